@@ -1,0 +1,115 @@
+// Multi-dimensional arrays with chosen lower bounds, stored by columns.
+//
+// Formulas of the library and of the programs address arrays as a(i, j) with the index ranges
+// their designs give (most from 1, some from 0). This type keeps those bounds, stores the
+// elements column by column (the first index runs fastest) and checks every index when
+// KSX_BOUNDS_CHECK is defined (debug and sanitizer builds).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <type_traits>
+#include <vector>
+
+namespace ksx {
+
+// Index range lo..hi of one dimension (empty when hi < lo).
+struct Bounds {
+  int lo = 1;
+  int hi = 0;
+};
+
+template <class T, int Rank>
+class Array {
+  static_assert(Rank >= 1 && Rank <= 7, "Array rank must be 1 to 7");
+
+ public:
+  Array() { lo_.fill(1), ext_.fill(0); }
+
+  // Upper bounds, each dimension from 1: Array<double, 2> a(m, n) is a(1:m, 1:n).
+  template <class... I>
+    requires(sizeof...(I) == Rank && (std::is_integral_v<I> && ...))
+  explicit Array(I... upper) {
+    int k = 0;
+    ((lo_[k] = 1, ext_[k] = extent_of(1, static_cast<int>(upper)), ++k), ...);
+    data_.assign(count(), T{});
+  }
+
+  // Explicit bounds per dimension: Array<double, 2> v({0, n}, {1, 3}) is v(0:n, 1:3).
+  template <class... B>
+    requires(sizeof...(B) == Rank && (std::is_same_v<B, Bounds> && ...))
+  explicit Array(B... b) {
+    int k = 0;
+    ((lo_[k] = b.lo, ext_[k] = extent_of(b.lo, b.hi), ++k), ...);
+    data_.assign(count(), T{});
+  }
+
+  template <class... I>
+  T& operator()(I... i) {
+    static_assert(sizeof...(I) == Rank, "wrong number of indices");
+    return data_[offset({static_cast<int>(i)...})];
+  }
+  template <class... I>
+  const T& operator()(I... i) const {
+    static_assert(sizeof...(I) == Rank, "wrong number of indices");
+    return data_[offset({static_cast<int>(i)...})];
+  }
+
+  // Bounds and extent of dimension dim (1-based, as the designs count dimensions).
+  int lbound(int dim) const { return lo_[dim - 1]; }
+  int ubound(int dim) const { return lo_[dim - 1] + ext_[dim - 1] - 1; }
+  int extent(int dim) const { return ext_[dim - 1]; }
+
+  std::size_t size() const { return data_.size(); }
+  bool empty() const { return data_.empty(); }
+  T* data() { return data_.data(); }
+  const T* data() const { return data_.data(); }
+  auto begin() { return data_.begin(); }
+  auto end() { return data_.end(); }
+  auto begin() const { return data_.begin(); }
+  auto end() const { return data_.end(); }
+
+  void fill(const T& v) { data_.assign(data_.size(), v); }
+
+  bool operator==(const Array&) const = default;
+
+ private:
+  static int extent_of(int lo, int hi) { return hi >= lo ? hi - lo + 1 : 0; }
+
+  std::size_t count() const {
+    std::size_t n = 1;
+    for (int e : ext_) n *= static_cast<std::size_t>(e);
+    return n;
+  }
+
+  std::size_t offset(std::array<int, Rank> idx) const {
+    std::size_t off = 0;
+    std::size_t stride = 1;
+    for (int k = 0; k < Rank; ++k) {
+      const int rel = idx[k] - lo_[k];
+#ifdef KSX_BOUNDS_CHECK
+      if (rel < 0 || rel >= ext_[k]) {
+        std::fprintf(stderr, "ksx::Array: index %d of dimension %d outside %d..%d\n", idx[k],
+                     k + 1, lo_[k], lo_[k] + ext_[k] - 1);
+        std::abort();
+      }
+#endif
+      off += static_cast<std::size_t>(rel) * stride;
+      stride *= static_cast<std::size_t>(ext_[k]);
+    }
+    return off;
+  }
+
+  std::array<int, Rank> lo_;
+  std::array<int, Rank> ext_;
+  std::vector<T> data_;
+};
+
+// A matrix addressed a(row, column), usually from 1.
+template <class T>
+using Matrix = Array<T, 2>;
+
+}  // namespace ksx

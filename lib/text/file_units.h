@@ -1,0 +1,83 @@
+// File units: integer handles for open files, as the library's readers and writers use them.
+//
+// A unit is connected to one file at a time. Units 0, 5 and 6 are preconnected to standard
+// error, standard input and standard output. Every operation returns an I/O status in the
+// classic sense: 0 success, -1 end of file, a positive number for an error (the table below).
+// Nothing here throws or prints.
+//
+// A unit opened with Mode::Replace writes into a temporary file beside the target; close()
+// renames it into place, so a run that fails half-way never leaves a truncated file behind.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace file_units {
+
+inline constexpr int Stderr_Unit = 0;
+inline constexpr int Stdin_Unit = 5;
+inline constexpr int Stdout_Unit = 6;
+
+// I/O status values.
+inline constexpr int IO_OK = 0;
+inline constexpr int IO_EOF = -1;
+inline constexpr int IO_Not_Connected = 1;  // the unit has no file
+inline constexpr int IO_Open_Failed = 2;    // the file could not be opened or created
+inline constexpr int IO_Unit_In_Use = 3;    // open() on a unit that is already connected
+inline constexpr int IO_Read_Failed = 4;
+inline constexpr int IO_Write_Failed = 5;
+inline constexpr int IO_Wrong_Mode = 6;     // e.g. reading from a unit opened for writing
+inline constexpr int IO_Bad_Unit = 7;       // negative unit number
+inline constexpr int IO_Rename_Failed = 8;  // a replaced file could not be moved into place
+
+enum class Mode {
+  Read,     // existing file, positioned at its start
+  Write,    // new or truncated file
+  Replace,  // as Write, through a temporary file renamed into place on close
+  Append,   // existing or new file, positioned at its end
+};
+
+enum class Access { Sequential, Stream };  // Stream: unformatted bytes
+
+// Connects unit to path. Fails with IO_Unit_In_Use when the unit is already connected.
+int open(int unit, const std::string& path, Mode mode, Access access = Access::Sequential);
+
+// Disconnects unit; a Replace unit is renamed into place when keep is true, deleted otherwise.
+// Closing a unit that is not connected is no error; preconnected units are only flushed.
+int close(int unit, bool keep = true);
+
+// Closes every unit that open() connected (a Replace unit is kept).
+void close_all();
+
+bool is_connected(int unit);
+
+// The unit connected to the file at path (compared after resolving the path), or -1.
+int unit_of(const std::string& path);
+
+// The path a unit is connected to (blank for the preconnected units and free units).
+std::string name_of(int unit);
+
+// Text records. A read line loses its line end (LF or CR LF); the last line of a file may lack it.
+int read_line(int unit, std::string& line);
+int write_line(int unit, std::string_view text);
+// Writes text without a line end (a prompt, or a record built in pieces).
+int write_text(int unit, std::string_view text);
+
+int rewind(int unit);
+int flush(int unit);
+
+// Unformatted stream records, little-endian; a logical is written as a 4-byte integer, true as -1,
+// and read back by its lowest bit.
+int write_bytes(int unit, const void* data, std::size_t n);
+int read_bytes(int unit, void* data, std::size_t n);
+int write_i32(int unit, std::int32_t v);
+int write_f32(int unit, float v);
+int write_f64(int unit, double v);
+int write_logical(int unit, bool v);
+int read_i32(int unit, std::int32_t& v);
+int read_f32(int unit, float& v);
+int read_f64(int unit, double& v);
+int read_logical(int unit, bool& v);
+
+}  // namespace file_units

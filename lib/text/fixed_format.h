@@ -1,0 +1,131 @@
+// Fixed-column formatting with the classic edit descriptors.
+//
+// Every listing and file writer of the suite formats its columns here, so that they line up the
+// same everywhere: I, F, E, ES, G, A, L and X fields, right-justified, filled with asterisks when
+// the value does not fit, exactly as a classic formatted WRITE prints them (correct rounding with
+// ties to even, a leading zero only where the width leaves room for it, a minus sign on negative
+// zero, three-digit exponents written without the letter).
+//
+// write() and read() apply a whole format text such as "(a,i5,3f10.4,2x,'!',a)" or
+// "(i4,f5.0,tr1,a3)": repeat counts, nested groups, quoted literals, nX, Tn, TLn, TRn, '/'
+// (a new record, written as a line end) and format reversion when values remain.
+// read() follows the classic input rules: blanks inside numeric fields are ignored, an all-blank
+// field reads as zero, a real without a decimal point has d implied decimals, a short record is
+// padded with blanks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace fixfmt {
+
+// Error state of write(): a format text that cannot be interpreted, or values that do not match
+// its descriptors. Cleared by each call of write().
+inline bool Format_Error = false;
+inline std::string Format_Error_Text;
+
+// Single fields. Negative or impossible widths give an empty text.
+std::string I(long long v, int w, int m = -1);      // Iw, or Iw.m with at least m digits
+std::string F(double v, int w, int d);              // Fw.d
+std::string E(double v, int w, int d, int e = 0);   // Ew.d, or Ew.dEe when e > 0
+std::string ES(double v, int w, int d, int e = 0);  // ESw.d, or ESw.dEe when e > 0
+std::string G(double v, int w, int d, int e = 0);   // Gw.d, or Gw.dEe when e > 0
+std::string A(std::string_view s);                  // A: the text as it is
+std::string A(std::string_view s, int w);           // Aw: right-justified, or its first w characters
+std::string L(bool v, int w);                       // Lw
+std::string X(int n);                               // nX: n blanks
+
+// The fixed-length field of a text: cut to n characters or padded with blanks to n.
+std::string pad(std::string_view s, std::size_t n);
+
+// One value given to write().
+using Value = std::variant<long long, double, std::string_view, bool>;
+
+// Writes the values through the format; records are separated by '\n'.
+std::string write_values(std::string_view format, std::span<const Value> values);
+
+namespace detail {
+inline void add(std::vector<Value>& out, bool v) { out.emplace_back(v); }
+template <class T>
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
+void add(std::vector<Value>& out, T v) {
+  out.emplace_back(static_cast<long long>(v));
+}
+inline void add(std::vector<Value>& out, float v) { out.emplace_back(static_cast<double>(v)); }
+inline void add(std::vector<Value>& out, double v) { out.emplace_back(v); }
+inline void add(std::vector<Value>& out, std::string_view v) { out.emplace_back(v); }
+inline void add(std::vector<Value>& out, const std::string& v) { out.emplace_back(std::string_view(v)); }
+inline void add(std::vector<Value>& out, const char* v) { out.emplace_back(std::string_view(v)); }
+template <class T>
+void add(std::vector<Value>& out, const std::vector<T>& v) {
+  for (const auto& x : v) add(out, x);
+}
+template <class T, std::size_t N>
+void add(std::vector<Value>& out, const std::array<T, N>& v) {
+  for (const auto& x : v) add(out, x);
+}
+template <class T>
+void add(std::vector<Value>& out, std::span<const T> v) {
+  for (const auto& x : v) add(out, x);
+}
+}  // namespace detail
+
+// write("(a,i5,f10.4)", "x", 3, 1.5): the formatted text. Vectors and arrays give one value per
+// element, as an implied loop over them would.
+template <class... T>
+std::string write(std::string_view format, const T&... args) {
+  std::vector<Value> values;
+  (detail::add(values, args), ...);
+  return write_values(format, values);
+}
+
+// I/O status of read(): 0 success, -1 the format asked for more records than the text holds,
+// a positive number for a failure.
+inline constexpr int Read_OK = 0;
+inline constexpr int Read_EOF = -1;
+inline constexpr int Read_Bad_Format = 1;
+inline constexpr int Read_Bad_Integer = 2;
+inline constexpr int Read_Bad_Real = 3;
+inline constexpr int Read_Bad_Logical = 4;
+inline constexpr int Read_Type_Mismatch = 5;  // e.g. an I descriptor for a text target
+
+// One target of read().
+using Target = std::variant<int*, long long*, double*, float*, std::string*, bool*>;
+
+// Reads the records of text (separated by '\n') through the format into the targets, in order.
+// Targets after a failing one keep their values.
+int read_values(std::string_view text, std::string_view format, std::span<const Target> targets);
+
+namespace detail {
+inline void add_target(std::vector<Target>& out, int& v) { out.emplace_back(&v); }
+inline void add_target(std::vector<Target>& out, long long& v) { out.emplace_back(&v); }
+inline void add_target(std::vector<Target>& out, double& v) { out.emplace_back(&v); }
+inline void add_target(std::vector<Target>& out, float& v) { out.emplace_back(&v); }
+inline void add_target(std::vector<Target>& out, std::string& v) { out.emplace_back(&v); }
+inline void add_target(std::vector<Target>& out, bool& v) { out.emplace_back(&v); }
+template <class T>
+void add_target(std::vector<Target>& out, std::vector<T>& v) {
+  for (auto& x : v) add_target(out, x);
+}
+template <class T, std::size_t N>
+void add_target(std::vector<Target>& out, std::array<T, N>& v) {
+  for (auto& x : v) add_target(out, x);
+}
+}  // namespace detail
+
+// read(line, "(i4,f5.0,tr1,a3)", n, x, s): reads the fields into the variables. Vectors and
+// arrays take one field per element.
+template <class... T>
+int read(std::string_view text, std::string_view format, T&... targets) {
+  std::vector<Target> list;
+  (detail::add_target(list, targets), ...);
+  return read_values(text, format, list);
+}
+
+}  // namespace fixfmt

@@ -1,0 +1,113 @@
+#include "text/file_units.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace file_units;
+
+class FileUnits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("ksx_units_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    close_all();
+    fs::remove_all(dir_);
+  }
+  std::string path(const char* name) const { return (dir_ / name).string(); }
+  fs::path dir_;
+};
+
+TEST_F(FileUnits, ReadsLinesWithEitherLineEnd) {
+  { std::ofstream(path("a.txt"), std::ios::binary) << "one\r\ntwo\nthree"; }
+  ASSERT_EQ(open(20, path("a.txt"), Mode::Read), IO_OK);
+  EXPECT_EQ(unit_of(path("a.txt")), 20);
+  EXPECT_EQ(unit_of(path("missing.txt")), -1);
+  std::string line;
+  std::vector<std::string> got;
+  while (read_line(20, line) == IO_OK) got.push_back(line);
+  EXPECT_EQ(got, (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(read_line(20, line), IO_EOF);
+  EXPECT_EQ(rewind(20), IO_OK);
+  EXPECT_EQ(read_line(20, line), IO_OK);
+  EXPECT_EQ(line, "one");
+  EXPECT_EQ(file_units::close(20), IO_OK);
+  EXPECT_FALSE(is_connected(20));
+  EXPECT_EQ(read_line(20, line), IO_Not_Connected);
+}
+
+TEST_F(FileUnits, OpenFailuresAreReported) {
+  EXPECT_EQ(open(21, path("missing.txt"), Mode::Read), IO_Open_Failed);
+  EXPECT_FALSE(is_connected(21));
+  ASSERT_EQ(open(21, path("b.txt"), Mode::Write), IO_OK);
+  EXPECT_EQ(open(21, path("c.txt"), Mode::Write), IO_Unit_In_Use);
+  EXPECT_EQ(open(Stdout_Unit, path("c.txt"), Mode::Write), IO_Unit_In_Use);
+  EXPECT_EQ(open(-3, path("c.txt"), Mode::Write), IO_Bad_Unit);
+  std::string line;
+  EXPECT_EQ(read_line(21, line), IO_Wrong_Mode);
+  EXPECT_TRUE(is_connected(Stdin_Unit));
+}
+
+TEST_F(FileUnits, ReplaceKeepsTheOldFileUntilClose) {
+  { std::ofstream(path("out.txt")) << "old\n"; }
+  ASSERT_EQ(open(22, path("out.txt"), Mode::Replace), IO_OK);
+  ASSERT_EQ(write_line(22, "new"), IO_OK);
+  {
+    std::ifstream in(path("out.txt"));
+    std::string s;
+    std::getline(in, s);
+    EXPECT_EQ(s, "old");  // still the old content while the new one is written
+  }
+  ASSERT_EQ(file_units::close(22), IO_OK);
+  std::ifstream in(path("out.txt"));
+  std::string s;
+  std::getline(in, s);
+  EXPECT_EQ(s, "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+
+  // A replacement that is abandoned leaves the old file as it was.
+  ASSERT_EQ(open(22, path("out.txt"), Mode::Replace), IO_OK);
+  write_line(22, "half");
+  ASSERT_EQ(file_units::close(22, false), IO_OK);
+  std::ifstream again(path("out.txt"));
+  std::getline(again, s);
+  EXPECT_EQ(s, "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileUnits, StreamRecordsAreLittleEndian) {
+  ASSERT_EQ(open(23, path("b.bin"), Mode::Write, Access::Stream), IO_OK);
+  write_i32(23, 0x01020304);
+  write_logical(23, true);
+  write_f64(23, -2.5);
+  write_f32(23, 1.5f);
+  ASSERT_EQ(file_units::close(23), IO_OK);
+  std::ifstream raw(path("b.bin"), std::ios::binary);
+  unsigned char first[4];
+  raw.read(reinterpret_cast<char*>(first), 4);
+  EXPECT_EQ(first[0], 0x04);
+  EXPECT_EQ(first[3], 0x01);
+
+  ASSERT_EQ(open(23, path("b.bin"), Mode::Read, Access::Stream), IO_OK);
+  std::int32_t i = 0;
+  bool b = false;
+  double d = 0;
+  float f = 0;
+  EXPECT_EQ(read_i32(23, i), IO_OK);
+  EXPECT_EQ(read_logical(23, b), IO_OK);
+  EXPECT_EQ(read_f64(23, d), IO_OK);
+  EXPECT_EQ(read_f32(23, f), IO_OK);
+  EXPECT_EQ(i, 0x01020304);
+  EXPECT_TRUE(b);
+  EXPECT_EQ(d, -2.5);
+  EXPECT_EQ(f, 1.5f);
+  EXPECT_EQ(read_i32(23, i), IO_EOF);
+}
+
+}  // namespace
