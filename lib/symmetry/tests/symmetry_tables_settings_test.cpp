@@ -90,8 +90,11 @@ const boxed_row boxed_rows[] = {
     {427, 89, "P 4 2 2", 5, 14, {0, 0, 0, 12, 12, 12}},
     {450, 111, "P -4 2 M", 5, 16, {0, 0, 0, 12, 12, 24}},
     {454, 115, "P -4 M 2", 5, 17, {0, 0, 0, 12, 12, 12}},
-    {457, 117, "C -4 B 2", 5, 17, {0, 0, 0, 12, 12, 12}},
-    {463, 122, "F -4 D 2", 5, 16, {0, 0, 0, 12, 24, 3}},
+    // The 45-degree cells of groups 117 and 122 carry the point-group symbol of their own
+    // operators: the twofold axes of "C -4 2b" lie along a (-42m), the mirrors of "F -4 -2cd"
+    // are normal to a (-4m2).
+    {457, 117, "C -4 B 2", 5, 16, {0, 0, 0, 12, 12, 12}},
+    {463, 122, "F -4 D 2", 5, 17, {0, 0, 0, 12, 24, 3}},
     {489, 139, "F 4/M M M", 5, 18, {0, 0, 0, 12, 12, 6}},
     {491, 141, "I 41/A M D:1", 5, 18, {0, 0, 0, 12, 12, 3}},
     {492, 141, "I 41/A M D", 5, 18, {0, -6, 0, 12, 6, 3}},
@@ -394,6 +397,9 @@ TEST_F(SpgrInfoTable, LaueClassAndPointGroupFollowTheirRules) {
       for (const pg_range& p : pg_ranges)
         if (n >= p.first && n <= p.last) pg = p.pg;
     }
+    // The 45-degree cells of groups 117 and 122 swap -4m2 and -42m (see the rows above).
+    if (r.hm_symbol == "C -4 B 2") pg = 16;
+    if (r.hm_symbol == "F -4 D 2") pg = 17;
     EXPECT_EQ(r.pg_num, pg);
     const bool rhombohedral = r.setting_info == "R";
     int laue = 0;
