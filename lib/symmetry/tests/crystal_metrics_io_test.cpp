@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "symmetry/ksx_crystal_metrics.h"
 #include "text/file_units.h"
@@ -23,7 +24,7 @@ using vec3 = std::array<double, 3>;
 constexpr int unit = 73;
 
 std::string scratch(const std::string& name) {
-  return (fs::path(testing::TempDir()) / ("crystal_metrics_" + name)).string();
+  return (fs::path(testing::TempDir()) / ("crystal_metrics_" + std::to_string(::getpid()) + "_" + name)).string();
 }
 
 std::vector<char> file_bytes(const std::string& path) {

@@ -1,0 +1,122 @@
+// Helpers shared by the structure-factor sources: counts, mode texts, the trigonometric sums of
+// one atom at one reflection, and the combination of the atoms into F, |F|^2 and derivatives.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <complex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reflections/ksx_structure_factors.h"
+
+namespace KSX_Structure_Factors::detail {
+
+inline constexpr double two_pi = 6.283185307179586;
+
+// Per reflection of the tabulated list: whether the lattice centring lets it through. The
+// tables carry the centring factor NumLat; a reflection that the centring forbids gets zero.
+// Filled with HR and HTR, sized as they are.
+inline std::optional<std::vector<unsigned char>> lattice_allowed;
+
+inline int atom_count(const Xtal_Atom_List_Type& Atm) {
+  return std::clamp(Atm.N_Atoms, 0, static_cast<int>(Atm.Atom.size()));
+}
+inline int refl_count(const Refl_List_Type& Reflex) {
+  const int stored = Reflex.refl ? static_cast<int>(Reflex.refl->size()) : 0;
+  return std::clamp(Reflex.nref, 0, stored);
+}
+inline int op_count(const SpaceGroup_Type& Grp) { return std::clamp(Grp.Num_Ops, 0, 192); }
+
+inline void set_error(std::string text) {
+  SFac_Error = true;
+  if (text.size() > 150) text.resize(150);
+  SFac_Error_Text = std::move(text);
+}
+
+// Text without its trailing blanks.
+inline std::string_view rtrim(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+// Exact comparison with trailing blanks ignored.
+inline bool same_text(std::string_view a, std::string_view b) { return rtrim(a) == rtrim(b); }
+
+// First three characters, blank-extended, upper-cased; "XRA" when absent.
+std::string mode3(std::optional<std::string_view> Mode);
+
+inline bool is_aniso(const Xtal_Atom_Type& at) { return at.Thermal_Type == "aniso"; }
+
+// Whether h . t is an integer (within 0.0002) for every centring translation of the group.
+bool centring_allows(const std::array<int, 3>& h, const SpaceGroup_Type& Grp);
+
+// Centre factor (2 for centre code 2) times the lattice factor (NumLat when 2 or more).
+inline double centre_lattice_factor(const SpaceGroup_Type& Grp) {
+  const double cf = Grp.Centred == 2 ? 2.0 : 1.0;
+  const double lf = Grp.Num_Lattice > 1 ? static_cast<double>(Grp.Num_Lattice) : 1.0;
+  return cf * lf;
+}
+
+// A = sum_q T cos(phi), B = sum_q T sin(phi) (B only when not centric) over the nops operators
+// with h R = hr[q], h t = htr[q]; dA, dB (9 entries each, when given) the sums of the
+// derivative terms. The phase is reduced to [-1/2, 1/2] cycles before the sine and cosine.
+void ab_sum(const Xtal_Atom_Type& at, const std::array<int, 3>* hr, const double* htr, int nops,
+            bool centric, double& A, double& B, double* dA, double* dB);
+
+// Per-atom inputs of one reflection: f the scattering factor and fpp the f'' (factors included),
+// t the isotropic part occ exp(-B sn) and t0 the same at unit occupancy.
+struct atom_terms {
+  std::vector<double> f, fpp, t, t0;
+};
+
+// F, sf2 and the derivatives of sf2 from the per-atom terms and the operator products of one
+// reflection (the common core of the single and the tabulated paths).
+void combine_sf(bool powder, double sn, const Xtal_Atom_List_Type& Atm, int n,
+                const std::array<int, 3>* hr, const double* htr, int nops, bool centric,
+                const atom_terms& terms, double& sf2, std::vector<double>* deriv,
+                std::complex<double>* fc);
+
+// Whether the list's count and the atom list's count lie within the records they hold; when not,
+// the module error is set. Either pointer may be null.
+bool lists_consistent(const Refl_List_Type* Reflex, const Xtal_Atom_List_Type* Atm);
+
+// TH(a, r) = occ_a exp(-Biso_a s_r^2) for reflections 1..nref and atoms 1..natoms.
+void fill_th(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm, int nref, int natoms);
+// HR, HTR and the centring flags of reflections 1..nref.
+void fill_hr_htr(const Refl_List_Type& Reflex, const SpaceGroup_Type& Grp, int nref, int nops);
+
+// Whether every list table is allocated with the shapes of (natoms, nref, nops).
+bool list_tables_match(int natoms, int nref, int nops);
+
+// Species by form-factor symbol. Needs the X-ray form-factor table built. atom_record[a-1] is the
+// table record (1-based) of atom a, 0 when its symbol is not found; species k has the record
+// species_record[k-1] and its first atom first_atom[k-1]; first_missing is the first atom not
+// found (0 when none is).
+struct species_gathering {
+  std::vector<int> atom_record;
+  std::vector<int> species_record;
+  std::vector<int> first_atom;
+  int first_missing = 0;
+};
+species_gathering gather_species(const Xtal_Atom_List_Type& Atm, int n);
+// "The Species fe3+ was not found" for atom a (1-based).
+std::string missing_species_text(const Xtal_Atom_List_Type& Atm, int a);
+
+// f' and f'' of every atom at the wavelength into AFP and AFPP (sized n at least), through the
+// anomalous-dispersion table built and released here.
+void set_anomalous(const Xtal_Atom_List_Type& Atm, int n, double Lambda);
+
+// Pieces of the information report (lines numbered as in the X-ray and electron forms).
+void write_xray_head(int unit);            // lines 1-4
+void write_missed_lambda(int unit);        // line 5
+void write_xray_tail(int unit, const Xtal_Atom_List_Type& Atm, const species_gathering& g);
+void write_electron_head(int unit);        // lines 1-4
+void write_electron_tail(int unit, const Xtal_Atom_List_Type& Atm, const species_gathering& g);
+
+inline constexpr std::string_view not_set_up_text =
+    "Structure-factor tables not set up for this reflection list, atom list and group";
+
+}  // namespace KSX_Structure_Factors::detail

@@ -1,0 +1,410 @@
+// KSX_Crystallographic_Symmetry: the Hall-symbol interpreter. A symbol in Hall's explicit-origin
+// notation ("-P 2ybc", "P 31 2c (0 0 1)", "-F 4vw 2vw 3") is read term by term into integer
+// Seitz operators (translations in twelfths), shifted to the origin it names, and completed to
+// the reduced set of the group with the integer completion of the generator interpreter.
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "text/ksx_string_utilities.h"
+
+namespace KSX_Crystallographic_Symmetry {
+
+namespace {
+
+using Mat3i = std::array<std::array<int, 3>, 3>;
+using Vec3 = std::array<double, 3>;
+using Vec3i = std::array<int, 3>;
+
+constexpr int max_terms = 4;
+
+constexpr Mat3i identity_rot{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+
+// Working data of one call: the symbol and its term matrices.
+std::string hall_symbol;
+std::vector<twelfths_op> hall_terms;
+std::vector<twelfths_op> hall_table;
+
+int mod12(int v) {
+  const int r = v % 12;
+  return r < 0 ? r + 12 : r;
+}
+
+// Rotation of a term of the given order about the given axis; first_axis decides the face
+// diagonals (prime ' and double prime "). False for a combination that does not exist.
+bool term_rotation(int order, char axis, char first_axis, Mat3i& r) {
+  if (order == 1) {
+    if (axis != 'X' && axis != 'Y' && axis != 'Z') return false;
+    r = identity_rot;
+    return true;
+  }
+  if (axis == '\'' || axis == '"') {
+    if (order != 2) return false;
+    const bool prime = axis == '\'';
+    switch (first_axis) {
+      case 'X':
+        r = prime ? Mat3i{{{-1, 0, 0}, {0, 0, -1}, {0, -1, 0}}}
+                  : Mat3i{{{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}};
+        return true;
+      case 'Y':
+        r = prime ? Mat3i{{{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}}
+                  : Mat3i{{{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}};
+        return true;
+      case 'Z':
+        r = prime ? Mat3i{{{0, -1, 0}, {-1, 0, 0}, {0, 0, -1}}}
+                  : Mat3i{{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}};
+        return true;
+      case '*':
+        if (!prime) return false;
+        r = Mat3i{{{0, -1, 0}, {-1, 0, 0}, {0, 0, -1}}};
+        return true;
+      default:
+        return false;
+    }
+  }
+  if (axis == '*') {
+    if (order != 3) return false;
+    r = Mat3i{{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};
+    return true;
+  }
+  const int a = axis == 'X' ? 0 : (axis == 'Y' ? 1 : (axis == 'Z' ? 2 : -1));
+  if (a < 0) return false;
+  static const Mat3i two[3] = {{{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}},
+                               {{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
+                               {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}}};
+  static const Mat3i three[3] = {{{{1, 0, 0}, {0, 0, -1}, {0, 1, -1}}},
+                                 {{{-1, 0, 1}, {0, 1, 0}, {-1, 0, 0}}},
+                                 {{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}};
+  static const Mat3i four[3] = {{{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}},
+                                {{{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}},
+                                {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}};
+  static const Mat3i six[3] = {{{{1, 0, 0}, {0, 1, -1}, {0, 1, 0}}},
+                               {{{0, 0, 1}, {0, 1, 0}, {-1, 0, 1}}},
+                               {{{1, -1, 0}, {1, 0, 0}, {0, 0, 1}}}};
+  switch (order) {
+    case 2:
+      r = two[a];
+      return true;
+    case 3:
+      r = three[a];
+      return true;
+    case 4:
+      r = four[a];
+      return true;
+    case 6:
+      r = six[a];
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Translation vector of a Hall translation symbol, in twelfths.
+std::optional<Vec3i> translation_symbol(char c) {
+  switch (c) {
+    case 'A':
+      return Vec3i{6, 0, 0};
+    case 'B':
+      return Vec3i{0, 6, 0};
+    case 'C':
+      return Vec3i{0, 0, 6};
+    case 'N':
+      return Vec3i{6, 6, 6};
+    case 'U':
+      return Vec3i{3, 0, 0};
+    case 'V':
+      return Vec3i{0, 3, 0};
+    case 'W':
+      return Vec3i{0, 0, 3};
+    case 'D':
+      return Vec3i{3, 3, 3};
+    default:
+      return std::nullopt;
+  }
+}
+
+// Whether t (twelfths 0 to 11) is a non-null centring vector of the lattice letter.
+bool is_centring_vector(char letter, const Vec3i& t) {
+  switch (letter) {
+    case 'A':
+      return t == Vec3i{0, 6, 6};
+    case 'B':
+      return t == Vec3i{6, 0, 6};
+    case 'C':
+      return t == Vec3i{6, 6, 0};
+    case 'I':
+      return t == Vec3i{6, 6, 6};
+    case 'R':
+      return t == Vec3i{8, 4, 4} || t == Vec3i{4, 8, 8};
+    case 'F':
+      return t == Vec3i{0, 6, 6} || t == Vec3i{6, 0, 6} || t == Vec3i{6, 6, 0};
+    default:
+      return false;
+  }
+}
+
+void fail(std::string text) {
+  Symm_Error = true;
+  Symm_Error_Text = std::move(text);
+}
+
+}  // namespace
+
+void get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, int& Num_Ops,
+                      std::span<Mat3i> Rotations, std::span<Vec3> Translations,
+                      std::string& Lattice_Symbol, Vec3& Centre_Coord, int& Num_Gen,
+                      std::string_view Hall) {
+  // 1. Start values.
+  init_err_symm();
+  for (auto& r : Rotations) r = Mat3i{};
+  for (auto& t : Translations) t = {0.0, 0.0, 0.0};
+  Lattice_Symbol = "  ";
+  Centre_Coord = {0.0, 0.0, 0.0};
+  Centred = 1;
+  Num_Gen = 1;
+  System_Num = 0;
+  IBRAVL = 0;
+  Num_Ops = 0;
+
+  // 2. The symbol: its first 16 characters, upper case, left-adjusted.
+  {
+    std::string s(Hall.substr(0, std::min<std::size_t>(16, Hall.size())));
+    KSX_String_Utilities::ucase(s);
+    const std::size_t first = s.find_first_not_of(' ');
+    hall_symbol = first == std::string::npos ? std::string{} : s.substr(first);
+    const std::size_t last = hall_symbol.find_last_not_of(' ');
+    hall_symbol.resize(last == std::string::npos ? 0 : last + 1);
+  }
+  const std::string& s = hall_symbol;
+  int L = static_cast<int>(s.size());
+  auto c = [&s](int i) { return (i >= 1 && i <= static_cast<int>(s.size())) ? s[i - 1] : ' '; };
+
+  // 3-4. Centre of symmetry.
+  int lattice_pos = 1;
+  bool inversion_term_kept = false;       // a "-1" without translation, read as a term
+  std::optional<Vec3i> inversion_offset;  // translation of the inversion that is not a term
+  if (c(1) == '-') {
+    Centred = 2;
+    lattice_pos = 2;
+    inversion_offset = Vec3i{0, 0, 0};
+  } else {
+    const std::size_t paren = s.find('(');
+    const std::string_view area =
+        paren == std::string::npos ? std::string_view(s) : std::string_view(s).substr(0, paren + 1);
+    const std::size_t found = area.rfind("-1");
+    if (found != std::string_view::npos) {
+      const int j = static_cast<int>(found) + 1;
+      Vec3i t{0, 0, 0};
+      for (int k = j + 2; k <= L; ++k) {
+        if (const auto v = translation_symbol(c(k)))
+          for (int i = 0; i < 3; ++i) t[i] += (*v)[i];
+      }
+      for (auto& x : t) x = mod12(x);
+      Centre_Coord = {t[0] / 24.0, t[1] / 24.0, t[2] / 24.0};
+      if (t == Vec3i{0, 0, 0}) {
+        Centred = 2;
+        inversion_term_kept = true;
+      } else {
+        Centred = 0;
+        inversion_offset = t;
+        L = j - 2;
+      }
+    }
+  }
+  // The origin shift, read from its parenthesis wherever the terms end.
+  Vec3i V{0, 0, 0};
+  const bool have_shift = s.find('(') != std::string::npos;
+  if (have_shift) {
+    const int open = static_cast<int>(s.find('(')) + 1;
+    int n = 0;
+    bool negative = false;
+    for (int k = open + 1; k < static_cast<int>(s.size()); ++k) {
+      const char ch = c(k);
+      if (ch == ' ') continue;
+      if (ch == '-') {
+        negative = true;
+        continue;
+      }
+      if (n >= 3) {
+        fail(" The origin shift of the Hall symbol has more than three components");
+        return;
+      }
+      int value = 0;
+      if (ch >= '0' && ch <= '5') {
+        value = ch - '0';
+        if (negative) value = -value;
+        negative = false;
+      }
+      V[n++] = value;
+    }
+  }
+  // The shift moves the inversion as well: (-1, t) becomes (-1, t + 2V). An inversion through
+  // a centring vector of the lattice lies at the origin too.
+  if (inversion_offset) {
+    Vec3i t;
+    for (int i = 0; i < 3; ++i) t[i] = mod12((*inversion_offset)[i] + 2 * V[i]);
+    if (t == Vec3i{0, 0, 0} || is_centring_vector(c(lattice_pos), t)) {
+      Centred = 2;
+      Centre_Coord = {0.0, 0.0, 0.0};
+    } else {
+      Centred = 0;
+      Centre_Coord = {t[0] / 24.0, t[1] / 24.0, t[2] / 24.0};
+    }
+  }
+
+  // 5. Lattice.
+  static constexpr std::string_view lattices = "PABCIRF";
+  const char letter = c(lattice_pos);
+  const std::size_t li = letter == ' ' ? std::string_view::npos : lattices.find(letter);
+  if (li == std::string_view::npos) {
+    IBRAVL = 0;
+    fail(" IBRAVL is Equal Zero");
+    return;
+  }
+  IBRAVL = static_cast<int>(li) + 1;
+
+  // 6. Rotation terms.
+  hall_terms.clear();
+  std::vector<int> orders;
+  char first_axis = 'Z';
+  int first_order = 0;
+  int p0 = lattice_pos + 2;
+  while (p0 <= L) {
+    int end = p0;
+    if (c(p0) != ' ') {
+      while (end < L && c(end + 1) != ' ') ++end;
+    }
+    if (c(p0) == '(') break;  // 7. the origin shift, read above
+    const int nterm = static_cast<int>(hall_terms.size()) + 1;
+    if (nterm > max_terms) {
+      fail(" The Hall symbol has more than four rotation terms");
+      return;
+    }
+    const bool improper = c(p0) == '-';
+    const int q = p0 + (improper ? 1 : 0);
+    const char oc = q <= end ? c(q) : ' ';
+    if (oc != '1' && oc != '2' && oc != '3' && oc != '4' && oc != '6') {
+      fail("");
+      return;
+    }
+    const int order = oc - '0';
+    char axis = nterm == 1 ? 'Z' : ' ';
+    auto take_default = [&]() {
+      if (axis != ' ') return;
+      if (nterm == 2) {
+        axis = (order == 2 && (first_order == 3 || first_order == 6)) ? '\'' : 'X';
+      } else if (nterm == 3) {
+        axis = order == 3 ? '*' : 'X';
+      } else {
+        axis = 'X';
+      }
+    };
+    Vec3i t{0, 0, 0};
+    int screw = 0;  // subscript digit; its translation goes along the final axis of the term
+    for (int k = q + 1; k <= end; ++k) {
+      const char ch = c(k);
+      if (ch == 'X' || ch == 'Y' || ch == 'Z' || ch == '\'' || ch == '"' || ch == '*') {
+        axis = ch;
+        continue;
+      }
+      take_default();
+      if (const auto v = translation_symbol(ch)) {
+        for (int i = 0; i < 3; ++i) t[i] += (*v)[i];
+      } else if (ch >= '1' && ch <= '5') {
+        if (order == 1 || order == 2) {
+          fail("");
+          return;
+        }
+        t = {0, 0, 0};
+        screw = ch - '0';
+      }
+    }
+    take_default();
+    if (screw > 0) {
+      const int a = axis == 'X' ? 0 : (axis == 'Y' ? 1 : (axis == 'Z' ? 2 : -1));
+      if (a < 0) {
+        fail(" A screw subscript of the Hall symbol stands on a diagonal axis");
+        return;
+      }
+      t[a] += 12 * screw / order;
+    }
+    Mat3i r;
+    if (!term_rotation(order, axis, first_axis, r)) {
+      fail("");
+      return;
+    }
+    if (nterm == 1) {
+      first_axis = axis;
+      first_order = order;
+    }
+    if (improper)
+      for (auto& row : r)
+        for (auto& x : row) x = -x;
+    hall_terms.push_back(twelfths_op{r, t});
+    orders.push_back(order);
+    p0 = end + 2;
+  }
+  if (have_shift) {
+    // Every term matrix (R, t) becomes (R, t + V - R V).
+    for (auto& term : hall_terms) {
+      for (int i = 0; i < 3; ++i) {
+        int v = term.tr[i] + V[i];
+        for (int j = 0; j < 3; ++j) v -= term.rot[i][j] * V[j];
+        term.tr[i] = v;
+      }
+    }
+  }
+
+  // 8. Operator table: the identity and the terms; a repeated operator (such as a later term
+  // of order 1) is stored once.
+  Num_Gen = static_cast<int>(hall_terms.size());
+  hall_table.assign(1, twelfths_op{identity_rot, {0, 0, 0}});
+  const bool single_identity_term = hall_terms.size() == 1 && orders[0] == 1;
+  int ngen = 0;
+  if (!single_identity_term) {
+    for (auto term : hall_terms) {
+      for (auto& x : term.tr) x = mod12(x);
+      const bool repeated =
+          std::any_of(hall_table.begin(), hall_table.end(),
+                      [&](const twelfths_op& e) { return e.rot == term.rot && e.tr == term.tr; });
+      if (repeated) continue;
+      hall_table.push_back(term);
+      ++ngen;
+    }
+  }
+
+  // 9-11. Powers and products.
+  if (!complete_twelfths_table(hall_table, ngen, letter, {})) return;
+  // A table that came to hold the inversion keeps one operator of each pair g, -1 * g.
+  if (const auto tau = split_inversion_cosets(hall_table)) {
+    if (Centred == 1 || inversion_term_kept) {
+      if (*tau == Vec3i{0, 0, 0} || is_centring_vector(letter, *tau)) {
+        Centred = 2;
+        Centre_Coord = {0.0, 0.0, 0.0};
+      } else {
+        Centred = 0;
+        Centre_Coord = {(*tau)[0] / 24.0, (*tau)[1] / 24.0, (*tau)[2] / 24.0};
+      }
+    }
+  }
+
+  // 12-14. Results, crystal system and the working lattice.
+  const int n = std::min<int>(static_cast<int>(hall_table.size()),
+                              static_cast<int>(std::min(Rotations.size(), Translations.size())));
+  Num_Ops = n;
+  for (int k = 0; k < n; ++k) {
+    Rotations[k] = hall_table[k].rot;
+    Translations[k] = {hall_table[k].tr[0] / 12.0, hall_table[k].tr[1] / 12.0,
+                       hall_table[k].tr[2] / 12.0};
+  }
+  std::string family = " ";
+  get_crystal_system_r_op(n, std::span<const Mat3i>(Rotations.data(), n), System_Num, family);
+  Lattice_Symbol = family.substr(0, 1) + std::string(1, letter);
+  latsym(std::string(1, letter));
+}
+
+}  // namespace KSX_Crystallographic_Symmetry

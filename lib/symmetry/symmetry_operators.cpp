@@ -1,0 +1,386 @@
+// Symmetry operators: the error state, applying, multiplying and comparing operators, lattice
+// translations, the operator-text parser and the text of an operator with a real rotation, the
+// short symmetry codes and the texts of origin shifts and setting changes.
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "math/ksx_math_3d.h"
+#include "math/ksx_math_general.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "symmetry/symmetry_detail.h"
+#include "text/ksx_string_utilities.h"
+
+namespace KSX_Crystallographic_Symmetry {
+
+using namespace detail;
+namespace {
+
+constexpr std::size_t error_text_length = 150;
+constexpr double trans_tolerance = 0.0002;  // translations compared within this
+
+std::string fraction(double v) {
+  std::string f;
+  KSX_String_Utilities::get_fraction_2dig(v, f);
+  return f;
+}
+
+bool is_axis_letter(char c) {
+  return c == 'x' || c == 'X' || c == 'y' || c == 'Y' || c == 'z' || c == 'Z';
+}
+
+int axis_of_letter(char c) {
+  if (c == 'x' || c == 'X') return 0;
+  if (c == 'y' || c == 'Y') return 1;
+  return 2;
+}
+
+// Reads an integer (optional sign, digits, surrounding blanks) from s; false when it is none.
+bool read_int(std::string_view s, int& value) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  s = trim_right(s.substr(first));
+  std::size_t i = 0;
+  bool negative = false;
+  if (s[0] == '+' || s[0] == '-') {
+    negative = s[0] == '-';
+    i = 1;
+  }
+  if (i >= s.size()) return false;
+  long long v = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    v = v * 10 + (s[i] - '0');
+    if (v > 2147483647LL) return false;
+  }
+  value = static_cast<int>(negative ? -v : v);
+  return true;
+}
+
+}  // namespace
+
+void init_err_symm() {
+  Symm_Error = false;
+  Symm_Error_Text.clear();
+}
+
+std::array<double, 3> applyso(const SymOp_Type& Op, const std::array<double, 3>& x) {
+  std::array<double, 3> r{};
+  for (int i = 0; i < 3; ++i) {
+    r[i] = Op.Translation[i];
+    for (int j = 0; j < 3; ++j) r[i] += Op.Rotation[i][j] * x[j];
+  }
+  return r;
+}
+
+bool equal_symop(const SymOp_Type& Op1, const SymOp_Type& Op2) {
+  if (Op1.Rotation != Op2.Rotation) return false;
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(Op1.Translation[i] - Op2.Translation[i]) > trans_tolerance) return false;
+  }
+  return true;
+}
+
+bool equiv_symop(const SymOp_Type& Op1, const SymOp_Type& Op2, std::string_view Lat) {
+  if (Op1.Rotation != Op2.Rotation) return false;
+  std::array<double, 3> d{};
+  for (int i = 0; i < 3; ++i) d[i] = Op1.Translation[i] - Op2.Translation[i];
+  return lattice_trans(d, Lat);
+}
+
+SymOp_Type product_symop(const SymOp_Type& Op1, const SymOp_Type& Op2) {
+  SymOp_Type p;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      int s = 0;
+      for (int k = 0; k < 3; ++k) s += Op1.Rotation[i][k] * Op2.Rotation[k][j];
+      p.Rotation[i][j] = s;
+    }
+    double t = Op1.Translation[i];
+    for (int k = 0; k < 3; ++k) t += Op1.Rotation[i][k] * Op2.Translation[k];
+    p.Translation[i] = t;
+  }
+  return p;
+}
+
+SymOp_Type sym_prod(const SymOp_Type& Op1, const SymOp_Type& Op2, std::optional<bool> Modlat) {
+  SymOp_Type p = product_symop(Op1, Op2);
+  if (!Modlat.has_value() || *Modlat) p.Translation = KSX_Math_General::modulo_lat(p.Translation);
+  return p;
+}
+
+void read_xsym(std::string_view Text, int Istart, std::array<std::array<int, 3>, 3>& Rot,
+               std::array<double, 3>& Tr, bool Check) {
+  read_xsym(Text, Istart, Rot, &Tr, Check);
+}
+
+void read_xsym(std::string_view Text, int Istart, std::array<std::array<int, 3>, 3>& Rot,
+               std::array<double, 3>* Tr, bool Check) {
+  init_err_symm();
+  Rot = {};
+  if (Tr) *Tr = {};
+  const int iend = static_cast<int>(trim_right(Text).size());  // last non-blank, 1-based
+  int start = Istart < 1 ? 1 : Istart;
+
+  for (int k = 0; k < 3; ++k) {
+    const int field_start = start;
+    int s = 1;             // sign of the next term
+    int m = 1;             // multiplier of the next letter
+    double value = 0.0;    // the constant of the field
+    int number_sign = 1;   // sign in force at the digits of the constant
+    bool fraction = false;
+    bool decimal = false;
+    int decimals = 0;
+    int denominator = 0;   // digits of the denominator being read
+    bool in_denominator = false;
+    bool read = false;
+    bool separator = false;
+
+    // A denominator ends at the first character after its digits; several digits make one
+    // denominator (1/12), and a further "/" divides again (1/2/2).
+    auto close_denominator = [&]() -> bool {
+      if (!in_denominator) return true;
+      in_denominator = false;
+      if (denominator == 0) {
+        set_error(" Invalid character... / in operator string");
+        return false;
+      }
+      value /= denominator;
+      denominator = 0;
+      return true;
+    };
+
+    int i = start;
+    for (; i <= iend; ++i) {
+      const char c = Text[i - 1];
+      if (c == ' ') continue;
+      if (c == ',' || c == '*') {
+        separator = true;
+        ++i;
+        break;
+      }
+      read = true;
+      if (c >= '0' && c <= '9') {
+        const int d = c - '0';
+        if (i < static_cast<int>(Text.size()) && is_axis_letter(Text[i])) {
+          m = d;  // one-digit factor of the letter that follows
+          continue;
+        }
+        number_sign = s;
+        if (fraction) {
+          denominator = denominator * 10 + d;
+          in_denominator = true;
+        } else if (decimal) {
+          ++decimals;
+          value += d / std::pow(10.0, decimals);
+        } else {
+          value = value * 10.0 + d;
+        }
+        continue;
+      }
+      if (!close_denominator()) return;
+      if (is_axis_letter(c)) {
+        Rot[k][axis_of_letter(c)] = s * m;
+        s = 1;
+        m = 1;
+      } else if (c == '+') {
+        s = 1;
+      } else if (c == '-') {
+        s = -1;
+      } else if (c == '/') {
+        fraction = true;
+      } else if (c == '.') {
+        decimal = true;
+      } else {
+        set_error(std::string(" Invalid character... ") + c + " in operator string");
+        return;
+      }
+    }
+    if (!close_denominator()) return;
+    if (Tr) (*Tr)[k] = number_sign * value;
+    if (!read) {
+      set_error(" Blank operator field");
+      return;
+    }
+    // A text that ends inside a field repeats that field for the remaining rows.
+    start = separator ? i : field_start;
+  }
+
+  if (Check && KSX_Math_3D::determ_a_i(Rot) == 0) {
+    set_error(" The above operator is wrong: " + std::string(Text));
+  }
+}
+
+void get_symsymbr(const std::array<std::array<double, 3>, 3>& Rot, const std::array<double, 3>& Tr,
+                  std::string& Text, std::size_t Text_Length) {
+  static constexpr char letters[3] = {'x', 'y', 'z'};
+  std::string text;
+  for (int i = 0; i < 3; ++i) {
+    bool has_term = false;
+    double row_sum = 0.0;
+    for (int j = 0; j < 3; ++j) {
+      const double r = Rot[i][j];
+      row_sum += std::fabs(r);
+      if (!(std::fabs(r) > 0.0)) continue;
+      std::string f = fraction(r);
+      if (std::fabs(std::fabs(r) - 1.0) > trans_tolerance) {
+        if (!has_term && !f.empty() && f[0] == '+') f.erase(0, 1);
+      } else if (!has_term) {
+        f = (f[0] == '-') ? "-" : "";
+      } else {
+        f = f.substr(0, 1);  // the sign alone
+      }
+      const auto slash = f.find('/');
+      if (slash != std::string::npos) {
+        if (slash > 0 && f[slash - 1] == '1') {
+          f[slash - 1] = letters[j];
+        } else {
+          f.insert(slash, 1, letters[j]);
+        }
+      } else {
+        f += letters[j];
+      }
+      text += f;
+      has_term = true;
+    }
+    if (!(std::fabs(Tr[i]) <= trans_tolerance && has_term)) {
+      std::string f = fraction(Tr[i]);
+      if (row_sum <= 0.0006 && !f.empty() && f[0] == '+') f.erase(0, 1);
+      text += f;
+    }
+    if (i < 2) text += ',';
+  }
+  if (text.size() > Text_Length) text.resize(Text_Length);
+  Text = KSX_String_Utilities::pack_string(text);
+}
+
+bool lattice_trans(const std::array<double, 3>& v, std::string_view Lat) {
+  if (KSX_Math_General::zbelongv(v)) return true;
+  const std::string_view lat = trim_right(Lat);
+  if (lat.empty()) return false;
+  constexpr double h = 0.5;
+  constexpr double t1 = 1.0 / 3.0;
+  constexpr double t2 = 2.0 / 3.0;
+  std::array<std::array<double, 3>, 12> table{};
+  int n = 0;
+  char c = lat[0];
+  if (c >= 'a' && c <= 'z' && c != 'z') c = static_cast<char>(c - 'a' + 'A');
+  switch (c) {
+    case 'A': table[n++] = {0.0, h, h}; break;
+    case 'B': table[n++] = {h, 0.0, h}; break;
+    case 'C': table[n++] = {h, h, 0.0}; break;
+    case 'I': table[n++] = {h, h, h}; break;
+    case 'R':
+      table[n++] = {t2, t1, t1};
+      table[n++] = {t1, t2, t2};
+      break;
+    case 'F':
+      table[n++] = {0.0, h, h};
+      table[n++] = {h, 0.0, h};
+      table[n++] = {h, h, 0.0};
+      break;
+    case 'Z':
+      for (int k = 1; k < Work_Num_Lattice && k < 12; ++k) table[n++] = Work_Lattice_Trans[k];
+      break;
+    default: return false;
+  }
+  for (int k = 0; k < n; ++k) {
+    std::array<double, 3> d{};
+    for (int i = 0; i < 3; ++i) d[i] = v[i] - table[k][i];
+    if (KSX_Math_General::zbelongv(d)) return true;
+  }
+  return false;
+}
+
+void mod_trans(int n, int k, std::span<std::array<double, 3>> Vectors, int* m) {
+  const int count = std::min<long long>(n, static_cast<long long>(Vectors.size()));
+  for (int i = 0; i < count; ++i) Vectors[i] = KSX_Math_General::modulo_lat(Vectors[i]);
+  if (m) *m = 2 - k;
+}
+
+void max_conv_lattice_type(int n, std::span<const std::array<double, 3>> Vectors,
+                           std::string& Letter) {
+  static constexpr int rows[6][3] = {{0, 6, 6}, {6, 0, 6}, {6, 6, 0},
+                                     {6, 6, 6}, {8, 4, 4}, {4, 8, 8}};
+  bool flag[5] = {false, false, false, false, false};  // A B C I R
+  const int count = std::min<long long>(n, static_cast<long long>(Vectors.size()));
+  for (int v = 0; v < count; ++v) {
+    // Twelfths of the vector, taken modulo the cell so that any representative of a centring
+    // translation is recognised.
+    int t[3];
+    for (int i = 0; i < 3; ++i) {
+      t[i] = static_cast<int>(std::lround(Vectors[v][i] * 12.0) % 12);
+      if (t[i] < 0) t[i] += 12;
+    }
+    for (int r = 0; r < 6; ++r) {
+      if (t[0] == rows[r][0] && t[1] == rows[r][1] && t[2] == rows[r][2]) {
+        flag[r < 4 ? r : 4] = true;
+        break;
+      }
+    }
+  }
+  if (int(flag[0]) + int(flag[1]) + int(flag[2]) >= 2) {
+    Letter = "F";
+    return;
+  }
+  Letter = "P";
+  static constexpr const char* names[5] = {"A", "B", "C", "I", "R"};
+  for (int f = 0; f < 5; ++f) {
+    if (flag[f]) Letter = names[f];
+  }
+}
+
+void read_symtrans_code(std::string_view Code, int& N, std::array<double, 3>& Tr) {
+  N = 1;
+  Tr = {0.0, 0.0, 0.0};
+  const std::string_view code = trim_right(Code.substr(0, std::min<std::size_t>(8, Code.size())));
+  if (code.empty()) return;
+  const auto under = code.find('_');
+  const std::size_t u = under == std::string_view::npos ? 0 : under + 1;  // 1-based, 0 absent
+  const auto dot = code.find('.');
+  const std::size_t d = dot == std::string_view::npos ? code.size() + 1 : dot + 1;
+  if (d > u + 1) {
+    int n = 0;
+    if (read_int(code.substr(u, d - u - 1), n)) N = n;
+  }
+  if (dot != std::string_view::npos) {
+    int t = 0;
+    if (read_int(code.substr(dot + 1), t)) {
+      Tr = {static_cast<double>(t / 100 - 5), static_cast<double>((t % 100) / 10 - 5),
+            static_cast<double>(t % 10 - 5)};
+    }
+  }
+}
+
+void get_transl_symbol(const std::array<double, 3>& Tr, std::string& Text) {
+  std::string s;
+  for (int i = 0; i < 3; ++i) s += std::string(trim_right(fraction(Tr[i]))) + ",";
+  s.back() = ' ';
+  for (char& c : s) {
+    if (c == '+') c = ' ';
+  }
+  Text = "(" + std::string(trim_right(s)) + ")";
+}
+
+void get_trasfm_symbol(const std::array<std::array<int, 3>, 3>& Mat, const std::array<double, 3>& Tr,
+                       std::string& Text) {
+  std::string basis;
+  get_symsymbi(Mat, {0.0, 0.0, 0.0}, basis, 25);
+  for (char& c : basis) {
+    if (c == 'x') c = 'a';
+    else if (c == 'y') c = 'b';
+    else if (c == 'z') c = 'c';
+  }
+  std::string origin;
+  for (int i = 0; i < 3; ++i) origin += std::string(trim_right(fraction(Tr[i]))) + ",";
+  origin.back() = ';';
+  for (char& c : origin) {
+    if (c == '+') c = ' ';
+  }
+  origin = KSX_String_Utilities::pack_string(origin);
+  Text = "(" + origin + " " + basis + ")";
+}
+
+}  // namespace KSX_Crystallographic_Symmetry

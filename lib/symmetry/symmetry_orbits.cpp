@@ -1,0 +1,280 @@
+// KSX_Crystallographic_Symmetry: orbits of a position under a built group, its multiplicity and
+// site occupancy, its stabiliser and the split of its orbit under a subgroup.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "math/ksx_math_general.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+
+namespace KSX_Crystallographic_Symmetry {
+
+namespace {
+
+using Vec3 = std::array<double, 3>;
+
+constexpr double stabiliser_tol = 0.0004;
+
+// The lattice tests of the orbit routines.
+enum class site_test {
+  lattice,        // differences by a centring translation of the group (or integral)
+  lattice_and_p,  // ... and also integral, that is integral
+  integral        // integral differences only
+};
+
+// Decides whether two points are the same site: their difference is a lattice translation of
+// the group's lattice letter as lattice_trans decides it (integral within the tolerance of the
+// general mathematics, or integral after subtracting a centring vector). A Z lattice is tested
+// against the group's own centring translations, so the answer does not depend on the group
+// built last. The centring vectors are looked up once per orbit.
+class site_matcher {
+ public:
+  site_matcher(const SpaceGroup_Type& SpG, site_test test) : eps_(KSX_Math_General::MathGen_Eps) {
+    if (test != site_test::lattice) return;
+    constexpr double h = 0.5;
+    constexpr double t1 = 1.0 / 3.0;
+    constexpr double t2 = 2.0 / 3.0;
+    const std::string& lat = SpG.Lattice_Letter;
+    const char c = lat.empty() ? ' ' : lat[0];
+    switch (c) {
+      case 'A':
+      case 'a':
+        vectors_ = {{0.0, h, h}};
+        break;
+      case 'B':
+      case 'b':
+        vectors_ = {{h, 0.0, h}};
+        break;
+      case 'C':
+      case 'c':
+        vectors_ = {{h, h, 0.0}};
+        break;
+      case 'I':
+      case 'i':
+        vectors_ = {{h, h, h}};
+        break;
+      case 'R':
+      case 'r':
+        vectors_ = {{t2, t1, t1}, {t1, t2, t2}};
+        break;
+      case 'F':
+      case 'f':
+        vectors_ = {{0.0, h, h}, {h, 0.0, h}, {h, h, 0.0}};
+        break;
+      case 'Z':
+        for (int k = 1; k < std::min(SpG.Num_Lattice, 12); ++k)
+          vectors_.push_back(SpG.Lattice_Trans[k]);
+        break;
+      default:
+        break;
+    }
+  }
+
+  // The centring vectors that the test subtracts beside the null vector.
+  const std::vector<Vec3>& shifts() const { return vectors_; }
+
+  // Whether p - u is integral within the tolerance.
+  bool integral_difference(const Vec3& p, const Vec3& u) const { return integral(p, u); }
+
+  bool same_site(const Vec3& p, const Vec3& y) const {
+    const Vec3 d{p[0] - y[0], p[1] - y[1], p[2] - y[2]};
+    if (integral(d, {0.0, 0.0, 0.0})) return true;
+    for (const auto& v : vectors_)
+      if (integral(d, v)) return true;
+    return false;
+  }
+
+ private:
+  bool integral(const Vec3& d, const Vec3& v) const {
+    for (int i = 0; i < 3; ++i) {
+      const double a = d[i] - v[i];
+      if (std::abs(std::round(a) - a) > eps_) return false;
+    }
+    return true;
+  }
+
+  double eps_;
+  std::vector<Vec3> vectors_;
+};
+
+Vec3 image_in_cell(const SymOp_Type& op, const Vec3& x) {
+  return KSX_Math_General::modulo_lat(applyso(op, x));
+}
+
+// The orbit of x: points[0] = x, then the new images in operator order; ptr the operators
+// (1-based) that gave them.
+void orbit_of(const Vec3& x, const SpaceGroup_Type& SpG, site_test test, std::vector<Vec3>& points,
+              std::vector<int>& ptr) {
+  const site_matcher matcher(SpG, test);
+  points.assign(1, x);
+  ptr.assign(1, 1);
+  const int m = std::min<int>(SpG.Multiplicity, static_cast<int>(SpG.Ops.size()));
+  if (m <= 1) return;
+  // The points found are filed by the fractional parts of their first two coordinates, so
+  // that an image is compared only with the points that can be the same site: those in its
+  // own cell of the grid or a neighbouring one, after each centring shift.
+  constexpr int nb = 32;
+  std::array<int, nb * nb> head;
+  head.fill(-1);
+  std::vector<int> next;
+  next.reserve(m);
+  auto cell = [](double v) {
+    const int b = static_cast<int>(std::floor((v - std::floor(v)) * nb));
+    return std::clamp(b, 0, nb - 1);
+  };
+  // The cells a coordinate can match in: its own, and the neighbour when it lies within the
+  // tolerance of a cell edge.
+  const double margin = 2.0 * KSX_Math_General::MathGen_Eps * nb;
+  auto cells_of = [&](double v, int out[2]) {
+    const double f = (v - std::floor(v)) * nb;
+    const int b = std::clamp(static_cast<int>(std::floor(f)), 0, nb - 1);
+    const double within = f - b;
+    out[0] = b;
+    if (within < margin) return out[1] = (b + nb - 1) % nb, 2;
+    if (within > 1.0 - margin) return out[1] = (b + 1) % nb, 2;
+    return 1;
+  };
+  auto file = [&](int k) {
+    const int b = cell(points[k][0]) * nb + cell(points[k][1]);
+    next.push_back(head[b]);
+    head[b] = k;
+  };
+  file(0);
+  const std::vector<Vec3>& shifts = matcher.shifts();
+  for (int j = 1; j < m; ++j) {
+    const Vec3 y = image_in_cell(SpG.Ops[j], x);
+    bool known = false;
+    for (int s = -1; s < static_cast<int>(shifts.size()) && !known; ++s) {
+      const Vec3 u =
+          s < 0 ? y : Vec3{y[0] + shifts[s][0], y[1] + shifts[s][1], y[2] + shifts[s][2]};
+      int cx[2], cy[2];
+      const int nx = cells_of(u[0], cx);
+      const int ny = cells_of(u[1], cy);
+      for (int a = 0; a < nx && !known; ++a)
+        for (int b = 0; b < ny && !known; ++b)
+          for (int k = head[cx[a] * nb + cy[b]]; k >= 0 && !known; k = next[k])
+            known = matcher.integral_difference(points[k], u);
+    }
+    if (known) continue;
+    points.push_back(y);
+    ptr.push_back(j + 1);
+    file(static_cast<int>(points.size()) - 1);
+  }
+}
+
+template <class T>
+void ensure_size(std::vector<T>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+}
+
+}  // namespace
+
+int get_multip_pos(const Vec3& X, const SpaceGroup_Type& SpG) {
+  if (SpG.Multiplicity < 2) return SpG.Num_Lattice;
+  std::vector<Vec3> points;
+  std::vector<int> ptr;
+  orbit_of(X, SpG, site_test::lattice, points, ptr);
+  return static_cast<int>(points.size()) * SpG.Num_Lattice;
+}
+
+double get_occ_site(const Vec3& X, const SpaceGroup_Type& SpG) {
+  if (SpG.Multiplicity <= 0) return 0.0;
+  std::vector<Vec3> points;
+  std::vector<int> ptr;
+  orbit_of(X, SpG, site_test::lattice, points, ptr);
+  const float mult = static_cast<float>(static_cast<int>(points.size()) * SpG.Num_Lattice);
+  return static_cast<double>(mult / static_cast<float>(SpG.Multiplicity));
+}
+
+void get_orbit(const Vec3& X, const SpaceGroup_Type& SpG, int& Mult, std::vector<Vec3>& Orb,
+               std::vector<int>* Ptr, bool Prim, bool Shift) {
+  std::vector<Vec3> points;
+  std::vector<int> ptr;
+  orbit_of(X, SpG, Prim ? site_test::lattice : site_test::lattice_and_p, points, ptr);
+  if (Shift) {
+    for (auto& p : points)
+      for (auto& c : p)
+        if (c >= 0.5) c -= 1.0;
+  }
+  Mult = static_cast<int>(points.size());
+  ensure_size(Orb, std::max<std::size_t>(points.size(), std::max(SpG.Multiplicity, 0)));
+  std::copy(points.begin(), points.end(), Orb.begin());
+  if (Ptr != nullptr) {
+    ensure_size(*Ptr, std::max<std::size_t>(ptr.size(), std::max(SpG.Multiplicity, 0)));
+    std::copy(ptr.begin(), ptr.end(), Ptr->begin());
+  }
+}
+
+void get_stabilizer(const Vec3& X, const SpaceGroup_Type& SpG, int& Order, std::vector<int>& Ptr,
+                    std::vector<Vec3>& Atr) {
+  const std::size_t capacity = std::max<std::size_t>(1, std::max(SpG.Multiplicity, 0));
+  ensure_size(Ptr, capacity);
+  ensure_size(Atr, capacity);
+  std::fill(Ptr.begin(), Ptr.end(), 0);
+  std::fill(Atr.begin(), Atr.end(), Vec3{0.0, 0.0, 0.0});
+  Order = 1;
+  Ptr[0] = 1;
+
+  // For each operator the one lattice translation that can bring its image of X back onto X
+  // is the nearest integer vector to X - (R X + t); the operator belongs to the stabiliser
+  // when that leaves X within the tolerance.
+  std::vector<std::tuple<int, int, int, int>> found;  // translation, then operator number
+  const int m = std::min<int>(SpG.Multiplicity, static_cast<int>(SpG.Ops.size()));
+  for (int j = 1; j < m; ++j) {
+    const Vec3 y = applyso(SpG.Ops[j], X);
+    Vec3 v;
+    int a[3];
+    for (int i = 0; i < 3; ++i) {
+      const double d = X[i] - y[i];
+      a[i] = static_cast<int>(std::lround(d));
+      v[i] = y[i] + a[i] - X[i];
+    }
+    if (std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]) <= stabiliser_tol)
+      found.emplace_back(a[0], a[1], a[2], j + 1);
+  }
+  std::sort(found.begin(), found.end());
+  for (const auto& [a1, a2, a3, j] : found) {
+    if (Order >= static_cast<int>(Ptr.size())) break;
+    Ptr[Order] = j;
+    Atr[Order] = {static_cast<double>(a1), static_cast<double>(a2), static_cast<double>(a3)};
+    ++Order;
+  }
+}
+
+void get_suborbits(const Vec3& X, const SpaceGroup_Type& SpG, const std::vector<int>& Ptr,
+                   int& Mult, std::vector<Vec3>& Orb, std::vector<int>& Ind, bool Conv) {
+  const site_test test = Conv ? site_test::integral : site_test::lattice;
+  const site_matcher matcher(SpG, test);
+  std::vector<Vec3> points;
+  std::vector<int> ptr;
+  orbit_of(X, SpG, test, points, ptr);
+  Mult = static_cast<int>(points.size());
+  const std::size_t capacity = std::max<std::size_t>(points.size(), std::max(SpG.Multiplicity, 0));
+  ensure_size(Orb, capacity);
+  std::copy(points.begin(), points.end(), Orb.begin());
+  ensure_size(Ind, capacity);
+  std::fill(Ind.begin(), Ind.end(), 0);
+
+  const int nsub = std::min<int>(static_cast<int>(Ptr.size()), std::max(SpG.Multiplicity, 0));
+  int s = 1;
+  for (int i = 0; i < Mult; ++i) {
+    if (Ind[i] != 0) continue;
+    for (int k = 0; k < nsub && Ptr[k] != 0; ++k) {
+      const int op = Ptr[k];
+      if (op < 1 || op > std::min(SpG.Multiplicity, static_cast<int>(SpG.Ops.size()))) continue;
+      const Vec3 y = image_in_cell(SpG.Ops[op - 1], points[i]);
+      for (int l = 0; l < Mult; ++l) {
+        if (Ind[l] == 0 && matcher.same_site(points[l], y)) {
+          Ind[l] = s;
+          break;
+        }
+      }
+    }
+    ++s;
+  }
+}
+
+}  // namespace KSX_Crystallographic_Symmetry

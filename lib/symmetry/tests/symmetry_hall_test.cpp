@@ -1,0 +1,150 @@
+// Tests of the Hall-symbol interpreter.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "symmetry/ksx_crystallographic_symmetry.h"
+
+namespace sym = KSX_Crystallographic_Symmetry;
+
+namespace {
+
+struct HallResult {
+  int system = -9, centred = -9, lattice = -9, n = -9, ngen = -9;
+  std::string lattice_symbol;
+  std::array<double, 3> centre{9, 9, 9};
+  std::vector<std::string> ops;
+};
+
+HallResult interpret(const std::string& symbol) {
+  HallResult r;
+  sym::get_so_from_hall(r.system, r.centred, r.lattice, r.n, sym::Work_Rot, sym::Work_Tr,
+                        r.lattice_symbol, r.centre, r.ngen, symbol);
+  for (int k = 0; k < r.n; ++k) {
+    std::string text;
+    sym::get_symsymbi(sym::Work_Rot[k], sym::Work_Tr[k], text);
+    r.ops.push_back(text);
+  }
+  return r;
+}
+
+bool contains(const std::vector<std::string>& ops, const std::string& op) {
+  return std::find(ops.begin(), ops.end(), op) != ops.end();
+}
+
+struct HallCase {
+  const char* symbol;
+  int system, centred, lattice, n, ngen;
+  const char* lattice_symbol;
+  std::vector<std::string> some_ops;  // operators that must be in the reduced set
+};
+
+class HallExamples : public ::testing::TestWithParam<HallCase> {};
+
+TEST_P(HallExamples, GiveTheCosetRepresentatives) {
+  const HallCase& c = GetParam();
+  const HallResult r = interpret(c.symbol);
+  ASSERT_FALSE(sym::Symm_Error) << sym::Symm_Error_Text;
+  EXPECT_EQ(r.system, c.system);
+  EXPECT_EQ(r.centred, c.centred);
+  EXPECT_EQ(r.lattice, c.lattice);
+  EXPECT_EQ(r.n, c.n);
+  EXPECT_EQ(r.ngen, c.ngen);
+  EXPECT_EQ(r.lattice_symbol, c.lattice_symbol);
+  ASSERT_FALSE(r.ops.empty());
+  EXPECT_EQ(r.ops[0], "x,y,z");
+  for (const auto& op : c.some_ops) EXPECT_TRUE(contains(r.ops, op)) << op;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Symbols, HallExamples,
+    ::testing::Values(
+        HallCase{"P 1", 1, 1, 1, 1, 1, "aP", {}}, HallCase{"-P 1", 1, 2, 1, 1, 1, "aP", {}},
+        HallCase{"P -1", 1, 2, 1, 1, 1, "aP", {}},
+        HallCase{"-P 2ybc", 2, 2, 1, 2, 1, "mP", {"-x,y+1/2,-z+1/2"}},
+        HallCase{"-p 2ybc", 2, 2, 1, 2, 1, "mP", {"-x,y+1/2,-z+1/2"}},
+        HallCase{"P 31 2c (0 0 1)", 5, 1, 1, 6, 2, "hP", {"-y,x-y,z+1/3", "-y,-x,-z+2/3"}},
+        HallCase{"P 3* 2", 5, 1, 1, 6, 2, "hP", {"z,x,y", "-y,-x,-z"}},
+        HallCase{"-R 3", 5, 2, 6, 3, 1, "hR", {"-y,x-y,z", "-x+y,-x,z"}},
+        HallCase{"-I 4bd 2c 3", 7, 2, 5, 24, 3, "cI", {"-y+1/4,x+3/4,z+1/4", "z,x,y"}},
+        HallCase{"-F 4vw 2vw 3", 7, 2, 7, 24, 3, "cF", {"z,x,y"}},
+        HallCase{"P 61 2 (0 0 -1)", 6, 1, 1, 12, 2, "hP", {"x-y,x,z+1/6", "x-y,-y,-z"}},
+        HallCase{"C -2yc", 2, 1, 4, 2, 1, "mC", {"x,-y,z+1/2"}},
+        HallCase{"R 3 -2\"c", 5, 1, 6, 6, 2, "hR", {"-y,x-y,z", "-y,-x,z+1/2"}},
+        HallCase{"P 6c -2c", 6, 1, 1, 12, 2, "hP", {"x-y,x,z+1/2"}},
+        // A symbol longer than 16 characters is read up to character 16.
+        HallCase{"P 31 2c (0 0 1) and more", 5, 1, 1, 6, 2, "hP", {"-y,-x,-z+2/3"}}));
+
+TEST(HallInterpreter, CentreAwayFromTheOrigin) {
+  const HallResult r = interpret("P 4n 2 3 -1n");
+  ASSERT_FALSE(sym::Symm_Error) << sym::Symm_Error_Text;
+  EXPECT_EQ(r.centred, 0);
+  EXPECT_DOUBLE_EQ(r.centre[0], 0.25);
+  EXPECT_DOUBLE_EQ(r.centre[1], 0.25);
+  EXPECT_DOUBLE_EQ(r.centre[2], 0.25);
+  EXPECT_EQ(r.n, 24);
+  EXPECT_EQ(r.ngen, 3);  // the "-1n" term is not read as a generator
+  EXPECT_EQ(r.lattice_symbol, "cP");
+  EXPECT_TRUE(contains(r.ops, "-y+1/2,x+1/2,z+1/2"));
+  for (const auto& op : r.ops) EXPECT_NE(op.substr(0, 8), "-x,-y,-z") << op;
+}
+
+TEST(HallInterpreter, SetsTheWorkingLattice) {
+  interpret("-R 3");
+  EXPECT_EQ(sym::Work_Lattice_Letter, "R");
+  EXPECT_EQ(sym::Work_Num_Lattice, 3);
+  interpret("-F 4 2 3");
+  EXPECT_EQ(sym::Work_Num_Lattice, 4);
+}
+
+TEST(HallInterpreter, RefusesBadSymbols) {
+  HallResult r = interpret("Q 2");
+  EXPECT_TRUE(sym::Symm_Error);
+  EXPECT_EQ(sym::Symm_Error_Text, " IBRAVL is Equal Zero");
+  EXPECT_EQ(r.lattice, 0);
+  for (const char* s : {"P 5", "P 21", "P 3'", "P 4 2*", "P 3* 2\""}) {
+    r = interpret(s);
+    EXPECT_TRUE(sym::Symm_Error) << s;
+    EXPECT_EQ(sym::Symm_Error_Text, "") << s;
+    EXPECT_EQ(r.n, 0) << s;
+  }
+  // Symbols that do not fit the term list, the shift or a screw axis.
+  interpret("P 2 2 2 2 2");
+  EXPECT_EQ(sym::Symm_Error_Text, " The Hall symbol has more than four rotation terms");
+  interpret("P 2 (0 0 1 1)");
+  EXPECT_EQ(sym::Symm_Error_Text,
+            " The origin shift of the Hall symbol has more than three components");
+  interpret("P 31*");
+  EXPECT_EQ(sym::Symm_Error_Text,
+            " A screw subscript of the Hall symbol stands on a diagonal axis");
+}
+
+TEST(HallInterpreter, CentringIsNotRepeatedInTheReducedSet) {
+  // The 4-fold screw of I 41/a squares to a 2-fold whose translation differs from the one the
+  // products give only by the centring vector: each rotation is listed once.
+  const HallResult r = interpret("-I 4ad");
+  ASSERT_FALSE(sym::Symm_Error);
+  EXPECT_EQ(r.n, 4);
+}
+
+TEST(HallInterpreter, AnInversionAmongTheTermsIsTakenOut) {
+  // "-1" without translation read as a term, and a rotoinversion whose powers hold the
+  // inversion: the reduced set keeps one operator of each pair g, -1 g.
+  HallResult r = interpret("P 2 -1");
+  ASSERT_FALSE(sym::Symm_Error);
+  EXPECT_EQ(r.centred, 2);
+  EXPECT_EQ(r.n, 2);
+  EXPECT_EQ(r.ops, (std::vector<std::string>{"x,y,z", "-x,-y,z"}));
+  r = interpret("P -3");
+  ASSERT_FALSE(sym::Symm_Error);
+  EXPECT_EQ(r.centred, 2);
+  EXPECT_EQ(r.n, 3);
+  EXPECT_EQ(r.system, 5);
+  // A later term of order 1 does not repeat the identity.
+  r = interpret("P 2 1");
+  EXPECT_EQ(r.n, 2);
+}
+
+}  // namespace
