@@ -1,0 +1,129 @@
+// KSX_Structure_Input: reading crystal structures out of text held in memory. The module's
+// error state, whole files loaded as lines, the item readers of KXF files (CELL, SPGR, ATOM,
+// U_IJ/B_IJ/BETA, WAVE, RNGSL, TRANS), the CIF item readers and the CIF structure reader.
+//
+// Lines are held as a vector of texts; line number i (1-based) is Lines[i-1]. Ranges are given
+// by their first and last line numbers; a last line beyond the vector counts as its end.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/ksx_atoms.h"
+#include "math/ksx_array.h"
+#include "symmetry/ksx_crystal_metrics.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+
+namespace KSX_Structure_Input {
+
+using Cell_Type = KSX_Crystal_Metrics::Cell_Type;
+using SpaceGroup_Type = KSX_Crystallographic_Symmetry::SpaceGroup_Type;
+using Xtal_Atom_Type = KSX_Atoms::Xtal_Atom_Type;
+using Xtal_Atom_List_Type = KSX_Atoms::Xtal_Atom_List_Type;
+
+// ---- Structure-file input state and KXF item readers ----
+
+// Module error state (text at most 150 characters).
+inline bool Input_Error = false;
+inline std::string Input_Error_Text;
+
+// The lines of a text file (at most 256 characters each); Line[i-1] is line i.
+struct File_Lines_Type {
+  int N_Lines = 0;
+  std::vector<std::string> Line;
+};
+
+// Named points: Point_Name[i-1] (12 characters), Point_Tag[i-1] and Point_X(1:3, i).
+struct Point_Set_Type {
+  int N_Points = 0;
+  std::vector<std::string> Point_Name;
+  std::vector<int> Point_Tag;
+  ksx::Matrix<double> Point_X;
+};
+
+void Init_Err_Input();
+
+// Every line of the file into Lines; an empty or missing file sets the error state.
+void Read_File_Lines(const std::string& Filename, File_Lines_Type& Lines);
+
+// "CELL a b c alpha beta gamma": Line loses its first word.
+void Get_KXF_Cell_Line(std::string& Line, std::array<double, 6>& Cell);
+// "ATOM label species x y z [Biso [Occ [Moment [Charge]]]] [# info]": Line loses its first words.
+void Get_KXF_Atom_Line(std::string& Line, Xtal_Atom_Type& Atom);
+// "U_IJ/B_IJ/BETA u11 u22 u33 u12 u13 u23" for Atom; Kind "u_ij", "b_ij" or "beta".
+void Get_KXF_Aniso_Line(const std::string& Line, Xtal_Atom_Type& Atom, const std::string& Kind);
+// Atoms of the ATOM lines (keyword in column 1) from N_Ini to N_End, each with the anisotropic
+// line that follows it. The list's array grows when it has too few records.
+void Get_KXF_Atom_List(const std::vector<std::string>& Lines, int N_Ini, int N_End,
+                       Xtal_Atom_List_Type& Atoms);
+// Points of the ATOM lines from N_Ini to N_End; the arrays grow when they are too small.
+void Get_KXF_Point_Set(const std::vector<std::string>& Lines, int N_Ini, int N_End,
+                       Point_Set_Type& Points);
+void Get_KXF_Cell_Values(const std::vector<std::string>& Lines, int N_Ini, int N_End,
+                         std::array<double, 6>& Cell);
+// Cell with standard deviations; Cartesian convention "A" when CarType is absent.
+void Get_KXF_Cell(const std::vector<std::string>& Lines, int N_Ini, int N_End, Cell_Type& Cell,
+                  std::optional<std::string> CarType = std::nullopt);
+void Get_KXF_Wave(const std::vector<std::string>& Lines, int N_Ini, int N_End, double& Lambda1,
+                  double& Lambda2, double& Ratio);
+void Get_KXF_Rngsl(const std::vector<std::string>& Lines, int N_Ini, int N_End, double& Smin,
+                   double& Smax);
+// Text after SPGR (after SUBG when Subgroup is given, whatever its value), else after SPACEG.
+void Get_KXF_Spgr(const std::vector<std::string>& Lines, int N_Ini, int N_End,
+                  std::string& Spgr, std::optional<std::string> Subgroup = std::nullopt);
+// TRANS: twelve numbers, matrix row by row then the origin shift.
+void Get_KXF_Trans(const std::vector<std::string>& Lines, int N_Ini, int N_End,
+                   std::array<std::array<double, 3>, 3>& Matrix, std::array<double, 3>& Orig);
+
+// ---- end Structure-file input state and KXF item readers ----
+
+// ---- CIF item readers ----
+// Each reader looks for its item from N_Ini (moved to the line where the item was found) to
+// N_End and leaves its default when the item is absent or unreadable; none sets an error.
+
+void Get_Cif_Cell(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
+                  std::array<double, 6>& Cell, std::array<double, 6>* Std = nullptr);
+void Get_Cif_Chem_Name(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
+                       std::string& ChemName);
+// Element symbols Elem_Type[0..N_Elem_Type-1] (2 characters; the vector's size is the room) and
+// their counts N_Elem (same room) when given.
+void Get_Cif_Formula(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
+                     int& N_Elem_Type, std::vector<std::string>& Elem_Type,
+                     std::vector<double>* N_Elem = nullptr);
+// Hall symbol: "_symmetry_space_group_name_Hall", else "_space_group_name_Hall".
+void Get_Cif_Hall(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
+                  std::string& Spgr_Hall);
+// Hermann-Mauguin symbol with its setting suffix normalised: "_symmetry_space_group_name_H-M",
+// else "_space_group_name_H-M_alt".
+void Get_Cif_HM(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
+                std::string& Spgr_Hm);
+void Get_Cif_Wave(const std::vector<std::string>& Lines, int& N_Ini, int N_End, double& Wave);
+// Operator texts of the loop of "_symmetry_equiv_pos_as_xyz", else of
+// "_space_group_symop_operation_xyz", into Oper_Symm[0..N_Oper-1]; the vector's size is the room
+// (operators beyond it are not stored).
+void Get_Cif_Symm(const std::vector<std::string>& Lines, int& N_Ini, int N_End, int& N_Oper,
+                  std::vector<std::string>& Oper_Symm);
+void Get_Cif_Title(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
+                   std::string& Title);
+void Get_Cif_Z(const std::vector<std::string>& Lines, int& N_Ini, int N_End, int& Z);
+
+// ---- end CIF item readers ----
+
+// ---- CIF structure reader ----
+
+// Cell, space group and atoms of data block Phase (1 when absent) of the first N_Lines lines.
+// CarType goes to set_crystal_cell ("A" when absent). Failures set Input_Error; the reader never
+// clears it.
+void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell_Type& Cell,
+                        SpaceGroup_Type& SpG, Xtal_Atom_List_Type& Atoms,
+                        std::optional<std::string> CarType = std::nullopt,
+                        std::optional<int> Phase = std::nullopt);
+// Atom-site loop and anisotropic loop of N_Ini..N_End into a new list (N_Atoms atoms).
+void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End, int& N_Atoms,
+                   Xtal_Atom_List_Type& Atoms);
+
+// ---- end CIF structure reader ----
+
+}  // namespace KSX_Structure_Input

@@ -1,0 +1,502 @@
+// CIF structure reader: the data block of one phase into a cell, a space group and atoms.
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/ksx_structure_input.h"
+#include "formats/structure_input_cif_detail.h"
+#include "symmetry/ksx_symmetry_tables.h"
+#include "text/ksx_string_utilities.h"
+
+namespace KSX_Structure_Input {
+
+namespace {
+
+namespace su = KSX_String_Utilities;
+using namespace cif_detail;
+
+constexpr int Max_Phases = 20;
+constexpr double Eps_Occ = 1.0e-5;
+constexpr double Eight_Pi2 = 78.95683;
+constexpr int Max_Ops = 192;
+constexpr std::size_t Min_Words = 15;
+
+void set_error(const std::string& text) {
+  Input_Error = true;
+  Input_Error_Text = text.substr(0, 150);
+}
+
+// First word of a left-adjusted line, lower-cased.
+std::string first_word_lower(const std::string& line) {
+  const auto b = line.find(' ');
+  return su::l_case(b == std::string::npos ? line : line.substr(0, b));
+}
+
+double value_of(const std::string& word, double* sigma) {
+  std::vector<double> v, s;
+  int n = 0;
+  su::getnum_std(word, v, s, n);
+  if (sigma) *sigma = n >= 1 ? s[0] : 0.0;
+  return n >= 1 ? v[0] : 0.0;
+}
+
+std::string symbol_of(const std::string& word) {
+  if (word.size() >= 2 && std::string_view("1234567890+-").find(word[1]) != std::string::npos)
+    return word.substr(0, 1);
+  return word.substr(0, std::min<std::size_t>(2, word.size()));
+}
+
+// Loop rows from first to end: each call hands back the words of one complete row (at least
+// need words; a row may run over several lines). Comment and "?" lines are dropped; a blank
+// line, an item, "loop_" or "data_" ends the loop. line_no is the next line to read, or the line
+// that ended the loop.
+struct Row_Reader {
+  const std::vector<std::string>& lines;
+  int line_no;
+  int end;
+  int need;
+  std::size_t capacity;
+  std::string pending;
+  bool ended = false;
+
+  bool next(std::vector<std::string>& words) {
+    while (!ended && line_no <= end) {
+      pending = trimmed(left_adjusted(trimmed(pending) + " " + lines[line_no - 1]));
+      if (!pending.empty() && (pending[0] == '#' || pending[0] == '?')) {
+        pending.clear();
+        ++line_no;
+        continue;
+      }
+      if (pending.empty() || pending[0] == '_' || starts_with_nocase(pending, "loop_") ||
+          starts_with_nocase(pending, "data_")) {
+        ended = true;
+        return false;
+      }
+      words.assign(capacity, std::string());
+      int count = 0;
+      su::getword(pending, words, count);
+      ++line_no;
+      if (count < need) continue;
+      pending.clear();
+      return true;
+    }
+    ended = true;
+    return false;
+  }
+};
+
+// Header of a loop from line `from`: column numbers (1-based, 0 absent) of the names, in the
+// order given; lines beginning with one of the counted prefixes are columns too. Returns the
+// first line after the header and the number of columns.
+int read_header(const std::vector<std::string>& lines, int from, int end,
+                const std::vector<std::string>& names, const std::vector<std::string>& counted,
+                std::vector<int>& column, int& n_columns) {
+  column.assign(names.size(), 0);
+  n_columns = 0;
+  int i = from;
+  for (; i <= end; ++i) {
+    const std::string line = left_adjusted(lines[i - 1]);
+    const std::string word = first_word_lower(line);
+    bool is_column = false;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      if (word == su::l_case(names[k])) {
+        if (column[k] == 0) column[k] = n_columns + 1;
+        is_column = true;
+        break;
+      }
+    }
+    if (!is_column)
+      for (const auto& c : counted)
+        if (starts_with_nocase(line, c)) is_column = true;
+    if (!is_column) break;
+    ++n_columns;
+  }
+  return i;
+}
+
+namespace cs = KSX_Crystallographic_Symmetry;
+
+// Operators of the texts; false and none when one of them does not read (the error state is
+// cleared).
+bool parse_ops(const std::vector<std::string>& texts, std::vector<cs::SymOp_Type>& ops) {
+  ops.clear();
+  for (const auto& t : texts) {
+    cs::SymOp_Type op;
+    cs::read_xsym(t, 1, op.Rotation, op.Translation);
+    if (cs::Symm_Error) {
+      cs::init_err_symm();
+      ops.clear();  // an unreadable list is not checked against a symbol
+      return false;
+    }
+    ops.push_back(op);
+  }
+  return true;
+}
+
+// Whether the group (first n operators) holds op, modulo whole-cell translations.
+bool holds(const cs::SymOp_Type* group, std::size_t n, const cs::SymOp_Type& op) {
+  for (std::size_t k = 0; k < n; ++k)
+    if (cs::equiv_symop(group[k], op, "P")) return true;
+  return false;
+}
+
+// The group that gens generate, modulo whole-cell translations (translations kept in [0, 1)).
+// False when it grows beyond Max_Ops operators: the operators are no space group.
+bool generate(const std::vector<cs::SymOp_Type>& gens, std::vector<cs::SymOp_Type>& group) {
+  cs::SymOp_Type identity;
+  for (int i = 0; i < 3; ++i) identity.Rotation[i][i] = 1;
+  group.assign(1, identity);
+  for (std::size_t i = 0; i < group.size(); ++i)
+    for (const auto& g : gens) {
+      const cs::SymOp_Type p = cs::sym_prod(group[i], g);
+      if (holds(group.data(), group.size(), p)) continue;
+      if (group.size() >= static_cast<std::size_t>(Max_Ops)) return false;
+      group.push_back(p);
+    }
+  return true;
+}
+
+// A generating subset of a full operator list: an operator is kept only when the group of those
+// kept so far does not hold it yet. Set_SpaceGroup takes at most 48 generators, while a list may
+// give all 192 operators. An inversion (rotation -1) is taken first, as the generator builder
+// completes a centric group from its inversion and at most 24 further operators; the others
+// follow in list order. Texts that do not read come back unchanged (the group builder reports
+// them); a list that generates no space group stops at the operator that makes it overflow.
+std::vector<std::string> generating_subset(const std::vector<std::string>& texts,
+                                           const std::vector<cs::SymOp_Type>& ops, bool ops_read) {
+  if (!ops_read) return texts;
+  std::array<std::array<int, 3>, 3> minus_one{};
+  for (int i = 0; i < 3; ++i) minus_one[i][i] = -1;
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < ops.size(); ++i)
+    if (ops[i].Rotation == minus_one) {
+      order.push_back(i);
+      break;
+    }
+  for (std::size_t i = 0; i < ops.size(); ++i)
+    if (order.empty() || i != order.front()) order.push_back(i);
+  std::vector<std::string> kept_texts;
+  std::vector<cs::SymOp_Type> kept, group;
+  generate(kept, group);
+  for (const std::size_t i : order) {
+    if (holds(group.data(), group.size(), ops[i])) continue;
+    kept.push_back(ops[i]);
+    kept_texts.push_back(texts[i]);
+    if (!generate(kept, group)) break;
+  }
+  if (kept_texts.empty()) kept_texts.push_back(texts.front());  // identity only
+  return kept_texts;
+}
+
+}  // namespace
+
+void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End, int& N_Atoms,
+                   Xtal_Atom_List_Type& Atoms) {
+  KSX_Atoms::Free_Atom_List(Atoms);
+  Atoms.N_Atoms = 0;
+  N_Atoms = 0;
+  const int range_start = std::max(N_Ini, 1);
+  const int end = std::min(N_End, static_cast<int>(Lines.size()));
+  std::vector<Xtal_Atom_Type> read;
+
+  // The atom-site loop: its first column name opens a line (the anisotropic loop may come first).
+  int first = 0;
+  for (int i = range_start; i <= end; ++i) {
+    const std::string line = left_adjusted(Lines[i - 1]);
+    if (starts_with_nocase(line, "_atom_site_") && !starts_with_nocase(line, "_atom_site_aniso_")) {
+      first = i;
+      break;
+    }
+  }
+  if (first == 0) {
+    set_error(" Error reading atoms");
+    return;
+  }
+  N_Ini = first;
+  enum { Lab, Typ, Xc, Yc, Zc, Occ, Uiso, Biso };
+  std::vector<int> col;
+  int n_columns = 0;
+  const int data = read_header(Lines, first, end,
+                               {"_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x",
+                                "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_occupancy",
+                                "_atom_site_U_iso_or_equiv", "_atom_site_B_iso_or_equiv"},
+                               {"_atom_site_", "_oxford_atom_site_"}, col, n_columns);
+  if (col[Xc] == 0 || col[Yc] == 0 || col[Zc] == 0) {
+    set_error(" Error reading atoms");
+    return;
+  }
+  // A row is complete once it reaches the rightmost column that is read.
+  const int need = *std::max_element(col.begin(), col.end());
+  const std::size_t capacity = std::max<std::size_t>(Min_Words, n_columns);
+  Row_Reader rows{Lines, data, end, need, capacity, {}};
+  std::vector<std::string> w;
+  auto word = [&](int c) -> std::string {
+    return c >= 1 && c <= static_cast<int>(w.size()) ? w[c - 1] : std::string();
+  };
+  while (rows.next(w)) {
+    Xtal_Atom_Type atom;
+    KSX_Atoms::Init_Atom_Record(atom);
+    const std::string label = word(col[Lab]);
+    atom.Label = trimmed(label.substr(0, std::min<std::size_t>(10, label.size())));
+    if (col[Typ] == 0) {
+      atom.Chem_Symbol = symbol_of(atom.Label);
+      atom.Species = atom.Chem_Symbol;
+    } else {
+      const std::string t = word(col[Typ]);
+      atom.Species = t.substr(0, std::min<std::size_t>(4, t.size()));
+      atom.Chem_Symbol = symbol_of(t);
+    }
+    for (int k = 0; k < 3; ++k) atom.X[k] = value_of(word(col[Xc + k]), &atom.X_Sigma[k]);
+    if (col[Occ] != 0) {
+      atom.Occ = value_of(word(col[Occ]), &atom.Occ_Sigma);
+    } else {
+      atom.Occ = 1.0;
+      atom.Occ_Sigma = 0.0;
+    }
+    double sigma = 0.0;
+    if (col[Uiso] != 0) {
+      atom.Ueq = value_of(word(col[Uiso]), &sigma);
+    } else if (col[Biso] != 0) {
+      atom.Ueq = value_of(word(col[Biso]), &sigma) / Eight_Pi2;
+      sigma /= Eight_Pi2;
+    } else {
+      atom.Ueq = 0.0;
+    }
+    atom.Biso = atom.Ueq * Eight_Pi2;
+    atom.Biso_Sigma = sigma * Eight_Pi2;
+    atom.U_Kind = "u_ij";
+    read.push_back(atom);
+  }
+  const int after_sites = rows.line_no;
+
+  // The anisotropic loop, wherever it stands in the range: U, B or beta columns.
+  int aniso = 0;
+  for (int i = range_start; i <= end; ++i)
+    if (starts_with_nocase(left_adjusted(Lines[i - 1]), "_atom_site_aniso_")) {
+      aniso = i;
+      break;
+    }
+  if (aniso != 0 && !read.empty()) {
+    const std::vector<std::string> names = {
+        "_atom_site_aniso_label",
+        "_atom_site_aniso_U_11", "_atom_site_aniso_U_22", "_atom_site_aniso_U_33",
+        "_atom_site_aniso_U_12", "_atom_site_aniso_U_13", "_atom_site_aniso_U_23",
+        "_atom_site_aniso_B_11", "_atom_site_aniso_B_22", "_atom_site_aniso_B_33",
+        "_atom_site_aniso_B_12", "_atom_site_aniso_B_13", "_atom_site_aniso_B_23",
+        "_atom_site_aniso_beta_11", "_atom_site_aniso_beta_22", "_atom_site_aniso_beta_33",
+        "_atom_site_aniso_beta_12", "_atom_site_aniso_beta_13", "_atom_site_aniso_beta_23"};
+    int n_cols = 0;
+    const int adata = read_header(Lines, aniso, end, names, {"_atom_site_aniso"}, col, n_cols);
+    // The first complete set of six columns: U, else B, else beta.
+    int set = -1;
+    for (int s = 0; s < 3 && set < 0; ++s) {
+      bool all = true;
+      for (int k = 1; k <= 6; ++k) all = all && col[6 * s + k] != 0;
+      if (all) set = s;
+    }
+    if (col[0] != 0 && set >= 0) {
+      static constexpr std::array<const char*, 3> kinds = {"u_ij", "b_ij", "beta"};
+      std::vector<int> use = {col[0]};
+      for (int k = 1; k <= 6; ++k) use.push_back(col[6 * set + k]);
+      const int aneed = *std::max_element(use.begin(), use.end());
+      Row_Reader arows{Lines, adata, end, std::max(aneed, 7),
+                       std::max<std::size_t>(Min_Words, n_cols), {}};
+      while (arows.next(w)) {
+        const std::string lab = word(use[0]).substr(0, 4);
+        auto it = std::find_if(read.begin(), read.end(), [&](const Xtal_Atom_Type& a) {
+          return a.Label.substr(0, std::min<std::size_t>(4, a.Label.size())) == lab;
+        });
+        if (it == read.end()) continue;
+        for (int k = 0; k < 6; ++k) it->U[k] = value_of(word(use[k + 1]), &it->U_Sigma[k]);
+        it->Thermal_Type = "aniso";
+        it->U_Kind = kinds[set];
+        it->Biso = 0.0;
+        it->Biso_Sigma = 0.0;
+      }
+    }
+  }
+  N_Ini = after_sites;
+
+  if (!read.empty()) {
+    KSX_Atoms::Init_Atom_List(static_cast<int>(read.size()), Atoms);
+    std::copy(read.begin(), read.end(), Atoms.Atom.begin());
+    N_Atoms = static_cast<int>(read.size());
+  }
+}
+
+void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell_Type& Cell,
+                        SpaceGroup_Type& SpG, Xtal_Atom_List_Type& Atoms,
+                        std::optional<std::string> CarType, std::optional<int> Phase) {
+  KSX_Atoms::Free_Atom_List(Atoms);
+  Atoms.N_Atoms = 0;
+  const int n = std::max(0, std::min(N_Lines, static_cast<int>(Lines.size())));
+
+  // Block table: entry k (1-based) the first line of block k, entry k+1 its end.
+  std::array<int, Max_Phases + 2> block{};
+  block.fill(n);
+  block[1] = 1;
+  int first = 0;
+  for (int i = 1; i <= n; ++i) {
+    const std::string line = left_adjusted(Lines[i - 1]);
+    if (starts_with_nocase(line, "data_") && !starts_with_nocase(line, "data_global")) {
+      first = i;
+      break;
+    }
+  }
+  int n_blocks = 1;
+  if (first != 0) {
+    n_blocks = 0;
+    for (int i = first; i <= n; ++i) {
+      if (!starts_with_nocase(left_adjusted(Lines[i - 1]), "data_")) continue;
+      if (++n_blocks > Max_Phases) {
+        set_error(" => Too many phases in this file ");
+        return;
+      }
+      block[n_blocks] = i;
+    }
+  }
+  const int k = Phase ? *Phase : 1;
+  int b_ini = n, b_end = n;  // a phase beyond the blocks: the last line only
+  if (k >= 1 && k <= Max_Phases) {
+    b_ini = block[k];
+    b_end = block[k + 1];
+  }
+
+  // Cell.
+  std::array<double, 6> c{}, s{};
+  int start = b_ini;
+  Get_Cif_Cell(Lines, start, b_end, c, &s);
+  if (Input_Error) return;
+  KSX_Crystal_Metrics::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, Cell,
+                                        CarType ? *CarType : std::string("A"),
+                                        std::array<double, 3>{s[0], s[1], s[2]},
+                                        std::array<double, 3>{s[3], s[4], s[5]});
+
+  // Atoms.
+  start = b_ini;
+  int n_atoms = 0;
+  Get_Cif_Atoms(Lines, start, b_end, n_atoms, Atoms);
+  if (Input_Error) return;
+
+  // Space group: Hermann-Mauguin symbol, else Hall symbol, else the operators as generators.
+  // A symbol the symmetry module cannot build passes on to the next source. When the file also
+  // lists operators, a symbol's group is taken only when it holds them all (modulo whole cells);
+  // otherwise the symbol's other origin choices are tried, then the operators themselves, so
+  // that the group is in the setting of the listed operators.
+  std::vector<std::string> ops(Max_Ops);
+  int n_ops = 0;
+  start = b_ini;
+  Get_Cif_Symm(Lines, start, b_end, n_ops, ops);
+  n_ops = std::clamp(n_ops, 0, Max_Ops);
+  ops.resize(n_ops);
+  for (auto& op : ops)
+    if (op.size() > 60) op.resize(60);
+  std::vector<cs::SymOp_Type> listed;
+  const bool listed_read = n_ops > 0 && parse_ops(ops, listed);
+  auto agrees = [&](const SpaceGroup_Type& g) {
+    const auto m = static_cast<std::size_t>(
+        std::clamp(g.Multiplicity, 0, static_cast<int>(g.Ops.size())));
+    for (const auto& op : listed)
+      if (!holds(g.Ops.data(), m, op)) return false;
+    return true;
+  };
+
+  std::string symbol;
+  bool built = false;
+  std::string failure;
+  std::optional<SpaceGroup_Type> first_built;  // a symbol's group that disagrees with the list
+  // Builds the group of sym; record_failure keeps the message for the final error.
+  auto try_symbol = [&](const std::string& sym, bool record_failure) {
+    if (sym.empty() || built) return;
+    SpaceGroup_Type g;
+    cs::init_err_symm();
+    cs::Set_SpaceGroup(sym, g);
+    if (cs::Symm_Error) {
+      if (record_failure) failure = sym + ": " + cs::Symm_Error_Text;
+      return;
+    }
+    if (agrees(g)) {
+      SpG = std::move(g);
+      built = true;
+    } else if (!first_built) {
+      first_built = std::move(g);
+    }
+  };
+  start = b_ini;
+  Get_Cif_HM(Lines, start, b_end, symbol);
+  if (symbol.size() > 20) symbol.resize(20);
+  const bool have_hm = !symbol.empty();
+  const bool hm_built_disagrees = [&] {
+    try_symbol(symbol, true);
+    return !built && first_built.has_value();
+  }();
+  if (hm_built_disagrees) {
+    const std::string base = symbol.substr(0, symbol.find(':'));
+    std::vector<std::string> others = {base + ":1", base + ":2"};
+    // A symbol the table of settings lists without its origin choices ("F d 3 m" beside
+    // "F D -3 M:1"): the origin choices of the same group number.
+    if (KSX_Symmetry_Tables::Spgr_Info)
+      for (const auto& row : *KSX_Symmetry_Tables::Spgr_Info)
+        if (row.spg_number == first_built->Number && !row.setting_info.empty() &&
+            (row.setting_info[0] == '1' || row.setting_info[0] == '2'))
+          others.push_back(row.hm_symbol);
+    for (const auto& other : others)
+      if (other != symbol) try_symbol(other, false);
+  }
+  start = b_ini;
+  Get_Cif_Hall(Lines, start, b_end, symbol);
+  if (symbol.size() > 20) symbol.resize(20);
+  const bool have_hall = !symbol.empty();
+  try_symbol(symbol, true);
+  if (!built) {
+    if (n_ops == 0 && !have_hm && !have_hall) {
+      set_error(" => No Space Group/No Symmetry information in this file ");
+      return;
+    }
+    if (n_ops > 0) {
+      std::vector<std::string> gens = generating_subset(ops, listed, listed_read);
+      cs::init_err_symm();
+      cs::Set_SpaceGroup("", SpG, &gens, static_cast<int>(gens.size()), "GEN");
+      if (cs::Symm_Error) failure = "operators: " + cs::Symm_Error_Text;
+      else built = true;
+    }
+  }
+  if (!built && first_built) {
+    // The operators build no group: keep the symbol's.
+    cs::init_err_symm();
+    SpG = std::move(*first_built);
+    built = true;
+  }
+  if (!built) {
+    set_error(" => Space group not built from " + failure);
+    return;
+  }
+
+  // Library conventions: occupancy per site of the conventional cell, B, and betas.
+  for (int i = 0; i < Atoms.N_Atoms && i < static_cast<int>(Atoms.Atom.size()); ++i) {
+    Xtal_Atom_Type& a = Atoms.Atom[i];
+    if (SpG.Multiplicity > 0) {
+      a.Mult = cs::get_multip_pos(a.X, SpG);
+      const double f = static_cast<double>(a.Mult) / SpG.Multiplicity;
+      a.Occ *= f;
+      a.Occ_Sigma *= f;
+      if (a.Occ < Eps_Occ) a.Occ = f;
+    }
+    if (a.Thermal_Type == "isotr") {
+      a.Biso = a.Ueq * Eight_Pi2;
+    } else if (a.Thermal_Type == "aniso") {
+      if (a.U_Kind == "u_ij") {
+        a.U = KSX_Crystal_Metrics::convert_u_betas(a.U, Cell);
+        a.U_Sigma = KSX_Crystal_Metrics::convert_u_betas(a.U_Sigma, Cell);
+      } else if (a.U_Kind == "b_ij") {
+        a.U = KSX_Crystal_Metrics::convert_b_betas(a.U, Cell);
+        a.U_Sigma = KSX_Crystal_Metrics::convert_b_betas(a.U_Sigma, Cell);
+      }
+      a.U_Kind = "beta";
+    }
+  }
+}
+
+}  // namespace KSX_Structure_Input
