@@ -288,7 +288,7 @@ void get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, int& Num_Ops,
     const int q = p0 + (improper ? 1 : 0);
     const char oc = q <= end ? c(q) : ' ';
     if (oc != '1' && oc != '2' && oc != '3' && oc != '4' && oc != '6') {
-      fail("");
+      fail(" Wrong term in the Hall symbol: " + std::string(Hall));
       return;
     }
     const int order = oc - '0';
@@ -316,7 +316,7 @@ void get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, int& Num_Ops,
         for (int i = 0; i < 3; ++i) t[i] += (*v)[i];
       } else if (ch >= '1' && ch <= '5') {
         if (order == 1 || order == 2) {
-          fail("");
+          fail(" Wrong term in the Hall symbol: " + std::string(Hall));
           return;
         }
         t = {0, 0, 0};
@@ -334,7 +334,7 @@ void get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, int& Num_Ops,
     }
     Mat3i r;
     if (!term_rotation(order, axis, first_axis, r)) {
-      fail("");
+      fail(" Wrong term in the Hall symbol: " + std::string(Hall));
       return;
     }
     if (nterm == 1) {

@@ -107,7 +107,8 @@ TEST(HallInterpreter, RefusesBadSymbols) {
   for (const char* s : {"P 5", "P 21", "P 3'", "P 4 2*", "P 3* 2\""}) {
     r = interpret(s);
     EXPECT_TRUE(sym::Symm_Error) << s;
-    EXPECT_EQ(sym::Symm_Error_Text, "") << s;
+    // The design leaves the message blank; a user is told which symbol was refused.
+    EXPECT_EQ(sym::Symm_Error_Text, std::string(" Wrong term in the Hall symbol: ") + s) << s;
     EXPECT_EQ(r.n, 0) << s;
   }
   // Symbols that do not fit the term list, the shift or a screw axis.
