@@ -126,4 +126,85 @@ void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
 
 // ---- end CIF structure reader ----
 
+// ---- KXF job descriptions and KXF structure files ----
+
+struct Range_Pair {
+  double Low = 0.0;
+  double High = 0.0;
+};
+
+// The job part of a KXF file. Per-pattern vectors have Num_Patterns entries ([k-1] is pattern
+// k), Phase_Name Num_Phases and Cmd_Line Num_Cmd (empty when there is none).
+struct Job_Description_Type {
+  std::string Title;  // 120 characters
+  int Num_Phases = 0;
+  int Num_Patterns = 0;
+  int Num_Cmd = 0;
+  std::vector<std::string> Pat_Type;    // 16 characters
+  std::vector<std::string> Phase_Name;  // 128 characters
+  std::vector<std::string> Cmd_Line;    // 128 characters
+  std::vector<Range_Pair> Range_Stl;
+  std::vector<Range_Pair> Range_Q;
+  std::vector<Range_Pair> Range_d;
+  std::vector<Range_Pair> Range_2theta;
+  std::vector<Range_Pair> Range_Energy;
+  std::vector<Range_Pair> Range_TOF;
+  std::vector<Range_Pair> Lambda;
+  std::vector<double> Ratio;
+  std::vector<double> Dtt1;
+  std::vector<double> Dtt2;
+};
+
+// Title, patterns, phase names and command lines of lines N_Ini..N_End; reports nothing (a
+// PATT_ line that does not fit "9fffff" ends the reading, see FindFMT_Error_Number).
+void Read_KXF_Job(const std::vector<std::string>& Lines, int N_Ini, int N_End,
+                  Job_Description_Type& Job);
+
+// Cell, space group and atoms of phase Phase (1 when absent) of the first N_Lines lines, and the
+// job description of that phase when Job is given. CarType goes to set_crystal_cell ("A" when
+// absent). Failures set Input_Error.
+void Read_KXF_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell_Type& Cell,
+                        SpaceGroup_Type& SpG, Xtal_Atom_List_Type& Atoms,
+                        std::optional<std::string> CarType = std::nullopt,
+                        std::optional<int> Phase = std::nullopt,
+                        Job_Description_Type* Job = nullptr);
+
+// ---- end KXF job descriptions and KXF structure files ----
+
+// ---- SHELX cards and structure reader ----
+
+// Card readers of SHELX .ins/.res files. Each searches its card from N_Ini (moved to the line of
+// a card found) to N_End and leaves its defaults when the card is absent or does not read.
+// CELL (exactly 7 numbers) then ZERR (from the CELL line, exactly 7 numbers); all 0 by default.
+void Get_Shx_Cell(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
+                  std::array<double, 6>& Cell, std::array<double, 6>* Std_Cell = nullptr,
+                  double* Lambda = nullptr, int* Z = nullptr);
+// SFAC words into Elem_Type[0..N_Elem_Type-1] (the vector's size is the room); UNIT into
+// N_Elem (entries beyond the card's numbers 0) when given.
+void Get_Shx_Sfac_Unit(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
+                       int& N_Elem_Type, std::vector<std::string>& Elem_Type,
+                       std::vector<double>* N_Elem = nullptr);
+// FVAR values into Fvar (the vector's size is the room); N_Fvar the number read, 1 by default.
+void Get_Shx_Fvar(const std::vector<std::string>& Lines, int& N_Ini, int N_End, int& N_Fvar,
+                  std::vector<double>& Fvar);
+void Get_Shx_Latt(const std::vector<std::string>& Lines, int& N_Ini, int N_End, int& Latt);
+// One operator text per SYMM card into Text[0..N_Symm-1] (the vector's size is the room); N_Ini
+// ends on the line after the last SYMM card, unchanged when there is none.
+void Get_Shx_Symm(const std::vector<std::string>& Lines, int& N_Ini, int N_End, int& N_Symm,
+                  std::vector<std::string>& Text);
+void Get_Shx_Title(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
+                   std::string& Title);
+// Atom lines of N_Ini..N_End into a new list, with fixed parameters, free variables (the first
+// N_Fvar values of Fvar) and riding displacements decoded. Elem_Type: the SFAC names.
+void Get_Shx_Atoms(const std::vector<std::string>& Lines, int N_Ini, int N_End, int N_Fvar,
+                   const std::vector<double>& Fvar, const std::vector<std::string>& Elem_Type,
+                   const Cell_Type& Cell, Xtal_Atom_List_Type& Atoms);
+// Cell, space group (LATT and SYMM as generators) and atoms of the first N_Lines lines; CarType
+// goes to set_crystal_cell ("A" when absent).
+void Read_Shx_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell_Type& Cell,
+                        SpaceGroup_Type& SpG, Xtal_Atom_List_Type& Atoms,
+                        std::optional<std::string> CarType = std::nullopt);
+
+// ---- end SHELX cards and structure reader ----
+
 }  // namespace KSX_Structure_Input
