@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "symmetry/ksx_crystallographic_symmetry.h"
+#include "text/fixed_format.h"
 
 namespace KSX_Crystallographic_Symmetry::detail {
 
@@ -15,10 +16,6 @@ inline void set_error(std::string_view text) {
   Symm_Error_Text = std::string(text.substr(0, 150));
 }
 
-// The text without its trailing blanks (the content of a blank-padded field).
-inline std::string_view trim_right(std::string_view s) {
-  const std::size_t last = s.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
-}
+using fixfmt::trim_right;
 
 }  // namespace KSX_Crystallographic_Symmetry::detail

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "symmetry/ksx_symmetry_tables.h"
+#include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
 
 namespace KSX_Symmetry_Tables {
@@ -13,10 +14,7 @@ constexpr std::size_t row_length = 120;
 constexpr std::size_t symbol_columns = 10;
 constexpr std::size_t generator_column = 12;  // first column handed out by get_generators
 
-std::string_view trim_right(std::string_view s) {
-  const std::size_t last = s.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
-}
+using fixfmt::trim_right;
 
 // Reads the first item of text as a free-format integer: leading blanks skipped, the item ends
 // at a blank, a comma, a slash or the end. False when the item is empty, is not a signed

@@ -574,11 +574,7 @@ bool read_logical(std::string_view field, bool& v) {
   return true;
 }
 
-std::string right_trimmed(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return std::string(s.substr(0, n));
-}
+std::string right_trimmed(std::string_view s) { return std::string(trim_right(s)); }
 
 class Reader {
  public:

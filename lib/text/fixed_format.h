@@ -44,6 +44,12 @@ std::string X(int n);                               // nX: n blanks
 // The fixed-length field of a text: cut to n characters or padded with blanks to n.
 std::string pad(std::string_view s, std::size_t n);
 
+// The content of a blank-padded field: the text without its trailing blanks.
+inline std::string_view trim_right(std::string_view s) {
+  const std::size_t last = s.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
+}
+
 // One value given to write().
 using Value = std::variant<long long, double, std::string_view, bool>;
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "text/file_units.h"
+#include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
 
 namespace KSX_String_Utilities {
@@ -14,10 +15,7 @@ constexpr int max_unit = 499;
 // number_lines looks at this many characters of each line.
 constexpr std::size_t counted_line_length = 256;
 
-std::string_view trim_right(std::string_view s) {
-  const auto last = s.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
-}
+using fixfmt::trim_right;
 
 std::string_view left_adjust(std::string_view s) {
   const auto first = s.find_first_not_of(' ');

@@ -15,10 +15,7 @@ namespace {
 
 constexpr std::size_t error_text_length = 150;
 
-std::string_view trim_right(std::string_view s) {
-  const auto last = s.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
-}
+using fixfmt::trim_right;
 
 std::string_view trim(std::string_view s) {
   s = trim_right(s);

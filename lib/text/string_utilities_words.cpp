@@ -2,15 +2,13 @@
 #include <algorithm>
 
 #include "text/ksx_string_utilities.h"
+#include "text/fixed_format.h"
 
 namespace KSX_String_Utilities {
 namespace {
 
 // Content of the field without its trailing blanks.
-std::string_view trim_right(std::string_view s) {
-  const auto last = s.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
-}
+using fixfmt::trim_right;
 
 // Content without leading and trailing blanks (a left-adjusted field, trimmed).
 std::string_view trim_both(std::string_view s) {
