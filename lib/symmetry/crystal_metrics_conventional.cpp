@@ -75,6 +75,19 @@ std::string centring_text(const imat3& tr, const std::string& family) {
   return std::string();
 }
 
+// The message of a cell of the family whose transformation has determinant det (1, 2 or 4);
+// an unrecognised centring keeps the message as it was.
+void set_lattice_message(int det, const imat3& tr, const std::string& family, std::string& message) {
+  if (det == 1) {
+    message = family + ", Primitive cell";
+  } else if (det == 2) {
+    const std::string t = centring_text(tr, family);
+    if (!t.empty()) message = t;
+  } else {
+    message = family + ", F-centred cell";
+  }
+}
+
 const char* const rhombohedral_failure =
     "Trigonal/Rhombohedral test failed! Supply only one two-fold axis";
 
@@ -183,14 +196,7 @@ void three_axes(const Twofold_List_Type& tf, double s, Cell_Type& cell, imat3& t
       ok = false;
       return;
     }
-    if (det == 1) {
-      message = "Orthorhombic, Primitive cell";
-    } else if (det == 2) {
-      const std::string t = centring_text(tr, "Orthorhombic");
-      if (!t.empty()) message = t;
-    } else {
-      message = "Orthorhombic, F-centred cell";
-    }
+    set_lattice_message(det, tr, "Orthorhombic", message);
     final_step(a, b, c, cell);
     return;
   }
@@ -371,14 +377,7 @@ void cubic(const Twofold_List_Type& tf, double length_tol, Cell_Type& cell, imat
     ok = false;
     return;
   }
-  if (det == 1) {
-    message = "Cubic, Primitive cell";
-  } else if (det == 2) {
-    const std::string t = centring_text(tr, "Cubic");
-    if (!t.empty()) message = t;
-  } else {
-    message = "Cubic, F-centred cell";
-  }
+  set_lattice_message(det, tr, "Cubic", message);
   final_step(tf.axis_cart[ia], tf.axis_cart[ib], c, cell);
 }
 

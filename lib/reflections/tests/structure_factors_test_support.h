@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "reflections/ksx_structure_factors.h"
+#include "reflections/tests/reflections_test_support.h"
 #include "reflections/structure_factors_detail.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "text/file_units.h"
@@ -22,14 +23,7 @@ namespace sf_test {
 
 namespace SF = KSX_Structure_Factors;
 
-inline SF::SpaceGroup_Type group(const std::string& symbol) {
-  SF::SpaceGroup_Type g;
-  KSX_Crystallographic_Symmetry::init_err_symm();
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(KSX_Crystallographic_Symmetry::Symm_Error)
-      << symbol << ": " << KSX_Crystallographic_Symmetry::Symm_Error_Text;
-  return g;
-}
+using refl_test::group;
 
 struct AtomSpec {
   std::string chem, species;
@@ -91,21 +85,6 @@ inline void reset_state() {
   SF::SFac_Error_Text.clear();
 }
 
-// Runs write(unit) on a fresh file unit and returns the lines written.
-template <class F>
-std::vector<std::string> capture(F write) {
-  static int serial = 0;
-  const auto path = std::filesystem::path(testing::TempDir()) /
-                    ("sf_capture_" + std::to_string(::getpid()) + "_" + std::to_string(++serial) + ".txt");
-  const int unit = 78;
-  EXPECT_EQ(file_units::open(unit, path.string(), file_units::Mode::Write), file_units::IO_OK);
-  write(unit);
-  file_units::close(unit);
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  std::filesystem::remove(path);
-  return lines;
-}
+using refl_test::capture;
 
 }  // namespace sf_test
