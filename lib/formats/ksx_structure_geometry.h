@@ -121,4 +121,120 @@ void Calc_Dist_Angle_Table(double Dmax, double Dangl, const Cell_Type& Cell,
 
 // ---- end Distance and angle tables ----
 
+// ---- Euler angles of orthogonal matrices ----
+
+// Euler angles of an orthogonal matrix, M = Rz(Phi) Ry(Theta) Rz(Chi) (as Set_Euler_Matrix).
+// Code "D"/"d" returns degrees, anything else or absent radians. Theta in [0, pi]; when Theta
+// is 0 or pi, Phi = 0 and Chi in [0, pi]. A matrix whose M^T M differs from the identity by
+// more than 5e-5 (sum of absolute deviations) sets the error state; the outputs are kept.
+void Get_PhiTheChi(const Mat3& M, double& Phi, double& Theta, double& Chi,
+                   const std::optional<std::string>& Code = std::nullopt);
+// Four-circle angles of an orthogonal matrix, M = Rz(-Omega) Ry(Chi) Rz(-Phi); Chi in [0, pi],
+// Omega = 0 when Chi is 0 or pi. Code and orthogonality test as for Get_PhiTheChi.
+void Get_OmegaChiPhi(const Mat3& M, double& Omega, double& Chi, double& Phi,
+                     const std::optional<std::string>& Code = std::nullopt);
+// Euler angles of the frame of three positions (T takes them to Cartesian): z from x3 to x1,
+// y normal to the plane of the three, x in the plane; R (when given) receives the columns
+// x, y, z of the frame. Positions that span no plane leave a null column in R, so the
+// orthogonality test of Get_PhiTheChi fails and sets the error state.
+void Get_Molecule_Frame_Angles(const Vec3& x1, const Vec3& x2, const Vec3& x3, const Mat3& T,
+                               double& Phi, double& Theta, double& Chi, Mat3* R = nullptr,
+                               const std::optional<std::string>& Code = std::nullopt);
+// Rotation R that turns u onto the direction of v, with its axis (u x v, not normalised) and
+// angle in degrees when asked for. Parallel vectors give the identity, opposite ones the
+// negative identity (axis and angle 0); so does a null u or v.
+void Get_Rotation_U_To_V(const Vec3& u, const Vec3& v, Mat3& R, Vec3* Axis = nullptr,
+                         double* Angle = nullptr);
+
+// ---- end Euler angles of orthogonal matrices ----
+
+// ---- Distance and angle report with standard deviations ----
+
+// Fills the coordination table (Coord_Op and Coord_Sigma included, Coord_Trans the whole-cell
+// translation alone) with every neighbour within Dmax of every atom, the operators 1 ..
+// SpG.Multiplicity covering the whole group, and forms the angles between bonds not longer
+// than Dangl (Dangl > 0.001), each with its standard deviation. Writes the listing when Unit
+// is given and positive, the restraints file on Restraints_Unit (named Restraints_File, else
+// "KSX_Restraints.tpcr") and the CIF geometry block on Cif_Unit (open for writing) when those
+// are given. Too many neighbours of one atom set the error state and stop the report; the
+// restraints file is then not written. A restraints file that cannot be opened or written sets
+// the error state too, after the table is complete.
+void Write_Distances_Restraints(double Dmax, double Dangl, const Cell_Type& Cell,
+                                const SpaceGroup_Type& SpG, const Xtal_Atom_List_Type& Atoms,
+                                std::optional<int> Unit = std::nullopt,
+                                std::optional<int> Restraints_Unit = std::nullopt,
+                                std::optional<int> Cif_Unit = std::nullopt,
+                                const std::optional<std::string>& Restraints_File = std::nullopt);
+
+// ---- end Distance and angle report with standard deviations ----
+
+// ---- Restraints file ----
+
+// Written by Write_Distances_Restraints when it is given a restraints unit: proposed soft
+// distance and angle restraints, through a temporary file renamed into place at the end.
+
+// ---- end Restraints file ----
+
+// ---- CIF geometry block ----
+
+// Written by Write_Distances_Restraints when it is given a CIF unit: the cell-setting and
+// symmetry items of the group and the loops of bond distances and bond angles.
+
+// ---- end CIF geometry block ----
+
+// ---- Distances in P1 and the neighbouring matrix ----
+
+using Cell_Atoms_Type = KSX_Atoms::Cell_Atoms_Type;
+
+// Every distance up to Dmax among the atoms of Cell_Atoms, taken as the whole content of the
+// cell: only the centring vectors of SpG and whole-cell translations are applied. Fills the
+// neighbour fields (count, atom, distance, translation) of every atom and the distinct
+// distances by label pair; when Unit is given and positive, lists the neighbours of each atom
+// and the neighbouring matrix (images of atom j around atom i). More neighbours of one atom than
+// 3 nint(0.74048 (Dmax/1.1)**3) or than the record holds set the error state; the neighbour
+// fields are then invalid.
+void P1_dist(double Dmax, const Cell_Type& Cell, const SpaceGroup_Type& SpG,
+             Cell_Atoms_Type& Ac, std::optional<int> Unit = std::nullopt);
+
+// ---- end Distances in P1 and the neighbouring matrix ----
+
+// ---- Listing of distances with symmetry operators ----
+
+// Lists on Lun, for every atom, all distances up to Dmax to the atoms of the crystal generated
+// by the operators (with the inversion for centre code 2), centring vectors and whole-cell
+// translations of SpG, with operator number and translation. Stores nothing, reports nothing.
+void Write_Symmetry_Distances(int Lun, double Dmax, const Cell_Type& Cell,
+                              const SpaceGroup_Type& SpG, const Xtal_Atom_List_Type& A);
+
+// ---- end Listing of distances with symmetry operators ----
+
+// ---- Coordination tables with symmetry ----
+
+// Refills Coord_Count, Coord_Atom, Coord_Op, Coord_Trans and Coord_Dist (allocated beforehand
+// by Alloc_Coord_Table for this list) with every neighbour within Dmax of every atom, over all
+// SpG.Multiplicity operators and whole-cell translations. At most Maxcoor neighbours (and no
+// more than Coord_Max) are kept per atom: further ones are dropped and set the error state
+// with " => Too many distances around atom: " and the label; the state is not cleared.
+void Set_Coordination_Tables(int Maxcoor, double Dmax, const Cell_Type& Cell,
+                             const SpaceGroup_Type& SpG, const Xtal_Atom_List_Type& A);
+// The same after atom Moved (1..N) alone has moved: recomputes it and every atom that was or
+// is its neighbour; the other rows stay as they are. An index outside 1..N changes nothing.
+void Update_Coordination_Tables(int Moved, int Maxcoor, double Dmax, const Cell_Type& Cell,
+                                const SpaceGroup_Type& SpG, const Xtal_Atom_List_Type& A);
+
+// ---- end Coordination tables with symmetry ----
+
+// ---- Point lists: points of a new cell and orbit numbers ----
+
+// Every distinct point of the new cell (a'_r = sum_c Mt(r, c) a_c, origin Orig) from the points
+// of Pl: Npl receives them reduced into [0, 1) and named "<name>_<n>", n counting in Npl.
+// Ierr 0 on success; 1 when Mt is singular (Npl untouched, the message in the 3-D mathematics
+// error state); 2 when Npl has no room for a further point (it then holds the points that fit).
+void Set_New_Cell_Points(const Mat3& Mt, const Vec3& Orig, const Point_Set_Type& Pl,
+                         Point_Set_Type& Npl, int& Ierr);
+// Point_Tag of every point becomes the number of its orbit under SpG (1, 2, ... in list order).
+void Set_Point_Orbits(const SpaceGroup_Type& SpG, Point_Set_Type& Pl);
+
+// ---- end Point lists: points of a new cell and orbit numbers ----
+
 }  // namespace KSX_Structure_Geometry

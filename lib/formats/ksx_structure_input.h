@@ -207,4 +207,94 @@ void Read_Shx_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
 
 // ---- end SHELX cards and structure reader ----
 
+// ---- Control-file phase reader ----
+
+// Cell, space group and atoms of phase Phase (1 when absent) of the first N lines of a refinement
+// control file, found by the comment markers and keywords its writer puts in every phase block.
+// Frame goes to set_crystal_cell unchanged (the setter's default when absent). Atoms is always
+// reset first; Cell and SpG change only when their lines are read. Failures set Input_Error; the
+// reader never clears it. Phases beyond the 20th are not located; a Phase outside the phases
+// located, a phase without cell or group line and fewer atoms than announced are errors too
+// (the rest of the phase is still read; on an atom error the list keeps the atoms read whole).
+// A group symbol that does not build is the space-group error; the atoms are then not read.
+void Read_Pcr_Structure(const std::vector<std::string>& Lines, int N, Cell_Type& Cell,
+                        SpaceGroup_Type& SpG, Xtal_Atom_List_Type& Atoms,
+                        std::optional<std::string> Frame = std::nullopt,
+                        std::optional<int> Phase = std::nullopt);
+
+// ---- end Control-file phase reader ----
+
+// ---- Structure-file dispatcher and phase location ----
+
+// Reads the file once (at most 132 characters of each line) and hands its lines to the reader
+// that the first three characters of Mode name, case-blind: "cif" Read_Cif_Structure, "pcr"
+// Read_Pcr_Structure, "shx" Read_Shx_Structure, anything else (or no Mode) Read_KXF_Structure.
+// Phase, Job_Info and Frame are passed on to the readers that take them, only when given. Atoms,
+// and Job_Info and File_List when given, are reset first; File_List then receives the lines.
+// A missing or empty file sets Input_Error; otherwise the reader's error state is the result.
+void Read_Xtal_Structure_File(const std::string& File_Name, Cell_Type& Cell, SpaceGroup_Type& SpG,
+                              Xtal_Atom_List_Type& Atoms,
+                              std::optional<std::string> Mode = std::nullopt,
+                              std::optional<int> Phase = std::nullopt,
+                              Job_Description_Type* Job_Info = nullptr,
+                              File_Lines_Type* File_List = nullptr,
+                              std::optional<std::string> Frame = std::nullopt);
+
+// Phases of a CIF (data blocks) or control file: N_Phases, Phase_Names[k-1] the name of phase k
+// and Phase_Lines(1, k) / Phase_Lines(2, k) its first and last line (first index from the
+// matrix's lower bound). The caller sizes both; the room is the smaller of Phase_Names.size()
+// and the columns of Phase_Lines (none with fewer than two rows). A file with more phases than
+// the room fills the room and sets Input_Error.
+// Locate_Phases_In_File chooses by the extension after the last "." (CIF or PCR, case-blind).
+void Locate_Phases_In_File(const std::string& File_Name, int& N_Phases,
+                           std::vector<std::string>& Phase_Names, ksx::Matrix<int>& Phase_Lines);
+void Locate_Cif_Phases(const std::string& File_Name, int& N_Phases,
+                       std::vector<std::string>& Phase_Names, ksx::Matrix<int>& Phase_Lines);
+void Locate_Pcr_Phases(const std::string& File_Name, int& N_Phases,
+                       std::vector<std::string>& Phase_Names, ksx::Matrix<int>& Phase_Lines);
+
+// ---- end Structure-file dispatcher and phase location ----
+
+// ---- KXF writer ----
+
+// The structure as a KXF file on Lun, a unit the caller has opened (and closes): TITLE (when
+// Title is given), two comment lines, Cell with standard deviations, Spgr and the atom block.
+// Reports nothing.
+void Write_KXF(int Lun, const Cell_Type& Cell, const SpaceGroup_Type& SpG,
+               const Xtal_Atom_List_Type& Atoms, std::optional<std::string> Title = std::nullopt);
+// The atom block alone on Lun (6, standard output, when absent); with Cell, anisotropic atoms
+// also get the comment line of their tensor in the other convention (betas or U).
+void Write_KXF_Atoms(const Xtal_Atom_List_Type& Atoms, std::optional<int> Lun = std::nullopt,
+                     const Cell_Type* Cell = nullptr);
+
+// ---- end KXF writer ----
+
+// ---- SHELX instruction writer ----
+
+// SHELX instruction file File_Name: TITL, CELL, ZERR, LATT, SYMM, empty SFAC and UNIT, the job
+// block of Job (0 PATT, 1 TREF, 2 least squares with the atoms, other codes none), HKLF 4, END.
+// A group whose inversion centre is off the origin ends the file after ZERR with an error line.
+// The file is written through a temporary file and closed; a failure to open or write it sets
+// Input_Error (the state is not cleared on success).
+void Write_Shx_Ins(const std::string& File_Name, int Job, const std::string& Title,
+                   double Lambda, int Z, const Cell_Type& Cell, const SpaceGroup_Type& SpG,
+                   const Xtal_Atom_List_Type& Atoms);
+
+// ---- end SHELX instruction writer ----
+
+// ---- CIF powder-profile writer and structure-report form ----
+// Both write through a temporary file renamed into place, on the unit that already holds the
+// file (closed first) or else unit 61, and close the file. A failure to open or write it sets
+// Input_Error (the state is not cleared on success).
+
+// The empty frame of a powder-profile block (18 lines); Block_Id 0 writes no identifier.
+void Write_Cif_Profile_Block(const std::string& File_Name, int Block_Id);
+// The empty CIF submission form of a structure report: Report_Kind 0 single crystal (404
+// lines), 1 powder (462 lines), any other value the common items only (359 lines). A blank
+// Block_Code gives the data block line "data_?".
+void Write_Cif_Report_Form(const std::string& File_Name, int Report_Kind,
+                           const std::string& Block_Code);
+
+// ---- end CIF powder-profile writer and structure-report form ----
+
 }  // namespace KSX_Structure_Input

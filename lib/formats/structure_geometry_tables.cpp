@@ -3,9 +3,11 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <span>
 #include <string_view>
 
 #include "formats/ksx_structure_geometry.h"
+#include "formats/structure_geometry_search.h"
 #include "math/ksx_math_general.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
@@ -17,12 +19,8 @@ namespace {
 
 using KSX_Crystallographic_Symmetry::applyso;
 using KSX_Math_General::acosd_dp;
-
-// Number of atoms whose records the list really holds.
-int atoms_held(const Xtal_Atom_List_Type& atoms) {
-  const auto held = static_cast<long long>(atoms.Atom.size());
-  return static_cast<int>(std::clamp<long long>(atoms.N_Atoms, 0, std::min<long long>(held, INT_MAX)));
-}
+using search_detail::atoms_held;
+using search_detail::list_inversion_operators;
 
 std::string trim_right(std::string_view s) {
   const auto end = s.find_last_not_of(' ');
@@ -33,59 +31,6 @@ std::string trim_right(std::string_view s) {
 std::string label5(const std::string& label) { return fixfmt::pad(label, 5); }
 
 void put(int unit, std::string_view text) { file_units::write_line(unit, text); }
-
-double cart_distance(const Mat3& m, const Vec3& d) {
-  double s = 0.0;
-  for (int r = 0; r < 3; ++r) {
-    const double v = m[r][0] * d[0] + m[r][1] * d[1] + m[r][2] * d[2];
-    s += v * v;
-  }
-  return std::sqrt(s);
-}
-
-// The read-out format of the angle block: three angle lines and the line of both positions.
-std::string angle_format() {
-  const std::string line = "\"    (\",a,\")-(\",a,\")-(\",a,\"):\",f8.3/";
-  std::string f = "(" + line;
-  f += line;
-  f += line;
-  f += "\"         (\",a,\") :\",3f8.4,\"  (\",a,\") :\",3f8.4)";
-  return f;
-}
-
-// The operators combined with the inversion centre, two to a line, at most twelve lines.
-void list_inversion_operators(int unit, const SpaceGroup_Type& spg, int first, int last) {
-  put(unit, fixfmt::write("(/,a)", " => Symmetry operators combined with inversion centre:"));
-  std::array<std::string, 12> buffer;
-  buffer.fill(std::string(80, ' '));
-  int line = 0;  // 0-based current line
-  for (int k = first; k <= last; ++k) {
-    const std::string text = fixfmt::write("(a,i2,a,a)", " => SYMM(", k, "): ",
-                                           trim_right(spg.Op_Texts[k - 1]));
-    if (line >= 12) break;
-    if (k % 2 == 1) {
-      buffer[line].replace(0, 34, fixfmt::pad(text, 34));
-    } else {
-      buffer[line].replace(35, 35, fixfmt::pad(text, 35));
-      ++line;
-    }
-  }
-  const int n = std::min(line + 1, 12);
-  for (int l = 0; l < n; ++l) put(unit, buffer[l]);
-}
-
-// Index range of whole-cell translations t along one axis that can bring the image xs (plus
-// a centring component between cmin and cmax) within reach of x, |x' - x| <= reach.
-bool translation_range(double x, double xs, double cmin, double cmax, double reach, int& lo,
-                       int& hi) {
-  const double a = std::floor(x - xs - cmax - reach);
-  const double b = std::ceil(x - xs - cmin + reach);
-  // Coordinates too large for a whole-cell count cannot be placed near the atom.
-  if (!(a >= -1.0e9 && b <= 1.0e9)) return false;
-  lo = static_cast<int>(a);
-  hi = static_cast<int>(b);
-  return lo <= hi;
-}
 
 }  // namespace
 
@@ -138,13 +83,9 @@ void Calc_Dist_Angle_Table(double Dmax, double Dangl, const Cell_Type& Cell,
   Alloc_Coord_Table(Atoms, SpG.Multiplicity, Dmax, max);
   if (Geometry_Error) return;
 
-  // Reach of a neighbour along each axis: the spacing of the lattice planes normal to the
-  // axis is 1/a*, so a point within dmax differs by at most dmax a* in that coordinate.
-  const Vec3 reach = {Dmax * Cell.rcell_len[0], Dmax * Cell.rcell_len[1],
-                      Dmax * Cell.rcell_len[2]};
-  const Vec3 w = {1.0 / Cell.rcell_len[0], 1.0 / Cell.rcell_len[1], 1.0 / Cell.rcell_len[2]};
   const bool angles = Dangl > 0.001;
-  const std::string angfmt = angles && print ? angle_format() : std::string();
+  const std::string angfmt =
+      angles && print ? geometry_detail::angle_block_format("f8.3", "3f8.4") : std::string();
 
   int nops = std::clamp(SpG.Num_Ops, 0, 192);
   if (SpG.Centred == 2) {
@@ -152,12 +93,7 @@ void Calc_Dist_Angle_Table(double Dmax, double Dangl, const Cell_Type& Cell,
     if (print) list_inversion_operators(lun, SpG, SpG.Num_Ops + 1, nops);
   }
   const int nlat = std::clamp(SpG.Num_Lattice, 0, 12);
-  Vec3 cmin{}, cmax{};
-  for (int m = 0; m < nlat; ++m)
-    for (int a = 0; a < 3; ++a) {
-      cmin[a] = m == 0 ? SpG.Lattice_Trans[m][a] : std::min(cmin[a], SpG.Lattice_Trans[m][a]);
-      cmax[a] = m == 0 ? SpG.Lattice_Trans[m][a] : std::max(cmax[a], SpG.Lattice_Trans[m][a]);
-    }
+  const std::span<const Vec3> centring(SpG.Lattice_Trans.data(), static_cast<std::size_t>(nlat));
 
   const int n = Coord_N_Atoms;
   const std::string dash67 = "    " + std::string(67, '-');
@@ -184,57 +120,31 @@ void Calc_Dist_Angle_Table(double Dmax, double Dangl, const Cell_Type& Cell,
       accepted.assign(1, xi);
       for (int j = 1; j <= nops; ++j) {
         const Vec3 xs = applyso(SpG.Ops[j - 1], ak.X);
-        // Translations are searched around the image itself, so that atoms near the cell
-        // edges or with coordinates outside [0, 1) find every neighbour.
-        std::array<int, 3> lo{}, hi{};
-        bool reachable = true;
-        for (int a = 0; a < 3 && reachable; ++a)
-          reachable = translation_range(xi[a], xs[a], cmin[a], cmax[a], reach[a], lo[a], hi[a]);
-        if (!reachable) continue;
-        for (int t1 = lo[0]; t1 <= hi[0]; ++t1)
-          for (int t2 = lo[1]; t2 <= hi[1]; ++t2)
-            for (int t3 = lo[2]; t3 <= hi[2]; ++t3)
-              for (int m = 0; m < nlat; ++m) {
-                const auto& c = SpG.Lattice_Trans[m];
-                const Vec3 tn = {c[0] + t1, c[1] + t2, c[2] + t3};
-                const Vec3 xp = {xs[0] + tn[0], xs[1] + tn[1], xs[2] + tn[2]};
-                if (std::abs(xp[0] - xi[0]) * w[0] > Dmax ||
-                    std::abs(xp[1] - xi[1]) * w[1] > Dmax ||
-                    std::abs(xp[2] - xi[2]) * w[2] > Dmax)
-                  continue;
-                bool seen = false;
-                for (const auto& p : accepted)
-                  if (std::abs(p[0] - xp[0]) + std::abs(p[1] - xp[1]) + std::abs(p[2] - xp[2]) <=
-                      0.001) {
-                    seen = true;
-                    break;
-                  }
-                if (seen) continue;
-                const Vec3 dx = {xp[0] - xi[0], xp[1] - xi[1], xp[2] - xi[2]};
-                const double d = cart_distance(Cell.Cr_Orth_cel, dx);
-                if (!(d <= Dmax) || d < 0.001) continue;
-                if (Coord_Count[i - 1] >= Coord_Max) {
-                  Geometry_Error = true;
-                  Geometry_Error_Text =
-                      " => Too many distances around atom: " + trim_right(label5(ai.Label));
-                  return;
-                }
-                const int s = ++Coord_Count[i - 1];
-                accepted.push_back(xp);
-                Coord_Dist(i, s) = d;
-                Coord_Atom(i, s) = k;
-                Coord_Op(i, s) = j;
-                neighbours[s - 1] = xp;
-                for (int a = 0; a < 3; ++a) Coord_Trans(a + 1, i, s) = tn[a];
-                if (print) {
-                  std::string ttext;
-                  KSX_String_Utilities::frac_trans_1dig(tn, ttext);
-                  put(lun, fixfmt::write("(\" \",3I4,\"  (\",a,\")-(\",a,\"):\",f9.4,\"   \",3F8.4,"
-                                         "\"  \",a,\"  \",a)",
-                                         i, k, j, label5(ai.Label), label5(ak.Label), d, xp,
-                                         ttext, trim_right(SpG.Op_Texts[j - 1])));
-                }
+        const bool room = search_detail::search_images(
+            xi, xs, centring, Dmax, Cell, accepted, [&](const Vec3& xp, const Vec3& tn, double d) {
+              if (Coord_Count[i - 1] >= Coord_Max) {
+                Geometry_Error = true;
+                Geometry_Error_Text =
+                    " => Too many distances around atom: " + trim_right(label5(ai.Label));
+                return false;
               }
+              const int s = ++Coord_Count[i - 1];
+              Coord_Dist(i, s) = d;
+              Coord_Atom(i, s) = k;
+              Coord_Op(i, s) = j;
+              neighbours[s - 1] = xp;
+              for (int a = 0; a < 3; ++a) Coord_Trans(a + 1, i, s) = tn[a];
+              if (print) {
+                std::string ttext;
+                KSX_String_Utilities::frac_trans_1dig(tn, ttext);
+                put(lun, fixfmt::write("(\" \",3I4,\"  (\",a,\")-(\",a,\"):\",f9.4,\"   \",3F8.4,"
+                                       "\"  \",a,\"  \",a)",
+                                       i, k, j, label5(ai.Label), label5(ak.Label), d, xp, ttext,
+                                       trim_right(SpG.Op_Texts[j - 1])));
+              }
+              return true;
+            });
+        if (!room) return;
       }
     }
 
@@ -253,7 +163,7 @@ void Calc_Dist_Angle_Table(double Dmax, double Dangl, const Cell_Type& Cell,
           const Vec3& p1 = neighbours[s1 - 1];
           const Vec3& p2 = neighbours[s2 - 1];
           const double r3 =
-              cart_distance(Cell.Cr_Orth_cel, {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]});
+              search_detail::cart_length(Cell.Cr_Orth_cel, {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]});
           const double a1 = acosd_dp((r1 / r2 + r2 / r1 - r3 * r3 / r1 / r2) * 0.5);
           // Two neighbours on one site (a shared site of two atoms) leave no triangle: the
           // angle at the second is taken as 0 rather than divided by a zero side.

@@ -1,6 +1,7 @@
 // CIF structure reader: the data block of one phase into a cell, a space group and atoms.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,12 +35,15 @@ std::string first_word_lower(const std::string& line) {
   return su::l_case(b == std::string::npos ? line : line.substr(0, b));
 }
 
+// The number of a word, 0 (and standard deviation 0) when it does not read; a value beyond the
+// range of reals (1e999) does not read either.
 double value_of(const std::string& word, double* sigma) {
   std::vector<double> v, s;
   int n = 0;
   su::getnum_std(word, v, s, n);
-  if (sigma) *sigma = n >= 1 ? s[0] : 0.0;
-  return n >= 1 ? v[0] : 0.0;
+  const bool read = n >= 1 && std::isfinite(v[0]) && std::isfinite(s[0]);
+  if (sigma) *sigma = read ? s[0] : 0.0;
+  return read ? v[0] : 0.0;
 }
 
 std::string symbol_of(const std::string& word) {
@@ -142,17 +146,30 @@ bool holds(const cs::SymOp_Type* group, std::size_t n, const cs::SymOp_Type& op)
   return false;
 }
 
+// Whether every entry of the operator's rotation stays within Max_Rotation_Entry. The rotations
+// of a space group stay small; an operator such as "7x" has no finite order, and the entries of
+// its powers grow until their products overflow.
+constexpr int Max_Rotation_Entry = 1000;
+bool bounded(const cs::SymOp_Type& op) {
+  for (const auto& row : op.Rotation)
+    for (const int e : row)
+      if (e > Max_Rotation_Entry || e < -Max_Rotation_Entry) return false;
+  return true;
+}
+
 // The group that gens generate, modulo whole-cell translations (translations kept in [0, 1)).
-// False when it grows beyond Max_Ops operators: the operators are no space group.
+// False when it grows beyond Max_Ops operators or its rotations grow without bound: the
+// operators are no space group.
 bool generate(const std::vector<cs::SymOp_Type>& gens, std::vector<cs::SymOp_Type>& group) {
   cs::SymOp_Type identity;
   for (int i = 0; i < 3; ++i) identity.Rotation[i][i] = 1;
   group.assign(1, identity);
+  if (!std::all_of(gens.begin(), gens.end(), bounded)) return false;
   for (std::size_t i = 0; i < group.size(); ++i)
     for (const auto& g : gens) {
       const cs::SymOp_Type p = cs::sym_prod(group[i], g);
       if (holds(group.data(), group.size(), p)) continue;
-      if (group.size() >= static_cast<std::size_t>(Max_Ops)) return false;
+      if (group.size() >= static_cast<std::size_t>(Max_Ops) || !bounded(p)) return false;
       group.push_back(p);
     }
   return true;

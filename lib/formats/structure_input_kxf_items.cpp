@@ -152,7 +152,8 @@ void Get_KXF_Atom_Line(std::string& Line, Xtal_Atom_Type& Atom) {
     set_error("Error reading parameters of atom:" + fixfmt::pad(Atom.Label, 10));
     return;
   }
-  if (n < 3) {
+  // A coordinate beyond the range of reals (1e999) does not read: no position follows from it.
+  if (n < 3 || !std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2])) {
     set_error("Error reading Coordinates of atom:" + fixfmt::pad(Atom.Label, 10));
     return;
   }

@@ -86,10 +86,15 @@ void Read_KXF_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
     if (a.Occ < 1.0e-5 && SpG.Multiplicity > 0)
       a.Occ = static_cast<double>(a.Mult) / static_cast<double>(SpG.Multiplicity);
     if (a.Thermal_Type == "aniso") {
-      if (a.U_Kind == "u_ij")
+      // The standard deviations go with their values: betas with U- or B-scale deviations
+      // would be written back and refined wrongly (the conversion is a positive factor each).
+      if (a.U_Kind == "u_ij") {
         a.U = cm::convert_u_betas(a.U, Cell);
-      else if (a.U_Kind == "b_ij")
+        a.U_Sigma = cm::convert_u_betas(a.U_Sigma, Cell);
+      } else if (a.U_Kind == "b_ij") {
         a.U = cm::convert_b_betas(a.U, Cell);
+        a.U_Sigma = cm::convert_b_betas(a.U_Sigma, Cell);
+      }
       a.U_Kind = "beta";
     }
   }

@@ -22,23 +22,52 @@ constexpr int Max_Types = 15;
 constexpr int Max_Fvar = 10;
 constexpr int Max_Read = 15;  // numbers kept of FVAR and UNIT
 
-// Numbers after keyword: count and values (count 0 when the card is absent).
+// The first line of n_ini..n_end that is the card key, 0 when there is none. SHELX names a
+// card by the first four characters of its line: the key met elsewhere in a line (a title
+// saying "unit cell", a symmetry word in a remark) is not the card.
+int card_line(const std::vector<std::string>& lines, int n_ini, int n_end, const char* key) {
+  const int last = std::min(n_end, static_cast<int>(lines.size()));
+  for (int i = std::max(n_ini, 1); i <= last; ++i) {
+    const std::string& l = lines[i - 1];
+    const std::size_t p = l.find_first_not_of(' ');
+    if (p == std::string::npos || l.size() - p < 4) continue;
+    if (su::u_case(l.substr(p, 4)) == key) return i;
+  }
+  return 0;
+}
+
+// Numbers after the card: count and values (count 0 when the card is absent).
 int key_numbers(const std::vector<std::string>& lines, int& n_ini, int n_end, const char* key,
                 std::vector<double>& v, std::vector<int>& iv) {
   v.assign(Max_Read, 0.0);
   iv.assign(Max_Read, 0);
+  const int at = card_line(lines, n_ini, n_end, key);
+  if (at == 0) return 0;
+  int hit = at;
   int n = 0;
-  su::read_key_value(lines, n_ini, n_end, key, v, iv, n);
+  su::read_key_value(lines, hit, at, key, v, iv, n);
+  n_ini = hit;
   return std::max(n, 0);
 }
 
-// True when word reads as exactly one number.
+// Text after the card (blank when the card is absent).
+void key_text(const std::vector<std::string>& lines, int& n_ini, int n_end, const char* key,
+              std::string& text) {
+  text.clear();
+  const int at = card_line(lines, n_ini, n_end, key);
+  if (at == 0) return;
+  int hit = at;
+  su::read_key_str(lines, hit, at, key, text);
+  n_ini = hit;
+}
+
+// True when word reads as exactly one number (within the range of reals: 1e999 does not read).
 bool one_number(const std::string& word, double& value, int* integer = nullptr) {
   std::vector<double> v;
   std::vector<int> iv;
   int n = 0;
   su::GETNUM(word, v, iv, n);
-  if (su::String_Error || n != 1 || v.empty()) return false;
+  if (su::String_Error || n != 1 || v.empty() || !std::isfinite(v[0])) return false;
   value = v[0];
   if (integer) *integer = iv.empty() ? 0 : iv[0];
   return true;
@@ -82,7 +111,7 @@ void Get_Shx_Sfac_Unit(const std::vector<std::string>& Lines, int& N_Ini, int N_
   for (auto& e : Elem_Type) e.clear();
   if (N_Elem) std::fill(N_Elem->begin(), N_Elem->end(), 0.0);
   std::string text;
-  su::read_key_str(Lines, N_Ini, N_End, "SFAC", text);
+  key_text(Lines, N_Ini, N_End, "SFAC", text);
   if (!is_blank(text)) {
     int n = 0;
     su::getword(text, Elem_Type, n);
@@ -124,7 +153,7 @@ void Get_Shx_Symm(const std::vector<std::string>& Lines, int& N_Ini, int N_End, 
   for (auto& t : Text) t.clear();
   int hit = N_Ini;
   std::string text;
-  su::read_key_str(Lines, hit, N_End, "SYMM", text);
+  key_text(Lines, hit, N_End, "SYMM", text);
   text = trim_right(first_chars(text, 80));
   while (!text.empty()) {
     // Cards beyond the caller's room are passed over, not stored.
@@ -133,7 +162,7 @@ void Get_Shx_Symm(const std::vector<std::string>& Lines, int& N_Ini, int N_End, 
     hit = N_Ini;
     text.clear();
     if (hit > N_End) break;
-    su::read_key_str(Lines, hit, N_End, "SYMM", text);
+    key_text(Lines, hit, N_End, "SYMM", text);
     text = trim_right(first_chars(text, 80));
   }
 }
@@ -141,7 +170,7 @@ void Get_Shx_Symm(const std::vector<std::string>& Lines, int& N_Ini, int N_End, 
 void Get_Shx_Title(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
                    std::string& Title) {
   Title.clear();
-  su::read_key_str(Lines, N_Ini, N_End, "TITL", Title);
+  key_text(Lines, N_Ini, N_End, "TITL", Title);
   Title = trim_right(Title);
 }
 

@@ -133,7 +133,7 @@ void read_xsym(std::string_view Text, int Istart, std::array<std::array<int, 3>,
     bool fraction = false;
     bool decimal = false;
     int decimals = 0;
-    int denominator = 0;   // digits of the denominator being read
+    double denominator = 0.0;  // digits of the denominator being read (no integer overflow)
     bool in_denominator = false;
     bool read = false;
     bool separator = false;
@@ -143,12 +143,16 @@ void read_xsym(std::string_view Text, int Istart, std::array<std::array<int, 3>,
     auto close_denominator = [&]() -> bool {
       if (!in_denominator) return true;
       in_denominator = false;
-      if (denominator == 0) {
+      if (denominator == 0.0) {
         set_error(" Invalid character... / in operator string");
         return false;
       }
+      if (!std::isfinite(denominator)) {
+        set_error(" Number out of range in operator string");
+        return false;
+      }
       value /= denominator;
-      denominator = 0;
+      denominator = 0.0;
       return true;
     };
 
@@ -199,6 +203,11 @@ void read_xsym(std::string_view Text, int Istart, std::array<std::array<int, 3>,
       }
     }
     if (!close_denominator()) return;
+    // Digits beyond the range of reals (or a denominator that swallowed them) give no constant.
+    if (!std::isfinite(value)) {
+      set_error(" Number out of range in operator string");
+      return;
+    }
     if (Tr) (*Tr)[k] = number_sign * value;
     if (!read) {
       set_error(" Blank operator field");

@@ -113,6 +113,8 @@ void orbit_of(const Vec3& x, const SpaceGroup_Type& SpG, site_test test, std::ve
   ptr.assign(1, 1);
   const int m = std::min<int>(SpG.Multiplicity, static_cast<int>(SpG.Ops.size()));
   if (m <= 1) return;
+  // A coordinate that is not a finite number is no position: it has no images to file.
+  if (!(std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]))) return;
   // The points found are filed by the fractional parts of their first two coordinates, so
   // that an image is compared only with the points that can be the same site: those in its
   // own cell of the grid or a neighbouring one, after each centring shift.

@@ -1,27 +1,18 @@
 // The atoms of one unit cell.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "formats/ksx_atoms.h"
+#include "formats_test_support.h"
 #include "text/file_units.h"
 
 namespace {
 
 using namespace KSX_Atoms;
-namespace sym = KSX_Crystallographic_Symmetry;
-
-SpaceGroup_Type group(const char* symbol) {
-  SpaceGroup_Type g;
-  sym::init_err_symm();
-  sym::Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(sym::Symm_Error) << symbol << ": " << sym::Symm_Error_Text;
-  return g;
-}
+using formats_test::group;
 
 Xtal_Atom_List_Type one_atom(const char* label, std::array<double, 3> x) {
   Xtal_Atom_List_Type l;
@@ -99,17 +90,15 @@ TEST(AtomsCell, LabelsAndListing) {
   auto l = one_atom("Abcdefg", {0.11, 0.23, 0.37});
   Cell_Atoms_Type c;
   Allocate_Cell_Atoms(1, 48, 1.0, c);
-  const auto p = std::filesystem::temp_directory_path() / ("ksx_atoms_cell_" + std::to_string(::getpid()));
-  ASSERT_EQ(file_units::open(78, p.string(), file_units::Mode::Write), file_units::IO_OK);
+  const auto p = formats_test::temp_path("ksx_atoms_cell", "out.txt");
+  ASSERT_EQ(file_units::open(78, p, file_units::Mode::Write), file_units::IO_OK);
   Set_Cell_Atoms(78, true, false, g, l, c);
   file_units::close(78);
   ASSERT_EQ(c.N_Atoms, 48);
   EXPECT_EQ(c.Label[9], "Abcdefg_10");
   EXPECT_EQ(c.Label[10], "Abcdefg_11");
 
-  std::ifstream in(p);
-  std::vector<std::string> lines;
-  for (std::string s; std::getline(in, s);) lines.push_back(s);
+  const auto lines = formats_test::raw_lines(p);
   std::filesystem::remove(p);
   ASSERT_EQ(lines.size(), 4u + 2u + 48u + 2u);
   EXPECT_EQ(lines[1], "     LIST OF ATOMS CONTAINED IN A PRIMITIVE CELL ");

@@ -4,19 +4,12 @@
 #include <algorithm>
 
 #include "formats/ksx_atoms.h"
+#include "formats_test_support.h"
 
 namespace {
 
 using namespace KSX_Atoms;
-namespace sym = KSX_Crystallographic_Symmetry;
-
-SpaceGroup_Type group(const char* symbol) {
-  SpaceGroup_Type g;
-  sym::init_err_symm();
-  sym::Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(sym::Symm_Error) << symbol << ": " << sym::Symm_Error_Text;
-  return g;
-}
+using formats_test::group;
 
 Xtal_Atom_Type atom(const char* label, std::array<double, 3> x, double occ = 1.0) {
   Xtal_Atom_Type a;
@@ -96,8 +89,7 @@ TEST(AtomsExpansion, CentringKeptInConventionalCell) {
 }
 
 TEST(AtomsExpansion, PeakList) {
-  KSX_Crystal_Metrics::Cell_Type cell;
-  KSX_Crystal_Metrics::set_crystal_cell({10.0, 10.0, 10.0}, {90.0, 90.0, 90.0}, cell);
+  const auto cell = formats_test::cell({10.0, 10.0, 10.0});
   const auto g = group("P -1");
   auto in = list_of({atom("Fe1", {0.1, 0.1, 0.1}), atom("O1", {0.3, 0.3, 0.3})});
   ksx::Matrix<double> peaks(4, 3);

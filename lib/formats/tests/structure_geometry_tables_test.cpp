@@ -1,63 +1,27 @@
 // The coordination table and the distance and angle listing.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "formats/ksx_structure_geometry.h"
-#include "text/file_units.h"
+#include "formats_test_support.h"
+#include "geometry_reference.h"
 
 namespace {
 
 using namespace KSX_Structure_Geometry;
 namespace sym = KSX_Crystallographic_Symmetry;
-namespace met = KSX_Crystal_Metrics;
 
-SpaceGroup_Type group(const char* symbol) {
-  SpaceGroup_Type g;
-  sym::init_err_symm();
-  sym::Set_SpaceGroup(symbol, g);
-  EXPECT_FALSE(sym::Symm_Error) << symbol << ": " << sym::Symm_Error_Text;
-  return g;
-}
+using formats_test::atoms;
+using formats_test::cell;
+using formats_test::group;
+using formats_test::Site;
 
-Cell_Type cell(Vec3 len, Vec3 ang = {90, 90, 90}) {
-  Cell_Type c;
-  met::set_crystal_cell(len, ang, c);
-  return c;
-}
-
-struct Site {
-  const char* label;
-  Vec3 x;
-};
-
-Xtal_Atom_List_Type atoms(std::initializer_list<Site> sites) {
-  Xtal_Atom_List_Type l;
-  KSX_Atoms::Init_Atom_List(static_cast<int>(sites.size()), l);
-  int i = 0;
-  for (const auto& s : sites) {
-    l.Atom[i].Label = s.label;
-    l.Atom[i].X = s.x;
-    ++i;
-  }
-  return l;
-}
-
-// Distances of atom i as stored, sorted.
-std::vector<double> distances(int i) {
-  std::vector<double> d;
-  for (int s = 1; s <= Coord_Count[i - 1]; ++s) d.push_back(Coord_Dist(i, s));
-  std::sort(d.begin(), d.end());
-  return d;
-}
+constexpr auto distances = geometry_reference::table_distances;
 
 // Every stored neighbour, rebuilt from its operator and translation, lies at its distance; and
 // the symmetry code of operator and translation, read back, gives the same distance when the
@@ -276,17 +240,7 @@ TEST_F(StructureGeometryTables, AllocationAndRelease) {
 // Writes the listing of the call to a scratch file and returns its lines.
 template <class F>
 std::vector<std::string> listing(F call) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("ksx_geom_listing_" + std::to_string(getpid()) + ".txt");
-  const int unit = 71;
-  EXPECT_EQ(file_units::open(unit, path.string(), file_units::Mode::Write), file_units::IO_OK);
-  call(unit);
-  file_units::close(unit);
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string s; std::getline(in, s);) lines.push_back(s);
-  std::filesystem::remove(path);
-  return lines;
+  return geometry_reference::listing("ksx_geom_tables", 71, call);
 }
 
 TEST_F(StructureGeometryTables, ListingOfDistancesAndAngles) {

@@ -433,3 +433,36 @@ TEST(StructureInputCifFixtures, SymbolCheckedAgainstTheListedOperators) {
     EXPECT_EQ(s.atoms.Atom[0].Mult, c.multiplicity);
   }
 }
+
+// An operator with no finite order ("7x") in the list: the group it would generate has rotations
+// that grow without bound; the reader stops generating instead of overflowing their entries.
+TEST(StructureInputCifFixtures, OperatorOfInfiniteOrderInTheList) {
+  const std::vector<std::string> lines = {
+      "data_bad", "_cell_length_a 5.1", "_cell_length_b 6.2", "_cell_length_c 7.3",
+      "loop_", "_space_group_symop_operation_xyz", "'x, y, z'", "'7x, y+1/2, -z+1/2'",
+      "'-x, -y, -z'", "loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+      "_atom_site_fract_z", "O1 0.1 0.2 0.3"};
+  const Structure s = read_cif(lines);
+  EXPECT_EQ(s.atoms.N_Atoms, 1);  // the atoms read are kept whatever the group gives
+  EXPECT_DOUBLE_EQ(s.cell.cell_len[0], 5.1);
+  EXPECT_TRUE(si::Input_Error);
+  EXPECT_EQ(si::Input_Error_Text.rfind(" => Space group not built from operators", 0), 0u)
+      << si::Input_Error_Text;
+}
+
+// A coordinate beyond the range of reals ("1e999") does not read, like "." or "?": the atom
+// stands at 0 there, and its multiplicity comes from a finite position.
+TEST(StructureInputCifFixtures, CoordinateBeyondTheRangeOfReals) {
+  const std::vector<std::string> lines = {
+      "data_inf", "_cell_length_a 5", "_symmetry_space_group_name_H-M 'P -1'", "loop_",
+      "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+      "O1 1e999 0.5 0.5", "O2 0.1 -1e999(3) 0.3"};
+  const Structure s = read_cif(lines);
+  EXPECT_FALSE(si::Input_Error) << si::Input_Error_Text;
+  ASSERT_EQ(s.atoms.N_Atoms, 2);
+  EXPECT_DOUBLE_EQ(s.atoms.Atom[0].X[0], 0.0);
+  EXPECT_EQ(s.atoms.Atom[0].Mult, 1);  // 0, 1/2, 1/2 is a centre of symmetry
+  EXPECT_DOUBLE_EQ(s.atoms.Atom[1].X[1], 0.0);
+  EXPECT_DOUBLE_EQ(s.atoms.Atom[1].X_Sigma[1], 0.0);
+  EXPECT_EQ(s.atoms.Atom[1].Mult, 2);
+}

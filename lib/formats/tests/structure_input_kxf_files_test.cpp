@@ -168,7 +168,9 @@ TEST(StructureInputKxfStructure, P1OccupancyAnisoConversionAndIndentedAtom) {
   EXPECT_EQ(a.U_Kind, "beta");
   const auto beta = KSX_Crystal_Metrics::convert_u_betas({0.01, 0.02, 0.03, 0, 0, 0}, s.cell);
   for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(a.U[i], beta[i]);
-  EXPECT_DOUBLE_EQ(a.U_Sigma[0], 0.01);
+  // The standard deviations are converted with their values.
+  const auto sigma = KSX_Crystal_Metrics::convert_u_betas({0.01, 0, 0, 0, 0, 0}, s.cell);
+  for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(a.U_Sigma[i], sigma[i]);
 }
 
 TEST(StructureInputKxfStructure, PhaseBlocksAndJob) {
@@ -217,6 +219,8 @@ TEST(StructureInputKxfStructure, Failures) {
       {{"CELL 4 4 4 90 90 90", "SPGR", "ATOM A1 C 0 0 0"}, {},
        " Problems reading the Space Group symbol/number"},
       {{"CELL 4 4 4 90 90 90", "SPGR P 1", "ATOM A1 C 0 0 0", "ATOM A2 C 0.5 0.5"}, {},
+       "Error reading Coordinates of atom:A2"},
+      {{"CELL 4 4 4 90 90 90", "SPGR P -1", "ATOM A1 C 0 0 0", "ATOM A2 C 1e999 0.5 0.5"}, {},
        "Error reading Coordinates of atom:A2"},
       {{"CELL 4 4 4 90 90 90", "SPGR P 1", "ATOM A1 C 0 0 0", "U_IJ 1 2 3"}, {},
        "  Error reading the anisotropic thermal parameters of atom:A1"},

@@ -67,6 +67,8 @@ TEST(StructureInputKxf, AtomLineErrors) {
       {"ATOM O1 O", "Error reading parameters of atom:O1        "},
       {"ATOM O1 O 0.5", "Error reading Coordinates of atom:O1        "},
       {"ATOM O1 O 0.5 0.2 # x", "Error reading Coordinates of atom:O1        "},
+      // A coordinate beyond the range of reals gives no position.
+      {"ATOM O1 O 0.5 1e999 0.1 0.5", "Error reading Coordinates of atom:O1        "},
   };
   for (const auto& [text, message] : cases) {
     std::string line = text;

@@ -219,6 +219,20 @@ TEST(ShelxStructure, LatticeCodesGiveTheGroup) {
   }
 }
 
+TEST(ShelxStructure, CardNamesInsideOtherLinesAreNotCards) {
+  // A title or remark that mentions a card name is not that card: the card opens its line.
+  const auto s = read_shx({"TITL unit cell, latt and symm of the sample", "REM cell from 20 reflections",
+                           "CELL 0.7 5 6 7 90 95 90", "ZERR 2 0.001 0.001 0.001 0 0.01 0", "LATT 1",
+                           "SYMM -X,1/2+Y,1/2-Z", "SFAC C", "UNIT 4", "FVAR 1.0",
+                           "C1 1 0.1 0.2 0.3 11 0.02"});
+  EXPECT_FALSE(si::Input_Error) << si::Input_Error_Text;
+  EXPECT_DOUBLE_EQ(s.cell.cell_len[0], 5.0);
+  EXPECT_DOUBLE_EQ(s.cell.cell_ang[1], 95.0);
+  EXPECT_EQ(s.spg.Multiplicity, 4);
+  ASSERT_EQ(s.atoms.N_Atoms, 1);
+  EXPECT_EQ(s.atoms.Atom[0].Chem_Symbol, "C");
+}
+
 TEST(ShelxStructure, ResFileFromDisk) {
   const auto dir = std::filesystem::temp_directory_path() /
                    ("ksx_shelx_test_" + std::to_string(::getpid()));
@@ -302,4 +316,15 @@ TEST(ShelxStructure, BadOrTooManyOperatorsDoNotCrash) {
   many.insert(many.end(), {"SFAC C", "C1 1 0.1 0.2 0.3 11 0.02"});
   s = read_shx(many);
   EXPECT_EQ(s.atoms.N_Atoms, 1);
+}
+
+TEST(ShelxStructure, CoordinateBeyondTheRangeOfRealsIsNoAtom) {
+  // "1e999" reads as no number: the line is no atom line, and no infinite position reaches the
+  // multiplicity of the site.
+  const auto s = read_shx({"CELL 0.7 5 6 7 90 90 90", "LATT 1", "SFAC C",
+                           "C1 1 1e999 0.2 0.3 11 0.02", "C2 1 0.1 0.2 0.3 11 0.02"});
+  EXPECT_FALSE(si::Input_Error) << si::Input_Error_Text;
+  ASSERT_EQ(s.atoms.N_Atoms, 1);
+  EXPECT_EQ(s.atoms.Atom[0].Label, "C2");
+  EXPECT_EQ(s.atoms.Atom[0].Mult, 2);
 }

@@ -100,6 +100,9 @@ TEST(SymmetryOperatorText, ParserErrors) {
       // A text that ends inside a field repeats it: x,y,y has no inverse.
       {"x,y", " The above operator is wrong: x,y"},
       {"x+1/0,y,z", " Invalid character... / in operator string"},
+      // Digits beyond the range of reals, in a constant or a denominator.
+      {"x,y,z+" + std::string(400, '9'), " Number out of range in operator string"},
+      {"x,y,z+1/" + std::string(400, '9'), " Number out of range in operator string"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -114,6 +117,11 @@ TEST(SymmetryOperatorText, ParserErrors) {
   read_xsym("x,x,x", 1, r, nullptr, false);
   EXPECT_FALSE(Symm_Error);
   EXPECT_EQ(r, (Rot3{{{1, 0, 0}, {1, 0, 0}, {1, 0, 0}}}));
+  // A denominator of more digits than an integer holds is read as the real it is.
+  Vec3 t{};
+  read_xsym("x,y,z+1/12345678901", 1, r, t);
+  EXPECT_FALSE(Symm_Error);
+  EXPECT_NEAR(t[2], 1.0 / 12345678901.0, 1e-20);
   // What was read before an error stays.
   read_xsym("-x,y;z", 1, r);
   EXPECT_TRUE(Symm_Error);

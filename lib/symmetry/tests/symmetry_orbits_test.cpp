@@ -81,6 +81,18 @@ TEST(Orbits, PointOutsideTheCell) {
   expect_vec(orb[0], {0.7, 0.0, 0.0});
 }
 
+TEST(Orbits, CoordinateThatIsNoNumber) {
+  // An infinite or undefined coordinate is no position: the point alone, without images.
+  const auto g = build("P 21/c");
+  for (double bad : {HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+    EXPECT_EQ(sym::get_multip_pos({0.1, bad, 0.3}, g), 1);
+    int mult = 0;
+    std::vector<Vec3> orb;
+    sym::get_orbit({bad, 0.2, 0.3}, g, mult, orb);
+    EXPECT_EQ(mult, 1);
+  }
+}
+
 TEST(Orbits, KnownSiteMultiplicities) {
   struct Site {
     const char* group;

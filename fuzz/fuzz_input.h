@@ -1,0 +1,51 @@
+// Shared pieces of the fuzz targets: the input bytes as text lines, and a clean error state
+// before each run so that one input's failure does not steer the next.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/ksx_atoms.h"
+#include "formats/ksx_structure_input.h"
+#include "symmetry/ksx_crystal_metrics.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "text/ksx_string_utilities.h"
+
+namespace ksx_fuzz {
+
+// Inputs longer than this are ignored: the readers' cost grows with the file, not their faults.
+inline constexpr std::size_t Max_Input = 4096;
+
+// The bytes split at LF, a CR before it dropped, as a text file is read into lines.
+inline std::vector<std::string> to_lines(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> lines;
+  std::string cur;
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = static_cast<char>(data[i]);
+    if (c == '\n') {
+      if (!cur.empty() && cur.back() == '\r') cur.pop_back();
+      lines.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  if (!cur.empty()) lines.push_back(cur);
+  return lines;
+}
+
+inline void reset_errors() {
+  KSX_Structure_Input::Init_Err_Input();
+  KSX_Atoms::Atoms_Error = false;
+  KSX_Atoms::Atoms_Error_Text.clear();
+  KSX_Crystal_Metrics::Crys_Error = false;
+  KSX_Crystal_Metrics::Crys_Error_Text.clear();
+  KSX_Crystallographic_Symmetry::Symm_Error = false;
+  KSX_Crystallographic_Symmetry::Symm_Error_Text.clear();
+  KSX_String_Utilities::String_Error = false;
+  KSX_String_Utilities::String_Error_Text.clear();
+}
+
+}  // namespace ksx_fuzz

@@ -1,0 +1,286 @@
+// Bond-valence sums: the valence of one bond, and the sums, coordination numbers, distortions
+// and global instability indices of a configuration with their listing and summary file.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "formats/ksx_structure_geometry.h"
+#include "refine_support/ksx_bond_valence.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+#include "text/ksx_string_utilities.h"
+
+namespace KSX_Bond_Valence {
+namespace {
+
+namespace geo = KSX_Structure_Geometry;
+using fixfmt::F;
+using fixfmt::I;
+
+std::string trimmed(std::string_view s) { return std::string(fixfmt::trim_right(s)); }
+
+// A4 of a blank-padded text field: its first four characters.
+std::string a4(std::string_view s) { return fixfmt::pad(s, 4); }
+
+// A standard deviation scaled to an integer field, rounded to the nearest integer; values too
+// large for any field stay large enough to print as asterisks.
+long long iround(double v) {
+  if (!std::isfinite(v)) return 999999999LL;
+  v = std::clamp(v, -1.0e9, 1.0e9);
+  return std::llround(v);
+}
+
+void put(int lun, std::string_view text) { file_units::write_line(lun, text); }
+
+const std::string Dashes48(48, '-');
+const std::string Dashes67(67, '-');
+
+// The four index lines of the listing and of the summary file.
+std::vector<std::string> index_lines(double old_gii, double gii_a, double gii_b, double gii_c) {
+  return {
+      fixfmt::pad(" =>  Old Global Instability Index (  GII=SQRT{SUM{|BVS-abs(q)|^2}/Num_Atoms} ) =", 80) +
+          F(old_gii, 7, 2) + " /100",
+      fixfmt::pad(" =>  Normalized   GII(a)=       SUM {|BVS-abs(q)|  *mult}       /N_Atoms_UCell =", 80) +
+          F(gii_a, 7, 2) + " /100",
+      fixfmt::pad(" =>  Normalized   GII(b)=       SUM {|BVS-abs(q)|  *mult/abs(q)}/N_Atoms_UCell =", 80) +
+          F(gii_b, 7, 2) + " %",
+      fixfmt::pad(" =>  Normalized   GII(c)= SQRT{ SUM {|BVS-abs(q)|^2*mult}       /N_Atoms_UCell}=", 80) +
+          F(gii_c, 7, 2) + " /100",
+  };
+}
+
+// The species tables cover species index e.
+bool species_ok(int e) {
+  return e >= 1 && e <= Table_d0.extent(1) && e <= Table_d0.extent(2) && e <= Table_b.extent(1) &&
+         e <= Table_b.extent(2);
+}
+
+void run_calc_bvs(Bvs_Atom_List_Type& A, int Lun, const int* N,
+                  const std::vector<std::string>* Lines,
+                  const std::optional<std::string>& Filecode) {
+  Reset_Bvs_Error();
+  if (!detail::check_atom_array(A)) return;
+  const int n = std::max(A.Num_Atoms, 0);
+  // The coordination table must hold the atoms of the configuration.
+  if (n > 0 && (geo::Coord_N_Atoms < n || static_cast<int>(geo::Coord_Count.size()) < n)) {
+    Bvs_Error = true;
+    Bvs_Error_Text = " The coordination table does not hold the atoms of the configuration";
+    return;
+  }
+  if (n > 0 && !detail::check_species_tables(A)) return;
+
+  // 1-2. Heading and parameters.
+  put(Lun, "");
+  put(Lun, "  " + Dashes48);
+  put(Lun, "  {--- BOND-VALENCE AND POLYHEDRA DISTORTIONS ---}");
+  put(Lun, "  " + Dashes48);
+  put(Lun, "");
+  put(Lun, " Bond-Valence parameters (d0,B0) for Zachariasen formula:  s= exp{(d0-d)/B0}");
+  const bool lines_given = N != nullptr && Lines != nullptr;
+  put(Lun, lines_given ? "   (read from external conditions)" : "   (data read from internal table)");
+  put(Lun, "");
+  if (lines_given) Set_Bvs_Pair_Params(A, *N, *Lines);
+  const bool saved_error = Bvs_Error;
+  const std::string saved_text = Bvs_Error_Text;
+
+  // 3. Parameters of each cation-anion pair.
+  for (int i = 1; i <= A.N_Cations; ++i) {
+    for (int j = A.N_Cations + 1; j <= A.N_Spec; ++j) {
+      if (!species_ok(i) || !species_ok(j) || j > static_cast<int>(A.Species.size()) ||
+          j > static_cast<int>(A.Radius.size()))
+        continue;
+      int ref = j <= Table_ref.extent(1) && i <= Table_ref.extent(2) ? Table_ref(i, j) : 0;
+      if (ref < 0 || ref >= static_cast<int>(Bvs_References.size())) ref = 0;
+      put(Lun, "   Type" + I(i, 3) + ": " + a4(A.Species[i - 1]) + " with type" + I(j, 3) + ": " +
+                   a4(A.Species[j - 1]) + " d0=" + F(Table_d0(i, j), 6, 3) + "    B0=" +
+                   F(Table_b(i, j), 6, 3) + "   => Reference: " +
+                   trimmed(Bvs_References[ref]));
+      put(Lun, "   Cation (Eff. radius): " + a4(A.Species[i - 1]) + "(" + F(A.Radius[i - 1], 6, 3) +
+                   ")   " + "   Anion  (Eff. radius): " + a4(A.Species[j - 1]) + "(" +
+                   F(A.Radius[j - 1], 6, 3) + ")");
+      put(Lun, "");
+    }
+  }
+
+  // 4. Summary file, replacing any earlier one.
+  const std::string name =
+      Filecode ? trimmed(*Filecode) + "_sum.bvs" : std::string("summary.bvs");
+  int lus = -1;
+  KSX_String_Utilities::get_logunit(lus);
+  bool sum_open = lus > 0 && file_units::open(lus, name, file_units::Mode::Replace) == 0;
+  if (!sum_open && !saved_error) {
+    Bvs_Error = true;
+    Bvs_Error_Text = (" The summary file cannot be written: " + name).substr(0, 150);
+  }
+  if (sum_open) {
+    put(lus, "  Subroutine Calc_BVS (KSX library, bond-valence module of the crystallography"
+             " developers, version: March-2005)");
+    if (Filecode)
+      put(lus, "  Title: Summary of Bond-Valence calculations for file: " + trimmed(*Filecode) +
+                   ".kxf");
+    else
+      put(lus, "  Title: Summary of Bond-Valence calculations ");
+    put(lus, "   Atom      Coord  D_aver Sigm   Distort(x10-4)    Valence    BVSum(Sigma)");
+  }
+
+  const auto valid = [&](int e) { return species_ok(e) && e <= static_cast<int>(A.Radius.size()); };
+  double t = A.Tol / 100.0;
+  if (t <= 0.001) t = 0.2;
+
+  // 5. Each atom.
+  double sum_r1sq = 0.0, sum_a = 0.0, sum_b = 0.0, sum_c = 0.0;
+  const int slots = geo::Coord_Atom.extent(2);
+  for (int i = 1; i <= n; ++i) {
+    const Xtal_Atom_Type& ai = A.Atom[i - 1];
+    const int ei = ai.Aux_Index[0];
+    const double oi = ai.Aux_Var[0];
+    const double qi = ai.Charge;
+    const int sgn_i = qi < 0.0 ? -1 : 1;
+
+    put(Lun, "");
+    put(Lun, "");
+    put(Lun, "    " + Dashes67);
+    put(Lun, " => Bond-valence and coordination of atom: " + a4(ai.Label) + " occupancy: " +
+                 F(oi, 6, 3) + "(" + I(iround(ai.Aux_Var[1] * 1000.0), 3) + ")");
+    put(Lun, "    " + Dashes67);
+    put(Lun, "");
+
+    int nb = 0, ek_last = 0;
+    double neff = 0.0, sum_d = 0.0, sum_d2 = 0.0, sum_sd2 = 0.0, bvs = 0.0, sum_sbvs2 = 0.0,
+           sum_v2 = 0.0;
+    const int count = std::min(geo::Coord_Count[i - 1], slots);
+    if (valid(ei) && i <= geo::Coord_Atom.extent(1)) {
+      for (int s = 1; s <= count; ++s) {
+        const int k = geo::Coord_Atom(i, s);
+        if (k < 1 || k > n) continue;
+        const Xtal_Atom_Type& ak = A.Atom[k - 1];
+        const int ek = ak.Aux_Index[0];
+        if (!valid(ek)) continue;
+        const int sgn_k = ak.Charge < 0.0 ? -1 : 1;
+        if (sgn_k == sgn_i) continue;
+        const double d = geo::Coord_Dist(i, s);
+        const double limit = (A.Radius[ei - 1] + A.Radius[ek - 1]) * (1.0 + t);
+        if (d > limit) continue;
+        const double sd = geo::Coord_Sigma(i, s);
+        double sv = 0.0, ssv = 0.0;
+        Calc_Bond_Valence(Table_d0(ei, ek), Table_b(ei, ek), d, sd, sv, ssv);
+        const double ok = ak.Aux_Var[0];
+        const double v = ok * sv;
+        put(Lun, " (" + a4(ai.Label) + ")-(" + a4(ak.Label) + ") :" + F(d, 8, 4) + "(" +
+                     I(iround(sd * 1.0e4), 4) + ")  " + F(v, 6, 3) + "(" +
+                     I(iround(ok * ssv * 1000.0), 3) + ")");
+        ++nb;
+        ek_last = ek;
+        neff += ok;
+        sum_d += d;
+        sum_d2 += d * d;
+        sum_sd2 += sd * sd;
+        bvs += v;
+        sum_sbvs2 += (ok * ssv) * (ok * ssv);
+        sum_v2 += v * v;
+      }
+    }
+
+    if (nb == 0) {
+      put(Lun, "  => Warning!! atom: " + trimmed(fixfmt::pad(ai.Label, 10)) + " is non-coordinated");
+      put(Lun, "     Increase the tolerance factor for ionic radii");
+      continue;
+    }
+
+    const double d_av = sum_d / nb;
+    const double s_dav = std::sqrt(sum_sd2) / nb;
+    const double dist = (sum_d2 / nb / (d_av * d_av) - 1.0) * 1.0e4;
+    const double s_bvs = std::sqrt(sum_sbvs2);
+    // With no occupied neighbour the single bond valence and the predicted distance do not
+    // exist; they are printed as asterisks rather than computed from a division by zero.
+    const bool has_neff = neff > 0.0;
+    const double sbv = has_neff ? std::fabs(qi) / neff : 0.0;
+    const double pred = has_neff ? Table_d0(ei, ek_last) - Table_b(ei, ek_last) * std::log(sbv) : 0.0;
+    const double r1 = bvs - std::fabs(qi);
+    const double pdev = 100.0 * std::fabs(r1 / qi);
+    const double r2 = std::sqrt(std::fabs(sum_v2 / nb - (bvs / nb) * (bvs / nb)));
+    const double w = ai.Mult * oi;
+
+    put(Lun, "");
+    put(Lun, " Coordination number: " + I(nb, 5) + "      Eff.Coor. number: " + F(neff, 5, 2) +
+                 "  for atom: " + a4(ai.Label));
+    put(Lun, " Average distance  :" + F(d_av, 8, 4) + "(" + I(iround(s_dav * 1.0e4), 4) +
+                 ")  Distortion:  " + F(dist, 8, 3) + " xE-04");
+    put(Lun, " Predicted distance:" + (has_neff ? F(pred, 8, 4) : std::string(8, '*')) +
+                 "        Single bond-valence S=" + (has_neff ? F(sbv, 6, 3) : std::string(6, '*')));
+    put(Lun, std::string(38, ' ') + "Valence: " + F(qi, 8, 3));
+    put(Lun, std::string(41, ' ') + "Sums: " + F(bvs, 8, 3) + "(" + I(iround(s_bvs * 1000.0), 3) +
+                 ")");
+    put(Lun, " Deviation from the Valence Sum Rule (r1,%dev):" + F(r1, 8, 3) + F(pdev, 8, 3));
+    put(Lun, " {r1=Sumj(sij)-Vi, %dev=100abs(r1)/Vi} ");
+    put(Lun, " Deviation from the Equal Valence Rule    (r2):" + F(r2, 8, 3));
+    put(Lun, " {r2=<sij-<sij>>rms}");
+
+    if (sum_open)
+      put(lus, "    " + a4(ai.Label) + "    " + F(neff, 6, 2) + F(d_av, 8, 4) + "(" +
+                   I(iround(s_dav * 1.0e4), 4) + ")" + F(dist, 14, 3) + F(qi, 12, 3) +
+                   F(bvs, 12, 3) + "(" + I(iround(s_bvs * 1000.0), 3) + ")");
+
+    sum_r1sq += r1 * r1;
+    sum_a += std::fabs(r1) * w;
+    sum_b += pdev * w;
+    sum_c += r1 * r1 * w;
+  }
+
+  // 6. Notes.
+  put(Lun, "");
+  put(Lun, " => Lines concerning predicted average distances and single");
+  put(Lun, "    bond-valence values, as well as the deviations from the");
+  put(Lun, "    Equal Valence Rule,  apply only to those central atoms");
+  put(Lun, "    having N coordination-atoms of the same chemical species. ");
+  put(Lun, "    (The term 'single bond-valence' refers to the valence value");
+  put(Lun, "    of a single bond for a regular polyhedron, so S=Valence/N)");
+  put(Lun, "");
+  put(Lun, "");
+  put(Lun, " => The Old Global Instability Index (GII) is calculated with the atoms of the asymetric unit (Num_Atoms).");
+  put(Lun, "    The normalized GII(a,b,c) below are calculated using the sum over asymmetric unit but multiplying ");
+  put(Lun, "    differences by the multiplicity of the site. N_Atoms_UCell is the total number of atoms in the ");
+  put(Lun, "    conventional unit cell. In all cases the result of the different expressions is multiplied by 100.0");
+  put(Lun, "");
+
+  // 7. Global instability indices (0 when there is nothing to divide by).
+  const double old_gii = n > 0 ? 100.0 * std::sqrt(sum_r1sq / n) : 0.0;
+  const double u = A.N_Atoms_UCell;
+  const double gii_a = u != 0.0 ? 100.0 * sum_a / u : 0.0;
+  const double gii_b = u != 0.0 ? sum_b / u : 0.0;
+  const double gii_c = u != 0.0 ? 100.0 * std::sqrt(std::fabs(sum_c / u)) : 0.0;
+  for (const std::string& l : index_lines(old_gii, gii_a, gii_b, gii_c)) {
+    put(Lun, l);
+    if (sum_open) put(lus, l);
+  }
+  file_units::flush(Lun);
+  if (sum_open && file_units::close(lus) != 0 && !Bvs_Error) {
+    Bvs_Error = true;
+    Bvs_Error_Text = (" The summary file cannot be written: " + name).substr(0, 150);
+  }
+  // An error of the parameter lines is the one reported.
+  if (saved_error) {
+    Bvs_Error = true;
+    Bvs_Error_Text = saved_text;
+  }
+}
+
+}  // namespace
+
+void Calc_Bond_Valence(double d0, double B0, double d, double sd, double& s, double& ss) {
+  s = std::exp((d0 - d) / B0);
+  ss = s * sd / B0;
+}
+
+void Calc_BVS(Bvs_Atom_List_Type& A, int Lun, const std::optional<std::string>& Filecode) {
+  run_calc_bvs(A, Lun, nullptr, nullptr, Filecode);
+}
+
+void Calc_BVS(Bvs_Atom_List_Type& A, int Lun, int N, const std::vector<std::string>& Lines,
+              const std::optional<std::string>& Filecode) {
+  run_calc_bvs(A, Lun, &N, &Lines, Filecode);
+}
+
+}  // namespace KSX_Bond_Valence

@@ -1,0 +1,165 @@
+// Bond-valence maps: the probe species, the grid, the translations searched and the map file.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "formats/tests/formats_test_support.h"
+#include "refine_support/ksx_bond_valence.h"
+#include "symmetry/ksx_crystal_metrics.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+
+namespace {
+
+using namespace KSX_Bond_Valence;
+namespace fs = std::filesystem;
+
+struct Site {
+  std::string label, symbol;
+  double charge;
+  std::array<double, 3> x;
+};
+
+class BondValenceMap : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = formats_test::temp_path("ksx_bvs_map",
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    spg_ = formats_test::group("P 1");
+    cell_ = formats_test::cell({4.0, 4.0, 4.0});
+    Reset_Bvs_Error();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Bvs_Atom_List_Type config(const std::vector<Site>& sites) {
+    Bvs_Atom_List_Type A;
+    Alloc_Bvs_Atom_List(static_cast<int>(sites.size()), A);
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+      A.Atom[i].Label = sites[i].label;
+      A.Atom[i].Chem_Symbol = sites[i].symbol;
+      A.Atom[i].Charge = sites[i].charge;
+      A.Atom[i].X = sites[i].x;
+      A.Atom[i].Occ = 1.0;
+    }
+    Set_Bvs_Species(A, spg_.Multiplicity);
+    Set_Bvs_Table(A);
+    EXPECT_FALSE(Bvs_Error) << Bvs_Error_Text;
+    return A;
+  }
+
+  // The values of a map file after its four head lines.
+  std::vector<double> values(const fs::path& p, std::vector<std::string>* head = nullptr) {
+    std::ifstream in(p);
+    std::string l;
+    std::vector<double> v;
+    for (int k = 0; std::getline(in, l); ++k) {
+      if (k < 4) {
+        if (head) head->push_back(l);
+        continue;
+      }
+      EXPECT_EQ(l.size() % 12, 0u) << l;
+      EXPECT_LE(l.size(), 96u);
+      for (std::size_t c = 0; c + 12 <= l.size(); c += 12) v.push_back(std::stod(l.substr(c, 12)));
+    }
+    return v;
+  }
+
+  fs::path dir_;
+  KSX_Crystallographic_Symmetry::SpaceGroup_Type spg_;
+  KSX_Crystal_Metrics::Cell_Type cell_;
+};
+
+TEST_F(BondValenceMap, ProbeOfOxygenOnATwoByTwoGrid) {
+  // CO+2 comes before O-2 in the species list; the probe O1 still takes O-2.
+  auto A = config({{"Co1", "Co", 2.0, {0, 0, 0}}, {"O1", "O", -2.0, {0.5, 0.5, 0.5}}});
+  ASSERT_EQ(A.Species[0], "CO+2");
+  const double d0 = Table_d0(2, 1), b0 = Table_b(2, 1);
+  ASSERT_GT(d0, 0.0);
+  const std::string code = (dir_ / "coo").string();
+  Calc_Bvs_Map(A, spg_, cell_, code, 2, 2, 2, "o1", 2.5);
+  ASSERT_FALSE(Bvs_Error) << Bvs_Error_Text;
+  std::vector<std::string> head;
+  const auto v = values(code + ".map", &head);
+  ASSERT_EQ(head.size(), 4u);
+  EXPECT_EQ(head[0], "BVS Calculations using Valsum Program");
+  EXPECT_EQ(head[1], " BVS ");
+  EXPECT_EQ(head[2], "      4.0000      4.0000      4.0000     90.000  90.000  90.000");
+  EXPECT_EQ(head[3], "     2     2     2     0     1     0     1     0     1");
+  ASSERT_EQ(v.size(), 8u);
+  // Order iz fastest, then ix, then iy. Two Co at 2 A from (0.5,0,0), (0,0.5,0) and (0,0,0.5);
+  // the O1 site itself is left out.
+  const double two = 2.0 * std::exp((d0 - 2.0) / b0);
+  const double at_co = std::exp(d0 / b0);
+  const std::vector<double> expected = {at_co, two, two, 0, two, 0, 0, 0};
+  for (std::size_t k = 0; k < v.size(); ++k) EXPECT_NEAR(v[k], expected[k], 1e-4 * std::max(1.0, expected[k])) << k;
+}
+
+TEST_F(BondValenceMap, TranslationBelowZeroIsSearched) {
+  // From x = 0 with Drmax/a = 0.3 the atom at x = 0.9 is found in the cell at -1.
+  auto A = config({{"Co1", "Co", 2.0, {0.9, 0, 0}}, {"O1", "O", -2.0, {0.5, 0.5, 0.5}}});
+  const std::string code = (dir_ / "t").string();
+  Calc_Bvs_Map(A, spg_, cell_, code, 1, 1, 1, "O1", 1.2);
+  ASSERT_FALSE(Bvs_Error) << Bvs_Error_Text;
+  const auto v = values(code + ".map");
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_NEAR(v[0], std::exp((Table_d0(2, 1) - 0.4) / Table_b(2, 1)), 1e-3 * v[0]);
+}
+
+TEST_F(BondValenceMap, NoGridNoFileAndErrors) {
+  auto A = config({{"Co1", "Co", 2.0, {0, 0, 0}}, {"O1", "O", -2.0, {0.5, 0.5, 0.5}}});
+  const std::string code = (dir_ / "m").string();
+  Calc_Bvs_Map(A, spg_, cell_, code, 0, 2, 2, "O1", 2.5);
+  EXPECT_FALSE(Bvs_Error);
+  EXPECT_FALSE(fs::exists(code + ".map"));
+
+  Calc_Bvs_Map(A, spg_, cell_, code, 2, 2, 2, "Na1", 2.5);
+  EXPECT_TRUE(Bvs_Error);
+  EXPECT_EQ(Bvs_Error_Text, "The point atom Na1 is not in the Species Table");
+  EXPECT_FALSE(fs::exists(code + ".map"));
+
+  // A grid whose number of points does not fit a size (2^22 * 2^22 * 2^20 = 2^64 wraps to 0)
+  // is refused before anything is allocated or written.
+  Reset_Bvs_Error();
+  Calc_Bvs_Map(A, spg_, cell_, code, 1 << 22, 1 << 22, 1 << 20, "O1", 2.5);
+  EXPECT_TRUE(Bvs_Error);
+  EXPECT_EQ(Bvs_Error_Text, " Not enough memory for the bond-valence map");
+  EXPECT_FALSE(fs::exists(code + ".map"));
+
+  Reset_Bvs_Error();
+  A.Atom.resize(1);
+  Calc_Bvs_Map(A, spg_, cell_, code, 2, 2, 2, "O1", 2.5);
+  EXPECT_EQ(Bvs_Error_Text, " The configuration holds fewer atom records than Num_Atoms");
+  EXPECT_FALSE(fs::exists(code + ".map"));
+  A.Atom.resize(2);
+  A.Atom[1].Label = "O1";
+  A.Atom[1].Charge = -2.0;
+  A.Atom[1].Aux_Index[0] = 2;
+
+  Reset_Bvs_Error();
+  A.Atom[0].Aux_Index[0] = 0;
+  Calc_Bvs_Map(A, spg_, cell_, code, 2, 2, 2, "O1", 2.5);
+  EXPECT_TRUE(Bvs_Error);
+  EXPECT_EQ(Bvs_Error_Text, "The atom is not in the Species Table");
+  EXPECT_FALSE(fs::exists(code + ".map"));
+  Reset_Bvs_Error();
+}
+
+TEST_F(BondValenceMap, ProbeLiOfAnyCaseLeavesItsSitesOutAndLinesHoldEight) {
+  auto A = config({{"Li1", "Li", 1.0, {0, 0, 0}}, {"O1", "O", -2.0, {0.5, 0, 0}}});
+  const std::string code = (dir_ / "li").string();
+  Calc_Bvs_Map(A, spg_, cell_, code, 3, 2, 2, "LI1", 2.1);
+  ASSERT_FALSE(Bvs_Error) << Bvs_Error_Text;
+  const auto v = values(code + ".map");
+  ASSERT_EQ(v.size(), 12u);
+  // Only the O at 2 A on each side of the origin contributes there (Li1 is left out).
+  const double d0 = Table_d0(1, 2), b0 = Table_b(1, 2);
+  EXPECT_NEAR(v[0], 2.0 * std::exp((d0 - 2.0) / b0), 1e-4);
+}
+
+}  // namespace
