@@ -635,6 +635,19 @@ TEST_F(StructureGeometryReport, RestraintsFileNames) {
   EXPECT_FALSE(file_units::is_connected(kRestr));
 }
 
+TEST_F(StructureGeometryReport, LongLimitWithoutAtomsAllocatesNothingHuge) {
+  // A long limit gives a huge neighbour capacity; with no atoms nothing is found, and the
+  // report must neither throw nor fail for want of memory sized by that capacity.
+  Xtal_Atom_List_Type none;
+  const std::string name = path("empty.tpcr").string();
+  EXPECT_NO_THROW(Write_Distances_Restraints(1.0e4, 0.0, cell({5, 6, 7}), group("P 1"), none,
+                                             std::nullopt, kRestr, std::nullopt, name));
+  EXPECT_FALSE(Geometry_Error) << Geometry_Error_Text;
+  const auto lines = read_lines(name);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "=> Total number of possible angle restraints:     0");
+}
+
 TEST_F(StructureGeometryReport, AnglesOffAndNeighboursOnOneSite) {
   const Cell_Type c = cell({10, 10, 10});
   const SpaceGroup_Type g = group("P 1");
