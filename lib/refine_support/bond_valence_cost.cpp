@@ -32,11 +32,7 @@ bool cost_pass(Bvs_Atom_List_Type& A, Like_Term kind, double& Sa, double& Sc, do
   like = 0.0;
   if (!detail::check_atom_array(A)) return false;
   const int n = std::max(A.Num_Atoms, 0);
-  if (n > 0 && (geo::Coord_N_Atoms < n || static_cast<int>(geo::Coord_Count.size()) < n)) {
-    Bvs_Error = true;
-    Bvs_Error_Text = " The coordination table does not hold the atoms of the configuration";
-    return false;
-  }
+  if (!detail::check_coordination_table(n)) return false;
   if (n > 0 && !detail::check_species_tables(A)) return false;
   const auto valid = [&](int e) {
     return e >= 1 && e <= Table_d0.extent(1) && e <= Table_d0.extent(2) &&

@@ -21,10 +21,7 @@ namespace {
 
 std::string trimmed(std::string_view s) { return std::string(fixfmt::trim_right(s)); }
 
-void set_error(const std::string& text) {
-  Bvs_Error = true;
-  Bvs_Error_Text = text.substr(0, 150);
-}
+using detail::set_error;
 
 // Element of a species symbol: the text before its sign.
 std::string species_element(const std::string& symb) {

@@ -63,12 +63,7 @@ void run_calc_bvs(Bvs_Atom_List_Type& A, int Lun, const int* N,
   Reset_Bvs_Error();
   if (!detail::check_atom_array(A)) return;
   const int n = std::max(A.Num_Atoms, 0);
-  // The coordination table must hold the atoms of the configuration.
-  if (n > 0 && (geo::Coord_N_Atoms < n || static_cast<int>(geo::Coord_Count.size()) < n)) {
-    Bvs_Error = true;
-    Bvs_Error_Text = " The coordination table does not hold the atoms of the configuration";
-    return;
-  }
+  if (!detail::check_coordination_table(n)) return;
   if (n > 0 && !detail::check_species_tables(A)) return;
 
   // 1-2. Heading and parameters.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/ksx_structure_geometry.h"
 #include "refine_support/ksx_bond_valence.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
@@ -41,10 +42,7 @@ bool read_real(const std::string& word, double& v) {
 const std::string Tables_Not_Set =
     " The species tables are not set for this configuration (call Set_Bvs_Table)";
 
-void set_error(const std::string& text) {
-  Bvs_Error = true;
-  Bvs_Error_Text = text.substr(0, 150);
-}
+using detail::set_error;
 
 // Both species tables exist with N_Spec rows and columns.
 bool tables_fit(const Bvs_Atom_List_Type& A) {
@@ -100,6 +98,19 @@ void build_tables(Bvs_Atom_List_Type& A, const int* N, const std::vector<std::st
 }
 
 }  // namespace
+
+void detail::set_error(const std::string& text) {
+  Bvs_Error = true;
+  Bvs_Error_Text = text.substr(0, 150);
+}
+
+bool detail::check_coordination_table(int n) {
+  namespace geo = KSX_Structure_Geometry;
+  if (n <= 0 || (geo::Coord_N_Atoms >= n && static_cast<int>(geo::Coord_Count.size()) >= n))
+    return true;
+  set_error(" The coordination table does not hold the atoms of the configuration");
+  return false;
+}
 
 bool detail::check_species_tables(const Bvs_Atom_List_Type& A) {
   if (tables_fit(A)) return true;

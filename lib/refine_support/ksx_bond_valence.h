@@ -152,6 +152,11 @@ extern const std::array<Bvs_Param_Row, 247> Bvs_Param_Data;
 bool check_species_tables(const Bvs_Atom_List_Type& A);
 // True when Atom holds the Num_Atoms records of A; otherwise sets the error state.
 bool check_atom_array(const Bvs_Atom_List_Type& A);
+// True when the geometry module's coordination table holds n atoms; otherwise sets the error
+// state.
+bool check_coordination_table(int n);
+// Sets the module's error state with text (at most 150 characters).
+void set_error(const std::string& text);
 }  // namespace detail
 
 }  // namespace KSX_Bond_Valence
