@@ -16,7 +16,6 @@ constexpr std::size_t kMaxAngleRows = 6000;
 const std::string kRule =
     "#=============================================================================#";
 
-std::string trimmed(std::string_view s) { return std::string(fixfmt::trim_right(s)); }
 
 // The CIF symmetry code " jjj_pqr" of operator j with whole-cell translation tn; a digit that
 // does not fit shows as "*". With the publication flag " ?" when asked for.
@@ -50,7 +49,7 @@ void cif_geometry_block::head(int u, const SpaceGroup_Type& spg, int nops) {
   put(" ");
   put("loop_");
   put("    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
-  for (int j = 1; j <= nops; ++j) put("'" + trimmed(fixfmt::pad(spg.Op_Texts[j - 1], 40)) + "'");
+  for (int j = 1; j <= nops; ++j) put("'" + fixfmt::trimmed(fixfmt::pad(spg.Op_Texts[j - 1], 40)) + "'");
   put(" ");
   put(kRule);
   put("#                       MOLECULAR GEOMETRY                                    #");
@@ -71,8 +70,8 @@ void cif_geometry_block::angle(const std::string& label_i, const bond_end& q1, c
   if (angle_rows.size() >= kMaxAngleRows || !(a0 > 45.0)) return;
   angle_rows.push_back(fixfmt::pad(q1.label, 4) + " " + fixfmt::pad(short_label(label_i), 4) +
                        " " + fixfmt::pad(q2.label, 5) + value_field(a0, s0) + " " +
-                       trimmed(cif_code(q1.op, q1.tn, false)) + " " +
-                       trimmed(cif_code(q2.op, q2.tn, true)));
+                       fixfmt::trimmed(cif_code(q1.op, q1.tn, false)) + " " +
+                       fixfmt::trimmed(cif_code(q2.op, q2.tn, true)));
 }
 
 void cif_geometry_block::finish() {
@@ -84,7 +83,7 @@ void cif_geometry_block::finish() {
     put("   _geom_bond_distance");
     put("   _geom_bond_site_symmetry_2");
     put("   _geom_bond_publ_flag");
-    for (const auto& r : bond_rows) put(trimmed(r));
+    for (const auto& r : bond_rows) put(fixfmt::trimmed(r));
   }
   if (!angle_rows.empty()) {
     put("");
@@ -96,7 +95,7 @@ void cif_geometry_block::finish() {
     put("   _geom_angle_site_symmetry_1");
     put("   _geom_angle_site_symmetry_3");
     put("   _geom_angle_publ_flag");
-    for (const auto& r : angle_rows) put(trimmed(r));
+    for (const auto& r : angle_rows) put(fixfmt::trimmed(r));
   }
 }
 

@@ -15,13 +15,12 @@ namespace {
 constexpr std::size_t kLineLength = 132;
 constexpr std::size_t kListCapacity = 500;
 
-std::string trimmed(std::string_view s) { return std::string(fixfmt::trim_right(s)); }
 
 // The symmetry code "_j.pqr" of a neighbour, blank for operator 1 without translation.
 std::string symmetry_code(int j, const Vec3& tn) {
   std::string code;
   KSX_Crystallographic_Symmetry::write_symtrans_code(j, tn, code);
-  return trimmed(code);
+  return fixfmt::trimmed(code);
 }
 
 // A new line goes after the last one; once the list is full it takes the last place.
@@ -51,7 +50,7 @@ void restraints_file::put(const std::string& text) {
 
 bool restraints_file::open(int u, const std::optional<std::string>& file,
                            const SpaceGroup_Type& spg, int nops) {
-  name = file ? trimmed(*file) : std::string();
+  name = file ? fixfmt::trimmed(*file) : std::string();
   if (name.empty()) name = "KSX_Restraints.tpcr";
   // A file that is already open is written on its own unit; the unit given is taken over.
   const int already = file_units::unit_of(name);
@@ -117,9 +116,9 @@ void restraints_file::distance(const std::string& label_i, const std::string& la
     if (same_atoms && line.compare(50, std::string::npos, e, 50, std::string::npos) == 0) return;
   }
   std::string dfix = fixfmt::write("(a,2f9.5,a)", "DFIX ", d, sigma,
-                                   "  " + trimmed(fixfmt::pad(label_i, 10)) + "  " +
-                                       trimmed(fixfmt::pad(label_k, 10)));
-  dfix = trimmed(dfix) + symmetry_code(j, tn);
+                                   "  " + fixfmt::trimmed(fixfmt::pad(label_i, 10)) + "  " +
+                                       fixfmt::trimmed(fixfmt::pad(label_k, 10)));
+  dfix = fixfmt::trimmed(dfix) + symmetry_code(j, tn);
   keep(restraint_lines, line);
   keep(dfix_lines, fixfmt::pad(dfix, kLineLength));
 }
@@ -144,11 +143,11 @@ void restraints_file::angles(const std::string& label_i, const bond_end& q1, con
 
   const auto afix_line = [&](const bond_end& mid, const bond_end& last, double a, double s) {
     std::string t = fixfmt::write("(a,2f9.3,a)", "AFIX ", a, s,
-                                  "  " + trimmed(fixfmt::pad(label_i, 10)) + " " +
-                                      trimmed(mid.label));
-    t = trimmed(t) + symmetry_code(mid.op, mid.tn);
-    t = trimmed(t) + " " + trimmed(last.label);
-    t = trimmed(t) + symmetry_code(last.op, last.tn);
+                                  "  " + fixfmt::trimmed(fixfmt::pad(label_i, 10)) + " " +
+                                      fixfmt::trimmed(mid.label));
+    t = fixfmt::trimmed(t) + symmetry_code(mid.op, mid.tn);
+    t = fixfmt::trimmed(t) + " " + fixfmt::trimmed(last.label);
+    t = fixfmt::trimmed(t) + symmetry_code(last.op, last.tn);
     return fixfmt::pad(t, kLineLength);
   };
   const std::string first = afix_line(q1, q2, a1, s1);

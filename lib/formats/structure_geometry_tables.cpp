@@ -22,10 +22,6 @@ using KSX_Math_General::acosd_dp;
 using search_detail::atoms_held;
 using search_detail::list_inversion_operators;
 
-std::string trim_right(std::string_view s) {
-  const auto end = s.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(s.substr(0, end + 1));
-}
 
 // A label as the tables show it: its first five characters, blank-padded.
 std::string label5(const std::string& label) { return fixfmt::pad(label, 5); }
@@ -125,7 +121,7 @@ void Calc_Dist_Angle_Table(double Dmax, double Dangl, const Cell_Type& Cell,
               if (Coord_Count[i - 1] >= Coord_Max) {
                 Geometry_Error = true;
                 Geometry_Error_Text =
-                    " => Too many distances around atom: " + trim_right(label5(ai.Label));
+                    " => Too many distances around atom: " + fixfmt::trimmed(label5(ai.Label));
                 return false;
               }
               const int s = ++Coord_Count[i - 1];
@@ -140,7 +136,7 @@ void Calc_Dist_Angle_Table(double Dmax, double Dangl, const Cell_Type& Cell,
                 put(lun, fixfmt::write("(\" \",3I4,\"  (\",a,\")-(\",a,\"):\",f9.4,\"   \",3F8.4,"
                                        "\"  \",a,\"  \",a)",
                                        i, k, j, label5(ai.Label), label5(ak.Label), d, xp, ttext,
-                                       trim_right(SpG.Op_Texts[j - 1])));
+                                       fixfmt::trimmed(SpG.Op_Texts[j - 1])));
               }
               return true;
             });

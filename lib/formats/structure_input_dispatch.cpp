@@ -26,7 +26,6 @@ void set_error(const std::string& text) {
   Input_Error_Text = text.substr(0, 150);
 }
 
-std::string trimmed(std::string_view s) { return std::string(fixfmt::trim_right(s)); }
 
 std::string left_adjusted(const std::string& s) {
   const auto p = s.find_first_not_of(' ');
@@ -46,7 +45,7 @@ bool file_lines(const std::string& name, int n, std::size_t width, std::vector<s
   lines.resize(static_cast<std::size_t>(n));
   for (auto& l : lines) {
     if (l.size() > width) l.resize(width);
-    l = trimmed(l);
+    l = fixfmt::trimmed(l);
   }
   return true;
 }
@@ -73,7 +72,7 @@ bool listing_lines(const std::string& File_Name, int& n_phases, std::vector<std:
                    ksx::Matrix<int>& phase_lines, std::size_t width, std::string& name,
                    std::vector<std::string>& lines) {
   clear_listing(n_phases, names, phase_lines);
-  name = trimmed(File_Name);
+  name = fixfmt::trimmed(File_Name);
   int n = 0;
   su::number_lines(name, n);
   if (n <= 0) {
@@ -100,7 +99,7 @@ void Read_Xtal_Structure_File(const std::string& File_Name, Cell_Type& Cell, Spa
   Atoms = Xtal_Atom_List_Type{};
   Init_Err_Input();
 
-  const std::string name = trimmed(File_Name);
+  const std::string name = fixfmt::trimmed(File_Name);
   int n = 0;
   su::number_lines(name, n);
   if (n <= 0) {
@@ -130,7 +129,7 @@ void Read_Xtal_Structure_File(const std::string& File_Name, Cell_Type& Cell, Spa
 void Locate_Phases_In_File(const std::string& File_Name, int& N_Phases,
                            std::vector<std::string>& Phase_Names, ksx::Matrix<int>& Phase_Lines) {
   clear_listing(N_Phases, Phase_Names, Phase_Lines);
-  const std::string name = trimmed(File_Name);
+  const std::string name = fixfmt::trimmed(File_Name);
   const auto dot = name.rfind('.');
   if (dot == std::string::npos) {
     set_error("No extension was found in the name of the file!");
@@ -166,7 +165,7 @@ void Locate_Cif_Phases(const std::string& File_Name, int& N_Phases,
     }
     ++N_Phases;
     first_line(Phase_Lines, N_Phases) = i;
-    Phase_Names[N_Phases - 1] = trimmed(line.substr(5));
+    Phase_Names[N_Phases - 1] = fixfmt::trimmed(line.substr(5));
     if (N_Phases > 1) last_line(Phase_Lines, N_Phases - 1) = i - 1;
   }
   if (N_Phases > 0) last_line(Phase_Lines, N_Phases) = n;
@@ -195,7 +194,7 @@ void Locate_Pcr_Phases(const std::string& File_Name, int& N_Phases,
   const int stored = std::min(static_cast<int>(starts.size()), room);
   for (int k = 1; k <= stored; ++k) {
     first_line(Phase_Lines, k) = starts[k - 1];
-    Phase_Names[k - 1] = trimmed(left_adjusted(lines[starts[k - 1] - 1]));
+    Phase_Names[k - 1] = fixfmt::trimmed(left_adjusted(lines[starts[k - 1] - 1]));
   }
   if (static_cast<int>(starts.size()) != N_Phases) {
     set_error(" Locating Phases failed in this PCR. Please, check it!");

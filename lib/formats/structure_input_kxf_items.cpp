@@ -27,10 +27,6 @@ std::string left_adjusted(const std::string& s) {
   return p == std::string::npos ? std::string() : s.substr(p);
 }
 
-std::string trimmed(const std::string& s) {
-  const auto p = s.find_last_not_of(' ');
-  return p == std::string::npos ? std::string() : s.substr(0, p + 1);
-}
 
 // First four characters of a left-adjusted line (or of the line as it is), upper-cased.
 std::string head4(const std::string& s) { return su::u_case(s.substr(0, std::min<std::size_t>(4, s.size()))); }
@@ -64,7 +60,7 @@ double charge_from_species(const std::string& species5) {
 // else its first two.
 std::string symbol_of(const std::string& word, const std::string& set) {
   if (word.size() >= 2 && set.find(word[1]) != std::string::npos) return word.substr(0, 1);
-  return trimmed(word.substr(0, std::min<std::size_t>(2, word.size())));
+  return fixfmt::trimmed(word.substr(0, std::min<std::size_t>(2, word.size())));
 }
 
 int last_of(const std::vector<std::string>& lines, int n_end) {
@@ -86,7 +82,7 @@ void Init_Err_Input() {
 void Read_File_Lines(const std::string& Filename, File_Lines_Type& Lines) {
   Lines.Line = std::vector<std::string>{};
   Lines.N_Lines = 0;
-  const std::string name = trimmed(Filename);
+  const std::string name = fixfmt::trimmed(Filename);
   int n = 0;
   su::number_lines(name, n);
   if (n <= 0) {
@@ -126,7 +122,7 @@ void Get_KXF_Atom_Line(std::string& Line, Xtal_Atom_Type& Atom) {
   KSX_Atoms::Init_Atom_Record(Atom);
 
   const auto hash = Line.find('#');
-  if (hash != std::string::npos) Atom.Info = trimmed(Line.substr(hash + 1, 40));
+  if (hash != std::string::npos) Atom.Info = fixfmt::trimmed(Line.substr(hash + 1, 40));
 
   std::string word;
   su::cutst(Line, nullptr, &word);
@@ -135,10 +131,10 @@ void Get_KXF_Atom_Line(std::string& Line, Xtal_Atom_Type& Atom) {
     return;
   }
   su::cutst(Line, nullptr, &word);
-  Atom.Label = trimmed(word.substr(0, std::min<std::size_t>(5, word.size())));
+  Atom.Label = fixfmt::trimmed(word.substr(0, std::min<std::size_t>(5, word.size())));
   su::cutst(Line, nullptr, &word);
   const std::string species5 = word.substr(0, std::min<std::size_t>(5, word.size()));
-  Atom.Species = trimmed(species5.substr(0, std::min<std::size_t>(4, species5.size())));
+  Atom.Species = fixfmt::trimmed(species5.substr(0, std::min<std::size_t>(4, species5.size())));
   Atom.Chem_Symbol = symbol_of(species5, "0123456789+-");
 
   // The numbers end at the "#" that opens the free text.
@@ -350,10 +346,10 @@ void Get_KXF_Spgr(const std::vector<std::string>& Lines, int N_Ini, int N_End,
   int first = N_Ini;
   std::string text;
   su::read_key_str(Lines, first, N_End, Subgroup ? "subg" : "spgr", text);
-  text = trimmed(left_adjusted(text));
+  text = fixfmt::trimmed(left_adjusted(text));
   if (text.empty()) {
     su::read_key_str(Lines, first, N_End, "spaceg", text);
-    text = trimmed(left_adjusted(text));
+    text = fixfmt::trimmed(left_adjusted(text));
   }
   if (text.empty()) {
     set_error(" Problems reading the Space Group symbol/number");

@@ -102,7 +102,6 @@ void set_error(const std::string& text) {
   Input_Error_Text = text.substr(0, 150);
 }
 
-std::string trim_right(const std::string& s) { return std::string(fixfmt::trim_right(s)); }
 
 // The work line cut before its first "#" when the "#" stands after column 1.
 std::string without_comment(std::string w) {
@@ -207,7 +206,7 @@ void Read_Pcr_Structure(const std::vector<std::string>& Lines, int N, Cell_Type&
     const std::string& stored = Lines[i - 1];
     const auto p = stored.find("<--Space");
     if (p == std::string::npos) continue;
-    const std::string symbol = trim_right(fixfmt::pad(std::string_view(stored).substr(0, p), 20));
+    const std::string symbol = fixfmt::trimmed(fixfmt::pad(std::string_view(stored).substr(0, p), 20));
     if (pd::is_empty(symbol)) {
       set_error(Msg_Space_Group);
       return;
@@ -281,9 +280,9 @@ void Read_Pcr_Structure(const std::vector<std::string>& Lines, int N, Cell_Type&
       w = without_comment(w);
       std::string word;
       su::cutst(w, nullptr, &word);
-      atom.Label = trim_right(word.substr(0, std::min<std::size_t>(10, word.size())));
+      atom.Label = fixfmt::trimmed(word.substr(0, std::min<std::size_t>(10, word.size())));
       su::cutst(w, nullptr, &word);
-      atom.Chem_Symbol = trim_right(word.substr(0, std::min<std::size_t>(2, word.size())));
+      atom.Chem_Symbol = fixfmt::trimmed(word.substr(0, std::min<std::size_t>(2, word.size())));
       const int count = numbers_of(w, v, iv);
       if (count < 5 || !finite_numbers(v, 5)) {
         fail(Msg_Atoms);

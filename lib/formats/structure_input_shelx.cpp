@@ -8,6 +8,7 @@
 
 #include "formats/ksx_structure_input.h"
 #include "text/ksx_string_utilities.h"
+#include "text/fixed_format.h"
 
 namespace KSX_Structure_Input {
 
@@ -75,10 +76,6 @@ bool one_number(const std::string& word, double& value, int* integer = nullptr) 
 
 std::string first_chars(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
 
-std::string trim_right(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 bool is_blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
@@ -154,7 +151,7 @@ void Get_Shx_Symm(const std::vector<std::string>& Lines, int& N_Ini, int N_End, 
   int hit = N_Ini;
   std::string text;
   key_text(Lines, hit, N_End, "SYMM", text);
-  text = trim_right(first_chars(text, 80));
+  text = fixfmt::trimmed(first_chars(text, 80));
   while (!text.empty()) {
     // Cards beyond the caller's room are passed over, not stored.
     if (N_Symm < static_cast<int>(Text.size())) Text[N_Symm++] = text;
@@ -163,7 +160,7 @@ void Get_Shx_Symm(const std::vector<std::string>& Lines, int& N_Ini, int N_End, 
     text.clear();
     if (hit > N_End) break;
     key_text(Lines, hit, N_End, "SYMM", text);
-    text = trim_right(first_chars(text, 80));
+    text = fixfmt::trimmed(first_chars(text, 80));
   }
 }
 
@@ -171,7 +168,7 @@ void Get_Shx_Title(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
                    std::string& Title) {
   Title.clear();
   key_text(Lines, N_Ini, N_End, "TITL", Title);
-  Title = trim_right(Title);
+  Title = fixfmt::trimmed(Title);
 }
 
 void Get_Shx_Atoms(const std::vector<std::string>& Lines, int N_Ini, int N_End, int N_Fvar,
@@ -290,7 +287,7 @@ void Read_Shx_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
   std::vector<std::string> ops(Max_Ops);
   int n_ops = 0;
   Get_Shx_Symm(Lines, start, n_end, n_ops, ops);
-  for (int k = 0; k < n_ops; ++k) ops[k] = trim_right(first_chars(ops[k], 60));
+  for (int k = 0; k < n_ops; ++k) ops[k] = fixfmt::trimmed(first_chars(ops[k], 60));
   auto add = [&](const char* op) {
     if (n_ops < Max_Ops) ops[n_ops++] = op;
   };

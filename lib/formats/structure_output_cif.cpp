@@ -16,7 +16,6 @@ namespace {
 using Lines = std::vector<std::string>;
 using output_detail::write_report_file;
 
-std::string rtrim(std::string_view s) { return std::string(fixfmt::trim_right(s)); }
 
 // The four lines that test the character set of a file sent by mail.
 void add_charset_test(Lines& out) {
@@ -508,7 +507,7 @@ void Write_Cif_Report_Form(const std::string& File_Name, int Report_Kind,
   form_submission(f);
   form_title_authors(f);
   form_text(f);
-  const std::string code = rtrim(Block_Code);
+  const std::string code = fixfmt::trimmed(Block_Code);
   f.line(code.empty() ? std::string("data_?") : "data_" + code);
   form_chemical(f);
   form_crystal(f, Report_Kind);

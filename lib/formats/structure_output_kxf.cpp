@@ -20,7 +20,6 @@ namespace cm = KSX_Crystal_Metrics;
 // Room given to setnum_std; every text it writes fits, the fields below cut nothing shorter.
 constexpr int Value_Room = 40;
 
-std::string rtrim(std::string_view s) { return std::string(fixfmt::trim_right(s)); }
 
 // A value with its standard deviation in a field of width w. A text that does not fit is
 // written whole and followed by a blank: cut at the field it would lose its closing
@@ -52,7 +51,7 @@ void put(int lun, const std::string& line) { file_units::write_line(lun, line); 
 
 // The first (as stored) and the second (converted) anisotropic line of an atom.
 void put_aniso(int lun, const Xtal_Atom_Type& a, const Cell_Type* cell) {
-  const std::string kind = rtrim(a.U_Kind);
+  const std::string kind = fixfmt::trimmed(a.U_Kind);
   std::string first, second;
   std::array<double, 6> u{}, s{};
   if (kind == "u_ij") {
@@ -90,12 +89,12 @@ void put_atom_block(int lun, const Xtal_Atom_List_Type& atoms, const Cell_Type* 
       "          Spin    Charge    Info");
   for (int i = 0; i < n; ++i) {
     const Xtal_Atom_Type& a = atoms.Atom[static_cast<std::size_t>(i)];
-    const std::string label = rtrim(std::string_view(a.Label).substr(0, std::min<std::size_t>(10, a.Label.size())));
+    const std::string label = fixfmt::trimmed(std::string_view(a.Label).substr(0, std::min<std::size_t>(10, a.Label.size())));
     // The type column carries the species (with its charge, as in Fe3+) when the record has
     // one, so that the reader gets it back; else the chemical symbol. Either way the numbers
     // start in column 25.
-    std::string species = rtrim(std::string_view(a.Species).substr(0, std::min<std::size_t>(4, a.Species.size())));
-    if (species.empty()) species = rtrim(std::string_view(a.Chem_Symbol).substr(0, std::min<std::size_t>(2, a.Chem_Symbol.size())));
+    std::string species = fixfmt::trimmed(std::string_view(a.Species).substr(0, std::min<std::size_t>(4, a.Species.size())));
+    if (species.empty()) species = fixfmt::trimmed(std::string_view(a.Chem_Symbol).substr(0, std::min<std::size_t>(2, a.Chem_Symbol.size())));
     std::string line = "Atom   " + word_field(label, 10) + fixfmt::pad(species, 7);
     for (int k = 0; k < 3; ++k) line += value_field(a.X[k], a.X_Sigma[k], 14);
     line += value_field(a.Biso, a.Biso_Sigma, 14);
@@ -104,7 +103,7 @@ void put_atom_block(int lun, const Xtal_Atom_List_Type& atoms, const Cell_Type* 
     line += fixfmt::F(a.Charge, 8, 2);
     line += "   # " + fixfmt::pad(a.Info, 40);
     put(lun, line);
-    if (rtrim(a.Thermal_Type) == "aniso") put_aniso(lun, a, cell);
+    if (fixfmt::trimmed(a.Thermal_Type) == "aniso") put_aniso(lun, a, cell);
   }
 }
 
@@ -115,7 +114,7 @@ void Write_KXF(int Lun, const Cell_Type& Cell, const SpaceGroup_Type& SpG,
   // A title holding "cell" or "spgr" would be taken for the cell or space-group line by the
   // reader's lookups; such a title goes after those two lines.
   const bool title_first = Title && !holds_structure_keyword(*Title);
-  if (title_first) put(Lun, "TITLE " + rtrim(*Title));
+  if (title_first) put(Lun, "TITLE " + fixfmt::trimmed(*Title));
   put(Lun, "!  Automatically generated KXF file (Write_KXF)");
   put(Lun, "!  ");
   std::string cell = "Cell ";
@@ -123,7 +122,7 @@ void Write_KXF(int Lun, const Cell_Type& Cell, const SpaceGroup_Type& SpG,
   for (int k = 0; k < 3; ++k) cell += value_field(Cell.cell_ang[k], Cell.cell_ang_std[k], 12);
   put(Lun, cell);
   put(Lun, "Spgr  " + fixfmt::pad(SpG.HM_Symbol, 20));
-  if (Title && !title_first) put(Lun, "TITLE " + rtrim(*Title));
+  if (Title && !title_first) put(Lun, "TITLE " + fixfmt::trimmed(*Title));
   put_atom_block(Lun, Atoms, &Cell);
 }
 

@@ -18,7 +18,6 @@ namespace su = KSX_String_Utilities;
 
 using output_detail::write_report_file;
 
-std::string rtrim(std::string_view s) { return std::string(fixfmt::trim_right(s)); }
 
 // Appends a fixed-point field. A value that fills its field gets a blank in front, so that it
 // cannot run into the number before it (120.000 after 90.000 would read as one word).
@@ -28,7 +27,7 @@ void add_field(std::string& line, const std::string& field) {
 }
 
 int lattice_number(std::string_view letter) {
-  const std::string l = rtrim(letter);
+  const std::string l = fixfmt::trimmed(letter);
   if (l == "P") return 1;
   if (l == "I") return 2;
   if (l == "R") return 3;
@@ -45,7 +44,7 @@ void Write_Shx_Ins(const std::string& File_Name, int Job, const std::string& Tit
                    double Lambda, int Z, const Cell_Type& Cell, const SpaceGroup_Type& SpG,
                    const Xtal_Atom_List_Type& Atoms) {
   std::vector<std::string> lines;
-  lines.push_back("TITL " + rtrim(Title));
+  lines.push_back("TITL " + fixfmt::trimmed(Title));
 
   std::string cell = "CELL ";
   add_field(cell, fixfmt::F(Lambda, 8, 5));

@@ -19,7 +19,6 @@ namespace {
 // Most species one configuration can hold.
 constexpr int Max_Species = 50;
 
-std::string trimmed(std::string_view s) { return std::string(fixfmt::trim_right(s)); }
 
 // Species symbol of an element (upper case) and a non-zero integer charge: "FE+3", "O-2".
 std::string species_symbol(const std::string& element, long q) {
@@ -51,7 +50,7 @@ bool split_species(const std::string& symb, std::string& element, long& charge) 
 
 // The atom's chemical symbol as the module compares it: upper case, two characters.
 std::string atom_element(const Xtal_Atom_Type& atom) {
-  return trimmed(KSX_String_Utilities::u_case(fixfmt::pad(atom.Chem_Symbol, 2)));
+  return fixfmt::trimmed(KSX_String_Utilities::u_case(fixfmt::pad(atom.Chem_Symbol, 2)));
 }
 
 }  // namespace

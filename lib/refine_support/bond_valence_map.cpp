@@ -19,14 +19,13 @@
 namespace KSX_Bond_Valence {
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(fixfmt::trim_right(s)); }
 
 using detail::set_error;
 
 // Element of a species symbol: the text before its sign.
 std::string species_element(const std::string& symb) {
   const std::size_t pos = symb.find_first_of("+-");
-  return trimmed(symb.substr(0, pos));
+  return fixfmt::trimmed(symb.substr(0, pos));
 }
 
 // Lowest and highest cell translation along one axis that Drmax can reach from u.
@@ -51,12 +50,12 @@ void Calc_Bvs_Map(Bvs_Atom_List_Type& A, const SpaceGroup_Type& SpG, const Cell_
   if (!detail::check_species_tables(A)) return;
 
   // The probe's own sites are left out of the structure.
-  const std::string p4 = trimmed(KSX_String_Utilities::u_case(fixfmt::pad(Probe, 4)));
+  const std::string p4 = fixfmt::trimmed(KSX_String_Utilities::u_case(fixfmt::pad(Probe, 4)));
   KSX_Atoms::Xtal_Atom_List_Type copy;
   KSX_Atoms::Init_Atom_List(n, copy);
   for (int i = 0; i < n; ++i) {
     copy.Atom[i] = A.Atom[i];
-    if (trimmed(KSX_String_Utilities::u_case(copy.Atom[i].Label)) == p4) copy.Atom[i].Active = false;
+    if (fixfmt::trimmed(KSX_String_Utilities::u_case(copy.Atom[i].Label)) == p4) copy.Atom[i].Active = false;
   }
   KSX_Atoms::Xtal_Atom_List_Type atoms;
   KSX_Atoms::Expand_Atom_List(SpG, copy, atoms, true);
@@ -66,7 +65,7 @@ void Calc_Bvs_Map(Bvs_Atom_List_Type& A, const SpaceGroup_Type& SpG, const Cell_
   // (the text before the sign), so that a probe O1 finds "O-2" and not "CO+2".
   std::string elem;
   KSX_Scattering_Tables::Lookup_Chem_Symbol(p4, elem);
-  elem = trimmed(KSX_String_Utilities::u_case(elem));
+  elem = fixfmt::trimmed(KSX_String_Utilities::u_case(elem));
   int ip = 0;
   for (int j = 0; j < A.N_Spec && j < static_cast<int>(A.Species.size()); ++j)
     if (!elem.empty() && species_element(A.Species[j]) == elem) {
@@ -74,7 +73,7 @@ void Calc_Bvs_Map(Bvs_Atom_List_Type& A, const SpaceGroup_Type& SpG, const Cell_
       break;
     }
   if (ip == 0 || ip > Table_d0.extent(1) || ip > Table_b.extent(1)) {
-    set_error("The point atom " + trimmed(Probe) + " is not in the Species Table");
+    set_error("The point atom " + fixfmt::trimmed(Probe) + " is not in the Species Table");
     return;
   }
 
@@ -135,7 +134,7 @@ void Calc_Bvs_Map(Bvs_Atom_List_Type& A, const SpaceGroup_Type& SpG, const Cell_
   }
 
   // The map file, replacing any earlier one.
-  const std::string name = trimmed(Filecode) + ".map";
+  const std::string name = fixfmt::trimmed(Filecode) + ".map";
   int lun = -1;
   KSX_String_Utilities::get_logunit(lun);
   if (lun < 1 || file_units::open(lun, name, file_units::Mode::Replace) != 0) {

@@ -19,7 +19,6 @@ namespace geo = KSX_Structure_Geometry;
 using fixfmt::F;
 using fixfmt::I;
 
-std::string trimmed(std::string_view s) { return std::string(fixfmt::trim_right(s)); }
 
 // A4 of a blank-padded text field: its first four characters.
 std::string a4(std::string_view s) { return fixfmt::pad(s, 4); }
@@ -91,7 +90,7 @@ void run_calc_bvs(Bvs_Atom_List_Type& A, int Lun, const int* N,
       put(Lun, "   Type" + I(i, 3) + ": " + a4(A.Species[i - 1]) + " with type" + I(j, 3) + ": " +
                    a4(A.Species[j - 1]) + " d0=" + F(Table_d0(i, j), 6, 3) + "    B0=" +
                    F(Table_b(i, j), 6, 3) + "   => Reference: " +
-                   trimmed(Bvs_References[ref]));
+                   fixfmt::trimmed(Bvs_References[ref]));
       put(Lun, "   Cation (Eff. radius): " + a4(A.Species[i - 1]) + "(" + F(A.Radius[i - 1], 6, 3) +
                    ")   " + "   Anion  (Eff. radius): " + a4(A.Species[j - 1]) + "(" +
                    F(A.Radius[j - 1], 6, 3) + ")");
@@ -101,7 +100,7 @@ void run_calc_bvs(Bvs_Atom_List_Type& A, int Lun, const int* N,
 
   // 4. Summary file, replacing any earlier one.
   const std::string name =
-      Filecode ? trimmed(*Filecode) + "_sum.bvs" : std::string("summary.bvs");
+      Filecode ? fixfmt::trimmed(*Filecode) + "_sum.bvs" : std::string("summary.bvs");
   int lus = -1;
   KSX_String_Utilities::get_logunit(lus);
   bool sum_open = lus > 0 && file_units::open(lus, name, file_units::Mode::Replace) == 0;
@@ -113,7 +112,7 @@ void run_calc_bvs(Bvs_Atom_List_Type& A, int Lun, const int* N,
     put(lus, "  Subroutine Calc_BVS (KSX library, bond-valence module of the crystallography"
              " developers, version: March-2005)");
     if (Filecode)
-      put(lus, "  Title: Summary of Bond-Valence calculations for file: " + trimmed(*Filecode) +
+      put(lus, "  Title: Summary of Bond-Valence calculations for file: " + fixfmt::trimmed(*Filecode) +
                    ".kxf");
     else
       put(lus, "  Title: Summary of Bond-Valence calculations ");
@@ -179,7 +178,7 @@ void run_calc_bvs(Bvs_Atom_List_Type& A, int Lun, const int* N,
     }
 
     if (nb == 0) {
-      put(Lun, "  => Warning!! atom: " + trimmed(fixfmt::pad(ai.Label, 10)) + " is non-coordinated");
+      put(Lun, "  => Warning!! atom: " + fixfmt::trimmed(fixfmt::pad(ai.Label, 10)) + " is non-coordinated");
       put(Lun, "     Increase the tolerance factor for ionic radii");
       continue;
     }

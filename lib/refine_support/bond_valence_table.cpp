@@ -14,18 +14,17 @@
 namespace KSX_Bond_Valence {
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(fixfmt::trim_right(s)); }
 
 // A species word of a parameter line as it is compared: upper case, first four characters.
 std::string species_key(const std::string& word) {
-  return trimmed(KSX_String_Utilities::u_case(fixfmt::pad(word, 4)));
+  return fixfmt::trimmed(KSX_String_Utilities::u_case(fixfmt::pad(word, 4)));
 }
 
 // Index (1-based) of the species equal to key, 0 when none is.
 int species_index(const Bvs_Atom_List_Type& A, const std::string& key) {
   const int n = std::min(A.N_Spec, static_cast<int>(A.Species.size()));
   for (int i = 0; i < n; ++i)
-    if (trimmed(A.Species[i]) == key) return i + 1;
+    if (fixfmt::trimmed(A.Species[i]) == key) return i + 1;
   return 0;
 }
 
@@ -66,12 +65,12 @@ void build_tables(Bvs_Atom_List_Type& A, const int* N, const std::vector<std::st
   const std::vector<Bvs_Par_Type>& table = *Bvs_Param_Table;
 
   for (int i = 1; i <= A.N_Cations; ++i) {
-    const std::string cat = trimmed(A.Species[i - 1]);
+    const std::string cat = fixfmt::trimmed(A.Species[i - 1]);
     auto row = std::find_if(table.begin(), table.end(),
                             [&](const Bvs_Par_Type& r) { return r.cation == cat; });
     if (row != table.end()) {
       for (int j = A.N_Cations + 1; j <= A.N_Spec; ++j) {
-        const std::string an = trimmed(A.Species[j - 1]);
+        const std::string an = fixfmt::trimmed(A.Species[j - 1]);
         int col = -1;
         for (std::size_t k = 0; k < Bvs_Anion_Table.size(); ++k)
           if (Bvs_Anion_Table[k].Symb == an) {
@@ -153,7 +152,7 @@ void Set_Bvs_Pair_Params(Bvs_Atom_List_Type& A, int N, const std::vector<std::st
     KSX_String_Utilities::getword(Lines[l], words, count);
     count = std::min(count, 5);
     if (count <= 0) continue;
-    for (std::string& w : words) w = trimmed(fixfmt::pad(w, 10));
+    for (std::string& w : words) w = fixfmt::trimmed(fixfmt::pad(w, 10));
     if (count < 3) {
       set_error("Cation-Anion d0 and B0 parameters must be provided");
       return;
@@ -180,7 +179,7 @@ void Set_Bvs_Pair_Params(Bvs_Atom_List_Type& A, int N, const std::vector<std::st
     }
     // The sums divide by B0: a zero or negative B0 would give infinite or meaningless valences.
     if (has_b0 && !(b0 > 0.0)) {
-      set_error(" The B0 parameter of a cation-anion pair must be positive: " + trimmed(Lines[l]));
+      set_error(" The B0 parameter of a cation-anion pair must be positive: " + fixfmt::trimmed(Lines[l]));
       return;
     }
     // The tables are those of this configuration only when Set_Bvs_Table built them for it.

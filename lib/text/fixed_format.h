@@ -50,6 +50,9 @@ inline std::string_view trim_right(std::string_view s) {
   return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
 }
 
+// The same, as a text of its own.
+inline std::string trimmed(std::string_view s) { return std::string(trim_right(s)); }
+
 // One value given to write().
 using Value = std::variant<long long, double, std::string_view, bool>;
 
