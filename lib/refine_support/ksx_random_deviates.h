@@ -75,7 +75,7 @@ int Negative_Binomial_Deviate(double sk, double p);
 // ---- Functions and utilities ----
 // P(r) of the binomial distribution (n, p).
 double Binomial_Probability(int n, double p, int r);
-// ln Gamma(x); 0 at 0 and the negative integers.
+// ln |Gamma(x)|; 0 at 0 and the negative integers.
 double Log_Gamma(double x);
 // order (resized to n) becomes a random permutation of 1 .. n.
 void Random_Permutation(std::vector<int>& order, int n);

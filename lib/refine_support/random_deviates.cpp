@@ -847,7 +847,8 @@ double Log_Gamma(double x) {
                       (((0.0005660478426014386 * t - 0.0007685928044064347) * t +
                         0.002430554511376954) * t - 0.04166666666554424) * t) -
                  std::log(product);
-  if (x < 0.0) value = std::log(std::numbers::pi / std::sin(std::numbers::pi * x)) - value;
+  // Reflection formula; Gamma(x) changes sign between the poles, the log is of |Gamma(x)|.
+  if (x < 0.0) value = std::log(std::numbers::pi / std::fabs(std::sin(std::numbers::pi * x))) - value;
   return value;
 }
 

@@ -458,8 +458,13 @@ TEST(RandomDeviates, LogGamma) {
   EXPECT_NEAR(Log_Gamma(1.0), 0.0, 1e-14);
   EXPECT_NEAR(Log_Gamma(2.0), 0.0, 1e-14);
   EXPECT_NEAR(Log_Gamma(0.5), std::log(std::sqrt(std::numbers::pi)), 1e-14);
-  for (double x : {1e-3, 0.3, 3.7, 9.99, 10.5, 57.2, 1234.5, -1.5, -3.25})
+  // Negative non-integers on both signs of Gamma (negative on (-1, 0), (-3, -2), ...):
+  // the value is ln |Gamma(x)|.
+  for (double x : {1e-3, 0.3, 3.7, 9.99, 10.5, 57.2, 1234.5, -1.5, -3.25, -0.5, -1e-3, -2.5,
+                   -2.999, -4.75, -170.5})
     EXPECT_NEAR(Log_Gamma(x), std::lgamma(x), 1e-13 * std::max(1.0, std::fabs(std::lgamma(x)))) << x;
+  // The poles at 0 and the negative integers give 0, also far out.
+  for (double x : {-0.0, -7.0, -1e6}) EXPECT_EQ(Log_Gamma(x), 0.0) << x;
 }
 
 TEST(RandomDeviates, BinomialProbabilities) {

@@ -152,9 +152,9 @@ TEST(StructureFactorsSetup, ModesAndEmptyLists) {
   EXPECT_EQ(SF::AF0->size(), 0u);
 
   reset_state();
-  SF::Setup_SF_Tables_TH(list, make_atoms({{"Fe", "Fe3+", {0, 0, 0}}}), g);
+  SF::Setup_SF_Tables_TH(list, make_atoms({{"Xx", "Xx3+", {0, 0, 0}}}), g);  // no such element
   EXPECT_TRUE(SF::SFac_Error);
-  EXPECT_EQ(SF::SFac_Error_Text, "The Species fe3+ was not found");
+  EXPECT_EQ(SF::SFac_Error_Text, "The Species xx3+ was not found");
   EXPECT_FALSE(SF::SF_Initialized);
 
   auto half = make_atoms({{"Fe", "Fe", {0, 0, 0}}}, 0.5);

@@ -49,7 +49,9 @@ inline double stl_cubic(const std::array<int, 3>& h, double a) {
   return 0.5 * std::sqrt(double(h[0] * h[0] + h[1] * h[1] + h[2] * h[2])) / a;
 }
 
-inline SF::Refl_List_Type cubic_list(const std::vector<std::array<int, 3>>& hs, double a) {
+// A list of the reflections hs with the sin(theta)/lambda that stl gives each.
+template <class Stl>
+SF::Refl_List_Type reflection_list(const std::vector<std::array<int, 3>>& hs, Stl stl) {
   SF::Refl_List_Type list;
   list.nref = static_cast<int>(hs.size());
   list.refl.emplace();
@@ -57,10 +59,14 @@ inline SF::Refl_List_Type cubic_list(const std::vector<std::array<int, 3>>& hs, 
     SF::Refl_Type r;
     r.hkl = h;
     r.mult = 1;
-    r.stl = stl_cubic(h, a);
+    r.stl = stl(h);
     list.refl->push_back(r);
   }
   return list;
+}
+
+inline SF::Refl_List_Type cubic_list(const std::vector<std::array<int, 3>>& hs, double a) {
+  return reflection_list(hs, [a](const std::array<int, 3>& h) { return stl_cubic(h, a); });
 }
 
 // Program-start state of the module (no table, flags false).
@@ -83,6 +89,7 @@ inline void reset_state() {
   SF::SF_Initialized = false;
   SF::SFac_Error = false;
   SF::SFac_Error_Text.clear();
+  SF::SFac_Warning_Text.clear();
 }
 
 using refl_test::capture;

@@ -1,4 +1,5 @@
 // The binary space-group record and the comparison of two groups.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -35,15 +36,6 @@ void put_bytes(const std::string& path, const std::vector<char>& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-void set_i32(std::vector<char>& bytes, std::size_t offset, std::int32_t v) {
-  for (int k = 0; k < 4; ++k) bytes[offset + k] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * k)) & 0xff);
-}
-
-std::int32_t i32_at(const std::vector<char>& bytes, std::size_t offset) {
-  std::uint32_t v = 0;
-  for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(bytes[offset + k]);
-  return static_cast<std::int32_t>(v);
-}
 
 void write_record(const SpaceGroup_Type& g, const std::string& path) {
   ASSERT_EQ(file_units::open(unit, path, file_units::Mode::Write, file_units::Access::Stream), 0);
@@ -61,71 +53,187 @@ bool read_record(SpaceGroup_Type& g, const std::string& path) {
 
 double as_float(double v) { return static_cast<float>(v); }
 
-// C 2/c with two special orbits, filled by hand.
+// R 3 2 on hexagonal axes, filled by hand so that no two fields hold the same bytes: a field
+// written in another's place, or two fields swapped in writer and reader alike, shows in the
+// layout check below. Entries that the group leaves free (centring vectors beyond 3, the centre
+// of an acentric group, the orbits' representatives) carry values of their own.
+constexpr int sample_ops = 18;
+
 SpaceGroup_Type sample_group() {
   SpaceGroup_Type g;
-  g.Number = 15;
-  g.HM_Symbol = "C 1 2/c 1";
-  g.Hall_Symbol = "-C 2yc";
-  g.Crystal_System = "Monoclinic";
-  g.Laue = "2/m";
-  g.Point_Group = "2/m";
-  g.Info = "b1";
+  g.Number = 155;
+  g.HM_Symbol = "R 3 2";
+  g.Hall_Symbol = "R 3 2\"";
+  g.Crystal_System = "Trigonal";
+  g.Laue = "-3m";
+  g.Point_Group = "32";
+  g.Info = "H";
   g.Setting = "Generated from Hall symbol";
-  g.Hexagonal = true;  // not the group's, but shows the logical's form
-  g.Lattice_Letter = "C";
-  g.Lattice_Symbol = "mC";
-  g.Num_Lattice = 2;
-  g.Lattice_Trans[1] = {0.5, 0.5, 0.0};
-  g.Lattice_Trans[11] = {1.0 / 3.0, 0.1, -0.7};  // stored also beyond Num_Lattice
-  g.Bravais = "  C: { 000; 1/2 1/2  0  }+";
-  g.Centre = "Centric (-1 at origin)";
-  g.Centred = 2;
-  g.Centre_Coord = {0.25, 0, 0.125};
-  g.Num_Ops = 2;
-  g.Multiplicity = 8;
-  g.Num_Gen = 1;
-  const std::array<std::string, 8> texts = {"x,y,z",         "-x,y,-z+1/2",     "-x,-y,-z",
-                                            "x,-y,z+1/2",    "x+1/2,y+1/2,z",   "-x+1/2,y+1/2,-z+1/2",
-                                            "-x+1/2,-y+1/2,-z", "x+1/2,-y+1/2,z+1/2"};
-  for (int i = 0; i < 8; ++i) {
-    read_xsym(texts[i], 1, g.Ops[i].Rotation, g.Ops[i].Translation);
-    g.Op_Texts[i] = texts[i];
+  g.Hexagonal = true;
+  g.Lattice_Letter = "R";
+  g.Lattice_Symbol = "hR";
+  g.Num_Lattice = 3;
+  g.Lattice_Trans[1] = {2.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0};
+  g.Lattice_Trans[2] = {1.0 / 3.0, 2.0 / 3.0, 2.0 / 3.0};
+  for (int k = 3; k < 12; ++k) g.Lattice_Trans[k] = {0.1 + 0.01 * k, 0.2 + 0.01 * k, -0.3 - 0.01 * k};
+  g.Bravais = "  R: { 000; 2/3 1/3 1/3; 1/3 2/3 2/3   }+";
+  g.Centre = "Acentric";
+  g.Centred = 1;
+  g.Centre_Coord = {0.125, -0.375, 0.0625};
+  g.Num_Ops = 6;
+  g.Multiplicity = sample_ops;
+  g.Num_Gen = 2;
+  const std::array<std::string, 6> reduced = {"x,y,z", "-y,x-y,z", "-x+y,-x,z",
+                                              "y,x,-z", "x-y,-y,-z", "-x,-x+y,-z"};
+  const std::array<std::array<std::string, 3>, 3> centring = {
+      {{"", "", ""}, {"+2/3", "+1/3", "+1/3"}, {"+1/3", "+2/3", "+2/3"}}};
+  for (int c = 0; c < 3; ++c) {
+    for (int i = 0; i < 6; ++i) {
+      std::string text;
+      std::size_t from = 0;
+      for (int j = 0; j < 3; ++j) {
+        const std::size_t comma = reduced[i].find(',', from);
+        text += reduced[i].substr(from, comma - from) + centring[c][j] + (j < 2 ? "," : "");
+        from = comma + 1;
+      }
+      const int k = 6 * c + i;
+      read_xsym(text, 1, g.Ops[k].Rotation, g.Ops[k].Translation);
+      g.Op_Texts[k] = text;
+    }
   }
-  g.Asym_Unit = {{{0, 0.5}, {-0.25, 0.5}, {0, 1.0 / 3.0}}};
+  g.Asym_Unit = {{{0, 2.0 / 3.0}, {-0.25, 0.5}, {1.0 / 12.0, 1.0 / 3.0}}};
   g.Wyckoff.Num_Orbits = 2;
-  g.Wyckoff.Orbits[0].Num_Positions = 2;
-  g.Wyckoff.Orbits[0].Positions[0] = "0,y,1/4";
-  g.Wyckoff.Orbits[0].Positions[1] = "0,-y,3/4";
-  g.Wyckoff.Orbits[0].Representative = "0,y,1/4";
+  g.Wyckoff.Orbits[0].Num_Positions = 3;
+  g.Wyckoff.Orbits[0].Positions[0] = "x,0,0";
+  g.Wyckoff.Orbits[0].Positions[1] = "0,x,0";
+  g.Wyckoff.Orbits[0].Positions[2] = "-x,-x,0";
+  g.Wyckoff.Orbits[0].Representative = "x,0,0 [9d]";
+  g.Wyckoff.Orbits[0].Multiplicity = 9;
+  g.Wyckoff.Orbits[0].Site = "9d";
   g.Wyckoff.Orbits[1].Num_Positions = 1;
-  g.Wyckoff.Orbits[1].Positions[0] = "1/4,1/4,0";
+  g.Wyckoff.Orbits[1].Positions[0] = "0,0,0";
+  g.Wyckoff.Orbits[1].Representative = "0,0,0 [3a]";
   return g;
 }
 
-TEST(SymmetryRecordBinary, LayoutAndRoundTrip) {
+// The bytes of one item as the record holds it.
+std::string le_i32(std::int32_t v) {
+  std::string b(4, '\0');
+  for (int k = 0; k < 4; ++k) b[k] = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * k)) & 0xff);
+  return b;
+}
+
+std::string le_f32(double v) {
+  const float f = static_cast<float>(v);
+  std::uint32_t u = 0;
+  std::memcpy(&u, &f, 4);
+  return le_i32(static_cast<std::int32_t>(u));
+}
+
+void set_i32(std::vector<char>& bytes, std::size_t offset, std::int32_t v) {
+  const std::string b = le_i32(v);
+  std::copy(b.begin(), b.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+std::string blank_padded(const std::string& s, std::size_t width) { return s + std::string(width - s.size(), ' '); }
+
+TEST(SymmetryRecordBinary, EveryFieldAtItsOffset) {
+  const SpaceGroup_Type g = sample_group();
+  const std::string path = scratch("layout.bin");
+  write_record(g, path);
+  const auto bytes = file_bytes(path);
+
+  struct Item {
+    std::string what;
+    std::size_t offset;
+    std::string content;
+  };
+  std::string centring;
+  for (const auto& v : g.Lattice_Trans) {
+    for (double c : v) centring += le_f32(c);
+  }
+  std::string centre;
+  for (double c : g.Centre_Coord) centre += le_f32(c);
+  std::vector<Item> items = {
+      {"spg_number", 0, le_i32(155)},
+      {"hm_symbol", 4, blank_padded("R 3 2", 20)},
+      {"hall_symbol", 24, blank_padded("R 3 2\"", 16)},
+      {"crystal_system", 40, blank_padded("Trigonal", 12)},
+      {"laue_class", 52, blank_padded("-3m", 5)},
+      {"point_group", 57, blank_padded("32", 5)},
+      {"setting_info", 62, blank_padded("H", 5)},
+      {"setting_text", 67, blank_padded("Generated from Hall symbol", 80)},
+      {"hexagonal_axes", 147, le_i32(-1)},
+      {"lattice_letter", 151, "R"},
+      {"lattice_symbol", 152, "hR"},
+      {"n_centring", 154, le_i32(3)},
+      {"centring_vectors", 158, centring},
+      {"bravais_text", 302, blank_padded("  R: { 000; 2/3 1/3 1/3; 1/3 2/3 2/3   }+", 51)},
+      {"centre_text", 353, blank_padded("Acentric", 80)},
+      {"centre_code", 433, le_i32(1)},
+      {"centre_coord", 437, centre},
+      {"n_reduced_ops", 449, le_i32(6)},
+      {"multiplicity", 453, le_i32(sample_ops)},
+      {"n_generators", 457, le_i32(2)},
+  };
+  ASSERT_EQ(centring.size(), 144u);
+  for (int k = 0; k < sample_ops; ++k) {
+    const std::size_t block = 461 + 88 * static_cast<std::size_t>(k);
+    std::string rot;
+    for (int col = 0; col < 3; ++col) {
+      for (int row = 0; row < 3; ++row) rot += le_i32(g.Ops[k].Rotation[row][col]);
+    }
+    std::string trans;
+    for (double c : g.Ops[k].Translation) trans += le_f32(c);
+    const std::string op = "operator " + std::to_string(k + 1);
+    items.push_back({op + " rot", block, rot});
+    items.push_back({op + " trans", block + 36, trans});
+    items.push_back({op + " text", block + 48, blank_padded(g.Op_Texts[k], 40)});
+  }
+  const std::size_t a = 461 + 88 * sample_ops;
+  items.push_back({"asu_box", a,
+                   le_f32(0) + le_f32(-0.25) + le_f32(1.0 / 12.0) + le_f32(2.0 / 3.0) + le_f32(0.5) +
+                       le_f32(1.0 / 3.0)});
+  items.push_back({"n_wyckoff", a + 24, le_i32(2)});
+  const std::size_t orbit1 = a + 28;
+  items.push_back({"orbit 1 n_positions", orbit1, le_i32(3)});
+  items.push_back({"orbit 1 repr_text", orbit1 + 4, blank_padded("x,0,0 [9d]", 40)});
+  items.push_back({"orbit 1 positions", orbit1 + 44,
+                   blank_padded("x,0,0", 40) + blank_padded("0,x,0", 40) + blank_padded("-x,-x,0", 40)});
+  const std::size_t orbit2 = orbit1 + 44 + 40 * 3;
+  items.push_back({"orbit 2 n_positions", orbit2, le_i32(1)});
+  items.push_back({"orbit 2 repr_text", orbit2 + 4, blank_padded("0,0,0 [3a]", 40)});
+  items.push_back({"orbit 2 positions", orbit2 + 44, blank_padded("0,0,0", 40)});
+  const std::size_t end = orbit2 + 44 + 40;
+
+  ASSERT_EQ(bytes.size(), end);
+  ASSERT_EQ(end, 489u + 88 * sample_ops + (44 + 40 * 3) + (44 + 40));
+  // The items tile the record: each starts where the one before it ends.
+  std::size_t next = 0;
+  for (const auto& item : items) {
+    SCOPED_TRACE(item.what);
+    EXPECT_EQ(item.offset, next);
+    next = item.offset + item.content.size();
+    ASSERT_LE(next, bytes.size());
+    EXPECT_EQ(std::string(bytes.begin() + static_cast<std::ptrdiff_t>(item.offset),
+                          bytes.begin() + static_cast<std::ptrdiff_t>(next)),
+              item.content);
+  }
+  EXPECT_EQ(next, end);
+}
+
+TEST(SymmetryRecordBinary, RoundTrip) {
   const SpaceGroup_Type g = sample_group();
   const std::string path = scratch("round_trip.bin");
   write_record(g, path);
   const auto bytes = file_bytes(path);
-  ASSERT_EQ(bytes.size(), 461u + 88u * 8 + 24 + 4 + (44 + 80) + (44 + 40));
-  EXPECT_EQ(i32_at(bytes, 0), 15);
-  EXPECT_EQ(std::string(bytes.begin() + 4, bytes.begin() + 24), "C 1 2/c 1           ");
-  EXPECT_EQ(i32_at(bytes, 147), -1);
-  EXPECT_EQ(std::string(bytes.begin() + 151, bytes.begin() + 154), "CmC");
-  EXPECT_EQ(i32_at(bytes, 453), 8);
-  // Operator 2 (-x,y,-z+1/2): its rotation column by column, then its text.
-  const std::size_t op2 = 461 + 88;
-  const std::array<int, 9> columns = {-1, 0, 0, 0, 1, 0, 0, 0, -1};
-  for (int k = 0; k < 9; ++k) EXPECT_EQ(i32_at(bytes, op2 + 4 * k), columns[k]) << k;
-  EXPECT_EQ(std::string(bytes.begin() + op2 + 48, bytes.begin() + op2 + 59), "-x,y,-z+1/2");
 
   // Read into a record whose orbit multiplicities and sites are not in the stream.
   SpaceGroup_Type back;
   back.Wyckoff.Orbits[0].Multiplicity = 77;
   back.Wyckoff.Orbits[0].Site = "4e";
   ASSERT_TRUE(read_record(back, path));
-  EXPECT_EQ(back.Number, 15);
+  EXPECT_EQ(back.Number, 155);
   EXPECT_EQ(back.HM_Symbol, g.HM_Symbol);
   EXPECT_EQ(back.Hall_Symbol, g.Hall_Symbol);
   EXPECT_EQ(back.Crystal_System, g.Crystal_System);
@@ -134,33 +242,35 @@ TEST(SymmetryRecordBinary, LayoutAndRoundTrip) {
   EXPECT_EQ(back.Info, g.Info);
   EXPECT_EQ(back.Setting, g.Setting);
   EXPECT_TRUE(back.Hexagonal);
-  EXPECT_EQ(back.Lattice_Letter, "C");
-  EXPECT_EQ(back.Lattice_Symbol, "mC");
-  EXPECT_EQ(back.Num_Lattice, 2);
+  EXPECT_EQ(back.Lattice_Letter, "R");
+  EXPECT_EQ(back.Lattice_Symbol, "hR");
+  EXPECT_EQ(back.Num_Lattice, 3);
   for (int k = 0; k < 12; ++k) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(back.Lattice_Trans[k][i], as_float(g.Lattice_Trans[k][i]));
   }
   EXPECT_EQ(back.Bravais, g.Bravais);
   EXPECT_EQ(back.Centre, g.Centre);
-  EXPECT_EQ(back.Centred, 2);
-  EXPECT_EQ(back.Centre_Coord, g.Centre_Coord);
-  EXPECT_EQ(back.Num_Ops, 2);
-  EXPECT_EQ(back.Multiplicity, 8);
-  EXPECT_EQ(back.Num_Gen, 1);
-  for (int i = 0; i < 8; ++i) {
+  EXPECT_EQ(back.Centred, 1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(back.Centre_Coord[i], as_float(g.Centre_Coord[i]));
+  EXPECT_EQ(back.Num_Ops, 6);
+  EXPECT_EQ(back.Multiplicity, sample_ops);
+  EXPECT_EQ(back.Num_Gen, 2);
+  for (int i = 0; i < sample_ops; ++i) {
     EXPECT_EQ(back.Ops[i].Rotation, g.Ops[i].Rotation) << i;
-    EXPECT_EQ(back.Ops[i].Translation, g.Ops[i].Translation) << i;
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(back.Ops[i].Translation[c], as_float(g.Ops[i].Translation[c])) << i;
     EXPECT_EQ(back.Op_Texts[i], g.Op_Texts[i]);
   }
-  EXPECT_EQ(back.Op_Texts[8], "?");
+  EXPECT_EQ(back.Op_Texts[sample_ops], "?");
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 2; ++j) EXPECT_EQ(back.Asym_Unit[i][j], as_float(g.Asym_Unit[i][j]));
   }
   EXPECT_EQ(back.Wyckoff.Num_Orbits, 2);
-  EXPECT_EQ(back.Wyckoff.Orbits[0].Num_Positions, 2);
-  EXPECT_EQ(back.Wyckoff.Orbits[0].Positions[1], "0,-y,3/4");
-  EXPECT_EQ(back.Wyckoff.Orbits[0].Representative, "0,y,1/4");
-  EXPECT_EQ(back.Wyckoff.Orbits[1].Positions[0], "1/4,1/4,0");
+  for (int k = 0; k < 2; ++k) {
+    const auto& orbit = g.Wyckoff.Orbits[k];
+    EXPECT_EQ(back.Wyckoff.Orbits[k].Num_Positions, orbit.Num_Positions) << k;
+    EXPECT_EQ(back.Wyckoff.Orbits[k].Representative, orbit.Representative) << k;
+    EXPECT_EQ(back.Wyckoff.Orbits[k].Positions, orbit.Positions) << k;
+  }
   EXPECT_EQ(back.Wyckoff.Orbits[0].Multiplicity, 77);
   EXPECT_EQ(back.Wyckoff.Orbits[0].Site, "4e");
 
@@ -193,8 +303,8 @@ TEST(SymmetryRecordBinary, ShortStreamKeepsWhatWasRead) {
   put_bytes(path, bytes);
   SpaceGroup_Type back;
   EXPECT_FALSE(read_record(back, path));
-  EXPECT_EQ(back.Multiplicity, 8);
-  EXPECT_EQ(back.Op_Texts[1], "-x,y,-z+1/2");
+  EXPECT_EQ(back.Multiplicity, sample_ops);
+  EXPECT_EQ(back.Op_Texts[1], "-y,x-y,z");
   EXPECT_EQ(back.Op_Texts[2], "?");
   EXPECT_EQ(back.Wyckoff.Num_Orbits, 0);
 }
@@ -203,7 +313,7 @@ TEST(SymmetryRecordBinary, CountsBeyondTheArraysAreRefused) {
   const std::string path = scratch("counts.bin");
   write_record(sample_group(), path);
   const auto good = file_bytes(path);
-  const std::size_t asu = 461 + 88 * 8;
+  const std::size_t asu = 461 + 88 * sample_ops;
   struct Case {
     const char* what;
     std::size_t offset;
