@@ -1,0 +1,263 @@
+// The control data of the refinement program: everything a control file describes, held in
+// fixed-size global blocks that live for the whole process. The control-file reader stores into
+// them, the run set-up and the cycle read and update them, the control-file writer writes them
+// back. Init_Run_Globals (control_reset.h) restores the reset values given beside each field
+// before every control file is read.
+//
+// Rules of this header (follow them when you add a block):
+// - Every index (pattern, phase, atom, slot) starts at 1: per-pattern fields are
+//   ksx::Array(NPATT), per-phase ksx::Array(NPHT), per-atom ksx::Array(NATS); a field
+//   "phase x pattern" is ksx::Array(NPHT, NPATT). Storage is column-major (ksx_array.h).
+// - Reals are double, integers int, switches bool; texts are std::string holding the trimmed
+//   content of a fixed-length field whose width is noted beside it (cut to it on input).
+// - A block added later gets its reset in control_reset.cpp, in the Init_ routine of its group,
+//   and its reset value is written here beside it. Fields marked "not reset" keep their value
+//   across the reset on purpose.
+// - The dynamic arrays sized from the dimension file are in tavrel/global_arrays.h; the run's
+//   names and switches of the command line are in tavrel/run_state.h; Run_Error and
+//   Run_Error_Text are in tavrel/messages.h.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "tavrel/control_data/control_limits.h"
+#include "math/ksx_array.h"
+#include "symmetry/ksx_crystal_metrics.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+
+namespace tavrel {
+
+// ---- Parameter blocks ----
+// Each parameter block holds three arrays of one shape: the value, the refinement code word
+// (Code_Word: +-(10 n + |m|) names parameter n with multiplier m; |code| <= 0.001 is fixed) and
+// the parameter number the code decoder gives it (0 = not refined). All 0 after the reset,
+// except the phase-1/pattern-1 profile values of Phase_Pattern_Params (see control_reset.h).
+struct Param_Block_1 {  // one index: slot
+  ksx::Array<double, 1> Value, Code;
+  ksx::Array<int, 1> Num;
+};
+struct Param_Block_2 {  // two indices
+  ksx::Array<double, 2> Value, Code;
+  ksx::Array<int, 2> Num;
+};
+struct Param_Block_3 {  // three indices
+  ksx::Array<double, 3> Value, Code;
+  ksx::Array<int, 3> Num;
+};
+
+inline Param_Block_2 make_param_block(int n1, int n2) {
+  return {ksx::Array<double, 2>(n1, n2), ksx::Array<double, 2>(n1, n2),
+          ksx::Array<int, 2>(n1, n2)};
+}
+inline Param_Block_3 make_param_block(int n1, int n2, int n3) {
+  return {ksx::Array<double, 3>(n1, n2, n3), ksx::Array<double, 3>(n1, n2, n3),
+          ksx::Array<int, 3>(n1, n2, n3)};
+}
+
+// Atom_Params.Value(atom, slot), atoms numbered through all phases (NATS x NAT_P).
+// Slots: 1 x, 2 y, 3 z, 4 Biso, 5 Occ; 6..12 the seven values of the moment line of a magnetic
+// atom in the order of that line (Rx Ry Rz Ix Iy Iz MagPh); 13..18 beta11 beta22 beta33 beta12
+// beta13 beta23; the rest in the order the atom readers store them.
+inline constexpr int Slot_X = 1, Slot_Y = 2, Slot_Z = 3, Slot_Biso = 4, Slot_Occ = 5;
+inline constexpr int Slot_Moment = 6;  // first of the seven moment values
+inline constexpr int Slot_Beta = 13;   // first of the six betas
+inline Param_Block_2 Atom_Params = make_param_block(NATS, NAT_P);
+
+// Phase_Pattern_Params.Value(phase, slot, pattern) (NPHT x MPAR x NPATT).
+// Slots 6..11 receive a b c alpha beta gamma of the cell line; once the cell is set up
+// (Set_Phase_Cell) their values become G*11 G*22 G*33 2G*23 2G*13 2G*12, while their code
+// words stay those of a b c alpha beta gamma.
+inline constexpr int Slot_Scale = 1, Slot_Bov = 2, Slot_U = 3, Slot_V = 4, Slot_W = 5;
+inline constexpr int Slot_Cell = 6;  // 6..11
+inline constexpr int Slot_Pref1 = 12, Slot_Pref2 = 13, Slot_Asy1 = 14, Slot_PX = 15,
+                     Slot_PY = 16, Slot_Shape1 = 17;
+inline constexpr int Slot_Str1 = 18, Slot_Str2 = 19, Slot_Str3 = 20;
+inline constexpr int Slot_GauSiz = 34, Slot_Asy2 = 35, Slot_Asy3 = 36, Slot_Asy4 = 37;
+inline constexpr int Slot_Shp1 = 41, Slot_Shp2 = 42, Slot_LorSiz = 51;
+inline Param_Block_3 Phase_Pattern_Params = make_param_block(NPHT, MPAR, NPATT);
+
+// Pattern_Params.Value(slot, pattern) (NGL x NPATT): 1 Zero, 2 SyCos, 3 SySin, 9 Lambda; the
+// background coefficient k in slot 13 + k (from 14).
+inline constexpr int Slot_Zero = 1, Slot_SyCos = 2, Slot_SySin = 3, Slot_Lambda = 9;
+inline constexpr int Slot_Background = 13;  // coefficient k is Slot_Background + k
+inline Param_Block_2 Pattern_Params = make_param_block(NGL, NPATT);
+
+// ---- Run-level fields ----
+inline int Nph = 1;                      // number of phases
+inline int Dum = 0, Ias = 0, Nre = 0;    // switches of the first control line
+inline int Cry = 0;                      // run mode
+inline bool Opt = false, Aut = false;    // not reset (read from every control file)
+inline int Mat = 0;                      // output of the correlation matrix
+inline int NLI = 0;                      // number of linear restraints
+inline int Rpa = 0, Sym = 0, Sho = 0;    // output switches
+inline int Pcr = 1;                      // write the updated control file
+inline int NCY = 1;                      // number of cycles
+inline double Eps = 0.1;                 // convergence value
+inline double R_at = 1.0, R_an = 1.0, R_pr = 1.0, R_gl = 1.0;  // relaxation factors
+inline int Pattern_Number = 1;           // "Pattern #" of the 2Th1/TOF1 line (0 read as 1)
+inline int Refined_Count = 0;            // "!Number of refined parameters"; 0 after reset
+// Global-search counts (0 after reset) and settings (not reset).
+inline int NCyclM = 0;                   // also Nconfg
+inline int Nsolu = 0, Num_Ref = 0, Nscalef = 0;
+inline int ISwap = 0, Var_Real_Imag = 0;  // "! ISwap     Var-Real/Imag"
+inline double T_ini = 0.0, Anneal = 0.0, Accept = 0.0;    // not reset
+inline int NumTemps = 0, NumThCyc = 0, InitConf = 0, NAlgor = 0;  // not reset
+
+// ---- Read before the reset, not reset ----
+// The title line, the number of patterns of the NPATT line (the limit NPATT is the constant of
+// control_limits.h; this is the count of the job), the pattern flags of that line and the
+// pattern weights of the W_PAT line.
+inline std::string Title;  // the title line
+inline int Num_Patterns = 1;
+inline ksx::Array<int, 1> Pattern_Flag(NPATT);     // 1 = pattern used
+inline ksx::Array<double, 1> Pattern_Weight(NPATT);
+
+// ---- Per-pattern fields (index 1..NPATT) ----
+// Integers of the pattern lines; reset values in brackets.
+inline ksx::Array<int, 1> Job(NPATT);       // [2] kind of job (radiation and data type)
+inline ksx::Array<int, 1> Npr(NPATT);       // [7] default profile function
+inline ksx::Array<int, 1> Nba(NPATT);       // [0] background; stored as |Nba|
+inline ksx::Array<int, 1> Nba_Sign(NPATT);  // [1] sign of Nba in the control file (+1 or -1)
+inline ksx::Array<int, 1> Nex(NPATT);       // [0] number of excluded regions
+inline ksx::Array<int, 1> Nsc(NPATT);       // [0] number of scattering factors supplied
+inline ksx::Array<int, 1> Nor(NPATT);       // [0] preferred-orientation model
+inline ksx::Array<int, 1> Iwg(NPATT);       // [0] weighting scheme
+inline ksx::Array<int, 1> Ilo(NPATT);       // [0]
+inline ksx::Array<int, 1> Res(NPATT);       // [0] a resolution file is read when not 0
+inline ksx::Array<int, 1> Ste(NPATT);       // [0] reduction factor of the number of points
+inline ksx::Array<int, 1> Uni(NPATT);       // [0] 0 2theta, 1 TOF, 2 energy, 10 integrated
+inline ksx::Array<int, 1> Cor(NPATT);       // [0] intensity corrections from a .cor file
+inline ksx::Array<int, 1> Anm(NPATT);       // [0]
+inline ksx::Array<int, 1> Int(NPATT);       // [0] integrated-data flag
+inline ksx::Array<int, 1> Ipr(NPATT), Ppl(NPATT), Ls1(NPATT), Ls2(NPATT), Ls3(NPATT),
+    Hkl(NPATT), Fou(NPATT), Ana(NPATT);      // [0] output switches
+inline ksx::Array<int, 1> Ioc(NPATT);       // [1] output switch
+inline ksx::Array<int, 1> Prf(NPATT);       // [1] output switch
+inline ksx::Array<int, 1> Ins(NPATT);       // [0] data-file format code
+inline ksx::Array<int, 1> Iabscor(NPATT);   // [2] absorption-correction type
+inline ksx::Array<int, 1> Constant_Step(NPATT);  // [0] 1 when the points are equally spaced
+inline ksx::Array<int, 1> Shape_Switch(NPATT);   // [0] switch of the additional shape params
+// Reals of the pattern lines.
+inline ksx::Array<double, 1> Lambda1(NPATT);  // [1.54056 pattern 1, 0 others]
+inline ksx::Array<double, 1> Lambda2(NPATT);  // [1.54439 pattern 1, 0 others]
+inline ksx::Array<double, 1> Weight1(NPATT);  // [1.0 pattern 1, 0 others] weight of Lambda1
+inline ksx::Array<double, 1> Ratio(NPATT);    // [0.5 pattern 1, 0 others] Alpha2/Alpha1
+inline ksx::Array<double, 1> Bkpos(NPATT);    // [40.0] origin of the background polynomial
+inline ksx::Array<double, 1> Wdt(NPATT);      // [8.0] peak extent: 2 x half width x Wdt
+inline ksx::Array<double, 1> Cthm(NPATT);     // [0.91] cosine of the monochromator angle
+inline ksx::Array<double, 1> muR(NPATT);      // [0] effective absorption
+inline ksx::Array<double, 1> muR2(NPATT);     // [0] 2nd-muR
+inline ksx::Array<double, 1> AsyLim(NPATT);   // [0] asymmetry applies below this angle
+inline ksx::Array<double, 1> Rpolarz(NPATT);  // [0] polarisation
+inline ksx::Array<double, 1> Thmin(NPATT);    // [1.0] first x
+inline ksx::Array<double, 1> Step(NPATT);     // [0.02] step
+inline ksx::Array<double, 1> Thmax(NPATT);    // [150.0] last x
+inline ksx::Array<double, 1> PSD(NPATT);      // [0]
+inline ksx::Array<double, 1> Sent0(NPATT);    // [0] t0 of the low-angle scale correction
+inline ksx::Array<double, 1> Range_Th1(NPATT), Range_Th2(NPATT);  // [0] 2Th1/TOF1, 2Th2/TOF2
+inline ksx::Array<double, 1> Variance_Ratio(NPATT);  // [1.0] mean variance / counts
+inline ksx::Array<double, 1> TOF_Range1(NPATT), TOF_Range2(NPATT);  // [0] TOFRG of the .irf
+// Shift and zero corrections of the pattern lines (Zero_i+SHF ... wcross_i+SHF) [0].
+inline ksx::Array<double, 1> Zero_Shf(NPATT), Dtt1_Shf(NPATT), Dtt2_Shf(NPATT),
+    StE1_Shf(NPATT), StE2_Shf(NPATT), Zerot_Shf(NPATT), Dtt1t_Shf(NPATT), Dtt2t_Shf(NPATT),
+    Xcross_Shf(NPATT), Wcross_Shf(NPATT);
+inline ksx::Array<double, 1> P0(NPATT), Cp(NPATT), Tau(NPATT);  // [0] microabsorption
+// Excluded regions (30 per pattern) and background-point positions (278 per pattern) [0].
+inline constexpr int Max_Excluded = 30;
+inline constexpr int Max_Background_Points = 278;
+inline ksx::Array<double, 2> LowT(Max_Excluded, NPATT), HighT(Max_Excluded, NPATT);
+inline ksx::Array<double, 2> Bkg_Pos(Max_Background_Points, NPATT);  // 2Theta/TOF/E
+// Per-pattern file names given by the control file [blank]: the resolution file (512).
+inline ksx::Array<std::string, 1> Resolution_File_Name(NPATT);
+// Names of the additional scattering factors, 16 of 4 characters per pattern [blank].
+inline ksx::Array<std::string, 2> Scatt_Factor_Names(16, NPATT);
+
+// ---- Per-phase fields (index 1..NPHT) ----
+// Switches of the phase lines and of the symmetry block. All 0 after the reset except Ang (the
+// third value of the phase line, also called Mom in its magnetic form), which is not reset.
+struct Phase_Flags_Type {
+  int Nat = 0, Dis = 0, Ang = 0, Jbt = 0, Isy = 0, Str = 0, Furth = 0, Nvk = 0, More = 0;
+  int Jvi = 0, Jdi = 0, Hel = 0, Sol = 0, Mom = 0, Ter = 0;  // second phase line
+  int N_Domains = 0;
+  int Nsym = 0, Cen = 0, Laue = 0;  // symmetry block; Cen 1 non-centrosymmetric
+  int MagMat = 0;                   // holds Ireps when Isy = -2
+  int N_Bas = 0, DepMat = 0;
+  int Mag_Dom_Index = 0;            // index of the phase's magnetic-domain record (MAGDOM)
+  int Size_Model = 0, Strain_Model = 0;
+  int N_Twins = 0;                  // number of twin domains
+  bool Mode_Limit_On = false;       // symmetry-mode limit switch
+  double Mode_Limit = 0.0;
+};
+inline ksx::Array<Phase_Flags_Type, 1> Phase_Flags(NPHT);
+inline ksx::Array<double, 1> ATZ(NPHT);                 // [0]
+inline ksx::Array<bool, 1> Fixed_Structure(NPHT);       // [false]
+inline ksx::Array<std::string, 1> Phase_Name(NPHT);     // [blank] 164 characters
+inline ksx::Array<std::string, 1> Space_Group_Symbol(NPHT);  // [blank] 20 characters
+inline ksx::Array<std::string, 1> Phase_Text(NPHT);     // [blank] 80 characters
+inline ksx::Array<std::string, 1> Minus_K_Flag(NPHT);   // [blank] "Y" or "N"
+inline ksx::Array<double, 1> Max_dst(NPHT);             // [2.5] bond-distance limit
+inline ksx::Array<double, 1> Max_Angle(NPHT);           // [0] angle limit beside it
+inline ksx::Array<double, 1> Max_Amplitude(NPHT);       // [2.0] largest symmetry-mode amplitude
+inline ksx::Array<int, 1> Special_Refl_Base(NPHT);      // [97] first slot of special reflections
+// Lines between COMMANDS and END COMMANDS of a phase, as typed [blank, count 0].
+inline constexpr int Max_Command_Lines = 20;
+inline ksx::Array<std::string, 2> Phase_Command_Lines(Max_Command_Lines, NPHT);  // 132 chars
+inline ksx::Array<int, 1> Phase_Command_Count(NPHT);
+// FILE_HKL names per phase and pattern [blank] (512 characters).
+inline ksx::Array<std::string, 2> File_Hkl_Names(NPHT, NPATT);
+// Per phase and pattern: the line "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#" and the
+// contribution switch [0, except Jtyp(1, 1) = 2].
+inline ksx::Array<int, 2> Irf(NPHT, NPATT);
+inline ksx::Array<int, 2> Phase_Npr(NPHT, NPATT);  // Npr of that line
+inline ksx::Array<int, 2> Jtyp(NPHT, NPATT);
+inline ksx::Array<int, 2> Nsp_Ref(NPHT, NPATT);
+inline ksx::Array<int, 2> Ph_Shift(NPHT, NPATT);
+inline ksx::Array<int, 2> Contributes(NPHT, NPATT);
+// Cell constants a b c alpha beta gamma per phase and pattern [0]: Cell_Constants(ph, 1..6, pat).
+inline ksx::Array<double, 3> Cell_Constants(NPHT, 6, NPATT);
+// Space group, cell and "cell set" flag of each phase (Set_Phase_Cell). Phase_Cell_Set is
+// cleared by the control-file reader at the start of each control file.
+inline ksx::Array<KSX_Crystallographic_Symmetry::SpaceGroup_Type, 1> Phase_Space_Groups(NPHT);
+inline ksx::Array<KSX_Crystal_Metrics::Cell_Type, 1> Phase_Cells(NPHT);
+inline ksx::Array<bool, 1> Phase_Cell_Set(NPHT);
+// Propagation vectors: Propagation_Vector_Params.Value(component 1..3, vector 1..48, phase).
+inline constexpr int Max_Prop_Vectors = 48;
+inline Param_Block_3 Propagation_Vector_Params = make_param_block(3, Max_Prop_Vectors, NPHT);
+
+// ---- Per-atom fields beside Atom_Params (index 1..NATS) ----
+inline ksx::Array<std::string, 1> Atom_Label(NATS);  // [blank] 6 characters
+inline ksx::Array<std::string, 1> Atom_Typ(NATS);    // [blank] 4 characters, scattering type
+inline ksx::Array<std::string, 1> Atom_Text(NATS);   // [blank] 80 characters after the numbers
+inline ksx::Array<int, 1> Atom_In(NATS), Atom_Fin(NATS);  // [0] In and Fin columns
+inline ksx::Array<int, 1> Atom_N_t(NATS);            // [0] N_t column
+inline ksx::Array<int, 1> Atom_Spc(NATS);            // [0] Spc column
+inline ksx::Array<int, 1> Atom_Imag(NATS), Atom_Ikv(NATS);  // [0]
+inline ksx::Array<int, 1> Atom_Mult(NATS);           // [0] site multiplicity (set-up)
+
+// ---- Local-frame (multipole) records: 50 of them [text blank, numbers 0, count 0] ----
+inline constexpr int Max_Frame_Records = 50;
+struct Local_Frame_Record {
+  std::string Label;                               // 4 characters
+  int Ip = 0;
+  ksx::Array<double, 2> Radial{ksx::Array<double, 2>(3, 12)};  // Slater exponents, radial model
+  std::array<std::array<double, 3>, 3> Rotation{};  // to the local frame
+};
+inline ksx::Array<Local_Frame_Record, 1> Local_Frames(Max_Frame_Records);
+inline int Local_Frame_Count = 0;
+// Per multipolar atom: frame given by atoms, the 80-character frame line (Ia Ip Atom1..Atom4)
+// and the rotation matrix that the set-up computes from it.
+struct Multipole_Frame_Line {
+  bool By_Atoms = false;
+  std::string Line;  // 80 characters
+  std::array<std::array<double, 3>, 3> Matrix{};
+};
+inline ksx::Array<Multipole_Frame_Line, 1> Multipole_Frame_Lines(Max_Frame_Records);
+
+// ---- Work area of the cell set-up (Set_Phase_Cell) [0] ----
+// Cell_Work(1..6) = a b c alpha beta gamma. Metric_Coeffs[i][j] is the element (i+1, j+1):
+// (1,1) G*11, (1,2) 2G*12, (2,2) G*22, (1,3) 2G*13, (2,3) 2G*23, (3,3) G*33.
+inline ksx::Array<double, 1> Cell_Work(6);
+inline std::array<std::array<double, 3>, 3> Metric_Coeffs{};
+
+}  // namespace tavrel

@@ -1,0 +1,65 @@
+#include "tavrel/messages.h"
+
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+bool has_mark(std::string_view text) {
+  return (!text.empty() && text[0] == '=') || (text.size() > 1 && text[1] == '=');
+}
+void emit(const std::string& line) {
+  if (Message_Output) {
+    Message_Output(line);
+  } else {
+    Write_To_Message_Unit(line);
+  }
+}
+}  // namespace
+
+std::string Message_Line(std::string_view text) {
+  const std::string_view body = fixfmt::trim_right(text);
+  if (body.empty()) return "  ";
+  if (has_mark(body)) return std::string(body);
+  return " => " + std::string(body);
+}
+
+void Write_Message(std::string_view text) { emit(Message_Line(text)); }
+
+void Write_Message_Stop(std::string_view text, bool stop, int status) {
+  if (stop) throw Program_Stop{std::string(text), status};
+  Write_Message(text);
+}
+
+void Write_Message_Num(std::string_view text, int int_value, double real_value, int mode) {
+  const std::string_view body = fixfmt::trim_right(text);
+  std::string line = (has_mark(text) ? "   " : " =>") + std::string(body);
+  switch (mode) {
+    case 1:
+      line += fixfmt::I(int_value, 8);
+      break;
+    case 2:
+      line += fixfmt::F(real_value, 16, 4);
+      break;
+    case 3:
+      line += fixfmt::I(int_value, 8) + "and " + fixfmt::F(real_value, 16, 4);
+      break;
+    default:
+      break;
+  }
+  emit(line);
+}
+
+void Write_To_Message_Unit(const std::string& line) {
+  const int unit = file_units::is_connected(Message_Unit) ? Message_Unit : Screen_Unit;
+  file_units::write_line(unit, line);
+  if (unit == Screen_Unit) file_units::flush(unit);
+}
+
+int Report_Program_Stop(const Program_Stop& stop) {
+  Write_Message(stop.Text);
+  return stop.Exit_Status;
+}
+
+}  // namespace tavrel

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/run_state.h"
+#include "test_support.h"
+
+namespace tavrel {
+namespace {
+
+using testing::Captured_Console;
+using testing::Scratch_Folder;
+using testing::write_file;
+
+// ---- Message service ----
+
+TEST(MessageService, LeadAndMarkRules) {
+  const struct {
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"", "  "},
+      {" ", "  "},
+      {"  x", " =>   x"},
+      {"=> already marked   ", "=> already marked"},
+      {" ==> Section", " ==> Section"},
+      {" END ", " =>  END"},
+      {"Reading", " => Reading"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Message_Line(c.text), c.line) << '"' << c.text << '"';
+}
+
+TEST(MessageService, NumberForms) {
+  Captured_Console con;
+  Write_Message_Num(" ===================>>> CYCLE:", 12, 0.0, 1);
+  Write_Message_Num("Value", 0, 1234.5, 2);
+  Write_Message_Num("Both", 3, -0.25, 3);
+  Write_Message_Num("None", 3, 1.0, 9);
+  ASSERT_EQ(con.lines.size(), 4u);
+  EXPECT_EQ(con.lines[0], "    ===================>>> CYCLE:      12");
+  EXPECT_EQ(con.lines[1], " =>Value       1234.5000");
+  EXPECT_EQ(con.lines[2], " =>Both       3and          -0.2500");
+  EXPECT_EQ(con.lines[3], " =>None");
+}
+
+TEST(MessageService, StopThrowsWithTextAndStatusWithoutWriting) {
+  Captured_Console con;
+  Write_Message_Stop("Not a stop", false);
+  ASSERT_EQ(con.lines.size(), 1u);
+  try {
+    Write_Message_Stop(" END ", true, Exit_Normal);
+    FAIL() << "no stop";
+  } catch (const Program_Stop& s) {
+    EXPECT_EQ(s.Text, " END ");
+    EXPECT_EQ(s.Exit_Status, 0);
+    EXPECT_EQ(Report_Program_Stop(s), 0);
+  }
+  try {
+    Write_Message_Stop("=> Error opening file: abc.pcr Unit: 1", true);
+    FAIL() << "no stop";
+  } catch (const Program_Stop& s) {
+    EXPECT_NE(s.Exit_Status, 0);
+  }
+  ASSERT_EQ(con.lines.size(), 2u);
+  EXPECT_EQ(con.lines[1], " =>  END");
+}
+
+// ---- Dimension file ----
+
+struct Dim_Case {
+  const char* name;
+  const char* file;  // nullptr: no file
+  Run_Dimensions_Type expected;
+  int warnings;  // warning lines written
+};
+
+class DimensionFile : public ::testing::TestWithParam<Dim_Case> {};
+
+TEST_P(DimensionFile, ValuesAndWarnings) {
+  const Dim_Case& c = GetParam();
+  Scratch_Folder dir(std::string("dim_") + c.name);
+  unsetenv("TAVREL");
+  if (c.file) write_file("tavrel.dim", c.file);
+  Captured_Console con;
+  Run_Dimensions = {1, 1, 1, 1};
+  Read_Dimension_File();
+  EXPECT_EQ(Run_Dimensions.MaxPOINT, c.expected.MaxPOINT);
+  EXPECT_EQ(Run_Dimensions.MaxREFLX, c.expected.MaxREFLX);
+  EXPECT_EQ(Run_Dimensions.MaxPARAM, c.expected.MaxPARAM);
+  EXPECT_EQ(Run_Dimensions.MaxOVERL, c.expected.MaxOVERL);
+  EXPECT_EQ(static_cast<int>(con.lines.size()), 2 * c.warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DimensionFile,
+    ::testing::Values(
+        Dim_Case{"none", nullptr, {70000, 20000, 500, 2024}, 0},
+        Dim_Case{"launcher",
+                 "MaxPOINT  = 50000     ! Maximum number of data points per pattern\n"
+                 "MaxREFLX  = 20000     ! Maximum number of reflections\n"
+                 "MaxPARAM  =   300     ! Maximum number of free parameters\n"
+                 "MaxOVERL  =  2000     ! Maximum number of reflections contributing\n"
+                 "Window = 3 ! ignored\n",
+                 {50000, 20000, 300, 2000},
+                 0},
+        // The "!" is required; the name before "=" plays no part.
+        Dim_Case{"no_bang", "MaxPOINT = 90000\nX = 1000 !\nY= 10!\nZ =7!\n", {70000, 1000, 10, 7}, 1},
+        Dim_Case{"bad_and_short", "A = 1x0 ! c\nB = 0 ! zero\n", {70000, 20000, 500, 2024}, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DimensionFileSearch, CurrentFolderWinsOverTavrelFolder) {
+  Scratch_Folder dir("dim_search");
+  std::filesystem::create_directory("suite");
+  write_file("suite/tavrel.dim", "a=1000!\nb=1000!\nc=100!\nd=10!\n");
+  OS_Tag = "LIN";
+  setenv("TAVREL", (dir.path() / "suite").c_str(), 1);  // without a closing separator
+  Captured_Console con;
+  Read_Dimension_File();
+  EXPECT_EQ(Run_Dimensions.MaxPOINT, 1000);
+  setenv("TAVREL", ((dir.path() / "suite").string() + "/").c_str(), 1);
+  Read_Dimension_File();
+  EXPECT_EQ(Run_Dimensions.MaxPARAM, 100);
+  write_file("tavrel.dim", "a=2000!\nb=2000!\nc=200!\nd=20!\n");
+  Read_Dimension_File();
+  EXPECT_EQ(Run_Dimensions.MaxPOINT, 2000);
+  unsetenv("TAVREL");
+  EXPECT_TRUE(con.lines.empty());
+}
+
+// ---- Global arrays ----
+
+class GlobalArrays : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    Deallocate_Global_Arrays();
+    Memory_Limit = 0;
+    Run_Dimensions = Standard_Dimensions;
+    Num_Patterns = 1;
+  }
+};
+
+TEST_F(GlobalArrays, ShapesFollowDimensionsAndPatterns) {
+  Run_Dimensions = {300, 40, 7, 9};
+  Num_Patterns = 1;
+  Allocate_Global_Arrays();
+  EXPECT_EQ(VAR.extent(2), 2);  // never fewer than two columns
+  EXPECT_EQ(Y.extent(2), 1);
+  EXPECT_EQ(VALX.lbound(1), 0);
+  EXPECT_EQ(VALX.ubound(1), 7);
+  EXPECT_EQ(RJAC.extent(1), 7);
+  EXPECT_EQ(DERSTO.extent(1), 9);
+  EXPECT_EQ(DERSTO.extent(2), 7);
+  EXPECT_EQ(REFS.extent(2), 6);
+  EXPECT_EQ(Code_ph.extent(2), 50);
+  EXPECT_EQ(Mhv.extent(1), 3);
+  EXPECT_EQ(Mhv.extent(2), 40);
+  EXPECT_DOUBLE_EQ(WGHT(1).Coeff[0], 0.2);
+  EXPECT_DOUBLE_EQ(WGHT(1).Coeff[5], 1.0 / 3.0);
+  // Element sizes: reals 8 (double), integers 4, names 20, records and complex as stored.
+  const std::int64_t m = 7, o = 9, r = 40, p = 300, n = 1;
+  const std::int64_t param = 20 * m + 4 * 4 * m + 3 * 8 * m + 4 * m + 3 * 8 * m + 2 * 8 * (m + 1) + 8 * m * m;
+  const std::int64_t overlap = 3 * 8 * o + 8 * o * m + 8 * m * 10;
+  const std::int64_t refl = 2 * 4 * r * n + 120 * r * n + 52 * n + 3 * 4 * r * n + 50 * r +
+                            16 * 8 * r * n + 48 * r * n + 48 * r;
+  const std::int64_t points = 4 * 8 * p * n + 8 * p * 2 + 2 * 4 * p * n;
+  EXPECT_EQ(Allocated_Memory, param + overlap + refl + points);
+  Deallocate_Global_Arrays();
+  EXPECT_EQ(Allocated_Memory, 0);
+  EXPECT_FALSE(Global_Array_Allocated("RJAC"));
+  EXPECT_EQ(TXV.size(), 0u);
+}
+
+TEST_F(GlobalArrays, SecondJobStartsFromZeroWithItsOwnShapes) {
+  Run_Dimensions = {100, 10, 5, 5};
+  Num_Patterns = 3;
+  Allocate_Global_Arrays();
+  const std::int64_t first = Allocated_Memory;
+  EXPECT_EQ(VAR.extent(2), 3);
+  Deallocate_Global_Arrays();
+  Run_Dimensions = {100, 10, 5, 5};
+  Num_Patterns = 3;
+  Allocate_Global_Arrays();
+  EXPECT_EQ(Allocated_Memory, first);
+  Deallocate_Global_Arrays();
+  Num_Patterns = 1;
+  Run_Dimensions = {50, 10, 5, 5};
+  Allocate_Global_Arrays();
+  EXPECT_EQ(TXV.extent(1), 50);
+  EXPECT_EQ(TXV.extent(2), 1);
+}
+
+TEST_F(GlobalArrays, NoParametersLeavesIndexZeroOnly) {
+  Run_Dimensions = {10, 10, 0, 5};
+  Allocate_Global_Arrays();
+  EXPECT_EQ(VALX.size(), 1u);
+  EXPECT_EQ(SVALX.size(), 1u);
+  EXPECT_EQ(NAMPAR.size(), 0u);
+  EXPECT_TRUE(Global_Array_Allocated("NAMPAR"));
+  EXPECT_EQ(RJAC.size(), 0u);
+}
+
+TEST_F(GlobalArrays, FailureAtRjacReportsTheFourteenBeforeItAndReleasesAll) {
+  Run_Dimensions = {10, 10, 100, 5};
+  const std::int64_t m = 100;
+  const std::int64_t before = 20 * m + 4 * 4 * m + 3 * 8 * m + 4 * m + 3 * 8 * m + 2 * 8 * (m + 1);
+  Memory_Limit = before + 8 * m * m - 1;
+  Captured_Console con;
+  try {
+    Allocate_Global_Arrays();
+    FAIL() << "no stop";
+  } catch (const Program_Stop& s) {
+    EXPECT_NE(s.Exit_Status, 0);
+    EXPECT_EQ(s.Text, "    Deallocation of memory and stop proceeds");
+  }
+  ASSERT_EQ(con.lines.size(), 2u);
+  EXPECT_EQ(con.lines[0], " => Error allocating RJAC");
+  char expect[80];
+  std::snprintf(expect, sizeof expect, " =>     Already allocated memory: %10lld bytes", static_cast<long long>(before));
+  EXPECT_EQ(con.lines[1], expect);
+  EXPECT_EQ(Allocated_Memory, 0);
+  EXPECT_FALSE(Global_Array_Allocated("VALX"));
+}
+
+TEST_F(GlobalArrays, SimAnnealProfileKeepsAColumnPerPattern) {
+  Run_Dimensions = {20, 10, 5, 5};
+  Num_Patterns = 3;
+  Allocate_Global_Arrays();
+  const std::int64_t mem = Allocated_Memory;
+  Allocate_SimAnneal_Profile();
+  EXPECT_EQ(Y.extent(1), 20);
+  EXPECT_EQ(Y.extent(2), 3);
+  EXPECT_EQ(Allocated_Memory, mem);
+  Deallocate_Global_Arrays();
+  Num_Patterns = 1;
+  Allocate_Global_Arrays();
+  Allocate_SimAnneal_Profile();
+  EXPECT_EQ(Y.extent(2), 2);
+  Memory_Limit = Allocated_Memory;  // no room for anything more
+  Deallocate_Global_Arrays();
+  Allocate_Global_Arrays();
+  Memory_Limit = Allocated_Memory;
+  Captured_Console con;
+  EXPECT_THROW(Allocate_SimAnneal_Profile(), Program_Stop);
+  EXPECT_EQ(con.lines.at(0), " => Error allocating Y_SimAnneal");
+}
+
+}  // namespace
+}  // namespace tavrel

@@ -1,0 +1,72 @@
+// Helpers of the frame tests: a scratch folder to run in, and captured messages.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tavrel/messages.h"
+#include "tavrel/program_hooks.h"
+
+namespace tavrel::testing {
+
+// Makes a fresh folder, changes into it for the test's life, and comes back afterwards.
+class Scratch_Folder {
+ public:
+  explicit Scratch_Folder(const std::string& name)
+      : old_(std::filesystem::current_path()),
+        dir_(std::filesystem::temp_directory_path() / ("tavrel_test_" + name)) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+  }
+  ~Scratch_Folder() {
+    std::filesystem::current_path(old_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  const std::filesystem::path& path() const { return dir_; }
+
+ private:
+  std::filesystem::path old_;
+  std::filesystem::path dir_;
+};
+
+inline void write_file(const std::filesystem::path& p, const std::string& text) {
+  std::ofstream(p) << text;
+}
+
+inline std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Captures message lines, and answers console questions from a list, while it lives.
+class Captured_Console {
+ public:
+  explicit Captured_Console(std::vector<std::string> answers = {}) : answers_(std::move(answers)) {
+    Message_Output = [this](const std::string& line) { lines.push_back(line); };
+    Console_Prompt = [this](std::string_view text) { prompts.emplace_back(text); };
+    Console_Input = [this](std::string& line) {
+      if (next_ >= answers_.size()) return false;
+      line = answers_[next_++];
+      return true;
+    };
+  }
+  ~Captured_Console() { Reset_Console_Hooks(); }
+  std::vector<std::string> lines;
+  std::vector<std::string> prompts;
+
+  bool has_line(const std::string& text) const {
+    for (const auto& l : lines)
+      if (l == text) return true;
+    return false;
+  }
+
+ private:
+  std::vector<std::string> answers_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace tavrel::testing
