@@ -1,0 +1,148 @@
+// Peak-profile functions of the refinement program: the normalised peak shapes selected by a
+// phase's profile code, the logarithmic derivative that the least-squares code needs, and the
+// smaller routines around them (TCH width combination, pseudo-Voigt pieces, Pearson VII
+// normalisation, asymmetry terms, tripled pseudo-Voigt derivatives, split of an integral
+// breadth into Gaussian and Lorentzian widths).
+//
+// Profile codes (Npr): 0 Gaussian, 1 Lorentzian, 2 Lorentzian squared, 3 Lorentzian to the power
+// 1.5, 4 tripled pseudo-Voigt, 5 pseudo-Voigt, 6 Pearson VII, 7 TCH pseudo-Voigt with
+// axial-divergence asymmetry, 8 numerical profile, 9 and 10 time-of-flight pseudo-Voigt with
+// back-to-back exponentials, 11 split pseudo-Voigt, 12 pseudo-Voigt with axial-divergence
+// asymmetry, 13 time-of-flight Ikeda-Carpenter pulse with a pseudo-Voigt.
+#pragma once
+
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "math/ksx_array.h"
+#include "tavrel/control_data/control_limits.h"
+
+namespace tavrel {
+
+// Arguments of Calc_Profile_Function and the derivatives it hands back. Callers set the fields
+// that the code in use reads, then call; the dispatcher writes only Dln_Dx2 and, for codes 7 and
+// 12, the five Dprof_ fields.
+struct Profile_Context_Type {
+  int Cur_Phase = 1;     // phase (1..NPHT) of the reflection
+  bool Asym_On = false;  // axial-divergence correction applies (codes 7, 12)
+  bool Hps_On = false;   // second switch of the axial-divergence routine (S_L + D_L, D_L - S_L)
+  double Delta = 0.0;    // x of the point minus the corrected peak position (2theta, us or keV)
+  double Fwhm = 0.0;     // FWHM H; for code 11 the width of the left half
+  double Fwhm_Right = 0.0;  // code 11: width of the right half
+  double Dln_Dx2 = 0.0;     // out: D = -(1/f) df/d(x^2), x = Delta/H
+  double Tri_X = 0.0;       // code 4: weight of the component delta below the peak
+  double Tri_Y = 0.0;       // code 4: weight of the component delta above the peak
+  double Tri_Shift = 0.0;   // code 4: displacement delta of the side components
+  double Asym_SL = 0.0;     // codes 7, 12: S_L
+  double Asym_DL = 0.0;     // codes 7, 12: D_L
+  double Two_Theta = 0.0;   // codes 7, 12: 2theta of the point
+  double Two_Theta_Peak = 0.0;  // codes 7, 12: corrected 2theta of the peak
+  double Dprof_D2theta = 0.0;   // out, codes 7, 12: d profile / d peak position
+  double Dprof_Dfwhm = 0.0;     // out: d profile / d H
+  double Dprof_Deta = 0.0;      // out: d profile / d eta
+  double Dprof_DSL = 0.0;       // out: d profile / d S_L
+  double Dprof_DDL = 0.0;       // out: d profile / d D_L
+  // Codes 9, 10, 13: alpha, beta, FWHM H, eta, kappa and d-spacing of the reflection.
+  double Tof_Par1 = 0.0;
+  double Tof_Par2 = 0.0;
+  double Tof_Par3 = 0.0;
+  double Tof_Par4 = 0.0;
+  double Tof_Par5 = 0.0;
+  double Tof_Par6 = 0.0;
+};
+
+inline Profile_Context_Type Profile_Context;
+
+// Mixing parameter eta of the pseudo-Voigt kinds, or the exponent m of the Pearson VII, of the
+// reflection being evaluated, per phase and pattern: Peak_Eta(phase, pattern).
+inline ksx::Matrix<double> Peak_Eta(NPHT, NPATT);
+// Eta of the right half for code 11, per phase and pattern.
+inline ksx::Matrix<double> Peak_Eta_Right(NPHT, NPATT);
+
+// Pearson VII quantities for the current m, with u = 2^(1/m).
+struct Pearson_VII_Consts_Type {
+  double w = 0.0;   // sqrt(u - 1)
+  double A = 0.0;   // 4 (u - 1)
+  double Am = 0.0;  // 4 m (u - 1)
+  double K = 0.0;   // normalisation for unit width, 2 R(m) w / sqrt(pi), R(m) = G(m)/G(m - 1/2)
+  double L = 0.0;   // d ln K / dm = R'(m)/R(m) - G1/m^2
+  double G1 = 0.0;  // ln 2 u / (2 w^2)
+  double G2 = 0.0;  // 4 ln 2 u / m
+};
+
+// Written by Pearson_VII_Norm, per phase and pattern.
+inline ksx::Matrix<Pearson_VII_Consts_Type> Pearson_VII_Consts(NPHT, NPATT);
+
+// Sizes of the numerical profile (code 8): tabulated angles and abscissae.
+inline constexpr int INPR = 25;
+inline constexpr int NPR = 150;
+
+// Numerical profile of code 8, filled when its profile file is read.
+struct Numerical_Profile_Table_Type {
+  int N_Angles = 0;            // tabulated angles (at most INPR)
+  std::vector<double> Angles;  // their 2theta, ascending (N_Angles entries)
+  int N_Abscissae = 0;         // abscissae (at most NPR)
+  std::vector<double> Abscissae;  // x in FWHM units, signed, ascending (N_Abscissae entries)
+  ksx::Matrix<double> Values{NPR, INPR};  // Values(i, b): profile at abscissa i, angle b
+};
+
+inline Numerical_Profile_Table_Type Numerical_Profile_Table;
+
+// The wavelength entry of each pattern (index pattern - 1) that code 13 passes on: for time of
+// flight, 2 sin theta of the detector bank. Set by the run set-up from the pattern data.
+inline std::array<double, NPATT> Profile_Pattern_Wavelength{};
+
+// A condition of these routines that ends the run: what() is the text for the stopping message
+// service; Listing_Text, when not empty, is the line written to the listing before it.
+struct Profile_Function_Stop : std::runtime_error {
+  Profile_Function_Stop(const std::string& text, std::string listing)
+      : std::runtime_error(text), Listing_Text(std::move(listing)) {}
+  std::string Listing_Text;
+};
+
+// Value of the peak shape of profile code `code` at one point of pattern `pattern` (1..NPATT),
+// with x2 = (Delta/H)^2 and peak_position the 2theta of the reflection (code 8 only). Codes 0 to
+// 6 and 11 have unit area over the pattern's x axis; code 8 returns the tabulated value divided
+// by H; codes 7, 9, 10, 12 and 13 return the library shapes unchanged (normalised). Sets
+// Profile_Context.Dln_Dx2 (0 for codes 7, 9, 10, 12, 13). A code outside 0..13 throws
+// Profile_Function_Stop(" Illegal profile function request").
+double Calc_Profile_Function(int pattern, int code, double x2, double peak_position);
+
+// Checks m = Peak_Eta(Cur_Phase, pattern) and writes Pearson_VII_Consts for it; m < 0.6 throws
+// Profile_Function_Stop.
+void Pearson_VII_Norm(int pattern);
+
+// TCH combination of the Gaussian width HG and the Lorentzian width HL. Mode 0: H and q = HL/H,
+// and eta when given. Mode 1: with H given, dH/dHG and dH/dHL when both are given. Mode 2: with
+// q given, deta/dq when given. Other modes do nothing.
+void TCH_PV_Params(int mode, double HG, double HL, double& H, double& q, double* eta = nullptr,
+                   double* dH_dHG = nullptr, double* dH_dHL = nullptr, double* deta_dq = nullptr);
+// Mode 0 with both outputs.
+void Calc_TCH_FWHM_Eta(double HG, double HL, double& H, double& eta);
+// Width and eta derivatives for the given H.
+void TCH_PV_Derivs(double HG, double HL, double H, double& dH_dHG, double& dH_dHL,
+                   double& deta_dHG, double& deta_dHL);
+
+// Pseudo-Voigt of unit area for unit width, -d/d(x^2) of it, and d/d eta of it.
+double PV_Peak_Value(double eta, double x2);
+double PV_Peak_Deriv(double eta, double x2);
+double PV_Eta_Deriv(double x2);
+// The pseudo-Voigt of peak height 1, and d/d eta of it.
+double PV_Unit_Height_Value(double eta, double x2);
+double PV_Unit_Height_Eta_Deriv(double x2);
+
+// With Profile_Context set up for code 4, writes into out the derivative of the unnormalised
+// sum p4 with respect to eta (mode 1), X (2), Y (3) or the shift delta (4); other modes leave out
+// unchanged.
+void Calc_Tripled_PV_Derivs(int pattern, int mode, double& out);
+
+// Asymmetry terms: Fa = 2 z exp(-z^2), Fb = Fa (4 z^2 - 3).
+void Calc_Asym_Terms(double z, double& Fa, double& Fb);
+
+// Gaussian and Lorentzian FWHM of a pseudo-Voigt of width H and mixing eta.
+void Split_Voigt_Breadth(double H, double eta, double& HG, double& HL);
+
+}  // namespace tavrel
