@@ -61,17 +61,17 @@ double integral_interval(const std::function<double(double)>& f, double a, doubl
   return sum * h / 3.0;
 }
 
-// A numerical profile: a Gaussian of unit FWHM sampled from -4 to 4 in steps of 0.05 at one
+// A numerical profile: a Gaussian of unit FWHM sampled from -3.7 to 3.7 in steps of 0.05 at one
 // angle, scaled so that its piecewise-linear form has unit area.
 void load_gaussian_table() {
   auto& t = Numerical_Profile_Table;
   t.N_Angles = 1;
   t.Angles = {40.0};
-  t.N_Abscissae = 161;
+  t.N_Abscissae = 149;
   t.Abscissae.clear();
   double area = 0.0;
   for (int i = 1; i <= t.N_Abscissae; ++i) {
-    const double x = -4.0 + 0.05 * (i - 1);
+    const double x = -3.7 + 0.05 * (i - 1);
     t.Abscissae.push_back(x);
     t.Values(i, 1) = std::exp(-4.0 * std::numbers::ln2 * x * x);
     area += t.Values(i, 1) * (i == 1 || i == t.N_Abscissae ? 0.025 : 0.05);
