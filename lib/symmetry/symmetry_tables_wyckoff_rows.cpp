@@ -10,7 +10,8 @@
 // monoclinic cell choices carry the texts of cell choice 1 into their cells; the rows of origin
 // choice 1 carry the texts of origin choice 2 to their origin and take the simplest point of each
 // position; the representatives that the International Tables print otherwise are written as
-// printed there.
+// printed there. Every letter, multiplicity and representative is checked against the published
+// positions of its setting in tests/data/wyckoff_positions.txt.
 #include "symmetry/symmetry_tables_wyckoff_rows.h"
 
 namespace KSX_Symmetry_Tables::wyckoff_rows {
@@ -186,7 +187,7 @@ const std::array<Row, Wyckoff_Table_Size> table = {{
     {"P 43 21 2", 1, {"x,x,0"}},  // 116
     {"I 4 2 2", 10, {"0,0,0", "0,0,1/2", "0,1/2,0", "0,1/2,1/4", "0,0,z", "0,1/2,z",  // 117
       "x,x,0", "x,0,0", "x,0,1/2", "x,x+1/2,1/4"}},
-    {"I 41 2 2", 6, {"0,0,0", "0,0,1/2", "0,0,z", "x,x,0", "-x,x,0", "x,1/4,1/8"}},  // 118
+    {"I 41 2 2", 6, {"0,0,0", "0,0,1/2", "0,0,z", "x,x,0", "x,-x,0", "x,1/4,1/8"}},  // 118
     {"P 4 M M", 6, {"0,0,z", "1/2,1/2,z", "1/2,0,z", "x,x,z", "x,0,z", "x,1/2,z"}},  // 119
     {"P 4 B M", 3, {"0,0,z", "0,1/2,z", "x,x+1/2,z"}},  // 120
     {"P 42 C M", 4, {"0,0,z", "1/2,1/2,z", "0,1/2,z", "x,x,z"}},  // 121
@@ -397,7 +398,7 @@ const std::array<Row, Wyckoff_Table_Size> table = {{
     {"P 42 3 2", 12, {"0,0,0", "1/4,1/4,1/4", "3/4,3/4,3/4", "0,1/2,1/2", "1/4,0,1/2",  // 247
       "1/4,1/2,0", "x,x,x", "x,0,0", "x,0,1/2", "x,1/2,0", "1/4,y,-y+1/2", "1/4,y,y+1/2"}},
     {"F 4 3 2", 9, {"0,0,0", "1/2,1/2,1/2", "1/4,1/4,1/4", "0,1/4,1/4", "x,0,0", "x,x,x",  // 248
-      "x,1/4,1/4", "0,y,y", "1/2,y,y"}},
+      "0,y,y", "1/2,y,y", "x,1/4,1/4"}},
     {"F 41 3 2", 7, {"0,0,0", "1/2,1/2,1/2", "1/8,1/8,1/8", "5/8,5/8,5/8", "x,x,x", "x,0,0",  // 249
       "1/8,y,-y+1/4"}},
     {"I 4 3 2", 9, {"0,0,0", "0,1/2,1/2", "1/4,1/4,1/4", "1/4,1/2,0", "x,0,0", "x,x,x",  // 250
@@ -426,9 +427,9 @@ const std::array<Row, Wyckoff_Table_Size> table = {{
     {"P M -3 N", 11, {"0,0,0", "0,1/2,1/2", "1/4,0,1/2", "1/4,1/2,0", "1/4,1/4,1/4",  // 263
       "x,0,0", "x,0,1/2", "x,1/2,0", "x,x,x", "1/4,y,y+1/2", "0,y,z"}},
     {"P N -3 M:1", 11, {"0,0,0", "1/4,1/4,1/4", "3/4,3/4,3/4", "1/2,0,0", "x,x,x",  // 264
-      "1/4,1/2,0", "x,0,0", "x,1/2,0", "3/4,y,y+1/2", "3/4,y,-y+1/2", "x,x,z"}},
+      "1/4,1/2,0", "x,0,0", "x,1/2,0", "3/4,y,-y+1/2", "3/4,y,y+1/2", "x,x,z"}},
     {"P N -3 M", 11, {"1/4,1/4,1/4", "0,0,0", "1/2,1/2,1/2", "1/4,3/4,3/4", "x,x,x",  // 265
-      "1/2,1/4,3/4", "x,1/4,1/4", "x,1/4,3/4", "1/2,y,y+1/2", "1/2,y,-y", "x,x,z"}},
+      "1/2,1/4,3/4", "x,1/4,1/4", "x,1/4,3/4", "1/2,y,-y", "1/2,y,y+1/2", "x,x,z"}},
     {"F M -3 M", 11, {"0,0,0", "1/2,1/2,1/2", "1/4,1/4,1/4", "0,1/4,1/4", "x,0,0", "x,x,x",  // 266
       "x,1/4,1/4", "0,y,y", "1/2,y,y", "0,y,z", "x,x,z"}},
     {"F M -3 C", 9, {"1/4,1/4,1/4", "0,0,0", "1/4,0,0", "0,1/4,1/4", "x,0,0", "x,1/4,1/4",  // 267
