@@ -109,8 +109,9 @@ void Set_Cell_Atoms(int Lun, bool Write, bool Conventional, const SpaceGroup_Typ
   using KSX_Math_General::modulo_lat;
   Cell_Atoms_Type& c = Cell_Atoms;
 
-  int m = Conventional ? SpG.Multiplicity : (SpG.Centred == 2 ? 2 * SpG.Num_Ops : SpG.Num_Ops);
-  m = std::clamp(m, 0, static_cast<int>(SpG.Ops.size()));
+  // The primitive cell takes the inverted copies of a centric group too, wherever its centre.
+  const int m = Conventional ? std::clamp(SpG.Multiplicity, 0, static_cast<int>(SpG.Ops.size()))
+                             : KSX_Crystallographic_Symmetry::num_primitive_ops(SpG);
   const std::string lattice = Conventional ? std::string("P") : SpG.Lattice_Letter;
   const int capacity = atom_capacity(c);
 

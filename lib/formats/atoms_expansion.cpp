@@ -15,10 +15,11 @@ namespace {
 using Vec3 = std::array<double, 3>;
 
 // Number of operators that build the images: the whole group for the conventional cell, else
-// the reduced operators (with their inverted copies for a centre at the origin).
+// the reduced operators with their inverted copies in a centric group (centre at the origin or
+// away from it).
 int operators_used(const SpaceGroup_Type& SpG, bool conventional) {
-  int m = conventional ? SpG.Multiplicity : (SpG.Centred == 2 ? 2 * SpG.Num_Ops : SpG.Num_Ops);
-  return std::clamp(m, 0, static_cast<int>(SpG.Ops.size()));
+  if (!conventional) return KSX_Crystallographic_Symmetry::num_primitive_ops(SpG);
+  return std::clamp(SpG.Multiplicity, 0, static_cast<int>(SpG.Ops.size()));
 }
 
 std::string rtrim(std::string_view s) {

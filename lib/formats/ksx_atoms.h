@@ -165,7 +165,8 @@ void Init_Atom_Ext_List(int n, Xtal_Atom_Ext_List_Type& List);
 // ---- Atom-list expansion and peak lists ----
 
 // Every distinct image of every active atom under the first m operators of the group (m the
-// general multiplicity when Conventional, else the reduced number, doubled for centre code 2).
+// general multiplicity when Conventional, else the reduced number, doubled for a centric group
+// whether its centre lies at the origin or away from it).
 void Expand_Atom_List(const SpaceGroup_Type& SpG, const Xtal_Atom_List_Type& Atoms,
                       Xtal_Atom_List_Type& Expanded, bool Conventional);
 // Merges the peaks (Peaks(1:3, p) coordinates, Peaks(4, p) height, p = 1..n) with the atoms:

@@ -201,8 +201,9 @@ void P1_dist(double Dmax, const Cell_Type& Cell, const SpaceGroup_Type& SpG,
 // ---- Listing of distances with symmetry operators ----
 
 // Lists on Lun, for every atom, all distances up to Dmax to the atoms of the crystal generated
-// by the operators (with the inversion for centre code 2), centring vectors and whole-cell
-// translations of SpG, with operator number and translation. Stores nothing, reports nothing.
+// by the operators (with their inverted copies in a centric group), centring vectors and
+// whole-cell translations of SpG, with operator number and translation. Stores nothing, reports
+// nothing.
 void Write_Symmetry_Distances(int Lun, double Dmax, const Cell_Type& Cell,
                               const SpaceGroup_Type& SpG, const Xtal_Atom_List_Type& A);
 

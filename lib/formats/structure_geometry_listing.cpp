@@ -26,12 +26,11 @@ std::string label5(const std::string& label) { return fixfmt::pad(label, 5); }
 void Write_Symmetry_Distances(int Lun, double Dmax, const Cell_Type& Cell,
                               const SpaceGroup_Type& SpG, const Xtal_Atom_List_Type& A) {
   using KSX_Crystallographic_Symmetry::applyso;
-  const int max_ops = static_cast<int>(SpG.Ops.size());
-  int nop = std::clamp(SpG.Num_Ops, 0, max_ops);
-  if (SpG.Centred == 2) {
-    nop = std::min(2 * nop, max_ops);
+  // The reduced operators and, in a centric group, their inverted copies; the centring vectors
+  // are searched apart.
+  const int nop = KSX_Crystallographic_Symmetry::num_primitive_ops(SpG);
+  if (SpG.Centred == 0 || SpG.Centred == 2)
     search_detail::list_inversion_operators(Lun, SpG, SpG.Num_Ops + 1, nop);
-  }
   const int nlat = std::clamp(SpG.Num_Lattice, 0, 12);
   const std::span<const Vec3> centring(SpG.Lattice_Trans.data(), static_cast<std::size_t>(nlat));
   const std::string dash = "    " + std::string(67, '-');

@@ -83,11 +83,11 @@ void Calc_Dist_Angle_Table(double Dmax, double Dangl, const Cell_Type& Cell,
   const std::string angfmt =
       angles && print ? geometry_detail::angle_block_format("f8.3", "3f8.4") : std::string();
 
-  int nops = std::clamp(SpG.Num_Ops, 0, 192);
-  if (SpG.Centred == 2) {
-    nops = std::min(2 * nops, 192);
-    if (print) list_inversion_operators(lun, SpG, SpG.Num_Ops + 1, nops);
-  }
+  // The reduced operators and, in a centric group, their inverted copies; the centring vectors
+  // are searched apart.
+  const int nops = KSX_Crystallographic_Symmetry::num_primitive_ops(SpG);
+  if (print && (SpG.Centred == 0 || SpG.Centred == 2))
+    list_inversion_operators(lun, SpG, SpG.Num_Ops + 1, nops);
   const int nlat = std::clamp(SpG.Num_Lattice, 0, 12);
   const std::span<const Vec3> centring(SpG.Lattice_Trans.data(), static_cast<std::size_t>(nlat));
 

@@ -75,7 +75,8 @@ double hs_i(const std::array<int, 3>& h, const Cell_Type& Cell);
 double hs_r(const std::array<double, 3>& h, const Cell_Type& Cell);
 bool hkl_equali(const std::array<int, 3>& h, const std::array<int, 3>& k);
 bool hkl_equalr(const std::array<double, 3>& h, const std::array<double, 3>& k);
-// k = h R, or k = -h R with friedel true, for some operator of the extended set.
+// k = h R, or k = -h R with friedel true, for some operator of the extended set (the reduced
+// set and, in a centric group, its inverted copies).
 bool hkl_equivi(const std::array<int, 3>& h, const std::array<int, 3>& k, const SpaceGroup_Type& Grp,
                 std::optional<bool> friedel = std::nullopt);
 bool hkl_equivr(const std::array<double, 3>& h, const std::array<double, 3>& k,

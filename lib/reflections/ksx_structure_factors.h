@@ -29,7 +29,8 @@ using Xtal_Atom_List_Type = KSX_Atoms::Xtal_Atom_List_Type;
 // The list tables describe the reflection list, atom list, group and radiation of the last
 // Setup_SF_Tables; a table is absent until a set-up allocates it. Indices as written: AF0(a, r),
 // HR(j, r), ... with a the atom, r the reflection and j the operator, all from 1; the per-atom
-// vectors hold atom a in [a-1].
+// vectors hold atom a in [a-1]. The operators are the reduced set, followed by its inverted
+// copies when the inversion centre lies away from the origin (2 NumOps rows then).
 
 inline std::optional<ksx::Matrix<double>> AF0;              // (Natoms, NRef) scattering factor
 inline std::optional<std::vector<double>> AFP;              // (Natoms) f' or Fermi length

@@ -20,8 +20,10 @@ inline int num_reduced(const SpaceGroup_Type& g) {
 inline int num_full(const SpaceGroup_Type& g) {
   return std::clamp(g.Multiplicity, 0, static_cast<int>(g.Ops.size()));
 }
+// The reduced set and the inverted copies of a centric group, with the centre at the origin
+// or away from it.
 inline int num_extended(const SpaceGroup_Type& g) {
-  return std::clamp(std::max(1, g.Centred) * g.Num_Ops, 0, static_cast<int>(g.Ops.size()));
+  return KSX_Crystallographic_Symmetry::num_primitive_ops(g);
 }
 // Whether the group holds the inversion (centre code 0 or 2).
 inline bool centrosymmetric(const SpaceGroup_Type& g) { return g.Centred == 0 || g.Centred == 2; }

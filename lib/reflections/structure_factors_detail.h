@@ -29,7 +29,13 @@ inline int refl_count(const Refl_List_Type& Reflex) {
   const int stored = Reflex.refl ? static_cast<int>(Reflex.refl->size()) : 0;
   return std::clamp(Reflex.nref, 0, stored);
 }
-inline int op_count(const SpaceGroup_Type& Grp) { return std::clamp(Grp.Num_Ops, 0, 192); }
+// Operators summed for each reflection: the reduced set, and with a centre away from the
+// origin also its inverted copies. A centre at the origin is counted by the factor 2 of
+// centre_lattice_factor, and the centring translations by its lattice factor.
+inline int op_count(const SpaceGroup_Type& Grp) {
+  if (Grp.Centred == 0) return KSX_Crystallographic_Symmetry::num_primitive_ops(Grp);
+  return std::clamp(Grp.Num_Ops, 0, 192);
+}
 
 inline void set_error(std::string text) {
   SFac_Error = true;
@@ -53,8 +59,11 @@ inline bool is_aniso(const Xtal_Atom_Type& at) { return at.Thermal_Type == "anis
 // Whether h . t is an integer (within 0.0002) for every centring translation of the group.
 bool centring_allows(const std::array<int, 3>& h, const SpaceGroup_Type& Grp);
 
-// Centre factor (2 for centre code 2) times the lattice factor (NumLat when 2 or more).
+// Centre factor (2 for centre code 2) times the lattice factor (NumLat when 2 or more). A full
+// operator list kept as given (Multiplicity equal to Num_Ops) already holds the inverted and
+// centred operators among those summed: factor 1.
 inline double centre_lattice_factor(const SpaceGroup_Type& Grp) {
+  if (Grp.Multiplicity > 0 && Grp.Multiplicity == Grp.Num_Ops) return 1.0;
   const double cf = Grp.Centred == 2 ? 2.0 : 1.0;
   const double lf = Grp.Num_Lattice > 1 ? static_cast<double>(Grp.Num_Lattice) : 1.0;
   return cf * lf;

@@ -183,8 +183,8 @@ void Fill_SF_Tables(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm
       std::fill(AFPP->begin(), AFPP->end(), 0.0);
     }
   };
-  if (Grp.Centred == 2) apply(2.0);
-  if (Grp.Num_Lattice >= 2) apply(static_cast<double>(Grp.Num_Lattice));
+  const double factor = detail::centre_lattice_factor(Grp);
+  if (factor != 1.0) apply(factor);
 }
 
 void Setup_SF_Tables(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,

@@ -75,6 +75,18 @@ struct SpaceGroup_Type {
   std::array<std::array<double, 2>, 3> Asym_Unit{};  // [i][0] lower, [i][1] upper limit of x,y,z
 };
 
+// Operators of the group without its centring copies, Ops[0 .. n-1]: the reduced set and, for
+// a centric group, its inverted copies, whether the centre lies at the origin (Centred 2) or
+// away from it (Centred 0). A full list kept as given (Multiplicity equal to Num_Ops) is not
+// doubled; n never exceeds the operators in use or the record.
+inline int num_primitive_ops(const SpaceGroup_Type& SpG) {
+  int n = SpG.Num_Ops > 0 ? SpG.Num_Ops : 0;
+  if (SpG.Centred == 0 || SpG.Centred == 2) n *= 2;
+  if (SpG.Multiplicity > 0 && n > SpG.Multiplicity) n = SpG.Multiplicity;
+  const int held = static_cast<int>(SpG.Ops.size());
+  return n < held ? n : held;
+}
+
 // Module error state, one copy per program.
 inline bool Symm_Error = false;
 inline std::string Symm_Error_Text;  // at most 150 characters

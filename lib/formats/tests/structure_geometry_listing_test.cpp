@@ -10,6 +10,8 @@
 #include "formats/ksx_structure_geometry.h"
 #include "formats_test_support.h"
 #include "geometry_reference.h"
+#include "symmetry/tests/whole_group_reference.h"
+#include "text/fixed_format.h"
 
 namespace {
 
@@ -82,13 +84,15 @@ void expect_complete(const std::vector<std::string>& lines, double dmax, const C
     }
     EXPECT_NEAR(Calc_Distance_Frac(l.Atom[f.i - 1].X, f.x, c), f.d, 2e-4);
   }
-  const int nop = g.Centred == 2 ? 2 * g.Num_Ops : g.Num_Ops;
+  // The reference takes every operator of the group, built apart from the group's own list.
+  const auto whole = symmetry_reference::whole_group(g);
   std::vector<Vec3> centring(g.Lattice_Trans.begin(), g.Lattice_Trans.begin() + g.Num_Lattice);
   for (int i = 1; i <= l.N_Atoms; ++i) {
     std::size_t expect = 0;
     for (int j = 1; j <= l.N_Atoms; ++j) {
       std::vector<Vec3> images;
-      for (int k = 1; k <= nop; ++k) images.push_back(sym::applyso(g.Ops[k - 1], l.Atom[j - 1].X));
+      for (const auto& op : whole)
+        images.push_back(symmetry_reference::apply(op, l.Atom[j - 1].X));
       expect += geometry_reference::distances(l.Atom[i - 1].X, images, centring, c, dmax).size();
     }
     const auto n =
@@ -172,6 +176,26 @@ TEST(StructureGeometryListing, KnownStructuresAndCoordinatesOutsideTheCell) {
         << cs.symbol;
     expect_complete(lines, cs.dmax, c, g, l);
   }
+}
+
+TEST(StructureGeometryListing, CentreAwayFromTheOrigin) {
+  // Anatase in origin choice 1: TiO6 octahedra of four oxygens at 1.93 and two at 1.97
+  // Angstrom. The operators combined with the inversion centre are listed and searched.
+  const Cell_Type c = cell({3.785, 3.785, 9.514});
+  const SpaceGroup_Type g = group("I 41/a m d:1");
+  ASSERT_EQ(g.Centred, 0);
+  const auto l = atoms({{"Ti", {0, 0, 0}}, {"O", {0, 0, 0.2066}}});
+  const auto lines = listing(2.0, c, g, l);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1], " => Symmetry operators combined with inversion centre:");
+  EXPECT_EQ(lines[2].substr(0, 34), fixfmt::pad(" => SYMM( 9): " + g.Op_Texts[8], 34));
+  const auto found = neighbour_lines(lines);
+  EXPECT_EQ(std::count_if(found.begin(), found.end(), [](const Line& f) { return f.i == 1; }), 6);
+  expect_complete(lines, 2.0, c, g, l);
+  // A general position of P n n n:1.
+  const SpaceGroup_Type p = group("P n n n:1");
+  const auto a = atoms({{"A", {0.13, 0.27, 0.41}}});
+  expect_complete(listing(5.0, cell({7.1, 8.3, 9.2}), p, a), 5.0, cell({7.1, 8.3, 9.2}), p, a);
 }
 
 TEST(StructureGeometryListing, AcentricGroupLimitAndEmptyList) {

@@ -1,5 +1,6 @@
 // Structure factors of small structures worked by hand, and the agreement of the
-// single-reflection and list paths with a brute-force sum over every operator of the group.
+// single-reflection and list paths with a brute-force sum over every operator of the group,
+// built from the reduced operators, the centre and the centring translations.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,21 +17,6 @@ namespace {
 
 namespace SF = KSX_Structure_Factors;
 using namespace sf_test;
-
-// f0 of a species from the X-ray table at s = sin(theta)/lambda.
-double f0_of(const std::string& key, double s) {
-  KSX_Scattering_Tables::Init_Xray_Form_Table();
-  for (const auto& r : *KSX_Scattering_Tables::Xray_Form_Table)
-    if (r.species == key) return SF::Calc_Form_Factor(s, r.a, r.b, r.c);
-  ADD_FAILURE() << key;
-  return 0.0;
-}
-
-double fermi_of(const std::string& sym) {
-  double b = 0.0;
-  KSX_Scattering_Tables::Lookup_Fermi_Length(sym, b);
-  return b;
-}
 
 // |F| of h by the single path (species set-up) and by the list path.
 struct Both {
@@ -104,49 +90,13 @@ TEST(StructureFactorsHand, CsClXraysAndNeutrons) {
   }
 }
 
-// Brute-force F over every operator of the group (inversion and centring included).
-std::complex<double> reference_F(const SF::Xtal_Atom_List_Type& atoms, const SF::SpaceGroup_Type& g,
-                                 const std::array<int, 3>& h, double s, const std::vector<double>& fp,
-                                 const std::vector<double>& fpp, bool neutrons) {
-  std::complex<double> F = 0.0;
-  for (int j = 0; j < atoms.N_Atoms; ++j) {
-    const auto& at = atoms.Atom[j];
-    const double f = neutrons ? fermi_of(at.Chem_Symbol)
-                              : f0_of(KSX_String_Utilities::l_case(at.Species), s) + fp[j];
-    const std::complex<double> fc(f, neutrons ? 0.0 : fpp[j]);
-    const double t = at.Occ * std::exp(-at.Biso * s * s);
-    std::complex<double> sum = 0.0;
-    for (int q = 0; q < g.Multiplicity; ++q) {
-      const auto& op = g.Ops[q];
-      std::array<double, 3> hr{};
-      for (int c = 0; c < 3; ++c)
-        for (int i = 0; i < 3; ++i) hr[c] += h[i] * op.Rotation[i][c];
-      double T = 1.0;
-      if (at.Thermal_Type == "aniso") {
-        const auto& b = at.U;
-        T = std::exp(-(b[0] * hr[0] * hr[0] + b[1] * hr[1] * hr[1] + b[2] * hr[2] * hr[2] +
-                       2 * b[3] * hr[0] * hr[1] + 2 * b[4] * hr[0] * hr[2] + 2 * b[5] * hr[1] * hr[2]));
-      }
-      double ph = 0.0;
-      for (int c = 0; c < 3; ++c) ph += hr[c] * at.X[c] + h[c] * op.Translation[c];
-      sum += T * std::polar(1.0, 2.0 * M_PI * ph);
-    }
-    F += fc * t * sum;
-  }
-  return F;
-}
+using symmetry_reference::Setting;
 
-struct GroupCase {
-  const char* symbol;
-  int centred;  // expected centre code
-  int nlat;
-};
-
-class StructureFactorsPaths : public ::testing::TestWithParam<GroupCase> {};
+class StructureFactorsPaths : public ::testing::TestWithParam<Setting> {};
 
 TEST_P(StructureFactorsPaths, AgreeWithBruteForce) {
   const auto& gc = GetParam();
-  const auto g = group(gc.symbol);
+  const auto g = symmetry_reference::build(gc);
   ASSERT_EQ(g.Centred, gc.centred);
   ASSERT_EQ(g.Num_Lattice, gc.nlat);
   auto atoms = make_atoms({{"Fe", "Fe", {0.12, 0.23, 0.31}},
@@ -180,20 +130,23 @@ TEST_P(StructureFactorsPaths, AgreeWithBruteForce) {
       EXPECT_NEAR(r.f_real, fc.real(), 1e-9) << mode << " " << i;
       EXPECT_NEAR(r.f_imag, fc.imag(), 1e-9) << mode << " " << i;
       EXPECT_NEAR(sf2, std::norm(fc), 1e-7);
-      if (std::string(mode) == "ELE") continue;  // no independent electron reference
-      const auto ref = reference_F(atoms, g, r.hkl, r.stl, fp, fpp, std::string(mode) == "NUC");
-      EXPECT_NEAR(fc.real(), ref.real(), 1e-8) << gc.symbol << " " << mode << " " << i;
-      EXPECT_NEAR(fc.imag(), ref.imag(), 1e-8) << gc.symbol << " " << mode << " " << i;
+      const auto ref = brute_F(atoms, whole_group(g), r.hkl, r.stl, fp, fpp, mode[0]);
+      EXPECT_NEAR(fc.real(), ref.real(), 1e-8) << gc.name << " " << mode << " " << i;
+      EXPECT_NEAR(fc.imag(), ref.imag(), 1e-8) << gc.name << " " << mode << " " << i;
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, StructureFactorsPaths,
-                         ::testing::Values(GroupCase{"P 1", 1, 1}, GroupCase{"P -1", 2, 1},
-                                           GroupCase{"P 21 21 21", 1, 1},
-                                           GroupCase{"P 21/c", 2, 1}, GroupCase{"C 2/c", 2, 2},
-                                           GroupCase{"I 41", 1, 2}, GroupCase{"F d d 2", 1, 4},
-                                           GroupCase{"F m -3 m", 2, 4}));
+                         ::testing::Values(Setting{"P 1", {}, 1, 1}, Setting{"P -1", {}, 2, 1},
+                                           Setting{"P 21 21 21", {}, 1, 1},
+                                           Setting{"P 21/c", {}, 2, 1}, Setting{"C 2/c", {}, 2, 2},
+                                           Setting{"I 41", {}, 1, 2}, Setting{"F d d 2", {}, 1, 4},
+                                           Setting{"F m -3 m", {}, 2, 4}),
+                         symmetry_reference::setting_name);
+INSTANTIATE_TEST_SUITE_P(CentreOffOrigin, StructureFactorsPaths,
+                         ::testing::ValuesIn(symmetry_reference::centre_off_origin_settings),
+                         symmetry_reference::setting_name);
 
 TEST(StructureFactorsFriedel, AnomalousScattererBreaksFriedelsLaw) {
   const auto g = group("P 21 21 21");

@@ -1,5 +1,5 @@
 // Helpers of the structure-factor tests: groups, atom lists, cubic reflection lists, a clean
-// module state and captured unit output.
+// module state, captured unit output and brute-force structure factors.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,15 +8,19 @@
 
 #include <array>
 #include <cmath>
+#include <complex>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "reflections/ksx_scattering_tables.h"
 #include "reflections/ksx_structure_factors.h"
 #include "reflections/tests/reflections_test_support.h"
 #include "reflections/structure_factors_detail.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
+#include "symmetry/tests/whole_group_reference.h"
+#include "text/ksx_string_utilities.h"
 #include "text/file_units.h"
 
 namespace sf_test {
@@ -24,6 +28,7 @@ namespace sf_test {
 namespace SF = KSX_Structure_Factors;
 
 using refl_test::group;
+using symmetry_reference::whole_group;
 
 struct AtomSpec {
   std::string chem, species;
@@ -93,5 +98,63 @@ inline void reset_state() {
 }
 
 using refl_test::capture;
+
+// f0 of a species from the X-ray table at s = sin(theta)/lambda.
+inline double f0_of(const std::string& key, double s) {
+  KSX_Scattering_Tables::Init_Xray_Form_Table();
+  for (const auto& r : *KSX_Scattering_Tables::Xray_Form_Table)
+    if (r.species == key) return SF::Calc_Form_Factor(s, r.a, r.b, r.c);
+  ADD_FAILURE() << key;
+  return 0.0;
+}
+
+inline double fermi_of(const std::string& sym) {
+  double b = 0.0;
+  KSX_Scattering_Tables::Lookup_Fermi_Length(sym, b);
+  return b;
+}
+
+// Brute-force F of h summed over the operators given (for the whole group, inverted and
+// centred ones included). rad 'X' takes f0 + f' + i f'' with f' and f'' of each atom as the
+// set-up left them, 'N' the Fermi length, 'E' the electron factor 0.023934 (Z - f0) / s^2.
+inline std::complex<double> brute_F(const SF::Xtal_Atom_List_Type& atoms,
+                                    const std::vector<symmetry_reference::Op>& ops,
+                                    const std::array<int, 3>& h, double s,
+                                    const std::vector<double>& fp, const std::vector<double>& fpp,
+                                    char rad) {
+  std::complex<double> F = 0.0;
+  for (int j = 0; j < atoms.N_Atoms; ++j) {
+    const auto& at = atoms.Atom[j];
+    const std::string key = KSX_String_Utilities::l_case(at.Species);
+    std::complex<double> f;
+    if (rad == 'N') f = fermi_of(at.Chem_Symbol);
+    if (rad == 'X') f = {f0_of(key, s) + fp[j], fpp[j]};
+    if (rad == 'E') {
+      const double f0 = f0_of(key, s);  // builds the table read next
+      int z = 0;
+      for (const auto& r : *KSX_Scattering_Tables::Xray_Form_Table)
+        if (r.species == key) z = r.atomic_number;
+      f = 0.023934 * (z - f0) / (s * s);
+    }
+    std::complex<double> sum = 0.0;
+    for (const auto& op : ops) {
+      std::array<double, 3> hr{};
+      for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 3; ++i) hr[c] += h[i] * op.R[i][c];
+      double T = 1.0;
+      if (at.Thermal_Type == "aniso") {
+        const auto& b = at.U;
+        T = std::exp(-(b[0] * hr[0] * hr[0] + b[1] * hr[1] * hr[1] + b[2] * hr[2] * hr[2] +
+                       2 * b[3] * hr[0] * hr[1] + 2 * b[4] * hr[0] * hr[2] +
+                       2 * b[5] * hr[1] * hr[2]));
+      }
+      double ph = 0.0;
+      for (int c = 0; c < 3; ++c) ph += hr[c] * at.X[c] + h[c] * op.t[c];
+      sum += T * std::polar(1.0, 2.0 * M_PI * ph);
+    }
+    F += f * at.Occ * std::exp(-at.Biso * s * s) * sum;
+  }
+  return F;
+}
 
 }  // namespace sf_test
