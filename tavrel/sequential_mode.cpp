@@ -78,7 +78,7 @@ void Run_Sequential(const std::string& line) {
     if (words.size() < 4 || !read_int(words[2], first) || !read_int(words[3], last)) {
       std::string remaining;
       Split_Words(line, std::min<std::size_t>(words.size(), 2), &remaining);
-      screen("  ==> Error in command line! cmd_line=" + remaining);
+      // The log is not open yet: the main writes this on the screen.
       Write_Message_Stop("  ==> Error in command line! cmd_line=" + remaining, true);
     }
     File_Names(0) = words[0];

@@ -299,9 +299,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SequentialMode, CommandLineErrorsAndUnusableNumbering) {
   Scratch_Folder dir("seq_errors");
   Captured_Console con({""});
-  EXPECT_THROW(Run_Sequential("abc yy 1"), Program_Stop);
-  EXPECT_NE(con.prompts.at(0).find("  ==> Error in command line! cmd_line="), std::string::npos);
-  con.prompts.clear();
+  try {
+    Run_Sequential("abc yy 1");
+    FAIL() << "no stop";
+  } catch (const Program_Stop& s) {
+    EXPECT_EQ(s.Text, "  ==> Error in command line! cmd_line=1");
+    EXPECT_NE(s.Exit_Status, 0);
+  }
   Run_Sequential("abc yy 0 3");  // no yy0.dat and no padded form is tried for 0
   file_units::close(Log_Unit);
   Message_Unit = Screen_Unit;
