@@ -110,8 +110,22 @@ inline int NumTemps = 0, NumThCyc = 0, InitConf = 0, NAlgor = 0;  // not reset
 // pattern weights of the W_PAT line.
 inline std::string Title;  // the title line
 inline int Num_Patterns = 1;
-inline ksx::Array<int, 1> Pattern_Flag(NPATT);     // 1 = pattern used
-inline ksx::Array<double, 1> Pattern_Weight(NPATT);
+inline ksx::Array<int, 1> Pattern_Flag = [] {  // 1 = pattern refined (initially 1)
+  ksx::Array<int, 1> a(NPATT);
+  a.fill(1);
+  return a;
+}();
+inline ksx::Array<double, 1> Pattern_Weight = [] {  // weight in the global chi2 (initially 1.0)
+  ksx::Array<double, 1> a(NPATT);
+  a.fill(1.0);
+  return a;
+}();
+// The names the control-file reader uses for them.
+inline ksx::Array<int, 1>& IPAT = Pattern_Flag;
+inline ksx::Array<double, 1>& W_PAT = Pattern_Weight;
+// Global chi2 of the run: 1.0e8 until the control file's "Current global Chi2" comment or the
+// refinement gives one (read by the sequential mode after each job).
+inline double Global_Chi2 = 1.0e8;
 
 // ---- Per-pattern fields (index 1..NPATT) ----
 // Integers of the pattern lines; reset values in brackets.
@@ -191,7 +205,7 @@ struct Phase_Flags_Type {
 };
 inline ksx::Array<Phase_Flags_Type, 1> Phase_Flags(NPHT);
 inline ksx::Array<double, 1> ATZ(NPHT);                 // [0]
-inline ksx::Array<bool, 1> Fixed_Structure(NPHT);       // [false]
+inline ksx::Array<int, 1> Fixed_Structure(NPHT);        // [0] logical (0/1)
 inline ksx::Array<std::string, 1> Phase_Name(NPHT);     // [blank] 164 characters
 inline ksx::Array<std::string, 1> Space_Group_Symbol(NPHT);  // [blank] 20 characters
 inline ksx::Array<std::string, 1> Phase_Text(NPHT);     // [blank] 80 characters
@@ -220,7 +234,7 @@ inline ksx::Array<double, 3> Cell_Constants(NPHT, 6, NPATT);
 // cleared by the control-file reader at the start of each control file.
 inline ksx::Array<KSX_Crystallographic_Symmetry::SpaceGroup_Type, 1> Phase_Space_Groups(NPHT);
 inline ksx::Array<KSX_Crystal_Metrics::Cell_Type, 1> Phase_Cells(NPHT);
-inline ksx::Array<bool, 1> Phase_Cell_Set(NPHT);
+inline ksx::Array<int, 1> Phase_Cell_Set(NPHT);  // logical (0/1)
 // Propagation vectors: Propagation_Vector_Params.Value(component 1..3, vector 1..48, phase).
 inline constexpr int Max_Prop_Vectors = 48;
 inline Param_Block_3 Propagation_Vector_Params = make_param_block(3, Max_Prop_Vectors, NPHT);

@@ -92,7 +92,7 @@ void Init_Atom_Globals() {
     f = Phase_Flags_Type{};
     f.Ang = ang;
   }
-  Fixed_Structure.fill(false);
+  Fixed_Structure.fill(0);
   Max_Amplitude.fill(2.0);
   Var_Real_Imag = 0;
   for (auto* a : {&Atom_In, &Atom_Fin, &Atom_Spc, &Atom_Imag, &Atom_Ikv, &Atom_Mult}) a->fill(0);

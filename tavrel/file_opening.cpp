@@ -1,0 +1,198 @@
+#include "tavrel/file_opening.h"
+
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/messages.h"
+#include "tavrel/run_state.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+namespace fs = std::filesystem;
+using file_units::Mode;
+
+// Units opened by this service and whether each replaces an older file.
+std::map<int, bool>& open_units() {
+  static std::map<int, bool> units;
+  return units;
+}
+
+std::string trim(const std::string& s) { return fixfmt::trimmed(s); }
+std::string code() { return trim(File_Names(0)); }
+std::string data_name(int n) { return (n >= 1 && n <= NPATT) ? trim(File_Names(n)) : code(); }
+std::string phase_text(int k) { return std::to_string(k < 0 ? -k : k); }
+
+bool exists(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+// Opens name on unit in mode; records the unit. False on failure.
+bool try_open(int unit, const std::string& name, Mode mode) {
+  Run_File_Name = name;
+  Run_File_Unit = unit;
+  if (file_units::is_connected(unit)) Close_Run_File(unit);
+  if (mode == Mode::Read && !exists(name)) return false;
+  if (file_units::open(unit, name, mode) != file_units::IO_OK) return false;
+  open_units()[unit] = (mode == Mode::Replace);
+  return true;
+}
+
+// Tries the names in order; reports the last failure through Open_File_Error.
+void open_first(int unit, const std::vector<std::string>& names, Mode mode) {
+  for (const std::string& n : names)
+    if (try_open(unit, n, mode)) return;
+  Open_File_Error(unit);
+}
+
+void set_error(const std::string& text) {
+  Run_Error = true;
+  Run_Error_Text = text.substr(0, 512);
+}
+
+}  // namespace
+
+std::string Pattern_Suffix(int pattern) {
+  if (!Pattern_Suffix_On) return "";
+  if (pattern <= 0) return "_";
+  return "_" + std::to_string(pattern);
+}
+
+void Open_File_Error(int unit) {
+  set_error(" => Error opening file: " + trim(Run_File_Name) + " Unit:" + fixfmt::I(unit, 2));
+}
+
+void Open_Run_File(int option, int n, int k) {
+  const std::string c = code();
+  const std::string sfx = Pattern_Suffix(n);
+  const std::string ph = phase_text(k);
+  switch (option) {
+    case -12:
+      // Point files of Ppl 2 to 4, written through a temporary file.
+      if (!try_open(Unit::Background, c + sfx + ".bac", Mode::Replace) &&
+          !try_open(Unit::Background, data_name(n) + ".bac", Mode::Replace))
+        set_error(" => Error opening a BAC-file: " + data_name(n) + ".bac");
+      return;
+    case -1:
+      open_first(Unit::Control, {c + ".new"}, Mode::Read);
+      return;
+    case 1:
+      open_first(Unit::Control, {c + ".pcr"}, Mode::Read);
+      return;
+    case 2:
+      if (!try_open(Unit::Listing, c + ".out", Mode::Replace)) return Open_File_Error(Unit::Listing);
+      if (!try_open(Unit::Summary, c + ".sum", Mode::Replace)) return Open_File_Error(Unit::Summary);
+      return;
+    case 3:
+      return open_first(Unit::Sym, {c + ".sym"}, Mode::Replace);
+    case 4:
+      return open_first(Unit::Rpa, {c + ".rpa"}, Mode::Append);
+    case 5: {
+      const std::string d = data_name(n);
+      if (trim(Data_Ext(n)).empty()) Data_Ext(n) = ".dat";
+      if (try_open(Unit::Data, d + trim(Data_Ext(n)), Mode::Read)) return;
+      for (const char* ext : {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"}) {
+        Data_Ext(n) = ext;
+        if (try_open(Unit::Data, d + ext, Mode::Read)) return;
+      }
+      set_error(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" + d +
+                " Unit:" + fixfmt::I(Unit::Data, 2));
+      return;
+    }
+    case 6: {
+      Hkl_Generic_Input = false;
+      const std::string d = data_name(n);
+      const bool integrated = n >= 1 && n <= NPATT && Int(n) != 0;
+      const std::string first = integrated ? d + trim(Data_Ext(n)) : c + ph + sfx + ".hkl";
+      if (try_open(Unit::Hkl_Input, first, Mode::Read)) return;
+      for (const std::string& name : {d + sfx + ".int", "hkl" + ph + sfx + ".hkl", c + ph + sfx + ".int"}) {
+        Hkl_Generic_Input = true;
+        if (try_open(Unit::Hkl_Input, name, Mode::Read)) return;
+      }
+      set_error(" => Error opening a (hkl)-file: " + c + ph + ".hkl" + "," + "hkl" + ph + ".hkl" + "," + d + sfx +
+                ".int" + " Unit:" + fixfmt::I(Unit::Hkl_Input, 2));
+      return;
+    }
+    case 7:
+      return open_first(Unit::Fou, {c + sfx + ".fou"}, Mode::Replace);
+    case 8:
+      return open_first(Unit::Hkl, {c + sfx + ".hkl"}, Mode::Replace);
+    case 9:
+      return open_first(Unit::Sav, {c + ".sav"}, Mode::Append);
+    case 10:
+      return open_first(Unit::Hkl_Phase, {(Hkl_Generic_Input ? "hkl_out" : c) + ph + sfx + ".hkl"},
+                        Mode::Replace);
+    case 11:
+      return open_first(Unit::Prf, {k <= -2 ? c + sfx + ph + ".prf" : c + sfx + ".prf"}, Mode::Replace);
+    case 12: {
+      const std::string own = c + sfx + ".bac";
+      const std::string other = data_name(n) + ".bac";
+      if (try_open(Unit::Background, own, Mode::Read)) return;
+      if (try_open(Unit::Background, other, Mode::Read)) return;
+      set_error(" => Error opening a BAC-file: " + c + sfx + ".bac   - or - " + other);
+      return;
+    }
+    case 13: {
+      const std::string name = (n >= 1 && n <= NPATT) ? Resolution_File_Name(n) : std::string();
+      if (!try_open(Unit::Resolution, name, Mode::Read))
+        set_error("Error opening Instrumental Resolution File: " + trim(name));
+      return;
+    }
+    case 14:
+      return open_first(Unit::Sim, {c + ".sim"}, Mode::Replace);
+    case 15:
+      return open_first(Unit::Sch, {c + ph + ".sch"}, Mode::Replace);
+    case 16:
+      return open_first(Unit::New_Pcr, {c + ".new"}, Mode::Replace);
+    case 17:
+      return open_first(Unit::Ins, {n == 0 ? c + ".ins" : c + ".inp"}, Mode::Replace);
+    case 18:
+      return open_first(Unit::Atm, {c + ph + ".atm"}, Mode::Replace);
+    case 19:
+      return open_first(Unit::Sub, {c + ph + sfx + ".sub"}, Mode::Replace);
+    case 20:
+      return open_first(Unit::Shape, {c + ".shp", "global.shp"}, Mode::Read);
+    case 21:
+      return open_first(Unit::Cor, {c + sfx + ".cor", "cor" + sfx + ".cor"}, Mode::Read);
+    case 22:
+      return open_first(Unit::Cltr, {n > 1 ? c + ph + sfx + "_cltr.int" : c + ph + "_cltr.int"}, Mode::Replace);
+    case 24:
+      return open_first(Unit::Mic, {c + ph + sfx + ".mic"}, Mode::Replace);
+    case 25:
+      return open_first(Unit::Spf, {c + ".spf"}, Mode::Replace);
+    case 26:
+      return open_first(Unit::Edma, {"edma.input"}, Mode::Replace);
+    case 1000:
+      Pattern_Suffix_On = true;
+      return;
+    default:
+      set_error(" => Illegal option nopf:" + std::to_string(option));
+      return;
+  }
+}
+
+void Close_Run_File(int unit) {
+  file_units::close(unit, true);
+  open_units().erase(unit);
+}
+
+void Close_Run_Files() {
+  auto& units = open_units();
+  for (const auto& [unit, replace] : units) file_units::close(unit, true);
+  units.clear();
+}
+
+void Discard_Run_Files() {
+  auto& units = open_units();
+  // keep = false deletes a temporary file; for other files it would delete the file itself.
+  for (const auto& [unit, replace] : units) file_units::close(unit, !replace);
+  units.clear();
+}
+
+}  // namespace tavrel

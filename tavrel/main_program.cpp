@@ -1,0 +1,210 @@
+#include "tavrel/main_program.h"
+
+#include <exception>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/messages.h"
+#include "tavrel/program_hooks.h"
+#include "tavrel/run_driver.h"
+#include "tavrel/run_state.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+#include "text/ksx_string_utilities.h"
+
+namespace tavrel {
+
+namespace {
+
+std::string trim_left(const std::string& s) {
+  const auto p = s.find_first_not_of(' ');
+  return p == std::string::npos ? std::string() : s.substr(p);
+}
+
+bool sequential_word(const std::string& text) {
+  const std::string head = KSX_String_Utilities::l_case(text.substr(0, 3));
+  return head == "cyc" || head == "seq";
+}
+
+void write_banner() {
+  for (const std::string& line : Banner_Lines()) Write_Message(line);
+  Write_Message("");
+}
+
+void start_state() {
+  Message_Unit = Screen_Unit;
+  OS_Tag = Host_OS_Tag();
+  Prompt_At_End = false;
+  Seq_Mode = 0;
+  Processed_Count = 0;
+  Answer = 's';
+  File_Names.fill(std::string());
+  Data_Ext.fill(std::string());
+}
+
+// Everything of Main_Console up to its final stop.
+void main_body(const std::vector<std::string>& args) {
+  start_state();
+  Command_Line = Join_Command_Line(args);
+  bool given = !fixfmt::trimmed(Command_Line).empty();
+  bool ask = !given;
+  if (given) {
+    if (sequential_word(Command_Line)) {
+      Seq_Mode = 1;
+      Run_Sequential(Command_Line.size() > 4 ? Command_Line.substr(4) : std::string());
+      Write_Message_Stop(" END ", true, Exit_Normal);
+    }
+    std::string rest;
+    const std::vector<std::string> words = Split_Words(Command_Line, 2, &rest);
+    File_Names(0) = Strip_Extension(words.at(0));
+    const std::string data = words.size() > 1 ? words[1] : std::string();
+    if (data.empty()) {
+      File_Names(1) = File_Names(0);
+      Data_Ext(1).clear();
+    } else {
+      std::string ext;
+      File_Names(1) = Strip_Extension(data, &ext);
+      Data_Ext(1) = ext;
+    }
+    rest = fixfmt::trimmed(rest);
+    if (!rest.empty()) {
+      const std::vector<std::string> first = Split_Words(rest, 1);
+      if (!first.empty() && first[0] == "lprompt") {
+        Prompt_At_End = true;
+      } else {
+        std::string name = rest;
+        if (name.find('\n') != std::string::npos) name.pop_back();
+        name = fixfmt::trimmed(name) + ".log";
+        write_banner();
+        Write_Message("                       PCR file: " + fixfmt::trimmed(File_Names(0)) + ".pcr");
+        const std::string ext = fixfmt::trimmed(Data_Ext(1));
+        Write_Message("                       DAT file: " + fixfmt::trimmed(File_Names(1)) +
+                      (ext.empty() ? ".dat" : ext));
+        Write_Message("    Tavrel log-output in file: " + name);
+        file_units::close(Log_Unit);
+        file_units::open(Log_Unit, name, file_units::Mode::Write);
+        Message_Unit = Log_Unit;
+        write_banner();
+      }
+    }
+    if (Message_Unit == Screen_Unit) write_banner();
+  }
+  for (;;) {
+    if (ask) {
+      write_banner();
+      Write_Prompt("  ==> Give the code of the files (xx for xx.pcr): ");
+      std::string code;
+      Read_Console_Line(code, 512);
+      File_Names(0) = fixfmt::trimmed(code);
+      if (File_Names(0).empty()) Write_Message_Stop("  No input file has been provided! ", true);
+      File_Names(1).clear();
+      Data_Ext(1).clear();
+    }
+    if (sequential_word(File_Names(0))) {
+      Seq_Mode = 1;
+      Prompt_At_End = false;
+      Run_Sequential(Command_Line);
+      Write_Message_Stop(" END ", true, Exit_Normal);
+    }
+    Seq_Mode = 0;
+    Processed_Count = 0;
+    while (Answer == 's' || Answer == 'S') {
+      Run_Job(0);
+      Write_Message("");
+      Write_Message(" => Data Files : ");
+      for (int n = 1; n <= Num_Patterns; ++n)
+        Write_Message("            - " + fixfmt::trimmed(File_Names(n)) + fixfmt::trimmed(Data_Ext(n)));
+      Write_Message(" => PCR  File  : " + fixfmt::trimmed(File_Names(0)));
+      if (given) {
+        Answer = 'q';
+      } else {
+        Write_Message(" => Do you want to continue (<cr>=N)? ");
+        Write_Prompt("         (s:same, a:another problem): ");
+        std::string a;
+        Read_Console_Line(a, 1);
+        Answer = a.empty() ? 'n' : a[0];
+      }
+    }
+    if (Answer != 'a' && Answer != 'A') break;
+    Answer = 's';
+    Command_Line.clear();
+    given = false;
+    ask = true;
+  }
+  if (Prompt_At_End) {
+    Write_Prompt("  ==> Please press <Enter> to finish ...  ");
+    std::string dummy;
+    Read_Console_Line(dummy, 1);
+  }
+  Write_Message_Stop(" END ", true, Exit_Normal);
+}
+
+}  // namespace
+
+
+std::string Join_Command_Line(const std::vector<std::string>& args) {
+  std::string line;
+  for (const std::string& raw : args) {
+    std::string arg = fixfmt::trimmed(raw.substr(0, 512));
+    if (arg.find(' ') != std::string::npos) arg = "\"" + arg + "\"";
+    line = trim_left(fixfmt::trimmed(line) + " " + arg);
+  }
+  if (line.size() > 256) line.resize(256);
+  return line;
+}
+
+std::vector<std::string> Split_Words(const std::string& text, std::size_t max_words, std::string* rest) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (words.size() < max_words) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (i >= text.size()) break;
+    std::size_t end;
+    if (text[i] == '"') {
+      end = text.find('"', i + 1);
+      if (end == std::string::npos) end = text.size();
+      words.push_back(text.substr(i + 1, end - i - 1));
+      i = end < text.size() ? end + 1 : end;
+    } else {
+      end = text.find(' ', i);
+      if (end == std::string::npos) end = text.size();
+      words.push_back(text.substr(i, end - i));
+      i = end;
+    }
+  }
+  if (rest) *rest = i < text.size() ? trim_left(text.substr(i)) : std::string();
+  return words;
+}
+
+std::string Strip_Extension(const std::string& word, std::string* ext) {
+  const auto sep = word.find_last_of("/\\");
+  const auto dot = word.find_last_of('.');
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) {
+    if (ext) ext->clear();
+    return word;
+  }
+  if (ext) *ext = word.substr(dot, 6);
+  return word.substr(0, dot);
+}
+
+int Main_Console(const std::vector<std::string>& args) {
+  int status = Exit_Failure;
+  try {
+    main_body(args);
+  } catch (const Program_Stop& stop) {
+    status = Report_Program_Stop(stop);
+  } catch (const std::exception& e) {
+    Write_Message(std::string(" => Unexpected failure: ") + e.what());
+    status = Exit_Failure;
+  }
+  if (status == Exit_Normal) {
+    Close_Run_Files();
+  } else {
+    Discard_Run_Files();
+  }
+  if (Message_Unit == Log_Unit) file_units::close(Log_Unit);
+  Message_Unit = Screen_Unit;
+  return status;
+}
+
+}  // namespace tavrel

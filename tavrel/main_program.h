@@ -1,0 +1,29 @@
+// Main program of the console refinement program: the command line, the banner, the job loop
+// and the sequential mode. Main_Console returns the exit status (0 after the normal " END ",
+// non-zero after a failure); it is the one place that catches Program_Stop.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tavrel {
+
+// args: the command-line arguments without the program name.
+int Main_Console(const std::vector<std::string>& args);
+
+// Joins the arguments as the command line (an argument with a blank is quoted), cut at 256.
+std::string Join_Command_Line(const std::vector<std::string>& args);
+// Splits text into words at blanks; a word that begins with a double quote extends to the next
+// double quote, without the quotes. rest receives what follows the first max_words words
+// (leading blanks removed).
+std::vector<std::string> Split_Words(const std::string& text, std::size_t max_words, std::string* rest = nullptr);
+// A file word without its extension: cut at its last dot when that dot stands after the last
+// path separator; ext receives the extension with its dot (6 characters at most), or blank.
+std::string Strip_Extension(const std::string& word, std::string* ext = nullptr);
+
+// Sequential mode: line is the text after "cyc " or "seq " (blank: ask the questions).
+void Run_Sequential(const std::string& line);
+// "(a,iD)" with D the digit count of n for 1 <= n <= 99 999 999, else 9.
+std::string Get_Int_Format(int n, int* digits = nullptr);
+
+}  // namespace tavrel

@@ -1,0 +1,128 @@
+#include "tavrel/run_driver.h"
+
+#include <cstdlib>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/least_squares.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/results/final_results.h"
+#include "tavrel/run_clock.h"
+#include "tavrel/run_state.h"
+#include "tavrel/setup/run_conditions.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+void write_both(const std::string& line) {
+  file_units::write_line(Unit::Listing, line);
+  file_units::write_line(Unit::Summary, line);
+}
+
+void stop_on_run_error() {
+  if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+}
+
+void stop_with_pcr_messages(const char* head) {
+  Write_Message(head);
+  for (const std::string& line : Pcr_Messages) Write_Message(line.substr(0, 132));
+  Write_Message_Stop(" Program interrupted", true);
+}
+
+}  // namespace
+
+std::vector<std::string> Banner_Lines() {
+  const std::string stars = "        **********************************************************";
+  std::string os;
+  if (OS_Tag == "WIN")
+    os = "                 (Multi_Pattern: WindowsConsole-version)";
+  else if (OS_Tag == "LIN")
+    os = "                     (Multi_Pattern: Linux-version)";
+  else if (OS_Tag == "MAC")
+    os = "                     (Multi_Pattern: MacIntosh-version)";
+  else if (OS_Tag == "SOL")
+    os = "                     (Multi_Pattern: Solaris-version)";
+  else
+    os = "                     (Multi_Pattern: generic-version)";
+  return {stars,
+          "        **                 PROGRAM TAVREL (1.0)                 **",
+          stars,
+          "                       M U L T I -- P A T T E R N                ",
+          "            Rietveld, Profile Matching & Integrated Intensity",
+          "                 Refinement of X-ray and/or Neutron Data",
+          os};
+}
+
+std::string Run_Date_Line(const std::string& lead, const std::string& date, const std::string& time) {
+  return fixfmt::pad(" => " + lead + " Date:" + Date_Slashed(date) + "  Time => " + Time_Colons(time), 80);
+}
+
+void Run_Job(int new_pcr, std::optional<int> reader_arg) {
+  // Nothing survives between jobs: a one-pattern job after a multi-pattern one has no suffix.
+  Pattern_Suffix_On = false;
+  Pending_Warning = false;
+  Run_Error = false;
+  Run_Clock(1);
+  Open_Run_File(new_pcr == 1 ? -1 : 1, 1, 1);
+  stop_on_run_error();
+  Open_Run_File(2, 1, 1);
+  stop_on_run_error();
+
+  const std::vector<std::string> banner = Banner_Lines();
+  for (int unit : {Unit::Listing, Unit::Summary}) {
+    file_units::write_line(unit, "");
+    file_units::write_line(unit, "");
+    for (int i = 0; i < 6; ++i) file_units::write_line(unit, banner[i]);
+    file_units::write_line(unit, "");
+    file_units::write_line(unit, "");
+  }
+  std::string date, time;
+  Get_Date_Time(date, time);
+  for (int unit : {Unit::Listing, Unit::Summary}) {
+    file_units::write_line(unit, fixfmt::trimmed(Date_Text));
+    file_units::write_line(unit, "");
+  }
+  Write_Message("");
+  Write_Message(Run_Date_Line("START", date, time));
+  write_both(" => PCR file code: " + fixfmt::trimmed(File_Names(0)));
+  Write_Message(" => Reading control file *.PCR ...");
+
+  Pcr_Error = 0;
+  Pcr_Messages.clear();
+  Read_Control_File(reader_arg);
+  stop_on_run_error();
+  if (Pcr_Error != 0) stop_with_pcr_messages(" Error reading the PCR file:");
+  if (Num_Patterns > 1) Open_Run_File(1000, 1, 1);
+
+  Set_Run_Conditions();
+  stop_on_run_error();
+  if (Pcr_Error > 0) stop_with_pcr_messages(" Error during treating the content of the PCR file:");
+
+  int status = 0;
+  switch (std::abs(Cry)) {
+    case 3:
+    case 2:
+      Write_Message_Stop(" => The global searches (Cry = 2 or 3) are not built yet", true);
+      break;
+    default:
+      Refine_LSQ(status, Refined_Count);
+      break;
+  }
+  if (status == 0) Write_Final_Results(NPHT);
+  if (Pending_Warning) Write_Message(Pending_Warning_Text.substr(0, 120));
+
+  Run_Clock(2);
+  Get_Date_Time(date, time);
+  write_both("");
+  write_both(" => Run finished at: " + fixfmt::trimmed(Date_Text));
+  Write_Message("");
+  Write_Message(Run_Date_Line("END  ", date, time));
+  Close_Run_File(Unit::Listing);
+  Close_Run_File(Unit::Summary);
+}
+
+}  // namespace tavrel

@@ -1,0 +1,229 @@
+#include <filesystem>
+#include <sstream>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/main_program.h"
+#include "tavrel/messages.h"
+#include "tavrel/program_hooks.h"
+#include "tavrel/run_driver.h"
+#include "tavrel/run_state.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void screen(const std::string& line) { Write_Prompt(line + "\n"); }
+void log_line(const std::string& line) { file_units::write_line(Log_Unit, line); }
+
+bool exists(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+// Copies a result file under its kept name when it exists; no command interpreter is involved.
+void keep_copy(const std::string& from, const std::string& to) {
+  if (!exists(from)) return;
+  std::error_code ec;
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+}
+
+bool yes(char c) { return c == 'y' || c == 'Y'; }
+
+std::string number_text(int n, int width) { return width == 0 ? std::to_string(n) : fixfmt::I(n, width, width); }
+
+void split_data_word(const std::string& word, std::string& stem) {
+  const auto sep = word.find_last_of("/\\");
+  const auto dot = word.find('.', sep == std::string::npos ? 0 : sep + 1);
+  if (dot == std::string::npos) {
+    stem = word;
+    Data_Ext(1) = ".dat";
+  } else {
+    stem = word.substr(0, dot);
+    Data_Ext(1) = word.substr(dot, 6);
+  }
+}
+
+bool read_int(const std::string& text, int& v) {
+  std::istringstream in(text);
+  return static_cast<bool>(in >> v);
+}
+
+}  // namespace
+
+std::string Get_Int_Format(int n, int* digits) {
+  int d = 9;
+  if (n >= 1 && n <= 99999999) d = static_cast<int>(std::to_string(n).size());
+  if (digits) *digits = d;
+  return "(a,i" + std::to_string(d) + ")";
+}
+
+void Run_Sequential(const std::string& line) {
+  File_Names(0).clear();
+  Message_Unit = Log_Unit;
+  Data_Ext(1).clear();
+  Processed_Count = 0;
+  bool save_prf = false, save_hkl = false, save_mic = false, save_dis = false;
+  Write_Calc_Files = false;
+  bool final_prompt = true;
+  std::string data_code;
+  int first = 0, last = 0;
+
+  if (!fixfmt::trimmed(line).empty()) {
+    std::string rest;
+    std::vector<std::string> words = Split_Words(line, 4, &rest);
+    if (words.size() < 4 || !read_int(words[2], first) || !read_int(words[3], last)) {
+      std::string remaining;
+      Split_Words(line, std::min<std::size_t>(words.size(), 2), &remaining);
+      // The log is not open yet: the main writes this on the screen.
+      Write_Message_Stop("  ==> Error in command line! cmd_line=" + remaining, true);
+    }
+    File_Names(0) = words[0];
+    split_data_word(words[1], data_code);
+    // Answers: one character each, together or separated by blanks, then "n" and a count.
+    std::size_t i = 0;
+    int k = 0;
+    bool* switches[5] = {&save_prf, &save_hkl, &save_mic, &save_dis, &Write_Calc_Files};
+    while (k < 6) {
+      while (i < rest.size() && rest[i] == ' ') ++i;
+      if (i >= rest.size()) break;
+      const char c = rest[i++];
+      if (k < 5) {
+        *switches[k] = yes(c);
+      } else if (c == 'n' || c == 'N') {
+        final_prompt = false;
+      }
+      ++k;
+    }
+    if (k == 6) {
+      int start = 0;
+      Processed_Count = read_int(rest.substr(i), start) ? start : 0;
+    }
+  } else {
+    std::string answer;
+    Write_Prompt("  ==> Code of the starting *.pcr file (xx for xx.pcr): ");
+    Read_Console_Line(answer, 256);
+    File_Names(0) = fixfmt::trimmed(answer);
+    screen("  ==> Give the code of data files (yy for yynnn.dat,uxd,acq)  ");
+    Write_Prompt("                               (<cr> =" + fixfmt::pad(fixfmt::trimmed(File_Names(0)), std::max<std::size_t>(17, fixfmt::trimmed(File_Names(0)).size())) + "): ");
+    Read_Console_Line(answer, 256);
+    answer = fixfmt::trimmed(answer);
+    split_data_word(answer.empty() ? fixfmt::trimmed(File_Names(0)) : answer, data_code);
+    Write_Prompt("  ==> Number of the starting *.dat file: ");
+    Read_Console_Line(answer, 256);
+    read_int(answer, first);
+    Write_Prompt("  ==> Number of the     last *.dat file: ");
+    Read_Console_Line(answer, 256);
+    read_int(answer, last);
+    const char* questions[4] = {"  ==> Do you want to save PRF files (<cr>=n)?: ",
+                                "  ==> Do you want to save HKL files of each phase (<cr>=n)?: ",
+                                "  ==> Do you want to save MIC/STR/SIZ files of each phase (<cr>=n)?: ",
+                                "  ==> Do you want to save DIS files of each phase (<cr>=n)?: "};
+    bool* switches[4] = {&save_prf, &save_hkl, &save_mic, &save_dis};
+    for (int q = 0; q < 4; ++q) {
+      Write_Prompt(questions[q]);
+      Read_Console_Line(answer, 1);
+      *switches[q] = !answer.empty() && yes(answer[0]);
+    }
+  }
+  const std::string code = fixfmt::trimmed(File_Names(0));
+  const std::string ext = fixfmt::trimmed(Data_Ext(1));
+
+  // The log of the whole series, started afresh.
+  file_units::close(Log_Unit);
+  file_units::open(Log_Unit, code + ".log", file_units::Mode::Write);
+  std::string os_line = "                (Console-version - Sequential mode)";
+  if (OS_Tag == "WIN") os_line = "           (WindowsConsole-version - Sequential mode)";
+  if (OS_Tag == "LIN") os_line = "            (LinuxConsole-version - Sequential mode)";
+  if (OS_Tag == "MAC") os_line = "           (MacOS Console-version - Sequential mode)";
+  log_line("");
+  log_line("");
+  for (const char* l : {"   **********************************************************",
+                        "   **                 PROGRAM TAVREL (1.0)                 **",
+                        "   **********************************************************",
+                        "                  M U L T I -- P A T T E R N                ",
+                        "       Rietveld, Profile Matching & Integrated Intensity",
+                        "            Refinement of X-ray and/or Neutron Data"})
+    log_line(std::string(5, ' ') + l);
+  log_line(std::string(5, ' ') + os_line);
+  log_line("");
+  log_line("                       L O G   F I L E");
+  log_line("");
+  log_line("");
+  log_line(" => Analysis of data files of code: " + data_code);
+  log_line("    between  numbers " + fixfmt::I(first, 4) + " and " + fixfmt::I(last, 4));
+  log_line(" => The code of the starting *.pcr file is:" + code);
+  screen(" ");
+  screen("");
+
+  // Numbering: natural numbers, or the zero-filled width that exists for the smaller one.
+  const int m = std::min(first, last);
+  int d = 0;
+  Get_Int_Format(m, &d);
+  int width = -1;
+  if (exists(data_code + std::to_string(m) + ext)) {
+    width = 0;
+  } else {
+    for (int w = 8; w > d && w >= 1; --w)
+      if (exists(data_code + fixfmt::I(m, w, w) + ext)) {
+        width = w;
+        break;
+      }
+  }
+  if (width < 0) {
+    screen(" => Abnormal end... Illegal format of names of data files! ");
+    Write_Prompt(" => Press <Enter> to close this session ....\n");
+    std::string dummy;
+    Read_Console_Line(dummy, 1);
+    return;
+  }
+  const std::string dashes = "    ----------------------------------------------------------------------------";
+  screen("");
+  screen(dashes);
+  screen("              TAVREL (1.0) running in sequential mode");
+  screen(dashes);
+  screen("");
+
+  const int step = last < first ? -1 : 1;
+  for (int n = first; step > 0 ? n <= last : n >= last; n += step) {
+    File_Names(1) = data_code + number_text(n, width);
+    const std::string name = fixfmt::trimmed(File_Names(1));
+    if (!exists(name + ext)) continue;
+    Data_Ext(1) = ext;
+    Run_Job(0);
+    ++Processed_Count;
+    screen(fixfmt::pad(std::string(5, ' ') + " ## Tavrel processing " + name + ext, 59) + ": Chi2 = " +
+           fixfmt::E(Global_Chi2, 12, 3));
+    std::error_code ec;
+    fs::remove(code + ".out", ec);
+    fs::remove(code + ".sum", ec);
+    if (save_prf) keep_copy(code + ".prf", name + ".prf");
+    for (int i = 1; i <= Nph; ++i) {
+      const std::string ph = std::to_string(i);
+      if (save_hkl) keep_copy(code + ph + ".hkl", name + "_" + ph + ".hkl");
+      if (save_mic) {
+        keep_copy(code + ph + ".mic", name + "_" + ph + ".mic");
+        keep_copy(code + "_strain_" + ph + ".str", name + "_strain_" + ph + ".str");
+        keep_copy(code + "_size_" + ph + ".siz", name + "_size_" + ph + ".siz");
+      }
+      if (save_dis) keep_copy(code + "_" + ph + ".dis", name + "_" + ph + ".dis");
+    }
+    log_line(std::string(80, '-'));
+  }
+  screen("");
+  screen("");
+  screen("    ");
+  if (Processed_Count == 0) screen(" => No file processed! Check the input code for data files! ");
+  screen(" => Number of processed files: " + fixfmt::I(Processed_Count, 5));
+  screen(" => Normal end...Details in " + code + ".log file");
+  if (final_prompt) {
+    Write_Prompt(" => Press <Enter> to close this session ....\n");
+    std::string dummy;
+    Read_Console_Line(dummy, 1);
+  }
+}
+
+}  // namespace tavrel

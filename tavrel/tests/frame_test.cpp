@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/main_program.h"
+#include "tavrel/messages.h"
+#include "tavrel/run_clock.h"
+#include "tavrel/run_driver.h"
+#include "tavrel/run_state.h"
+#include "test_support.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+namespace {
+
+using testing::Captured_Console;
+using testing::read_file;
+using testing::Scratch_Folder;
+using testing::write_file;
+
+// ---- Command line ----
+
+TEST(CommandLine, JoiningQuotesArgumentsWithBlanks) {
+  EXPECT_EQ(Join_Command_Line({"abc", "my data.dat"}), "abc \"my data.dat\"");
+  EXPECT_EQ(Join_Command_Line({}), "");
+  EXPECT_EQ(Join_Command_Line({std::string(300, 'x')}).size(), 256u);
+  std::string rest;
+  const auto words = Split_Words("\"my code\" \"my data.dat\"  mylog  lprompt", 2, &rest);
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[0], "my code");
+  EXPECT_EQ(words[1], "my data.dat");
+  EXPECT_EQ(rest, "mylog  lprompt");
+}
+
+TEST(CommandLine, ExtensionsAreCutAtTheLastDotOfTheFileName) {
+  const struct {
+    const char* word;
+    const char* stem;
+    const char* ext;
+  } cases[] = {
+      {"abc.pcr", "abc", ".pcr"},
+      {"a.b.pcr", "a.b", ".pcr"},
+      {"abc", "abc", ""},
+      {"data.xrdml", "data", ".xrdml"},
+      {"data.verylong", "data", ".veryl"},
+      {"../runs/abc", "../runs/abc", ""},         // no dot in the file name itself
+      {"C:\\my.dir\\abc", "C:\\my.dir\\abc", ""},
+      {"/tmp/my.dir/abc.pcr", "/tmp/my.dir/abc", ".pcr"},
+  };
+  for (const auto& c : cases) {
+    std::string ext;
+    EXPECT_EQ(Strip_Extension(c.word, &ext), c.stem) << c.word;
+    EXPECT_EQ(ext, c.ext) << c.word;
+  }
+}
+
+TEST(CommandLine, HostTagAndBanner) {
+  EXPECT_EQ(Host_OS_Tag(), "LIN");
+  OS_Tag = "LIN";
+  EXPECT_EQ(Banner_Lines().at(6), "                     (Multi_Pattern: Linux-version)");
+  OS_Tag = "XYZ";
+  EXPECT_EQ(Banner_Lines().at(6), "                     (Multi_Pattern: generic-version)");
+  for (const auto& l : Banner_Lines()) EXPECT_LE(l.size(), 66u);
+  OS_Tag = "LIN";
+}
+
+// Whole program in process: a missing control file, no code at the prompt, a log name.
+TEST(MainProgram, MissingControlFileStopsBeforeTheListingExists) {
+  Scratch_Folder dir("main_missing");
+  write_file("abc.out", "previous listing\n");
+  Captured_Console con;
+  EXPECT_NE(Main_Console({"abc.pcr", "data.xrdml", "lprompt"}), 0);
+  EXPECT_TRUE(con.has_line(" => Error opening file: abc.pcr Unit: 1"));
+  EXPECT_EQ(File_Names(0), "abc");
+  EXPECT_EQ(File_Names(1), "data");
+  EXPECT_EQ(Data_Ext(1), ".xrdml");
+  EXPECT_TRUE(Prompt_At_End);
+  EXPECT_EQ(read_file("abc.out"), "previous listing\n");
+  EXPECT_FALSE(std::filesystem::exists("abc.sum"));
+}
+
+TEST(MainProgram, BlankCodeAtThePromptStops) {
+  Captured_Console con({""});
+  EXPECT_NE(Main_Console({}), 0);
+  ASSERT_FALSE(con.prompts.empty());
+  EXPECT_EQ(con.prompts[0], "  ==> Give the code of the files (xx for xx.pcr): ");
+  EXPECT_EQ(con.lines.back(), " =>   No input file has been provided!");
+}
+
+TEST(MainProgram, LogNameSendsTheJobMessagesToTheLog) {
+  Scratch_Folder dir("main_log");
+  Captured_Console con;
+  Message_Output = nullptr;  // the log itself is what this test reads
+  EXPECT_NE(Main_Console({"abc", "data.dat", "mylog"}), 0);
+  const std::string log = read_file("mylog.log");
+  EXPECT_NE(log.find("M U L T I -- P A T T E R N"), std::string::npos);
+  EXPECT_NE(log.find(" => Error opening file: abc.pcr Unit: 1"), std::string::npos);
+  EXPECT_EQ(Message_Unit, Screen_Unit);
+}
+
+TEST(MainProgram, FailedJobLeavesPreviousResultsAndControlFile) {
+  // The reader of this build fails: the listing written so far must not replace the old one.
+  Scratch_Folder dir("main_failed_job");
+  write_file("abc.pcr", "COMM old control file\n");
+  write_file("abc.out", "old listing\n");
+  write_file("abc.sum", "old summary\n");
+  Captured_Console con;
+  EXPECT_NE(Main_Console({"abc"}), 0);
+  EXPECT_TRUE(con.has_line(" Error reading the PCR file:") || con.has_line(" =>  Error reading the PCR file:"));
+  EXPECT_EQ(con.lines.back(), " =>  Program interrupted");
+  EXPECT_EQ(read_file("abc.pcr"), "COMM old control file\n");
+  EXPECT_EQ(read_file("abc.out"), "old listing\n");
+  EXPECT_EQ(read_file("abc.sum"), "old summary\n");
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    EXPECT_TRUE(e.path().extension() == ".pcr" || e.path().extension() == ".out" || e.path().extension() == ".sum")
+        << e.path();
+}
+
+// ---- File naming ----
+
+class FileNaming : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    File_Names.fill("");
+    Data_Ext.fill("");
+    File_Names(0) = "abc";
+    File_Names(1) = "run5";
+    Pattern_Suffix_On = false;
+    Run_Error = false;
+  }
+  void TearDown() override {
+    Close_Run_Files();
+    Pattern_Suffix_On = false;
+  }
+  std::string opened(int option, int n, int k) {
+    Run_Error = false;
+    Open_Run_File(option, n, k);
+    EXPECT_FALSE(Run_Error) << Run_Error_Text;
+    return std::filesystem::path(file_units::name_of(Run_File_Unit)).filename().string();
+  }
+};
+
+TEST_F(FileNaming, OutputNamesBySuffixAndPhase) {
+  Scratch_Folder dir("naming");
+  // Names come from Run_File_Name; opening writes temporaries, closing renames them.
+  const struct {
+    int option, pattern, phase;
+    bool suffix;
+    const char* name;
+  } cases[] = {
+      {8, 1, 2, false, "abc.hkl"},        {10, 1, 2, false, "abc2.hkl"},
+      {24, 1, 2, false, "abc2.mic"},      {15, 1, 2, false, "abc2.sch"},
+      {8, 3, 2, true, "abc_3.hkl"},       {10, 3, 2, true, "abc2_3.hkl"},
+      {22, 3, 2, true, "abc2_3_cltr.int"}, {22, 1, 2, true, "abc2_cltr.int"},
+      {8, 12, 1, true, "abc_12.hkl"},     {8, 0, 1, true, "abc_.hkl"},
+      {11, 1, -1, false, "abc.prf"},      {11, 1, -3, false, "abc3.prf"},
+      {11, 2, -3, true, "abc_23.prf"},    {17, 0, 1, false, "abc.ins"},
+      {17, 1, 1, false, "abc.inp"},       {16, 1, 1, false, "abc.new"},
+  };
+  for (const auto& c : cases) {
+    Pattern_Suffix_On = c.suffix;
+    Run_Error = false;
+    Open_Run_File(c.option, c.pattern, c.phase);
+    EXPECT_FALSE(Run_Error) << c.name;
+    EXPECT_EQ(Run_File_Name, c.name);
+  }
+  Close_Run_Files();
+  EXPECT_TRUE(std::filesystem::exists("abc2_3_cltr.int"));
+}
+
+TEST_F(FileNaming, DataFileExtensionsAreTriedInOrder) {
+  Scratch_Folder dir("naming_data");
+  write_file("run5.xrdml", "x\n");
+  EXPECT_EQ(opened(5, 1, 1), "run5.xrdml");
+  EXPECT_EQ(Data_Ext(1), ".xrdml");
+  std::filesystem::remove("run5.xrdml");
+  Data_Ext(1) = "";
+  Open_Run_File(5, 1, 1);
+  EXPECT_TRUE(Run_Error);
+  EXPECT_EQ(Run_Error_Text,
+            " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=run5 Unit: 4");
+}
+
+TEST_F(FileNaming, FallbacksAppendAndErrors) {
+  Scratch_Folder dir("naming_misc");
+  write_file("global.shp", "x\n");
+  EXPECT_EQ(opened(20, 1, 1), "global.shp");
+  write_file("abc.rpa", "old\n");
+  opened(4, 1, 1);
+  file_units::write_line(Unit::Rpa, "new");
+  Close_Run_Files();
+  EXPECT_EQ(read_file("abc.rpa"), "old\nnew\n");
+  Open_Run_File(0, 1, 1);
+  EXPECT_TRUE(Run_Error);
+  EXPECT_EQ(Run_Error_Text, " => Illegal option nopf:0");
+  Run_Error = false;
+  Open_Run_File(12, 1, 1);
+  EXPECT_EQ(Run_Error_Text, " => Error opening a BAC-file: abc.bac   - or - run5.bac");
+  Run_File_Name = "abc.sum";
+  Open_File_Error(8);
+  EXPECT_EQ(Run_Error_Text, " => Error opening file: abc.sum Unit: 8");
+}
+
+TEST_F(FileNaming, DiscardKeepsTheOlderFile) {
+  Scratch_Folder dir("naming_discard");
+  write_file("abc.prf", "old\n");
+  opened(11, 1, 1);
+  file_units::write_line(Unit::Prf, "half-written");
+  Discard_Run_Files();
+  EXPECT_EQ(read_file("abc.prf"), "old\n");
+  opened(11, 1, 1);
+  file_units::write_line(Unit::Prf, "new");
+  Close_Run_Files();
+  EXPECT_EQ(read_file("abc.prf"), "new\n");
+}
+
+// ---- Clock ----
+
+TEST(RunClock, DateTextsAndElapsedTime) {
+  Clock_Now = [] { return Local_Time{2013, 1, 1, 60, 0, 0, 0, 0}; };
+  std::string d, t;
+  Get_Date_Time(d, t);
+  EXPECT_EQ(d, "20130101");
+  EXPECT_EQ(t, "000000.000");
+  EXPECT_EQ(Date_Text, "    Date: 01/01/2013  Time: 00:00:00.000");
+  Clock_Now = [] { return Local_Time{2012, 3, 7, 0, 14, 5, 9, 375}; };
+  Get_Date_Time(d, t);
+  EXPECT_EQ(fixfmt::trimmed(Run_Date_Line("START", d, t)), " => START Date:07/03/2012  Time => 14:05:09.375");
+  // Across midnight and a month end the figure is the elapsed time alone.
+  double now = 1000.0;
+  Clock_Elapsed = [&now] { return now; };
+  Run_Clock(1);
+  now += 90.0;
+  Clock_Now = [] { return Local_Time{2012, 4, 1, 0, 0, 1, 0, 0}; };
+  Captured_Console con;
+  Run_Clock(2);
+  Clock_Now = nullptr;
+  Clock_Elapsed = nullptr;
+  ASSERT_EQ(con.lines.size(), 4u);
+  EXPECT_EQ(con.lines[2], " =>               CPU Time:    90.000 seconds");
+  EXPECT_EQ(con.lines[3], " => " + std::string(23, ' ') + "     1.500 minutes");
+}
+
+// ---- Sequential mode ----
+
+TEST(SequentialMode, IntFormat) {
+  int d = 0;
+  EXPECT_EQ(Get_Int_Format(5, &d), "(a,i1)");
+  EXPECT_EQ(Get_Int_Format(99999999, &d), "(a,i8)");
+  EXPECT_EQ(Get_Int_Format(0, &d), "(a,i9)");
+  EXPECT_EQ(d, 9);
+  EXPECT_EQ(Get_Int_Format(100000000), "(a,i9)");
+  EXPECT_EQ(Get_Int_Format(-3), "(a,i9)");
+}
+
+struct Seq_Case {
+  const char* name;
+  std::vector<const char*> files;
+  std::string line;
+  std::vector<const char*> order;  // data files the jobs ran on, in order
+  int count;                       // Processed_Count at the end
+};
+
+class SequentialRuns : public ::testing::TestWithParam<Seq_Case> {};
+
+TEST_P(SequentialRuns, FilesRangeAndAnswers) {
+  const Seq_Case& c = GetParam();
+  Scratch_Folder dir(std::string("seq_") + c.name);
+  for (const char* f : c.files) write_file(f, "1 2 3\n");
+  Captured_Console con({"", "", ""});
+  // Each job fails in this build at the reader, after the listing is opened: catch it there
+  // and record the data file, as the control file names are what this test checks.
+  write_file("abc.pcr", "x\n");
+  std::vector<std::string> ran;
+  try {
+    Run_Sequential(c.line);
+  } catch (const Program_Stop&) {
+    ran.push_back(fixfmt::trimmed(File_Names(1)) + fixfmt::trimmed(Data_Ext(1)));
+  }
+  file_units::close(Log_Unit);
+  Discard_Run_Files();
+  Message_Unit = Screen_Unit;
+  ASSERT_FALSE(c.order.empty());
+  ASSERT_EQ(ran.size(), 1u);
+  EXPECT_EQ(ran[0], c.order[0]);
+  EXPECT_EQ(Processed_Count, c.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SequentialRuns,
+    ::testing::Values(
+        Seq_Case{"plain", {"yy1.dat", "yy2.dat", "yy3.dat"}, "abc yy 1 3", {"yy1.dat"}, 0},
+        Seq_Case{"descending", {"yy3.xye", "yy4.xye", "yy5.xye"}, "abc yy.xye 5 3 y n y n n n", {"yy5.xye"}, 0},
+        Seq_Case{"zero_filled", {"yy0007.dat", "yy0010.dat"}, "abc yy 7 12", {"yy0007.dat"}, 0},
+        Seq_Case{"start_count", {"yy1.dat"}, "abc yy 1 1 nnnnnn 25", {"yy1.dat"}, 25}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SequentialMode, CommandLineErrorsAndUnusableNumbering) {
+  Scratch_Folder dir("seq_errors");
+  Captured_Console con({""});
+  try {
+    Run_Sequential("abc yy 1");
+    FAIL() << "no stop";
+  } catch (const Program_Stop& s) {
+    EXPECT_EQ(s.Text, "  ==> Error in command line! cmd_line=1");
+    EXPECT_NE(s.Exit_Status, 0);
+  }
+  Run_Sequential("abc yy 0 3");  // no yy0.dat and no padded form is tried for 0
+  file_units::close(Log_Unit);
+  Message_Unit = Screen_Unit;
+  bool abnormal = false;
+  for (const auto& p : con.prompts)
+    abnormal |= p.find(" => Abnormal end... Illegal format of names of data files! ") != std::string::npos;
+  EXPECT_TRUE(abnormal);
+  EXPECT_NE(read_file("abc.log").find(" => Analysis of data files of code: yy"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavrel
