@@ -93,6 +93,23 @@ void lorentzian_at(double d, double gamma, double& dldt, double& dldg, double& l
   dldg = lor_norm * (4.0 * d * d - gamma * gamma) / (q * q);
 }
 
+// Pseudo-Voigt at d = x - x0 with its slopes with respect to x0, gamma and eta.
+void pseudo_voigt_at(double d, double eta, double gamma, double& dpdt, double& dpdg, double& dpde,
+                     double& p) {
+  double g = 0.0;
+  double dgdt = 0.0;
+  double dgdg = 0.0;
+  double l = 0.0;
+  double dldt = 0.0;
+  double dldg = 0.0;
+  gaussian_at(d, gamma, dgdt, dgdg, g);
+  lorentzian_at(d, gamma, dldt, dldg, l);
+  p = (1.0 - eta) * g + eta * l;
+  dpdt = (1.0 - eta) * dgdt + eta * dldt;
+  dpdg = (1.0 - eta) * dgdg + eta * dldg;
+  dpde = l - g;
+}
+
 // Positive Gauss-Legendre abscissae of order n (even) in increasing order, and their weights.
 void gauss_legendre(int n, double* x, double* w) {
   const int half = n / 2;
@@ -344,19 +361,7 @@ void lorentzian(double x, double x0, double gamma, double& dldt, double& dldg, d
 
 void psvoigtian(double x, double x0, double eta, double gamma, double& dprdt, double& dprdg,
                 double& dprde, double& p) {
-  const double d = x - x0;
-  double g = 0.0;
-  double dgdt = 0.0;
-  double dgdg = 0.0;
-  double l = 0.0;
-  double dldt = 0.0;
-  double dldg = 0.0;
-  gaussian_at(d, gamma, dgdt, dgdg, g);
-  lorentzian_at(d, gamma, dldt, dldg, l);
-  p = (1.0 - eta) * g + eta * l;
-  dprdt = (1.0 - eta) * dgdt + eta * dldt;
-  dprdg = (1.0 - eta) * dgdg + eta * dldg;
-  dprde = l - g;
+  pseudo_voigt_at(x - x0, eta, gamma, dprdt, dprdg, dprde, p);
 }
 
 double dfunc_int(double twopsi, double twoth0) {
@@ -406,20 +411,16 @@ void prof_val(double eta, double gamma, double asym1, double asym2, double twoth
   double sum_ps = 0.0;
   double sum_pd = 0.0;
   for (const node& nd : g.nodes) {
-    const double d = (twoth + twoth0) - nd.delta - twoth0;
-    double gv = 0.0;
-    double dgdt = 0.0;
-    double dgdg = 0.0;
-    double lv = 0.0;
-    double dldt = 0.0;
-    double dldg = 0.0;
-    gaussian_at(d, gamma, dgdt, dgdg, gv);
-    lorentzian_at(d, gamma, dldt, dldg, lv);
-    const double value = (1.0 - eta) * gv + eta * lv;
-    const double dvalue = nd.omega * ((1.0 - eta) * dgdt + eta * dldt);  // times d / d delta
+    double value = 0.0;
+    double dv_delta = 0.0;
+    double dv_gamma = 0.0;
+    double dv_eta = 0.0;
+    pseudo_voigt_at((twoth + twoth0) - nd.delta - twoth0, eta, gamma, dv_delta, dv_gamma, dv_eta,
+                    value);
+    const double dvalue = nd.omega * dv_delta;
     sum_p += nd.omega * value;
-    sum_g += nd.omega * ((1.0 - eta) * dgdg + eta * dldg);
-    sum_e += nd.omega * (lv - gv);
+    sum_g += nd.omega * dv_gamma;
+    sum_e += nd.omega * dv_eta;
     sum_pt += nd.omega_t * value + dvalue * nd.delta_t;
     sum_ps += nd.omega_s * value + dvalue * nd.delta_s;
     sum_pd += nd.omega_d * value + dvalue * nd.delta_d;
