@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,6 @@ namespace KSX_Math_General {
 using namespace detail;
 namespace {
 
-// Negligible row sum, Householder scale and sub-diagonal element.
-constexpr double tiny_eig = 1.0e-12;
 // Iterations allowed for one eigenvalue.
 constexpr int max_iterations = 40;
 
@@ -40,7 +39,9 @@ void tred_kernel(col_view<double> a, int n, vec_view d, vec_view e, bool accumul
     if (l > 1) {
       double scale = 0.0;
       for (int k = 1; k <= l; ++k) scale += std::fabs(a(i, k));
-      if (std::fabs(scale) <= tiny_eig) {
+      // Only an exactly zero row is skipped: an absolute bound would drop the whole row of a
+      // matrix of small scale.
+      if (scale == 0.0) {
         e(i) = a(i, l);
       } else {
         for (int k = 1; k <= l; ++k) {
@@ -90,7 +91,7 @@ void tred_kernel(col_view<double> a, int n, vec_view d, vec_view e, bool accumul
   e(1) = 0.0;
   for (int i = 1; i <= n; ++i) {
     const int l = i - 1;
-    if (std::fabs(d(i)) > tiny_eig) {
+    if (d(i) != 0.0) {  // a reflection was made for this row
       for (int k = 1; k <= l; ++k) u[k] = a(i, k);
       for (int j = 1; j <= l; ++j) {
         double g = 0.0;
@@ -117,8 +118,10 @@ void tqli_kernel(vec_view d, vec_view e, int n, const col_view<double>* z, const
     for (;;) {
       int m = l;
       for (; m <= n - 1; ++m) {
+        // Negligible means lost next to the diagonal at working precision, whatever the
+        // matrix's scale.
         const double dd = std::fabs(d(m)) + std::fabs(d(m + 1));
-        if (std::fabs((std::fabs(e(m)) + dd) - dd) <= tiny_eig) break;
+        if ((std::fabs(e(m)) + dd) - dd == 0.0) break;
       }
       if (m == l) break;
       if (iter == max_iterations) {
@@ -136,8 +139,12 @@ void tqli_kernel(vec_view d, vec_view e, int n, const col_view<double>* z, const
         const double b = c * e(i);
         r = std::sqrt(f * f + g * g);
         e(i + 1) = r;
-        if (std::fabs(r) <= tiny_eig) {
+        if (r == 0.0) {
+          // The chase stops: rows i+1 and i+2 are decoupled. The rotation made at i+1 has
+          // already turned the coupling of rows i and i+1 into c e(i) in the rotated
+          // columns of z; keeping e(i) instead (c may be -1) breaks the eigenvectors.
           d(i + 1) = d(i + 1) - p;
+          e(i) = b;
           e(m) = 0.0;
           restart = true;
           break;
@@ -230,6 +237,80 @@ void symm_driver(const ksx::Matrix<double>& A, int n, std::vector<double>& eigen
     for (int i = 1; i <= n; ++i) out(i, j) = a(i, j);
 }
 
+// Complex eigenvectors of a Hermitian matrix of order n from the eigenvector columns of its
+// real form m (order 2n, eigenvalues d descending); column j of q (n x n, column-major) belongs
+// to d(2j-1). A column (x; y) of the real form gives the eigenvector x + iy, and each
+// eigenvalue of the real form comes twice, so its two columns give one complex vector up to a
+// phase. Where the Hermitian matrix itself has a repeated eigenvalue the odd columns alone can
+// give the same complex vector twice (for the identity (0, i) and (0, 1)): the vectors of a
+// group of equal eigenvalues are therefore chosen among all the group's columns, each made
+// orthogonal to the vectors already chosen and normalised.
+void hermitian_vectors(const col_view<double>& m, int n, const std::vector<double>& d,
+                       std::vector<std::complex<double>>& q) {
+  using C = std::complex<double>;
+  const int n2 = 2 * n;
+  const auto un = static_cast<std::size_t>(n);
+  q.assign(un * un, C(0.0, 0.0));
+  double dmax = 0.0;
+  for (int i = 0; i < n2; ++i) dmax = std::max(dmax, std::fabs(d[i]));
+  // Equal within the rounding of the reduction, which grows with the order.
+  const double tol = 4.0 * n2 * std::numeric_limits<double>::epsilon() * dmax;
+  int chosen = 0;
+  // Removes from r its parts along the chosen vectors first .. last-1.
+  const auto project_out = [&](C* r, int first, int last) {
+    for (int k = first; k < last; ++k) {
+      const C* v = &q[static_cast<std::size_t>(k) * un];
+      C dot(0.0, 0.0);
+      for (int i = 0; i < n; ++i) dot += std::conj(v[i]) * r[i];
+      for (int i = 0; i < n; ++i) r[i] -= dot * v[i];
+    }
+  };
+  const auto norm_of = [&](const C* r) {
+    double s = 0.0;
+    for (int i = 0; i < n; ++i) s += std::norm(r[i]);
+    return std::sqrt(s);
+  };
+  std::vector<C> cand;
+  std::vector<bool> used;
+  for (int a = 1; a <= n2 && chosen < n;) {
+    int b = a;
+    while (b < n2 && d[b - 1] - d[b] <= tol) ++b;
+    const int want = std::min((b + 1) / 2 - a / 2, n - chosen);  // odd positions in a..b
+    const int size = b - a + 1;
+    cand.assign(static_cast<std::size_t>(size) * un, C(0.0, 0.0));
+    used.assign(static_cast<std::size_t>(size), false);
+    for (int c = 0; c < size; ++c) {
+      C* r = &cand[static_cast<std::size_t>(c) * un];
+      for (int i = 1; i <= n; ++i) r[i - 1] = C(m(i, a + c), m(n + i, a + c));
+      project_out(r, 0, chosen);
+      project_out(r, 0, chosen);
+    }
+    for (int pick = 0; pick < want; ++pick) {
+      // The first column (in the order of the sort) whose remaining part is at least half the
+      // largest one: an ordinary eigenvalue keeps the vector of its odd column.
+      double largest = 0.0;
+      for (int c = 0; c < size; ++c)
+        if (!used[c]) largest = std::max(largest, norm_of(&cand[static_cast<std::size_t>(c) * un]));
+      int best = -1;
+      for (int c = 0; c < size && best < 0; ++c)
+        if (!used[c] && norm_of(&cand[static_cast<std::size_t>(c) * un]) >= 0.5 * largest) best = c;
+      if (best < 0) break;  // only NaN is left
+      used[best] = true;
+      C* v = &q[static_cast<std::size_t>(chosen) * un];
+      const C* r = &cand[static_cast<std::size_t>(best) * un];
+      std::copy(r, r + n, v);
+      project_out(v, 0, chosen);
+      const double len = norm_of(v);
+      if (len > 0.0)
+        for (int i = 0; i < n; ++i) v[i] /= len;
+      ++chosen;
+      for (int c = 0; c < size; ++c)
+        if (!used[c]) project_out(&cand[static_cast<std::size_t>(c) * un], chosen - 1, chosen);
+    }
+    a = b + 1;
+  }
+}
+
 void herm_driver(const ksx::Matrix<std::complex<double>>& A, int n,
                  std::vector<double>& eigenvalues,
                  ksx::Matrix<std::complex<double>>* eigenvectors) {
@@ -261,9 +342,13 @@ void herm_driver(const ksx::Matrix<std::complex<double>>& A, int n,
   if (eigenvectors) {
     if (eigenvectors->extent(1) < n || eigenvectors->extent(2) < n)
       *eigenvectors = ksx::Matrix<std::complex<double>>(n, n);
+    std::vector<std::complex<double>> q;
+    hermitian_vectors(m, n, d, q);
     auto out = view(*eigenvectors);
     for (int j = 1; j <= n; ++j)
-      for (int i = 1; i <= n; ++i) out(i, j) = {m(i, 2 * j - 1), m(n + i, 2 * j - 1)};
+      for (int i = 1; i <= n; ++i)
+        out(i, j) = q[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(n) +
+                      static_cast<std::size_t>(i - 1)];
   }
   for (int i = 1; i <= n; ++i) eigenvalues[i - 1] = d[2 * i - 2];
 }

@@ -1,8 +1,10 @@
 // Pseudo-Voigt peaks with axial-divergence asymmetry: the symmetric pieces, the closed-form
 // integrals of the weight function and the quadrature over the angles of the diffraction cone.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "refine_support/ksx_powderprofiles_finger.h"
 
@@ -21,22 +23,51 @@ constexpr double gauss_slope = 5.545177444479562;
 constexpr double lor_norm = 0.6366197723675814;
 constexpr double lor_slope = 5.092958178940651;
 
-// Geometry of the peak last computed with asymmetry, keyed by its position and the two ratios.
+// One part of the range of angles delta reached by the cone, with its own Gauss-Legendre
+// rule. The weight has a kink at the inflection angle, so that a single rule across it would
+// give slopes that jump each time one of its points passes the kink; and it grows as one over
+// the square root of the distance to the peak, so the rule runs in v = sqrt|2theta0 - delta|,
+// in which the integrand is smooth. The ends move with S_L, D_L and the peak position.
+struct piece {
+  bool flat = false;  // beyond the inflection angle (weight 2 min(S_L, D_L) F / |k|)
+  double far = 0.0;   // v at the end away from the peak
+  double near = 0.0;  // v at the end towards the peak
+  // Slopes of the ends with respect to S_L, D_L and the peak position.
+  double far_ds = 0.0, far_dd = 0.0, far_dt = 0.0;
+  double near_ds = 0.0, near_dd = 0.0, near_dt = 0.0;
+  int half = 0;    // N/2 of its rule
+  int offset = 0;  // start of the rule's block in the tables
+};
+
+// A point of the quadrature: the angle delta, its weight omega (rule weight times the weight
+// function), and their slopes with respect to 2theta0, S_L and D_L.
+struct node {
+  double delta = 0.0;
+  double delta_t = 0.0, delta_s = 0.0, delta_d = 0.0;
+  double omega = 0.0;
+  double omega_t = 0.0, omega_s = 0.0, omega_d = 0.0;
+};
+
+// Geometry of the peak last computed with asymmetry, keyed by its position, the two ratios and
+// how they are read (S_L and D_L, or their sum and difference).
 struct geometry {
   bool valid = false;
   double twoth0 = 0.0;
   double asym1 = 0.0;
   double asym2 = 0.0;
-  double c0 = 0.0;        // cos 2theta0
-  double sl = 0.0;        // S_L
-  double dl = 0.0;        // D_L
-  double a = 0.0;         // S_L + D_L
-  double infl = 0.0;      // inflection angle (degrees)
-  double cos_infl = 0.0;  // its cosine, as found before the degenerate cases move it
-  double lowest = 0.0;    // lowest angle reached (degrees)
-  int order = 0;
-  int half = 0;
-  int offset = 0;
+  bool use_hps = false;
+  double c0 = 0.0;    // cos 2theta0
+  double s0 = 0.0;    // sin 2theta0
+  double dc0 = 0.0;   // its slope with respect to 2theta0 (degrees)
+  double sl = 0.0;    // S_L
+  double dl = 0.0;    // D_L
+  double a = 0.0;     // S_L + D_L
+  double side = 1.0;  // +1 when the cone reaches below the peak (below 90 degrees), else -1
+  int pieces = 0;     // 0 where the range is empty (at 90 degrees)
+  std::array<piece, 2> part;
+  std::vector<node> nodes;
+  // Sums of the weights and of their slopes with respect to 2theta0, S_L and D_L.
+  double sum_w = 0.0, sum_wt = 0.0, sum_ws = 0.0, sum_wd = 0.0;
 };
 
 geometry saved;
@@ -60,6 +91,23 @@ void lorentzian_at(double d, double gamma, double& dldt, double& dldg, double& l
   l = lor_norm * gamma / q;
   dldt = lor_slope * gamma * d / (q * q);
   dldg = lor_norm * (4.0 * d * d - gamma * gamma) / (q * q);
+}
+
+// Pseudo-Voigt at d = x - x0 with its slopes with respect to x0, gamma and eta.
+void pseudo_voigt_at(double d, double eta, double gamma, double& dpdt, double& dpdg, double& dpde,
+                     double& p) {
+  double g = 0.0;
+  double dgdt = 0.0;
+  double dgdg = 0.0;
+  double l = 0.0;
+  double dldt = 0.0;
+  double dldg = 0.0;
+  gaussian_at(d, gamma, dgdt, dgdg, g);
+  lorentzian_at(d, gamma, dldt, dldg, l);
+  p = (1.0 - eta) * g + eta * l;
+  dpdt = (1.0 - eta) * dgdt + eta * dldt;
+  dpdg = (1.0 - eta) * dgdg + eta * dldg;
+  dpde = l - g;
 }
 
 // Positive Gauss-Legendre abscissae of order n (even) in increasing order, and their weights.
@@ -87,14 +135,162 @@ void gauss_legendre(int n, double* x, double* w) {
   }
 }
 
+// Gauss-Legendre rule for a piece: the order grows with its range of angles in thousandths of
+// a degree.
+void choose_rule(piece& p) {
+  const int k = static_cast<int>(1000.0 * (p.far * p.far - p.near * p.near));
+  int idx = 13;
+  for (int i = 0; i < 13; ++i) {
+    if (k <= gl_orders[static_cast<std::size_t>(i)]) {
+      idx = i;
+      break;
+    }
+  }
+  p.half = gl_orders[static_cast<std::size_t>(idx)] / 2;
+  p.offset = gl_offsets[static_cast<std::size_t>(idx)];
+}
+
+// Angle (degrees) where the cone height on the detector equals ratio, from
+// cos angle = sqrt(1 + ratio^2) cos 2theta0, with its slopes with respect to ratio and the peak
+// position; false where no such angle exists. At 0 and 180 degrees the slopes are left 0.
+bool cone_angle(double ratio, double c0, double dc0, double& angle, double& d_ratio,
+                double& d_peak) {
+  const double root = std::sqrt(1.0 + ratio * ratio);
+  const double t = root * c0;
+  d_ratio = 0.0;
+  d_peak = 0.0;
+  if (!(std::abs(t) <= 1.0)) return false;
+  angle = std::acos(t) * rad_to_deg;
+  const double sin_angle = std::sqrt(1.0 - t * t);
+  if (sin_angle > 0.0) {
+    d_ratio = -rad_to_deg * ratio * c0 / (root * sin_angle);
+    d_peak = -root * dc0 * rad_to_deg / sin_angle;
+  }
+  return true;
+}
+
+// v = sqrt|2theta0 - angle| of an end at angle, and its slopes from those of the angle.
+void end_at(const geometry& g, double angle, double a_ds, double a_dd, double a_dt, double& v,
+            double& v_ds, double& v_dd, double& v_dt) {
+  v = std::sqrt(std::max(0.0, g.side * (g.twoth0 - angle)));
+  v_ds = 0.0;
+  v_dd = 0.0;
+  v_dt = 0.0;
+  if (v > 0.0) {
+    v_ds = -g.side * a_ds / (2.0 * v);
+    v_dd = -g.side * a_dd / (2.0 * v);
+    v_dt = g.side * (1.0 - a_dt) / (2.0 * v);
+  }
+}
+
+// The points of the quadrature of every piece, with the weight function and the slopes of
+// both. The ratios and the peak position move the ends of the pieces (so every angle delta) and
+// enter the weight directly; the slopes follow all of it.
+void build_nodes(geometry& g) {
+  const double abs_c0 = std::abs(g.c0);
+  const double sign_c0 = g.c0 < 0.0 ? -1.0 : 1.0;
+  const double wmin = 2.0 * std::min(g.sl, g.dl);
+
+  g.nodes.clear();
+  g.sum_w = g.sum_wt = g.sum_ws = g.sum_wd = 0.0;
+  for (int ip = 0; ip < g.pieces; ++ip) {
+    const piece& pc = g.part[static_cast<std::size_t>(ip)];
+    const double len = pc.far - pc.near;
+    for (int j = 0; j < pc.half; ++j) {
+      const auto jj = static_cast<std::size_t>(pc.offset + j);
+      const double wj = gl_weights[jj];
+      for (int mirror = 0; mirror < 2; ++mirror) {
+        // v from near (u = 0) to far (u = 1); delta = 2theta0 -+ v^2, and the factor of
+        // the rule, d delta / d sx up to a constant, is len v.
+        const double u = (1.0 + (mirror == 0 ? gl_abscissae[jj] : -gl_abscissae[jj])) / 2.0;
+        const double v = pc.near + len * u;
+        const double v_t = pc.near_dt + (pc.far_dt - pc.near_dt) * u;
+        const double v_s = pc.near_ds + (pc.far_ds - pc.near_ds) * u;
+        const double v_d = pc.near_dd + (pc.far_dd - pc.near_dd) * u;
+        const double delta = g.twoth0 - g.side * v * v;
+        const double ddelta_t = 1.0 - 2.0 * g.side * v * v_t;
+        const double ddelta_s = -2.0 * g.side * v * v_s;
+        const double ddelta_d = -2.0 * g.side * v * v_d;
+        const double jac = len * v;
+        const double jac_t = (pc.far_dt - pc.near_dt) * v + len * v_t;
+        const double jac_s = (pc.far_ds - pc.near_ds) * v + len * v_s;
+        const double jac_d = (pc.far_dd - pc.near_dd) * v + len * v_d;
+        // cos and sin of delta from those of 2theta0 and of the small angle side v^2, and
+        // k^2 - cos^2 2theta0 = sin(side v^2) sin(2theta0 + delta), which keeps its digits
+        // next to the peak.
+        const double cv = std::cos(g.side * v * v * deg_to_rad);
+        const double sv = std::sin(g.side * v * v * deg_to_rad);
+        double k = g.c0 * cv + g.s0 * sv;
+        const double sin_delta = g.s0 * cv - g.c0 * sv;
+        double dk = -sin_delta * deg_to_rad;  // d k / d delta
+        double rad = sv * (g.s0 * k + g.c0 * sin_delta);
+        if (std::abs(k) < 1.0e-15) {
+          k = 1.0e-15;
+          dk = 0.0;
+          rad = k * k - g.c0 * g.c0;
+        }
+        const double abs_k = std::abs(k);
+        const double inv_k = 1.0 / abs_k;
+        double f = 0.0;
+        double df_k = 0.0;   // d F / d k
+        double df_c0 = 0.0;  // d F / d cos 2theta0
+        if (rad > 0.0) {
+          const double inv_rad = 1.0 / rad;
+          f = abs_c0 * std::sqrt(inv_rad);
+          df_k = -f * k * inv_rad;
+          df_c0 = sign_c0 * k * k * inv_rad * std::sqrt(inv_rad);
+        }
+        // Weight, its slope with respect to F (k otherwise fixed) and to each ratio directly.
+        double weight = 0.0;
+        double dw_f = 0.0;
+        double dw_s = 0.0;
+        double dw_d = 0.0;
+        if (pc.flat) {
+          dw_f = wmin * inv_k;
+          weight = dw_f * f;
+          if (g.dl > g.sl)
+            dw_s = 2.0 * f * inv_k;
+          else
+            dw_d = 2.0 * f * inv_k;
+        } else {
+          dw_f = g.a * inv_k;
+          weight = (g.a * f - 1.0) * inv_k;
+          dw_s = f * inv_k;
+          dw_d = dw_s;
+        }
+        const double dw_delta = (dw_f * df_k - weight * (k < 0.0 ? -inv_k : inv_k)) * dk;
+
+        const double wq = wj * jac;
+        node nd;
+        nd.delta = delta;
+        nd.delta_t = ddelta_t;
+        nd.delta_s = ddelta_s;
+        nd.delta_d = ddelta_d;
+        nd.omega = wq * weight;
+        nd.omega_t = wj * jac_t * weight + wq * (dw_delta * ddelta_t + dw_f * df_c0 * g.dc0);
+        nd.omega_s = wj * jac_s * weight + wq * (dw_s + dw_delta * ddelta_s);
+        nd.omega_d = wj * jac_d * weight + wq * (dw_d + dw_delta * ddelta_d);
+        g.sum_w += nd.omega;
+        g.sum_wt += nd.omega_t;
+        g.sum_ws += nd.omega_s;
+        g.sum_wd += nd.omega_d;
+        g.nodes.push_back(nd);
+      }
+    }
+  }
+}
+
 void compute_geometry(double asym1, double asym2, double twoth0, bool use_hps) {
   geometry& g = saved;
   g.valid = true;
   g.twoth0 = twoth0;
   g.asym1 = asym1;
   g.asym2 = asym2;
+  g.use_hps = use_hps;
   const double tth0 = twoth0 * deg_to_rad;
   g.c0 = std::cos(tth0);
+  g.s0 = std::sin(tth0);
+  g.dc0 = -g.s0 * deg_to_rad;
   if (use_hps) {
     g.sl = (asym1 - asym2) / 2.0;
     g.dl = (asym1 + asym2) / 2.0;
@@ -105,39 +301,44 @@ void compute_geometry(double asym1, double asym2, double twoth0, bool use_hps) {
   g.a = g.sl + g.dl;
   const double b = g.sl - g.dl;
 
-  // Inflection angle, where the cone height on the detector equals |S_L - D_L|. Its cosine is
-  // kept as found, also where the degenerate cases below move the angle to the peak.
-  double phi_i = tth0;
-  g.infl = twoth0;
-  const double t = std::sqrt(1.0 + b * b) * g.c0;
-  if (std::abs(t) <= 1.0 && std::abs(g.c0) < std::abs(t)) {
-    phi_i = std::acos(t);
-    g.infl = phi_i * rad_to_deg;
-  }
-  g.cos_infl = std::cos(phi_i);
-  if (g.sl == 0.0 || g.dl == 0.0 || std::abs(b) < 1.0e-5) g.infl = twoth0;
+  // Lowest angle, where the cone height equals S_L + D_L; where the cone reaches 0 or 180
+  // degrees the range starts there.
+  double lowest = 0.0;
+  double low_da = 0.0;
+  double low_dt = 0.0;
+  if (!cone_angle(g.a, g.c0, g.dc0, lowest, low_da, low_dt))
+    lowest = g.c0 * std::sqrt(1.0 + g.a * g.a) > 0.0 ? 0.0 : 180.0;
+  g.side = lowest <= twoth0 ? 1.0 : -1.0;
+  piece& rising = g.part[0];
+  rising = piece{};
+  end_at(g, lowest, low_da, low_da, low_dt, rising.far, rising.far_ds, rising.far_dd,
+         rising.far_dt);
+  g.pieces = rising.far > 0.0 ? 1 : 0;
 
-  // Lowest angle, where the cone height equals S_L + D_L.
-  const double tm = std::sqrt(1.0 + g.a * g.a) * g.c0;
-  if (std::abs(tm) <= 1.0)
-    g.lowest = std::acos(tm) * rad_to_deg;
-  else
-    g.lowest = tm > 0.0 ? 0.0 : 180.0;
-
-  // Quadrature order from the angular range between the lowest angle and the peak, in
-  // thousandths of a degree. Beyond 90 degrees the lowest angle lies above the peak, so the
-  // range is taken by its size.
-  const int k = static_cast<int>(1000.0 * std::abs(twoth0 - g.lowest));
-  int idx = 13;
-  for (int i = 0; i < 13; ++i) {
-    if (k <= gl_orders[static_cast<std::size_t>(i)]) {
-      idx = i;
-      break;
-    }
+  // Inflection angle, where the cone height equals |S_L - D_L|; at the peak when S_L or D_L is
+  // 0, when they agree within 1e-5 or when no such angle exists. The rising part ends there
+  // and the flat part runs on to the peak.
+  double infl = 0.0;
+  double infl_db = 0.0;
+  double infl_dt = 0.0;
+  const bool inside = cone_angle(b, g.c0, g.dc0, infl, infl_db, infl_dt) &&
+                      std::abs(g.c0) < std::sqrt(1.0 + b * b) * std::abs(g.c0);
+  if (g.pieces > 0 && inside && g.sl != 0.0 && g.dl != 0.0 && std::abs(b) >= 1.0e-5) {
+    // b = S_L - D_L
+    end_at(g, infl, infl_db, -infl_db, infl_dt, rising.near, rising.near_ds, rising.near_dd,
+           rising.near_dt);
+    piece& flat = g.part[1];
+    flat = piece{};
+    flat.flat = true;
+    flat.far = rising.near;
+    flat.far_ds = rising.near_ds;
+    flat.far_dd = rising.near_dd;
+    flat.far_dt = rising.near_dt;
+    choose_rule(flat);
+    g.pieces = 2;
   }
-  g.order = gl_orders[static_cast<std::size_t>(idx)];
-  g.half = g.order / 2;
-  g.offset = gl_offsets[static_cast<std::size_t>(idx)];
+  choose_rule(rising);
+  build_nodes(g);
 }
 
 }  // namespace
@@ -160,19 +361,7 @@ void lorentzian(double x, double x0, double gamma, double& dldt, double& dldg, d
 
 void psvoigtian(double x, double x0, double eta, double gamma, double& dprdt, double& dprdg,
                 double& dprde, double& p) {
-  const double d = x - x0;
-  double g = 0.0;
-  double dgdt = 0.0;
-  double dgdg = 0.0;
-  double l = 0.0;
-  double dldt = 0.0;
-  double dldg = 0.0;
-  gaussian_at(d, gamma, dgdt, dgdg, g);
-  lorentzian_at(d, gamma, dldt, dldg, l);
-  p = (1.0 - eta) * g + eta * l;
-  dprdt = (1.0 - eta) * dgdt + eta * dldt;
-  dprdg = (1.0 - eta) * dgdg + eta * dldg;
-  dprde = l - g;
+  pseudo_voigt_at(x - x0, eta, gamma, dprdt, dprdg, dprde, p);
 }
 
 double dfunc_int(double twopsi, double twoth0) {
@@ -200,82 +389,50 @@ void prof_val(double eta, double gamma, double asym1, double asym2, double twoth
     dprdd = 0.0;
     return;
   }
-  if (!saved.valid || std::abs(twoth0 - saved.twoth0) > 1.0e-6 ||
+  if (!saved.valid || saved.use_hps != use_hps || std::abs(twoth0 - saved.twoth0) > 1.0e-6 ||
       std::abs(asym1 - saved.asym1) > 1.0e-6 || std::abs(asym2 - saved.asym2) > 1.0e-6)
     compute_geometry(asym1, asym2, twoth0, use_hps);
   const geometry& g = saved;
 
-  const double centre = (twoth0 + g.lowest) / 2.0;
-  const double range = (twoth0 - g.lowest) / 2.0;
-  const double abs_c0 = std::abs(g.c0);
-  const double abs_cos_infl = std::abs(g.cos_infl);
-  const double infl_span = std::abs(g.infl - g.lowest);
-  const double wmin = 2.0 * std::min(g.sl, g.dl);
-
-  double sum_w = 0.0;
-  double sum_p = 0.0;
-  double sum_t = 0.0;
-  double sum_g = 0.0;
-  double sum_e = 0.0;
-  double sum_s = 0.0;
-  double sum_d = 0.0;
-  double sum_ws = 0.0;
-  double sum_wd = 0.0;
-  for (int j = 0; j < g.half; ++j) {
-    const auto jj = static_cast<std::size_t>(g.offset + j);
-    const double xj = gl_abscissae[jj];
-    const double wj = gl_weights[jj];
-    for (int side = 0; side < 2; ++side) {
-      const double delta = side == 0 ? centre + range * xj : centre - range * xj;
-      double k = std::cos(delta * deg_to_rad);
-      if (std::abs(k) < 1.0e-15) k = 1.0e-15;
-      const double abs_k = std::abs(k);
-      const double rad = k * k - g.c0 * g.c0;
-      const double f = rad > 0.0 ? abs_c0 / std::sqrt(rad) : 0.0;
-      const double weight = std::abs(delta - g.lowest) > infl_span ? wmin * f / abs_k
-                                                                   : (g.a * f - 1.0) / abs_k;
-      const double d = (twoth + twoth0) - delta - twoth0;
-      double gv = 0.0;
-      double dgdt = 0.0;
-      double dgdg = 0.0;
-      double lv = 0.0;
-      double dldt = 0.0;
-      double dldg = 0.0;
-      gaussian_at(d, gamma, dgdt, dgdg, gv);
-      lorentzian_at(d, gamma, dldt, dldg, lv);
-      const double value = (1.0 - eta) * gv + eta * lv;
-      const double omega = wj * weight;
-      sum_w += omega;
-      sum_p += omega * value;
-      sum_t += omega * ((1.0 - eta) * dgdt + eta * dldt);
-      sum_g += omega * ((1.0 - eta) * dgdg + eta * dldg);
-      sum_e += omega * (lv - gv);
-      // Slopes of the weight with respect to S_L and D_L, alone and times the point value.
-      const double slope = wj * f / abs_k;
-      if (abs_k > abs_cos_infl) {
-        sum_ws += slope;
-        sum_wd += slope;
-        sum_s += slope * value;
-        sum_d += slope * value;
-      } else if (g.dl > g.sl) {
-        sum_ws += 2.0 * slope;
-        sum_s += 2.0 * slope * value;
-      } else {
-        sum_wd += 2.0 * slope;
-        sum_d += 2.0 * slope * value;
-      }
-    }
+  if (g.pieces == 0) {
+    // The cone meets the detector at the peak only (90 degrees): no broadening.
+    psvoigtian(twoth, twoth0, eta, gamma, dprdt, dprdg, dprde, profval);
+    dprds = 0.0;
+    dprdd = 0.0;
+    return;
   }
 
-  if (sum_w == 0.0) sum_w = 1.0;
+  // The profile is the quadrature sum of weight times pseudo-Voigt over the angles delta of the
+  // cone, divided by the sum of the weights; the slopes are those of this ratio.
+  double sum_p = 0.0;
+  double sum_g = 0.0;
+  double sum_e = 0.0;
+  double sum_pt = 0.0;
+  double sum_ps = 0.0;
+  double sum_pd = 0.0;
+  for (const node& nd : g.nodes) {
+    double value = 0.0;
+    double dv_delta = 0.0;
+    double dv_gamma = 0.0;
+    double dv_eta = 0.0;
+    pseudo_voigt_at((twoth + twoth0) - nd.delta - twoth0, eta, gamma, dv_delta, dv_gamma, dv_eta,
+                    value);
+    const double dvalue = nd.omega * dv_delta;
+    sum_p += nd.omega * value;
+    sum_g += nd.omega * dv_gamma;
+    sum_e += nd.omega * dv_eta;
+    sum_pt += nd.omega_t * value + dvalue * nd.delta_t;
+    sum_ps += nd.omega_s * value + dvalue * nd.delta_s;
+    sum_pd += nd.omega_d * value + dvalue * nd.delta_d;
+  }
+
+  const double sum_w = g.sum_w == 0.0 ? 1.0 : g.sum_w;
   profval = sum_p / sum_w;
-  dprdt = sum_t / sum_w;
+  dprdt = (sum_pt - profval * g.sum_wt) / sum_w;
   dprdg = sum_g / sum_w;
   dprde = sum_e / sum_w;
-  // The change of the normalisation is taken from the same quadrature as the profile, so that
-  // its error cancels between the two terms.
-  const double ds = sum_s / sum_w - profval * sum_ws / sum_w;
-  const double dd = sum_d / sum_w - profval * sum_wd / sum_w;
+  const double ds = (sum_ps - profval * g.sum_ws) / sum_w;
+  const double dd = (sum_pd - profval * g.sum_wd) / sum_w;
   if (use_hps) {
     dprds = (ds + dd) / 2.0;
     dprdd = (dd - ds) / 2.0;

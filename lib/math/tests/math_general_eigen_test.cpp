@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "math/ksx_math_general.h"
@@ -61,6 +62,142 @@ void expect_eigenpairs(const ksx::Matrix<T>& a, int n, const std::vector<double>
       EXPECT_LT(std::abs(dot - (k == j ? 1.0 : 0.0)), tol) << "columns " << k << ", " << j;
     }
   }
+}
+
+double normal_entry(std::mt19937& gen, double) { return std::normal_distribution<double>()(gen); }
+C normal_entry(std::mt19937& gen, C) {
+  std::normal_distribution<double> nd;
+  const double re = nd(gen);
+  return C(re, nd(gen));
+}
+
+// Hermitian (real: symmetric) matrix of order n with normal entries.
+template <class T>
+ksx::Matrix<T> normal_hermitian(int n, unsigned seed) {
+  std::mt19937 gen(seed);
+  ksx::Matrix<T> a(n, n);
+  for (int j = 1; j <= n; ++j) {
+    a(j, j) = std::real(normal_entry(gen, T()));
+    for (int i = j + 1; i <= n; ++i) {
+      a(i, j) = normal_entry(gen, T());
+      a(j, i) = conj_of(a(i, j));
+    }
+  }
+  return a;
+}
+
+// Q diag(values) Q^H with Q orthogonal (real) or unitary (complex), from Gram-Schmidt of
+// normal entries, so the spectrum is known exactly, repeats included.
+template <class T>
+ksx::Matrix<T> rotated_diagonal(const std::vector<double>& values, unsigned seed) {
+  const int n = static_cast<int>(values.size());
+  std::mt19937 gen(seed);
+  ksx::Matrix<T> q(n, n);
+  for (int j = 1; j <= n; ++j) {
+    for (int i = 1; i <= n; ++i) q(i, j) = normal_entry(gen, T());
+    for (int pass = 0; pass < 2; ++pass)
+      for (int k = 1; k < j; ++k) {
+        T dot = 0;
+        for (int i = 1; i <= n; ++i) dot += conj_of(q(i, k)) * q(i, j);
+        for (int i = 1; i <= n; ++i) q(i, j) -= dot * q(i, k);
+      }
+    double len = 0;
+    for (int i = 1; i <= n; ++i) len += std::norm(q(i, j));
+    for (int i = 1; i <= n; ++i) q(i, j) /= std::sqrt(len);
+  }
+  ksx::Matrix<T> a(n, n);
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= n; ++i) {
+      T sum = 0;
+      for (int k = 1; k <= n; ++k) sum += q(i, k) * values[k - 1] * conj_of(q(j, k));
+      a(i, j) = sum;
+    }
+  return a;
+}
+
+// Identity plus u u^H with normal u: one eigenvalue 1 + |u|^2, the others all 1.
+template <class T>
+ksx::Matrix<T> identity_plus_rank_one(int n, unsigned seed, std::vector<double>& spectrum) {
+  std::mt19937 gen(seed);
+  std::vector<T> u(n);
+  double len = 0;
+  for (auto& x : u) {
+    x = normal_entry(gen, T());
+    len += std::norm(x);
+  }
+  ksx::Matrix<T> a(n, n);
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= n; ++i) a(i, j) = (i == j ? 1.0 : 0.0) + u[i - 1] * conj_of(u[j - 1]);
+  spectrum.assign(n, 1.0);
+  spectrum[0] = 1.0 + len;
+  return a;
+}
+
+struct EigenErrors {
+  double residual = 0;     // largest |A v - lambda v| / |A| (Frobenius norm of A)
+  double orthonormal = 0;  // largest deviation of V^H V from the identity
+  double spectrum = 0;     // largest |lambda - expected| / |A| where a spectrum is known
+  bool descending = true;
+};
+
+template <class T>
+EigenErrors eigen_errors(const ksx::Matrix<T>& a, int n, const std::vector<double>& values,
+                         const ksx::Matrix<T>& v, const std::vector<double>& expected) {
+  EigenErrors err;
+  double norm_a = 0;
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= n; ++i) norm_a += std::norm(a(i, j));
+  norm_a = std::sqrt(norm_a);
+  std::vector<T> av(n);
+  for (int j = 1; j <= n; ++j) {
+    if (j > 1 && values[j - 2] < values[j - 1]) err.descending = false;
+    std::fill(av.begin(), av.end(), T(0));
+    for (int k = 1; k <= n; ++k)
+      for (int i = 1; i <= n; ++i) av[i - 1] += a(i, k) * v(k, j);
+    double res = 0;
+    for (int i = 1; i <= n; ++i) res += std::norm(av[i - 1] - values[j - 1] * v(i, j));
+    err.residual = std::max(err.residual, std::sqrt(res) / norm_a);
+    for (int k = 1; k <= j; ++k) {
+      T dot = 0;
+      for (int i = 1; i <= n; ++i) dot += conj_of(v(i, k)) * v(i, j);
+      err.orthonormal = std::max(err.orthonormal, std::abs(dot - (k == j ? 1.0 : 0.0)));
+    }
+    if (!expected.empty())
+      err.spectrum = std::max(err.spectrum, std::abs(values[j - 1] - expected[j - 1]) / norm_a);
+  }
+  return err;
+}
+
+template <class T>
+struct EigenCase {
+  std::string name;
+  ksx::Matrix<T> a;
+  std::vector<double> spectrum;  // descending; empty when not known
+};
+
+template <class T>
+void expect_accurate_eigensystems(const std::vector<EigenCase<T>>& cases) {
+  for (const auto& c : cases) {
+    const int n = c.a.extent(1);
+    std::vector<double> values(n);
+    ksx::Matrix<T> vectors(n, n);
+    if constexpr (std::is_same_v<T, double>)
+      Diagonalize_SYMM(c.a, n, values, vectors);
+    else
+      Diagonalize_HERM(c.a, n, values, vectors);
+    EXPECT_FALSE(MathGen_Error) << c.name << ": " << MathGen_Error_Text;
+    const EigenErrors err = eigen_errors(c.a, n, values, vectors, c.spectrum);
+    EXPECT_LT(err.residual, 1e-11) << c.name;
+    EXPECT_LT(err.orthonormal, 1e-11) << c.name;
+    EXPECT_LT(err.spectrum, 1e-12) << c.name;
+    EXPECT_TRUE(err.descending) << c.name;
+  }
+}
+
+std::vector<double> repeated(int n, int times) {  // n values, each of n / times levels repeated
+  std::vector<double> v(n);
+  for (int i = 0; i < n; ++i) v[i] = 5.0 - 0.75 * (i / times);
+  return v;
 }
 
 class MathGenEigen : public ::testing::Test {
@@ -214,7 +351,9 @@ TEST_F(MathGenEigen, HermitianTwoByTwo) {
   expect_eigenpairs(a, 2, values, vectors, 1e-14);
 }
 
-TEST_F(MathGenEigen, HermitianIdentityGivesOddColumnsOfRealForm) {
+TEST_F(MathGenEigen, HermitianIdentityGivesOrthonormalVectors) {
+  // Every eigenvalue of the real form comes four times; its odd columns alone would give the
+  // same complex vector twice.
   CMat a(2, 2);
   a(1, 1) = 1.0;
   a(2, 2) = 1.0;
@@ -224,8 +363,8 @@ TEST_F(MathGenEigen, HermitianIdentityGivesOddColumnsOfRealForm) {
   EXPECT_EQ(values, (std::vector<double>{1.0, 1.0}));
   EXPECT_EQ(vectors(1, 1), C(0, 0));
   EXPECT_EQ(vectors(2, 1), C(0, 1));
-  EXPECT_EQ(vectors(1, 2), C(0, 0));
-  EXPECT_EQ(vectors(2, 2), C(1, 0));
+  EXPECT_EQ(std::abs(vectors(1, 2)), 1.0);
+  EXPECT_EQ(vectors(2, 2), C(0, 0));
 }
 
 TEST_F(MathGenEigen, RandomHermitianMatricesGiveEigenpairs) {
@@ -331,6 +470,76 @@ TEST_F(MathGenEigen, StepRoutinesRejectShortArguments) {
   std::vector<double> d3(3);
   eigsrt(d3, a, 3, 1);
   expect_error("eigsrt v");
+}
+
+TEST_F(MathGenEigen, SymmetricEigensystemsStayAccurateWithRepeatedEigenvalues) {
+  std::vector<EigenCase<double>> cases;
+  for (int n : {100, 200})
+    for (unsigned seed : {1u, 2u})
+      cases.push_back({"normal " + std::to_string(n), normal_hermitian<double>(n, seed), {}});
+  for (int nb : {37, 100}) {  // (B, B): every eigenvalue twice
+    const Mat b = normal_hermitian<double>(nb, 7u + nb);
+    Mat a(2 * nb, 2 * nb);
+    for (int j = 1; j <= nb; ++j)
+      for (int i = 1; i <= nb; ++i) a(i, j) = a(nb + i, nb + j) = b(i, j);
+    cases.push_back({"(B, B) " + std::to_string(2 * nb), a, {}});
+  }
+  for (int n : {60, 200})
+    cases.push_back({"pairs rotated " + std::to_string(n),
+                     rotated_diagonal<double>(repeated(n, 2), 11u + n), repeated(n, 2)});
+  cases.push_back(
+      {"triples rotated", rotated_diagonal<double>(repeated(90, 3), 5u), repeated(90, 3)});
+  std::vector<double> spectrum;
+  Mat ipr = identity_plus_rank_one<double>(150, 3u, spectrum);
+  cases.push_back({"identity plus rank one", ipr, spectrum});
+  // The tests for negligible elements do not depend on the scale of the matrix.
+  for (double scale : {1e-13, 1e13}) {
+    Mat a = rotated_diagonal<double>(repeated(40, 2), 9u);
+    std::vector<double> values = repeated(40, 2);
+    for (int j = 1; j <= 40; ++j) {
+      values[j - 1] *= scale;
+      for (int i = 1; i <= 40; ++i) a(i, j) *= scale;
+    }
+    cases.push_back({"pairs scaled by " + std::to_string(scale), a, values});
+  }
+  expect_accurate_eigensystems(cases);
+}
+
+TEST_F(MathGenEigen, HermitianEigensystemsAreAccurateAndOrthonormal) {
+  std::vector<EigenCase<C>> cases;
+  for (int n : {10, 57, 100, 200})
+    for (unsigned seed : {1u, 2u, 3u})
+      cases.push_back({"normal " + std::to_string(n) + " seed " + std::to_string(seed),
+                       normal_hermitian<C>(n, seed),
+                       {}});
+  std::vector<double> spectrum;
+  CMat ipr = identity_plus_rank_one<C>(40, 4u, spectrum);
+  cases.push_back({"identity plus rank one", ipr, spectrum});
+  cases.push_back({"pairs rotated", rotated_diagonal<C>(repeated(50, 2), 8u), repeated(50, 2)});
+  cases.push_back({"identity", rotated_diagonal<C>(std::vector<double>(6, 1.0), 1u),
+                   std::vector<double>(6, 1.0)});
+  expect_accurate_eigensystems(cases);
+}
+
+TEST_F(MathGenEigen, RotationThatUnderflowsKeepsTheEigenvectors) {
+  // The rotation chase stops where both parts of the next rotation underflow; the coupling of
+  // the rows above (0.5) has by then been turned by the rotation of angle pi to -0.5 in the
+  // columns of z, and must be kept so.
+  std::vector<double> d{1.0, 1e-170, 3e-170}, e{0.0, 0.5, 1e-170};
+  Mat t(3, 3);
+  for (int i = 1; i <= 3; ++i) t(i, i) = d[i - 1];
+  t(1, 2) = t(2, 1) = 0.5;
+  t(2, 3) = t(3, 2) = 1e-170;
+  Mat z(3, 3);
+  for (int i = 1; i <= 3; ++i) z(i, i) = 1.0;
+  TQLI2(d, e, 3, z);
+  ASSERT_FALSE(MathGen_Error);
+  eigsrt(d, z, 3, 1);
+  const EigenErrors err =
+      eigen_errors(t, 3, d, z, {1.2071067811865475, 3e-170, -0.20710678118654752});
+  EXPECT_LT(err.residual, 1e-15);
+  EXPECT_LT(err.orthonormal, 1e-15);
+  EXPECT_LT(err.spectrum, 1e-15);
 }
 
 }  // namespace

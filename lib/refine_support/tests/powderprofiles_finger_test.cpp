@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "refine_support/ksx_powderprofiles_finger.h"
@@ -48,9 +49,12 @@ double simpson(const std::function<double(double)>& f, double a, double b, int n
   return s * h / 3.0;
 }
 
-// Lowest angle reached by the cone (degrees) for the ratio sum A = S_L + D_L.
+// Lowest angle reached by the cone (degrees) for the ratio sum A = S_L + D_L; 0 or 180 where
+// the cone reaches that far.
 double lowest_angle(double tt0, double a) {
-  return std::acos(std::sqrt(1.0 + a * a) * std::cos(tt0 * deg)) / deg;
+  const double t = std::sqrt(1.0 + a * a) * std::cos(tt0 * deg);
+  if (std::abs(t) > 1.0) return t > 0.0 ? 0.0 : 180.0;
+  return std::acos(t) / deg;
 }
 
 TEST_F(PowderProfilesFinger, QuadratureTables) {
@@ -203,89 +207,146 @@ TEST_F(PowderProfilesFinger, AsymmetricPeakHasUnitArea) {
   }
 }
 
-TEST_F(PowderProfilesFinger, AsymmetricDerivativesMatchFiniteDifferences) {
-  // The ratio slopes agree with the differences to the accuracy of the quadrature of the
-  // weight: a few per mille of their largest value with 40 points and more, some per cent
-  // with the 6 to 20 points of the narrow ranges near 90 degrees (tol, a fraction of it).
+// The axial-divergence profile as an integral over the angles delta reached by the cone,
+// computed apart from the library: delta = 2theta0 -+ u^2 takes out the root singularity at the
+// peak, and Simpson's rule runs on each side of the inflection angle.
+double reference_profile(double eta, double gamma, double sl, double dl, double tt, double tt0) {
+  const double c0 = std::cos(tt0 * deg);
+  const double a = sl + dl;
+  const double b = std::abs(sl - dl);
+  const double side = tt0 < 90.0 ? 1.0 : -1.0;
+  const double low = lowest_angle(tt0, a);
+  const double infl = std::acos(std::sqrt(1.0 + b * b) * c0) / deg;
+  // Weight at delta = 2theta0 - side u^2, times u; the cone height on the detector from
+  // cos^2 delta - cos^2 2theta0 = sin(2theta0 - delta) sin(2theta0 + delta).
+  auto weight = [&](double u) {
+    const double delta = tt0 - side * u * u;
+    const double k = std::abs(std::cos(delta * deg));
+    const double h =
+        std::sqrt(std::sin(side * u * u * deg) * std::sin((tt0 + delta) * deg)) / std::abs(c0);
+    return (h < b ? 2.0 * std::min(sl, dl) : a - h) / (h * k) * u;
+  };
+  auto pv = [&](double u) {
+    double p = 0.0, d1 = 0.0, d2 = 0.0, d3 = 0.0;
+    psvoigtian(tt, tt0 - side * u * u, eta, gamma, d1, d2, d3, p);
+    return p;
+  };
+  const double u_infl = std::sqrt(side * (tt0 - infl));
+  const double u_low = std::sqrt(side * (tt0 - low));
+  double num = 0.0;
+  double den = 0.0;
+  // d delta = 2 u du; the integrand is finite at u = 0, where it is taken at u = 1e-9.
+  for (auto [u0, u1] : {std::pair{1e-9, u_infl}, std::pair{u_infl, u_low}}) {
+    num += simpson([&](double u) { return weight(u) * pv(u); }, u0, u1, 20000);
+    den += simpson(weight, u0, u1, 20000);
+  }
+  return num / den;
+}
+
+TEST_F(PowderProfilesFinger, AsymmetricPeakIsTheIntegralOverTheCone) {
   struct Case {
-    double tt0, a1, a2;
-    bool hps;
-    double tol;
+    double tt0, sl, dl;
   };
-  const Case cases[] = {
-      {5.0, 0.005, 0.01, false, 0.02},      {10.0, 0.01, 0.03, false, 0.02},
-      {20.0, 0.03, 0.01, false, 0.02},
-      {20.0, 0.02, 0.02, false, 0.02},      // S_L = D_L
-      {20.0, 0.02, 0.020005, false, 0.02},  // within 1e-5: inflection at the peak
-      {20.0, 0.04, 0.01, true, 0.02},       // S_L = 0.015, D_L = 0.025
-      {45.0, 0.02, 0.04, false, 0.02},      {60.0, 0.01, 0.03, false, 0.02},
-      {85.0, 0.02, 0.03, false, 0.08},      {100.0, 0.02, 0.03, false, 0.05},
-      {150.0, 0.03, 0.02, false, 0.02},
-  };
-  const double eta = 0.3;
-  const double gamma = 0.1;
+  const Case cases[] = {{10.0, 0.001, 0.005},
+                        {20.0, 0.05, 0.002},
+                        {45.0, 0.01, 0.03},
+                        {80.0, 0.03, 0.02},
+                        {150.0, 0.02, 0.01}};
+  const double eta = 0.4;
+  const double gamma = 0.08;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.tt0 << " " << c.a1 << " " << c.a2 << " " << c.hps);
-    const double a = c.hps ? c.a1 : c.a1 + c.a2;
-    const double lowest = lowest_angle(c.tt0, a);
-    // Points from below the lowest angle, through the cut-off and the peak, into the far side.
-    std::vector<double> points;
-    for (double f : {-0.5, 0.0, 0.3, 0.6, 0.9, 1.0}) points.push_back(lowest + f * (c.tt0 - lowest));
-    for (double off : {-3.0, -1.0, -0.3, 0.2, 0.5, 2.0, 6.0}) points.push_back(c.tt0 + off * gamma * (c.tt0 > 90 ? -1 : 1));
-    std::vector<Profile> got;
-    Profile scale;
-    for (double tt : points) {
-      got.push_back(profile(eta, gamma, c.a1, c.a2, tt, c.tt0, true, c.hps));
-      scale.dt0 = std::max(scale.dt0, std::abs(got.back().dt0));
-      scale.dg = std::max(scale.dg, std::abs(got.back().dg));
-      scale.d1 = std::max(scale.d1, std::abs(got.back().d1));
-      scale.d2 = std::max(scale.d2, std::abs(got.back().d2));
-    }
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      const double tt = points[i];
-      const Profile& r = got[i];
-      SCOPED_TRACE(tt);
-      auto p_at = [&](double e, double g, double a1, double a2, double x, double x0) {
-        return profile(e, g, a1, a2, x, x0, true, c.hps).p;
-      };
-      const double h = 1e-5;
-      // The peak-position slope is the slope of the shifted profile: -dP/d2theta.
-      const double shift = -(p_at(eta, gamma, c.a1, c.a2, tt + h, c.tt0) -
-                             p_at(eta, gamma, c.a1, c.a2, tt - h, c.tt0)) / (2 * h);
-      EXPECT_NEAR(r.dt0, shift, 1e-5 * scale.dt0);
-      // It leaves out the slow change of the asymmetry with the peak position.
-      const double moved = (p_at(eta, gamma, c.a1, c.a2, tt, c.tt0 + h) -
-                            p_at(eta, gamma, c.a1, c.a2, tt, c.tt0 - h)) / (2 * h);
-      EXPECT_NEAR(r.dt0, moved, 0.02 * scale.dt0);
-      EXPECT_NEAR(r.dg, (p_at(eta, gamma + h, c.a1, c.a2, tt, c.tt0) -
-                         p_at(eta, gamma - h, c.a1, c.a2, tt, c.tt0)) / (2 * h),
-                  1e-5 * scale.dg);
-      EXPECT_NEAR(r.de, (p_at(eta + h, gamma, c.a1, c.a2, tt, c.tt0) -
-                         p_at(eta - h, gamma, c.a1, c.a2, tt, c.tt0)) / (2 * h),
-                  1e-9 + 1e-9 * std::abs(r.de));
-      // Steps of the ratios above the 1e-6 of the geometry key.
-      const double ha = 1e-5;
-      EXPECT_NEAR(r.d1, (p_at(eta, gamma, c.a1 + ha, c.a2, tt, c.tt0) -
-                         p_at(eta, gamma, c.a1 - ha, c.a2, tt, c.tt0)) / (2 * ha),
-                  c.tol * scale.d1);
-      EXPECT_NEAR(r.d2, (p_at(eta, gamma, c.a1, c.a2 + ha, tt, c.tt0) -
-                         p_at(eta, gamma, c.a1, c.a2 - ha, tt, c.tt0)) / (2 * ha),
-                  c.tol * scale.d2);
+    const double low = lowest_angle(c.tt0, c.sl + c.dl);
+    const double peak = profile(eta, gamma, c.sl, c.dl, c.tt0, c.tt0).p;
+    for (double tt : {low - 0.1, low + 0.5 * (c.tt0 - low), c.tt0 + 0.25 * (low - c.tt0),
+                      c.tt0 - 0.02, c.tt0, c.tt0 + 0.05}) {
+      SCOPED_TRACE(testing::Message() << c.tt0 << " " << c.sl << " " << c.dl << " at " << tt);
+      EXPECT_NEAR(profile(eta, gamma, c.sl, c.dl, tt, c.tt0).p,
+                  reference_profile(eta, gamma, c.sl, c.dl, tt, c.tt0), 1e-6 * peak);
     }
   }
 }
 
-TEST_F(PowderProfilesFinger, GeometryIsKeyedByPositionAndRatiosOnly) {
+TEST_F(PowderProfilesFinger, AsymmetricDerivativesMatchFiniteDifferences) {
+  // Every slope agrees with central differences (Richardson-extrapolated from steps of 1e-5
+  // and 2e-5, above the 1e-6 by which the saved geometry is keyed) to 1e-3 of its value, or of
+  // a thousandth of its largest value over the case where it passes through zero.
+  const double angles[] = {5.0, 10.0, 30.0, 60.0, 89.9, 120.0, 150.0, 175.0};
+  const std::pair<double, double> ratios[] = {{0.0005, 0.0005}, {0.001, 0.005}, {0.005, 0.001},
+                                              {0.01, 0.03},     {0.0005, 0.05}, {0.05, 0.05}};
+  const double eta = 0.4;
+  const double gamma = 0.08;
+  for (double tt0 : angles) {
+    for (auto [sl, dl] : ratios) {
+      for (bool hps : {false, true}) {
+        const double a1 = hps ? sl + dl : sl;
+        const double a2 = hps ? dl - sl : dl;
+        SCOPED_TRACE(testing::Message() << tt0 << " S_L " << sl << " D_L " << dl << " hps " << hps);
+        const double low = lowest_angle(tt0, sl + dl);
+        // From below the lowest angle through the peak into the far side.
+        std::vector<double> points;
+        for (double f : {-0.5, 0.0, 0.3, 0.6, 0.9, 0.99}) points.push_back(low + f * (tt0 - low));
+        const double away = tt0 < 90.0 ? 1.0 : -1.0;
+        for (double off : {-3.0, -1.0, -0.25, 0.0, 0.2, 0.5, 2.0, 6.0})
+          points.push_back(tt0 + away * off * gamma);
+        std::vector<Profile> got, diff;
+        Profile scale;
+        for (double tt : points) {
+          got.push_back(profile(eta, gamma, a1, a2, tt, tt0, true, hps));
+          // Slope of P with respect to argument i of (eta, gamma, asym1, asym2, 2theta0).
+          auto slope = [&](int i, double h) {
+            auto at = [&](double step) {
+              double x[5] = {eta, gamma, a1, a2, tt0};
+              x[i] += step;
+              return profile(x[0], x[1], x[2], x[3], tt, x[4], true, hps).p;
+            };
+            const auto central = [&](double s) { return (at(s) - at(-s)) / (2.0 * s); };
+            return (4.0 * central(h) - central(2.0 * h)) / 3.0;
+          };
+          Profile d;
+          d.de = slope(0, 1e-4);
+          d.dg = slope(1, 1e-5);
+          d.d1 = slope(2, 1e-5);
+          d.d2 = slope(3, 1e-5);
+          d.dt0 = slope(4, 1e-5);
+          diff.push_back(d);
+          scale.de = std::max(scale.de, std::abs(d.de));
+          scale.dg = std::max(scale.dg, std::abs(d.dg));
+          scale.d1 = std::max(scale.d1, std::abs(d.d1));
+          scale.d2 = std::max(scale.d2, std::abs(d.d2));
+          scale.dt0 = std::max(scale.dt0, std::abs(d.dt0));
+        }
+        for (std::size_t i = 0; i < points.size(); ++i) {
+          SCOPED_TRACE(points[i]);
+          const Profile& r = got[i];
+          const Profile& d = diff[i];
+          const auto tol = [](double fd, double largest) {
+            return 1e-3 * std::max(std::abs(fd), 1e-3 * largest);
+          };
+          EXPECT_NEAR(r.de, d.de, tol(d.de, scale.de));
+          EXPECT_NEAR(r.dg, d.dg, tol(d.dg, scale.dg));
+          EXPECT_NEAR(r.d1, d.d1, tol(d.d1, scale.d1));
+          EXPECT_NEAR(r.d2, d.d2, tol(d.d2, scale.d2));
+          EXPECT_NEAR(r.dt0, d.dt0, tol(d.dt0, scale.dt0));
+        }
+      }
+    }
+  }
+}
+
+TEST_F(PowderProfilesFinger, GeometryIsKeyedByPositionRatiosAndSwitch) {
   // asym1 = 0.04, asym2 = 0.02 read as S_L + D_L and D_L - S_L (S_L 0.01, D_L 0.03), or as
   // S_L and D_L themselves.
   const double hps_value = profile(0.3, 0.1, 0.04, 0.02, 19.95, 20.0, true, true).p;
-  profile(0.3, 0.1, 0.04, 0.02, 30.0, 30.0, true, false);  // another peak
   const double plain = profile(0.3, 0.1, 0.04, 0.02, 19.95, 20.0, true, false).p;
   EXPECT_GT(std::abs(hps_value - plain), 1e-3 * plain);
-  // Same key, the switch flipped: the saved S_L and D_L of the call before are used.
-  EXPECT_EQ(profile(0.3, 0.1, 0.04, 0.02, 19.95, 20.0, true, true).p, plain);
-  // A change of a key by less than 1e-6 keeps the saved geometry as well.
-  EXPECT_EQ(profile(0.3, 0.1, 0.04 + 5e-7, 0.02, 19.95, 20.0, true, true).p, plain);
+  EXPECT_DOUBLE_EQ(profile(0.3, 0.1, 0.06, -0.02, 19.95, 20.0, true, true).p, plain);
+  // The switch flipped back with the same numbers: S_L and D_L are read anew.
+  EXPECT_EQ(profile(0.3, 0.1, 0.04, 0.02, 19.95, 20.0, true, true).p, hps_value);
+  const double same = profile(0.3, 0.1, 0.01, 0.03, 19.95, 20.0, true, false).p;
+  EXPECT_DOUBLE_EQ(same, hps_value);
+  // A change of a number by less than 1e-6 keeps the saved geometry.
+  EXPECT_EQ(profile(0.3, 0.1, 0.01 + 5e-7, 0.03, 19.95, 20.0, true, false).p, same);
+  EXPECT_NE(profile(0.3, 0.1, 0.01 + 2e-6, 0.03, 19.95, 20.0, true, false).p, same);
 }
 
 TEST_F(PowderProfilesFinger, EqualRatiosJoinTheGeneralCase) {
@@ -327,6 +388,13 @@ TEST_F(PowderProfilesFinger, FiniteForAllAnglesAndRatios) {
         }
       }
     }
+  }
+  // At 90 degrees the cone meets the detector at the peak only: the plain pseudo-Voigt.
+  for (double off : {-0.1, 0.0, 0.03}) {
+    const Profile r = profile(0.3, 0.1, 0.02, 0.03, 90.0 + off, 90.0);
+    const Profile plain = profile(0.3, 0.1, 0.02, 0.03, 90.0 + off, 90.0, false);
+    EXPECT_NEAR(r.p, plain.p, 1e-12 * plain.p);
+    EXPECT_EQ(r.d1, 0.0);
   }
 }
 
