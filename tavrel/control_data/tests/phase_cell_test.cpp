@@ -37,7 +37,9 @@ TEST_P(PhaseCell, LatticeRulesOnValuesAndCodes) {
   }
   EXPECT_TRUE(Phase_Cell_Set(1));
   EXPECT_NEAR(Metric_Coeffs[0][0], Phase_Cells(1).GR[0][0], 1e-15);
-  if (c.laue >= 8 && c.laue <= 12) EXPECT_NEAR(Metric_Coeffs[0][1], Metric_Coeffs[0][0], 1e-12);
+  if (c.laue >= 8 && c.laue <= 12) {
+    EXPECT_NEAR(Metric_Coeffs[0][1], Metric_Coeffs[0][0], 1e-12);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

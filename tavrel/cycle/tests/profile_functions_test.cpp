@@ -257,12 +257,10 @@ TEST_F(ProfileFunctions, DerivativesAgreeWithCentralDifferences) {
         const double scale = std::abs(f) / c.Fwhm;  // derivatives are of order f/H
         EXPECT_NEAR(out.Dprof_Dfwhm, fd(c.Fwhm, 1e-5), 1e-4 * scale);
         EXPECT_NEAR(out.Dprof_Deta, fd(Peak_Eta(kPhase, kPattern), 1e-5), 1e-4 * scale);
-        // The position derivative is that of the profile shifted with its peak (the point moving
-        // the other way); it leaves out the slow change of the divergence weight with 2theta.
+        // The position derivative is the full one: the profile moves with its peak and the
+        // divergence weight changes with 2theta.
         {
           const double h = 1e-5;
-          const double shifted = -(shape_at(row.code, delta + h) - shape_at(row.code, delta - h)) / (2.0 * h);
-          EXPECT_NEAR(out.Dprof_D2theta, shifted, 1e-5 * scale);
           const double keep = c.Two_Theta_Peak;
           const double point = keep + delta;
           c.Two_Theta_Peak = keep + h;
@@ -270,13 +268,11 @@ TEST_F(ProfileFunctions, DerivativesAgreeWithCentralDifferences) {
           c.Two_Theta_Peak = keep - h;
           const double down = shape_at(row.code, point - c.Two_Theta_Peak);
           c.Two_Theta_Peak = keep;
-          EXPECT_NEAR(out.Dprof_D2theta, (up - down) / (2.0 * h), 2e-3 * scale);
+          EXPECT_NEAR(out.Dprof_D2theta, (up - down) / (2.0 * h), 1e-4 * scale);
         }
-        // The asymmetry derivatives of the divergence shape are good to a few tenths of a percent
-        // of the peak's scale.
         if (c.Asym_On) {
-          EXPECT_NEAR(out.Dprof_DSL, fd(c.Asym_SL, 1e-5), 1e-2 * scale);
-          EXPECT_NEAR(out.Dprof_DDL, fd(c.Asym_DL, 1e-5), 1e-2 * scale);
+          EXPECT_NEAR(out.Dprof_DSL, fd(c.Asym_SL, 1e-5), 1e-3 * scale);
+          EXPECT_NEAR(out.Dprof_DDL, fd(c.Asym_DL, 1e-5), 1e-3 * scale);
         }
         continue;
       }
