@@ -220,7 +220,7 @@ inline ksx::Array<double, 3> Cell_Constants(NPHT, 6, NPATT);
 // cleared by the control-file reader at the start of each control file.
 inline ksx::Array<KSX_Crystallographic_Symmetry::SpaceGroup_Type, 1> Phase_Space_Groups(NPHT);
 inline ksx::Array<KSX_Crystal_Metrics::Cell_Type, 1> Phase_Cells(NPHT);
-inline ksx::Array<bool, 1> Phase_Cell_Set(NPHT);
+inline ksx::Array<int, 1> Phase_Cell_Set(NPHT);  // logical (0/1)
 // Propagation vectors: Propagation_Vector_Params.Value(component 1..3, vector 1..48, phase).
 inline constexpr int Max_Prop_Vectors = 48;
 inline Param_Block_3 Propagation_Vector_Params = make_param_block(3, Max_Prop_Vectors, NPHT);
