@@ -231,6 +231,28 @@ TEST_F(Code_Model, ImaginaryMomentIsTiedPerpendicularToTheRealMoment) {
   EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 11), 0.0);
 }
 
+TEST_F(Code_Model, SphericalImaginaryMomentFollowsTheRealOne) {
+  struct Case {
+    double rtheta, itheta, iphi, itheta_after;
+  };
+  // Rphi 30: perpendicular in-plane moments turn by 90 degrees; angles far apart are reset.
+  const Case cases[] = {{90.0, 90.0, 120.0, 90.0}, {10.0, 150.0, 30.0, 100.0}};
+  for (const Case& c : cases) {
+    reset(500);
+    Phase_Flags(1).Nat = 1;
+    Phase_Flags(1).Jbt = -1;
+    Phase_Flags(1).Hel = 1;
+    auto& v = Atom_Params.Value;
+    v(1, 7) = 30.0, v(1, 8) = c.rtheta, v(1, 11) = c.itheta;
+    Atom_Params.Code(1, 7) = 11.0;
+    Atom_Params.Code(1, 10) = 21.0;
+    Decode_Codes();
+    EXPECT_NEAR(v(1, 10), c.iphi, 1e-4);
+    EXPECT_NEAR(v(1, 11), c.itheta_after, 1e-9);
+    EXPECT_EQ(Atom_Params.Num(1, 10), 0);
+  }
+}
+
 TEST_F(Code_Model, DecodeCodesOnlyLeavesTheRunStateAlone) {
   Pattern_Params.Code(1, 1) = 1.0;  // marked, never numbered here
   Pattern_Params.Code(2, 1) = 71.0;
