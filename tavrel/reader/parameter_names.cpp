@@ -198,6 +198,21 @@ void put_index_name(Name_Field& f, const char* word, int index, int pattern) {
   f.put(pattern);
 }
 
+// word, number, "_ph" and the phase; the unknown text when there is no word.
+std::string counted_name(const std::string& word, int number, int phase, int length,
+                         const char* unknown) {
+  Name_Field f(length);
+  if (word.empty()) {
+    f.put(unknown);
+  } else {
+    f.put(word);
+    f.put(number);
+    f.put("_ph");
+    f.put(phase);
+  }
+  return f.result();
+}
+
 // The place's parameter number: the decoded one, or the one its code word names.
 int place_number(double code, double num) {
   if (Codes_Decoded) return static_cast<int>(num);
@@ -220,29 +235,14 @@ void Build_Atom_Param_Names(int atom, int slot, int phase, std::string& name, in
 }
 
 void Build_PVK_Param_Names(int phase, int vector, int component, std::string& name, int length) {
-  Name_Field f(length);
-  if (component < 1 || component > 3) {
-    f.put("PVK_unknown");
-  } else {
-    f.put(std::string("K") + static_cast<char>('x' + component - 1) + "_");
-    f.put(vector);
-    f.put("_ph");
-    f.put(phase);
-  }
-  name = f.result();
+  const bool known = component >= 1 && component <= 3;
+  name = counted_name(known ? std::string("K") + static_cast<char>('x' + component - 1) + "_" : "",
+                      vector, phase, length, "PVK_unknown");
 }
 
 void Build_MagDom_Param_Names(int phase, int kind, int domain, std::string& name, int length) {
-  Name_Field f(length);
-  if (kind != 1 && kind != 2) {
-    f.put("PMagD_unknown");
-  } else {
-    f.put(kind == 1 ? "Pop_MagD_" : "Pop_Chir_MagD_");
-    f.put(domain);
-    f.put("_ph");
-    f.put(phase);
-  }
-  name = f.result();
+  const char* word = kind == 1 ? "Pop_MagD_" : (kind == 2 ? "Pop_Chir_MagD_" : "");
+  name = counted_name(word, domain, phase, length, "PMagD_unknown");
 }
 
 void Build_Global_Param_Names(int phase, int slot, int pattern, std::string& name, int length) {
