@@ -274,4 +274,34 @@ inline ksx::Array<Multipole_Frame_Line, 1> Multipole_Frame_Lines(Max_Frame_Recor
 inline ksx::Array<double, 1> Cell_Work(6);
 inline std::array<std::array<double, 3>, 3> Metric_Coeffs{};
 
+// ---- Magnetic domains, further parameters, shift models and d-spacing limits ----
+// Magnetic-domain sets of the MAGDOM lines: at most 3 in a run, each owned by one phase
+// (Phase_Flags(phase).Mag_Dom_Index, 0 = none). Per domain a rotation, a translation and two
+// populations (the second, the chirality population, used only when Chiral) with their code
+// words and parameter numbers, the numbers held as reals. All 0/false after the reset.
+inline constexpr int Max_Magnetic_Domain_Sets = 3;
+inline constexpr int Max_Magnetic_Domains = 24;
+struct Magnetic_Domain_Set {
+  int Count = 0;  // number of domains
+  bool Chiral = false, Twin = false, Translated = false;
+  ksx::Array<int, 3> Rotation{ksx::Array<int, 3>(3, 3, Max_Magnetic_Domains)};
+  ksx::Array<double, 2> Translation{ksx::Array<double, 2>(3, Max_Magnetic_Domains)};
+  // Population(value 1..2, domain), with Code and Num beside it.
+  ksx::Array<double, 2> Population{ksx::Array<double, 2>(2, Max_Magnetic_Domains)};
+  ksx::Array<double, 2> Code{ksx::Array<double, 2>(2, Max_Magnetic_Domains)};
+  ksx::Array<double, 2> Num{ksx::Array<double, 2>(2, Max_Magnetic_Domains)};
+};
+inline ksx::Array<Magnetic_Domain_Set, 1> Magnetic_Domain_Sets(Max_Magnetic_Domain_Sets);
+// Peak-shift model of each phase (100 + Laue class, -102; 0 none) [0].
+inline ksx::Array<int, 1> ModS(NPHT);
+// Names (14 characters) of the further parameters of a phase, Further_Param_Name(slot, phase)
+// for slots 98..Last_Further_Slot(phase) [blank].
+inline ksx::Array<std::string, 2> Further_Param_Name(MPAR, NPHT);
+// The last slot holding a further parameter: the base from which the special reflections of
+// the phase are counted (97 + Furth once the further parameters are read).
+inline ksx::Array<int, 1>& Last_Further_Slot = Special_Refl_Base;
+// Lower d-spacing limit of a phase's reflections in a pattern, Dlim(pattern, phase); a value
+// above 0.001 leaves out the reflections of smaller d-spacing [0].
+inline ksx::Array<double, 2> Dlim(NPATT, NPHT);
+
 }  // namespace tavrel

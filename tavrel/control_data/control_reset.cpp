@@ -109,6 +109,10 @@ void Init_Phase_Globals() {
   for (auto* a : {&Jtyp, &Nsp_Ref, &Ph_Shift, &Contributes}) a->fill(0);
   Jtyp(1, 1) = 2;
   Atom_N_t.fill(0);
+  Magnetic_Domain_Sets.fill(Magnetic_Domain_Set{});
+  ModS.fill(0);
+  Further_Param_Name.fill(std::string());
+  Dlim.fill(0.0);
 }
 
 void Init_Param_Blocks() {

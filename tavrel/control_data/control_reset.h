@@ -22,7 +22,8 @@ void Init_Pattern_Globals();
 // Phase_Flags (all but Ang), Fixed_Structure, Max_Amplitude, Var_Real_Imag, per-atom
 // auxiliary integers, Irf and Phase_Npr.
 void Init_Atom_Globals();
-// Max_dst, Max_Angle, ATZ, phase-pattern switches (Jtyp(1, 1) = 2), propagation vectors, N_t.
+// Max_dst, Max_Angle, ATZ, phase-pattern switches (Jtyp(1, 1) = 2), propagation vectors, N_t,
+// magnetic-domain sets, ModS, further-parameter names and Dlim.
 void Init_Phase_Globals();
 // The three parameter blocks (phase 1 in pattern 1: Scale 0.001, U 0.004133, V -0.007618,
 // W 0.006255, X 0.018961), the text tables and every allocated dynamic array.

@@ -1,0 +1,42 @@
+// Site-symmetry constraints on the code words of one atom: its coordinates (Get_atompos_ctr)
+// and its anisotropic displacement parameters (get_atombet_ctr), and the conversion of an
+// isotropic B into the six betas of the phase's cell (Convert_Biso_To_Betas).
+//
+// Built so far: atoms on a general position (the stabilizer is the identity alone), for which
+// each code marked without a number gets the next number and the site changes nothing else.
+// An atom on a special position stops the run with "<name>: not built yet".
+#pragma once
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "symmetry/ksx_crystallographic_symmetry.h"
+
+namespace tavrel {
+
+// The stabilizer of a position: order, operator positions (the first the identity) and the
+// lattice translations that make each operator map the position onto itself.
+struct Site_Stabilizer {
+  int order = 0;
+  std::vector<int> operators;
+  std::vector<std::array<double, 3>> translations;
+};
+
+// codes: the encoded code words of x, y, z; highest: the highest parameter number handed out.
+void Get_atompos_ctr(const std::array<double, 3>& position,
+                     const KSX_Crystallographic_Symmetry::SpaceGroup_Type& space_group,
+                     int& highest, std::array<double, 3>& codes,
+                     const Site_Stabilizer* stabilizer = nullptr,
+                     std::optional<int> debug_unit = std::nullopt);
+// betas and codes in the order b11 b22 b33 b12 b13 b23.
+void get_atombet_ctr(const std::array<double, 3>& position, std::array<double, 6>& betas,
+                     const KSX_Crystallographic_Symmetry::SpaceGroup_Type& space_group,
+                     int& highest, std::array<double, 6>& codes,
+                     const Site_Stabilizer* stabilizer = nullptr,
+                     std::optional<int> debug_unit = std::nullopt);
+// beta = (B / 4) G* of the phase's cell; b11 takes the code of B, the others 1.0.
+void Convert_Biso_To_Betas(int phase, double b, double b_code, std::array<double, 6>& betas,
+                           std::array<double, 6>& codes);
+
+}  // namespace tavrel

@@ -1,0 +1,42 @@
+// Re-encoding of the code words and the phases whose structure is fixed.
+#include <cmath>
+
+#include "tavrel/codes/code_places.h"
+#include "tavrel/codes/code_words.h"
+#include "tavrel/control_data/control_data.h"
+
+namespace tavrel {
+
+namespace {
+
+template <class Num>
+void encode_value(double& code, const Num& num) {
+  const int n = static_cast<int>(num);
+  code = (Aut || n != 0) ? Code_Word_Of(n, code) : 0.0;
+}
+
+}  // namespace
+
+void Encode_Codes() {
+  code_places::for_each_place([](double, double& code, auto& num) { encode_value(code, num); },
+                              true);
+  Codes_Decoded = false;
+}
+
+void Mark_Fixed_Structures() {
+  int before = 0;
+  for (int q = 1; q <= Nph; ++q) {
+    const Phase_Flags_Type& f = Phase_Flags(q);
+    bool refined = false;
+    for (int a = before + 1; a <= before + f.Nat && a <= NATS; ++a)
+      for (int k = 1; k <= NAT_P; ++k)
+        if (Atom_Params.Num(a, k) != 0) refined = true;
+    before += f.Nat;
+    if ((std::abs(f.Jbt) == 4 || std::abs(f.Jbt) == 6) && f.Furth > 0)
+      for (int k = 98; k <= 97 + f.Furth && k <= MPAR; ++k)
+        if (Phase_Pattern_Params.Num(q, k, 1) != 0) refined = true;
+    if (!refined) Fixed_Structure(q) = 1;
+  }
+}
+
+}  // namespace tavrel

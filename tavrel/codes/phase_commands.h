@@ -1,0 +1,34 @@
+// Refinement commands of a phase (VARY, FIX, FIX_, SAME, DLIM on the phase name line and in the
+// lines of its COMMANDS block) and the per-phase state that reading them builds for the
+// automatic constraints.
+//
+// Not built yet: a phase whose name line or command lines use these commands stops the run with
+// "Phase refinement commands: not built yet"; a phase without them gets the empty state.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tavrel {
+
+struct Phase_Command_State {
+  bool vary_xyz = false, vary_b = false, vary_cell = false;
+  double mult_xyz = 0.0, mult_b = 0.0;
+  bool fix_xyz = false, fix_b = false, fix_cell = false;
+  // Label lists (6 characters each) of VARY and FIX: xyz_, x_, y_, z_, b_.
+  std::vector<std::string> vary_xyz_labels, vary_x_labels, vary_y_labels, vary_z_labels,
+      vary_b_labels;
+  std::vector<std::string> fix_xyz_labels, fix_x_labels, fix_y_labels, fix_z_labels,
+      fix_b_labels;
+  std::vector<std::string> fix_species;  // FIX_ words, 4 characters
+  std::vector<std::string> same_words;   // SAME pairs (scattering type, value), 12 characters
+  std::vector<int> same_numbers;         // one parameter number per SAME pair
+};
+
+// The DLIM entries of the phase name line (stored in Dlim).
+void Read_Phase_Name_Dlim(int phase);
+// The state of a phase from its name line and command lines (also their DLIM entries and the
+// numbers of the SAME pairs).
+void Build_Phase_Command_State(int phase, Phase_Command_State& state);
+
+}  // namespace tavrel

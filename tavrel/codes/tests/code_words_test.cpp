@@ -1,0 +1,480 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "tavrel/codes/code_words.h"
+#include "tavrel/codes/tests/codes_test_support.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+namespace {
+
+using testing::Code_Model;
+
+// ---- Decoding ----
+
+TEST_F(Code_Model, DecodingSplitsEachCodeWordIntoNumberAndMultiplier) {
+  struct Case {
+    double w;
+    int n;
+    double m;
+  };
+  const Case cases[] = {{11.0, 1, 1.0},   {-11.0, 1, -1.0}, {10.0, 1, 0.0}, {0.5, 0, 0.5},
+                        {-21.5, 2, -1.5}, {30.0, 3, 0.0},   {1.0, 0, 1.0},  {0.0, 0, 0.0},
+                        {5009.0, 500, 9.0}};
+  int slot = 1;
+  for (const Case& c : cases) Pattern_Params.Code(slot++, 1) = c.w;
+  Decode_Codes();
+  EXPECT_EQ(Pcr_Error, 0);
+  EXPECT_TRUE(Codes_Decoded);
+  slot = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.w);
+    EXPECT_EQ(Pattern_Params.Num(slot, 1), c.n);
+    EXPECT_NEAR(Pattern_Params.Code(slot, 1), c.m, 1e-9);
+    ++slot;
+  }
+  EXPECT_EQ(Highest_Code_Number, 500);  // the limit itself is accepted
+}
+
+TEST_F(Code_Model, FirstPositiveMultiplierGivesTheStartValue) {
+  // 10.0 (multiplier 0) counts as refined but never supplies a start value; -21 neither.
+  Pattern_Params.Value(1, 1) = 7.0;
+  Pattern_Params.Code(1, 1) = 10.0;
+  Pattern_Params.Value(2, 1) = 3.0;
+  Pattern_Params.Code(2, 1) = -21.0;
+  Pattern_Params.Value(3, 1) = 4.0;
+  Pattern_Params.Code(3, 1) = 21.0;
+  Pattern_Params.Value(4, 1) = 5.0;
+  Pattern_Params.Code(4, 1) = 21.0;
+  Pattern_Params.Value(5, 1) = 6.0;
+  Pattern_Params.Code(5, 1) = 11.0;
+  Decode_Codes();
+  EXPECT_DOUBLE_EQ(VALX(2), 4.0);
+  EXPECT_DOUBLE_EQ(VALX(1), 6.0);
+  // A start value from an earlier decoding stays.
+  VALX(2) = 9.0;
+  Encode_Codes();
+  Decode_Codes();
+  EXPECT_DOUBLE_EQ(VALX(2), 9.0);
+}
+
+TEST_F(Code_Model, CodeAboveMaxParamIsReportedWithBothMessageLines) {
+  Pattern_Params.Code(1, 1) = 11.0;
+  Pattern_Params.Code(2, 1) = 5011.0;
+  Highest_Code_Number = 77;
+  Refined_Count = 4;
+  Aut = true;
+  Decode_Codes();
+  EXPECT_EQ(Pcr_Error, 100);
+  ASSERT_EQ(Pcr_Messages.size(), 2u);
+  EXPECT_EQ(Pcr_Messages[0],
+            fixfmt::pad("                        Error in a code:      5011.00", 132));
+  EXPECT_EQ(Pcr_Messages[1], fixfmt::pad("    The maximum number of parameters is:  500", 132));
+  EXPECT_TRUE(Codes_Decoded);
+  // Nothing numbered; the run state keeps its values.
+  EXPECT_EQ(Highest_Code_Number, 77);
+  EXPECT_EQ(Refined_Count, 4);
+  EXPECT_TRUE(Aut);
+}
+
+TEST_F(Code_Model, BadAtomCodeSkipsTheRestOfThePhaseOnlyAndTheLastBadCodeIsNamed) {
+  Nph = 2;
+  Phase_Flags(1).Nat = 2;
+  Phase_Flags(2).Nat = 1;
+  Contributes(2, 1) = 1;
+  Atom_Params.Code(1, 1) = 6001.0;  // bad
+  Atom_Params.Code(2, 1) = 11.0;    // later atom of the same phase: not decoded
+  Atom_Params.Code(3, 1) = 21.0;    // phase 2: decoded
+  Phase_Pattern_Params.Code(1, 1, 1) = 7002.0;  // bad again, in the patterns: named
+  Pattern_Params.Code(1, 1) = 31.0;             // after the stop: not decoded
+  Decode_Codes();
+  EXPECT_EQ(Pcr_Error, 100);
+  EXPECT_NE(Pcr_Messages[0].find("7002.00"), std::string::npos);
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(2, 1), 11.0);
+  EXPECT_EQ(Atom_Params.Num(3, 1), 2);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(1, 1), 31.0);
+}
+
+TEST_F(Code_Model, ExcludedPatternClearsItsCodesAndForcesAutomaticNumbering) {
+  Num_Patterns = 2;
+  Pattern_Flag(2) = 0;
+  Contributes(1, 2) = 1;
+  Pattern_Params.Code(1, 1) = 11.0;
+  Pattern_Params.Code(1, 2) = 21.0;
+  Phase_Pattern_Params.Code(1, 1, 2) = 31.0;
+  Phase_Pattern_Params.Code(1, 1, 1) = 41.0;
+  for (const int refined_count : {0, 9}) {
+    SCOPED_TRACE(refined_count);
+    Aut = false;
+    Refined_Count = refined_count;
+    Decode_Codes();
+    EXPECT_EQ(Pattern_Params.Num(1, 2), 0);
+    EXPECT_DOUBLE_EQ(Pattern_Params.Code(1, 2), 0.0);
+    EXPECT_EQ(Phase_Pattern_Params.Num(1, 1, 2), 0);
+    // The numbering closed the holes left by the cleared codes: 1 and 4 became 1 and 2.
+    EXPECT_EQ(Pattern_Params.Num(1, 1), 1);
+    EXPECT_EQ(Phase_Pattern_Params.Num(1, 1, 1), 2);
+    if (refined_count == 0) {
+      EXPECT_FALSE(Aut);
+      EXPECT_EQ(Refined_Count, 0);
+    } else {
+      EXPECT_TRUE(Aut);
+      EXPECT_EQ(Refined_Count, 2);
+    }
+    Encode_Codes();
+    Pattern_Params.Code(1, 2) = 21.0;
+    Phase_Pattern_Params.Code(1, 1, 2) = 31.0;
+    Phase_Pattern_Params.Code(1, 1, 1) = 41.0;
+  }
+}
+
+TEST_F(Code_Model, InactivePhaseLosesAtomAndVectorCodesButKeepsDomainsAndPatternCodes) {
+  Nph = 2;
+  Phase_Flags(1).Nat = 1;
+  Phase_Flags(2).Nat = 1;
+  Phase_Flags(2).Nvk = 1;
+  Phase_Flags(2).Mag_Dom_Index = 1;
+  Magnetic_Domain_Sets(1).Count = 2;
+  Magnetic_Domain_Sets(1).Code(1, 1) = 51.0;
+  Contributes(2, 1) = 0;  // phase 2 contributes to no pattern
+  Atom_Params.Code(2, 1) = 11.0;
+  Propagation_Vector_Params.Code(1, 1, 2) = 21.0;
+  Phase_Pattern_Params.Code(2, 1, 1) = 31.0;
+  Atom_Params.Code(1, 1) = 41.0;  // active phase 1
+  Decode_Codes();
+  EXPECT_EQ(Phase_Inactive(1), 0);
+  EXPECT_EQ(Phase_Inactive(2), 1);
+  EXPECT_EQ(Atom_Params.Num(2, 1), 0);
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(2, 1), 0.0);
+  EXPECT_EQ(Propagation_Vector_Params.Num(1, 1, 2), 0);
+  EXPECT_DOUBLE_EQ(Magnetic_Domain_Sets(1).Num(1, 1), 5.0);
+  EXPECT_EQ(Phase_Pattern_Params.Num(2, 1, 1), 3);
+  EXPECT_EQ(Atom_Params.Num(1, 1), 4);
+}
+
+TEST_F(Code_Model, StoredIntensityPhaseKeepsItsAtomCodesEncoded) {
+  Phase_Flags(1).Nat = 1;
+  Phase_Flags(1).Jbt = -2;
+  Atom_Detail_Level(1) = 3;
+  Atom_Params.Code(1, 1) = 11.0;
+  Decode_Codes();
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 1), 11.0);
+  EXPECT_EQ(Atom_Params.Num(1, 1), 0);
+  EXPECT_EQ(Atom_Detail_Level(1), 3);
+  EXPECT_EQ(Highest_Code_Number, 0);
+}
+
+TEST_F(Code_Model, MagneticDomainsFixTheLastPopulation) {
+  Phase_Flags(1).Mag_Dom_Index = 1;
+  Magnetic_Domain_Set& s = Magnetic_Domain_Sets(1);
+  s.Count = 3;
+  for (const bool chiral : {true, false}) {
+    SCOPED_TRACE(chiral);
+    s.Chiral = chiral;
+    for (int d = 1; d <= 3; ++d) {
+      s.Code(1, d) = 10.0 * d + 1.0;
+      s.Code(2, d) = 10.0 * (d + 3) + 1.0;
+      s.Num(1, d) = s.Num(2, d) = 0.0;
+    }
+    Decode_Codes();
+    for (int d = 1; d <= 3; ++d) {
+      EXPECT_DOUBLE_EQ(s.Num(1, d), d == 3 && !chiral ? 0.0 : d);
+      EXPECT_DOUBLE_EQ(s.Num(2, d), chiral && d < 3 ? d + 3.0 : 0.0);
+    }
+    Encode_Codes();
+  }
+}
+
+TEST_F(Code_Model, AtomDetailLevelSummarisesTheAtoms) {
+  struct Case {
+    int jbt, n_t;
+    double slot10;
+    int level;
+  };
+  const Case cases[] = {{0, 0, 0.0, 0}, {0, 2, 0.0, 1}, {0, 0, 0.3, 2},
+                        {0, 5, 0.3, 3}, {4, 5, 0.3, 1}, {-4, 0, 0.0, 1}};
+  for (const Case& c : cases) {
+    reset(500);
+    Phase_Flags(1).Nat = 1;
+    Phase_Flags(1).Jbt = c.jbt;
+    Atom_N_t(1) = c.n_t;
+    Atom_Params.Value(1, 10) = c.slot10;
+    Decode_Codes();
+    EXPECT_EQ(Atom_Detail_Level(1), c.level) << c.jbt << " " << c.n_t << " " << c.slot10;
+  }
+}
+
+TEST_F(Code_Model, ImaginaryMomentIsTiedPerpendicularToTheRealMoment) {
+  Phase_Flags(1).Nat = 1;
+  Phase_Flags(1).Jbt = 1;
+  Phase_Flags(1).Hel = 1;
+  // A monoclinic cell; slots 9-11 hold the metric coefficients, the angles are in
+  // Cell_Constants.
+  Cell_Constants(1, 4, 1) = 90.0;
+  Cell_Constants(1, 5, 1) = 120.0;
+  Cell_Constants(1, 6, 1) = 90.0;
+  Phase_Pattern_Params.Value(1, 10, 1) = 0.05;
+  auto& v = Atom_Params.Value;
+  v(1, 6) = 0.0, v(1, 7) = 0.0, v(1, 8) = 2.0;  // R
+  v(1, 9) = 1.0, v(1, 10) = 1.0, v(1, 11) = 7.0;  // I
+  Atom_Params.Code(1, 8) = 11.0;
+  Atom_Params.Code(1, 11) = 21.0;
+  Decode_Codes();
+  // R.G.I = 0 with cos(beta) = -1/2: Iz = -(Ix cos(beta) + Iy cos(alpha)) = 0.5.
+  EXPECT_NEAR(v(1, 11), 0.5, 1e-6);
+  EXPECT_EQ(Atom_Params.Num(1, 11), 0);
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 11), 0.0);
+}
+
+TEST_F(Code_Model, SphericalImaginaryMomentFollowsTheRealOne) {
+  struct Case {
+    double rtheta, itheta, iphi, itheta_after;
+  };
+  // Rphi 30: perpendicular in-plane moments turn by 90 degrees; angles far apart are reset.
+  const Case cases[] = {{90.0, 90.0, 120.0, 90.0}, {10.0, 150.0, 30.0, 100.0}};
+  for (const Case& c : cases) {
+    reset(500);
+    Phase_Flags(1).Nat = 1;
+    Phase_Flags(1).Jbt = -1;
+    Phase_Flags(1).Hel = 1;
+    auto& v = Atom_Params.Value;
+    v(1, 7) = 30.0, v(1, 8) = c.rtheta, v(1, 11) = c.itheta;
+    Atom_Params.Code(1, 7) = 11.0;
+    Atom_Params.Code(1, 10) = 21.0;
+    Decode_Codes();
+    EXPECT_NEAR(v(1, 10), c.iphi, 1e-4);
+    EXPECT_NEAR(v(1, 11), c.itheta_after, 1e-9);
+    EXPECT_EQ(Atom_Params.Num(1, 10), 0);
+  }
+}
+
+TEST_F(Code_Model, DecodeCodesOnlyLeavesTheRunStateAlone) {
+  Pattern_Params.Code(1, 1) = 1.0;  // marked, never numbered here
+  Pattern_Params.Code(2, 1) = 71.0;
+  Highest_Code_Number = 3;
+  Refined_Count = 2;
+  Aut = true;
+  int highest = -1;
+  Decode_Codes_Only(highest);
+  EXPECT_EQ(highest, 7);
+  EXPECT_EQ(Pattern_Params.Num(1, 1), 0);
+  EXPECT_EQ(Highest_Code_Number, 3);
+  EXPECT_EQ(Refined_Count, 2);
+  EXPECT_FALSE(Codes_Decoded);
+}
+
+TEST_F(Code_Model, MaxCodeNumberReadsEveryBlockWithoutChangingIt) {
+  Nph = 2;
+  Phase_Flags(2).Nat = 1;
+  Phase_Flags(2).Jbt = 2;  // its atoms count although they are never decoded
+  Atom_Params.Code(1, 64) = -91.5;
+  Pattern_Params.Code(300, 1) = 41.0;
+  int highest = 0;
+  Get_Max_Code_Number(highest);
+  EXPECT_EQ(highest, 9);
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 64), -91.5);
+}
+
+// ---- Automatic numbering ----
+
+// Numbers of Pattern_Params slots 1..n of pattern 1.
+std::vector<int> numbers(int n) {
+  std::vector<int> v;
+  for (int k = 1; k <= n; ++k) v.push_back(Pattern_Params.Num(k, 1));
+  return v;
+}
+
+TEST_F(Code_Model, NumberingClosesTheGapsAsTheWorkedExamples) {
+  struct Case {
+    std::vector<double> codes;
+    std::vector<int> numbers;
+    int refined;
+  };
+  const Case cases[] = {
+      {{11, 21, 31}, {1, 2, 3}, 3},                  // nothing to do
+      {{11, 1, 31, 1, 71, -71}, {1, 2, 3, 4, 5, 5}, 5},  // free 2 4 5 6; 7 moves to 5
+      {{1, 0, 1, 1}, {1, 0, 2, 3}, 3},               // no number at all
+      {{31, 0.001, 11}, {2, 0, 1}, 2},               // 0.001 stays fixed; 3 moves to 2
+  };
+  for (const Case& c : cases) {
+    reset(500);
+    Aut = true;
+    for (std::size_t k = 0; k < c.codes.size(); ++k)
+      Pattern_Params.Code(static_cast<int>(k) + 1, 1) = c.codes[k];
+    Decode_Codes();
+    EXPECT_EQ(numbers(static_cast<int>(c.codes.size())), c.numbers);
+    EXPECT_EQ(Refined_Count, c.refined);
+  }
+}
+
+TEST_F(Code_Model, NumberingKeepsNumberedMultipliersAndReducesMarkedOnes) {
+  Aut = true;
+  const double codes[] = {12.5, 2.0, 1.5, -2.0, 0.5};
+  const double multipliers[] = {2.5, 1.0, 0.5, -1.0, 0.5};
+  for (int k = 0; k < 5; ++k) {
+    Pattern_Params.Code(k + 1, 1) = codes[k];
+    Pattern_Params.Value(k + 1, 1) = -(k + 1.0);
+  }
+  Decode_Codes();
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(Pattern_Params.Code(k + 1, 1), multipliers[k], 1e-9);
+  // The marked values give their start values whatever the sign of the multiplier.
+  EXPECT_DOUBLE_EQ(VALX(Pattern_Params.Num(4, 1)), -4.0);
+}
+
+TEST_F(Code_Model, PatternParametersAreNumberedBeforeAtoms) {
+  Aut = true;
+  Phase_Flags(1).Nat = 1;
+  Atom_Params.Code(1, 1) = 1.0;
+  Pattern_Params.Code(5, 1) = 1.0;
+  Decode_Codes();
+  EXPECT_EQ(Pattern_Params.Num(5, 1), 1);
+  EXPECT_EQ(Atom_Params.Num(1, 1), 2);
+}
+
+TEST_F(Code_Model, StoredIntensityAtomsAreNotNumberedAndKeepTheirCodeWords) {
+  Aut = true;
+  Phase_Flags(1).Nat = 1;
+  Phase_Flags(1).Jbt = 2;
+  Atom_Params.Code(1, 1) = 11.0;
+  Phase_Pattern_Params.Code(1, 1, 1) = 1.0;
+  Decode_Codes();
+  EXPECT_EQ(Atom_Params.Num(1, 1), 0);
+  EXPECT_EQ(Phase_Pattern_Params.Num(1, 1, 1), 1);
+  EXPECT_EQ(Refined_Count, 1);
+  Encode_Codes();
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 1), 11.0);
+}
+
+TEST_F(Code_Model, NumberingBeyondMaxParamStopsWithTheCodeError) {
+  reset(10);
+  Aut = true;
+  for (int k = 1; k <= 8; ++k) Pattern_Params.Code(k, 1) = 10.0 * k + 1.0;
+  for (int k = 9; k <= 13; ++k) Pattern_Params.Code(k, 1) = 1.0;
+  Decode_Codes();
+  EXPECT_EQ(Pcr_Error, 100);
+  ASSERT_EQ(Pcr_Messages.size(), 2u);
+  EXPECT_EQ(fixfmt::trimmed(Pcr_Messages[0]), "                        Error in a code:       111.00");
+  EXPECT_EQ(fixfmt::trimmed(Pcr_Messages[1]), "    The maximum number of parameters is:   10");
+  EXPECT_EQ(Pattern_Params.Num(9, 1), 0);  // nothing numbered
+  EXPECT_EQ(Highest_Code_Number, 0);
+  // Exactly at the limit it numbers.
+  reset(10);
+  Aut = true;
+  for (int k = 1; k <= 8; ++k) Pattern_Params.Code(k, 1) = 10.0 * k + 1.0;
+  for (int k = 9; k <= 10; ++k) Pattern_Params.Code(k, 1) = 1.0;
+  Decode_Codes();
+  EXPECT_EQ(Pcr_Error, 0);
+  EXPECT_EQ(Refined_Count, 10);
+}
+
+TEST_F(Code_Model, NumberingLeavesNoHoleAndKeepsSharedNumbersShared) {
+  std::uint32_t seed = 12345;
+  auto next = [&](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  for (int trial = 0; trial < 300; ++trial) {
+    reset(500);
+    Aut = true;
+    const int places = 1 + next(40);
+    std::vector<int> original(places + 1);
+    for (int k = 1; k <= places; ++k) {
+      const int kind = next(4);
+      const int n = kind == 0 ? 0 : 1 + next(30);
+      original[k] = kind == 1 ? -1 : n;  // -1: marked
+      Pattern_Params.Code(k, 1) = kind == 1 ? 1.0 : (n == 0 ? 0.0 : 10.0 * n + 1.0);
+    }
+    Decode_Codes();
+    ASSERT_EQ(Pcr_Error, 0);
+    std::set<int> used;
+    std::map<int, int> renamed;
+    for (int k = 1; k <= places; ++k) {
+      const int n = Pattern_Params.Num(k, 1);
+      if (original[k] == 0) {
+        EXPECT_EQ(n, 0);
+        continue;
+      }
+      ASSERT_GE(n, 1);
+      if (original[k] > 0) {
+        auto [it, fresh] = renamed.emplace(original[k], n);
+        EXPECT_EQ(it->second, n) << "shared number split";
+      } else {
+        EXPECT_EQ(used.count(n), 0u) << "marked value shares a number";
+      }
+      used.insert(n);
+    }
+    EXPECT_EQ(static_cast<int>(used.size()), Refined_Count);
+    if (!used.empty()) {
+      EXPECT_EQ(*used.rbegin(), Refined_Count) << "hole below the count";
+    }
+  }
+}
+
+// ---- Re-encoding ----
+
+TEST_F(Code_Model, EncodingRestoresTheCodeWords) {
+  struct Case {
+    double w;
+    bool aut;
+    double back;
+  };
+  const Case cases[] = {{11.0, false, 11.0}, {-21.5, false, -21.5}, {30.0, false, 30.0},
+                        {-30.5, false, -30.5}, {1.0, true, 1.0}, {1.0, false, 0.0}};
+  for (const Case& c : cases) {
+    reset(500);
+    Aut = c.aut;
+    Refined_Count = 1;  // keep the numbering from forcing Aut back
+    Pattern_Params.Code(1, 1) = c.w;
+    Phase_Flags(1).Nat = 1;
+    Atom_Params.Code(1, 5) = c.w;
+    int highest = 0;
+    Decode_Codes_Only(highest);
+    Encode_Codes();
+    EXPECT_NEAR(Pattern_Params.Code(1, 1), c.back, 1e-9) << c.w << " aut " << c.aut;
+    EXPECT_NEAR(Atom_Params.Code(1, 5), c.back, 1e-9) << c.w << " aut " << c.aut;
+    EXPECT_FALSE(Codes_Decoded);
+  }
+}
+
+TEST_F(Code_Model, EncodingUsesTheNumberSlots) {
+  Phase_Flags(1).Mag_Dom_Index = 2;
+  Magnetic_Domain_Sets(2).Count = 1;
+  Magnetic_Domain_Sets(2).Num(1, 1) = 2.0;
+  Magnetic_Domain_Sets(2).Code(1, 1) = 1.0;
+  // Atoms of a stored-intensity phase are re-encoded from their (empty) number slots.
+  Phase_Flags(1).Nat = 1;
+  Phase_Flags(1).Jbt = 3;
+  Atom_Params.Code(1, 2) = 11.0;
+  Codes_Decoded = true;
+  Encode_Codes();
+  EXPECT_DOUBLE_EQ(Magnetic_Domain_Sets(2).Code(1, 1), 21.0);
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 2), 0.0);
+}
+
+TEST_F(Code_Model, FixedStructuresAreThePhasesWithoutRefinedStructureParameters) {
+  Nph = 3;
+  for (int q = 1; q <= 3; ++q) Phase_Flags(q).Nat = 1;
+  Phase_Flags(1).Jbt = 4;  // further parameter 99 refined
+  Phase_Flags(1).Furth = 3;
+  Phase_Pattern_Params.Num(1, 99, 1) = 5;
+  Phase_Flags(2).Jbt = -4;  // only slot 101, beyond its further parameters
+  Phase_Flags(2).Furth = 3;
+  Phase_Pattern_Params.Num(2, 101, 1) = 6;
+  Phase_Pattern_Params.Num(3, 1, 1) = 7;  // structure type 0: a scale does not count
+  Mark_Fixed_Structures();
+  EXPECT_FALSE(Fixed_Structure(1));
+  EXPECT_TRUE(Fixed_Structure(2));
+  EXPECT_TRUE(Fixed_Structure(3));
+  Atom_Params.Num(3, 4) = 2;
+  Fixed_Structure.fill(0);
+  Mark_Fixed_Structures();
+  EXPECT_FALSE(Fixed_Structure(3));
+}
+
+}  // namespace
+}  // namespace tavrel

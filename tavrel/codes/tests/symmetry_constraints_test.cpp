@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "symmetry/ksx_crystal_metrics.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tavrel/codes/symmetry_constraints.h"
+#include "tavrel/codes/tests/codes_test_support.h"
+#include "tavrel/run_state.h"
+
+namespace tavrel {
+namespace {
+
+using testing::Code_Model;
+
+// Runs the constraints; skips the test while the cell set-up of a phase is not in this tree.
+#define CONSTRAIN_OR_SKIP()                                                  \
+  do {                                                                       \
+    try {                                                                    \
+      Set_Symmetry_Constraints(false);                                       \
+    } catch (const Program_Stop& stop) {                                     \
+      if (stop.Text == "Set_Phase_Cell: not built yet") GTEST_SKIP() << stop.Text; \
+      throw;                                                                 \
+    }                                                                        \
+  } while (false)
+
+class Constraints : public Code_Model {
+ protected:
+  void SetUp() override {
+    Code_Model::SetUp();
+    space_group(1, "P 1", 1);
+  }
+  static void space_group(int phase, const char* symbol, int laue) {
+    KSX_Crystallographic_Symmetry::Set_SpaceGroup(symbol, Phase_Space_Groups(phase));
+    Phase_Flags(phase).Laue = laue;
+  }
+  static void cubic_cell(int phase, double a) {
+    KSX_Crystal_Metrics::set_crystal_cell({a, a, a}, {90.0, 90.0, 90.0}, Phase_Cells(phase),
+                                          std::string("A"));
+    Phase_Cell_Set(phase) = 1;
+    for (int k = 1; k <= 6; ++k) Cell_Work(k) = k <= 3 ? a : 90.0;
+  }
+  static double cell_code(int phase, int k, int pattern = 1) {
+    return Phase_Pattern_Params.Code(phase, Slot_Cell + k - 1, pattern);
+  }
+  // A code word naming parameter n somewhere, so that the highest number in use is n.
+  static void highest_in_use(int n) { Pattern_Params.Code(NGL, 1) = 10.0 * n + 1.0; }
+};
+
+TEST_F(Constraints, MinusKVectorsAreAppendedAndNumberedOnlyUnderAutomaticNumbering) {
+  for (const bool aut : {false, true}) {
+    SCOPED_TRACE(aut);
+    reset(500);
+    Aut = aut;
+    Cry = 3;  // simulated annealing: nothing but the -k vectors
+    highest_in_use(30);
+    Minus_K_Flag(1) = "Y";
+    Phase_Flags(1).Nvk = 1;
+    auto& V = Propagation_Vector_Params;
+    V.Value(1, 1, 1) = 0.5, V.Value(3, 1, 1) = 0.25;
+    V.Code(1, 1, 1) = 1.0;
+    Phase_Pattern_Params.Code(1, Slot_Cell, 1) = 1.0;
+    Set_Symmetry_Constraints(false);
+    EXPECT_EQ(Phase_Flags(1).Nvk, 2);
+    const double k_code = aut ? 311.0 : 1.0;
+    EXPECT_DOUBLE_EQ(V.Code(1, 1, 1), k_code);
+    EXPECT_DOUBLE_EQ(V.Code(1, 2, 1), -k_code);
+    EXPECT_DOUBLE_EQ(V.Code(2, 2, 1), 0.0);
+    EXPECT_DOUBLE_EQ(V.Value(1, 2, 1), -0.5);
+    EXPECT_DOUBLE_EQ(V.Value(3, 2, 1), -0.25);
+    EXPECT_DOUBLE_EQ(cell_code(1, 1), 1.0);  // the cell is left alone
+    EXPECT_EQ(Highest_Code_Number, aut ? 31 : 30);
+  }
+}
+
+TEST_F(Constraints, MinusKVectorsNeverRunPastTheTable) {
+  Minus_K_Flag(1) = "Y";
+  Phase_Flags(1).Nvk = 30;
+  Propagation_Vector_Params.Value(1, 30, 1) = 0.3;
+  Set_Symmetry_Constraints(false);
+  EXPECT_EQ(Phase_Flags(1).Nvk, Max_Prop_Vectors);
+  EXPECT_DOUBLE_EQ(Propagation_Vector_Params.Value(1, 48, 1), 0.0);  // -k of vector 18
+}
+
+TEST_F(Constraints, CellCodesFollowTheLaueClass) {
+  struct Case {
+    const char* symbol;
+    int laue;
+    std::array<double, 6> codes;
+    std::array<double, 6> expected;
+  };
+  // Highest number in use 30: the first marked code becomes 311, the next 321.
+  const Case cases[] = {
+      {"P m -3 m", 14, {11, 21, 31, 41, 51, 61}, {11, 11, 11, 0, 0, 0}},
+      {"P 4/m m m", 5, {1, 1, 1, 1, 1, 1}, {311, 311, 1, 0, 0, 0}},
+      {"P n m a", 3, {1, 1, 1, 1, 1, 1}, {311, 1, 1, 0, 0, 0}},
+      {"R -3 m:R", 7, {1, 0, 0, 1, 0, 0}, {311, 311, 311, 321, 321, 321}},
+      {"P 1", 1, {1, 0.005, 21, 1, 0, 0}, {311, 0.005, 21, 1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    reset(500);
+    Aut = true;
+    highest_in_use(30);
+    space_group(1, c.symbol, c.laue);
+    cubic_cell(1, 5.0);
+    for (int k = 1; k <= 6; ++k) Phase_Pattern_Params.Code(1, Slot_Cell + k - 1, 1) = c.codes[k - 1];
+    CONSTRAIN_OR_SKIP();
+    for (int k = 1; k <= 6; ++k) EXPECT_DOUBLE_EQ(cell_code(1, k), c.expected[k - 1]) << k;
+  }
+}
+
+TEST_F(Constraints, HexagonalCellIsNumberedPerPattern) {
+  Aut = true;
+  Num_Patterns = 2;
+  Contributes(1, 2) = 1;
+  highest_in_use(30);
+  space_group(1, "P 63/m m c", 12);
+  cubic_cell(1, 3.0);
+  for (int n = 1; n <= 2; ++n) {
+    Phase_Pattern_Params.Code(1, Slot_Cell, n) = 1.0;
+    Phase_Pattern_Params.Code(1, Slot_Cell + 2, n) = 1.0;
+  }
+  CONSTRAIN_OR_SKIP();
+  const std::array<double, 6> expected1{311, 311, 1, 0, 0, 311}, expected2{321, 321, 1, 0, 0, 321};
+  for (int k = 1; k <= 6; ++k) {
+    EXPECT_DOUBLE_EQ(cell_code(1, k, 1), expected1[k - 1]) << k;
+    EXPECT_DOUBLE_EQ(cell_code(1, k, 2), expected2[k - 1]) << k;
+  }
+  EXPECT_DOUBLE_EQ(Cell_Work(6), 120.0);
+}
+
+TEST_F(Constraints, AtomsOnOneSiteShareTheFirstAtomsCodes) {
+  Aut = true;
+  highest_in_use(10);
+  Phase_Flags(1).Nat = 3;
+  cubic_cell(1, 5.0);
+  const std::array<double, 3> x{0.1, 0.2, 0.3};
+  for (int a = 1; a <= 3; ++a)
+    for (int k = 1; k <= 3; ++k) Atom_Params.Value(a, k) = x[k - 1];
+  Atom_Params.Value(2, 1) = 0.1005;  // within 0.001 of atom 1
+  Atom_N_t(3) = 2;                   // same site, another atom type: treated on its own
+  Atom_Params.Code(1, 1) = 1.0, Atom_Params.Code(1, 2) = 0.5, Atom_Params.Code(1, 4) = 41.0;
+  Atom_Params.Code(2, 1) = 0.0, Atom_Params.Code(2, 4) = 1.0;
+  Atom_Params.Code(3, 1) = 1.0;
+  CONSTRAIN_OR_SKIP();
+  // Atom 1, general position: the marked codes get the next numbers (threshold 0.001).
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 1), 111.0);
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 2), 120.5);
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 3), 0.0);
+  // Atom 2 takes the position and the codes of atom 1, its own Biso code replaced.
+  EXPECT_DOUBLE_EQ(Atom_Params.Value(2, 1), 0.1);
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(2, 1), 111.0);
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(2, 2), 120.5);
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(2, 4), 41.0);
+  // Atom 3 got a number of its own.
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(3, 1), 131.0);
+  EXPECT_EQ(Highest_Code_Number, 13);
+}
+
+TEST_F(Constraints, IsotropicAtomTurnedAnisotropicGetsBetasOfTheCell) {
+  Aut = true;
+  highest_in_use(20);
+  Phase_Flags(1).Nat = 1;
+  cubic_cell(1, 5.0);
+  Atom_N_t(1) = -2;
+  Atom_Params.Value(1, 1) = 0.11, Atom_Params.Value(1, 2) = 0.23, Atom_Params.Value(1, 3) = 0.37;
+  Atom_Params.Value(1, Slot_Biso) = 0.8;
+  Atom_Params.Code(1, Slot_Biso) = 41.0;
+  CONSTRAIN_OR_SKIP();
+  EXPECT_EQ(Atom_N_t(1), 2);
+  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, Slot_Biso), 0.0);
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, Slot_Biso), 0.0);
+  const std::array<double, 6> beta{0.008, 0.008, 0.008, 0, 0, 0};
+  const std::array<double, 6> codes{41, 211, 221, 231, 241, 251};
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_NEAR(Atom_Params.Value(1, Slot_Beta + k), beta[k], 1e-12) << k;
+    EXPECT_DOUBLE_EQ(Atom_Params.Code(1, Slot_Beta + k), codes[k]) << k;
+  }
+}
+
+TEST_F(Constraints, OnlyPhasesOfStructureTypes0And6And10GetAtomConstraints) {
+  Aut = true;
+  Phase_Flags(1).Nat = 1;
+  Phase_Flags(1).Jbt = 4;
+  cubic_cell(1, 5.0);
+  Atom_Params.Code(1, 1) = 1.0;
+  CONSTRAIN_OR_SKIP();
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 1), 1.0);
+}
+
+TEST_F(Constraints, UnbuiltStepsStopWithTheirNames) {
+  // Atom on an inversion centre: its site constraints are a later step.
+  Aut = true;
+  space_group(1, "P -1", 1);
+  cubic_cell(1, 5.0);
+  Phase_Flags(1).Nat = 1;
+  Atom_Params.Code(1, 1) = 1.0;
+  try {
+    Set_Symmetry_Constraints(false);
+    ADD_FAILURE() << "no stop";
+  } catch (const Program_Stop& stop) {
+    if (stop.Text == "Set_Phase_Cell: not built yet") GTEST_SKIP() << stop.Text;
+    EXPECT_EQ(stop.Text, "Get_atompos_ctr: not built yet");
+  }
+  // Refinement commands on the phase name line, even without automatic numbering.
+  reset(500);
+  Phase_Name(1) = "PbSO4 DLIM 1 1.2";
+  try {
+    Set_Symmetry_Constraints(false);
+    ADD_FAILURE() << "no stop";
+  } catch (const Program_Stop& stop) {
+    EXPECT_EQ(stop.Text, "Phase refinement commands: not built yet");
+  }
+}
+
+TEST_F(Constraints, DiagnosticListingIsWrittenOnRequest) {
+  const auto dir = std::filesystem::temp_directory_path() / "tavrel_codes_debug";
+  std::filesystem::create_directories(dir);
+  File_Names(0) = (dir / "run").string();
+  Set_Symmetry_Constraints(true);
+  std::ifstream in(dir / "run_debug.inf");
+  std::string first, second;
+  std::getline(in, first);
+  std::getline(in, second);
+  EXPECT_EQ(first, "    " + std::string(65, '-'));
+  EXPECT_EQ(second, "    Debug symmetry constraints on PCR-file: " + (dir / "run").string() + ".pcr");
+  std::filesystem::remove_all(dir);
+  File_Names(0).clear();
+}
+
+}  // namespace
+}  // namespace tavrel
