@@ -97,6 +97,7 @@ inline double Eps = 0.1;                 // convergence value
 inline double R_at = 1.0, R_an = 1.0, R_pr = 1.0, R_gl = 1.0;  // relaxation factors
 inline int Pattern_Number = 1;           // "Pattern #" of the 2Th1/TOF1 line (0 read as 1)
 inline int Refined_Count = 0;            // "!Number of refined parameters"; 0 after reset
+inline int Nref_Par = 0;                 // parameters numbered by the code decoder; 0 after reset
 // Global-search counts (0 after reset) and settings (not reset).
 inline int NCyclM = 0;                   // also Nconfg
 inline int Nsolu = 0, Num_Ref = 0, Nscalef = 0;

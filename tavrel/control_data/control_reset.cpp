@@ -40,6 +40,7 @@ void Init_Run_Switches() {
   ISwap = 0;
   Nre = 0;
   Refined_Count = 0;
+  Nref_Par = 0;
   Nsc.fill(0);
   Special_Refl_Base.fill(97);
   for (Local_Frame_Record& r : Local_Frames) {
