@@ -83,6 +83,28 @@ inline __attribute__((always_inline)) void sincos_cycles(const v4d& t, v4d& s, v
   c = cp * cq - sp * sq;
 }
 
+// exp(x) for four arguments: x = n ln 2 + r with |r| <= ln 2 / 2 (the two-part ln 2 keeps
+// n ln 2 exact), the Taylor series of exp(r) to degree 12, and 2^n put into the exponent bits.
+// Arguments are clamped to [-700, 700]; below that the result is 0 in practice.
+typedef long long v4l __attribute__((vector_size(32)));
+inline __attribute__((always_inline)) void exp4(const v4d& x_in, v4d& out) {
+  v4d x = x_in < -700.0 ? -700.0 + 0.0 * x_in : x_in;
+  x = x > 700.0 ? 700.0 + 0.0 * x : x;
+  const v4d n = (x * 1.4426950408889634 + Round_Magic) - Round_Magic;
+  const v4d r = (x - n * 6.93147180369123816490e-01) - n * 1.90821492927058770002e-10;
+  const v4d p =
+      1.0 + r * (1.0 + r * (0.5 + r * (1.6666666666666666e-01 +
+      r * (4.1666666666666664e-02 + r * (8.3333333333333332e-03 +
+      r * (1.3888888888888889e-03 + r * (1.9841269841269841e-04 +
+      r * (2.4801587301587302e-05 + r * (2.7557319223985893e-06 +
+      r * (2.7557319223985888e-07 + r * (2.5052108385441720e-08 +
+      r * 2.0876756987868099e-09)))))))))));
+  const v4l bits = (__builtin_convertvector(n, v4l) + 1023) << 52;
+  v4d scale;
+  __builtin_memcpy(&scale, &bits, sizeof scale);
+  out = p * scale;
+}
+
 struct Op_Row {
   double h1, h2, h3, ht;  // h R and h t
   int reduced;            // number of the operator in the reduced set (1..Nsym)
@@ -90,22 +112,21 @@ struct Op_Row {
 
 // Sums of one block over the operators. deriv: accumulate the x, y, z pieces; the beta pieces
 // when the block asks for them.
-__attribute__((target_clones("avx2", "default"))) void block_sums(
+inline __attribute__((always_inline)) void block_sums(
     const Atom_Block& b, const Op_Row* ops, int nops, bool acentric, bool deriv, Block_Sums& out) {
   v4d ar = {0, 0, 0, 0}, br = ar;
   v4d g0 = ar, g1 = ar, g2 = ar, h0 = ar, h1 = ar, h2 = ar;
   v4d gb[6], hb[6];
   for (int k = 0; k < 6; ++k) gb[k] = hb[k] = ar;
-  const v4d one = {1, 1, 1, 1};
   v4d x, y, z;
   load4(x, b.x), load4(y, b.y), load4(z, b.z);
-  for (int j = 0; j < nops; ++j) {
-    const Op_Row& o = ops[j];
+  // Cosine and sine terms of operator o, weighted by the displacement factor.
+  auto terms = [&](const Op_Row& o, v4d& Tc, v4d& Ts) __attribute__((always_inline)) {
     const v4d t = o.h1 * x + o.h2 * y + o.h3 * z + o.ht;
     v4d s, c;
     sincos_cycles(t, s, c);
-    v4d T = one;
     if (b.aniso || b.masked) {
+      v4d T;
       for (int l = 0; l < Lanes; ++l) {
         if (o.reduced < b.op_first[l] || o.reduced > b.op_last[l]) {
           T[l] = 0.0;
@@ -117,12 +138,16 @@ __attribute__((target_clones("avx2", "default"))) void block_sums(
                            2.0 * be[5] * o.h2 * o.h3;
         T[l] = arg == 0.0 ? 1.0 : std::exp(-arg);
       }
+      c *= T;
+      s *= T;
     }
-    const v4d Tc = T * c;
-    const v4d Ts = T * s;
+    Tc = c;
+    Ts = s;
+  };
+  auto accumulate = [&](const Op_Row& o, const v4d& Tc, const v4d& Ts) __attribute__((always_inline)) {
     ar += Tc;
     if (acentric) br += Ts;
-    if (!deriv) continue;
+    if (!deriv) return;
     g0 += Ts * o.h1;
     g1 += Ts * o.h2;
     g2 += Ts * o.h3;
@@ -139,12 +164,34 @@ __attribute__((target_clones("avx2", "default"))) void block_sums(
         if (acentric) hb[q] += Ts * pr[q];
       }
     }
+  };
+  // Two operators per pass: two independent polynomial chains in flight.
+  int j = 0;
+  for (; j + 1 < nops; j += 2) {
+    v4d c1, s1, c2, s2;
+    terms(ops[j], c1, s1);
+    terms(ops[j + 1], c2, s2);
+    accumulate(ops[j], c1, s1);
+    accumulate(ops[j + 1], c2, s2);
+  }
+  if (j < nops) {
+    v4d c1, s1;
+    terms(ops[j], c1, s1);
+    accumulate(ops[j], c1, s1);
   }
   store4(out.ar, ar);
   store4(out.br, br);
   store4(out.G[0], g0), store4(out.G[1], g1), store4(out.G[2], g2);
   store4(out.H[0], h0), store4(out.H[1], h1), store4(out.H[2], h2);
-  for (int q = 0; q < 6; ++q) store4(out.G[3 + q], gb[q]), store4(out.H[3 + q], hb[q]);
+  if (b.beta_deriv)
+    for (int q = 0; q < 6; ++q) store4(out.G[3 + q], gb[q]), store4(out.H[3 + q], hb[q]);
+}
+
+// Every block of the phase in one call.
+__attribute__((target_clones("avx2", "default"))) void all_block_sums(
+    const Atom_Block* blocks, int nb, const Op_Row* ops, int nops, bool acentric, bool deriv,
+    Block_Sums* out) {
+  for (int k = 0; k < nb; ++k) block_sums(blocks[k], ops, nops, acentric, deriv, out[k]);
 }
 
 // Work storage kept between calls to avoid allocation per reflection (contents are rebuilt on
@@ -154,41 +201,45 @@ struct Work {
   std::vector<Block_Sums> sums;
   std::vector<double> w, wpp, f_t, fpp_t;  // per atom: weights with and without occupancy
   std::vector<Op_Row> ops;
+  std::vector<double> fk, biso;
 };
 Work& work() {
   static Work w;
   return w;
 }
 
-double scattering_factor(int p, int g, int phase, double s2, double& fpp) {
-  const int k = Atom_Species(g, 1, p);
-  fpp = 0.0;
-  if (k == 0) return 1.0;
-  if (k < 0) {
-    // A user-supplied object: its form factor comes from the object routines.
-    double ffr = 1.0, ffi = 0.0;
-    Get_Object_FF(p, phase, k, g, s2, {0.0, 0.0, 0.0}, ffr, ffi);
-    return ffr;
+// Scattering factors of the pattern's species at s2 (index 1..N_Species; 0 unused): the four
+// Gaussians of a species evaluated together.
+__attribute__((target_clones("avx2", "default"))) void species_factors(
+    int p, int phase, double s2, std::vector<double>& fk) {
+  const int ns = std::clamp(N_Species(p), 0, N_SPE);
+  fk.assign(static_cast<std::size_t>(ns + 1), 1.0);
+  const bool electrons = std::abs(Jtyp(phase, p)) == 4;
+  for (int k = 1; k <= ns; ++k) {
+    if (Nsc(p) < 0 && k <= -Nsc(p) && Form_Points(k, p) > 0) {
+      double f = 0.0;
+      Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, f);
+      fk[static_cast<std::size_t>(k)] = f + Dfp(k, p);
+      continue;
+    }
+    v4d arg, e;
+    for (int i = 0; i < 4; ++i) arg[i] = -Form_Values(2 * i + 2, k, p) * s2;
+    exp4(arg, e);
+    double f = Form_Values(9, k, p);
+    for (int i = 0; i < 4; ++i) f += Form_Values(2 * i + 1, k, p) * e[i];
+    f += Dfp(k, p);
+    if (electrons) f = 0.023934 * (Form_Values(11, k, p) - f) / s2;
+    fk[static_cast<std::size_t>(k)] = f;
   }
-  fpp = Dfpp(k, p);
-  if (Nsc(p) < 0 && k <= -Nsc(p) && Form_Points(k, p) > 0) {
-    double f = 0.0;
-    Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, f);
-    return f + Dfp(k, p);
-  }
-  double f = Form_Values(9, k, p);
-  for (int i = 0; i < 4; ++i) f += Form_Values(2 * i + 1, k, p) * std::exp(-Form_Values(2 * i + 2, k, p) * s2);
-  f += Dfp(k, p);
-  if (std::abs(Jtyp(phase, p)) == 4) f = 0.023934 * (Form_Values(11, k, p) - f) / s2;
-  return f;
 }
 
 double code_sign(int g, int q) { return Atom_Params.Code(g, q) < 0.0 ? -1.0 : 1.0; }
 
 }  // namespace
 
-void Calc_SF_Nuclear(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
-                     const std::array<double, 3>& h, double s2, double& result) {
+__attribute__((target_clones("avx2", "default"))) void Calc_SF_Nuclear(
+    int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
+    const std::array<double, 3>& h, double s2, double& result) {
   const int p = pattern, i = reflection;
   const auto& grp = Phase_Space_Groups(phase);
   const double lattice = std::max(grp.Num_Lattice, 1);
@@ -212,50 +263,83 @@ void Calc_SF_Nuclear(int pattern, int reflection, int phase, int nsym, int nat, 
     o.reduced = j % std::max(nred, 1) + 1;
   }
 
-  // Atoms four to a block.
+  // Atoms four to a block, read column by column (the atoms of one slot are contiguous).
   const int na = std::max(nat, 0);
   const int nb = (na + Lanes - 1) / Lanes;
-  wk.blocks.assign(static_cast<std::size_t>(nb), Atom_Block{});
+  const std::size_t np = static_cast<std::size_t>(nb * Lanes);
+  wk.blocks.resize(static_cast<std::size_t>(nb));
   wk.sums.resize(static_cast<std::size_t>(nb));
-  wk.w.assign(static_cast<std::size_t>(nb * Lanes), 0.0);
-  wk.wpp = wk.w, wk.f_t = wk.w, wk.fpp_t = wk.w;
-  for (int a = 0; a < na; ++a) {
-    const int g = offset + a + 1;
-    Atom_Block& b = wk.blocks[static_cast<std::size_t>(a / Lanes)];
-    const int l = a % Lanes;
-    b.x[l] = Atom_Params.Value(g, Slot_X);
-    b.y[l] = Atom_Params.Value(g, Slot_Y);
-    b.z[l] = Atom_Params.Value(g, Slot_Z);
-    for (int q = 0; q < 6; ++q) {
-      b.beta[l][q] = Atom_Params.Value(g, Slot_Beta + q);
-      if (b.beta[l][q] != 0.0) b.aniso = true;
-      if (deriv && Atom_N_t(g) >= 2 && Atom_Params.Num(g, Slot_Beta + q) != 0) b.beta_deriv = true;
+  for (auto* v : {&wk.w, &wk.wpp, &wk.f_t, &wk.fpp_t, &wk.biso}) v->resize(np);
+  species_factors(p, phase, s2, wk.fk);
+  if (na > 0) {
+    const int g0 = offset + 1;
+    auto column = [&](int slot) { return &Atom_Params.Value(g0, slot); };
+    const double *cx = column(Slot_X), *cy = column(Slot_Y), *cz = column(Slot_Z);
+    const double *cb = column(Slot_Biso), *co = column(Slot_Occ);
+    const double* cbeta[6];
+    const int* nbeta[6];
+    for (int q = 0; q < 6; ++q) cbeta[q] = column(Slot_Beta + q), nbeta[q] = &Atom_Params.Num(g0, Slot_Beta + q);
+    const int *cin = &Atom_In(g0), *cfin = &Atom_Fin(g0), *cnt = &Atom_N_t(g0);
+    const int* csp = &Atom_Species(g0, 1, p);
+    const int nfk = static_cast<int>(wk.fk.size());
+    for (int k = 0; k < nb; ++k) {
+      Atom_Block& blk = wk.blocks[static_cast<std::size_t>(k)];
+      blk.aniso = blk.masked = blk.beta_deriv = false;
+      for (int l = 0; l < Lanes; ++l) {
+        const int a = k * Lanes + l;
+        const std::size_t ia = static_cast<std::size_t>(a);
+        if (a >= na) {  // padding: zero weight, every operator
+          blk.x[l] = blk.y[l] = blk.z[l] = 0.0;
+          blk.beta[l].fill(0.0);
+          blk.op_first[l] = 1, blk.op_last[l] = nred;
+          wk.w[ia] = wk.f_t[ia] = wk.fpp_t[ia] = wk.biso[ia] = 0.0;
+          continue;
+        }
+        blk.x[l] = cx[a], blk.y[l] = cy[a], blk.z[l] = cz[a];
+        for (int q = 0; q < 6; ++q) {
+          const double v = cbeta[q][a];
+          blk.beta[l][q] = v;
+          blk.aniso = blk.aniso || v != 0.0;
+          blk.beta_deriv = blk.beta_deriv || (deriv && cnt[a] >= 2 && nbeta[q][a] != 0);
+        }
+        int in = cin[a], fin = cfin[a];
+        if (in == 0 || fin == 0) in = 1, fin = nred;
+        blk.masked = blk.masked || in != 1 || fin < nred;
+        blk.op_first[l] = in, blk.op_last[l] = fin;
+        const int sp = csp[a];
+        double f = 1.0, fpp = 0.0;
+        if (sp > 0 && sp < nfk) {
+          f = wk.fk[static_cast<std::size_t>(sp)];
+          fpp = Dfpp(sp, p);
+        } else if (sp < 0) {
+          // A user-supplied object: its form factor comes from the object routines.
+          double ffi = 0.0;
+          Get_Object_FF(p, phase, sp, g0 + a, s2, {0.0, 0.0, 0.0}, f, ffi);
+        }
+        wk.f_t[ia] = f, wk.fpp_t[ia] = fpp;
+        wk.biso[ia] = -cb[a] * s2;
+        wk.w[ia] = co[a];
+      }
     }
-    int in = Atom_In(g), fin = Atom_Fin(g);
-    if (in == 0 || fin == 0) in = 1, fin = nred;
-    if (in != 1 || fin < nred) b.masked = true;
-    b.op_first[l] = in;
-    b.op_last[l] = fin;
-    double fpp = 0.0;
-    const double f = scattering_factor(p, g, phase, s2, fpp);
-    const double tiso = std::exp(-Atom_Params.Value(g, Slot_Biso) * s2);
-    const double occ = Atom_Params.Value(g, Slot_Occ);
-    wk.f_t[static_cast<std::size_t>(a)] = f * tiso;
-    wk.fpp_t[static_cast<std::size_t>(a)] = fpp * tiso;
-    wk.w[static_cast<std::size_t>(a)] = f * occ * tiso;
-    wk.wpp[static_cast<std::size_t>(a)] = fpp * occ * tiso;
   }
-  // Padding lanes have zero weight: they may take every operator.
-  for (int a = na; a < nb * Lanes; ++a) {
-    Atom_Block& b = wk.blocks[static_cast<std::size_t>(a / Lanes)];
-    b.op_first[a % Lanes] = 1;
-    b.op_last[a % Lanes] = nred;
+  // Isotropic factors four at a time: f T_iso without and with the occupancy.
+  for (std::size_t a = 0; a < np; a += Lanes) {
+    v4d arg, t;
+    __builtin_memcpy(&arg, &wk.biso[a], sizeof arg);
+    exp4(arg, t);
+    for (int l = 0; l < Lanes; ++l) {
+      const std::size_t i = a + static_cast<std::size_t>(l);
+      wk.f_t[i] *= t[l];
+      wk.fpp_t[i] *= t[l];
+      wk.wpp[i] = wk.fpp_t[i] * wk.w[i];
+      wk.w[i] *= wk.f_t[i];
+    }
   }
 
+  all_block_sums(wk.blocks.data(), nb, wk.ops.data(), nops, acentric, deriv, wk.sums.data());
   double S1 = 0, S3 = 0, S7 = 0, S8 = 0;
   for (int k = 0; k < nb; ++k) {
-    Block_Sums& bs = wk.sums[static_cast<std::size_t>(k)];
-    block_sums(wk.blocks[static_cast<std::size_t>(k)], wk.ops.data(), nops, acentric, deriv, bs);
+    const Block_Sums& bs = wk.sums[static_cast<std::size_t>(k)];
     for (int l = 0; l < Lanes; ++l) {
       const std::size_t a = static_cast<std::size_t>(k * Lanes + l);
       S1 += wk.w[a] * bs.ar[l];
