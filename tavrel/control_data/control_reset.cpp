@@ -110,6 +110,7 @@ void Init_Phase_Globals() {
   for (auto* a : {&Jtyp, &Nsp_Ref, &Ph_Shift, &Contributes}) a->fill(0);
   Jtyp(1, 1) = 2;
   Atom_N_t.fill(0);
+  Pref_Direction.fill(0.0);
 }
 
 void Init_Param_Blocks() {

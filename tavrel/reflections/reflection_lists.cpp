@@ -12,6 +12,17 @@ void Init_Reflection_Lists() {
   Layer_Axis.fill(0);
   Layer_Order.fill(0);
   DLIM.fill(0.0);
+  Intensity_Corr_Data.fill(Intensity_Corr_Type{});
+  Polarisation_Switch.fill(0);
+  Pattern_More.fill(0);
+  Pattern_Points.fill(0);
+  Separate_UVW_Lambda2.fill(0);
+  Minus_K_Explicit.fill(0);
+  Eff_Moment.fill(0);
+  Mag_Symbol.fill(0);
+  Layer_MuT.fill(0.0);
+  Absorption_Coeffs.fill(0.0);
+  Pref_Axes.fill(Pref_Axes_Type{});
 }
 
 int Pack_Reflection(int phase, int wave, int h, int k, int l) {

@@ -25,6 +25,46 @@ inline ksx::Array<int, 1> Layer_Order(NPHT);
 // d-spacing limit of the generation (DLIM), per phase and pattern; 0 none.
 inline ksx::Array<double, 2> DLIM(NPHT, NPATT);
 
+// Intensity corrections of a pattern: a table of n points (x, factor), or n polynomial
+// coefficients when Poly is set (Cor = 1 selects the table).
+struct Intensity_Corr_Type {
+  int N = 0;
+  bool Poly = false;
+  std::array<double, 150> Xc{}, Yc{};
+};
+inline ksx::Array<Intensity_Corr_Type, 1> Intensity_Corr_Data(NPATT);
+// Pattern switch whose value 4 forces the simple polarisation form (1 - K) + K cos^2 2theta.
+inline ksx::Array<int, 1> Polarisation_Switch(NPATT);
+// Number of points of a pattern's observed data (set with the data).
+inline ksx::Array<int, 1> Pattern_Points(NPATT);
+// Separate U, V, W for Lambda2 (a negative Ratio in the control file): slots 43-45.
+inline ksx::Array<int, 1> Separate_UVW_Lambda2(NPATT);
+// Phases with propagation vectors: -k given explicitly (a negative Nvk), and EFF_MOMENT (0/1).
+inline ksx::Array<int, 1> Minus_K_Explicit(NPHT);
+inline ksx::Array<int, 1> Eff_Moment(NPHT);
+// The phase's space-group line carries the word "Mag".
+inline ksx::Array<int, 1> Mag_Symbol(NPHT);
+// The pattern's MORE switch (1 or 3: microabsorption/surface roughness in use).
+inline ksx::Array<int, 1> Pattern_More(NPATT);
+// Absorption thickness mu t of each phase of a layered sample (Ilo 5 and 6).
+inline ksx::Array<double, 2> Layer_MuT(NPHT, NPATT);
+// Absorption coefficients of a pattern (c1 .. c10) prepared for the cylinder models.
+inline ksx::Array<double, 2> Absorption_Coeffs(10, NPATT);
+// Multi-axial preferred orientation of a phase in a pattern (models 2 and 3): per axis its
+// direction, March parameter r and fraction f (the last fraction is 1 - the sum of the others),
+// with their parameter numbers and code signs; N_Int integration steps of model 3.
+struct Pref_Axis_Type {
+  std::array<double, 3> Dir{};
+  double R = 1.0, Fraction = 0.0;
+  int R_Num = 0, Fraction_Num = 0;
+  double R_Sign = 1.0, Fraction_Sign = 1.0;
+};
+struct Pref_Axes_Type {
+  std::vector<Pref_Axis_Type> Axes;
+  int N_Int = 1;
+};
+inline ksx::Array<Pref_Axes_Type, 2> Pref_Axes(NPHT, NPATT);
+
 void Init_Reflection_Lists();
 
 // Packed reflection word: phase, wavelength index and indices h, k, l in -128..127.
