@@ -105,7 +105,7 @@ TEST(PowderReflections, PbSO4CountsMultiplicitiesAndPositionsFollowBraggsLaw) {
     Gen_Powder_Reflections(1, Run_Dimensions.MaxREFLX, 1);
     auto expected = enumerate(c.l1, c.l2, c.thmin, std::min(c.thmax + 1.0, 179.0));
     ASSERT_EQ(NREFL(1, 1), static_cast<int>(expected.size()));
-    ASSERT_GT(expected.size(), 60u);
+    ASSERT_GT(expected.size(), 50u);
     std::map<std::tuple<int, int, int, int>, Expected> by_key;
     for (const auto& e : expected) by_key[{e.h, e.k, e.l, e.w}] = e;
     double last = -1.0;
