@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -51,8 +52,8 @@ constexpr double Round_Magic = 6755399441055744.0;  // 1.5 2^52: adding and subt
 constexpr double Two_Pi = 6.283185307179586;
 
 // sin and cos of 2 pi t for four phases t given in cycles. The phase is reduced exactly to
-// f in [-1/8, 1/8] cycles plus a quarter-turn count q; the polynomials are the Taylor series to
-// the terms of degree 15 and 16 (truncation below 1e-16 on [-pi/4, pi/4]).
+// f in [-1/8, 1/8] cycles plus a quarter-turn count q; the polynomials of degree 13 and 14 are
+// the classic minimax kernels of [-pi/4, pi/4] (error about 1e-16).
 inline __attribute__((always_inline)) void sincos_cycles(const v4d& t, v4d& s, v4d& c) {
   const v4d r = t - ((t + Round_Magic) - Round_Magic);
   const v4d q = ((4.0 * r + Round_Magic) - Round_Magic);
@@ -60,22 +61,21 @@ inline __attribute__((always_inline)) void sincos_cycles(const v4d& t, v4d& s, v
   const v4d y2 = y * y;
   const v4d sp =
       y + y * y2 *
-              (-1.6666666666666666e-01 +
-               y2 * (8.3333333333333332e-03 +
-                     y2 * (-1.9841269841269841e-04 +
-                           y2 * (2.7557319223985893e-06 +
-                                 y2 * (-2.5052108385441720e-08 +
-                                       y2 * (1.6059043836821613e-10 +
-                                             y2 * -7.6471637318198164e-13))))));
+              (-1.66666666666666324348e-01 +
+               y2 * (8.33333333332248946124e-03 +
+                     y2 * (-1.98412698298579493134e-04 +
+                           y2 * (2.75573137070700676789e-06 +
+                                 y2 * (-2.50507602534068634195e-08 +
+                                       y2 * 1.58969099521155010221e-10)))));
   const v4d cp =
-      1.0 + y2 * (-0.5 +
-                  y2 * (4.1666666666666664e-02 +
-                        y2 * (-1.3888888888888889e-03 +
-                              y2 * (2.4801587301587302e-05 +
-                                    y2 * (-2.7557319223985888e-07 +
-                                          y2 * (2.0876756987868099e-09 +
-                                                y2 * (-1.1470745597729725e-11 +
-                                                      y2 * 4.7794773323873853e-14)))))));
+      1.0 - 0.5 * y2 +
+      y2 * y2 *
+          (4.16666666666666019037e-02 +
+           y2 * (-1.38888888888741095749e-03 +
+                 y2 * (2.48015872894767294178e-05 +
+                       y2 * (-2.75573143513906633035e-07 +
+                             y2 * (2.08757232129817482790e-09 +
+                                   y2 * -1.13596475577881948265e-11)))));
   const v4d aq = q < 0.0 ? -q : q;
   const v4d cq = 1.0 - aq;        // cos(q pi/2) for q in -2..2
   const v4d sq = q * (2.0 - aq);  // sin(q pi/2)
@@ -117,7 +117,8 @@ inline __attribute__((always_inline)) void block_sums(
   v4d ar = {0, 0, 0, 0}, br = ar;
   v4d g0 = ar, g1 = ar, g2 = ar, h0 = ar, h1 = ar, h2 = ar;
   v4d gb[6], hb[6];
-  for (int k = 0; k < 6; ++k) gb[k] = hb[k] = ar;
+  if (b.beta_deriv)
+    for (int k = 0; k < 6; ++k) gb[k] = hb[k] = ar;
   v4d x, y, z;
   load4(x, b.x), load4(y, b.y), load4(z, b.z);
   // Cosine and sine terms of operator o, weighted by the displacement factor.
@@ -194,9 +195,13 @@ __attribute__((target_clones("avx2", "default"))) void all_block_sums(
   for (int k = 0; k < nb; ++k) block_sums(blocks[k], ops, nops, acentric, deriv, out[k]);
 }
 
-// Work storage kept between calls to avoid allocation per reflection (contents are rebuilt on
-// every call).
+// Work storage kept between calls. The blocks of the atoms are rebuilt when the phase, the
+// pattern or any atom value they hold differs from the copy taken when they were built.
 struct Work {
+  int key_p = -1, key_phase = -1, key_offset = -1, key_nat = -1, key_nred = -1;
+  bool key_deriv = false;
+  std::vector<double> snap_d;  // x, y, z, Biso, Occ, betas of the atoms
+  std::vector<int> snap_i;     // In, Fin, N_t, species, beta parameter numbers
   std::vector<Atom_Block> blocks;
   std::vector<Block_Sums> sums;
   std::vector<double> w, wpp, f_t, fpp_t;  // per atom: weights with and without occupancy
@@ -222,13 +227,14 @@ __attribute__((target_clones("avx2", "default"))) void species_factors(
       fk[static_cast<std::size_t>(k)] = f + Dfp(k, p);
       continue;
     }
-    v4d arg, e;
-    for (int i = 0; i < 4; ++i) arg[i] = -Form_Values(2 * i + 2, k, p) * s2;
+    const double* fv = &Form_Values(1, k, p);  // the 60 values of a species are contiguous
+    const v4d arg = {-fv[1] * s2, -fv[3] * s2, -fv[5] * s2, -fv[7] * s2};
+    v4d e;
     exp4(arg, e);
-    double f = Form_Values(9, k, p);
-    for (int i = 0; i < 4; ++i) f += Form_Values(2 * i + 1, k, p) * e[i];
+    double f = fv[8];
+    for (int i = 0; i < 4; ++i) f += fv[2 * i] * e[i];
     f += Dfp(k, p);
-    if (electrons) f = 0.023934 * (Form_Values(11, k, p) - f) / s2;
+    if (electrons) f = 0.023934 * (fv[10] - f) / s2;
     fk[static_cast<std::size_t>(k)] = f;
   }
 }
@@ -267,61 +273,82 @@ __attribute__((target_clones("avx2", "default"))) void Calc_SF_Nuclear(
   const int na = std::max(nat, 0);
   const int nb = (na + Lanes - 1) / Lanes;
   const std::size_t np = static_cast<std::size_t>(nb * Lanes);
-  wk.blocks.resize(static_cast<std::size_t>(nb));
   wk.sums.resize(static_cast<std::size_t>(nb));
   for (auto* v : {&wk.w, &wk.wpp, &wk.f_t, &wk.fpp_t, &wk.biso}) v->resize(np);
   species_factors(p, phase, s2, wk.fk);
   if (na > 0) {
     const int g0 = offset + 1;
     auto column = [&](int slot) { return &Atom_Params.Value(g0, slot); };
-    const double *cx = column(Slot_X), *cy = column(Slot_Y), *cz = column(Slot_Z);
-    const double *cb = column(Slot_Biso), *co = column(Slot_Occ);
-    const double* cbeta[6];
-    const int* nbeta[6];
-    for (int q = 0; q < 6; ++q) cbeta[q] = column(Slot_Beta + q), nbeta[q] = &Atom_Params.Num(g0, Slot_Beta + q);
-    const int *cin = &Atom_In(g0), *cfin = &Atom_Fin(g0), *cnt = &Atom_N_t(g0);
-    const int* csp = &Atom_Species(g0, 1, p);
-    const int nfk = static_cast<int>(wk.fk.size());
-    for (int k = 0; k < nb; ++k) {
-      Atom_Block& blk = wk.blocks[static_cast<std::size_t>(k)];
-      blk.aniso = blk.masked = blk.beta_deriv = false;
-      for (int l = 0; l < Lanes; ++l) {
-        const int a = k * Lanes + l;
-        const std::size_t ia = static_cast<std::size_t>(a);
-        if (a >= na) {  // padding: zero weight, every operator
-          blk.x[l] = blk.y[l] = blk.z[l] = 0.0;
-          blk.beta[l].fill(0.0);
-          blk.op_first[l] = 1, blk.op_last[l] = nred;
-          wk.w[ia] = wk.f_t[ia] = wk.fpp_t[ia] = wk.biso[ia] = 0.0;
-          continue;
+    const double* dcol[11] = {column(Slot_X), column(Slot_Y), column(Slot_Z), column(Slot_Biso),
+                              column(Slot_Occ)};
+    for (int q = 0; q < 6; ++q) dcol[5 + q] = column(Slot_Beta + q);
+    const int* icol[10] = {&Atom_In(g0), &Atom_Fin(g0), &Atom_N_t(g0), &Atom_Species(g0, 1, p)};
+    for (int q = 0; q < 6; ++q) icol[4 + q] = &Atom_Params.Num(g0, Slot_Beta + q);
+    const std::size_t nd = static_cast<std::size_t>(na) * sizeof(double);
+    const std::size_t ni = static_cast<std::size_t>(na) * sizeof(int);
+    bool same = wk.key_p == p && wk.key_phase == phase && wk.key_offset == offset &&
+                wk.key_nat == na && wk.key_nred == nred && wk.key_deriv == deriv;
+    for (int c = 0; c < 11 && same; ++c)
+      same = std::memcmp(dcol[c], wk.snap_d.data() + c * na, nd) == 0;
+    for (int c = 0; c < 10 && same; ++c)
+      same = std::memcmp(icol[c], wk.snap_i.data() + c * na, ni) == 0;
+    if (!same) {
+      wk.key_p = p, wk.key_phase = phase, wk.key_offset = offset, wk.key_nat = na;
+      wk.key_nred = nred, wk.key_deriv = deriv;
+      wk.snap_d.resize(static_cast<std::size_t>(11 * na));
+      wk.snap_i.resize(static_cast<std::size_t>(10 * na));
+      for (int c = 0; c < 11; ++c) std::memcpy(wk.snap_d.data() + c * na, dcol[c], nd);
+      for (int c = 0; c < 10; ++c) std::memcpy(wk.snap_i.data() + c * na, icol[c], ni);
+      wk.blocks.resize(static_cast<std::size_t>(nb));
+      const int *cin = icol[0], *cfin = icol[1], *cnt = icol[2];
+      for (int k = 0; k < nb; ++k) {
+        Atom_Block& blk = wk.blocks[static_cast<std::size_t>(k)];
+        blk.aniso = blk.masked = blk.beta_deriv = false;
+        for (int l = 0; l < Lanes; ++l) {
+          const int a = k * Lanes + l;
+          if (a >= na) {  // padding: zero weight, every operator
+            blk.x[l] = blk.y[l] = blk.z[l] = 0.0;
+            blk.beta[l].fill(0.0);
+            blk.op_first[l] = 1, blk.op_last[l] = nred;
+            continue;
+          }
+          blk.x[l] = dcol[0][a], blk.y[l] = dcol[1][a], blk.z[l] = dcol[2][a];
+          for (int q = 0; q < 6; ++q) {
+            const double v = dcol[5 + q][a];
+            blk.beta[l][q] = v;
+            blk.aniso = blk.aniso || v != 0.0;
+            blk.beta_deriv = blk.beta_deriv || (deriv && cnt[a] >= 2 && icol[4 + q][a] != 0);
+          }
+          int in = cin[a], fin = cfin[a];
+          if (in == 0 || fin == 0) in = 1, fin = nred;
+          blk.masked = blk.masked || in != 1 || fin < nred;
+          blk.op_first[l] = in, blk.op_last[l] = fin;
         }
-        blk.x[l] = cx[a], blk.y[l] = cy[a], blk.z[l] = cz[a];
-        for (int q = 0; q < 6; ++q) {
-          const double v = cbeta[q][a];
-          blk.beta[l][q] = v;
-          blk.aniso = blk.aniso || v != 0.0;
-          blk.beta_deriv = blk.beta_deriv || (deriv && cnt[a] >= 2 && nbeta[q][a] != 0);
-        }
-        int in = cin[a], fin = cfin[a];
-        if (in == 0 || fin == 0) in = 1, fin = nred;
-        blk.masked = blk.masked || in != 1 || fin < nred;
-        blk.op_first[l] = in, blk.op_last[l] = fin;
-        const int sp = csp[a];
-        double f = 1.0, fpp = 0.0;
-        if (sp > 0 && sp < nfk) {
-          f = wk.fk[static_cast<std::size_t>(sp)];
-          fpp = Dfpp(sp, p);
-        } else if (sp < 0) {
-          // A user-supplied object: its form factor comes from the object routines.
-          double ffi = 0.0;
-          Get_Object_FF(p, phase, sp, g0 + a, s2, {0.0, 0.0, 0.0}, f, ffi);
-        }
-        wk.f_t[ia] = f, wk.fpp_t[ia] = fpp;
-        wk.biso[ia] = -cb[a] * s2;
-        wk.w[ia] = co[a];
       }
     }
+    // Per reflection: scattering factors and the isotropic exponent of every atom.
+    const int* csp = icol[3];
+    const double *cb = dcol[3], *co = dcol[4];
+    const int nfk = static_cast<int>(wk.fk.size());
+    for (int a = 0; a < na; ++a) {
+      const std::size_t ia = static_cast<std::size_t>(a);
+      const int sp = csp[a];
+      double f = 1.0, fpp = 0.0;
+      if (sp > 0 && sp < nfk) {
+        f = wk.fk[static_cast<std::size_t>(sp)];
+        fpp = Dfpp(sp, p);
+      } else if (sp < 0) {
+        // A user-supplied object: its form factor comes from the object routines.
+        double ffi = 0.0;
+        Get_Object_FF(p, phase, sp, g0 + a, s2, {0.0, 0.0, 0.0}, f, ffi);
+      }
+      wk.f_t[ia] = f, wk.fpp_t[ia] = fpp;
+      wk.biso[ia] = -cb[a] * s2;
+      wk.w[ia] = co[a];
+    }
   }
+  for (std::size_t a = static_cast<std::size_t>(na); a < np; ++a)
+    wk.w[a] = wk.f_t[a] = wk.fpp_t[a] = wk.biso[a] = 0.0;
   // Isotropic factors four at a time: f T_iso without and with the occupancy.
   for (std::size_t a = 0; a < np; a += Lanes) {
     v4d arg, t;
