@@ -18,6 +18,7 @@
 #include "tavrel/messages.h"
 #include "tavrel/reflections/intensity_corrections.h"
 #include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/reflections/reflections_detail.h"
 #include "tavrel/reflections/reflection_sort.h"
 #include "tavrel/resolution/instrument_profile.h"
 #include "tavrel/structure_factors/nuclear_kernel.h"
@@ -70,6 +71,87 @@ double ppv(int phase, int slot, int pattern) { return Phase_Pattern_Params.Value
 double gpv(int slot, int pattern) { return Pattern_Params.Value(slot, pattern); }
 
 }  // namespace
+
+void Initial_Widths(int p, int f, int n, int w, double main, double tant, double cost, double d,
+                    double D, double S, double L, double nf, double pos) {
+  const int uni = Uni(p), npr = Phase_Npr(f, p);
+  const double lam = w == 1 ? Lambda1(p) : Lambda2(p);
+  const double xi = ppv(f, Slot_LorStr, p), IG = ppv(f, Slot_GauSiz, p);
+  const double dtt1 = gpv(Slot_Dtt1, p), inv_d = d > 0.0 ? 1.0 / d : 0.0;
+  const bool l2uvw = w == 2 && Separate_UVW_Lambda2(p);
+  const double U = ppv(f, l2uvw ? 43 : Slot_U, p), Vv = ppv(f, l2uvw ? 44 : Slot_V, p),
+               W = ppv(f, l2uvw ? 45 : Slot_W, p);
+  const double X = ppv(f, Slot_PX, p), Y = ppv(f, Slot_PY, p);
+  auto root = [](double v) { return v < 0.0 ? 0.0 : std::sqrt(v); };
+  if (uni == 0) {
+    const double t = tant, c2 = cost * cost;
+    if (npr == 7) {
+      const double lt = L * Two_Theta_Factor * lam;
+      const double HG2 = GGI(n, p) + lt * lt / c2 + Vv * t + W + (U + (1 - xi) * (1 - xi) * D) * t * t + IG / c2;
+      const double HG = root(HG2);
+      const double HL = (S + Y) / cost + CCI(n, p) + (X + xi * root(D)) * t;
+      HALFG(n, p) = HG;
+      HALFL(n, p) = HL;
+      double H = 0.0, eta = 0.0;
+      Calc_TCH_FWHM_Eta(HG, HL, H, eta);
+      REFS(n, 1, p) = H;
+      GAM(n, p) = eta;
+    } else {
+      double H2 = U * t * t + Vv * t + W + IG / c2 + D * t * t;
+      if (npr == 11) {
+        if (pos <= 90.0) H2 += ppv(f, Slot_Shp1, p) / (t * t);
+        double R2 = IG / c2 + ppv(f, Slot_Vr, p) * t + ppv(f, Slot_Wr, p) + (ppv(f, Slot_Ur, p) + D) * t * t;
+        if (pos > 90.0) R2 += ppv(f, Slot_Shp2, p) / (t * t);
+        HALFL(n, p) = root(R2);
+      }
+      REFS(n, 1, p) = root(H2);
+    }
+  } else if (uni == 1) {
+    const double s2v = ppv(f, Slot_Sig0, p) + (npr == 7 ? std::pow(L * dtt1 * d, 2) / (8.0 * std::log(2.0)) : 0.0) +
+                       GGI(n, p) + ((ppv(f, Slot_Sig2, p) + IG) * d * d + ppv(f, Slot_Sig1, p) + (1 - xi) * (1 - xi) * D) * d * d;
+    HALFG(n, p) = s2v;
+    const double HG = root(8.0 * std::log(2.0) * s2v);
+    const double HL = (ppv(f, Slot_Gam2, p) + S) * d * d + ppv(f, Slot_Gam0, p) +
+                      ((ppv(f, Slot_Gam1, p) + ppv(f, Slot_LStr, p)) + xi * root(D)) * d + CCI(n, p);
+    HALFL(n, p) = HL;
+    double H = 0.0, eta = 0.0;
+    Calc_TCH_FWHM_Eta(HG, HL, H, eta);
+    REFS(n, 1, p) = H;
+    GAM(n, p) = eta;
+    if (npr <= 7) {
+      REFS(n, 5, p) = REFS(n, 6, p) = 0.0;
+    } else if (Npr(p) == 9) {
+      REFS(n, 5, p) = ppv(f, Slot_Alph0, p) + ALFI(n, p) + ppv(f, Slot_Alph1, p) / d;
+      REFS(n, 6, p) = ppv(f, Slot_Beta0, p) + BETI(n, p) + ppv(f, Slot_Beta1, p) / (d * d * d * d);
+    } else if (Npr(p) == 10) {
+      REFS(n, 5, p) = 1.0 / ((ppv(f, Slot_Alph0, p) + ppv(f, Slot_Alph1, p) * d) * nf +
+                             (ppv(f, Slot_Alph0t, p) - ppv(f, Slot_Alph1t, p) / d) * (1.0 - nf));
+      REFS(n, 6, p) = 1.0 / ((ppv(f, Slot_Beta0, p) + ppv(f, Slot_Beta1, p) * d) * nf +
+                             (ppv(f, Slot_Beta0t, p) - ppv(f, Slot_Beta1t, p) / d) * (1.0 - nf));
+    } else if (Npr(p) == 13) {
+      REFS(n, 5, p) = 1.0 / (ppv(f, Slot_Alph1, p) * gpv(Slot_Lambda, p) * d + ppv(f, Slot_Alph0, p)) + ALFI(n, p);
+      REFS(n, 6, p) = 1.0 / ppv(f, Slot_Beta0, p) + BETI(n, p);
+    }
+  } else if (uni == 2) {
+    const double E = main;
+    if (npr == 7) {
+      const double HG = root((U + (1 - xi) * (1 - xi) * D) * E * E + Vv * E + W + IG + GGI(n, p));
+      const double HL = S + Y + CCI(n, p) + E * (X + xi * root(D));
+      HALFG(n, p) = HG;
+      HALFL(n, p) = HL;
+      double H = 0.0, eta = 0.0;
+      Calc_TCH_FWHM_Eta(HG, HL, H, eta);
+      REFS(n, 1, p) = H;
+      GAM(n, p) = eta;
+    } else {
+      REFS(n, 1, p) = root((U + D) * E * E + Vv * E + W + IG + S);
+    }
+  } else if ((uni == 3 || uni == 4) && npr != 7) {
+    const double q = inv_d;
+    const double H = U * q * q + (Vv + D) * q + W + IG + S;
+    REFS(n, 1, p) = std::abs(uni == 3 ? 2.0 * M_PI * H : H);
+  }
+}
 
 bool Displacement_Geometry(int pattern) {
   return Job(pattern) == 1 || Job(pattern) == 3 || Ilo(pattern) == 3 || Ilo(pattern) == -2;
@@ -245,8 +327,6 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
     Write_Message_Num(" Too many reflections", maxreflx, 0.0, 1);
     Write_Message_Stop(" Too many reflections ", true);
   };
-  const double xi = ppv(f, Slot_LorStr, p), IG = ppv(f, Slot_GauSiz, p);
-  const int npr = Phase_Npr(f, p);
   const bool satellites = nvk > 0;
 
   auto store = [&](const V3& x, int sign, int hh, int kk, int ll, int j, int mult, bool origin) {
@@ -298,6 +378,7 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
       if (satellites) buffer.push_back(x);
       IREFS(n, p) = Pack_Reflection(f, w, origin ? 0 : sign * hh, origin ? 0 : sign * kk, origin ? 0 : sign * ll);
       MLT(n, p) = origin ? (Minus_K_Explicit(f) ? 1 : 2) : mult;
+      SPEC_REF(n, p) = 0;
       IHKL(n, p) = j;
       // Special reflections: the last matching entry decides ICOD.
       const std::array<int, 4> key = origin ? std::array<int, 4>{0, 0, 0, j}
@@ -307,7 +388,7 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
         int diff = 0;
         for (int c = 0; c < 4; ++c) diff += std::abs(special[e][static_cast<std::size_t>(c)] - key[static_cast<std::size_t>(c)]);
         if (diff <= 0) {
-          SPEC_REF(n, p) = 1;
+          SPEC_REF(n, p) = -1;
           ICOD(n, p) = Special_Refl_Base(f) + 1 + 3 * spec_before + 3 * static_cast<int>(e);
         }
       }
@@ -330,80 +411,7 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
         if (!off_zero) L = x[static_cast<std::size_t>(ax)] * astar[ax] * astar[ax] * d;
         if (off_zero && order >= 1 && std::lround(x[static_cast<std::size_t>(ax)]) % order == 0) g = order;
       }
-      // 9. Widths.
-      const bool l2uvw = w == 2 && Separate_UVW_Lambda2(p);
-      const double U = ppv(f, l2uvw ? 43 : Slot_U, p), Vv = ppv(f, l2uvw ? 44 : Slot_V, p),
-                   W = ppv(f, l2uvw ? 45 : Slot_W, p);
-      const double X = ppv(f, Slot_PX, p), Y = ppv(f, Slot_PY, p);
-      auto root = [](double v) { return v < 0.0 ? 0.0 : std::sqrt(v); };
-      if (uni == 0) {
-        const double t = tant, c2 = cost * cost;
-        if (npr == 7) {
-          const double lt = L * Two_Theta_Factor * lam;
-          const double HG2 = GGI(n, p) + lt * lt / c2 + Vv * t + W + (U + (1 - xi) * (1 - xi) * D) * t * t + IG / c2;
-          const double HG = root(HG2);
-          const double HL = (S + Y) / cost + CCI(n, p) + (X + xi * root(D)) * t;
-          HALFG(n, p) = HG;
-          HALFL(n, p) = HL;
-          double H = 0.0, eta = 0.0;
-          Calc_TCH_FWHM_Eta(HG, HL, H, eta);
-          REFS(n, 1, p) = H;
-          GAM(n, p) = eta;
-        } else {
-          double H2 = U * t * t + Vv * t + W + IG / c2 + D * t * t;
-          if (npr == 11) {
-            if (pos <= 90.0) H2 += ppv(f, Slot_Shp1, p) / (t * t);
-            double R2 = IG / c2 + ppv(f, Slot_Vr, p) * t + ppv(f, Slot_Wr, p) + (ppv(f, Slot_Ur, p) + D) * t * t;
-            if (pos > 90.0) R2 += ppv(f, Slot_Shp2, p) / (t * t);
-            HALFL(n, p) = root(R2);
-          }
-          REFS(n, 1, p) = root(H2);
-        }
-      } else if (uni == 1) {
-        const double s2v = ppv(f, Slot_Sig0, p) + (npr == 7 ? std::pow(L * dtt1 * d, 2) / (8.0 * std::log(2.0)) : 0.0) +
-                           GGI(n, p) + ((ppv(f, Slot_Sig2, p) + IG) * d * d + ppv(f, Slot_Sig1, p) + (1 - xi) * (1 - xi) * D) * d * d;
-        HALFG(n, p) = s2v;
-        const double HG = root(8.0 * std::log(2.0) * s2v);
-        const double HL = (ppv(f, Slot_Gam2, p) + S) * d * d + ppv(f, Slot_Gam0, p) +
-                          ((ppv(f, Slot_Gam1, p) + ppv(f, Slot_LStr, p)) + xi * root(D)) * d + CCI(n, p);
-        HALFL(n, p) = HL;
-        double H = 0.0, eta = 0.0;
-        Calc_TCH_FWHM_Eta(HG, HL, H, eta);
-        REFS(n, 1, p) = H;
-        GAM(n, p) = eta;
-        if (npr <= 7) {
-          REFS(n, 5, p) = REFS(n, 6, p) = 0.0;
-        } else if (Npr(p) == 9) {
-          REFS(n, 5, p) = ppv(f, Slot_Alph0, p) + ALFI(n, p) + ppv(f, Slot_Alph1, p) / d;
-          REFS(n, 6, p) = ppv(f, Slot_Beta0, p) + BETI(n, p) + ppv(f, Slot_Beta1, p) / (d * d * d * d);
-        } else if (Npr(p) == 10) {
-          REFS(n, 5, p) = 1.0 / ((ppv(f, Slot_Alph0, p) + ppv(f, Slot_Alph1, p) * d) * nf +
-                                 (ppv(f, Slot_Alph0t, p) - ppv(f, Slot_Alph1t, p) / d) * (1.0 - nf));
-          REFS(n, 6, p) = 1.0 / ((ppv(f, Slot_Beta0, p) + ppv(f, Slot_Beta1, p) * d) * nf +
-                                 (ppv(f, Slot_Beta0t, p) - ppv(f, Slot_Beta1t, p) / d) * (1.0 - nf));
-        } else if (Npr(p) == 13) {
-          REFS(n, 5, p) = 1.0 / (ppv(f, Slot_Alph1, p) * gpv(Slot_Lambda, p) * d + ppv(f, Slot_Alph0, p)) + ALFI(n, p);
-          REFS(n, 6, p) = 1.0 / ppv(f, Slot_Beta0, p) + BETI(n, p);
-        }
-      } else if (uni == 2) {
-        const double E = main;
-        if (npr == 7) {
-          const double HG = root((U + (1 - xi) * (1 - xi) * D) * E * E + Vv * E + W + IG + GGI(n, p));
-          const double HL = S + Y + CCI(n, p) + E * (X + xi * root(D));
-          HALFG(n, p) = HG;
-          HALFL(n, p) = HL;
-          double H = 0.0, eta = 0.0;
-          Calc_TCH_FWHM_Eta(HG, HL, H, eta);
-          REFS(n, 1, p) = H;
-          GAM(n, p) = eta;
-        } else {
-          REFS(n, 1, p) = root((U + D) * E * E + Vv * E + W + IG + S);
-        }
-      } else if ((uni == 3 || uni == 4) && npr != 7) {
-        const double q = inv_d;
-        const double H = U * q * q + (Vv + D) * q + W + IG + S;
-        REFS(n, 1, p) = std::abs(uni == 3 ? 2.0 * M_PI * H : H);
-      }
+      Initial_Widths(p, f, n, w, main, tant, cost, d, D, S, L, nf, pos);
       REFS(n, 2, p) = main;
       REFS(n, 3, p) = LP * mom_mult * g;
       REFS(n, 4, p) = uni == 0 ? sin2 : d;

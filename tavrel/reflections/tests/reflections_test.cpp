@@ -18,6 +18,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/reflections/intensity_corrections.h"
+#include "tavrel/reflections/listed_reflections.h"
 #include "tavrel/reflections/peak_widths.h"
 #include "tavrel/reflections/powder_reflections.h"
 #include "tavrel/reflections/reflection_lists.h"
@@ -385,6 +386,60 @@ TEST(PrefOrient, ModelsAgainstCartesianAngles) {
     for (int k = 0; k < 6; ++k) *pars[k].num = 0;
     Nref_Par = 0;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A listed reflection: one entry per wavelength inside the range, the position without the zero
+// shift (as generated lists store it), the special-reflection marks (the last match decides, a
+// reflection that is not special is cleared), and the intensity data of the line.
+TEST(ListedReflections, EntriesPerWavelengthAndLineData) {
+  pbso4_phase(1.54056, 1.54439, 10.0, 100.0);
+  Pattern_Params.Value(Slot_Zero, 1) = 0.05;
+  Ratio(1) = 0.5;
+  Listed_Reflection_Line line;
+  line.h = 2, line.k = 1, line.l = 1, line.mult = 8, line.Y = 50.0;
+  line.H = {2, 1, 1};
+  const double inv_d = std::sqrt(4 / (8.48 * 8.48) + 1 / (5.40 * 5.40) + 1 / (6.96 * 6.96));
+  line.s = inv_d / 2;
+  const double tt1 = 2 * std::asin(1.54056 * inv_d / 2) / Deg, tt2 = 2 * std::asin(1.54439 * inv_d / 2) / Deg;
+  // The range admits the first wavelength only.
+  const double mid = 0.5 * (tt1 + tt2) + 0.05;
+  int n = 0;
+  Nsp_Ref(1, 1) = 2;
+  Special_Hkl(1, 1) = {{2, 1, 1, 0}, {2, 1, 1, 0}};
+  Special_Refl_Base(1) = 97;
+  SPEC_REF(2, 1) = -1;  // left over from an earlier list
+  Phase_Flags(1).Jbt = 3;
+  setup_listed_reflection(line, 1, 1, 0.0, mid, 1.0, n);
+  ASSERT_EQ(n, 1);
+  int ph, w, h, k, l;
+  Unpack_Reflection(IREFS(1, 1), ph, w, h, k, l);
+  EXPECT_EQ(w, 1);
+  EXPECT_NEAR(REFS(1, 2, 1), tt1, 1e-9);
+  EXPECT_EQ(SPEC_REF(1, 1), -1);
+  EXPECT_EQ(ICOD(1, 1), 98 + 3);
+  EXPECT_NEAR(FF(1, 1), 50.0 / (8 * REFS(1, 3, 1) * CORR(1, 1)), 1e-12);
+  // Both wavelengths in range; the second is weighted by the ratio; no special entry now.
+  Nsp_Ref(1, 1) = 0;
+  setup_listed_reflection(line, 1, 1, 0.0, 180.0, 1.0, n);
+  ASSERT_EQ(n, 3);
+  Unpack_Reflection(IREFS(3, 1), ph, w, h, k, l);
+  EXPECT_EQ(w, 2);
+  EXPECT_NEAR(REFS(3, 2, 1), tt2, 1e-9);
+  EXPECT_EQ(SPEC_REF(2, 1), 0);
+  EXPECT_NEAR(FF(3, 1), 50.0 * 0.5 / (8 * REFS(3, 3, 1) * CORR(3, 1)), 1e-12);
+  // An intensity list of an ordinary phase: the factor is Y times F_LP.
+  Phase_Flags(1).Jbt = 0;
+  Irf(1, 1) = 2;
+  n = 0;
+  setup_listed_reflection(line, 1, 1, 0.0, mid, 1.0, n);
+  double FLP = 0;
+  const double s1 = std::sin(0.5 * tt1 * Deg);
+  Calc_LP_Absorption(1, 1, s1 * s1, s1, std::cos(0.5 * tt1 * Deg), tt1, FLP, 1);
+  EXPECT_NEAR(REFS(1, 3, 1), 50.0 * FLP, 1e-9);
 }
 
 }  // namespace
