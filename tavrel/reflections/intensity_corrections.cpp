@@ -329,6 +329,18 @@ void common_derivs(int pattern, int phase, double s2, const PO_Result& po, doubl
   }
 }
 
+// Stores CORR, multiplies V by it and, when derivatives are wanted, scales DERIV and adds the
+// common derivatives; tells whether derivatives are wanted.
+bool apply_correction(int p, int n, int phase, double s2, const PO_Result& po, double corr,
+                      double& V, int deriv) {
+  CORR(n, p) = corr;
+  V *= corr;
+  if (!derivatives_wanted(deriv)) return false;
+  scale_deriv(corr);
+  common_derivs(p, phase, s2, po, V);
+  return true;
+}
+
 }  // namespace
 
 double Pref_Orient_Factor(int pattern, int phase, const std::array<double, 3>& H,
@@ -356,13 +368,8 @@ void Calc_Pref_Orient(int pattern, int wave, int n, int phase, double inv_d2, do
     SR = 1.0 - P0 - Cp * tau * (1.0 - tau);
   }
   const double wi = wave == 2 ? std::abs(Ratio(p)) : 1.0;
-  const double corr = po.P * temp * SR * wi;
-  CORR(n, p) = corr;
-  V *= corr;
-  if (!derivatives_wanted(deriv)) return;
-  scale_deriv(corr);
+  if (!apply_correction(p, n, phase, s2, po, po.P * temp * SR * wi, V, deriv)) return;
   const double L = V;
-  common_derivs(p, phase, s2, po, L);
   if (wave == 2 && wi != 0.0) add_deriv(Pattern_Params.Num(13, p), Pattern_Params.Code(13, p), L / wi);
   if (rough && SR != 0.0) {
     add_deriv(Pattern_Params.Num(10, p), Pattern_Params.Code(10, p), -L / SR);
@@ -450,13 +457,8 @@ void Calc_Pref_Orient_TOF(int pattern, int n, int phase, double inv_d2, double s
     E = EL * (1.0 - sb2) + EB * sb2;
     dE = (dEL * (1.0 - sb2) + dEB * sb2) * q;
   }
-  const double corr = po.P * A * E * temp;
-  CORR(n, p) = corr;
-  V *= corr;
-  if (!derivatives_wanted(deriv)) return;
-  scale_deriv(corr);
+  if (!apply_correction(p, n, phase, s2, po, po.P * A * E * temp, V, deriv)) return;
   const double L = V;
-  common_derivs(p, phase, s2, po, L);
   if (A != 0.0) {
     add_deriv(Phase_Pattern_Params.Num(phase, Slot_Abs1, p), Phase_Pattern_Params.Code(phase, Slot_Abs1, p), dA1 * L / A);
     add_deriv(Phase_Pattern_Params.Num(phase, Slot_Abs2, p), Phase_Pattern_Params.Code(phase, Slot_Abs2, p), dA2 * L / A);
@@ -471,12 +473,7 @@ void Calc_Pref_Orient_ED(int pattern, int phase, int n, double inv_d2, double s2
   (void)inv_d2;
   const PO_Result po = pref_orient(pattern, phase, H, metric, 0.0, 2);
   const double temp = std::exp(-2.0 * Phase_Pattern_Params.Value(phase, Slot_Bov, pattern) * s2);
-  const double corr = po.P * temp;
-  CORR(n, pattern) = corr;
-  V *= corr;
-  if (!derivatives_wanted(deriv)) return;
-  scale_deriv(corr);
-  common_derivs(pattern, phase, s2, po, V);
+  apply_correction(pattern, n, phase, s2, po, po.P * temp, V, deriv);
 }
 
 }  // namespace tavrel

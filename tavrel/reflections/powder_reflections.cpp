@@ -70,6 +70,16 @@ std::string laue_suffix(const std::string& laue) {
 double ppv(int phase, int slot, int pattern) { return Phase_Pattern_Params.Value(phase, slot, pattern); }
 double gpv(int slot, int pattern) { return Pattern_Params.Value(slot, pattern); }
 
+// HALFG and HALFL, and the total width and mixing of their TCH combination.
+void store_tch(int n, int p, double HG, double HL) {
+  HALFG(n, p) = HG;
+  HALFL(n, p) = HL;
+  double H = 0.0, eta = 0.0;
+  Calc_TCH_FWHM_Eta(HG, HL, H, eta);
+  REFS(n, 1, p) = H;
+  GAM(n, p) = eta;
+}
+
 }  // namespace
 
 void Initial_Widths(int p, int f, int n, int w, double main, double tant, double cost, double d,
@@ -90,12 +100,7 @@ void Initial_Widths(int p, int f, int n, int w, double main, double tant, double
       const double HG2 = GGI(n, p) + lt * lt / c2 + Vv * t + W + (U + (1 - xi) * (1 - xi) * D) * t * t + IG / c2;
       const double HG = root(HG2);
       const double HL = (S + Y) / cost + CCI(n, p) + (X + xi * root(D)) * t;
-      HALFG(n, p) = HG;
-      HALFL(n, p) = HL;
-      double H = 0.0, eta = 0.0;
-      Calc_TCH_FWHM_Eta(HG, HL, H, eta);
-      REFS(n, 1, p) = H;
-      GAM(n, p) = eta;
+      store_tch(n, p, HG, HL);
     } else {
       double H2 = U * t * t + Vv * t + W + IG / c2 + D * t * t;
       if (npr == 11) {
@@ -137,12 +142,7 @@ void Initial_Widths(int p, int f, int n, int w, double main, double tant, double
     if (npr == 7) {
       const double HG = root((U + (1 - xi) * (1 - xi) * D) * E * E + Vv * E + W + IG + GGI(n, p));
       const double HL = S + Y + CCI(n, p) + E * (X + xi * root(D));
-      HALFG(n, p) = HG;
-      HALFL(n, p) = HL;
-      double H = 0.0, eta = 0.0;
-      Calc_TCH_FWHM_Eta(HG, HL, H, eta);
-      REFS(n, 1, p) = H;
-      GAM(n, p) = eta;
+      store_tch(n, p, HG, HL);
     } else {
       REFS(n, 1, p) = root((U + D) * E * E + Vv * E + W + IG + S);
     }

@@ -395,3 +395,31 @@ TEST(ScatteringTables, InterpolatedFactor) {
 }
 
 }  // namespace
+
+namespace {
+
+// Electrons: the Mott-Bethe factor of the X-ray coefficients; a tabulated species keeps its
+// tabulated value (plus f') for electrons as well. One atom at the origin of P 1.
+TEST(NuclearKernel, ElectronAndTabulatedFactors) {
+  reset_model();
+  CS::Set_SpaceGroup("P 1", Phase_Space_Groups(1));
+  Phase_Flags(1).Nat = 1, Phase_Flags(1).Nsym = 1, Phase_Flags(1).Cen = 1;
+  Atom_Typ(1) = "Fe";
+  Atom_Params.Value(1, Slot_Occ) = 1.0;
+  Set_Scattering_Tables(1, 1, 1, 0, 3, 4);
+  Jtyp(1, 1) = 4;
+  const double s2 = 0.04;
+  double fx = Form_Values(9, 1, 1);
+  for (int i = 0; i < 4; ++i) fx += Form_Values(2 * i + 1, 1, 1) * std::exp(-Form_Values(2 * i + 2, 1, 1) * s2);
+  const double fe = 0.023934 * (26.0 - fx) / s2;
+  EXPECT_NEAR(kernel({1, 0, 0}, s2), fe * fe, 1e-10 * fe * fe);
+  // Species 1 tabulated (Nsc < 0): 2000 sin(theta)/lambda = 400 lies between 300 and 500.
+  Nsc(1) = -1;
+  Form_Points(1, 1) = 2;
+  Form_S(1, 1, 1) = 300.0, Form_S(2, 1, 1) = 500.0;
+  Form_Values(1, 1, 1) = 6.0, Form_Values(2, 1, 1) = 4.0;
+  Dfp(1, 1) = 0.5, Dfpp(1, 1) = 0.0;
+  EXPECT_NEAR(kernel({1, 0, 0}, s2), 5.5 * 5.5, 1e-12);
+}
+
+}  // namespace
