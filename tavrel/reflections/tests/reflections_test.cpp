@@ -443,3 +443,57 @@ TEST(ListedReflections, EntriesPerWavelengthAndLineData) {
 }
 
 }  // namespace
+
+namespace {
+
+// Time of flight: absorption of model 1 and Sabine's extinction (Bragg and Laue parts by the
+// bank angle) against their formulas, on both sides of y = 1; their derivatives against
+// central differences.
+TEST(PrefOrient, TimeOfFlightAbsorptionAndExtinction) {
+  fresh_run(10);
+  KSX_Crystal_Metrics::set_crystal_cell({5.0, 6.0, 7.0}, {90.0, 90.0, 90.0}, Phase_Cells(1));
+  Uni(1) = 1, Iabscor(1) = 1, Nor(1) = 0;
+  const double two_sin = 2 * std::sin(45 * Deg);
+  Pattern_Params.Value(Slot_Lambda, 1) = two_sin;
+  REFS(1, 4, 1) = 1.3;
+  const double lam = 1.3 * two_sin, V = Phase_Cells(1).cell_volume;
+  Phase_Pattern_Params.Value(1, 41, 1) = 0.2, Phase_Pattern_Params.Value(1, 42, 1) = 0.05;
+  const std::array<double, 3> H{1, 1, 1};
+  for (double F2 : {3.0e3, 3.0e5}) {
+    SCOPED_TRACE(F2);
+    FF(1, 1) = F2;
+    const double g = 0.4;
+    Phase_Pattern_Params.Value(1, 17, 1) = g;
+    const double y = g * F2 * (lam / V) * (lam / V);
+    const double mu = 0.2 * lam + 0.05, A = (1 - std::exp(-2 * mu)) / (2 * mu);
+    const double EB = 1 / std::sqrt(1 + y);
+    const double EL = y < 1 ? 1 - y / 2 + y * y / 4 - 5 * y * y * y / 48 + 7 * std::pow(y, 4) / 192
+                            : std::sqrt(2 / (M_PI * y)) * (1 - 1 / (8 * y) - 3 / (128 * y * y) - 15 / (1024 * y * y * y));
+    const double E = EL * 0.5 + EB * 0.5;
+    double v = 1.0;
+    Calc_Pref_Orient_TOF(1, 1, 1, 0.1, 0.025, H, Phase_Cells(1).GR, v, 0);
+    EXPECT_NEAR(CORR(1, 1), A * E * std::exp(-2 * 0 * 0.025), 1e-12);
+    // Derivatives of TOF_Abs1, TOF_Abs2 and the extinction parameter.
+    const int slots[3] = {41, 42, 17};
+    Nref_Par = 3;
+    for (int k = 0; k < 3; ++k) Phase_Pattern_Params.Num(1, slots[k], 1) = k + 1, Phase_Pattern_Params.Code(1, slots[k], 1) = 10.0 * (k + 1) + 1;
+    DERIV.fill(0.0);
+    v = 2.0;
+    Calc_Pref_Orient_TOF(1, 1, 1, 0.1, 0.025, H, Phase_Cells(1).GR, v, 1);
+    for (int k = 0; k < 3; ++k) {
+      double& par = Phase_Pattern_Params.Value(1, slots[k], 1);
+      const double p0 = par, h = 1e-6;
+      double vp = 2.0, vm = 2.0;
+      par = p0 + h;
+      Calc_Pref_Orient_TOF(1, 1, 1, 0.1, 0.025, H, Phase_Cells(1).GR, vp, 0);
+      par = p0 - h;
+      Calc_Pref_Orient_TOF(1, 1, 1, 0.1, 0.025, H, Phase_Cells(1).GR, vm, 0);
+      par = p0;
+      EXPECT_NEAR(DERIV(k + 1), (vp - vm) / (2 * h), 1e-6) << slots[k];
+    }
+    for (int k = 0; k < 3; ++k) Phase_Pattern_Params.Num(1, slots[k], 1) = 0;
+    Nref_Par = 0;
+  }
+}
+
+}  // namespace
