@@ -206,7 +206,7 @@ struct Work {
   std::vector<Block_Sums> sums;
   std::vector<double> w, wpp, f_t, fpp_t;  // per atom: weights with and without occupancy
   std::vector<Op_Row> ops;
-  std::vector<double> fk, biso;
+  std::vector<double> fk, fkpp, biso;
 };
 Work& work() {
   static Work w;
@@ -216,15 +216,18 @@ Work& work() {
 // Scattering factors of the pattern's species at s2 (index 1..N_Species; 0 unused): the four
 // Gaussians of a species evaluated together.
 __attribute__((target_clones("avx2", "default"))) void species_factors(
-    int p, int phase, double s2, std::vector<double>& fk) {
+    int p, int phase, double s2, std::vector<double>& fk, std::vector<double>& fkpp) {
   const int ns = std::clamp(N_Species(p), 0, N_SPE);
-  fk.assign(static_cast<std::size_t>(ns + 1), 1.0);
+  fk.resize(static_cast<std::size_t>(ns + 1));
+  fkpp.resize(static_cast<std::size_t>(ns + 1));
+  fk[0] = 1.0, fkpp[0] = 0.0;
   const bool electrons = std::abs(Jtyp(phase, p)) == 4;
   for (int k = 1; k <= ns; ++k) {
     if (Nsc(p) < 0 && k <= -Nsc(p) && Form_Points(k, p) > 0) {
       double f = 0.0;
       Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, f);
       fk[static_cast<std::size_t>(k)] = f + Dfp(k, p);
+      fkpp[static_cast<std::size_t>(k)] = Dfpp(k, p);
       continue;
     }
     const double* fv = &Form_Values(1, k, p);  // the 60 values of a species are contiguous
@@ -236,6 +239,7 @@ __attribute__((target_clones("avx2", "default"))) void species_factors(
     f += Dfp(k, p);
     if (electrons) f = 0.023934 * (fv[10] - f) / s2;
     fk[static_cast<std::size_t>(k)] = f;
+    fkpp[static_cast<std::size_t>(k)] = Dfpp(k, p);
   }
 }
 
@@ -275,7 +279,7 @@ __attribute__((target_clones("avx2", "default"))) void Calc_SF_Nuclear(
   const std::size_t np = static_cast<std::size_t>(nb * Lanes);
   wk.sums.resize(static_cast<std::size_t>(nb));
   for (auto* v : {&wk.w, &wk.wpp, &wk.f_t, &wk.fpp_t, &wk.biso}) v->resize(np);
-  species_factors(p, phase, s2, wk.fk);
+  species_factors(p, phase, s2, wk.fk, wk.fkpp);
   if (na > 0) {
     const int g0 = offset + 1;
     auto column = [&](int slot) { return &Atom_Params.Value(g0, slot); };
@@ -290,7 +294,9 @@ __attribute__((target_clones("avx2", "default"))) void Calc_SF_Nuclear(
                 wk.key_nat == na && wk.key_nred == nred && wk.key_deriv == deriv;
     for (int c = 0; c < 11 && same; ++c)
       same = std::memcmp(dcol[c], wk.snap_d.data() + c * na, nd) == 0;
-    for (int c = 0; c < 10 && same; ++c)
+    // The parameter numbers of the betas matter only with derivatives.
+    const int nic = deriv ? 10 : 4;
+    for (int c = 0; c < nic && same; ++c)
       same = std::memcmp(icol[c], wk.snap_i.data() + c * na, ni) == 0;
     if (!same) {
       wk.key_p = p, wk.key_phase = phase, wk.key_offset = offset, wk.key_nat = na;
@@ -336,7 +342,7 @@ __attribute__((target_clones("avx2", "default"))) void Calc_SF_Nuclear(
       double f = 1.0, fpp = 0.0;
       if (sp > 0 && sp < nfk) {
         f = wk.fk[static_cast<std::size_t>(sp)];
-        fpp = Dfpp(sp, p);
+        fpp = wk.fkpp[static_cast<std::size_t>(sp)];
       } else if (sp < 0) {
         // A user-supplied object: its form factor comes from the object routines.
         double ffi = 0.0;
