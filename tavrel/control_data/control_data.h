@@ -97,6 +97,7 @@ inline double Eps = 0.1;                 // convergence value
 inline double R_at = 1.0, R_an = 1.0, R_pr = 1.0, R_gl = 1.0;  // relaxation factors
 inline int Pattern_Number = 1;           // "Pattern #" of the 2Th1/TOF1 line (0 read as 1)
 inline int Refined_Count = 0;            // "!Number of refined parameters"; 0 after reset
+inline int Nref_Par = 0;                 // parameters numbered by the code decoder; 0 after reset
 // Global-search counts (0 after reset) and settings (not reset).
 inline int NCyclM = 0;                   // also Nconfg
 inline int Nsolu = 0, Num_Ref = 0, Nscalef = 0;
@@ -228,6 +229,9 @@ inline ksx::Array<int, 2> Jtyp(NPHT, NPATT);
 inline ksx::Array<int, 2> Nsp_Ref(NPHT, NPATT);
 inline ksx::Array<int, 2> Ph_Shift(NPHT, NPATT);
 inline ksx::Array<int, 2> Contributes(NPHT, NPATT);
+// Preferred-orientation direction Pr1 Pr2 Pr3 per phase and pattern [0]:
+// Pref_Direction(ph, 1..3, pat).
+inline ksx::Array<double, 3> Pref_Direction(NPHT, 3, NPATT);
 // Cell constants a b c alpha beta gamma per phase and pattern [0]: Cell_Constants(ph, 1..6, pat).
 inline ksx::Array<double, 3> Cell_Constants(NPHT, 6, NPATT);
 // Space group, cell and "cell set" flag of each phase (Set_Phase_Cell). Phase_Cell_Set is

@@ -40,6 +40,7 @@ void Init_Run_Switches() {
   ISwap = 0;
   Nre = 0;
   Refined_Count = 0;
+  Nref_Par = 0;
   Nsc.fill(0);
   Special_Refl_Base.fill(97);
   for (Local_Frame_Record& r : Local_Frames) {
@@ -113,6 +114,7 @@ void Init_Phase_Globals() {
   ModS.fill(0);
   Further_Param_Name.fill(std::string());
   Dlim.fill(0.0);
+  Pref_Direction.fill(0.0);
 }
 
 void Init_Param_Blocks() {

@@ -1,0 +1,73 @@
+// Sorting of reflection lists by position.
+#include "tavrel/reflections/reflection_sort.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/reflections/reflection_lists.h"
+
+namespace tavrel {
+
+namespace {
+
+// Rewrites entries first..first+m-1 of column p of a (R, N) array in the order perm.
+template <class T>
+void reorder(ksx::Array<T, 2>& a, int p, int first, const std::vector<int>& perm) {
+  if (a.size() == 0) return;
+  std::vector<T> tmp(perm.size());
+  for (std::size_t k = 0; k < perm.size(); ++k) tmp[k] = a(first + perm[k], p);
+  for (std::size_t k = 0; k < perm.size(); ++k) a(first + static_cast<int>(k), p) = tmp[k];
+}
+
+}  // namespace
+
+void Sort_Reflections(int pattern, int maxreflx, int mode) {
+  const int p = pattern;
+  int first = 1, m = 0;
+  if (mode == 1000) {
+    for (int j = 1; j <= Nph; ++j) m += NREFL(j, p);
+  } else {
+    for (int i = 1; i < mode; ++i) first += NREFL(i, p);
+    m = mode >= 1 && mode <= NPHT ? NREFL(mode, p) : 0;
+  }
+  if (m < 1) return;
+  std::vector<int> perm(static_cast<std::size_t>(m));
+  std::iota(perm.begin(), perm.end(), 0);
+  auto key = [&](int k) { return REFS(first + k, 2, p); };
+  bool undefined = false;
+  for (int k = 0; k < m; ++k) undefined = undefined || std::isnan(key(k));
+  if (!undefined) {
+    // Odd-even transposition ends in the stable order of the keys.
+    std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) { return key(a) < key(b); });
+  } else {
+    // A pair is exchanged unless second - first >= 0 (an undefined key exchanges).
+    for (int pass = 0; pass < std::max(maxreflx, 1); ++pass) {
+      bool swapped = false;
+      for (int start = 0; start < 2; ++start)
+        for (int k = start; k + 1 < m; k += 2)
+          if (!(key(perm[static_cast<std::size_t>(k + 1)]) - key(perm[static_cast<std::size_t>(k)]) >= 0.0)) {
+            std::swap(perm[static_cast<std::size_t>(k)], perm[static_cast<std::size_t>(k + 1)]);
+            swapped = true;
+          }
+      if (!swapped) break;
+    }
+  }
+  // Every per-reflection array moves with its reflection.
+  for (auto* a : {&IREFS, &MLT, &ICOD, &IHKL, &SPEC_REF}) reorder(*a, p, first, perm);
+  for (auto* a : {&FF, &FHASEN, &HALFL, &HALFG, &GAM, &GGI, &CCI, &ALFI, &BETI, &SL_I, &DL_I, &ASFA,
+                  &BSFA, &FOBS, &SIGM, &CORR})
+    reorder(*a, p, first, perm);
+  if (REFS.size() != 0) {
+    std::vector<double> tmp(static_cast<std::size_t>(m));
+    for (int c = 1; c <= 6; ++c) {
+      for (int k = 0; k < m; ++k) tmp[static_cast<std::size_t>(k)] = REFS(first + perm[static_cast<std::size_t>(k)], c, p);
+      for (int k = 0; k < m; ++k) REFS(first + k, c, p) = tmp[static_cast<std::size_t>(k)];
+    }
+  }
+}
+
+}  // namespace tavrel

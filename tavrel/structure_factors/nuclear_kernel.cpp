@@ -1,0 +1,448 @@
+// Nuclear structure-factor kernel. The atoms of the phase are laid out four to a block
+// (structure of arrays); for each block the operator loop accumulates the cosine and sine sums
+// and their derivative pieces in vector registers, with a sine and cosine evaluated for four
+// phases at once.
+#include "tavrel/structure_factors/nuclear_kernel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/structure_factors/object_form_factors.h"
+#include "tavrel/structure_factors/scattering_tables.h"
+
+namespace tavrel {
+
+namespace {
+
+typedef double v4d __attribute__((vector_size(32)));
+constexpr int Lanes = 4;
+
+// One block of four atoms (padding lanes have zero weight and zero coordinates).
+struct Atom_Block {
+  double x[4], y[4], z[4];
+  std::array<std::array<double, 6>, Lanes> beta;
+  std::array<int, Lanes> op_first, op_last;  // operator range (1-based, reduced set)
+  bool aniso = false;      // some lane has non-zero betas
+  bool masked = false;     // some lane takes only part of the operators
+  bool beta_deriv = false;  // some lane needs the beta accumulators
+};
+
+// Accumulated pieces of one block: cosine and sine sums, and for each derivative slot (x, y, z,
+// then the six betas) the pieces G (of the cosine sum) and H (of the sine sum).
+struct Block_Sums {
+  double ar[4], br[4];
+  double G[9][4], H[9][4];
+};
+
+// Vectors go through memory unaligned: the storage of the blocks has the ordinary alignment.
+inline __attribute__((always_inline)) void load4(v4d& v, const double* p) {
+  __builtin_memcpy(&v, p, sizeof v);
+}
+inline __attribute__((always_inline)) void store4(double* p, const v4d& v) {
+  __builtin_memcpy(p, &v, sizeof v);
+}
+
+constexpr double Round_Magic = 6755399441055744.0;  // 1.5 2^52: adding and subtracting rounds
+constexpr double Two_Pi = 6.283185307179586;
+
+// sin and cos of 2 pi t for four phases t given in cycles. The phase is reduced exactly to
+// f in [-1/8, 1/8] cycles plus a quarter-turn count q; the polynomials of degree 13 and 14 are
+// the classic minimax kernels of [-pi/4, pi/4] (error about 1e-16).
+inline __attribute__((always_inline)) void sincos_cycles(const v4d& t, v4d& s, v4d& c) {
+  const v4d r = t - ((t + Round_Magic) - Round_Magic);
+  const v4d q = ((4.0 * r + Round_Magic) - Round_Magic);
+  const v4d y = Two_Pi * (r - 0.25 * q);
+  const v4d y2 = y * y;
+  const v4d sp =
+      y + y * y2 *
+              (-1.66666666666666324348e-01 +
+               y2 * (8.33333333332248946124e-03 +
+                     y2 * (-1.98412698298579493134e-04 +
+                           y2 * (2.75573137070700676789e-06 +
+                                 y2 * (-2.50507602534068634195e-08 +
+                                       y2 * 1.58969099521155010221e-10)))));
+  const v4d cp =
+      1.0 - 0.5 * y2 +
+      y2 * y2 *
+          (4.16666666666666019037e-02 +
+           y2 * (-1.38888888888741095749e-03 +
+                 y2 * (2.48015872894767294178e-05 +
+                       y2 * (-2.75573143513906633035e-07 +
+                             y2 * (2.08757232129817482790e-09 +
+                                   y2 * -1.13596475577881948265e-11)))));
+  const v4d aq = q < 0.0 ? -q : q;
+  const v4d cq = 1.0 - aq;        // cos(q pi/2) for q in -2..2
+  const v4d sq = q * (2.0 - aq);  // sin(q pi/2)
+  s = sp * cq + cp * sq;
+  c = cp * cq - sp * sq;
+}
+
+// exp(x) for four arguments: x = n ln 2 + r with |r| <= ln 2 / 2 (the two-part ln 2 keeps
+// n ln 2 exact), the Taylor series of exp(r) to degree 12, and 2^n put into the exponent bits.
+// Arguments are clamped to [-700, 700]; below that the result is 0 in practice.
+typedef long long v4l __attribute__((vector_size(32)));
+inline __attribute__((always_inline)) void exp4(const v4d& x_in, v4d& out) {
+  v4d x = x_in < -700.0 ? -700.0 + 0.0 * x_in : x_in;
+  x = x > 700.0 ? 700.0 + 0.0 * x : x;
+  const v4d n = (x * 1.4426950408889634 + Round_Magic) - Round_Magic;
+  const v4d r = (x - n * 6.93147180369123816490e-01) - n * 1.90821492927058770002e-10;
+  const v4d p =
+      1.0 + r * (1.0 + r * (0.5 + r * (1.6666666666666666e-01 +
+      r * (4.1666666666666664e-02 + r * (8.3333333333333332e-03 +
+      r * (1.3888888888888889e-03 + r * (1.9841269841269841e-04 +
+      r * (2.4801587301587302e-05 + r * (2.7557319223985893e-06 +
+      r * (2.7557319223985888e-07 + r * (2.5052108385441720e-08 +
+      r * 2.0876756987868099e-09)))))))))));
+  const v4l bits = (__builtin_convertvector(n, v4l) + 1023) << 52;
+  v4d scale;
+  __builtin_memcpy(&scale, &bits, sizeof scale);
+  out = p * scale;
+}
+
+struct Op_Row {
+  double h1, h2, h3, ht;  // h R and h t
+  int reduced;            // number of the operator in the reduced set (1..Nsym)
+};
+
+// Sums of one block over the operators. deriv: accumulate the x, y, z pieces; the beta pieces
+// when the block asks for them.
+inline __attribute__((always_inline)) void block_sums(
+    const Atom_Block& b, const Op_Row* ops, int nops, bool acentric, bool deriv, Block_Sums& out) {
+  v4d ar = {0, 0, 0, 0}, br = ar;
+  v4d g0 = ar, g1 = ar, g2 = ar, h0 = ar, h1 = ar, h2 = ar;
+  v4d gb[6], hb[6];
+  if (b.beta_deriv)
+    for (int k = 0; k < 6; ++k) gb[k] = hb[k] = ar;
+  v4d x, y, z;
+  load4(x, b.x), load4(y, b.y), load4(z, b.z);
+  // Cosine and sine terms of operator o, weighted by the displacement factor.
+  auto terms = [&](const Op_Row& o, v4d& Tc, v4d& Ts) __attribute__((always_inline)) {
+    const v4d t = o.h1 * x + o.h2 * y + o.h3 * z + o.ht;
+    v4d s, c;
+    sincos_cycles(t, s, c);
+    if (b.aniso || b.masked) {
+      v4d T;
+      for (int l = 0; l < Lanes; ++l) {
+        if (o.reduced < b.op_first[l] || o.reduced > b.op_last[l]) {
+          T[l] = 0.0;
+          continue;
+        }
+        const auto& be = b.beta[l];
+        const double arg = be[0] * o.h1 * o.h1 + be[1] * o.h2 * o.h2 + be[2] * o.h3 * o.h3 +
+                           2.0 * be[3] * o.h1 * o.h2 + 2.0 * be[4] * o.h1 * o.h3 +
+                           2.0 * be[5] * o.h2 * o.h3;
+        T[l] = arg == 0.0 ? 1.0 : std::exp(-arg);
+      }
+      c *= T;
+      s *= T;
+    }
+    Tc = c;
+    Ts = s;
+  };
+  auto accumulate = [&](const Op_Row& o, const v4d& Tc, const v4d& Ts) __attribute__((always_inline)) {
+    ar += Tc;
+    if (acentric) br += Ts;
+    if (!deriv) return;
+    g0 += Ts * o.h1;
+    g1 += Ts * o.h2;
+    g2 += Ts * o.h3;
+    if (acentric) {
+      h0 += Tc * o.h1;
+      h1 += Tc * o.h2;
+      h2 += Tc * o.h3;
+    }
+    if (b.beta_deriv) {
+      const double pr[6] = {o.h1 * o.h1, o.h2 * o.h2, o.h3 * o.h3,
+                            o.h1 * o.h2, o.h1 * o.h3, o.h2 * o.h3};
+      for (int q = 0; q < 6; ++q) {
+        gb[q] += Tc * pr[q];
+        if (acentric) hb[q] += Ts * pr[q];
+      }
+    }
+  };
+  // Two operators per pass: two independent polynomial chains in flight.
+  int j = 0;
+  for (; j + 1 < nops; j += 2) {
+    v4d c1, s1, c2, s2;
+    terms(ops[j], c1, s1);
+    terms(ops[j + 1], c2, s2);
+    accumulate(ops[j], c1, s1);
+    accumulate(ops[j + 1], c2, s2);
+  }
+  if (j < nops) {
+    v4d c1, s1;
+    terms(ops[j], c1, s1);
+    accumulate(ops[j], c1, s1);
+  }
+  store4(out.ar, ar);
+  store4(out.br, br);
+  store4(out.G[0], g0), store4(out.G[1], g1), store4(out.G[2], g2);
+  store4(out.H[0], h0), store4(out.H[1], h1), store4(out.H[2], h2);
+  if (b.beta_deriv)
+    for (int q = 0; q < 6; ++q) store4(out.G[3 + q], gb[q]), store4(out.H[3 + q], hb[q]);
+}
+
+// Every block of the phase in one call.
+__attribute__((target_clones("avx2", "default"))) void all_block_sums(
+    const Atom_Block* blocks, int nb, const Op_Row* ops, int nops, bool acentric, bool deriv,
+    Block_Sums* out) {
+  for (int k = 0; k < nb; ++k) block_sums(blocks[k], ops, nops, acentric, deriv, out[k]);
+}
+
+// Work storage kept between calls. The blocks of the atoms are rebuilt when the phase, the
+// pattern or any atom value they hold differs from the copy taken when they were built.
+struct Work {
+  int key_p = -1, key_phase = -1, key_offset = -1, key_nat = -1, key_nred = -1;
+  bool key_deriv = false;
+  std::vector<double> snap_d;  // x, y, z, Biso, Occ, betas of the atoms
+  std::vector<int> snap_i;     // In, Fin, N_t, species, beta parameter numbers
+  std::vector<Atom_Block> blocks;
+  std::vector<Block_Sums> sums;
+  std::vector<double> w, wpp, f_t, fpp_t;  // per atom: weights with and without occupancy
+  std::vector<Op_Row> ops;
+  std::vector<double> fk, fkpp, biso;
+};
+Work& work() {
+  static Work w;
+  return w;
+}
+
+// Scattering factors of the pattern's species at s2 (index 1..N_Species; 0 unused): the four
+// Gaussians of a species evaluated together.
+__attribute__((target_clones("avx2", "default"))) void species_factors(
+    int p, int phase, double s2, std::vector<double>& fk, std::vector<double>& fkpp) {
+  const int ns = std::clamp(N_Species(p), 0, N_SPE);
+  fk.resize(static_cast<std::size_t>(ns + 1));
+  fkpp.resize(static_cast<std::size_t>(ns + 1));
+  fk[0] = 1.0, fkpp[0] = 0.0;
+  const bool electrons = std::abs(Jtyp(phase, p)) == 4;
+  for (int k = 1; k <= ns; ++k) {
+    if (Nsc(p) < 0 && k <= -Nsc(p) && Form_Points(k, p) > 0) {
+      double f = 0.0;
+      Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, f);
+      fk[static_cast<std::size_t>(k)] = f + Dfp(k, p);
+      fkpp[static_cast<std::size_t>(k)] = Dfpp(k, p);
+      continue;
+    }
+    const double* fv = &Form_Values(1, k, p);  // the 60 values of a species are contiguous
+    const v4d arg = {-fv[1] * s2, -fv[3] * s2, -fv[5] * s2, -fv[7] * s2};
+    v4d e;
+    exp4(arg, e);
+    double f = fv[8];
+    for (int i = 0; i < 4; ++i) f += fv[2 * i] * e[i];
+    f += Dfp(k, p);
+    if (electrons) f = 0.023934 * (fv[10] - f) / s2;
+    fk[static_cast<std::size_t>(k)] = f;
+    fkpp[static_cast<std::size_t>(k)] = Dfpp(k, p);
+  }
+}
+
+double code_sign(int g, int q) { return Atom_Params.Code(g, q) < 0.0 ? -1.0 : 1.0; }
+
+}  // namespace
+
+__attribute__((target_clones("avx2", "default"))) void Calc_SF_Nuclear(
+    int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
+    const std::array<double, 3>& h, double s2, double& result) {
+  const int p = pattern, i = reflection;
+  const auto& grp = Phase_Space_Groups(phase);
+  const double lattice = std::max(grp.Num_Lattice, 1);
+  const double m = lattice * (cen == 2 ? 2.0 : 1.0);
+  const double m2 = m * m;
+  const bool acentric = cen != 2;
+  const bool deriv = Nref_Par != 0 && std::abs(Cry) < 2 && !Fixed_Structure.begin()[phase - 1] && nat > 0;
+
+  Work& wk = work();
+  // Operators: the reduced set, and for an off-origin centre its inverted copies.
+  const int nred = std::clamp(nsym, 0, 96);
+  const int nops = cen == 0 ? std::min(2 * nred, 192) : nred;
+  wk.ops.resize(static_cast<std::size_t>(nops));
+  for (int j = 0; j < nops; ++j) {
+    const auto& op = grp.Ops[static_cast<std::size_t>(j)];
+    Op_Row& o = wk.ops[static_cast<std::size_t>(j)];
+    o.h1 = h[0] * op.Rotation[0][0] + h[1] * op.Rotation[1][0] + h[2] * op.Rotation[2][0];
+    o.h2 = h[0] * op.Rotation[0][1] + h[1] * op.Rotation[1][1] + h[2] * op.Rotation[2][1];
+    o.h3 = h[0] * op.Rotation[0][2] + h[1] * op.Rotation[1][2] + h[2] * op.Rotation[2][2];
+    o.ht = h[0] * op.Translation[0] + h[1] * op.Translation[1] + h[2] * op.Translation[2];
+    o.reduced = j % std::max(nred, 1) + 1;
+  }
+
+  // Atoms four to a block, read column by column (the atoms of one slot are contiguous).
+  const int na = std::max(nat, 0);
+  const int nb = (na + Lanes - 1) / Lanes;
+  const std::size_t np = static_cast<std::size_t>(nb * Lanes);
+  wk.sums.resize(static_cast<std::size_t>(nb));
+  for (auto* v : {&wk.w, &wk.wpp, &wk.f_t, &wk.fpp_t, &wk.biso}) v->resize(np);
+  species_factors(p, phase, s2, wk.fk, wk.fkpp);
+  if (na > 0) {
+    const int g0 = offset + 1;
+    auto column = [&](int slot) { return &Atom_Params.Value(g0, slot); };
+    const double* dcol[11] = {column(Slot_X), column(Slot_Y), column(Slot_Z), column(Slot_Biso),
+                              column(Slot_Occ)};
+    for (int q = 0; q < 6; ++q) dcol[5 + q] = column(Slot_Beta + q);
+    const int* icol[10] = {&Atom_In(g0), &Atom_Fin(g0), &Atom_N_t(g0), &Atom_Species(g0, 1, p)};
+    for (int q = 0; q < 6; ++q) icol[4 + q] = &Atom_Params.Num(g0, Slot_Beta + q);
+    const std::size_t nd = static_cast<std::size_t>(na) * sizeof(double);
+    const std::size_t ni = static_cast<std::size_t>(na) * sizeof(int);
+    bool same = wk.key_p == p && wk.key_phase == phase && wk.key_offset == offset &&
+                wk.key_nat == na && wk.key_nred == nred && wk.key_deriv == deriv;
+    for (int c = 0; c < 11 && same; ++c)
+      same = std::memcmp(dcol[c], wk.snap_d.data() + c * na, nd) == 0;
+    // The parameter numbers of the betas matter only with derivatives.
+    const int nic = deriv ? 10 : 4;
+    for (int c = 0; c < nic && same; ++c)
+      same = std::memcmp(icol[c], wk.snap_i.data() + c * na, ni) == 0;
+    if (!same) {
+      wk.key_p = p, wk.key_phase = phase, wk.key_offset = offset, wk.key_nat = na;
+      wk.key_nred = nred, wk.key_deriv = deriv;
+      wk.snap_d.resize(static_cast<std::size_t>(11 * na));
+      wk.snap_i.resize(static_cast<std::size_t>(10 * na));
+      for (int c = 0; c < 11; ++c) std::memcpy(wk.snap_d.data() + c * na, dcol[c], nd);
+      for (int c = 0; c < 10; ++c) std::memcpy(wk.snap_i.data() + c * na, icol[c], ni);
+      wk.blocks.resize(static_cast<std::size_t>(nb));
+      const int *cin = icol[0], *cfin = icol[1], *cnt = icol[2];
+      for (int k = 0; k < nb; ++k) {
+        Atom_Block& blk = wk.blocks[static_cast<std::size_t>(k)];
+        blk.aniso = blk.masked = blk.beta_deriv = false;
+        for (int l = 0; l < Lanes; ++l) {
+          const int a = k * Lanes + l;
+          if (a >= na) {  // padding: zero weight, every operator
+            blk.x[l] = blk.y[l] = blk.z[l] = 0.0;
+            blk.beta[l].fill(0.0);
+            blk.op_first[l] = 1, blk.op_last[l] = nred;
+            continue;
+          }
+          blk.x[l] = dcol[0][a], blk.y[l] = dcol[1][a], blk.z[l] = dcol[2][a];
+          for (int q = 0; q < 6; ++q) {
+            const double v = dcol[5 + q][a];
+            blk.beta[l][q] = v;
+            blk.aniso = blk.aniso || v != 0.0;
+            blk.beta_deriv = blk.beta_deriv || (deriv && cnt[a] >= 2 && icol[4 + q][a] != 0);
+          }
+          int in = cin[a], fin = cfin[a];
+          if (in == 0 || fin == 0) in = 1, fin = nred;
+          blk.masked = blk.masked || in != 1 || fin < nred;
+          blk.op_first[l] = in, blk.op_last[l] = fin;
+        }
+      }
+    }
+    // Per reflection: scattering factors and the isotropic exponent of every atom.
+    const int* csp = icol[3];
+    const double *cb = dcol[3], *co = dcol[4];
+    const int nfk = static_cast<int>(wk.fk.size());
+    for (int a = 0; a < na; ++a) {
+      const std::size_t ia = static_cast<std::size_t>(a);
+      const int sp = csp[a];
+      double f = 1.0, fpp = 0.0;
+      if (sp > 0 && sp < nfk) {
+        f = wk.fk[static_cast<std::size_t>(sp)];
+        fpp = wk.fkpp[static_cast<std::size_t>(sp)];
+      } else if (sp < 0) {
+        // A user-supplied object: its form factor comes from the object routines.
+        double ffi = 0.0;
+        Get_Object_FF(p, phase, sp, g0 + a, s2, {0.0, 0.0, 0.0}, f, ffi);
+      }
+      wk.f_t[ia] = f, wk.fpp_t[ia] = fpp;
+      wk.biso[ia] = -cb[a] * s2;
+      wk.w[ia] = co[a];
+    }
+  }
+  for (std::size_t a = static_cast<std::size_t>(na); a < np; ++a)
+    wk.w[a] = wk.f_t[a] = wk.fpp_t[a] = wk.biso[a] = 0.0;
+  // Isotropic factors four at a time: f T_iso without and with the occupancy.
+  for (std::size_t a = 0; a < np; a += Lanes) {
+    v4d arg, t;
+    __builtin_memcpy(&arg, &wk.biso[a], sizeof arg);
+    exp4(arg, t);
+    for (int l = 0; l < Lanes; ++l) {
+      const std::size_t i = a + static_cast<std::size_t>(l);
+      wk.f_t[i] *= t[l];
+      wk.fpp_t[i] *= t[l];
+      wk.wpp[i] = wk.fpp_t[i] * wk.w[i];
+      wk.w[i] *= wk.f_t[i];
+    }
+  }
+
+  all_block_sums(wk.blocks.data(), nb, wk.ops.data(), nops, acentric, deriv, wk.sums.data());
+  double S1 = 0, S3 = 0, S7 = 0, S8 = 0;
+  for (int k = 0; k < nb; ++k) {
+    const Block_Sums& bs = wk.sums[static_cast<std::size_t>(k)];
+    for (int l = 0; l < Lanes; ++l) {
+      const std::size_t a = static_cast<std::size_t>(k * Lanes + l);
+      S1 += wk.w[a] * bs.ar[l];
+      S3 += wk.wpp[a] * bs.ar[l];
+      S7 += wk.wpp[a] * bs.br[l];
+      S8 += wk.w[a] * bs.br[l];
+    }
+  }
+
+  // A fixed part read with the reflection list: F0(-h) is the conjugate of F0(h), so its
+  // imaginary part joins the sine sum S8.
+  const int irf = Irf(phase, p);
+  if (irf == 3 || irf == -4) {
+    S1 += ASFA(i, p) / m;
+    S8 += BSFA(i, p) / m;
+  }
+  const double A = S1 - S7, B = S3 + S8;
+  if (irf != 3 && irf != -4) {
+    ASFA(i, p) = A * m;
+    BSFA(i, p) = B * m;
+  }
+  const bool single = std::abs(irf) == 4 && std::abs(Int_Data_Type(phase, p)) < 2;
+  const double f2 = single ? A * A + B * B : S1 * S1 + S3 * S3 + S7 * S7 + S8 * S8;
+
+  if (Fou(p) != 0 || Rpa == -1) {
+    const double q = A * A + B * B;
+    double sphi = q < 1e-5 ? 0.0 : std::clamp(B / std::sqrt(q), -1.0, 1.0);
+    double phi = q >= 1e-6 ? std::asin(sphi) : 0.0;
+    if (A < 0.0) phi = M_PI - phi;
+    if (phi < 0.0) phi += 2.0 * M_PI;
+    FHASEN(i, p) = phi;
+  }
+  result = m2 * f2;
+  if (!deriv) return;
+
+  const double four_pi = 4.0 * M_PI;
+  for (int a = 0; a < na; ++a) {
+    const int g = offset + a + 1;
+    const Block_Sums& bs = wk.sums[static_cast<std::size_t>(a / Lanes)];
+    const Atom_Block& blk = wk.blocks[static_cast<std::size_t>(a / Lanes)];
+    const int l = a % Lanes;
+    const double W = wk.w[static_cast<std::size_t>(a)], Wpp = wk.wpp[static_cast<std::size_t>(a)];
+    const double ar = bs.ar[l], br = bs.br[l];
+    auto add = [&](int q, double v) {
+      const int n = Atom_Params.Num(g, q);
+      if (n != 0) DERIV(n) += code_sign(g, q) * v;
+    };
+    for (int u = 0; u < 3; ++u) {
+      if (Atom_Params.Num(g, u + 1) == 0) continue;
+      const double G = bs.G[u][l], H = bs.H[u][l];
+      const double v = single ? -A * (W * G + Wpp * H) + B * (W * H - Wpp * G)
+                              : W * (S8 * H - S1 * G) + Wpp * (S7 * H - S3 * G);
+      add(u + 1, four_pi * m2 * v);
+    }
+    const double P = single ? A * (W * ar - Wpp * br) + B * (W * br + Wpp * ar)
+                            : W * (S1 * ar + S8 * br) + Wpp * (S3 * ar + S7 * br);
+    add(Slot_Biso, -2.0 * s2 * m2 * P);
+    const double Wt = wk.f_t[static_cast<std::size_t>(a)], Wtpp = wk.fpp_t[static_cast<std::size_t>(a)];
+    const double P0 = single ? A * (Wt * ar - Wtpp * br) + B * (Wt * br + Wtpp * ar)
+                             : Wt * (S1 * ar + S8 * br) + Wtpp * (S3 * ar + S7 * br);
+    add(Slot_Occ, 2.0 * m2 * P0);
+    if (!blk.beta_deriv || Atom_N_t(g) < 2) continue;
+    for (int q = 0; q < 6; ++q) {
+      const double G = bs.G[3 + q][l], H = bs.H[3 + q][l];
+      // d T / d beta = -T product: the cosine sum changes by -G, the sine sum by -H.
+      const double v = single ? -2.0 * (A * (W * G - Wpp * H) + B * (W * H + Wpp * G))
+                              : -2.0 * (W * (S1 * G + S8 * H) + Wpp * (S3 * G + S7 * H));
+      add(Slot_Beta + q, m2 * v * (q >= 3 ? 2.0 : 1.0));
+    }
+  }
+}
+
+}  // namespace tavrel

@@ -1,0 +1,29 @@
+// Nuclear structure-factor kernel: F of one reflection of one phase for X-rays, neutrons or
+// electrons, its squared modulus (Friedel-averaged for powders, A^2 + B^2 for single-crystal F^2
+// data), optionally its phase angle, and the derivatives of the squared modulus with respect to
+// the refined x, y, z, Biso, Occ and betas of the phase's atoms.
+//
+// Every structure-factor kernel takes the same ten arguments: pattern p, reflection i (of
+// ASFA, BSFA, FHASEN), phase, Nsym, Nat, the number of atoms of the earlier phases, Cen, the
+// reflection h (reals, a propagation vector already added), s2 = (sin(theta)/lambda)^2, and the
+// result (here m^2 |F|^2, m the centring count times 2 for Cen 2). Derivatives are added to
+// DERIV at the parameter numbers of the atoms' slots, with the sign of their codes, when
+// parameters are refined (Nref_Par), |Cry| < 2 and the phase's structure is not fixed.
+//
+// The sum runs over the whole group: for Cen 2 over the Nsym operators with the cosine terms
+// doubled by m; for a group whose inversion centre is off the origin (Cen 0) over the Nsym
+// operators and their inverted copies (stored after them in the space-group record).
+//
+// The operator loop is evaluated four atoms at a time with a sine and cosine of our own (the
+// phase reduced exactly in cycles, a polynomial on [-pi/4, pi/4]); results agree with a plain
+// sum of std::cos and std::sin to rounding.
+#pragma once
+
+#include <array>
+
+namespace tavrel {
+
+void Calc_SF_Nuclear(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
+                     const std::array<double, 3>& h, double s2, double& result);
+
+}  // namespace tavrel

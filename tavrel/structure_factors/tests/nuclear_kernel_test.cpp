@@ -1,0 +1,425 @@
+// The nuclear kernel and the scattering tables: PbSO4 against the library's structure factors
+// (X-rays and neutrons), whole-group brute-force sums for centric, acentric and off-origin
+// centred groups, derivatives against central differences, a fixed part read with the list.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "formats/ksx_structure_input.h"
+#include "reflections/ksx_reflections_utilities.h"
+#include "reflections/ksx_scattering_tables.h"
+#include "reflections/ksx_structure_factors.h"
+#include "symmetry/ksx_crystal_metrics.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/control_data/control_reset.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/structure_factors/nuclear_kernel.h"
+#include "tavrel/structure_factors/scattering_tables.h"
+
+namespace {
+
+using namespace tavrel;
+namespace RU = KSX_Reflections_Utilities;
+namespace SF = KSX_Structure_Factors;
+namespace CS = KSX_Crystallographic_Symmetry;
+using cd = std::complex<double>;
+
+struct Model {
+  KSX_Crystal_Metrics::Cell_Type cell;
+  CS::SpaceGroup_Type spg;
+  KSX_Atoms::Xtal_Atom_List_Type atoms;
+};
+
+void reset_model() {
+  Init_Run_Globals();
+  Init_Reflection_Lists();
+  ASFA = ksx::Array<double, 2>(100, NPATT);
+  BSFA = ksx::Array<double, 2>(100, NPATT);
+  FHASEN = ksx::Array<double, 2>(100, NPATT);
+  DERIV = ksx::Array<double, 1>(200);
+}
+
+// Puts the atoms of m into phase 1 of the data model and enters their species for pattern 1.
+void load_phase(const Model& m, int jtyp) {
+  reset_model();
+  Phase_Space_Groups(1) = m.spg;
+  Phase_Flags(1).Nat = m.atoms.N_Atoms;
+  Phase_Flags(1).Nsym = m.spg.Num_Ops;
+  Phase_Flags(1).Cen = m.spg.Centred;
+  Jtyp(1, 1) = jtyp;
+  for (int a = 1; a <= m.atoms.N_Atoms; ++a) {
+    const auto& at = m.atoms.Atom[static_cast<std::size_t>(a - 1)];
+    for (int u = 0; u < 3; ++u) Atom_Params.Value(a, u + 1) = at.X[u];
+    Atom_Params.Value(a, Slot_Biso) = at.Biso;
+    Atom_Params.Value(a, Slot_Occ) = at.Occ;
+    Atom_Typ(a) = at.Species.empty() ? at.Chem_Symbol : at.Species;
+    Atom_Label(a) = at.Label;
+  }
+  Set_Scattering_Tables(1, 1, m.atoms.N_Atoms, 0, 3, jtyp);
+}
+
+double kernel(const std::array<double, 3>& h, double s2, int refl = 1) {
+  double r = 0.0;
+  Calc_SF_Nuclear(1, refl, 1, Phase_Flags(1).Nsym, Phase_Flags(1).Nat, 0, Phase_Flags(1).Cen, h,
+                  s2, r);
+  return r;
+}
+
+Model read_pbso4() {
+  Model m;
+  KSX_Structure_Input::File_Lines_Type fl;
+  KSX_Structure_Input::Init_Err_Input();
+  KSX_Structure_Input::Read_File_Lines(std::string(KSX_SHARED_DATA) + "/pbso4/PbSO4-Wyckoff.cif", fl);
+  KSX_Structure_Input::Read_Cif_Structure(fl.Line, static_cast<int>(fl.Line.size()), m.cell, m.spg,
+                                          m.atoms);
+  return m;
+}
+
+bool pbso4_present() {
+  return std::filesystem::exists(std::string(KSX_SHARED_DATA) + "/pbso4/PbSO4-Wyckoff.cif");
+}
+
+TEST(NuclearKernel, PbSO4MatchesLibraryStructureFactorsForXraysAndNeutrons) {
+  if (!pbso4_present()) GTEST_SKIP() << "shared data folder pbso4 absent";
+  Model m = read_pbso4();
+  ASSERT_EQ(m.atoms.N_Atoms, 5);
+  std::vector<RU::Refl_Short_Type> list(400);
+  int n = 0;
+  RU::hkl_gen(m.cell, m.spg, true, 0.0, 0.45, n, list);
+  ASSERT_GT(n, 100);
+  struct Radiation {
+    int jtyp;
+    const char* mode;
+    const char* rad;
+  };
+  for (const Radiation r : {Radiation{0, "XRA", "X"}, Radiation{1, "NUC", "N"}}) {
+    SCOPED_TRACE(r.rad);
+    load_phase(m, r.jtyp);
+    SF::Init_Scattering_Species(m.atoms, r.mode, 1.54056);
+    for (int i = 0; i < n; ++i) {
+      const auto& e = list[static_cast<std::size_t>(i)];
+      const double s2 = e.stl * e.stl;
+      double ref = 0.0;
+      SF::Calc_Single_SF("P", r.rad, e.hkl, s2, m.atoms, m.spg, ref);
+      const double got = kernel({double(e.hkl[0]), double(e.hkl[1]), double(e.hkl[2])}, s2);
+      EXPECT_NEAR(got, ref, 1e-9 * std::max(ref, 1.0)) << e.hkl[0] << " " << e.hkl[1] << " " << e.hkl[2];
+    }
+  }
+}
+
+// A random structure in a group: six atoms in general positions, two of them anisotropic,
+// X-ray species with dispersion (Cu column).
+Model random_model(const std::string& symbol, unsigned seed) {
+  Model m;
+  CS::Set_SpaceGroup(symbol, m.spg);
+  KSX_Crystal_Metrics::set_crystal_cell({7.1, 8.3, 9.2}, {90.0, 90.0, 90.0}, m.cell);
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  const char* species[] = {"Fe", "O", "Pb", "S", "Cu", "N"};
+  m.atoms.N_Atoms = 6;
+  m.atoms.Atom.resize(6);
+  for (int a = 0; a < 6; ++a) {
+    auto& at = m.atoms.Atom[static_cast<std::size_t>(a)];
+    at.Label = std::string(species[a]) + "1";
+    at.Chem_Symbol = species[a];
+    at.Species = species[a];
+    at.X = {u(gen), u(gen), u(gen)};
+    at.Biso = 0.3 + u(gen);
+    at.Occ = 0.5 + 0.5 * u(gen);
+  }
+  return m;
+}
+
+// Brute force over every operator of the group: F(h) and F(-h) with f + f' + i f'', averaged.
+struct Brute {
+  double powder, single;
+  cd F;
+};
+Brute brute_force(const CS::SpaceGroup_Type& g, int natoms, const std::array<double, 3>& h,
+                  double s2, cd F0 = 0.0) {
+  cd Fp = F0, Fm = std::conj(F0);
+  for (int a = 1; a <= natoms; ++a) {
+    const int k = Atom_Species(a, 1, 1);
+    double f = Form_Values(9, k, 1) + Dfp(k, 1);
+    for (int i = 0; i < 4; ++i) f += Form_Values(2 * i + 1, k, 1) * std::exp(-Form_Values(2 * i + 2, k, 1) * s2);
+    const cd fc(f, Dfpp(k, 1));
+    const double w = Atom_Params.Value(a, Slot_Occ) * std::exp(-Atom_Params.Value(a, Slot_Biso) * s2);
+    for (int j = 0; j < g.Multiplicity; ++j) {
+      const auto& op = g.Ops[static_cast<std::size_t>(j)];
+      std::array<double, 3> hr{};
+      double ht = 0.0;
+      for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r) hr[c] += h[r] * op.Rotation[r][c];
+        ht += h[c] * op.Translation[c];
+      }
+      double arg = 0.0;
+      const double* b = &Atom_Params.Value(a, Slot_Beta);
+      (void)b;
+      const double be[6] = {Atom_Params.Value(a, 13), Atom_Params.Value(a, 14), Atom_Params.Value(a, 15),
+                            Atom_Params.Value(a, 16), Atom_Params.Value(a, 17), Atom_Params.Value(a, 18)};
+      arg = be[0] * hr[0] * hr[0] + be[1] * hr[1] * hr[1] + be[2] * hr[2] * hr[2] +
+            2 * (be[3] * hr[0] * hr[1] + be[4] * hr[0] * hr[2] + be[5] * hr[1] * hr[2]);
+      const double T = std::exp(-arg);
+      const double phi = 2 * M_PI * (hr[0] * Atom_Params.Value(a, 1) + hr[1] * Atom_Params.Value(a, 2) +
+                                     hr[2] * Atom_Params.Value(a, 3) + ht);
+      Fp += fc * w * T * std::polar(1.0, phi);
+      Fm += fc * w * T * std::polar(1.0, -phi);
+    }
+  }
+  return {0.5 * (std::norm(Fp) + std::norm(Fm)), std::norm(Fp), Fp};
+}
+
+void load_random(const Model& m) {
+  load_phase(m, 0);
+  // Betas on two atoms.
+  const double be[6] = {0.004, 0.006, 0.003, 0.001, -0.0007, 0.0005};
+  for (int q = 0; q < 6; ++q) {
+    Atom_Params.Value(2, 13 + q) = be[q];
+    Atom_Params.Value(5, 13 + q) = 0.5 * be[5 - q];
+  }
+}
+
+struct Group_Case {
+  const char* symbol;
+  int centre_code;
+};
+
+TEST(NuclearKernel, SumsOverTheWholeGroupAsBruteForce) {
+  const Group_Case cases[] = {{"P n m a", 2}, {"P 21 21 21", 1}, {"P 21/c", 2},
+                              {"P n n n:1", 0}, {"F d d d:1", 0}, {"I 41/a:1", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    Model m = random_model(c.symbol, 7);
+    ASSERT_FALSE(CS::Symm_Error) << CS::Symm_Error_Text;
+    ASSERT_EQ(m.spg.Centred, c.centre_code);
+    load_random(m);
+    for (const std::array<double, 3> h : {std::array<double, 3>{1, 2, 3}, {2, 0, 2}, {-3, 1, 5},
+                                          {4, 4, 0}, {1, 3, 1}, {0, 2, 6}, {2, 2, 4}}) {
+      // The callers hand in no reflection that the lattice centring forbids.
+      if (RU::hkl_absenti({int(h[0]), int(h[1]), int(h[2])}, m.spg)) continue;
+      const double s2 = 0.25 * RU::hs_r(h, m.cell) * RU::hs_r(h, m.cell) * 4.0;
+      const Brute b = brute_force(m.spg, 6, h, s2);
+      EXPECT_NEAR(kernel(h, s2), b.powder, 1e-10 * std::max(1.0, b.powder));
+      // F itself, also its phase angle.
+      Fou(1) = 1;
+      kernel(h, s2);
+      EXPECT_NEAR(ASFA(1, 1), b.F.real(), 1e-9 * std::max(1.0, std::abs(b.F)));
+      EXPECT_NEAR(BSFA(1, 1), b.F.imag(), 1e-9 * std::max(1.0, std::abs(b.F)));
+      if (std::norm(b.F) > 1e-3) {
+        double arg = std::arg(b.F);
+        if (arg < 0) arg += 2 * M_PI;
+        EXPECT_NEAR(FHASEN(1, 1), arg, 1e-7);
+      }
+      Fou(1) = 0;
+      // Single-crystal F^2 data: |F(h)|^2 without Friedel averaging.
+      Irf(1, 1) = 4;
+      EXPECT_NEAR(kernel(h, s2), b.single, 1e-10 * std::max(1.0, b.single));
+      Irf(1, 1) = 0;
+    }
+  }
+}
+
+TEST(NuclearKernel, AtomOperatorRangeAndUnitScatterer) {
+  Model m = random_model("P 21 21 21", 3);
+  load_random(m);
+  const std::array<double, 3> h{1, 2, 3};
+  const double s2 = 0.05;
+  const double all = kernel(h, s2);
+  Atom_In(1) = 0, Atom_Fin(1) = 3;  // a zero bound: every operator
+  EXPECT_DOUBLE_EQ(kernel(h, s2), all);
+  for (int a = 1; a <= 6; ++a) Atom_In(a) = 2, Atom_Fin(a) = 1;  // empty ranges
+  EXPECT_EQ(kernel(h, s2), 0.0);
+  for (int a = 1; a <= 6; ++a) Atom_In(a) = Atom_Fin(a) = 0;
+  // Species 0 scatters with f = 1 and no dispersion: one atom, no displacement.
+  Phase_Flags(1).Nat = 1;
+  Atom_Species(1, 1, 1) = 0;
+  for (int q = 13; q <= 18; ++q) Atom_Params.Value(1, q) = 0.0;
+  Atom_Params.Value(1, Slot_Biso) = 0.0;
+  Atom_Params.Value(1, Slot_Occ) = 1.0;
+  cd F = 0.0;
+  for (int j = 0; j < m.spg.Multiplicity; ++j) {
+    const auto& op = m.spg.Ops[static_cast<std::size_t>(j)];
+    double phi = 0;
+    for (int c = 0; c < 3; ++c) {
+      double hr = 0;
+      for (int r = 0; r < 3; ++r) hr += h[r] * op.Rotation[r][c];
+      phi += hr * Atom_Params.Value(1, c + 1) + h[c] * op.Translation[c];
+    }
+    F += std::polar(1.0, 2 * M_PI * phi);
+  }
+  EXPECT_NEAR(kernel(h, s2), std::norm(F), 1e-10);
+}
+
+// A fixed part (A0, B0) read with the list stays in ASFA/BSFA and joins F with F0(-h) the
+// conjugate of F0(h); both averaged intensities agree with the brute-force sum.
+TEST(NuclearKernel, FixedPartEntersAsConjugatePair) {
+  Model m = random_model("P 21", 11);
+  load_random(m);
+  const std::array<double, 3> h{1, 2, 1};
+  const double s2 = 0.25 * 4.0 * RU::hs_r(h, m.cell) * RU::hs_r(h, m.cell);
+  const cd F0(7.5, -4.25);
+  Int_Data_Type(1, 1) = 2;  // powder clusters: Friedel-averaged
+  for (int irf : {3, -4}) {
+    Irf(1, 1) = irf;
+    ASFA(1, 1) = F0.real();
+    BSFA(1, 1) = F0.imag();
+    const Brute b = brute_force(m.spg, 6, h, s2, F0);
+    EXPECT_NEAR(kernel(h, s2), b.powder, 1e-10 * b.powder);
+    EXPECT_EQ(ASFA(1, 1), F0.real());
+    EXPECT_EQ(BSFA(1, 1), F0.imag());
+  }
+}
+
+// Derivatives of x, y, z, Biso, Occ and the betas against central differences, for powder and
+// single-crystal data, a centric, an acentric and an off-origin centred group, with one negative
+// code.
+TEST(NuclearKernel, DerivativesAgreeWithCentralDifferences) {
+  for (const char* symbol : {"P 21 21 21", "P n m a", "P n n n:1"}) {
+    for (int irf : {0, 4}) {
+      SCOPED_TRACE(std::string(symbol) + " Irf " + std::to_string(irf));
+      Model m = random_model(symbol, 5);
+      load_random(m);
+      Irf(1, 1) = irf;
+      int n = 0;
+      std::vector<std::pair<int, int>> places;  // (atom, slot) of parameter n
+      for (int a : {2, 4, 5}) {
+        for (int q : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
+          Atom_Params.Num(a, q) = ++n;
+          Atom_Params.Code(a, q) = (a == 4 && q == 2) ? -(10.0 * n + 1) : 10.0 * n + 1;
+          places.emplace_back(a, q);
+        }
+        Atom_N_t(a) = 2;
+      }
+      Nref_Par = n;
+      const std::array<double, 3> h{1, 3, 2};
+      const double s2 = 0.25 * 4.0 * RU::hs_r(h, m.cell) * RU::hs_r(h, m.cell);
+      DERIV.fill(0.0);
+      kernel(h, s2);
+      const auto analytic = DERIV;
+      for (int k = 1; k <= n; ++k) {
+        const auto [a, q] = places[static_cast<std::size_t>(k - 1)];
+        const double step = q <= 3 ? 1e-6 : (q <= 5 ? 1e-5 : 1e-7);
+        const double v0 = Atom_Params.Value(a, q);
+        Atom_Params.Value(a, q) = v0 + step;
+        const double fp = kernel(h, s2);
+        Atom_Params.Value(a, q) = v0 - step;
+        const double fm = kernel(h, s2);
+        Atom_Params.Value(a, q) = v0;
+        const double sign = Atom_Params.Code(a, q) < 0 ? -1.0 : 1.0;
+        const double numeric = sign * (fp - fm) / (2 * step);
+        EXPECT_NEAR(analytic(k), numeric, 1e-5 * std::max(1.0, std::abs(numeric)))
+            << "atom " << a << " slot " << q;
+      }
+      // No derivatives when the structure is fixed or nothing is refined.
+      Fixed_Structure.begin()[0] = true;
+      DERIV.fill(0.0);
+      kernel(h, s2);
+      for (int k = 1; k <= n; ++k) EXPECT_EQ(DERIV(k), 0.0);
+    }
+  }
+}
+
+// Scattering tables: ions and neutral fallback through the library's lookup, a second phase
+// reusing species, neutron species without X-ray coefficients, electrons without dispersion,
+// tabulated factors and the species limit.
+TEST(ScatteringTables, SpeciesEntryAndLookups) {
+  reset_model();
+  Phase_Flags(1).Nat = 3;
+  Atom_Typ(1) = "Fe+3", Atom_Typ(2) = "Fe3+", Atom_Typ(3) = "O";
+  Set_Scattering_Tables(1, 1, 3, 0, 3, 0);
+  // Species are told apart by their codes; "Fe3+" (charge before the sign) finds the same row.
+  EXPECT_EQ(N_Species(1), 3);
+  EXPECT_EQ(Species_Code(1, 1), "fe+3");
+  EXPECT_EQ(Atom_Species(2, 1, 1), 2);
+  for (int i = 1; i <= 11; ++i) EXPECT_EQ(Form_Values(i, 2, 1), Form_Values(i, 1, 1));
+  const double f0 = Form_Values(1, 1, 1) + Form_Values(3, 1, 1) + Form_Values(5, 1, 1) +
+                    Form_Values(7, 1, 1) + Form_Values(9, 1, 1);
+  EXPECT_DOUBLE_EQ(Form_Values(10, 1, 1), f0);
+  EXPECT_EQ(Form_Values(11, 1, 1), 26.0);
+  EXPECT_GT(Dfpp(1, 1), 0.0);
+  // Second phase in the same pattern starts from the species already entered.
+  Phase_Flags(2).Nat = 1;
+  Atom_Typ(4) = "o";
+  Set_Scattering_Tables(1, 2, 1, 0, 3, 0);
+  EXPECT_EQ(N_Species(1), 3);
+  EXPECT_EQ(Atom_Species(4, 1, 1), 3);
+  // Neutrons in pattern 2 after X-rays there: no coefficients left over.
+  Set_Scattering_Tables(2, 1, 3, 0, 3, 0);
+  Set_Scattering_Tables(2, 1, 3, 0, 3, 1);
+  EXPECT_EQ(N_Species(2), 3);
+  for (int i = 1; i <= N_FORM; ++i) EXPECT_EQ(Form_Values(i, 1, 2), 0.0);
+  EXPECT_NEAR(Dfp(1, 2), 0.945, 0.01);  // Fe coherent length, 1e-12 cm
+  // Electrons: no dispersion terms.
+  Set_Scattering_Tables(3, 1, 3, 0, 3, 4);
+  EXPECT_EQ(Dfp(1, 3), 0.0);
+  EXPECT_EQ(Dfpp(1, 3), 0.0);
+  // Unknown code stops the run.
+  Atom_Typ(3) = "Qq";
+  EXPECT_THROW(Set_Scattering_Tables(4, 1, 3, 0, 3, 0), Program_Stop);
+  // Seventeen species are too many.
+  const char* el[] = {"H", "C", "N", "O", "F", "Na", "Mg", "Al", "Si", "P", "S", "Cl", "K", "Ca", "Ti", "V", "Cr"};
+  Phase_Flags(1).Nat = 17;
+  for (int a = 1; a <= 17; ++a) Atom_Typ(a) = el[a - 1];
+  try {
+    Set_Scattering_Tables(5, 1, 17, 0, 3, 0);
+    FAIL() << "no stop";
+  } catch (const Program_Stop& s) {
+    EXPECT_EQ(s.Text, " Too many chemical species");
+  }
+}
+
+TEST(ScatteringTables, InterpolatedFactor) {
+  reset_model();
+  Form_Points(1, 1) = 3;
+  const double S[] = {0.0, 100.0, 300.0}, F[] = {10.0, 8.0, 4.0};
+  for (int i = 0; i < 3; ++i) Form_S(i + 1, 1, 1) = S[i], Form_Values(i + 1, 1, 1) = F[i];
+  struct Case {
+    double x, f;
+  } cases[] = {{-5, 10}, {0, 10}, {50, 9}, {100, 8}, {200, 6}, {300, 4}, {900, 4}};
+  for (const auto& c : cases) {
+    double f = -1;
+    Interp_FormFactor_Table(1, c.x, 1, f);
+    EXPECT_DOUBLE_EQ(f, c.f) << c.x;
+  }
+  Form_Points(1, 1) = 1;
+  double f = -1;
+  Interp_FormFactor_Table(1, 1234.0, 1, f);
+  EXPECT_EQ(f, 10.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Electrons: the Mott-Bethe factor of the X-ray coefficients; a tabulated species keeps its
+// tabulated value (plus f') for electrons as well. One atom at the origin of P 1.
+TEST(NuclearKernel, ElectronAndTabulatedFactors) {
+  reset_model();
+  CS::Set_SpaceGroup("P 1", Phase_Space_Groups(1));
+  Phase_Flags(1).Nat = 1, Phase_Flags(1).Nsym = 1, Phase_Flags(1).Cen = 1;
+  Atom_Typ(1) = "Fe";
+  Atom_Params.Value(1, Slot_Occ) = 1.0;
+  Set_Scattering_Tables(1, 1, 1, 0, 3, 4);
+  Jtyp(1, 1) = 4;
+  const double s2 = 0.04;
+  double fx = Form_Values(9, 1, 1);
+  for (int i = 0; i < 4; ++i) fx += Form_Values(2 * i + 1, 1, 1) * std::exp(-Form_Values(2 * i + 2, 1, 1) * s2);
+  const double fe = 0.023934 * (26.0 - fx) / s2;
+  EXPECT_NEAR(kernel({1, 0, 0}, s2), fe * fe, 1e-10 * fe * fe);
+  // Species 1 tabulated (Nsc < 0): 2000 sin(theta)/lambda = 400 lies between 300 and 500.
+  Nsc(1) = -1;
+  Form_Points(1, 1) = 2;
+  Form_S(1, 1, 1) = 300.0, Form_S(2, 1, 1) = 500.0;
+  Form_Values(1, 1, 1) = 6.0, Form_Values(2, 1, 1) = 4.0;
+  Dfp(1, 1) = 0.5, Dfpp(1, 1) = 0.0;
+  EXPECT_NEAR(kernel({1, 0, 0}, s2), 5.5 * 5.5, 1e-12);
+}
+
+}  // namespace
