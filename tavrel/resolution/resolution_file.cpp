@@ -290,8 +290,9 @@ void read_tof_part(int p) {
     } else if (starts(a, "D2TOF")) {
       if (Res(p) == 5) {
         const std::string rest = fixfmt::pad(from_column(a, 6), 127);
-        if (Count_Separated_Items(rest) == 3) {
-          if (reals(a, 6, 3, v)) r.Dtt1_i = v[0], r.Dtt2_i = v[1], r.Zero_i = v[2];
+        // Three items are Dtt1, Dtt2 and Zero; two numbers followed by a word are Dtt1, Dtt2.
+        if (Count_Separated_Items(rest) == 3 && reals(a, 6, 3, v)) {
+          r.Dtt1_i = v[0], r.Dtt2_i = v[1], r.Zero_i = v[2];
         } else if (reals(a, 6, 2, v)) {
           r.Dtt1_i = v[0], r.Dtt2_i = v[1];
         }
