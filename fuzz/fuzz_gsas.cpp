@@ -37,6 +37,7 @@ void set_up_once() {
   tavrel::Run_Dimensions = tavrel::Run_Dimensions_Type{2000, 10, 10, 10};
   tavrel::Num_Patterns = 2;
   tavrel::Allocate_Global_Arrays();
+  tavrel::Init_Run_Globals();
 }
 
 }  // namespace
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size && std::fwrite(data, 1, size, f) != size) std::abort();
   std::fclose(f);
 
-  tavrel::Init_Run_Globals();
+  // Only the fields the reader reads are set: the whole reset of the control data would cost
+  // more than the reading.
   tavrel::Job(1) = 0;
   tavrel::Job(2) = -1;  // the second bank as time of flight: the other record layout
   tavrel::Tof_Limit_Min(2) = 2.0;
