@@ -138,6 +138,7 @@ inline ksx::Array<int, 1> Ins(NPATT);       // [0] data-file format code
 inline ksx::Array<int, 1> Iabscor(NPATT);   // [2] absorption-correction type
 inline ksx::Array<int, 1> Constant_Step(NPATT);  // [0] 1 when the points are equally spaced
 inline ksx::Array<int, 1> Shape_Switch(NPATT);   // [0] switch of the additional shape params
+inline ksx::Array<int, 1> NPTS(NPATT);           // [0] number of points read for the pattern
 // Reals of the pattern lines.
 inline ksx::Array<double, 1> Lambda1(NPATT);  // [1.54056 pattern 1, 0 others]
 inline ksx::Array<double, 1> Lambda2(NPATT);  // [1.54439 pattern 1, 0 others]
@@ -161,9 +162,8 @@ inline ksx::Array<double, 1> TOF_Range1(NPATT), TOF_Range2(NPATT);  // [0] TOFRG
 // The names under which the pattern readers and the resolution file use those two limits.
 inline ksx::Array<double, 1>& Tof_Limit_Min = TOF_Range1;
 inline ksx::Array<double, 1>& Tof_Limit_Max = TOF_Range2;
-// Observed-pattern values written by the pattern readers [0]: number of points, run number,
-// sample temperature and largest observed intensity.
-inline ksx::Array<int, 1> NPTS(NPATT);
+// Observed-pattern values written by the pattern readers [0]: run number, sample temperature
+// and largest observed intensity (NPTS above).
 inline ksx::Array<int, 1> Numor(NPATT);
 inline ksx::Array<double, 1> Tsample(NPATT);
 inline ksx::Array<double, 1> Ymax(NPATT);

@@ -1,4 +1,5 @@
 #include "tavrel/resolution/resolution_file.h"
+#include "tavrel/resolution/resolution_file_state.h"
 
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #include "tavrel/resolution/resolution_listing.h"
 
+#include <array>
+#include <initializer_list>
 #include <string>
 
 #include "tavrel/control_data/control_data.h"
@@ -39,37 +41,42 @@ void alpha_beta_lines(const Resolution_Params_Type& r) {
   out("");
 }
 
+// One table listing: its title and column heading, a line per point with the d-spacing and the
+// given columns, then the two closing texts.
+void table_block(const Resolution_Params_Type& r, const char* title, const char* heading,
+                 std::initializer_list<const std::array<double, Resolution_Params_Type::Max_Table_Points>*> columns,
+                 const char* zeroed, const char* interpolated) {
+  out("");
+  out(title);
+  out(heading);
+  for (int i = 0; i < r.Table_N; ++i) {
+    std::string line = R(r.Table_X[i], 19, 5);
+    for (const auto* c : columns) line += "  " + R((*c)[i], 14, 6);
+    out(line);
+  }
+  out(" ");
+  out(zeroed);
+  out(interpolated);
+}
+
 // The alpha and beta part of a Res 5 time-of-flight pattern, by the table flags.
-void tof_tables(Resolution_Params_Type& r) {
-  const int n = r.Table_N;
+void tof_tables(const Resolution_Params_Type& r) {
   if (r.Alf_Bet_Table && r.Sig_Gam_Table) {
-    out("");
-    out("      Variation of sigma, gamma, alpha, beta and shift parameters with d-spacing:");
-    out("          d-spacing           Sigma          Gamma           Alpha           Beta       Shift(us)");
-    for (int i = 0; i < n; ++i)
-      out(R(r.Table_X[i], 19, 5) + "  " + R(r.Table_HG[i], 14, 6) + "  " + R(r.Table_HL[i], 14, 6) + "  " +
-          R(r.Table_Alpha[i], 14, 6) + "  " + R(r.Table_Beta[i], 14, 6) + "  " + R(r.Table_Shift[i], 14, 6));
-    out(" ");
-    out("  The instrumental coefficients: sig_i,gamma_i, alpha_i and beta_i have been put to zero! ");
-    out("  The calculation of the instrumental parameters are done by interpolating the above  values for each reflection");
+    table_block(r, "      Variation of sigma, gamma, alpha, beta and shift parameters with d-spacing:",
+                "          d-spacing           Sigma          Gamma           Alpha           Beta       Shift(us)",
+                {&r.Table_HG, &r.Table_HL, &r.Table_Alpha, &r.Table_Beta, &r.Table_Shift},
+                "  The instrumental coefficients: sig_i,gamma_i, alpha_i and beta_i have been put to zero! ",
+                "  The calculation of the instrumental parameters are done by interpolating the above  values for each reflection");
   } else if (r.Alf_Bet_Table) {
-    out("");
-    out("      Variation of alpha and beta decay parameters with d-spacing:");
-    out("          d-spacing          Alpha            Beta");
-    for (int i = 0; i < n; ++i)
-      out(R(r.Table_X[i], 19, 5) + "  " + R(r.Table_Alpha[i], 14, 6) + "  " + R(r.Table_Beta[i], 14, 6));
-    out(" ");
-    out("  The instrumental coefficients: Alfa0_i, Beta0_i, Alfa1_i & Beta1_i have been put to zero! ");
-    out("  The calculation of the instrumental Alpha and Beta are done by interpolating the above  values for each reflection");
+    table_block(r, "      Variation of alpha and beta decay parameters with d-spacing:",
+                "          d-spacing          Alpha            Beta", {&r.Table_Alpha, &r.Table_Beta},
+                "  The instrumental coefficients: Alfa0_i, Beta0_i, Alfa1_i & Beta1_i have been put to zero! ",
+                "  The calculation of the instrumental Alpha and Beta are done by interpolating the above  values for each reflection");
   } else if (r.Sig_Gam_Table) {
-    out("");
-    out("      Variation of Sigma and Gamma FWHM parameters with d-spacing:");
-    out("          d-spacing          Sigma            Gamma");
-    for (int i = 0; i < n; ++i)
-      out(R(r.Table_X[i], 19, 5) + "  " + R(r.Table_HG[i], 14, 6) + "  " + R(r.Table_HL[i], 14, 6));
-    out(" ");
-    out("  The instrumental coefficients: sig_i and gamma_i have been put to zero! ");
-    out("  The calculation of the instrumental Sigma and Gamma are done by interpolating the above  values for each reflection");
+    table_block(r, "      Variation of Sigma and Gamma FWHM parameters with d-spacing:",
+                "          d-spacing          Sigma            Gamma", {&r.Table_HG, &r.Table_HL},
+                "  The instrumental coefficients: sig_i and gamma_i have been put to zero! ",
+                "  The calculation of the instrumental Sigma and Gamma are done by interpolating the above  values for each reflection");
   } else {
     alpha_beta_lines(r);
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "reader_test_fixture.h"
 #include "run_file_double.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_reset.h"
@@ -26,8 +27,6 @@ namespace tavrel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Captured_Console;
-using testing::Scratch_Folder;
 using testing::read_file;
 using testing::write_file;
 
@@ -66,33 +65,14 @@ std::vector<Gsas_Field> gsas_fields(const std::string& path) {
   return v;
 }
 
-class PatternReader : public ::testing::Test {
+class PatternReader : public testing::Reader_Test {
  protected:
+  PatternReader() : Reader_Test("data_", Run_Dimensions_Type{7000, 50, 10, 10}) {}
   void SetUp() override {
-    scratch_ = std::make_unique<Scratch_Folder>(std::string("data_") +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    console_ = std::make_unique<Captured_Console>();
-    file_units::close_all();
-    Deallocate_Global_Arrays();
-    Run_Dimensions = Run_Dimensions_Type{7000, 50, 10, 10};
-    Num_Patterns = 3;
-    Allocate_Global_Arrays();
-    Init_Run_Globals();
+    Reader_Test::SetUp();
     File_Names.fill(std::string());
     Data_Ext.fill(std::string());
     File_Names(0) = "job";
-    Data_File_Open = 0;
-    Bank_Number = 0;
-    ASSERT_EQ(file_units::open(Unit::Listing, "job.out", file_units::Mode::Write), file_units::IO_OK);
-  }
-  void TearDown() override {
-    file_units::close_all();
-    Data_File_Open = 0;
-    Deallocate_Global_Arrays();
-    Run_Dimensions = Standard_Dimensions;
-    Num_Patterns = 1;
-    console_.reset();
-    scratch_.reset();
   }
 
   // Pattern p reads file name + ext with format ins; job is the pattern's Job.
@@ -104,25 +84,8 @@ class PatternReader : public ::testing::Test {
   }
   // The text of the stop that reading pattern p ends with ("" when it reads).
   std::string stop_of(int p) {
-    try {
-      Read_Pattern_Data(p);
-    } catch (const Program_Stop& s) {
-      return s.Text;
-    }
-    return "";
+    return stop_text([p] { Read_Pattern_Data(p); });
   }
-  std::string listing() {
-    file_units::flush(Unit::Listing);
-    return read_file("job.out");
-  }
-  bool said(const std::string& part) const {
-    for (const auto& l : console_->lines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
-
-  std::unique_ptr<Scratch_Folder> scratch_;
-  std::unique_ptr<Captured_Console> console_;
 };
 
 // ---- GSAS ----

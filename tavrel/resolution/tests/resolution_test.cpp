@@ -8,12 +8,14 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_reset.h"
 #include "tavrel/cycle/profile_functions.h"
+#include "tavrel/data_readers/tests/reader_test_fixture.h"
 #include "tavrel/data_readers/tests/run_file_double.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
-#include "tavrel/resolution/instrumental_profile.h"
+#include "tavrel/resolution/instrument_profile.h"
 #include "tavrel/resolution/resolution_file.h"
+#include "tavrel/resolution/resolution_file_state.h"
 #include "tavrel/resolution/resolution_listing.h"
 #include "tavrel/tests/test_support.h"
 #include "text/file_units.h"
@@ -21,35 +23,13 @@
 namespace tavrel {
 namespace {
 
-using testing::Captured_Console;
-using testing::Scratch_Folder;
 using testing::read_file;
 using testing::write_file;
 
-class Resolution : public ::testing::Test {
+class Resolution : public testing::Reader_Test {
  protected:
-  void SetUp() override {
-    scratch_ = std::make_unique<Scratch_Folder>(std::string("res_") +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    console_ = std::make_unique<Captured_Console>();
-    file_units::close_all();
-    Deallocate_Global_Arrays();
-    Run_Dimensions = Run_Dimensions_Type{100, 20, 10, 10};
-    Num_Patterns = 3;
-    Allocate_Global_Arrays();
-    Init_Run_Globals();
-    Irf_Kept_Open = false;
-    ASSERT_EQ(file_units::open(Unit::Listing, "job.out", file_units::Mode::Write), file_units::IO_OK);
-  }
-  void TearDown() override {
-    file_units::close_all();
-    Irf_Kept_Open = false;
-    Deallocate_Global_Arrays();
-    Run_Dimensions = Standard_Dimensions;
-    Num_Patterns = 1;
-    console_.reset();
-    scratch_.reset();
-  }
+  Resolution() : Reader_Test("res_", Run_Dimensions_Type{100, 20, 10, 10}) {}
+
   // Pattern p reads file with model res in unit uni.
   void use(int p, const std::string& file, int res, int uni = 0) {
     Resolution_File_Name(p) = file;
@@ -57,20 +37,8 @@ class Resolution : public ::testing::Test {
     Uni(p) = uni;
   }
   std::string stop_of(int p) {
-    try {
-      Read_Resolution_File(p);
-    } catch (const Program_Stop& s) {
-      return s.Text;
-    }
-    return "";
+    return stop_text([p] { Read_Resolution_File(p); });
   }
-  std::string listing() {
-    file_units::flush(Unit::Listing);
-    return read_file("job.out");
-  }
-
-  std::unique_ptr<Scratch_Folder> scratch_;
-  std::unique_ptr<Captured_Console> console_;
 };
 
 // ---- Resolution file ----

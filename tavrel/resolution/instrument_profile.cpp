@@ -1,4 +1,8 @@
-#include "tavrel/resolution/instrumental_profile.h"
+// Instrumental profile of one reflection from the pattern's resolution model
+// (Resolution_Params): GGI (HG^2, or sigma^2 for time of flight), CCI (HL, or gamma), ALFI,
+// BETI, SL_I and DL_I of the reflection. The caller clears GGI, CCI, ALFI and BETI first; values
+// that no rule writes stay as they are.
+#include "tavrel/resolution/instrument_profile.h"
 
 #include <array>
 #include <cmath>
