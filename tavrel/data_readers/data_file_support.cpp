@@ -78,7 +78,7 @@ void check_point_limit(long long count) {
   Write_Message(fixfmt::pad(" => Program can handle" + fixfmt::I(max_point, 5) + " points, " +
                                 fixfmt::I(shown, 5) + " points were input",
                             80));
-  Write_Message_Stop(" Too many points ", true);
+  stop("more points than the run can hold", " Too many points ");
 }
 
 }  // namespace tavrel::data_file

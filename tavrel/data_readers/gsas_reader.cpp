@@ -133,7 +133,7 @@ void Read_GSAS_Data(int p) {
   if (dattyp == "STD") {
     // 6. Counts, with the number of counters of each point unless time of flight.
     Constant_Step(p) = 1;
-    if (!is_const(GSAS_BINTYP)) Write_Message_Stop(" => Only BINTYP=CONST is allowed for standard data", true);
+    if (!is_const(GSAS_BINTYP)) stop("binning " + GSAS_BINTYP, " => Only BINTYP=CONST is allowed for standard data");
     set_range("STD");
     if (Job(p) < 0) {
       read_records(n, 10, "f8.0", [&](int i, std::vector<fixfmt::Target>& t) { t.emplace_back(&Y(i, p)); });
@@ -156,7 +156,7 @@ void Read_GSAS_Data(int p) {
 
   if (dattyp == "ESD") {
     // 7. Intensities with their standard deviations.
-    if (!is_const(GSAS_BINTYP)) Write_Message_Stop(" => Only BINTYP=CONST is allowed for ESD data", true);
+    if (!is_const(GSAS_BINTYP)) stop("binning " + GSAS_BINTYP, " => Only BINTYP=CONST is allowed for ESD data");
     Constant_Step(p) = 1;
     set_range("ESD");
     read_records(n, 5, "f8.0,f8.0", [&](int i, std::vector<fixfmt::Target>& t) {
@@ -173,7 +173,7 @@ void Read_GSAS_Data(int p) {
     // 8. Triplets x, intensity, standard deviation; x is stored times 32.
     const bool ralf = GSAS_BINTYP == "RALF";
     if (!ralf && !is_const(GSAS_BINTYP))
-      Write_Message_Stop(" => Only BINTYP=RALF or CONST is allowed for ALT data", true);
+      stop("binning " + GSAS_BINTYP, " => Only BINTYP=RALF or CONST is allowed for ALT data");
     if (ralf) {
       Constant_Step(p) = 0;
       listing(" => Input Data for format RALF are internally modified");

@@ -73,7 +73,7 @@ void dispatch(int p) {
     case 8: not_available(p, "count and sigma blocks");
     case 11: case -11: not_available(p, "variable counting time");
     case 14: case -14: not_available(p, "ISIS multi-bank time-of-flight");
-    default: Write_Message_Stop(" Invalid INSTR parameter ", true);
+    default: data_file::stop("no data format has the code Ins =" + fixfmt::I(ins, 4), " Invalid INSTR parameter ");
   }
 }
 

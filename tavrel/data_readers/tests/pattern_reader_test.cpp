@@ -311,7 +311,8 @@ TEST_F(PatternReader, BadDataFilesStopWithTheirMessages) {
       {"channel count not an integer", 12, "t\nBANK 1 3.5 1 CONST 1000 2 0 0\n", Intensity_Error,
        "item 2 of the BANK line"},
       {"zero step", 12, "t\nBANK 1 2 1 CONST 1000 0 0 0\n  10  20\n", Intensity_Error, "zero or negative"},
-      {"STD with RALF", 12, "t\nBANK 1 2 1 RALF 1000 2 0 0\n", " => Only BINTYP=CONST is allowed for standard data", ""},
+      {"STD with RALF", 12, "t\nBANK 1 2 1 RALF 1000 2 0 0\n", " => Only BINTYP=CONST is allowed for standard data",
+       " => Data file data.dat, line 2: binning RALF"},
       {"ESD with RALF", 12, "t\nBANK 1 2 1 RALF 1000 2 0 0 ESD\n", " => Only BINTYP=CONST is allowed for ESD data", ""},
       {"ALT with SLOG", 12, "t\nBANK 1 2 1 SLOG 1000 2 0 0 ALT\n", " => Only BINTYP=RALF or CONST is allowed for ALT data",
        ""},
@@ -332,7 +333,7 @@ TEST_F(PatternReader, BadDataFilesStopWithTheirMessages) {
        "interpolation step"},
       {"format not built", 1, "10 1 12\n", " => The data format counter-weighted two-axis (Ins =  1) of file data.dat is not available yet",
        ""},
-      {"invalid format code", 15, "x\n", " Invalid INSTR parameter ", ""},
+      {"invalid format code", 15, "x\n", " Invalid INSTR parameter ", "Ins =  15"},
       {"invalid negative format code", -5, "x\n", " Invalid INSTR parameter ", ""},
   };
   for (const auto& c : cases) {
