@@ -153,6 +153,7 @@ inline ksx::Array<int, 1> Ins(NPATT);       // [0] data-file format code
 inline ksx::Array<int, 1> Iabscor(NPATT);   // [2] absorption-correction type
 inline ksx::Array<int, 1> Constant_Step(NPATT);  // [0] 1 when the points are equally spaced
 inline ksx::Array<int, 1> Shape_Switch(NPATT);   // [0] switch of the additional shape params
+inline ksx::Array<int, 1> NPTS(NPATT);           // [0] number of points read for the pattern
 // Reals of the pattern lines.
 inline ksx::Array<double, 1> Lambda1(NPATT);  // [1.54056 pattern 1, 0 others]
 inline ksx::Array<double, 1> Lambda2(NPATT);  // [1.54439 pattern 1, 0 others]
@@ -173,6 +174,14 @@ inline ksx::Array<double, 1> Sent0(NPATT);    // [0] t0 of the low-angle scale c
 inline ksx::Array<double, 1> Range_Th1(NPATT), Range_Th2(NPATT);  // [0] 2Th1/TOF1, 2Th2/TOF2
 inline ksx::Array<double, 1> Variance_Ratio(NPATT);  // [1.0] mean variance / counts
 inline ksx::Array<double, 1> TOF_Range1(NPATT), TOF_Range2(NPATT);  // [0] TOFRG of the .irf
+// The names under which the pattern readers and the resolution file use those two limits.
+inline ksx::Array<double, 1>& Tof_Limit_Min = TOF_Range1;
+inline ksx::Array<double, 1>& Tof_Limit_Max = TOF_Range2;
+// Observed-pattern values written by the pattern readers [0]: run number, sample temperature
+// and largest observed intensity (NPTS above).
+inline ksx::Array<int, 1> Numor(NPATT);
+inline ksx::Array<double, 1> Tsample(NPATT);
+inline ksx::Array<double, 1> Ymax(NPATT);
 // Shift and zero corrections of the pattern lines (Zero_i+SHF ... wcross_i+SHF) [0].
 inline ksx::Array<double, 1> Zero_Shf(NPATT), Dtt1_Shf(NPATT), Dtt2_Shf(NPATT),
     StE1_Shf(NPATT), StE2_Shf(NPATT), Zerot_Shf(NPATT), Dtt1t_Shf(NPATT), Dtt2t_Shf(NPATT),
@@ -185,6 +194,28 @@ inline ksx::Array<double, 2> LowT(Max_Excluded, NPATT), HighT(Max_Excluded, NPAT
 inline ksx::Array<double, 2> Bkg_Pos(Max_Background_Points, NPATT);  // 2Theta/TOF/E
 // Per-pattern file names given by the control file [blank]: the resolution file (512).
 inline ksx::Array<std::string, 1> Resolution_File_Name(NPATT);
+// Instrumental resolution model of a pattern, read from its resolution file (all 0, texts
+// blank, flags false after the reset). U_inst..Z_inst have one value per wavelength (1, 2). In
+// energy-dispersive mode Zero_i, Dtt1_i, Dtt2_i hold Zero_i, StE1_i, StE2_i. The look-up table
+// holds up to Max_Table_Points points; positions ascend (d-spacing for time of flight, 2theta or
+// energy otherwise), HG holds sigma^2 and HL gamma for time of flight.
+struct Resolution_Params_Type {
+  static constexpr int Max_Table_Points = 400;
+  std::string Irf_Title;  // 132 characters
+  std::array<double, 2> U_inst{}, V_inst{}, W_inst{}, X_inst{}, Y_inst{}, Z_inst{};
+  double Zero_i = 0, Dtt1_i = 0, Dtt2_i = 0, TwoThetaBank = 0;
+  double Zerot_i = 0, Dtt1t_i = 0, Dtt2t_i = 0, xcross_i = 0, wcross_i = 0;
+  double Sig2_i = 0, Sig1_i = 0, Sig0_i = 0, Gamma2_i = 0, Gamma1_i = 0, Gamma0_i = 0;
+  double Alpha0_i = 0, Beta0_i = 0, Alpha1_i = 0, Beta1_i = 0;
+  double Alpha0t_i = 0, Beta0t_i = 0, Alpha1t_i = 0, Beta1t_i = 0;
+  int Table_N = 0;
+  std::array<double, Max_Table_Points> Table_X{}, Table_HG{}, Table_HL{}, Table_SL{}, Table_DL{},
+      Table_Shift{}, Table_Alpha{}, Table_Beta{};
+  bool Wave_Given = false, Rkk_Given = false, Range_Given = false, Cthm_Given = false,
+       Geom_Given = false, Asym_Given = false, Sig_Gam_Table = false, Alf_Bet_Table = false,
+       Shift_Table = false;
+};
+inline ksx::Array<Resolution_Params_Type, 1> Resolution_Params(NPATT);
 // Names of the additional scattering factors, 16 of 4 characters per pattern [blank].
 inline ksx::Array<std::string, 2> Scatt_Factor_Names(16, NPATT);
 

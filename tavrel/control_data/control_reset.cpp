@@ -77,6 +77,11 @@ void Init_Pattern_Globals() {
   Bkpos.fill(40.0);
   Wdt.fill(8.0);
   Variance_Ratio.fill(1.0);
+  NPTS.fill(0);
+  Numor.fill(0);
+  Tsample.fill(0.0);
+  Ymax.fill(0.0);
+  for (Resolution_Params_Type& r : Resolution_Params) r = Resolution_Params_Type{};
   for (auto* a : {&Lambda1, &Lambda2, &Weight1, &Ratio}) a->fill(0.0);
   Lambda1(1) = 1.54056;
   Lambda2(1) = 1.54439;

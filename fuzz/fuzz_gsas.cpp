@@ -1,0 +1,80 @@
+// Fuzz target of the GSAS powder data reader: the input bytes are written to a scratch file and
+// read as the banks of two patterns (the second continues in the same file). A stop of the run
+// (Program_Stop) is the reader's answer to a bad file, not a crash; a bank that reads must hold
+// its stated number of points within the column.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz_input.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/control_data/control_reset.h"
+#include "tavrel/data_readers/data_file_support.h"
+#include "tavrel/data_readers/gsas_reader.h"
+#include "tavrel/data_readers/pattern_reader.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "text/file_units.h"
+
+namespace {
+
+std::string scratch_name() {
+  const char* dir = std::getenv("TMPDIR");
+  return std::string(dir && *dir ? dir : "/tmp") + "/ksx_fuzz_gsas_" + std::to_string(getpid()) + ".gsa";
+}
+
+void set_up_once() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  tavrel::Message_Output = [](const std::string&) {};
+  tavrel::Run_Dimensions = tavrel::Run_Dimensions_Type{2000, 10, 10, 10};
+  tavrel::Num_Patterns = 2;
+  tavrel::Allocate_Global_Arrays();
+  tavrel::Init_Run_Globals();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > ksx_fuzz::Max_Input) return 0;
+  static const std::string path = scratch_name();
+  set_up_once();
+
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::abort();
+  if (size && std::fwrite(data, 1, size, f) != size) std::abort();
+  std::fclose(f);
+
+  // Only the fields the reader reads are set: the whole reset of the control data would cost
+  // more than the reading.
+  tavrel::Job(1) = 0;
+  tavrel::Job(2) = -1;  // the second bank as time of flight: the other record layout
+  tavrel::Tof_Limit_Min(2) = 2.0;
+  tavrel::Tof_Limit_Max(2) = 50000.0;
+  tavrel::GSAS_BINTYP.clear();
+  tavrel::GSAS_COEFFS.fill(0.0);
+  if (file_units::open(tavrel::Unit::Data, path, file_units::Mode::Read) != file_units::IO_OK) std::abort();
+  tavrel::data_file::reset_input();
+  try {
+    // The first pattern searches the heading; the second continues behind the first bank.
+    for (int p = 1; p <= 2; ++p) {
+      tavrel::Data_File_Open = p == 1 ? 0 : -1;
+      tavrel::Read_GSAS_Data(p);
+      const int n = tavrel::NPTS(p);
+      if (n < 0 || n > tavrel::Run_Dimensions.MaxPOINT) std::abort();
+    }
+  } catch (const tavrel::Program_Stop&) {
+    // A stop is the reader's answer to a file it cannot use.
+  }
+  file_units::close(tavrel::Unit::Data);
+  tavrel::Data_File_Open = 0;
+  std::remove(path.c_str());
+  return 0;
+}

@@ -1,0 +1,93 @@
+#include "tavrel/data_readers/free_format_input.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace tavrel {
+
+namespace {
+
+bool is_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::vector<std::string_view> free_format_items(std::string_view text, int max_items) {
+  std::vector<std::string_view> items;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (max_items >= 0 && static_cast<int>(items.size()) >= max_items) break;
+    if (is_separator(text[i])) {
+      ++i;
+      continue;
+    }
+    if (text[i] == '/') break;
+    const std::size_t start = i;
+    while (i < text.size() && !is_separator(text[i]) && text[i] != '/') ++i;
+    items.push_back(text.substr(start, i - start));
+  }
+  return items;
+}
+
+bool parse_free_real(std::string_view item, double& value) {
+  // Validate the form first: strtod alone would accept hexadecimal numbers, inf and nan.
+  std::string s(item);
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  int digits = 0;
+  while (i < s.size() && is_digit(s[i])) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && is_digit(s[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
+    s[i] = 'e';
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    int exp_digits = 0;
+    while (i < s.size() && is_digit(s[i])) ++i, ++exp_digits;
+    if (exp_digits == 0) return false;
+  }
+  if (i != s.size()) return false;
+  errno = 0;
+  const double v = std::strtod(s.c_str(), nullptr);
+  if (!std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+bool parse_free_int(std::string_view item, int& value) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < item.size() && (item[i] == '+' || item[i] == '-')) negative = item[i++] == '-';
+  if (i == item.size()) return false;
+  long long v = 0;
+  for (; i < item.size(); ++i) {
+    if (!is_digit(item[i])) return false;
+    v = v * 10 + (item[i] - '0');
+    if (v > static_cast<long long>(INT_MAX) + 1) return false;
+  }
+  if (negative) v = -v;
+  if (v < INT_MIN || v > INT_MAX) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+bool read_free_reals(std::string_view text, std::vector<double>& values) {
+  const auto items = free_format_items(text, static_cast<int>(values.size()));
+  for (std::size_t k = 0; k < items.size(); ++k)
+    if (!parse_free_real(items[k], values[k])) return false;
+  return items.size() == values.size();
+}
+
+bool read_free_ints(std::string_view text, std::vector<int>& values) {
+  const auto items = free_format_items(text, static_cast<int>(values.size()));
+  for (std::size_t k = 0; k < items.size(); ++k)
+    if (!parse_free_int(items[k], values[k])) return false;
+  return items.size() == values.size();
+}
+
+}  // namespace tavrel

@@ -1,0 +1,156 @@
+#include "tavrel/data_readers/pattern_reader.h"
+
+#include <algorithm>
+#include <string>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/data_readers/data_file_support.h"
+#include "tavrel/data_readers/gsas_reader.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/run_state.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+#include "text/ksx_string_utilities.h"
+
+namespace tavrel {
+
+namespace {
+
+// Name and extension of pattern p's data file, as the keep-open rule compares them.
+std::string joined_name(int p) {
+  return fixfmt::trimmed(File_Names(p)) + fixfmt::trimmed(Data_Ext(p));
+}
+
+// The file kept open for the next pattern, by its joined name.
+std::string kept_name;
+
+void close_data_file() {
+  Close_Run_File(Unit::Data);
+  data_file::reset_input();
+  Data_File_Open = 0;
+  kept_name.clear();
+}
+
+[[noreturn]] void not_available(int p, const std::string& what) {
+  Write_Message_Stop(" => The data format " + what + " (Ins =" + fixfmt::I(Ins(p), 3) + ") of file " +
+                         data_file::file_name() + " is not available yet",
+                     true);
+  throw Program_Stop{};  // not reached
+}
+
+// Ins 13: the PANalytical reader chosen by the extension found; an extension in none of the
+// lists reads nothing.
+void read_panalytical(int p) {
+  const std::string ext = fixfmt::trimmed(Data_Ext(p));
+  data_file::listing("      Data from PANalytical formats");
+  data_file::listing("      Extension:  " + fixfmt::pad(Data_Ext(p), 6));
+  auto in = [&](std::initializer_list<const char*> list) {
+    return std::find(list.begin(), list.end(), ext) != list.end();
+  };
+  if (in({".csv", ".CSV", ".Csv", ".CSv"})) not_available(p, "CSV");
+  if (in({".udf", ".UDF", ".Udf", ".UDf"})) not_available(p, "UDF");
+  if (in({".jcp", ".JCP", ".Jcp", ".JCp"})) not_available(p, "JCP");
+  if (in({".XRDML", ".xrdml", ".Xrdml", ".XRdml", ".XRDml", ".XRDMl", ".xrdML"}))
+    not_available(p, "XRDML");
+}
+
+void dispatch(int p) {
+  const int ins = Ins(p);
+  switch (ins) {
+    case 0: return Read_Free_Format_Pattern(p);
+    case 10: return Read_XY_Sigma_Data(p);
+    case 12: return Read_GSAS_Data(p);
+    case 13: return read_panalytical(p);
+    case 9: not_available(p, "UXD");
+    case 1: case 3: not_available(p, "counter-weighted two-axis");
+    case 2: not_available(p, "400-channel detector");
+    case 4: case -4: not_available(p, "synchrotron");
+    case 5: case 7: not_available(p, "monitor and standard-deviation");
+    case 6: not_available(p, "multidetector");
+    case 8: not_available(p, "count and sigma blocks");
+    case 11: case -11: not_available(p, "variable counting time");
+    case 14: case -14: not_available(p, "ISIS multi-bank time-of-flight");
+    default: data_file::stop("no data format has the code Ins =" + fixfmt::I(ins, 4), " Invalid INSTR parameter ");
+  }
+}
+
+// Common end of every format.
+void finish_pattern(int p) {
+  if (Num_Patterns <= 1 || p >= Num_Patterns || joined_name(p + 1) != joined_name(p)) {
+    close_data_file();
+  } else {
+    Data_File_Open = -1;
+    kept_name = joined_name(p + 1);
+  }
+
+  const int max_point = Run_Dimensions.MaxPOINT;
+  const int ste = Ste(p);
+  if (ste > 1) {
+    NPTS(p) /= ste;
+    Step(p) *= ste;
+    Thmax(p) = Thmin(p) + (NPTS(p) - 1) * Step(p);
+    for (int i = 2; i <= NPTS(p); ++i) {
+      const int from = 1 + (i - 1) * ste;
+      Y(i, p) = Y(from, p);
+      VAR(i, p) = VAR(from, p);
+      IWW(i, p) = IWW(from, p);
+      TXV(i, p) = TXV(from, p);
+    }
+  }
+
+  double ymax = max_point >= 1 ? Y(1, p) : 0.0;
+  for (int i = 1; i <= max_point; ++i) {
+    ymax = std::max(ymax, Y(i, p));
+    YC(i, p) = 0.0;
+  }
+  Ymax(p) = ymax;
+
+  // One abscissa beyond the last point, where the column has a row for it.
+  const int n = NPTS(p);
+  if (n >= 2 && n < max_point) TXV(n + 1, p) = 2.0 * TXV(n, p) - TXV(n - 1, p);
+}
+
+}  // namespace
+
+void Write_DATT_Line(int p) {
+  if (Rpa <= 0) return;
+  file_units::write_line(Unit::Rpa, "DATT " + fixfmt::I(Numor(p), 8) + fixfmt::I(Bank_Number, 4) +
+                                        fixfmt::F(Tsample(p), 12, 2));
+}
+
+void Read_Pattern_Data(int p) {
+  Constant_Step(p) = 1;
+  Variance_Ratio(p) = 1.0;
+
+  // A file kept open for another name (the pattern after the previous one reads no data) is
+  // closed, so that this pattern reads its own file from its start.
+  if (Data_File_Open != 0 && (kept_name != joined_name(p) || !file_units::is_connected(Unit::Data)))
+    close_data_file();
+  if (Data_File_Open == 0) {
+    data_file::reset_input();
+    KSX_String_Utilities::init_findfmt();
+    Open_Run_File(5, p, 0);
+    if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+    GSAS_BINTYP.clear();
+    GSAS_COEFFS.fill(0.0);
+  }
+
+  data_file::listing(" ");
+  data_file::listing(" => Reading Intensity data  =>>");
+  data_file::listing(" ");
+
+  for (int i = 1; i <= Run_Dimensions.MaxPOINT; ++i) IWW(i, p) = 1;
+
+  try {
+    dispatch(p);
+  } catch (const Program_Stop&) {
+    close_data_file();
+    throw;
+  }
+  finish_pattern(p);
+}
+
+}  // namespace tavrel

@@ -1,0 +1,85 @@
+// Fixture of the data-reader and resolution tests: a scratch folder to run in, captured
+// messages, freshly allocated and reset control data, the listing open on its unit, and the
+// readers' state cleared before and after each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/control_data/control_reset.h"
+#include "tavrel/data_readers/pattern_reader.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/resolution/resolution_file_state.h"
+#include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
+
+namespace tavrel::testing {
+
+class Reader_Test : public ::testing::Test {
+ protected:
+  Reader_Test(std::string prefix, Run_Dimensions_Type dims) : prefix_(std::move(prefix)), dims_(dims) {}
+
+  void SetUp() override {
+    scratch_ = std::make_unique<Scratch_Folder>(prefix_ + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    console_ = std::make_unique<Captured_Console>();
+    clear_state();
+    Run_Dimensions = dims_;
+    Num_Patterns = 3;
+    Allocate_Global_Arrays();
+    Init_Run_Globals();
+    ASSERT_EQ(file_units::open(Unit::Listing, "job.out", file_units::Mode::Write), file_units::IO_OK);
+  }
+  void TearDown() override {
+    clear_state();
+    Run_Dimensions = Standard_Dimensions;
+    Num_Patterns = 1;
+    console_.reset();
+    scratch_.reset();
+  }
+
+  // The text of the stop that call ends with ("" when it returns).
+  template <class Call>
+  static std::string stop_text(Call&& call) {
+    try {
+      call();
+    } catch (const Program_Stop& s) {
+      return s.Text;
+    }
+    return "";
+  }
+  // The listing written so far.
+  std::string listing() {
+    file_units::flush(Unit::Listing);
+    return read_file("job.out");
+  }
+  // Whether a message line holds part.
+  bool said(const std::string& part) const {
+    for (const auto& l : console_->lines)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  std::unique_ptr<Captured_Console> console_;
+
+ private:
+  static void clear_state() {
+    file_units::close_all();
+    Data_File_Open = 0;
+    Bank_Number = 0;
+    Irf_Kept_Open = false;
+    Run_Error = false;
+    Deallocate_Global_Arrays();
+  }
+
+  std::string prefix_;
+  Run_Dimensions_Type dims_;
+  std::unique_ptr<Scratch_Folder> scratch_;
+};
+
+}  // namespace tavrel::testing
