@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "reader_test_fixture.h"
-#include "run_file_double.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_reset.h"
 #include "tavrel/data_readers/gsas_reader.h"

@@ -9,7 +9,6 @@
 #include "tavrel/control_data/control_reset.h"
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/data_readers/tests/reader_test_fixture.h"
-#include "tavrel/data_readers/tests/run_file_double.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
