@@ -110,8 +110,22 @@ inline int NumTemps = 0, NumThCyc = 0, InitConf = 0, NAlgor = 0;  // not reset
 // pattern weights of the W_PAT line.
 inline std::string Title;  // the title line
 inline int Num_Patterns = 1;
-inline ksx::Array<int, 1> Pattern_Flag(NPATT);     // 1 = pattern used
-inline ksx::Array<double, 1> Pattern_Weight(NPATT);
+inline ksx::Array<int, 1> Pattern_Flag = [] {  // 1 = pattern refined (initially 1)
+  ksx::Array<int, 1> a(NPATT);
+  a.fill(1);
+  return a;
+}();
+inline ksx::Array<double, 1> Pattern_Weight = [] {  // weight in the global chi2 (initially 1.0)
+  ksx::Array<double, 1> a(NPATT);
+  a.fill(1.0);
+  return a;
+}();
+// The names the control-file reader uses for them.
+inline ksx::Array<int, 1>& IPAT = Pattern_Flag;
+inline ksx::Array<double, 1>& W_PAT = Pattern_Weight;
+// Global chi2 of the run: 1.0e8 until the control file's "Current global Chi2" comment or the
+// refinement gives one (read by the sequential mode after each job).
+inline double Global_Chi2 = 1.0e8;
 
 // ---- Per-pattern fields (index 1..NPATT) ----
 // Integers of the pattern lines; reset values in brackets.

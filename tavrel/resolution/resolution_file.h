@@ -1,0 +1,10 @@
+// Instrumental resolution file of a pattern.
+#pragma once
+
+namespace tavrel {
+
+// Reads the resolution file of the pattern (Resolution_File_Name); on failure sets Run_Error
+// with Run_Error_Text.
+void Read_Resolution_File(int pattern);
+
+}  // namespace tavrel
