@@ -633,7 +633,8 @@ void read_range_lines() {
 
 void append_location() {
   const int line = pcr::Input.Next;
-  Pcr_Messages.push_back(" => Control file: " + pcr::Input.File + "  line: " +
+  Pcr_Messages.push_back(" => Control file: " + pcr::Input.File +
+                         (Pcr_Error == -1 ? "  ended after line: " : "  line: ") +
                          std::to_string(line));
 }
 

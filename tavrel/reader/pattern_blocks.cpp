@@ -354,12 +354,6 @@ void Read_Pcr_Blocks() {
     int nat = 0;
     Read_Pcr_Phase(k, nat);
     if (Pcr_Error != 0) return;
-    if (nat < 0 || first_atom + nat > NATS) {
-      pcr::Content_Error({" Too many atoms: phase " + fixfmt::I(k, 3) + " brings the total to " +
-                          std::to_string(first_atom + nat) + ", the limit is " +
-                          std::to_string(NATS)});
-      return;
-    }
     const int jbt = std::abs(Phase_Flags(k).Jbt);
     if (!(jbt == 3 || (jbt == 2 && nat == 0))) {
       Read_Pcr_Atoms(k, nat);

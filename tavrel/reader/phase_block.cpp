@@ -226,6 +226,15 @@ void Read_Pcr_Phase(int p, int& nat) {
     ph.Ang = 0;
   }
   nat = ph.Nat;
+  // The atoms of all phases share one table.
+  int before = 0;
+  for (int k = 1; k < p; ++k) before += Phase_Flags(k).Nat;
+  if (ph.Nat < 0 || before + ph.Nat > NATS) {
+    pcr::Content_Error({" Too many atoms: phase " + i3(p) + " brings the total to " +
+                        std::to_string(before + ph.Nat) + ", the limit is " +
+                        std::to_string(NATS)});
+    return;
+  }
   for (int i = 1; i <= Num_Patterns; ++i) {
     if (Int_Data(i) != 0) Irf(p, i) = 4;
     if (std::abs(Irf(p, i)) == 4 || Cry == 4) Any_Integrated_Phase = true;

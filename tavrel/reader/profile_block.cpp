@@ -182,12 +182,6 @@ double q_of(const double* hkl) {
 
 bool cell_setup() {
   for (int c = 1; c <= 6; ++c) Cell_Work(c) = val(5 + c);
-  if (val(6) <= 0.0 || val(7) <= 0.0 || val(8) <= 0.0 || val(9) <= 0.0 || val(10) <= 0.0 ||
-      val(11) <= 0.0 || val(9) >= 180.0 || val(10) >= 180.0 || val(11) >= 180.0) {
-    pcr::Content_Error({" Wrong cell parameters of phase " + fixfmt::I(P, 2) + " for pattern " +
-                        fixfmt::I(N, 2) + ": edges must be positive, angles between 0 and 180"});
-    return false;
-  }
   if (!Set_Phase_Cell(P, N)) {
     pcr::Content_Error({" The cell of phase " + fixfmt::I(P, 2) + " for pattern " +
                         fixfmt::I(N, 2) + " cannot be set up (singular metric)"});
@@ -271,6 +265,13 @@ bool read_pattern(int p, int n) {
   }
   const std::size_t hash = f.Line.find('#');
   if (hash != std::string::npos && n == 1) Cell_Info(p) = f.Line.substr(hash, 80);
+  // Missing fields read as 0: a cell without edges or angles cannot be set up.
+  if (val(6) <= 0.0 || val(7) <= 0.0 || val(8) <= 0.0 || val(9) <= 0.0 || val(10) <= 0.0 ||
+      val(11) <= 0.0 || val(9) >= 180.0 || val(10) >= 180.0 || val(11) >= 180.0) {
+    pcr::Content_Error({" Wrong cell parameters of phase " + fixfmt::I(P, 2) + " for pattern " +
+                        fixfmt::I(N, 2) + ": edges must be positive, angles between 0 and 180"});
+    return false;
+  }
   if (!pcr::Find_Fmt("ffffff", f)) return false;
   for (int k = 0; k < 6; ++k) code(6 + k) = f.f(k);
   // Row 7.
