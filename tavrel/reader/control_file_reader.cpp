@@ -125,10 +125,11 @@ bool read_name_line(std::string& line) {
   }
 }
 
-// WGHT lines of pattern p; c1 takes fail_c1 on an unreadable line.
-void read_wght_lines(int p, double fail_c1) {
+// WGHT lines of pattern p; c1 takes fail_c1 on an unreadable line. With one_line the pattern
+// takes only the next weighting line (several patterns share the run of WGHT lines).
+void read_wght_lines(int p, double fail_c1, bool one_line = false) {
   std::string line;
-  for (;;) {
+  for (bool taken = false; !(one_line && taken);) {
     if (!pcr::Read_Line(line)) return;
     const std::string l = pcr::Left(line);
     if (pcr::Starts_With(l, "!")) continue;
@@ -142,7 +143,6 @@ void read_wght_lines(int p, double fail_c1) {
     const std::string rest = l.size() > 4 ? l.substr(4) : std::string();
     const int n = pcr::Read_Reals(rest, 6, c);
     // After six numbers a closing word must follow.
-    std::vector<double> all;
     std::string word;
     bool ok = n == 6;
     if (ok) {
@@ -166,6 +166,7 @@ void read_wght_lines(int p, double fail_c1) {
       WGHT(p).Coeff = {fail_c1, 0.0, 0.0, 0.0, 0.0, 1.0 / 3.0};
       WGHT(p).Refine = false;
     }
+    taken = true;
   }
 }
 
@@ -228,9 +229,12 @@ bool read_flag_lines() {
   if (Cry > 0) Int_Data(1) = 1;
   if (Cry == 3) Allocate_SimAnneal_Profile();
   // One set of WGHT lines per pattern: in the single layout pattern 1's lines are used up.
-  if (!Single_Layout)
+  if (!Single_Layout) {
+    int weighted = 0;
+    for (int p = 1; p <= Num_Patterns; ++p) weighted += Iwg(p) == 3 ? 1 : 0;
     for (int p = 1; p <= Num_Patterns; ++p)
-      if (Iwg(p) == 3) read_wght_lines(p, 0.2);
+      if (Iwg(p) == 3) read_wght_lines(p, 0.2, weighted > 1);
+  }
   return true;
 }
 
@@ -588,6 +592,18 @@ bool read_scattering_factors() {
           ++k;
         }
         e.Count = k;
+        // A table of the full 59 pairs may still carry its end line: it is not a species.
+        if (k == Max_Scatt_Pairs) {
+          std::string next;
+          while (pcr::Read_Line(next)) {
+            const std::string t = pcr::Trim(next);
+            if (t.empty() || next[0] == '!' || next[0] == '#') continue;
+            std::vector<double> v;
+            if (!(pcr::Read_Reals(t, 1, v) == 1 && std::abs(v[0] + 100.0) <= 1.0e-4))
+              pcr::Step_Back();
+            break;
+          }
+        }
       } else {
         Scatt_Extra_Count(p) = 0;
         for (;;) {
@@ -819,6 +835,7 @@ void Read_Control_File(std::optional<int> reader_switch) {
   Phase_Cell_Set.fill(0);
   Plot_Pattern = 0;
   KSX_String_Utilities::init_findfmt(0);
+  close_debug();
   if (!pcr::Load_From_Unit(Pcr_Unit)) {
     Pcr_Error = -2;
     Pcr_Messages = {"  Error reading the *.PCR at the first line"};
