@@ -643,7 +643,7 @@ void read_range_lines() {
     const int n = pcr::Read_Reals(line, 3, v);
     if (n >= 1) Plot_Range(1, p) = v[0];
     if (n >= 2) Plot_Range(2, p) = v[1];
-    if (n >= 3) Plot_Pattern = static_cast<int>(v[2]);
+    if (n >= 3 && std::abs(v[2]) < 1.0e9) Plot_Pattern = static_cast<int>(v[2]);
   }
 }
 
@@ -708,7 +708,10 @@ bool read_all(std::optional<int> reader_switch) {
       }
       Num_Patterns = n;
       // The flags follow the count as free items; a list shorter than NPATT leaves them all 1.
-      if (static_cast<int>(v.size()) >= 1 + n)
+      bool flags_read = static_cast<int>(v.size()) >= 1 + n;
+      for (int p = 1; flags_read && p <= n; ++p)
+        flags_read = std::abs(v[static_cast<std::size_t>(p)]) < 1.0e9;
+      if (flags_read)
         for (int p = 1; p <= n; ++p) Pattern_Flag(p) = static_cast<int>(v[static_cast<std::size_t>(p)]);
     }
     if (!pcr::Read_Line(line)) {

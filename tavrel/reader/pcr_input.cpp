@@ -2,6 +2,9 @@
 #include "tavrel/reader/pcr_input.h"
 
 #include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include "tavrel/reader/control_file_reader.h"
@@ -41,7 +44,19 @@ bool to_real(const std::string& w, double& v) {
     if (c == 'd' || c == 'D') c = 'E';
   char* end = nullptr;
   v = std::strtod(t.c_str(), &end);
-  return end != t.c_str() && *end == '\0';
+  return end != t.c_str() && *end == '\0' && std::isfinite(v);
+}
+
+// A whole number that fits an int (its negative too).
+bool to_int(const std::string& w, int& v) {
+  if (w.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long x = std::strtoll(w.c_str(), &end, 10);
+  if (end == w.c_str() || *end != '\0' || errno == ERANGE || x < -INT_MAX || x > INT_MAX)
+    return false;
+  v = static_cast<int>(x);
+  return true;
 }
 
 }  // namespace
@@ -108,18 +123,25 @@ bool Check_Fmt(std::string line, std::string_view tmpl, Fields& out) {
   out = Fields{};
   out.Line = line;
   const std::vector<std::string> words = split_words(line);
+  // A number the template accepts but that does not fit its variable is a read error.
+  auto unreadable = [&] {
+    Pcr_Error = 2;
+    Pcr_Messages.push_back(" => Please check your input file at line: " +
+                           fixfmt::I(Input.Next, 6) + " !");
+    return false;
+  };
   std::size_t k = 0;
   for (char c : tmpl) {
     const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const bool have = k < words.size();
     if (u == 'I') {
-      long v = 0;
-      if (have) v = std::strtol(words[k].c_str(), nullptr, 10);
+      int v = 0;
+      if (have && !to_int(words[k], v)) return unreadable();
       out.Num.push_back(static_cast<double>(v));
       out.Words.push_back("");
     } else if (u == 'F') {
       double v = 0.0;
-      if (have && !to_real(words[k], v)) v = 0.0;
+      if (have && !to_real(words[k], v)) return unreadable();
       out.Num.push_back(v);
       out.Words.push_back("");
     } else {
@@ -183,12 +205,7 @@ int Read_Reals(std::string_view text, int n, std::vector<double>& out) {
 
 bool Read_Int(std::string_view text, int& v) {
   const auto w = split_words(text, true);
-  if (w.empty()) return false;
-  char* end = nullptr;
-  const long x = std::strtol(w[0].c_str(), &end, 10);
-  if (end == w[0].c_str() || *end != '\0') return false;
-  v = static_cast<int>(x);
-  return true;
+  return !w.empty() && to_int(w[0], v);
 }
 
 std::string Word(std::string_view line, int k) {

@@ -227,7 +227,7 @@ void Read_Pcr_Phase(int p, int& nat) {
   }
   nat = ph.Nat;
   // The atoms of all phases share one table.
-  int before = 0;
+  long long before = 0;
   for (int k = 1; k < p; ++k) before += Phase_Flags(k).Nat;
   if (ph.Nat < 0 || before + ph.Nat > NATS) {
     pcr::Content_Error({" Too many atoms: phase " + i3(p) + " brings the total to " +
@@ -397,6 +397,11 @@ void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
   ph.Laue = f.i(2);
   ph.MagMat = 0;
   ph.DepMat = 0;
+  if (ph.Cen != 1 && ph.Cen != 2) {
+    pcr::Content_Error({" Centring code (Cen) of the symmetry block of phase " + i2(p) +
+                        " must be 1 or 2"});
+    return;
+  }
   if (ph.Nsym < 1 || ph.Nsym > Max_Phase_Ops) {
     pcr::Content_Error({" Number of symmetry operators (Nsym):" + fixfmt::I(ph.Nsym, 4) +
                         " outside 1 to 48 in phase " + i2(p)});

@@ -327,7 +327,7 @@ bool read_pattern(int p, int n) {
   if (!read_size_strain()) return false;
   // Row 12.
   if (ph.Furth != 0 && std::abs(ph.Jbt) == 4) {
-    if (ph.Furth < 0 || 97 + ph.Furth > MPAR) {
+    if (ph.Furth < 0 || ph.Furth > MPAR - 97) {
       pcr::Content_Error({" Too many further parameters (Furth) in phase " + fixfmt::I(p, 2)});
       return false;
     }

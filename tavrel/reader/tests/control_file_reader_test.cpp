@@ -320,6 +320,8 @@ TEST_F(ReaderTest, BadFilesStopTheReadingWithTheirMessageAndLine) {
       {"missing lines", first_lines(x, o2), -1, "End of file", o2},
       {"unreadable number", replace_line(x, flags, "   0   7   1   x   1   0"), 0,
        "Please check your input file at line:", flags},
+      {"integer beyond its range", replace_line(x, flags, "   0   7   1   99999999999   1   0"),
+       0, "Please check your input file at line:", flags},
       {"real in an integer field", replace_line(x, flags, "   0   7.5 1   0   1"), 0,
        "Please check your input file at line:", flags},
       {"unknown space group", replace_line(x, sg, "P n m z"), 100, "Unknown space group", sg},
