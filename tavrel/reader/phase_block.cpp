@@ -409,9 +409,10 @@ void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
   }
   sym::latsym(spg_symbol);
   const int nlat = std::max(1, sym::Work_Num_Lattice);
-  for (int v = 0; v < nlat; ++v) lattice.push_back(sym::Work_Lattice_Trans[static_cast<std::size_t>(v)]);
-  Cen_Lat_Factor(p) = static_cast<double>(nlat * std::max(1, ph.Cen));
-  Cen_Lat_Factor_Sq(p) = static_cast<int>(Cen_Lat_Factor(p) * Cen_Lat_Factor(p));
+  Cen_Lat_Factor(p) = static_cast<double>(nlat * ph.Cen);
+  Cen_Lat_Factor_Sq(p) = nlat * ph.Cen * nlat * ph.Cen;
+  // Without magnetic matrices the lattice counts in the factor only: the listed operators are
+  // kept as they are (no centring copy is looked for).
   const bool hexagonal = ph.Laue >= 8 && ph.Laue <= 12;
   std::vector<std::string> texts;
   bool generators = false;

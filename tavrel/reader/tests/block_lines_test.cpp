@@ -211,3 +211,56 @@ TEST_F(BlockLinesTest, WeightingLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BlockLinesTest, ExplicitOperatorsOfANuclearPhaseAreKeptAsListed) {
+  std::vector<std::string> v = fixture_lines();
+  const int flags = index_of(v, "   5   0   0 0.0");
+  v[static_cast<std::size_t>(flags)] = "   5   0   0 0.0 0.0 1.0   0   0  -1   0   0  1213.04   0   7   0";
+  const int sg = index_of(v, "P n m a");
+  v[static_cast<std::size_t>(sg)] = "I 2 2 2";
+  v.insert(v.begin() + sg + 1, {"!Nsym Cen Laue MagMat", "   4   1   3   0", "SYMM x,y,z",
+                                "! the body-centring copy", "SYMM x+1/2,y+1/2,z+1/2",
+                                "SYMM -x,-y,z", "SYMM -x+1/2,-y+1/2,z+1/2"});
+  read(v);
+  expect_range_line_read();
+  EXPECT_EQ(Phase_Flags(1).Nsym, 4);
+  EXPECT_EQ(Sym_Op_Code(1, 1), 1);
+  EXPECT_EQ(Sym_Op_Code(2, 1), 1);
+  EXPECT_DOUBLE_EQ(Sym_Op_Trans(1, 2, 1), 0.5);
+  EXPECT_EQ(Sym_Lines(1).size(), 4u);  // the operator lines, not the comment
+  EXPECT_DOUBLE_EQ(Cen_Lat_Factor(1), 2.0);
+  EXPECT_EQ(Symmetry_Source(1), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BlockLinesTest, OperatorsFromTheSymbolLeaveOutCentringAndInversion) {
+  struct Row {
+    const char* symbol;
+    int nsym, cen, laue;
+    double factor;
+  };
+  const Row rows[] = {{"P n m a", 4, 2, 3, 2.0},
+                      {"I m m m", 4, 2, 3, 4.0},
+                      {"F m -3 m", 24, 2, 14, 8.0},
+                      {"P 63/m m c", 12, 2, 12, 2.0},
+                      {"P 21 21 21", 4, 1, 3, 1.0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.symbol);
+    std::vector<std::string> v = fixture_lines();
+    v[static_cast<std::size_t>(index_of(v, "P n m a"))] = r.symbol;
+    read(v);
+    expect_range_line_read();
+    EXPECT_EQ(Phase_Flags(1).Nsym, r.nsym);
+    EXPECT_EQ(Phase_Flags(1).Cen, r.cen);
+    EXPECT_EQ(Phase_Flags(1).Laue, r.laue);
+    EXPECT_DOUBLE_EQ(Cen_Lat_Factor(1), r.factor);
+    for (int j = 1; j <= r.nsym; ++j) EXPECT_NE(Sym_Op_Code(j, 1), 0) << j;
+  }
+}
+
+}  // namespace
