@@ -655,7 +655,7 @@ void append_location() {
 }
 
 void close_debug() {
-  if (file_units::is_connected(78)) file_units::close(78);
+  if (file_units::is_connected(pcr::Debug_Unit)) file_units::close(pcr::Debug_Unit);
 }
 
 bool read_all(std::optional<int> reader_switch) {

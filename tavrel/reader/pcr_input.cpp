@@ -19,8 +19,6 @@ namespace su = KSX_String_Utilities;
 
 namespace {
 
-constexpr int Debug_Unit = 78;
-
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 std::vector<std::string> split_words(std::string_view s, bool commas = false) {

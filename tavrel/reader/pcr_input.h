@@ -46,6 +46,8 @@ bool Check_Fmt(std::string line, std::string_view tmpl, Fields& out);
 // A content error: Pcr_Error = 100 and the message list replaced by these lines.
 void Content_Error(const std::vector<std::string>& lines);
 
+// Unit of the debug listing debug_PCR.lst.
+inline constexpr int Debug_Unit = 78;
 // Echo to the debug listing when it is on.
 void Debug_Echo(std::string_view line);
 

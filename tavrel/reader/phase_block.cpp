@@ -310,10 +310,7 @@ void Read_Pcr_Phase(int p, int& nat) {
     if (Dum == 0) Dum = 1;
     Mag_Symmetry_Below(p) = 0;
   } else if (ajbt == 10 || ajbt == 15) {
-    Mag_Symmetry_Below(p) = marker.substr(0, 10).find("Mag") != std::string::npos &&
-                                    marker.find("Mag") < 8
-                                ? 1
-                                : 0;
+    Mag_Symmetry_Below(p) = marker.find("Mag") < 8 ? 1 : 0;
   } else {
     Mag_Symmetry_Below(p) = 0;
   }

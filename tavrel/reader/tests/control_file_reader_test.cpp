@@ -457,6 +457,20 @@ TEST_F(ReaderTest, WarningsOfImplausibleAtomsDoNotStopTheReading) {
   EXPECT_NE(all.find("Occupation factor of atom S      is negative !"), std::string::npos);
 }
 
+TEST_F(ReaderTest, PrintPcrInTheTitleWritesTheDebugListing) {
+  File_Names(1) = "x";
+  std::string x = fixture("pbso4_xray.pcr");
+  x = replace_line(x, 1, "PbSO4 Print_Pcr");
+  x = replace_line(x, 2, "    ! Current global Chi2 (Bragg contrib.) =      3.25");
+  read(x);
+  ASSERT_EQ(Pcr_Error, 0) << all_messages();
+  EXPECT_DOUBLE_EQ(Global_Chi2, 3.25);
+  const std::string listing = slurp("debug_PCR.lst");
+  EXPECT_EQ(listing.rfind("PbSO4 Print_Pcr\n", 0), 0u) << listing;
+  EXPECT_NE(listing.find("P n m a"), std::string::npos);
+  EXPECT_NE(listing.find("\n10.000      160.000       1\n"), std::string::npos);
+}
+
 TEST(AtomLabelTest, DigitAndFirstNumberTests) {
   struct Row {
     const char* label;
