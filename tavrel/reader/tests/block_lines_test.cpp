@@ -40,7 +40,9 @@ std::vector<std::string> zeros(int n) { return std::vector<std::string>(n, " 0 0
 
 class BlockLinesTest : public ::testing::Test {
  protected:
-  tavrel::testing::Scratch_Folder dir{"reader_blocks"};
+  // One folder per test: ctest runs the tests of this file side by side.
+  tavrel::testing::Scratch_Folder dir{std::string("reader_blocks_") +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name()};
   void SetUp() override {
     Message_Output = [](const std::string&) {};
     File_Names.fill("");

@@ -67,7 +67,9 @@ int find_line(const std::string& text, const std::string& start) {
 
 class ReaderTest : public ::testing::Test {
  protected:
-  tavrel::testing::Scratch_Folder dir{"reader"};
+  // One folder per test: ctest runs the tests of this file side by side.
+  tavrel::testing::Scratch_Folder dir{std::string("reader_") +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name()};
   std::vector<std::string> messages;
 
   void SetUp() override {
