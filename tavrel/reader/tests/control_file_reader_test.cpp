@@ -489,3 +489,53 @@ TEST(AtomLabelTest, DigitAndFirstNumberTests) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReaderTest, TwoPatternsWithAPhaseSeenInOneOfThem) {
+  tavrel::testing::write_file("neutrons.dat", "");
+  tavrel::testing::write_file("xrays.dat", "");
+  read(fixture("pbso4_two_patterns.pcr"));
+  ASSERT_EQ(Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(Num_Patterns, 2);
+  EXPECT_DOUBLE_EQ(Pattern_Weight(1), 0.25);
+  EXPECT_DOUBLE_EQ(Pattern_Weight(2), 0.75);
+  // One WGHT line for each weighted pattern.
+  EXPECT_DOUBLE_EQ(WGHT(1).Coeff[0], 0.1);
+  EXPECT_TRUE(WGHT(1).Refine);
+  EXPECT_DOUBLE_EQ(WGHT(2).Coeff[0], 0.3);
+  EXPECT_DOUBLE_EQ(WGHT(2).Coeff[5], 0.6);
+  EXPECT_FALSE(WGHT(2).Refine);
+  // A name without extension takes .dat when that file exists.
+  EXPECT_EQ(File_Names(2), "xrays");
+  EXPECT_EQ(Data_Ext(2), ".dat");
+  EXPECT_EQ(Ins(2), 10);
+  // VARY ratio of pattern 2.
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(13, 2), 0.5);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(13, 2), 1.0);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(13, 1), 0.0);
+  EXPECT_DOUBLE_EQ(Thmax(2), 140.0);
+  EXPECT_DOUBLE_EQ(Bkg_Pos(3, 1), 150.0);
+  EXPECT_DOUBLE_EQ(HighT(1, 2), 10.0);
+  // Chebyshev background with 12 coefficients (the comment line ends them).
+  EXPECT_EQ(Nba(2), 5);
+  EXPECT_EQ(Nba_Sign(2), -1);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(25, 2), 6.0);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(26, 2), 0.0);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(Slot_Zero, 2), 0.01);
+  // The phase does not contribute to pattern 2: its switches come from the pattern.
+  EXPECT_EQ(Contributes(1, 2), 0);
+  EXPECT_EQ(Irf(1, 2), 0);
+  EXPECT_EQ(Phase_Npr(1, 2), 7);
+  EXPECT_EQ(Jtyp(1, 2), 0);
+  EXPECT_DOUBLE_EQ(Pref_Axis(1, 2, 1, 3), 1.0);
+  EXPECT_DOUBLE_EQ(Pref_Axis(1, 1, 1, 3), 1.0);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, Slot_Scale, 1), 2.5);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, Slot_Scale, 2), 0.0);
+  // Range line of pattern 2 (its Ls2 is 4); the plotted pattern is 2.
+  EXPECT_DOUBLE_EQ(Plot_Range(1, 2), 20.0);
+  EXPECT_DOUBLE_EQ(Plot_Range(2, 2), 100.0);
+  EXPECT_EQ(Plot_Pattern, 2);
+}
+
+}  // namespace
