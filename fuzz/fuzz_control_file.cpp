@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::filesystem::current_path(dir);
   std::ofstream("tavrel.dim") << "MaxPOINT = 2000 !\nMaxREFLX = 2000 !\nMaxPARAM = 100 !\n"
                                  "MaxOVERL = 100 !\n";
-  std::ofstream("PBSO4.CWN") << "";  // the data file the multi-pattern seed names
+  // The data files the multi-pattern seeds name.
+  for (const char* name : {"PBSO4.CWN", "neutrons.dat", "xrays.dat"}) std::ofstream(name) << "";
   tavrel::Message_Output = [](const std::string&) {};
   return 0;
 }

@@ -539,3 +539,33 @@ TEST_F(ReaderTest, TwoPatternsWithAPhaseSeenInOneOfThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReaderTest, FullPairTableMayKeepItsEndLine) {
+  File_Names(1) = "x";
+  std::string x = fixture("pbso4_xray.pcr");
+  x = replace_line(x, find_line(x, "   0   7   1   0"),
+                   "   0   7   1   0   1  -1   0   0   0   0   0   0   0   0   0   0   0   0   1");
+  const int excl = find_line(x, "        0.00       10.00");
+  std::string table = "        0.00       10.00\nFe   0.0 0.0 0\n";
+  for (int k = 0; k < 59; ++k) table += " " + std::to_string(0.01 * k) + " " + std::to_string(26 - 0.1 * k) + "\n";
+  table += "  -100.0  0.0";
+  read(replace_line(x, excl, table));
+  ASSERT_EQ(Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(Scatt_Entries(1, 1).Count, 59);
+  EXPECT_EQ(Scatt_Entries(1, 1).Name, "fe");
+  EXPECT_DOUBLE_EQ(Scatt_Entries(1, 1).F[1], 25.9);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(Slot_Zero, 1), -0.02);
+}
+
+TEST_F(ReaderTest, RangeLineNamingAMissingPatternPlotsTheFirst) {
+  File_Names(1) = "x";
+  std::string x = fixture("pbso4_xray.pcr");
+  read(replace_line(x, find_line(x, "     10.000      160.000"), "   12.0  150.0  7"));
+  ASSERT_EQ(Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(Plot_Pattern, 1);
+  EXPECT_DOUBLE_EQ(Plot_Range(1, 1), 12.0);
+}
+
+}  // namespace
