@@ -1,0 +1,373 @@
+// Pattern blocks (refined-parameter count, zero and shift terms, time-of-flight terms,
+// microabsorption, additional background profiles, background coefficients), the phase loop,
+// and the parameter limits, global-search parameters and linear constraints.
+#include <cmath>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/reader/pcr_input.h"
+#include "tavrel/reader/reader_data.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+using pcr::Fields;
+
+namespace {
+
+double& val(int slot, int p) { return Pattern_Params.Value(slot, p); }
+double& code(int slot, int p) { return Pattern_Params.Code(slot, p); }
+
+bool vary(int p, const char* w) { return Has_Vary(p) && pcr::Has_Keyword(Vary_Line(p), w); }
+bool fix(int p, const char* w) { return Has_Fix(p) && pcr::Has_Keyword(Fix_Line(p), w); }
+
+void free_code(int slot, int p, double limit = 0.001) {
+  if (std::abs(code(slot, p)) < limit) code(slot, p) = 1.0;
+}
+
+// Values of slots first..first+n-1 from one line, then their codes from the next.
+bool read_pair(int p, int first, int n) {
+  Fields f;
+  const std::string t(static_cast<std::size_t>(n), 'f');
+  if (!pcr::Find_Fmt(t, f)) return false;
+  for (int k = 0; k < n; ++k) val(first + k, p) = f.f(k);
+  if (!pcr::Find_Fmt(t, f)) return false;
+  for (int k = 0; k < n; ++k) code(first + k, p) = f.f(k);
+  return true;
+}
+
+// The next line read directly is a comment ("!" in column 1): consumed. Otherwise given back.
+bool next_is_comment() {
+  std::string line;
+  if (!pcr::Read_Line(line)) return true;
+  if (pcr::Starts_With(line, "!")) return true;
+  pcr::Step_Back();
+  return false;
+}
+
+bool read_pattern_block(int p) {
+  Fields f;
+  if (!pcr::Find_Fmt("ffffffffi", f)) return false;
+  val(1, p) = f.f(0);
+  code(1, p) = f.f(1);
+  val(2, p) = f.f(2);
+  code(2, p) = f.f(3);
+  val(3, p) = f.f(4);
+  code(3, p) = f.f(5);
+  val(9, p) = f.f(6);
+  code(9, p) = f.f(7);
+  Pattern_More(p) = f.i(8);
+  if (vary(p, "zero")) free_code(1, p);
+  if (vary(p, "sycos") || vary(p, "dtt1")) free_code(2, p);
+  if (vary(p, "sysin") || vary(p, "dtt2")) free_code(3, p);
+  if (fix(p, "zero")) code(1, p) = 0.0;
+  if (fix(p, "sycos") || fix(p, "dtt1")) code(2, p) = 0.0;
+  if (fix(p, "sysin") || fix(p, "dtt2")) code(3, p) = 0.0;
+
+  if (Uni(p) == 1 || Uni(p) == 2) {
+    // Resolution-file constants are added by the set-up once the resolution file is read.
+    Dtt1_Total(p) = val(2, p);
+    Dtt2_Total(p) = val(3, p);
+    if (val(9, p) <= 2.0) {
+      Bank_Angle(p) = 2.0 * std::asin(std::min(1.0, std::max(-1.0, val(9, p) / 2.0))) * 180.0 /
+                      M_PI;
+    } else {
+      Bank_Angle(p) = val(9, p);
+      val(9, p) = 2.0 * std::sin(Bank_Angle(p) * 0.5 * M_PI / 180.0);
+    }
+    code(9, p) = 0.0;
+    if (Uni(p) == 2 && Res(p) == 0 && Dtt1_Total(p) <= 1.0e-6 && val(9, p) >= 0.001) {
+      Dtt1_Total(p) = val(2, p) = 12.398419 / val(9, p);
+    }
+    if (Npr(p) == 10) {
+      if (!read_pair(p, 4, 5)) return false;
+      const char* words[5] = {"Zt", "dtt1t", "dtt2t", "xcross", "width"};
+      for (int k = 0; k < 5; ++k) {
+        if (vary(p, words[k])) free_code(4 + k, p);
+        if (fix(p, words[k])) code(4 + k, p) = 0.0;
+      }
+      Dtt1t_Total(p) = val(5, p);
+      Dtt2t_Total(p) = val(6, p);
+    }
+  }
+  const int more = Pattern_More(p);
+  if (more == 1 || more == 3) {
+    if (!pcr::Find_Fmt("ffffff", f)) return false;
+    for (int k = 0; k < 3; ++k) {
+      val(10 + k, p) = f.f(2 * k);
+      code(10 + k, p) = f.f(2 * k + 1);
+    }
+    const char* words[3] = {"P0", "Cp", "Tau"};
+    for (int k = 0; k < 3; ++k) {
+      if (vary(p, words[k])) free_code(10 + k, p);
+      if (fix(p, words[k]) || fix(p, "Microabs")) code(10 + k, p) = 0.0;
+    }
+  }
+  for (int k = 1; k <= 10; ++k) Bkg_Profile_Codes(k, p).clear();
+  if (more == 2 || more == 3) {
+    if (!pcr::Find_Fmt("iffffffffff", f)) return false;
+    const int n = f.i(0);
+    if (n > 10 || n < 0) {
+      pcr::Content_Error({" Too many profiles contributing to background of pattern# " +
+                          fixfmt::I(p, 3)});
+      return false;
+    }
+    Num_Bkg_Profiles(p) = n;
+    for (int k = 1; k <= n; ++k) val(290 + k, p) = f.f(k);
+    if (!pcr::Find_Fmt("ffffffffff", f)) return false;
+    for (int k = 1; k <= n; ++k) code(290 + k, p) = f.f(k - 1);
+    for (int k = 1; k <= n; ++k) {
+      if (vary(p, "add_back")) free_code(290 + k, p);
+      if (fix(p, "add_back")) code(290 + k, p) = 0.0;
+    }
+    std::string line;
+    if (pcr::Read_Line(line)) {
+      if (line.find("Codes") != std::string::npos) {
+        if (!pcr::Find_Fmt("9999999999", f)) return false;
+        for (int k = 1; k <= n; ++k) Bkg_Profile_Codes(k, p) = f.t(k - 1);
+      } else {
+        pcr::Step_Back();
+      }
+    }
+  }
+  // Background coefficients by model.
+  const int nb = Nba(p) * Nba_Sign(p);
+  int coeffs = 0;  // coefficients of a polynomial-type model, for back_n
+  if (nb == 0 || nb == -1 || nb == -3 || nb == -4 || nb == -5) {
+    if (!read_pair(p, 14, 6)) return false;
+    coeffs = 6;
+    if (nb == -3 || nb == -4 || nb == -5) {
+      if (!read_pair(p, 20, 6)) return false;
+      coeffs = 12;
+    }
+    if (nb == -4 || nb == -5) {
+      if (!next_is_comment()) {
+        if (!read_pair(p, 26, 6)) return false;
+        coeffs = 18;
+      }
+    }
+    if (nb == -5) {
+      if (!next_is_comment()) {
+        if (!read_pair(p, 32, 6)) return false;
+        coeffs = 24;
+      }
+    }
+    if (nb == -1) {
+      if (!read_pair(p, 26, 6)) return false;
+      Fields g;
+      if (!pcr::Find_Fmt("ffffff", g)) return false;
+      for (int k = 0; k < 6; ++k) val(32 + k, p) = g.f(k) < 1.0e-5 ? 1.0 : g.f(k);
+      if (!pcr::Find_Fmt("ffffff", g)) return false;
+      for (int k = 0; k < 6; ++k) code(32 + k, p) = g.f(k);
+      coeffs = 24;
+    }
+    // back_n frees the first n coefficients of the model, never more than it has.
+    int n = 0;
+    if (Has_Vary(p) && pcr::Keyword_Number(Vary_Line(p), "back_", n) && n > 0)
+      for (int k = 1; k <= std::min(n, coeffs); ++k) free_code(13 + k, p);
+    n = 0;
+    if (Has_Fix(p) && pcr::Keyword_Number(Fix_Line(p), "back_", n) && n > 0)
+      for (int k = 1; k <= std::min(n, coeffs); ++k) code(13 + k, p) = 0.0;
+  } else if (nb == -2) {
+    if (!pcr::Find_Fmt("f", f)) return false;
+    Fourier_Window(p) = f.f(0);
+  } else if (nb == 1) {
+    val(14, p) = 1.0;
+    for (int k = 15; k <= 17; ++k) val(k, p) = 0.0;
+    for (int k = 14; k <= 17; ++k) code(k, p) = 0.0;
+    if (!read_pair(p, 14, 4)) return false;
+    if (val(14, p) < 1.0e-10) val(14, p) = 1.0;
+  }
+  return true;
+}
+
+bool read_limits() {
+  if (Nre == 0) return true;
+  const int maxpar = static_cast<int>(VLIM1.size());
+  if (Nre < 0 || Nre > maxpar) {
+    pcr::Content_Error({" Number of parameter limits (Nre):" + fixfmt::I(Nre, 6) +
+                        " outside 0 to the number of parameters (" + std::to_string(maxpar) +
+                        ")"});
+    return false;
+  }
+  if (Refined_Count > 0)
+    for (int k = 1; k <= std::min(Refined_Count, maxpar); ++k) {
+      NUMPAR(k) = 0;
+      VLIM1(k) = VLIM2(k) = 0.0;
+    }
+  Fields f;
+  for (int m = 1; m <= Nre; ++m) {
+    // The name after the numbers is taken as it stands, up to the 20 characters of a name.
+    if (!pcr::Find_Fmt("ifffi", f)) return false;
+    const int k = f.i(0);
+    if (k < 1 || k > maxpar) {
+      pcr::Content_Error({" Parameter number of a limit line:" + fixfmt::I(k, 6) +
+                          " outside 1 to " + std::to_string(maxpar)});
+      return false;
+    }
+    ILI(m) = k;
+    VLIM1(k) = f.f(1);
+    VLIM2(k) = f.f(2);
+    DVX(m) = f.f(3);
+    JPOUT(m) = f.i(4);
+    NAMPAR(k) = pcr::Word(f.Line, 5).substr(0, 20);
+    NUMPAR(k) = 1;
+    if (DVX(m) < 0.0) {
+      DVX(m) = std::abs(DVX(m));
+      VX(m) = 1.0;
+    }
+  }
+  return true;
+}
+
+bool read_search_parameters() {
+  Fields f;
+  auto largest_ili = [] {
+    int r = 0;
+    for (int m = 1; m <= Nre; ++m) r = std::max(r, ILI(m));
+    return r;
+  };
+  if (Cry == 2) {
+    Refined_Count = largest_ili();
+    if (!pcr::Find_Fmt("iiii", f)) return false;
+    NCyclM = f.i(0);
+    Nsolu = f.i(1);
+    Num_Ref = f.i(2);
+    Nscalef = f.i(3);
+  } else if (Cry == 3) {
+    Refined_Count = largest_ili();
+    if (!pcr::Find_Fmt("fffiiii", f)) return false;
+    T_ini = f.f(0);
+    Anneal = f.f(1);
+    Accept = f.f(2);
+    NumTemps = f.i(3);
+    NumThCyc = f.i(4);
+    InitConf = f.i(5);
+    Seed_Random = f.i(6);
+    Seeds.fill(Seed_Random);
+    Accept_Negative = Accept < 0.0;
+    Accept = std::abs(Accept);
+    if (!pcr::Find_Fmt("iiiii", f)) return false;
+    NCyclM = f.i(0);
+    Nsolu = f.i(1);
+    Num_Ref = f.i(2);
+    Nscalef = f.i(3);
+    NAlgor = f.i(4);
+    if (!pcr::Find_Fmt("iiiii", f)) return false;
+    ISwap = f.i(0);
+    Var_Real_Imag = f.i(1);
+    // One line of at most twelve switches, read only for a positive count.
+    if (Var_Real_Imag > 0 && Phase_Flags(1).Isy == -2) {
+      if (!pcr::Find_Fmt("iiiiiiiiiiii", f)) return false;
+      for (int k = 0; k < std::min(Var_Real_Imag, 12); ++k)
+        Real_Imag_Switch[static_cast<std::size_t>(k)] = f.i(k);
+    }
+    if (Ipr(1) == -1 || Ipr(1) == -2) {
+      pcr::Content_Error({" Error reading the profile intensity file: " +
+                          pcr::Trim(Spr_File_Names(1)) + ".spr (the .spr file is not read yet)"});
+      return false;
+    }
+  } else if (Cry == 4) {
+    if (!pcr::Find_Fmt("fiiffi", f)) return false;
+    SX_Lambda = f.f(0);
+    Itypd = f.i(1);
+    Ipow = f.i(2);
+    Polarp = f.f(3);
+    Polarm = f.f(4);
+    UB_Mat = f.i(5);
+    if (UB_Mat != 0) {
+      for (int r = 0; r < 3; ++r) {
+        if (!pcr::Find_Fmt("fff", f)) return false;
+        for (int c = 0; c < 3; ++c) UB_Matrix[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = f.f(c);
+      }
+      UB_Given = true;
+    }
+  }
+  return true;
+}
+
+bool read_linear_constraints() {
+  if (NLI <= 0) return true;
+  if (NLI > Max_Linear_Constraints) {
+    pcr::Content_Error({" Number of linear constraints (NLI):" + fixfmt::I(NLI, 6) +
+                        " above " + std::to_string(Max_Linear_Constraints)});
+    return false;
+  }
+  Fields f;
+  for (int i = 1; i <= NLI; ++i) {
+    Linear_Constraint c;
+    // Only the end of the file ends the list quietly; any other failure is reported.
+    const auto fail_quiet = [&] {
+      if (Pcr_Error == -1) {
+        Pcr_Error = 0;
+        Pcr_Messages.clear();
+        NLI = 0;
+        Linear_Constraints.clear();
+        return true;
+      }
+      return false;
+    };
+    if (!pcr::Find_Fmt("8iff", f)) return fail_quiet();
+    c.Name = f.t(0);
+    c.N = f.i(1);
+    c.Value = f.f(2);
+    c.Sigma = f.f(3);
+    if (c.N < 1 || c.N > 10) {
+      pcr::Content_Error({" Number of terms of linear constraint " + fixfmt::I(i, 3) + ":" +
+                          fixfmt::I(c.N, 4) + " outside 1 to 10"});
+      return false;
+    }
+    if (!pcr::Find_Fmt("fifififififififififi", f)) return fail_quiet();
+    for (int k = 0; k < c.N; ++k) {
+      c.Coeff[static_cast<std::size_t>(k)] = f.f(2 * k);
+      c.Param[static_cast<std::size_t>(k)] = f.i(2 * k + 1);
+    }
+    Linear_Constraints.push_back(c);
+  }
+  return true;
+}
+
+}  // namespace
+
+void Read_Pcr_Blocks() {
+  Fields f;
+  if (!pcr::Find_Fmt("i", f)) return;
+  Refined_Count = f.i(0);
+  for (int p = 1; p <= Num_Patterns; ++p)
+    if (std::abs(Job(p)) > 1 && std::abs(Job(p)) != 4) Refined_Count = 0;
+  if (Cry == 4) {
+    Refined_Count = 0;
+    Nre = 0;
+  }
+  if (Cry == 0) {
+    for (int p = 1; p <= Num_Patterns; ++p) {
+      if (Int_Data(p) != 0) continue;
+      if (!read_pattern_block(p)) return;
+    }
+  }
+  Restraints_Present = false;
+  Any_Integrated_Phase = false;
+  int first_atom = 0;
+  for (int k = 1; k <= Nph; ++k) {
+    Scatt_Counter(k) = 0;
+    int nat = 0;
+    Read_Pcr_Phase(k, nat);
+    if (Pcr_Error != 0) return;
+    const int jbt = std::abs(Phase_Flags(k).Jbt);
+    if (!(jbt == 3 || (jbt == 2 && nat == 0))) {
+      Read_Pcr_Atoms(k, nat);
+      if (Pcr_Error != 0) return;
+    }
+    first_atom += nat;
+    Read_Pcr_Profile(k);
+    if (Pcr_Error != 0) return;
+    Read_Pcr_Restraints(k);
+    if (Pcr_Error != 0) return;
+  }
+  if (!read_limits()) return;
+  if (!read_search_parameters()) return;
+  read_linear_constraints();
+}
+
+}  // namespace tavrel

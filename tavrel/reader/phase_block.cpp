@@ -1,0 +1,469 @@
+// Phase block: name, command lines, phase flags, per-pattern switches, distance and
+// bond-valence lines, space group; then the symmetry-operator block of the phase.
+#include <cmath>
+
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/reader/pcr_input.h"
+#include "tavrel/reader/reader_data.h"
+#include "text/fixed_format.h"
+#include "text/ksx_string_utilities.h"
+
+namespace tavrel {
+
+using pcr::Fields;
+namespace sym = KSX_Crystallographic_Symmetry;
+namespace su = KSX_String_Utilities;
+
+namespace {
+
+std::string i2(int v) { return fixfmt::I(v, 2); }
+std::string i3(int v) { return fixfmt::I(v, 3); }
+
+bool is_magnetic(int jbt) {
+  const int a = std::abs(jbt);
+  return a == 1 || a == 5 || a == 10 || a == 15;
+}
+
+// Stores operator (rot, tr) of phase p unless a lattice-centring copy of a stored one.
+void store_operator(int p, int code, const std::array<double, 3>& tr,
+                    const std::vector<std::array<double, 3>>& lattice, int& nstored) {
+  if (nstored > 0 && lattice.size() > 1) {
+    for (int s = nstored; s >= 1; --s) {
+      if (Sym_Op_Code(s, p) != code) continue;
+      for (std::size_t v = 1; v < lattice.size(); ++v) {
+        double diff = 0.0;
+        for (int c = 0; c < 3; ++c) {
+          double t = Sym_Op_Trans(c + 1, s, p) + lattice[v][static_cast<std::size_t>(c)];
+          if (t >= 1.0) t -= 1.0;
+          diff += std::abs(t - tr[static_cast<std::size_t>(c)]);
+        }
+        if (diff < 1.0e-4) return;
+      }
+    }
+  }
+  if (nstored >= Max_Phase_Ops) {
+    Write_Message(" Warning!!, symmetry op. are possibly wrong!");
+    Write_Message(" Please, supply your own symmetry operators");
+    return;
+  }
+  ++nstored;
+  Sym_Op_Code(nstored, p) = code;
+  for (int c = 0; c < 3; ++c) Sym_Op_Trans(c + 1, nstored, p) = tr[static_cast<std::size_t>(c)];
+}
+
+int rotation_code(const std::array<std::array<int, 3>, 3>& rot, bool hexagonal) {
+  int code = 0;
+  sym::searchop(rot, hexagonal ? 25 : 1, hexagonal ? 36 : 24, code);
+  if (sym::Symm_Error) {
+    sym::Symm_Error = false;
+    sym::Symm_Error_Text.clear();
+  }
+  return code;
+}
+
+}  // namespace
+
+void Read_Pcr_Phase(int p, int& nat) {
+  Phase_Flags_Type& ph = Phase_Flags(p);
+  std::string line;
+  // Name line: only "!" in column 1 is a comment here.
+  for (;;) {
+    if (!pcr::Read_Line(line)) {
+      pcr::Content_Error({" Error reading the phase name in PCR file. Phase: " + i3(p)});
+      return;
+    }
+    if (!pcr::Starts_With(line, "!")) break;
+  }
+  Phase_Name(p) = line.substr(0, 164);
+  pcr::Debug_Echo(Phase_Name(p));
+  // Command block.
+  for (;;) {
+    if (!pcr::Read_Line(line)) {
+      pcr::Content_Error({" Error reading the command lines of Phase: " + i3(p)});
+      return;
+    }
+    const std::string l = pcr::Left(line);
+    if (!l.empty() && (l[0] == '!' || l[0] == '#')) continue;
+    break;
+  }
+  if (su::u_case(pcr::Left(line)).substr(0, 8) == "COMMANDS") {
+    Phase_Command_Count(p) = 0;
+    for (;;) {
+      if (!pcr::Read_Line(line)) {
+        pcr::Content_Error({" Error reading the command lines of Phase: " + i3(p)});
+        return;
+      }
+      pcr::Debug_Echo(line);
+      if (pcr::Starts_With(su::u_case(pcr::Left(line)), "END")) break;
+      if (Phase_Command_Count(p) >= Max_Command_Lines) {
+        pcr::Content_Error({" Too many command lines for Phase: " + i3(p) + " # limited to: " +
+                            i3(Max_Command_Lines)});
+        return;
+      }
+      ++Phase_Command_Count(p);
+      Phase_Command_Lines(Phase_Command_Count(p), p) = line.substr(0, 132);
+      // The commands are interpreted by the phase-command reader, not built yet.
+    }
+  } else {
+    pcr::Step_Back();
+  }
+  // Phase flag lines.
+  Fields f;
+  int third = 0;
+  if (Num_Patterns == 1 && Single_Layout) {
+    if (!pcr::Find_Fmt("iiifffiiiiifiii", f)) return;
+    ph.Nat = f.i(0);
+    ph.Dis = f.i(1);
+    third = f.i(2);
+    Pref_Axis(p, 1, 1, 1) = f.f(3);
+    Pref_Axis(p, 1, 1, 2) = f.f(4);
+    Pref_Axis(p, 1, 1, 3) = f.f(5);
+    ph.Jbt = f.i(6);
+    Irf(p, 1) = f.i(7);
+    ph.Isy = f.i(8);
+    ph.Str = f.i(9);
+    ph.Furth = f.i(10);
+    ATZ(p) = f.f(11);
+    ph.Nvk = f.i(12);
+    Phase_Npr(p, 1) = f.i(13);
+    ph.More = f.i(14);
+    if (std::abs(ph.Jbt) == 2 && Irf(p, 1) == 0 && Job(1) >= 2) {
+      pcr::Content_Error(
+          {"  ERROR: You are trying to perform a calculation of intensities without atoms for phase " +
+               i2(p),
+           "  Introduce atoms or, if you have experimental data, just do a Profile Matching refinement!!! "});
+      return;
+    }
+    if (ph.More != 0) {
+      if (!pcr::Find_Fmt("iiiiiiffffiiii", f)) return;
+      ph.Jvi = f.i(0);
+      ph.Jdi = f.i(1);
+      ph.Hel = f.i(2);
+      ph.Sol = f.i(3);
+      More_Mom(p) = f.i(4);
+      ph.Ter = f.i(5);
+      Brind(p, 1) = f.f(6);
+      RMua(p, 1) = f.f(7);
+      RMub(p, 1) = f.f(8);
+      RMuc(p, 1) = f.f(9);
+      Nsp_Ref(p, 1) = f.i(11);
+      Ph_Shift(p, 1) = f.i(12);
+      ph.N_Domains = f.i(13);
+      if (ph.N_Domains != 0) Domain_Fractions_Present = true;
+    }
+    Contributes(p, 1) = 1;
+    Jtyp(p, 1) = Job(1);
+  } else {
+    if (!pcr::Find_Fmt("iiiiiiifii", f)) return;
+    ph.Nat = f.i(0);
+    ph.Dis = f.i(1);
+    third = f.i(2);
+    ph.Jbt = f.i(3);
+    ph.Isy = f.i(4);
+    ph.Str = f.i(5);
+    ph.Furth = f.i(6);
+    ATZ(p) = f.f(7);
+    ph.Nvk = f.i(8);
+    ph.More = f.i(9);
+    if (ph.More != 0) {
+      if (!pcr::Find_Fmt("iiiiiii", f)) return;
+      ph.Jvi = f.i(0);
+      ph.Jdi = f.i(1);
+      ph.Hel = f.i(2);
+      ph.Sol = f.i(3);
+      More_Mom(p) = f.i(4);
+      ph.Ter = f.i(5);
+      ph.N_Domains = f.i(6);
+      if (ph.N_Domains != 0) Domain_Fractions_Present = true;
+    }
+    if (!pcr::Find_Fmt(std::string(static_cast<std::size_t>(Num_Patterns), 'i'), f)) return;
+    for (int i = 1; i <= Num_Patterns; ++i) Contributes(p, i) = f.i(i - 1);
+    bool first = true;
+    for (int i = 1; i <= Num_Patterns; ++i) {
+      if (Contributes(p, i) == 0) continue;
+      if (!pcr::Find_Fmt("iiiii", f)) return;
+      Irf(p, i) = f.i(0);
+      Phase_Npr(p, i) = f.i(1);
+      Jtyp(p, i) = Job(i);
+      Nsp_Ref(p, i) = f.i(3);
+      Ph_Shift(p, i) = f.i(4);
+      if (first && std::abs(ph.Jbt) == 2 && Irf(p, i) == 0 && Job(i) >= 2) {
+        pcr::Content_Error(
+            {"  ERROR: You are trying to perform a calculation of intensities without atoms for phase " +
+                 i2(p) + " and pattern #" + i2(i),
+             "  Introduce atoms or, if you have experimental data, just do a Profile Matching refinement!!! "});
+        return;
+      }
+      first = false;
+      if (!pcr::Find_Fmt("fffffff", f)) return;
+      for (int c = 1; c <= 3; ++c) Pref_Axis(p, i, 1, c) = f.f(c - 1);
+      Brind(p, i) = f.f(3);
+      RMua(p, i) = f.f(4);
+      RMub(p, i) = f.f(5);
+      RMuc(p, i) = f.f(6);
+    }
+  }
+  ph.Mom = third;
+  // Adjustments.
+  if (std::abs(ph.Jbt) == 6) {
+    std::string& n = Phase_Name(p);
+    const std::size_t at = n.find("VARY xyz");
+    if (at != std::string::npos) n.replace(at, 8, "        ");
+    if (n.find("FIX xyz") == std::string::npos) {
+      const std::string t = fixfmt::trimmed(n);
+      if (t.size() <= 30) n = fixfmt::pad(t, 31) + "FIX xyz";
+      else n = t + " FIX xyz";
+    }
+  }
+  if (ph.Isy == -2 && ph.Jbt == -1) ph.Jbt = 1;
+  if (std::abs(ph.Jbt) != 1 && std::abs(ph.Jbt) != 5) {
+    ph.Ang = third;
+    ph.Mom = 0;
+  } else {
+    ph.Ang = 0;
+  }
+  nat = ph.Nat;
+  // The atoms of all phases share one table.
+  long long before = 0;
+  for (int k = 1; k < p; ++k) before += Phase_Flags(k).Nat;
+  if (ph.Nat < 0 || before + ph.Nat > NATS) {
+    pcr::Content_Error({" Too many atoms: phase " + i3(p) + " brings the total to " +
+                        std::to_string(before + ph.Nat) + ", the limit is " +
+                        std::to_string(NATS)});
+    return;
+  }
+  for (int i = 1; i <= Num_Patterns; ++i) {
+    if (Int_Data(i) != 0) Irf(p, i) = 4;
+    if (std::abs(Irf(p, i)) == 4 || Cry == 4) Any_Integrated_Phase = true;
+    if (std::abs(ph.Jbt) == 1 && Irf(p, i) == -4) Irf(p, i) = 4;
+    if (std::abs(Irf(p, i)) != 4 && Cry != 0 && Cry != 4) Irf(p, i) = 4;
+    if (std::abs(Pref_Axis(p, i, 1, 1)) + std::abs(Pref_Axis(p, i, 1, 2)) +
+            std::abs(Pref_Axis(p, i, 1, 3)) < 0.01)
+      Pref_Axis(p, i, 1, 3) = 1.0;
+    if (ph.Sol == 1 && Irf(p, i) == 1) Fou(i) = 0;
+    if (std::abs(Irf(p, i)) == 4 || Cry == 4) {
+      ph.Sol = 0;
+      if (std::abs(Irf(p, i)) == 4 && RMua(p, i) < 1.0e-5) RMua(p, i) = 1.0;
+    }
+    if (Brind(p, i) < 1.0e-15) Brind(p, i) = 1.0;
+    if (Phase_Npr(p, i) == 0) Phase_Npr(p, i) = Npr(i);
+    if (Jtyp(p, i) == 0 && ph.More == 0) Jtyp(p, i) = Job(i);
+  }
+  if (ph.Dis != 0 || ph.Mom != 0 || ph.Ang != 0) Restraints_Present = true;
+  if (ph.Nvk < 0) {
+    Minus_K_Flag(p) = "Y";
+    ph.Nvk = -ph.Nvk;
+  } else {
+    Minus_K_Flag(p) = "N";
+  }
+  if (ph.Nvk > Max_Prop_Vectors) {
+    pcr::Content_Error({" Too many propagation vectors (Nvk):" + fixfmt::I(ph.Nvk, 4) +
+                        " in phase " + i2(p) + ", the limit is " + std::to_string(Max_Prop_Vectors)});
+    return;
+  }
+  // Distance and bond-valence lines.
+  if (ph.More != 0 && (ph.Jdi == 3 || ph.Jdi == 4)) {
+    if (!pcr::Find_Fmt("ff3", f)) return;
+    Max_dst(p) = f.f(0);
+    Max_Angle(p) = f.f(1);
+    Bvs_Flag(p) = su::u_case(f.t(2));
+    if (Bvs_Flag(p) == "BVS") {
+      if (!pcr::Find_Fmt("iif", f)) return;
+      N_Cations(p) = f.i(0);
+      N_Anions(p) = f.i(1);
+      Bvs_Tolerance(p) = f.f(2);
+      if (N_Cations(p) < 0 || N_Cations(p) > 16 || N_Anions(p) < 0 || N_Anions(p) > 16) {
+        pcr::Content_Error({" Too many bond-valence species in phase " + i2(p) +
+                            " (at most 16 cations and 16 anions)"});
+        return;
+      }
+      if (!pcr::Find_Fmt("4444444444444444", f)) return;
+      for (int k = 1; k <= N_Cations(p); ++k) Cations(k, p) = f.t(k - 1);
+      if (!pcr::Find_Fmt("4444444444444444", f)) return;
+      for (int k = 1; k <= N_Anions(p); ++k) Anions(k, p) = f.t(k - 1);
+    }
+  }
+  // Space-group line.
+  std::string symbol, marker;
+  for (;;) {
+    if (!pcr::Read_Line(line)) {
+      Pcr_Error = 100;
+      Pcr_Messages.push_back("  Error reading the space group symbol of phase " + i2(p));
+      return;
+    }
+    pcr::Debug_Echo(line);
+    const std::string l = pcr::Left(line.substr(0, 512));
+    symbol = l.substr(0, 20);
+    marker = l.size() > 20 ? l.substr(20, 10) : std::string();
+    if (!pcr::Starts_With(symbol, "!")) break;
+  }
+  const std::size_t lt = symbol.find('<');
+  if (lt != std::string::npos) symbol = symbol.substr(0, lt);
+  symbol = fixfmt::trimmed(symbol);
+  for (std::size_t k; (k = symbol.find("  ")) != std::string::npos;) symbol.erase(k, 1);
+  const int ajbt = std::abs(ph.Jbt);
+  if (ajbt == 2) {
+    Ias = 1;
+    if (Dum == 0) Dum = 1;
+    Mag_Symmetry_Below(p) = 0;
+  } else if (ajbt == 10 || ajbt == 15) {
+    Mag_Symmetry_Below(p) = marker.find("Mag") < 8 ? 1 : 0;
+  } else {
+    Mag_Symmetry_Below(p) = 0;
+  }
+  if (ph.Isy != 0) {
+    Symmetry_Source(p) = 2;
+  } else {
+    sym::init_err_symm();
+    std::string hm = symbol;
+    if (su::u_case(hm.substr(0, 4)) == "HALL") {
+      Symmetry_Source(p) = 1;
+      hm = pcr::Trim(hm.substr(4));
+      symbol = hm;
+      sym::Set_SpaceGroup(hm, Phase_Space_Groups(p), nullptr, std::nullopt, "HAL");
+    } else {
+      Symmetry_Source(p) = 0;
+      sym::Set_SpaceGroup(hm, Phase_Space_Groups(p));
+    }
+    // An unknown symbol fails here rather than leaving an empty or stale group.
+    if (sym::Symm_Error || hm.empty()) {
+      pcr::Content_Error({" Unknown space group: \"" + hm + "\" of phase " + i2(p) + " " +
+                          fixfmt::trimmed(sym::Symm_Error_Text).substr(0, 80)});
+      sym::init_err_symm();
+      return;
+    }
+    ph.Nsym = Phase_Space_Groups(p).Num_Ops;
+  }
+  Space_Group_Symbol(p) = symbol;
+  Cen_Lat_Factor_Sq(p) = 1;
+  Cen_Lat_Factor(p) = 1.0;
+  Read_Pcr_Basis_Functions(p, symbol);
+}
+
+void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
+  Phase_Flags_Type& ph = Phase_Flags(p);
+  const bool magnetic = is_magnetic(ph.Jbt);
+  Fields f;
+  std::vector<std::array<double, 3>> lattice;
+  if (ph.Isy == 0) {
+    const sym::SpaceGroup_Type& g = Phase_Space_Groups(p);
+    std::string laue = g.Laue;
+    ph.Laue = sym::get_laue_num(laue);
+    ph.Cen = std::max(1, g.Centred);
+    ph.MagMat = 0;
+    ph.DepMat = 0;
+    const int nlat = std::max(1, g.Num_Lattice);
+    for (int v = 0; v < nlat && v < 12; ++v) lattice.push_back(g.Lattice_Trans[static_cast<std::size_t>(v)]);
+    Cen_Lat_Factor(p) = static_cast<double>(nlat * ph.Cen);
+    Cen_Lat_Factor_Sq(p) = nlat * ph.Cen * nlat * ph.Cen;
+    int nstored = 0;
+    for (int j = 0; j < g.Multiplicity && j < static_cast<int>(g.Ops.size()); ++j) {
+      const auto& op = g.Ops[static_cast<std::size_t>(j)];
+      const int code = rotation_code(op.Rotation, g.Hexagonal);
+      if (j > 0 && nlat > 1) {
+        store_operator(p, code, op.Translation, lattice, nstored);
+      } else {
+        store_operator(p, code, op.Translation, {}, nstored);
+      }
+    }
+    int kept = 0;
+    for (int s = 1; s <= nstored; ++s) {
+      if (ph.Cen == 2 && Sym_Op_Code(s, p) < 0) continue;
+      ++kept;
+      Sym_Op_Code(kept, p) = Sym_Op_Code(s, p);
+      for (int c = 1; c <= 3; ++c) Sym_Op_Trans(c, kept, p) = Sym_Op_Trans(c, s, p);
+    }
+    ph.Nsym = kept;
+    if ((std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15) && Mag_Symmetry_Below(p) == 1) {
+      pcr::Content_Error({" Time-reversal lines of magnetic space groups are not read yet. Phase: " +
+                          i3(p)});
+    }
+    return;
+  }
+  // Explicit operators.
+  if (std::abs(ph.Jbt) == 15 || ph.Isy == -2 || magnetic) {
+    pcr::Content_Error({" Magnetic symmetry blocks are not read yet. Phase: " + i3(p)});
+    return;
+  }
+  if (!pcr::Find_Fmt("iiii", f)) return;
+  ph.Nsym = f.i(0);
+  ph.Cen = f.i(1);
+  ph.Laue = f.i(2);
+  ph.MagMat = 0;
+  ph.DepMat = 0;
+  if (ph.Cen != 1 && ph.Cen != 2) {
+    pcr::Content_Error({" Centring code (Cen) of the symmetry block of phase " + i2(p) +
+                        " must be 1 or 2"});
+    return;
+  }
+  if (ph.Nsym < 1 || ph.Nsym > Max_Phase_Ops) {
+    pcr::Content_Error({" Number of symmetry operators (Nsym):" + fixfmt::I(ph.Nsym, 4) +
+                        " outside 1 to 48 in phase " + i2(p)});
+    return;
+  }
+  sym::latsym(spg_symbol);
+  const int nlat = std::max(1, sym::Work_Num_Lattice);
+  Cen_Lat_Factor(p) = static_cast<double>(nlat * ph.Cen);
+  Cen_Lat_Factor_Sq(p) = nlat * ph.Cen * nlat * ph.Cen;
+  // Without magnetic matrices the lattice counts in the factor only: the listed operators are
+  // kept as they are (no centring copy is looked for).
+  const bool hexagonal = ph.Laue >= 8 && ph.Laue <= 12;
+  std::vector<std::string> texts;
+  bool generators = false;
+  int nstored = 0;
+  std::string line;
+  for (int j = 1; j <= ph.Nsym; ++j) {
+    std::array<std::array<int, 3>, 3> rot{};
+    std::array<double, 3> tr{};
+    if (ph.Isy < 0) {
+      for (;;) {
+        if (!pcr::Read_Line(line)) {
+          pcr::Content_Error({" Error reading the symmetry operators of phase " + i2(p)});
+          return;
+        }
+        if (!pcr::Starts_With(line, "!")) break;
+      }
+      pcr::Debug_Echo(line);
+      Sym_Lines(p).push_back(line.substr(0, 256));
+      if (j == 1 && (pcr::Starts_With(line, "gen") || pcr::Starts_With(line, "GEN")))
+        generators = true;
+      const std::string op = line.size() > 5 ? line.substr(5) : std::string();
+      sym::init_err_symm();
+      sym::read_xsym(op, 1, rot, tr);
+      if (sym::Symm_Error) {
+        pcr::Content_Error({" Wrong symmetry operator: " + pcr::Trim(op).substr(0, 60) +
+                            " in phase " + i2(p)});
+        sym::init_err_symm();
+        return;
+      }
+      texts.push_back(pcr::Trim(op).substr(0, 80));
+    } else {
+      if (!pcr::Find_Fmt("iiifiiifiiif", f)) return;
+      for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+          rot[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = f.i(4 * r + c);
+        tr[static_cast<std::size_t>(r)] = f.f(4 * r + 3);
+      }
+      std::string t;
+      sym::get_symsymbi(rot, tr, t, 80);
+      texts.push_back(t);
+    }
+    store_operator(p, rotation_code(rot, hexagonal), tr, j > 1 ? lattice : decltype(lattice){},
+                   nstored);
+  }
+  sym::init_err_symm();
+  sym::Set_SpaceGroup(spg_symbol, Phase_Space_Groups(p), &texts, static_cast<int>(texts.size()),
+                      generators ? "GEN" : "FIX");
+  if (sym::Symm_Error) {
+    pcr::Content_Error({" The symmetry operators of phase " + i2(p) + " give no space group: " +
+                        fixfmt::trimmed(sym::Symm_Error_Text).substr(0, 80)});
+    sym::init_err_symm();
+    return;
+  }
+  ph.Nsym = nstored;
+}
+
+}  // namespace tavrel

@@ -1,0 +1,406 @@
+// Profile and cell block of a phase: per contributing pattern the scale and shape line, the
+// widths, the cell, preferred orientation and asymmetry, second-wavelength widths, additional
+// shape terms, peak shifts, size and strain lines, further parameters and the cell set-up;
+// after the last pattern the propagation vectors and the chirality lines.
+#include <cmath>
+
+#include "refine_support/ksx_propagation_vectors.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/control_data/phase_cell.h"
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/reader/pcr_input.h"
+#include "tavrel/reader/reader_data.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+using pcr::Fields;
+
+namespace {
+
+int P = 1, N = 1;  // phase and pattern of the block being read
+double& val(int slot) { return Phase_Pattern_Params.Value(P, slot, N); }
+double& code(int slot) { return Phase_Pattern_Params.Code(P, slot, N); }
+
+// Values of the listed slots from one line, their codes from the next line.
+bool read_pair(const std::vector<int>& slots, std::size_t fields = 0) {
+  if (fields == 0) fields = slots.size();
+  const std::string t(fields, 'f');
+  Fields f;
+  if (!pcr::Find_Fmt(t, f)) return false;
+  for (std::size_t k = 0; k < slots.size(); ++k) val(slots[k]) = f.f(static_cast<int>(k));
+  if (!pcr::Find_Fmt(t, f)) return false;
+  for (std::size_t k = 0; k < slots.size(); ++k) code(slots[k]) = f.f(static_cast<int>(k));
+  return true;
+}
+
+std::vector<int> run(int first, int n) {
+  std::vector<int> s;
+  for (int k = 0; k < n; ++k) s.push_back(first + k);
+  return s;
+}
+
+bool read_run(int first, int n) { return read_pair(run(first, n)); }
+
+bool read_axis(ksx::Array<double, 2>& axis) {
+  Fields f;
+  if (!pcr::Find_Fmt("fff", f)) return false;
+  for (int c = 1; c <= 3; ++c) axis(c, P) = f.f(c - 1);
+  return true;
+}
+
+// Laue-class strain pairs: field counts per line, from slot 18.
+std::vector<int> strain_pairs(int e, int s) {
+  const bool harm = s == 4;
+  switch (e) {
+    case 1: return harm ? std::vector<int>{5, 5} : std::vector<int>{5, 5, 5};
+    case 2: case -2: return {5, 4};
+    case 3: return {6};
+    case 4: case 5: case 6: case 7: return harm ? std::vector<int>{4, 4} : std::vector<int>{4};
+    case 8: case 9: case 10: case 11: case 12:
+      return harm ? std::vector<int>{4, 4} : std::vector<int>{3};
+    case 13: case 14: return {5};
+    default: return {};
+  }
+}
+
+bool read_size_strain() {
+  const int Z = Phase_Flags(P).Size_Model;
+  const int E = IstrainModel(P);
+  const int S = Phase_Flags(P).Str;
+  Fields f;
+  // A.
+  if (S <= 1 || S == 4) {
+    if (std::abs(Z) == 1) {
+      if (!read_axis(Size_Axis)) return false;
+    } else if (Z >= -9 && Z <= -2) {
+      N_Plain_Size_Cond(P) = 0;
+      for (int i = 1; i <= -Z; ++i) {
+        if (!pcr::Find_Fmt("iiiiiiiiff", f)) return false;
+        for (int c = 1; c <= 8; ++c) Size_Conditions(c, i, P) = f.i(c - 1);
+        val(50 + i) = f.f(8);
+        code(50 + i) = f.f(9);
+        if (f.i(3) == 0 && f.i(4) == 0 && f.i(5) == 0) ++N_Plain_Size_Cond(P);
+      }
+    } else if (std::abs(Z) >= 15 && Z != 30) {
+      if (!read_run(51, 6)) return false;
+      const int az = std::abs(Z);
+      if (az == 15 || az == 16 || az == 21)
+        if (!read_run(57, 3)) return false;
+    }
+    if (S == 0) {
+      if (E == 7) {
+        if (!read_axis(Strain_Axis)) return false;
+      } else if (E > 8) {
+        if (!read_run(21, 5)) return false;
+      }
+    }
+  }
+  // B.
+  if (S == 2 || Z == 30)
+    if (!read_run(51, 6)) return false;
+  // C.
+  if (std::abs(S) == 1 || S == 4) {
+    if (E == 0) {
+      if (!read_run(21, 6) || !read_run(27, 6)) return false;
+    } else {
+      if (S == -1)
+        if (!read_run(51, 6)) return false;
+      int slot = 18;
+      for (int n : strain_pairs(E, S)) {
+        if (!read_run(slot, n)) return false;
+        slot += n;
+      }
+    }
+  } else if (S == 3) {
+    if (!read_run(51, 6) || !read_run(21, 6) || !read_run(27, 6)) return false;
+  }
+  // D.
+  if (E != 0 && Phase_Npr(P, N) >= 7) {
+    if (!pcr::Find_Fmt("ff", f)) return false;
+    val(33) = f.f(0);
+    code(33) = f.f(1);
+  }
+  return true;
+}
+
+bool read_shift_lines() {
+  Fields f;
+  if (!pcr::Find_Fmt("fffi", f)) return false;
+  for (int k = 0; k < 3; ++k) val(38 + k) = f.f(k);
+  ModS(P) = f.i(3);
+  if (!pcr::Find_Fmt("fff", f)) return false;
+  for (int k = 0; k < 3; ++k) code(38 + k) = f.f(k);
+  const int m = ModS(P);
+  struct Rows {
+    int quad;
+    std::vector<int> quart;
+  };
+  auto laue_rows = [](int mods) -> Rows {
+    switch (mods) {
+      case 101: return {6, {5, 5, 5}};
+      case 102: case -102: return {4, {5, 4}};
+      case 103: return {3, {6}};
+      case 104: case 105: case 106: case 107: return {2, {4}};
+      case 108: case 109: case 110: case 111: case 112: return {2, {3}};
+      case 113: case 114: return {1, {2}};
+      default: return {0, {}};
+    }
+  };
+  if (std::abs(m) == 1) return read_axis(Shift_Axis);
+  if (m == -102 || (m >= 101 && m <= 114)) {
+    const Rows r = laue_rows(m);
+    if (!read_run(64, r.quad)) return false;
+    int slot = 70;
+    for (int n : r.quart) {
+      if (!read_run(slot, n)) return false;
+      slot += n;
+    }
+    return true;
+  }
+  if (m >= -10 && m <= -2) {
+    for (int i = 1; i <= -m; ++i) {
+      if (!pcr::Find_Fmt("iiiiiff", f)) return false;
+      for (int c = 1; c <= 5; ++c) Shift_Conditions(c, i, P) = f.i(c - 1);
+      val(63 + i) = f.f(5);
+      code(63 + i) = f.f(6);
+    }
+    return true;
+  }
+  if (m < -10) {
+    pcr::Content_Error({" Too many shift conditions! "});
+    return false;
+  }
+  return true;
+}
+
+double q_of(const double* hkl) {
+  const double h = hkl[0], k = hkl[1], l = hkl[2];
+  return val(6) * h * h + val(7) * k * k + val(8) * l * l + val(9) * k * l + val(10) * h * l +
+         val(11) * h * k;
+}
+
+bool cell_setup() {
+  for (int c = 1; c <= 6; ++c) Cell_Work(c) = val(5 + c);
+  if (!Set_Phase_Cell(P, N)) {
+    pcr::Content_Error({" The cell of phase " + fixfmt::I(P, 2) + " for pattern " +
+                        fixfmt::I(N, 2) + " cannot be set up (singular metric)"});
+    return false;
+  }
+  for (int c = 1; c <= 6; ++c) Direct_Cell(P, c, N) = Cell_Work(c);
+  val(6) = Metric_Coeffs[0][0];
+  val(7) = Metric_Coeffs[1][1];
+  val(8) = Metric_Coeffs[2][2];
+  val(9) = Metric_Coeffs[1][2];
+  val(10) = Metric_Coeffs[0][2];
+  val(11) = Metric_Coeffs[0][1];
+  for (auto* axis : {&Strain_Axis, &Size_Axis, &Shift_Axis}) {
+    const double hkl[3] = {(*axis)(1, P), (*axis)(2, P), (*axis)(3, P)};
+    (*axis)(4, P) = q_of(hkl);
+  }
+  const int na = (Nor(N) == 2 || Nor(N) == 3) ? std::max(1, Naxes(P, N)) : 1;
+  for (int m = 1; m <= na; ++m) {
+    const double hkl[3] = {Pref_Axis(P, N, m, 1), Pref_Axis(P, N, m, 2), Pref_Axis(P, N, m, 3)};
+    Pref_Axis(P, N, m, 4) = q_of(hkl);
+  }
+  return true;
+}
+
+bool read_pattern(int p, int n) {
+  P = p;
+  N = n;
+  Phase_Flags_Type& ph = Phase_Flags(p);
+  const int npr = Phase_Npr(p, n);
+  if (std::abs(Irf(p, n)) == 4 || Cry == 4) {
+    pcr::Content_Error({" Integrated-intensity profile blocks are not read yet. Phase: " +
+                        fixfmt::I(p, 3)});
+    return false;
+  }
+  Fields f;
+  // Row 1.
+  if (!pcr::Find_Fmt("ffffffi", f)) return false;
+  val(1) = f.f(0);
+  val(17) = f.f(1);
+  val(2) = f.f(2);
+  val(18) = f.f(3);
+  val(19) = f.f(4);
+  val(20) = f.f(5);
+  IstrainModel(p) = f.i(6);
+  ph.Strain_Model = f.i(6);
+  if (npr < 4 || npr == 7) val(17) = 0.0;
+  else if (npr == 5) val(17) = std::max(val(17), 1.0e-5);
+  if (!pcr::Find_Fmt("ffffff", f)) return false;
+  const int c1[6] = {1, 17, 2, 18, 19, 20};
+  for (int k = 0; k < 6; ++k) code(c1[k]) = f.f(k);
+  if (npr < 4)
+    for (int s : {17, 18, 19, 20}) code(s) = 0.0;
+  // Row 3.
+  if (std::abs(ph.Jbt) == 2 && Uni(n) == 1) val(17) = code(17) = 0.0;
+  // Row 4.
+  if (!pcr::Find_Fmt("fffffffi", f)) return false;
+  const int w[7] = {3, 4, 5, 15, 16, 34, 51};
+  double sum = 0.0;
+  for (int k = 0; k < 7; ++k) {
+    val(w[k]) = f.f(k);
+    sum += std::abs(f.f(k));
+  }
+  ph.Size_Model = f.i(7);
+  if (sum < 1.0e-6 && Res(n) == 0) {
+    pcr::Content_Error({" Zero half-width parameters for phase" + fixfmt::I(p, 2) +
+                            " and NO resolution-file provided! ",
+                        " Please provide a resolution file (Res/=0) or give appropriate values "
+                        "for U,V,W,X,Y .."});
+    return false;
+  }
+  if (!pcr::Find_Fmt("fffffff", f)) return false;
+  for (int k = 0; k < 7; ++k) code(w[k]) = f.f(k);
+  // Row 5.
+  if (npr == 11 || Uni(n) == 1)
+    if (!read_run(46, 5)) return false;
+  // Row 6.
+  if (!pcr::Find_Fmt("ffffff", f)) return false;
+  for (int k = 0; k < 6; ++k) {
+    val(6 + k) = f.f(k);
+    Cell_Constants(p, k + 1, n) = f.f(k);
+  }
+  const std::size_t hash = f.Line.find('#');
+  if (hash != std::string::npos && n == 1) Cell_Info(p) = f.Line.substr(hash, 80);
+  // Missing fields read as 0: a cell without edges or angles cannot be set up.
+  if (val(6) <= 0.0 || val(7) <= 0.0 || val(8) <= 0.0 || val(9) <= 0.0 || val(10) <= 0.0 ||
+      val(11) <= 0.0 || val(9) >= 180.0 || val(10) >= 180.0 || val(11) >= 180.0) {
+    pcr::Content_Error({" Wrong cell parameters of phase " + fixfmt::I(P, 2) + " for pattern " +
+                        fixfmt::I(N, 2) + ": edges must be positive, angles between 0 and 180"});
+    return false;
+  }
+  if (!pcr::Find_Fmt("ffffff", f)) return false;
+  for (int k = 0; k < 6; ++k) code(6 + k) = f.f(k);
+  // Row 7.
+  if (npr == 7) {
+    if (!read_pair({12, 13, 14, 35, 36, 37, 41, 42})) return false;
+    if (Uni(n) == 1)
+      for (int s : {14, 35, 36, 37, 41, 42}) val(s) = code(s) = 0.0;
+  } else {
+    if (!read_pair({12, 13, 14, 35, 36, 37})) return false;
+  }
+  if (Uni(n) == 1 && npr == 10)
+    if (!read_pair({60, 61, 62, 63}, 6)) return false;
+  if (Ph_Shift(p, n) != 0)
+    if (!read_run(95, 3)) return false;
+  if (Nor(n) == 1) {
+    if (val(12) < 1.0e-5) val(12) = 1.0;
+  } else if (Nor(n) == 2 || Nor(n) == 3) {
+    if (!pcr::Find_Fmt("ii", f)) return false;
+    Naxes(p, n) = f.i(0);
+    N_Int_Steps(p, n) = f.i(1);
+    if (N_Int_Steps(p, n) == 0 && Nor(n) == 3) N_Int_Steps(p, n) = 20;
+    if (Naxes(p, n) > 5 || Naxes(p, n) < 0) {
+      Pcr_Error = -2;
+      Pcr_Messages = {"  Maximum 5 preferred orientation directions"};
+      return false;
+    }
+    for (int m = 1; m <= Naxes(p, n); ++m) {
+      if (!pcr::Find_Fmt("fffffff", f)) return false;
+      for (int c = 1; c <= 3; ++c) Pref_Axis(p, n, m, c) = f.f(c - 1);
+      val(83 + 2 * m) = f.f(3);
+      code(83 + 2 * m) = f.f(4);
+      val(84 + 2 * m) = f.f(5);
+      code(84 + 2 * m) = f.f(6);
+      if (val(83 + 2 * m) < 1.0e-5) val(83 + 2 * m) = 1.0;
+    }
+    if (Naxes(p, n) >= 1) code(84 + 2 * Naxes(p, n)) = 0.0;
+  }
+  // Row 8.
+  if (Ratio_Sign(n) != 0)
+    if (!read_run(43, 3)) return false;
+  // Row 9.
+  if (npr == 4 || npr > 7) {
+    if (!pcr::Find_Fmt("ffff", f)) return false;
+    val(41) = f.f(0);
+    code(41) = f.f(1);
+    val(42) = f.f(2);
+    code(42) = f.f(3);
+  }
+  // Row 10.
+  if (ph.Sol == 1)
+    if (!read_shift_lines()) return false;
+  // Row 11.
+  if (!read_size_strain()) return false;
+  // Row 12.
+  if (ph.Furth != 0 && std::abs(ph.Jbt) == 4) {
+    if (ph.Furth < 0 || ph.Furth > MPAR - 97) {
+      pcr::Content_Error({" Too many further parameters (Furth) in phase " + fixfmt::I(p, 2)});
+      return false;
+    }
+    for (int i = 1; i <= ph.Furth; ++i) {
+      if (!pcr::Find_Fmt("9ff", f)) return false;
+      Further_Param_Name(97 + i, p) = fixfmt::pad(f.t(0), 14);
+      val(97 + i) = f.f(1);
+      code(97 + i) = f.f(2);
+    }
+    Last_Further_Slot(p) = 97 + ph.Furth;
+  }
+  // Row 13.
+  if (!cell_setup()) return false;
+  // Row 14.
+  if (Nsp_Ref(p, n) != 0) {
+    pcr::Content_Error({" Special reflections (Nsp_Ref) are not read yet. Phase: " +
+                        fixfmt::I(p, 3)});
+    return false;
+  }
+  return true;
+}
+
+bool read_propagation_vectors(int p) {
+  const Phase_Flags_Type& ph = Phase_Flags(p);
+  if (ph.Nvk == 0) return true;
+  Fields f;
+  for (int k = 1; k <= ph.Nvk; ++k) {
+    if (!pcr::Find_Fmt("fff", f)) return false;
+    for (int c = 1; c <= 3; ++c) Propagation_Vector_Params.Value(c, k, p) = f.f(c - 1);
+    if (!pcr::Find_Fmt("fff", f)) return false;
+    for (int c = 1; c <= 3; ++c) Propagation_Vector_Params.Code(c, k, p) = f.f(c - 1);
+  }
+  if (std::abs(ph.Jbt) != 1) return true;
+  Chiral_Flag(p) = 0;
+  std::string lattice = Phase_Space_Groups(p).Lattice_Letter;
+  if (lattice.empty() || lattice == "?") lattice = Space_Group_Symbol(p).substr(0, 1);
+  for (int k = 1; k <= ph.Nvk; ++k) {
+    const std::array<double, 3> kv = {Propagation_Vector_Params.Value(1, k, p),
+                                      Propagation_Vector_Params.Value(2, k, p),
+                                      Propagation_Vector_Params.Value(3, k, p)};
+    if (!KSX_Propagation_Vectors::Test_K_Minus_K(kv, lattice)) {
+      Chiral_Flag(p) = 1;
+      break;
+    }
+  }
+  if (Chiral_Flag(p)) {
+    std::string line;
+    if (!pcr::Read_Line(line)) {
+      Chiral_Flag(p) = 0;
+    } else if (line.find("Chiral") != std::string::npos) {
+      for (int n = 1; n <= Num_Patterns; ++n) {
+        if (!pcr::Find_Fmt("ff", f)) return false;
+        Phase_Pattern_Params.Value(p, 39, n) = f.f(0);
+        Phase_Pattern_Params.Code(p, 39, n) = f.f(1);
+      }
+    } else {
+      Chiral_Flag(p) = 0;
+      pcr::Step_Back();
+    }
+  }
+  for (int n = 1; n <= Num_Patterns; ++n)
+    if (Irf(p, n) == 0) Irf(p, n) = -1;
+  return true;
+}
+
+}  // namespace
+
+void Read_Pcr_Profile(int p) {
+  for (int n = 1; n <= Num_Patterns; ++n) {
+    if (Contributes(p, n) == 0) continue;
+    if (!read_pattern(p, n)) return;
+  }
+  read_propagation_vectors(p);
+}
+
+}  // namespace tavrel

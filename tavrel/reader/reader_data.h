@@ -1,0 +1,134 @@
+// State of the control-file reader and the fields of the control data that only the reader's
+// blocks set and the later stages read (pattern, phase, atom and restraint extras). Everything
+// here is reset by Reset_Reader_Data at the start of each control file.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "math/ksx_array.h"
+#include "tavrel/control_data/control_limits.h"
+
+namespace tavrel {
+
+// ---- Reader state ----
+inline bool Single_Layout = true;  // no NPATT line
+inline bool Debug_Pcr = false;     // "print_pcr" in the title: debug_PCR.lst is written
+inline ksx::Array<double, 2> Plot_Range(2, NPATT);  // range lines at the end of the file
+inline int Plot_Pattern = 0;
+
+// ---- Per pattern ----
+inline ksx::Array<int, 1> Int_Data(NPATT);            // integrated intensities
+inline ksx::Array<int, 1> Displacement_Shift(NPATT);  // SyCos/SySin are sample displacements
+inline ksx::Array<int, 1> Ratio_Sign(NPATT);          // Ratio written negative
+inline ksx::Array<int, 1> Refine_Background(NPATT);   // some background-point code is free
+inline ksx::Array<int, 1> Pattern_More(NPATT);        // MORE of the zero-point line
+inline ksx::Array<double, 1> Bank_Angle(NPATT);       // 2theta of a TOF/energy bank, degrees
+inline ksx::Array<double, 1> Dtt1_Total(NPATT), Dtt2_Total(NPATT), Dtt1t_Total(NPATT),
+    Dtt2t_Total(NPATT);
+inline ksx::Array<double, 1> Fourier_Window(NPATT);   // Nba = -2
+inline ksx::Array<int, 1> Num_Bkg_Profiles(NPATT);    // additional background profiles
+inline ksx::Array<std::string, 2> Bkg_Profile_Codes(10, NPATT);  // 9 characters each
+inline ksx::Array<double, 1> Dum_Factor(NPATT);       // the factors Dum = 3 sets to 1
+inline ksx::Array<int, 1> Xray_Pattern(NPATT);        // set later by the run conditions
+inline ksx::Array<std::string, 1> Spr_File_Names(NPATT);
+inline ksx::Array<std::string, 1> Vary_Line(NPATT), Fix_Line(NPATT);
+inline ksx::Array<int, 1> Has_Vary(NPATT), Has_Fix(NPATT);
+// Additional scattering factors: 16 entries per pattern.
+inline constexpr int Max_Scatt_Entries = 16;
+inline constexpr int Max_Scatt_Pairs = 59;
+struct Scatt_Factor_Entry {
+  std::string Name;  // 4 characters
+  double A = 0.0, B = 0.0;
+  int Kind = 0;
+  int Count = 0;
+  std::array<double, 60> X{}, F{};
+};
+inline ksx::Array<Scatt_Factor_Entry, 2> Scatt_Entries(Max_Scatt_Entries, NPATT);
+inline ksx::Array<double, 3> Scatt_Extra_Pairs(2, Max_Scatt_Pairs, NPATT);
+inline ksx::Array<int, 1> Scatt_Extra_Count(NPATT);
+
+// ---- Parameter limits, search parameters, linear constraints ----
+inline int Seed_Random = 0;
+inline std::array<int, 8> Seeds{};
+inline bool Accept_Negative = false;
+inline std::array<int, 12> Real_Imag_Switch{};
+inline double SX_Lambda = 0.0, Polarp = 0.0, Polarm = 0.0;
+inline int Itypd = 0, Ipow = 0, UB_Mat = 0;
+inline bool UB_Given = false;
+inline std::array<std::array<double, 3>, 3> UB_Matrix{};
+inline constexpr int Max_Linear_Constraints = 30;
+struct Linear_Constraint {
+  std::string Name;  // 8 characters
+  int N = 0;
+  double Value = 0.0, Sigma = 0.0;
+  std::array<double, 10> Coeff{};
+  std::array<int, 10> Param{};
+};
+inline std::vector<Linear_Constraint> Linear_Constraints;
+
+// ---- Per phase ----
+inline bool Restraints_Present = false, Domain_Fractions_Present = false,
+            Any_Integrated_Phase = false;
+inline ksx::Array<int, 1> More_Mom(NPHT);            // Mom column of the second phase line
+inline ksx::Array<int, 1> Symmetry_Source(NPHT);     // 0 HM, 1 Hall, 2 explicit operators
+inline ksx::Array<int, 1> Mag_Symmetry_Below(NPHT);
+inline ksx::Array<std::string, 1> Bvs_Flag(NPHT);    // 3 characters
+inline ksx::Array<int, 1> N_Cations(NPHT), N_Anions(NPHT);
+inline ksx::Array<double, 1> Bvs_Tolerance(NPHT);
+inline ksx::Array<std::string, 2> Cations(16, NPHT), Anions(16, NPHT);
+inline ksx::Array<double, 1> Cen_Lat_Factor(NPHT);
+inline ksx::Array<int, 1> Cen_Lat_Factor_Sq(NPHT);
+inline ksx::Array<int, 1> Scatt_Counter(NPHT);       // raised by the scattering-table set-up
+// Operators of a phase: the signed rotation-table code and the translation (48 per phase).
+inline constexpr int Max_Phase_Ops = 48;
+inline ksx::Array<int, 2> Sym_Op_Code(Max_Phase_Ops, NPHT);
+inline ksx::Array<double, 3> Sym_Op_Trans(3, Max_Phase_Ops, NPHT);
+inline ksx::Array<std::vector<std::string>, 1> Sym_Lines(NPHT);  // verbatim lines (Isy < 0)
+// Per phase and pattern.
+inline ksx::Array<double, 2> Brind(NPHT, NPATT), RMua(NPHT, NPATT), RMub(NPHT, NPATT),
+    RMuc(NPHT, NPATT);
+// Preferred-orientation axes: Pref_Axis(phase, pattern, axis 1..5, 1..4): h k l and Q.
+inline ksx::Array<double, 4> Pref_Axis(NPHT, NPATT, 5, 4);
+inline ksx::Array<int, 2> Naxes(NPHT, NPATT), N_Int_Steps(NPHT, NPATT);
+inline ksx::Array<double, 3> Direct_Cell(NPHT, 6, NPATT);
+// Per phase, written by every contributing profile block.
+inline ksx::Array<int, 1> IstrainModel(NPHT);  // ModS is in the control data
+inline ksx::Array<std::string, 1> Cell_Info(NPHT);   // 80 characters
+inline ksx::Array<double, 2> Size_Axis(4, NPHT), Strain_Axis(4, NPHT), Shift_Axis(4, NPHT);
+inline ksx::Array<int, 3> Size_Conditions(8, 9, NPHT);   // h k l n1..n5 of condition i
+inline ksx::Array<int, 1> N_Plain_Size_Cond(NPHT);
+inline ksx::Array<int, 3> Shift_Conditions(5, 10, NPHT);  // n1..n5 of condition i
+inline ksx::Array<int, 1> Chiral_Flag(NPHT);
+inline ksx::Array<double, 3> Cell_Transform(NPHT, 3, 3);
+inline ksx::Array<double, 2> Cell_Origin(NPHT, 3);
+
+// ---- Restraints of a phase (at most 500 of each kind) ----
+inline constexpr int NCONST = 500;
+struct Distance_Restraint {
+  std::string Label1, Label2;  // 4 characters
+  int Rot = 0;
+  std::array<double, 3> Trans{};
+  double Dist = 0.0, Sigma = 0.0;
+  int Atom1 = 0, Atom2 = 0;
+};
+struct Angle_Restraint {
+  std::string Label1, Label2, Label3;
+  int Rot2 = 0, Rot3 = 0;
+  std::array<double, 3> Trans2{}, Trans3{};
+  double Angle = 0.0, Sigma = 0.0;
+  int Atom1 = 0, Atom2 = 0, Atom3 = 0;
+};
+struct Moment_Restraint {
+  std::string Species;  // 2 characters
+  double Moment = 0.0, Sigma = 0.0;
+};
+inline ksx::Array<std::vector<Distance_Restraint>, 1> Distance_Restraints(NPHT);
+inline ksx::Array<std::vector<Angle_Restraint>, 1> Angle_Restraints(NPHT);
+inline ksx::Array<std::vector<Moment_Restraint>, 1> Moment_Restraints(NPHT);
+
+// Back to the start state of a read.
+void Reset_Reader_Data();
+
+}  // namespace tavrel

@@ -1,0 +1,559 @@
+// Reading of control files into the control data model: the two PbSO4 files of this suite
+// (X-ray single-pattern layout, neutron multi-pattern layout) field by field, the errors of a
+// bad file with their message and line, and the repaired weak points of the reading.
+#include "tavrel/reader/control_file_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/run_state.h"
+#include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
+
+namespace {
+
+using namespace tavrel;
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string fixture(const std::string& name) { return slurp(fs::path(KSX_TEST_DATA) / name); }
+
+// Line n (1-based) of text replaced by repl.
+std::string replace_line(const std::string& text, int n, const std::string& repl) {
+  std::istringstream in(text);
+  std::string line, out;
+  for (int k = 1; std::getline(in, line); ++k) out += (k == n ? repl : line) + "\n";
+  return out;
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string first_lines(const std::string& text, int n) {
+  std::istringstream in(text);
+  std::string line, out;
+  for (int k = 1; k <= n && std::getline(in, line); ++k) out += line + "\n";
+  return out;
+}
+
+int find_line(const std::string& text, const std::string& start) {
+  std::istringstream in(text);
+  std::string line;
+  for (int k = 1; std::getline(in, line); ++k)
+    if (line.rfind(start, 0) == 0) return k;
+  return 0;
+}
+
+class ReaderTest : public ::testing::Test {
+ protected:
+  // One folder per test: ctest runs the tests of this file side by side.
+  tavrel::testing::Scratch_Folder dir{std::string("reader_") +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+  std::vector<std::string> messages;
+
+  void SetUp() override {
+    Message_Output = [this](const std::string& l) { messages.push_back(l); };
+    File_Names.fill("");
+    File_Names(0) = "job";
+    Data_Ext.fill("");
+    Seq_Mode = 0;
+  }
+  void TearDown() override {
+    Message_Output = nullptr;
+    file_units::close(Pcr_Unit);
+    Deallocate_Global_Arrays();
+  }
+  // Reads text as the control file job.pcr.
+  void read(const std::string& text, std::optional<int> sw = std::nullopt) {
+    tavrel::testing::write_file("job.pcr", text);
+    ASSERT_EQ(file_units::open(Pcr_Unit, "job.pcr", file_units::Mode::Read), file_units::IO_OK);
+    Read_Control_File(sw);
+    file_units::close(Pcr_Unit);
+  }
+  std::string all_messages() const {
+    std::string s;
+    for (const auto& m : Pcr_Messages) s += m + "\n";
+    return s;
+  }
+};
+
+double ppv(int slot) { return Phase_Pattern_Params.Value(1, slot, 1); }
+double ppc(int slot) { return Phase_Pattern_Params.Code(1, slot, 1); }
+
+TEST_F(ReaderTest, XrayFileOfOneCwPatternAndOnePhaseFillsTheModel) {
+  File_Names(1) = "PBSO4";
+  Data_Ext(1) = ".XRA";
+  read(fixture("pbso4_xray.pcr"));
+  ASSERT_EQ(Pcr_Error, 0) << all_messages();
+  EXPECT_TRUE(Single_Layout);
+  EXPECT_EQ(Title, "PbSO4 X-ray round robin, Cu Ka1/Ka2, Bragg-Brentano");
+  EXPECT_DOUBLE_EQ(Global_Chi2, 12.5);
+  // Flags.
+  EXPECT_EQ(Num_Patterns, 1);
+  EXPECT_EQ(Job(1), 0);
+  EXPECT_EQ(Npr(1), 7);
+  EXPECT_EQ(Nph, 1);
+  EXPECT_EQ(Nba(1), 0);
+  EXPECT_EQ(Nex(1), 1);
+  EXPECT_TRUE(Aut);
+  EXPECT_FALSE(Opt);
+  EXPECT_EQ(Pcr, 1);
+  EXPECT_EQ(Prf(1), 3);
+  EXPECT_EQ(Ins(1), 12);
+  EXPECT_EQ(Ioc(1), 1);
+  // Instrument, cycle and range.
+  EXPECT_DOUBLE_EQ(Lambda1(1), 1.54056);
+  EXPECT_DOUBLE_EQ(Lambda2(1), 1.54433);
+  EXPECT_DOUBLE_EQ(Ratio(1), 0.5);
+  EXPECT_EQ(Ratio_Sign(1), 0);
+  EXPECT_DOUBLE_EQ(Weight1(1), 1.0);
+  EXPECT_DOUBLE_EQ(Bkpos(1), 60.0);
+  EXPECT_DOUBLE_EQ(Wdt(1), 10.0);
+  EXPECT_DOUBLE_EQ(Cthm(1), 0.8);
+  EXPECT_DOUBLE_EQ(AsyLim(1), 40.0);
+  EXPECT_EQ(NCY, 20);
+  EXPECT_DOUBLE_EQ(Eps, 0.1);
+  EXPECT_DOUBLE_EQ(Thmin(1), 10.0);
+  EXPECT_DOUBLE_EQ(Step(1), 0.025);
+  EXPECT_DOUBLE_EQ(Thmax(1), 160.0);
+  EXPECT_DOUBLE_EQ(LowT(1, 1), 0.0);
+  EXPECT_DOUBLE_EQ(HighT(1, 1), 10.0);
+  // Pattern block: VARY zero frees the zero point.
+  EXPECT_EQ(Refined_Count, 25);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(Slot_Zero, 1), -0.02);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(Slot_Zero, 1), 1.0);
+  const double bkg[6] = {150.0, -20.0, 10.0, 0.0, 0.0, 0.0};
+  const double bkc[6] = {21.0, 31.0, 41.0, 0.0, 0.0, 0.0};
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_DOUBLE_EQ(Pattern_Params.Value(14 + k, 1), bkg[k]);
+    EXPECT_DOUBLE_EQ(Pattern_Params.Code(14 + k, 1), bkc[k]);
+  }
+  // Phase head and symmetry.
+  EXPECT_EQ(Phase_Name(1), "PbSO4");
+  EXPECT_EQ(Phase_Flags(1).Nat, 5);
+  EXPECT_EQ(Space_Group_Symbol(1), "P n m a");
+  EXPECT_EQ(Phase_Space_Groups(1).Number, 62);
+  EXPECT_EQ(Phase_Flags(1).Laue, 3);
+  EXPECT_EQ(Phase_Flags(1).Cen, 2);
+  EXPECT_EQ(Phase_Flags(1).Nsym, 4);
+  EXPECT_DOUBLE_EQ(ATZ(1), 1213.04);
+  EXPECT_EQ(Phase_Npr(1, 1), 7);
+  EXPECT_EQ(Contributes(1, 1), 1);
+  EXPECT_DOUBLE_EQ(Pref_Axis(1, 1, 1, 3), 1.0);
+  EXPECT_DOUBLE_EQ(Brind(1, 1), 1.0);
+  // Atoms.
+  const char* labels[5] = {"Pb", "S", "O1", "O2", "O3"};
+  const double xyz[5][3] = {{0.1882, 0.25, 0.167}, {0.063, 0.25, 0.686}, {-0.095, 0.25, 0.6},
+                            {0.181, 0.25, 0.543}, {0.085, 0.026, 0.806}};
+  for (int a = 1; a <= 5; ++a) {
+    EXPECT_EQ(Atom_Label(a), labels[a - 1]);
+    for (int s = 1; s <= 3; ++s) EXPECT_DOUBLE_EQ(Atom_Params.Value(a, s), xyz[a - 1][s - 1]);
+    EXPECT_DOUBLE_EQ(Atom_Params.Value(a, Slot_Biso), 0.78957);
+  }
+  EXPECT_EQ(Atom_Typ(1), "PB");
+  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, Slot_Occ), 0.5);
+  EXPECT_DOUBLE_EQ(Atom_Params.Value(5, Slot_Occ), 1.0);
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, Slot_X), 51.0);
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(5, Slot_Z), 261.0);
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(4, Slot_Biso), 131.0);
+  EXPECT_EQ(Atom_Text(5), "# general position");
+  EXPECT_TRUE(Atom_Text(1).empty());
+  // Profile block: TCH pseudo-Voigt (Npr 7) clears Shape1; cell set up.
+  EXPECT_DOUBLE_EQ(ppv(Slot_Scale), 1.0);
+  EXPECT_DOUBLE_EQ(ppc(Slot_Scale), 11.0);
+  EXPECT_DOUBLE_EQ(ppv(Slot_Shape1), 0.0);
+  EXPECT_DOUBLE_EQ(ppv(Slot_U), 0.008);
+  EXPECT_DOUBLE_EQ(ppv(Slot_V), -0.005);
+  EXPECT_DOUBLE_EQ(ppv(Slot_W), 0.005);
+  EXPECT_DOUBLE_EQ(ppv(Slot_PY), 0.05);
+  EXPECT_DOUBLE_EQ(ppc(Slot_PY), 191.0);
+  EXPECT_DOUBLE_EQ(ppv(41), 0.02);
+  EXPECT_DOUBLE_EQ(ppv(42), 0.01);
+  EXPECT_DOUBLE_EQ(ppc(41), 251.0);
+  EXPECT_DOUBLE_EQ(Direct_Cell(1, 1, 1), 8.48);
+  EXPECT_DOUBLE_EQ(Direct_Cell(1, 2, 1), 5.398);
+  EXPECT_DOUBLE_EQ(Direct_Cell(1, 3, 1), 6.958);
+  EXPECT_DOUBLE_EQ(ppv(6), 1.0 / (8.48 * 8.48));
+  EXPECT_DOUBLE_EQ(ppv(8), 1.0 / (6.958 * 6.958));
+  EXPECT_DOUBLE_EQ(ppc(6), 221.0);
+  EXPECT_EQ(Cell_Info(1), "# from the CIF");
+  // Range line at the end.
+  EXPECT_DOUBLE_EQ(Plot_Range(1, 1), 10.0);
+  EXPECT_DOUBLE_EQ(Plot_Range(2, 1), 160.0);
+  EXPECT_EQ(Plot_Pattern, 1);
+  EXPECT_EQ(Ls2(1), 4);
+  // The data file comes from the command line in this layout.
+  EXPECT_EQ(File_Names(1), "PBSO4");
+  EXPECT_TRUE(Global_Array_Allocated("REFS"));
+}
+
+TEST_F(ReaderTest, NeutronFileOfTheMultiPatternLayoutFillsTheModel) {
+  tavrel::testing::write_file("PBSO4.CWN", "");
+  read(fixture("pbso4_neutron.pcr"));
+  ASSERT_EQ(Pcr_Error, 0) << all_messages();
+  EXPECT_FALSE(Single_Layout);
+  EXPECT_EQ(Num_Patterns, 1);
+  EXPECT_DOUBLE_EQ(Pattern_Weight(1), 1.0);
+  EXPECT_EQ(File_Names(1), "PBSO4");
+  EXPECT_EQ(Data_Ext(1), ".CWN");
+  EXPECT_EQ(Job(1), 1);
+  EXPECT_EQ(Displacement_Shift(1), 1);
+  EXPECT_EQ(Npr(1), 5);
+  EXPECT_EQ(Nre, 1);
+  EXPECT_EQ(NLI, 1);
+  // Instrument line: negative muR, Wdt below 3, Eps 0 and Bkpos 0 corrected.
+  EXPECT_DOUBLE_EQ(Lambda1(1), 1.909);
+  EXPECT_DOUBLE_EQ(Ratio(1), 0.0);
+  EXPECT_DOUBLE_EQ(muR(1), 0.3);
+  EXPECT_EQ(Iabscor(1), 4);
+  EXPECT_DOUBLE_EQ(Wdt(1), 3.0);
+  EXPECT_DOUBLE_EQ(Eps, 0.01);
+  EXPECT_EQ(NCY, 15);
+  EXPECT_DOUBLE_EQ(Thmax(1), 155.9);
+  EXPECT_DOUBLE_EQ(Step(1), 0.05);
+  EXPECT_DOUBLE_EQ(Bkpos(1), (155.9 - 10.0) * 0.5);
+  // Interpolated background: six points, VARY backgd frees those with code 0.
+  EXPECT_EQ(Nba(1), 6);
+  EXPECT_EQ(Nba_Sign(1), 1);
+  EXPECT_DOUBLE_EQ(Bkg_Pos(2, 1), 40.0);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(14, 1), 210.0);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(19, 1), 240.0);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(15, 1), 11.0);
+  for (int i : {1, 3, 4, 5, 6}) EXPECT_DOUBLE_EQ(Pattern_Params.Code(13 + i, 1), 1.0) << i;
+  EXPECT_EQ(Refine_Background(1), 1);
+  // Zero code already set: VARY zero leaves it.
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(Slot_Zero, 1), -0.08);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(Slot_Zero, 1), 21.0);
+  // Phase in the multi-pattern layout: Jtyp is the pattern's Job, Npr as given.
+  EXPECT_EQ(Phase_Name(1), "PbSO4 nuclear");
+  EXPECT_EQ(Jtyp(1, 1), 1);
+  EXPECT_EQ(Phase_Npr(1, 1), 5);
+  EXPECT_DOUBLE_EQ(Pref_Axis(1, 1, 1, 1), 1.0);
+  EXPECT_DOUBLE_EQ(Brind(1, 1), 1.0);
+  EXPECT_EQ(Phase_Flags(1).Dis, 1);
+  EXPECT_EQ(Phase_Flags(1).Ang, 1);
+  EXPECT_TRUE(Restraints_Present);
+  // Anisotropic Pb.
+  EXPECT_EQ(Atom_N_t(1), 2);
+  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, Slot_Beta), 0.002);
+  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, Slot_Beta + 4), 0.0001);
+  EXPECT_EQ(Atom_Label(2), "S");
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(2, Slot_Biso), 101.0);
+  // Profile: pseudo-Voigt keeps Shape1 and its code; Nor = 1 makes Pref1 = 1.
+  EXPECT_DOUBLE_EQ(ppv(Slot_Scale), 2.5);
+  EXPECT_DOUBLE_EQ(ppc(Slot_Shape1), 271.0);
+  EXPECT_DOUBLE_EQ(ppv(Slot_U), 0.15);
+  EXPECT_DOUBLE_EQ(ppv(Slot_Asy1), 0.05);
+  EXPECT_DOUBLE_EQ(ppc(Slot_Asy1), 281.0);
+  EXPECT_DOUBLE_EQ(ppv(Slot_Pref1), 1.0);
+  // Restraints: labels resolved to atom numbers, zero sigma raised.
+  ASSERT_EQ(Distance_Restraints(1).size(), 1u);
+  EXPECT_EQ(Distance_Restraints(1)[0].Atom1, 2);
+  EXPECT_EQ(Distance_Restraints(1)[0].Atom2, 3);
+  EXPECT_DOUBLE_EQ(Distance_Restraints(1)[0].Dist, 1.47);
+  EXPECT_DOUBLE_EQ(Distance_Restraints(1)[0].Sigma, 1.0e-5);
+  ASSERT_EQ(Angle_Restraints(1).size(), 1u);
+  EXPECT_EQ(Angle_Restraints(1)[0].Atom2, 2);
+  EXPECT_EQ(Angle_Restraints(1)[0].Atom3, 4);
+  EXPECT_DOUBLE_EQ(Angle_Restraints(1)[0].Angle, 109.5);
+  // Limits: a 20-character name is kept; constraints.
+  EXPECT_EQ(ILI(1), 21);
+  EXPECT_DOUBLE_EQ(VLIM1(21), -0.5);
+  EXPECT_DOUBLE_EQ(VLIM2(21), 0.5);
+  EXPECT_EQ(NUMPAR(21), 1);
+  EXPECT_EQ(NAMPAR(21), "Zero_pat1_long_name1");
+  ASSERT_EQ(Linear_Constraints.size(), 1u);
+  EXPECT_EQ(Linear_Constraints[0].Name, "Occ");
+  EXPECT_EQ(Linear_Constraints[0].N, 2);
+  EXPECT_EQ(Linear_Constraints[0].Param[1], 14);
+  // No range line: pattern 1 plotted, Ls2 made 4.
+  EXPECT_EQ(Plot_Pattern, 1);
+  EXPECT_EQ(Ls2(1), 4);
+}
+
+// A bad control file: the error code, a message of the reading and, last, the file and line.
+struct Bad_Case {
+  const char* name;
+  std::string text;
+  int error;         // expected Pcr_Error (0: any non-zero)
+  const char* says;  // part of a message line
+  int line;          // expected line in the location message (0: not checked)
+};
+
+TEST_F(ReaderTest, BadFilesStopTheReadingWithTheirMessageAndLine) {
+  const std::string x = fixture("pbso4_xray.pcr");
+  const int flags = find_line(x, "   0   7   1   0");
+  const int sg = find_line(x, "P n m a");
+  const int widths = find_line(x, "   0.008000") ;
+  const int cell = find_line(x, "   8.480000");
+  const int nat = find_line(x, "   5   0   0 0.0");
+  const int o2 = find_line(x, "O2 ");
+  const std::vector<Bad_Case> cases = {
+      {"empty file", "", -2, "Error reading the *.PCR at the first line", 0},
+      {"missing lines", first_lines(x, o2), -1, "End of file", o2},
+      {"unreadable number", replace_line(x, flags, "   0   7   1   x   1   0"), 0,
+       "Please check your input file at line:", flags},
+      {"integer beyond its range", replace_line(x, flags, "   0   7   1   99999999999   1   0"),
+       0, "Please check your input file at line:", flags},
+      {"real in an integer field", replace_line(x, flags, "   0   7.5 1   0   1"), 0,
+       "Please check your input file at line:", flags},
+      {"unknown space group", replace_line(x, sg, "P n m z"), 100, "Unknown space group", sg},
+      {"too many background points",
+       replace_line(x, flags, "   0   7   1 278   1   0   0   0   0   0   0   0   0   0   0   0"),
+       100, " Too many background points ", flags},
+      {"too many excluded regions",
+       replace_line(x, flags, "   0   7   1   0  31   0   0   0   0   0   0   0   0   0   0   0"),
+       100, " Too many excluded regions ", flags},
+      {"too many scattering factors",
+       replace_line(x, flags, "   0   7   1   0   1  17   0   0   0   0   0   0   0   0   0   0"),
+       100, "Too many scattering factor entries", flags},
+      {"too many phases",
+       replace_line(x, flags, "   0   7  17   0   1   0   0   0   0   0   0   0   0   0   0   0"),
+       100, "Number of phases", flags},
+      {"too many atoms", replace_line(x, nat, "   831   0   0 0.0 0.0 1.0   0   0   0   0   0  1.0 0 7 0"),
+       100, "Too many atoms", nat},
+      {"zero widths", replace_line(x, widths, "   0.0 0.0 0.0 0.0 0.0 0.0 0.0 0"), 100,
+       " Zero half-width parameters for phase 1 and NO resolution-file provided! ", widths},
+      {"zero cell angle", replace_line(x, cell, "   8.48 5.398 6.958"), 100,
+       "Wrong cell parameters of phase  1", cell},
+      {"atom label too long", replace_line(x, o2, "O2abcdef O 0.181 0.25 0.543 0.79 0.5 0 0 0 0"),
+       0, "Please check your input file at line:", o2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    File_Names(1) = "x";
+    read(c.text);
+    if (c.error != 0) {
+      EXPECT_EQ(Pcr_Error, c.error);
+    } else {
+      EXPECT_NE(Pcr_Error, 0);
+    }
+    const std::string all = all_messages();
+    EXPECT_NE(all.find(c.says), std::string::npos) << all;
+    ASSERT_FALSE(Pcr_Messages.empty());
+    EXPECT_NE(Pcr_Messages.back().find("job.pcr"), std::string::npos) << all;
+    if (c.line != 0) {
+      EXPECT_TRUE(ends_with(Pcr_Messages.back(), "line: " + std::to_string(c.line))) << all;
+    }
+  }
+}
+
+TEST_F(ReaderTest, DataFileOfTheMultiPatternLayoutMustExist) {
+  read(fixture("pbso4_neutron.pcr"));
+  EXPECT_EQ(Pcr_Error, 100);
+  EXPECT_EQ(Pcr_Messages.front(), " The data file: PBSO4.CWN does not exist! -> Pattern#  1");
+}
+
+TEST_F(ReaderTest, DottedFolderInADataFileNameKeepsTheExtensionOfTheFile) {
+  fs::create_directories("run.2/data");
+  tavrel::testing::write_file("run.2/data/pbso4.CWN", "");
+  std::string n = fixture("pbso4_neutron.pcr");
+  n = replace_line(n, find_line(n, "PBSO4.CWN"), "run.2/data/pbso4.CWN");
+  read(n);
+  ASSERT_EQ(Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(File_Names(1), "run.2/data/pbso4");
+  EXPECT_EQ(Data_Ext(1), ".CWN");
+}
+
+TEST_F(ReaderTest, KeywordsOfVaryLinesAreWholeWords) {
+  File_Names(1) = "x";
+  std::string x = fixture("pbso4_xray.pcr");
+  // "nonzero" is not the keyword zero, and back_40 frees no more than the six coefficients.
+  x = replace_line(x, find_line(x, "VARY zero"), "VARY nonzero back_40");
+  read(x);
+  ASSERT_EQ(Pcr_Error, 0) << all_messages();
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(Slot_Zero, 1), 0.0);
+  for (int s = 14; s <= 19; ++s) EXPECT_NE(Pattern_Params.Code(s, 1), 0.0) << s;
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(17, 1), 1.0);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(20, 1), 0.0);
+}
+
+TEST_F(ReaderTest, NpattLineTakesItsFlagsAsSuccessiveItems) {
+  tavrel::testing::write_file("PBSO4.CWN", "");
+  std::string n = fixture("pbso4_neutron.pcr");
+  // The only pattern excluded: the weights are not divided by a zero sum.
+  n = replace_line(n, 2, "NPATT 1 0");
+  n = replace_line(n, 3, "W_PAT 2.0");
+  read(n);
+  ASSERT_EQ(Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(Pattern_Flag(1), 0);
+  EXPECT_DOUBLE_EQ(Pattern_Weight(1), 2.0);
+  EXPECT_TRUE(std::isfinite(Pattern_Weight(1)));
+
+  n = replace_line(n, 2, "NPATT 51");
+  read(n);
+  EXPECT_EQ(Pcr_Error, 100);
+  EXPECT_NE(all_messages().find("Number of patterns"), std::string::npos);
+}
+
+TEST_F(ReaderTest, LinearConstraintsEndQuietlyOnlyAtTheEndOfTheFile) {
+  tavrel::testing::write_file("PBSO4.CWN", "");
+  const std::string n = fixture("pbso4_neutron.pcr");
+  const int ident = find_line(n, "Occ        2");
+  // The file ends before the constraint: no constraint, no error.
+  read(first_lines(n, ident - 1));
+  EXPECT_EQ(Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(NLI, 0);
+  EXPECT_TRUE(Linear_Constraints.empty());
+  // A typo in the constraint is reported, not dropped.
+  read(replace_line(n, ident + 1, "   1.0000   1x   1.0000   14"));
+  EXPECT_GT(Pcr_Error, 0);
+  EXPECT_TRUE(ends_with(Pcr_Messages.back(), "line: " + std::to_string(ident + 1)))
+      << all_messages();
+}
+
+TEST_F(ReaderTest, ASecondFileInTheSameProcessInheritsNothing) {
+  File_Names(1) = "x";
+  std::string x = fixture("pbso4_xray.pcr");
+  read(x);
+  ASSERT_EQ(Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(Has_Vary(1), 1);
+  // The same file without its VARY line: the zero point stays fixed.
+  read(replace_line(x, find_line(x, "VARY zero"), "!"));
+  ASSERT_EQ(Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(Has_Vary(1), 0);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(Slot_Zero, 1), 0.0);
+  EXPECT_DOUBLE_EQ(Global_Chi2, 12.5);
+}
+
+TEST_F(ReaderTest, WarningsOfImplausibleAtomsDoNotStopTheReading) {
+  File_Names(1) = "x";
+  std::string x = fixture("pbso4_xray.pcr");
+  const int s = find_line(x, "S      S");
+  read(replace_line(x, s, "S      S       1.20010  0.25000  0.68600 -1.50000 -1.50000   0   0   0    0"));
+  ASSERT_EQ(Pcr_Error, 0) << all_messages();
+  std::string all;
+  for (const auto& m : messages) all += m + "\n";
+  EXPECT_NE(all.find("Fractional coordidate of atom S      exceeds 1.2!"), std::string::npos) << all;
+  EXPECT_NE(all.find("Isotropic temperature factor of atom S      is strongly negative !"),
+            std::string::npos);
+  EXPECT_NE(all.find("Occupation factor of atom S      is negative !"), std::string::npos);
+}
+
+TEST_F(ReaderTest, PrintPcrInTheTitleWritesTheDebugListing) {
+  File_Names(1) = "x";
+  std::string x = fixture("pbso4_xray.pcr");
+  x = replace_line(x, 1, "PbSO4 Print_Pcr");
+  x = replace_line(x, 2, "    ! Current global Chi2 (Bragg contrib.) =      3.25");
+  read(x);
+  ASSERT_EQ(Pcr_Error, 0) << all_messages();
+  EXPECT_DOUBLE_EQ(Global_Chi2, 3.25);
+  const std::string listing = slurp("debug_PCR.lst");
+  EXPECT_EQ(listing.rfind("PbSO4 Print_Pcr\n", 0), 0u) << listing;
+  EXPECT_NE(listing.find("P n m a"), std::string::npos);
+  EXPECT_NE(listing.find("\n10.000      160.000       1\n"), std::string::npos);
+}
+
+TEST(AtomLabelTest, DigitAndFirstNumberTests) {
+  struct Row {
+    const char* label;
+    bool no_digit, number_one;
+  };
+  const Row rows[] = {{"Fe", true, false}, {"O0", true, false},  {"O1", false, true},
+                      {"Fe1", false, true}, {"Fe10", false, false}, {"O10", false, false},
+                      {"Fe2", false, false}, {"Fe01", false, false}, {"C1a", false, false},
+                      {"", true, false}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(Has_No_Digit(r.label), r.no_digit) << r.label;
+    EXPECT_EQ(Label_Number_Is_One(r.label), r.number_one) << r.label;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReaderTest, TwoPatternsWithAPhaseSeenInOneOfThem) {
+  tavrel::testing::write_file("neutrons.dat", "");
+  tavrel::testing::write_file("xrays.dat", "");
+  read(fixture("pbso4_two_patterns.pcr"));
+  ASSERT_EQ(Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(Num_Patterns, 2);
+  EXPECT_DOUBLE_EQ(Pattern_Weight(1), 0.25);
+  EXPECT_DOUBLE_EQ(Pattern_Weight(2), 0.75);
+  // One WGHT line for each weighted pattern.
+  EXPECT_DOUBLE_EQ(WGHT(1).Coeff[0], 0.1);
+  EXPECT_TRUE(WGHT(1).Refine);
+  EXPECT_DOUBLE_EQ(WGHT(2).Coeff[0], 0.3);
+  EXPECT_DOUBLE_EQ(WGHT(2).Coeff[5], 0.6);
+  EXPECT_FALSE(WGHT(2).Refine);
+  // A name without extension takes .dat when that file exists.
+  EXPECT_EQ(File_Names(2), "xrays");
+  EXPECT_EQ(Data_Ext(2), ".dat");
+  EXPECT_EQ(Ins(2), 10);
+  // VARY ratio of pattern 2.
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(13, 2), 0.5);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(13, 2), 1.0);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(13, 1), 0.0);
+  EXPECT_DOUBLE_EQ(Thmax(2), 140.0);
+  EXPECT_DOUBLE_EQ(Bkg_Pos(3, 1), 150.0);
+  EXPECT_DOUBLE_EQ(HighT(1, 2), 10.0);
+  // Chebyshev background with 12 coefficients (the comment line ends them).
+  EXPECT_EQ(Nba(2), 5);
+  EXPECT_EQ(Nba_Sign(2), -1);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(25, 2), 6.0);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(26, 2), 0.0);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(Slot_Zero, 2), 0.01);
+  // The phase does not contribute to pattern 2: its switches come from the pattern.
+  EXPECT_EQ(Contributes(1, 2), 0);
+  EXPECT_EQ(Irf(1, 2), 0);
+  EXPECT_EQ(Phase_Npr(1, 2), 7);
+  EXPECT_EQ(Jtyp(1, 2), 0);
+  EXPECT_DOUBLE_EQ(Pref_Axis(1, 2, 1, 3), 1.0);
+  EXPECT_DOUBLE_EQ(Pref_Axis(1, 1, 1, 3), 1.0);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, Slot_Scale, 1), 2.5);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, Slot_Scale, 2), 0.0);
+  // Range line of pattern 2 (its Ls2 is 4); the plotted pattern is 2.
+  EXPECT_DOUBLE_EQ(Plot_Range(1, 2), 20.0);
+  EXPECT_DOUBLE_EQ(Plot_Range(2, 2), 100.0);
+  EXPECT_EQ(Plot_Pattern, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReaderTest, FullPairTableMayKeepItsEndLine) {
+  File_Names(1) = "x";
+  std::string x = fixture("pbso4_xray.pcr");
+  x = replace_line(x, find_line(x, "   0   7   1   0"),
+                   "   0   7   1   0   1  -1   0   0   0   0   0   0   0   0   0   0   0   0   1");
+  const int excl = find_line(x, "        0.00       10.00");
+  std::string table = "        0.00       10.00\nFe   0.0 0.0 0\n";
+  for (int k = 0; k < 59; ++k) table += " " + std::to_string(0.01 * k) + " " + std::to_string(26 - 0.1 * k) + "\n";
+  table += "  -100.0  0.0";
+  read(replace_line(x, excl, table));
+  ASSERT_EQ(Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(Scatt_Entries(1, 1).Count, 59);
+  EXPECT_EQ(Scatt_Entries(1, 1).Name, "fe");
+  EXPECT_DOUBLE_EQ(Scatt_Entries(1, 1).F[1], 25.9);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(Slot_Zero, 1), -0.02);
+}
+
+TEST_F(ReaderTest, RangeLineNamingAMissingPatternPlotsTheFirst) {
+  File_Names(1) = "x";
+  std::string x = fixture("pbso4_xray.pcr");
+  read(replace_line(x, find_line(x, "     10.000      160.000"), "   12.0  150.0  7"));
+  ASSERT_EQ(Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(Plot_Pattern, 1);
+  EXPECT_DOUBLE_EQ(Plot_Range(1, 1), 12.0);
+}
+
+}  // namespace
