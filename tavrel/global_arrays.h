@@ -48,6 +48,7 @@ struct Wght_Record {  // per-pattern weighting record of the control file
 };
 
 // ---- Parameter block (Param_Arrays) ----
+inline int Nref_Par = 0;  // [0] number P of refined parameters (0: no derivatives computed)
 inline ksx::Array<std::string, 1> NAMPAR;  // names of the refined parameters (20 characters)
 inline ksx::Array<int, 1> ILI, NUMPAR, JPOUT, IANA;
 inline ksx::Array<double, 1> SHF, VLIM1, VLIM2;

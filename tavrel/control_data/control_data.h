@@ -138,6 +138,11 @@ inline ksx::Array<int, 1> Ins(NPATT);       // [0] data-file format code
 inline ksx::Array<int, 1> Iabscor(NPATT);   // [2] absorption-correction type
 inline ksx::Array<int, 1> Constant_Step(NPATT);  // [0] 1 when the points are equally spaced
 inline ksx::Array<int, 1> Shape_Switch(NPATT);   // [0] switch of the additional shape params
+inline ksx::Array<int, 1> NPTS(NPATT);           // [0] number of points read for the pattern
+inline ksx::Array<int, 1> Calc_Mode(NPATT);      // [0] calculation mode 0..18 (run conditions)
+inline ksx::Array<int, 1> Displacement_Shift(NPATT);  // [0] 1: SyCos goes with cos 2theta
+inline ksx::Array<int, 1> Lambda2_UVW(NPATT);    // [0] 1: Lambda2 has its own U V W (Ratio < 0)
+inline ksx::Array<int, 1> Interp_Heights_Refined(NPATT);  // [0] background heights refined
 // Reals of the pattern lines.
 inline ksx::Array<double, 1> Lambda1(NPATT);  // [1.54056 pattern 1, 0 others]
 inline ksx::Array<double, 1> Lambda2(NPATT);  // [1.54439 pattern 1, 0 others]
@@ -157,6 +162,8 @@ inline ksx::Array<double, 1> PSD(NPATT);      // [0]
 inline ksx::Array<double, 1> Sent0(NPATT);    // [0] t0 of the low-angle scale correction
 inline ksx::Array<double, 1> Range_Th1(NPATT), Range_Th2(NPATT);  // [0] 2Th1/TOF1, 2Th2/TOF2
 inline ksx::Array<double, 1> Variance_Ratio(NPATT);  // [1.0] mean variance / counts
+inline ksx::Array<double, 1> Fwindow(NPATT);    // [0] window of the Fourier-filtered background
+inline ksx::Array<double, 1> Bkg_Limit(NPATT);  // [0] largest observed intensity of the pattern
 inline ksx::Array<double, 1> TOF_Range1(NPATT), TOF_Range2(NPATT);  // [0] TOFRG of the .irf
 // Shift and zero corrections of the pattern lines (Zero_i+SHF ... wcross_i+SHF) [0].
 inline ksx::Array<double, 1> Zero_Shf(NPATT), Dtt1_Shf(NPATT), Dtt2_Shf(NPATT),
@@ -186,6 +193,8 @@ struct Phase_Flags_Type {
   int Mag_Dom_Index = 0;            // index of the phase's magnetic-domain record (MAGDOM)
   int Size_Model = 0, Strain_Model = 0;
   int N_Twins = 0;                  // number of twin domains
+  int ModS = 0;                     // model number of the hkl-dependent shifts
+  int Layer_Axis = 0;               // 1, 2, 3 from LAYER_A, LAYER_B, LAYER_C; 0 none
   bool Mode_Limit_On = false;       // symmetry-mode limit switch
   double Mode_Limit = 0.0;
 };
@@ -214,6 +223,8 @@ inline ksx::Array<int, 2> Jtyp(NPHT, NPATT);
 inline ksx::Array<int, 2> Nsp_Ref(NPHT, NPATT);
 inline ksx::Array<int, 2> Ph_Shift(NPHT, NPATT);
 inline ksx::Array<int, 2> Contributes(NPHT, NPATT);
+// Number of reflections of each phase in each pattern's list [0] (reflection generation).
+inline ksx::Array<int, 2> Phase_Refl_Count(NPHT, NPATT);
 // Cell constants a b c alpha beta gamma per phase and pattern [0]: Cell_Constants(ph, 1..6, pat).
 inline ksx::Array<double, 3> Cell_Constants(NPHT, 6, NPATT);
 // Space group, cell and "cell set" flag of each phase (Set_Phase_Cell). Phase_Cell_Set is
