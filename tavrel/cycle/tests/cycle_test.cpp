@@ -14,6 +14,7 @@
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/normal_equations.h"
 #include "tavrel/cycle/overlaps.h"
+#include "tavrel/cycle/phase_rfactors.h"
 #include "tavrel/cycle/profile_cw.h"
 #include "tavrel/cycle/refine_lsq.h"
 #include "tavrel/cycle/refl_cw.h"
@@ -472,6 +473,146 @@ TEST(CellSigmas, CubicAndMonoclinicCells) {
   };
   const double dbeta = (beta_of(1e-7) - beta_of(-1e-7)) / 2e-7;
   EXPECT_NEAR(V[4][4], std::abs(dbeta) * sE, 1e-6 * std::abs(dbeta) * sE);
+}
+
+// The model's own profile as observations: a refinement from a perturbed start returns to the
+// values that made it.
+void observe_model() {
+  calc_point(1);
+  for (int i = 1; i <= kNpts; ++i) {
+    Y(i, 1) = YC(i, 1) + BK(i, 1);
+    VAR(i, 1) = std::max(1.0, Y(i, 1));
+  }
+}
+
+void refine(int slot_count, const int* slots, const bool* pattern_block) {
+  Nref_Par = slot_count;
+  for (int j = 1; j <= slot_count; ++j) {
+    NAMPAR(j) = "p" + std::to_string(j);
+    const int s = slots[j - 1];
+    if (pattern_block[j - 1]) {
+      Pattern_Params.Num(s, 1) = j;
+      Pattern_Params.Code(s, 1) = 10.0 * j + 1.0;
+    } else {
+      Phase_Pattern_Params.Num(1, s, 1) = j;
+      Phase_Pattern_Params.Code(1, s, 1) = 10.0 * j + 1.0;
+    }
+  }
+}
+
+TEST(RefineLsq, ReturnsToTheModelFromAPerturbedStart) {
+  small_model(5);
+  Phase_Flags(1).Jbt = 3;  // stored intensities, not extracted
+  observe_model();
+  const int slots[] = {Slot_Scale, Slot_Zero, Slot_W, Slot_Background + 1, Slot_Shape1};
+  const bool pat[] = {false, true, false, true, false};
+  refine(5, slots, pat);
+  auto& V = Phase_Pattern_Params.Value;
+  V(1, Slot_Scale, 1) = 1.8;
+  Pattern_Params.Value(Slot_Zero, 1) = 0.03;
+  V(1, Slot_W, 1) = 0.012;
+  Pattern_Params.Value(Slot_Background + 1, 1) = 45.0;
+  V(1, Slot_Shape1, 1) = 0.35;
+  NCY = 30;
+  Eps = 1e-4;
+  Ias = 1;  // windows follow the widths, as when the observations were made
+  tavrel::testing::Captured_Console console;
+  int abnormal = 0;
+  Refine_LSQ(abnormal);
+  EXPECT_EQ(abnormal, 0);
+  EXPECT_NEAR(V(1, Slot_Scale, 1), 2.0, 1e-8);
+  EXPECT_NEAR(Pattern_Params.Value(Slot_Zero, 1), 0.01, 1e-7);  // window edges are discrete
+  EXPECT_NEAR(V(1, Slot_W, 1), 0.01, 1e-10);
+  EXPECT_NEAR(Pattern_Params.Value(Slot_Background + 1, 1), 50.0, 1e-6);
+  EXPECT_NEAR(V(1, Slot_Shape1, 1), 0.3, 1e-8);
+  EXPECT_LT(Global_Chi2, 1e-6);
+  EXPECT_TRUE(console.has_line(Message_Line(" Normal end, final calculations and writing...")));
+  // A second run of the same job in the same process gives the same values.
+  const double scale = V(1, Slot_Scale, 1);
+  V(1, Slot_Scale, 1) = 1.8;
+  Pattern_Params.Value(Slot_Zero, 1) = 0.03;
+  V(1, Slot_W, 1) = 0.012;
+  Pattern_Params.Value(Slot_Background + 1, 1) = 45.0;
+  V(1, Slot_Shape1, 1) = 0.35;
+  Refine_LSQ(abnormal);
+  EXPECT_EQ(V(1, Slot_Scale, 1), scale);
+}
+
+TEST(RefineLsq, TwoParametersDoingTheSameStopAsSingular) {
+  small_model(5);
+  Phase_Flags(1).Jbt = 3;
+  observe_model();
+  // Zero and the phase zero move every peak alike: their columns are equal.
+  const int slots[] = {Slot_Zero, Slot_PhZero};
+  const bool pat[] = {true, false};
+  refine(2, slots, pat);
+  Ph_Shift(1, 1) = 1;
+  Pattern_Params.Value(Slot_Zero, 1) = 0.02;
+  NCY = 3;
+  tavrel::testing::Captured_Console console;
+  int abnormal = 0;
+  try {
+    Refine_LSQ(abnormal);
+    ADD_FAILURE() << "no stop";
+  } catch (const Program_Stop& s) {
+    EXPECT_EQ(s.Text, " Singular Matrix!! ");
+  }
+}
+
+TEST(RefineLsq, VanishingDiagonalEndsAbnormally) {
+  small_model(5);
+  Phase_Flags(1).Jbt = 3;
+  observe_model();
+  // Asym1 is refined but no reflection lies below the asymmetry limit: its column is zero.
+  const int slots[] = {Slot_Scale, Slot_Asy1};
+  const bool pat[] = {false, false};
+  refine(2, slots, pat);
+  AsyLim(1) = 0.0;
+  NCY = 3;
+  tavrel::testing::Captured_Console console;
+  int abnormal = 0;
+  try {
+    Refine_LSQ(abnormal);
+  } catch (const Program_Stop& s) {
+    // The overlap check stops first when phase 1 refines Asym1 with no peak below the limit.
+    EXPECT_EQ(s.Text, " Asymmetry parameters usage invalid !!");
+    return;
+  }
+  ADD_FAILURE() << "no stop";
+}
+
+TEST(RefineLsq, CalculationOnlyJobMakesOnePass) {
+  small_model(5);
+  Job(1) = 2;
+  NCY = 5;
+  tavrel::testing::Captured_Console console;
+  bool g = false, l = false;
+  for (int k = 1; k <= 4; ++k) Calc_Refl_CW(k, 1, g, l);
+  int abnormal = 0;
+  Refine_LSQ(abnormal);
+  EXPECT_EQ(abnormal, 0);
+  int cycles = 0;
+  for (const auto& line : console.lines)
+    if (line.find("CYCLE:") != std::string::npos) ++cycles;
+  EXPECT_EQ(cycles, 1);
+  EXPECT_FALSE(console.has_line(Message_Line(" Solving L.S. equations...")));
+  EXPECT_GT(YC(141, 1), 0.0);  // the 100 peak at 17.8 degrees
+}
+
+TEST(PhaseRfactors, SharedObservedIntensities) {
+  small_model(5);
+  calc_point(1);
+  Bkg_Limit(1) = 0.0;  // the largest count is taken from the points
+  for (int i = 1; i <= kNpts; ++i) Y(i, 1) = YC(i, 1) + BK(i, 1);
+  tavrel::testing::Captured_Console console;
+  Calc_Phase_Rfactors(0, 0);
+  EXPECT_NEAR(Phase_Bragg_R(1, 1), 0.0, 1e-9);
+  EXPECT_NEAR(FF(2, 1), 2000.0, 1e-6);  // profile matching keeps matching intensities
+  // Observed net counts 10 % above the calculated ones everywhere.
+  for (int i = 1; i <= kNpts; ++i) Y(i, 1) = 1.1 * YC(i, 1) + BK(i, 1);
+  Calc_Phase_Rfactors(0, 0);
+  EXPECT_NEAR(Phase_Bragg_R(1, 1), 100.0 * 0.1 / 1.1, 1e-6);
+  EXPECT_NEAR(FF(2, 1), 2200.0, 1e-6);
 }
 
 }  // namespace
