@@ -14,9 +14,56 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/reflections/sort_reflections.h"
+#include "tavrel/cycle/background.h"
+#include "text/file_units.h"
 #include "text/fixed_format.h"
 
 namespace tavrel {
+
+namespace {
+
+using fixfmt::F;
+using fixfmt::I;
+
+void list_reflections(int n, int nr) {
+  for (int k = 1; k <= nr; ++k) {
+    const Refl_Code rc = Unpack_Refl_Code(IREFS(k, n));
+    const bool kvec = Phase_Flags(rc.phase).Nvk != 0;
+    if (k % 100 == 1) {
+      Write_Listing(kvec ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
+                         : " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   ");
+      Write_Listing("");
+    }
+    std::string line = " " + I(k, 4) + I(rc.wave, 4) + "   " + I(rc.h, 4) + I(rc.k, 4) + I(rc.l, 4);
+    line += kvec ? I(IHKL(k, n), 4) + I(rc.phase, 8) : I(rc.phase, 6);
+    for (int q = 1; q <= 6; ++q) line += F(REFS(k, q, n), 12, 3);
+    Write_Listing(line);
+  }
+  file_units::flush(Listing_Unit);
+}
+
+void list_points(int n, int npts, const std::vector<int>& first, const std::vector<int>& last) {
+  static const char* const labels[] = {"  2theta  ", " T.O.F. us", "Energy Kev", "  Q-value ",
+                                       "  S-value "};
+  const int u = Uni(n);
+  const std::string label = u >= 0 && u <= 4 ? labels[u] : std::string(10, ' ');
+  if (Constant_Step(n) != 0) {
+    Write_Listing(" Pattern from " + F(Thmin(n), 15, 6) + " to " + F(Thmax(n), 15, 6) +
+                  " in steps of " + F(Step(n), 11, 6) + label);
+  } else {
+    Write_Listing("Pattern from " + F(Thmin(n), 15, 6) + " to " + F(Thmax(n), 15, 6) + " in " + label);
+  }
+  Write_Listing("   " + label + "       Ytotal         Backg" + "         Ynet      Variance  K11  K21");
+  for (int i = 1; i <= npts; ++i) {
+    const double b = Get_Background(i, n);
+    Write_Listing(" " + F(TXV(i, n), 12, 3) + F(Y(i, n), 14, 2) + F(b, 14, 2) + F(Y(i, n) - b, 14, 2) +
+                  F(VAR(i, n), 12, 3) + I(first[static_cast<std::size_t>(i)], 5) +
+                  I(last[static_cast<std::size_t>(i)], 5));
+  }
+  file_units::flush(Listing_Unit);
+}
+
+}  // namespace
 
 void Order_Overlaps(int n, int npts) {
   const int maxr = Run_Dimensions.MaxREFLX;
@@ -26,6 +73,7 @@ void Order_Overlaps(int n, int npts) {
   Write_Message_Num(" Ordering reflections contributing to each point for pattern:", n, 0.0, 1);
   if (Nph > 1) Sort_Reflections(n, maxr, 1000);
 
+  if (Ls3(n) != 0) list_reflections(n, nr);
   std::vector<int> first(static_cast<std::size_t>(npts) + 1, 0), last(first);
   const std::vector<double> x(&TXV(1, n), &TXV(1, n) + npts);
   const bool equal = Constant_Step(n) != 0;
@@ -62,6 +110,7 @@ void Order_Overlaps(int n, int npts) {
   }
   for (int i = 1; i <= npts; ++i)
     KR(i, n) = last[static_cast<std::size_t>(i)] * maxr + first[static_cast<std::size_t>(i)];
+  if (Ls2(n) == 1) list_points(n, npts, first, last);
 
   for (int i = 1; i <= npts; ++i) {
     const int f = first[static_cast<std::size_t>(i)];

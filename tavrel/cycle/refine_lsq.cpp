@@ -22,6 +22,7 @@
 #include "tavrel/program_hooks.h"
 #include "tavrel/reflections/agreement_factors.h"
 #include "tavrel/reflections/profile_modes.h"
+#include "tavrel/results/structure_files.h"
 #include "tavrel/run_state.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
@@ -122,6 +123,72 @@ double cycle_chi2(int cycle, int final, double& wres) {
 }
 
 std::string trimmed(const std::string& s) { return std::string(fixfmt::trim_right(s)); }
+
+// The normal matrix and vector, one row per refined parameter: the row in G10.3, then VX in
+// G14.3.
+void list_matrix(const std::string& head, int P) {
+  Write_Listing("");
+  Write_Listing(head);
+  Write_Listing("");
+  for (int i = 1; i <= P; ++i) {
+    std::string line;
+    for (int j = 1; j <= P; ++j) line += fixfmt::G(RJAC(i, j), 10, 3);
+    line += fixfmt::G(VX(i), 14, 3);
+    Write_Listing(line);
+  }
+}
+
+// The diagonal of the normal matrix, eight items per line.
+void list_diagonal(int n, int P) {
+  Write_Listing("");
+  Write_Listing(" => Diagonal of LSQ matrix before inversion at cycle:" + fixfmt::I(n, 5));
+  Write_Listing("");
+  std::string line;
+  for (int i = 1; i <= P; ++i) {
+    line += fixfmt::I(i, 3) + ":" + fixfmt::G(RJAC(i, i), 9, 2);
+    if (i % 8 == 0 || i == P) {
+      Write_Listing(line);
+      line.clear();
+    }
+  }
+}
+
+// Structure file of every phase for the 3-D viewer (".vzm"), magnetic phases joining the file
+// of an earlier phase named "magph" with their number.
+void write_structure_files() {
+  constexpr int first_unit = 60;
+  std::vector<int> opened;
+  int offset = 0;
+  const std::string code = trimmed(File_Names(0));
+  for (int p = 1; p <= Nph; ++p) {
+    const int jbt = std::abs(Phase_Flags(p).Jbt);
+    int mode = jbt == 10 ? -10 : 0;
+    int unit = first_unit + p;
+    bool own = true;
+    if (jbt == 1 || jbt == 5) {
+      const std::string key = "magph" + (p < 10 ? std::to_string(p) + " " : std::to_string(p));
+      mode = -1;
+      for (int q = 1; q < p; ++q) {
+        if ((Phase_Name(q) + " ").find(key) != std::string::npos &&
+            std::find(opened.begin(), opened.end(), first_unit + q) != opened.end()) {
+          unit = first_unit + q;
+          mode = q;
+          own = false;
+          break;
+        }
+      }
+    }
+    if (own) {
+      const std::string name = code + std::to_string(p) + ".vzm";
+      if (file_units::open(unit, name, file_units::Mode::Replace) == file_units::IO_OK)
+        opened.push_back(unit);
+    }
+    if (std::find(opened.begin(), opened.end(), unit) != opened.end())
+      Write_Phase_Vst(p, offset, unit, mode);
+    offset += Phase_Flags(p).Nat;
+  }
+  for (int u : opened) file_units::close(u);
+}
 
 }  // namespace
 
@@ -243,7 +310,16 @@ void Refine_LSQ(int& abnormal_end) {
       return;
     }
     if (Geometric_Restraints) Apply_Distance_Restraints(chi2);
+    if (Mat == 3) {
+      const std::string h = " => LSQ matrix and vector before applying restraints and inversion at cycle:" +
+                            fixfmt::I(n, 5);
+      Write_Message(h);
+      list_matrix(h, P);
+    }
     if (NLI > 0) Apply_Linear_Restraints(chi2);
+    if (Mat == 2) list_diagonal(n, P);
+    if (Mat == 3)
+      list_matrix(" => LSQ matrix and vector before inversion at cycle:" + fixfmt::I(n, 5), P);
     for (int i = 1; i <= P; ++i)
       for (int j = i + 1; j <= P; ++j) RJAC(j, i) = RJAC(i, j);
     for (int i = 1; i <= P; ++i) {
@@ -277,11 +353,12 @@ void Refine_LSQ(int& abnormal_end) {
     }
     Write_Message_Num(" Writing results for cycle", n, 0.0, 1);
     List_Atom_Shifts(n, 0);
+    if (Ls2(1) == 5) write_structure_files();
     if (std::abs(Ls2(1)) == 4) {
       int cyc = Current_Cycle;
       Show_Progress(cyc);
       if (Ls2(1) == -4) Check_Stop_Request(cyc);
-      if (cyc > NCY) NCY = cyc - 1;  // the hook asks to stop after this cycle
+      if (cyc > NCY) NCY = Current_Cycle - 1;  // the hook asked to stop after this cycle
     }
     if (NCY < Current_Cycle) {
       Write_Message_Num(" Termination forced by user at cycle", n, 0.0, 1);

@@ -1,6 +1,7 @@
 // Agreement factors of a powder pattern.
 #include "tavrel/reflections/agreement_factors.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ namespace tavrel {
 namespace {
 
 constexpr int summary_unit = 8;
+constexpr int rpa_unit = 2;
 
 // Points of pattern p outside every excluded region (true = kept).
 std::vector<char> kept_points(int p) {
@@ -238,6 +240,19 @@ void Write_Agreement_Factors(int p, bool to_listing, bool to_summary, int cycle,
         " Chi2:" + E(a.Chi2_c, 10, 3));
     sum(" => Deviance: " + E(a.Deviance, 10, 3) + "     Dev*  : " + E(a.Dev_Star, 11, 4));
     sum(" => DW-Stat.: " + F(a.DW_Stat, 9, 4) + "     DW-exp: " + F(a.DW_Exp, 10, 4));
+    if (to_summary && Rpa > 0) {
+      const std::array<const char*, 3> keys =
+          set == 0 ? std::array<const char*, 3>{"RFAR ", "RFAC ", "DEVA "}
+                   : std::array<const char*, 3>{"RFBR ", "RFBC ", "DEVB "};
+      file_units::write_line(rpa_unit, std::string(keys[0]) + E(a.Rp, 11, 4) + E(a.Rwp, 11, 4) +
+                                           E(a.Rexp, 11, 4) + E(a.Chi2, 11, 4));
+      file_units::write_line(rpa_unit, std::string(keys[1]) + E(a.Rp_c, 11, 4) + E(a.Rwp_c, 11, 4) +
+                                           E(a.Rexp_c, 11, 4) + E(a.Chi2_c, 11, 4) +
+                                           I(a.Npts - params_per_pattern(), 8));
+      file_units::write_line(rpa_unit, std::string(keys[2]) + E(a.Deviance, 11, 4) +
+                                           E(a.Dev_Star, 11, 4) + E(a.DW_Stat, 11, 4) +
+                                           E(a.DW_Exp, 11, 4));
+    }
     if (to_summary) {
       const std::string ns = " => N-sigma of the GoF: " + F(a.Nsig_GoF, set == 0 ? 8 : 12, 3);
       Write_Listing(ns);

@@ -27,6 +27,10 @@
 
 using namespace tavrel;
 
+namespace tavrel {
+extern double Test_Shift_Factor;  // test_doubles.cpp
+}
+
 namespace {
 
 constexpr int kNpts = 1501;  // 15 to 45 degrees in steps of 0.02
@@ -113,10 +117,10 @@ double calc_point(int i) try {
 // A refinable class: the slots it drives (all with multiplier 1), phase or pattern block.
 struct Deriv_Case {
   std::string name;
-  int code;
-  bool pattern_block;
+  int code = 5;
+  bool pattern_block = false;
   std::vector<int> slots;
-  double step;
+  double step = 0.0;
   double asym_lim = 0.0;
   std::vector<std::pair<int, double>> extra;  // further phase slot values of the case
   // Relative tolerance. The axial-divergence shape of the library gives its own position and
@@ -124,6 +128,21 @@ struct Deriv_Case {
   // so its rows check the chaining of those derivatives, at that accuracy.
   double rel_tol = 2e-4;
 };
+
+Deriv_Case row(std::string name, int code, bool pattern_block, std::vector<int> slots, double step,
+               double asym_lim = 0.0, std::vector<std::pair<int, double>> extra = {},
+               double rel_tol = 2e-4) {
+  Deriv_Case c;
+  c.name = std::move(name);
+  c.code = code;
+  c.pattern_block = pattern_block;
+  c.slots = std::move(slots);
+  c.step = step;
+  c.asym_lim = asym_lim;
+  c.extra = std::move(extra);
+  c.rel_tol = rel_tol;
+  return c;
+}
 
 const std::vector<std::pair<int, double>> kFixedWidths = {
     {Slot_U, 0.0}, {Slot_V, 0.0}, {Slot_PX, 0.0}, {Slot_PY, 0.0}};
@@ -174,48 +193,48 @@ TEST_P(CycleDerivatives, AgreeWithCentralDifferences) {
 INSTANTIATE_TEST_SUITE_P(
     EveryClass, CycleDerivatives,
     ::testing::Values(
-        Deriv_Case{"scale", 5, false, {Slot_Scale}, 1e-4},
-        Deriv_Case{"zero_pv", 5, true, {Slot_Zero}, 1e-4},
-        Deriv_Case{"zero_tch", 7, true, {Slot_Zero}, 1e-4},
+        row("scale", 5, false, {Slot_Scale}, 1e-4),
+        row("zero_pv", 5, true, {Slot_Zero}, 1e-4),
+        row("zero_tch", 7, true, {Slot_Zero}, 1e-4),
         // The cell rows keep the widths independent of the angle: the derivatives of a cell
         // coefficient hold the widths fixed, as the position derivatives do.
-        Deriv_Case{"cell_pv", 5, false, {6, 7, 8}, 1e-7, 0.0, kFixedWidths},
-        Deriv_Case{"cell_tch", 7, false, {6, 7, 8}, 1e-7, 0.0, kFixedWidths},
-        Deriv_Case{"cell_pv_axial", 12, false, {6, 7, 8}, 1e-7, 90.0,
+        row("cell_pv", 5, false, {6, 7, 8}, 1e-7, 0.0, kFixedWidths),
+        row("cell_tch", 7, false, {6, 7, 8}, 1e-7, 0.0, kFixedWidths),
+        row("cell_pv_axial", 12, false, {6, 7, 8}, 1e-7, 90.0,
                    {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}, {Slot_U, 0.0}, {Slot_V, 0.0},
                     {Slot_PX, 0.0}},
-                   0.01},
-        Deriv_Case{"zero_pv_axial", 12, true, {Slot_Zero}, 1e-4, 90.0,
-                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}, 0.01},
-        Deriv_Case{"W_pv_axial", 12, false, {Slot_W}, 1e-5, 90.0,
-                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}},
-        Deriv_Case{"eta_pv_axial", 12, false, {Slot_Shape1}, 1e-5, 90.0,
-                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}},
-        Deriv_Case{"U_pv", 5, false, {Slot_U}, 1e-5},
-        Deriv_Case{"V_pv", 5, false, {Slot_V}, 1e-5},
-        Deriv_Case{"W_pv", 5, false, {Slot_W}, 1e-5},
-        Deriv_Case{"U_tch", 7, false, {Slot_U}, 1e-5},
-        Deriv_Case{"W_tch", 7, false, {Slot_W}, 1e-5},
-        Deriv_Case{"X_tch", 7, false, {Slot_PX}, 1e-5},
-        Deriv_Case{"Y_tch", 7, false, {Slot_PY}, 1e-5},
-        Deriv_Case{"eta_pv", 5, false, {Slot_Shape1}, 1e-5},
-        Deriv_Case{"eta_slope_pv", 5, false, {Slot_PX}, 1e-7},
-        Deriv_Case{"asym1_pv", 5, false, {Slot_Asy1}, 1e-4, 90.0, {{Slot_Asy1, 0.05}}},
-        Deriv_Case{"asym2_pv", 5, false, {Slot_Asy2}, 1e-4, 90.0, {{Slot_Asy2, 0.02}}},
-        Deriv_Case{"zero_with_asym_pv", 5, true, {Slot_Zero}, 1e-4, 90.0,
-                   {{Slot_Asy1, 0.05}, {Slot_Asy2, 0.02}}},
-        Deriv_Case{"W_with_asym_pv", 5, false, {Slot_W}, 1e-5, 90.0,
-                   {{Slot_Asy1, 0.05}, {Slot_Asy2, 0.02}}},
-        Deriv_Case{"S_L_axial", 12, false, {Slot_Shp1}, 1e-5, 90.0,
-                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}, 0.06},
-        Deriv_Case{"D_L_axial", 12, false, {Slot_Shp2}, 1e-5, 90.0,
-                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}, 0.06},
-        Deriv_Case{"zero_tripled", 4, true, {Slot_Zero}, 1e-4, 0.0,
-                   {{Slot_Shp1, 0.001}, {Slot_PX, 0.1}, {Slot_PY, 0.1}}},
-        Deriv_Case{"W_tripled", 4, false, {Slot_W}, 1e-5, 0.0,
-                   {{Slot_Shp1, 0.001}, {Slot_PX, 0.1}, {Slot_PY, 0.1}}},
-        Deriv_Case{"background_B0", 5, true, {Slot_Background + 1}, 1e-3},
-        Deriv_Case{"background_t2", 5, true, {Slot_Background + 3}, 1e-3}),
+                   0.01),
+        row("zero_pv_axial", 12, true, {Slot_Zero}, 1e-4, 90.0,
+                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}, 0.01),
+        row("W_pv_axial", 12, false, {Slot_W}, 1e-5, 90.0,
+                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}),
+        row("eta_pv_axial", 12, false, {Slot_Shape1}, 1e-5, 90.0,
+                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}),
+        row("U_pv", 5, false, {Slot_U}, 1e-5),
+        row("V_pv", 5, false, {Slot_V}, 1e-5),
+        row("W_pv", 5, false, {Slot_W}, 1e-5),
+        row("U_tch", 7, false, {Slot_U}, 1e-5),
+        row("W_tch", 7, false, {Slot_W}, 1e-5),
+        row("X_tch", 7, false, {Slot_PX}, 1e-5),
+        row("Y_tch", 7, false, {Slot_PY}, 1e-5),
+        row("eta_pv", 5, false, {Slot_Shape1}, 1e-5),
+        row("eta_slope_pv", 5, false, {Slot_PX}, 1e-7),
+        row("asym1_pv", 5, false, {Slot_Asy1}, 1e-4, 90.0, {{Slot_Asy1, 0.05}}),
+        row("asym2_pv", 5, false, {Slot_Asy2}, 1e-4, 90.0, {{Slot_Asy2, 0.02}}),
+        row("zero_with_asym_pv", 5, true, {Slot_Zero}, 1e-4, 90.0,
+                   {{Slot_Asy1, 0.05}, {Slot_Asy2, 0.02}}),
+        row("W_with_asym_pv", 5, false, {Slot_W}, 1e-5, 90.0,
+                   {{Slot_Asy1, 0.05}, {Slot_Asy2, 0.02}}),
+        row("S_L_axial", 12, false, {Slot_Shp1}, 1e-5, 90.0,
+                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}, 0.06),
+        row("D_L_axial", 12, false, {Slot_Shp2}, 1e-5, 90.0,
+                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}, 0.06),
+        row("zero_tripled", 4, true, {Slot_Zero}, 1e-4, 0.0,
+                   {{Slot_Shp1, 0.001}, {Slot_PX, 0.1}, {Slot_PY, 0.1}}),
+        row("W_tripled", 4, false, {Slot_W}, 1e-5, 0.0,
+                   {{Slot_Shp1, 0.001}, {Slot_PX, 0.1}, {Slot_PY, 0.1}}),
+        row("background_B0", 5, true, {Slot_Background + 1}, 1e-3),
+        row("background_t2", 5, true, {Slot_Background + 3}, 1e-3)),
     [](const auto& info) { return info.param.name; });
 
 TEST(NormalEquations, KnownSystemsAndTheirInverses) {
@@ -563,22 +582,38 @@ TEST(RefineLsq, VanishingDiagonalEndsAbnormally) {
   small_model(5);
   Phase_Flags(1).Jbt = 3;
   observe_model();
-  // Asym1 is refined but no reflection lies below the asymmetry limit: its column is zero.
-  const int slots[] = {Slot_Scale, Slot_Asy1};
-  const bool pat[] = {false, false};
+  // Background coefficient 20 takes no part in the polynomial: its column is zero.
+  const int slots[] = {Slot_Scale, Slot_Background + 20};
+  const bool pat[] = {false, true};
   refine(2, slots, pat);
-  AsyLim(1) = 0.0;
+  NAMPAR(2) = "Bck_19";
   NCY = 3;
   tavrel::testing::Captured_Console console;
   int abnormal = 0;
-  try {
-    Refine_LSQ(abnormal);
-  } catch (const Program_Stop& s) {
-    // The overlap check stops first when phase 1 refines Asym1 with no peak below the limit.
-    EXPECT_EQ(s.Text, " Asymmetry parameters usage invalid !!");
-    return;
-  }
-  ADD_FAILURE() << "no stop";
+  Refine_LSQ(abnormal);
+  EXPECT_EQ(abnormal, 1);
+  EXPECT_TRUE(console.has_line(Message_Line(" ==> Singular matrix!!, problem with Bck_19 no.:    2")));
+  EXPECT_TRUE(console.has_line(Message_Line(" Singular Matrix!! ")));
+}
+
+TEST(RefineLsq, StrongDivergenceAgainstTheFirstCycle) {
+  small_model(5);
+  Phase_Flags(1).Jbt = 3;
+  observe_model();
+  const int slots[] = {Slot_Scale, Slot_Background + 1};
+  const bool pat[] = {false, true};
+  refine(2, slots, pat);
+  Phase_Pattern_Params.Value(1, Slot_Scale, 1) = 2.1;
+  NCY = 10;
+  Eps = 1e-6;
+  Test_Shift_Factor = -3000.0;  // every cycle moves far away from the minimum
+  tavrel::testing::Captured_Console console;
+  int abnormal = 0;
+  Refine_LSQ(abnormal);
+  Test_Shift_Factor = 1.0;
+  EXPECT_EQ(abnormal, 1);
+  EXPECT_TRUE(console.has_line(Message_Line(" WARNING: Abnormal end, final calculations and writing...")));
+  EXPECT_FALSE(console.has_line(Message_Line(" Normal end, final calculations and writing...")));
 }
 
 TEST(RefineLsq, CalculationOnlyJobMakesOnePass) {

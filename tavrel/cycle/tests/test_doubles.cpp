@@ -29,6 +29,9 @@ void Calc_Phase_Contribution(int, int, bool&, bool&) {
 int Calc_Profile_Value(int, int, double) { return 0; }
 int Calc_Profile_Asym(int, int, double) { return 0; }
 
+// Factor on the applied shifts, for tests that need a run to diverge.
+double Test_Shift_Factor = 1.0;
+
 namespace {
 template <class Block>
 void shift_block(Block& b) {
@@ -37,7 +40,7 @@ void shift_block(Block& b) {
     if (j <= 0 || j > Nref_Par) continue;
     const double code = b.Code.data()[e];
     const double mult = code - std::copysign(10.0 * j, code);
-    b.Value.data()[e] += VX(j) * mult;
+    b.Value.data()[e] += Test_Shift_Factor * VX(j) * mult;
   }
 }
 }  // namespace
