@@ -90,7 +90,7 @@ int Calc_Profile_CW(int i, int n, double x) {
       const double P = tk + Position_Correction(ph, n, tk);
       c.Delta = x - P;
       c.Two_Theta_Peak = P;
-      double Hs = Hk, eta_s = eta, norm11 = 0.0;
+      double Hs = Hk, norm11 = 0.0;
       if (code == 7) {
         Peak_Eta(ph, n) = GAM(k, n);
       }
@@ -102,10 +102,7 @@ int Calc_Profile_CW(int i, int n, double x) {
         c.Fwhm_Right = HALFL(k, n);
         norm11 = ((1.0126586 * eta + 2.128934) * Hk + (1.0126586 * eta_r + 2.128934) * c.Fwhm_Right) *
                  0.25;
-        if (c.Delta > 0.0) {
-          Hs = c.Fwhm_Right;
-          eta_s = eta_r;
-        }
+        if (c.Delta > 0.0) Hs = c.Fwhm_Right;
       }
       const double x2 = c.Delta * c.Delta / (Hs * Hs);
       if (x2 > Wdt(n) * Wdt(n)) continue;
@@ -144,6 +141,7 @@ int Calc_Profile_CW(int i, int n, double x) {
       const double lnAf_P = af_floor ? 0.0 : dA_dz / (Hk * Af);
       const double lnAf_H = af_floor ? 0.0 : dA_dz * (c.Delta / Hk) / (Hk * Af);
       Class_Factors f;
+      double f11_left = 0.0, f11_right = 0.0, f11_eta_left = 0.0, f11_eta_right = 0.0;
       if (!af_floor && c.Asym_On) {
         // With the stored -I / tan: d ln V / d Asym1 = -(Fa / tan) / A_f.
         f.asa = Fa / Af;
@@ -187,8 +185,22 @@ int Calc_Profile_CW(int i, int n, double x) {
       } else if (live) {
         const double Dl = c.Dln_Dx2;
         double tau = 2.0 * Dl * x2 - 1.0;
-        if (code == 11) tau = 2.0 * Dl * x2 - Hs * 0.25 * (1.0126586 * eta_s + 2.128934) / norm11;
         f.width2 = tau / (2.0 * Hs * Hs) + lnAf_H / (2.0 * Hk);
+        if (code == 11) {
+          // Both half widths and both etas enter the area N of the split pseudo-Voigt; the
+          // point's own side also enters its shape.
+          const bool left = !(c.Delta > 0.0);
+          const double HR = c.Fwhm_Right;
+          const double nl = 0.25 * (1.0126586 * eta + 2.128934) / norm11;
+          const double nr = 0.25 * (1.0126586 * eta_r + 2.128934) / norm11;
+          const double own = 2.0 * Dl * x2 / Hs;  // d ln g / d H_s
+          f11_left = ((left ? own : 0.0) - nl) / (2.0 * Hk) + lnAf_H / (2.0 * Hk);
+          f11_right = ((left ? 0.0 : own) - nr) / (2.0 * HR);
+          const double E = PV_Unit_Height_Eta_Deriv(x2);
+          const double g = Om * norm11;
+          f11_eta_left = (left && g != 0.0 ? E / g : 0.0) - 0.25 * 1.0126586 * Hk / norm11;
+          f11_eta_right = (!left && g != 0.0 ? E / g : 0.0) - 0.25 * 1.0126586 * HR / norm11;
+        }
         f.pos = 2.0 * c.Delta * Dl / (Hs * Hs) + lnAf_P;
       }
       f.cell = 0.5 * f.pos;
@@ -209,13 +221,14 @@ int Calc_Profile_CW(int i, int n, double x) {
       };
       const auto ph_slot = [&](int slot, double factor) { apply(Num(ph, slot, n), factor); };
       const auto pat_slot = [&](int slot, double factor) { apply(Pattern_Params.Num(slot, n), factor); };
-      const bool left11 = code == 11 && c.Delta < 0.0;
-      const bool right11 = code == 11 && !(c.Delta < 0.0);
-      for (int m = 0; m < 3; ++m) ph_slot(Slot_U + m, right11 ? 0.0 : f.width2);
-      for (int m = 0; m < 3; ++m) ph_slot(Slot_ULam2 + m, left11 ? 0.0 : f.width2);
+      // The left half of code 11 carries U, V, W (or those of Lambda2), the right half its own.
+      const double wl = code == 11 ? f11_left : f.width2;
+      for (int m = 0; m < 3; ++m) ph_slot(Slot_U + m, wl);
+      for (int m = 0; m < 3; ++m) ph_slot(Slot_ULam2 + m, wl);
       if (code == 11)
-        for (int m = 0; m < 3; ++m) ph_slot(Slot_URght + m, left11 ? 0.0 : f.width2);
-      ph_slot(Slot_GauSiz, f.width2);
+        for (int m = 0; m < 3; ++m) ph_slot(Slot_URght + m, f11_right);
+      // G-Size enters both halves of code 11.
+      ph_slot(Slot_GauSiz, code == 11 ? f11_left + f11_right : f.width2);
       for (int m = 6; m <= 11; ++m) ph_slot(m, f.cell);
       const int nv = IHKL(k, n);
       if (nv > 0)
@@ -267,8 +280,11 @@ int Calc_Profile_CW(int i, int n, double x) {
       } else {
         for (int m = Slot_Strain_First; m <= Slot_Strain_Last; ++m) ph_slot(m, f.width2);
         if (code == 11) {
-          ph_slot(Slot_Shp1, P <= 90.0 ? f.width2 : 0.0);
-          ph_slot(Slot_Shp2, P > 90.0 ? f.width2 : 0.0);
+          // Shp1 widens the left half below 90 degrees, Shp2 the right half above.
+          const double disp = tk + Pattern_Params.Value(Slot_SyCos, n) * SyCos_Factor(n, tk) +
+                              Pattern_Params.Value(Slot_SySin, n) * std::sin(tk * 3.14159265358979 / 180.0);
+          ph_slot(Slot_Shp1, disp <= 90.0 ? f11_left : 0.0);
+          ph_slot(Slot_Shp2, disp > 90.0 ? f11_right : 0.0);
         }
         if (code == 5 && live) {
           const double fe = PV_Eta_Deriv(x2) / Hk / Om;
@@ -276,12 +292,11 @@ int Calc_Profile_CW(int i, int n, double x) {
           ph_slot(Slot_PX, fe);
           ph_slot(Slot_LorStr, fe);
         } else if (code == 11 && live) {
-          const double E = PV_Unit_Height_Eta_Deriv(x2);
-          const double fe = (E / Om - 0.25 * 1.0126586 * Hs) / norm11;
-          ph_slot(left11 ? Slot_Shape1 : Slot_EtaRght0, fe);
-          ph_slot(left11 ? Slot_PX : Slot_XRght, fe);
-          ph_slot(left11 ? Slot_EtaRght0 : Slot_Shape1, 0.0);
-          ph_slot(left11 ? Slot_XRght : Slot_PX, 0.0);
+          ph_slot(Slot_Shape1, f11_eta_left);
+          ph_slot(Slot_PX, f11_eta_left);
+          ph_slot(Slot_LorStr, f11_eta_left);
+          ph_slot(Slot_EtaRght0, f11_eta_right);
+          ph_slot(Slot_XRght, f11_eta_right);
         } else if (code == 6) {
           const Pearson_VII_Consts_Type& pc = Pearson_VII_Consts(ph, n);
           const double fm = x2 * pc.G2 / (1.0 + pc.A * x2) + pc.L - std::log(1.0 + pc.A * x2);

@@ -245,9 +245,10 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
       add(Slot_EtaRght0, I);
       add(Slot_XRght, I * pos);
     }
-    add(Slot_LorStr, I * HG);
+    // LorStr moves eta by H for the pseudo-Voigt kinds; the Pearson VII exponent has no such term.
+    if (npr == 5 || npr == 11 || npr == 12) add(Slot_LorStr, I * HG);
     if (npr == 4) add(Slot_PX, I);
-    if (npr == 5 || npr == 12) add(Slot_PX, I * pos);
+    if (npr == 5 || npr == 11 || npr == 12) add(Slot_PX, I * pos);
     if (npr == 6) add(Slot_PX, I * 100.0 / pos);
     if (npr == 4) add(Slot_PY, I);
     if (npr == 6) add(Slot_PY, I * 10000.0 / (pos * pos));

@@ -147,6 +147,13 @@ Deriv_Case row(std::string name, int code, bool pattern_block, std::vector<int> 
 const std::vector<std::pair<int, double>> kFixedWidths = {
     {Slot_U, 0.0}, {Slot_V, 0.0}, {Slot_PX, 0.0}, {Slot_PY, 0.0}};
 
+const std::vector<std::pair<int, double>> kTripled = {
+    {Slot_Shp1, 0.001}, {Slot_Shp2, 0.05}, {Slot_PX, 0.1}, {Slot_PY, 0.1}};
+const std::vector<std::pair<int, double>> kPearson = {{Slot_Shape1, 1.5}, {Slot_PX, 0.0}};
+const std::vector<std::pair<int, double>> kSplit = {{Slot_URght, 0.02},     {Slot_URght + 1, -0.01},
+                                                    {Slot_URght + 2, 0.02}, {Slot_EtaRght0, 0.5},
+                                                    {Slot_PX, 0.0},         {Slot_GauSiz, 0.001}};
+
 class CycleDerivatives : public ::testing::TestWithParam<Deriv_Case> {};
 
 TEST_P(CycleDerivatives, AgreeWithCentralDifferences) {
@@ -233,6 +240,29 @@ INSTANTIATE_TEST_SUITE_P(
                    {{Slot_Shp1, 0.001}, {Slot_PX, 0.1}, {Slot_PY, 0.1}}),
         row("W_tripled", 4, false, {Slot_W}, 1e-5, 0.0,
                    {{Slot_Shp1, 0.001}, {Slot_PX, 0.1}, {Slot_PY, 0.1}}),
+        row("GSize_tch", 7, false, {Slot_GauSiz}, 1e-5),
+        row("GSize_pv", 5, false, {Slot_GauSiz}, 1e-5),
+        row("LorStr_pv", 5, false, {Slot_LorStr}, 1e-5),
+        row("eta_tripled", 4, false, {Slot_Shape1}, 1e-5, 0.0, kTripled),
+        row("X_tripled", 4, false, {Slot_PX}, 1e-5, 0.0, kTripled),
+        row("Y_tripled", 4, false, {Slot_PY}, 1e-5, 0.0, kTripled),
+        row("shift_tripled", 4, false, {Slot_Shp1}, 1e-6, 0.0, kTripled),
+        row("Yslope_tripled", 4, false, {Slot_Shp2}, 1e-5, 0.0, kTripled),
+        // R(m) and its derivative are interpolated separately in the Pearson VII table, so the
+        // slope of the normalisation and the tabulated derivative differ by a few 1e-4.
+        row("m_pearson", 6, false, {Slot_Shape1}, 1e-5, 0.0, kPearson, 1e-3),
+        row("W_pearson", 6, false, {Slot_W}, 1e-5, 0.0, kPearson),
+        row("zero_pearson", 6, true, {Slot_Zero}, 1e-4, 0.0, kPearson),
+        row("W_split", 11, false, {Slot_W}, 1e-5, 0.0, kSplit),
+        row("Wright_split", 11, false, {Slot_URght + 2}, 1e-5, 0.0, kSplit),
+        row("Uright_split", 11, false, {Slot_URght}, 1e-5, 0.0, kSplit),
+        row("GSize_split", 11, false, {Slot_GauSiz}, 1e-5, 0.0, kSplit),
+        row("eta_split", 11, false, {Slot_Shape1}, 1e-5, 0.0, kSplit),
+        row("eta_right_split", 11, false, {Slot_EtaRght0}, 1e-5, 0.0, kSplit),
+        row("zero_split", 11, true, {Slot_Zero}, 1e-4, 0.0, kSplit),
+        row("gauss_zero", 0, true, {Slot_Zero}, 1e-4),
+        row("gauss_W", 0, false, {Slot_W}, 1e-5),
+        row("lorentz_W", 1, false, {Slot_W}, 1e-5),
         row("background_B0", 5, true, {Slot_Background + 1}, 1e-3),
         row("background_t2", 5, true, {Slot_Background + 3}, 1e-3)),
     [](const auto& info) { return info.param.name; });
