@@ -8,6 +8,7 @@
 #include "tavrel/cycle/profile_cw.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -35,7 +36,90 @@ struct Class_Factors {
   double asa = 0.0, asb = 0.0;  // Asym1/Asym3 and Asym2/Asym4
 };
 
+enum Param_Class : unsigned char {
+  C_Int, C_Width, C_Width_Right, C_GSize, C_Cell, C_Pos, C_Shift_Model, C_Asa, C_Asb, C_Strain,
+  C_LorStr, C_PX, C_PY, C_Shape1, C_Shp1, C_Shp2, C_EtaR, C_XR, C_Size, Num_Classes
+};
+
+std::vector<Ring_Row> ring_rows;
+
+struct Class_Table {
+  bool valid = false;
+  std::vector<unsigned char> cls;
+};
+std::vector<Class_Table> class_tables;  // (phase - 1) + NPHT (pattern - 1)
+
+unsigned char class_of_phase_slot(int slot) {
+  if (slot >= Slot_U && slot <= Slot_W) return C_Width;
+  if (slot >= Slot_ULam2 && slot <= Slot_ULam2 + 2) return C_Width;
+  if (slot >= Slot_URght && slot <= Slot_URght + 2) return C_Width_Right;
+  if (slot >= Slot_Cell && slot <= Slot_Cell + 5) return C_Cell;
+  if (slot == Slot_Asy1 || slot == Slot_Asy3) return C_Asa;
+  if (slot == Slot_Asy2 || slot == Slot_Asy4) return C_Asb;
+  if (slot == Slot_PX) return C_PX;
+  if (slot == Slot_PY) return C_PY;
+  if (slot == Slot_Shape1) return C_Shape1;
+  if (slot == Slot_LorStr) return C_LorStr;
+  if (slot == Slot_GauSiz) return C_GSize;
+  if (slot >= Slot_Strain_First && slot <= Slot_Strain_Last) return C_Strain;
+  if (slot >= Slot_Shift1 && slot <= Slot_Shift1 + 2) return C_Pos;
+  if (slot == Slot_Shp1) return C_Shp1;
+  if (slot == Slot_Shp2) return C_Shp2;
+  if (slot == Slot_EtaRght0) return C_EtaR;
+  if (slot == Slot_XRght) return C_XR;
+  if (slot >= Slot_Size_First && slot <= Slot_Size_Last) return C_Size;
+  if (slot >= Slot_ShiftModel && slot <= Slot_ShiftModel + 20) return C_Shift_Model;
+  if (slot >= Slot_PhZero && slot <= Slot_PhSySin) return C_Pos;
+  return C_Int;
+}
+
+// Last Pearson VII exponent normalised per phase and pattern (the constants are kept).
+std::vector<double> pearson_m;
+
 }  // namespace
+
+const Ring_Row& Ring_Rows(int s) {
+  if (ring_rows.size() <= static_cast<std::size_t>(s)) ring_rows.resize(static_cast<std::size_t>(s) + 1);
+  return ring_rows[static_cast<std::size_t>(s)];
+}
+
+void Store_Ring_Row(int s) {
+  if (ring_rows.size() <= static_cast<std::size_t>(s)) ring_rows.resize(static_cast<std::size_t>(s) + 1);
+  Ring_Row& r = ring_rows[static_cast<std::size_t>(s)];
+  r.index.clear();
+  r.value.clear();
+  for (int j = 1; j <= Nref_Par; ++j) {
+    const double d = DERSTO(s, j);
+    if (d != 0.0) {
+      r.index.push_back(j);
+      r.value.push_back(d);
+    }
+  }
+}
+
+void Invalidate_Param_Classes() {
+  for (Class_Table& t : class_tables) t.valid = false;
+  pearson_m.assign(static_cast<std::size_t>(NPHT * NPATT), -1.0);
+}
+
+const std::vector<unsigned char>& Param_Classes(int ph, int n) {
+  if (class_tables.empty()) class_tables.resize(static_cast<std::size_t>(NPHT * NPATT));
+  Class_Table& t = class_tables[static_cast<std::size_t>((ph - 1) + NPHT * (n - 1))];
+  const auto np = static_cast<std::size_t>(Nref_Par);
+  if (t.valid && t.cls.size() == np + 1) return t.cls;
+  t.cls.assign(np + 1, C_Int);
+  const auto& Num = Phase_Pattern_Params.Num;
+  for (int slot = 1; slot <= MPAR; ++slot) {
+    const int j = Num(ph, slot, n);
+    if (j > 0 && j <= Nref_Par) t.cls[static_cast<std::size_t>(j)] = class_of_phase_slot(slot);
+  }
+  for (int slot : {Slot_Zero, Slot_SyCos, Slot_SySin, Slot_Lambda}) {
+    const int j = Pattern_Params.Num(slot, n);
+    if (j > 0 && j <= Nref_Par) t.cls[static_cast<std::size_t>(j)] = C_Pos;
+  }
+  t.valid = true;
+  return t.cls;
+}
 
 double Point_Weight(int i, int n, double yc) {
   double d = VAR(i, n);
@@ -78,9 +162,16 @@ int Calc_Profile_CW(int i, int n, double x) {
           Peak_Eta_Right(ph, n) = eta_r;
         }
       } else if (code == 6) {
-        Peak_Eta(ph, n) = par(Slot_Shape1) + 100.0 * par(Slot_PX) / tk +
-                          10000.0 * par(Slot_PY) / (tk * tk);
-        Pearson_VII_Norm(n);
+        const double m = par(Slot_Shape1) + 100.0 * par(Slot_PX) / tk +
+                         10000.0 * par(Slot_PY) / (tk * tk);
+        Peak_Eta(ph, n) = m;
+        // The constants depend on m alone: normalise again only when it changed.
+        if (pearson_m.empty()) pearson_m.assign(static_cast<std::size_t>(NPHT * NPATT), -1.0);
+        double& last_m = pearson_m[static_cast<std::size_t>((ph - 1) + NPHT * (n - 1))];
+        if (m != last_m) {
+          Pearson_VII_Norm(n);
+          last_m = m;
+        }
       } else if (code == 4) {
         Peak_Eta(ph, n) = par(Slot_Shape1);
       }
@@ -204,105 +295,57 @@ int Calc_Profile_CW(int i, int n, double x) {
         f.pos = 2.0 * c.Delta * Dl / (Hs * Hs) + lnAf_P;
       }
       f.cell = 0.5 * f.pos;
-      const double base = V;
-      const int sp = (SPEC_REF(k, n) & 1) != 0 ? ICOD(k, n) : 0;
-      const auto& Num = Phase_Pattern_Params.Num;
-      // Factor of each refined parameter of this reflection: 1 (intensity parameters) unless
-      // its class names one; a parameter shared by several slots of one class gets it once.
-      static thread_local std::vector<double> fac;
-      static thread_local std::vector<int> touched;
-      if (fac.size() < static_cast<std::size_t>(NP) + 1) fac.assign(static_cast<std::size_t>(NP) + 1, 1.0);
-      touched.clear();
-      const auto apply = [&](int num, double factor) {
-        if (num > 0 && num <= NP) {
-          fac[static_cast<std::size_t>(num)] = factor;
-          touched.push_back(num);
-        }
-      };
-      const auto ph_slot = [&](int slot, double factor) { apply(Num(ph, slot, n), factor); };
-      const auto pat_slot = [&](int slot, double factor) { apply(Pattern_Params.Num(slot, n), factor); };
-      // The left half of code 11 carries U, V, W (or those of Lambda2), the right half its own.
-      const double wl = code == 11 ? f11_left : f.width2;
-      for (int m = 0; m < 3; ++m) ph_slot(Slot_U + m, wl);
-      for (int m = 0; m < 3; ++m) ph_slot(Slot_ULam2 + m, wl);
-      if (code == 11)
-        for (int m = 0; m < 3; ++m) ph_slot(Slot_URght + m, f11_right);
-      // G-Size enters both halves of code 11.
-      ph_slot(Slot_GauSiz, code == 11 ? f11_left + f11_right : f.width2);
-      for (int m = 6; m <= 11; ++m) ph_slot(m, f.cell);
-      const int nv = IHKL(k, n);
-      if (nv > 0)
-        for (int cc = 1; cc <= 3; ++cc) apply(Propagation_Vector_Params.Num(cc, nv, ph), f.cell);
-      pat_slot(Slot_Zero, f.pos);
-      pat_slot(Slot_SyCos, f.pos);
-      pat_slot(Slot_SySin, f.pos);
-      pat_slot(Slot_Lambda, f.pos);
-      for (int m = Slot_PhZero; m <= Slot_PhSySin; ++m) ph_slot(m, f.pos);
-      for (int m = 0; m < 3; ++m) ph_slot(Slot_Shift1 + m, f.pos);
-      if (Phase_Flags(ph).Sol != 0)
-        for (int m = 0; m < 21; ++m) ph_slot(Slot_ShiftModel + m, f.pos);
-      if (c.Asym_On) {
-        ph_slot(Slot_Asy1, f.asa);
-        ph_slot(Slot_Asy3, f.asa);
-        ph_slot(Slot_Asy2, f.asb);
-        ph_slot(Slot_Asy4, f.asb);
-      }
+      // Class factors of this reflection at this point.
+      std::array<double, Num_Classes> cf{};
+      cf[C_Int] = 1.0;
+      cf[C_Cell] = f.cell;
+      cf[C_Pos] = f.pos;
+      cf[C_Shift_Model] = Phase_Flags(ph).Sol != 0 ? f.pos : 1.0;
+      cf[C_Asa] = c.Asym_On ? f.asa : 0.0;
+      cf[C_Asb] = c.Asym_On ? f.asb : 0.0;
+      cf[C_Width] = code == 11 ? f11_left : f.width2;
+      cf[C_Width_Right] = f11_right;
+      cf[C_GSize] = code == 11 ? f11_left + f11_right : f.width2;
+      const double tanth7 = tanth;
       if (code == 7) {
-        const double tanth7 = tanth;
         const double xi = par(Slot_LorStr);
         const double hss = HSS(s);
-        for (int m = Slot_Strain_First; m <= Slot_Strain_Last; ++m)
-          ph_slot(m, xi * (hss > 0.0 ? f.lor / hss : 0.0) + 2.0 * f.width2 * tanth7 * (1.0 - xi) * (1.0 - xi));
-        ph_slot(Slot_LorStr, (xi - 1.0) * hss * 2.0 * f.width2 * tanth7 + f.lor);
-        ph_slot(Slot_PX, f.lor * tanth7);
-        ph_slot(Slot_PY, f.lor);
-        if (Phase_Flags(ph).Size_Model != 0 || Phase_Flags(ph).Str >= 2)
-          for (int m = Slot_Size_First; m <= Slot_Size_Last; ++m) ph_slot(m, f.lor);
-        if (sp > 0) {
-          ph_slot(sp, f.width2);
-          ph_slot(sp + 1, f.lor);
-          ph_slot(sp + 2, f.pos);
-        }
-        ph_slot(Slot_Shp1, c.Asym_On ? f.sl : 0.0);
-        ph_slot(Slot_Shp2, c.Asym_On ? f.dl : 0.0);
+        cf[C_Strain] = xi * (hss > 0.0 ? f.lor / hss : 0.0) +
+                       2.0 * f.width2 * tanth7 * (1.0 - xi) * (1.0 - xi);
+        cf[C_LorStr] = (xi - 1.0) * hss * 2.0 * f.width2 * tanth7 + f.lor;
+        cf[C_PX] = f.lor * tanth7;
+        cf[C_PY] = f.lor;
+        cf[C_Size] = (Phase_Flags(ph).Size_Model != 0 || Phase_Flags(ph).Str >= 2) ? f.lor : 1.0;
+        cf[C_Shp1] = c.Asym_On ? f.sl : 0.0;
+        cf[C_Shp2] = c.Asym_On ? f.dl : 0.0;
       } else if (code == 12) {
-        for (int m = Slot_Strain_First; m <= Slot_Strain_Last; ++m) ph_slot(m, f.width2);
-        ph_slot(Slot_Shape1, f.eta);
-        ph_slot(Slot_PX, f.eta);
-        ph_slot(Slot_LorStr, f.eta);
-        if (sp > 0) {
-          ph_slot(sp, f.width2);
-          ph_slot(sp + 1, f.eta);
-          ph_slot(sp + 2, f.pos);
-        }
-        ph_slot(Slot_Shp1, c.Asym_On ? f.sl : 0.0);
-        ph_slot(Slot_Shp2, c.Asym_On ? f.dl : 0.0);
+        cf[C_Strain] = f.width2;
+        cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = f.eta;
+        cf[C_PY] = 1.0;
+        cf[C_Size] = 1.0;
+        cf[C_Shp1] = c.Asym_On ? f.sl : 0.0;
+        cf[C_Shp2] = c.Asym_On ? f.dl : 0.0;
       } else {
-        for (int m = Slot_Strain_First; m <= Slot_Strain_Last; ++m) ph_slot(m, f.width2);
+        cf[C_Strain] = f.width2;
+        cf[C_Size] = 1.0;
+        cf[C_PY] = cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = 1.0;
+        cf[C_Shp1] = cf[C_Shp2] = 1.0;
         if (code == 11) {
           // Shp1 widens the left half below 90 degrees, Shp2 the right half above.
           const double disp = tk + Pattern_Params.Value(Slot_SyCos, n) * SyCos_Factor(n, tk) +
                               Pattern_Params.Value(Slot_SySin, n) * std::sin(tk * 3.14159265358979 / 180.0);
-          ph_slot(Slot_Shp1, disp <= 90.0 ? f11_left : 0.0);
-          ph_slot(Slot_Shp2, disp > 90.0 ? f11_right : 0.0);
+          cf[C_Shp1] = disp <= 90.0 ? f11_left : 0.0;
+          cf[C_Shp2] = disp > 90.0 ? f11_right : 0.0;
         }
         if (code == 5 && live) {
-          const double fe = PV_Eta_Deriv(x2) / Hk / Om;
-          ph_slot(Slot_Shape1, fe);
-          ph_slot(Slot_PX, fe);
-          ph_slot(Slot_LorStr, fe);
+          cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = PV_Eta_Deriv(x2) / Hk / Om;
         } else if (code == 11 && live) {
-          ph_slot(Slot_Shape1, f11_eta_left);
-          ph_slot(Slot_PX, f11_eta_left);
-          ph_slot(Slot_LorStr, f11_eta_left);
-          ph_slot(Slot_EtaRght0, f11_eta_right);
-          ph_slot(Slot_XRght, f11_eta_right);
+          cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = f11_eta_left;
+          cf[C_EtaR] = cf[C_XR] = f11_eta_right;
         } else if (code == 6) {
           const Pearson_VII_Consts_Type& pc = Pearson_VII_Consts(ph, n);
-          const double fm = x2 * pc.G2 / (1.0 + pc.A * x2) + pc.L - std::log(1.0 + pc.A * x2);
-          ph_slot(Slot_Shape1, fm);
-          ph_slot(Slot_PX, fm);
-          ph_slot(Slot_PY, fm);
+          cf[C_Shape1] = cf[C_PX] = cf[C_PY] =
+              x2 * pc.G2 / (1.0 + pc.A * x2) + pc.L - std::log(1.0 + pc.A * x2);
         } else if (code == 4 && live) {
           const double p4 = Om * Hk;
           double d1 = 0.0, d2 = 0.0, d3 = 0.0, d4 = 0.0;
@@ -310,18 +353,42 @@ int Calc_Profile_CW(int i, int n, double x) {
           Calc_Tripled_PV_Derivs(n, 2, d2);
           Calc_Tripled_PV_Derivs(n, 3, d3);
           Calc_Tripled_PV_Derivs(n, 4, d4);
-          ph_slot(Slot_Shape1, d1 / p4);
-          ph_slot(Slot_PX, d2 / p4);
-          ph_slot(Slot_PY, d3 / p4);
-          ph_slot(Slot_Shp1, d4 / p4 * tanth * deg_per_rad);
-          ph_slot(Slot_Shp2, d3 / p4 * tanth);
+          cf[C_Shape1] = d1 / p4;
+          cf[C_PX] = d2 / p4;
+          cf[C_PY] = d3 / p4;
+          cf[C_Shp1] = d4 / p4 * tanth * deg_per_rad;
+          cf[C_Shp2] = d3 / p4 * tanth;
         }
       }
-      for (int j = 1; j <= NP; ++j) {
-        const double d = DERSTO(s, j);
-        if (d != 0.0) DERIV(j) += d * base * fac[static_cast<std::size_t>(j)];
+      const std::vector<unsigned char>& cls = Param_Classes(ph, n);
+      const Ring_Row& row = Ring_Rows(s);
+      const std::size_t m_end = row.index.size();
+      for (std::size_t m = 0; m < m_end; ++m) {
+        const int j = row.index[m];
+        DERIV(j) += row.value[m] * V * cf[cls[static_cast<std::size_t>(j)]];
       }
-      for (int j : touched) fac[static_cast<std::size_t>(j)] = 1.0;
+      // A special reflection's own parameters and the propagation-vector components of a
+      // satellite, whose numbers the class table of the phase does not hold.
+      const auto fix = [&](int num, double factor) {
+        if (num > 0 && num <= NP)
+          DERIV(num) += DERSTO(s, num) * V * (factor - cf[cls[static_cast<std::size_t>(num)]]);
+      };
+      if ((SPEC_REF(k, n) & 1) != 0) {
+        const int sp = ICOD(k, n);
+        const auto& Num = Phase_Pattern_Params.Num;
+        if (code == 7) {
+          fix(Num(ph, sp, n), f.width2);
+          fix(Num(ph, sp + 1, n), f.lor);
+          fix(Num(ph, sp + 2, n), f.pos);
+        } else if (code == 12) {
+          fix(Num(ph, sp, n), f.width2);
+          fix(Num(ph, sp + 1, n), f.eta);
+          fix(Num(ph, sp + 2, n), f.pos);
+        }
+      }
+      const int nv = IHKL(k, n);
+      if (nv > 0)
+        for (int cc = 1; cc <= 3; ++cc) fix(Propagation_Vector_Params.Num(cc, nv, ph), f.cell);
     }
   }
   if (derivs) Add_Background_Derivs(i, n, x);
@@ -336,17 +403,35 @@ int Calc_Profile_CW(int i, int n, double x) {
   }
   const double w = Point_Weight(i, n, yc);
   if (NP == 0 || w == 0.0) return i;
-  // Normal equations over the non-zero derivatives of the point only.
+  // Normal equations over the non-zero derivatives of the point only; the upper triangle is
+  // walked by columns, which lie contiguous in RJAC.
   static thread_local std::vector<int> nz;
+  static thread_local std::vector<double> dz;
   nz.clear();
-  for (int j = 1; j <= NP; ++j)
-    if (DERIV(j) != 0.0) nz.push_back(j);
+  dz.clear();
   const double ww = w * Pattern_Weight(n);
-  for (std::size_t a = 0; a < nz.size(); ++a) {
-    const int j = nz[a];
-    const double g = DERIV(j) * ww;
-    VX(j) += r * g;
-    for (std::size_t bidx = a; bidx < nz.size(); ++bidx) RJAC(j, nz[bidx]) += DERIV(nz[bidx]) * g;
+  for (int j = 1; j <= NP; ++j) {
+    const double d = DERIV(j);
+    if (d != 0.0) {
+      nz.push_back(j);
+      dz.push_back(d);
+    }
+  }
+  const std::size_t nn = nz.size();
+  if (nn == 0) return i;
+  const bool contiguous = static_cast<std::size_t>(nz.back() - nz.front()) + 1 == nn;
+  for (std::size_t b = 0; b < nn; ++b) {
+    const int l = nz[b];
+    const double gl = dz[b] * ww;
+    VX(l) += r * gl;
+    double* col = &RJAC(1, l) - 1;  // col[j] is RJAC(j, l)
+    if (contiguous) {
+      double* __restrict c0 = col + nz.front();
+      const double* __restrict d0 = dz.data();
+      for (std::size_t a = 0; a <= b; ++a) c0[a] += d0[a] * gl;
+    } else {
+      for (std::size_t a = 0; a <= b; ++a) col[nz[a]] += dz[a] * gl;
+    }
   }
   return i;
 }

@@ -3,7 +3,25 @@
 // normal equations.
 #pragma once
 
+#include <vector>
+
 namespace tavrel {
+
+// The inner derivatives of the reflection in overlap slot s, as the non-zero entries of its
+// DERSTO row, contiguous for the point loop.
+struct Ring_Row {
+  std::vector<int> index;
+  std::vector<double> value;
+};
+const Ring_Row& Ring_Rows(int s);
+// Rebuilds the row of slot s from DERSTO(s, 1..Nref_Par).
+void Store_Ring_Row(int s);
+
+// Class of every refined parameter (1..Nref_Par) for the profile factors of phase ph in pattern
+// n, built from the parameter numbers of the blocks when first asked for after an invalidation.
+const std::vector<unsigned char>& Param_Classes(int ph, int n);
+// Forgets the class tables (the cycle calls it before each pattern's pass).
+void Invalidate_Param_Classes();
 
 // Point i of pattern n at x = TXV(i, n), with Refl_First(n)..Refl_Last(n) set by the cycle.
 // Writes YC(i, n) and DERIV and, when the pattern is refined, adds to RJAC (upper triangle) and

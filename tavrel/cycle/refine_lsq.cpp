@@ -67,6 +67,7 @@ bool routines(int p, Refl_Routine& refl, Point_Routine& point) {
 void point_loop(int p, Refl_Routine refl, Point_Routine point, bool& ng, bool& nl) {
   const int maxr = Run_Dimensions.MaxREFLX;
   int next = 1;
+  Invalidate_Param_Classes();
   for (int i = 1; i <= NPTS(p); ++i) {
     const int kr = KR(i, p);
     if (kr == maxr) continue;

@@ -9,6 +9,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/broadening.h"
 #include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/profile_cw.h"
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/cycle/reflection_codes.h"
 #include "tavrel/global_arrays.h"
@@ -60,8 +61,10 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
     REFS(i, 1, p) = 0.0;
     FF(i, p) = 0.0;
     CORR(i, p) = 0.0;
-    if (NP > 0)
+    if (NP > 0) {
       for (int j = 1; j <= NP; ++j) DERSTO(slot, j) = 0.0;
+      Store_Ring_Row(slot);
+    }
     return;
   }
   const double cos2 = 1.0 - sin2;
@@ -284,6 +287,7 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
     add(Slot_Asy4, -I / TANN2(slot));
   }
   for (int j = 1; j <= NP; ++j) DERSTO(slot, j) = DERIV(j);
+  Store_Ring_Row(slot);
 }
 
 }  // namespace tavrel
