@@ -680,4 +680,112 @@ TEST(PhaseRfactors, SharedObservedIntensities) {
   EXPECT_NEAR(FF(2, 1), 2200.0, 1e-6);
 }
 
+TEST(Background, FileBackgroundAndItsFilter) {
+  small_model(5);
+  Nba(1) = 1;
+  Nba_Sign(1) = 1;
+  Set_Background_Flags(1);
+  for (int i = 1; i <= kNpts; ++i) BK(i, 1) = 10.0 + 0.1 * i;
+  auto& B = Pattern_Params.Value;
+  B(Slot_Background + 1, 1) = 2.0;   // a
+  B(Slot_Background + 2, 1) = 5.0;   // b
+  B(Slot_Background + 3, 1) = 0.01;  // c: stretch
+  B(Slot_Background + 4, 1) = 0.3;   // d: offset
+  // Without a constant step the first point takes a BK(1) + b whatever the stretch.
+  Constant_Step(1) = 0;
+  EXPECT_DOUBLE_EQ(Get_Background(1, 1), 2.0 * BK(1, 1) + 5.0);
+  Constant_Step(1) = 1;
+  // Elsewhere the file background at x' = (1 + c) x + d, linear between its points.
+  const int i = 400;
+  const double xs = 1.01 * TXV(i, 1) + 0.3;
+  const double h = 1.0 + (xs - 15.0) / 0.02;
+  const int j = static_cast<int>(h);
+  EXPECT_NEAR(Get_Background(i, 1), 2.0 * (BK(j, 1) + (BK(j + 1, 1) - BK(j, 1)) * (h - j)) + 5.0, 1e-9);
+  // Derivatives of a, b, c, d at the point against central differences.
+  Nref_Par = 4;
+  for (int k = 1; k <= 4; ++k) Pattern_Params.Num(Slot_Background + k, 1) = k;
+  DERIV.fill(0.0);
+  Add_Background_Derivs(i, 1, TXV(i, 1));
+  for (int k = 1; k <= 4; ++k) {
+    const double step = 1e-6;
+    B(Slot_Background + k, 1) += step;
+    const double up = Get_Background(i, 1);
+    B(Slot_Background + k, 1) -= 2 * step;
+    const double down = Get_Background(i, 1);
+    B(Slot_Background + k, 1) += step;
+    EXPECT_NEAR(DERIV(k), (up - down) / (2 * step), 1e-4 * std::abs(DERIV(k)) + 1e-6) << k;
+  }
+}
+
+TEST(Background, FilteredBackgroundLeavesExcludedRegions) {
+  small_model(5);
+  for (int i = 1; i <= kNpts; ++i) {
+    BK(i, 1) = 40.0;
+    YC(i, 1) = 10.0;
+    Y(i, 1) = 53.0;
+  }
+  Nex(1) = 1;
+  LowT(1, 1) = 20.0;
+  HighT(1, 1) = 21.0;
+  // The filter of the test build passes the difference through unchanged.
+  Filter_Background(1, 4 * (kNpts + 10));
+  EXPECT_DOUBLE_EQ(BK(1, 1), 40.0 + 2.0 * 3.0);
+  EXPECT_DOUBLE_EQ(BK(276, 1), 40.0);  // 20.5 degrees, excluded
+}
+
+TEST(CellSigmas, FromTheVarianceCovarianceMatrix) {
+  small_model(5);
+  // a b c of the cubic cell share parameter 3 with multiplier 1; RJAC holds the covariance.
+  Nref_Par = 3;
+  for (int s = 0; s < 3; ++s) {
+    Phase_Pattern_Params.Num(1, Slot_Cell + s, 1) = 3;
+    Phase_Pattern_Params.Code(1, Slot_Cell + s, 1) = 31.0;
+  }
+  RJAC.fill(0.0);
+  RJAC(3, 3) = 4e-10;
+  Cell_Matrix6 S{};
+  std::array<double, 6> cell{};
+  Get_Cell_Sigmas(1, S, cell, 1);
+  const double A = 1.0 / 25.0;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(cell[i], 5.0, 1e-12);
+    EXPECT_NEAR(S[i][i], 0.5 * std::pow(A, -1.5) * 2e-5, 1e-12);
+    EXPECT_DOUBLE_EQ(cell[3 + i], 90.0);
+    EXPECT_DOUBLE_EQ(S[3 + i][3 + i], 0.0);
+  }
+  // A fixed cell has no standard deviations.
+  for (int s = 0; s < 3; ++s) Phase_Pattern_Params.Num(1, Slot_Cell + s, 1) = 0;
+  Get_Cell_Sigmas(1, S, cell, 1);
+  EXPECT_DOUBLE_EQ(S[0][0], 0.0);
+}
+
+TEST(AgreementFactors, CorrelatedResidualFactor) {
+  small_model(5);
+  const int R = Run_Dimensions.MaxREFLX;
+  // One point only: the factor is 0.
+  NPTS(1) = 1;
+  KR(1, 1) = R + 1;
+  Y(1, 1) = 10.0;
+  YC(1, 1) = 0.0;
+  BK(1, 1) = 0.0;
+  Calc_Berar_Factor(1, NCY, 0);
+  EXPECT_EQ(Agreement_Stats(1).Scor, 0.0);
+  // Residuals of alternating sign are not correlated: the factor is close to 1 (each point
+  // starts its own run); residuals of one sign give a factor above 1.
+  const int n = 200;
+  NPTS(1) = n;
+  for (int i = 1; i <= n; ++i) {
+    KR(i, 1) = R + 1;
+    YC(i, 1) = 0.0;
+    BK(i, 1) = 100.0;
+    VAR(i, 1) = 100.0;
+    Y(i, 1) = 100.0 + (i % 2 == 0 ? 10.0 : -10.0);
+  }
+  Calc_Berar_Factor(1, NCY, 0);
+  EXPECT_NEAR(Agreement_Stats(1).Scor, 1.0, 0.02);
+  for (int i = 1; i <= n; ++i) Y(i, 1) = 110.0;
+  Calc_Berar_Factor(1, NCY, 0);
+  EXPECT_GT(Agreement_Stats(1).Scor, 5.0);
+}
+
 }  // namespace
