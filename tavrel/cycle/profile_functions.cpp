@@ -9,8 +9,8 @@
 #include "refine_support/ksx_powderprofiles_finger.h"
 #include "refine_support/tof_profiles.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
 #include "tavrel/messages.h"
-#include "text/file_units.h"
 #include "text/fixed_format.h"
 
 namespace tavrel {
@@ -221,9 +221,8 @@ void Pearson_VII_Norm(int pattern) {
   const int phase = Profile_Context.Cur_Phase;
   const double m = Peak_Eta(phase, pattern);
   if (!(m >= 0.6) || !std::isfinite(m)) {
-    file_units::write_line(Profile_Listing_Unit,
-                           " => Unacceptable M value in calculating Pearson VII function" +
-                               fixfmt::G(m, 14, 6));
+    Write_Listing(" => Unacceptable M value in calculating Pearson VII function" +
+                  fixfmt::G(m, 14, 6));
     Write_Message_Stop(" Pearson VII M-value unacceptable!", true);
   }
   // Reduce m into [0.6, 1.6), interpolate the table there, and step back up by the recurrence

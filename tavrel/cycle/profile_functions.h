@@ -89,9 +89,6 @@ struct Numerical_Profile_Table_Type {
 
 inline Numerical_Profile_Table_Type Numerical_Profile_Table;
 
-// Unit of the run's listing file (.out), where the Pearson VII stop writes its line.
-inline constexpr int Profile_Listing_Unit = 7;
-
 // Value of the peak shape of profile code `code` at one point of pattern `pattern` (1..NPATT),
 // with x2 = (Delta/H)^2 and peak_position the 2theta of the reflection (code 8 only). Codes 0 to
 // 6 and 11 have unit area over the pattern's x axis; code 8 returns the tabulated value divided

@@ -13,6 +13,7 @@
 
 #include "refine_support/tof_profiles.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/messages.h"
 #include "text/file_units.h"
@@ -479,7 +480,7 @@ TEST_F(ProfileFunctions, PearsonWithMEqualToOneIsTheLorentzian) {
 
 TEST_F(ProfileFunctions, PearsonExponentBelowTheLimitStopsTheRun) {
   const auto listing = std::filesystem::temp_directory_path() / "tavrel_profile_pearson.out";
-  ASSERT_EQ(file_units::open(Profile_Listing_Unit, listing.string(), file_units::Mode::Write), 0);
+  ASSERT_EQ(file_units::open(Listing_Unit, listing.string(), file_units::Mode::Write), 0);
   for (double m : {0.59, -1.0, std::nan("")}) {
     Peak_Eta(kPhase, kPattern) = m;
     try {
@@ -490,7 +491,7 @@ TEST_F(ProfileFunctions, PearsonExponentBelowTheLimitStopsTheRun) {
       EXPECT_NE(e.Exit_Status, Exit_Normal);
     }
   }
-  file_units::close(Profile_Listing_Unit);
+  file_units::close(Listing_Unit);
   std::ifstream in(listing);
   std::string line;
   int lines = 0;
