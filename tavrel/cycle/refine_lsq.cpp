@@ -98,8 +98,8 @@ double cycle_chi2(int cycle, int final, double& wres) {
   for (int p = 1; p <= Num_Patterns; ++p) {
     if (!pattern_used(p)) continue;
     const double W = Pattern_Weight(p);
-    if (Int(p) == 0) {
-      if (Cry != 0) continue;
+    if (Cry != 0 && Int(p) == 0 && !Single_Pattern_Format) continue;
+    if (Int(p) == 0 && Cry == 0) {
       Agreement_Stats(p).All.Npts = Points_Computed(p);
       Agreement_Stats(p).Bragg.Npts = Bragg_Points(p);
       Calc_Berar_Factor(p, cycle, final);
@@ -202,6 +202,7 @@ void Calc_Pattern_CW(int pattern, bool& neg_gauss, bool& neg_lorentz) {
 
 void Refine_LSQ(int& abnormal_end) {
   const int P = Nref_Par;
+  Run_First_Chi2 = 0.0;  // a job run again in the same process starts from the same state
   std::vector<std::string> headers;
   headers.push_back(" Control file *.pcr: " + trimmed(File_Names(0)));
   for (int p = 1; p <= Num_Patterns; ++p) {
