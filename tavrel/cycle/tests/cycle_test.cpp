@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "tavrel/messages.h"
 #include "tavrel/reflections/agreement_factors.h"
 #include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
 
 using namespace tavrel;
 
@@ -260,6 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
         row("eta_split", 11, false, {Slot_Shape1}, 1e-5, 0.0, kSplit),
         row("eta_right_split", 11, false, {Slot_EtaRght0}, 1e-5, 0.0, kSplit),
         row("zero_split", 11, true, {Slot_Zero}, 1e-4, 0.0, kSplit),
+        row("SySin_pv", 5, true, {Slot_SySin}, 1e-4),
+        row("SyCos_tch", 7, true, {Slot_SyCos}, 1e-4),
         row("gauss_zero", 0, true, {Slot_Zero}, 1e-4),
         row("gauss_W", 0, false, {Slot_W}, 1e-5),
         row("lorentz_W", 1, false, {Slot_W}, 1e-5),
@@ -786,6 +790,77 @@ TEST(AgreementFactors, CorrelatedResidualFactor) {
   for (int i = 1; i <= n; ++i) Y(i, 1) = 110.0;
   Calc_Berar_Factor(1, NCY, 0);
   EXPECT_GT(Agreement_Stats(1).Scor, 5.0);
+}
+
+TEST(ReflectionsCw, WidthsAndAnglesOutsideTheirRange) {
+  small_model(5);
+  tavrel::testing::Captured_Console console;
+  const auto listing = std::filesystem::temp_directory_path() / "tavrel_cycle_refl.out";
+  ASSERT_EQ(file_units::open(Listing_Unit, listing.string(), file_units::Mode::Write), 0);
+  // A negative Gaussian variance is replaced by 1e-10 with one listing line and the flag.
+  Phase_Pattern_Params.Value(1, Slot_W, 1) = -1.0;
+  bool ng = false, nl = false;
+  Calc_Refl_CW(1, 1, ng, nl);
+  EXPECT_TRUE(ng);
+  EXPECT_FALSE(nl);
+  EXPECT_DOUBLE_EQ(HALFG(1, 1), 1e-10);
+  // A reflection beyond 180 degrees (here after a large lambda) gets no intensity and no
+  // derivatives, and the point profile around it stays finite.
+  Phase_Pattern_Params.Value(1, Slot_W, 1) = 0.01;
+  Lambda1(1) = 12.0;
+  Nref_Par = 1;
+  Phase_Pattern_Params.Num(1, Slot_Scale, 1) = 1;
+  Calc_Refl_CW(4, 1, ng, nl);
+  EXPECT_EQ(FF(4, 1), 0.0);
+  EXPECT_EQ(DERSTO(Ring_Slot(4), 1), 0.0);
+  Refl_First(1) = 4;
+  Refl_Last(1) = 4;
+  Calc_Profile_CW(100, 1, TXV(100, 1));
+  EXPECT_EQ(YC(100, 1), 0.0);
+  EXPECT_TRUE(std::isfinite(VX(1)));
+  file_units::close(Listing_Unit);
+  const std::string text = tavrel::testing::read_file(listing);
+  EXPECT_NE(text.find(" => Square of FWHM(G) < 0 at 2theta: "), std::string::npos);
+  EXPECT_NE(text.find(" -> Fixing to HG=1.0e-10"), std::string::npos);
+  std::filesystem::remove(listing);
+}
+
+TEST(Overlaps, AsymmetryRefinedWithoutPeaksBelowTheLimit) {
+  small_model(5);
+  bool g = false, l = false;
+  for (int k = 1; k <= 4; ++k) Calc_Refl_CW(k, 1, g, l);
+  Phase_Pattern_Params.Num(1, Slot_Asy1, 1) = 1;
+  AsyLim(1) = REFS(1, 2, 1);  // the lowest reflection lies at the limit exactly
+  tavrel::testing::Captured_Console console;
+  try {
+    Order_Overlaps(1, kNpts);
+    ADD_FAILURE() << "no stop";
+  } catch (const Program_Stop& s) {
+    EXPECT_EQ(s.Text, " Asymmetry parameters usage invalid !!");
+  }
+  AsyLim(1) = REFS(1, 2, 1) + 0.001;
+  EXPECT_NO_THROW(Order_Overlaps(1, kNpts));
+}
+
+TEST(ProfileCw, WeightingFromTheCalculatedCounts) {
+  small_model(5);
+  calc_point(1);
+  Iwg(1) = 1;
+  Variance_Ratio(1) = 2.0;
+  const int i = 141;
+  IWW(i, 1) = 1;
+  Refl_First(1) = KR(i, 1) % Run_Dimensions.MaxREFLX;
+  Refl_Last(1) = KR(i, 1) / Run_Dimensions.MaxREFLX % Run_Dimensions.MaxREFLX;
+  Calc_Profile_CW(i, 1, TXV(i, 1));
+  EXPECT_NEAR(VAR(i, 1), 2.0 * (YC(i, 1) + BK(i, 1)), 1e-9);
+  // A zero integer weight leaves the point without weight instead of an infinite one.
+  IWW(i, 1) = 0;
+  Nref_Par = 1;
+  Phase_Pattern_Params.Num(1, Slot_Scale, 1) = 1;
+  VX(1) = 0.0;
+  RJAC.fill(0.0);
+  Calc_Profile_CW(i, 1, TXV(i, 1));
+  EXPECT_EQ(RJAC(1, 1), 0.0);
 }
 
 }  // namespace
