@@ -121,6 +121,99 @@ const std::vector<unsigned char>& Param_Classes(int ph, int n) {
   return t.cls;
 }
 
+namespace {
+
+// Adds DERSTO(s, .) u cf[class] for the refined parameters of phase ph in pattern n, with the
+// special-reflection parameters (from slot sp) given their factors explicitly.
+void add_row(int n, int ph, int s, int sp, double u, const std::array<double, Num_Classes>& cf,
+             double sp_width, double sp_lor, double sp_pos) {
+  const int NP = Nref_Par;
+  const std::vector<unsigned char>& cls = Param_Classes(ph, n);
+  for (int j = 1; j <= NP; ++j) {
+    const double d = DERSTO(s, j);
+    if (d != 0.0) DERIV(j) += d * u * cf[cls[static_cast<std::size_t>(j)]];
+  }
+  if (sp > 0) {
+    const auto& Num = Phase_Pattern_Params.Num;
+    const double f[3] = {sp_width, sp_lor, sp_pos};
+    for (int m = 0; m < 3; ++m) {
+      const int j = Num(ph, sp + m, n);
+      if (j > 0 && j <= NP)
+        DERIV(j) += DERSTO(s, j) * u * (f[m] - cf[cls[static_cast<std::size_t>(j)]]);
+    }
+  }
+}
+
+}  // namespace
+
+void Calc_TCH_Derivs(int k, int n, int s, int sp, double u, double p, double Fa, double Fb,
+                     double Af, int model_flag) {
+  const Profile_Context_Type& c = Profile_Context;
+  const int ph = c.Cur_Phase;
+  std::array<double, Num_Classes> cf{};
+  cf.fill(1.0);
+  const double Hk = c.Fwhm;
+  const double HG = HALFG(k, n), HL = HALFL(k, n);
+  double dH_dHG = 0.0, dH_dHL = 0.0, de_dHG = 0.0, de_dHL = 0.0;
+  double width2 = 0.0, lor = 0.0, pos = 0.0, sl = 0.0, dl = 0.0;
+  if (p > 1.0e-30 && Hk > 0.0) {
+    TCH_PV_Derivs(HG, HL, Hk, dH_dHG, dH_dHL, de_dHG, de_dHL);
+    const double FL = c.Dprof_Deta * de_dHL + c.Dprof_Dfwhm * dH_dHL;
+    const double FG = HG > 0.0 ? (c.Dprof_Deta * de_dHG + c.Dprof_Dfwhm * dH_dHG) / HG : 0.0;
+    width2 = 0.5 * FG / p;
+    lor = FL / p;
+    pos = c.Dprof_D2theta / p;
+    sl = c.Dprof_DSL / p;
+    dl = c.Dprof_DDL / p;
+  }
+  const double tanth = TANN(s);
+  const double xi = Phase_Pattern_Params.Value(ph, Slot_LorStr, n);
+  const double hss = HSS(s);
+  cf[C_Width] = cf[C_GSize] = width2;
+  cf[C_Cell] = 0.5 * pos;
+  cf[C_Pos] = pos;
+  cf[C_Shift_Model] = Phase_Flags(ph).Sol != 0 ? pos : 1.0;
+  cf[C_Strain] = xi * (hss > 0.0 ? lor / hss : 0.0) + 2.0 * width2 * tanth * (1.0 - xi) * (1.0 - xi);
+  cf[C_LorStr] = (xi - 1.0) * hss * 2.0 * width2 * tanth + lor;
+  cf[C_PX] = lor * tanth;
+  cf[C_PY] = lor;
+  cf[C_Size] = (model_flag & 1) == 0 ? lor : 1.0;
+  cf[C_Shp1] = c.Asym_On ? sl : 0.0;
+  cf[C_Shp2] = c.Asym_On ? dl : 0.0;
+  cf[C_Asa] = c.Asym_On && Af > 0.0 ? Fa / Af : 0.0;
+  cf[C_Asb] = c.Asym_On && Af > 0.0 ? Fb / Af : 0.0;
+  add_row(n, ph, s, sp, u, cf, width2, lor, pos);
+}
+
+void Calc_Peak_Derivs(int n, int s, int sp, double u, double p, double Fa, double Fb, double q,
+                      double Af) {
+  const Profile_Context_Type& c = Profile_Context;
+  const int ph = c.Cur_Phase;
+  std::array<double, Num_Classes> cf{};
+  cf.fill(1.0);
+  const double H = c.Fwhm;
+  double width2 = 0.0, cellf = 0.0, pos = 0.0, eta = 0.0, sl = 0.0, dl = 0.0;
+  if (p > 1.0e-30 && H > 0.0) {
+    width2 = c.Dprof_Dfwhm / H * 0.5 / p;
+    cellf = 0.5 * c.Dprof_D2theta / p;
+    const double aP = c.Asym_On && Af > 0.0 ? 2.0 * c.Delta * q / Af : 0.0;
+    pos = (c.Dprof_D2theta + aP) / p;
+    eta = c.Dprof_Deta / p;
+    sl = c.Dprof_DSL / p;
+    dl = c.Dprof_DDL / p;
+  }
+  cf[C_Width] = cf[C_GSize] = cf[C_Strain] = width2;
+  cf[C_Cell] = cellf;
+  cf[C_Pos] = pos;
+  cf[C_Shift_Model] = Phase_Flags(ph).Sol != 0 ? pos : 1.0;
+  cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = eta;
+  cf[C_Shp1] = c.Asym_On ? sl : 0.0;
+  cf[C_Shp2] = c.Asym_On ? dl : 0.0;
+  cf[C_Asa] = c.Asym_On && Af > 0.0 ? Fa / Af : 0.0;
+  cf[C_Asb] = c.Asym_On && Af > 0.0 ? Fb / Af : 0.0;
+  add_row(n, ph, s, sp, u, cf, width2, eta, pos);
+}
+
 double Point_Weight(int i, int n, double yc) {
   double d = VAR(i, n);
   if (Iwg(n) == 2) {

@@ -28,6 +28,17 @@ void Invalidate_Param_Classes();
 // VX. Returns the point from which the point loop continues (i).
 int Calc_Profile_CW(int i, int n, double x);
 
+// Derivative row of one reflection for the profile routines of the other calculation modes:
+// DERIV(j) += DERSTO(s, j) u f(j), f the class factors of the TCH pseudo-Voigt with axial
+// divergence (Calc_TCH_Derivs; the size parameters only when bit 0 of model_flag is clear) or of
+// the pseudo-Voigt with axial divergence (Calc_Peak_Derivs, position term a_P = 2 Delta q / A_f),
+// from the profile value p, the asymmetry terms Fa, Fb, the asymmetry factor Af and the outputs
+// of the axial-divergence shape in Profile_Context.
+void Calc_TCH_Derivs(int k, int n, int s, int sp, double u, double p, double Fa, double Fb,
+                     double Af, int model_flag);
+void Calc_Peak_Derivs(int n, int s, int sp, double u, double p, double Fa, double Fb, double q,
+                      double Af);
+
 // Weight of point i of pattern n in the fit for the total calculated count yc, by the pattern's
 // weighting scheme (VAR as it stands); 0 where the variance is not positive.
 double Point_Weight(int i, int n, double yc);

@@ -16,6 +16,7 @@
 #include "tavrel/cycle/normal_equations.h"
 #include "tavrel/cycle/overlaps.h"
 #include "tavrel/cycle/phase_rfactors.h"
+#include "tavrel/cycle/profile_functions.h"
 #include "tavrel/cycle/profile_cw.h"
 #include "tavrel/cycle/refine_lsq.h"
 #include "tavrel/cycle/refl_cw.h"
@@ -861,6 +862,38 @@ TEST(ProfileCw, WeightingFromTheCalculatedCounts) {
   RJAC.fill(0.0);
   Calc_Profile_CW(i, 1, TXV(i, 1));
   EXPECT_EQ(RJAC(1, 1), 0.0);
+}
+
+TEST(ProfileCw, SingleReflectionRowsOfTheOtherModes) {
+  // At a point reached by reflection 1 alone, the row that Calc_TCH_Derivs (and for code 12
+  // Calc_Peak_Derivs) adds is the point's derivative row of the cycle.
+  for (int code : {7, 12}) {
+    small_model(code);
+    AsyLim(1) = 90.0;
+    Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.02;
+    Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.03;
+    const int slots[] = {Slot_W, Slot_Zero, Slot_Cell, Slot_Shp1};
+    const bool pat[] = {false, true, false, false};
+    refine(4, slots, pat);
+    const int i = 141;  // 17.80 degrees
+    calc_point(i);
+    ASSERT_EQ(KR(i, 1), Run_Dimensions.MaxREFLX + 1);
+    std::vector<double> row(5);
+    for (int j = 1; j <= 4; ++j) row[static_cast<std::size_t>(j)] = DERIV(j);
+    const Profile_Context_Type& c = Profile_Context;
+    const double x2 = c.Delta * c.Delta / (c.Fwhm * c.Fwhm);
+    const double om = Calc_Profile_Function(1, code, x2, c.Two_Theta_Peak);
+    const double u = om * REFS(1, 3, 1) * Phase_Pattern_Params.Value(1, Slot_Scale, 1);
+    DERIV.fill(0.0);
+    if (code == 7) {
+      Calc_TCH_Derivs(1, 1, Ring_Slot(1), 0, u, om, 0.0, 0.0, 1.0, 0);
+    } else {
+      Calc_Peak_Derivs(1, Ring_Slot(1), 0, u, om, 0.0, 0.0, 0.0, 1.0);
+    }
+    for (int j = 1; j <= 4; ++j)
+      EXPECT_NEAR(DERIV(j), row[static_cast<std::size_t>(j)], 1e-9 * std::abs(row[static_cast<std::size_t>(j)]))
+          << "code " << code << " parameter " << j;
+  }
 }
 
 }  // namespace
