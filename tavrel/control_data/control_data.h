@@ -154,6 +154,10 @@ inline ksx::Array<int, 1> Iabscor(NPATT);   // [2] absorption-correction type
 inline ksx::Array<int, 1> Constant_Step(NPATT);  // [0] 1 when the points are equally spaced
 inline ksx::Array<int, 1> Shape_Switch(NPATT);   // [0] switch of the additional shape params
 inline ksx::Array<int, 1> NPTS(NPATT);           // [0] number of points read for the pattern
+inline ksx::Array<int, 1> Calc_Mode(NPATT);      // [0] calculation mode 0..18 (run conditions)
+inline ksx::Array<int, 1> Displacement_Shift(NPATT);  // [0] 1: SyCos goes with cos 2theta
+inline ksx::Array<int, 1> Lambda2_UVW(NPATT);    // [0] 1: Lambda2 has its own U V W (Ratio < 0)
+inline ksx::Array<int, 1> Interp_Heights_Refined(NPATT);  // [0] background heights refined
 // Reals of the pattern lines.
 inline ksx::Array<double, 1> Lambda1(NPATT);  // [1.54056 pattern 1, 0 others]
 inline ksx::Array<double, 1> Lambda2(NPATT);  // [1.54439 pattern 1, 0 others]
@@ -173,6 +177,8 @@ inline ksx::Array<double, 1> PSD(NPATT);      // [0]
 inline ksx::Array<double, 1> Sent0(NPATT);    // [0] t0 of the low-angle scale correction
 inline ksx::Array<double, 1> Range_Th1(NPATT), Range_Th2(NPATT);  // [0] 2Th1/TOF1, 2Th2/TOF2
 inline ksx::Array<double, 1> Variance_Ratio(NPATT);  // [1.0] mean variance / counts
+inline ksx::Array<double, 1> Fwindow(NPATT);    // [0] window of the Fourier-filtered background
+inline ksx::Array<double, 1> Bkg_Limit(NPATT);  // [0] largest observed intensity of the pattern
 inline ksx::Array<double, 1> TOF_Range1(NPATT), TOF_Range2(NPATT);  // [0] TOFRG of the .irf
 // The names under which the pattern readers and the resolution file use those two limits.
 inline ksx::Array<double, 1>& Tof_Limit_Min = TOF_Range1;
@@ -263,6 +269,8 @@ inline ksx::Array<int, 2> Contributes(NPHT, NPATT);
 // Preferred-orientation direction Pr1 Pr2 Pr3 per phase and pattern [0]:
 // Pref_Direction(ph, 1..3, pat).
 inline ksx::Array<double, 3> Pref_Direction(NPHT, 3, NPATT);
+// Number of reflections of each phase in each pattern's list [0] (reflection generation).
+inline ksx::Array<int, 2> Phase_Refl_Count(NPHT, NPATT);
 // Cell constants a b c alpha beta gamma per phase and pattern [0]: Cell_Constants(ph, 1..6, pat).
 inline ksx::Array<double, 3> Cell_Constants(NPHT, 6, NPATT);
 // Space group, cell and "cell set" flag of each phase (Set_Phase_Cell). Phase_Cell_Set is

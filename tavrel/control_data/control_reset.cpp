@@ -59,7 +59,8 @@ void Init_Pattern_Globals() {
   Prf.fill(1);
   Iabscor.fill(2);
   for (auto* a : {&Nor, &Iwg, &Ilo, &Res, &Ste, &Ana, &Uni, &Cor, &Constant_Step, &Nba, &Nex,
-                  &Ins, &Int})
+                  &Ins, &Int, &NPTS, &Calc_Mode, &Displacement_Shift, &Lambda2_UVW,
+                  &Interp_Heights_Refined})
     a->fill(0);
   Nba_Sign.fill(1);
   Eps = 0.1;
@@ -82,6 +83,8 @@ void Init_Pattern_Globals() {
   Tsample.fill(0.0);
   Ymax.fill(0.0);
   for (Resolution_Params_Type& r : Resolution_Params) r = Resolution_Params_Type{};
+  Bkg_Limit.fill(0.0);
+  Fwindow.fill(0.0);
   for (auto* a : {&Lambda1, &Lambda2, &Weight1, &Ratio}) a->fill(0.0);
   Lambda1(1) = 1.54056;
   Lambda2(1) = 1.54439;
@@ -112,7 +115,7 @@ void Init_Phase_Globals() {
   clear_block(Propagation_Vector_Params);
   Minus_K_Flag.fill(std::string());
   ATZ.fill(0.0);
-  for (auto* a : {&Jtyp, &Nsp_Ref, &Ph_Shift, &Contributes}) a->fill(0);
+  for (auto* a : {&Jtyp, &Nsp_Ref, &Ph_Shift, &Contributes, &Phase_Refl_Count}) a->fill(0);
   Jtyp(1, 1) = 2;
   Atom_N_t.fill(0);
   Magnetic_Domain_Sets.fill(Magnetic_Domain_Set{});

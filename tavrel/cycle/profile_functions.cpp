@@ -8,6 +8,9 @@
 #include "math/ksx_math_general.h"
 #include "refine_support/ksx_powderprofiles_finger.h"
 #include "refine_support/tof_profiles.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/messages.h"
 #include "text/fixed_format.h"
 
 namespace tavrel {
@@ -205,21 +208,23 @@ double Calc_Profile_Function(int pattern, int code, double x2, double peak_posit
       double value = 0.0;
       tof_profiles::tof_ikeda_carpenter(c.Delta, c.Tof_Par6, c.Tof_Par1, c.Tof_Par2, c.Tof_Par3,
                                         c.Tof_Par4, c.Tof_Par5,
-                                        Profile_Pattern_Wavelength[pattern - 1], value);
+                                        Lambda1(pattern), value);
       return value;
     }
     default:
-      throw Profile_Function_Stop(" Illegal profile function request", "");
+      Write_Message_Stop(" Illegal profile function request", true);
+      return 0.0;
   }
 }
 
 void Pearson_VII_Norm(int pattern) {
   const int phase = Profile_Context.Cur_Phase;
   const double m = Peak_Eta(phase, pattern);
-  if (!(m >= 0.6) || !std::isfinite(m))
-    throw Profile_Function_Stop(
-        " Pearson VII M-value unacceptable!",
-        " => Unacceptable M value in calculating Pearson VII function" + fixfmt::G(m, 14, 6));
+  if (!(m >= 0.6) || !std::isfinite(m)) {
+    Write_Listing(" => Unacceptable M value in calculating Pearson VII function" +
+                  fixfmt::G(m, 14, 6));
+    Write_Message_Stop(" Pearson VII M-value unacceptable!", true);
+  }
   // Reduce m into [0.6, 1.6), interpolate the table there, and step back up by the recurrence
   // R(a + 1) = R(a) a / (a - 1/2).
   const long long n = static_cast<long long>(m - 0.6);

@@ -12,9 +12,7 @@
 #pragma once
 
 #include <array>
-#include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "math/ksx_array.h"
@@ -91,28 +89,18 @@ struct Numerical_Profile_Table_Type {
 
 inline Numerical_Profile_Table_Type Numerical_Profile_Table;
 
-// The wavelength entry of each pattern (index pattern - 1) that code 13 passes on: for time of
-// flight, 2 sin theta of the detector bank. Set by the run set-up from the pattern data.
-inline std::array<double, NPATT> Profile_Pattern_Wavelength{};
-
-// A condition of these routines that ends the run: what() is the text for the stopping message
-// service; Listing_Text, when not empty, is the line written to the listing before it.
-struct Profile_Function_Stop : std::runtime_error {
-  Profile_Function_Stop(const std::string& text, std::string listing)
-      : std::runtime_error(text), Listing_Text(std::move(listing)) {}
-  std::string Listing_Text;
-};
-
 // Value of the peak shape of profile code `code` at one point of pattern `pattern` (1..NPATT),
 // with x2 = (Delta/H)^2 and peak_position the 2theta of the reflection (code 8 only). Codes 0 to
 // 6 and 11 have unit area over the pattern's x axis; code 8 returns the tabulated value divided
 // by H; codes 7, 9, 10, 12 and 13 return the library shapes unchanged (normalised). Sets
-// Profile_Context.Dln_Dx2 (0 for codes 7, 9, 10, 12, 13). A code outside 0..13 throws
-// Profile_Function_Stop(" Illegal profile function request").
+// Profile_Context.Dln_Dx2 (0 for codes 7, 9, 10, 12, 13). Code 13 passes Lambda1 of the pattern
+// (for time of flight, 2 sin theta of the detector bank). A code outside 0..13 stops the run
+// through Write_Message_Stop(" Illegal profile function request").
 double Calc_Profile_Function(int pattern, int code, double x2, double peak_position);
 
-// Checks m = Peak_Eta(Cur_Phase, pattern) and writes Pearson_VII_Consts for it; m < 0.6 throws
-// Profile_Function_Stop.
+// Checks m = Peak_Eta(Cur_Phase, pattern) and writes Pearson_VII_Consts for it; m < 0.6 writes
+// " => Unacceptable M value in calculating Pearson VII function" with m to the listing and stops
+// the run with " Pearson VII M-value unacceptable!".
 void Pearson_VII_Norm(int pattern);
 
 // TCH combination of the Gaussian width HG and the Lorentzian width HL. Mode 0: H and q = HL/H,

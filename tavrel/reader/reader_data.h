@@ -20,7 +20,6 @@ inline int Plot_Pattern = 0;
 
 // ---- Per pattern ----
 inline ksx::Array<int, 1> Int_Data(NPATT);            // integrated intensities
-inline ksx::Array<int, 1> Displacement_Shift(NPATT);  // SyCos/SySin are sample displacements
 inline ksx::Array<int, 1> Ratio_Sign(NPATT);          // Ratio written negative
 inline ksx::Array<int, 1> Refine_Background(NPATT);   // some background-point code is free
 inline ksx::Array<int, 1> Pattern_More(NPATT);        // MORE of the zero-point line

@@ -4,13 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "refine_support/tof_profiles.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/profile_functions.h"
+#include "tavrel/messages.h"
+#include "text/file_units.h"
 
 using namespace tavrel;
 
@@ -116,7 +122,7 @@ void tof_setup() {
   Profile_Context.Tof_Par4 = 0.3;   // eta
   Profile_Context.Tof_Par5 = 0.01;  // kappa
   Profile_Context.Tof_Par6 = 1.5;   // d (A)
-  Profile_Pattern_Wavelength[kPattern - 1] = 1.4;  // 2 sin theta of the bank
+  Lambda1(kPattern) = 1.4;  // 2 sin theta of the bank
 }
 
 TEST_F(ProfileFunctions, EveryShapeHasUnitArea) {
@@ -469,16 +475,28 @@ TEST_F(ProfileFunctions, PearsonWithMEqualToOneIsTheLorentzian) {
 }
 
 TEST_F(ProfileFunctions, PearsonExponentBelowTheLimitStopsTheRun) {
+  const auto listing = std::filesystem::temp_directory_path() / "tavrel_profile_pearson.out";
+  ASSERT_EQ(file_units::open(Listing_Unit, listing.string(), file_units::Mode::Write), 0);
   for (double m : {0.59, -1.0, std::nan("")}) {
     Peak_Eta(kPhase, kPattern) = m;
     try {
       Pearson_VII_Norm(kPattern);
       ADD_FAILURE() << "no stop for m = " << m;
-    } catch (const Profile_Function_Stop& e) {
-      EXPECT_STREQ(e.what(), " Pearson VII M-value unacceptable!");
-      EXPECT_EQ(e.Listing_Text.rfind(" => Unacceptable M value in calculating Pearson VII function", 0), 0u);
+    } catch (const Program_Stop& e) {
+      EXPECT_EQ(e.Text, " Pearson VII M-value unacceptable!");
+      EXPECT_NE(e.Exit_Status, Exit_Normal);
     }
   }
+  file_units::close(Listing_Unit);
+  std::ifstream in(listing);
+  std::string line;
+  int lines = 0;
+  while (std::getline(in, line)) {
+    EXPECT_EQ(line.rfind(" => Unacceptable M value in calculating Pearson VII function", 0), 0u);
+    ++lines;
+  }
+  EXPECT_EQ(lines, 3);
+  std::filesystem::remove(listing);
 }
 
 TEST_F(ProfileFunctions, IllegalCodeStopsTheRun) {
@@ -487,8 +505,8 @@ TEST_F(ProfileFunctions, IllegalCodeStopsTheRun) {
     try {
       Calc_Profile_Function(kPattern, code, 0.0, 30.0);
       ADD_FAILURE() << "no stop for code " << code;
-    } catch (const Profile_Function_Stop& e) {
-      EXPECT_STREQ(e.what(), " Illegal profile function request");
+    } catch (const Program_Stop& e) {
+      EXPECT_EQ(e.Text, " Illegal profile function request");
     }
   }
 }

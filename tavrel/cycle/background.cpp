@@ -1,0 +1,225 @@
+// Background models of a powder pattern, the background at a point and its derivatives.
+#include "tavrel/cycle/background.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "math/ksx_math_general.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/listing/fourier_filter.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr double deg = std::numbers::pi / 180.0;
+
+double coef(int k, int p) { return Pattern_Params.Value(Slot_Background + k, p); }
+
+// Points of a pattern whose background the limit set to 0: their derivatives are 0 too.
+std::vector<std::vector<char>> clipped(NPATT + 1);
+
+bool interpolated(int p) { return Interp_Heights_Refined(p) != 0; }
+
+// Linear interpolation between the N background points of pattern p at x: the lower node j and
+// the weight t of node j + 1 (flat before the first and after the last node: j = 1 or N, t = 0).
+void interp_node(int p, double x, int& j, double& t) {
+  const int N = std::min(Nba(p), Max_Background_Points);
+  const double* X = &Bkg_Pos(1, p);
+  t = 0.0;
+  if (N < 2 || x <= X[0]) {
+    j = 1;
+    return;
+  }
+  if (x >= X[N - 1]) {
+    j = N;
+    return;
+  }
+  // The segment X(j) <= x < X(j+1).
+  const double* up = std::upper_bound(X, X + N, x);
+  j = static_cast<int>(up - X);
+  const double w = X[j] - X[j - 1];
+  t = std::abs(w) > 1.0e-4 ? (x - X[j - 1]) / w : 0.0;
+}
+
+// Debye-like sum terms: Q of point x for the pattern's x unit (0 when not defined).
+double debye_q(int p, double x) {
+  switch (Uni(p)) {
+    case 0:
+      return 4.0 * std::numbers::pi * std::sin(x / 114.59156) / Lambda1(p);
+    case 3:
+      return x;
+    default:
+      return 0.0;  // TOF and energy need dtt1, which the constant-wavelength road lacks
+  }
+}
+
+// sin(z)/z and its limit 1 at z = 0.
+double sinc(double z) { return std::abs(z) < 1.0e-8 ? 1.0 - z * z / 6.0 : std::sin(z) / z; }
+
+double cheb_t(int p, double x) {
+  const double t = 2.0 * (x - 0.5 * (Thmin(p) + Thmax(p))) / (Thmax(p) - Thmin(p));
+  return std::clamp(t, -1.0, 1.0);
+}
+
+double cosine_factor(int p) { return Uni(p) == 1 ? 180.0 / Thmax(p) : 1.0; }
+
+}  // namespace
+
+void Refresh_Background(int p) {
+  const int n = NPTS(p);
+  const bool neg = Nba_Sign(p) < 0;
+  const int nba = Nba(p);
+  for (int i = 1; i <= n; ++i) {
+    const double x = TXV(i, p);
+    double b = 0.0;
+    if (interpolated(p)) {
+      int j = 1;
+      double t = 0.0;
+      interp_node(p, x, j, t);
+      b = coef(j, p);
+      if (t != 0.0) b += t * (coef(j + 1, p) - coef(j, p));
+    } else if (nba == 5 && neg) {
+      const double th = std::acos(cheb_t(p, x));
+      b = coef(1, p);
+      for (int m = 1; m <= 23; ++m) b += coef(m + 1, p) * std::cos(m * th);
+    } else if (nba == 4 && neg) {
+      const double f = cosine_factor(p);
+      b = coef(1, p);
+      for (int m = 1; m <= 17; ++m) b += coef(m + 1, p) * std::cos(m * f * x * deg);
+    } else {
+      const double y = std::max(x, 0.1);
+      const double t = y / Bkpos(p) - 1.0;
+      double tn = 1.0;
+      for (int m = 0; m <= 8; ++m, tn *= t) b += coef(m + 1, p) * tn;
+      b += coef(10, p) / y + coef(11, p) / (y * y) + coef(12, p) / (y * y * y);
+      if (nba == 1 && neg) {
+        const double Q = debye_q(p, x);
+        if (Q > 0.0)
+          for (int k = 1; k <= 6; ++k) b += coef(12 + k, p) * sinc(Q * coef(18 + k, p));
+      }
+    }
+    BK(i, p) = b;
+  }
+  // Backgrounds outside [0, largest observed count] are set to 0 in refinements.
+  auto& cl = clipped[static_cast<std::size_t>(p)];
+  cl.assign(static_cast<std::size_t>(n) + 1, 0);
+  if (std::abs(Job(p)) < 2) {
+    for (int i = 1; i <= n; ++i) {
+      if (BK(i, p) < 0.0 || BK(i, p) > Bkg_Limit(p)) {
+        BK(i, p) = 0.0;
+        cl[static_cast<std::size_t>(i)] = 1;
+      }
+    }
+  }
+}
+
+double Get_Background(int i, int p) {
+  if (!(Nba(p) == 1 && Nba_Sign(p) > 0)) return BK(i, p);
+  const double a = coef(1, p), b = coef(2, p), c = coef(3, p), d = coef(4, p);
+  const double x = TXV(i, p);
+  const double xs = (1.0 + c) * x + d;
+  double h = 1.0;
+  if (Constant_Step(p) != 0) {
+    h = 1.0 + (xs - Thmin(p)) / Step(p);
+  } else if (i >= 2 && x != Thmin(p)) {
+    h = 1.0 + (i - 1) * (xs - Thmin(p)) / (x - Thmin(p));
+  }
+  int j = std::max(1, std::min(static_cast<int>(h), NPTS(p) - 1));
+  if (NPTS(p) < 2) return a * BK(1, p) + b;
+  return a * (BK(j, p) + (BK(j + 1, p) - BK(j, p)) * (h - j)) + b;
+}
+
+void Add_Background_Derivs(int i, int p, double x) {
+  const auto add = [p](int slot, double v) {
+    const int k = Pattern_Params.Num(slot, p);
+    if (k > 0) DERIV(k) += v;
+  };
+  const auto& cl = clipped[static_cast<std::size_t>(p)];
+  if (static_cast<std::size_t>(i) < cl.size() && cl[static_cast<std::size_t>(i)]) return;
+  const int first = Slot_Background + 1;  // slot of B0 (Bkg_Coef(1))
+  if (Background_Refined(p) && !interpolated(p)) {
+    add(first, 1.0);
+    const bool neg = Nba_Sign(p) < 0;
+    if (Nba(p) == 4 && neg) {
+      const double r = cosine_factor(p);
+      for (int m = 1; m <= 17; ++m) add(first + m, std::cos(m * r * x * deg));
+    } else if (Nba(p) == 5 && neg) {
+      const double th = std::acos(cheb_t(p, x));
+      for (int m = 1; m <= 23; ++m) add(first + m, std::cos(m * th));
+    } else {
+      // The same guarded abscissa as the value, so that value and derivative agree.
+      const double y = std::max(x, 0.1);
+      const double t = y / Bkpos(p) - 1.0;
+      double tn = t;
+      for (int m = 1; m <= 8; ++m, tn *= t) add(first + m, tn);
+      add(first + 9, 1.0 / y);
+      add(first + 10, 1.0 / (y * y));
+      add(first + 11, 1.0 / (y * y * y));
+      if (Nba(p) == 1 && neg) {
+        const double Q = debye_q(p, x);
+        if (Q > 0.0) {
+          for (int m = 1; m <= 6; ++m) {
+            const double r = coef(18 + m, p);
+            const double z = Q * r;
+            add(first + 11 + m, sinc(z));
+            // d/dr [A sin(Q r)/(Q r)] = A (z cos z - sin z) / (z r); its limit at r = 0 is 0.
+            if (std::abs(z) > 1.0e-8)
+              add(first + 17 + m, coef(12 + m, p) * (z * std::cos(z) - std::sin(z)) / (z * r));
+          }
+        }
+      }
+    }
+  }
+  if (Background_Refined(p) && interpolated(p)) {
+    int j = 1;
+    double t = 0.0;
+    interp_node(p, x, j, t);
+    add(Slot_Background + j, 1.0 - t);
+    if (t != 0.0) add(Slot_Background + j + 1, t);
+  }
+  if (Background_From_File(p)) {
+    const double a = coef(1, p);
+    const double b = Get_Background(i, p);
+    if (a != 0.0) add(first, (b - coef(2, p)) / a);
+    add(first + 1, 1.0);
+    // Slope of the file background at the point; the last point takes the previous interval.
+    const int n = NPTS(p);
+    if (n >= 2) {
+      const int k = i < n ? i : n - 1;
+      const double dx = TXV(k + 1, p) - TXV(k, p);
+      if (dx != 0.0) {
+        const double s = a * (BK(k + 1, p) - BK(k, p)) / dx;
+        add(first + 2, x * s);
+        add(first + 3, s);
+      }
+    }
+  }
+}
+
+void Filter_Background(int p, int n) {
+  const int npts = NPTS(p);
+  std::vector<double> d(static_cast<std::size_t>(std::max(n, npts)) + 1, 0.0);
+  for (int i = 1; i <= npts; ++i) d[static_cast<std::size_t>(i - 1)] = Y(i, p) - YC(i, p) - BK(i, p);
+  const std::vector<double> x(&TXV(1, p), &TXV(1, p) + npts);
+  const auto index_of = [&](double v) {
+    if (Constant_Step(p) != 0) return static_cast<int>((v - Thmin(p)) / Step(p) + 1.5);
+    return KSX_Math_General::locate_r(x, npts, v);
+  };
+  for (int r = 1; r <= Nex(p); ++r) {
+    if (!(HighT(r, p) > Thmin(p))) continue;
+    const int i1 = std::max(1, index_of(LowT(r, p)));
+    const int i2 = std::min(npts, index_of(HighT(r, p)));
+    for (int i = i1; i <= i2; ++i) d[static_cast<std::size_t>(i - 1)] = 0.0;
+    if (i2 >= npts) break;
+  }
+  const double win = Fwindow(p);
+  Fourier_Filter(d, 2 * npts, win, 4 * (npts + static_cast<int>(std::lround(win))), n);
+  for (int i = 1; i <= npts; ++i) BK(i, p) += 2.0 * d[static_cast<std::size_t>(i - 1)];
+}
+
+}  // namespace tavrel

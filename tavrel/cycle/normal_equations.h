@@ -1,0 +1,22 @@
+// Solution of the normal equations: shifts, inverse and condition number, in double precision
+// on a row-equilibrated copy, and the standard deviation of a quantity of six correlated
+// parameters.
+#pragma once
+
+#include <array>
+
+#include "math/ksx_array.h"
+
+namespace tavrel {
+
+// A (P x P, symmetric, lower bounds 1) becomes its inverse, b the solution of A x = b; cond is
+// ||A||inf ||A^-1||inf. A pivot that is negligible against its equilibrated row (proportional or
+// identical rows) writes the singular-matrix lines and stops the run; so does a pivot with a
+// zero row.
+void Solve_Normal_Eqs(ksx::Array<double, 2>& A, ksx::Array<double, 1>& b, int P, double& cond);
+
+// sqrt(s max(0, g' M g)) over the upper triangle of the 6 x 6 covariance M.
+double Calc_Sigma_Quad6(const std::array<std::array<double, 6>, 6>& M,
+                        const std::array<double, 6>& g, double s);
+
+}  // namespace tavrel

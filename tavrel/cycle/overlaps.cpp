@@ -1,0 +1,157 @@
+// Table of the first and last reflection whose window covers each point.
+#include "tavrel/cycle/overlaps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "math/ksx_math_general.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reflections/reflection_sort.h"
+#include "tavrel/cycle/background.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+using fixfmt::F;
+using fixfmt::I;
+
+void list_reflections(int n, int nr) {
+  for (int k = 1; k <= nr; ++k) {
+    const Refl_Code rc = Unpack_Refl_Code(IREFS(k, n));
+    const bool kvec = Phase_Flags(rc.phase).Nvk != 0;
+    if (k % 100 == 1) {
+      Write_Listing(kvec ? " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF "
+                         : " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   ");
+      Write_Listing("");
+    }
+    std::string line = " " + I(k, 4) + I(rc.wave, 4) + "   " + I(rc.h, 4) + I(rc.k, 4) + I(rc.l, 4);
+    line += kvec ? I(IHKL(k, n), 4) + I(rc.phase, 8) : I(rc.phase, 6);
+    for (int q = 1; q <= 6; ++q) line += F(REFS(k, q, n), 12, 3);
+    Write_Listing(line);
+  }
+  file_units::flush(Listing_Unit);
+}
+
+void list_points(int n, int npts, const std::vector<int>& first, const std::vector<int>& last) {
+  static const char* const labels[] = {"  2theta  ", " T.O.F. us", "Energy Kev", "  Q-value ",
+                                       "  S-value "};
+  const int u = Uni(n);
+  const std::string label = u >= 0 && u <= 4 ? labels[u] : std::string(10, ' ');
+  if (Constant_Step(n) != 0) {
+    Write_Listing(" Pattern from " + F(Thmin(n), 15, 6) + " to " + F(Thmax(n), 15, 6) +
+                  " in steps of " + F(Step(n), 11, 6) + label);
+  } else {
+    Write_Listing("Pattern from " + F(Thmin(n), 15, 6) + " to " + F(Thmax(n), 15, 6) + " in " + label);
+  }
+  Write_Listing("   " + label + "       Ytotal         Backg" + "         Ynet      Variance  K11  K21");
+  for (int i = 1; i <= npts; ++i) {
+    const double b = Get_Background(i, n);
+    Write_Listing(" " + F(TXV(i, n), 12, 3) + F(Y(i, n), 14, 2) + F(b, 14, 2) + F(Y(i, n) - b, 14, 2) +
+                  F(VAR(i, n), 12, 3) + I(first[static_cast<std::size_t>(i)], 5) +
+                  I(last[static_cast<std::size_t>(i)], 5));
+  }
+  file_units::flush(Listing_Unit);
+}
+
+}  // namespace
+
+void Order_Overlaps(int n, int npts) {
+  const int maxr = Run_Dimensions.MaxREFLX;
+  const int maxo = Run_Dimensions.MaxOVERL;
+  int nr = 0;
+  for (int ph = 1; ph <= Nph; ++ph) nr += Phase_Refl_Count(ph, n);
+  Write_Message_Num(" Ordering reflections contributing to each point for pattern:", n, 0.0, 1);
+  if (Nph > 1) Sort_Reflections(n, maxr, 1000);
+
+  if (Ls3(n) != 0) list_reflections(n, nr);
+  std::vector<int> first(static_cast<std::size_t>(npts) + 1, 0), last(first);
+  const std::vector<double> x(&TXV(1, n), &TXV(1, n) + npts);
+  const bool equal = Constant_Step(n) != 0;
+  const auto index_of = [&](double v) {
+    if (equal) return static_cast<int>(std::floor((v - Thmin(n)) / Step(n) + 1.5));
+    return KSX_Math_General::locate_r(x, npts, v);
+  };
+  const double W = Wdt(n);
+  for (int k = 1; k <= nr; ++k) {
+    const int ph = Refl_Phase(IREFS(k, n));
+    const int npr = Phase_Npr(ph, n);
+    const double H = REFS(k, 1, n);
+    const double P = REFS(k, 2, n);
+    const double elo = H * W;
+    const double ehi = npr == 11 ? HALFL(k, n) * W : H * W;
+    double s = 0.0;
+    if (Uni(n) == 0) s = Position_Correction(ph, n, P);
+    const int ilo = std::min(npts, std::max(1, index_of(P - elo + s)));
+    const int ihi = std::min(npts, index_of(P + ehi + s));
+    for (int i = ilo; i <= ihi; ++i) {
+      last[static_cast<std::size_t>(i)] = k;
+      if (first[static_cast<std::size_t>(i)] == 0) first[static_cast<std::size_t>(i)] = k;
+    }
+  }
+  for (int r = 1; r <= Nex(n); ++r) {
+    if (!(HighT(r, n) > Thmin(n))) continue;
+    const int i1 = std::max(1, index_of(LowT(r, n)));
+    const int i2 = std::min(npts, index_of(HighT(r, n)));
+    for (int i = i1; i <= i2; ++i) {
+      first[static_cast<std::size_t>(i)] = 0;
+      last[static_cast<std::size_t>(i)] = 1;
+    }
+    if (i2 >= npts) break;
+  }
+  for (int i = 1; i <= npts; ++i)
+    KR(i, n) = last[static_cast<std::size_t>(i)] * maxr + first[static_cast<std::size_t>(i)];
+  if (Ls2(n) == 1) list_points(n, npts, first, last);
+
+  for (int i = 1; i <= npts; ++i) {
+    const int f = first[static_cast<std::size_t>(i)];
+    const int l = last[static_cast<std::size_t>(i)];
+    if (f == 0) continue;
+    const int count = l - f + 1;
+    if (count > maxo) {
+      Write_Message(" Excessive peak overlap! (see *.OUT)");
+      Write_Listing(" => Excessive peak overlap for pattern " + fixfmt::I(n, 3));
+      Write_Listing("    at the " + fixfmt::I(i, 6) + "th step there are " + fixfmt::I(count, 6) +
+                    " reflections");
+      Write_Listing(" => Solutions: ");
+      Write_Listing("    Decrease the value of *WDT* which is now " + fixfmt::F(W, 8, 3));
+      Write_Listing("    Perhaps the FWHM parameters give too broad peaks");
+      Write_Listing("    Change the starting values of FWHM parameters!");
+      Write_Listing("    The maximun allowed number of reflections contributing");
+      Write_Listing("    to a single point is: " + fixfmt::I(maxo, 6));
+      Write_Message_Stop(" Excessive peak overlap", true);
+    }
+  }
+  int i0 = 0;
+  for (int i = 1; i <= npts && i0 == 0; ++i)
+    if (KR(i, n) != 0 && KR(i, n) != maxr) i0 = i;
+  if (i0 == 0) Write_Message_Stop(" NO REFLECTIONS FOUND -> Check your input data", true);
+  if (Uni(n) == 0) {
+    const int r = first[static_cast<std::size_t>(i0)];
+    if (AsyLim(n) <= REFS(r, 2, n) && Phase_Pattern_Params.Num(1, Slot_Asy1, n) > 0) {
+      Write_Listing(" => Asymmetry parameters usage invalid !!");
+      Write_Message(" Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
+      Write_Message_Stop(" Asymmetry parameters usage invalid !!", true);
+    }
+  }
+  for (int ph = 1; ph <= Nph; ++ph) {
+    if (std::abs(Phase_Pattern_Params.Value(ph, Slot_Pref1, n)) <= 1.0e-7 &&
+        std::abs(Phase_Pattern_Params.Value(ph, Slot_Pref2, n)) <= 1.0e-7 &&
+        Phase_Pattern_Params.Num(ph, Slot_Pref2, n) > 0) {
+      Write_Listing(" => Preferred orientation usage invalid !!");
+      Write_Message(" Preferred orientation usage invalid !!");
+      Write_Message_Stop(" Preferred orientation usage invalid !!", true);
+    }
+  }
+}
+
+}  // namespace tavrel

@@ -1,0 +1,204 @@
+// Agreement factors of each phase.
+#include "tavrel/cycle/phase_rfactors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "math/ksx_math_general.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/background.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/other_data_kinds.h"
+#include "tavrel/cycle/profile_functions.h"
+#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr double deg = 3.1415927 / 180.0;
+
+// Largest observed count of pattern n (taken when the data are read; the points otherwise).
+double y_max(int n) {
+  if (Bkg_Limit(n) > 0.0) return Bkg_Limit(n);
+  double m = 0.0;
+  for (int i = 1; i <= NPTS(n); ++i) m = std::max(m, Y(i, n));
+  return m;
+}
+
+void phase_pattern(int n, int ph, bool print) {
+  const int maxr = Run_Dimensions.MaxREFLX;
+  const int npts = NPTS(n);
+  int nr = 0;
+  for (int q = 1; q <= Nph; ++q) nr += Phase_Refl_Count(q, n);
+  const auto par = [&](int slot) { return Phase_Pattern_Params.Value(ph, slot, n); };
+  const int code = Phase_Npr(ph, n);
+  const double W = Wdt(n);
+  const double ymax = y_max(n);
+  const double g = Exclusion_Margin(n) > 0.0 ? Exclusion_Margin(n) : 1.0;
+  const std::vector<double> x(&TXV(1, n), &TXV(1, n) + npts);
+  const auto index_of = [&](double v) {
+    if (Constant_Step(n) != 0) return static_cast<int>(std::floor((v - Thmin(n)) / Step(n) + 1.5));
+    return KSX_Math_General::locate_r(x, npts, v);
+  };
+  Profile_Context_Type& c = Profile_Context;
+  c.Cur_Phase = ph;
+  double SI = 0, SdI = 0, SF = 0, SdF = 0;
+  for (int k = 1; k <= nr; ++k) {
+    if (Refl_Phase(IREFS(k, n)) != ph) continue;
+    const double P = REFS(k, 2, n), H = REFS(k, 1, n);
+    if (!(H > 0.0)) continue;
+    double elo = W * H, ehi = W * H;
+    c.Asym_On = P <= AsyLim(n);
+    c.Fwhm = H;
+    double eta = 0.0, eta_r = 0.0;
+    if (code == 11) {
+      eta_r = par(Slot_XRght) * P + par(Slot_EtaRght0);
+      Peak_Eta_Right(ph, n) = eta_r;
+      c.Fwhm_Right = HALFL(k, n);
+      ehi = W * HALFL(k, n);
+    }
+    if (code == 7 || code == 12) {
+      c.Asym_SL = par(Slot_Shp1) + SL_I(k, n);
+      c.Asym_DL = par(Slot_Shp2) + DL_I(k, n);
+    }
+    const double Pp = P + Position_Correction(ph, n, P);
+    c.Two_Theta_Peak = Pp;
+    bool excluded = false;
+    for (int r = 1; r <= Nex(n) && !excluded; ++r)
+      excluded = LowT(r, n) - elo * g <= Pp && Pp <= HighT(r, n) + g * ehi;
+    if (excluded) continue;
+    const int i1 = std::max(1, index_of(Pp - elo));
+    const int i2 = std::min(npts, index_of(Pp + ehi));
+    if (code == 5 || code == 11 || code == 12) {
+      eta = par(Slot_PX) * P + par(Slot_Shape1) + par(Slot_LorStr) * H;
+      Peak_Eta(ph, n) = eta;
+    } else if (code == 6) {
+      Peak_Eta(ph, n) = par(Slot_Shape1) + 100.0 * par(Slot_PX) / P + 10000.0 * par(Slot_PY) / (P * P);
+      Pearson_VII_Norm(n);
+    } else if (code == 7) {
+      Peak_Eta(ph, n) = GAM(k, n);
+    } else if (code == 4) {
+      Peak_Eta(ph, n) = par(Slot_Shape1);
+    }
+    const double L = REFS(k, 3, n);
+    const double V0 = FF(k, n) * CORR(k, n) * par(Slot_Scale) * L;
+    const double tanth = std::tan(0.5 * P * deg), tan2th = std::tan(P * deg);
+    if (code == 4) {
+      c.Tri_Y = par(Slot_Shp2) * tanth + par(Slot_PY);
+      c.Tri_Shift = par(Slot_Shp1) * 57.29578 * tanth;
+      c.Tri_X = par(Slot_PX);
+    }
+    double Sc = 0.0, So = 0.0;
+    for (int i = i1; i <= i2; ++i) {
+      const int kr = KR(i, n);
+      if (kr == 0 || kr == maxr) continue;
+      c.Delta = TXV(i, n) - Pp;
+      c.Two_Theta = TXV(i, n);
+      // The last point takes the step before it.
+      const double dx = i < npts ? TXV(i + 1, n) - TXV(i, n) : TXV(i, n) - TXV(i - 1 >= 1 ? i - 1 : i, n);
+      const double Hs = (code == 11 && c.Delta > 0.0) ? c.Fwhm_Right : H;
+      const double x2 = c.Delta * c.Delta / (Hs * Hs);
+      if (x2 > W * W) continue;
+      double Om = Calc_Profile_Function(n, code, x2, Pp);
+      if (c.Asym_On) {
+        double Fa = 0.0, Fb = 0.0;
+        Calc_Asym_Terms(c.Delta / H, Fa, Fb);
+        const double A = (par(Slot_Asy1) * Fa + par(Slot_Asy2) * Fb) / tanth +
+                         (par(Slot_Asy3) * Fa + par(Slot_Asy4) * Fb) / tan2th;
+        double Af = 1.0 - A;
+        if (Af <= 0.0) Af = 1.0e-4;
+        Om *= Af;
+      }
+      const double p = dx * Om;
+      Sc += p;
+      if (std::abs(YC(i, n)) > 1.0e-6 * ymax) {
+        So += p * (Y(i, n) - Get_Background(i, n)) / YC(i, n);
+      } else {
+        So += p;
+      }
+    }
+    double Ic = V0 * Sc;
+    const double Io = std::max(1.0e-8, V0 * So);
+    double ratio = 1.0;
+    if (Ic > 1.0e-8) {
+      ratio = Io / Ic;
+    } else {
+      Ic = 1.0e-8;
+    }
+    SI += Io;
+    const double ls = L * par(Slot_Scale);
+    const double Fo = ls != 0.0 ? std::sqrt(std::abs(Io / ls)) : 0.0;
+    const double Fc = ls != 0.0 ? std::sqrt(std::abs(Ic / ls)) : 0.0;
+    SdI += std::abs(Io - Ic);
+    SF += Fo;
+    SdF += std::abs(Fo - Fc);
+    if (std::abs(Phase_Flags(ph).Jbt) == 2) {
+      const Refl_Code rc = Unpack_Refl_Code(IREFS(k, n));
+      bool twin = false;
+      if (rc.wave == 2 && Uni(n) == 0) {
+        for (int q = k - 1; q >= 1 && !twin; --q) {
+          const Refl_Code o = Unpack_Refl_Code(IREFS(q, n));
+          if (o.phase == ph && o.h == rc.h && o.k == rc.k && o.l == rc.l && IHKL(q, n) == IHKL(k, n)) {
+            FF(k, n) = FF(q, n);
+            twin = true;
+          }
+        }
+      }
+      if (!twin) FF(k, n) *= ratio;
+    }
+  }
+  const double RB = 100.0 * SdI / std::max(1.0, SI);
+  const double RF = 100.0 * SdF / std::max(1.0, SF);
+  Phase_Bragg_R(ph, n) = RB;
+  Phase_RF(ph, n) = RF;
+  const int jbt = std::abs(Phase_Flags(ph).Jbt);
+  if (jbt == 1 || jbt == 5) {
+    if (print) {
+      Write_Listing(" => Phase:" + fixfmt::I(ph, 4));
+      Write_Listing(" => Magnetic R-factor:" + fixfmt::F(RB, 8, 3));
+    }
+    Write_Message_Num(" => Phase:", ph, 0.0, 1);
+    Write_Message_Num(" => Magnetic R-factor:", 0, RB, 2);
+  } else {
+    if (print) {
+      Write_Listing(" => Phase:" + fixfmt::I(ph, 4));
+      Write_Listing(" =>    Bragg R-factor:" + fixfmt::F(RB, 8, 3));
+      Write_Listing(" =>    RF-factor     :" + fixfmt::F(RF, 8, 3));
+    }
+    Write_Message_Num(" => Phase:", ph, 0.0, 1);
+    Write_Message_Num(" =>    Bragg R-factor:", 0, RB, 2);
+    Write_Message_Num(" =>    RF-factor     :", 0, RF, 2);
+  }
+}
+
+}  // namespace
+
+void Calc_Phase_Rfactors(int print, int flip_flag) {
+  const bool pr = (print & 1) != 0;
+  for (int n = 1; n <= Num_Patterns; ++n) {
+    if (Pattern_Flag(n) == 0) continue;
+    if (pr) Write_Listing(" => ---------> Pattern#" + fixfmt::I(n, 3));
+    Write_Message_Num(" => ---------> Pattern#", n, 0.0, 1);
+    for (int ph = 1; ph <= Nph; ++ph) {
+      if ((std::abs(Irf(ph, n)) == 4 && Contributes(ph, n) != 0) || Cry == 4) {
+        double chi2 = 0.0;
+        Calc_Rfactors_Flip(n, ph, 0, flip_flag, chi2);
+        continue;
+      }
+      if (Contributes(ph, n) == 0) continue;
+      if (Uni(n) != 0) {
+        Write_Message_Stop(" Phase agreement factors of time-of-flight and energy data: not built yet",
+                           true);
+      }
+      phase_pattern(n, ph, pr);
+    }
+  }
+}
+
+}  // namespace tavrel

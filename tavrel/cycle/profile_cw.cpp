@@ -1,0 +1,532 @@
+// Constant-wavelength profile of a point with its derivatives and normal-equation terms.
+//
+// Every factor below is the logarithmic derivative of the point's contribution
+// V = Omega L A_f Scale with respect to the quantity whose inner derivative the reflection
+// routine stored (I d(position) for positions, I dHG^2 for Gaussian widths, I dq for Lorentzian
+// and shape quantities, C_s = 2 I dP/d(1/d^2) for cell coefficients), so that
+// DERSTO x V x factor is the derivative of the Bragg sum.
+#include "tavrel/cycle/profile_cw.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/background.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/profile_functions.h"
+#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/global_arrays.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr double deg_per_rad = 57.29578;
+
+// Per-parameter factor table of one reflection: class factors by the slot they belong to.
+struct Class_Factors {
+  double width2 = 0.0;   // d ln V / d HG^2 (U, V, W, G-Size, Lambda2 U V W)
+  double pos = 0.0;      // d ln V / d position (Zero, SyCos, SySin, Lambda, phase shifts, shifts)
+  double cell = 0.0;     // factor of the cell coefficients (half the position factor)
+  double lor = 0.0;      // d ln V / d HL (code 7)
+  double eta = 0.0;      // d ln V / d eta (codes 5, 12)
+  double sl = 0.0, dl = 0.0;  // d ln V / d S_L, D_L (codes 7, 12)
+  double asa = 0.0, asb = 0.0;  // Asym1/Asym3 and Asym2/Asym4
+};
+
+enum Param_Class : unsigned char {
+  C_Int, C_Width, C_Width_Right, C_GSize, C_Cell, C_Pos, C_Shift_Model, C_Asa, C_Asb, C_Strain,
+  C_LorStr, C_PX, C_PY, C_Shape1, C_Shp1, C_Shp2, C_EtaR, C_XR, C_Size, Num_Classes
+};
+
+std::vector<Ring_Row> ring_rows;
+
+struct Class_Table {
+  bool valid = false;
+  std::vector<unsigned char> cls;
+};
+std::vector<Class_Table> class_tables;  // (phase - 1) + NPHT (pattern - 1)
+
+unsigned char class_of_phase_slot(int slot) {
+  if (slot >= Slot_U && slot <= Slot_W) return C_Width;
+  if (slot >= Slot_ULam2 && slot <= Slot_ULam2 + 2) return C_Width;
+  if (slot >= Slot_URght && slot <= Slot_URght + 2) return C_Width_Right;
+  if (slot >= Slot_Cell && slot <= Slot_Cell + 5) return C_Cell;
+  if (slot == Slot_Asy1 || slot == Slot_Asy3) return C_Asa;
+  if (slot == Slot_Asy2 || slot == Slot_Asy4) return C_Asb;
+  if (slot == Slot_PX) return C_PX;
+  if (slot == Slot_PY) return C_PY;
+  if (slot == Slot_Shape1) return C_Shape1;
+  if (slot == Slot_LorStr) return C_LorStr;
+  if (slot == Slot_GauSiz) return C_GSize;
+  if (slot >= Slot_Strain_First && slot <= Slot_Strain_Last) return C_Strain;
+  if (slot >= Slot_Shift1 && slot <= Slot_Shift1 + 2) return C_Pos;
+  if (slot == Slot_Shp1) return C_Shp1;
+  if (slot == Slot_Shp2) return C_Shp2;
+  if (slot == Slot_EtaRght0) return C_EtaR;
+  if (slot == Slot_XRght) return C_XR;
+  if (slot >= Slot_Size_First && slot <= Slot_Size_Last) return C_Size;
+  if (slot >= Slot_ShiftModel && slot <= Slot_ShiftModel + 20) return C_Shift_Model;
+  if (slot >= Slot_PhZero && slot <= Slot_PhSySin) return C_Pos;
+  return C_Int;
+}
+
+// Last Pearson VII exponent normalised per phase and pattern (the constants are kept).
+std::vector<double> pearson_m;
+
+}  // namespace
+
+const Ring_Row& Ring_Rows(int s) {
+  if (ring_rows.size() <= static_cast<std::size_t>(s)) ring_rows.resize(static_cast<std::size_t>(s) + 1);
+  return ring_rows[static_cast<std::size_t>(s)];
+}
+
+void Store_Ring_Row(int s) {
+  if (ring_rows.size() <= static_cast<std::size_t>(s)) ring_rows.resize(static_cast<std::size_t>(s) + 1);
+  Ring_Row& r = ring_rows[static_cast<std::size_t>(s)];
+  r.index.clear();
+  r.value.clear();
+  for (int j = 1; j <= Nref_Par; ++j) {
+    const double d = DERSTO(s, j);
+    if (d != 0.0) {
+      r.index.push_back(j);
+      r.value.push_back(d);
+    }
+  }
+}
+
+void Invalidate_Param_Classes() {
+  for (Class_Table& t : class_tables) t.valid = false;
+  pearson_m.assign(static_cast<std::size_t>(NPHT * NPATT), -1.0);
+}
+
+const std::vector<unsigned char>& Param_Classes(int ph, int n) {
+  if (class_tables.empty()) class_tables.resize(static_cast<std::size_t>(NPHT * NPATT));
+  Class_Table& t = class_tables[static_cast<std::size_t>((ph - 1) + NPHT * (n - 1))];
+  const auto np = static_cast<std::size_t>(Nref_Par);
+  if (t.valid && t.cls.size() == np + 1) return t.cls;
+  t.cls.assign(np + 1, C_Int);
+  const auto& Num = Phase_Pattern_Params.Num;
+  for (int slot = 1; slot <= MPAR; ++slot) {
+    const int j = Num(ph, slot, n);
+    if (j > 0 && j <= Nref_Par) t.cls[static_cast<std::size_t>(j)] = class_of_phase_slot(slot);
+  }
+  for (int slot : {Slot_Zero, Slot_SyCos, Slot_SySin, Slot_Lambda}) {
+    const int j = Pattern_Params.Num(slot, n);
+    if (j > 0 && j <= Nref_Par) t.cls[static_cast<std::size_t>(j)] = C_Pos;
+  }
+  t.valid = true;
+  return t.cls;
+}
+
+namespace {
+
+// Adds DERSTO(s, .) u cf[class] for the refined parameters of phase ph in pattern n, with the
+// special-reflection parameters (from slot sp) given their factors explicitly.
+void add_row(int n, int ph, int s, int sp, double u, const std::array<double, Num_Classes>& cf,
+             double sp_width, double sp_lor, double sp_pos) {
+  const int NP = Nref_Par;
+  const std::vector<unsigned char>& cls = Param_Classes(ph, n);
+  for (int j = 1; j <= NP; ++j) {
+    const double d = DERSTO(s, j);
+    if (d != 0.0) DERIV(j) += d * u * cf[cls[static_cast<std::size_t>(j)]];
+  }
+  if (sp > 0) {
+    const auto& Num = Phase_Pattern_Params.Num;
+    const double f[3] = {sp_width, sp_lor, sp_pos};
+    for (int m = 0; m < 3; ++m) {
+      const int j = Num(ph, sp + m, n);
+      if (j > 0 && j <= NP)
+        DERIV(j) += DERSTO(s, j) * u * (f[m] - cf[cls[static_cast<std::size_t>(j)]]);
+    }
+  }
+}
+
+}  // namespace
+
+void Calc_TCH_Derivs(int k, int n, int s, int sp, double u, double p, double Fa, double Fb,
+                     double Af, int model_flag) {
+  const Profile_Context_Type& c = Profile_Context;
+  const int ph = c.Cur_Phase;
+  std::array<double, Num_Classes> cf{};
+  cf.fill(1.0);
+  const double Hk = c.Fwhm;
+  const double HG = HALFG(k, n), HL = HALFL(k, n);
+  double dH_dHG = 0.0, dH_dHL = 0.0, de_dHG = 0.0, de_dHL = 0.0;
+  double width2 = 0.0, lor = 0.0, pos = 0.0, sl = 0.0, dl = 0.0;
+  if (p > 1.0e-30 && Hk > 0.0) {
+    TCH_PV_Derivs(HG, HL, Hk, dH_dHG, dH_dHL, de_dHG, de_dHL);
+    const double FL = c.Dprof_Deta * de_dHL + c.Dprof_Dfwhm * dH_dHL;
+    const double FG = HG > 0.0 ? (c.Dprof_Deta * de_dHG + c.Dprof_Dfwhm * dH_dHG) / HG : 0.0;
+    width2 = 0.5 * FG / p;
+    lor = FL / p;
+    pos = c.Dprof_D2theta / p;
+    sl = c.Dprof_DSL / p;
+    dl = c.Dprof_DDL / p;
+  }
+  const double tanth = TANN(s);
+  const double xi = Phase_Pattern_Params.Value(ph, Slot_LorStr, n);
+  const double hss = HSS(s);
+  cf[C_Width] = cf[C_GSize] = width2;
+  cf[C_Cell] = 0.5 * pos;
+  cf[C_Pos] = pos;
+  cf[C_Shift_Model] = Phase_Flags(ph).Sol != 0 ? pos : 1.0;
+  cf[C_Strain] = xi * (hss > 0.0 ? lor / hss : 0.0) + 2.0 * width2 * tanth * (1.0 - xi) * (1.0 - xi);
+  cf[C_LorStr] = (xi - 1.0) * hss * 2.0 * width2 * tanth + lor;
+  cf[C_PX] = lor * tanth;
+  cf[C_PY] = lor;
+  cf[C_Size] = (model_flag & 1) == 0 ? lor : 1.0;
+  cf[C_Shp1] = c.Asym_On ? sl : 0.0;
+  cf[C_Shp2] = c.Asym_On ? dl : 0.0;
+  cf[C_Asa] = c.Asym_On && Af > 0.0 ? Fa / Af : 0.0;
+  cf[C_Asb] = c.Asym_On && Af > 0.0 ? Fb / Af : 0.0;
+  add_row(n, ph, s, sp, u, cf, width2, lor, pos);
+}
+
+void Calc_Peak_Derivs(int n, int s, int sp, double u, double p, double Fa, double Fb, double q,
+                      double Af) {
+  const Profile_Context_Type& c = Profile_Context;
+  const int ph = c.Cur_Phase;
+  std::array<double, Num_Classes> cf{};
+  cf.fill(1.0);
+  const double H = c.Fwhm;
+  double width2 = 0.0, cellf = 0.0, pos = 0.0, eta = 0.0, sl = 0.0, dl = 0.0;
+  if (p > 1.0e-30 && H > 0.0) {
+    width2 = c.Dprof_Dfwhm / H * 0.5 / p;
+    cellf = 0.5 * c.Dprof_D2theta / p;
+    const double aP = c.Asym_On && Af > 0.0 ? 2.0 * c.Delta * q / Af : 0.0;
+    pos = (c.Dprof_D2theta + aP) / p;
+    eta = c.Dprof_Deta / p;
+    sl = c.Dprof_DSL / p;
+    dl = c.Dprof_DDL / p;
+  }
+  cf[C_Width] = cf[C_GSize] = cf[C_Strain] = width2;
+  cf[C_Cell] = cellf;
+  cf[C_Pos] = pos;
+  cf[C_Shift_Model] = Phase_Flags(ph).Sol != 0 ? pos : 1.0;
+  cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = eta;
+  cf[C_Shp1] = c.Asym_On ? sl : 0.0;
+  cf[C_Shp2] = c.Asym_On ? dl : 0.0;
+  cf[C_Asa] = c.Asym_On && Af > 0.0 ? Fa / Af : 0.0;
+  cf[C_Asb] = c.Asym_On && Af > 0.0 ? Fb / Af : 0.0;
+  add_row(n, ph, s, sp, u, cf, width2, eta, pos);
+}
+
+double Point_Weight(int i, int n, double yc) {
+  double d = VAR(i, n);
+  if (Iwg(n) == 2) {
+    const double sg = 0.2 * (2.0 * yc + Y(i, n)) / 3.0;
+    d = sg * sg + VAR(i, n);
+  } else if (Iwg(n) == 3) {
+    const auto& cf = WGHT(n).Coeff;  // places 2..7 of the seven weighting coefficients
+    const double a = cf[0], bb = cf[1], dd = cf[3], ff = cf[5];
+    const double Pw = ff * Y(i, n) + (1.0 - ff) * yc;
+    d = (a * Pw) * (a * Pw) + VAR(i, n) + bb * Pw + dd;
+  }
+  return d > 0.0 && std::isfinite(d) ? 1.0 / d : 0.0;
+}
+
+int Calc_Profile_CW(int i, int n, double x) {
+  const int NP = Nref_Par;
+  for (int j = 1; j <= NP; ++j) DERIV(j) = 0.0;
+  Profile_Context_Type& c = Profile_Context;
+  c.Two_Theta = x;
+  const bool derivs = std::abs(Job(n)) <= 1 && NP > 0;
+  double bragg = 0.0;
+  const int k1 = Refl_First(n), k2 = Refl_Last(n);
+  if (k1 != 0 && k2 >= k1) {
+    for (int k = k1; k <= k2; ++k) {
+      const int ph = Refl_Phase(IREFS(k, n));
+      if (Contributes(ph, n) == 0) continue;
+      const double Hk = REFS(k, 1, n);
+      if (!(Hk > 0.0)) continue;  // a reflection without width this cycle
+      c.Cur_Phase = ph;
+      const int code = Phase_Npr(ph, n);
+      const auto par = [&](int slot) { return Phase_Pattern_Params.Value(ph, slot, n); };
+      const double tk = REFS(k, 2, n);
+      double eta = 0.0, eta_r = 0.0;
+      if (code == 5 || code == 11 || code == 12) {
+        eta = par(Slot_Shape1) + par(Slot_PX) * tk + par(Slot_LorStr) * Hk;
+        Peak_Eta(ph, n) = eta;
+        if (code == 11) {
+          eta_r = par(Slot_EtaRght0) + par(Slot_XRght) * tk;
+          Peak_Eta_Right(ph, n) = eta_r;
+        }
+      } else if (code == 6) {
+        const double m = par(Slot_Shape1) + 100.0 * par(Slot_PX) / tk +
+                         10000.0 * par(Slot_PY) / (tk * tk);
+        Peak_Eta(ph, n) = m;
+        // The constants depend on m alone: normalise again only when it changed.
+        if (pearson_m.empty()) pearson_m.assign(static_cast<std::size_t>(NPHT * NPATT), -1.0);
+        double& last_m = pearson_m[static_cast<std::size_t>((ph - 1) + NPHT * (n - 1))];
+        if (m != last_m) {
+          Pearson_VII_Norm(n);
+          last_m = m;
+        }
+      } else if (code == 4) {
+        Peak_Eta(ph, n) = par(Slot_Shape1);
+      }
+      const int s = Ring_Slot(k);
+      c.Asym_On = tk <= AsyLim(n);
+      c.Fwhm = Hk;
+      const double P = tk + Position_Correction(ph, n, tk);
+      c.Delta = x - P;
+      c.Two_Theta_Peak = P;
+      double Hs = Hk, norm11 = 0.0;
+      if (code == 7) {
+        Peak_Eta(ph, n) = GAM(k, n);
+      }
+      if (code == 7 || code == 12) {
+        c.Asym_SL = SL_I(k, n) + par(Slot_Shp1);
+        c.Asym_DL = DL_I(k, n) + par(Slot_Shp2);
+      }
+      if (code == 11) {
+        c.Fwhm_Right = HALFL(k, n);
+        norm11 = ((1.0126586 * eta + 2.128934) * Hk + (1.0126586 * eta_r + 2.128934) * c.Fwhm_Right) *
+                 0.25;
+        if (c.Delta > 0.0) Hs = c.Fwhm_Right;
+      }
+      const double x2 = c.Delta * c.Delta / (Hs * Hs);
+      if (x2 > Wdt(n) * Wdt(n)) continue;
+      const double tanth = TANN(s);
+      if (code == 4) {
+        c.Tri_Shift = par(Slot_Shp1) * tanth * deg_per_rad;
+        c.Tri_Y = par(Slot_PY) + par(Slot_Shp2) * tanth;
+        c.Tri_X = par(Slot_PX);
+      }
+      // Asymmetry factor A_f = 1 - A(z), z = Delta / H, and dA/dz.
+      double Af = 1.0, Fa = 0.0, Fb = 0.0, dA_dz = 0.0;
+      bool af_floor = false;
+      if (c.Asym_On) {
+        const double z = c.Delta / Hk;
+        Calc_Asym_Terms(z, Fa, Fb);
+        const double t1 = tanth, t2 = TANN2(s);
+        const double A = (par(Slot_Asy1) * Fa + par(Slot_Asy2) * Fb) / t1 +
+                         (par(Slot_Asy3) * Fa + par(Slot_Asy4) * Fb) / t2;
+        const double e = std::exp(-z * z);
+        const double dFa = 2.0 * e * (1.0 - 2.0 * z * z);
+        const double dFb = dFa * (4.0 * z * z - 3.0) + Fa * 8.0 * z;
+        dA_dz = (par(Slot_Asy1) * dFa + par(Slot_Asy2) * dFb) / t1 +
+                (par(Slot_Asy3) * dFa + par(Slot_Asy4) * dFb) / t2;
+        Af = 1.0 - A;
+        if (Af <= 0.0) {
+          Af = 1.0e-4;
+          af_floor = true;
+        }
+      }
+      const double Om = Calc_Profile_Function(n, code, x2, P);
+      const double V = Om * REFS(k, 3, n) * Af * par(Slot_Scale);
+      bragg += FF(k, n) * CORR(k, n) * V;
+      if (!derivs) continue;
+
+      // d ln A_f / d position and d ln A_f / d H (A_f depends on z = (x - P)/H).
+      const double lnAf_P = af_floor ? 0.0 : dA_dz / (Hk * Af);
+      const double lnAf_H = af_floor ? 0.0 : dA_dz * (c.Delta / Hk) / (Hk * Af);
+      Class_Factors f;
+      double f11_left = 0.0, f11_right = 0.0, f11_eta_left = 0.0, f11_eta_right = 0.0;
+      if (!af_floor && c.Asym_On) {
+        // With the stored -I / tan: d ln V / d Asym1 = -(Fa / tan) / A_f.
+        f.asa = Fa / Af;
+        f.asb = Fb / Af;
+      }
+      const bool live = Om > 1.0e-30;
+      if (code == 7 && live) {
+        double dH_dHG = 0.0, dH_dHL = 0.0, de_dHG = 0.0, de_dHL = 0.0;
+        const double HG = HALFG(k, n), HL = HALFL(k, n);
+        TCH_PV_Derivs(HG, HL, Hk, dH_dHG, dH_dHL, de_dHG, de_dHL);
+        const double dH = c.Dprof_Dfwhm + Om * lnAf_H;  // d(Omega A_f)/dH over A_f
+        const double FL = c.Dprof_Deta * de_dHL + dH * dH_dHL;
+        const double FG = HG > 0.0 ? (c.Dprof_Deta * de_dHG + dH * dH_dHG) / HG : 0.0;
+        f.width2 = 0.5 * FG / Om;
+        f.lor = FL / Om;
+        f.pos = c.Dprof_D2theta / Om + lnAf_P;
+        f.sl = c.Dprof_DSL / Om;
+        f.dl = c.Dprof_DDL / Om;
+      } else if (code == 12 && live) {
+        f.width2 = (c.Dprof_Dfwhm / Om + lnAf_H) / (2.0 * Hk);
+        f.pos = c.Dprof_D2theta / Om + lnAf_P;
+        f.eta = c.Dprof_Deta / Om;
+        f.sl = c.Dprof_DSL / Om;
+        f.dl = c.Dprof_DDL / Om;
+      } else if (code == 4 && live) {
+        // Each component has its own abscissa u = (Delta +- shift)/H.
+        const double eta4 = Peak_Eta(ph, n);
+        const double X = c.Tri_X, Y = c.Tri_Y;
+        const double u0 = c.Delta / Hk, up = (c.Delta + c.Tri_Shift) / Hk,
+                     um = (c.Delta - c.Tri_Shift) / Hk;
+        const double p4 = Om * Hk;
+        const double w0 = 1.0 - X - Y;
+        const double sH = X * PV_Peak_Deriv(eta4, up * up) * up * up +
+                          w0 * PV_Peak_Deriv(eta4, u0 * u0) * u0 * u0 +
+                          Y * PV_Peak_Deriv(eta4, um * um) * um * um;
+        const double sP = X * PV_Peak_Deriv(eta4, up * up) * up + w0 * PV_Peak_Deriv(eta4, u0 * u0) * u0 +
+                          Y * PV_Peak_Deriv(eta4, um * um) * um;
+        const double dlnH = 2.0 * sH / (Hk * p4) - 1.0 / Hk + lnAf_H;
+        f.width2 = dlnH / (2.0 * Hk);
+        f.pos = 2.0 * sP / (Hk * p4) + lnAf_P;
+      } else if (live) {
+        const double Dl = c.Dln_Dx2;
+        double tau = 2.0 * Dl * x2 - 1.0;
+        f.width2 = tau / (2.0 * Hs * Hs) + lnAf_H / (2.0 * Hk);
+        if (code == 11) {
+          // Both half widths and both etas enter the area N of the split pseudo-Voigt; the
+          // point's own side also enters its shape.
+          const bool left = !(c.Delta > 0.0);
+          const double HR = c.Fwhm_Right;
+          const double nl = 0.25 * (1.0126586 * eta + 2.128934) / norm11;
+          const double nr = 0.25 * (1.0126586 * eta_r + 2.128934) / norm11;
+          const double own = 2.0 * Dl * x2 / Hs;  // d ln g / d H_s
+          f11_left = ((left ? own : 0.0) - nl) / (2.0 * Hk) + lnAf_H / (2.0 * Hk);
+          f11_right = ((left ? 0.0 : own) - nr) / (2.0 * HR);
+          const double E = PV_Unit_Height_Eta_Deriv(x2);
+          const double g = Om * norm11;
+          f11_eta_left = (left && g != 0.0 ? E / g : 0.0) - 0.25 * 1.0126586 * Hk / norm11;
+          f11_eta_right = (!left && g != 0.0 ? E / g : 0.0) - 0.25 * 1.0126586 * HR / norm11;
+        }
+        f.pos = 2.0 * c.Delta * Dl / (Hs * Hs) + lnAf_P;
+      }
+      f.cell = 0.5 * f.pos;
+      // Class factors of this reflection at this point.
+      std::array<double, Num_Classes> cf{};
+      cf[C_Int] = 1.0;
+      cf[C_Cell] = f.cell;
+      cf[C_Pos] = f.pos;
+      cf[C_Shift_Model] = Phase_Flags(ph).Sol != 0 ? f.pos : 1.0;
+      cf[C_Asa] = c.Asym_On ? f.asa : 0.0;
+      cf[C_Asb] = c.Asym_On ? f.asb : 0.0;
+      cf[C_Width] = code == 11 ? f11_left : f.width2;
+      cf[C_Width_Right] = f11_right;
+      cf[C_GSize] = code == 11 ? f11_left + f11_right : f.width2;
+      const double tanth7 = tanth;
+      if (code == 7) {
+        const double xi = par(Slot_LorStr);
+        const double hss = HSS(s);
+        cf[C_Strain] = xi * (hss > 0.0 ? f.lor / hss : 0.0) +
+                       2.0 * f.width2 * tanth7 * (1.0 - xi) * (1.0 - xi);
+        cf[C_LorStr] = (xi - 1.0) * hss * 2.0 * f.width2 * tanth7 + f.lor;
+        cf[C_PX] = f.lor * tanth7;
+        cf[C_PY] = f.lor;
+        cf[C_Size] = (Phase_Flags(ph).Size_Model != 0 || Phase_Flags(ph).Str >= 2) ? f.lor : 1.0;
+        cf[C_Shp1] = c.Asym_On ? f.sl : 0.0;
+        cf[C_Shp2] = c.Asym_On ? f.dl : 0.0;
+      } else if (code == 12) {
+        cf[C_Strain] = f.width2;
+        cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = f.eta;
+        cf[C_PY] = 1.0;
+        cf[C_Size] = 1.0;
+        cf[C_Shp1] = c.Asym_On ? f.sl : 0.0;
+        cf[C_Shp2] = c.Asym_On ? f.dl : 0.0;
+      } else {
+        cf[C_Strain] = f.width2;
+        cf[C_Size] = 1.0;
+        cf[C_PY] = cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = 1.0;
+        cf[C_Shp1] = cf[C_Shp2] = 1.0;
+        if (code == 11) {
+          // Shp1 widens the left half below 90 degrees, Shp2 the right half above.
+          const double disp = tk + Pattern_Params.Value(Slot_SyCos, n) * SyCos_Factor(n, tk) +
+                              Pattern_Params.Value(Slot_SySin, n) * std::sin(tk * 3.14159265358979 / 180.0);
+          cf[C_Shp1] = disp <= 90.0 ? f11_left : 0.0;
+          cf[C_Shp2] = disp > 90.0 ? f11_right : 0.0;
+        }
+        if (code == 5 && live) {
+          cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = PV_Eta_Deriv(x2) / Hk / Om;
+        } else if (code == 11 && live) {
+          cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = f11_eta_left;
+          cf[C_EtaR] = cf[C_XR] = f11_eta_right;
+        } else if (code == 6) {
+          const Pearson_VII_Consts_Type& pc = Pearson_VII_Consts(ph, n);
+          cf[C_Shape1] = cf[C_PX] = cf[C_PY] =
+              x2 * pc.G2 / (1.0 + pc.A * x2) + pc.L - std::log(1.0 + pc.A * x2);
+        } else if (code == 4 && live) {
+          const double p4 = Om * Hk;
+          double d1 = 0.0, d2 = 0.0, d3 = 0.0, d4 = 0.0;
+          Calc_Tripled_PV_Derivs(n, 1, d1);
+          Calc_Tripled_PV_Derivs(n, 2, d2);
+          Calc_Tripled_PV_Derivs(n, 3, d3);
+          Calc_Tripled_PV_Derivs(n, 4, d4);
+          cf[C_Shape1] = d1 / p4;
+          cf[C_PX] = d2 / p4;
+          cf[C_PY] = d3 / p4;
+          cf[C_Shp1] = d4 / p4 * tanth * deg_per_rad;
+          cf[C_Shp2] = d3 / p4 * tanth;
+        }
+      }
+      const std::vector<unsigned char>& cls = Param_Classes(ph, n);
+      const Ring_Row& row = Ring_Rows(s);
+      const std::size_t m_end = row.index.size();
+      for (std::size_t m = 0; m < m_end; ++m) {
+        const int j = row.index[m];
+        DERIV(j) += row.value[m] * V * cf[cls[static_cast<std::size_t>(j)]];
+      }
+      // A special reflection's own parameters and the propagation-vector components of a
+      // satellite, whose numbers the class table of the phase does not hold.
+      const auto fix = [&](int num, double factor) {
+        if (num > 0 && num <= NP)
+          DERIV(num) += DERSTO(s, num) * V * (factor - cf[cls[static_cast<std::size_t>(num)]]);
+      };
+      if ((SPEC_REF(k, n) & 1) != 0) {
+        const int sp = ICOD(k, n);
+        const auto& Num = Phase_Pattern_Params.Num;
+        if (code == 7) {
+          fix(Num(ph, sp, n), f.width2);
+          fix(Num(ph, sp + 1, n), f.lor);
+          fix(Num(ph, sp + 2, n), f.pos);
+        } else if (code == 12) {
+          fix(Num(ph, sp, n), f.width2);
+          fix(Num(ph, sp + 1, n), f.eta);
+          fix(Num(ph, sp + 2, n), f.pos);
+        }
+      }
+      const int nv = IHKL(k, n);
+      if (nv > 0)
+        for (int cc = 1; cc <= 3; ++cc) fix(Propagation_Vector_Params.Num(cc, nv, ph), f.cell);
+    }
+  }
+  if (derivs) Add_Background_Derivs(i, n, x);
+  YC(i, n) = bragg;
+  if (std::abs(Job(n)) > 1) return i;
+  const double b = Get_Background(i, n);
+  const double r = Y(i, n) - bragg - b;
+  const double yc = bragg + b;
+  if (Iwg(n) == 1) {
+    const int iw = IWW(i, n);
+    VAR(i, n) = iw != 0 ? std::abs(yc / iw) * Variance_Ratio(n) : 0.0;
+  }
+  const double w = Point_Weight(i, n, yc);
+  if (NP == 0 || w == 0.0) return i;
+  // Normal equations over the non-zero derivatives of the point only; the upper triangle is
+  // walked by columns, which lie contiguous in RJAC.
+  static thread_local std::vector<int> nz;
+  static thread_local std::vector<double> dz;
+  nz.clear();
+  dz.clear();
+  const double ww = w * Pattern_Weight(n);
+  for (int j = 1; j <= NP; ++j) {
+    const double d = DERIV(j);
+    if (d != 0.0) {
+      nz.push_back(j);
+      dz.push_back(d);
+    }
+  }
+  const std::size_t nn = nz.size();
+  if (nn == 0) return i;
+  const bool contiguous = static_cast<std::size_t>(nz.back() - nz.front()) + 1 == nn;
+  for (std::size_t b = 0; b < nn; ++b) {
+    const int l = nz[b];
+    const double gl = dz[b] * ww;
+    VX(l) += r * gl;
+    double* col = &RJAC(1, l) - 1;  // col[j] is RJAC(j, l)
+    if (contiguous) {
+      double* __restrict c0 = col + nz.front();
+      const double* __restrict d0 = dz.data();
+      for (std::size_t a = 0; a <= b; ++a) c0[a] += d0[a] * gl;
+    } else {
+      for (std::size_t a = 0; a <= b; ++a) col[nz[a]] += dz[a] * gl;
+    }
+  }
+  return i;
+}
+
+}  // namespace tavrel

@@ -1,0 +1,46 @@
+// Profile of one point of a constant-wavelength pattern: the Bragg sum of the reflections that
+// reach it, its derivatives with respect to every refined parameter, and its contribution to the
+// normal equations.
+#pragma once
+
+#include <vector>
+
+namespace tavrel {
+
+// The inner derivatives of the reflection in overlap slot s, as the non-zero entries of its
+// DERSTO row, contiguous for the point loop.
+struct Ring_Row {
+  std::vector<int> index;
+  std::vector<double> value;
+};
+const Ring_Row& Ring_Rows(int s);
+// Rebuilds the row of slot s from DERSTO(s, 1..Nref_Par).
+void Store_Ring_Row(int s);
+
+// Class of every refined parameter (1..Nref_Par) for the profile factors of phase ph in pattern
+// n, built from the parameter numbers of the blocks when first asked for after an invalidation.
+const std::vector<unsigned char>& Param_Classes(int ph, int n);
+// Forgets the class tables (the cycle calls it before each pattern's pass).
+void Invalidate_Param_Classes();
+
+// Point i of pattern n at x = TXV(i, n), with Refl_First(n)..Refl_Last(n) set by the cycle.
+// Writes YC(i, n) and DERIV and, when the pattern is refined, adds to RJAC (upper triangle) and
+// VX. Returns the point from which the point loop continues (i).
+int Calc_Profile_CW(int i, int n, double x);
+
+// Derivative row of one reflection for the profile routines of the other calculation modes:
+// DERIV(j) += DERSTO(s, j) u f(j), f the class factors of the TCH pseudo-Voigt with axial
+// divergence (Calc_TCH_Derivs; the size parameters only when bit 0 of model_flag is clear) or of
+// the pseudo-Voigt with axial divergence (Calc_Peak_Derivs, position term a_P = 2 Delta q / A_f),
+// from the profile value p, the asymmetry terms Fa, Fb, the asymmetry factor Af and the outputs
+// of the axial-divergence shape in Profile_Context.
+void Calc_TCH_Derivs(int k, int n, int s, int sp, double u, double p, double Fa, double Fb,
+                     double Af, int model_flag);
+void Calc_Peak_Derivs(int n, int s, int sp, double u, double p, double Fa, double Fb, double q,
+                      double Af);
+
+// Weight of point i of pattern n in the fit for the total calculated count yc, by the pattern's
+// weighting scheme (VAR as it stands); 0 where the variance is not positive.
+double Point_Weight(int i, int n, double yc);
+
+}  // namespace tavrel

@@ -1,0 +1,427 @@
+// The least-squares cycle: profiles and normal equations of every pattern, chi2, solution,
+// damping of oscillating shifts, listing, and the divergence, stop and convergence tests.
+#include "tavrel/cycle/refine_lsq.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/background.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/normal_equations.h"
+#include "tavrel/cycle/other_data_kinds.h"
+#include "tavrel/cycle/overlaps.h"
+#include "tavrel/cycle/profile_cw.h"
+#include "tavrel/cycle/refl_cw.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/listing/cycle_listing.h"
+#include "tavrel/messages.h"
+#include "tavrel/program_hooks.h"
+#include "tavrel/reflections/agreement_factors.h"
+#include "tavrel/reflections/peak_widths.h"
+#include "tavrel/reflections/profile_modes.h"
+#include "tavrel/results/structure_files.h"
+#include "tavrel/run_state.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+using Refl_Routine = void (*)(int, int, bool&, bool&);
+using Point_Routine = int (*)(int, int, double);
+
+bool pattern_used(int p) { return Pattern_Flag(p) != 0; }
+
+// The width half of the optimised modes in the shape of a reflection routine.
+void peak_fwhm(int r, int p, bool& neg_gauss, bool& neg_lorentz) {
+  int g = 0, l = 0;
+  Calc_Peak_FWHM(r, p, g, l);
+  if (g != 0) neg_gauss = true;
+  if (l != 0) neg_lorentz = true;
+}
+
+// The routines of a pattern by its x unit and calculation mode; false when none.
+bool routines(int p, Refl_Routine& refl, Point_Routine& point) {
+  switch (Uni(p)) {
+    case 0:
+      if (Calc_Mode(p) == 1 || Calc_Mode(p) == 5) {
+        refl = peak_fwhm;
+        point = Calc_Profile_Value;
+      } else if (Calc_Mode(p) < 10) {
+        refl = Calc_Refl_CW;
+        point = Calc_Profile_CW;
+      } else {
+        refl = Calc_Phase_Contribution;
+        point = Calc_Profile_Asym;
+      }
+      return true;
+    case 1:
+      refl = Calc_Refl_TOF;
+      point = Calc_Profile_TOF;
+      return true;
+    case 2:
+      refl = Calc_Refl_ED;
+      point = Calc_Profile_ED;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void point_loop(int p, Refl_Routine refl, Point_Routine point, bool& ng, bool& nl) {
+  const int maxr = Run_Dimensions.MaxREFLX;
+  int next = 1;
+  Invalidate_Param_Classes();
+  for (int i = 1; i <= NPTS(p); ++i) {
+    const int kr = KR(i, p);
+    if (kr == maxr) continue;
+    const int first = kr % maxr, last = (kr / maxr) % maxr;
+    Refl_First(p) = first;
+    Refl_Last(p) = last;
+    ++Points_Computed(p);
+    if (first == 0 || last == 0) {
+      if (Background_Refined(p)) {
+        i = point(i, p, TXV(i, p));
+      } else {
+        YC(i, p) = 0.0;  // no Bragg part; nothing of an earlier cycle stays
+      }
+      continue;
+    }
+    ++Bragg_Points(p);
+    for (int k = next; k <= last; ++k) refl(k, p, ng, nl);
+    next = std::max(next, last + 1);
+    i = point(i, p, TXV(i, p));
+  }
+}
+
+// chi2 of the cycle (step 9); final = 0 or 123.
+double cycle_chi2(int cycle, int final, double& wres) {
+  double chi2 = 0.0;
+  wres = 0.0;
+  const int P = Nref_Par;
+  for (int p = 1; p <= Num_Patterns; ++p) {
+    if (!pattern_used(p)) continue;
+    const double W = Pattern_Weight(p);
+    if (Cry != 0 && Int(p) == 0 && !Single_Pattern_Format) continue;
+    if (Int(p) == 0 && Cry == 0) {
+      Agreement_Stats(p).All.Npts = Points_Computed(p);
+      Agreement_Stats(p).Bragg.Npts = Bragg_Points(p);
+      Calc_Berar_Factor(p, cycle, final);
+      const double S = Agreement_Stats(p).Bragg.Residual;
+      wres += W * S;
+      const int dof = Bragg_Points(p) - P / std::max(1, Num_Patterns);
+      if (dof > 0) chi2 += W * S / dof;  // no degrees of freedom: no chi2 term
+    } else {
+      for (int ph = 1; ph <= Nph; ++ph) {
+        if (Contributes(ph, p) == 0) continue;
+        double c = 0.0;
+        if (Uni(p) == 10) {
+          Calc_Rfactors_Int(p, ph, 2, cycle, c);
+        } else {
+          Calc_Rfactors_Flip(p, ph, 2, cycle, c);
+        }
+        if (std::abs(Irf(ph, p)) == 4) chi2 += W * c;
+      }
+    }
+  }
+  return chi2;
+}
+
+std::string trimmed(const std::string& s) { return std::string(fixfmt::trim_right(s)); }
+
+// The normal matrix and vector, one row per refined parameter: the row in G10.3, then VX in
+// G14.3.
+void list_matrix(const std::string& head, int P) {
+  Write_Listing("");
+  Write_Listing(head);
+  Write_Listing("");
+  for (int i = 1; i <= P; ++i) {
+    std::string line;
+    for (int j = 1; j <= P; ++j) line += fixfmt::G(RJAC(i, j), 10, 3);
+    line += fixfmt::G(VX(i), 14, 3);
+    Write_Listing(line);
+  }
+}
+
+// The diagonal of the normal matrix, eight items per line.
+void list_diagonal(int n, int P) {
+  Write_Listing("");
+  Write_Listing(" => Diagonal of LSQ matrix before inversion at cycle:" + fixfmt::I(n, 5));
+  Write_Listing("");
+  std::string line;
+  for (int i = 1; i <= P; ++i) {
+    line += fixfmt::I(i, 3) + ":" + fixfmt::G(RJAC(i, i), 9, 2);
+    if (i % 8 == 0 || i == P) {
+      Write_Listing(line);
+      line.clear();
+    }
+  }
+}
+
+// Structure file of every phase for the 3-D viewer (".vzm"), magnetic phases joining the file
+// of an earlier phase named "magph" with their number.
+void write_structure_files() {
+  constexpr int first_unit = 60;
+  std::vector<int> opened;
+  int offset = 0;
+  const std::string code = trimmed(File_Names(0));
+  for (int p = 1; p <= Nph; ++p) {
+    const int jbt = std::abs(Phase_Flags(p).Jbt);
+    int mode = jbt == 10 ? -10 : 0;
+    int unit = first_unit + p;
+    bool own = true;
+    if (jbt == 1 || jbt == 5) {
+      const std::string key = "magph" + (p < 10 ? std::to_string(p) + " " : std::to_string(p));
+      mode = -1;
+      for (int q = 1; q < p; ++q) {
+        if ((Phase_Name(q) + " ").find(key) != std::string::npos &&
+            std::find(opened.begin(), opened.end(), first_unit + q) != opened.end()) {
+          unit = first_unit + q;
+          mode = q;
+          own = false;
+          break;
+        }
+      }
+    }
+    if (own) {
+      const std::string name = code + std::to_string(p) + ".vzm";
+      if (file_units::open(unit, name, file_units::Mode::Replace) == file_units::IO_OK)
+        opened.push_back(unit);
+    }
+    if (std::find(opened.begin(), opened.end(), unit) != opened.end())
+      Write_Phase_Vst(p, offset, unit, mode);
+    offset += Phase_Flags(p).Nat;
+  }
+  for (int u : opened) file_units::close(u);
+}
+
+}  // namespace
+
+void Calc_Pattern_CW(int pattern, bool& neg_gauss, bool& neg_lorentz) {
+  Refl_Routine refl = Calc_Refl_CW;
+  Point_Routine point = Calc_Profile_CW;
+  routines(pattern, refl, point);
+  point_loop(pattern, refl, point, neg_gauss, neg_lorentz);
+}
+
+void Refine_LSQ(int& abnormal_end) {
+  const int P = Nref_Par;
+  Run_First_Chi2 = 0.0;  // a job run again in the same process starts from the same state
+  std::vector<std::string> headers;
+  headers.push_back(" Control file *.pcr: " + trimmed(File_Names(0)));
+  for (int p = 1; p <= Num_Patterns; ++p) {
+    if (!pattern_used(p)) continue;
+    headers.push_back(" Pattern: " + fixfmt::I(p, 3) + "  " + trimmed(File_Names(p)));
+    Set_Background_Flags(p);
+  }
+  std::vector<double> prev_shift(static_cast<std::size_t>(P) + 1, 0.0);
+  double chi2_first = 1.0e38, chi2_prev = 1.0e38;
+  bool neg_width = false;
+  int n = 1;
+  const auto end_step = [&]() {
+    if (Num_Patterns >= 1 && std::abs(Ls2(1)) == 4 && std::abs(Job(1)) >= 2 && Cry != 4) {
+      for (int i = 1; i <= NPTS(1); ++i) Y(i, 1) = YC(i, 1) + BK(i, 1);
+      int one = 1;
+      Show_Progress(one);
+    }
+    if (neg_width) {
+      Write_Message(" Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
+      Write_Message(" Check the FWHM in the list of reflections given in the OUT file ...");
+      Write_Message(" Restart, eventually, with new values of half-width parameters ...");
+    }
+    Write_Message(" Normal end, final calculations and writing...");
+  };
+  if (NCY < 1) {
+    end_step();
+    return;
+  }
+  while (true) {
+    Current_Cycle = n;
+    Write_Message("   ");
+    Write_Message_Num(" ===================>>> CYCLE:", n, 0.0, 1);
+    Write_Message("   ");
+    for (const auto& h : headers) Write_Message(h);
+    for (int j = 1; j <= P; ++j) VX(j) = 0.0;
+    RJAC.fill(0.0);
+    if (Cry == 0) {
+      for (int p = 1; p <= Num_Patterns; ++p) {
+        if (!pattern_used(p) || Int(p) != 0) continue;
+        if (Ias == 1 || n == 1) Order_Overlaps(p, NPTS(p));
+      }
+      for (int p = 1; p <= Num_Patterns; ++p) {
+        if (!pattern_used(p) || Int(p) != 0) continue;
+        Points_Computed(p) = 0;
+        Bragg_Points(p) = 0;
+        if (Background_Refined(p)) Refresh_Background(p);
+      }
+      Write_Message(" Calculation of Yi for all points + Normal Matrix & Vector...");
+      for (int p = 1; p <= Num_Patterns; ++p) {
+        if (!pattern_used(p) || Int(p) != 0) continue;
+        Write_Message_Num(" Calculation for pattern:", p, 0.0, 1);
+        Refl_Routine refl = nullptr;
+        Point_Routine point = nullptr;
+        if (!routines(p, refl, point)) continue;
+        bool ng = false, nl = false;
+        point_loop(p, refl, point, ng, nl);
+        if (ng) {
+          Write_Message_Num(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", p, 0.0, 1);
+          Write_Message(" The program continue ... but check FWHM parameters next run!");
+        }
+        if (nl) {
+          Write_Message_Num(" W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", p, 0.0, 1);
+          Write_Message(" The program continue ... but check FWHM parameters next run!");
+        }
+        neg_width = ng || nl;
+      }
+    }
+    if (Integrated_Present) {
+      for (int p = 1; p <= Num_Patterns; ++p) {
+        if (!pattern_used(p)) continue;
+        if (Cry == 4) {
+          // The single-crystal data kind (flipping ratios) is not in the data model yet.
+          Write_Message(" Simulation of single crystal intensities");
+          Sim_SXtal_Intensities(p);
+        } else {
+          if (Single_Pattern_Format)
+            Write_Message(" Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
+          if (Uni(p) == 10) {
+            Domains_Present ? Calc_Laue_Normal_Eqs_B(p, P) : Calc_Laue_Normal_Eqs(p, P);
+          } else {
+            Domains_Present ? Calc_Int_Normal_Eqs_B(p, P) : Calc_Int_Normal_Eqs(p, P);
+          }
+        }
+      }
+    }
+    if (!(std::abs(Job(1)) <= 1 || Job(1) == 4)) break;  // calculation only
+    if (P > 0) Write_Message(" Solving L.S. equations...");
+    double wres = 0.0;
+    const double chi2 = cycle_chi2(n, 0, wres);
+    Global_Chi2 = chi2;
+    Weighted_Residual_Sum = wres;
+    if (n == 1) {
+      chi2_first = chi2;
+      if (Run_First_Chi2 < 0.0001) Run_First_Chi2 = chi2;
+    } else if (chi2 > 5000.0 * chi2_first) {
+      Write_Listing(" ==> Strong DIVERGENCE!!, at cycle no.:" + fixfmt::I(n, 3));
+      Write_Listing("  -> Please, fix some parameters in order to determine the origin of divergence");
+      Write_Listing("  -> Check wrong box constraints, 0-initial values, etc");
+      Write_Listing(" => Chi2_Previous: " + fixfmt::G(chi2_first, 14, 3));
+      Write_Listing(" => Chi2__Current: " + fixfmt::G(chi2, 14, 3));
+      Write_Message_Num("==> Strong DIVERGENCE!!, at cycle no.:", n, 0.0, 1);
+      Write_Message("==> Please, fix some parameters in order to determine the origin of divergence");
+      Write_Message("==> Check wrong box constraints, 0-initial values, etc");
+      Write_Message_Stop(" Unrecoverable divergence!! ", false);
+      Write_Message(" WARNING: Abnormal end, final calculations and writing...");
+      abnormal_end = 1;
+      return;
+    }
+    if (Geometric_Restraints) Apply_Distance_Restraints(chi2);
+    if (Mat == 3) {
+      const std::string h = " => LSQ matrix and vector before applying restraints and inversion at cycle:" +
+                            fixfmt::I(n, 5);
+      Write_Message(h);
+      list_matrix(h, P);
+    }
+    if (NLI > 0) Apply_Linear_Restraints(chi2);
+    if (Mat == 2) list_diagonal(n, P);
+    if (Mat == 3)
+      list_matrix(" => LSQ matrix and vector before inversion at cycle:" + fixfmt::I(n, 5), P);
+    for (int i = 1; i <= P; ++i)
+      for (int j = i + 1; j <= P; ++j) RJAC(j, i) = RJAC(i, j);
+    for (int i = 1; i <= P; ++i) {
+      if (!(RJAC(i, i) >= 1.0e-30)) {
+        const std::string name = trimmed(NAMPAR(i));
+        Write_Listing(" ==> Singular matrix!!, problem with parameter no.:" + fixfmt::I(i, 5) +
+                      " ->" + name);
+        Write_Message(" ==> Singular matrix!!, problem with " + name + " no.:" + fixfmt::I(i, 5));
+        Write_Message_Stop(" Singular Matrix!! ", false);
+        abnormal_end = 1;
+        return;
+      }
+    }
+    if (P > 0) {
+      double cond = 0.0;
+      Solve_Normal_Eqs(RJAC, VX, P, cond);
+      Condition_Number = cond;
+      const double f = std::max(1.0, chi2);
+      for (int i = 1; i <= P; ++i)
+        for (int j = 1; j <= P; ++j) RJAC(i, j) *= f;
+    }
+    for (int j = 1; j <= P; ++j) {
+      double& s = VX(j);
+      double& pv = prev_shift[static_cast<std::size_t>(j)];
+      const bool sneg = s < 0.0, pneg = pv < 0.0;
+      if (sneg != pneg && std::abs(s) >= 0.75 * std::abs(pv)) {
+        s *= 0.5;
+      } else {
+        pv = s;
+      }
+    }
+    Write_Message_Num(" Writing results for cycle", n, 0.0, 1);
+    List_Atom_Shifts(n, 0);
+    if (Ls2(1) == 5) write_structure_files();
+    if (std::abs(Ls2(1)) == 4) {
+      int cyc = Current_Cycle;
+      Show_Progress(cyc);
+      if (Ls2(1) == -4) Check_Stop_Request(cyc);
+      if (cyc > NCY) NCY = Current_Cycle - 1;  // the hook asked to stop after this cycle
+    }
+    if (NCY < Current_Cycle) {
+      Write_Message_Num(" Termination forced by user at cycle", n, 0.0, 1);
+      Write_Message(" The program proceeds with final calculations");
+      break;
+    }
+    bool converged = false;
+    if (!Convergence_By_Shifts) {
+      if (std::abs(chi2_prev - chi2) > 0.001) {
+        chi2_prev = chi2;
+      } else {
+        converged = true;
+      }
+    } else {
+      if (Dum == 2 && chi2_prev - chi2 <= 0.0) {
+        Write_Message_Num(" STOP at cycle", n, 0.0, 1);
+        Write_Message(" because of divergence");
+        Write_Message_Stop(" STOP because of divergence", true);
+      }
+      if (Dum == 2) chi2_prev = chi2;
+      int imax = 0;
+      double rmax = 0.0, rsig = 0.0;
+      for (int i = 1; i <= P; ++i) {
+        const double r = VX(i) / std::max(std::sqrt(std::abs(RJAC(i, i))) * Eps, 1.0e-7);
+        if (std::abs(r) > std::abs(rmax)) {
+          rmax = std::abs(r);
+          rsig = r;
+          imax = i;
+        }
+      }
+      if (imax > 0 && rmax > 1.0) {
+        Write_Message(" Conv. not yet reached -> [Max] Shift(" + trimmed(NAMPAR(imax)) +
+                      ")/(eps*Sigma)=" + fixfmt::F(rsig, 8, 2) + " abs> 1");
+      } else {
+        converged = true;
+      }
+    }
+    if (converged) {
+      for (int j = 1; j <= P; ++j) VX(j) = 0.0;
+      Current_Cycle = NCY;
+      if (Cry == 0) {
+        double wr = 0.0;
+        Global_Chi2 = cycle_chi2(n, 123, wr);
+        Weighted_Residual_Sum = wr;
+      }
+      List_Atom_Shifts(n, 123);
+      break;
+    }
+    ++n;
+    if (n > NCY) break;
+  }
+  end_step();
+}
+
+}  // namespace tavrel

@@ -1,0 +1,14 @@
+// The least-squares refinement cycle of a run.
+#pragma once
+
+namespace tavrel {
+
+// Runs the cycles of the run; abnormal_end (set to 0 by the caller) becomes 1 on strong
+// divergence or a vanishing diagonal element of the normal matrix.
+void Refine_LSQ(int& abnormal_end);
+
+// The point loop of one constant-wavelength pattern (reflections computed in order just before
+// the first point that needs them).
+void Calc_Pattern_CW(int pattern, bool& neg_gauss, bool& neg_lorentz);
+
+}  // namespace tavrel

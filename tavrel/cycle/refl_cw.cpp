@@ -1,0 +1,294 @@
+// Position, widths, intensity and inner derivatives of a constant-wavelength reflection.
+#include "tavrel/cycle/refl_cw.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/broadening.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/profile_cw.h"
+#include "tavrel/cycle/profile_functions.h"
+#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reflections/intensity_corrections.h"
+#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/structure_factors/nuclear_kernel.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr double two_deg = 114.59155;  // 360 / pi: radians of theta to degrees of 2theta
+// sin^2 theta at or above this is a reflection at 180 degrees or beyond: it is given no
+// intensity for the cycle (its tangents and widths are not defined there).
+constexpr double sin2_limit = 1.0 - 1.0e-7;
+
+void width_warning(const std::string& what, double pos, int phase, const std::string& fix) {
+  Write_Listing(what + fixfmt::F(pos, 8, 3) + " for phase no. " + fixfmt::I(phase, 4) + fix);
+}
+
+}  // namespace
+
+void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
+  const int p = pattern;
+  const int NP = Nref_Par;
+  DERIV.fill(0.0);
+  const Refl_Code rc = Unpack_Refl_Code(IREFS(i, p));
+  const int ph = rc.phase;
+  if (Contributes(ph, p) == 0) return;
+  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  const auto& V = Phase_Pattern_Params.Value;
+  const auto par = [&](int slot) { return V(ph, slot, p); };
+
+  double h = rc.h, k = rc.k, l = rc.l;
+  const int nv = IHKL(i, p);
+  if (nv > 0) {
+    h += Propagation_Vector_Params.Value(1, nv, ph);
+    k += Propagation_Vector_Params.Value(2, nv, ph);
+    l += Propagation_Vector_Params.Value(3, nv, ph);
+  }
+  const double A = par(6), B = par(7), C = par(8), D = par(9), E = par(10), F = par(11);
+  const double s2 = A * h * h + B * k * k + C * l * l + D * k * l + E * h * l + F * h * k;
+  const double lambda = rc.wave == 2 ? Lambda2(p) : Lambda1(p);
+  const double sin2 = s2 * lambda * lambda / 4.0;
+  const int slot = Ring_Slot(i);
+  if (!(sin2 < sin2_limit) || !(s2 > 0.0)) {
+    // No intensity and no derivatives this cycle; the profile skips a zero width.
+    REFS(i, 1, p) = 0.0;
+    FF(i, p) = 0.0;
+    CORR(i, p) = 0.0;
+    if (NP > 0) {
+      for (int j = 1; j <= NP; ++j) DERSTO(slot, j) = 0.0;
+      Store_Ring_Row(slot);
+    }
+    return;
+  }
+  const double cos2 = 1.0 - sin2;
+  const double tan2 = sin2 / cos2;
+  const double tanth = std::sqrt(tan2);
+  const double costh = std::sqrt(cos2);
+  TANN(slot) = tanth;
+  const double theta = std::atan(tanth);
+  const double two_th = 2.0 * theta;
+  const double sin2t = std::sin(two_th);
+  const double cos2t = std::cos(two_th);
+  TANN2(slot) = std::tan(two_th);
+  const double sinth = std::sqrt(sin2);
+
+  // Layer broadening of a phase with a layer axis.
+  double T = 0.0;
+  if (Layer_Axis(ph) >= 1 && Layer_Axis(ph) <= 3) {
+    const std::array<double, 3> hkl = {h, k, l};
+    const int ax = Layer_Axis(ph) - 1;
+    const double o1 = std::lround(hkl[(ax + 1) % 3]), o2 = std::lround(hkl[(ax + 2) % 3]);
+    if (o1 != 0.0 || o2 != 0.0) {
+      const double rs = Phase_Cells(ph).rcell_len[static_cast<std::size_t>(ax)];
+      T = two_deg * lambda * (hkl[static_cast<std::size_t>(ax)] * rs * rs / std::sqrt(s2)) / costh;
+    }
+  }
+
+  // Broadening and shift models of the phase.
+  Metric3 g{};
+  g[0] = {A, F / 2, E / 2};
+  g[1] = {F / 2, B, D / 2};
+  g[2] = {E / 2, D / 2, C};
+  double S = 0.0, Z = 0.0, shift = 0.0;
+  std::array<double, 15> dS{};
+  std::array<double, 9> dZ{};
+  std::array<double, 21> dShift{};
+  if (pf.Str != 0) STRAIN(p, i, h, k, l, ph, S, s2, g, dS);
+  if (pf.Size_Model != 0) Calc_Aniso_Size(p, i, rc.wave, h, k, l, ph, Z, s2, g, dZ);
+  if (ModS(ph) != 0) Calc_Aniso_Shift(p, i, rc.wave, h, k, l, ph, lambda, shift, s2, g, dShift);
+
+  const bool lam2 = rc.wave == 2 && Lambda2_UVW(p) != 0;
+  const int sU = lam2 ? Slot_ULam2 : Slot_U;
+  const double U = par(sU), Vv = par(sU + 1), W = par(sU + 2);
+  const int npr = Phase_Npr(ph, p);
+  const double xi = par(Slot_LorStr);
+  double Up = U + S, Xp = 0.0, Yp = 0.0;
+  if (npr == 7) {
+    Up = U + S * (1.0 - xi) * (1.0 - xi);
+    HSS(slot) = std::sqrt(std::abs(S));
+    Xp = par(Slot_PX) + xi * std::sqrt(std::abs(S));
+    Yp = par(Slot_PY) + Z;
+  }
+  const bool special = (SPEC_REF(i, p) & 1) != 0;
+  const int sp = special ? ICOD(i, p) : 0;
+  const double dHG2_sp = special ? par(sp) : 0.0;
+  const double dHL_sp = special ? par(sp + 1) : 0.0;
+  const double shift_sp = special ? par(sp + 2) : 0.0;
+
+  const double pos = shift_sp + shift + theta * two_deg;
+  REFS(i, 2, p) = pos;
+  REFS(i, 4, p) = 1.0 / std::sqrt(s2);
+  const bool asym = pos <= AsyLim(p);
+
+  double HG2 = W + GGI(i, p) + dHG2_sp + par(Slot_GauSiz) / cos2 + T * T + (Vv + Up * tanth) * tanth;
+  const double kappa = Displacement_Shift(p) != 0 ? cos2t : costh;
+  if (npr == 11) {
+    const double disp = pos + Pattern_Params.Value(Slot_SyCos, p) * kappa +
+                        Pattern_Params.Value(Slot_SySin, p) * sin2t;
+    if (disp <= 90.0) HG2 += par(Slot_Shp1) / tan2;
+  }
+  if (HG2 < 0.0) {
+    HALFG(i, p) = 1.0e-10;
+    neg_gauss = true;
+    width_warning(" => Square of FWHM(G) < 0 at 2theta: ", pos, ph, " -> Fixing to HG=1.0e-10");
+  } else {
+    HALFG(i, p) = std::sqrt(HG2);
+  }
+  const double HG = HALFG(i, p);
+  if (npr == 7) {
+    double HL = dHL_sp + CCI(i, p) + Xp * tanth + Yp / costh;
+    if (HL < 0.0) {
+      HL = 1.0e-10;
+      neg_lorentz = true;
+      width_warning(" => Lorentzian FWHM < 0 at 2theta: ", pos, ph, " -> Fixing to HL=1.0e-10");
+    }
+    HALFL(i, p) = HL;
+    double H = 0.0, eta = 0.0;
+    Calc_TCH_FWHM_Eta(HG, HL, H, eta);
+    GAM(i, p) = eta;
+    REFS(i, 1, p) = H;
+  } else {
+    REFS(i, 1, p) = HG;
+  }
+  if (npr == 11) {
+    double HR2 = par(Slot_GauSiz) / cos2 + tanth * ((S + par(Slot_URght)) * tanth + par(Slot_URght + 1)) +
+                 par(Slot_URght + 2);
+    if (pos + Pattern_Params.Value(Slot_SyCos, p) * kappa + Pattern_Params.Value(Slot_SySin, p) * sin2t >
+        90.0)
+      HR2 += par(Slot_Shp2) / tan2;
+    HALFL(i, p) = HR2 < 0.0 ? 1.0e-10 : std::sqrt(HR2);
+  }
+
+  // Intensity.
+  double I = 0.0;
+  const int jbt = std::abs(pf.Jbt);
+  if (jbt == 2 || jbt == 3) {
+    I = FF(i, p);
+  } else if (jbt == 0) {
+    int offset = 0;
+    for (int q = 1; q < ph; ++q) offset += Phase_Flags(q).Nat;
+    Calc_SF_Nuclear(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, {h, k, l}, s2 / 4.0, I);
+  } else {
+    Write_Message_Stop(" Structure-factor kernel of structure type" + fixfmt::I(pf.Jbt, 4) +
+                           ": not built yet",
+                       true);
+  }
+  FF(i, p) = I;
+  Calc_Pref_Orient(p, rc.wave, i, ph, s2, s2 / 4.0, {h, k, l}, g, sin2, I, NP);
+  if (NP == 0) return;
+
+  // Inner derivatives: intensity parameters as dI, widths as I dHG^2, Lorentzian and shape
+  // parameters as I d(quantity), positions as I d(position in degrees); cell coefficients as
+  // C_s (twice I d(position)/d(1/d^2)), which the profile halves.
+  const auto& N = Phase_Pattern_Params.Num;
+  const auto add = [&](int slot, double v) {
+    const int n = N(ph, slot, p);
+    if (n > 0 && n <= NP) DERIV(n) += v;
+  };
+  const auto addg = [&](int slot, double v) {
+    const int n = Pattern_Params.Num(slot, p);
+    if (n > 0 && n <= NP) DERIV(n) += v;
+  };
+  const double sc = par(Slot_Scale);
+  if (sc != 0.0) add(Slot_Scale, I / sc);
+  if (ModS(ph) != 0) {
+    for (int m = 0; m < 3; ++m) add(Slot_Shift1 + m, I * dShift[static_cast<std::size_t>(m)]);
+    for (int m = 0; m < 21; ++m) add(Slot_ShiftModel + m, I * dShift[static_cast<std::size_t>(m)]);
+  }
+  const double Cs = two_deg * I * lambda * lambda / (4.0 * sinth * costh);
+  add(6, Cs * h * h);
+  add(7, Cs * k * k);
+  add(8, Cs * l * l);
+  add(9, Cs * k * l);
+  add(10, Cs * h * l);
+  add(11, Cs * h * k);
+  if (nv > 0) {
+    const std::array<double, 3> grad = {2 * A * h + F * k + E * l, 2 * B * k + F * h + D * l,
+                                        2 * C * l + D * k + E * h};
+    for (int c = 1; c <= 3; ++c) {
+      const int n = Propagation_Vector_Params.Num(c, nv, ph);
+      const double sg = Propagation_Vector_Params.Code(c, nv, ph) >= 0.0 ? 1.0 : -1.0;
+      if (n > 0 && n <= NP) DERIV(n) += Cs * sg * grad[static_cast<std::size_t>(c - 1)];
+    }
+  }
+  add(sU, I * tan2);
+  add(sU + 1, I * tanth);
+  add(sU + 2, I);
+  add(Slot_GauSiz, I / cos2);
+  if (npr == 7) {
+    for (int m = 0; m < 15; ++m)
+      add(Slot_Strain_First + m, 0.5 * I * tanth * dS[static_cast<std::size_t>(m)]);
+    add(Slot_LorStr, I * tanth * std::sqrt(std::abs(S)));
+    add(Slot_PX, I);
+    add(Slot_PY, I / costh);
+    if (pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3)
+      for (int m = 0; m < 9; ++m)
+        add(Slot_Size_First + m, I / costh * dZ[static_cast<std::size_t>(m)]);
+    if (asym) {
+      add(Slot_Shp1, I);
+      add(Slot_Shp2, I);
+    }
+  } else {
+    if (npr == 11) {
+      add(Slot_URght, I * tan2);
+      add(Slot_URght + 1, I * tanth);
+      add(Slot_URght + 2, I);
+    }
+    for (int m = 0; m < 15; ++m)
+      add(Slot_Strain_First + m, I * tan2 * dS[static_cast<std::size_t>(m)]);
+    if (npr == 4 || npr == 5 || npr == 6 || npr == 11 || npr == 12) add(Slot_Shape1, I);
+    if (npr == 11) {
+      add(Slot_EtaRght0, I);
+      add(Slot_XRght, I * pos);
+    }
+    // LorStr moves eta by H for the pseudo-Voigt kinds; the Pearson VII exponent has no such term.
+    if (npr == 5 || npr == 11 || npr == 12) add(Slot_LorStr, I * HG);
+    if (npr == 4) add(Slot_PX, I);
+    if (npr == 5 || npr == 11 || npr == 12) add(Slot_PX, I * pos);
+    if (npr == 6) add(Slot_PX, I * 100.0 / pos);
+    if (npr == 4) add(Slot_PY, I);
+    if (npr == 6) add(Slot_PY, I * 10000.0 / (pos * pos));
+    if (npr == 4) {
+      add(Slot_Shp1, I);
+      add(Slot_Shp2, I);
+    } else if (npr == 11) {
+      add(Slot_Shp1, I / tan2);
+      add(Slot_Shp2, I / tan2);
+    } else if (npr == 12 && asym) {
+      add(Slot_Shp1, I);
+      add(Slot_Shp2, I);
+    }
+  }
+  if (special) {
+    add(sp, I);
+    add(sp + 1, I);
+    add(sp + 2, I);
+  }
+  addg(Slot_Zero, I);
+  addg(Slot_SyCos, I * kappa);
+  addg(Slot_SySin, I * sin2t);
+  if (Lambda1(p) != 0.0) addg(Slot_Lambda, two_deg * I * tanth / Lambda1(p));
+  if (Ph_Shift(ph, p) != 0) {
+    add(Slot_PhZero, I);
+    add(Slot_PhSyCos, I * kappa);
+    add(Slot_PhSySin, I * sin2t);
+  }
+  if (asym) {
+    add(Slot_Asy1, -I / tanth);
+    add(Slot_Asy2, -I / tanth);
+    add(Slot_Asy3, -I / TANN2(slot));
+    add(Slot_Asy4, -I / TANN2(slot));
+  }
+  for (int j = 1; j <= NP; ++j) DERSTO(slot, j) = DERIV(j);
+  Store_Ring_Row(slot);
+}
+
+}  // namespace tavrel

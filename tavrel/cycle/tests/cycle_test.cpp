@@ -1,0 +1,899 @@
+// Tests of the least-squares cycle: derivatives of the calculated profile against central
+// differences, background models, the solution of the normal equations, the overlap table,
+// the agreement factors of a pattern and the cell constants with their standard deviations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/control_data/control_reset.h"
+#include "tavrel/cycle/background.h"
+#include "tavrel/cycle/cell_sigmas.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/normal_equations.h"
+#include "tavrel/cycle/overlaps.h"
+#include "tavrel/cycle/phase_rfactors.h"
+#include "tavrel/cycle/profile_functions.h"
+#include "tavrel/cycle/profile_cw.h"
+#include "tavrel/cycle/refine_lsq.h"
+#include "tavrel/cycle/refl_cw.h"
+#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reflections/agreement_factors.h"
+#include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
+
+using namespace tavrel;
+
+namespace tavrel {
+extern double Test_Shift_Factor;  // test_doubles.cpp
+}
+
+namespace {
+
+constexpr int kNpts = 1501;  // 15 to 45 degrees in steps of 0.02
+
+// One cubic phase (a = 5 A) of profile-matching type with four reflections of set intensities
+// on one constant-wavelength pattern; nothing refined.
+void small_model(int code) {
+  Num_Patterns = 1;
+  Init_Run_Globals();
+  Run_Dimensions = Run_Dimensions_Type{2000, 20, 40, 20};
+  Deallocate_Global_Arrays();
+  Allocate_Global_Arrays();
+  Nph = 1;
+  Pattern_Flag(1) = 1;
+  Pattern_Weight(1) = 1.0;
+  Job(1) = 0;
+  Uni(1) = 0;
+  Calc_Mode(1) = 0;
+  Lambda1(1) = 1.54;
+  Thmin(1) = 15.0;
+  Step(1) = 0.02;
+  Thmax(1) = 45.0;
+  Constant_Step(1) = 1;
+  NPTS(1) = kNpts;
+  Wdt(1) = 12.0;
+  AsyLim(1) = 0.0;
+  Bkpos(1) = 30.0;
+  Bkg_Limit(1) = 1.0e9;
+  Nba(1) = 0;
+  for (int i = 1; i <= kNpts; ++i) {
+    TXV(i, 1) = 15.0 + 0.02 * (i - 1);
+    VAR(i, 1) = 1.0;
+    Y(i, 1) = 100.0;
+  }
+  Phase_Flags(1).Jbt = 2;
+  Contributes(1, 1) = 1;
+  Phase_Npr(1, 1) = code;
+  auto& V = Phase_Pattern_Params.Value;
+  V.fill(0.0);
+  V(1, Slot_Scale, 1) = 2.0;
+  for (int s = 0; s < 3; ++s) V(1, Slot_Cell + s, 1) = 1.0 / 25.0;
+  V(1, Slot_U, 1) = 0.02;
+  V(1, Slot_V, 1) = -0.01;
+  V(1, Slot_W, 1) = 0.01;
+  V(1, Slot_PX, 1) = code == 7 ? 0.03 : 0.002;
+  V(1, Slot_PY, 1) = code == 7 ? 0.02 : 0.0;
+  V(1, Slot_Shape1, 1) = 0.3;
+  const int hkl[4][3] = {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {2, 0, 0}};
+  for (int k = 1; k <= 4; ++k) {
+    IREFS(k, 1) = Pack_Refl_Code(hkl[k - 1][0], hkl[k - 1][1], hkl[k - 1][2], 1, 1);
+    FF(k, 1) = 1000.0 * k;
+    REFS(k, 3, 1) = 1.0;
+  }
+  Phase_Refl_Count(1, 1) = 4;
+  Pattern_Params.Value.fill(0.0);
+  Pattern_Params.Value(Slot_Zero, 1) = 0.01;
+  Pattern_Params.Value(Slot_Background + 1, 1) = 50.0;
+  Pattern_Params.Value(Slot_Background + 2, 1) = 5.0;
+  Pattern_Params.Value(Slot_Background + 3, 1) = -3.0;
+  Nref_Par = 0;
+}
+
+// Calculated count (Bragg + background) at point i for the model as it stands; leaves DERIV
+// holding the derivatives of that point.
+double calc_point(int i) try {
+  Set_Background_Flags(1);
+  // Positions and widths of the list before the ordering, as the list generation gives them.
+  bool g = false, l = false;
+  for (int k = 1; k <= Phase_Refl_Count(1, 1); ++k) Calc_Refl_CW(k, 1, g, l);
+  Order_Overlaps(1, NPTS(1));
+  Refresh_Background(1);
+  bool ng = false, nl = false;
+  Calc_Pattern_CW(1, ng, nl);
+  const int kr = KR(i, 1);
+  Refl_First(1) = kr % Run_Dimensions.MaxREFLX;
+  Refl_Last(1) = kr / Run_Dimensions.MaxREFLX % Run_Dimensions.MaxREFLX;
+  Calc_Profile_CW(i, 1, TXV(i, 1));
+  return YC(i, 1) + BK(i, 1);
+} catch (const Program_Stop& s) {
+  ADD_FAILURE() << "stop: " << s.Text;
+  return 0.0;
+}
+
+// A refinable class: the slots it drives (all with multiplier 1), phase or pattern block.
+struct Deriv_Case {
+  std::string name;
+  int code = 5;
+  bool pattern_block = false;
+  std::vector<int> slots;
+  double step = 0.0;
+  double asym_lim = 0.0;
+  std::vector<std::pair<int, double>> extra;  // further phase slot values of the case
+  // Relative tolerance. The axial-divergence shape of the library gives its own position and
+  // S_L, D_L derivatives within a few per cent of central differences only (being mended there),
+  // so its rows check the chaining of those derivatives, at that accuracy.
+  double rel_tol = 2e-4;
+};
+
+Deriv_Case row(std::string name, int code, bool pattern_block, std::vector<int> slots, double step,
+               double asym_lim = 0.0, std::vector<std::pair<int, double>> extra = {},
+               double rel_tol = 2e-4) {
+  Deriv_Case c;
+  c.name = std::move(name);
+  c.code = code;
+  c.pattern_block = pattern_block;
+  c.slots = std::move(slots);
+  c.step = step;
+  c.asym_lim = asym_lim;
+  c.extra = std::move(extra);
+  c.rel_tol = rel_tol;
+  return c;
+}
+
+const std::vector<std::pair<int, double>> kFixedWidths = {
+    {Slot_U, 0.0}, {Slot_V, 0.0}, {Slot_PX, 0.0}, {Slot_PY, 0.0}};
+
+const std::vector<std::pair<int, double>> kTripled = {
+    {Slot_Shp1, 0.001}, {Slot_Shp2, 0.05}, {Slot_PX, 0.1}, {Slot_PY, 0.1}};
+const std::vector<std::pair<int, double>> kPearson = {{Slot_Shape1, 1.5}, {Slot_PX, 0.0}};
+const std::vector<std::pair<int, double>> kSplit = {{Slot_URght, 0.02},     {Slot_URght + 1, -0.01},
+                                                    {Slot_URght + 2, 0.02}, {Slot_EtaRght0, 0.5},
+                                                    {Slot_PX, 0.0},         {Slot_GauSiz, 0.001}};
+
+class CycleDerivatives : public ::testing::TestWithParam<Deriv_Case> {};
+
+TEST_P(CycleDerivatives, AgreeWithCentralDifferences) {
+  const Deriv_Case& c = GetParam();
+  small_model(c.code);
+  AsyLim(1) = c.asym_lim;
+  for (const auto& [slot, v] : c.extra) Phase_Pattern_Params.Value(1, slot, 1) = v;
+  Nref_Par = 1;
+  NAMPAR(1) = c.name;
+  for (int s : c.slots) {
+    if (c.pattern_block) {
+      Pattern_Params.Num(s, 1) = 1;
+      Pattern_Params.Code(s, 1) = 11.0;
+    } else {
+      Phase_Pattern_Params.Num(1, s, 1) = 1;
+      Phase_Pattern_Params.Code(1, s, 1) = 11.0;
+    }
+  }
+  const auto shift = [&](double d) {
+    for (int s : c.slots) {
+      if (c.pattern_block) {
+        Pattern_Params.Value(s, 1) += d;
+      } else {
+        Phase_Pattern_Params.Value(1, s, 1) += d;
+      }
+    }
+  };
+  // Points on the flanks and near the centres of the peaks (100 at 17.8, 110 at 25.3 degrees).
+  for (double x : {17.62, 17.75, 17.83, 18.05, 25.1, 25.26, 25.35, 30.0}) {
+    const int i = static_cast<int>(std::lround((x - 15.0) / 0.02)) + 1;
+    calc_point(i);
+    const double analytic = DERIV(1);
+    shift(c.step);
+    const double up = calc_point(i);
+    shift(-2.0 * c.step);
+    const double down = calc_point(i);
+    shift(c.step);
+    const double numeric = (up - down) / (2.0 * c.step);
+    EXPECT_NEAR(analytic, numeric, c.rel_tol * std::abs(numeric) + 1e-3)
+        << c.name << " at 2theta " << TXV(i, 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryClass, CycleDerivatives,
+    ::testing::Values(
+        row("scale", 5, false, {Slot_Scale}, 1e-4),
+        row("zero_pv", 5, true, {Slot_Zero}, 1e-4),
+        row("zero_tch", 7, true, {Slot_Zero}, 1e-4),
+        // The cell rows keep the widths independent of the angle: the derivatives of a cell
+        // coefficient hold the widths fixed, as the position derivatives do.
+        row("cell_pv", 5, false, {6, 7, 8}, 1e-7, 0.0, kFixedWidths),
+        row("cell_tch", 7, false, {6, 7, 8}, 1e-7, 0.0, kFixedWidths),
+        row("cell_pv_axial", 12, false, {6, 7, 8}, 1e-7, 90.0,
+                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}, {Slot_U, 0.0}, {Slot_V, 0.0},
+                    {Slot_PX, 0.0}},
+                   0.01),
+        row("zero_pv_axial", 12, true, {Slot_Zero}, 1e-4, 90.0,
+                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}, 0.01),
+        row("W_pv_axial", 12, false, {Slot_W}, 1e-5, 90.0,
+                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}),
+        row("eta_pv_axial", 12, false, {Slot_Shape1}, 1e-5, 90.0,
+                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}),
+        row("U_pv", 5, false, {Slot_U}, 1e-5),
+        row("V_pv", 5, false, {Slot_V}, 1e-5),
+        row("W_pv", 5, false, {Slot_W}, 1e-5),
+        row("U_tch", 7, false, {Slot_U}, 1e-5),
+        row("W_tch", 7, false, {Slot_W}, 1e-5),
+        row("X_tch", 7, false, {Slot_PX}, 1e-5),
+        row("Y_tch", 7, false, {Slot_PY}, 1e-5),
+        row("eta_pv", 5, false, {Slot_Shape1}, 1e-5),
+        row("eta_slope_pv", 5, false, {Slot_PX}, 1e-7),
+        row("asym1_pv", 5, false, {Slot_Asy1}, 1e-4, 90.0, {{Slot_Asy1, 0.05}}),
+        row("asym2_pv", 5, false, {Slot_Asy2}, 1e-4, 90.0, {{Slot_Asy2, 0.02}}),
+        row("zero_with_asym_pv", 5, true, {Slot_Zero}, 1e-4, 90.0,
+                   {{Slot_Asy1, 0.05}, {Slot_Asy2, 0.02}}),
+        row("W_with_asym_pv", 5, false, {Slot_W}, 1e-5, 90.0,
+                   {{Slot_Asy1, 0.05}, {Slot_Asy2, 0.02}}),
+        row("S_L_axial", 12, false, {Slot_Shp1}, 1e-5, 90.0,
+                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}, 0.06),
+        row("D_L_axial", 12, false, {Slot_Shp2}, 1e-5, 90.0,
+                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}, 0.06),
+        row("zero_tripled", 4, true, {Slot_Zero}, 1e-4, 0.0,
+                   {{Slot_Shp1, 0.001}, {Slot_PX, 0.1}, {Slot_PY, 0.1}}),
+        row("W_tripled", 4, false, {Slot_W}, 1e-5, 0.0,
+                   {{Slot_Shp1, 0.001}, {Slot_PX, 0.1}, {Slot_PY, 0.1}}),
+        row("GSize_tch", 7, false, {Slot_GauSiz}, 1e-5),
+        row("GSize_pv", 5, false, {Slot_GauSiz}, 1e-5),
+        row("LorStr_pv", 5, false, {Slot_LorStr}, 1e-5),
+        row("eta_tripled", 4, false, {Slot_Shape1}, 1e-5, 0.0, kTripled),
+        row("X_tripled", 4, false, {Slot_PX}, 1e-5, 0.0, kTripled),
+        row("Y_tripled", 4, false, {Slot_PY}, 1e-5, 0.0, kTripled),
+        row("shift_tripled", 4, false, {Slot_Shp1}, 1e-6, 0.0, kTripled),
+        row("Yslope_tripled", 4, false, {Slot_Shp2}, 1e-5, 0.0, kTripled),
+        // R(m) and its derivative are interpolated separately in the Pearson VII table, so the
+        // slope of the normalisation and the tabulated derivative differ by a few 1e-4.
+        row("m_pearson", 6, false, {Slot_Shape1}, 1e-5, 0.0, kPearson, 1e-3),
+        row("W_pearson", 6, false, {Slot_W}, 1e-5, 0.0, kPearson),
+        row("zero_pearson", 6, true, {Slot_Zero}, 1e-4, 0.0, kPearson),
+        row("W_split", 11, false, {Slot_W}, 1e-5, 0.0, kSplit),
+        row("Wright_split", 11, false, {Slot_URght + 2}, 1e-5, 0.0, kSplit),
+        row("Uright_split", 11, false, {Slot_URght}, 1e-5, 0.0, kSplit),
+        row("GSize_split", 11, false, {Slot_GauSiz}, 1e-5, 0.0, kSplit),
+        row("eta_split", 11, false, {Slot_Shape1}, 1e-5, 0.0, kSplit),
+        row("eta_right_split", 11, false, {Slot_EtaRght0}, 1e-5, 0.0, kSplit),
+        row("zero_split", 11, true, {Slot_Zero}, 1e-4, 0.0, kSplit),
+        row("SySin_pv", 5, true, {Slot_SySin}, 1e-4),
+        row("SyCos_tch", 7, true, {Slot_SyCos}, 1e-4),
+        row("gauss_zero", 0, true, {Slot_Zero}, 1e-4),
+        row("gauss_W", 0, false, {Slot_W}, 1e-5),
+        row("lorentz_W", 1, false, {Slot_W}, 1e-5),
+        row("background_B0", 5, true, {Slot_Background + 1}, 1e-3),
+        row("background_t2", 5, true, {Slot_Background + 3}, 1e-3)),
+    [](const auto& info) { return info.param.name; });
+
+TEST(NormalEquations, KnownSystemsAndTheirInverses) {
+  ksx::Array<double, 2> A(2, 2);
+  ksx::Array<double, 1> b(2);
+  A(1, 1) = 4.0;
+  A(2, 2) = 2.0;
+  b(1) = 8.0;
+  b(2) = 3.0;
+  double cond = 0.0;
+  Solve_Normal_Eqs(A, b, 2, cond);
+  EXPECT_DOUBLE_EQ(b(1), 2.0);
+  EXPECT_DOUBLE_EQ(b(2), 1.5);
+  EXPECT_DOUBLE_EQ(A(1, 1), 0.25);
+  EXPECT_DOUBLE_EQ(A(2, 2), 0.5);
+  EXPECT_DOUBLE_EQ(cond, 2.0);
+
+  // A symmetric 3 x 3 with rows of very different scales: A A^-1 = 1 and A x = b.
+  const double M[3][3] = {{4e6, 2e3, 1e3}, {2e3, 3.0, 0.5}, {1e3, 0.5, 2.0}};
+  ksx::Array<double, 2> B(3, 3);
+  ksx::Array<double, 1> v(3);
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) B(i + 1, j + 1) = M[i][j];
+    v(i + 1) = 1.0 + i;
+  }
+  Solve_Normal_Eqs(B, v, 3, cond);
+  for (int i = 0; i < 3; ++i) {
+    double r = 0.0;
+    for (int j = 0; j < 3; ++j) {
+      double e = 0.0;
+      for (int k = 0; k < 3; ++k) e += M[i][k] * B(k + 1, j + 1);
+      EXPECT_NEAR(e, i == j ? 1.0 : 0.0, 1e-9) << i << j;
+      r += M[i][j] * v(j + 1);
+    }
+    EXPECT_NEAR(r, 1.0 + i, 1e-9 * (1.0 + i));
+  }
+  ksx::Array<double, 2> one(1, 1);
+  ksx::Array<double, 1> w(1);
+  one(1, 1) = 2.0;
+  w(1) = 3.0;
+  Solve_Normal_Eqs(one, w, 1, cond);
+  EXPECT_DOUBLE_EQ(w(1), 1.5);
+  EXPECT_DOUBLE_EQ(one(1, 1), 0.5);
+  EXPECT_DOUBLE_EQ(cond, 1.0);
+}
+
+TEST(NormalEquations, ProportionalDerivativeColumnsStopWithTheMessage) {
+  // Column 3 is three times column 1 (derivatives of two parameters that do the same thing).
+  const double d[4][3] = {{1.0, 0.3, 3.0}, {0.5, 1.0, 1.5}, {2.0, -0.7, 6.0}, {0.1, 0.2, 0.3}};
+  ksx::Array<double, 2> A(3, 3);
+  ksx::Array<double, 1> b(3);
+  for (const auto& row : d)
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) A(i + 1, j + 1) += row[i] * row[j];
+  tavrel::testing::Captured_Console console;
+  double cond = 0.0;
+  try {
+    Solve_Normal_Eqs(A, b, 3, cond);
+    ADD_FAILURE() << "no stop";
+  } catch (const Program_Stop& s) {
+    EXPECT_EQ(s.Text, " Singular Matrix!! ");
+    EXPECT_NE(s.Exit_Status, Exit_Normal);
+  }
+  EXPECT_TRUE(console.has_line(Message_Line(" Singular matrix!!, fix some parameters!")));
+}
+
+TEST(Background, ModelsAgainstTheirFormulas) {
+  small_model(5);
+  Set_Background_Flags(1);
+  auto& B = Pattern_Params.Value;
+  for (int k = 1; k <= 24; ++k) B(Slot_Background + k, 1) = 0.0;
+  // Chebyshev: value outside the range equals the value at the nearest end.
+  Nba(1) = 5;
+  Nba_Sign(1) = -1;
+  B(Slot_Background + 1, 1) = 10.0;
+  B(Slot_Background + 2, 1) = 2.0;
+  B(Slot_Background + 3, 1) = 1.0;
+  TXV(1, 1) = 10.0;  // below Thmin
+  Refresh_Background(1);
+  EXPECT_NEAR(BK(1, 1), 10.0 - 2.0 + 1.0, 1e-12);  // t = -1: cos(t) = -1, cos(2t) = 1
+  EXPECT_NEAR(BK(751, 1), 10.0 + 0.0 - 1.0, 1e-9);  // middle: t = 0
+  // Polynomial at x <= 0 uses 0.1: finite.
+  Nba(1) = 0;
+  Nba_Sign(1) = 1;
+  B(Slot_Background + 10, 1) = 1.0;
+  TXV(1, 1) = -1.0;
+  Refresh_Background(1);
+  EXPECT_TRUE(std::isfinite(BK(1, 1)));
+  const double t = 0.1 / 30.0 - 1.0;
+  EXPECT_NEAR(BK(1, 1), 10.0 + 2.0 * t + t * t + 1.0 / 0.1, 1e-9);
+  // Debye-like terms with a distance of 0 stay finite (limit sin(z)/z = 1).
+  for (int k = 1; k <= 24; ++k) B(Slot_Background + k, 1) = 0.0;
+  Nba(1) = 1;
+  Nba_Sign(1) = -1;
+  B(Slot_Background + 13, 1) = 7.0;  // amplitude 1, distance 0
+  Refresh_Background(1);
+  EXPECT_NEAR(BK(100, 1), 7.0, 1e-9);
+  // Interpolation: flat after the last point and before the first, linear between.
+  for (int k = 1; k <= 24; ++k) B(Slot_Background + k, 1) = 0.0;
+  Nba(1) = 3;
+  Nba_Sign(1) = 1;
+  Interp_Heights_Refined(1) = 1;
+  Set_Background_Flags(1);
+  Bkg_Pos(1, 1) = 20.0;
+  Bkg_Pos(2, 1) = 30.0;
+  Bkg_Pos(3, 1) = 40.0;
+  B(Slot_Background + 1, 1) = 5.0;
+  B(Slot_Background + 2, 1) = 15.0;
+  B(Slot_Background + 3, 1) = 10.0;
+  TXV(1, 1) = 15.0;
+  Refresh_Background(1);
+  EXPECT_DOUBLE_EQ(BK(1, 1), 5.0);
+  EXPECT_NEAR(BK(501, 1), 10.0, 1e-9);  // 25 degrees
+  EXPECT_DOUBLE_EQ(BK(kNpts, 1), 10.0);  // 45 = Thmax, after the last point
+  // The derivative of the point at Thmax goes to the last height.
+  Nref_Par = 3;
+  for (int k = 1; k <= 3; ++k) Pattern_Params.Num(Slot_Background + k, 1) = k;
+  DERIV.fill(0.0);
+  Add_Background_Derivs(kNpts, 1, TXV(kNpts, 1));
+  EXPECT_DOUBLE_EQ(DERIV(3), 1.0);
+  EXPECT_DOUBLE_EQ(DERIV(2), 0.0);
+}
+
+TEST(Overlaps, HandMadePattern) {
+  small_model(5);
+  Run_Dimensions.MaxOVERL = 4;
+  // Nine reflections of width 0.1 at 20, 20.05, ... : windows of 12 x 0.1 overlap widely; set
+  // the window so that only neighbours overlap.
+  Wdt(1) = 0.5;
+  for (int k = 1; k <= 9; ++k) {
+    REFS(k, 1, 1) = 0.1;
+    REFS(k, 2, 1) = 20.0 + 0.05 * (k - 1);
+    IREFS(k, 1) = Pack_Refl_Code(1, 0, 0, 1, 1);
+  }
+  REFS(9, 2, 1) = 40.0;  // a lone reflection
+  Phase_Refl_Count(1, 1) = 9;
+  Pattern_Params.Value(Slot_Zero, 1) = 0.0;
+  Nex(1) = 1;
+  LowT(1, 1) = 39.99;
+  HighT(1, 1) = 40.01;
+  tavrel::testing::Captured_Console console;
+  Order_Overlaps(1, kNpts);
+  const int R = Run_Dimensions.MaxREFLX;
+  const int at20 = 251;  // 20.00 degrees: reflections 1 and 2 (windows +-0.05)
+  EXPECT_EQ(KR(at20, 1), 2 * R + 1);
+  EXPECT_EQ(KR(751, 1), 0);        // 25 degrees: no reflection
+  EXPECT_EQ(KR(1251, 1), R);       // 40 degrees: excluded, though reflection 9 covers it
+  EXPECT_EQ(KR(1253, 1), 9 * R + 9);  // 40.04 degrees: reflection 9 alone
+  // Five reflections at one point exceed an overlap ring of four.
+  for (int k = 1; k <= 8; ++k) REFS(k, 2, 1) = 20.0 + 0.001 * k;
+  try {
+    Order_Overlaps(1, kNpts);
+    ADD_FAILURE() << "no stop";
+  } catch (const Program_Stop& s) {
+    EXPECT_EQ(s.Text, " Excessive peak overlap");
+  }
+  EXPECT_TRUE(console.has_line(Message_Line(" Excessive peak overlap! (see *.OUT)")));
+  // Every point excluded: no reflection found.
+  HighT(1, 1) = 50.0;
+  LowT(1, 1) = 0.0;
+  try {
+    Order_Overlaps(1, kNpts);
+    ADD_FAILURE() << "no stop";
+  } catch (const Program_Stop& s) {
+    EXPECT_EQ(s.Text, " NO REFLECTIONS FOUND -> Check your input data");
+  }
+}
+
+TEST(AgreementFactors, AgainstIndependentSums) {
+  small_model(5);
+  const int n = 6;
+  NPTS(1) = n;
+  Nba(1) = 0;
+  Nba_Sign(1) = 1;
+  const double yo[n] = {100, 120, 300, 250, 110, 90};
+  const double yc[n] = {0, 15, 190, 160, 8, 0};
+  const double bk = 95.0;
+  const int R = Run_Dimensions.MaxREFLX;
+  for (int i = 1; i <= n; ++i) {
+    Y(i, 1) = yo[i - 1];
+    YC(i, 1) = yc[i - 1];
+    BK(i, 1) = bk;
+    VAR(i, 1) = yo[i - 1];
+    KR(i, 1) = (i >= 2 && i <= 5) ? 1 * R + 1 : 0;
+  }
+  Nref_Par = 2;
+  Agreement_Stats(1).All.Npts = n;
+  Agreement_Stats(1).Bragg.Npts = 4;
+  Calc_Berar_Factor(1, 0, 0);
+  Finish_Agreement_Factors(1);
+  double sd = 0, so = 0, sr = 0, swo = 0, srb = 0, swob = 0, sdb = 0, sob = 0;
+  for (int i = 0; i < n; ++i) {
+    const double d = yo[i] - yc[i] - bk;
+    sd += std::abs(d);
+    so += yo[i];
+    sr += d * d / yo[i];
+    swo += yo[i];  // w yo^2 with w = 1/yo
+    if (i >= 1 && i <= 4) {
+      sdb += std::abs(d);
+      sob += yo[i];
+      srb += d * d / yo[i];
+      swob += yo[i];
+    }
+  }
+  const Agreement_Stats_Type& st = Agreement_Stats(1);
+  EXPECT_NEAR(st.All.Rp, 100 * sd / so, 1e-10);
+  EXPECT_NEAR(st.All.Rwp, 100 * std::sqrt(sr / swo), 1e-10);
+  EXPECT_NEAR(st.All.Rexp, 100 * std::sqrt((n - 2) / swo), 1e-10);
+  EXPECT_NEAR(st.All.Chi2, sr / (n - 2), 1e-10);
+  EXPECT_NEAR(st.Bragg.Rp, 100 * sdb / sob, 1e-10);
+  EXPECT_NEAR(st.Bragg.Chi2, srb / (4 - 2), 1e-10);
+  EXPECT_FALSE(st.Bragg.Too_Few_Points);
+  // As many parameters as Bragg points: no degrees of freedom, flagged, no chi2.
+  Nref_Par = 4;
+  Finish_Agreement_Factors(1);
+  EXPECT_TRUE(Agreement_Stats(1).Bragg.Too_Few_Points);
+  EXPECT_EQ(Agreement_Stats(1).Bragg.Chi2, 0.0);
+}
+
+TEST(CellSigmas, CubicAndMonoclinicCells) {
+  // Cubic, one parameter on A = B = C with variance s^2: a = A^-1/2, sigma_a = A^-3/2 s / 2.
+  Cell_Matrix6 S{};
+  const double A = 1.0 / 25.0, s = 1e-5;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) S[i][j] = s * s;
+  std::array<double, 6> c = {A, A, A, 0, 0, 0};
+  Calc_Cell_Sigmas_Cov(S, c, 1.0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(c[i], 5.0, 1e-12);
+    EXPECT_NEAR(S[i][i], 0.5 * std::pow(A, -1.5) * s, 1e-12);
+    EXPECT_DOUBLE_EQ(c[3 + i], 90.0);
+    EXPECT_DOUBLE_EQ(S[3 + i][3 + i], 0.0);
+  }
+  // Monoclinic a = 5, b = 6, c = 7, beta = 100: coefficients from the reciprocal cell; beta
+  // comes back, and its sigma follows the derivative d beta / d E by central differences.
+  const double be = 100.0 * M_PI / 180.0;
+  const double as = 1.0 / (5.0 * std::sin(be)), cs = 1.0 / (7.0 * std::sin(be));
+  const double bs = 1.0 / 6.0, cosbs = -std::cos(be);
+  std::array<double, 6> m = {as * as, bs * bs, cs * cs, 0.0, 2.0 * as * cs * cosbs, 0.0};
+  const double sE = 1e-6;
+  Cell_Matrix6 V{};
+  V[4][4] = sE * sE;
+  std::array<double, 6> cm = m;
+  Calc_Cell_Sigmas_Cov(V, cm, 1.0);
+  EXPECT_NEAR(cm[0], 5.0, 1e-9);
+  EXPECT_NEAR(cm[1], 6.0, 1e-9);
+  EXPECT_NEAR(cm[2], 7.0, 1e-9);
+  EXPECT_NEAR(cm[4], 100.0, 1e-9);
+  const auto beta_of = [&](double dE) {
+    std::array<double, 6> t = m;
+    t[4] += dE;
+    Cell_Matrix6 z{};
+    Calc_Cell_Sigmas_Cov(z, t, 1.0);
+    return t[4];
+  };
+  const double dbeta = (beta_of(1e-7) - beta_of(-1e-7)) / 2e-7;
+  EXPECT_NEAR(V[4][4], std::abs(dbeta) * sE, 1e-6 * std::abs(dbeta) * sE);
+}
+
+// The model's own profile as observations: a refinement from a perturbed start returns to the
+// values that made it.
+void observe_model() {
+  calc_point(1);
+  for (int i = 1; i <= kNpts; ++i) {
+    Y(i, 1) = YC(i, 1) + BK(i, 1);
+    VAR(i, 1) = std::max(1.0, Y(i, 1));
+  }
+}
+
+void refine(int slot_count, const int* slots, const bool* pattern_block) {
+  Nref_Par = slot_count;
+  for (int j = 1; j <= slot_count; ++j) {
+    NAMPAR(j) = "p" + std::to_string(j);
+    const int s = slots[j - 1];
+    if (pattern_block[j - 1]) {
+      Pattern_Params.Num(s, 1) = j;
+      Pattern_Params.Code(s, 1) = 10.0 * j + 1.0;
+    } else {
+      Phase_Pattern_Params.Num(1, s, 1) = j;
+      Phase_Pattern_Params.Code(1, s, 1) = 10.0 * j + 1.0;
+    }
+  }
+}
+
+TEST(RefineLsq, ReturnsToTheModelFromAPerturbedStart) {
+  small_model(5);
+  Phase_Flags(1).Jbt = 3;  // stored intensities, not extracted
+  observe_model();
+  const int slots[] = {Slot_Scale, Slot_Zero, Slot_W, Slot_Background + 1, Slot_Shape1};
+  const bool pat[] = {false, true, false, true, false};
+  refine(5, slots, pat);
+  auto& V = Phase_Pattern_Params.Value;
+  V(1, Slot_Scale, 1) = 1.8;
+  Pattern_Params.Value(Slot_Zero, 1) = 0.03;
+  V(1, Slot_W, 1) = 0.012;
+  Pattern_Params.Value(Slot_Background + 1, 1) = 45.0;
+  V(1, Slot_Shape1, 1) = 0.35;
+  NCY = 30;
+  Eps = 1e-4;
+  Ias = 1;  // windows follow the widths, as when the observations were made
+  tavrel::testing::Captured_Console console;
+  int abnormal = 0;
+  Refine_LSQ(abnormal);
+  EXPECT_EQ(abnormal, 0);
+  EXPECT_NEAR(V(1, Slot_Scale, 1), 2.0, 1e-8);
+  EXPECT_NEAR(Pattern_Params.Value(Slot_Zero, 1), 0.01, 1e-7);  // window edges are discrete
+  EXPECT_NEAR(V(1, Slot_W, 1), 0.01, 1e-10);
+  EXPECT_NEAR(Pattern_Params.Value(Slot_Background + 1, 1), 50.0, 1e-6);
+  EXPECT_NEAR(V(1, Slot_Shape1, 1), 0.3, 1e-8);
+  EXPECT_LT(Global_Chi2, 1e-6);
+  EXPECT_TRUE(console.has_line(Message_Line(" Normal end, final calculations and writing...")));
+  // A second run of the same job in the same process gives the same values.
+  const double scale = V(1, Slot_Scale, 1);
+  V(1, Slot_Scale, 1) = 1.8;
+  Pattern_Params.Value(Slot_Zero, 1) = 0.03;
+  V(1, Slot_W, 1) = 0.012;
+  Pattern_Params.Value(Slot_Background + 1, 1) = 45.0;
+  V(1, Slot_Shape1, 1) = 0.35;
+  Refine_LSQ(abnormal);
+  EXPECT_EQ(V(1, Slot_Scale, 1), scale);
+}
+
+TEST(RefineLsq, TwoParametersDoingTheSameStopAsSingular) {
+  small_model(5);
+  Phase_Flags(1).Jbt = 3;
+  observe_model();
+  // Zero and the phase zero move every peak alike: their columns are equal.
+  const int slots[] = {Slot_Zero, Slot_PhZero};
+  const bool pat[] = {true, false};
+  refine(2, slots, pat);
+  Ph_Shift(1, 1) = 1;
+  Pattern_Params.Value(Slot_Zero, 1) = 0.02;
+  NCY = 3;
+  tavrel::testing::Captured_Console console;
+  int abnormal = 0;
+  try {
+    Refine_LSQ(abnormal);
+    ADD_FAILURE() << "no stop";
+  } catch (const Program_Stop& s) {
+    EXPECT_EQ(s.Text, " Singular Matrix!! ");
+  }
+}
+
+TEST(RefineLsq, VanishingDiagonalEndsAbnormally) {
+  small_model(5);
+  Phase_Flags(1).Jbt = 3;
+  observe_model();
+  // Background coefficient 20 takes no part in the polynomial: its column is zero.
+  const int slots[] = {Slot_Scale, Slot_Background + 20};
+  const bool pat[] = {false, true};
+  refine(2, slots, pat);
+  NAMPAR(2) = "Bck_19";
+  NCY = 3;
+  tavrel::testing::Captured_Console console;
+  int abnormal = 0;
+  Refine_LSQ(abnormal);
+  EXPECT_EQ(abnormal, 1);
+  EXPECT_TRUE(console.has_line(Message_Line(" ==> Singular matrix!!, problem with Bck_19 no.:    2")));
+  EXPECT_TRUE(console.has_line(Message_Line(" Singular Matrix!! ")));
+}
+
+TEST(RefineLsq, StrongDivergenceAgainstTheFirstCycle) {
+  small_model(5);
+  Phase_Flags(1).Jbt = 3;
+  observe_model();
+  const int slots[] = {Slot_Scale, Slot_Background + 1};
+  const bool pat[] = {false, true};
+  refine(2, slots, pat);
+  Phase_Pattern_Params.Value(1, Slot_Scale, 1) = 2.1;
+  NCY = 10;
+  Eps = 1e-6;
+  Test_Shift_Factor = -3000.0;  // every cycle moves far away from the minimum
+  tavrel::testing::Captured_Console console;
+  int abnormal = 0;
+  Refine_LSQ(abnormal);
+  Test_Shift_Factor = 1.0;
+  EXPECT_EQ(abnormal, 1);
+  EXPECT_TRUE(console.has_line(Message_Line(" WARNING: Abnormal end, final calculations and writing...")));
+  EXPECT_FALSE(console.has_line(Message_Line(" Normal end, final calculations and writing...")));
+}
+
+TEST(RefineLsq, CalculationOnlyJobMakesOnePass) {
+  small_model(5);
+  Job(1) = 2;
+  NCY = 5;
+  tavrel::testing::Captured_Console console;
+  bool g = false, l = false;
+  for (int k = 1; k <= 4; ++k) Calc_Refl_CW(k, 1, g, l);
+  int abnormal = 0;
+  Refine_LSQ(abnormal);
+  EXPECT_EQ(abnormal, 0);
+  int cycles = 0;
+  for (const auto& line : console.lines)
+    if (line.find("CYCLE:") != std::string::npos) ++cycles;
+  EXPECT_EQ(cycles, 1);
+  EXPECT_FALSE(console.has_line(Message_Line(" Solving L.S. equations...")));
+  EXPECT_GT(YC(141, 1), 0.0);  // the 100 peak at 17.8 degrees
+}
+
+TEST(PhaseRfactors, SharedObservedIntensities) {
+  small_model(5);
+  calc_point(1);
+  Bkg_Limit(1) = 0.0;  // the largest count is taken from the points
+  for (int i = 1; i <= kNpts; ++i) Y(i, 1) = YC(i, 1) + BK(i, 1);
+  tavrel::testing::Captured_Console console;
+  Calc_Phase_Rfactors(0, 0);
+  EXPECT_NEAR(Phase_Bragg_R(1, 1), 0.0, 1e-9);
+  EXPECT_NEAR(FF(2, 1), 2000.0, 1e-6);  // profile matching keeps matching intensities
+  // Observed net counts 10 % above the calculated ones everywhere.
+  for (int i = 1; i <= kNpts; ++i) Y(i, 1) = 1.1 * YC(i, 1) + BK(i, 1);
+  Calc_Phase_Rfactors(0, 0);
+  EXPECT_NEAR(Phase_Bragg_R(1, 1), 100.0 * 0.1 / 1.1, 1e-6);
+  EXPECT_NEAR(FF(2, 1), 2200.0, 1e-6);
+}
+
+TEST(Background, FileBackgroundAndItsFilter) {
+  small_model(5);
+  Nba(1) = 1;
+  Nba_Sign(1) = 1;
+  Set_Background_Flags(1);
+  for (int i = 1; i <= kNpts; ++i) BK(i, 1) = 10.0 + 0.1 * i;
+  auto& B = Pattern_Params.Value;
+  B(Slot_Background + 1, 1) = 2.0;   // a
+  B(Slot_Background + 2, 1) = 5.0;   // b
+  B(Slot_Background + 3, 1) = 0.01;  // c: stretch
+  B(Slot_Background + 4, 1) = 0.3;   // d: offset
+  // Without a constant step the first point takes a BK(1) + b whatever the stretch.
+  Constant_Step(1) = 0;
+  EXPECT_DOUBLE_EQ(Get_Background(1, 1), 2.0 * BK(1, 1) + 5.0);
+  Constant_Step(1) = 1;
+  // Elsewhere the file background at x' = (1 + c) x + d, linear between its points.
+  const int i = 400;
+  const double xs = 1.01 * TXV(i, 1) + 0.3;
+  const double h = 1.0 + (xs - 15.0) / 0.02;
+  const int j = static_cast<int>(h);
+  EXPECT_NEAR(Get_Background(i, 1), 2.0 * (BK(j, 1) + (BK(j + 1, 1) - BK(j, 1)) * (h - j)) + 5.0, 1e-9);
+  // Derivatives of a, b, c, d at the point against central differences.
+  Nref_Par = 4;
+  for (int k = 1; k <= 4; ++k) Pattern_Params.Num(Slot_Background + k, 1) = k;
+  DERIV.fill(0.0);
+  Add_Background_Derivs(i, 1, TXV(i, 1));
+  for (int k = 1; k <= 4; ++k) {
+    const double step = 1e-6;
+    B(Slot_Background + k, 1) += step;
+    const double up = Get_Background(i, 1);
+    B(Slot_Background + k, 1) -= 2 * step;
+    const double down = Get_Background(i, 1);
+    B(Slot_Background + k, 1) += step;
+    EXPECT_NEAR(DERIV(k), (up - down) / (2 * step), 1e-4 * std::abs(DERIV(k)) + 1e-6) << k;
+  }
+}
+
+TEST(Background, FilteredBackgroundLeavesExcludedRegions) {
+  small_model(5);
+  for (int i = 1; i <= kNpts; ++i) {
+    BK(i, 1) = 40.0;
+    YC(i, 1) = 10.0;
+    Y(i, 1) = 53.0;
+  }
+  Nex(1) = 1;
+  LowT(1, 1) = 20.0;
+  HighT(1, 1) = 21.0;
+  // The filter of the test build passes the difference through unchanged.
+  Filter_Background(1, 4 * (kNpts + 10));
+  EXPECT_DOUBLE_EQ(BK(1, 1), 40.0 + 2.0 * 3.0);
+  EXPECT_DOUBLE_EQ(BK(276, 1), 40.0);  // 20.5 degrees, excluded
+}
+
+TEST(CellSigmas, FromTheVarianceCovarianceMatrix) {
+  small_model(5);
+  // a b c of the cubic cell share parameter 3 with multiplier 1; RJAC holds the covariance.
+  Nref_Par = 3;
+  for (int s = 0; s < 3; ++s) {
+    Phase_Pattern_Params.Num(1, Slot_Cell + s, 1) = 3;
+    Phase_Pattern_Params.Code(1, Slot_Cell + s, 1) = 31.0;
+  }
+  RJAC.fill(0.0);
+  RJAC(3, 3) = 4e-10;
+  Cell_Matrix6 S{};
+  std::array<double, 6> cell{};
+  Get_Cell_Sigmas(1, S, cell, 1);
+  const double A = 1.0 / 25.0;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(cell[i], 5.0, 1e-12);
+    EXPECT_NEAR(S[i][i], 0.5 * std::pow(A, -1.5) * 2e-5, 1e-12);
+    EXPECT_DOUBLE_EQ(cell[3 + i], 90.0);
+    EXPECT_DOUBLE_EQ(S[3 + i][3 + i], 0.0);
+  }
+  // A fixed cell has no standard deviations.
+  for (int s = 0; s < 3; ++s) Phase_Pattern_Params.Num(1, Slot_Cell + s, 1) = 0;
+  Get_Cell_Sigmas(1, S, cell, 1);
+  EXPECT_DOUBLE_EQ(S[0][0], 0.0);
+}
+
+TEST(AgreementFactors, CorrelatedResidualFactor) {
+  small_model(5);
+  const int R = Run_Dimensions.MaxREFLX;
+  // One point only: the factor is 0.
+  NPTS(1) = 1;
+  KR(1, 1) = R + 1;
+  Y(1, 1) = 10.0;
+  YC(1, 1) = 0.0;
+  BK(1, 1) = 0.0;
+  Calc_Berar_Factor(1, NCY, 0);
+  EXPECT_EQ(Agreement_Stats(1).Scor, 0.0);
+  // Residuals of alternating sign are not correlated: the factor is close to 1 (each point
+  // starts its own run); residuals of one sign give a factor above 1.
+  const int n = 200;
+  NPTS(1) = n;
+  for (int i = 1; i <= n; ++i) {
+    KR(i, 1) = R + 1;
+    YC(i, 1) = 0.0;
+    BK(i, 1) = 100.0;
+    VAR(i, 1) = 100.0;
+    Y(i, 1) = 100.0 + (i % 2 == 0 ? 10.0 : -10.0);
+  }
+  Calc_Berar_Factor(1, NCY, 0);
+  EXPECT_NEAR(Agreement_Stats(1).Scor, 1.0, 0.02);
+  for (int i = 1; i <= n; ++i) Y(i, 1) = 110.0;
+  Calc_Berar_Factor(1, NCY, 0);
+  EXPECT_GT(Agreement_Stats(1).Scor, 5.0);
+}
+
+TEST(ReflectionsCw, WidthsAndAnglesOutsideTheirRange) {
+  small_model(5);
+  tavrel::testing::Captured_Console console;
+  const auto listing = std::filesystem::temp_directory_path() / "tavrel_cycle_refl.out";
+  ASSERT_EQ(file_units::open(Listing_Unit, listing.string(), file_units::Mode::Write), 0);
+  // A negative Gaussian variance is replaced by 1e-10 with one listing line and the flag.
+  Phase_Pattern_Params.Value(1, Slot_W, 1) = -1.0;
+  bool ng = false, nl = false;
+  Calc_Refl_CW(1, 1, ng, nl);
+  EXPECT_TRUE(ng);
+  EXPECT_FALSE(nl);
+  EXPECT_DOUBLE_EQ(HALFG(1, 1), 1e-10);
+  // A reflection beyond 180 degrees (here after a large lambda) gets no intensity and no
+  // derivatives, and the point profile around it stays finite.
+  Phase_Pattern_Params.Value(1, Slot_W, 1) = 0.01;
+  Lambda1(1) = 12.0;
+  Nref_Par = 1;
+  Phase_Pattern_Params.Num(1, Slot_Scale, 1) = 1;
+  Calc_Refl_CW(4, 1, ng, nl);
+  EXPECT_EQ(FF(4, 1), 0.0);
+  EXPECT_EQ(DERSTO(Ring_Slot(4), 1), 0.0);
+  Refl_First(1) = 4;
+  Refl_Last(1) = 4;
+  Calc_Profile_CW(100, 1, TXV(100, 1));
+  EXPECT_EQ(YC(100, 1), 0.0);
+  EXPECT_TRUE(std::isfinite(VX(1)));
+  file_units::close(Listing_Unit);
+  const std::string text = tavrel::testing::read_file(listing);
+  EXPECT_NE(text.find(" => Square of FWHM(G) < 0 at 2theta: "), std::string::npos);
+  EXPECT_NE(text.find(" -> Fixing to HG=1.0e-10"), std::string::npos);
+  std::filesystem::remove(listing);
+}
+
+TEST(Overlaps, AsymmetryRefinedWithoutPeaksBelowTheLimit) {
+  small_model(5);
+  bool g = false, l = false;
+  for (int k = 1; k <= 4; ++k) Calc_Refl_CW(k, 1, g, l);
+  Phase_Pattern_Params.Num(1, Slot_Asy1, 1) = 1;
+  AsyLim(1) = REFS(1, 2, 1);  // the lowest reflection lies at the limit exactly
+  tavrel::testing::Captured_Console console;
+  try {
+    Order_Overlaps(1, kNpts);
+    ADD_FAILURE() << "no stop";
+  } catch (const Program_Stop& s) {
+    EXPECT_EQ(s.Text, " Asymmetry parameters usage invalid !!");
+  }
+  AsyLim(1) = REFS(1, 2, 1) + 0.001;
+  EXPECT_NO_THROW(Order_Overlaps(1, kNpts));
+}
+
+TEST(ProfileCw, WeightingFromTheCalculatedCounts) {
+  small_model(5);
+  calc_point(1);
+  Iwg(1) = 1;
+  Variance_Ratio(1) = 2.0;
+  const int i = 141;
+  IWW(i, 1) = 1;
+  Refl_First(1) = KR(i, 1) % Run_Dimensions.MaxREFLX;
+  Refl_Last(1) = KR(i, 1) / Run_Dimensions.MaxREFLX % Run_Dimensions.MaxREFLX;
+  Calc_Profile_CW(i, 1, TXV(i, 1));
+  EXPECT_NEAR(VAR(i, 1), 2.0 * (YC(i, 1) + BK(i, 1)), 1e-9);
+  // A zero integer weight leaves the point without weight instead of an infinite one.
+  IWW(i, 1) = 0;
+  Nref_Par = 1;
+  Phase_Pattern_Params.Num(1, Slot_Scale, 1) = 1;
+  VX(1) = 0.0;
+  RJAC.fill(0.0);
+  Calc_Profile_CW(i, 1, TXV(i, 1));
+  EXPECT_EQ(RJAC(1, 1), 0.0);
+}
+
+TEST(ProfileCw, SingleReflectionRowsOfTheOtherModes) {
+  // At a point reached by reflection 1 alone, the row that Calc_TCH_Derivs (and for code 12
+  // Calc_Peak_Derivs) adds is the point's derivative row of the cycle.
+  for (int code : {7, 12}) {
+    small_model(code);
+    AsyLim(1) = 90.0;
+    Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.02;
+    Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.03;
+    const int slots[] = {Slot_W, Slot_Zero, Slot_Cell, Slot_Shp1};
+    const bool pat[] = {false, true, false, false};
+    refine(4, slots, pat);
+    const int i = 141;  // 17.80 degrees
+    calc_point(i);
+    ASSERT_EQ(KR(i, 1), Run_Dimensions.MaxREFLX + 1);
+    std::vector<double> row(5);
+    for (int j = 1; j <= 4; ++j) row[static_cast<std::size_t>(j)] = DERIV(j);
+    const Profile_Context_Type& c = Profile_Context;
+    const double x2 = c.Delta * c.Delta / (c.Fwhm * c.Fwhm);
+    const double om = Calc_Profile_Function(1, code, x2, c.Two_Theta_Peak);
+    const double u = om * REFS(1, 3, 1) * Phase_Pattern_Params.Value(1, Slot_Scale, 1);
+    DERIV.fill(0.0);
+    if (code == 7) {
+      Calc_TCH_Derivs(1, 1, Ring_Slot(1), 0, u, om, 0.0, 0.0, 1.0, 0);
+    } else {
+      Calc_Peak_Derivs(1, Ring_Slot(1), 0, u, om, 0.0, 0.0, 0.0, 1.0);
+    }
+    for (int j = 1; j <= 4; ++j)
+      EXPECT_NEAR(DERIV(j), row[static_cast<std::size_t>(j)], 1e-9 * std::abs(row[static_cast<std::size_t>(j)]))
+          << "code " << code << " parameter " << j;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// Agreement factors of a powder pattern.
+#include "tavrel/reflections/agreement_factors.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "math/ksx_math_general.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/background.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/profile_cw.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr int summary_unit = 8;
+constexpr int rpa_unit = 2;
+
+// Points of pattern p outside every excluded region (true = kept).
+std::vector<char> kept_points(int p) {
+  const int n = NPTS(p);
+  std::vector<char> keep(static_cast<std::size_t>(n) + 1, 1);
+  const std::vector<double> x(&TXV(1, p), &TXV(1, p) + n);
+  const auto index_of = [&](double v) {
+    if (Constant_Step(p) != 0) return static_cast<int>((v - Thmin(p)) / Step(p) + 1.5);
+    return KSX_Math_General::locate_r(x, n, v);
+  };
+  for (int r = 1; r <= Nex(p); ++r) {
+    const int lo = index_of(LowT(r, p)), hi = index_of(HighT(r, p));
+    for (int i = std::max(1, lo); i <= std::min(n, hi); ++i) keep[static_cast<std::size_t>(i)] = 0;
+  }
+  return keep;
+}
+
+bool bragg_point(int i, int p) {
+  const int kr = KR(i, p);
+  return kr != 0 && kr != Run_Dimensions.MaxREFLX && kr % Run_Dimensions.MaxREFLX != 0;
+}
+
+struct Sums {
+  double dw = 0, dev = 0, inv = 0, ydif = 0, res = 0, yobs = 0, wyobs2 = 0, ycal = 0, ynet = 0,
+         wynet2 = 0;
+  double r_prev = 0;
+  int count = 0;
+};
+
+void add_point(Sums& s, double yo, double yc, double b, double w) {
+  const double d = yo - yc;
+  const double r = d * std::sqrt(w);
+  if (s.count > 0) s.dw += (r - s.r_prev) * (r - s.r_prev);
+  s.r_prev = r;
+  ++s.count;
+  if (std::abs(yc) > 1.0e-10 && std::abs(yo) > 1.0e-10) s.dev += yo * std::log(std::abs(yo / yc)) - d;
+  if (std::abs(yc) > 1.0e-10) s.inv += 1.0 / yc;
+  s.ydif += std::abs(d);
+  s.res += w * d * d;
+  s.yobs += yo;
+  s.wyobs2 += w * yo * yo;
+  s.ycal += yc;
+  const double yn = yo - b;
+  s.ynet += yn;
+  s.wynet2 += w * yn * yn;
+}
+
+double ratio(double a, double b) { return b != 0.0 ? a / b : 0.0; }
+
+void store(Agreement_Set& a, const Sums& s) {
+  a.SumYdif = s.ydif;
+  a.Residual = s.res;
+  a.SumYcal = s.ycal;
+  a.SumYobs = s.yobs;
+  a.SumwYobsSQ = s.wyobs2;
+  a.SumYnet = s.ynet;
+  a.SumwYnetSQ = s.wynet2;
+  a.Deviance = 2.0 * s.dev;
+  a.InvYcal6 = s.inv / 6.0;
+  a.DW_Stat = ratio(s.dw, s.res);
+  a.Rp_c = 100.0 * ratio(s.ydif, s.ynet);
+  a.Rp = 100.0 * ratio(s.ydif, s.yobs);
+  a.Rwp = 100.0 * std::sqrt(std::max(0.0, ratio(s.res, s.wyobs2)));
+  a.Rwp_c = 100.0 * std::sqrt(std::max(0.0, ratio(s.res, s.wynet2)));
+}
+
+int params_per_pattern() { return Nref_Par / std::max(1, Num_Patterns); }
+
+void finish(Agreement_Set& a) {
+  const int N = a.Npts;
+  const int d = N - params_per_pattern();
+  a.Too_Few_Points = d <= 0;
+  a.N_P = std::abs(d);
+  if (a.Too_Few_Points) {
+    a.Rexp = a.Chi2 = a.Dev_Star = a.DW_Exp = a.Nsig_GoF = 0.0;
+    return;
+  }
+  a.Rexp = 100.0 * std::sqrt(ratio(a.N_P, a.SumwYobsSQ));
+  a.Dev_Star = ratio(a.Deviance, a.InvYcal6 + a.N_P);
+  a.Chi2 = a.Rexp > 0.0 ? (a.Rwp / a.Rexp) * (a.Rwp / a.Rexp) : 0.0;
+  a.DW_Exp = 2.0 * ((N - 1) / a.N_P - 3.0902 / std::sqrt(N + 2.0));
+  a.Nsig_GoF = (a.Chi2 - 1.0) * std::sqrt(0.5 * a.N_P);
+}
+
+}  // namespace
+
+void Calc_Berar_Factor(int p, int cycle, int final_code) {
+  Agreement_Stats_Type& st = Agreement_Stats(p);
+  const int n = NPTS(p);
+  const std::vector<char> keep = kept_points(p);
+  Sums all, bragg;
+  for (int i = 1; i <= n; ++i) {
+    if (!keep[static_cast<std::size_t>(i)]) continue;
+    const double b = Get_Background(i, p);
+    const double yc = b + YC(i, p);
+    const double w = Point_Weight(i, p, yc);
+    add_point(all, Y(i, p), yc, b, w);
+    if (bragg_point(i, p)) add_point(bragg, Y(i, p), yc, b, w);
+  }
+  store(st.All, all);
+  store(st.Bragg, bragg);
+  if (!(cycle == NCY || final_code == 123)) return;
+  st.Scor = 0.0;
+  if (n >= 2) {
+    double dprev = 0.0, vprev = 1.0, A = 0.0, B = 0.0;
+    bool run = false;
+    for (int i = 2; i <= n; ++i) {
+      if (!keep[static_cast<std::size_t>(i)] || !bragg_point(i, p)) continue;
+      const double w = Point_Weight(i, p, Get_Background(i, p) + YC(i, p));
+      if (!(w > 0.0)) continue;
+      const double var = 1.0 / w;
+      const double d = Y(i, p) - Get_Background(i, p) - YC(i, p);
+      if (dprev * d > 0.0) {
+        if (!run) {
+          B += A * A;
+          A = 0.0;
+          run = true;
+        }
+        const double q = dprev * dprev / vprev;
+        const double s = std::sqrt(6.2831855 * (d * d / var + q));
+        const double t = s / (2.0 + s);
+        A += std::sqrt(q) * t;
+        B += q * (1.0 - t * t);
+      } else {
+        B += A * A;
+        A = std::abs(dprev) / std::sqrt(vprev);
+        run = false;
+      }
+      dprev = d;
+      vprev = var;
+    }
+    st.Scor = st.Bragg.Residual > 0.0 ? std::sqrt((B + A * A) / st.Bragg.Residual) : 0.0;
+  }
+  file_units::write_line(summary_unit, " => Scor:" + fixfmt::F(st.Scor, 7, 4));
+  Write_Listing("");
+  Write_Listing("");
+  Write_Listing("   Standard deviations have to be multiplied by:" + fixfmt::F(st.Scor, 7, 4));
+  Write_Listing("   (correlated residuals) See references:");
+  Write_Listing("   J.-F. Berar and P. Lelann, J. Appl. Cryst. 24, 1-5 (1991)");
+  Write_Listing("   J.-F. Berar, Acc. in Powder Diffraction II, NIST Sp.Pub. 846, 63 (1992)");
+  Write_Listing("");
+}
+
+void Finish_Agreement_Factors(int p) {
+  finish(Agreement_Stats(p).All);
+  finish(Agreement_Stats(p).Bragg);
+}
+
+void Write_Agreement_Factors(int p, bool to_listing, bool to_summary, int cycle,
+                             const ksx::Array<std::string, 1>& kind_texts) {
+  Agreement_Stats_Type& st = Agreement_Stats(p);
+  const auto sum = [&](const std::string& l) {
+    if (to_summary) file_units::write_line(summary_unit, l);
+  };
+  const auto lst = [&](const std::string& l) {
+    if (to_listing) Write_Listing(l);
+  };
+  using fixfmt::E;
+  using fixfmt::F;
+  using fixfmt::I;
+  for (int set = 0; set < 2; ++set) {
+    Agreement_Set& a = set == 0 ? st.All : st.Bragg;
+    a.Rexp_c = a.Too_Few_Points ? 0.0 : 100.0 * std::sqrt(ratio(a.N_P, a.SumwYnetSQ));
+    a.Chi2_c = a.Rexp_c > 0.0 ? (a.Rwp_c / a.Rexp_c) * (a.Rwp_c / a.Rexp_c) : 0.0;
+    const std::string head = set == 0
+                                 ? " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:"
+                                 : " ==> RELIABILITY FACTORS FOR POINTS WITH BRAGG CONTRIBUTIONS FOR PATTERN:";
+    const std::string l1 = " => R-Factors: " + E(a.Rp, 10, 3) + E(a.Rwp, 10, 3) + " Chi2:" +
+                           E(a.Chi2, 10, 3) + " DW-Stat.:" + F(a.DW_Stat, 8, 4) +
+                           "   Patt#:" + I(p, 3);
+    const std::string l2 = " => Expected :          " + E(a.Rexp, 10, 3) + std::string(26, ' ') +
+                           F(a.DW_Exp, 8, 4);
+    lst("");
+    lst(head + I(p, 3));
+    lst("");
+    lst(l1);
+    lst(l2);
+    lst(" => Deviance :" + E(a.Deviance, 10, 3) + "     Dev*: " + E(a.Dev_Star, 11, 4));
+    lst(" => GoF-index:" + E(a.Npts > 0 ? std::sqrt(a.Residual / a.Npts) : 0.0, 9, 2) +
+        "     Sqrt(Residual/N)");
+    if (set == 0) {
+      Write_Message(l1);
+      Write_Message(l2);
+    }
+    sum("");
+    sum(head + I(p, 3));
+    sum("");
+    if (set == 0) sum("  => Cycle:" + I(cycle, 3) + " => MaxCycle:" + I(NCY, 3));
+    const std::string npc = " => N-P+C: " + I(a.Npts - params_per_pattern(), 5);
+    lst(npc);
+    sum(npc);
+    lst("");
+    lst(" =>    SumYdif       SumYobs      SumYcal      SumwYobsSQ     Residual    Condition");
+    lst(" " + E(a.SumYdif, 14, 4) + E(a.SumYobs, 14, 4) + E(a.SumYcal, 14, 4) +
+        E(a.SumwYobsSQ, 14, 4) + E(a.Residual, 14, 4) + E(Condition_Number, 14, 4));
+    lst("");
+    lst("");
+    lst(" => Conventional Rietveld Rp,Rwp,Re and Chi2: " + E(a.Rp_c, 10, 3) + E(a.Rwp_c, 10, 3) +
+        E(a.Rexp_c, 10, 3) + E(a.Chi2_c, 11, 4));
+    lst(" => (Values obtained using Ynet, but true sigma(y))");
+    lst(" =>  SumYnet, Sum(w Ynet**2): " + E(a.SumYnet, 14, 4) + E(a.SumwYnetSQ, 14, 4));
+    lst("");
+    if (set == 0) {
+      Write_Message_Num(" Conventional Rietveld R-factors for Pattern:", p, 0.0, 1);
+      Write_Message(" => Rp:" + E(a.Rp_c, 10, 3) + " Rwp:" + E(a.Rwp_c, 10, 3) + " Rexp:" +
+                    F(a.Rexp_c, 8, 2) + "                        Chi2:" + E(a.Chi2_c, 10, 3));
+    }
+    const std::string kind =
+        static_cast<std::size_t>(p) <= kind_texts.size() ? kind_texts(p) : std::string("L.S.");
+    sum(" =>  R-factors (not corrected for background) for Pattern:" + I(p, 3));
+    sum(" => Rp:" + E(a.Rp, 10, 3) + " Rwp:" + E(a.Rwp, 10, 3) + " Rexp:" + F(a.Rexp, 8, 2) +
+        " Chi2:" + E(a.Chi2, 10, 3) + "  " + kind + " refinement");
+    sum(" => Conventional Rietveld R-factors for Pattern:" + I(p, 3));
+    sum(" => Rp:" + E(a.Rp_c, 10, 3) + " Rwp:" + E(a.Rwp_c, 10, 3) + " Rexp:" + F(a.Rexp_c, 8, 2) +
+        " Chi2:" + E(a.Chi2_c, 10, 3));
+    sum(" => Deviance: " + E(a.Deviance, 10, 3) + "     Dev*  : " + E(a.Dev_Star, 11, 4));
+    sum(" => DW-Stat.: " + F(a.DW_Stat, 9, 4) + "     DW-exp: " + F(a.DW_Exp, 10, 4));
+    if (to_summary && Rpa > 0) {
+      const std::array<const char*, 3> keys =
+          set == 0 ? std::array<const char*, 3>{"RFAR ", "RFAC ", "DEVA "}
+                   : std::array<const char*, 3>{"RFBR ", "RFBC ", "DEVB "};
+      file_units::write_line(rpa_unit, std::string(keys[0]) + E(a.Rp, 11, 4) + E(a.Rwp, 11, 4) +
+                                           E(a.Rexp, 11, 4) + E(a.Chi2, 11, 4));
+      file_units::write_line(rpa_unit, std::string(keys[1]) + E(a.Rp_c, 11, 4) + E(a.Rwp_c, 11, 4) +
+                                           E(a.Rexp_c, 11, 4) + E(a.Chi2_c, 11, 4) +
+                                           I(a.Npts - params_per_pattern(), 8));
+      file_units::write_line(rpa_unit, std::string(keys[2]) + E(a.Deviance, 11, 4) +
+                                           E(a.Dev_Star, 11, 4) + E(a.DW_Stat, 11, 4) +
+                                           E(a.DW_Exp, 11, 4));
+    }
+    if (to_summary) {
+      const std::string ns = " => N-sigma of the GoF: " + F(a.Nsig_GoF, set == 0 ? 8 : 12, 3);
+      Write_Listing(ns);
+      sum(ns);
+    }
+  }
+}
+
+}  // namespace tavrel
