@@ -296,6 +296,73 @@ TEST_F(Listing, PhaseClampsResetValuesAndHalveMultipliers) {
   EXPECT_DOUBLE_EQ(Code_Multiplier(code, 2), -0.5);
 }
 
+TEST_F(Listing, PatternGlobalsMicroabsorptionWavelengthAndBackground) {
+  Captured_Console console;
+  pbso4_model();
+  Sho = 1;
+  NCY = 1;  // final: listing, summary and .rpa
+  Rpa = 1;
+  Refined_Count = 5;
+  More_Switch(1) = 1;
+  Lambda1(1) = 1.5406;
+  Lambda2(1) = 1.5444;
+  const double ratio = Lambda2(1) / Lambda1(1);
+  refine(Pattern_Params, Slot_Lambda, 1, 1, 1.0);
+  Pattern_Params.Value(Slot_Lambda, 1) = 1.5406;
+  // P0 is pushed above 1, Cp and Tau below 0: each returns to its value before the cycle.
+  const double start[3] = {0.9, 0.2, 0.1};
+  for (int i = 0; i < 3; ++i) {
+    refine(Pattern_Params, 10 + i, 1, 2 + i, 1.0);
+    Pattern_Params.Value(10 + i, 1) = start[i];
+  }
+  VX(1) = 0.001;
+  VX(2) = 0.3;
+  VX(3) = -0.5;
+  VX(4) = -0.5;
+  Nba(1) = 5;
+  Nba_Sign(1) = -1;  // Chebychev background, 24 coefficients
+  refine(Pattern_Params, Slot_Background + 1, 1, 5, 1.0);
+  Pattern_Params.Value(Slot_Background + 1, 1) = 100.0;
+  VX(5) = 2.0;
+  List_Atom_Shifts(1, 0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_DOUBLE_EQ(Pattern_Params.Value(10 + i, 1), start[i]) << "microabsorption " << i;
+    EXPECT_DOUBLE_EQ(Pattern_Params.Code(10 + i, 1), 0.5);
+  }
+  // The refined wavelength moves both wavelengths and keeps their ratio.
+  EXPECT_NEAR(Lambda1(1), 1.5416, 1e-12);
+  EXPECT_NEAR(Lambda2(1) / Lambda1(1), ratio, 1e-12);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(Slot_Background + 1, 1), 102.0);
+  const std::string out = file("t.out"), rpa = file("t.rpa");
+  EXPECT_NE(out.find(" ----> Warning! Microabsorption parameter P0 >1 !"), std::string::npos);
+  EXPECT_NE(out.find(" =>  Chebychev Polynomials Background Parameters ==>"), std::string::npos);
+  // .rpa keeps only the first twelve Chebychev coefficients: two BACK and two SIGM lines.
+  int back = 0;
+  for (std::size_t at = rpa.find("BACK "); at != std::string::npos; at = rpa.find("BACK ", at + 1)) ++back;
+  EXPECT_EQ(back, 2);
+  EXPECT_NE(rpa.find("MICR "), std::string::npos);
+}
+
+TEST_F(Listing, TransformingBackgroundCoefficientsStayInRange) {
+  Captured_Console console;
+  pbso4_model();
+  NCY = 1;
+  Refined_Count = 2;
+  Nba(1) = 1;
+  Nba_Sign(1) = 1;
+  refine(Pattern_Params, 16, 1, 1, 1.0);
+  refine(Pattern_Params, 17, 1, 2, 1.0);
+  Pattern_Params.Value(16, 1) = 0.05;
+  Pattern_Params.Value(17, 1) = 2.5;
+  VX(1) = 0.1;  // c reaches 0.15 > 0.1
+  VX(2) = 0.5;  // d reaches exactly 3.0: no clamp
+  List_Atom_Shifts(1, 0);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(16, 1), 0.0);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(16, 1), 0.5);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(17, 1), 3.0);
+  EXPECT_NE(file("t.sum").find("0.99990"), std::string::npos);
+}
+
 // ---- Final statistics ----
 
 TEST_F(Listing, FinalStatisticsEffectiveReflectionsAndVerdict) {
