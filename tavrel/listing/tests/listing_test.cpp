@@ -261,6 +261,44 @@ TEST_F(Listing, ShortOutputListsOnlyTheLastCycleAndConvergenceMovesNothing) {
   EXPECT_NE(file("t.sum").find(" ==> RESULTS OF REFINEMENT:"), std::string::npos);
 }
 
+TEST_F(Listing, AnisotropicAndFormFactorSlotsShiftWithTheirFactor) {
+  Captured_Console console;
+  pbso4_model();
+  NCY = 5;  // a listed cycle that is not the final one
+  R_at = 1.0;
+  R_an = 0.5;
+  Refined_Count = 3;
+  Atom_N_t(1) = 2;  // Pb anisotropic
+  refine(Atom_Params, 1, Slot_Beta, 1, 1.0);
+  Atom_Params.Value(1, Slot_Beta) = 0.002;
+  VX(1) = 0.0004;
+  List_Atom_Shifts(1, 0);
+  EXPECT_NEAR(Atom_Params.Value(1, Slot_Beta), 0.0022, 1e-15);
+  EXPECT_NE(file("t.out").find(" Pb      0.002200  0.000200"), std::string::npos);
+
+  // Form-factor parameters: a shift of 10 is applied, one above 10 is refused with a warning.
+  Atom_N_t(1) = 4;
+  Atom_Params.Num(1, Slot_Beta) = 0;
+  refine(Atom_Params, 2, 20, 2, 1.0);
+  refine(Atom_Params, 3, 20, 3, 1.0);
+  Atom_N_t(2) = 4;
+  Atom_N_t(3) = 4;
+  VX(2) = 20.0;     // shift 10.0
+  VX(3) = 20.0002;  // shift 10.0001
+  RJAC(3, 3) = 4.0;
+  Atom_Params.Value(2, 20) = 1.0;
+  Atom_Params.Value(3, 20) = 1.0;
+  List_Atom_Shifts(2, 0);
+  EXPECT_NEAR(Atom_Params.Value(2, 20), 11.0, 1e-12);
+  EXPECT_DOUBLE_EQ(Atom_Params.Value(3, 20), 1.0);
+  EXPECT_EQ(SVALX(3), 0.0);
+  EXPECT_EQ(DVX(3), 0.0);
+  int warnings = 0;
+  for (const auto& l : console.lines)
+    warnings += l.find("A form-factor parameter is undergoing a crazy variation!") != std::string::npos;
+  EXPECT_EQ(warnings, 1);
+}
+
 TEST_F(Listing, PhaseClampsResetValuesAndHalveMultipliers) {
   Captured_Console console;
   pbso4_model();
@@ -361,6 +399,31 @@ TEST_F(Listing, TransformingBackgroundCoefficientsStayInRange) {
   EXPECT_DOUBLE_EQ(Pattern_Params.Code(16, 1), 0.5);
   EXPECT_DOUBLE_EQ(Pattern_Params.Value(17, 1), 3.0);
   EXPECT_NE(file("t.sum").find("0.99990"), std::string::npos);
+}
+
+TEST_F(Listing, CubicVolumeDeviationCountsTheConstrainedLengths) {
+  Captured_Console console;
+  pbso4_model();
+  NCY = 1;
+  Rpa = 1;
+  Refined_Count = 1;
+  const double a = 10.0, A = 1.0 / (a * a);
+  for (int i = 0; i < 3; ++i) {
+    Phase_Pattern_Params.Value(1, Slot_Cell + i, 1) = A;
+    Phase_Pattern_Params.Num(1, Slot_Cell + i, 1) = 1;  // one parameter for a = b = c
+    Phase_Pattern_Params.Code(1, Slot_Cell + i, 1) = 1.0;
+    Cell_Constants(1, i + 1, 1) = a;
+  }
+  const double sa = 0.001, sA = 2.0 * sa / (a * a * a);
+  RJAC(1, 1) = sA * sA;
+  Phase_Pattern_Params.Value(1, Slot_Scale, 1) = 12345.678;  // too wide for the record's F14.9
+  List_Atom_Shifts(1, 0);
+  EXPECT_NEAR(Phase_Volume_Stats(1, 1, 1), 1000.0, 1e-9);
+  EXPECT_NEAR(std::sqrt(Phase_Volume_Stats(1, 2, 1)), 3.0 * a * a * sa, 1e-9);
+  const std::string rpa = file("t.rpa");
+  const std::size_t scal = rpa.find("SCAL ");
+  ASSERT_NE(scal, std::string::npos);
+  EXPECT_EQ(rpa.substr(scal, rpa.find('\n', scal) - scal).find('*'), std::string::npos);
 }
 
 // ---- Final statistics ----
