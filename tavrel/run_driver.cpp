@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "tavrel/control_data/control_data.h"
-#include "tavrel/cycle/least_squares.h"
+#include "tavrel/cycle/refine_lsq.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/control_file_reader.h"
@@ -109,7 +109,9 @@ void Run_Job(int new_pcr, std::optional<int> reader_arg) {
       Write_Message_Stop(" => The global searches (Cry = 2 or 3) are not built yet", true);
       break;
     default:
-      Refine_LSQ(status, Refined_Count);
+      // The cycle reads the number of refined parameters from the data model.
+      Nref_Par = Refined_Count;
+      Refine_LSQ(status);
       break;
   }
   if (status == 0) Write_Final_Results(NPHT);

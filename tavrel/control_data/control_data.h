@@ -158,6 +158,12 @@ inline ksx::Array<int, 1> Calc_Mode(NPATT);      // [0] calculation mode 0..18 (
 inline ksx::Array<int, 1> Displacement_Shift(NPATT);  // [0] 1: SyCos goes with cos 2theta
 inline ksx::Array<int, 1> Lambda2_UVW(NPATT);    // [0] 1: Lambda2 has its own U V W (Ratio < 0)
 inline ksx::Array<int, 1> Interp_Heights_Refined(NPATT);  // [0] background heights refined
+inline ksx::Array<int, 1> More_Switch(NPATT);    // [0] MORE: 1 microabsorption, 2 extra bkg, 3 both
+inline ksx::Array<int, 1> Add_Bkg_Count(NPATT);  // [0] number of additional background profiles
+// Models of the Laue line of a single-crystal pattern [0]: incident spectrum, absorption,
+// detector efficiency; and the wavelengths of the points of a histogram spectrum [0].
+inline ksx::Array<int, 1> Inc_Spect(NPATT), Abs_Model(NPATT), Det_Eff(NPATT);
+inline ksx::Array<double, 2> Spectrum_Lambda(260, NPATT);
 // Reals of the pattern lines.
 inline ksx::Array<double, 1> Lambda1(NPATT);  // [1.54056 pattern 1, 0 others]
 inline ksx::Array<double, 1> Lambda2(NPATT);  // [1.54439 pattern 1, 0 others]
@@ -178,7 +184,6 @@ inline ksx::Array<double, 1> Sent0(NPATT);    // [0] t0 of the low-angle scale c
 inline ksx::Array<double, 1> Range_Th1(NPATT), Range_Th2(NPATT);  // [0] 2Th1/TOF1, 2Th2/TOF2
 inline ksx::Array<double, 1> Variance_Ratio(NPATT);  // [1.0] mean variance / counts
 inline ksx::Array<double, 1> Fwindow(NPATT);    // [0] window of the Fourier-filtered background
-inline ksx::Array<double, 1> Bkg_Limit(NPATT);  // [0] largest observed intensity of the pattern
 inline ksx::Array<double, 1> TOF_Range1(NPATT), TOF_Range2(NPATT);  // [0] TOFRG of the .irf
 // The names under which the pattern readers and the resolution file use those two limits.
 inline ksx::Array<double, 1>& Tof_Limit_Min = TOF_Range1;
@@ -188,6 +193,8 @@ inline ksx::Array<double, 1>& Tof_Limit_Max = TOF_Range2;
 inline ksx::Array<int, 1> Numor(NPATT);
 inline ksx::Array<double, 1> Tsample(NPATT);
 inline ksx::Array<double, 1> Ymax(NPATT);
+// The background limit of the cycle is the largest observed intensity.
+inline ksx::Array<double, 1>& Bkg_Limit = Ymax;
 // Shift and zero corrections of the pattern lines (Zero_i+SHF ... wcross_i+SHF) [0].
 inline ksx::Array<double, 1> Zero_Shf(NPATT), Dtt1_Shf(NPATT), Dtt2_Shf(NPATT),
     StE1_Shf(NPATT), StE2_Shf(NPATT), Zerot_Shf(NPATT), Dtt1t_Shf(NPATT), Dtt2t_Shf(NPATT),
@@ -240,6 +247,9 @@ struct Phase_Flags_Type {
   int N_Twins = 0;                  // number of twin domains
   bool Mode_Limit_On = false;       // symmetry-mode limit switch
   double Mode_Limit = 0.0;
+  int Layer_Axis = 0;               // 1, 2, 3 from LAYER_A, LAYER_B, LAYER_C; 0 none
+  int Moment_Kind = 0;              // 0..4, set when the codes are decoded
+  int Excluded = 0;                 // 1: the phase is left out of every listing
 };
 inline ksx::Array<Phase_Flags_Type, 1> Phase_Flags(NPHT);
 inline ksx::Array<double, 1> ATZ(NPHT);                 // [0]
@@ -271,6 +281,10 @@ inline ksx::Array<int, 2> Contributes(NPHT, NPATT);
 inline ksx::Array<double, 3> Pref_Direction(NPHT, 3, NPATT);
 // Number of reflections of each phase in each pattern's list [0] (reflection generation).
 inline ksx::Array<int, 2> Phase_Refl_Count(NPHT, NPATT);
+inline ksx::Array<int, 2> Num_ScaleFact(NPHT, NPATT);  // [0] scale factors of integrated data
+// Per phase and pattern: cell volume, its variance and the variance of the scale factor [0]
+// (cycle listing).
+inline ksx::Array<double, 3> Phase_Volume_Stats(NPHT, 3, NPATT);
 // Cell constants a b c alpha beta gamma per phase and pattern [0]: Cell_Constants(ph, 1..6, pat).
 inline ksx::Array<double, 3> Cell_Constants(NPHT, 6, NPATT);
 // Space group, cell and "cell set" flag of each phase (Set_Phase_Cell). Phase_Cell_Set is
@@ -291,6 +305,9 @@ inline ksx::Array<int, 1> Atom_N_t(NATS);            // [0] N_t column
 inline ksx::Array<int, 1> Atom_Spc(NATS);            // [0] Spc column
 inline ksx::Array<int, 1> Atom_Imag(NATS), Atom_Ikv(NATS);  // [0]
 inline ksx::Array<int, 1> Atom_Mult(NATS);           // [0] site multiplicity (set-up)
+inline ksx::Array<int, 1> Atom_Orient_Code(NATS);    // [0] rigid-body atom: > 0 angles in radians
+inline ksx::Array<int, 1> Atom_Coord_Type(NATS);     // [0] rigid-body internal-coordinate type
+inline ksx::Array<int, 1> Atom_N_Dvec(NATS);         // [0] number of displacement vectors
 
 // ---- Local-frame (multipole) records: 50 of them [text blank, numbers 0, count 0] ----
 inline constexpr int Max_Frame_Records = 50;

@@ -36,6 +36,9 @@ void Init_Run_Switches() {
   Fou.fill(0);
   Dum = Ias = Sho = Cry = 0;
   Shape_Switch.fill(0);
+  for (auto* a : {&NPTS, &Displacement_Shift, &Lambda2_UVW, &Interp_Heights_Refined, &More_Switch,
+                  &Add_Bkg_Count, &Inc_Spect, &Abs_Model, &Det_Eff})
+    a->fill(0);
   NCyclM = Nsolu = Num_Ref = Nscalef = 0;
   ISwap = 0;
   Nre = 0;
@@ -83,8 +86,8 @@ void Init_Pattern_Globals() {
   Tsample.fill(0.0);
   Ymax.fill(0.0);
   for (Resolution_Params_Type& r : Resolution_Params) r = Resolution_Params_Type{};
-  Bkg_Limit.fill(0.0);
   Fwindow.fill(0.0);
+  Spectrum_Lambda.fill(0.0);
   for (auto* a : {&Lambda1, &Lambda2, &Weight1, &Ratio}) a->fill(0.0);
   Lambda1(1) = 1.54056;
   Lambda2(1) = 1.54439;
@@ -104,7 +107,8 @@ void Init_Atom_Globals() {
   Fixed_Structure.fill(0);
   Max_Amplitude.fill(2.0);
   Var_Real_Imag = 0;
-  for (auto* a : {&Atom_In, &Atom_Fin, &Atom_Spc, &Atom_Imag, &Atom_Ikv, &Atom_Mult}) a->fill(0);
+  for (auto* a : {&Atom_In, &Atom_Fin, &Atom_Spc, &Atom_Imag, &Atom_Ikv, &Atom_Mult, &Atom_Orient_Code,
+                  &Atom_Coord_Type, &Atom_N_Dvec}) a->fill(0);
   Irf.fill(0);
   Phase_Npr.fill(0);
 }
@@ -115,7 +119,8 @@ void Init_Phase_Globals() {
   clear_block(Propagation_Vector_Params);
   Minus_K_Flag.fill(std::string());
   ATZ.fill(0.0);
-  for (auto* a : {&Jtyp, &Nsp_Ref, &Ph_Shift, &Contributes, &Phase_Refl_Count}) a->fill(0);
+  for (auto* a : {&Jtyp, &Nsp_Ref, &Ph_Shift, &Contributes, &Phase_Refl_Count, &Num_ScaleFact}) a->fill(0);
+  Phase_Volume_Stats.fill(0.0);
   Jtyp(1, 1) = 2;
   Atom_N_t.fill(0);
   Magnetic_Domain_Sets.fill(Magnetic_Domain_Set{});

@@ -1,5 +1,6 @@
 // Cell constants and their standard deviations from the reciprocal-metric coefficients.
 #include "tavrel/cycle/cell_sigmas.h"
+#include "tavrel/listing/listing_blocks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +95,7 @@ void Get_Cell_Sigmas(int n, Cell_Matrix6& S, std::array<double, 6>& cell, int ph
     c[i] = Phase_Pattern_Params.Value(phase, slot, n);
     par[i] = Phase_Pattern_Params.Num(phase, slot, n);
     const double code = Phase_Pattern_Params.Code(phase, slot, n);
-    mult[i] = code - std::copysign(10.0 * par[i], code);
+    mult[i] = Code_Multiplier(code, par[i]);  // decoded words hold the multiplier itself
   }
   const int P = static_cast<int>(RJAC.extent(1));
   for (int i = 0; i < 6; ++i)

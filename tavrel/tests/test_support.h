@@ -11,12 +11,12 @@
 
 namespace tavrel::testing {
 
-// Makes a fresh folder, changes into it for the test's life, and comes back afterwards.
+// Makes a fresh folder in the test process's own folder, changes into it for the test's life, and comes back afterwards.
 class Scratch_Folder {
  public:
   explicit Scratch_Folder(const std::string& name)
       : old_(std::filesystem::current_path()),
-        dir_(std::filesystem::temp_directory_path() / ("tavrel_test_" + name)) {
+        dir_(std::filesystem::current_path() / ("tavrel_test_" + name)) {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);

@@ -218,7 +218,7 @@ TEST_F(Constraints, UnbuiltStepsStopWithTheirNames) {
 }
 
 TEST_F(Constraints, DiagnosticListingIsWrittenOnRequest) {
-  const auto dir = std::filesystem::temp_directory_path() / "tavrel_codes_debug";
+  const auto dir = std::filesystem::current_path() / "tavrel_codes_debug";
   std::filesystem::create_directories(dir);
   File_Names(0) = (dir / "run").string();
   Set_Symmetry_Constraints(true);

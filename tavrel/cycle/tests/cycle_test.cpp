@@ -30,9 +30,6 @@
 
 using namespace tavrel;
 
-namespace tavrel {
-extern double Test_Shift_Factor;  // test_doubles.cpp
-}
 
 namespace {
 
@@ -641,11 +638,11 @@ TEST(RefineLsq, StrongDivergenceAgainstTheFirstCycle) {
   Phase_Pattern_Params.Value(1, Slot_Scale, 1) = 2.1;
   NCY = 10;
   Eps = 1e-6;
-  Test_Shift_Factor = -3000.0;  // every cycle moves far away from the minimum
+  R_at = R_an = R_pr = R_gl = -3000.0;  // every cycle moves far away from the minimum
   tavrel::testing::Captured_Console console;
   int abnormal = 0;
   Refine_LSQ(abnormal);
-  Test_Shift_Factor = 1.0;
+  R_at = R_an = R_pr = R_gl = 1.0;
   EXPECT_EQ(abnormal, 1);
   EXPECT_TRUE(console.has_line(Message_Line(" WARNING: Abnormal end, final calculations and writing...")));
   EXPECT_FALSE(console.has_line(Message_Line(" Normal end, final calculations and writing...")));
@@ -796,7 +793,7 @@ TEST(AgreementFactors, CorrelatedResidualFactor) {
 TEST(ReflectionsCw, WidthsAndAnglesOutsideTheirRange) {
   small_model(5);
   tavrel::testing::Captured_Console console;
-  const auto listing = std::filesystem::temp_directory_path() / "tavrel_cycle_refl.out";
+  const auto listing = std::filesystem::current_path() / "tavrel_cycle_refl.out";
   ASSERT_EQ(file_units::open(Listing_Unit, listing.string(), file_units::Mode::Write), 0);
   // A negative Gaussian variance is replaced by 1e-10 with one listing line and the flag.
   Phase_Pattern_Params.Value(1, Slot_W, 1) = -1.0;

@@ -475,7 +475,7 @@ TEST_F(ProfileFunctions, PearsonWithMEqualToOneIsTheLorentzian) {
 }
 
 TEST_F(ProfileFunctions, PearsonExponentBelowTheLimitStopsTheRun) {
-  const auto listing = std::filesystem::temp_directory_path() / "tavrel_profile_pearson.out";
+  const auto listing = std::filesystem::current_path() / "tavrel_profile_pearson.out";
   ASSERT_EQ(file_units::open(Listing_Unit, listing.string(), file_units::Mode::Write), 0);
   for (double m : {0.59, -1.0, std::nan("")}) {
     Peak_Eta(kPhase, kPattern) = m;

@@ -1,0 +1,11 @@
+// Eigen-analysis of the anisotropic displacement tensor of an atom, written to the listing.
+#pragma once
+
+#include <array>
+
+namespace tavrel {
+
+// beta: beta11 beta22 beta33 beta12 beta13 beta23 of the atom times 10000.
+void List_U_Eigen(int phase, const std::array<double, 6>& beta);
+
+}  // namespace tavrel

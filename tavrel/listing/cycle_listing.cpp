@@ -1,0 +1,90 @@
+// The cycle listing driver: applies the shifts of a cycle block by block and writes the cycle's
+// part of the listing, the summary, the .rpa file and the screen.
+#include "tavrel/listing/cycle_listing.h"
+
+#include <cmath>
+#include <string>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/background.h"
+#include "tavrel/cycle/phase_rfactors.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/listing/later_blocks.h"
+#include "tavrel/listing/listing_blocks.h"
+#include "tavrel/messages.h"
+#include "tavrel/reflections/agreement_factors.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+bool magnetic_phase(int ph) {
+  const Phase_Flags_Type& f = Phase_Flags(ph);
+  const int j = std::abs(f.Jbt);
+  return j == 1 || j == 5 || ((j == 10 || j == 15) && f.MagMat != 0);
+}
+
+bool pattern_active(int p) { return IPAT(p) != 0; }
+
+}  // namespace
+
+void List_Atom_Shifts(int cycle, int final_code) {
+  Listing_Call& call = Current_Listing;
+  const int npar = Listing_NPAR();
+  Reset_Listing_Call(call, npar);
+  call.Final = cycle == NCY || final_code == 123;
+  call.Listed = call.Final || Sho == 0;
+  if (Nre > 0)
+    for (int n = 1; n <= npar; ++n) IANA(n) = 0;
+  for (int p = 1; p <= Num_Patterns; ++p)
+    if (pattern_active(p) && Iwg(p) == 1) call.Method_Labels(p) = "M.L.";
+
+  if (call.Listed) Out_Line(" " + std::string(120, '+') + "\n\n => CYCLE No.: " + fixfmt::I(cycle, 4));
+  if (final_code == 123) {
+    Write_Message("  ");
+    Write_Message_Num(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle, 0.0, 1);
+    Out_Line(" =>  Convergence reached at this CYCLE !!!!\n =>  Parameter shifts set to zero");
+  }
+  if (call.Final)
+    Sum_Line("\n ==> RESULTS OF REFINEMENT:\n\n => No. of fitted parameters: " + fixfmt::I(npar, 4) +
+             "\n");
+  if (Cry == 0)
+    for (int p = 1; p <= Num_Patterns; ++p)
+      if (pattern_active(p) && Int(p) == 0) Finish_Agreement_Factors(p);
+
+  const int lf = call.Listed ? 1 : 0, sf = call.Final ? 1 : 0;
+  int last_phase = 0;
+  for (int ph = 1; ph <= Nph; ++ph) {
+    if (Phase_Flags(ph).Excluded != 0) continue;
+    last_phase = ph;
+    List_Atom_Positions(ph, call);
+    List_Atom_Further_Blocks(ph, call);
+    if (Phase_Flags(ph).Dis > 0 || (Phase_Flags(ph).Ang > 0 && !magnetic_phase(ph)))
+      List_Phase_Restraints(ph, call.Listed, call.Final);
+    if (magnetic_phase(ph)) List_Moment_Shifts(ph, call);
+    for (int p = 1; p <= Num_Patterns; ++p)
+      if (pattern_active(p) && Contributes(ph, p) != 0) List_Phase_Shifts(p, ph, lf, sf, call);
+  }
+  for (int p = 1; p <= Num_Patterns; ++p)
+    if (pattern_active(p) && (Int(p) == 0 || Uni(p) == 10)) List_Pattern_Globals(p, cycle, call);
+  if (NLI > 0) List_Linear_Restraints(call.Listed, call.Final);
+
+  const std::string chi = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+  if (call.Listed) {
+    if (Nre > 0 && !call.Clamped.empty()) List_Out_Of_Limits(call.Final, call.Clamped);
+    Out_Line("\n" + chi + fixfmt::G(Global_Chi2, 10, 3));
+  }
+  if (call.Final) Sum_Line("\n" + chi + fixfmt::G(Global_Chi2, 10, 3));
+  Write_Message_Num(chi, 0, Global_Chi2, 2);
+
+  const bool stored = last_phase > 0 && (std::abs(Phase_Flags(last_phase).Jbt) == 2 ||
+                                         std::abs(Phase_Flags(last_phase).Jbt) == 3);
+  if (!(Opt && stored)) Calc_Phase_Rfactors(lf, cycle);
+  if (Cry == 0)
+    for (int p = 1; p <= Num_Patterns; ++p)
+      if (pattern_active(p) && Int(p) == 0 && Nba(p) == 2 && Nba_Sign(p) < 0)
+        Filter_Background(p, 4 * (NPTS(p) + static_cast<int>(std::lround(Fwindow(p)))));
+}
+
+}  // namespace tavrel

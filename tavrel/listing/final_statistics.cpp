@@ -1,0 +1,468 @@
+// Final statistics of a powder pattern: indicators, effective reflections, correction factors of
+// the standard deviations, correlated parameters and the verdict.
+#include "tavrel/listing/final_statistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "math/ksx_math_general.h"
+#include "refine_support/ksx_random_deviates.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/listing/listing_blocks.h"
+#include "tavrel/reflections/agreement_factors.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+using fixfmt::F;
+using fixfmt::I;
+
+constexpr double Pi = std::numbers::pi;
+constexpr double Deg = Pi / 180.0;
+
+double safe_div(double a, double b) { return b != 0.0 ? a / b : 0.0; }
+
+int refl_phase(int irefs) {
+  const int q = irefs / (1 << 27);
+  return q >= 0 ? q : 8 - q;
+}
+int refl_kind(int irefs) { return (std::abs(irefs) / (1 << 24)) % 8; }
+
+// Corrected peak position of reflection r of pattern p (phase ph).
+double corrected_position(int r, int p, int ph) {
+  const double T = REFS(r, 2, p), d = REFS(r, 4, p);
+  const double zero = Pattern_Params.Value(1, p);
+  if (Uni(p) == 1) return T + zero + Pattern_Params.Value(3, p) * d * d;
+  if (Uni(p) == 2) return T + zero + safe_div(Pattern_Params.Value(3, p), d * d);
+  double zph = 0.0, cph = 0.0, sph = 0.0;
+  if (ph >= 1 && ph <= NPHT) {
+    zph = Phase_Pattern_Params.Value(ph, 95, p);
+    cph = Phase_Pattern_Params.Value(ph, 96, p);
+    sph = Phase_Pattern_Params.Value(ph, 97, p);
+  }
+  const double c = Displacement_Shift(p) != 0 ? std::cos(T * Deg) : std::cos(0.5 * T * Deg);
+  return T + zero + zph + (Pattern_Params.Value(2, p) + cph) * c +
+         (Pattern_Params.Value(3, p) + sph) * std::sin(T * Deg);
+}
+
+struct Pattern_Points {
+  int n = 0;
+  std::vector<double> x;  // x[0] unused
+};
+
+// Point index of x: from the step on equal-step data, else by bisection; kept in 1..n.
+int point_index(const Pattern_Points& pts, int p, double x) {
+  int i;
+  if (Constant_Step(p) != 0 && Step(p) != 0.0) {
+    i = static_cast<int>((x - Thmin(p)) / Step(p) + 1.5);
+  } else {
+    const std::vector<double> xs(pts.x.begin() + 1, pts.x.end());
+    i = KSX_Math_General::locate_r(xs, pts.n, x);
+  }
+  return std::clamp(i, 1, std::max(pts.n, 1));
+}
+
+}  // namespace
+
+void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1>& rb,
+                            const ksx::Array<double, 1>& rf, ksx::Array<double, 1>& xi,
+                            const ksx::Array<double, 1>& chi2num) {
+  Final_Stats = Final_Stats_Type{};
+  Final_Stats_Type& st = Final_Stats;
+  const int maxr = Run_Dimensions.MaxREFLX;
+  Pattern_Points pts;
+  pts.n = NPTS(p);
+  pts.x.assign(static_cast<std::size_t>(pts.n) + 1, 0.0);
+  for (int i = 1; i <= pts.n; ++i) pts.x[static_cast<std::size_t>(i)] = TXV(i, p);
+  const Agreement_Stats_Type& ag = Agreement_Stats(p);
+  nph = std::min(nph, NPHT);
+
+  // 1. A fixed seed: the same simulated values on every run.
+  KSX_Random_Deviates::set_uniform_seed(std::vector<int>(8, 0));
+
+  // 2. Phase fractions.
+  double total = 0.0;
+  for (int ph = 1; ph <= nph; ++ph)
+    if (Irf(ph, p) != 4) total += xi(ph);
+  for (int ph = 1; ph <= nph; ++ph) {
+    if (Irf(ph, p) == 4) continue;
+    xi(ph) = safe_div(xi(ph), total);
+    st.RB_Av += xi(ph) * rb(ph);
+    st.RF_Av += xi(ph) * rf(ph);
+    st.Sharpest_Fwhm(ph) = 1000.0;
+  }
+
+  // 3. Points: simulated counting noise and the residuals of four regions.
+  std::vector<char> excluded(static_cast<std::size_t>(pts.n) + 1, 0);
+  for (int k = 1; k <= std::min(Nex(p), Max_Excluded); ++k) {
+    const int lo = point_index(pts, p, LowT(k, p)), hi = point_index(pts, p, HighT(k, p));
+    for (int i = lo; i <= hi; ++i) excluded[static_cast<std::size_t>(i)] = 1;
+  }
+  const int q = pts.n / 4;
+  for (int i = 1; i <= pts.n; ++i) {
+    const int kr = KR(i, p);
+    if ((kr == 0 && Points_Without_Refl(p) == 0) || kr == maxr || excluded[static_cast<std::size_t>(i)])
+      continue;
+    const double y = Y(i, p), v = VAR(i, p);
+    if (v > 0.0 && y >= 0.0) {  // a point without a variance or with negative counts draws nothing
+      double ratio = y / v;
+      if (ratio < 0.0001) ratio = 1.0;
+      const double mean = y * ratio;
+      const double n = mean > 1.0e8 ? mean + std::sqrt(mean) * KSX_Random_Deviates::Normal_Deviate()
+                                    : static_cast<double>(KSX_Random_Deviates::Poisson_Deviate(mean));
+      st.Dev += std::abs(y - n / ratio);
+    }
+    const int region = i <= q ? 0 : i <= 2 * q ? 1 : i <= 3 * q ? 2 : 3;
+    st.Region_Sum[static_cast<std::size_t>(region)] += y - YC(i, p);
+  }
+  st.Expected_Rp = 100.0 * safe_div(st.Dev, ag.All.SumYobs);
+  st.Expected_cRp = 100.0 * safe_div(st.Dev, ag.All.SumYnet);
+
+  // 4. Parameter classes and appearances.
+  std::vector<int> cls(static_cast<std::size_t>(std::max(npar, 0)) + 1, 0),
+      appear(cls.size(), 0), distinct(cls.size(), 0);
+  auto atom_range = [&](int ph) {
+    int o = 0;
+    for (int k = 1; k < ph; ++k) o += Phase_Flags(k).Nat;
+    return std::pair<int, int>(o + 1, std::min(o + Phase_Flags(ph).Nat, NATS));
+  };
+  for (int n = 1; n <= npar; ++n) {
+    int c = 0;
+    for (int i = 1; i <= NGL && c == 0; ++i)
+      if (Pattern_Params.Num(i, p) == n) {
+        c = 1;
+        ++st.Nglob;
+      }
+    for (int ph = 1; ph <= nph && c == 0; ++ph) {
+      for (int j = 1; j <= MPAR && c == 0; ++j)
+        if (Phase_Pattern_Params.Num(ph, j, p) == n) {
+          if (j == 12 || j == 13) {
+            c = 4;
+            ++st.Nint;
+            ++st.Nintdp(ph);
+            st.Pref_Orient = true;
+          } else {
+            c = 2;
+            ++st.Nprof;
+            ++st.Nprofp(ph);
+          }
+        }
+      const int nvk = std::min(std::abs(Phase_Flags(ph).Nvk), Max_Prop_Vectors);
+      for (int k = 1; k <= nvk && c == 0; ++k)
+        for (int cc = 1; cc <= 3 && c == 0; ++cc)
+          if (Propagation_Vector_Params.Num(cc, k, ph) == n) {
+            c = 3;
+            ++st.Nprof;
+            ++st.Nprofp(ph);
+          }
+      const auto [a0, a1] = atom_range(ph);
+      for (int a = a0; a <= a1 && c == 0; ++a)
+        for (int s = 1; s <= NAT_P && c == 0; ++s)
+          if (Atom_Params.Num(a, s) == n) {
+            c = 4;
+            ++st.Nint;
+            ++st.Nintdp(ph);
+          }
+    }
+    cls[static_cast<std::size_t>(n)] = c;
+  }
+  auto count = [&](int m, int list_class) {
+    if (m < 1 || m > npar) return;
+    ++appear[static_cast<std::size_t>(m)];
+    if (cls[static_cast<std::size_t>(m)] != list_class) ++distinct[static_cast<std::size_t>(m)];
+  };
+  for (int i = 1; i <= NGL; ++i) count(Pattern_Params.Num(i, p), 1);
+  for (int ph = 1; ph <= nph; ++ph) {
+    for (int j = 1; j <= MPAR; ++j) count(Phase_Pattern_Params.Num(ph, j, p), (j == 12 || j == 13) ? 4 : 2);
+    const int nvk = std::min(std::abs(Phase_Flags(ph).Nvk), Max_Prop_Vectors);
+    for (int k = 1; k <= nvk; ++k)
+      for (int cc = 1; cc <= 3; ++cc) count(Propagation_Vector_Params.Num(cc, k, ph), 3);
+    const auto [a0, a1] = atom_range(ph);
+    for (int a = a0; a <= a1; ++a)
+      for (int s = 1; s <= NAT_P; ++s) count(Atom_Params.Num(a, s), 4);
+  }
+
+  // 5. Reflections: the independent ones and the effective numbers at three levels.
+  int nr = 0;
+  for (int ph = 1; ph <= nph; ++ph)
+    if (Contributes(ph, p) != 0) nr += Phase_Refl_Count(ph, p);
+  nr = std::min(nr, maxr);
+  constexpr std::array<double, 3> levels{1.0, 0.5, 0.25};
+  double width_sum = 0.0;
+  int first_r = 0, last_r = 0;
+  auto x_of = [&](int ph) { return ph >= 1 && ph <= nph ? xi(ph) : 0.0; };
+  for (int r = 1; r <= nr; ++r) {
+    const int ph = refl_phase(IREFS(r, p));
+    const double fwhm = REFS(r, 1, p), T = REFS(r, 2, p);
+    const double pos = corrected_position(r, p, ph);
+    const double W = Wdt(p) * fwhm;
+    bool out = false;
+    for (int k = 1; k <= std::min(Nex(p), Max_Excluded) && !out; ++k)
+      out = LowT(k, p) - W <= pos && pos <= HighT(k, p) + W;
+    if (out || refl_kind(IREFS(r, p)) != 1) continue;
+    ++st.Nref;
+    if (ph >= 1 && ph <= nph) ++st.Phase_Nref(ph);
+    width_sum += fwhm;
+    if (first_r == 0) first_r = r;
+    last_r = r;
+    if (ph >= 1 && ph <= nph && fwhm < st.Sharpest_Fwhm(ph)) {
+      st.Sharpest_Fwhm(ph) = fwhm;
+      st.Sharpest_Pos(ph) = T;
+    }
+    if (pts.n < 1) continue;
+    const int kr = KR(point_index(pts, p, pos), p);
+    const int f = std::max(kr % maxr, 1), l = (kr / maxr) % maxr;
+    for (int lv = 0; lv < 3; ++lv) {
+      const double lo = pos - levels[static_cast<std::size_t>(lv)] * fwhm,
+                   hi = pos + levels[static_cast<std::size_t>(lv)] * fwhm;
+      double near = 0.0, same = 0.0;
+      for (int j = f; j <= std::min(l, nr); ++j) {
+        if (refl_kind(IREFS(j, p)) != 1) continue;
+        const int phj = refl_phase(IREFS(j, p));
+        const double pj = corrected_position(j, p, phj);
+        if (pj < lo || pj > hi) continue;
+        near += x_of(phj);
+        if (phj == ph) same += x_of(ph);
+      }
+      st.Enref[static_cast<std::size_t>(lv)] += x_of(ph) / std::max(near, 1.0);
+      if (ph >= 1 && ph <= nph) st.Phase_Enref(ph, lv + 1) += x_of(ph) / std::max(same, 1.0);
+    }
+  }
+
+  // 6-8. Widths, reciprocal units, ratios.
+  st.Fwhm_Av = safe_div(width_sum, st.Nref);
+  if (Constant_Step(p) != 0)
+    st.Fwhm_Step = safe_div(st.Fwhm_Av, Step(p));
+  else if (pts.n > 1)
+    st.Fwhm_Step = safe_div((pts.n - 1) * st.Fwhm_Av, pts.x.back() - pts.x[1]);
+  auto recip = [&](double T) {
+    if (Uni(p) == 1) return safe_div(Pattern_Params.Value(2, p), T);
+    if (Uni(p) == 2) return safe_div(T, Pattern_Params.Value(2, p));
+    return safe_div(2.0 * std::sin(0.5 * T * Deg), Lambda1(p));
+  };
+  const double T1 = first_r ? REFS(first_r, 2, p) : 0.0, T2 = last_r ? REFS(last_r, 2, p) : 0.0;
+  const double s1 = recip(T1), s2 = recip(T2);
+  const double D1 = safe_div(1.0, s1), D2 = safe_div(1.0, s2);
+  const double l1 = safe_div(0.5, D1), l2 = safe_div(0.5, D2);
+  const int nint1 = std::max(st.Nint, 1);
+  st.Pessimistic = st.Enref[0] / nint1;
+  st.Eclectic = st.Enref[1] / nint1;
+  st.Optimistic = st.Enref[2] / nint1;
+
+  // Output of the indicators.
+  const std::string dash = "       ----------------------------------------------------";
+  Sum_Line("\n\n" + dash);
+  Sum_Line("       -    ANALYSIS OF THE REFINEMENT FOR PATTERN # " + I(p, 2) + "   -");
+  Sum_Line(dash + "\n\n");
+  Sum_Line(" => GLOBAL INDICATORS:\n");
+  Sum_Line("    The first and last reflections appears at:");
+  Sum_Line("    2theta(degrees)/T.O.F(microsecs)/Energy(KeV) => " + F(T1, 14, 3) + F(T2, 14, 3));
+  Sum_Line("    s (angstroms-1) => " + F(s1, 10, 4) + F(s2, 10, 4));
+  Sum_Line("    D (angstroms  ) => " + F(D1, 10, 4) + F(D2, 10, 4));
+  Sum_Line("    sin(theta/lamb) => " + F(l1, 10, 4) + F(l2, 10, 4));
+  Sum_Line("    Q (angstroms-1) => " + F(4 * Pi * l1, 10, 4) + F(4 * Pi * l2, 10, 4) + "\n");
+  Sum_Line("    The average FWHM is: " + F(st.Fwhm_Av, 8, 4) + "  Fwhm(av)/step = " + F(st.Fwhm_Step, 8, 4));
+  std::string l = "\n => Sum(Yiobs-Yical): ";
+  double rtot = 0.0;
+  for (const double r : st.Region_Sum) {
+    l += F(r, 11, 2);
+    rtot += r;
+  }
+  Sum_Line(l + " <- Four regions\n            Total ->  " + F(rtot, 11, 2) + "\n");
+  Sum_Line("  Expected Rp (background uncorrected): " + F(st.Expected_Rp, 8, 2) + " Observed-> " + F(ag.All.Rp, 8, 2));
+  Sum_Line("  Expected cRp(background   corrected): " + F(st.Expected_cRp, 8, 2) + " Observed-> " + F(ag.All.Rp_c, 8, 2));
+  Sum_Line("  -> Ratio Rp/Exp=cRp/cExp: " + F(safe_div(ag.All.Rp, st.Expected_Rp), 8, 2));
+  Sum_Line("  Weighted Average Bragg R-factor: " + F(st.RB_Av, 8, 2));
+  Sum_Line("  Weighted Average      RF-factor: " + F(st.RF_Av, 8, 2));
+  const double chi2b = ag.Bragg.Chi2;
+  Sum_Line("  Reduced Chi-square : " + F(chi2b, 8, 2) + "\n");
+  Sum_Line(" => Total number of \"independent\" reflections: " + I(st.Nref, 6));
+  Sum_Line("    Effective number (account for resolution) of reflections: \n"
+           "                      at level p=1.00  :" + F(st.Enref[0], 6, 1) + "\n" +
+           "                      at level p=0.50  :" + F(st.Enref[1], 6, 1) + "\n" +
+           "                      at level p=0.25  :" + F(st.Enref[2], 6, 1) + "\n");
+  Sum_Line("    A reflection contributes as x/(x+nearest), where \"x\"  \n"
+           "    is the fraction of the total area of the current phase and \n"
+           "   \"nearest\" is the number of adjacent reflections verifying the formula:\n\n"
+           "    Postn-p*FWHM <= Postn(adjacent) <= Postn+p*FWHM \n\n"
+           "   \"nearest\" is weighted by the corresponding \"x(s)\" \n");
+  Sum_Line(" =>             Number of global  refined parameters: " + I(st.Nglob, 6) + "\n" +
+           "                Number of profile refined parameters: " + I(st.Nprof, 6) + "\n" +
+           "    Number of intensity-affecting refined parameters: " + I(st.Nint, 6) + "\n" +
+           "      (Preferred orientation belongs to this class)   ");
+  Sum_Line("\n => (Effective Number of reflections)/(Number of intensity parameters)= refni\n"
+           "      Ratio ( Optimistic view,p=0.25): " + F(st.Optimistic, 6, 1) + "\n" +
+           "      Ratio (Pessimistic view,p=1.00): " + F(st.Pessimistic, 6, 1) + "\n" +
+           "      Ratio (   Eclectic view,p=0.50): " + F(st.Eclectic, 6, 1));
+  if (Rpa > 0) {
+    Rpa_Line("EXRP " + F(st.Expected_Rp, 8, 3) + F(safe_div(ag.All.Rp, st.Expected_Rp), 8, 3));
+    Rpa_Line("REFL " + I(st.Nref, 5) + F(st.Enref[0], 8, 2) + F(st.Enref[1], 8, 2) + F(st.Enref[2], 8, 2));
+    Rpa_Line("REFP " + I(st.Nglob, 5) + I(st.Nprof, 5) + I(st.Nint, 5));
+    Rpa_Line("SOLV " + F(st.Pessimistic, 8, 2) + F(st.Eclectic, 8, 2) + F(st.Optimistic, 8, 2));
+  }
+
+  // 9-10. Phase tables.
+  auto phase_listed = [&](int ph) { return Contributes(ph, p) != 0 && Irf(ph, p) != 4; };
+  Sum_Line("\n => PHASE DEPENDENT INDICATORS:\n");
+  Sum_Line(" => Positions and FWHM of the sharpest reflection");
+  Sum_Line("\n     Phase  2Theta/TOF  FWHM     Q       DQ      Delta   Dd/d(%)\n");
+  for (int ph = 1; ph <= nph; ++ph) {
+    if (!phase_listed(ph)) continue;
+    const double pos = st.Sharpest_Pos(ph), Fw = st.Sharpest_Fwhm(ph);
+    double Q = 0, DQ = 0, Dd = 0;
+    if (Uni(p) == 1 || Uni(p) == 2) {
+      Q = Uni(p) == 1 ? 2 * Pi * safe_div(Pattern_Params.Value(2, p), pos)
+                      : 2 * Pi * safe_div(pos, Pattern_Params.Value(2, p));
+      Dd = 100.0 * safe_div(Fw, pos);
+      DQ = safe_div(Fw * Q, pos);
+    } else {
+      Q = 4 * Pi * safe_div(std::sin(0.5 * pos * Deg), Lambda1(p));
+      DQ = safe_div(Fw * 0.1096622 * std::cos(0.5 * pos * Deg), Lambda1(p));
+      Dd = 100.0 * safe_div(DQ, Q);
+    }
+    const double delta = safe_div(Phase_Flags(ph).Nsym * 19.739208, Phase_Volume_Stats(ph, 1, p) * Q * Q);
+    Sum_Line(I(ph, 8) + "  " + F(pos, 9, 2) + F(Fw, 9, 4) + F(Q, 9, 4) + F(DQ, 9, 5) + F(delta, 9, 5) + F(Dd, 7, 3));
+  }
+  Sum_Line("\n   Q ,DQ(FWHM in Q-space) and Delta are given in 1/angstroms\n"
+           " Delta is the expected step between consecutive reflections at Q\n");
+  Sum_Line(" Phase    %Cont  Nintdp  Nprofp   Nref      Enref(Effective)");
+  Sum_Line("                                         R:p=1  R:p=1/2  R:p=1/4");
+  ksx::Array<double, 2> ratio(NPHT, 3);
+  for (int ph = 1; ph <= nph; ++ph) {
+    for (int lv = 1; lv <= 3; ++lv) ratio(ph, lv) = st.Phase_Enref(ph, lv) / std::max(st.Nintdp(ph), 1);
+    if (!phase_listed(ph)) continue;
+    Sum_Line(" " + I(ph, 5) + F(100.0 * xi(ph), 8, 2) + I(st.Nintdp(ph), 8) + I(st.Nprofp(ph), 8) +
+             I(st.Phase_Nref(ph), 8) + F(st.Phase_Enref(ph, 1), 8, 2) + F(st.Phase_Enref(ph, 2), 8, 2) +
+             F(st.Phase_Enref(ph, 3), 8, 2));
+    Sum_Line(std::string(38, ' ') + F(ratio(ph, 1), 8, 2) + F(ratio(ph, 2), 8, 2) + F(ratio(ph, 3), 8, 2));
+  }
+  Sum_Line("  Where:\n  %Cont: percentage of the total integrated intensity (100x)\n"
+           " Nintdp: Number of intensity-affecting refined parameters\n"
+           " Nprofp: Number of profile refined parameters\n"
+           "   Nref: Number \"independent\" contributing reflections\n"
+           "  Enref: Effective Number of reflections for each p-value\n"
+           "R:p=1/n: Ratio Enref(Effective)/Nintdp\n");
+
+  // Standard deviations: degrees of freedom, chi2 of the intensities and correction factors.
+  Sum_Line("\n => ANALYSIS OF STANDARD DEVIATIONS\n");
+  for (int ph = 1; ph <= nph; ++ph) {
+    if (!phase_listed(ph)) continue;
+    const int n = st.Nintdp(ph), n1 = std::max(n, 1);
+    std::string a = "    Phase: " + I(ph, 2) + " Degrees of freedom for p=1, 1/2, 1/4: ",
+                b = std::string(13, ' ') + " Chi2 based on integrated intensities: ";
+    for (int lv = 1; lv <= 3; ++lv) {
+      st.DOF(ph, lv) = std::max(1.0, ratio(ph, lv) * n1 - n);
+      st.Chi2_Int(ph, lv) = chi2num(ph) / st.DOF(ph, lv);
+      a += F(st.DOF(ph, lv), 8, 2);
+      b += F(st.Chi2_Int(ph, lv), 8, 2);
+    }
+    Sum_Line(a);
+    Sum_Line(b);
+  }
+  const double qs = std::trunc(static_cast<double>(st.Nglob - ag.Bragg.Npts + st.Nprof) + ag.Bragg.Residual);
+  std::string sc = std::string(13, ' ') + " Calculated with Scott'S FORMULA     : ";
+  for (int lv = 0; lv < 3; ++lv) {
+    const double den = st.Enref[static_cast<std::size_t>(lv)] - st.Nint;
+    st.Scor_Scott[static_cast<std::size_t>(lv)] = den != 0.0 ? std::abs(qs / den + 1.0) : 0.0;
+    st.Scor_Expected[static_cast<std::size_t>(lv)] = std::sqrt(safe_div(st.Scor_Scott[static_cast<std::size_t>(lv)], chi2b));
+    sc += F(st.Scor_Scott[static_cast<std::size_t>(lv)], 8, 2);
+  }
+  Sum_Line(sc);
+  Sum_Line("\n => Standard deviations concern the PRECISION of parameters and\n"
+           "    represent ACCURACY only if there is no systematic errors\n"
+           "    A better estimate of the accuracy of structural parameters\n"
+           "    is obtained multiplying sigmas by the parameter SCOR");
+  Sum_Line(" -> SCOR = " + F(ag.Scor, 8, 4) + " { Berar'S FORMULA}");
+  st.Scor_Pawley = std::sqrt(std::max(st.Fwhm_Step, 0.0));
+  Sum_Line(" -> SCOR = " + F(st.Scor_Pawley, 8, 4) + " {Pawley'S FORMULA}");
+  if (Rpa > 0) Rpa_Line("SCOR " + F(ag.Scor, 10, 4));
+  Sum_Line(" -> Application of modified Scott'S FORMULA");
+  for (int ph = 1; ph <= nph; ++ph) {
+    if (Irf(ph, p) == 4 || Contributes(ph, p) == 0) continue;
+    std::string a = "    SCOR(p=1,1/2,1/4) = ", r = "SCOR" + I(ph, ph >= 10 ? 2 : 1) + "  ";
+    for (int lv = 1; lv <= 3; ++lv) {
+      st.Scor_Phase(ph, lv) = std::sqrt(std::max(0.0, safe_div(st.Chi2_Int(ph, lv), chi2b)));
+      a += F(st.Scor_Phase(ph, lv), 8, 4);
+      r += F(st.Scor_Phase(ph, lv), 8, 2);
+    }
+    Sum_Line(a);
+    if (Rpa > 0) Rpa_Line(r);
+  }
+  Sum_Line("    SCOR(expected Si) = " + F(st.Scor_Expected[0], 8, 4) + F(st.Scor_Expected[1], 8, 4) +
+           F(st.Scor_Expected[2], 8, 4));
+  Sum_Line("   Warning! Do not take into account Scott'S SCOR\n            These indicators are under test....");
+
+  // Correlated parameters.
+  Sum_Line("\n => ANALYSIS OF CORRELATED PARAMETERS \n");
+  for (int n = 1; n <= npar; ++n)
+    if (appear[static_cast<std::size_t>(n)] > 1) {
+      ++st.Correlated;
+      Sum_Line("  -> The parameter: " + I(n, 4) + " appears" + I(appear[static_cast<std::size_t>(n)], 4) + " times");
+    }
+  Sum_Line("  -> The number of correlated parameters is :" + I(st.Correlated, 4) + "\n");
+  int warnings = 0;
+  for (int n = 1; n <= npar; ++n)
+    if (distinct[static_cast<std::size_t>(n)] > 0) {
+      warnings += 4;
+      Sum_Line(" => WARNING!!!  Parameter: " + I(n, 4) + " -> correlation of distinct kind");
+    }
+
+  // Verdict.
+  const double rbw = st.RB_Av;
+  std::string grade, note;
+  if (chi2b < 0.9) {
+    ++warnings;
+    Sum_Line(" => WARNING!:\n  Reduced Chi-square  TOO LOW, probably the standard deviations\n"
+             "  of the data are not correct and/or you are using an excessive\n  number of parameters");
+  }
+  if (st.Pref_Orient && std::abs(Job(p)) == 1) {
+    ++warnings;
+    Sum_Line(" => WARNING!:\n  Are you really dealing with a preferred orientation problem?");
+  }
+  const std::string improved = " => Your refinement could still be improved!",
+                    rather = " => Your refinement seems to be rather good!",
+                    very = " => Your refinement seems to be very good!",
+                    not_high = " => Your Chi-square is NOT HIGH but the model could be improved\n"
+                               "    if the statistic is good enough!",
+                    low_chi = " => Chi-square is LOW but the HIGH R-Bragg factor can be due to\n"
+                              "    a bad structural model and/or a rather poor statistic";
+  if (chi2b > 10.0) {
+    if (rbw >= 8.0) {
+      ++warnings;
+      Sum_Line(" => WARNING!:\n  Reduced Chi-square and average R-Bragg are TOO HIGH\n  the model should be improved  ");
+    } else {
+      Sum_Line(" => WARNING!:\n  Reduced Chi-square  TOO HIGH, the model is probably good but\n"
+               "  the residuals are dominated by systematic errors in profile.");
+      if (rbw > 5.0) Sum_Line("  Try to improve the peak shape model!");
+    }
+  } else if (rbw < 5.0) {
+    grade = chi2b < 3.0 ? very : chi2b > 3.0 ? rather : improved;
+  } else if (rbw < 8.0) {
+    grade = improved;
+  } else if (rbw < 15.0) {
+    note = chi2b < 3.0 ? low_chi : not_high;
+  } else {
+    note = not_high;
+  }
+  if (st.Eclectic < 4.0) {
+    ++warnings;
+    Sum_Line(" => WARNING!:\n  Eclectic-view-ratio is TOO LOW (<4), if there is no constraint\n"
+             "  your intensity-affecting parameters could be rather inaccurate !");
+  }
+  st.Warnings = warnings;
+  if (warnings >= 4) {
+    Sum_Line(" => Please, check carefully what are you doing!");
+  } else if (warnings <= 1) {
+    if (!grade.empty() && (grade != very || warnings == 0)) Sum_Line(grade);
+    if (!note.empty()) Sum_Line(note);
+  }
+}
+
+}  // namespace tavrel

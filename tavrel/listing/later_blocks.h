@@ -1,0 +1,31 @@
+// Blocks of the cycle listing that later work fills in: restraints, magnetic moments, mode and
+// TLS amplitudes with propagation vectors, the overall and shift parameters, the multi-axial
+// preferred orientation and the anisotropic size and strain. The listing calls each only when
+// the phase or run has what it lists.
+#pragma once
+
+#include "tavrel/listing/listing_blocks.h"
+
+namespace tavrel {
+
+// Distance and angle restraints of a phase (called when it has any).
+void List_Phase_Restraints(int phase, bool listed, bool final);
+// Linear restraints of the run (called when NLI > 0).
+void List_Linear_Restraints(bool listed, bool final);
+// Magnetic moments and domain populations of a magnetic phase.
+void List_Moment_Shifts(int phase, Listing_Call& call);
+// Mode or TLS amplitudes of a phase (Furth > 0), listed with the first pattern it contributes to.
+void List_Amplitudes(int pattern, int phase, int listing_flags, int summary_flags);
+// Propagation vectors of a phase (Nvk > 0): listing, and with the summary flag summary and .rpa.
+void List_Propagation_Vectors(int pattern, int phase, int listing_flags, int summary_flags);
+// Overall block of an integrated-intensity phase (summary).
+void List_Overall_Params(int pattern, int phase, int summary_flags);
+// Phase-dependent and additional shift parameters and special reflections.
+void List_Shift_Params(int pattern, int phase, int listing_flags, int summary_flags);
+// Multi-axial March-Dollase preferred orientation (naxes > 1).
+void List_Multiaxial_Pref(int pattern, int phase, int listing_flags, int summary_flags,
+                          Listing_Call& call);
+// Anisotropic size and strain models of a phase.
+void List_Size_Strain(int pattern, int phase, int listing_flags, int summary_flags);
+
+}  // namespace tavrel

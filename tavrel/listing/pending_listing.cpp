@@ -1,0 +1,33 @@
+// Temporary definitions of the listing blocks of later work; each stops the run.
+#include "tavrel/listing/later_blocks.h"
+#include "tavrel/messages.h"
+
+namespace tavrel {
+
+void List_Phase_Restraints(int, bool, bool) {
+  Write_Message_Stop("List_Phase_Restraints: not built yet", true);
+}
+void List_Linear_Restraints(bool, bool) {
+  Write_Message_Stop("List_Linear_Restraints: not built yet", true);
+}
+void List_Moment_Shifts(int, Listing_Call&) {
+  Write_Message_Stop("List_Moment_Shifts: not built yet", true);
+}
+void List_Amplitudes(int, int, int, int) { Write_Message_Stop("List_Amplitudes: not built yet", true); }
+void List_Propagation_Vectors(int, int, int, int) {
+  Write_Message_Stop("List_Propagation_Vectors: not built yet", true);
+}
+void List_Overall_Params(int, int, int) {
+  Write_Message_Stop("List_Overall_Params: not built yet", true);
+}
+void List_Shift_Params(int, int, int, int) {
+  Write_Message_Stop("List_Shift_Params: not built yet", true);
+}
+void List_Multiaxial_Pref(int, int, int, int, Listing_Call&) {
+  Write_Message_Stop("List_Multiaxial_Pref: not built yet", true);
+}
+void List_Size_Strain(int, int, int, int) {
+  Write_Message_Stop("List_Size_Strain: not built yet", true);
+}
+
+}  // namespace tavrel

@@ -1,0 +1,140 @@
+// The shift rule of the cycle listing, the limits step and the out-of-limits report.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "text/fixed_format.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/listing/listing_blocks.h"
+#include "text/file_units.h"
+
+namespace tavrel {
+
+namespace {
+
+void write_unit(int unit, std::string_view text) {
+  if (!file_units::is_connected(unit)) return;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find('\n', start);
+    file_units::write_line(unit, text.substr(start, end == std::string_view::npos
+                                                        ? std::string_view::npos
+                                                        : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+int Listing_NPAR() { return std::min(Nref_Par, static_cast<int>(VX.size())); }
+
+void Out_Line(std::string_view text) { write_unit(Unit::Listing, text); }
+void Sum_Line(std::string_view text) { write_unit(Unit::Summary, text); }
+void Rpa_Line(std::string_view text) { write_unit(Unit::Rpa, text); }
+
+void Reset_Listing_Call(Listing_Call& call, int npar) {
+  call.Recorded.assign(static_cast<std::size_t>(std::max(npar, 0)) + 1, 0);
+  call.Clamped.clear();
+  call.Vectors_Shifted.assign(NPHT + 1, 0);
+  call.Method_Labels = ksx::Array<std::string, 1>(NPATT);
+  call.Method_Labels.fill("L.S.");
+}
+
+double Code_Multiplier(double code, int n) {
+  if (n > 0 && std::abs(code) >= 10.0 * n) return code - std::copysign(10.0 * n, code);
+  return code;
+}
+
+void Scale_Multiplier(double& code, int n, double f) {
+  if (n > 0 && std::abs(code) >= 10.0 * n) {
+    const double m = Code_Multiplier(code, n) * f;
+    code = std::copysign(10.0 * n + std::abs(m), m);
+  } else {
+    code *= f;
+  }
+}
+
+void Apply_Shift_Box(double& value, double shift, double mult, int n, std::vector<int>& clamped) {
+  if (NUMPAR(n) == 0) {
+    value += shift;
+    return;
+  }
+  if (IANA(n) == 1) {
+    value += SHF(n) * mult;
+    return;
+  }
+  IANA(n) = 1;
+  if (shift == 0.0 || mult == 0.0) {  // a converged listing moves nothing
+    SHF(n) = 0.0;
+    return;
+  }
+  const double x = value + shift;
+  double applied = shift;
+  if (VLIM1(n) > x) {
+    applied = VLIM1(n) - value;
+    value = VLIM1(n);
+    clamped.push_back(-n);
+  } else if (x > VLIM2(n)) {
+    applied = VLIM2(n) - value;
+    value = VLIM2(n);
+    clamped.push_back(n);
+  } else {
+    value = x;
+  }
+  SHF(n) = applied / mult;  // the parameter's own shift
+}
+
+void Shift_Value(double& value, int n, double m, double r, double& shift, double& sigma,
+                 Listing_Call& call) {
+  shift = 0.0;
+  sigma = 0.0;
+  if (n <= 0 || n > Listing_NPAR()) return;
+  const double d = RJAC(n, n);
+  sigma = std::abs(m * std::sqrt(std::abs(d)));
+  if (d < 0.0 && call.Listed)
+    Out_Line(" => WARNING!: negative variance (singular matrix?) for parameter no.: " +
+             fixfmt::I(n, 4));
+  shift = r * m * VX(n);
+  if (Nre > 0)
+    Apply_Shift_Box(value, shift, m, n, call.Clamped);
+  else
+    value += shift;
+}
+
+bool Record_Shift(double value, int n, double m, double shift, double sigma, Listing_Call& call) {
+  if (n <= 0 || n > Listing_NPAR() || m <= 0.0) return false;
+  if (static_cast<std::size_t>(n) >= call.Recorded.size()) return false;
+  if (call.Recorded[static_cast<std::size_t>(n)]) return false;
+  VALX(n) = value;
+  SVALX(n) = sigma;
+  DVX(n) = shift;
+  call.Recorded[static_cast<std::size_t>(n)] = 1;
+  return true;
+}
+
+void Shift_And_Record(double& value, int n, double m, double r, double& shift, double& sigma,
+                      Listing_Call& call) {
+  Shift_Value(value, n, m, r, shift, sigma, call);
+  Record_Shift(value, n, m, shift, sigma, call);
+}
+
+void List_Out_Of_Limits(bool final, const std::vector<int>& clamped) {
+  const std::string head = "\n => WARNING!! the following parameters have gone out of limits!\n";
+  Out_Line(head);
+  if (final) Sum_Line(head);
+  for (const int e : clamped) {
+    const int p = std::abs(e);
+    const double lim = e > 0 ? VLIM2(p) : VLIM1(p);
+    const std::string line = "  -> Parameter no.: " + fixfmt::I(p, p > 999 ? 6 : 3) +
+                             " Fixed to: " + fixfmt::F(lim, 10, 4);
+    if (final) Sum_Line(line);
+    Out_Line(line);
+  }
+  Out_Line(" ");
+  if (final) Sum_Line(" ");
+}
+
+}  // namespace tavrel

@@ -1,0 +1,502 @@
+// Tests of the cycle listing: the shift rule with relaxation, limits and multipliers, the
+// update of atom, phase and pattern parameters of a PbSO4-like model through List_Atom_Shifts,
+// the clamps of the phase parameters, and the final statistics of a pattern.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/control_data/control_reset.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/listing/cycle_listing.h"
+#include "tavrel/listing/final_statistics.h"
+#include "tavrel/listing/listing_blocks.h"
+#include "tavrel/reflections/agreement_factors.h"
+#include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
+
+namespace tavrel {
+namespace {
+
+using testing::Captured_Console;
+using testing::read_file;
+using testing::Scratch_Folder;
+
+class Listing : public ::testing::Test {
+ protected:
+  Scratch_Folder dir_{"listing"};
+  void SetUp() override {
+    Run_Dimensions = {200, 100, 20, 50};
+    Num_Patterns = 1;
+    IPAT(1) = 1;
+    Deallocate_Global_Arrays();
+    Allocate_Global_Arrays();
+    Init_Run_Globals();
+    Refined_Count = Nref_Par = 10;
+    file_units::open(Unit::Listing, "t.out", file_units::Mode::Write);
+    file_units::open(Unit::Summary, "t.sum", file_units::Mode::Write);
+    file_units::open(Unit::Rpa, "t.rpa", file_units::Mode::Write);
+  }
+  void TearDown() override {
+    for (int u : {Unit::Listing, Unit::Summary, Unit::Rpa}) file_units::close(u);
+    Deallocate_Global_Arrays();
+    Run_Dimensions = Standard_Dimensions;
+  }
+  std::string file(const char* name) {
+    for (int u : {Unit::Listing, Unit::Summary, Unit::Rpa}) file_units::flush(u);
+    return read_file(name);
+  }
+  // A PbSO4-like model: one phase of five atoms in Pnma, one X-ray pattern.
+  void pbso4_model() {
+    Nph = 1;
+    Phase_Flags(1).Nat = 5;
+    Phase_Name(1) = "PbSO4";
+    Space_Group_Symbol(1) = "P n m a";
+    Contributes(1, 1) = 1;
+    Phase_Npr(1, 1) = 7;
+    const char* labels[] = {"Pb", "S", "O1", "O2", "O3"};
+    const double xyz[5][3] = {{0.1879, 0.25, 0.1673}, {0.0633, 0.25, 0.6842},
+                              {0.9083, 0.25, 0.5958}, {0.1943, 0.25, 0.5433},
+                              {0.0810, 0.0265, 0.8089}};
+    for (int a = 1; a <= 5; ++a) {
+      Atom_Label(a) = labels[a - 1];
+      for (int k = 1; k <= 3; ++k) Atom_Params.Value(a, k) = xyz[a - 1][k - 1];
+      Atom_Params.Value(a, Slot_Biso) = 1.0;
+      Atom_Params.Value(a, Slot_Occ) = 0.5;
+      Atom_Mult(a) = 4;
+    }
+    Phase_Pattern_Params.Value(1, Slot_Scale, 1) = 2.0;
+    const double cell[3] = {8.48, 5.398, 6.958};
+    for (int i = 0; i < 3; ++i) {
+      Phase_Pattern_Params.Value(1, Slot_Cell + i, 1) = 1.0 / (cell[i] * cell[i]);
+      Cell_Constants(1, i + 1, 1) = cell[i];
+      Cell_Constants(1, i + 4, 1) = 90.0;
+    }
+  }
+  static void refine(Param_Block_2& b, int i, int j, int n, double m) {
+    b.Num(i, j) = n;
+    b.Code(i, j) = m;
+  }
+};
+
+// ---- Shift rule ----
+
+TEST_F(Listing, ShiftRuleRelaxationLimitsAndTiedOccurrences) {
+  Captured_Console console;
+  Reset_Listing_Call(Current_Listing, Refined_Count);
+  Listing_Call& call = Current_Listing;
+  double shift = 0, sigma = 0;
+  // No limits block: relaxation times multiplier times solution; sigma from the diagonal.
+  VX(1) = 0.2;
+  RJAC(1, 1) = 9.0e-4;
+  double v = 1.0;
+  Shift_And_Record(v, 1, 1.0, 0.5, shift, sigma, call);
+  EXPECT_DOUBLE_EQ(v, 1.1);
+  EXPECT_DOUBLE_EQ(sigma, 0.03);
+  EXPECT_DOUBLE_EQ(VALX(1), 1.1);
+  double w = 2.0;  // second occurrence with multiplier -1 moves the other way, no new record
+  Shift_And_Record(w, 1, -1.0, 0.5, shift, sigma, call);
+  EXPECT_DOUBLE_EQ(w, 1.9);
+  EXPECT_DOUBLE_EQ(VALX(1), 1.1);
+
+  // Limits block: parameters 2..5 have limits [0, 1].
+  Nre = 1;
+  for (int n = 2; n <= 5; ++n) {
+    NUMPAR(n) = 1;
+    VLIM1(n) = 0.0;
+    VLIM2(n) = 1.0;
+    RJAC(n, n) = 1.0e-4;
+  }
+  struct Case {
+    int n;
+    double start, vx, m, expect;
+    int clamp;  // entry of the clamp list, 0 none
+  };
+  const Case cases[] = {
+      {2, 0.05, -0.2, 1.0, 0.0, -2},   // below the lower limit: set to it
+      {3, 0.9, 0.3, 1.0, 1.0, 3},      // above the upper limit
+      {4, 0.8, 0.2, 1.0, 1.0, 0},      // exactly at the limit: not clamped
+      {5, 0.1, -0.4, 0.5, 0.0, -5},    // clamped with multiplier 0.5: own shift -0.2
+  };
+  for (const Case& c : cases) {
+    call.Clamped.clear();
+    VX(c.n) = c.vx;
+    double x = c.start;
+    Shift_And_Record(x, c.n, c.m, 1.0, shift, sigma, call);
+    EXPECT_NEAR(x, c.expect, 1e-12) << "parameter " << c.n;
+    if (c.clamp == 0)
+      EXPECT_TRUE(call.Clamped.empty());
+    else
+      ASSERT_EQ(call.Clamped, std::vector<int>{c.clamp});
+    EXPECT_NEAR(DVX(c.n), c.m * c.vx, 1e-12);  // the record keeps the computed shift
+  }
+  // Later occurrences move by the parameter's own applied shift times their multiplier, so
+  // values tied by multipliers stay tied after a clamp.
+  double o2 = 0.95;
+  Shift_And_Record(o2, 2, -1.0, 1.0, shift, sigma, call);
+  EXPECT_NEAR(o2, 1.0, 1e-12);  // 0.05 + 0.95 stays 1
+  double o5 = 0.5;
+  Shift_And_Record(o5, 5, 1.0, 1.0, shift, sigma, call);
+  EXPECT_NEAR(o5, 0.3, 1e-12);
+
+  // A converged call (zero solution) moves nothing, even a value outside its limits.
+  Reset_Listing_Call(call, Refined_Count);
+  IANA.fill(0);
+  VX(2) = 0.0;
+  double out_of_range = 1.5;
+  Shift_And_Record(out_of_range, 2, 1.0, 1.0, shift, sigma, call);
+  EXPECT_DOUBLE_EQ(out_of_range, 1.5);
+  EXPECT_TRUE(call.Clamped.empty());
+  // Negative multipliers only: the previous record stays. Beyond NPAR: not refined.
+  VALX(6) = 7.0;
+  VX(6) = 1.0;
+  double neg = 0.0;
+  Shift_And_Record(neg, 6, -1.0, 1.0, shift, sigma, call);
+  EXPECT_DOUBLE_EQ(VALX(6), 7.0);
+  double beyond = 3.0;
+  Shift_And_Record(beyond, 15, 1.0, 1.0, shift, sigma, call);
+  EXPECT_DOUBLE_EQ(beyond, 3.0);
+  EXPECT_EQ(sigma, 0.0);
+}
+
+TEST_F(Listing, OutOfLimitsReportNamesEachParameterAndLimit) {
+  VLIM1(3) = -0.5;
+  VLIM2(12) = 2.25;
+  List_Out_Of_Limits(true, {-3, 12});
+  const std::string out = file("t.out"), sum = file("t.sum");
+  EXPECT_NE(out.find(" => WARNING!! the following parameters have gone out of limits!"), std::string::npos);
+  EXPECT_NE(out.find("  -> Parameter no.:   3 Fixed to:    -0.5000"), std::string::npos);
+  EXPECT_NE(sum.find("  -> Parameter no.:  12 Fixed to:     2.2500"), std::string::npos);
+}
+
+// ---- The cycle listing on a PbSO4-like model ----
+
+TEST_F(Listing, CycleUpdatesAtomPhaseAndPatternParameters) {
+  Captured_Console console;
+  pbso4_model();
+  NCY = 1;
+  Rpa = 1;
+  R_at = 0.5;
+  R_pr = 1.0;
+  R_gl = 0.8;
+  Refined_Count = Nref_Par = 6;
+  const double chi2 = 2.5;  // the cycle hands RJAC over scaled by max(1, chi2)
+  refine(Atom_Params, 1, Slot_X, 1, 1.0);
+  refine(Atom_Params, 2, Slot_Biso, 2, 1.0);
+  refine(Atom_Params, 3, Slot_Occ, 6, 1.0);   // O1 and O2 occupancies tied with opposite signs
+  refine(Atom_Params, 4, Slot_Occ, 6, -1.0);
+  Phase_Pattern_Params.Num(1, Slot_Scale, 1) = 3;
+  Phase_Pattern_Params.Code(1, Slot_Scale, 1) = 1.0;
+  refine(Pattern_Params, Slot_Zero, 1, 4, 1.0);
+  Phase_Pattern_Params.Num(1, Slot_Cell, 1) = 5;
+  Phase_Pattern_Params.Code(1, Slot_Cell, 1) = 1.0;
+  const double vx[] = {0.002, -0.1, 0.5, 0.01, -1.0e-5, 0.04};
+  for (int n = 1; n <= 6; ++n) {
+    VX(n) = vx[n - 1];
+    RJAC(n, n) = 1.0e-6 * n * chi2;
+  }
+  const double A0 = Phase_Pattern_Params.Value(1, Slot_Cell, 1);
+  Global_Chi2 = chi2;
+  List_Atom_Shifts(1, 0);
+
+  EXPECT_NEAR(Atom_Params.Value(1, Slot_X), 0.1879 + 0.5 * 0.002, 1e-12);
+  EXPECT_NEAR(Atom_Params.Value(2, Slot_Biso), 1.0 - 0.05, 1e-12);
+  EXPECT_NEAR(Atom_Params.Value(3, Slot_Occ) + Atom_Params.Value(4, Slot_Occ), 1.0, 1e-12);
+  EXPECT_NEAR(Atom_Params.Value(3, Slot_Occ), 0.52, 1e-12);
+  EXPECT_NEAR(Phase_Pattern_Params.Value(1, Slot_Scale, 1), 2.5, 1e-12);
+  EXPECT_NEAR(Pattern_Params.Value(Slot_Zero, 1), 0.8 * 0.01, 1e-12);
+  EXPECT_NEAR(SVALX(1), std::sqrt(1.0e-6 * chi2), 1e-15);
+  EXPECT_NEAR(SVALX(3), std::sqrt(3.0e-6 * chi2), 1e-15);
+  // The cell: the metric parameter's record holds the cell length and its deviation.
+  const double A1 = A0 - 1.0e-5;
+  EXPECT_NEAR(Phase_Pattern_Params.Value(1, Slot_Cell, 1), A1, 1e-15);
+  EXPECT_NEAR(Cell_Constants(1, 1, 1), 1.0 / std::sqrt(A1), 1e-9);
+  EXPECT_NEAR(VALX(5), 1.0 / std::sqrt(A1), 1e-9);
+  EXPECT_NEAR(SVALX(5), 0.5 * std::pow(A1, -1.5) * std::sqrt(5.0e-6 * chi2), 1e-9);
+  // Volume and its variance through the metric covariance: V = 1/sqrt(ABC), dV/dA = -V/(2A).
+  const double V = Cell_Constants(1, 1, 1) * 5.398 * 6.958;
+  EXPECT_NEAR(Phase_Volume_Stats(1, 1, 1), V, 1e-6);
+  EXPECT_NEAR(Phase_Volume_Stats(1, 2, 1), std::pow(V / (2 * A1), 2) * 5.0e-6 * chi2, 1e-6);
+  EXPECT_NEAR(Phase_Volume_Stats(1, 3, 1), 3.0e-6 * chi2, 1e-15);
+  EXPECT_NEAR(Phase_Cells(1).cell_len[0], Cell_Constants(1, 1, 1), 1e-12);
+
+  const std::string out = file("t.out"), sum = file("t.sum"), rpa = file("t.rpa");
+  EXPECT_NE(out.find(" => CYCLE No.:    1"), std::string::npos);
+  EXPECT_NE(out.find(" => Phase  1 Name: PbSO4"), std::string::npos);
+  EXPECT_NE(out.find(" => Global user-weigthed Chi2 (Bragg contrib.):"), std::string::npos);
+  EXPECT_NE(sum.find(" => No. of fitted parameters:    6"), std::string::npos);
+  // Summary: sigma of x in units of the fifth decimal, truncated: sqrt(2.5e-6) = 0.00158 -> 158.
+  EXPECT_NE(sum.find(" Pb      0.18890( 158) "), std::string::npos) << sum;
+  EXPECT_NE(rpa.find("PHAS1 PbSO4"), std::string::npos);
+  EXPECT_NE(rpa.find("ATOM Pb       0.18890"), std::string::npos) << rpa;
+  EXPECT_NE(rpa.find("ZERO "), std::string::npos);
+  EXPECT_NE(rpa.find("CELL "), std::string::npos);
+  bool chi_on_screen = false;
+  for (const auto& l : console.lines) chi_on_screen |= l.find("Global user-weigthed Chi2") != std::string::npos;
+  EXPECT_TRUE(chi_on_screen);
+}
+
+TEST_F(Listing, ShortOutputListsOnlyTheLastCycleAndConvergenceMovesNothing) {
+  Captured_Console console;
+  pbso4_model();
+  NCY = 5;
+  Sho = 1;
+  Refined_Count = Nref_Par = 1;
+  refine(Atom_Params, 1, Slot_X, 1, 1.0);
+  VX(1) = 0.001;
+  RJAC(1, 1) = 1.0e-6;
+  List_Atom_Shifts(2, 0);
+  EXPECT_NEAR(Atom_Params.Value(1, Slot_X), 0.1889, 1e-12);
+  EXPECT_EQ(file("t.out").find("CYCLE No."), std::string::npos);
+  EXPECT_EQ(file("t.sum").find("RESULTS OF REFINEMENT"), std::string::npos);
+  VX(1) = 0.0;
+  List_Atom_Shifts(3, 123);
+  EXPECT_NEAR(Atom_Params.Value(1, Slot_X), 0.1889, 1e-12);
+  EXPECT_DOUBLE_EQ(VALX(1), Atom_Params.Value(1, Slot_X));
+  const std::string out = file("t.out");
+  EXPECT_NE(out.find(" =>  Convergence reached at this CYCLE !!!!"), std::string::npos);
+  EXPECT_NE(file("t.sum").find(" ==> RESULTS OF REFINEMENT:"), std::string::npos);
+}
+
+TEST_F(Listing, AnisotropicAndFormFactorSlotsShiftWithTheirFactor) {
+  Captured_Console console;
+  pbso4_model();
+  NCY = 5;  // a listed cycle that is not the final one
+  R_at = 1.0;
+  R_an = 0.5;
+  Refined_Count = Nref_Par = 3;
+  Atom_N_t(1) = 2;  // Pb anisotropic
+  refine(Atom_Params, 1, Slot_Beta, 1, 1.0);
+  Atom_Params.Value(1, Slot_Beta) = 0.002;
+  VX(1) = 0.0004;
+  List_Atom_Shifts(1, 0);
+  EXPECT_NEAR(Atom_Params.Value(1, Slot_Beta), 0.0022, 1e-15);
+  EXPECT_NE(file("t.out").find(" Pb      0.002200  0.000200"), std::string::npos);
+
+  // Form-factor parameters: a shift of 10 is applied, one above 10 is refused with a warning.
+  Atom_N_t(1) = 4;
+  Atom_Params.Num(1, Slot_Beta) = 0;
+  refine(Atom_Params, 2, 20, 2, 1.0);
+  refine(Atom_Params, 3, 20, 3, 1.0);
+  Atom_N_t(2) = 4;
+  Atom_N_t(3) = 4;
+  VX(2) = 20.0;     // shift 10.0
+  VX(3) = 20.0002;  // shift 10.0001
+  RJAC(3, 3) = 4.0;
+  Atom_Params.Value(2, 20) = 1.0;
+  Atom_Params.Value(3, 20) = 1.0;
+  List_Atom_Shifts(2, 0);
+  EXPECT_NEAR(Atom_Params.Value(2, 20), 11.0, 1e-12);
+  EXPECT_DOUBLE_EQ(Atom_Params.Value(3, 20), 1.0);
+  EXPECT_EQ(SVALX(3), 0.0);
+  EXPECT_EQ(DVX(3), 0.0);
+  int warnings = 0;
+  for (const auto& l : console.lines)
+    warnings += l.find("A form-factor parameter is undergoing a crazy variation!") != std::string::npos;
+  EXPECT_EQ(warnings, 1);
+}
+
+TEST_F(Listing, PhaseClampsResetValuesAndHalveMultipliers) {
+  Captured_Console console;
+  pbso4_model();
+  Sho = 1;
+  NCY = 9;
+  Refined_Count = Nref_Par = 3;
+  Phase_Pattern_Params.Num(1, Slot_PX, 1) = 1;  // X of a pseudo-Voigt (Npr 7) driven negative
+  Phase_Pattern_Params.Code(1, Slot_PX, 1) = 1.0;
+  Phase_Pattern_Params.Num(1, Slot_Pref2, 1) = 2;  // preferred-orientation fraction above 1
+  Phase_Pattern_Params.Code(1, Slot_Pref2, 1) = 1.0;
+  Phase_Pattern_Params.Value(1, Slot_Pref2, 1) = 0.9;
+  Phase_Pattern_Params.Num(1, Slot_Scale, 1) = 3;
+  Phase_Pattern_Params.Code(1, Slot_Scale, 1) = 2.0;
+  VX(1) = -0.5;
+  VX(2) = 0.4;
+  VX(3) = -2.0;  // scale 2 - 4 < 0
+  List_Atom_Shifts(1, 0);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, Slot_PX, 1), 0.0001);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, Slot_PX, 1), 0.5);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, Slot_Pref2, 1), 1.0);
+  EXPECT_DOUBLE_EQ(VALX(2), 1.0);  // the record follows the clamp
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, Slot_Scale, 1), 1.0e-10);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, Slot_Scale, 1), 1.0);
+  // The warnings reach the listing although the cycle is not listed.
+  const std::string out = file("t.out");
+  EXPECT_NE(out.find(" WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2"), std::string::npos);
+  EXPECT_NE(out.find(" WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2"), std::string::npos);
+  EXPECT_EQ(out.find("CYCLE No."), std::string::npos);
+  // Encoded code words are halved in their own form.
+  double code = -21.0;
+  Scale_Multiplier(code, 2, 0.5);
+  EXPECT_DOUBLE_EQ(code, -20.5);
+  EXPECT_DOUBLE_EQ(Code_Multiplier(code, 2), -0.5);
+}
+
+TEST_F(Listing, PatternGlobalsMicroabsorptionWavelengthAndBackground) {
+  Captured_Console console;
+  pbso4_model();
+  Sho = 1;
+  NCY = 1;  // final: listing, summary and .rpa
+  Rpa = 1;
+  Refined_Count = Nref_Par = 5;
+  More_Switch(1) = 1;
+  Lambda1(1) = 1.5406;
+  Lambda2(1) = 1.5444;
+  const double ratio = Lambda2(1) / Lambda1(1);
+  refine(Pattern_Params, Slot_Lambda, 1, 1, 1.0);
+  Pattern_Params.Value(Slot_Lambda, 1) = 1.5406;
+  // P0 is pushed above 1, Cp and Tau below 0: each returns to its value before the cycle.
+  const double start[3] = {0.9, 0.2, 0.1};
+  for (int i = 0; i < 3; ++i) {
+    refine(Pattern_Params, 10 + i, 1, 2 + i, 1.0);
+    Pattern_Params.Value(10 + i, 1) = start[i];
+  }
+  VX(1) = 0.001;
+  VX(2) = 0.3;
+  VX(3) = -0.5;
+  VX(4) = -0.5;
+  Nba(1) = 5;
+  Nba_Sign(1) = -1;  // Chebychev background, 24 coefficients
+  refine(Pattern_Params, Slot_Background + 1, 1, 5, 1.0);
+  Pattern_Params.Value(Slot_Background + 1, 1) = 100.0;
+  VX(5) = 2.0;
+  List_Atom_Shifts(1, 0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_DOUBLE_EQ(Pattern_Params.Value(10 + i, 1), start[i]) << "microabsorption " << i;
+    EXPECT_DOUBLE_EQ(Pattern_Params.Code(10 + i, 1), 0.5);
+  }
+  // The refined wavelength moves both wavelengths and keeps their ratio.
+  EXPECT_NEAR(Lambda1(1), 1.5416, 1e-12);
+  EXPECT_NEAR(Lambda2(1) / Lambda1(1), ratio, 1e-12);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(Slot_Background + 1, 1), 102.0);
+  const std::string out = file("t.out"), rpa = file("t.rpa");
+  EXPECT_NE(out.find(" ----> Warning! Microabsorption parameter P0 >1 !"), std::string::npos);
+  EXPECT_NE(out.find(" =>  Chebychev Polynomials Background Parameters ==>"), std::string::npos);
+  // .rpa keeps only the first twelve Chebychev coefficients: two BACK and two SIGM lines.
+  int back = 0;
+  for (std::size_t at = rpa.find("BACK "); at != std::string::npos; at = rpa.find("BACK ", at + 1)) ++back;
+  EXPECT_EQ(back, 2);
+  EXPECT_NE(rpa.find("MICR "), std::string::npos);
+}
+
+TEST_F(Listing, TransformingBackgroundCoefficientsStayInRange) {
+  Captured_Console console;
+  pbso4_model();
+  NCY = 1;
+  Refined_Count = Nref_Par = 2;
+  Nba(1) = 1;
+  Nba_Sign(1) = 1;
+  refine(Pattern_Params, 16, 1, 1, 1.0);
+  refine(Pattern_Params, 17, 1, 2, 1.0);
+  Pattern_Params.Value(16, 1) = 0.05;
+  Pattern_Params.Value(17, 1) = 2.5;
+  VX(1) = 0.1;  // c reaches 0.15 > 0.1
+  VX(2) = 0.5;  // d reaches exactly 3.0: no clamp
+  List_Atom_Shifts(1, 0);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(16, 1), 0.0);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(16, 1), 0.5);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(17, 1), 3.0);
+  EXPECT_NE(file("t.sum").find("0.99990"), std::string::npos);
+}
+
+TEST_F(Listing, CubicVolumeDeviationCountsTheConstrainedLengths) {
+  Captured_Console console;
+  pbso4_model();
+  NCY = 1;
+  Rpa = 1;
+  Refined_Count = Nref_Par = 1;
+  const double a = 10.0, A = 1.0 / (a * a);
+  for (int i = 0; i < 3; ++i) {
+    Phase_Pattern_Params.Value(1, Slot_Cell + i, 1) = A;
+    Phase_Pattern_Params.Num(1, Slot_Cell + i, 1) = 1;  // one parameter for a = b = c
+    Phase_Pattern_Params.Code(1, Slot_Cell + i, 1) = 1.0;
+    Cell_Constants(1, i + 1, 1) = a;
+  }
+  const double sa = 0.001, sA = 2.0 * sa / (a * a * a);
+  RJAC(1, 1) = sA * sA;
+  Phase_Pattern_Params.Value(1, Slot_Scale, 1) = 12345.678;  // too wide for the record's F14.9
+  List_Atom_Shifts(1, 0);
+  EXPECT_NEAR(Phase_Volume_Stats(1, 1, 1), 1000.0, 1e-9);
+  EXPECT_NEAR(std::sqrt(Phase_Volume_Stats(1, 2, 1)), 3.0 * a * a * sa, 1e-9);
+  const std::string rpa = file("t.rpa");
+  const std::size_t scal = rpa.find("SCAL ");
+  ASSERT_NE(scal, std::string::npos);
+  EXPECT_EQ(rpa.substr(scal, rpa.find('\n', scal) - scal).find('*'), std::string::npos);
+}
+
+// ---- Final statistics ----
+
+TEST_F(Listing, FinalStatisticsEffectiveReflectionsAndVerdict) {
+  pbso4_model();
+  NPTS(1) = 100;
+  Constant_Step(1) = 1;
+  Thmin(1) = 10.0;
+  Step(1) = 0.5;
+  Lambda1(1) = 1.54056;
+  Phase_Flags(1).Nsym = 8;
+  Phase_Volume_Stats(1, 1, 1) = 318.5;
+  // Five reflections of kind 1: three isolated ones, and two within 0.25 FWHM of each other.
+  const double pos[] = {20.0, 30.0, 40.0, 50.0, 50.01};
+  Phase_Refl_Count(1, 1) = 5;
+  for (int r = 1; r <= 5; ++r) {
+    IREFS(r, 1) = (1 << 27) + (1 << 24) + r;
+    REFS(r, 1, 1) = 0.1;
+    REFS(r, 2, 1) = pos[r - 1];
+    REFS(r, 4, 1) = 1.54056 / (2 * std::sin(pos[r - 1] * M_PI / 360));
+  }
+  for (int i = 1; i <= 100; ++i) {
+    TXV(i, 1) = 10.0 + 0.5 * (i - 1);
+    Y(i, 1) = 1000.0;
+    VAR(i, 1) = 1000.0;
+    YC(i, 1) = 990.0;
+    const int r = TXV(i, 1) < 25 ? 1 : TXV(i, 1) < 35 ? 2 : TXV(i, 1) < 45 ? 3 : 4;
+    const int last = r == 4 ? 5 : r;
+    KR(i, 1) = last * Run_Dimensions.MaxREFLX + r;
+  }
+  KR(100, 1) = Run_Dimensions.MaxREFLX;  // a point that never counts
+  Refined_Count = Nref_Par = 2;
+  Atom_Params.Num(1, Slot_X) = 1;  // intensity-affecting, on two atoms
+  Atom_Params.Num(2, Slot_X) = 1;
+  Pattern_Params.Num(Slot_Zero, 1) = 2;
+  Agreement_Stats(1).All.SumYobs = 99000.0;
+  Agreement_Stats(1).All.SumYnet = 50000.0;
+  Agreement_Stats(1).All.Rp = 3.0;
+  Agreement_Stats(1).Bragg.Chi2 = 2.0;
+  ksx::Array<double, 1> rb(NPHT), rf(NPHT), iobs(NPHT), c2(NPHT);
+  rb(1) = 3.0;
+  rf(1) = 2.0;
+  iobs(1) = 500.0;
+  c2(1) = 8.0;
+  Write_Final_Statistics(1, 1, 2, rb, rf, iobs, c2);
+  const Final_Stats_Type st = Final_Stats;
+  EXPECT_DOUBLE_EQ(iobs(1), 1.0);  // fractions come back in place
+  EXPECT_EQ(st.Nref, 5);
+  for (int lv = 0; lv < 3; ++lv) EXPECT_NEAR(st.Enref[lv], 4.0, 1e-12);  // 3 + 1/2 + 1/2
+  EXPECT_EQ(st.Nglob, 1);
+  EXPECT_EQ(st.Nint, 1);
+  EXPECT_NEAR(st.Fwhm_Av, 0.1, 1e-12);
+  EXPECT_NEAR(st.Region_Sum[0] + st.Region_Sum[1] + st.Region_Sum[2] + st.Region_Sum[3], 99 * 10.0, 1e-9);
+  EXPECT_NEAR(st.Eclectic, 4.0, 1e-12);
+  // DOF = max(1, Enref(phase) - 0 ... ) with Nintdp 1: Enref - 1 = 3; chi2 = 8/3.
+  EXPECT_NEAR(st.DOF(1, 1), 3.0, 1e-12);
+  EXPECT_NEAR(st.Chi2_Int(1, 1), 8.0 / 3.0, 1e-12);
+  EXPECT_NEAR(st.Scor_Phase(1, 1), std::sqrt(8.0 / 3.0 / 2.0), 1e-12);
+  EXPECT_GT(st.Expected_Rp, 0.0);
+  const std::string sum = file("t.sum");
+  EXPECT_NE(sum.find("  -> The parameter:    1 appears   2 times"), std::string::npos);
+  EXPECT_NE(sum.find(" => Your refinement seems to be very good!"), std::string::npos);
+  // The same call again draws the same noise.
+  iobs(1) = 500.0;
+  Write_Final_Statistics(1, 1, 2, rb, rf, iobs, c2);
+  EXPECT_DOUBLE_EQ(Final_Stats.Expected_Rp, st.Expected_Rp);
+  // A parameter shared by an atom and the pattern's globals reduces the verdict to a warning.
+  Pattern_Params.Num(Slot_SyCos, 1) = 1;
+  iobs(1) = 500.0;
+  Write_Final_Statistics(1, 1, 2, rb, rf, iobs, c2);
+  EXPECT_NE(file("t.sum").find(" => Please, check carefully what are you doing!"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavrel
