@@ -113,6 +113,16 @@ void Init_Phase_Globals() {
   ModS.fill(0);
   Further_Param_Name.fill(std::string());
   Dlim.fill(0.0);
+  Phase_Skip.fill(0);
+  Cell_Display_Text.fill(std::string());
+  Symmetry_Text.fill(std::string());
+  Symmetry_Text_Count.fill(0);
+  for (auto* a : {&Cell_Volume, &Cell_Volume_Var, &Scale_Var, &Brindley, &Phase_R_Bragg}) a->fill(0.0);
+  Phase_Refl_Count.fill(0);
+  Initial_Global_Chi2 = 1.0e8;
+  npts.fill(0);
+  Pattern_Temperature.fill(0.0);
+  Zero_i.fill(0.0);
 }
 
 void Init_Param_Blocks() {
