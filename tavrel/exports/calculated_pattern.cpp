@@ -153,10 +153,10 @@ void Write_Prf_File(int p, int nrefl, int nvk_total, double bg_min, double y_max
   const std::string open = tab + "(", close = ")" + tab;
   if (!combined) {
     for (int i = 1; i <= npts(p); ++i) put(fixfmt::write_values(point_format, point_values(i)));
-    const std::string blank8 = tab + std::string(8, ' ');
+    const std::string blank8(8, ' ');
     for (int r = 1; r <= nrefl; ++r) {
       const auto [c, level] = reflection(r);
-      put(fixfmt::write("(f12.4,9a,i8,a,3i3,a,2i3)", reflection_position(p, r), blank8, blank8, blank8, blank8, tab,
+      put(fixfmt::write("(f12.4,9a,i8,a,3i3,a,2i3)", reflection_position(p, r), tab, blank8, tab, blank8, tab, blank8, tab, blank8, tab,
                         level, open, c.H, c.K, c.L, close, IHKL(r, p), c.Type));
     }
     return;
