@@ -80,7 +80,9 @@ Phase_Column column(const ksx::Array<double, 2>& t, int p) {
 }  // namespace
 
 bool Parameters_To_New_File(double initial_chi2, double final_chi2) {
-  return !(1.2 * initial_chi2 > final_chi2);
+  // Compared at the precision the rule was made for, so that a final chi2 of exactly 1.2 times
+  // the initial one counts as not improved.
+  return !(1.2f * static_cast<float>(initial_chi2) > static_cast<float>(final_chi2));
 }
 
 void Write_Final_Results(int /*max_phases*/) {

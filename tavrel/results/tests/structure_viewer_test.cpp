@@ -141,19 +141,22 @@ TEST(StructureViewer, AtomTailsAndStructureLines) {
 
 TEST(StructureViewer, FilesOfARunAndMagneticLinks) {
   Scratch_Folder dir("vzm_files");
-  Small_Model m(10, 4);
-  for (int k = 1; k <= 4; ++k) Phase_Flags(k).Nat = 0;
+  Small_Model m(10, 5);
+  for (int k = 1; k <= 5; ++k) Phase_Flags(k).Nat = 0;
   set_pbso4(1, 0);
   Phase_Name(1) = "Nuclear magph2";
   Phase_Flags(2).Jbt = 1;  // linked to phase 1
   Phase_Flags(3).Jbt = 5;  // no link: a file of its own
   Phase_Flags(4).Jbt = 2;  // profile matching: no file
+  Phase_Name(4) = "Le Bail magph5";
+  Phase_Flags(5).Jbt = 1;  // linked to a phase without a file: a file of its own
   Write_Structure_Files();
   const auto one = lines_of(testing::read_file("job1.vzm"));
   EXPECT_EQ(one.size(), 8u);  // the linked block adds nothing until the magnetic block is written
   EXPECT_TRUE(std::filesystem::exists("job3.vzm"));
   EXPECT_FALSE(std::filesystem::exists("job2.vzm"));
   EXPECT_FALSE(std::filesystem::exists("job4.vzm"));
+  EXPECT_TRUE(std::filesystem::exists("job5.vzm"));
   EXPECT_FALSE(file_units::is_connected(131));
 }
 
