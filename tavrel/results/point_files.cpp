@@ -84,10 +84,17 @@ void Write_Sim_File(int u, bool seed) {
   if (seed) Put_Random_Seed(std::vector<int>(Random_Seed.begin(), Random_Seed.end()));
   for (int k = 1; k <= npts(u); ++k) Y(k, u) = counting_noise(Y(k, u));
   const std::string title = Quoted_Title();
-  Put_Lines(Unit::Sim, fixfmt::write("(3f16.6,2x,a)", Thmin(u), Step(u), Thmax(u), title));
-  std::vector<long long> v;
-  for (int k = 1; k <= npts(u); ++k) v.push_back(std::llround(Y(k, u)));
-  Put_Lines(Unit::Sim, fixfmt::write("(8i10)", v));
+  if (Constant_Step(u) != 1) {
+    // Points of unequal steps cannot be given by a range: x and counts per point.
+    Put_Lines(Unit::Sim, "!  Simulated pattern of: " + title);
+    for (int k = 1; k <= npts(u); ++k)
+      Put_Lines(Unit::Sim, fixfmt::write("(f14.4,i10)", TXV(k, u), std::llround(Y(k, u))));
+  } else {
+    Put_Lines(Unit::Sim, fixfmt::write("(3f16.6,2x,a)", Thmin(u), Step(u), Thmax(u), title));
+    std::vector<long long> v;
+    for (int k = 1; k <= npts(u); ++k) v.push_back(std::llround(Y(k, u)));
+    Put_Lines(Unit::Sim, fixfmt::write("(8i10)", v));
+  }
   Close_Run_File(Unit::Sim);
 }
 

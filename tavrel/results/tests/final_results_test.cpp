@@ -83,6 +83,22 @@ TEST(FinalResults, SimulationTakesTheCalculatedPatternWithNoise) {
   EXPECT_LT(std::fabs(diff / 200.0), 4.0 * std::sqrt(60.0 / 200.0));  // counts around YC
 }
 
+// A refinement pattern (Job 4 too) keeps its observed counts whatever Dum; a Prf value of
+// another writer leaves an existing .prf alone.
+TEST(FinalResults, RefinementKeepsObservedCountsAndOtherPrfValuesWriteNoPrf) {
+  Scratch_Folder dir("final_job4");
+  testing::write_file("job.prf", "previous prf\n");
+  Run_Model m;
+  Captured_Console con;
+  Job(1) = 4;
+  Dum = 1;
+  Prf(1) = 8;
+  Write_Final_Results(16);
+  EXPECT_FALSE(std::filesystem::exists("job.sim"));
+  EXPECT_DOUBLE_EQ(Y(7, 1), BK(7, 1) + 1.1 * m.Net[6]);
+  EXPECT_EQ(testing::read_file("job.prf"), "previous prf\n");
+}
+
 // A run that fails while its result files are written leaves the earlier files as they were.
 TEST(FinalResults, FailedWriteKeepsThePreviousFiles) {
   Scratch_Folder dir("final_fail");

@@ -91,6 +91,14 @@ TEST(PointFiles, SimulatedPatternHasPoissonCounts) {
   for (int i = 1; i <= n; ++i) Y(i, 1) = i <= 10 ? -3.0 : 40.0;
   Write_Sim_File(1, true);
   EXPECT_EQ(testing::read_file("job.sim"), first);
+  // Unequal steps: x and counts on each line.
+  Constant_Step(1) = 0;
+  TXV(3, 1) = 10.25;
+  Write_Sim_File(1, true);
+  const auto u = lines_of(testing::read_file("job.sim"));
+  ASSERT_EQ(u.size(), 1u + n);
+  EXPECT_EQ(u[0], "!  Simulated pattern of: PbSO4 small model");
+  EXPECT_EQ(numbers(u[3]), (std::vector<double>{10.25, 0.0}));
 }
 
 TEST(PointFiles, PerPointFactorsRescaleTheCalculatedPattern) {
