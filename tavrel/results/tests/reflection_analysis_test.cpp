@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrel/cycle/profile_functions.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/results/final_output_data.h"
 #include "tavrel/results/reflection_analysis.h"
@@ -92,6 +93,62 @@ TEST(ReflectionAnalysis, PartitionGivesObservedIntensitiesAndBraggFactors) {
     EXPECT_NEAR(rows[1][10] / rows[1][9], 1.2, 1e-3);
     EXPECT_NEAR(rows[1][12], 250.0, 1e-4);
   }
+}
+
+// The TCH pseudo-Voigt with axial divergence: its own table, and the same partition whatever
+// the shape, since every point of a phase is observed 1.2 times its calculated value.
+TEST(ReflectionAnalysis, AxialDivergenceProfileAndItsTable) {
+  Scratch_Folder dir("refl_tch");
+  Two_Phase_Model m(1.0);
+  Phase_Npr(1, 1) = 7;
+  AsyLim(1) = 60.0;
+  for (int r = 1; r <= 2; ++r) {
+    GAM(r, 1) = 0.4;
+    HALFG(r, 1) = 0.25;
+    HALFL(r, 1) = 0.08;
+    SL_I(r, 1) = 0.02;
+    DL_I(r, 1) = 0.01;
+  }
+  // The calculated pattern of this shape, as the cycle computes it, observed 1.2 times.
+  Peak_Eta(1, 1) = 0.4;
+  for (int i = 1; i <= m.Points; ++i) {
+    double net = 0.0;
+    for (int r = 1; r <= 2; ++r) {
+      Profile_Context.Cur_Phase = 1;
+      Profile_Context.Asym_On = true;
+      Profile_Context.Asym_SL = 0.02;
+      Profile_Context.Asym_DL = 0.01;
+      Profile_Context.Fwhm = REFS(r, 1, 1);
+      Profile_Context.Delta = TXV(i, 1) - REFS(r, 2, 1);
+      Profile_Context.Two_Theta = TXV(i, 1);
+      Profile_Context.Two_Theta_Peak = REFS(r, 2, 1);
+      const double x2 = std::pow(Profile_Context.Delta / REFS(r, 1, 1), 2);
+      if (x2 <= 64.0) net += FF(r, 1) * Calc_Profile_Function(1, 7, x2, REFS(r, 2, 1));
+    }
+    YC(i, 1) = BK(i, 1) + net;
+    Y(i, 1) = BK(i, 1) + 1.2 * net;
+  }
+  Listing_File out;
+  Analyse_Phase_Reflections(1, 1);
+  const std::string text = out.text();
+  EXPECT_NEAR(R_Bragg(1, 1), 100.0 * 0.2 / 1.2, 0.02);
+  EXPECT_NE(text.find("   No.  Code     H   K   L  Mult     Hw         2theta      Icalc       Iobs      Sigma      HwG"),
+            std::string::npos)
+      << text;
+  std::istringstream in(text);
+  int rows = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream f(line);
+    std::vector<double> v;
+    for (double x; f >> x;) v.push_back(x);
+    if (v.size() != 16) continue;
+    ++rows;
+    EXPECT_NEAR(v[9] / v[8], 1.2, 2e-3);  // Iobs / Icalc
+    EXPECT_NEAR(v[11], 0.25, 1e-6);       // HwG
+    EXPECT_NEAR(v[12], 0.08, 1e-6);       // HwL
+    EXPECT_NEAR(v[13], 0.4, 1e-6);        // ETA
+  }
+  EXPECT_EQ(rows, 2);
 }
 
 TEST(ReflectionAnalysis, SimulationAndSilentListing) {
