@@ -364,4 +364,29 @@ inline ksx::Array<int, 1>& Last_Further_Slot = Special_Refl_Base;
 // above 0.001 leaves out the reflections of smaller d-spacing [0].
 inline ksx::Array<double, 2> Dlim(NPATT, NPHT);
 
+// ---- End-of-run quantities: set by the refinement, its listing and the reflection lists, read
+// by the final output ----
+// Global chi2 of the first cycle (the final one is Global_Chi2) [1.0e8].
+inline double Initial_Global_Chi2 = 1.0e8;
+// Seed of the run's random numbers (counting noise of simulations); not reset.
+inline std::array<int, 8> Random_Seed{1234567, 7654321, 0, 0, 0, 0, 0, 0};
+// Per pattern: the number of points read [0]; the temperature given with the data, and the zero offset of the resolution
+// file (ZD2TOF, S2ENRG) [0].
+inline ksx::Array<double, 1> Pattern_Temperature(NPATT), Zero_i(NPATT);
+// Per phase: the phase-skip switch (0/1; left out of weight fractions, reflection listings
+// and counts) [0]; the cell line from its "#" on (80 characters) and the SYMM/MSYM lines of
+// the phase (up to 16 of 256 characters) [blank, count 0].
+inline ksx::Array<int, 1> Phase_Skip(NPHT);
+inline ksx::Array<std::string, 1> Cell_Display_Text(NPHT);
+inline constexpr int Max_Symmetry_Text = 16;
+inline ksx::Array<std::string, 2> Symmetry_Text(Max_Symmetry_Text, NPHT);
+inline ksx::Array<int, 1> Symmetry_Text_Count(NPHT);
+// Per phase and pattern [0]: the phase's reflections in the pattern's list; the cell volume,
+// its variance and the variance of the scale factor; the Brindley coefficient; the Bragg
+// R-factor of the final output.
+inline ksx::Array<double, 2> Cell_Volume(NPHT, NPATT), Cell_Volume_Var(NPHT, NPATT),
+    Scale_Var(NPHT, NPATT);
+inline ksx::Array<double, 2> Brindley(NPHT, NPATT);
+inline ksx::Array<double, 2> Phase_R_Bragg(NPHT, NPATT);
+
 }  // namespace tavrel

@@ -128,6 +128,15 @@ void Init_Phase_Globals() {
   Further_Param_Name.fill(std::string());
   Dlim.fill(0.0);
   Pref_Direction.fill(0.0);
+  Phase_Skip.fill(0);
+  Cell_Display_Text.fill(std::string());
+  Symmetry_Text.fill(std::string());
+  Symmetry_Text_Count.fill(0);
+  for (auto* a : {&Cell_Volume, &Cell_Volume_Var, &Scale_Var, &Brindley, &Phase_R_Bragg}) a->fill(0.0);
+  Phase_Refl_Count.fill(0);
+  Initial_Global_Chi2 = 1.0e8;
+  Pattern_Temperature.fill(0.0);
+  Zero_i.fill(0.0);
 }
 
 void Init_Param_Blocks() {

@@ -1,12 +1,177 @@
-// Placeholder until the final output is built: reports and stops.
 #include "tavrel/results/final_results.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/exports/calculated_pattern.h"
+#include "tavrel/exports/control_file_writer.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/listing/final_statistics.h"
 #include "tavrel/messages.h"
+#include "tavrel/results/final_output_data.h"
+#include "tavrel/results/point_files.h"
+#include "tavrel/results/reflection_analysis.h"
+#include "tavrel/results/structure_viewer.h"
+#include "tavrel/results/weight_fractions.h"
+#include "tavrel/run_state.h"
+#include "text/file_units.h"
 
 namespace tavrel {
 
+namespace {
+
+bool simulation(int p) { return std::abs(Job(p)) > 1 && Job(p) != 4; }
+
+bool in_use(int p) { return IPAT(p) == 1; }
+
+// The two character-plot steps after the control file's last block: the first line that does
+// not begin with "!" holds them; both stay 100 when it is missing or unreadable.
+void read_plot_steps(int& sy, int& sd) {
+  std::string line;
+  while (file_units::read_line(Unit::Control, line) == file_units::IO_OK) {
+    if (!line.empty() && line[0] == '!') continue;
+    for (char& c : line)
+      if (c == ',') c = ' ';
+    std::istringstream in(line.substr(0, 80));
+    int a, b;
+    if (in >> a >> b) sy = a, sd = b;
+    return;
+  }
+}
+
+void write_control_file(bool save_permission, int sy, int sd) {
+  if (Pcr == 0) return;
+  if (std::abs(Cry) < 2 && save_permission && Pcr != 2 && Seq_Mode == 0 &&
+      Parameters_To_New_File(Initial_Global_Chi2, Global_Chi2)) {
+    Pcr = 2;
+    Write_Control_File(sy, sd);
+    Write_Message(" W A R N I N G! ");
+    Write_Message(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
+    Write_Message(" Current parameters are saved in a file of extension NEW ");
+  } else {
+    Write_Control_File(sy, sd);
+  }
+}
+
+int reflection_count(int p) {
+  int n = 0;
+  for (int k = 1; k <= NPHT; ++k)
+    if (!Phase_Skip(k)) n += Phase_Refl_Count(k, p);
+  return std::min(n, static_cast<int>(IREFS.extent(1)));
+}
+
+int total_nvk() {
+  int n = 0;
+  for (int k = 1; k <= Nph; ++k) n += Phase_Flags(k).Nvk;
+  return n;
+}
+
+// The column of pattern p of a phase x pattern table, as a copy.
+ksx::Array<double, 1> column(const ksx::Array<double, 2>& t, int p) {
+  ksx::Array<double, 1> c(NPHT);
+  for (int k = 1; k <= NPHT; ++k) c(k) = t(k, p);
+  return c;
+}
+
+}  // namespace
+
+bool Parameters_To_New_File(double initial_chi2, double final_chi2) {
+  // Compared at the precision the rule was made for, so that a final chi2 of exactly 1.2 times
+  // the initial one counts as not improved.
+  return !(1.2f * static_cast<float>(initial_chi2) > static_cast<float>(final_chi2));
+}
+
 void Write_Final_Results(int /*max_phases*/) {
-  Write_Message_Stop(" => The final output is not built yet", true);
+  for (auto* t : {&R_Bragg, &Chi2_Intens, &Sum_Iobs, &R_F}) t->fill(0.0);
+  Weight_Fraction.fill(0.0);
+  Weight_Fraction_Sd.fill(0.0);
+  bool save_permission = true;
+  int sy = 100, sd = 100;
+  const int patterns = std::min(Num_Patterns, NPATT);
+
+  // First pattern pass: run checks and the point files (YC without background here).
+  for (int p = 1; p <= patterns; ++p) {
+    if (!in_use(p)) continue;
+    Observed_Max(p) = 0.0;
+    for (int i = 1; i <= NPTS(p); ++i) Observed_Max(p) = std::max(Observed_Max(p), Y(i, p));
+    if (simulation(p)) save_permission = false;
+    if (Ppl(p) == 1)
+      read_plot_steps(sy, sd);
+    else
+      Write_Point_File(p);
+  }
+
+  write_control_file(save_permission, sy, sd);
+  if (file_units::is_connected(Unit::Control)) Close_Run_File(Unit::Control);
+
+  // Second pattern pass: the background goes into YC; simulations take it as observed.
+  ksx::Array<double, 1> y_max(NPATT), bg_min(NPATT);
+  for (int p = 1; p <= patterns; ++p) {
+    if (!in_use(p)) continue;
+    bg_min(p) = 1.0e20;
+    for (int i = 1; i <= NPTS(p); ++i) {
+      const double bg = Point_Background(i, p);
+      const double yc = YC(i, p) + bg;
+      bg_min(p) = std::min(bg_min(p), bg);
+      y_max(p) = std::max({Y(i, p), yc, y_max(p)});
+      if (simulation(p)) Y(i, p) = yc;
+      YC(i, p) = yc;
+    }
+  }
+
+  // Main pattern pass.
+  bool first = true, seeded = false;
+  for (int u = 1; u <= patterns; ++u) {
+    if (!in_use(u)) continue;
+    const int nrefl = reflection_count(u);
+    Calc_Weight_Fractions(u);
+    if (first) Write_Structure_Files();
+    first = false;
+    for (int S = 1; S <= Nph; ++S) {
+      if (Phase_Skip(S) || Contributes(S, u) != 1) continue;
+      // Integrated-intensity phases take their agreement factors from their own routines.
+      if (std::abs(Irf(S, u)) == 4 || Cry == 4) continue;
+      Analyse_Phase_Reflections(u, S);
+    }
+    if (Cry == 0 && !Int(u)) Write_Bragg_Block(u);
+    if (simulation(u) && Dum != 0) {
+      Write_Sim_File(u, !seeded);
+      seeded = true;
+    }
+    if (Cry != 0) break;
+    if (Prf(u) != 0 && !Int(u)) {
+      if (Ins(u) == -11) Apply_Point_Factors(u);
+      if (Prf(u) == 1 || Prf(u) == 3 || Prf(u) == -3) {
+        Open_Run_File(11, u, 1);
+        if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+        if (Prf(u) == 1)
+          Write_Prf_File_B(u, total_nvk(), nrefl, Pattern_Params.Value(Slot_Zero, u), y_max(u));
+        else
+          Write_Prf_File(u, nrefl, total_nvk(), bg_min(u), y_max(u));
+        Close_Run_File(Unit::Prf);
+      }
+    }
+  }
+
+  if (Cry == 0)
+    for (int p = 1; p <= patterns; ++p)
+      if (in_use(p) && !Int(p) && std::abs(Job(p)) < 2 && Refined_Count != 0 && Ana(p) != 0)
+      {
+        ksx::Array<double, 1> sum_iobs = column(Sum_Iobs, p);  // returned as fractions
+        Write_Final_Statistics(p, Nph, Refined_Count, column(R_Bragg, p), column(R_F, p), sum_iobs,
+                               column(Chi2_Intens, p));
+      }
+
+  for (int p = 1; p <= patterns; ++p)
+    for (int i = 1; i <= NPTS(p); ++i) BK(i, p) = Point_Background(i, p);
+
+  if (Rpa > 0 && file_units::is_connected(Unit::Rpa)) file_units::write_line(Unit::Rpa, std::string(80, '-'));
+  if (file_units::is_connected(Unit::Rpa)) Close_Run_File(Unit::Rpa);
 }
 
 }  // namespace tavrel

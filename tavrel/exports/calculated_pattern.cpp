@@ -1,0 +1,213 @@
+#include "tavrel/exports/calculated_pattern.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/results/final_output_data.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr char TAB = '\t';
+
+void put(const std::string& text) { Put_Lines(Unit::Prf, text); }
+
+// Decimals for the largest value written: 4, 3, 2, 1 or 0 by the thresholds 100 ... 10^5.
+int decimals_for(double a) {
+  if (!(a < 1.0e5)) return 0;  // also a value that is not finite
+  if (a < 100.0) return 4;
+  if (a < 1000.0) return 3;
+  if (a < 1.0e4) return 2;
+  return 1;
+}
+
+// Title line: the quoted title, two blanks and the cell of phase 1 with its space group.
+std::string title_line(int p) {
+  std::string cell = "  CELL: ";
+  for (int j = 1; j <= 3; ++j) cell += fixfmt::F(Phase_Cell_Value(1, j, p), 10, 5);
+  for (int j = 4; j <= 6; ++j) cell += fixfmt::F(Phase_Cell_Value(1, j, p), 10, 4);
+  cell += "   SPGR: " + fixfmt::pad(Space_Group_Symbol(1), 20);
+  return Quoted_Title() + "  " + fixfmt::trimmed(cell);
+}
+
+// The three pattern values of the header: Zero SyCos SySin, or Zero Dtt1 Dtt2 for TOF/energy.
+std::vector<double> zero_terms(int p) {
+  if (Uni(p) == 0)
+    return {Pattern_Params.Value(Slot_Zero, p), Pattern_Params.Value(Slot_SyCos, p),
+            Pattern_Params.Value(Slot_SySin, p)};
+  return {Pattern_Params.Value(Slot_Zero, p) + Zero_i(p), Pattern_Params.Value(2, p),
+          Pattern_Params.Value(3, p)};
+}
+
+// Reflection counts and vector counts of the phases (and Nex when with_nex), at most 16 or 17
+// values a line: with more than 8 phases, phases 1..8 first.
+void write_counts(int p, int width, bool with_nex) {
+  const std::string f = "(" + std::to_string(with_nex ? 17 : 16) + "i" + std::to_string(width) + ")";
+  auto line = [&](int from, int to, bool last) {
+    std::vector<int> v;
+    for (int k = from; k <= to; ++k) v.push_back(Phase_Refl_Count(k, p));
+    for (int k = from; k <= to; ++k) v.push_back(Phase_Flags(k).Nvk);
+    if (last && with_nex) v.push_back(Nex(p));
+    put(fixfmt::write(f, v));
+  };
+  if (Nph > 8) {
+    line(1, 8, false);
+    line(9, Nph, true);
+  } else {
+    line(1, Nph, true);
+  }
+}
+
+void write_vectors() {
+  for (int k = 1; k <= Nph; ++k)
+    for (int j = 1; j <= Phase_Flags(k).Nvk && j <= Max_Prop_Vectors; ++j)
+      put(fixfmt::write("(3f10.5)", Propagation_Vector_Params.Value(1, j, k),
+                        Propagation_Vector_Params.Value(2, j, k), Propagation_Vector_Params.Value(3, j, k)));
+}
+
+bool excluded(int p, double x) {
+  for (int j = 1; j <= Nex(p) && j <= Max_Excluded; ++j)
+    if (x >= LowT(j, p) && x <= HighT(j, p)) return true;
+  return false;
+}
+
+// Position of reflection r as the plot shows it. The phase-and-pattern shifts of the zero and
+// the displacement terms are not part of the data model yet and count as 0.
+double reflection_position(int p, int r) {
+  const double t = REFS(r, 2, p);
+  const double d = REFS(r, 4, p);
+  const double zero = Pattern_Params.Value(Slot_Zero, p);
+  switch (Uni(p)) {
+    case 1:
+      if (Npr(p) == 10) return t;
+      return t + Pattern_Params.Value(3, p) * d * d + zero + Zero_i(p);
+    case 2:
+      return t + Pattern_Params.Value(3, p) / (d * d) + zero;
+    default: {
+      const double th = t / 2.0 / 57.2958;
+      const bool cos2 = Job(p) == 1 || Job(p) == 3 || Ilo(p) == 3 || Ilo(p) == -2;
+      const double s = Pattern_Params.Value(Slot_SyCos, p) * (cos2 ? std::cos(2.0 * th) : std::cos(th)) +
+                       Pattern_Params.Value(Slot_SySin, p) * std::sin(2.0 * th);
+      return t + zero + s;
+    }
+  }
+}
+
+}  // namespace
+
+void Write_Prf_File(int p, int nrefl, int nvk_total, double bg_min, double y_max) {
+  if (Prf(p) != 3 && Prf(p) != -3) return;
+  int n_ref = 0;
+  for (int k = 1; k <= NPHT; ++k) n_ref += Phase_Refl_Count(k, p);
+  if (n_ref > NPTS(p) && Prf(p) == -3) Prf(p) = 3;
+  const bool combined = Prf(p) == -3;
+
+  // A diverged run may bring a maximum that is not finite: it is written unscaled.
+  double sc = 1.0;
+  if (std::isfinite(y_max))
+    for (int i = 0; i < 400 && y_max * sc >= 1.0e6; ++i) sc /= 10.0;
+  const double a = y_max * sc;
+  const std::string n = std::to_string(decimals_for(a));
+  const std::string point_format = "(f12.4,4(a,f8." + n + "))";
+  const std::string long_format = "(f12.4,4(a,f8." + n + "),a,f12.4,a,i8,a,3i3,a,2i3)";
+  const int m = std::isfinite(a) ? static_cast<int>(a / 16.0) : 0;
+  const double D = a / 4.0;
+  const double B = sc * bg_min / 4.0;
+
+  put(title_line(p));
+  const std::vector<double> z = zero_terms(p);
+  put(fixfmt::write("(i3,i7,5f12.5,i5)", Nph, NPTS(p), Lambda1(p), Lambda2(p), z[0], z[1], z[2], Uni(p)));
+  write_counts(p, combined ? 5 : 6, true);
+  if (nvk_total != 0) write_vectors();
+  for (int j = 1; j <= Nex(p) && j <= Max_Excluded; ++j)
+    put(fixfmt::write("(2f14.5)", LowT(j, p), HighT(j, p)));
+  if (Uni(p) == 0 || Uni(p) == 1 || Uni(p) == 2) {
+    const char* xlabel = Uni(p) == 0 ? " 2Theta" : Uni(p) == 1 ? " T.O.F." : " Energy";
+    std::vector<std::string> cols = {xlabel, "Yobs", "Ycal", "Yobs-Ycal", "Backg"};
+    if (combined) cols.push_back("Bragg");
+    for (const char* c : {"Posr", "(hkl)", "K"}) cols.push_back(c);
+    std::string h;
+    for (std::size_t i = 0; i < cols.size(); ++i) h += (i ? std::string(1, TAB) : "") + cols[i];
+    put(h);
+  }
+
+  const std::string tab(1, TAB);
+  auto point_values = [&](int i) {
+    const double x = TXV(i, p);
+    const double diff = excluded(p, x) ? -D : sc * (Y(i, p) - YC(i, p)) - D;
+    return std::vector<fixfmt::Value>{x, tab, sc * Y(i, p), tab, sc * YC(i, p), tab, diff, tab,
+                                      sc * Point_Background(i, p) - B};
+  };
+  auto reflection = [&](int r) {
+    const Refl_Code_Fields c = Decode_Refl_Code(IREFS(r, p));
+    return std::make_pair(c, (1 - c.Phase) * m);
+  };
+  const std::string open = tab + "(", close = ")" + tab;
+  if (!combined) {
+    for (int i = 1; i <= NPTS(p); ++i) put(fixfmt::write_values(point_format, point_values(i)));
+    const std::string blank8(8, ' ');
+    for (int r = 1; r <= nrefl; ++r) {
+      const auto [c, level] = reflection(r);
+      put(fixfmt::write("(f12.4,9a,i8,a,3i3,a,2i3)", reflection_position(p, r), tab, blank8, tab, blank8, tab, blank8, tab, blank8, tab,
+                        level, open, c.H, c.K, c.L, close, IHKL(r, p), c.Type));
+    }
+    return;
+  }
+  const int both = std::min(NPTS(p), nrefl);
+  for (int i = 1; i <= both; ++i) {
+    std::vector<fixfmt::Value> v = point_values(i);
+    const auto [c, level] = reflection(i);
+    const double pos = reflection_position(p, i);
+    for (fixfmt::Value x : std::vector<fixfmt::Value>{tab, pos, tab, static_cast<long long>(level), open,
+                                                      static_cast<long long>(c.H), static_cast<long long>(c.K),
+                                                      static_cast<long long>(c.L), close,
+                                                      static_cast<long long>(IHKL(i, p)),
+                                                      static_cast<long long>(c.Type)})
+      v.push_back(x);
+    put(fixfmt::write_values(long_format, v));
+  }
+  for (int i = both + 1; i <= NPTS(p); ++i) put(fixfmt::write_values(point_format, point_values(i)));
+}
+
+void Write_Prf_File_B(int p, int nvk_total, int nrefl, double zero, double y_max) {
+  const std::string value_format = "(8(f7." + std::to_string(decimals_for(y_max)) + ",1x))";
+  put(title_line(p));
+  put(fixfmt::write("(a,f9.4)", "3111   1.0000", zero));
+  put(fixfmt::write("(2f8.3,f8.5,2i8)", Thmax(p), Thmin(p), Step(p), 8, Uni(p)));
+  const std::vector<double> z = zero_terms(p);
+  put(fixfmt::write("(i3,i7,5f10.5)", Nph, NPTS(p), Lambda1(p), Lambda2(p), z[0], z[1], z[2]));
+  write_counts(p, 5, false);
+  std::vector<double> y, yc, pos;
+  for (int i = 1; i <= NPTS(p); ++i) y.push_back(Y(i, p)), yc.push_back(YC(i, p));
+  put(fixfmt::write(value_format, y));
+  put(fixfmt::write(value_format, yc));
+  // Codes of phases 8 and above fill ten columns; they get a wider field so that neighbours
+  // never run together.
+  std::vector<int> codes;
+  bool narrow = true;
+  for (int r = 1; r <= nrefl; ++r) {
+    codes.push_back(IREFS(r, p));
+    if (fixfmt::I(IREFS(r, p), 10)[0] != ' ') narrow = false;
+    pos.push_back(REFS(r, 2, p));
+  }
+  put(fixfmt::write(narrow ? "(8i10)" : "(8i12)", codes));
+  put(fixfmt::write("(10f8.3)", pos));
+  put(fixfmt::write("(i8)", Nex(p)));
+  for (int j = 1; j <= Nex(p) && j <= Max_Excluded; ++j) put(fixfmt::write("(2f8.2)", LowT(j, p), HighT(j, p)));
+  if (nvk_total != 0) {
+    write_vectors();
+    std::vector<int> ihkl;
+    for (int r = 1; r <= nrefl; ++r) ihkl.push_back(IHKL(r, p));
+    put(fixfmt::write("(24i3)", ihkl));
+  }
+}
+
+}  // namespace tavrel

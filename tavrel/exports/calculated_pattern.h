@@ -1,0 +1,15 @@
+// Calculated-pattern file (.prf) of a pattern: observed, calculated, difference and background
+// profiles with the positions, indices and phases of the reflections. The caller has added the
+// background into YC, opened the file on unit 17 and closes it afterwards.
+#pragma once
+
+namespace tavrel {
+
+// Tab-separated layouts (Prf 3: reflections after the points; Prf -3: reflection r on the line
+// of point r). Does nothing for other Prf values; turns Prf -3 into 3 when the pattern has more
+// reflections than points.
+void Write_Prf_File(int p, int nrefl, int nvk_total, double bg_min, double y_max);
+// Block layout of Prf 1.
+void Write_Prf_File_B(int p, int nvk_total, int nrefl, double zero, double y_max);
+
+}  // namespace tavrel

@@ -1,0 +1,17 @@
+// Point files of the final pass: the background, difference and XYDATA files of Ppl 2 to 4
+// (.bac, before the background is added to YC), the simulated pattern with counting noise
+// (.sim) and the rescaling of YC by per-point factors of the data file (Ins -11).
+#pragma once
+
+namespace tavrel {
+
+// Opens the .bac file of pattern p (stops when it cannot), writes the kind of Ppl(p), closes.
+void Write_Point_File(int p);
+// Replaces Y of pattern u by Poisson deviates of its values and writes the .sim file. The
+// random numbers are seeded from Random_Seed when seed is true (once per run).
+void Write_Sim_File(int u, bool seed);
+// Ins -11: reads Y and per-point factors (into VAR) from <data name>.dat and rescales YC by
+// the factors over their mean. An unreadable range or factor list leaves YC unchanged.
+void Apply_Point_Factors(int u);
+
+}  // namespace tavrel

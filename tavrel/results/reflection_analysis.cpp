@@ -1,0 +1,288 @@
+#include "tavrel/results/reflection_analysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/profile_functions.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/results/final_output_data.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr double Deg = 3.14159265358979323846 / 180.0;
+
+int profile_code(int S, int u) { return Phase_Npr(S, u) != 0 ? Phase_Npr(S, u) : Npr(u); }
+
+double phase_value(int S, int slot, int u) { return Phase_Pattern_Params.Value(S, slot, u); }
+
+// Index i of the ascending x values with x(i) <= v < x(i+1); 1 below the first, n above the last.
+int locate(int u, double v) {
+  const int n = NPTS(u);
+  if (n < 1 || v <= TXV(1, u)) return 1;
+  if (v >= TXV(n, u)) return n;
+  int lo = 1, hi = n;
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    (TXV(mid, u) <= v ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+// Mixing value (or Pearson VII exponent) of the phase's shape at stored position P.
+double shape_value(int S, int u, int code, int r, double P) {
+  const double e0 = phase_value(S, Slot_Shape1, u), e1 = phase_value(S, Slot_PX, u);
+  switch (code) {
+    case 5:
+    case 11:
+    case 12:
+      return e0 + e1 * P;
+    case 6:
+      return P != 0.0 ? e0 + 100.0 * e1 / P + 1.0e4 * phase_value(S, Slot_PY, u) / (P * P) : e0;
+    case 7:
+    case 9:
+    case 10:
+      return GAM(r, u);
+    default:
+      return e0;
+  }
+}
+
+struct Phase_Sums {
+  double Iobs = 0, dI = 0, Fobs = 0, dF = 0, Chi2 = 0;
+  int Count = 0;
+};
+
+void heading_of_phase(int u, int S) {
+  const std::string dashes(110, '-');
+  Put_Lines(Unit::Listing, "\n " + dashes);
+  Put_Lines(Unit::Listing, fixfmt::write("(2(a,i3),a,a30)", " Pattern#", u, " Phase No: ", S, " Phase name: ",
+                                         fixfmt::pad(Phase_Name(S), 30)));
+  Put_Lines(Unit::Listing, " " + dashes);
+}
+
+// Column heading and value format of the reflection table of the phase's profile code.
+struct Table_Kind {
+  const char* Heading;
+  const char* Format;
+  int Columns;  // 0: Hw ETA 2T Ic Io Sig F2 d CORR; 1: Hw 2T Ic Io Sig HwG HwL ETA d CORR;
+                // 2: as 1 with alpha beta after d and no CORR
+};
+
+Table_Kind table_of(int code, int uni) {
+  if (code == 7 || code == 9 || code == 10 || code == 13) {
+    if (uni == 1)
+      return {"(/,a,a,/)",
+              "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f11.1,f11.3,3f8.3,3f10.6)", 2};
+    return {"(/,a,a,/)", "(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6)", 1};
+  }
+  return {"(/,'   No.  Code     H   K   L  Mult      Hw      ETA/M    ','2theta/TOF     Icalc       Iobs      "
+          "Sigma     StrFactor^2    d-hkl       CORR',/)",
+          "(1x,i6,i4,3x,3i4,i6,2f10.6,f12.3,2f11.1,f11.3,f16.4,f10.6,f14.6)", 0};
+}
+
+void write_table_heading(const Table_Kind& t, int uni) {
+  if (t.Columns == 0) {
+    Put_Lines(Unit::Listing, fixfmt::write(t.Heading));
+  } else if (uni == 1) {
+    Put_Lines(Unit::Listing, fixfmt::write(t.Heading, "   No.  Code     H   K   L  Mult     Hw     2theta/TOF",
+                                           "      Icalc       Iobs      Sigma    HwG     HwL     ETA     d-hkl  "
+                                           "TOF_alpha  TOF_beta     CORR"));
+  } else {
+    Put_Lines(Unit::Listing, fixfmt::write(t.Heading, "   No.  Code     H   K   L  Mult     Hw         2theta",
+                                           "      Icalc       Iobs      Sigma      HwG     HwL       ETA       d-hkl"
+                                           "        CORR"));
+  }
+}
+
+}  // namespace
+
+void Analyse_Phase_Reflections(int u, int S) {
+  heading_of_phase(u, S);
+  const int code = profile_code(S, u);
+  const int uni = Uni(u);
+  const bool refinement = std::abs(Job(u)) < 2 || Job(u) == 4;
+  const bool cos2 = Job(u) == 1 || Job(u) == 3 || Ilo(u) == 3 || Ilo(u) == -2;
+  const double x0 = Pattern_Params.Value(Slot_Zero, u);
+  const double scale = phase_value(S, Slot_Scale, u);
+  const double threshold = 1.0e-6 * Observed_Max(u);
+  const double margin = Dum == 3 ? 1.0 : 0.0;
+  const int jbt = std::abs(Phase_Flags(S).Jbt);
+  const Table_Kind table = table_of(code, uni);
+  const int M = Run_Dimensions.MaxREFLX;
+  int nrefl = 0;
+  for (int k = 1; k <= NPHT; ++k) nrefl += Phase_Refl_Count(k, u);
+  nrefl = std::min(nrefl, static_cast<int>(IREFS.extent(1)));
+  Phase_Sums sums;
+
+  for (int r = 1; r <= nrefl; ++r) {
+    const Refl_Code_Fields c = Decode_Refl_Code(IREFS(r, u));
+    if (c.Phase != S) continue;
+    const double H = REFS(r, 1, u), P = REFS(r, 2, u), L = REFS(r, 3, u), d = REFS(r, 4, u);
+    double s = 0.0;
+    if (uni == 1) {
+      s = code != 10 ? Pattern_Params.Value(3, u) * d * d : -x0;
+    } else if (uni == 2) {
+      s = d != 0.0 ? Pattern_Params.Value(3, u) / (d * d) : 0.0;
+    } else {
+      const double th = P / 2.0 * Deg;
+      s = Pattern_Params.Value(Slot_SySin, u) * std::sin(2.0 * th) +
+          Pattern_Params.Value(Slot_SyCos, u) * (cos2 ? std::cos(2.0 * th) : std::cos(th));
+    }
+    const double xr = P + s + x0;
+    if (xr > Thmax(u)) continue;
+    double e_left = Wdt(u) * H, e_right = Wdt(u) * H;
+    if (code == 11) e_right = Wdt(u) * HALFL(r, u);
+    if (uni == 1 && code != 10 && code != 13) {
+      const double ln4 = 1.3862944;
+      const double alpha = REFS(r, 5, u), beta = REFS(r, 6, u);
+      if (beta != 0.0) e_right = Wdt(u) * (H + ln4 / beta);
+      if (alpha != 0.0) e_left = Wdt(u) * (H + ln4 / alpha);
+    }
+    bool in_excluded = false;
+    for (int j = 1; j <= Nex(u) && j <= Max_Excluded; ++j)
+      if (LowT(j, u) - margin * e_left <= xr && xr <= HighT(j, u) + margin * e_right) in_excluded = true;
+    if (in_excluded) continue;
+
+    const double k_int = std::fabs(scale * L * FF(r, u) * CORR(r, u));
+    double Iobs, Icalc, Fobs, Fcalc, sigF, sig, dp = 1.0;
+    if (refinement && NPTS(u) >= 1) {
+      int i1, i2;
+      if (Constant_Step(u) == 1 && Step(u) != 0.0) {
+        i1 = static_cast<int>((xr - e_left - Thmin(u)) / Step(u) + 1.5);
+        i2 = static_cast<int>((xr + e_right - Thmin(u)) / Step(u) + 1.5);
+      } else {
+        i1 = locate(u, xr - e_left);
+        i2 = locate(u, xr + e_right);
+      }
+      i1 = std::min(NPTS(u), std::max(1, i1));
+      i2 = std::min(NPTS(u), i2);
+      // The axial-divergence shapes (7, 12) carry their asymmetry themselves.
+      const bool asym = uni == 0 && P <= AsyLim(u) && code != 7 && code != 12;
+      const bool own_asym = uni == 0 && P <= AsyLim(u) && (code == 7 || code == 12);
+      const double t1 = std::tan(P / 2.0 * Deg), t2 = std::tan(P * Deg);
+      const double eta = shape_value(S, u, code, r, P);
+      Peak_Eta(S, u) = eta;
+      if (code == 11) Peak_Eta_Right(S, u) = phase_value(S, Slot_Shp1, u) + phase_value(S, Slot_Shp2, u) * P;
+      if (code == 6) Pearson_VII_Norm(u);
+      double I_omega = 0.0, a = 0.0, v = 0.0;
+      for (int m = i1; m <= i2; ++m) {
+        if (KR(m, u) == 0 || KR(m, u) == M) continue;
+        const double dx = TXV(m, u) - xr;
+        // The last point takes the step before it.
+        const double dstep = m < NPTS(u) ? TXV(m + 1, u) - TXV(m, u) : (m > 1 ? TXV(m, u) - TXV(m - 1, u) : Step(u));
+        const double width = (code == 11 && dx > 0.0) ? HALFL(r, u) : H;
+        if (width <= 0.0) continue;
+        const double q = dx * dx / (width * width);
+        if (q > Wdt(u) * Wdt(u)) continue;
+        Profile_Context_Type& pc = Profile_Context;
+        pc.Cur_Phase = S;
+        pc.Delta = dx;
+        pc.Fwhm = H;
+        pc.Fwhm_Right = HALFL(r, u);
+        pc.Asym_On = own_asym;
+        pc.Asym_SL = SL_I(r, u);
+        pc.Asym_DL = DL_I(r, u);
+        pc.Two_Theta = TXV(m, u);
+        pc.Two_Theta_Peak = xr;
+        pc.Tof_Par1 = REFS(r, 5, u);
+        pc.Tof_Par2 = REFS(r, 6, u);
+        pc.Tof_Par3 = H;
+        pc.Tof_Par4 = eta;
+        pc.Tof_Par6 = d;
+        double omega = 0.0;
+        omega = Calc_Profile_Function(u, code, q, xr);
+        if (asym) {
+          double fa, fb;
+          Calc_Asym_Terms(dx / H, fa, fb);
+          double A = 1.0 - (phase_value(S, Slot_Asy1, u) * fa + phase_value(S, Slot_Asy2, u) * fb) / t1 -
+                     (phase_value(S, Slot_Asy3, u) * fa + phase_value(S, Slot_Asy4, u) * fb) / t2;
+          if (A <= 0.0) A = 1.0e-4;
+          omega *= A;
+        }
+        const double B = Point_Background(m, u);
+        const double D = YC(m, u) - B;
+        double ratio = 1.0, w = 0.0;
+        if (std::fabs(D) >= threshold && D != 0.0) {
+          ratio = (Y(m, u) - B) / D;
+          w = dstep * omega / D;
+        }
+        I_omega += dstep * omega;
+        a += dstep * omega * ratio;
+        v += w * w * VAR(m, u);
+      }
+      I_omega = std::max(I_omega, 1.0e-8);
+      v = std::fabs(v);
+      if (a <= 1.0e-8) {
+        dp = 1.0;
+        a = 1.0e-8;
+      } else {
+        dp = std::sqrt(I_omega / a);
+      }
+      Iobs = a * k_int;
+      Icalc = I_omega * k_int;
+      const double ls = L * scale;
+      Fobs = ls != 0.0 ? std::sqrt(std::fabs(Iobs / ls)) : 0.0;
+      Fcalc = ls != 0.0 ? std::sqrt(std::fabs(Icalc / ls)) : 0.0;
+      sigF = ls != 0.0 ? std::sqrt(std::fabs(Fcalc * Fcalc + v / ls)) - Fcalc : 0.0;
+      sig = std::sqrt(a * a * (Iobs - Icalc) * (Iobs - Icalc) + v * Icalc * Icalc);
+      sums.Iobs += Iobs;
+      sums.dI += std::fabs(Iobs - Icalc);
+      sums.Fobs += Fobs;
+      sums.dF += std::fabs(Fobs - Fcalc);
+      if (sig > 1.0e-6) sums.Chi2 += ((Iobs - Icalc) / sig) * ((Iobs - Icalc) / sig);
+    } else {
+      // Simulation: the observed values are the calculated ones.
+      Iobs = Icalc = k_int;
+      Fobs = Fcalc = std::sqrt(std::fabs(FF(r, u)));
+      sigF = 0.5 * std::sqrt(std::fabs(FF(r, u)));
+      sig = 0.5 * std::sqrt(std::fabs(Icalc));
+      sums.Iobs = 1.0;
+      sums.Fobs = 1.0;
+    }
+    (void)sigF;
+
+    if (c.Type == 2 && Ioc(u) < 2) continue;
+    const int before = sums.Count++;
+    if (Ioc(u) == 0) continue;
+    if (before % 60 == 0) write_table_heading(table, uni);
+    const double eta = shape_value(S, u, code, r, P);
+    std::string line;
+    if (table.Columns == 0) {
+      line = fixfmt::write(table.Format, sums.Count, c.Type, c.H, c.K, c.L, MLT(r, u), H, eta, P, Icalc, Iobs, sig,
+                           FF(r, u), d, CORR(r, u));
+    } else {
+      double hwg = HALFG(r, u);
+      if (uni == 1 && refinement) hwg = std::sqrt(std::fabs(5.545177 * HALFG(r, u)));
+      if (table.Columns == 1)
+        line = fixfmt::write(table.Format, sums.Count, c.Type, c.H, c.K, c.L, MLT(r, u), H, P, Icalc, Iobs, sig, hwg,
+                             HALFL(r, u), eta, d, CORR(r, u));
+      else
+        line = fixfmt::write(table.Format, sums.Count, c.Type, c.H, c.K, c.L, MLT(r, u), H, P, Icalc, Iobs, sig, hwg,
+                             HALFL(r, u), eta, d, REFS(r, 5, u), REFS(r, 6, u));
+    }
+    Put_Lines(Unit::Listing, line);
+    if (jbt != 2) FOBS(r, u) = FF(r, u) / dp;
+  }
+
+  if (std::fabs(sums.Iobs) < 1.0e-6) {
+    Write_Message("Sum(Iobs)=0: have you really reflections?");
+    sums.Iobs = 1.0;
+  }
+  // Divided by the sums themselves, so normalised intensities give true percentages.
+  R_Bragg(S, u) = 100.0 * sums.dI / sums.Iobs;
+  R_F(S, u) = 100.0 * sums.dF / (std::fabs(sums.Fobs) < 1.0e-6 ? 1.0 : sums.Fobs);
+  Sum_Iobs(S, u) = sums.Iobs;
+  Chi2_Intens(S, u) = sums.Chi2;
+  Phase_R_Bragg(S, u) = R_Bragg(S, u);
+}
+
+}  // namespace tavrel

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "tavrel/file_opening.h"
+#include "tavrel/messages.h"
+#include "tavrel/results/final_output_data.h"
+#include "tavrel/results/final_results.h"
+#include "tavrel/results/tests/small_model.h"
+#include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
+
+namespace tavrel {
+namespace {
+
+using testing::Captured_Console;
+using testing::Scratch_Folder;
+using testing::Small_Model;
+
+int line_count(const std::string& text) {
+  int n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+// A one-phase refinement result: YC without background, as the cycle leaves it.
+struct Run_Model : Small_Model {
+  Run_Model() : Small_Model(200, 1) {
+    Add(1, 1, 1, 1, 15.0, 0.3, 80.0);
+    Add(1, 2, 0, 0, 22.0, 0.3, 60.0);
+    Set_Profiles(1.1);
+    Prf(1) = 3;
+    Ppl(1) = 2;
+    Cell_Volume(1, 1) = 318.5;
+    ATZ(1) = 1213.04;
+    file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
+    file_units::open(Unit::Summary, "job.sum", file_units::Mode::Write);
+  }
+  ~Run_Model() {
+    file_units::close(Unit::Listing);
+    file_units::close(Unit::Summary);
+  }
+};
+
+TEST(FinalResults, RefinementRunWritesItsFiles) {
+  Scratch_Folder dir("final_run");
+  Run_Model m;
+  Captured_Console con;
+  Write_Final_Results(16);
+  const std::string prf = testing::read_file("job.prf");
+  EXPECT_EQ(line_count(prf), 4 + 200 + 2);
+  EXPECT_EQ(line_count(testing::read_file("job.bac")), 1 + 20);
+  EXPECT_TRUE(std::filesystem::exists("job1.vzm"));
+  for (int i : {1, 50, 200}) {
+    EXPECT_DOUBLE_EQ(YC(i, 1), m.Net[i - 1] + BK(i, 1));  // the background is in YC now
+    EXPECT_DOUBLE_EQ(Y(i, 1), BK(i, 1) + 1.1 * m.Net[i - 1]);
+  }
+  EXPECT_NEAR(R_Bragg(1, 1), 100.0 * 0.1 / 1.1, 0.02);
+  EXPECT_DOUBLE_EQ(Weight_Fraction(1), 100.0);
+  file_units::flush(Unit::Listing);
+  EXPECT_NE(testing::read_file("job.out").find("BRAGG R-Factors and weight fractions for Pattern #  1"),
+            std::string::npos);
+}
+
+TEST(FinalResults, SimulationTakesTheCalculatedPatternWithNoise) {
+  Scratch_Folder dir("final_sim");
+  Run_Model m;
+  Captured_Console con;
+  Job(1) = 2;
+  Dum = 1;
+  Write_Final_Results(16);
+  EXPECT_TRUE(std::filesystem::exists("job.sim"));
+  EXPECT_EQ(R_Bragg(1, 1), 0.0);
+  double diff = 0.0;
+  for (int i = 1; i <= 200; ++i) {
+    EXPECT_EQ(Y(i, 1), std::round(Y(i, 1)));
+    diff += Y(i, 1) - YC(i, 1);
+  }
+  EXPECT_LT(std::fabs(diff / 200.0), 4.0 * std::sqrt(60.0 / 200.0));  // counts around YC
+}
+
+// A refinement pattern (Job 4 too) keeps its observed counts whatever Dum; a Prf value of
+// another writer leaves an existing .prf alone.
+TEST(FinalResults, RefinementKeepsObservedCountsAndOtherPrfValuesWriteNoPrf) {
+  Scratch_Folder dir("final_job4");
+  testing::write_file("job.prf", "previous prf\n");
+  Run_Model m;
+  Captured_Console con;
+  Job(1) = 4;
+  Dum = 1;
+  Prf(1) = 8;
+  Write_Final_Results(16);
+  EXPECT_FALSE(std::filesystem::exists("job.sim"));
+  EXPECT_DOUBLE_EQ(Y(7, 1), BK(7, 1) + 1.1 * m.Net[6]);
+  EXPECT_EQ(testing::read_file("job.prf"), "previous prf\n");
+}
+
+// A run that fails while its result files are written leaves the earlier files as they were.
+TEST(FinalResults, FailedWriteKeepsThePreviousFiles) {
+  Scratch_Folder dir("final_fail");
+  testing::write_file("job.prf", "previous prf\n");
+  testing::write_file("job.bac", "previous bac\n");
+  for (int failing_unit : {Unit::Background, Unit::Prf}) {
+    Run_Model m;
+    Captured_Console con;
+    Background_Override = [failing_unit](int i, int p) {
+      if (file_units::is_connected(failing_unit) && i > 10) throw Program_Stop{"disk full", 1};
+      return BK(i, p);
+    };
+    EXPECT_THROW(Write_Final_Results(16), Program_Stop);
+    Discard_Run_Files();
+    EXPECT_EQ(testing::read_file("job.prf"), "previous prf\n");
+    if (failing_unit == Unit::Background) {
+      EXPECT_EQ(testing::read_file("job.bac"), "previous bac\n");
+    }
+  }
+}
+
+TEST(FinalResults, ControlFileGoesToNewFileUnlessChi2Improved) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double initial, final_;
+    bool to_new;
+  } cases[] = {{10.0, 11.9, false}, {10.0, 12.0, true}, {10.0, 30.0, true},
+               {nan, 5.0, true},    {10.0, nan, true},  {3.0, 1.0, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Parameters_To_New_File(c.initial, c.final_), c.to_new) << c.initial << " " << c.final_;
+}
+
+}  // namespace
+}  // namespace tavrel

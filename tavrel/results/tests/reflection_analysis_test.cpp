@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tavrel/cycle/profile_functions.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/results/final_output_data.h"
+#include "tavrel/results/reflection_analysis.h"
+#include "tavrel/results/tests/small_model.h"
+#include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
+
+namespace tavrel {
+namespace {
+
+using testing::Captured_Console;
+using testing::Scratch_Folder;
+using testing::Small_Model;
+
+// Phase 1 observed 1.2 times its calculated peaks, phase 2 0.9 times; a phase-1 reflection
+// beyond the last point and a phase-2 reflection inside an excluded region.
+struct Two_Phase_Model : Small_Model {
+  std::vector<double> net1, net2;
+  explicit Two_Phase_Model(double scale) : Small_Model(300, 2) {
+    for (int k = 1; k <= 2; ++k) Phase_Pattern_Params.Value(k, Slot_Scale, 1) = scale;
+    Add(1, 1, 0, 1, 15.0, 0.3, 400.0);
+    Add(1, 2, 1, 0, 18.0, 0.35, 250.0);
+    net1 = Net;
+    Add(2, 0, 1, 1, 22.0, 0.3, 300.0);
+    Add(2, 1, 1, 1, 30.0, 0.3, 300.0);
+    net2 = Net;
+    Add(1, 3, 3, 3, 45.0, 0.3, 100.0);
+    for (int i = 0; i < Points; ++i) net2[i] -= net1[i];
+    Set_Profiles(1.0);
+    for (int i = 1; i <= Points; ++i) Y(i, 1) = BK(i, 1) + 1.2 * net1[i - 1] + 0.9 * net2[i - 1];
+    Add_Background_To_YC();
+    Observed_Max(1) = 0;
+    for (int i = 1; i <= Points; ++i) Observed_Max(1) = std::max(Observed_Max(1), Y(i, 1));
+    Nex(1) = 1;
+    LowT(1, 1) = 29.0;
+    HighT(1, 1) = 31.0;
+  }
+};
+
+struct Listing_File {
+  Listing_File() { file_units::open(Unit::Listing, "job.out", file_units::Mode::Write); }
+  std::string text() {
+    file_units::close(Unit::Listing);
+    return testing::read_file("job.out");
+  }
+};
+
+TEST(ReflectionAnalysis, PartitionGivesObservedIntensitiesAndBraggFactors) {
+  Scratch_Folder dir("refl_analysis");
+  for (double scale : {1.0, 1.0e-4}) {  // the second gives a sum of Iobs below 1
+    Two_Phase_Model m(scale);
+    Listing_File out;
+    Analyse_Phase_Reflections(1, 1);
+    Analyse_Phase_Reflections(1, 2);
+    const std::string text = out.text();
+    EXPECT_NEAR(R_Bragg(1, 1), 100.0 * 0.2 / 1.2, 0.02) << scale;
+    EXPECT_NEAR(R_Bragg(2, 1), 100.0 * 0.1 / 0.9, 0.02) << scale;
+    EXPECT_NEAR(Sum_Iobs(1, 1), 1.2 * scale * 650.0, 1.0e-3 * scale * 650.0) << scale;
+    EXPECT_NEAR(Sum_Iobs(2, 1), 0.9 * scale * 300.0, 1.0e-3 * scale * 300.0) << scale;
+    EXPECT_NEAR(R_F(1, 1), 100.0 * (std::sqrt(1.2) - 1) / std::sqrt(1.2), 0.02);
+    EXPECT_DOUBLE_EQ(Phase_R_Bragg(1, 1), R_Bragg(1, 1));
+    // FOBS = FF / sqrt(I_calc / I_obs) for the listed reflections; the one beyond the data stays.
+    EXPECT_NEAR(FOBS(1, 1), 400.0 * std::sqrt(1.2), 0.5);
+    EXPECT_NEAR(FOBS(3, 1), 300.0 * std::sqrt(0.9), 0.5);
+    EXPECT_EQ(FOBS(4, 1), 0.0);
+    EXPECT_EQ(FOBS(5, 1), 0.0);
+    if (scale != 1.0) continue;
+    // One table per phase: a heading, the reflections inside the data only.
+    EXPECT_NE(text.find(" Pattern#  1 Phase No:   2 Phase name: Phase 2"), std::string::npos);
+    std::istringstream in(text);
+    std::vector<std::vector<double>> rows;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream f(line);
+      std::vector<double> v;
+      for (double x; f >> x;) v.push_back(x);
+      if (v.size() == 15) rows.push_back(v);
+    }
+    ASSERT_EQ(rows.size(), 3u) << text;
+    // No Code H K L Mult Hw ETA 2T Icalc Iobs Sigma F2 d CORR
+    EXPECT_EQ(rows[1][0], 2);
+    EXPECT_EQ(rows[1][2], 2);
+    EXPECT_EQ(rows[1][5], 4);
+    EXPECT_NEAR(rows[1][6], 0.35, 1e-6);
+    EXPECT_NEAR(rows[1][8], 18.0, 1e-3);
+    EXPECT_NEAR(rows[1][10] / rows[1][9], 1.2, 1e-3);
+    EXPECT_NEAR(rows[1][12], 250.0, 1e-4);
+  }
+}
+
+// The TCH pseudo-Voigt with axial divergence: its own table, and the same partition whatever
+// the shape, since every point of a phase is observed 1.2 times its calculated value.
+TEST(ReflectionAnalysis, AxialDivergenceProfileAndItsTable) {
+  Scratch_Folder dir("refl_tch");
+  Two_Phase_Model m(1.0);
+  Phase_Npr(1, 1) = 7;
+  AsyLim(1) = 60.0;
+  for (int r = 1; r <= 2; ++r) {
+    GAM(r, 1) = 0.4;
+    HALFG(r, 1) = 0.25;
+    HALFL(r, 1) = 0.08;
+    SL_I(r, 1) = 0.02;
+    DL_I(r, 1) = 0.01;
+  }
+  // The calculated pattern of this shape, as the cycle computes it, observed 1.2 times.
+  Peak_Eta(1, 1) = 0.4;
+  for (int i = 1; i <= m.Points; ++i) {
+    double net = 0.0;
+    for (int r = 1; r <= 2; ++r) {
+      Profile_Context.Cur_Phase = 1;
+      Profile_Context.Asym_On = true;
+      Profile_Context.Asym_SL = 0.02;
+      Profile_Context.Asym_DL = 0.01;
+      Profile_Context.Fwhm = REFS(r, 1, 1);
+      Profile_Context.Delta = TXV(i, 1) - REFS(r, 2, 1);
+      Profile_Context.Two_Theta = TXV(i, 1);
+      Profile_Context.Two_Theta_Peak = REFS(r, 2, 1);
+      const double x2 = std::pow(Profile_Context.Delta / REFS(r, 1, 1), 2);
+      if (x2 <= 64.0) net += FF(r, 1) * Calc_Profile_Function(1, 7, x2, REFS(r, 2, 1));
+    }
+    YC(i, 1) = BK(i, 1) + net;
+    Y(i, 1) = BK(i, 1) + 1.2 * net;
+  }
+  Listing_File out;
+  Analyse_Phase_Reflections(1, 1);
+  const std::string text = out.text();
+  EXPECT_NEAR(R_Bragg(1, 1), 100.0 * 0.2 / 1.2, 0.02);
+  EXPECT_NE(text.find("   No.  Code     H   K   L  Mult     Hw         2theta      Icalc       Iobs      Sigma      HwG"),
+            std::string::npos)
+      << text;
+  std::istringstream in(text);
+  int rows = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream f(line);
+    std::vector<double> v;
+    for (double x; f >> x;) v.push_back(x);
+    if (v.size() != 16) continue;
+    ++rows;
+    EXPECT_NEAR(v[9] / v[8], 1.2, 2e-3);  // Iobs / Icalc
+    EXPECT_NEAR(v[11], 0.25, 1e-6);       // HwG
+    EXPECT_NEAR(v[12], 0.08, 1e-6);       // HwL
+    EXPECT_NEAR(v[13], 0.4, 1e-6);        // ETA
+  }
+  EXPECT_EQ(rows, 2);
+}
+
+TEST(ReflectionAnalysis, SimulationAndSilentListing) {
+  Scratch_Folder dir("refl_sim");
+  {
+    Two_Phase_Model m(1.0);
+    Job(1) = 2;
+    Listing_File out;
+    Analyse_Phase_Reflections(1, 1);
+    out.text();
+    EXPECT_EQ(R_Bragg(1, 1), 0.0);
+    EXPECT_EQ(R_F(1, 1), 0.0);
+  }
+  {
+    Two_Phase_Model m(1.0);
+    Ioc(1) = 0;
+    Listing_File out;
+    Analyse_Phase_Reflections(1, 1);
+    const std::string text = out.text();
+    EXPECT_NEAR(R_Bragg(1, 1), 100.0 * 0.2 / 1.2, 0.02);
+    EXPECT_EQ(text.find("StrFactor^2"), std::string::npos);
+    EXPECT_EQ(FOBS(1, 1), 0.0);
+  }
+  {
+    // A phase without reflections: the message, and R-factors of 0 (sum taken as 1).
+    Two_Phase_Model m(1.0);
+    Captured_Console con;
+    Listing_File out;
+    Analyse_Phase_Reflections(1, 3);
+    out.text();
+    EXPECT_TRUE(con.has_line(" => Sum(Iobs)=0: have you really reflections?"));
+    EXPECT_EQ(Sum_Iobs(3, 1), 1.0);
+    EXPECT_EQ(R_Bragg(3, 1), 0.0);
+  }
+}
+
+}  // namespace
+}  // namespace tavrel

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/results/structure_viewer.h"
+#include "tavrel/results/tests/small_model.h"
+#include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
+
+namespace tavrel {
+namespace {
+
+using testing::Scratch_Folder;
+using testing::Small_Model;
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+
+// PbSO4: Pb and S on the mirror, with display instructions.
+void set_pbso4(int phase, int offset) {
+  Phase_Flags(phase).Nat = 2;
+  Space_Group_Symbol(phase) = "P n m a";
+  const double xyz[2][3] = {{0.1879, 0.25, 0.1673}, {0.0633, 0.25, 0.6842}};
+  const char* labels[2] = {"Pb", "S"};
+  const char* texts[2] = {"  # COLOR darkgreen BOND Pb O 0 3.1", ""};
+  for (int i = 0; i < 2; ++i) {
+    const int k = offset + i + 1;
+    Atom_Label(k) = labels[i];
+    Atom_Typ(k) = labels[i];
+    Atom_Text(k) = texts[i];
+    for (int j = 0; j < 3; ++j) Atom_Params.Value(k, 1 + j) = xyz[i][j];
+  }
+}
+
+std::vector<std::string> write_phase(int n, int offset, int mode) {
+  file_units::open(140, "phase.vzm", file_units::Mode::Write);
+  Write_Phase_Vst(n, offset, 140, mode);
+  file_units::close(140);
+  return lines_of(testing::read_file("phase.vzm"));
+}
+
+TEST(StructureViewer, NuclearPhaseFile) {
+  Scratch_Folder dir("vzm_nuclear");
+  Small_Model m(10, 1);
+  set_pbso4(1, 0);
+  Phase_Name(1) = "PbSO4 anglesite ROTAX 0 0 1 BKG WHITE";
+  const auto l = write_phase(1, 0, 0);
+  ASSERT_EQ(l.size(), 10u);
+  EXPECT_EQ(l[0], "!   FILE for Vistrel: generated automatically by Tavrel ");
+  EXPECT_EQ(trimmed(l[1]), "!Title: PbSO4 anglesite ROTAX 0 0 1 BKG WHITE");
+  EXPECT_EQ(l[2], "SPACEG P n m a             ");
+  EXPECT_EQ(l[3], "CELL     8.480000    5.398000    6.959000  90.0000  90.0000  90.0000   DISPLAY MULTIPLE");
+  EXPECT_EQ(l[4], "BOX   -0.15  1.15   -0.15  1.15    -0.15  1.15 ");
+  EXPECT_EQ(l[5], "ROTAX 0 0 1");
+  EXPECT_EQ(l[6], "BKG  1.00 1.00 1.00 1.00");
+  EXPECT_EQ(l[7], "ATOM Pb      Pb      0.18790  0.25000  0.16730   COLOR  0.00 0.39 0.00 1.00");
+  EXPECT_EQ(l[8], "ATOM S       S       0.06330  0.25000  0.68420  ");
+  EXPECT_EQ(trimmed(l[9]), "BOND Pb O 0 3.1");
+}
+
+TEST(StructureViewer, ViewBackgroundAndCellTexts) {
+  Scratch_Folder dir("vzm_texts");
+  Small_Model m(10, 1);
+  Phase_Flags(1).Nat = 0;
+  const struct {
+    const char* name;
+    const char* cell_text;
+    std::vector<std::string> lines;  // what follows the space-group line
+  } cases[] = {
+      {"Fe3O4", "", {"CELL     8.480000    5.398000    6.959000  90.0000  90.0000  90.0000   DISPLAY MULTIPLE",
+                     "BOX   -0.15  1.15   -0.15  1.15    -0.15  1.15 "}},
+      {"Fe3O4 ROTAX 0 0 1 bkg white", "#",
+       {"CELL     8.480000    5.398000    6.959000  90.0000  90.0000  90.0000  ",
+        "BOX   -0.15  1.15   -0.15  1.15    -0.15  1.15 ", "ROTAX 0 0 1 bkg white"}},
+      {"Fe3O4 bkg grey", "# box -0.2 1.2 -0.2 1.2 -0.2 1.2",
+       {"CELL     8.480000    5.398000    6.959000  90.0000  90.0000  90.0000  ", "box -0.2 1.2 -0.2 1.2 -0.2 1.2",
+        "BKG  0.50 0.50 0.50 1.00"}},
+      {"Sample BKG RED ZONE", "# multiple",
+       {"CELL     8.480000    5.398000    6.959000  90.0000  90.0000  90.0000   multiple",
+        "BOX   -0.15  1.15   -0.15  1.15    -0.15  1.15 ", "BKG  RED ZONE"}},
+  };
+  for (const auto& c : cases) {
+    Phase_Name(1) = c.name;
+    Cell_Display_Text(1) = c.cell_text;
+    const auto l = write_phase(1, 0, 0);
+    ASSERT_EQ(l.size(), 3u + c.lines.size()) << c.name;
+    for (std::size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(l[3 + i], c.lines[i]) << c.name;
+  }
+}
+
+TEST(StructureViewer, AtomTailsAndStructureLines) {
+  Scratch_Folder dir("vzm_atoms");
+  Small_Model m(10, 1);
+  Phase_Flags(1).Nat = 1;
+  Phase_Name(1) = "P";
+  Atom_Label(1) = "Fe1";
+  Atom_Typ(1) = "MFE3";
+  Atom_N_t(1) = 1;
+  const struct {
+    const char* text;
+    const char* tail;
+    std::vector<std::string> extra;
+  } cases[] = {
+      {"#COLOR RED BOND Fe O 0 2.1", "COLOR  1.00 0.00 0.00 1.00", {"BOND Fe O 0 2.1"}},
+      {"#BOND Fe O 0 2.1 COLOR RED", "", {"BOND Fe O 0 2.1 COLOR RED"}},
+      {"#CONN Fe O 2.5 BOND Fe O 2.1", "CONN Fe O 2.5", {"BOND Fe O 2.1", "CONN Fe O 2.5 BOND Fe O 2.1"}},
+      {"#COLOR 0.2 0.4 0.6 1.0", "COLOR 0.2 0.4 0.6 1.0", {}},
+  };
+  for (const auto& c : cases) {
+    Atom_Text(1) = c.text;
+    const auto l = write_phase(1, 0, 0);
+    ASSERT_EQ(l.size(), 6u + c.extra.size()) << c.text;
+    EXPECT_EQ(l[5], "ATOM Fe1     MFE3    0.00000  0.00000  0.00000  " + std::string(c.tail)) << c.text;
+    for (std::size_t i = 0; i < c.extra.size(); ++i) EXPECT_EQ(trimmed(l[6 + i]), c.extra[i]) << c.text;
+  }
+  // Nuclear and magnetic in one: the magnetic atom shows its element, operators as generators.
+  Atom_Text(1) = "";
+  Phase_Flags(1).Isy = -1;
+  Phase_Flags(1).Cen = 2;
+  Space_Group_Symbol(1) = "I -1";
+  Symmetry_Text(1, 1) = "SYMM x,y,z";
+  Symmetry_Text(2, 1) = "MSYM u,v,w,0.0";
+  Symmetry_Text_Count(1) = 2;
+  const auto l = write_phase(1, 0, -10);
+  EXPECT_EQ(l[1], "!Title: P");
+  EXPECT_EQ(l[2], "GENR  x,y,z");
+  EXPECT_EQ(l[3], "GENR -x,-y,-z");
+  EXPECT_EQ(l[4], "GENR x+1/2,y+1/2,z+1/2");
+  EXPECT_EQ(l[7], "ATOM Fe1     FE      0.00000  0.00000  0.00000  ");
+}
+
+TEST(StructureViewer, FilesOfARunAndMagneticLinks) {
+  Scratch_Folder dir("vzm_files");
+  Small_Model m(10, 5);
+  for (int k = 1; k <= 5; ++k) Phase_Flags(k).Nat = 0;
+  set_pbso4(1, 0);
+  Phase_Name(1) = "Nuclear magph2";
+  Phase_Flags(2).Jbt = 1;  // linked to phase 1
+  Phase_Flags(3).Jbt = 5;  // no link: a file of its own
+  Phase_Flags(4).Jbt = 2;  // profile matching: no file
+  Phase_Name(4) = "Le Bail magph5";
+  Phase_Flags(5).Jbt = 1;  // linked to a phase without a file: a file of its own
+  Write_Structure_Files();
+  const auto one = lines_of(testing::read_file("job1.vzm"));
+  EXPECT_EQ(one.size(), 8u);  // the linked block adds nothing until the magnetic block is written
+  EXPECT_TRUE(std::filesystem::exists("job3.vzm"));
+  EXPECT_FALSE(std::filesystem::exists("job2.vzm"));
+  EXPECT_FALSE(std::filesystem::exists("job4.vzm"));
+  EXPECT_TRUE(std::filesystem::exists("job5.vzm"));
+  EXPECT_FALSE(file_units::is_connected(131));
+}
+
+}  // namespace
+}  // namespace tavrel

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tavrel/file_opening.h"
+#include "tavrel/results/final_output_data.h"
+#include "tavrel/results/tests/small_model.h"
+#include "tavrel/results/weight_fractions.h"
+#include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
+
+namespace tavrel {
+namespace {
+
+using testing::Scratch_Folder;
+using testing::Small_Model;
+
+struct Phase_Values {
+  double S, sS, V, sV, ATZ, Br;
+};
+
+void set_phase(int k, const Phase_Values& v) {
+  Phase_Pattern_Params.Value(k, Slot_Scale, 1) = v.S;
+  Scale_Var(k, 1) = v.sS * v.sS;
+  Cell_Volume(k, 1) = v.V;
+  Cell_Volume_Var(k, 1) = v.sV * v.sV;
+  ATZ(k) = v.ATZ;
+  Brindley(k, 1) = v.Br;
+}
+
+// PbSO4 (Z M = 4 x 303.26) with PbO (4 x 223.2): fractions and their standard deviations
+// propagated from independent scale factors and volumes, f1 = w1 / (w1 + w2), w = S V ATZ / Br.
+TEST(WeightFractions, TwoPhasesAgainstPropagatedErrors) {
+  Small_Model m(10, 2);
+  const Phase_Values pbso4{2.1e-3, 2.0e-5, 317.9, 0.05, 1213.04, 1.0};
+  const Phase_Values pbo{1.4e-3, 3.0e-5, 170.4, 0.03, 892.8, 0.9};
+  set_phase(1, pbso4);
+  set_phase(2, pbo);
+  Calc_Weight_Fractions(1);
+  const double w1 = pbso4.S * pbso4.V * pbso4.ATZ / pbso4.Br, w2 = pbo.S * pbo.V * pbo.ATZ / pbo.Br;
+  auto var_w = [](const Phase_Values& v, double w) {
+    return w * w * (v.sS * v.sS / (v.S * v.S) + v.sV * v.sV / (v.V * v.V));
+  };
+  const double T = w1 + w2;
+  const double f1 = 100 * w1 / T;
+  const double s1 = 100 / (T * T) * std::sqrt(w2 * w2 * var_w(pbso4, w1) + w1 * w1 * var_w(pbo, w2));
+  EXPECT_NEAR(Weight_Fraction(1), f1, 1e-9);
+  EXPECT_NEAR(Weight_Fraction(2), 100 - f1, 1e-9);
+  EXPECT_NEAR(Weight_Fraction_Sd(1), s1, 1e-9);
+  EXPECT_NEAR(Weight_Fraction_Sd(2), s1, 1e-9);  // the two fractions add to 100
+}
+
+TEST(WeightFractions, SinglePhaseMagneticAndProfileMatchingPhases) {
+  Small_Model m(10, 3);
+  set_phase(1, {1e-3, 1e-5, 300, 0.1, 1000, 0.0});
+  set_phase(2, {1e-3, 1e-5, 300, 0.1, 1000, 1.0});
+  set_phase(3, {1e-3, 1e-5, 300, 0.1, 1000, 1.0});
+  Phase_Flags(2).Jbt = 1;   // magnetic
+  Phase_Flags(3).Jbt = -2;  // profile matching
+  Calc_Weight_Fractions(1);
+  EXPECT_DOUBLE_EQ(Brindley(1, 1), 1.0);
+  EXPECT_DOUBLE_EQ(Weight_Fraction(1), 100.0);
+  EXPECT_NEAR(Weight_Fraction_Sd(1), 0.0, 1e-9);  // one phase is 100 % without spread
+  EXPECT_EQ(Weight_Fraction(2), 0.0);
+  EXPECT_EQ(Weight_Fraction(3), 0.0);
+  // Only a magnetic phase: all fractions 0.
+  Phase_Flags(1).Jbt = 5;
+  Calc_Weight_Fractions(1);
+  EXPECT_EQ(Weight_Fraction(1), 0.0);
+}
+
+TEST(BraggBlock, LinesInListingSummaryAndRpa) {
+  Scratch_Folder dir("bragg_block");
+  Small_Model m(10, 10);
+  for (int k = 1; k <= 10; ++k) set_phase(k, {1e-3, 1e-5, 300, 0.1, 1000, 1.0});
+  Phase_Name(1) = "PbSO4 anglesite";
+  Phase_Flags(2).Jbt = 1;
+  Irf(3, 1) = 4;  // integrated intensities: not in the block
+  Calc_Weight_Fractions(1);
+  R_Bragg(1, 1) = 3.456;
+  R_F(1, 1) = 2.5;
+  R_Bragg(2, 1) = 12.0;
+  Rpa = 1;
+  file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
+  file_units::open(Unit::Summary, "job.sum", file_units::Mode::Write);
+  file_units::open(Unit::Rpa, "job.rpa", file_units::Mode::Write);
+  Write_Bragg_Block(1);
+  for (int u : {Unit::Listing, Unit::Summary, Unit::Rpa}) file_units::close(u);
+  const std::string out = testing::read_file("job.out");
+  EXPECT_EQ(out, testing::read_file("job.sum"));
+  EXPECT_NE(out.find("\n     BRAGG R-Factors and weight fractions for Pattern #  1\n"), std::string::npos);
+  EXPECT_NE(out.find(" => Phase:  1     PbSO4 anglesite\n => Bragg R-factor:   3.46       Vol:  300.000( 0.100)"
+                     "  Fract(%):   11.11( 0.10)\n => Rf-factor=  2.50             ATZ:        1000.000   Brindley:  1.0000"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(" => Phase:  2     Phase 2\n => Magnetic R-factor:   12.0    \n"), std::string::npos) << out;
+  EXPECT_EQ(out.find(" => Phase:  3"), std::string::npos);
+  const std::string rpa = testing::read_file("job.rpa");
+  EXPECT_NE(rpa.find("BRAG1    3.456    2.500     300.000      11.111    1000.000       1.000\n"), std::string::npos)
+      << rpa;
+  EXPECT_NE(rpa.find("BRAG10"), std::string::npos);  // two digits, not an asterisk
+}
+
+}  // namespace
+}  // namespace tavrel

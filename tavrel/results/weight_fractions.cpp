@@ -1,0 +1,77 @@
+#include "tavrel/results/weight_fractions.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/results/final_output_data.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+bool magnetic(int k) {
+  const int j = std::abs(Phase_Flags(k).Jbt);
+  return j == 1 || j == 5;
+}
+
+}  // namespace
+
+void Calc_Weight_Fractions(int u) {
+  ksx::Array<double, 1> w(NPHT), r(NPHT);
+  for (int k = 1; k <= Nph; ++k) {
+    if (Phase_Skip(k) || magnetic(k)) continue;
+    if (Brindley(k, u) < 1.0e-4) Brindley(k, u) = 1.0;
+    const int j = std::abs(Phase_Flags(k).Jbt);
+    const bool nuclear = Phase_Flags(k).Jbt == 0 || j == 3 || j == 4 || j == 6 || j == 10;
+    const double S = Phase_Pattern_Params.Value(k, Slot_Scale, u);
+    const double V = Cell_Volume(k, u);
+    if (Contributes(k, u) == 1 && nuclear && S != 0.0 && V != 0.0) {
+      w(k) = S * V * ATZ(k) / Brindley(k, u);
+      r(k) = Scale_Var(k, u) / (S * S) + Cell_Volume_Var(k, u) / (V * V);
+    }
+  }
+  double T = 0.0, Q = 0.0;
+  for (int k = 1; k <= Nph; ++k) T += w(k), Q += w(k) * w(k) * r(k);
+  if (T < 1.0e-11) T = 1.0;
+  // The variance of f_k = w_k / T includes the covariance of w_k with T, so a single phase is
+  // 100 % with no spread.
+  for (int k = 1; k <= Nph; ++k) {
+    Weight_Fraction(k) = 100.0 * w(k) / T;
+    Weight_Fraction_Sd(k) = Weight_Fraction(k) * std::sqrt(std::fabs(r(k) + Q / (T * T) - 2.0 * w(k) * r(k) / T));
+  }
+}
+
+void Write_Bragg_Block(int u) {
+  const std::string dashes = "     -----------------------------------------------------";
+  for (int unit : {Unit::Listing, Unit::Summary}) {
+    Put_Lines(unit, "\n" + dashes);
+    Put_Lines(unit, fixfmt::write("(a,i3)", "     BRAGG R-Factors and weight fractions for Pattern #", u));
+    Put_Lines(unit, dashes);
+  }
+  for (int k = 1; k <= Nph; ++k) {
+    if (std::abs(Irf(k, u)) == 4) continue;
+    const std::string name = fixfmt::trimmed(Phase_Name(k));
+    std::string text;
+    if (magnetic(k)) {
+      text = fixfmt::write("(/,' => Phase:',i3,5x,a,/,' => Magnetic R-factor: ',g10.3)", k, name, R_Bragg(k, u));
+    } else {
+      text = fixfmt::write(
+          "(/,' => Phase:',i3,5x,a,/,' => Bragg R-factor: ',g10.3,'   Vol:',f9.3,'(',f6.3,')  Fract(%): ',f7.2,'(',"
+          "f5.2,')',/,' => Rf-factor=',g10.3,'         ATZ:',f16.3,'   Brindley: ',f7.4)",
+          k, name, R_Bragg(k, u), Cell_Volume(k, u), std::sqrt(std::fabs(Cell_Volume_Var(k, u))),
+          Weight_Fraction(k), Weight_Fraction_Sd(k), R_F(k, u), ATZ(k), Brindley(k, u));
+    }
+    Put_Lines(Unit::Listing, text);
+    Put_Lines(Unit::Summary, text);
+    if (Rpa > 0)  // phases 10 to 16 take two digits
+      Put_Lines(Unit::Rpa, fixfmt::write(k < 10 ? "('BRAG',i1,2f9.3,4f12.3)" : "('BRAG',i2,2f9.3,4f12.3)", k,
+                                         R_Bragg(k, u), R_F(k, u), Cell_Volume(k, u), Weight_Fraction(k), ATZ(k),
+                                         Brindley(k, u)));
+  }
+}
+
+}  // namespace tavrel
