@@ -152,6 +152,11 @@ inline ksx::Array<int, 1> Ins(NPATT);       // [0] data-file format code
 inline ksx::Array<int, 1> Iabscor(NPATT);   // [2] absorption-correction type
 inline ksx::Array<int, 1> Constant_Step(NPATT);  // [0] 1 when the points are equally spaced
 inline ksx::Array<int, 1> Shape_Switch(NPATT);   // [0] switch of the additional shape params
+inline ksx::Array<int, 1> NPTS(NPATT);           // [0] number of points read for the pattern
+inline ksx::Array<int, 1> Calc_Mode(NPATT);      // [0] calculation mode 0..18 (run conditions)
+inline ksx::Array<int, 1> More_Switch(NPATT);    // [0] MORE: 1 microabsorption, 2 extra bkg, 3 both
+inline ksx::Array<int, 1> Add_Bkg_Count(NPATT);  // [0] number of additional background profiles
+inline ksx::Array<int, 1> Lambda2_UVW(NPATT);    // [0] 1: Lambda2 has its own U V W (Ratio < 0)
 // Reals of the pattern lines.
 inline ksx::Array<double, 1> Lambda1(NPATT);  // [1.54056 pattern 1, 0 others]
 inline ksx::Array<double, 1> Lambda2(NPATT);  // [1.54439 pattern 1, 0 others]
@@ -171,6 +176,7 @@ inline ksx::Array<double, 1> PSD(NPATT);      // [0]
 inline ksx::Array<double, 1> Sent0(NPATT);    // [0] t0 of the low-angle scale correction
 inline ksx::Array<double, 1> Range_Th1(NPATT), Range_Th2(NPATT);  // [0] 2Th1/TOF1, 2Th2/TOF2
 inline ksx::Array<double, 1> Variance_Ratio(NPATT);  // [1.0] mean variance / counts
+inline ksx::Array<double, 1> Fwindow(NPATT);    // [0] window of the Fourier-filtered background
 inline ksx::Array<double, 1> TOF_Range1(NPATT), TOF_Range2(NPATT);  // [0] TOFRG of the .irf
 // Shift and zero corrections of the pattern lines (Zero_i+SHF ... wcross_i+SHF) [0].
 inline ksx::Array<double, 1> Zero_Shf(NPATT), Dtt1_Shf(NPATT), Dtt2_Shf(NPATT),
@@ -228,6 +234,11 @@ inline ksx::Array<int, 2> Jtyp(NPHT, NPATT);
 inline ksx::Array<int, 2> Nsp_Ref(NPHT, NPATT);
 inline ksx::Array<int, 2> Ph_Shift(NPHT, NPATT);
 inline ksx::Array<int, 2> Contributes(NPHT, NPATT);
+// Number of reflections of each phase in each pattern's list [0] (reflection generation).
+inline ksx::Array<int, 2> Phase_Refl_Count(NPHT, NPATT);
+// Preferred-orientation direction Pr1 Pr2 Pr3 per phase and pattern [0]:
+// Pref_Direction(ph, 1..3, pat).
+inline ksx::Array<double, 3> Pref_Direction(NPHT, 3, NPATT);
 // Cell constants a b c alpha beta gamma per phase and pattern [0]: Cell_Constants(ph, 1..6, pat).
 inline ksx::Array<double, 3> Cell_Constants(NPHT, 6, NPATT);
 // Space group, cell and "cell set" flag of each phase (Set_Phase_Cell). Phase_Cell_Set is

@@ -58,7 +58,8 @@ void Init_Pattern_Globals() {
   Prf.fill(1);
   Iabscor.fill(2);
   for (auto* a : {&Nor, &Iwg, &Ilo, &Res, &Ste, &Ana, &Uni, &Cor, &Constant_Step, &Nba, &Nex,
-                  &Ins, &Int})
+                  &Ins, &Int, &NPTS, &Calc_Mode, &More_Switch, &Add_Bkg_Count,
+                  &Lambda2_UVW})
     a->fill(0);
   Nba_Sign.fill(1);
   Eps = 0.1;
@@ -76,6 +77,7 @@ void Init_Pattern_Globals() {
   Bkpos.fill(40.0);
   Wdt.fill(8.0);
   Variance_Ratio.fill(1.0);
+  Fwindow.fill(0.0);
   for (auto* a : {&Lambda1, &Lambda2, &Weight1, &Ratio}) a->fill(0.0);
   Lambda1(1) = 1.54056;
   Lambda2(1) = 1.54439;
@@ -106,9 +108,10 @@ void Init_Phase_Globals() {
   clear_block(Propagation_Vector_Params);
   Minus_K_Flag.fill(std::string());
   ATZ.fill(0.0);
-  for (auto* a : {&Jtyp, &Nsp_Ref, &Ph_Shift, &Contributes}) a->fill(0);
+  for (auto* a : {&Jtyp, &Nsp_Ref, &Ph_Shift, &Contributes, &Phase_Refl_Count}) a->fill(0);
   Jtyp(1, 1) = 2;
   Atom_N_t.fill(0);
+  Pref_Direction.fill(0.0);
   Magnetic_Domain_Sets.fill(Magnetic_Domain_Set{});
   ModS.fill(0);
   Further_Param_Name.fill(std::string());
