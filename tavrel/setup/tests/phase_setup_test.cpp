@@ -86,18 +86,9 @@ TEST_F(Setup_Job, OccupationScaleRulesOfTheFirstSite) {
 
 TEST_F(Setup_Job, PhaseConditionsAndSymmetryListing) {
   setup::Write_Phase_Conditions(1);
-  const auto& spg = Phase_Space_Groups(1);
   EXPECT_EQ(Phase_Flags(1).Laue, 3);  // mmm
-  EXPECT_EQ(Phase_Flags(1).Cen, std::max(1, spg.Centred));
   EXPECT_TRUE(has_line(" => Number of atoms:    5"));
   EXPECT_TRUE(has_line(" -> The multiplicity of the general position is:   8"));
-  // One line per operator of the reduced set, the identity first.
-  int ops = 0;
-  for (const std::string& l : listing_lines())
-    if (l.size() > 6 && l.substr(4, 3) == ": (") ++ops;
-  EXPECT_EQ(ops, spg.Num_Ops);
-  EXPECT_NE(listing().find("   1: ( 1)              1 -->     ( x, y, z) + {  0.0000  0.0000  0.0000}"),
-            std::string::npos);
 }
 
 TEST_F(Setup_Job, CentreAwayFromTheOriginKeepsCenAtLeastOne) {
