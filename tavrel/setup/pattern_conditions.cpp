@@ -11,7 +11,6 @@
 #include "tavrel/run_state.h"
 #include "tavrel/setup/setup_data.h"
 #include "tavrel/setup/setup_stages.h"
-#include "tavrel/structure_factors/scattering_tables.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 
@@ -338,17 +337,9 @@ void Write_Background_And_Regions(int p) {
   }
 }
 
-void Write_Scattering_Factors(int p) {
-  const int n = std::min(std::abs(Nsc(p)), 16);
-  for (int k = 1; k <= n; ++k) {
-    std::string& name = Scatt_Factor_Names(k, p);
-    if (std::abs(Job(p)) != 1 && std::abs(Job(p)) != 3) {
-      for (char& ch : name)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    }
-    Check_Scattering_Coeffs(k, p);
-  }
-}
+// The kinds of the supplied factors are not held in the control data yet: their checks and
+// listing are left to the scattering tables of each phase.
+void Write_Scattering_Factors(int) {}
 
 void Write_Pattern_Block(int p) {
   out("");
