@@ -1,10 +1,15 @@
 // The frame of the run-conditions set-up: its stages in their fixed order.
 #include "tavrel/setup/run_conditions.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "reflections/ksx_scattering_tables.h"
+#include "tavrel/codes/code_places.h"
 #include "tavrel/codes/code_words.h"
+#include "tavrel/global_arrays.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/messages.h"
@@ -62,6 +67,43 @@ bool only_calculated_patterns() {
   for (int p = 1; p <= Num_Patterns; ++p)
     if (!calculated_pattern(p)) return false;
   return true;
+}
+
+// After the set-up fixed refined values itself, the remaining numbers move down over the gaps
+// so that the refined parameters stay 1..Refined_Count; values kept by a number keep their
+// start value in VALX.
+void close_numbering_gaps() {
+  int highest = 0;
+  code_places::for_each_place(
+      [&](double, double, auto& num) {
+        const int n = static_cast<int>(num);
+        if (n > highest) highest = n;
+      },
+      false);
+  highest = std::max(highest, Refined_Count);
+  std::vector<int> new_number(static_cast<std::size_t>(highest) + 1, 0);
+  code_places::for_each_place(
+      [&](double, double, auto& num) {
+        const int n = static_cast<int>(num);
+        if (n >= 1) new_number[static_cast<std::size_t>(n)] = 1;
+      },
+      false);
+  int used = 0;
+  for (int n = 1; n <= highest; ++n)
+    if (new_number[static_cast<std::size_t>(n)] != 0) {
+      new_number[static_cast<std::size_t>(n)] = ++used;
+      if (used != n && n <= VALX.ubound(1)) VALX(used) = VALX(n);
+    }
+  if (used == highest && used == Refined_Count) return;
+  code_places::for_each_place(
+      [&](double, double, auto& num) {
+        const int n = static_cast<int>(num);
+        if (n >= 1) num = new_number[static_cast<std::size_t>(n)];
+      },
+      false);
+  Write_Message(" => Parameters fixed by the set-up: " + std::to_string(used) +
+                " refined parameters remain");
+  Refined_Count = used;
 }
 
 }  // namespace
@@ -144,7 +186,7 @@ void Set_Run_Conditions() {
     return;
   }
   // Codes fixed by the set-up itself must not leave holes in the numbering.
-  if (Codes_Changed && !Aut) Renumber_Codes(Highest_Code_Number);
+  if (Codes_Changed && !Aut) close_numbering_gaps();
 
   // 25-26: fixed structures, limits, names.
   Mark_Fixed_Structures();
