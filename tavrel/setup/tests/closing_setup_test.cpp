@@ -167,6 +167,16 @@ TEST_F(Frame, HeightFixedInAnExcludedRegionLeavesNoHole) {
   EXPECT_EQ(Pattern_Params.Num(Slot_Background + 3, 1), 2);
 }
 
+TEST_F(Frame, ClosingTheGapsNumbersNoMarkedValue) {
+  Nex(1) = 1;
+  LowT(1, 1) = 14.0;
+  HighT(1, 1) = 16.0;
+  Pattern_Params.Code(Slot_Zero, 1) = 1.0;  // marked, but numbering is not automatic
+  EXPECT_EQ(stop_of([] { Set_Run_Conditions(); }), "");
+  EXPECT_EQ(Pattern_Params.Num(Slot_Zero, 1), 0);
+  EXPECT_EQ(Refined_Count, 2);
+}
+
 TEST_F(Frame, BadCodeEndsTheSetUpWithTheCodeError) {
   Pattern_Params.Code(Slot_Zero, 1) = 10.0 * 61 + 1.0;  // above MaxPARAM 60
   EXPECT_EQ(stop_of([] { Set_Run_Conditions(); }), "");
