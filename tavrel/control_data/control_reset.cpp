@@ -123,6 +123,7 @@ void Init_Phase_Globals() {
   Phase_Volume_Stats.fill(0.0);
   Jtyp(1, 1) = 2;
   Atom_N_t.fill(0);
+  Pref_Direction.fill(0.0);
   Magnetic_Domain_Sets.fill(Magnetic_Domain_Set{});
   ModS.fill(0);
   Further_Param_Name.fill(std::string());

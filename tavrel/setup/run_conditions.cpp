@@ -1,13 +1,209 @@
-// Placeholder until the run set-up is built: reports and fails.
+// The frame of the run-conditions set-up: its stages in their fixed order.
 #include "tavrel/setup/run_conditions.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "reflections/ksx_scattering_tables.h"
+#include "tavrel/codes/code_places.h"
+#include "tavrel/codes/code_words.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/messages.h"
 #include "tavrel/reader/control_file_reader.h"
+#include "tavrel/resolution/resolution_listing.h"
+#include "tavrel/setup/setup_data.h"
+#include "tavrel/setup/setup_stages.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
 
 namespace tavrel {
 
+namespace {
+
+using namespace setup;
+namespace tables = KSX_Scattering_Tables;
+
+void load_tables() {
+  tables::Init_Chem_Table();
+  tables::Init_Anomalous_Table();
+  tables::Init_Xray_Form_Table();
+  tables::Init_Magnetic_Form_Table();
+}
+
+void free_tables() {
+  tables::Free_Chem_Table();
+  tables::Free_Anomalous_Table();
+  tables::Free_Magnetic_Form_Table();
+  tables::Free_Xray_Form_Table();
+}
+
+void stop_on_open_error() {
+  if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+}
+
+// Searches for starting configurations need something to search.
+void check_search_parameters() {
+  if (Cry == 2 && Refined_Count <= 0)
+    Write_Message_Stop("Montecarlo search for 0 parameters???", true);
+}
+void check_annealing_parameters() {
+  if (Cry == 3 && Refined_Count <= 0)
+    Write_Message_Stop("Simulated Annealing for 0 parameters???", true);
+}
+
+bool any_laue_pattern() {
+  for (int p = 1; p <= NPATT; ++p)
+    if (Uni(p) == 10) return true;
+  return false;
+}
+
+// Only patterns whose points are calculated: the closing checks have nothing to check.
+bool only_calculated_patterns() {
+  if (Num_Patterns < 1) return false;
+  for (int p = 1; p <= Num_Patterns; ++p)
+    if (!calculated_pattern(p)) return false;
+  return true;
+}
+
+// After the set-up fixed refined values itself, the remaining numbers move down over the gaps
+// so that the refined parameters stay 1..Refined_Count; values kept by a number keep their
+// start value in VALX.
+void close_numbering_gaps() {
+  int highest = 0;
+  code_places::for_each_place(
+      [&](double, double, auto& num) {
+        const int n = static_cast<int>(num);
+        if (n > highest) highest = n;
+      },
+      false);
+  highest = std::max(highest, Refined_Count);
+  std::vector<int> new_number(static_cast<std::size_t>(highest) + 1, 0);
+  code_places::for_each_place(
+      [&](double, double, auto& num) {
+        const int n = static_cast<int>(num);
+        if (n >= 1) new_number[static_cast<std::size_t>(n)] = 1;
+      },
+      false);
+  int used = 0;
+  for (int n = 1; n <= highest; ++n)
+    if (new_number[static_cast<std::size_t>(n)] != 0) {
+      new_number[static_cast<std::size_t>(n)] = ++used;
+      if (used != n && n <= VALX.ubound(1)) VALX(used) = VALX(n);
+    }
+  if (used == highest && used == Refined_Count) return;
+  code_places::for_each_place(
+      [&](double, double, auto& num) {
+        const int n = static_cast<int>(num);
+        if (n >= 1) num = new_number[static_cast<std::size_t>(n)];
+      },
+      false);
+  Write_Message(" => Parameters fixed by the set-up: " + std::to_string(used) +
+                " refined parameters remain");
+  Refined_Count = used;
+}
+
+}  // namespace
+
 void Set_Run_Conditions() {
-  Pcr_Error = 100;
-  Pcr_Messages = {" => The run-conditions set-up is not built yet"};
+  const int npatt = Num_Patterns;
+  Init_Setup_Data();
+  Codes_Changed = false;
+
+  // 1-2: tables, codes.
+  load_tables();
+  Decode_Codes();
+  if (Pcr_Error != 0) return;  // the driver reports the bad code and stops
+  Encode_Codes();
+
+  // 3-5: data-file lines, title, pattern conditions.
+  Write_Data_File_Lines();
+  sum(" => Title:" + title_text());
+  for (int p = 1; p <= npatt; ++p) Write_Pattern_Conditions(p);
+
+  // 6-8: search counts and global restraints.
+  check_search_parameters();
+  check_annealing_parameters();
+
+  // 9-10: .sym and .rpa.
+  if (Sym > 0) {
+    Open_Run_File(3, 1, 1);
+    stop_on_open_error();
+  }
+  if (Rpa > 0) {
+    Open_Run_File(4, 1, 1);
+    stop_on_open_error();
+  }
+  out("");
+  out(" ==> INPUT/OUTPUT OPTIONS:");
+  out("");
+
+  // 11-13: options, cycles.
+  Write_Output_Options();
+  Write_Cycle_Settings();
+
+  // 14-17: backgrounds and excluded regions, scattering factors, resolution, count.
+  if (Cry == 0)
+    for (int p = 1; p <= npatt; ++p)
+      if (profile_pattern(p)) Write_Background_And_Regions(p);
+  for (int p = 1; p <= npatt; ++p)
+    if (Nsc(p) != 0) Write_Scattering_Factors(p);
+  for (int p = 1; p <= npatt; ++p)
+    if (Res(p) != 0) Write_Resolution_Info(p);
+  out(" => Number of Least-Squares parameters varied: " + fixfmt::I(Refined_Count, 5));
+
+  // 18: pattern data.
+  for (int p = 1; p <= npatt; ++p)
+    if (profile_pattern(p) || Uni(p) == 10) Write_Pattern_Block(p);
+
+  // 19: additional background profiles.
+  for (int p = 1; p <= npatt; ++p)
+    if (profile_pattern(p) && (More_Switch(p) == 2 || More_Switch(p) == 3))
+      Write_Message_Stop(" Additional background profiles are not built yet", true);
+
+  // 20-21: starting backgrounds, anomalous-dispersion index.
+  for (int p = 1; p <= npatt; ++p)
+    if (profile_pattern(p)) Prepare_Background(p);
+  Set_Anomalous_Index();
+
+  // 22: phases.
+  for (int ph = 1; ph <= Nph; ++ph) {
+    Write_Phase_Conditions(ph);
+    Write_Atom_Table(ph);
+    Write_Phase_Profile(ph);
+    Write_Propagation_Vectors(ph);
+    Prepare_Phase_Reflections(ph);
+  }
+
+  // 23-24: Laue wavelengths, second decoding.
+  if (any_laue_pattern()) Write_Message_Stop(" Laue data are not built yet", true);
+  Decode_Codes();
+  if (Pcr_Error > 0) {
+    Write_Message(" => W A R N I N G : error after modifying codes! ");
+    return;
+  }
+  // Codes fixed by the set-up itself must not leave holes in the numbering.
+  if (Codes_Changed && !Aut) close_numbering_gaps();
+
+  // 25-26: fixed structures, limits, names.
+  Mark_Fixed_Structures();
+  Write_Parameter_Limits();
+  Write_Parameter_Names();
+  out("  ");
+  Write_Message(" => End of preliminary calculations !");
+
+  // 27-31: closing checks and calculation modes.
+  if (only_calculated_patterns()) return;
+  if (std::abs(Cry) < 2 && Refined_Count > 0) Check_Normal_Matrix();
+  if (Cry == 0) Fix_Zero_Variance_Points();
+  Check_Capacities();
+  if (Sym == 1) Close_Run_File(Unit::Sym);
+  free_tables();
+  out("");
+  Set_Calculation_Modes();
 }
 
 }  // namespace tavrel

@@ -1,6 +1,10 @@
-// Run-conditions set-up: turns the control data into the conditions of the run (data files,
-// backgrounds, reflections, scattering tables, the listing "CONDITIONS OF THIS RUN").
-// Failures: Run_Error with Run_Error_Text, or Pcr_Error > 0 with Pcr_Messages.
+// Run-conditions set-up: turns the control data of one job into the conditions of the run. It
+// reads the observed data, prepares the starting backgrounds, lists each phase's conditions,
+// atoms and symmetry, has the reflections generated and the scattering tables set, decides the
+// names of the refined parameters, checks the normal matrix and the capacities and chooses the
+// calculation modes, writing the section "CONDITIONS OF THIS RUN" of the listing as it goes.
+// Fatal conditions stop through Write_Message_Stop; a code error leaves Pcr_Error > 0 with its
+// Pcr_Messages, and the run driver stops on it.
 #pragma once
 
 namespace tavrel {

@@ -1,0 +1,234 @@
+// Parameter limits and names, the closing checks of the set-up and the calculation modes.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tavrel/codes/code_places.h"
+#include "tavrel/codes/code_words.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/parameter_names.h"
+#include "tavrel/setup/setup_data.h"
+#include "tavrel/setup/setup_stages.h"
+#include "text/fixed_format.h"
+
+namespace tavrel::setup {
+
+using fixfmt::F;
+using fixfmt::I;
+
+void Write_Parameter_Limits() {
+  if (Nre != 0) {
+    out("");
+    out(" => The following parameter limits have been read:");
+    out("");
+    const int n = std::min(Nre, ILI.size() > 0 ? static_cast<int>(ILI.size()) : 0);
+    for (int i = 1; i <= n; ++i) {
+      const int k = ILI(i);
+      const bool ok = k >= 1 && k <= static_cast<int>(VLIM1.size());
+      out("  -> Parameter no.: " + I(k, 4) + " Limits: " + F(ok ? VLIM1(k) : 0.0, 10, 4) +
+          F(ok ? VLIM2(k) : 0.0, 10, 4) + " Step for SA & BoundaryCond: " + F(DVX(i), 10, 4) +
+          I(JPOUT(i), 5));
+    }
+  }
+  if (Cry == 2) {
+    out("");
+    out("  => A number of " + I(NCyclM, 7) + " random configurations will be tested on " +
+        I(Num_Ref, 4) + " observations");
+    out("     The best " + I(Nsolu, 3) + " solutions will be printed");
+    if (Nscalef != 0) out("     The scale factor will be calculated automatically");
+  } else if (Cry == 3) {
+    out("");
+    out("  => SIMULATED ANNELING PARAMETERS    ");
+    out("");
+    out("  => The Initial temperature for SA is    :" + F(T_ini, 8, 3));
+    out("  => The annealing parameter        is    :" + F(Anneal, 8, 3));
+    out("  => The minimun accepted conf.(%)  is    :" + F(Accept, 8, 3));
+    out("  => The maximum number of temperatures is:" + I(NumTemps, 8));
+    out(InitConf == 0 ? "  => The initial configuration is selected at random"
+                      : "  => The initial configuration is read from PCR file");
+    out("  => A number of " + I(NCyclM, 7) + " cycles/temperature will be performed on " +
+        I(Num_Ref, 4) + " observations");
+    out("  => A number of " + I(NumThCyc, 7) +
+        " thermalization cycles will be performed before taking averages");
+    out("     The best " + I(Nsolu, 3) + " solutions will be printed");
+    if (ISwap != 0) out("  => Swaping of coordinates are allowed in this SAn run");
+    out(Nscalef != 0 ? "     The scale factor will be calculated automatically"
+                     : "     The scale factor is fixed (or in the parameter set)");
+    out(NAlgor == 0 ? "     The Corana Algorithm is selected (variable steps)"
+                    : "     The steps in parameter space are fixed by user");
+  }
+}
+
+void Write_Parameter_Names() {
+  const int n = std::min(Refined_Count, static_cast<int>(NAMPAR.size()));
+  if (n <= 0) return;
+  Build_Param_Names(n);
+  if (std::abs(Cry) > 0)
+    for (int i = 1; i <= n; ++i) {
+      std::string& name = NAMPAR(i);
+      const std::size_t at = name.rfind("_ph1");
+      if (at == std::string::npos) continue;
+      std::string head = fixfmt::pad(name.substr(0, at), 20);
+      const std::string eight = fixfmt::trimmed(head.substr(0, 8));
+      name = fixfmt::trimmed(std::string(8 - eight.size(), ' ') + eight + head.substr(8));
+    }
+  out("");
+  out("     " + std::string(62, '-'));
+  out("      SYMBOLIC NAMES AND INITIAL VALUES OF PARAMETERS TO BE VARIED:");
+  out("     " + std::string(62, '-'));
+  out("");
+  for (int p = 1; p <= Num_Patterns; ++p)
+    for (int ph = 1; ph <= Nph; ++ph) {
+      const int laue = KSX_Crystallographic_Symmetry::get_laue_num(Phase_Space_Groups(ph).Laue);
+      const bool hexagonal = laue >= 8 && laue <= 12;
+      for (int s = 6; s <= 11; ++s) {
+        if (hexagonal && s != 6 && s != 8) continue;
+        const int k = Phase_Pattern_Params.Num(ph, s, p);
+        if (k >= 1 && k <= n) VALX(k) = Cell_Constants(ph, s - 5, p);
+      }
+    }
+  for (int i = 1; i <= n; ++i)
+    out("      ->  Parameter number " + I(i, 4) + "   -> Symbolic Name: " + fixfmt::A(fixfmt::trimmed(NAMPAR(i)), 20) +
+        fixfmt::G(VALX(i), 18, 8));
+}
+
+void Check_Normal_Matrix() {
+  // Every number up to the highest one in use must be carried by some value: numbers beyond
+  // the stated count would otherwise fall outside the normal matrix unchecked.
+  int highest = 0;
+  code_places::for_each_place(
+      [&](double, double, auto& num) {
+        const double n = num;
+        if (n >= 1.0 && n <= 1.0e9 && static_cast<int>(n) > highest) highest = static_cast<int>(n);
+      },
+      false);
+  const int top = std::max(Refined_Count, highest);
+  if (top <= 0) return;
+  std::vector<int> found(static_cast<std::size_t>(top) + 1, 0);
+  for (int ph = 1; ph <= Nph; ++ph) Refined_Atom_Params(ph) = 0;
+  // The pattern and phase-and-pattern slots first: an atom counts only for numbers found
+  // nowhere before.
+  for (int p = 1; p <= Num_Patterns; ++p)
+    for (int k = 1; k <= NGL; ++k) {
+      const int n = Pattern_Params.Num(k, p);
+      if (n >= 1 && n <= top) found[static_cast<std::size_t>(n)] = 1;
+    }
+  for (int p = 1; p <= Num_Patterns; ++p)
+    for (int ph = 1; ph <= Nph; ++ph)
+      for (int k = 1; k <= MPAR; ++k) {
+        const int n = Phase_Pattern_Params.Num(ph, k, p);
+        if (n >= 1 && n <= top) found[static_cast<std::size_t>(n)] = 1;
+      }
+  for (int ph = 1; ph <= Nph; ++ph) {
+    const int before = code_places::atoms_before(ph);
+    for (int a = before + 1; a <= before + Phase_Flags(ph).Nat && a <= NATS; ++a)
+      for (int k = 1; k <= NAT_P; ++k) {
+        const int n = Atom_Params.Num(a, k);
+        if (n < 1 || n > top || found[static_cast<std::size_t>(n)] != 0) continue;
+        found[static_cast<std::size_t>(n)] = 2;
+        ++Refined_Atom_Params(ph);
+      }
+  }
+  for (int ph = 1; ph <= Nph; ++ph) {
+    auto& V = Propagation_Vector_Params;
+    for (int v = 1; v <= code_places::vector_count(ph); ++v)
+      for (int c = 1; c <= 3; ++c) {
+        const int n = V.Num(c, v, ph);
+        if (n >= 1 && n <= top && found[static_cast<std::size_t>(n)] == 0) found[static_cast<std::size_t>(n)] = 1;
+      }
+    if (Magnetic_Domain_Set* s = code_places::domain_set(ph))
+      for (int d = 1; d <= code_places::domain_count(*s); ++d)
+        for (int k = 1; k <= 2; ++k) {
+          const double n = s->Num(k, d);
+          for (int t = 1; t <= top; ++t)
+            if (n == t && found[static_cast<std::size_t>(t)] == 0) found[static_cast<std::size_t>(t)] = 1;
+        }
+  }
+  bool holes = false;
+  for (int n = 1; n <= top; ++n) {
+    if (found[static_cast<std::size_t>(n)] != 0) continue;
+    holes = true;
+    Write_Message_Num(" => Hole in the matrix!, missing element:", n, 0.0, 1);
+    out(" => Hole in the matrix!, element " + I(n, 3) + "in the Normal matrix is missing");
+  }
+  if (holes) Write_Message_Stop(" Hole(s) in the Normal Matrix ", true);
+  if (highest > Refined_Count) {
+    Write_Message(" => The refined parameters are numbered up to " + std::to_string(highest) +
+                  ", more than the number given: " + std::to_string(Refined_Count));
+    Write_Message_Stop(" Hole(s) in the Normal Matrix ", true);
+  }
+}
+
+void Fix_Zero_Variance_Points() {
+  for (int p = 1; p <= Num_Patterns; ++p) {
+    if (!profile_pattern(p) || calculated_pattern(p)) continue;
+    for (int i = 1; i <= NPTS(p); ++i) {
+      if (VAR(i, p) > 1.0e-6) continue;
+      out(" => Zero counts at step no." + I(i, 7) + " at 2theta/TOF/E(KeV): " + F(TXV(i, p), 14, 4) +
+          "  Intensity fixed to 1.0 and variance to 1E6");
+      Y(i, p) = 1.0;
+      VAR(i, p) = 1.0e6;
+    }
+  }
+}
+
+void Check_Capacities() {
+  for (int p = 1; p <= Num_Patterns; ++p) {
+    long long reflections = 0;
+    for (int ph = 1; ph <= Nph; ++ph) {
+      reflections += Phase_Refl_Count(ph, p);
+      if (std::abs(Phase_Flags(ph).Jbt) == 2 && Irf(ph, p) != 2) Irf(ph, p) = 2;
+    }
+    if (calculated_pattern(p)) continue;
+    if (static_cast<long long>(Run_Dimensions.MaxPOINT) - reflections <= NPTS(p))
+      Write_Message_Stop(" Too many reflections or too many points! ", true);
+  }
+}
+
+void Set_Calculation_Modes() {
+  Phase_Calc_Mode.fill(0);
+  for (int p = 1; p <= NPATT; ++p) Calc_Mode(p) = 0;
+  if (!Opt) {
+    out(" => No optimization for routine tasks");
+    return;
+  }
+  for (int p = 1; p <= Num_Patterns; ++p) {
+    int offset = 10;
+    for (int ph = 1; ph <= Nph; ++ph)
+      if (Contributes(ph, p) != 0 && Phase_Npr(ph, p) != 7) offset = 0;
+    for (int ph = 1; ph <= Nph; ++ph) {
+      if (Contributes(ph, p) == 0) continue;
+      const Phase_Flags_Type& f = Phase_Flags(ph);
+      const int npr = Phase_Npr(ph, p), t = Jtyp(ph, p);
+      const bool simple = f.Size_Model == 0 && f.Str == 0 && f.Strain_Model == 0 &&
+                          (npr == 5 || npr == 12 || (npr == 7 && Uni(p) == 0));
+      int mode = 0;
+      if (f.Jbt == 4) {
+        mode = (t == 0 || t == 2) ? 7 : (std::abs(t) == 1 || std::abs(t) == 3) ? 4 : 0;
+      } else if (f.Jbt == 0 || std::abs(f.Jbt) == 2 || std::abs(f.Jbt) == 3) {
+        mode = (t == 0 || t == 2) ? (simple ? 5 : 6) : (t == 1 || t == 3) ? (simple ? 1 : 3) : 0;
+      } else if (std::abs(f.Jbt) == 1) {
+        mode = 2;
+      }
+      Phase_Calc_Mode(ph) = mode;
+    }
+    bool all1 = true, all5 = true;
+    for (int ph = 1; ph <= NPHT; ++ph) {
+      all1 = all1 && Phase_Calc_Mode(ph) == 1;
+      all5 = all5 && Phase_Calc_Mode(ph) == 5;
+    }
+    Calc_Mode(p) = offset + (all1 ? 1 : all5 ? 5 : 0);
+  }
+  out(" => Optimizations for routine tasks applied:");
+  for (int p = 1; p <= Num_Patterns; ++p)
+    out(" => Calculation mode for patter#: " + I(p, 3) + "  " + Calc_Mode_Names[static_cast<std::size_t>(Calc_Mode(p))]);
+  out("");
+}
+
+}  // namespace tavrel::setup

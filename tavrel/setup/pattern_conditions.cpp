@@ -1,0 +1,425 @@
+// Run header, pattern conditions, run options and the pattern blocks of the set-up.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/run_state.h"
+#include "tavrel/setup/setup_data.h"
+#include "tavrel/setup/setup_stages.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+void Init_Setup_Data() {
+  for (auto* a : {&Xray_Flag, &Bgr_File_Flag, &Anom_Index, &Cor_Count, &Cor_Kind, &Cor_Mode})
+    a->fill(0);
+  Cor_Position.fill(0.0);
+  Cor_Value.fill(0.0);
+  Job_Text.clear();
+  Pattern_UVW.fill(0.0);
+  Pattern_XY.fill(0.0);
+  Pattern_Metric.fill({});
+  Occ_Scale.fill(0.0);
+  Phase_Cell_Volume.fill(0.0);
+  for (auto* a : {&Zero_Multiplier_Shifts, &Refined_Atom_Params, &Phase_Calc_Mode}) a->fill(0);
+  Phase_Cr_Orth.fill({});
+  Phase_Orth_Cr.fill({});
+  Phase_Orth_Cr_T.fill({});
+  Vector_Used.fill(0);
+  Vector_Minus_K.fill(0);
+  Occ_Ratio.fill(0.0);
+  Bonding_Radius.fill(0.0);
+}
+
+namespace setup {
+
+using fixfmt::F;
+using fixfmt::I;
+using fixfmt::trimmed;
+
+void out(std::string_view line) { file_units::write_line(Unit::Listing, fixfmt::trim_right(line)); }
+void sum(std::string_view line) { file_units::write_line(Unit::Summary, fixfmt::trim_right(line)); }
+void both(std::string_view line) {
+  out(line);
+  sum(line);
+}
+
+std::string title_text() {
+  const std::string t = trimmed(Title);
+  if (t.compare(0, 4, "COMM") == 0) return trimmed(t.substr(4));
+  return t;
+}
+
+bool calculated_pattern(int p) {
+  return std::abs(Job(p)) == 2 || std::abs(Job(p)) == 3 || Job(p) == -4;
+}
+
+bool profile_pattern(int p) { return Int(p) == 0; }
+
+void Write_Data_File_Lines() {
+  for (int p = 1; p <= Num_Patterns; ++p) {
+    std::string name = trimmed(File_Names(p)) + trimmed(Data_Ext(p));
+    if (name.empty()) name = " ";
+    std::string line = fixfmt::pad(" => DAT file code: " + name, 39);
+    line += " -> Relative contribution:" + F(W_PAT(p), 7, 4);
+    both(line);
+  }
+}
+
+namespace {
+
+void weighting_scheme(int p) {
+  const bool profile = profile_pattern(p);
+  const std::string wght = fixfmt::pad("    WGHT", 36);
+  const auto c = static_cast<int>(WGHT.size()) >= p ? WGHT(p).Coeff : Wght_Record{}.Coeff;
+  switch (Iwg(p)) {
+    case 1:
+      out(profile ? " => Maximum Likelihood weighting scheme ( w=1/(calculated variance) )"
+                  : " => Same weights for all reflections will be applied, using average variance");
+      break;
+    case 2:
+      out(profile ? " => Unit weights will be applied"
+                  : " => Modified weights: w(H)=1.0/(Variance(GobsH)+0.2*(GobsH+2GcalH)/3)");
+      break;
+    case 3:
+      if (profile) {
+        out(" => SHELX-like weights: w = 1 / [ variance(yobs) + (a*P)^2 + b*P + d ]");
+        out("    with P = f*max(0,yobs)+(1-f)*ycal");
+        out("");
+        out("    User=gigen weighting coefficients:   a        b        d        f");
+        out(wght + F(c[0], 9, 4) + F(c[1], 9, 4) + F(c[3], 9, 4) + F(c[5], 9, 4));
+      } else {
+        out(" => SHELX-like weights: w = q / [ variance(Fo^2) + (a*P)^2 + b*P + d + "
+            "e*sin(theta)/Lambda ]");
+        out("    with P = f*max(0,Fo^2)+(1-f)*Fc^2");
+        out("    q=exp[c*(sin(theta)/lambda)^2] if c is positive");
+        out("    q=1-exp[c*(sin(theta)/lambda)^2] if c is negative");
+        out("");
+        out("    User=gigen weighting coefficients:   a        b        c        d        e"
+            "        f");
+        std::string l = wght;
+        for (double v : c) l += F(v, 9, 4);
+        out(l);
+      }
+      break;
+    default:
+      out(" => Conventional weights: w=1.0/Variance(yobs)");
+  }
+}
+
+// The linear-interpolation text; the other kinds have their own texts elsewhere.
+void background_kind(int p) {
+  const int n = Nba(p);
+  const bool minus = Nba_Sign(p) < 0;
+  if (minus && n == 2) Ppl(p) = 2;
+  if (!minus && n >= 2) out(" => Background linearly interpolated between the " + I(n, 4) + " points given");
+}
+
+}  // namespace
+
+void Read_Correction_File(int p) {
+  Open_Run_File(21, p, 1);
+  if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+  std::string line;
+  const std::string name = file_units::name_of(Unit::Cor);
+  int line_no = 0;
+  auto next = [&](std::string& l) {
+    const bool ok = file_units::read_line(Unit::Cor, l) == file_units::IO_OK;
+    if (ok) ++line_no;
+    return ok;
+  };
+  // Free-format numbers of the records after the first, read as one stream.
+  auto numbers = [&](std::size_t wanted, std::vector<double>& v) {
+    while (v.size() < wanted && next(line)) {
+      std::size_t pos = 0;
+      while (pos < line.size()) {
+        const std::size_t b = line.find_first_not_of(" \t,", pos);
+        if (b == std::string::npos) break;
+        const std::size_t e = line.find_first_of(" \t,", b);
+        const std::string w = line.substr(b, e == std::string::npos ? std::string::npos : e - b);
+        char* end = nullptr;
+        const double x = std::strtod(w.c_str(), &end);
+        if (end == w.c_str() || *end != '\0') {
+          Close_Run_File(Unit::Cor);
+          Write_Message(" => Error reading the intensity-correction file " + name + " at line " +
+                        std::to_string(line_no));
+          Write_Message_Stop(" Error reading the file *.cor", true);
+        }
+        v.push_back(x);
+        pos = e == std::string::npos ? line.size() : e;
+      }
+    }
+  };
+  next(line);  // the first record is a title
+  Cor_Count(p) = 0;
+  if (Cor(p) == 1) {
+    for (int k = 1; k <= Max_Cor_Entries; ++k) {
+      std::vector<double> v;
+      numbers(2, v);
+      if (v.size() < 2) break;
+      Cor_Position(k, p) = v[0];
+      Cor_Value(k, p) = v[1];
+      Cor_Count(p) = k;
+    }
+  } else if (Cor(p) == 2) {
+    std::vector<double> head;
+    numbers(3, head);
+    if (head.size() < 3) {
+      Close_Run_File(Unit::Cor);
+      Write_Message(" => The intensity-correction file " + name + " has no header of three numbers");
+      Write_Message_Stop(" Error reading the file *.cor", true);
+    }
+    Cor_Kind(p) = static_cast<int>(head[0]);
+    Cor_Mode(p) = static_cast<int>(head[1]);
+    int n = static_cast<int>(head[2]);
+    // The table holds 150 entries: a longer list is cut to them, with a note.
+    if (n > Max_Cor_Entries) {
+      Write_Message(" => Only the first 150 corrections of the file *.cor are used");
+      n = Max_Cor_Entries;
+    }
+    if (n < 0) n = 0;
+    std::vector<double> v;
+    if (Cor_Kind(p) == 1) {
+      numbers(static_cast<std::size_t>(n), v);
+      for (std::size_t k = 0; k < v.size() && k < static_cast<std::size_t>(n); ++k)
+        Cor_Value(static_cast<int>(k) + 1, p) = v[k];
+      Cor_Count(p) = std::min<int>(n, static_cast<int>(v.size()));
+    } else if (Cor_Kind(p) == 2) {
+      numbers(2 * static_cast<std::size_t>(n), v);
+      const int pairs = std::min<int>(n, static_cast<int>(v.size() / 2));
+      for (int k = 1; k <= pairs; ++k) {
+        Cor_Value(k, p) = v[2 * (k - 1)];
+        Cor_Position(k, p) = v[2 * (k - 1) + 1];
+      }
+      Cor_Count(p) = pairs;
+    }
+  }
+  Close_Run_File(Unit::Cor);
+}
+
+void Write_Pattern_Conditions(int p) {
+  if (Npr(p) == 8) Write_Message_Stop(" The numerical profile (Npr = 8) is not built yet", true);
+  if (Cor(p) != 0) Read_Correction_File(p);
+  Bgr_File_Flag(p) =
+      (Nba(p) == 1 && Nba_Sign(p) > 0) || ((Nba(p) == 2 || Nba(p) == 3) && Nba_Sign(p) < 0);
+  both("");
+  both(" ==> CONDITIONS OF THIS RUN FOR PATTERN No.:" + I(p, 3));
+  both("");
+  if (Job(p) == 0) {
+    Xray_Flag(p) = 1;
+    Job_Text = (Cry != 0 || Int(p) != 0)
+                   ? " => Refinement/Calculation of X-ray integrated intensity data (Laue or "
+                     "Monochromatic)"
+                   : " => Global Refinement of X-ray powder diffraction data";
+    both(Job_Text);
+    if (Uni(p) == 2) both(" => Energy Dispersive X-ray data");
+  }
+  if (Cor(p) != 0) both(" => Intensities corrections in file *.cor");
+  if (Cry != 0) return;
+  if (std::abs(Job(p)) > 4) Write_Message_Stop(" Invalid JOBTYP ", true);
+  out(" => Title:" + title_text());
+  out("");
+  out(" => Number of phases: " + I(Nph, 4));
+  out(" => Number of excluded regions: " + I(Nex(p), 4));
+  out(" => Number of scattering factors supplied: " + I(std::abs(Nsc(p)), 4));
+  weighting_scheme(p);
+  if (Int(p) != 0) return;
+  out(" => Asymmetry correction as in J.Appl.Cryst. 26,128(1993)");
+  background_kind(p);
+  both(" => The " + I(Npr(p), 4) + "th default profile function was selected");
+}
+
+void Write_Output_Options() {
+  const int npatt = Num_Patterns;
+  if (Cry == 0)
+    for (int p = 1; p <= npatt; ++p) {
+      if (!profile_pattern(p)) continue;
+      if (Ipr(p) != 0) out(" => Output Obs and Calc intensities on last cycle");
+      if (Prf(p) != 0) out(" => Generate file *.PRF for plot");
+      if (Ioc(p) != 0) out(" => Output Integrated Intensities");
+      if (Ls1(p) != 0) out(" => Print reflection list");
+    }
+  if (Mat != 0 && Refined_Count > 1) out(" => Output Correlation Matrix");
+  if (Pcr != 0) out(" => Generate new input file *.PCR");
+  if (Cry != 0) return;
+  for (int p = 1; p <= npatt; ++p) {
+    if (!profile_pattern(p)) continue;
+    if (Ins(p) == 0) {
+      both("");
+      both(" => Data supplied in free format for pattern:" + I(p, 3));
+    } else if (!((Ins(p) >= 1 && Ins(p) <= 12) || Ins(p) == -4 || Ins(p) == -11)) {
+      sum(" => Invalid instr parameter for pattern:" + I(p, 3));
+    }
+    if (Nph == 1)
+      Ls3(p) = 0;
+    else if (Ls3(p) != 0)
+      out(" => Print merged reflection list");
+    if (Uni(p) > 0) both(" => Absorption correction type:" + I(Iabscor(p), 2));
+    both(" => Base of peaks: 2.0*HW*" + F(Wdt(p), 8, 2));
+  }
+}
+
+void Write_Cycle_Settings() {
+  for (int p = 1; p <= Num_Patterns; ++p)
+    if (std::abs(Job(p)) == 2 || std::abs(Job(p)) == 3 || Job(p) == -4 || Cry >= 2) NCY = 1;
+  out("");
+  out(" => Number of cycles: " + I(NCY, 4));
+  out(" => Relaxation factors ==>    for coordinates: " + F(R_at, 5, 2));
+  out(" => for anisotropic temperature factors: " + F(R_an, 5, 2));
+  if (Cry == 0) {
+    out(" => for halfwidth/strain/size parameters: " + F(R_pr, 5, 2));
+    out(" => for lattice constants and propagation vectors: " + F(R_gl, 5, 2));
+  }
+  if (std::abs(Cry) < 2) out(" => EPS-value for convergence: " + F(Eps, 6, 1));
+}
+
+namespace {
+
+// Background kinds given as positions with heights (linear interpolation or splines).
+bool point_background(int p) {
+  if (Bgr_File_Flag(p) != 0) return false;
+  return (Nba_Sign(p) > 0 && Nba(p) >= 2) || (Nba_Sign(p) < 0 && Nba(p) >= 6);
+}
+
+bool heights_refined(int p) {
+  const int n = std::min(Nba(p), Max_Background_Points);
+  for (int k = 1; k <= n; ++k)
+    if (std::fabs(Pattern_Params.Code(Slot_Background + k, p)) > 0.001) return true;
+  return false;
+}
+
+void blank_every_twenty(int k, int n) {
+  if (k % 20 == 0 || k == n) out("");
+}
+
+}  // namespace
+
+void Write_Background_And_Regions(int p) {
+  const int n = std::min(Nba(p), Max_Background_Points);
+  if (Nba(p) >= 6 && Bgr_File_Flag(p) == 0) {
+    out(" => Background ==> ");
+    out("    Position   Intensity");
+    for (int k = 1; k <= n; ++k) {
+      out(F(Bkg_Pos(k, p), 12, 2) + F(Pattern_Params.Value(Slot_Background + k, p), 12, 2) +
+          F(Pattern_Params.Code(Slot_Background + k, p), 12, 2));
+      blank_every_twenty(k, n);
+    }
+    out(" ");
+  }
+  const int nex = std::min(Nex(p), Max_Excluded);
+  if (nex <= 0) return;
+  // Only heights of a point background are fixed inside excluded regions: for the analytic
+  // kinds the same slots hold coefficients.
+  if (point_background(p) && heights_refined(p)) {
+    for (int r = 1; r <= nex; ++r)
+      for (int k = 1; k <= n; ++k) {
+        const double x = Bkg_Pos(k, p);
+        if (LowT(r, p) <= x && x <= HighT(r, p)) {
+          if (std::fabs(Pattern_Params.Code(Slot_Background + k, p)) > 0.001) Codes_Changed = true;
+          Pattern_Params.Code(Slot_Background + k, p) = 0.0;
+          out(" => Background height fixed to" + F(Pattern_Params.Value(Slot_Background + k, p), 12, 2) +
+              " at point (in excluded region): " + F(x, 12, 2));
+        }
+      }
+  }
+  out("");
+  out(" => Excluded regions for Pattern#" + I(p, 3));
+  out("    From     to");
+  for (int r = 1; r <= nex; ++r) {
+    out(F(LowT(r, p), 12, 4) + F(HighT(r, p), 12, 4));
+    blank_every_twenty(r, nex);
+  }
+}
+
+// The kinds of the supplied factors are not held in the control data yet: their checks and
+// listing are left to the scattering tables of each phase.
+void Write_Scattering_Factors(int) {}
+
+void Write_Pattern_Block(int p) {
+  out("");
+  out(" =>--------------------------->");
+  out(" =>------->  PATTERN number:" + I(p, 3));
+  out(" =>--------------------------->");
+  if (Uni(p) == 10) Write_Message_Stop(" Laue data are not built yet", true);
+  out(" => Global parameters and codes ==>");
+  out(" => Zero-point: " + F(Pattern_Params.Value(Slot_Zero, p), 10, 4) +
+      F(Pattern_Params.Code(Slot_Zero, p), 10, 4));
+  const double lam = Pattern_Params.Value(Slot_Lambda, p);
+  const double lam_code = Pattern_Params.Code(Slot_Lambda, p);
+  // A refined wavelength moves both lines and keeps their ratio; a negative code refines too.
+  if (std::fabs(lam_code) > 0.5 && lam > 0.01 && Uni(p) == 0) {
+    if (Lambda1(p) > 0.0) Lambda2(p) = lam * Lambda2(p) / Lambda1(p);
+    else Lambda2(p) = lam;
+    Lambda1(p) = lam;
+    sum(" => Wavelength is refined");
+    out(" => Refined Wavelength: " + F(lam, 9, 6) + F(lam_code, 8, 2));
+  }
+  if (Nba(p) == 0) {
+    out(" => Background parameters and codes ==>");
+    out(" => Origin of polynomial at 2theta/TOF/E(KeV): " + F(Bkpos(p), 8, 3) + "  ");
+    std::string v, c;
+    for (int k = 14; k <= 19; ++k) {
+      v += fixfmt::G(Pattern_Params.Value(k, p), 12, 5);
+      c += F(Pattern_Params.Code(k, p), 12, 2);
+    }
+    out(v);
+    out(c);
+  }
+  if (Uni(p) != 1 && Uni(p) != 2) {
+    const double s2 = Pattern_Params.Value(2, p), s3 = Pattern_Params.Value(3, p);
+    if (Job(p) == 1 || Job(p) == 3 || Ilo(p) == 3 || Ilo(p) == -2) {
+      out(" => Perpendicular Displacement parameter and code: " + F(s2, 8, 2) +
+          F(Pattern_Params.Code(2, p), 8, 2));
+      out(" => Parallel      Displacement parameter and code: " + F(s3, 8, 2) +
+          F(Pattern_Params.Code(3, p), 8, 2));
+    } else {
+      out(" => Displacement peak-shift parameter and code: " + F(s2, 8, 2) +
+          F(Pattern_Params.Code(2, p), 8, 2));
+      out(" => Transparency peak-shift parameter and code: " + F(s3, 8, 2) +
+          F(Pattern_Params.Code(3, p), 8, 2));
+    }
+  }
+  const int max_point = Run_Dimensions.MaxPOINT;
+  if (std::abs(Job(p)) <= 1 || Job(p) == 4) {
+    Read_Observed_Pattern(p);
+  } else {
+    // The grid is sized and checked before anything is written into the point arrays.
+    Constant_Step(p) = 1;
+    if (!(Step(p) > 0.0)) Write_Message_Stop(" The step of a calculated pattern must be positive", true);
+    const double n = std::floor((Thmax(p) - Thmin(p)) / Step(p) + 1.5);
+    NPTS(p) = n > 2.0e9 ? 2000000000 : static_cast<int>(n);
+    if (NPTS(p) <= max_point)
+      for (int j = 1; j <= NPTS(p); ++j) TXV(j, p) = Thmin(p) + (j - 1) * Step(p);
+  }
+  if (NPTS(p) > max_point) {
+    out(" => Program can handle only" + I(max_point, 5) + " points");
+    out("     " + I(NPTS(p), 5) + " points were input");
+    Write_Message(" Too many data points NPTS>MaxPOINT!");
+    Write_Message_Stop(" Too many data points ", true);
+  }
+  if (Nba(p) == 2 && Nba_Sign(p) < 0) Check_Fourier_Grid(p);
+}
+
+void Set_Anomalous_Index() {
+  constexpr double T[4] = {2.28962, 1.93597, 1.54051, 0.70926};
+  for (int p = 1; p <= Num_Patterns; ++p) {
+    Anom_Index(p) = 0;
+    if (!(Job(p) == 0 || Job(p) == 2 || std::abs(Job(p)) == 4)) continue;
+    const double lambda = Lambda1(p);
+    Anom_Index(p) = 5;
+    for (int k = 0; k < 4; ++k)
+      if (T[k] < lambda + 0.1) {
+        Anom_Index(p) = k + 1;
+        break;
+      }
+  }
+}
+
+}  // namespace setup
+}  // namespace tavrel

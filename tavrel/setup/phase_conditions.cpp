@@ -1,0 +1,224 @@
+// Phase conditions, the table of initial atom parameters and the chemical content of a phase.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "math/ksx_math_general.h"
+#include "reflections/ksx_scattering_tables.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tavrel/codes/code_places.h"
+#include "tavrel/control_data/control_data.h"
+#include "refine_support/ksx_powderprofiles_finger.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/messages.h"
+#include "tavrel/setup/setup_data.h"
+#include "tavrel/setup/setup_stages.h"
+#include "tavrel/setup_listings/symmetry_listing.h"
+#include "text/fixed_format.h"
+#include "text/ksx_string_utilities.h"
+
+namespace tavrel::setup {
+
+using fixfmt::F;
+using fixfmt::I;
+using fixfmt::pad;
+using fixfmt::trimmed;
+namespace symm = KSX_Crystallographic_Symmetry;
+
+void Write_Phase_Conditions(int ph) {
+  const Phase_Flags_Type& f = Phase_Flags(ph);
+  const std::string dashes = " " + std::string(80, '-');
+  out(dashes);
+  out(" => Phase  No." + I(ph, 2));
+  out("      " + trimmed(Phase_Name(ph)).substr(0, 70));
+  out(dashes);
+  for (int p = 1; p <= Num_Patterns; ++p) {
+    if (Contributes(ph, p) == 0) continue;
+    both(" =>-------> Pattern#" + I(p, 3));
+    if (Jtyp(ph, p) != Job(p)) {
+      both(" => Different job for phase: " + I(ph, 2));
+      if (Jtyp(ph, p) == 0) both("    X-ray diffraction data");
+    }
+    if (f.Jbt == 0) {
+      out(" => Crystal Structure Refinement");
+      sum(" => Crystal Structure Refinement for phase:" + I(ph, 2));
+    }
+    if (Int(p) != 0) continue;
+    if (std::abs(f.Jbt) == 3 && Irf(ph, p) != 2) Write_Message_Stop(" Illegal JBT and IRF ", true);
+    if (Phase_Npr(ph, p) != Npr(p) && std::abs(Irf(ph, p)) != 4 && Cry != 4) {
+      both(" => The " + I(Phase_Npr(ph, p), 4) + "th profile function was selected for phase no. " +
+           I(ph, 2));
+      const int npr = Phase_Npr(ph, p);
+      if ((npr == 7 || npr == 12) && !KSX_PowderProfiles_Finger::tables_ready)
+        KSX_PowderProfiles_Finger::init_prof_val();
+    }
+    out(" => Preferred orientation vector: " + F(Pref_Direction(ph, 1, p), 8, 4) +
+        F(Pref_Direction(ph, 2, p), 8, 4) + F(Pref_Direction(ph, 3, p), 8, 4));
+  }
+  out("");
+  out(" =>-------> Data for PHASE:" + I(ph, 2));
+  out(" => Number of atoms: " + I(f.Nat, 4));
+  out(" => Number of distance  constraints: " + I(f.Dis, 4));
+  out(" => Number of angle     constraints: " + I(f.Ang, 4));
+  Write_Symmetry_Listing(ph, Unit::Listing);
+  symm::write_spacegroup(Phase_Space_Groups(ph), Unit::Listing);
+}
+
+namespace {
+
+bool structure_table(int jbt) { return jbt == 0 || std::abs(jbt) == 2 || std::abs(jbt) == 6; }
+
+std::string codes_line(int a) {
+  std::string l = std::string(17, ' ') + "Codes: ";
+  for (int k = 1; k <= 5; ++k) l += F(Atom_Params.Code(a, k), 10, 5);
+  return l;
+}
+
+}  // namespace
+
+void Write_Atom_Table(int ph) {
+  const Phase_Flags_Type& f = Phase_Flags(ph);
+  if (std::abs(f.Jbt) == 3 || (std::abs(f.Jbt) == 2 && f.Nat == 0)) return;
+  const int before = code_places::atoms_before(ph);
+  const int last = std::min(before + f.Nat, NATS);
+  if (f.Jbt == 0 || std::abs(f.Jbt) == 4 || std::abs(f.Jbt) == 10 ||
+      (std::abs(f.Jbt) == 6 && (f.Jdi == 3 || f.Jdi == 4))) {
+    for (int a = before + 1; a <= last; ++a) {
+      const int t = Atom_N_t(a);
+      const std::string key = (t == 1 || t == 4 || t == 5) ? Atom_Label(a) : Atom_Typ(a);
+      KSX_Scattering_Tables::Lookup_Covalent_Radius(key, Bonding_Radius(a));
+    }
+  }
+  KSX_Math_General::set_epsg(0.001);
+  if (!structure_table(f.Jbt)) {
+    KSX_Math_General::set_epsg_default();
+    Write_Message_Stop(" Only nuclear structures and profile matching are built yet", true);
+  }
+  out("");
+  out(" => Initial parameters ==>");
+  out(" Atom    Ntyp                  X         Y         Z         B         occ.         in  fin  Spc  Mult");
+  out("                             B11       B22       B33       B12       B13       B23");
+  const symm::SpaceGroup_Type& spg = Phase_Space_Groups(ph);
+  const double M = spg.Multiplicity > 0 ? spg.Multiplicity : 1.0;
+  for (int a = before + 1; a <= last; ++a) {
+    const std::array<double, 3> x{Atom_Params.Value(a, Slot_X), Atom_Params.Value(a, Slot_Y),
+                                  Atom_Params.Value(a, Slot_Z)};
+    Atom_Mult(a) = symm::get_multip_pos(x, spg);
+    Occ_Ratio(a) = Atom_Mult(a) > 0 ? Atom_Params.Value(a, Slot_Occ) / (Atom_Mult(a) / M) : 0.0;
+    if (Atom_N_t(a) == 1) Atom_N_t(a) = 0;
+    std::string l = " " + pad(Atom_Label(a), 6) + " " + pad(Atom_Typ(a), 4) + std::string(12, ' ');
+    for (int k = 1; k <= 5; ++k) l += F(Atom_Params.Value(a, k), 10, 5);
+    l += std::string(7, ' ') + I(Atom_In(a), 5) + I(Atom_Fin(a), 5) + I(Atom_Spc(a), 5) +
+         I(Atom_Mult(a), 5);
+    out(l);
+    out(codes_line(a));
+    if (Atom_N_t(a) == 2 || Atom_N_t(a) == 5) {
+      std::string b = std::string(23, ' ');
+      for (int k = 0; k < 6; ++k) b += F(Atom_Params.Value(a, Slot_Beta + k), 10, 5);
+      out(b);
+      std::string c = std::string(17, ' ') + "Codes: ";
+      for (int k = 0; k < 6; ++k) c += F(Atom_Params.Code(a, Slot_Beta + k), 10, 5);
+      out(c);
+    }
+  }
+  if (f.Jbt == 0 || std::abs(f.Jbt) == 6) Write_Chemical_Content(ph);
+  KSX_Math_General::set_epsg_default();
+}
+
+namespace {
+
+std::string element_of(int a) {
+  const int t = Atom_N_t(a);
+  std::string src = t == 4 ? Atom_Label(a) : Atom_Typ(a);
+  const std::size_t from = t == 1 ? 1 : 0;
+  src = src.size() > from ? src.substr(from) : std::string();
+  src = pad(src, 2).substr(0, 2);
+  std::string e = KSX_String_Utilities::u_case(src);
+  if (!(e[1] >= 'A' && e[1] <= 'Z')) e[1] = ' ';
+  return e;
+}
+
+}  // namespace
+
+void Write_Chemical_Content(int ph) {
+  const Phase_Flags_Type& f = Phase_Flags(ph);
+  const int before = code_places::atoms_before(ph);
+  const int n = std::max(0, std::min(before + f.Nat, NATS) - before);
+  auto x = [](int a, int k) { return Atom_Params.Value(a, k); };
+  double scale = n >= 1 ? Occ_Ratio(before + 1) : 0.0;
+  if (n >= 2) {
+    const int a1 = before + 1, a2 = before + 2;
+    if (std::fabs(x(a1, 1) - x(a2, 1)) + std::fabs(x(a1, 2) - x(a2, 2)) + std::fabs(x(a1, 3) - x(a2, 3)) < 0.001)
+      scale = Occ_Ratio(a1) + Occ_Ratio(a2);
+  }
+  out("");
+  out(" => IT IS ASSUMED THAT THE FIRST GIVEN SITE IS FULLY OCCUPIED ");
+  out("    OR THE FIRST AND SECOND ATOMS ARE IN THE SAME SITE WITH TOTAL FULL OCCUPATION");
+  out("  (If this is not the case, change the order of atoms to obtain correct values for the "
+      "content of the unit cell)");
+  if (n >= 1) {
+    double avg = 0.0;
+    for (int a = before + 1; a <= before + n; ++a) avg += Occ_Ratio(a);
+    avg /= n;
+    if (avg < 0.9999999)
+      out("    The phase contains sites partially occupied");
+    else if (avg >= 1.0)
+      out("    The given occupation factors have been obtained mutiplying m/M by " + F(scale, 8, 4));
+  }
+  // An empty first site gives no scale: the occupations are then taken as they are.
+  if (n >= 1 && !(scale > 0.0)) {
+    Write_Message(" => WARNING: the first site of phase " + std::to_string(ph) +
+                  " has no occupation; the occupations are used as given");
+    scale = 1.0;
+  }
+  Occ_Scale(ph) = scale;
+  double mass = 0.0;
+  for (int a = before + 1; a <= before + n; ++a) {
+    const std::string e = element_of(a);
+    double fct = 1.0;
+    if (Atom_N_t(a) == 4 && trimmed(Atom_Typ(a)) != "MULT") fct = x(a, 20);
+    Occ_Ratio(a) /= scale;
+    double w = 0.0;
+    KSX_Scattering_Tables::Lookup_Chem_Weight(e, w);
+    mass += Atom_Mult(a) * Occ_Ratio(a) * fct * w;
+    out("      -> Atom: " + pad(Atom_Typ(a), 4) + ",  Chemical element: " + e + "  Atomic Mass: " +
+        F(fct * w, 10, 4));
+  }
+  const double atz_calc = mass * scale * scale;
+  if (ATZ(ph) >= 2.0) {
+    out(" => The given value of ATZ is" + F(ATZ(ph), 14, 2) + " the program has calculated: " +
+        F(atz_calc, 14, 2));
+    out("    The value of ATZ given in the input PCR file will be used for quantitative analysis");
+  } else {
+    ATZ(ph) = atz_calc;
+    out(" => The suggested value of ATZ is" + F(ATZ(ph), 14, 2));
+    out("    This value will be used for quantitative analysis and ouput to the PCR/NEW file");
+  }
+  out(" => The chemical content of the unit cell is: ");
+  std::string line = "     ";
+  for (int a = before + 1, k = 1; a <= before + n; ++a, ++k) {
+    line += F(Atom_Mult(a) * Occ_Ratio(a), 8, 4) + " " + pad(Atom_Typ(a), 4) +
+            (a < before + n ? " + " : "   ");
+    if (k % 10 == 0 || a == before + n) {
+      out(line);
+      line = "     ";
+    }
+  }
+  out(" => The normalized site occupation numbers in % are: ");
+  line = "";
+  for (int a = before + 1, k = 1; a <= before + n; ++a, ++k) {
+    line += "     " + F(100.0 * Occ_Ratio(a), 8, 4) + " " + pad(Atom_Label(a), 6) +
+            (a < before + n ? " : " : "   ");
+    if (k % 10 == 0 || a == before + n) {
+      out(line);
+      line.clear();
+    }
+  }
+  const double volume = Phase_Cells(ph).cell_volume;
+  const double rho = volume > 0.0 ? mass * 1.66058 / volume : 0.0;
+  out(" => The density (volumic mass) of the compound is: " + F(rho, 8, 3) + " g/cm3");
+  sum(" => The density (volumic mass) of phase" + I(ph, 2) + " is: " + F(rho, 8, 3) + " g/cm3");
+}
+
+}  // namespace tavrel::setup

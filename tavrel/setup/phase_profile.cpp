@@ -1,0 +1,259 @@
+// Per-pattern blocks of a phase: profile parameters and shift model, cell constraints and
+// Cartesian matrices, propagation vectors, reflections and their Lorentz factors.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "refine_support/ksx_propagation_vectors.h"
+#include "symmetry/ksx_crystal_metrics.h"
+#include "tavrel/codes/code_places.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reflections/powder_reflections.h"
+#include "tavrel/setup/setup_data.h"
+#include "tavrel/setup/setup_stages.h"
+#include "tavrel/structure_factors/scattering_tables.h"
+#include "text/fixed_format.h"
+
+namespace tavrel::setup {
+
+using fixfmt::F;
+using fixfmt::G;
+using fixfmt::I;
+
+namespace {
+
+constexpr double deg = 3.14159265358979323846 / 180.0;
+
+double pv(int ph, int s, int p) { return Phase_Pattern_Params.Value(ph, s, p); }
+double pc(int ph, int s, int p) { return Phase_Pattern_Params.Code(ph, s, p); }
+
+std::string values(int ph, int p, std::initializer_list<int> slots, int w, int d) {
+  std::string s;
+  for (int k : slots) s += F(pv(ph, k, p), w, d);
+  return s;
+}
+
+void shift_model(int ph, int p) {
+  const int m = ModS(ph);
+  if (m == 0) return;
+  out("");
+  out(" => The " + I(m, 2) + "th model for hkl-dependent Shift is used");
+  out("");
+  if (m == 2) {
+    out(" =>  Shift of Bragg reflections of the form (Ishif= 2): ");
+    out("        Shv = coeff(hkl) * Shift1 * tan(theta)  ");
+    out("     Where coeff(hkl) is a user-given coefficient for each");
+    out("     reflection read in CODFILn.hkl");
+  } else if (m == 1 || m == -1) {
+    out(" => Uniaxial shifts along a direction [S1,S2,S3] ");
+    out("     Shift of Bragg reflections of the form: ");
+    out("             Shv = Shift1 * cos(Phi)    (Ishif= 1)");
+    out("          or Shv = Shift1 * sin(Phi)    (Ishif=-1)");
+    out("     Where Phi is the angle: between [hkl] and [S1,S2,S3]");
+  } else if (m <= -2 && m >= -10) {
+    out(" =>  Shifts of Bragg reflections according to the expressions: ");
+    out("        Shv =  Shift(i) * 2.0*d^2*tan(theta)*1.E-02   (TwoTheta space)");
+    out("        Shv = -Shift(i) * d^3* Dtt1         *1.E-02   (T.O.F.   space)");
+    out("        Shv =  Shift(i) * 0.5* Dtt1/d       *1.E-02   (Energy   space)");
+    out("     Shift(i) is the refined parameter for reflections with hkl satisfying the ");
+    out("     conditions given below, of the form: n1.H+n2.K+n3.L = n4. n + n5");
+    out("     The presence of this type of shifts is typical of stacking and twin faults ");
+  } else if ((m >= 101 && m <= 114) || m == -102) {
+    out(" =>  Shifts of Bragg reflections according to the expressions: ");
+    out("        Shv =  Shift * 2.0*d^2*tan(theta)*1.E-02   (TwoTheta space)");
+    out("        Shv = -Shift * d^3* Dtt1         *1.E-02   (T.O.F.   space)");
+    out("        Shv =  Shift * 0.5* Dtt1/d       *1.E-02   (Energy   space)");
+    out("     Shift is calculated according to a general expression of the form:");
+    out("     Shift = SUM(H+K+L=2){ D2_HKL h^H k^K l^L } + SUM(H+K+L=4){ D4_HKL h^H k^K l^L}");
+    out("     The refined parameters are the coefficients of the quadratic, D2_HKL,");
+    out("     and quartic, D4_HKL, forms. A maximum of 21 (6+15) parameters are refinable ");
+  } else {
+    out(" ==> Sorry, no shift model available! " + I(m, 3));
+  }
+  out("");
+  out("");
+  out(" => Shift parameters: " + values(ph, p, {38, 39, 40}, 10, 5));
+  out("              Codes : " + F(pc(ph, 38, p), 10, 5) + F(pc(ph, 39, p), 10, 5) + F(pc(ph, 40, p), 10, 5));
+  out("");
+  if (m <= -2) Write_Message_Stop(" Shift conditions are not built yet", true);
+}
+
+}  // namespace
+
+void Write_Phase_Profile(int ph) {
+  bool first = true;
+  const KSX_Crystal_Metrics::Cell_Type& cell = Phase_Cells(ph);
+  for (int p = 1; p <= Num_Patterns; ++p) {
+    if (Contributes(ph, p) == 0) continue;
+    const bool integrated = Irf(ph, p) == 4 || Cry == 4;
+    if (!integrated) {
+      out("");
+      out(" =>-------> PROFILE PARAMETERS FOR PATTERN:" + I(p, 3));
+    }
+    const double ca = std::cos(Cell_Constants(ph, 4, p) * deg), cb = std::cos(Cell_Constants(ph, 5, p) * deg),
+                 cg = std::cos(Cell_Constants(ph, 6, p) * deg);
+    const double v2 = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
+    Phase_Cell_Volume(ph, p) =
+        Cell_Constants(ph, 1, p) * Cell_Constants(ph, 2, p) * Cell_Constants(ph, 3, p) * std::sqrt(std::max(v2, 0.0));
+    if (std::abs(Phase_Flags(ph).Jbt) == 2 && std::fabs(pc(ph, Slot_Scale, p)) >= 1.0e-7) {
+      Write_Message_Num(" Scale factor fixed for phase:", ph, 0.0, 1);
+      Phase_Pattern_Params.Code(ph, Slot_Scale, p) = 0.0;
+      Codes_Changed = true;
+    }
+    if (std::abs(Irf(ph, p)) == 4 || Cry == 4)
+      Write_Message_Stop(" Integrated-intensity phases are not built yet", true);
+    if (Uni(p) == 1) Write_Message_Stop(" Time-of-flight patterns are not built yet", true);
+    out("");
+    out(" => Overall scale factor: " + G(pv(ph, Slot_Scale, p), 14, 6));
+    out(" => ETA (p-Voigt) OR M (Pearson VII): " + F(pv(ph, Slot_Shape1, p), 8, 4));
+    out(" => Overall temperature factor: " + F(pv(ph, Slot_Bov, p), 12, 5));
+    out(" => Halfwidth U,V,W: " + values(ph, p, {3, 4, 5}, 12, 5));
+    out(" => X and Y parameters: " + values(ph, p, {15, 16}, 12, 4));
+    std::string c;
+    for (int k = 1; k <= 6; ++k) c += F(Cell_Constants(ph, k, p), 9, 4);
+    out(" => Direct cell parameters: " + c);
+    out(" => Preferred orientation parameters: " + values(ph, p, {12, 13}, 8, 4));
+    out(" => Asymmetry parameters     : " + values(ph, p, {14, 35, 36, 37}, 12, 5));
+    out(" => Strain parameters        : " + values(ph, p, {18, 19, 20}, 12, 5));
+    out(" => Size   parameters        : " + values(ph, p, {34, 51}, 12, 5));
+    shift_model(ph, p);
+    out("");
+    out(" => Cell constraints according to Laue symmetry: " + Phase_Space_Groups(ph).Laue);
+    if (first) {
+      KSX_Crystal_Metrics::write_crystal_cell(cell, Unit::Listing);
+      first = false;
+    }
+    Phase_Cr_Orth(ph) = cell.Cr_Orth_cel;
+    Phase_Orth_Cr(ph) = cell.Orth_Cr_cel;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) Phase_Orth_Cr_T(ph)[i][j] = cell.Orth_Cr_cel[j][i];
+  }
+}
+
+void Write_Propagation_Vectors(int ph) {
+  const int n = std::min(Phase_Flags(ph).Nvk, Max_Prop_Vectors);
+  if (n <= 0) return;
+  const bool augmented = fixfmt::trimmed(Minus_K_Flag(ph)) == "Y";
+  const std::string lattice = Phase_Space_Groups(ph).Lattice_Letter;
+  auto& V = Propagation_Vector_Params;
+  for (int j = 1; j <= n; ++j) {
+    Vector_Used(j, ph) = 1;
+    Vector_Minus_K(j, ph) =
+        KSX_Propagation_Vectors::Test_K_Minus_K({V.Value(1, j, ph), V.Value(2, j, ph), V.Value(3, j, ph)}, lattice) ? 1 : 0;
+  }
+  if (augmented) {
+    for (int j = n / 2 + 1; j <= n; ++j)
+      if (Vector_Minus_K(j, ph) != 0) Vector_Used(j, ph) = 0;
+    out("");
+    out(" => The list of [K] vectors has been augmented with [-K]");
+    out("");
+    out("");
+    out(" => Number of propagation vectors [K]+[-K] = " + I(n, 3) +
+        " -> The effective number may be lower if some Ks are equivalent to -K");
+  } else {
+    out("");
+    out(" => Number of propagation vectors [K] = " + I(n, 3));
+  }
+  for (int j = 1; j <= n; ++j) {
+    out(" => Vector [K]: " + I(j, 3) + F(V.Value(1, j, ph), 8, 4) + F(V.Value(2, j, ph), 8, 4) +
+        F(V.Value(3, j, ph), 8, 4) + (Vector_Used(j, ph) ? "" : " -> Not used (eq. to a previous k-vector)"));
+    out("          Code: " + I(j, 3) + F(V.Code(1, j, ph), 8, 2) + F(V.Code(2, j, ph), 8, 2) +
+        F(V.Code(3, j, ph), 8, 2));
+  }
+}
+
+void Prepare_Phase_Reflections(int ph) {
+  const Phase_Flags_Type& f = Phase_Flags(ph);
+  for (int p = 1; p <= Num_Patterns; ++p) {
+    if (Contributes(ph, p) == 0) continue;
+    // Widths: the pattern keeps those of the last phase that contributes to it.
+    for (int k = 0; k < 3; ++k) {
+      Pattern_UVW(k + 1, 1, p) = pv(ph, 3 + k, p);
+      Pattern_UVW(k + 1, 2, p) = Lambda2_UVW(p) != 0 ? pv(ph, 43 + k, p) : pv(ph, 3 + k, p);
+    }
+    if (Phase_Npr(ph, p) == 7) {
+      Pattern_XY(1, p) = pv(ph, Slot_PX, p);
+      Pattern_XY(2, p) = pv(ph, Slot_PY, p);
+    }
+    auto& g = Pattern_Metric(p);
+    g[0][0] = pv(ph, 6, p);
+    g[1][1] = pv(ph, 7, p);
+    g[2][2] = pv(ph, 8, p);
+    g[1][2] = pv(ph, 9, p);
+    g[0][2] = pv(ph, 10, p);
+    g[0][1] = pv(ph, 11, p);
+    const int irf = Irf(ph, p);
+    if (Cry == 4) Write_Message_Stop(" Single-crystal reflections are not built yet", true);
+    if (irf == 0 || irf == -1) {
+      if (Pattern_Flag(p) != 0) {
+        Write_Message_Num(" => Generating reflections for pattern: ", p, 0.0, 1);
+        Write_Message_Num("                          Phase number: ", ph, 0.0, 1);
+        Gen_Powder_Reflections(p, Run_Dimensions.MaxREFLX, ph);
+      }
+    } else if (irf >= -4 && irf <= 4) {
+      Write_Message_Stop(" Reading reflection lists (Irf /= 0) is not built yet", true);
+    } else {
+      Write_Message_Stop(" Illegal IRF value ", true);
+    }
+    // Range of the reflections within the measured range and outside the excluded ends.
+    double t1 = Thmin(p), t2 = Thmax(p);
+    const int nex = std::min(Nex(p), Max_Excluded);
+    if (nex > 0) {
+      if (LowT(1, p) <= t1 && t1 < HighT(1, p)) t1 = HighT(1, p);
+      if (LowT(nex, p) < t2 && t2 <= HighT(nex, p)) t2 = LowT(nex, p);
+    }
+    if (std::fabs(Range_Th2(p) - Range_Th1(p)) < 0.01 * Thmax(p)) {
+      Range_Th1(p) = t1;
+      Range_Th2(p) = t2;
+    }
+    if (Range_Th1(p) <= 0.0 || Range_Th1(p) < t1) Range_Th1(p) = t1;
+    if (Range_Th2(p) <= 0.0 || Range_Th2(p) > t2) Range_Th2(p) = t2;
+    const int index = Anom_Index(p);
+    if (!(std::abs(f.Jbt) == 3 || (std::abs(f.Jbt) == 2 && f.Nat == 0)))
+      Set_Scattering_Tables(p, ph, f.Nat, std::abs(Nsc(p)), std::min(index, 5), std::abs(Jtyp(ph, p)));
+    int last = 0;
+    for (int q = 1; q <= ph; ++q) last += Phase_Refl_Count(q, p);
+    const int first = last - Phase_Refl_Count(ph, p) + 1;
+    if (Phase_Refl_Count(ph, p) <= 0) continue;
+    if (Ls1(p) == 1) Write_Reflection_List(p, ph, first, last);
+    for (int r = first; r <= last; ++r) REFS(r, 3, p) *= MLT(r, p);
+  }
+}
+
+void Write_Reflection_List(int p, int ph, int first, int last) {
+  const bool pv7 = Phase_Npr(ph, p) == 7;
+  const bool vectors = Phase_Flags(ph).Nvk != 0;
+  for (int n = first; n <= last; ++n) {
+    if ((n - 1) % 60 == 0) {
+      if (!pv7 && !vectors)
+        out("1No.  Code    H   K   L   Mult       Hw     2theta/TOF       L-factor    d-spacing      TOF_alpha      TOF_Beta");
+      else if (!pv7)
+        out("(1No.  Code    H   K   L  IVK    Mult      Hw      2theta/TOF       L-factor    d-spacing      TOF_alpha      TOF_Beta");
+      else if (!vectors)
+        out("1No.  Code    H   K   L   Mult      Hw    2theta/TOF       L-factor       HWL       HWG     ETA ");
+      else
+        out("1No.  Code    H   K   L  IVK    Mult     Hw     2theta/TOF       L-factor       HwL       HwG     ETA ");
+      out("");
+    }
+    const long long v = std::llabs(static_cast<long long>(IREFS(n, p)));
+    const long long code = (v >> 24) % 8;
+    const long long h = ((v >> 16) % 256) - 128, k = ((v >> 8) % 256) - 128, l = (v % 256) - 128;
+    std::string row = " " + I(n, 4) + I(code, 4) + "   " + I(h, 4) + I(k, 4) + I(l, 4);
+    if (vectors) row += pv7 ? I(IHKL(n, p), 5) + I(MLT(n, p), 6) : I(IHKL(n, p), 6) + I(MLT(n, p), 5);
+    else row += I(MLT(n, p), 6);
+    row += F(REFS(n, 1, p), 12, 3) + F(REFS(n, 2, p), 12, 3) + F(REFS(n, 3, p), 14, 4);
+    if (pv7) {
+      row += F(HALFL(n, p), 8, 3) + F(HALFG(n, p), 8, 3) + F(GAM(n, p), 8, 3);
+    } else {
+      for (int c = 4; c <= 6; ++c) row += F(REFS(n, c, p), 14, 4);
+    }
+    out(row);
+  }
+}
+
+}  // namespace tavrel::setup

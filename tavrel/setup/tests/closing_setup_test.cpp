@@ -1,0 +1,189 @@
+// Closing stages of the set-up and the whole frame on a calculated job.
+#include <string>
+#include <vector>
+
+#include "tavrel/setup/run_conditions.h"
+#include "tavrel/setup/tests/setup_fixture.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+namespace {
+
+using testing::Setup_Job;
+
+TEST_F(Setup_Job, HoleCheckOverEveryNumberInUse) {
+  struct Case {
+    std::vector<int> numbers;  // on the atoms' x, y, z, B, occ of atom 1, then the scale
+    int count;                 // the stated number of refined parameters
+    bool stops;
+  };
+  const Case cases[] = {
+      {{1, 2, 3}, 3, false},
+      {{1, 2, 4}, 4, true},             // 3 is missing
+      {{1, 2, 3, 4, 5, 6, 7}, 5, true},  // 6 and 7 lie beyond the stated count
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    for (std::size_t i = 0; i < c.numbers.size(); ++i) {
+      if (i < 5) Atom_Params.Num(1, static_cast<int>(i) + 1) = c.numbers[i];
+      else Pattern_Params.Num(static_cast<int>(i), 1) = c.numbers[i];
+    }
+    Refined_Count = c.count;
+    const std::string stop = stop_of([] { setup::Check_Normal_Matrix(); });
+    EXPECT_EQ(stop, c.stops ? " Hole(s) in the Normal Matrix " : "") << c.count;
+    TearDown();
+  }
+  SetUp();
+  Atom_Params.Num(1, 1) = 1;
+  Atom_Params.Num(1, 2) = 3;
+  Refined_Count = 4;
+  EXPECT_EQ(stop_of([] { setup::Check_Normal_Matrix(); }), " Hole(s) in the Normal Matrix ");
+  EXPECT_TRUE(has_line(" => Hole in the matrix!, element   2in the Normal matrix is missing"));
+  EXPECT_TRUE(has_line(" => Hole in the matrix!, element   4in the Normal matrix is missing"));
+}
+
+TEST_F(Setup_Job, RefinedAtomParametersCountOnlyNumbersNotFoundBefore) {
+  Atom_Params.Num(1, 1) = 1;
+  Atom_Params.Num(2, 1) = 2;
+  Pattern_Params.Num(1, 1) = 2;  // the zero point carries 2 as well
+  Refined_Count = 2;
+  setup::Check_Normal_Matrix();
+  EXPECT_EQ(Refined_Atom_Params(1), 1);
+}
+
+TEST_F(Setup_Job, ZeroVariancePointsAreNeutralised) {
+  NPTS(1) = 3;
+  VAR(1, 1) = 1.0e-6;
+  VAR(2, 1) = 1.1e-6;
+  VAR(3, 1) = 0.0;
+  Y(2, 1) = 7.0;
+  setup::Fix_Zero_Variance_Points();
+  EXPECT_EQ(VAR(1, 1), 1.0e6);
+  EXPECT_EQ(Y(1, 1), 1.0);
+  EXPECT_EQ(VAR(2, 1), 1.1e-6);
+  EXPECT_EQ(Y(2, 1), 7.0);
+  EXPECT_EQ(VAR(3, 1), 1.0e6);
+}
+
+TEST_F(Setup_Job, PointsAndReflectionsAgainstTheCapacity) {
+  Phase_Refl_Count(1, 1) = 100;
+  NPTS(1) = 4096 - 100 - 1;
+  EXPECT_EQ(stop_of([] { setup::Check_Capacities(); }), "");
+  NPTS(1) = 4096 - 100;
+  EXPECT_EQ(stop_of([] { setup::Check_Capacities(); }), " Too many reflections or too many points! ");
+}
+
+TEST_F(Setup_Job, CalculationModes) {
+  Opt = false;
+  setup::Set_Calculation_Modes();
+  EXPECT_EQ(Calc_Mode(1), 0);
+  EXPECT_TRUE(has_line(" => No optimization for routine tasks"));
+  Opt = true;
+  Nph = 2;
+  Contributes(2, 1) = 1;
+  Phase_Npr(2, 1) = 7;
+  Jtyp(2, 1) = 0;
+  setup::Set_Calculation_Modes();
+  EXPECT_EQ(Calc_Mode(1), 10);
+  EXPECT_EQ(Phase_Calc_Mode(1), 5);
+  EXPECT_TRUE(has_line(" => Calculation mode for patter#:   1  CM_PSEUDO_VOIGT"));
+  Phase_Npr(2, 1) = 5;
+  setup::Set_Calculation_Modes();
+  EXPECT_EQ(Calc_Mode(1), 0);
+}
+
+TEST_F(Setup_Job, SymbolicNamesShowTheCellAsLengths) {
+  Phase_Pattern_Params.Num(1, 6, 1) = 1;   // a
+  Phase_Pattern_Params.Num(1, 8, 1) = 2;   // c
+  Phase_Pattern_Params.Code(1, 6, 1) = 1.0;
+  Phase_Pattern_Params.Code(1, 8, 1) = 1.0;
+  Codes_Decoded = true;
+  Refined_Count = 2;
+  setup::Write_Parameter_Names();
+  EXPECT_EQ(VALX(1), 8.4804);
+  EXPECT_EQ(VALX(2), 6.9632);
+  const std::string l = listing();
+  EXPECT_NE(l.find("      ->  Parameter number    1   -> Symbolic Name: "), std::string::npos);
+}
+
+// A calculated job runs every stage and ends after the end of the preliminary calculations.
+class Frame : public Setup_Job {
+ protected:
+  void SetUp() override {
+    Setup_Job::SetUp();
+    Job(1) = 2;
+    Jtyp(1, 1) = 2;
+    Contributes(1, 1) = 0;  // no reflections to generate here
+    Thmin(1) = 10.0;
+    Thmax(1) = 20.0;
+    Step(1) = 0.5;
+    Nba(1) = 3;
+    Nba_Sign(1) = 1;
+    for (int k = 1; k <= 3; ++k) {
+      Bkg_Pos(k, 1) = 10.0 + 5.0 * (k - 1);
+      Pattern_Params.Value(Slot_Background + k, 1) = 100.0;
+      Pattern_Params.Code(Slot_Background + k, 1) = 10.0 * k + 1.0;
+    }
+    Refined_Count = 3;
+  }
+};
+
+TEST_F(Frame, StagesRunInTheirOrder) {
+  EXPECT_EQ(stop_of([] { Set_Run_Conditions(); }), "");
+  const std::vector<std::string> heads = {
+      " => DAT file code: pbso4.dat",
+      " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:  1",
+      " ==> INPUT/OUTPUT OPTIONS:",
+      " => Number of cycles:    1",
+      " => Number of Least-Squares parameters varied:     3",
+      " =>------->  PATTERN number:  1",
+      " => Phase  No. 1",
+      " =>-------> Data for PHASE: 1",
+      "      SYMBOLIC NAMES AND INITIAL VALUES OF PARAMETERS TO BE VARIED:",
+  };
+  const std::vector<std::string> lines = listing_lines();
+  std::size_t at = 0;
+  for (const std::string& h : heads) {
+    while (at < lines.size() && lines[at].compare(0, h.size(), h) != 0) ++at;
+    EXPECT_LT(at, lines.size()) << "missing or out of order: " << h;
+  }
+  EXPECT_TRUE(console_.has_line(" => End of preliminary calculations !"));
+  EXPECT_EQ(NPTS(1), 21);
+  EXPECT_EQ(BK(5, 1), 100.0);
+  EXPECT_EQ(Anom_Index(1), 3);
+  // Calculated jobs end before the closing checks: no calculation-mode line.
+  EXPECT_EQ(listing().find("optimization"), std::string::npos);
+}
+
+TEST_F(Frame, HeightFixedInAnExcludedRegionLeavesNoHole) {
+  Nex(1) = 1;
+  LowT(1, 1) = 14.0;
+  HighT(1, 1) = 16.0;  // holds point 2, parameter 2
+  Job(1) = 2;
+  EXPECT_EQ(stop_of([] { Set_Run_Conditions(); }), "");
+  EXPECT_EQ(Pattern_Params.Num(Slot_Background + 2, 1), 0);
+  EXPECT_EQ(Refined_Count, 2);
+  EXPECT_EQ(Pattern_Params.Num(Slot_Background + 1, 1), 1);
+  EXPECT_EQ(Pattern_Params.Num(Slot_Background + 3, 1), 2);
+}
+
+TEST_F(Frame, ClosingTheGapsNumbersNoMarkedValue) {
+  Nex(1) = 1;
+  LowT(1, 1) = 14.0;
+  HighT(1, 1) = 16.0;
+  Pattern_Params.Code(Slot_Zero, 1) = 1.0;  // marked, but numbering is not automatic
+  EXPECT_EQ(stop_of([] { Set_Run_Conditions(); }), "");
+  EXPECT_EQ(Pattern_Params.Num(Slot_Zero, 1), 0);
+  EXPECT_EQ(Refined_Count, 2);
+}
+
+TEST_F(Frame, BadCodeEndsTheSetUpWithTheCodeError) {
+  Pattern_Params.Code(Slot_Zero, 1) = 10.0 * 61 + 1.0;  // above MaxPARAM 60
+  EXPECT_EQ(stop_of([] { Set_Run_Conditions(); }), "");
+  EXPECT_EQ(Pcr_Error, 100);
+  EXPECT_FALSE(console_.has_line(" => End of preliminary calculations !"));
+  EXPECT_EQ(listing().find("CONDITIONS OF THIS RUN"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavrel

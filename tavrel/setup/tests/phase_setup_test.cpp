@@ -1,0 +1,153 @@
+// Phase stages of the set-up on the PbSO4-like job: site multiplicities, occupations, chemical
+// content, ATZ and density, the listing lines a user checks.
+#include <cmath>
+#include <string>
+
+#include "reflections/ksx_scattering_tables.h"
+#include "tavrel/setup/tests/setup_fixture.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+namespace {
+
+using testing::PbSO4_Cell;
+using testing::Setup_Job;
+
+TEST_F(Setup_Job, AtomTableGivesSiteMultiplicitiesAndFullOccupations) {
+  setup::Write_Atom_Table(1);
+  const int mult[5] = {4, 4, 4, 4, 8};
+  for (int a = 1; a <= 5; ++a) {
+    EXPECT_EQ(Atom_Mult(a), mult[a - 1]) << Atom_Label(a);
+    EXPECT_NEAR(Occ_Ratio(a), 1.0, 1e-12) << Atom_Label(a);
+  }
+  EXPECT_NEAR(Occ_Scale(1), 1.0, 1e-12);
+  EXPECT_TRUE(has_line(" Pb     PB                 0.18790   0.25000   0.16730   1.40000   0.50000"
+                       "           0    0    0    4"));
+}
+
+TEST_F(Setup_Job, ChemicalContentAtzAndDensityOfPbSO4) {
+  setup::Write_Atom_Table(1);
+  double pb = 0, s = 0, o = 0;
+  KSX_Scattering_Tables::Lookup_Chem_Weight("PB", pb);
+  KSX_Scattering_Tables::Lookup_Chem_Weight("S ", s);
+  KSX_Scattering_Tables::Lookup_Chem_Weight("O ", o);
+  ASSERT_GT(pb * s * o, 0.0);
+  const double mass = 4.0 * (pb + s + 4.0 * o);  // Z = 4 formula units PbSO4
+  const double volume = PbSO4_Cell[0] * PbSO4_Cell[1] * PbSO4_Cell[2];
+  const double rho = mass * 1.66058 / volume;
+  EXPECT_NEAR(rho, 6.32, 0.02);
+  EXPECT_NEAR(ATZ(1), mass, 1e-9);
+  EXPECT_TRUE(has_line(" => The suggested value of ATZ is" + fixfmt::F(mass, 14, 2)));
+  EXPECT_TRUE(has_line(" => The density (volumic mass) of the compound is: " + fixfmt::F(rho, 8, 3) + " g/cm3"));
+  EXPECT_TRUE(has_line(" => The density (volumic mass) of phase 1 is: " + fixfmt::F(rho, 8, 3) + " g/cm3",
+                       Unit::Summary));
+  EXPECT_TRUE(has_line("       4.0000 PB   +   4.0000 S    +   4.0000 O    +   4.0000 O    +   8.0000 O"));
+  EXPECT_TRUE(has_line("      -> Atom: PB  ,  Chemical element: PB  Atomic Mass: " + fixfmt::F(pb, 10, 4)));
+}
+
+TEST_F(Setup_Job, OccupationScaleRulesOfTheFirstSite) {
+  struct Case {
+    double occ1, occ2, x2;  // occupancy factors of atoms 1 and 2, x of atom 2
+    double atz_given;
+    double scale;
+    double atz;  // expected ATZ after the set-up (< 0: the computed one)
+  };
+  const Case cases[] = {
+      {0.6, 0.6, 0.0633, 0.0, 1.2, -1},   // all ratios 1.2: m/M multiplied by 1.2
+      {0.3, 0.2, 0.1879, 0.0, 1.0, -1},   // atoms 1 and 2 share a site: 0.6 + 0.4
+      {0.0, 0.5, 0.0633, 0.0, 1.0, -1},   // empty first site: no division by zero
+      {0.5, 0.5, 0.0633, 2.0, 1.0, 2.0},  // ATZ given as 2.0 stays
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Atom_Params.Value(1, 5) = c.occ1;
+    Atom_Params.Value(2, 5) = c.occ2;
+    Atom_Params.Value(2, 1) = c.x2;
+    Atom_Params.Value(2, 2) = 0.25;
+    if (c.x2 == 0.1879) Atom_Params.Value(2, 3) = 0.1673;
+    if (c.occ1 == 0.6) {
+      for (int a = 3; a <= 4; ++a) Atom_Params.Value(a, 5) = 0.6;
+      Atom_Params.Value(5, 5) = 1.2;
+    }
+    ATZ(1) = c.atz_given;
+    setup::Write_Atom_Table(1);
+    EXPECT_NEAR(Occ_Scale(1), c.scale, 1e-12) << c.occ1;
+    EXPECT_TRUE(std::isfinite(ATZ(1)));
+    if (c.atz > 0) {
+      EXPECT_EQ(ATZ(1), c.atz);
+    }
+    if (c.occ1 == 0.6) {
+      EXPECT_TRUE(has_line("    The given occupation factors have been obtained mutiplying m/M by   1.2000"));
+      for (int a = 1; a <= 5; ++a) EXPECT_NEAR(Occ_Ratio(a), 1.0, 1e-12);
+    }
+    TearDown();
+  }
+}
+
+TEST_F(Setup_Job, PhaseConditionsAndSymmetryListing) {
+  setup::Write_Phase_Conditions(1);
+  EXPECT_EQ(Phase_Flags(1).Laue, 3);  // mmm
+  EXPECT_TRUE(has_line(" => Number of atoms:    5"));
+  EXPECT_TRUE(has_line(" -> The multiplicity of the general position is:   8"));
+}
+
+TEST_F(Setup_Job, CentreAwayFromTheOriginKeepsCenAtLeastOne) {
+  set_phase("P n n n", {10.0, 11.0, 12.0}, {90.0, 90.0, 90.0});
+  setup::Write_Phase_Conditions(1);
+  EXPECT_GE(Phase_Flags(1).Cen, 1);
+}
+
+TEST_F(Setup_Job, UnknownSpaceGroupStops) {
+  Phase_Space_Groups(1).Number = 0;
+  Space_Group_Symbol(1) = "X 9 9";
+  EXPECT_EQ(stop_of([] { setup::Write_Phase_Conditions(1); }),
+            " Space Group Symbol X 9 9 is illegal: reflections cannot be generated!");
+}
+
+TEST_F(Setup_Job, ProfileBlockListsCellAndVolumeAndFixesScaleOfProfileMatching) {
+  setup::Write_Phase_Profile(1);
+  EXPECT_NEAR(Phase_Cell_Volume(1, 1), PbSO4_Cell[0] * PbSO4_Cell[1] * PbSO4_Cell[2], 1e-9);
+  EXPECT_TRUE(has_line(" => Direct cell parameters:    8.4804   5.3988   6.9632  90.0000  90.0000  90.0000"));
+  EXPECT_TRUE(has_line(" => Cell constraints according to Laue symmetry: mmm"));
+  EXPECT_FALSE(setup::Codes_Changed);
+  Phase_Flags(1).Jbt = 2;
+  Phase_Pattern_Params.Code(1, Slot_Scale, 1) = 11.0;
+  setup::Write_Phase_Profile(1);
+  EXPECT_EQ(Phase_Pattern_Params.Code(1, Slot_Scale, 1), 0.0);
+  EXPECT_TRUE(setup::Codes_Changed);
+}
+
+TEST_F(Setup_Job, ReflectionsOfThePhaseGetMultiplicityInTheirLorentzFactor) {
+  // The reflections as the generator leaves them: 3 of phase 1.
+  Irf(1, 1) = 0;
+  Pattern_Flag(1) = 0;  // no generation for a pattern not in use; the rest still runs
+  Phase_Flags(1).Jbt = 3;  // no scattering tables
+  Phase_Refl_Count(1, 1) = 3;
+  for (int r = 1; r <= 3; ++r) {
+    REFS(r, 3, 1) = 2.0;
+    MLT(r, 1) = 2 * r;
+  }
+  Thmin(1) = 10.0;
+  Thmax(1) = 120.0;
+  Nex(1) = 1;
+  LowT(1, 1) = 0.0;
+  HighT(1, 1) = 12.0;
+  Range_Th1(1) = 10.0;
+  Range_Th2(1) = 10.5;
+  Ls1(1) = 1;
+  IREFS(1, 1) = 2 * (1 << 24) + 128 * (1 << 16) + 128 * (1 << 8) + 133;
+  setup::Prepare_Phase_Reflections(1);
+  for (int r = 1; r <= 3; ++r) EXPECT_EQ(REFS(r, 3, 1), 4.0 * r);
+  EXPECT_EQ(Range_Th1(1), 12.0);
+  EXPECT_EQ(Range_Th2(1), 120.0);
+  const std::string l = listing();
+  EXPECT_NE(l.find("    1   2      0   0   5     2"), std::string::npos);
+  EXPECT_EQ(stop_of([] {
+              Irf(1, 1) = 7;
+              setup::Prepare_Phase_Reflections(1);
+            }),
+            " Illegal IRF value ");
+}
+
+}  // namespace
+}  // namespace tavrel

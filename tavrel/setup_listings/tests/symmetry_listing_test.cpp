@@ -1,0 +1,88 @@
+// Symmetry listing of a phase: header, one line per operator of the reduced set, table rows of
+// cubic and hexagonal groups, and the flags it sets.
+#include "tavrel/setup_listings/symmetry_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/control_data/control_reset.h"
+#include "tavrel/messages.h"
+#include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
+
+namespace tavrel {
+namespace {
+
+std::vector<std::string> listing_of(const char* symbol) {
+  testing::Scratch_Folder dir(std::string("symlist_") + (symbol[0] == 'R' ? "r" : "p"));
+  Init_Run_Globals();
+  Space_Group_Symbol(1) = symbol;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup(symbol, Phase_Space_Groups(1));
+  const std::string name = (dir.path() / "s.out").string();
+  file_units::open(3, name, file_units::Mode::Write);
+  Write_Symmetry_Listing(1, 3);
+  file_units::close(3);
+  std::istringstream in(testing::read_file(name));
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+int operator_lines(const std::vector<std::string>& lines) {
+  int n = 0;
+  for (const std::string& l : lines)
+    if (l.size() > 8 && l.substr(4, 3) == ": (") ++n;
+  return n;
+}
+
+TEST(SymmetryListing, GeneratedOperatorsOfACubicSettingGroup) {
+  const auto lines = listing_of("P n m a");
+  const auto& spg = Phase_Space_Groups(1);
+  EXPECT_EQ(lines.at(1), " => Symmetry information on space group:              P n m a");
+  EXPECT_EQ(lines.at(2), " -> The multiplicity of the general position is:   8");
+  EXPECT_EQ(operator_lines(lines), spg.Num_Ops);
+  EXPECT_EQ(Phase_Flags(1).Laue, 3);
+  EXPECT_EQ(Phase_Flags(1).Cen, std::max(1, spg.Centred));
+  EXPECT_FALSE(KSX_Crystallographic_Symmetry::Work_Hexagonal);
+  bool screw = false;
+  for (const std::string& l : lines)
+    if (l.find(": ( 2)") != std::string::npos && l.find("(-x,-y, z)") != std::string::npos &&
+        l.find("  0.5000  0.0000  0.5000}") != std::string::npos)
+      screw = true;
+  EXPECT_TRUE(screw);
+}
+
+TEST(SymmetryListing, HexagonalAxesUseTheHexagonalTable) {
+  const auto lines = listing_of("R -3 m");
+  EXPECT_TRUE(KSX_Crystallographic_Symmetry::Work_Hexagonal);
+  EXPECT_EQ(Phase_Flags(1).Laue, 9);
+  bool three = false;
+  for (const std::string& l : lines)
+    if (l.find(": ( 2)  3+ ( 0, 0, z) --> (  -y, x-y, z)") != std::string::npos) three = true;
+  EXPECT_TRUE(three);
+}
+
+TEST(SymmetryListing, OperatorsReadFromTheControlFile) {
+  testing::Scratch_Folder dir("symlist_file");
+  Init_Run_Globals();
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", Phase_Space_Groups(1));
+  Phase_Flags(1).Isy = 1;
+  Phase_Flags(1).Nsym = 2;
+  Phase_Flags(1).Cen = 1;
+  Phase_Flags(1).Laue = 2;
+  file_units::open(3, (dir.path() / "s.out").string(), file_units::Mode::Write);
+  Write_Symmetry_Listing(1, 3);
+  file_units::close(3);
+  const std::string text = testing::read_file(dir.path() / "s.out");
+  EXPECT_NE(text.find(" -> The structure is treated as non-centrosymmetric"), std::string::npos);
+  EXPECT_NE(text.find("  => NUMSPG:  2 NMAGR:  0"), std::string::npos);
+  EXPECT_EQ(Phase_Flags(1).Cen, 1);
+}
+
+}  // namespace
+}  // namespace tavrel
