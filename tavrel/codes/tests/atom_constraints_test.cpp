@@ -146,7 +146,9 @@ std::vector<std::array<double, N>> shifts_of(const std::array<double, N>& codes)
 TEST(SiteConstraints, EveryWyckoffPositionKeepsItsFreeParametersAndItsSymmetry) {
   const char* groups[] = {"P -1",      "P 2/m",     "C 2/c",    "P n m a",   "F m m m",
                           "P 4/m m m", "I 41/a m d", "P -3 m 1", "R -3 m",    "R -3 m:R",
-                          "P 63/m m c", "P m -3 m", "F d -3 m", "P -4",      "P 6/m m m"};
+                          "P 63/m m c", "P m -3 m", "F d -3 m", "P -4",      "P 6/m m m",
+                          "P -6 m 2",  "P -3 1 m",  "P 3 1 2",  "I a -3 d",  "P 42/m n m",
+                          "R 3 m:R",   "P -4 3 m",  "I m -3 m", "P 6 2 2",   "C m c m"};
   const Vec3 v{0.0917, 0.1739, 0.2963};
   int sites = 0;
   for (const char* name : groups) {
