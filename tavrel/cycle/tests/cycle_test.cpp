@@ -106,9 +106,7 @@ struct Deriv_Case {
   double step = 0.0;
   double asym_lim = 0.0;
   std::vector<std::pair<int, double>> extra;  // further phase slot values of the case
-  // Relative tolerance. The axial-divergence shape of the library gives its own position and
-  // S_L, D_L derivatives within a few per cent of central differences only (being mended there),
-  // so its rows check the chaining of those derivatives, at that accuracy.
+  // Relative tolerance.
   double rel_tol = 2e-4;
 };
 
@@ -184,10 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
         row("cell_tch", 7, false, {6, 7, 8}, 1e-7, 0.0, kFixedWidths),
         row("cell_pv_axial", 12, false, {6, 7, 8}, 1e-7, 90.0,
                    {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}, {Slot_U, 0.0}, {Slot_V, 0.0},
-                    {Slot_PX, 0.0}},
-                   0.01),
+                    {Slot_PX, 0.0}}),
         row("zero_pv_axial", 12, true, {Slot_Zero}, 1e-4, 90.0,
-                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}, 0.01),
+                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}),
         row("W_pv_axial", 12, false, {Slot_W}, 1e-5, 90.0,
                    {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}),
         row("eta_pv_axial", 12, false, {Slot_Shape1}, 1e-5, 90.0,
@@ -208,9 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
         row("W_with_asym_pv", 5, false, {Slot_W}, 1e-5, 90.0,
                    {{Slot_Asy1, 0.05}, {Slot_Asy2, 0.02}}),
         row("S_L_axial", 12, false, {Slot_Shp1}, 1e-5, 90.0,
-                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}, 0.06),
+                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}),
         row("D_L_axial", 12, false, {Slot_Shp2}, 1e-5, 90.0,
-                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}, 0.06),
+                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}),
         row("zero_tripled", 4, true, {Slot_Zero}, 1e-4, 0.0,
                    {{Slot_Shp1, 0.001}, {Slot_PX, 0.1}, {Slot_PY, 0.1}}),
         row("W_tripled", 4, false, {Slot_W}, 1e-5, 0.0,
