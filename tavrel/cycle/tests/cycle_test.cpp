@@ -21,6 +21,7 @@
 #include "tavrel/cycle/refine_lsq.h"
 #include "tavrel/cycle/refl_cw.h"
 #include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/cycle/tests/cycle_test_support.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
@@ -29,6 +30,9 @@
 #include "text/file_units.h"
 
 using namespace tavrel;
+using tavrel::cycle_testing::Block;
+using tavrel::cycle_testing::calc_point;
+using tavrel::cycle_testing::mark_refined;
 
 
 namespace {
@@ -93,27 +97,6 @@ void small_model(int code) {
   Nref_Par = 0;
 }
 
-// Calculated count (Bragg + background) at point i for the model as it stands; leaves DERIV
-// holding the derivatives of that point.
-double calc_point(int i) try {
-  Set_Background_Flags(1);
-  // Positions and widths of the list before the ordering, as the list generation gives them.
-  bool g = false, l = false;
-  for (int k = 1; k <= Phase_Refl_Count(1, 1); ++k) Calc_Refl_CW(k, 1, g, l);
-  Order_Overlaps(1, NPTS(1));
-  Refresh_Background(1);
-  bool ng = false, nl = false;
-  Calc_Pattern_CW(1, ng, nl);
-  const int kr = KR(i, 1);
-  Refl_First(1) = kr % Run_Dimensions.MaxREFLX;
-  Refl_Last(1) = kr / Run_Dimensions.MaxREFLX % Run_Dimensions.MaxREFLX;
-  Calc_Profile_CW(i, 1, TXV(i, 1));
-  return YC(i, 1) + BK(i, 1);
-} catch (const Program_Stop& s) {
-  ADD_FAILURE() << "stop: " << s.Text;
-  return 0.0;
-}
-
 // A refinable class: the slots it drives (all with multiplier 1), phase or pattern block.
 struct Deriv_Case {
   std::string name;
@@ -123,9 +106,7 @@ struct Deriv_Case {
   double step = 0.0;
   double asym_lim = 0.0;
   std::vector<std::pair<int, double>> extra;  // further phase slot values of the case
-  // Relative tolerance. The axial-divergence shape of the library gives its own position and
-  // S_L, D_L derivatives within a few per cent of central differences only (being mended there),
-  // so its rows check the chaining of those derivatives, at that accuracy.
+  // Relative tolerance.
   double rel_tol = 2e-4;
 };
 
@@ -163,15 +144,7 @@ TEST_P(CycleDerivatives, AgreeWithCentralDifferences) {
   for (const auto& [slot, v] : c.extra) Phase_Pattern_Params.Value(1, slot, 1) = v;
   Nref_Par = 1;
   NAMPAR(1) = c.name;
-  for (int s : c.slots) {
-    if (c.pattern_block) {
-      Pattern_Params.Num(s, 1) = 1;
-      Pattern_Params.Code(s, 1) = 11.0;
-    } else {
-      Phase_Pattern_Params.Num(1, s, 1) = 1;
-      Phase_Pattern_Params.Code(1, s, 1) = 11.0;
-    }
-  }
+  for (int s : c.slots) mark_refined(c.pattern_block ? Block::Pattern : Block::Phase, s, 1);
   const auto shift = [&](double d) {
     for (int s : c.slots) {
       if (c.pattern_block) {
@@ -209,10 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
         row("cell_tch", 7, false, {6, 7, 8}, 1e-7, 0.0, kFixedWidths),
         row("cell_pv_axial", 12, false, {6, 7, 8}, 1e-7, 90.0,
                    {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}, {Slot_U, 0.0}, {Slot_V, 0.0},
-                    {Slot_PX, 0.0}},
-                   0.01),
+                    {Slot_PX, 0.0}}),
         row("zero_pv_axial", 12, true, {Slot_Zero}, 1e-4, 90.0,
-                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}, 0.01),
+                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}),
         row("W_pv_axial", 12, false, {Slot_W}, 1e-5, 90.0,
                    {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}),
         row("eta_pv_axial", 12, false, {Slot_Shape1}, 1e-5, 90.0,
@@ -233,9 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
         row("W_with_asym_pv", 5, false, {Slot_W}, 1e-5, 90.0,
                    {{Slot_Asy1, 0.05}, {Slot_Asy2, 0.02}}),
         row("S_L_axial", 12, false, {Slot_Shp1}, 1e-5, 90.0,
-                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}, 0.06),
+                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}),
         row("D_L_axial", 12, false, {Slot_Shp2}, 1e-5, 90.0,
-                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}, 0.06),
+                   {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}),
         row("zero_tripled", 4, true, {Slot_Zero}, 1e-4, 0.0,
                    {{Slot_Shp1, 0.001}, {Slot_PX, 0.1}, {Slot_PY, 0.1}}),
         row("W_tripled", 4, false, {Slot_W}, 1e-5, 0.0,
@@ -540,14 +512,7 @@ void refine(int slot_count, const int* slots, const bool* pattern_block) {
   Nref_Par = slot_count;
   for (int j = 1; j <= slot_count; ++j) {
     NAMPAR(j) = "p" + std::to_string(j);
-    const int s = slots[j - 1];
-    if (pattern_block[j - 1]) {
-      Pattern_Params.Num(s, 1) = j;
-      Pattern_Params.Code(s, 1) = 10.0 * j + 1.0;
-    } else {
-      Phase_Pattern_Params.Num(1, s, 1) = j;
-      Phase_Pattern_Params.Code(1, s, 1) = 10.0 * j + 1.0;
-    }
+    mark_refined(pattern_block[j - 1] ? Block::Pattern : Block::Phase, slots[j - 1], j);
   }
 }
 

@@ -1,0 +1,264 @@
+// Derivatives of the calculated profile of a nuclear phase (intensities from the structure
+// factors of its atoms) against central differences, through the whole chain of the cycle:
+// reflection list from the generator, structure factors, reflection routine, overlap table,
+// point profile. One row per refinable class, on a PbSO4-like model in P n m a.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <ostream>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "symmetry/ksx_crystal_metrics.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/control_data/control_reset.h"
+#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/cycle/tests/cycle_test_support.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/reflections/powder_reflections.h"
+#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/tests/test_support.h"
+
+// The scattering-table header defines the listing unit a second time beside the cycle's state
+// header, so the one routine needed from it is declared here.
+namespace tavrel {
+void Set_Scattering_Tables(int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
+}
+
+using namespace tavrel;
+using tavrel::cycle_testing::Block;
+
+namespace {
+
+enum class Model {
+  Xray,     // Cu Ka1/Ka2 (ratio 0.5), TCH pseudo-Voigt, no asymmetry
+  Axial,    // the same with the axial-divergence asymmetry on every peak
+  Neutron,  // 1.909 A
+  // Neutrons with widths and scattering independent of the angle (no displacement factors,
+  // constant Gaussian and instrumental Lorentzian widths): the cell coefficients move the
+  // positions only, which is what their derivatives describe.
+  Neutron_Fixed_Widths
+};
+
+constexpr double Two_Theta_First = 20.0, Two_Theta_Step = 0.05;
+constexpr int Points = 601;  // 20 to 50 degrees
+
+struct Atom_Site {
+  const char* label;
+  const char* type;
+  double x, y, z, biso, occ;
+};
+// Pb, S and O1, O2 on the mirror (4c), O3 on the general position (8d).
+const Atom_Site Sites[] = {{"Pb", "PB", 0.1879, 0.25, 0.1673, 1.4, 0.5},
+                           {"S", "S", 0.0633, 0.25, 0.6842, 0.6, 0.5},
+                           {"O1", "O", 0.9083, 0.25, 0.5958, 1.9, 0.5},
+                           {"O2", "O", 0.1943, 0.25, 0.5433, 1.5, 0.5},
+                           {"O3", "O", 0.0810, 0.0265, 0.8089, 1.3, 1.0}};
+constexpr int Pb = 1, O3 = 5;
+
+void pbso4_model(Model model) {
+  const bool neutrons = model == Model::Neutron || model == Model::Neutron_Fixed_Widths;
+  const bool fixed_widths = model == Model::Neutron_Fixed_Widths;
+  Num_Patterns = 1;
+  Init_Run_Globals();
+  Init_Reflection_Lists();
+  Run_Dimensions = Run_Dimensions_Type{2000, 600, 40, 600};
+  Deallocate_Global_Arrays();
+  Allocate_Global_Arrays();
+  Nph = 1;
+  Pattern_Flag(1) = 1;
+  Pattern_Weight(1) = 1.0;
+  Job(1) = neutrons ? 1 : 0;
+  Uni(1) = 0;
+  Calc_Mode(1) = 0;
+  Lambda1(1) = neutrons ? 1.909 : 1.54056;
+  Lambda2(1) = neutrons ? 0.0 : 1.54439;
+  Ratio(1) = neutrons ? 0.0 : 0.5;
+  Thmin(1) = Two_Theta_First;
+  Step(1) = Two_Theta_Step;
+  Thmax(1) = Two_Theta_First + Two_Theta_Step * (Points - 1);
+  Constant_Step(1) = 1;
+  NPTS(1) = Pattern_Points(1) = Points;
+  Wdt(1) = 8.0;
+  AsyLim(1) = model == Model::Axial ? 90.0 : 0.0;
+  Bkpos(1) = 35.0;
+  Bkg_Limit(1) = 1.0e9;
+  Nba(1) = 0;
+  for (int i = 1; i <= Points; ++i) {
+    TXV(i, 1) = Two_Theta_First + Two_Theta_Step * (i - 1);
+    VAR(i, 1) = 1.0;
+    Y(i, 1) = 100.0;
+  }
+
+  // The phase: P n m a, its cell and atoms, scattering for the pattern's radiation.
+  Phase_Flags(1).Jbt = 0;
+  Contributes(1, 1) = 1;
+  Phase_Npr(1, 1) = 7;
+  Jtyp(1, 1) = neutrons ? 1 : 0;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", Phase_Space_Groups(1));
+  Phase_Flags(1).Nsym = Phase_Space_Groups(1).Num_Ops;
+  Phase_Flags(1).Cen = Phase_Space_Groups(1).Centred;
+  KSX_Crystal_Metrics::set_crystal_cell({8.478, 5.398, 6.958}, {90.0, 90.0, 90.0}, Phase_Cells(1));
+  Phase_Cell_Set(1) = 1;
+  const int nat = static_cast<int>(std::size(Sites));
+  Phase_Flags(1).Nat = nat;
+  for (int a = 1; a <= nat; ++a) {
+    const Atom_Site& s = Sites[a - 1];
+    Atom_Label(a) = s.label;
+    Atom_Typ(a) = s.type;
+    Atom_Params.Value(a, Slot_X) = s.x;
+    Atom_Params.Value(a, Slot_Y) = s.y;
+    Atom_Params.Value(a, Slot_Z) = s.z;
+    Atom_Params.Value(a, Slot_Biso) = fixed_widths ? 0.0 : s.biso;
+    Atom_Params.Value(a, Slot_Occ) = s.occ;
+  }
+  Set_Scattering_Tables(1, 1, nat, 0, 3, Jtyp(1, 1));
+
+  auto& V = Phase_Pattern_Params.Value;
+  V.fill(0.0);
+  V(1, Slot_Scale, 1) = 0.5;
+  for (int s = 0; s < 3; ++s) V(1, Slot_Cell + s, 1) = Phase_Cells(1).GR[s][s];
+  V(1, Slot_U, 1) = fixed_widths ? 0.0 : 0.03;
+  V(1, Slot_V, 1) = fixed_widths ? 0.0 : -0.02;
+  V(1, Slot_W, 1) = 0.012;
+  V(1, Slot_PX, 1) = fixed_widths ? 0.0 : 0.02;
+  V(1, Slot_PY, 1) = fixed_widths ? 0.0 : 0.03;
+  V(1, Slot_Shp1, 1) = 0.025;  // S_L, D_L of the axial divergence
+  V(1, Slot_Shp2, 1) = 0.015;
+  Pattern_Params.Value.fill(0.0);
+  Pattern_Params.Value(Slot_Zero, 1) = 0.02;
+  Pattern_Params.Value(Slot_Background + 1, 1) = 200.0;
+  Pattern_Params.Value(Slot_Background + 2, 1) = 15.0;
+  Pattern_Params.Value(Slot_Background + 3, 1) = -8.0;
+  Nref_Par = 0;
+
+  // The reflection list as the set-up makes it: generated, sorted, multiplicities in REFS(., 3).
+  Gen_Powder_Reflections(1, Run_Dimensions.MaxREFLX, 1);
+  Phase_Refl_Count(1, 1) = NREFL(1, 1);
+  for (int r = 1; r <= NREFL(1, 1); ++r) {
+    REFS(r, 3, 1) *= MLT(r, 1);
+    if (fixed_widths) CCI(r, 1) = 0.04;
+  }
+}
+
+struct Structure_Case {
+  std::string name;
+  Model model = Model::Xray;
+  Block block = Block::Phase;
+  int slot = 0;
+  int atom = 0;
+  double step = 0.0;
+  // Largest |analytic - numeric| over the points, relative to the largest |numeric|.
+  double tol = 1e-5;
+};
+
+void PrintTo(const Structure_Case& c, std::ostream* os) { *os << c.name; }
+
+Structure_Case row(std::string name, Model model, Block block, int slot, double step,
+                   double tol = 1e-5, int atom = 0) {
+  return {std::move(name), model, block, slot, atom, step, tol};
+}
+
+class StructureDerivatives : public ::testing::TestWithParam<Structure_Case> {};
+
+TEST_P(StructureDerivatives, AgreeWithCentralDifferences) {
+  const Structure_Case& c = GetParam();
+  tavrel::testing::Captured_Console console;
+  pbso4_model(c.model);
+  ASSERT_GT(Phase_Refl_Count(1, 1), 15);
+  ASSERT_LT(Phase_Refl_Count(1, 1), Run_Dimensions.MaxOVERL);  // every row stays in the ring
+  Nref_Par = 1;
+  NAMPAR(1) = c.name;
+  cycle_testing::mark_refined(c.block, c.slot, 1, c.atom);
+  double& value = cycle_testing::value_of(c.block, c.slot, c.atom);
+
+  std::vector<double> analytic(Points + 1), up(Points + 1), down(Points + 1);
+  cycle_testing::calc_pattern();
+  for (int i = 1; i <= Points; ++i) {
+    cycle_testing::point_derivs(i);
+    analytic[static_cast<std::size_t>(i)] = DERIV(1);
+  }
+  // A peak is cut at Wdt widths from its centre: a point that a window edge crosses between
+  // the two shifted models sees a step, not a slope, and is left out.
+  std::vector<int> cut(Points + 1, 0);
+  std::vector<std::array<double, 2>> edges;
+  const auto counts = [&](std::vector<double>& out) {
+    cycle_testing::calc_pattern();
+    for (int i = 1; i <= Points; ++i) out[static_cast<std::size_t>(i)] = YC(i, 1) + BK(i, 1);
+    const int nr = Phase_Refl_Count(1, 1);
+    edges.resize(static_cast<std::size_t>(nr) + 1);
+    for (int k = 1; k <= nr; ++k) {
+      const double P = REFS(k, 2, 1) + Position_Correction(1, 1, REFS(k, 2, 1));
+      const double w = Wdt(1) * REFS(k, 1, 1);
+      const std::array<double, 2> e = {P - w, P + w};
+      auto& before = edges[static_cast<std::size_t>(k)];
+      if (&out == &down) {
+        for (int side = 0; side < 2; ++side) {
+          const double a = std::min(before[side], e[side]), b = std::max(before[side], e[side]);
+          for (int i = 1; i <= Points; ++i)
+            if (TXV(i, 1) >= a - 1e-12 && TXV(i, 1) <= b + 1e-12) cut[static_cast<std::size_t>(i)] = 1;
+        }
+      }
+      before = e;
+    }
+  };
+  const double v0 = value;
+  value = v0 + c.step;
+  counts(up);
+  value = v0 - c.step;
+  counts(down);
+  value = v0;
+  const auto n_cut = std::count(cut.begin(), cut.end(), 1);
+  EXPECT_LE(n_cut, 4) << c.name << ": too many points at window edges";
+
+  double largest = 0.0, worst = 0.0;
+  int worst_point = 0;
+  for (int i = 1; i <= Points; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (cut[k] != 0) continue;
+    const double numeric = (up[k] - down[k]) / (2.0 * c.step);
+    largest = std::max(largest, std::abs(numeric));
+    const double e = std::abs(analytic[k] - numeric);
+    if (e > worst) worst = e, worst_point = i;
+  }
+  ASSERT_GT(largest, 0.0) << c.name << ": the profile does not depend on the parameter";
+  const double rel = worst / largest;
+  EXPECT_LE(rel, c.tol) << c.name << ": worst at 2theta " << TXV(worst_point, 1) << " analytic "
+                        << analytic[static_cast<std::size_t>(worst_point)] << " largest " << largest;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2e", rel);
+  RecordProperty("worst_relative_error", text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryClass, StructureDerivatives,
+    ::testing::Values(
+        row("scale", Model::Xray, Block::Phase, Slot_Scale, 1e-3),
+        row("zero", Model::Xray, Block::Pattern, Slot_Zero, 1e-4),
+        row("cell_B", Model::Neutron_Fixed_Widths, Block::Phase, Slot_Cell + 1, 1e-8),
+        row("U", Model::Xray, Block::Phase, Slot_U, 1e-5),
+        row("V", Model::Xray, Block::Phase, Slot_V, 1e-5),
+        row("W", Model::Xray, Block::Phase, Slot_W, 1e-5),
+        row("X", Model::Xray, Block::Phase, Slot_PX, 1e-5),
+        row("Y", Model::Xray, Block::Phase, Slot_PY, 1e-5),
+        row("background_B1", Model::Xray, Block::Pattern, Slot_Background + 2, 1e-2),
+        row("x_O3", Model::Xray, Block::Atom, Slot_X, 1e-6, 1e-5, O3),
+        row("y_O3", Model::Xray, Block::Atom, Slot_Y, 1e-6, 1e-5, O3),
+        row("z_O3", Model::Xray, Block::Atom, Slot_Z, 1e-6, 1e-5, O3),
+        row("occ_O3", Model::Xray, Block::Atom, Slot_Occ, 1e-4, 1e-5, O3),
+        row("Biso_Pb", Model::Xray, Block::Atom, Slot_Biso, 1e-4, 1e-5, Pb),
+        row("x_Pb_neutron", Model::Neutron, Block::Atom, Slot_X, 1e-6, 1e-5, Pb),
+        row("Biso_O3_neutron", Model::Neutron, Block::Atom, Slot_Biso, 1e-4, 1e-5, O3),
+        row("S_L_axial", Model::Axial, Block::Phase, Slot_Shp1, 1e-5),
+        row("D_L_axial", Model::Axial, Block::Phase, Slot_Shp2, 1e-5),
+        row("zero_axial", Model::Axial, Block::Pattern, Slot_Zero, 1e-4),
+        row("W_axial", Model::Axial, Block::Phase, Slot_W, 1e-5),
+        row("z_O3_axial", Model::Axial, Block::Atom, Slot_Z, 1e-6, 1e-5, O3)),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
