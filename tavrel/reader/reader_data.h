@@ -22,7 +22,7 @@ inline int Plot_Pattern = 0;
 // ---- Per pattern ----
 inline ksx::Array<int, 1> Int_Data(NPATT);            // integrated intensities
 inline ksx::Array<int, 1>& Ratio_Sign = Lambda2_UVW;  // Ratio written negative
-inline ksx::Array<int, 1> Refine_Background(NPATT);   // some background-point code is free
+inline ksx::Array<int, 1>& Refine_Background = Interp_Heights_Refined;  // some background-point code is free
 inline ksx::Array<int, 1>& Pattern_More = More_Switch;  // MORE of the zero-point line
 inline ksx::Array<double, 1> Bank_Angle(NPATT);       // 2theta of a TOF/energy bank, degrees
 inline ksx::Array<double, 1> Dtt1_Total(NPATT), Dtt2_Total(NPATT), Dtt1t_Total(NPATT),
