@@ -87,8 +87,8 @@ inline ksx::Array<int, 2> Sym_Op_Code(Max_Phase_Ops, NPHT);
 inline ksx::Array<double, 3> Sym_Op_Trans(3, Max_Phase_Ops, NPHT);
 inline ksx::Array<std::vector<std::string>, 1> Sym_Lines(NPHT);  // verbatim lines (Isy < 0)
 // Per phase and pattern.
-inline ksx::Array<double, 2> Brind(NPHT, NPATT), RMua(NPHT, NPATT), RMub(NPHT, NPATT),
-    RMuc(NPHT, NPATT);
+inline ksx::Array<double, 2>& Brind = Brindley;  // Brindley coefficient of the control data
+inline ksx::Array<double, 2> RMua(NPHT, NPATT), RMub(NPHT, NPATT), RMuc(NPHT, NPATT);
 // Preferred-orientation axes: Pref_Axis(phase, pattern, axis 1..5, 1..4): h k l and Q.
 inline ksx::Array<double, 4> Pref_Axis(NPHT, NPATT, 5, 4);
 inline ksx::Array<int, 2> Naxes(NPHT, NPATT), N_Int_Steps(NPHT, NPATT);
