@@ -168,4 +168,22 @@ TEST(TavrelProgram, PbSO4XrayExampleRefinesToThePublishedStructure) {
   fs::remove_all(dir);
 }
 
+TEST(TavrelProgram, PbSO4NeutronExampleRefinesToThePublishedStructure) {
+  const fs::path dir = scratch("pbso4_neutron");
+  if (!prepare_example(dir, "pbso4_neutron", "pbso4n.pcr", "PBSO4.CWN"))
+    GTEST_SKIP() << "PBSO4.CWN is neither in " << KSX_SHARED_DATA << "/pbso4 nor in the example folder";
+  const Run_Result run = run_program(dir, {"pbso4n", "PBSO4.CWN"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("Convergence reached at this CYCLE"), std::string::npos) << run.output;
+  const Summary s = read_summary(dir / "pbso4n.sum");
+  EXPECT_GT(s.rwp, 0.0);
+  EXPECT_LT(s.rwp, 5.0);
+  // The neutron fit puts S 0.013 A (5 standard deviations) from the published x; the other
+  // coordinates lie within 0.01 A.
+  std::vector<Published_Atom> published = pbso4_published(0.01, 0.01);
+  published[1].tolerance = 0.02;
+  expect_structure(s, published);
+  fs::remove_all(dir);
+}
+
 }  // namespace
