@@ -38,6 +38,7 @@ void start_state() {
   Seq_Mode = 0;
   Processed_Count = 0;
   Answer = 's';
+  Job_Abnormal_End = false;
   File_Names.fill(std::string());
   Data_Ext.fill(std::string());
 }
@@ -136,7 +137,7 @@ void main_body(const std::vector<std::string>& args) {
     std::string dummy;
     Read_Console_Line(dummy, 1);
   }
-  Write_Message_Stop(" END ", true, Exit_Normal);
+  Write_Message_Stop(" END ", true, Job_Abnormal_End ? Exit_Failure : Exit_Normal);
 }
 
 }  // namespace

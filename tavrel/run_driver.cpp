@@ -115,6 +115,7 @@ void Run_Job(int new_pcr, std::optional<int> reader_arg) {
       break;
   }
   if (status == 0) Write_Final_Results(NPHT);
+  if (status != 0) Job_Abnormal_End = true;
   if (Pending_Warning) Write_Message(Pending_Warning_Text.substr(0, 120));
 
   Run_Clock(2);

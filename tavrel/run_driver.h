@@ -14,6 +14,9 @@ namespace tavrel {
 // Warning that the integrated-data routines leave for the end of the job (120 characters).
 inline bool Pending_Warning = false;
 inline std::string Pending_Warning_Text;
+// Set when the refinement of a job ended abnormally (divergence, singular matrix): the job still
+// writes its times and closes its listings, and the program then ends with a failure status.
+inline bool Job_Abnormal_End = false;
 
 // new_pcr 1 reads <code>.new, any other value <code>.pcr; reader_arg goes to the reader.
 void Run_Job(int new_pcr, std::optional<int> reader_arg = std::nullopt);

@@ -358,7 +358,7 @@ void Calc_Pref_Orient(int pattern, int wave, int n, int phase, double inv_d2, do
   const double temp = std::exp(-2.0 * Bov * s2);
   // Surface roughness, tau = Tau / sin(theta).
   double SR = 1.0, tau = 0.0;
-  const int more = Pattern_More(p), job = Job(p), ilo = Ilo(p);
+  const int more = More_Switch(p), job = Job(p), ilo = Ilo(p);
   const bool rough = (more == 1 || more == 3) && (job == 0 || job == 2) &&
                      (ilo == 0 || ilo == 3 || ilo == -1 || ilo == -2);
   const double P0 = Pattern_Params.Value(10, p), Cp = Pattern_Params.Value(11, p),

@@ -6,16 +6,12 @@
 namespace tavrel {
 
 void Init_Reflection_Lists() {
-  NREFL.fill(0);
   Int_Data_Type.fill(0);
   for (auto& v : Special_Hkl) v.clear();
   Layer_Axis.fill(0);
   Layer_Order.fill(0);
   Intensity_Corr_Data.fill(Intensity_Corr_Type{});
   Polarisation_Switch.fill(0);
-  Pattern_More.fill(0);
-  Pattern_Points.fill(0);
-  Separate_UVW_Lambda2.fill(0);
   Minus_K_Explicit.fill(0);
   Eff_Moment.fill(0);
   Mag_Symbol.fill(0);

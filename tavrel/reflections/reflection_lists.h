@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "math/ksx_array.h"
+#include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_limits.h"
 
 namespace tavrel {
 
-// NREFL(phase, pattern): reflections of the phase in the pattern's list.
-inline ksx::Array<int, 2> NREFL(NPHT, NPATT);
+// NREFL(phase, pattern): reflections of the phase in the pattern's list (the control data's
+// count, read by the set-up, the cycle and the final output).
+inline ksx::Array<int, 2>& NREFL = Phase_Refl_Count;
 // Kind of the integrated data of a phase in a pattern (0 F^2, 1 F^2 of powders or twins, 2
 // powder clusters, -2 powder clusters of time of flight).
 inline ksx::Array<int, 2> Int_Data_Type(NPHT, NPATT);
@@ -34,16 +36,14 @@ inline ksx::Array<Intensity_Corr_Type, 1> Intensity_Corr_Data(NPATT);
 // Pattern switch whose value 4 forces the simple polarisation form (1 - K) + K cos^2 2theta.
 inline ksx::Array<int, 1> Polarisation_Switch(NPATT);
 // Number of points of a pattern's observed data (set with the data).
-inline ksx::Array<int, 1> Pattern_Points(NPATT);
+inline ksx::Array<int, 1>& Pattern_Points = NPTS;
 // Separate U, V, W for Lambda2 (a negative Ratio in the control file): slots 43-45.
-inline ksx::Array<int, 1> Separate_UVW_Lambda2(NPATT);
+inline ksx::Array<int, 1>& Separate_UVW_Lambda2 = Lambda2_UVW;
 // Phases with propagation vectors: -k given explicitly (a negative Nvk), and EFF_MOMENT (0/1).
 inline ksx::Array<int, 1> Minus_K_Explicit(NPHT);
 inline ksx::Array<int, 1> Eff_Moment(NPHT);
 // The phase's space-group line carries the word "Mag".
 inline ksx::Array<int, 1> Mag_Symbol(NPHT);
-// The pattern's MORE switch (1 or 3: microabsorption/surface roughness in use).
-inline ksx::Array<int, 1> Pattern_More(NPATT);
 // Absorption thickness mu t of each phase of a layered sample (Ilo 5 and 6).
 inline ksx::Array<double, 2> Layer_MuT(NPHT, NPATT);
 // Absorption coefficients of a pattern (c1 .. c10) prepared for the cylinder models.

@@ -69,7 +69,7 @@ void Write_Point_File(int p) {
     Put_Lines(unit, "XYDATA");
     Put_Lines(unit, "Zero-corrected difference pattern + background of:" + fixfmt::pad(code, 512));
     Put_Lines(unit, fixfmt::write("(a,f14.6)", "INTER   1.0  1.0  0", Step(p)));
-    Put_Lines(unit, fixfmt::write("(a,f12.4)", "TEMP  ", Pattern_Temperature(p)));
+    Put_Lines(unit, fixfmt::write("(a,f12.4)", "TEMP  ", Tsample(p)));
     Put_Lines(unit, "2Theta/TOF/E(KeV)     Intensity         Sigma");
     Put_Lines(unit, std::string(45, '-'));
     for (int k = 1; k <= NPTS(p); ++k)

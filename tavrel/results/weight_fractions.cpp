@@ -28,10 +28,10 @@ void Calc_Weight_Fractions(int u) {
     const int j = std::abs(Phase_Flags(k).Jbt);
     const bool nuclear = Phase_Flags(k).Jbt == 0 || j == 3 || j == 4 || j == 6 || j == 10;
     const double S = Phase_Pattern_Params.Value(k, Slot_Scale, u);
-    const double V = Cell_Volume(k, u);
+    const double V = Phase_Volume_Stats(k, 1, u);
     if (Contributes(k, u) == 1 && nuclear && S != 0.0 && V != 0.0) {
       w(k) = S * V * ATZ(k) / Brindley(k, u);
-      r(k) = Scale_Var(k, u) / (S * S) + Cell_Volume_Var(k, u) / (V * V);
+      r(k) = Phase_Volume_Stats(k, 3, u) / (S * S) + Phase_Volume_Stats(k, 2, u) / (V * V);
     }
   }
   double T = 0.0, Q = 0.0;
@@ -62,14 +62,14 @@ void Write_Bragg_Block(int u) {
       text = fixfmt::write(
           "(/,' => Phase:',i3,5x,a,/,' => Bragg R-factor: ',g10.3,'   Vol:',f9.3,'(',f6.3,')  Fract(%): ',f7.2,'(',"
           "f5.2,')',/,' => Rf-factor=',g10.3,'         ATZ:',f16.3,'   Brindley: ',f7.4)",
-          k, name, R_Bragg(k, u), Cell_Volume(k, u), std::sqrt(std::fabs(Cell_Volume_Var(k, u))),
+          k, name, R_Bragg(k, u), Phase_Volume_Stats(k, 1, u), std::sqrt(std::fabs(Phase_Volume_Stats(k, 2, u))),
           Weight_Fraction(k), Weight_Fraction_Sd(k), R_F(k, u), ATZ(k), Brindley(k, u));
     }
     Put_Lines(Unit::Listing, text);
     Put_Lines(Unit::Summary, text);
     if (Rpa > 0)  // phases 10 to 16 take two digits
       Put_Lines(Unit::Rpa, fixfmt::write(k < 10 ? "('BRAG',i1,2f9.3,4f12.3)" : "('BRAG',i2,2f9.3,4f12.3)", k,
-                                         R_Bragg(k, u), R_F(k, u), Cell_Volume(k, u), Weight_Fraction(k), ATZ(k),
+                                         R_Bragg(k, u), R_F(k, u), Phase_Volume_Stats(k, 1, u), Weight_Fraction(k), ATZ(k),
                                          Brindley(k, u)));
   }
 }

@@ -347,7 +347,7 @@ TEST(PrefOrient, ModelsAgainstCartesianAngles) {
   for (int model : {0, 1}) {
     SCOPED_TRACE(model);
     Nor(1) = model;
-    Pattern_More(1) = 1, Job(1) = 0, Ilo(1) = 0;
+    More_Switch(1) = 1, Job(1) = 0, Ilo(1) = 0;
     Pattern_Params.Value(10, 1) = 0.05, Pattern_Params.Value(11, 1) = 0.3, Pattern_Params.Value(12, 1) = 0.2;
     Phase_Pattern_Params.Value(1, Slot_Pref1, 1) = G1;
     Phase_Pattern_Params.Value(1, Slot_Pref2, 1) = G2;

@@ -35,7 +35,7 @@ struct Run_Model : Small_Model {
     Set_Profiles(1.1);
     Prf(1) = 3;
     Ppl(1) = 2;
-    Cell_Volume(1, 1) = 318.5;
+    Phase_Volume_Stats(1, 1, 1) = 318.5;
     ATZ(1) = 1213.04;
     file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
     file_units::open(Unit::Summary, "job.sum", file_units::Mode::Write);

@@ -24,9 +24,9 @@ struct Phase_Values {
 
 void set_phase(int k, const Phase_Values& v) {
   Phase_Pattern_Params.Value(k, Slot_Scale, 1) = v.S;
-  Scale_Var(k, 1) = v.sS * v.sS;
-  Cell_Volume(k, 1) = v.V;
-  Cell_Volume_Var(k, 1) = v.sV * v.sV;
+  Phase_Volume_Stats(k, 3, 1) = v.sS * v.sS;
+  Phase_Volume_Stats(k, 1, 1) = v.V;
+  Phase_Volume_Stats(k, 2, 1) = v.sV * v.sV;
   ATZ(k) = v.ATZ;
   Brindley(k, 1) = v.Br;
 }
