@@ -20,6 +20,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "tavrel/control_data/control_limits.h"
 #include "math/ksx_array.h"
@@ -202,6 +203,20 @@ struct Phase_Flags_Type {
   int N_Twins = 0;                  // number of twin domains
   bool Mode_Limit_On = false;       // symmetry-mode limit switch
   double Mode_Limit = 0.0;
+  int ModS = 0;                     // model of the hkl-dependent peak shifts
+  int Ext_Model = 0;                // extinction model of integrated data
+  int Layer_Axis = 0;               // 1, 2, 3 for LAYER_A, LAYER_B, LAYER_C
+  int Aniso_Indicator = 0;          // 0..3, kept by the code decoder from the atoms
+  int Symmetry_Source = 0;          // 0 Hermann-Mauguin, 1 Hall symbol, 2 explicit operators
+  int Mag_Symmetry_Below = 0;       // 1: magnetic symmetry follows the space-group line
+  bool Chiral_Flag = false;         // the chiral fraction lines are present
+  // Bond-valence request (distance line): Max_dst and Max_Angle are per-phase arrays below.
+  std::string Bvs_Flag;             // 3 characters, "BVS" asks for bond-valence sums
+  int N_cations = 0, N_anions = 0;  // at most 16 each
+  double Bvs_Tolerance = 0.0;
+  std::array<std::string, 16> Cations{}, Anions{};  // 4 characters each
+  std::array<int, 12> Basis_Imag{};  // real (0) or imaginary (1) basis coefficients (Isy = -2)
+  std::array<int, 49> Time_Reversal{};  // +1/-1 per operator, one more when Cen /= 1
 };
 inline ksx::Array<Phase_Flags_Type, 1> Phase_Flags(NPHT);
 inline ksx::Array<double, 1> ATZ(NPHT);                 // [0]
@@ -238,6 +253,107 @@ inline ksx::Array<int, 1> Phase_Cell_Set(NPHT);  // logical (0/1)
 // Propagation vectors: Propagation_Vector_Params.Value(component 1..3, vector 1..48, phase).
 inline constexpr int Max_Prop_Vectors = 48;
 inline Param_Block_3 Propagation_Vector_Params = make_param_block(3, Max_Prop_Vectors, NPHT);
+
+// ---- Phase and pattern fields of the profile blocks and the control-file writer ----
+// Per phase and pattern [0 unless shown]: the preferred-orientation axes (up to 5; axis 1 is
+// Pr1 Pr2 Pr3 of the phase line, the fourth real its squared reciprocal length), Brindley and
+// absorption coefficients of the phase line, numbers of axes, integration steps and scale
+// factors, and the Bragg R-factor of the last cycle.
+inline constexpr int Max_Pref_Axes = 5;
+inline ksx::Array<double, 4> Pref_Axes(4, Max_Pref_Axes, NPHT, NPATT);  // (i, axis, ph, pat)
+inline ksx::Array<double, 2> Brind(NPHT, NPATT), RMua(NPHT, NPATT), RMub(NPHT, NPATT),
+    RMuc(NPHT, NPATT);
+inline ksx::Array<int, 2> naxes(NPHT, NPATT), N_Int_steps(NPHT, NPATT),
+    Num_ScaleFact(NPHT, NPATT);
+inline ksx::Array<double, 2> R_Bragg(NPHT, NPATT);
+// Per-phase models of the profile blocks and restraints [0, blank, empty].
+struct Distance_Restraint {
+  std::string Label1, Label2;  // 4 characters each
+  int Rot = 0;                 // signed rotation code applied to the second atom
+  std::array<double, 3> Trans{};
+  double Dist = 0.0, Sigma = 0.0;
+  int Atom1 = 0, Atom2 = 0;    // resolved atom numbers
+};
+struct Angle_Restraint {
+  std::string Label1, Label2, Label3;  // 4 characters each; the angle is at the second atom
+  int Rot2 = 0, Rot3 = 0;
+  std::array<double, 3> Trans2{}, Trans3{};
+  double Angle = 0.0, Sigma = 0.0;
+  int Atom1 = 0, Atom2 = 0, Atom3 = 0;
+};
+struct Moment_Restraint {
+  std::string Species;  // 2 characters
+  double Moment = 0.0, Sigma = 0.0;
+};
+struct Phase_Model_Data_Type {
+  std::array<double, 4> Shift_Axis{}, Size_Axis{}, Strain_Axis{};  // h k l and Q(h k l)
+  std::array<std::array<int, 5>, 10> Shift_Conditions{};  // n1..n5 of each shift rule
+  std::array<std::array<int, 8>, 9> Size_Conditions{};    // h k l n1..n5 of each size rule
+  std::array<std::string, MPAR + 1> Further_Param_Name{};  // by slot (98 on), 14 characters
+  std::vector<Distance_Restraint> Distances;
+  std::vector<Angle_Restraint> Angles;
+  std::vector<Moment_Restraint> Moments;
+  std::array<std::array<double, 3>, 3> Cell_Transform{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  std::array<double, 3> Cell_Origin{};
+  std::vector<std::string> Sym_Lines;  // stored symmetry lines (Isy < 0), 256 characters each
+  // Magnetic (MagMat) and displacement (DepMat) matrices of each operator: signed rotation
+  // number (1..36) and phase in cycles, [operator][matrix].
+  std::array<std::array<int, 8>, 48> Mag_Rot{}, Dep_Rot{};
+  std::array<std::array<double, 8>, 48> Mag_Phase{}, Dep_Phase{};
+  // The six (lower, upper) cell-constant limits saved by the run set-up before it converted them.
+  bool Cell_Limits_Saved = false;
+  std::array<std::array<double, 2>, 6> Saved_Cell_Limits{};
+};
+inline ksx::Array<Phase_Model_Data_Type, 1> Phase_Model_Data(NPHT);
+// Special reflections h k l nvk of each phase and pattern (Nsp_Ref of them).
+inline ksx::Array<std::vector<std::array<int, 4>>, 2> Special_Hkl(NPHT, NPATT);
+
+// ---- Pattern fields of the instrument, background and scattering-factor lines ----
+inline ksx::Array<int, 1> Ratio_Sign(NPATT);        // [0] 1 when Ratio was written negative
+inline ksx::Array<int, 1> MORE(NPATT);              // [0] 1 microabsorption, 2 profiles, 3 both
+inline ksx::Array<double, 1> Bank_Angle(NPATT);     // [0] 2ThetaBank in degrees
+inline ksx::Array<double, 1> Fourier_Window(NPATT);  // [0] window of the Fourier filtering
+inline ksx::Array<int, 1> N_Bkg_Profiles(NPATT);    // [0] additional background profiles
+inline ksx::Array<std::string, 2> Bkg_Profile_Codes(10, NPATT);  // [blank] 9 characters
+// The pattern's VARY and FIX lines as read (512 characters) and their presence [blank, 0].
+inline ksx::Array<std::string, 1> Vary_Line(NPATT), Fix_Line(NPATT);
+inline ksx::Array<int, 1> Has_Vary(NPATT), Has_Fix(NPATT);
+inline ksx::Array<std::string, 1> Spr_File_Names(NPATT);  // [blank] .spr file (512 characters)
+// Additional scattering factors, 16 entries per pattern: f' (or b), f'', kind, and a table of
+// up to 60 (x, value) pairs with its count; coefficient entries hold their nine values in
+// Scatt_Factor_Val(1..9) [0].
+inline ksx::Array<double, 2> Scatt_Factor_Fp(16, NPATT), Scatt_Factor_Fpp(16, NPATT);
+inline ksx::Array<int, 2> Scatt_Factor_Kind(16, NPATT), Scatt_Factor_Count(16, NPATT);
+inline ksx::Array<double, 3> Scatt_Factor_X(60, 16, NPATT), Scatt_Factor_Val(60, 16, NPATT);
+// Instrumental values of the pattern's resolution file [0, false].
+struct Instr_Resolution_Type {
+  double Sig2 = 0, Sig1 = 0, Sig0 = 0, Gam2 = 0, Gam1 = 0, Gam0 = 0;
+  double alph0 = 0, beta0 = 0, alph1 = 0, beta1 = 0, alph0t = 0, beta0t = 0, alph1t = 0,
+         beta1t = 0;
+  bool Width_Table = false, AlphaBeta_Table = false;  // given as look-up tables
+};
+inline ksx::Array<Instr_Resolution_Type, 1> Instr_Resolution(NPATT);
+
+// ---- Run-wide fields of the closing blocks ----
+inline bool Single_Layout = true;   // not reset: the reader sets it per control file
+inline int Seed_Random = 0;         // [0]
+inline bool Accept_Negative = false;  // [false] Accept was written negative
+inline std::array<int, 12> Real_Imag_Switch{};  // [0]
+// Single-crystal calculation settings (Cry = 4) [0, false].
+inline double SXtal_Lambda = 0.0, Polarp = 0.0, Polarm = 0.0;
+inline int itypd = 0, ipow = 0;
+inline bool UB_mat = false;
+inline std::array<std::array<double, 3>, 3> UB_matrix{};
+// Linear restraints (NLI of them, at most 30) [empty].
+inline constexpr int Max_Linear_Restraints = 30;
+struct Linear_Restraint {
+  std::string Name;  // 8 characters
+  int N_Coeff = 0;   // at most 10
+  double Value = 0.0, Sigma = 0.0, Current = 0.0;
+  std::array<double, 10> Coeff{};
+  std::array<int, 10> Param{};
+};
+inline std::vector<Linear_Restraint> Linear_Restraints;
 
 // ---- Per-atom fields beside Atom_Params (index 1..NATS) ----
 inline ksx::Array<std::string, 1> Atom_Label(NATS);  // [blank] 6 characters

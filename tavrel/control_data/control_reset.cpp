@@ -42,6 +42,14 @@ void Init_Run_Switches() {
   Refined_Count = 0;
   Nsc.fill(0);
   Special_Refl_Base.fill(97);
+  Seed_Random = 0;
+  Accept_Negative = false;
+  Real_Imag_Switch = {};
+  SXtal_Lambda = Polarp = Polarm = 0.0;
+  itypd = ipow = 0;
+  UB_mat = false;
+  UB_matrix = {};
+  Linear_Restraints.clear();
   for (Local_Frame_Record& r : Local_Frames) {
     r.Label.clear();
     r.Ip = 0;
@@ -84,6 +92,18 @@ void Init_Pattern_Globals() {
   LowT.fill(0.0);
   HighT.fill(0.0);
   Bkg_Pos.fill(0.0);
+  for (auto* a : {&Ratio_Sign, &MORE, &N_Bkg_Profiles, &Has_Vary, &Has_Fix}) a->fill(0);
+  Bank_Angle.fill(0.0);
+  Fourier_Window.fill(0.0);
+  for (auto* a : {&Vary_Line, &Fix_Line, &Spr_File_Names}) a->fill(std::string());
+  Bkg_Profile_Codes.fill(std::string());
+  Scatt_Factor_Fp.fill(0.0);
+  Scatt_Factor_Fpp.fill(0.0);
+  Scatt_Factor_Kind.fill(0);
+  Scatt_Factor_Count.fill(0);
+  Scatt_Factor_X.fill(0.0);
+  Scatt_Factor_Val.fill(0.0);
+  Instr_Resolution.fill(Instr_Resolution_Type{});
 }
 
 void Init_Atom_Globals() {
@@ -109,6 +129,11 @@ void Init_Phase_Globals() {
   for (auto* a : {&Jtyp, &Nsp_Ref, &Ph_Shift, &Contributes}) a->fill(0);
   Jtyp(1, 1) = 2;
   Atom_N_t.fill(0);
+  Pref_Axes.fill(0.0);
+  for (auto* a : {&Brind, &RMua, &RMub, &RMuc, &R_Bragg}) a->fill(0.0);
+  for (auto* a : {&naxes, &N_Int_steps, &Num_ScaleFact}) a->fill(0);
+  for (Phase_Model_Data_Type& m : Phase_Model_Data) m = Phase_Model_Data_Type{};
+  for (auto& v : Special_Hkl) v.clear();
 }
 
 void Init_Param_Blocks() {

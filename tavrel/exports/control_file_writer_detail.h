@@ -1,0 +1,87 @@
+// Shared pieces of the control-file writer: the line builder and the blocks of the file.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/fixed_format.h"
+
+namespace tavrel::control_writer {
+
+// One output line built field by field with the classic edit descriptors. A numeric field
+// that would touch the text before it (a full-width field such as "-100" after "   7") gets one
+// blank in front, so that the free-format reader always sees separate fields.
+class Line {
+ public:
+  Line() = default;
+  explicit Line(std::string_view text) : text_(text) {}
+  Line& a(std::string_view s) {
+    text_ += s;
+    return *this;
+  }
+  Line& a(std::string_view s, int w) {  // Aw: padded on the right or cut
+    text_ += fixfmt::pad(s, static_cast<std::size_t>(w));
+    return *this;
+  }
+  Line& x(int n) {
+    text_.append(static_cast<std::size_t>(n), ' ');
+    return *this;
+  }
+  Line& i(long long v, int w) { return num(fixfmt::I(v, w)); }
+  Line& f(double v, int w, int d) { return num(fixfmt::F(v, w, d)); }
+  Line& g(double v, int w, int d) { return num(fixfmt::G(v, w, d)); }
+  // Value and code word side by side.
+  Line& vc(double v, int wv, int dv, double c, int wc, int dc) { return f(v, wv, dv).f(c, wc, dc); }
+  const std::string& str() const { return text_; }
+
+ private:
+  Line& num(std::string field) {
+    if (!field.empty() && field.front() != ' ' && !text_.empty() && text_.back() != ' ')
+      text_ += ' ';
+    text_ += field;
+    return *this;
+  }
+  std::string text_;
+};
+
+// The lines of the file, in order.
+struct Out {
+  std::vector<std::string> lines;
+  void put(std::string_view s) { lines.emplace_back(s); }
+  void put(const Line& l) { lines.push_back(l.str()); }
+  // n values of one slot run on one line (Fw.d each), their codes on the next.
+  void values_codes(const std::vector<double>& v, const std::vector<double>& c, int wv, int dv, int wc,
+                    int dc);
+  // The same with the values in Gw.d.
+  void gvalues_codes(const std::vector<double>& v, const std::vector<double>& c, int wv, int dv, int wc,
+                     int dc);
+};
+
+// State shared by the blocks of one writing.
+struct Context {
+  bool classic = false;                 // the single-pattern layout
+  int Iscale = 0, Idif = 0;
+  std::array<double, 3> layer{1, 1, 1};  // layer factors of the current phase
+};
+
+// Signed values of the quantities kept as magnitudes.
+int signed_Nba(int pat);
+int written_Nvk(int ph);
+
+// Slot runs of the parameter blocks.
+std::vector<double> pp_values(int ph, int pat, std::initializer_list<int> slots);
+std::vector<double> pp_codes(int ph, int pat, std::initializer_list<int> slots);
+std::vector<double> pp_values(int ph, int pat, int first, int n);
+std::vector<double> pp_codes(int ph, int pat, int first, int n);
+
+// The blocks, in file order.
+void write_pattern_blocks(Out& out, const Context& ctx);                 // instrument .. background
+void write_phase_head(Out& out, Context& ctx, int ph);                   // separator .. symmetry
+void write_atoms(Out& out, const Context& ctx, int ph, int first_atom);  // atoms of the phase
+void write_profile_blocks(Out& out, const Context& ctx, int ph);         // per-pattern blocks
+void write_phase_end(Out& out, int ph);                                  // k vectors, restraints
+void write_closing_blocks(Out& out, const Context& ctx);                 // limits .. Iscale
+
+}  // namespace tavrel::control_writer
