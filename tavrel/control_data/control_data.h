@@ -300,6 +300,16 @@ struct Phase_Model_Data_Type {
   // number (1..36) and phase in cycles, [operator][matrix].
   std::array<std::array<int, 8>, 48> Mag_Rot{}, Dep_Rot{};
   std::array<std::array<double, 8>, 48> Mag_Phase{}, Dep_Phase{};
+  // Symmetry modes (Jbt = 6): polarisation vectors and one flag per mode; the amplitude of
+  // mode m and its code are slot 97 + m of pattern 1, its name Further_Param_Name[97 + m].
+  struct Polarisation_Vector {
+    int Nm = 0;
+    std::string Atm, Irrep;  // 6 and 12 characters
+    double Coeff = 0.0;
+    std::array<double, 3> V{};
+  };
+  std::vector<Polarisation_Vector> Pol_Vectors;
+  std::vector<int> Mode_Flags;
   // The six (lower, upper) cell-constant limits saved by the run set-up before it converted them.
   bool Cell_Limits_Saved = false;
   std::array<std::array<double, 2>, 6> Saved_Cell_Limits{};
@@ -333,6 +343,28 @@ struct Instr_Resolution_Type {
   bool Width_Table = false, AlphaBeta_Table = false;  // given as look-up tables
 };
 inline ksx::Array<Instr_Resolution_Type, 1> Instr_Resolution(NPATT);
+
+// Set block of an integrated-intensity pattern (Uni = 10) [0, blank, empty]. The limits of
+// sin(theta)/lambda are Thmin and Thmax; the histogram wavelengths are kept in Bkg_Pos.
+inline ksx::Array<int, 1> Laue_Sets(NPATT), Inc_Spect(NPATT), Abs_Model(NPATT), Det_Eff(NPATT);
+inline ksx::Array<double, 1> Delta_SinTL(NPATT), Lambda_min(NPATT), Lambda_max(NPATT),
+    Lambda_norm(NPATT);
+inline ksx::Array<std::vector<std::string>, 1> Intensity_File_Names(NPATT);  // 80 characters
+inline ksx::Array<std::string, 1> Histogram_File_Name(NPATT);                // 80 characters
+
+// Magnetic-domain sets of the MAGDOM commands (at most 3 per run; Phase_Flags.Mag_Dom_Index
+// names the set of a phase) [0, false].
+struct Magnetic_Domain_Set_Type {
+  int Count = 0;            // domains, at most 24
+  bool Chiral = false;      // two populations per domain
+  bool Twin = false;
+  bool Translated = false;  // a domain came from a MAGDOMT line
+  std::array<std::array<std::array<int, 3>, 3>, 24> Rotation{};
+  std::array<std::array<double, 3>, 24> Translation{};
+  std::array<std::array<double, 2>, 24> Population{}, Pop_Code{};
+};
+inline constexpr int Max_Domain_Sets = 3;
+inline ksx::Array<Magnetic_Domain_Set_Type, 1> Magnetic_Domain_Sets(Max_Domain_Sets);
 
 // ---- Run-wide fields of the closing blocks ----
 inline bool Single_Layout = true;   // not reset: the reader sets it per control file
@@ -381,7 +413,19 @@ struct Multipole_Frame_Line {
   bool By_Atoms = false;
   std::string Line;  // 80 characters
   std::array<std::array<double, 3>, 3> Matrix{};
+  double Angle = 0.0;                   // rotation to the local frame, when not by atoms
+  std::array<double, 3> Axis{0, 0, 1};
+  std::array<int, 6> Exponents{};       // Slater exponents and radial model
 };
+// Shape ("SASH") records of form-factor atoms, in the order of the atoms [empty, count 0].
+struct Shape_Record {
+  std::string Kind;  // "ylmp" or "klj"
+  int Terms = 0;     // at most 12
+  std::array<double, 9> Matrix{};
+  std::array<std::array<int, 3>, 12> Index{};
+};
+inline ksx::Array<Shape_Record, 1> Shape_Records(Max_Frame_Records);
+inline int Shape_Count = 0;
 inline ksx::Array<Multipole_Frame_Line, 1> Multipole_Frame_Lines(Max_Frame_Records);
 
 // ---- Work area of the cell set-up (Set_Phase_Cell) [0] ----

@@ -58,6 +58,8 @@ void Init_Run_Switches() {
   }
   for (Multipole_Frame_Line& m : Multipole_Frame_Lines) m = Multipole_Frame_Line{};
   Local_Frame_Count = 0;
+  Shape_Records.fill(Shape_Record{});
+  Shape_Count = 0;
 }
 
 void Init_Pattern_Globals() {
@@ -104,6 +106,10 @@ void Init_Pattern_Globals() {
   Scatt_Factor_X.fill(0.0);
   Scatt_Factor_Val.fill(0.0);
   Instr_Resolution.fill(Instr_Resolution_Type{});
+  for (auto* a : {&Laue_Sets, &Inc_Spect, &Abs_Model, &Det_Eff}) a->fill(0);
+  for (auto* a : {&Delta_SinTL, &Lambda_min, &Lambda_max, &Lambda_norm}) a->fill(0.0);
+  for (auto& v : Intensity_File_Names) v.clear();
+  Histogram_File_Name.fill(std::string());
 }
 
 void Init_Atom_Globals() {
@@ -134,6 +140,7 @@ void Init_Phase_Globals() {
   for (auto* a : {&naxes, &N_Int_steps, &Num_ScaleFact}) a->fill(0);
   for (Phase_Model_Data_Type& m : Phase_Model_Data) m = Phase_Model_Data_Type{};
   for (auto& v : Special_Hkl) v.clear();
+  Magnetic_Domain_Sets.fill(Magnetic_Domain_Set_Type{});
 }
 
 void Init_Param_Blocks() {

@@ -67,8 +67,6 @@ std::vector<double> pp_codes(int ph, int pat, int first, int n) {
 
 namespace {
 
-std::string trim(const std::string& s) { return fixfmt::trimmed(s); }
-
 // Irf of a phase in a pattern as the phase block writes it.
 int written_Irf(const Context& ctx, int ph, int pat) {
   if (!ctx.classic && std::abs(Phase_Flags(ph).Jbt) == 2 && Contributes(ph, pat) != 0) return 2;

@@ -13,8 +13,6 @@ namespace tavrel::control_writer {
 
 namespace {
 
-bool magnetic_kind(int jbt) { return std::abs(jbt) == 1 || std::abs(jbt) == 5; }
-
 // Lower and upper limit of parameter n as written: a cell constant whose limits the run set-up
 // converted gets the limits that were read.
 std::array<double, 2> written_limits(int n) {

@@ -64,7 +64,18 @@ struct Context {
   bool classic = false;                 // the single-pattern layout
   int Iscale = 0, Idif = 0;
   std::array<double, 3> layer{1, 1, 1};  // layer factors of the current phase
+  int shape_records = 0;                 // shape and multipole records written so far
+  int multipole_records = 0;
 };
+
+inline std::string trim(const std::string& s) { return fixfmt::trimmed(s); }
+inline std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+// Magnetic phases whose third flag value is the moment-restraint count.
+inline bool magnetic_kind(int jbt) { return jbt == 1 || jbt == -1 || jbt == 5 || jbt == -5; }
 
 // Signed values of the quantities kept as magnitudes.
 int signed_Nba(int pat);
@@ -79,7 +90,7 @@ std::vector<double> pp_codes(int ph, int pat, int first, int n);
 // The blocks, in file order.
 void write_pattern_blocks(Out& out, const Context& ctx);                 // instrument .. background
 void write_phase_head(Out& out, Context& ctx, int ph);                   // separator .. symmetry
-void write_atoms(Out& out, const Context& ctx, int ph, int first_atom);  // atoms of the phase
+void write_atoms(Out& out, Context& ctx, int ph, int first_atom);  // atoms of the phase
 void write_profile_blocks(Out& out, const Context& ctx, int ph);         // per-pattern blocks
 void write_phase_end(Out& out, int ph);                                  // k vectors, restraints
 void write_closing_blocks(Out& out, const Context& ctx);                 // limits .. Iscale

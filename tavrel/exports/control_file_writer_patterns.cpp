@@ -11,8 +11,6 @@ namespace tavrel::control_writer {
 
 namespace {
 
-std::string trim(const std::string& s) { return fixfmt::trimmed(s); }
-
 double pv(int slot, int p) { return Pattern_Params.Value(slot, p); }
 double pc(int slot, int p) { return Pattern_Params.Code(slot, p); }
 
@@ -32,16 +30,95 @@ void stored_command_lines(Out& out, int p) {
   if (Has_Fix(p) != 0) out.put(trim(Fix_Line(p)));
 }
 
+void six_per_line(Out& out, int p, int first, int n) {
+  for (int s = first; s < first + n; s += 6) {
+    Line l;
+    for (int k = s; k < s + 6 && k < first + n; ++k) l.f(pv(k, p), 12, 5);
+    out.put(l);
+  }
+}
+
+void integrated_set_block(Out& out, int p) {
+  if (Inc_Spect(p) == 0 && Abs_Model(p) == 0 && Det_Eff(p) == 0) {
+    out.put("!   Information about Monochromatic multiphasic single crystals");
+    out.put("! SXtal_Sets  Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)");
+  } else {
+    out.put("!   Information about Laue patterns");
+    out.put("! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)");
+  }
+  const std::vector<std::string>& files = Intensity_File_Names(p);
+  out.put(Line().i(Laue_Sets(p), 10).i(Inc_Spect(p), 10).i(Abs_Model(p), 10).i(Det_Eff(p), 10)
+              .f(Thmin(p), 17, 5).f(Thmax(p), 17, 5).f(Delta_SinTL(p), 17, 5));
+  out.put("!   List of Intensity files:");
+  for (const std::string& f : files) out.put("     " + trim(f));
+  stored_command_lines(out, p);
+  if (Has_Fix(p) != 0) out.put("!");
+  const int spect = Inc_Spect(p);
+  if (spect == 1) {
+    out.put("!");
+    out.put("! Chebychev coefficients for modelling the incident spectrum (up to 60 values) ");
+    out.put("! Codes are hidden, for refining use: VARY flux_n (max: VARY flux_60)");
+    out.put("!   Lambda_min     Lambda_max    Lambda_norm");
+    out.put(Line().f(Lambda_min(p), 15, 5).f(Lambda_max(p), 15, 5).f(Lambda_norm(p), 15, 5));
+    out.put("!");
+    six_per_line(out, p, 41, 60);
+  } else if (spect == 2) {
+    out.put("! The incident spectrum is fixed and stored in the file below");
+    out.put("W_HISTOGRAM  " + trim(Histogram_File_Name(p)));
+    out.put("!");
+  } else if (spect != 0) {
+    out.put("!");
+    out.put("! Histogram coefficients for interpolating the incident spectrum ");
+    out.put("!    Wavelength         Flux             Code");
+    for (int i = 1; i <= std::min(spect, 260); ++i)
+      out.put(Line().f(Bkg_Pos(i, p), 15, 5).f(pv(40 + i, p), 15, 5).f(pc(40 + i, p), 15, 2));
+  }
+  if (Abs_Model(p) == 1) {
+    out.put("!");
+    out.put("! Coefficients for modelling the absorption correction");
+    out.put("! A, B, C, D coefficients (exponential) and codes");
+    Line v, c;
+    for (int s = 13; s <= 16; ++s) {
+      v.f(pv(s, p), 12, 5);
+      c.f(pc(s, p), 12, 2);
+    }
+    out.put(v);
+    out.put(c);
+    out.put("! Absorption Chebychev coefficients for horizontal variable ");
+    out.put("! Codes are hidden, for refining use: VARY abs_n (max: VARY abs_12)");
+    six_per_line(out, p, 17, 12);
+    out.put("! Absorption Chebychev coefficients for vertical variable ");
+    six_per_line(out, p, 29, 12);
+    out.put("!");
+  } else if (Abs_Model(p) == 2) {
+    out.put("!");
+    out.put("! Absorption Coefficients for pseudo-spherical correction ");
+    Line v, c;
+    for (int s = 13; s <= 18; ++s) {
+      v.f(pv(s, p), 12, 5);
+      c.f(pc(s, p), 12, 2);
+    }
+    out.put(v);
+    out.put(c);
+  }
+  if (Det_Eff(p) == 1) {
+    out.put("!");
+    out.put("! Detector Efficiency correction coefficients ... (codes hidden, use VARY eff_n)");
+    if (Job(p) == 0 || Job(p) == 2) out.put("! The First coefficient is the synchrotron polarisation: rho ");
+    six_per_line(out, p, 1, 12);
+  }
+}
+
 void instrument_block(Out& out, int p) {
   const double ratio = Ratio_Sign(p) == 1 ? -std::abs(Ratio(p)) : Ratio(p);
-  if (Cry != 0) return;  // only integrated-data patterns have a block then (not written here)
+  if (Uni(p) == 10) return integrated_set_block(out, p);
+  if (Cry != 0) return;
   if (Uni(p) == 1 || Uni(p) == 2) {
     out.put(Line("!  Bkpos        Wdt    Iabscor for Pattern#").i(p, 3));
     out.put(Line().f(Bkpos(p), 12, 3).f(Wdt(p), 8, 2).i(Iabscor(p), 6));
     stored_command_lines(out, p);
     return;
   }
-  if (Uni(p) == 10) return;
   const double mur = Iabscor(p) == 4 ? -std::abs(muR(p)) : muR(p);
   out.put(Line("! Lambda1  Lambda2    Ratio")
               .a("    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt#")

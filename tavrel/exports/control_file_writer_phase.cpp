@@ -12,14 +12,6 @@ namespace tavrel::control_writer {
 
 namespace {
 
-std::string trim(const std::string& s) { return fixfmt::trimmed(s); }
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-bool magnetic_kind(int jbt) { return std::abs(jbt) == 1 || std::abs(jbt) == 5; }
 
 // Matrix of the rotation table by its signed number, one line with its phase.
 void matrix_line(Out& out, int code, double phase) {
@@ -156,8 +148,30 @@ void write_phase_head(Out& out, Context& ctx, int ph) {
   out.put("!");
   if (Phase_Command_Count(ph) > 0) {
     out.put("COMMANDS");
-    for (int k = 1; k <= std::min(Phase_Command_Count(ph), Max_Command_Lines); ++k)
-      out.put(trim(Phase_Command_Lines(k, ph)));
+    const int set = f.Mag_Dom_Index;
+    const Magnetic_Domain_Set_Type* dom =
+        (set >= 1 && set <= Max_Domain_Sets) ? &Magnetic_Domain_Sets(set) : nullptr;
+    int next = 0;
+    for (int k = 1; k <= std::min(Phase_Command_Count(ph), Max_Command_Lines); ++k) {
+      std::string line = trim(Phase_Command_Lines(k, ph));
+      const std::size_t colon = line.find(':');
+      // A MAGDOM line gets the current population of its domain after the colon; the last
+      // domain is written fixed (its population follows from the others).
+      if (dom != nullptr && colon != std::string::npos && upper(line).find("MAGDOM") != std::string::npos &&
+          next < std::min(dom->Count, 24)) {
+        const auto& pop = dom->Population[next];
+        auto code = dom->Pop_Code[next];
+        if (next == dom->Count - 1) code[dom->Chiral ? 1 : 0] = 0.0;
+        Line l(line.substr(0, colon + 1));
+        if (dom->Chiral)
+          l.f(pop[0], 10, 5).f(pop[1], 10, 5).f(code[0], 8, 2).f(code[1], 8, 2);
+        else
+          l.f(pop[0], 10, 5).f(code[0], 8, 2);
+        line = trim(l.x(4).a(dom->Twin ? "TWIN" : "").str());
+        ++next;
+      }
+      out.put(line);
+    }
     out.put("END COMMANDS");
   }
   const int nvk = written_Nvk(ph);

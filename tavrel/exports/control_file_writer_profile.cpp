@@ -84,7 +84,6 @@ const std::vector<Model_Row>& shift_table() {
   return t;
 }
 
-std::string trim(const std::string& s) { return fixfmt::trimmed(s); }
 double V(int ph, int s, int p) { return Phase_Pattern_Params.Value(ph, s, p); }
 double K(int ph, int s, int p) { return Phase_Pattern_Params.Code(ph, s, p); }
 

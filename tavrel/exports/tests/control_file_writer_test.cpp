@@ -447,6 +447,131 @@ const Fault_Case fault_cases[] = {
 INSTANTIATE_TEST_SUITE_P(ControlFileWriter, WriterFaults, ::testing::ValuesIn(fault_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Blocks of other phase and pattern kinds, written from the model as the reader fills it.
+const Fault_Case block_cases[] = {
+    {"MagdomLinesGetTheCurrentPopulations",
+     [] {
+       Phase_Command_Count(1) = 4;
+       Phase_Command_Lines(1, 1) = "MAGDOM  x,y,z,+1 : 0.4 11.00";
+       Phase_Command_Lines(2, 1) = "MAGDOM  -x,y,-z,+1 : 0.4 21.00";
+       Phase_Command_Lines(3, 1) = "magdom  x,-y,z,+1";
+       Phase_Command_Lines(4, 1) = "MAGDOM  -x,-y,-z,+1 : 0.2 31.00";
+       Phase_Flags(1).Mag_Dom_Index = 1;
+       Magnetic_Domain_Set_Type& d = Magnetic_Domain_Sets(1);
+       d.Count = 3;
+       d.Population[0][0] = 0.5;
+       d.Population[1][0] = 0.3;
+       d.Population[2][0] = 0.2;
+       d.Pop_Code[0][0] = 11.0;
+       d.Pop_Code[1][0] = 21.0;
+       d.Pop_Code[2][0] = 31.0;
+     },
+     [](const Lines& l) {
+       const int i = find_line(l, "COMMANDS");
+       ASSERT_GE(i, 0);
+       EXPECT_EQ(l[i + 1], "MAGDOM  x,y,z,+1 :   0.50000   11.00");
+       EXPECT_EQ(l[i + 2], "MAGDOM  -x,y,-z,+1 :   0.30000   21.00");
+       EXPECT_EQ(l[i + 3], "magdom  x,-y,z,+1");
+       EXPECT_EQ(l[i + 4], "MAGDOM  -x,-y,-z,+1 :   0.20000    0.00");
+       EXPECT_EQ(l[i + 5], "END COMMANDS");
+     }},
+    {"ModeFlagsInTheirShortestForm",
+     [] {
+       Phase_Flags(1).Jbt = 6;
+       Phase_Flags(1).Nat = 1;
+       Phase_Model_Data(1).Mode_Flags = {1, 0, 2};
+       Phase_Model_Data(1).Further_Param_Name[98] = "GM1+(a)";
+       Phase_Pattern_Params.Value(1, 98, 1) = 0.125;
+       Phase_Pattern_Params.Code(1, 98, 1) = 241.0;
+     },
+     [](const Lines& l) {
+       EXPECT_EQ(after(l, "! Amplitudes of Symmetry Modes"), "A_MODES    3        1    1   -2    0");
+       EXPECT_EQ(after(l, "! Amplitudes of Symmetry Modes", 2), "      GM1+(a)             0.125000    241.000000");
+     }},
+    {"ShapeRecordOfTwelveTermsOnOneLine",
+     [] {
+       Atom_Typ(1) = "SASH";
+       Atom_N_t(1) = 4;
+       Shape_Record& r = Shape_Records(1);
+       r.Kind = "ylmp";
+       r.Terms = 12;
+       r.Matrix = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+       for (int k = 0; k < 12; ++k) r.Index[k] = {k, 1, 0};
+     },
+     [](const Lines& l) {
+       const int i = find_line(l, "ylmp");
+       ASSERT_GE(i, 0);
+       EXPECT_EQ(read_as(l[i], "4ifffffffff").size(), 11u);
+       EXPECT_EQ(read_as(l[i + 1], std::string(36, 'i')).size(), 36u);
+       // The reader takes the terms from one line of 36 integers.
+       EXPECT_EQ(l[i + 2].rfind("S  ", 0), 0u) << l[i + 2];
+     }},
+    {"LaueSetBlockWithHistogramSpectrum",
+     [] {
+       Uni(1) = 10;
+       Int(1) = 1;
+       Laue_Sets(1) = 2;
+       Inc_Spect(1) = 3;
+       Intensity_File_Names(1) = {"set1.int", "set2.int"};
+       for (int i = 1; i <= 3; ++i) {
+         Bkg_Pos(i, 1) = 0.5 + i;
+         Pattern_Params.Value(40 + i, 1) = 10.0 * i;
+         Pattern_Params.Code(40 + i, 1) = 0.0;
+       }
+       Thmin(1) = 0.05;
+       Thmax(1) = 0.8;
+       Delta_SinTL(1) = 0.01;
+     },
+     [](const Lines& l) {
+       const auto w = read_as(after(l, "! Laue_Sets   Inc_Spect."), "iiiifff");
+       ASSERT_EQ(w.size(), 7u);
+       EXPECT_DOUBLE_EQ(num(w, 5), 0.8);
+       EXPECT_EQ(after(l, "!   List of Intensity files:"), "     set1.int");
+       EXPECT_EQ(after(l, "!   List of Intensity files:", 2), "     set2.int");
+       EXPECT_DOUBLE_EQ(num(read_as(after(l, "!    Wavelength         Flux             Code", 3), "fff"), 1), 30.0);
+       // No powder range or zero line for the integrated-data pattern.
+       EXPECT_LT(find_line(l, "!     Thmin       Step       Thmax"), 0);
+       EXPECT_LT(find_line(l, "!  Zero    Code"), 0);
+     }},
+    {"MultipoleAtomOfANuclearAndMagneticPhase",
+     [] {
+       Phase_Flags(1).Jbt = 10;
+       Atom_Typ(1) = "MULT";
+       Atom_N_t(1) = 4;
+       Multipole_Frame_Line& f = Multipole_Frame_Lines(1);
+       f.By_Atoms = true;
+       f.Line = "  1  2  Pb  S  O1  O2";
+       f.Exponents = {4, 4, 4, 4, 4, 4};
+     },
+     [](const Lines& l) {
+       const int i = find_line(l, "!   A(00+)   Zed(s1)");
+       ASSERT_GE(i, 0);
+       EXPECT_NE(l[i + 1].find(" <-Multipole"), std::string::npos);
+       EXPECT_EQ(find_line(l, "!   A(42+)    A(43+)    A(44+)    Zed(4)"), i + 12);
+       EXPECT_EQ(read_as(l[i + 13], "ffff").size(), 4u);
+       EXPECT_EQ(after(l, "! Exponents of Slater Functions"), "  4  4  4  4  4  4");
+       EXPECT_EQ(after(l, "! Ia  Ip   Atom1"), "  1  2  Pb  S  O1  O2");
+     }},
+    {"TwentyDomainsEndWithSixCodes",
+     [] {
+       Irf(1, 1) = 4;
+       Phase_Flags(1).N_Domains = 20;
+     },
+     [](const Lines& l) {
+       const int i = find_line(l, "!  Scale Factor + Domain Fractions ");
+       ASSERT_GE(i, 0);
+       EXPECT_EQ(l[i + 1], "!    Scale           Dom1        Dom2        Dom3        Dom4        Dom5");
+       const int last = find_line(l, "!       Dom18       Dom19       Dom20");
+       ASSERT_GE(last, 0);
+       EXPECT_EQ(read_as(l[last + 1], "fff").size(), 3u);
+       EXPECT_EQ(read_as(l[last + 2], "ffffff").size(), 6u);
+       EXPECT_DOUBLE_EQ(num(read_as(l[last + 1], "fff"), 2), 1.0);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(OtherBlocks, WriterFaults, ::testing::ValuesIn(block_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Signs kept as magnitudes in the model come back with their sign, and writing twice gives the
 // same file and leaves the model as it was.
 TEST(ControlFileWriter, SignedValuesWithoutChangingTheModel) {
