@@ -556,6 +556,9 @@ const Fault_Case block_cases[] = {
      [] {
        Irf(1, 1) = 4;
        Phase_Flags(1).N_Domains = 20;
+       // Fractions of domains 1 to 19 at the places of the scale factors Sc2 to Sc20.
+       for (int s : {2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33})
+         Phase_Pattern_Params.Value(1, s, 1) = 0.05;
      },
      [](const Lines& l) {
        const int i = find_line(l, "!  Scale Factor + Domain Fractions ");
@@ -565,7 +568,7 @@ const Fault_Case block_cases[] = {
        ASSERT_GE(last, 0);
        EXPECT_EQ(read_as(l[last + 1], "fff").size(), 3u);
        EXPECT_EQ(read_as(l[last + 2], "ffffff").size(), 6u);
-       EXPECT_DOUBLE_EQ(num(read_as(l[last + 1], "fff"), 2), 1.0);
+       EXPECT_DOUBLE_EQ(num(read_as(l[last + 1], "fff"), 2), 0.05);
      }},
 };
 
