@@ -296,6 +296,9 @@ struct Phase_Model_Data_Type {
   std::array<std::array<double, 3>, 3> Cell_Transform{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   std::array<double, 3> Cell_Origin{};
   std::vector<std::string> Sym_Lines;  // stored symmetry lines (Isy < 0), 256 characters each
+  // The operator list of explicit operators (Isy /= 0) in the order read, to which the
+  // magnetic and displacement matrices below belong.
+  std::vector<KSX_Crystallographic_Symmetry::SymOp_Type> Sym_Ops;
   // Magnetic (MagMat) and displacement (DepMat) matrices of each operator: signed rotation
   // number (1..36) and phase in cycles, [operator][matrix].
   std::array<std::array<int, 8>, 48> Mag_Rot{}, Dep_Rot{};

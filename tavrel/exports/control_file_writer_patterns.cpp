@@ -201,7 +201,12 @@ void points_and_regions(Out& out) {
     if (Nex(p) >= 1) {
       out.put(Line("! Excluded regions (LowT  HighT) for Pattern#").i(p, 3));
       for (int i = 1; i <= Nex(p) && i <= Max_Excluded; ++i)
-        out.put(Line().f(LowT(i, p), 12, 2).f(HighT(i, p), 12, 2));
+      {
+        Line r;
+        exact_f(r, LowT(i, p), 12, 2);
+        exact_f(r, HighT(i, p), 12, 2);
+        out.put(r);
+      }
       out.put("! ");
     }
   }

@@ -68,13 +68,18 @@ void symmetry_lines(Out& out, int ph) {
       out.put(std::string("!S11 S12 S13     T1        S21 S22 S23     T2") + "    S31 S32 S33       T3");
       if (f.MagMat != 0) out.put("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
       if (f.DepMat != 0) out.put("!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph");
+      // The operators in the order read (their matrices belong to that order); the phase's
+      // space group when no list is kept.
       const auto& spg = Phase_Space_Groups(ph);
-      const int n = std::min({f.Nsym, 48, static_cast<int>(spg.Ops.size())});
+      const bool own = !m.Sym_Ops.empty();
+      const int held = own ? static_cast<int>(m.Sym_Ops.size()) : static_cast<int>(spg.Ops.size());
+      const int n = std::min({f.Nsym, 48, held});
       for (int j = 0; j < n; ++j) {
+        const KSX_Crystallographic_Symmetry::SymOp_Type& op = own ? m.Sym_Ops[j] : spg.Ops[j];
         Line l;
         for (int r = 0; r < 3; ++r) {
-          for (int c = 0; c < 3; ++c) l.i(spg.Ops[j].Rotation[r][c], 4);
-          l.f(spg.Ops[j].Translation[r], 12, 6);
+          for (int c = 0; c < 3; ++c) l.i(op.Rotation[r][c], 4);
+          l.f(op.Translation[r], 12, 6);
         }
         out.put(l);
         if (jbt == 15)

@@ -11,6 +11,7 @@
 #include "tavrel/exports/tests/writer_fixtures.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/messages.h"
+#include "tavrel/reader/control_file_reader.h"
 #include "tavrel/tests/test_support.h"
 #include "text/ksx_string_utilities.h"
 
@@ -692,6 +693,40 @@ TEST_F(ControlFileOutput, FailureNamesTheFileAndKeepsTheOldOne) {
   EXPECT_TRUE(Run_Error);
   EXPECT_EQ(Run_Error_Text, "Error opening file: no_such_folder/pbso4x.pcr");
 }
+
+// Round trip: the file written from a job's model, read back, gives the same model.
+class RoundTrip : public ::testing::TestWithParam<std::pair<const char*, void (*)()>> {};
+
+TEST_P(RoundTrip, ReadingTheWrittenFileGivesTheSameModel) {
+  testing::Scratch_Folder dir(std::string("writer_round_trip_") + GetParam().first);
+  testing::Captured_Console console;
+  GetParam().second();
+  const std::string code = fixfmt::trimmed(File_Names(0));
+  testing::write_file(fixfmt::trimmed(File_Names(1)) + fixfmt::trimmed(Data_Ext(1)), "");
+  const testing::Model_Snapshot written = testing::take_snapshot();
+  Pcr = 1;
+  Run_Error = false;
+  std::filesystem::remove(code + ".pcr");
+  int iscale = 0, idif = 0;
+  Write_Control_File(iscale, idif);
+  ASSERT_FALSE(Run_Error) << Run_Error_Text;
+
+  testing::reset_model();
+  File_Names(0) = code;
+  Open_Run_File(1, 0, 0);
+  ASSERT_FALSE(Run_Error) << Run_Error_Text;
+  Read_Control_File();
+  Close_Run_Files();
+  if (Pcr_Error != 0 && !Pcr_Messages.empty() && Pcr_Messages[0].find("not built yet") != std::string::npos)
+    GTEST_SKIP() << "the control-file reader is not built in this tree";
+  ASSERT_EQ(Pcr_Error, 0) << (Pcr_Messages.empty() ? std::string() : Pcr_Messages[0]);
+  EXPECT_EQ(testing::compare_snapshots(written, testing::take_snapshot(), 1e-4), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(ControlFileWriter, RoundTrip,
+                         ::testing::Values(std::make_pair("xray", &fill_pbso4_xray),
+                                           std::make_pair("neutrons", &fill_pbso4_neutrons)),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 }  // namespace
 }  // namespace tavrel
