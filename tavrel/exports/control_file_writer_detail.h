@@ -29,14 +29,22 @@ class Line {
     text_.append(static_cast<std::size_t>(n), ' ');
     return *this;
   }
-  Line& i(long long v, int w) { return num(fixfmt::I(v, w)); }
-  Line& f(double v, int w, int d) { return num(fixfmt::F(v, w, d)); }
-  Line& g(double v, int w, int d) { return num(fixfmt::G(v, w, d)); }
+  // A value too wide for its field is written in a wider field rather than as asterisks,
+  // which no reader could take back.
+  Line& i(long long v, int w) { return num(widen([&](int ww) { return fixfmt::I(v, ww); }, w)); }
+  Line& f(double v, int w, int d) { return num(widen([&](int ww) { return fixfmt::F(v, ww, d); }, w)); }
+  Line& g(double v, int w, int d) { return num(widen([&](int ww) { return fixfmt::G(v, ww, d); }, w)); }
   // Value and code word side by side.
   Line& vc(double v, int wv, int dv, double c, int wc, int dc) { return f(v, wv, dv).f(c, wc, dc); }
   const std::string& str() const { return text_; }
 
  private:
+  template <class Field>
+  static std::string widen(Field field, int w) {
+    std::string t = field(w);
+    for (int ww = w + 1; t.find('*') != std::string::npos && ww <= w + 30; ++ww) t = field(ww);
+    return t;
+  }
   Line& num(std::string field) {
     if (!field.empty() && field.front() != ' ' && !text_.empty() && text_.back() != ' ')
       text_ += ' ';

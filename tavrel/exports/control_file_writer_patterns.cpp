@@ -50,7 +50,8 @@ void integrated_set_block(Out& out, int p) {
   out.put(Line().i(Laue_Sets(p), 10).i(Inc_Spect(p), 10).i(Abs_Model(p), 10).i(Det_Eff(p), 10)
               .f(Thmin(p), 17, 5).f(Thmax(p), 17, 5).f(Delta_SinTL(p), 17, 5));
   out.put("!   List of Intensity files:");
-  for (const std::string& f : files) out.put("     " + trim(f));
+  // The reader takes 80 columns: a long name is written without the indentation.
+  for (const std::string& f : files) out.put(trim(f).size() <= 75 ? "     " + trim(f) : trim(f));
   stored_command_lines(out, p);
   if (Has_Fix(p) != 0) out.put("!");
   const int spect = Inc_Spect(p);

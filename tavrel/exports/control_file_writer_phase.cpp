@@ -55,6 +55,7 @@ void symmetry_lines(Out& out, int ph) {
       out.put("! Real(0)-Imaginary(1) indicator for Ci");
       Line l;
       for (int k = 0; k < std::min(std::max(f.N_Bas, 0), 12); ++k) l.i(f.Basis_Imag[k], 3);
+      if (f.N_Bas <= 0) l.i(0, 3);  // the reader reads this line in any case: never blank
       out.put(l);
     } else {
       out.put("!Nsym Cen Laue MagMat");

@@ -327,8 +327,9 @@ void profile_block(Out& out, int ph, int p, bool zero_str, bool zero_lorsiz) {
     out.put("!      Zero_ph      SyCos_ph      SySin_ph ");
     out.values_codes(pp_values(ph, p, 95, 3), pp_codes(ph, p, 95, 3), 14, 6, 14, 6);
   }
+  // Axis lines only for the two models whose axes the reader reads.
   const int nor = Nor(p);
-  if (nor >= 2) {
+  if (nor == 2 || nor == 3) {
     if (nor == 2) {
       out.put("!  March-Dollase multi-axial model for preferred orientation (naxes)");
       out.put(Line().i(naxes(ph, p), 6));

@@ -431,6 +431,33 @@ const Fault_Case fault_cases[] = {
        ASSERT_EQ(w.size(), 4u);
        EXPECT_EQ(w[0], "2");
      }},
+    {"ValuesTooWideForTheirFieldAreWidenedNotStarred",
+     [] {
+       Cry = 3;
+       T_ini = 12345.678;
+       Phase_Pattern_Params.Code(1, 1, 1) = -12341.0;
+     },
+     [](const Lines& l) {
+       EXPECT_DOUBLE_EQ(num(read_as(after(l, "! T_ini   Anneal  Accept"), "fffiii"), 0), 12345.678);
+       for (const std::string& s : l) EXPECT_EQ(s.find('*'), std::string::npos) << s;
+     }},
+    {"AxesOnlyForTheModelsThatReadThem",
+     [] {
+       Nor(1) = 4;
+       naxes(1, 1) = 2;
+     },
+     [](const Lines& l) { EXPECT_LT(find_line(l, "!    Pref-hkl"), 0); }},
+    {"BasisIndicatorLineNeverBlank",
+     [] {
+       Phase_Flags(1).Jbt = 1;
+       Phase_Flags(1).Isy = -2;
+       Phase_Flags(1).N_Bas = 0;
+       Phase_Model_Data(1).Sym_Lines = {"SYMM x,y,z", "BASR 1 0 0"};
+     },
+     [](const Lines& l) {
+       EXPECT_EQ(read_as(after(l, "! Real(0)-Imaginary(1) indicator for Ci"), "i").size(), 1u);
+       EXPECT_EQ(read_as(after(l, "! Nsym   Cen  Laue Ireps N_Bas"), "iiiii")[0], "1");
+     }},
     {"ExtinctionWithNegativeValuesInEForm",
      [] {
        Irf(1, 1) = 4;
