@@ -20,18 +20,9 @@ namespace tavrel {
 namespace control_writer {
 
 void Out::values_codes(const std::vector<double>& v, const std::vector<double>& c, int wv, int dv,
-                       int wc, int dc) {
+                       int wc, int dc, bool g) {
   Line lv, lc;
-  for (double x : v) lv.f(x, wv, dv);
-  for (double x : c) lc.f(x, wc, dc);
-  put(lv);
-  put(lc);
-}
-
-void Out::gvalues_codes(const std::vector<double>& v, const std::vector<double>& c, int wv, int dv,
-                        int wc, int dc) {
-  Line lv, lc;
-  for (double x : v) lv.g(x, wv, dv);
+  for (double x : v) g ? lv.g(x, wv, dv) : lv.f(x, wv, dv);
   for (double x : c) lc.f(x, wc, dc);
   put(lv);
   put(lc);
@@ -52,6 +43,16 @@ std::vector<double> pp_values(int ph, int pat, std::initializer_list<int> slots)
 std::vector<double> pp_codes(int ph, int pat, std::initializer_list<int> slots) {
   std::vector<double> v;
   for (int s : slots) v.push_back(Phase_Pattern_Params.Code(ph, s, pat));
+  return v;
+}
+std::vector<double> pat_values(int pat, int first, int n) {
+  std::vector<double> v;
+  for (int s = first; s < first + n; ++s) v.push_back(Pattern_Params.Value(s, pat));
+  return v;
+}
+std::vector<double> pat_codes(int pat, int first, int n) {
+  std::vector<double> v;
+  for (int s = first; s < first + n; ++s) v.push_back(Pattern_Params.Code(s, pat));
   return v;
 }
 std::vector<double> pp_values(int ph, int pat, int first, int n) {

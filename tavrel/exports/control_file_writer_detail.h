@@ -59,12 +59,9 @@ struct Out {
   std::vector<std::string> lines;
   void put(std::string_view s) { lines.emplace_back(s); }
   void put(const Line& l) { lines.push_back(l.str()); }
-  // n values of one slot run on one line (Fw.d each), their codes on the next.
+  // Values on one line (Fw.d, or Gw.d when g), their codes on the next (Fwc.dc).
   void values_codes(const std::vector<double>& v, const std::vector<double>& c, int wv, int dv, int wc,
-                    int dc);
-  // The same with the values in Gw.d.
-  void gvalues_codes(const std::vector<double>& v, const std::vector<double>& c, int wv, int dv, int wc,
-                     int dc);
+                    int dc, bool g = false);
 };
 
 // State shared by the blocks of one writing.
@@ -94,6 +91,9 @@ std::vector<double> pp_values(int ph, int pat, std::initializer_list<int> slots)
 std::vector<double> pp_codes(int ph, int pat, std::initializer_list<int> slots);
 std::vector<double> pp_values(int ph, int pat, int first, int n);
 std::vector<double> pp_codes(int ph, int pat, int first, int n);
+// The same for the pattern parameters of a pattern.
+std::vector<double> pat_values(int pat, int first, int n);
+std::vector<double> pat_codes(int pat, int first, int n);
 
 // The blocks, in file order.
 void write_pattern_blocks(Out& out, const Context& ctx);                 // instrument .. background

@@ -78,13 +78,7 @@ void integrated_set_block(Out& out, int p) {
     out.put("!");
     out.put("! Coefficients for modelling the absorption correction");
     out.put("! A, B, C, D coefficients (exponential) and codes");
-    Line v, c;
-    for (int s = 13; s <= 16; ++s) {
-      v.f(pv(s, p), 12, 5);
-      c.f(pc(s, p), 12, 2);
-    }
-    out.put(v);
-    out.put(c);
+    out.values_codes(pat_values(p, 13, 4), pat_codes(p, 13, 4), 12, 5, 12, 2);
     out.put("! Absorption Chebychev coefficients for horizontal variable ");
     out.put("! Codes are hidden, for refining use: VARY abs_n (max: VARY abs_12)");
     six_per_line(out, p, 17, 12);
@@ -94,13 +88,7 @@ void integrated_set_block(Out& out, int p) {
   } else if (Abs_Model(p) == 2) {
     out.put("!");
     out.put("! Absorption Coefficients for pseudo-spherical correction ");
-    Line v, c;
-    for (int s = 13; s <= 18; ++s) {
-      v.f(pv(s, p), 12, 5);
-      c.f(pc(s, p), 12, 2);
-    }
-    out.put(v);
-    out.put(c);
+    out.values_codes(pat_values(p, 13, 6), pat_codes(p, 13, 6), 12, 5, 12, 2);
   }
   if (Det_Eff(p) == 1) {
     out.put("!");
@@ -274,13 +262,7 @@ void zero_line(Out& out, int p) {
                     .f(Wcross_Shf(p) + pv(8, p), 14, 5));
       }
       out.put("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
-      Line v, c;
-      for (int s = 4; s <= 8; ++s) {
-        v.f(pv(s, p), 14, 4);
-        c.f(pc(s, p), 14, 2);
-      }
-      out.put(v);
-      out.put(c);
+      out.values_codes(pat_values(p, 4, 5), pat_codes(p, 4, 5), 14, 4, 14, 2);
     }
   } else if (Uni(p) == 2) {
     const double bank = Bank_Angle(p);
@@ -304,13 +286,7 @@ void zero_line(Out& out, int p) {
 
 void coefficient_groups(Out& out, int p, int first, int groups) {
   for (int g = 0; g < groups; ++g) {
-    Line v, c;
-    for (int s = first + 6 * g; s < first + 6 * g + 6; ++s) {
-      v.f(pv(s, p), 12, 3);
-      c.f(pc(s, p), 12, 2);
-    }
-    out.put(v);
-    out.put(c);
+    out.values_codes(pat_values(p, first + 6 * g, 6), pat_codes(p, first + 6 * g, 6), 12, 3, 12, 2);
   }
 }
 
@@ -367,13 +343,7 @@ void background_block(Out& out, int p) {
     coefficient_groups(out, p, 14, nba == -5 ? 4 : 3);
   } else if (nba == 1) {
     out.put(Line("!   Background Tranf_coefficients/codes for Pattern#").i(p, 3));
-    Line v, c;
-    for (int s = 14; s <= 17; ++s) {
-      v.f(pv(s, p), 14, 5);
-      c.f(pc(s, p), 14, 5);
-    }
-    out.put(v);
-    out.put(c);
+    out.values_codes(pat_values(p, 14, 4), pat_codes(p, 14, 4), 14, 5, 14, 5);
   }
   if (nba == -1) {
     out.put(Line("!  Additional background coefficients/codes for Pattern#").i(p, 3));

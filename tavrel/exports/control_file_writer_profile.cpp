@@ -92,7 +92,7 @@ void run(Out& out, int ph, int p, int first, int n, int w, int d, int wc, int dc
   out.values_codes(pp_values(ph, p, first, n), pp_codes(ph, p, first, n), w, d, wc, dc);
 }
 void grun(Out& out, int ph, int p, int first, int n, int w, int d, int wc, int dc) {
-  out.gvalues_codes(pp_values(ph, p, first, n), pp_codes(ph, p, first, n), w, d, wc, dc);
+  out.values_codes(pp_values(ph, p, first, n), pp_codes(ph, p, first, n), w, d, wc, dc, true);
 }
 void slots(Out& out, int ph, int p, std::initializer_list<int> s, int w, int d, int wc, int dc) {
   out.values_codes(pp_values(ph, p, s), pp_codes(ph, p, s), w, d, wc, dc);
@@ -237,17 +237,31 @@ void profile_block(Out& out, int ph, int p, bool zero_str, bool zero_lorsiz) {
   auto str_c = [&](int s) { return zero_str ? 0.0 : K(ph, s, p); };
   const double lorsiz = zero_lorsiz ? 0.0 : V(ph, 51, p);
   const double lorsiz_c = zero_lorsiz ? 0.0 : K(ph, 51, p);
-  if (tof) {
-    out.put(std::string("!  Scale       Extinc      Bov     Str1") + "     Str2     Str3    Strain-Model");
+  // Scale, Shape1 (Extinc), Bov, Str1 to Str3 and the strain model; codes below.
+  auto first_line = [&](int w, int d, int dc) {
     Line v, c;
-    v.g(V(ph, 1, p), 12, 5).f(V(ph, 17, p), 9, 4).f(V(ph, 2, p), 9, 4);
-    c.f(K(ph, 1, p), 12, 5).f(K(ph, 17, p), 9, 2).f(K(ph, 2, p), 9, 2);
+    v.g(V(ph, 1, p), 12, 5).f(V(ph, 17, p), w, d).f(V(ph, 2, p), w, d);
+    c.f(K(ph, 1, p), 12, 5).f(K(ph, 17, p), w, dc).f(K(ph, 2, p), w, dc);
     for (int s = 18; s <= 20; ++s) {
-      v.f(str_v(s), 9, 4);
-      c.f(str_c(s), 9, 2);
+      v.f(str_v(s), w, d);
+      c.f(str_c(s), w, dc);
     }
     out.put(v.i(f.Strain_Model, 8));
     out.put(c);
+  };
+  // The seven widths and the size model; codes below.
+  auto widths_line = [&](int d, int dc, int wi) {
+    Line w, wc;
+    for (int s : {3, 4, 5, 15, 16, 34}) {
+      w.f(V(ph, s, p), 11, d);
+      wc.f(K(ph, s, p), 11, dc);
+    }
+    out.put(w.f(lorsiz, 11, d).i(f.Size_Model, wi));
+    out.put(wc.f(lorsiz_c, 11, dc));
+  };
+  if (tof) {
+    out.put(std::string("!  Scale       Extinc      Bov     Str1") + "     Str2     Str3    Strain-Model");
+    first_line(9, 4, 2);
     out.put(std::string("!     Sig-2      Sig-1      Sig-0        Xt  ") + "       Yt         Z1      Z0      Size-Model");
     if (Res(p) != 0) {
       if (r.Width_Table)
@@ -256,13 +270,7 @@ void profile_block(Out& out, int ph, int p, bool zero_str, bool zero_lorsiz) {
         out.put(Line("!").f(r.Sig2, 10, 3).f(r.Sig1, 11, 3).f(r.Sig0, 11, 3)
                     .a(" <- Instr. par. + shifts. Only shifts are refined"));
     }
-    Line w, wc;
-    for (int s : {3, 4, 5, 15, 16, 34}) {
-      w.f(V(ph, s, p), 11, 3);
-      wc.f(K(ph, s, p), 11, 2);
-    }
-    out.put(w.f(lorsiz, 11, 3).i(f.Size_Model, 4));
-    out.put(wc.f(lorsiz_c, 11, 2));
+    widths_line(3, 2, 4);
     out.put(std::string("!    Gam-2     Gam-1     Gam-0     LStr") + "       LSiz  ");
     if (Res(p) != 0) {
       if (r.Width_Table)
@@ -274,24 +282,10 @@ void profile_block(Out& out, int ph, int p, bool zero_str, bool zero_lorsiz) {
     run(out, ph, p, 46, 5, 10, 3, 10, 2);
   } else {
     out.put(std::string("!  Scale        Shape1      Bov      Str1") + "      Str2      Str3   Strain-Model");
-    Line v, c;
-    v.g(V(ph, 1, p), 12, 5).f(V(ph, 17, p), 10, 5).f(V(ph, 2, p), 10, 5);
-    c.f(K(ph, 1, p), 12, 5).f(K(ph, 17, p), 10, 3).f(K(ph, 2, p), 10, 3);
-    for (int s = 18; s <= 20; ++s) {
-      v.f(str_v(s), 10, 5);
-      c.f(str_c(s), 10, 3);
-    }
-    out.put(v.i(f.Strain_Model, 8));
-    out.put(c);
+    first_line(10, 5, 3);
     out.put(npr == 11 ? std::string("!       Ul        Vl         Wl          Xl  ") + "       Y        GauSiz    LorSiz Size-Model"
                       : std::string("!       U         V          W           X   ") + "       Y        GauSiz   LorSiz Size-Model");
-    Line w, wc;
-    for (int s : {3, 4, 5, 15, 16, 34}) {
-      w.f(V(ph, s, p), 11, 6);
-      wc.f(K(ph, s, p), 11, 3);
-    }
-    out.put(w.f(lorsiz, 11, 6).i(f.Size_Model, 5));
-    out.put(wc.f(lorsiz_c, 11, 3));
+    widths_line(6, 3, 5);
     if (npr == 11) {
       out.put("!       Ur        Vr         Wr        Etar0       Xr   ");
       run(out, ph, p, 46, 5, 11, 6, 11, 2);
