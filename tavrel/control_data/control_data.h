@@ -399,6 +399,11 @@ inline ksx::Array<int, 1> Atom_N_t(NATS);            // [0] N_t column
 inline ksx::Array<int, 1> Atom_Spc(NATS);            // [0] Spc column
 inline ksx::Array<int, 1> Atom_Imag(NATS), Atom_Ikv(NATS);  // [0]
 inline ksx::Array<int, 1> Atom_Mult(NATS);           // [0] site multiplicity (set-up)
+// Further propagation vectors of an atom of a |Jbt| = 15 phase (Nki of them, at most 6; their
+// values in slots 19 + 7(j - 1) to 25 + 7(j - 1)) with two integers Dep and Dvek each [0].
+inline constexpr int Max_Further_K = 6;
+inline ksx::Array<int, 1> Atom_Nki(NATS);
+inline ksx::Array<int, 2> Atom_Dep(Max_Further_K, NATS), Atom_Dvek(Max_Further_K, NATS);
 
 // ---- Local-frame (multipole) records: 50 of them [text blank, numbers 0, count 0] ----
 inline constexpr int Max_Frame_Records = 50;

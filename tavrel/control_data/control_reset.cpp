@@ -121,7 +121,9 @@ void Init_Atom_Globals() {
   Fixed_Structure.fill(0);
   Max_Amplitude.fill(2.0);
   Var_Real_Imag = 0;
-  for (auto* a : {&Atom_In, &Atom_Fin, &Atom_Spc, &Atom_Imag, &Atom_Ikv, &Atom_Mult}) a->fill(0);
+  for (auto* a : {&Atom_In, &Atom_Fin, &Atom_Spc, &Atom_Imag, &Atom_Ikv, &Atom_Mult, &Atom_Nki}) a->fill(0);
+  Atom_Dep.fill(0);
+  Atom_Dvek.fill(0);
   Irf.fill(0);
   Phase_Npr.fill(0);
 }

@@ -224,7 +224,8 @@ void multi_k_magnetic_atoms(Out& out, int ph, int first, int nat) {
     Line l;
     l.a(Atom_Label(a), 6).x(1).a(Atom_Typ(a), 4).x(3).i(Atom_Imag(a), 4).x(1).i(Atom_Ikv(a), 2).x(1);
     for (int k = 1; k <= 5; ++k) l.f(P(a, k), 10, 5);
-    l.i(Atom_N_t(a), 5).i(0, 5).x(2).a(trim(Atom_Text(a)));
+    const int nki = std::min(std::max(Atom_Nki(a), 0), Max_Further_K);
+    l.i(Atom_N_t(a), 5).i(nki, 5).x(2).a(trim(Atom_Text(a)));
     out.put(trim(l.str()));
     Line c;
     c.x(22);
@@ -234,6 +235,16 @@ void multi_k_magnetic_atoms(Out& out, int ph, int first, int nat) {
     if (nt == 4 || nt == 5) continue;
     if (nt != 0 && nt != 2) slot_pair(out, a, 6, 12, 0, 10, 5, " <-MagPar", 10);
     if (f.Aniso_Indicator == 1 && (nt == 2 || nt == 3)) slot_pair(out, a, 13, 18, 0, 10, 5, " <-Betas", 10);
+    for (int j = 1; j <= nki; ++j) {
+      const int s0 = 19 + 7 * (j - 1);
+      Line v, c;
+      for (int k = s0; k < s0 + 7; ++k) {
+        v.f(P(a, k), 10, 5);
+        c.f(C(a, k), 10, 2);
+      }
+      out.put(v.i(Atom_Dep(j, a), 5).i(Atom_Dvek(j, a), 5).a(" <-DepPar"));
+      out.put(c);
+    }
   }
 }
 

@@ -580,6 +580,26 @@ const Fault_Case block_cases[] = {
        EXPECT_EQ(after(l, "! Exponents of Slater Functions"), "  4  4  4  4  4  4");
        EXPECT_EQ(after(l, "! Ia  Ip   Atom1"), "  1  2  Pb  S  O1  O2");
      }},
+    {"FurtherPropagationVectorsOfAnAtom",
+     [] {
+       Phase_Flags(1).Jbt = 15;
+       Atom_N_t(1) = 1;
+       Atom_Nki(1) = 2;
+       Atom_Params.Value(1, 26) = -0.75;
+       Atom_Dep(2, 1) = 3;
+       Atom_Dvek(2, 1) = 2;
+     },
+     [](const Lines& l) {
+       const int pb = find_line(l, "Pb ");
+       ASSERT_GE(pb, 0);
+       EXPECT_EQ(read_as(l[pb], "64iifffffii")[10], "2");
+       EXPECT_NE(l[pb + 2].find(" <-MagPar"), std::string::npos);
+       const auto w = read_as(l[pb + 6], "fffffffii");
+       ASSERT_EQ(w.size(), 10u) << l[pb + 6];
+       EXPECT_DOUBLE_EQ(num(w, 0), -0.75);
+       EXPECT_EQ(w[7], "3");
+       EXPECT_EQ(w[8], "2");
+     }},
     {"TwentyDomainsEndWithSixCodes",
      [] {
        Irf(1, 1) = 4;
