@@ -458,6 +458,29 @@ const Fault_Case fault_cases[] = {
        EXPECT_EQ(read_as(after(l, "! Real(0)-Imaginary(1) indicator for Ci"), "i").size(), 1u);
        EXPECT_EQ(read_as(after(l, "! Nsym   Cen  Laue Ireps N_Bas"), "iiiii")[0], "1");
      }},
+    {"CompactMagneticAtomsKeepSignsAndBetaDigits",
+     [] {
+       Phase_Flags(1).Jbt = 1;
+       Atom_Imag(1) = 1;
+       Atom_Ikv(1) = 1;
+       Atom_Params.Value(1, 2) = -0.25;     // y
+       Atom_Params.Value(1, 4) = -0.5;      // Biso
+       Atom_Params.Value(1, 6) = -123.456;  // Rx
+       Atom_Params.Value(1, 13) = 0.0012;   // beta11
+     },
+     [](const Lines& l) {
+       const int pb = find_line(l, "Pb ");
+       ASSERT_GE(pb, 0);
+       const auto w = read_as(l[pb], "44iiffffffff");
+       ASSERT_EQ(w.size(), 12u) << l[pb];
+       EXPECT_DOUBLE_EQ(num(w, 5), -0.25);
+       EXPECT_DOUBLE_EQ(num(w, 7), -0.5);
+       EXPECT_DOUBLE_EQ(num(w, 9), -123.456);
+       EXPECT_EQ(read_as(l[pb + 1], "ffffffff").size(), 8u);
+       const auto b = read_as(l[pb + 2], "fffffff");
+       ASSERT_EQ(b.size(), 7u);
+       EXPECT_DOUBLE_EQ(num(b, 3), 0.0012);
+     }},
     {"ExtinctionWithNegativeValuesInEForm",
      [] {
        Irf(1, 1) = 4;
