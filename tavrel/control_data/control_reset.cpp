@@ -54,6 +54,8 @@ void Init_Run_Switches() {
   }
   for (Multipole_Frame_Line& m : Multipole_Frame_Lines) m = Multipole_Frame_Line{};
   Local_Frame_Count = 0;
+  Shape_Records.fill(Shape_Record{});
+  Shape_Count = 0;
 }
 
 void Init_Pattern_Globals() {
@@ -96,6 +98,10 @@ void Init_Pattern_Globals() {
   LowT.fill(0.0);
   HighT.fill(0.0);
   Bkg_Pos.fill(0.0);
+  Laue_Sets.fill(0);
+  for (auto* a : {&Delta_SinTL, &Lambda_min, &Lambda_max, &Lambda_norm}) a->fill(0.0);
+  for (auto& v : Intensity_File_Names) v.clear();
+  Histogram_File_Name.fill(std::string());
 }
 
 void Init_Atom_Globals() {
@@ -108,7 +114,9 @@ void Init_Atom_Globals() {
   Max_Amplitude.fill(2.0);
   Var_Real_Imag = 0;
   for (auto* a : {&Atom_In, &Atom_Fin, &Atom_Spc, &Atom_Imag, &Atom_Ikv, &Atom_Mult, &Atom_Orient_Code,
-                  &Atom_Coord_Type, &Atom_N_Dvec}) a->fill(0);
+                  &Atom_Coord_Type, &Atom_N_Dvec, &Atom_Nki}) a->fill(0);
+  Atom_Dep.fill(0);
+  Atom_Dvek.fill(0);
   Irf.fill(0);
   Phase_Npr.fill(0);
 }
@@ -138,6 +146,7 @@ void Init_Phase_Globals() {
   Initial_Global_Chi2 = 1.0e8;
   Pattern_Temperature.fill(0.0);
   Zero_i.fill(0.0);
+  for (Phase_Model_Data_Type& m : Phase_Model_Data) m = Phase_Model_Data_Type{};
 }
 
 void Init_Param_Blocks() {

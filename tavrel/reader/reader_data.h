@@ -64,6 +64,7 @@ struct Linear_Constraint {
   double Value = 0.0, Sigma = 0.0;
   std::array<double, 10> Coeff{};
   std::array<int, 10> Param{};
+  double Current = 0.0;  // value of the last cycle (refinement), written back beside it
 };
 inline std::vector<Linear_Constraint> Linear_Constraints;
 

@@ -13,7 +13,6 @@ void Init_Reflection_Lists() {
   Layer_Order.fill(0);
   Intensity_Corr_Data.fill(Intensity_Corr_Type{});
   Polarisation_Switch.fill(0);
-  Pattern_More.fill(0);
   Pattern_Points.fill(0);
   Separate_UVW_Lambda2.fill(0);
   Minus_K_Explicit.fill(0);

@@ -9,6 +9,7 @@
 
 #include "math/ksx_array.h"
 #include "tavrel/control_data/control_limits.h"
+#include "tavrel/reader/reader_data.h"  // Pattern_More, the MORE switch of each pattern
 
 namespace tavrel {
 
@@ -42,8 +43,6 @@ inline ksx::Array<int, 1> Minus_K_Explicit(NPHT);
 inline ksx::Array<int, 1> Eff_Moment(NPHT);
 // The phase's space-group line carries the word "Mag".
 inline ksx::Array<int, 1> Mag_Symbol(NPHT);
-// The pattern's MORE switch (1 or 3: microabsorption/surface roughness in use).
-inline ksx::Array<int, 1> Pattern_More(NPATT);
 // Absorption thickness mu t of each phase of a layered sample (Ilo 5 and 6).
 inline ksx::Array<double, 2> Layer_MuT(NPHT, NPATT);
 // Absorption coefficients of a pattern (c1 .. c10) prepared for the cylinder models.
