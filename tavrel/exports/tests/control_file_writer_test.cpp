@@ -12,6 +12,7 @@
 #include "tavrel/file_opening.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/control_file_reader.h"
+#include "tavrel/reader/pcr_input.h"
 #include "tavrel/tests/test_support.h"
 #include "text/ksx_string_utilities.h"
 
@@ -773,6 +774,9 @@ TEST_P(RoundTrip, ReadingTheWrittenFileGivesTheSameModel) {
   testing::Scratch_Folder dir(std::string("writer_round_trip_") + GetParam().first);
   testing::Captured_Console console;
   GetParam().second();
+  // The plot pattern's Ls2 is 4 after any read (a 0 read becomes 4), so a job that was read
+  // has it.
+  Ls2(1) = 4;
   const std::string code = fixfmt::trimmed(File_Names(0));
   testing::write_file(fixfmt::trimmed(File_Names(1)) + fixfmt::trimmed(Data_Ext(1)), "");
   const testing::Model_Snapshot written = testing::take_snapshot();
@@ -789,9 +793,9 @@ TEST_P(RoundTrip, ReadingTheWrittenFileGivesTheSameModel) {
   ASSERT_FALSE(Run_Error) << Run_Error_Text;
   Read_Control_File();
   Close_Run_Files();
-  if (Pcr_Error != 0 && !Pcr_Messages.empty() && Pcr_Messages[0].find("not built yet") != std::string::npos)
-    GTEST_SKIP() << "the control-file reader is not built in this tree";
-  ASSERT_EQ(Pcr_Error, 0) << (Pcr_Messages.empty() ? std::string() : Pcr_Messages[0]);
+  ASSERT_EQ(Pcr_Error, 0) << (Pcr_Messages.empty() ? std::string() : Pcr_Messages[0]) << " at line "
+                          << pcr::Input.Next << ": "
+                          << (pcr::Input.Next > 0 ? pcr::Input.Lines[pcr::Input.Next - 1] : "");
   EXPECT_EQ(testing::compare_snapshots(written, testing::take_snapshot(), 1e-4), std::vector<std::string>{});
 }
 

@@ -23,6 +23,7 @@ inline void reset_model() {
   Allocate_Global_Arrays();
   Init_Run_Globals();
   Reset_Reader_Data();
+  for (Phase_Flags_Type& f : Phase_Flags) f.Ang = 0;  // not reset with the rest: the file sets it
   Codes_Decoded = false;
   Single_Layout = false;
   Opt = Aut = false;
