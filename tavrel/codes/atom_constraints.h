@@ -2,9 +2,11 @@
 // and its anisotropic displacement parameters (get_atombet_ctr), and the conversion of an
 // isotropic B into the six betas of the phase's cell (Convert_Biso_To_Betas).
 //
-// Built so far: atoms on a general position (the stabilizer is the identity alone), for which
-// each code marked without a number gets the next number and the site changes nothing else.
-// An atom on a special position stops the run with "<name>: not built yet".
+// A value that the site fixes gets code 0; values that the site ties together refine under one
+// parameter number with the multiplier of the tie. Codes marked for refinement without a number
+// get the next numbers first; numbers left unused by a tie are closed up by the automatic
+// numbering later. Neither routine reports or stops; with a debug unit (an open text unit)
+// they write their diagnostic lines to it.
 #pragma once
 
 #include <array>

@@ -2,8 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/phase_cell.h"
 #include "tavrel/run_state.h"
+#include "text/file_units.h"
 #include "text/fixed_format.h"
 
 namespace tavrel {
@@ -110,7 +110,8 @@ int shared_site(int first, int a) {
   return 0;
 }
 
-void constrain_atom(int p, int first, int a, const Phase_Command_State& st) {
+void constrain_atom(int p, int first, int a, const Phase_Command_State& st,
+                    std::optional<int> debug_unit) {
   auto& V = Atom_Params.Value;
   auto& C = Atom_Params.Code;
   const std::string& label = Atom_Label(a);
@@ -180,7 +181,6 @@ void constrain_atom(int p, int first, int a, const Phase_Command_State& st) {
     if (anisotropic(a))
       for (int k = Slot_Beta; k < Slot_Beta + 6; ++k) C(a, k) = 0.0;
   }
-  const std::optional<int> debug_unit;  // the diagnostic lines of the site stay unwritten
   std::array<double, 3> xyz_codes{C(a, 1), C(a, 2), C(a, 3)};
   Get_atompos_ctr(x, Phase_Space_Groups(p), Highest_Code_Number, xyz_codes, &site, debug_unit);
   for (int k = 1; k <= 3; ++k) C(a, k) = xyz_codes[k - 1];
@@ -193,21 +193,27 @@ void constrain_atom(int p, int first, int a, const Phase_Command_State& st) {
   }
 }
 
-// Writes the listing to a temporary file and renames it into place.
-void write_listing(const std::string& text) {
-  const std::filesystem::path target = File_Names(0) + "_debug.inf";
-  std::filesystem::path tmp = target;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    out << text;
-    if (!out.flush()) return;
+// The diagnostic listing on a free unit, written through a temporary file that replaces the
+// old listing only when the constraints end normally.
+struct Debug_Listing {
+  std::optional<int> unit;
+  bool done = false;
+  explicit Debug_Listing(bool debug) {
+    if (!debug) return;
+    int u = 40;
+    while (file_units::is_connected(u)) ++u;
+    if (file_units::open(u, File_Names(0) + "_debug.inf", file_units::Mode::Replace) ==
+        file_units::IO_OK)
+      unit = u;
   }
-  std::error_code ec;
-  std::filesystem::rename(tmp, target, ec);
-  if (ec) std::filesystem::remove(tmp, ec);
-}
+  ~Debug_Listing() {
+    if (unit) file_units::close(*unit, done);
+  }
+  explicit operator bool() const { return unit.has_value(); }
+  void put(const std::string& text) const {
+    if (unit) file_units::write_text(*unit, text);
+  }
+};
 
 }  // namespace
 
@@ -218,13 +224,10 @@ void Set_Symmetry_Constraints(bool debug) {
   struct Tolerance_Back {
     ~Tolerance_Back() { KSX_Math_General::set_epsg_default(); }
   } tolerance_back;
-  std::ostringstream listing;
-  std::ostream* dbg = debug ? &listing : nullptr;
+  Debug_Listing dbg(debug);
   const std::string dashes = "    " + std::string(65, '-');
-  if (dbg)
-    *dbg << dashes << "\n    Debug symmetry constraints on PCR-file: "
-         << fixfmt::trimmed(File_Names(0)) << ".pcr\n"
-         << dashes << "\n";
+  dbg.put(dashes + "\n    Debug symmetry constraints on PCR-file: " +
+          fixfmt::trimmed(File_Names(0)) + ".pcr\n" + dashes + "\n");
   int before = 0;
   for (int p = 1; p <= Nph; ++p) {
     const int first = before + 1;
@@ -232,29 +235,28 @@ void Set_Symmetry_Constraints(bool debug) {
     if (fixfmt::trimmed(Minus_K_Flag(p)) == "Y") append_minus_k(p);
     if (dbg) {
       const auto& sg = Phase_Space_Groups(p);
-      *dbg << "\n\n    Space Group        of phase: " << I(p, 4) << "    "
-           << fixfmt::pad(Space_Group_Symbol(p), 20) << "\n    Space Group number of phase: "
-           << I(p, 4) << " -> " << I(sg.Number, 3)
-           << "\n    Hall Symbol of Space Group : " << fixfmt::pad(sg.Hall_Symbol, 16)
-           << "\n    Maximum_Lcode before CELL_const: " << I(Highest_Code_Number, 4) << "\n";
+      dbg.put("\n\n    Space Group        of phase: " + I(p, 4) + "    " +
+              fixfmt::pad(Space_Group_Symbol(p), 20) + "\n    Space Group number of phase: " +
+              I(p, 4) + " -> " + I(sg.Number, 3) +
+              "\n    Hall Symbol of Space Group : " + fixfmt::pad(sg.Hall_Symbol, 16) +
+              "\n    Maximum_Lcode before CELL_const: " + I(Highest_Code_Number, 4) + "\n");
     }
     Read_Phase_Name_Dlim(p);
     if (!Aut || Cry == 3) continue;
     Phase_Command_State st;
     Build_Phase_Command_State(p, st);
-    if (dbg && st.vary_xyz) *dbg << "    Multiplier for xyz: " << F(st.mult_xyz, 8, 4) << "\n";
-    if (dbg && st.vary_b) *dbg << "    Multiplier for   b: " << F(st.mult_b, 8, 4) << "\n";
+    if (st.vary_xyz) dbg.put("    Multiplier for xyz: " + F(st.mult_xyz, 8, 4) + "\n");
+    if (st.vary_b) dbg.put("    Multiplier for   b: " + F(st.mult_b, 8, 4) + "\n");
     constrain_cell(p, st);
-    if (dbg) *dbg << "    Maximum_Lcode  after CELL_const: " << I(Highest_Code_Number, 4) << "\n";
+    dbg.put("    Maximum_Lcode  after CELL_const: " + I(Highest_Code_Number, 4) + "\n");
     const int jbt = Phase_Flags(p).Jbt;
     if (jbt != 0 && std::abs(jbt) != 6 && std::abs(jbt) != 10) continue;
     KSX_Crystallographic_Symmetry::latsym(Phase_Space_Groups(p).Lattice_Letter);
-    for (int a = first; a <= before && a <= NATS; ++a) constrain_atom(p, first, a, st);
-    if (dbg)
-      *dbg << "    Maximum_Lcode after Get_atompos_ctr/get_atombet_ctr: "
-           << I(Highest_Code_Number, 4) << "\n";
+    for (int a = first; a <= before && a <= NATS; ++a) constrain_atom(p, first, a, st, dbg.unit);
+    dbg.put("    Maximum_Lcode after Get_atompos_ctr/get_atombet_ctr: " +
+            I(Highest_Code_Number, 4) + "\n");
   }
-  if (dbg) write_listing(listing.str());
+  dbg.done = true;
 }
 
 }  // namespace tavrel

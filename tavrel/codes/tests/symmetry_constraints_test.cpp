@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
@@ -21,6 +23,17 @@ using testing::Code_Model;
   do {                                                                       \
     try {                                                                    \
       Set_Symmetry_Constraints(false);                                       \
+    } catch (const Program_Stop& stop) {                                     \
+      if (stop.Text == "Set_Phase_Cell: not built yet") GTEST_SKIP() << stop.Text; \
+      throw;                                                                 \
+    }                                                                        \
+  } while (false)
+
+// The same with the diagnostic listing.
+#define CONSTRAIN_OR_SKIP_DEBUG()                                            \
+  do {                                                                       \
+    try {                                                                    \
+      Set_Symmetry_Constraints(true);                                        \
     } catch (const Program_Stop& stop) {                                     \
       if (stop.Text == "Set_Phase_Cell: not built yet") GTEST_SKIP() << stop.Text; \
       throw;                                                                 \
@@ -192,22 +205,36 @@ TEST_F(Constraints, OnlyPhasesOfStructureTypes0And6And10GetAtomConstraints) {
   EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 1), 1.0);
 }
 
-TEST_F(Constraints, UnbuiltStepsStopWithTheirNames) {
-  // Atom on an inversion centre: its site constraints are a later step.
+TEST_F(Constraints, AtomsOnSpecialPositionsTakeTheirSiteConstraints) {
+  // Atom 1 on an inversion centre, atom 2 (anisotropic) on the two-fold axis 0,y,1/2.
   Aut = true;
-  space_group(1, "P -1", 1);
+  space_group(1, "P 2/m", 2);
+  Phase_Flags(1).Nat = 2;
   cubic_cell(1, 5.0);
-  Phase_Flags(1).Nat = 1;
-  Atom_Params.Code(1, 1) = 1.0;
-  try {
-    Set_Symmetry_Constraints(false);
-    ADD_FAILURE() << "no stop";
-  } catch (const Program_Stop& stop) {
-    if (stop.Text == "Set_Phase_Cell: not built yet") GTEST_SKIP() << stop.Text;
-    EXPECT_EQ(stop.Text, "Get_atompos_ctr: not built yet");
+  Atom_Params.Value(1, 1) = 0.5;
+  Atom_Params.Value(2, 2) = 0.31, Atom_Params.Value(2, 3) = 0.5;
+  Atom_N_t(2) = 2;
+  for (int k = 1; k <= 3; ++k) Atom_Params.Code(1, k) = Atom_Params.Code(2, k) = 1.0;
+  const std::array<double, 6> betas{0.011, 0.013, 0.017, 0.002, 0.003, 0.005};
+  for (int k = 0; k < 6; ++k) {
+    Atom_Params.Value(2, Slot_Beta + k) = betas[k];
+    Atom_Params.Code(2, Slot_Beta + k) = 1.0;
   }
+  CONSTRAIN_OR_SKIP();
+  for (int k = 1; k <= 3; ++k) EXPECT_DOUBLE_EQ(Atom_Params.Code(1, k), 0.0) << k;
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(2, 1), 0.0);
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(2, 2), 51.0);
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(2, 3), 0.0);
+  const std::array<double, 6> codes{71, 81, 91, 0, 111, 0};
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_DOUBLE_EQ(Atom_Params.Code(2, Slot_Beta + k), codes[k]) << k;
+    EXPECT_DOUBLE_EQ(Atom_Params.Value(2, Slot_Beta + k), codes[k] == 0 ? 0.0 : betas[k]) << k;
+  }
+  EXPECT_EQ(Highest_Code_Number, 12);
+}
+
+TEST_F(Constraints, UnbuiltStepsStopWithTheirNames) {
   // Refinement commands on the phase name line, even without automatic numbering.
-  reset(500);
   Phase_Name(1) = "PbSO4 DLIM 1 1.2";
   try {
     Set_Symmetry_Constraints(false);
@@ -221,13 +248,31 @@ TEST_F(Constraints, DiagnosticListingIsWrittenOnRequest) {
   const auto dir = std::filesystem::current_path() / "tavrel_codes_debug";
   std::filesystem::create_directories(dir);
   File_Names(0) = (dir / "run").string();
-  Set_Symmetry_Constraints(true);
+  // One atom on an inversion centre: its site lines come between those of its phase.
+  Aut = true;
+  space_group(1, "P -1", 1);
+  cubic_cell(1, 5.0);
+  Phase_Flags(1).Nat = 1;
+  Atom_Params.Value(1, 1) = 0.5;
+  Atom_Params.Code(1, 1) = 1.0;
+  CONSTRAIN_OR_SKIP_DEBUG();
   std::ifstream in(dir / "run_debug.inf");
-  std::string first, second;
-  std::getline(in, first);
-  std::getline(in, second);
-  EXPECT_EQ(first, "    " + std::string(65, '-'));
-  EXPECT_EQ(second, "    Debug symmetry constraints on PCR-file: " + (dir / "run").string() + ".pcr");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "    " + std::string(65, '-'));
+  EXPECT_EQ(lines[1], "    Debug symmetry constraints on PCR-file: " + (dir / "run").string() + ".pcr");
+  auto at = [&lines](const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) - lines.begin();
+  };
+  const auto cell = at("    Maximum_Lcode  after CELL_const:    0");
+  const auto site = at(" => Atom Position:   0.50000   0.00000   0.00000");
+  const auto codes = at("     Codes   string : (   0  0  0 )");
+  const auto after = at("    Maximum_Lcode after Get_atompos_ctr/get_atombet_ctr:    1");
+  EXPECT_LT(cell, site);
+  EXPECT_LT(site, codes);
+  EXPECT_LT(codes, after);
+  EXPECT_LT(after, static_cast<long>(lines.size()));
   std::filesystem::remove_all(dir);
   File_Names(0).clear();
 }

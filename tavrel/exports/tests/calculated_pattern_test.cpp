@@ -18,13 +18,7 @@ namespace {
 
 using testing::Scratch_Folder;
 using testing::Small_Model;
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
+using testing::lines_of;
 
 std::vector<std::string> split_tabs(const std::string& line) {
   std::vector<std::string> out;
