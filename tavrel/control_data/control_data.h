@@ -159,8 +159,8 @@ inline ksx::Array<int, 1> Calc_Mode(NPATT);      // [0] calculation mode 0..18 (
 inline ksx::Array<int, 1> Displacement_Shift(NPATT);  // [0] 1: SyCos goes with cos 2theta
 inline ksx::Array<int, 1> Lambda2_UVW(NPATT);    // [0] 1: Lambda2 has its own U V W (Ratio < 0)
 inline ksx::Array<int, 1> Interp_Heights_Refined(NPATT);  // [0] background heights refined
-inline ksx::Array<int, 1> More_Switch(NPATT);    // [0] MORE: 1 microabsorption, 2 extra bkg, 3 both
-inline ksx::Array<int, 1> Add_Bkg_Count(NPATT);  // [0] number of additional background profiles
+// MORE of the zero-point line and the number of additional background profiles are
+// Pattern_More and Num_Bkg_Profiles of tavrel/reader/reader_data.h.
 // Models of the Laue line of a single-crystal pattern [0]: incident spectrum, absorption,
 // detector efficiency; and the wavelengths of the points of a histogram spectrum [0].
 inline ksx::Array<int, 1> Inc_Spect(NPATT), Abs_Model(NPATT), Det_Eff(NPATT);
@@ -184,7 +184,7 @@ inline ksx::Array<double, 1> PSD(NPATT);      // [0]
 inline ksx::Array<double, 1> Sent0(NPATT);    // [0] t0 of the low-angle scale correction
 inline ksx::Array<double, 1> Range_Th1(NPATT), Range_Th2(NPATT);  // [0] 2Th1/TOF1, 2Th2/TOF2
 inline ksx::Array<double, 1> Variance_Ratio(NPATT);  // [1.0] mean variance / counts
-inline ksx::Array<double, 1> Fwindow(NPATT);    // [0] window of the Fourier-filtered background
+// The window of the Fourier-filtered background is Fourier_Window (tavrel/reader/reader_data.h).
 inline ksx::Array<double, 1> TOF_Range1(NPATT), TOF_Range2(NPATT);  // [0] TOFRG of the .irf
 // The names under which the pattern readers and the resolution file use those two limits.
 inline ksx::Array<double, 1>& Tof_Limit_Min = TOF_Range1;
@@ -280,9 +280,8 @@ inline ksx::Array<int, 2> Jtyp(NPHT, NPATT);
 inline ksx::Array<int, 2> Nsp_Ref(NPHT, NPATT);
 inline ksx::Array<int, 2> Ph_Shift(NPHT, NPATT);
 inline ksx::Array<int, 2> Contributes(NPHT, NPATT);
-// Preferred-orientation direction Pr1 Pr2 Pr3 per phase and pattern [0]:
-// Pref_Direction(ph, 1..3, pat).
-inline ksx::Array<double, 3> Pref_Direction(NPHT, 3, NPATT);
+// The preferred-orientation direction Pr1 Pr2 Pr3 of a phase in a pattern is axis 1 of
+// Pref_Axis (tavrel/reader/reader_data.h).
 // Number of reflections of each phase in each pattern's list [0] (reflection generation).
 inline ksx::Array<int, 2> Phase_Refl_Count(NPHT, NPATT);
 inline ksx::Array<int, 2> Num_ScaleFact(NPHT, NPATT);  // [0] scale factors of integrated data
@@ -435,11 +434,9 @@ inline constexpr int Max_Symmetry_Text = 16;
 inline ksx::Array<std::string, 2> Symmetry_Text(Max_Symmetry_Text, NPHT);
 inline ksx::Array<int, 1> Symmetry_Text_Count(NPHT);
 // Per phase and pattern [0]: the phase's reflections in the pattern's list; the cell volume,
-// its variance and the variance of the scale factor; the Brindley coefficient; the Bragg
-// R-factor of the final output.
+// its variance and the variance of the scale factor. (The Brindley coefficient is Brind of
+// tavrel/reader/reader_data.h, the Bragg R-factor R_Bragg of tavrel/results/final_output_data.h.)
 inline ksx::Array<double, 2> Cell_Volume(NPHT, NPATT), Cell_Volume_Var(NPHT, NPATT),
     Scale_Var(NPHT, NPATT);
-inline ksx::Array<double, 2> Brindley(NPHT, NPATT);
-inline ksx::Array<double, 2> Phase_R_Bragg(NPHT, NPATT);
 
 }  // namespace tavrel

@@ -36,8 +36,8 @@ void Init_Run_Switches() {
   Fou.fill(0);
   Dum = Ias = Sho = Cry = 0;
   Shape_Switch.fill(0);
-  for (auto* a : {&NPTS, &Displacement_Shift, &Lambda2_UVW, &Interp_Heights_Refined, &More_Switch,
-                  &Add_Bkg_Count, &Inc_Spect, &Abs_Model, &Det_Eff})
+  for (auto* a : {&NPTS, &Displacement_Shift, &Lambda2_UVW, &Interp_Heights_Refined,
+                  &Inc_Spect, &Abs_Model, &Det_Eff})
     a->fill(0);
   NCyclM = Nsolu = Num_Ref = Nscalef = 0;
   ISwap = 0;
@@ -88,7 +88,6 @@ void Init_Pattern_Globals() {
   Tsample.fill(0.0);
   Ymax.fill(0.0);
   for (Resolution_Params_Type& r : Resolution_Params) r = Resolution_Params_Type{};
-  Fwindow.fill(0.0);
   Spectrum_Lambda.fill(0.0);
   for (auto* a : {&Lambda1, &Lambda2, &Weight1, &Ratio}) a->fill(0.0);
   Lambda1(1) = 1.54056;
@@ -131,17 +130,15 @@ void Init_Phase_Globals() {
   Phase_Volume_Stats.fill(0.0);
   Jtyp(1, 1) = 2;
   Atom_N_t.fill(0);
-  Pref_Direction.fill(0.0);
   Magnetic_Domain_Sets.fill(Magnetic_Domain_Set{});
   ModS.fill(0);
   Further_Param_Name.fill(std::string());
   Dlim.fill(0.0);
-  Pref_Direction.fill(0.0);
   Phase_Skip.fill(0);
   Cell_Display_Text.fill(std::string());
   Symmetry_Text.fill(std::string());
   Symmetry_Text_Count.fill(0);
-  for (auto* a : {&Cell_Volume, &Cell_Volume_Var, &Scale_Var, &Brindley, &Phase_R_Bragg}) a->fill(0.0);
+  for (auto* a : {&Cell_Volume, &Cell_Volume_Var, &Scale_Var}) a->fill(0.0);
   Phase_Refl_Count.fill(0);
   Initial_Global_Chi2 = 1.0e8;
   Pattern_Temperature.fill(0.0);

@@ -1,5 +1,6 @@
 // Lorentz-polarisation and absorption factor, and the preferred-orientation and intensity
 // corrections of a reflection.
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/reflections/intensity_corrections.h"
 
 #include <algorithm>
@@ -202,8 +203,8 @@ double cos2_angle(const std::array<double, 3>& H, const Metric_Type& g, const st
 }
 
 std::array<double, 3> pref_dir(int phase, int pattern) {
-  return {Pref_Direction(phase, 1, pattern), Pref_Direction(phase, 2, pattern),
-          Pref_Direction(phase, 3, pattern)};
+  return {Pref_Axis(phase, pattern, 1, 1), Pref_Axis(phase, pattern, 1, 2),
+          Pref_Axis(phase, pattern, 1, 3)};
 }
 
 double sign_of(double code) { return code < 0.0 ? -1.0 : 1.0; }
