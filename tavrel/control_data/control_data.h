@@ -426,13 +426,9 @@ inline std::array<int, 8> Random_Seed{1234567, 7654321, 0, 0, 0, 0, 0, 0};
 // file (ZD2TOF, S2ENRG) [0].
 inline ksx::Array<double, 1> Pattern_Temperature(NPATT), Zero_i(NPATT);
 // Per phase: the phase-skip switch (0/1; left out of weight fractions, reflection listings
-// and counts) [0]; the cell line from its "#" on (80 characters) and the SYMM/MSYM lines of
-// the phase (up to 16 of 256 characters) [blank, count 0].
+// and counts) [0]. (The cell line from its "#" on is Cell_Info, the stored SYMM/MSYM lines
+// Sym_Lines, both of tavrel/reader/reader_data.h.)
 inline ksx::Array<int, 1> Phase_Skip(NPHT);
-inline ksx::Array<std::string, 1> Cell_Display_Text(NPHT);
-inline constexpr int Max_Symmetry_Text = 16;
-inline ksx::Array<std::string, 2> Symmetry_Text(Max_Symmetry_Text, NPHT);
-inline ksx::Array<int, 1> Symmetry_Text_Count(NPHT);
 // Per phase and pattern [0]: the phase's reflections in the pattern's list; the cell volume,
 // its variance and the variance of the scale factor. (The Brindley coefficient is Brind of
 // tavrel/reader/reader_data.h, the Bragg R-factor R_Bragg of tavrel/results/final_output_data.h.)

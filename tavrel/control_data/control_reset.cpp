@@ -135,9 +135,6 @@ void Init_Phase_Globals() {
   Further_Param_Name.fill(std::string());
   Dlim.fill(0.0);
   Phase_Skip.fill(0);
-  Cell_Display_Text.fill(std::string());
-  Symmetry_Text.fill(std::string());
-  Symmetry_Text_Count.fill(0);
   for (auto* a : {&Cell_Volume, &Cell_Volume_Var, &Scale_Var}) a->fill(0.0);
   Phase_Refl_Count.fill(0);
   Initial_Global_Chi2 = 1.0e8;
