@@ -20,6 +20,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "tavrel/control_data/control_limits.h"
 #include "math/ksx_array.h"
@@ -158,8 +159,8 @@ inline ksx::Array<int, 1> Calc_Mode(NPATT);      // [0] calculation mode 0..18 (
 inline ksx::Array<int, 1> Displacement_Shift(NPATT);  // [0] 1: SyCos goes with cos 2theta
 inline ksx::Array<int, 1> Lambda2_UVW(NPATT);    // [0] 1: Lambda2 has its own U V W (Ratio < 0)
 inline ksx::Array<int, 1> Interp_Heights_Refined(NPATT);  // [0] background heights refined
-inline ksx::Array<int, 1> More_Switch(NPATT);    // [0] MORE: 1 microabsorption, 2 extra bkg, 3 both
-inline ksx::Array<int, 1> Add_Bkg_Count(NPATT);  // [0] number of additional background profiles
+// MORE of the zero-point line and the number of additional background profiles are
+// Pattern_More and Num_Bkg_Profiles of tavrel/reader/reader_data.h.
 // Models of the Laue line of a single-crystal pattern [0]: incident spectrum, absorption,
 // detector efficiency; and the wavelengths of the points of a histogram spectrum [0].
 inline ksx::Array<int, 1> Inc_Spect(NPATT), Abs_Model(NPATT), Det_Eff(NPATT);
@@ -183,7 +184,7 @@ inline ksx::Array<double, 1> PSD(NPATT);      // [0]
 inline ksx::Array<double, 1> Sent0(NPATT);    // [0] t0 of the low-angle scale correction
 inline ksx::Array<double, 1> Range_Th1(NPATT), Range_Th2(NPATT);  // [0] 2Th1/TOF1, 2Th2/TOF2
 inline ksx::Array<double, 1> Variance_Ratio(NPATT);  // [1.0] mean variance / counts
-inline ksx::Array<double, 1> Fwindow(NPATT);    // [0] window of the Fourier-filtered background
+// The window of the Fourier-filtered background is Fourier_Window (tavrel/reader/reader_data.h).
 inline ksx::Array<double, 1> TOF_Range1(NPATT), TOF_Range2(NPATT);  // [0] TOFRG of the .irf
 // The names under which the pattern readers and the resolution file use those two limits.
 inline ksx::Array<double, 1>& Tof_Limit_Min = TOF_Range1;
@@ -247,9 +248,12 @@ struct Phase_Flags_Type {
   int N_Twins = 0;                  // number of twin domains
   bool Mode_Limit_On = false;       // symmetry-mode limit switch
   double Mode_Limit = 0.0;
-  int Layer_Axis = 0;               // 1, 2, 3 from LAYER_A, LAYER_B, LAYER_C; 0 none
   int Moment_Kind = 0;              // 0..4, set when the codes are decoded
   int Excluded = 0;                 // 1: the phase is left out of every listing
+  int Ext_Model = 0;                // extinction model of integrated data
+  int Aniso_Indicator = 0;          // 0..3, kept by the code decoder from the atoms
+  std::array<int, 12> Basis_Imag{};  // real (0) or imaginary (1) basis coefficients (Isy = -2)
+  std::array<int, 49> Time_Reversal{};  // +1/-1 per operator, one more when Cen /= 1
 };
 inline ksx::Array<Phase_Flags_Type, 1> Phase_Flags(NPHT);
 inline ksx::Array<double, 1> ATZ(NPHT);                 // [0]
@@ -276,9 +280,8 @@ inline ksx::Array<int, 2> Jtyp(NPHT, NPATT);
 inline ksx::Array<int, 2> Nsp_Ref(NPHT, NPATT);
 inline ksx::Array<int, 2> Ph_Shift(NPHT, NPATT);
 inline ksx::Array<int, 2> Contributes(NPHT, NPATT);
-// Preferred-orientation direction Pr1 Pr2 Pr3 per phase and pattern [0]:
-// Pref_Direction(ph, 1..3, pat).
-inline ksx::Array<double, 3> Pref_Direction(NPHT, 3, NPATT);
+// The preferred-orientation direction Pr1 Pr2 Pr3 of a phase in a pattern is axis 1 of
+// Pref_Axis (tavrel/reader/reader_data.h).
 // Number of reflections of each phase in each pattern's list [0] (reflection generation).
 inline ksx::Array<int, 2> Phase_Refl_Count(NPHT, NPATT);
 inline ksx::Array<int, 2> Num_ScaleFact(NPHT, NPATT);  // [0] scale factors of integrated data
@@ -296,6 +299,38 @@ inline ksx::Array<int, 1> Phase_Cell_Set(NPHT);  // logical (0/1)
 inline constexpr int Max_Prop_Vectors = 48;
 inline Param_Block_3 Propagation_Vector_Params = make_param_block(3, Max_Prop_Vectors, NPHT);
 
+// ---- Phase fields of the control-file writer beside those the reader fills ----
+// Per-phase models of the symmetry and mode blocks [0, blank, empty].
+struct Phase_Model_Data_Type {
+  // Magnetic (MagMat) and displacement (DepMat) matrices of each operator: signed rotation
+  // number (1..36) and phase in cycles, [operator][matrix].
+  std::array<std::array<int, 8>, 48> Mag_Rot{}, Dep_Rot{};
+  std::array<std::array<double, 8>, 48> Mag_Phase{}, Dep_Phase{};
+  // Symmetry modes (Jbt = 6): polarisation vectors and one flag per mode; the amplitude of
+  // mode m and its code are slot 97 + m of pattern 1, its name Further_Param_Name(97 + m).
+  struct Polarisation_Vector {
+    int Nm = 0;
+    std::string Atm, Irrep;  // 6 and 12 characters
+    double Coeff = 0.0;
+    std::array<double, 3> V{};
+  };
+  std::vector<Polarisation_Vector> Pol_Vectors;
+  std::vector<int> Mode_Flags;
+  // The six (lower, upper) cell-constant limits saved by the run set-up before it converted them.
+  bool Cell_Limits_Saved = false;
+  std::array<std::array<double, 2>, 6> Saved_Cell_Limits{};
+};
+inline ksx::Array<Phase_Model_Data_Type, 1> Phase_Model_Data(NPHT);
+
+// ---- Pattern fields of the instrument lines ----
+// Set block of an integrated-intensity pattern (Uni = 10) [0, blank, empty]. The limits of
+// sin(theta)/lambda are Thmin and Thmax; the histogram wavelengths are kept in Bkg_Pos.
+inline ksx::Array<int, 1> Laue_Sets(NPATT);
+inline ksx::Array<double, 1> Delta_SinTL(NPATT), Lambda_min(NPATT), Lambda_max(NPATT),
+    Lambda_norm(NPATT);
+inline ksx::Array<std::vector<std::string>, 1> Intensity_File_Names(NPATT);  // 80 characters
+inline ksx::Array<std::string, 1> Histogram_File_Name(NPATT);                // 80 characters
+
 // ---- Per-atom fields beside Atom_Params (index 1..NATS) ----
 inline ksx::Array<std::string, 1> Atom_Label(NATS);  // [blank] 6 characters
 inline ksx::Array<std::string, 1> Atom_Typ(NATS);    // [blank] 4 characters, scattering type
@@ -308,6 +343,11 @@ inline ksx::Array<int, 1> Atom_Mult(NATS);           // [0] site multiplicity (s
 inline ksx::Array<int, 1> Atom_Orient_Code(NATS);    // [0] rigid-body atom: > 0 angles in radians
 inline ksx::Array<int, 1> Atom_Coord_Type(NATS);     // [0] rigid-body internal-coordinate type
 inline ksx::Array<int, 1> Atom_N_Dvec(NATS);         // [0] number of displacement vectors
+// Further propagation vectors of an atom of a |Jbt| = 15 phase (Nki of them, at most 6; their
+// values in slots 19 + 7(j - 1) to 25 + 7(j - 1)) with two integers Dep and Dvek each [0].
+inline constexpr int Max_Further_K = 6;
+inline ksx::Array<int, 1> Atom_Nki(NATS);
+inline ksx::Array<int, 2> Atom_Dep(Max_Further_K, NATS), Atom_Dvek(Max_Further_K, NATS);
 
 // ---- Local-frame (multipole) records: 50 of them [text blank, numbers 0, count 0] ----
 inline constexpr int Max_Frame_Records = 50;
@@ -325,7 +365,19 @@ struct Multipole_Frame_Line {
   bool By_Atoms = false;
   std::string Line;  // 80 characters
   std::array<std::array<double, 3>, 3> Matrix{};
+  double Angle = 0.0;                   // rotation to the local frame, when not by atoms
+  std::array<double, 3> Axis{0, 0, 1};
+  std::array<int, 6> Exponents{};       // Slater exponents and radial model
 };
+// Shape ("SASH") records of form-factor atoms, in the order of the atoms [empty, count 0].
+struct Shape_Record {
+  std::string Kind;  // "ylmp" or "klj"
+  int Terms = 0;     // at most 12
+  std::array<double, 9> Matrix{};
+  std::array<std::array<int, 3>, 12> Index{};
+};
+inline ksx::Array<Shape_Record, 1> Shape_Records(Max_Frame_Records);
+inline int Shape_Count = 0;
 inline ksx::Array<Multipole_Frame_Line, 1> Multipole_Frame_Lines(Max_Frame_Records);
 
 // ---- Work area of the cell set-up (Set_Phase_Cell) [0] ----
@@ -374,19 +426,13 @@ inline std::array<int, 8> Random_Seed{1234567, 7654321, 0, 0, 0, 0, 0, 0};
 // file (ZD2TOF, S2ENRG) [0].
 inline ksx::Array<double, 1> Pattern_Temperature(NPATT), Zero_i(NPATT);
 // Per phase: the phase-skip switch (0/1; left out of weight fractions, reflection listings
-// and counts) [0]; the cell line from its "#" on (80 characters) and the SYMM/MSYM lines of
-// the phase (up to 16 of 256 characters) [blank, count 0].
+// and counts) [0]. (The cell line from its "#" on is Cell_Info, the stored SYMM/MSYM lines
+// Sym_Lines, both of tavrel/reader/reader_data.h.)
 inline ksx::Array<int, 1> Phase_Skip(NPHT);
-inline ksx::Array<std::string, 1> Cell_Display_Text(NPHT);
-inline constexpr int Max_Symmetry_Text = 16;
-inline ksx::Array<std::string, 2> Symmetry_Text(Max_Symmetry_Text, NPHT);
-inline ksx::Array<int, 1> Symmetry_Text_Count(NPHT);
 // Per phase and pattern [0]: the phase's reflections in the pattern's list; the cell volume,
-// its variance and the variance of the scale factor; the Brindley coefficient; the Bragg
-// R-factor of the final output.
+// its variance and the variance of the scale factor. (The Brindley coefficient is Brind of
+// tavrel/reader/reader_data.h, the Bragg R-factor R_Bragg of tavrel/results/final_output_data.h.)
 inline ksx::Array<double, 2> Cell_Volume(NPHT, NPATT), Cell_Volume_Var(NPHT, NPATT),
     Scale_Var(NPHT, NPATT);
-inline ksx::Array<double, 2> Brindley(NPHT, NPATT);
-inline ksx::Array<double, 2> Phase_R_Bragg(NPHT, NPATT);
 
 }  // namespace tavrel

@@ -36,8 +36,8 @@ void Init_Run_Switches() {
   Fou.fill(0);
   Dum = Ias = Sho = Cry = 0;
   Shape_Switch.fill(0);
-  for (auto* a : {&NPTS, &Displacement_Shift, &Lambda2_UVW, &Interp_Heights_Refined, &More_Switch,
-                  &Add_Bkg_Count, &Inc_Spect, &Abs_Model, &Det_Eff})
+  for (auto* a : {&NPTS, &Displacement_Shift, &Lambda2_UVW, &Interp_Heights_Refined,
+                  &Inc_Spect, &Abs_Model, &Det_Eff})
     a->fill(0);
   NCyclM = Nsolu = Num_Ref = Nscalef = 0;
   ISwap = 0;
@@ -54,6 +54,8 @@ void Init_Run_Switches() {
   }
   for (Multipole_Frame_Line& m : Multipole_Frame_Lines) m = Multipole_Frame_Line{};
   Local_Frame_Count = 0;
+  Shape_Records.fill(Shape_Record{});
+  Shape_Count = 0;
 }
 
 void Init_Pattern_Globals() {
@@ -86,7 +88,6 @@ void Init_Pattern_Globals() {
   Tsample.fill(0.0);
   Ymax.fill(0.0);
   for (Resolution_Params_Type& r : Resolution_Params) r = Resolution_Params_Type{};
-  Fwindow.fill(0.0);
   Spectrum_Lambda.fill(0.0);
   for (auto* a : {&Lambda1, &Lambda2, &Weight1, &Ratio}) a->fill(0.0);
   Lambda1(1) = 1.54056;
@@ -96,6 +97,10 @@ void Init_Pattern_Globals() {
   LowT.fill(0.0);
   HighT.fill(0.0);
   Bkg_Pos.fill(0.0);
+  Laue_Sets.fill(0);
+  for (auto* a : {&Delta_SinTL, &Lambda_min, &Lambda_max, &Lambda_norm}) a->fill(0.0);
+  for (auto& v : Intensity_File_Names) v.clear();
+  Histogram_File_Name.fill(std::string());
 }
 
 void Init_Atom_Globals() {
@@ -108,7 +113,9 @@ void Init_Atom_Globals() {
   Max_Amplitude.fill(2.0);
   Var_Real_Imag = 0;
   for (auto* a : {&Atom_In, &Atom_Fin, &Atom_Spc, &Atom_Imag, &Atom_Ikv, &Atom_Mult, &Atom_Orient_Code,
-                  &Atom_Coord_Type, &Atom_N_Dvec}) a->fill(0);
+                  &Atom_Coord_Type, &Atom_N_Dvec, &Atom_Nki}) a->fill(0);
+  Atom_Dep.fill(0);
+  Atom_Dvek.fill(0);
   Irf.fill(0);
   Phase_Npr.fill(0);
 }
@@ -123,21 +130,17 @@ void Init_Phase_Globals() {
   Phase_Volume_Stats.fill(0.0);
   Jtyp(1, 1) = 2;
   Atom_N_t.fill(0);
-  Pref_Direction.fill(0.0);
   Magnetic_Domain_Sets.fill(Magnetic_Domain_Set{});
   ModS.fill(0);
   Further_Param_Name.fill(std::string());
   Dlim.fill(0.0);
-  Pref_Direction.fill(0.0);
   Phase_Skip.fill(0);
-  Cell_Display_Text.fill(std::string());
-  Symmetry_Text.fill(std::string());
-  Symmetry_Text_Count.fill(0);
-  for (auto* a : {&Cell_Volume, &Cell_Volume_Var, &Scale_Var, &Brindley, &Phase_R_Bragg}) a->fill(0.0);
+  for (auto* a : {&Cell_Volume, &Cell_Volume_Var, &Scale_Var}) a->fill(0.0);
   Phase_Refl_Count.fill(0);
   Initial_Global_Chi2 = 1.0e8;
   Pattern_Temperature.fill(0.0);
   Zero_i.fill(0.0);
+  for (Phase_Model_Data_Type& m : Phase_Model_Data) m = Phase_Model_Data_Type{};
 }
 
 void Init_Param_Blocks() {

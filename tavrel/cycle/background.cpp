@@ -1,4 +1,5 @@
 // Background models of a powder pattern, the background at a point and its derivatives.
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/cycle/background.h"
 
 #include <algorithm>
@@ -217,7 +218,7 @@ void Filter_Background(int p, int n) {
     for (int i = i1; i <= i2; ++i) d[static_cast<std::size_t>(i - 1)] = 0.0;
     if (i2 >= npts) break;
   }
-  const double win = Fwindow(p);
+  const double win = Fourier_Window(p);
   Fourier_Filter(d, 2 * npts, win, 4 * (npts + static_cast<int>(std::lround(win))), n);
   for (int i = 1; i <= npts; ++i) BK(i, p) += 2.0 * d[static_cast<std::size_t>(i - 1)];
 }

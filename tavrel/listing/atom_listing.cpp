@@ -9,6 +9,7 @@
 #include "tavrel/exports/displacement_eigen.h"
 #include "tavrel/listing/listing_blocks.h"
 #include "tavrel/messages.h"
+#include "tavrel/reflections/reflection_lists.h"
 #include "text/fixed_format.h"
 
 namespace tavrel {
@@ -57,7 +58,7 @@ int moment_kind(int ph) {
 // Axis scales of the layer axis: the cell length of that axis, 1 for the others.
 std::array<double, 3> axis_scales(int ph) {
   std::array<double, 3> s{1.0, 1.0, 1.0};
-  const int ax = Phase_Flags(ph).Layer_Axis;
+  const int ax = Layer_Axis(ph);
   if (ax >= 1 && ax <= 3) s[static_cast<std::size_t>(ax - 1)] = Phase_Cells(ph).cell_len[static_cast<std::size_t>(ax - 1)];
   return s;
 }

@@ -1,5 +1,6 @@
 // The cycle listing driver: applies the shifts of a cycle block by block and writes the cycle's
 // part of the listing, the summary, the .rpa file and the screen.
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/listing/cycle_listing.h"
 
 #include <cmath>
@@ -84,7 +85,7 @@ void List_Atom_Shifts(int cycle, int final_code) {
   if (Cry == 0)
     for (int p = 1; p <= Num_Patterns; ++p)
       if (pattern_active(p) && Int(p) == 0 && Nba(p) == 2 && Nba_Sign(p) < 0)
-        Filter_Background(p, 4 * (NPTS(p) + static_cast<int>(std::lround(Fwindow(p)))));
+        Filter_Background(p, 4 * (NPTS(p) + static_cast<int>(std::lround(Fourier_Window(p)))));
 }
 
 }  // namespace tavrel

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/listing/listing_blocks.h"
 #include "tavrel/messages.h"
@@ -152,7 +153,7 @@ void List_Pattern_Globals(int p, int cycle, Listing_Call& call) {
     if (refined(13, p)) l += "\n => Refined ratio(Lamba2/Lambda1): " + trip(d, s, 13, p, 10, 6);
     Out_Line(l);
   }
-  const int more = More_Switch(p);
+  const int more = Pattern_More(p);
   if (more == 1 || more == 3) {
     if (gval(10, p) > 1.0) {
       restore_previous(10, p, micro_before);
@@ -356,9 +357,9 @@ void List_Background_Params(int p, bool listed, bool final, std::vector<double>&
       rpa_six("SIGM ", 14, 4, true);
     }
   }
-  const int more = More_Switch(p);
+  const int more = Pattern_More(p);
   if (more == 2 || more == 3) {
-    const int n = std::min(Add_Bkg_Count(p), 10);
+    const int n = std::min(Num_Bkg_Profiles(p), 10);
     const std::string h =
         " => Additional background coefficients (linear combination of user-given profiles)";
     if (listed) {

@@ -243,8 +243,6 @@ void Read_Pcr_Phase(int p, int& nat) {
     if (std::abs(Pref_Axis(p, i, 1, 1)) + std::abs(Pref_Axis(p, i, 1, 2)) +
             std::abs(Pref_Axis(p, i, 1, 3)) < 0.01)
       Pref_Axis(p, i, 1, 3) = 1.0;
-    // The first axis is the preferred-orientation direction of the set-up and the intensities.
-    for (int c = 1; c <= 3; ++c) Pref_Direction(p, c, i) = Pref_Axis(p, i, 1, c);
     if (ph.Sol == 1 && Irf(p, i) == 1) Fou(i) = 0;
     if (std::abs(Irf(p, i)) == 4 || Cry == 4) {
       ph.Sol = 0;

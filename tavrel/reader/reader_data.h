@@ -23,7 +23,7 @@ inline int Plot_Pattern = 0;
 inline ksx::Array<int, 1> Int_Data(NPATT);            // integrated intensities
 inline ksx::Array<int, 1>& Ratio_Sign = Lambda2_UVW;  // Ratio written negative
 inline ksx::Array<int, 1>& Refine_Background = Interp_Heights_Refined;  // some background-point code is free
-inline ksx::Array<int, 1>& Pattern_More = More_Switch;  // MORE of the zero-point line
+inline ksx::Array<int, 1> Pattern_More(NPATT);  // MORE of the zero-point line
 inline ksx::Array<double, 1> Bank_Angle(NPATT);       // 2theta of a TOF/energy bank, degrees
 inline ksx::Array<double, 1> Dtt1_Total(NPATT), Dtt2_Total(NPATT), Dtt1t_Total(NPATT),
     Dtt2t_Total(NPATT);
@@ -65,6 +65,7 @@ struct Linear_Constraint {
   double Value = 0.0, Sigma = 0.0;
   std::array<double, 10> Coeff{};
   std::array<int, 10> Param{};
+  double Current = 0.0;  // value of the last cycle (refinement), written back beside it
 };
 inline std::vector<Linear_Constraint> Linear_Constraints;
 
@@ -87,7 +88,7 @@ inline ksx::Array<int, 2> Sym_Op_Code(Max_Phase_Ops, NPHT);
 inline ksx::Array<double, 3> Sym_Op_Trans(3, Max_Phase_Ops, NPHT);
 inline ksx::Array<std::vector<std::string>, 1> Sym_Lines(NPHT);  // verbatim lines (Isy < 0)
 // Per phase and pattern.
-inline ksx::Array<double, 2>& Brind = Brindley;  // Brindley coefficient of the control data
+inline ksx::Array<double, 2> Brind(NPHT, NPATT);  // Brindley coefficient
 inline ksx::Array<double, 2> RMua(NPHT, NPATT), RMub(NPHT, NPATT), RMuc(NPHT, NPATT);
 // Preferred-orientation axes: Pref_Axis(phase, pattern, axis 1..5, 1..4): h k l and Q.
 inline ksx::Array<double, 4> Pref_Axis(NPHT, NPATT, 5, 4);

@@ -1,5 +1,6 @@
 // Lorentz-polarisation and absorption factor, and the preferred-orientation and intensity
 // corrections of a reflection.
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/reflections/intensity_corrections.h"
 
 #include <algorithm>
@@ -202,8 +203,8 @@ double cos2_angle(const std::array<double, 3>& H, const Metric_Type& g, const st
 }
 
 std::array<double, 3> pref_dir(int phase, int pattern) {
-  return {Pref_Direction(phase, 1, pattern), Pref_Direction(phase, 2, pattern),
-          Pref_Direction(phase, 3, pattern)};
+  return {Pref_Axis(phase, pattern, 1, 1), Pref_Axis(phase, pattern, 1, 2),
+          Pref_Axis(phase, pattern, 1, 3)};
 }
 
 double sign_of(double code) { return code < 0.0 ? -1.0 : 1.0; }
@@ -358,7 +359,7 @@ void Calc_Pref_Orient(int pattern, int wave, int n, int phase, double inv_d2, do
   const double temp = std::exp(-2.0 * Bov * s2);
   // Surface roughness, tau = Tau / sin(theta).
   double SR = 1.0, tau = 0.0;
-  const int more = More_Switch(p), job = Job(p), ilo = Ilo(p);
+  const int more = Pattern_More(p), job = Job(p), ilo = Ilo(p);
   const bool rough = (more == 1 || more == 3) && (job == 0 || job == 2) &&
                      (ilo == 0 || ilo == 3 || ilo == -1 || ilo == -2);
   const double P0 = Pattern_Params.Value(10, p), Cp = Pattern_Params.Value(11, p),

@@ -10,6 +10,7 @@
 #include "math/ksx_array.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_limits.h"
+#include "tavrel/reader/reader_data.h"  // Pattern_More, the MORE switch of each pattern
 
 namespace tavrel {
 

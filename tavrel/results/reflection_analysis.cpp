@@ -282,7 +282,6 @@ void Analyse_Phase_Reflections(int u, int S) {
   R_F(S, u) = 100.0 * sums.dF / (std::fabs(sums.Fobs) < 1.0e-6 ? 1.0 : sums.Fobs);
   Sum_Iobs(S, u) = sums.Iobs;
   Chi2_Intens(S, u) = sums.Chi2;
-  Phase_R_Bragg(S, u) = R_Bragg(S, u);
 }
 
 }  // namespace tavrel

@@ -1,3 +1,4 @@
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/results/structure_viewer.h"
 
 #include <array>
@@ -137,8 +138,8 @@ void Write_Phase_Vst(int n, int offset, int unit, int mode) {
   put(unit, mode == -10 ? "!Title: " + fixfmt::trimmed(name) : "!Title: " + name);
   const std::string symbol = fixfmt::pad(Space_Group_Symbol(n), 20);
   if (mode == -10 && Phase_Flags(n).Isy == -1) {
-    for (int i = 1; i <= Symmetry_Text_Count(n) && i <= Max_Symmetry_Text; ++i) {
-      const std::string line = fixfmt::pad(Symmetry_Text(i, n), 256);
+    for (const std::string& stored : Sym_Lines(n)) {
+      const std::string line = fixfmt::pad(stored, 256);
       if (line.find("MSYM") == std::string::npos) put(unit, "GENR " + fixfmt::trimmed(line.substr(4)));
     }
     if (Phase_Flags(n).Cen == 2) put(unit, "GENR -x,-y,-z");
@@ -161,7 +162,7 @@ void Write_Phase_Vst(int n, int offset, int unit, int mode) {
     put(unit, "SPACEG " + symbol);
   }
 
-  const std::string cell_text = fixfmt::pad(Cell_Display_Text(n), 80);
+  const std::string cell_text = fixfmt::pad(Cell_Info(n), 80);
   const std::string ucell = upper(cell_text);
   const std::size_t b = pos1(ucell, "BOX"), h = pos1(ucell, "#");
   std::string after_angles, box = Default_Box;

@@ -1,3 +1,4 @@
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/results/weight_fractions.h"
 
 #include <cmath>
@@ -24,13 +25,13 @@ void Calc_Weight_Fractions(int u) {
   ksx::Array<double, 1> w(NPHT), r(NPHT);
   for (int k = 1; k <= Nph; ++k) {
     if (Phase_Skip(k) || magnetic(k)) continue;
-    if (Brindley(k, u) < 1.0e-4) Brindley(k, u) = 1.0;
+    if (Brind(k, u) < 1.0e-4) Brind(k, u) = 1.0;
     const int j = std::abs(Phase_Flags(k).Jbt);
     const bool nuclear = Phase_Flags(k).Jbt == 0 || j == 3 || j == 4 || j == 6 || j == 10;
     const double S = Phase_Pattern_Params.Value(k, Slot_Scale, u);
     const double V = Phase_Volume_Stats(k, 1, u);
     if (Contributes(k, u) == 1 && nuclear && S != 0.0 && V != 0.0) {
-      w(k) = S * V * ATZ(k) / Brindley(k, u);
+      w(k) = S * V * ATZ(k) / Brind(k, u);
       r(k) = Phase_Volume_Stats(k, 3, u) / (S * S) + Phase_Volume_Stats(k, 2, u) / (V * V);
     }
   }
@@ -63,14 +64,14 @@ void Write_Bragg_Block(int u) {
           "(/,' => Phase:',i3,5x,a,/,' => Bragg R-factor: ',g10.3,'   Vol:',f9.3,'(',f6.3,')  Fract(%): ',f7.2,'(',"
           "f5.2,')',/,' => Rf-factor=',g10.3,'         ATZ:',f16.3,'   Brindley: ',f7.4)",
           k, name, R_Bragg(k, u), Phase_Volume_Stats(k, 1, u), std::sqrt(std::fabs(Phase_Volume_Stats(k, 2, u))),
-          Weight_Fraction(k), Weight_Fraction_Sd(k), R_F(k, u), ATZ(k), Brindley(k, u));
+          Weight_Fraction(k), Weight_Fraction_Sd(k), R_F(k, u), ATZ(k), Brind(k, u));
     }
     Put_Lines(Unit::Listing, text);
     Put_Lines(Unit::Summary, text);
     if (Rpa > 0)  // phases 10 to 16 take two digits
       Put_Lines(Unit::Rpa, fixfmt::write(k < 10 ? "('BRAG',i1,2f9.3,4f12.3)" : "('BRAG',i2,2f9.3,4f12.3)", k,
                                          R_Bragg(k, u), R_F(k, u), Phase_Volume_Stats(k, 1, u), Weight_Fraction(k), ATZ(k),
-                                         Brindley(k, u)));
+                                         Brind(k, u)));
   }
 }
 

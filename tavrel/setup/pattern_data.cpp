@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "math/ksx_math_general.h"
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/data_readers/pattern_reader.h"
 #include "tavrel/dimensions.h"
@@ -94,13 +95,13 @@ void Read_Observed_Pattern(int p) {
 }
 
 void Check_Fourier_Grid(int p) {
-  const long long w = std::llround(Fwindow(p));
+  const long long w = std::llround(Fourier_Window(p));
   const long long M = 2 * (static_cast<long long>(NPTS(p)) + w);
   long long K = 2;
   while (K < M) K *= 2;
   if (K > Run_Dimensions.MaxPOINT) {
     Write_Message_Num(" Too many data points for Fourier filtering, NPTS= ", NPTS(p), 0.0, 1);
-    Write_Message_Num("                                          FWINDOW= ", 0, Fwindow(p), 2);
+    Write_Message_Num("                                          FWINDOW= ", 0, Fourier_Window(p), 2);
     Write_Message_Num(" Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)= ", static_cast<int>(K), 0.0, 1);
     Write_Message_Num(" M(2^k) should be less than ", Run_Dimensions.MaxPOINT, 0.0, 1);
     Write_Message_Stop(" You should diminish your maximum 2Theta/TOF/En ! ", true);

@@ -7,6 +7,7 @@
 #include "math/ksx_math_general.h"
 #include "reflections/ksx_scattering_tables.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/codes/code_places.h"
 #include "tavrel/control_data/control_data.h"
 #include "refine_support/ksx_powderprofiles_finger.h"
@@ -53,8 +54,8 @@ void Write_Phase_Conditions(int ph) {
       if ((npr == 7 || npr == 12) && !KSX_PowderProfiles_Finger::tables_ready)
         KSX_PowderProfiles_Finger::init_prof_val();
     }
-    out(" => Preferred orientation vector: " + F(Pref_Direction(ph, 1, p), 8, 4) +
-        F(Pref_Direction(ph, 2, p), 8, 4) + F(Pref_Direction(ph, 3, p), 8, 4));
+    out(" => Preferred orientation vector: " + F(Pref_Axis(ph, p, 1, 1), 8, 4) +
+        F(Pref_Axis(ph, p, 1, 2), 8, 4) + F(Pref_Axis(ph, p, 1, 3), 8, 4));
   }
   out("");
   out(" =>-------> Data for PHASE:" + I(ph, 2));

@@ -1,4 +1,5 @@
 // The frame of the run-conditions set-up: its stages in their fixed order.
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/setup/run_conditions.h"
 
 #include <algorithm>
@@ -161,7 +162,7 @@ void Set_Run_Conditions() {
 
   // 19: additional background profiles.
   for (int p = 1; p <= npatt; ++p)
-    if (profile_pattern(p) && (More_Switch(p) == 2 || More_Switch(p) == 3))
+    if (profile_pattern(p) && (Pattern_More(p) == 2 || Pattern_More(p) == 3))
       Write_Message_Stop(" Additional background profiles are not built yet", true);
 
   // 20-21: starting backgrounds, anomalous-dispersion index.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_reset.h"
 #include "tavrel/dimensions.h"
@@ -341,7 +342,7 @@ TEST_F(Listing, PatternGlobalsMicroabsorptionWavelengthAndBackground) {
   NCY = 1;  // final: listing, summary and .rpa
   Rpa = 1;
   Refined_Count = Nref_Par = 5;
-  More_Switch(1) = 1;
+  Pattern_More(1) = 1;
   Lambda1(1) = 1.5406;
   Lambda2(1) = 1.5444;
   const double ratio = Lambda2(1) / Lambda1(1);

@@ -12,6 +12,7 @@
 #include "reflections/ksx_reflections_utilities.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_reset.h"
 #include "tavrel/dimensions.h"
@@ -302,7 +303,7 @@ TEST(PrefOrient, ModelsAgainstCartesianAngles) {
   KSX_Crystal_Metrics::set_crystal_cell({6.2, 7.5, 8.1}, {90.0, 104.0, 90.0}, cell);
   CS::Set_SpaceGroup("P 1 21/c 1", Phase_Space_Groups(1));
   Phase_Flags(1).Nsym = Phase_Space_Groups(1).Num_Ops;
-  Pref_Direction(1, 1, 1) = 1, Pref_Direction(1, 2, 1) = 0, Pref_Direction(1, 3, 1) = 1;
+  Pref_Axis(1, 1, 1, 1) = 1, Pref_Axis(1, 1, 1, 2) = 0, Pref_Axis(1, 1, 1, 3) = 1;
   Ratio(1) = 0.5;
   Phase_Pattern_Params.Value(1, Slot_Bov, 1) = 0.3;
   const std::array<double, 3> H{2, 1, -1}, n{1, 0, 1};
@@ -347,7 +348,7 @@ TEST(PrefOrient, ModelsAgainstCartesianAngles) {
   for (int model : {0, 1}) {
     SCOPED_TRACE(model);
     Nor(1) = model;
-    More_Switch(1) = 1, Job(1) = 0, Ilo(1) = 0;
+    Pattern_More(1) = 1, Job(1) = 0, Ilo(1) = 0;
     Pattern_Params.Value(10, 1) = 0.05, Pattern_Params.Value(11, 1) = 0.3, Pattern_Params.Value(12, 1) = 0.2;
     Phase_Pattern_Params.Value(1, Slot_Pref1, 1) = G1;
     Phase_Pattern_Params.Value(1, Slot_Pref2, 1) = G2;

@@ -66,7 +66,6 @@ TEST(ReflectionAnalysis, PartitionGivesObservedIntensitiesAndBraggFactors) {
     EXPECT_NEAR(Sum_Iobs(1, 1), 1.2 * scale * 650.0, 1.0e-3 * scale * 650.0) << scale;
     EXPECT_NEAR(Sum_Iobs(2, 1), 0.9 * scale * 300.0, 1.0e-3 * scale * 300.0) << scale;
     EXPECT_NEAR(R_F(1, 1), 100.0 * (std::sqrt(1.2) - 1) / std::sqrt(1.2), 0.02);
-    EXPECT_DOUBLE_EQ(Phase_R_Bragg(1, 1), R_Bragg(1, 1));
     // FOBS = FF / sqrt(I_calc / I_obs) for the listed reflections; the one beyond the data stays.
     EXPECT_NEAR(FOBS(1, 1), 400.0 * std::sqrt(1.2), 0.5);
     EXPECT_NEAR(FOBS(3, 1), 300.0 * std::sqrt(0.9), 0.5);

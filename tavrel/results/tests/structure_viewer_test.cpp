@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/results/structure_viewer.h"
 #include "tavrel/results/tests/small_model.h"
@@ -85,7 +86,7 @@ TEST(StructureViewer, ViewBackgroundAndCellTexts) {
   };
   for (const auto& c : cases) {
     Phase_Name(1) = c.name;
-    Cell_Display_Text(1) = c.cell_text;
+    Cell_Info(1) = c.cell_text;
     const auto l = write_phase(1, 0, 0);
     ASSERT_EQ(l.size(), 3u + c.lines.size()) << c.name;
     for (std::size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(l[3 + i], c.lines[i]) << c.name;
@@ -122,9 +123,7 @@ TEST(StructureViewer, AtomTailsAndStructureLines) {
   Phase_Flags(1).Isy = -1;
   Phase_Flags(1).Cen = 2;
   Space_Group_Symbol(1) = "I -1";
-  Symmetry_Text(1, 1) = "SYMM x,y,z";
-  Symmetry_Text(2, 1) = "MSYM u,v,w,0.0";
-  Symmetry_Text_Count(1) = 2;
+  Sym_Lines(1) = {"SYMM x,y,z", "MSYM u,v,w,0.0"};
   const auto l = write_phase(1, 0, -10);
   EXPECT_EQ(l[1], "!Title: P");
   EXPECT_EQ(l[2], "GENR  x,y,z");

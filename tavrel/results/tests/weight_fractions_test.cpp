@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/results/final_output_data.h"
 #include "tavrel/results/tests/small_model.h"
@@ -28,7 +29,7 @@ void set_phase(int k, const Phase_Values& v) {
   Phase_Volume_Stats(k, 1, 1) = v.V;
   Phase_Volume_Stats(k, 2, 1) = v.sV * v.sV;
   ATZ(k) = v.ATZ;
-  Brindley(k, 1) = v.Br;
+  Brind(k, 1) = v.Br;
 }
 
 // PbSO4 (Z M = 4 x 303.26) with PbO (4 x 223.2): fractions and their standard deviations
@@ -61,7 +62,7 @@ TEST(WeightFractions, SinglePhaseMagneticAndProfileMatchingPhases) {
   Phase_Flags(2).Jbt = 1;   // magnetic
   Phase_Flags(3).Jbt = -2;  // profile matching
   Calc_Weight_Fractions(1);
-  EXPECT_DOUBLE_EQ(Brindley(1, 1), 1.0);
+  EXPECT_DOUBLE_EQ(Brind(1, 1), 1.0);
   EXPECT_DOUBLE_EQ(Weight_Fraction(1), 100.0);
   EXPECT_NEAR(Weight_Fraction_Sd(1), 0.0, 1e-9);  // one phase is 100 % without spread
   EXPECT_EQ(Weight_Fraction(2), 0.0);

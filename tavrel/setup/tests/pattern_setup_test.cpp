@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/setup/tests/setup_fixture.h"
 #include "text/fixed_format.h"
 
@@ -237,7 +238,7 @@ TEST_F(Setup_Job, CorrectionFileOfBothKinds) {
 
 TEST_F(Setup_Job, FourierFilterGridAgainstTheCapacity) {
   NPTS(1) = 1000;
-  Fwindow(1) = 24.5;  // w = 25, M = 2050, K = 4096
+  Fourier_Window(1) = 24.5;  // w = 25, M = 2050, K = 4096
   Run_Dimensions.MaxPOINT = 4096;
   EXPECT_EQ(stop_of([] { setup::Check_Fourier_Grid(1); }), "");
   Run_Dimensions.MaxPOINT = 4095;

@@ -1,0 +1,247 @@
+// Control-file writer: the frame (file choice, temporary file and rename, error report), the
+// header and the flag lines of the run and of its patterns.
+#include "tavrel/exports/control_file_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "tavrel/codes/code_words.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/exports/control_file_writer_detail.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/run_state.h"
+#include "text/file_units.h"
+
+namespace tavrel {
+
+namespace control_writer {
+
+void Out::values_codes(const std::vector<double>& v, const std::vector<double>& c, int wv, int dv,
+                       int wc, int dc, bool g) {
+  Line lv, lc;
+  for (double x : v) g ? lv.g(x, wv, dv) : lv.f(x, wv, dv);
+  for (double x : c) lc.f(x, wc, dc);
+  put(lv);
+  put(lc);
+}
+
+int signed_Nba(int pat) { return Nba_Sign(pat) < 0 ? -std::abs(Nba(pat)) : Nba(pat); }
+
+int written_Nvk(int ph) {
+  const int n = std::abs(Phase_Flags(ph).Nvk);
+  return fixfmt::trimmed(Minus_K_Flag(ph)) == "Y" ? -(n / 2) : n;
+}
+
+std::vector<double> pp_values(int ph, int pat, std::initializer_list<int> slots) {
+  std::vector<double> v;
+  for (int s : slots) v.push_back(Phase_Pattern_Params.Value(ph, s, pat));
+  return v;
+}
+std::vector<double> pp_codes(int ph, int pat, std::initializer_list<int> slots) {
+  std::vector<double> v;
+  for (int s : slots) v.push_back(Phase_Pattern_Params.Code(ph, s, pat));
+  return v;
+}
+std::vector<double> pat_values(int pat, int first, int n) {
+  std::vector<double> v;
+  for (int s = first; s < first + n; ++s) v.push_back(Pattern_Params.Value(s, pat));
+  return v;
+}
+std::vector<double> pat_codes(int pat, int first, int n) {
+  std::vector<double> v;
+  for (int s = first; s < first + n; ++s) v.push_back(Pattern_Params.Code(s, pat));
+  return v;
+}
+std::vector<double> pp_values(int ph, int pat, int first, int n) {
+  std::vector<double> v;
+  for (int s = first; s < first + n; ++s) v.push_back(Phase_Pattern_Params.Value(ph, s, pat));
+  return v;
+}
+std::vector<double> pp_codes(int ph, int pat, int first, int n) {
+  std::vector<double> v;
+  for (int s = first; s < first + n; ++s) v.push_back(Phase_Pattern_Params.Code(ph, s, pat));
+  return v;
+}
+
+namespace {
+
+// Irf of a phase in a pattern as the phase block writes it.
+int written_Irf(const Context& ctx, int ph, int pat) {
+  if (!ctx.classic && std::abs(Phase_Flags(ph).Jbt) == 2 && Contributes(ph, pat) != 0) return 2;
+  return Irf(ph, pat);
+}
+
+// Aut is written off (and no parameter is counted) when a profile-matching phase has no
+// intensities in some pattern: the codes of such a run cannot be numbered afresh.
+bool aut_check(const Context& ctx) {
+  if (!Aut) return false;
+  for (int ph = 1; ph <= Nph && ph <= NPHT; ++ph) {
+    if (std::abs(Phase_Flags(ph).Jbt) != 2) continue;
+    for (int p = 1; p <= Num_Patterns; ++p)
+      if (written_Irf(ctx, ph, p) == 0) return true;
+  }
+  return false;
+}
+
+void put_wght(Out& out, int p) {
+  const Wght_Record& w = WGHT(p);
+  Line l("WGHT ");
+  for (double c : w.Coeff) l.f(c, 9, 4);
+  l.a(w.Refine ? "  refine" : "  fixed");
+  out.put(l);
+}
+
+void write_header_and_flags(Out& out, Context& ctx) {
+  out.put(trim(Title));
+  if (Global_Chi2 > 0.0)
+    out.put(Line("! Current global Chi2 (Bragg contrib.) = ").g(Global_Chi2, 14, 4));
+  if (ctx.classic)
+    out.put("! Files => DAT-file: " + trim(File_Names(1)) + trim(Data_Ext(1)) + ",  PCR-file: " +
+            trim(File_Names(0)));
+  if (Codes_Decoded) Encode_Codes();
+  const bool aut_off = aut_check(ctx);
+  if (aut_off) Refined_Count = 0;
+  const int aut = (Aut && !aut_off) ? 1 : 0;
+  const int opt = Opt ? 1 : 0;
+
+  if (ctx.classic) {
+    out.put(std::string("!Job Npr Nph Nba Nex Nsc Nor Dum") + " Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut");
+    Line l;
+    for (int v : {Job(1), Npr(1), Nph, signed_Nba(1), Nex(1), Nsc(1), Nor(1), Dum, Iwg(1), Ilo(1), Ias,
+                  Res(1), Ste(1), Nre, Cry, Uni(1), Cor(1), opt, aut})
+      l.i(v, 4);
+    out.put(l);
+    if (Iwg(1) == 3) put_wght(out, 1);
+  } else {
+    Line np("NPATT  ");
+    np.i(Num_Patterns, 5).x(6);
+    for (int p = 1; p <= Num_Patterns; ++p) np.i(IPAT(p), 2);
+    out.put(trim(np.str()) + " <- Flags for patterns (1:refined, 0: excluded)");
+    Line w("W_PAT  ");
+    for (int p = 1; p <= Num_Patterns; ++p) w.f(W_PAT(p), 6, 3);
+    out.put(w);
+    out.put("!Nph Dum Ias Nre Cry Opt Aut");
+    Line g;
+    for (int v : {Nph, Dum, Ias, Nre, Cry, opt, aut}) g.i(v, 4);
+    out.put(g);
+    out.put(std::string("!Job Npr Nba Nex Nsc Nor") + " Iwg Ilo Res Ste Uni Cor Anm Int");
+    for (int p = 1; p <= Num_Patterns; ++p) {
+      Line l;
+      for (int v : {Job(p), Npr(p), signed_Nba(p), Nex(p), Nsc(p), Nor(p), Iwg(p), Ilo(p), Res(p),
+                    Ste(p), Uni(p), Cor(p), Anm(p), Int(p) != 0 ? 1 : 0})
+        l.i(v, 4);
+      out.put(l.a("  !-> Patt#:").i(p, 2));
+    }
+    out.put("!");
+    for (int p = 1; p <= Num_Patterns; ++p)
+      if (Iwg(p) == 3) put_wght(out, p);
+    out.put("!File names of data(patterns) files");
+    for (int p = 1; p <= Num_Patterns; ++p) out.put(trim(File_Names(p)) + trim(Data_Ext(p)));
+  }
+
+  out.put("!");
+  for (int p = 1; p <= Num_Patterns; ++p)
+    if (Res(p) != 0) {
+      out.put(Line("!  Resolution file for Pattern# ").i(p, 3));
+      out.put(trim(Resolution_File_Name(p)));
+    }
+  const int rpa = Rpa == -3 ? -2 : Rpa;
+  if (ctx.classic) {
+    out.put(std::string("!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3") + " NLI Prf Ins Rpa Sym Hkl Fou Sho Ana");
+    Line l;
+    for (int v : {Ipr(1), Ppl(1), Ioc(1), Mat, Pcr, Ls1(1), Ls2(1), Ls3(1), NLI, Prf(1), Ins(1), rpa,
+                  Sym, Hkl(1), Fou(1), Sho, Ana(1)})
+      l.i(v, 4);
+    out.put(l);
+    if (Ipr(1) == -2) {
+      out.put("!  File name (or filecode) of the *.spr file containing profile points information");
+      out.put(fixfmt::pad(Spr_File_Names(1), 512));
+    }
+  } else {
+    out.put("!Mat Pcr NLI Rpa Sym Sho");
+    Line g;
+    for (int v : {Mat, Pcr, NLI, rpa, Sym, Sho}) g.i(v, 4);
+    out.put(g);
+    out.put("!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana");
+    for (int p = 1; p <= Num_Patterns; ++p) {
+      Line l;
+      for (int v : {Ipr(p), Ppl(p), Ioc(p), Ls1(p), Ls2(p), Ls3(p), Prf(p), Ins(p), Hkl(p), Fou(p), Ana(p)})
+        l.i(v, 4);
+      out.put(l.a("  !-> Patt#:").i(p, 2));
+      if (Ipr(p) == -2) {
+        out.put("!  File name of the *.spr file containing profile points information");
+        out.put(fixfmt::pad(Spr_File_Names(p), 512));
+      }
+    }
+  }
+  out.put("!");
+}
+
+void set_write_error(const std::string& text) {
+  Run_Error = true;
+  Run_Error_Text = text.substr(0, 512);
+  Write_Message(Run_Error_Text);
+}
+
+}  // namespace
+
+}  // namespace control_writer
+
+std::vector<std::string> Control_File_Lines(int Iscale, int Idif) {
+  using namespace control_writer;
+  Out out;
+  Context ctx;
+  ctx.Iscale = Iscale;
+  ctx.Idif = Idif;
+  ctx.classic = Num_Patterns == 1 && Single_Layout && fixfmt::trimmed(Title).substr(0, 4) == "COMM";
+  write_header_and_flags(out, ctx);
+  write_pattern_blocks(out, ctx);
+  int first_atom = 1;
+  for (int ph = 1; ph <= Nph && ph <= NPHT; ++ph) {
+    write_phase_head(out, ctx, ph);
+    write_atoms(out, ctx, ph, first_atom);
+    write_profile_blocks(out, ctx, ph);
+    write_phase_end(out, ph);
+    first_atom += std::max(Phase_Flags(ph).Nat, 0);
+  }
+  write_closing_blocks(out, ctx);
+  return out.lines;
+}
+
+void Write_Control_File(int& Iscale, int& Idif) {
+  using namespace control_writer;
+  const std::string code = fixfmt::trimmed(File_Names(0));
+  const std::string name = code + (Pcr == 1 ? ".pcr" : ".new");
+  const int unit = Unit::New_Pcr;
+  // The control file itself (Pcr = 1) is replaced through a temporary file just as the new one.
+  if (Pcr == 1) {
+    if (file_units::is_connected(unit)) Close_Run_File(unit);
+    if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK)
+      return set_write_error("Error opening file: " + name);
+  } else {
+    Open_Run_File(16, 0, 0);
+    if (Run_Error) return set_write_error("Error opening file: " + name);
+  }
+  std::vector<std::string> lines;
+  try {
+    lines = Control_File_Lines(Iscale, Idif);
+  } catch (...) {
+    file_units::close(unit, false);
+    Close_Run_File(unit);
+    throw;
+  }
+  bool ok = true;
+  for (const std::string& l : lines)
+    if (file_units::write_line(unit, l) != file_units::IO_OK) {
+      ok = false;
+      break;
+    }
+  const int status = file_units::close(unit, ok);
+  Close_Run_File(unit);  // forget the unit in the file-opening service (already closed)
+  if (!ok || status != file_units::IO_OK) set_write_error("Error writing file: " + name);
+}
+
+}  // namespace tavrel

@@ -1,0 +1,381 @@
+// Control-file writer: the atoms of a phase in the layout of its structure type, and the
+// multiple-cell transformation that closes the atom block.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/exports/control_file_writer_detail.h"
+
+namespace tavrel::control_writer {
+
+namespace {
+
+double P(int a, int k) { return Atom_Params.Value(a, k); }
+double C(int a, int k) { return Atom_Params.Code(a, k); }
+
+// Slots first..last of an atom: values (Fw.d) with a tail text, then codes (Fwc.2).
+void slot_pair(Out& out, int a, int first, int last, int lead, int w, int d, std::string_view tail,
+               int wc) {
+  Line v, c;
+  v.x(lead);
+  c.x(lead);
+  for (int k = first; k <= last; ++k) {
+    v.f(P(a, k), w, d);
+    c.f(C(a, k), wc, 2);
+  }
+  out.put(v.a(tail));
+  out.put(c);
+}
+
+void betas(Out& out, int a, std::string_view tail) {
+  Line v, c;
+  v.x(4);
+  c.x(4);
+  for (int k = 13; k <= 18; ++k) {
+    v.f(P(a, k), k == 18 ? 10 : 9, 5);
+    c.f(C(a, k), k == 18 ? 10 : 9, 2);
+  }
+  out.put(v.a(tail));
+  out.put(c);
+}
+
+// The next shape record: kind, term count and matrix, then the index terms (twelve triples or
+// eleven pairs a line).
+void shape_record(Out& out, Context& ctx) {
+  ++ctx.shape_records;
+  const Shape_Record r = ctx.shape_records <= Max_Frame_Records ? Shape_Records(ctx.shape_records) : Shape_Record{};
+  Line head;
+  head.a(r.Kind).i(r.Terms, 3);
+  for (double m : r.Matrix) head.f(m, 8, 4);
+  out.put(head);
+  const std::string kind = trim(r.Kind);
+  const int n = std::min(std::max(r.Terms, 0), 12);
+  const int per_line = kind == "ylmp" ? 12 : 11;
+  if (kind != "ylmp" && kind != "klj") return;
+  Line l;
+  for (int k = 0; k < n; ++k) {
+    if (kind == "ylmp")
+      l.x(1).i(r.Index[k][0], 3).i(r.Index[k][1], 3).i(r.Index[k][2], 3);
+    else
+      l.x(2).i(r.Index[k][0], 3).i(r.Index[k][1], 3);
+    if ((k + 1) % per_line == 0 && k + 1 < n) {
+      out.put(l);
+      l = Line();
+    }
+  }
+  out.put(l);
+}
+
+void ordinary_atoms(Out& out, Context& ctx, int ph, int first, int nat) {
+  out.put(std::string("!Atom   Typ       X        Y        Z     Biso") + "       Occ     In Fin N_t Spc /Codes");
+  if (Phase_Flags(ph).Aniso_Indicator != 0)
+    out.put(std::string("!    beta11   beta22   beta33   beta12") + "   beta13   beta23  /Codes");
+  for (int a = first; a < first + nat; ++a) {
+    Line l;
+    l.a(Atom_Label(a), 6).x(1).a(Atom_Typ(a), 4).x(2);
+    for (int k = 1; k <= 3; ++k) l.f(P(a, k) * ctx.layer[k - 1], 9, 5);
+    l.f(P(a, 4), 9, 5).f(P(a, 5), 10, 5).i(Atom_In(a), 4).i(Atom_Fin(a), 4).i(Atom_N_t(a), 4)
+        .i(Atom_Spc(a), 5).x(2).a(trim(Atom_Text(a)));
+    out.put(trim(l.str()));
+    Line c;
+    c.x(13);
+    for (int k = 1; k <= 4; ++k) c.f(C(a, k), 9, 2);
+    out.put(c.f(C(a, 5), 10, 2));
+    // The reader takes betas for N_t = 2 and form factors for |N_t| = 4 or 5, betas after them
+    // only for N_t = 5: the signed value decides here too.
+    const int nt = Atom_N_t(a);
+    if (nt == 2) {
+      betas(out, a, "");
+    } else if (std::abs(nt) == 4 || std::abs(nt) == 5) {
+      out.put("! Form-factor refinable parameters");
+      slot_pair(out, a, 19, 25, 0, 10, 4, "", 10);
+      slot_pair(out, a, 26, 32, 0, 10, 4, "", 10);
+      if (trim(Atom_Typ(a)) == "SASH") shape_record(out, ctx);
+      if (nt == 5) betas(out, a, " <- Betas 11,22,33,12,13,21");
+    }
+  }
+}
+
+struct Form_Factor_Group {
+  const char* comment;  // written before the values, when not empty
+  int first, count;
+  const char* tail;     // after the values
+};
+struct Multipole_Type {
+  const char* typ;
+  std::vector<Form_Factor_Group> groups;
+  const char* exponents_comment;
+  int exponents;
+};
+
+const std::vector<Multipole_Type>& multipole_types() {
+  static const std::vector<Multipole_Type> t = {
+      {"MULT",
+       {{"!   A(00+)   Zed(s1)    B(00+)   Zed(s2)    A(11-)    A(10+)    A(11+)   ", 19, 7, " <-Multipole"},
+        {"!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  ", 26, 7, ""},
+        {"!   A(33-)    A(32-)    A(31-)    A(30+)    A(31+)    A(32+)    A(33+) ", 33, 7, ""},
+        {"!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) ", 40, 7, ""},
+        {"!   A(42+)    A(43+)    A(44+)    Zed(4)", 47, 4, ""}},
+       "! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):", 6},
+      {"DIPO",
+       {{"!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)      Zeff", 19, 7, " <- p-orbital"},
+        {"", 26, 7, ""}},
+       "! Exponent(n) & Radial Model :", 2},
+      {"QUAD",
+       {{"!      Occ    A(22+)    A(22-)  Phi(22-)    A(21+)  Phi(21+)    A(21-)", 19, 7, " <- d-orbital"},
+        {"! Phi(21-)    A(20+)  Phi(20+)      Zeff", 26, 4, ""}},
+       "! Exponent(n) & Radial Model :", 2},
+      {"HXAP",
+       {{"!      Occ    A(33+)    A(33-)  Phi(33-)    A(32+)  Phi(32+)    A(32-)", 19, 7, " <- f-orbital"},
+        {"! Phi(32-)    A(31+)  Phi(31+)    A(31-)  Phi(31-)    A(30+)  Phi(30+)", 26, 7, ""},
+        {"!     Zeff", 33, 1, ""}},
+       "! Exponent(n) & Radial Model :", 2},
+      {"DISP",
+       {{"!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)    A(00+) ", 19, 7, " <- sp-hybrid orbital"},
+        {"! Phi(00+)   Zeff(p)   Zeff(s)", 26, 3, ""}},
+       "! Exponents(np, ns) & Radial Model :", 3},
+  };
+  return t;
+}
+
+void multipole_lines(Out& out, Context& ctx, int a, const Multipole_Type& m) {
+  for (const Form_Factor_Group& g : m.groups) {
+    if (*g.comment != '\0') out.put(g.comment);
+    slot_pair(out, a, g.first, g.first + g.count - 1, 0, 10, 5, g.tail, 10);
+  }
+  ++ctx.multipole_records;
+  const Multipole_Frame_Line r =
+      ctx.multipole_records <= Max_Frame_Records ? Multipole_Frame_Lines(ctx.multipole_records) : Multipole_Frame_Line{};
+  out.put(m.exponents_comment);
+  Line e;
+  for (int k = 0; k < m.exponents; ++k) e.i(r.Exponents[k], 3);
+  out.put(e);
+  if (r.By_Atoms) {
+    out.put("! Ia  Ip   Atom1   Atom2   Atom3   Atom4  <-- Info to calculate local Cartesian frame");
+    out.put(trim(r.Line));
+  } else {
+    out.put("! Angle and axis of rotation matrix to local orthogonal frame");
+    out.put(Line().f(r.Angle, 8, 4).x(2).f(r.Axis[0], 8, 4).f(r.Axis[1], 8, 4).f(r.Axis[2], 8, 4));
+  }
+}
+
+void extended_magnetic_atoms(Out& out, Context& ctx, int ph, int first, int nat) {
+  const Phase_Flags_Type& f = Phase_Flags(ph);
+  out.put(std::string("!Atom   Typ    Mag Vek      X         Y    ") +
+          "     Z       Biso      Occ    N_type  Spc/Fftype /Line below:Codes");
+  if (f.Jbt < 0 && f.Hel == 2)
+    out.put(std::string("!       Mr       Mi        Chi        Phi   ") + "   Theta   unused      MagPh  / Line below:Codes");
+  else if (f.Jbt < 0)
+    out.put(std::string("!       Rm      Rphi   Rtheta        Im   ") + "    Rphi     Rtheta      MagPh  / Line below:Codes");
+  else if (f.Isy == -2)
+    out.put(std::string("!       C1       C2        C3        C4   ") + "     C5        C6      MagPh  / Line below:Codes");
+  else
+    out.put(std::string("!       Rx       Ry        Rz        Ix   ") + "     Iy        Iz      MagPh  / Line below:Codes");
+  out.put(std::string("!      beta11   beta22   beta33   beta12") + "   beta13   beta23  / Line below:Codes");
+  for (int a = first; a < first + nat; ++a) {
+    Line l;
+    l.a(Atom_Label(a), 6).x(1).a(Atom_Typ(a), 4).x(3).i(Atom_Imag(a), 4).x(1).i(Atom_Ikv(a), 2).x(1);
+    for (int k = 1; k <= 5; ++k) l.f(P(a, k), 10, 5);
+    l.i(Atom_N_t(a), 5).i(Atom_Spc(a), 5).x(2).a(trim(Atom_Text(a)));
+    out.put(trim(l.str()));
+    Line c;
+    c.x(22);
+    for (int k = 1; k <= 5; ++k) c.f(C(a, k), 10, 2);
+    out.put(c);
+    const int nt = Atom_N_t(a);
+    if (nt == 1 || nt == 3) slot_pair(out, a, 6, 12, 2, 10, 5, " <-MagPar", 10);
+    if (nt == 2 || nt == 3) slot_pair(out, a, 13, 18, 2, 10, 5, " <-Betas", 10);
+    // Form factors for the values the reader takes them for (4, 5 and -5).
+    if (nt == 4 || nt == 5 || nt == -5) {
+      const std::string typ = trim(Atom_Typ(a));
+      const Multipole_Type* m = nullptr;
+      for (const Multipole_Type& t : multipole_types())
+        if (typ == t.typ) m = &t;
+      if (m != nullptr) {
+        multipole_lines(out, ctx, a, *m);
+      } else {
+        slot_pair(out, a, 19, 25, 0, 10, 5, " <-FormFactor", 10);
+        slot_pair(out, a, 26, 32, 0, 10, 5, "", 10);
+      }
+      if (typ == "SASH") shape_record(out, ctx);
+      if (nt == 5) {
+        out.put("! Anisotropic displacement parameters (bet11, bet22, bet33, bet12, bet13, bet23)");
+        slot_pair(out, a, 13, 18, 0, 10, 5, " <-Betas", 10);
+      }
+    }
+  }
+}
+
+void multi_k_magnetic_atoms(Out& out, int ph, int first, int nat) {
+  const Phase_Flags_Type& f = Phase_Flags(ph);
+  out.put(std::string("!Atom   Typ    Mag Vek      X         Y    ") + "     Z       Biso      Occ    N_type" + " Nki");
+  out.put("!Line below:Codes");
+  if (f.Jbt < 0) {
+    out.put(std::string("!       Rm      Rphi   Rtheta        Im   ") + "    Rphi     Rtheta      MagPh" + "  Dep  Dvek");
+    out.put("!Line below:Codes");
+  } else {
+    out.put(std::string("!       Rx       Ry        Rz        Ix   ") + "     Iy        Iz      MagPh" + "  Dep  Dvek");
+    out.put("!Line below:Codes ");
+  }
+  out.put(std::string("!      beta11   beta22   beta33   beta12") + "   beta13   beta23  /Line below:Codes");
+  for (int a = first; a < first + nat; ++a) {
+    Line l;
+    l.a(Atom_Label(a), 6).x(1).a(Atom_Typ(a), 4).x(3).i(Atom_Imag(a), 4).x(1).i(Atom_Ikv(a), 2).x(1);
+    for (int k = 1; k <= 5; ++k) l.f(P(a, k), 10, 5);
+    const int nki = std::min(std::max(Atom_Nki(a), 0), Max_Further_K);
+    l.i(Atom_N_t(a), 5).i(nki, 5).x(2).a(trim(Atom_Text(a)));
+    out.put(trim(l.str()));
+    Line c;
+    c.x(22);
+    for (int k = 1; k <= 5; ++k) c.f(C(a, k), 10, 2);
+    out.put(c);
+    const int nt = Atom_N_t(a);
+    if (nt == 4 || nt == 5) continue;
+    if (nt != 0 && nt != 2) slot_pair(out, a, 6, 12, 0, 10, 5, " <-MagPar", 10);
+    if (f.Aniso_Indicator == 1 && (nt == 2 || nt == 3)) slot_pair(out, a, 13, 18, 0, 10, 5, " <-Betas", 10);
+    for (int j = 1; j <= nki; ++j) {
+      const int s0 = 19 + 7 * (j - 1);
+      Line v, c;
+      for (int k = s0; k < s0 + 7; ++k) {
+        v.f(P(a, k), 10, 5);
+        c.f(C(a, k), 10, 2);
+      }
+      out.put(v.i(Atom_Dep(j, a), 5).i(Atom_Dvek(j, a), 5).a(" <-DepPar"));
+      out.put(c);
+    }
+  }
+}
+
+void compact_magnetic_atoms(Out& out, const Context& ctx, int ph, int first, int nat) {
+  const Phase_Flags_Type& f = Phase_Flags(ph);
+  const std::string lead = "!Atom   Typ  Mag Vek    X      Y      Z    ";
+  if (f.Jbt == 1 && f.Isy == -2) {
+    out.put(lead + "   Biso    Occ      C1      C2      C3");
+    out.put("!     C4     C5     C6      C7      C8      C9      MagPh");
+  } else if (f.Jbt == 1) {
+    out.put(lead + "   Biso    Occ      Rx      Ry      Rz");
+    out.put(std::string("!     Ix     Iy     Iz    beta11  beta22  ") + "beta33    MagPh");
+  } else if (f.Jbt == -1 && f.Hel == 2) {
+    out.put(lead + "   Biso    Occ      Mr       Mi     Chi");
+    out.put("!   Phi    Theta  unused  beta11  beta22  beta33    MagPh");
+  } else if (f.Jbt == -1) {
+    out.put(lead + "   Biso    Occ      Rm      Rphi  Rtheta");
+    out.put("!     Im   Iphi   Itheta  beta11  beta22  beta33    MagPh");
+  } else {
+    out.put(lead + "   Biso    Occ      Mom     Phic   Phase");
+    out.put("!   Phi & Theta  of Cone-axis + unused params");
+  }
+  for (int a = first; a < first + nat; ++a) {
+    Line l;
+    l.a(Atom_Label(a), 6).x(1).a(Atom_Typ(a), 4).i(Atom_Imag(a), 3).x(1).i(Atom_Ikv(a), 2).x(1);
+    for (int k = 1; k <= 3; ++k) l.f(P(a, k) * ctx.layer[k - 1], 8, 5);
+    l.f(P(a, 4), 8, 5).f(P(a, 5), 9, 5);
+    for (int k = 6; k <= 8; ++k) l.f(P(a, k), 8, 3);
+    out.put(trim(l.x(2).a(trim(Atom_Text(a))).str()));
+    Line c;
+    c.x(18);
+    for (int k = 1; k <= 4; ++k) c.f(C(a, k), 8, 2);
+    c.f(C(a, 5), 9, 2);
+    for (int k = 6; k <= 8; ++k) c.f(C(a, k), 8, 2);
+    out.put(c);
+    // Slots 13 to 15 (betas or coefficients) keep five decimals.
+    Line v, d;
+    v.x(2);
+    d.x(2);
+    for (int k : {9, 10, 11}) {
+      v.f(P(a, k), 8, 3);
+      d.f(C(a, k), 8, 2);
+    }
+    for (int k : {13, 14, 15}) {
+      v.f(P(a, k), 9, 5);
+      d.f(C(a, k), 9, 2);
+    }
+    out.put(v.f(P(a, 12), 9, 5));
+    out.put(d.f(C(a, 12), 9, 2));
+  }
+}
+
+// The A_MODES line: the per-mode flags in the shortest form that describes them.
+std::string a_modes_line(const std::vector<int>& flags) {
+  const int n = static_cast<int>(flags.size());
+  int ones = 0, zeros = 0;
+  for (int v : flags) {
+    ones += v == 1 ? 1 : 0;
+    zeros += v == 0 ? 1 : 0;
+  }
+  Line l("A_MODES ");
+  l.i(n, 4).x(4);
+  if (n > 0 && std::abs(flags[0]) == 2) return l.i(flags[0], 2).str();
+  if (ones == n) return l.i(n, 5).str();
+  if (zeros == n) return l.i(-n, 5).str();
+  if (zeros + ones == n) {
+    for (int v : flags) l.i(v, 2);
+    return l.str();
+  }
+  if (zeros + ones > 0) {
+    l.i(ones, 5);
+    for (int j = 1; j <= n; ++j)
+      if (flags[j - 1] >= 0) l.i(flags[j - 1] == 0 ? -j : flags[j - 1] == 1 ? j : 0, 5);
+    return l.str();
+  }
+  return l.i(-3, 2).str();
+}
+
+void symmetry_modes(Out& out, int ph) {
+  const Phase_Model_Data_Type& m = Phase_Model_Data(ph);
+  out.put("! Polarisation Vectors of Symmetry Modes for each atom ");
+  out.put(Line("V_MODES ").i(static_cast<int>(m.Pol_Vectors.size()), 4));
+  out.put("! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff");
+  for (const auto& v : m.Pol_Vectors)
+    out.put(Line().i(v.Nm, 4).x(2).a(v.Atm).x(2).a(v.Irrep).x(2).f(v.V[0], 10, 6).f(v.V[1], 10, 6)
+                .f(v.V[2], 10, 6).f(v.Coeff, 12, 6));
+  out.put("! Amplitudes of Symmetry Modes  ");
+  out.put(a_modes_line(m.Mode_Flags));
+  if (Phase_Flags(ph).Mode_Limit_On) out.put(Line("Max_Amplitude ").f(Max_Amplitude(ph), 9, 4));
+  for (int j = 1; j <= static_cast<int>(m.Mode_Flags.size()) && 97 + j <= MPAR; ++j)
+    out.put(Line(fixfmt::pad("      " + fixfmt::pad(Further_Param_Name(97 + j, ph), 14), 20))
+                .f(Phase_Pattern_Params.Value(ph, 97 + j, 1), 14, 6)
+                .f(Phase_Pattern_Params.Code(ph, 97 + j, 1), 14, 6));
+}
+
+void cell_transformation(Out& out, int ph) {
+  const Phase_Flags_Type& f = Phase_Flags(ph);
+  if (std::abs(f.Jdi) != 2) return;
+  out.put("! Multiple Cell Transformation (origin in old cell)");
+  out.put(f.Jdi == 2 ? "! IT convention : (a',b',c') = (a, b, c) . M "
+                     : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
+  for (int r = 0; r < 3; ++r)
+    out.put(Line().f(Cell_Transform(ph, r + 1, 1), 6, 1).f(Cell_Transform(ph, r + 1, 2), 6, 1)
+                .f(Cell_Transform(ph, r + 1, 3), 6, 1).f(Cell_Origin(ph, r + 1), 9, 4));
+}
+
+}  // namespace
+
+void write_atoms(Out& out, Context& ctx, int ph, int first_atom) {
+  const Phase_Flags_Type& f = Phase_Flags(ph);
+  const int jbt = std::abs(f.Jbt);
+  const int nat = std::max(f.Nat, 0);
+  // The reader has no atom block for intensities read from a file, nor for profile matching
+  // without atoms; every other phase has one (possibly without atom lines) that ends with the
+  // cell transformation.
+  if (jbt == 3 || (jbt == 2 && nat == 0)) return;
+  if (nat >= 1) {
+    if (jbt == 4) {
+      // Rigid bodies: their atom layout is not written yet.
+    } else if (jbt == 0 || jbt == 2 || jbt == 6) {
+      ordinary_atoms(out, ctx, ph, first_atom, nat);
+      if (jbt == 6) symmetry_modes(out, ph);
+    }
+    else if (jbt == 10)
+      extended_magnetic_atoms(out, ctx, ph, first_atom, nat);
+    else if (jbt == 15)
+      multi_k_magnetic_atoms(out, ph, first_atom, nat);
+    else
+      compact_magnetic_atoms(out, ctx, ph, first_atom, nat);
+  }
+  cell_transformation(out, ph);
+}
+
+}  // namespace tavrel::control_writer

@@ -1,0 +1,370 @@
+// Control-file writer: instrument, cycle and range, background-point, excluded-region,
+// scattering-factor, zero-point, microabsorption and background blocks of the patterns.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/exports/control_file_writer_detail.h"
+
+namespace tavrel::control_writer {
+
+namespace {
+
+double pv(int slot, int p) { return Pattern_Params.Value(slot, p); }
+double pc(int slot, int p) { return Pattern_Params.Code(slot, p); }
+
+// A real in F(w,d) when that keeps it to 1e-9, else with more decimals in a wider field.
+Line& exact_f(Line& l, double v, int w, int d) {
+  const double scale = std::pow(10.0, d);
+  if (std::abs(std::round(v * scale) / scale - v) <= 1e-9 * std::max(1.0, std::abs(v)))
+    return l.f(v, w, d);
+  return l.f(v, w + 4, d + 4);
+}
+
+void stored_command_lines(Out& out, int p) {
+  if (Has_Vary(p) != 0) {
+    out.put("!");
+    out.put(trim(Vary_Line(p)));
+  }
+  if (Has_Fix(p) != 0) out.put(trim(Fix_Line(p)));
+}
+
+void six_per_line(Out& out, int p, int first, int n) {
+  for (int s = first; s < first + n; s += 6) {
+    Line l;
+    for (int k = s; k < s + 6 && k < first + n; ++k) l.f(pv(k, p), 12, 5);
+    out.put(l);
+  }
+}
+
+void integrated_set_block(Out& out, int p) {
+  if (Inc_Spect(p) == 0 && Abs_Model(p) == 0 && Det_Eff(p) == 0) {
+    out.put("!   Information about Monochromatic multiphasic single crystals");
+    out.put("! SXtal_Sets  Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)");
+  } else {
+    out.put("!   Information about Laue patterns");
+    out.put("! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)");
+  }
+  const std::vector<std::string>& files = Intensity_File_Names(p);
+  out.put(Line().i(Laue_Sets(p), 10).i(Inc_Spect(p), 10).i(Abs_Model(p), 10).i(Det_Eff(p), 10)
+              .f(Thmin(p), 17, 5).f(Thmax(p), 17, 5).f(Delta_SinTL(p), 17, 5));
+  out.put("!   List of Intensity files:");
+  // The reader takes 80 columns: a long name is written without the indentation.
+  for (const std::string& f : files) out.put(trim(f).size() <= 75 ? "     " + trim(f) : trim(f));
+  stored_command_lines(out, p);
+  if (Has_Fix(p) != 0) out.put("!");
+  const int spect = Inc_Spect(p);
+  if (spect == 1) {
+    out.put("!");
+    out.put("! Chebychev coefficients for modelling the incident spectrum (up to 60 values) ");
+    out.put("! Codes are hidden, for refining use: VARY flux_n (max: VARY flux_60)");
+    out.put("!   Lambda_min     Lambda_max    Lambda_norm");
+    out.put(Line().f(Lambda_min(p), 15, 5).f(Lambda_max(p), 15, 5).f(Lambda_norm(p), 15, 5));
+    out.put("!");
+    six_per_line(out, p, 41, 60);
+  } else if (spect == 2) {
+    out.put("! The incident spectrum is fixed and stored in the file below");
+    out.put("W_HISTOGRAM  " + trim(Histogram_File_Name(p)));
+    out.put("!");
+  } else if (spect != 0) {
+    out.put("!");
+    out.put("! Histogram coefficients for interpolating the incident spectrum ");
+    out.put("!    Wavelength         Flux             Code");
+    for (int i = 1; i <= std::min(spect, 260); ++i)
+      out.put(Line().f(Bkg_Pos(i, p), 15, 5).f(pv(40 + i, p), 15, 5).f(pc(40 + i, p), 15, 2));
+  }
+  if (Abs_Model(p) == 1) {
+    out.put("!");
+    out.put("! Coefficients for modelling the absorption correction");
+    out.put("! A, B, C, D coefficients (exponential) and codes");
+    out.values_codes(pat_values(p, 13, 4), pat_codes(p, 13, 4), 12, 5, 12, 2);
+    out.put("! Absorption Chebychev coefficients for horizontal variable ");
+    out.put("! Codes are hidden, for refining use: VARY abs_n (max: VARY abs_12)");
+    six_per_line(out, p, 17, 12);
+    out.put("! Absorption Chebychev coefficients for vertical variable ");
+    six_per_line(out, p, 29, 12);
+    out.put("!");
+  } else if (Abs_Model(p) == 2) {
+    out.put("!");
+    out.put("! Absorption Coefficients for pseudo-spherical correction ");
+    out.values_codes(pat_values(p, 13, 6), pat_codes(p, 13, 6), 12, 5, 12, 2);
+  }
+  if (Det_Eff(p) == 1) {
+    out.put("!");
+    out.put("! Detector Efficiency correction coefficients ... (codes hidden, use VARY eff_n)");
+    if (Job(p) == 0 || Job(p) == 2) out.put("! The First coefficient is the synchrotron polarisation: rho ");
+    six_per_line(out, p, 1, 12);
+  }
+}
+
+void instrument_block(Out& out, int p) {
+  const double ratio = Ratio_Sign(p) == 1 ? -std::abs(Ratio(p)) : Ratio(p);
+  if (Uni(p) == 10) return integrated_set_block(out, p);
+  if (Cry != 0) return;
+  if (Uni(p) == 1 || Uni(p) == 2) {
+    out.put(Line("!  Bkpos        Wdt    Iabscor for Pattern#").i(p, 3));
+    out.put(Line().f(Bkpos(p), 12, 3).f(Wdt(p), 8, 2).i(Iabscor(p), 6));
+    stored_command_lines(out, p);
+    return;
+  }
+  const double mur = Iabscor(p) == 4 ? -std::abs(muR(p)) : muR(p);
+  out.put(Line("! Lambda1  Lambda2    Ratio")
+              .a("    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt#")
+              .i(p, 2));
+  out.put(Line()
+              .f(Lambda1(p), 9, 6)
+              .f(Lambda2(p), 9, 6)
+              .f(ratio, 9, 5)
+              .f(Bkpos(p), 9, 3)
+              .f(Wdt(p), 8, 4)
+              .f(Cthm(p), 8, 4)
+              .f(mur, 8, 4)
+              .f(AsyLim(p), 8, 2)
+              .x(1)
+              .f(Rpolarz(p), 9, 4)
+              .f(muR2(p), 8, 4));
+  stored_command_lines(out, p);
+  out.put("!");
+}
+
+void cycle_fields(Line& l) {
+  l.i(NCY, 3).x(1);
+  for (double v : {Eps, R_at, R_an, R_pr, R_gl}) exact_f(l, v, 5, 2).x(1);
+}
+
+// Range of a pattern: time of flight 3F12.4; energy and 2theta (every other kind, as the reader
+// reads a range for every powder pattern) in the 2theta columns.
+void range_fields(Line& l, int p) {
+  if (Uni(p) == 1) {
+    l.f(Thmin(p), 12, 4).f(Step(p), 12, 4).f(Thmax(p), 12, 4);
+  } else {
+    l.f(Thmin(p), 11, 4).f(Step(p), 11, 6).f(Thmax(p), 11, 4);
+    if (Uni(p) != 2) l.f(PSD(p), 8, 3).f(Sent0(p), 8, 3);
+  }
+}
+
+void cycle_block(Out& out, const Context& ctx) {
+  if (ctx.classic) {
+    const int u = Uni(1);
+    const char* names = u == 1   ? "    TOF-min      <Step>       TOF-max "
+                        : u == 2 ? "      Emin       <Step>       Emax    "
+                        : u == 10 ? ""
+                                  : "     Thmin       Step       Thmax    PSD    Sent0";
+    out.put(std::string("!NCY  Eps  R_at  R_an  R_pr  R_gl") + names);
+    Line l;
+    cycle_fields(l);
+    if (u != 10) range_fields(l, 1);
+    out.put(l);
+  } else {
+    out.put("!NCY  Eps  R_at  R_an  R_pr  R_gl");
+    Line l;
+    cycle_fields(l);
+    out.put(l);
+    for (int p = 1; p <= Num_Patterns; ++p) {
+      if (Int(p) != 0) continue;
+      const char* head = Uni(p) == 1   ? "!    TOF-min      <Step>       TOF-max  -> Patt#:"
+                         : Uni(p) == 2 ? "!      Emin      <Step>       Emax    -> Patt#:"
+                                       : "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:";
+      out.put(Line(head).i(p, 2));
+      Line r;
+      range_fields(r, p);
+      out.put(r);
+    }
+  }
+  out.put("!");
+}
+
+void points_and_regions(Out& out) {
+  if (Cry != 0) return;
+  for (int p = 1; p <= Num_Patterns; ++p) {
+    if (Int(p) != 0) continue;
+    const int nba = signed_Nba(p);
+    // Spline points (Nba < -5) carry their codes too: the reader reads a code column for them.
+    if (nba < -5 || nba >= 2) {
+      out.put(Line("!2Theta/TOF/E(Kev)   Background  for Pattern#").i(p, 3));
+      for (int i = 1; i <= std::abs(nba) && i <= Max_Background_Points; ++i)
+        out.put(Line().x(1).f(Bkg_Pos(i, p), 14, 4).x(1).f(pv(13 + i, p), 14, 4).f(pc(13 + i, p), 14, 2));
+      out.put("! ");
+    }
+    if (Nex(p) >= 1) {
+      out.put(Line("! Excluded regions (LowT  HighT) for Pattern#").i(p, 3));
+      for (int i = 1; i <= Nex(p) && i <= Max_Excluded; ++i)
+      {
+        Line r;
+        exact_f(r, LowT(i, p), 12, 2);
+        exact_f(r, HighT(i, p), 12, 2);
+        out.put(r);
+      }
+      out.put("! ");
+    }
+  }
+}
+
+// Scattering-factor entries, written under the reader's rules: neutron entries of kind 0 and
+// entries of kind 2 have no further lines; a table ends with the -100 line unless it holds the
+// 59 pairs the reader takes at most.
+void scattering_factors(Out& out) {
+  for (int p = 1; p <= Num_Patterns; ++p) {
+    if (Nsc(p) == 0) continue;
+    out.put(Line("! Additional scattering factors for Pattern#").i(p, 3));
+    const bool neutrons = std::abs(Job(p)) == 1 || std::abs(Job(p)) == 3;
+    for (int k = 1; k <= std::abs(Nsc(p)) && k <= 16; ++k) {
+      const int kind = Scatt_Entries(k, p).Kind;
+      out.put(Line(trim(Scatt_Factor_Names(k, p)))
+                  .x(1)
+                  .f(Scatt_Entries(k, p).A, 10, 5)
+                  .x(1)
+                  .f(Scatt_Entries(k, p).B, 10, 5)
+                  .i(kind, 4));
+      if ((kind == 0 && neutrons) || kind == 2) continue;
+      if (Nsc(p) < 0) {
+        const int n = std::min(std::max(Scatt_Entries(k, p).Count, 0), 59);
+        for (int i = 1; i <= n; ++i)
+          out.put(Line().f(Scatt_Entries(k, p).X[static_cast<std::size_t>(i - 1)], 8, 3).x(1).f(Scatt_Entries(k, p).F[static_cast<std::size_t>(i - 1)], 12, 5));
+        if (n < 59) out.put("  -100.0");
+      } else {
+        Line l;
+        for (int i = 1; i <= 9; ++i) {
+          l.f(Scatt_Entries(k, p).F[static_cast<std::size_t>(i - 1)], 12, 5);
+          if (i < 9) l.x(1);
+        }
+        out.put(l);
+      }
+    }
+  }
+  out.put("!");
+  out.put(Line().i(Refined_Count, 8).a("    !Number of refined parameters"));
+}
+
+void zero_line(Out& out, int p) {
+  out.put("!");
+  if (Uni(p) == 1) {
+    const double bank = Bank_Angle(p);
+    if (Res(p) == 5) {
+      out.put("!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)");
+      out.put(Line("!").f(Zero_Shf(p) + pv(1, p), 14, 5).f(Dtt1_Shf(p) + pv(2, p), 14, 5)
+                  .f(Dtt2_Shf(p) + pv(3, p), 14, 5).f(bank, 14, 5));
+    } else if (Res(p) == 6) {
+      out.put("! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
+      out.put(Line("!").f(Zero_Shf(p) + pv(1, p), 14, 5).f(Dtt1_Shf(p) + pv(2, p), 14, 5).f(bank, 14, 5));
+    }
+    out.put(Line("!    Zero    Code      Dtt1    Code").a("      Dtt2    Code   2ThetaBank  -> Patt#").i(p, 2));
+    // The bank angle is followed by its (fixed) code and MORE, the fields the reader expects.
+    Line l;
+    for (int s : {1, 2, 3}) l.f(pv(s, p), 10, 3).f(pc(s, p), 8, 2);
+    out.put(l.f(bank, 10, 3).f(0.0, 8, 2).i(Pattern_More(p), 4));
+    if (Npr(p) == 10) {
+      if (Res(p) == 6) {
+        out.put("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");
+        out.put(Line("!").f(Zerot_Shf(p) + pv(4, p), 14, 5).f(Dtt1t_Shf(p) + pv(5, p), 14, 5)
+                    .f(Dtt2t_Shf(p) + pv(6, p), 14, 5).f(Xcross_Shf(p) + pv(7, p), 14, 5)
+                    .f(Wcross_Shf(p) + pv(8, p), 14, 5));
+      }
+      out.put("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
+      out.values_codes(pat_values(p, 4, 5), pat_codes(p, 4, 5), 14, 4, 14, 2);
+    }
+  } else if (Uni(p) == 2) {
+    const double bank = Bank_Angle(p);
+    if (Res(p) != 0) {
+      out.put("!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are refined)");
+      out.put(Line("!").f(Zero_Shf(p) + pv(1, p), 14, 5).f(StE1_Shf(p) + pv(2, p), 14, 5)
+                  .f(StE2_Shf(p) + pv(3, p), 14, 5).f(bank, 14, 5));
+    }
+    out.put(Line("!    Zero    Code      StE1    Code").a("      StE2    Code    2ThetaBank  -> Patt#").i(p, 2));
+    Line l;
+    for (int s : {1, 2, 3}) l.f(pv(s, p), 10, 5).f(pc(s, p), 8, 2);
+    out.put(l.f(bank, 10, 3).f(0.0, 8, 2).i(Pattern_More(p), 4));
+  } else {
+    // 2theta, and every other kind of powder pattern (the reader reads this line for each).
+    out.put(Line("!  Zero    Code    SyCos    Code   SySin").a("    Code  Lambda     Code MORE ->Patt#").i(p, 2));
+    Line l;
+    for (int s : {1, 2, 3}) l.f(pv(s, p), 9, 5).f(pc(s, p), 8, 2);
+    out.put(l.f(pv(9, p), 9, 6).f(pc(9, p), 8, 2).i(Pattern_More(p), 4));
+  }
+}
+
+void coefficient_groups(Out& out, int p, int first, int groups) {
+  for (int g = 0; g < groups; ++g) {
+    out.values_codes(pat_values(p, first + 6 * g, 6), pat_codes(p, first + 6 * g, 6), 12, 3, 12, 2);
+  }
+}
+
+void background_block(Out& out, int p) {
+  const int more = Pattern_More(p);
+  if (more == 1 || more == 3) {
+    out.put("!");
+    out.put(Line("! Microabsorption coefficients for Pattern#").i(p, 3));
+    out.put("!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
+    Line l;
+    for (int s : {10, 11, 12}) l.f(pv(s, p), 8, 4).f(pc(s, p), 8, 2);
+    out.put(l);
+  }
+  if (more == 2 || more == 3) {
+    const int n = std::min(std::max(Num_Bkg_Profiles(p), 0), 10);
+    out.put("!");
+    out.put(Line("! Number and coefficients of profiles contributing to background of Pattern#").i(p, 3));
+    Line v, c;
+    v.i(n, 4);
+    c.x(4);
+    for (int s = 291; s <= 290 + n; ++s) {
+      v.f(pv(s, p), 12, 4);
+      c.f(pc(s, p), 12, 4);
+    }
+    out.put(v);
+    out.put(c);
+    if (!trim(Bkg_Profile_Codes(1, p)).empty()) {
+      out.put("! Codes of files containing additional background profiles");
+      Line l;
+      l.x(4);
+      for (int k = 1; k <= n; ++k) l.a(trim(Bkg_Profile_Codes(k, p))).a("  ");
+      out.put(l);
+    }
+  }
+  const int nba = signed_Nba(p);
+  if (nba == -2) {
+    out.put("!");
+    out.put(Line().f(Fourier_Window(p), 10, 2).a("    Window for Fourier filtering for Pattern#").i(p, 3));
+  }
+  const char* label = nba == -5   ? "  (Chebychev polynomials, up to 24 coefficients)"
+                      : nba == -4 ? "  (Fourier cosine series, up to 18 coefficients)"
+                      : nba == -3 ? "  (Polynomial of 9th degree + terms 1/T, 1/T^2, and 1/T^3)"
+                      : nba == -1 ? "  (Debye-like + Polynomial of 6th degree)"
+                      : nba == 0  ? "  (Polynomial of 6th degree)"
+                                  : " ";
+  const std::string heading =
+      Line("!   Background coefficients/codes  for Pattern#").i(p, 3).str() + trim(label);
+  if (nba == 0 || nba == -1 || nba == -3) {
+    out.put(heading);
+    coefficient_groups(out, p, 14, nba == -3 ? 2 : 1);
+  } else if (nba == -4 || nba == -5) {
+    out.put("!");
+    out.put(heading);
+    coefficient_groups(out, p, 14, nba == -5 ? 4 : 3);
+  } else if (nba == 1) {
+    out.put(Line("!   Background Tranf_coefficients/codes for Pattern#").i(p, 3));
+    out.values_codes(pat_values(p, 14, 4), pat_codes(p, 14, 4), 14, 5, 14, 5);
+  }
+  if (nba == -1) {
+    out.put(Line("!  Additional background coefficients/codes for Pattern#").i(p, 3));
+    coefficient_groups(out, p, 26, 2);
+  }
+}
+
+}  // namespace
+
+void write_pattern_blocks(Out& out, const Context& ctx) {
+  for (int p = 1; p <= Num_Patterns; ++p)
+    if (Int(p) == 0 || Uni(p) == 10) instrument_block(out, p);
+  cycle_block(out, ctx);
+  points_and_regions(out);
+  scattering_factors(out);
+  if (Cry != 0) return;
+  for (int p = 1; p <= Num_Patterns; ++p) {
+    if (Int(p) != 0) continue;
+    zero_line(out, p);
+    background_block(out, p);
+  }
+}
+
+}  // namespace tavrel::control_writer

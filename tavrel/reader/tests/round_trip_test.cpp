@@ -1,0 +1,79 @@
+// The PbSO4 control files of this folder read, written back by the control-file writer, and
+// the written file read again: both reads give the same model.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tavrel/exports/control_file_writer.h"
+#include "tavrel/exports/tests/model_snapshot.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/reader/pcr_input.h"
+#include "tavrel/run_state.h"
+#include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
+
+namespace {
+
+using namespace tavrel;
+
+class FixtureRoundTrip : public ::testing::TestWithParam<const char*> {
+ protected:
+  tavrel::testing::Scratch_Folder dir{std::string("reader_round_trip_") + GetParam()};
+  std::vector<std::string> messages;
+
+  void SetUp() override {
+    Message_Output = [this](const std::string& l) { messages.push_back(l); };
+    File_Names.fill("");
+    File_Names(0) = "job";
+    Data_Ext.fill("");
+    // The data file given on the command line (the single-pattern layout names none).
+    File_Names(1) = "PBSO4";
+    Data_Ext(1) = ".XRA";
+    Seq_Mode = 0;
+  }
+  void TearDown() override {
+    Message_Output = nullptr;
+    file_units::close(Pcr_Unit);
+    Deallocate_Global_Arrays();
+  }
+  // Reads the file as the control file; the failure names the line the reader stopped at.
+  void read(const std::string& file) {
+    ASSERT_EQ(file_units::open(Pcr_Unit, file, file_units::Mode::Read), file_units::IO_OK);
+    Read_Control_File();
+    file_units::close(Pcr_Unit);
+    ASSERT_EQ(Pcr_Error, 0) << file << ": " << (Pcr_Messages.empty() ? std::string() : Pcr_Messages[0])
+                            << " at line " << pcr::Input.Next << ": "
+                            << (pcr::Input.Next > 0 ? pcr::Input.Lines[pcr::Input.Next - 1] : "");
+  }
+};
+
+TEST_P(FixtureRoundTrip, WrittenFileReadsBackToTheSameModel) {
+  tavrel::testing::write_file(
+      "job.pcr", tavrel::testing::read_file(std::filesystem::path(KSX_TEST_DATA) / GetParam()));
+  tavrel::testing::write_file("PBSO4.XRA", "");
+  tavrel::testing::write_file("PBSO4.CWN", "");  // the data file the neutron file names
+  read("job.pcr");
+  if (HasFatalFailure()) return;
+  const tavrel::testing::Model_Snapshot first = tavrel::testing::take_snapshot();
+
+  std::string text;
+  for (const std::string& l : Control_File_Lines(0, 0)) text += l + "\n";
+  tavrel::testing::write_file("written.pcr", text);
+  Deallocate_Global_Arrays();
+  read("written.pcr");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(tavrel::testing::compare_snapshots(first, tavrel::testing::take_snapshot(), 1e-4),
+            std::vector<std::string>{})
+      << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(PbSO4, FixtureRoundTrip, ::testing::Values("pbso4_xray.pcr", "pbso4_neutron.pcr"),
+                         [](const auto& info) {
+                           return std::string(info.param).substr(0, std::string(info.param).find('.'));
+                         });
+
+}  // namespace
