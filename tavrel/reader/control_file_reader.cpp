@@ -15,6 +15,7 @@
 #include "tavrel/program_hooks.h"
 #include "tavrel/reader/pcr_input.h"
 #include "tavrel/reader/reader_data.h"
+#include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/resolution/resolution_file.h"
 #include "tavrel/run_state.h"
 #include "text/file_units.h"
@@ -752,6 +753,7 @@ bool read_all(std::optional<int> reader_switch) {
   Read_Dimension_File();
   Allocate_Global_Arrays();
   Init_Run_Globals();
+  Init_Reflection_Lists();  // the per-phase state of the reflection lists starts afresh per job
   Dum_Factor.fill(0.0);
   Xray_Pattern.fill(0);
   // Weights: divided by the sum over the refined patterns (left as read when none is refined).
