@@ -64,6 +64,21 @@ int rotation_code(const std::array<std::array<int, 3>, 3>& rot, bool hexagonal) 
   return code;
 }
 
+// The first six switches of the phase's "More" line, common to both layouts.
+void read_more_switches(Phase_Flags_Type& ph, int p, const Fields& f) {
+  ph.Jvi = f.i(0);
+  ph.Jdi = f.i(1);
+  ph.Hel = f.i(2);
+  ph.Sol = f.i(3);
+  More_Mom(p) = f.i(4);
+  ph.Ter = f.i(5);
+}
+
+void set_domains(Phase_Flags_Type& ph, int n) {
+  ph.N_Domains = n;
+  if (n != 0) Domain_Fractions_Present = true;
+}
+
 }  // namespace
 
 void Read_Pcr_Phase(int p, int& nat) {
@@ -139,20 +154,14 @@ void Read_Pcr_Phase(int p, int& nat) {
     }
     if (ph.More != 0) {
       if (!pcr::Find_Fmt("iiiiiiffffiiii", f)) return;
-      ph.Jvi = f.i(0);
-      ph.Jdi = f.i(1);
-      ph.Hel = f.i(2);
-      ph.Sol = f.i(3);
-      More_Mom(p) = f.i(4);
-      ph.Ter = f.i(5);
+      read_more_switches(ph, p, f);
       Brind(p, 1) = f.f(6);
       RMua(p, 1) = f.f(7);
       RMub(p, 1) = f.f(8);
       RMuc(p, 1) = f.f(9);
       Nsp_Ref(p, 1) = f.i(11);
       Ph_Shift(p, 1) = f.i(12);
-      ph.N_Domains = f.i(13);
-      if (ph.N_Domains != 0) Domain_Fractions_Present = true;
+      set_domains(ph, f.i(13));
     }
     Contributes(p, 1) = 1;
     Jtyp(p, 1) = Job(1);
@@ -170,14 +179,8 @@ void Read_Pcr_Phase(int p, int& nat) {
     ph.More = f.i(9);
     if (ph.More != 0) {
       if (!pcr::Find_Fmt("iiiiiii", f)) return;
-      ph.Jvi = f.i(0);
-      ph.Jdi = f.i(1);
-      ph.Hel = f.i(2);
-      ph.Sol = f.i(3);
-      More_Mom(p) = f.i(4);
-      ph.Ter = f.i(5);
-      ph.N_Domains = f.i(6);
-      if (ph.N_Domains != 0) Domain_Fractions_Present = true;
+      read_more_switches(ph, p, f);
+      set_domains(ph, f.i(6));
     }
     if (!pcr::Find_Fmt(std::string(static_cast<std::size_t>(Num_Patterns), 'i'), f)) return;
     for (int i = 1; i <= Num_Patterns; ++i) Contributes(p, i) = f.i(i - 1);
