@@ -1,0 +1,14 @@
+// The Qt 6 Widgets backend of the windowing layer: windows, panes, text views, menus, message
+// boxes, file selectors, dialogs from their field stores, drawings (with exclusive-or mode) and
+// plots (QCustomPlot). Programs never include Qt: they call use_qt_backend once at start.
+#pragma once
+
+namespace platform {
+
+// Creates the application object (once) and installs the Qt backend.
+void use_qt_backend(int& argc, char** argv);
+
+// Processes pending toolkit events (layout and painting) without waiting.
+void qt_process_events();
+
+}  // namespace platform
