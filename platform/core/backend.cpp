@@ -45,6 +45,12 @@ void changed(int handle) {
   if (Window* w = window(handle); w && backend().window_changed) backend().window_changed(*w);
 }
 
+bool save_screenshot(int handle, const std::string& png_path) {
+  if (!backend().save_screenshot || !backend().save_screenshot(handle, png_path)) return false;
+  if (backend().file_written) backend().file_written(png_path);
+  return true;
+}
+
 void stop_program(int status) {
   // Open files are closed and kept before the end, as at the console's fatal stop.
   file_units::close_all();

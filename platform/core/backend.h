@@ -105,6 +105,9 @@ void close_window(int handle);
 Window* window(int handle);
 void changed(int handle);   // tells the backend that a window's model changed
 
+// Saves a picture of a window as a PNG file (false when the backend cannot).
+bool save_screenshot(int handle, const std::string& png_path);
+
 // Ends the program (the backend's stop, then std::exit as a last resort).
 [[noreturn]] void stop_program(int status);
 

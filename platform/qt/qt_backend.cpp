@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -93,7 +94,10 @@ class Drawing_View : public QWidget {
   void mousePressEvent(QMouseEvent* e) override { push(Event_Mouse_Down, e); }
   void mouseReleaseEvent(QMouseEvent* e) override { push(Event_Mouse_Up, e); }
   void mouseMoveEvent(QMouseEvent* e) override { push(Event_Mouse_Move, e); }
-  void resizeEvent(QResizeEvent*) override { Events.push(Event{Event_Resize, 0, handle_}); }
+  void resizeEvent(QResizeEvent* e) override {
+    // The first layout is no resize of the program's making to answer.
+    if (e->oldSize().isValid()) Events.push(Event{Event_Resize, 0, handle_});
+  }
 
  private:
   void push(int type, QMouseEvent* e) {
@@ -221,7 +225,8 @@ void show_plot(QCustomPlot* cp, const Plot& plot) {
         break;
       case Curve_Style::Markers:
         g->setLineStyle(QCPGraph::lsNone);
-        g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssPlus, col, col, std::max(4.0, c.size * 5)));
+        g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssPlus, QPen(col, std::max(1.0, c.size / 1.5)), QBrush(col),
+                                           std::max(4.0, c.size * 5)));
         break;
       case Curve_Style::Impulses: g->setLineStyle(QCPGraph::lsImpulse); break;
     }
@@ -466,6 +471,7 @@ int run_dialog(Dialog_Store& d) {
         break;
       }
     }
+    w->setObjectName(QString("field_%1").arg(f.id));
     w->setGeometry(int(f.x * Unit_X), int(f.y * Unit_Y), int(f.width * Unit_X), int(f.height * Unit_Y));
     w->setEnabled(f.state == Field_Enabled || f.state == Field_Read_Only);
     w->setVisible(f.state != Field_Hidden);
@@ -505,7 +511,7 @@ Event wait_event() {
   return *Events.pop();
 }
 
-bool save_screenshot(int handle, const std::string& path) {
+bool grab_window(int handle, const std::string& path) {
   auto it = views.find(handle);
   if (it == views.end()) return false;
   qt_process_events();
@@ -514,6 +520,21 @@ bool save_screenshot(int handle, const std::string& path) {
 }
 
 }  // namespace
+
+int png_colour_count(const std::string& png_path, int rgb, int tolerance) {
+  QImage image;
+  if (!image.load(QString::fromStdString(png_path), "PNG")) return -1;
+  const QColor want = colour_of(rgb);
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - want.red()) <= tolerance && std::abs(c.green() - want.green()) <= tolerance &&
+          std::abs(c.blue() - want.blue()) <= tolerance)
+        ++n;
+    }
+  return n;
+}
 
 void qt_process_events() {
   if (app) QApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -535,7 +556,7 @@ void use_qt_backend(int& argc, char** argv) {
     return s ? std::pair<int, int>{s->size().width(), s->size().height()} : std::pair<int, int>{1024, 768};
   };
   b.start_process = spawn_process;
-  b.save_screenshot = save_screenshot;
+  b.save_screenshot = grab_window;
   set_backend(std::move(b));
 }
 
