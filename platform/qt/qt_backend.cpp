@@ -36,6 +36,14 @@
 
 #include "platform/core/backend.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build: allocations that the system's D-Bus and fontconfig libraries keep until
+// the process ends are theirs, not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
+}
+#endif
+
 namespace platform {
 
 namespace {
