@@ -41,8 +41,8 @@ Window* window(int handle) {
   return it == Windows.end() ? nullptr : &it->second;
 }
 
-void changed(int handle) {
-  if (Window* w = window(handle); w && backend().window_changed) backend().window_changed(*w);
+void changed(int handle, Change what) {
+  if (Window* w = window(handle); w && backend().window_changed) backend().window_changed(*w, what);
 }
 
 bool save_screenshot(int handle, const std::string& png_path) {

@@ -52,6 +52,9 @@ struct File_Request {
 
 enum class Window_Kind { Main, Child, Pane };
 
+// What changed in a window's model.
+enum class Change { Text, Drawing, Plot, Menu, Status };
+
 // A window or pane the program opened. Text windows keep their text here (the model); the
 // backend shows it.
 struct Window {
@@ -85,7 +88,7 @@ struct Backend {
   std::function<void(const Window&)> window_opened;
   std::function<void(int handle)> window_closed;
   // The text, drawing, plot or menu of a window changed.
-  std::function<void(const Window&)> window_changed;
+  std::function<void(const Window&, Change)> window_changed;
   std::function<Event()> wait_event;  // blocks until an event is queued, then returns it
   std::function<std::pair<int, int>()> screen_size;  // pixels
   std::function<Process_Result(const Process_Request&)> start_process;
@@ -103,7 +106,7 @@ void set_backend(Backend b);
 int open_window(Window w);  // gives it the next handle (from 1; 0 is the main window when given 0 kind Main)
 void close_window(int handle);
 Window* window(int handle);
-void changed(int handle);   // tells the backend that a window's model changed
+void changed(int handle, Change what);  // tells the backend that a window's model changed
 
 // Saves a picture of a window as a PNG file (false when the backend cannot).
 bool save_screenshot(int handle, const std::string& png_path);

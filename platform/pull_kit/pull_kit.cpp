@@ -113,7 +113,7 @@ void WEditFile(const std::string& file, int flags, int font, int option) {
     s << in.rdbuf();
     w.text = s.str();
   }
-  changed(w.handle);
+  changed(w.handle, Change::Text);
 }
 
 int WInfoEditor(int handle, int item) {
@@ -127,13 +127,13 @@ void WEditPutTextPart(const std::string& text, int position) {
   std::size_t at = position < 1 ? 0 : static_cast<std::size_t>(position - 1);
   if (at > w.text.size()) at = w.text.size();
   w.text.insert(at, text);
-  changed(w.handle);
+  changed(w.handle, Change::Text);
 }
 
 void WMenu(int menu_id) {
   Window& w = current();
   w.menu = menu_id;
-  changed(w.handle);
+  changed(w.handle, Change::Menu);
 }
 
 void WMenuSetState(int item, int type, int value) {
@@ -143,7 +143,7 @@ void WMenuSetState(int item, int type, int value) {
       if (type == 1) m->greyed = value == 0;
     }
   }
-  changed(0);
+  changed(0, Change::Menu);
 }
 
 void WMessage(int& type, Win_Message& message) {
@@ -254,32 +254,32 @@ void IGrMoveTo(double x, double y) { current().drawing.move_to(x, y); }
 
 void IGrLineTo(double x, double y) {
   current().drawing.line_to(x, y);
-  changed(current().handle);
+  changed(current().handle, Change::Drawing);
 }
 
 void IGrRectangle(double xa, double ya, double xb, double yb) {
   current().drawing.rectangle(xa, ya, xb, yb);
-  changed(current().handle);
+  changed(current().handle, Change::Drawing);
 }
 
 void IGrCircle(double x, double y, double r) {
   current().drawing.circle(x, y, r);
-  changed(current().handle);
+  changed(current().handle, Change::Drawing);
 }
 
 void IGrCharOut(double x, double y, const std::string& text) {
   current().drawing.text(x, y, text);
-  changed(current().handle);
+  changed(current().handle, Change::Drawing);
 }
 
 void IGrClear() {
   current().drawing.clear();
-  changed(current().handle);
+  changed(current().handle, Change::Drawing);
 }
 
 void IPgPlot(const Plot& plot) {
   current().plot = plot;
-  changed(current().handle);
+  changed(current().handle, Change::Plot);
 }
 
 Process_Result IOsCommand(const std::vector<std::string>& argv, bool hidden, bool wait,

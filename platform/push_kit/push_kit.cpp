@@ -11,7 +11,7 @@ bool quit = false;
 void set_item(int command, bool is_check, bool value) {
   for (auto& [id, menu] : Resources.menus)
     if (Menu_Item* m = menu.item(command)) (is_check ? m->checked : m->greyed) = value;
-  changed(0);
+  changed(0, Change::Menu);
 }
 }  // namespace
 
@@ -47,7 +47,7 @@ void Quit_Loop() { quit = true; }
 void Set_Status_Text(const std::string& text) {
   if (Window* w = window(0)) {
     w->status = text;
-    changed(0);
+    changed(0, Change::Status);
   }
 }
 

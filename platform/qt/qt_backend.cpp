@@ -250,16 +250,16 @@ void show_plot(QCustomPlot* cp, const Plot& plot) {
   cp->replot();
 }
 
-void update_view(const Window& w) {
+void update_view(const Window& w, Change what) {
   auto it = views.find(w.handle);
   if (it == views.end()) return;
   View& v = it->second;
   if (w.kind == Window_Kind::Main) {
     auto* mw = static_cast<QMainWindow*>(v.top);
-    if (w.menu) show_menu(mw, w.menu);
-    if (!w.status.empty()) mw->statusBar()->showMessage(QString::fromStdString(w.status));
+    if (what == Change::Menu) show_menu(mw, w.menu);
+    if (what == Change::Status) mw->statusBar()->showMessage(QString::fromStdString(w.status));
   }
-  if (!v.stack) return;
+  if (!v.stack || what == Change::Menu || what == Change::Status) return;
   if (w.plot) {
     show_plot(v.plot, *w.plot);
     v.stack->setCurrentWidget(v.plot);
@@ -312,7 +312,11 @@ void window_opened(const Window& w) {
     v.top = v.stack;
   }
   views[w.handle] = v;
-  update_view(w);
+  if (w.kind == Window_Kind::Main) {
+    update_view(w, Change::Menu);
+    update_view(w, Change::Status);
+  }
+  update_view(w, Change::Text);
 }
 
 void window_closed(int handle) {

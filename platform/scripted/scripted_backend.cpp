@@ -103,6 +103,22 @@ bool set_field(Field& f, const std::string& v) {
   }
 }
 
+std::string describe(const Primitive& p) {
+  static const char* names[] = {"line", "rectangle", "polygon", "circle", "text", "clear"};
+  std::string s = names[static_cast<int>(p.kind)];
+  char b[64];
+  for (const Point& pt : p.points) {
+    std::snprintf(b, sizeof b, " %g,%g", pt.x, pt.y);
+    s += b;
+  }
+  if (p.kind == Primitive_Kind::Circle) s += " r=" + std::to_string(p.radius);
+  if (p.kind == Primitive_Kind::Text) s += " \"" + p.text + "\"";
+  s += " colour=" + std::to_string(p.colour);
+  if (p.xor_mode) s += " xor";
+  if (p.filled) s += " filled";
+  return s;
+}
+
 }  // namespace
 
 void use_scripted_backend(Script script) {
@@ -145,12 +161,20 @@ void use_scripted_backend(Script script) {
   };
   b.window_opened = [](const Window& w) { record("window", std::to_string(w.handle) + " " + w.title); };
   b.window_closed = [](int h) { record("close", std::to_string(h)); };
-  b.window_changed = [](const Window& w) {
-    // Each change reports the window's state; tests read the window table for the details.
-    if (w.editor) record("text", std::to_string(w.handle) + " " + std::to_string(w.text.size()));
-    if (!w.drawing.primitives.empty())
-      record("draw", std::to_string(w.handle) + " " + std::to_string(w.drawing.primitives.size()));
-    if (w.plot) record("plot", std::to_string(w.handle) + " " + w.plot->title);
+  b.window_changed = [](const Window& w, Change what) {
+    const std::string h = std::to_string(w.handle) + " ";
+    switch (what) {
+      case Change::Text: record("text", h + std::to_string(w.text.size())); break;
+      case Change::Drawing:
+        // One drawing call adds one primitive (or clears the pane).
+        if (!w.drawing.primitives.empty()) record("draw", h + describe(w.drawing.primitives.back()));
+        break;
+      case Change::Plot:
+        if (w.plot) record("plot", h + w.plot->title + " (" + std::to_string(w.plot->curves.size()) + " curves)");
+        break;
+      case Change::Menu: record("menu", h + std::to_string(w.menu)); break;
+      case Change::Status: record("status", h + w.status); break;
+    }
   };
   b.wait_event = []() {
     if (std::optional<Event> e = Events.pop()) return *e;

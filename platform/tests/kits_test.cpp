@@ -138,7 +138,10 @@ TEST(PullKit, EventsMenusPanesAndDrawing) {
   EXPECT_FALSE(d.primitives[0].filled);
   EXPECT_FALSE(d.primitives[1].xor_mode);
   EXPECT_EQ(d.primitives[1].colour, 255);
-  EXPECT_FALSE(Scripted.of("draw").empty());
+  const auto draws = Scripted.of("draw");
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0].detail, std::to_string(lower) + " rectangle 1,1 4,4 colour=255 xor");
+  EXPECT_EQ(draws[1].detail, std::to_string(lower) + " line 0,0 10,10 colour=255");
 }
 
 TEST(PushKit, TheLoopCallsTheDispatcherWithEachCommand) {
