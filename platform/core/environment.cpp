@@ -64,6 +64,18 @@ bool replace_with(const std::string& tmp, const std::string& target) {
   return true;
 }
 
+// Programs started without waiting; they are reaped when they have ended, at the next start.
+std::vector<pid_t> detached;
+
+void reap_detached() {
+  std::vector<pid_t> running;
+  for (pid_t p : detached) {
+    int status = 0;
+    if (::waitpid(p, &status, WNOHANG) == 0) running.push_back(p);
+  }
+  detached.swap(running);
+}
+
 }  // namespace
 
 bool copy_file(const std::string& from, const std::string& to) {
@@ -104,6 +116,7 @@ Process_Result run_process(const Process_Request& request) {
 }
 
 Process_Result spawn_process(const Process_Request& request) {
+  reap_detached();
   Process_Result r;
   if (request.argv.empty() || request.argv[0].empty()) {
     r.error = "no program named";
@@ -129,7 +142,10 @@ Process_Result spawn_process(const Process_Request& request) {
     return r;
   }
   r.started = true;
-  if (!request.wait) return r;
+  if (!request.wait) {
+    detached.push_back(pid);
+    return r;
+  }
 
   const auto start = std::chrono::steady_clock::now();
   int status = 0;
@@ -151,7 +167,6 @@ Process_Result spawn_process(const Process_Request& request) {
   }
   if (WIFEXITED(status)) {
     r.exit_status = WEXITSTATUS(status);
-    // posix_spawnp reports a program that could not be executed as exit status 127 of the child.
   } else if (WIFSIGNALED(status)) {
     r.exit_status = 128 + WTERMSIG(status);
   }
