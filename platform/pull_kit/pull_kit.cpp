@@ -274,6 +274,7 @@ void IGrCharOut(double x, double y, const std::string& text) {
 
 void IGrClear() {
   current().drawing.clear();
+  current().plot.reset();
   changed(current().handle, Change::Drawing);
 }
 

@@ -91,8 +91,10 @@ void IGrLineTo(double x, double y);
 void IGrRectangle(double xa, double ya, double xb, double yb);
 void IGrCircle(double x, double y, double r);
 void IGrCharOut(double x, double y, const std::string& text);
+// Clears the whole current window: its drawing and its plot.
 void IGrClear();
-// Presentation graphics: shows plot in the current window.
+// Presentation graphics: shows plot in the current window; what is drawn afterwards lies on
+// top of it (in the window's drawing units over the whole pane).
 void IPgPlot(const platform::Plot& plot);
 
 // Operating system. IOsCommand starts argv[0] with its arguments; never through a shell.

@@ -52,8 +52,62 @@ QApplication* app = nullptr;
 
 QColor colour_of(int rgb) { return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255); }
 
-// A pane that replays a recorded drawing, mapping its units onto the widget (y up), and turns
-// mouse actions into events in those units.
+// Replays the primitives of d onto painter over a surface of size, mapping the drawing units
+// onto it (y up). A clear fills the surface white when clear_fills, else it only starts anew
+// (a plot under the drawing stays).
+void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fills) {
+  auto map = [&](Point pt) {
+    const double fx = d.x1 != d.x0 ? (pt.x - d.x0) / (d.x1 - d.x0) : 0;
+    const double fy = d.y1 != d.y0 ? (pt.y - d.y0) / (d.y1 - d.y0) : 0;
+    return QPointF(fx * size.width(), (1 - fy) * size.height());
+  };
+  std::size_t first = 0;
+  if (!clear_fills)
+    for (std::size_t i = 0; i < d.primitives.size(); ++i)
+      if (d.primitives[i].kind == Primitive_Kind::Clear) first = i + 1;
+  p.setRenderHint(QPainter::Antialiasing, false);
+  for (std::size_t i = first; i < d.primitives.size(); ++i) {
+    const Primitive& pr = d.primitives[i];
+    p.setCompositionMode(pr.xor_mode ? QPainter::RasterOp_SourceXorDestination : QPainter::CompositionMode_SourceOver);
+    const QColor c = pr.xor_mode ? QColor(255, 255, 255) : colour_of(pr.colour);
+    p.setPen(QPen(c, pr.line_width));
+    p.setBrush(pr.filled ? QBrush(c) : Qt::NoBrush);
+    switch (pr.kind) {
+      case Primitive_Kind::Line: p.drawLine(map(pr.points[0]), map(pr.points[1])); break;
+      case Primitive_Kind::Rectangle: p.drawRect(QRectF(map(pr.points[0]), map(pr.points[1])).normalized()); break;
+      case Primitive_Kind::Polygon: {
+        QPolygonF poly;
+        for (const Point& pt : pr.points) poly << map(pt);
+        p.drawPolygon(poly);
+        break;
+      }
+      case Primitive_Kind::Circle: {
+        const double r = d.x1 != d.x0 ? pr.radius / std::abs(d.x1 - d.x0) * size.width() : pr.radius;
+        p.drawEllipse(map(pr.points[0]), r, r);
+        break;
+      }
+      case Primitive_Kind::Text: p.drawText(map(pr.points[0]), QString::fromStdString(pr.text)); break;
+      case Primitive_Kind::Clear:
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+        break;
+    }
+  }
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+// A mouse action in a pane as an event, its position in the pane's drawing units.
+void push_mouse(int type, const QMouseEvent* e, const Drawing& d, QSize size, int handle) {
+  Event ev;
+  ev.type = type;
+  ev.window = handle;
+  ev.value = e->button() == Qt::RightButton ? 3 : e->button() == Qt::LeftButton ? 1 : 0;
+  ev.x = d.x0 + e->position().x() / std::max(1, size.width()) * (d.x1 - d.x0);
+  ev.y = d.y0 + (1 - e->position().y() / std::max(1, size.height())) * (d.y1 - d.y0);
+  Events.push(ev);
+}
+
+// A pane that replays a recorded drawing and reports mouse actions and resizes.
 class Drawing_View : public QWidget {
  public:
   Drawing_View(int handle, QWidget* parent) : QWidget(parent), handle_(handle) { setMouseTracking(true); }
@@ -61,63 +115,60 @@ class Drawing_View : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    // Exclusive-or drawing needs a raster surface of our own.
     QImage image(size(), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    const Drawing& d = drawing;
-    auto map = [&](Point pt) {
-      const double fx = d.x1 != d.x0 ? (pt.x - d.x0) / (d.x1 - d.x0) : 0;
-      const double fy = d.y1 != d.y0 ? (pt.y - d.y0) / (d.y1 - d.y0) : 0;
-      return QPointF(fx * width(), (1 - fy) * height());
-    };
-    for (const Primitive& pr : d.primitives) {
-      p.setCompositionMode(pr.xor_mode ? QPainter::RasterOp_SourceXorDestination : QPainter::CompositionMode_SourceOver);
-      const QColor c = pr.xor_mode ? QColor(255, 255, 255) : colour_of(pr.colour);
-      p.setPen(QPen(c, pr.line_width));
-      p.setBrush(pr.filled ? QBrush(c) : Qt::NoBrush);
-      switch (pr.kind) {
-        case Primitive_Kind::Line: p.drawLine(map(pr.points[0]), map(pr.points[1])); break;
-        case Primitive_Kind::Rectangle: p.drawRect(QRectF(map(pr.points[0]), map(pr.points[1])).normalized()); break;
-        case Primitive_Kind::Polygon: {
-          QPolygonF poly;
-          for (const Point& pt : pr.points) poly << map(pt);
-          p.drawPolygon(poly);
-          break;
-        }
-        case Primitive_Kind::Circle: {
-          const QPointF c0 = map(pr.points[0]);
-          const double r = d.x1 != d.x0 ? pr.radius / std::abs(d.x1 - d.x0) * width() : pr.radius;
-          p.drawEllipse(c0, r, r);
-          break;
-        }
-        case Primitive_Kind::Text: p.drawText(map(pr.points[0]), QString::fromStdString(pr.text)); break;
-        case Primitive_Kind::Clear: image.fill(Qt::white); break;
-      }
-    }
+    paint_primitives(p, drawing, size(), true);
     p.end();
     QPainter w(this);
     w.drawImage(0, 0, image);
   }
-  void mousePressEvent(QMouseEvent* e) override { push(Event_Mouse_Down, e); }
-  void mouseReleaseEvent(QMouseEvent* e) override { push(Event_Mouse_Up, e); }
-  void mouseMoveEvent(QMouseEvent* e) override { push(Event_Mouse_Move, e); }
+  void mousePressEvent(QMouseEvent* e) override { push_mouse(Event_Mouse_Down, e, drawing, size(), handle_); }
+  void mouseReleaseEvent(QMouseEvent* e) override { push_mouse(Event_Mouse_Up, e, drawing, size(), handle_); }
+  void mouseMoveEvent(QMouseEvent* e) override { push_mouse(Event_Mouse_Move, e, drawing, size(), handle_); }
   void resizeEvent(QResizeEvent* e) override {
     // The first layout is no resize of the program's making to answer.
     if (e->oldSize().isValid()) Events.push(Event{Event_Resize, 0, handle_});
   }
 
  private:
-  void push(int type, QMouseEvent* e) {
-    const Drawing& d = drawing;
-    Event ev;
-    ev.type = type;
-    ev.window = handle_;
-    ev.value = e->button() == Qt::RightButton ? 3 : e->button() == Qt::LeftButton ? 1 : 0;
-    ev.x = d.x0 + e->position().x() / std::max(1, width()) * (d.x1 - d.x0);
-    ev.y = d.y0 + (1 - e->position().y() / std::max(1, height())) * (d.y1 - d.y0);
-    Events.push(ev);
+  int handle_;
+};
+
+// A plot pane: the plotting widget with what the program drew after the plot (a zoom
+// rectangle, say) on top of it; mouse actions are reported as in a drawing pane.
+class Plot_View : public QCustomPlot {
+ public:
+  Plot_View(int handle, QWidget* parent) : QCustomPlot(parent), handle_(handle) { setMouseTracking(true); }
+  Drawing overlay;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QCustomPlot::paintEvent(e);
+    if (overlay.primitives.empty()) return;
+    // The widget paints on a raster back buffer, on which exclusive-or drawing works.
+    QPainter p(this);
+    paint_primitives(p, overlay, size(), false);
   }
+  void mousePressEvent(QMouseEvent* e) override {
+    push_mouse(Event_Mouse_Down, e, overlay, size(), handle_);
+    QCustomPlot::mousePressEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    push_mouse(Event_Mouse_Up, e, overlay, size(), handle_);
+    QCustomPlot::mouseReleaseEvent(e);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    push_mouse(Event_Mouse_Move, e, overlay, size(), handle_);
+    QCustomPlot::mouseMoveEvent(e);
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QCustomPlot::resizeEvent(e);
+    if (e->oldSize().isValid()) Events.push(Event{Event_Resize, 0, handle_});
+  }
+
+ private:
   int handle_;
 };
 
@@ -127,7 +178,7 @@ struct View {
   QStackedWidget* stack = nullptr;
   QPlainTextEdit* text = nullptr;
   Drawing_View* drawing = nullptr;
-  QCustomPlot* plot = nullptr;
+  Plot_View* plot = nullptr;
   QSplitter* splitter = nullptr;  // main window: holds its panes
 };
 
@@ -162,7 +213,7 @@ void build_view(View& v, int handle, QWidget* parent) {
   v.text->setReadOnly(true);
   v.text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   v.drawing = new Drawing_View(handle, v.stack);
-  v.plot = new QCustomPlot(v.stack);
+  v.plot = new Plot_View(handle, v.stack);
   v.plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
   v.stack->addWidget(v.text);
   v.stack->addWidget(v.drawing);
@@ -261,7 +312,9 @@ void update_view(const Window& w, Change what) {
   }
   if (!v.stack || what == Change::Menu || what == Change::Status) return;
   if (w.plot) {
-    show_plot(v.plot, *w.plot);
+    if (what == Change::Plot) show_plot(v.plot, *w.plot);
+    v.plot->overlay = w.drawing;
+    v.plot->update();
     v.stack->setCurrentWidget(v.plot);
   } else if (!w.drawing.primitives.empty()) {
     v.drawing->drawing = w.drawing;

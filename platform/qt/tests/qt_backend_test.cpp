@@ -72,11 +72,22 @@ TEST(QtBackend, MainWindowWithMenuTextPaneAndPlotPane) {
   pull_kit::WindowSelect(plot_pane);
   pull_kit::IPgPlot(plot);
 
+  // A rubber band drawn twice in exclusive-or mode leaves the plot as it was; one drawn once
+  // shows on top of it.
+  pull_kit::IGrUnits(0, 0, 1, 1);
+  pull_kit::IGrPlotMode(3);
+  pull_kit::IGrRectangle(0.1, 0.1, 0.3, 0.3);
+  pull_kit::IGrRectangle(0.1, 0.1, 0.3, 0.3);
+  pull_kit::IGrPlotMode(0);
+  pull_kit::IGrColour(rgb(255, 0, 255));
+  pull_kit::IGrRectangle(0.6, 0.6, 0.9, 0.9);
+
   const std::string png = "qt_backend_main.png";
   ASSERT_TRUE(save_screenshot(0, png));
   EXPECT_GT(png_colour_count(png, rgb(255, 0, 0)), 50);
   EXPECT_GT(png_colour_count(png, rgb(0, 0, 255)), 50);
   EXPECT_GT(png_colour_count(png, rgb(0, 128, 0)), 5);
+  EXPECT_GT(png_colour_count(png, rgb(255, 0, 255), 10), 200);
 
   // The menu bar shows the resource; a chosen item arrives as a menu event.
   auto* mw = qobject_cast<QMainWindow*>(QApplication::topLevelWidgets().value(0));
