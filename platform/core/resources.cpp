@@ -1,5 +1,7 @@
 #include "platform/core/resources.h"
 
+#include "platform/core/environment.h"
+
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -322,6 +324,16 @@ bool parse_resources(const std::string& text, const std::string& name, Resource_
   std::istringstream in(text);
   Parser p{name, 0, set};
   return p.run(in);
+}
+
+bool load_program_resources(const std::string& name) {
+  const std::string path = find_resource_file(name);
+  if (path.empty()) {
+    Resource_Error = true;
+    Resource_Error_Text = "resource file " + name + " not found (set KSX_RESOURCES to its folder)";
+    return false;
+  }
+  return load_resources(path, Resources);
 }
 
 bool load_resources(const std::string& path, Resource_Set& set) {

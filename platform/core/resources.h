@@ -88,4 +88,8 @@ bool load_resources(const std::string& path, Resource_Set& set);
 // The program's resources, loaded at its start.
 inline Resource_Set Resources;
 
+// Finds the resource file name (find_resource_file) and loads it into Resources; false with
+// the error state set when it is missing or wrong.
+bool load_program_resources(const std::string& name);
+
 }  // namespace platform

@@ -180,6 +180,7 @@ struct View {
   Drawing_View* drawing = nullptr;
   Plot_View* plot = nullptr;
   QSplitter* splitter = nullptr;  // main window: holds its panes
+  std::string shown;              // the model text the text view shows
 };
 
 std::map<int, View> views;
@@ -321,11 +322,19 @@ void update_view(const Window& w, Change what) {
     v.drawing->update();
     v.stack->setCurrentWidget(v.drawing);
   } else {
-    const QString t = QString::fromStdString(w.text).replace("\r\n", "\n");
-    if (v.text->toPlainText() != t) {
-      v.text->setPlainText(t);
-      v.text->moveCursor(QTextCursor::End);
+    // Lines appended at the end (the usual case: message lines of a run) are added to the view;
+    // any other change shows the text anew.
+    if (w.text.size() >= v.shown.size() && w.text.compare(0, v.shown.size(), v.shown) == 0) {
+      if (w.text.size() > v.shown.size()) {
+        QTextCursor c(v.text->document());
+        c.movePosition(QTextCursor::End);
+        c.insertText(QString::fromStdString(w.text.substr(v.shown.size())).remove('\r'));
+      }
+    } else {
+      v.text->setPlainText(QString::fromStdString(w.text).remove('\r'));
     }
+    v.shown = w.text;
+    v.text->moveCursor(QTextCursor::End);
     v.stack->setCurrentWidget(v.text);
   }
 }

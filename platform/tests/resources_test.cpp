@@ -95,7 +95,10 @@ TEST(Resources, MissingFileIsNamed) {
   EXPECT_EQ(Resource_Error_Text, "/nonexistent/x.res: cannot be opened");
 }
 
-TEST(Resources, FoundInTheSourceTree) {
-  EXPECT_FALSE(find_resource_file("tavrelw.res").empty());
-  EXPECT_TRUE(find_resource_file("no-such.res").empty());
+TEST(Resources, ProgramResourcesFoundAtStartUp) {
+  Resources = Resource_Set{};
+  ASSERT_TRUE(load_program_resources("tavrelw.res")) << Resource_Error_Text;
+  EXPECT_EQ(Resources.menus.count(30001), 1u);
+  EXPECT_FALSE(load_program_resources("no-such.res"));
+  EXPECT_EQ(Resource_Error_Text, "resource file no-such.res not found (set KSX_RESOURCES to its folder)");
 }

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   use_qt_backend(argc, argv);
-  if (!load_resources(find_resource_file("tavrelw.res"), Resources)) {
+  if (!load_program_resources("tavrelw.res")) {
     std::fprintf(stderr, "%s\n", Resource_Error_Text.c_str());
     return 1;
   }

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -55,6 +56,8 @@ TEST(QtBackend, MainWindowWithMenuTextPaneAndPlotPane) {
   pull_kit::WindowSelect(text_pane);
   pull_kit::WEditFile("", 8388644, 4);
   pull_kit::WEditPutTextPart(" => Cycle 1\r\n", 1);
+  pull_kit::WEditPutTextPart(" => Cycle 2\r\n", pull_kit::WInfoEditor(text_pane, pull_kit::Editor_Text_Length) + 1);
+  pull_kit::WEditPutTextPart(" => Start\r\n", 1);
 
   Plot plot;
   plot.title = "Cycle: 1  Chi2: 3.21";
@@ -88,6 +91,12 @@ TEST(QtBackend, MainWindowWithMenuTextPaneAndPlotPane) {
   EXPECT_GT(png_colour_count(png, rgb(0, 0, 255)), 50);
   EXPECT_GT(png_colour_count(png, rgb(0, 128, 0)), 5);
   EXPECT_GT(png_colour_count(png, rgb(255, 0, 255), 10), 200);
+
+  bool shown = false;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* t = qobject_cast<QPlainTextEdit*>(w); t && t->toPlainText() == " => Start\n => Cycle 1\n => Cycle 2\n")
+      shown = true;
+  EXPECT_TRUE(shown);
 
   // The menu bar shows the resource; a chosen item arrives as a menu event.
   auto* mw = qobject_cast<QMainWindow*>(QApplication::topLevelWidgets().value(0));
