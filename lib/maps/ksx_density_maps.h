@@ -4,7 +4,8 @@
 // iso-surface mesh of a 3-D map and the contour lines of a 2-D grid.
 //
 // Grid point (i, j, k), 1-based, lies at the fractional coordinates ((i-1)/N1, (j-1)/N2,
-// (k-1)/N3); index N+1 along an axis is index 1 (the map is periodic).
+// (k-1)/N3); index N+1 along an axis is index 1 (the map is periodic). Maps are addressed from
+// index 1 along each axis.
 #pragma once
 
 #include <array>

@@ -196,7 +196,13 @@ TEST(LmDrivers, ListingOfCorrelationsAndParameters) {
   LSQ::Lsq_Conditions c1;
   c1.npvar = 1;
   c1.tol = 1e-6;
-  LSQ::lm_dif(dif, d.m, c1, one, chi2, info);
+  LSQ::Lmdif_Fcn amplitude = [&](int m, int, const std::vector<double>& x, std::vector<double>& fv,
+                                 int&) {
+    for (int i = 0; i < m; ++i) fv[i] = (d.y[i] - d.f(i, {x[0], 0.7, 1.2})) / 0.05;
+  };
+  LSQ::lm_dif(amplitude, d.m, c1, one, chi2, info);
+  EXPECT_TRUE(c1.reached);
+  EXPECT_NEAR(one.pv[0], 5.0, 0.1);
   Listing out1("lm_listing1");
   LSQ::info_lsq_lm(chi2, out1.unit(), c1, one);
   EXPECT_TRUE(lsq_support::contains(out1.lines(), " => There is no correlations greater than 50% "));
