@@ -188,6 +188,33 @@ TEST(MarquardtFit, NoCyclesBoxConstraintsAndSingularMatrix) {
   EXPECT_TRUE(lsq_support::contains(l2, " => Marquardt convergence not reached (F-lambda increased too much)."));
   EXPECT_TRUE(lsq_support::contains(l2, "    Ghost                      (  2,  2)        0.000000"));
   LSQ::Lsq_Error = false;
+
+  // The same in the state-based driver: the curve and chi2 of the last accepted values.
+  LSQ::Marquardt_Model_V2 blind2 = [](int, double t, double& yc, LSQ::Lsq_State& st,
+                                      std::optional<bool> want) {
+    yc = st.pv[0] * t;
+    if (want) st.dpv[0] = t, st.dpv[1] = 0.0;
+  };
+  LSQ::Lsq_State s2 = lsq_support::state({1.0, 1.0}, {1, 1}, {"Slope", "Ghost"});
+  LSQ::Lsq_Data d;
+  d.nobs = p.nobs, d.x = p.x, d.y = p.y, d.sw = p.w, d.yc.assign(p.nobs, 0.0);
+  Listing out3("marq_singular2");
+  LSQ::marquardt_fit_v2(blind2, d, sc, s2, out3.unit(), chi2, &text);
+  EXPECT_FALSE(sc.reached);
+  EXPECT_EQ(text[1].rfind(" => Marquardt convergence not reached! Cycle No.:    1  Last Chi2 =", 0), 0u)
+      << text[1];
+  EXPECT_NEAR(d.yc[10], p.x[10], 1e-12);
+  LSQ::Lsq_Error = false;
+
+  // More than 50 cycles asked: the cycle lines only, no per-cycle tables in the listing.
+  LSQ::Lsq_State many = start_state();
+  LSQ::Lsq_Conditions mc;
+  mc.icyc = 51;
+  Listing out4("marq_many");
+  LSQ::marquardt_fit_v1(model_v1, p.x, p.y, p.w, p.yc, p.nobs, mc, many, out4.unit(), chi2, &text);
+  EXPECT_TRUE(mc.reached);
+  EXPECT_EQ(text[0].rfind(" => Cycle No.:    1", 0), 0u);
+  EXPECT_EQ(lsq_support::count_prefix(out4.lines(), " => Cycle No.:"), 0);
 }
 
 TEST(MarquardtFit, CycleTrialLimitsAndFinalListing) {
