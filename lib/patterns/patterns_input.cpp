@@ -81,7 +81,7 @@ bool parse_int(std::string_view t, int& v) {
 std::vector<std::string_view> free_items(std::string_view line) {
   std::vector<std::string_view> items;
   std::size_t i = 0;
-  auto sep = [](char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; };
+  auto sep = [](char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n'; };
   while (i < line.size()) {
     while (i < line.size() && sep(line[i])) ++i;
     const std::size_t b = i;
