@@ -80,6 +80,10 @@ void set_y_extremes(Diffraction_Pattern& p);
 // x[i] = xmin + i*step for i in 0..n-1.
 void fill_grid(Diffraction_Pattern& p, int n);
 
+// Closes a unit opened for reading. The end-of-file state of a unit that was read to its end is
+// cleared first: file_units::close would report it as a failed write.
+int close_read(int unit);
+
 // Splits a file name at its last "\" into name and directory (".\" when there is none).
 void split_file_name(std::string_view filename, std::string& name, std::string& path);
 

@@ -183,6 +183,11 @@ void fill_grid(Diffraction_Pattern& p, int n) {
   for (int i = 0; i < n; ++i) p.x[i] = p.xmin + i * p.step;
 }
 
+int close_read(int unit) {
+  file_units::rewind(unit);
+  return file_units::close(unit);
+}
+
 void split_file_name(std::string_view filename, std::string& name, std::string& path) {
   const std::string_view f = fixfmt::trim_right(filename);
   const std::size_t p = f.rfind('\\');

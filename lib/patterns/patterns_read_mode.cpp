@@ -98,7 +98,7 @@ void Read_Diffraction_Pattern(std::string_view filename, Diffraction_Pattern& pa
   }
   const std::string mode_text = mode ? std::string(*mode) : std::string();
   auto close_file = [&] {
-    if (file_units::close(unit) != file_units::IO_OK) set_error(" Problems closing the data file: " + name);
+    if (detail::close_read(unit) != file_units::IO_OK) set_error(" Problems closing the data file: " + name);
   };
   auto label = [&](const Mode_Row& r) {
     pattern.pattern_kind = r.kind;
@@ -164,7 +164,7 @@ void Read_Pattern_Multi(std::string_view filename, std::vector<Diffraction_Patte
   }
   for (auto& p : patterns) detail::split_file_name(name, p.file_name, p.file_path);
   auto close_file = [&] {
-    if (file_units::close(unit) != file_units::IO_OK) set_error(" Problems closing data file");
+    if (detail::close_read(unit) != file_units::IO_OK) set_error(" Problems closing data file");
   };
   if (!mode) {
     close_file();

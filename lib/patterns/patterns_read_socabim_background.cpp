@@ -191,7 +191,7 @@ void Read_Background_File(std::string_view filename, std::string_view mode, Diff
     return detail::set_error(" Error opening the file: " + name);
   Line_Input in(unit, 132);
   auto finish = [&] {
-    if (file_units::close(unit) != file_units::IO_OK) detail::set_error(" Problems closing data file", name);
+    if (detail::close_read(unit) != file_units::IO_OK) detail::set_error(" Problems closing data file", name);
   };
   std::string line;
   int n = 0;
