@@ -244,13 +244,19 @@ void Read_Pattern_ISIS(int unit, std::vector<Diffraction_Pattern>& patterns, int
       if (!in.next(line)) break;
       if (line.compare(0, 4, "BANK") == 0) break;
       if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
-      if (ralf && fixfmt::trim_right(line).empty()) break;
       double v[3];
-      if (!detail::read_reals(line, v)) {
+      const bool blank_end = ralf && fixfmt::trim_right(line).empty();
+      if (!blank_end && !detail::read_reals(line, v)) {
         in.fail(" Error reading an ISIS profile DATA file");
         return;
       }
-      if (std::abs(v[0]) < 0.1 && v[1] < 0.1 && v[2] < 0.1) break;
+      if (blank_end || (std::abs(v[0]) < 0.1 && v[1] < 0.1 && v[2] < 0.1)) {
+        // The lines after a terminating line belong to no bank: the next bank starts after its
+        // own BANK line.
+        while (in.next(line) && line.compare(0, 4, "BANK") != 0) {
+        }
+        break;
+      }
       if (n >= cap) break;
       p.x[n] = v[0];
       p.y[n] = v[1] * factor;
