@@ -45,7 +45,7 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern& pattern) {
       pattern.npts = n;
       pattern.xmin = v[0];
       pattern.step = v[1];
-      pattern.xmax = pattern.xmin + (pattern.npts - 1) * pattern.step;
+      pattern.xmax = pattern.xmin + (static_cast<double>(pattern.npts) - 1.0) * pattern.step;
       break;
     }
     int nw = 0;

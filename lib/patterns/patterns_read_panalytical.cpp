@@ -86,7 +86,7 @@ void Read_Pattern_CSV(int unit, Diffraction_Pattern& pattern) {
       ok = first_real(line.substr(c + 1), y);
       if (ok && !first_real(line.substr(0, c), x)) x = 0.0;
     } else {
-      double r[2];
+      double r[2] = {0.0, 0.0};
       ok = detail::read_reals(line, r);
       x = r[0];
       y = r[1];
@@ -200,7 +200,9 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern& pattern) {
   constexpr const char* Msg = " Error reading a profile XRDML-DATA file: end of file";
   Reset_Pattern_Error();
   common_start(pattern);
-  Line_Input in(unit, 256000);
+  // The document is parsed whole, so its lines are taken uncut: a scan's intensities stand on one
+  // line that can be longer than any fixed record.
+  Line_Input in(unit, std::string::npos);
   std::string text, line;
   std::vector<std::size_t> line_start;
   while (in.next(line)) {

@@ -35,7 +35,7 @@ double Peak_Half_Width(const Diffraction_Pattern& pattern, double x0, double ype
   const auto& y = pattern.y;
   const double half = ybgr + 0.5 * (ypeak - ybgr);
   const double dx = x[1] - x[0];
-  const int w = dx != 0.0 ? detail::nint(window.value_or(0.5) / dx) : 0;
+  const int w = dx != 0.0 ? std::clamp(detail::nint(window.value_or(0.5) / dx), -n, n) : 0;
   const int i0 = mg::locate_r(x, n, x0);
   if (i0 < 1 || i0 > n) {
     detail::set_error("The index for X(i1) <= x < X(i1+1) was zero!");
@@ -97,7 +97,7 @@ void Resample_Pattern(const std::vector<Diffraction_Pattern>& patterns, int n, c
     d.assign(static_cast<std::size_t>(usable(q)), 0.0);
     if (usable(q) >= 2) mg::second_derivative(q.x, q.y, usable(q), d);
   }
-  Allocate_Diffraction_Pattern(new_pattern, detail::nint((xmax - xmin) / step) + 1);
+  Allocate_Diffraction_Pattern(new_pattern, std::min(detail::nint((xmax - xmin) / step), Max_Pattern_Points) + 1);
   if (Pattern_Error) return;
   const double nrm = norm.value_or(ymax);
   for (int k = 0; k < new_pattern.npts; ++k) {
