@@ -32,7 +32,7 @@ int int_part(double v);
 bool parse_real(std::string_view token, double& v);
 bool parse_int(std::string_view token, int& v);
 // The items of a line, separated by blanks, tabs or commas.
-std::vector<std::string_view> free_items(std::string_view line);
+std::vector<std::string> free_items(std::string_view line);
 // Reads the first n reals of the line; false when there are fewer or one is not a number.
 bool read_reals(std::string_view line, std::span<double> values);
 

@@ -78,15 +78,15 @@ bool parse_int(std::string_view t, int& v) {
   return true;
 }
 
-std::vector<std::string_view> free_items(std::string_view line) {
-  std::vector<std::string_view> items;
+std::vector<std::string> free_items(std::string_view line) {
+  std::vector<std::string> items;
   std::size_t i = 0;
   auto sep = [](char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n'; };
   while (i < line.size()) {
     while (i < line.size() && sep(line[i])) ++i;
     const std::size_t b = i;
     while (i < line.size() && !sep(line[i])) ++i;
-    if (i > b) items.push_back(line.substr(b, i - b));
+    if (i > b) items.emplace_back(line.substr(b, i - b));
   }
   return items;
 }
@@ -141,7 +141,7 @@ Read_Status read_free(Line_Input& in, std::span<double> values) {
   std::string line;
   while (k < values.size()) {
     if (!in.next(line)) return Read_Status::End;
-    for (const auto item : free_items(line)) {
+    for (const auto& item : free_items(line)) {
       if (k == values.size()) break;
       if (!parse_real(item, values[k])) return Read_Status::Bad;
       ++k;
