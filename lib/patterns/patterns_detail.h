@@ -65,6 +65,9 @@ class Line_Input {
 
 enum class Read_Status { OK, End, Bad };
 
+// Allocates the pattern for its npts; a failure is placed at the current line of the input.
+bool allocate_at(Diffraction_Pattern& p, const Line_Input& in);
+
 // A free-format read of values.size() reals over as many lines as needed; the rest of the last
 // line is passed over. Values not reached keep what they held.
 Read_Status read_free(Line_Input& in, std::span<double> values);
@@ -79,6 +82,10 @@ Read_Status read_fixed(Line_Input& in, std::string_view line_format, int per_lin
 void set_y_extremes(Diffraction_Pattern& p);
 // x[i] = xmin + i*step for i in 0..n-1.
 void fill_grid(Diffraction_Pattern& p, int n);
+
+// Opens an existing file for reading on a free unit; false, with the error set, when it is missing
+// (" The file <name> doesn't exist") or cannot be opened (open_message followed by the name).
+bool open_existing(const std::string& name, int& unit, const std::string& open_message);
 
 // Closes a unit opened for reading. The end-of-file state of a unit that was read to its end is
 // cleared first: file_units::close would report it as a failed write.

@@ -1,10 +1,13 @@
 // Line input, free-format and fixed-column values, and the small helpers of the pattern readers.
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <cstdlib>
 #include <limits>
 
 #include "patterns/patterns_detail.h"
 #include "text/file_units.h"
+#include "text/ksx_string_utilities.h"
 
 namespace KSX_Diffraction_Patterns::detail {
 
@@ -136,6 +139,14 @@ void Line_Input::rewind() {
   pushed_ = have_last_ = false;
 }
 
+bool allocate_at(Diffraction_Pattern& p, const Line_Input& in) {
+  Allocate_Diffraction_Pattern(p);
+  if (!Pattern_Error) return true;
+  Pattern_Error_File = in.file();
+  Pattern_Error_Line = in.line_number();
+  return false;
+}
+
 Read_Status read_free(Line_Input& in, std::span<double> values) {
   std::size_t k = 0;
   std::string line;
@@ -181,6 +192,18 @@ void set_y_extremes(Diffraction_Pattern& p) {
 void fill_grid(Diffraction_Pattern& p, int n) {
   n = std::min<int>(n, static_cast<int>(p.x.size()));
   for (int i = 0; i < n; ++i) p.x[i] = p.xmin + i * p.step;
+}
+
+bool open_existing(const std::string& name, int& unit, const std::string& open_message) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec)) {
+    set_error(" The file " + name + " doesn't exist");
+    return false;
+  }
+  KSX_String_Utilities::get_logunit(unit);
+  if (unit >= 1 && file_units::open(unit, name, file_units::Mode::Read) == file_units::IO_OK) return true;
+  set_error(open_message + name);
+  return false;
 }
 
 int close_read(int unit) {

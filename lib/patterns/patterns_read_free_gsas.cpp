@@ -93,12 +93,7 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern& pattern) {
     in.fail(" Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
     return;
   }
-  Allocate_Diffraction_Pattern(pattern);
-  if (Pattern_Error) {
-    Pattern_Error_File = in.file();
-    Pattern_Error_Line = in.line_number();
-    return;
-  }
+  if (!detail::allocate_at(pattern, in)) return;
   const int n = pattern.npts;
   if (detail::read_free(in, std::span<double>(pattern.y.data(), static_cast<std::size_t>(n))) != Read_Status::OK) {
     in.fail(" Error in Intensity file, Number of intensities values is wrong!!");
@@ -192,12 +187,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern& pattern, std::optional<std
     in.fail(" Error in Intensity file, check your instr parameter!");
     return;
   }
-  Allocate_Diffraction_Pattern(pattern);
-  if (Pattern_Error) {
-    Pattern_Error_File = in.file();
-    Pattern_Error_Line = in.line_number();
-    return;
-  }
+  if (!detail::allocate_at(pattern, in)) return;
   const auto n = static_cast<std::size_t>(npts);
   std::vector<int> count(n, 1);
   std::vector<double> e(n, 0.0);

@@ -16,15 +16,6 @@ constexpr const char* Instr_Msg = " Error in Intensity file, check your instr pa
 constexpr const char* Instr2_Msg = " Error in  Intensity file, check your instr parameter!";
 constexpr const char* Npts_Msg = " Error in Intensity file, Number of points negative or zero!";
 
-// Allocation for the record's npts; false (with the place of the failure) when it fails.
-bool allocate(Diffraction_Pattern& p, const Line_Input& in) {
-  Allocate_Diffraction_Pattern(p);
-  if (!Pattern_Error) return true;
-  Pattern_Error_File = in.file();
-  Pattern_Error_Line = in.line_number();
-  return false;
-}
-
 // Targets of pairs (count, intensity) for points first..first+n-1.
 std::vector<fixfmt::Target> pair_targets(std::vector<int>& c, std::vector<double>& y, std::size_t first, std::size_t n) {
   std::vector<fixfmt::Target> t;
@@ -63,7 +54,7 @@ void Read_Pattern_QA7(int unit, Diffraction_Pattern& pattern) {
   const int m = pattern.step != 0.0 ? detail::nint(18.0 / pattern.step) : 0;
   if (m <= 0 || m > Max_Pattern_Points / 10) return in.fail(Npts_Msg);
   pattern.npts = 10 * m;
-  if (!allocate(pattern, in)) return;
+  if (!detail::allocate_at(pattern, in)) return;
   std::vector<int> c(static_cast<std::size_t>(pattern.npts), 0);
   int offset = 10 * m;
   for (int k = 1; k <= m; ++k) {
@@ -91,7 +82,7 @@ void Read_Pattern_Old_QA7(int unit, Diffraction_Pattern& pattern) {
   pattern.t_sample = pattern.t_setting = pattern.extra_value = pattern.monitor = 0.0;
   pattern.npts = pattern.step != 0.0 ? detail::int_part((pattern.xmax - pattern.xmin) / pattern.step + 1.5) : 0;
   if (pattern.npts <= 0) return in.fail(Npts_Msg);
-  if (!allocate(pattern, in)) return;
+  if (!detail::allocate_at(pattern, in)) return;
   std::vector<int> c(static_cast<std::size_t>(pattern.npts), 0);
   if (detail::read_fixed(in, "(10(i2,f6.0))", 20, pair_targets(c, pattern.y, 0, c.size())) != Read_Status::OK)
     return in.fail(Instr_Msg);
@@ -112,7 +103,7 @@ void Read_Pattern_QB3(int unit, Diffraction_Pattern& pattern) {
     return in.fail(Instr_Msg);
   if (!in.next(line) || fixfmt::read(line, "(i4)", pattern.npts) != fixfmt::Read_OK) return in.fail(Instr_Msg);
   if (pattern.npts <= 0) return in.fail(Npts_Msg);
-  if (!allocate(pattern, in)) return;
+  if (!detail::allocate_at(pattern, in)) return;
   std::vector<int> c(static_cast<std::size_t>(pattern.npts), 0);
   if (detail::read_fixed(in, "(10(i2,f8.0))", 20, pair_targets(c, pattern.y, 0, c.size())) != Read_Status::OK)
     return in.fail(Instr2_Msg);
@@ -144,7 +135,7 @@ void Read_Pattern_NLS(int unit, Diffraction_Pattern& pattern) {
   pattern.xmax = g[2];
   pattern.npts = pattern.step != 0.0 ? detail::int_part((pattern.xmax - pattern.xmin) / pattern.step + 1.5) : 0;
   if (pattern.npts <= 0) return in.fail(Npts_Msg);
-  if (!allocate(pattern, in)) return;
+  if (!detail::allocate_at(pattern, in)) return;
   std::vector<double> e(static_cast<std::size_t>(pattern.npts), 0.0);
   for (int k = 1; k <= pattern.npts / 10 - 1; ++k) {
     const auto first_pt = static_cast<std::size_t>(10 * (k - 1));
@@ -193,7 +184,7 @@ void Read_Pattern_K53(int unit, Diffraction_Pattern& pattern) {
   pattern.monitor = h[4];
   const double norm = h[5];
   if (pattern.npts < 1) return in.fail(Npts_Msg);
-  if (!allocate(pattern, in)) return;
+  if (!detail::allocate_at(pattern, in)) return;
   double g[3];
   if (detail::read_free(in, g) != Read_Status::OK) return in.fail(Msg);
   pattern.xmin = g[0];
@@ -234,7 +225,7 @@ void Read_Pattern_HRPT(int unit, Diffraction_Pattern& pattern) {
   pattern.xmax = g[2];
   pattern.npts = pattern.step != 0.0 ? detail::int_part((pattern.xmax - pattern.xmin) / pattern.step + 1.005) : 0;
   if (pattern.npts < 20) return in.fail(" Number of points too low! check your instr parameter!");
-  if (!allocate(pattern, in)) return;
+  if (!detail::allocate_at(pattern, in)) return;
   const auto n = static_cast<std::size_t>(pattern.npts);
   std::vector<fixfmt::Target> t;
   for (std::size_t i = 0; i < n; ++i) t.emplace_back(&pattern.y[i]);
@@ -275,7 +266,7 @@ void Read_Pattern_TimeVar(int unit, Diffraction_Pattern& pattern) {
   pattern.xmax = g[2];
   pattern.npts = pattern.step != 0.0 ? detail::int_part((pattern.xmax - pattern.xmin) / pattern.step + 1.5) : 0;
   if (pattern.npts <= 0) return in.fail(Instr2_Msg);
-  if (!allocate(pattern, in)) return;
+  if (!detail::allocate_at(pattern, in)) return;
   const auto n = static_cast<std::size_t>(pattern.npts);
   std::vector<double> time(n, 0.0);
   std::vector<fixfmt::Target> t;

@@ -1,7 +1,5 @@
 // Reading a pattern by mode keyword, and the multi-bank files (ISIS profiles).
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 #include "patterns/ksx_diffraction_patterns.h"
 #include "patterns/patterns_detail.h"
@@ -15,17 +13,6 @@ namespace {
 namespace su = KSX_String_Utilities;
 using detail::cut;
 using detail::set_error;
-
-bool file_exists(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(name, ec);
-}
-
-// Opens the file on a free unit; false (unit -1 or an open failure) when it cannot.
-bool open_read(const std::string& name, int& unit) {
-  su::get_logunit(unit);
-  return unit >= 1 && file_units::open(unit, name, file_units::Mode::Read) == file_units::IO_OK;
-}
 
 using Reader = void (*)(int, Diffraction_Pattern&);
 
@@ -69,15 +56,8 @@ void Read_Diffraction_Pattern(std::string_view filename, Diffraction_Pattern& pa
                               std::optional<std::string_view> mode) {
   Reset_Pattern_Error();
   const std::string name = fixfmt::trimmed(filename);
-  if (!file_exists(name)) {
-    set_error(" The file " + name + " doesn't exist");
-    return;
-  }
   int unit = -1;
-  if (!open_read(name, unit)) {
-    set_error(" Error opening the file: " + name);
-    return;
-  }
+  if (!detail::open_existing(name, unit, " Error opening the file: ")) return;
   detail::split_file_name(name, pattern.file_name, pattern.file_path);
 
   std::string text = "DEFAULT";
@@ -153,15 +133,8 @@ void Read_Pattern_Multi(std::string_view filename, std::vector<Diffraction_Patte
                         std::optional<std::string_view> mode) {
   Reset_Pattern_Error();
   const std::string name = fixfmt::trimmed(filename);
-  if (!file_exists(name)) {
-    set_error(" The file " + name + " doesn't exist");
-    return;
-  }
   int unit = -1;
-  if (!open_read(name, unit)) {
-    set_error(" Error opening the file " + name);
-    return;
-  }
+  if (!detail::open_existing(name, unit, " Error opening the file ")) return;
   for (auto& p : patterns) detail::split_file_name(name, p.file_name, p.file_path);
   auto close_file = [&] {
     if (detail::close_read(unit) != file_units::IO_OK) set_error(" Problems closing data file");

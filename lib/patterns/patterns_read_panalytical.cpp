@@ -110,6 +110,7 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern& pattern) {
   if (!in.next(line)) return in.fail(Msg);
   pattern.title = line;
   bool data = false;
+  int data_npts = 0;
   for (;;) {
     if (!in.next(line)) return in.fail(Msg);
     double v = 0.0;
@@ -144,8 +145,10 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern& pattern) {
         }
       }
       data = true;
+      data_npts = pattern.npts;
     } else if (starts(line, "## END=")) {
       if (!data) return in.fail(Msg);
+      pattern.npts = data_npts;  // a count announced after the data does not change them
       return finish(pattern);
     }
   }

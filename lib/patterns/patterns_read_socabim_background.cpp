@@ -1,8 +1,6 @@
 // Socabim UXD pattern files, and background files (polynomial coefficients or points).
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 #include "math/ksx_math_general.h"
 #include "patterns/ksx_diffraction_patterns.h"
@@ -83,12 +81,7 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern& pattern) {
       if (!in.next(line)) return in.fail(Instr_Msg);
     } while (blank(line));
   }
-  Allocate_Diffraction_Pattern(pattern);
-  if (Pattern_Error) {
-    Pattern_Error_File = in.file();
-    Pattern_Error_Line = in.line_number();
-    return;
-  }
+  if (!detail::allocate_at(pattern, in)) return;
   do {
     if (!in.next(line)) return in.fail(Instr_Msg);
   } while (blank(line));
@@ -183,12 +176,8 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern& pattern) {
 void Read_Background_File(std::string_view filename, std::string_view mode, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   const std::string name = fixfmt::trimmed(filename);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(name, ec)) return detail::set_error(" The file " + name + " doesn't exist");
   int unit = -1;
-  su::get_logunit(unit);
-  if (unit < 1 || file_units::open(unit, name, file_units::Mode::Read) != file_units::IO_OK)
-    return detail::set_error(" Error opening the file: " + name);
+  if (!detail::open_existing(name, unit, " Error opening the file: ")) return;
   Line_Input in(unit, 132);
   auto finish = [&] {
     if (detail::close_read(unit) != file_units::IO_OK) detail::set_error(" Problems closing data file", name);
