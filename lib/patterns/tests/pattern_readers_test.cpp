@@ -419,6 +419,19 @@ TEST(FormatRules, PanalyticalDetails) {
   EXPECT_DOUBLE_EQ(p.y[0], 12.345);
   EXPECT_DOUBLE_EQ(p.x[1], 11.0);
   EXPECT_DOUBLE_EQ(p.xmax, 0.0);
+  // A count announced after the data block does not change the points read.
+  p = read_text("k.jcp", "t\n## DELTAX= 1\n## NPOINTS= 2\n## XYDATA= X++<Y..Y>\n   10.000      1.000      2.000\n"
+                "## NPOINTS= 900\n## END=\n", "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 2);
+  // XRDML: intensities written over several lines are all read (the document is parsed whole).
+  std::string split = pl::xrdml(s);
+  split.replace(split.find(' ', split.find("<intensities") + 30), 1, "\n      ");
+  p = read_text("s.xrdml", split, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 30);
+  EXPECT_DOUBLE_EQ(p.y[29], s.y[29]);
+  EXPECT_DOUBLE_EQ(p.wavelength2, 1.544426);
   // XRDML: a kAlpha2 that does not follow kAlpha1 is not the wavelength pair.
   std::string x = pl::xrdml(s);
   x.replace(x.find("   <kAlpha2"), 0, "   <other/>\n");
