@@ -40,7 +40,7 @@ void Write_Pattern_Integer_Counts(std::string_view filename, const Diffraction_P
   const int n = points(pattern, false);
   std::string line;
   for (int i = 0; i < n; ++i) {
-    line += fixfmt::I(std::llround(pattern.y[i]), 8);
+    line += fixfmt::I(detail::nint(pattern.y[i]), 8);
     if ((i + 1) % 10 == 0 || i + 1 == n) {
       file_units::write_line(unit, line);
       line.clear();
