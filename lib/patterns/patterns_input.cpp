@@ -1,0 +1,226 @@
+// Line input, free-format and fixed-column values, and the small helpers of the pattern readers.
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <cstdlib>
+#include <limits>
+
+#include "patterns/patterns_detail.h"
+#include "text/file_units.h"
+#include "text/ksx_string_utilities.h"
+
+namespace KSX_Diffraction_Patterns::detail {
+
+void set_error(std::string_view text, std::string_view file, int line) {
+  Pattern_Error = true;
+  Pattern_Error_Text = cut(text, 150);
+  Pattern_Error_File = std::string(file);
+  Pattern_Error_Line = line;
+}
+
+std::string left_adjust(std::string_view s) {
+  const std::size_t p = s.find_first_not_of(' ');
+  return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
+}
+
+namespace {
+
+int clamp_int(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+int nint(double v) { return clamp_int(std::round(v)); }
+int int_part(double v) { return clamp_int(std::trunc(v)); }
+
+bool parse_real(std::string_view t, double& v) {
+  // [sign] digits [. digits] [E|D [sign] digits], at least one mantissa digit.
+  std::size_t i = 0;
+  std::string s;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) s += t[i++];
+  int digits = 0;
+  while (i < t.size() && is_digit(t[i])) s += t[i++], ++digits;
+  if (i < t.size() && t[i] == '.') {
+    s += t[i++];
+    while (i < t.size() && is_digit(t[i])) s += t[i++], ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
+    s += 'e';
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) s += t[i++];
+    int ed = 0;
+    while (i < t.size() && is_digit(t[i])) s += t[i++], ++ed;
+    if (ed == 0) return false;
+  }
+  if (i != t.size()) return false;
+  const double r = std::strtod(s.c_str(), nullptr);
+  if (!std::isfinite(r)) return false;
+  v = r;
+  return true;
+}
+
+bool parse_int(std::string_view t, int& v) {
+  std::size_t i = 0;
+  bool neg = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
+  if (i == t.size()) return false;
+  long long r = 0;
+  for (; i < t.size(); ++i) {
+    if (!is_digit(t[i])) return false;
+    r = r * 10 + (t[i] - '0');
+    if (r > std::numeric_limits<int>::max()) return false;
+  }
+  v = static_cast<int>(neg ? -r : r);
+  return true;
+}
+
+std::vector<std::string> free_items(std::string_view line) {
+  std::vector<std::string> items;
+  std::size_t i = 0;
+  auto sep = [](char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n'; };
+  while (i < line.size()) {
+    while (i < line.size() && sep(line[i])) ++i;
+    const std::size_t b = i;
+    while (i < line.size() && !sep(line[i])) ++i;
+    if (i > b) items.emplace_back(line.substr(b, i - b));
+  }
+  return items;
+}
+
+bool read_reals(std::string_view line, std::span<double> values) {
+  const auto items = free_items(line);
+  if (items.size() < values.size()) return false;
+  for (std::size_t k = 0; k < values.size(); ++k)
+    if (!parse_real(items[k], values[k])) return false;
+  return true;
+}
+
+Line_Input::Line_Input(int unit, std::size_t width)
+    : unit_(unit), width_(width), file_(file_units::name_of(unit)) {}
+
+bool Line_Input::next(std::string& line) {
+  if (pushed_) {
+    pushed_ = false;
+    ++line_no_;
+    line = last_;
+    return true;
+  }
+  std::string raw;
+  if (file_units::read_line(unit_, raw) != file_units::IO_OK) {
+    have_last_ = false;
+    return false;
+  }
+  if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+  if (raw.size() > width_) raw.resize(width_);
+  ++line_no_;
+  last_ = raw;
+  have_last_ = true;
+  line = std::move(raw);
+  return true;
+}
+
+void Line_Input::back() {
+  if (have_last_ && !pushed_) {
+    pushed_ = true;
+    --line_no_;
+  }
+}
+
+void Line_Input::rewind() {
+  file_units::rewind(unit_);
+  line_no_ = 0;
+  pushed_ = have_last_ = false;
+}
+
+bool allocate_at(Diffraction_Pattern& p, const Line_Input& in) {
+  Allocate_Diffraction_Pattern(p);
+  if (!Pattern_Error) return true;
+  Pattern_Error_File = in.file();
+  Pattern_Error_Line = in.line_number();
+  return false;
+}
+
+Read_Status read_free(Line_Input& in, std::span<double> values) {
+  std::size_t k = 0;
+  std::string line;
+  while (k < values.size()) {
+    if (!in.next(line)) return Read_Status::End;
+    for (const auto& item : free_items(line)) {
+      if (k == values.size()) break;
+      if (!parse_real(item, values[k])) return Read_Status::Bad;
+      ++k;
+    }
+  }
+  return Read_Status::OK;
+}
+
+Read_Status read_fixed(Line_Input& in, std::string_view line_format, int per_line,
+                       std::span<const fixfmt::Target> values, int* got) {
+  std::size_t k = 0;
+  if (got) *got = 0;
+  std::string line;
+  while (k < values.size()) {
+    if (!in.next(line)) return Read_Status::End;
+    const std::size_t take = std::min(values.size() - k, static_cast<std::size_t>(per_line));
+    if (fixfmt::read_values(line, line_format, values.subspan(k, take)) != fixfmt::Read_OK) {
+      in.back();
+      return Read_Status::Bad;
+    }
+    k += take;
+    if (got) *got = static_cast<int>(k);
+  }
+  return Read_Status::OK;
+}
+
+void set_y_extremes(Diffraction_Pattern& p) {
+  p.ymin = std::numeric_limits<double>::max();
+  p.ymax = -std::numeric_limits<double>::max();
+  const int n = std::min<int>(p.npts, static_cast<int>(p.y.size()));
+  for (int i = 0; i < n; ++i) {
+    p.ymin = std::min(p.ymin, p.y[i]);
+    p.ymax = std::max(p.ymax, p.y[i]);
+  }
+}
+
+void fill_grid(Diffraction_Pattern& p, int n) {
+  n = std::min<int>(n, static_cast<int>(p.x.size()));
+  for (int i = 0; i < n; ++i) p.x[i] = p.xmin + i * p.step;
+}
+
+bool open_existing(const std::string& name, int& unit, const std::string& open_message) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec)) {
+    set_error(" The file " + name + " doesn't exist");
+    return false;
+  }
+  KSX_String_Utilities::get_logunit(unit);
+  if (unit >= 1 && file_units::open(unit, name, file_units::Mode::Read) == file_units::IO_OK) return true;
+  set_error(open_message + name);
+  return false;
+}
+
+int close_read(int unit) {
+  file_units::rewind(unit);
+  return file_units::close(unit);
+}
+
+void split_file_name(std::string_view filename, std::string& name, std::string& path) {
+  const std::string_view f = fixfmt::trim_right(filename);
+  const std::size_t p = f.rfind('\\');
+  if (p == std::string_view::npos) {
+    name = cut(f, 512);
+    path = ".\\";
+  } else {
+    name = cut(f.substr(p + 1), 512);
+    path = cut(f.substr(0, p + 1), 512);
+  }
+}
+
+}  // namespace KSX_Diffraction_Patterns::detail

@@ -1,0 +1,443 @@
+// The readers' own rules: mode keywords and labels, GSAS banks and binnings, multi-bank files,
+// the format edge cases that change the points, and errors that name the file and line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <tuple>
+
+#include "pattern_layouts.h"
+#include "pattern_test_support.h"
+#include "patterns/ksx_diffraction_patterns.h"
+
+namespace dp = KSX_Diffraction_Patterns;
+namespace pl = pattern_layouts;
+using pattern_tests::write_file;
+
+namespace {
+
+dp::Diffraction_Pattern read_text(const std::string& name, const std::string& text,
+                                  std::optional<std::string_view> mode) {
+  dp::Diffraction_Pattern p;
+  dp::Read_Diffraction_Pattern(write_file(name, text), p, mode);
+  return p;
+}
+
+std::string counts_lines(int n, double value) {
+  return pl::lines_of(n, 10, [&](int) { return fixfmt::F(value, 8, 0); });
+}
+
+}  // namespace
+
+TEST(ReadByMode, KeywordsLabelsAndFallback) {
+  const std::string free = "title\n10.0 1.0 20.0\n" + counts_lines(11, 5.0);
+  for (const char* mode : {"", "XY", " QA7", "gsas2", "DEFAULT"}) {
+    SCOPED_TRACE(mode);
+    const auto p = read_text("fallback.dat", free, mode);
+    ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+    EXPECT_EQ(p.source_label, "  0  - Free format");
+    EXPECT_EQ(p.pattern_kind, "unknown");
+    EXPECT_EQ(p.npts, 11);
+  }
+  const auto none = read_text("fallback.dat", free, std::nullopt);
+  EXPECT_EQ(none.source_label, "  0  - Free format");
+  EXPECT_EQ(none.scat_var, "2theta");
+
+  // The last abscissa decides the scattering variable of a free-format pattern.
+  EXPECT_EQ(read_text("f180.dat", "t\n170.0 1.0 180.0\n" + counts_lines(11, 5.0), std::nullopt).scat_var, "2theta");
+  EXPECT_EQ(read_text("f1805.dat", "t\n170.5 1.0 180.5\n" + counts_lines(11, 5.0), std::nullopt).scat_var, "TOF");
+
+  const auto s = pl::peak_source();
+  const auto qb3 = read_text("run.qb3", pl::qb3(s), "qb3");
+  EXPECT_EQ(qb3.source_label, "  3  - qb3");
+  EXPECT_EQ(qb3.pattern_kind, "neutrons_cw");
+  EXPECT_EQ(qb3.scat_var, "2theta");
+  EXPECT_EQ(qb3.legend_y, "Intensity (arb. units)");
+  EXPECT_EQ(qb3.title, "Test pattern part two");
+  EXPECT_DOUBLE_EQ(qb3.t_sample, 295.0);
+  EXPECT_DOUBLE_EQ(qb3.t_setting, 290.0);
+  EXPECT_DOUBLE_EQ(qb3.monitor, 12345.0);
+
+  const auto gsas = read_text("cw.gsa", pl::gsas_std(s), "GSAS");
+  EXPECT_EQ(gsas.pattern_kind, "constant_wavelength");
+  EXPECT_EQ(gsas.scat_var, "2theta");
+  const auto tof = read_text("tof.gsa", pl::gsas_tof(s, 3, 1), "GSASTOF");
+  EXPECT_EQ(tof.pattern_kind, "neutrons_tof");
+  EXPECT_EQ(tof.scat_var, "TOF");
+  EXPECT_EQ(tof.source_label, " 12  - GSASTOF");
+  EXPECT_DOUBLE_EQ(tof.y[0], s.y[0]);  // bank 1
+  const auto tof2 = read_text("tof.gsa", pl::gsas_tof(s, 3, 2), "GSASTOF2");
+  EXPECT_EQ(tof2.source_label, " 12  - GSASTOF2");
+  EXPECT_DOUBLE_EQ(tof2.y[0], s.y[0]);  // bank 2 holds the counts
+}
+
+TEST(ReadByMode, FileNamesAndPanalyticalExtensions) {
+  const std::string free = "title\n10.0 1.0 20.0\n" + counts_lines(11, 5.0);
+  const std::string path = write_file("C:\\data\\run1.dat", free);  // backslashes are part of the name here
+  dp::Diffraction_Pattern p;
+  dp::Read_Diffraction_Pattern(path, p);
+  EXPECT_EQ(p.file_name, "run1.dat");
+  EXPECT_EQ(p.file_path, path.substr(0, path.size() - 8));
+  EXPECT_EQ(p.file_path.back(), '\\');
+  dp::Read_Diffraction_Pattern(write_file("run1.dat", free), p);
+  EXPECT_EQ(p.file_path, ".\\");
+
+  dp::Read_Diffraction_Pattern(pattern_tests::scratch().string() + "/missing.dat", p);
+  EXPECT_TRUE(dp::Pattern_Error);
+  EXPECT_EQ(dp::Pattern_Error_Text, " The file " + pattern_tests::scratch().string() + "/missing.dat doesn't exist");
+
+  // Other extensions read nothing and report nothing; the labels are set all the same.
+  for (const char* name : {"scan.txt", "scan"}) {
+    dp::Diffraction_Pattern q;
+    q.npts = 3;
+    dp::Read_Diffraction_Pattern(write_file(name, "whatever\n"), q, "PANALYTICAL");
+    EXPECT_FALSE(dp::Pattern_Error);
+    EXPECT_EQ(q.npts, 3);
+    EXPECT_EQ(q.source_label, " 13  - PANALYTICAL");
+  }
+}
+
+TEST(ReadByMode, FailedReadsKeepTheirLabelsOrNot) {
+  // A failed QB3 read is labelled; a failed XYSIGMA or free-format read is not.
+  const auto qb3 = read_text("bad.qb3", "one\ntwo\n", "QB3");
+  EXPECT_TRUE(dp::Pattern_Error);
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error in  Intensity file, check your instr parameter!");
+  EXPECT_EQ(qb3.pattern_kind, "neutrons_cw");
+  EXPECT_EQ(qb3.source_label, "  3  - QB3");
+  const auto xy = read_text("bad.xys", "XYDATA\nTITLE x\n", "XYSIGMA");
+  EXPECT_TRUE(dp::Pattern_Error);
+  EXPECT_TRUE(xy.source_label.empty());
+
+  // The scattering variable of an XYSIGMA file: its Legend_X line, else the last abscissa.
+  std::string body;
+  for (int i = 0; i < 12; ++i) body += std::to_string(1000 + 10 * i) + " 5.0 1.0\n";
+  EXPECT_EQ(read_text("l.xys", "title\nLegend_X  T.O.F. (us)\n" + body, "XYSIGMA").scat_var, "T.O.F. (us)");
+  EXPECT_EQ(read_text("n.xys", "title\n" + body, "XYSIGMA").scat_var, "TOF");
+}
+
+TEST(GsasBanks, BinningsAndDataTypes) {
+  // STD counts: C1 = 1000, C2 = 5 read as 10.0 and 0.05; count 4 with 400 counts gives variance 100.
+  auto p = read_text("std.gsa",
+                     "title\nBANK 1 2 1 CONST 1000 5 0 0 STD\n" + fixfmt::I(4, 2) + fixfmt::F(400, 6, 0) +
+                         fixfmt::I(0, 2) + fixfmt::F(25, 6, 0) + "\n",
+                     "GSAS");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_DOUBLE_EQ(p.xmin, 10.0);
+  EXPECT_DOUBLE_EQ(p.step, 0.05);
+  EXPECT_DOUBLE_EQ(p.sigma[0], 100.0);
+  EXPECT_DOUBLE_EQ(p.sigma[1], 25.0);  // a count of 0 counts as 1
+  EXPECT_TRUE(p.constant_step);
+
+  // ALT with RALF bins: x / 32, rates scaled by 1000 / bin width, the last point dropped.
+  const std::string ralf = "t\nBANK 1 3 1 RALF 3200 320 0 0 ALT\n" + fixfmt::F(3200, 8, 0) + fixfmt::F(50, 7, 0) +
+                           fixfmt::F(5, 5, 0) + fixfmt::F(3520, 8, 0) + fixfmt::F(80, 7, 0) + fixfmt::F(4, 5, 0) +
+                           fixfmt::F(4160, 8, 0) + fixfmt::F(90, 7, 0) + fixfmt::F(3, 5, 0) + "\n";
+  p = read_text("ralf.gsa", ralf, "GSASTOF");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 2);
+  EXPECT_FALSE(p.constant_step);
+  EXPECT_DOUBLE_EQ(p.x[0], 100.0);
+  EXPECT_DOUBLE_EQ(p.x[1], 110.0);
+  EXPECT_DOUBLE_EQ(p.xmax, 110.0);
+  EXPECT_DOUBLE_EQ(p.y[0], 1000.0 * 50 / 10);
+  EXPECT_DOUBLE_EQ(p.y[1], 1000.0 * 80 / 20);
+  EXPECT_DOUBLE_EQ(p.sigma[1], std::pow(1000.0 * 4 / 20, 2));
+  EXPECT_DOUBLE_EQ(p.xmin, 100.0);
+  EXPECT_DOUBLE_EQ(p.step, 10.0);
+
+  // A short block loads: the missing points are 0. A BANK line of eight words is STD data.
+  p = read_text("short.gsa", "t\nBANK 1 30 3 CONST 1000 5 0 0\n" + counts_lines(10, 7.0) + "BANK 2 x\n", "GSAS");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 30);
+  EXPECT_DOUBLE_EQ(p.y[9], 7.0);
+  EXPECT_DOUBLE_EQ(p.y[10], 0.0);
+  EXPECT_DOUBLE_EQ(p.ymin, 0.0);
+}
+
+TEST(GsasBanks, Failures) {
+  const auto s = pl::peak_source(20);
+  struct Case {
+    std::string text, mode, message;
+  };
+  const std::vector<Case> cases = {
+      {pl::gsas_tof(s, 3, 1), "GSASTOF4", " Error in Intensity file, BANK number:  4 not found!"},
+      {"a\nb\nc\nd\ne\nf\ng\nBANK 1 2 1 CONST 1 1 0 0 STD\n", "GSAS", " => Error in the input GSAS-file: BANK not found!"},
+      {"t\nBANK 1 2 1 RALF 1 1 0 0 STD\n", "GSAS", " => Only BINTYP=CONST is allowed for standard data"},
+      {"t\nBANK 1 2 1 RALF 1 1 0 0 ESD\n", "GSAS", " => Only BINTYP=CONST is allowed for ESD data"},
+      {"t\nBANK 1 2 1 LOG6 1 1 0 0 ALT\n", "GSAS", " =>  Only BINTYP=RALF or CONST is allowed for ALT data"},
+      {"t\nBANK 1 0 1 CONST 1 1 0 0 STD\n", "GSAS", " Error in Intensity file, check your instr parameter!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    read_text("bad.gsa", c.text, c.mode);
+    EXPECT_TRUE(dp::Pattern_Error);
+    EXPECT_EQ(dp::Pattern_Error_Text, c.message);
+  }
+}
+
+TEST(MultiPattern, IsisBanks) {
+  const std::string two = "Two banks\nfac_y 1.0\nBANK 1\n1000 10 1\n1010 20 2\n1020 30 0\n0 0 0\nBANK 2\n"
+                          "2000 40 2\n2010 50 2\n2020 60 2\n";
+  std::vector<dp::Diffraction_Pattern> ps(7);
+  int npat = 7;
+  dp::Read_Pattern_Multi(write_file("two.isis", two), ps, npat, "isis");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(npat, 2);
+  EXPECT_EQ(ps[0].npts, 3);
+  EXPECT_EQ(ps[1].npts, 3);
+  EXPECT_EQ(ps[1].title, "Two banks");
+  EXPECT_DOUBLE_EQ(ps[0].sigma[1], 4.0);
+  EXPECT_DOUBLE_EQ(ps[0].sigma[2], 1.0);  // sigma 0 among usable ones: the factor
+  EXPECT_DOUBLE_EQ(ps[0].step, 10.0);
+  EXPECT_DOUBLE_EQ(ps[1].xmax, 2020.0);
+  for (const auto& p : ps) {
+    EXPECT_EQ(p.source_label, " 14  - isis");
+    EXPECT_EQ(p.scat_var, "TOF");
+  }
+  EXPECT_TRUE(ps[2].x.empty());
+
+  // Default factor 1000; all-zero deviations give variances |y|.
+  npat = 7;
+  dp::Read_Pattern_Multi(write_file("nofac.isis", "t\nBANK 1\n1 1 0\n2 2 0\n"), ps, npat, "ISIS");
+  ASSERT_EQ(npat, 1);
+  EXPECT_DOUBLE_EQ(ps[0].y[1], 2000.0);
+  EXPECT_DOUBLE_EQ(ps[0].sigma[1], 2000.0);
+
+  // RALF data: rates per bin width, the last point dropped.
+  npat = 7;
+  dp::Read_Pattern_Multi(write_file("ralf.isis", "t\nfac_y 1.0\nBANK 1 RALF\n1 10 1\n2 10 1\n4 10 1\n"), ps, npat, "ISIS");
+  ASSERT_EQ(npat, 1);
+  ASSERT_EQ(ps[0].npts, 2);
+  EXPECT_DOUBLE_EQ(ps[0].y[0], 10.0);
+  EXPECT_DOUBLE_EQ(ps[0].y[1], 5.0);
+  EXPECT_DOUBLE_EQ(ps[0].xmax, 2.0);
+  EXPECT_DOUBLE_EQ(ps[0].step, 3.0);
+
+  npat = 1;
+  dp::Read_Pattern_Multi(write_file("two.isis", two), ps, npat, "ISIS");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, wrong number of patterns !");
+  EXPECT_EQ(npat, 1);
+  npat = 7;
+  dp::Read_Pattern_Multi(write_file("none.isis", "title only\n1 2 3\n"), ps, npat, "ISIS");
+  EXPECT_FALSE(dp::Pattern_Error);
+  EXPECT_EQ(npat, 0);
+  for (const char* m : {"XYSIGMA", "GSAS"}) {
+    npat = 7;
+    dp::Read_Pattern_Multi(write_file("two.isis", two), ps, npat, m);
+    EXPECT_FALSE(dp::Pattern_Error);
+    EXPECT_EQ(npat, 7);
+  }
+  dp::Read_Pattern_Multi(write_file("two.isis", two), ps, npat, "D1B");
+  EXPECT_EQ(dp::Pattern_Error_Text, "Invalid Mode");
+}
+
+TEST(FormatRules, FreeFormatGridTitleAndTemperature) {
+  struct Case {
+    std::string grid;
+    int npts;  // 0: the grid check fails
+  };
+  for (const Case& c : {Case{"10 1 20", 11}, Case{"10 1 19", 0}, Case{"0 1 9.5", 11}, Case{"0 1 9.49", 0}}) {
+    SCOPED_TRACE(c.grid);
+    const auto p = read_text("grid.dat", "t\n" + c.grid + "\n" + counts_lines(12, 3.0), std::nullopt);
+    if (c.npts) {
+      EXPECT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+      EXPECT_EQ(p.npts, c.npts);
+    } else {
+      EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
+    }
+  }
+  auto p = read_text("title.dat", "! c\nMy sample\nTSAMP 295.0 K\n10 1 20 Sample B\n" + counts_lines(11, 2.0), std::nullopt);
+  EXPECT_EQ(p.title, "Sample B");
+  EXPECT_DOUBLE_EQ(p.t_sample, 295.0);
+  p = read_text("title.dat", "TSAMP = 295\n10 1 20  Sample B\n" + counts_lines(11, 2.0), std::nullopt);
+  EXPECT_EQ(p.title, " Sample B");
+  EXPECT_DOUBLE_EQ(p.t_sample, 0.0);
+  // Seven text lines are accepted, an eighth fails; comments do not count.
+  std::string seven = "!a\n!b\n1\n2\n3\n\n5\n6\n7\n";
+  read_text("seven.dat", seven + "10 1 20\n" + counts_lines(11, 1.0), std::nullopt);
+  EXPECT_FALSE(dp::Pattern_Error);
+  read_text("eight.dat", seven + "8\n10 1 20\n" + counts_lines(11, 1.0), std::nullopt);
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error on Intensity file, Number of Comment lines was exceeded ( > 7) !");
+  // The BANK form of the grid line.
+  std::string bank = "BANK" + std::string(" 1 2000") + std::string(30, ' ');
+  bank += std::string(46 - static_cast<int>(bank.size()) > 0 ? 46 - bank.size() : 0, ' ') + "5.0 0.1";
+  p = read_text("bank.dat", "prev title\n" + bank + "\n" + counts_lines(2000, 1.0), std::nullopt);
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 2000);
+  EXPECT_DOUBLE_EQ(p.xmin, 5.0);
+  EXPECT_NEAR(p.xmax, 5.0 + 1999 * 0.1, 1e-9);
+  EXPECT_EQ(p.title, "prev title");
+}
+
+TEST(FormatRules, InstrumentLayouts) {
+  // QA7: a step written without a decimal point has three implied decimals; monitor / normaliser
+  // scales the variances; a marker on the second data line leaves no point.
+  std::string head = "t\n" + std::string(16, ' ') + fixfmt::I(500, 8) + "\n" + fixfmt::F(10, 8, 3) + "\n" +
+                     fixfmt::F(20000, 8, 0) + fixfmt::F(10000, 8, 0) + "\n";
+  std::string line1 = fixfmt::I(2, 2) + fixfmt::F(300, 6, 0) + "\n";
+  std::string marker = fixfmt::I(0, 2) + fixfmt::F(-1000, 6, 0) + "\n";
+  auto p = read_text("qa7.dat", head + line1 + line1 + marker, "QA7");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_DOUBLE_EQ(p.step, 0.5);
+  EXPECT_EQ(p.npts, 10);
+  EXPECT_DOUBLE_EQ(p.sigma[0], 300.0);  // 300 * 2 / 2
+  EXPECT_DOUBLE_EQ(p.monitor, 20000.0);
+  p = read_text("qa7.dat", head + line1 + marker, "QA7");
+  EXPECT_EQ(p.npts, 0);
+
+  // K53 without deviations: variances scaled by monitor / normaliser.
+  p = read_text("k53.dat", "t\n2\n3\n! c\n3 10 20 0 2000 1000\n1 1 3\n5 6 7\n", "K53");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_DOUBLE_EQ(p.sigma[2], 14.0);
+  EXPECT_DOUBLE_EQ(p.monitor, 2000.0);
+
+  // HRPT needs 20 points; without a block of deviations the variances are the counts.
+  read_text("h.dat", "t\nt2\n5 0.1 6.85\n" + counts_lines(19, 4.0), "HRPT");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Number of points too low! check your instr parameter!");
+  p = read_text("h.dat", "t\nt2\n5 0.1 6.9\n" + counts_lines(20, 4.0), "HRPT");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 20);
+  EXPECT_DOUBLE_EQ(p.sigma[19], 4.0);
+
+  // Counting times 1, 1, 2: intensities and variances normalised to the mean time 4/3.
+  p = read_text("tv.dat", "t\n2\n3\n4\n1 1 3\n" + fixfmt::F(1, 6, 0) + fixfmt::F(10, 10, 0) + fixfmt::F(1, 6, 0) +
+                              fixfmt::F(10, 10, 0) + fixfmt::F(2, 6, 0) + fixfmt::F(10, 10, 0) + "\n",
+                "TIMEVARIABLE");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_NEAR(p.y[0], 40.0 / 3.0, 1e-12);
+  EXPECT_NEAR(p.y[2], 20.0 / 3.0, 1e-12);
+  EXPECT_NEAR(p.sigma[2], 20.0 / 3.0, 1e-12);
+  read_text("tv0.dat", "t\n2\n3\n4\n1 1 2\n" + fixfmt::F(1, 6, 0) + fixfmt::F(10, 10, 0) + fixfmt::F(0, 6, 0) +
+                           fixfmt::F(10, 10, 0) + "\n",
+            "TIMEVARIABLE");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Zero time in *.DAT ");
+}
+
+TEST(FormatRules, SocabimData) {
+  // Without _STEPCOUNT the arrays hold the grid to 160 degrees; npts is what was read.
+  auto p = read_text("a.uxd", "_2THETA=10\n_STEPSIZE=0.02\n_COUNTS\n1 2 3 4\n5 6\n", "SOCABIM");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 6);
+  EXPECT_EQ(p.y.size(), 7501u);
+  // Counts per second with a 2-theta column: variance rate / step time.
+  p = read_text("b.uxd", "_2THETA=10\n_STEPSIZE=0.02\n_STEPTIME=2.0\n_2THETACPS\n10.00 50\n10.02 60\n", "SOCABIM");
+  EXPECT_EQ(p.npts, 2);
+  EXPECT_DOUBLE_EQ(p.sigma[0], 25.0);
+  // Semicolons; a short line stores what it has.
+  p = read_text("c.uxd", "_2THETA=10\n_STEPSIZE=0.02\n_COUNTS\n1;2;3\n4;5\n6;7;8\n", "SOCABIM");
+  EXPECT_EQ(p.npts, 8);
+  EXPECT_DOUBLE_EQ(p.y[7], 8.0);
+  // A line of text ends blank-separated data and drops the value before it.
+  p = read_text("d.uxd", "_2THETA=10\n_STEPSIZE=0.02\n_COUNTS\n1 2 3\n4 5 6\nend of data\n", "SOCABIM");
+  EXPECT_EQ(p.npts, 5);
+  // An empty _2THETA value leaves xmin alone; a lower-case keyword is not one.
+  p = read_text("e.uxd", "_2THETA=\n_stepsize=5\n_STEPSIZE=0.5\n_COUNTS\n1 2\n", "SOCABIM");
+  EXPECT_DOUBLE_EQ(p.xmin, 0.0);
+  EXPECT_DOUBLE_EQ(p.step, 0.5);
+}
+
+TEST(FormatRules, XysigmaHeaderAndResampling) {
+  std::string pts;
+  for (int i = 0; i < 21; ++i) pts += fixfmt::F(10 + 0.1 * i, 10, 3) + fixfmt::F(100 + 2 * i, 10, 2) + " 0.0\n";
+  // Multipliers: x doubled, a zero Y multiplier taken as 1; zero deviations give variances |y|.
+  auto p = read_text("m.xys", "XYDATA\nTITLE  Doubled\nTEMP 300.0 250.0\nINTER 2.0 0.0 0 0.0\n\n\n" + pts, "XYSIGMA");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.title, "Doubled");
+  EXPECT_DOUBLE_EQ(p.t_sample, 300.0);
+  EXPECT_DOUBLE_EQ(p.t_setting, 300.0);
+  EXPECT_DOUBLE_EQ(p.x[20], 24.0);
+  EXPECT_DOUBLE_EQ(p.y[20], 140.0);
+  EXPECT_DOUBLE_EQ(p.sigma[20], 140.0);
+  EXPECT_FALSE(p.constant_step);
+  // Code 1 resamples on StepIn: a straight line stays a straight line on the new grid. A grid
+  // finer than the file's line count allows is taken at the mean spacing instead.
+  for (const auto& [stepin, npts, step] : {std::tuple{0.2, 11, 0.2}, std::tuple{0.05, 21, 0.1}}) {
+    p = read_text("r.xys", "XYDATA\nx\nx\nx\nINTER 1.0 1.0 1 " + std::to_string(stepin) + "\nx\n" + pts, "XYSIGMA");
+    ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+    ASSERT_EQ(p.npts, npts);
+    EXPECT_TRUE(p.constant_step);
+    EXPECT_NEAR(p.step, step, 1e-9);
+    for (int k = 0; k < p.npts; ++k) {
+      EXPECT_NEAR(p.x[k], 10 + step * k, 1e-9);
+      EXPECT_NEAR(p.y[k], 100 + 20 * (p.x[k] - 10), 1e-6);
+    }
+  }
+  // A line of zeros ends the data once ten points are stored.
+  std::string z;
+  for (int i = 0; i < 12; ++i) z += (i == 10 ? std::string("0 0 0") : std::to_string(i + 1) + " 5 1") + "\n";
+  p = read_text("z.xys", "t\n" + z, "XYSIGMA");
+  EXPECT_EQ(p.npts, 10);
+}
+
+TEST(FormatRules, BadFilesNameTheFileAndLine) {
+  struct Case {
+    const char* mode;
+    std::string text, message;
+    int line;
+  };
+  const std::vector<Case> cases = {
+      {"DEFAULT", "t\n10 1 20\n1 2 3\n4 x 6\n", " Error in Intensity file, Number of intensities values is wrong!!", 4},
+      {"DEFAULT", "t\n10 0 20\n", " Error in Intensity file, Step value was zero!", 2},
+      {"XYSIGMA", "t\n1 2 3\n2 3 4\n3 abc 5\n", " Error reading X,Y, Sigma in profile DATA file", 4},
+      {"QB3", "1\n2\n3\nnot a number\n", " Error in Intensity file, check your instr parameter!", 4},
+      {"K53", "1\n2\n3\n4 0 0 0 1 1\n1 1 4\n1 2 y\n", " Error in Intensity file, check your instr parameter! ", 6},
+      {"NLS", "!t\n1 1 30\n" + counts_lines(10, 1.0) + "bad line\n", " Error in (NLS) Intensity file, check your instr parameter!2", 4},
+      {"PANALYTICAL", "t\n## NPOINTS= 3\n## XYDATA= X++<Y..Y>\n   10.000 abc\n", " Error reading a profile JCP-DATA file: end of file", 4},
+      {"GSAS", "t\nBANK x\n", " Error in Intensity file, BANK line without a bank number", 2},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const std::string name = "bad" + std::to_string(++k) + (std::string(c.mode) == "PANALYTICAL" ? ".jcp" : ".dat");
+    const std::string path = write_file(name, c.text);
+    dp::Diffraction_Pattern p;
+    dp::Read_Diffraction_Pattern(path, p, c.mode);
+    EXPECT_TRUE(dp::Pattern_Error);
+    EXPECT_EQ(dp::Pattern_Error_Text, c.message);
+    EXPECT_EQ(dp::Pattern_Error_File, path);
+    EXPECT_EQ(dp::Pattern_Error_Line, c.line);
+    EXPECT_NE(dp::Pattern_Error_Message().find(path + ", line " + std::to_string(c.line)), std::string::npos);
+  }
+}
+
+TEST(FormatRules, PanalyticalDetails) {
+  // CSV: a data line that holds no numbers ends the points.
+  const auto s = pl::peak_source(30);
+  const std::string csv = pl::csv(s);
+  std::string lines = csv.substr(0, csv.find("Angle,Intensity\n") + 16);
+  for (int i = 0; i < 30; ++i) lines += i == 20 ? "two words\n" : fixfmt::trimmed(fixfmt::F(s.x(i), 10, 3)) + " " + fixfmt::trimmed(fixfmt::F(s.y[i], 10, 0)) + "\n";
+  auto p = read_text("c.csv", lines, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 20);
+  EXPECT_EQ(p.title, ",Test pattern");
+  EXPECT_DOUBLE_EQ(p.wavelength1, 1.5406);
+  EXPECT_DOUBLE_EQ(p.ratio21, 0.5);
+  // JCP: an intensity written without a decimal point has three implied decimals; "## LASTX="
+  // needs a blank after the equals sign.
+  p = read_text("j.jcp", "t\n## LASTX=20\n## DELTAX= 1\n## NPOINTS= 2\n## XYDATA= X++<Y..Y>\n   10.000      12345      2.000\n## END=\n",
+                "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_DOUBLE_EQ(p.y[0], 12.345);
+  EXPECT_DOUBLE_EQ(p.x[1], 11.0);
+  EXPECT_DOUBLE_EQ(p.xmax, 0.0);
+  // A count announced after the data block does not change the points read.
+  p = read_text("k.jcp", "t\n## DELTAX= 1\n## NPOINTS= 2\n## XYDATA= X++<Y..Y>\n   10.000      1.000      2.000\n"
+                "## NPOINTS= 900\n## END=\n", "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 2);
+  // XRDML: intensities written over several lines are all read (the document is parsed whole).
+  std::string split = pl::xrdml(s);
+  split.replace(split.find(' ', split.find("<intensities") + 30), 1, "\n      ");
+  p = read_text("s.xrdml", split, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 30);
+  EXPECT_DOUBLE_EQ(p.y[29], s.y[29]);
+  EXPECT_DOUBLE_EQ(p.wavelength2, 1.544426);
+  // XRDML: a kAlpha2 that does not follow kAlpha1 is not the wavelength pair.
+  std::string x = pl::xrdml(s);
+  x.replace(x.find("   <kAlpha2"), 0, "   <other/>\n");
+  read_text("x.xrdml", x, "PANALYTICAL");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error reading a profile XRDML-DATA file: end of file");
+  read_text("y.xrdml", "<a><b>", "PANALYTICAL");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error reading a profile XRDML-DATA file: end of file");
+  EXPECT_EQ(dp::Pattern_Error_Line, 1);
+}
