@@ -102,12 +102,12 @@ inline double angle(const Vec3& a, const Vec3& b, const Vec3& c) {  // at b
   const Vec3 u = sub(a, b), v = sub(c, b);
   return std::atan2(std::sqrt(dot(cross(u, v), cross(u, v))), dot(u, v)) * 180.0 / M_PI;
 }
-// Dihedral a-b-c-d in degrees, IUPAC sign.
+// Dihedral a-b-c-d in degrees with the library's sign, the opposite of the IUPAC one.
 inline double torsion(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d) {
   const Vec3 b1 = sub(b, a), b2 = sub(c, b), b3 = sub(d, c);
   const Vec3 n1 = cross(b1, b2), n2 = cross(b2, b3);
   const double l2 = std::sqrt(dot(b2, b2));
-  return std::atan2(l2 * dot(b1, n2), dot(n1, n2)) * 180.0 / M_PI;
+  return -std::atan2(l2 * dot(b1, n2), dot(n1, n2)) * 180.0 / M_PI;
 }
 inline double angle_diff(double a, double b) {
   double d = std::fmod(a - b, 360.0);
