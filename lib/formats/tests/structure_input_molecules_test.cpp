@@ -151,3 +151,70 @@ TEST_F(KxfMolecules, BlocksReadIntoAMolecularCrystalWithTheDistancesOfTheCif) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* Small_Kxf =
+    "CELL 10 10 10 90 90 90\n"
+    "SPGR P 1\n"
+    "MOLE 2 first C\n"
+    "A1 C 0 0 0\n"
+    "A2 C 1.5 0 0\n"
+    "XYZ_FRAME 0 0 0.1 0.1 0 0 0.5 0.5 0.5\n"
+    "MOLE 2 second C\n"
+    "B1 C 0 0 0\n"
+    "B2 C 1.5 0 0\n"
+    "XYZ_FRAME 0 0 0.1 0.1 0 0 0.5 0.5\n";
+
+TEST(KxfMoleculeBlocks, FramesPlacementAndFileKinds) {
+  const std::string path = write_kxf("small.kxf", Small_Kxf);
+  si::Molecular_Crystal_Type crystal;
+  si::Read_Molecular_Crystal_File(path, crystal);
+  ASSERT_FALSE(si::Input_Error) << si::Input_Error_Text;
+  ASSERT_EQ(crystal.N_Mol, 2);
+  const auto& m1 = crystal.Molecules[0];
+  const auto& m2 = crystal.Molecules[1];
+  EXPECT_EQ(m1.Centre, (Vec3{0.5, 0.5, 0.5}));
+  EXPECT_TRUE(m1.In_Crystal && m1.Euler_Matrix_Set);
+  // An XYZ_FRAME line of eight numbers is ignored, but a positive cell places every molecule.
+  EXPECT_EQ(m2.Centre, (Vec3{0, 0, 0}));
+  EXPECT_FALSE(m2.Euler_Matrix_Set);
+  EXPECT_TRUE(m2.In_Crystal);
+
+  // The same file read as a CIF gives no molecules.
+  si::Read_Molecular_Crystal_File(path, crystal, std::string("CIF"));
+  EXPECT_EQ(crystal.N_Mol, 0);
+  std::filesystem::remove(path);
+
+  // Nothing to read.
+  si::Read_Molecular_Crystal_File(path, crystal);
+  EXPECT_TRUE(si::Input_Error);
+  EXPECT_EQ(si::Input_Error_Text, "The file " + path + " contains nothing");
+  EXPECT_EQ(crystal.N_Mol, 0);
+}
+
+TEST(KxfMoleculeBlocks, FrameOfThreePointsAndBlockErrors) {
+  // Frame points p1 = origin + z, p2 = origin + x: the identity orientation.
+  // The first molecule uses Euler angles: they are re-expressed so that they give the frame.
+  const std::vector<std::string> lines = {"MOLEX 1 one C", "0 0 0 0 0 0 euler NONE", "0 0 0 0 0 0",
+                                          "A1 C 0 0 0",
+                                          "xyz_frame 0.5, 0.5, 0.6, 0.6, 0.5, 0.5, 0.5, 0.5, 0.5",
+                                          "MOLE 1 two C", "A1 C 0 0 0", "MOLE 2 broken C", "A1 C 0 0 0"};
+  si::Molecular_Crystal_Type crystal;
+  KSX_Crystal_Metrics::set_crystal_cell({10, 10, 10}, {90, 90, 90}, crystal.Cell);
+  si::Get_KXF_Molecule(lines, static_cast<int>(lines.size()), crystal);
+  EXPECT_TRUE(si::Input_Error);
+  EXPECT_EQ(si::Input_Error_Text, "Error reading Molecule information! ");
+  ASSERT_EQ(crystal.N_Mol, 2);
+  const auto& m = crystal.Molecules[0];
+  EXPECT_EQ(m.Rotation_Type, "E");
+  EXPECT_EQ(m.Centre, (Vec3{0.5, 0.5, 0.5}));
+  mc::Mat3 again{};
+  mc::Euler_Matrix_From_Angles("E", m.Orientation[0], m.Orientation[1], m.Orientation[2], again);
+  EXPECT_EQ(again, m.Euler_Matrix);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(m.Euler_Matrix[i][j], i == j ? 1.0 : 0.0, 1e-12);
+  EXPECT_FALSE(crystal.Molecules[1].In_Crystal);
+}
+
+}  // namespace
