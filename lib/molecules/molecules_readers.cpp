@@ -2,6 +2,7 @@
 // atoms of a molecular crystal.
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -73,9 +74,12 @@ struct Block_Source {
     return true;
   }
 
+  // Lines the block may still take after the current one (from memory only).
+  int remaining() const { return std::min(end, static_cast<int>(lines->size())) - *start; }
+
   // The header line. From memory the search starts with the start line itself.
   bool header(std::string& out) {
-    if (!from_file()) --*start;
+    if (!from_file()) *start = std::max(*start, 1) - 1;
     while (raw(out))
       if (su::u_case(first_chars(out, 4)) == "MOLE") return true;
     return false;
@@ -138,7 +142,20 @@ void read_block(Block_Source& src, Molecule_Type& mol) {
     set_error("Error reading the number of atoms in a molecule: " + line);
     return;
   }
-  Init_Molecule_Record(mol, n);
+  // Every atom takes a line of its own. A count far beyond the lines left cannot be read, and
+  // sizing the record for it would only exhaust memory: it is refused before the sizing.
+  constexpr int Missing_Lines_Allowed = 10000;
+  if (!file && n - src.remaining() > Missing_Lines_Allowed) {
+    set_error("Error reading Molecule information! ");
+    return;
+  }
+  try {
+    Init_Molecule_Record(mol, n);
+  } catch (const std::bad_alloc&) {
+    Init_Molecule_Record(mol);
+    set_error("Error reading the number of atoms in a molecule: " + line);
+    return;
+  }
   mol.Molecule_Name = w[2];
   const std::string name = fixfmt::trimmed(mol.Molecule_Name);
   switch (w[3].empty() ? ' ' : w[3][0]) {
@@ -312,9 +329,10 @@ void Read_Free_Atoms(int Unit, std::vector<Xtal_Atom_Type>& Atoms, int& Count) {
   if (numbers_of(line, v, iv) != 1) return set_error("Number of Free atoms not found in file! ");
   Count = iv[0];
   if (Count < 1) return;
-  if (static_cast<int>(Atoms.size()) < Count) Atoms.resize(static_cast<std::size_t>(Count));
   for (int i = 0; i < Count; ++i) {
     if (!record(line)) return set_error("Free atoms Information was incomplete ");
+    // The array grows with the atoms read, not with the count announced.
+    if (static_cast<int>(Atoms.size()) <= i) Atoms.resize(static_cast<std::size_t>(i) + 1);
     std::string label, species;
     su::cutst(line, nullptr, &label);
     su::cutst(line, nullptr, &species);

@@ -255,3 +255,21 @@ TEST_F(FileReaders, FreeAtomErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MoleculeBlock, CountsAndLineNumbersBeyondTheInputAreRefused) {
+  namespace mc = KSX_Molecular_Crystals;
+  const std::vector<std::string> lines = {"MOLE 2000000000 big C", "A1 C 0 0 0"};
+  mc::Molecule_Type m;
+  int start = 0;  // taken as line 1
+  mc::Read_Molecule_Lines(lines, start, 50, m);
+  EXPECT_EQ(mc::Molecule_Error_Text, "Error reading Molecule information! ");
+  EXPECT_EQ(m.N_Atoms, 0);
+  start = 1;
+  mc::Read_Molecule_Lines({"MOLE 2 two C", "A1 C 0 0 0", "A2 C 1 0 0"}, start, 50, m);
+  EXPECT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
+  EXPECT_EQ(start, 3);
+}
+
+}  // namespace
