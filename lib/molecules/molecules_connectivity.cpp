@@ -54,23 +54,7 @@ void permute_atoms(Molecule_Type& m, const std::vector<int>& order) {
     auto old = v;
     for (std::size_t k = 0; k < order.size(); ++k) v[k] = old[static_cast<std::size_t>(order[k])];
   };
-  apply(m.Atom_Label);
-  apply(m.Atom_Species);
-  apply(m.Atom_Tag);
-  apply(m.Atom_Spare_Pair);
-  apply(m.Atom_Coord);
-  apply(m.Atom_Coord_Codes);
-  apply(m.Atom_Coord_Aux);
-  apply(m.Atom_Biso);
-  apply(m.Atom_Biso_Codes);
-  apply(m.Atom_Biso_Aux);
-  apply(m.Atom_Occ);
-  apply(m.Atom_Occ_Codes);
-  apply(m.Atom_Occ_Aux);
-  apply(m.Atom_Spare);
-  apply(m.Atom_Spare_List1);
-  apply(m.Atom_Spare_List2);
-  apply(m.Atom_Connectivity);
+  for_each_atom_array(m, apply);
 }
 
 }  // namespace

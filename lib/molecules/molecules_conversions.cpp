@@ -38,6 +38,13 @@ bool open_frame(const Molecule_Type& m, Molecule_Type* out, char letter,
   return true;
 }
 
+void set_euler_matrix(Molecule_Type& m) {
+  if (m.Euler_Matrix_Set) return;
+  Euler_Matrix_From_Angles(m.Rotation_Type, m.Orientation[0], m.Orientation[1], m.Orientation[2],
+                           m.Euler_Matrix);
+  m.Euler_Matrix_Set = true;
+}
+
 }  // namespace detail
 
 void Euler_Matrix_From_Angles(std::string_view Letter, double Angle1, double Angle2,
@@ -87,11 +94,7 @@ void Fractional_to_Cartesian(Molecule_Type& Molecule, const Cell_Type& Cell,
   Molecule_Type work = Molecule;
   const Mat3& A = Cell.Cr_Orth_cel;
   if (Molecule.In_Crystal) {
-    if (!work.Euler_Matrix_Set) {
-      Euler_Matrix_From_Angles(work.Rotation_Type, work.Orientation[0], work.Orientation[1],
-                               work.Orientation[2], work.Euler_Matrix);
-      work.Euler_Matrix_Set = true;
-    }
+    set_euler_matrix(work);
     const Mat3& E = work.Euler_Matrix;
     for (int i = 0; i < work.N_Atoms; ++i) {
       const Vec3 w = mat_vec(A, sub(work.Atom_Coord[i], work.Centre));
@@ -118,11 +121,7 @@ void Cartesian_to_Fractional(Molecule_Type& Molecule, const Cell_Type& Cell,
     return;
   }
   Molecule_Type work = Molecule;
-  if (!work.Euler_Matrix_Set) {
-    Euler_Matrix_From_Angles(work.Rotation_Type, work.Orientation[0], work.Orientation[1],
-                             work.Orientation[2], work.Euler_Matrix);
-    work.Euler_Matrix_Set = true;
-  }
+  set_euler_matrix(work);
   for (int i = 0; i < work.N_Atoms; ++i) {
     const Vec3 f = mat_vec(Cell.Orth_Cr_cel, mat_vec(work.Euler_Matrix, work.Atom_Coord[i]));
     work.Atom_Coord[i] = add(f, work.Centre);

@@ -22,6 +22,32 @@ void empty_with_nul(Molecule_Type& m);
 bool open_frame(const Molecule_Type& m, Molecule_Type* out, char letter,
                 std::string_view type_message, std::string_view atoms_message, bool nul);
 
+// Calls f on each of the seventeen per-atom arrays, in the order of the record.
+template <class F>
+void for_each_atom_array(Molecule_Type& m, F f) {
+  f(m.Atom_Label);
+  f(m.Atom_Species);
+  f(m.Atom_Tag);
+  f(m.Atom_Spare_Pair);
+  f(m.Atom_Coord);
+  f(m.Atom_Coord_Codes);
+  f(m.Atom_Coord_Aux);
+  f(m.Atom_Biso);
+  f(m.Atom_Biso_Codes);
+  f(m.Atom_Biso_Aux);
+  f(m.Atom_Occ);
+  f(m.Atom_Occ_Codes);
+  f(m.Atom_Occ_Aux);
+  f(m.Atom_Spare);
+  f(m.Atom_Spare_List1);
+  f(m.Atom_Spare_List2);
+  f(m.Atom_Connectivity);
+}
+
+// The orientation matrix of a placed molecule: Euler_Matrix when set, else built from the
+// rotation letter and the angles, stored and marked set.
+void set_euler_matrix(Molecule_Type& m);
+
 // Stores the work record into Out (sized, then a full copy) or back into Molecule.
 void deliver(const Molecule_Type& work, Molecule_Type& Molecule, Molecule_Type* Out);
 

@@ -18,23 +18,7 @@ void move_atom(Molecule_Type& m, int k, int t) {
   auto rot = [&](auto& v) {
     std::rotate(v.begin() + (t - 1), v.begin() + (k - 1), v.begin() + k);
   };
-  rot(m.Atom_Label);
-  rot(m.Atom_Species);
-  rot(m.Atom_Tag);
-  rot(m.Atom_Spare_Pair);
-  rot(m.Atom_Coord);
-  rot(m.Atom_Coord_Codes);
-  rot(m.Atom_Coord_Aux);
-  rot(m.Atom_Biso);
-  rot(m.Atom_Biso_Codes);
-  rot(m.Atom_Biso_Aux);
-  rot(m.Atom_Occ);
-  rot(m.Atom_Occ_Codes);
-  rot(m.Atom_Occ_Aux);
-  rot(m.Atom_Spare);
-  rot(m.Atom_Spare_List1);
-  rot(m.Atom_Spare_List2);
-  rot(m.Atom_Connectivity);
+  for_each_atom_array(m, rot);
   if (!m.Connectivity_Set) return;
   for (auto& row : m.Atom_Connectivity)
     for (int& r : row) {
