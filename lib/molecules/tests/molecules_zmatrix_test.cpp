@@ -1,0 +1,335 @@
+// The Z-matrix (both directions, one atom and whole molecules), the connectivity, the
+// reference atoms and the reference frame.
+#include <gtest/gtest.h>
+
+#include "molecules/ksx_molecular_crystals.h"
+#include "molecules_test_support.h"
+
+namespace {
+
+namespace mc = KSX_Molecular_Crystals;
+using namespace mol_test;
+
+void expect_vec(const Vec3& a, const Vec3& b, double tol = 1e-12) {
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(a[k], b[k], tol) << "component " << k;
+}
+
+TEST(ZmatrixAtom, WorkedExampleInBothDirections) {
+  const Vec3 r1{0, 0, 0}, r2{1, 0, 0}, r3{1, 1, 0};
+  struct Row {
+    double torsion;
+    Vec3 x;
+  };
+  for (const Row& row : {Row{0, {0, 1, 0}}, Row{90, {0, 0, 1}}, Row{-90, {0, 0, -1}},
+                         Row{180, {0, -1, 0}}}) {
+    Vec3 x{}, z{};
+    mc::Get_Position_From_Zmatrix({1, 90, row.torsion}, x, r1, r2, r3);
+    expect_vec(x, row.x);
+    mc::Get_Zmatrix_From_Position(z, row.x, r1, r2, r3);
+    expect_vec(z, {1, 90, row.torsion}, 1e-9);
+  }
+  // Only the sign of the torsion chooses the side; -180 is measured as 180.
+  Vec3 a{}, b{};
+  mc::Get_Position_From_Zmatrix({1.3, 110, 200}, a, r1, r2, r3);
+  mc::Get_Position_From_Zmatrix({1.3, 110, 160}, b, r1, r2, r3);
+  expect_vec(a, b);
+  Vec3 z{};
+  mc::Get_Zmatrix_From_Position(z, {0, -1, -1e-12}, r1, r2, r3);
+  EXPECT_EQ(z[2], 180.0);
+  mc::Get_Zmatrix_From_Position(z, {2, 0, 0}, r1, r2, r3);
+  expect_vec(z, {2, 0, 0});
+}
+
+TEST(ZmatrixToCartesian, FirstThreeAtomsAndSkippedReferences) {
+  mc::Molecule_Type z = molecule("Z", {{"A", "C", {7, 7, 7}}, {"B", "C", {1.5, 30, 40}},
+                                       {"C", "C", {1, 90, 0}}, {"D", "C", {1.1, 2.2, 3.3}}});
+  z.Atom_Connectivity = {{{5, 5, 5}}, {{2, 0, 0}}, {{2, 1, 0}}, {{1, 2, 0}}};
+  mc::Molecule_Type c;
+  mc::Reset_Molecule_Error();
+  mc::Zmatrix_to_Cartesian(z, &c);
+  ASSERT_FALSE(mc::Molecule_Error);
+  expect_vec(c.Atom_Coord[0], {0, 0, 0});
+  expect_vec(c.Atom_Coord[1], {1.5, 0, 0});
+  expect_vec(c.Atom_Coord[2], {1.5, 1, 0});
+  expect_vec(c.Atom_Coord[3], {1.1, 2.2, 3.3});  // N3 missing: left as it was
+  EXPECT_EQ(c.Atom_Connectivity[0], (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(c.Atom_Connectivity[1], (std::array<int, 3>{1, 0, 0}));
+  EXPECT_EQ(c.Atom_Connectivity[2], (std::array<int, 3>{2, 1, 0}));
+  EXPECT_EQ(z.Coordinates_Type, "Z");
+  // Atom 3 bonded to atom 1.
+  z.Atom_Connectivity[2] = {1, 2, 0};
+  mc::Zmatrix_to_Cartesian(z);
+  expect_vec(z.Atom_Coord[2], {0, 1, 0});
+  // One or two atoms convert.
+  mc::Molecule_Type two = molecule("Z", {{"A", "C", {0, 0, 0}}, {"B", "C", {1.2, 0, 0}}});
+  mc::Zmatrix_to_Cartesian(two);
+  EXPECT_FALSE(mc::Molecule_Error);
+  expect_vec(two.Atom_Coord[1], {1.2, 0, 0});
+}
+
+mc::Molecule_Type methane_like() {
+  // C at the origin, four partners, no two hydrogens linked.
+  return molecule("C", {{"C1", "C", {0, 0, 0}},
+                        {"H1", "H", {1.09, 0, 0}},
+                        {"H2", "H", {-0.363, 1.028, 0}},
+                        {"H3", "H", {-0.363, -0.514, 0.890}},
+                        {"H4", "H", {-0.363, -0.514, -0.890}}});
+}
+
+TEST(CartesianToZmatrix, MessagesInTheOrderOfTheChecks) {
+  mc::Molecule_Type two = molecule("C", {{"A", "C", {0, 0, 0}}, {"B", "C", {1, 0, 0}}});
+  mc::Reset_Molecule_Error();
+  mc::Cartesian_to_Zmatrix(two);
+  EXPECT_EQ(mc::Molecule_Error_Text, "Error in Cartesian_to_Zmatrix: You need at least three atoms");
+
+  mc::Molecule_Type m = methane_like();
+  m.Connectivity_Set = true;
+  m.Atom_Connectivity[3] = {1, 2, 3};
+  m.Atom_Connectivity[4] = {4, 0, 2};
+  m.Atom_Label[4] = "C5";
+  mc::Reset_Molecule_Error();
+  mc::Cartesian_to_Zmatrix(m);
+  EXPECT_EQ(mc::Molecule_Error_Text, "Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: C5");
+
+  // A flag left by an earlier failure counts against the connectivity step.
+  m = methane_like();
+  mc::Molecule_Error = true;
+  mc::Cartesian_to_Zmatrix(m);
+  EXPECT_EQ(mc::Molecule_Error_Text, "Error in Cartesian_to_Zmatrix: the connectivity is wrong");
+
+  // A placed molecule without a cell needs its first atom at the origin.
+  for (double x : {0.003, 0.0032}) {
+    m = methane_like();
+    for (auto& c : m.Atom_Coord) c[0] += x;
+    m.In_Crystal = true;
+    mc::Reset_Molecule_Error();
+    mc::Cartesian_to_Zmatrix(m);
+    EXPECT_EQ(mc::Molecule_Error, x > 0.00316) << x;
+  }
+}
+
+TEST(CartesianToZmatrix, ConnectivityStaysWithTheInputAndTheOutputHoldsTheZmatrix) {
+  mc::Molecule_Type m = methane_like(), z;
+  mc::Reset_Molecule_Error();
+  mc::Cartesian_to_Zmatrix(m, &z);
+  ASSERT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
+  EXPECT_EQ(m.Coordinates_Type, "C");
+  EXPECT_TRUE(m.Connectivity_Set);
+  EXPECT_EQ(m.Atom_Connectivity[4], (std::array<int, 3>{1, 2, 3}));
+  EXPECT_EQ(z.Coordinates_Type, "Z");
+  expect_vec(z.Atom_Coord[1], {1.09, 0, 0});
+  EXPECT_NEAR(z.Atom_Coord[4][1], angle(m.Atom_Coord[4], m.Atom_Coord[0], m.Atom_Coord[1]), 1e-9);
+  EXPECT_NEAR(z.Atom_Coord[4][2],
+              torsion(m.Atom_Coord[4], m.Atom_Coord[0], m.Atom_Coord[1], m.Atom_Coord[2]), 1e-9);
+}
+
+TEST(CartesianToZmatrix, PlacedMoleculeGetsTheOrientationOfItsFirstThreeAtoms) {
+  struct Row {
+    Vec3 a2, a3;
+    mc::Mat3 euler;
+  };
+  const Row rows[] = {{{1.5, 0, 0}, {0.5, 1.2, 0}, {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
+                      {{0, 1.5, 0}, {-1.2, 0.5, 0}, {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}}}};
+  for (const auto& row : rows) {
+    mc::Molecule_Type m = molecule("C", {{"A", "C", {0, 0, 0}}, {"B", "C", row.a2}, {"C", "C", row.a3}});
+    m.In_Crystal = true;
+    m.Rotation_Type = "P";
+    m.Centre = {0.25, 0.5, 0.75};
+    mc::Reset_Molecule_Error();
+    mc::Cartesian_to_Zmatrix(m);
+    ASSERT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
+    EXPECT_TRUE(m.Euler_Matrix_Set);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) EXPECT_NEAR(m.Euler_Matrix[i][j], row.euler[i][j], 1e-12);
+    EXPECT_EQ(m.Centre, (Vec3{0.25, 0.5, 0.75}));
+  }
+}
+
+TEST(CartesianToZmatrix, TorsionNextToMinus180IsStoredAs180) {
+  // Atom 4 trans to atom 3 about the 1-2 bond, a hair below the plane.
+  mc::Molecule_Type m = molecule("C", {{"A", "C", {0, 0, 0}}, {"B", "C", {1.5, 0, 0}},
+                                       {"C", "C", {-0.5, 1.4, 0}}, {"D", "C", {2.0, -1.4, 1e-9}}});
+  m.Connectivity_Set = true;
+  m.Atom_Connectivity = {{{0, 0, 0}}, {{1, 0, 0}}, {{1, 2, 0}}, {{2, 1, 3}}};
+  mc::Reset_Molecule_Error();
+  mc::Cartesian_to_Zmatrix(m);
+  EXPECT_EQ(m.Atom_Coord[3][2], 180.0);
+}
+
+TEST(Connectivity, LinksLimitsAndHydrogens) {
+  struct Row {
+    double d;
+    const char* s1;
+    const char* s2;
+    bool linked;
+  };
+  const Row rows[] = {{0.6, "C", "C", true},   {3.0, "C", "C", true},   {0.59, "C", "C", false},
+                      {3.01, "C", "C", false}, {0.74, "H", "H", false}, {1.09, "H", "C", true},
+                      {0.74, " H", "H", false}, {0.74, "h", "H", true}, {0.74, "H2", "H", true}};
+  for (const auto& row : rows) {
+    mc::Molecule_Type m = molecule("C", {{"A", row.s1, {0, 0, 0}}, {"B", row.s2, {row.d, 0, 0}}});
+    mc::Reset_Molecule_Error();
+    mc::Connectivity(m);
+    EXPECT_EQ(mc::Molecule_Error, !row.linked) << row.d << " " << row.s1 << row.s2;
+    if (row.linked) {
+      EXPECT_EQ(m.Atom_Connectivity[1], (std::array<int, 3>{1, 0, 0}));
+    }
+  }
+  mc::Molecule_Type lower = molecule("c", {{"A", "C", {0, 0, 0}}});
+  mc::Reset_Molecule_Error();
+  mc::Connectivity(lower);
+  EXPECT_EQ(mc::Molecule_Error_Text, "Error in Connectivity: the input molecule is not in Cartesian coordinates");
+}
+
+TEST(Connectivity, RenumbersAlongTheLinksAndChoosesTheReferences) {
+  auto line = [](std::vector<double> xs) {
+    mc::Molecule_Type m;
+    mc::Init_Molecule_Record(m, static_cast<int>(xs.size()));
+    m.Coordinates_Type = "C";
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      m.Atom_Coord[i] = {xs[i], 0, 0};
+      m.Atom_Species[i] = "C";
+      m.Atom_Label[i] = "A" + std::to_string(i + 1);
+      m.Atom_Spare_List1[i][0] = static_cast<int>(i + 1);
+    }
+    return m;
+  };
+  mc::Reset_Molecule_Error();
+  mc::Molecule_Type m = line({0, 6, 2, 4});
+  mc::Connectivity(m);
+  ASSERT_FALSE(mc::Molecule_Error);
+  EXPECT_EQ(m.Atom_Label, (std::vector<std::string>{"A1", "A3", "A4", "A2"}));
+  EXPECT_EQ(m.Atom_Spare_List1[3][0], 2);
+  EXPECT_EQ(m.Atom_Connectivity,
+            (std::vector<std::array<int, 3>>{{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}}));
+  // A longer chain numbered out of order is renumbered along its links.
+  m = line({0, 8, 2, 4, 6});
+  mc::Connectivity(m);
+  ASSERT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
+  EXPECT_EQ(m.Atom_Label, (std::vector<std::string>{"A1", "A3", "A4", "A5", "A2"}));
+  // An atom linked to nothing cannot be referred to.
+  m = line({0, 2, 20});
+  mc::Connectivity(m);
+  EXPECT_EQ(mc::Molecule_Error_Text, "Error in Connectivity: Some Index are zeros");
+  // The star: N2 and N3 fall back to the lowest earlier atoms.
+  m = molecule("C", {{"A", "C", {0, 0, 0}}, {"B", "C", {2.5, 0, 0}}, {"C", "C", {-2, 0, 0}},
+                     {"D", "C", {0, 2.9, 0}}});
+  mc::Reset_Molecule_Error();
+  mc::Connectivity(m);
+  EXPECT_EQ(m.Atom_Connectivity,
+            (std::vector<std::array<int, 3>>{{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {1, 2, 3}}));
+  // Equal distances: the lower-numbered atom.
+  m = molecule("C", {{"A", "C", {0, 0, 0}}, {"B", "C", {2, 0, 0}}, {"C", "C", {1, 1, 0}}});
+  mc::Connectivity(m);
+  EXPECT_EQ(m.Atom_Connectivity[2], (std::array<int, 3>{1, 2, 0}));
+}
+
+mc::Molecule_Type five_atoms() {
+  mc::Molecule_Type m = molecule("C", {{"A1", "C", {0, 0, 0}}, {"A2", "C", {1, 0, 0}},
+                                       {"A3", "C", {0, 1, 0}}, {"A4", "C", {0, 0, 1}},
+                                       {"A5", "C", {1, 1, 1}}});
+  for (int i = 0; i < 5; ++i) m.Atom_Spare_List2[i][9] = 10 * (i + 1);
+  return m;
+}
+
+std::vector<std::string> labels(const mc::Molecule_Type& m) { return m.Atom_Label; }
+
+TEST(FixReference, MovesTheThreeAtomsToTheFront) {
+  struct Row {
+    int o, x, p;
+    std::vector<std::string> order;
+  };
+  const Row rows[] = {{1, 2, 3, {"A1", "A2", "A3", "A4", "A5"}},
+                      {3, 5, 1, {"A3", "A5", "A1", "A2", "A4"}},
+                      {2, 1, 3, {"A2", "A1", "A3", "A4", "A5"}},
+                      {1, 4, 2, {"A1", "A4", "A2", "A3", "A5"}},
+                      {4, 1, 2, {"A4", "A1", "A2", "A3", "A5"}}};
+  for (const auto& row : rows) {
+    mc::Molecule_Type m = five_atoms(), out;
+    mc::Molecule_Error = true;
+    mc::Fix_Reference(m, &out, row.o, row.x, row.p);
+    EXPECT_FALSE(mc::Molecule_Error);
+    EXPECT_EQ(labels(out), row.order);
+    for (int i = 0; i < 5; ++i) {
+      const int old = row.order[i][1] - '0';
+      EXPECT_EQ(out.Atom_Spare_List2[i][9], 10 * old);
+      EXPECT_EQ(out.Atom_Coord[i], five_atoms().Atom_Coord[old - 1]);
+    }
+    EXPECT_EQ(labels(m), labels(five_atoms()));
+  }
+}
+
+TEST(FixReference, RenumbersTheConnectivityWhenSet) {
+  mc::Molecule_Type m;
+  mc::Init_Molecule_Record(m, 7);
+  for (int i = 0; i < 7; ++i) m.Atom_Label[i] = "A" + std::to_string(i + 1);
+  m.Atom_Connectivity[6] = {6, 2, 7};
+  m.Atom_Connectivity[5] = {5, 1, 0};
+  mc::Molecule_Type unset = m;
+  m.Connectivity_Set = true;
+  mc::Fix_Reference(m, nullptr, 1, 6, 2);
+  EXPECT_EQ(labels(m), (std::vector<std::string>{"A1", "A6", "A2", "A3", "A4", "A5", "A7"}));
+  EXPECT_EQ(m.Atom_Connectivity[6], (std::array<int, 3>{2, 3, 7}));  // A7 refers to A6, A2, A7
+  EXPECT_EQ(m.Atom_Connectivity[1], (std::array<int, 3>{6, 1, 0}));  // A6's row moved with it
+  mc::Fix_Reference(unset, nullptr, 1, 6, 2);
+  EXPECT_EQ(unset.Atom_Connectivity[6], (std::array<int, 3>{6, 2, 7}));
+}
+
+TEST(FixReference, Refusals) {
+  struct Row {
+    int o, x, p;
+    const char* message;
+  };
+  const Row rows[] = {
+      {2, 2, 2, "The atom defining origin and X axis is the same"},
+      {1, 2, 2, "The atom defining the Plane XY is equal to the origin or that define the X axis"},
+      {1, 9, 3, "Error in Fix_Reference: the reference atoms are not atoms of the molecule"}};
+  for (const auto& row : rows) {
+    mc::Molecule_Type m = five_atoms(), out = five_atoms();
+    mc::Fix_Reference(m, &out, row.o, row.x, row.p);
+    EXPECT_EQ(mc::Molecule_Error_Text, row.message);
+    EXPECT_EQ(out.N_Atoms, 0);
+    EXPECT_EQ(labels(m), labels(five_atoms()));
+  }
+  mc::Molecule_Type empty, out;
+  mc::Init_Molecule_Record(empty);
+  mc::Fix_Reference(empty, &out);
+  EXPECT_EQ(mc::Molecule_Error_Text, "Error in Fix_Reference: The optional variable was not dimensioned!");
+  mc::Fix_Reference(empty);
+  EXPECT_FALSE(mc::Molecule_Error);
+}
+
+TEST(FixOrientCartesian, FrameOfTheThreeReferenceAtoms) {
+  mc::Molecule_Type m = five_atoms();
+  for (auto& c : m.Atom_Coord) c = {c[0] * 1.3 + 2, c[1] * 0.7 - 1, c[2] + 0.5 * c[0]};
+  m.Coordinates_Type = "F";  // the numbers are taken as Cartesian whatever the letter
+  mc::Molecule_Type out;
+  mc::Mat3 axes{};
+  mc::Fix_Orient_Cartesian(m, &out, 4, 1, 2, &axes);
+  ASSERT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
+  EXPECT_EQ(labels(out), (std::vector<std::string>{"A4", "A1", "A2", "A3", "A5"}));
+  EXPECT_EQ(out.Coordinates_Type, "F");
+  EXPECT_EQ(out.Atom_Coord[0], (Vec3{0, 0, 0}));
+  EXPECT_NEAR(out.Atom_Coord[1][0], dist(m.Atom_Coord[3], m.Atom_Coord[0]), 1e-12);
+  EXPECT_NEAR(out.Atom_Coord[1][1], 0, 1e-12);
+  EXPECT_NEAR(out.Atom_Coord[2][2], 0, 1e-12);
+  EXPECT_GT(out.Atom_Coord[2][1], 0);
+  // Axes times the new coordinates give the old ones less the origin atom's.
+  const int old[] = {4, 1, 2, 3, 5};
+  for (int i = 0; i < 5; ++i) {
+    Vec3 back{};
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) back[r] += axes[r][c] * out.Atom_Coord[i][c];
+    expect_vec(back, sub(m.Atom_Coord[old[i] - 1], m.Atom_Coord[3]), 1e-12);
+  }
+  // Right-handed.
+  const Vec3 x{axes[0][0], axes[1][0], axes[2][0]}, y{axes[0][1], axes[1][1], axes[2][1]},
+      z{axes[0][2], axes[1][2], axes[2][2]};
+  EXPECT_NEAR(dot(cross(x, y), z), 1.0, 1e-12);
+  // Reference atoms on one line are refused.
+  mc::Molecule_Type l = molecule("C", {{"A", "C", {0, 0, 0}}, {"B", "C", {1, 0, 0}}, {"C", "C", {2, 0, 0}}});
+  mc::Fix_Orient_Cartesian(l);
+  EXPECT_EQ(mc::Molecule_Error_Text, "Error in Fix_Orient_Cartesian: the reference atoms do not define a plane");
+}
+
+}  // namespace
