@@ -70,12 +70,14 @@ void Get_PhiTheChi(const Mat3& M, double& Phi, double& Theta, double& Chi,
   double ph, th, ch;
   if (std::abs(M[2][2] - 1.0) < 1.0e-5) {
     ph = 0.0;
+    // M is Rz(phi + chi): the sine keeps the sign of the turn.
     th = 0.0;
-    ch = acos_clamped(M[0][0]);
+    ch = std::atan2(M[1][0], M[0][0]);
   } else if (std::abs(M[2][2] + 1.0) < 1.0e-5) {
     ph = 0.0;
+    // Ry(pi) Rz(chi) has M(1,1) = -cos chi and M(2,1) = sin chi.
     th = kPi;
-    ch = acos_clamped(-M[0][0]);
+    ch = std::atan2(M[1][0], -M[0][0]);
   } else {
     th = acos_clamped(M[2][2]);
     ph = std::atan2(M[1][2], M[0][2]);

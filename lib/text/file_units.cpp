@@ -98,7 +98,8 @@ int close(int unit, bool keep) {
   if (it == units().end()) return IO_OK;
   Unit& u = *it->second;
   u.stream.flush();
-  const bool good = static_cast<bool>(u.stream);
+  // A unit read to its end has its fail bit set: that is no write failure.
+  const bool good = u.mode == Mode::Read || static_cast<bool>(u.stream);
   u.stream.close();
   int status = good ? IO_OK : IO_Write_Failed;
   std::error_code ec;

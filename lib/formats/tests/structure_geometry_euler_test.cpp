@@ -58,8 +58,9 @@ TEST_F(EulerAngles, PhiTheChiOfKnownMatrices) {
       {"Euler(30,40,50)", euler, 30, 40, 50},
       {"identity", kIdentity, 0, 0, 0},
       {"Rz(90)", rz(90), 0, 0, 90},
-      // A negative turn about z comes back positive: only the cosine is used.
-      {"Rz(-90)", rz(-90), 0, 0, 90},
+      // A turn about z keeps its sign, so the angles rebuild the matrix.
+      {"Rz(-90)", rz(-90), 0, 0, -90},
+      {"Ry(180) Rz(-30)", mul({{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}}, rz(-30)), 0, 180, -30},
       {"diag(1,-1,-1)", {{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, 0, 180, 180},
   };
   for (const auto& c : cases) {

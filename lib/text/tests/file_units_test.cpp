@@ -40,6 +40,11 @@ TEST_F(FileUnits, ReadsLinesWithEitherLineEnd) {
   EXPECT_EQ(file_units::close(20), IO_OK);
   EXPECT_FALSE(is_connected(20));
   EXPECT_EQ(read_line(20, line), IO_Not_Connected);
+  // A unit read to its end closes without a failure.
+  ASSERT_EQ(open(21, path("a.txt"), Mode::Read), IO_OK);
+  while (read_line(21, line) == IO_OK) {
+  }
+  EXPECT_EQ(file_units::close(21), IO_OK);
 }
 
 TEST_F(FileUnits, OpenFailuresAreReported) {
