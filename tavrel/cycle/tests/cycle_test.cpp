@@ -21,6 +21,7 @@
 #include "tavrel/cycle/refine_lsq.h"
 #include "tavrel/cycle/refl_cw.h"
 #include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/cycle/tests/cycle_model.h"
 #include "tavrel/cycle/tests/cycle_test_support.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
@@ -42,38 +43,16 @@ constexpr int kNpts = 1501;  // 15 to 45 degrees in steps of 0.02
 // One cubic phase (a = 5 A) of profile-matching type with four reflections of set intensities
 // on one constant-wavelength pattern; nothing refined.
 void small_model(int code) {
-  Num_Patterns = 1;
-  Init_Run_Globals();
-  Run_Dimensions = Run_Dimensions_Type{2000, 20, 40, 20};
-  Deallocate_Global_Arrays();
-  Allocate_Global_Arrays();
-  Nph = 1;
-  Pattern_Flag(1) = 1;
-  Pattern_Weight(1) = 1.0;
-  Job(1) = 0;
-  Uni(1) = 0;
-  Calc_Mode(1) = 0;
-  Lambda1(1) = 1.54;
-  Thmin(1) = 15.0;
-  Step(1) = 0.02;
+  cycle_testing::Pattern_Model m;
+  m.points = kNpts;
+  m.code = code;
+  cycle_testing::one_pattern_model(m);
   Thmax(1) = 45.0;
-  Constant_Step(1) = 1;
-  NPTS(1) = kNpts;
-  Wdt(1) = 12.0;
-  AsyLim(1) = 0.0;
+  Lambda1(1) = 1.54;
   Bkpos(1) = 30.0;
   Bkg_Limit(1) = 1.0e9;
   Nba(1) = 0;
-  for (int i = 1; i <= kNpts; ++i) {
-    TXV(i, 1) = 15.0 + 0.02 * (i - 1);
-    VAR(i, 1) = 1.0;
-    Y(i, 1) = 100.0;
-  }
-  Phase_Flags(1).Jbt = 2;
-  Contributes(1, 1) = 1;
-  Phase_Npr(1, 1) = code;
   auto& V = Phase_Pattern_Params.Value;
-  V.fill(0.0);
   V(1, Slot_Scale, 1) = 2.0;
   for (int s = 0; s < 3; ++s) V(1, Slot_Cell + s, 1) = 1.0 / 25.0;
   V(1, Slot_U, 1) = 0.02;
@@ -89,12 +68,10 @@ void small_model(int code) {
     REFS(k, 3, 1) = 1.0;
   }
   Phase_Refl_Count(1, 1) = 4;
-  Pattern_Params.Value.fill(0.0);
   Pattern_Params.Value(Slot_Zero, 1) = 0.01;
   Pattern_Params.Value(Slot_Background + 1, 1) = 50.0;
   Pattern_Params.Value(Slot_Background + 2, 1) = 5.0;
   Pattern_Params.Value(Slot_Background + 3, 1) = -3.0;
-  Nref_Par = 0;
 }
 
 // A refinable class: the slots it drives (all with multiplier 1), phase or pattern block.
