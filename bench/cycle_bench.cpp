@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tavrel/control_data/control_data.h"
@@ -74,13 +76,26 @@ void BM_PbSO4_Xray_Cycle(benchmark::State& state) {
     Read_Control_File();
     Set_Run_Conditions();
     Nref_Par = Refined_Count;
-    NCY = 1;
+    // The example's refinement first (its cycles from the rough start), then one cycle at a
+    // time from the converged model, which stays where it is.
     int status = 0;
-    Refine_LSQ(status);  // the first cycle moves the rough start; time the following ones
+    Refine_LSQ(status);
+    NCY = 1;
     for (auto _ : state) {
       status = 0;
       Refine_LSQ(status);
+      if (std::getenv("DBG")) std::printf("chi2 %g status %d H1 %g Hlast %g\n", Global_Chi2, status, REFS(1, 1, 1), REFS(Phase_Refl_Count(1, 1), 1, 1));
     }
+    double overlaps = 0.0;
+    const int maxr = Run_Dimensions.MaxREFLX;
+    for (int i = 1; i <= NPTS(1); ++i) {
+      const int kr = KR(i, 1);
+      if (kr != maxr && kr % maxr != 0) overlaps += kr / maxr % maxr - kr % maxr + 1;
+    }
+    state.counters["reflections_per_point"] = overlaps / NPTS(1);
+    if (std::getenv("DBG")) std::printf("ov %f\n", overlaps);
+    if (std::getenv("DBG")) for (int i = 1; i <= NPTS(1); i += 1) if (KR(i, 1) / maxr % maxr - KR(i, 1) % maxr > 60) std::printf("pt %d %d %d %d\n", i, KR(i, 1) % maxr, KR(i, 1) / maxr % maxr, maxr);
+    if (std::getenv("DBG")) for (int k = 1; k <= Phase_Refl_Count(1, 1); k += 40) std::printf("%d %f %f %d\n", k, REFS(k, 2, 1), REFS(k, 1, 1), Unpack_Refl_Code(IREFS(k, 1)).wave);
     state.counters["points"] = NPTS(1);
     state.counters["reflections"] = Phase_Refl_Count(1, 1);
     state.counters["parameters"] = Nref_Par;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "tavrel/control_data/control_data.h"
@@ -228,15 +229,44 @@ double Point_Weight(int i, int n, double yc) {
   return d > 0.0 && std::isfinite(d) ? 1.0 / d : 0.0;
 }
 
+namespace {
+
+// Trigonometric terms of the position correction of the reflection in each overlap slot, kept
+// while the slot holds the same reflection at the same angle.
+struct Slot_Angles {
+  int k = -1, n = -1, shift = -1;
+  double two_theta = 0.0, sin_2theta = 0.0, sycos = 0.0;
+};
+std::vector<Slot_Angles> slot_angle_cache;
+
+const Slot_Angles& slot_angles(int s, int k, int n, double tk) {
+  if (slot_angle_cache.size() <= static_cast<std::size_t>(s)) slot_angle_cache.resize(static_cast<std::size_t>(s) + 1);
+  Slot_Angles& a = slot_angle_cache[static_cast<std::size_t>(s)];
+  if (a.k != k || a.n != n || a.two_theta != tk || a.shift != Displacement_Shift(n)) {
+    a.k = k, a.n = n, a.two_theta = tk, a.shift = Displacement_Shift(n);
+    a.sin_2theta = std::sin(tk * std::numbers::pi / 180.0);
+    a.sycos = SyCos_Factor(n, tk);
+  }
+  return a;
+}
+
+}  // namespace
+
 int Calc_Profile_CW(int i, int n, double x) {
   const int NP = Nref_Par;
-  for (int j = 1; j <= NP; ++j) DERIV(j) = 0.0;
+  double* const deriv = NP > 0 ? &DERIV(1) - 1 : nullptr;  // deriv[j] is DERIV(j)
+  for (int j = 1; j <= NP; ++j) deriv[j] = 0.0;
   Profile_Context_Type& c = Profile_Context;
   c.Two_Theta = x;
   const bool derivs = std::abs(Job(n)) <= 1 && NP > 0;
   double bragg = 0.0;
   const int k1 = Refl_First(n), k2 = Refl_Last(n);
   if (k1 != 0 && k2 >= k1) {
+    // The phase values of pattern n lie MPAR slots apart by a fixed stride.
+    auto& PV = Phase_Pattern_Params.Value;
+    const std::ptrdiff_t slot_stride = &PV(1, 2, n) - &PV(1, 1, n);
+    const auto& gp = Pattern_Params.Value;
+    const double zero = gp(Slot_Zero, n), sysin = gp(Slot_SySin, n), sycos = gp(Slot_SyCos, n);
     for (int k = k1; k <= k2; ++k) {
       const int ph = Refl_Phase(IREFS(k, n));
       if (Contributes(ph, n) == 0) continue;
@@ -244,7 +274,8 @@ int Calc_Profile_CW(int i, int n, double x) {
       if (!(Hk > 0.0)) continue;  // a reflection without width this cycle
       c.Cur_Phase = ph;
       const int code = Phase_Npr(ph, n);
-      const auto par = [&](int slot) { return Phase_Pattern_Params.Value(ph, slot, n); };
+      const double* const pv = &PV(ph, 1, n);
+      const auto par = [pv, slot_stride](int slot) { return pv[(slot - 1) * slot_stride]; };
       const double tk = REFS(k, 2, n);
       double eta = 0.0, eta_r = 0.0;
       if (code == 5 || code == 11 || code == 12) {
@@ -271,7 +302,9 @@ int Calc_Profile_CW(int i, int n, double x) {
       const int s = Ring_Slot(k);
       c.Asym_On = tk <= AsyLim(n);
       c.Fwhm = Hk;
-      const double P = tk + Position_Correction(ph, n, tk);
+      const Slot_Angles& ang = slot_angles(s, k, n, tk);
+      const double P = tk + Position_Correction_Values(zero, par(Slot_PhZero), sysin, par(Slot_PhSySin),
+                                                       sycos, par(Slot_PhSyCos), ang.sin_2theta, ang.sycos);
       c.Delta = x - P;
       c.Two_Theta_Peak = P;
       double Hs = Hk, norm11 = 0.0;
@@ -301,11 +334,11 @@ int Calc_Profile_CW(int i, int n, double x) {
       bool af_floor = false;
       if (c.Asym_On) {
         const double z = c.Delta / Hk;
-        Calc_Asym_Terms(z, Fa, Fb);
+        const double e = std::exp(-z * z);
+        Calc_Asym_Terms(z, e, Fa, Fb);
         const double t1 = tanth, t2 = TANN2(s);
         const double A = (par(Slot_Asy1) * Fa + par(Slot_Asy2) * Fb) / t1 +
                          (par(Slot_Asy3) * Fa + par(Slot_Asy4) * Fb) / t2;
-        const double e = std::exp(-z * z);
         const double dFa = 2.0 * e * (1.0 - 2.0 * z * z);
         const double dFb = dFa * (4.0 * z * z - 3.0) + Fa * 8.0 * z;
         dA_dz = (par(Slot_Asy1) * dFa + par(Slot_Asy2) * dFb) / t1 +
@@ -456,9 +489,12 @@ int Calc_Profile_CW(int i, int n, double x) {
       const std::vector<unsigned char>& cls = Param_Classes(ph, n);
       const Ring_Row& row = Ring_Rows(s);
       const std::size_t m_end = row.index.size();
+      const int* const ri = row.index.data();
+      const double* const rv = row.value.data();
+      const unsigned char* const cl = cls.data();
       for (std::size_t m = 0; m < m_end; ++m) {
-        const int j = row.index[m];
-        DERIV(j) += row.value[m] * V * cf[cls[static_cast<std::size_t>(j)]];
+        const int j = ri[m];
+        deriv[j] += rv[m] * V * cf[cl[j]];
       }
       // A special reflection's own parameters and the propagation-vector components of a
       // satellite, whose numbers the class table of the phase does not hold.
@@ -504,7 +540,7 @@ int Calc_Profile_CW(int i, int n, double x) {
   dz.clear();
   const double ww = w * Pattern_Weight(n);
   for (int j = 1; j <= NP; ++j) {
-    const double d = DERIV(j);
+    const double d = deriv[j];
     if (d != 0.0) {
       nz.push_back(j);
       dz.push_back(d);
@@ -512,18 +548,24 @@ int Calc_Profile_CW(int i, int n, double x) {
   }
   const std::size_t nn = nz.size();
   if (nn == 0) return i;
-  const bool contiguous = static_cast<std::size_t>(nz.back() - nz.front()) + 1 == nn;
+  // The non-zero derivatives fall in runs of consecutive parameter numbers (the structure of a
+  // phase, neighbouring background heights): each run is one contiguous piece of a column.
+  static thread_local std::vector<std::size_t> run_start;
+  run_start.clear();
+  for (std::size_t a = 0; a < nn; ++a)
+    if (a == 0 || nz[a] != nz[a - 1] + 1) run_start.push_back(a);
+  run_start.push_back(nn);
+  const std::size_t runs = run_start.size() - 1;
   for (std::size_t b = 0; b < nn; ++b) {
     const int l = nz[b];
     const double gl = dz[b] * ww;
     VX(l) += r * gl;
     double* col = &RJAC(1, l) - 1;  // col[j] is RJAC(j, l)
-    if (contiguous) {
-      double* __restrict c0 = col + nz.front();
-      const double* __restrict d0 = dz.data();
-      for (std::size_t a = 0; a <= b; ++a) c0[a] += d0[a] * gl;
-    } else {
-      for (std::size_t a = 0; a <= b; ++a) col[nz[a]] += dz[a] * gl;
+    for (std::size_t q = 0; q < runs && run_start[q] <= b; ++q) {
+      const std::size_t a0 = run_start[q], a1 = std::min(run_start[q + 1], b + 1);
+      double* __restrict c0 = col + nz[a0];
+      const double* __restrict d0 = dz.data() + a0;
+      for (std::size_t a = 0; a < a1 - a0; ++a) c0[a] += d0[a] * gl;
     }
   }
   return i;

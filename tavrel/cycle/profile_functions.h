@@ -129,6 +129,8 @@ void Calc_Tripled_PV_Derivs(int pattern, int mode, double& out);
 
 // Asymmetry terms: Fa = 2 z exp(-z^2), Fb = Fa (4 z^2 - 3).
 void Calc_Asym_Terms(double z, double& Fa, double& Fb);
+// The same from e = exp(-z^2) already at hand.
+void Calc_Asym_Terms(double z, double e, double& Fa, double& Fb);
 
 // Gaussian and Lorentzian FWHM of a pseudo-Voigt of width H and mixing eta.
 void Split_Voigt_Breadth(double H, double eta, double& HG, double& HL);
