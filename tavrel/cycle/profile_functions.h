@@ -118,6 +118,12 @@ void TCH_PV_Derivs(double HG, double HL, double H, double& dH_dHG, double& dH_dH
 double PV_Peak_Value(double eta, double x2);
 double PV_Peak_Deriv(double eta, double x2);
 double PV_Eta_Deriv(double x2);
+// The Gaussian factor exp(-4 ln2 x2) of the three above, kept for the last x2 asked for (the
+// profile of a point asks for it several times), and the three from it.
+double PV_Gauss_Exp(double x2);
+double PV_Peak_Value(double eta, double x2, double gauss);
+double PV_Peak_Deriv(double eta, double x2, double gauss);
+double PV_Eta_Deriv(double x2, double gauss);
 // The pseudo-Voigt of peak height 1, and d/d eta of it.
 double PV_Unit_Height_Value(double eta, double x2);
 double PV_Unit_Height_Eta_Deriv(double x2);
