@@ -242,15 +242,21 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void species_factor
   fk[0] = 1.0, fkpp[0] = 0.0;
   const bool electrons = std::abs(Jtyp(phase, p)) == 4;
   // The exponentials of the four Gaussians of every species from coefficients, a block at a
-  // time; species read from a table are interpolated.
+  // time; species read from a table are interpolated. The values of a species are contiguous,
+  // and so are f' and f'' of the species of a pattern.
   static thread_local std::vector<double> arg, e;
   const std::size_t ne = (static_cast<std::size_t>(4 * ns) + Lanes - 1) / Lanes * Lanes;
   arg.assign(ne, 0.0);
   e.resize(ne);
-  const auto tabulated = [&](int k) { return Nsc(p) < 0 && k <= -Nsc(p) && Form_Points(k, p) > 0; };
+  if (ns == 0) return;
+  const double* const fv0 = &Form_Values(1, 1, p);
+  const std::ptrdiff_t fstride = N_FORM;
+  const double *const dfp = &Dfp(1, p), *const dfpp = &Dfpp(1, p);
+  const int ntab = Nsc(p) < 0 ? -Nsc(p) : 0;
+  const auto tabulated = [&](int k) { return k <= ntab && Form_Points(k, p) > 0; };
   for (int k = 1; k <= ns; ++k) {
     if (tabulated(k)) continue;
-    const double* fv = &Form_Values(1, k, p);  // the 60 values of a species are contiguous
+    const double* fv = fv0 + (k - 1) * fstride;
     for (int i = 0; i < 4; ++i) arg[static_cast<std::size_t>(4 * (k - 1) + i)] = -fv[2 * i + 1] * s2;
   }
   for (std::size_t a = 0; a < ne; a += Lanes) {
@@ -259,22 +265,24 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void species_factor
     exp_vec(x, y);
     store4(e.data() + a, y);
   }
+  double* const out = fk.data();
+  double* const outpp = fkpp.data();
   for (int k = 1; k <= ns; ++k) {
     if (tabulated(k)) {
       double f = 0.0;
       Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, f);
-      fk[static_cast<std::size_t>(k)] = f + Dfp(k, p);
-      fkpp[static_cast<std::size_t>(k)] = Dfpp(k, p);
+      out[k] = f + dfp[k - 1];
+      outpp[k] = dfpp[k - 1];
       continue;
     }
-    const double* fv = &Form_Values(1, k, p);
+    const double* fv = fv0 + (k - 1) * fstride;
     const double* ek = e.data() + 4 * (k - 1);
     double f = fv[8];
     for (int i = 0; i < 4; ++i) f += fv[2 * i] * ek[i];
-    f += Dfp(k, p);
+    f += dfp[k - 1];
     if (electrons) f = 0.023934 * (fv[10] - f) / s2;
-    fk[static_cast<std::size_t>(k)] = f;
-    fkpp[static_cast<std::size_t>(k)] = Dfpp(k, p);
+    out[k] = f;
+    outpp[k] = dfpp[k - 1];
   }
 }
 
@@ -327,12 +335,14 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Calc_SF_Nuclea
     const std::size_t ni = static_cast<std::size_t>(na) * sizeof(int);
     bool same = wk.key_p == p && wk.key_phase == phase && wk.key_offset == offset &&
                 wk.key_nat == na && wk.key_nred == nred && wk.key_deriv == deriv;
+    // The blocks hold coordinates, betas and operator ranges; Biso, Occ and the species are
+    // read afresh for every reflection and need no comparison.
     for (int c = 0; c < 11 && same; ++c)
-      same = std::memcmp(dcol[c], wk.snap_d.data() + c * na, nd) == 0;
+      if (c != 3 && c != 4) same = std::memcmp(dcol[c], wk.snap_d.data() + c * na, nd) == 0;
     // The parameter numbers of the betas matter only with derivatives.
-    const int nic = deriv ? 10 : 4;
+    const int nic = deriv ? 10 : 3;
     for (int c = 0; c < nic && same; ++c)
-      same = std::memcmp(icol[c], wk.snap_i.data() + c * na, ni) == 0;
+      if (c != 3) same = std::memcmp(icol[c], wk.snap_i.data() + c * na, ni) == 0;
     if (!same) {
       wk.key_p = p, wk.key_phase = phase, wk.key_offset = offset, wk.key_nat = na;
       wk.key_nred = nred, wk.key_deriv = deriv;
