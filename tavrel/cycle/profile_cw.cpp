@@ -49,6 +49,8 @@ struct Class_Table {
   std::vector<unsigned char> cls;
 };
 std::vector<Class_Table> class_tables;  // (phase - 1) + NPHT (pattern - 1)
+// Changes whenever a class table may have changed (the split rows follow it).
+unsigned class_version = 1;
 
 unsigned char class_of_phase_slot(int slot) {
   if (slot >= Slot_U && slot <= Slot_W) return C_Width;
@@ -89,6 +91,7 @@ void Store_Ring_Row(int s) {
   Ring_Row& r = ring_rows[static_cast<std::size_t>(s)];
   r.index.clear();
   r.value.clear();
+  r.split_version = 0;
   for (int j = 1; j <= Nref_Par; ++j) {
     const double d = DERSTO(s, j);
     if (d != 0.0) {
@@ -100,6 +103,7 @@ void Store_Ring_Row(int s) {
 
 void Invalidate_Param_Classes() {
   for (Class_Table& t : class_tables) t.valid = false;
+  ++class_version;
   pearson_m.assign(static_cast<std::size_t>(NPHT * NPATT), -1.0);
 }
 
@@ -108,6 +112,7 @@ const std::vector<unsigned char>& Param_Classes(int ph, int n) {
   Class_Table& t = class_tables[static_cast<std::size_t>((ph - 1) + NPHT * (n - 1))];
   const auto np = static_cast<std::size_t>(Nref_Par);
   if (t.valid && t.cls.size() == np + 1) return t.cls;
+  ++class_version;
   t.cls.assign(np + 1, C_Int);
   const auto& Num = Phase_Pattern_Params.Num;
   for (int slot = 1; slot <= MPAR; ++slot) {
@@ -238,6 +243,53 @@ struct Slot_Angles {
   double two_theta = 0.0, sin_2theta = 0.0, sycos = 0.0;
 };
 std::vector<Slot_Angles> slot_angle_cache;
+
+// c[a] += d[a] g for a < n, two at a time (the same operations as the plain loop).
+inline void add_scaled(double* __restrict c, const double* __restrict d, double g, std::size_t n) {
+  typedef double v2d __attribute__((vector_size(16)));
+  std::size_t a = 0;
+  for (; a + 4 <= n; a += 4) {
+    v2d c0, c1, d0, d1;
+    __builtin_memcpy(&c0, c + a, sizeof c0);
+    __builtin_memcpy(&c1, c + a + 2, sizeof c1);
+    __builtin_memcpy(&d0, d + a, sizeof d0);
+    __builtin_memcpy(&d1, d + a + 2, sizeof d1);
+    c0 += d0 * g;
+    c1 += d1 * g;
+    __builtin_memcpy(c + a, &c0, sizeof c0);
+    __builtin_memcpy(c + a + 2, &c1, sizeof c1);
+  }
+  for (; a < n; ++a) c[a] += d[a] * g;
+}
+
+// The row of slot s split by the classes cls of phase ph in pattern n.
+const Ring_Row& split_row(int s, int ph, int n, const std::vector<unsigned char>& cls) {
+  Ring_Rows(s);  // makes room for slot s
+  Ring_Row& r = ring_rows[static_cast<std::size_t>(s)];
+  if (r.split_version == class_version && r.split_phase == ph && r.split_pattern == n) return r;
+  r.plain_index.clear(), r.plain_value.clear();
+  r.other_index.clear(), r.other_value.clear(), r.other_class.clear();
+  for (std::size_t m = 0; m < r.index.size(); ++m) {
+    const int j = r.index[m];
+    const unsigned char c = cls[static_cast<std::size_t>(j)];
+    if (c == C_Int) {
+      r.plain_index.push_back(j);
+      r.plain_value.push_back(r.value[m]);
+    } else {
+      r.other_index.push_back(j);
+      r.other_value.push_back(r.value[m]);
+      r.other_class.push_back(c);
+    }
+  }
+  r.plain_runs.clear();
+  for (std::size_t m = 0; m < r.plain_index.size(); ++m)
+    if (m == 0 || r.plain_index[m] != r.plain_index[m - 1] + 1) r.plain_runs.push_back(m);
+  r.plain_runs.push_back(r.plain_index.size());
+  r.split_version = class_version;
+  r.split_phase = ph;
+  r.split_pattern = n;
+  return r;
+}
 
 const Slot_Angles& slot_angles(int s, int k, int n, double tk) {
   if (slot_angle_cache.size() <= static_cast<std::size_t>(s)) slot_angle_cache.resize(static_cast<std::size_t>(s) + 1);
@@ -487,14 +539,22 @@ int Calc_Profile_CW(int i, int n, double x) {
         }
       }
       const std::vector<unsigned char>& cls = Param_Classes(ph, n);
-      const Ring_Row& row = Ring_Rows(s);
-      const std::size_t m_end = row.index.size();
-      const int* const ri = row.index.data();
-      const double* const rv = row.value.data();
-      const unsigned char* const cl = cls.data();
-      for (std::size_t m = 0; m < m_end; ++m) {
-        const int j = ri[m];
-        deriv[j] += rv[m] * V * cf[cl[j]];
+      const Ring_Row& row = split_row(s, ph, n, cls);
+      // Entries of the intensity class have the factor 1.
+      {
+        const int* const ri = row.plain_index.data();
+        const double* const rv = row.plain_value.data();
+        for (std::size_t q = 0; q + 1 < row.plain_runs.size(); ++q) {
+          const std::size_t m0 = row.plain_runs[q];
+          add_scaled(deriv + ri[m0], rv + m0, V, row.plain_runs[q + 1] - m0);
+        }
+      }
+      {
+        const std::size_t m_end = row.other_index.size();
+        const int* const ri = row.other_index.data();
+        const double* const rv = row.other_value.data();
+        const unsigned char* const cl = row.other_class.data();
+        for (std::size_t m = 0; m < m_end; ++m) deriv[ri[m]] += rv[m] * V * cf[cl[m]];
       }
       // A special reflection's own parameters and the propagation-vector components of a
       // satellite, whose numbers the class table of the phase does not hold.
@@ -563,9 +623,7 @@ int Calc_Profile_CW(int i, int n, double x) {
     double* col = &RJAC(1, l) - 1;  // col[j] is RJAC(j, l)
     for (std::size_t q = 0; q < runs && run_start[q] <= b; ++q) {
       const std::size_t a0 = run_start[q], a1 = std::min(run_start[q + 1], b + 1);
-      double* __restrict c0 = col + nz[a0];
-      const double* __restrict d0 = dz.data() + a0;
-      for (std::size_t a = 0; a < a1 - a0; ++a) c0[a] += d0[a] * gl;
+      add_scaled(col + nz[a0], dz.data() + a0, gl, a1 - a0);
     }
   }
   return i;
