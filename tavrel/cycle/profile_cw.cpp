@@ -594,28 +594,29 @@ int Calc_Profile_CW(int i, int n, double x) {
   if (NP == 0 || w == 0.0) return i;
   // Normal equations over the non-zero derivatives of the point only; the upper triangle is
   // walked by columns, which lie contiguous in RJAC.
-  static thread_local std::vector<int> nz;
-  static thread_local std::vector<double> dz;
-  nz.clear();
-  dz.clear();
+  // The non-zero derivatives (numbers nz, values dz) fall in runs of consecutive parameter
+  // numbers (the structure of a phase, neighbouring background heights): each run is one
+  // contiguous piece of a column.
+  static thread_local std::vector<int> nz_store;
+  static thread_local std::vector<double> dz_store;
+  static thread_local std::vector<std::size_t> run_store;
+  const std::size_t cap = static_cast<std::size_t>(NP) + 1;
+  if (nz_store.size() < cap) nz_store.resize(cap), dz_store.resize(cap), run_store.resize(cap + 1);
+  int* const nz = nz_store.data();
+  double* const dz = dz_store.data();
+  std::size_t* const run_start = run_store.data();
   const double ww = w * Pattern_Weight(n);
+  std::size_t nn = 0, runs = 0;
   for (int j = 1; j <= NP; ++j) {
     const double d = deriv[j];
     if (d != 0.0) {
-      nz.push_back(j);
-      dz.push_back(d);
+      if (nn == 0 || nz[nn - 1] + 1 != j) run_start[runs++] = nn;
+      nz[nn] = j;
+      dz[nn++] = d;
     }
   }
-  const std::size_t nn = nz.size();
   if (nn == 0) return i;
-  // The non-zero derivatives fall in runs of consecutive parameter numbers (the structure of a
-  // phase, neighbouring background heights): each run is one contiguous piece of a column.
-  static thread_local std::vector<std::size_t> run_start;
-  run_start.clear();
-  for (std::size_t a = 0; a < nn; ++a)
-    if (a == 0 || nz[a] != nz[a - 1] + 1) run_start.push_back(a);
-  run_start.push_back(nn);
-  const std::size_t runs = run_start.size() - 1;
+  run_start[runs] = nn;
   for (std::size_t b = 0; b < nn; ++b) {
     const int l = nz[b];
     const double gl = dz[b] * ww;
@@ -623,7 +624,7 @@ int Calc_Profile_CW(int i, int n, double x) {
     double* col = &RJAC(1, l) - 1;  // col[j] is RJAC(j, l)
     for (std::size_t q = 0; q < runs && run_start[q] <= b; ++q) {
       const std::size_t a0 = run_start[q], a1 = std::min(run_start[q + 1], b + 1);
-      add_scaled(col + nz[a0], dz.data() + a0, gl, a1 - a0);
+      add_scaled(col + nz[a0], dz + a0, gl, a1 - a0);
     }
   }
   return i;
