@@ -262,6 +262,59 @@ inline void add_scaled(double* __restrict c, const double* __restrict d, double 
   for (; a < n; ++a) c[a] += d[a] * g;
 }
 
+// The profile with axial divergence (codes 7, 12) of the reflection in each overlap slot at
+// the points of its window, with the derivatives, kept while the reflection's values stay the
+// same. The quadrature of the library keeps the geometry of the last reflection it was given,
+// so points taken reflection by reflection spare its recomputation at every point; the values
+// are those of the same calls.
+struct Axial_Values {
+  double value, d2theta, dfwhm, deta, dsl, ddl;
+};
+struct Axial_Slot {
+  int k = -1, n = -1, code = -1, first = 0;
+  bool hps = false;
+  double eta = 0.0, H = 0.0, sl = 0.0, dl = 0.0, peak = 0.0;
+  std::vector<double> x;
+  std::vector<Axial_Values> v;
+};
+std::vector<Axial_Slot> axial_slots;
+
+double axial_profile(int i, int n, int k, int s, int code, double x, double x2, double P, double Hs) {
+  Profile_Context_Type& c = Profile_Context;
+  if (axial_slots.size() <= static_cast<std::size_t>(s)) axial_slots.resize(static_cast<std::size_t>(s) + 1);
+  Axial_Slot& a = axial_slots[static_cast<std::size_t>(s)];
+  const double eta = Peak_Eta(c.Cur_Phase, n);
+  const bool same = a.k == k && a.n == n && a.code == code && a.hps == c.Hps_On && a.eta == eta &&
+                    a.H == c.Fwhm && a.sl == c.Asym_SL && a.dl == c.Asym_DL && a.peak == P;
+  const int m = i - a.first;
+  if (!same || m < 0 || m >= static_cast<int>(a.x.size())) {
+    // The points from i to the end of the window.
+    a.k = k, a.n = n, a.code = code, a.hps = c.Hps_On, a.eta = eta, a.H = c.Fwhm;
+    a.sl = c.Asym_SL, a.dl = c.Asym_DL, a.peak = P, a.first = i;
+    a.x.clear();
+    a.v.clear();
+    const double W2 = Wdt(n) * Wdt(n);
+    for (int j = i; j <= NPTS(n); ++j) {
+      const double xj = TXV(j, n);
+      const double d = xj - P;
+      const double x2j = d * d / (Hs * Hs);
+      if (x2j > W2 && xj > P) break;
+      c.Two_Theta = xj;
+      const double value = Calc_Profile_Function(n, code, x2j, P);
+      a.x.push_back(xj);
+      a.v.push_back({value, c.Dprof_D2theta, c.Dprof_Dfwhm, c.Dprof_Deta, c.Dprof_DSL, c.Dprof_DDL});
+    }
+    c.Two_Theta = x;
+  }
+  const std::size_t q = static_cast<std::size_t>(i - a.first);
+  if (q >= a.x.size() || a.x[q] != x) return Calc_Profile_Function(n, code, x2, P);
+  const Axial_Values& r = a.v[q];
+  c.Dln_Dx2 = 0.0;
+  c.Dprof_D2theta = r.d2theta, c.Dprof_Dfwhm = r.dfwhm, c.Dprof_Deta = r.deta;
+  c.Dprof_DSL = r.dsl, c.Dprof_DDL = r.ddl;
+  return r.value;
+}
+
 // The row of slot s split by the classes cls of phase ph in pattern n.
 const Ring_Row& split_row(int s, int ph, int n, const std::vector<unsigned char>& cls) {
   Ring_Rows(s);  // makes room for slot s
@@ -401,7 +454,9 @@ int Calc_Profile_CW(int i, int n, double x) {
           af_floor = true;
         }
       }
-      const double Om = Calc_Profile_Function(n, code, x2, P);
+      const double Om = (code == 7 || code == 12) && c.Asym_On
+                            ? axial_profile(i, n, k, s, code, x, x2, P, Hs)
+                            : Calc_Profile_Function(n, code, x2, P);
       const double V = Om * REFS(k, 3, n) * Af * par(Slot_Scale);
       bragg += FF(k, n) * CORR(k, n) * V;
       if (!derivs) continue;

@@ -3,6 +3,7 @@
 // the agreement factors of a pattern and the cell constants with their standard deviations.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -780,6 +781,60 @@ TEST(Overlaps, AsymmetryRefinedWithoutPeaksBelowTheLimit) {
   }
   AsyLim(1) = REFS(1, 2, 1) + 0.001;
   EXPECT_NO_THROW(Order_Overlaps(1, kNpts));
+}
+
+// The axial-divergence profile of a reflection is taken for the points of its window at once:
+// the counts are those of the library's quadrature called point by point, and visiting the
+// points in the other order gives the same counts and derivatives to the last bit.
+TEST(ProfileCw, AxialProfileAsThePointByPointQuadrature) {
+  for (int code : {7, 12}) {
+    small_model(code);
+    AsyLim(1) = 90.0;
+    Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.02;
+    Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.03;
+    Nref_Par = 3;
+    mark_refined(Block::Pattern, Slot_Zero, 1);
+    mark_refined(Block::Phase, Slot_W, 2);
+    mark_refined(Block::Phase, Slot_Shp1, 3);
+    calc_point(1);
+    std::vector<std::array<double, 4>> ascending(kNpts + 1), descending(kNpts + 1);
+    const auto record = [&](int i, std::vector<std::array<double, 4>>& into) {
+      cycle_testing::point_derivs(i);
+      into[static_cast<std::size_t>(i)] = {YC(i, 1), DERIV(1), DERIV(2), DERIV(3)};
+    };
+    for (int i = 1; i <= kNpts; ++i) record(i, ascending);
+    for (int i = kNpts; i >= 1; --i) record(i, descending);
+    const auto& V = Phase_Pattern_Params.Value;
+    int compared = 0;
+    for (int i = 1; i <= kNpts; ++i) {
+      const auto& a = ascending[static_cast<std::size_t>(i)];
+      if (a[0] == 0.0) continue;
+      ++compared;
+      for (int q = 0; q < 4; ++q)
+        ASSERT_EQ(a[q], descending[static_cast<std::size_t>(i)][q]) << "code " << code << " point " << i;
+      // The Bragg sum from the profile function of every reflection at this point alone.
+      double bragg = 0.0;
+      Profile_Context_Type& c = Profile_Context;
+      for (int k = 1; k <= Phase_Refl_Count(1, 1); ++k) {
+        const double H = REFS(k, 1, 1), tk = REFS(k, 2, 1);
+        const double P = tk + Position_Correction(1, 1, tk);
+        const double x = TXV(i, 1);
+        if ((x - P) * (x - P) / (H * H) > Wdt(1) * Wdt(1)) continue;
+        c.Cur_Phase = 1;
+        c.Fwhm = H;
+        c.Asym_On = true;
+        c.Asym_SL = SL_I(k, 1) + V(1, Slot_Shp1, 1);
+        c.Asym_DL = DL_I(k, 1) + V(1, Slot_Shp2, 1);
+        c.Two_Theta = x;
+        c.Two_Theta_Peak = P;
+        Peak_Eta(1, 1) = code == 7 ? GAM(k, 1) : V(1, Slot_Shape1, 1) + V(1, Slot_PX, 1) * tk;
+        const double om = Calc_Profile_Function(1, code, (x - P) * (x - P) / (H * H), P);
+        bragg += FF(k, 1) * CORR(k, 1) * (om * REFS(k, 3, 1) * 1.0 * V(1, Slot_Scale, 1));
+      }
+      EXPECT_NEAR(a[0], bragg, 1e-12 * std::abs(bragg)) << "code " << code << " point " << i;
+    }
+    EXPECT_GT(compared, 100) << code;
+  }
 }
 
 TEST(ProfileCw, WeightingFromTheCalculatedCounts) {
