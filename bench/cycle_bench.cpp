@@ -1,27 +1,27 @@
 // The least-squares cycle.
 //
 // BM_PbSO4_Xray_Cycle: one whole cycle of the PbSO4 X-ray example (examples/pbso4_xray: 6,001
-// points, Cu Ka1/Ka2, 45 refined parameters, about 380 reflections of each wavelength, TCH
-// pseudo-Voigt with axial divergence): reflections and structure factors, the profile of every
-// point with the normal equations, their solution, the shifts and the cycle's listing.
+// points, Cu Ka1/Ka2, 50 refined parameters, 769 reflections of both wavelengths, pseudo-Voigt
+// with the asymmetry of low angles), timed at the converged model after the example's own
+// refinement: reflections and structure factors, the profile of every point with the normal
+// equations, their solution, the shifts, the phase agreement factors and the cycle's listing.
 //
 // The others time the profile pass of a cycle on a pattern made up for the purpose (the model of
 // the cycle's tests: one phase, reflections of set intensities spread evenly over 10 to 130
 // degrees, equal steps) followed by the solution of the normal equations: every point's
 // profile, its derivatives and its normal-matrix terms, then Solve_Normal_Eqs. Swept: the
-// points (2k, 10k, 70k at 400 reflections), the reflections (100 to 20k at 10k points; the
+// points (2k, 6k, 10k, 70k at 400 reflections), the reflections (100 to 20k at 10k points; the
 // widths shrink with the spacing so that about the same number of reflections reaches each
-// point) and the refined parameters (10, 100, 500): the first 45 reach every reflection, as
+// point) and the refined parameters (10, 45, 100, 500): the first 45 reach every reflection, as
 // structure parameters do, each further one a band of reflections, as the parameters of a
 // second phase or of background heights do. Pseudo-Voigt (code 5) and TCH pseudo-Voigt with
-// axial divergence (code 7).
+// axial divergence (code 7). ns_per_point_reflection is the time per point and reflection that
+// reaches it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "tavrel/control_data/control_data.h"
@@ -84,7 +84,6 @@ void BM_PbSO4_Xray_Cycle(benchmark::State& state) {
     for (auto _ : state) {
       status = 0;
       Refine_LSQ(status);
-      if (std::getenv("DBG")) std::printf("chi2 %g status %d H1 %g Hlast %g\n", Global_Chi2, status, REFS(1, 1, 1), REFS(Phase_Refl_Count(1, 1), 1, 1));
     }
     double overlaps = 0.0;
     const int maxr = Run_Dimensions.MaxREFLX;
@@ -93,9 +92,6 @@ void BM_PbSO4_Xray_Cycle(benchmark::State& state) {
       if (kr != maxr && kr % maxr != 0) overlaps += kr / maxr % maxr - kr % maxr + 1;
     }
     state.counters["reflections_per_point"] = overlaps / NPTS(1);
-    if (std::getenv("DBG")) std::printf("ov %f\n", overlaps);
-    if (std::getenv("DBG")) for (int i = 1; i <= NPTS(1); i += 1) if (KR(i, 1) / maxr % maxr - KR(i, 1) % maxr > 60) std::printf("pt %d %d %d %d\n", i, KR(i, 1) % maxr, KR(i, 1) / maxr % maxr, maxr);
-    if (std::getenv("DBG")) for (int k = 1; k <= Phase_Refl_Count(1, 1); k += 40) std::printf("%d %f %f %d\n", k, REFS(k, 2, 1), REFS(k, 1, 1), Unpack_Refl_Code(IREFS(k, 1)).wave);
     state.counters["points"] = NPTS(1);
     state.counters["reflections"] = Phase_Refl_Count(1, 1);
     state.counters["parameters"] = Nref_Par;
