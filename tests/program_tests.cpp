@@ -148,6 +148,16 @@ Summary read_summary(const fs::path& file) {
   return s;
 }
 
+// Runs the program in dir with args, expects a normal end after convergence, and reads the
+// summary file back.
+Summary refine_to_convergence(const fs::path& dir, const std::vector<std::string>& args,
+                              const std::string& summary) {
+  const Run_Result run = run_program(dir, args);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("Convergence reached at this CYCLE"), std::string::npos) << run.output;
+  return read_summary(dir / summary);
+}
+
 // Distance in A along one axis between two fractional coordinates, modulo a lattice translation.
 double axis_distance(double a, double b, double length) {
   double d = a - b;
@@ -182,11 +192,8 @@ TEST(TavrelProgram, PbSO4XrayExampleRefinesToThePublishedStructure) {
   const fs::path dir = scratch("pbso4_xray");
   if (!prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"))
     GTEST_SKIP() << "PBSO4.XRA is neither in " << KSX_SHARED_DATA << "/pbso4 nor in the example folder";
-  const Run_Result run = run_program(dir, {"pbso4", "PBSO4.XRA"});
-  ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("Convergence reached at this CYCLE"), std::string::npos) << run.output;
+  const Summary s = refine_to_convergence(dir, {"pbso4", "PBSO4.XRA"}, "pbso4.sum");
   for (const char* f : {"pbso4.out", "pbso4.sum", "pbso4.prf"}) EXPECT_TRUE(fs::exists(dir / f)) << f;
-  const Summary s = read_summary(dir / "pbso4.sum");
   EXPECT_GT(s.rwp, 0.0);
   EXPECT_LT(s.rwp, 10.0);
   EXPECT_NEAR(s.cell[0], 8.48, 0.02);
@@ -198,10 +205,7 @@ TEST(TavrelProgram, PbSO4NeutronExampleRefinesToThePublishedStructure) {
   const fs::path dir = scratch("pbso4_neutron");
   if (!prepare_example(dir, "pbso4_neutron", "pbso4n.pcr", "PBSO4.CWN"))
     GTEST_SKIP() << "PBSO4.CWN is neither in " << KSX_SHARED_DATA << "/pbso4 nor in the example folder";
-  const Run_Result run = run_program(dir, {"pbso4n", "PBSO4.CWN"});
-  ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("Convergence reached at this CYCLE"), std::string::npos) << run.output;
-  const Summary s = read_summary(dir / "pbso4n.sum");
+  const Summary s = refine_to_convergence(dir, {"pbso4n", "PBSO4.CWN"}, "pbso4n.sum");
   EXPECT_GT(s.rwp, 0.0);
   EXPECT_LT(s.rwp, 5.0);
   // The neutron fit puts S 0.013 A (5 standard deviations) from the published x; the other
@@ -238,10 +242,7 @@ TEST(TavrelProgram, PbSO4SimulationExampleReturnsToThePublishedStructure) {
   for (long long c; in >> c; ++points) EXPECT_GE(c, 0);
   EXPECT_EQ(points, 2919);
 
-  const Run_Result fit = run_program(dir, {"pbso4fit", "pbso4sim.sim"});
-  ASSERT_EQ(fit.status, 0) << fit.output;
-  EXPECT_NE(fit.output.find("Convergence reached at this CYCLE"), std::string::npos) << fit.output;
-  const Summary s = read_summary(dir / "pbso4fit.sum");
+  const Summary s = refine_to_convergence(dir, {"pbso4fit", "pbso4sim.sim"}, "pbso4fit.sum");
   EXPECT_GT(s.chi2, 0.8);
   EXPECT_LT(s.chi2, 1.2);
   auto within_three_sigma = [](double refined, double sigma, double truth, const std::string& what) {

@@ -783,15 +783,20 @@ TEST(Overlaps, AsymmetryRefinedWithoutPeaksBelowTheLimit) {
   EXPECT_NO_THROW(Order_Overlaps(1, kNpts));
 }
 
+// The small model with axial divergence below 90 degrees (S_L 0.02, D_L 0.03).
+void axial_model(int code) {
+  small_model(code);
+  AsyLim(1) = 90.0;
+  Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.02;
+  Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.03;
+}
+
 // The axial-divergence profile of a reflection is taken for the points of its window at once:
 // the counts are those of the library's quadrature called point by point, and visiting the
 // points in the other order gives the same counts and derivatives to the last bit.
 TEST(ProfileCw, AxialProfileAsThePointByPointQuadrature) {
   for (int code : {7, 12}) {
-    small_model(code);
-    AsyLim(1) = 90.0;
-    Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.02;
-    Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.03;
+    axial_model(code);
     Nref_Par = 3;
     mark_refined(Block::Pattern, Slot_Zero, 1);
     mark_refined(Block::Phase, Slot_W, 2);
@@ -862,10 +867,7 @@ TEST(ProfileCw, SingleReflectionRowsOfTheOtherModes) {
   // At a point reached by reflection 1 alone, the row that Calc_TCH_Derivs (and for code 12
   // Calc_Peak_Derivs) adds is the point's derivative row of the cycle.
   for (int code : {7, 12}) {
-    small_model(code);
-    AsyLim(1) = 90.0;
-    Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.02;
-    Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.03;
+    axial_model(code);
     const int slots[] = {Slot_W, Slot_Zero, Slot_Cell, Slot_Shp1};
     const bool pat[] = {false, true, false, false};
     refine(4, slots, pat);
