@@ -1,72 +1,145 @@
-// One profile pass of the least-squares cycle: Calc_Profile_CW at each of 6,001 points of a
-// constant-wavelength pattern (10 to 130 degrees in steps of 0.02) with 400 reflections and 45
-// refined parameters, normal-matrix update included; pseudo-Voigt (code 5) and TCH
-// pseudo-Voigt with axial divergence (code 7).
+// The least-squares cycle.
+//
+// BM_PbSO4_Xray_Cycle: one whole cycle of the PbSO4 X-ray example (examples/pbso4_xray: 6,001
+// points, Cu Ka1/Ka2, 50 refined parameters, 769 reflections of both wavelengths, pseudo-Voigt
+// with the asymmetry of low angles), timed at the converged model after the example's own
+// refinement: reflections and structure factors, the profile of every point with the normal
+// equations, their solution, the shifts, the phase agreement factors and the cycle's listing.
+//
+// The others time the profile pass of a cycle on a pattern made up for the purpose (the model of
+// the cycle's tests: one phase, reflections of set intensities spread evenly over 10 to 130
+// degrees, equal steps) followed by the solution of the normal equations: every point's
+// profile, its derivatives and its normal-matrix terms, then Solve_Normal_Eqs. Swept: the
+// points (2k, 6k, 10k, 70k at 400 reflections), the reflections (100 to 20k at 10k points; the
+// widths shrink with the spacing so that about the same number of reflections reaches each
+// point) and the refined parameters (10, 45, 100, 500): the first 45 reach every reflection, as
+// structure parameters do, each further one a band of reflections, as the parameters of a
+// second phase or of background heights do. Pseudo-Voigt (code 5) and TCH pseudo-Voigt with
+// axial divergence (code 7). ns_per_point_reflection is the time per point and reflection that
+// reaches it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 #include "tavrel/control_data/control_data.h"
-#include "tavrel/control_data/control_reset.h"
 #include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/normal_equations.h"
 #include "tavrel/cycle/overlaps.h"
 #include "tavrel/cycle/profile_cw.h"
+#include "tavrel/cycle/refine_lsq.h"
 #include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/cycle/tests/cycle_model.h"
 #include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/run_clock.h"
+#include "tavrel/run_state.h"
+#include "tavrel/setup/run_conditions.h"
 
 namespace {
 
 using namespace tavrel;
+namespace fs = std::filesystem;
 
-constexpr int points = 6001;
-constexpr int reflections = 400;
-constexpr int params = 45;
+// ---- The real job ----
 
-void setup(int code) {
+void BM_PbSO4_Xray_Cycle(benchmark::State& state) {
+  const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray";
+  const fs::path shared = fs::path(KSX_SHARED_DATA) / "pbso4" / "PBSO4.XRA";
+  const fs::path data = fs::exists(shared) ? shared : example / "PBSO4.XRA";
+  if (!fs::exists(data)) {
+    state.SkipWithError("PBSO4.XRA is neither in the shared data folder nor in the example");
+    return;
+  }
+  const fs::path dir = fs::temp_directory_path() / "tavrel_bench_pbso4_cycle";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(example / "pbso4.pcr", dir / "pbso4.pcr");
+  fs::copy_file(data, dir / "PBSO4.XRA");
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
   Message_Output = [](const std::string&) {};
-  Num_Patterns = 1;
-  Init_Run_Globals();
-  Run_Dimensions = Run_Dimensions_Type{points, reflections + 1, params, 200};
-  Deallocate_Global_Arrays();
-  Allocate_Global_Arrays();
-  Nph = 1;
-  Pattern_Flag(1) = 1;
-  Pattern_Weight(1) = 1.0;
-  Job(1) = 0;
-  Thmin(1) = 10.0;
-  Step(1) = 0.02;
-  Thmax(1) = 130.0;
-  Constant_Step(1) = 1;
-  NPTS(1) = points;
-  Wdt(1) = 8.0;
-  AsyLim(1) = 60.0;
-  Phase_Npr(1, 1) = code;
-  Contributes(1, 1) = 1;
+  File_Names.fill(std::string());
+  Data_Ext.fill(std::string());
+  File_Names(0) = "pbso4";
+  File_Names(1) = "PBSO4";
+  Data_Ext(1) = ".XRA";
+  try {
+    Run_Clock(1);
+    Open_Run_File(1, 1, 1);
+    Open_Run_File(2, 1, 1);
+    Read_Control_File();
+    Set_Run_Conditions();
+    Nref_Par = Refined_Count;
+    // The example's refinement first (its cycles from the rough start), then one cycle at a
+    // time from the converged model, which stays where it is.
+    int status = 0;
+    Refine_LSQ(status);
+    NCY = 1;
+    for (auto _ : state) {
+      status = 0;
+      Refine_LSQ(status);
+    }
+    double overlaps = 0.0;
+    const int maxr = Run_Dimensions.MaxREFLX;
+    for (int i = 1; i <= NPTS(1); ++i) {
+      const int kr = KR(i, 1);
+      if (kr != maxr && kr % maxr != 0) overlaps += kr / maxr % maxr - kr % maxr + 1;
+    }
+    state.counters["reflections_per_point"] = overlaps / NPTS(1);
+    state.counters["points"] = NPTS(1);
+    state.counters["reflections"] = Phase_Refl_Count(1, 1);
+    state.counters["parameters"] = Nref_Par;
+  } catch (const Program_Stop& s) {
+    state.SkipWithError(s.Text.c_str());
+  }
+  Discard_Run_Files();
+  fs::current_path(old);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_PbSO4_Xray_Cycle)->Unit(benchmark::kMillisecond);
+
+// ---- Made-up patterns ----
+
+constexpr int Dense_Params = 45;
+
+// A pattern of `points` points from 10 to 130 degrees with `reflections` reflections and
+// `params` refined parameters (see the head of the file), profile code `code`.
+void made_up_pattern(int points, int reflections, int params, int code) {
+  Message_Output = [](const std::string&) {};
+  cycle_testing::Pattern_Model m;
+  m.points = points;
+  m.thmin = 10.0;
+  m.step = 120.0 / (points - 1);
+  m.dims = Run_Dimensions_Type{points, reflections + 1, params, 400};
+  m.code = code;
+  m.wdt = 8.0;
+  m.asylim = 60.0;
+  m.variance = 100.0;
+  cycle_testing::one_pattern_model(m);
+  for (int i = 1; i <= points; ++i) BK(i, 1) = 50.0;
   Phase_Flags(1).Jbt = 3;
   Phase_Refl_Count(1, 1) = reflections;
-  Phase_Pattern_Params.Value(1, Slot_Scale, 1) = 1.0;
   Phase_Pattern_Params.Value(1, Slot_Shape1, 1) = 0.4;
   Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.02;
   Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.03;
-  for (int i = 1; i <= points; ++i) {
-    TXV(i, 1) = 10.0 + 0.02 * (i - 1);
-    Y(i, 1) = 100.0;
-    VAR(i, 1) = 100.0;
-    BK(i, 1) = 50.0;
-  }
   Nref_Par = params;
-  // Every parameter of the class table is refined; the reflections carry inner derivatives for
-  // all of them (a structure with about 35 atom parameters besides the profile ones).
+  // The profile parameters of the class table and the zero; the rest are structure-like.
   const int slots[] = {Slot_Scale, Slot_U, Slot_V, Slot_W, 6, 7, 8, Slot_PX, Slot_PY, Slot_Shape1};
   int j = 1;
-  for (int s : slots) Phase_Pattern_Params.Num(1, s, 1) = j++;
-  Pattern_Params.Num(Slot_Zero, 1) = j++;
+  for (int s : slots)
+    if (j < params) Phase_Pattern_Params.Num(1, s, 1) = j++;
+  Pattern_Params.Num(Slot_Zero, 1) = j;
+  // Widths follow the spacing: about 400 reflections over the range give HG 0.1-0.2 degrees.
+  const double width = std::min(1.0, 400.0 / reflections);
   for (int k = 1; k <= reflections; ++k) {
-    const double pos = 11.0 + 118.0 * (k - 1) / reflections + 0.01 * std::sin(k);
-    const double t = std::tan(pos * M_PI / 360.0);
-    const double hg = std::sqrt(0.01 + 0.02 * t * t);
+    const double pos = 11.0 + 118.0 * (k - 1) / reflections + 0.01 * std::sin(k) * width;
+    const double hg = width * std::sqrt(0.01 + 0.02 * std::pow(std::tan(pos * M_PI / 360.0), 2));
     IREFS(k, 1) = Pack_Refl_Code(1, 0, 0, 1, 1);
     REFS(k, 1, 1) = hg;
     REFS(k, 2, 1) = pos;
@@ -76,36 +149,96 @@ void setup(int code) {
     GAM(k, 1) = 0.4;
     FF(k, 1) = 1000.0;
     CORR(k, 1) = 1.0;
-    const int s = Ring_Slot(k);
-    TANN(s) = t;
-    TANN2(s) = std::tan(pos * M_PI / 180.0);
-    for (int p = 1; p <= params; ++p) DERSTO(s, p) = 0.1 * p;
-    Store_Ring_Row(s);
   }
   Invalidate_Param_Classes();
   Order_Overlaps(1, points);
 }
 
-void profile_pass(benchmark::State& state, int code) {
-  setup(code);
-  const int maxr = Run_Dimensions.MaxREFLX;
-  for (auto _ : state) {
-    RJAC.fill(0.0);
-    for (int i = 1; i <= points; ++i) {
-      const int kr = KR(i, 1);
-      Refl_First(1) = kr % maxr;
-      Refl_Last(1) = kr / maxr % maxr;
-      Calc_Profile_CW(i, 1, TXV(i, 1));
-    }
-    benchmark::DoNotOptimize(VX(1));
+// The overlap slot of reflection k as the reflection step of the cycle leaves it: tangents and
+// the inner derivatives of the parameters that reach the reflection.
+void store_reflection(int k, int reflections, int params) {
+  const int dense = std::min(params, Dense_Params);
+  const int banded = params - dense;
+  const double pos = REFS(k, 2, 1);
+  const int s = Ring_Slot(k);
+  TANN(s) = std::tan(pos * M_PI / 360.0);
+  TANN2(s) = std::tan(pos * M_PI / 180.0);
+  for (int p = 1; p <= params; ++p) DERSTO(s, p) = p <= dense ? 0.1 * p : 0.0;
+  if (banded > 0) {
+    // Four parameters of the band that holds this reflection.
+    const int first = dense + 1 + std::clamp((k - 1) * banded / reflections - 2, 0, std::max(0, banded - 4));
+    for (int p = first; p < first + 4 && p <= params; ++p) DERSTO(s, p) = 0.05;
   }
-  state.SetItemsProcessed(state.iterations() * points);
+  Store_Ring_Row(s);
 }
 
-void BM_ProfilePass_PseudoVoigt(benchmark::State& state) { profile_pass(state, 5); }
-void BM_ProfilePass_TCH_Axial(benchmark::State& state) { profile_pass(state, 7); }
+// One profile pass over every point, then the solution of the normal equations.
+void profile_pass_and_solution(benchmark::State& state, int points, int reflections, int params,
+                               int code) {
+  try {
+    made_up_pattern(points, reflections, params, code);
+  } catch (const Program_Stop& s) {
+    state.SkipWithError(s.Text.c_str());
+    return;
+  }
+  const int maxr = Run_Dimensions.MaxREFLX;
+  ksx::Array<double, 2> A(params, params);
+  ksx::Array<double, 1> b(params);
+  double overlaps = 0.0;
+  for (int i = 1; i <= points; ++i) {
+    const int kr = KR(i, 1);
+    if (kr % maxr != 0) overlaps += kr / maxr % maxr - kr % maxr + 1;
+  }
+  for (auto _ : state) {
+    RJAC.fill(0.0);
+    VX.fill(0.0);
+    int next = 1;
+    for (int i = 1; i <= points; ++i) {
+      const int kr = KR(i, 1);
+      const int first = kr % maxr, last = kr / maxr % maxr;
+      if (first == 0) continue;
+      for (; next <= last; ++next) store_reflection(next, reflections, params);
+      Refl_First(1) = first;
+      Refl_Last(1) = last;
+      Calc_Profile_CW(i, 1, TXV(i, 1));
+    }
+    // The solver works on the full symmetric matrix; a diagonal load keeps the made-up
+    // system regular.
+    for (int c = 1; c <= params; ++c) {
+      b(c) = VX(c);
+      for (int r = 1; r <= c; ++r) A(r, c) = A(c, r) = RJAC(r, c);
+      A(c, c) += 1.0 + A(c, c);
+    }
+    double cond = 0.0;
+    Solve_Normal_Eqs(A, b, params, cond);
+    benchmark::DoNotOptimize(b(1));
+  }
+  state.counters["reflections_per_point"] = overlaps / points;
+  state.counters["ns_per_point_reflection"] = benchmark::Counter(
+      1e-9 * overlaps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
 
-BENCHMARK(BM_ProfilePass_PseudoVoigt)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProfilePass_TCH_Axial)->Unit(benchmark::kMillisecond);
+void BM_Cycle_Points(benchmark::State& s) {
+  profile_pass_and_solution(s, static_cast<int>(s.range(0)), 400, 45, static_cast<int>(s.range(1)));
+}
+void BM_Cycle_Reflections(benchmark::State& s) {
+  profile_pass_and_solution(s, 10000, static_cast<int>(s.range(0)), 45, static_cast<int>(s.range(1)));
+}
+void BM_Cycle_Parameters(benchmark::State& s) {
+  profile_pass_and_solution(s, 6001, 400, static_cast<int>(s.range(0)), static_cast<int>(s.range(1)));
+}
+
+BENCHMARK(BM_Cycle_Points)
+    ->ArgsProduct({{2000, 6001, 10000, 70000}, {5, 7}})
+    ->ArgNames({"points", "code"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cycle_Reflections)
+    ->ArgsProduct({{100, 1000, 5000, 20000}, {5, 7}})
+    ->ArgNames({"reflections", "code"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cycle_Parameters)
+    ->ArgsProduct({{10, 45, 100, 500}, {5, 7}})
+    ->ArgNames({"parameters", "code"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

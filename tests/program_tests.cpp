@@ -87,39 +87,75 @@ bool prepare_example(const fs::path& dir, const std::string& example, const std:
   return true;
 }
 
+// Coordinates and Biso of an atom with their standard deviations (0 for a fixed value).
 struct Refined_Atom {
-  double x = 0.0, y = 0.0, z = 0.0;
+  double x = 0.0, y = 0.0, z = 0.0, b = 0.0;
+  double sx = 0.0, sy = 0.0, sz = 0.0, sb = 0.0;
 };
 
-// Results read back from the summary file: the cell lengths, Rwp of all points (not corrected
-// for the background) and the coordinates of each atom.
+// Results read back from the summary file: the cell lengths, Rwp and chi2 of all points (not
+// corrected for the background), the scale and the coordinates of each atom, with their
+// standard deviations.
 struct Summary {
-  std::array<double, 3> cell{};
-  double rwp = -1.0;
+  std::array<double, 3> cell{}, cell_sigma{};
+  double rwp = -1.0, chi2 = -1.0, scale = 0.0, scale_sigma = 0.0;
   std::map<std::string, Refined_Atom> atoms;
 };
+
+// A value written with its standard deviation in units of its last digit, "0.18787(   5)".
+void value_and_sigma(const std::string& value, const std::string& digits, double& v, double& s) {
+  v = std::stod(value);
+  const std::size_t dot = value.find('.');
+  const int decimals = dot == std::string::npos ? 0 : static_cast<int>(value.size() - dot - 1);
+  s = std::stod(digits) * std::pow(10.0, -decimals);
+}
 
 Summary read_summary(const fs::path& file) {
   Summary s;
   std::istringstream in(read_file(file));
   std::string line;
-  const std::regex atom_line(R"(^ (\S+)\s+(-?\d+\.\d+)\(\s*\d+\)\s+(-?\d+\.\d+)\(\s*\d+\)\s+(-?\d+\.\d+)\(\s*\d+\))");
-  const std::regex rwp_line(R"(Rwp:\s*([0-9.E+-]+))");
+  const std::string field = R"(\s+(-?\d+\.\d+)\(\s*(\d+)\))";
+  const std::regex atom_line("^ (\\S+)" + field + field + field + field);
+  const std::regex rwp_line(R"(Rwp:\s*([0-9.E+-]+).*Chi2:\s*([0-9.E+-]+))");
+  const std::regex scale_line(R"(overall scale factor :\s*([0-9.E+-]+)\s+([0-9.E+-]+))");
   bool in_atoms = false;
   while (std::getline(in, line)) {
     std::smatch m;
     if (line.find("==> ATOM PARAMETERS:") != std::string::npos) in_atoms = true;
     if (line.find("==> PROFILE PARAMETERS") != std::string::npos) in_atoms = false;
-    if (in_atoms && std::regex_search(line, m, atom_line))
-      s.atoms[m[1]] = {std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+    if (in_atoms && std::regex_search(line, m, atom_line)) {
+      Refined_Atom& a = s.atoms[m[1]];
+      value_and_sigma(m[2], m[3], a.x, a.sx);
+      value_and_sigma(m[4], m[5], a.y, a.sy);
+      value_and_sigma(m[6], m[7], a.z, a.sz);
+      value_and_sigma(m[8], m[9], a.b, a.sb);
+    }
     if (line.find("=> Cell parameters") != std::string::npos)
-      for (double& v : s.cell) {
+      for (int k = 0; k < 3; ++k) {
         std::getline(in, line);
-        v = std::stod(line);
+        std::istringstream values(line);
+        values >> s.cell[k] >> s.cell_sigma[k];
       }
-    if (s.rwp < 0.0 && std::regex_search(line, m, rwp_line)) s.rwp = std::stod(m[1]);
+    if (std::regex_search(line, m, scale_line) && s.scale == 0.0) {
+      s.scale = std::stod(m[1]);
+      s.scale_sigma = std::stod(m[2]);
+    }
+    if (s.rwp < 0.0 && std::regex_search(line, m, rwp_line)) {
+      s.rwp = std::stod(m[1]);
+      s.chi2 = std::stod(m[2]);
+    }
   }
   return s;
+}
+
+// Runs the program in dir with args, expects a normal end after convergence, and reads the
+// summary file back.
+Summary refine_to_convergence(const fs::path& dir, const std::vector<std::string>& args,
+                              const std::string& summary) {
+  const Run_Result run = run_program(dir, args);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("Convergence reached at this CYCLE"), std::string::npos) << run.output;
+  return read_summary(dir / summary);
 }
 
 // Distance in A along one axis between two fractional coordinates, modulo a lattice translation.
@@ -156,11 +192,8 @@ TEST(TavrelProgram, PbSO4XrayExampleRefinesToThePublishedStructure) {
   const fs::path dir = scratch("pbso4_xray");
   if (!prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"))
     GTEST_SKIP() << "PBSO4.XRA is neither in " << KSX_SHARED_DATA << "/pbso4 nor in the example folder";
-  const Run_Result run = run_program(dir, {"pbso4", "PBSO4.XRA"});
-  ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("Convergence reached at this CYCLE"), std::string::npos) << run.output;
+  const Summary s = refine_to_convergence(dir, {"pbso4", "PBSO4.XRA"}, "pbso4.sum");
   for (const char* f : {"pbso4.out", "pbso4.sum", "pbso4.prf"}) EXPECT_TRUE(fs::exists(dir / f)) << f;
-  const Summary s = read_summary(dir / "pbso4.sum");
   EXPECT_GT(s.rwp, 0.0);
   EXPECT_LT(s.rwp, 10.0);
   EXPECT_NEAR(s.cell[0], 8.48, 0.02);
@@ -172,10 +205,7 @@ TEST(TavrelProgram, PbSO4NeutronExampleRefinesToThePublishedStructure) {
   const fs::path dir = scratch("pbso4_neutron");
   if (!prepare_example(dir, "pbso4_neutron", "pbso4n.pcr", "PBSO4.CWN"))
     GTEST_SKIP() << "PBSO4.CWN is neither in " << KSX_SHARED_DATA << "/pbso4 nor in the example folder";
-  const Run_Result run = run_program(dir, {"pbso4n", "PBSO4.CWN"});
-  ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("Convergence reached at this CYCLE"), std::string::npos) << run.output;
-  const Summary s = read_summary(dir / "pbso4n.sum");
+  const Summary s = refine_to_convergence(dir, {"pbso4n", "PBSO4.CWN"}, "pbso4n.sum");
   EXPECT_GT(s.rwp, 0.0);
   EXPECT_LT(s.rwp, 5.0);
   // The neutron fit puts S 0.013 A (5 standard deviations) from the published x; the other
@@ -183,6 +213,61 @@ TEST(TavrelProgram, PbSO4NeutronExampleRefinesToThePublishedStructure) {
   std::vector<Published_Atom> published = pbso4_published(0.01, 0.01);
   published[1].tolerance = 0.02;
   expect_structure(s, published);
+  fs::remove_all(dir);
+}
+
+// The simulation example: the program writes the pattern of the published structure with
+// counting noise, then refines it from a perturbed start. The noise is reproducible (the same
+// .sim twice) and of the size counting statistics give (chi2 near 1 at the end), and every
+// refined value comes back to the one that made the pattern within three standard deviations.
+TEST(TavrelProgram, PbSO4SimulationExampleReturnsToThePublishedStructure) {
+  const fs::path dir = scratch("pbso4_simulation");
+  const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_simulation";
+  for (const char* f : {"pbso4sim.pcr", "pbso4fit.pcr"}) fs::copy_file(example / f, dir / f);
+
+  const Run_Result sim = run_program(dir, {"pbso4sim"});
+  ASSERT_EQ(sim.status, 0) << sim.output;
+  const std::string first = read_file(dir / "pbso4sim.sim");
+  ASSERT_EQ(run_program(dir, {"pbso4sim"}).status, 0);
+  EXPECT_EQ(read_file(dir / "pbso4sim.sim"), first) << "the counting noise is not reproducible";
+  // Header Thmin Step Thmax and the title, then 2919 counts eight to a line.
+  std::istringstream in(first);
+  double thmin = 0.0, step = 0.0, thmax = 0.0;
+  in >> thmin >> step >> thmax;
+  EXPECT_EQ(thmin, 10.0);
+  EXPECT_EQ(step, 0.05);
+  std::string title;
+  std::getline(in, title);
+  int points = 0;
+  for (long long c; in >> c; ++points) EXPECT_GE(c, 0);
+  EXPECT_EQ(points, 2919);
+
+  const Summary s = refine_to_convergence(dir, {"pbso4fit", "pbso4sim.sim"}, "pbso4fit.sum");
+  EXPECT_GT(s.chi2, 0.8);
+  EXPECT_LT(s.chi2, 1.2);
+  auto within_three_sigma = [](double refined, double sigma, double truth, const std::string& what) {
+    EXPECT_GT(sigma, 0.0) << what;
+    EXPECT_LE(std::abs(refined - truth), 3.0 * sigma) << what << " " << refined << " (" << sigma << ")";
+  };
+  within_three_sigma(s.scale, s.scale_sigma, 4.0, "scale");
+  const double cell[3] = {8.48, 5.398, 6.958};
+  for (int k = 0; k < 3; ++k) within_three_sigma(s.cell[k], s.cell_sigma[k], cell[k], "cell");
+  for (const Published_Atom& p : pbso4_published(0.0, 0.0)) {
+    const auto it = s.atoms.find(p.name);
+    ASSERT_NE(it, s.atoms.end()) << p.name;
+    const Refined_Atom& r = it->second;
+    // x and z of every site, y of the general position; y = 1/4 of the mirror sites is fixed.
+    const std::string name = p.name;
+    double x = r.x - std::round(r.x - p.x);
+    within_three_sigma(x, r.sx, p.x, name + " x");
+    within_three_sigma(r.z, r.sz, p.z, name + " z");
+    if (name == "O3") {
+      within_three_sigma(r.y, r.sy, p.y, name + " y");
+    } else {
+      EXPECT_EQ(r.y, 0.25) << name;
+    }
+    within_three_sigma(r.b, r.sb, 0.78957, name + " Biso");
+  }
   fs::remove_all(dir);
 }
 

@@ -36,7 +36,12 @@ void phase_pattern(int n, int ph, bool print) {
   const int npts = NPTS(n);
   int nr = 0;
   for (int q = 1; q <= Nph; ++q) nr += Phase_Refl_Count(q, n);
-  const auto par = [&](int slot) { return Phase_Pattern_Params.Value(ph, slot, n); };
+  // The values of the phase in pattern n lie a fixed stride apart.
+  const double* const pv = &Phase_Pattern_Params.Value(ph, 1, n);
+  const std::ptrdiff_t slot_stride = &Phase_Pattern_Params.Value(ph, 2, n) - pv;
+  const auto par = [pv, slot_stride](int slot) { return pv[(slot - 1) * slot_stride]; };
+  const double asy1 = par(Slot_Asy1), asy2 = par(Slot_Asy2), asy3 = par(Slot_Asy3),
+               asy4 = par(Slot_Asy4);
   const int code = Phase_Npr(ph, n);
   const double W = Wdt(n);
   const double ymax = y_max(n);
@@ -109,8 +114,7 @@ void phase_pattern(int n, int ph, bool print) {
       if (c.Asym_On) {
         double Fa = 0.0, Fb = 0.0;
         Calc_Asym_Terms(c.Delta / H, Fa, Fb);
-        const double A = (par(Slot_Asy1) * Fa + par(Slot_Asy2) * Fb) / tanth +
-                         (par(Slot_Asy3) * Fa + par(Slot_Asy4) * Fb) / tan2th;
+        const double A = (asy1 * Fa + asy2 * Fb) / tanth + (asy3 * Fa + asy4 * Fb) / tan2th;
         double Af = 1.0 - A;
         if (Af <= 0.0) Af = 1.0e-4;
         Om *= Af;

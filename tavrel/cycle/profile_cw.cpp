@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "tavrel/control_data/control_data.h"
@@ -48,6 +49,8 @@ struct Class_Table {
   std::vector<unsigned char> cls;
 };
 std::vector<Class_Table> class_tables;  // (phase - 1) + NPHT (pattern - 1)
+// Changes whenever a class table may have changed (the split rows follow it).
+unsigned class_version = 1;
 
 unsigned char class_of_phase_slot(int slot) {
   if (slot >= Slot_U && slot <= Slot_W) return C_Width;
@@ -88,6 +91,7 @@ void Store_Ring_Row(int s) {
   Ring_Row& r = ring_rows[static_cast<std::size_t>(s)];
   r.index.clear();
   r.value.clear();
+  r.split_version = 0;
   for (int j = 1; j <= Nref_Par; ++j) {
     const double d = DERSTO(s, j);
     if (d != 0.0) {
@@ -99,6 +103,7 @@ void Store_Ring_Row(int s) {
 
 void Invalidate_Param_Classes() {
   for (Class_Table& t : class_tables) t.valid = false;
+  ++class_version;
   pearson_m.assign(static_cast<std::size_t>(NPHT * NPATT), -1.0);
 }
 
@@ -107,6 +112,7 @@ const std::vector<unsigned char>& Param_Classes(int ph, int n) {
   Class_Table& t = class_tables[static_cast<std::size_t>((ph - 1) + NPHT * (n - 1))];
   const auto np = static_cast<std::size_t>(Nref_Par);
   if (t.valid && t.cls.size() == np + 1) return t.cls;
+  ++class_version;
   t.cls.assign(np + 1, C_Int);
   const auto& Num = Phase_Pattern_Params.Num;
   for (int slot = 1; slot <= MPAR; ++slot) {
@@ -228,15 +234,144 @@ double Point_Weight(int i, int n, double yc) {
   return d > 0.0 && std::isfinite(d) ? 1.0 / d : 0.0;
 }
 
+namespace {
+
+// Trigonometric terms of the position correction of the reflection in each overlap slot, kept
+// while the slot holds the same reflection at the same angle.
+struct Slot_Angles {
+  int k = -1, n = -1, shift = -1;
+  double two_theta = 0.0, sin_2theta = 0.0, sycos = 0.0;
+};
+std::vector<Slot_Angles> slot_angle_cache;
+
+// c[a] += d[a] g for a < n, two at a time (the same operations as the plain loop).
+inline void add_scaled(double* __restrict c, const double* __restrict d, double g, std::size_t n) {
+  typedef double v2d __attribute__((vector_size(16)));
+  std::size_t a = 0;
+  for (; a + 4 <= n; a += 4) {
+    v2d c0, c1, d0, d1;
+    __builtin_memcpy(&c0, c + a, sizeof c0);
+    __builtin_memcpy(&c1, c + a + 2, sizeof c1);
+    __builtin_memcpy(&d0, d + a, sizeof d0);
+    __builtin_memcpy(&d1, d + a + 2, sizeof d1);
+    c0 += d0 * g;
+    c1 += d1 * g;
+    __builtin_memcpy(c + a, &c0, sizeof c0);
+    __builtin_memcpy(c + a + 2, &c1, sizeof c1);
+  }
+  for (; a < n; ++a) c[a] += d[a] * g;
+}
+
+// The profile with axial divergence (codes 7, 12) of the reflection in each overlap slot at
+// the points of its window, with the derivatives, kept while the reflection's values stay the
+// same. The quadrature of the library keeps the geometry of the last reflection it was given,
+// so points taken reflection by reflection spare its recomputation at every point; the values
+// are those of the same calls.
+struct Axial_Values {
+  double value, d2theta, dfwhm, deta, dsl, ddl;
+};
+struct Axial_Slot {
+  int k = -1, n = -1, code = -1, first = 0;
+  bool hps = false;
+  double eta = 0.0, H = 0.0, sl = 0.0, dl = 0.0, peak = 0.0;
+  std::vector<double> x;
+  std::vector<Axial_Values> v;
+};
+std::vector<Axial_Slot> axial_slots;
+
+double axial_profile(int i, int n, int k, int s, int code, double x, double x2, double P, double Hs) {
+  Profile_Context_Type& c = Profile_Context;
+  if (axial_slots.size() <= static_cast<std::size_t>(s)) axial_slots.resize(static_cast<std::size_t>(s) + 1);
+  Axial_Slot& a = axial_slots[static_cast<std::size_t>(s)];
+  const double eta = Peak_Eta(c.Cur_Phase, n);
+  const bool same = a.k == k && a.n == n && a.code == code && a.hps == c.Hps_On && a.eta == eta &&
+                    a.H == c.Fwhm && a.sl == c.Asym_SL && a.dl == c.Asym_DL && a.peak == P;
+  const int m = i - a.first;
+  if (!same || m < 0 || m >= static_cast<int>(a.x.size())) {
+    // The points from i to the end of the window.
+    a.k = k, a.n = n, a.code = code, a.hps = c.Hps_On, a.eta = eta, a.H = c.Fwhm;
+    a.sl = c.Asym_SL, a.dl = c.Asym_DL, a.peak = P, a.first = i;
+    a.x.clear();
+    a.v.clear();
+    const double W2 = Wdt(n) * Wdt(n);
+    for (int j = i; j <= NPTS(n); ++j) {
+      const double xj = TXV(j, n);
+      const double d = xj - P;
+      const double x2j = d * d / (Hs * Hs);
+      if (x2j > W2 && xj > P) break;
+      c.Two_Theta = xj;
+      const double value = Calc_Profile_Function(n, code, x2j, P);
+      a.x.push_back(xj);
+      a.v.push_back({value, c.Dprof_D2theta, c.Dprof_Dfwhm, c.Dprof_Deta, c.Dprof_DSL, c.Dprof_DDL});
+    }
+    c.Two_Theta = x;
+  }
+  const std::size_t q = static_cast<std::size_t>(i - a.first);
+  if (q >= a.x.size() || a.x[q] != x) return Calc_Profile_Function(n, code, x2, P);
+  const Axial_Values& r = a.v[q];
+  c.Dln_Dx2 = 0.0;
+  c.Dprof_D2theta = r.d2theta, c.Dprof_Dfwhm = r.dfwhm, c.Dprof_Deta = r.deta;
+  c.Dprof_DSL = r.dsl, c.Dprof_DDL = r.ddl;
+  return r.value;
+}
+
+// The row of slot s split by the classes cls of phase ph in pattern n.
+const Ring_Row& split_row(int s, int ph, int n, const std::vector<unsigned char>& cls) {
+  Ring_Rows(s);  // makes room for slot s
+  Ring_Row& r = ring_rows[static_cast<std::size_t>(s)];
+  if (r.split_version == class_version && r.split_phase == ph && r.split_pattern == n) return r;
+  r.plain_index.clear(), r.plain_value.clear();
+  r.other_index.clear(), r.other_value.clear(), r.other_class.clear();
+  for (std::size_t m = 0; m < r.index.size(); ++m) {
+    const int j = r.index[m];
+    const unsigned char c = cls[static_cast<std::size_t>(j)];
+    if (c == C_Int) {
+      r.plain_index.push_back(j);
+      r.plain_value.push_back(r.value[m]);
+    } else {
+      r.other_index.push_back(j);
+      r.other_value.push_back(r.value[m]);
+      r.other_class.push_back(c);
+    }
+  }
+  r.plain_runs.clear();
+  for (std::size_t m = 0; m < r.plain_index.size(); ++m)
+    if (m == 0 || r.plain_index[m] != r.plain_index[m - 1] + 1) r.plain_runs.push_back(m);
+  r.plain_runs.push_back(r.plain_index.size());
+  r.split_version = class_version;
+  r.split_phase = ph;
+  r.split_pattern = n;
+  return r;
+}
+
+const Slot_Angles& slot_angles(int s, int k, int n, double tk) {
+  if (slot_angle_cache.size() <= static_cast<std::size_t>(s)) slot_angle_cache.resize(static_cast<std::size_t>(s) + 1);
+  Slot_Angles& a = slot_angle_cache[static_cast<std::size_t>(s)];
+  if (a.k != k || a.n != n || a.two_theta != tk || a.shift != Displacement_Shift(n)) {
+    a.k = k, a.n = n, a.two_theta = tk, a.shift = Displacement_Shift(n);
+    a.sin_2theta = std::sin(tk * std::numbers::pi / 180.0);
+    a.sycos = SyCos_Factor(n, tk);
+  }
+  return a;
+}
+
+}  // namespace
+
 int Calc_Profile_CW(int i, int n, double x) {
   const int NP = Nref_Par;
-  for (int j = 1; j <= NP; ++j) DERIV(j) = 0.0;
+  double* const deriv = NP > 0 ? &DERIV(1) - 1 : nullptr;  // deriv[j] is DERIV(j)
+  for (int j = 1; j <= NP; ++j) deriv[j] = 0.0;
   Profile_Context_Type& c = Profile_Context;
   c.Two_Theta = x;
   const bool derivs = std::abs(Job(n)) <= 1 && NP > 0;
   double bragg = 0.0;
   const int k1 = Refl_First(n), k2 = Refl_Last(n);
   if (k1 != 0 && k2 >= k1) {
+    // The phase values of pattern n lie MPAR slots apart by a fixed stride.
+    auto& PV = Phase_Pattern_Params.Value;
+    const std::ptrdiff_t slot_stride = &PV(1, 2, n) - &PV(1, 1, n);
+    const auto& gp = Pattern_Params.Value;
+    const double zero = gp(Slot_Zero, n), sysin = gp(Slot_SySin, n), sycos = gp(Slot_SyCos, n);
     for (int k = k1; k <= k2; ++k) {
       const int ph = Refl_Phase(IREFS(k, n));
       if (Contributes(ph, n) == 0) continue;
@@ -244,7 +379,8 @@ int Calc_Profile_CW(int i, int n, double x) {
       if (!(Hk > 0.0)) continue;  // a reflection without width this cycle
       c.Cur_Phase = ph;
       const int code = Phase_Npr(ph, n);
-      const auto par = [&](int slot) { return Phase_Pattern_Params.Value(ph, slot, n); };
+      const double* const pv = &PV(ph, 1, n);
+      const auto par = [pv, slot_stride](int slot) { return pv[(slot - 1) * slot_stride]; };
       const double tk = REFS(k, 2, n);
       double eta = 0.0, eta_r = 0.0;
       if (code == 5 || code == 11 || code == 12) {
@@ -271,7 +407,9 @@ int Calc_Profile_CW(int i, int n, double x) {
       const int s = Ring_Slot(k);
       c.Asym_On = tk <= AsyLim(n);
       c.Fwhm = Hk;
-      const double P = tk + Position_Correction(ph, n, tk);
+      const Slot_Angles& ang = slot_angles(s, k, n, tk);
+      const double P = tk + Position_Correction_Values(zero, par(Slot_PhZero), sysin, par(Slot_PhSySin),
+                                                       sycos, par(Slot_PhSyCos), ang.sin_2theta, ang.sycos);
       c.Delta = x - P;
       c.Two_Theta_Peak = P;
       double Hs = Hk, norm11 = 0.0;
@@ -301,11 +439,11 @@ int Calc_Profile_CW(int i, int n, double x) {
       bool af_floor = false;
       if (c.Asym_On) {
         const double z = c.Delta / Hk;
-        Calc_Asym_Terms(z, Fa, Fb);
+        const double e = std::exp(-z * z);
+        Calc_Asym_Terms(z, e, Fa, Fb);
         const double t1 = tanth, t2 = TANN2(s);
         const double A = (par(Slot_Asy1) * Fa + par(Slot_Asy2) * Fb) / t1 +
                          (par(Slot_Asy3) * Fa + par(Slot_Asy4) * Fb) / t2;
-        const double e = std::exp(-z * z);
         const double dFa = 2.0 * e * (1.0 - 2.0 * z * z);
         const double dFb = dFa * (4.0 * z * z - 3.0) + Fa * 8.0 * z;
         dA_dz = (par(Slot_Asy1) * dFa + par(Slot_Asy2) * dFb) / t1 +
@@ -316,7 +454,9 @@ int Calc_Profile_CW(int i, int n, double x) {
           af_floor = true;
         }
       }
-      const double Om = Calc_Profile_Function(n, code, x2, P);
+      const double Om = (code == 7 || code == 12) && c.Asym_On
+                            ? axial_profile(i, n, k, s, code, x, x2, P, Hs)
+                            : Calc_Profile_Function(n, code, x2, P);
       const double V = Om * REFS(k, 3, n) * Af * par(Slot_Scale);
       bragg += FF(k, n) * CORR(k, n) * V;
       if (!derivs) continue;
@@ -454,11 +594,22 @@ int Calc_Profile_CW(int i, int n, double x) {
         }
       }
       const std::vector<unsigned char>& cls = Param_Classes(ph, n);
-      const Ring_Row& row = Ring_Rows(s);
-      const std::size_t m_end = row.index.size();
-      for (std::size_t m = 0; m < m_end; ++m) {
-        const int j = row.index[m];
-        DERIV(j) += row.value[m] * V * cf[cls[static_cast<std::size_t>(j)]];
+      const Ring_Row& row = split_row(s, ph, n, cls);
+      // Entries of the intensity class have the factor 1.
+      {
+        const int* const ri = row.plain_index.data();
+        const double* const rv = row.plain_value.data();
+        for (std::size_t q = 0; q + 1 < row.plain_runs.size(); ++q) {
+          const std::size_t m0 = row.plain_runs[q];
+          add_scaled(deriv + ri[m0], rv + m0, V, row.plain_runs[q + 1] - m0);
+        }
+      }
+      {
+        const std::size_t m_end = row.other_index.size();
+        const int* const ri = row.other_index.data();
+        const double* const rv = row.other_value.data();
+        const unsigned char* const cl = row.other_class.data();
+        for (std::size_t m = 0; m < m_end; ++m) deriv[ri[m]] += rv[m] * V * cf[cl[m]];
       }
       // A special reflection's own parameters and the propagation-vector components of a
       // satellite, whose numbers the class table of the phase does not hold.
@@ -498,32 +649,37 @@ int Calc_Profile_CW(int i, int n, double x) {
   if (NP == 0 || w == 0.0) return i;
   // Normal equations over the non-zero derivatives of the point only; the upper triangle is
   // walked by columns, which lie contiguous in RJAC.
-  static thread_local std::vector<int> nz;
-  static thread_local std::vector<double> dz;
-  nz.clear();
-  dz.clear();
+  // The non-zero derivatives (numbers nz, values dz) fall in runs of consecutive parameter
+  // numbers (the structure of a phase, neighbouring background heights): each run is one
+  // contiguous piece of a column.
+  static thread_local std::vector<int> nz_store;
+  static thread_local std::vector<double> dz_store;
+  static thread_local std::vector<std::size_t> run_store;
+  const std::size_t cap = static_cast<std::size_t>(NP) + 1;
+  if (nz_store.size() < cap) nz_store.resize(cap), dz_store.resize(cap), run_store.resize(cap + 1);
+  int* const nz = nz_store.data();
+  double* const dz = dz_store.data();
+  std::size_t* const run_start = run_store.data();
   const double ww = w * Pattern_Weight(n);
+  std::size_t nn = 0, runs = 0;
   for (int j = 1; j <= NP; ++j) {
-    const double d = DERIV(j);
+    const double d = deriv[j];
     if (d != 0.0) {
-      nz.push_back(j);
-      dz.push_back(d);
+      if (nn == 0 || nz[nn - 1] + 1 != j) run_start[runs++] = nn;
+      nz[nn] = j;
+      dz[nn++] = d;
     }
   }
-  const std::size_t nn = nz.size();
   if (nn == 0) return i;
-  const bool contiguous = static_cast<std::size_t>(nz.back() - nz.front()) + 1 == nn;
+  run_start[runs] = nn;
   for (std::size_t b = 0; b < nn; ++b) {
     const int l = nz[b];
     const double gl = dz[b] * ww;
     VX(l) += r * gl;
     double* col = &RJAC(1, l) - 1;  // col[j] is RJAC(j, l)
-    if (contiguous) {
-      double* __restrict c0 = col + nz.front();
-      const double* __restrict d0 = dz.data();
-      for (std::size_t a = 0; a <= b; ++a) c0[a] += d0[a] * gl;
-    } else {
-      for (std::size_t a = 0; a <= b; ++a) col[nz[a]] += dz[a] * gl;
+    for (std::size_t q = 0; q < runs && run_start[q] <= b; ++q) {
+      const std::size_t a0 = run_start[q], a1 = std::min(run_start[q + 1], b + 1);
+      add_scaled(col + nz[a0], dz + a0, gl, a1 - a0);
     }
   }
   return i;

@@ -12,6 +12,15 @@ namespace tavrel {
 struct Ring_Row {
   std::vector<int> index;
   std::vector<double> value;
+  // The same entries split by their class in the class table of the reflection's phase: those
+  // of the intensity class (factor 1) and the others with their class; built on first use for
+  // a class table (split_version 0: not built).
+  std::vector<int> plain_index, other_index;
+  std::vector<double> plain_value, other_value;
+  std::vector<unsigned char> other_class;
+  std::vector<std::size_t> plain_runs;  // starts of the runs of consecutive plain_index, and the end
+  unsigned split_version = 0;
+  int split_phase = 0, split_pattern = 0;
 };
 const Ring_Row& Ring_Rows(int s);
 // Rebuilds the row of slot s from DERSTO(s, 1..Nref_Par).

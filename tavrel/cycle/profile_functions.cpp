@@ -98,19 +98,31 @@ double numerical_profile(double x, double peak_position, double& D) {
 
 }  // namespace
 
-double PV_Peak_Value(double eta, double x2) {
-  return (1.0 - eta) * gauss_norm * std::exp(-four_ln2 * x2) + eta * two_over_pi / (1.0 + 4.0 * x2);
+double PV_Gauss_Exp(double x2) {
+  static thread_local double last_x2 = 0.0, last_exp = 1.0;
+  if (x2 != last_x2) {
+    last_x2 = x2;
+    last_exp = std::exp(-four_ln2 * x2);
+  }
+  return last_exp;
 }
 
-double PV_Peak_Deriv(double eta, double x2) {
+double PV_Peak_Value(double eta, double x2, double gauss) {
+  return (1.0 - eta) * gauss_norm * gauss + eta * two_over_pi / (1.0 + 4.0 * x2);
+}
+
+double PV_Peak_Deriv(double eta, double x2, double gauss) {
   const double d = 1.0 + 4.0 * x2;
-  return 4.0 * two_over_pi * eta / (d * d) +
-         gauss_norm * four_ln2 * (1.0 - eta) * std::exp(-four_ln2 * x2);
+  return 4.0 * two_over_pi * eta / (d * d) + gauss_norm * four_ln2 * (1.0 - eta) * gauss;
 }
 
-double PV_Eta_Deriv(double x2) {
-  return two_over_pi / (1.0 + 4.0 * x2) - gauss_norm * std::exp(-four_ln2 * x2);
+double PV_Eta_Deriv(double x2, double gauss) {
+  return two_over_pi / (1.0 + 4.0 * x2) - gauss_norm * gauss;
 }
+
+double PV_Peak_Value(double eta, double x2) { return PV_Peak_Value(eta, x2, PV_Gauss_Exp(x2)); }
+double PV_Peak_Deriv(double eta, double x2) { return PV_Peak_Deriv(eta, x2, PV_Gauss_Exp(x2)); }
+double PV_Eta_Deriv(double x2) { return PV_Eta_Deriv(x2, PV_Gauss_Exp(x2)); }
 
 double PV_Unit_Height_Value(double eta, double x2) {
   return (1.0 - eta) * std::exp(-four_ln2 * x2) + eta / (1.0 + 4.0 * x2);
@@ -326,8 +338,10 @@ void Calc_Tripled_PV_Derivs(int pattern, int mode, double& out) {
   }
 }
 
-void Calc_Asym_Terms(double z, double& Fa, double& Fb) {
-  Fa = 2.0 * z * std::exp(-z * z);
+void Calc_Asym_Terms(double z, double& Fa, double& Fb) { Calc_Asym_Terms(z, std::exp(-z * z), Fa, Fb); }
+
+void Calc_Asym_Terms(double z, double e, double& Fa, double& Fb) {
+  Fa = 2.0 * z * e;
   Fb = Fa * (4.0 * z * z - 3.0);
 }
 

@@ -118,6 +118,12 @@ void TCH_PV_Derivs(double HG, double HL, double H, double& dH_dHG, double& dH_dH
 double PV_Peak_Value(double eta, double x2);
 double PV_Peak_Deriv(double eta, double x2);
 double PV_Eta_Deriv(double x2);
+// The Gaussian factor exp(-4 ln2 x2) of the three above, kept for the last x2 asked for (the
+// profile of a point asks for it several times), and the three from it.
+double PV_Gauss_Exp(double x2);
+double PV_Peak_Value(double eta, double x2, double gauss);
+double PV_Peak_Deriv(double eta, double x2, double gauss);
+double PV_Eta_Deriv(double x2, double gauss);
 // The pseudo-Voigt of peak height 1, and d/d eta of it.
 double PV_Unit_Height_Value(double eta, double x2);
 double PV_Unit_Height_Eta_Deriv(double x2);
@@ -129,6 +135,8 @@ void Calc_Tripled_PV_Derivs(int pattern, int mode, double& out);
 
 // Asymmetry terms: Fa = 2 z exp(-z^2), Fb = Fa (4 z^2 - 3).
 void Calc_Asym_Terms(double z, double& Fa, double& Fb);
+// The same from e = exp(-z^2) already at hand.
+void Calc_Asym_Terms(double z, double e, double& Fa, double& Fb);
 
 // Gaussian and Lorentzian FWHM of a pseudo-Voigt of width H and mixing eta.
 void Split_Voigt_Breadth(double H, double eta, double& HG, double& HL);

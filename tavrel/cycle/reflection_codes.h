@@ -54,14 +54,26 @@ inline double SyCos_Factor(int n, double two_theta) {
   return Displacement_Shift(n) != 0 ? std::cos(t) : std::cos(0.5 * t);
 }
 
-// Zero, sample-displacement and per-phase corrections of a peak at two_theta (degrees).
-inline double Position_Correction(int ph, int n, double two_theta) {
+// Zero, sample-displacement and per-phase corrections of a peak, from sin 2theta and the
+// SyCos factor of its angle.
+// The pattern's and the phase's zero, SySin and SyCos values are given.
+inline double Position_Correction_Values(double zero, double ph_zero, double sysin,
+                                         double ph_sysin, double sycos, double ph_sycos,
+                                         double sin_2theta, double sycos_factor) {
+  return zero + ph_zero + (sysin + ph_sysin) * sin_2theta + (sycos + ph_sycos) * sycos_factor;
+}
+inline double Position_Correction_Terms(int ph, int n, double sin_2theta, double sycos_factor) {
   const auto& pp = Phase_Pattern_Params.Value;
   const auto& gp = Pattern_Params.Value;
-  const double s2t = std::sin(two_theta * std::numbers::pi / 180.0);
-  return gp(Slot_Zero, n) + pp(ph, Slot_PhZero, n) +
-         (gp(Slot_SySin, n) + pp(ph, Slot_PhSySin, n)) * s2t +
-         (gp(Slot_SyCos, n) + pp(ph, Slot_PhSyCos, n)) * SyCos_Factor(n, two_theta);
+  return Position_Correction_Values(gp(Slot_Zero, n), pp(ph, Slot_PhZero, n), gp(Slot_SySin, n),
+                                    pp(ph, Slot_PhSySin, n), gp(Slot_SyCos, n),
+                                    pp(ph, Slot_PhSyCos, n), sin_2theta, sycos_factor);
+}
+
+// Zero, sample-displacement and per-phase corrections of a peak at two_theta (degrees).
+inline double Position_Correction(int ph, int n, double two_theta) {
+  return Position_Correction_Terms(ph, n, std::sin(two_theta * std::numbers::pi / 180.0),
+                                   SyCos_Factor(n, two_theta));
 }
 
 }  // namespace tavrel

@@ -1,4 +1,4 @@
-// Nuclear structure-factor kernel. The atoms of the phase are laid out four to a block
+// Nuclear structure-factor kernel. The atoms of the phase are laid out eight to a block
 // (structure of arrays); for each block the operator loop accumulates the cosine and sine sums
 // and their derivative pieces in vector registers, with a sine and cosine evaluated for four
 // phases at once.
@@ -21,11 +21,14 @@ namespace tavrel {
 namespace {
 
 typedef double v4d __attribute__((vector_size(32)));
-constexpr int Lanes = 4;
+// Atoms go eight to a block: two independent four-wide chains (or one eight-wide) keep the
+// polynomials of the sine and cosine from waiting on each other.
+constexpr int Lanes = 8;
+typedef double vbd __attribute__((vector_size(Lanes * sizeof(double))));
 
-// One block of four atoms (padding lanes have zero weight and zero coordinates).
+// One block of Lanes atoms (padding lanes have zero weight and zero coordinates).
 struct Atom_Block {
-  double x[4], y[4], z[4];
+  double x[Lanes], y[Lanes], z[Lanes];
   std::array<std::array<double, 6>, Lanes> beta;
   std::array<int, Lanes> op_first, op_last;  // operator range (1-based, reduced set)
   bool aniso = false;      // some lane has non-zero betas
@@ -36,74 +39,74 @@ struct Atom_Block {
 // Accumulated pieces of one block: cosine and sine sums, and for each derivative slot (x, y, z,
 // then the six betas) the pieces G (of the cosine sum) and H (of the sine sum).
 struct Block_Sums {
-  double ar[4], br[4];
-  double G[9][4], H[9][4];
+  double ar[Lanes], br[Lanes];
+  double G[9][Lanes], H[9][Lanes];
 };
 
 // Vectors go through memory unaligned: the storage of the blocks has the ordinary alignment.
-inline __attribute__((always_inline)) void load4(v4d& v, const double* p) {
+template <class V>
+inline __attribute__((always_inline)) void load4(V& v, const double* p) {
   __builtin_memcpy(&v, p, sizeof v);
 }
-inline __attribute__((always_inline)) void store4(double* p, const v4d& v) {
+template <class V>
+inline __attribute__((always_inline)) void store4(double* p, const V& v) {
   __builtin_memcpy(p, &v, sizeof v);
 }
 
 constexpr double Round_Magic = 6755399441055744.0;  // 1.5 2^52: adding and subtracting rounds
 constexpr double Two_Pi = 6.283185307179586;
 
-// sin and cos of 2 pi t for four phases t given in cycles. The phase is reduced exactly to
-// f in [-1/8, 1/8] cycles plus a quarter-turn count q; the polynomials of degree 13 and 14 are
-// the classic minimax kernels of [-pi/4, pi/4] (error about 1e-16).
-inline __attribute__((always_inline)) void sincos_cycles(const v4d& t, v4d& s, v4d& c) {
-  const v4d r = t - ((t + Round_Magic) - Round_Magic);
-  const v4d q = ((4.0 * r + Round_Magic) - Round_Magic);
-  const v4d y = Two_Pi * (r - 0.25 * q);
-  const v4d y2 = y * y;
-  const v4d sp =
-      y + y * y2 *
-              (-1.66666666666666324348e-01 +
-               y2 * (8.33333333332248946124e-03 +
-                     y2 * (-1.98412698298579493134e-04 +
-                           y2 * (2.75573137070700676789e-06 +
-                                 y2 * (-2.50507602534068634195e-08 +
-                                       y2 * 1.58969099521155010221e-10)))));
-  const v4d cp =
-      1.0 - 0.5 * y2 +
-      y2 * y2 *
-          (4.16666666666666019037e-02 +
-           y2 * (-1.38888888888741095749e-03 +
-                 y2 * (2.48015872894767294178e-05 +
-                       y2 * (-2.75573143513906633035e-07 +
-                             y2 * (2.08757232129817482790e-09 +
-                                   y2 * -1.13596475577881948265e-11)))));
-  const v4d aq = q < 0.0 ? -q : q;
-  const v4d cq = 1.0 - aq;        // cos(q pi/2) for q in -2..2
-  const v4d sq = q * (2.0 - aq);  // sin(q pi/2)
+// sin and cos of 2 pi t for a vector of phases t given in cycles. The phase is reduced exactly
+// to f in [-1/8, 1/8] cycles plus a quarter-turn count q; the polynomials of degree 13 and 14
+// are the classic minimax kernels of [-pi/4, pi/4] (error about 1e-16).
+template <class V>
+inline __attribute__((always_inline)) void sincos_cycles(const V& t, V& s, V& c) {
+  const V r = t - ((t + Round_Magic) - Round_Magic);
+  const V q = ((4.0 * r + Round_Magic) - Round_Magic);
+  const V y = Two_Pi * (r - 0.25 * q);
+  const V y2 = y * y;
+  // The polynomials in y2 by pairs of terms (Estrin's scheme: short dependency chains).
+  const V y4 = y2 * y2, y8 = y4 * y4;
+  const V s12 = -1.66666666666666324348e-01 + y2 * 8.33333333332248946124e-03;
+  const V s34 = -1.98412698298579493134e-04 + y2 * 2.75573137070700676789e-06;
+  const V s56 = -2.50507602534068634195e-08 + y2 * 1.58969099521155010221e-10;
+  const V sp = y + y * y2 * ((s12 + y4 * s34) + y8 * s56);
+  const V c12 = 4.16666666666666019037e-02 + y2 * -1.38888888888741095749e-03;
+  const V c34 = 2.48015872894767294178e-05 + y2 * -2.75573143513906633035e-07;
+  const V c56 = 2.08757232129817482790e-09 + y2 * -1.13596475577881948265e-11;
+  const V cp = 1.0 - 0.5 * y2 + y4 * ((c12 + y4 * c34) + y8 * c56);
+  const V aq = q < 0.0 ? -q : q;
+  const V cq = 1.0 - aq;        // cos(q pi/2) for q in -2..2
+  const V sq = q * (2.0 - aq);  // sin(q pi/2)
   s = sp * cq + cp * sq;
   c = cp * cq - sp * sq;
 }
 
-// exp(x) for four arguments: x = n ln 2 + r with |r| <= ln 2 / 2 (the two-part ln 2 keeps
-// n ln 2 exact), the Taylor series of exp(r) to degree 12, and 2^n put into the exponent bits.
-// Arguments are clamped to [-700, 700]; below that the result is 0 in practice.
-typedef long long v4l __attribute__((vector_size(32)));
-inline __attribute__((always_inline)) void exp4(const v4d& x_in, v4d& out) {
-  v4d x = x_in < -700.0 ? -700.0 + 0.0 * x_in : x_in;
+// exp(x) for a vector of arguments: x = n ln 2 + r with |r| <= ln 2 / 2 (the two-part ln 2
+// keeps n ln 2 exact), the Taylor series of exp(r) to degree 12, and 2^n put into the exponent
+// bits. Arguments are clamped to [-700, 700]; below that the result is 0 in practice.
+template <class V>
+inline __attribute__((always_inline)) void exp_vec(const V& x_in, V& out) {
+  typedef long long L __attribute__((vector_size(sizeof(V))));
+  V x = x_in < -700.0 ? -700.0 + 0.0 * x_in : x_in;
   x = x > 700.0 ? 700.0 + 0.0 * x : x;
-  const v4d n = (x * 1.4426950408889634 + Round_Magic) - Round_Magic;
-  const v4d r = (x - n * 6.93147180369123816490e-01) - n * 1.90821492927058770002e-10;
-  const v4d p =
-      1.0 + r * (1.0 + r * (0.5 + r * (1.6666666666666666e-01 +
-      r * (4.1666666666666664e-02 + r * (8.3333333333333332e-03 +
-      r * (1.3888888888888889e-03 + r * (1.9841269841269841e-04 +
-      r * (2.4801587301587302e-05 + r * (2.7557319223985893e-06 +
-      r * (2.7557319223985888e-07 + r * (2.5052108385441720e-08 +
-      r * 2.0876756987868099e-09)))))))))));
-  const v4l bits = (__builtin_convertvector(n, v4l) + 1023) << 52;
-  v4d scale;
+  const V n = (x * 1.4426950408889634 + Round_Magic) - Round_Magic;
+  const V r = (x - n * 6.93147180369123816490e-01) - n * 1.90821492927058770002e-10;
+  // The Taylor polynomial by pairs of terms (Estrin's scheme: short dependency chains).
+  const V r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+  const V p01 = 1.0 + r, p23 = 0.5 + r * 1.6666666666666666e-01;
+  const V p45 = 4.1666666666666664e-02 + r * 8.3333333333333332e-03;
+  const V p67 = 1.3888888888888889e-03 + r * 1.9841269841269841e-04;
+  const V p89 = 2.4801587301587302e-05 + r * 2.7557319223985893e-06;
+  const V pab = 2.7557319223985888e-07 + r * 2.5052108385441720e-08;
+  const V pc = 2.0876756987868099e-09 + 0.0 * r;
+  const V p = (p01 + r2 * p23 + r4 * (p45 + r2 * p67)) + r8 * ((p89 + r2 * pab) + r4 * pc);
+  const L bits = (__builtin_convertvector(n, L) + 1023) << 52;
+  V scale;
   __builtin_memcpy(&scale, &bits, sizeof scale);
   out = p * scale;
 }
+inline __attribute__((always_inline)) void exp4(const v4d& x, v4d& out) { exp_vec(x, out); }
 
 struct Op_Row {
   double h1, h2, h3, ht;  // h R and h t
@@ -114,20 +117,20 @@ struct Op_Row {
 // when the block asks for them.
 inline __attribute__((always_inline)) void block_sums(
     const Atom_Block& b, const Op_Row* ops, int nops, bool acentric, bool deriv, Block_Sums& out) {
-  v4d ar = {0, 0, 0, 0}, br = ar;
-  v4d g0 = ar, g1 = ar, g2 = ar, h0 = ar, h1 = ar, h2 = ar;
-  v4d gb[6], hb[6];
+  vbd ar = {}, br = ar;
+  vbd g0 = ar, g1 = ar, g2 = ar, h0 = ar, h1 = ar, h2 = ar;
+  vbd gb[6], hb[6];
   if (b.beta_deriv)
     for (int k = 0; k < 6; ++k) gb[k] = hb[k] = ar;
-  v4d x, y, z;
+  vbd x, y, z;
   load4(x, b.x), load4(y, b.y), load4(z, b.z);
   // Cosine and sine terms of operator o, weighted by the displacement factor.
-  auto terms = [&](const Op_Row& o, v4d& Tc, v4d& Ts) __attribute__((always_inline)) {
-    const v4d t = o.h1 * x + o.h2 * y + o.h3 * z + o.ht;
-    v4d s, c;
+  auto terms = [&](const Op_Row& o, vbd& Tc, vbd& Ts) __attribute__((always_inline)) {
+    const vbd t = o.h1 * x + o.h2 * y + o.h3 * z + o.ht;
+    vbd s, c;
     sincos_cycles(t, s, c);
     if (b.aniso || b.masked) {
-      v4d T;
+      vbd T = {};
       for (int l = 0; l < Lanes; ++l) {
         if (o.reduced < b.op_first[l] || o.reduced > b.op_last[l]) {
           T[l] = 0.0;
@@ -145,7 +148,7 @@ inline __attribute__((always_inline)) void block_sums(
     Tc = c;
     Ts = s;
   };
-  auto accumulate = [&](const Op_Row& o, const v4d& Tc, const v4d& Ts) __attribute__((always_inline)) {
+  auto accumulate = [&](const Op_Row& o, const vbd& Tc, const vbd& Ts) __attribute__((always_inline)) {
     ar += Tc;
     if (acentric) br += Ts;
     if (!deriv) return;
@@ -169,14 +172,14 @@ inline __attribute__((always_inline)) void block_sums(
   // Two operators per pass: two independent polynomial chains in flight.
   int j = 0;
   for (; j + 1 < nops; j += 2) {
-    v4d c1, s1, c2, s2;
+    vbd c1, s1, c2, s2;
     terms(ops[j], c1, s1);
     terms(ops[j + 1], c2, s2);
     accumulate(ops[j], c1, s1);
     accumulate(ops[j + 1], c2, s2);
   }
   if (j < nops) {
-    v4d c1, s1;
+    vbd c1, s1;
     terms(ops[j], c1, s1);
     accumulate(ops[j], c1, s1);
   }
@@ -189,10 +192,26 @@ inline __attribute__((always_inline)) void block_sums(
 }
 
 // Every block of the phase in one call.
-__attribute__((target_clones("avx2", "default"))) void all_block_sums(
+__attribute__((target_clones("avx512f", "avx2", "default"))) void all_block_sums(
     const Atom_Block* blocks, int nb, const Op_Row* ops, int nops, bool acentric, bool deriv,
     Block_Sums* out) {
   for (int k = 0; k < nb; ++k) block_sums(blocks[k], ops, nops, acentric, deriv, out[k]);
+}
+
+// Isotropic factors a block at a time: f T_iso without and with the occupancy (w holds the
+// occupancies on entry, the weights on return).
+__attribute__((target_clones("avx512f", "avx2", "default"))) void isotropic_factors(
+    std::size_t np, const double* biso, double* f_t, double* fpp_t, double* w, double* wpp) {
+  for (std::size_t a = 0; a < np; a += Lanes) {
+    vbd arg, t, f, fpp, occ;
+    load4(arg, biso + a), load4(f, f_t + a), load4(fpp, fpp_t + a), load4(occ, w + a);
+    exp_vec(arg, t);
+    f *= t;
+    fpp *= t;
+    store4(f_t + a, f), store4(fpp_t + a, fpp);
+    store4(wpp + a, vbd(fpp * occ));
+    store4(w + a, vbd(occ * f));
+  }
 }
 
 // Work storage kept between calls. The blocks of the atoms are rebuilt when the phase, the
@@ -215,31 +234,55 @@ Work& work() {
 
 // Scattering factors of the pattern's species at s2 (index 1..N_Species; 0 unused): the four
 // Gaussians of a species evaluated together.
-__attribute__((target_clones("avx2", "default"))) void species_factors(
+__attribute__((target_clones("avx512f", "avx2", "default"))) void species_factors(
     int p, int phase, double s2, std::vector<double>& fk, std::vector<double>& fkpp) {
   const int ns = std::clamp(N_Species(p), 0, N_SPE);
   fk.resize(static_cast<std::size_t>(ns + 1));
   fkpp.resize(static_cast<std::size_t>(ns + 1));
   fk[0] = 1.0, fkpp[0] = 0.0;
   const bool electrons = std::abs(Jtyp(phase, p)) == 4;
+  // The exponentials of the four Gaussians of every species from coefficients, a block at a
+  // time; species read from a table are interpolated. The values of a species are contiguous,
+  // and so are f' and f'' of the species of a pattern.
+  static thread_local std::vector<double> arg, e;
+  const std::size_t ne = (static_cast<std::size_t>(4 * ns) + Lanes - 1) / Lanes * Lanes;
+  arg.assign(ne, 0.0);
+  e.resize(ne);
+  if (ns == 0) return;
+  const double* const fv0 = &Form_Values(1, 1, p);
+  const std::ptrdiff_t fstride = N_FORM;
+  const double *const dfp = &Dfp(1, p), *const dfpp = &Dfpp(1, p);
+  const int ntab = Nsc(p) < 0 ? -Nsc(p) : 0;
+  const auto tabulated = [&](int k) { return k <= ntab && Form_Points(k, p) > 0; };
   for (int k = 1; k <= ns; ++k) {
-    if (Nsc(p) < 0 && k <= -Nsc(p) && Form_Points(k, p) > 0) {
+    if (tabulated(k)) continue;
+    const double* fv = fv0 + (k - 1) * fstride;
+    for (int i = 0; i < 4; ++i) arg[static_cast<std::size_t>(4 * (k - 1) + i)] = -fv[2 * i + 1] * s2;
+  }
+  for (std::size_t a = 0; a < ne; a += Lanes) {
+    vbd x, y;
+    load4(x, arg.data() + a);
+    exp_vec(x, y);
+    store4(e.data() + a, y);
+  }
+  double* const out = fk.data();
+  double* const outpp = fkpp.data();
+  for (int k = 1; k <= ns; ++k) {
+    if (tabulated(k)) {
       double f = 0.0;
       Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, f);
-      fk[static_cast<std::size_t>(k)] = f + Dfp(k, p);
-      fkpp[static_cast<std::size_t>(k)] = Dfpp(k, p);
+      out[k] = f + dfp[k - 1];
+      outpp[k] = dfpp[k - 1];
       continue;
     }
-    const double* fv = &Form_Values(1, k, p);  // the 60 values of a species are contiguous
-    const v4d arg = {-fv[1] * s2, -fv[3] * s2, -fv[5] * s2, -fv[7] * s2};
-    v4d e;
-    exp4(arg, e);
+    const double* fv = fv0 + (k - 1) * fstride;
+    const double* ek = e.data() + 4 * (k - 1);
     double f = fv[8];
-    for (int i = 0; i < 4; ++i) f += fv[2 * i] * e[i];
-    f += Dfp(k, p);
+    for (int i = 0; i < 4; ++i) f += fv[2 * i] * ek[i];
+    f += dfp[k - 1];
     if (electrons) f = 0.023934 * (fv[10] - f) / s2;
-    fk[static_cast<std::size_t>(k)] = f;
-    fkpp[static_cast<std::size_t>(k)] = Dfpp(k, p);
+    out[k] = f;
+    outpp[k] = dfpp[k - 1];
   }
 }
 
@@ -247,7 +290,7 @@ double code_sign(int g, int q) { return Atom_Params.Code(g, q) < 0.0 ? -1.0 : 1.
 
 }  // namespace
 
-__attribute__((target_clones("avx2", "default"))) void Calc_SF_Nuclear(
+__attribute__((target_clones("avx512f", "avx2", "default"))) void Calc_SF_Nuclear(
     int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
     const std::array<double, 3>& h, double s2, double& result) {
   const int p = pattern, i = reflection;
@@ -292,12 +335,14 @@ __attribute__((target_clones("avx2", "default"))) void Calc_SF_Nuclear(
     const std::size_t ni = static_cast<std::size_t>(na) * sizeof(int);
     bool same = wk.key_p == p && wk.key_phase == phase && wk.key_offset == offset &&
                 wk.key_nat == na && wk.key_nred == nred && wk.key_deriv == deriv;
+    // The blocks hold coordinates, betas and operator ranges; Biso, Occ and the species are
+    // read afresh for every reflection and need no comparison.
     for (int c = 0; c < 11 && same; ++c)
-      same = std::memcmp(dcol[c], wk.snap_d.data() + c * na, nd) == 0;
+      if (c != 3 && c != 4) same = std::memcmp(dcol[c], wk.snap_d.data() + c * na, nd) == 0;
     // The parameter numbers of the betas matter only with derivatives.
-    const int nic = deriv ? 10 : 4;
+    const int nic = deriv ? 10 : 3;
     for (int c = 0; c < nic && same; ++c)
-      same = std::memcmp(icol[c], wk.snap_i.data() + c * na, ni) == 0;
+      if (c != 3) same = std::memcmp(icol[c], wk.snap_i.data() + c * na, ni) == 0;
     if (!same) {
       wk.key_p = p, wk.key_phase = phase, wk.key_offset = offset, wk.key_nat = na;
       wk.key_nred = nred, wk.key_deriv = deriv;
@@ -336,38 +381,27 @@ __attribute__((target_clones("avx2", "default"))) void Calc_SF_Nuclear(
     const int* csp = icol[3];
     const double *cb = dcol[3], *co = dcol[4];
     const int nfk = static_cast<int>(wk.fk.size());
+    const double *fk = wk.fk.data(), *fkpp = wk.fkpp.data();
+    double *ft = wk.f_t.data(), *fppt = wk.fpp_t.data(), *bi = wk.biso.data(), *ww = wk.w.data();
     for (int a = 0; a < na; ++a) {
-      const std::size_t ia = static_cast<std::size_t>(a);
       const int sp = csp[a];
       double f = 1.0, fpp = 0.0;
       if (sp > 0 && sp < nfk) {
-        f = wk.fk[static_cast<std::size_t>(sp)];
-        fpp = wk.fkpp[static_cast<std::size_t>(sp)];
+        f = fk[sp];
+        fpp = fkpp[sp];
       } else if (sp < 0) {
         // A user-supplied object: its form factor comes from the object routines.
         double ffi = 0.0;
         Get_Object_FF(p, phase, sp, g0 + a, s2, {0.0, 0.0, 0.0}, f, ffi);
       }
-      wk.f_t[ia] = f, wk.fpp_t[ia] = fpp;
-      wk.biso[ia] = -cb[a] * s2;
-      wk.w[ia] = co[a];
+      ft[a] = f, fppt[a] = fpp;
+      bi[a] = -cb[a] * s2;
+      ww[a] = co[a];
     }
   }
   for (std::size_t a = static_cast<std::size_t>(na); a < np; ++a)
     wk.w[a] = wk.f_t[a] = wk.fpp_t[a] = wk.biso[a] = 0.0;
-  // Isotropic factors four at a time: f T_iso without and with the occupancy.
-  for (std::size_t a = 0; a < np; a += Lanes) {
-    v4d arg, t;
-    __builtin_memcpy(&arg, &wk.biso[a], sizeof arg);
-    exp4(arg, t);
-    for (int l = 0; l < Lanes; ++l) {
-      const std::size_t i = a + static_cast<std::size_t>(l);
-      wk.f_t[i] *= t[l];
-      wk.fpp_t[i] *= t[l];
-      wk.wpp[i] = wk.fpp_t[i] * wk.w[i];
-      wk.w[i] *= wk.f_t[i];
-    }
-  }
+  isotropic_factors(np, wk.biso.data(), wk.f_t.data(), wk.fpp_t.data(), wk.w.data(), wk.wpp.data());
 
   all_block_sums(wk.blocks.data(), nb, wk.ops.data(), nops, acentric, deriv, wk.sums.data());
   double S1 = 0, S3 = 0, S7 = 0, S8 = 0;

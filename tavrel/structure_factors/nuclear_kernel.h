@@ -14,7 +14,7 @@
 // doubled by m; for a group whose inversion centre is off the origin (Cen 0) over the Nsym
 // operators and their inverted copies (stored after them in the space-group record).
 //
-// The operator loop is evaluated four atoms at a time with a sine and cosine of our own (the
+// The operator loop is evaluated eight atoms at a time with a sine and cosine of our own (the
 // phase reduced exactly in cycles, a polynomial on [-pi/4, pi/4]); results agree with a plain
 // sum of std::cos and std::sin to rounding.
 #pragma once

@@ -3,6 +3,7 @@
 // the agreement factors of a pattern and the cell constants with their standard deviations.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -21,6 +22,7 @@
 #include "tavrel/cycle/refine_lsq.h"
 #include "tavrel/cycle/refl_cw.h"
 #include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/cycle/tests/cycle_model.h"
 #include "tavrel/cycle/tests/cycle_test_support.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
@@ -42,38 +44,16 @@ constexpr int kNpts = 1501;  // 15 to 45 degrees in steps of 0.02
 // One cubic phase (a = 5 A) of profile-matching type with four reflections of set intensities
 // on one constant-wavelength pattern; nothing refined.
 void small_model(int code) {
-  Num_Patterns = 1;
-  Init_Run_Globals();
-  Run_Dimensions = Run_Dimensions_Type{2000, 20, 40, 20};
-  Deallocate_Global_Arrays();
-  Allocate_Global_Arrays();
-  Nph = 1;
-  Pattern_Flag(1) = 1;
-  Pattern_Weight(1) = 1.0;
-  Job(1) = 0;
-  Uni(1) = 0;
-  Calc_Mode(1) = 0;
-  Lambda1(1) = 1.54;
-  Thmin(1) = 15.0;
-  Step(1) = 0.02;
+  cycle_testing::Pattern_Model m;
+  m.points = kNpts;
+  m.code = code;
+  cycle_testing::one_pattern_model(m);
   Thmax(1) = 45.0;
-  Constant_Step(1) = 1;
-  NPTS(1) = kNpts;
-  Wdt(1) = 12.0;
-  AsyLim(1) = 0.0;
+  Lambda1(1) = 1.54;
   Bkpos(1) = 30.0;
   Bkg_Limit(1) = 1.0e9;
   Nba(1) = 0;
-  for (int i = 1; i <= kNpts; ++i) {
-    TXV(i, 1) = 15.0 + 0.02 * (i - 1);
-    VAR(i, 1) = 1.0;
-    Y(i, 1) = 100.0;
-  }
-  Phase_Flags(1).Jbt = 2;
-  Contributes(1, 1) = 1;
-  Phase_Npr(1, 1) = code;
   auto& V = Phase_Pattern_Params.Value;
-  V.fill(0.0);
   V(1, Slot_Scale, 1) = 2.0;
   for (int s = 0; s < 3; ++s) V(1, Slot_Cell + s, 1) = 1.0 / 25.0;
   V(1, Slot_U, 1) = 0.02;
@@ -89,12 +69,10 @@ void small_model(int code) {
     REFS(k, 3, 1) = 1.0;
   }
   Phase_Refl_Count(1, 1) = 4;
-  Pattern_Params.Value.fill(0.0);
   Pattern_Params.Value(Slot_Zero, 1) = 0.01;
   Pattern_Params.Value(Slot_Background + 1, 1) = 50.0;
   Pattern_Params.Value(Slot_Background + 2, 1) = 5.0;
   Pattern_Params.Value(Slot_Background + 3, 1) = -3.0;
-  Nref_Par = 0;
 }
 
 // A refinable class: the slots it drives (all with multiplier 1), phase or pattern block.
@@ -805,6 +783,65 @@ TEST(Overlaps, AsymmetryRefinedWithoutPeaksBelowTheLimit) {
   EXPECT_NO_THROW(Order_Overlaps(1, kNpts));
 }
 
+// The small model with axial divergence below 90 degrees (S_L 0.02, D_L 0.03).
+void axial_model(int code) {
+  small_model(code);
+  AsyLim(1) = 90.0;
+  Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.02;
+  Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.03;
+}
+
+// The axial-divergence profile of a reflection is taken for the points of its window at once:
+// the counts are those of the library's quadrature called point by point, and visiting the
+// points in the other order gives the same counts and derivatives to the last bit.
+TEST(ProfileCw, AxialProfileAsThePointByPointQuadrature) {
+  for (int code : {7, 12}) {
+    axial_model(code);
+    Nref_Par = 3;
+    mark_refined(Block::Pattern, Slot_Zero, 1);
+    mark_refined(Block::Phase, Slot_W, 2);
+    mark_refined(Block::Phase, Slot_Shp1, 3);
+    calc_point(1);
+    std::vector<std::array<double, 4>> ascending(kNpts + 1), descending(kNpts + 1);
+    const auto record = [&](int i, std::vector<std::array<double, 4>>& into) {
+      cycle_testing::point_derivs(i);
+      into[static_cast<std::size_t>(i)] = {YC(i, 1), DERIV(1), DERIV(2), DERIV(3)};
+    };
+    for (int i = 1; i <= kNpts; ++i) record(i, ascending);
+    for (int i = kNpts; i >= 1; --i) record(i, descending);
+    const auto& V = Phase_Pattern_Params.Value;
+    int compared = 0;
+    for (int i = 1; i <= kNpts; ++i) {
+      const auto& a = ascending[static_cast<std::size_t>(i)];
+      if (a[0] == 0.0) continue;
+      ++compared;
+      for (int q = 0; q < 4; ++q)
+        ASSERT_EQ(a[q], descending[static_cast<std::size_t>(i)][q]) << "code " << code << " point " << i;
+      // The Bragg sum from the profile function of every reflection at this point alone.
+      double bragg = 0.0;
+      Profile_Context_Type& c = Profile_Context;
+      for (int k = 1; k <= Phase_Refl_Count(1, 1); ++k) {
+        const double H = REFS(k, 1, 1), tk = REFS(k, 2, 1);
+        const double P = tk + Position_Correction(1, 1, tk);
+        const double x = TXV(i, 1);
+        if ((x - P) * (x - P) / (H * H) > Wdt(1) * Wdt(1)) continue;
+        c.Cur_Phase = 1;
+        c.Fwhm = H;
+        c.Asym_On = true;
+        c.Asym_SL = SL_I(k, 1) + V(1, Slot_Shp1, 1);
+        c.Asym_DL = DL_I(k, 1) + V(1, Slot_Shp2, 1);
+        c.Two_Theta = x;
+        c.Two_Theta_Peak = P;
+        Peak_Eta(1, 1) = code == 7 ? GAM(k, 1) : V(1, Slot_Shape1, 1) + V(1, Slot_PX, 1) * tk;
+        const double om = Calc_Profile_Function(1, code, (x - P) * (x - P) / (H * H), P);
+        bragg += FF(k, 1) * CORR(k, 1) * (om * REFS(k, 3, 1) * 1.0 * V(1, Slot_Scale, 1));
+      }
+      EXPECT_NEAR(a[0], bragg, 1e-12 * std::abs(bragg)) << "code " << code << " point " << i;
+    }
+    EXPECT_GT(compared, 100) << code;
+  }
+}
+
 TEST(ProfileCw, WeightingFromTheCalculatedCounts) {
   small_model(5);
   calc_point(1);
@@ -830,10 +867,7 @@ TEST(ProfileCw, SingleReflectionRowsOfTheOtherModes) {
   // At a point reached by reflection 1 alone, the row that Calc_TCH_Derivs (and for code 12
   // Calc_Peak_Derivs) adds is the point's derivative row of the cycle.
   for (int code : {7, 12}) {
-    small_model(code);
-    AsyLim(1) = 90.0;
-    Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.02;
-    Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.03;
+    axial_model(code);
     const int slots[] = {Slot_W, Slot_Zero, Slot_Cell, Slot_Shp1};
     const bool pat[] = {false, true, false, false};
     refine(4, slots, pat);

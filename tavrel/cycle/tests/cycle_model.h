@@ -1,0 +1,56 @@
+// The one-pattern, one-phase model that the cycle's tests and benchmarks build on: a
+// constant-wavelength pattern on a constant step with one phase of a given profile code.
+#pragma once
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/control_data/control_reset.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/global_arrays.h"
+
+namespace tavrel::cycle_testing {
+
+struct Pattern_Model {
+  int points = 1501;
+  double thmin = 15.0, step = 0.02;
+  Run_Dimensions_Type dims{2000, 20, 40, 20};  // MaxPOINT, MaxREFLX, MaxPARAM, MaxOVERL
+  int code = 5;                                 // profile code of the phase
+  double wdt = 12.0, asylim = 0.0;
+  double observed = 100.0, variance = 1.0;      // Y and VAR of every point
+};
+
+// Fresh run arrays holding the pattern and phase 1 (profile-matching, contributing to the
+// pattern, scale 1, every other value 0); nothing refined, no reflection.
+inline void one_pattern_model(const Pattern_Model& m) {
+  Num_Patterns = 1;
+  Init_Run_Globals();
+  Run_Dimensions = m.dims;
+  Deallocate_Global_Arrays();
+  Allocate_Global_Arrays();
+  Nph = 1;
+  Pattern_Flag(1) = 1;
+  Pattern_Weight(1) = 1.0;
+  Job(1) = 0;
+  Uni(1) = 0;
+  Calc_Mode(1) = 0;
+  Thmin(1) = m.thmin;
+  Step(1) = m.step;
+  Thmax(1) = m.thmin + m.step * (m.points - 1);
+  Constant_Step(1) = 1;
+  NPTS(1) = m.points;
+  Wdt(1) = m.wdt;
+  AsyLim(1) = m.asylim;
+  for (int i = 1; i <= m.points; ++i) {
+    TXV(i, 1) = m.thmin + m.step * (i - 1);
+    Y(i, 1) = m.observed;
+    VAR(i, 1) = m.variance;
+  }
+  Phase_Flags(1).Jbt = 2;
+  Contributes(1, 1) = 1;
+  Phase_Npr(1, 1) = m.code;
+  Phase_Pattern_Params.Value.fill(0.0);
+  Phase_Pattern_Params.Value(1, Slot_Scale, 1) = 1.0;
+  Pattern_Params.Value.fill(0.0);
+  Nref_Par = 0;
+}
+
+}  // namespace tavrel::cycle_testing
