@@ -23,4 +23,4 @@ ensure_packages() {
 }
 
 # The packages every build needs.
-build_packages=(g++ cmake ninja-build libgtest-dev libbenchmark-dev zlib1g-dev)
+build_packages=(g++ cmake ninja-build libgtest-dev libbenchmark-dev zlib1g-dev libpugixml-dev)

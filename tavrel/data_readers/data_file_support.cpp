@@ -53,6 +53,23 @@ void stop(std::string_view what, std::string_view message) {
   throw Program_Stop{std::string(message)};  // not reached: the stop above throws
 }
 
+void stop_in_file(std::string_view what, std::string_view message) {
+  Write_Message(" => Data file " + file_name() + ": " + std::string(what));
+  Write_Message_Stop(message, true);
+  throw Program_Stop{std::string(message)};  // not reached: the stop above throws
+}
+
+void profile_line_error(const std::string& line, std::string_view what) {
+  Write_Message(" Error reading a profile DATA file:");
+  Write_Message(" '" + fixfmt::trimmed(line) + "'");
+  Write_Message(" => Please check your input file at line: " + fixfmt::I(line_number(), 6) + " !");
+  stop(what, " Program interrupted");
+}
+
+void summary(std::string_view text) {
+  if (file_units::is_connected(Unit::Summary)) file_units::write_line(Unit::Summary, fixfmt::trim_right(text));
+}
+
 void read_values(int n, std::vector<double>& values, std::string_view what) {
   values.assign(static_cast<std::size_t>(std::max(n, 0)), 0.0);
   int k = 0;
@@ -67,6 +84,48 @@ void read_values(int n, std::vector<double>& values, std::string_view what) {
       ++k;
     }
   }
+}
+
+std::string need_line(std::string_view what) {
+  std::string line;
+  if (!next_line(line)) stop(std::string(what) + ": the file ends here");
+  return line;
+}
+
+void read_fixed_line(std::string_view format, const std::vector<fixfmt::Target>& targets, std::string_view what) {
+  const std::string line = need_line(what);
+  if (fixfmt::read_values(line, format, targets) != fixfmt::Read_OK)
+    stop(std::string(what) + ": a field cannot be read as a number");
+}
+
+void read_fixed_records(int count, int per_line, std::string_view group_format,
+                        const std::function<void(int, std::vector<fixfmt::Target>&)>& targets,
+                        std::string_view what) {
+  const std::string format = "(" + std::to_string(per_line) + "(" + std::string(group_format) + "))";
+  std::string line;
+  std::vector<fixfmt::Target> list;
+  for (int done = 0; done < count;) {
+    if (!next_line(line))
+      stop(std::string(what) + ": the file ends after " + std::to_string(done) + " of " + std::to_string(count) +
+           " points");
+    const int m = std::min(per_line, count - done);
+    list.clear();
+    for (int k = 0; k < m; ++k) targets(done + k + 1, list);
+    if (fixfmt::read_values(line, format, list) != fixfmt::Read_OK)
+      stop(std::string(what) + ": a field cannot be read as a number");
+    done += m;
+  }
+}
+
+long long points_on_step(double first, double step, double last, double add) {
+  const double n = (last - first) / step + add;
+  if (!(n > -1e18)) return static_cast<long long>(-1e18);
+  if (n >= 1e18) return static_cast<long long>(1e18);
+  return static_cast<long long>(n);  // truncation toward zero
+}
+
+void check_step(double step, std::string_view what) {
+  if (!(step > 0.0)) stop(std::string(what) + ": the step is zero or negative");
 }
 
 void check_point_limit(long long count) {
