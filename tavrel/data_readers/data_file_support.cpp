@@ -16,6 +16,23 @@ namespace tavrel::data_file {
 
 namespace {
 std::optional<std::string> pending;
+// Columns of one group of a fixed-column format such as "i2,f6.0" or "f7.2,1x,f8.1".
+std::size_t group_width(std::string_view group) {
+  std::size_t width = 0;
+  for (std::string_view item : free_format_items(group)) {
+    std::size_t k = 0, n = 0;
+    while (k < item.size() && item[k] >= '0' && item[k] <= '9') n = 10 * n + static_cast<std::size_t>(item[k++] - '0');
+    if (k < item.size() && (item[k] == 'x' || item[k] == 'X')) {
+      width += n;
+      continue;
+    }
+    std::size_t w = 0;
+    for (++k; k < item.size() && item[k] >= '0' && item[k] <= '9'; ++k) w = 10 * w + static_cast<std::size_t>(item[k] - '0');
+    width += (n ? n : 1) * w;
+  }
+  return width;
+}
+
 }  // namespace
 
 void reset_input() { pending.reset(); }
@@ -102,6 +119,7 @@ void read_fixed_records(int count, int per_line, std::string_view group_format,
                         const std::function<void(int, std::vector<fixfmt::Target>&)>& targets,
                         std::string_view what) {
   const std::string format = "(" + std::to_string(per_line) + "(" + std::string(group_format) + "))";
+  const std::size_t width = group_width(group_format);
   std::string line;
   std::vector<fixfmt::Target> list;
   for (int done = 0; done < count;) {
@@ -109,6 +127,11 @@ void read_fixed_records(int count, int per_line, std::string_view group_format,
       stop(std::string(what) + ": the file ends after " + std::to_string(done) + " of " + std::to_string(count) +
            " points");
     const int m = std::min(per_line, count - done);
+    // A line that ends before the columns of a point it must hold is cut short.
+    const std::size_t used = fixfmt::trim_right(line).size();
+    if (used <= width * static_cast<std::size_t>(m - 1))
+      stop(std::string(what) + ": the line ends before point " + std::to_string(done + m) + " of " +
+           std::to_string(count));
     list.clear();
     for (int k = 0; k < m; ++k) targets(done + k + 1, list);
     if (fixfmt::read_values(line, format, list) != fixfmt::Read_OK)

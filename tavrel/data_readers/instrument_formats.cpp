@@ -413,10 +413,12 @@ void Read_Multidetector_Data(int p) {
     const long long k = 10 * (j - 1);
     data_file::check_point_limit(k + 10);
     const int base = static_cast<int>(k);
-    read_fixed_records(10, 10, "i2,f6.0", [&](int i, Targets& t) {
+    Targets t;
+    for (int i = 1; i <= 10; ++i) {
       t.emplace_back(&IWW(base + i, p));
       t.emplace_back(&Y(base + i, p));
-    }, "data line " + std::to_string(j) + " (no end line before the end of the file)");
+    }
+    read_fixed_line("(10(i2,f6.0))", t, "data line " + std::to_string(j) + " (no end line before it)");
     if (std::abs(Y(base + 1, p) + 1000.0) < 0.001) {
       read = j - 1;
       for (int i = 1; i <= 10; ++i) IWW(base + i, p) = 1;

@@ -94,7 +94,7 @@ void Read_UXD_Data(int p) {
       }
     }
   }
-  data_file::check_step(Step(p), "the _STEPSIZE of the heading");
+  if (!(Step(p) > 0.0)) data_file::stop("the step (_STEPSIZE) is zero or negative", Uxd_Error);
   if (per_second && !time_given) data_file::stop("counts per second without a _STEPTIME line", Uxd_Error);
 
   // The layout of the data block, from its first line.

@@ -303,7 +303,7 @@ TEST_F(PatternReader, BadDataFilesStopWithTheirMessages) {
     std::string stop;
     std::string said;  // part of a message line before the stop
   } cases[] = {
-      {"truncated bank", 12, "t\nBANK 1 25 3 CONST 1000 2 0 0\n  1  2  3  4  5  6  7  8  9 10\n", Intensity_Error,
+      {"truncated bank", 12, "t\nBANK 1 25 3 CONST 1000 2 0 0\n" + std::string(10, ' ') + "1       2       3       4       5       6       7       8       9      10\n", Intensity_Error,
        "the file ends after 10 of 25 points"},
       {"non-numeric count", 12, "t\nBANK 1 3 1 CONST 1000 2 0 0\n  10  xx  30\n", Intensity_Error, "line 3"},
       {"no channel count", 12, "t\nBANK 1\n", Intensity_Error, "no number of channels"},
