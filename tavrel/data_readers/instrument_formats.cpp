@@ -203,8 +203,8 @@ void Read_Synchrotron_Sigma_Data(int p) {
   const int n = checked_count(points_on_step(Thmin(p), Step(p), Thmax(p), 1.5), "the range line");
   NPTS(p) = n;
 
-  // Blocks of ten counts and ten sigmas; the block after the last point (when the count is a
-  // multiple of ten) may be left out.
+  // Blocks of ten counts and ten sigmas; a block wholly beyond the last point (when the count
+  // is a multiple of ten) is not read, so a file may leave it out.
   std::vector<double> sigma(static_cast<std::size_t>(n) + 11, 0.0);
   std::vector<double> counts(10), sigmas(10);
   for (int j = 1; j <= n / 10 + 1; ++j) {

@@ -22,20 +22,6 @@ using Targets = std::vector<fixfmt::Target>;
 
 bool starts(std::string_view line, std::string_view key) { return line.substr(0, key.size()) == key; }
 
-// The first value of a text in free format; false (the value unchanged) when it is none.
-bool quiet_real(std::string_view text, double& value) {
-  std::vector<double> v(1);
-  if (!read_free_reals(text, v)) return false;
-  value = v[0];
-  return true;
-}
-bool quiet_int(std::string_view text, int& value) {
-  std::vector<int> v(1);
-  if (!read_free_ints(text, v)) return false;
-  value = v[0];
-  return true;
-}
-
 // The columns first .. L - cut of the line, L its last non-blank column.
 std::string_view value_columns(std::string_view line, std::size_t first, std::size_t cut = 0) {
   const std::size_t last = fixfmt::trim_right(line).size();
@@ -55,7 +41,7 @@ void count_variances(int p) {
 
 void list_wavelength(const char* label, std::string_view text) {
   double v = 0.0;
-  if (quiet_real(text, v)) listing(std::string(label) + fixfmt::F(v, 10, 5));
+  if (first_free_real(text, v)) listing(std::string(label) + fixfmt::F(v, 10, 5));
 }
 
 // A CSV scan point: x and intensity before and after the first comma, or blank-separated in a
@@ -93,17 +79,17 @@ void Read_JCP_Data(int p) {
     } else if (starts(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
       list_wavelength(" -> Ratio K-Alpha2/K-Alpha1: ", value_columns(line, 34));
     } else if (starts(line, "## FIRSTX=")) {
-      quiet_real(value_columns(line, 11), Thmin(p));
+      first_free_real(value_columns(line, 11), Thmin(p));
       listing(" -> Initial angle: " + fixfmt::F(Thmin(p), 10, 5));
     } else if (starts(line, "## LASTX= ")) {
-      quiet_real(value_columns(line, 11), Thmax(p));
+      first_free_real(value_columns(line, 11), Thmax(p));
       listing(" -> Final   angle: " + fixfmt::F(Thmax(p), 10, 5));
     } else if (starts(line, "## DELTAX=")) {
-      quiet_real(value_columns(line, 11), Step(p));
+      first_free_real(value_columns(line, 11), Step(p));
       listing(" -> Scan step size: " + fixfmt::F(Step(p), 10, 6));
     } else if (starts(line, "## NPOINTS=")) {
       int n = NPTS(p);
-      if (quiet_int(value_columns(line, 12), n)) {
+      if (first_free_int(value_columns(line, 12), n)) {
         data_file::check_point_limit(n);
         NPTS(p) = n;
         npoints_given = true;
@@ -154,11 +140,11 @@ void Read_UDF_Data(int p) {
     } else if (starts(line, "DataAngleRange,")) {
       const std::string_view work = value_columns(line, 16, 2);
       const std::size_t comma = work.find(',');
-      quiet_real(work.substr(0, comma), Thmin(p));
-      if (comma != std::string_view::npos) quiet_real(work.substr(comma + 1), Thmax(p));
+      first_free_real(work.substr(0, comma), Thmin(p));
+      if (comma != std::string_view::npos) first_free_real(work.substr(comma + 1), Thmax(p));
       listing(" -> Data angle range: " + fixfmt::F(Thmin(p), 10, 5) + fixfmt::F(Thmax(p), 10, 5));
     } else if (starts(line, "ScanStepSize,")) {
-      quiet_real(value_columns(line, 14, 2), Step(p));
+      first_free_real(value_columns(line, 14, 2), Step(p));
       listing(" -> Scan step size: " + fixfmt::F(Step(p), 10, 6));
       data_file::check_step(Step(p), "the ScanStepSize line");
       const long long n = data_file::points_on_step(Thmin(p), Step(p), Thmax(p), 1.2);
@@ -212,11 +198,11 @@ void Read_CSV_Data(int p) {
       Thmax(p) = r[1];
       listing(" -> Data angle range: " + fixfmt::F(Thmin(p), 10, 5) + fixfmt::F(Thmax(p), 10, 5));
     } else if (starts(line, "Scan step size")) {
-      if (quiet_real(value("Scan step size"), Step(p))) data_file::check_step(Step(p), "the scan step size");
+      if (first_free_real(value("Scan step size"), Step(p))) data_file::check_step(Step(p), "the scan step size");
       listing(" -> Scan step size: " + fixfmt::F(Step(p), 10, 6));
     } else if (starts(line, "No. of points")) {
       int n = 0;
-      if (quiet_int(value("No. of points"), n)) {
+      if (first_free_int(value("No. of points"), n)) {
         data_file::check_point_limit(n);
         declared = n;
         NPTS(p) = n;

@@ -28,10 +28,10 @@ bool is_bank_line(std::string_view line) { return line.substr(0, 4) == "BANK"; }
 
 // The first number of the text after position pos (the text after a keyword).
 double number_after(const std::string& line, std::size_t pos, const char* what) {
-  std::vector<double> v(1);
-  if (!read_free_reals(std::string_view(line).substr(pos), v))
+  double v = 0.0;
+  if (!first_free_real(std::string_view(line).substr(pos), v))
     stop(std::string("the heading line gives no number after ") + what);
-  return v[0];
+  return v;
 }
 
 // The heading of a freshly opened file, up to its first BANK line.
@@ -57,10 +57,8 @@ void read_heading(int p) {
     }
     if (line.find("Run number :") != std::string::npos && !Tof_Instrument.empty()) {
       if (const std::size_t k = line.find(Tof_Instrument); k != std::string::npos) {
-        std::vector<int> v(1);
-        if (!read_free_ints(std::string_view(line).substr(k + Tof_Instrument.size()), v))
+        if (!first_free_int(std::string_view(line).substr(k + Tof_Instrument.size()), Numor(p)))
           stop("the run number after the instrument name is not an integer");
-        Numor(p) = v[0];
       }
     }
     if (const std::size_t k = line.find("TEMP2"); k != std::string::npos) Tsample(p) = number_after(line, k + 5, "TEMP2");

@@ -33,17 +33,7 @@ bool keyword_value(const std::string& line, double& value) {
   if (eq == std::string::npos) return false;
   const std::string_view text = fixfmt::trim_right(std::string_view(line).substr(eq + 1));
   if (text.find_first_not_of(' ') == std::string_view::npos) return false;
-  std::vector<double> v(1);
-  if (!read_free_reals(text, v)) data_file::stop("the value of the keyword line is not a number", Uxd_Error);
-  value = v[0];
-  return true;
-}
-
-// The first number of a field of a separated line.
-bool field_value(std::string_view field, double& value) {
-  std::vector<double> v(1);
-  if (!read_free_reals(field, v)) return false;
-  value = v[0];
+  if (!first_free_real(text, value)) data_file::stop("the value of the keyword line is not a number", Uxd_Error);
   return true;
 }
 
@@ -139,7 +129,7 @@ void Read_UXD_Data(int p) {
       fields.push_back(rest);
     for (std::size_t k = 0; k < fields.size(); ++k) {
       double y = 0.0;
-      if (!field_value(fields[k], y)) {
+      if (!first_free_real(fields[k], y)) {
         more = false;
         break;
       }

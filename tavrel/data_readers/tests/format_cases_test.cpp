@@ -22,17 +22,12 @@ namespace tavrel {
 namespace {
 
 using testing::read_file;
+using testing::fmt;
 using testing::write_file;
 
 constexpr const char* Intensity_Error = " Error on Intensity file, check your instr parameter! ";
 constexpr const char* Uxd_Error = " Error on Socabim UXD Intensity file, check your instr parameter! ";
 constexpr const char* Interrupted = " Program interrupted";
-
-std::string fmt(const char* format, auto... v) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, format, v...);
-  return buf;
-}
 
 std::string xrdml(const std::string& positions, const std::string& rest) {
   return "<?xml version=\"1.0\"?>\n<xrdMeasurements><xrdMeasurement><scan><dataPoints>\n"
@@ -43,24 +38,12 @@ std::string ten_counts() { return fmt("%8d%8d%8d%8d%8d%8d%8d%8d%8d%8d\n", 1, 2, 
 
 const std::string se = "<startPosition>10</startPosition><endPosition>10.4</endPosition>";
 
-class FormatCases : public testing::Reader_Test {
+class FormatCases : public testing::Pattern_Test {
  protected:
-  FormatCases() : Reader_Test("case_", Run_Dimensions_Type{7000, 50, 10, 10}) {}
+  FormatCases() : Pattern_Test("case_") {}
   void SetUp() override {
-    Reader_Test::SetUp();
-    File_Names.fill(std::string());
-    Data_Ext.fill(std::string());
-    File_Names(0) = "job";
+    Pattern_Test::SetUp();
     Num_Patterns = 1;
-    Tof_Ralf = false;
-  }
-  void use(int p, const std::string& name, const std::string& ext, int ins) {
-    File_Names(p) = name;
-    Data_Ext(p) = ext;
-    Ins(p) = ins;
-  }
-  std::string stop_of(int p) {
-    return stop_text([p] { Read_Pattern_Data(p); });
   }
 };
 

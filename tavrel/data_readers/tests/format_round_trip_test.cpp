@@ -23,13 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_file;
+using testing::fmt;
 using testing::write_file;
-
-std::string fmt(const char* format, auto... v) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, format, v...);
-  return buf;
-}
 
 // The reference pattern: x and counts of the GSAS file, 1-based.
 struct Xra {
@@ -306,24 +301,12 @@ std::vector<Round_Trip> cases() {
   return c;
 }
 
-class FormatRoundTrip : public testing::Reader_Test {
+class FormatRoundTrip : public testing::Pattern_Test {
  protected:
-  FormatRoundTrip() : Reader_Test("fmt_", Run_Dimensions_Type{7000, 50, 10, 10}) {}
+  FormatRoundTrip() : Pattern_Test("fmt_") {}
   void SetUp() override {
-    Reader_Test::SetUp();
-    File_Names.fill(std::string());
-    Data_Ext.fill(std::string());
-    File_Names(0) = "job";
+    Pattern_Test::SetUp();
     Num_Patterns = 1;
-  }
-  std::string stop_of(int p) {
-    return stop_text([p] { Read_Pattern_Data(p); });
-  }
-  void use(int p, const std::string& name, const std::string& ext, int ins) {
-    File_Names(p) = name;
-    Data_Ext(p) = ext;
-    Ins(p) = ins;
-    Job(p) = 0;
   }
   // The counts of the GSAS file.
   bool reference(Xra& r) {

@@ -64,27 +64,9 @@ std::vector<Gsas_Field> gsas_fields(const std::string& path) {
   return v;
 }
 
-class PatternReader : public testing::Reader_Test {
+class PatternReader : public testing::Pattern_Test {
  protected:
-  PatternReader() : Reader_Test("data_", Run_Dimensions_Type{7000, 50, 10, 10}) {}
-  void SetUp() override {
-    Reader_Test::SetUp();
-    File_Names.fill(std::string());
-    Data_Ext.fill(std::string());
-    File_Names(0) = "job";
-  }
-
-  // Pattern p reads file name + ext with format ins; job is the pattern's Job.
-  void use(int p, const std::string& name, const std::string& ext, int ins, int job = 0) {
-    File_Names(p) = name;
-    Data_Ext(p) = ext;
-    Ins(p) = ins;
-    Job(p) = job;
-  }
-  // The text of the stop that reading pattern p ends with ("" when it reads).
-  std::string stop_of(int p) {
-    return stop_text([p] { Read_Pattern_Data(p); });
-  }
+  PatternReader() : Pattern_Test("data_") {}
 };
 
 // ---- GSAS ----
