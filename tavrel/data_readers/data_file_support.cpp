@@ -16,6 +16,23 @@ namespace tavrel::data_file {
 
 namespace {
 std::optional<std::string> pending;
+// Columns of one group of a fixed-column format such as "i2,f6.0" or "f7.2,1x,f8.1".
+std::size_t group_width(std::string_view group) {
+  std::size_t width = 0;
+  for (std::string_view item : free_format_items(group)) {
+    std::size_t k = 0, n = 0;
+    while (k < item.size() && item[k] >= '0' && item[k] <= '9') n = 10 * n + static_cast<std::size_t>(item[k++] - '0');
+    if (k < item.size() && (item[k] == 'x' || item[k] == 'X')) {
+      width += n;
+      continue;
+    }
+    std::size_t w = 0;
+    for (++k; k < item.size() && item[k] >= '0' && item[k] <= '9'; ++k) w = 10 * w + static_cast<std::size_t>(item[k] - '0');
+    width += (n ? n : 1) * w;
+  }
+  return width;
+}
+
 }  // namespace
 
 void reset_input() { pending.reset(); }
@@ -53,6 +70,23 @@ void stop(std::string_view what, std::string_view message) {
   throw Program_Stop{std::string(message)};  // not reached: the stop above throws
 }
 
+void stop_in_file(std::string_view what, std::string_view message) {
+  Write_Message(" => Data file " + file_name() + ": " + std::string(what));
+  Write_Message_Stop(message, true);
+  throw Program_Stop{std::string(message)};  // not reached: the stop above throws
+}
+
+void profile_line_error(const std::string& line, std::string_view what) {
+  Write_Message(" Error reading a profile DATA file:");
+  Write_Message(" '" + fixfmt::trimmed(line) + "'");
+  Write_Message(" => Please check your input file at line: " + fixfmt::I(line_number(), 6) + " !");
+  stop(what, " Program interrupted");
+}
+
+void summary(std::string_view text) {
+  if (file_units::is_connected(Unit::Summary)) file_units::write_line(Unit::Summary, fixfmt::trim_right(text));
+}
+
 void read_values(int n, std::vector<double>& values, std::string_view what) {
   values.assign(static_cast<std::size_t>(std::max(n, 0)), 0.0);
   int k = 0;
@@ -67,6 +101,54 @@ void read_values(int n, std::vector<double>& values, std::string_view what) {
       ++k;
     }
   }
+}
+
+std::string need_line(std::string_view what) {
+  std::string line;
+  if (!next_line(line)) stop(std::string(what) + ": the file ends here");
+  return line;
+}
+
+void read_fixed_line(std::string_view format, const std::vector<fixfmt::Target>& targets, std::string_view what) {
+  const std::string line = need_line(what);
+  if (fixfmt::read_values(line, format, targets) != fixfmt::Read_OK)
+    stop(std::string(what) + ": a field cannot be read as a number");
+}
+
+void read_fixed_records(int count, int per_line, std::string_view group_format,
+                        const std::function<void(int, std::vector<fixfmt::Target>&)>& targets,
+                        std::string_view what) {
+  const std::string format = "(" + std::to_string(per_line) + "(" + std::string(group_format) + "))";
+  const std::size_t width = group_width(group_format);
+  std::string line;
+  std::vector<fixfmt::Target> list;
+  for (int done = 0; done < count;) {
+    if (!next_line(line))
+      stop(std::string(what) + ": the file ends after " + std::to_string(done) + " of " + std::to_string(count) +
+           " points");
+    const int m = std::min(per_line, count - done);
+    // A line that ends before the columns of a point it must hold is cut short.
+    const std::size_t used = fixfmt::trim_right(line).size();
+    if (used <= width * static_cast<std::size_t>(m - 1))
+      stop(std::string(what) + ": the line ends before point " + std::to_string(done + m) + " of " +
+           std::to_string(count));
+    list.clear();
+    for (int k = 0; k < m; ++k) targets(done + k + 1, list);
+    if (fixfmt::read_values(line, format, list) != fixfmt::Read_OK)
+      stop(std::string(what) + ": a field cannot be read as a number");
+    done += m;
+  }
+}
+
+long long points_on_step(double first, double step, double last, double add) {
+  const double n = (last - first) / step + add;
+  if (!(n > -1e18)) return static_cast<long long>(-1e18);
+  if (n >= 1e18) return static_cast<long long>(1e18);
+  return static_cast<long long>(n);  // truncation toward zero
+}
+
+void check_step(double step, std::string_view what) {
+  if (!(step > 0.0)) stop(std::string(what) + ": the step is zero or negative");
 }
 
 void check_point_limit(long long count) {

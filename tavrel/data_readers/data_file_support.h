@@ -3,9 +3,12 @@
 // naming the file and its line, free-format values spread over lines and the point limit.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "text/fixed_format.h"
 
 namespace tavrel::data_file {
 
@@ -29,9 +32,41 @@ void listing(std::string_view text);
 // Writes " => Data file <name>, line <n>: <what>" and stops with message.
 [[noreturn]] void stop(std::string_view what, std::string_view message = Intensity_Error);
 
+// Writes " => Data file <name>: <what>" and stops with message (for faults not tied to a line).
+[[noreturn]] void stop_in_file(std::string_view what, std::string_view message = Intensity_Error);
+
+// A line of the data file that does not hold the numbers its layout needs: " Error reading a
+// profile DATA file:", the line and its number, then the stop " Program interrupted".
+[[noreturn]] void profile_line_error(const std::string& line, std::string_view what);
+
+// A line of the run's summary (.sum), when it is open.
+void summary(std::string_view text);
+
 // Reads n free-format reals from the following lines into values[0..n-1] (the rest of the last
 // line is passed over). End of file or an item that is not a number stops with what.
 void read_values(int n, std::vector<double>& values, std::string_view what);
+
+// The next line, which the layout needs: the end of the file stops with what.
+std::string need_line(std::string_view what);
+
+// Reads one line through a fixed-column format (e.g. "(16x,f8.3)"); the end of the file or a
+// field that cannot be read stops with what. Fields beyond the end of a short line read as blank.
+void read_fixed_line(std::string_view format, const std::vector<fixfmt::Target>& targets, std::string_view what);
+
+// Reads count groups of a fixed-column layout, per_line groups a line (group_format the fields of
+// one group, e.g. "i2,f6.0"); targets(i, list) adds the fields of group i (1-based). The file
+// must hold all of them: its end or a field that cannot be read stops with what.
+void read_fixed_records(int count, int per_line, std::string_view group_format,
+                        const std::function<void(int, std::vector<fixfmt::Target>&)>& targets,
+                        std::string_view what);
+
+// Number of points of a constant step from first to last x: the integer part of
+// (last - first) / step + add, where add rounds to the nearest point (clamped far beyond any
+// point limit).
+long long points_on_step(double first, double step, double last, double add);
+
+// A step of zero or below, or one that is not a number, stops with what.
+void check_step(double step, std::string_view what);
 
 // The point limit: a count above MaxPOINT writes both counts and stops with " Too many points ".
 void check_point_limit(long long count);

@@ -90,4 +90,20 @@ bool read_free_ints(std::string_view text, std::vector<int>& values) {
   return items.size() == values.size();
 }
 
+bool first_free_real(std::string_view text, double& value) {
+  const auto items = free_format_items(text, 1);
+  double v = 0.0;
+  if (items.empty() || !parse_free_real(items[0], v)) return false;
+  value = v;
+  return true;
+}
+
+bool first_free_int(std::string_view text, int& value) {
+  const auto items = free_format_items(text, 1);
+  int v = 0;
+  if (items.empty() || !parse_free_int(items[0], v)) return false;
+  value = v;
+  return true;
+}
+
 }  // namespace tavrel

@@ -22,6 +22,11 @@ bool parse_free_int(std::string_view item, int& value);
 bool read_free_reals(std::string_view text, std::vector<double>& values);
 bool read_free_ints(std::string_view text, std::vector<int>& values);
 
+// The first item of text as a real or an integer; false, with value unchanged, when the text
+// holds no item or the item is not such a number.
+bool first_free_real(std::string_view text, double& value);
+bool first_free_int(std::string_view text, int& value);
+
 // The text from 1-based column col on (empty when the text is shorter).
 inline std::string_view from_column(std::string_view text, std::size_t col) {
   return col - 1 < text.size() ? text.substr(col - 1) : std::string_view{};

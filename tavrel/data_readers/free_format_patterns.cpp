@@ -21,18 +21,10 @@ namespace {
 
 using data_file::listing;
 using data_file::next_line;
+using data_file::points_on_step;
 using data_file::stop;
 
 bool is_comment(const std::string& line) { return !line.empty() && (line[0] == '!' || line[0] == '#'); }
-
-// Number of points of a constant step from the first to the last x: the integer part of
-// (last - first) / step + add, where add rounds to the nearest point.
-long long points_on_step(double first, double step, double last, double add) {
-  const double n = (last - first) / step + add;
-  if (n >= 1e18) return static_cast<long long>(1e18);
-  if (n <= -1e18) return static_cast<long long>(-1e18);
-  return static_cast<long long>(n);  // truncation toward zero
-}
 
 }  // namespace
 
@@ -95,13 +87,8 @@ namespace {
 
 constexpr double eps = 1.0e-5;
 
-// Stop on a line that does not give the values the layout needs.
-[[noreturn]] void profile_line_error(const std::string& line) {
-  Write_Message(" Error reading a profile DATA file:");
-  Write_Message(" '" + fixfmt::trimmed(line) + "'");
-  Write_Message(" => Please check your input file at line: " + fixfmt::I(data_file::line_number(), 6) +
-                " !");
-  stop("three numbers x, y, sigma expected", " Program interrupted");
+void profile_line_error(const std::string& line) {
+  data_file::profile_line_error(line, "three numbers x, y, sigma expected");
 }
 
 // The next data line (blank lines and lines with "!" or "#" in column 1 passed over); false at

@@ -1,6 +1,7 @@
 #include "tavrel/data_readers/gsas_reader.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,21 +48,9 @@ std::vector<std::string_view> bank_items(std::string_view line) {
 
 // Reads the data records: count records of per_line groups of the fixed-column format, the
 // values of group k going to targets(k). The bank must hold all of them.
-template <class Targets>
-void read_records(int count, int per_line, std::string_view group_format, Targets targets) {
-  const std::string format = "(" + std::to_string(per_line) + "(" + std::string(group_format) + "))";
-  std::string line;
-  for (int done = 0; done < count;) {
-    if (!data_file::next_line(line))
-      stop("the bank ends after " + std::to_string(done) + " of its " + std::to_string(count) + " points");
-    if (line.size() > 80) line.resize(80);
-    const int m = std::min(per_line, count - done);
-    std::vector<fixfmt::Target> list;
-    for (int k = 0; k < m; ++k) targets(done + k + 1, list);
-    if (fixfmt::read_values(line, format, list) != fixfmt::Read_OK)
-      stop("a field of the data records cannot be read as a number");
-    done += m;
-  }
+void read_records(int count, int per_line, std::string_view group_format,
+                  const std::function<void(int, std::vector<fixfmt::Target>&)>& targets) {
+  data_file::read_fixed_records(count, per_line, group_format, targets, "the data records of the bank");
 }
 
 }  // namespace

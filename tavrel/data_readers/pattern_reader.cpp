@@ -6,6 +6,8 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/data_readers/data_file_support.h"
 #include "tavrel/data_readers/gsas_reader.h"
+#include "tavrel/data_readers/panalytical_readers.h"
+#include "tavrel/data_readers/uxd_reader.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
@@ -34,13 +36,6 @@ void close_data_file() {
   kept_name.clear();
 }
 
-[[noreturn]] void not_available(int p, const std::string& what) {
-  Write_Message_Stop(" => The data format " + what + " (Ins =" + fixfmt::I(Ins(p), 3) + ") of file " +
-                         data_file::file_name() + " is not available yet",
-                     true);
-  throw Program_Stop{};  // not reached
-}
-
 // Ins 13: the PANalytical reader chosen by the extension found; an extension in none of the
 // lists reads nothing.
 void read_panalytical(int p) {
@@ -50,11 +45,10 @@ void read_panalytical(int p) {
   auto in = [&](std::initializer_list<const char*> list) {
     return std::find(list.begin(), list.end(), ext) != list.end();
   };
-  if (in({".csv", ".CSV", ".Csv", ".CSv"})) not_available(p, "CSV");
-  if (in({".udf", ".UDF", ".Udf", ".UDf"})) not_available(p, "UDF");
-  if (in({".jcp", ".JCP", ".Jcp", ".JCp"})) not_available(p, "JCP");
-  if (in({".XRDML", ".xrdml", ".Xrdml", ".XRdml", ".XRDml", ".XRDMl", ".xrdML"}))
-    not_available(p, "XRDML");
+  if (in({".csv", ".CSV", ".Csv", ".CSv"})) return Read_CSV_Data(p);
+  if (in({".udf", ".UDF", ".Udf", ".UDf"})) return Read_UDF_Data(p);
+  if (in({".jcp", ".JCP", ".Jcp", ".JCp"})) return Read_JCP_Data(p);
+  if (in({".XRDML", ".xrdml", ".Xrdml", ".XRdml", ".XRDml", ".XRDMl", ".xrdML"})) return Read_XRDML_Data(p);
 }
 
 void dispatch(int p) {
@@ -64,15 +58,21 @@ void dispatch(int p) {
     case 10: return Read_XY_Sigma_Data(p);
     case 12: return Read_GSAS_Data(p);
     case 13: return read_panalytical(p);
-    case 9: not_available(p, "UXD");
-    case 1: case 3: not_available(p, "counter-weighted two-axis");
-    case 2: not_available(p, "400-channel detector");
-    case 4: case -4: not_available(p, "synchrotron");
-    case 5: case 7: not_available(p, "monitor and standard-deviation");
-    case 6: not_available(p, "multidetector");
-    case 8: not_available(p, "count and sigma blocks");
-    case 11: case -11: not_available(p, "variable counting time");
-    case 14: case -14: not_available(p, "ISIS multi-bank time-of-flight");
+    case 9:
+      Read_UXD_Data(p);
+      for (int i = 1; i <= NPTS(p); ++i) TXV(i, p) = Thmin(p) + (i - 1) * Step(p);
+      return;
+    case 1: return Read_QA7_Data(p);
+    case 2: return Read_400_Channel_Data(p);
+    case 3: return Read_QB3_Data(p);
+    case 4: return Read_Synchrotron_Sigma_Data(p);
+    case -4: return Read_Synchrotron_Scans(p);
+    case 5: return Read_K53_Data(p);
+    case 6: return Read_Multidetector_Data(p);
+    case 7: return Read_Triplet_Data(p);
+    case 8: return Read_Count_Sigma_Blocks(p);
+    case 11: case -11: return Read_Variable_Time_Data(p);
+    case 14: case -14: return Read_TOF_Multibank_Data(p);
     default: data_file::stop("no data format has the code Ins =" + fixfmt::I(ins, 4), " Invalid INSTR parameter ");
   }
 }

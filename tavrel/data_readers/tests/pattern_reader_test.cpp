@@ -64,27 +64,9 @@ std::vector<Gsas_Field> gsas_fields(const std::string& path) {
   return v;
 }
 
-class PatternReader : public testing::Reader_Test {
+class PatternReader : public testing::Pattern_Test {
  protected:
-  PatternReader() : Reader_Test("data_", Run_Dimensions_Type{7000, 50, 10, 10}) {}
-  void SetUp() override {
-    Reader_Test::SetUp();
-    File_Names.fill(std::string());
-    Data_Ext.fill(std::string());
-    File_Names(0) = "job";
-  }
-
-  // Pattern p reads file name + ext with format ins; job is the pattern's Job.
-  void use(int p, const std::string& name, const std::string& ext, int ins, int job = 0) {
-    File_Names(p) = name;
-    Data_Ext(p) = ext;
-    Ins(p) = ins;
-    Job(p) = job;
-  }
-  // The text of the stop that reading pattern p ends with ("" when it reads).
-  std::string stop_of(int p) {
-    return stop_text([p] { Read_Pattern_Data(p); });
-  }
+  PatternReader() : Pattern_Test("data_") {}
 };
 
 // ---- GSAS ----
@@ -303,8 +285,8 @@ TEST_F(PatternReader, BadDataFilesStopWithTheirMessages) {
     std::string stop;
     std::string said;  // part of a message line before the stop
   } cases[] = {
-      {"truncated bank", 12, "t\nBANK 1 25 3 CONST 1000 2 0 0\n  1  2  3  4  5  6  7  8  9 10\n", Intensity_Error,
-       "the bank ends after 10 of its 25 points"},
+      {"truncated bank", 12, "t\nBANK 1 25 3 CONST 1000 2 0 0\n" + std::string(10, ' ') + "1       2       3       4       5       6       7       8       9      10\n", Intensity_Error,
+       "the file ends after 10 of 25 points"},
       {"non-numeric count", 12, "t\nBANK 1 3 1 CONST 1000 2 0 0\n  10  xx  30\n", Intensity_Error, "line 3"},
       {"no channel count", 12, "t\nBANK 1\n", Intensity_Error, "no number of channels"},
       {"channel count not an integer", 12, "t\nBANK 1 3.5 1 CONST 1000 2 0 0\n", Intensity_Error,
@@ -330,8 +312,6 @@ TEST_F(PatternReader, BadDataFilesStopWithTheirMessages) {
        "at line:      2"},
       {"x, y, sigma: zero interpolation step", 10, "XYDATA\nINTER 1 1 1 0\n3\n4\n5\n6\n10 2 1\n11 3 1\n", Intensity_Error,
        "interpolation step"},
-      {"format not built", 1, "10 1 12\n", " => The data format counter-weighted two-axis (Ins =  1) of file data.dat is not available yet",
-       ""},
       {"invalid format code", 15, "x\n", " Invalid INSTR parameter ", "Ins =  15"},
       {"invalid negative format code", -5, "x\n", " Invalid INSTR parameter ", ""},
   };
@@ -512,11 +492,12 @@ TEST_F(PatternReader, DattLinesOfTheRunFile) {
   EXPECT_EQ(read_file("job.rpa"), "DATT      123   2        4.25\n");
 }
 
-TEST_F(PatternReader, PanalyticalExtensionsWithoutAReaderReadNothing) {
+TEST_F(PatternReader, PanalyticalExtensionsOutsideTheListsReadNothing) {
   Num_Patterns = 1;
-  write_file("scan.Csv", "x\n");
+  write_file("scan.Csv", "10.0,5\n10.5,7\n");
   use(1, "scan", ".Csv", 13);
-  EXPECT_NE(stop_of(1).find("CSV (Ins = 13) of file scan.Csv is not available yet"), std::string::npos);
+  EXPECT_EQ(stop_of(1), "");
+  EXPECT_EQ(NPTS(1), 2);
   write_file("scan.csV", "x\n");
   use(1, "scan", ".csV", 13);
   NPTS(1) = 5;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/resolution/resolution_file_state.h"
+#include "tavrel/run_state.h"
 #include "tavrel/tests/test_support.h"
 #include "text/file_units.h"
 
@@ -81,5 +83,37 @@ class Reader_Test : public ::testing::Test {
   Run_Dimensions_Type dims_;
   std::unique_ptr<Scratch_Folder> scratch_;
 };
+
+// Fixture of the pattern-format tests: no data-file names yet, "job" as the run's code, columns
+// of 7000 points.
+class Pattern_Test : public Reader_Test {
+ protected:
+  explicit Pattern_Test(std::string prefix) : Reader_Test(std::move(prefix), Run_Dimensions_Type{7000, 50, 10, 10}) {}
+  void SetUp() override {
+    Reader_Test::SetUp();
+    File_Names.fill(std::string());
+    Data_Ext.fill(std::string());
+    File_Names(0) = "job";
+    Tof_Ralf = false;
+  }
+  // Pattern p reads file name + ext with format ins; job is the pattern's Job.
+  void use(int p, const std::string& name, const std::string& ext, int ins, int job = 0) {
+    File_Names(p) = name;
+    Data_Ext(p) = ext;
+    Ins(p) = ins;
+    Job(p) = job;
+  }
+  // The text of the stop that reading pattern p ends with ("" when it reads).
+  std::string stop_of(int p) {
+    return stop_text([p] { Read_Pattern_Data(p); });
+  }
+};
+
+// A line written through a printf format.
+inline std::string fmt(const char* format, auto... v) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, format, v...);
+  return buf;
+}
 
 }  // namespace tavrel::testing

@@ -1,0 +1,362 @@
+// Small files of the instrument, UXD, PANalytical and time-of-flight formats: the rules of each
+// layout on the points it reads, and every kind of bad file stopping the run with a message
+// that names the file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "reader_test_fixture.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/data_readers/pattern_reader.h"
+#include "tavrel/data_readers/uxd_reader.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/run_state.h"
+#include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+namespace {
+
+using testing::read_file;
+using testing::fmt;
+using testing::write_file;
+
+constexpr const char* Intensity_Error = " Error on Intensity file, check your instr parameter! ";
+constexpr const char* Uxd_Error = " Error on Socabim UXD Intensity file, check your instr parameter! ";
+constexpr const char* Interrupted = " Program interrupted";
+
+std::string xrdml(const std::string& positions, const std::string& rest) {
+  return "<?xml version=\"1.0\"?>\n<xrdMeasurements><xrdMeasurement><scan><dataPoints>\n"
+         "<positions axis=\"2Theta\" unit=\"deg\">" +
+         positions + "</positions>\n" + rest + "\n</dataPoints></scan></xrdMeasurement></xrdMeasurements>\n";
+}
+std::string ten_counts() { return fmt("%8d%8d%8d%8d%8d%8d%8d%8d%8d%8d\n", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10); }
+
+const std::string se = "<startPosition>10</startPosition><endPosition>10.4</endPosition>";
+
+class FormatCases : public testing::Pattern_Test {
+ protected:
+  FormatCases() : Pattern_Test("case_") {}
+  void SetUp() override {
+    Pattern_Test::SetUp();
+    Num_Patterns = 1;
+  }
+};
+
+struct Case {
+  const char* name;
+  int ins;
+  const char* ext;
+  std::string text;
+  std::function<void()> check;  // on pattern 1 after reading
+};
+
+TEST_F(FormatCases, RulesOfTheLayouts) {
+  const std::vector<Case> cases = {
+      {"Ins 1: counter 0 and count 0, four counters, a negative counter number", 1, ".dat",
+       "5 1 7\n 0     0 4   120-1    50\n",
+       [] {
+         EXPECT_EQ(IWW(1, 1), 1);
+         EXPECT_DOUBLE_EQ(Y(1, 1), 1.0);
+         EXPECT_DOUBLE_EQ(VAR(1, 1), 1.0);
+         EXPECT_DOUBLE_EQ(VAR(2, 1), 30.0);
+         EXPECT_EQ(IWW(3, 1), 1);
+         EXPECT_DOUBLE_EQ(VAR(3, 1), 50.0);
+       }},
+      {"Ins 4: a zero sigma becomes 1, a zero count takes the count before", 4, ".dat",
+       "1 1 3\n" + fmt("%8d%8d%8d\n%8.1f%8.1f%8.1f\n", 100, 200, 0, 10.0, 0.0, 5.0),
+       [] {
+         EXPECT_DOUBLE_EQ(VAR(1, 1), 100.0);
+         EXPECT_DOUBLE_EQ(VAR(2, 1), 1.0);
+         EXPECT_DOUBLE_EQ(Y(3, 1), 200.0);
+         EXPECT_NEAR(Variance_Ratio(1), (1.0 + 1.0 / 200 + 25.0 / 200) / 3, 1e-12);
+       }},
+      {"Ins 5: sigma 0 gives variance 1, a zero count 0.0001", 5, ".dat", "a\nb\nc\n2 1 1 1 0 0\n1 1 2\n0 400\n0 20\n",
+       [] {
+         EXPECT_DOUBLE_EQ(Y(1, 1), 0.0001);
+         EXPECT_DOUBLE_EQ(VAR(1, 1), 1.0);
+         EXPECT_DOUBLE_EQ(VAR(2, 1), 400.0);
+         EXPECT_NEAR(Variance_Ratio(1), (10000.0 + 1.0) / 2, 1e-9);
+       }},
+      {"Ins 7: a triplet's variance is half its sigma squared", 7, ".dat",
+       "    2   300 title\n  20.00    100.0  10.0  20.50    400.0  20.0\n",
+       [] {
+         EXPECT_DOUBLE_EQ(VAR(1, 1), 50.0);
+         EXPECT_DOUBLE_EQ(VAR(2, 1), 200.0);
+         EXPECT_DOUBLE_EQ(Step(1), 0.5);
+         EXPECT_DOUBLE_EQ(Tsample(1), 300.0);
+       }},
+      {"Ins 6: 30 data lines and an end line give 290 points; no second monitor", 6, ".dat",
+       [] {
+         std::string s = "t\n" + std::string(16, ' ') + "   0.100\n  10.000\n    2000       0\n";
+         for (int j = 1; j <= 30; ++j) s += (j == 1 ? fmt("%2d%6d", 0, 0) : fmt("%2d%6d", 2, 400)) + std::string(72, '0') + "\n";
+         return s + fmt("%2d%6d\n", 0, -1000);
+       }(),
+       [] {
+         EXPECT_EQ(NPTS(1), 290);
+         EXPECT_DOUBLE_EQ(Variance_Ratio(1), 1.0);
+         EXPECT_EQ(IWW(1, 1), 1);
+         EXPECT_DOUBLE_EQ(Y(1, 1), 1.0);
+         EXPECT_DOUBLE_EQ(VAR(11, 1), 200.0);
+         EXPECT_NEAR(Thmax(1), 10.0 + 289 * 0.1, 1e-9);
+       }},
+      {"Ins 8: 20 points are enough", 8, ".dat",
+       "a\nb\n5.0 0.1 6.9\n" + ten_counts() + ten_counts() + ten_counts() + ten_counts(),
+       [] { EXPECT_EQ(NPTS(1), 20); }},
+      {"Ins 11: counts brought to the mean counting time", 11, ".dat",
+       "1\n2\n3\n4\n1 1 3\n    10       100    20       300    30       300\n",
+       [] {
+         EXPECT_DOUBLE_EQ(Y(1, 1), 200.0);
+         EXPECT_DOUBLE_EQ(Y(2, 1), 300.0);
+         EXPECT_DOUBLE_EQ(Y(3, 1), 200.0);
+         EXPECT_DOUBLE_EQ(VAR(3, 1), 200.0);
+         EXPECT_DOUBLE_EQ(BK(2, 1), 0.0);
+       }},
+      {"UXD: three values a line separated by semicolons; a zero count has variance 1", 9, ".uxd",
+       "_START=5\n_STEPSIZE=0.5\n_COUNTS\n1;2;3\n0;5;6\n",
+       [] {
+         EXPECT_EQ(NPTS(1), 6);
+         EXPECT_DOUBLE_EQ(Y(4, 1), 0.0);
+         EXPECT_DOUBLE_EQ(VAR(4, 1), 1.0);
+         EXPECT_DOUBLE_EQ(TXV(6, 1), 7.5);
+       }},
+      {"UXD: the separator of the first line only", 9, ".uxd", "_STEPSIZE=1\n_2THETACOUNTS\n10\t5\n11\t7\n12\t8;9\n",
+       [] {
+         EXPECT_EQ(NPTS(1), 2);
+         EXPECT_DOUBLE_EQ(Y(1, 1), 5.0);
+         EXPECT_DOUBLE_EQ(Y(2, 1), 7.0);
+       }},
+      {"UXD: counts per second, no start keyword keeps the control file's Thmin", 9, ".uxd",
+       "_STEPSIZE = 0.1\n_STEPTIME = 2\n_CPS\n 1.5 2.5\n",
+       [] {
+         EXPECT_DOUBLE_EQ(Y(1, 1), 1.5);  // _CPS: taken as they stand
+         EXPECT_DOUBLE_EQ(Thmin(1), 3.0);
+       }},
+      {"PANalytical with the extension .dat reads nothing", 13, ".dat", "10 20\n",
+       [] { EXPECT_EQ(NPTS(1), 77); }},
+      {"JCP: LASTX without a blank is not recognised", 13, ".jcp",
+       "## FIRSTX= 1\n## LASTX=9\n## DELTAX= 1\n## NPOINTS= 3\n## XYDATA= X++<Y..Y>\n" +
+           fmt("%9.3f %11.1f%11.1f%11.1f\n", 1.0, 1.0, 0.0, 3.0) + "## END=\n",
+       [] {
+         EXPECT_EQ(NPTS(1), 3);
+         EXPECT_DOUBLE_EQ(Thmax(1), 50.0);
+         EXPECT_DOUBLE_EQ(TXV(3, 1), 3.0);
+         EXPECT_DOUBLE_EQ(VAR(2, 1), 1.0);
+       }},
+      {"UDF: ScanStepSize before DataAngleRange takes the control file's limits", 13, ".udf",
+       "ScanStepSize, 1.0,/\nDataAngleRange,   5.0,  9.0,/\nRawScan\n" + [] {
+         std::string s;
+         for (int i = 1; i <= 48; ++i) s += fmt("%8d", i) + (i % 8 ? " " : "\n");
+         return s;
+       }(),
+       [] {
+         EXPECT_EQ(NPTS(1), 48);  // (50 - 3) / 1 + 1.2
+       }},
+      {"CSV: a blank-separated point and a zero intensity", 13, ".csv",
+       "[Scan points]\nAngle,Intensity\n10.0 0\n10.5,4\n",
+       [] {
+         EXPECT_EQ(NPTS(1), 2);
+         EXPECT_DOUBLE_EQ(Y(1, 1), 0.0);
+         EXPECT_DOUBLE_EQ(VAR(1, 1), 1.0);
+         EXPECT_DOUBLE_EQ(TXV(2, 1), 10.5);
+       }},
+      {"XRDML: only the first 2Theta scan", 13, ".xrdml",
+       "<xrdMeasurements><xrdMeasurement>\n<scan><dataPoints><positions axis=\"2Theta\" unit=\"deg\">" + se +
+           "</positions><intensities unit=\"counts\">1 2 3</intensities></dataPoints></scan>\n"
+           "<scan><dataPoints><positions axis=\"2Theta\" unit=\"deg\"><startPosition>20</startPosition>"
+           "<endPosition>30</endPosition></positions><intensities unit=\"counts\">9 9</intensities></dataPoints></scan>\n"
+           "</xrdMeasurement></xrdMeasurements>\n",
+       [] {
+         EXPECT_EQ(NPTS(1), 3);
+         EXPECT_NEAR(Step(1), 0.2, 1e-12);
+         EXPECT_DOUBLE_EQ(Y(3, 1), 3.0);
+       }},
+      {"TOF: fac_y 1000 by default; all-zero line ends the bank; a negative y", 14, ".dat",
+       "title\nheading\nBANK 1\n1000 2.5 0.5\n1010 -1 1\n1020 3 1\n0 0 0\n1030 9 9\n",
+       [] {
+         EXPECT_EQ(NPTS(1), 3);
+         EXPECT_DOUBLE_EQ(Y(1, 1), 2500.0);
+         EXPECT_DOUBLE_EQ(VAR(1, 1), 250000.0);
+         EXPECT_DOUBLE_EQ(Y(2, 1), 1e-5);
+         EXPECT_DOUBLE_EQ(VAR(2, 1), 1000.0);
+       }},
+      {"TOF: a RALF bank of four lines gives three points per unit of time of flight", 14, ".dat",
+       "title\nBANK 1 4 RALF\n1000 50 5\n1010 50 5\n1030 50 5\n1040 1 1\n",
+       [] {
+         EXPECT_EQ(NPTS(1), 3);
+         EXPECT_DOUBLE_EQ(Y(1, 1), 5000.0);
+         EXPECT_DOUBLE_EQ(VAR(1, 1), 250000.0);
+         EXPECT_DOUBLE_EQ(Y(2, 1), 2500.0);
+         EXPECT_DOUBLE_EQ(Thmax(1), 1030.0);
+         EXPECT_EQ(IWW(1, 1), 1);
+       }},
+      {"TOF: no sigma at all, the variances are the intensities", 14, ".dat",
+       "title\nfac_y 1\nBANK 1\n1000 5 0\n1010 7 0\n",
+       [] {
+         EXPECT_DOUBLE_EQ(VAR(2, 1), 7.0);
+         EXPECT_DOUBLE_EQ(Variance_Ratio(1), 1.0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    console_->lines.clear();
+    write_file(std::string("case") + c.ext, c.text);
+    use(1, "case", c.ext, c.ins);
+    Thmin(1) = 3.0;
+    Step(1) = 1.0;
+    Thmax(1) = 50.0;
+    NPTS(1) = 77;
+    ASSERT_EQ(stop_of(1), "") << (console_->lines.empty() ? "" : console_->lines.front());
+    c.check();
+  }
+  const std::string out = listing();
+  EXPECT_NE(out.find("   -> Monitors: " + fixfmt::F(2000, 8, 0) + fixfmt::F(2000, 8, 0)), std::string::npos);
+  EXPECT_NE(out.find(" => Variable time data collection, Normalizing Time:    20.0000"), std::string::npos);
+  EXPECT_NE(out.find("      Data from PANalytical formats"), std::string::npos);
+  EXPECT_NE(out.find("    Warning! Problem reading variances!"), std::string::npos);
+}
+
+TEST_F(FormatCases, RalfBinningHoldsForTheBanksOfItsFileOnly) {
+  write_file("ralf.dat", "t\nBANK 1 RALF\n1000 50 5\n1010 50 5\n1030 50 5\nBANK 2\n1000 50 5\n1010 50 5\n1030 50 5\n");
+  write_file("plain.dat", "t\nBANK 1\n1000 50 5\n1010 50 5\n");
+  Num_Patterns = 3;
+  use(1, "ralf", ".dat", 14);
+  use(2, "ralf", ".dat", 14);
+  use(3, "plain", ".dat", 14);
+  for (int p = 1; p <= 3; ++p) ASSERT_EQ(stop_of(p), "") << p;
+  EXPECT_EQ(NPTS(2), 2);  // the second bank of the RALF file is RALF too
+  EXPECT_DOUBLE_EQ(Y(1, 2), 5000.0);
+  EXPECT_EQ(NPTS(3), 2);  // another file starts afresh
+  EXPECT_DOUBLE_EQ(Y(1, 3), 50000.0);
+}
+
+TEST_F(FormatCases, CountLineItems) {
+  EXPECT_EQ(Count_Line_Items("  1.0   2.0    3"), 3);
+  EXPECT_EQ(Count_Line_Items("     "), 1);
+  EXPECT_EQ(Count_Line_Items("word"), 1);
+}
+
+TEST_F(FormatCases, QB3RunLinesAndSummary) {
+  std::string s = "    1\n run QB3            x10chars  title\n 3 4711\n";
+  s += fmt("%13.0f%9.0f ", 1.0, 2.0);
+  for (double v : {10.0, 4.0, 5.0, 6.0, 7.0, 8.0, 0.1, 10.5, 11.5, 295.25}) s += fmt("%8.3f ", v);
+  s += "\n  10 text\n";
+  for (int i = 1; i <= 10; ++i) s += fmt("%2d%8d", 1, 100 * i);
+  s += "\n         3\n";
+  write_file("qb3.dat", s);
+  use(1, "qb3", ".dat", 3);
+  Rpa = 1;
+  ASSERT_EQ(file_units::open(Unit::Rpa, "job.rpa", file_units::Mode::Write), file_units::IO_OK);
+  ASSERT_EQ(file_units::open(Unit::Summary, "job.sum", file_units::Mode::Write), file_units::IO_OK);
+  ASSERT_EQ(stop_of(1), "");
+  file_units::close(Unit::Rpa);
+  file_units::close(Unit::Summary);
+  EXPECT_EQ(Numor(1), 4711);
+  EXPECT_EQ(Bank_Number, 3);
+  EXPECT_DOUBLE_EQ(Tsample(1), 295.25);
+  EXPECT_EQ(read_file("job.rpa"),
+            "DATT     4711   1      295.25  10.500  11.500   4.000   5.000   6.000   7.000   8.000 text\n");
+  EXPECT_EQ(read_file("job.sum"), " => Numor & Tsample:   4711  295.25\n");
+  EXPECT_NE(listing().find(" => Number of data lines:     1"), std::string::npos);
+}
+
+TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
+  const std::string qb3_head = [] {
+    std::string s = "    1\n title\n 3 4711\n" + fmt("%13.0f%9.0f ", 1.0, 2.0);
+    for (double v : {10.0, 4.0, 5.0, 6.0, 7.0, 8.0, 0.1, 10.0, 11.0, 295.0}) s += fmt("%8.3f ", v);
+    return s + "\n  30 text\n";
+  }();
+  const std::string ten_pairs = [] {
+    std::string s;
+    for (int i = 1; i <= 10; ++i) s += fmt("%2d%8d", 1, i);
+    return s + "\n";
+  }();
+  const std::string ten_counts = tavrel::ten_counts();
+  const struct {
+    const char* name;
+    int ins;
+    const char* ext;
+    std::string text;
+    std::string stop;
+    std::string said;  // part of a message line before the stop
+  } cases[] = {
+      {"Ins 1 truncated", 1, ".dat", "10 1 14\n 1     5 1     6\n", Intensity_Error, "the line ends before point 5 of 5"},
+      {"Ins 1 non-numeric count", 1, ".dat", "10 1 11\n 1   abc 1     6\n", Intensity_Error, "cannot be read as a number"},
+      {"Ins 1 zero step", 1, ".dat", "10 0 11\n", Intensity_Error, "the step is zero or negative"},
+      {"Ins 1 negative step", 1, ".dat", "11 -1 10\n", Intensity_Error, "the step is zero or negative"},
+      {"Ins 3 more points declared than the file holds", 3, ".dat", qb3_head + ten_pairs + ten_pairs, Intensity_Error,
+       "the file ends after 20 of 30 points"},
+      {"Ins 2 truncated", 2, ".dat", "date\ntitle\n1 2\na\nb\n" + std::string(7, ' ') + ten_counts, Intensity_Error,
+       "data line 2 of 40: the file ends here"},
+      {"Ins 4 sigmas missing", 4, ".dat", "10 1 12\n" + fmt("%8d%8d%8d\n", 1, 2, 3), Intensity_Error,
+       "the standard deviations of block 1"},
+      {"Ins -4 unknown date", -4, ".dat", "DEC99title\n       1  1000.0       0.0\n", Intensity_Error, "the date DEC99"},
+      {"Ins 5 counts missing", 5, ".dat", "a\nb\nc\n5 1 1 0 1 1\n10 1 14\n1 2 3\n", Intensity_Error,
+       "end of file after 3 of 5 values"},
+      {"Ins 5 declared count not a number", 5, ".dat", "a\nb\nc\nfive 1 1 0 1 1\n", Intensity_Error, "cannot be read"},
+      {"Ins 6 no end line", 6, ".dat", "t\n" + std::string(16, ' ') + "   6.000\n  10.000\n    1000    1000\n" + ten_counts,
+       Intensity_Error, "data line 2 (no end line before it)"},
+      {"Ins 7 more triplets declared than the file holds", 7, ".dat",
+       "    5   295 title\n  20.00    100.0  10.0  20.50    400.0  20.0\n", Intensity_Error, "the line ends before point 5 of 5"},
+      {"Ins 8 fewer than 20 points", 8, ".dat", "a\nb\n5.0 0.1 6.8\n", Intensity_Error, "fewer than 20 points"},
+      {"Ins 8 sigma block cut short", 8, ".dat", "a\nb\n1 1 20\n" + ten_counts + ten_counts + ten_counts, Intensity_Error,
+       "the standard deviations: the file ends after 10 of 20 points"},
+      {"Ins 11 zero counting time", 11, ".dat", "1\n2\n3\n4\n10 1 12\n    10       100     0       100    10       100\n",
+       " Zero time in *.DAT ", "point 2 has no counting time"},
+      {"Ins 14 line of two numbers", 14, ".dat", "t\nBANK 1\n1000 5\n", Interrupted, " Error reading a profile DATA file:"},
+      {"Ins 14 no BANK line", 14, ".dat", "t\nheading\n", Intensity_Error, "before its first BANK line"},
+      {"UXD without a block keyword", 9, ".uxd", "_START = 10\n_STEPSIZE = 0.02\n", Uxd_Error, "the file ends here"},
+      {"UXD fewer counts than _STEPCOUNT", 9, ".uxd", "_START=10\n_STEPSIZE=0.02\n_STEPCOUNT=10\n_COUNTS\n1 2 3\n", Uxd_Error,
+       "_STEPCOUNT announces 10 points, the data block holds 3"},
+      {"UXD zero step", 9, ".uxd", "_STEPSIZE = 0\n_COUNTS\n1 2\n", Uxd_Error, "zero or negative"},
+      {"UXD start not a number", 9, ".uxd", "_START = ten\n", Uxd_Error, "not a number"},
+      {"JCP without END", 13, ".jcp", "## TITLE= x\n", Interrupted, " Error reading a profile JCP-DATA file: end of file!"},
+      {"JCP more points declared than the block holds", 13, ".jcp",
+       "## DELTAX= 0.1\n## NPOINTS= 11\n## XYDATA= X++<Y..Y>\n" + fmt("%9.3f %11.1f%11.1f%11.1f%11.1f%11.1f\n", 1.0, 1.0, 2.0, 3.0, 4.0, 5.0) +
+           "## END=\n",
+       Intensity_Error, "the data line of point 6 of 11"},
+      {"UDF without RawScan", 13, ".udf", "SampleIdent,x,/\n", Interrupted, " Error reading a profile UDF-DATA file: end of file!"},
+      {"UDF non-numeric count", 13, ".udf",
+       "DataAngleRange,  10.0, 10.4,/\nScanStepSize, 0.1,/\nRawScan\n      10       xx        3        4        5\n", Intensity_Error,
+       "the counts: a field cannot be read as a number"},
+      {"CSV without scan points", 13, ".csv", "Title 1,x\n", Interrupted, " Error reading a profile CSV-DATA file: end of file!"},
+      {"CSV more points declared than the file holds", 13, ".csv",
+       "No. of points,5\n[Scan points]\nAngle,Intensity\n10.0,1\n10.1,2\n", Intensity_Error,
+       "\"No. of points\" announces 5 points, the file holds 2"},
+      {"CSV non-numeric intensity", 13, ".csv", "[Scan points]\nAngle,Intensity\n10.0,abc\n", Intensity_Error,
+       "a scan point is not an angle and an intensity"},
+      {"XRDML without counts", 13, ".xrdml", xrdml(se, ""), Interrupted,
+       " Error reading a profile XRDML-DATA file: <intensities unit=\"counts\"> string not found!"},
+      {"XRDML cut short", 13, ".xrdml", xrdml(se, "<intensities unit=\"counts\">1 2 3</intensities>").substr(0, 150), Interrupted,
+       "not well-formed XML at line"},
+      {"XRDML non-numeric count", 13, ".xrdml", xrdml(se, "<counts unit=\"counts\">1 x 3</counts>"), Interrupted,
+       " Error reading a profile XRDML-DATA file: error reading the intensities"},
+      {"XRDML zero step", 13, ".xrdml",
+       xrdml("<startPosition>10</startPosition><endPosition>10</endPosition>", "<counts unit=\"counts\">1 2 3</counts>"),
+       Intensity_Error, "the step is zero or negative"},
+      {"XRDML without start position", 13, ".xrdml", xrdml("<endPosition>10</endPosition>", "<counts unit=\"counts\">1 2</counts>"),
+       Interrupted, "<startPosition> string not found!"},
+      {"unknown format code", 15, ".dat", "x\n", " Invalid INSTR parameter ", "Ins =  15"},
+      {"unknown negative format code", -13, ".dat", "x\n", " Invalid INSTR parameter ", "Ins = -13"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    console_->lines.clear();
+    const std::string file = std::string("bad") + c.ext;
+    write_file(file, c.text);
+    use(1, "bad", c.ext, c.ins);
+    EXPECT_EQ(stop_of(1), c.stop);
+    EXPECT_TRUE(said(c.said)) << (console_->lines.empty() ? "" : console_->lines.back());
+    EXPECT_TRUE(said("Data file " + file)) << (console_->lines.empty() ? "" : console_->lines.back());
+    EXPECT_EQ(read_file(file), c.text);
+    EXPECT_FALSE(file_units::is_connected(Unit::Data));
+    EXPECT_EQ(Data_File_Open, 0);
+  }
+}
+
+}  // namespace
+}  // namespace tavrel
