@@ -70,6 +70,7 @@ void Write_Magnetic_Domains(int ph, int p);  // stage 22.2: domains and the _mdo
 void Write_Matching_Notes(int ph, int p);    // stage 22.2: profile matching, Jbt/Irf check
 void Write_Data_Kind(int ph, int p);     // stage 22.2 data kind and magnetic-domain file
 void Write_Soft_Constraints(int ph);     // stage 22.6
+std::string Constraint_Operator_Text(int itnum);  // rotation part named by an operator number
 void Write_Symmetry_Modes(int ph);       // stage 22.4, |Jbt| = 6
 void Write_Atom_Extra_Lines(int a);      // betas, form factors and harmonics of one atom
 void Write_Size_Strain_Conditions(int ph, int p);  // stage 22.5
