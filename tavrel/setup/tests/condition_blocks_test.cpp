@@ -441,3 +441,89 @@ TEST_F(Setup_Job, IntegratedPhaseScalesAndDomainFractions) {
 
 }  // namespace
 }  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+using testing::Setup_Job;
+
+TEST_F(Setup_Job, NuclearAndMagneticAtomLines) {
+  Phase_Flags(1).Jbt = 10;
+  Phase_Flags(1).Nat = 2;
+  Atom_Typ(1) = "MULT";
+  Atom_N_t(1) = 4;
+  Atom_Spc(1) = 1;
+  Multipole_Frame_Lines(1) = Multipole_Frame_Line{};
+  Multipole_Frame_Lines(1).By_Atoms = true;
+  Multipole_Frame_Lines(1).Line = "1 2 Pb S Pb O1";
+  Atom_N_t(2) = 5;
+  setup::Write_Nuclear_Magnetic_Table(1);
+  const std::string l = listing();
+  std::size_t formf = 0;
+  for (std::size_t at = l.find("Formf: "); at != std::string::npos; at = l.find("Formf: ", at + 1)) ++formf;
+  EXPECT_EQ(formf, 5u + 2u);  // five groups for MULT, two for the N_t = 5 atom
+  EXPECT_LT(l.find("Betas: "), l.rfind("Formf: "));  // betas before the form factor
+  EXPECT_NE(l.find("  Local cartesian axes obtained from the following info:"), std::string::npos);
+  // The frame from the atoms: a unit first axis along Pb->S.
+  const auto& m = Multipole_Frame_Lines(1).Matrix;
+  EXPECT_NEAR(m[0][0] * m[0][0] + m[1][0] * m[1][0] + m[2][0] * m[2][0], 1.0, 1e-12);
+  EXPECT_EQ(Atom_Mult(1), 4);
+  // |Jbt| = 15: three displacement terms.
+  Phase_Flags(1).Jbt = 15;
+  Atom_N_t(1) = 0;
+  Atom_N_Dvec(1) = 3;
+  Atom_Params.Value(1, 39) = 0.125;
+  setup::Write_Nuclear_Magnetic_Table(1);
+  std::size_t depla = 0;
+  bool third = false;
+  for (const std::string& s : listing_lines()) {
+    depla += s.find("depla: ") != std::string::npos;
+    third = third || (s.find("depla: ") != std::string::npos && s.find("   0.12500") != std::string::npos);
+  }
+  EXPECT_EQ(depla, 3u);
+  EXPECT_TRUE(third);
+}
+
+TEST_F(Setup_Job, SuppliedScatteringFactors) {
+  Nsc(1) = -1;
+  Scatt_Entries(1, 1) = Scatt_Factor_Entry{};
+  Scatt_Entries(1, 1).Name = "PB";
+  Scatt_Entries(1, 1).Kind = 1;
+  Scatt_Entries(1, 1).Count = 2;
+  Scatt_Entries(1, 1).X[1] = 100.0;
+  setup::Write_Scattering_Factors(1);
+  EXPECT_TRUE(has_line("     *(Tables for Linear Interpolation)*"));
+  EXPECT_TRUE(has_line("     100.00000       0.00000"));
+  // Electron data: the Mott-formula note and f', f'' set to 0.
+  Job(1) = 4;
+  Nsc(1) = 1;
+  Scatt_Entries(1, 1).A = 0.5;
+  setup::Write_Scattering_Factors(1);
+  EXPECT_EQ(Scatt_Entries(1, 1).A, 0.0);
+  EXPECT_NE(listing().find(" => Electron diffraction, scattering factors calculated using the Mott formula"),
+            std::string::npos);
+  // Neutron lengths of kind 0: listed as lengths, their coefficients cleared.
+  Job(1) = 1;
+  Scatt_Entries(1, 1).Kind = 0;
+  Scatt_Entries(1, 1).F[0] = 3.0;
+  setup::Write_Scattering_Factors(1);
+  EXPECT_TRUE(has_line(" => Scattering lengths (real & imaginary parts) ==>"));
+  EXPECT_EQ(Scatt_Entries(1, 1).F[0], 0.0);
+}
+
+TEST_F(Setup_Job, AngleAndMomentConstraints) {
+  Phase_Flags(1).Ang = 1;
+  Angle_Restraints(1) = {Angle_Restraint{"O1", "S", "O2", -5, 27, {}, {}, 109.5, 0.5}};
+  Moment_Restraints(1) = {Moment_Restraint{"Fe", 4.5, 0.1}};
+  setup::Write_Soft_Constraints(1);
+  const std::string l = listing();
+  EXPECT_NE(l.find("     (-5)     (-z,-x,-y) + {"), std::string::npos);
+  EXPECT_NE(l.find("     (27) (-x+y,-x  , z) + {"), std::string::npos);  // the hexagonal table
+  EXPECT_NE(l.find("    Moment of Fe is    4.500 with standard error:  0.10000"), std::string::npos);
+  int see = 0;
+  for (const std::string& s : listing_lines(Unit::Summary)) see += s == "    (See output file *.OUT for symmetry details)";
+  EXPECT_EQ(see, 1);  // after the angles, never after the moments
+}
+
+}  // namespace
+}  // namespace tavrel
