@@ -18,6 +18,7 @@
 #include "tavrel/run_state.h"
 #include "tavrel/setup/setup_data.h"
 #include "tavrel/setup/setup_stages.h"
+#include "tavrel/setup_listings/free_format.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 
@@ -45,20 +46,7 @@ std::string code_row(int p, int first, int n, int w = 12, int d = 2) {
   return l;
 }
 
-// Free-format numbers of a text line; false at the first word that is not a number.
-bool numbers_of(const std::string& line, std::vector<double>& v) {
-  std::string t = line;
-  for (char& c : t)
-    if (c == ',' || c == '\t') c = ' ';
-  std::istringstream in(t);
-  for (std::string w; in >> w;) {
-    char* end = nullptr;
-    const double x = std::strtod(w.c_str(), &end);
-    if (end == w.c_str() || *end != '\0' || !std::isfinite(x)) return false;
-    v.push_back(x);
-  }
-  return true;
-}
+bool numbers_of(const std::string& line, std::vector<double>& v) { return Free_Format_Numbers(line, v); }
 
 }  // namespace
 

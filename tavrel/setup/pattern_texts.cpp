@@ -14,6 +14,7 @@
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/setup/setup_data.h"
 #include "tavrel/setup/setup_stages.h"
+#include "tavrel/setup_listings/free_format.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 
@@ -245,23 +246,11 @@ void Read_Numerical_Profile(int p) {
   auto take = [&](std::size_t wanted) {
     while (v.size() < wanted && file_units::read_line(Unit::Shape, line) == file_units::IO_OK) {
       ++line_no;
-      std::string t = line;
-      for (char& c : t)
-        if (c == ',' || c == '\t') c = ' ';
-      std::size_t pos = 0;
-      while ((pos = t.find_first_not_of(' ', pos)) != std::string::npos) {
-        const std::size_t e = t.find(' ', pos);
-        const std::string w = t.substr(pos, e == std::string::npos ? std::string::npos : e - pos);
-        char* end = nullptr;
-        const double x = std::strtod(w.c_str(), &end);
-        if (end == w.c_str() || *end != '\0' || !std::isfinite(x)) {
-          Close_Run_File(Unit::Shape);
-          Write_Message(" => Numerical profile file " + name + ", line " + std::to_string(line_no) +
-                        ": a number cannot be read");
-          Write_Message_Stop(" Error reading the numerical profile file", true);
-        }
-        v.push_back(x);
-        pos = e == std::string::npos ? t.size() : e;
+      if (!Free_Format_Numbers(line, v)) {
+        Close_Run_File(Unit::Shape);
+        Write_Message(" => Numerical profile file " + name + ", line " + std::to_string(line_no) +
+                      ": a number cannot be read");
+        Write_Message_Stop(" Error reading the numerical profile file", true);
       }
     }
     if (v.size() < wanted) {

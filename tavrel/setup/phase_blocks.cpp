@@ -21,6 +21,7 @@
 #include "tavrel/run_state.h"
 #include "tavrel/setup/setup_data.h"
 #include "tavrel/setup/setup_stages.h"
+#include "tavrel/setup_listings/free_format.h"
 #include "tavrel/setup_listings/setup_listings.h"
 #include "tavrel/setup_listings/symmetry_listing.h"
 #include "text/file_units.h"
@@ -560,7 +561,7 @@ void Write_Shape_Conditions(int ph, int p) {
 // ---- Integrated data ----
 
 void Write_Integrated_Phase(int ph, int p) {
-  static constexpr int sc[24] = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+  const int* sc = Integrated_Scale_Slot;
   const int nd = Phase_Flags(ph).N_Domains;
   if (nd == 0) {
     static const char* const labels[4] = {" => Scale factors ( 1: 6) : ", " => Scale factors ( 7:12) :",
@@ -787,7 +788,8 @@ void Write_Rigid_Body_Table(int ph) {
   const auto [first, last] = atom_range(ph);
   for (int a = first; a <= last; ++a) {
     set_site(a, ph);
-    const int deg = Atom_Ikv(a), kind = Atom_Imag(a);
+    // DEG and KIND of the rigid-body line (kept where other phases keep Ikv and Imag).
+    const int deg = Atom_Orient_Code(a), kind = Atom_Coord_Type(a);
     auto value = [&](int s) {
       const bool angle = deg != 0 && (s == 7 || s == 8 || s == 10 || s == 11 || s == 15 || s == 16);
       return F(av(a, s), 10, angle ? 3 : 5);

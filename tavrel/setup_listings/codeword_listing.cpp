@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/setup_listings/free_format.h"
 #include "tavrel/setup_listings/listing_output.h"
 #include "tavrel/setup_listings/setup_listings.h"
 
@@ -19,9 +20,7 @@ using fixfmt::F;
 using fixfmt::I;
 using listings::lst;
 
-// Slots of the 24 scale factors of integrated data (Sc2..Sc24 are the domain fractions).
-constexpr int Scale_Slot[24] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
-                                26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+constexpr const int* Scale_Slot = Integrated_Scale_Slot;
 
 struct Pair {
   int ph, p;

@@ -11,6 +11,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/run_state.h"
+#include "tavrel/setup_listings/free_format.h"
 #include "tavrel/setup_listings/listing_output.h"
 #include "tavrel/setup_listings/setup_listings.h"
 
@@ -21,20 +22,11 @@ namespace {
 using fixfmt::F;
 using listings::lst;
 
-// Free-format numbers at the start of a line (blank- or comma-separated).
+// The first numbers of a line (its first 120 characters).
 std::vector<double> numbers(const std::string& line, std::size_t wanted) {
-  std::string t = line.substr(0, 120);
-  for (char& c : t)
-    if (c == ',' || c == '\t') c = ' ';
-  std::istringstream in(t);
   std::vector<double> v;
-  std::string w;
-  while (v.size() < wanted && in >> w) {
-    char* end = nullptr;
-    const double x = std::strtod(w.c_str(), &end);
-    if (end == w.c_str() || *end != '\0' || !std::isfinite(x)) break;
-    v.push_back(x);
-  }
+  Free_Format_Numbers(line.substr(0, 120), v);
+  if (v.size() > wanted) v.resize(wanted);
   return v;
 }
 

@@ -348,8 +348,8 @@ TEST_F(Setup_Job, RigidBodyAnglesAndAnnealingLimitsToRadians) {
   Cry = 3;
   for (int a = 1; a <= 2; ++a) {
     Atom_Label(a) = a == 1 ? "C1" : "C2";
-    Atom_Ikv(a) = 1;   // angles in degrees
-    Atom_Imag(a) = 2;  // one internal angle, P10
+    Atom_Orient_Code(a) = 1;  // angles in degrees
+    Atom_Coord_Type(a) = 2;   // one internal angle, P10
     for (int s : {7, 8, 10, 15}) Atom_Params.Value(a, s) = 90.0;
   }
   Nre = 1;
