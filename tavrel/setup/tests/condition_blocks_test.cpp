@@ -527,3 +527,71 @@ TEST_F(Setup_Job, AngleAndMomentConstraints) {
 
 }  // namespace
 }  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+using testing::Setup_Job;
+
+TEST_F(Setup_Job, PatternCoefficientsByAbscissaAndBackgroundKind) {
+  auto count = [&](const std::string& part) {
+    int n = 0;
+    for (const std::string& l : listing_lines()) n += l.find(part) != std::string::npos;
+    return n;
+  };
+  Uni(1) = 1;
+  Npr(1) = 9;
+  setup::Write_Pattern_Coefficients(1);
+  EXPECT_EQ(count(" and code") + count("detector angle"), 3);
+  Npr(1) = 10;
+  setup::Write_Pattern_Coefficients(1);
+  EXPECT_EQ(count(" and code") + count("detector angle"), 3 + 8);
+  // Microabsorption only for the listed geometries; no window for a positive Nba = 2.
+  Uni(1) = 0;
+  Pattern_More(1) = 3;
+  Ilo(1) = 1;
+  Nba(1) = 2;
+  Nba_Sign(1) = 1;
+  setup::Write_Pattern_Coefficients(1);
+  EXPECT_EQ(count("Microabsorption"), 0);
+  EXPECT_EQ(count("Window for Fourier"), 0);
+  Ilo(1) = 0;
+  Nba(1) = 1;
+  setup::Write_Pattern_Coefficients(1);
+  EXPECT_EQ(count(" => Microabsorption parameters P0,Cp,Tau:"), 1);
+  EXPECT_EQ(count("    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b"), 1);
+}
+
+TEST_F(Setup_Job, ChebyshevSpectrumListsSixtyCoefficients) {
+  Uni(1) = 10;
+  Inc_Spect(1) = 1;
+  for (int k = 41; k <= 100; ++k) Pattern_Params.Value(k, 1) = k;
+  setup::Write_Integrated_Pattern(1);
+  const std::vector<std::string> l = listing_lines();
+  std::size_t at = 0;
+  while (at < l.size() && l[at] != " -> Chebychev coefficients and refinement codes:") ++at;
+  ASSERT_LT(at + 20, l.size());
+  EXPECT_EQ(l[at + 1], fixfmt::F(41, 12, 5) + fixfmt::F(42, 12, 5) + fixfmt::F(43, 12, 5) + fixfmt::F(44, 12, 5) +
+                           fixfmt::F(45, 12, 5) + fixfmt::F(46, 12, 5));
+  EXPECT_EQ(l[at + 19].substr(0, 12), fixfmt::F(95, 12, 5));
+}
+
+TEST_F(Setup_Job, HarmonicsOfAShapeAtom) {
+  Atom_N_t(1) = 4;
+  Atom_Typ(1) = "SASH";
+  Atom_Spc(1) = 1;
+  Shape_Records(1) = Shape_Record{};
+  Shape_Records(1).Kind = "klj";
+  Shape_Records(1).Terms = 2;
+  Shape_Records(1).Index[1] = {4, 1, 0};
+  setup::Write_Atom_Extra_Lines(1);
+  EXPECT_TRUE(has_line("  Indices of Klj (l,j):   0  0    4  1"));
+  Shape_Records(1).Kind = "Klj";
+  setup::Write_Atom_Extra_Lines(1);
+  int index_lines = 0;
+  for (const std::string& l : listing_lines()) index_lines += l.find("Indices of") != std::string::npos;
+  EXPECT_EQ(index_lines, 1);
+}
+
+}  // namespace
+}  // namespace tavrel
