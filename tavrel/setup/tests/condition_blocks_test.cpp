@@ -541,6 +541,8 @@ TEST_F(Setup_Job, PatternCoefficientsByAbscissaAndBackgroundKind) {
   };
   Uni(1) = 1;
   Npr(1) = 9;
+  Nba(1) = 2;  // a point background: no coefficient lines
+  Nba_Sign(1) = 1;
   setup::Write_Pattern_Coefficients(1);
   EXPECT_EQ(count(" and code") + count("detector angle"), 3);
   Npr(1) = 10;
