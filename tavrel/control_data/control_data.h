@@ -435,4 +435,11 @@ inline ksx::Array<int, 1> Phase_Skip(NPHT);
 inline ksx::Array<double, 2> Cell_Volume(NPHT, NPATT), Cell_Volume_Var(NPHT, NPATT),
     Scale_Var(NPHT, NPATT);
 
+// ---- Fields of the run set-up's phase notes ----
+// Per phase: the magnetic symmetry is described with time-reversal operations (0/1) [0].
+inline ksx::Array<int, 1> Time_Reversal_Used(NPHT);
+// Run-wide least-squares switch: 1 after the reset, 0 when a |Jbt| = 2 phase meets a profile
+// pattern (the cycle tests it after each cycle).
+inline int Least_Squares_On = 1;
+
 }  // namespace tavrel

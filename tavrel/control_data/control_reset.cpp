@@ -141,6 +141,8 @@ void Init_Phase_Globals() {
   Pattern_Temperature.fill(0.0);
   Zero_i.fill(0.0);
   for (Phase_Model_Data_Type& m : Phase_Model_Data) m = Phase_Model_Data_Type{};
+  Time_Reversal_Used.fill(0);
+  Least_Squares_On = 1;
 }
 
 void Init_Param_Blocks() {

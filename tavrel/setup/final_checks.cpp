@@ -15,6 +15,7 @@
 #include "tavrel/reader/parameter_names.h"
 #include "tavrel/setup/setup_data.h"
 #include "tavrel/setup/setup_stages.h"
+#include "tavrel/setup_listings/setup_listings.h"
 #include "text/fixed_format.h"
 
 namespace tavrel::setup {
@@ -35,6 +36,18 @@ void Write_Parameter_Limits() {
           F(ok ? VLIM2(k) : 0.0, 10, 4) + " Step for SA & BoundaryCond: " + F(DVX(i), 10, 4) +
           I(JPOUT(i), 5));
     }
+    bool converted = false;
+    Convert_Cell_Limits(converted);
+    if (converted)
+      for (int p = 1; p <= Num_Patterns; ++p)
+        for (int ph = 1; ph <= Nph; ++ph)
+          for (int i = 1; i <= n; ++i)
+            for (int s = 6; s <= 11; ++s) {
+              const int k = ILI(i);
+              if (k < 1 || k > static_cast<int>(VLIM1.size()) || k != Phase_Pattern_Params.Num(ph, s, p)) continue;
+              out("  -> Modified internal limit for cell parameter no.: " + I(k, 4) + " Limits: " +
+                  F(VLIM1(k), 12, 5) + F(VLIM2(k), 12, 5));
+            }
   }
   if (Cry == 2) {
     out("");
@@ -191,44 +204,6 @@ void Check_Capacities() {
   }
 }
 
-void Set_Calculation_Modes() {
-  Phase_Calc_Mode.fill(0);
-  for (int p = 1; p <= NPATT; ++p) Calc_Mode(p) = 0;
-  if (!Opt) {
-    out(" => No optimization for routine tasks");
-    return;
-  }
-  for (int p = 1; p <= Num_Patterns; ++p) {
-    int offset = 10;
-    for (int ph = 1; ph <= Nph; ++ph)
-      if (Contributes(ph, p) != 0 && Phase_Npr(ph, p) != 7) offset = 0;
-    for (int ph = 1; ph <= Nph; ++ph) {
-      if (Contributes(ph, p) == 0) continue;
-      const Phase_Flags_Type& f = Phase_Flags(ph);
-      const int npr = Phase_Npr(ph, p), t = Jtyp(ph, p);
-      const bool simple = f.Size_Model == 0 && f.Str == 0 && f.Strain_Model == 0 &&
-                          (npr == 5 || npr == 12 || (npr == 7 && Uni(p) == 0));
-      int mode = 0;
-      if (f.Jbt == 4) {
-        mode = (t == 0 || t == 2) ? 7 : (std::abs(t) == 1 || std::abs(t) == 3) ? 4 : 0;
-      } else if (f.Jbt == 0 || std::abs(f.Jbt) == 2 || std::abs(f.Jbt) == 3) {
-        mode = (t == 0 || t == 2) ? (simple ? 5 : 6) : (t == 1 || t == 3) ? (simple ? 1 : 3) : 0;
-      } else if (std::abs(f.Jbt) == 1) {
-        mode = 2;
-      }
-      Phase_Calc_Mode(ph) = mode;
-    }
-    bool all1 = true, all5 = true;
-    for (int ph = 1; ph <= NPHT; ++ph) {
-      all1 = all1 && Phase_Calc_Mode(ph) == 1;
-      all5 = all5 && Phase_Calc_Mode(ph) == 5;
-    }
-    Calc_Mode(p) = offset + (all1 ? 1 : all5 ? 5 : 0);
-  }
-  out(" => Optimizations for routine tasks applied:");
-  for (int p = 1; p <= Num_Patterns; ++p)
-    out(" => Calculation mode for patter#: " + I(p, 3) + "  " + Calc_Mode_Names[static_cast<std::size_t>(Calc_Mode(p))]);
-  out("");
-}
+void Set_Calculation_Modes() { Select_Calculation_Modes(true); }
 
 }  // namespace tavrel::setup

@@ -8,6 +8,9 @@
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/structure_factors/scattering_tables.h"
+#include "text/ksx_string_utilities.h"
 #include "tavrel/run_state.h"
 #include "tavrel/setup/setup_data.h"
 #include "tavrel/setup/setup_stages.h"
@@ -35,6 +38,17 @@ void Init_Setup_Data() {
   Vector_Minus_K.fill(0);
   Occ_Ratio.fill(0.0);
   Bonding_Radius.fill(0.0);
+  Num_Prof_Read = false;
+  Num_Prof_Points = Num_Prof_Columns = 0;
+  Num_Prof_Column_Par.fill(0.0);
+  Num_Prof_X.fill(0.0);
+  Num_Prof_Value.fill(0.0);
+  Num_Prof_Second.fill(0.0);
+  Bgr_Profiles = {};
+  Bgr_Profiles_Allocated = false;
+  Hist_Lambda = {};
+  Hist_Count.fill(0);
+  if (file_units::is_connected(Mdom_Unit)) file_units::close(Mdom_Unit);
 }
 
 namespace setup {
@@ -111,14 +125,6 @@ void weighting_scheme(int p) {
     default:
       out(" => Conventional weights: w=1.0/Variance(yobs)");
   }
-}
-
-// The linear-interpolation text; the other kinds have their own texts elsewhere.
-void background_kind(int p) {
-  const int n = Nba(p);
-  const bool minus = Nba_Sign(p) < 0;
-  if (minus && n == 2) Ppl(p) = 2;
-  if (!minus && n >= 2) out(" => Background linearly interpolated between the " + I(n, 4) + " points given");
 }
 
 }  // namespace
@@ -204,7 +210,7 @@ void Read_Correction_File(int p) {
 }
 
 void Write_Pattern_Conditions(int p) {
-  if (Npr(p) == 8) Write_Message_Stop(" The numerical profile (Npr = 8) is not built yet", true);
+  if (Npr(p) == 8) Read_Numerical_Profile(p);
   if (Cor(p) != 0) Read_Correction_File(p);
   Bgr_File_Flag(p) =
       (Nba(p) == 1 && Nba_Sign(p) > 0) || ((Nba(p) == 2 || Nba(p) == 3) && Nba_Sign(p) < 0);
@@ -220,19 +226,22 @@ void Write_Pattern_Conditions(int p) {
     both(Job_Text);
     if (Uni(p) == 2) both(" => Energy Dispersive X-ray data");
   }
+  Write_Job_Kind(p);
   if (Cor(p) != 0) both(" => Intensities corrections in file *.cor");
   if (Cry != 0) return;
-  if (std::abs(Job(p)) > 4) Write_Message_Stop(" Invalid JOBTYP ", true);
+  Write_Calculation_Texts(p);
   out(" => Title:" + title_text());
   out("");
   out(" => Number of phases: " + I(Nph, 4));
   out(" => Number of excluded regions: " + I(Nex(p), 4));
   out(" => Number of scattering factors supplied: " + I(std::abs(Nsc(p)), 4));
+  Write_Orientation_Model(p);
   weighting_scheme(p);
   if (Int(p) != 0) return;
   out(" => Asymmetry correction as in J.Appl.Cryst. 26,128(1993)");
-  background_kind(p);
+  Write_Background_Kind(p);
   both(" => The " + I(Npr(p), 4) + "th default profile function was selected");
+  Write_Profile_Description(p);
 }
 
 void Write_Output_Options() {
@@ -241,6 +250,7 @@ void Write_Output_Options() {
     for (int p = 1; p <= npatt; ++p) {
       if (!profile_pattern(p)) continue;
       if (Ipr(p) != 0) out(" => Output Obs and Calc intensities on last cycle");
+      Write_Plot_Option(p);
       if (Prf(p) != 0) out(" => Generate file *.PRF for plot");
       if (Ioc(p) != 0) out(" => Output Integrated Intensities");
       if (Ls1(p) != 0) out(" => Print reflection list");
@@ -253,14 +263,18 @@ void Write_Output_Options() {
     if (Ins(p) == 0) {
       both("");
       both(" => Data supplied in free format for pattern:" + I(p, 3));
-    } else if (!((Ins(p) >= 1 && Ins(p) <= 12) || Ins(p) == -4 || Ins(p) == -11)) {
+    } else if (!Write_Data_Format(p)) {
       sum(" => Invalid instr parameter for pattern:" + I(p, 3));
     }
     if (Nph == 1)
       Ls3(p) = 0;
     else if (Ls3(p) != 0)
       out(" => Print merged reflection list");
-    if (Uni(p) > 0) both(" => Absorption correction type:" + I(Iabscor(p), 2));
+    Write_Pattern_Options(p);
+    if (Uni(p) <= 0)
+      Write_Instrument_Lines(p);
+    else
+      both(" => Absorption correction type:" + I(Iabscor(p), 2));
     both(" => Base of peaks: 2.0*HW*" + F(Wdt(p), 8, 2));
   }
 }
@@ -337,16 +351,68 @@ void Write_Background_And_Regions(int p) {
   }
 }
 
-// The kinds of the supplied factors are not held in the control data yet: their checks and
-// listing are left to the scattering tables of each phase.
-void Write_Scattering_Factors(int) {}
+void Write_Scattering_Factors(int p) {
+  const int n = std::min(std::abs(Nsc(p)), Max_Scatt_Entries);
+  const bool neutron = std::abs(Job(p)) == 1 || std::abs(Job(p)) == 3;
+  int kinds = 0;
+  for (int k = 1; k <= n; ++k) {
+    Scatt_Factor_Entry& e = Scatt_Entries(k, p);
+    if (!neutron && e.Kind == 0) KSX_String_Utilities::lcase(e.Name);
+    if (e.Kind == 2) Check_Scattering_Coeffs(k, p);
+    kinds += e.Kind;
+  }
+  auto coefficients = [&](const Scatt_Factor_Entry& e) {
+    std::string l = "    Coefficients: ";
+    for (int c = 0; c < 9; ++c) l += F(e.F[static_cast<std::size_t>(c)], 10, 6);
+    return l;
+  };
+  if (Job(p) == 0 || Job(p) == 2 || std::abs(Job(p)) == 4 || kinds > 0) {
+    out(" => Scattering factors ==>");
+    if (Nsc(p) < 0) {
+      out("");
+      out("     *(Tables for Linear Interpolation)*");
+      out("");
+      for (int k = 1; k <= n; ++k) {
+        const Scatt_Factor_Entry& e = Scatt_Entries(k, p);
+        out(" => For " + fixfmt::pad(e.Name, 4) + " Dfp=" + F(e.A, 10, 6) + " Dfpp=" + F(e.B, 10, 6));
+        out(" =>  R*=1000/d       F(R*)   ");
+        out("");
+        for (int i = 0; i < std::min(e.Count, 60); ++i)
+          out("    " + F(e.X[static_cast<std::size_t>(i)], 10, 5) + "    " + F(e.F[static_cast<std::size_t>(i)], 10, 5));
+        out(" ");
+      }
+      return;
+    }
+    if (std::abs(Job(p)) == 4) {
+      out(" => Electron diffraction, scattering factors calculated using the Mott formula fe=(Z-fx(s))/s^2");
+      out("    The coefficients below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  ");
+      for (int k = 1; k <= n; ++k) Scatt_Entries(k, p).A = Scatt_Entries(k, p).B = 0.0;
+    }
+    for (int k = 1; k <= n; ++k) {
+      const Scatt_Factor_Entry& e = Scatt_Entries(k, p);
+      out(" -> For " + fixfmt::pad(e.Name, 4) + " Dfp=" + F(e.A, 10, 6) + " Dfpp=" + F(e.B, 10, 6));
+      out(coefficients(e));
+    }
+  } else {
+    out(" => Scattering lengths (real & imaginary parts) ==>");
+    for (int k = 1; k <= n; ++k) {
+      const Scatt_Factor_Entry& e = Scatt_Entries(k, p);
+      out("    For " + fixfmt::pad(e.Name, 4) + " " + F(e.A, 10, 6) + F(e.B, 10, 6));
+    }
+    for (int k = 1; k <= n; ++k)
+      for (int c = 0; c < 9; ++c) Scatt_Entries(k, p).F[static_cast<std::size_t>(c)] = 0.0;
+  }
+}
 
 void Write_Pattern_Block(int p) {
   out("");
   out(" =>--------------------------->");
   out(" =>------->  PATTERN number:" + I(p, 3));
   out(" =>--------------------------->");
-  if (Uni(p) == 10) Write_Message_Stop(" Laue data are not built yet", true);
+  if (Uni(p) == 10) {
+    Write_Integrated_Pattern(p);
+    return;
+  }
   out(" => Global parameters and codes ==>");
   out(" => Zero-point: " + F(Pattern_Params.Value(Slot_Zero, p), 10, 4) +
       F(Pattern_Params.Code(Slot_Zero, p), 10, 4));
@@ -360,31 +426,7 @@ void Write_Pattern_Block(int p) {
     sum(" => Wavelength is refined");
     out(" => Refined Wavelength: " + F(lam, 9, 6) + F(lam_code, 8, 2));
   }
-  if (Nba(p) == 0) {
-    out(" => Background parameters and codes ==>");
-    out(" => Origin of polynomial at 2theta/TOF/E(KeV): " + F(Bkpos(p), 8, 3) + "  ");
-    std::string v, c;
-    for (int k = 14; k <= 19; ++k) {
-      v += fixfmt::G(Pattern_Params.Value(k, p), 12, 5);
-      c += F(Pattern_Params.Code(k, p), 12, 2);
-    }
-    out(v);
-    out(c);
-  }
-  if (Uni(p) != 1 && Uni(p) != 2) {
-    const double s2 = Pattern_Params.Value(2, p), s3 = Pattern_Params.Value(3, p);
-    if (Job(p) == 1 || Job(p) == 3 || Ilo(p) == 3 || Ilo(p) == -2) {
-      out(" => Perpendicular Displacement parameter and code: " + F(s2, 8, 2) +
-          F(Pattern_Params.Code(2, p), 8, 2));
-      out(" => Parallel      Displacement parameter and code: " + F(s3, 8, 2) +
-          F(Pattern_Params.Code(3, p), 8, 2));
-    } else {
-      out(" => Displacement peak-shift parameter and code: " + F(s2, 8, 2) +
-          F(Pattern_Params.Code(2, p), 8, 2));
-      out(" => Transparency peak-shift parameter and code: " + F(s3, 8, 2) +
-          F(Pattern_Params.Code(3, p), 8, 2));
-    }
-  }
+  Write_Pattern_Coefficients(p);
   const int max_point = Run_Dimensions.MaxPOINT;
   if (std::abs(Job(p)) <= 1 || Job(p) == 4) {
     Read_Observed_Pattern(p);

@@ -14,6 +14,7 @@
 #include "tavrel/run_state.h"
 #include "tavrel/setup/setup_data.h"
 #include "tavrel/setup/setup_stages.h"
+#include "tavrel/setup_listings/setup_listings.h"
 #include "text/fixed_format.h"
 
 namespace tavrel::setup {
@@ -22,48 +23,6 @@ using fixfmt::F;
 using fixfmt::I;
 using fixfmt::trimmed;
 
-namespace {
-
-// Divides the intensities by the fitted correction S(x) of a .cor file of kind 2 (mode 1: a
-// polynomial; mode 2: a thermal term and decaying exponentials), with the variance of S from the
-// uncertainties of its coefficients.
-void apply_fitted_correction(int p) {
-  const int n = std::min(Cor_Count(p), Max_Cor_Entries);
-  auto C = [&](int j) { return j >= 1 && j <= n ? Cor_Value(j, p) : 0.0; };
-  auto s = [&](int j) { return j >= 1 && j <= n ? Cor_Position(j, p) : 0.0; };
-  for (int i = 1; i <= NPTS(p); ++i) {
-    const double x = TXV(i, p);
-    double S = 0.0, varS = 0.0;
-    if (Cor_Mode(p) == 1) {
-      double xp = 1.0;
-      for (int j = 1; j <= n; ++j) {
-        S += C(j) * xp;
-        varS += s(j) * s(j) * xp * xp;
-        xp *= x;
-      }
-    } else {
-      if (x == 0.0) continue;  // the thermal term has no value at x = 0
-      const double e = std::exp(-C(3) / (x * x));
-      const double t = e / std::pow(x, 5);
-      S = C(1) + C(2) * t;
-      varS = s(1) * s(1) + t * t * (s(2) * s(2) + std::pow(C(2) * s(3) / (x * x), 2));
-      const int m = n >= 4 ? (n - 2) / 2 : 0;
-      for (int k = 1; k <= m; ++k) {
-        const double g = std::exp(-C(2 * k + 3) * x * x);
-        S += C(2 * k + 2) * g;
-        varS += g * g * (s(2 * k + 2) * s(2 * k + 2) +
-                         std::pow(C(2 * k + 2) * x * x * s(2 * k + 3), 2));
-      }
-    }
-    if (S == 0.0) continue;  // no defined correction: the point is left as read
-    const double y = Y(i, p);
-    VAR(i, p) = VAR(i, p) / (S * S) + y * y * varS / std::pow(S, 4);
-    Y(i, p) = y / S;
-  }
-}
-
-}  // namespace
-
 void Read_Observed_Pattern(int p) {
   std::string msg = " => Reading intensity file of pattern " + I(p, 2);
   msg = trimmed(msg) + "  " + trimmed(File_Names(p));
@@ -71,12 +30,12 @@ void Read_Observed_Pattern(int p) {
   Write_Message(msg);
   Read_Pattern_Data(p);
   if (Cor(p) == 2 && Cor_Kind(p) == 2 && (Cor_Mode(p) == 1 || Cor_Mode(p) == 2))
-    apply_fitted_correction(p);
+    Normalize_By_Spectrum(p);
   if (Constant_Step(p) == 0 && Prf(p) == 1) Prf(p) = -3;
   if (Iwg(p) == 2)
     for (int i = 1; i <= NPTS(p); ++i) VAR(i, p) = 1.0;
   else if (Iwg(p) == 3)
-    Write_Message_Stop(" The variance-correction file (Iwg = 3) is not built yet", true);
+    Read_Var_Correction(p, NPTS(p));
   if (Ste(p) > 1) out(" => The number of data points has been reduced by a factor of " + I(Ste(p), 2));
   if (Uni(p) == 1 || Uni(p) == 2) {
     const bool tof = Uni(p) == 1;
@@ -246,11 +205,18 @@ void Prepare_Background(int p) {
   } else if (minus && n == 5) {
     chebyshev(p);
   } else if (Bgr_File_Flag(p) != 0) {
-    Write_Message_Stop(" Background files are not built yet", true);
+    Read_Background_File(p);
   } else if (minus && n > 2) {
     spline_background(p);
   } else {
     linear_background(p);
+  }
+  // The additional background profiles with their coefficients.
+  if (Bgr_Profiles_Allocated && (Pattern_More(p) == 2 || Pattern_More(p) == 3) && p <= Bgr_Profiles.ubound(3)) {
+    const int n = std::min(Num_Bkg_Profiles(p), Bgr_Profiles.ubound(2));
+    const int m = std::min(NPTS(p), Bgr_Profiles.ubound(1));
+    for (int j = 1; j <= n; ++j)
+      for (int i = 1; i <= m; ++i) BK(i, p) += slot(290 + j, p) * Bgr_Profiles(i, j, p);
   }
 }
 

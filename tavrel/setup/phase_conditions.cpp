@@ -34,19 +34,18 @@ void Write_Phase_Conditions(int ph) {
   out(" => Phase  No." + I(ph, 2));
   out("      " + trimmed(Phase_Name(ph)).substr(0, 70));
   out(dashes);
+  Write_Phase_Files_Note(ph);
   for (int p = 1; p <= Num_Patterns; ++p) {
     if (Contributes(ph, p) == 0) continue;
     both(" =>-------> Pattern#" + I(p, 3));
     if (Jtyp(ph, p) != Job(p)) {
       both(" => Different job for phase: " + I(ph, 2));
-      if (Jtyp(ph, p) == 0) both("    X-ray diffraction data");
+      Write_Data_Kind(ph, p);
     }
-    if (f.Jbt == 0) {
-      out(" => Crystal Structure Refinement");
-      sum(" => Crystal Structure Refinement for phase:" + I(ph, 2));
-    }
+    Write_Phase_Notes(ph, p);
+    Write_Magnetic_Domains(ph, p);
     if (Int(p) != 0) continue;
-    if (std::abs(f.Jbt) == 3 && Irf(ph, p) != 2) Write_Message_Stop(" Illegal JBT and IRF ", true);
+    Write_Matching_Notes(ph, p);
     if (Phase_Npr(ph, p) != Npr(p) && std::abs(Irf(ph, p)) != 4 && Cry != 4) {
       both(" => The " + I(Phase_Npr(ph, p), 4) + "th profile function was selected for phase no. " +
            I(ph, 2));
@@ -59,11 +58,18 @@ void Write_Phase_Conditions(int ph) {
   }
   out("");
   out(" =>-------> Data for PHASE:" + I(ph, 2));
-  out(" => Number of atoms: " + I(f.Nat, 4));
-  out(" => Number of distance  constraints: " + I(f.Dis, 4));
-  out(" => Number of angle     constraints: " + I(f.Ang, 4));
+  if (std::abs(f.Jbt) == 1 || std::abs(f.Jbt) == 5) {
+    out(" => Number of atoms: " + I(f.Nat, 4));
+    out(" => Number   of   distance    constraints: " + I(f.Dis, 4));
+    out(" => Number of magnetic moment constraints: " + I(f.Ang, 4));
+  } else {
+    out(" => Number of atoms: " + I(f.Nat, 4));
+    out(" => Number of distance  constraints: " + I(f.Dis, 4));
+    out(" => Number of angle     constraints: " + I(f.Ang, 4));
+  }
   Write_Symmetry_Listing(ph, Unit::Listing);
   symm::write_spacegroup(Phase_Space_Groups(ph), Unit::Listing);
+  if (Sym == 1) Write_Sym_Phase_Block(ph);
 }
 
 namespace {
@@ -93,8 +99,16 @@ void Write_Atom_Table(int ph) {
   }
   KSX_Math_General::set_epsg(0.001);
   if (!structure_table(f.Jbt)) {
+    const int j = std::abs(f.Jbt);
+    if (j == 4)
+      Write_Rigid_Body_Table(ph);
+    else if (j == 10 || j == 15)
+      Write_Nuclear_Magnetic_Table(ph);
+    else
+      Write_Magnetic_Table(ph);
+    if (j == 4 || j == 10) Write_Chemical_Content(ph);
     KSX_Math_General::set_epsg_default();
-    Write_Message_Stop(" Only nuclear structures and profile matching are built yet", true);
+    return;
   }
   out("");
   out(" => Initial parameters ==>");
@@ -108,21 +122,17 @@ void Write_Atom_Table(int ph) {
     Atom_Mult(a) = symm::get_multip_pos(x, spg);
     Occ_Ratio(a) = Atom_Mult(a) > 0 ? Atom_Params.Value(a, Slot_Occ) / (Atom_Mult(a) / M) : 0.0;
     if (Atom_N_t(a) == 1) Atom_N_t(a) = 0;
+    if (Sym == 1) Write_Sym_Site_Block(a, ph);
     std::string l = " " + pad(Atom_Label(a), 6) + " " + pad(Atom_Typ(a), 4) + std::string(12, ' ');
     for (int k = 1; k <= 5; ++k) l += F(Atom_Params.Value(a, k), 10, 5);
     l += std::string(7, ' ') + I(Atom_In(a), 5) + I(Atom_Fin(a), 5) + I(Atom_Spc(a), 5) +
          I(Atom_Mult(a), 5);
     out(l);
     out(codes_line(a));
-    if (Atom_N_t(a) == 2 || Atom_N_t(a) == 5) {
-      std::string b = std::string(23, ' ');
-      for (int k = 0; k < 6; ++k) b += F(Atom_Params.Value(a, Slot_Beta + k), 10, 5);
-      out(b);
-      std::string c = std::string(17, ' ') + "Codes: ";
-      for (int k = 0; k < 6; ++k) c += F(Atom_Params.Code(a, Slot_Beta + k), 10, 5);
-      out(c);
-    }
+    Write_Atom_Extra_Lines(a);
   }
+  if (std::abs(f.Jbt) == 6) Write_Symmetry_Modes(ph);
+  Write_Multiple_Cell(ph);
   if (f.Jbt == 0 || std::abs(f.Jbt) == 6) Write_Chemical_Content(ph);
   KSX_Math_General::set_epsg_default();
 }

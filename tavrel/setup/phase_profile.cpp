@@ -15,7 +15,9 @@
 #include "tavrel/messages.h"
 #include "tavrel/reflections/powder_reflections.h"
 #include "tavrel/setup/setup_data.h"
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/setup/setup_stages.h"
+#include "tavrel/setup_listings/setup_listings.h"
 #include "tavrel/structure_factors/scattering_tables.h"
 #include "text/fixed_format.h"
 
@@ -44,43 +46,27 @@ void shift_model(int ph, int p) {
   out("");
   out(" => The " + I(m, 2) + "th model for hkl-dependent Shift is used");
   out("");
-  if (m == 2) {
-    out(" =>  Shift of Bragg reflections of the form (Ishif= 2): ");
-    out("        Shv = coeff(hkl) * Shift1 * tan(theta)  ");
-    out("     Where coeff(hkl) is a user-given coefficient for each");
-    out("     reflection read in CODFILn.hkl");
-  } else if (m == 1 || m == -1) {
-    out(" => Uniaxial shifts along a direction [S1,S2,S3] ");
-    out("     Shift of Bragg reflections of the form: ");
-    out("             Shv = Shift1 * cos(Phi)    (Ishif= 1)");
-    out("          or Shv = Shift1 * sin(Phi)    (Ishif=-1)");
-    out("     Where Phi is the angle: between [hkl] and [S1,S2,S3]");
-  } else if (m <= -2 && m >= -10) {
-    out(" =>  Shifts of Bragg reflections according to the expressions: ");
-    out("        Shv =  Shift(i) * 2.0*d^2*tan(theta)*1.E-02   (TwoTheta space)");
-    out("        Shv = -Shift(i) * d^3* Dtt1         *1.E-02   (T.O.F.   space)");
-    out("        Shv =  Shift(i) * 0.5* Dtt1/d       *1.E-02   (Energy   space)");
-    out("     Shift(i) is the refined parameter for reflections with hkl satisfying the ");
-    out("     conditions given below, of the form: n1.H+n2.K+n3.L = n4. n + n5");
-    out("     The presence of this type of shifts is typical of stacking and twin faults ");
-  } else if ((m >= 101 && m <= 114) || m == -102) {
-    out(" =>  Shifts of Bragg reflections according to the expressions: ");
-    out("        Shv =  Shift * 2.0*d^2*tan(theta)*1.E-02   (TwoTheta space)");
-    out("        Shv = -Shift * d^3* Dtt1         *1.E-02   (T.O.F.   space)");
-    out("        Shv =  Shift * 0.5* Dtt1/d       *1.E-02   (Energy   space)");
-    out("     Shift is calculated according to a general expression of the form:");
-    out("     Shift = SUM(H+K+L=2){ D2_HKL h^H k^K l^L } + SUM(H+K+L=4){ D4_HKL h^H k^K l^L}");
-    out("     The refined parameters are the coefficients of the quadratic, D2_HKL,");
-    out("     and quartic, D4_HKL, forms. A maximum of 21 (6+15) parameters are refinable ");
-  } else {
-    out(" ==> Sorry, no shift model available! " + I(m, 3));
-  }
-  out("");
+  Write_Shift_Model(m);
   out("");
   out(" => Shift parameters: " + values(ph, p, {38, 39, 40}, 10, 5));
   out("              Codes : " + F(pc(ph, 38, p), 10, 5) + F(pc(ph, 39, p), 10, 5) + F(pc(ph, 40, p), 10, 5));
   out("");
-  if (m <= -2) Write_Message_Stop(" Shift conditions are not built yet", true);
+  if (std::abs(m) == 1) {
+    out(" => Shift-cos(1) or Shift-sin(-1) axis: " + F(Shift_Axis(1, ph), 8, 4) + F(Shift_Axis(2, ph), 8, 4) +
+        F(Shift_Axis(3, ph), 8, 4));
+    out("");
+  }
+  if (m <= -2) {
+    out(" => Shift conditions and shift parameters");
+    Zero_Multiplier_Shifts(ph) = 0;
+    for (int i = 1; i <= std::min(-m, 10); ++i) {
+      auto c = [&](int k) { return Shift_Conditions(k, i, ph); };
+      out("   " + I(c(1), 3) + "H + " + I(c(2), 3) + "K + " + I(c(3), 3) + "L = " + I(c(4), 3) + "n +/- " +
+          I(c(5), 3) + " ; " + "   Shift-param:" + F(pv(ph, 63 + i, p), 12, 5) + "  Code: " +
+          F(pc(ph, 63 + i, p), 10, 3));
+      if (c(1) == 0 && c(2) == 0 && c(3) == 0) ++Zero_Multiplier_Shifts(ph);
+    }
+  }
 }
 
 }  // namespace
@@ -90,8 +76,10 @@ void Write_Phase_Profile(int ph) {
   const KSX_Crystal_Metrics::Cell_Type& cell = Phase_Cells(ph);
   for (int p = 1; p <= Num_Patterns; ++p) {
     if (Contributes(ph, p) == 0) continue;
-    const bool integrated = Irf(ph, p) == 4 || Cry == 4;
-    if (!integrated) {
+    if (Irf(ph, p) == 4 || Cry == 4) {
+      out("");
+      out(" =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:" + I(p, 3));
+    } else {
       out("");
       out(" =>-------> PROFILE PARAMETERS FOR PATTERN:" + I(p, 3));
     }
@@ -105,22 +93,33 @@ void Write_Phase_Profile(int ph) {
       Phase_Pattern_Params.Code(ph, Slot_Scale, p) = 0.0;
       Codes_Changed = true;
     }
-    if (std::abs(Irf(ph, p)) == 4 || Cry == 4)
-      Write_Message_Stop(" Integrated-intensity phases are not built yet", true);
-    if (Uni(p) == 1) Write_Message_Stop(" Time-of-flight patterns are not built yet", true);
-    out("");
-    out(" => Overall scale factor: " + G(pv(ph, Slot_Scale, p), 14, 6));
-    out(" => ETA (p-Voigt) OR M (Pearson VII): " + F(pv(ph, Slot_Shape1, p), 8, 4));
-    out(" => Overall temperature factor: " + F(pv(ph, Slot_Bov, p), 12, 5));
-    out(" => Halfwidth U,V,W: " + values(ph, p, {3, 4, 5}, 12, 5));
-    out(" => X and Y parameters: " + values(ph, p, {15, 16}, 12, 4));
-    std::string c;
-    for (int k = 1; k <= 6; ++k) c += F(Cell_Constants(ph, k, p), 9, 4);
-    out(" => Direct cell parameters: " + c);
-    out(" => Preferred orientation parameters: " + values(ph, p, {12, 13}, 8, 4));
-    out(" => Asymmetry parameters     : " + values(ph, p, {14, 35, 36, 37}, 12, 5));
-    out(" => Strain parameters        : " + values(ph, p, {18, 19, 20}, 12, 5));
-    out(" => Size   parameters        : " + values(ph, p, {34, 51}, 12, 5));
+    if (std::abs(Irf(ph, p)) == 4 || Cry == 4) {
+      Write_Integrated_Phase(ph, p);
+    } else {
+      // A refined March-Dollase parameter of exactly 1 would leave the model without slope.
+      if (Nor(p) == 1 && std::fabs(pc(ph, Slot_Pref1, p)) >= 0.2 && std::fabs(pv(ph, Slot_Pref1, p) - 1.0) < 1.0e-5)
+        Phase_Pattern_Params.Value(ph, Slot_Pref1, p) = 0.999;
+      if (Uni(p) == 1) {
+        Write_Tof_Profile(ph, p);
+      } else {
+        out("");
+        out(" => Overall scale factor: " + G(pv(ph, Slot_Scale, p), 14, 6));
+        out(" => ETA (p-Voigt) OR M (Pearson VII): " + F(pv(ph, Slot_Shape1, p), 8, 4));
+        out(" => Overall temperature factor: " + F(pv(ph, Slot_Bov, p), 12, 5));
+        out(" => Halfwidth U,V,W: " + values(ph, p, {3, 4, 5}, 12, 5));
+        out(" => X and Y parameters: " + values(ph, p, {15, 16}, 12, 4));
+        std::string c;
+        for (int k = 1; k <= 6; ++k) c += F(Cell_Constants(ph, k, p), 9, 4);
+        out(" => Direct cell parameters: " + c);
+        out(" => Preferred orientation parameters: " + values(ph, p, {12, 13}, 8, 4));
+        out(" => Asymmetry parameters     : " + values(ph, p, {14, 35, 36, 37}, 12, 5));
+        out(" => Strain parameters        : " + values(ph, p, {18, 19, 20}, 12, 5));
+        out(" => Size   parameters        : " + values(ph, p, {34, 51}, 12, 5));
+      }
+      Write_Shape_Conditions(ph, p);
+    }
+    Write_Size_Strain_Conditions(ph, p);
+    Write_Codeword_Listing(ph, p);
     shift_model(ph, p);
     out("");
     out(" => Cell constraints according to Laue symmetry: " + Phase_Space_Groups(ph).Laue);

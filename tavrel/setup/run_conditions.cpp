@@ -46,15 +46,6 @@ void stop_on_open_error() {
   if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
 }
 
-// Searches for starting configurations need something to search.
-void check_search_parameters() {
-  if (Cry == 2 && Refined_Count <= 0)
-    Write_Message_Stop("Montecarlo search for 0 parameters???", true);
-}
-void check_annealing_parameters() {
-  if (Cry == 3 && Refined_Count <= 0)
-    Write_Message_Stop("Simulated Annealing for 0 parameters???", true);
-}
 
 bool any_laue_pattern() {
   for (int p = 1; p <= NPATT; ++p)
@@ -126,8 +117,9 @@ void Set_Run_Conditions() {
   for (int p = 1; p <= npatt; ++p) Write_Pattern_Conditions(p);
 
   // 6-8: search counts and global restraints.
-  check_search_parameters();
-  check_annealing_parameters();
+  if (Cry == 2) Write_Search_Count();
+  if (NLI > 0) Write_Global_Restraints();
+  if (Cry == 3) Write_Search_Count();
 
   // 9-10: .sym and .rpa.
   if (Sym > 0) {
@@ -141,10 +133,13 @@ void Set_Run_Conditions() {
   out("");
   out(" ==> INPUT/OUTPUT OPTIONS:");
   out("");
+  Write_Sym_Title();
+  if (Rpa > 0) Write_Rpa_Summary();
 
   // 11-13: options, cycles.
   Write_Output_Options();
   Write_Cycle_Settings();
+  Write_Low_Angle_Notes();
 
   // 14-17: backgrounds and excluded regions, scattering factors, resolution, count.
   if (Cry == 0)
@@ -163,7 +158,7 @@ void Set_Run_Conditions() {
   // 19: additional background profiles.
   for (int p = 1; p <= npatt; ++p)
     if (profile_pattern(p) && (Pattern_More(p) == 2 || Pattern_More(p) == 3))
-      Write_Message_Stop(" Additional background profiles are not built yet", true);
+      Read_Additional_Backgrounds(p);
 
   // 20-21: starting backgrounds, anomalous-dispersion index.
   for (int p = 1; p <= npatt; ++p)
@@ -176,6 +171,7 @@ void Set_Run_Conditions() {
     Write_Atom_Table(ph);
     Write_Phase_Profile(ph);
     Write_Propagation_Vectors(ph);
+    Write_Soft_Constraints(ph);
     Prepare_Phase_Reflections(ph);
   }
 
@@ -203,7 +199,6 @@ void Set_Run_Conditions() {
   Check_Capacities();
   if (Sym == 1) Close_Run_File(Unit::Sym);
   free_tables();
-  out("");
   Set_Calculation_Modes();
 }
 

@@ -51,6 +51,28 @@ inline const std::array<std::string, 19> Calc_Mode_Names = {
     "CM_PSEUDO_VOIGT", "PV_NEUTRONS_N",   "PV_NEUTRONS_NM",  "PV_NEUTRONS_MIC", "PV_NEUTRONS_RB",
     "PV_XRAYS",        "PV_XRAYS_MIC",    "PV_XRAYS_RB",     "PV_PROFILEMATCH"};
 
+// Numerical peak profile of Npr = 8 (<code>.shp), read once per run: Num_Prof_Points points
+// (1..150) of Num_Prof_Columns columns (1..25), each column with its parameter.
+inline constexpr int Max_Num_Prof_Points = 150, Max_Num_Prof_Columns = 25;
+inline bool Num_Prof_Read = false;
+inline int Num_Prof_Points = 0, Num_Prof_Columns = 0;
+inline ksx::Array<double, 1> Num_Prof_Column_Par(Max_Num_Prof_Columns);
+inline ksx::Array<double, 1> Num_Prof_X(Max_Num_Prof_Points);
+inline ksx::Array<double, 2> Num_Prof_Value(Max_Num_Prof_Points, Max_Num_Prof_Columns);
+inline ksx::Array<double, 2> Num_Prof_Second(Max_Num_Prof_Points, Max_Num_Prof_Columns);
+
+// Additional background profiles Bgr_Profiles(point, profile, pattern), sized once per run by the
+// largest point count and profile count of the pattern slots (empty until then).
+inline ksx::Array<double, 3> Bgr_Profiles;
+inline bool Bgr_Profiles_Allocated = false;
+// Histogram of a Laue incident spectrum read from a file: wavelengths Hist_Lambda(k, pattern)
+// (the fluxes go to BK), sized by the first file read; Hist_Count points per pattern.
+inline ksx::Array<double, 2> Hist_Lambda;
+inline ksx::Array<int, 1> Hist_Count(NPATT);
+
+// Unit of the magnetic-domain file <code>_mdom.hkl, left open for the intensity calculation.
+inline constexpr int Mdom_Unit = 30;
+
 void Init_Setup_Data();
 
 }  // namespace tavrel

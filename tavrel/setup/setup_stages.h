@@ -33,6 +33,29 @@ void Check_Fourier_Grid(int p);          // stage 18.4, Fourier-filtered backgro
 void Prepare_Background(int p);          // stage 20 for one profile pattern
 void Set_Anomalous_Index();              // stage 21
 
+// ---- Texts chosen by value, numerical profile, search counts ----
+void Write_Job_Kind(int p);              // stage 5.4, neutron and electron patterns
+void Write_Calculation_Texts(int p);     // stage 5.5: calculation, geometry, abscissa, Job check
+void Write_Orientation_Model(int p);
+void Write_Background_Kind(int p);
+void Write_Profile_Description(int p);
+void Write_Low_Angle_Notes();            // stage 13
+void Write_Plot_Option(int p);
+bool Write_Data_Format(int p);           // false when Ins names none of the listed formats
+void Write_Pattern_Options(int p);       // corrected data, plot per cycle, analysis
+void Write_Instrument_Lines(int p);      // constant-wavelength instrument lines
+void Read_Numerical_Profile(int p);      // stage 5.1, once per run
+void Write_Search_Count();               // stages 6 and 8
+void Write_Sym_Title();                  // stage 10
+void Write_Rpa_Summary();                // stage 10, the .rpa block
+void Write_Global_Restraints();          // stage 7
+
+// ---- Pattern coefficients, background files, integrated data ----
+void Write_Pattern_Coefficients(int p);  // stage 18.2 beside the polynomial background
+void Read_Background_File(int p);        // stage 20, <code>.bac
+void Read_Additional_Backgrounds(int p); // stage 19
+void Write_Integrated_Pattern(int p);    // stage 18.1 for Uni = 10
+
 // ---- Phase stages ----
 void Write_Phase_Conditions(int ph);     // stages 22.1 to 22.3
 void Write_Atom_Table(int ph);           // stage 22.4
@@ -41,6 +64,25 @@ void Write_Phase_Profile(int ph);        // stage 22.5: profile block and cell c
 void Write_Propagation_Vectors(int ph);  // stage 22.6
 void Prepare_Phase_Reflections(int ph);  // stage 22.7
 void Write_Reflection_List(int p, int ph, int first, int last);  // reflection table
+void Write_Phase_Files_Note(int ph);     // stage 22.1
+void Write_Phase_Notes(int ph, int p);   // stage 22.2: observations, models, layers
+void Write_Magnetic_Domains(int ph, int p);  // stage 22.2: domains and the _mdom.hkl file
+void Write_Matching_Notes(int ph, int p);    // stage 22.2: profile matching, Jbt/Irf check
+void Write_Data_Kind(int ph, int p);     // stage 22.2 data kind and magnetic-domain file
+void Write_Soft_Constraints(int ph);     // stage 22.6
+std::string Constraint_Operator_Text(int itnum);  // rotation part named by an operator number
+void Write_Symmetry_Modes(int ph);       // stage 22.4, |Jbt| = 6
+void Write_Atom_Extra_Lines(int a);      // betas, form factors and harmonics of one atom
+void Write_Size_Strain_Conditions(int ph, int p);  // stage 22.5
+void Write_Tof_Profile(int ph, int p);   // stage 22.5, time of flight
+void Write_Shape_Conditions(int ph, int p);        // stage 22.5, every powder pattern
+void Write_Integrated_Phase(int ph, int p);        // stage 22.5, integrated data
+void Write_Multiple_Cell(int ph);        // after the atom table, |Jdi| = 2
+void Write_Magnetic_Table(int ph);       // Jbt = +-1, |Jbt| = 5
+void Write_Nuclear_Magnetic_Table(int ph);  // |Jbt| = 10, 15
+void Write_Rigid_Body_Table(int ph);     // |Jbt| = 4
+void Write_Sym_Phase_Block(int ph);      // .sym phase block
+void Write_Sym_Site_Block(int a, int ph);  // .sym site block of one atom
 
 // ---- Closing stages ----
 void Write_Parameter_Limits();           // stage 25: limits and search settings

@@ -19,6 +19,8 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/control_file_reader.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/run_state.h"
 #include "tavrel/setup/setup_data.h"
 #include "tavrel/setup/setup_stages.h"
@@ -43,6 +45,8 @@ class Setup_Job : public ::testing::Test {
  protected:
   void SetUp() override {
     Init_Run_Globals();
+    Reset_Reader_Data();
+    Init_Reflection_Lists();
     Run_Dimensions = Standard_Dimensions;
     Run_Dimensions.MaxPOINT = max_point_;
     Run_Dimensions.MaxREFLX = 2000;

@@ -1,0 +1,309 @@
+// Texts of the pattern conditions chosen by value: kind of data, geometry, abscissa, models,
+// profile functions, output options and data formats; the numerical profile file; the search
+// counts; the title of the symmetry file.
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "refine_support/ksx_powderprofiles_finger.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/setup/setup_data.h"
+#include "tavrel/setup/setup_stages.h"
+#include "tavrel/setup_listings/free_format.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel::setup {
+
+using fixfmt::F;
+using fixfmt::I;
+
+namespace {
+
+void outs(std::initializer_list<const char*> lines) {
+  for (const char* l : lines) out(l);
+}
+
+void asymmetry_tables() {
+  if (!KSX_PowderProfiles_Finger::tables_ready) KSX_PowderProfiles_Finger::init_prof_val();
+}
+
+void axial_divergence_lines() {
+  outs({"    This function is convoluted with asymmetry due to axial ", "    divergence as formulated by: ",
+        "    van Laar and Yelon, J. Appl. Cryst. 17, 47(1984).", "    and using the method of:",
+        "    Finger, Cox and Jephcoat, J. Appl. Cryst. 27, 892 (1994).",
+        "    The module is adapted from the function PROFVAL of:",
+        "    L.W. Finger, J. Appl. Cryst. 31, 111 (1998)."});
+}
+
+}  // namespace
+
+void Write_Job_Kind(int p) {
+  const int job = Job(p);
+  if (std::abs(job) == 1) {
+    Job_Text = (Cry != 0 || Int(p) != 0)
+                   ? " => Refinement/Calculation of Neutron integrated intensity(Laue or monochromatic) data or "
+                     "Flipping Ratios"
+                   : " => Global Refinement of neutron powder data ";
+    both(Job_Text);
+    if (job == -1) both(" => Neutron Time-Of-Flight data");
+  } else if (std::abs(job) == 4) {
+    Job_Text = Cry != 0 ? " => Refinement/Calculation of Electron Diffraction integrated intensity data"
+                        : " => Global Refinement of Electron diffraction data ";
+    both(Job_Text);
+    if (job == -4) both(" => Calculation of Electron Diffraction structure factors");
+  }
+}
+
+void Write_Calculation_Texts(int p) {
+  if (Job(p) == 2) {
+    out(" => Pattern calculation, X-ray");
+    Xray_Flag(p) = 1;
+  }
+  if (Xray_Flag(p) == 1) {
+    switch (Ilo(p)) {
+      case 0: both("    Bragg-Brentano(X-rays) or Debye-Scherrer geometry(Neutrons)"); break;
+      case 1: both("    Flat plate with PSD"); break;
+      case 2: both("    Transmission Geometry (Flat Sample)"); break;
+      case -2: both("    Debye-Scherrer Geometry (X-rays)"); break;
+      case 3: both("    Synchrotron Debye-Scherrer Geometry"); break;
+      case -1: both("    Lorentz-Polarisation not applied: profile LP-corrected"); break;
+      default: break;
+    }
+  }
+  switch (Uni(p)) {
+    case 1: both(" => Abcisa variable is T.O.F. in microsecs"); break;
+    case 2: both(" => Abcisa variable is Energy in Kev"); break;
+    case 3: both(" => Abcisa variable is Q in recipr. Angstr"); break;
+    case 4: both(" => Abcisa variable is S in recipr. Angstr"); break;
+    default: break;
+  }
+  if (std::abs(Job(p)) == 3) out(" => Pattern calculation, Neutrons");
+  if (std::abs(Job(p)) > 4) Write_Message_Stop(" Invalid JOBTYP ", true);
+}
+
+void Write_Orientation_Model(int p) {
+  switch (Nor(p)) {
+    case 1: out(" => March-Dollase model for preferred orientation"); break;
+    case 2: out(" => Multi-axial March-Dollase model for preferred orientation"); break;
+    case 3: out(" => Multi-axial March-Dollase-Wright model for preferred orientation"); break;
+    default: break;
+  }
+}
+
+void Write_Background_Kind(int p) {
+  const int n = Nba(p);
+  const bool minus = Nba_Sign(p) < 0;
+  if (n == 0) {
+    out(" => Background refined by polynomial function");
+  } else if (n == 1) {
+    out(minus ? " => Background refined by Debye-like and Polynomial functions" : " => Background read from file");
+  } else if (!minus) {
+    out(" => Background linearly interpolated between the " + I(n, 4) + " points given");
+  } else if (n == 2) {
+    out(" => Background adjusted by Fourier filtering ");
+    Ppl(p) = 2;
+  } else if (n == 3) {
+    out(" => Background adjusted by 12-terms polynomial function ");
+  } else if (n == 4) {
+    out(" => Background adjusted by 12/18-terms cosine Fourier series ");
+  } else if (n == 5) {
+    out(" => Background adjusted by 24-terms Chebychev polynomials ");
+  } else {
+    out(" => Background interpolated by cubic splines between the " + I(n, 4) + " points given");
+  }
+}
+
+void Write_Profile_Description(int p) {
+  switch (Npr(p)) {
+    case 4:
+      outs({" => Tripled pseudo-Voigt function (ETA unique)", "      p4(x) = X*pV(x-D) + (1-X-Y)*pV(x) + Y*pV(x+D) ",
+            "          D = Shp1*tan(theta)      ", "      pV(x) = ETA*L(x)+(1-ETA)*G(x)"});
+      break;
+    case 5:
+      outs({" => Pseudo-Voigt function (ETA variable)", "                 X-parameter correspond to: ETA=ETA0+X*2theta",
+            "                       pV(x)= ETA*L(x)+(1-ETA)*G(x)"});
+      break;
+    case 6:
+      outs({" => Normalized Pearson VII (m exponent variable)", "                 X and Y parameters correspond to:",
+            "                m=m0+100*X/2theta+10000*Y/2theta**2 "});
+      break;
+    case 7:
+      if (Uni(p) == 1) {
+        outs({" => T-C-H Pseudo-Voigt function for Time-of-flight",
+              "    This function is supposedly appropriate for pulse-shaping TOF machines "});
+      } else {
+        out(" => T-C-H Pseudo-Voigt function ");
+        axial_divergence_lines();
+      }
+      asymmetry_tables();
+      break;
+    case 8: out(" => Numerical profile provided by user in file GLOBAL.SHP"); break;
+    case 9:
+    case 10:
+      outs({" => T.O.F Profile Function #1 ", "    Decay double Exponential convoluted with pseudo-Voigt:",
+            "    Omega(DT) = (1-eta)N {Exp(u).Erfc(y)+ Exp(v).Erfc(z)} +  ",
+            "                2N eta/pi{-Im[Exp(p)E1(p)]-Im[Exp(q)E1(q)]}  "});
+      break;
+    case 11:
+      outs({" => Split pseudo-Voigt function ", "    For x<=0 eta and FWHM (H) are different than for x>0",
+            "     x<=0    pV(x)= {ETAl*L(x,Hl)+(1-ETAl)*G(x,Hl)}/(N/4)",
+            "     x>0     pV(x)= {ETAr*L(x,Hr)+(1-ETAr)*G(x,Hr)}/(N/4)",
+            "   L(x,H)=1/{1+4*(x/H)^2};  G(x,H)= exp{-4Ln2*(x/H)^2}",
+            "   N ={Hl*((pi-a)*ETAl+a)+Hr*((pi-a)*ETAr+a)}; a=sqrt(pi/Ln2)"});
+      break;
+    case 12:
+      outs({" => Pseudo-Voigt function (ETA variable)", "                 X-parameter correspond to: ETA=ETA0+X*2theta",
+            "                       pV(x)= ETA*L(x)+(1-ETA)*G(x)"});
+      axial_divergence_lines();
+      asymmetry_tables();
+      break;
+    case 13:
+      outs({" => T.O.F Profile Function #3 ", "    Ikeda-Carpenter function convoluted with pseudo-Voigt:",
+            "    Omega(DT) =  (1+delta(t)*R) <*> TCH-Pseudo-Voigt  "});
+      break;
+    default:
+      break;
+  }
+}
+
+void Write_Low_Angle_Notes() {
+  for (int p = 1; p <= Num_Patterns; ++p)
+    if (profile_pattern(p) && Sent0(p) > 0.0 && Xray_Flag(p) == 1 &&
+        (Ilo(p) == 0 || Ilo(p) == 3 || Ilo(p) == -1))
+      out(" => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=" + F(Sent0(p), 8, 2));
+}
+
+void Write_Plot_Option(int p) {
+  switch (Ppl(p)) {
+    case 1: out(" => Generate line printer plot"); break;
+    case 2: out(" => Generate bacground file *.bac"); break;
+    case 3: out(" => Difference curve in file *.bac "); break;
+    default: break;
+  }
+}
+
+bool Write_Data_Format(int p) {
+  static const char* const text[12] = {
+      " => Data in QA7,QC5 (Ostrel) format for pattern:",
+      " => Data in QB3(Ostrel) format, Step=0.2 in 2theta for pattern:",
+      " => Data in QB3,QK5 format for pattern:",
+      " => Data in BNBL(Synchrotron) format for pattern:",
+      " => Data in GENERAL FORMAT for TWO AXIS instrument for pattern:",
+      " => Data in QA7,QC5 format as prepared by QA7(QC5)SUM for pattern:",
+      " => Data in QD2,QK5L format for pattern:",
+      " => Data in DMC format at Wurenlingen for pattern:",
+      " => UXD data from Socabim Eva-2 Software for pattern:",
+      " => X-Y type of data: 2theta/TOF/E(Kev) Intens sigma for pattern:",
+      " => Variable time data collection (format as LHPM) for pattern:",
+      " => Data read from GSAS file for pattern:"};
+  int ins = Ins(p);
+  if (ins == -4 || ins == -11) ins = -ins;
+  if (ins < 1 || ins > 12) return false;
+  both("");
+  both(text[ins - 1] + I(p, 3));
+  return true;
+}
+
+void Write_Pattern_Options(int p) {
+  if (Ls2(p) == 1) out(" => Print corrected data");
+  if (std::abs(Ls2(p)) == 4) out(" => Plot pattern at each cycle");
+  if (Ana(p) == 1) sum(" => Analysis of refinement at the end");
+}
+
+void Write_Instrument_Lines(int p) {
+  both(" => Wavelengths: " + F(Lambda1(p), 8, 5) + F(Lambda2(p), 8, 5));
+  out(" => Alpha2/Alpha1 ratio: " + F(Ratio(p), 8, 4));
+  if (Lambda2_UVW(p) != 0) out(" => Different U,V,W parameters for Lambda(2) will be read");
+  both(" => Cos(Monochromator angle)= " + F(Cthm(p), 8, 4));
+  if (Ins(p) == 4) both(" => Polarization= " + F(Rpolarz(p), 8, 4));
+  out(" => Asymmetry correction for angles lower than " + F(AsyLim(p), 8, 3) + " degrees");
+  both(" => Absorption correction (AC), muR-eff = " + F(muR(p), 8, 4) + F(muR2(p), 8, 4));
+  if (muR(p) > 1.0e-6) {
+    switch (Iabscor(p)) {
+      case 1: both(" => AC : Transmission geometry (STOE)"); break;
+      case 2: both(" => AC : Cylinder Debye-Scherrer (Hewat formula)"); break;
+      case 4: both(" => AC : Cylinder Debye-Scherrer (N.N Lobanov & L. Alte da Veiga formula)"); break;
+      default: break;
+    }
+  }
+}
+
+void Read_Numerical_Profile(int p) {
+  if (Num_Prof_Read) return;
+  Open_Run_File(20, p, 1);
+  if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+  const std::string name = file_units::name_of(Unit::Shape);
+  std::vector<double> v;
+  int line_no = 0;
+  std::string line;
+  // Free-format numbers read as one stream, as many records as needed.
+  auto take = [&](std::size_t wanted) {
+    while (v.size() < wanted && file_units::read_line(Unit::Shape, line) == file_units::IO_OK) {
+      ++line_no;
+      if (!Free_Format_Numbers(line, v)) {
+        Close_Run_File(Unit::Shape);
+        Write_Message(" => Numerical profile file " + name + ", line " + std::to_string(line_no) +
+                      ": a number cannot be read");
+        Write_Message_Stop(" Error reading the numerical profile file", true);
+      }
+    }
+    if (v.size() < wanted) {
+      Close_Run_File(Unit::Shape);
+      Write_Message(" => Numerical profile file " + name + ", line " + std::to_string(line_no) +
+                    ": the file ends too early");
+      Write_Message_Stop(" Error reading the numerical profile file", true);
+    }
+  };
+  file_units::read_line(Unit::Shape, line);  // title
+  ++line_no;
+  take(2);
+  const double np = v[0], nc = v[1];
+  // The tables hold 150 points and 25 columns: other counts are refused.
+  if (np > Max_Num_Prof_Points) {
+    Close_Run_File(Unit::Shape);
+    Write_Message_Stop(" => Too many points in numerical profile!", true);
+  }
+  if (np < 1 || nc < 1 || nc > Max_Num_Prof_Columns || np != std::floor(np) || nc != std::floor(nc)) {
+    Close_Run_File(Unit::Shape);
+    Write_Message(" => Numerical profile file " + name +
+                  ": the numbers of points (1-150) and columns (1-25) are not valid");
+    Write_Message_Stop(" Error reading the numerical profile file", true);
+  }
+  Num_Prof_Points = static_cast<int>(np);
+  Num_Prof_Columns = static_cast<int>(nc);
+  take(2 + static_cast<std::size_t>(Num_Prof_Columns));
+  for (int j = 1; j <= Num_Prof_Columns; ++j) Num_Prof_Column_Par(j) = v[static_cast<std::size_t>(1 + j)];
+  for (int i = 1; i <= Num_Prof_Points; ++i) {
+    v.clear();
+    take(1 + 2 * static_cast<std::size_t>(Num_Prof_Columns));
+    Num_Prof_X(i) = v[0];
+    for (int j = 1; j <= Num_Prof_Columns; ++j) {
+      Num_Prof_Value(i, j) = v[static_cast<std::size_t>(2 * j - 1)];
+      Num_Prof_Second(i, j) = v[static_cast<std::size_t>(2 * j)];
+    }
+  }
+  Close_Run_File(Unit::Shape);
+  Num_Prof_Read = true;
+}
+
+void Write_Search_Count() {
+  if (Cry == 2) {
+    both(" => Montecarlo search for a number of " + I(Nre, 3) + " parameters");
+    if (Nre == 0) Write_Message_Stop("Montecarlo search for 0 parameters???", true);
+  } else if (Cry == 3) {
+    both(" => Simulated Annealing for a number of " + I(Nre, 3) + " parameters");
+    if (Nre == 0) Write_Message_Stop("Simulated Annealing for 0 parameters???", true);
+  }
+}
+
+void Write_Sym_Title() {
+  if (Sym == 1) file_units::write_line(Unit::Sym, " " + title_text());
+}
+
+}  // namespace tavrel::setup

@@ -1,0 +1,87 @@
+// The run-summary block of the .rpa file and the listing of the global linear restraints.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/run_clock.h"
+#include "tavrel/run_state.h"
+#include "tavrel/setup/setup_stages.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel::setup {
+
+using fixfmt::F;
+using fixfmt::I;
+
+namespace {
+
+void rpa(const std::string& line) { file_units::write_line(Unit::Rpa, line); }
+
+// Integers of a record: I5 and three blanks each (wide), or I4 and two blanks (narrow).
+std::string ints(std::initializer_list<int> v, bool wide) {
+  std::string l;
+  for (int x : v) l += wide ? I(x, 5) + "   " : I(x, 4) + "  ";
+  return l;
+}
+
+}  // namespace
+
+void Write_Rpa_Summary() {
+  const int n = Num_Patterns;
+  std::string title = fixfmt::trimmed(Title);
+  if (title.compare(0, 4, "COMM") == 0) title = fixfmt::trimmed(fixfmt::pad(title, 150).substr(4));
+  rpa("TITL " + title);
+  rpa("FILES => PCR-file : " + fixfmt::trimmed(File_Names(0)));
+  // The data-file codes in full 512-character fields: 20 in the first record, then 21 a record.
+  std::string rec = "FILES => DAT-files: ";
+  for (int p = 1; p <= n; ++p) {
+    if (p == 21 || (p > 21 && (p - 21) % 21 == 0)) {
+      rpa(rec);
+      rec.clear();
+    }
+    rec += fixfmt::pad(File_Names(p), 512);
+  }
+  rpa(rec);
+  rpa("DATE & TIME " + fixfmt::pad(Date_Text, 70));
+  rpa("REM   NPHASE    IDUM   IASG    NRELL   ICRYG ");
+  rpa("GLB1 " + ints({Nph, Dum, Ias, Nre, Cry}, true));
+  rpa("REM   JOBTYP   NPROF  NBCKGD   NEXCRG   NSCAT   NORI");
+  for (int p = 1; p <= n; ++p) rpa("GLB1 " + ints({Job(p), Npr(p), Nba(p), Nex(p), Nsc(p), Nor(p)}, true));
+  rpa("REM    IWGT    ILOR   IRESO    ISTEP    IXUNIT  ICORR ");
+  for (int p = 1; p <= n; ++p) rpa("GLB2 " + ints({Iwg(p), Ilo(p), Res(p), Ste(p), Uni(p), Cor(p)}, true));
+  rpa("REM   IOT   IPL   IPC   MAT   NXT  lst1  lst2  lst3  NLIN  PL_PRF");
+  for (int p = 1; p <= n; ++p)
+    rpa("OUT1 " + ints({Ipr(p), Ppl(p), Ioc(p), Mat, Pcr, Ls1(p), Ls2(p), Ls3(p), NLI, Prf(p)}, false));
+  rpa("REM   instr  JCIL  JSY  jlkh  jfou ISHOR ianaly");
+  for (int p = 1; p <= n; ++p) rpa("OUT2 " + ints({Ins(p), Rpa, Sym, Hkl(p), Fou(p), Sho, Ana(p)}, false));
+  rpa("REM    MAT   NXT   NLIN  JCIL  JSY  ISHOR ");
+  rpa("OUT1 " + ints({Mat, Pcr, NLI, Rpa, Sym, Sho}, false));
+  rpa("REM    IOT   IPL   IPC  LST1  LST2  LST3  ");
+  for (int p = 1; p <= n; ++p) rpa("OUT2 " + ints({Ipr(p), Ppl(p), Ioc(p), Ls1(p), Ls2(p), Ls3(p)}, false));
+  rpa("REM  PL_PRF INSTR  JLKH JFOU  IANALY");
+  for (int p = 1; p <= n; ++p) rpa("OUT3 " + ints({Prf(p), Ins(p), Hkl(p), Fou(p), Ana(p)}, false));
+}
+
+void Write_Global_Restraints() {
+  out("");
+  out(" ==>  GLOBAL LINEAR RESTRAINTS");
+  out("");
+  const int n = std::min<int>(NLI, static_cast<int>(Linear_Constraints.size()));
+  out(" =>  A set of " + I(NLI, 2) + " linear restraints have been provided:");
+  for (int r = 0; r < n; ++r) {
+    const Linear_Constraint& c = Linear_Constraints[static_cast<std::size_t>(r)];
+    const int terms = std::clamp(c.N, 0, 10);
+    out("    Restraint named: " + fixfmt::pad(c.Name, 8) + " with " + I(terms, 3) + " coefficients");
+    std::string b;
+    for (int t = 0; t < terms; ++t)
+      b += F(c.Coeff[static_cast<std::size_t>(t)], 8, 4) + " * Par(" + I(c.Param[static_cast<std::size_t>(t)], 3) + ") +";
+    if (!b.empty()) b = b.substr(0, b.size() - 1) + "->";
+    out(b + F(c.Value, 10, 5) + "+/-" + F(c.Sigma, 10, 5));
+  }
+}
+
+}  // namespace tavrel::setup

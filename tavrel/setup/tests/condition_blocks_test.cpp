@@ -1,0 +1,599 @@
+// The condition blocks a control file selects: texts chosen by value, the .rpa and .sym files,
+// the numerical profile, background files, integrated data, phase notes, soft constraints and
+// the atom tables of the other structure kinds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/setup/run_conditions.h"
+#include "tavrel/setup/tests/setup_fixture.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+namespace {
+
+using testing::Setup_Job;
+using testing::read_file;
+using testing::write_file;
+using testing::lines_of;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A calculated X-ray job of PbSO4 over 10-30 degrees that selects many blocks at once.
+class Blocks : public Setup_Job {
+ protected:
+  void SetUp() override {
+    Setup_Job::SetUp();
+    Job(1) = 2;
+    Jtyp(1, 1) = 2;
+    Thmin(1) = 10.0;
+    Thmax(1) = 30.0;
+    Step(1) = 0.05;
+    Lambda1(1) = 1.54056;
+    Lambda2(1) = 1.54439;
+    Ratio(1) = 0.5;
+    Rpa = 1;
+    Sym = 1;
+  }
+};
+
+TEST_F(Blocks, EveryBlockTheControlDataSelectIsListed) {
+  Npr(1) = 12;
+  Phase_Npr(1, 1) = 12;
+  Nba(1) = 5;
+  Nba_Sign(1) = -1;
+  Nor(1) = 1;
+  Ilo(1) = 2;
+  Ppl(1) = 3;
+  Ins(1) = 10;
+  Ls2(1) = -4;
+  muR(1) = 0.5;
+  Iabscor(1) = 2;
+  Phase_Flags(1).Dis = 1;
+  Distance_Restraints(1) = {Distance_Restraint{"Pb", "O1", -5, {0.5, 0.0, 0.0}, 2.6, 0.01}};
+  Phase_Flags(1).More = 1;
+  Phase_Flags(1).Jvi = -11;
+  EXPECT_EQ(stop_of([] { Set_Run_Conditions(); }), "");
+  const std::string out = listing();
+  for (const char* head : {
+           " => Pattern calculation, X-ray", "    Transmission Geometry (Flat Sample)",
+           " => March-Dollase model for preferred orientation",
+           " => Background adjusted by 24-terms Chebychev polynomials",
+           " => Pseudo-Voigt function (ETA variable)", "    Finger, Cox and Jephcoat, J. Appl. Cryst. 27, 892 (1994).",
+           " => Difference curve in file *.bac",
+           " => X-Y type of data: 2theta/TOF/E(Kev) Intens sigma for pattern:  1",
+           " => Plot pattern at each cycle", " => Wavelengths:  1.54056 1.54439", " => Alpha2/Alpha1 ratio:   0.5000",
+           " => AC : Cylinder Debye-Scherrer (Hewat formula)",
+           " => Background parameters and codes for Chebychev polynomials ==>",
+           " => Clusters of overlapped reflections is output for phase: 1",
+           " => Further shape parameters (S_L and D_L):", " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#  1",
+           " => Constraints on distances for phase  1", "     (-5)     (-z,-x,-y) + {  0.5000  0.0000  0.0000}"})
+    EXPECT_TRUE(contains(out, head)) << head;
+  EXPECT_TRUE(contains(listing(Unit::Summary), "    (See output file *.OUT for symmetry details)"));
+  Close_Run_Files();
+  const std::string rpa = read_file("job.rpa");
+  EXPECT_TRUE(contains(rpa, "TITL PbSO4 test job"));
+  EXPECT_TRUE(contains(rpa, "GLB1     2      12       5"));
+  const std::string sym = read_file("job.sym");
+  EXPECT_TRUE(contains(sym, " PbSO4 test job"));
+  EXPECT_TRUE(contains(sym, "            SYMMETRY INFORMATION ON PHASE: 1"));
+  EXPECT_TRUE(contains(sym, "  -> Information on Atom: Pb     at position:"));
+  EXPECT_TRUE(contains(sym, "     --> Complete orbit of the atom: O3"));
+}
+
+// Size, strain and shift models are listed before the reflections need them.
+TEST_F(Blocks, MicrostructureModelsAreListed) {
+  Phase_Flags(1).Size_Model = -2;
+  for (int c = 1; c <= 2; ++c) Size_Conditions(c, c, 1) = 1;
+  Phase_Flags(1).Strain_Model = 7;
+  Strain_Axis(3, 1) = 1.0;
+  ModS(1) = -2;
+  Shift_Conditions(3, 2, 1) = 2;
+  stop_of([] { Set_Run_Conditions(); });  // the reflection generator may not know the models yet
+  const std::string out = listing();
+  for (const char* head :
+       {" => The -2th model for size is used", " =>  Broadening of Bragg reflections according to the expressions:",
+        " => Size-Broadening hkl-conditions and corresponding size parameter (p=1000/D):",
+        "     1H +   0K +   0L =   0n +/-   0 ;    Size-param:", " => The  7th model for strain is used",
+        " => Uniaxial strain along a direction [S1,S2,S3]", " => Microstrain axis:   0.0000  0.0000  1.0000",
+        " => The -2th model for hkl-dependent Shift is used", " => Shift conditions and shift parameters",
+        "     0H +   0K +   2L =   0n +/-   0 ;    Shift-param:"})
+    EXPECT_TRUE(contains(out, head)) << head;
+  EXPECT_EQ(Zero_Multiplier_Shifts(1), 1);  // the first condition has n1 = n2 = n3 = 0
+}
+
+TEST_F(Setup_Job, RunSummaryRecordsOfThePatterns) {
+  Rpa = 1;
+  Open_Run_File(4, 1, 1);
+  Num_Patterns = 3;
+  for (int p = 1; p <= 3; ++p) File_Names(p) = "data" + std::to_string(p);
+  Job(2) = -1;
+  Npr(2) = 13;
+  Title = "COMM a comment title";
+  setup::Write_Rpa_Summary();
+  Close_Run_File(Unit::Rpa);
+  const std::vector<std::string> lines = lines_of(read_file("job.rpa"));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "TITL  a comment title");  // characters 5 on of the title
+  EXPECT_EQ(lines[2].size(), 20u + 3 * 512);  // full 512-character fields
+  EXPECT_EQ(lines[2].substr(20 + 512, 5), "data2");
+  int glb1 = 0;
+  for (const std::string& l : lines)
+    if (l.rfind("GLB1 ", 0) == 0 && ++glb1 == 3) {  // pattern 2: value k in columns 6+8(k-1)..
+      EXPECT_EQ(l.substr(5, 5), "   -1");
+      EXPECT_EQ(l.substr(13, 5), "   13");
+    }
+  EXPECT_EQ(glb1, 4);
+  // 25 patterns: codes 1..20 in the record, codes 21..25 in the next.
+  Open_Run_File(4, 1, 1);
+  Num_Patterns = 25;
+  setup::Write_Rpa_Summary();
+  Close_Run_File(Unit::Rpa);
+  int dat = 0;
+  for (const std::string& l : lines_of(read_file("job.rpa"))) dat += l.rfind("FILES => DAT-files: ", 0) == 0;
+  EXPECT_EQ(dat, 2);
+}
+
+TEST(SoftConstraints, OperatorTextsOfBothTables) {
+  EXPECT_EQ(setup::Constraint_Operator_Text(1), "( x, y, z)");
+  EXPECT_EQ(setup::Constraint_Operator_Text(-5), "(-z,-x,-y)");
+  EXPECT_EQ(setup::Constraint_Operator_Text(-24), "( z, y, x)");
+  EXPECT_EQ(setup::Constraint_Operator_Text(27), "(-x+y,-x  , z)");
+  EXPECT_EQ(setup::Constraint_Operator_Text(-27), "( x-y, x  ,-z)");
+  EXPECT_EQ(setup::Constraint_Operator_Text(36), "( x  , x-y,-z)");
+}
+
+TEST_F(Setup_Job, PatternTextsChosenByValue) {
+  struct Case {
+    int nba, sign;
+    const char* text;
+  };
+  const Case cases[] = {{0, 1, " => Background refined by polynomial function"},
+                        {1, 1, " => Background read from file"},
+                        {1, -1, " => Background refined by Debye-like and Polynomial functions"},
+                        {3, 1, " => Background linearly interpolated between the    3 points given"},
+                        {3, -1, " => Background adjusted by 12-terms polynomial function"},
+                        {6, -1, " => Background interpolated by cubic splines between the    6 points given"}};
+  for (const Case& c : cases) {
+    Nba(1) = c.nba;
+    Nba_Sign(1) = c.sign;
+    setup::Write_Background_Kind(1);
+    EXPECT_TRUE(has_line(c.text)) << c.text;
+  }
+  Nba(1) = 2;
+  Nba_Sign(1) = -1;
+  setup::Write_Background_Kind(1);
+  EXPECT_EQ(Ppl(1), 2);
+  // Job 1 has no geometry text; Job 2 sets the X-ray flag and gets one.
+  Job(1) = 1;
+  Ilo(1) = 0;
+  setup::Write_Calculation_Texts(1);
+  EXPECT_FALSE(contains(listing(), "Bragg-Brentano"));
+  Job(1) = 2;
+  setup::Write_Calculation_Texts(1);
+  EXPECT_EQ(Xray_Flag(1), 1);
+  EXPECT_TRUE(has_line("    Bragg-Brentano(X-rays) or Debye-Scherrer geometry(Neutrons)"));
+  Job(1) = 5;
+  EXPECT_EQ(stop_of([] { setup::Write_Calculation_Texts(1); }), " Invalid JOBTYP ");
+  // The low-angle note only for the listed geometries.
+  Job(1) = 0;
+  Sent0(1) = 5.0;
+  Ilo(1) = 1;
+  setup::Write_Low_Angle_Notes();
+  EXPECT_FALSE(contains(listing(), "Low angle scale"));
+  Ilo(1) = 3;
+  setup::Write_Low_Angle_Notes();
+  EXPECT_TRUE(contains(listing(), "where t0=    5.00"));
+  // Neutron time of flight: two kind-of-data lines.
+  Job(1) = -1;
+  setup::Write_Job_Kind(1);
+  EXPECT_TRUE(has_line(" => Global Refinement of neutron powder data", Unit::Summary));
+  EXPECT_TRUE(has_line(" => Neutron Time-Of-Flight data", Unit::Summary));
+}
+
+TEST_F(Setup_Job, NumericalProfileFileReadOncePerRun) {
+  auto file = [](int points) {
+    std::string t = "profile\n" + std::to_string(points) + " 2 0.1 0.2\n";
+    for (int i = 1; i <= points; ++i) t += std::to_string(i * 0.1) + " 1 0 2 0\n";
+    write_file("job.shp", t);
+  };
+  file(151);
+  EXPECT_EQ(stop_of([] { setup::Read_Numerical_Profile(1); }), " => Too many points in numerical profile!");
+  file(150);
+  EXPECT_EQ(stop_of([] { setup::Read_Numerical_Profile(1); }), "");
+  EXPECT_EQ(Num_Prof_Points, 150);
+  EXPECT_EQ(Num_Prof_Columns, 2);
+  EXPECT_DOUBLE_EQ(Num_Prof_Column_Par(2), 0.2);
+  EXPECT_DOUBLE_EQ(Num_Prof_Value(150, 2), 2.0);
+  std::filesystem::remove("job.shp");
+  EXPECT_EQ(stop_of([] { setup::Read_Numerical_Profile(1); }), "");  // not read again
+}
+
+TEST_F(Setup_Job, BackgroundFilesAndAdditionalProfiles) {
+  NPTS(1) = 4;
+  Constant_Step(1) = 0;
+  for (int i = 1; i <= 4; ++i) BK(i, 1) = -1.0;
+  write_file("job.bac", "title\n10 5\n! comment\n11 6\n12 7\n");
+  setup::Read_Background_File(1);
+  EXPECT_EQ(BK(1, 1), 5.0);
+  EXPECT_EQ(BK(3, 1), 7.0);
+  EXPECT_EQ(BK(4, 1), -1.0);  // fewer records than points: the rest keeps its content
+  Constant_Step(1) = 1;
+  write_file("job.bac", "title\n1 2\n3\n");
+  EXPECT_EQ(stop_of([] { setup::Read_Background_File(1); }), " End of file *.BAC ");
+  // An unnamed second profile is read from <data>_2.bac.
+  Pattern_More(1) = 2;
+  Num_Bkg_Profiles(1) = 2;
+  Bkg_Profile_Codes(1, 1) = "first";
+  write_file("first.bac", "head\n1 2 3 4\n");
+  write_file("pbso4_2.bac", "head\n5 6\n7 8\n");
+  Pattern_Params.Value(291, 1) = 0.5;
+  setup::Read_Additional_Backgrounds(1);
+  EXPECT_EQ(Bgr_Profiles(4, 1, 1), 4.0);
+  EXPECT_EQ(Bgr_Profiles(3, 2, 1), 7.0);
+  EXPECT_TRUE(has_line("    Background profile #2 read from file: pbso4_2.bac"));
+  write_file("pbso4_2.bac", "head\n5 6\n");
+  EXPECT_EQ(stop_of([] { setup::Read_Additional_Backgrounds(1); }),
+            " Error reading background profile in the file: pbso4_2.bac");
+  std::filesystem::remove("first.bac");
+  EXPECT_EQ(stop_of([] { setup::Read_Additional_Backgrounds(1); }),
+            " Error opening additional background file: first.bac");
+}
+
+TEST_F(Setup_Job, IntegratedPatternSpectrumModels) {
+  Uni(1) = 10;
+  Inc_Spect(1) = 5;
+  for (int k = 1; k <= 5; ++k) Bkg_Pos(k, 1) = 0.5 + 0.25 * k;
+  Abs_Model(1) = 3;
+  Det_Eff(1) = 1;
+  Job(1) = 0;
+  setup::Write_Integrated_Pattern(1);
+  EXPECT_DOUBLE_EQ(Lambda_norm(1), (0.75 + 1.75) / 2.0);
+  EXPECT_TRUE(has_line(" -> The First coefficient is the synchrotron polarisation: rho"));
+  EXPECT_FALSE(contains(listing(), "absorption"));
+  Inc_Spect(1) = 2;
+  Histogram_File_Name(1) = "spectrum.his";
+  write_file("spectrum.his", "TITLE spectrum\nXY data\n! note\n0.8 10\n1.0 20\n1.2 30\n");
+  setup::Write_Integrated_Pattern(1);
+  EXPECT_EQ(Hist_Count(1), 3);
+  EXPECT_DOUBLE_EQ(Lambda_max(1), 1.2);
+  EXPECT_EQ(BK(2, 1), 20.0);
+  EXPECT_TRUE(contains(listing(), "    It contains     3 points between Lambda_min =   0.80000"));
+}
+
+TEST_F(Setup_Job, PhaseNotesAndTheJbtIrfRule) {
+  struct Case {
+    int jbt, irf;
+    const char* text;  // a line of .out, or the stop
+    bool stops;
+  };
+  const Case cases[] = {
+      {15, 0, " => Modulated structure description", false},
+      {-15, 0, " => Crystal+Magnetic(Spherical) Structure or Magnetic Form-Factor Refinement", false},
+      {-3, 2, " => Input data if irf=2: F(H)^2", false},
+      {-3, 0, " Illegal JBT and IRF ", true},
+      {4, 0, "==>   General Rigid-Body-constraints/TLS Subroutine for Rietveld Refinements   <==", false},
+      {5, 0, " ==> Comments on Magnetic Refinement of phase:  1", false},
+      {0, -4, "    Partial Structure Factors, Fp=A+iB, read from file", false},
+  };
+  for (const Case& c : cases) {
+    Phase_Flags(1).Jbt = c.jbt;
+    Phase_Flags(1).Str = 2;
+    Irf(1, 1) = c.irf;
+    const std::string stop = stop_of([] {
+      setup::Write_Phase_Notes(1, 1);
+      setup::Write_Matching_Notes(1, 1);
+    });
+    if (c.stops) {
+      EXPECT_EQ(stop, c.text);
+    } else {
+      EXPECT_EQ(stop, "");
+      EXPECT_TRUE(contains(listing(), c.text)) << c.text;
+    }
+    if (std::abs(c.irf) == 4) EXPECT_EQ(Phase_Flags(1).Str, 0);
+  }
+  Phase_Flags(1).Jbt = 2;
+  Least_Squares_On = 1;
+  setup::Write_Matching_Notes(1, 1);
+  EXPECT_EQ(Least_Squares_On, 0);
+}
+
+TEST_F(Setup_Job, MagneticDomainsStartTheDomainFile) {
+  Phase_Flags(1).Mag_Dom_Index = 1;
+  Magnetic_Domain_Set& d = Magnetic_Domain_Sets(1);
+  d = Magnetic_Domain_Set{};
+  d.Count = 2;
+  d.Chiral = true;
+  for (int k = 1; k <= 2; ++k)
+    for (int i = 1; i <= 3; ++i) d.Rotation(i, i, k) = 1;
+  Hkl(1) = 0;
+  setup::Write_Magnetic_Domains(1, 1);
+  EXPECT_FALSE(std::filesystem::exists("job_mdom.hkl"));
+  Hkl(1) = 10;
+  setup::Write_Magnetic_Domains(1, 1);
+  file_units::close(Mdom_Unit);
+  const std::vector<std::string> l = lines_of(read_file("job_mdom.hkl"));
+  ASSERT_FALSE(l.empty());
+  EXPECT_EQ(l.back(), std::string(31, ' ') + "      D: 1      D: 2     Ch: 1     Ch: 2");
+  EXPECT_TRUE(contains(read_file("job_mdom.hkl"), "  => Chirality domains are included for this phase"));
+}
+
+TEST_F(Setup_Job, SymmetryModesReportVectorsOfMissingAtoms) {
+  Phase_Flags(1).Jbt = 6;
+  Phase_Flags(1).Furth = 1;
+  Further_Param_Name(98, 1) = "GM1+";
+  auto& v = Phase_Model_Data(1).Pol_Vectors;
+  v.clear();
+  for (const char* label : {"Pb", "pb", "pb"}) {
+    Phase_Model_Data_Type::Polarisation_Vector p;
+    p.Nm = 1;
+    p.Atm = label;
+    v.push_back(p);
+  }
+  setup::Write_Symmetry_Modes(1);
+  int warnings = 0;
+  for (const std::string& l : console_.lines)
+    warnings += contains(l, "W A R N I N G! The atom label pb is not in the asymmetric unit!");
+  EXPECT_EQ(warnings, 2);
+  EXPECT_TRUE(contains(listing(), "       Number of independent modes:    1"));
+}
+
+TEST_F(Setup_Job, RigidBodyAnglesAndAnnealingLimitsToRadians) {
+  Phase_Flags(1).Jbt = 4;
+  Phase_Flags(1).Nat = 2;
+  Cry = 3;
+  for (int a = 1; a <= 2; ++a) {
+    Atom_Label(a) = a == 1 ? "C1" : "C2";
+    Atom_Orient_Code(a) = 1;  // angles in degrees
+    Atom_Coord_Type(a) = 2;   // one internal angle, P10
+    for (int s : {7, 8, 10, 15}) Atom_Params.Value(a, s) = 90.0;
+  }
+  Nre = 1;
+  NAMPAR(1) = "ThRGB_C1";
+  ILI(1) = 4;
+  VLIM1(4) = 0.0;
+  VLIM2(4) = 180.0;
+  DVX(1) = 10.0;
+  setup::Write_Rigid_Body_Table(1);
+  const double half_pi = 90.0 * 0.017453292519943295;
+  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, 7), half_pi);  // orientation of the body's first atom
+  EXPECT_DOUBLE_EQ(Atom_Params.Value(2, 7), 90.0);     // not the second's
+  EXPECT_DOUBLE_EQ(Atom_Params.Value(2, 10), half_pi);
+  EXPECT_DOUBLE_EQ(VLIM2(4), 180.0 * 0.017453292519943295);  // converted once for both atoms
+  EXPECT_EQ(VL_Ch(1), 1);
+  EXPECT_TRUE(contains(listing(), "Limits and step for Simulated Annealing: ThRGB_C1"));
+}
+
+TEST_F(Setup_Job, MagneticTableMarksTheVectorsOfMagneticAtoms) {
+  Phase_Flags(1).Jbt = -1;
+  Phase_Flags(1).Hel = 2;
+  Phase_Flags(1).Isy = -2;
+  Vector_Used.fill(0);
+  Atom_Imag(1) = 1;
+  Atom_Ikv(1) = 2;
+  Atom_Ikv(2) = 3;
+  setup::Write_Magnetic_Table(1);
+  EXPECT_EQ(Vector_Used(2, 1), 1);
+  EXPECT_EQ(Vector_Used(3, 1), 0);
+  EXPECT_TRUE(contains(listing(), "Mr        Mi        Chi"));
+}
+
+TEST_F(Setup_Job, SiteSymmetryBlocksOfTheSymmetryFile) {
+  set_phase("P -1", {5.0, 6.0, 7.0}, {80.0, 85.0, 95.0});
+  Phase_Flags(1).Nat = 2;
+  for (int k = 1; k <= 3; ++k) {
+    Atom_Params.Value(1, k) = 0.1 * k;
+    Atom_Params.Value(2, k) = 0.5;
+  }
+  Atom_Mult(1) = 2;
+  Atom_Mult(2) = 1;
+  Open_Run_File(3, 1, 1);
+  setup::Write_Sym_Site_Block(1, 1);
+  setup::Write_Sym_Site_Block(2, 1);
+  Close_Run_File(Unit::Sym);
+  const std::vector<std::string> l = lines_of(read_file("job.sym"));
+  int general = 0, operators = 0, orbit = 0;
+  for (const std::string& s : l) {
+    general += contains(s, "The above atom is in a general position");
+    operators += s.rfind("     Operator ", 0) == 0;
+    orbit += s.rfind("         ", 0) == 0 && contains(s, "(  ");
+  }
+  EXPECT_EQ(general, 1);
+  EXPECT_EQ(operators, 1);
+  EXPECT_EQ(orbit, 3);  // two positions of the general atom, one of the centre
+}
+
+TEST_F(Setup_Job, ShapeConditionsMendXYAndTheMarchDollaseOne) {
+  Phase_Npr(1, 1) = 7;
+  Phase_Pattern_Params.Value(1, Slot_PX, 1) = -0.01;
+  Phase_Pattern_Params.Value(1, Slot_PY, 1) = 0.02;
+  Nor(1) = 1;
+  Phase_Pattern_Params.Value(1, Slot_Pref1, 1) = 1.000001;
+  Phase_Pattern_Params.Code(1, Slot_Pref1, 1) = 31.0;
+  setup::Write_Phase_Profile(1);
+  EXPECT_EQ(Phase_Pattern_Params.Value(1, Slot_PX, 1), 0.001);
+  EXPECT_EQ(Phase_Pattern_Params.Value(1, Slot_PY, 1), 0.02);
+  bool told = false;
+  for (const std::string& l : console_.lines) told = told || contains(l, "Input X and/or Y parameters negative!");
+  EXPECT_TRUE(told);
+  EXPECT_EQ(Phase_Pattern_Params.Value(1, Slot_Pref1, 1), 0.999);
+  EXPECT_TRUE(has_line("    S_L is source width/detector distance"));
+}
+
+TEST_F(Setup_Job, IntegratedPhaseScalesAndDomainFractions) {
+  Irf(1, 1) = 4;
+  Phase_Flags(1).N_Domains = 7;
+  setup::Write_Integrated_Phase(1, 1);
+  bool second_empty = false;
+  for (const std::string& l : listing_lines())
+    if (l.rfind("                     ( 7:12):", 0) == 0) second_empty = fixfmt::trimmed(l).size() == 29;
+  EXPECT_TRUE(second_empty);
+  Phase_Flags(1).N_Domains = 0;
+  Num_ScaleFact(1, 1) = 7;
+  setup::Write_Integrated_Phase(1, 1);
+  EXPECT_TRUE(contains(listing(), " => Scale factors ( 7:12) :"));
+  EXPECT_FALSE(contains(listing(), " => Scale factors (13:18) :"));
+}
+
+}  // namespace
+}  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+using testing::Setup_Job;
+
+TEST_F(Setup_Job, NuclearAndMagneticAtomLines) {
+  Phase_Flags(1).Jbt = 10;
+  Phase_Flags(1).Nat = 2;
+  Atom_Typ(1) = "MULT";
+  Atom_N_t(1) = 4;
+  Atom_Spc(1) = 1;
+  Multipole_Frame_Lines(1) = Multipole_Frame_Line{};
+  Multipole_Frame_Lines(1).By_Atoms = true;
+  Multipole_Frame_Lines(1).Line = "1 2 Pb S Pb O1";
+  Atom_N_t(2) = 5;
+  setup::Write_Nuclear_Magnetic_Table(1);
+  const std::string l = listing();
+  std::size_t formf = 0;
+  for (std::size_t at = l.find("Formf: "); at != std::string::npos; at = l.find("Formf: ", at + 1)) ++formf;
+  EXPECT_EQ(formf, 5u + 2u);  // five groups for MULT, two for the N_t = 5 atom
+  EXPECT_LT(l.find("Betas: "), l.rfind("Formf: "));  // betas before the form factor
+  EXPECT_NE(l.find("  Local cartesian axes obtained from the following info:"), std::string::npos);
+  // The frame from the atoms: a unit first axis along Pb->S.
+  const auto& m = Multipole_Frame_Lines(1).Matrix;
+  EXPECT_NEAR(m[0][0] * m[0][0] + m[1][0] * m[1][0] + m[2][0] * m[2][0], 1.0, 1e-12);
+  EXPECT_EQ(Atom_Mult(1), 4);
+  // |Jbt| = 15: three displacement terms.
+  Phase_Flags(1).Jbt = 15;
+  Atom_N_t(1) = 0;
+  Atom_N_Dvec(1) = 3;
+  Atom_Params.Value(1, 39) = 0.125;
+  setup::Write_Nuclear_Magnetic_Table(1);
+  std::size_t depla = 0;
+  bool third = false;
+  for (const std::string& s : listing_lines()) {
+    depla += s.find("depla: ") != std::string::npos;
+    third = third || (s.find("depla: ") != std::string::npos && s.find("   0.12500") != std::string::npos);
+  }
+  EXPECT_EQ(depla, 3u);
+  EXPECT_TRUE(third);
+}
+
+TEST_F(Setup_Job, SuppliedScatteringFactors) {
+  Nsc(1) = -1;
+  Scatt_Entries(1, 1) = Scatt_Factor_Entry{};
+  Scatt_Entries(1, 1).Name = "PB";
+  Scatt_Entries(1, 1).Kind = 1;
+  Scatt_Entries(1, 1).Count = 2;
+  Scatt_Entries(1, 1).X[1] = 100.0;
+  setup::Write_Scattering_Factors(1);
+  EXPECT_TRUE(has_line("     *(Tables for Linear Interpolation)*"));
+  EXPECT_TRUE(has_line("     100.00000       0.00000"));
+  // Electron data: the Mott-formula note and f', f'' set to 0.
+  Job(1) = 4;
+  Nsc(1) = 1;
+  Scatt_Entries(1, 1).A = 0.5;
+  setup::Write_Scattering_Factors(1);
+  EXPECT_EQ(Scatt_Entries(1, 1).A, 0.0);
+  EXPECT_NE(listing().find(" => Electron diffraction, scattering factors calculated using the Mott formula"),
+            std::string::npos);
+  // Neutron lengths of kind 0: listed as lengths, their coefficients cleared.
+  Job(1) = 1;
+  Scatt_Entries(1, 1).Kind = 0;
+  Scatt_Entries(1, 1).F[0] = 3.0;
+  setup::Write_Scattering_Factors(1);
+  EXPECT_TRUE(has_line(" => Scattering lengths (real & imaginary parts) ==>"));
+  EXPECT_EQ(Scatt_Entries(1, 1).F[0], 0.0);
+}
+
+TEST_F(Setup_Job, AngleAndMomentConstraints) {
+  Phase_Flags(1).Ang = 1;
+  Angle_Restraints(1) = {Angle_Restraint{"O1", "S", "O2", -5, 27, {}, {}, 109.5, 0.5}};
+  Moment_Restraints(1) = {Moment_Restraint{"Fe", 4.5, 0.1}};
+  setup::Write_Soft_Constraints(1);
+  const std::string l = listing();
+  EXPECT_NE(l.find("     (-5)     (-z,-x,-y) + {"), std::string::npos);
+  EXPECT_NE(l.find("     (27) (-x+y,-x  , z) + {"), std::string::npos);  // the hexagonal table
+  EXPECT_NE(l.find("    Moment of Fe is    4.500 with standard error:  0.10000"), std::string::npos);
+  int see = 0;
+  for (const std::string& s : listing_lines(Unit::Summary)) see += s == "    (See output file *.OUT for symmetry details)";
+  EXPECT_EQ(see, 1);  // after the angles, never after the moments
+}
+
+}  // namespace
+}  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+using testing::Setup_Job;
+
+TEST_F(Setup_Job, PatternCoefficientsByAbscissaAndBackgroundKind) {
+  auto count = [&](const std::string& part) {
+    int n = 0;
+    for (const std::string& l : listing_lines()) n += l.find(part) != std::string::npos;
+    return n;
+  };
+  Uni(1) = 1;
+  Npr(1) = 9;
+  Nba(1) = 2;  // a point background: no coefficient lines
+  Nba_Sign(1) = 1;
+  setup::Write_Pattern_Coefficients(1);
+  EXPECT_EQ(count(" and code") + count("detector angle"), 3);
+  Npr(1) = 10;
+  setup::Write_Pattern_Coefficients(1);
+  EXPECT_EQ(count(" and code") + count("detector angle"), 3 + 8);
+  // Microabsorption only for the listed geometries; no window for a positive Nba = 2.
+  Uni(1) = 0;
+  Pattern_More(1) = 3;
+  Ilo(1) = 1;
+  Nba(1) = 2;
+  Nba_Sign(1) = 1;
+  setup::Write_Pattern_Coefficients(1);
+  EXPECT_EQ(count("Microabsorption"), 0);
+  EXPECT_EQ(count("Window for Fourier"), 0);
+  Ilo(1) = 0;
+  Nba(1) = 1;
+  setup::Write_Pattern_Coefficients(1);
+  EXPECT_EQ(count(" => Microabsorption parameters P0,Cp,Tau:"), 1);
+  EXPECT_EQ(count("    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b"), 1);
+}
+
+TEST_F(Setup_Job, ChebyshevSpectrumListsSixtyCoefficients) {
+  Uni(1) = 10;
+  Inc_Spect(1) = 1;
+  for (int k = 41; k <= 100; ++k) Pattern_Params.Value(k, 1) = k;
+  setup::Write_Integrated_Pattern(1);
+  const std::vector<std::string> l = listing_lines();
+  std::size_t at = 0;
+  while (at < l.size() && l[at] != " -> Chebychev coefficients and refinement codes:") ++at;
+  ASSERT_LT(at + 20, l.size());
+  EXPECT_EQ(l[at + 1], fixfmt::F(41, 12, 5) + fixfmt::F(42, 12, 5) + fixfmt::F(43, 12, 5) + fixfmt::F(44, 12, 5) +
+                           fixfmt::F(45, 12, 5) + fixfmt::F(46, 12, 5));
+  EXPECT_EQ(l[at + 19].substr(0, 12), fixfmt::F(95, 12, 5));
+}
+
+TEST_F(Setup_Job, HarmonicsOfAShapeAtom) {
+  Atom_N_t(1) = 4;
+  Atom_Typ(1) = "SASH";
+  Atom_Spc(1) = 1;
+  Shape_Records(1) = Shape_Record{};
+  Shape_Records(1).Kind = "klj";
+  Shape_Records(1).Terms = 2;
+  Shape_Records(1).Index[1] = {4, 1, 0};
+  setup::Write_Atom_Extra_Lines(1);
+  EXPECT_TRUE(has_line("  Indices of Klj (l,j):   0  0    4  1"));
+  Shape_Records(1).Kind = "Klj";
+  setup::Write_Atom_Extra_Lines(1);
+  int index_lines = 0;
+  for (const std::string& l : listing_lines()) index_lines += l.find("Indices of") != std::string::npos;
+  EXPECT_EQ(index_lines, 1);
+}
+
+}  // namespace
+}  // namespace tavrel

@@ -1,0 +1,107 @@
+// Calculation modes of the patterns and the normalisation of counts by an incident spectrum.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/setup/setup_data.h"
+#include "tavrel/setup_listings/listing_output.h"
+#include "tavrel/setup_listings/setup_listings.h"
+
+namespace tavrel {
+
+namespace {
+
+// Mode a phase proposes for pattern p.
+int phase_mode(int ph, int p) {
+  const Phase_Flags_Type& f = Phase_Flags(ph);
+  const int npr = Phase_Npr(ph, p), t = Jtyp(ph, p);
+  const bool simple = f.Size_Model == 0 && f.Str == 0 && f.Strain_Model == 0 &&
+                      (npr == 5 || npr == 12 || (npr == 7 && Uni(p) == 0));
+  if (f.Jbt == 4) return (t == 0 || t == 2) ? 7 : (std::abs(t) == 1 || std::abs(t) == 3) ? 4 : 0;
+  if (f.Jbt == 0 || std::abs(f.Jbt) == 2 || std::abs(f.Jbt) == 3)
+    return (t == 0 || t == 2) ? (simple ? 5 : 6) : (t == 1 || t == 3) ? (simple ? 1 : 3) : 0;
+  if (std::abs(f.Jbt) == 1) return 2;
+  return 0;
+}
+
+}  // namespace
+
+void Select_Calculation_Modes(bool every_slot) {
+  using listings::lst;
+  lst(" ");
+  Phase_Calc_Mode.fill(0);
+  for (int p = 1; p <= NPATT; ++p) Calc_Mode(p) = 0;
+  if (!Opt) {
+    lst(" => No optimization for routine tasks");
+    return;
+  }
+  for (int p = 1; p <= Num_Patterns; ++p) {
+    int base = 10;
+    for (int ph = 1; ph <= Nph; ++ph)
+      if (Contributes(ph, p) != 0 && Phase_Npr(ph, p) != 7) base = 0;
+    bool all1 = true, all5 = true, any = false;
+    for (int ph = 1; ph <= Nph; ++ph) {
+      if (Contributes(ph, p) == 0) continue;
+      Phase_Calc_Mode(ph) = phase_mode(ph, p);
+      any = true;
+      all1 = all1 && Phase_Calc_Mode(ph) == 1;
+      all5 = all5 && Phase_Calc_Mode(ph) == 5;
+    }
+    if (every_slot) {
+      all1 = all5 = true;
+      for (int ph = 1; ph <= NPHT; ++ph) {
+        all1 = all1 && Phase_Calc_Mode(ph) == 1;
+        all5 = all5 && Phase_Calc_Mode(ph) == 5;
+      }
+    } else if (!any) {
+      all1 = all5 = false;
+    }
+    Calc_Mode(p) = base + (all1 ? 1 : all5 ? 5 : 0);
+  }
+  lst(" => Optimizations for routine tasks applied:");
+  for (int p = 1; p <= Num_Patterns; ++p)
+    lst(" => Calculation mode for patter#: " + fixfmt::I(p, 3) + "  " +
+        Calc_Mode_Names[static_cast<std::size_t>(Calc_Mode(p))]);
+  lst(" ");
+}
+
+void Normalize_By_Spectrum(int p) {
+  const int type = Cor_Mode(p);
+  if (type != 1 && type != 2) return;
+  const int n = std::min(Cor_Count(p), Max_Cor_Entries);
+  auto C = [&](int j) { return j >= 1 && j <= n ? Cor_Value(j, p) : 0.0; };
+  auto s = [&](int j) { return j >= 1 && j <= n ? Cor_Position(j, p) : 0.0; };
+  for (int i = 1; i <= NPTS(p); ++i) {
+    const double x = TXV(i, p);
+    double T = 0.0, varT = 0.0;
+    if (type == 1) {
+      double xp = 1.0;
+      for (int j = 1; j <= n; ++j) {
+        T += C(j) * xp;
+        varT += s(j) * s(j) * xp * xp;
+        xp *= x;
+      }
+    } else {
+      if (x == 0.0) continue;  // the thermal term has no value at x = 0
+      const double e = std::exp(-C(3) / (x * x));
+      const double t = e / std::pow(x, 5);
+      T = C(1) + C(2) * t;
+      varT = s(1) * s(1) + t * t * (s(2) * s(2) + std::pow(C(2) * s(3) / (x * x), 2));
+      const int m = n >= 4 ? (n - 2) / 2 : 0;
+      for (int k = 1; k <= m; ++k) {
+        const double g = std::exp(-C(2 * k + 3) * x * x);
+        T += C(2 * k + 2) * g;
+        varT += g * g * (s(2 * k + 2) * s(2 * k + 2) + std::pow(C(2 * k + 2) * x * x * s(2 * k + 3), 2));
+      }
+    }
+    if (T == 0.0) continue;  // no defined spectrum: the point is left as read
+    // First-order propagation of the count's variance and of the spectrum's.
+    const double y = Y(i, p);
+    VAR(i, p) = VAR(i, p) / (T * T) + y * y * varT / std::pow(T, 4);
+    Y(i, p) = y / T;
+  }
+}
+
+}  // namespace tavrel

@@ -1,0 +1,56 @@
+// Limits of direct-cell parameters turned into limits of the refined metric coefficients.
+#include <algorithm>
+#include <array>
+
+#include "symmetry/ksx_crystal_metrics.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/setup_listings/setup_listings.h"
+
+namespace tavrel {
+
+void Convert_Cell_Limits(bool& converted) {
+  converted = false;
+  const int nre = std::min(Nre, static_cast<int>(ILI.size()));
+  const int nlim = static_cast<int>(std::min(VLIM1.size(), VLIM2.size()));
+  for (int p = 1; p <= Num_Patterns; ++p) {
+    if (Pattern_Flag(p) == 0) continue;
+    for (int ph = 1; ph <= Nph; ++ph) {
+      std::array<double, 6> L{}, U{};
+      for (int s = 0; s < 6; ++s) L[s] = U[s] = Cell_Constants(ph, s + 1, p);
+      std::array<int, 6> limited{};  // parameter number of each limited cell parameter
+      for (int k = 1; k <= nre; ++k) {
+        const int n = ILI(k);
+        if (n < 1 || n > nlim) continue;
+        for (int s = 0; s < 6; ++s)
+          if (Phase_Pattern_Params.Num(ph, Slot_Cell + s, p) == n) {
+            L[s] = VLIM1(n);
+            U[s] = VLIM2(n);
+            limited[s] = n;
+            converted = true;
+          }
+      }
+      auto& saved = Phase_Model_Data(ph).Saved_Cell_Limits;
+      for (int s = 0; s < 6; ++s) saved[s] = {L[s], U[s]};
+      Phase_Model_Data(ph).Cell_Limits_Saved = true;
+      if (std::all_of(limited.begin(), limited.end(), [](int n) { return n == 0; })) continue;
+      KSX_Crystal_Metrics::Cell_Type lower, upper;
+      KSX_Crystal_Metrics::set_crystal_cell({L[0], L[1], L[2]}, {L[3], L[4], L[5]}, lower, "A");
+      KSX_Crystal_Metrics::set_crystal_cell({U[0], U[1], U[2]}, {U[3], U[4], U[5]}, upper, "A");
+      // The larger direct parameter gives the smaller metric coefficient.
+      static constexpr int I[6] = {0, 1, 2, 1, 0, 0}, J[6] = {0, 1, 2, 2, 2, 1};
+      for (int s = 0; s < 6; ++s) {
+        const int n = limited[s];
+        if (n == 0) continue;
+        const double f = s < 3 ? 1.0 : 2.0;
+        // For an angle the coefficient may fall as the angle rises: the interval is kept
+        // ordered.
+        const double a = f * upper.GR[I[s]][J[s]], b = f * lower.GR[I[s]][J[s]];
+        VLIM1(n) = std::min(a, b);
+        VLIM2(n) = std::max(a, b);
+      }
+    }
+  }
+}
+
+}  // namespace tavrel

@@ -1,0 +1,16 @@
+// The one way the set-up listings write a line to the listing .out (unit 7).
+#pragma once
+
+#include <string_view>
+
+#include "tavrel/file_opening.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel::listings {
+
+inline void lst(std::string_view line) {
+  file_units::write_line(Unit::Listing, fixfmt::trim_right(line));
+}
+
+}  // namespace tavrel::listings
