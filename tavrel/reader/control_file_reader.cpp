@@ -56,6 +56,14 @@ void Reset_Reader_Data() {
   UB_Matrix = {};
   Linear_Constraints.clear();
   Restraints_Present = Domain_Fractions_Present = Any_Integrated_Phase = false;
+  Mag_Vector_Flag.fill(0);
+  Dep_Vector_Flag.fill(0);
+  Modes_Present = false;
+  for (auto* a : {&N_vector_modes, &Amp_Count, &Mag_Merge, &Save_Mag_Strf, &Content_Given,
+                  &Laue_Multiphase})
+    a->fill(0);
+  N_species = 0;
+  Cell_Content = {};
   for (auto* a : {&More_Mom, &Symmetry_Source, &Mag_Symmetry_Below, &N_Cations, &N_Anions,
                   &Cen_Lat_Factor_Sq, &Scatt_Counter, &IstrainModel, &ModS, &N_Plain_Size_Cond,
                   &Chiral_Flag})
@@ -435,10 +443,9 @@ bool read_instrument_lines() {
   }
   for (int p = 1; p <= Num_Patterns; ++p) {
     if (Uni(p) == 10) {
-      // The set block of an integrated-intensity pattern is not read by this build.
-      pcr::Content_Error({" Integrated-intensity patterns (Uni = 10) are not read yet. Pattern#" +
-                          i3(p)});
-      return false;
+      Read_Pcr_File_Names(p);
+      if (Pcr_Error != 0) return false;
+      continue;
     }
     if (Int_Data(p) != 0) continue;
     if (Uni(p) == 1 || Uni(p) == 2) {

@@ -120,7 +120,8 @@ void Read_Pcr_Phase(int p, int& nat) {
       }
       ++Phase_Command_Count(p);
       Phase_Command_Lines(Phase_Command_Count(p), p) = line.substr(0, 132);
-      // The commands are interpreted by the phase-command reader, not built yet.
+      Interpret_Phase_Command(p, Phase_Command_Lines(Phase_Command_Count(p), p));
+      if (Pcr_Error != 0) return;
     }
   } else {
     pcr::Step_Back();
@@ -227,6 +228,10 @@ void Read_Pcr_Phase(int p, int& nat) {
     ph.Mom = 0;
   } else {
     ph.Ang = 0;
+  }
+  if (std::abs(ph.Jbt) == 3) {
+    Apply_Hkl_File_Commands(p);
+    if (Pcr_Error != 0) return;
   }
   nat = ph.Nat;
   // The atoms of all phases share one table.
