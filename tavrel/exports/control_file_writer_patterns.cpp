@@ -224,6 +224,9 @@ void scattering_factors(Out& out) {
           out.put(Line().f(Scatt_Entries(k, p).X[static_cast<std::size_t>(i - 1)], 8, 3).x(1).f(Scatt_Entries(k, p).F[static_cast<std::size_t>(i - 1)], 12, 5));
         if (n < 59) out.put("  -100.0");
       } else {
+        // The pairs before the coefficients: a line whose third value is zero.
+        for (const auto& pair : Scatt_Entries(k, p).Pairs)
+          out.put(Line().f(pair[0], 12, 5).x(1).f(pair[1], 12, 5).x(1).f(0.0, 12, 5));
         Line l;
         for (int i = 1; i <= 9; ++i) {
           l.f(Scatt_Entries(k, p).F[static_cast<std::size_t>(i - 1)], 12, 5);

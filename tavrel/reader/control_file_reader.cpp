@@ -614,6 +614,7 @@ bool read_scattering_factors() {
         }
       } else {
         Scatt_Extra_Count(p) = 0;
+        e.Pairs.clear();
         for (;;) {
           if (!pcr::Find_Fmt("fffffffff", f)) return false;
           if (std::abs(f.f(2)) > 1.0e-6) {
@@ -625,6 +626,7 @@ bool read_scattering_factors() {
             return false;
           }
           ++Scatt_Extra_Count(p);
+          e.Pairs.push_back({f.f(0), f.f(1)});
           Scatt_Extra_Pairs(1, Scatt_Extra_Count(p), p) = f.f(0);
           Scatt_Extra_Pairs(2, Scatt_Extra_Count(p), p) = f.f(1);
         }

@@ -44,6 +44,9 @@ struct Scatt_Factor_Entry {
   int Kind = 0;
   int Count = 0;
   std::array<double, 60> X{}, F{};
+  // Pairs (x, f) given before the coefficients of an entry of a positive Nsc (the pattern's
+  // Scatt_Extra_Pairs hold those of the last entry read).
+  std::vector<std::array<double, 2>> Pairs;
 };
 inline ksx::Array<Scatt_Factor_Entry, 2> Scatt_Entries(Max_Scatt_Entries, NPATT);
 inline ksx::Array<double, 3> Scatt_Extra_Pairs(2, Max_Scatt_Pairs, NPATT);
