@@ -804,6 +804,12 @@ bool read_all(std::optional<int> reader_switch) {
   if (Plot_Pattern == 0) Plot_Pattern = 1;
   if (Plot_Pattern < 1 || Plot_Pattern > Num_Patterns) Plot_Pattern = 1;
   if (Ls2(Plot_Pattern) == 0) Ls2(Plot_Pattern) = 4;
+  // The range lines are also the plot range that the set-up and the writer use.
+  for (int p = 1; p <= Num_Patterns; ++p) {
+    Range_Th1(p) = Plot_Range(1, p);
+    Range_Th2(p) = Plot_Range(2, p);
+  }
+  Pattern_Number = Plot_Pattern;
   return true;
 }
 

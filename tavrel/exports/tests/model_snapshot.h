@@ -92,7 +92,14 @@ inline Model_Snapshot take_snapshot() {
         {"PSD", &PSD},
         {"Sent0", &Sent0},
         {"W_PAT", &W_PAT}};
-    for (const auto& [name, a] : pattern_reals) num(at(name, {p}), (*a)(p));
+    // The multi-pattern layout that the writer writes has no range line for integrated data
+    // (pattern 1 of a global search or single-crystal run): its range is not carried.
+    const bool no_range = p == 1 && Cry > 0 && Uni(1) != 10;
+    for (const auto& [name, a] : pattern_reals) {
+      const std::string n = name;
+      if (no_range && (n == "Thmin" || n == "Step" || n == "Thmax" || n == "PSD" || n == "Sent0")) continue;
+      num(at(name, {p}), (*a)(p));
+    }
     txt(at("File_Names", {p}), File_Names(p));
     txt(at("Data_Ext", {p}), Data_Ext(p));
     for (int i = 1; i <= NGL; ++i) {

@@ -2,6 +2,9 @@
 // control-file writer and read again: both reads give the same model. One row per block kind.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,7 +64,36 @@ std::string phase_line(const std::string& fields) {
 struct Case {
   const char* name;
   std::string text;
+  std::vector<std::pair<std::string, std::string>> files = {};  // further files the case names
 };
+
+// Integrated-intensity profile block: scale factors, extinction, cell, x-Lambda/2.
+std::string integrated_profile(int num_scale) {
+  std::string s = "  1.5000  0.0  0.0  0.0  0.0  0.9 " + std::to_string(num_scale) +
+                  "\n  11.00 0.0 0.0 0.0 0.0 21.0\n";
+  if (num_scale > 6) s += "  0.1 0.2 0.3 0.4 0.5 0.6\n  0 0 0 0 0 31.0\n";
+  return s + "  0.01 0.0 0.0 0.0 0.0 0.0 0.0 1\n  41.0 0 0 0 0 0 0\n"
+             "   8.480000   5.398000   6.958000  90.000000  90.000000  90.000000\n"
+             "   0.0 0.0 0.0 0.0 0.0 0.0\n"
+             "  0.25 0.0 0.0 0.0 0.0\n  0.0 0.0 0.0 0.0 0.0\n";
+}
+
+const std::string pbso4_phase_head =
+    "PbSO4\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+const std::string pbso4_atom =
+    "P n m a\n"
+    "Pb     PB      0.18820  0.25000  0.16700  0.78957  0.50000   0   0   0    0\n"
+    "                 51.00     0.00    61.00    71.00     0.00\n";
+
+// The two-pattern file of PbSO4 with the phase's per-pattern line and profile block given.
+std::string two_patterns(const std::string& irf_line, const std::string& profile_block) {
+  std::string t = tavrel::testing::read_file(std::filesystem::path(KSX_TEST_DATA) / "pbso4_two_patterns.pcr");
+  const std::size_t a = t.find("   0   5   7      0      0\n");
+  t.replace(a, std::string("   0   5   7      0      0\n").size(), irf_line + "\n");
+  const std::size_t b = t.find("!-------> Profile Parameters for Pattern #  1");
+  const std::size_t e = t.find("!  2Th1/TOF1");
+  return t.substr(0, b) + profile_block + t.substr(e);
+}
 
 std::vector<Case> cases() {
   std::vector<Case> c;
@@ -173,6 +205,70 @@ std::vector<Case> cases() {
                    "Pb     PB      0.18820  0.25000  0.16700  0.78957  0.50000   0   0   0    0\n"
                    "                 51.00     0.00    61.00    71.00     0.00\n" +
                    profile() + range_line});
+  // Special reflections of a phase in the multi-pattern layout.
+  const std::vector<std::pair<std::string, std::string>> data_files{{"neutrons.dat", ""}, {"xrays.int", ""}};
+  c.push_back({"special_reflections",
+               two_patterns("   0   5   7      2      0",
+                            "  2.5000       0.00000   0.00000   0.00000   0.00000   0.00000       0\n"
+                            "    11.00000     0.000     0.000     0.000     0.000     0.000\n"
+                            "   0.150000  -0.300000   0.250000   0.000000   0.000000   0.000000   0.000000    0\n"
+                            "    161.000    171.000    181.000      0.000      0.000      0.000      0.000\n"
+                            "   8.480000   5.398000   6.958000  90.000000  90.000000  90.000000\n"
+                            "   221.00000  231.00000  241.00000    0.00000    0.00000    0.00000\n"
+                            "  0.00000  0.00000  0.05000  0.00000  0.00000  0.00000\n"
+                            "     0.00     0.00     0.00     0.00     0.00     0.00\n"
+                            "   1   1   1    0   0.00100   251.000   0.00200     0.000   0.01000     0.000\n"
+                            "   2   0   0    0  -0.00100     0.000   0.00000     0.000   0.02000   261.000\n"),
+               data_files});
+  // Integrated intensities of a phase in a powder pattern (Irf = 4): scale factors and extinction.
+  c.push_back({"integrated_profile",
+               two_patterns("   4   5   7      0      0", integrated_profile(8)), data_files});
+  // A single-crystal Laue pattern (Uni = 10): the set block and the integrated profile block.
+  {
+    std::string hist;
+    for (int k = 1; k <= 25; ++k)
+      hist += "  " + std::to_string(0.5 + 0.1 * k) + "  " + std::to_string(100 + k) + "  " +
+              (k <= 5 ? "1.0" : "0.0") + "\n";
+    c.push_back({"laue_pattern",
+                 "Laue data of PbSO4\n"
+                 "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+                 "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1  10   0   0   1\n"
+                 "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+                 "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n"
+                 "!   Information about Laue patterns\n"
+                 "   2   25   2   1   0.0  0.8  0.0\n"
+                 "     set1.int\n! another set\n     set2.int\n"
+                 "VARY flux_5 multiphase\n" +
+                     hist +
+                     "  0.1 0.2 0.3 0.4 0.5 0.6\n  0 21.0 0 0 0 0\n"
+                     "  0.01 0.02 0.03 0.04 0.05 0.06\n  0.07 0.08 0.09 0.10 0.11 0.12\n"
+                     " 20  0.10  1.00  1.00  1.00  1.00\n"
+                     "   5    !Number of refined parameters\n" +
+                     pbso4_phase_head + "   1   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04   0   7   0\n" +
+                     pbso4_atom + integrated_profile(3),
+                 {{"set1.int", ""}, {"set2.int", ""}}});
+  }
+  // A global search (Cry = 3) that reads its reflections back from a profile-points file.
+  c.push_back({"profile_points",
+               "Annealing of PbSO4\n"
+               "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+               "   0   7   1   0   0   0   0   0   0   0   0   0   0   1   3   0   0   0   1\n"
+               "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+               "  -2   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n"
+               "!  File name of the *.spr file\npoints\n"
+               " 20  0.10  1.00  1.00  1.00  1.00     10.0000   0.025000   160.0000   0.000   0.000\n"
+               "   1    !Number of refined parameters\n" +
+                   pbso4_phase_head + "   1   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04   0   7   0\n" +
+                   pbso4_atom + integrated_profile(1) +
+                   "!  Limits\n   51   0.1 0.3 0.01 1  X_Pb_ph1\n"
+                   "   5.0  0.90  2.0   30   10   1   0\n"
+                   "   10   1   0   0   0\n   0   0   0   0   0\n",
+               {{"points.spr",
+                 "! Npoi  Neff x-unit\n    2    3 2theta\n! headings\n! more headings\n"
+                 "    1    1    1    3   100.0   10.0   90.0    5.0   10.000\n"
+                 "                           1.0000      2.0000      3.0000\n"
+                 "    2    1    2    3   200.0   20.0  190.0    6.0   10.025\n"
+                 "                           4.0000      5.0000\n"}}});
   return c;
 }
 
@@ -199,7 +295,9 @@ class BlockRoundTrip : public ::testing::TestWithParam<Case> {
     ASSERT_EQ(file_units::open(Pcr_Unit, file, file_units::Mode::Read), file_units::IO_OK);
     Read_Control_File();
     file_units::close(Pcr_Unit);
-    ASSERT_EQ(Pcr_Error, 0) << file << ": " << (Pcr_Messages.empty() ? std::string() : Pcr_Messages[0])
+    std::string all;
+    for (const auto& m : Pcr_Messages) all += m + " | ";
+    ASSERT_EQ(Pcr_Error, 0) << file << ": " << all
                             << " at line " << pcr::Input.Next << ": "
                             << (pcr::Input.Next > 0 ? pcr::Input.Lines[pcr::Input.Next - 1] : "")
                             << "\n" << text;
@@ -207,6 +305,7 @@ class BlockRoundTrip : public ::testing::TestWithParam<Case> {
 };
 
 TEST_P(BlockRoundTrip, WrittenFileReadsBackToTheSameModel) {
+  for (const auto& [name, content] : GetParam().files) tavrel::testing::write_file(name, content);
   read("job.pcr", GetParam().text);
   if (HasFatalFailure()) return;
   const tavrel::testing::Model_Snapshot first = tavrel::testing::take_snapshot();
