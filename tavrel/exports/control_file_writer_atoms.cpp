@@ -372,7 +372,7 @@ std::string a_modes_line(const std::vector<int>& flags) {
   if (n == 0) return l.str();
   if (all(1)) return l.i(n, 5).str();
   if (all(0)) return l.i(-n, 5).str();
-  if (all(-1)) return l.i(-3, 2).str();
+  if (all(-1) && n != 3) return l.i(-3, 2).str();  // for three, -3 would read as -n
   const bool small = std::all_of(flags.begin(), flags.end(), [](int f) { return std::abs(f) <= 2; });
   if (n <= 100 && small) {
     for (int v : flags) l.i(v, 3);

@@ -108,10 +108,13 @@ bool magdom_line(int p, const std::string& u) {
     for (int c = 1; c <= 3; ++c) set.Translation(c, n) = tr[static_cast<std::size_t>(c - 1)];
     set.Translated = true;
   } else {
+    // The moment operator u,v,w may carry its phase as a fourth item; without it the phase
+    // is 0 (the library routine takes a fourth item as a time-reversal sign).
+    const bool with_phase = std::count(text.begin(), text.end(), ',') >= 3;
     int sign = 0;
-    KSX_Crystallographic_Symmetry::read_msymm(text, rot, sign, false);
+    KSX_Crystallographic_Symmetry::read_msymm(with_phase ? text : text + ",1", rot, sign, false);
     for (int c = 1; c <= 3; ++c) set.Translation(c, n) = 0.0;
-    if (operator_phase(text) > 0.001) set.Chiral = true;
+    if (with_phase && operator_phase(text) > 0.001) set.Chiral = true;
   }
   KSX_Crystallographic_Symmetry::Symm_Error = false;
   for (int i = 1; i <= 3; ++i)

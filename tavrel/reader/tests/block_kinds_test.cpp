@@ -1,14 +1,17 @@
-// Control files with each kind of block the reader knows, read, written back by the
-// control-file writer and read again: both reads give the same model. One row per block kind.
+// Control files with each kind of block the reader knows: what the reader takes from them,
+// the messages of bad ones, and the round trip (read, write back with the control-file writer,
+// read again: the same model), one row per block kind.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/dimensions.h"
 #include "tavrel/exports/control_file_writer.h"
 #include "tavrel/exports/tests/model_snapshot.h"
 #include "tavrel/global_arrays.h"
@@ -72,7 +75,7 @@ std::string integrated_profile(int num_scale) {
   std::string s = "  1.5000  0.0  0.0  0.0  0.0  0.9 " + std::to_string(num_scale) +
                   "\n  11.00 0.0 0.0 0.0 0.0 21.0\n";
   if (num_scale > 6) s += "  0.1 0.2 0.3 0.4 0.5 0.6\n  0 0 0 0 0 31.0\n";
-  return s + "  0.01 0.0 0.0 0.0 0.0 0.0 0.0 1\n  41.0 0 0 0 0 0 0\n"
+  return s + "  0.01 0.0 0.0 0.0 0.0 0.0 0.0 0\n  41.0 0 0 0 0 0 0\n"
              "   8.480000   5.398000   6.958000  90.000000  90.000000  90.000000\n"
              "   0.0 0.0 0.0 0.0 0.0 0.0\n"
              "  0.25 0.0 0.0 0.0 0.0\n  0.0 0.0 0.0 0.0 0.0\n";
@@ -114,8 +117,8 @@ std::vector<Case> cases() {
   c.push_back({"magnetic",
                head() + "Fe magnetic VARY xyz 0.5 DLIM 1 1.2\n"
                         "COMMANDS\n"
-                        "MAGDOM  -x,-y,-z  : 0.6 21.0\n"
-                        "MAGDOM  x,y,z  : 0.4 0.0\n"
+                        "MAGDOM  -u,-v,-w  : 0.6 21.0\n"
+                        "MAGDOM  u,v,w  : 0.4 0.0\n"
                         "MAG_MERGE\n"
                         "CONTENT Fe 4 O 6\n"
                         "END COMMANDS\n" +
@@ -321,5 +324,312 @@ TEST_P(BlockRoundTrip, WrittenFileReadsBackToTheSameModel) {
 
 INSTANTIATE_TEST_SUITE_P(Blocks, BlockRoundTrip, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+const Case& case_named(const std::string& name) {
+  static const std::vector<Case> all = cases();
+  for (const Case& c : all)
+    if (name == c.name) return c;
+  throw std::runtime_error("no case " + name);
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+class BlockValues : public ::testing::Test {
+ protected:
+  tavrel::testing::Scratch_Folder dir{std::string("reader_block_values_") +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+  std::vector<std::string> messages;
+  void SetUp() override {
+    Message_Output = [this](const std::string& l) { messages.push_back(l); };
+    File_Names.fill("");
+    File_Names(0) = "job";
+    Data_Ext.fill("");
+    File_Names(1) = "data";
+    Data_Ext(1) = ".dat";
+    Seq_Mode = 0;
+  }
+  void TearDown() override {
+    Message_Output = nullptr;
+    file_units::close(Pcr_Unit);
+    Deallocate_Global_Arrays();
+  }
+  // Reads the text as the control file (with the further files of the case named).
+  void read(const std::string& text, const std::string& files_of = "") {
+    if (!files_of.empty())
+      for (const auto& [name, content] : case_named(files_of).files) tavrel::testing::write_file(name, content);
+    tavrel::testing::write_file("job.pcr", text);
+    ASSERT_EQ(file_units::open(Pcr_Unit, "job.pcr", file_units::Mode::Read), file_units::IO_OK);
+    Read_Control_File();
+    file_units::close(Pcr_Unit);
+  }
+  void read_case(const std::string& name) {
+    read(case_named(name).text, name);
+    std::string all;
+    for (const auto& m : Pcr_Messages) all += m + "\n";
+    ASSERT_EQ(Pcr_Error, 0) << all;
+  }
+  double v(int atom, int slot) const { return Atom_Params.Value(atom, slot); }
+};
+
+TEST_F(BlockValues, RigidBodyHeadsMembersAndUnits) {
+  read_case("rigid_body");
+  if (HasFatalFailure()) return;
+  // RB has no digit: a group head with N_t 2 and DEG = KIND = 0; C1 a head with its own units;
+  // C2 a member that inherits them.
+  EXPECT_EQ(Atom_N_t(1), 2);
+  EXPECT_EQ(Atom_Orient_Code(1), 0);
+  EXPECT_EQ(Atom_Orient_Code(2), 1);
+  EXPECT_EQ(Atom_Orient_Code(3), 1);
+  EXPECT_EQ(Atom_N_t(3), 0);
+  EXPECT_DOUBLE_EQ(v(2, 15), 15.0);
+  EXPECT_DOUBLE_EQ(v(2, 12), 0.25);
+  EXPECT_DOUBLE_EQ(v(3, 10), 109.47);
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(2, 7), 51.0);
+  // Conversions: a head in radians to be converted, a member asking Cartesian to spherical.
+  Deallocate_Global_Arrays();
+  std::string t = replaced(case_named("rigid_body").text,
+                           "  1.40000 90.00000 60.00000 0.25000 0.25000 0.25000 15.00000 0.00000 1 0\n",
+                           "  1.40000 1.5708 0.0 0.25000 0.25000 0.25000 0.5 0.00000 -1 -10\n");
+  t = replaced(t, "  1.40000 109.47000 120.00000\n", "  0.0 0.0 2.0\n");
+  t = replaced(t, "1.00000 45.00000 30.00000  0\n", "1.00000 1.5708 0.0  0\n");
+  read(t);
+  ASSERT_EQ(Pcr_Error, 0);
+  EXPECT_NEAR(v(2, 7), 90.0002, 1e-4);
+  EXPECT_NEAR(v(2, 15), 28.6479, 1e-4);
+  EXPECT_EQ(Atom_Orient_Code(2), 1);
+  EXPECT_EQ(Atom_Coord_Type(2), 0);
+  EXPECT_EQ(Atom_Coord_Type(3), 0);
+  // (0, 0, 2) Cartesian is r = 2 along the pole (angles in radians here, then to degrees).
+  EXPECT_NEAR(v(3, 9), 2.0, 1e-12);
+  EXPECT_NEAR(v(3, 10), 0.0, 1e-12);
+}
+
+TEST_F(BlockValues, SymmetryModeFlagsAndAmplitudes) {
+  struct Row {
+    const char* line;
+    std::vector<int> flags;
+  };
+  const Row rows[] = {
+      {"A_MODES    3    1 0 -1", {1, 0, -1}},
+      {"A_MODES    3    3", {1, 1, 1}},
+      {"A_MODES    3   -3", {0, 0, 0}},
+      // With three amplitudes the -3 that an empty list gives is also -n: all fixed.
+      {"A_MODES    3", {0, 0, 0}},
+      {"A_MODES    3   -1 -1 -1", {-1, -1, -1}},
+      {"A_MODES    3    3 1 -2 3", {1, 1, 1}},
+  };
+  for (const Row& r : rows) {
+    read(replaced(case_named("symmetry_modes").text, "A_MODES    3    1 0 -1", r.line));
+    ASSERT_EQ(Pcr_Error, 0) << r.line;
+    EXPECT_EQ(Phase_Model_Data(1).Mode_Flags, r.flags) << r.line;
+    Deallocate_Global_Arrays();
+  }
+  // "6 3 1 -4 6": every flag -1, then amplitude 1 and 6 free, 4 fixed.
+  std::string six = replaced(case_named("symmetry_modes").text, "A_MODES    3    1 0 -1", "A_MODES  6  3 1 -4 6");
+  six = replaced(six, "      A3_GM4+          0.030000       0.000000\n",
+                 "      A3_GM4+          0.030000       0.000000\n A4 0 0\n A5 0 0\n A6 0 0\n");
+  read(six);
+  ASSERT_EQ(Pcr_Error, 0);
+  EXPECT_EQ(Phase_Model_Data(1).Mode_Flags, (std::vector<int>{1, -1, -1, 0, -1, 1}));
+  EXPECT_EQ(Phase_Flags(1).Furth, 6);
+  EXPECT_EQ(Last_Further_Slot(1), 103);
+  EXPECT_TRUE(Phase_Flags(1).Mode_Limit_On);
+  EXPECT_DOUBLE_EQ(Max_Amplitude(1), 0.75);
+  EXPECT_EQ(fixfmt::trimmed(Further_Param_Name(98, 1)), "A1_GM1+");
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, 98, 1), 51.0);
+}
+
+TEST_F(BlockValues, MagneticAtomsDomainsAndCommands) {
+  read_case("magnetic");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Atom_N_t(1), 1);
+  EXPECT_EQ(Mag_Vector_Flag(1, 1), 1);  // Mag 1 with Vek 0 marks vector 1
+  EXPECT_DOUBLE_EQ(v(1, 6), 3.5);
+  EXPECT_DOUBLE_EQ(v(1, 12), 0.25);     // MagPh, last on the third line
+  EXPECT_DOUBLE_EQ(v(1, 13), 0.001);
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 6), 41.0);
+  const Magnetic_Domain_Set& d = Magnetic_Domain_Sets(1);
+  EXPECT_EQ(Phase_Flags(1).Mag_Dom_Index, 1);
+  EXPECT_EQ(d.Count, 2);
+  EXPECT_FALSE(d.Chiral);
+  EXPECT_EQ(d.Rotation(1, 1, 1), -1);
+  EXPECT_DOUBLE_EQ(d.Population(1, 1), 0.6);
+  EXPECT_DOUBLE_EQ(d.Code(1, 1), 21.0);
+  EXPECT_EQ(Mag_Merge(1), 1);
+  EXPECT_EQ(N_species, 2);
+  EXPECT_EQ(Cell_Content[0].Symbol, "Fe");
+  EXPECT_EQ(Cell_Content[0].Z, 26);
+  EXPECT_EQ(Cell_Content[1].Count, 6);
+  EXPECT_EQ(Content_Given(1), 1);
+  EXPECT_DOUBLE_EQ(Dlim(1, 1), 1.2);  // DLIM on the name line
+  // A chiral domain (phase 0.5 after the operator) takes two populations and two codes; a
+  // layer command takes its order and lets coordinates exceed 1.2 without a warning.
+  Deallocate_Global_Arrays();
+  std::string t = replaced(case_named("magnetic").text, "MAGDOM  u,v,w  : 0.4 0.0\n",
+                           "MAGDOM  x,y,z,0.5  : 0.4 0.3 0.0 0.0\nLAYER_C 3\n");
+  t = replaced(t, "0.12500  0.25000  0.50000", "0.12500  0.25000  1.50000");
+  messages.clear();
+  read(t);
+  ASSERT_EQ(Pcr_Error, 0);
+  EXPECT_TRUE(Magnetic_Domain_Sets(1).Chiral);
+  EXPECT_DOUBLE_EQ(Magnetic_Domain_Sets(1).Population(2, 2), 0.3);
+  EXPECT_EQ(Layer_Axis(1), 3);
+  EXPECT_EQ(Layer_Order(1), 3);
+  for (const auto& m : messages) EXPECT_EQ(m.find("Fractional"), std::string::npos) << m;
+}
+
+TEST_F(BlockValues, FormFactorShapeAndFrameRecords) {
+  read_case("form_factors");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Shape_Count, 1);
+  const Shape_Record& s = Shape_Records(1);
+  EXPECT_EQ(s.Kind, "ylmp");
+  EXPECT_EQ(s.Terms, 2);
+  EXPECT_EQ(s.Index[1], (std::array<int, 3>{4, 2, -1}));
+  EXPECT_EQ(s.Index[2], (std::array<int, 3>{0, 0, 0}));
+  // The matrix sums to 0.3: the diagonal becomes 1, the rest stays.
+  EXPECT_EQ(s.Matrix, (std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+  EXPECT_EQ(Atom_Spc(1), 1);
+  EXPECT_DOUBLE_EQ(v(1, 25), 0.25);
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 20), 31.0);
+  EXPECT_DOUBLE_EQ(v(1, 26), 0.5);
+  EXPECT_DOUBLE_EQ(v(2, 15), 0.003);  // the betas of the atom after it
+  Deallocate_Global_Arrays();
+  read_case("combined_10");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Local_Frame_Count, 2);
+  EXPECT_TRUE(Multipole_Frame_Lines(1).By_Atoms);
+  EXPECT_EQ(Multipole_Frame_Lines(1).Line, "1 2 O2 Fe O1 O2");
+  EXPECT_EQ(Multipole_Frame_Lines(1).Exponents, (std::array<int, 6>{4, 4, 2, 2, 2, 2}));
+  EXPECT_DOUBLE_EQ(Multipole_Frame_Lines(2).Angle, 30.0);
+  EXPECT_EQ(Multipole_Frame_Lines(2).Axis, (std::array<double, 3>{0, 0, 1}));
+  EXPECT_EQ(Atom_Spc(2), 1);
+  EXPECT_EQ(Atom_Spc(3), 2);
+  EXPECT_DOUBLE_EQ(v(2, 47), 1.4);  // fifth round of a MULT atom
+  EXPECT_DOUBLE_EQ(v(1, 8), 3.0);   // moments of Fe (N_t 3), then its betas
+  EXPECT_DOUBLE_EQ(v(1, 15), 0.003);
+}
+
+TEST_F(BlockValues, MultiKComponentsAndDisplacementVectors) {
+  read_case("combined_15");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Dep_Vector_Flag(1, 0), 1);
+  EXPECT_EQ(Dep_Vector_Flag(1, 2), 1);
+  EXPECT_EQ(Mag_Vector_Flag(1, 1), 1);
+  EXPECT_EQ(Atom_Nki(1), 1);
+  EXPECT_DOUBLE_EQ(v(1, 19), 0.1);
+  EXPECT_DOUBLE_EQ(v(1, 25), 0.7);
+  EXPECT_DOUBLE_EQ(v(2, 13), 0.001);
+}
+
+TEST_F(BlockValues, IntegratedPatternsAndProfiles) {
+  read_case("laue_pattern");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Intensity_File_Names(1), (std::vector<std::string>{"set1.int", "set2.int"}));
+  EXPECT_DOUBLE_EQ(Delta_SinTL(1), 0.01);  // a step of 0 becomes 0.01
+  EXPECT_NEAR(Lambda_min(1), 0.6, 1e-9);
+  EXPECT_NEAR(Lambda_max(1), 3.0, 1e-9);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(41, 1), 101.0);
+  for (int s = 41; s <= 45; ++s) EXPECT_DOUBLE_EQ(Pattern_Params.Code(s, 1), 1.0) << s;
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(46, 1), 0.0);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(14, 1), 21.0);  // pseudo-spherical absorption
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(12, 1), 0.12);  // detector efficiency
+  EXPECT_EQ(Laue_Multiphase(1), 1);
+  EXPECT_EQ(Num_ScaleFact(1, 1), 3);
+  Deallocate_Global_Arrays();
+  read_case("integrated_profile");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Num_ScaleFact(1, 1), 8);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 12, 1), 0.9);   // Sc6
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 25, 1), 0.6);   // Sc12
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, 25, 1), 31.0);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 13, 1), 0.01);  // Ext1
+  EXPECT_EQ(Phase_Flags(1).Ext_Model, 1);  // model 0 with a refined Ext1
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, 6, 1), 0.0);     // cell not refined
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 35, 1), 0.25);  // x-Lambda/2
+}
+
+TEST_F(BlockValues, SpecialReflectionsAndProfilePoints) {
+  read_case("special_reflections");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Special_Hkl(1, 1).size(), 2u);
+  EXPECT_EQ(Special_Hkl(1, 1)[1], (std::array<int, 4>{2, 0, 0, 0}));
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 98, 1), 0.001);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, 98, 1), 251.0);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 103, 1), 0.02);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, 103, 1), 261.0);
+  Deallocate_Global_Arrays();
+  read_case("profile_points");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Num_Ref, 3);  // 0 on the control file: the file's Neff
+  ASSERT_EQ(N_Spr_Points, 2);
+  EXPECT_EQ(Spr_Points[0].Contrib, (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(Spr_Points[1].Contrib, (std::vector<double>{4, 5}));
+  EXPECT_EQ(Spr_Points[1].First_From_End, Run_Dimensions.MaxREFLX - 1);
+  EXPECT_DOUBLE_EQ(Spr_Sum_Yobs, 300.0);
+  EXPECT_DOUBLE_EQ(Spr_Mean_Var, 15.0);
+  // Num_Ref 2: the first point reaches reflection 3, the reading stops before it.
+  Deallocate_Global_Arrays();
+  read(replaced(case_named("profile_points").text, "   10   1   0   0   0\n", "   10   1   2   0   0\n"), "profile_points");
+  ASSERT_EQ(Pcr_Error, 0);
+  EXPECT_EQ(N_Spr_Points, 0);
+}
+
+// Bad control files: the Part's message, and the last line names the file and the line.
+struct Bad_Case {
+  const char* name;
+  const char* base;
+  std::string from, to;
+  std::string message;
+  std::string at;  // the start of the line named by the last message
+};
+
+int line_of(const std::string& text, const std::string& start) {
+  std::istringstream in(text);
+  int n = 0;
+  for (std::string l; std::getline(in, l);) {
+    ++n;
+    if (l.rfind(start, 0) == 0) return n;
+  }
+  ADD_FAILURE() << "no line " << start;
+  return 0;
+}
+
+TEST_F(BlockValues, BadFilesStopWithTheirMessages) {
+  const Bad_Case rows[] = {
+      {"shape_kind", "form_factors", "YLMP 2", "klm 2", " Error in the type of SASH! allowed types: ylmp or klj ! ", "klm 2"},
+      {"no_modes", "symmetry_modes", "V_MODES  2", "V_MODES  0", " Number of vector modes equal to ZERO ! ", "V_MODES"},
+      {"missing_vector", "symmetry_modes", "   2  Pb      GM4+ ", "!  2  Pb      GM4+ ", "", "A_MODES"},
+      {"domain_without_colon", "magnetic", "MAGDOM  u,v,w  : 0.4 0.0", "MAGDOM  u,v,w",
+       " Error reading population of magnetic domains. Phase:   1", "MAGDOM  u,v,w"},
+      {"layer_order", "magnetic", "MAG_MERGE", "LAYER_C x",
+       " Error reading the order of the supercell in layered structure. Phase:   1", "LAYER_C"},
+      {"missing_laue_file", "laue_pattern", "set2.int", "set3.int",
+       " The LAUE reflection file: set3.int does not exist! -> Pattern#  1", "     set3.int"},
+      {"missing_spr_file", "profile_points", "\npoints\n", "\nnone\n",
+       " Error reading the profile intensity file: none.spr", "   0   0   0   0   0"},
+      {"long_magnetic_label", "magnetic", "Fe     MFE3  1  0", "Fe1234 MFE3  1  0", "", "Fe1234"},
+      {"vector_out_of_range", "combined_15", "1 2\n 0 0 0 0 0 0 0\n", "1 49\n 0 0 0 0 0 0 0\n",
+       " Propagation-vector number out of range (0 to 48) for atom Fe:  49", "  0.1 0.2"},
+  };
+  for (const Bad_Case& r : rows) {
+    const std::string text = replaced(case_named(r.base).text, r.from, r.to);
+    read(text, r.base);
+    EXPECT_NE(Pcr_Error, 0) << r.name;
+    ASSERT_FALSE(Pcr_Messages.empty()) << r.name;
+    if (!r.message.empty()) EXPECT_EQ(Pcr_Messages.front(), r.message) << r.name;
+    EXPECT_EQ(Pcr_Messages.back(), " => Control file: job.pcr  line: " + std::to_string(line_of(text, r.at))) << r.name;
+    Deallocate_Global_Arrays();
+  }
+}
 
 }  // namespace
