@@ -192,6 +192,7 @@ inline Model_Snapshot take_snapshot() {
     for (std::size_t m = 0; m < md.Mode_Flags.size(); ++m) num(at("Mode_Flag", {static_cast<int>(m) + 1, ph}), md.Mode_Flags[m]);
     for (int p = 1; p <= Num_Patterns; ++p) {
       num(at("Dlim", {p, ph}), Dlim(p, ph));
+      txt(at("File_Hkl_Names", {ph, p}), File_Hkl_Names(ph, p));
       if (Contributes(ph, p) == 0) continue;
       num(at("Num_ScaleFact", {ph, p}), Num_ScaleFact(ph, p));
       num(at("Nsp_Ref", {ph, p}), Nsp_Ref(ph, p));

@@ -198,6 +198,11 @@ std::vector<Case> cases() {
                    "      A2_GM4+          0.020000       0.000000\n"
                    "      A3_GM4+          0.030000       0.000000\n" +
                    profile() + range_line});
+  // Intensities of a phase read from a reflection file named by a FILE_HKL command.
+  c.push_back({"reflection_file",
+               head() + "PbSO4 from intensities\nCOMMANDS\nFILE_HKL  pbso4.hkl\nEND COMMANDS\n" +
+                   phase_line("   0   0   0 0.0 0.0 1.0   3   0   0   0   0     1213.04   0   7   0") +
+                   "P n m a\n" + profile() + range_line});
   // Additional scattering factors given as coefficients after (x, f) pairs.
   c.push_back({"scattering_factors",
                head("   0   7   1   0   1   1   0   0   0   0   0   0   0   0   0   0   0   0   1",
@@ -556,6 +561,16 @@ TEST_F(BlockValues, IntegratedPatternsAndProfiles) {
   EXPECT_EQ(Phase_Flags(1).Ext_Model, 1);  // model 0 with a refined Ext1
   EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, 6, 1), 0.0);     // cell not refined
   EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 35, 1), 0.25);  // x-Lambda/2
+}
+
+TEST_F(BlockValues, ReflectionFileCommands) {
+  read_case("reflection_file");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(File_Hkl_Names(1, 1), "pbso4.hkl");  // without a number: pattern 1
+  Deallocate_Global_Arrays();
+  read(replaced(case_named("reflection_file").text, "FILE_HKL  pbso4.hkl", "FILE_HKL 1 other.hkl\nFILE_HKL 1 last.hkl"));
+  ASSERT_EQ(Pcr_Error, 0);
+  EXPECT_EQ(File_Hkl_Names(1, 1), "last.hkl");
 }
 
 TEST_F(BlockValues, SpecialReflectionsAndProfilePoints) {
