@@ -64,6 +64,7 @@ void Reset_Reader_Data() {
     a->fill(0);
   N_species = 0;
   Cell_Content = {};
+  for (auto& b : Basis_Functions) b.clear();
   for (auto* a : {&More_Mom, &Symmetry_Source, &Mag_Symmetry_Below, &N_Cations, &N_Anions,
                   &Cen_Lat_Factor_Sq, &Scatt_Counter, &IstrainModel, &ModS, &N_Plain_Size_Cond,
                   &Chiral_Flag})

@@ -160,6 +160,12 @@ struct Spr_Point {
 inline int N_Spr_Points = 0, Spr_Neff = 0;
 inline double Spr_Sum_Yobs = 0.0, Spr_Mean_Var = 0.0;
 inline std::vector<Spr_Point> Spr_Points;
+// Basis functions of a magnetic phase in basis mode (Isy = -2): per stored operator, per
+// representation 1..|Ireps|, the N_Bas real (BASR) and imaginary (BASI) 3-vectors.
+struct Operator_Basis {
+  std::vector<std::vector<std::array<double, 3>>> Real, Imag;
+};
+inline ksx::Array<std::vector<Operator_Basis>, 1> Basis_Functions(NPHT);
 // Reads the .spr file of pattern n (Spr_File_Names(n)); Pcr_Error 100 when it cannot be opened.
 void Read_Spr_File(int n);
 // Phase commands: one stored line of the COMMANDS block, and the FILE_HKL lines of a phase.

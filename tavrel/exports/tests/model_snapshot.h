@@ -178,6 +178,32 @@ inline Model_Snapshot take_snapshot() {
         num(at("Prop_Vector.Code", {c2, k, ph}), Propagation_Vector_Params.Code(c2, k, ph));
       }
     const Phase_Model_Data_Type& md = Phase_Model_Data(ph);
+    // Symmetry block: operators, magnetic and displacement matrices, basis functions.
+    for (auto [k, v] : std::map<std::string, int>{{"Nsym", f.Nsym}, {"Cen", f.Cen}, {"Laue", f.Laue},
+                                                  {"MagMat", f.MagMat}, {"DepMat", f.DepMat}, {"N_Bas", f.N_Bas}})
+      num(at(k, {ph}), v);
+    for (int j = 1; j <= std::min(f.Nsym, Max_Phase_Ops); ++j) {
+      num(at("Sym_Op_Code", {j, ph}), Sym_Op_Code(j, ph));
+      for (int c2 = 1; c2 <= 3; ++c2) num(at("Sym_Op_Trans", {c2, j, ph}), Sym_Op_Trans(c2, j, ph));
+      for (int k = 0; k < 8; ++k) {
+        num(at("Mag_Rot", {j, k, ph}), md.Mag_Rot[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k)]);
+        num(at("Mag_Phase", {j, k, ph}), md.Mag_Phase[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k)]);
+        num(at("Dep_Rot", {j, k, ph}), md.Dep_Rot[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k)]);
+        num(at("Dep_Phase", {j, k, ph}), md.Dep_Phase[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k)]);
+      }
+    }
+    for (int k = 0; k < 49; ++k) num(at("Time_Reversal", {k, ph}), f.Time_Reversal[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 12; ++k) num(at("Basis_Imag", {k, ph}), f.Basis_Imag[static_cast<std::size_t>(k)]);
+    num(at("Basis_Functions", {ph}), static_cast<double>(Basis_Functions(ph).size()));
+    for (std::size_t j = 0; j < Basis_Functions(ph).size(); ++j)
+      for (int part = 0; part < 2; ++part) {
+        const auto& sets = part == 0 ? Basis_Functions(ph)[j].Real : Basis_Functions(ph)[j].Imag;
+        for (std::size_t r = 0; r < sets.size(); ++r)
+          for (std::size_t b = 0; b < sets[r].size(); ++b)
+            for (int c2 = 0; c2 < 3; ++c2)
+              num(at("Basis", {ph, static_cast<int>(j), part, static_cast<int>(r), static_cast<int>(b), c2}),
+                  sets[r][b][static_cast<std::size_t>(c2)]);
+      }
     num(at("Pol_Vectors", {ph}), static_cast<double>(md.Pol_Vectors.size()));
     for (std::size_t m = 0; m < md.Pol_Vectors.size(); ++m) {
       const auto& v = md.Pol_Vectors[m];

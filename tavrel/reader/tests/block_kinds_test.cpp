@@ -198,6 +198,42 @@ std::vector<Case> cases() {
                    "      A2_GM4+          0.020000       0.000000\n"
                    "      A3_GM4+          0.030000       0.000000\n" +
                    profile() + range_line});
+  // Magnetic symmetry given explicitly: numeric operators with a magnetic matrix each, text
+  // operators with MSYM lines, basis functions, and time-reversal symbols.
+  const std::string mag_atom =
+      "Fe     MFE3  1  0  0.12500  0.25000  0.50000  0.50000  1.00000  3.500  0.000  1.000\n"
+      "                 0.00     0.00     0.00     0.00     0.00    41.00     0.00     0.00\n"
+      "  0.100  0.200  0.300  0.00100  0.00200  0.00300  0.25000\n"
+      "  0.00   0.00   0.00     0.00     0.00     0.00     0.00\n";
+  const std::string vector_lines = "  0.5 0.0 0.25\n 0.0 0.0 0.0\n";
+  c.push_back({"magnetic_matrices",
+               head() + "Fe numeric operators\n" +
+                   phase_line("   1   0   0 0.0 0.0 1.0   1   0   1   0   0        0.00   1   7   0") +
+                   "P -1\n!Nsym Cen Laue MagMat\n   2   1   1   1\n"
+                   "   1 0 0 0.0  0 1 0 0.0  0 0 1 0.0\n   1 0 0  0 1 0  0 0 1   0.0\n"
+                   "  -1 0 0 0.0  0 -1 0 0.0  0 0 -1 0.0\n   1 0 0  0 1 0  0 0 1   0.5\n" +
+                   mag_atom + profile() + vector_lines + range_line});
+  c.push_back({"magnetic_text_operators",
+               head() + "Fe text operators\n" +
+                   phase_line("   1   0   0 0.0 0.0 1.0   1   0  -1   0   0        0.00   1   7   0") +
+                   "P -1\n!Nsym Cen Laue MagMat\n   2   1   1   1\n"
+                   "SYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,-y,-z\n! the inversion\nMSYM -u,-v,-w,0.5\n" +
+                   mag_atom + profile() + vector_lines + range_line});
+  c.push_back({"basis_functions",
+               head() + "Fe basis functions\n" +
+                   phase_line("   1   0   0 0.0 0.0 1.0   1   0  -2   0   0        0.00   1   7   0") +
+                   "P -1\n! Nsym   Cen  Laue Ireps N_Bas\n   2   1   1  -1   2\n   0   1\n"
+                   "SYMM x,y,z\nBASR  1 0 0  0 1 0\nBASI  0 0 0  0 0 1\n"
+                   "SYMM -x,-y,-z\nBASR -1 0 0  0 -1 0\nBASI  0 0 0  0 0 -1\n" +
+                   mag_atom + profile() + vector_lines + range_line});
+  c.push_back({"time_reversal",
+               head() + "Fe magnetic space group\n" +
+                   phase_line("   1   0   0 0.0 0.0 1.0  10   0   0   0   0        0.00   0   7   0") +
+                   "P -1                Mag\n! Time Reversal Operations on Crystal Space Group\n  1 -1\n"
+                   "Fe    MFE3   1   0  0.10000  0.20000  0.30000  0.40000  1.00000  1   0\n"
+                   "              0.00 0.00 0.00 0.00 0.00\n"
+                   "  1.0 2.0 3.0 0.0 0.0 0.0 0.0\n 0.0 0.0 41.0 0.0 0.0 0.0 0.0\n" +
+                   profile() + range_line});
   // Intensities of a phase read from a reflection file named by a FILE_HKL command.
   c.push_back({"reflection_file",
                head() + "PbSO4 from intensities\nCOMMANDS\nFILE_HKL  pbso4.hkl\nEND COMMANDS\n" +
@@ -563,6 +599,44 @@ TEST_F(BlockValues, IntegratedPatternsAndProfiles) {
   EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 35, 1), 0.25);  // x-Lambda/2
 }
 
+TEST_F(BlockValues, MagneticSymmetryBlocks) {
+  read_case("magnetic_matrices");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Phase_Flags(1).Nsym, 2);
+  EXPECT_EQ(Phase_Flags(1).MagMat, 1);
+  EXPECT_EQ(Phase_Model_Data(1).Mag_Rot[0][0], 1);   // the identity
+  EXPECT_EQ(Phase_Model_Data(1).Mag_Rot[1][0], 1);   // the moment keeps its sign under -1
+  EXPECT_DOUBLE_EQ(Phase_Model_Data(1).Mag_Phase[1][0], 0.5);
+  Deallocate_Global_Arrays();
+  read_case("magnetic_text_operators");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Phase_Model_Data(1).Mag_Rot[1][0], -1);
+  EXPECT_DOUBLE_EQ(Phase_Model_Data(1).Mag_Phase[1][0], 0.5);
+  EXPECT_EQ(Sym_Lines(1).size(), 5u);  // the comment among the matrix lines is kept
+  Deallocate_Global_Arrays();
+  read_case("basis_functions");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Basis_Functions(1).size(), 2u);
+  EXPECT_EQ(Basis_Functions(1)[1].Real[0][1], (std::array<double, 3>{0, -1, 0}));
+  EXPECT_EQ(Basis_Functions(1)[1].Imag[0][1], (std::array<double, 3>{0, 0, -1}));
+  EXPECT_EQ(Phase_Flags(1).Basis_Imag[1], 1);
+  Deallocate_Global_Arrays();
+  read_case("time_reversal");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Phase_Flags(1).MagMat, 1);
+  EXPECT_EQ(Phase_Flags(1).Time_Reversal[1], -1);
+  EXPECT_EQ(Phase_Model_Data(1).Mag_Rot[0][0], 1);
+  // A zero among the symbols is refused; a BASR line with too few values too.
+  Deallocate_Global_Arrays();
+  read(replaced(case_named("time_reversal").text, "  1 -1\n", "  1 0\n"));
+  EXPECT_EQ(Pcr_Error, 100);
+  EXPECT_EQ(Pcr_Messages.front(),
+            " Error Reading time reversal symbols! ...please provide +1 or -1 for the first  2 symmetry operators");
+  Deallocate_Global_Arrays();
+  read(replaced(case_named("basis_functions").text, "BASR -1 0 0  0 -1 0", "BASR -1 0 0  0 -1"));
+  EXPECT_EQ(Pcr_Messages.front(), " Error Reading BASR! ...less Basis Functions than asked. Phase:  1");
+}
+
 TEST_F(BlockValues, ReflectionFileCommands) {
   read_case("reflection_file");
   if (HasFatalFailure()) return;
@@ -641,7 +715,9 @@ TEST_F(BlockValues, BadFilesStopWithTheirMessages) {
     read(text, r.base);
     EXPECT_NE(Pcr_Error, 0) << r.name;
     ASSERT_FALSE(Pcr_Messages.empty()) << r.name;
-    if (!r.message.empty()) EXPECT_EQ(Pcr_Messages.front(), r.message) << r.name;
+    if (!r.message.empty()) {
+      EXPECT_EQ(Pcr_Messages.front(), r.message) << r.name;
+    }
     EXPECT_EQ(Pcr_Messages.back(), " => Control file: job.pcr  line: " + std::to_string(line_of(text, r.at))) << r.name;
     Deallocate_Global_Arrays();
   }
