@@ -452,16 +452,20 @@ bool read_operator_matrices(int p, bool basis, std::vector<Op_Matrix>& dep, std:
 void read_time_reversal(int p) {
   Phase_Flags_Type& ph = Phase_Flags(p);
   ph.MagMat = 1;
-  Fields f;
-  if (!pcr::Find_Fmt(std::string(25, 'i'), f)) return;
-  const int n = std::min(ph.Nsym + (ph.Cen != 1 ? 1 : 0), 25);
-  for (int k = 0; k < n; ++k) {
-    if (f.i(k) == 0) {
-      pcr::Content_Error({" Error Reading time reversal symbols! ...please provide +1 or -1 for the first " +
-                          fixfmt::I(n, 2) + " symmetry operators"});
-      return;
+  // Up to 49 symbols (48 operators and the inversion), 25 on a line: the lines are read until
+  // the count is reached.
+  const int n = std::min(ph.Nsym + (ph.Cen != 1 ? 1 : 0), 49);
+  for (int k = 0; k < n;) {
+    Fields f;
+    if (!pcr::Find_Fmt(std::string(25, 'i'), f)) return;
+    for (int i = 0; i < 25 && k < n; ++i, ++k) {
+      if (f.i(i) == 0) {
+        pcr::Content_Error({" Error Reading time reversal symbols! ...please provide +1 or -1 for the first " +
+                            fixfmt::I(n, 2) + " symmetry operators"});
+        return;
+      }
+      ph.Time_Reversal[static_cast<std::size_t>(k)] = f.i(i);
     }
-    ph.Time_Reversal[static_cast<std::size_t>(k)] = f.i(k);
   }
   Phase_Model_Data_Type& md = Phase_Model_Data(p);
   for (int j = 1; j <= ph.Nsym && j <= Max_Phase_Ops; ++j) {

@@ -178,11 +178,16 @@ inline Model_Snapshot take_snapshot() {
         num(at("Prop_Vector.Code", {c2, k, ph}), Propagation_Vector_Params.Code(c2, k, ph));
       }
     const Phase_Model_Data_Type& md = Phase_Model_Data(ph);
-    // Symmetry block: operators, magnetic and displacement matrices, basis functions.
-    for (auto [k, v] : std::map<std::string, int>{{"Nsym", f.Nsym}, {"Cen", f.Cen}, {"Laue", f.Laue},
-                                                  {"MagMat", f.MagMat}, {"DepMat", f.DepMat}, {"N_Bas", f.N_Bas}})
-      num(at(k, {ph}), v);
-    for (int j = 1; j <= std::min(f.Nsym, Max_Phase_Ops); ++j) {
+    // Symmetry block of explicit operators (with a symbol the operators are the group's):
+    // operators, magnetic and displacement matrices, basis functions; time-reversal symbols.
+    const bool explicit_ops = f.Isy != 0;
+    const bool reversal = f.Isy == 0 && Mag_Symmetry_Below(ph) == 1;
+    if (explicit_ops) {
+      for (auto [k, v] : std::map<std::string, int>{{"Nsym", f.Nsym}, {"Cen", f.Cen}, {"Laue", f.Laue},
+                                                    {"MagMat", f.MagMat}, {"DepMat", f.DepMat}, {"N_Bas", f.N_Bas}})
+        num(at(k, {ph}), v);
+    }
+    for (int j = 1; j <= (explicit_ops || reversal ? std::min(f.Nsym, Max_Phase_Ops) : 0); ++j) {
       num(at("Sym_Op_Code", {j, ph}), Sym_Op_Code(j, ph));
       for (int c2 = 1; c2 <= 3; ++c2) num(at("Sym_Op_Trans", {c2, j, ph}), Sym_Op_Trans(c2, j, ph));
       for (int k = 0; k < 8; ++k) {
@@ -192,7 +197,8 @@ inline Model_Snapshot take_snapshot() {
         num(at("Dep_Phase", {j, k, ph}), md.Dep_Phase[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k)]);
       }
     }
-    for (int k = 0; k < 49; ++k) num(at("Time_Reversal", {k, ph}), f.Time_Reversal[static_cast<std::size_t>(k)]);
+    if (reversal)
+      for (int k = 0; k < 49; ++k) num(at("Time_Reversal", {k, ph}), f.Time_Reversal[static_cast<std::size_t>(k)]);
     for (int k = 0; k < 12; ++k) num(at("Basis_Imag", {k, ph}), f.Basis_Imag[static_cast<std::size_t>(k)]);
     num(at("Basis_Functions", {ph}), static_cast<double>(Basis_Functions(ph).size()));
     for (std::size_t j = 0; j < Basis_Functions(ph).size(); ++j)
