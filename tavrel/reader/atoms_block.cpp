@@ -413,6 +413,12 @@ bool symmetry_modes(int p) {
     pcr::Content_Error({" Number of vector modes equal to ZERO ! "});
     return false;
   }
+  // One line per vector: a count beyond the lines left cannot be right (and is not allocated).
+  if (N_vector_modes(p) > static_cast<int>(pcr::Input.Lines.size()) - pcr::Input.Next) {
+    pcr::Content_Error({" Is the number of given polarisation vectors correct? V_MODES:" +
+                        fixfmt::I(N_vector_modes(p), 8)});
+    return false;
+  }
   if (p > 1 && N_vector_modes(p - 1) < N_vector_modes(p)) {
     pcr::Content_Error({" Allocation problem: The first phase must have the highest number of modes! ",
                         " Change the order of phases in order to have N_vector_modes(Phase-1) > N_vector_modes(Phase-n) "});

@@ -586,6 +586,19 @@ TEST_F(BlockValues, IntegratedPatternsAndProfiles) {
   EXPECT_DOUBLE_EQ(Pattern_Params.Value(12, 1), 0.12);  // detector efficiency
   EXPECT_EQ(Laue_Multiphase(1), 1);
   EXPECT_EQ(Num_ScaleFact(1, 1), 3);
+  // eff_12 frees efficiencies 1 to 11 only; abs_2 frees two of each Chebyshev set; a FIX
+  // flux_3 fixes the spectrum from its third point on.
+  Deallocate_Global_Arrays();
+  read(replaced(case_named("laue_pattern").text, "VARY flux_5 multiphase\n",
+                "VARY flux_5 eff_12 abs_2 multiphase\nFIX flux_3\n"),
+       "laue_pattern");
+  ASSERT_EQ(Pcr_Error, 0) << (Pcr_Messages.empty() ? "" : Pcr_Messages[0]);
+  for (int s = 1; s <= 11; ++s) EXPECT_DOUBLE_EQ(Pattern_Params.Code(s, 1), 1.0) << s;
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(12, 1), 0.0);
+  for (int s : {17, 18, 29, 30}) EXPECT_DOUBLE_EQ(Pattern_Params.Code(s, 1), 1.0) << s;
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(19, 1), 0.0);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(42, 1), 1.0);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(43, 1), 0.0);
   Deallocate_Global_Arrays();
   read_case("integrated_profile");
   if (HasFatalFailure()) return;
