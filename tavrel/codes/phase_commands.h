@@ -1,15 +1,17 @@
 // Refinement commands of a phase (VARY, FIX, FIX_, SAME, DLIM on the phase name line and in the
 // lines of its COMMANDS block) and the per-phase state that reading them builds for the
 // automatic constraints.
-//
-// Not built yet: a phase whose name line or command lines use these commands stops the run with
-// "Phase refinement commands: not built yet"; a phase without them gets the empty state.
 #pragma once
 
 #include <string>
 #include <vector>
 
 namespace tavrel {
+
+// Longest label list and word lists of the commands; the surplus is ignored.
+inline constexpr int Max_Command_Labels = 48;
+inline constexpr int Max_Fix_Species = 10;
+inline constexpr int Max_Same_Words = 20;
 
 struct Phase_Command_State {
   bool vary_xyz = false, vary_b = false, vary_cell = false;
@@ -28,7 +30,7 @@ struct Phase_Command_State {
 // The DLIM entries of the phase name line (stored in Dlim).
 void Read_Phase_Name_Dlim(int phase);
 // The state of a phase from its name line and command lines (also their DLIM entries and the
-// numbers of the SAME pairs).
+// numbers of the SAME pairs; SAME lines lose their minus signs in the stored command lines).
 void Build_Phase_Command_State(int phase, Phase_Command_State& state);
 
 }  // namespace tavrel

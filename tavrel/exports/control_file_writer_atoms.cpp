@@ -7,6 +7,7 @@
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/exports/control_file_writer_detail.h"
+#include "tavrel/reader/control_file_reader.h"
 
 namespace tavrel::control_writer {
 
@@ -231,10 +232,18 @@ void multi_k_magnetic_atoms(Out& out, int ph, int first, int nat) {
     c.x(22);
     for (int k = 1; k <= 5; ++k) c.f(C(a, k), 10, 2);
     out.put(c);
+    // The reader's lines by N_t: none for 0, betas for 2, form factors for 4, form factors and
+    // betas for 5, moments for every other value.
     const int nt = Atom_N_t(a);
-    if (nt == 4 || nt == 5) continue;
-    if (nt != 0 && nt != 2) slot_pair(out, a, 6, 12, 0, 10, 5, " <-MagPar", 10);
-    if (f.Aniso_Indicator == 1 && (nt == 2 || nt == 3)) slot_pair(out, a, 13, 18, 0, 10, 5, " <-Betas", 10);
+    if (nt == 2) {
+      slot_pair(out, a, 13, 18, 0, 10, 5, " <-Betas", 10);
+    } else if (nt == 4 || nt == 5) {
+      slot_pair(out, a, 19, 25, 0, 10, 5, " <-FormFactor", 10);
+      slot_pair(out, a, 26, 32, 0, 10, 5, "", 10);
+      if (nt == 5) slot_pair(out, a, 13, 18, 0, 10, 5, " <-Betas", 10);
+    } else if (nt != 0) {
+      slot_pair(out, a, 6, 12, 0, 10, 5, " <-MagPar", 10);
+    }
     for (int j = 1; j <= nki; ++j) {
       const int s0 = 19 + 7 * (j - 1);
       Line v, c;
@@ -297,30 +306,87 @@ void compact_magnetic_atoms(Out& out, const Context& ctx, int ph, int first, int
   }
 }
 
-// The A_MODES line: the per-mode flags in the shortest form that describes them.
+// Rigid bodies and molecules: the group heads (a label without a digit or with number 1) with
+// the centre, orientation, DEG and KIND; the member atoms with their internal coordinates.
+// Angles are written as the model holds them, in the unit that DEG names: the file says what
+// unit its angles are in, so the next read gives the same model.
+void rigid_body_atoms(Out& out, const Context& ctx, int first, int nat) {
+  out.put("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
+  bool zmatrix = false;
+  for (int a = first; a < first + nat; ++a) zmatrix = zmatrix || std::lround(P(a, 6)) == 4;
+  out.put(zmatrix ? "!     dist   Bond-ang  Torsion-ang  X0       Y0       Z0      CHI    Connectiv DEG  KIND"
+                  : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
+  for (int a = first; a < first + nat; ++a) {
+    const std::string& label = Atom_Label(a);
+    const bool head = Has_No_Digit(label) || Label_Number_Is_One(label);
+    const int deg = Atom_Orient_Code(a), kind = Atom_Coord_Type(a);
+    const bool degrees = deg >= 1;
+    // Internal coordinates: angles with three decimals, lengths with five.
+    auto internal = [&](Line& l) {
+      const bool a10 = degrees && (kind == 0 || kind == 2 || kind == 3);
+      const bool a11 = degrees && (kind == 0 || kind == 3);
+      l.f(P(a, 9), 9, 5).f(P(a, 10), 9, a10 ? 3 : 5).f(P(a, 11), 9, a11 ? 3 : 5);
+    };
+    Line l;
+    l.a(label, 6).x(1).a(Atom_Typ(a), 4).x(2);
+    if (head) {
+      for (int k = 1; k <= 6; ++k) l.f(P(a, k), 9, 5);
+      l.f(P(a, 7), 9, degrees ? 3 : 5).f(P(a, 8), 9, degrees ? 3 : 5);
+    } else {
+      for (int k = 1; k <= 5; ++k) l.f(P(a, k), 9, 5);
+      l.x(8);
+      for (int k = 6; k <= 8; ++k) l.i(std::lround(P(a, k)), 4);
+      l.x(7);
+    }
+    out.put(trim(l.i(Atom_Spc(a), 3).x(2).a(trim(Atom_Text(a))).str()));
+    Line c;
+    c.x(13);
+    for (int k = 1; k <= (head ? 8 : 5); ++k) c.f(C(a, k), 9, 2);
+    out.put(c);
+    Line v;
+    v.x(4);
+    internal(v);
+    Line d;
+    d.x(4);
+    if (head) {
+      v.f(P(a, 12) * ctx.layer[0], 9, 5).f(P(a, 13) * ctx.layer[1], 9, 5).f(P(a, 14) * ctx.layer[2], 9, 5)
+          .f(P(a, 15), 9, degrees ? 3 : 5).f(P(a, 16), 9, 5).i(deg, 6).i(kind, 6);
+      for (int k = 9; k <= 15; ++k) d.f(C(a, k), 9, 2);
+    } else {
+      for (int k = 9; k <= 11; ++k) d.f(C(a, k), 9, 2);
+    }
+    out.put(v);
+    out.put(d);
+  }
+}
+
+// The A_MODES line: the per-mode flags in the shortest form that reads back to them. All 1,
+// all 0 and all -1 have their short forms; any other list of flags from -2 to 2 (at most 100)
+// is written flag by flag, which the reader keeps as read because its first value lies in
+// -2..2. Longer lists or other values take the forms of the marks.
 std::string a_modes_line(const std::vector<int>& flags) {
   const int n = static_cast<int>(flags.size());
-  int ones = 0, zeros = 0;
-  for (int v : flags) {
-    ones += v == 1 ? 1 : 0;
-    zeros += v == 0 ? 1 : 0;
-  }
+  auto all = [&](int v) { return std::all_of(flags.begin(), flags.end(), [v](int f) { return f == v; }); };
   Line l("A_MODES ");
   l.i(n, 4).x(4);
-  if (n > 0 && std::abs(flags[0]) == 2) return l.i(flags[0], 2).str();
-  if (ones == n) return l.i(n, 5).str();
-  if (zeros == n) return l.i(-n, 5).str();
-  if (zeros + ones == n) {
-    for (int v : flags) l.i(v, 2);
+  if (n == 0) return l.str();
+  if (all(1)) return l.i(n, 5).str();
+  if (all(0)) return l.i(-n, 5).str();
+  if (all(-1) && n != 3) return l.i(-3, 2).str();  // for three, -3 would read as -n
+  const bool small = std::all_of(flags.begin(), flags.end(), [](int f) { return std::abs(f) <= 2; });
+  if (n <= 100 && small) {
+    for (int v : flags) l.i(v, 3);
     return l.str();
   }
-  if (zeros + ones > 0) {
-    l.i(ones, 5);
-    for (int j = 1; j <= n; ++j)
-      if (flags[j - 1] >= 0) l.i(flags[j - 1] == 0 ? -j : flags[j - 1] == 1 ? j : 0, 5);
-    return l.str();
-  }
-  return l.i(-3, 2).str();
+  // Marks: every flag -1 except those listed (j for 1, -j for 0).
+  std::vector<int> marks;
+  for (int j = 1; j <= n; ++j)
+    if (flags[static_cast<std::size_t>(j - 1)] == 1) marks.push_back(j);
+    else if (flags[static_cast<std::size_t>(j - 1)] == 0) marks.push_back(-j);
+  if (marks.size() < 3 || static_cast<int>(marks.size()) == n || marks.size() > 99) return l.i(-3, 2).str();
+  l.i(static_cast<int>(marks.size()), 5);
+  for (int m : marks) l.i(m, 5);
+  return l.str();
 }
 
 void symmetry_modes(Out& out, int ph) {
@@ -363,10 +429,9 @@ void write_atoms(Out& out, Context& ctx, int ph, int first_atom) {
   if (jbt == 3 || (jbt == 2 && nat == 0)) return;
   if (nat >= 1) {
     if (jbt == 4) {
-      // Rigid bodies: their atom layout is not written yet.
+      rigid_body_atoms(out, ctx, first_atom, nat);
     } else if (jbt == 0 || jbt == 2 || jbt == 6) {
       ordinary_atoms(out, ctx, ph, first_atom, nat);
-      if (jbt == 6) symmetry_modes(out, ph);
     }
     else if (jbt == 10)
       extended_magnetic_atoms(out, ctx, ph, first_atom, nat);
@@ -375,6 +440,8 @@ void write_atoms(Out& out, Context& ctx, int ph, int first_atom) {
     else
       compact_magnetic_atoms(out, ctx, ph, first_atom, nat);
   }
+  // The reader takes the mode block after the atoms of every mode phase, with or without atoms.
+  if (jbt == 6) symmetry_modes(out, ph);
   cell_transformation(out, ph);
 }
 

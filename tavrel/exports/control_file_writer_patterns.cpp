@@ -162,7 +162,9 @@ void cycle_block(Out& out, const Context& ctx) {
     cycle_fields(l);
     out.put(l);
     for (int p = 1; p <= Num_Patterns; ++p) {
-      if (Int(p) != 0) continue;
+      // The reader takes no range for integrated data: the Int flag, or pattern 1 of a
+      // single-crystal or global-search run.
+      if (Int(p) != 0 || (p == 1 && Cry > 0)) continue;
       const char* head = Uni(p) == 1   ? "!    TOF-min      <Step>       TOF-max  -> Patt#:"
                          : Uni(p) == 2 ? "!      Emin      <Step>       Emax    -> Patt#:"
                                        : "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:";
@@ -224,6 +226,9 @@ void scattering_factors(Out& out) {
           out.put(Line().f(Scatt_Entries(k, p).X[static_cast<std::size_t>(i - 1)], 8, 3).x(1).f(Scatt_Entries(k, p).F[static_cast<std::size_t>(i - 1)], 12, 5));
         if (n < 59) out.put("  -100.0");
       } else {
+        // The pairs before the coefficients: a line whose third value is zero.
+        for (const auto& pair : Scatt_Entries(k, p).Pairs)
+          out.put(Line().f(pair[0], 12, 5).x(1).f(pair[1], 12, 5).x(1).f(0.0, 12, 5));
         Line l;
         for (int i = 1; i <= 9; ++i) {
           l.f(Scatt_Entries(k, p).F[static_cast<std::size_t>(i - 1)], 12, 5);

@@ -1,6 +1,14 @@
 // Atoms block of a phase (nuclear layout and the closing cell-transformation lines), the
 // atom-label tests and the restraint lists.
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "math/ksx_math_3d.h"
+#include "tavrel/reflections/reflection_lists.h"
+#include "text/ksx_string_utilities.h"
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/messages.h"
@@ -33,6 +41,8 @@ bool Label_Number_Is_One(const std::string& label) {
 
 namespace {
 
+constexpr int Max_Amplitudes = 703;
+
 int atom_offset(int p) {
   int off = 0;
   for (int k = 1; k < p; ++k) off += Phase_Flags(k).Nat;
@@ -41,16 +51,450 @@ int atom_offset(int p) {
 
 std::string label6(const std::string& s) { return fixfmt::pad(s, 6); }
 
-bool read_betas(int a, const std::string& label) {
+double& V(int a, int k) { return Atom_Params.Value(a, k); }
+double& C(int a, int k) { return Atom_Params.Code(a, k); }
+
+// Values of the listed slots from one line and their codes from the next (templates of the
+// given letters).
+bool slot_lines(int a, const std::vector<int>& slots, std::string_view values,
+                std::string_view codes) {
+  Fields f;
+  if (!pcr::Find_Fmt(values, f)) return false;
+  for (std::size_t k = 0; k < slots.size(); ++k) V(a, slots[k]) = f.f(static_cast<int>(k));
+  if (!pcr::Find_Fmt(codes, f)) return false;
+  for (std::size_t k = 0; k < slots.size(); ++k) C(a, slots[k]) = f.f(static_cast<int>(k));
+  return true;
+}
+
+std::vector<int> slot_run(int first, int n) {
+  std::vector<int> s;
+  for (int k = 0; k < n; ++k) s.push_back(first + k);
+  return s;
+}
+
+void atom_text(int a, const std::string& line) {
+  const std::size_t hash = line.find('#');
+  if (hash != std::string::npos) Atom_Text(a) = fixfmt::trimmed(line.substr(hash, 80));
+}
+
+// The coordinate, Biso and Occ warnings; occ_limit is -1 or 0 by layout.
+void position_warnings(int a, bool test_xyz, const char* xyz_word, double occ_limit) {
+  const std::string lab = label6(Atom_Label(a));
+  if (test_xyz)
+    for (int s = 1; s <= 3; ++s)
+      if (std::abs(V(a, s)) > 1.2)
+        Write_Message(std::string(" Warning!!, Fractional ") + xyz_word + " of atom " + lab +
+                      " exceeds 1.2!");
+  if (V(a, Slot_Biso) < -1.0)
+    Write_Message(" Warning!!, Isotropic temperature factor of atom " + lab +
+                  " is strongly negative !");
+  if (V(a, Slot_Occ) < occ_limit)
+    Write_Message(" Warning!!, Occupation factor of atom " + lab + " is negative !");
+}
+
+void moment_warnings(int a) {
+  for (int s = 6; s <= 11; ++s)
+    if (std::abs(V(a, s)) > 14.0)
+      Write_Message(" Warning!!, Some magnetic moment component of atom " + label6(Atom_Label(a)) +
+                    " exceeds 14 muB!");
+}
+
+void beta_warnings(int a) {
+  for (int s = Slot_Beta; s < Slot_Beta + 6; ++s)
+    if (std::abs(V(a, s)) > 0.5)
+      Write_Message(" Warning!!, Some anisotropic Beta of atom " + label6(Atom_Label(a)) +
+                    " exceeds 0.5!");
+}
+
+// Beta lines with the warnings before or after the code line.
+bool beta_lines(int a, std::string_view code_tmpl, bool warn_first) {
   Fields f;
   if (!pcr::Find_Fmt("ffffff", f)) return false;
-  for (int k = 0; k < 6; ++k) {
-    Atom_Params.Value(a, Slot_Beta + k) = f.f(k);
-    if (std::abs(f.f(k)) > 0.5)
-      Write_Message(" Warning!!, Some anisotropic Beta of atom " + label6(label) + " exceeds 0.5!");
+  for (int k = 0; k < 6; ++k) V(a, Slot_Beta + k) = f.f(k);
+  if (warn_first) beta_warnings(a);
+  if (!pcr::Find_Fmt(code_tmpl, f)) return false;
+  for (int k = 0; k < 6; ++k) C(a, Slot_Beta + k) = f.f(k);
+  if (!warn_first) beta_warnings(a);
+  return true;
+}
+
+bool no_layer(int p) { return Layer_Axis(p) == 0; }
+
+// Form-factor lines of an atom: rounds of seven values and codes, the shape record of a
+// "SASH" atom and the local-frame record of a multipolar atom.
+bool form_factor_lines(int a, int rounds, bool shape, bool frame) {
+  for (int r = 1; r <= rounds; ++r)
+    if (!slot_lines(a, slot_run(19 + 7 * (r - 1), 7), "fffffff", "fffffff")) return false;
+  const std::string typ = fixfmt::trimmed(Atom_Typ(a));
+  Fields f;
+  if (shape && typ == "SASH") {
+    if (Shape_Count >= Max_Frame_Records) {
+      pcr::Content_Error({" Too many SASH atoms! Maximum number: " + std::to_string(Max_Frame_Records)});
+      return false;
+    }
+    if (!pcr::Find_Fmt("4ifffffffff", f)) return false;
+    Shape_Record& r = Shape_Records(++Shape_Count);
+    Atom_Spc(a) = Shape_Count;
+    r = Shape_Record{};
+    r.Kind = KSX_String_Utilities::l_case(fixfmt::trimmed(f.t(0)));
+    r.Terms = f.i(1);
+    double sum = 0.0;
+    for (int k = 0; k < 9; ++k) {
+      r.Matrix[static_cast<std::size_t>(k)] = f.f(2 + k);
+      sum += std::abs(f.f(2 + k));
+    }
+    if (static_cast<int>(sum) == 0) r.Matrix[0] = r.Matrix[4] = r.Matrix[8] = 1.0;
+    const int width = r.Kind == "ylmp" ? 3 : r.Kind == "klj" ? 2 : 0;
+    if (width == 0) {
+      pcr::Content_Error({" Error in the type of SASH! allowed types: ylmp or klj ! "});
+      return false;
+    }
+    if (r.Terms < 0 || r.Terms > 12) {
+      pcr::Content_Error({" Too many terms in the SASH record of atom " + fixfmt::trimmed(Atom_Label(a)) +
+                          ": at most 12"});
+      return false;
+    }
+    if (!pcr::Find_Fmt(std::string(36, 'i'), f)) return false;
+    for (int t = 0; t < r.Terms; ++t)
+      for (int c = 0; c < width; ++c) r.Index[static_cast<std::size_t>(t)][static_cast<std::size_t>(c)] = f.i(width * t + c);
   }
-  if (!pcr::Find_Fmt("ffffff", f)) return false;
-  for (int k = 0; k < 6; ++k) Atom_Params.Code(a, Slot_Beta + k) = f.f(k);
+  if (frame && (typ == "MULT" || typ == "DIPO" || typ == "QUAD" || typ == "HXAP" || typ == "DISP")) {
+    if (Local_Frame_Count >= Max_Frame_Records) {
+      pcr::Content_Error({" Too many multipolar atoms! Maximum number: " + std::to_string(Max_Frame_Records)});
+      return false;
+    }
+    if (!pcr::Find_Fmt("iiiiii", f)) return false;
+    Multipole_Frame_Line& r = Multipole_Frame_Lines(++Local_Frame_Count);
+    Atom_Spc(a) = Local_Frame_Count;
+    r = Multipole_Frame_Line{};
+    for (int k = 0; k < 6; ++k) r.Exponents[static_cast<std::size_t>(k)] = f.i(k);
+    if (pcr::Find_Fmt("ffff", f)) {
+      r.Angle = f.f(0);
+      for (int k = 0; k < 3; ++k) r.Axis[static_cast<std::size_t>(k)] = f.f(1 + k);
+    } else {
+      // The same line again as a frame given by atoms; the first attempt's message stays.
+      const std::string line = pcr::Input.Lines[static_cast<std::size_t>(pcr::Input.Next - 1)];
+      const std::vector<std::string> first_messages = Pcr_Messages;
+      Pcr_Error = 0;
+      if (!pcr::Check_Fmt(line, "ii6666", f)) return false;
+      Pcr_Messages = first_messages;
+      r.By_Atoms = true;
+      const std::string t = pcr::Trim(line);
+      r.Line = t.substr(0, std::min<std::size_t>(80, t.size()));
+    }
+    if (std::abs(r.Axis[0]) + std::abs(r.Axis[1]) + std::abs(r.Axis[2]) <= 1.0e-7) r.Axis = {0, 0, 1};
+  }
+  return true;
+}
+
+// Nuclear layout (Jbt 0, +-2, +-6).
+bool nuclear_atom(int p, int a) {
+  Fields f;
+  if (!pcr::Find_Fmt("64fffffiiii", f)) return false;
+  Atom_Label(a) = f.t(0);
+  Atom_Typ(a) = f.t(1);
+  for (int s = 0; s < 5; ++s) V(a, 1 + s) = f.f(2 + s);
+  Atom_In(a) = f.i(7);
+  Atom_Fin(a) = f.i(8);
+  Atom_N_t(a) = f.i(9);
+  Atom_Spc(a) = f.i(10);
+  atom_text(a, f.Line);
+  position_warnings(a, no_layer(p), "coordidate", -1.0);
+  if (!pcr::Find_Fmt("fffff", f)) return false;
+  for (int s = 0; s < 5; ++s) C(a, 1 + s) = f.f(s);
+  const int nt = Atom_N_t(a);
+  if (nt == 2) {
+    if (!beta_lines(a, "ffffff", true)) return false;
+  } else if (nt == 4 || nt == -4 || nt == 5 || nt == -5) {
+    if (!form_factor_lines(a, 2, true, false)) return false;
+    if (nt == 5 && !beta_lines(a, "ffffff", true)) return false;
+  }
+  if (std::abs(Phase_Flags(p).Jbt) == 2)
+    for (int s = 1; s <= NAT_P; ++s) C(a, s) = 0.0;
+  return true;
+}
+
+bool vector_in_range(int v, int a) {
+  if (v >= 0 && v <= Max_Prop_Vectors) return true;
+  pcr::Content_Error({" Propagation-vector number out of range (0 to 48) for atom " +
+                      fixfmt::trimmed(Atom_Label(a)) + ":" + fixfmt::I(v, 4)});
+  return false;
+}
+
+// Magnetic layout (Jbt +-1, +-5 and the other values).
+bool magnetic_atom(int p, int a) {
+  Atom_N_t(a) = 1;
+  Fields f;
+  if (!pcr::Find_Fmt("44iiffffffff", f)) return false;
+  Atom_Label(a) = f.t(0);
+  Atom_Typ(a) = f.t(1);
+  Atom_Imag(a) = f.i(2);
+  Atom_Ikv(a) = f.i(3);
+  if (!vector_in_range(Atom_Ikv(a), a)) return false;
+  for (int s = 0; s < 8; ++s) V(a, 1 + s) = f.f(4 + s);
+  atom_text(a, f.Line);
+  if (!pcr::Find_Fmt("ffffffff", f)) return false;
+  for (int s = 0; s < 8; ++s) C(a, 1 + s) = f.f(s);
+  if (!slot_lines(a, {9, 10, 11, 13, 14, 15, 12}, "fffffff", "fffffff")) return false;
+  if (Atom_Imag(a) != 0) Mag_Vector_Flag(p, Atom_Ikv(a) == 0 ? 1 : Atom_Ikv(a)) = 1;
+  position_warnings(a, no_layer(p), "coordidate", -1.0);
+  if (Phase_Flags(p).Jbt == 1) moment_warnings(a);
+  beta_warnings(a);
+  return true;
+}
+
+// Combined nuclear and magnetic layouts (|Jbt| 10 and 15).
+bool combined_atom(int p, int a) {
+  const int jbt = Phase_Flags(p).Jbt;
+  const bool j10 = std::abs(jbt) == 10;
+  Fields f;
+  if (!pcr::Find_Fmt("44iifffffii", f)) return false;
+  Atom_Label(a) = f.t(0);
+  Atom_Typ(a) = f.t(1);
+  Atom_Imag(a) = f.i(2);
+  Atom_Ikv(a) = f.i(3);
+  if (!vector_in_range(Atom_Ikv(a), a)) return false;
+  for (int s = 0; s < 5; ++s) V(a, 1 + s) = f.f(4 + s);
+  Atom_N_t(a) = f.i(9);
+  if (j10) {
+    Atom_Spc(a) = f.i(10);
+  } else {
+    Atom_Nki(a) = f.i(10);
+    if (Atom_Nki(a) > Max_Further_K) {
+      pcr::Content_Error({" Too many magnetic component lines (Nki > 6) for atom " +
+                          fixfmt::trimmed(Atom_Label(a))});
+      return false;
+    }
+  }
+  atom_text(a, f.Line);
+  position_warnings(a, j10 || no_layer(p), j10 ? "coordinate" : "coordidate", 0.0);
+  if (!pcr::Find_Fmt("fffff", f)) return false;
+  for (int s = 0; s < 5; ++s) C(a, 1 + s) = f.f(s);
+  auto mark = [&] {
+    if (Atom_Imag(a) != 0) Mag_Vector_Flag(p, Atom_Ikv(a) == 0 ? 1 : Atom_Ikv(a)) = 1;
+  };
+  if (!j10) mark();
+  auto moments = [&]() {
+    if (!pcr::Find_Fmt("fffffff", f)) return false;
+    for (int k = 0; k < 7; ++k) V(a, 6 + k) = f.f(k);
+    const bool warn = !j10 || jbt == 10;
+    if (!j10 && warn) moment_warnings(a);
+    if (!pcr::Find_Fmt("fffffff", f)) return false;
+    for (int k = 0; k < 7; ++k) C(a, 6 + k) = f.f(k);
+    if (j10 && warn) moment_warnings(a);
+    return true;
+  };
+  const char* beta_codes = j10 ? "fffffff" : "ffffff";
+  const int nt = Atom_N_t(a);
+  bool ok = true;
+  if (j10) {
+    switch (nt) {
+      case 1: ok = moments(); break;
+      case 2: ok = beta_lines(a, beta_codes, false); break;
+      case 3: ok = moments() && beta_lines(a, beta_codes, false); break;
+      default: break;  // 4, 5 and -5: the form-factor lines below
+    }
+  } else {
+    switch (nt) {
+      case 0: break;
+      case 2: ok = beta_lines(a, beta_codes, true); break;
+      case 4: ok = form_factor_lines(a, 2, false, false); break;
+      case 5: ok = form_factor_lines(a, 2, false, false) && beta_lines(a, beta_codes, true); break;
+      default: ok = moments(); break;
+    }
+  }
+  if (!ok) return false;
+  if (j10 && (nt == 4 || nt == 5 || nt == -5)) {
+    const std::string typ = fixfmt::trimmed(Atom_Typ(a));
+    const int rounds = typ == "MULT" ? 5 : typ == "HXAP" ? 3 : 2;
+    if (!form_factor_lines(a, rounds, true, true)) return false;
+    if (nt == 5 && !beta_lines(a, beta_codes, true)) return false;
+  }
+  if (j10) mark();
+  if (!j10)
+    for (int j = 1; j <= Atom_Nki(a); ++j) {
+      if (!pcr::Find_Fmt("fffffffii", f)) return false;
+      for (int k = 0; k < 7; ++k) V(a, 7 * j + 12 + k) = f.f(k);
+      Atom_Dep(j, a) = f.i(7);
+      Atom_Dvek(j, a) = f.i(8);
+      if (!vector_in_range(Atom_Dvek(j, a), a)) return false;
+      if (!pcr::Find_Fmt("fffffff", f)) return false;
+      for (int k = 0; k < 7; ++k) C(a, 7 * j + 12 + k) = f.f(k);
+      if (Atom_Dep(j, a) != 0) Dep_Vector_Flag(p, Atom_Dvek(j, a)) = 1;
+    }
+  return true;
+}
+
+constexpr double Deg_Per_Rad = 57.29577951308232;
+
+// Internal coordinates (slots 9-11) converted from one kind to another; angles in degrees when
+// deg >= 1.
+void convert_internal(int a, int kind, int deg) {
+  using namespace KSX_Math_3D;
+  const std::optional<std::string> mode =
+      deg >= 1 ? std::optional<std::string>("D") : std::nullopt;
+  std::array<double, 3> x{V(a, 9), V(a, 10), V(a, 11)}, c{};
+  double u = 0, v = 0, w = 0;
+  switch (kind) {
+    case -21: get_cart_from_cylin_dp(x[0], x[1], x[2], c, mode); break;
+    case -20: get_cart_from_cylin_dp(x[0], x[1], x[2], c, mode); get_spheric_coord_dp(c, u, v, w, mode); c = {u, v, w}; break;
+    case -12: get_cylindr_coord_dp(x, u, v, w, mode); c = {u, v, w}; break;
+    case -10: get_spheric_coord_dp(x, u, v, w, mode); c = {u, v, w}; break;
+    case -2: get_cart_from_spher_dp(x[0], x[1], x[2], c, mode); get_cylindr_coord_dp(c, u, v, w, mode); c = {u, v, w}; break;
+    case -1: get_cart_from_spher_dp(x[0], x[1], x[2], c, mode); break;
+    default: return;
+  }
+  for (int k = 0; k < 3; ++k) V(a, 9 + k) = c[static_cast<std::size_t>(k)];
+}
+
+// Rigid-body layout (|Jbt| = 4); deg and kind of the last group head of the phase.
+bool rigid_atom(int p, int a, int& deg, int& kind) {
+  Atom_N_t(a) = 0;
+  Fields f;
+  if (!pcr::Find_Fmt("64ffffffffi", f)) return false;
+  const std::string first_word = pcr::Word(f.Line, 0).substr(0, 7);
+  const bool plain = Has_No_Digit(first_word);
+  const bool one = Label_Number_Is_One(first_word);
+  if (plain) Atom_N_t(a) = 2;
+  Atom_Label(a) = f.t(0);
+  Atom_Typ(a) = f.t(1);
+  for (int s = 0; s < 8; ++s) V(a, 1 + s) = f.f(2 + s);
+  Atom_Spc(a) = f.i(10);
+  atom_text(a, f.Line);
+  if (plain || one) {
+    if (!pcr::Find_Fmt("ffffffff", f)) return false;
+    for (int s = 0; s < 8; ++s) C(a, 1 + s) = f.f(s);
+    if (!pcr::Find_Fmt("ffffffffii", f)) return false;
+    for (int s = 0; s < 8; ++s) V(a, 9 + s) = f.f(s);
+    deg = plain ? 0 : f.i(8);
+    kind = plain ? 0 : f.i(9);
+    if (!pcr::Find_Fmt("fffffff", f)) return false;
+    for (int s = 0; s < 7; ++s) C(a, 9 + s) = f.f(s);
+  } else {
+    if (!pcr::Find_Fmt("ffffffff", f)) return false;
+    for (int s = 0; s < 5; ++s) C(a, 1 + s) = f.f(s);
+    if (!slot_lines(a, {9, 10, 11}, "ffffffff", "fffffff")) return false;
+  }
+  Atom_Orient_Code(a) = deg;
+  Atom_Coord_Type(a) = kind;
+  position_warnings(a, no_layer(p), "coordidate", -1.0);
+  if (kind < 0) convert_internal(a, kind, deg);
+  if (deg < 0) {
+    if (one)
+      for (int s : {7, 8, 15}) V(a, s) *= Deg_Per_Rad;
+    if (kind == -20 || kind == -10 || kind == 0 || kind == 3) {
+      V(a, 10) *= Deg_Per_Rad;
+      V(a, 11) *= Deg_Per_Rad;
+    } else if (kind == -12 || kind == -2 || kind == 2) {
+      V(a, 10) *= Deg_Per_Rad;
+    }
+  }
+  return true;
+}
+
+void settle_rigid_units(int first, int n) {
+  for (int a = first; a < first + n; ++a) {
+    Atom_Orient_Code(a) = std::abs(Atom_Orient_Code(a));
+    int& k = Atom_Coord_Type(a);
+    if (k == -21 || k == -1) k = 1;
+    else if (k == -20 || k == -10) k = 0;
+    else if (k == -12 || k == -2) k = 2;
+  }
+}
+
+// Symmetry-mode block after the atoms of a |Jbt| = 6 phase.
+bool symmetry_modes(int p) {
+  Modes_Present = true;
+  Phase_Model_Data_Type& m = Phase_Model_Data(p);
+  Fields f;
+  if (!pcr::Find_Fmt("7i", f)) return false;
+  N_vector_modes(p) = f.i(1);
+  if (N_vector_modes(p) < 1) {
+    pcr::Content_Error({" Number of vector modes equal to ZERO ! "});
+    return false;
+  }
+  // One line per vector: a count beyond the lines left cannot be right (and is not allocated).
+  if (N_vector_modes(p) > static_cast<int>(pcr::Input.Lines.size()) - pcr::Input.Next) {
+    pcr::Content_Error({" Is the number of given polarisation vectors correct? V_MODES:" +
+                        fixfmt::I(N_vector_modes(p), 8)});
+    return false;
+  }
+  if (p > 1 && N_vector_modes(p - 1) < N_vector_modes(p)) {
+    pcr::Content_Error({" Allocation problem: The first phase must have the highest number of modes! ",
+                        " Change the order of phases in order to have N_vector_modes(Phase-1) > N_vector_modes(Phase-n) "});
+    return false;
+  }
+  m.Pol_Vectors.assign(static_cast<std::size_t>(N_vector_modes(p)), {});
+  for (int k = 1; k <= N_vector_modes(p); ++k) {
+    if (!pcr::Find_Fmt("i6cffff", f)) {
+      Pcr_Messages.push_back(" Is the number of given polarisation vectors correct? Reading pol.vec. # " +
+                             fixfmt::I(k, 6));
+      return false;
+    }
+    auto& v = m.Pol_Vectors[static_cast<std::size_t>(k - 1)];
+    v.Nm = f.i(0);
+    v.Atm = f.t(1);
+    v.Irrep = f.t(2);
+    v.V = {f.f(3), f.f(4), f.f(5)};
+    v.Coeff = f.f(6);
+  }
+  if (!pcr::Find_Fmt("7" + std::string(101, 'i'), f)) return false;
+  const int n = f.i(1);
+  std::vector<int> read(830, 0), flags(830, 0);
+  const int listed = n < 0 ? 0 : std::min(n, 100);
+  for (int k = 0; k < listed; ++k) read[static_cast<std::size_t>(k)] = flags[static_cast<std::size_t>(k)] = f.i(2 + k);
+  if (std::all_of(flags.begin(), flags.end(), [](int v) { return v == 0; })) flags[0] = -3;
+  const int v = flags[0];
+  auto set = [&](int val) {
+    for (int k = 0; k < n; ++k) flags[static_cast<std::size_t>(k)] = val;
+  };
+  if (std::abs(v) <= 2) {
+  } else if (v == n) {
+    set(1);
+  } else if (v == -n) {
+    set(0);
+  } else if (v == -3) {
+    set(-1);
+  } else {
+    set(-1);
+    if (v > 0)
+      for (int k = 1; k <= v && k < 830; ++k) {
+        const int w = read[static_cast<std::size_t>(k)];
+        if (w != 0 && std::abs(w) <= n) flags[static_cast<std::size_t>(std::abs(w) - 1)] = w > 0 ? 1 : 0;
+      }
+  }
+  Amp_Count(p) = n;
+  Phase_Flags(p).Furth = n;
+  m.Mode_Flags.assign(flags.begin(), flags.begin() + std::clamp(n, 0, 830));
+  std::string line;
+  if (pcr::Read_Line(line)) {
+    const std::string low = KSX_String_Utilities::l_case(line.substr(0, std::min<std::size_t>(80, line.size())));
+    const std::size_t at = low.find("max_amplitude");
+    if (at != std::string::npos) {
+      std::vector<double> x;
+      Max_Amplitude(p) = pcr::Read_Reals(low.substr(at + 13), 1, x) == 1 ? x[0] : 2.0;
+      Phase_Flags(p).Mode_Limit_On = true;
+      pcr::Debug_Echo(line);
+    } else {
+      Phase_Flags(p).Mode_Limit_On = false;
+      pcr::Step_Back();
+    }
+  }
+  for (int k = 1; k <= n; ++k) {
+    if (!pcr::Find_Fmt("eff", f)) {
+      Pcr_Messages.push_back(" Is the number of given amplitudes correct? Reading amplitude # " +
+                             fixfmt::I(k, 6));
+      return false;
+    }
+    if (k > Max_Amplitudes) {
+      pcr::Content_Error({" Too many amplitudes ! Maximum number: " + fixfmt::I(Max_Amplitudes, 6)});
+      return false;
+    }
+    Further_Param_Name(97 + k, p) = fixfmt::pad(f.t(0), 14);
+    Phase_Pattern_Params.Value(p, 97 + k, 1) = f.f(1);
+    Phase_Pattern_Params.Code(p, 97 + k, 1) = f.f(2);
+  }
+  Last_Further_Slot(p) = 97 + std::clamp(n, 0, Max_Amplitudes);
   return true;
 }
 
@@ -59,58 +503,29 @@ bool read_betas(int a, const std::string& label) {
 void Read_Pcr_Atoms(int p, int n) {
   const Phase_Flags_Type& ph = Phase_Flags(p);
   const int jbt = std::abs(ph.Jbt);
-  if (n >= 1 && !(jbt == 0 || jbt == 2 || jbt == 6)) {
-    pcr::Content_Error({" Atoms of magnetic, rigid-body and combined phases are not read yet. "
-                        "Phase: " + fixfmt::I(p, 3)});
+  const int off = atom_offset(p);
+  if (off + n > NATS) {
+    pcr::Content_Error({" Too many atoms: the limit is " + std::to_string(NATS)});
     return;
   }
-  const int off = atom_offset(p);
-  Fields f;
+  if (jbt == 15) Dep_Vector_Flag(p, 0) = 1;
+  int deg = 0, kind = 0;
   for (int k = 1; k <= n; ++k) {
     const int a = off + k;
-    if (!pcr::Find_Fmt("64fffffiiii", f)) return;
-    Atom_Label(a) = f.t(0);
-    Atom_Typ(a) = f.t(1);
-    for (int s = 0; s < 5; ++s) Atom_Params.Value(a, 1 + s) = f.f(2 + s);
-    Atom_In(a) = f.i(7);
-    Atom_Fin(a) = f.i(8);
-    Atom_N_t(a) = f.i(9);
-    Atom_Spc(a) = f.i(10);
-    const std::size_t hash = f.Line.find('#');
-    if (hash != std::string::npos) Atom_Text(a) = fixfmt::trimmed(f.Line.substr(hash, 80));
-    const std::string& lab = Atom_Label(a);
-    // Layer commands (interpreted by the phase-command reader) switch the coordinate test off.
-    for (int s = 1; s <= 3; ++s)
-      if (std::abs(Atom_Params.Value(a, s)) > 1.2)
-        Write_Message(" Warning!!, Fractional coordidate of atom " + label6(lab) +
-                      " exceeds 1.2!");
-    if (Atom_Params.Value(a, Slot_Biso) < -1.0)
-      Write_Message(" Warning!!, Isotropic temperature factor of atom " + label6(lab) +
-                    " is strongly negative !");
-    if (Atom_Params.Value(a, Slot_Occ) < -1.0)
-      Write_Message(" Warning!!, Occupation factor of atom " + label6(lab) + " is negative !");
-    if (!pcr::Find_Fmt("fffff", f)) return;
-    for (int s = 0; s < 5; ++s) Atom_Params.Code(a, 1 + s) = f.f(s);
-    const int nt = Atom_N_t(a);
-    if (nt == 2) {
-      if (!read_betas(a, lab)) return;
-    } else if (nt == 4 || nt == -4 || nt == 5 || nt == -5) {
-      pcr::Content_Error({" Form-factor lines of atoms (N_t = " + std::to_string(nt) +
-                          ") are not read yet. Atom: " + lab});
-      return;
-    }
-    if (jbt == 2)
-      for (int s = 1; s <= NAT_P; ++s) Atom_Params.Code(a, s) = 0.0;
+    bool ok = false;
+    if (jbt == 0 || jbt == 2 || jbt == 6) ok = nuclear_atom(p, a);
+    else if (jbt == 4) ok = rigid_atom(p, a, deg, kind);
+    else if (jbt == 10 || jbt == 15) ok = combined_atom(p, a);
+    else ok = magnetic_atom(p, a);
+    if (!ok) return;
   }
-  if (jbt == 6) {
-    pcr::Content_Error({" Symmetry-mode blocks (Jbt = 6) are not read yet. Phase: " +
-                        fixfmt::I(p, 3)});
-    return;
-  }
+  if (jbt == 4) settle_rigid_units(off + 1, n);
+  if (jbt == 6 && !symmetry_modes(p)) return;
   for (int i = 1; i <= 3; ++i) {
     for (int j = 1; j <= 3; ++j) Cell_Transform(p, i, j) = i == j ? 1.0 : 0.0;
     Cell_Origin(p, i) = 0.0;
   }
+  Fields f;
   if (std::abs(ph.Jdi) == 2) {
     for (int i = 1; i <= 3; ++i) {
       if (!pcr::Find_Fmt("ffff", f)) return;

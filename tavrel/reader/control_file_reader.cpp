@@ -56,6 +56,15 @@ void Reset_Reader_Data() {
   UB_Matrix = {};
   Linear_Constraints.clear();
   Restraints_Present = Domain_Fractions_Present = Any_Integrated_Phase = false;
+  Mag_Vector_Flag.fill(0);
+  Dep_Vector_Flag.fill(0);
+  Modes_Present = false;
+  for (auto* a : {&N_vector_modes, &Amp_Count, &Mag_Merge, &Save_Mag_Strf, &Content_Given,
+                  &Laue_Multiphase})
+    a->fill(0);
+  N_species = 0;
+  Cell_Content = {};
+  for (auto& b : Basis_Functions) b.clear();
   for (auto* a : {&More_Mom, &Symmetry_Source, &Mag_Symmetry_Below, &N_Cations, &N_Anions,
                   &Cen_Lat_Factor_Sq, &Scatt_Counter, &IstrainModel, &ModS, &N_Plain_Size_Cond,
                   &Chiral_Flag})
@@ -435,10 +444,9 @@ bool read_instrument_lines() {
   }
   for (int p = 1; p <= Num_Patterns; ++p) {
     if (Uni(p) == 10) {
-      // The set block of an integrated-intensity pattern is not read by this build.
-      pcr::Content_Error({" Integrated-intensity patterns (Uni = 10) are not read yet. Pattern#" +
-                          i3(p)});
-      return false;
+      Read_Pcr_File_Names(p);
+      if (Pcr_Error != 0) return false;
+      continue;
     }
     if (Int_Data(p) != 0) continue;
     if (Uni(p) == 1 || Uni(p) == 2) {
@@ -607,6 +615,7 @@ bool read_scattering_factors() {
         }
       } else {
         Scatt_Extra_Count(p) = 0;
+        e.Pairs.clear();
         for (;;) {
           if (!pcr::Find_Fmt("fffffffff", f)) return false;
           if (std::abs(f.f(2)) > 1.0e-6) {
@@ -618,6 +627,7 @@ bool read_scattering_factors() {
             return false;
           }
           ++Scatt_Extra_Count(p);
+          e.Pairs.push_back({f.f(0), f.f(1)});
           Scatt_Extra_Pairs(1, Scatt_Extra_Count(p), p) = f.f(0);
           Scatt_Extra_Pairs(2, Scatt_Extra_Count(p), p) = f.f(1);
         }
@@ -795,6 +805,12 @@ bool read_all(std::optional<int> reader_switch) {
   if (Plot_Pattern == 0) Plot_Pattern = 1;
   if (Plot_Pattern < 1 || Plot_Pattern > Num_Patterns) Plot_Pattern = 1;
   if (Ls2(Plot_Pattern) == 0) Ls2(Plot_Pattern) = 4;
+  // The range lines are also the plot range that the set-up and the writer use.
+  for (int p = 1; p <= Num_Patterns; ++p) {
+    Range_Th1(p) = Plot_Range(1, p);
+    Range_Th2(p) = Plot_Range(2, p);
+  }
+  Pattern_Number = Plot_Pattern;
   return true;
 }
 

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tavrel {
 
@@ -32,5 +34,22 @@ void Build_Global_Param_Names(int phase, int slot, int pattern, std::string& nam
                               int length = 20);
 // slot 1..300 of pattern.
 void Build_Pattern_Param_Names(int slot, int pattern, std::string& name, int length = 20);
+
+// The place a parameter name denotes: Kind 1 a global parameter of a pattern, 2 an atom
+// parameter, 3 a parameter of a phase in a pattern, 4 a propagation-vector component (0 not
+// decoded); Slot within the block (the component for kind 4); the atom numbered over all
+// phases; the vector; the phase and the pattern. Unused fields are 0.
+struct Decoded_Name {
+  int Kind = 0, Slot = 0, Atom_Number = 0, Vector = 0, Phase = 0, Pattern = 0;
+};
+// Returns 0 when the name was decoded, 1 when it was not recognised (every field 0), 2 when a
+// number in it cannot be read (the fields read so far kept). A name the builders above give
+// decodes to the place that gave it; other names are decoded by their words.
+int Decode_Param_Name(std::string_view name, Decoded_Name& decoded);
+
+// Names of every refinable place of the control data in 30-character fields, refined or not;
+// count receives their number.
+inline std::vector<std::string> Name_List;
+void Build_Param_Name_List(int& count);
 
 }  // namespace tavrel

@@ -264,9 +264,8 @@ bool read_search_parameters() {
         Real_Imag_Switch[static_cast<std::size_t>(k)] = f.i(k);
     }
     if (Ipr(1) == -1 || Ipr(1) == -2) {
-      pcr::Content_Error({" Error reading the profile intensity file: " +
-                          pcr::Trim(Spr_File_Names(1)) + ".spr (the .spr file is not read yet)"});
-      return false;
+      Read_Spr_File(1);
+      if (Pcr_Error != 0) return false;
     }
   } else if (Cry == 4) {
     if (!pcr::Find_Fmt("fiiffi", f)) return false;

@@ -1,4 +1,5 @@
 // Line source and template reading of the control file.
+#include <algorithm>
 #include "tavrel/reader/pcr_input.h"
 
 #include <cctype>
@@ -108,7 +109,9 @@ bool Check_Fmt(std::string line, std::string_view tmpl, Fields& out) {
   su::FindFMT_Line_Number = Input.Next - 1;
   su::FindFMT_Messages = su::Err_Text_Type{};
   std::string fmt;
-  su::FindFMT(0, line, tmpl, fmt);
+  // The read format of a long template (the 101 flags of a mode-selection line, 36 shape
+  // indices) needs more room than the usual 132 characters.
+  su::FindFMT(0, line, tmpl, fmt, std::nullopt, std::max<std::size_t>(132, 12 * tmpl.size()));
   if (su::FindFMT_Error_Number != 0) {
     Pcr_Error = su::FindFMT_Error_Number;
     for (int k = 0; k < su::FindFMT_Messages.nlines && k < 5; ++k)

@@ -28,7 +28,7 @@ bool is_magnetic(int jbt) {
 }
 
 // Stores operator (rot, tr) of phase p unless a lattice-centring copy of a stored one.
-void store_operator(int p, int code, const std::array<double, 3>& tr,
+bool store_operator(int p, int code, const std::array<double, 3>& tr,
                     const std::vector<std::array<double, 3>>& lattice, int& nstored) {
   if (nstored > 0 && lattice.size() > 1) {
     for (int s = nstored; s >= 1; --s) {
@@ -40,18 +40,19 @@ void store_operator(int p, int code, const std::array<double, 3>& tr,
           if (t >= 1.0) t -= 1.0;
           diff += std::abs(t - tr[static_cast<std::size_t>(c)]);
         }
-        if (diff < 1.0e-4) return;
+        if (diff < 1.0e-4) return false;
       }
     }
   }
   if (nstored >= Max_Phase_Ops) {
     Write_Message(" Warning!!, symmetry op. are possibly wrong!");
     Write_Message(" Please, supply your own symmetry operators");
-    return;
+    return false;
   }
   ++nstored;
   Sym_Op_Code(nstored, p) = code;
   for (int c = 0; c < 3; ++c) Sym_Op_Trans(c + 1, nstored, p) = tr[static_cast<std::size_t>(c)];
+  return true;
 }
 
 int rotation_code(const std::array<std::array<int, 3>, 3>& rot, bool hexagonal) {
@@ -120,7 +121,8 @@ void Read_Pcr_Phase(int p, int& nat) {
       }
       ++Phase_Command_Count(p);
       Phase_Command_Lines(Phase_Command_Count(p), p) = line.substr(0, 132);
-      // The commands are interpreted by the phase-command reader, not built yet.
+      Interpret_Phase_Command(p, Phase_Command_Lines(Phase_Command_Count(p), p));
+      if (Pcr_Error != 0) return;
     }
   } else {
     pcr::Step_Back();
@@ -227,6 +229,10 @@ void Read_Pcr_Phase(int p, int& nat) {
     ph.Mom = 0;
   } else {
     ph.Ang = 0;
+  }
+  if (std::abs(ph.Jbt) == 3) {
+    Apply_Hkl_File_Commands(p);
+    if (Pcr_Error != 0) return;
   }
   nat = ph.Nat;
   // The atoms of all phases share one table.
@@ -346,6 +352,130 @@ void Read_Pcr_Phase(int p, int& nat) {
   Read_Pcr_Basis_Functions(p, symbol);
 }
 
+namespace {
+
+struct Op_Matrix {
+  std::array<std::array<int, 3>, 3> rot{};
+  double phase = 0.0;
+};
+
+// Signed number of a magnetic or displacement matrix in the rotation table (1..36); a matrix
+// that is not there gives the library's message and 0.
+int matrix_code(const std::array<std::array<int, 3>, 3>& rot) {
+  int code = 0;
+  sym::init_err_symm();
+  sym::searchop(rot, 1, 36, code);
+  if (sym::Symm_Error) {
+    Write_Message(sym::Symm_Error_Text);
+    sym::init_err_symm();
+  }
+  return code;
+}
+
+// The next line read directly; comment lines ("!" in column 1) before it are passed over and
+// kept with the stored lines when keep_comments.
+bool symmetry_line(int p, std::string& line, bool keep_comments) {
+  for (;;) {
+    if (!pcr::Read_Line(line)) {
+      pcr::Content_Error({" Error reading the symmetry operators of phase " + fixfmt::I(p, 2)});
+      return false;
+    }
+    pcr::Debug_Echo(line);
+    if (!pcr::Starts_With(line, "!")) return true;
+    if (keep_comments) Sym_Lines(p).push_back(line.substr(0, 256));
+  }
+}
+
+// A text moment operator ("MSYM u,v,w, phase"): the matrix by the library routine, the phase
+// as the real after the last comma (the routine takes it as an integer sign).
+Op_Matrix text_matrix(const std::string& line) {
+  Op_Matrix m;
+  int sign = 0;
+  sym::read_msymm(line, m.rot, sign, false);
+  sym::init_err_symm();
+  const std::size_t c = line.rfind(',');
+  std::vector<double> v;
+  if (c != std::string::npos && pcr::Read_Reals(line.substr(c + 1), 1, v) == 1) m.phase = v[0];
+  return m;
+}
+
+// The lines that follow an operator: basis functions (BASR, BASI) in basis mode, else the
+// displacement matrices of a |Jbt| = 15 phase and the magnetic matrices of a magnetic phase.
+bool read_operator_matrices(int p, bool basis, std::vector<Op_Matrix>& dep, std::vector<Op_Matrix>& mag,
+                            std::vector<std::vector<std::array<double, 3>>>& basr,
+                            std::vector<std::vector<std::array<double, 3>>>& basi) {
+  const Phase_Flags_Type& ph = Phase_Flags(p);
+  const bool magnetic = is_magnetic(ph.Jbt);
+  std::string line;
+  if (ph.Isy < 0 && basis) {
+    const int nb = ph.N_Bas;
+    for (int k = 1; k <= std::abs(ph.MagMat); ++k)
+      for (int part = 0; part < (ph.MagMat < 0 ? 2 : 1); ++part) {
+        if (!symmetry_line(p, line, false)) return false;
+        Sym_Lines(p).push_back(line.substr(0, 256));
+        std::vector<double> v;
+        const std::string text = line.size() > 4 ? line.substr(4) : std::string();
+        if (pcr::Read_Reals(text, 3 * nb, v) < 3 * nb) {
+          pcr::Content_Error({std::string(part == 0 ? " Error Reading BASR!" : " Error Reading BASI!") +
+                              " ...less Basis Functions than asked. Phase: " + fixfmt::I(p, 2)});
+          return false;
+        }
+        std::vector<std::array<double, 3>> vectors;
+        for (int b = 0; b < nb; ++b) vectors.push_back({v[3 * b], v[3 * b + 1], v[3 * b + 2]});
+        (part == 0 ? basr : basi).push_back(std::move(vectors));
+      }
+    return true;
+  }
+  const int ndep = std::abs(ph.Jbt) == 15 ? ph.DepMat : 0;
+  const int nmag = magnetic ? ph.MagMat : 0;
+  for (int k = 0; k < ndep + nmag; ++k) {
+    Op_Matrix m;
+    if (ph.Isy < 0) {
+      if (!symmetry_line(p, line, true)) return false;
+      Sym_Lines(p).push_back(line.substr(0, 256));
+      m = text_matrix(line);
+    } else {
+      Fields f;
+      if (!pcr::Find_Fmt("IIIIIIIIIF", f)) return false;
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) m.rot[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = f.i(3 * r + c);
+      m.phase = f.f(9);
+    }
+    (k < ndep ? dep : mag).push_back(m);
+  }
+  return true;
+}
+
+// Time-reversal symbols of a magnetic space group given by its symbol: one per operator, one
+// more for the inversion; each operator gets one magnetic matrix, its own rotation times the
+// symbol.
+void read_time_reversal(int p) {
+  Phase_Flags_Type& ph = Phase_Flags(p);
+  ph.MagMat = 1;
+  // Up to 49 symbols (48 operators and the inversion), 25 on a line: the lines are read until
+  // the count is reached.
+  const int n = std::min(ph.Nsym + (ph.Cen != 1 ? 1 : 0), 49);
+  for (int k = 0; k < n;) {
+    Fields f;
+    if (!pcr::Find_Fmt(std::string(25, 'i'), f)) return;
+    for (int i = 0; i < 25 && k < n; ++i, ++k) {
+      if (f.i(i) == 0) {
+        pcr::Content_Error({" Error Reading time reversal symbols! ...please provide +1 or -1 for the first " +
+                            fixfmt::I(n, 2) + " symmetry operators"});
+        return;
+      }
+      ph.Time_Reversal[static_cast<std::size_t>(k)] = f.i(i);
+    }
+  }
+  Phase_Model_Data_Type& md = Phase_Model_Data(p);
+  for (int j = 1; j <= ph.Nsym && j <= Max_Phase_Ops; ++j) {
+    md.Mag_Rot[static_cast<std::size_t>(j - 1)][0] = ph.Time_Reversal[static_cast<std::size_t>(j - 1)] * std::abs(Sym_Op_Code(j, p));
+    md.Mag_Phase[static_cast<std::size_t>(j - 1)][0] = 0.0;
+  }
+}
+
+}  // namespace
+
 void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
   Phase_Flags_Type& ph = Phase_Flags(p);
   const bool magnetic = is_magnetic(ph.Jbt);
@@ -380,39 +510,70 @@ void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
       for (int c = 1; c <= 3; ++c) Sym_Op_Trans(c, kept, p) = Sym_Op_Trans(c, s, p);
     }
     ph.Nsym = kept;
-    if ((std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15) && Mag_Symmetry_Below(p) == 1) {
-      pcr::Content_Error({" Time-reversal lines of magnetic space groups are not read yet. Phase: " +
-                          i3(p)});
-    }
+    if ((std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 15) && Mag_Symmetry_Below(p) == 1)
+      read_time_reversal(p);
     return;
   }
   // Explicit operators.
-  if (std::abs(ph.Jbt) == 15 || ph.Isy == -2 || magnetic) {
-    pcr::Content_Error({" Magnetic symmetry blocks are not read yet. Phase: " + i3(p)});
-    return;
+  const int ajbt = std::abs(ph.Jbt);
+  const bool basis = ph.Isy == -2 && magnetic;
+  if (ajbt == 15) {
+    if (!pcr::Find_Fmt("iiiii", f)) return;
+    ph.DepMat = f.i(3);
+    ph.MagMat = f.i(4);
+  } else if (ph.Isy == -2) {
+    if (!pcr::Find_Fmt("iiiii", f)) return;
+    ph.MagMat = f.i(3);
+    ph.N_Bas = f.i(4);
+    Fields b;
+    if (!pcr::Find_Fmt("iiiiiiiiiiii", b)) return;
+    if (ph.N_Bas < 0 || ph.N_Bas > 12) {
+      pcr::Content_Error({" Number of basis functions (N_Bas) outside 0 to 12 in phase " + i2(p)});
+      return;
+    }
+    for (int k = 0; k < ph.N_Bas; ++k) ph.Basis_Imag[static_cast<std::size_t>(k)] = b.i(k);
+  } else {
+    if (!pcr::Find_Fmt("iiii", f)) return;
+    ph.MagMat = f.i(3);
+    ph.DepMat = 0;
   }
-  if (!pcr::Find_Fmt("iiii", f)) return;
   ph.Nsym = f.i(0);
   ph.Cen = f.i(1);
   ph.Laue = f.i(2);
-  ph.MagMat = 0;
-  ph.DepMat = 0;
-  if (ph.Cen != 1 && ph.Cen != 2) {
-    pcr::Content_Error({" Centring code (Cen) of the symmetry block of phase " + i2(p) +
-                        " must be 1 or 2"});
+  if (basis) {
+    int total = std::abs(ph.MagMat);
+    for (int q = 1; q < p; ++q) total += std::abs(Phase_Flags(q).MagMat);
+    if (total > 9) {
+      pcr::Content_Error({" Too many irreducible representations. Phase: " + i3(p)});
+      return;
+    }
+  }
+  if (!magnetic) ph.MagMat = 0;
+  if (ajbt != 15) ph.DepMat = 0;
+  if (ph.MagMat > 8) {
+    pcr::Content_Error({" Too many magnetic rotation matrices in phase " + i2(p)});
     return;
   }
-  if (ph.Nsym < 1 || ph.Nsym > Max_Phase_Ops) {
-    pcr::Content_Error({" Number of symmetry operators (Nsym):" + fixfmt::I(ph.Nsym, 4) +
-                        " outside 1 to 48 in phase " + i2(p)});
+  if (ph.DepMat > 8) {
+    pcr::Content_Error({" Too many atomic shifts rotation matrices in phase " + i2(p)});
     return;
   }
+  if (ph.MagMat < 0 && !basis) ph.MagMat = 0;
+  if (ph.DepMat < 0) ph.DepMat = 0;
   sym::latsym(spg_symbol);
   const int nlat = std::max(1, sym::Work_Num_Lattice);
-  Cen_Lat_Factor(p) = static_cast<double>(nlat * ph.Cen);
-  Cen_Lat_Factor_Sq(p) = nlat * ph.Cen * nlat * ph.Cen;
   // Without magnetic matrices the lattice counts in the factor only: the listed operators are
-  // kept as they are (no centring copy is looked for).
+  // kept as they are (no centring copy is looked for). With them the factor is the lattice's
+  // and an operator that is a centring copy of an earlier one is left out.
+  if (ph.MagMat == 0) {
+    Cen_Lat_Factor(p) = static_cast<double>(nlat * ph.Cen);
+    Cen_Lat_Factor_Sq(p) = nlat * ph.Cen * nlat * ph.Cen;
+  } else {
+    Cen_Lat_Factor(p) = static_cast<double>(nlat);
+    Cen_Lat_Factor_Sq(p) = nlat * nlat;
+    for (int v = 0; v < nlat && v < 12; ++v) lattice.push_back(sym::Work_Lattice_Trans[static_cast<std::size_t>(v)]);
+  }
+  Basis_Functions(p).clear();
   const bool hexagonal = ph.Laue >= 8 && ph.Laue <= 12;
   std::vector<std::string> texts;
   bool generators = false;
@@ -454,8 +615,24 @@ void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
       sym::get_symsymbi(rot, tr, t, 80);
       texts.push_back(t);
     }
-    store_operator(p, rotation_code(rot, hexagonal), tr, j > 1 ? lattice : decltype(lattice){},
-                   nstored);
+    std::vector<Op_Matrix> dep, mag;
+    std::vector<std::vector<std::array<double, 3>>> basr, basi;
+    if (!read_operator_matrices(p, basis, dep, mag, basr, basi)) return;
+    const int before = nstored;
+    if (store_operator(p, rotation_code(rot, hexagonal), tr, j > 1 ? lattice : decltype(lattice){},
+                       nstored) && nstored > before) {
+      Phase_Model_Data_Type& md = Phase_Model_Data(p);
+      const auto at = static_cast<std::size_t>(nstored - 1);
+      for (std::size_t k = 0; k < dep.size() && k < 8; ++k) {
+        md.Dep_Rot[at][k] = matrix_code(dep[k].rot);
+        md.Dep_Phase[at][k] = dep[k].phase;
+      }
+      for (std::size_t k = 0; k < mag.size() && k < 8; ++k) {
+        md.Mag_Rot[at][k] = matrix_code(mag[k].rot);
+        md.Mag_Phase[at][k] = mag[k].phase;
+      }
+      if (basis) Basis_Functions(p).push_back({std::move(basr), std::move(basi)});
+    }
   }
   sym::init_err_symm();
   sym::Set_SpaceGroup(spg_symbol, Phase_Space_Groups(p), &texts, static_cast<int>(texts.size()),

@@ -10,6 +10,7 @@
 #include "tavrel/reader/control_file_reader.h"
 #include "tavrel/reader/pcr_input.h"
 #include "tavrel/reader/reader_data.h"
+#include "tavrel/reflections/reflection_lists.h"
 #include "text/fixed_format.h"
 
 namespace tavrel {
@@ -206,16 +207,32 @@ bool cell_setup() {
   return true;
 }
 
-bool read_pattern(int p, int n) {
-  P = p;
-  N = n;
-  Phase_Flags_Type& ph = Phase_Flags(p);
-  const int npr = Phase_Npr(p, n);
-  if (std::abs(Irf(p, n)) == 4 || Cry == 4) {
-    pcr::Content_Error({" Integrated-intensity profile blocks are not read yet. Phase: " +
-                        fixfmt::I(p, 3)});
+// The cell line (with Cell_Info) and its codes.
+bool read_cell_lines(int p, int n) {
+  Fields f;
+  if (!pcr::Find_Fmt("ffffff", f)) return false;
+  for (int k = 0; k < 6; ++k) {
+    val(6 + k) = f.f(k);
+    Cell_Constants(p, k + 1, n) = f.f(k);
+  }
+  const std::size_t hash = f.Line.find('#');
+  if (hash != std::string::npos && n == 1) Cell_Info(p) = f.Line.substr(hash, 80);
+  // Missing fields read as 0: a cell without edges or angles cannot be set up.
+  if (val(6) <= 0.0 || val(7) <= 0.0 || val(8) <= 0.0 || val(9) <= 0.0 || val(10) <= 0.0 ||
+      val(11) <= 0.0 || val(9) >= 180.0 || val(10) >= 180.0 || val(11) >= 180.0) {
+    pcr::Content_Error({" Wrong cell parameters of phase " + fixfmt::I(P, 2) + " for pattern " +
+                        fixfmt::I(N, 2) + ": edges must be positive, angles between 0 and 180"});
     return false;
   }
+  if (!pcr::Find_Fmt("ffffff", f)) return false;
+  for (int k = 0; k < 6; ++k) code(6 + k) = f.f(k);
+  return true;
+}
+
+// Rows 1 to 7 of the powder form.
+bool read_powder_head(int p, int n) {
+  Phase_Flags_Type& ph = Phase_Flags(p);
+  const int npr = Phase_Npr(p, n);
   Fields f;
   // Row 1.
   if (!pcr::Find_Fmt("ffffffi", f)) return false;
@@ -258,22 +275,7 @@ bool read_pattern(int p, int n) {
   if (npr == 11 || Uni(n) == 1)
     if (!read_run(46, 5)) return false;
   // Row 6.
-  if (!pcr::Find_Fmt("ffffff", f)) return false;
-  for (int k = 0; k < 6; ++k) {
-    val(6 + k) = f.f(k);
-    Cell_Constants(p, k + 1, n) = f.f(k);
-  }
-  const std::size_t hash = f.Line.find('#');
-  if (hash != std::string::npos && n == 1) Cell_Info(p) = f.Line.substr(hash, 80);
-  // Missing fields read as 0: a cell without edges or angles cannot be set up.
-  if (val(6) <= 0.0 || val(7) <= 0.0 || val(8) <= 0.0 || val(9) <= 0.0 || val(10) <= 0.0 ||
-      val(11) <= 0.0 || val(9) >= 180.0 || val(10) >= 180.0 || val(11) >= 180.0) {
-    pcr::Content_Error({" Wrong cell parameters of phase " + fixfmt::I(P, 2) + " for pattern " +
-                        fixfmt::I(N, 2) + ": edges must be positive, angles between 0 and 180"});
-    return false;
-  }
-  if (!pcr::Find_Fmt("ffffff", f)) return false;
-  for (int k = 0; k < 6; ++k) code(6 + k) = f.f(k);
+  if (!read_cell_lines(p, n)) return false;
   // Row 7.
   if (npr == 7) {
     if (!read_pair({12, 13, 14, 35, 36, 37, 41, 42})) return false;
@@ -309,6 +311,64 @@ bool read_pattern(int p, int n) {
     }
     if (Naxes(p, n) >= 1) code(84 + 2 * Naxes(p, n)) = 0.0;
   }
+  return true;
+}
+
+// Rows 1 to 7 of the integrated form: scale factors or domain fractions, extinction, cell
+// (not refined) and the x-Lambda/2 line.
+bool read_integrated_head(int p, int n) {
+  Phase_Flags_Type& ph = Phase_Flags(p);
+  const int npr = Phase_Npr(p, n);
+  const bool irf4 = std::abs(Irf(p, n)) == 4;
+  Fields f;
+  IstrainModel(p) = 0;
+  ph.Strain_Model = 0;
+  const std::vector<int> first{1, 2, 3, 4, 5, 12};
+  if (ph.N_Domains == 0) {
+    if (!pcr::Find_Fmt("ffffffi", f)) return false;
+    Num_ScaleFact(p, n) = f.i(6);
+  } else {
+    if (!pcr::Find_Fmt("ffffff", f)) return false;
+  }
+  for (int k = 0; k < 6; ++k) val(first[static_cast<std::size_t>(k)]) = f.f(k);
+  if (!pcr::Find_Fmt("ffffff", f)) return false;
+  for (int k = 0; k < 6; ++k) code(first[static_cast<std::size_t>(k)]) = f.f(k);
+  const int nsf = ph.N_Domains == 0 ? Num_ScaleFact(p, n) : 0;
+  const int dom = ph.N_Domains;
+  if (nsf > 6 || (dom > 6 && irf4)) {
+    if (!read_run(20, 6)) return false;
+    if (nsf > 12 || dom > 12) {
+      if (!read_run(26, 6)) return false;
+      if (nsf > 18 || dom > 18)
+        if (!read_pair({32, 33, 34, 36, 37, 38})) return false;
+    }
+  }
+  if (std::abs(ph.Jbt) == 2 && Uni(n) == 1) val(17) = code(17) = 0.0;
+  ph.Size_Model = 0;
+  if (!pcr::Find_Fmt("fffffffi", f)) return false;
+  for (int k = 0; k < 7; ++k) val(13 + k) = f.f(k);
+  ph.Ext_Model = f.i(7);
+  if (!pcr::Find_Fmt("fffffff", f)) return false;
+  for (int k = 0; k < 7; ++k) code(13 + k) = f.f(k);
+  if (std::abs(code(13)) > 0.001 && ph.Ext_Model == 0) ph.Ext_Model = 1;
+  if (!irf4 && (npr == 11 || Uni(n) == 1))
+    if (!read_run(46, 5)) return false;
+  if (!read_cell_lines(p, n)) return false;
+  for (int k = 6; k <= 11; ++k) code(k) = 0.0;
+  return read_run(35, 5);
+}
+
+bool read_pattern(int p, int n) {
+  P = p;
+  N = n;
+  Phase_Flags_Type& ph = Phase_Flags(p);
+  const int npr = Phase_Npr(p, n);
+  Fields f;
+  if (std::abs(Irf(p, n)) == 4 || Cry == 4) {
+    if (!read_integrated_head(p, n)) return false;
+  } else if (!read_powder_head(p, n)) {
+    return false;
+  }
   // Row 8.
   if (Ratio_Sign(n) != 0)
     if (!read_run(43, 3)) return false;
@@ -342,11 +402,8 @@ bool read_pattern(int p, int n) {
   // Row 13.
   if (!cell_setup()) return false;
   // Row 14.
-  if (Nsp_Ref(p, n) != 0) {
-    pcr::Content_Error({" Special reflections (Nsp_Ref) are not read yet. Phase: " +
-                        fixfmt::I(p, 3)});
-    return false;
-  }
+  Read_Special_Reflections(p, n);
+  if (Pcr_Error != 0) return false;
   return true;
 }
 
@@ -394,6 +451,31 @@ bool read_propagation_vectors(int p) {
 }
 
 }  // namespace
+
+void Read_Special_Reflections(int p, int n) {
+  const int count = Nsp_Ref(p, n);
+  if (count <= 0) return;
+  int d = 0;
+  for (int q = 1; q < p; ++q) d += std::max(Nsp_Ref(q, n), 0);
+  if (Last_Further_Slot(p) + 3 * (d + count) > MPAR) {
+    pcr::Content_Error({" Too many special reflections in phase " + fixfmt::I(p, 2) +
+                        ": their parameters exceed the phase's slots"});
+    return;
+  }
+  auto& hkl = Special_Hkl(p, n);
+  hkl.assign(static_cast<std::size_t>(std::max(80, count)), std::array<int, 4>{});
+  Fields f;
+  for (int i = 1; i <= count; ++i) {
+    if (!pcr::Find_Fmt("iiiiffffff", f)) return;
+    hkl[static_cast<std::size_t>(i - 1)] = {f.i(0), f.i(1), f.i(2), f.i(3)};
+    const int s = Last_Further_Slot(p) + 3 * (d + i);
+    for (int k = 0; k < 3; ++k) {
+      Phase_Pattern_Params.Value(p, s - 2 + k, n) = f.f(4 + 2 * k);
+      Phase_Pattern_Params.Code(p, s - 2 + k, n) = f.f(5 + 2 * k);
+    }
+  }
+  hkl.resize(static_cast<std::size_t>(count));
+}
 
 void Read_Pcr_Profile(int p) {
   for (int n = 1; n <= Num_Patterns; ++n) {

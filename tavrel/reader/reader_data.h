@@ -44,6 +44,9 @@ struct Scatt_Factor_Entry {
   int Kind = 0;
   int Count = 0;
   std::array<double, 60> X{}, F{};
+  // Pairs (x, f) given before the coefficients of an entry of a positive Nsc (the pattern's
+  // Scatt_Extra_Pairs hold those of the last entry read).
+  std::vector<std::array<double, 2>> Pairs;
 };
 inline ksx::Array<Scatt_Factor_Entry, 2> Scatt_Entries(Max_Scatt_Entries, NPATT);
 inline ksx::Array<double, 3> Scatt_Extra_Pairs(2, Max_Scatt_Pairs, NPATT);
@@ -128,6 +131,50 @@ struct Moment_Restraint {
 inline ksx::Array<std::vector<Distance_Restraint>, 1> Distance_Restraints(NPHT);
 inline ksx::Array<std::vector<Angle_Restraint>, 1> Angle_Restraints(NPHT);
 inline ksx::Array<std::vector<Moment_Restraint>, 1> Moment_Restraints(NPHT);
+
+// ---- Magnetic atoms, symmetry modes, phase commands, integrated patterns, .spr points ----
+// Propagation vectors (0..48) of a phase that carry magnetic atoms (Mag) or displacement
+// components (Dep), Mag_Vector_Flag(phase, k).
+inline ksx::Array<int, 2> Mag_Vector_Flag(ksx::Bounds{1, NPHT}, ksx::Bounds{0, Max_Prop_Vectors});
+inline ksx::Array<int, 2> Dep_Vector_Flag(ksx::Bounds{1, NPHT}, ksx::Bounds{0, Max_Prop_Vectors});
+inline bool Modes_Present = false;
+inline ksx::Array<int, 1> N_vector_modes(NPHT), Amp_Count(NPHT);
+// Phase-command switches (Layer_Axis, Layer_Order and Eff_Moment are in the reflection lists).
+inline ksx::Array<int, 1> Mag_Merge(NPHT), Save_Mag_Strf(NPHT), Content_Given(NPHT);
+// Cell content of the run (CONTENT): symbol (2 characters), count and element number.
+inline constexpr int Max_Content_Species = 16;
+struct Content_Entry {
+  std::string Symbol;
+  int Count = 0, Z = 0;
+};
+inline int N_species = 0;
+inline std::array<Content_Entry, Max_Content_Species> Cell_Content{};
+// Integrated-intensity pattern: the multiphase switch of the VARY line.
+inline ksx::Array<int, 1> Laue_Multiphase(NPATT);
+// Points of a profile-points file (.spr).
+struct Spr_Point {
+  double Yobs = 0.0, Ycal = 0.0, Backg = 0.0, Var = 0.0, X = 0.0;
+  int N_Contrib = 0, Last_From_End = 0, First_From_End = 0;
+  std::vector<double> Contrib;
+};
+inline int N_Spr_Points = 0, Spr_Neff = 0;
+inline double Spr_Sum_Yobs = 0.0, Spr_Mean_Var = 0.0;
+inline std::vector<Spr_Point> Spr_Points;
+// Basis functions of a magnetic phase in basis mode (Isy = -2): per stored operator, per
+// representation 1..|Ireps|, the N_Bas real (BASR) and imaginary (BASI) 3-vectors.
+struct Operator_Basis {
+  std::vector<std::vector<std::array<double, 3>>> Real, Imag;
+};
+inline ksx::Array<std::vector<Operator_Basis>, 1> Basis_Functions(NPHT);
+// Reads the .spr file of pattern n (Spr_File_Names(n)); Pcr_Error 100 when it cannot be opened.
+void Read_Spr_File(int n);
+// Phase commands: one stored line of the COMMANDS block, and the FILE_HKL lines of a phase.
+void Interpret_Phase_Command(int phase, const std::string& line);
+void Apply_Hkl_File_Commands(int phase);
+// Special reflections of a phase in a pattern (Nsp_Ref lines).
+void Read_Special_Reflections(int phase, int pattern);
+// Set block of an integrated-intensity pattern (Uni = 10).
+void Read_Pcr_File_Names(int pattern);
 
 // Back to the start state of a read.
 void Reset_Reader_Data();

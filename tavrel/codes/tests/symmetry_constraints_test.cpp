@@ -233,17 +233,6 @@ TEST_F(Constraints, AtomsOnSpecialPositionsTakeTheirSiteConstraints) {
   EXPECT_EQ(Highest_Code_Number, 12);
 }
 
-TEST_F(Constraints, UnbuiltStepsStopWithTheirNames) {
-  // Refinement commands on the phase name line, even without automatic numbering.
-  Phase_Name(1) = "PbSO4 DLIM 1 1.2";
-  try {
-    Set_Symmetry_Constraints(false);
-    ADD_FAILURE() << "no stop";
-  } catch (const Program_Stop& stop) {
-    EXPECT_EQ(stop.Text, "Phase refinement commands: not built yet");
-  }
-}
-
 TEST_F(Constraints, DiagnosticListingIsWrittenOnRequest) {
   const auto dir = std::filesystem::current_path() / "tavrel_codes_debug";
   std::filesystem::create_directories(dir);

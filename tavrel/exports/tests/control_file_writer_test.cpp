@@ -539,7 +539,8 @@ const Fault_Case block_cases[] = {
        Phase_Pattern_Params.Code(1, 98, 1) = 241.0;
      },
      [](const Lines& l) {
-       EXPECT_EQ(after(l, "! Amplitudes of Symmetry Modes"), "A_MODES    3        1    1   -2    0");
+       // Flag by flag: the reader keeps a list whose first value lies in -2..2 as it reads it.
+       EXPECT_EQ(after(l, "! Amplitudes of Symmetry Modes"), "A_MODES    3      1  0  2");
        EXPECT_EQ(after(l, "! Amplitudes of Symmetry Modes", 2), "      GM1+(a)             0.125000    241.000000");
      }},
     {"ShapeRecordOfTwelveTermsOnOneLine",

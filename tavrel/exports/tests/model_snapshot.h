@@ -11,6 +11,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/reader/reader_data.h"
+#include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/run_state.h"
 #include "text/fixed_format.h"
 
@@ -20,6 +21,188 @@ struct Model_Snapshot {
   std::map<std::string, double> numbers;
   std::map<std::string, std::string> texts;
 };
+
+// Key of an indexed field: name(i,j,...).
+inline std::string snapshot_key(const std::string& name, std::initializer_list<int> idx) {
+  std::string k = name + "(";
+  for (int i : idx) k += std::to_string(i) + ",";
+  k.back() = ')';
+  return k;
+}
+
+// The blocks beside the pattern's flags and parameters: the set block of integrated data, the
+// additional scattering factors and the .spr name.
+inline void snapshot_pattern_blocks(Model_Snapshot& s, int p) {
+  auto num = [&](const std::string& key, double v) { s.numbers[key] = v; };
+  auto txt = [&](const std::string& key, const std::string& v) { s.texts[key] = fixfmt::trimmed(v); };
+  const auto at = snapshot_key;
+  // Set block of an integrated-intensity pattern, additional scattering factors, .spr name.
+  for (auto [k, v] : std::map<std::string, double>{{"Laue_Sets", Laue_Sets(p)}, {"Inc_Spect", Inc_Spect(p)},
+                                                   {"Abs_Model", Abs_Model(p)}, {"Det_Eff", Det_Eff(p)},
+                                                   {"Delta_SinTL", Delta_SinTL(p)}, {"Lambda_min", Lambda_min(p)},
+                                                   {"Lambda_max", Lambda_max(p)}, {"Lambda_norm", Lambda_norm(p)},
+                                                   {"Laue_Multiphase", Laue_Multiphase(p)}})
+    num(at(k, {p}), v);
+  for (std::size_t i = 0; i < Intensity_File_Names(p).size(); ++i)
+    txt(at("Intensity_File_Names", {p, static_cast<int>(i) + 1}), Intensity_File_Names(p)[i]);
+  txt(at("Histogram_File_Name", {p}), Histogram_File_Name(p));
+  if (Inc_Spect(p) >= 3)
+    for (int i = 1; i <= std::min(Inc_Spect(p), 260); ++i) num(at("Spectrum_Lambda", {i, p}), Bkg_Pos(i, p));
+  txt(at("Spr_File_Names", {p}), Spr_File_Names(p));
+  for (int k = 1; k <= std::min(std::abs(Nsc(p)), Max_Scatt_Entries); ++k) {
+    const Scatt_Factor_Entry& e = Scatt_Entries(k, p);
+    txt(at("Scatt.Name", {k, p}), e.Name);
+    num(at("Scatt.A", {k, p}), e.A);
+    num(at("Scatt.B", {k, p}), e.B);
+    num(at("Scatt.Kind", {k, p}), e.Kind);
+    num(at("Scatt.Count", {k, p}), e.Count);
+    for (int i = 0; i < 60; ++i) {
+      num(at("Scatt.X", {k, p, i}), e.X[static_cast<std::size_t>(i)]);
+      num(at("Scatt.F", {k, p, i}), e.F[static_cast<std::size_t>(i)]);
+    }
+    num(at("Scatt.Pairs", {k, p}), static_cast<double>(e.Pairs.size()));
+    for (std::size_t i = 0; i < e.Pairs.size(); ++i)
+      for (int j = 0; j < 2; ++j) num(at("Scatt.Pair", {k, p, static_cast<int>(i), j}), e.Pairs[i][static_cast<std::size_t>(j)]);
+  }
+}
+
+// The phase's commands, magnetic options, symmetry block, modes and propagation vectors.
+inline void snapshot_phase_blocks(Model_Snapshot& s, int ph) {
+  auto num = [&](const std::string& key, double v) { s.numbers[key] = v; };
+  auto txt = [&](const std::string& key, const std::string& v) { s.texts[key] = fixfmt::trimmed(v); };
+  const auto at = snapshot_key;
+  const Phase_Flags_Type& f = Phase_Flags(ph);
+  // Phase commands, magnetic options, modes and propagation vectors.
+  num(at("Phase_Command_Count", {ph}), Phase_Command_Count(ph));
+  // The writer puts the current populations after the colon of a MAGDOM line: the operator
+  // part is the line's text, the populations are compared with the domain sets.
+  for (int k = 1; k <= std::min(Phase_Command_Count(ph), Max_Command_Lines); ++k) {
+    const std::string& l = Phase_Command_Lines(k, ph);
+    const bool magdom = l.find("MAGDOM") != std::string::npos && l.find(':') != std::string::npos;
+    txt(at("Phase_Command_Lines", {k, ph}), magdom ? l.substr(0, l.find(':')) : l);
+  }
+  for (auto [k, v] : std::map<std::string, double>{{"Layer_Axis", Layer_Axis(ph)}, {"Layer_Order", Layer_Order(ph)},
+                                                   {"Mag_Merge", Mag_Merge(ph)}, {"Eff_Moment", Eff_Moment(ph)},
+                                                   {"Save_Mag_Strf", Save_Mag_Strf(ph)},
+                                                   {"Content_Given", Content_Given(ph)},
+                                                   {"Mag_Dom_Index", f.Mag_Dom_Index}, {"Ext_Model", f.Ext_Model},
+                                                   {"Mode_Limit_On", f.Mode_Limit_On ? 1.0 : 0.0},
+                                                   {"Max_Amplitude", f.Mode_Limit_On ? Max_Amplitude(ph) : 0.0},
+                                                   {"Last_Further_Slot", Last_Further_Slot(ph)}})
+    num(at(k, {ph}), v);
+  for (int s2 = 98; s2 <= std::min(Last_Further_Slot(ph), MPAR); ++s2)
+    txt(at("Further_Param_Name", {s2, ph}), Further_Param_Name(s2, ph));
+  for (int k = 0; k <= Max_Prop_Vectors; ++k) {
+    num(at("Mag_Vector_Flag", {ph, k}), Mag_Vector_Flag(ph, k));
+    num(at("Dep_Vector_Flag", {ph, k}), Dep_Vector_Flag(ph, k));
+  }
+  for (int k = 1; k <= std::min(std::abs(f.Nvk), Max_Prop_Vectors); ++k)
+    for (int c2 = 1; c2 <= 3; ++c2) {
+      num(at("Prop_Vector.Value", {c2, k, ph}), Propagation_Vector_Params.Value(c2, k, ph));
+      num(at("Prop_Vector.Code", {c2, k, ph}), Propagation_Vector_Params.Code(c2, k, ph));
+    }
+  const Phase_Model_Data_Type& md = Phase_Model_Data(ph);
+  // Symmetry block of explicit operators (with a symbol the operators are the group's):
+  // operators, magnetic and displacement matrices, basis functions; time-reversal symbols.
+  const bool explicit_ops = f.Isy != 0;
+  const bool reversal = f.Isy == 0 && Mag_Symmetry_Below(ph) == 1;
+  if (explicit_ops) {
+    for (auto [k, v] : std::map<std::string, int>{{"Nsym", f.Nsym}, {"Cen", f.Cen}, {"Laue", f.Laue},
+                                                  {"MagMat", f.MagMat}, {"DepMat", f.DepMat}, {"N_Bas", f.N_Bas}})
+      num(at(k, {ph}), v);
+  }
+  for (int j = 1; j <= (explicit_ops || reversal ? std::min(f.Nsym, Max_Phase_Ops) : 0); ++j) {
+    num(at("Sym_Op_Code", {j, ph}), Sym_Op_Code(j, ph));
+    for (int c2 = 1; c2 <= 3; ++c2) num(at("Sym_Op_Trans", {c2, j, ph}), Sym_Op_Trans(c2, j, ph));
+    for (int k = 0; k < 8; ++k) {
+      num(at("Mag_Rot", {j, k, ph}), md.Mag_Rot[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k)]);
+      num(at("Mag_Phase", {j, k, ph}), md.Mag_Phase[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k)]);
+      num(at("Dep_Rot", {j, k, ph}), md.Dep_Rot[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k)]);
+      num(at("Dep_Phase", {j, k, ph}), md.Dep_Phase[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k)]);
+    }
+  }
+  if (reversal)
+    for (int k = 0; k < 49; ++k) num(at("Time_Reversal", {k, ph}), f.Time_Reversal[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < 12; ++k) num(at("Basis_Imag", {k, ph}), f.Basis_Imag[static_cast<std::size_t>(k)]);
+  num(at("Basis_Functions", {ph}), static_cast<double>(Basis_Functions(ph).size()));
+  for (std::size_t j = 0; j < Basis_Functions(ph).size(); ++j)
+    for (int part = 0; part < 2; ++part) {
+      const auto& sets = part == 0 ? Basis_Functions(ph)[j].Real : Basis_Functions(ph)[j].Imag;
+      for (std::size_t r = 0; r < sets.size(); ++r)
+        for (std::size_t b = 0; b < sets[r].size(); ++b)
+          for (int c2 = 0; c2 < 3; ++c2)
+            num(at("Basis", {ph, static_cast<int>(j), part, static_cast<int>(r), static_cast<int>(b), c2}),
+                sets[r][b][static_cast<std::size_t>(c2)]);
+    }
+  num(at("Pol_Vectors", {ph}), static_cast<double>(md.Pol_Vectors.size()));
+  for (std::size_t m = 0; m < md.Pol_Vectors.size(); ++m) {
+    const auto& v = md.Pol_Vectors[m];
+    const int mm = static_cast<int>(m) + 1;
+    num(at("Pol.Nm", {mm, ph}), v.Nm);
+    txt(at("Pol.Atm", {mm, ph}), v.Atm);
+    txt(at("Pol.Irrep", {mm, ph}), v.Irrep);
+    num(at("Pol.Coeff", {mm, ph}), v.Coeff);
+    for (int c2 = 0; c2 < 3; ++c2) num(at("Pol.V", {mm, ph, c2}), v.V[static_cast<std::size_t>(c2)]);
+  }
+  num(at("Mode_Flags", {ph}), static_cast<double>(md.Mode_Flags.size()));
+  for (std::size_t m = 0; m < md.Mode_Flags.size(); ++m) num(at("Mode_Flag", {static_cast<int>(m) + 1, ph}), md.Mode_Flags[m]);
+  for (int p = 1; p <= Num_Patterns; ++p) {
+    num(at("Dlim", {p, ph}), Dlim(p, ph));
+    txt(at("File_Hkl_Names", {ph, p}), File_Hkl_Names(ph, p));
+    if (Contributes(ph, p) == 0) continue;
+    num(at("Num_ScaleFact", {ph, p}), Num_ScaleFact(ph, p));
+    num(at("Nsp_Ref", {ph, p}), Nsp_Ref(ph, p));
+    const auto& hkl = Special_Hkl(ph, p);
+    for (int r = 0; r < Nsp_Ref(ph, p) && r < static_cast<int>(hkl.size()); ++r)
+      for (int c2 = 0; c2 < 4; ++c2) num(at("Special_Hkl", {ph, p, r + 1, c2}), hkl[static_cast<std::size_t>(r)][static_cast<std::size_t>(c2)]);
+  }
+}
+
+inline void snapshot_run_records(Model_Snapshot& s) {
+  auto num = [&](const std::string& key, double v) { s.numbers[key] = v; };
+  auto txt = [&](const std::string& key, const std::string& v) { s.texts[key] = fixfmt::trimmed(v); };
+  const auto at = snapshot_key;
+  // Run-wide records: shapes, local frames, cell content, magnetic domains.
+  num("Shape_Count", Shape_Count);
+  for (int r = 1; r <= std::min(Shape_Count, Max_Frame_Records); ++r) {
+    const Shape_Record& x = Shape_Records(r);
+    txt(at("Shape.Kind", {r}), x.Kind);
+    num(at("Shape.Terms", {r}), x.Terms);
+    for (int k = 0; k < 9; ++k) num(at("Shape.Matrix", {r, k}), x.Matrix[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 12; ++k)
+      for (int j = 0; j < 3; ++j) num(at("Shape.Index", {r, k, j}), x.Index[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)]);
+  }
+  num("Local_Frame_Count", Local_Frame_Count);
+  for (int r = 1; r <= std::min(Local_Frame_Count, Max_Frame_Records); ++r) {
+    const Multipole_Frame_Line& x = Multipole_Frame_Lines(r);
+    num(at("Frame.By_Atoms", {r}), x.By_Atoms);
+    if (x.By_Atoms) txt(at("Frame.Line", {r}), x.Line);
+    num(at("Frame.Angle", {r}), x.Angle);
+    for (int k = 0; k < 3; ++k) num(at("Frame.Axis", {r, k}), x.Axis[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 6; ++k) num(at("Frame.Exponents", {r, k}), x.Exponents[static_cast<std::size_t>(k)]);
+  }
+  num("N_species", N_species);
+  for (int k = 0; k < N_species; ++k) {
+    txt(at("Content.Symbol", {k + 1}), Cell_Content[static_cast<std::size_t>(k)].Symbol);
+    num(at("Content.Count", {k + 1}), Cell_Content[static_cast<std::size_t>(k)].Count);
+    num(at("Content.Z", {k + 1}), Cell_Content[static_cast<std::size_t>(k)].Z);
+  }
+  for (int d = 1; d <= Max_Magnetic_Domain_Sets; ++d) {
+    const Magnetic_Domain_Set& m = Magnetic_Domain_Sets(d);
+    num(at("Domains.Count", {d}), m.Count);
+    num(at("Domains.Flags", {d}), m.Chiral * 4 + m.Twin * 2 + m.Translated);
+    for (int n = 1; n <= std::min(m.Count, Max_Magnetic_Domains); ++n) {
+      for (int i = 1; i <= 3; ++i) {
+        num(at("Domains.Translation", {d, n, i}), m.Translation(i, n));
+        for (int j = 1; j <= 3; ++j) num(at("Domains.Rotation", {d, n, i, j}), m.Rotation(i, j, n));
+      }
+      for (int i = 1; i <= 2; ++i) {
+        num(at("Domains.Population", {d, n, i}), m.Population(i, n));
+        num(at("Domains.Code", {d, n, i}), m.Code(i, n));
+      }
+    }
+  }
+}
 
 inline Model_Snapshot take_snapshot() {
   Model_Snapshot s;
@@ -91,7 +274,14 @@ inline Model_Snapshot take_snapshot() {
         {"PSD", &PSD},
         {"Sent0", &Sent0},
         {"W_PAT", &W_PAT}};
-    for (const auto& [name, a] : pattern_reals) num(at(name, {p}), (*a)(p));
+    // The multi-pattern layout that the writer writes has no range line for integrated data
+    // (pattern 1 of a global search or single-crystal run): its range is not carried.
+    const bool no_range = p == 1 && Cry > 0 && Uni(1) != 10;
+    for (const auto& [name, a] : pattern_reals) {
+      const std::string n = name;
+      if (no_range && (n == "Thmin" || n == "Step" || n == "Thmax" || n == "PSD" || n == "Sent0")) continue;
+      num(at(name, {p}), (*a)(p));
+    }
     txt(at("File_Names", {p}), File_Names(p));
     txt(at("Data_Ext", {p}), Data_Ext(p));
     for (int i = 1; i <= NGL; ++i) {
@@ -99,6 +289,7 @@ inline Model_Snapshot take_snapshot() {
       num(at("Pattern_Params.Code", {i, p}), Pattern_Params.Code(i, p));
     }
     for (int i = 1; i <= std::min(Nba(p), Max_Background_Points); ++i) num(at("Bkg_Pos", {i, p}), Bkg_Pos(i, p));
+    snapshot_pattern_blocks(s, p);
   }
   int atom = 1;
   for (int ph = 1; ph <= Nph; ++ph) {
@@ -112,6 +303,7 @@ inline Model_Snapshot take_snapshot() {
                                                   {"ModS", ModS(ph)}, {"N_Domains", f.N_Domains}})
       num(at(k, {ph}), v);
     num(at("ATZ", {ph}), ATZ(ph));
+    snapshot_phase_blocks(s, ph);
     for (int p = 1; p <= Num_Patterns; ++p) {
       num(at("Contributes", {ph, p}), Contributes(ph, p));
       if (Contributes(ph, p) == 0) continue;
@@ -128,12 +320,23 @@ inline Model_Snapshot take_snapshot() {
       txt(at("Atom_Label", {atom}), Atom_Label(atom));
       txt(at("Atom_Typ", {atom}), Atom_Typ(atom));
       num(at("Atom_N_t", {atom}), Atom_N_t(atom));
+      txt(at("Atom_Text", {atom}), Atom_Text(atom));
+      for (auto [k, v] : std::map<std::string, int>{{"In", Atom_In(atom)}, {"Fin", Atom_Fin(atom)}, {"Spc", Atom_Spc(atom)},
+                                                    {"Mag", Atom_Imag(atom)}, {"Vek", Atom_Ikv(atom)},
+                                                    {"DEG", Atom_Orient_Code(atom)}, {"KIND", Atom_Coord_Type(atom)},
+                                                    {"Nki", Atom_Nki(atom)}})
+        num(at(k, {atom}), v);
+      for (int j = 1; j <= std::min(Atom_Nki(atom), Max_Further_K); ++j) {
+        num(at("Dep", {j, atom}), Atom_Dep(j, atom));
+        num(at("Dvek", {j, atom}), Atom_Dvek(j, atom));
+      }
       for (int i = 1; i <= NAT_P; ++i) {
         num(at("Atom_Params.Value", {atom, i}), Atom_Params.Value(atom, i));
         num(at("Atom_Params.Code", {atom, i}), Atom_Params.Code(atom, i));
       }
     }
   }
+  snapshot_run_records(s);
   for (int e = 1; e <= Nre && e <= static_cast<int>(ILI.size()); ++e) {
     const int n = ILI(e);
     num(at("ILI", {e}), n);

@@ -1,0 +1,172 @@
+// Set block of an integrated-intensity pattern (Uni = 10): set switches, intensity files, the
+// pattern's VARY and FIX lines, incident spectrum, absorption and detector efficiency.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/reader/pcr_input.h"
+#include "tavrel/reader/reader_data.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+using pcr::Fields;
+
+namespace {
+
+constexpr int Max_Histogram_Points = 260;
+
+double& val(int slot, int p) { return Pattern_Params.Value(slot, p); }
+double& code(int slot, int p) { return Pattern_Params.Code(slot, p); }
+
+bool file_exists(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(name, ec);
+}
+
+// Next line read directly, 80 characters, leading blanks removed; lines beginning with "!"
+// or "#" are passed over. False at the end of the file.
+bool name_line(std::string& out) {
+  std::string line;
+  while (pcr::Read_Line(line)) {
+    pcr::Debug_Echo(line);
+    const std::string t = pcr::Left(line.substr(0, std::min<std::size_t>(80, line.size())));
+    if (t.empty() || t[0] == '!' || t[0] == '#') continue;
+    out = pcr::Trim(t);
+    return true;
+  }
+  return false;
+}
+
+bool read_lines_of_six(int p, int first, int n) {
+  Fields f;
+  for (int s = first; s < first + n; s += 6) {
+    if (!pcr::Find_Fmt("ffffff", f)) return false;
+    for (int k = 0; k < 6 && s + k < first + n; ++k) val(s + k, p) = f.f(k);
+  }
+  return true;
+}
+
+// The number right after a keyword of the VARY or FIX line (as in flux_5).
+bool keyword_count(const std::string& line, const char* word, int& n) {
+  return pcr::Keyword_Number(line, word, n);
+}
+
+}  // namespace
+
+void Read_Pcr_File_Names(int p) {
+  Fields f;
+  const std::string pat = fixfmt::I(p, 3);
+  if (!pcr::Find_Fmt("iiiifff", f)) return;
+  Laue_Sets(p) = f.i(0);
+  Inc_Spect(p) = f.i(1);
+  Abs_Model(p) = f.i(2);
+  Det_Eff(p) = f.i(3);
+  Thmin(p) = f.f(4);
+  Thmax(p) = f.f(5);
+  Delta_SinTL(p) = f.f(6) <= 1.0e-6 ? 0.01 : f.f(6);
+  if (Laue_Sets(p) < 1) {
+    pcr::Content_Error({" The number of data sets (Laue_Sets) must be at least 1 -> Pattern#" + pat});
+    return;
+  }
+  if (Inc_Spect(p) < 0 || Inc_Spect(p) > Max_Histogram_Points) {
+    pcr::Content_Error({" Wrong Inc_Spect (0 to 260 allowed) -> Pattern#" + pat});
+    return;
+  }
+  Intensity_File_Names(p).clear();
+  for (int k = 1; k <= Laue_Sets(p); ++k) {
+    std::string name;
+    if (!name_line(name)) {
+      pcr::Content_Error({" Error reading the names of Laue reflections files of pattern " + pat});
+      return;
+    }
+    if (!file_exists(name)) {
+      pcr::Content_Error({" The LAUE reflection file: " + name + " does not exist! -> Pattern#" + pat});
+      return;
+    }
+    Intensity_File_Names(p).push_back(name);
+  }
+  Read_Pattern_Vary_Fix(p);
+  if (Pcr_Error != 0) return;
+  Lambda_min(p) = Lambda_max(p) = 0.0;
+  const int spect = Inc_Spect(p);
+  if (spect == 1) {
+    if (!pcr::Find_Fmt("fff", f)) return;
+    Lambda_min(p) = f.f(0);
+    Lambda_max(p) = f.f(1);
+    Lambda_norm(p) = f.f(2);
+    if (!read_lines_of_six(p, 41, 60)) return;
+  } else if (spect == 2) {
+    std::string line;
+    for (;;) {
+      if (!pcr::Read_Line(line)) {
+        pcr::Content_Error({" Error reading the name of Flux vs. wavelength histogram file of pattern " + pat});
+        return;
+      }
+      pcr::Debug_Echo(line);
+      const std::string t = pcr::Left(line.substr(0, std::min<std::size_t>(80, line.size())));
+      const std::size_t at = t.find("W_HISTOGRAM");
+      if (t.empty() || t[0] == '!' || t[0] == '#' || at == std::string::npos) continue;
+      Histogram_File_Name(p) = pcr::Trim(t.substr(at + 11));
+      break;
+    }
+    if (!file_exists(Histogram_File_Name(p))) {
+      pcr::Content_Error({" The F(L) histogram file: " + Histogram_File_Name(p) +
+                          " does not exist! -> Pattern#" + pat});
+      return;
+    }
+  } else if (spect >= 3) {
+    for (int k = 1; k <= spect; ++k) {
+      if (!pcr::Find_Fmt("fff", f)) return;
+      Bkg_Pos(k, p) = f.f(0);
+      val(40 + k, p) = f.f(1);
+      code(40 + k, p) = f.f(2);
+    }
+    Lambda_min(p) = Bkg_Pos(1, p);
+    Lambda_max(p) = Bkg_Pos(spect, p);
+  }
+  auto pair_lines = [&](int first, int n) {
+    const std::string t(static_cast<std::size_t>(n), 'f');
+    if (!pcr::Find_Fmt(t, f)) return false;
+    for (int k = 0; k < n; ++k) val(first + k, p) = f.f(k);
+    if (!pcr::Find_Fmt(t, f)) return false;
+    for (int k = 0; k < n; ++k) code(first + k, p) = f.f(k);
+    return true;
+  };
+  if (Abs_Model(p) == 1) {
+    if (!pair_lines(13, 4) || !read_lines_of_six(p, 17, 24)) return;
+  } else if (Abs_Model(p) == 2) {
+    if (!pair_lines(13, 6)) return;
+  }
+  if (Det_Eff(p) == 1 && !read_lines_of_six(p, 1, 12)) return;
+  if (Has_Vary(p)) {
+    const std::string& v = Vary_Line(p);
+    int n = 0;
+    if (keyword_count(v, "eff_", n))
+      for (int s = 1; s <= std::min(n, 11); ++s)
+        if (std::abs(code(s, p)) < 0.001) code(s, p) = 1.0;
+    if (keyword_count(v, "flux_", n))
+      for (int s = 41; s <= 40 + std::min(n, Max_Histogram_Points); ++s)
+        if (std::abs(code(s, p)) < 0.001) code(s, p) = 1.0;
+    if (keyword_count(v, "abs_", n)) {
+      n = std::min(n, 12);
+      for (int s = 17; s <= 16 + n; ++s) code(s, p) = 1.0;
+      for (int s = 29; s <= 28 + n; ++s) code(s, p) = 1.0;
+    }
+  }
+  if (Has_Fix(p)) {
+    const std::string& x = Fix_Line(p);
+    int n = 0;
+    if (keyword_count(x, "flux_", n) && n >= 1 && n <= Max_Histogram_Points)
+      for (int s = 40 + n; s <= NGL; ++s) code(s, p) = 0.0;
+    if (keyword_count(x, "abs_", n) && n >= 1 && n <= 12) {
+      for (int s = 16 + n; s <= 28; ++s) code(s, p) = 0.0;
+      for (int s = 28 + n; s <= 40; ++s) code(s, p) = 0.0;
+    }
+  }
+  if (Has_Vary(p) && pcr::Has_Keyword(Vary_Line(p), "multiphase")) Laue_Multiphase(p) = 1;
+}
+
+}  // namespace tavrel

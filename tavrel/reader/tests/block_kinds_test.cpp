@@ -1,0 +1,739 @@
+// Control files with each kind of block the reader knows: what the reader takes from them,
+// the messages of bad ones, and the round trip (read, write back with the control-file writer,
+// read again: the same model), one row per block kind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/exports/control_file_writer.h"
+#include "tavrel/exports/tests/model_snapshot.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/reader/pcr_input.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/run_state.h"
+#include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
+
+namespace {
+
+using namespace tavrel;
+
+// The single-pattern X-ray file of PbSO4 up to its phase block, with `flags` as the run flags
+// and `extra` (scattering-factor lines) before the refined-parameter count.
+std::string head(const std::string& flags = "   0   7   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0   0   1",
+                 const std::string& extra = "", const std::string& output =
+                     "   0   0   1   0   1   0   4   0   0   3  12   0   0   0   0   0   0") {
+  return "Block round trip\n"
+         "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n" +
+         flags + "\n!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n" + output +
+         "\n 1.540560 1.544330  0.50000   60.000 10.0000  0.8000  0.0000   40.00    0.0000  0.0000\n"
+         " 20  0.10  1.00  1.00  1.00  1.00     10.0000   0.025000   160.0000   0.000   0.000\n"
+         "        0.00       10.00\n" +
+         extra +
+         "   25    !Number of refined parameters\n"
+         " -0.0200   0.00  0.00000    0.00  0.00000    0.00 0.000000    0.00   0\n"
+         "  150.000   -20.000   10.000   0.000   0.000   0.000\n"
+         "    21.00     31.00    41.00    0.00    0.00    0.00\n";
+}
+
+// A powder profile block for Npr 7 and a cell.
+std::string profile(const std::string& cell = "   8.480000   5.398000   6.958000  90.000000  90.000000  90.000000") {
+  return "  1.0000       0.10000   0.00000   0.00000   0.00000   0.00000       0\n"
+         "    11.00000     0.000     0.000     0.000     0.000     0.000\n"
+         "   0.008000  -0.005000   0.005000   0.000000   0.050000   0.000000   0.000000    0\n"
+         "    161.000    171.000    181.000      0.000    191.000      0.000      0.000\n" +
+         cell + "\n"
+         "   221.00000  231.00000  241.00000    0.00000    0.00000    0.00000\n"
+         "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.02000  0.01000\n"
+         "     0.00     0.00     0.00     0.00     0.00     0.00   251.00     0.00\n";
+}
+
+const std::string range_line = "     10.000      160.000       1\n";
+
+std::string phase_line(const std::string& fields) {
+  return "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n" + fields + "\n";
+}
+
+struct Case {
+  const char* name;
+  std::string text;
+  std::vector<std::pair<std::string, std::string>> files = {};  // further files the case names
+};
+
+// Integrated-intensity profile block: scale factors, extinction, cell, x-Lambda/2.
+std::string integrated_profile(int num_scale) {
+  std::string s = "  1.5000  0.0  0.0  0.0  0.0  0.9 " + std::to_string(num_scale) +
+                  "\n  11.00 0.0 0.0 0.0 0.0 21.0\n";
+  if (num_scale > 6) s += "  0.1 0.2 0.3 0.4 0.5 0.6\n  0 0 0 0 0 31.0\n";
+  return s + "  0.01 0.0 0.0 0.0 0.0 0.0 0.0 0\n  41.0 0 0 0 0 0 0\n"
+             "   8.480000   5.398000   6.958000  90.000000  90.000000  90.000000\n"
+             "   0.0 0.0 0.0 0.0 0.0 0.0\n"
+             "  0.25 0.0 0.0 0.0 0.0\n  0.0 0.0 0.0 0.0 0.0\n";
+}
+
+const std::string pbso4_phase_head =
+    "PbSO4\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+const std::string pbso4_atom =
+    "P n m a\n"
+    "Pb     PB      0.18820  0.25000  0.16700  0.78957  0.50000   0   0   0    0\n"
+    "                 51.00     0.00    61.00    71.00     0.00\n";
+
+// The two-pattern file of PbSO4 with the phase's per-pattern line and profile block given.
+std::string two_patterns(const std::string& irf_line, const std::string& profile_block) {
+  std::string t = tavrel::testing::read_file(std::filesystem::path(KSX_TEST_DATA) / "pbso4_two_patterns.pcr");
+  const std::size_t a = t.find("   0   5   7      0      0\n");
+  t.replace(a, std::string("   0   5   7      0      0\n").size(), irf_line + "\n");
+  const std::size_t b = t.find("!-------> Profile Parameters for Pattern #  1");
+  const std::size_t e = t.find("!  2Th1/TOF1");
+  return t.substr(0, b) + profile_block + t.substr(e);
+}
+
+std::vector<Case> cases() {
+  std::vector<Case> c;
+  // Nuclear atoms with anisotropic betas, form-factor lines and a shape record.
+  c.push_back({"form_factors",
+               head() + "PbSO4\n" + phase_line("   2   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04   0   7   0") +
+                   "P n m a\n"
+                   "Pb     SASH    0.18820  0.25000  0.16700  0.78957  0.50000   0   0   4    0\n"
+                   "                 51.00     0.00    61.00    71.00     0.00\n"
+                   "  1.5 2.5 3.5 0.0 0.0 0.0 0.25\n 0.0 31.0 0.0 0.0 0.0 0.0 0.0\n"
+                   "  0.5 0.0 0.0 0.0 0.0 0.0 0.0\n 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n"
+                   "YLMP 2 0.1 0.0 0.0 0.0 0.1 0.0 0.0 0.0 0.1\n 2 0 1 4 2 -1\n"
+                   "O1     O      -0.09500  0.25000  0.60000  0.78957  0.50000   0   0   2    0\n"
+                   "                111.00     0.00   121.00     0.00     0.00\n"
+                   " 0.0010 0.0020 0.0030 0.0 0.0004 0.0\n 0.0 0.0 0.0 0.0 0.0 0.0\n" +
+                   profile() + range_line});
+  // Magnetic phase (compact layout) with one propagation vector and phase commands.
+  c.push_back({"magnetic",
+               head() + "Fe magnetic VARY xyz 0.5 DLIM 1 1.2\n"
+                        "COMMANDS\n"
+                        "MAGDOM  -u,-v,-w  : 0.6 21.0\n"
+                        "MAGDOM  u,v,w  : 0.4 0.0\n"
+                        "MAG_MERGE\n"
+                        "CONTENT Fe 4 O 6\n"
+                        "END COMMANDS\n" +
+                   phase_line("   1   0   0 0.0 0.0 1.0   1   0   0   0   0        0.00   1   7   0") +
+                   "P -1\n"
+                   "Fe     MFE3  1  0  0.12500  0.25000  0.50000  0.50000  1.00000  3.500  0.000  1.000\n"
+                   "                 0.00     0.00     0.00     0.00     0.00    41.00     0.00     0.00\n"
+                   "  0.100  0.200  0.300  0.00100  0.00200  0.00300  0.25000\n"
+                   "  0.00   0.00   0.00     0.00     0.00     0.00     0.00\n" +
+                   profile() + "  0.5 0.0 0.25\n 0.0 0.0 0.0\n" + range_line});
+  // Combined nuclear and magnetic atoms (Jbt = 10): moments, betas, a multipolar atom.
+  c.push_back({"combined_10",
+               head() + "Fe combined\n" +
+                   phase_line("   3   0   0 0.0 0.0 1.0  10   0   0   0   0        0.00   0   7   0") +
+                   "P -1\n"
+                   "Fe    MFE3   1   0  0.10000  0.20000  0.30000  0.40000  1.00000  3   0\n"
+                   "              0.00 0.00 0.00 0.00 0.00\n"
+                   "  1.0 2.0 3.0 0.0 0.0 0.0 0.0\n 0.0 0.0 41.0 0.0 0.0 0.0 0.0\n"
+                   "  0.001 0.002 0.003 0.0 0.0 0.0\n 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n"
+                   "O1    MULT   0   0  0.50000  0.50000  0.50000  0.40000  1.00000  4   0\n"
+                   "              0.00 0.00 0.00 0.00 0.00\n"
+                   " 1.0 2.0 3.0 4.0 5.0 6.0 7.0\n 0 0 0 0 0 0 0\n"
+                   " 1.1 2.1 3.1 4.1 5.1 6.1 7.1\n 0 0 0 0 0 0 0\n"
+                   " 1.2 2.2 3.2 4.2 5.2 6.2 7.2\n 0 0 0 0 0 0 0\n"
+                   " 1.3 2.3 3.3 4.3 5.3 6.3 7.3\n 0 0 0 0 0 0 0\n"
+                   " 1.4 2.4 3.4 4.4\n 0 0 0 0\n"
+                   " 4 4 2 2 2 2\n 1 2 O2 Fe O1 O2\n"
+                   "O2    QUAD   0   0  0.25000  0.50000  0.50000  0.40000  1.00000 -5   0\n"
+                   "              0.00 0.00 0.00 0.00 0.00\n"
+                   " 1.0 2.0 3.0 4.0 5.0 6.0 7.0\n 0 0 0 0 0 0 0\n"
+                   " 1.0 2.0 3.0 4.0\n 0 0 0 0\n"
+                   " 3 1\n 30.0 0.0 0.0 0.0\n" +
+                   profile() + range_line});
+  // Magnetic atoms with further propagation vectors (Jbt = 15).
+  c.push_back({"combined_15",
+               head() + "Fe multi-k\n" +
+                   phase_line("   2   0   0 0.0 0.0 1.0  15   0   0   0   0        0.00   2   7   0") +
+                   "P -1\n"
+                   "Fe    MFE3   1   1  0.10000  0.20000  0.30000  0.40000  1.00000  1   1\n"
+                   "              0.00 0.00 0.00 0.00 0.00\n"
+                   "  1.0 2.0 3.0 0.0 0.0 0.0 0.0\n 0.0 0.0 41.0 0.0 0.0 0.0 0.0\n"
+                   "  0.1 0.2 0.3 0.4 0.5 0.6 0.7 1 2\n 0 0 0 0 0 0 0\n"
+                   "O1    O      0   0  0.50000  0.50000  0.50000  0.40000  1.00000  2   0\n"
+                   "              0.00 0.00 0.00 0.00 0.00\n"
+                   "  0.001 0.002 0.003 0.0 0.0 0.0\n 0.0 0.0 0.0 0.0 0.0 0.0\n" +
+                   profile() + "  0.5 0.0 0.0\n 0.0 0.0 0.0\n  0.0 0.5 0.0\n 0.0 0.0 0.0\n" + range_line});
+  // Rigid bodies: a body without digits, a body head C1 in degrees, a member atom.
+  c.push_back({"rigid_body",
+               head() + "Molecule\n" +
+                   phase_line("   3   0   0 0.0 0.0 1.0   4   0   0   0   0        0.00   0   7   0") +
+                   "P -1\n"
+                   "RB    C       0.10000  0.20000  0.30000  0.50000  1.00000  0.00000  0.00000  0.00000  0\n"
+                   "                 0.00 0.00 0.00 0.00 0.00 0.00 0.00 0.00\n"
+                   "  1.00000 0.00000 0.00000 0.50000 0.50000 0.50000 0.00000 0.00000 0 0\n"
+                   "  0.00 0.00 0.00 0.00 0.00 0.00 0.00\n"
+                   "C1    C       0.00000  0.00000  0.00000  0.50000  1.00000  1.00000 45.00000 30.00000  0\n"
+                   "                 0.00 0.00 0.00 0.00 0.00 0.00 51.00 0.00\n"
+                   "  1.40000 90.00000 60.00000 0.25000 0.25000 0.25000 15.00000 0.00000 1 0\n"
+                   "  0.00 0.00 0.00 0.00 0.00 0.00 0.00\n"
+                   "C2    C       0.00000  0.00000  0.00000  0.50000  1.00000  1.00000  2.00000  3.00000  0\n"
+                   "                 0.00 0.00 0.00 0.00 0.00\n"
+                   "  1.40000 109.47000 120.00000\n  0.00 0.00 0.00\n" +
+                   profile() + range_line});
+  // Symmetry modes after the parent atoms.
+  c.push_back({"symmetry_modes",
+               head() + "Modes FIX xyz\n" +
+                   phase_line("   1   0   0 0.0 0.0 1.0   6   0   0   0   0        0.00   0   7   0") +
+                   "P n m a\n"
+                   "Pb     PB      0.18820  0.25000  0.16700  0.78957  0.50000   0   0   0    0\n"
+                   "                  0.00     0.00     0.00     0.00     0.00\n"
+                   "V_MODES  2\n"
+                   "   1  Pb      GM1+            0.100000  0.000000  0.000000    1.000000\n"
+                   "   2  Pb      GM4+            0.000000  0.000000  0.100000    1.000000\n"
+                   "A_MODES    3    1 0 -1\n"
+                   "Max_Amplitude    0.7500\n"
+                   "      A1_GM1+          0.010000      51.000000\n"
+                   "      A2_GM4+          0.020000       0.000000\n"
+                   "      A3_GM4+          0.030000       0.000000\n" +
+                   profile() + range_line});
+  // Magnetic symmetry given explicitly: numeric operators with a magnetic matrix each, text
+  // operators with MSYM lines, basis functions, and time-reversal symbols.
+  const std::string mag_atom =
+      "Fe     MFE3  1  0  0.12500  0.25000  0.50000  0.50000  1.00000  3.500  0.000  1.000\n"
+      "                 0.00     0.00     0.00     0.00     0.00    41.00     0.00     0.00\n"
+      "  0.100  0.200  0.300  0.00100  0.00200  0.00300  0.25000\n"
+      "  0.00   0.00   0.00     0.00     0.00     0.00     0.00\n";
+  const std::string vector_lines = "  0.5 0.0 0.25\n 0.0 0.0 0.0\n";
+  c.push_back({"magnetic_matrices",
+               head() + "Fe numeric operators\n" +
+                   phase_line("   1   0   0 0.0 0.0 1.0   1   0   1   0   0        0.00   1   7   0") +
+                   "P -1\n!Nsym Cen Laue MagMat\n   2   1   1   1\n"
+                   "   1 0 0 0.0  0 1 0 0.0  0 0 1 0.0\n   1 0 0  0 1 0  0 0 1   0.0\n"
+                   "  -1 0 0 0.0  0 -1 0 0.0  0 0 -1 0.0\n   1 0 0  0 1 0  0 0 1   0.5\n" +
+                   mag_atom + profile() + vector_lines + range_line});
+  c.push_back({"magnetic_text_operators",
+               head() + "Fe text operators\n" +
+                   phase_line("   1   0   0 0.0 0.0 1.0   1   0  -1   0   0        0.00   1   7   0") +
+                   "P -1\n!Nsym Cen Laue MagMat\n   2   1   1   1\n"
+                   "SYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,-y,-z\n! the inversion\nMSYM -u,-v,-w,0.5\n" +
+                   mag_atom + profile() + vector_lines + range_line});
+  c.push_back({"basis_functions",
+               head() + "Fe basis functions\n" +
+                   phase_line("   1   0   0 0.0 0.0 1.0   1   0  -2   0   0        0.00   1   7   0") +
+                   "P -1\n! Nsym   Cen  Laue Ireps N_Bas\n   2   1   1  -1   2\n   0   1\n"
+                   "SYMM x,y,z\nBASR  1 0 0  0 1 0\nBASI  0 0 0  0 0 1\n"
+                   "SYMM -x,-y,-z\nBASR -1 0 0  0 -1 0\nBASI  0 0 0  0 0 -1\n" +
+                   mag_atom + profile() + vector_lines + range_line});
+  c.push_back({"time_reversal",
+               head() + "Fe magnetic space group\n" +
+                   phase_line("   1   0   0 0.0 0.0 1.0  10   0   0   0   0        0.00   0   7   0") +
+                   "P -1                Mag\n! Time Reversal Operations on Crystal Space Group\n  1 -1\n"
+                   "Fe    MFE3   1   0  0.10000  0.20000  0.30000  0.40000  1.00000  1   0\n"
+                   "              0.00 0.00 0.00 0.00 0.00\n"
+                   "  1.0 2.0 3.0 0.0 0.0 0.0 0.0\n 0.0 0.0 41.0 0.0 0.0 0.0 0.0\n" +
+                   profile() + range_line});
+  // Intensities of a phase read from a reflection file named by a FILE_HKL command.
+  c.push_back({"reflection_file",
+               head() + "PbSO4 from intensities\nCOMMANDS\nFILE_HKL  pbso4.hkl\nEND COMMANDS\n" +
+                   phase_line("   0   0   0 0.0 0.0 1.0   3   0   0   0   0     1213.04   0   7   0") +
+                   "P n m a\n" + profile() + range_line});
+  // Additional scattering factors given as coefficients after (x, f) pairs.
+  c.push_back({"scattering_factors",
+               head("   0   7   1   0   1   1   0   0   0   0   0   0   0   0   0   0   0   0   1",
+                    "PB   0.0 0.0 1\n  0.10 2.00 0.0\n  0.20 1.50 0.0\n"
+                    " 1.0 2.0 3.0 4.0 5.0 6.0 7.0 8.0 9.0\n") +
+                   "PbSO4\n" + phase_line("   1   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04   0   7   0") +
+                   "P n m a\n"
+                   "Pb     PB      0.18820  0.25000  0.16700  0.78957  0.50000   0   0   0    0\n"
+                   "                 51.00     0.00    61.00    71.00     0.00\n" +
+                   profile() + range_line});
+  // Special reflections of a phase in the multi-pattern layout.
+  const std::vector<std::pair<std::string, std::string>> data_files{{"neutrons.dat", ""}, {"xrays.int", ""}};
+  c.push_back({"special_reflections",
+               two_patterns("   0   5   7      2      0",
+                            "  2.5000       0.00000   0.00000   0.00000   0.00000   0.00000       0\n"
+                            "    11.00000     0.000     0.000     0.000     0.000     0.000\n"
+                            "   0.150000  -0.300000   0.250000   0.000000   0.000000   0.000000   0.000000    0\n"
+                            "    161.000    171.000    181.000      0.000      0.000      0.000      0.000\n"
+                            "   8.480000   5.398000   6.958000  90.000000  90.000000  90.000000\n"
+                            "   221.00000  231.00000  241.00000    0.00000    0.00000    0.00000\n"
+                            "  0.00000  0.00000  0.05000  0.00000  0.00000  0.00000\n"
+                            "     0.00     0.00     0.00     0.00     0.00     0.00\n"
+                            "   1   1   1    0   0.00100   251.000   0.00200     0.000   0.01000     0.000\n"
+                            "   2   0   0    0  -0.00100     0.000   0.00000     0.000   0.02000   261.000\n"),
+               data_files});
+  // Integrated intensities of a phase in a powder pattern (Irf = 4): scale factors and extinction.
+  c.push_back({"integrated_profile",
+               two_patterns("   4   5   7      0      0", integrated_profile(8)), data_files});
+  // A single-crystal Laue pattern (Uni = 10): the set block and the integrated profile block.
+  {
+    std::string hist;
+    for (int k = 1; k <= 25; ++k)
+      hist += "  " + std::to_string(0.5 + 0.1 * k) + "  " + std::to_string(100 + k) + "  " +
+              (k <= 5 ? "1.0" : "0.0") + "\n";
+    c.push_back({"laue_pattern",
+                 "Laue data of PbSO4\n"
+                 "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+                 "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1  10   0   0   1\n"
+                 "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+                 "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n"
+                 "!   Information about Laue patterns\n"
+                 "   2   25   2   1   0.0  0.8  0.0\n"
+                 "     set1.int\n! another set\n     set2.int\n"
+                 "VARY flux_5 multiphase\n" +
+                     hist +
+                     "  0.1 0.2 0.3 0.4 0.5 0.6\n  0 21.0 0 0 0 0\n"
+                     "  0.01 0.02 0.03 0.04 0.05 0.06\n  0.07 0.08 0.09 0.10 0.11 0.12\n"
+                     " 20  0.10  1.00  1.00  1.00  1.00\n"
+                     "   5    !Number of refined parameters\n" +
+                     pbso4_phase_head + "   1   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04   0   7   0\n" +
+                     pbso4_atom + integrated_profile(3),
+                 {{"set1.int", ""}, {"set2.int", ""}}});
+  }
+  // A global search (Cry = 3) that reads its reflections back from a profile-points file.
+  c.push_back({"profile_points",
+               "Annealing of PbSO4\n"
+               "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+               "   0   7   1   0   0   0   0   0   0   0   0   0   0   1   3   0   0   0   1\n"
+               "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+               "  -2   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0\n"
+               "!  File name of the *.spr file\npoints\n"
+               " 20  0.10  1.00  1.00  1.00  1.00     10.0000   0.025000   160.0000   0.000   0.000\n"
+               "   1    !Number of refined parameters\n" +
+                   pbso4_phase_head + "   1   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04   0   7   0\n" +
+                   pbso4_atom + integrated_profile(1) +
+                   "!  Limits\n   51   0.1 0.3 0.01 1  X_Pb_ph1\n"
+                   "   5.0  0.90  2.0   30   10   1   0\n"
+                   "   10   1   0   0   0\n   0   0   0   0   0\n",
+               {{"points.spr",
+                 "! Npoi  Neff x-unit\n    2    3 2theta\n! headings\n! more headings\n"
+                 "    1    1    1    3   100.0   10.0   90.0    5.0   10.000\n"
+                 "                           1.0000      2.0000      3.0000\n"
+                 "    2    1    2    3   200.0   20.0  190.0    6.0   10.025\n"
+                 "                           4.0000      5.0000\n"}}});
+  return c;
+}
+
+class BlockRoundTrip : public ::testing::TestWithParam<Case> {
+ protected:
+  tavrel::testing::Scratch_Folder dir{std::string("reader_block_round_trip_") + GetParam().name};
+  void SetUp() override {
+    Message_Output = [](const std::string&) {};
+    File_Names.fill("");
+    File_Names(0) = "job";
+    Data_Ext.fill("");
+    File_Names(1) = "data";
+    Data_Ext(1) = ".dat";
+    Seq_Mode = 0;
+  }
+  void TearDown() override {
+    Message_Output = nullptr;
+    file_units::close(Pcr_Unit);
+    Deallocate_Global_Arrays();
+  }
+  void read(const std::string& file, const std::string& text) {
+    tavrel::testing::write_file("data.dat", "");  // the data file the written file names
+    tavrel::testing::write_file(file, text);
+    ASSERT_EQ(file_units::open(Pcr_Unit, file, file_units::Mode::Read), file_units::IO_OK);
+    Read_Control_File();
+    file_units::close(Pcr_Unit);
+    std::string all;
+    for (const auto& m : Pcr_Messages) all += m + " | ";
+    ASSERT_EQ(Pcr_Error, 0) << file << ": " << all
+                            << " at line " << pcr::Input.Next << ": "
+                            << (pcr::Input.Next > 0 ? pcr::Input.Lines[pcr::Input.Next - 1] : "")
+                            << "\n" << text;
+  }
+};
+
+TEST_P(BlockRoundTrip, WrittenFileReadsBackToTheSameModel) {
+  for (const auto& [name, content] : GetParam().files) tavrel::testing::write_file(name, content);
+  read("job.pcr", GetParam().text);
+  if (HasFatalFailure()) return;
+  const tavrel::testing::Model_Snapshot first = tavrel::testing::take_snapshot();
+  std::string text;
+  for (const std::string& l : Control_File_Lines(0, 0)) text += l + "\n";
+  Deallocate_Global_Arrays();
+  read("written.pcr", text);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(tavrel::testing::compare_snapshots(first, tavrel::testing::take_snapshot(), 1e-4),
+            std::vector<std::string>{})
+      << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, BlockRoundTrip, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+const Case& case_named(const std::string& name) {
+  static const std::vector<Case> all = cases();
+  for (const Case& c : all)
+    if (name == c.name) return c;
+  throw std::runtime_error("no case " + name);
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+class BlockValues : public ::testing::Test {
+ protected:
+  tavrel::testing::Scratch_Folder dir{std::string("reader_block_values_") +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+  std::vector<std::string> messages;
+  void SetUp() override {
+    Message_Output = [this](const std::string& l) { messages.push_back(l); };
+    File_Names.fill("");
+    File_Names(0) = "job";
+    Data_Ext.fill("");
+    File_Names(1) = "data";
+    Data_Ext(1) = ".dat";
+    Seq_Mode = 0;
+  }
+  void TearDown() override {
+    Message_Output = nullptr;
+    file_units::close(Pcr_Unit);
+    Deallocate_Global_Arrays();
+  }
+  // Reads the text as the control file (with the further files of the case named).
+  void read(const std::string& text, const std::string& files_of = "") {
+    if (!files_of.empty())
+      for (const auto& [name, content] : case_named(files_of).files) tavrel::testing::write_file(name, content);
+    tavrel::testing::write_file("job.pcr", text);
+    ASSERT_EQ(file_units::open(Pcr_Unit, "job.pcr", file_units::Mode::Read), file_units::IO_OK);
+    Read_Control_File();
+    file_units::close(Pcr_Unit);
+  }
+  void read_case(const std::string& name) {
+    read(case_named(name).text, name);
+    std::string all;
+    for (const auto& m : Pcr_Messages) all += m + "\n";
+    ASSERT_EQ(Pcr_Error, 0) << all;
+  }
+  double v(int atom, int slot) const { return Atom_Params.Value(atom, slot); }
+};
+
+TEST_F(BlockValues, RigidBodyHeadsMembersAndUnits) {
+  read_case("rigid_body");
+  if (HasFatalFailure()) return;
+  // RB has no digit: a group head with N_t 2 and DEG = KIND = 0; C1 a head with its own units;
+  // C2 a member that inherits them.
+  EXPECT_EQ(Atom_N_t(1), 2);
+  EXPECT_EQ(Atom_Orient_Code(1), 0);
+  EXPECT_EQ(Atom_Orient_Code(2), 1);
+  EXPECT_EQ(Atom_Orient_Code(3), 1);
+  EXPECT_EQ(Atom_N_t(3), 0);
+  EXPECT_DOUBLE_EQ(v(2, 15), 15.0);
+  EXPECT_DOUBLE_EQ(v(2, 12), 0.25);
+  EXPECT_DOUBLE_EQ(v(3, 10), 109.47);
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(2, 7), 51.0);
+  // Conversions: a head in radians to be converted, a member asking Cartesian to spherical.
+  Deallocate_Global_Arrays();
+  std::string t = replaced(case_named("rigid_body").text,
+                           "  1.40000 90.00000 60.00000 0.25000 0.25000 0.25000 15.00000 0.00000 1 0\n",
+                           "  1.40000 1.5708 0.0 0.25000 0.25000 0.25000 0.5 0.00000 -1 -10\n");
+  t = replaced(t, "  1.40000 109.47000 120.00000\n", "  0.0 0.0 2.0\n");
+  t = replaced(t, "1.00000 45.00000 30.00000  0\n", "1.00000 1.5708 0.0  0\n");
+  read(t);
+  ASSERT_EQ(Pcr_Error, 0);
+  EXPECT_NEAR(v(2, 7), 90.0002, 1e-4);
+  EXPECT_NEAR(v(2, 15), 28.6479, 1e-4);
+  EXPECT_EQ(Atom_Orient_Code(2), 1);
+  EXPECT_EQ(Atom_Coord_Type(2), 0);
+  EXPECT_EQ(Atom_Coord_Type(3), 0);
+  // (0, 0, 2) Cartesian is r = 2 along the pole (angles in radians here, then to degrees).
+  EXPECT_NEAR(v(3, 9), 2.0, 1e-12);
+  EXPECT_NEAR(v(3, 10), 0.0, 1e-12);
+}
+
+TEST_F(BlockValues, SymmetryModeFlagsAndAmplitudes) {
+  struct Row {
+    const char* line;
+    std::vector<int> flags;
+  };
+  const Row rows[] = {
+      {"A_MODES    3    1 0 -1", {1, 0, -1}},
+      {"A_MODES    3    3", {1, 1, 1}},
+      {"A_MODES    3   -3", {0, 0, 0}},
+      // With three amplitudes the -3 that an empty list gives is also -n: all fixed.
+      {"A_MODES    3", {0, 0, 0}},
+      {"A_MODES    3   -1 -1 -1", {-1, -1, -1}},
+      {"A_MODES    3    3 1 -2 3", {1, 1, 1}},
+  };
+  for (const Row& r : rows) {
+    read(replaced(case_named("symmetry_modes").text, "A_MODES    3    1 0 -1", r.line));
+    ASSERT_EQ(Pcr_Error, 0) << r.line;
+    EXPECT_EQ(Phase_Model_Data(1).Mode_Flags, r.flags) << r.line;
+    Deallocate_Global_Arrays();
+  }
+  // "6 3 1 -4 6": every flag -1, then amplitude 1 and 6 free, 4 fixed.
+  std::string six = replaced(case_named("symmetry_modes").text, "A_MODES    3    1 0 -1", "A_MODES  6  3 1 -4 6");
+  six = replaced(six, "      A3_GM4+          0.030000       0.000000\n",
+                 "      A3_GM4+          0.030000       0.000000\n A4 0 0\n A5 0 0\n A6 0 0\n");
+  read(six);
+  ASSERT_EQ(Pcr_Error, 0);
+  EXPECT_EQ(Phase_Model_Data(1).Mode_Flags, (std::vector<int>{1, -1, -1, 0, -1, 1}));
+  EXPECT_EQ(Phase_Flags(1).Furth, 6);
+  EXPECT_EQ(Last_Further_Slot(1), 103);
+  EXPECT_TRUE(Phase_Flags(1).Mode_Limit_On);
+  EXPECT_DOUBLE_EQ(Max_Amplitude(1), 0.75);
+  EXPECT_EQ(fixfmt::trimmed(Further_Param_Name(98, 1)), "A1_GM1+");
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, 98, 1), 51.0);
+}
+
+TEST_F(BlockValues, MagneticAtomsDomainsAndCommands) {
+  read_case("magnetic");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Atom_N_t(1), 1);
+  EXPECT_EQ(Mag_Vector_Flag(1, 1), 1);  // Mag 1 with Vek 0 marks vector 1
+  EXPECT_DOUBLE_EQ(v(1, 6), 3.5);
+  EXPECT_DOUBLE_EQ(v(1, 12), 0.25);     // MagPh, last on the third line
+  EXPECT_DOUBLE_EQ(v(1, 13), 0.001);
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 6), 41.0);
+  const Magnetic_Domain_Set& d = Magnetic_Domain_Sets(1);
+  EXPECT_EQ(Phase_Flags(1).Mag_Dom_Index, 1);
+  EXPECT_EQ(d.Count, 2);
+  EXPECT_FALSE(d.Chiral);
+  EXPECT_EQ(d.Rotation(1, 1, 1), -1);
+  EXPECT_DOUBLE_EQ(d.Population(1, 1), 0.6);
+  EXPECT_DOUBLE_EQ(d.Code(1, 1), 21.0);
+  EXPECT_EQ(Mag_Merge(1), 1);
+  EXPECT_EQ(N_species, 2);
+  EXPECT_EQ(Cell_Content[0].Symbol, "Fe");
+  EXPECT_EQ(Cell_Content[0].Z, 26);
+  EXPECT_EQ(Cell_Content[1].Count, 6);
+  EXPECT_EQ(Content_Given(1), 1);
+  EXPECT_DOUBLE_EQ(Dlim(1, 1), 1.2);  // DLIM on the name line
+  // A chiral domain (phase 0.5 after the operator) takes two populations and two codes; a
+  // layer command takes its order and lets coordinates exceed 1.2 without a warning.
+  Deallocate_Global_Arrays();
+  std::string t = replaced(case_named("magnetic").text, "MAGDOM  u,v,w  : 0.4 0.0\n",
+                           "MAGDOM  x,y,z,0.5  : 0.4 0.3 0.0 0.0\nLAYER_C 3\n");
+  t = replaced(t, "0.12500  0.25000  0.50000", "0.12500  0.25000  1.50000");
+  messages.clear();
+  read(t);
+  ASSERT_EQ(Pcr_Error, 0);
+  EXPECT_TRUE(Magnetic_Domain_Sets(1).Chiral);
+  EXPECT_DOUBLE_EQ(Magnetic_Domain_Sets(1).Population(2, 2), 0.3);
+  EXPECT_EQ(Layer_Axis(1), 3);
+  EXPECT_EQ(Layer_Order(1), 3);
+  for (const auto& m : messages) EXPECT_EQ(m.find("Fractional"), std::string::npos) << m;
+}
+
+TEST_F(BlockValues, FormFactorShapeAndFrameRecords) {
+  read_case("form_factors");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Shape_Count, 1);
+  const Shape_Record& s = Shape_Records(1);
+  EXPECT_EQ(s.Kind, "ylmp");
+  EXPECT_EQ(s.Terms, 2);
+  EXPECT_EQ(s.Index[1], (std::array<int, 3>{4, 2, -1}));
+  EXPECT_EQ(s.Index[2], (std::array<int, 3>{0, 0, 0}));
+  // The matrix sums to 0.3: the diagonal becomes 1, the rest stays.
+  EXPECT_EQ(s.Matrix, (std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+  EXPECT_EQ(Atom_Spc(1), 1);
+  EXPECT_DOUBLE_EQ(v(1, 25), 0.25);
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 20), 31.0);
+  EXPECT_DOUBLE_EQ(v(1, 26), 0.5);
+  EXPECT_DOUBLE_EQ(v(2, 15), 0.003);  // the betas of the atom after it
+  Deallocate_Global_Arrays();
+  read_case("combined_10");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Local_Frame_Count, 2);
+  EXPECT_TRUE(Multipole_Frame_Lines(1).By_Atoms);
+  EXPECT_EQ(Multipole_Frame_Lines(1).Line, "1 2 O2 Fe O1 O2");
+  EXPECT_EQ(Multipole_Frame_Lines(1).Exponents, (std::array<int, 6>{4, 4, 2, 2, 2, 2}));
+  EXPECT_DOUBLE_EQ(Multipole_Frame_Lines(2).Angle, 30.0);
+  EXPECT_EQ(Multipole_Frame_Lines(2).Axis, (std::array<double, 3>{0, 0, 1}));
+  EXPECT_EQ(Atom_Spc(2), 1);
+  EXPECT_EQ(Atom_Spc(3), 2);
+  EXPECT_DOUBLE_EQ(v(2, 47), 1.4);  // fifth round of a MULT atom
+  EXPECT_DOUBLE_EQ(v(1, 8), 3.0);   // moments of Fe (N_t 3), then its betas
+  EXPECT_DOUBLE_EQ(v(1, 15), 0.003);
+}
+
+TEST_F(BlockValues, MultiKComponentsAndDisplacementVectors) {
+  read_case("combined_15");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Dep_Vector_Flag(1, 0), 1);
+  EXPECT_EQ(Dep_Vector_Flag(1, 2), 1);
+  EXPECT_EQ(Mag_Vector_Flag(1, 1), 1);
+  EXPECT_EQ(Atom_Nki(1), 1);
+  EXPECT_DOUBLE_EQ(v(1, 19), 0.1);
+  EXPECT_DOUBLE_EQ(v(1, 25), 0.7);
+  EXPECT_DOUBLE_EQ(v(2, 13), 0.001);
+}
+
+TEST_F(BlockValues, IntegratedPatternsAndProfiles) {
+  read_case("laue_pattern");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Intensity_File_Names(1), (std::vector<std::string>{"set1.int", "set2.int"}));
+  EXPECT_DOUBLE_EQ(Delta_SinTL(1), 0.01);  // a step of 0 becomes 0.01
+  EXPECT_NEAR(Lambda_min(1), 0.6, 1e-9);
+  EXPECT_NEAR(Lambda_max(1), 3.0, 1e-9);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(41, 1), 101.0);
+  for (int s = 41; s <= 45; ++s) EXPECT_DOUBLE_EQ(Pattern_Params.Code(s, 1), 1.0) << s;
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(46, 1), 0.0);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(14, 1), 21.0);  // pseudo-spherical absorption
+  EXPECT_DOUBLE_EQ(Pattern_Params.Value(12, 1), 0.12);  // detector efficiency
+  EXPECT_EQ(Laue_Multiphase(1), 1);
+  EXPECT_EQ(Num_ScaleFact(1, 1), 3);
+  // eff_12 frees efficiencies 1 to 11 only; abs_2 frees two of each Chebyshev set; a FIX
+  // flux_3 fixes the spectrum from its third point on.
+  Deallocate_Global_Arrays();
+  read(replaced(case_named("laue_pattern").text, "VARY flux_5 multiphase\n",
+                "VARY flux_5 eff_12 abs_2 multiphase\nFIX flux_3\n"),
+       "laue_pattern");
+  ASSERT_EQ(Pcr_Error, 0) << (Pcr_Messages.empty() ? "" : Pcr_Messages[0]);
+  for (int s = 1; s <= 11; ++s) EXPECT_DOUBLE_EQ(Pattern_Params.Code(s, 1), 1.0) << s;
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(12, 1), 0.0);
+  for (int s : {17, 18, 29, 30}) EXPECT_DOUBLE_EQ(Pattern_Params.Code(s, 1), 1.0) << s;
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(19, 1), 0.0);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(42, 1), 1.0);
+  EXPECT_DOUBLE_EQ(Pattern_Params.Code(43, 1), 0.0);
+  Deallocate_Global_Arrays();
+  read_case("integrated_profile");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Num_ScaleFact(1, 1), 8);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 12, 1), 0.9);   // Sc6
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 25, 1), 0.6);   // Sc12
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, 25, 1), 31.0);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 13, 1), 0.01);  // Ext1
+  EXPECT_EQ(Phase_Flags(1).Ext_Model, 1);  // model 0 with a refined Ext1
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, 6, 1), 0.0);     // cell not refined
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 35, 1), 0.25);  // x-Lambda/2
+}
+
+TEST_F(BlockValues, MagneticSymmetryBlocks) {
+  read_case("magnetic_matrices");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Phase_Flags(1).Nsym, 2);
+  EXPECT_EQ(Phase_Flags(1).MagMat, 1);
+  EXPECT_EQ(Phase_Model_Data(1).Mag_Rot[0][0], 1);   // the identity
+  EXPECT_EQ(Phase_Model_Data(1).Mag_Rot[1][0], 1);   // the moment keeps its sign under -1
+  EXPECT_DOUBLE_EQ(Phase_Model_Data(1).Mag_Phase[1][0], 0.5);
+  Deallocate_Global_Arrays();
+  read_case("magnetic_text_operators");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Phase_Model_Data(1).Mag_Rot[1][0], -1);
+  EXPECT_DOUBLE_EQ(Phase_Model_Data(1).Mag_Phase[1][0], 0.5);
+  EXPECT_EQ(Sym_Lines(1).size(), 5u);  // the comment among the matrix lines is kept
+  Deallocate_Global_Arrays();
+  read_case("basis_functions");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Basis_Functions(1).size(), 2u);
+  EXPECT_EQ(Basis_Functions(1)[1].Real[0][1], (std::array<double, 3>{0, -1, 0}));
+  EXPECT_EQ(Basis_Functions(1)[1].Imag[0][1], (std::array<double, 3>{0, 0, -1}));
+  EXPECT_EQ(Phase_Flags(1).Basis_Imag[1], 1);
+  Deallocate_Global_Arrays();
+  read_case("time_reversal");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Phase_Flags(1).MagMat, 1);
+  EXPECT_EQ(Phase_Flags(1).Time_Reversal[1], -1);
+  EXPECT_EQ(Phase_Model_Data(1).Mag_Rot[0][0], 1);
+  // A zero among the symbols is refused; a BASR line with too few values too.
+  Deallocate_Global_Arrays();
+  read(replaced(case_named("time_reversal").text, "  1 -1\n", "  1 0\n"));
+  EXPECT_EQ(Pcr_Error, 100);
+  EXPECT_EQ(Pcr_Messages.front(),
+            " Error Reading time reversal symbols! ...please provide +1 or -1 for the first  2 symmetry operators");
+  Deallocate_Global_Arrays();
+  read(replaced(case_named("basis_functions").text, "BASR -1 0 0  0 -1 0", "BASR -1 0 0  0 -1"));
+  EXPECT_EQ(Pcr_Messages.front(), " Error Reading BASR! ...less Basis Functions than asked. Phase:  1");
+}
+
+TEST_F(BlockValues, ReflectionFileCommands) {
+  read_case("reflection_file");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(File_Hkl_Names(1, 1), "pbso4.hkl");  // without a number: pattern 1
+  Deallocate_Global_Arrays();
+  read(replaced(case_named("reflection_file").text, "FILE_HKL  pbso4.hkl", "FILE_HKL 1 other.hkl\nFILE_HKL 1 last.hkl"));
+  ASSERT_EQ(Pcr_Error, 0);
+  EXPECT_EQ(File_Hkl_Names(1, 1), "last.hkl");
+}
+
+TEST_F(BlockValues, SpecialReflectionsAndProfilePoints) {
+  read_case("special_reflections");
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Special_Hkl(1, 1).size(), 2u);
+  EXPECT_EQ(Special_Hkl(1, 1)[1], (std::array<int, 4>{2, 0, 0, 0}));
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 98, 1), 0.001);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, 98, 1), 251.0);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 103, 1), 0.02);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, 103, 1), 261.0);
+  Deallocate_Global_Arrays();
+  read_case("profile_points");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Num_Ref, 3);  // 0 on the control file: the file's Neff
+  ASSERT_EQ(N_Spr_Points, 2);
+  EXPECT_EQ(Spr_Points[0].Contrib, (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(Spr_Points[1].Contrib, (std::vector<double>{4, 5}));
+  EXPECT_EQ(Spr_Points[1].First_From_End, Run_Dimensions.MaxREFLX - 1);
+  EXPECT_DOUBLE_EQ(Spr_Sum_Yobs, 300.0);
+  EXPECT_DOUBLE_EQ(Spr_Mean_Var, 15.0);
+  // Num_Ref 2: the first point reaches reflection 3, the reading stops before it.
+  Deallocate_Global_Arrays();
+  read(replaced(case_named("profile_points").text, "   10   1   0   0   0\n", "   10   1   2   0   0\n"), "profile_points");
+  ASSERT_EQ(Pcr_Error, 0);
+  EXPECT_EQ(N_Spr_Points, 0);
+}
+
+// Bad control files: the Part's message, and the last line names the file and the line.
+struct Bad_Case {
+  const char* name;
+  const char* base;
+  std::string from, to;
+  std::string message;
+  std::string at;  // the start of the line named by the last message
+};
+
+int line_of(const std::string& text, const std::string& start) {
+  std::istringstream in(text);
+  int n = 0;
+  for (std::string l; std::getline(in, l);) {
+    ++n;
+    if (l.rfind(start, 0) == 0) return n;
+  }
+  ADD_FAILURE() << "no line " << start;
+  return 0;
+}
+
+TEST_F(BlockValues, BadFilesStopWithTheirMessages) {
+  const Bad_Case rows[] = {
+      {"shape_kind", "form_factors", "YLMP 2", "klm 2", " Error in the type of SASH! allowed types: ylmp or klj ! ", "klm 2"},
+      {"no_modes", "symmetry_modes", "V_MODES  2", "V_MODES  0", " Number of vector modes equal to ZERO ! ", "V_MODES"},
+      {"missing_vector", "symmetry_modes", "   2  Pb      GM4+ ", "!  2  Pb      GM4+ ", "", "A_MODES"},
+      {"domain_without_colon", "magnetic", "MAGDOM  u,v,w  : 0.4 0.0", "MAGDOM  u,v,w",
+       " Error reading population of magnetic domains. Phase:   1", "MAGDOM  u,v,w"},
+      {"layer_order", "magnetic", "MAG_MERGE", "LAYER_C x",
+       " Error reading the order of the supercell in layered structure. Phase:   1", "LAYER_C"},
+      {"missing_laue_file", "laue_pattern", "set2.int", "set3.int",
+       " The LAUE reflection file: set3.int does not exist! -> Pattern#  1", "     set3.int"},
+      {"missing_spr_file", "profile_points", "\npoints\n", "\nnone\n",
+       " Error reading the profile intensity file: none.spr", "   0   0   0   0   0"},
+      {"long_magnetic_label", "magnetic", "Fe     MFE3  1  0", "Fe1234 MFE3  1  0", "", "Fe1234"},
+      {"vector_out_of_range", "combined_15", "1 2\n 0 0 0 0 0 0 0\n", "1 49\n 0 0 0 0 0 0 0\n",
+       " Propagation-vector number out of range (0 to 48) for atom Fe:  49", "  0.1 0.2"},
+  };
+  for (const Bad_Case& r : rows) {
+    const std::string text = replaced(case_named(r.base).text, r.from, r.to);
+    read(text, r.base);
+    EXPECT_NE(Pcr_Error, 0) << r.name;
+    ASSERT_FALSE(Pcr_Messages.empty()) << r.name;
+    if (!r.message.empty()) {
+      EXPECT_EQ(Pcr_Messages.front(), r.message) << r.name;
+    }
+    EXPECT_EQ(Pcr_Messages.back(), " => Control file: job.pcr  line: " + std::to_string(line_of(text, r.at))) << r.name;
+    Deallocate_Global_Arrays();
+  }
+}
+
+}  // namespace
