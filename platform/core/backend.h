@@ -1,0 +1,117 @@
+// The backend seam of the windowing layer. The core keeps the models (windows, text stores,
+// dialog stores, drawings, plots); a backend shows them to a person (Qt) or answers for one
+// from a script (tests). Exactly one backend is active; its members are plain functions.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/core/drawing.h"
+#include "platform/core/environment.h"
+#include "platform/core/events.h"
+#include "platform/core/plot.h"
+#include "platform/core/resources.h"
+
+namespace platform {
+
+// Button sets and icons of a message box, as the event-pulling kit numbers them.
+inline constexpr int Buttons_OK = 0;
+inline constexpr int Buttons_OK_Cancel = 1;
+inline constexpr int Buttons_Retry_Cancel = 2;
+inline constexpr int Buttons_Yes_No = 3;
+inline constexpr int Buttons_Yes_No_Cancel = 4;
+inline constexpr int Icon_None = 0;
+inline constexpr int Icon_Stop = 1;
+inline constexpr int Icon_Question = 2;
+inline constexpr int Icon_Exclamation = 3;
+inline constexpr int Icon_Information = 4;
+
+// Which button closed a box or a dialog: 1 OK / Yes / Retry, 2 No, 0 Cancel or closed.
+inline constexpr int Answer_Cancel = 0;
+inline constexpr int Answer_Yes = 1;
+inline constexpr int Answer_No = 2;
+
+struct Box_Request {
+  int buttons = Buttons_OK;
+  int icon = Icon_None;
+  int default_button = 1;
+  std::string text;
+  std::string title;
+};
+
+struct File_Request {
+  std::string filter;  // "Name|pattern;pattern|..."
+  int flags = 0;
+  std::string name;    // initial name or folder
+  std::string title;
+  bool save = false;
+  bool folder = false; // choose a folder
+};
+
+enum class Window_Kind { Main, Child, Pane };
+
+// What changed in a window's model.
+enum class Change { Text, Drawing, Plot, Menu, Status };
+
+// A window or pane the program opened. Text windows keep their text here (the model); the
+// backend shows it.
+struct Window {
+  int handle = 0;
+  Window_Kind kind = Window_Kind::Main;
+  int parent = 0;
+  std::string title;
+  int x = -1, y = -1, width = 0, height = 0;
+  int menu = 0;           // menu resource shown by a main window
+  bool editor = false;    // a text editor is bound to it
+  int editor_flags = 0;
+  int editor_font = 0;
+  int editor_option = 0;
+  std::string text;       // the editor's text
+  std::string status;     // status-bar text of a main window
+  Drawing drawing;        // what was drawn into it
+  std::optional<Plot> plot;
+};
+
+inline std::map<int, Window> Windows;
+
+struct Backend {
+  std::string name;
+  std::function<int(const Box_Request&)> message_box;
+  std::function<std::optional<std::string>(const File_Request&)> select_file;
+  // Shows the dialog modally and writes what the user set back into it; returns the id of the
+  // button that closed it (0 when it was closed otherwise).
+  std::function<int(Dialog_Store&)> run_dialog;
+  // The program put a value into a field of a dialog.
+  std::function<void(const Dialog_Store&, const Field&)> field_changed;
+  std::function<void(const Window&)> window_opened;
+  std::function<void(int handle)> window_closed;
+  // The text, drawing, plot or menu of a window changed.
+  std::function<void(const Window&, Change)> window_changed;
+  std::function<Event()> wait_event;  // blocks until an event is queued, then returns it
+  std::function<std::pair<int, int>()> screen_size;  // pixels
+  std::function<Process_Result(const Process_Request&)> start_process;
+  std::function<void(const std::string& path)> file_written;
+  // Ends the program after a fatal error (does not return).
+  std::function<void(int status)> stop_program;
+  std::function<bool(int handle, const std::string& png_path)> save_screenshot;
+};
+
+// The active backend; a program or test installs one before the first window call.
+Backend& backend();
+void set_backend(Backend b);
+
+// Window table helpers.
+int open_window(Window w);  // gives it the next handle (from 1; 0 is the main window when given 0 kind Main)
+void close_window(int handle);
+Window* window(int handle);
+void changed(int handle, Change what);  // tells the backend that a window's model changed
+
+// Saves a picture of a window as a PNG file (false when the backend cannot).
+bool save_screenshot(int handle, const std::string& png_path);
+
+// Ends the program (the backend's stop, then std::exit as a last resort).
+[[noreturn]] void stop_program(int status);
+
+}  // namespace platform

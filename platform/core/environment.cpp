@@ -1,0 +1,192 @@
+#include "platform/core/environment.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/core/backend.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+OS_Info os_info() { return OS_Info{2, 14, '/'}; }
+
+std::string environment_variable(const std::string& name) {
+  const char* v = std::getenv(name.c_str());
+  return v ? std::string(v) : std::string();
+}
+
+std::string current_folder() {
+  std::error_code ec;
+  fs::path p = fs::current_path(ec);
+  return ec ? std::string() : p.string();
+}
+
+bool change_folder(const std::string& path) {
+  std::error_code ec;
+  fs::current_path(path, ec);
+  return !ec;
+}
+
+bool file_exists(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+namespace {
+
+// A temporary name beside target.
+std::string temporary_beside(const std::string& target) {
+  return target + ".tmp" + std::to_string(::getpid());
+}
+
+bool replace_with(const std::string& tmp, const std::string& target) {
+  std::error_code ec;
+  fs::rename(tmp, target, ec);
+  if (ec) {
+    fs::remove(tmp, ec);
+    return false;
+  }
+  if (backend().file_written) backend().file_written(target);
+  return true;
+}
+
+// Programs started without waiting; they are reaped when they have ended, at the next start.
+std::vector<pid_t> detached;
+
+void reap_detached() {
+  std::vector<pid_t> running;
+  for (pid_t p : detached) {
+    int status = 0;
+    if (::waitpid(p, &status, WNOHANG) == 0) running.push_back(p);
+  }
+  detached.swap(running);
+}
+
+}  // namespace
+
+bool copy_file(const std::string& from, const std::string& to) {
+  const std::string tmp = temporary_beside(to);
+  std::error_code ec;
+  if (!fs::copy_file(from, tmp, fs::copy_options::overwrite_existing, ec)) {
+    fs::remove(tmp, ec);
+    return false;
+  }
+  return replace_with(tmp, to);
+}
+
+bool delete_file(const std::string& path) {
+  std::error_code ec;
+  return fs::remove(path, ec);
+}
+
+bool write_text_file(const std::string& path, const std::string& text) {
+  const std::string tmp = temporary_beside(path);
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << text;
+    out.flush();
+    if (!out) {
+      out.close();
+      std::error_code ec;
+      fs::remove(tmp, ec);
+      return false;
+    }
+  }
+  return replace_with(tmp, path);
+}
+
+Process_Result run_process(const Process_Request& request) {
+  if (backend().start_process) return backend().start_process(request);
+  return spawn_process(request);
+}
+
+Process_Result spawn_process(const Process_Request& request) {
+  reap_detached();
+  Process_Result r;
+  if (request.argv.empty() || request.argv[0].empty()) {
+    r.error = "no program named";
+    return r;
+  }
+  std::vector<char*> args;
+  for (const std::string& a : request.argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (request.hidden) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+  if (!request.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, request.folder.c_str());
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    r.error = std::string("cannot start ") + request.argv[0] + ": " + std::strerror(rc);
+    return r;
+  }
+  r.started = true;
+  if (!request.wait) {
+    detached.push_back(pid);
+    return r;
+  }
+
+  const auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  for (;;) {
+    const pid_t w = ::waitpid(pid, &status, request.timeout_seconds ? WNOHANG : 0);
+    if (w == pid) break;
+    if (w < 0 && errno != EINTR) {
+      r.error = std::string("waiting for ") + request.argv[0] + ": " + std::strerror(errno);
+      return r;
+    }
+    if (request.timeout_seconds &&
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > *request.timeout_seconds) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      r.timed_out = true;
+      return r;
+    }
+    if (request.timeout_seconds) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (WIFEXITED(status)) {
+    r.exit_status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    r.exit_status = 128 + WTERMSIG(status);
+  }
+  return r;
+}
+
+std::string find_resource_file(const std::string& name) {
+  std::error_code ec;
+  const std::string env = environment_variable("KSX_RESOURCES");
+  if (!env.empty() && fs::is_regular_file(fs::path(env) / name, ec)) return (fs::path(env) / name).string();
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (const fs::path& dir : {exe.parent_path() / "resources", exe.parent_path().parent_path() / "resources"})
+      if (fs::is_regular_file(dir / name, ec)) return (dir / name).string();
+  }
+#ifdef KSX_SOURCE_RESOURCES
+  if (fs::is_regular_file(fs::path(KSX_SOURCE_RESOURCES) / name, ec))
+    return (fs::path(KSX_SOURCE_RESOURCES) / name).string();
+#endif
+  return std::string();
+}
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+// Process and environment services of the windowing layer: the operating system, environment
+// variables, folders, file copies and the process runner. A program is started with an argument
+// vector, never through a shell.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct OS_Info {
+  int type = 0;          // 6 Windows, 2 any other system
+  int variant = 0;       // 14 Linux, 0 otherwise
+  char separator = '/';
+};
+OS_Info os_info();
+
+// The value of an environment variable; blank when it is not set.
+std::string environment_variable(const std::string& name);
+std::string current_folder();
+bool change_folder(const std::string& path);
+bool file_exists(const std::string& path);
+// Copies from to to, replacing to through a temporary file renamed into place.
+bool copy_file(const std::string& from, const std::string& to);
+bool delete_file(const std::string& path);
+// Writes text into path through a temporary file renamed into place; reports it as written.
+bool write_text_file(const std::string& path, const std::string& text);
+
+struct Process_Request {
+  std::vector<std::string> argv;  // argv[0] is the program, looked up on PATH when it has no '/'
+  bool hidden = false;            // standard input, output and error to /dev/null
+  bool wait = true;               // wait for the end
+  std::optional<double> timeout_seconds;  // with wait: kill the process when it runs longer
+  std::string folder;             // working folder (blank: the current one)
+};
+
+struct Process_Result {
+  bool started = false;
+  int exit_status = -1;   // when it waited and the process ended by itself
+  bool timed_out = false; // killed on time-out
+  std::string error;      // why it did not start
+};
+
+// Starts the process through the backend (which the scripted one records).
+Process_Result run_process(const Process_Request& request);
+// The real start, used by the backends.
+Process_Result spawn_process(const Process_Request& request);
+
+// The path of a resource file: $KSX_RESOURCES/name, else the resources/ folder beside the
+// program or one level above it, else the source tree's resources/ folder.
+std::string find_resource_file(const std::string& name);
+
+}  // namespace platform

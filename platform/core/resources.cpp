@@ -1,0 +1,351 @@
+#include "platform/core/resources.h"
+
+#include "platform/core/environment.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+
+Field* Dialog_Store::field(int field_id) {
+  for (Field& f : fields)
+    if (f.id == field_id) return &f;
+  return nullptr;
+}
+
+const Field* Dialog_Store::field(int field_id) const {
+  for (const Field& f : fields)
+    if (f.id == field_id) return &f;
+  return nullptr;
+}
+
+namespace {
+
+Menu_Item* find_item(std::vector<Menu_Item>& items, int id) {
+  for (Menu_Item& m : items) {
+    if (!m.popup && m.id == id) return &m;
+    if (Menu_Item* sub = find_item(m.items, id)) return sub;
+  }
+  return nullptr;
+}
+
+struct Word {
+  std::string text;
+  bool quoted = false;
+};
+
+struct Parser {
+  std::string name;
+  int line_no = 0;
+  Resource_Set& set;
+
+  bool fail(const std::string& what) {
+    Resource_Error = true;
+    Resource_Error_Text = name + ":" + std::to_string(line_no) + ": " + what;
+    return false;
+  }
+
+  bool split(const std::string& line, std::vector<Word>& words) {
+    words.clear();
+    std::size_t i = 0;
+    while (i < line.size()) {
+      if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
+        ++i;
+        continue;
+      }
+      Word w;
+      if (line[i] == '"') {
+        w.quoted = true;
+        ++i;
+        bool closed = false;
+        while (i < line.size()) {
+          if (line[i] == '"') {
+            if (i + 1 < line.size() && line[i + 1] == '"') {
+              w.text += '"';
+              i += 2;
+              continue;
+            }
+            ++i;
+            closed = true;
+            break;
+          }
+          w.text += line[i++];
+        }
+        if (!closed) return fail("unclosed quote");
+      } else {
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+          w.text += line[i++];
+      }
+      words.push_back(std::move(w));
+    }
+    return true;
+  }
+
+  bool to_int(const Word& w, int& v) {
+    const char* b = w.text.data();
+    const char* e = b + w.text.size();
+    auto [p, ec] = std::from_chars(b, e, v);
+    if (w.quoted || ec != std::errc() || p != e || w.text.empty())
+      return fail("\"" + w.text + "\" is not an integer");
+    return true;
+  }
+
+  bool to_real(const Word& w, double& v) {
+    const char* b = w.text.data();
+    const char* e = b + w.text.size();
+    auto [p, ec] = std::from_chars(b, e, v);
+    if (w.quoted || ec != std::errc() || p != e || w.text.empty())
+      return fail("\"" + w.text + "\" is not a number");
+    return true;
+  }
+
+  // Takes words[i+1 .. i+n] as integers.
+  bool ints(const std::vector<Word>& words, std::size_t& i, int n, int* out) {
+    if (i + n >= words.size()) return fail("\"" + words[i].text + "\" needs " + std::to_string(n) + " numbers");
+    for (int k = 0; k < n; ++k)
+      if (!to_int(words[i + 1 + k], out[k])) return false;
+    i += n;
+    return true;
+  }
+
+  bool field_line(const std::vector<Word>& words, Dialog_Store& d) {
+    static const std::map<std::string, Field_Kind> kinds = {
+        {"label", Field_Kind::Label},     {"group", Field_Kind::Group},
+        {"text", Field_Kind::Text},       {"integer", Field_Kind::Integer},
+        {"real", Field_Kind::Real},       {"check", Field_Kind::Check},
+        {"radio", Field_Kind::Radio},     {"option", Field_Kind::Option},
+        {"list", Field_Kind::List},       {"trackbar", Field_Kind::Trackbar},
+        {"progress", Field_Kind::Progress}, {"picture", Field_Kind::Picture},
+        {"grid", Field_Kind::Grid},       {"tab", Field_Kind::Tab},
+        {"tree", Field_Kind::Tree},       {"button", Field_Kind::Button}};
+    auto k = kinds.find(words[0].text);
+    if (words[0].quoted || k == kinds.end()) return fail("unknown field kind \"" + words[0].text + "\"");
+    if (words.size() < 2) return fail("field without an id");
+    Field f;
+    f.kind = k->second;
+    if (!to_int(words[1], f.id)) return false;
+    if (d.field(f.id)) return fail("field " + words[1].text + " defined twice in dialog " + std::to_string(d.id));
+    std::size_t i = 2;
+    if (i < words.size() && words[i].quoted) f.text = words[i++].text;
+    for (; i < words.size(); ++i) {
+      const std::string& a = words[i].text;
+      int v[2];
+      if (words[i].quoted) return fail("unexpected text \"" + a + "\"");
+      if (a == "at") {
+        if (!ints(words, i, 2, v)) return false;
+        f.x = v[0], f.y = v[1];
+      } else if (a == "size") {
+        if (!ints(words, i, 2, v)) return false;
+        f.width = v[0], f.height = v[1];
+      } else if (a == "range") {
+        double lo, hi;
+        if (i + 2 >= words.size()) return fail("\"range\" needs 2 numbers");
+        if (!to_real(words[i + 1], lo) || !to_real(words[i + 2], hi)) return false;
+        if (lo > hi) return fail("range " + words[i + 1].text + " " + words[i + 2].text + " is empty");
+        f.low = lo, f.high = hi;
+        i += 2;
+      } else if (a == "format") {
+        if (i + 1 >= words.size()) return fail("\"format\" needs a value");
+        f.format = words[++i].text;
+      } else if (a == "group") {
+        if (!ints(words, i, 1, v)) return false;
+        f.group = v[0];
+      } else if (a == "page") {
+        if (!ints(words, i, 1, v)) return false;
+        f.page = v[0];
+      } else if (a == "columns") {
+        if (!ints(words, i, 1, v)) return false;
+        f.columns = v[0];
+      } else if (a == "items") {
+        while (i + 1 < words.size() && words[i + 1].quoted) f.items.push_back(words[++i].text);
+      } else if (a == "spin") {
+        f.spin = true;
+      } else if (a == "default") {
+        f.default_button = true;
+      } else if (a == "checked") {
+        f.int_value = 1;
+      } else if (a == "disabled") {
+        f.state = Field_Disabled;
+      } else if (a == "hidden") {
+        f.state = Field_Hidden;
+      } else if (a == "readonly") {
+        f.state = Field_Read_Only;
+      } else {
+        return fail("unknown attribute \"" + a + "\"");
+      }
+    }
+    // The initial value of a number field is its text.
+    if (f.kind == Field_Kind::Integer && !f.text.empty()) {
+      if (!to_int(Word{f.text, false}, f.int_value)) return false;
+    } else if (f.kind == Field_Kind::Real && !f.text.empty()) {
+      if (!to_real(Word{f.text, false}, f.real_value)) return false;
+    }
+    d.fields.push_back(std::move(f));
+    return true;
+  }
+
+  bool menu_line(const std::vector<Word>& words, std::vector<Menu_Item>& into) {
+    Menu_Item m;
+    std::size_t i = 1;
+    if (words[0].text == "separator") {
+      into.push_back(m);
+      return true;
+    }
+    if (words[0].text == "item") {
+      if (words.size() < 3 || !words[2].quoted) return fail("\"item\" needs an id and a text");
+      if (!to_int(words[1], m.id)) return false;
+      m.text = words[2].text;
+      i = 3;
+    } else {
+      return fail("unknown menu line \"" + words[0].text + "\"");
+    }
+    for (; i < words.size(); ++i) {
+      if (words[i].text == "checked" && !words[i].quoted) {
+        m.checked = true;
+      } else if (words[i].text == "greyed" && !words[i].quoted) {
+        m.greyed = true;
+      } else if (words[i].text == "status" && !words[i].quoted && i + 1 < words.size() && words[i + 1].quoted) {
+        m.status = words[++i].text;
+      } else {
+        return fail("unexpected \"" + words[i].text + "\" in a menu item");
+      }
+    }
+    into.push_back(std::move(m));
+    return true;
+  }
+
+  bool run(std::istream& in) {
+    enum class Block { None, Strings, Menu, Dialog } block = Block::None;
+    std::vector<std::vector<Menu_Item>*> menu_stack;
+    Dialog_Store* dialog = nullptr;
+    int block_line = 0;
+    std::string line;
+    std::vector<Word> words;
+    while (std::getline(in, line)) {
+      ++line_no;
+      if (!split(line, words)) return false;
+      if (words.empty() || (!words[0].quoted && words[0].text[0] == '#')) continue;
+      const std::string& w0 = words[0].quoted ? std::string() : words[0].text;
+      if (w0 == "end") {
+        if (words.size() != 1) return fail("text after \"end\"");
+        if (block == Block::None) return fail("\"end\" without a block");
+        if (block == Block::Menu && menu_stack.size() > 1) {
+          menu_stack.pop_back();
+        } else {
+          block = Block::None;
+          menu_stack.clear();
+          dialog = nullptr;
+        }
+        continue;
+      }
+      switch (block) {
+        case Block::None: {
+          block_line = line_no;
+          if (w0 == "strings") {
+            if (words.size() != 1) return fail("text after \"strings\"");
+            block = Block::Strings;
+          } else if (w0 == "menu") {
+            int id;
+            if (words.size() != 2 || !to_int(words[1], id)) return Resource_Error ? false : fail("\"menu\" needs one id");
+            if (set.menus.count(id)) return fail("menu " + words[1].text + " defined twice");
+            Menu& m = set.menus[id];
+            m.id = id;
+            menu_stack = {&m.items};
+            block = Block::Menu;
+          } else if (w0 == "dialog") {
+            int id;
+            if (words.size() < 3 || !words[2].quoted) return fail("\"dialog\" needs an id and a caption");
+            if (!to_int(words[1], id)) return false;
+            if (set.dialogs.count(id)) return fail("dialog " + words[1].text + " defined twice");
+            Dialog_Store d;
+            d.id = id;
+            d.caption = words[2].text;
+            for (std::size_t i = 3; i < words.size(); ++i) {
+              int v[2];
+              if (words[i].text == "size" && !words[i].quoted) {
+                if (!ints(words, i, 2, v)) return false;
+                d.width = v[0], d.height = v[1];
+              } else if (words[i].text == "font" && !words[i].quoted) {
+                if (!ints(words, i, 1, v)) return false;
+                d.font_size = v[0];
+                if (i + 1 < words.size() && words[i + 1].quoted) d.font = words[++i].text;
+              } else {
+                return fail("unexpected \"" + words[i].text + "\" in a dialog line");
+              }
+            }
+            dialog = &(set.dialogs[id] = std::move(d));
+            block = Block::Dialog;
+          } else {
+            return fail("unknown block \"" + words[0].text + "\"");
+          }
+          break;
+        }
+        case Block::Strings: {
+          int id;
+          if (words.size() != 2 || !words[1].quoted) return fail("a string line is an id and one text");
+          if (!to_int(words[0], id)) return false;
+          set.strings[id] = words[1].text;
+          break;
+        }
+        case Block::Menu: {
+          if (w0 == "popup") {
+            if (words.size() != 2 || !words[1].quoted) return fail("\"popup\" needs one text");
+            Menu_Item p;
+            p.popup = true;
+            p.text = words[1].text;
+            menu_stack.back()->push_back(std::move(p));
+            menu_stack.push_back(&menu_stack.back()->back().items);
+          } else if (!menu_line(words, *menu_stack.back())) {
+            return false;
+          }
+          break;
+        }
+        case Block::Dialog:
+          if (!field_line(words, *dialog)) return false;
+          break;
+      }
+    }
+    if (block != Block::None) {
+      line_no = block_line;
+      return fail("block not closed by \"end\"");
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+Menu_Item* Menu::item(int item_id) { return find_item(items, item_id); }
+
+bool parse_resources(const std::string& text, const std::string& name, Resource_Set& set) {
+  Resource_Error = false;
+  Resource_Error_Text.clear();
+  std::istringstream in(text);
+  Parser p{name, 0, set};
+  return p.run(in);
+}
+
+bool load_program_resources(const std::string& name) {
+  const std::string path = find_resource_file(name);
+  if (path.empty()) {
+    Resource_Error = true;
+    Resource_Error_Text = "resource file " + name + " not found (set KSX_RESOURCES to its folder)";
+    return false;
+  }
+  return load_resources(path, Resources);
+}
+
+bool load_resources(const std::string& path, Resource_Set& set) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    Resource_Error = true;
+    Resource_Error_Text = path + ": cannot be opened";
+    return false;
+  }
+  std::ostringstream s;
+  s << in.rdbuf();
+  return parse_resources(s.str(), path, set);
+}
+
+}  // namespace platform

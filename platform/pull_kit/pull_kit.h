@@ -1,0 +1,112 @@
+// Front layer for the programs written for the event-pulling kit: its operations in their own
+// shapes (boxes, windows, text editors, menus, dialogs, drawing, the event wait, operating-
+// system services), carried out by the layer's core and backend. Window 0 is the main window.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/backend.h"
+
+namespace pull_kit {
+
+// Message box. The button that closed it is then WInfoDialog(Exit_Button): 1 OK/Yes/Retry,
+// 2 No, 0 Cancel.
+void WMessageBox(int buttons, int icon, int default_button, const std::string& message,
+                 const std::string& title);
+
+// Items of WInfoDialog.
+inline constexpr int Exit_Button = 1;  // last box or dialog: the button that closed it
+inline constexpr int Exit_Confirmed = 4;  // last file or folder selector: 1 confirmed, 0 cancelled
+int WInfoDialog(int item);
+
+// Screen query: item 1 width, item 2 height, in pixels.
+int WInfoScreen(int item);
+
+// Windows. A child window's placement: x, y (-1 for the default) and size in pixels.
+struct Child_Window {
+  std::string title;
+  int x = -1, y = -1, width = 0, height = 0;
+};
+void WindowOpen(const std::string& title, int width, int height, int menu = 0);
+void WindowOpenChild(int& handle, const Child_Window& spec);
+void WindowCloseChild(int handle);
+void WindowSelect(int handle);
+int Current_Window();
+// Splits the main window into two panes, one above the other; their handles are returned.
+void WindowSplit(int& upper, int& lower);
+
+// Text editor bound to the current window: blank file for an empty text; flags, font and the
+// further option are the kit's editor codes, kept with the window as given.
+void WEditFile(const std::string& file, int flags, int font, int option = 0);
+// Item 2: length of the text of window handle, in characters.
+inline constexpr int Editor_Text_Length = 2;
+int WInfoEditor(int handle, int item);
+// Inserts text before character position (1-based; length + 1 appends) of the current window.
+void WEditPutTextPart(const std::string& text, int position);
+
+// Menus of the resources. Menu states: type 2 the check mark (value 1 checked), type 1 grey.
+void WMenu(int menu_id);
+void WMenuSetState(int item, int type, int value);
+
+// The event wait: blocks until an event comes; type is its message type (platform::Event_*).
+struct Win_Message {
+  int value = 0;
+  int win = 0;
+  double x = 0, y = 0;
+};
+void WMessage(int& type, Win_Message& message);
+
+// File selector. name holds the initial name or folder and receives the chosen path.
+void WSelectFile(const std::string& filter, int flags, std::string& name, const std::string& title,
+                 bool save = false);
+void WSelectDir(int flags, std::string& name, const std::string& title);
+
+// Dialogs from the resources. A loaded dialog keeps its field store until unloaded.
+bool WDialogLoad(int id);
+void WDialogSelect(int id);
+// Shows the selected dialog modally; the closing button is WInfoDialog(Exit_Button).
+void WDialogShow();
+void WDialogUnload(int id = 0);
+void WDialogPutString(int field, const std::string& value);
+void WDialogGetString(int field, std::string& value);
+void WDialogPutInteger(int field, int value);
+void WDialogGetInteger(int field, int& value);
+void WDialogPutReal(int field, double value);
+void WDialogGetReal(int field, double& value);
+void WDialogPutCheckBox(int field, int value);
+void WDialogGetCheckBox(int field, int& value);
+void WDialogFieldState(int field, int state);
+platform::Dialog_Store* Current_Dialog();
+
+// Drawing into the current window, in its units.
+void IGrUnits(double x0, double y0, double x1, double y1);
+void IGrColour(int rgb);
+// Plot mode 3 is exclusive-or drawing; any other value normal drawing.
+void IGrPlotMode(int mode);
+void IGrFillPattern(int style);  // 0 outline, any other value solid
+void IGrMoveTo(double x, double y);
+void IGrLineTo(double x, double y);
+void IGrRectangle(double xa, double ya, double xb, double yb);
+void IGrCircle(double x, double y, double r);
+void IGrCharOut(double x, double y, const std::string& text);
+// Clears the whole current window: its drawing and its plot.
+void IGrClear();
+// Presentation graphics: shows plot in the current window; what is drawn afterwards lies on
+// top of it (in the window's drawing units over the whole pane).
+void IPgPlot(const platform::Plot& plot);
+
+// Operating system. IOsCommand starts argv[0] with its arguments; never through a shell.
+platform::Process_Result IOsCommand(const std::vector<std::string>& argv, bool hidden, bool wait,
+                                    std::optional<double> timeout_seconds = std::nullopt);
+std::string IOsVariable(const std::string& name);
+std::string IOsDirName();
+bool IOsDirChange(const std::string& path);
+bool IOsCopyFile(const std::string& from, const std::string& to);
+bool IOsDeleteFile(const std::string& path);
+
+// Clears the kit's own state (current window, loaded dialogs, last answers): for a new start.
+void Reset_Kit();
+
+}  // namespace pull_kit

@@ -1,0 +1,81 @@
+#include "platform/push_kit/push_kit.h"
+
+namespace push_kit {
+
+using namespace platform;
+
+namespace {
+Dispatcher dispatcher;
+bool quit = false;
+
+void set_item(int command, bool is_check, bool value) {
+  for (auto& [id, menu] : Resources.menus)
+    if (Menu_Item* m = menu.item(command)) (is_check ? m->checked : m->greyed) = value;
+  changed(0, Change::Menu);
+}
+}  // namespace
+
+void Open_Main_Window(const std::string& title, int width, int height, int menu_id) {
+  Window w;
+  w.kind = Window_Kind::Main;
+  w.title = title;
+  w.width = width;
+  w.height = height;
+  w.menu = menu_id;
+  open_window(w);
+}
+
+void Set_Dispatcher(Dispatcher d) { dispatcher = std::move(d); }
+
+void Run_Message_Loop(std::optional<int> close_command) {
+  quit = false;
+  while (!quit) {
+    const Event e = backend().wait_event ? backend().wait_event() : Event{Event_Close_Request};
+    if (e.type == Event_Menu) {
+      if (dispatcher) dispatcher(e.value);
+    } else if (e.type == Event_Close_Request) {
+      if (close_command && dispatcher)
+        dispatcher(*close_command);
+      else
+        quit = true;
+    }
+  }
+}
+
+void Quit_Loop() { quit = true; }
+
+void Set_Status_Text(const std::string& text) {
+  if (Window* w = window(0)) {
+    w->status = text;
+    changed(0, Change::Status);
+  }
+}
+
+void Check_Menu_Item(int command, bool checked) { set_item(command, true, checked); }
+void Grey_Menu_Item(int command, bool greyed) { set_item(command, false, greyed); }
+
+int Message_Box(const std::string& text, const std::string& caption, int buttons, int icon) {
+  Box_Request r{buttons, icon, 1, text, caption};
+  return backend().message_box ? backend().message_box(r) : Answer_Yes;
+}
+
+std::optional<std::string> Open_File_Dialog(const std::string& title, const std::string& filter,
+                                            const std::string& start) {
+  File_Request r;
+  r.title = title;
+  r.filter = filter;
+  r.name = start;
+  return backend().select_file ? backend().select_file(r) : std::nullopt;
+}
+
+std::optional<std::string> Save_File_Dialog(const std::string& title, const std::string& filter,
+                                            const std::string& start) {
+  File_Request r;
+  r.title = title;
+  r.filter = filter;
+  r.name = start;
+  r.save = true;
+  return backend().select_file ? backend().select_file(r) : std::nullopt;
+}
+
+}  // namespace push_kit

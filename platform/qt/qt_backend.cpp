@@ -1,0 +1,637 @@
+#include "platform/qt/qt_backend.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTextCursor>
+#include <map>
+#include <memory>
+#include <qcustomplot.h>
+
+#include "platform/core/backend.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer build: allocations that the system's D-Bus and fontconfig libraries keep until
+// the process ends are theirs, not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
+}
+#endif
+
+namespace platform {
+
+namespace {
+
+QApplication* app = nullptr;
+
+QColor colour_of(int rgb) { return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255); }
+
+// Replays the primitives of d onto painter over a surface of size, mapping the drawing units
+// onto it (y up). A clear fills the surface white when clear_fills, else it only starts anew
+// (a plot under the drawing stays).
+void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fills) {
+  auto map = [&](Point pt) {
+    const double fx = d.x1 != d.x0 ? (pt.x - d.x0) / (d.x1 - d.x0) : 0;
+    const double fy = d.y1 != d.y0 ? (pt.y - d.y0) / (d.y1 - d.y0) : 0;
+    return QPointF(fx * size.width(), (1 - fy) * size.height());
+  };
+  std::size_t first = 0;
+  if (!clear_fills)
+    for (std::size_t i = 0; i < d.primitives.size(); ++i)
+      if (d.primitives[i].kind == Primitive_Kind::Clear) first = i + 1;
+  p.setRenderHint(QPainter::Antialiasing, false);
+  for (std::size_t i = first; i < d.primitives.size(); ++i) {
+    const Primitive& pr = d.primitives[i];
+    p.setCompositionMode(pr.xor_mode ? QPainter::RasterOp_SourceXorDestination : QPainter::CompositionMode_SourceOver);
+    const QColor c = pr.xor_mode ? QColor(255, 255, 255) : colour_of(pr.colour);
+    p.setPen(QPen(c, pr.line_width));
+    p.setBrush(pr.filled ? QBrush(c) : Qt::NoBrush);
+    switch (pr.kind) {
+      case Primitive_Kind::Line: p.drawLine(map(pr.points[0]), map(pr.points[1])); break;
+      case Primitive_Kind::Rectangle: p.drawRect(QRectF(map(pr.points[0]), map(pr.points[1])).normalized()); break;
+      case Primitive_Kind::Polygon: {
+        QPolygonF poly;
+        for (const Point& pt : pr.points) poly << map(pt);
+        p.drawPolygon(poly);
+        break;
+      }
+      case Primitive_Kind::Circle: {
+        const double r = d.x1 != d.x0 ? pr.radius / std::abs(d.x1 - d.x0) * size.width() : pr.radius;
+        p.drawEllipse(map(pr.points[0]), r, r);
+        break;
+      }
+      case Primitive_Kind::Text: p.drawText(map(pr.points[0]), QString::fromStdString(pr.text)); break;
+      case Primitive_Kind::Clear:
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+        break;
+    }
+  }
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+// A mouse action in a pane as an event, its position in the pane's drawing units.
+void push_mouse(int type, const QMouseEvent* e, const Drawing& d, QSize size, int handle) {
+  Event ev;
+  ev.type = type;
+  ev.window = handle;
+  ev.value = e->button() == Qt::RightButton ? 3 : e->button() == Qt::LeftButton ? 1 : 0;
+  ev.x = d.x0 + e->position().x() / std::max(1, size.width()) * (d.x1 - d.x0);
+  ev.y = d.y0 + (1 - e->position().y() / std::max(1, size.height())) * (d.y1 - d.y0);
+  Events.push(ev);
+}
+
+// A pane that replays a recorded drawing and reports mouse actions and resizes.
+class Drawing_View : public QWidget {
+ public:
+  Drawing_View(int handle, QWidget* parent) : QWidget(parent), handle_(handle) { setMouseTracking(true); }
+  Drawing drawing;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    // Exclusive-or drawing needs a raster surface of our own.
+    QImage image(size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    paint_primitives(p, drawing, size(), true);
+    p.end();
+    QPainter w(this);
+    w.drawImage(0, 0, image);
+  }
+  void mousePressEvent(QMouseEvent* e) override { push_mouse(Event_Mouse_Down, e, drawing, size(), handle_); }
+  void mouseReleaseEvent(QMouseEvent* e) override { push_mouse(Event_Mouse_Up, e, drawing, size(), handle_); }
+  void mouseMoveEvent(QMouseEvent* e) override { push_mouse(Event_Mouse_Move, e, drawing, size(), handle_); }
+  void resizeEvent(QResizeEvent* e) override {
+    // The first layout is no resize of the program's making to answer.
+    if (e->oldSize().isValid()) Events.push(Event{Event_Resize, 0, handle_});
+  }
+
+ private:
+  int handle_;
+};
+
+// A plot pane: the plotting widget with what the program drew after the plot (a zoom
+// rectangle, say) on top of it; mouse actions are reported as in a drawing pane.
+class Plot_View : public QCustomPlot {
+ public:
+  Plot_View(int handle, QWidget* parent) : QCustomPlot(parent), handle_(handle) { setMouseTracking(true); }
+  Drawing overlay;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QCustomPlot::paintEvent(e);
+    if (overlay.primitives.empty()) return;
+    // The widget paints on a raster back buffer, on which exclusive-or drawing works.
+    QPainter p(this);
+    paint_primitives(p, overlay, size(), false);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    push_mouse(Event_Mouse_Down, e, overlay, size(), handle_);
+    QCustomPlot::mousePressEvent(e);
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    push_mouse(Event_Mouse_Up, e, overlay, size(), handle_);
+    QCustomPlot::mouseReleaseEvent(e);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    push_mouse(Event_Mouse_Move, e, overlay, size(), handle_);
+    QCustomPlot::mouseMoveEvent(e);
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QCustomPlot::resizeEvent(e);
+    if (e->oldSize().isValid()) Events.push(Event{Event_Resize, 0, handle_});
+  }
+
+ private:
+  int handle_;
+};
+
+// The view of one window or pane: text, drawing or plot, whichever it holds.
+struct View {
+  QWidget* top = nullptr;  // the top-level widget (main window, child) or the pane
+  QStackedWidget* stack = nullptr;
+  QPlainTextEdit* text = nullptr;
+  Drawing_View* drawing = nullptr;
+  Plot_View* plot = nullptr;
+  QSplitter* splitter = nullptr;  // main window: holds its panes
+  std::string shown;              // the model text the text view shows
+};
+
+std::map<int, View> views;
+
+class Main_Window : public QMainWindow {
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    // The program decides: a close request is an event like any other.
+    e->ignore();
+    Events.push(Event{Event_Close_Request, 0, 0});
+  }
+};
+
+class Child_Window : public QWidget {
+ public:
+  explicit Child_Window(int handle) : handle_(handle) {}
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    Events.push(Event{Event_Close_Request, 0, handle_});
+  }
+
+ private:
+  int handle_;
+};
+
+void build_view(View& v, int handle, QWidget* parent) {
+  v.stack = new QStackedWidget(parent);
+  v.text = new QPlainTextEdit(v.stack);
+  v.text->setReadOnly(true);
+  v.text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  v.drawing = new Drawing_View(handle, v.stack);
+  v.plot = new Plot_View(handle, v.stack);
+  v.plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+  v.stack->addWidget(v.text);
+  v.stack->addWidget(v.drawing);
+  v.stack->addWidget(v.plot);
+}
+
+void add_menu_items(QMenu* menu, const std::vector<Menu_Item>& items) {
+  for (const Menu_Item& m : items) {
+    if (m.popup) {
+      add_menu_items(menu->addMenu(QString::fromStdString(m.text)), m.items);
+    } else if (m.text.empty()) {
+      menu->addSeparator();
+    } else {
+      QAction* a = menu->addAction(QString::fromStdString(m.text));
+      a->setCheckable(m.checked);
+      a->setChecked(m.checked);
+      a->setEnabled(!m.greyed);
+      a->setStatusTip(QString::fromStdString(m.status));
+      const int id = m.id;
+      QObject::connect(a, &QAction::triggered, [id] { Events.push(Event{Event_Menu, id, 0}); });
+    }
+  }
+}
+
+void show_menu(QMainWindow* w, int menu_id) {
+  w->menuBar()->clear();
+  auto it = Resources.menus.find(menu_id);
+  if (it == Resources.menus.end()) return;
+  for (const Menu_Item& m : it->second.items) {
+    if (m.popup) {
+      add_menu_items(w->menuBar()->addMenu(QString::fromStdString(m.text)), m.items);
+    } else {
+      QAction* a = w->menuBar()->addAction(QString::fromStdString(m.text));
+      a->setCheckable(m.checked);
+      a->setChecked(m.checked);
+      a->setEnabled(!m.greyed);
+      a->setStatusTip(QString::fromStdString(m.status));
+      const int id = m.id;
+      QObject::connect(a, &QAction::triggered, [id] { Events.push(Event{Event_Menu, id, 0}); });
+    }
+  }
+}
+
+void show_plot(QCustomPlot* cp, const Plot& plot) {
+  cp->clearPlottables();
+  cp->clearItems();
+  if (cp->plotLayout()->rowCount() > 1) {
+    cp->plotLayout()->removeAt(0);
+    cp->plotLayout()->simplify();
+  }
+  if (!plot.title.empty()) {
+    cp->plotLayout()->insertRow(0);
+    cp->plotLayout()->addElement(0, 0, new QCPTextElement(cp, QString::fromStdString(plot.title)));
+  }
+  cp->xAxis->setLabel(QString::fromStdString(plot.x_label));
+  cp->yAxis->setLabel(QString::fromStdString(plot.y_label));
+  for (const Curve& c : plot.curves) {
+    QCPGraph* g = cp->addGraph();
+    g->setName(QString::fromStdString(c.name));
+    g->setData(QVector<double>(c.x.begin(), c.x.end()), QVector<double>(c.y.begin(), c.y.end()), true);
+    const QColor col = colour_of(c.colour);
+    g->setPen(QPen(col, c.size));
+    switch (c.style) {
+      case Curve_Style::Line: break;
+      case Curve_Style::Points:
+        g->setLineStyle(QCPGraph::lsNone);
+        g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, col, col, std::max(2.0, c.size * 3)));
+        break;
+      case Curve_Style::Markers:
+        g->setLineStyle(QCPGraph::lsNone);
+        g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssPlus, QPen(col, std::max(1.0, c.size / 1.5)), QBrush(col),
+                                           std::max(4.0, c.size * 5)));
+        break;
+      case Curve_Style::Impulses: g->setLineStyle(QCPGraph::lsImpulse); break;
+    }
+    if (!c.error.empty() && c.error.size() == c.x.size()) {
+      auto* bars = new QCPErrorBars(cp->xAxis, cp->yAxis);
+      bars->setDataPlottable(g);
+      bars->setData(QVector<double>(c.error.begin(), c.error.end()));
+      bars->setPen(QPen(col));
+    }
+  }
+  cp->xAxis->setRange(plot.x_min, plot.x_max);
+  cp->yAxis->setRange(plot.y_min, plot.y_max);
+  cp->replot();
+}
+
+void update_view(const Window& w, Change what) {
+  auto it = views.find(w.handle);
+  if (it == views.end()) return;
+  View& v = it->second;
+  if (w.kind == Window_Kind::Main) {
+    auto* mw = static_cast<QMainWindow*>(v.top);
+    if (what == Change::Menu) show_menu(mw, w.menu);
+    if (what == Change::Status) mw->statusBar()->showMessage(QString::fromStdString(w.status));
+  }
+  if (!v.stack || what == Change::Menu || what == Change::Status) return;
+  if (w.plot) {
+    if (what == Change::Plot) show_plot(v.plot, *w.plot);
+    v.plot->overlay = w.drawing;
+    v.plot->update();
+    v.stack->setCurrentWidget(v.plot);
+  } else if (!w.drawing.primitives.empty()) {
+    v.drawing->drawing = w.drawing;
+    v.drawing->update();
+    v.stack->setCurrentWidget(v.drawing);
+  } else {
+    // Lines appended at the end (the usual case: message lines of a run) are added to the view;
+    // any other change shows the text anew.
+    if (w.text.size() >= v.shown.size() && w.text.compare(0, v.shown.size(), v.shown) == 0) {
+      if (w.text.size() > v.shown.size()) {
+        QTextCursor c(v.text->document());
+        c.movePosition(QTextCursor::End);
+        c.insertText(QString::fromStdString(w.text.substr(v.shown.size())).remove('\r'));
+      }
+    } else {
+      v.text->setPlainText(QString::fromStdString(w.text).remove('\r'));
+    }
+    v.shown = w.text;
+    v.text->moveCursor(QTextCursor::End);
+    v.stack->setCurrentWidget(v.text);
+  }
+}
+
+void window_opened(const Window& w) {
+  View v;
+  const QString title = QString::fromStdString(w.title);
+  if (w.kind == Window_Kind::Main) {
+    auto* mw = new Main_Window;
+    mw->setWindowTitle(title);
+    if (w.width > 0 && w.height > 0) mw->resize(w.width, w.height);
+    v.splitter = new QSplitter(Qt::Vertical, mw);
+    build_view(v, w.handle, v.splitter);
+    v.splitter->addWidget(v.stack);
+    mw->setCentralWidget(v.splitter);
+    mw->statusBar();
+    v.top = mw;
+    mw->show();
+  } else if (w.kind == Window_Kind::Child) {
+    auto* cw = new Child_Window(w.handle);
+    cw->setWindowTitle(title);
+    cw->resize(w.width > 0 ? w.width : 600, w.height > 0 ? w.height : 400);
+    auto* layout = new QVBoxLayout(cw);
+    layout->setContentsMargins(0, 0, 0, 0);
+    build_view(v, w.handle, cw);
+    layout->addWidget(v.stack);
+    v.top = cw;
+    cw->show();
+  } else {
+    // A pane of the main window: the main window's own view gives way to its panes.
+    auto main = views.find(w.parent);
+    if (main == views.end() || !main->second.splitter) return;
+    View& m = main->second;
+    if (m.stack && m.splitter->indexOf(m.stack) >= 0 && m.splitter->count() == 1) m.stack->hide();
+    build_view(v, w.handle, m.splitter);
+    m.splitter->addWidget(v.stack);
+    v.top = v.stack;
+  }
+  views[w.handle] = v;
+  if (w.kind == Window_Kind::Main) {
+    update_view(w, Change::Menu);
+    update_view(w, Change::Status);
+  }
+  update_view(w, Change::Text);
+}
+
+void window_closed(int handle) {
+  auto it = views.find(handle);
+  if (it == views.end()) return;
+  it->second.top->hide();
+  it->second.top->deleteLater();
+  views.erase(it);
+}
+
+int message_box(const Box_Request& r) {
+  QMessageBox box;
+  box.setWindowTitle(QString::fromStdString(r.title));
+  box.setText(QString::fromStdString(r.text));
+  switch (r.icon) {
+    case Icon_Stop: box.setIcon(QMessageBox::Critical); break;
+    case Icon_Question: box.setIcon(QMessageBox::Question); break;
+    case Icon_Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Icon_Information: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+  }
+  QMessageBox::StandardButtons set = QMessageBox::Ok;
+  QMessageBox::StandardButton first = QMessageBox::Ok;
+  switch (r.buttons) {
+    case Buttons_OK_Cancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case Buttons_Retry_Cancel: set = QMessageBox::Retry | QMessageBox::Cancel; first = QMessageBox::Retry; break;
+    case Buttons_Yes_No: set = QMessageBox::Yes | QMessageBox::No; first = QMessageBox::Yes; break;
+    case Buttons_Yes_No_Cancel:
+      set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+      first = QMessageBox::Yes;
+      break;
+    default: break;
+  }
+  box.setStandardButtons(set);
+  // The default button counts from the first button of the set.
+  QMessageBox::StandardButton def = first;
+  if (r.default_button == 2) def = (r.buttons == Buttons_Yes_No || r.buttons == Buttons_Yes_No_Cancel) ? QMessageBox::No : QMessageBox::Cancel;
+  if (r.default_button == 3 && r.buttons == Buttons_Yes_No_Cancel) def = QMessageBox::Cancel;
+  box.setDefaultButton(def);
+  switch (box.exec()) {
+    case QMessageBox::Ok:
+    case QMessageBox::Yes:
+    case QMessageBox::Retry: return Answer_Yes;
+    case QMessageBox::No: return Answer_No;
+    default: return Answer_Cancel;
+  }
+}
+
+// "Name|*.a;*.b|Other|*.c|" as Qt's "Name (*.a *.b);;Other (*.c)".
+QString qt_filter(const std::string& filter) {
+  QStringList parts = QString::fromStdString(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(';', ' ');
+    out << parts[i].trimmed() + " (" + patterns.simplified() + ")";
+  }
+  return out.join(";;");
+}
+
+std::optional<std::string> select_file(const File_Request& r) {
+  QString chosen;
+  const QString title = QString::fromStdString(r.title);
+  const QString start = QString::fromStdString(r.name);
+  if (r.folder)
+    chosen = QFileDialog::getExistingDirectory(nullptr, title, start);
+  else if (r.save)
+    chosen = QFileDialog::getSaveFileName(nullptr, title, start, qt_filter(r.filter));
+  else
+    chosen = QFileDialog::getOpenFileName(nullptr, title, start, qt_filter(r.filter));
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen.toStdString();
+}
+
+// Dialog units to pixels.
+constexpr double Unit_X = 1.75, Unit_Y = 1.75;
+
+int run_dialog(Dialog_Store& d) {
+  QDialog dlg;
+  dlg.setWindowTitle(QString::fromStdString(d.caption));
+  dlg.setFixedSize(int(d.width * Unit_X), int(d.height * Unit_Y));
+  std::map<int, QWidget*> widgets;
+  for (Field& f : d.fields) {
+    QWidget* w = nullptr;
+    const QString text = QString::fromStdString(f.text);
+    switch (f.kind) {
+      case Field_Kind::Label: w = new QLabel(text, &dlg); break;
+      case Field_Kind::Group: w = new QGroupBox(text, &dlg); break;
+      case Field_Kind::Text: w = new QLineEdit(text, &dlg); break;
+      case Field_Kind::Integer: {
+        auto* s = new QSpinBox(&dlg);
+        s->setRange(f.low ? int(*f.low) : INT_MIN, f.high ? int(*f.high) : INT_MAX);
+        s->setValue(f.int_value);
+        if (!f.spin) s->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        w = s;
+        break;
+      }
+      case Field_Kind::Real: {
+        auto* s = new QDoubleSpinBox(&dlg);
+        s->setDecimals(6);
+        s->setRange(f.low ? *f.low : -1e300, f.high ? *f.high : 1e300);
+        s->setValue(f.real_value);
+        if (!f.spin) s->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        w = s;
+        break;
+      }
+      case Field_Kind::Check: {
+        auto* c = new QCheckBox(text, &dlg);
+        c->setChecked(f.int_value != 0);
+        w = c;
+        break;
+      }
+      case Field_Kind::Radio: {
+        auto* c = new QRadioButton(text, &dlg);
+        c->setChecked(f.int_value != 0);
+        w = c;
+        break;
+      }
+      case Field_Kind::Option:
+      case Field_Kind::Tab: {
+        auto* c = new QComboBox(&dlg);
+        for (const std::string& i : f.items) c->addItem(QString::fromStdString(i));
+        c->setCurrentIndex(f.int_value - 1);
+        w = c;
+        break;
+      }
+      case Field_Kind::List:
+      case Field_Kind::Tree: {
+        auto* c = new QListWidget(&dlg);
+        for (const std::string& i : f.items) c->addItem(QString::fromStdString(i));
+        c->setCurrentRow(f.int_value - 1);
+        w = c;
+        break;
+      }
+      case Field_Kind::Trackbar: {
+        auto* s = new QSlider(Qt::Horizontal, &dlg);
+        s->setRange(f.low ? int(*f.low) : 0, f.high ? int(*f.high) : 100);
+        s->setValue(f.int_value);
+        w = s;
+        break;
+      }
+      case Field_Kind::Progress: {
+        auto* s = new QProgressBar(&dlg);
+        s->setRange(f.low ? int(*f.low) : 0, f.high ? int(*f.high) : 100);
+        s->setValue(f.int_value);
+        w = s;
+        break;
+      }
+      case Field_Kind::Picture: w = new QLabel(&dlg); break;
+      case Field_Kind::Grid: {
+        auto* t = new QTableWidget(int(f.cells.size()), f.columns, &dlg);
+        for (std::size_t r = 0; r < f.cells.size(); ++r)
+          for (std::size_t c = 0; c < f.cells[r].size(); ++c)
+            t->setItem(int(r), int(c), new QTableWidgetItem(QString::fromStdString(f.cells[r][c])));
+        w = t;
+        break;
+      }
+      case Field_Kind::Button: {
+        auto* b = new QPushButton(text, &dlg);
+        b->setDefault(f.default_button);
+        const int id = f.id;
+        QObject::connect(b, &QPushButton::clicked, &dlg, [&dlg, id] { dlg.done(id); });
+        w = b;
+        break;
+      }
+    }
+    w->setObjectName(QString("field_%1").arg(f.id));
+    w->setGeometry(int(f.x * Unit_X), int(f.y * Unit_Y), int(f.width * Unit_X), int(f.height * Unit_Y));
+    w->setEnabled(f.state == Field_Enabled || f.state == Field_Read_Only);
+    w->setVisible(f.state != Field_Hidden);
+    if (f.kind == Field_Kind::Group) w->lower();
+    widgets[f.id] = w;
+  }
+  const int button = dlg.exec();
+  // The values the user set go back into the store.
+  for (Field& f : d.fields) {
+    QWidget* w = widgets[f.id];
+    switch (f.kind) {
+      case Field_Kind::Text: f.text = static_cast<QLineEdit*>(w)->text().toStdString(); break;
+      case Field_Kind::Integer: f.int_value = static_cast<QSpinBox*>(w)->value(); break;
+      case Field_Kind::Real: f.real_value = static_cast<QDoubleSpinBox*>(w)->value(); break;
+      case Field_Kind::Check: f.int_value = static_cast<QCheckBox*>(w)->isChecked() ? 1 : 0; break;
+      case Field_Kind::Radio: f.int_value = static_cast<QRadioButton*>(w)->isChecked() ? 1 : 0; break;
+      case Field_Kind::Option:
+      case Field_Kind::Tab: f.int_value = static_cast<QComboBox*>(w)->currentIndex() + 1; break;
+      case Field_Kind::List:
+      case Field_Kind::Tree: f.int_value = static_cast<QListWidget*>(w)->currentRow() + 1; break;
+      case Field_Kind::Trackbar: f.int_value = static_cast<QSlider*>(w)->value(); break;
+      case Field_Kind::Grid: {
+        auto* t = static_cast<QTableWidget*>(w);
+        for (std::size_t r = 0; r < f.cells.size(); ++r)
+          for (std::size_t c = 0; c < f.cells[r].size(); ++c)
+            if (QTableWidgetItem* it = t->item(int(r), int(c))) f.cells[r][c] = it->text().toStdString();
+        break;
+      }
+      default: break;
+    }
+  }
+  return button;
+}
+
+Event wait_event() {
+  while (Events.empty()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  return *Events.pop();
+}
+
+bool grab_window(int handle, const std::string& path) {
+  auto it = views.find(handle);
+  if (it == views.end()) return false;
+  qt_process_events();
+  const QPixmap shot = it->second.top->grab();
+  return shot.save(QString::fromStdString(path), "PNG");
+}
+
+}  // namespace
+
+int png_colour_count(const std::string& png_path, int rgb, int tolerance) {
+  QImage image;
+  if (!image.load(QString::fromStdString(png_path), "PNG")) return -1;
+  const QColor want = colour_of(rgb);
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - want.red()) <= tolerance && std::abs(c.green() - want.green()) <= tolerance &&
+          std::abs(c.blue() - want.blue()) <= tolerance)
+        ++n;
+    }
+  return n;
+}
+
+void qt_process_events() {
+  if (app) QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void use_qt_backend(int& argc, char** argv) {
+  if (!app) app = new QApplication(argc, argv);
+  Backend b;
+  b.name = "qt";
+  b.message_box = message_box;
+  b.select_file = select_file;
+  b.run_dialog = run_dialog;
+  b.window_opened = window_opened;
+  b.window_closed = window_closed;
+  b.window_changed = update_view;
+  b.wait_event = wait_event;
+  b.screen_size = [] {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? std::pair<int, int>{s->size().width(), s->size().height()} : std::pair<int, int>{1024, 768};
+  };
+  b.start_process = spawn_process;
+  b.save_screenshot = grab_window;
+  set_backend(std::move(b));
+}
+
+}  // namespace platform

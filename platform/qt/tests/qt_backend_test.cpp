@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <cstdlib>
+
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/qt/qt_backend.h"
+
+using namespace platform;
+
+namespace {
+
+// Headless unless the caller chose a platform.
+void start_qt() {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char name[] = "ksx_platform_qt_tests";
+  static char* argv[] = {name, nullptr};
+  use_qt_backend(argc, argv);
+  Windows.clear();
+  Events = Event_Queue{};
+  pull_kit::Reset_Kit();
+  Resources = Resource_Set{};
+  ASSERT_TRUE(load_resources(find_resource_file("tavrelw.res"), Resources)) << Resource_Error_Text;
+}
+
+// Runs action on the modal widget once it is up.
+void when_modal(std::function<void(QWidget*)> action) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, action] {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      timer->stop();
+      timer->deleteLater();
+      action(w);
+    }
+  });
+  timer->start(20);
+}
+
+}  // namespace
+
+TEST(QtBackend, MainWindowWithMenuTextPaneAndPlotPane) {
+  start_qt();
+  pull_kit::WindowOpen("Tavrel Program", 900, 700, 30001);
+  int text_pane = 0, plot_pane = 0;
+  pull_kit::WindowSplit(text_pane, plot_pane);
+  pull_kit::WindowSelect(text_pane);
+  pull_kit::WEditFile("", 8388644, 4);
+  pull_kit::WEditPutTextPart(" => Cycle 1\r\n", 1);
+  pull_kit::WEditPutTextPart(" => Cycle 2\r\n", pull_kit::WInfoEditor(text_pane, pull_kit::Editor_Text_Length) + 1);
+  pull_kit::WEditPutTextPart(" => Start\r\n", 1);
+
+  Plot plot;
+  plot.title = "Cycle: 1  Chi2: 3.21";
+  plot.x_min = 0, plot.x_max = 10, plot.y_min = -2, plot.y_max = 12;
+  Curve obs{"Yobs", {}, {}, {}, rgb(255, 0, 0), Curve_Style::Points, 2};
+  Curve calc{"Ycal", {}, {}, {}, rgb(0, 0, 0), Curve_Style::Line, 2};
+  Curve diff{"Yobs-Ycal", {}, {}, {}, rgb(0, 0, 255), Curve_Style::Line, 2};
+  for (int i = 0; i <= 200; ++i) {
+    const double x = i * 0.05, y = 1 + 9 * std::exp(-(x - 5) * (x - 5) * 2);
+    obs.x.push_back(x), obs.y.push_back(y + 0.2), calc.x.push_back(x), calc.y.push_back(y);
+    diff.x.push_back(x), diff.y.push_back(-1 + 0.2);
+  }
+  Curve marks{"Bragg", {2.5, 5, 7.5}, {-0.5, -0.5, -0.5}, {}, rgb(0, 128, 0), Curve_Style::Markers, 3};
+  plot.curves = {obs, calc, diff, marks};
+  pull_kit::WindowSelect(plot_pane);
+  pull_kit::IPgPlot(plot);
+
+  // A rubber band drawn twice in exclusive-or mode leaves the plot as it was; one drawn once
+  // shows on top of it.
+  pull_kit::IGrUnits(0, 0, 1, 1);
+  pull_kit::IGrPlotMode(3);
+  pull_kit::IGrRectangle(0.1, 0.1, 0.3, 0.3);
+  pull_kit::IGrRectangle(0.1, 0.1, 0.3, 0.3);
+  pull_kit::IGrPlotMode(0);
+  pull_kit::IGrColour(rgb(255, 0, 255));
+  pull_kit::IGrRectangle(0.6, 0.6, 0.9, 0.9);
+
+  const std::string png = "qt_backend_main.png";
+  ASSERT_TRUE(save_screenshot(0, png));
+  EXPECT_GT(png_colour_count(png, rgb(255, 0, 0)), 50);
+  EXPECT_GT(png_colour_count(png, rgb(0, 0, 255)), 50);
+  EXPECT_GT(png_colour_count(png, rgb(0, 128, 0)), 5);
+  EXPECT_GT(png_colour_count(png, rgb(255, 0, 255), 10), 200);
+
+  bool shown = false;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* t = qobject_cast<QPlainTextEdit*>(w); t && t->toPlainText() == " => Start\n => Cycle 1\n => Cycle 2\n")
+      shown = true;
+  EXPECT_TRUE(shown);
+
+  // The menu bar shows the resource; a chosen item arrives as a menu event.
+  auto* mw = qobject_cast<QMainWindow*>(QApplication::topLevelWidgets().value(0));
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<QMainWindow*>(w)) mw = m;
+  ASSERT_NE(mw, nullptr);
+  QStringList titles;
+  QAction* run = nullptr;
+  for (QAction* a : mw->menuBar()->actions()) {
+    titles << a->text();
+    if (a->text() == "Run") run = a;
+  }
+  EXPECT_EQ(titles, (QStringList{"Load", "Edit PCR", "Mode", "Run", "Exit"}));
+  ASSERT_NE(run, nullptr);
+  Events = Event_Queue{};  // what the layout reported on the way
+  run->trigger();
+  int type = 0;
+  pull_kit::Win_Message msg;
+  pull_kit::WMessage(type, msg);
+  EXPECT_EQ(type, Event_Menu);
+  EXPECT_EQ(msg.value, 40003);
+  // Closing the window is a request the program answers.
+  mw->close();
+  pull_kit::WMessage(type, msg);
+  EXPECT_EQ(type, Event_Close_Request);
+  EXPECT_TRUE(mw->isVisible());
+  close_window(plot_pane);
+  close_window(text_pane);
+  close_window(0);
+}
+
+TEST(QtBackend, MessageBoxDefaultButton) {
+  start_qt();
+  when_modal([](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), "Question");
+    box->defaultButton()->click();
+  });
+  pull_kit::WMessageBox(Buttons_Yes_No, Icon_Question, 2, "Overwrite?", "Question");
+  EXPECT_EQ(pull_kit::WInfoDialog(pull_kit::Exit_Button), Answer_No);
+}
+
+TEST(QtBackend, DialogFromItsStoreWritesBackWhatTheUserSet) {
+  start_qt();
+  ASSERT_TRUE(pull_kit::WDialogLoad(101));
+  pull_kit::WDialogPutString(1009, "scan");
+  when_modal([](QWidget* w) {
+    EXPECT_EQ(w->windowTitle(), "Tavrel Sequential Options");
+    auto* data = w->findChild<QLineEdit*>("field_1009");
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text(), "scan");
+    w->findChild<QLineEdit*>("field_1007")->setText("ctl");
+    w->findChild<QSpinBox*>("field_1015")->setValue(3);
+    w->findChild<QCheckBox*>("field_1018")->setChecked(true);
+    w->findChild<QPushButton*>("field_1")->click();
+  });
+  pull_kit::WDialogShow();
+  EXPECT_EQ(pull_kit::WInfoDialog(pull_kit::Exit_Button), 1);
+  std::string code;
+  int last = 0, hkl = 0, prf = 1;
+  pull_kit::WDialogGetString(1007, code);
+  pull_kit::WDialogGetInteger(1015, last);
+  pull_kit::WDialogGetCheckBox(1018, hkl);
+  pull_kit::WDialogGetCheckBox(1017, prf);
+  EXPECT_EQ(code, "ctl");
+  EXPECT_EQ(last, 3);
+  EXPECT_EQ(hkl, 1);
+  EXPECT_EQ(prf, 0);
+}

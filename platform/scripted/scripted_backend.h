@@ -1,0 +1,72 @@
+// Scripted backend for tests: answers message boxes, file selectors and dialogs from a script,
+// returns the script's events from the event wait, and records everything the program does
+// through the layer. A request the script has no answer for throws Script_Error, which fails
+// the test; a fatal stop throws Scripted_Stop instead of ending the process.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/backend.h"
+
+namespace platform {
+
+struct Script_Error : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Scripted_Stop {
+  int status = 0;
+};
+
+enum class Step_Kind { Box, File, Dialog, Event };
+
+struct Script_Step {
+  Step_Kind kind = Step_Kind::Box;
+  int answer = Answer_Yes;                       // box: button; dialog: closing button id
+  std::optional<std::string> path;               // file: the chosen path; nullopt cancels
+  int dialog = 0;                                // dialog: expected id (0 any)
+  std::vector<std::pair<int, std::string>> set;  // dialog: field id and the value typed in
+  Event event;                                   // event
+};
+
+struct Script {
+  std::vector<Script_Step> steps;
+  Script& box(int answer = Answer_Yes);
+  Script& file(const std::string& path);
+  Script& cancel_file();
+  Script& dialog(int id, std::vector<std::pair<int, std::string>> set, int button);
+  Script& event(const Event& e);
+  Script& menu(int item) { return event(Event{Event_Menu, item}); }
+};
+
+// One thing the program did: kind is "box", "file-dialog", "dialog", "field", "window",
+// "close", "text", "draw", "plot", "menu", "status", "process", "file" or "stop"; detail
+// describes it (a "draw" record: the window, the primitive, its points, colour and modes).
+struct Record {
+  std::string kind;
+  std::string detail;
+  Box_Request box;                  // kind "box"
+  std::vector<std::string> argv;    // kind "process"
+};
+
+struct Scripted_State {
+  Script script;
+  std::size_t next = 0;
+  std::vector<Record> records;
+  bool run_processes = false;  // false: a process start is recorded and "succeeds" with status 0
+  std::pair<int, int> screen{1280, 1024};
+  std::size_t remaining() const { return script.steps.size() - next; }
+  // The records of one kind, in order.
+  std::vector<Record> of(const std::string& kind) const;
+};
+
+inline Scripted_State Scripted;
+
+// Installs the scripted backend with script, clearing the records and the window table.
+void use_scripted_backend(Script script);
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "platform/core/postscript.h"
+#include "platform/scripted/scripted_backend.h"
+
+using namespace platform;
+
+namespace {
+std::string read_all(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+}  // namespace
+
+TEST(Drawing, RecordsPrimitivesWithTheCurrentAttributes) {
+  Drawing d;
+  d.colour = rgb(255, 0, 0);
+  d.move_to(0, 0);
+  d.line_to(1, 1);
+  d.xor_mode = true;
+  d.rectangle(0.1, 0.1, 0.5, 0.5);
+  d.xor_mode = false;
+  d.colour = rgb(0, 0, 255);
+  d.polyline({{0, 0}, {0.5, 0.2}, {1, 0}});
+  ASSERT_EQ(d.primitives.size(), 4u);
+  EXPECT_EQ(d.primitives[0].colour, 255);
+  EXPECT_TRUE(d.primitives[1].xor_mode);
+  EXPECT_EQ(d.primitives[1].kind, Primitive_Kind::Rectangle);
+  EXPECT_EQ(d.primitives[3].colour, 16711680);
+  EXPECT_DOUBLE_EQ(d.primitives[3].points[0].x, 0.5);
+  d.clear();
+  ASSERT_EQ(d.primitives.size(), 1u);
+  EXPECT_EQ(d.primitives[0].kind, Primitive_Kind::Clear);
+}
+
+TEST(PostScript, ScalesUnitsOntoThePageAndLeavesOutXorDrawing) {
+  Drawing d;
+  d.set_units(0, 0, 10, 5);
+  d.line(0, 0, 10, 5);
+  d.xor_mode = true;
+  d.rectangle(1, 1, 2, 2);  // a rubber band on the screen only
+  d.xor_mode = false;
+  d.colour = rgb(0, 128, 0);
+  d.text(5, 2.5, "chi2 (a) \\ b");
+  Page_Box box;
+  box.left = 0, box.bottom = 0, box.width = 100, box.height = 50, box.landscape = false;
+  const std::string ps = postscript_text(d, box);
+  EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0", 0), 0u);
+  EXPECT_NE(ps.find("newpath 0.000 0.000 moveto 100.000 50.000 lineto stroke"), std::string::npos);
+  EXPECT_EQ(ps.find("closepath"), std::string::npos);
+  EXPECT_NE(ps.find("0.000 0.502 0.000 setrgbcolor"), std::string::npos);
+  EXPECT_NE(ps.find("50.000 25.000 moveto (chi2 \\(a\\) \\\\ b) show"), std::string::npos);
+  EXPECT_NE(ps.find("showpage\n%%EOF"), std::string::npos);
+}
+
+TEST(PostScript, FileReplacesAnOldOneAndIsRecorded) {
+  use_scripted_backend(Script{});
+  const auto dir = std::filesystem::temp_directory_path() / ("ksx_ps_test" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "plot.ps").string();
+  { std::ofstream(path) << "old"; }
+  Drawing d;
+  d.circle(0.5, 0.5, 0.1);
+  ASSERT_TRUE(write_postscript(d, path));
+  EXPECT_NE(read_all(path).find("0 360 arc stroke"), std::string::npos);
+  ASSERT_EQ(Scripted.of("file").size(), 1u);
+  EXPECT_EQ(Scripted.of("file")[0].detail, path);
+  // Only the file itself is left in the folder.
+  int n = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir)) n += e.is_regular_file();
+  EXPECT_EQ(n, 1);
+  EXPECT_FALSE(write_postscript(d, (dir / "no" / "such" / "x.ps").string()));
+  std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/core/environment.h"
+#include "platform/scripted/scripted_backend.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+TEST(Process, ArgumentsReachTheProgramAsTheyAreWithoutAShell) {
+  const fs::path dir = fs::temp_directory_path() / ("ksx_proc_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  Process_Request r;
+  r.argv = {"touch", "a b;c", "$(x)"};
+  r.folder = dir.string();
+  const Process_Result res = spawn_process(r);
+  EXPECT_TRUE(res.started);
+  EXPECT_EQ(res.exit_status, 0);
+  EXPECT_TRUE(fs::exists(dir / "a b;c"));
+  EXPECT_TRUE(fs::exists(dir / "$(x)"));
+  fs::remove_all(dir);
+}
+
+TEST(Process, ExitStatusTimeOutAndMissingProgram) {
+  Process_Request r;
+  r.argv = {"false"};
+  EXPECT_EQ(spawn_process(r).exit_status, 1);
+
+  r.argv = {"sleep", "5"};
+  r.timeout_seconds = 0.2;
+  const Process_Result slow = spawn_process(r);
+  EXPECT_TRUE(slow.started);
+  EXPECT_TRUE(slow.timed_out);
+
+  r.argv = {"ksx-no-such-program"};
+  r.timeout_seconds.reset();
+  const Process_Result missing = spawn_process(r);
+  EXPECT_FALSE(missing.started);
+  EXPECT_NE(missing.error.find("ksx-no-such-program"), std::string::npos);
+
+  r.argv = {};
+  EXPECT_FALSE(spawn_process(r).started);
+}
+
+TEST(Process, ScriptedBackendRecordsStartsAndRunsNothingUnlessAsked) {
+  use_scripted_backend(Script{});
+  Process_Request r;
+  r.argv = {"scribon", "my run.pcr"};
+  r.wait = false;
+  EXPECT_TRUE(run_process(r).started);
+  ASSERT_EQ(Scripted.of("process").size(), 1u);
+  EXPECT_EQ(Scripted.of("process")[0].argv, (std::vector<std::string>{"scribon", "my run.pcr"}));
+  Scripted.run_processes = true;
+  r.argv = {"false"};
+  r.wait = true;
+  EXPECT_EQ(run_process(r).exit_status, 1);
+}
+
+TEST(Environment, FilesAndFolders) {
+  const fs::path dir = fs::temp_directory_path() / ("ksx_env_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string a = (dir / "a.new").string(), b = (dir / "a.pcr").string();
+  ASSERT_TRUE(write_text_file(a, "new\n"));
+  ASSERT_TRUE(write_text_file(b, "old old\n"));
+  ASSERT_TRUE(copy_file(a, b));
+  EXPECT_EQ(fs::file_size(b), 4u);
+  EXPECT_TRUE(file_exists(b));
+  EXPECT_FALSE(copy_file((dir / "none").string(), b));
+  EXPECT_EQ(fs::file_size(b), 4u);
+  EXPECT_TRUE(delete_file(a));
+  EXPECT_FALSE(file_exists(a));
+  const std::string here = current_folder();
+  ASSERT_TRUE(change_folder(dir.string()));
+  EXPECT_EQ(fs::path(current_folder()), fs::canonical(dir));
+  ASSERT_TRUE(change_folder(here));
+  EXPECT_FALSE(change_folder((dir / "none").string()));
+  EXPECT_EQ(os_info().separator, '/');
+  EXPECT_EQ(environment_variable("KSX_SURELY_UNSET_VARIABLE"), "");
+  fs::remove_all(dir);
+}
