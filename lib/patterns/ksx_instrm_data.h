@@ -1,0 +1,207 @@
+// KSX_Instrm_Data: the raw data files ("numors") of the institute's powder and single-crystal
+// diffractometers. Numor records and lists, the block layer of numor files, the location of a
+// numor in the data tree (unpacking compressed copies with the outside archiver), the readers by
+// instrument, and the conversion of powder numors into a Diffraction_Pattern.
+//
+// Directories use the system's path separator ('/' here, '\' on Windows); file paths given by the
+// caller may use either.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "math/ksx_array.h"
+#include "patterns/ksx_diffraction_patterns.h"
+
+namespace KSX_Instrm_Data {
+
+using KSX_Diffraction_Patterns::Diffraction_Pattern;
+
+// ---- Numor records ----
+
+// Error state of the module: false when the last operation succeeded; the text keeps at most 150
+// characters.
+inline bool Instrm_Data_Error = false;
+inline std::string Instrm_Data_Error_Text;
+// The numor file being read when the error arose (blank outside the readers).
+inline std::string Instrm_Data_Error_File;
+// Header-only request: set by Read_Powder_Numor for one call; the readers then skip the counts.
+inline bool Header_Only = false;
+
+// One numor of a powder or liquids diffractometer. The 2-D arrays hold one frame per column
+// (element (i, k) belongs to frame k); an empty array is an unallocated one.
+struct Powder_Numor_Type {
+  int numor = 0;
+  int principal_angle = 0;
+  int angle_calc_type = 0;
+  std::string header;     // 32
+  std::string instrm;     // 12
+  std::string title;      // 32
+  std::string scan_type;  // 8
+  std::array<double, 5> angles{};      // phi, chi, omega, gamma, psi
+  std::array<double, 3> scans{};       // start, step, width
+  double monitor = 0.0;
+  double time = 0.0;
+  double wave = 0.0;
+  std::array<double, 5> conditions{};  // set-point, regulation, sample temperature, voltmeter, field
+  int n_pixels = 0;
+  int n_frames = 0;
+  int n_angles = 0;
+  std::array<int, 11> aux_ints{};
+  ksx::Array<double, 2> frame_values;  // per frame: time, monitor, total counts, angles
+  ksx::Array<double, 2> counts;        // counts(cell, frame)
+};
+
+// One numor of a single-crystal diffractometer.
+struct SXTAL_Numor_Type {
+  std::string filename;  // 512
+  int numor = 0;
+  int principal_angle = 0;
+  int angle_calc_type = 0;
+  std::string header;
+  std::string instrm;
+  std::string title;
+  std::string scan_type;
+  std::array<double, 3> hmin{};
+  std::array<double, 3> hmax{};
+  std::array<double, 5> angles{};
+  std::array<std::array<double, 3>, 3> ub{};
+  std::array<double, 3> dh{};
+  std::array<double, 3> scans{};
+  double preset = 0.0;
+  double wave = 0.0;
+  double aux_real = 0.0;
+  double cpl_fact = 0.0;
+  std::array<double, 5> conditions{};
+  int n_pixels = 0;
+  int n_frames = 0;
+  int n_angles = 0;
+  std::array<int, 11> aux_ints{};
+  int header_lines = 0;
+  int frame_lines = 0;
+  std::vector<int> frame_list;
+  ksx::Array<double, 2> frame_values;
+  ksx::Array<double, 2> counts;
+};
+
+void Reset_Instrm_Data_Error();
+// The error text followed by the file it arose in, for callers that show it.
+std::string Instrm_Data_Error_Message();
+// Empties the record and stores the three sizes (0 when absent); with n_frames > 0 it allocates
+// frame_values (n_angles x n_frames) and counts (n_pixels x n_frames) for the positive sizes.
+void Init_Powder_Numor(Powder_Numor_Type& num, std::optional<int> n_angles = std::nullopt,
+                       std::optional<int> n_pixels = std::nullopt, std::optional<int> n_frames = std::nullopt);
+void Init_SXTAL_Numor(SXTAL_Numor_Type& num, std::optional<int> n_angles = std::nullopt,
+                      std::optional<int> n_pixels = std::nullopt, std::optional<int> n_frames = std::nullopt);
+// A list of max(n, 0) records, each initialised with the sizes. The allocators take the cell count
+// before the angle count.
+void Alloc_Powder_Numors(int n, std::optional<int> n_pixels, std::optional<int> n_angles,
+                         std::optional<int> n_frames, std::vector<Powder_Numor_Type>& numors);
+void Alloc_SXTAL_Numors(int n, std::optional<int> n_pixels, std::optional<int> n_angles,
+                        std::optional<int> n_frames, std::vector<SXTAL_Numor_Type>& numors);
+
+// Positions and cell efficiencies of the detectors of one multi-detector diffractometer.
+struct Calibration_Type {
+  std::string instrm;             // 12: "QA7", "QC5", "QD2" or "QK5"
+  int n_det = 0;
+  int n_cells = 0;
+  std::vector<double> positions;  // positions[d-1]: angle of detector d
+  ksx::Array<double, 2> effic;    // effic(cell, detector)
+  ksx::Array<std::uint8_t, 2> active;  // active(cell, detector): 1 when the cell is in use
+};
+
+// ---- Numor file blocks ----
+// A numor file is a sequence of blocks, each starting with a marker line of ten equal letters
+// (R, A, S, F, I, J or V). Lines are passed as a file image: line i (1-based) is lines[i-1].
+
+inline constexpr int N_Block_Kinds = 7;  // R, A, S, F, I, J, V
+inline std::array<int, N_Block_Kinds> Block_Counts{};
+inline ksx::Array<int, 3> Block_Lines;  // (kind, occurrence, 1: marker line / 2: last line)
+inline std::vector<std::string> Block_Text;
+inline int N_Block_Text = 0;
+inline std::vector<double> Block_Reals;
+inline int N_Block_Reals = 0;
+inline std::vector<int> Block_Ints;
+inline int N_Block_Ints = 0;
+
+void Count_Numor_Blocks(const std::vector<std::string>& lines, int n);
+void Locate_Numor_Blocks(const std::vector<std::string>& lines, int n);
+void Read_R_Block(const std::vector<std::string>& lines, int first, int last, int& numor, int& extra);
+// text receives at most text_len characters.
+void Read_A_Block(const std::vector<std::string>& lines, int first, int last, int& n_chars,
+                  std::string& text, std::size_t text_len);
+void Read_S_Block(const std::vector<std::string>& lines, int first, int last, int& s1, int& s2,
+                  int& s3, int& s4, int& s6);
+void Read_F_Block(const std::vector<std::string>& lines, int first, int last);
+void Read_I_Block(const std::vector<std::string>& lines, int first, int last);
+void Read_J_Block(const std::vector<std::string>& lines, int first, int last);
+void Read_V_Block(const std::vector<std::string>& lines, int first, int last);
+
+// ---- Data tree and numor location ----
+
+inline std::string Data_Dir;  // set by Init_Data_Directory or Set_Data_Directory
+inline bool Data_Dir_Exists = false;
+inline std::string Temp_Dir;
+inline bool Temp_Dir_Exists = false;
+inline std::string Instrm_Dir;
+inline bool Instrm_Dir_Exists = false;
+inline std::string Instrm_Geom_Dir;
+inline bool Instrm_Geom_Dir_Exists = false;
+// The archiver and its arguments, split at blanks into the argument vector it is started with;
+// "7z e -y -so" when blank at the time of use. It writes the unpacked data to standard output.
+inline std::string Uncompress_Command;
+// Root of the data tree when OSTRELDATA is not set: the installation's share of the data.
+inline constexpr std::string_view Ostrel_Data_Share = "/srv/ostreldata";
+
+void Init_Data_Directories();
+void Init_Data_Directory();
+void Init_Temp_Directory();
+void Set_Data_Directory(std::string_view directory);
+void Set_Instrm_Directory(std::optional<std::string_view> work_dir = std::nullopt,
+                          std::optional<std::string_view> instrm = std::nullopt,
+                          std::optional<int> year = std::nullopt, std::optional<int> cycle = std::nullopt);
+void Set_Instrm_Geom_Directory(std::optional<std::string_view> directory = std::nullopt);
+void Set_Uncompress_Command(std::string_view command);
+// path: the file to read, blank when not found; source_path: the last candidate tried (the
+// compressed file when it was unpacked).
+void Locate_Numor_File(int numor, std::string_view instrm, std::string& path,
+                       std::optional<int> year = std::nullopt, std::optional<int> cycle = std::nullopt,
+                       std::string* source_path = nullptr);
+
+// ---- Reading numors by instrument ----
+
+void Read_Powder_Numor(std::string_view filevar, std::string_view instrm, Powder_Numor_Type& num,
+                       std::optional<bool> info = std::nullopt);
+void Read_Numor_QK5(std::string_view filename, Powder_Numor_Type& num);
+void Read_Numor_QA7(std::string_view filename, Powder_Numor_Type& num);
+void Read_Numor_QB3(std::string_view filename, Powder_Numor_Type& num);
+void Read_Numor_QD2(std::string_view filevar, Powder_Numor_Type& num);
+
+// ---- Numors to diffraction patterns ----
+
+// The calibration, when given, is used by the call it is given to.
+void Sum_Powder_Numors(const std::vector<Powder_Numor_Type>& numors, int n_numors,
+                       const std::vector<bool>& active, Powder_Numor_Type& sum,
+                       const Calibration_Type* calibration = nullptr);
+void Numor_To_Pattern(const Powder_Numor_Type& numor, Diffraction_Pattern& pattern,
+                      std::optional<double> monitor_norm = std::nullopt);
+void Numors_To_Pattern_QA7(const std::vector<Powder_Numor_Type>& numors, int n_numors,
+                           const std::vector<bool>& active, Diffraction_Pattern& pattern,
+                           std::optional<double> monitor_norm = std::nullopt,
+                           const Calibration_Type* calibration = nullptr);
+void Numors_To_Pattern_QD2(const std::vector<Powder_Numor_Type>& numors, int n_numors,
+                           const std::vector<bool>& active, Diffraction_Pattern& pattern,
+                           std::optional<double> monitor_norm = std::nullopt,
+                           std::optional<int> bank = std::nullopt,
+                           const Calibration_Type* calibration = nullptr);
+void Add_Powder_Numors(const std::vector<Powder_Numor_Type>& numors, int n_numors,
+                       const std::vector<bool>& active, Diffraction_Pattern& pattern,
+                       std::optional<double> monitor_norm = std::nullopt,
+                       std::optional<int> bank = std::nullopt,
+                       const Calibration_Type* calibration = nullptr);
+
+}  // namespace KSX_Instrm_Data
