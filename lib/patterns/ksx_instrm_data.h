@@ -114,6 +114,13 @@ struct Calibration_Type {
   ksx::Array<std::uint8_t, 2> active;  // active(cell, detector): 1 when the cell is in use
 };
 
+// Reads a calibration file of the instrument (QA7, QC5, QD2 or QK5, any case).
+void Read_Calibration_File(std::string_view filename, std::string_view instrm, Calibration_Type& calib);
+void Read_Calibration_QA7(std::string_view filename, Calibration_Type& calib);
+void Read_Calibration_QC5(std::string_view filename, Calibration_Type& calib);
+void Read_Calibration_QD2(std::string_view filename, Calibration_Type& calib);
+void Read_Calibration_QK5(std::string_view filename, Calibration_Type& calib);
+
 // ---- Numor file blocks ----
 // A numor file is a sequence of blocks, each starting with a marker line of ten equal letters
 // (R, A, S, F, I, J or V). Lines are passed as a file image: line i (1-based) is lines[i-1].
@@ -203,5 +210,13 @@ void Add_Powder_Numors(const std::vector<Powder_Numor_Type>& numors, int n_numor
                        std::optional<double> monitor_norm = std::nullopt,
                        std::optional<int> bank = std::nullopt,
                        const Calibration_Type* calibration = nullptr);
+
+// ---- Reports and cycle codes ----
+
+// Header of a powder numor, on the unit or standard output.
+void Write_Powder_Numor_Info(const Powder_Numor_Type& num, std::optional<int> lun = std::nullopt);
+// Cycle folders from the current year's cycle 7 backwards: restart true starts the walk, a call
+// without it steps back one cycle; blank for the cycles of year 72, where the data tree begins.
+std::string Get_Cycle_Code(std::optional<bool> restart = std::nullopt);
 
 }  // namespace KSX_Instrm_Data
