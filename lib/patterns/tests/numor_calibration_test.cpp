@@ -39,9 +39,9 @@ TEST(Calibration, QA7PositionsAndEfficiencies) {
 }
 
 TEST(Calibration, QC5ZonesAndReversedEvenDetectors) {
-  std::string text = "angles\n";
-  for (int l = 0; l < 22; ++l) text += numbers_line(l < 21 ? 6 : 2, 1.0, 0.0) + "\n";
-  text += "zones\n 1 120 140 256\n";
+  std::string angles = "angles\n";
+  for (int l = 0; l < 22; ++l) angles += numbers_line(l < 21 ? 6 : 2, 1.0, 0.0) + "\n";
+  std::string text = angles + "zones\n 1 120 140 256\n";
   for (int m = 2; m <= 64; ++m) text += " 1 1 256 256\n";
   // A file that ends after detector 2 keeps 1.0 for the others.
   text += "efficiencies\n 0.9 0.8\n 0.9 0.8\n";
@@ -56,7 +56,7 @@ TEST(Calibration, QC5ZonesAndReversedEvenDetectors) {
   EXPECT_DOUBLE_EQ(c.effic(128, 2), 0.9);
   EXPECT_DOUBLE_EQ(c.effic(127, 2), 0.8);
   EXPECT_DOUBLE_EQ(c.effic(1, 3), 1.0);
-  Read_Calibration_File(pattern_tests::write_file("cal_qc5_z", "angles\n 1\nzones\n 0 120 140 256\n"), "QC5", c);
+  Read_Calibration_File(pattern_tests::write_file("cal_qc5_z", angles + "zones\n 0 120 140 256\n"), "QC5", c);
   EXPECT_EQ(Instrm_Data_Error_Text, " Problems reading active zones for Detectors in QC5 Instrument");
   EXPECT_TRUE(c.positions.empty());
 }
