@@ -186,6 +186,19 @@ void Read_Powder_Numor(std::string_view filevar, std::string_view instrm, Powder
 void Read_Numor_QK5(std::string_view filename, Powder_Numor_Type& num);
 void Read_Numor_QA7(std::string_view filename, Powder_Numor_Type& num);
 void Read_Numor_QB3(std::string_view filename, Powder_Numor_Type& num);
+void Read_Numor_QC5(std::string_view filename, Powder_Numor_Type& num);
+
+// Single-crystal numors; frames (QJ9 only) selects the frames to read, all when absent.
+void Read_SXTAL_Numor(std::string_view filevar, std::string_view instrm, SXTAL_Numor_Type& num,
+                      std::optional<bool> info = std::nullopt, const std::vector<int>* frames = nullptr);
+void Read_Numor_QE8(std::string_view filename, SXTAL_Numor_Type& num);
+void Read_Numor_QF4(std::string_view filename, SXTAL_Numor_Type& num);
+void Read_Numor_QH1(std::string_view filename, SXTAL_Numor_Type& num);
+// QJ9 frame files: the header once per file (the record keeps its file name), then the selected
+// frames; the file stays connected to its unit between calls.
+void Read_Numor_QJ9(std::string_view filename, SXTAL_Numor_Type& num, const std::vector<int>* frames = nullptr);
+// Lines before the first frame and lines of one frame of a QJ9 file.
+void Count_Numor_Lines(std::string_view filename, int& header_lines, int& frame_lines);
 void Read_Numor_QD2(std::string_view filevar, Powder_Numor_Type& num);
 
 // ---- Numors to diffraction patterns ----

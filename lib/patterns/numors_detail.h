@@ -40,6 +40,22 @@ int block_last(int k, int j);
 // Block value v (1-based) of the last F block read; 0 when the block holds fewer values.
 double real_value(int v);
 
+// A damaged header may announce arrays far larger than any detector: such sizes are refused
+// before anything is allocated.
+inline constexpr long long Max_Numor_Values = 1LL << 24;
+inline bool sizes_fit(long long rows, long long cols) {
+  return rows >= 0 && cols >= 0 && rows * cols <= Max_Numor_Values;
+}
+// Frame number k in a field of five characters, left-adjusted and trimmed.
+std::string frame_text(int k);
+// The numor's file image helpers shared by the readers.
+void read_r(const std::vector<std::string>& lines, int& numor);
+int read_a(const std::vector<std::string>& lines, int k, std::string& text, std::size_t len);
+void read_f(const std::vector<std::string>& lines, int k);
+void read_i(const std::vector<std::string>& lines, int k);
+int int_value(int v);
+void set_instrument_header(std::string_view text, std::string& instrm, std::string& header);
+
 inline constexpr int R_Kind = 0, A_Kind = 1, S_Kind = 2, F_Kind = 3, I_Kind = 4, J_Kind = 5, V_Kind = 6;
 
 }  // namespace KSX_Instrm_Data::detail

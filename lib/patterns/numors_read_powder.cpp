@@ -9,21 +9,7 @@
 
 namespace KSX_Instrm_Data {
 
-namespace {
-
-using detail::A_Kind;
-using detail::F_Kind;
-using detail::I_Kind;
-using detail::J_Kind;
-using detail::R_Kind;
-
-// A damaged header may announce arrays far larger than any detector: such sizes are refused
-// before anything is allocated.
-constexpr long long Max_Numor_Values = 1LL << 24;
-
-bool sizes_fit(long long rows, long long cols) {
-  return rows >= 0 && cols >= 0 && rows * cols <= Max_Numor_Values;
-}
+namespace detail {
 
 void read_r(const std::vector<std::string>& lines, int& numor) {
   int extra = 0;
@@ -55,6 +41,29 @@ void set_instrument_header(std::string_view text, std::string& instrm, std::stri
   instrm = fixfmt::trimmed(detail::columns(text, 1, 4));
   header = fixfmt::trimmed(fixfmt::pad(detail::columns(text, 5, 14), 10) + "   " + detail::columns(text, 15, 32));
 }
+
+std::string frame_text(int k) {
+  const std::string t = fixfmt::trimmed(fixfmt::I(k, 5));
+  return t.substr(t.find_first_not_of(' ') == std::string::npos ? t.size() : t.find_first_not_of(' '));
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::A_Kind;
+using detail::F_Kind;
+using detail::I_Kind;
+using detail::J_Kind;
+using detail::R_Kind;
+
+using detail::int_value;
+using detail::read_a;
+using detail::read_f;
+using detail::read_i;
+using detail::read_r;
+using detail::set_instrument_header;
+using detail::sizes_fit;
 
 // The text up to its first line feed, trailing blanks removed, cut to n characters.
 std::string first_field(std::string_view text, std::size_t n) {
@@ -382,6 +391,8 @@ void Read_Powder_Numor(std::string_view filevar, std::string_view instrm, Powder
     Read_Numor_QA7(file, num);
   } else if (key == "QB3") {
     Read_Numor_QB3(file, num);
+  } else if (key == "QC5") {
+    Read_Numor_QC5(file, num);
   } else if (key == "QD2") {
     Read_Numor_QD2(file, num);
   } else if (key == "QK5") {
