@@ -88,6 +88,32 @@ struct SXTAL_Numor_Type {
   ksx::Array<double, 2> counts;
 };
 
+// The named parameters of a numor, section by section: n values, their names (40 characters; the
+// counts section has one name for the whole list) and values.
+template <class T>
+struct Numor_Info_Section {
+  int n = 0;
+  std::vector<std::string> names;
+  std::vector<T> values;
+};
+
+struct Numor_Info_Type {
+  int numor = 0;
+  std::string instrm;    // 4
+  std::string exp_name;  // 10
+  std::string date;      // 20
+  std::string title;     // 80
+  Numor_Info_Section<std::string> sample_info;  // values of 80 characters
+  Numor_Info_Section<double> optics_params;
+  Numor_Info_Section<double> mono_motors;
+  Numor_Info_Section<double> diff_motors;
+  Numor_Info_Section<double> detector_params;
+  Numor_Info_Section<int> acq_flags;
+  Numor_Info_Section<double> acq_params;
+  Numor_Info_Section<double> sample_status;
+  Numor_Info_Section<int> counts_info;
+};
+
 void Reset_Instrm_Data_Error();
 // The error text followed by the file it arose in, for callers that show it.
 std::string Instrm_Data_Error_Message();
@@ -184,6 +210,8 @@ void Locate_Numor_File(int numor, std::string_view instrm, std::string& path,
 void Read_Powder_Numor(std::string_view filevar, std::string_view instrm, Powder_Numor_Type& num,
                        std::optional<bool> info = std::nullopt);
 void Read_Numor_QK5(std::string_view filename, Powder_Numor_Type& num);
+// Every parameter block of a QK5 numor with the names of its parameters.
+void Read_Numor_Info_QK5(std::string_view filename, Numor_Info_Type& info);
 void Read_Numor_QA7(std::string_view filename, Powder_Numor_Type& num);
 void Read_Numor_QB3(std::string_view filename, Powder_Numor_Type& num);
 void Read_Numor_QC5(std::string_view filename, Powder_Numor_Type& num);
@@ -224,6 +252,71 @@ void Add_Powder_Numors(const std::vector<Powder_Numor_Type>& numors, int n_numor
                        std::optional<int> bank = std::nullopt,
                        const Calibration_Type* calibration = nullptr);
 
+// ---- Diffractometer description and orientation ----
+
+struct Diffractometer_Type {
+  std::string info;        // 80
+  std::string name;        // 12
+  std::string geom;        // 15: any text containing "Laue" marks a Laue instrument
+  std::string bl_frame;    // 6
+  std::string dist_units;  // 4
+  std::string angl_units;  // 4
+  std::string det_type;    // 30
+  double dist_samp_detr = 0.0;
+  double wave_min = 0.0;
+  double wave_max = 0.0;
+  double vert_size = 0.0;
+  double horiz_size = 0.0;
+  double anode_gap = 0.0;
+  double cathode_gap = 0.0;
+  int np_vert = 0;
+  int np_horiz = 0;
+  int igeom = 0;
+  int ipsd = 0;
+  std::array<double, 3> e1{}, e2{}, e3{};
+  int num_ang = 0;
+  std::array<std::string, 15> ang_names;
+  std::array<std::array<double, 2>, 15> ang_limits{};
+  std::array<double, 15> ang_offsets{};
+  int num_disp = 0;
+  std::array<std::string, 10> disp_names;
+  std::array<std::array<double, 2>, 10> disp_limits{};
+  std::array<double, 10> disp_offsets{};
+  std::array<double, 3> det_offsets{};
+  ksx::Array<double, 2> alphas;  // alphas(horizontal pixel, vertical pixel)
+};
+
+using Matrix3 = std::array<std::array<double, 3>, 3>;
+
+struct SXTAL_Orient_Type {
+  bool orient_set = false;
+  double wave = 0.0;
+  Matrix3 ub{};
+  Matrix3 ubinv{};
+  Matrix3 setting{};
+};
+
+inline Diffractometer_Type Current_Instrm;
+inline SXTAL_Orient_Type Current_Orientation;
+inline bool Current_Instrm_Set = false;
+
+// Reads an instrument description file of keyword lines into Current_Instrm.
+void Read_Current_Instrm(std::string_view file_name);
+// Stores the wavelength and setting x UB (UB alone without a setting) as the current orientation.
+void Set_Current_Orientation(double wave, const Matrix3& ub, const std::optional<Matrix3>& setting = std::nullopt);
+// The built-in four-circle diffractometer, or with laue given the built-in Laue diffractometer.
+void Set_Default_Instrm(std::optional<bool> laue = std::nullopt,
+                        std::optional<std::array<double, 2>> wave_limits = std::nullopt);
+// Writes wave and ub into the WAVE line and the UBMAT rows of the file (keeping a ".bak" copy)
+// and makes them the current orientation.
+void Update_Current_Instrm_File(std::string_view file_name, const Matrix3& ub, double wave);
+// The current instrument as a report, or with as_file given as the lines of an instrument file.
+void Write_Current_Instrm(std::optional<int> lun = std::nullopt, std::optional<bool> as_file = std::nullopt);
+// Column frame of the numor's counts laid out as an image of the current detector
+// (image(h, v), h = 1 .. np_horiz), in orientation 1 to 4; optionally times the pixel efficiencies.
+void Numor_Frame_Image(int frame, int orientation, const SXTAL_Numor_Type& num, ksx::Array<double, 2>& image,
+                       std::optional<bool> apply_alphas = std::nullopt);
+
 // ---- Reports and cycle codes ----
 
 // Header of a powder numor, on the unit or standard output.
@@ -231,5 +324,10 @@ void Write_Powder_Numor_Info(const Powder_Numor_Type& num, std::optional<int> lu
 // Cycle folders from the current year's cycle 7 backwards: restart true starts the walk, a call
 // without it steps back one cycle; blank for the cycles of year 72, where the data tree begins.
 std::string Get_Cycle_Code(std::optional<bool> restart = std::nullopt);
+// The named parameters of a numor, with the layout of its instrument (QK5, QB3; others the head only).
+void Write_Numor_Info_File(const Numor_Info_Type& info, std::optional<int> lun = std::nullopt);
+void Write_Powder_Numor_Frames_Info(const Powder_Numor_Type& num, std::optional<int> lun = std::nullopt);
+void Write_SXTAL_Numor_Info(const SXTAL_Numor_Type& num, std::optional<int> lun = std::nullopt);
+void Write_SXTAL_Numor_Frames_Info(const SXTAL_Numor_Type& num, std::optional<int> lun = std::nullopt);
 
 }  // namespace KSX_Instrm_Data

@@ -144,6 +144,83 @@ void Read_Numor_QK5(std::string_view filename, Powder_Numor_Type& num) {
   }
 }
 
+void Read_Numor_Info_QK5(std::string_view filename, Numor_Info_Type& info) {
+  const std::string file = fixfmt::trimmed(filename);
+  detail::File_Scope scope(file);
+  info = Numor_Info_Type{};
+  Instrm_Data_Error = false;
+  std::vector<std::string> lines;
+  if (!detail::load_numor_file(file, lines)) {
+    detail::set_error(" Problems trying to read the numor for QK5 Instrument in file " + file);
+    return;
+  }
+  if (!detail::blocks_match({1, 2, 1, 6, 0, 1, 0})) {
+    detail::set_error("This numor does not correspond with QK5 Format");
+    return;
+  }
+  read_r(lines, info.numor);
+  std::string text;
+  if (read_a(lines, 1, text, 1024) > 0) {
+    info.instrm = fixfmt::trimmed(detail::columns(text, 1, 4));
+    info.exp_name = fixfmt::trimmed(detail::columns(text, 5, 14));
+    info.date = fixfmt::trimmed(detail::columns(text, 15, 32));
+  }
+  const int t = read_a(lines, 2, text, 1024);
+  if (t >= 1 && t <= 80) {
+    auto& s = info.sample_info;
+    s.n = 4;
+    s.names = {"Name", "Local Contact", "Experimentalist", "Proposal Number"};
+    s.values.assign(4, std::string());
+    s.values[0] = cut(first_field(text, 80), 80);
+    info.title = s.values[0];
+  } else if (t > 80) {
+    auto& s = info.sample_info;
+    s.n = t / 80 + t % 80;
+    s.names.assign(s.n, std::string());
+    s.values.assign(s.n, std::string());
+    std::string rest = text;
+    for (int i = 0; i < s.n; ++i) {
+      const std::size_t tab = rest.find('\t');
+      std::string field;
+      if (tab != std::string::npos) {
+        field = cut(rest.substr(0, tab), 80);
+        rest.erase(0, tab + 1);
+      }
+      const std::size_t colon = field.find(':');
+      if (colon == std::string::npos) {
+        s.values[i] = fixfmt::trimmed(field);
+      } else {
+        s.names[i] = fixfmt::trimmed(cut(field.substr(0, colon), 40));
+        s.values[i] = fixfmt::trimmed(field.substr(colon + 1));
+      }
+    }
+  }
+  Numor_Info_Section<double>* sections[] = {&info.optics_params,   &info.mono_motors, &info.diff_motors,
+                                            &info.detector_params, &info.acq_params,  &info.sample_status};
+  for (int k = 1; k <= 6; ++k) {
+    read_f(lines, k);
+    const int n = N_Block_Reals;
+    if (n < 1) continue;
+    auto& s = *sections[k - 1];
+    s.n = n;
+    s.names.assign(n, std::string());
+    s.values.assign(Block_Reals.begin(), Block_Reals.begin() + std::min<std::size_t>(n, Block_Reals.size()));
+    s.values.resize(n, 0.0);
+    // Text line 1 is not used; the others hold five names of 16 characters each.
+    std::size_t next = 0;
+    for (std::size_t l = 1; l < Block_Text.size(); ++l)
+      for (int f = 0; f < 5; ++f)
+        if (next < static_cast<std::size_t>(n))
+          s.names[next++] = fixfmt::trimmed(detail::columns(Block_Text[l], 16 * f + 1, 16 * f + 16));
+  }
+  Read_J_Block(lines, detail::block_first(J_Kind, 1), detail::block_last(J_Kind, 1));
+  if (N_Block_Ints > 0) {
+    info.counts_info.n = N_Block_Ints;
+    info.counts_info.names = {" N. of Counts"};
+    info.counts_info.values = Block_Ints;
+  }
+}
+
 void Read_Numor_QD2(std::string_view filevar, Powder_Numor_Type& num) {
   const std::string file = fixfmt::trimmed(filevar);
   detail::File_Scope scope(file);
