@@ -439,10 +439,14 @@ void Write_Current_Instrm(std::optional<int> lun, std::optional<bool> as_file) {
     // The block follows the shape of alphas, so that it never goes beyond the array.
     if (!laue && d.np_horiz <= 512 && d.np_vert <= 512) {
       put("DET_ALPHAS");
+      // The reader takes lines of at most 120 characters: a row of more than 15 values goes on
+      // over further records, which the reader continues on.
       for (int j = 1; j <= d.alphas.extent(2); ++j) {
         std::string row;
-        for (int i = 1; i <= d.alphas.extent(1); ++i) row += F(d.alphas(i, j), 8, 4);
-        put(row);
+        for (int i = 1; i <= d.alphas.extent(1); ++i) {
+          row += F(d.alphas(i, j), 8, 4);
+          if (i % 15 == 0 || i == d.alphas.extent(1)) put(row), row.clear();
+        }
       }
     }
     return;
