@@ -33,6 +33,7 @@ struct Process_Request {
   bool wait = true;               // wait for the end
   std::optional<double> timeout_seconds;  // with wait: kill the process when it runs longer
   std::string folder;             // working folder (blank: the current one)
+  std::string output_file;        // standard output written into this file, replaced (blank: inherited)
 };
 
 struct Process_Result {

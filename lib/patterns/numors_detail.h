@@ -1,0 +1,61 @@
+// Shared pieces of the numor routines: error setting, the instrument key, the file image of a
+// numor and the path separator of the data tree.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "patterns/ksx_instrm_data.h"
+
+namespace KSX_Instrm_Data::detail {
+
+// Sets the module error with text cut to 150 characters, noting the file being read.
+void set_error(std::string_view text);
+// The numor file being read, named with every error set while it is current.
+inline std::string current_file;
+struct File_Scope {
+  explicit File_Scope(std::string_view path) { current_file = std::string(path); }
+  ~File_Scope() { current_file.clear(); }
+  File_Scope(const File_Scope&) = delete;
+  File_Scope& operator=(const File_Scope&) = delete;
+};
+// The numor number with six digits and leading zeros (I6.6).
+std::string numor_text(int numor);
+// The name without leading blanks, in upper case, cut to four characters, trailing blanks removed.
+std::string instrument_key(std::string_view name);
+// Characters from..to (1-based, inclusive) of text; empty when the range is empty.
+std::string columns(std::string_view text, int from, int to);
+// The separator of the directories of the data tree.
+char separator();
+
+// The lines of a numor file, each cut to 80 characters, and its block counts and table built.
+// False (with nothing read) when the file is missing or has no line.
+bool load_numor_file(std::string_view path, std::vector<std::string>& lines);
+// The block counts equal the given pattern R, A, S, F, I, J, V.
+bool blocks_match(const std::array<int, N_Block_Kinds>& pattern);
+// Marker line and last line of occurrence j (1-based) of kind k (0 R .. 6 V); 0, 0 when absent.
+int block_first(int k, int j);
+int block_last(int k, int j);
+// Block value v (1-based) of the last F block read; 0 when the block holds fewer values.
+double real_value(int v);
+
+// A damaged header may announce arrays far larger than any detector: such sizes are refused
+// before anything is allocated.
+inline constexpr long long Max_Numor_Values = 1LL << 24;
+inline bool sizes_fit(long long rows, long long cols) {
+  return rows >= 0 && cols >= 0 && rows * cols <= Max_Numor_Values;
+}
+// Frame number k in a field of five characters, left-adjusted and trimmed.
+std::string frame_text(int k);
+// The numor's file image helpers shared by the readers.
+void read_r(const std::vector<std::string>& lines, int& numor);
+int read_a(const std::vector<std::string>& lines, int k, std::string& text, std::size_t len);
+void read_f(const std::vector<std::string>& lines, int k);
+void read_i(const std::vector<std::string>& lines, int k);
+int int_value(int v);
+void set_instrument_header(std::string_view text, std::string& instrm, std::string& header);
+
+inline constexpr int R_Kind = 0, A_Kind = 1, S_Kind = 2, F_Kind = 3, I_Kind = 4, J_Kind = 5, V_Kind = 6;
+
+}  // namespace KSX_Instrm_Data::detail
