@@ -67,6 +67,7 @@ struct Window_Session {
     tavrel::Reset_Console_Hooks();
     tavrel::Message_Unit = tavrel::Screen_Unit;
     tavrel::Discard_Run_Files();
+    if (file_units::is_connected(tavrel::Log_Unit)) file_units::close(tavrel::Log_Unit);
     fs::current_path(old);
   }
   std::string pane_text() const { return platform::Windows[Text_Pane].text; }
