@@ -243,6 +243,7 @@ void Draw_Progress_Plot(std::optional<int> after_run) {
   pull_kit::IGrClear();
   pull_kit::IPgPlot(plot);
   Plot_Bitmap = std::move(plot);
+  if (Show_Drawing_Now) Show_Drawing_Now();
 }
 
 void Show_Progress(int n) {

@@ -5,6 +5,7 @@
 // three drawing routines for zoom, resize and reset.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -47,6 +48,10 @@ std::string Progress_Title(int w);
 inline constexpr double Frame_Low = 0.15, Frame_High = 0.85;
 // Converts a point of the pane's drawing units (0..1) to data units of the current window.
 void Pane_To_Data(double px, double py, double& x, double& y);
+
+// Lets the toolkit show what was drawn while a run holds the event loop (the program sets it to
+// the backend's event pump; empty in tests).
+inline std::function<void()> Show_Drawing_Now;
 
 // Puts the progress state back to that of a program start.
 void Reset_Progress_Plot();

@@ -10,6 +10,7 @@
 #include "platform/core/resources.h"
 #include "platform/qt/qt_backend.h"
 #include "tavrel/window/main_window.h"
+#include "tavrel/window/progress_plot.h"
 
 namespace fs = std::filesystem;
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());
     return 1;
   }
+  tavrel::window::Show_Drawing_Now = platform::qt_process_events;
   tavrel::window::Start_Window({"pbso4", "PBSO4.XRA"});
   platform::qt_process_events();
 

@@ -27,35 +27,20 @@
 #include "tavrel/window/run_files.h"
 #include "tavrel/window/window_state.h"
 #include "text/file_units.h"
+#include "tavrel/window/tests/window_test_support.h"
 
 namespace fs = std::filesystem;
 using namespace tavrel;
 using namespace tavrel::window;
 using platform::Script;
+using namespace tavrel::window::testing;
 
 namespace {
 
-struct Session {
-  fs::path old, dir;
-  Session(const std::string& name, Script script) : old(fs::current_path()), dir(fs::current_path() / ("tavrelw_" + name)) {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::current_path(dir);
-    setenv("HOME", dir.c_str(), 1);
-    platform::use_scripted_backend(std::move(script));
-    pull_kit::Reset_Kit();
-    platform::Resources = platform::Resource_Set{};
-    EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/tavrelw.res", platform::Resources));
-    Reset_Window_Program();
-  }
-  ~Session() {
-    Reset_Console_Hooks();
-    Message_Unit = Screen_Unit;
-    Discard_Run_Files();
-    if (file_units::is_connected(Log_Unit)) file_units::close(Log_Unit);
-    fs::current_path(old);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+// A scripted start in a scratch folder of its own, removed afterwards.
+struct Session : Window_Session {
+  Session(const std::string& name, Script script) : Window_Session(scratch(name), std::move(script)) {
+    remove_folder = true;
   }
 };
 

@@ -28,50 +28,14 @@
 #include "tavrel/window/window_run.h"
 #include "tavrel/window/window_state.h"
 #include "text/file_units.h"
+#include "tavrel/window/tests/window_test_support.h"
 
 namespace fs = std::filesystem;
 using namespace tavrel::window;
 using platform::Script;
+using namespace tavrel::window::testing;
 
 namespace {
-
-fs::path scratch(const std::string& name) {
-  const fs::path dir = fs::current_path() / ("tavrelw_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A scripted start of the program in folder dir (HOME points there, so the last-folder file
-// is kept there too).
-struct Window_Session {
-  fs::path old;
-  explicit Window_Session(const fs::path& dir, Script script) : old(fs::current_path()) {
-    fs::current_path(dir);
-    setenv("HOME", dir.c_str(), 1);
-    unsetenv("TAVREL");
-    unsetenv("TAVREL_EDITOR");
-    platform::use_scripted_backend(std::move(script));
-    pull_kit::Reset_Kit();
-    platform::Resources = platform::Resource_Set{};
-    EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/tavrelw.res", platform::Resources))
-        << platform::Resource_Error_Text;
-    Reset_Window_Program();
-  }
-  ~Window_Session() {
-    tavrel::Reset_Console_Hooks();
-    tavrel::Message_Unit = tavrel::Screen_Unit;
-    tavrel::Discard_Run_Files();
-    if (file_units::is_connected(tavrel::Log_Unit)) file_units::close(tavrel::Log_Unit);
-    fs::current_path(old);
-  }
-  std::string pane_text() const { return platform::Windows[Text_Pane].text; }
-};
 
 TEST(WindowState, SplitPathGivesFolderWithItsSeparatorAndName) {
   struct Case {
