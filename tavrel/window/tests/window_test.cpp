@@ -306,6 +306,53 @@ TEST(WindowedRefinement, SequentialSeriesFromTheDialog) {
   fs::remove_all(dir);
 }
 
+// The example with Ls2 = -4 in its output line, so that the stop-request file is polled.
+void ask_for_polls(const fs::path& pcr) {
+  std::string text = read_file(pcr);
+  const std::string from = "   0   0   1   0   0   0   0   0   0   1  12";
+  const auto at = text.find(from);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, from.size(), "   0   0   1   0   0   0  -4   0   0   1  12");
+  std::ofstream(pcr) << text;
+}
+
+// A normal run from the window makes Ls2 of pattern 1 4 (the live plot), so the poll works in
+// the runs of a sequential series, which read Ls2 as the control file gives it.
+TEST(WindowedRefinement, StopRequestFilePolledAfterEachCycle) {
+  const fs::path dir = scratch("pbso4_poll");
+  if (!prepare_example(dir)) GTEST_SKIP() << "PBSO4.XRA is not available";
+  ask_for_polls(dir / "pbso4.pcr");
+  fs::copy_file(dir / "PBSO4.XRA", dir / "scan1.XRA");
+  fs::copy_file(dir / "pbso4.pcr", dir / "start.pcr");
+  {
+    // A finish request: the first cycle is the last; the run goes on to its final output.
+    Window_Session s(dir, Script{});
+    std::ofstream("tavrel.tmp") << "TAVREL FINISH REQUIRED\n";
+    Start_Window({"seq", "pbso4", "scan.XRA", "1", "1"});
+    const std::string log = read_file("pbso4.log");
+    EXPECT_NE(log.find(" Termination forced by user at cycle       1"), std::string::npos) << log;
+    EXPECT_NE(log.find(" The program proceeds with final calculations"), std::string::npos);
+    EXPECT_EQ(log.find("Writing results for cycle       2"), std::string::npos);
+    EXPECT_NE(s.pane_text().find("Number of processed files:       1"), std::string::npos);
+  }
+  {
+    // A stop request: the box after every cycle, and the run goes on when it is closed.
+    fs::copy_file(dir / "start.pcr", dir / "pbso4.pcr", fs::copy_options::overwrite_existing);
+    Script boxes;
+    for (int k = 0; k < 40; ++k) boxes.box();
+    Window_Session s(dir, boxes);
+    std::ofstream("tavrel.tmp") << "  TAVREL STOP REQUIRED\n";
+    Start_Window({"seq", "pbso4", "scan.XRA", "1", "1"});
+    const std::string log = read_file("pbso4.log");
+    const auto shown = platform::Scripted.of("box");
+    EXPECT_EQ(static_cast<int>(shown.size()), count_of(log, "Writing results for cycle"));
+    ASSERT_GT(shown.size(), 1u);
+    EXPECT_EQ(shown[0].box.text, "TAVREL INTERRUPTED");
+    EXPECT_NE(log.find("Convergence reached at this CYCLE"), std::string::npos);
+  }
+  fs::remove_all(dir);
+}
+
 TEST(WindowedRefinement, MissingControlFileEndsWithTheStopBox) {
   const fs::path dir = scratch("missing");
   Window_Session s(dir, Script{}.box().cancel_file().box());
