@@ -1,0 +1,19 @@
+// The windowed refinement program.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/core/resources.h"
+#include "platform/qt/qt_backend.h"
+#include "tavrel/window/main_window.h"
+#include "tavrel/window/progress_plot.h"
+
+int main(int argc, char** argv) {
+  platform::use_qt_backend(argc, argv);
+  if (!platform::load_program_resources("tavrelw.res")) {
+    std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());
+    return 1;
+  }
+  tavrel::window::Show_Drawing_Now = platform::qt_process_events;
+  return tavrel::window::Main_Window(std::vector<std::string>(argv + 1, argv + argc));
+}

@@ -1,0 +1,384 @@
+#include "tavrel/window/main_window.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/backend.h"
+#include "platform/core/environment.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "tavrel/messages.h"
+#include "tavrel/program_hooks.h"
+#include "tavrel/run_state.h"
+#include "tavrel/window/progress_plot.h"
+#include "tavrel/window/run_files.h"
+#include "tavrel/window/stop_request.h"
+#include "tavrel/window/window_messages.h"
+#include "tavrel/window/window_run.h"
+#include "tavrel/window/window_state.h"
+#include "text/fixed_format.h"
+
+namespace tavrel::window {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool exists(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+std::string with_separator(std::string folder) {
+  folder = fixfmt::trimmed(folder);
+  if (!folder.empty() && folder.back() != Dir_Separator) folder += Dir_Separator;
+  return folder;
+}
+
+std::string lower3(const std::string& s) {
+  std::string t = s.substr(0, 3);
+  for (char& c : t)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return t;
+}
+
+// The text between the first and the last double quote, when the word has one.
+std::string unquote(const std::string& word) {
+  const auto a = word.find('"');
+  if (a == std::string::npos) return word;
+  const auto b = word.find_last_of('"');
+  return b > a ? word.substr(a + 1, b - a - 1) : word.substr(a + 1);
+}
+
+void set_mode(int sequential) {
+  pull_kit::WMenuSetState(Item_Sequential, 2, sequential);
+  pull_kit::WMenuSetState(Item_Normal, 2, sequential ? 0 : 1);
+  Seq_Mode = sequential;
+}
+
+// The last-folder file holds the start folder and the control-file code; it is replaced
+// through a temporary file so that a failed write keeps the old one.
+void rewrite_last_folder() {
+  if (!Main_State.Last_Folder_Open) return;
+  const std::string path = Main_State.Last_Folder_Path;
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    if (!out) return;
+    out << fixfmt::trimmed(Start_Folder) << '\n' << fixfmt::trimmed(File_Names(0)) << '\n';
+    if (!out) return;
+  }
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+}
+
+// A run started from a handler: a fatal stop shows its box and ends the program.
+template <class F>
+void guarded(F&& run) {
+  try {
+    run();
+  } catch (const Program_Stop& stop) {
+    Window_Fatal_Stop(stop);
+  }
+}
+
+// The first ten lines of the control file tell whether it names its data files (NPATT) or
+// needs none (|Job| 2 or 3): true when the data file of pattern 1 is settled by them.
+bool scan_control_file(const std::string& code) {
+  std::ifstream in(code + ".pcr");
+  if (!in) {
+    Error_Message_Box("! Error opening the " + code + ".pcr" + " file !");
+    return false;
+  }
+  std::string line;
+  for (int k = 0; k < 10; ++k) {
+    if (!std::getline(in, line)) continue;
+    if (line.find("NPATT") != std::string::npos) return true;
+    if (line.find("!Job") != std::string::npos) {
+      std::string next;
+      if (!std::getline(in, next)) continue;
+      ++k;
+      std::istringstream values(next);
+      int job = 0;
+      if ((values >> job) && (std::abs(job) == 2 || std::abs(job) == 3)) {
+        File_Names(1) = code;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void command_line_start(const std::vector<std::string>& args) {
+  const std::string word1 = args[0];
+  const std::string head = lower3(word1);
+  if (head == "cyc" || head == "seq") {
+    std::string cmd;
+    for (std::size_t k = 1; k < args.size(); ++k) {
+      if (!cmd.empty()) cmd += ' ';
+      cmd += fixfmt::trimmed(args[k]);
+    }
+    Sequential_Command = cmd;
+    set_mode(1);
+    guarded([] { Run_Window(Sequential_Command); });
+    return;
+  }
+  const std::string word = unquote(word1);
+  // A relative name is taken from the start folder; an absolute one as it is.
+  const std::string path = (!word.empty() && word[0] == Dir_Separator) ? word : fixfmt::trimmed(Start_Folder) + word;
+  std::string name, folder;
+  Split_Path(path, name, folder);
+  File_Names(0) = name;
+  Start_Folder = folder;
+  if (!folder.empty()) pull_kit::IOsDirChange(folder);
+  const auto dot = name.find_last_of('.');
+  if (dot != std::string::npos) {
+    const std::string ext = name.substr(dot + 1, 3);
+    if (ext == "pcr" || ext == "PCR" || ext == "Pcr" || ext == "PCr") File_Names(0) = name.substr(0, dot);
+  }
+  const std::string code = fixfmt::trimmed(File_Names(0));
+  if (!scan_control_file(code)) {
+    std::string stem, ext;
+    bool found = false;
+    if (args.size() >= 2) {
+      const std::string w2 = unquote(args[1]);
+      const auto first = w2.find_first_not_of(' ');
+      const std::string d = first == std::string::npos ? std::string() : fixfmt::trimmed(w2.substr(first));
+      const auto ddot = d.find_last_of('.');
+      if (ddot != std::string::npos) {
+        stem = d.substr(0, ddot);
+        ext = d.substr(ddot, 6);
+      } else {
+        stem = d;
+        ext = ".dat";
+      }
+      found = !stem.empty() && (exists(stem + ext) || exists(stem + ".int"));
+      File_Names(1) = stem;
+      Data_Ext(1) = ext;
+    }
+    if (stem.empty() || !found) {
+      if (!Find_Expected_Data_File(code) && !Choose_Data_File(File_Names(1))) {
+        File_Names(1).clear();
+        Data_Ext(1).clear();
+      }
+    }
+  }
+  set_mode(0);
+  guarded(Run_Command);
+}
+
+void open_last_folder_file(bool keep) {
+  const std::string& path = Main_State.Last_Folder_Path;
+  Start_Folder.clear();
+  if (keep && exists(path)) {
+    std::ifstream in(path);
+    std::string line;
+    Main_State.Last_Folder_Open = static_cast<bool>(in);
+    if (in && std::getline(in, line)) {
+      const auto first = line.find_first_not_of(' ');
+      line = first == std::string::npos ? std::string() : line.substr(first);
+      Start_Folder = with_separator(line);
+    }
+    return;
+  }
+  std::ofstream out(path, std::ios::trunc);
+  Main_State.Last_Folder_Open = static_cast<bool>(out);
+}
+
+}  // namespace
+
+double Read_Shorten_Factor(const std::string& dim_path) {
+  std::ifstream in(dim_path);
+  std::string line;
+  while (in && std::getline(in, line)) {
+    if (line.find("shorten") == std::string::npos) continue;
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) return 0.7;
+    std::istringstream value(line.substr(eq + 1));
+    double f = 0.0;
+    return (value >> f) ? f : 0.7;
+  }
+  return 0.7;
+}
+
+std::string Editor_Program() {
+  const std::string e = fixfmt::trimmed(pull_kit::IOsVariable("TAVREL_EDITOR"));
+  return e.find_first_not_of(' ') == std::string::npos ? std::string("scribon") : e.substr(e.find_first_not_of(' '));
+}
+
+void Start_Window(const std::vector<std::string>& args) {
+  Message_Unit = Screen_Unit;
+  Sequential_Command.clear();
+  for (int k = 1; k <= NPATT; ++k) Data_Ext(k).clear();
+  Main_State = {};
+
+  const platform::OS_Info sys = platform::os_info();
+  if (sys.type == 6) {
+    Window_OS_Tag = "WIND";
+    OS_Tag = "WIN";
+  } else if (sys.variant == 14) {
+    Window_OS_Tag = "UNIX";
+    OS_Tag = "LIN";
+  } else {
+    Window_OS_Tag = "UNIX";
+    OS_Tag = "MAC";
+  }
+  Dir_Separator = sys.separator;
+
+  Suite_Folder = with_separator(pull_kit::IOsVariable(Window_OS_Tag == "WIND" ? "TAVREL" : "HOME"));
+  if (Suite_Folder.size() > 512) Suite_Folder.clear();
+  Main_State.Last_Folder_Path = Suite_Folder + (Window_OS_Tag == "WIND" ? "tavrel.dir" : ".tavrel_dir");
+  Main_State.Dimension_Path = Suite_Folder + "tavrel.dim";
+  Main_State.Shorten = exists(Main_State.Dimension_Path) ? Read_Shorten_Factor(Main_State.Dimension_Path) : 0.7;
+
+  if (args.empty()) {
+    open_last_folder_file(true);
+  } else {
+    Start_Folder = with_separator(pull_kit::IOsDirName());
+    open_last_folder_file(false);
+  }
+  if (!fixfmt::trimmed(Start_Folder).empty()) pull_kit::IOsDirChange(fixfmt::trimmed(Start_Folder));
+
+  Install_Window_Messages();
+  Show_Progress_Hook = [](int& n) { Show_Progress(n); };
+  Check_Stop_Request_Hook = [](int& cycle) { window::Check_Stop_Request(cycle); };
+
+  Main_State.Width = static_cast<int>(std::lround(pull_kit::WInfoScreen(1) * Main_State.Shorten));
+  Main_State.Height = static_cast<int>(std::lround(pull_kit::WInfoScreen(2) * Main_State.Shorten));
+  pull_kit::WindowOpen("Tavrel Program", Main_State.Width, Main_State.Height, Menu_Main);
+  pull_kit::WMenu(Menu_Main);
+  pull_kit::WindowSplit(Text_Pane, Plot_Pane);
+  pull_kit::WindowSelect(Text_Pane);
+  pull_kit::WEditFile("", 8388644, 4);
+
+  File_Names(1).clear();
+  Data_Ext(1).clear();
+  if (!args.empty()) {
+    command_line_start(args);
+    Main_State.Files_Loaded = true;
+  }
+}
+
+bool Handle_Event(const platform::Event& e) {
+  Main_Window_State& S = Main_State;
+  switch (e.type) {
+    case platform::Event_Menu:
+      switch (e.value) {
+        case Item_Load:
+          if (Seq_Mode == 0) {
+            if (Select_Run_Files()) break;
+            guarded(Run_Command);
+          } else {
+            Sequential_Command.clear();
+            guarded([] { Run_Window(Sequential_Command); });
+          }
+          S.Files_Loaded = true;
+          break;
+        case Item_Edit:
+          if (S.Files_Loaded)
+            pull_kit::IOsCommand({Editor_Program(), fixfmt::trimmed(File_Names(0)) + ".pcr"}, false, false);
+          break;
+        case Item_Sequential: set_mode(1); break;
+        case Item_Normal: set_mode(0); break;
+        case Item_Run:
+          rewrite_last_folder();
+          guarded(Run_Command);
+          break;
+        case Item_Exit: rewrite_last_folder(); return false;
+        default: break;
+      }
+      break;
+    case platform::Event_Close_Request: rewrite_last_folder(); return false;
+    case platform::Event_Mouse_Down:
+      if (!S.Files_Loaded || Plot_Pane <= 0) break;
+      pull_kit::WindowSelect(Plot_Pane);
+      if (e.value == 1) {
+        pull_kit::IGrColour(platform::rgb(255, 0, 0));
+        S.X0 = S.X1 = e.x;
+        S.Y0 = S.Y1 = e.y;
+        pull_kit::IGrPlotMode(3);
+        pull_kit::IGrFillPattern(0);
+        pull_kit::IGrRectangle(S.X0, S.Y0, S.X1, S.Y1);
+        S.Dragging = true;
+      } else if (e.value == 3) {
+        Reset_Plot_Limits();
+        Set_Plot_Area();
+        Draw_Progress_Plot(1);
+      }
+      break;
+    case platform::Event_Mouse_Move:
+      if (!S.Files_Loaded || !S.Dragging) break;
+      pull_kit::WindowSelect(Plot_Pane);
+      pull_kit::IGrFillPattern(0);
+      pull_kit::IGrRectangle(S.X0, S.Y0, S.X1, S.Y1);
+      pull_kit::IGrRectangle(S.X0, S.Y0, e.x, e.y);
+      S.X1 = e.x;
+      S.Y1 = e.y;
+      break;
+    case platform::Event_Mouse_Up: {
+      if (!S.Files_Loaded || Plot_Pane <= 0 || e.value != 1 || !S.Dragging) break;
+      pull_kit::WindowSelect(Plot_Pane);
+      pull_kit::IGrFillPattern(0);
+      pull_kit::IGrRectangle(S.X0, S.Y0, S.X1, S.Y1);
+      pull_kit::IGrPlotMode(0);
+      S.Dragging = false;
+      if (std::abs(e.x - S.X0) <= 0.001 && std::abs(e.y - S.Y0) <= 0.001) break;
+      double xa = 0, ya = 0, xb = 0, yb = 0;
+      Pane_To_Data(S.X0, S.Y0, xa, ya);
+      Pane_To_Data(e.x, e.y, xb, yb);
+      Plot_Limits.XMIN = std::min(xa, xb);
+      Plot_Limits.XMAX = std::max(xa, xb);
+      Plot_Limits.YMIN = std::min(ya, yb);
+      Plot_Limits.YMAX = std::max(ya, yb);
+      Plot_Limits.DELTA = 0.08 * (Plot_Limits.YMAX - Plot_Limits.YMIN);
+      Set_Plot_Area();
+      Draw_Progress_Plot(1);
+      break;
+    }
+    case platform::Event_Expose:
+      if (!S.Files_Loaded || Plot_Pane <= 0 || !Plot_Bitmap) break;
+      pull_kit::WindowSelect(Plot_Pane);
+      pull_kit::IPgPlot(*Plot_Bitmap);
+      break;
+    case platform::Event_Resize:
+      if (!S.Files_Loaded || Plot_Pane <= 0) break;
+      Set_Plot_Area();
+      Draw_Progress_Plot(1);
+      break;
+    default: break;
+  }
+  return true;
+}
+
+int Main_Window(const std::vector<std::string>& args) {
+  Start_Window(args);
+  for (;;) {
+    int type = 0;
+    pull_kit::Win_Message m;
+    pull_kit::WMessage(type, m);
+    platform::Event e{type, m.value, m.win, m.x, m.y};
+    if (!Handle_Event(e)) break;
+  }
+  return Exit_Normal;
+}
+
+void Reset_Window_Program() {
+  Main_State = {};
+  Window_OS_Tag.clear();
+  Suite_Folder.clear();
+  Start_Folder.clear();
+  Sequential_Command.clear();
+  Text_Pane = Plot_Pane = 0;
+  Reset_Progress_Plot();
+  Seq_Mode = 0;
+  Processed_Count = 0;
+  Write_Calc_Files = false;
+  File_Names(0).clear();
+  for (int k = 1; k <= NPATT; ++k) {
+    File_Names(k).clear();
+    Data_Ext(k).clear();
+  }
+}
+
+}  // namespace tavrel::window

@@ -1,0 +1,271 @@
+#include "tavrel/window/progress_plot.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "math/ksx_math_general.h"
+#include "platform/core/drawing.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/background.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/reflections/agreement_factors.h"
+#include "tavrel/results/final_output_data.h"
+#include "tavrel/run_state.h"
+#include "tavrel/window/window_state.h"
+#include "text/fixed_format.h"
+
+namespace tavrel::window {
+
+namespace {
+
+constexpr double Huge = FLT_MAX;  // 3.4028235E38
+constexpr int Red = platform::rgb(255, 0, 0);
+constexpr int Black = platform::rgb(0, 0, 0);
+constexpr int Blue = platform::rgb(0, 0, 255);
+constexpr int Green = platform::rgb(0, 128, 0);
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+bool integrated(int w) { return Cry > 0 || Int(w) != 0; }
+
+bool excluded(int w, double x) {
+  for (int k = 1; k <= std::min(Nex(w), Max_Excluded); ++k)
+    if (LowT(k, w) <= x && x <= HighT(k, w)) return true;
+  return false;
+}
+
+// The x range the control file gives for the plot; a range that is not set (both 0, the
+// state of a control file without a range line) stands for the whole pattern.
+void x_range(int w, double& lo, double& hi) {
+  lo = Plot_Range(1, w);
+  hi = Plot_Range(2, w);
+  if (hi <= lo) {
+    lo = -Huge;
+    hi = Huge;
+  }
+}
+
+platform::Curve curve(const char* name, int colour, platform::Curve_Style style, double size) {
+  platform::Curve c;
+  c.name = name;
+  c.colour = colour;
+  c.style = style;
+  c.size = size;
+  return c;
+}
+
+}  // namespace
+
+int Plotted_Pattern() {
+  int w = Plot_Pattern == 0 ? 1 : Plot_Pattern;
+  if (w < 1 || w > std::max(1, Num_Patterns)) w = 1;
+  return w;
+}
+
+void Reset_Plot_Limits() {
+  const int w = Plotted_Pattern();
+  const int n = std::min(NPTS(w), TXV.extent(1));
+  Plot_Limits_Type& L = Plot_Limits;
+  if (integrated(w)) {
+    double lo = Huge, hi = -Huge, ymax = -Huge;
+    for (int i = 1; i <= n; ++i) {
+      lo = std::min(lo, TXV(i, w));
+      hi = std::max(hi, TXV(i, w));
+      ymax = std::max(ymax, Y(i, w));
+    }
+    L.XMIN = lo - 0.02;
+    L.XMAX = hi + 0.02;
+    L.YMIN = 0.0;
+    L.YMAX = std::max(-1.0e10, ymax);
+  } else {
+    double lim1 = 0, lim2 = 0;
+    x_range(w, lim1, lim2);
+    std::vector<double> x(static_cast<std::size_t>(std::max(n, 0)));
+    for (int i = 1; i <= n; ++i) x[static_cast<std::size_t>(i - 1)] = TXV(i, w);
+    const int i1 = n >= 1 ? KSX_Math_General::locate_r(x, n, lim1) : 1;
+    const int i2 = n >= 1 ? KSX_Math_General::locate_r(x, n, lim2) : 0;
+    double xlo = Huge, xhi = -Huge, ylo = Huge;
+    for (int i = i1; i <= i2; ++i) {
+      xlo = std::min(xlo, TXV(i, w));
+      xhi = std::max(xhi, TXV(i, w));
+      ylo = std::min(ylo, Y(i, w));
+    }
+    L.YMIN = std::max(0.0, std::min(1.0e10, ylo));
+    double a = std::min(1.0e10, xlo), b = std::max(-1.0e10, xhi);
+    for (int k = 1; k <= std::min(Nex(w), Max_Excluded); ++k) {
+      if (a >= LowT(k, w)) a = std::max(a, HighT(k, w));
+      if (LowT(k, w) <= b && b <= HighT(k, w)) b = LowT(k, w);
+    }
+    L.XMIN = std::max(a, lim1);
+    L.XMAX = std::min(b, lim2);
+    double ymax = -1.0e10;
+    for (int i = i1; i <= i2; ++i)
+      if (!excluded(w, TXV(i, w))) ymax = std::max(ymax, Y(i, w));
+    L.YMAX = ymax;
+  }
+  L.DELTA = 0.08 * (L.YMAX - L.YMIN);
+}
+
+void Set_Plot_Area() {
+  pull_kit::WindowSelect(Plot_Pane);
+  pull_kit::IGrUnits(0.0, 0.0, 1.0, 1.0);
+  pull_kit::IGrClear();
+  const Plot_Limits_Type& L = Plot_Limits;
+  const double y0 = L.YMIN - 3.0 * L.DELTA, y1 = L.YMAX + L.DELTA;
+  // An empty window is refused: the previous one stays.
+  if (!(L.XMAX > L.XMIN) || !(y1 > y0)) return;
+  Data_Window = {L.XMIN, L.XMAX, y0, y1};
+}
+
+void Pane_To_Data(double px, double py, double& x, double& y) {
+  const double fx = (px - Frame_Low) / (Frame_High - Frame_Low);
+  const double fy = (py - Frame_Low) / (Frame_High - Frame_Low);
+  x = Data_Window.x_min + fx * (Data_Window.x_max - Data_Window.x_min);
+  y = Data_Window.y_min + fy * (Data_Window.y_max - Data_Window.y_min);
+}
+
+std::string Progress_Title(int w) {
+  const std::string file = fixfmt::trimmed(File_Names(w)) + fixfmt::trimmed(Data_Ext(w));
+  const double chi2 = Agreement_Stats(w).All.Chi2;
+  std::string t;
+  if (Cry == 3) {
+    t = "Function evaluations: " + fixfmt::I(Current_Cycle, 10) + fixfmt::X(11) + file;
+  } else if (Pattern_Temperature(w) > 1.0e-6) {
+    t = "Temperature: " + fixfmt::F(Pattern_Temperature(w), 8, 2) + "    Cycle:" + fixfmt::I(Current_Cycle, 3) +
+        "     Chi2:" + fixfmt::G(chi2, 10, 3) + file;
+  } else {
+    t = "Cycle:" + fixfmt::I(Current_Cycle, 3) + "     Chi2:" + fixfmt::G(chi2, 10, 3) + file;
+  }
+  if (t.size() > 120) t.resize(120);
+  return fixfmt::trimmed(t);
+}
+
+void Draw_Progress_Plot(std::optional<int> after_run) {
+  const int w = Plotted_Pattern();
+  const int n = std::min(NPTS(w), TXV.extent(1));
+  const Plot_Limits_Type& L = Plot_Limits;
+  const double base = L.YMIN - 2.0 * L.DELTA;
+  platform::Plot plot;
+  plot.x_min = Data_Window.x_min;
+  plot.x_max = Data_Window.x_max;
+  plot.y_min = Data_Window.y_min;
+  plot.y_max = Data_Window.y_max;
+
+  const bool int_layout = integrated(w) && Ipr(w) >= 0;
+  // Excluded regions are blanked (profile layout): what lies in them is not drawn.
+  const bool blank = !int_layout && (Ipr(w) >= 0 || Cry == 0);
+  const auto hidden = [&](double x) { return blank && excluded(w, x); };
+
+  platform::Curve obs = curve("Yobs", Red, platform::Curve_Style::Points, 1.0);
+  for (int i = 1; i <= n; ++i) {
+    obs.x.push_back(TXV(i, w));
+    obs.y.push_back(hidden(TXV(i, w)) ? NaN : Y(i, w));
+  }
+  plot.curves.push_back(obs);
+
+  if (int_layout) {
+    platform::Curve calc = curve("Ycal", Black, platform::Curve_Style::Points, 1.0);
+    platform::Curve diff = curve("Yobs-Ycal", Blue, platform::Curve_Style::Points, 1.0);
+    for (int i = 1; i <= n; ++i) {
+      calc.x.push_back(TXV(i, w));
+      calc.y.push_back(YC(i, w));
+      diff.x.push_back(TXV(i, w));
+      diff.y.push_back(Y(i, w) - YC(i, w) + base);
+    }
+    platform::Curve line = curve("Zero", Blue, platform::Curve_Style::Line, 1.0);
+    line.x = {L.XMIN, L.XMAX};
+    line.y = {base, base};
+    plot.curves.push_back(calc);
+    plot.curves.push_back(diff);
+    plot.curves.push_back(line);
+  } else {
+    std::vector<double> b(static_cast<std::size_t>(n) + 1, 0.0);
+    if (Cry == 0 || (Cry < 0 && Int(w) == 0 && Ipr(w) >= 0))
+      for (int i = 1; i <= n; ++i) b[static_cast<std::size_t>(i)] = Get_Background(i, w);
+    const bool during = !after_run.has_value();
+    platform::Curve calc = curve("Ycal", Black, platform::Curve_Style::Line, 1.0);
+    platform::Curve diff = curve("Yobs-Ycal", Blue, platform::Curve_Style::Line, 1.0);
+    for (int i = 1; i <= n; ++i) {
+      const double bi = during ? b[static_cast<std::size_t>(i)] : 0.0;
+      const double x = TXV(i, w);
+      calc.x.push_back(x);
+      calc.y.push_back(hidden(x) ? NaN : YC(i, w) + bi);
+      diff.x.push_back(x);
+      diff.y.push_back(hidden(x) ? NaN : Y(i, w) + base - YC(i, w) - bi);
+    }
+    plot.curves.push_back(calc);
+    plot.curves.push_back(diff);
+    if (Ipr(w) >= 0 || Cry == 0) {
+      // Reflection markers: one short vertical line per reflection, one row per phase.
+      const double q = L.DELTA / std::max(Nph + 1, 4);
+      int count = 0;
+      for (int k = 1; k <= NPHT; ++k) count += Phase_Refl_Count(k, w);
+      count = std::min(count, REFS.extent(1));
+      std::vector<std::pair<double, int>> marks;
+      for (int h = 1; h <= count; ++h) {
+        const double x = REFS(h, 2, w);
+        if (!(L.XMIN < x && x < L.XMAX) || hidden(x)) continue;
+        marks.emplace_back(x, Decode_Refl_Code(IREFS(h, w)).Phase);
+      }
+      std::sort(marks.begin(), marks.end());
+      platform::Curve bragg = curve("Bragg", Green, platform::Curve_Style::Line, 1.0);
+      for (const auto& [x, p] : marks) {
+        const double top = L.YMIN - p * q;
+        bragg.x.insert(bragg.x.end(), {x, x, x});
+        bragg.y.insert(bragg.y.end(), {top, top - 2.0 * q, NaN});
+      }
+      plot.curves.push_back(bragg);
+    }
+  }
+
+  if (int_layout) {
+    plot.x_label = "sin(Theta)/Lambda";
+    plot.y_label = "Intensity (arb. units)";
+  } else if (Uni(w) == 0) {
+    plot.x_label = "2Theta";
+    plot.y_label = "Intensity (arb. units)";
+  } else if (Uni(w) == 1) {
+    plot.x_label = "TOF (usec)";
+    plot.y_label = "Intensity (arb. units)";
+  } else if (Uni(w) == 2) {
+    plot.x_label = "Energy (KeV)";
+    plot.y_label = " ";
+  }
+  Plot_Title = Progress_Title(w);
+  plot.title = Plot_Title;
+
+  pull_kit::WindowSelect(Plot_Pane);
+  pull_kit::IGrClear();
+  pull_kit::IPgPlot(plot);
+  Plot_Bitmap = std::move(plot);
+  if (Show_Drawing_Now) Show_Drawing_Now();
+}
+
+void Show_Progress(int n) {
+  if (!Plot_Initialised) {
+    Reset_Plot_Limits();
+    Set_Plot_Area();
+    Plot_Initialised = true;
+  } else if (Plot_Reset_Pending) {
+    Reset_Plot_Limits();
+    Set_Plot_Area();
+    Plot_Reset_Pending = false;
+  }
+  if (n > 0) Draw_Progress_Plot();
+}
+
+void Reset_Progress_Plot() {
+  Plot_Limits = {};
+  Plot_Initialised = false;
+  Plot_Reset_Pending = false;
+  Plot_Title.clear();
+  Plot_Bitmap.reset();
+  Data_Window = {};
+}
+
+}  // namespace tavrel::window

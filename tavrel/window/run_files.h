@@ -1,0 +1,23 @@
+// Choice of the run files for "Load" in normal mode: the control file (a ".new" file is adopted
+// as the control file), whether the run needs a separate data file, and that data file, found by
+// its expected names or chosen in a dialog. The names are left in the run state without their
+// folder; the folder of the last chosen file becomes Start_Folder and the working folder.
+#pragma once
+
+#include <string>
+
+namespace tavrel::window {
+
+// True when the user cancelled one of the two file dialogs.
+bool Select_Run_Files();
+
+// The data file of pattern 1 by its expected names (code.dat, .uxd, .int, 1.int, .udf, .csv,
+// .xrdml): sets the stem and extension of pattern 1 and returns true at the first that exists.
+bool Find_Expected_Data_File(const std::string& code);
+
+// The data-file dialog: on confirmation the chosen file's folder becomes Start_Folder and the
+// working folder, its name the stem of pattern 1 and its extension (6 characters) the extension;
+// a name without a dot keeps the extension. False when cancelled.
+bool Choose_Data_File(const std::string& initial);
+
+}  // namespace tavrel::window

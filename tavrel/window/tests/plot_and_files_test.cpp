@@ -1,0 +1,264 @@
+// The live plot on a small pattern set through the data model, the run-file selection on small
+// control files, and the command-line starts that fail before a run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/control_data/control_reset.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/program_hooks.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/reflections/agreement_factors.h"
+#include "tavrel/run_state.h"
+#include "tavrel/window/main_window.h"
+#include "tavrel/window/progress_plot.h"
+#include "tavrel/window/run_files.h"
+#include "tavrel/window/window_state.h"
+#include "text/file_units.h"
+#include "tavrel/window/tests/window_test_support.h"
+
+namespace fs = std::filesystem;
+using namespace tavrel;
+using namespace tavrel::window;
+using platform::Script;
+using namespace tavrel::window::testing;
+
+namespace {
+
+// A scripted start in a scratch folder of its own, removed afterwards.
+struct Session : Window_Session {
+  Session(const std::string& name, Script script) : Window_Session(scratch(name), std::move(script)) {
+    remove_folder = true;
+  }
+};
+
+// Ten points at x = 10..19, observed 101..110, calculated 90 on a background of 10; four
+// phases; an excluded region 14..15; reflections at both ends, in the region and inside.
+void small_pattern() {
+  Run_Dimensions = Run_Dimensions_Type{20, 10, 10, 10};
+  Num_Patterns = 1;
+  Deallocate_Global_Arrays();
+  Allocate_Global_Arrays();
+  Init_Run_Globals();
+  Plot_Range.fill(0.0);
+  Plot_Pattern = 1;
+  Nph = 4;
+  Cry = 0;
+  NPTS(1) = 10;
+  for (int i = 1; i <= 10; ++i) {
+    TXV(i, 1) = 9.0 + i;
+    Y(i, 1) = 100.0 + i;
+    YC(i, 1) = 90.0;
+    BK(i, 1) = 10.0;
+  }
+  Nex(1) = 1;
+  LowT(1, 1) = 14.0;
+  HighT(1, 1) = 15.0;
+  const double at[5] = {10.0, 19.0, 12.0, 14.5, 16.0};
+  const int phase[5] = {1, 1, 1, 3, 2};
+  Phase_Refl_Count(1, 1) = 5;
+  for (int h = 1; h <= 5; ++h) {
+    REFS(h, 2, 1) = at[h - 1];
+    IREFS(h, 1) = phase[h - 1] << 27;
+  }
+  File_Names(1) = "data";
+  Data_Ext(1) = ".dat";
+  Current_Cycle = 3;
+  Agreement_Stats(1).All.Chi2 = 1.234;
+  Pattern_Temperature(1) = 0.0;
+}
+
+TEST(ProgressPlot, LimitsMarkersBlanksAndTitleOfAProfilePattern) {
+  Session s("plot", Script{});
+  Start_Window({});
+  small_pattern();
+  int zero = 0;
+  tavrel::Show_Progress(zero);  // limits only
+  EXPECT_TRUE(platform::Scripted.of("plot").empty());
+  EXPECT_DOUBLE_EQ(Plot_Limits.XMIN, 10.0);
+  EXPECT_DOUBLE_EQ(Plot_Limits.XMAX, 19.0);
+  EXPECT_DOUBLE_EQ(Plot_Limits.YMIN, 101.0);
+  EXPECT_DOUBLE_EQ(Plot_Limits.YMAX, 110.0);
+  EXPECT_DOUBLE_EQ(Plot_Limits.DELTA, 0.08 * 9.0);
+
+  int three = 3;
+  tavrel::Show_Progress(three);
+  ASSERT_EQ(platform::Scripted.of("plot").size(), 1u);
+  const platform::Plot& p = *platform::Windows[Plot_Pane].plot;
+  EXPECT_EQ(p.title, "Cycle:  3     Chi2:  1.23    data.dat");
+  EXPECT_DOUBLE_EQ(p.y_min, 101.0 - 3 * 0.72);
+  EXPECT_DOUBLE_EQ(p.y_max, 110.0 + 0.72);
+  ASSERT_EQ(p.curves.size(), 4u);
+  // Points in the excluded region are blanked; the calculated curve carries the background.
+  EXPECT_TRUE(std::isnan(p.curves[0].y[4]));
+  EXPECT_TRUE(std::isnan(p.curves[0].y[5]));
+  EXPECT_DOUBLE_EQ(p.curves[0].y[0], 101.0);
+  EXPECT_DOUBLE_EQ(p.curves[1].y[0], 100.0);
+  EXPECT_DOUBLE_EQ(p.curves[2].y[0], 101.0 + (101.0 - 2 * 0.72) - 100.0);
+  // Markers: none at the ends or in the region; one row per phase, Q = DELTA / (Nph + 1).
+  const double q = 0.72 / 5;
+  const platform::Curve& m = p.curves[3];
+  ASSERT_EQ(m.x.size(), 6u);
+  EXPECT_DOUBLE_EQ(m.x[0], 12.0);
+  EXPECT_DOUBLE_EQ(m.y[0], 101.0 - q);
+  EXPECT_DOUBLE_EQ(m.y[1], 101.0 - 3 * q);
+  EXPECT_DOUBLE_EQ(m.x[3], 16.0);
+  EXPECT_DOUBLE_EQ(m.y[3], 101.0 - 2 * q);
+
+  // The limits stay for the rest of the run; after the run the calculated curve has no
+  // background term, and the next run starts from the full range again.
+  Y(3, 1) = 500.0;
+  tavrel::Show_Progress(three);
+  EXPECT_DOUBLE_EQ(Plot_Limits.YMAX, 110.0);
+  Draw_Progress_Plot(1);
+  EXPECT_DOUBLE_EQ(platform::Windows[Plot_Pane].plot->curves[1].y[0], 90.0);
+  Plot_Reset_Pending = true;
+  Pattern_Temperature(1) = 300.0;
+  Current_Cycle = 1234;
+  tavrel::Show_Progress(three);
+  EXPECT_DOUBLE_EQ(Plot_Limits.YMAX, 500.0);
+  EXPECT_EQ(platform::Windows[Plot_Pane].plot->title, "Temperature:   300.00    Cycle:***     Chi2:  1.23    data.dat");
+}
+
+TEST(ProgressPlot, IntegratedDataAndAxisLabels) {
+  Session s("plot_int", Script{});
+  Start_Window({});
+  small_pattern();
+  Int(1) = 1;
+  int one = 1;
+  tavrel::Show_Progress(one);
+  EXPECT_DOUBLE_EQ(Plot_Limits.XMIN, 10.0 - 0.02);
+  EXPECT_DOUBLE_EQ(Plot_Limits.YMIN, 0.0);
+  const platform::Plot& p = *platform::Windows[Plot_Pane].plot;
+  EXPECT_EQ(p.x_label, "sin(Theta)/Lambda");
+  ASSERT_EQ(p.curves.size(), 4u);  // observed, calculated, difference, base line
+  EXPECT_EQ(p.curves[1].style, platform::Curve_Style::Points);
+  Int(1) = 0;
+  const struct {
+    int uni;
+    const char *x, *y;
+  } units[] = {{1, "TOF (usec)", "Intensity (arb. units)"}, {2, "Energy (KeV)", " "}, {5, "", ""}};
+  for (const auto& u : units) {
+    Uni(1) = u.uni;
+    Draw_Progress_Plot(1);
+    EXPECT_EQ(platform::Windows[Plot_Pane].plot->x_label, u.x);
+    EXPECT_EQ(platform::Windows[Plot_Pane].plot->y_label, u.y);
+  }
+}
+
+void write(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
+
+const char* const Single = "title\n!Job Npr\n   0   5\n";
+
+TEST(RunFiles, ControlFileDecidesWhetherADataFileIsLookedFor) {
+  struct Case {
+    const char* pcr;
+    const char* chosen;
+    std::vector<std::string> data;  // files present beside it
+    const char* stem;
+    const char* ext;
+  } cases[] = {
+      {Single, "x.pcr", {"x.csv", "x.xrdml"}, "x", ".csv"},
+      {Single, "x.pcr", {"x1.int"}, "x", ".int"},
+      {"title\n!Job\n   2   5\n", "x.pcr", {}, "x", ""},
+      {"title\n!Job\n  -3   5\n", "x.pcr", {}, "x", ""},
+      {"title\n! comment\nNPATT 2 1 1\nW_PAT 1.0 1.0\n  0 5\n", "x.pcr", {}, "x", ""},
+      {Single, "x.new", {"x.dat"}, "x", ".dat"},
+  };
+  for (const Case& c : cases) {
+    Session s("files", Script{}.file(c.chosen));
+    write(c.chosen, c.pcr);
+    for (const std::string& d : c.data) write(d, "1\n");
+    EXPECT_FALSE(Select_Run_Files()) << c.pcr;
+    EXPECT_EQ(File_Names(0), "x");
+    EXPECT_EQ(File_Names(1), c.stem) << c.pcr;
+    EXPECT_EQ(Data_Ext(1), c.ext) << c.pcr;
+    if (std::string(c.chosen) == "x.new") {
+      EXPECT_EQ(std::ifstream("x.pcr").good(), true);
+    }
+  }
+}
+
+TEST(RunFiles, DataFileDialogAndCancels) {
+  {
+    // -2 needs a data file; only x.acq exists, so the dialog asks: "run 7.dat" keeps its blank.
+    Session s("files_dialog", Script{}.file("x.pcr").file("run 7.dat"));
+    write("x.pcr", "title\n!Job\n  -2\n");
+    write("x.acq", "1\n");
+    EXPECT_FALSE(Select_Run_Files());
+    EXPECT_EQ(File_Names(1), "run 7");
+    EXPECT_EQ(Data_Ext(1), ".dat");
+  }
+  {
+    Session s("files_cancel", Script{}.cancel_file());
+    Seq_Mode = 1;
+    EXPECT_TRUE(Select_Run_Files());
+    EXPECT_EQ(Seq_Mode, 0);
+    EXPECT_EQ(File_Names(1), "");
+    // A cancelled "Load" runs nothing and loads nothing: Edit PCR then does nothing.
+    platform::use_scripted_backend(Script{}.cancel_file());
+    Start_Window({});
+    EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
+    EXPECT_FALSE(Main_State.Files_Loaded);
+    EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
+    EXPECT_TRUE(platform::Scripted.of("process").empty());
+  }
+  {
+    Session s("files_unreadable", Script{}.file("x.pcr").box().cancel_file());
+    write("x.pcr", "title\n! only comments\n");
+    EXPECT_TRUE(Select_Run_Files());
+    EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "! Error reading the x.pcr file !");
+  }
+}
+
+TEST(MainWindow, CommandLineErrorsOfASequentialStart) {
+  Session s("seq_error", Script{}.box());
+  // "seq ctl": no data-file word; the line goes to the pane, then the stop box.
+  EXPECT_THROW(Start_Window({"SEQ", "ctl"}), platform::Scripted_Stop);
+  EXPECT_EQ(Seq_Mode, 1);
+  EXPECT_NE(platform::Windows[Text_Pane].text.find("  ==> Error in command line! cmd_line=ctl"), std::string::npos);
+  EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Tavrel stopped!");
+}
+
+TEST(MainWindow, SequentialSeriesWithoutItsFirstFileShowsTheNameBox) {
+  Session s("seq_names", Script{}.box());
+  write("ctl.pcr", Single);
+  Start_Window({"cyclic", "ctl", "scan.dat", "5", "7"});
+  EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Abnormal end... Illegal format of data files' names!: scan0");
+  EXPECT_TRUE(std::ifstream("ctl_init_save.pcr").good());
+  EXPECT_TRUE(std::ifstream("ctl.log").good());
+}
+
+TEST(MainWindow, LastFolderFileGivesTheStartFolder) {
+  Session s("last_folder", Script{});
+  fs::create_directories("work");
+  std::ofstream(".tavrel_dir") << "  " << (s.dir / "work").string() << "\nold\n";
+  Start_Window({});
+  EXPECT_EQ(Start_Folder, (s.dir / "work").string() + "/");
+  EXPECT_EQ(fs::current_path(), s.dir / "work");
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
+  EXPECT_EQ(Seq_Mode, 1);
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Normal}));
+  EXPECT_EQ(Seq_Mode, 0);
+  EXPECT_FALSE(Handle_Event({platform::Event_Menu, Item_Exit}));
+  std::ifstream in(s.dir / ".tavrel_dir");
+  std::string l1, l2;
+  std::getline(in, l1);
+  std::getline(in, l2);
+  EXPECT_EQ(l1, (s.dir / "work").string() + "/");
+  EXPECT_EQ(l2, "");
+}
+
+}  // namespace

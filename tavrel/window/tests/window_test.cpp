@@ -1,0 +1,368 @@
+// Tests of the windowed build through the scripted backend: message services, the path
+// routine, the stop-request poll, and whole runs of the PbSO4 example from the menu (normal
+// run, run again, sequential mode, edit), compared with the console program's files.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/messages.h"
+#include "tavrel/program_hooks.h"
+#include "tavrel/run_state.h"
+#include "tavrel/window/main_window.h"
+#include "tavrel/window/progress_plot.h"
+#include "tavrel/window/stop_request.h"
+#include "tavrel/window/window_messages.h"
+#include "tavrel/window/window_run.h"
+#include "tavrel/window/window_state.h"
+#include "text/file_units.h"
+#include "tavrel/window/tests/window_test_support.h"
+
+namespace fs = std::filesystem;
+using namespace tavrel::window;
+using platform::Script;
+using namespace tavrel::window::testing;
+
+namespace {
+
+TEST(WindowState, SplitPathGivesFolderWithItsSeparatorAndName) {
+  struct Case {
+    const char *path, *name, *folder;
+  } cases[] = {{"/a/b/x.pcr", "x.pcr", "/a/b/"}, {"x.pcr  ", "x.pcr", ""}, {"/a/b/", "", "/a/b/"}, {"/x", "x", "/"}};
+  Dir_Separator = '/';
+  for (const Case& c : cases) {
+    std::string name = "old", folder = "old";
+    Split_Path(c.path, name, folder);
+    EXPECT_EQ(name, c.name) << c.path;
+    EXPECT_EQ(folder, c.folder) << c.path;
+  }
+}
+
+TEST(WindowMessages, LinesReachThePaneOrTheLogAndBoxesCarryTheirTitles) {
+  const fs::path dir = scratch("messages");
+  Window_Session s(dir, Script{}.box().box().box());
+  Start_Window({});
+  tavrel::Write_Message(" The program proceeds with final calculations");
+  tavrel::Write_Message(" => Normal end...Details in x.log file");
+  tavrel::Write_Message("");
+  tavrel::Message_Unit = tavrel::Log_Unit;
+  file_units::open(tavrel::Log_Unit, "x.log", file_units::Mode::Write);
+  tavrel::Write_Message(" only in the log");
+  file_units::close(tavrel::Log_Unit);
+  tavrel::Message_Unit = tavrel::Screen_Unit;
+  const std::string pane = s.pane_text();
+  EXPECT_NE(pane.find(" =>  The program proceeds with final calculations\r\n"), std::string::npos) << pane;
+  EXPECT_NE(pane.find(" => Normal end...Details in x.log file\r\n"), std::string::npos);
+  EXPECT_EQ(pane.find("only in the log"), std::string::npos);
+  EXPECT_NE(read_file("x.log").find(" only in the log"), std::string::npos);
+
+  // A question of the refinement code gets a blank answer.
+  std::string answer = "old";
+  tavrel::Read_Console_Line(answer);
+  EXPECT_EQ(answer, "");
+
+  Error_Message_Box("! Error opening the x.pcr file !");
+  Error_Message_Box("text", std::string(90, 'T'));
+  EXPECT_THROW(Window_Fatal_Stop(tavrel::Program_Stop{" Program interrupted", 1}), platform::Scripted_Stop);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].box.title, "Error Message");
+  EXPECT_EQ(boxes[0].box.icon, platform::Icon_Exclamation);
+  EXPECT_EQ(boxes[1].box.title, std::string(80, 'T'));
+  EXPECT_EQ(boxes[2].box.title, "Stop/Warning Box");
+  EXPECT_EQ(boxes[2].box.text, " Program interrupted");
+  EXPECT_EQ(boxes[2].box.icon, platform::Icon_Stop);
+}
+
+TEST(StopRequest, OnlyTheExactPhrasesOnTheFirstLineAct) {
+  const fs::path dir = scratch("stop");
+  Window_Session s(dir, Script{}.box().box());
+  Start_Window({});
+  tavrel::NCY = 7;
+  struct Case {
+    const char* file;
+    int boxes;
+    int cycle;
+  } cases[] = {
+      {"TAVREL STOP REQUIRED\n", 1, 3},        {"   TAVREL STOP REQUIRED  \n", 1, 3},
+      {"TAVREL STOP REQUIRED NOW\n", 0, 3},    {"tavrel stop required\n", 0, 3},
+      {"WAITING COMMAND\nTAVREL STOP REQUIRED\n", 0, 3}, {"\n", 0, 3},
+      {"TAVREL FINISH REQUIRED\n", 0, 8},      {"  TAVREL FINISH REQUIRED\r\n", 0, 8},
+      {nullptr, 0, 3},
+  };
+  std::size_t boxes = 0;
+  for (const Case& c : cases) {
+    fs::remove("tavrel.tmp");
+    if (c.file) std::ofstream("tavrel.tmp") << c.file;
+    int cycle = 3;
+    tavrel::Check_Stop_Request(cycle);  // through the hook the program installed
+    boxes += static_cast<std::size_t>(c.boxes);
+    EXPECT_EQ(cycle, c.cycle) << (c.file ? c.file : "no file");
+    EXPECT_EQ(platform::Scripted.of("box").size(), boxes) << (c.file ? c.file : "no file");
+    if (c.file) {
+      EXPECT_EQ(read_file("tavrel.tmp"), c.file);  // the file is only read
+    }
+  }
+  EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "TAVREL INTERRUPTED");
+  EXPECT_EQ(platform::Scripted.of("box")[0].box.title, "Stop/Warning Box");
+  // TAVREL names the folder of the file.
+  fs::create_directories("suite");
+  setenv("TAVREL", (dir / "suite").c_str(), 1);
+  EXPECT_EQ(Stop_Request_Path(), (dir / "suite" / "tavrel.tmp").string());
+  std::ofstream("suite/tavrel.tmp") << "TAVREL FINISH REQUIRED\n";
+  int cycle = 1;
+  tavrel::Check_Stop_Request(cycle);
+  EXPECT_EQ(cycle, 8);
+  unsetenv("TAVREL");
+}
+
+TEST(WindowRun, Chi2LineColumns) {
+  const std::string l = Chi2_Line("scan1.dat", 1.234);
+  EXPECT_EQ(l.substr(5, 22), " ## Tavrel processing ");
+  EXPECT_EQ(l.substr(59, 9), ": Chi2 = ");
+  EXPECT_EQ(l.substr(68), "    1.23");
+}
+
+TEST(MainWindow, ShortenFactorFromTheDimensionFile) {
+  const fs::path dir = scratch("dim");
+  struct Case {
+    const char* text;
+    double factor;
+  } cases[] = {{"shorten = 0.5 ! window\n", 0.5}, {"shorten 0.5\n", 0.7}, {"shorten = x\n", 0.7}, {"MaxPOINT=100\n", 0.7}};
+  for (const Case& c : cases) {
+    std::ofstream(dir / "tavrel.dim") << c.text;
+    EXPECT_DOUBLE_EQ(Read_Shorten_Factor((dir / "tavrel.dim").string()), c.factor) << c.text;
+  }
+  Window_Session s(dir, Script{});
+  std::ofstream(dir / "tavrel.dim") << "shorten = 0.5\n";
+  platform::Scripted.screen = {1920, 1080};
+  Start_Window({});
+  EXPECT_EQ(Main_State.Width, 960);
+  EXPECT_EQ(Main_State.Height, 540);
+}
+
+// ---- Whole runs of the PbSO4 example ----
+
+bool prepare_example(const fs::path& dir) {
+  const fs::path shared = fs::path(KSX_SHARED_DATA) / "pbso4" / "PBSO4.XRA";
+  const fs::path own = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "PBSO4.XRA";
+  const fs::path source = fs::exists(shared) ? shared : own;
+  if (!fs::exists(source)) return false;
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr",
+                fs::copy_options::overwrite_existing);
+  fs::copy_file(source, dir / "PBSO4.XRA", fs::copy_options::overwrite_existing);
+  return true;
+}
+
+int run_console(const fs::path& dir, const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    if (!freopen("/dev/null", "r", stdin) || !freopen("stdout.txt", "w", stdout)) _exit(127);
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv{const_cast<char*>(TAVREL_EXE)};
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(TAVREL_EXE, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A file without its lines of dates, times and elapsed time.
+std::string without_clock(const fs::path& p) {
+  static const std::regex clock(R"((Date|Time|CPU|minutes|seconds|Run finished|Started|Ended))");
+  std::istringstream in(read_file(p));
+  std::string out;
+  for (std::string l; std::getline(in, l);)
+    if (!std::regex_search(l, clock)) out += l + "\n";
+  return out;
+}
+
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (auto i = text.find(what); i != std::string::npos; i = text.find(what, i + 1)) ++n;
+  return n;
+}
+
+TEST(WindowedRefinement, PbSO4FromTheMenuMatchesTheConsoleProgram) {
+  const fs::path dir = scratch("pbso4"), console = scratch("pbso4_console");
+  if (!prepare_example(dir) || !prepare_example(console))
+    GTEST_SKIP() << "PBSO4.XRA is neither in " << KSX_SHARED_DATA << "/pbso4 nor in the example folder";
+  ASSERT_EQ(run_console(console, {"pbso4", "PBSO4.XRA"}), 0) << read_file(console / "stdout.txt");
+
+  // Load: the control file, then the data file (PBSO4.XRA is not among the expected names).
+  Window_Session s(dir, Script{}.file((dir / "pbso4.pcr").string()).file((dir / "PBSO4.XRA").string()));
+  Start_Window({});
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(tavrel::File_Names(0), "pbso4");
+  EXPECT_EQ(tavrel::File_Names(1), "PBSO4");
+  EXPECT_EQ(tavrel::Data_Ext(1), ".XRA");
+
+  // The same results and files as the console program.
+  for (const char* f : {"pbso4.sum", "pbso4.out", "pbso4.prf"}) {
+    ASSERT_TRUE(fs::exists(dir / f)) << f;
+    EXPECT_EQ(without_clock(dir / f), without_clock(console / f)) << f;
+  }
+  EXPECT_EQ(read_file(dir / "pbso4.pcr"), read_file(console / "pbso4.pcr"));
+
+  // Message lines in the text pane, the banner first.
+  const std::string pane = s.pane_text();
+  EXPECT_NE(pane.find("(Multi_Pattern:  Linux-version)"), std::string::npos);
+  EXPECT_NE(pane.find("Convergence reached at this CYCLE"), std::string::npos) << pane;
+
+  // The live plot: one drawing per cycle and one at the end, each with its cycle and chi2.
+  const auto plots = platform::Scripted.of("plot");
+  const int cycles = count_of(pane, "Writing results for cycle");
+  ASSERT_GT(cycles, 1);
+  EXPECT_GE(static_cast<int>(plots.size()), cycles);
+  const std::regex title(R"(Cycle: *(\d+)     Chi2: *([0-9.E+-]+) *PBSO4\.XRA)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(plots[0].detail, m, title)) << plots[0].detail;
+  EXPECT_EQ(m[1], "1");
+  ASSERT_TRUE(std::regex_search(plots[cycles - 1].detail, m, title)) << plots[cycles - 1].detail;
+  EXPECT_EQ(m[1], std::to_string(cycles));
+  const platform::Plot& last = *platform::Windows[Plot_Pane].plot;
+  ASSERT_EQ(last.curves.size(), 4u);
+  EXPECT_EQ(last.curves[0].colour, platform::rgb(255, 0, 0));  // observed
+  EXPECT_EQ(last.curves[1].colour, platform::rgb(0, 0, 0));    // calculated
+  EXPECT_EQ(last.curves[2].colour, platform::rgb(0, 0, 255));  // difference
+  EXPECT_EQ(last.curves[3].colour, platform::rgb(0, 128, 0));  // reflections
+  EXPECT_GT(last.curves[0].x.size(), 5000u);
+  EXPECT_GT(last.curves[3].x.size(), 300u);
+  EXPECT_EQ(last.x_label, "2Theta");
+  EXPECT_LT(last.y_min, 0.0);
+
+  // Run again: the same files again, the plot starting from the full range.
+  const std::string first_sum = without_clock(dir / "pbso4.sum");
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Run}));
+  EXPECT_EQ(count_of(s.pane_text(), "Convergence reached at this CYCLE"), 2);
+  EXPECT_EQ(read_file(dir / ".tavrel_dir"), dir.string() + "/\npbso4\n");
+
+  // Right button: full range; a zoom drag: a smaller x range.
+  EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Down, 3, Plot_Pane, 0.5, 0.5}));
+  const double full = platform::Windows[Plot_Pane].plot->x_max - platform::Windows[Plot_Pane].plot->x_min;
+  EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Down, 1, Plot_Pane, 0.3, 0.3}));
+  EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Move, 0, Plot_Pane, 0.4, 0.6}));
+  EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Up, 1, Plot_Pane, 0.5, 0.7}));
+  const double zoomed = platform::Windows[Plot_Pane].plot->x_max - platform::Windows[Plot_Pane].plot->x_min;
+  EXPECT_NEAR(zoomed, full * 0.2 / 0.7, full * 1e-9);
+
+  // Edit: the editor the settings name, with an argument vector.
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
+  setenv("TAVREL_EDITOR", "my editor", 1);
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
+  const auto starts = platform::Scripted.of("process");
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[0].argv, (std::vector<std::string>{"scribon", "pbso4.pcr"}));
+  EXPECT_EQ(starts[1].argv, (std::vector<std::string>{"my editor", "pbso4.pcr"}));
+
+  EXPECT_FALSE(Handle_Event({platform::Event_Close_Request, 0}));
+  fs::remove_all(dir);
+  fs::remove_all(console);
+}
+
+TEST(WindowedRefinement, SequentialSeriesFromTheDialog) {
+  const fs::path dir = scratch("pbso4_seq");
+  if (!prepare_example(dir)) GTEST_SKIP() << "PBSO4.XRA is not available";
+  // Two data files of a series; the second one missing number is passed over.
+  fs::copy_file(dir / "PBSO4.XRA", dir / "scan1.XRA");
+  fs::copy_file(dir / "PBSO4.XRA", dir / "scan3.XRA");
+  fs::copy_file(dir / "pbso4.pcr", dir / "seq.pcr");
+  Window_Session s(dir, Script{}.dialog(101, {{1007, "seq"}, {1009, "scan"}, {1011, "XRA"}, {1014, "1"},
+                                              {1015, "3"}, {1017, "1"}}, 1));
+  Start_Window({});
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
+  EXPECT_EQ(tavrel::Seq_Mode, 1);
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
+  const std::string pane = s.pane_text();
+  EXPECT_NE(pane.find(" ## Tavrel processing scan1.XRA"), std::string::npos) << pane;
+  EXPECT_NE(pane.find(" ## Tavrel processing scan3.XRA"), std::string::npos) << pane;
+  EXPECT_LT(pane.find("scan1.XRA"), pane.find("scan3.XRA"));
+  EXPECT_NE(pane.find("Number of processed files:       2"), std::string::npos) << pane;
+  EXPECT_EQ(pane.find("Convergence reached"), std::string::npos);  // the runs write into the log
+  const std::string log = read_file(dir / "seq.log");
+  EXPECT_NE(log.find(" => Analysis of data files of code: scan"), std::string::npos);
+  EXPECT_NE(log.find("Convergence reached at this CYCLE"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "scan1.prf"));
+  EXPECT_TRUE(fs::exists(dir / "scan3.prf"));
+  EXPECT_FALSE(fs::exists(dir / "seq.out"));
+  EXPECT_FALSE(fs::exists(dir / "seq.sum"));
+  fs::remove_all(dir);
+}
+
+// The example with Ls2 = -4 in its output line, so that the stop-request file is polled.
+void ask_for_polls(const fs::path& pcr) {
+  std::string text = read_file(pcr);
+  const std::string from = "   0   0   1   0   0   0   0   0   0   1  12";
+  const auto at = text.find(from);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, from.size(), "   0   0   1   0   0   0  -4   0   0   1  12");
+  std::ofstream(pcr) << text;
+}
+
+// A normal run from the window makes Ls2 of pattern 1 4 (the live plot), so the poll works in
+// the runs of a sequential series, which read Ls2 as the control file gives it.
+TEST(WindowedRefinement, StopRequestFilePolledAfterEachCycle) {
+  const fs::path dir = scratch("pbso4_poll");
+  if (!prepare_example(dir)) GTEST_SKIP() << "PBSO4.XRA is not available";
+  ask_for_polls(dir / "pbso4.pcr");
+  fs::copy_file(dir / "PBSO4.XRA", dir / "scan1.XRA");
+  fs::copy_file(dir / "pbso4.pcr", dir / "start.pcr");
+  {
+    // A finish request: the first cycle is the last; the run goes on to its final output.
+    Window_Session s(dir, Script{});
+    std::ofstream("tavrel.tmp") << "TAVREL FINISH REQUIRED\n";
+    Start_Window({"seq", "pbso4", "scan.XRA", "1", "1"});
+    const std::string log = read_file("pbso4.log");
+    EXPECT_NE(log.find(" Termination forced by user at cycle       1"), std::string::npos) << log;
+    EXPECT_NE(log.find(" The program proceeds with final calculations"), std::string::npos);
+    EXPECT_EQ(log.find("Writing results for cycle       2"), std::string::npos);
+    EXPECT_NE(s.pane_text().find("Number of processed files:       1"), std::string::npos);
+  }
+  {
+    // A stop request: the box after every cycle, and the run goes on when it is closed.
+    fs::copy_file(dir / "start.pcr", dir / "pbso4.pcr", fs::copy_options::overwrite_existing);
+    Script boxes;
+    for (int k = 0; k < 40; ++k) boxes.box();
+    Window_Session s(dir, boxes);
+    std::ofstream("tavrel.tmp") << "  TAVREL STOP REQUIRED\n";
+    Start_Window({"seq", "pbso4", "scan.XRA", "1", "1"});
+    const std::string log = read_file("pbso4.log");
+    const auto shown = platform::Scripted.of("box");
+    EXPECT_EQ(static_cast<int>(shown.size()), count_of(log, "Writing results for cycle"));
+    ASSERT_GT(shown.size(), 1u);
+    EXPECT_EQ(shown[0].box.text, "TAVREL INTERRUPTED");
+    EXPECT_NE(log.find("Convergence reached at this CYCLE"), std::string::npos);
+  }
+  fs::remove_all(dir);
+}
+
+TEST(WindowedRefinement, MissingControlFileEndsWithTheStopBox) {
+  const fs::path dir = scratch("missing");
+  Window_Session s(dir, Script{}.box().cancel_file().box());
+  // Started with a code whose control file is missing: the error box, then the run's stop.
+  EXPECT_THROW(Start_Window({"nothing"}), platform::Scripted_Stop);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].box.text, "! Error opening the nothing.pcr file !");
+  EXPECT_EQ(boxes[1].box.title, "Stop/Warning Box");
+  EXPECT_NE(boxes[1].box.text.find("nothing.pcr"), std::string::npos) << boxes[1].box.text;
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// Helpers of the windowed build's tests: a scratch folder and a scripted start of the program.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/messages.h"
+#include "tavrel/program_hooks.h"
+#include "tavrel/window/main_window.h"
+#include "tavrel/window/window_state.h"
+#include "text/file_units.h"
+
+namespace tavrel::window::testing {
+
+inline std::filesystem::path scratch(const std::string& name) {
+  const std::filesystem::path dir = std::filesystem::current_path() / ("tavrelw_" + name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+inline std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A scripted start of the program in folder dir (HOME points there, so the last-folder file is
+// kept there too); the program's state and hooks are put back afterwards.
+struct Window_Session {
+  std::filesystem::path old, dir;
+  bool remove_folder = false;  // the folder is removed at the end
+  Window_Session(const std::filesystem::path& folder, platform::Script script)
+      : old(std::filesystem::current_path()), dir(folder) {
+    std::filesystem::current_path(dir);
+    setenv("HOME", dir.c_str(), 1);
+    unsetenv("TAVREL");
+    unsetenv("TAVREL_EDITOR");
+    platform::use_scripted_backend(std::move(script));
+    pull_kit::Reset_Kit();
+    platform::Resources = platform::Resource_Set{};
+    EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/tavrelw.res", platform::Resources))
+        << platform::Resource_Error_Text;
+    Reset_Window_Program();
+  }
+  ~Window_Session() {
+    Reset_Console_Hooks();
+    Message_Unit = Screen_Unit;
+    Discard_Run_Files();
+    if (file_units::is_connected(Log_Unit)) file_units::close(Log_Unit);
+    std::filesystem::current_path(old);
+    std::error_code ec;
+    if (remove_folder) std::filesystem::remove_all(dir, ec);
+  }
+  std::string pane_text() const { return platform::Windows[Text_Pane].text; }
+};
+
+}  // namespace tavrel::window::testing

@@ -1,0 +1,57 @@
+#include "tavrel/window/window_messages.h"
+
+#include "platform/core/backend.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/program_hooks.h"
+#include "tavrel/window/window_state.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel::window {
+
+void Append_Output_Line(const std::string& text) {
+  pull_kit::WindowSelect(Text_Pane);
+  const int length = pull_kit::WInfoEditor(Text_Pane, pull_kit::Editor_Text_Length);
+  pull_kit::WEditPutTextPart(fixfmt::trimmed(text) + "\r\n", length + 1);
+}
+
+void Install_Window_Messages() {
+  Message_Output = [](const std::string& line) {
+    if (Message_Unit == Screen_Unit) {
+      Append_Output_Line(line);
+    } else {
+      Write_To_Message_Unit(line);
+    }
+  };
+  // A question's prompt is shown as a line; its answer is blank.
+  Console_Prompt = [](std::string_view text) {
+    if (Message_Unit == Screen_Unit) Append_Output_Line(std::string(text));
+  };
+  Console_Input = [](std::string& line) {
+    Set_Blank_Char(line);
+    return true;
+  };
+}
+
+void Error_Message_Box(const std::string& text, std::optional<std::string> title) {
+  std::string t = title ? fixfmt::trimmed(*title) : std::string("Error Message");
+  if (t.size() > 80) t.resize(80);
+  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1, fixfmt::trimmed(text), t);
+}
+
+void Stop_Warning_Box(const std::string& text) {
+  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, fixfmt::trimmed(text), "Stop/Warning Box");
+}
+
+void Window_Fatal_Stop(const Program_Stop& stop) {
+  Stop_Warning_Box(stop.Text);
+  Discard_Run_Files();
+  if (file_units::is_connected(Log_Unit)) file_units::close(Log_Unit);
+  Message_Unit = Screen_Unit;
+  platform::stop_program(stop.Exit_Status);
+}
+
+void Set_Blank_Char(std::string& answer) { answer.clear(); }
+
+}  // namespace tavrel::window

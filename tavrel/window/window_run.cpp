@@ -1,0 +1,301 @@
+#include "tavrel/window/window_run.h"
+
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "platform/pull_kit/pull_kit.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/main_program.h"
+#include "tavrel/messages.h"
+#include "tavrel/reflections/agreement_factors.h"
+#include "tavrel/run_driver.h"
+#include "tavrel/run_state.h"
+#include "tavrel/window/progress_plot.h"
+#include "tavrel/window/window_messages.h"
+#include "tavrel/window/window_state.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel::window {
+
+namespace {
+
+bool exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+std::string trim_left(const std::string& s) {
+  const auto i = s.find_first_not_of(' ');
+  return i == std::string::npos ? std::string() : s.substr(i);
+}
+
+// Removes the first word of text (up to its first blank) and left-adjusts the rest.
+std::string drop_word(const std::string& text) {
+  const auto b = text.find(' ');
+  return b == std::string::npos ? std::string() : trim_left(text.substr(b));
+}
+
+void log_line(const std::string& line) { file_units::write_line(Log_Unit, line); }
+
+void keep_copy(const std::string& from, const std::string& to) {
+  if (exists(from)) pull_kit::IOsCopyFile(from, to);
+}
+
+// One complete run; its open files are closed (kept) afterwards.
+void one_run(std::optional<int> display) {
+  Run_Job(0, display);
+  Close_Run_Files();
+}
+
+[[noreturn]] void command_error(const std::string& text) {
+  Write_Message("  ==> Error in command line! cmd_line=" + fixfmt::trimmed(text));
+  Write_Message_Stop("Tavrel stopped!", true);
+  throw Program_Stop{"Tavrel stopped!", Exit_Failure};  // not reached
+}
+
+}  // namespace
+
+void Write_Window_Banner() {
+  for (const char* l : {" ", "  **********************************************************",
+                        "  ** PROGRAM Tavrel.2k (Version 5.30 - Mar2012-Ostrel THK) **",
+                        "  **********************************************************",
+                        "                  M U L T I -- P A T T E R N",
+                        "       Rietveld, Profile Matching & Integrated Intensity",
+                        "           Refinement of X-ray and/or Neutron Data"})
+    Write_Message(l);
+  if (Window_OS_Tag == "WIND") {
+    Write_Message("              (Multi_Pattern: Windows-version)");
+  } else if (Window_OS_Tag == "UNIX") {
+    if (OS_Code() == "LIN") Write_Message("              (Multi_Pattern:  Linux-version)");
+    if (OS_Code() == "MAC") Write_Message("              (Multi_Pattern:  MAC OS-version)");
+  }
+  Write_Message(" ");
+}
+
+void Run_Command() {
+  pull_kit::WindowSelect(Plot_Pane);
+  pull_kit::IGrClear();
+  if (Seq_Mode != 0) {
+    Run_Window(Sequential_Command);
+  } else {
+    Write_Window_Banner();
+    Processed_Count = 0;
+    one_run(1);
+  }
+  Plot_Reset_Pending = true;
+}
+
+Sequential_Options Get_Sequential_Options() {
+  Sequential_Options o;
+  pull_kit::WDialogLoad(101);
+  pull_kit::WDialogShow();
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) != 1) {
+    pull_kit::WDialogUnload(101);
+    return o;
+  }
+  pull_kit::WDialogGetString(1007, o.Control_Code);
+  pull_kit::WDialogGetString(1009, o.Data_Code);
+  pull_kit::WDialogGetString(1011, o.Extension);
+  pull_kit::WDialogGetInteger(1014, o.First);
+  pull_kit::WDialogGetInteger(1015, o.Last);
+  int state = 0;
+  bool* flags[5] = {&o.Save_Prf, &o.Save_Hkl, &o.Save_Mic, &o.Save_Dis, &o.Save_Calc};
+  const int ids[5] = {1017, 1018, 1019, 1020, 1001};
+  for (int k = 0; k < 5; ++k) {
+    pull_kit::WDialogGetCheckBox(ids[k], state);
+    *flags[k] = state == 1;
+  }
+  pull_kit::WDialogUnload(101);
+  o.Control_Code = fixfmt::trimmed(trim_left(o.Control_Code));
+  o.Data_Code = fixfmt::trimmed(trim_left(o.Data_Code));
+  o.Extension = fixfmt::trimmed(trim_left(o.Extension)).substr(0, 6);
+  return o;
+}
+
+std::string Chi2_Line(const std::string& file, double chi2) {
+  std::string line(80, ' ');
+  const auto put = [&](std::size_t col, const std::string& s) {
+    if (line.size() < col - 1 + s.size()) line.resize(col - 1 + s.size(), ' ');
+    line.replace(col - 1, s.size(), s);
+  };
+  put(6, " ## Tavrel processing " + file);
+  put(60, ": Chi2 = ");
+  put(69, fixfmt::G(chi2, 12, 3));
+  return fixfmt::trimmed(line);
+}
+
+void Run_Window(std::string& command) {
+  File_Names(0).clear();
+  Data_Ext(1).clear();
+  Processed_Count = 0;
+  Message_Unit = Screen_Unit;
+  const std::string copy = command;
+  Sequential_Options o;
+  std::string data_code, ext;
+  if (!fixfmt::trimmed(command).empty()) {
+    std::string text = trim_left(fixfmt::trimmed(command));
+    command = text;
+    if (text.find(' ') == std::string::npos) command_error(command);
+    File_Names(0) = text.substr(0, text.find(' '));
+    o.Control_Code = File_Names(0);
+    pull_kit::IOsCopyFile(File_Names(0) + ".pcr", File_Names(0) + "_init_save.pcr");
+    text = drop_word(text);
+    command = text;
+    if (text.find(' ') == std::string::npos) command_error(command);
+    const std::string data_name = text.substr(0, text.find(' '));
+    text = drop_word(text);
+    command = text;
+    {
+      std::istringstream in(text);
+      if (!(in >> o.First >> o.Last)) command_error(command);
+    }
+    const auto dot = data_name.find_last_of('.');
+    if (dot != std::string::npos) {
+      data_code = data_name.substr(0, std::min<std::size_t>(dot, 256));
+      ext = data_name.substr(dot, 6);
+    } else {
+      data_code = data_name.substr(0, 256);
+      ext = ".dat";
+    }
+    text = drop_word(text);
+    if (text.find(' ') != std::string::npos) {
+      text = drop_word(text);
+      bool* flags[5] = {&o.Save_Prf, &o.Save_Hkl, &o.Save_Mic, &o.Save_Dis, &o.Save_Calc};
+      for (bool* f : flags) {
+        if (!text.empty() && (text[0] == 'y' || text[0] == 'Y')) *f = true;
+        if (!text.empty()) text = trim_left(text.substr(1));
+      }
+      if (!text.empty()) {
+        std::istringstream in(text);
+        int start = 0;
+        Processed_Count = (in >> start) ? start : 0;
+      }
+    } else {
+      text.clear();
+    }
+    command = text;
+  } else {
+    o = Get_Sequential_Options();
+    File_Names(0) = o.Control_Code;
+    data_code = o.Data_Code.substr(0, 256);
+    ext = o.Extension.empty() ? ".dat" : o.Extension;
+  }
+  const std::string R = fixfmt::trimmed(File_Names(0));
+  if (R.empty()) return;
+  const int step = o.Last >= o.First ? 1 : -1;
+
+  // The log of the series, started afresh.
+  Message_Unit = Log_Unit;
+  if (file_units::is_connected(Log_Unit)) file_units::close(Log_Unit);
+  file_units::open(Log_Unit, R + ".log", file_units::Mode::Write);
+  log_line("");
+  log_line("");
+  for (const char* l : {"   **********************************************************",
+                        "   ** PROGRAM Tavrel.2k (Version 5.30 - Mar2012-Ostrel THK) **",
+                        "   **********************************************************",
+                        "      Rietveld, Profile Matching & Integrated Intensity",
+                        "           Refinement of X-ray and/or Neutron Data",
+                        "        (Multi_Pattern: Windows-version - Sequential mode)"})
+    log_line(std::string(5, ' ') + l);
+  log_line("");
+  log_line("                     L O G   F I L E");
+  log_line("");
+  log_line("");
+  log_line(" => Analysis of data files of code: " + fixfmt::trimmed(data_code));
+  log_line("    between  numbers " + fixfmt::I(o.First, 4) + " and " + fixfmt::I(o.Last, 4));
+  log_line(" => The code of the starting *.pcr file is:" + R);
+
+  Message_Unit = Screen_Unit;
+  for (const char* l : {" ", "        **********************************************************",
+                        "        ** PROGRAM Tavrel.2k (Version 5.30 - Mar2012-Ostrel THK) **",
+                        "        **********************************************************",
+                        "                       M U L T I -- P A T T E R N",
+                        "            Rietveld, Profile Matching & Integrated Intensity",
+                        "                 Refinement of X-ray and/or Neutron Data",
+                        "                           Sequential Mode", " "})
+    Write_Message(l);
+
+  // How the numbers of the files are written: plain digits, or zero-padded to a fixed width.
+  const int m = std::min(o.First, o.Last);
+  int digits = 9;
+  Get_Int_Format(m, &digits);
+  if (!ext.empty() && ext[0] != '.') ext = ("." + fixfmt::trimmed(ext)).substr(0, 6);
+  const std::string m_text = fixfmt::I(m, digits);
+  File_Names(1) = fixfmt::trimmed(data_code) + m_text;
+  Data_Ext(1) = ext;
+  int width = 0;
+  if (!exists(fixfmt::trimmed(File_Names(1)) + ext)) {
+    std::string padded = fixfmt::trimmed(data_code) + "00000000";
+    bool found = false;
+    for (int W = 8; W >= digits + 1; --W) {
+      padded.replace(padded.size() - static_cast<std::size_t>(digits), static_cast<std::size_t>(digits), m_text);
+      if (exists(fixfmt::trimmed(padded) + ext)) {
+        width = W;
+        found = true;
+        break;
+      }
+      padded.pop_back();
+    }
+    if (!found) {
+      Write_Message("  Command line: " + fixfmt::trimmed(copy));
+      Write_Message("  Initial file name: " + fixfmt::trimmed(File_Names(1)) + ext);
+      Error_Message_Box("Abnormal end... Illegal format of data files' names!: " + fixfmt::trimmed(padded));
+      return;
+    }
+  }
+  Write_Message("    ");
+  Write_Message("    ----------------------------------------------------------------------------");
+  Write_Message("    -- Running Tavrel (Version 5.20 - Jul2011-Ostrel THK) in sequential mode ... ");
+  Write_Message("    ----------------------------------------------------------------------------");
+  Write_Message("    ");
+  if (!fixfmt::trimmed(copy).empty()) {
+    Write_Message("  Command line: " + fixfmt::trimmed(copy));
+    Write_Message("    ");
+  }
+  Message_Unit = Log_Unit;
+  if (o.Save_Calc) Write_Calc_Files = true;
+
+  const int count = (o.Last - o.First + step) / step;
+  int n = o.First;
+  for (int k = 0; k < count; ++k, n += step) {
+    // A number wider than the padded width gets its own digits.
+    const std::string number = std::to_string(n);
+    File_Names(1) = fixfmt::trimmed(data_code) +
+                    (width > static_cast<int>(number.size()) ? fixfmt::I(n, width, width) : number);
+    Data_Ext(1) = ext;
+    const std::string D = fixfmt::trimmed(File_Names(1));
+    if (!exists(D + ext)) continue;
+    one_run(std::nullopt);
+    ++Processed_Count;
+    Message_Unit = Screen_Unit;
+    Write_Message(Chi2_Line(D + ext, Agreement_Stats(1).All.Chi2));
+    Message_Unit = Log_Unit;
+    pull_kit::IOsDeleteFile(R + ".out");
+    pull_kit::IOsDeleteFile(R + ".sum");
+    if (o.Save_Prf) keep_copy(R + ".prf", D + ".prf");
+    for (int i = 1; i <= Nph; ++i) {
+      const std::string p = std::to_string(i);
+      if (o.Save_Hkl) keep_copy(R + p + ".hkl", D + "_" + p + ".hkl");
+      if (o.Save_Mic) {
+        keep_copy(R + p + ".mic", D + "_" + p + ".mic");
+        keep_copy(R + "_strain_" + p + ".str", D + "_strain_" + p + ".str");
+        keep_copy(R + "_size_" + p + ".siz", D + "_size_" + p + ".siz");
+      }
+      if (o.Save_Dis) keep_copy(R + "_" + p + ".dis", D + "_" + p + ".dis");
+    }
+    log_line(std::string(80, '-'));
+  }
+  Message_Unit = Screen_Unit;
+  file_units::close(Log_Unit);
+  if (Processed_Count == 0) {
+    Write_Message(" WARNING!: No file processed! Check the input code for data files! ");
+  } else {
+    Write_Message_Num(" Number of processed files: ", Processed_Count, 0.0, 1);
+    Write_Message(" => Normal end...Details in " + R + ".log file");
+  }
+}
+
+}  // namespace tavrel::window
