@@ -295,8 +295,6 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void species_factor
   }
 }
 
-double code_sign(int g, int q) { return Atom_Params.Code(g, q) < 0.0 ? -1.0 : 1.0; }
-
 }  // namespace
 
 __attribute__((target_clones("avx512f", "avx2", "default"))) void Calc_SF_Nuclear(
@@ -452,6 +450,18 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Calc_SF_Nuclea
   if (!deriv) return;
 
   const double four_pi = 4.0 * M_PI;
+  // Parameter numbers and code words of the phase's atoms, slot by slot (index: atom of the
+  // phase from 0).
+  const int g0 = offset + 1;
+  const int* num[Slot_Beta + 6];
+  const double* code[Slot_Beta + 6];
+  for (int q : {Slot_X, Slot_Y, Slot_Z, Slot_Biso, Slot_Occ, Slot_Beta, Slot_Beta + 1, Slot_Beta + 2,
+                Slot_Beta + 3, Slot_Beta + 4, Slot_Beta + 5}) {
+    num[q] = &Atom_Params.Num(g0, q);
+    code[q] = &Atom_Params.Code(g0, q);
+  }
+  double* const dv = DERIV.data();
+  const int dlo = DERIV.lbound(1);
   for (int a = 0; a < na; ++a) {
     const int g = offset + a + 1;
     const Block_Sums& bs = wk.sums[static_cast<std::size_t>(a / Lanes)];
@@ -460,11 +470,11 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Calc_SF_Nuclea
     const double W = wk.w[static_cast<std::size_t>(a)], Wpp = wk.wpp[static_cast<std::size_t>(a)];
     const double ar = bs.ar[l], br = bs.br[l];
     auto add = [&](int q, double v) {
-      const int n = Atom_Params.Num(g, q);
-      if (n != 0) DERIV(n) += code_sign(g, q) * v;
+      const int n = num[q][a];
+      if (n != 0) dv[n - dlo] += (code[q][a] < 0.0 ? -1.0 : 1.0) * v;
     };
     for (int u = 0; u < 3; ++u) {
-      if (Atom_Params.Num(g, u + 1) == 0) continue;
+      if (num[u + 1][a] == 0) continue;
       const double G = bs.G[u][l], H = bs.H[u][l];
       const double v = single ? -A * (W * G + Wpp * H) + B * (W * H - Wpp * G)
                               : W * (S8 * H - S1 * G) + Wpp * (S7 * H - S3 * G);
