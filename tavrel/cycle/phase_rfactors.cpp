@@ -51,6 +51,9 @@ void phase_pattern(int n, int ph, bool print) {
     if (Constant_Step(n) != 0) return static_cast<int>(std::floor((v - Thmin(n)) / Step(n) + 1.5));
     return KSX_Math_General::locate_r(x, npts, v);
   };
+  // The points of pattern n (column n of each point array), from point 1.
+  const double *const tx0 = &TXV(1, n), *const y0 = &Y(1, n), *const yc0 = &YC(1, n);
+  const int* const kr0 = &KR(1, n);
   Profile_Context_Type& c = Profile_Context;
   c.Cur_Phase = ph;
   double SI = 0, SdI = 0, SF = 0, SdF = 0;
@@ -101,16 +104,18 @@ void phase_pattern(int n, int ph, bool print) {
     }
     double Sc = 0.0, So = 0.0;
     for (int i = i1; i <= i2; ++i) {
-      const int kr = KR(i, n);
+      const std::size_t j = static_cast<std::size_t>(i - 1);  // i counts from 1
+      const int kr = kr0[j];
       if (kr == 0 || kr == maxr) continue;
-      c.Delta = TXV(i, n) - Pp;
-      c.Two_Theta = TXV(i, n);
+      c.Delta = tx0[j] - Pp;
+      c.Two_Theta = tx0[j];
       // The last point takes the step before it.
-      const double dx = i < npts ? TXV(i + 1, n) - TXV(i, n) : TXV(i, n) - TXV(i - 1 >= 1 ? i - 1 : i, n);
+      const double dx = i < npts ? tx0[j + 1] - tx0[j] : tx0[j] - tx0[i - 1 >= 1 ? j - 1 : j];
       const double Hs = (code == 11 && c.Delta > 0.0) ? c.Fwhm_Right : H;
       const double x2 = c.Delta * c.Delta / (Hs * Hs);
       if (x2 > W * W) continue;
-      double Om = Calc_Profile_Function(n, code, x2, Pp);
+      // Pseudo-Voigt: the value alone (the derivative terms of the profile are not needed here).
+      double Om = code == 5 ? PV_Peak_Value(eta, x2) / H : Calc_Profile_Function(n, code, x2, Pp);
       if (c.Asym_On) {
         double Fa = 0.0, Fb = 0.0;
         Calc_Asym_Terms(c.Delta / H, Fa, Fb);
@@ -121,8 +126,8 @@ void phase_pattern(int n, int ph, bool print) {
       }
       const double p = dx * Om;
       Sc += p;
-      if (std::abs(YC(i, n)) > 1.0e-6 * ymax) {
-        So += p * (Y(i, n) - Get_Background(i, n)) / YC(i, n);
+      if (std::abs(yc0[j]) > 1.0e-6 * ymax) {
+        So += p * (y0[j] - Get_Background(i, n)) / yc0[j];
       } else {
         So += p;
       }

@@ -114,13 +114,15 @@ struct Op_Row {
 };
 
 // Sums of one block over the operators. deriv: accumulate the x, y, z pieces; the beta pieces
-// when the block asks for them.
-inline __attribute__((always_inline)) void block_sums(
-    const Atom_Block& b, const Op_Row* ops, int nops, bool acentric, bool deriv, Block_Sums& out) {
+// when the block asks for them. The two flags are constants of each instance, so that work whose
+// result is not wanted (the sines of a centric group without derivatives) is not done.
+template <bool acentric, bool deriv>
+inline __attribute__((always_inline)) void block_sums(const Atom_Block& b, const Op_Row* ops,
+                                                      int nops, Block_Sums& out) {
   vbd ar = {}, br = ar;
   vbd g0 = ar, g1 = ar, g2 = ar, h0 = ar, h1 = ar, h2 = ar;
   vbd gb[6], hb[6];
-  if (b.beta_deriv)
+  if (deriv && b.beta_deriv)
     for (int k = 0; k < 6; ++k) gb[k] = hb[k] = ar;
   vbd x, y, z;
   load4(x, b.x), load4(y, b.y), load4(z, b.z);
@@ -160,7 +162,7 @@ inline __attribute__((always_inline)) void block_sums(
       h1 += Tc * o.h2;
       h2 += Tc * o.h3;
     }
-    if (b.beta_deriv) {
+    if (deriv && b.beta_deriv) {
       const double pr[6] = {o.h1 * o.h1, o.h2 * o.h2, o.h3 * o.h3,
                             o.h1 * o.h2, o.h1 * o.h3, o.h2 * o.h3};
       for (int q = 0; q < 6; ++q) {
@@ -187,7 +189,7 @@ inline __attribute__((always_inline)) void block_sums(
   store4(out.br, br);
   store4(out.G[0], g0), store4(out.G[1], g1), store4(out.G[2], g2);
   store4(out.H[0], h0), store4(out.H[1], h1), store4(out.H[2], h2);
-  if (b.beta_deriv)
+  if (deriv && b.beta_deriv)
     for (int q = 0; q < 6; ++q) store4(out.G[3 + q], gb[q]), store4(out.H[3 + q], hb[q]);
 }
 
@@ -195,7 +197,14 @@ inline __attribute__((always_inline)) void block_sums(
 __attribute__((target_clones("avx512f", "avx2", "default"))) void all_block_sums(
     const Atom_Block* blocks, int nb, const Op_Row* ops, int nops, bool acentric, bool deriv,
     Block_Sums* out) {
-  for (int k = 0; k < nb; ++k) block_sums(blocks[k], ops, nops, acentric, deriv, out[k]);
+  if (acentric && deriv)
+    for (int k = 0; k < nb; ++k) block_sums<true, true>(blocks[k], ops, nops, out[k]);
+  else if (acentric)
+    for (int k = 0; k < nb; ++k) block_sums<true, false>(blocks[k], ops, nops, out[k]);
+  else if (deriv)
+    for (int k = 0; k < nb; ++k) block_sums<false, true>(blocks[k], ops, nops, out[k]);
+  else
+    for (int k = 0; k < nb; ++k) block_sums<false, false>(blocks[k], ops, nops, out[k]);
 }
 
 // Isotropic factors a block at a time: f T_iso without and with the occupancy (w holds the
@@ -237,17 +246,17 @@ Work& work() {
 __attribute__((target_clones("avx512f", "avx2", "default"))) void species_factors(
     int p, int phase, double s2, std::vector<double>& fk, std::vector<double>& fkpp) {
   const int ns = std::clamp(N_Species(p), 0, N_SPE);
-  fk.resize(static_cast<std::size_t>(ns + 1));
-  fkpp.resize(static_cast<std::size_t>(ns + 1));
+  const std::size_t nk = static_cast<std::size_t>(ns + 1);
+  if (fk.size() != nk) fk.resize(nk), fkpp.resize(nk);
   fk[0] = 1.0, fkpp[0] = 0.0;
   const bool electrons = std::abs(Jtyp(phase, p)) == 4;
   // The exponentials of the four Gaussians of every species from coefficients, a block at a
   // time; species read from a table are interpolated. The values of a species are contiguous,
   // and so are f' and f'' of the species of a pattern.
-  static thread_local std::vector<double> arg, e;
+  constexpr std::size_t Max_Args = (4 * N_SPE + Lanes - 1) / Lanes * Lanes;
+  double arg[Max_Args], e[Max_Args];
   const std::size_t ne = (static_cast<std::size_t>(4 * ns) + Lanes - 1) / Lanes * Lanes;
-  arg.assign(ne, 0.0);
-  e.resize(ne);
+  std::fill(arg, arg + ne, 0.0);
   if (ns == 0) return;
   const double* const fv0 = &Form_Values(1, 1, p);
   const std::ptrdiff_t fstride = N_FORM;
@@ -261,9 +270,9 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void species_factor
   }
   for (std::size_t a = 0; a < ne; a += Lanes) {
     vbd x, y;
-    load4(x, arg.data() + a);
+    load4(x, arg + a);
     exp_vec(x, y);
-    store4(e.data() + a, y);
+    store4(e + a, y);
   }
   double* const out = fk.data();
   double* const outpp = fkpp.data();
@@ -276,7 +285,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void species_factor
       continue;
     }
     const double* fv = fv0 + (k - 1) * fstride;
-    const double* ek = e.data() + 4 * (k - 1);
+    const double* ek = e + 4 * (k - 1);
     double f = fv[8];
     for (int i = 0; i < 4; ++i) f += fv[2 * i] * ek[i];
     f += dfp[k - 1];
@@ -285,8 +294,6 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void species_factor
     outpp[k] = dfpp[k - 1];
   }
 }
-
-double code_sign(int g, int q) { return Atom_Params.Code(g, q) < 0.0 ? -1.0 : 1.0; }
 
 }  // namespace
 
@@ -443,6 +450,18 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Calc_SF_Nuclea
   if (!deriv) return;
 
   const double four_pi = 4.0 * M_PI;
+  // Parameter numbers and code words of the phase's atoms, slot by slot (index: atom of the
+  // phase from 0).
+  const int g0 = offset + 1;
+  const int* num[Slot_Beta + 6];
+  const double* code[Slot_Beta + 6];
+  for (int q : {Slot_X, Slot_Y, Slot_Z, Slot_Biso, Slot_Occ, Slot_Beta, Slot_Beta + 1, Slot_Beta + 2,
+                Slot_Beta + 3, Slot_Beta + 4, Slot_Beta + 5}) {
+    num[q] = &Atom_Params.Num(g0, q);
+    code[q] = &Atom_Params.Code(g0, q);
+  }
+  double* const dv = DERIV.data();
+  const int dlo = DERIV.lbound(1);
   for (int a = 0; a < na; ++a) {
     const int g = offset + a + 1;
     const Block_Sums& bs = wk.sums[static_cast<std::size_t>(a / Lanes)];
@@ -451,11 +470,11 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Calc_SF_Nuclea
     const double W = wk.w[static_cast<std::size_t>(a)], Wpp = wk.wpp[static_cast<std::size_t>(a)];
     const double ar = bs.ar[l], br = bs.br[l];
     auto add = [&](int q, double v) {
-      const int n = Atom_Params.Num(g, q);
-      if (n != 0) DERIV(n) += code_sign(g, q) * v;
+      const int n = num[q][a];
+      if (n != 0) dv[n - dlo] += (code[q][a] < 0.0 ? -1.0 : 1.0) * v;
     };
     for (int u = 0; u < 3; ++u) {
-      if (Atom_Params.Num(g, u + 1) == 0) continue;
+      if (num[u + 1][a] == 0) continue;
       const double G = bs.G[u][l], H = bs.H[u][l];
       const double v = single ? -A * (W * G + Wpp * H) + B * (W * H - Wpp * G)
                               : W * (S8 * H - S1 * G) + Wpp * (S7 * H - S3 * G);
