@@ -294,7 +294,9 @@ TEST_F(Setup_Job, PhaseNotesAndTheJbtIrfRule) {
       EXPECT_EQ(stop, "");
       EXPECT_TRUE(contains(listing(), c.text)) << c.text;
     }
-    if (std::abs(c.irf) == 4) EXPECT_EQ(Phase_Flags(1).Str, 0);
+    if (std::abs(c.irf) == 4) {
+      EXPECT_EQ(Phase_Flags(1).Str, 0);
+    }
   }
   Phase_Flags(1).Jbt = 2;
   Least_Squares_On = 1;
