@@ -14,6 +14,10 @@
 #include "math/ksx_array.h"
 #include "symmetry/ksx_crystal_metrics.h"
 
+namespace KSX_Instrm_Data {
+struct SXTAL_Numor_Type;
+}
+
 namespace KSX_Diffractometer_Geometry {
 
 using Vec3f = std::array<float, 3>;
@@ -119,6 +123,14 @@ void Angles_From_HKL(const Vec3f& h, float& ttheta, float& omega, float& chi, fl
 void Angles_From_HKL(const Vec3f& h, float& ttheta, float& omega, float& chi, float& phi,
                      int& status, float wave, const Mat3f& UB, int geom, float ttheta_min,
                      float ttheta_max, float chi_max);
+// The same with the data of the current instrument and orientation: the wavelength, UB and
+// geometry code given are used only when all three are; otherwise the wavelength and UB are those
+// of the current orientation, the geometry code the one given or else the instrument's, and the
+// limits those of the instrument.
+void Angles_From_HKL(const Vec3f& h, float& ttheta, float& omega, float& chi, float& phi,
+                     int& status, std::optional<float> wave = std::nullopt,
+                     const std::optional<Mat3f>& UB = std::nullopt,
+                     std::optional<int> geom = std::nullopt);
 // Normal-beam setting of z in the frame of the omega axis. 1: |z| <= 1e-4; 2: beyond the
 // sphere (all 0); -1: z along the omega axis; -2: no omega reaches it (gamma = omega = nu = 0).
 void Normal_Beam_From_Z(float wave, const Vec3f& z, float& gamma, float& omega, float& nu,
@@ -190,6 +202,15 @@ inline Tof_Detector_Type Tof_Detector;
 // Sets the area detector from explicit values; the offsets become 0 and Name is kept.
 void Set_Diff_Geometry_Params(float Distance, float Pixel_Width, float Pixel_Height,
                               int N_Horizontal, int N_Vertical, int Detector_Type);
+// With any of the six values absent, the detector of the current instrument: its offsets, its
+// sample-detector distance, its cathode gap as pixel width and anode gap as pixel height, its
+// pixel columns and rows and its detector type. Name is kept.
+void Set_Diff_Geometry_Params(std::optional<float> Distance = std::nullopt,
+                              std::optional<float> Pixel_Width = std::nullopt,
+                              std::optional<float> Pixel_Height = std::nullopt,
+                              std::optional<int> N_Horizontal = std::nullopt,
+                              std::optional<int> N_Vertical = std::nullopt,
+                              std::optional<int> Detector_Type = std::nullopt);
 
 // Mode >= 0: pixel (Px, Pz) to angles Gamma, Nu and the point (X, Z) on the detector relative
 // to its centre, for a detector centre at horizontal angle Gamma_C. Mode < 0: angles to X, Z,
@@ -220,6 +241,10 @@ void Tof_Pixel_Angles(int Mode, float Gamma_C, float& Wave, float& Nu, float& Ga
 void Get_Scan_Frame_Angles(int Row, int Column, int Frame, const std::string& Scan_Type,
                            float Phi, float Chi, float Omega, float Gamma,
                            const ksx::Matrix<float>& Frame_Table, float Wave, Vec3f& z1);
+// The same for frame Frame (a column of its per-frame table) of a loaded single-crystal numor,
+// at the wavelength of the current orientation.
+void Get_Scan_Frame_Angles(int Row, int Column, int Frame,
+                           const KSX_Instrm_Data::SXTAL_Numor_Type& Numor, Vec3f& z1);
 
 // ---- end Area detectors and scan frames ----
 
