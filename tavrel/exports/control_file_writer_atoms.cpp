@@ -118,7 +118,7 @@ const std::vector<Multipole_Type>& multipole_types() {
         {"!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  ", 26, 7, ""},
         {"!   A(33-)    A(32-)    A(31-)    A(30+)    A(31+)    A(32+)    A(33+) ", 33, 7, ""},
         {"!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) ", 40, 7, ""},
-        {"!   A(42+)    A(43+)    A(44+)    Zed(4)", 47, 4, ""}},
+        {"!   A(42+)    A(43+)    A(44+)    Zed(4)", 47, 7, ""}},
        "! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):", 6},
       {"DIPO",
        {{"!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)      Zeff", 19, 7, " <- p-orbital"},

@@ -175,13 +175,11 @@ void write_phase_head(Out& out, Context& ctx, int ph) {
     for (int k = 1; k <= std::min(Phase_Command_Count(ph), Max_Command_Lines); ++k) {
       std::string line = trim(Phase_Command_Lines(k, ph));
       const std::size_t colon = line.find(':');
-      // A MAGDOM line gets the current population of its domain after the colon; the last
-      // domain is written fixed (its population follows from the others).
+      // A MAGDOM line gets the current population and code of its domain after the colon.
       if (dom != nullptr && colon != std::string::npos && upper(line).find("MAGDOM") != std::string::npos &&
           next < std::min(dom->Count, Max_Magnetic_Domains)) {
         const std::array<double, 2> pop{dom->Population(1, next + 1), dom->Population(2, next + 1)};
-        std::array<double, 2> code{dom->Code(1, next + 1), dom->Code(2, next + 1)};
-        if (next == dom->Count - 1) code[dom->Chiral ? 1 : 0] = 0.0;
+        const std::array<double, 2> code{dom->Code(1, next + 1), dom->Code(2, next + 1)};
         Line l(line.substr(0, colon + 1));
         if (dom->Chiral)
           l.f(pop[0], 10, 5).f(pop[1], 10, 5).f(code[0], 8, 2).f(code[1], 8, 2);

@@ -472,6 +472,8 @@ void read_time_reversal(int p) {
     md.Mag_Rot[static_cast<std::size_t>(j - 1)][0] = ph.Time_Reversal[static_cast<std::size_t>(j - 1)] * std::abs(Sym_Op_Code(j, p));
     md.Mag_Phase[static_cast<std::size_t>(j - 1)][0] = 0.0;
   }
+  // The set-up announces that the magnetic symmetry is given by time reversal.
+  Time_Reversal_Used(p) = 1;
 }
 
 }  // namespace

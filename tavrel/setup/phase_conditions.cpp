@@ -7,7 +7,9 @@
 #include "math/ksx_math_general.h"
 #include "reflections/ksx_scattering_tables.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tavrel/reader/control_file_reader.h"
 #include "tavrel/reader/reader_data.h"
+#include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/codes/code_places.h"
 #include "tavrel/control_data/control_data.h"
 #include "refine_support/ksx_powderprofiles_finger.h"
@@ -152,6 +154,23 @@ std::string element_of(int a) {
 
 }  // namespace
 
+// A layered phase holds the coordinate along its layer axis in angstroms: it becomes a fraction
+// of the cell length. In a rigid-body phase that coordinate is the centre of the group, held by
+// the first atom of each body.
+void Convert_Layer_Coordinates(int ph) {
+  const int axis = Layer_Axis(ph);
+  if (axis < 1 || axis > 3) return;
+  const double len = Phase_Cells(ph).cell_len[static_cast<std::size_t>(axis - 1)];
+  if (!(len > 0.0)) return;
+  const bool rigid = std::abs(Phase_Flags(ph).Jbt) == 4;
+  const int before = code_places::atoms_before(ph);
+  const int last = std::min(before + Phase_Flags(ph).Nat, NATS);
+  for (int a = before + 1; a <= last; ++a) {
+    if (rigid && !Label_Number_Is_One(Atom_Label(a))) continue;
+    Atom_Params.Value(a, rigid ? 11 + axis : axis) /= len;
+  }
+}
+
 void Write_Chemical_Content(int ph) {
   const Phase_Flags_Type& f = Phase_Flags(ph);
   const int before = code_places::atoms_before(ph);
@@ -177,6 +196,7 @@ void Write_Chemical_Content(int ph) {
     else if (avg >= 1.0)
       out("    The given occupation factors have been obtained mutiplying m/M by " + F(scale, 8, 4));
   }
+  Convert_Layer_Coordinates(ph);
   // An empty first site gives no scale: the occupations are then taken as they are.
   if (n >= 1 && !(scale > 0.0)) {
     Write_Message(" => WARNING: the first site of phase " + std::to_string(ph) +

@@ -526,7 +526,7 @@ const Fault_Case block_cases[] = {
        EXPECT_EQ(l[i + 1], "MAGDOM  x,y,z,+1 :   0.50000   11.00");
        EXPECT_EQ(l[i + 2], "MAGDOM  -x,y,-z,+1 :   0.30000   21.00");
        EXPECT_EQ(l[i + 3], "magdom  x,-y,z,+1");
-       EXPECT_EQ(l[i + 4], "MAGDOM  -x,-y,-z,+1 :   0.20000    0.00");
+       EXPECT_EQ(l[i + 4], "MAGDOM  -x,-y,-z,+1 :   0.20000   31.00");  // the code as stored
        EXPECT_EQ(l[i + 5], "END COMMANDS");
      }},
     {"ModeFlagsInTheirShortestForm",
@@ -603,7 +603,7 @@ const Fault_Case block_cases[] = {
        ASSERT_GE(i, 0);
        EXPECT_NE(l[i + 1].find(" <-Multipole"), std::string::npos);
        EXPECT_EQ(find_line(l, "!   A(42+)    A(43+)    A(44+)    Zed(4)"), i + 12);
-       EXPECT_EQ(read_as(l[i + 13], "ffff").size(), 4u);
+       EXPECT_EQ(read_as(l[i + 13], "fffffff").size(), 7u);  // slots 47 to 53
        EXPECT_EQ(after(l, "! Exponents of Slater Functions"), "  4  4  4  4  4  4");
        EXPECT_EQ(after(l, "! Ia  Ip   Atom1"), "  1  2  Pb  S  O1  O2");
      }},

@@ -21,6 +21,7 @@
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/run_state.h"
+#include "tavrel/setup/setup_stages.h"
 #include "tavrel/tests/test_support.h"
 #include "text/file_units.h"
 
@@ -98,6 +99,12 @@ std::string two_patterns(const std::string& irf_line, const std::string& profile
   return t.substr(0, b) + profile_block + t.substr(e);
 }
 
+std::string replaced_once(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at == std::string::npos) throw std::runtime_error("no text " + from);
+  return text.replace(at, from.size(), to);
+}
+
 std::vector<Case> cases() {
   std::vector<Case> c;
   // Nuclear atoms with anisotropic betas, form-factor lines and a shape record.
@@ -129,6 +136,9 @@ std::vector<Case> cases() {
                    "  0.100  0.200  0.300  0.00100  0.00200  0.00300  0.25000\n"
                    "  0.00   0.00   0.00     0.00     0.00     0.00     0.00\n" +
                    profile() + "  0.5 0.0 0.25\n 0.0 0.0 0.0\n" + range_line});
+  // The last magnetic domain refined as well.
+  c.push_back({"magnetic_domain_codes",
+               replaced_once(c.back().text, "MAGDOM  u,v,w  : 0.4 0.0\n", "MAGDOM  u,v,w  : 0.4 31.0\n")});
   // Combined nuclear and magnetic atoms (Jbt = 10): moments, betas, a multipolar atom.
   c.push_back({"combined_10",
                head() + "Fe combined\n" +
@@ -144,7 +154,7 @@ std::vector<Case> cases() {
                    " 1.1 2.1 3.1 4.1 5.1 6.1 7.1\n 0 0 0 0 0 0 0\n"
                    " 1.2 2.2 3.2 4.2 5.2 6.2 7.2\n 0 0 0 0 0 0 0\n"
                    " 1.3 2.3 3.3 4.3 5.3 6.3 7.3\n 0 0 0 0 0 0 0\n"
-                   " 1.4 2.4 3.4 4.4\n 0 0 0 0\n"
+                   " 1.4 2.4 3.4 4.4 5.4 6.4 7.4\n 0 0 0 0 0 0 0\n"
                    " 4 4 2 2 2 2\n 1 2 O2 Fe O1 O2\n"
                    "O2    QUAD   0   0  0.25000  0.50000  0.50000  0.40000  1.00000 -5   0\n"
                    "              0.00 0.00 0.00 0.00 0.00\n"
@@ -234,6 +244,17 @@ std::vector<Case> cases() {
                    "              0.00 0.00 0.00 0.00 0.00\n"
                    "  1.0 2.0 3.0 0.0 0.0 0.0 0.0\n 0.0 0.0 41.0 0.0 0.0 0.0 0.0\n" +
                    profile() + range_line});
+  // A layered phase: z of its atoms in angstroms along c, divided by c in the set-up and
+  // multiplied back by the writer.
+  c.push_back({"layer",
+               head() + "PbSO4 layers\nCOMMANDS\nLAYER_C 3\nEND COMMANDS\n" +
+                   phase_line("   2   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04   0   7   0") +
+                   "P n m a\n"
+                   "Pb     PB      0.18820  0.25000  1.16200  0.78957  0.50000   0   0   0    0\n"
+                   "                 51.00     0.00    61.00    71.00     0.00\n"
+                   "O1     O      -0.09500  0.25000  4.17480  0.78957  0.50000   0   0   0    0\n"
+                   "                  0.00     0.00     0.00     0.00     0.00\n" +
+                   profile() + range_line});
   // Intensities of a phase read from a reflection file named by a FILE_HKL command.
   c.push_back({"reflection_file",
                head() + "PbSO4 from intensities\nCOMMANDS\nFILE_HKL  pbso4.hkl\nEND COMMANDS\n" +
@@ -267,6 +288,17 @@ std::vector<Case> cases() {
   // Integrated intensities of a phase in a powder pattern (Irf = 4): scale factors and extinction.
   c.push_back({"integrated_profile",
                two_patterns("   4   5   7      0      0", integrated_profile(8)), data_files});
+  // Domain fractions in place of the scale factors; the last fraction follows from the others.
+  {
+    const std::string rest = integrated_profile(0);
+    const std::size_t after = rest.find('\n', rest.find('\n') + 1) + 1;
+    Case d{"domain_fractions",
+           two_patterns("   4   5   7      0      0", "  1.5000  0.3 0.5 0.2\n  11.00 21.0 0.0\n" + rest.substr(after)),
+           data_files};
+    d.text = replaced_once(d.text, "   1   0   0   0   0   0   0      1213.04     0   0\n",
+                           "   1   0   0   0   0   0   0      1213.04     0   1\n   0   0   0   0   0   0   3\n");
+    c.push_back(d);
+  }
   // A single-crystal Laue pattern (Uni = 10): the set block and the integrated profile block.
   {
     std::string hist;
@@ -353,8 +385,14 @@ TEST_P(BlockRoundTrip, WrittenFileReadsBackToTheSameModel) {
   read("job.pcr", GetParam().text);
   if (HasFatalFailure()) return;
   const tavrel::testing::Model_Snapshot first = tavrel::testing::take_snapshot();
+  // The set-up's changes that the writer undoes.
+  for (int ph = 1; ph <= Nph; ++ph) setup::Convert_Layer_Coordinates(ph);
+  const tavrel::testing::Model_Snapshot set_up = tavrel::testing::take_snapshot();
   std::string text;
   for (const std::string& l : Control_File_Lines(0, 0)) text += l + "\n";
+  // Writing leaves the model as it was.
+  EXPECT_EQ(tavrel::testing::compare_snapshots(set_up, tavrel::testing::take_snapshot(), 0.0),
+            std::vector<std::string>{});
   Deallocate_Global_Arrays();
   read("written.pcr", text);
   if (HasFatalFailure()) return;
@@ -556,6 +594,7 @@ TEST_F(BlockValues, FormFactorShapeAndFrameRecords) {
   EXPECT_EQ(Atom_Spc(2), 1);
   EXPECT_EQ(Atom_Spc(3), 2);
   EXPECT_DOUBLE_EQ(v(2, 47), 1.4);  // fifth round of a MULT atom
+  EXPECT_DOUBLE_EQ(v(2, 53), 7.4);
   EXPECT_DOUBLE_EQ(v(1, 8), 3.0);   // moments of Fe (N_t 3), then its betas
   EXPECT_DOUBLE_EQ(v(1, 15), 0.003);
 }
@@ -639,12 +678,19 @@ TEST_F(BlockValues, MagneticSymmetryBlocks) {
   EXPECT_EQ(Phase_Flags(1).MagMat, 1);
   EXPECT_EQ(Phase_Flags(1).Time_Reversal[1], -1);
   EXPECT_EQ(Phase_Model_Data(1).Mag_Rot[0][0], 1);
+  EXPECT_EQ(Time_Reversal_Used(1), 1);
+  // A phase given by its operators does not use time reversal.
+  Deallocate_Global_Arrays();
+  read_case("magnetic_matrices");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(Time_Reversal_Used(1), 0);
   // A zero among the symbols is refused; a BASR line with too few values too.
   Deallocate_Global_Arrays();
   read(replaced(case_named("time_reversal").text, "  1 -1\n", "  1 0\n"));
   EXPECT_EQ(Pcr_Error, 100);
   EXPECT_EQ(Pcr_Messages.front(),
             " Error Reading time reversal symbols! ...please provide +1 or -1 for the first  2 symmetry operators");
+  EXPECT_EQ(Time_Reversal_Used(1), 0);
   Deallocate_Global_Arrays();
   read(replaced(case_named("basis_functions").text, "BASR -1 0 0  0 -1 0", "BASR -1 0 0  0 -1"));
   EXPECT_EQ(Pcr_Messages.front(), " Error Reading BASR! ...less Basis Functions than asked. Phase:  1");

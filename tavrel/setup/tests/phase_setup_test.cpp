@@ -4,6 +4,7 @@
 #include <string>
 
 #include "reflections/ksx_scattering_tables.h"
+#include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/setup/tests/setup_fixture.h"
 #include "text/fixed_format.h"
 
@@ -43,6 +44,17 @@ TEST_F(Setup_Job, ChemicalContentAtzAndDensityOfPbSO4) {
                        Unit::Summary));
   EXPECT_TRUE(has_line("       4.0000 PB   +   4.0000 S    +   4.0000 O    +   4.0000 O    +   8.0000 O"));
   EXPECT_TRUE(has_line("      -> Atom: PB  ,  Chemical element: PB  Atomic Mass: " + fixfmt::F(pb, 10, 4)));
+}
+
+TEST_F(Setup_Job, LayeredPhaseCoordinatesBecomeCellFractions) {
+  Layer_Axis(1) = 3;
+  const double z[5] = {Atom_Params.Value(1, 3), Atom_Params.Value(2, 3), Atom_Params.Value(3, 3),
+                       Atom_Params.Value(4, 3), Atom_Params.Value(5, 3)};
+  for (int a = 1; a <= 5; ++a) Atom_Params.Value(a, 3) = z[a - 1] * PbSO4_Cell[2];
+  setup::Write_Atom_Table(1);
+  for (int a = 1; a <= 5; ++a) EXPECT_NEAR(Atom_Params.Value(a, 3), z[a - 1], 1e-12) << Atom_Label(a);
+  EXPECT_NEAR(Atom_Params.Value(1, 1), 0.1879, 1e-12);  // the other axes stay
+  Layer_Axis(1) = 0;
 }
 
 TEST_F(Setup_Job, OccupationScaleRulesOfTheFirstSite) {
