@@ -22,17 +22,23 @@ std::string Message_Line(std::string_view text) {
   const std::string_view body = fixfmt::trim_right(text);
   if (body.empty()) return "  ";
   if (has_mark(body)) return std::string(body);
-  return " => " + std::string(body);
+  return (Message_Style == Message_Form::Window ? " =>" : " => ") + std::string(body);
 }
 
 void Write_Message(std::string_view text) { emit(Message_Line(text)); }
 
 void Write_Message_Stop(std::string_view text, bool stop, int status) {
   if (stop) throw Program_Stop{std::string(text), status};
-  Write_Message(text);
+  if (Stop_Message_Output) {
+    Stop_Message_Output(fixfmt::trimmed(text));
+  } else {
+    Write_Message(text);
+  }
 }
 
-void Write_Message_Num(std::string_view text, int int_value, double real_value, int mode) {
+std::string Message_Num_Line(std::string_view text, int int_value, double real_value, int mode) {
+  const bool window = Message_Style == Message_Form::Window;
+  const auto real = [&] { return window ? fixfmt::G(real_value, 12, 4) : fixfmt::F(real_value, 16, 4); };
   const std::string_view body = fixfmt::trim_right(text);
   std::string line = (has_mark(text) ? "   " : " =>") + std::string(body);
   switch (mode) {
@@ -40,15 +46,22 @@ void Write_Message_Num(std::string_view text, int int_value, double real_value, 
       line += fixfmt::I(int_value, 8);
       break;
     case 2:
-      line += fixfmt::F(real_value, 16, 4);
+      line += real();
       break;
     case 3:
-      line += fixfmt::I(int_value, 8) + "and " + fixfmt::F(real_value, 16, 4);
+      line += fixfmt::I(int_value, 8) + "and " + real();
       break;
     default:
       break;
   }
-  emit(line);
+  if (!window) return line;
+  // The window form composes into a 132-character line buffer and writes it without trailing blanks.
+  if (line.size() > 132) line.resize(132);
+  return fixfmt::trimmed(line);
+}
+
+void Write_Message_Num(std::string_view text, int int_value, double real_value, int mode) {
+  emit(Message_Num_Line(text, int_value, real_value, mode));
 }
 
 void Write_To_Message_Unit(const std::string& line) {

@@ -4,7 +4,9 @@
 // Write_Message_Num: a blank text gives a line of two blanks, a text whose first or second
 // character is "=" is written as it stands (without trailing blanks), any other text gets the
 // lead " => ". Lines go to Message_Output, which by default writes to Message_Unit (6 the
-// screen, 34 the log file); the windowed build and the tests replace it.
+// screen, 34 the log file); the windowed build and the tests replace it. The windowed build also
+// selects the window form of the lines (Message_Style) and shows the text of a stop message
+// that does not stop in a box (Stop_Message_Output).
 //
 // Stops: a stop never ends the process from inside the modules. Write_Message_Stop with the
 // stop requested throws Program_Stop, carrying the message and the exit status; only a main
@@ -43,16 +45,28 @@ struct Program_Stop {
 // Message_Unit. The windowed build shows lines in its information window; tests capture them.
 inline std::function<void(const std::string& line)> Message_Output;
 
-// The line that Write_Message writes for text (the rules above).
+// Form of the composed lines. Console: the lead " => " and Write_Message_Num reals in F16.4.
+// Window: the lead " =>" (no blank after the arrow), Write_Message_Num reals in G12.4, its line
+// without trailing blanks and cut to 132 characters.
+enum class Message_Form { Console, Window };
+inline Message_Form Message_Style = Message_Form::Console;
+
+// When set, Write_Message_Stop with stop false hands it the text without trailing blanks instead
+// of writing a line (the windowed build's "Stop/Warning Box").
+inline std::function<void(const std::string& text)> Stop_Message_Output;
+
+// The line that Write_Message writes for text (the rules above, in the form of Message_Style).
 std::string Message_Line(std::string_view text);
+// The line that Write_Message_Num writes (its rules below, in the form of Message_Style).
+std::string Message_Num_Line(std::string_view text, int int_value, double real_value, int mode);
 
 void Write_Message(std::string_view text);
-// Writes the line when stop is false; when stop is true throws Program_Stop{text, status}
-// without writing (the main writes it).
+// Writes the line (or hands the text to Stop_Message_Output) when stop is false; when stop is
+// true throws Program_Stop{text, status} without writing (the main writes it).
 void Write_Message_Stop(std::string_view text, bool stop, int status = Exit_Failure);
 // Lead " =>" (three blanks when the text's first or second character is "="), the text without
 // trailing blanks, then by mode: 1 int_value in I8; 2 real_value in F16.4; 3 I8, "and ", F16.4;
-// any other mode nothing.
+// any other mode nothing (the window form: G12.4 for F16.4).
 void Write_Message_Num(std::string_view text, int int_value, double real_value, int mode);
 
 // Writes a line to Message_Unit itself: the default of Message_Output.

@@ -17,6 +17,9 @@ void Append_Output_Line(const std::string& text) {
 }
 
 void Install_Window_Messages() {
+  Message_Style = Message_Form::Window;
+  // A stop message that does not stop shows its box and the run goes on.
+  Stop_Message_Output = [](const std::string& text) { Stop_Warning_Box(text); };
   Message_Output = [](const std::string& line) {
     if (Message_Unit == Screen_Unit) {
       Append_Output_Line(line);

@@ -3,8 +3,10 @@
 // on that unit, the log of a sequential series); fatal stops and file errors show message
 // boxes; questions the console program reads from the keyboard get a blank answer.
 //
-// The refinement code composes its lines itself (tavrel/messages.h); the windowed build takes
-// each finished line through the Message_Output seam.
+// The refinement code composes its lines itself (tavrel/messages.h), in the window form once
+// Message_Style is Window; the windowed build takes each finished line through the
+// Message_Output seam and the text of a stop message that does not stop through
+// Stop_Message_Output.
 #pragma once
 
 #include <optional>
@@ -18,7 +20,8 @@ namespace tavrel::window {
 void Append_Output_Line(const std::string& text);
 
 // Binds the message seam and the keyboard question of the refinement code to the window
-// forms: lines to the text pane while Message_Unit is the screen, else to that unit; a blank
+// forms: window-form lines (" =>", G12.4 reals) to the text pane while Message_Unit is the
+// screen, else to that unit; a stop message that does not stop to Stop_Warning_Box; a blank
 // answer to every question (Set_Blank_Char).
 void Install_Window_Messages();
 

@@ -63,7 +63,7 @@ TEST(WindowMessages, LinesReachThePaneOrTheLogAndBoxesCarryTheirTitles) {
   file_units::close(tavrel::Log_Unit);
   tavrel::Message_Unit = tavrel::Screen_Unit;
   const std::string pane = s.pane_text();
-  EXPECT_NE(pane.find(" =>  The program proceeds with final calculations\r\n"), std::string::npos) << pane;
+  EXPECT_NE(pane.find(" => The program proceeds with final calculations\r\n"), std::string::npos) << pane;
   EXPECT_NE(pane.find(" => Normal end...Details in x.log file\r\n"), std::string::npos);
   EXPECT_EQ(pane.find("only in the log"), std::string::npos);
   EXPECT_NE(read_file("x.log").find(" only in the log"), std::string::npos);
@@ -84,6 +84,65 @@ TEST(WindowMessages, LinesReachThePaneOrTheLogAndBoxesCarryTheirTitles) {
   EXPECT_EQ(boxes[2].box.title, "Stop/Warning Box");
   EXPECT_EQ(boxes[2].box.text, " Program interrupted");
   EXPECT_EQ(boxes[2].box.icon, platform::Icon_Stop);
+}
+
+TEST(WindowMessages, WindowFormsOfTheComposedLines) {
+  const fs::path dir = scratch("forms");
+  Window_Session s(dir, Script{});
+  Start_Window({});
+  ASSERT_EQ(tavrel::Message_Style, tavrel::Message_Form::Window);
+  struct Case {
+    const char* text;
+    int ival;
+    double rval;
+    int mode;
+    const char *window, *console;
+  } cases[] = {
+      {" The program proceeds", 0, 0.0, -1, " => The program proceeds", " =>  The program proceeds"},
+      {"Plain   ", 0, 0.0, -1, " =>Plain", " => Plain"},
+      {" => Normal end", 0, 0.0, -1, " => Normal end", " => Normal end"},
+      {"", 0, 0.0, -1, "  ", "  "},
+      {" ===> CYCLE:", 12, 0.0, 1, "    ===> CYCLE:      12", "    ===> CYCLE:      12"},
+      {" Chi2:", 0, 1234.56, 2, " => Chi2:   1235.", " => Chi2:       1234.5600"},
+      {" Both:", 3, -0.25, 3, " => Both:       3and  -0.2500", " => Both:       3and          -0.2500"},
+      {" Big:", 0, 12345.6, 2, " => Big:  0.1235E+05", " => Big:      12345.6000"},
+      {" Small:", 0, 0.05, 2, " => Small:  0.5000E-01", " => Small:          0.0500"},
+      {" None", 3, 1.0, 9, " => None", " => None"},
+  };
+  for (const Case& c : cases) {
+    const auto line = [&] {
+      return c.mode < 0 ? tavrel::Message_Line(c.text) : tavrel::Message_Num_Line(c.text, c.ival, c.rval, c.mode);
+    };
+    tavrel::Message_Style = tavrel::Message_Form::Window;
+    EXPECT_EQ(line(), c.window) << '"' << c.text << '"';
+    tavrel::Message_Style = tavrel::Message_Form::Console;
+    EXPECT_EQ(line(), c.console) << '"' << c.text << '"';
+  }
+  tavrel::Message_Style = tavrel::Message_Form::Window;
+  // The composed number line is cut to its 132-character buffer.
+  EXPECT_EQ(tavrel::Message_Num_Line(std::string(140, 'x'), 1, 0.0, 1).size(), 132u);
+
+  // Through the seam: an empty text is an empty pane line, a number line in the window form.
+  platform::Windows[Text_Pane].text.clear();
+  tavrel::Write_Message("");
+  tavrel::Write_Message_Num(" Chi2:", 0, 1234.56, 2);
+  EXPECT_EQ(s.pane_text(), "\r\n => Chi2:   1235.\r\n");
+}
+
+TEST(WindowMessages, AStopMessageThatDoesNotStopShowsItsBoxOnly) {
+  const fs::path dir = scratch("stop_box");
+  Window_Session s(dir, Script{}.box());
+  Start_Window({});
+  platform::Windows[Text_Pane].text.clear();
+  tavrel::Write_Message_Stop(" Singular Matrix!!  ", false);
+  EXPECT_EQ(s.pane_text(), "");
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, " Singular Matrix!!");
+  EXPECT_EQ(boxes[0].box.title, "Stop/Warning Box");
+  EXPECT_EQ(boxes[0].box.icon, platform::Icon_Stop);
+  // A stop still ends the run through its exception.
+  EXPECT_THROW(tavrel::Write_Message_Stop(" Fatal", true), tavrel::Program_Stop);
 }
 
 TEST(StopRequest, OnlyTheExactPhrasesOnTheFirstLineAct) {

@@ -52,6 +52,8 @@ struct Window_Session {
   }
   ~Window_Session() {
     Reset_Console_Hooks();
+    Message_Style = Message_Form::Console;
+    Stop_Message_Output = nullptr;
     Message_Unit = Screen_Unit;
     Discard_Run_Files();
     if (file_units::is_connected(Log_Unit)) file_units::close(Log_Unit);
