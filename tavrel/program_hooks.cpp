@@ -41,6 +41,8 @@ void Reset_Console_Hooks() {
   Console_Input = nullptr;
   Console_Prompt = nullptr;
   Message_Output = nullptr;
+  Message_Style = Message_Form::Console;
+  Stop_Message_Output = nullptr;
 }
 
 }  // namespace tavrel
