@@ -39,32 +39,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 int nint(double v) { return clamp_int(std::round(v)); }
 int int_part(double v) { return clamp_int(std::trunc(v)); }
 
-bool parse_real(std::string_view t, double& v) {
-  // [sign] digits [. digits] [E|D [sign] digits], at least one mantissa digit.
-  std::size_t i = 0;
-  std::string s;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) s += t[i++];
-  int digits = 0;
-  while (i < t.size() && is_digit(t[i])) s += t[i++], ++digits;
-  if (i < t.size() && t[i] == '.') {
-    s += t[i++];
-    while (i < t.size() && is_digit(t[i])) s += t[i++], ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
-    s += 'e';
-    ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) s += t[i++];
-    int ed = 0;
-    while (i < t.size() && is_digit(t[i])) s += t[i++], ++ed;
-    if (ed == 0) return false;
-  }
-  if (i != t.size()) return false;
-  const double r = std::strtod(s.c_str(), nullptr);
-  if (!std::isfinite(r)) return false;
-  v = r;
-  return true;
-}
+bool parse_real(std::string_view t, double& v) { return fixfmt::parse_free_real(t, v); }
 
 bool parse_int(std::string_view t, int& v) {
   std::size_t i = 0;

@@ -697,4 +697,31 @@ int read_values(std::string_view text, std::string_view format, std::span<const 
   return st == Reader::Done ? Read_OK : st;
 }
 
+bool parse_free_real(std::string_view t, double& v) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::string s;
+  std::size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) s += t[i++];
+  int digits = 0;
+  while (i < t.size() && digit(t[i])) s += t[i++], ++digits;
+  if (i < t.size() && t[i] == '.') {
+    s += t[i++];
+    while (i < t.size() && digit(t[i])) s += t[i++], ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
+    s += 'e';
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) s += t[i++];
+    int exponent_digits = 0;
+    while (i < t.size() && digit(t[i])) s += t[i++], ++exponent_digits;
+    if (exponent_digits == 0) return false;
+  }
+  if (i != t.size()) return false;
+  const double r = std::strtod(s.c_str(), nullptr);
+  if (!std::isfinite(r)) return false;
+  v = r;
+  return true;
+}
+
 }  // namespace fixfmt

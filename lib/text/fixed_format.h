@@ -104,6 +104,11 @@ inline constexpr int Read_Bad_Real = 3;
 inline constexpr int Read_Bad_Logical = 4;
 inline constexpr int Read_Type_Mismatch = 5;  // e.g. an I descriptor for a text target
 
+// A whole token as a real in free format: an optional sign, digits with an optional decimal point
+// (at least one digit), an optional exponent E, e, D or d with an optional sign and at least one
+// digit. Anything else (blanks, hexadecimal, inf, nan) or a value out of range fails.
+bool parse_free_real(std::string_view token, double& v);
+
 // One target of read().
 using Target = std::variant<int*, long long*, double*, float*, std::string*, bool*>;
 

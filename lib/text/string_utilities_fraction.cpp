@@ -23,8 +23,6 @@ std::string_view trim(std::string_view s) {
   return first == std::string_view::npos ? std::string_view() : s.substr(first);
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 void set_illegal(std::string_view part) {
   String_Error = true;
   String_Error_Text = " The provided symbol is illegal: " + std::string(trim_right(part));
@@ -35,30 +33,7 @@ void set_illegal(std::string_view part) {
 // optional decimal point (at least one digit), an optional exponent E, e, D or d with an
 // optional sign and at least one digit. Anything else, or a value out of range, fails.
 bool read_real(std::string_view s, double& value) {
-  s = trim(s);
-  std::string text;
-  std::size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) text += s[i++];
-  int digits = 0;
-  while (i < s.size() && is_digit(s[i])) text += s[i++], ++digits;
-  if (i < s.size() && s[i] == '.') {
-    text += s[i++];
-    while (i < s.size() && is_digit(s[i])) text += s[i++], ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
-    text += 'E';
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) text += s[i++];
-    int exponent_digits = 0;
-    while (i < s.size() && is_digit(s[i])) text += s[i++], ++exponent_digits;
-    if (exponent_digits == 0) return false;
-  }
-  if (i != s.size()) return false;
-  const double v = std::strtod(text.c_str(), nullptr);
-  if (!std::isfinite(v)) return false;
-  value = v;
-  return true;
+  return fixfmt::parse_free_real(trim(s), value);
 }
 
 // Fraction field of v: one-digit form (4 characters) or two-digit form (6 characters),

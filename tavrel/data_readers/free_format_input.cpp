@@ -1,9 +1,10 @@
 #include "tavrel/data_readers/free_format_input.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+
+#include "text/fixed_format.h"
 
 namespace tavrel {
 
@@ -32,31 +33,7 @@ std::vector<std::string_view> free_format_items(std::string_view text, int max_i
 }
 
 bool parse_free_real(std::string_view item, double& value) {
-  // Validate the form first: strtod alone would accept hexadecimal numbers, inf and nan.
-  std::string s(item);
-  std::size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  int digits = 0;
-  while (i < s.size() && is_digit(s[i])) ++i, ++digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && is_digit(s[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
-    s[i] = 'e';
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    int exp_digits = 0;
-    while (i < s.size() && is_digit(s[i])) ++i, ++exp_digits;
-    if (exp_digits == 0) return false;
-  }
-  if (i != s.size()) return false;
-  errno = 0;
-  const double v = std::strtod(s.c_str(), nullptr);
-  if (!std::isfinite(v)) return false;
-  value = v;
-  return true;
+  return fixfmt::parse_free_real(item, value);
 }
 
 bool parse_free_int(std::string_view item, int& value) {

@@ -217,4 +217,24 @@ TEST(FixedFormat, RoundTripOfWrittenFields) {
   EXPECT_EQ(xs, (std::vector<double>{1.0, -2.25, 0.5}));
 }
 
+TEST(FixedFormat, FreeRealTokens) {
+  struct Case {
+    const char* token;
+    bool ok;
+    double value;
+  };
+  const Case cases[] = {
+      {"12", true, 12},      {"-1.5", true, -1.5},  {"+.25", true, 0.25}, {"3.", true, 3},
+      {"1.5E2", true, 150},  {"2d-1", true, 0.2},   {"-4D+1", true, -40}, {"", false, 0},
+      {".", false, 0},       {"1e", false, 0},      {"1.5 ", false, 0},   {" 1", false, 0},
+      {"0x1p3", false, 0},   {"inf", false, 0},     {"nan", false, 0},    {"1e999", false, 0},
+      {"1,5", false, 0},     {"--1", false, 0},
+  };
+  for (const auto& c : cases) {
+    double v = -7;
+    EXPECT_EQ(fixfmt::parse_free_real(c.token, v), c.ok) << "'" << c.token << "'";
+    EXPECT_DOUBLE_EQ(v, c.ok ? c.value : -7) << "'" << c.token << "'";
+  }
+}
+
 }  // namespace
