@@ -1,7 +1,8 @@
-// The PbSO4 control files of this folder read, written back by the control-file writer, and
-// the written file read again: both reads give the same model.
+// The PbSO4 control files of this folder and of the examples read, written back by the
+// control-file writer, and the written file read again: both reads give the same model.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,8 +53,12 @@ class FixtureRoundTrip : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(FixtureRoundTrip, WrittenFileReadsBackToTheSameModel) {
-  tavrel::testing::write_file(
-      "job.pcr", tavrel::testing::read_file(std::filesystem::path(KSX_TEST_DATA) / GetParam()));
+  const std::string param = GetParam();
+  // "example/file" names a control file of the examples, a bare name one of this folder.
+  const std::filesystem::path source = param.find('/') != std::string::npos
+                                           ? std::filesystem::path(KSX_EXAMPLES_DIR) / param
+                                           : std::filesystem::path(KSX_TEST_DATA) / param;
+  tavrel::testing::write_file("job.pcr", tavrel::testing::read_file(source));
   tavrel::testing::write_file("PBSO4.XRA", "");
   tavrel::testing::write_file("PBSO4.CWN", "");  // the data file the neutron file names
   read("job.pcr");
@@ -71,9 +76,20 @@ TEST_P(FixtureRoundTrip, WrittenFileReadsBackToTheSameModel) {
       << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(PbSO4, FixtureRoundTrip, ::testing::Values("pbso4_xray.pcr", "pbso4_neutron.pcr"),
-                         [](const auto& info) {
-                           return std::string(info.param).substr(0, std::string(info.param).find('.'));
-                         });
+// The test's name: the file name without its folder and extension.
+std::string case_name(const ::testing::TestParamInfo<const char*>& info) {
+  std::string name = std::filesystem::path(info.param).stem().string();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(PbSO4, FixtureRoundTrip,
+                         ::testing::Values("pbso4_xray.pcr", "pbso4_neutron.pcr"), case_name);
+INSTANTIATE_TEST_SUITE_P(Examples, FixtureRoundTrip,
+                         ::testing::Values("pbso4_xray/pbso4.pcr", "pbso4_neutron/pbso4n.pcr",
+                                           "pbso4_simulation/pbso4sim.pcr",
+                                           "pbso4_simulation/pbso4fit.pcr"),
+                         case_name);
 
 }  // namespace
