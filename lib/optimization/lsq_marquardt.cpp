@@ -93,6 +93,13 @@ struct Cycle_Lines {
       write(file_units::Stdout_Unit, fixfmt::trimmed(line));
     }
   }
+  // A convergence line: in the cycle texts, and between empty lines in the listing.
+  void convergence(int lun, const std::string& line) {
+    put(line, false);
+    write(lun, "");
+    write(lun, line);
+    write(lun, "");
+  }
 };
 
 void header(int lun, const Lsq_Conditions& c, int nobs) {
@@ -357,11 +364,8 @@ void marquardt_fit_v1(const Marquardt_Model_V1& model, const std::vector<double>
                 true, ifail != 1);
       if (ifail == 1 && 100.0 * std::abs(chi2 - previous) / chi2 <= 0.001) {
         c.reached = true;
-        const std::string s = " => Convergence reached! : Chi2(old)-Chi2(new) < 0.00001 * Chi2(old)";
-        lines.put(s, false);
-        write(lun, "");
-        write(lun, s);
-        write(lun, "");
+        lines.convergence(lun,
+                          " => Convergence reached! : Chi2(old)-Chi2(new) < 0.00001 * Chi2(old)");
       } else {
         lines.put(" => Marquardt convergence not reached (F-lambda increased too much, see output file).",
                   false);
@@ -372,11 +376,7 @@ void marquardt_fit_v1(const Marquardt_Model_V1& model, const std::vector<double>
       break;
     }
     if (converged(chi2, previous, 0.0001)) {
-      const std::string s = " => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)";
-      lines.put(s, false);
-      write(lun, "");
-      write(lun, s);
-      write(lun, "");
+      lines.convergence(lun, " => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)");
       c.reached = true;
       break;
     }
@@ -430,11 +430,8 @@ void marquardt_fit_v2(const Marquardt_Model_V2& model, Lsq_Data& d, Lsq_Conditio
                 true, ifail != 1);
       if (ifail == 1 && 100.0 * std::abs(chi2 - previous) / chi2 <= 0.001) {
         c.reached = true;
-        const std::string s = " => Convergence reached! : Chi2(old)-Chi2(new) < 0.00001 * Chi2(old)";
-        lines.put(s, false);
-        write(lun, "");
-        write(lun, s);
-        write(lun, "");
+        lines.convergence(lun,
+                          " => Convergence reached! : Chi2(old)-Chi2(new) < 0.00001 * Chi2(old)");
       } else {
         // The calculated curve and chi-square of the last accepted values.
         Lsq_Work_State = vs;
@@ -452,11 +449,7 @@ void marquardt_fit_v2(const Marquardt_Model_V2& model, Lsq_Data& d, Lsq_Conditio
       break;
     }
     if (converged(chi2, previous, 0.0001)) {
-      const std::string s = " => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)";
-      lines.put(s, false);
-      write(lun, "");
-      write(lun, s);
-      write(lun, "");
+      lines.convergence(lun, " => Convergence reached! : Chi2(old)-Chi2(new) < 0.000001 * Chi2(old)");
       c.reached = true;
       break;
     }

@@ -32,6 +32,9 @@ char separator();
 // The lines of a numor file, each cut to 80 characters, and its block counts and table built.
 // False (with nothing read) when the file is missing or has no line.
 bool load_numor_file(std::string_view path, std::vector<std::string>& lines);
+// The same; on failure the error is set to problem followed by the file name.
+bool load_numor_file(std::string_view path, std::vector<std::string>& lines,
+                     const std::string& problem);
 // The block counts equal the given pattern R, A, S, F, I, J, V.
 bool blocks_match(const std::array<int, N_Block_Kinds>& pattern);
 // Marker line and last line of occurrence j (1-based) of kind k (0 R .. 6 V); 0, 0 when absent.

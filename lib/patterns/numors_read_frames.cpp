@@ -117,10 +117,9 @@ void Read_Numor_QC5(std::string_view filename, Powder_Numor_Type& num) {
   num.counts = ksx::Array<double, 2>();
   Instrm_Data_Error = false;
   std::vector<std::string> lines;
-  if (!detail::load_numor_file(file, lines)) {
-    detail::set_error(" Problems trying to read the Numor for QC5 Instrument in file " + file);
+  if (!detail::load_numor_file(file, lines,
+                               " Problems trying to read the Numor for QC5 Instrument in file "))
     return;
-  }
   std::string text;
   read_a(lines, 1, text, 80);
   if (KSX_String_Utilities::u_case(detail::columns(text, 1, 4)).find("QC5") == std::string::npos) {
@@ -178,10 +177,10 @@ void read_sxtal(std::string_view filename, SXTAL_Numor_Type& num, std::string_vi
   num.counts = ksx::Array<double, 2>();
   Instrm_Data_Error = false;
   std::vector<std::string> lines;
-  if (!detail::load_numor_file(file, lines)) {
-    detail::set_error(" Problems trying to read the Numor for " + std::string(name) + " Instrument in file " + file);
+  if (!detail::load_numor_file(
+          file, lines,
+          " Problems trying to read the Numor for " + std::string(name) + " Instrument in file "))
     return;
-  }
   std::string text;
   read_a(lines, 1, text, 80);
   if (detail::columns(text, 1, 4).find(name) == std::string::npos) {

@@ -86,10 +86,9 @@ void Read_Numor_QK5(std::string_view filename, Powder_Numor_Type& num) {
   num = Powder_Numor_Type{};
   Instrm_Data_Error = false;
   std::vector<std::string> lines;
-  if (!detail::load_numor_file(file, lines)) {
-    detail::set_error(" Problems trying to read the numor for QK5 Instrument in file " + file);
+  if (!detail::load_numor_file(file, lines,
+                               " Problems trying to read the numor for QK5 Instrument in file "))
     return;
-  }
   if (!detail::blocks_match({1, 2, 1, 6, 0, 1, 0})) {
     detail::set_error("This numor does not correspond with QK5 Format");
     return;
@@ -150,10 +149,9 @@ void Read_Numor_Info_QK5(std::string_view filename, Numor_Info_Type& info) {
   info = Numor_Info_Type{};
   Instrm_Data_Error = false;
   std::vector<std::string> lines;
-  if (!detail::load_numor_file(file, lines)) {
-    detail::set_error(" Problems trying to read the numor for QK5 Instrument in file " + file);
+  if (!detail::load_numor_file(file, lines,
+                               " Problems trying to read the numor for QK5 Instrument in file "))
     return;
-  }
   if (!detail::blocks_match({1, 2, 1, 6, 0, 1, 0})) {
     detail::set_error("This numor does not correspond with QK5 Format");
     return;
@@ -227,10 +225,9 @@ void Read_Numor_QD2(std::string_view filevar, Powder_Numor_Type& num) {
   num = Powder_Numor_Type{};
   Instrm_Data_Error = false;
   std::vector<std::string> lines;
-  if (!detail::load_numor_file(file, lines)) {
-    detail::set_error(" Problems trying to read the Numor for QD2 Instrument in file " + file);
+  if (!detail::load_numor_file(file, lines,
+                               " Problems trying to read the Numor for QD2 Instrument in file "))
     return;
-  }
   std::string text;
   const int n1 = read_a(lines, 1, text, 80);
   if (KSX_String_Utilities::u_case(detail::columns(text, 1, 4)).find("QD2") == std::string::npos) {
@@ -296,10 +293,9 @@ void Read_Numor_QA7(std::string_view filename, Powder_Numor_Type& num) {
   num = Powder_Numor_Type{};
   Instrm_Data_Error = false;
   std::vector<std::string> lines;
-  if (!detail::load_numor_file(file, lines)) {
-    detail::set_error(" Problems trying to read the Numor for QA7 Instrument in file " + file);
+  if (!detail::load_numor_file(file, lines,
+                               " Problems trying to read the Numor for QA7 Instrument in file "))
     return;
-  }
   if (!detail::blocks_match({1, 2, 1, 1, 2, 0, 0})) {
     detail::set_error("This numor does not correspond with QA7 Format");
     return;
@@ -364,10 +360,9 @@ void Read_Numor_QB3(std::string_view filename, Powder_Numor_Type& num) {
   num = Powder_Numor_Type{};
   Instrm_Data_Error = false;
   std::vector<std::string> lines;
-  if (!detail::load_numor_file(file, lines)) {
-    detail::set_error(" Problems trying to read the Numor for QB3 Instrument in file " + file);
+  if (!detail::load_numor_file(file, lines,
+                               " Problems trying to read the Numor for QB3 Instrument in file "))
     return;
-  }
   const bool single_f = detail::blocks_match({1, 2, 1, 1, 2, 0, 0});
   if (!single_f && !detail::blocks_match({1, 2, 1, 2, 2, 0, 0})) {
     detail::set_error("This numor does not correspond with QB3 Format");

@@ -62,6 +62,13 @@ bool load_numor_file(std::string_view path, std::vector<std::string>& lines) {
   return true;
 }
 
+bool load_numor_file(std::string_view path, std::vector<std::string>& lines,
+                     const std::string& problem) {
+  if (load_numor_file(path, lines)) return true;
+  set_error(problem + std::string(path));
+  return false;
+}
+
 bool blocks_match(const std::array<int, N_Block_Kinds>& pattern) {
   return std::equal(pattern.begin(), pattern.end(), Block_Counts.begin());
 }
