@@ -33,6 +33,7 @@ int open_window(Window w) {
 
 void close_window(int handle) {
   if (!Windows.erase(handle)) return;
+  Window_Toolbars.erase(handle);
   if (backend().window_closed) backend().window_closed(handle);
 }
 

@@ -11,8 +11,12 @@
 #include "platform/core/drawing.h"
 #include "platform/core/environment.h"
 #include "platform/core/events.h"
+#include "platform/core/help.h"
 #include "platform/core/plot.h"
 #include "platform/core/resources.h"
+#include "platform/core/selectors.h"
+#include "platform/core/timers.h"
+#include "platform/core/toolbar.h"
 
 namespace platform {
 
@@ -96,6 +100,18 @@ struct Backend {
   // Ends the program after a fatal error (does not return).
   std::function<void(int status)> stop_program;
   std::function<bool(int handle, const std::string& png_path)> save_screenshot;
+
+  // Tool bars, grids, colour and font selectors, help pages, timers.
+  // The tool bars of a window (Window_Toolbars) changed.
+  std::function<void(int window)> toolbars_changed;
+  // The program put a value, label, state or colour into a cell of a grid (column and row from 1).
+  std::function<void(const Dialog_Store&, const Field&, int column, int row)> cell_changed;
+  // The user's colour or font; nullopt when the selector was cancelled.
+  std::function<std::optional<int>(const Colour_Request&)> select_colour;
+  std::function<std::optional<Font_Choice>(const Font_Request&)> select_font;
+  std::function<void(const Help_Request&)> show_help;  // the file exists
+  std::function<void(const Timer&)> timer_started;
+  std::function<void(int id)> timer_stopped;
 };
 
 // The active backend; a program or test installs one before the first window call.

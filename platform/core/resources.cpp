@@ -157,6 +157,12 @@ struct Parser {
       } else if (a == "columns") {
         if (!ints(words, i, 1, v)) return false;
         f.columns = v[0];
+      } else if (a == "rows" && f.kind == Field_Kind::Grid) {
+        if (!ints(words, i, 1, v)) return false;
+        if (v[0] < 0) return fail("a grid cannot have " + words[i].text + " rows");
+        f.cells.resize(v[0]);
+      } else if (a == "column" && f.kind == Field_Kind::Grid) {
+        if (!grid_column(words, i, f)) return false;
       } else if (a == "items") {
         while (i + 1 < words.size() && words[i + 1].quoted) f.items.push_back(words[++i].text);
       } else if (a == "spin") {
@@ -175,6 +181,7 @@ struct Parser {
         return fail("unknown attribute \"" + a + "\"");
       }
     }
+    if (f.kind == Field_Kind::Grid) grid_normalise(f);
     // The initial value of a number field is its text.
     if (f.kind == Field_Kind::Integer && !f.text.empty()) {
       if (!to_int(Word{f.text, false}, f.int_value)) return false;
@@ -182,6 +189,69 @@ struct Parser {
       if (!to_real(Word{f.text, false}, f.real_value)) return false;
     }
     d.fields.push_back(std::move(f));
+    return true;
+  }
+
+  // "column N KIND ["heading"] [items "a" "b" ...]" of a grid: words[i] is "column".
+  bool grid_column(const std::vector<Word>& words, std::size_t& i, Field& f) {
+    static const std::map<std::string, Cell_Kind> kinds = {{"string", Cell_Kind::String},
+                                                           {"integer", Cell_Kind::Integer},
+                                                           {"real", Cell_Kind::Real},
+                                                           {"check", Cell_Kind::Check},
+                                                           {"option", Cell_Kind::Option}};
+    int n = 0;
+    if (!ints(words, i, 1, &n)) return false;
+    if (n < 1 || n > 1000) return fail("grid column " + words[i].text + " is out of range");
+    if (i + 1 >= words.size()) return fail("grid column " + words[i].text + " needs a kind");
+    auto k = kinds.find(words[i + 1].text);
+    if (words[i + 1].quoted || k == kinds.end()) return fail("unknown cell kind \"" + words[i + 1].text + "\"");
+    ++i;
+    if (f.grid.columns.size() < static_cast<std::size_t>(n)) f.grid.columns.resize(n);
+    Grid_Column& c = f.grid.columns[n - 1];
+    c.kind = k->second;
+    if (i + 1 < words.size() && words[i + 1].quoted) c.label = words[++i].text;
+    if (i + 1 < words.size() && words[i + 1].text == "items" && !words[i + 1].quoted) {
+      ++i;
+      while (i + 1 < words.size() && words[i + 1].quoted) c.items.push_back(words[++i].text);
+    }
+    return true;
+  }
+
+  // "button ID ["text"] [bitmap "file"] [tip "text"] [checked] [greyed] [hidden]" or
+  // "separator" of a tool bar.
+  bool toolbar_line(const std::vector<Word>& words, Toolbar& t) {
+    Toolbar_Button b;
+    if (words[0].text == "separator" && !words[0].quoted) {
+      if (words.size() != 1) return fail("text after \"separator\"");
+      t.buttons.push_back(b);
+      return true;
+    }
+    if (words[0].text != "button" || words[0].quoted) return fail("unknown tool bar line \"" + words[0].text + "\"");
+    if (words.size() < 2) return fail("\"button\" needs a command number");
+    if (!to_int(words[1], b.command)) return false;
+    if (b.command <= 0) return fail("command " + words[1].text + " is not a command number");
+    std::size_t i = 2;
+    if (i < words.size() && words[i].quoted) b.text = words[i++].text;
+    for (; i < words.size(); ++i) {
+      const std::string& a = words[i].text;
+      const bool has_text = i + 1 < words.size() && words[i + 1].quoted;
+      if (words[i].quoted) return fail("unexpected text \"" + a + "\"");
+      if (a == "bitmap" && has_text) {
+        b.bitmap = words[++i].text;
+      } else if (a == "tip" && has_text) {
+        b.tip = words[++i].text;
+      } else if (a == "checked") {
+        b.checked = true;
+      } else if (a == "greyed") {
+        b.greyed = true;
+      } else if (a == "hidden") {
+        b.hidden = true;
+      } else {
+        return fail("unexpected \"" + a + "\" in a tool bar button");
+      }
+    }
+    if (b.text.empty() && b.bitmap.empty()) return fail("button " + words[1].text + " has neither a text nor a bitmap");
+    t.buttons.push_back(std::move(b));
     return true;
   }
 
@@ -216,7 +286,8 @@ struct Parser {
   }
 
   bool run(std::istream& in) {
-    enum class Block { None, Strings, Menu, Dialog } block = Block::None;
+    enum class Block { None, Strings, Menu, Dialog, Toolbar } block = Block::None;
+    Toolbar* toolbar = nullptr;
     std::vector<std::vector<Menu_Item>*> menu_stack;
     Dialog_Store* dialog = nullptr;
     int block_line = 0;
@@ -236,6 +307,7 @@ struct Parser {
           block = Block::None;
           menu_stack.clear();
           dialog = nullptr;
+          toolbar = nullptr;
         }
         continue;
       }
@@ -276,6 +348,24 @@ struct Parser {
             }
             dialog = &(set.dialogs[id] = std::move(d));
             block = Block::Dialog;
+          } else if (w0 == "toolbar") {
+            int id;
+            if (words.size() < 2) return fail("\"toolbar\" needs an id");
+            if (!to_int(words[1], id)) return false;
+            if (set.toolbars.count(id)) return fail("toolbar " + words[1].text + " defined twice");
+            Toolbar t;
+            t.id = id;
+            for (std::size_t i = 2; i < words.size(); ++i) {
+              int v[2];
+              if (words[i].text == "size" && !words[i].quoted) {
+                if (!ints(words, i, 2, v)) return false;
+                t.button_width = v[0], t.button_height = v[1];
+              } else {
+                return fail("unexpected \"" + words[i].text + "\" in a toolbar line");
+              }
+            }
+            toolbar = &(set.toolbars[id] = std::move(t));
+            block = Block::Toolbar;
           } else {
             return fail("unknown block \"" + words[0].text + "\"");
           }
@@ -303,6 +393,9 @@ struct Parser {
         }
         case Block::Dialog:
           if (!field_line(words, *dialog)) return false;
+          break;
+        case Block::Toolbar:
+          if (!toolbar_line(words, *toolbar)) return false;
           break;
       }
     }

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/grid.h"
+#include "platform/core/toolbar.h"
+
 namespace platform {
 
 enum class Field_Kind {
@@ -40,6 +43,7 @@ struct Field {
   int columns = 0;         // grid
   std::vector<std::vector<std::string>> cells;  // grid cells, [row][column]
   int x = 0, y = 0, width = 0, height = 0;      // dialog units
+  Grid_Layout grid;        // grid: columns, row labels, cell states and colours
 };
 
 struct Dialog_Store {
@@ -74,6 +78,7 @@ struct Resource_Set {
   std::map<int, Menu> menus;
   std::map<int, Dialog_Store> dialogs;
   std::map<int, std::string> strings;
+  std::map<int, Toolbar> toolbars;
 };
 
 // Error state of the resource reader: the message names the file and the line.

@@ -19,6 +19,7 @@ struct Kit_State {
 };
 
 Kit_State kit;
+int kit_error = 0;  // the last error of a grid read (InfoError)
 
 Window& current() {
   Window* w = window(kit.current_window);
@@ -143,6 +144,8 @@ void WMenuSetState(int item, int type, int value) {
       if (type == 1) m->greyed = value == 0;
     }
   }
+  if (type == 2) set_toolbar_button(item, Button_State::Checked, value != 0);
+  if (type == 1) set_toolbar_button(item, Button_State::Greyed, value == 0);
   changed(0, Change::Menu);
 }
 
@@ -299,6 +302,188 @@ bool IOsDirChange(const std::string& path) { return change_folder(path); }
 bool IOsCopyFile(const std::string& from, const std::string& to) { return copy_file(from, to); }
 bool IOsDeleteFile(const std::string& path) { return delete_file(path); }
 
-void Reset_Kit() { kit = Kit_State{}; }
+void Reset_Kit() {
+  kit = Kit_State{};
+  kit_error = 0;
+}
+
+// Tool bars, grids, colour selector, help pages and timers.
+
+void WMenuToolbar(int toolbar_id, int position) { show_toolbar(current().handle, position, toolbar_id); }
+
+namespace {
+
+Field* grid_of(int id) {
+  Field* f = field_of(id);
+  return f && f->kind == Field_Kind::Grid ? f : nullptr;
+}
+
+void cell_put(const Field& f, int column, int row) {
+  if (backend().cell_changed) backend().cell_changed(*Current_Dialog(), f, column, row);
+}
+
+// Puts text into a cell; the kit's error when there is no such cell.
+void put_cell(int field, int column, int row, const std::string& text) {
+  Field* f = grid_of(field);
+  std::string* c = f ? grid_cell(*f, column, row) : nullptr;
+  if (!c) {
+    kit_error = Error_No_Such_Cell;
+    return;
+  }
+  *c = text;
+  cell_put(*f, column, row);
+}
+
+const std::string* get_cell(int field, int column, int row) {
+  Field* f = grid_of(field);
+  const std::string* c = f ? grid_cell(*f, column, row) : nullptr;
+  if (!c) kit_error = Error_No_Such_Cell;
+  return c;
+}
+
+void get_integer(int field, int column, int row, int& value) {
+  if (const std::string* c = get_cell(field, column, row)) {
+    if (std::optional<int> v = cell_integer(*c))
+      value = *v;
+    else
+      kit_error = Error_Cell_Not_A_Number;
+  }
+}
+
+// A change of the whole grid (rows, columns, labels, states) as one cell change at 0, 0.
+void grid_put(const Field& f) { cell_put(f, 0, 0); }
+
+}  // namespace
+
+void WGridRows(int field, int rows) {
+  if (Field* f = grid_of(field)) {
+    grid_set_rows(*f, rows);
+    grid_put(*f);
+  }
+}
+
+void WGridColumns(int field, int columns, const std::vector<int>& list) {
+  if (Field* f = grid_of(field)) {
+    grid_set_columns(*f, columns, list);
+    grid_put(*f);
+  }
+}
+
+void WGridDeleteRows(int field, int row, int count) {
+  if (Field* f = grid_of(field); f && grid_delete_rows(*f, row, count)) grid_put(*f);
+}
+
+void WGridLabelRow(int field, int row, const std::string& label) {
+  if (Field* f = grid_of(field); f && grid_label_row(*f, row, label)) cell_put(*f, 0, row);
+}
+
+void WGridLabelColumn(int field, int column, const std::string& label) {
+  if (Field* f = grid_of(field); f && grid_label_column(*f, column, label)) cell_put(*f, column, 0);
+}
+
+void WGridState(int field, int column, int state) {
+  if (Field* f = grid_of(field); f && grid_column_state(*f, column, state)) cell_put(*f, column, 0);
+}
+
+void WGridStateCell(int field, int column, int row, int state) {
+  if (Field* f = grid_of(field); f && grid_cell_state(*f, column, row, state)) cell_put(*f, column, row);
+}
+
+void WGridColourCell(int field, int column, int row, int fore, int back) {
+  if (Field* f = grid_of(field); f && grid_colour_cell(*f, column, row, fore, back)) cell_put(*f, column, row);
+}
+
+void WGridClearCell(int field, int column, int row) { put_cell(field, column, row, ""); }
+
+void WGridPutCellString(int field, int column, int row, const std::string& value) {
+  put_cell(field, column, row, value);
+}
+
+void WGridGetCellString(int field, int column, int row, std::string& value) {
+  if (const std::string* c = get_cell(field, column, row)) value = *c;
+}
+
+void WGridPutCellInteger(int field, int column, int row, int value) {
+  put_cell(field, column, row, std::to_string(value));
+}
+
+void WGridGetCellInteger(int field, int column, int row, int& value) { get_integer(field, column, row, value); }
+
+void WGridPutCellReal(int field, int column, int row, double value, const std::string& format) {
+  put_cell(field, column, row, real_cell_text(value, format));
+}
+
+void WGridGetCellReal(int field, int column, int row, double& value) {
+  if (const std::string* c = get_cell(field, column, row)) {
+    if (std::optional<double> v = cell_real(*c))
+      value = *v;
+    else
+      kit_error = Error_Cell_Not_A_Number;
+  }
+}
+
+void WGridPutCellCheckBox(int field, int column, int row, int value) {
+  put_cell(field, column, row, value != 0 ? "1" : "0");
+}
+
+void WGridGetCellCheckBox(int field, int column, int row, int& value) {
+  if (const std::string* c = get_cell(field, column, row)) value = cell_integer(*c).value_or(0) != 0 ? 1 : 0;
+}
+
+void WGridPutCellOption(int field, int column, int row, int value) {
+  put_cell(field, column, row, std::to_string(value));
+}
+
+void WGridGetCellOption(int field, int column, int row, int& value) {
+  if (const std::string* c = get_cell(field, column, row)) value = cell_integer(*c).value_or(0);
+}
+
+void WGridPutOptionList(int field, int column, const std::vector<std::string>& items,
+                        const std::vector<int>& selections) {
+  Field* f = grid_of(field);
+  if (!f || column < 1 || column > grid_columns(*f)) {
+    kit_error = Error_No_Such_Cell;
+    return;
+  }
+  Grid_Column& c = f->grid.columns[column - 1];
+  c.kind = Cell_Kind::Option;
+  c.items = items;
+  for (std::size_t r = 0; r < selections.size() && r < f->cells.size(); ++r)
+    f->cells[r][column - 1] = std::to_string(selections[r]);
+  grid_put(*f);
+}
+
+int WInfoGridCell(int field, int column, int row, int item) {
+  Field* f = grid_of(field);
+  const std::string* c = f ? grid_cell(*f, column, row) : nullptr;
+  if (!c) return -1;
+  if (item == Grid_Cell_Occupied) return c->find_first_not_of(' ') != std::string::npos ? 1 : 0;
+  if (item == Grid_Cell_State) return grid_state_of(*f, column, row);
+  return -1;
+}
+
+int WInfoGrid(int field, int item) {
+  Field* f = grid_of(field);
+  if (!f) return 0;
+  return item == Grid_Rows ? grid_rows(*f) : item == Grid_Columns ? grid_columns(*f) : 0;
+}
+
+int InfoError(int item) {
+  const int e = kit_error;
+  if (item == 1) kit_error = 0;
+  return e;
+}
+
+void WSelectColour(int& rgb) {
+  Colour_Request r;
+  r.initial = rgb;
+  std::optional<int> chosen = select_colour(r);
+  kit.confirmed = chosen ? 1 : 0;
+  if (chosen) rgb = *chosen;
+}
+
+void WHelpFile(const std::string& file, const std::string& topic) { show_help(Help_Request{file, topic}); }
+
+void WMessageTimer(int msecs, int id, int repeat) { start_timer(id, msecs, repeat != 0); }
 
 }  // namespace pull_kit

@@ -106,6 +106,72 @@ bool IOsDirChange(const std::string& path);
 bool IOsCopyFile(const std::string& from, const std::string& to);
 bool IOsDeleteFile(const std::string& path);
 
+// Tool bars, grids, colour selector, help pages and timers.
+
+// Shows the tool bar resource toolbar_id in the current window at position (1 the first);
+// toolbar_id 0 removes the bar at that position. A button sends its command as a menu event
+// (message type 2); WMenuSetState sets the buttons of the same command along with the menu.
+void WMenuToolbar(int toolbar_id, int position = 1);
+
+// Grids of the current dialog: field is the grid, columns and rows count from 1. A read of a
+// cell that holds no number of the kind asked (or of a cell that does not exist) leaves the
+// value as it was and sets the kit's error, which InfoError(1) returns and clears.
+void WGridRows(int field, int rows);
+// Sets the number of columns; column j takes the kind and heading of the resource's column
+// list[j-1] (column j when the list is shorter).
+void WGridColumns(int field, int columns, const std::vector<int>& list = {});
+void WGridDeleteRows(int field, int row, int count = 1);
+void WGridLabelRow(int field, int row, const std::string& label);
+void WGridLabelColumn(int field, int column, const std::string& label);
+// Field states (0 disabled, 1 enabled, 2 read-only, 3 hidden) of a whole column or one cell;
+// a column's state replaces what its cells had.
+void WGridState(int field, int column, int state);
+void WGridStateCell(int field, int column, int row, int state);
+// Text and background colour of a cell (red in the lowest byte; -1 the kit's default).
+void WGridColourCell(int field, int column, int row, int fore, int back);
+void WGridClearCell(int field, int column, int row);
+void WGridPutCellString(int field, int column, int row, const std::string& value);
+void WGridGetCellString(int field, int column, int row, std::string& value);
+void WGridPutCellInteger(int field, int column, int row, int value);
+void WGridGetCellInteger(int field, int column, int row, int& value);
+// format: a classic real format such as "(f10.5)"; blank for the shortest form.
+void WGridPutCellReal(int field, int column, int row, double value, const std::string& format = "");
+void WGridGetCellReal(int field, int column, int row, double& value);
+void WGridPutCellCheckBox(int field, int column, int row, int value);
+void WGridGetCellCheckBox(int field, int column, int row, int& value);
+// Option cells: the 1-based choice of the column's list (0 none).
+void WGridPutCellOption(int field, int column, int row, int value);
+void WGridGetCellOption(int field, int column, int row, int& value);
+// Puts a list of choices into an option column with the choice of each row (rows beyond the
+// selections keep theirs).
+void WGridPutOptionList(int field, int column, const std::vector<std::string>& items,
+                        const std::vector<int>& selections = {});
+// Cell query: item 1 whether the cell holds a text (1) or is blank (0), item 2 its state;
+// -1 for a cell that does not exist.
+inline constexpr int Grid_Cell_Occupied = 1;
+inline constexpr int Grid_Cell_State = 2;
+int WInfoGridCell(int field, int column, int row, int item);
+// Grid query: item 1 its rows, item 2 its columns.
+inline constexpr int Grid_Rows = 1;
+inline constexpr int Grid_Columns = 2;
+int WInfoGrid(int field, int item);
+// The kit's last error (0 none); item 1 also clears it.
+inline constexpr int Error_Cell_Not_A_Number = 1;
+inline constexpr int Error_No_Such_Cell = 2;
+int InfoError(int item);
+
+// Colour selector on rgb (red in the lowest byte): rgb becomes the chosen colour; a cancelled
+// selector leaves it. WInfoDialog(Exit_Confirmed) tells which.
+void WSelectColour(int& rgb);
+
+// Opens file (an HTML page; topic an anchor in it, blank for the top) in the help viewer. A
+// missing file gives a message box naming it.
+void WHelpFile(const std::string& file, const std::string& topic = "");
+
+// Timer id delivers timer events (message type 10, value id) every msecs milliseconds, or
+// once when repeat is 0; msecs 0 stops it.
+void WMessageTimer(int msecs, int id = 1, int repeat = 1);
+
 // Clears the kit's own state (current window, loaded dialogs, last answers): for a new start.
 void Reset_Kit();
 

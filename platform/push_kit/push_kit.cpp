@@ -12,6 +12,7 @@ void set_item(int command, bool is_check, bool value) {
   for (auto& [id, menu] : Resources.menus)
     if (Menu_Item* m = menu.item(command)) (is_check ? m->checked : m->greyed) = value;
   changed(0, Change::Menu);
+  set_toolbar_button(command, is_check ? Button_State::Checked : Button_State::Greyed, value);
 }
 }  // namespace
 
@@ -32,6 +33,8 @@ void Run_Message_Loop(std::optional<int> close_command) {
   while (!quit) {
     const Event e = backend().wait_event ? backend().wait_event() : Event{Event_Close_Request};
     if (e.type == Event_Menu) {
+      if (dispatcher) dispatcher(e.value);
+    } else if (e.type == Event_Timer) {
       if (dispatcher) dispatcher(e.value);
     } else if (e.type == Event_Close_Request) {
       if (close_command && dispatcher)
@@ -77,5 +80,43 @@ std::optional<std::string> Save_File_Dialog(const std::string& title, const std:
   r.save = true;
   return backend().select_file ? backend().select_file(r) : std::nullopt;
 }
+
+// Tool bars, colour and font selectors, timers.
+
+void Define_Toolbar(int toolbar_id, std::vector<Toolbar_Button> buttons, int button_width, int button_height) {
+  Toolbar t;
+  t.id = toolbar_id;
+  t.buttons = std::move(buttons);
+  t.button_width = button_width;
+  t.button_height = button_height;
+  Resources.toolbars[toolbar_id] = std::move(t);
+}
+
+void Show_Toolbar(int toolbar_id, int position) { show_toolbar(0, position, toolbar_id); }
+
+void update_toolbar_item(int command, int state) {
+  if (state == Toolbar_Item_Shown || state == Toolbar_Item_Hidden)
+    set_toolbar_button(command, Button_State::Hidden, state == Toolbar_Item_Hidden);
+}
+
+int choose_color(const std::string& title, int initial) {
+  Colour_Request r;
+  r.title = title;
+  r.initial = initial;
+  return select_colour(r).value_or(-1);
+}
+
+int choose_font(int window, std::optional<double> rotation, const std::string& title) {
+  Font_Request r;
+  r.title = title;
+  r.window = window;
+  std::optional<Font_Choice> f = select_font(r);
+  if (!f) return 0;
+  f->rotation = rotation.value_or(0);
+  return font_handle(*f);
+}
+
+void Start_Timer(int number, int milliseconds) { start_timer(number, milliseconds, true); }
+void Stop_Timer(int number) { stop_timer(number); }
 
 }  // namespace push_kit

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/backend.h"
 
@@ -32,5 +33,31 @@ std::optional<std::string> Open_File_Dialog(const std::string& title, const std:
                                             const std::string& start = "");
 std::optional<std::string> Save_File_Dialog(const std::string& title, const std::string& filter,
                                             const std::string& start = "");
+
+// Tool bars, colour and font selectors, timers.
+
+// Defines tool bar toolbar_id from its buttons, left to right (command 0 a separator), in place
+// of a resource of that number; button_width and button_height in pixels (0 the default).
+void Define_Toolbar(int toolbar_id, std::vector<platform::Toolbar_Button> buttons, int button_width = 0,
+                    int button_height = 0);
+// Shows tool bar toolbar_id on the main window at position (1 the first); 0 removes the bar
+// there. A button sends its command to the dispatcher as a menu item does; Check_Menu_Item and
+// Grey_Menu_Item set the buttons of the same command too.
+void Show_Toolbar(int toolbar_id, int position = 1);
+// Button states: 4 shown and usable, 8 hidden.
+inline constexpr int Toolbar_Item_Shown = 4;
+inline constexpr int Toolbar_Item_Hidden = 8;
+void update_toolbar_item(int command, int state);
+
+// Colour selector: the chosen colour (red in the lowest byte), or -1 when cancelled.
+int choose_color(const std::string& title, int initial = 0);
+// Font selector for window: the handle of the chosen font (platform::font_of), or 0 when
+// cancelled; rotation (degrees) is kept with the font.
+int choose_font(int window, std::optional<double> rotation, const std::string& title);
+
+// Timer number (8192 or above, apart from the command numbers) sends its number to the
+// dispatcher every milliseconds until stopped.
+void Start_Timer(int number, int milliseconds);
+void Stop_Timer(int number);
 
 }  // namespace push_kit

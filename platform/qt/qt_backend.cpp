@@ -35,6 +35,7 @@
 #include <qcustomplot.h>
 
 #include "platform/core/backend.h"
+#include "platform/qt/qt_parts.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer build: allocations that the system's D-Bus and fontconfig libraries keep until
@@ -379,6 +380,7 @@ void window_opened(const Window& w) {
     update_view(w, Change::Status);
   }
   update_view(w, Change::Text);
+  qt_parts::show_toolbars(w.handle);
 }
 
 void window_closed(int handle) {
@@ -528,14 +530,7 @@ int run_dialog(Dialog_Store& d) {
         break;
       }
       case Field_Kind::Picture: w = new QLabel(&dlg); break;
-      case Field_Kind::Grid: {
-        auto* t = new QTableWidget(int(f.cells.size()), f.columns, &dlg);
-        for (std::size_t r = 0; r < f.cells.size(); ++r)
-          for (std::size_t c = 0; c < f.cells[r].size(); ++c)
-            t->setItem(int(r), int(c), new QTableWidgetItem(QString::fromStdString(f.cells[r][c])));
-        w = t;
-        break;
-      }
+      case Field_Kind::Grid: w = qt_parts::make_grid(f, &dlg); break;
       case Field_Kind::Button: {
         auto* b = new QPushButton(text, &dlg);
         b->setDefault(f.default_button);
@@ -567,13 +562,7 @@ int run_dialog(Dialog_Store& d) {
       case Field_Kind::List:
       case Field_Kind::Tree: f.int_value = static_cast<QListWidget*>(w)->currentRow() + 1; break;
       case Field_Kind::Trackbar: f.int_value = static_cast<QSlider*>(w)->value(); break;
-      case Field_Kind::Grid: {
-        auto* t = static_cast<QTableWidget*>(w);
-        for (std::size_t r = 0; r < f.cells.size(); ++r)
-          for (std::size_t c = 0; c < f.cells[r].size(); ++c)
-            if (QTableWidgetItem* it = t->item(int(r), int(c))) f.cells[r][c] = it->text().toStdString();
-        break;
-      }
+      case Field_Kind::Grid: qt_parts::read_grid(static_cast<QTableWidget*>(w), f); break;
       default: break;
     }
   }
@@ -631,7 +620,22 @@ void use_qt_backend(int& argc, char** argv) {
   };
   b.start_process = spawn_process;
   b.save_screenshot = grab_window;
+  // Tool bars, grids, selectors, help pages, timers.
+  b.toolbars_changed = qt_parts::show_toolbars;
+  b.select_colour = qt_parts::select_colour;
+  b.select_font = qt_parts::select_font;
+  b.show_help = qt_parts::show_help;
+  b.timer_started = qt_parts::timer_started;
+  b.timer_stopped = qt_parts::timer_stopped;
   set_backend(std::move(b));
+}
+
+// Tool bars, grids, selectors, help pages, timers.
+QWidget* qt_parts::top_widget(int handle) {
+  auto it = views.find(handle);
+  if (it == views.end()) return nullptr;
+  const Window* w = window(handle);
+  return w && w->kind != Window_Kind::Pane ? it->second.top : nullptr;
 }
 
 }  // namespace platform

@@ -45,6 +45,51 @@ Script& Script::event(const Event& e) {
   return *this;
 }
 
+// Tool bars, grids, selectors, timers.
+
+Script& Script::cell(int grid, int column, int row, const std::string& value) {
+  if (steps.empty() || steps.back().kind != Step_Kind::Dialog)
+    throw Script_Error("a cell is typed into the dialog step before it; there is none");
+  steps.back().cells.emplace_back(grid, column, row, value);
+  return *this;
+}
+
+Script& Script::tool(int command, int window) {
+  event(Event{Event_Menu, command, window});
+  steps.back().tool = true;
+  return *this;
+}
+
+Script& Script::colour(int rgb) {
+  Script_Step s;
+  s.kind = Step_Kind::Colour;
+  s.colour = rgb;
+  steps.push_back(std::move(s));
+  return *this;
+}
+
+Script& Script::cancel_colour() {
+  Script_Step s;
+  s.kind = Step_Kind::Colour;
+  steps.push_back(std::move(s));
+  return *this;
+}
+
+Script& Script::font(const Font_Choice& f) {
+  Script_Step s;
+  s.kind = Step_Kind::Font;
+  s.font = f;
+  steps.push_back(std::move(s));
+  return *this;
+}
+
+Script& Script::cancel_font() {
+  Script_Step s;
+  s.kind = Step_Kind::Font;
+  steps.push_back(std::move(s));
+  return *this;
+}
+
 std::vector<Record> Scripted_State::of(const std::string& kind) const {
   std::vector<Record> out;
   for (const Record& r : records)
@@ -60,6 +105,8 @@ const char* step_name(Step_Kind k) {
     case Step_Kind::File: return "a file selector";
     case Step_Kind::Dialog: return "a dialog";
     case Step_Kind::Event: return "an event";
+    case Step_Kind::Colour: return "a colour selector";
+    case Step_Kind::Font: return "a font selector";
   }
   return "?";
 }
@@ -119,6 +166,99 @@ std::string describe(const Primitive& p) {
   return s;
 }
 
+// Tool bars, grids, selectors, timers.
+
+std::string describe_toolbars(int window) {
+  std::string s = std::to_string(window);
+  auto w = Window_Toolbars.find(window);
+  if (w == Window_Toolbars.end()) return s + " none";
+  for (const auto& [pos, t] : w->second) {
+    s += " [" + std::to_string(pos) + ":" + std::to_string(t.id);
+    for (const Toolbar_Button& b : t.buttons) {
+      if (b.separator()) {
+        s += " |";
+        continue;
+      }
+      s += " " + std::to_string(b.command);
+      if (b.checked) s += "+checked";
+      if (b.greyed) s += "+greyed";
+      if (b.hidden) s += "+hidden";
+    }
+    s += "]";
+  }
+  return s;
+}
+
+std::string describe_cell(const Dialog_Store& d, const Field& f, int column, int row) {
+  std::string s = std::to_string(d.id) + "/" + std::to_string(f.id);
+  if (column == 0 && row == 0)
+    return s + " rows=" + std::to_string(grid_rows(f)) + " columns=" + std::to_string(grid_columns(f));
+  if (column == 0) return s + " row " + std::to_string(row) + " \"" + f.grid.row_labels[row - 1] + "\"";
+  if (row == 0)
+    return s + " column " + std::to_string(column) + " \"" + f.grid.columns[column - 1].label +
+           "\" state=" + std::to_string(f.grid.columns[column - 1].state);
+  s += "(" + std::to_string(column) + "," + std::to_string(row) + ")=" + *grid_cell(f, column, row);
+  const Cell_Style& st = f.grid.styles[row - 1][column - 1];
+  if (st.state >= 0) s += " state=" + std::to_string(st.state);
+  if (st.fore >= 0 || st.back >= 0) s += " colour=" + std::to_string(st.fore) + "/" + std::to_string(st.back);
+  return s;
+}
+
+// The cells the user types into a dialog's grids.
+void type_cells(Dialog_Store& d, const Script_Step& step) {
+  for (const auto& [id, column, row, value] : step.cells) {
+    const std::string where = "cell (" + std::to_string(column) + "," + std::to_string(row) + ") of grid " +
+                              std::to_string(id) + " of dialog " + std::to_string(d.id);
+    Field* f = d.field(id);
+    if (!f || f->kind != Field_Kind::Grid) throw Script_Error("dialog " + std::to_string(d.id) + " has no grid " + std::to_string(id));
+    std::string* c = grid_cell(*f, column, row);
+    if (!c) throw Script_Error("there is no " + where);
+    if (grid_state_of(*f, column, row) != Field_Enabled) throw Script_Error(where + " cannot be typed into");
+    std::optional<std::string> v = cell_value_for(*grid_column(*f, column), value);
+    if (!v) throw Script_Error("\"" + value + "\" does not fit " + where);
+    *c = *v;
+    record("cell", describe_cell(d, *f, column, row));
+  }
+}
+
+// A scripted event must be one the user could cause: a tool-bar click needs its button shown
+// and enabled, a timer event a running timer.
+void check_event(const Script_Step& step) {
+  const Event& e = step.event;
+  if (step.tool && !toolbar_can_send(e.window, e.value))
+    throw Script_Error("the script clicks tool-bar button " + std::to_string(e.value) + " of window " +
+                       std::to_string(e.window) + ", which no shown tool bar has enabled");
+  if (e.type == Event_Timer && !timer_fired(e.value))
+    throw Script_Error("the script fires timer " + std::to_string(e.value) + ", which does not run");
+}
+
+void install_grids_and_tools(Backend& b) {
+  Timers.clear();
+  Window_Toolbars.clear();
+  Chosen_Fonts.clear();
+  b.toolbars_changed = [](int window) { record("toolbar", describe_toolbars(window)); };
+  b.cell_changed = [](const Dialog_Store& d, const Field& f, int column, int row) {
+    record("cell", describe_cell(d, f, column, row));
+  };
+  b.select_colour = [](const Colour_Request& r) {
+    Script_Step& step = take(Step_Kind::Colour, "\"" + r.title + "\"");
+    record("colour-dialog", r.title + " -> " + (step.colour ? std::to_string(*step.colour) : "(cancelled)"));
+    return step.colour;
+  };
+  b.select_font = [](const Font_Request& r) {
+    Script_Step& step = take(Step_Kind::Font, "\"" + r.title + "\"");
+    record("font-dialog", r.title + " -> " +
+                              (step.font ? step.font->family + " " + std::to_string(step.font->size) : "(cancelled)"));
+    return step.font;
+  };
+  b.show_help = [](const Help_Request& r) { record("help", r.file + (r.topic.empty() ? "" : "#" + r.topic)); };
+  b.timer_started = [](const Timer& t) {
+    record("timer", "start " + std::to_string(t.id) + " " + std::to_string(t.interval_ms) + "ms" +
+                        (t.repeat ? " repeat" : " once"));
+  };
+  b.timer_stopped = [](int id) { record("timer", "stop " + std::to_string(id)); };
+}
+
 }  // namespace
 
 void use_scripted_backend(Script script) {
@@ -154,6 +294,7 @@ void use_scripted_backend(Script script) {
         throw Script_Error("\"" + value + "\" does not fit field " + std::to_string(id));
       record("field", std::to_string(d.id) + "/" + std::to_string(id) + "=" + field_value(*f));
     }
+    type_cells(d, step);
     return step.answer;
   };
   b.field_changed = [](const Dialog_Store& d, const Field& f) {
@@ -178,7 +319,9 @@ void use_scripted_backend(Script script) {
   };
   b.wait_event = []() {
     if (std::optional<Event> e = Events.pop()) return *e;
-    return take(Step_Kind::Event, "the program waits for an event").event;
+    const Script_Step& step = take(Step_Kind::Event, "the program waits for an event");
+    check_event(step);
+    return step.event;
   };
   b.screen_size = []() { return Scripted.screen; };
   b.start_process = [](const Process_Request& r) {
@@ -197,6 +340,7 @@ void use_scripted_backend(Script script) {
     throw Scripted_Stop{status};
   };
   b.save_screenshot = [](int, const std::string&) { return false; };
+  install_grids_and_tools(b);
   set_backend(std::move(b));
 }
 

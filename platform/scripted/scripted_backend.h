@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -22,7 +23,10 @@ struct Scripted_Stop {
   int status = 0;
 };
 
-enum class Step_Kind { Box, File, Dialog, Event };
+enum class Step_Kind {
+  Box, File, Dialog, Event,
+  Colour, Font  // colour and font selectors
+};
 
 struct Script_Step {
   Step_Kind kind = Step_Kind::Box;
@@ -31,6 +35,11 @@ struct Script_Step {
   int dialog = 0;                                // dialog: expected id (0 any)
   std::vector<std::pair<int, std::string>> set;  // dialog: field id and the value typed in
   Event event;                                   // event
+  // Tool bars, grids, selectors, timers.
+  std::vector<std::tuple<int, int, int, std::string>> cells;  // dialog: grid, column, row, value typed in
+  bool tool = false;                             // event: a click on a tool-bar button of event.window
+  std::optional<int> colour;                     // colour: the choice; nullopt cancels
+  std::optional<Font_Choice> font;               // font: the choice; nullopt cancels
 };
 
 struct Script {
@@ -41,10 +50,22 @@ struct Script {
   Script& dialog(int id, std::vector<std::pair<int, std::string>> set, int button);
   Script& event(const Event& e);
   Script& menu(int item) { return event(Event{Event_Menu, item}); }
+  // Tool bars, grids, selectors, timers.
+  // The user types value into a cell (column, row from 1) of grid of the dialog step before.
+  Script& cell(int grid, int column, int row, const std::string& value);
+  // A click on the tool-bar button of command in window: fails unless a shown bar has it enabled.
+  Script& tool(int command, int window = 0);
+  // Timer id fires: fails unless it runs.
+  Script& timer(int id) { return event(Event{Event_Timer, id}); }
+  Script& colour(int rgb);
+  Script& cancel_colour();
+  Script& font(const Font_Choice& f);
+  Script& cancel_font();
 };
 
 // One thing the program did: kind is "box", "file-dialog", "dialog", "field", "window",
-// "close", "text", "draw", "plot", "menu", "status", "process", "file" or "stop"; detail
+// "close", "text", "draw", "plot", "menu", "status", "process", "file", "stop", "toolbar",
+// "cell", "colour-dialog", "font-dialog", "help" or "timer"; detail
 // describes it (a "draw" record: the window, the primitive, its points, colour and modes).
 struct Record {
   std::string kind;

@@ -1,0 +1,71 @@
+#include "platform/core/toolbar.h"
+
+#include "platform/core/backend.h"
+
+namespace platform {
+
+Toolbar_Button* Toolbar::button(int command) {
+  for (Toolbar_Button& b : buttons)
+    if (!b.separator() && b.command == command) return &b;
+  return nullptr;
+}
+
+namespace {
+
+void set_state(Toolbar& t, int command, Button_State which, bool on) {
+  for (Toolbar_Button& b : t.buttons) {
+    if (b.separator() || b.command != command) continue;
+    switch (which) {
+      case Button_State::Checked: b.checked = on; break;
+      case Button_State::Greyed: b.greyed = on; break;
+      case Button_State::Hidden: b.hidden = on; break;
+    }
+  }
+}
+
+void tell(int window) {
+  if (backend().toolbars_changed) backend().toolbars_changed(window);
+}
+
+}  // namespace
+
+bool show_toolbar(int window, int position, int toolbar_id) {
+  if (toolbar_id == 0) {
+    auto w = Window_Toolbars.find(window);
+    if (w != Window_Toolbars.end() && w->second.erase(position)) tell(window);
+    return true;
+  }
+  auto it = Resources.toolbars.find(toolbar_id);
+  if (it == Resources.toolbars.end()) return false;
+  Toolbar t = it->second;
+  for (Toolbar_Button& b : t.buttons) {
+    if (b.separator() || !b.tip.empty()) continue;
+    auto s = Resources.strings.find(b.command);
+    if (s != Resources.strings.end()) b.tip = s->second;
+  }
+  Window_Toolbars[window][position] = std::move(t);
+  tell(window);
+  return true;
+}
+
+void set_toolbar_button(int command, Button_State which, bool on) {
+  for (auto& [id, t] : Resources.toolbars) set_state(t, command, which, on);
+  for (auto& [window, bars] : Window_Toolbars) {
+    bool shown = false;
+    for (auto& [pos, t] : bars) {
+      if (t.button(command)) shown = true;
+      set_state(t, command, which, on);
+    }
+    if (shown) tell(window);
+  }
+}
+
+bool toolbar_can_send(int window, int command) {
+  auto w = Window_Toolbars.find(window);
+  if (w == Window_Toolbars.end()) return false;
+  for (auto& [pos, t] : w->second)
+    if (const Toolbar_Button* b = t.button(command); b && !b->greyed && !b->hidden) return true;
+  return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+// Tool bars: rows of buttons (a bitmap or a text, with a tool tip) that send command numbers
+// as menu items do. A tool bar resource lists its buttons; a window shows tool bars at
+// numbered positions, each a copy of its resource whose button states follow the program.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct Toolbar_Button {
+  int command = 0;      // 0 for a separator
+  std::string text;     // shown when there is no bitmap
+  std::string bitmap;   // image file, found beside the resource file
+  std::string tip;      // tool tip; blank: the string table's text of the command
+  bool checked = false;
+  bool greyed = false;
+  bool hidden = false;
+  bool separator() const { return command == 0; }
+};
+
+struct Toolbar {
+  int id = 0;
+  int button_width = 0, button_height = 0;  // pixels; 0 the kit's default
+  std::vector<Toolbar_Button> buttons;
+  Toolbar_Button* button(int command);
+};
+
+// The tool bars each window shows, by window handle and position.
+inline std::map<int, std::map<int, Toolbar>> Window_Toolbars;
+
+// Shows the tool bar resource toolbar_id at position of window (0 removes the bar there); false
+// when there is no such resource. Tips left blank take the string table's text.
+bool show_toolbar(int window, int position, int toolbar_id);
+// Sets a state of every button that sends command, in the shown bars and in the resource.
+enum class Button_State { Checked, Greyed, Hidden };
+void set_toolbar_button(int command, Button_State which, bool on);
+// Whether a shown tool bar of window has an enabled, visible button sending command.
+bool toolbar_can_send(int window, int command);
+
+}  // namespace platform

@@ -1,0 +1,148 @@
+#include <QAction>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QIcon>
+#include <QMainWindow>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <map>
+
+#include "platform/qt/qt_parts.h"
+
+namespace platform::qt_parts {
+
+namespace {
+
+QColor colour(int rgb) { return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255); }
+
+QToolBar* build_toolbar(const Toolbar& bar, int position, int window) {
+  auto* tb = new QToolBar;
+  tb->setObjectName(QString("toolbar_%1").arg(position));
+  tb->setMovable(false);
+  if (bar.button_width > 0 && bar.button_height > 0) tb->setIconSize(QSize(bar.button_width, bar.button_height));
+  for (const Toolbar_Button& b : bar.buttons) {
+    if (b.separator()) {
+      tb->addSeparator();
+      continue;
+    }
+    QAction* a = tb->addAction(QString::fromStdString(b.text.empty() ? std::to_string(b.command) : b.text));
+    a->setObjectName(QString("tool_%1").arg(b.command));
+    if (!b.bitmap.empty()) {
+      const std::string path = find_resource_file(b.bitmap);
+      if (!path.empty()) a->setIcon(QIcon(QString::fromStdString(path)));
+    }
+    a->setToolTip(QString::fromStdString(b.tip.empty() ? b.text : b.tip));
+    a->setStatusTip(QString::fromStdString(b.tip));
+    a->setCheckable(b.checked);
+    a->setChecked(b.checked);
+    a->setEnabled(!b.greyed);
+    a->setVisible(!b.hidden);
+    const int command = b.command;
+    QObject::connect(a, &QAction::triggered, [command, window] { Events.push(Event{Event_Menu, command, window}); });
+  }
+  return tb;
+}
+
+QTextBrowser* help_viewer = nullptr;
+std::map<int, QTimer*> timers;
+
+}  // namespace
+
+void show_toolbars(int window) {
+  QWidget* top = top_widget(window);
+  if (!top) return;
+  for (QToolBar* old : top->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (!old->objectName().startsWith("toolbar_")) continue;
+    if (auto* mw = qobject_cast<QMainWindow*>(top)) mw->removeToolBar(old);
+    old->hide();
+    old->setParent(nullptr);
+    old->deleteLater();
+  }
+  auto w = Window_Toolbars.find(window);
+  if (w == Window_Toolbars.end()) return;
+  int row = 0;
+  for (const auto& [position, bar] : w->second) {
+    QToolBar* tb = build_toolbar(bar, position, window);
+    if (auto* mw = qobject_cast<QMainWindow*>(top)) {
+      if (row > 0) mw->addToolBarBreak();
+      mw->addToolBar(Qt::TopToolBarArea, tb);
+    } else if (auto* layout = qobject_cast<QVBoxLayout*>(top->layout())) {
+      tb->setParent(top);
+      layout->insertWidget(row, tb);
+    }
+    ++row;
+  }
+}
+
+std::optional<int> select_colour(const Colour_Request& r) {
+  const QColor c = QColorDialog::getColor(colour(r.initial), nullptr, QString::fromStdString(r.title));
+  if (!c.isValid()) return std::nullopt;
+  return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
+
+std::optional<Font_Choice> select_font(const Font_Request& r) {
+  bool ok = false;
+  QFont initial(QString::fromStdString(r.initial.family), r.initial.size);
+  initial.setBold(r.initial.bold);
+  initial.setItalic(r.initial.italic);
+  const QFont f = QFontDialog::getFont(&ok, initial, top_widget(r.window), QString::fromStdString(r.title));
+  if (!ok) return std::nullopt;
+  Font_Choice c;
+  c.family = f.family().toStdString();
+  c.size = f.pointSize() > 0 ? f.pointSize() : r.initial.size;
+  c.bold = f.bold();
+  c.italic = f.italic();
+  c.rotation = r.initial.rotation;
+  return c;
+}
+
+void show_help(const Help_Request& r) {
+  const QString file = QString::fromStdString(r.file);
+  const QString suffix = QFileInfo(file).suffix().toLower();
+  QUrl url = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+  if (suffix != "htm" && suffix != "html" && suffix != "txt") {
+    // A document of another kind (PDF, say) goes to the desktop's viewer for it.
+    QDesktopServices::openUrl(url);
+    return;
+  }
+  if (!r.topic.empty()) url.setFragment(QString::fromStdString(r.topic));
+  if (!help_viewer) {
+    help_viewer = new QTextBrowser;
+    help_viewer->setObjectName("help_viewer");
+    help_viewer->setOpenExternalLinks(true);
+    help_viewer->resize(800, 600);
+  }
+  help_viewer->setWindowTitle(QFileInfo(file).fileName());
+  help_viewer->setSource(url);
+  help_viewer->show();
+  help_viewer->raise();
+}
+
+void timer_started(const Timer& t) {
+  timer_stopped(t.id);
+  auto* q = new QTimer;
+  q->setInterval(t.interval_ms);
+  q->setSingleShot(!t.repeat);
+  const int id = t.id;
+  QObject::connect(q, &QTimer::timeout, [id] {
+    if (timer_fired(id)) Events.push(Event{Event_Timer, id, 0});
+    if (!Timers.count(id)) timer_stopped(id);
+  });
+  timers[id] = q;
+  q->start();
+}
+
+void timer_stopped(int id) {
+  auto it = timers.find(id);
+  if (it == timers.end()) return;
+  it->second->stop();
+  it->second->deleteLater();
+  timers.erase(it);
+}
+
+}  // namespace platform::qt_parts
