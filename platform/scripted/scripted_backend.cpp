@@ -171,7 +171,7 @@ std::string describe(const Primitive& p) {
 std::string describe_toolbars(int window) {
   std::string s = std::to_string(window);
   auto w = Window_Toolbars.find(window);
-  if (w == Window_Toolbars.end()) return s + " none";
+  if (w == Window_Toolbars.end() || w->second.empty()) return s + " none";
   for (const auto& [pos, t] : w->second) {
     s += " [" + std::to_string(pos) + ":" + std::to_string(t.id);
     for (const Toolbar_Button& b : t.buttons) {

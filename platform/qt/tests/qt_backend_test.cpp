@@ -14,6 +14,7 @@
 
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/qt/qt_backend.h"
+#include "qt_test_helpers.h"
 
 using namespace platform;
 
@@ -21,29 +22,8 @@ namespace {
 
 // Headless unless the caller chose a platform.
 void start_qt() {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "ksx_platform_qt_tests";
-  static char* argv[] = {name, nullptr};
-  use_qt_backend(argc, argv);
-  Windows.clear();
-  Events = Event_Queue{};
-  pull_kit::Reset_Kit();
-  Resources = Resource_Set{};
+  start_qt_backend();
   ASSERT_TRUE(load_resources(find_resource_file("tavrelw.res"), Resources)) << Resource_Error_Text;
-}
-
-// Runs action on the modal widget once it is up.
-void when_modal(std::function<void(QWidget*)> action) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, action] {
-    if (QWidget* w = QApplication::activeModalWidget()) {
-      timer->stop();
-      timer->deleteLater();
-      action(w);
-    }
-  });
-  timer->start(20);
 }
 
 }  // namespace

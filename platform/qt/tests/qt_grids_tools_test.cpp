@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/push_kit/push_kit.h"
+#include "qt_test_helpers.h"
+
+using namespace platform;
+
+namespace {
+
+const char* Fixture = R"(
+strings
+  40006 "New Data"
+end
+toolbar 30101 size 24 24
+  button 40006 "New"
+  button 40007 "Open" tip "Open a file"
+  separator
+  button 40005 "Exit"
+end
+dialog 167 "Atoms Information" size 400 200
+  grid 1353 at 5 5 size 390 150 rows 2 columns 5 column 1 string "Label" column 2 string "Type" column 3 real "X" column 4 check "" column 5 option "Kind" items "Isotropic" "Anisotropic" "Form Factor"
+  button 1 "OK" at 5 180 size 40 14 default
+end
+)";
+
+void start() {
+  start_qt_backend();
+  ASSERT_TRUE(parse_resources(Fixture, "fixture.res", Resources)) << Resource_Error_Text;
+}
+
+QMainWindow* main_window() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) return m;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(QtToolbar, BuiltWithItsButtonsAndAClickSendsTheCommand) {
+  start();
+  pull_kit::WindowOpen("Sorvik", 800, 600, 0);
+  pull_kit::WMenuToolbar(30101);
+  QMainWindow* mw = main_window();
+  ASSERT_NE(mw, nullptr);
+  auto* bar = mw->findChild<QToolBar*>("toolbar_1");
+  ASSERT_NE(bar, nullptr);
+  QStringList texts;
+  for (QAction* a : bar->actions()) texts << (a->isSeparator() ? "|" : a->text());
+  EXPECT_EQ(texts, (QStringList{"New", "Open", "|", "Exit"}));
+  EXPECT_EQ(bar->findChild<QAction*>("tool_40006")->toolTip(), "New Data");
+  EXPECT_EQ(bar->findChild<QAction*>("tool_40007")->toolTip(), "Open a file");
+
+  // A greyed button is disabled in the rebuilt bar.
+  pull_kit::WMenuSetState(40005, 1, 0);
+  bar = mw->findChild<QToolBar*>("toolbar_1");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(bar->findChild<QAction*>("tool_40005")->isEnabled());
+  EXPECT_TRUE(bar->findChild<QAction*>("tool_40006")->isEnabled());
+
+  qt_process_events();
+  Events = Event_Queue{};
+  bar->findChild<QAction*>("tool_40006")->trigger();
+  int type = 0;
+  pull_kit::Win_Message m;
+  pull_kit::WMessage(type, m);
+  EXPECT_EQ(type, Event_Menu);
+  EXPECT_EQ(m.value, 40006);
+
+  pull_kit::WMenuToolbar(0, 1);
+  EXPECT_EQ(mw->findChild<QToolBar*>("toolbar_1"), nullptr);
+  close_window(0);
+}
+
+TEST(QtGrid, TheTableShowsTheCellsAndReturnsWhatTheUserSet) {
+  start();
+  ASSERT_TRUE(pull_kit::WDialogLoad(167));
+  pull_kit::WGridLabelRow(1353, 1, "Atom #1");
+  pull_kit::WGridPutCellString(1353, 1, 1, "Fe1");
+  pull_kit::WGridPutCellString(1353, 2, 1, "FE");
+  pull_kit::WGridPutCellReal(1353, 3, 1, 0.25, "(f10.5)");
+  pull_kit::WGridColourCell(1353, 3, 1, rgb(0, 0, 255), -1);
+  pull_kit::WGridPutCellCheckBox(1353, 4, 1, 1);
+  pull_kit::WGridPutCellOption(1353, 5, 1, 2);
+  pull_kit::WGridState(1353, 2, Field_Read_Only);
+  when_modal([](QWidget* w) {
+    auto* t = w->findChild<QTableWidget*>("field_1353");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->rowCount(), 2);
+    EXPECT_EQ(t->columnCount(), 5);
+    EXPECT_EQ(t->horizontalHeaderItem(0)->text(), "Label");
+    EXPECT_EQ(t->verticalHeaderItem(0)->text(), "Atom #1");
+    EXPECT_EQ(t->item(0, 2)->text(), "0.25000");
+    EXPECT_EQ(t->item(0, 2)->foreground().color(), QColor(0, 0, 255));
+    EXPECT_EQ(t->item(0, 3)->checkState(), Qt::Checked);
+    auto* kind = t->findChild<QComboBox*>("cell_5_1");
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->currentText(), "Anisotropic");
+    EXPECT_FALSE(t->item(0, 1)->flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(t->item(0, 0)->flags() & Qt::ItemIsEditable);
+    t->item(1, 0)->setText("O1");
+    t->item(1, 2)->setText("1.5");
+    t->item(0, 3)->setCheckState(Qt::Unchecked);
+    t->findChild<QComboBox*>("cell_5_2")->setCurrentIndex(2);
+    t->item(1, 1)->setText("not the user's");  // a read-only cell keeps its value
+    w->findChild<QPushButton*>("field_1")->click();
+  });
+  pull_kit::WDialogShow();
+  std::string label, type = "kept";
+  double x = 0;
+  int box = 1, kind = 0;
+  pull_kit::WGridGetCellString(1353, 1, 2, label);
+  pull_kit::WGridGetCellString(1353, 2, 2, type);
+  pull_kit::WGridGetCellReal(1353, 3, 2, x);
+  pull_kit::WGridGetCellCheckBox(1353, 4, 1, box);
+  pull_kit::WGridGetCellOption(1353, 5, 2, kind);
+  EXPECT_EQ(label, "O1");
+  EXPECT_EQ(type, "");
+  EXPECT_EQ(x, 1.5);
+  EXPECT_EQ(box, 0);
+  EXPECT_EQ(kind, 3);
+  EXPECT_EQ(pull_kit::InfoError(1), 0);
+}
+
+TEST(QtHelp, AWindowShowsTheLocalPageAndAMissingFileIsNamed) {
+  start();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ksx_qt_help_test";
+  std::filesystem::create_directories(dir);
+  const std::string page = (dir / "dialog_main.htm").string();
+  std::ofstream(page) << "<html><body><h1>Main dialog</h1><p>Help of the main dialog.</p></body></html>\n";
+  pull_kit::WHelpFile(page);
+  QTextBrowser* viewer = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "help_viewer") viewer = qobject_cast<QTextBrowser*>(w);
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_TRUE(viewer->isVisible());
+  EXPECT_TRUE(viewer->toPlainText().contains("Help of the main dialog."));
+
+  QString shown;
+  when_modal([&shown](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    shown = box->text();
+    box->accept();
+  });
+  pull_kit::WHelpFile((dir / "none.htm").string());
+  EXPECT_TRUE(shown.contains("none.htm")) << shown.toStdString();
+  viewer->close();
+  std::filesystem::remove_all(dir);
+}
+
+TEST(QtTimer, RunningTimersDeliverEventsThroughTheQueue) {
+  start();
+  Events = Event_Queue{};
+  pull_kit::WMessageTimer(5, 1);
+  int type = 0;
+  pull_kit::Win_Message m;
+  for (int i = 0; i < 2; ++i) {
+    pull_kit::WMessage(type, m);
+    EXPECT_EQ(type, Event_Timer);
+    EXPECT_EQ(m.value, 1);
+  }
+  pull_kit::WMessageTimer(0, 1);
+  pull_kit::WMessageTimer(5, 2, 0);
+  pull_kit::WMessage(type, m);
+  EXPECT_EQ(type, Event_Timer);
+  EXPECT_EQ(m.value, 2);
+  EXPECT_TRUE(Timers.empty());
+  // Nothing more comes from either.
+  for (int i = 0; i < 3; ++i) qt_process_events();
+  EXPECT_TRUE(Events.empty());
+}
+
+TEST(QtSelectors, ColourAndFontChosenOrCancelled) {
+  start();
+  when_modal([](QWidget* w) {
+    auto* d = qobject_cast<QColorDialog*>(w);
+    ASSERT_NE(d, nullptr);
+    d->setCurrentColor(QColor(0, 128, 255));
+    d->accept();
+  });
+  int c = rgb(1, 2, 3);
+  pull_kit::WSelectColour(c);
+  EXPECT_EQ(c, rgb(0, 128, 255));
+  when_modal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+  EXPECT_EQ(push_kit::choose_color("Select color:"), -1);
+
+  when_modal([](QWidget* w) {
+    auto* d = qobject_cast<QFontDialog*>(w);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), "Main legend font");
+    d->accept();
+  });
+  const int f = push_kit::choose_font(0, 45.0, "Main legend font");
+  ASSERT_NE(font_of(f), nullptr);
+  EXPECT_EQ(font_of(f)->rotation, 45.0);
+  when_modal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+  EXPECT_EQ(push_kit::choose_font(0, std::nullopt, "X legend font"), 0);
+}
