@@ -341,9 +341,11 @@ const std::string* get_cell(int field, int column, int row) {
   return c;
 }
 
-void get_integer(int field, int column, int row, int& value) {
+// Reads a number cell through read (cell_integer or cell_real); the kit's error when it holds none.
+template <class T>
+void get_number(int field, int column, int row, T& value, std::optional<T> (*read)(const std::string&)) {
   if (const std::string* c = get_cell(field, column, row)) {
-    if (std::optional<int> v = cell_integer(*c))
+    if (std::optional<T> v = read(*c))
       value = *v;
     else
       kit_error = Error_Cell_Not_A_Number;
@@ -407,20 +409,15 @@ void WGridPutCellInteger(int field, int column, int row, int value) {
   put_cell(field, column, row, std::to_string(value));
 }
 
-void WGridGetCellInteger(int field, int column, int row, int& value) { get_integer(field, column, row, value); }
+void WGridGetCellInteger(int field, int column, int row, int& value) {
+  get_number(field, column, row, value, cell_integer);
+}
 
 void WGridPutCellReal(int field, int column, int row, double value, const std::string& format) {
   put_cell(field, column, row, real_cell_text(value, format));
 }
 
-void WGridGetCellReal(int field, int column, int row, double& value) {
-  if (const std::string* c = get_cell(field, column, row)) {
-    if (std::optional<double> v = cell_real(*c))
-      value = *v;
-    else
-      kit_error = Error_Cell_Not_A_Number;
-  }
-}
+void WGridGetCellReal(int field, int column, int row, double& value) { get_number(field, column, row, value, cell_real); }
 
 void WGridPutCellCheckBox(int field, int column, int row, int value) {
   put_cell(field, column, row, value != 0 ? "1" : "0");

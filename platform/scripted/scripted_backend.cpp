@@ -60,33 +60,33 @@ Script& Script::tool(int command, int window) {
   return *this;
 }
 
-Script& Script::colour(int rgb) {
+namespace {
+Script_Step selector_step(Step_Kind kind, std::optional<int> colour, std::optional<Font_Choice> font) {
   Script_Step s;
-  s.kind = Step_Kind::Colour;
-  s.colour = rgb;
-  steps.push_back(std::move(s));
+  s.kind = kind;
+  s.colour = colour;
+  s.font = std::move(font);
+  return s;
+}
+}  // namespace
+
+Script& Script::colour(int rgb) {
+  steps.push_back(selector_step(Step_Kind::Colour, rgb, std::nullopt));
   return *this;
 }
 
 Script& Script::cancel_colour() {
-  Script_Step s;
-  s.kind = Step_Kind::Colour;
-  steps.push_back(std::move(s));
+  steps.push_back(selector_step(Step_Kind::Colour, std::nullopt, std::nullopt));
   return *this;
 }
 
 Script& Script::font(const Font_Choice& f) {
-  Script_Step s;
-  s.kind = Step_Kind::Font;
-  s.font = f;
-  steps.push_back(std::move(s));
+  steps.push_back(selector_step(Step_Kind::Font, std::nullopt, f));
   return *this;
 }
 
 Script& Script::cancel_font() {
-  Script_Step s;
-  s.kind = Step_Kind::Font;
-  steps.push_back(std::move(s));
+  steps.push_back(selector_step(Step_Kind::Font, std::nullopt, std::nullopt));
   return *this;
 }
 
