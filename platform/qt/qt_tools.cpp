@@ -69,8 +69,7 @@ void show_toolbars(int window) {
   for (const auto& [position, bar] : w->second) {
     QToolBar* tb = build_toolbar(bar, position, window);
     if (auto* mw = qobject_cast<QMainWindow*>(top)) {
-      if (row > 0) mw->addToolBarBreak();
-      mw->addToolBar(Qt::TopToolBarArea, tb);
+      mw->addToolBar(Qt::TopToolBarArea, tb);  // side by side, in the order of their positions
     } else if (auto* layout = qobject_cast<QVBoxLayout*>(top->layout())) {
       tb->setParent(top);
       layout->insertWidget(row, tb);
