@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
@@ -344,7 +345,7 @@ TEST(Selectors, TheChoiceOrTheCancelComesBack) {
 }
 
 TEST(Help, PagesAreShownAndMissingFilesNamed) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ksx_help_test";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ksx_help_test_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string page = (dir / "dialog_main.htm").string();
   std::ofstream(page) << "<html><body><a name=\"grid\">Grid</a></body></html>\n";

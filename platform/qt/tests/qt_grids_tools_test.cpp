@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "platform/push_kit/push_kit.h"
 #include "qt_test_helpers.h"
@@ -136,7 +137,7 @@ TEST(QtGrid, TheTableShowsTheCellsAndReturnsWhatTheUserSet) {
 
 TEST(QtHelp, AWindowShowsTheLocalPageAndAMissingFileIsNamed) {
   start();
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ksx_qt_help_test";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ksx_qt_help_test_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string page = (dir / "dialog_main.htm").string();
   std::ofstream(page) << "<html><body><h1>Main dialog</h1><p>Help of the main dialog.</p></body></html>\n";
