@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/contour.h"
 #include "platform/core/drawing.h"
 #include "platform/core/environment.h"
 #include "platform/core/events.h"
@@ -76,6 +77,8 @@ struct Window {
 
 inline std::map<int, Window> Windows;
 
+struct Print_Request;  // hardcopy.h
+
 struct Backend {
   std::string name;
   std::function<int(const Box_Request&)> message_box;
@@ -96,6 +99,12 @@ struct Backend {
   // Ends the program after a fatal error (does not return).
   std::function<void(int status)> stop_program;
   std::function<bool(int handle, const std::string& png_path)> save_screenshot;
+
+  // Maps and hardcopy: a contour, filled contour or surface map was drawn into a window (its
+  // primitives are in the window's drawing by then); a picture to print, which returns where it
+  // went (a printer's name or the PDF file written), nullopt when cancelled or failed.
+  std::function<void(const Window&, const Map_Plot&)> map_drawn;
+  std::function<std::optional<std::string>(const Drawing& picture, const Print_Request&)> print;
 };
 
 // The active backend; a program or test installs one before the first window call.

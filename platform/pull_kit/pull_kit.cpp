@@ -1,5 +1,8 @@
 #include "platform/pull_kit/pull_kit.h"
 
+#include "platform/core/hardcopy.h"
+
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -299,6 +302,171 @@ bool IOsDirChange(const std::string& path) { return change_folder(path); }
 bool IOsCopyFile(const std::string& from, const std::string& to) { return copy_file(from, to); }
 bool IOsDeleteFile(const std::string& path) { return delete_file(path); }
 
-void Reset_Kit() { kit = Kit_State{}; }
+// Presentation graphics of maps and hardcopy.
+
+namespace {
+
+struct Set_Style {
+  bool given = false;
+  int line_type = 0;
+  int colour = 0;
+};
+
+struct Map_State {
+  int sets = 0;
+  std::vector<Set_Style> styles;
+  double x_min = 0, y_min = 0, x_max = 1, y_max = 1;
+  double z_min = 0, z_max = 0;
+  Surface_View view;
+};
+
+struct Hardcopy_State {
+  int driver = 2;
+  int width = 0, height = 0;
+  bool started = false;
+  int window = 0;
+  std::string path;
+  bool written = false;
+};
+
+Map_State maps;
+Hardcopy_State hard;
+
+// The kit's colours of sets that were given no style.
+int default_colour(int set) {
+  static const int palette[] = {rgb(0, 0, 255),   rgb(255, 0, 0),   rgb(0, 160, 0),   rgb(255, 0, 255),
+                                rgb(0, 160, 160), rgb(160, 100, 0), rgb(0, 0, 128),  rgb(128, 0, 0),
+                                rgb(0, 96, 0),    rgb(96, 0, 128)};
+  return palette[set % 10];
+}
+
+int line_style_of(int line_type) {
+  switch (line_type) {
+    case 2: return Line_Dotted;
+    case 3: return Line_Dashed;
+    case 4: return Line_Dash_Dot;
+    default: return Line_Solid;
+  }
+}
+
+void draw_map(Map_Kind kind, const std::vector<double>& z, int nx, int ny, const std::vector<double>& levels) {
+  Map_Plot m;
+  m.kind = kind;
+  m.grid.nx = nx, m.grid.ny = ny;
+  if (nx < 2 || ny < 2 || z.size() < static_cast<std::size_t>(nx) * ny) return;
+  m.grid.z.assign(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(nx) * ny);
+  m.grid.x_min = maps.x_min, m.grid.x_max = maps.x_max, m.grid.y_min = maps.y_min, m.grid.y_max = maps.y_max;
+  std::vector<double> sorted = levels;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<int> styled;
+  for (std::size_t s = 0; s < maps.styles.size(); ++s)
+    if (maps.styles[s].given) styled.push_back(static_cast<int>(s));
+  const bool blend = kind != Map_Kind::Lines && styled.size() < sorted.size() && styled.size() >= 2;
+  for (std::size_t l = 0; l < sorted.size(); ++l) {
+    Level_Style st;
+    st.value = sorted[l];
+    const bool own = l < maps.styles.size() && maps.styles[l].given;
+    if (blend) {
+      const int a = maps.styles[styled.front()].colour, b = maps.styles[styled.back()].colour;
+      st.colour = blend_colour(a, b, sorted.size() > 1 ? static_cast<double>(l) / (sorted.size() - 1) : 0);
+    } else {
+      st.colour = own ? maps.styles[l].colour : default_colour(static_cast<int>(l));
+    }
+    if (own) st.line_style = line_style_of(maps.styles[l].line_type);
+    m.levels.push_back(st);
+  }
+  Window& w = current();
+  m.box = {w.drawing.x0, w.drawing.y0, w.drawing.x1, w.drawing.y1};
+  m.z_min = maps.z_min, m.z_max = maps.z_max;
+  m.view = maps.view;
+  if (kind == Map_Kind::Surface) {
+    m.lattice_colour = w.drawing.colour;
+    if (!maps.styles.empty() && maps.styles[0].given) m.low_colour = maps.styles[0].colour;
+    if (maps.styles.size() > 1 && maps.styles[1].given) m.high_colour = maps.styles[1].colour;
+  }
+  std::vector<Primitive> added = map_primitives(m);
+  w.drawing.primitives.insert(w.drawing.primitives.end(), added.begin(), added.end());
+  if (backend().map_drawn) backend().map_drawn(w, m);
+  changed(w.handle, Change::Drawing);
+}
+
+}  // namespace
+
+void IPgNewPlot(int /*kind*/, int sets, int /*nx*/, int /*ny*/) {
+  maps.sets = std::max(0, sets);
+  maps.styles.assign(static_cast<std::size_t>(maps.sets), Set_Style{});
+}
+
+void IPgStyle(int set, int line_type, int /*second*/, int /*third*/, int colour, int /*colour2*/) {
+  if (set < 1) return;
+  if (maps.styles.size() < static_cast<std::size_t>(set)) maps.styles.resize(static_cast<std::size_t>(set));
+  maps.styles[static_cast<std::size_t>(set - 1)] = Set_Style{true, line_type, colour};
+}
+
+void IPgArea(double xmin, double ymin, double xmax, double ymax) {
+  maps.x_min = xmin, maps.y_min = ymin, maps.x_max = xmax, maps.y_max = ymax;
+}
+
+void IPgUnitsZ(double zmin, double zmax) { maps.z_min = zmin, maps.z_max = zmax; }
+void IPgElevation(double degrees) { maps.view.elevation = degrees; }
+void IPgAzimuth(double degrees) { maps.view.azimuth = degrees; }
+
+void IPgContourPlot(const std::vector<double>& z, int nx, int ny, const std::vector<double>& levels) {
+  draw_map(Map_Kind::Lines, z, nx, ny, levels);
+}
+
+void IPgContourPlotF(const std::vector<double>& z, int nx, int ny, const std::vector<double>& levels) {
+  draw_map(Map_Kind::Filled, z, nx, ny, levels);
+}
+
+void IPgSurfacePlot(const std::vector<double>& z, int nx, int ny, const std::vector<double>& levels) {
+  draw_map(Map_Kind::Surface, z, nx, ny, levels);
+}
+
+void IGrHardCopySelect(int option, int driver) {
+  if (option == 1) hard.driver = driver;
+}
+
+void IGrHardCopyOptions(int option, int value) {
+  if (option == 1) hard.width = value;
+  if (option == 2) hard.height = value;
+}
+
+void IGrHardCopy(const std::string& option) {
+  std::string o = option;
+  o.erase(o.find_last_not_of(' ') + 1);
+  o.erase(0, std::min(o.size(), o.find_first_not_of(' ')));
+  if (hard.started && (o == "S" || o == "s")) {
+    hard.started = false;
+    Hardcopy_Request r;
+    r.path = hard.path;
+    r.width = hard.width, r.height = hard.height;
+    r.print.title = current().title;
+    bool known = true;
+    switch (hard.driver) {
+      case 1: r.format = Hardcopy_Format::HPGL; break;
+      case 2: r.format = Hardcopy_Format::PostScript; break;
+      case 3: r.format = Hardcopy_Format::SVG; break;
+      case 6: r.format = Hardcopy_Format::PNG; break;
+      case 10: r.format = Hardcopy_Format::Printer; break;
+      default: known = false;
+    }
+    if (r.format != Hardcopy_Format::Printer && r.path.empty()) known = false;
+    hard.written = known && hardcopy(hard.window, r);
+    return;
+  }
+  hard.started = true;
+  hard.written = false;
+  hard.window = current().handle;
+  hard.path = o;
+}
+
+bool Hardcopy_Written() { return hard.written; }
+
+void Reset_Kit() {
+  kit = Kit_State{};
+  maps = Map_State{};
+  hard = Hardcopy_State{};
+}
 
 }  // namespace pull_kit

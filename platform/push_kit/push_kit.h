@@ -33,4 +33,12 @@ std::optional<std::string> Open_File_Dialog(const std::string& title, const std:
 std::optional<std::string> Save_File_Dialog(const std::string& title, const std::string& filter,
                                             const std::string& start = "");
 
+// Hardcopy of the main window. Start_Print begins a print job; the program then draws its
+// picture into the main window; End_Print sends that picture to the printer chosen in the print
+// dialog (a PDF file where no printer is present) and tells whether it went. Write_Hpgl_File
+// writes the main window's picture as HPGL (the same layout whatever the page orientation).
+bool Start_Print(const std::string& title);
+bool End_Print();
+bool Write_Hpgl_File(const std::string& path);
+
 }  // namespace push_kit

@@ -44,7 +44,8 @@ struct Script {
 };
 
 // One thing the program did: kind is "box", "file-dialog", "dialog", "field", "window",
-// "close", "text", "draw", "plot", "menu", "status", "process", "file" or "stop"; detail
+// "close", "text", "draw", "plot", "menu", "status", "process", "file", "stop", "map" or
+// "print"; detail
 // describes it (a "draw" record: the window, the primitive, its points, colour and modes).
 struct Record {
   std::string kind;
