@@ -463,6 +463,20 @@ void IGrHardCopy(const std::string& option) {
 
 bool Hardcopy_Written() { return hard.written; }
 
+void WHardCopyOptions(std::string& name) {
+  const char* filter = nullptr;
+  switch (hard.driver) {
+    case 1: filter = "HPGL file|*.hgl;*.hpg|"; break;
+    case 2: filter = "PostScript file|*.ps;*.eps|"; break;
+    case 3: filter = "SVG file|*.svg|"; break;
+    case 6: filter = "Bitmap file|*.png|"; break;
+    default: return;
+  }
+  std::string chosen = name;
+  WSelectFile(filter, 0, chosen, "Hardcopy Options", true);
+  name = kit.confirmed ? chosen : " ";
+}
+
 void Reset_Kit() {
   kit = Kit_State{};
   maps = Map_State{};

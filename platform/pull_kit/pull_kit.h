@@ -139,6 +139,10 @@ void IGrHardCopySelect(int option, int driver);
 void IGrHardCopyOptions(int option, int value);
 void IGrHardCopy(const std::string& option);
 bool Hardcopy_Written();
+// The hardcopy-options dialog of the selected driver: a file driver asks for the file in a save
+// selector that starts from name; leaving it without OK makes name a single blank. The printer
+// asks nothing here: its own dialog comes when the hardcopy ends.
+void WHardCopyOptions(std::string& name);
 
 // Clears the kit's own state (current window, loaded dialogs, last answers): for a new start.
 void Reset_Kit();

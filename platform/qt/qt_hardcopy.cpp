@@ -23,11 +23,16 @@ Drawing paper_picture(const Drawing& picture) {
   return d;
 }
 
-void paint_page(QPainter& p, const Drawing& picture, QRect page) {
+// Paints the picture over page (device pixels at resolution dpi) as on a screen of 96 dots an
+// inch, so that lines keep their width on paper and neighbouring filled shapes leave no seams.
+void paint_page(QPainter& p, const Drawing& picture, QRect page, int dpi) {
+  const double scale = dpi > 96 ? dpi / 96.0 : 1;
   p.save();
   p.translate(page.topLeft());
-  p.setClipRect(QRect(QPoint(0, 0), page.size()));
-  paint_primitives(p, paper_picture(picture), page.size(), true);
+  p.scale(scale, scale);
+  const QSize size(static_cast<int>(page.width() / scale), static_cast<int>(page.height() / scale));
+  p.setClipRect(QRect(QPoint(0, 0), size));
+  paint_primitives(p, paper_picture(picture), size, true);
   p.restore();
 }
 
@@ -45,7 +50,8 @@ std::optional<std::string> qt_print(const Drawing& picture, const Print_Request&
     }
     QPainter p;
     if (!p.begin(&printer)) return std::nullopt;
-    paint_page(p, picture, QRect(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size()));
+    paint_page(p, picture, QRect(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size()),
+               printer.resolution());
     p.end();
     return printer.printerName().toStdString();
   }
@@ -63,7 +69,7 @@ std::optional<std::string> qt_print(const Drawing& picture, const Print_Request&
     pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
     QPainter p;
     if (!p.begin(&pdf)) return std::nullopt;
-    paint_page(p, picture, QRect(QPoint(0, 0), pdf.pageLayout().paintRectPixels(pdf.resolution()).size()));
+    paint_page(p, picture, QRect(QPoint(0, 0), pdf.pageLayout().paintRectPixels(pdf.resolution()).size()), pdf.resolution());
     p.end();
   }
   if (bytes.isEmpty() || !write_text_file(path, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()))))

@@ -241,3 +241,20 @@ TEST(Hardcopy, KitHardcopyWritesTheRedrawnWindowOrPrintsIt) {
   ASSERT_TRUE(push_kit::End_Print());
   EXPECT_EQ(Scripted.of("print").back().detail.rfind("Graviel plot -> printer scripted", 0), 0u);
 }
+
+TEST(Hardcopy, OptionsDialogAsksForTheFileOfAFileDriver) {
+  use_scripted_backend(Script{}.file("/tmp/plot.svg").cancel_file());
+  pull_kit::Reset_Kit();
+  std::string name = "filename";
+  pull_kit::IGrHardCopySelect(1, 3);
+  pull_kit::WHardCopyOptions(name);
+  EXPECT_EQ(name, "/tmp/plot.svg");
+  pull_kit::WHardCopyOptions(name);
+  EXPECT_EQ(name, " ");  // left without OK
+  name = "filename.ps";
+  pull_kit::IGrHardCopySelect(1, 10);
+  pull_kit::WHardCopyOptions(name);  // the printer: nothing asked here
+  EXPECT_EQ(name, "filename.ps");
+  EXPECT_EQ(Scripted.remaining(), 0u);
+  EXPECT_EQ(Scripted.of("file-dialog")[0].detail, "Hardcopy Options -> /tmp/plot.svg");
+}
