@@ -276,4 +276,43 @@ std::vector<Primitive> map_primitives(const Map_Plot& m) {
   return out;
 }
 
+std::vector<Primitive> map_key_primitives(const Map_Plot& m, const std::vector<std::string>& labels, const Map_Box& box) {
+  std::vector<Primitive> out;
+  const std::size_t n = m.levels.size();
+  if (n == 0) return out;
+  const double row = (box.y1 - box.y0) / static_cast<double>(n);
+  const double sample = 0.3 * (box.x1 - box.x0);
+  Primitive frame;
+  frame.kind = Primitive_Kind::Rectangle;
+  frame.points = {{box.x0, box.y0}, {box.x1, box.y1}};
+  out.push_back(frame);
+  for (std::size_t k = 0; k < n; ++k) {
+    const Level_Style& st = m.levels[k];
+    // The highest level at the top.
+    const double top = box.y1 - row * static_cast<double>(n - 1 - k), bottom = top - row;
+    const double inset = 0.15 * row, left = box.x0 + 0.05 * (box.x1 - box.x0);
+    Primitive p;
+    p.colour = st.colour;
+    if (m.kind == Map_Kind::Lines) {
+      p.kind = Primitive_Kind::Line;
+      p.points = {{left, 0.5 * (top + bottom)}, {left + sample, 0.5 * (top + bottom)}};
+      p.line_style = st.line_style;
+      p.line_width = st.width;
+    } else {
+      p.kind = Primitive_Kind::Rectangle;
+      p.points = {{left, bottom + inset}, {left + sample, top - inset}};
+      p.filled = true;
+    }
+    out.push_back(p);
+    if (k < labels.size() && !labels[k].empty()) {
+      Primitive t;
+      t.kind = Primitive_Kind::Text;
+      t.points = {{left + sample + 0.05 * (box.x1 - box.x0), bottom + inset}};
+      t.text = labels[k];
+      out.push_back(t);
+    }
+  }
+  return out;
+}
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "platform/core/drawing.h"
@@ -47,7 +48,7 @@ struct Surface_View {
   double elevation = 22;
 };
 
-struct Box {
+struct Map_Box {
   double x0 = 0, y0 = 0, x1 = 1, y1 = 1;
 };
 
@@ -55,7 +56,7 @@ struct Map_Plot {
   Map_Kind kind = Map_Kind::Lines;
   Grid_Map grid;
   std::vector<Level_Style> levels;  // ascending values
-  Box box;                          // where the grid's rectangle lies, in drawing units
+  Map_Box box;                      // where the grid's rectangle lies, in drawing units
   // Surface: the vertical range shown (equal values: the grid's own range), the view, the
   // colours of the lowest and highest facets (bands of the levels when levels are given) and
   // of the mesh lines; filled false draws the mesh alone.
@@ -88,7 +89,8 @@ struct Band_Polygon {
 // values from the last level up); values below the first level are not filled. Each cell is cut
 // into four triangles about its centre, which takes the mean of the corners (the saddle rule of
 // the lines), and each triangle is clipped to the bands it spans; a cell wholly inside one band
-// gives one quadrilateral. The band edges meet the cell edges where the contour lines do.
+// gives one quadrilateral. The band edges meet the cell edges where the contour lines do. The
+// levels must be ascending.
 std::vector<Band_Polygon> filled_bands(const Grid_Map& grid, const std::vector<double>& levels);
 
 // One cell of a projected surface: its corners on the view plane (the grid's box scaled to a
@@ -113,5 +115,10 @@ int blend_colour(int a, int b, double t);
 
 // The primitives that draw the map into its box, in drawing order.
 std::vector<Primitive> map_primitives(const Map_Plot& map);
+
+// A key of the map's levels in box (drawing units): one row per level from the top, a sample
+// (a filled swatch, or a short line in the level's style) and its label beside it; labels
+// missing at the end are left blank.
+std::vector<Primitive> map_key_primitives(const Map_Plot& map, const std::vector<std::string>& labels, const Map_Box& box);
 
 }  // namespace platform

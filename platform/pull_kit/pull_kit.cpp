@@ -318,6 +318,7 @@ struct Map_State {
   double x_min = 0, y_min = 0, x_max = 1, y_max = 1;
   double z_min = 0, z_max = 0;
   Surface_View view;
+  std::optional<Map_Plot> last;  // the last map drawn, for its key
 };
 
 struct Hardcopy_State {
@@ -357,6 +358,14 @@ void draw_map(Map_Kind kind, const std::vector<double>& z, int nx, int ny, const
   m.grid.z.assign(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(nx) * ny);
   m.grid.x_min = maps.x_min, m.grid.x_max = maps.x_max, m.grid.y_min = maps.y_min, m.grid.y_max = maps.y_max;
   std::vector<double> sorted = levels;
+  if (sorted.empty()) {
+    const auto [lo, hi] = std::minmax_element(m.grid.z.begin(), m.grid.z.end());
+    if (kind == Map_Kind::Filled) {
+      for (int k = 0; k < 16; ++k) sorted.push_back(*lo + (*hi - *lo) * k / 16);
+    } else if (kind == Map_Kind::Lines) {
+      sorted = even_levels(*lo, *hi, std::max(1, maps.sets));
+    }
+  }
   std::sort(sorted.begin(), sorted.end());
   std::vector<int> styled;
   for (std::size_t s = 0; s < maps.styles.size(); ++s)
@@ -388,6 +397,7 @@ void draw_map(Map_Kind kind, const std::vector<double>& z, int nx, int ny, const
   w.drawing.primitives.insert(w.drawing.primitives.end(), added.begin(), added.end());
   if (backend().map_drawn) backend().map_drawn(w, m);
   changed(w.handle, Change::Drawing);
+  maps.last = std::move(m);
 }
 
 }  // namespace
@@ -421,6 +431,17 @@ void IPgContourPlotF(const std::vector<double>& z, int nx, int ny, const std::ve
 
 void IPgSurfacePlot(const std::vector<double>& z, int nx, int ny, const std::vector<double>& levels) {
   draw_map(Map_Kind::Surface, z, nx, ny, levels);
+}
+
+void IPgKeyAll(const std::vector<std::string>& labels, double x0, double y0, double x1, double y1) {
+  if (!maps.last) return;
+  Window& w = current();
+  std::vector<Primitive> key = map_key_primitives(*maps.last, labels, Map_Box{x0, y0, x1, y1});
+  // The frame and the labels in the current colour.
+  for (Primitive& p : key)
+    if (p.kind == Primitive_Kind::Text || (p.kind == Primitive_Kind::Rectangle && !p.filled)) p.colour = w.drawing.colour;
+  w.drawing.primitives.insert(w.drawing.primitives.end(), key.begin(), key.end());
+  changed(w.handle, Change::Drawing);
 }
 
 void IGrHardCopySelect(int option, int driver) {

@@ -129,6 +129,11 @@ void IPgContourPlotF(const std::vector<double>& z, int nx, int ny, const std::ve
 // colours of the levels, else colours from set 1 (lowest) to set 2 (highest); the mesh lines
 // in the current colour.
 void IPgSurfacePlot(const std::vector<double>& z, int nx, int ny, const std::vector<double>& levels = {});
+// Without levels, a contour plot takes one level per set evenly inside the grid's range, and a
+// filled one 16 bands from the grid's lowest value up, coloured from set 1 to the last set.
+// A key of the levels of the last map drawn, in the box x0..x1, y0..y1 of the drawing units:
+// a sample of each level (highest at the top) and its label.
+void IPgKeyAll(const std::vector<std::string>& labels, double x0, double y0, double x1, double y1);
 
 // Hardcopy of the current window. Drivers: 1 HPGL, 2 PostScript, 3 SVG, 6 bitmap (PNG), 10 the
 // printer (a PDF file where none is present); other drivers write nothing. Options: 1 width,

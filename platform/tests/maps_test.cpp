@@ -222,3 +222,49 @@ TEST(Maps, KitCallsDrawIntoTheCurrentWindowWithTheSetStyles) {
   pull_kit::IPgContourPlot({1, 2, 3}, 2, 2, {1.5});
   EXPECT_EQ(Scripted.of("map").size(), 3u);
 }
+
+TEST(Maps, AutomaticLevelsAndTheKeyOfTheLastMap) {
+  use_scripted_backend(Script{});
+  pull_kit::Reset_Kit();
+  pull_kit::WindowOpen("maps", 400, 300);
+  pull_kit::IGrUnits(0, 0, 1200, 800);
+  const std::vector<double> z = {0, 1, 2, 3, 0, 1, 2, 3};  // 4 x 2, z = i
+  pull_kit::IPgNewPlot(8, 2, 4, 2);
+  pull_kit::IPgStyle(1, 4, 3, 3, rgb(50, 50, 235), 0);
+  pull_kit::IPgStyle(2, 4, 3, 3, rgb(235, 50, 50), 0);
+  pull_kit::IPgArea(0, 0, 3, 1);
+  pull_kit::IPgContourPlotF(z, 4, 2, {});
+  // Sixteen bands from the lowest value: the whole grid is filled, blue at the left, red at the right.
+  EXPECT_NE(Scripted.of("map")[0].detail.find(" levels=16 "), std::string::npos);
+  double area = 0;
+  for (const Primitive& p : Windows.at(0).drawing.primitives) {
+    ASSERT_EQ(p.kind, Primitive_Kind::Polygon);
+    for (std::size_t k = 0; k < p.points.size(); ++k) {
+      const Point& a = p.points[k];
+      const Point& b = p.points[(k + 1) % p.points.size()];
+      area += 0.5 * (a.x * b.y - b.x * a.y);
+    }
+    if (p.points[0].x < 10) {
+      EXPECT_EQ(p.colour, rgb(50, 50, 235));
+    }
+    if (p.points[0].x > 1190) {
+      EXPECT_EQ(p.colour, rgb(235, 50, 50));
+    }
+  }
+  EXPECT_NEAR(std::abs(area), 1200.0 * 800, 1e-6);
+
+  const std::size_t before = Windows.at(0).drawing.primitives.size();
+  pull_kit::IGrColour(rgb(0, 0, 0));
+  std::vector<std::string> labels;
+  for (int k = 0; k < 16; ++k) labels.push_back("level " + std::to_string(k + 1));
+  pull_kit::IPgKeyAll(labels, 1020, 80, 1176, 720);
+  const auto& prims = Windows.at(0).drawing.primitives;
+  ASSERT_EQ(prims.size(), before + 1 + 16 * 2);
+  EXPECT_EQ(prims[before].kind, Primitive_Kind::Rectangle);  // the frame
+  EXPECT_FALSE(prims[before].filled);
+  // The lowest level at the bottom, the highest at the top.
+  EXPECT_EQ(prims[before + 1].colour, rgb(50, 50, 235));
+  EXPECT_NEAR(prims[before + 1].points[0].y, 80 + 0.15 * 40, 1e-9);
+  EXPECT_EQ(prims.back().text, "level 16");
+  EXPECT_GT(prims.back().points[0].y, 680);
+}
