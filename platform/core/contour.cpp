@@ -15,6 +15,14 @@ struct Valued {
   double x, y, z;
 };
 
+// The corners of cell (i, j), counter-clockwise from the lower left.
+std::array<Valued, 4> cell_corners(const Grid_Map& g, int i, int j) {
+  return {{{g.x(i), g.y(j), g.at(i, j)},
+           {g.x(i + 1), g.y(j), g.at(i + 1, j)},
+           {g.x(i + 1), g.y(j + 1), g.at(i + 1, j + 1)},
+           {g.x(i), g.y(j + 1), g.at(i, j + 1)}}};
+}
+
 Point cut(const Valued& a, const Valued& b, double level) {
   const double t = (level - a.z) / (b.z - a.z);
   return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
@@ -64,11 +72,8 @@ std::vector<Contour_Segment> contour_segments(const Grid_Map& g, const std::vect
     const double level = levels[l];
     for (int j = 0; j + 1 < g.ny; ++j)
       for (int i = 0; i + 1 < g.nx; ++i) {
-        // Corners counter-clockwise from the lower left; edge e runs from corner e to e + 1.
-        const Valued c[4] = {{g.x(i), g.y(j), g.at(i, j)},
-                             {g.x(i + 1), g.y(j), g.at(i + 1, j)},
-                             {g.x(i + 1), g.y(j + 1), g.at(i + 1, j + 1)},
-                             {g.x(i), g.y(j + 1), g.at(i, j + 1)}};
+        // Edge e runs from corner e to e + 1.
+        const std::array<Valued, 4> c = cell_corners(g, i, j);
         bool above[4];
         for (int k = 0; k < 4; ++k) above[k] = c[k].z >= level;
         Point at[4];
@@ -119,10 +124,7 @@ std::vector<Band_Polygon> filled_bands(const Grid_Map& g, const std::vector<doub
   };
   for (int j = 0; j + 1 < g.ny; ++j)
     for (int i = 0; i + 1 < g.nx; ++i) {
-      const Valued c[4] = {{g.x(i), g.y(j), g.at(i, j)},
-                           {g.x(i + 1), g.y(j), g.at(i + 1, j)},
-                           {g.x(i + 1), g.y(j + 1), g.at(i + 1, j + 1)},
-                           {g.x(i), g.y(j + 1), g.at(i, j + 1)}};
+      const std::array<Valued, 4> c = cell_corners(g, i, j);
       const Valued centre{0.5 * (c[0].x + c[2].x), 0.5 * (c[0].y + c[2].y),
                           0.25 * (c[0].z + c[1].z + c[2].z + c[3].z)};
       double lo = centre.z, hi = centre.z;

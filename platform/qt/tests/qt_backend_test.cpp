@@ -14,21 +14,15 @@
 
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/tests/headless.h"
 
 using namespace platform;
 
 namespace {
 
-// Headless unless the caller chose a platform.
+// Headless, with the refinement program's resources.
 void start_qt() {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "ksx_platform_qt_tests";
-  static char* argv[] = {name, nullptr};
-  use_qt_backend(argc, argv);
-  Windows.clear();
-  Events = Event_Queue{};
-  pull_kit::Reset_Kit();
+  start_headless_qt();
   Resources = Resource_Set{};
   ASSERT_TRUE(load_resources(find_resource_file("tavrelw.res"), Resources)) << Resource_Error_Text;
 }

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QPrinterInfo>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -10,22 +9,12 @@
 #include "platform/core/hardcopy.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/tests/headless.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
 
 namespace {
-
-void start_headless() {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "ksx_platform_qt_tests";
-  static char* argv[] = {name, nullptr};
-  use_qt_backend(argc, argv);
-  Windows.clear();
-  Events = Event_Queue{};
-  pull_kit::Reset_Kit();
-}
 
 std::string head_of(const std::string& path, std::size_t n) {
   std::ifstream in(path, std::ios::binary);
@@ -55,7 +44,7 @@ void filled_plane() {
 }  // namespace
 
 TEST(QtMaps, FilledContourIsDrawnInItsBandColours) {
-  start_headless();
+  start_headless_qt();
   filled_plane();
   const std::string png = "qt_maps_filled.png";
   ASSERT_TRUE(save_screenshot(0, png));
@@ -71,7 +60,7 @@ TEST(QtMaps, FilledContourIsDrawnInItsBandColours) {
 }
 
 TEST(QtMaps, PrintGoesToAPdfFile) {
-  start_headless();
+  start_headless_qt();
   filled_plane();
   const fs::path dir = fs::temp_directory_path() / ("ksx_qt_print_" + std::to_string(::getpid()));
   fs::create_directories(dir);
@@ -100,7 +89,7 @@ TEST(QtMaps, PrintGoesToAPdfFile) {
 }
 
 TEST(QtMaps, SurfaceIsPaintedOnTheDrawingPane) {
-  start_headless();
+  start_headless_qt();
   pull_kit::WindowOpen("Surface", 500, 400);
   pull_kit::IGrUnits(0, 0, 1200, 800);
   std::vector<double> z;
