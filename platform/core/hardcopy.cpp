@@ -63,17 +63,39 @@ std::string hex_colour(int c) {
   return buf;
 }
 
+// Length of the well-formed UTF-8 sequence at s[k], 0 when there is none.
+std::size_t utf8_length(const std::string& s, std::size_t k) {
+  const unsigned char c = static_cast<unsigned char>(s[k]);
+  const std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
+  if (n == 0 || k + n > s.size()) return 0;
+  for (std::size_t i = 1; i < n; ++i)
+    if ((static_cast<unsigned char>(s[k + i]) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+// Text for an XML document: markup characters escaped, control characters left out, and a byte
+// that does not start a UTF-8 sequence (a Latin-1 text) taken as the Latin-1 character.
 std::string xml_escape(const std::string& s) {
   std::string out;
-  for (char c : s) {
+  for (std::size_t k = 0; k < s.size(); ++k) {
+    const unsigned char c = static_cast<unsigned char>(s[k]);
+    if (c >= 0x80) {
+      if (const std::size_t n = utf8_length(s, k)) {
+        out.append(s, k, n);
+        k += n - 1;
+      } else {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      }
+      continue;
+    }
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
       default:
-        // Control characters have no place in an XML document.
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
+        if (c >= 0x20 || c == '\t') out += static_cast<char>(c);
     }
   }
   return out;

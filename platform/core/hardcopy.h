@@ -18,6 +18,7 @@ Drawing window_picture(const Window& w);
 Drawing plot_picture(const Plot& plot, const Drawing& units);
 
 // SVG: a document of width x height pixels, the drawing units mapped onto it (y up); a white page.
+// Texts are written as UTF-8: a byte that starts no UTF-8 sequence is read as Latin-1.
 std::string svg_text(const Drawing& drawing, int width = 800, int height = 600);
 bool write_svg(const Drawing& drawing, const std::string& path, int width = 800, int height = 600);
 

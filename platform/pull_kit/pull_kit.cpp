@@ -402,13 +402,16 @@ void draw_map(Map_Kind kind, const std::vector<double>& z, int nx, int ny, const
 
 }  // namespace
 
+// More sets than this are taken as a fault of the caller and not kept.
+constexpr int Max_Sets = 10000;
+
 void IPgNewPlot(int /*kind*/, int sets, int /*nx*/, int /*ny*/) {
-  maps.sets = std::max(0, sets);
+  maps.sets = std::clamp(sets, 0, Max_Sets);
   maps.styles.assign(static_cast<std::size_t>(maps.sets), Set_Style{});
 }
 
 void IPgStyle(int set, int line_type, int /*second*/, int /*third*/, int colour, int /*colour2*/) {
-  if (set < 1) return;
+  if (set < 1 || set > Max_Sets) return;
   if (maps.styles.size() < static_cast<std::size_t>(set)) maps.styles.resize(static_cast<std::size_t>(set));
   maps.styles[static_cast<std::size_t>(set - 1)] = Set_Style{true, line_type, colour};
 }

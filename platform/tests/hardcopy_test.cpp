@@ -123,6 +123,8 @@ TEST(Hardcopy, SvgIsWellFormedAndHoldsThePicture) {
   pull_kit::IPgStyle(1, 4, 3, 3, rgb(0, 255, 0), 0);
   pull_kit::IPgArea(0, 0, 1, 1);
   pull_kit::IPgContourPlotF({0, 1, 2, 0, 1, 2}, 3, 2, {0.5});
+  pull_kit::IGrCharOut(0.1, 0.9, "\xc5ngstr\xf6m");  // a Latin-1 text
+  pull_kit::IGrCharOut(0.1, 0.8, "2\xce\xb8\x01");
   const std::string path = scratch / "plot.svg";
   { std::ofstream(path) << "old"; }
   Hardcopy_Request r;
@@ -140,10 +142,12 @@ TEST(Hardcopy, SvgIsWellFormedAndHoldsThePicture) {
   ASSERT_TRUE(svg);
   EXPECT_STREQ(svg.attribute("width").value(), "400");
   EXPECT_STREQ(svg.attribute("viewBox").value(), "0 0 400 200");
-  bool title = false, blue_square = false, green_band = false, xor_band = false;
+  bool title = false, latin1 = false, utf8 = false, blue_square = false, green_band = false, xor_band = false;
   for (const pugi::xml_node n : svg.children()) {
     const std::string name = n.name();
     if (name == "text" && std::string(n.child_value()) == "Pattern <1> & fit") title = true;
+    if (name == "text" && std::string(n.child_value()) == "\xc3\x85ngstr\xc3\xb6m") latin1 = true;
+    if (name == "text" && std::string(n.child_value()) == "2\xce\xb8") utf8 = true;
     if (name == "polygon" && std::string(n.attribute("fill").value()) == "#0000ff")
       blue_square = std::string(n.attribute("points").value()) == "80.00,160.00 120.00,160.00 120.00,140.00 80.00,140.00";
     if (name == "polygon" && std::string(n.attribute("fill").value()) == "#00ff00") green_band = true;
@@ -156,6 +160,7 @@ TEST(Hardcopy, SvgIsWellFormedAndHoldsThePicture) {
     }
   }
   EXPECT_TRUE(title);
+  EXPECT_TRUE(latin1 && utf8);
   EXPECT_TRUE(blue_square);
   EXPECT_TRUE(green_band);
   EXPECT_FALSE(xor_band);
