@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace platform {
@@ -311,6 +312,55 @@ std::vector<Primitive> map_key_primitives(const Map_Plot& m, const std::vector<s
       t.kind = Primitive_Kind::Text;
       t.points = {{left + sample + 0.05 * (box.x1 - box.x0), bottom + inset}};
       t.text = labels[k];
+      out.push_back(t);
+    }
+  }
+  return out;
+}
+
+std::vector<double> round_graduations(double lo, double hi, int about) {
+  std::vector<double> out;
+  if (lo > hi) std::swap(lo, hi);
+  const double span = hi - lo;
+  if (!(span > 0) || !std::isfinite(span) || about < 1) return out;
+  const double raw = span / about, power = std::pow(10.0, std::floor(std::log10(raw)));
+  double step = power;
+  for (double f : {1.0, 2.0, 5.0, 10.0})
+    if (f * power >= raw * 0.75) {
+      step = f * power;
+      break;
+    }
+  const double eps = step * 1e-9;
+  for (double k = std::ceil((lo - eps) / step); k * step <= hi + eps; k += 1) out.push_back(std::abs(k * step) < eps ? 0 : k * step);
+  return out;
+}
+
+std::vector<Primitive> scale_primitives(const Map_Box& box, double lo, double hi, bool x_axis, bool ticks, bool numbers,
+                                        const std::vector<double>& values) {
+  std::vector<Primitive> out;
+  if (hi == lo) return out;
+  const std::vector<double> at = values.empty() ? round_graduations(lo, hi) : values;
+  const double w = box.x1 - box.x0, h = box.y1 - box.y0;
+  const double tick = 0.02 * (x_axis ? h : w);
+  for (double v : at) {
+    const double f = (v - lo) / (hi - lo);
+    if (f < -1e-9 || f > 1 + 1e-9) continue;
+    const Point base = x_axis ? Point{box.x0 + f * w, box.y0} : Point{box.x0, box.y0 + f * h};
+    if (ticks) {
+      Primitive p;
+      p.kind = Primitive_Kind::Line;
+      p.points = {base, x_axis ? Point{base.x, base.y + tick} : Point{base.x + tick, base.y}};
+      out.push_back(p);
+    }
+    if (numbers) {
+      char buf[32];
+      if (v == std::round(v) && std::abs(v) < 1e15) std::snprintf(buf, sizeof buf, "%.0f", v);
+      else std::snprintf(buf, sizeof buf, "%g", v);
+      Primitive t;
+      t.kind = Primitive_Kind::Text;
+      t.text = buf;
+      const double chars = static_cast<double>(t.text.size());
+      t.points = {x_axis ? Point{base.x - 0.008 * w * chars, box.y0 - 0.07 * h} : Point{box.x0 - 0.02 * w * (chars + 1), base.y - 0.01 * h}};
       out.push_back(t);
     }
   }

@@ -116,6 +116,16 @@ int blend_colour(int a, int b, double t);
 // The primitives that draw the map into its box, in drawing order.
 std::vector<Primitive> map_primitives(const Map_Plot& map);
 
+// Graduations of an axis over lo..hi at a round step (1, 2 or 5 times a power of ten) that
+// gives about `about` intervals; the values inside the range, ascending.
+std::vector<double> round_graduations(double lo, double hi, int about = 5);
+
+// A numbered scale along the lower edge (x_axis) or the left edge of box for data values lo..hi
+// across it: ticks pointing into the box and the values outside it, at the given values (empty:
+// round graduations); a value that is an integer is written without decimals.
+std::vector<Primitive> scale_primitives(const Map_Box& box, double lo, double hi, bool x_axis, bool ticks,
+                                        bool numbers, const std::vector<double>& values = {});
+
 // A key of the map's levels in box (drawing units): one row per level from the top, a sample
 // (a filled swatch, or a short line in the level's style) and its label beside it; labels
 // missing at the end are left blank.

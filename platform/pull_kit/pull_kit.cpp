@@ -318,6 +318,7 @@ struct Map_State {
   double x_min = 0, y_min = 0, x_max = 1, y_max = 1;
   double z_min = 0, z_max = 0;
   Surface_View view;
+  double area_x0 = 0, area_y0 = 0, area_x1 = 1, area_y1 = 1;  // plot area, fractions of the units
   std::optional<Map_Plot> last;  // the last map drawn, for its key
 };
 
@@ -348,6 +349,28 @@ int line_style_of(int line_type) {
     case 4: return Line_Dash_Dot;
     default: return Line_Solid;
   }
+}
+
+// The plot area in the drawing units of d.
+Map_Box plot_box(const Drawing& d) {
+  const double w = d.x1 - d.x0, h = d.y1 - d.y0;
+  return {d.x0 + maps.area_x0 * w, d.y0 + maps.area_y0 * h, d.x0 + maps.area_x1 * w, d.y0 + maps.area_y1 * h};
+}
+
+// Adds primitives to the current window in its current colour.
+void add_in_colour(std::vector<Primitive> prims) {
+  Window& w = current();
+  for (Primitive& p : prims) p.colour = w.drawing.colour;
+  w.drawing.primitives.insert(w.drawing.primitives.end(), prims.begin(), prims.end());
+  changed(w.handle, Change::Drawing);
+}
+
+Primitive text_at(double x, double y, const std::string& s) {
+  Primitive t;
+  t.kind = Primitive_Kind::Text;
+  t.points = {{x, y}};
+  t.text = s;
+  return t;
 }
 
 void draw_map(Map_Kind kind, const std::vector<double>& z, int nx, int ny, const std::vector<double>& levels) {
@@ -385,7 +408,7 @@ void draw_map(Map_Kind kind, const std::vector<double>& z, int nx, int ny, const
     m.levels.push_back(st);
   }
   Window& w = current();
-  m.box = {w.drawing.x0, w.drawing.y0, w.drawing.x1, w.drawing.y1};
+  m.box = plot_box(w.drawing);
   m.z_min = maps.z_min, m.z_max = maps.z_max;
   m.view = maps.view;
   if (kind == Map_Kind::Surface) {
@@ -434,6 +457,47 @@ void IPgContourPlotF(const std::vector<double>& z, int nx, int ny, const std::ve
 
 void IPgSurfacePlot(const std::vector<double>& z, int nx, int ny, const std::vector<double>& levels) {
   draw_map(Map_Kind::Surface, z, nx, ny, levels);
+}
+
+void IPgPlotArea(double x0, double y0, double x1, double y1) {
+  maps.area_x0 = x0, maps.area_y0 = y0, maps.area_x1 = x1, maps.area_y1 = y1;
+}
+
+void IPgBorder() {
+  const Map_Box b = plot_box(current().drawing);
+  Primitive frame;
+  frame.kind = Primitive_Kind::Rectangle;
+  frame.points = {{b.x0, b.y0}, {b.x1, b.y1}};
+  add_in_colour({frame});
+}
+
+void IPgXScale(const std::string& options) {
+  const bool ticks = options.find_first_of("Tt") != std::string::npos, numbers = options.find_first_of("Nn") != std::string::npos;
+  add_in_colour(scale_primitives(plot_box(current().drawing), maps.x_min, maps.x_max, true, ticks, numbers));
+}
+
+void IPgYScale(const std::string& options) {
+  const bool ticks = options.find_first_of("Tt") != std::string::npos, numbers = options.find_first_of("Nn") != std::string::npos;
+  add_in_colour(scale_primitives(plot_box(current().drawing), maps.y_min, maps.y_max, false, ticks, numbers));
+}
+
+void IPgXLabel(const std::string& text) {
+  const Map_Box b = plot_box(current().drawing);
+  const double w = b.x1 - b.x0, h = b.y1 - b.y0;
+  add_in_colour({text_at(b.x0 + 0.5 * w - 0.004 * w * static_cast<double>(text.size()), b.y0 - 0.14 * h, text)});
+}
+
+void IPgYLabel(const std::string& text) {
+  const Map_Box b = plot_box(current().drawing);
+  add_in_colour({text_at(b.x0 - 0.05 * (b.x1 - b.x0), b.y1 + 0.03 * (b.y1 - b.y0), text)});
+}
+
+void IPgTitle(const std::string& text, const std::string& position) {
+  const Map_Box b = plot_box(current().drawing);
+  const double w = b.x1 - b.x0, width = 0.009 * w * static_cast<double>(text.size());
+  const char p = position.empty() ? 'C' : position[0];
+  const double x = p == 'L' || p == 'l' ? b.x0 : p == 'R' || p == 'r' ? b.x1 - width : b.x0 + 0.5 * (w - width);
+  add_in_colour({text_at(x, b.y1 + 0.08 * (b.y1 - b.y0), text)});
 }
 
 void IPgKeyAll(const std::vector<std::string>& labels, double x0, double y0, double x1, double y1) {

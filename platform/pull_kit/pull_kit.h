@@ -129,6 +129,17 @@ void IPgContourPlotF(const std::vector<double>& z, int nx, int ny, const std::ve
 // colours of the levels, else colours from set 1 (lowest) to set 2 (highest); the mesh lines
 // in the current colour.
 void IPgSurfacePlot(const std::vector<double>& z, int nx, int ny, const std::vector<double>& levels = {});
+// The plot area of the maps, as fractions of the current window's drawing units (initially
+// the whole); its frame, numbered scales along its lower and left edges over the data range of
+// IPgArea (options: "T" ticks, "N" numbers), the axis titles and the title above it (position
+// "L", "C" or "R"), all in the current colour.
+void IPgPlotArea(double x0, double y0, double x1, double y1);
+void IPgBorder();
+void IPgXScale(const std::string& options);
+void IPgYScale(const std::string& options);
+void IPgXLabel(const std::string& text);
+void IPgYLabel(const std::string& text);
+void IPgTitle(const std::string& text, const std::string& position = "C");
 // Without levels, a contour plot takes one level per set evenly inside the grid's range, and a
 // filled one 16 bands from the grid's lowest value up, coloured from set 1 to the last set.
 // A key of the levels of the last map drawn, in the box x0..x1, y0..y1 of the drawing units:

@@ -268,3 +268,50 @@ TEST(Maps, AutomaticLevelsAndTheKeyOfTheLastMap) {
   EXPECT_EQ(prims.back().text, "level 16");
   EXPECT_GT(prims.back().points[0].y, 680);
 }
+
+TEST(Maps, GraduationsAndScalesOfThePlotArea) {
+  EXPECT_EQ(round_graduations(0, 10), (std::vector<double>{0, 2, 4, 6, 8, 10}));
+  const std::vector<double> g = round_graduations(0.13, 0.87);
+  ASSERT_EQ(g.size(), 4u);
+  EXPECT_NEAR(g[0], 0.2, 1e-12);
+  EXPECT_NEAR(g[3], 0.8, 1e-12);
+  EXPECT_EQ(round_graduations(-3, 3).size(), 7u);
+  EXPECT_EQ(round_graduations(10, 0).front(), 0);
+  EXPECT_TRUE(round_graduations(5, 5).empty());
+
+  // The plot area of a page of 1200 x 800 units from 0.15 to 0.85: the rectangle (180, 120) to (1020, 680).
+  use_scripted_backend(Script{});
+  pull_kit::Reset_Kit();
+  pull_kit::WindowOpen("maps", 400, 300);
+  pull_kit::IGrUnits(0, 0, 1200, 800);
+  pull_kit::IGrColour(rgb(0, 0, 128));
+  pull_kit::IPgPlotArea(0.15, 0.15, 0.85, 0.85);
+  pull_kit::IPgArea(0, -1, 4, 1);
+  pull_kit::IPgBorder();
+  pull_kit::IPgXScale("TN");
+  pull_kit::IPgYScale("T");
+  pull_kit::IPgTitle("Plot 2D contour multi file", "L");
+  const auto& prims = Windows.at(0).drawing.primitives;
+  ASSERT_EQ(prims[0].kind, Primitive_Kind::Rectangle);
+  EXPECT_DOUBLE_EQ(prims[0].points[0].x, 180);
+  EXPECT_DOUBLE_EQ(prims[0].points[0].y, 120);
+  EXPECT_DOUBLE_EQ(prims[0].points[1].x, 1020);
+  EXPECT_DOUBLE_EQ(prims[0].points[1].y, 680);
+  // x: ticks and numbers at 0, 1, ..., 4; y: ticks alone at -1, -0.5, ..., 1.
+  std::vector<std::string> numbers;
+  int ticks = 0;
+  for (const Primitive& p : prims) {
+    EXPECT_EQ(p.colour, rgb(0, 0, 128));
+    if (p.kind == Primitive_Kind::Line) ++ticks;
+    if (p.kind == Primitive_Kind::Text) numbers.push_back(p.text);
+  }
+  EXPECT_EQ(ticks, 5 + 5);
+  EXPECT_EQ(numbers, (std::vector<std::string>{"0", "1", "2", "3", "4", "Plot 2D contour multi file"}));
+  EXPECT_DOUBLE_EQ(prims[1].points[0].x, 180);
+  EXPECT_DOUBLE_EQ(prims[3].points[0].x, 390);
+  EXPECT_DOUBLE_EQ(prims.back().points[0].x, 180);  // left-justified title
+  EXPECT_GT(prims.back().points[0].y, 680);
+  // A map lies in the plot area.
+  pull_kit::IPgContourPlot({0, 1, 2, 3, 0, 1, 2, 3}, 4, 2, {1.5});
+  EXPECT_DOUBLE_EQ(prims.back().points[0].x, 180 + 2 * 210);  // i = 1.5 of 0..3 is x = 2 of 0..4
+}
