@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/contour.h"
 #include "platform/core/drawing.h"
 #include "platform/core/environment.h"
 #include "platform/core/events.h"
@@ -80,6 +81,8 @@ struct Window {
 
 inline std::map<int, Window> Windows;
 
+struct Print_Request;  // hardcopy.h
+
 struct Backend {
   std::string name;
   std::function<int(const Box_Request&)> message_box;
@@ -112,6 +115,11 @@ struct Backend {
   std::function<void(const Help_Request&)> show_help;  // the file exists
   std::function<void(const Timer&)> timer_started;
   std::function<void(int id)> timer_stopped;
+  // Maps and hardcopy: a contour, filled contour or surface map was drawn into a window (its
+  // primitives are in the window's drawing by then); a picture to print, which returns where it
+  // went (a printer's name or the PDF file written), nullopt when cancelled or failed.
+  std::function<void(const Window&, const Map_Plot&)> map_drawn;
+  std::function<std::optional<std::string>(const Drawing& picture, const Print_Request&)> print;
 };
 
 // The active backend; a program or test installs one before the first window call.

@@ -23,6 +23,8 @@ struct Primitive {
   bool xor_mode = false;  // exclusive-or drawing: drawing twice restores the pane
   bool filled = false;
   double line_width = 1;
+  // Maps and hardcopy: the dash of a line (0 solid, 1 dashed, 2 dotted, 3 dash-dot).
+  int line_style = 0;
 };
 
 struct Drawing {

@@ -1,5 +1,8 @@
 #include "platform/pull_kit/pull_kit.h"
 
+#include "platform/core/hardcopy.h"
+
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -302,11 +305,6 @@ bool IOsDirChange(const std::string& path) { return change_folder(path); }
 bool IOsCopyFile(const std::string& from, const std::string& to) { return copy_file(from, to); }
 bool IOsDeleteFile(const std::string& path) { return delete_file(path); }
 
-void Reset_Kit() {
-  kit = Kit_State{};
-  kit_error = 0;
-}
-
 // Tool bars, grids, colour selector, help pages and timers.
 
 void WMenuToolbar(int toolbar_id, int position) { show_toolbar(current().handle, position, toolbar_id); }
@@ -482,5 +480,275 @@ void WSelectColour(int& rgb) {
 void WHelpFile(const std::string& file, const std::string& topic) { show_help(Help_Request{file, topic}); }
 
 void WMessageTimer(int msecs, int id, int repeat) { start_timer(id, msecs, repeat != 0); }
+
+// Presentation graphics of maps and hardcopy.
+
+namespace {
+
+struct Set_Style {
+  bool given = false;
+  int line_type = 0;
+  int colour = 0;
+};
+
+struct Map_State {
+  int sets = 0;
+  std::vector<Set_Style> styles;
+  double x_min = 0, y_min = 0, x_max = 1, y_max = 1;
+  double z_min = 0, z_max = 0;
+  Surface_View view;
+  double area_x0 = 0, area_y0 = 0, area_x1 = 1, area_y1 = 1;  // plot area, fractions of the units
+  std::optional<Map_Plot> last;  // the last map drawn, for its key
+};
+
+struct Hardcopy_State {
+  int driver = 2;
+  int width = 0, height = 0;
+  bool started = false;
+  int window = 0;
+  std::string path;
+  bool written = false;
+};
+
+Map_State maps;
+Hardcopy_State hard;
+
+// The kit's colours of sets that were given no style.
+int default_colour(int set) {
+  static const int palette[] = {rgb(0, 0, 255),   rgb(255, 0, 0),   rgb(0, 160, 0),   rgb(255, 0, 255),
+                                rgb(0, 160, 160), rgb(160, 100, 0), rgb(0, 0, 128),  rgb(128, 0, 0),
+                                rgb(0, 96, 0),    rgb(96, 0, 128)};
+  return palette[set % 10];
+}
+
+int line_style_of(int line_type) {
+  switch (line_type) {
+    case 2: return Line_Dotted;
+    case 3: return Line_Dashed;
+    case 4: return Line_Dash_Dot;
+    default: return Line_Solid;
+  }
+}
+
+// The plot area in the drawing units of d.
+Map_Box plot_box(const Drawing& d) {
+  const double w = d.x1 - d.x0, h = d.y1 - d.y0;
+  return {d.x0 + maps.area_x0 * w, d.y0 + maps.area_y0 * h, d.x0 + maps.area_x1 * w, d.y0 + maps.area_y1 * h};
+}
+
+// Adds primitives to the current window in its current colour.
+void add_in_colour(std::vector<Primitive> prims) {
+  Window& w = current();
+  for (Primitive& p : prims) p.colour = w.drawing.colour;
+  w.drawing.primitives.insert(w.drawing.primitives.end(), prims.begin(), prims.end());
+  changed(w.handle, Change::Drawing);
+}
+
+Primitive text_at(double x, double y, const std::string& s) {
+  Primitive t;
+  t.kind = Primitive_Kind::Text;
+  t.points = {{x, y}};
+  t.text = s;
+  return t;
+}
+
+void draw_map(Map_Kind kind, const std::vector<double>& z, int nx, int ny, const std::vector<double>& levels) {
+  Map_Plot m;
+  m.kind = kind;
+  m.grid.nx = nx, m.grid.ny = ny;
+  if (nx < 2 || ny < 2 || z.size() < static_cast<std::size_t>(nx) * ny) return;
+  m.grid.z.assign(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(nx) * ny);
+  m.grid.x_min = maps.x_min, m.grid.x_max = maps.x_max, m.grid.y_min = maps.y_min, m.grid.y_max = maps.y_max;
+  std::vector<double> sorted = levels;
+  if (sorted.empty()) {
+    const auto [lo, hi] = std::minmax_element(m.grid.z.begin(), m.grid.z.end());
+    if (kind == Map_Kind::Filled) {
+      for (int k = 0; k < 16; ++k) sorted.push_back(*lo + (*hi - *lo) * k / 16);
+    } else if (kind == Map_Kind::Lines) {
+      sorted = even_levels(*lo, *hi, std::max(1, maps.sets));
+    }
+  }
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<int> styled;
+  for (std::size_t s = 0; s < maps.styles.size(); ++s)
+    if (maps.styles[s].given) styled.push_back(static_cast<int>(s));
+  const bool blend = kind != Map_Kind::Lines && styled.size() < sorted.size() && styled.size() >= 2;
+  for (std::size_t l = 0; l < sorted.size(); ++l) {
+    Level_Style st;
+    st.value = sorted[l];
+    const bool own = l < maps.styles.size() && maps.styles[l].given;
+    if (blend) {
+      const int a = maps.styles[styled.front()].colour, b = maps.styles[styled.back()].colour;
+      st.colour = blend_colour(a, b, sorted.size() > 1 ? static_cast<double>(l) / (sorted.size() - 1) : 0);
+    } else {
+      st.colour = own ? maps.styles[l].colour : default_colour(static_cast<int>(l));
+    }
+    if (own) st.line_style = line_style_of(maps.styles[l].line_type);
+    m.levels.push_back(st);
+  }
+  Window& w = current();
+  m.box = plot_box(w.drawing);
+  m.z_min = maps.z_min, m.z_max = maps.z_max;
+  m.view = maps.view;
+  if (kind == Map_Kind::Surface) {
+    m.lattice_colour = w.drawing.colour;
+    if (!maps.styles.empty() && maps.styles[0].given) m.low_colour = maps.styles[0].colour;
+    if (maps.styles.size() > 1 && maps.styles[1].given) m.high_colour = maps.styles[1].colour;
+  }
+  std::vector<Primitive> added = map_primitives(m);
+  w.drawing.primitives.insert(w.drawing.primitives.end(), added.begin(), added.end());
+  if (backend().map_drawn) backend().map_drawn(w, m);
+  changed(w.handle, Change::Drawing);
+  maps.last = std::move(m);
+}
+
+}  // namespace
+
+// More sets than this are taken as a fault of the caller and not kept.
+constexpr int Max_Sets = 10000;
+
+void IPgNewPlot(int /*kind*/, int sets, int /*nx*/, int /*ny*/) {
+  maps.sets = std::clamp(sets, 0, Max_Sets);
+  maps.styles.assign(static_cast<std::size_t>(maps.sets), Set_Style{});
+}
+
+void IPgStyle(int set, int line_type, int /*second*/, int /*third*/, int colour, int /*colour2*/) {
+  if (set < 1 || set > Max_Sets) return;
+  if (maps.styles.size() < static_cast<std::size_t>(set)) maps.styles.resize(static_cast<std::size_t>(set));
+  maps.styles[static_cast<std::size_t>(set - 1)] = Set_Style{true, line_type, colour};
+}
+
+void IPgArea(double xmin, double ymin, double xmax, double ymax) {
+  maps.x_min = xmin, maps.y_min = ymin, maps.x_max = xmax, maps.y_max = ymax;
+}
+
+void IPgUnitsZ(double zmin, double zmax) { maps.z_min = zmin, maps.z_max = zmax; }
+void IPgElevation(double degrees) { maps.view.elevation = degrees; }
+void IPgAzimuth(double degrees) { maps.view.azimuth = degrees; }
+
+void IPgContourPlot(const std::vector<double>& z, int nx, int ny, const std::vector<double>& levels) {
+  draw_map(Map_Kind::Lines, z, nx, ny, levels);
+}
+
+void IPgContourPlotF(const std::vector<double>& z, int nx, int ny, const std::vector<double>& levels) {
+  draw_map(Map_Kind::Filled, z, nx, ny, levels);
+}
+
+void IPgSurfacePlot(const std::vector<double>& z, int nx, int ny, const std::vector<double>& levels) {
+  draw_map(Map_Kind::Surface, z, nx, ny, levels);
+}
+
+void IPgPlotArea(double x0, double y0, double x1, double y1) {
+  maps.area_x0 = x0, maps.area_y0 = y0, maps.area_x1 = x1, maps.area_y1 = y1;
+}
+
+void IPgBorder() {
+  const Map_Box b = plot_box(current().drawing);
+  Primitive frame;
+  frame.kind = Primitive_Kind::Rectangle;
+  frame.points = {{b.x0, b.y0}, {b.x1, b.y1}};
+  add_in_colour({frame});
+}
+
+void IPgXScale(const std::string& options) {
+  const bool ticks = options.find_first_of("Tt") != std::string::npos, numbers = options.find_first_of("Nn") != std::string::npos;
+  add_in_colour(scale_primitives(plot_box(current().drawing), maps.x_min, maps.x_max, true, ticks, numbers));
+}
+
+void IPgYScale(const std::string& options) {
+  const bool ticks = options.find_first_of("Tt") != std::string::npos, numbers = options.find_first_of("Nn") != std::string::npos;
+  add_in_colour(scale_primitives(plot_box(current().drawing), maps.y_min, maps.y_max, false, ticks, numbers));
+}
+
+void IPgXLabel(const std::string& text) {
+  const Map_Box b = plot_box(current().drawing);
+  const double w = b.x1 - b.x0, h = b.y1 - b.y0;
+  add_in_colour({text_at(b.x0 + 0.5 * w - 0.004 * w * static_cast<double>(text.size()), b.y0 - 0.14 * h, text)});
+}
+
+void IPgYLabel(const std::string& text) {
+  const Map_Box b = plot_box(current().drawing);
+  add_in_colour({text_at(b.x0 - 0.05 * (b.x1 - b.x0), b.y1 + 0.03 * (b.y1 - b.y0), text)});
+}
+
+void IPgTitle(const std::string& text, const std::string& position) {
+  const Map_Box b = plot_box(current().drawing);
+  const double w = b.x1 - b.x0, width = 0.009 * w * static_cast<double>(text.size());
+  const char p = position.empty() ? 'C' : position[0];
+  const double x = p == 'L' || p == 'l' ? b.x0 : p == 'R' || p == 'r' ? b.x1 - width : b.x0 + 0.5 * (w - width);
+  add_in_colour({text_at(x, b.y1 + 0.08 * (b.y1 - b.y0), text)});
+}
+
+void IPgKeyAll(const std::vector<std::string>& labels, double x0, double y0, double x1, double y1) {
+  if (!maps.last) return;
+  Window& w = current();
+  std::vector<Primitive> key = map_key_primitives(*maps.last, labels, Map_Box{x0, y0, x1, y1});
+  // The frame and the labels in the current colour.
+  for (Primitive& p : key)
+    if (p.kind == Primitive_Kind::Text || (p.kind == Primitive_Kind::Rectangle && !p.filled)) p.colour = w.drawing.colour;
+  w.drawing.primitives.insert(w.drawing.primitives.end(), key.begin(), key.end());
+  changed(w.handle, Change::Drawing);
+}
+
+void IGrHardCopySelect(int option, int driver) {
+  if (option == 1) hard.driver = driver;
+}
+
+void IGrHardCopyOptions(int option, int value) {
+  if (option == 1) hard.width = value;
+  if (option == 2) hard.height = value;
+}
+
+void IGrHardCopy(const std::string& option) {
+  std::string o = option;
+  o.erase(o.find_last_not_of(' ') + 1);
+  o.erase(0, std::min(o.size(), o.find_first_not_of(' ')));
+  if (hard.started && (o == "S" || o == "s")) {
+    hard.started = false;
+    Hardcopy_Request r;
+    r.path = hard.path;
+    r.width = hard.width, r.height = hard.height;
+    r.print.title = current().title;
+    bool known = true;
+    switch (hard.driver) {
+      case 1: r.format = Hardcopy_Format::HPGL; break;
+      case 2: r.format = Hardcopy_Format::PostScript; break;
+      case 3: r.format = Hardcopy_Format::SVG; break;
+      case 6: r.format = Hardcopy_Format::PNG; break;
+      case 10: r.format = Hardcopy_Format::Printer; break;
+      default: known = false;
+    }
+    if (r.format != Hardcopy_Format::Printer && r.path.empty()) known = false;
+    hard.written = known && hardcopy(hard.window, r);
+    return;
+  }
+  hard.started = true;
+  hard.written = false;
+  hard.window = current().handle;
+  hard.path = o;
+}
+
+bool Hardcopy_Written() { return hard.written; }
+
+void WHardCopyOptions(std::string& name) {
+  const char* filter = nullptr;
+  switch (hard.driver) {
+    case 1: filter = "HPGL file|*.hgl;*.hpg|"; break;
+    case 2: filter = "PostScript file|*.ps;*.eps|"; break;
+    case 3: filter = "SVG file|*.svg|"; break;
+    case 6: filter = "Bitmap file|*.png|"; break;
+    default: return;
+  }
+  std::string chosen = name;
+  WSelectFile(filter, 0, chosen, "Hardcopy Options", true);
+  name = kit.confirmed ? chosen : " ";
+}
+
+void Reset_Kit() {
+  kit = Kit_State{};
+  kit_error = 0;
+  maps = Map_State{};
+  hard = Hardcopy_State{};
+}
 
 }  // namespace pull_kit

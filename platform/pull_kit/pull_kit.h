@@ -171,6 +171,59 @@ void WHelpFile(const std::string& file, const std::string& topic = "");
 // Timer id delivers timer events (message type 10, value id) every msecs milliseconds, or
 // once when repeat is 0; msecs 0 stops it.
 void WMessageTimer(int msecs, int id = 1, int repeat = 1);
+// Presentation graphics of maps and hardcopy.
+// A map plot is described by a new plot with one set per contour level, the style of each set,
+// the data range of the grid (IPgArea) and, for a surface, its vertical range and view angles;
+// the contour, filled-contour and surface calls then draw the grid z (nx x ny values, x running
+// fastest) into the whole of the current window's drawing units, over what was drawn before.
+void IPgNewPlot(int kind, int sets, int nx, int ny = 0);
+// Style of set (1-based): line type 0 or 1 solid, 2 dots, 3 dashes, 4 dot/dash; the set's
+// colour (RGB); the other values are kept for the kit's shape and not used here.
+void IPgStyle(int set, int line_type, int second, int third, int colour, int colour2);
+void IPgArea(double xmin, double ymin, double xmax, double ymax);
+void IPgUnitsZ(double zmin, double zmax);
+void IPgElevation(double degrees);
+void IPgAzimuth(double degrees);
+// Contour lines of z at the levels, each with the style of its set (unstyled sets take the kit's
+// default colours).
+void IPgContourPlot(const std::vector<double>& z, int nx, int ny, const std::vector<double>& levels);
+// Filled bands from each level up to the next. With fewer styled sets than levels, the band
+// colours run from the first styled set's colour to the last one's.
+void IPgContourPlotF(const std::vector<double>& z, int nx, int ny, const std::vector<double>& levels);
+// The grid as a surface seen from the elevation and azimuth; with levels, facets take the band
+// colours of the levels, else colours from set 1 (lowest) to set 2 (highest); the mesh lines
+// in the current colour.
+void IPgSurfacePlot(const std::vector<double>& z, int nx, int ny, const std::vector<double>& levels = {});
+// The plot area of the maps, as fractions of the current window's drawing units (initially
+// the whole); its frame, numbered scales along its lower and left edges over the data range of
+// IPgArea (options: "T" ticks, "N" numbers), the axis titles and the title above it (position
+// "L", "C" or "R"), all in the current colour.
+void IPgPlotArea(double x0, double y0, double x1, double y1);
+void IPgBorder();
+void IPgXScale(const std::string& options);
+void IPgYScale(const std::string& options);
+void IPgXLabel(const std::string& text);
+void IPgYLabel(const std::string& text);
+void IPgTitle(const std::string& text, const std::string& position = "C");
+// Without levels, a contour plot takes one level per set evenly inside the grid's range, and a
+// filled one 16 bands from the grid's lowest value up, coloured from set 1 to the last set.
+// A key of the levels of the last map drawn, in the box x0..x1, y0..y1 of the drawing units:
+// a sample of each level (highest at the top) and its label.
+void IPgKeyAll(const std::vector<std::string>& labels, double x0, double y0, double x1, double y1);
+
+// Hardcopy of the current window. Drivers: 1 HPGL, 2 PostScript, 3 SVG, 6 bitmap (PNG), 10 the
+// printer (a PDF file where none is present); other drivers write nothing. Options: 1 width,
+// 2 height (pixels, for SVG and PNG). IGrHardCopy with a file name (blank for the printer)
+// starts the hardcopy; the program then draws the picture; IGrHardCopy("S") ends it and writes
+// the window's picture. Hardcopy_Written tells whether the last one was written.
+void IGrHardCopySelect(int option, int driver);
+void IGrHardCopyOptions(int option, int value);
+void IGrHardCopy(const std::string& option);
+bool Hardcopy_Written();
+// The hardcopy-options dialog of the selected driver: a file driver asks for the file in a save
+// selector that starts from name; leaving it without OK makes name a single blank. The printer
+// asks nothing here: its own dialog comes when the hardcopy ends.
+void WHardCopyOptions(std::string& name);
 
 // Clears the kit's own state (current window, loaded dialogs, last answers): for a new start.
 void Reset_Kit();

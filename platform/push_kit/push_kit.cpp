@@ -1,5 +1,7 @@
 #include "platform/push_kit/push_kit.h"
 
+#include "platform/core/hardcopy.h"
+
 namespace push_kit {
 
 using namespace platform;
@@ -118,5 +120,36 @@ int choose_font(int window, std::optional<double> rotation, const std::string& t
 
 void Start_Timer(int number, int milliseconds) { start_timer(number, milliseconds, true); }
 void Stop_Timer(int number) { stop_timer(number); }
+
+// Hardcopy of the main window.
+
+namespace {
+struct Print_Job {
+  bool started = false;
+  std::string title;
+};
+Print_Job print_job;
+}  // namespace
+
+bool Start_Print(const std::string& title) {
+  print_job = Print_Job{true, title};
+  return true;
+}
+
+bool End_Print() {
+  if (!print_job.started) return false;
+  Hardcopy_Request r;
+  r.format = Hardcopy_Format::Printer;
+  r.print.title = print_job.title;
+  print_job = Print_Job{};
+  return hardcopy(0, r);
+}
+
+bool Write_Hpgl_File(const std::string& path) {
+  Hardcopy_Request r;
+  r.format = Hardcopy_Format::HPGL;
+  r.path = path;
+  return hardcopy(0, r);
+}
 
 }  // namespace push_kit

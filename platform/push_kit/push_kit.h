@@ -59,5 +59,12 @@ int choose_font(int window, std::optional<double> rotation, const std::string& t
 // dispatcher every milliseconds until stopped.
 void Start_Timer(int number, int milliseconds);
 void Stop_Timer(int number);
+// Hardcopy of the main window. Start_Print begins a print job; the program then draws its
+// picture into the main window; End_Print sends that picture to the printer chosen in the print
+// dialog (a PDF file where no printer is present) and tells whether it went. Write_Hpgl_File
+// writes the main window's picture as HPGL (the same layout whatever the page orientation).
+bool Start_Print(const std::string& title);
+bool End_Print();
+bool Write_Hpgl_File(const std::string& path);
 
 }  // namespace push_kit

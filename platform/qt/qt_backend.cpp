@@ -35,6 +35,7 @@
 #include <qcustomplot.h>
 
 #include "platform/core/backend.h"
+#include "platform/qt/qt_paint.h"
 #include "platform/qt/qt_parts.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -52,6 +53,8 @@ namespace {
 QApplication* app = nullptr;
 
 QColor colour_of(int rgb) { return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255); }
+
+}  // namespace
 
 // Replays the primitives of d onto painter over a surface of size, mapping the drawing units
 // onto it (y up). A clear fills the surface white when clear_fills, else it only starts anew
@@ -71,7 +74,9 @@ void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fill
     const Primitive& pr = d.primitives[i];
     p.setCompositionMode(pr.xor_mode ? QPainter::RasterOp_SourceXorDestination : QPainter::CompositionMode_SourceOver);
     const QColor c = pr.xor_mode ? QColor(255, 255, 255) : colour_of(pr.colour);
-    p.setPen(QPen(c, pr.line_width));
+    QPen pen(c, pr.line_width);
+    pen.setStyle(pr.line_style == 1 ? Qt::DashLine : pr.line_style == 2 ? Qt::DotLine : pr.line_style == 3 ? Qt::DashDotLine : Qt::SolidLine);
+    p.setPen(pen);
     p.setBrush(pr.filled ? QBrush(c) : Qt::NoBrush);
     switch (pr.kind) {
       case Primitive_Kind::Line: p.drawLine(map(pr.points[0]), map(pr.points[1])); break;
@@ -96,6 +101,8 @@ void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fill
   }
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
+
+namespace {
 
 // A mouse action in a pane as an event, its position in the pane's drawing units.
 void push_mouse(int type, const QMouseEvent* e, const Drawing& d, QSize size, int handle) {
@@ -627,6 +634,8 @@ void use_qt_backend(int& argc, char** argv) {
   b.show_help = qt_parts::show_help;
   b.timer_started = qt_parts::timer_started;
   b.timer_stopped = qt_parts::timer_stopped;
+  // Maps and hardcopy: maps arrive as drawing primitives; printing in qt_hardcopy.cpp.
+  b.print = qt_print;
   set_backend(std::move(b));
 }
 

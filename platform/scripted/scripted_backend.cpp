@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/core/hardcopy.h"
+
 namespace platform {
 
 Script& Script::box(int answer) {
@@ -341,6 +343,21 @@ void use_scripted_backend(Script script) {
   };
   b.save_screenshot = [](int, const std::string&) { return false; };
   install_grids_and_tools(b);
+
+  // Maps and hardcopy: a map drawn is recorded with its kind, grid, levels and the number of
+  // primitives it added; a print request is recorded and goes to its PDF file when it names one,
+  // else to a printer "scripted".
+  b.map_drawn = [](const Window& w, const Map_Plot& m) {
+    static const char* kinds[] = {"lines", "filled", "surface"};
+    record("map", std::to_string(w.handle) + " " + kinds[static_cast<int>(m.kind)] + " " + std::to_string(m.grid.nx) +
+                      "x" + std::to_string(m.grid.ny) + " levels=" + std::to_string(m.levels.size()) +
+                      " primitives=" + std::to_string(map_primitives(m).size()));
+  };
+  b.print = [](const Drawing& picture, const Print_Request& r) -> std::optional<std::string> {
+    const std::string where = r.pdf_path.empty() ? "printer scripted" : r.pdf_path;
+    record("print", r.title + " -> " + where + " (" + std::to_string(picture.primitives.size()) + " primitives)");
+    return r.pdf_path.empty() ? std::string("scripted") : r.pdf_path;
+  };
   set_backend(std::move(b));
 }
 

@@ -65,7 +65,7 @@ struct Script {
 
 // One thing the program did: kind is "box", "file-dialog", "dialog", "field", "window",
 // "close", "text", "draw", "plot", "menu", "status", "process", "file", "stop", "toolbar",
-// "cell", "colour-dialog", "font-dialog", "help" or "timer"; detail
+// "cell", "colour-dialog", "font-dialog", "help", "timer", "map" or "print"; detail
 // describes it (a "draw" record: the window, the primitive, its points, colour and modes).
 struct Record {
   std::string kind;

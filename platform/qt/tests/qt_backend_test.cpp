@@ -20,7 +20,7 @@ using namespace platform;
 
 namespace {
 
-// Headless unless the caller chose a platform.
+// Headless, with the refinement program's resources.
 void start_qt() {
   start_qt_backend();
   ASSERT_TRUE(load_resources(find_resource_file("tavrelw.res"), Resources)) << Resource_Error_Text;

@@ -1,0 +1,370 @@
+#include "platform/core/contour.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+// A point with its value, for clipping.
+struct Valued {
+  double x, y, z;
+};
+
+// The corners of cell (i, j), counter-clockwise from the lower left.
+std::array<Valued, 4> cell_corners(const Grid_Map& g, int i, int j) {
+  return {{{g.x(i), g.y(j), g.at(i, j)},
+           {g.x(i + 1), g.y(j), g.at(i + 1, j)},
+           {g.x(i + 1), g.y(j + 1), g.at(i + 1, j + 1)},
+           {g.x(i), g.y(j + 1), g.at(i, j + 1)}}};
+}
+
+Point cut(const Valued& a, const Valued& b, double level) {
+  const double t = (level - a.z) / (b.z - a.z);
+  return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+}
+
+bool same(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
+
+// Keeps the part of polygon where z >= level (keep_above) or z <= level.
+std::vector<Valued> clip(const std::vector<Valued>& poly, double level, bool keep_above) {
+  std::vector<Valued> out;
+  const std::size_t n = poly.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const Valued& a = poly[k];
+    const Valued& b = poly[(k + 1) % n];
+    const bool in_a = keep_above ? a.z >= level : a.z <= level;
+    const bool in_b = keep_above ? b.z >= level : b.z <= level;
+    if (in_a) out.push_back(a);
+    if (in_a != in_b) {
+      const Point p = cut(a, b, level);
+      out.push_back({p.x, p.y, level});
+    }
+  }
+  return out;
+}
+
+double area(const std::vector<Point>& p) {
+  double s = 0;
+  for (std::size_t k = 0; k < p.size(); ++k) {
+    const Point& a = p[k];
+    const Point& b = p[(k + 1) % p.size()];
+    s += a.x * b.y - b.x * a.y;
+  }
+  return 0.5 * s;
+}
+
+// Index of the band that holds value z (-1 below the first level).
+int band_of(const std::vector<double>& levels, double z) {
+  return static_cast<int>(std::upper_bound(levels.begin(), levels.end(), z) - levels.begin()) - 1;
+}
+
+}  // namespace
+
+std::vector<Contour_Segment> contour_segments(const Grid_Map& g, const std::vector<double>& levels) {
+  std::vector<Contour_Segment> out;
+  if (!g.valid()) return out;
+  for (int l = 0; l < static_cast<int>(levels.size()); ++l) {
+    const double level = levels[l];
+    for (int j = 0; j + 1 < g.ny; ++j)
+      for (int i = 0; i + 1 < g.nx; ++i) {
+        // Edge e runs from corner e to e + 1.
+        const std::array<Valued, 4> c = cell_corners(g, i, j);
+        bool above[4];
+        for (int k = 0; k < 4; ++k) above[k] = c[k].z >= level;
+        Point at[4];
+        bool crossed[4];
+        int n = 0;
+        for (int e = 0; e < 4; ++e) {
+          crossed[e] = above[e] != above[(e + 1) % 4];
+          if (crossed[e]) {
+            at[e] = cut(c[e], c[(e + 1) % 4], level);
+            ++n;
+          }
+        }
+        auto add = [&](int ea, int eb) {
+          if (!same(at[ea], at[eb])) out.push_back({at[ea], at[eb], l});
+        };
+        if (n == 2) {
+          int ea = -1, eb = -1;
+          for (int e = 0; e < 4; ++e)
+            if (crossed[e]) (ea < 0 ? ea : eb) = e;
+          add(ea, eb);
+        } else if (n == 4) {
+          const double mean = 0.25 * (c[0].z + c[1].z + c[2].z + c[3].z);
+          // Corner k lies between edges k - 1 and k; the lines cut off the corners that are not joined.
+          const bool join_0_2 = (mean >= level) == above[0];
+          if (join_0_2) {
+            add(0, 1);  // corner 1
+            add(2, 3);  // corner 3
+          } else {
+            add(3, 0);  // corner 0
+            add(1, 2);  // corner 2
+          }
+        }
+      }
+  }
+  return out;
+}
+
+std::vector<Band_Polygon> filled_bands(const Grid_Map& g, const std::vector<double>& levels) {
+  std::vector<Band_Polygon> out;
+  if (!g.valid() || levels.empty()) return out;
+  const int bands = static_cast<int>(levels.size());
+  auto emit = [&](const std::vector<Valued>& poly, int band) {
+    if (poly.size() < 3) return;
+    Band_Polygon b;
+    b.band = band;
+    for (const Valued& v : poly) b.points.push_back({v.x, v.y});
+    if (std::abs(area(b.points)) > 0) out.push_back(std::move(b));
+  };
+  for (int j = 0; j + 1 < g.ny; ++j)
+    for (int i = 0; i + 1 < g.nx; ++i) {
+      const std::array<Valued, 4> c = cell_corners(g, i, j);
+      const Valued centre{0.5 * (c[0].x + c[2].x), 0.5 * (c[0].y + c[2].y),
+                          0.25 * (c[0].z + c[1].z + c[2].z + c[3].z)};
+      double lo = centre.z, hi = centre.z;
+      for (const Valued& v : c) lo = std::min(lo, v.z), hi = std::max(hi, v.z);
+      const int first = band_of(levels, lo), last = band_of(levels, hi);
+      if (last < 0) continue;  // wholly below the first level
+      if (first == last) {
+        emit({c[0], c[1], c[2], c[3]}, first);
+        continue;
+      }
+      for (int t = 0; t < 4; ++t) {
+        const std::vector<Valued> tri = {c[t], c[(t + 1) % 4], centre};
+        double tlo = centre.z, thi = centre.z;
+        for (const Valued& v : tri) tlo = std::min(tlo, v.z), thi = std::max(thi, v.z);
+        for (int b = std::max(0, band_of(levels, tlo)); b <= band_of(levels, thi); ++b) {
+          std::vector<Valued> part = clip(tri, levels[b], true);
+          if (b + 1 < bands) part = clip(part, levels[b + 1], false);
+          emit(part, b);
+        }
+      }
+    }
+  return out;
+}
+
+Point project_unit_point(double u, double v, double w, const Surface_View& view, double* depth) {
+  const double a = view.azimuth * Pi / 180, e = view.elevation * Pi / 180;
+  const double xr = u * std::cos(a) - v * std::sin(a);
+  const double yr = u * std::sin(a) + v * std::cos(a);
+  if (depth) *depth = yr * std::cos(e) - w * std::sin(e);
+  return {xr, w * std::cos(e) + yr * std::sin(e)};
+}
+
+std::vector<Surface_Facet> project_surface(const Grid_Map& g, double z_min, double z_max, const Surface_View& view) {
+  std::vector<Surface_Facet> out;
+  if (!g.valid()) return out;
+  if (!(z_max > z_min)) {
+    const auto [lo, hi] = std::minmax_element(g.z.begin(), g.z.begin() + static_cast<std::ptrdiff_t>(g.nx) * g.ny);
+    z_min = *lo, z_max = *hi;
+  }
+  const double span = z_max > z_min ? z_max - z_min : 1;
+  auto height = [&](double z) { return (z - z_min) / span; };
+  for (int j = 0; j + 1 < g.ny; ++j)
+    for (int i = 0; i + 1 < g.nx; ++i) {
+      Surface_Facet f;
+      f.i = i, f.j = j;
+      const int ci[4] = {i, i + 1, i + 1, i}, cj[4] = {j, j, j + 1, j + 1};
+      double depth = 0, h = 0;
+      for (int k = 0; k < 4; ++k) {
+        const double u = static_cast<double>(ci[k]) / (g.nx - 1) - 0.5;
+        const double v = static_cast<double>(cj[k]) / (g.ny - 1) - 0.5;
+        const double hk = height(g.at(ci[k], cj[k]));
+        double d = 0;
+        f.corners[k] = project_unit_point(u, v, hk - 0.5, view, &d);
+        depth += d;
+        h += hk;
+      }
+      f.depth = depth / 4;
+      f.height = h / 4;
+      out.push_back(f);
+    }
+  std::stable_sort(out.begin(), out.end(), [](const Surface_Facet& a, const Surface_Facet& b) { return a.depth > b.depth; });
+  return out;
+}
+
+std::vector<double> even_levels(double lo, double hi, int n) {
+  std::vector<double> out;
+  for (int i = 1; i <= n; ++i) out.push_back(lo + (hi - lo) * i / (n + 1));
+  return out;
+}
+
+int blend_colour(int a, int b, double t) {
+  t = std::clamp(t, 0.0, 1.0);
+  auto part = [&](int shift) {
+    const int x = (a >> shift) & 255, y = (b >> shift) & 255;
+    return static_cast<int>(std::lround(x + (y - x) * t));
+  };
+  return rgb(part(0), part(8), part(16));
+}
+
+std::vector<Primitive> map_primitives(const Map_Plot& m) {
+  std::vector<Primitive> out;
+  const Grid_Map& g = m.grid;
+  if (!g.valid()) return out;
+  const double gx = g.x_max != g.x_min ? (m.box.x1 - m.box.x0) / (g.x_max - g.x_min) : 0;
+  const double gy = g.y_max != g.y_min ? (m.box.y1 - m.box.y0) / (g.y_max - g.y_min) : 0;
+  auto to_box = [&](Point p) { return Point{m.box.x0 + (p.x - g.x_min) * gx, m.box.y0 + (p.y - g.y_min) * gy}; };
+  std::vector<double> values;
+  for (const Level_Style& l : m.levels) values.push_back(l.value);
+
+  switch (m.kind) {
+    case Map_Kind::Lines:
+      for (const Contour_Segment& s : contour_segments(g, values)) {
+        const Level_Style& st = m.levels[s.level];
+        Primitive p;
+        p.kind = Primitive_Kind::Line;
+        p.points = {to_box(s.a), to_box(s.b)};
+        p.colour = st.colour;
+        p.line_width = st.width;
+        p.line_style = st.line_style;
+        out.push_back(std::move(p));
+      }
+      break;
+    case Map_Kind::Filled:
+      for (Band_Polygon& b : filled_bands(g, values)) {
+        Primitive p;
+        p.kind = Primitive_Kind::Polygon;
+        for (const Point& pt : b.points) p.points.push_back(to_box(pt));
+        p.colour = m.levels[b.band].colour;
+        p.filled = true;
+        out.push_back(std::move(p));
+      }
+      break;
+    case Map_Kind::Surface: {
+      // The unit cube's projection fits the box whatever the data, so turning the view keeps the scale.
+      double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+      for (int k = 0; k < 8; ++k) {
+        const Point p = project_unit_point(k & 1 ? 0.5 : -0.5, k & 2 ? 0.5 : -0.5, k & 4 ? 0.5 : -0.5, m.view);
+        xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x), ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
+      }
+      const double bw = m.box.x1 - m.box.x0, bh = m.box.y1 - m.box.y0;
+      const double s = std::min(xmax > xmin ? std::abs(bw) / (xmax - xmin) : 1, ymax > ymin ? std::abs(bh) / (ymax - ymin) : 1);
+      const double sx = bw < 0 ? -s : s, sy = bh < 0 ? -s : s;
+      const double cx = 0.5 * (m.box.x0 + m.box.x1), cy = 0.5 * (m.box.y0 + m.box.y1);
+      const double mx = 0.5 * (xmin + xmax), my = 0.5 * (ymin + ymax);
+      double zlo = m.z_min, zhi = m.z_max;
+      if (!(zhi > zlo)) {
+        const auto [lo, hi] = std::minmax_element(g.z.begin(), g.z.begin() + static_cast<std::ptrdiff_t>(g.nx) * g.ny);
+        zlo = *lo, zhi = *hi;
+      }
+      for (const Surface_Facet& f : project_surface(g, m.z_min, m.z_max, m.view)) {
+        Primitive p;
+        p.kind = Primitive_Kind::Polygon;
+        for (const Point& c : f.corners) p.points.push_back({cx + (c.x - mx) * sx, cy + (c.y - my) * sy});
+        if (m.filled) {
+          int colour = blend_colour(m.low_colour, m.high_colour, f.height);
+          if (!values.empty()) {
+            const int b = band_of(values, zlo + f.height * (zhi - zlo));
+            colour = b < 0 ? m.low_colour : m.levels[b].colour;
+          }
+          p.colour = colour;
+          p.filled = true;
+          out.push_back(p);
+        }
+        p.filled = false;
+        p.colour = m.lattice_colour;
+        out.push_back(std::move(p));
+      }
+      break;
+    }
+  }
+  return out;
+}
+
+std::vector<Primitive> map_key_primitives(const Map_Plot& m, const std::vector<std::string>& labels, const Map_Box& box) {
+  std::vector<Primitive> out;
+  const std::size_t n = m.levels.size();
+  if (n == 0) return out;
+  const double row = (box.y1 - box.y0) / static_cast<double>(n);
+  const double sample = 0.3 * (box.x1 - box.x0);
+  Primitive frame;
+  frame.kind = Primitive_Kind::Rectangle;
+  frame.points = {{box.x0, box.y0}, {box.x1, box.y1}};
+  out.push_back(frame);
+  for (std::size_t k = 0; k < n; ++k) {
+    const Level_Style& st = m.levels[k];
+    // The highest level at the top.
+    const double top = box.y1 - row * static_cast<double>(n - 1 - k), bottom = top - row;
+    const double inset = 0.15 * row, left = box.x0 + 0.05 * (box.x1 - box.x0);
+    Primitive p;
+    p.colour = st.colour;
+    if (m.kind == Map_Kind::Lines) {
+      p.kind = Primitive_Kind::Line;
+      p.points = {{left, 0.5 * (top + bottom)}, {left + sample, 0.5 * (top + bottom)}};
+      p.line_style = st.line_style;
+      p.line_width = st.width;
+    } else {
+      p.kind = Primitive_Kind::Rectangle;
+      p.points = {{left, bottom + inset}, {left + sample, top - inset}};
+      p.filled = true;
+    }
+    out.push_back(p);
+    if (k < labels.size() && !labels[k].empty()) {
+      Primitive t;
+      t.kind = Primitive_Kind::Text;
+      t.points = {{left + sample + 0.05 * (box.x1 - box.x0), bottom + inset}};
+      t.text = labels[k];
+      out.push_back(t);
+    }
+  }
+  return out;
+}
+
+std::vector<double> round_graduations(double lo, double hi, int about) {
+  std::vector<double> out;
+  if (lo > hi) std::swap(lo, hi);
+  const double span = hi - lo;
+  if (!(span > 0) || !std::isfinite(span) || about < 1) return out;
+  const double raw = span / about, power = std::pow(10.0, std::floor(std::log10(raw)));
+  double step = power;
+  for (double f : {1.0, 2.0, 5.0, 10.0})
+    if (f * power >= raw * 0.75) {
+      step = f * power;
+      break;
+    }
+  const double eps = step * 1e-9;
+  for (double k = std::ceil((lo - eps) / step); k * step <= hi + eps; k += 1) out.push_back(std::abs(k * step) < eps ? 0 : k * step);
+  return out;
+}
+
+std::vector<Primitive> scale_primitives(const Map_Box& box, double lo, double hi, bool x_axis, bool ticks, bool numbers,
+                                        const std::vector<double>& values) {
+  std::vector<Primitive> out;
+  if (hi == lo) return out;
+  const std::vector<double> at = values.empty() ? round_graduations(lo, hi) : values;
+  const double w = box.x1 - box.x0, h = box.y1 - box.y0;
+  const double tick = 0.02 * (x_axis ? h : w);
+  for (double v : at) {
+    const double f = (v - lo) / (hi - lo);
+    if (f < -1e-9 || f > 1 + 1e-9) continue;
+    const Point base = x_axis ? Point{box.x0 + f * w, box.y0} : Point{box.x0, box.y0 + f * h};
+    if (ticks) {
+      Primitive p;
+      p.kind = Primitive_Kind::Line;
+      p.points = {base, x_axis ? Point{base.x, base.y + tick} : Point{base.x + tick, base.y}};
+      out.push_back(p);
+    }
+    if (numbers) {
+      char buf[32];
+      if (v == std::round(v) && std::abs(v) < 1e15) std::snprintf(buf, sizeof buf, "%.0f", v);
+      else std::snprintf(buf, sizeof buf, "%g", v);
+      Primitive t;
+      t.kind = Primitive_Kind::Text;
+      t.text = buf;
+      const double chars = static_cast<double>(t.text.size());
+      t.points = {x_axis ? Point{base.x - 0.008 * w * chars, box.y0 - 0.07 * h} : Point{box.x0 - 0.02 * w * (chars + 1), base.y - 0.01 * h}};
+      out.push_back(t);
+    }
+  }
+  return out;
+}
+
+}  // namespace platform

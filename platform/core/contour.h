@@ -1,0 +1,134 @@
+// Maps of a 2-D grid of values: contour lines at given levels, filled colour bands between the
+// levels and a 3-D surface seen from given angles. The core computes the geometry itself, so
+// every backend draws the same picture and tests read it: the result of a map is a list of
+// drawing primitives (lines, filled polygons) in the drawing units of the box it is drawn in.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/core/drawing.h"
+
+namespace platform {
+
+// Values z(i, j) at x = x_min + i (x_max - x_min) / (nx - 1), y = y_min + j (y_max - y_min) / (ny - 1);
+// stored with i running fastest: z[i + nx * j].
+struct Grid_Map {
+  int nx = 0, ny = 0;
+  std::vector<double> z;
+  double x_min = 0, x_max = 1, y_min = 0, y_max = 1;
+
+  double at(int i, int j) const { return z[static_cast<std::size_t>(i) + static_cast<std::size_t>(nx) * j]; }
+  double x(int i) const { return nx > 1 ? x_min + (x_max - x_min) * i / (nx - 1) : x_min; }
+  double y(int j) const { return ny > 1 ? y_min + (y_max - y_min) * j / (ny - 1) : y_min; }
+  bool valid() const { return nx >= 2 && ny >= 2 && z.size() >= static_cast<std::size_t>(nx) * ny; }
+};
+
+// Line styles of contour lines (Primitive::line_style).
+inline constexpr int Line_Solid = 0;
+inline constexpr int Line_Dashed = 1;
+inline constexpr int Line_Dotted = 2;
+inline constexpr int Line_Dash_Dot = 3;
+
+struct Level_Style {
+  double value = 0;
+  int colour = 0;
+  int line_style = Line_Solid;
+  double width = 1;
+};
+
+enum class Map_Kind { Lines, Filled, Surface };
+
+// Viewing angles of a surface, in degrees: the azimuth turns the grid about the vertical axis
+// (0: x runs to the right, y away from the viewer), the elevation lifts the eye above the grid
+// plane (0: seen edge-on, 90: seen from above).
+struct Surface_View {
+  double azimuth = 0;
+  double elevation = 22;
+};
+
+struct Map_Box {
+  double x0 = 0, y0 = 0, x1 = 1, y1 = 1;
+};
+
+struct Map_Plot {
+  Map_Kind kind = Map_Kind::Lines;
+  Grid_Map grid;
+  std::vector<Level_Style> levels;  // ascending values
+  Map_Box box;                      // where the grid's rectangle lies, in drawing units
+  // Surface: the vertical range shown (equal values: the grid's own range), the view, the
+  // colours of the lowest and highest facets (bands of the levels when levels are given) and
+  // of the mesh lines; filled false draws the mesh alone.
+  double z_min = 0, z_max = 0;
+  Surface_View view;
+  int low_colour = rgb(0, 0, 255), high_colour = rgb(255, 0, 0), lattice_colour = 0;
+  bool filled = true;
+};
+
+struct Contour_Segment {
+  Point a, b;
+  int level = 0;  // index into the levels
+};
+
+// Contour lines by marching squares over the grid's cells. A corner lies above a level when its
+// value is at least the level; a cell edge whose ends lie on different sides is cut where the
+// linear interpolation meets the level. Saddle rule: when the two corners of one diagonal lie
+// above and the other two below, the mean of the four corners decides: a mean at or above the
+// level joins the high corners (the lines cut off the low ones), else the low corners are joined.
+// Segments of zero length (a level touching a corner value only) are left out; a level outside
+// the grid's range gives none.
+std::vector<Contour_Segment> contour_segments(const Grid_Map& grid, const std::vector<double>& levels);
+
+struct Band_Polygon {
+  std::vector<Point> points;
+  int band = 0;  // index of the level at its lower bound
+};
+
+// Filled bands: band k covers the values from level k up to level k + 1 (the last band: all
+// values from the last level up); values below the first level are not filled. Each cell is cut
+// into four triangles about its centre, which takes the mean of the corners (the saddle rule of
+// the lines), and each triangle is clipped to the bands it spans; a cell wholly inside one band
+// gives one quadrilateral. The band edges meet the cell edges where the contour lines do. The
+// levels must be ascending.
+std::vector<Band_Polygon> filled_bands(const Grid_Map& grid, const std::vector<double>& levels);
+
+// One cell of a projected surface: its corners on the view plane (the grid's box scaled to a
+// unit cube centred on the origin), its distance from the eye (larger: farther) and its mean
+// height within z_min..z_max (0..1).
+struct Surface_Facet {
+  std::array<Point, 4> corners;
+  double depth = 0;
+  double height = 0;
+  int i = 0, j = 0;  // the cell
+};
+
+// The cells of the grid projected for the view, the farthest first (painter's order).
+std::vector<Surface_Facet> project_surface(const Grid_Map& grid, double z_min, double z_max, const Surface_View& view);
+// A point of the unit cube (each coordinate -0.5..0.5, w up) on the view plane; depth as above.
+Point project_unit_point(double u, double v, double w, const Surface_View& view, double* depth = nullptr);
+
+// n levels evenly spaced strictly inside lo..hi: lo + (hi - lo) i / (n + 1), i = 1..n.
+std::vector<double> even_levels(double lo, double hi, int n);
+// The colour a fraction t (0..1) of the way from a to b.
+int blend_colour(int a, int b, double t);
+
+// The primitives that draw the map into its box, in drawing order.
+std::vector<Primitive> map_primitives(const Map_Plot& map);
+
+// Graduations of an axis over lo..hi at a round step (1, 2 or 5 times a power of ten) that
+// gives about `about` intervals; the values inside the range, ascending.
+std::vector<double> round_graduations(double lo, double hi, int about = 5);
+
+// A numbered scale along the lower edge (x_axis) or the left edge of box for data values lo..hi
+// across it: ticks pointing into the box and the values outside it, at the given values (empty:
+// round graduations); a value that is an integer is written without decimals.
+std::vector<Primitive> scale_primitives(const Map_Box& box, double lo, double hi, bool x_axis, bool ticks,
+                                        bool numbers, const std::vector<double>& values = {});
+
+// A key of the map's levels in box (drawing units): one row per level from the top, a sample
+// (a filled swatch, or a short line in the level's style) and its label beside it; labels
+// missing at the end are left blank.
+std::vector<Primitive> map_key_primitives(const Map_Plot& map, const std::vector<std::string>& labels, const Map_Box& box);
+
+}  // namespace platform

@@ -1,0 +1,356 @@
+#include "platform/core/hardcopy.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/core/environment.h"
+#include "platform/core/postscript.h"
+
+namespace platform {
+
+namespace {
+
+std::string num(double v, const char* format = "%.2f") {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+Primitive line_of(Point a, Point b, int colour, double width = 1) {
+  Primitive p;
+  p.kind = Primitive_Kind::Line;
+  p.points = {a, b};
+  p.colour = colour;
+  p.line_width = width;
+  return p;
+}
+
+Primitive text_of(Point at, const std::string& s) {
+  Primitive p;
+  p.kind = Primitive_Kind::Text;
+  p.points = {at};
+  p.text = s;
+  return p;
+}
+
+// The part of segment a-b inside the rectangle (Liang-Barsky); false when none is.
+bool clip_segment(Point& a, Point& b, double x0, double y0, double x1, double y1) {
+  double t0 = 0, t1 = 1;
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x - x0, x1 - a.x, a.y - y0, y1 - a.y};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  const Point a0 = a;
+  a = {a0.x + t0 * dx, a0.y + t0 * dy};
+  b = {a0.x + t1 * dx, a0.y + t1 * dy};
+  return true;
+}
+
+std::string hex_colour(int c) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c & 255, (c >> 8) & 255, (c >> 16) & 255);
+  return buf;
+}
+
+// Length of the well-formed UTF-8 sequence at s[k], 0 when there is none.
+std::size_t utf8_length(const std::string& s, std::size_t k) {
+  const unsigned char c = static_cast<unsigned char>(s[k]);
+  const std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
+  if (n == 0 || k + n > s.size()) return 0;
+  for (std::size_t i = 1; i < n; ++i)
+    if ((static_cast<unsigned char>(s[k + i]) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+// Text for an XML document: markup characters escaped, control characters left out, and a byte
+// that does not start a UTF-8 sequence (a Latin-1 text) taken as the Latin-1 character.
+std::string xml_escape(const std::string& s) {
+  std::string out;
+  for (std::size_t k = 0; k < s.size(); ++k) {
+    const unsigned char c = static_cast<unsigned char>(s[k]);
+    if (c >= 0x80) {
+      if (const std::size_t n = utf8_length(s, k)) {
+        out.append(s, k, n);
+        k += n - 1;
+      } else {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+      }
+      continue;
+    }
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        if (c >= 0x20 || c == '\t') out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+const char* svg_dash(int style) {
+  switch (style) {
+    case Line_Dashed: return " stroke-dasharray=\"8,4\"";
+    case Line_Dotted: return " stroke-dasharray=\"2,3\"";
+    case Line_Dash_Dot: return " stroke-dasharray=\"8,3,2,3\"";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+Drawing plot_picture(const Plot& plot, const Drawing& units) {
+  Drawing d;
+  d.set_units(units.x0, units.y0, units.x1, units.y1);
+  const double w = units.x1 - units.x0, h = units.y1 - units.y0;
+  // The frame inside the pane, leaving room for graduations, labels and the title.
+  const double fx0 = units.x0 + 0.12 * w, fx1 = units.x0 + 0.96 * w;
+  const double fy0 = units.y0 + 0.12 * h, fy1 = units.y0 + 0.90 * h;
+  const double dx = plot.x_max != plot.x_min ? (fx1 - fx0) / (plot.x_max - plot.x_min) : 0;
+  const double dy = plot.y_max != plot.y_min ? (fy1 - fy0) / (plot.y_max - plot.y_min) : 0;
+  auto at = [&](double x, double y) { return Point{fx0 + (x - plot.x_min) * dx, fy0 + (y - plot.y_min) * dy}; };
+  const double lo_x = std::min(fx0, fx1), hi_x = std::max(fx0, fx1), lo_y = std::min(fy0, fy1), hi_y = std::max(fy0, fy1);
+  auto clipped = [&](Point a, Point b, int colour, double width) {
+    if (clip_segment(a, b, lo_x, lo_y, hi_x, hi_y)) d.primitives.push_back(line_of(a, b, colour, width));
+  };
+
+  for (const Curve& c : plot.curves) {
+    const std::size_t n = std::min(c.x.size(), c.y.size());
+    const double mark = 0.008 * std::abs(w);
+    for (std::size_t k = 0; k < n; ++k) {
+      const Point p = at(c.x[k], c.y[k]);
+      switch (c.style) {
+        case Curve_Style::Line:
+          if (k + 1 < n) clipped(p, at(c.x[k + 1], c.y[k + 1]), c.colour, c.size);
+          break;
+        case Curve_Style::Impulses: {
+          const double base = std::clamp(0.0, std::min(plot.y_min, plot.y_max), std::max(plot.y_min, plot.y_max));
+          clipped(at(c.x[k], base), p, c.colour, c.size);
+          break;
+        }
+        case Curve_Style::Points:
+        case Curve_Style::Markers:
+          if (p.x < lo_x || p.x > hi_x || p.y < lo_y || p.y > hi_y) break;
+          clipped({p.x - mark, p.y}, {p.x + mark, p.y}, c.colour, c.size);
+          clipped({p.x, p.y - mark * std::abs(h / w)}, {p.x, p.y + mark * std::abs(h / w)}, c.colour, c.size);
+          break;
+      }
+      if (k < c.error.size() && c.error.size() == c.x.size())
+        clipped(at(c.x[k], c.y[k] - c.error[k]), at(c.x[k], c.y[k] + c.error[k]), c.colour, 1);
+    }
+  }
+
+  // Frame and five graduations on each axis, with their values.
+  Primitive frame;
+  frame.kind = Primitive_Kind::Rectangle;
+  frame.points = {{fx0, fy0}, {fx1, fy1}};
+  d.primitives.push_back(frame);
+  for (int k = 0; k <= 4; ++k) {
+    const double xv = plot.x_min + (plot.x_max - plot.x_min) * k / 4, yv = plot.y_min + (plot.y_max - plot.y_min) * k / 4;
+    const Point px = at(xv, plot.y_min), py = at(plot.x_min, yv);
+    d.primitives.push_back(line_of(px, {px.x, px.y + 0.015 * h}, 0));
+    d.primitives.push_back(line_of(py, {py.x + 0.01 * w, py.y}, 0));
+    d.primitives.push_back(text_of({px.x - 0.02 * w, fy0 - 0.05 * h}, num(xv, "%g")));
+    d.primitives.push_back(text_of({units.x0 + 0.01 * w, py.y - 0.01 * h}, num(yv, "%g")));
+  }
+  if (!plot.title.empty()) d.primitives.push_back(text_of({units.x0 + 0.45 * w, units.y0 + 0.95 * h}, plot.title));
+  if (!plot.x_label.empty()) d.primitives.push_back(text_of({units.x0 + 0.5 * w, units.y0 + 0.02 * h}, plot.x_label));
+  if (!plot.y_label.empty()) d.primitives.push_back(text_of({units.x0 + 0.01 * w, units.y0 + 0.92 * h}, plot.y_label));
+  return d;
+}
+
+Drawing window_picture(const Window& w) {
+  Drawing d = w.plot ? plot_picture(*w.plot, w.drawing) : Drawing{};
+  d.set_units(w.drawing.x0, w.drawing.y0, w.drawing.x1, w.drawing.y1);
+  // Over a plot a clear starts the drawing anew; what came before it is gone.
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < w.drawing.primitives.size(); ++i)
+    if (w.drawing.primitives[i].kind == Primitive_Kind::Clear) first = i + 1;
+  d.primitives.insert(d.primitives.end(), w.drawing.primitives.begin() + static_cast<std::ptrdiff_t>(first),
+                      w.drawing.primitives.end());
+  return d;
+}
+
+std::string svg_text(const Drawing& d, int width, int height) {
+  const double sx = d.x1 != d.x0 ? width / (d.x1 - d.x0) : 1;
+  const double sy = d.y1 != d.y0 ? height / (d.y1 - d.y0) : 1;
+  auto px = [&](double x) { return num((x - d.x0) * sx); };
+  auto py = [&](double y) { return num(height - (y - d.y0) * sy); };
+  auto pts = [&](const std::vector<Point>& v) {
+    std::string s;
+    for (const Point& p : v) s += (s.empty() ? "" : " ") + px(p.x) + "," + py(p.y);
+    return s;
+  };
+  const std::string W = std::to_string(width), H = std::to_string(height);
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+                  W + "\" height=\"" + H + "\" viewBox=\"0 0 " + W + " " + H + "\">\n";
+  s += "<rect x=\"0\" y=\"0\" width=\"" + W + "\" height=\"" + H + "\" fill=\"#ffffff\"/>\n";
+  for (const Primitive& p : d.primitives) {
+    // Exclusive-or drawing is for rubber bands on the screen, as in the PostScript writer.
+    if (p.xor_mode || p.kind == Primitive_Kind::Clear || p.points.empty()) continue;
+    const std::string c = hex_colour(p.colour);
+    const std::string paint = p.filled ? " fill=\"" + c + "\" stroke=\"" + c + "\" stroke-width=\"0.5\""
+                                       : " fill=\"none\" stroke=\"" + c + "\" stroke-width=\"" + num(p.line_width) + "\"" +
+                                             svg_dash(p.line_style);
+    switch (p.kind) {
+      case Primitive_Kind::Line:
+        if (p.points.size() < 2) break;
+        s += "<line x1=\"" + px(p.points[0].x) + "\" y1=\"" + py(p.points[0].y) + "\" x2=\"" + px(p.points[1].x) +
+             "\" y2=\"" + py(p.points[1].y) + "\" stroke=\"" + c + "\" stroke-width=\"" + num(p.line_width) + "\"" +
+             svg_dash(p.line_style) + "/>\n";
+        break;
+      case Primitive_Kind::Rectangle: {
+        if (p.points.size() < 2) break;
+        const Point a = p.points[0], b = p.points[1];
+        s += "<polygon points=\"" + pts({a, {b.x, a.y}, b, {a.x, b.y}}) + "\"" + paint + "/>\n";
+        break;
+      }
+      case Primitive_Kind::Polygon: s += "<polygon points=\"" + pts(p.points) + "\"" + paint + "/>\n"; break;
+      case Primitive_Kind::Circle:
+        s += "<circle cx=\"" + px(p.points[0].x) + "\" cy=\"" + py(p.points[0].y) + "\" r=\"" + num(std::abs(p.radius * sx)) +
+             "\"" + paint + "/>\n";
+        break;
+      case Primitive_Kind::Text:
+        s += "<text x=\"" + px(p.points[0].x) + "\" y=\"" + py(p.points[0].y) +
+             "\" font-family=\"Helvetica, Arial, sans-serif\" font-size=\"12\" fill=\"" + c + "\">" + xml_escape(p.text) +
+             "</text>\n";
+        break;
+      case Primitive_Kind::Clear: break;
+    }
+  }
+  return s + "</svg>\n";
+}
+
+bool write_svg(const Drawing& drawing, const std::string& path, int width, int height) {
+  return write_text_file(path, svg_text(drawing, width, height));
+}
+
+int hpgl_pen(int colour) {
+  static const std::array<int, 8> palette = {rgb(255, 255, 255), rgb(0, 0, 0),     rgb(255, 0, 0),   rgb(0, 255, 0),
+                                             rgb(255, 255, 0),   rgb(0, 0, 255),   rgb(255, 0, 255), rgb(0, 255, 255)};
+  int best = 1;
+  long best_d = -1;
+  for (int k = 0; k < 8; ++k) {
+    long d = 0;
+    for (int shift : {0, 8, 16}) {
+      const long e = ((colour >> shift) & 255) - ((palette[k] >> shift) & 255);
+      d += e * e;
+    }
+    if (best_d < 0 || d < best_d) best = k, best_d = d;
+  }
+  return best;
+}
+
+std::string hpgl_text(const Drawing& d, const Hpgl_Page& page) {
+  const double sx = d.x1 != d.x0 ? page.width / (d.x1 - d.x0) : 1;
+  const double sy = d.y1 != d.y0 ? page.height / (d.y1 - d.y0) : 1;
+  auto xy = [&](Point p) {
+    return std::to_string(std::lround((p.x - d.x0) * sx)) + "," + std::to_string(std::lround((p.y - d.y0) * sy));
+  };
+  auto path = [&](const std::vector<Point>& v) {
+    std::string s = "PU" + xy(v[0]) + ";PD";
+    for (std::size_t k = 1; k < v.size(); ++k) s += (k > 1 ? "," : "") + xy(v[k]);
+    return s + ";\n";
+  };
+  std::string s = "IN;\nDF;\n";
+  int pen = -1, style = -1;
+  for (const Primitive& p : d.primitives) {
+    if (p.xor_mode || p.kind == Primitive_Kind::Clear || p.points.empty()) continue;
+    const int want = hpgl_pen(p.colour);
+    if (want == 0) continue;
+    if (want != pen) s += "SP" + std::to_string(pen = want) + ";\n";
+    if (p.line_style != style) {
+      style = p.line_style;
+      static const char* types[] = {"LT;", "LT2;", "LT1;", "LT4;"};
+      s += std::string(types[std::clamp(style, 0, 3)]) + "\n";
+    }
+    switch (p.kind) {
+      case Primitive_Kind::Line:
+        if (p.points.size() >= 2) s += "PU" + xy(p.points[0]) + ";PD" + xy(p.points[1]) + ";\n";
+        break;
+      case Primitive_Kind::Rectangle:
+      case Primitive_Kind::Polygon: {
+        std::vector<Point> v = p.points;
+        if (p.kind == Primitive_Kind::Rectangle) {
+          if (v.size() < 2) break;
+          v = {v[0], {v[1].x, v[0].y}, v[1], {v[0].x, v[1].y}};
+        }
+        if (v.size() < 2) break;
+        if (p.filled && v.size() >= 3) {
+          s += "PU" + xy(v[0]) + ";PM0;PD";
+          for (std::size_t k = 1; k < v.size(); ++k) s += (k > 1 ? "," : "") + xy(v[k]);
+          s += ";PM2;FP;PU;\n";
+        } else {
+          v.push_back(v[0]);
+          s += path(v);
+        }
+        break;
+      }
+      case Primitive_Kind::Circle:
+        s += "PU" + xy(p.points[0]) + ";" + (p.filled ? "WG" + std::to_string(std::lround(std::abs(p.radius * sx))) + ",0,360;"
+                                                     : "CI" + std::to_string(std::lround(std::abs(p.radius * sx))) + ";") +
+             "\n";
+        break;
+      case Primitive_Kind::Text: {
+        std::string text;
+        // The label ends at ETX: it and other control characters cannot stand inside it.
+        for (char c : p.text)
+          if (static_cast<unsigned char>(c) >= 0x20) text += c;
+        s += "PU" + xy(p.points[0]) + ";LB" + text + "\x03;\n";
+        break;
+      }
+      case Primitive_Kind::Clear: break;
+    }
+  }
+  return s + "PU;SP0;\n";
+}
+
+bool write_hpgl(const Drawing& drawing, const std::string& path, const Hpgl_Page& page) {
+  return write_text_file(path, hpgl_text(drawing, page));
+}
+
+bool hardcopy(int handle, const Hardcopy_Request& r) {
+  const Window* w = window(handle);
+  if (!w) return false;
+  const Drawing picture = window_picture(*w);
+  bool ok = false;
+  switch (r.format) {
+    case Hardcopy_Format::PostScript: {
+      Page_Box box;
+      if (!r.landscape) {
+        box.landscape = false;
+        box.width = 523, box.height = 770;
+      }
+      ok = write_postscript(picture, r.path, box);
+      break;
+    }
+    case Hardcopy_Format::SVG:
+      ok = write_svg(picture, r.path, r.width > 0 ? r.width : 800, r.height > 0 ? r.height : 600);
+      break;
+    case Hardcopy_Format::HPGL: ok = write_hpgl(picture, r.path); break;
+    case Hardcopy_Format::PNG: return save_screenshot(handle, r.path);
+    case Hardcopy_Format::Printer: {
+      if (!backend().print) return false;
+      Print_Request p = r.print;
+      if (p.fallback_pdf.empty()) p.fallback_pdf = current_folder() + "/hardcopy.pdf";
+      // A PDF written in place of a printer is reported by the file writer like the others.
+      return backend().print(picture, p).has_value();
+    }
+  }
+  return ok;
+}
+
+}  // namespace platform

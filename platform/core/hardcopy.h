@@ -1,0 +1,61 @@
+// Hardcopy and export of a window's picture besides PostScript: SVG and HPGL (our own writers,
+// from the drawing recorder and the plot model) and the printer (through the backend). Every
+// file replaces any earlier one through a temporary file renamed into place.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/core/backend.h"
+
+namespace platform {
+
+// The picture of a window as one drawing in the window's drawing units: its plot (frame,
+// graduations, title, labels, curves with error bars and markers) laid out over the pane, then
+// what the program drew into the window.
+Drawing window_picture(const Window& w);
+// A plot laid out as primitives into the drawing units of units (whose primitives are ignored).
+Drawing plot_picture(const Plot& plot, const Drawing& units);
+
+// SVG: a document of width x height pixels, the drawing units mapped onto it (y up); a white page.
+// Texts are written as UTF-8: a byte that starts no UTF-8 sequence is read as Latin-1.
+std::string svg_text(const Drawing& drawing, int width = 800, int height = 600);
+bool write_svg(const Drawing& drawing, const std::string& path, int width = 800, int height = 600);
+
+// HPGL: plotter units of 0.025 mm on an A4 sheet in landscape; the drawing units fill the plot
+// area of 0..Width x 0..Height units (277 x 190 mm). Colours go to the pen of the eight-pen
+// palette nearest to them (1 black, 2 red, 3 green, 4 yellow, 5 blue, 6 magenta, 7 cyan; pen 0,
+// white, draws nothing on paper, so white primitives are left out). Filled shapes use polygon
+// mode and fill; labels end with the ETX character.
+struct Hpgl_Page {
+  int width = 11080, height = 7600;
+};
+std::string hpgl_text(const Drawing& drawing, const Hpgl_Page& page = {});
+bool write_hpgl(const Drawing& drawing, const std::string& path, const Hpgl_Page& page = {});
+// The palette pen nearest to an RGB colour (red in the lowest byte).
+int hpgl_pen(int colour);
+
+enum class Hardcopy_Format { PostScript, SVG, HPGL, PNG, Printer };
+
+struct Print_Request {
+  std::string title;     // the job's name
+  std::string pdf_path;  // print into this PDF file instead of a printer (blank: a printer)
+  // Where the picture goes when no printer is present (blank: "hardcopy.pdf" in the working folder).
+  std::string fallback_pdf;
+  bool landscape = true;
+  bool dialog = true;  // let the user choose the printer and its settings
+};
+
+struct Hardcopy_Request {
+  Hardcopy_Format format = Hardcopy_Format::PostScript;
+  std::string path;       // the file (not for the printer)
+  int width = 0, height = 0;  // SVG and PNG size in pixels (0: 800 x 600 for SVG, the window's for PNG)
+  bool landscape = true;  // PostScript and the printer
+  Print_Request print;    // the printer
+};
+
+// Writes or prints the picture of window handle; files written are reported to the backend.
+// False when the window does not exist, the file cannot be written or the print did not go.
+bool hardcopy(int handle, const Hardcopy_Request& request);
+
+}  // namespace platform

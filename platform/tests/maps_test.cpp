@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "platform/core/contour.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+
+using namespace platform;
+
+namespace {
+
+// nx x ny values of f over x_min..x_max, y_min..y_max.
+template <class F>
+Grid_Map grid_of(int nx, int ny, double x0, double x1, double y0, double y1, F f) {
+  Grid_Map g;
+  g.nx = nx, g.ny = ny, g.x_min = x0, g.x_max = x1, g.y_min = y0, g.y_max = y1;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) g.z.push_back(f(g.x(i), g.y(j)));
+  return g;
+}
+
+double polygon_area(const std::vector<Point>& p) {
+  double s = 0;
+  for (std::size_t k = 0; k < p.size(); ++k) {
+    const Point& a = p[k];
+    const Point& b = p[(k + 1) % p.size()];
+    s += a.x * b.y - b.x * a.y;
+  }
+  return std::abs(0.5 * s);
+}
+
+// Area of each band.
+std::map<int, double> band_areas(const std::vector<Band_Polygon>& bands) {
+  std::map<int, double> a;
+  for (const Band_Polygon& b : bands) a[b.band] += polygon_area(b.points);
+  return a;
+}
+
+}  // namespace
+
+TEST(Contours, PlaneGivesStraightLinesOnceEvenOnAGridColumn) {
+  const Grid_Map plane = grid_of(5, 4, 0, 4, 0, 3, [](double x, double) { return x; });
+  for (double level : {1.5, 2.0}) {
+    const std::vector<Contour_Segment> s = contour_segments(plane, {level});
+    ASSERT_EQ(s.size(), 3u) << level;  // one per row of cells, no second copy along the column
+    double covered = 0;
+    for (const Contour_Segment& c : s) {
+      EXPECT_DOUBLE_EQ(c.a.x, level);
+      EXPECT_DOUBLE_EQ(c.b.x, level);
+      covered += std::abs(c.b.y - c.a.y);
+    }
+    EXPECT_DOUBLE_EQ(covered, 3);
+  }
+}
+
+TEST(Contours, LevelsOutsideTheRangeGiveNothing) {
+  const Grid_Map plane = grid_of(4, 4, 0, 3, 0, 3, [](double x, double y) { return x + y; });
+  EXPECT_TRUE(contour_segments(plane, {-1, 6.5, 100}).empty());
+  EXPECT_TRUE(filled_bands(plane, {6.5, 7}).empty());
+  // A single level below the range: one band covers the whole grid.
+  const auto all = band_areas(filled_bands(plane, {-5}));
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_NEAR(all.at(0), 9, 1e-12);
+  // A level touching the highest corner only draws no zero-length line.
+  EXPECT_TRUE(contour_segments(plane, {6}).empty());
+}
+
+TEST(Contours, ConeGivesClosedRingsAtTheirRadius) {
+  const Grid_Map cone = grid_of(41, 41, -2, 2, -2, 2, [](double x, double y) { return std::hypot(x, y); });
+  for (double r : {0.75, 1.5}) {
+    const std::vector<Contour_Segment> s = contour_segments(cone, {r});
+    ASSERT_GT(s.size(), 20u);
+    std::map<std::pair<long, long>, int> ends;
+    for (const Contour_Segment& c : s) {
+      for (const Point& p : {c.a, c.b}) {
+        EXPECT_NEAR(std::hypot(p.x, p.y), r, 0.01);
+        ++ends[{std::lround(p.x * 1e9), std::lround(p.y * 1e9)}];
+      }
+    }
+    // A closed ring: every end point is shared by exactly two segments.
+    for (const auto& [point, count] : ends) EXPECT_EQ(count, 2);
+  }
+}
+
+TEST(Contours, SaddleCellsFollowTheMeanOfTheCorners) {
+  // Corners counter-clockwise from the lower left: 1, -1, 1, -1 over the unit square; mean 0.
+  Grid_Map saddle;
+  saddle.nx = saddle.ny = 2;
+  saddle.z = {1, -1, -1, 1};  // z(0,0)=1, z(1,0)=-1, z(0,1)=-1, z(1,1)=1
+  auto near_corner = [](const Contour_Segment& s, double cx, double cy) {
+    return std::abs(s.a.x - cx) + std::abs(s.a.y - cy) < 1 && std::abs(s.b.x - cx) + std::abs(s.b.y - cy) < 1 &&
+           (s.a.x == cx || s.a.y == cy) && (s.b.x == cx || s.b.y == cy);
+  };
+  // Above the mean: the low corners are joined, the lines cut off the high corners (0,0) and (1,1).
+  std::vector<Contour_Segment> s = contour_segments(saddle, {0.5});
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_TRUE(near_corner(s[0], 0, 0) || near_corner(s[1], 0, 0));
+  EXPECT_TRUE(near_corner(s[0], 1, 1) || near_corner(s[1], 1, 1));
+  // At or below the mean: the high corners are joined, the lines cut off (1,0) and (0,1).
+  for (double level : {-0.5, 0.0}) {
+    s = contour_segments(saddle, {level});
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_TRUE(near_corner(s[0], 1, 0) || near_corner(s[1], 1, 0)) << level;
+    EXPECT_TRUE(near_corner(s[0], 0, 1) || near_corner(s[1], 0, 1)) << level;
+  }
+  // The filled band above 0.5 is two separate corner squares of 1/16 each (the centre, at the
+  // mean, is low); above -0.5 it is the whole square less two such corners.
+  const std::vector<Band_Polygon> high = filled_bands(saddle, {0.5});
+  EXPECT_NEAR(band_areas(high).at(0), 0.125, 1e-12);
+  for (const Band_Polygon& b : high)
+    for (const Point& p : b.points) EXPECT_TRUE((p.x <= 0.25 && p.y <= 0.25) || (p.x >= 0.75 && p.y >= 0.75));
+  EXPECT_NEAR(band_areas(filled_bands(saddle, {-0.5})).at(0), 0.875, 1e-12);
+}
+
+TEST(Contours, FilledBandsCoverEachIntervalOfThePlane) {
+  const Grid_Map plane = grid_of(5, 3, 0, 4, 0, 2, [](double x, double) { return x; });
+  const auto a = band_areas(filled_bands(plane, {1, 2.5}));
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_NEAR(a.at(0), 1.5 * 2, 1e-12);  // 1 <= x < 2.5
+  EXPECT_NEAR(a.at(1), 1.5 * 2, 1e-12);  // x >= 2.5; x < 1 unfilled
+}
+
+TEST(Surfaces, ProjectionFollowsTheViewAndPaintsFarFacetsFirst) {
+  const Grid_Map ramp = grid_of(3, 3, 0, 1, 0, 1, [](double x, double) { return x; });
+  // From above: the grid as it is, x across, y up the page.
+  std::vector<Surface_Facet> top = project_surface(ramp, 0, 1, Surface_View{0, 90});
+  ASSERT_EQ(top.size(), 4u);
+  for (const Surface_Facet& f : top) {
+    EXPECT_NEAR(f.corners[0].x, f.i / 2.0 - 0.5, 1e-12);
+    EXPECT_NEAR(f.corners[0].y, f.j / 2.0 - 0.5, 1e-12);
+  }
+  // Higher facets are nearer the eye above, so they are painted last.
+  EXPECT_EQ(top.back().i, 1);
+  // Edge-on from the front: the page's up is the height; the far row is painted first.
+  std::vector<Surface_Facet> side = project_surface(ramp, 0, 1, Surface_View{0, 0});
+  EXPECT_EQ(side.front().j, 1);
+  EXPECT_EQ(side.back().j, 0);
+  for (const Surface_Facet& f : side) EXPECT_NEAR(f.corners[1].y, (f.i + 1) / 2.0 - 0.5, 1e-12);
+  // Turned by 90 degrees, x runs away from the eye: y runs right to left.
+  const Point p = project_unit_point(0, 0.5, 0, Surface_View{90, 0});
+  EXPECT_NEAR(p.x, -0.5, 1e-12);
+  for (std::size_t k = 1; k < side.size(); ++k) EXPECT_GE(side[k - 1].depth, side[k].depth);
+}
+
+TEST(Maps, PrimitivesLieInTheBoxWithTheLevelStyles) {
+  Map_Plot m;
+  m.grid = grid_of(5, 3, 0, 4, 0, 2, [](double x, double) { return x; });
+  m.box = {100, 10, 200, 30};
+  m.levels = {{1.5, rgb(255, 0, 0), Line_Dashed, 2}};
+  std::vector<Primitive> lines = map_primitives(m);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_DOUBLE_EQ(lines[0].points[0].x, 137.5);
+  EXPECT_EQ(lines[0].colour, rgb(255, 0, 0));
+  EXPECT_EQ(lines[0].line_style, Line_Dashed);
+  EXPECT_DOUBLE_EQ(lines[0].line_width, 2);
+
+  m.kind = Map_Kind::Surface;
+  m.levels.clear();
+  const std::vector<Primitive> mesh = map_primitives(m);
+  ASSERT_EQ(mesh.size(), 2u * 8);  // a filled facet and its outline per cell
+  for (const Primitive& p : mesh)
+    for (const Point& pt : p.points) {
+      EXPECT_GE(pt.x, 100 - 1e-9);
+      EXPECT_LE(pt.x, 200 + 1e-9);
+      EXPECT_GE(pt.y, 10 - 1e-9);
+      EXPECT_LE(pt.y, 30 + 1e-9);
+    }
+  m.filled = false;
+  EXPECT_EQ(map_primitives(m).size(), 8u);
+  EXPECT_EQ(blend_colour(rgb(0, 0, 0), rgb(200, 100, 50), 0.5), rgb(100, 50, 25));
+  EXPECT_EQ(even_levels(0, 10, 4), (std::vector<double>{2, 4, 6, 8}));
+}
+
+TEST(Maps, KitCallsDrawIntoTheCurrentWindowWithTheSetStyles) {
+  use_scripted_backend(Script{});
+  pull_kit::Reset_Kit();
+  pull_kit::WindowOpen("maps", 400, 300);
+  pull_kit::IGrUnits(0, 0, 1200, 800);
+  const std::vector<double> z = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3};  // 4 x 3, z = i
+  pull_kit::IPgNewPlot(8, 2, 4, 3);
+  pull_kit::IPgStyle(1, 3, 0, 0, rgb(0, 200, 0), 0);  // dashes
+  pull_kit::IPgArea(0, 0, 3, 2);
+  pull_kit::IPgContourPlot(z, 4, 3, {1.5, 0.5});
+  const Window& w = Windows.at(0);
+  ASSERT_EQ(w.drawing.primitives.size(), 4u);
+  // Levels drawn in ascending order: 0.5 (set 1, green, dashed) first.
+  EXPECT_EQ(w.drawing.primitives[0].colour, rgb(0, 200, 0));
+  EXPECT_EQ(w.drawing.primitives[0].line_style, Line_Dashed);
+  EXPECT_DOUBLE_EQ(w.drawing.primitives[0].points[0].x, 200);
+  EXPECT_NE(w.drawing.primitives[3].colour, rgb(0, 200, 0));  // set 2 unstyled: a default colour
+  EXPECT_EQ(w.drawing.primitives[3].line_style, Line_Solid);
+  ASSERT_EQ(Scripted.of("map").size(), 1u);
+  EXPECT_EQ(Scripted.of("map")[0].detail, "0 lines 4x3 levels=2 primitives=4");
+
+  // Filled: two styled sets and four levels give colours running from the first to the second.
+  pull_kit::IGrClear();
+  pull_kit::IPgNewPlot(8, 2, 4, 3);
+  pull_kit::IPgStyle(1, 4, 3, 3, rgb(0, 0, 0), 0);
+  pull_kit::IPgStyle(2, 4, 3, 3, rgb(0, 0, 240), 0);
+  pull_kit::IPgContourPlotF(z, 4, 3, {0.5, 1, 1.5, 2.5});
+  std::vector<int> colours;
+  for (const Primitive& p : Windows.at(0).drawing.primitives)
+    if (p.kind == Primitive_Kind::Polygon) colours.push_back(p.colour);
+  ASSERT_FALSE(colours.empty());
+  EXPECT_EQ(*std::min_element(colours.begin(), colours.end()), rgb(0, 0, 0));
+  EXPECT_EQ(*std::max_element(colours.begin(), colours.end()), rgb(0, 0, 240));
+
+  // Surface: one filled facet and one outline per cell, the mesh in the current colour.
+  pull_kit::IGrClear();
+  pull_kit::IGrColour(rgb(0, 128, 0));
+  pull_kit::IPgElevation(30);
+  pull_kit::IPgAzimuth(-45);
+  pull_kit::IPgUnitsZ(0, 3);
+  pull_kit::IPgSurfacePlot(z, 4, 3);
+  const auto& prims = Windows.at(0).drawing.primitives;
+  ASSERT_EQ(prims.size(), 1u + 2 * 6);  // the clear, then the facets
+  EXPECT_EQ(prims[2].colour, rgb(0, 128, 0));
+  EXPECT_FALSE(prims[2].filled);
+  // A grid that does not hold nx x ny values draws nothing.
+  pull_kit::IPgContourPlot({1, 2, 3}, 2, 2, {1.5});
+  EXPECT_EQ(Scripted.of("map").size(), 3u);
+}
+
+TEST(Maps, AutomaticLevelsAndTheKeyOfTheLastMap) {
+  use_scripted_backend(Script{});
+  pull_kit::Reset_Kit();
+  pull_kit::WindowOpen("maps", 400, 300);
+  pull_kit::IGrUnits(0, 0, 1200, 800);
+  const std::vector<double> z = {0, 1, 2, 3, 0, 1, 2, 3};  // 4 x 2, z = i
+  pull_kit::IPgNewPlot(8, 2, 4, 2);
+  pull_kit::IPgStyle(1, 4, 3, 3, rgb(50, 50, 235), 0);
+  pull_kit::IPgStyle(2, 4, 3, 3, rgb(235, 50, 50), 0);
+  pull_kit::IPgArea(0, 0, 3, 1);
+  pull_kit::IPgContourPlotF(z, 4, 2, {});
+  // Sixteen bands from the lowest value: the whole grid is filled, blue at the left, red at the right.
+  EXPECT_NE(Scripted.of("map")[0].detail.find(" levels=16 "), std::string::npos);
+  double area = 0;
+  for (const Primitive& p : Windows.at(0).drawing.primitives) {
+    ASSERT_EQ(p.kind, Primitive_Kind::Polygon);
+    for (std::size_t k = 0; k < p.points.size(); ++k) {
+      const Point& a = p.points[k];
+      const Point& b = p.points[(k + 1) % p.points.size()];
+      area += 0.5 * (a.x * b.y - b.x * a.y);
+    }
+    if (p.points[0].x < 10) {
+      EXPECT_EQ(p.colour, rgb(50, 50, 235));
+    }
+    if (p.points[0].x > 1190) {
+      EXPECT_EQ(p.colour, rgb(235, 50, 50));
+    }
+  }
+  EXPECT_NEAR(std::abs(area), 1200.0 * 800, 1e-6);
+
+  const std::size_t before = Windows.at(0).drawing.primitives.size();
+  pull_kit::IGrColour(rgb(0, 0, 0));
+  std::vector<std::string> labels;
+  for (int k = 0; k < 16; ++k) labels.push_back("level " + std::to_string(k + 1));
+  pull_kit::IPgKeyAll(labels, 1020, 80, 1176, 720);
+  const auto& prims = Windows.at(0).drawing.primitives;
+  ASSERT_EQ(prims.size(), before + 1 + 16 * 2);
+  EXPECT_EQ(prims[before].kind, Primitive_Kind::Rectangle);  // the frame
+  EXPECT_FALSE(prims[before].filled);
+  // The lowest level at the bottom, the highest at the top.
+  EXPECT_EQ(prims[before + 1].colour, rgb(50, 50, 235));
+  EXPECT_NEAR(prims[before + 1].points[0].y, 80 + 0.15 * 40, 1e-9);
+  EXPECT_EQ(prims.back().text, "level 16");
+  EXPECT_GT(prims.back().points[0].y, 680);
+}
+
+TEST(Maps, GraduationsAndScalesOfThePlotArea) {
+  EXPECT_EQ(round_graduations(0, 10), (std::vector<double>{0, 2, 4, 6, 8, 10}));
+  const std::vector<double> g = round_graduations(0.13, 0.87);
+  ASSERT_EQ(g.size(), 4u);
+  EXPECT_NEAR(g[0], 0.2, 1e-12);
+  EXPECT_NEAR(g[3], 0.8, 1e-12);
+  EXPECT_EQ(round_graduations(-3, 3).size(), 7u);
+  EXPECT_EQ(round_graduations(10, 0).front(), 0);
+  EXPECT_TRUE(round_graduations(5, 5).empty());
+
+  // The plot area of a page of 1200 x 800 units from 0.15 to 0.85: the rectangle (180, 120) to (1020, 680).
+  use_scripted_backend(Script{});
+  pull_kit::Reset_Kit();
+  pull_kit::WindowOpen("maps", 400, 300);
+  pull_kit::IGrUnits(0, 0, 1200, 800);
+  pull_kit::IGrColour(rgb(0, 0, 128));
+  pull_kit::IPgPlotArea(0.15, 0.15, 0.85, 0.85);
+  pull_kit::IPgArea(0, -1, 4, 1);
+  pull_kit::IPgBorder();
+  pull_kit::IPgXScale("TN");
+  pull_kit::IPgYScale("T");
+  pull_kit::IPgTitle("Plot 2D contour multi file", "L");
+  const auto& prims = Windows.at(0).drawing.primitives;
+  ASSERT_EQ(prims[0].kind, Primitive_Kind::Rectangle);
+  EXPECT_DOUBLE_EQ(prims[0].points[0].x, 180);
+  EXPECT_DOUBLE_EQ(prims[0].points[0].y, 120);
+  EXPECT_DOUBLE_EQ(prims[0].points[1].x, 1020);
+  EXPECT_DOUBLE_EQ(prims[0].points[1].y, 680);
+  // x: ticks and numbers at 0, 1, ..., 4; y: ticks alone at -1, -0.5, ..., 1.
+  std::vector<std::string> numbers;
+  int ticks = 0;
+  for (const Primitive& p : prims) {
+    EXPECT_EQ(p.colour, rgb(0, 0, 128));
+    if (p.kind == Primitive_Kind::Line) ++ticks;
+    if (p.kind == Primitive_Kind::Text) numbers.push_back(p.text);
+  }
+  EXPECT_EQ(ticks, 5 + 5);
+  EXPECT_EQ(numbers, (std::vector<std::string>{"0", "1", "2", "3", "4", "Plot 2D contour multi file"}));
+  EXPECT_DOUBLE_EQ(prims[1].points[0].x, 180);
+  EXPECT_DOUBLE_EQ(prims[3].points[0].x, 390);
+  EXPECT_DOUBLE_EQ(prims.back().points[0].x, 180);  // left-justified title
+  EXPECT_GT(prims.back().points[0].y, 680);
+  // A map lies in the plot area.
+  pull_kit::IPgContourPlot({0, 1, 2, 3, 0, 1, 2, 3}, 4, 2, {1.5});
+  EXPECT_DOUBLE_EQ(prims.back().points[0].x, 180 + 2 * 210);  // i = 1.5 of 0..3 is x = 2 of 0..4
+}
