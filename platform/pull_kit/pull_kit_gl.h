@@ -1,0 +1,103 @@
+// OpenGL views of the event-pulling kit. The kit's own operations keep its names (WglSelect,
+// WBitmapCreate, IGrSaveImage, ...). Where the programs issued OpenGL 1.1 and GLU calls into a
+// view the kit opened, they call the Wgl* functions below instead, one for each call and with
+// its arguments, so that the calls are recorded in the layer's scene model (display lists,
+// frames) and replayed by the backend:
+//
+//   glGenLists / glNewList / glEndList / glDeleteLists / glIsList / glCallList
+//                                   WglGenLists / WglNewList / WglEndList / WglDeleteLists / WglIsList / WglCallList
+//   glBegin / glEnd / glVertex3 / glNormal3 / glColor4
+//                                   WglBegin / WglEnd / WglVertex / WglNormal / WglColour
+//   glMaterialfv / glMaterialf      WglMaterial          glLightfv       WglLight
+//   glEnable / glDisable            WglEnable / WglDisable (platform::Gl_Lighting, Gl_Light0 + i, ...)
+//   glShadeModel                    WglShadeModel        glLineWidth / glPointSize  WglLineWidth / WglPointSize
+//   glPushMatrix / glPopMatrix / glLoadIdentity / glTranslate / glRotate / glScale / glMultMatrix
+//                                   WglPushMatrix / WglPopMatrix / WglLoadIdentity / WglTranslate / WglRotate / WglScale / WglMultMatrix
+//   glPushAttrib / glPopAttrib      WglPushAttrib / WglPopAttrib (all attributes)
+//   glClearColor / glClear          WglClearColour / WglClear
+//   glViewport                      WglViewport (pixels, origin at the lower left)
+//   glMatrixMode(GL_PROJECTION) + glLoadIdentity + glOrtho / gluPerspective / gluLookAt
+//                                   WglOrtho / WglPerspective / WglLookAt (the camera of the frame)
+//   gluSphere / gluCylinder / gluDisk with a quadric of smooth normals and solid style
+//                                   WglSphere / WglCylinder / WglDisk (inward: orientation inside)
+//   the kit's 3-D text              WglText (a label at the origin of the current matrix)
+//   swap of the display buffers     WglSwapBuffers
+// Matrix operations always act on the model-view matrix; the projection is the camera's.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/core/gl_view.h"
+
+namespace pull_kit {
+
+// Targets of WglSelect.
+inline constexpr int Gl_Release = 0;       // release OpenGL output (the view keeps its last frame)
+inline constexpr int Gl_Window = 1;        // id: a window handle
+inline constexpr int Gl_Dialog_Field = 2;  // id: a field of the current dialog; shown in the current window
+inline constexpr int Gl_Bitmap = 3;        // id: a bitmap of WBitmapCreate
+void WglSelect(int target, int id = 0, int option = 0);
+// Width (item 1) and height (item 2) in pixels of the current OpenGL target.
+int WglInfo(int item);
+// The kit's 3-D text font (family, depth); every 3-D text is drawn as a label.
+void WglTextFont(int family, double depth);
+void WglSwapBuffers();
+
+// Off-screen bitmaps: a bitmap selected with WglSelect takes the frames; IGrSaveImage writes
+// the current OpenGL target (bitmap or window view) to a file whose extension gives the format
+// (.bmp, .png, .jpg, .ppm; PNG otherwise). False when nothing could be written.
+void WBitmapCreate(int& handle, int width, int height);
+void WBitmapDestroy(int handle);
+bool IGrSaveImage(const std::string& path);
+
+// Display lists. Modes of WglNewList: compile, or compile and execute.
+inline constexpr int Gl_Compile = 1;
+inline constexpr int Gl_Compile_And_Execute = 2;
+int WglGenLists(int n);
+void WglNewList(int id, int mode);
+void WglEndList();
+void WglDeleteLists(int first, int n);
+bool WglIsList(int id);
+void WglCallList(int id);
+
+void WglBegin(platform::Gl_Primitive primitive);
+void WglEnd();
+void WglVertex(double x, double y, double z);
+void WglNormal(double x, double y, double z);
+void WglColour(double r, double g, double b, double a = 1);
+void WglMaterial(platform::Gl_Face face, platform::Gl_Material_Param param, const std::array<double, 4>& value);
+void WglMaterial(platform::Gl_Face face, platform::Gl_Material_Param param, double value);  // shininess
+void WglLight(int light, platform::Gl_Light_Param param, const std::array<double, 4>& value);
+void WglEnable(int capability);
+void WglDisable(int capability);
+void WglShadeModel(bool smooth);
+void WglLineWidth(double width);
+void WglPointSize(double size);
+
+void WglPushMatrix();
+void WglPopMatrix();
+void WglLoadIdentity();
+void WglTranslate(double x, double y, double z);
+void WglRotate(double degrees, double x, double y, double z);
+void WglScale(double x, double y, double z);
+void WglMultMatrix(const std::array<double, 16>& column_major);
+void WglPushAttrib();
+void WglPopAttrib();
+
+void WglClearColour(double r, double g, double b, double a);
+void WglClear();
+void WglViewport(int x, int y, int width, int height);
+void WglOrtho(double left, double right, double bottom, double top, double near, double far);
+void WglPerspective(double fovy_degrees, double aspect, double near, double far);
+void WglLookAt(platform::Vec3 eye, platform::Vec3 target, platform::Vec3 up);
+
+void WglSphere(double radius, int slices, int stacks);
+void WglCylinder(double base, double top, double height, int slices, int stacks, bool inward = false);
+void WglDisk(double inner, double outer, int slices, int loops, bool inward = false);
+void WglText(const std::string& text);
+
+// Clears the OpenGL state of the kit (target, bitmaps) and the recorder: for a new start.
+void Reset_Gl_Kit();
+
+}  // namespace pull_kit
