@@ -63,7 +63,7 @@ enum class Gl_Op_Kind {
   Sphere,     // v[0] radius; slices, stacks; centred on the origin
   Cylinder,   // v[0] base radius, v[1] top radius, v[2] height along +z; slices, stacks (a cone when a radius is 0)
   Disk,       // v[0] inner, v[1] outer radius in the z = 0 plane; slices, loops (stacks)
-  Text,       // a label anchored at the origin
+  Text,       // a label anchored at the origin; index 0 left, 1 centred, 2 right of it
   Colour,     // v: r, g, b, a
   Material,   // face, material param, v
   Light,      // index, light param, v (a position is taken through the model-view matrix)

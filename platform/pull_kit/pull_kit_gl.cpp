@@ -19,6 +19,7 @@ struct Gl_Kit_State {
   int target = Gl_Release;
   int id = 0;  // window handle or bitmap
   std::map<int, Bitmap> bitmaps;
+  Model_Store model;
 };
 
 Gl_Kit_State gl_kit;
@@ -47,16 +48,16 @@ Gl_Op with(Gl_Op_Kind k, std::array<double, 4> v) {
 void WglSelect(int target, int id, int /*option*/) {
   switch (target) {
     case Gl_Window:
-      if (gl_attach(id)) gl_kit = {Gl_Window, id, std::move(gl_kit.bitmaps)};
+      if (gl_attach(id)) gl_kit.target = Gl_Window, gl_kit.id = id;
       return;
     case Gl_Dialog_Field: {
       // The drawing field of a dialog shows in the window the dialog belongs to.
       const int w = Current_Window();
-      if (gl_attach(w)) gl_kit = {Gl_Window, w, std::move(gl_kit.bitmaps)};
+      if (gl_attach(w)) gl_kit.target = Gl_Window, gl_kit.id = w;
       return;
     }
     case Gl_Bitmap:
-      if (bitmap(id)) gl_kit = {Gl_Bitmap, id, std::move(gl_kit.bitmaps)};
+      if (bitmap(id)) gl_kit.target = Gl_Bitmap, gl_kit.id = id;
       return;
     default:
       gl_kit.target = Gl_Release;
@@ -245,6 +246,73 @@ void WglText(const std::string& text) {
   o.text = text;
   op(o);
 }
+
+void W3dNew(int vertices, int facets, int materials) { gl_kit.model.start(vertices, facets, materials); }
+
+void W3dVertices(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z) {
+  std::vector<Vec3> p;
+  for (std::size_t i = 0; i < x.size() && i < y.size() && i < z.size(); ++i) p.push_back({x[i], y[i], z[i]});
+  gl_kit.model.add_vertices(p);
+}
+
+void W3dColour(int rgb) { gl_kit.model.colour = rgb; }
+void W3dSelectMaterial(int material) { gl_kit.model.material = material; }
+void W3dMaterial(int material, int rgb) { gl_kit.model.set_material(material, rgb); }
+void W3dBackground(int rgb) { gl_kit.model.background = rgb; }
+void W3dFacet(const std::vector<int>& vertices) { gl_kit.model.add_facet(vertices); }
+
+void W3dFacet(const std::vector<int>& vertices, int material) {
+  gl_kit.model.material = material;
+  gl_kit.model.add_facet(vertices);
+}
+
+void W3dReset() { gl_kit.model.transform = Mat4{}; }
+
+namespace {
+Mat4 axis_rotation(int axis, double degrees) {
+  return Mat4::rotation(degrees, axis == 1 ? 1 : 0, axis == 2 ? 1 : 0, axis == 3 ? 1 : 0);
+}
+}  // namespace
+
+void W3dRotate(int axis, double degrees) {
+  if (axis >= 1 && axis <= 3) gl_kit.model.transform = gl_kit.model.transform * axis_rotation(axis, degrees);
+}
+
+void W3dScale(double x, double y, double z) { gl_kit.model.transform = gl_kit.model.transform * Mat4::scaling(x, y, z); }
+
+void W3dTranslate(double x, double y, double z) {
+  gl_kit.model.transform = gl_kit.model.transform * Mat4::translation(x, y, z);
+}
+
+void W3dRevolve(const std::vector<std::pair<double, double>>& profile, int segments) {
+  gl_kit.model.add_revolution(profile, segments);
+}
+
+void W3dJustify(int horizontal) { gl_kit.model.justify = horizontal; }
+void W3dText(const std::string& text) { gl_kit.model.add_text(text); }
+void W3dLight(double x, double y, double z) { gl_kit.model.light = {x, y, z}; }
+void W3dObserver(double x, double y, double z) { gl_kit.model.observer = {x, y, z}; }
+void W3dViewReset() { gl_kit.model.view_rotation = Mat4{}; }
+
+void W3dViewRotate(int axis, double degrees) {
+  if (axis >= 1 && axis <= 3) gl_kit.model.view_rotation = axis_rotation(axis, degrees) * gl_kit.model.view_rotation;
+}
+
+void W3dRender(int method) { render_model(gl_kit.model, method, Gl); }
+
+int W3dInfo(int item) {
+  const Model_Store& m = gl_kit.model;
+  switch (item) {
+    case 1: return int(m.vertices.size());
+    case 2: return int(m.facets.size());
+    case 3: return m.vertex_capacity;
+    case 4: return WglInfo(1);
+    case 5: return m.facet_capacity;
+    default: return 0;
+  }
+}
+
+const Model_Store& Model_3D() { return gl_kit.model; }
 
 void Reset_Gl_Kit() {
   gl_kit = Gl_Kit_State{};

@@ -27,8 +27,11 @@
 
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/gl_view.h"
+#include "platform/core/model3d.h"
 
 namespace pull_kit {
 
@@ -97,7 +100,44 @@ void WglCylinder(double base, double top, double height, int slices, int stacks,
 void WglDisk(double inner, double outer, int slices, int loops, bool inward = false);
 void WglText(const std::string& text);
 
-// Clears the OpenGL state of the kit (target, bitmaps) and the recorder: for a new start.
+// The kit's 3-D model store (one model). W3dNew starts it empty with room for vertices and facets
+// and materials 1..materials; W3dVertices appends vertices through the model transformation
+// (numbered from 1 in the order given); W3dFacet joins vertex numbers (a closing repeat of the
+// first is allowed) in the current material, or in the material given. W3dReset, W3dRotate
+// (axis 1 x, 2 y, 3 z; degrees), W3dScale and W3dTranslate set the model transformation, each
+// acting in the frame the previous ones made; W3dRevolve adds a solid of revolution about the
+// transformed y axis from (radius, position) points; W3dText a label at the transformed origin,
+// justified by W3dJustify (0 left, 1 centred, 2 right). W3dRender draws the model into the frame
+// in progress by method (platform::Render_*): seen from the observer towards the origin with
+// y up, lit from the light position, turned first by the view rotation (W3dViewReset,
+// W3dViewRotate); the program then swaps buffers. Colours are RGB with red in the lowest byte.
+void W3dNew(int vertices, int facets, int materials);
+void W3dVertices(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z);
+void W3dColour(int rgb);           // colour of the edge lines
+void W3dSelectMaterial(int material);
+void W3dMaterial(int material, int rgb);
+void W3dBackground(int rgb);
+void W3dFacet(const std::vector<int>& vertices);
+void W3dFacet(const std::vector<int>& vertices, int material);
+void W3dReset();
+void W3dRotate(int axis, double degrees);
+void W3dScale(double x, double y, double z);
+void W3dTranslate(double x, double y, double z);
+void W3dRevolve(const std::vector<std::pair<double, double>>& profile, int segments);
+void W3dJustify(int horizontal);
+void W3dText(const std::string& text);
+void W3dLight(double x, double y, double z);
+void W3dObserver(double x, double y, double z);
+void W3dViewReset();
+void W3dViewRotate(int axis, double degrees);
+void W3dRender(int method);
+// Items: 1 vertices, 2 facets, 3 vertex capacity, 4 the view measure (width in pixels of the
+// OpenGL target), 5 facet capacity.
+int W3dInfo(int item);
+// The model store itself (tests read it).
+const platform::Model_Store& Model_3D();
+
+// Clears the OpenGL state of the kit (target, bitmaps, model store) and the recorder: for a new start.
 void Reset_Gl_Kit();
 
 }  // namespace pull_kit

@@ -28,6 +28,7 @@ struct Label {
   QPointF at;
   QColor colour;
   QString text;
+  int justify = 0;
 };
 
 GLenum mode_of(Gl_Primitive p) {
@@ -140,7 +141,7 @@ std::vector<Label> render_scene(GL* f, const Gl_Scene& scene, int width, int hei
     }
     if (op.kind == Gl_Op_Kind::Text) {
       if (std::optional<Vec3> q = cam.project(item.centre(), width, height); q && !op.text.empty())
-        labels.push_back({QPointF(q->x, q->y), qcolour(item.attr.colour), QString::fromStdString(op.text)});
+        labels.push_back({QPointF(q->x, q->y), qcolour(item.attr.colour), QString::fromStdString(op.text), op.index});
       return;
     }
     attributes(f, item.attr, view);
@@ -182,7 +183,8 @@ void paint_labels(QPainter& p, const std::vector<Label>& labels) {
   p.setFont(font);
   for (const Label& l : labels) {
     p.setPen(l.colour);
-    p.drawText(l.at, l.text);
+    const double w = p.fontMetrics().horizontalAdvance(l.text);
+    p.drawText(l.at - QPointF(l.justify == 1 ? w / 2 : l.justify == 2 ? w : 0, 0), l.text);
   }
 }
 

@@ -243,3 +243,91 @@ TEST(GlScene, ScriptedBackendRecordsViewsListsFramesAndImages) {
   WglSelect(Gl_Window, 7);  // no such window: nothing changes
   EXPECT_EQ(WglInfo(1), 0);
 }
+
+TEST(GlModel, SurfaceGridRodsAndTextsInTheModelStore) {
+  start();
+  // A grid of 10 points by 4 rows: 40 vertices and 27 facets closed by their first vertex.
+  const int nx = 10, ny = 4, n = nx * ny;
+  std::vector<double> x, y, z;
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) x.push_back(-1.5 + i * 3.0 / (nx - 1)), y.push_back(0), z.push_back(-1 + j * 2.0 / (ny - 1));
+  W3dNew(3 * n, 9 * n, 30);
+  W3dVertices(x, y, z);
+  W3dColour(0);
+  W3dSelectMaterial(1);
+  for (int j = 1; j < ny; ++j)
+    for (int i = 1; i < nx; ++i) {
+      const int k = (j - 1) * nx + i;
+      W3dFacet({k, k + 1, k + nx + 1, k + nx, k});
+    }
+  W3dFacet({1, 2, n + 1});  // no such vertex
+  EXPECT_EQ(W3dInfo(1), 40);
+  EXPECT_EQ(W3dInfo(2), 27);
+  EXPECT_EQ(W3dInfo(3), 120);
+  EXPECT_EQ(W3dInfo(5), 360);
+  EXPECT_EQ(Model_3D().facets[0].vertices, (std::vector<int>{0, 1, 11, 10}));
+
+  // A rod along x at y = -H/3, z = 0.55 D: turned -90 degrees about z, then moved in that frame.
+  const double H = 2.5, D = 2, L = 3;
+  W3dSelectMaterial(6);
+  W3dReset();
+  W3dRotate(3, -90);
+  W3dTranslate(H / 3, 0, 0.55 * D);
+  W3dRevolve({{0, -L / 2}, {0.025, -L / 2}, {0.025, L / 2}, {0, L / 2}}, 8);
+  EXPECT_EQ(W3dInfo(1), 40 + 4 * 8);
+  EXPECT_EQ(W3dInfo(2), 27 + 3 * 8);
+  expect_near(Model_3D().vertices[40], {-L / 2, -H / 3, 0.55 * D}, 1e-12);
+  expect_near(Model_3D().vertices[40 + 3 * 8], {L / 2, -H / 3, 0.55 * D}, 1e-12);
+  EXPECT_EQ(Model_3D().facets.back().material, 6);
+  // A label lying flat on the floor, centred at its reference point.
+  W3dReset();
+  W3dRotate(1, -90);
+  W3dScale(0.05, 0.12, 0.08);
+  W3dJustify(1);
+  W3dText("12.5");
+  ASSERT_EQ(Model_3D().texts.size(), 1u);
+  expect_near(Model_3D().texts[0].place.direction({0, 1, 0}), {0, 0, -0.12}, 1e-12);
+
+  // Rendered wireframe into a window: one line loop per facet in the edge colour, seen from
+  // the observer towards the origin.
+  W3dMaterial(1, rgb(160, 50, 192));
+  W3dMaterial(6, 0);
+  WindowOpen("Model", 800, 600);
+  WglSelect(Gl_Window, 0);
+  W3dObserver(0, 0, 20);
+  W3dRender(Render_Wireframe);
+  WglSwapBuffers();
+  const Gl_Scene& s = *Windows[0].gl;
+  int loops = 0, texts = 0;
+  for (const Gl_Item& i : s.items(Gl.lists)) {
+    loops += i.op->kind == Gl_Op_Kind::Shape && i.op->primitive == Gl_Primitive::Line_Loop;
+    texts += i.op->kind == Gl_Op_Kind::Text;
+  }
+  EXPECT_EQ(loops, 27 + 24);
+  EXPECT_EQ(texts, 1);
+  expect_near(*s.camera.project({0, 0, 0}, 600, 400), {300, 200, s.camera.project({0, 0, 0}, 600, 400)->z});
+  EXPECT_DOUBLE_EQ(s.background(Gl.lists).r, 192 / 255.0);
+  // Lit: the facets are lit polygons in their material's colour.
+  W3dRender(Render_Gouraud);
+  WglSwapBuffers();
+  const auto items = Windows[0].gl->items(Gl.lists);
+  ASSERT_EQ(items.size(), 1u + 27 + 24 + 1);  // the clear, the facets, the label
+  EXPECT_TRUE(items[1].attr.on(Gl_Lighting));
+  EXPECT_EQ(items[1].op->primitive, Gl_Primitive::Polygon);
+  EXPECT_NEAR(items[1].colour().r, 160 / 255.0, 1e-12);
+  EXPECT_NEAR(items[28].colour().r, 0, 1e-12);  // the rod in material 6
+  // A view rotation turns the model about the origin.
+  W3dViewRotate(2, 90);
+  W3dRender(Render_Gouraud);
+  WglSwapBuffers();
+  EXPECT_NEAR(Windows[0].gl->camera.project({1, 0, 0}, 600, 400)->x, 300, 1e-9);
+
+  // Beyond the capacities nothing more is taken.
+  W3dNew(3, 1, 2);
+  W3dVertices({0, 1, 0, 1}, {0, 0, 1, 1}, {0, 0, 0, 0});
+  EXPECT_EQ(W3dInfo(1), 3);
+  W3dFacet({1, 2, 3});
+  W3dFacet({3, 2, 1});
+  EXPECT_EQ(W3dInfo(2), 1);
+  EXPECT_TRUE(Model_3D().full);
+}

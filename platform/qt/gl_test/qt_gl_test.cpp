@@ -160,6 +160,39 @@ TEST(QtGl, WindowViewShowsFramesAndReportsTheMouse) {
   close_window(0);
 }
 
+TEST(QtGl, ModelStoreRenderedByMethod) {
+  start();
+  // One square facet facing the observer and a rod beside it.
+  W3dNew(100, 100, 30);
+  W3dVertices({-1, 1, 1, -1}, {-1, -1, 1, 1}, {0, 0, 0, 0});
+  W3dFacet({1, 2, 3, 4, 1}, 1);
+  W3dMaterial(1, rgb(160, 50, 192));
+  W3dColour(rgb(0, 0, 0));
+  W3dObserver(0, 0, 10);
+  W3dLight(0, 0, 10);
+  int bmp = 0;
+  WBitmapCreate(bmp, 160, 120);
+  WglSelect(Gl_Bitmap, bmp);
+  W3dRender(Render_Solid_Unlit);
+  WglSwapBuffers();
+  const std::string png = folder + "/gl_model_unlit.png";
+  ASSERT_TRUE(IGrSaveImage(png));
+  EXPECT_GT(png_colour_count(png, rgb(160, 50, 192), 6), 1500);
+  EXPECT_GT(png_colour_count(png, rgb(192, 192, 192), 6), 5000);
+  // Wireframe: only the edges, in the edge colour.
+  W3dRender(Render_Wireframe);
+  WglSwapBuffers();
+  ASSERT_TRUE(IGrSaveImage(png));
+  EXPECT_EQ(png_colour_count(png, rgb(160, 50, 192), 6), 0);
+  EXPECT_GT(png_colour_count(png, rgb(0, 0, 0), 30), 100);
+  // Lit: the facet faces the light and shows a colour near its material's.
+  W3dRender(Render_Gouraud);
+  WglSwapBuffers();
+  ASSERT_TRUE(IGrSaveImage(png));
+  EXPECT_GT(png_colour_count(png, rgb(160, 50, 192), 60), 1500);
+  WBitmapDestroy(bmp);
+}
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (argc > 1) folder = argv[1];
