@@ -21,6 +21,7 @@ struct Vec3 {
 
 struct Colour4 {
   double r = 0, g = 0, b = 0, a = 1;
+  bool operator==(const Colour4&) const = default;
 };
 
 // 4x4 matrix; m[col * 4 + row].
@@ -106,11 +107,13 @@ struct Gl_Op {
 struct Gl_Material {
   Colour4 ambient{0.2, 0.2, 0.2, 1}, diffuse{0.8, 0.8, 0.8, 1}, specular{0, 0, 0, 1}, emission{0, 0, 0, 1};
   double shininess = 0;
+  bool operator==(const Gl_Material&) const = default;
 };
 
 struct Gl_Light {
   Colour4 ambient{0, 0, 0, 1}, diffuse{0, 0, 0, 1}, specular{0, 0, 0, 1};
   std::array<double, 4> position{0, 0, 1, 0};  // in the frame of the camera's view (model-view applied)
+  bool operator==(const Gl_Light&) const = default;
 };
 
 // The attributes that push and pop of attributes save and restore.
@@ -124,6 +127,7 @@ struct Gl_Attributes {
   Colour4 clear_colour{0, 0, 0, 0};
   bool on(int cap) const;
   void set(int cap, bool on);
+  bool operator==(const Gl_Attributes&) const = default;
 };
 
 struct Gl_State {

@@ -104,10 +104,11 @@ void render_model(const Model_Store& m, int method, Gl_Recorder& gl) {
   c = Camera{};
   c.projection = Gl_Projection::Perspective;
   c.fovy = 30;
-  const double d = std::sqrt(m.observer.x * m.observer.x + m.observer.y * m.observer.y + m.observer.z * m.observer.z);
+  const Vec3 e{m.observer.x - m.target.x, m.observer.y - m.target.y, m.observer.z - m.target.z};
+  const double d = std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z);
   c.near = std::max(0.01, d / 100), c.far = d * 4 + 100;
   c.look = true;
-  c.eye = m.observer, c.target = {0, 0, 0}, c.up = {0, 1, 0};
+  c.eye = m.observer, c.target = m.target, c.up = {0, 1, 0};
   c.rotation = m.view_rotation;
 
   gl.add(vals(Gl_Op_Kind::Clear_Colour, background));

@@ -41,7 +41,7 @@ struct Model_Store {
   int material = 1;   // current material
   int justify = 0;
   Mat4 transform;     // model transformation of what is added next
-  Vec3 light{0, 10, 10}, observer{0, 0, 20};
+  Vec3 light{0, 10, 10}, observer{0, 0, 20}, target{0, 0, 0};
   Mat4 view_rotation;  // turns the model about the origin before it is seen
   int background = 192 | (192 << 8) | (192 << 16);
   bool full = false;   // a capacity was exceeded: what did not fit was dropped
@@ -60,7 +60,8 @@ struct Model_Store {
 };
 
 // Writes the frame that shows the model by method into the recorder: camera (perspective from
-// the observer looking at the origin, y up), light 0 at the light position, facets and texts.
+// the observer looking at the target, y up, the view rotation about the target), light 0 at
+// the light position, facets and texts.
 void render_model(const Model_Store& m, int method, Gl_Recorder& gl);
 
 }  // namespace platform

@@ -291,7 +291,12 @@ void W3dRevolve(const std::vector<std::pair<double, double>>& profile, int segme
 void W3dJustify(int horizontal) { gl_kit.model.justify = horizontal; }
 void W3dText(const std::string& text) { gl_kit.model.add_text(text); }
 void W3dLight(double x, double y, double z) { gl_kit.model.light = {x, y, z}; }
-void W3dObserver(double x, double y, double z) { gl_kit.model.observer = {x, y, z}; }
+void W3dObserver(double x, double y, double z) { W3dObserver(x, y, z, 0, 0, 0); }
+
+void W3dObserver(double x, double y, double z, double tx, double ty, double tz) {
+  gl_kit.model.observer = {x, y, z};
+  gl_kit.model.target = {tx, ty, tz};
+}
 void W3dViewReset() { gl_kit.model.view_rotation = Mat4{}; }
 
 void W3dViewRotate(int axis, double degrees) {

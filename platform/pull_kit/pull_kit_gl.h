@@ -108,7 +108,7 @@ void WglText(const std::string& text);
 // acting in the frame the previous ones made; W3dRevolve adds a solid of revolution about the
 // transformed y axis from (radius, position) points; W3dText a label at the transformed origin,
 // justified by W3dJustify (0 left, 1 centred, 2 right). W3dRender draws the model into the frame
-// in progress by method (platform::Render_*): seen from the observer towards the origin with
+// in progress by method (platform::Render_*): seen from the observer towards its target with
 // y up, lit from the light position, turned first by the view rotation (W3dViewReset,
 // W3dViewRotate); the program then swaps buffers. Colours are RGB with red in the lowest byte.
 void W3dNew(int vertices, int facets, int materials);
@@ -127,7 +127,8 @@ void W3dRevolve(const std::vector<std::pair<double, double>>& profile, int segme
 void W3dJustify(int horizontal);
 void W3dText(const std::string& text);
 void W3dLight(double x, double y, double z);
-void W3dObserver(double x, double y, double z);
+void W3dObserver(double x, double y, double z);  // looking at the origin
+void W3dObserver(double x, double y, double z, double tx, double ty, double tz);  // looking at (tx, ty, tz)
 void W3dViewReset();
 void W3dViewRotate(int axis, double degrees);
 void W3dRender(int method);

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QWheelEvent>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <tuple>
@@ -52,10 +53,15 @@ QColor qcolour(const Colour4& c) {
   return QColor(k(c.r), k(c.g), k(c.b), k(c.a));
 }
 
-// Quadric meshes, made once per shape and resolution.
-const Gl_Mesh& mesh_of(const Gl_Op& op) {
+// Quadric meshes as vertex arrays, made once per shape and resolution.
+struct Mesh_Arrays {
+  std::vector<GLfloat> positions, normals;
+  std::vector<GLuint> indices;
+};
+
+const Mesh_Arrays& mesh_of(const Gl_Op& op) {
   using Key = std::tuple<int, double, double, double, int, int, bool>;
-  static std::map<Key, Gl_Mesh> cache;
+  static std::map<Key, Mesh_Arrays> cache;
   const Key key{static_cast<int>(op.kind), op.v[0], op.v[1], op.v[2], op.slices, op.stacks, op.inward};
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
@@ -63,7 +69,13 @@ const Gl_Mesh& mesh_of(const Gl_Op& op) {
   if (op.kind == Gl_Op_Kind::Sphere) m = gl_sphere_mesh(op.v[0], op.slices, op.stacks);
   if (op.kind == Gl_Op_Kind::Cylinder) m = gl_cylinder_mesh(op.v[0], op.v[1], op.v[2], op.slices, op.stacks, op.inward);
   if (op.kind == Gl_Op_Kind::Disk) m = gl_disk_mesh(op.v[0], op.v[1], op.slices, op.stacks, op.inward);
-  return cache.emplace(key, std::move(m)).first->second;
+  Mesh_Arrays a;
+  for (std::size_t i = 0; i < m.positions.size(); ++i) {
+    a.positions.insert(a.positions.end(), {GLfloat(m.positions[i].x), GLfloat(m.positions[i].y), GLfloat(m.positions[i].z)});
+    a.normals.insert(a.normals.end(), {GLfloat(m.normals[i].x), GLfloat(m.normals[i].y), GLfloat(m.normals[i].z)});
+  }
+  for (const auto& t : m.triangles) a.indices.insert(a.indices.end(), {GLuint(t[0]), GLuint(t[1]), GLuint(t[2])});
+  return cache.emplace(key, std::move(a)).first->second;
 }
 
 void set_cap(GL* f, GLenum cap, bool on) { on ? f->glEnable(cap) : f->glDisable(cap); }
@@ -118,11 +130,13 @@ void attributes(GL* f, const Gl_Attributes& a, const Mat4& view) {
 
 // Replays the scene at width x height pixels into the current framebuffer; the labels of its
 // texts are returned for painting on top.
-std::vector<Label> render_scene(GL* f, const Gl_Scene& scene, int width, int height) {
+// Sizes are in the view's pixels; scale gives the device pixels of one of them.
+std::vector<Label> render_scene(GL* f, const Gl_Scene& scene, int width, int height, double scale = 1) {
   const Camera& cam = scene.camera;
-  const auto vp = cam.viewport(width, height);
+  auto vp = cam.viewport(width, height);
+  for (int& v : vp) v = int(std::lround(v * scale));
   const Colour4 bg = scene.background(Gl.lists);
-  f->glViewport(0, 0, width, height);
+  f->glViewport(0, 0, int(std::lround(width * scale)), int(std::lround(height * scale)));
   f->glClearColor(GLfloat(bg.r), GLfloat(bg.g), GLfloat(bg.b), GLfloat(bg.a));
   f->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   f->glViewport(vp[0], vp[1], vp[2], vp[3]);
@@ -131,6 +145,9 @@ std::vector<Label> render_scene(GL* f, const Gl_Scene& scene, int width, int hei
   f->glLoadMatrixd(projection.m.data());
   const Mat4 view = cam.view_matrix();
   std::vector<Label> labels;
+  std::optional<Gl_Attributes> applied;
+  f->glEnableClientState(GL_VERTEX_ARRAY);
+  f->glEnableClientState(GL_NORMAL_ARRAY);
   gl_walk(scene.frame.start, scene.frame.ops, Gl.lists, [&](const Gl_Item& item) {
     const Gl_Op& op = *item.op;
     if (op.kind == Gl_Op_Kind::Clear) {
@@ -144,7 +161,12 @@ std::vector<Label> render_scene(GL* f, const Gl_Scene& scene, int width, int hei
         labels.push_back({QPointF(q->x, q->y), qcolour(item.attr.colour), QString::fromStdString(op.text), op.index});
       return;
     }
-    attributes(f, item.attr, view);
+    // Attributes are set anew only where they changed since the item before.
+    if (!applied || !(*applied == item.attr)) {
+      attributes(f, item.attr, view);
+      applied = item.attr;
+    }
+    f->glMatrixMode(GL_MODELVIEW);
     f->glLoadMatrixd((view * item.matrix).m.data());
     if (op.kind == Gl_Op_Kind::Shape) {
       f->glBegin(mode_of(op.primitive));
@@ -156,24 +178,25 @@ std::vector<Label> render_scene(GL* f, const Gl_Scene& scene, int width, int hei
         f->glVertex3d(p.x, p.y, p.z);
       }
       f->glEnd();
+      // The vertex colours leave the current colour changed: back to the item's.
+      const Colour4& c = item.attr.colour;
+      f->glColor4d(c.r, c.g, c.b, c.a);
       return;
     }
-    const Gl_Mesh& m = mesh_of(op);
-    f->glBegin(GL_TRIANGLES);
-    for (const auto& t : m.triangles)
-      for (int k : t) {
-        f->glNormal3d(m.normals[k].x, m.normals[k].y, m.normals[k].z);
-        f->glVertex3d(m.positions[k].x, m.positions[k].y, m.positions[k].z);
-      }
-    f->glEnd();
+    const Mesh_Arrays& m = mesh_of(op);
+    f->glVertexPointer(3, GL_FLOAT, 0, m.positions.data());
+    f->glNormalPointer(GL_FLOAT, 0, m.normals.data());
+    f->glDrawElements(GL_TRIANGLES, GLsizei(m.indices.size()), GL_UNSIGNED_INT, m.indices.data());
   });
+  f->glDisableClientState(GL_VERTEX_ARRAY);
+  f->glDisableClientState(GL_NORMAL_ARRAY);
   // Leave the context as a painter on top expects it.
   for (GLenum cap : {GL_LIGHTING, GL_DEPTH_TEST, GL_BLEND, GL_CULL_FACE, GL_COLOR_MATERIAL}) f->glDisable(cap);
   f->glMatrixMode(GL_PROJECTION);
   f->glLoadIdentity();
   f->glMatrixMode(GL_MODELVIEW);
   f->glLoadIdentity();
-  f->glViewport(0, 0, width, height);
+  f->glViewport(0, 0, int(std::lround(width * scale)), int(std::lround(height * scale)));
   return labels;
 }
 
@@ -235,7 +258,7 @@ class Gl_View : public QOpenGLWidget {
   void paintGL() override {
     GL* f = functions_of(context());
     if (!f) return;  // a context without the fixed-function pipeline shows nothing
-    const std::vector<Label> labels = render_scene(f, scene, width(), height());
+    const std::vector<Label> labels = render_scene(f, scene, width(), height(), devicePixelRatioF());
     if (labels.empty()) return;
     QPainter p(this);
     paint_labels(p, labels);

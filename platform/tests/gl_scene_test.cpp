@@ -321,6 +321,12 @@ TEST(GlModel, SurfaceGridRodsAndTextsInTheModelStore) {
   W3dRender(Render_Gouraud);
   WglSwapBuffers();
   EXPECT_NEAR(Windows[0].gl->camera.project({1, 0, 0}, 600, 400)->x, 300, 1e-9);
+  // An observer looking at another point: that point is at the middle of the view.
+  W3dViewReset();
+  W3dObserver(5, 5, 30, 5, 5, 2);
+  W3dRender(Render_Flat);
+  WglSwapBuffers();
+  expect_near(*Windows[0].gl->camera.project({5, 5, 2}, 600, 400), {300, 200, Windows[0].gl->camera.project({5, 5, 2}, 600, 400)->z});
 
   // Beyond the capacities nothing more is taken.
   W3dNew(3, 1, 2);
