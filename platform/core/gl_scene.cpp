@@ -423,6 +423,8 @@ void Gl_Recorder::delete_lists(int first, int n) {
 void Gl_Recorder::begin(Gl_Primitive p) {
   if (in_shape) return;
   in_shape = true;
+  shape_coloured = false;
+  colour_before = colour;
   shape = Gl_Op{};
   shape.kind = Gl_Op_Kind::Shape;
   shape.primitive = p;
@@ -432,14 +434,21 @@ void Gl_Recorder::vertex(double x, double y, double z) {
   if (!in_shape) return;
   shape.vertices.push_back({x, y, z});
   shape.normals.push_back(normal);
-  shape.colours.push_back(colour);
+  if (shape_coloured) shape.colours.push_back(colour);
 }
 
 void Gl_Recorder::set_normal(double x, double y, double z) { normal = {x, y, z}; }
 
 void Gl_Recorder::set_colour(const Colour4& c) {
-  colour = c;
-  if (in_shape) return;
+  if (in_shape) {
+    // The vertices before the first colour of the block take the colour current before it.
+    if (!shape_coloured) shape.colours.assign(shape.vertices.size(), colour);
+    shape_coloured = true;
+    colour = c;
+    return;
+  }
+  // A colour compiled into a list only becomes current where the list is called.
+  if (!compiling || execute) colour = c;
   Gl_Op op;
   op.kind = Gl_Op_Kind::Colour;
   op.v = {c.r, c.g, c.b, c.a};
@@ -449,14 +458,15 @@ void Gl_Recorder::set_colour(const Colour4& c) {
 void Gl_Recorder::end() {
   if (!in_shape) return;
   in_shape = false;
-  const bool recoloured = !shape.colours.empty() && (shape.colours.back().r != shape.colours.front().r ||
-                                                     shape.colours.back().g != shape.colours.front().g ||
-                                                     shape.colours.back().b != shape.colours.front().b ||
-                                                     shape.colours.back().a != shape.colours.front().a);
+  const bool recoloured = shape_coloured;
+  shape_coloured = false;
   add(std::move(shape));
   shape = Gl_Op{};
   // A colour set inside the block stays the current colour after it.
-  if (recoloured) set_colour(colour);
+  if (recoloured) {
+    set_colour(colour);
+    if (compiling && !execute) colour = colour_before;
+  }
 }
 
 Gl_Frame Gl_Recorder::take_frame() {

@@ -60,7 +60,8 @@ enum class Gl_Material_Param { Ambient, Diffuse, Ambient_And_Diffuse, Specular, 
 enum class Gl_Light_Param { Ambient, Diffuse, Specular, Position };
 
 enum class Gl_Op_Kind {
-  Shape,      // a begin/end block: primitive, vertices, per-vertex normals and colours
+  Shape,      // a begin/end block: primitive, vertices, per-vertex normals; per-vertex colours only
+              // when the block set a colour (else the colour current where it is drawn)
   Sphere,     // v[0] radius; slices, stacks; centred on the origin
   Cylinder,   // v[0] base radius, v[1] top radius, v[2] height along +z; slices, stacks (a cone when a radius is 0)
   Disk,       // v[0] inner, v[1] outer radius in the z = 0 plane; slices, loops (stacks)
@@ -90,7 +91,7 @@ enum class Gl_Op_Kind {
 struct Gl_Op {
   Gl_Op_Kind kind = Gl_Op_Kind::Shape;
   Gl_Primitive primitive = Gl_Primitive::Points;
-  std::vector<Vec3> vertices, normals;  // Shape: one normal and one colour per vertex
+  std::vector<Vec3> vertices, normals;  // Shape: one normal per vertex, and one colour (or none)
   std::vector<Colour4> colours;
   std::array<double, 4> v{0, 0, 0, 0};
   int slices = 0, stacks = 0;
@@ -228,9 +229,11 @@ struct Gl_Recorder {
   Gl_State pending_start, live;
   Camera camera;               // camera of the frame in progress
   bool in_shape = false;
+  bool shape_coloured = false;  // the block in progress set a colour
   Gl_Op shape;
   Vec3 normal{0, 0, 1};
-  Colour4 colour{1, 1, 1, 1};
+  Colour4 colour{1, 1, 1, 1};  // the current colour as far as the recorder knows
+  Colour4 colour_before;       // the current colour where the block in progress began
 
   // Appends an operation (to the list being compiled and, when executed, to the frame).
   void add(Gl_Op op);

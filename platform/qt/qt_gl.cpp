@@ -169,12 +169,12 @@ std::vector<Label> render_scene(GL* f, const Gl_Scene& scene, int width, int hei
     f->glMatrixMode(GL_MODELVIEW);
     f->glLoadMatrixd((view * item.matrix).m.data());
     if (op.kind == Gl_Op_Kind::Shape) {
+      const bool coloured = op.colours.size() == op.vertices.size();
       f->glBegin(mode_of(op.primitive));
       for (std::size_t i = 0; i < op.vertices.size(); ++i) {
         const Vec3 &n = op.normals[i], &p = op.vertices[i];
-        const Colour4& c = op.colours[i];
+        if (coloured) f->glColor4d(op.colours[i].r, op.colours[i].g, op.colours[i].b, op.colours[i].a);
         f->glNormal3d(n.x, n.y, n.z);
-        f->glColor4d(c.r, c.g, c.b, c.a);
         f->glVertex3d(p.x, p.y, p.z);
       }
       f->glEnd();

@@ -175,6 +175,37 @@ TEST(GlScene, AttributesMaterialsAndLights) {
   EXPECT_NEAR(Gl.pending_start.matrices.back().at(2, 3), 2, 1e-12);
 }
 
+TEST(GlScene, ListWithoutColoursTakesTheColourWhereItIsCalled) {
+  start();
+  const int edges = WglGenLists(1);
+  WglColour(1, 1, 1);
+  WglNewList(edges, Gl_Compile);
+  WglBegin(Gl_Primitive::Lines);
+  WglVertex(0, 0, 0);
+  WglVertex(1, 0, 0);
+  WglEnd();
+  WglBegin(Gl_Primitive::Lines);
+  WglVertex(0, 0, 0);
+  WglColour(1, 0, 0);
+  WglVertex(0, 1, 0);
+  WglEnd();
+  WglEndList();
+  EXPECT_DOUBLE_EQ(Gl.colour.g, 1);  // compiling changed no current colour
+  WglColour(0.5, 0.5, 0.5);
+  WglCallList(edges);
+  WglColour(0, 0, 1);
+  WglCallList(edges);
+  Gl_Scene s;
+  s.frame = Gl.take_frame();
+  const auto items = s.items(Gl.lists);
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_DOUBLE_EQ(items[0].colour().g, 0.5);
+  EXPECT_DOUBLE_EQ(items[2].colour().b, 1);
+  // A block that sets a colour: its earlier vertices keep the colour current where it was compiled.
+  EXPECT_DOUBLE_EQ(items[1].op->colours[0].g, 1);
+  EXPECT_DOUBLE_EQ(items[1].op->colours[1].g, 0);
+}
+
 TEST(GlScene, QuadricMeshes) {
   const Gl_Mesh s = gl_sphere_mesh(2, 6, 6);
   EXPECT_EQ(s.triangles.size(), 2u * 6 * (6 - 1));
