@@ -32,6 +32,28 @@ void set_material(Gl_Material& m, Gl_Material_Param p, const std::array<double, 
   }
 }
 
+// Brings back into a the groups of mask from saved.
+void restore(Gl_Attributes& a, const Gl_Attributes& saved, int mask) {
+  auto cap = [&](int c, int group) {
+    if (mask & (group | Gl_Enable_Bit)) a.set(c, saved.on(c));
+  };
+  if (mask & Gl_Current_Bit) a.colour = saved.colour;
+  if (mask & Gl_Point_Bit) a.point_size = saved.point_size;
+  if (mask & Gl_Line_Bit) a.line_width = saved.line_width;
+  cap(Gl_Line_Smooth, Gl_Line_Bit);
+  cap(Gl_Cull_Face, Gl_Polygon_Bit);
+  if (mask & Gl_Lighting_Bit) {
+    a.front = saved.front, a.back = saved.back, a.lights = saved.lights, a.smooth = saved.smooth;
+  }
+  cap(Gl_Lighting, Gl_Lighting_Bit);
+  cap(Gl_Colour_Material, Gl_Lighting_Bit);
+  for (int i = 0; i < 8; ++i) cap(Gl_Light0 + i, Gl_Lighting_Bit);
+  cap(Gl_Depth_Test, Gl_Depth_Buffer_Bit);
+  cap(Gl_Normalize, Gl_Transform_Bit);
+  cap(Gl_Blend, Gl_Colour_Buffer_Bit);
+  if (mask & Gl_Colour_Buffer_Bit) a.clear_colour = saved.clear_colour;
+}
+
 bool drawn(Gl_Op_Kind k) {
   return k == Gl_Op_Kind::Shape || k == Gl_Op_Kind::Sphere || k == Gl_Op_Kind::Cylinder || k == Gl_Op_Kind::Disk ||
          k == Gl_Op_Kind::Text || k == Gl_Op_Kind::Clear;
@@ -73,10 +95,10 @@ void walk_ops(Gl_State& s, const std::vector<Gl_Op>& ops, const Gl_Lists& lists,
       case Gl_Op_Kind::Rotate:
       case Gl_Op_Kind::Scale:
       case Gl_Op_Kind::Mult_Matrix: top = top * op.matrix; break;
-      case Gl_Op_Kind::Push_Attrib: s.saved.push_back(s.attr); break;
+      case Gl_Op_Kind::Push_Attrib: s.saved.emplace_back(op.index, s.attr); break;
       case Gl_Op_Kind::Pop_Attrib:
         if (!s.saved.empty()) {
-          s.attr = s.saved.back();
+          restore(s.attr, s.saved.back().second, s.saved.back().first);
           s.saved.pop_back();
         }
         break;
@@ -103,6 +125,23 @@ void walk_ops(Gl_State& s, const std::vector<Gl_Op>& ops, const Gl_Lists& lists,
 void add_vertex(Gl_Mesh& m, Vec3 p, Vec3 n) {
   m.positions.push_back(p);
   m.normals.push_back(n);
+}
+
+// Two triangles for every cell of a grid of rows x columns cells whose (rows + 1) x (columns + 1)
+// vertices were added row by row; counter-clockwise seen from the side the normals face.
+void add_grid(Gl_Mesh& m, int rows, int columns, bool inward) {
+  const int row = columns + 1;
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < columns; ++j) {
+      const int a = i * row + j, b = a + 1, c = a + row, d = c + 1;
+      if (inward) {
+        m.triangles.push_back({a, d, b});
+        m.triangles.push_back({a, c, d});
+      } else {
+        m.triangles.push_back({a, b, d});
+        m.triangles.push_back({a, d, c});
+      }
+    }
 }
 
 const char* primitive_name(Gl_Primitive p) {
@@ -333,18 +372,7 @@ Gl_Mesh gl_cylinder_mesh(double base, double top, double height, int slices, int
       add_vertex(m, {r * std::cos(th), r * std::sin(th), z}, {sign * n.x, sign * n.y, sign * n.z});
     }
   }
-  const int row = slices + 1;
-  for (int i = 0; i < stacks; ++i)
-    for (int j = 0; j < slices; ++j) {
-      const int a = i * row + j, b = a + 1, c = a + row, d = c + 1;
-      if (inward) {
-        m.triangles.push_back({a, d, b});
-        m.triangles.push_back({a, c, d});
-      } else {
-        m.triangles.push_back({a, b, d});
-        m.triangles.push_back({a, d, c});
-      }
-    }
+  add_grid(m, stacks, slices, inward);
   return m;
 }
 
@@ -359,18 +387,7 @@ Gl_Mesh gl_disk_mesh(double inner, double outer, int slices, int loops, bool inw
       add_vertex(m, {r * std::cos(th), r * std::sin(th), 0}, n);
     }
   }
-  const int row = slices + 1;
-  for (int i = 0; i < loops; ++i)
-    for (int j = 0; j < slices; ++j) {
-      const int a = i * row + j, b = a + 1, c = a + row, d = c + 1;
-      if (inward) {
-        m.triangles.push_back({a, d, b});
-        m.triangles.push_back({a, c, d});
-      } else {
-        m.triangles.push_back({a, b, d});
-        m.triangles.push_back({a, d, c});
-      }
-    }
+  add_grid(m, loops, slices, inward);
   return m;
 }
 

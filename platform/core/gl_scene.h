@@ -55,6 +55,19 @@ inline constexpr int Gl_Cull_Face = 6;
 inline constexpr int Gl_Colour_Material = 7;
 inline constexpr int Gl_Light0 = 100;
 
+// Attribute groups of push and pop of attributes, as OpenGL numbers them; the groups not listed
+// hold nothing the model keeps.
+inline constexpr int Gl_Current_Bit = 0x1;       // colour
+inline constexpr int Gl_Point_Bit = 0x2;         // point size
+inline constexpr int Gl_Line_Bit = 0x4;          // line width, line smoothing
+inline constexpr int Gl_Polygon_Bit = 0x8;       // face culling
+inline constexpr int Gl_Lighting_Bit = 0x40;     // materials, lights, shade model, lighting and lights on/off
+inline constexpr int Gl_Depth_Buffer_Bit = 0x100;  // depth test
+inline constexpr int Gl_Transform_Bit = 0x1000;  // normalisation
+inline constexpr int Gl_Enable_Bit = 0x2000;     // every capability on/off
+inline constexpr int Gl_Colour_Buffer_Bit = 0x4000;  // clear colour, blending
+inline constexpr int Gl_All_Attrib_Bits = -1;
+
 enum class Gl_Face { Front, Back, Front_And_Back };
 enum class Gl_Material_Param { Ambient, Diffuse, Ambient_And_Diffuse, Specular, Emission, Shininess };
 enum class Gl_Light_Param { Ambient, Diffuse, Specular, Position };
@@ -81,7 +94,7 @@ enum class Gl_Op_Kind {
   Rotate,     // v: angle in degrees, axis x, y, z
   Scale,      // v: x, y, z
   Mult_Matrix,
-  Push_Attrib,
+  Push_Attrib,  // index: the attribute groups (Gl_*_Bit)
   Pop_Attrib,
   Call_List,  // list
   Clear_Colour,  // v: r, g, b, a
@@ -134,7 +147,7 @@ struct Gl_Attributes {
 struct Gl_State {
   Gl_Attributes attr;
   std::vector<Mat4> matrices{Mat4{}};  // model-view stack, top last
-  std::vector<Gl_Attributes> saved;    // pushed attributes
+  std::vector<std::pair<int, Gl_Attributes>> saved;  // pushed attributes with their groups
   Gl_State();
 };
 
@@ -144,7 +157,8 @@ struct Gl_List {
 
 using Gl_Lists = std::map<int, Gl_List>;
 
-// A drawable operation met by a walk, with the model-view matrix and the attributes in force.
+// A drawable operation met by a walk, with the model-view matrix and the attributes in force;
+// op points into the operations walked, which must outlive the item.
 struct Gl_Item {
   const Gl_Op* op = nullptr;
   Mat4 matrix;           // model-view

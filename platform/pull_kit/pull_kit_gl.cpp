@@ -1,5 +1,6 @@
 #include "platform/pull_kit/pull_kit_gl.h"
 
+#include <algorithm>
 #include <map>
 
 #include "platform/pull_kit/pull_kit.h"
@@ -196,7 +197,12 @@ void WglMultMatrix(const std::array<double, 16>& column_major) {
   op(o);
 }
 
-void WglPushAttrib() { op(of(Gl_Op_Kind::Push_Attrib)); }
+void WglPushAttrib(int mask) {
+  Gl_Op o = of(Gl_Op_Kind::Push_Attrib);
+  o.index = mask;
+  op(o);
+}
+
 void WglPopAttrib() { op(of(Gl_Op_Kind::Pop_Attrib)); }
 void WglClearColour(double r, double g, double b, double a) { op(with(Gl_Op_Kind::Clear_Colour, {r, g, b, a})); }
 void WglClear() { op(of(Gl_Op_Kind::Clear)); }

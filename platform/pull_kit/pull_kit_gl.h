@@ -13,7 +13,7 @@
 //   glShadeModel                    WglShadeModel        glLineWidth / glPointSize  WglLineWidth / WglPointSize
 //   glPushMatrix / glPopMatrix / glLoadIdentity / glTranslate / glRotate / glScale / glMultMatrix
 //                                   WglPushMatrix / WglPopMatrix / WglLoadIdentity / WglTranslate / WglRotate / WglScale / WglMultMatrix
-//   glPushAttrib / glPopAttrib      WglPushAttrib / WglPopAttrib (all attributes)
+//   glPushAttrib / glPopAttrib      WglPushAttrib / WglPopAttrib (mask of platform::Gl_*_Bit)
 //   glClearColor / glClear          WglClearColour / WglClear
 //   glViewport                      WglViewport (pixels, origin at the lower left)
 //   glMatrixMode(GL_PROJECTION) + glLoadIdentity + glOrtho / gluPerspective / gluLookAt
@@ -40,6 +40,8 @@ inline constexpr int Gl_Release = 0;       // release OpenGL output (the view ke
 inline constexpr int Gl_Window = 1;        // id: a window handle
 inline constexpr int Gl_Dialog_Field = 2;  // id: a field of the current dialog; shown in the current window
 inline constexpr int Gl_Bitmap = 3;        // id: a bitmap of WBitmapCreate
+// option is the kit's buffering option: every view here draws into a back buffer and shows it
+// at the swap.
 void WglSelect(int target, int id = 0, int option = 0);
 // Width (item 1) and height (item 2) in pixels of the current OpenGL target.
 int WglInfo(int item);
@@ -85,7 +87,7 @@ void WglTranslate(double x, double y, double z);
 void WglRotate(double degrees, double x, double y, double z);
 void WglScale(double x, double y, double z);
 void WglMultMatrix(const std::array<double, 16>& column_major);
-void WglPushAttrib();
+void WglPushAttrib(int mask = platform::Gl_All_Attrib_Bits);
 void WglPopAttrib();
 
 void WglClearColour(double r, double g, double b, double a);

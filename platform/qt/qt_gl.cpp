@@ -80,11 +80,10 @@ const Mesh_Arrays& mesh_of(const Gl_Op& op) {
 
 void set_cap(GL* f, GLenum cap, bool on) { on ? f->glEnable(cap) : f->glDisable(cap); }
 
+std::array<GLfloat, 4> rgba(const Colour4& c) { return {GLfloat(c.r), GLfloat(c.g), GLfloat(c.b), GLfloat(c.a)}; }
+
 void material(GL* f, GLenum face, const Gl_Material& m) {
-  auto put = [&](GLenum what, const Colour4& c) {
-    const GLfloat v[4] = {GLfloat(c.r), GLfloat(c.g), GLfloat(c.b), GLfloat(c.a)};
-    f->glMaterialfv(face, what, v);
-  };
+  auto put = [&](GLenum what, const Colour4& c) { f->glMaterialfv(face, what, rgba(c).data()); };
   put(GL_AMBIENT, m.ambient);
   put(GL_DIFFUSE, m.diffuse);
   put(GL_SPECULAR, m.specular);
@@ -113,10 +112,7 @@ void attributes(GL* f, const Gl_Attributes& a, const Mat4& view) {
     set_cap(f, l, on);
     if (!on) continue;
     const Gl_Light& g = a.lights[i];
-    auto put = [&](GLenum what, const Colour4& c) {
-      const GLfloat v[4] = {GLfloat(c.r), GLfloat(c.g), GLfloat(c.b), GLfloat(c.a)};
-      f->glLightfv(l, what, v);
-    };
+    auto put = [&](GLenum what, const Colour4& c) { f->glLightfv(l, what, rgba(c).data()); };
     put(GL_AMBIENT, g.ambient);
     put(GL_DIFFUSE, g.diffuse);
     put(GL_SPECULAR, g.specular);

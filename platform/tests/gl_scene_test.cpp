@@ -151,6 +151,15 @@ TEST(GlScene, AttributesMaterialsAndLights) {
   WglEnd();
   EXPECT_DOUBLE_EQ(Gl.live.attr.colour.g, 1);
   WglPopAttrib();
+  // Groups not saved keep what was set after the push: the lighting group brings lighting
+  // back but leaves the line width.
+  WglPushAttrib(0x0B50);
+  WglDisable(Gl_Lighting);
+  WglLineWidth(2);
+  WglPopAttrib();
+  EXPECT_TRUE(Gl.live.attr.on(Gl_Lighting));
+  EXPECT_DOUBLE_EQ(Gl.live.attr.line_width, 2);
+  WglLineWidth(1);
   WglTranslate(0, 0, 2);
   WglLight(0, Gl_Light_Param::Position, {0, 0, 50, 0});
   WglLight(1, Gl_Light_Param::Position, {1, 0, 0, 1});
