@@ -403,15 +403,17 @@ void Gl_Recorder::add(Gl_Op op) {
 
 int Gl_Recorder::gen_lists(int n) {
   if (n < 1) return 0;
-  // The first run of n names that no list holds; names handed out stay reserved as empty lists.
+  auto taken = [&](int id) {
+    return lists.count(id) || std::find(reserved.begin(), reserved.end(), id) != reserved.end();
+  };
   int first = 1;
   for (;;) {
     int k = 0;
-    while (k < n && !lists.count(first + k)) ++k;
+    while (k < n && !taken(first + k)) ++k;
     if (k == n) break;
     first += k + 1;
   }
-  for (int k = 0; k < n; ++k) lists[first + k] = Gl_List{};
+  for (int k = 0; k < n; ++k) reserved.push_back(first + k);
   return first;
 }
 
@@ -427,6 +429,7 @@ bool Gl_Recorder::end_list() {
   if (!compiling) return false;
   if (in_shape) end();
   lists[compiling] = std::move(compiled);
+  std::erase(reserved, compiling);
   compiled = Gl_List{};
   compiling = 0;
   execute = false;
@@ -434,7 +437,10 @@ bool Gl_Recorder::end_list() {
 }
 
 void Gl_Recorder::delete_lists(int first, int n) {
-  for (int k = 0; k < n; ++k) lists.erase(first + k);
+  for (int k = 0; k < n; ++k) {
+    lists.erase(first + k);
+    std::erase(reserved, first + k);
+  }
 }
 
 void Gl_Recorder::begin(Gl_Primitive p) {

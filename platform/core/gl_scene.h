@@ -236,6 +236,7 @@ Gl_Mesh gl_disk_mesh(double inner, double outer, int slices, int loops, bool inw
 // frame in progress, which a buffer swap hands to the view selected as target.
 struct Gl_Recorder {
   Gl_Lists lists;
+  std::vector<int> reserved;   // names handed out by gen_lists and not yet compiled or deleted
   int compiling = 0;           // list being compiled (0 none)
   bool execute = false;        // compile and execute
   Gl_List compiled;
@@ -251,7 +252,7 @@ struct Gl_Recorder {
 
   // Appends an operation (to the list being compiled and, when executed, to the frame).
   void add(Gl_Op op);
-  int gen_lists(int n);  // first of n new unused names (0 when n < 1)
+  int gen_lists(int n);  // first of n consecutive names neither in use nor handed out (0 when n < 1)
   void new_list(int id, bool execute_too);
   bool end_list();       // false when no list was being compiled
   void delete_lists(int first, int n);

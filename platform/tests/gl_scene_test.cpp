@@ -76,6 +76,7 @@ TEST(GlScene, DisplayListsAreCompiledCalledReplacedAndDeleted) {
   start();
   const int atom = WglGenLists(1), master = WglGenLists(1);
   EXPECT_NE(atom, master);
+  EXPECT_FALSE(WglIsList(atom));  // a name only: no list until it is compiled
   WglNewList(atom, Gl_Compile);
   for (double x : {0.0, 1.0, 2.0}) {
     WglPushMatrix();
