@@ -25,4 +25,4 @@ ensure_packages() {
 # The packages every build needs: the windowed programs' layer needs Qt 6 Widgets and
 # QCustomPlot (its Qt 6 build); Xvfb and xauth run the window smoke test on a virtual display.
 build_packages=(g++ cmake ninja-build libgtest-dev libbenchmark-dev zlib1g-dev
-                qt6-base-dev libqcustomplot-dev xvfb xauth libpugixml-dev)
+                qt6-base-dev libqcustomplot-dev libqt6opengl6-dev xvfb xauth libpugixml-dev)

@@ -13,6 +13,7 @@
 #include "platform/core/environment.h"
 #include "platform/core/events.h"
 #include "platform/core/help.h"
+#include "platform/core/gl_scene.h"
 #include "platform/core/plot.h"
 #include "platform/core/resources.h"
 #include "platform/core/selectors.h"
@@ -77,6 +78,8 @@ struct Window {
   std::string status;     // status-bar text of a main window
   Drawing drawing;        // what was drawn into it
   std::optional<Plot> plot;
+  // OpenGL views: the scene shown when OpenGL output goes to this window.
+  std::optional<Gl_Scene> gl;
 };
 
 inline std::map<int, Window> Windows;
@@ -120,6 +123,16 @@ struct Backend {
   // went (a printer's name or the PDF file written), nullopt when cancelled or failed.
   std::function<void(const Window&, const Map_Plot&)> map_drawn;
   std::function<std::optional<std::string>(const Drawing& picture, const Print_Request&)> print;
+  // OpenGL views.
+  // The window's scene was created (OpenGL output directed to it) or got a new frame.
+  std::function<void(const Window&)> gl_frame;
+  // A display list was compiled (or replaced).
+  std::function<void(int list)> gl_list_compiled;
+  // Pixel size of the window's OpenGL view.
+  std::function<std::pair<int, int>(int handle)> gl_view_size;
+  // Renders scene at width x height into an image file (format from the extension, else PNG),
+  // written to a temporary file renamed into place; true when written.
+  std::function<bool(const Gl_Scene& scene, int width, int height, const std::string& path)> gl_save_image;
 };
 
 // The active backend; a program or test installs one before the first window call.

@@ -37,6 +37,7 @@
 #include "platform/core/backend.h"
 #include "platform/qt/qt_paint.h"
 #include "platform/qt/qt_parts.h"
+#include "platform/qt/qt_gl.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer build: allocations that the system's D-Bus and fontconfig libraries keep until
@@ -189,6 +190,7 @@ struct View {
   Plot_View* plot = nullptr;
   QSplitter* splitter = nullptr;  // main window: holds its panes
   std::string shown;              // the model text the text view shows
+  QWidget* gl = nullptr;          // OpenGL view, made when OpenGL output first goes here
 };
 
 std::map<int, View> views;
@@ -589,6 +591,26 @@ bool grab_window(int handle, const std::string& path) {
   return shot.save(QString::fromStdString(path), "PNG");
 }
 
+// OpenGL views: the view joins the window's stack on its first frame and is shown from then on.
+void gl_frame(const Window& w) {
+  auto it = views.find(w.handle);
+  if (it == views.end() || !it->second.stack || !w.gl) return;
+  View& v = it->second;
+  if (!v.gl) {
+    v.gl = make_gl_view(w.handle, v.stack);
+    v.stack->addWidget(v.gl);
+  }
+  show_gl_frame(v.gl, *w.gl);
+  v.stack->setCurrentWidget(v.gl);
+}
+
+std::pair<int, int> gl_size(int handle) {
+  auto it = views.find(handle);
+  if (it == views.end() || !it->second.stack) return {0, 0};
+  const View& v = it->second;
+  return v.gl ? gl_view_pixels(v.gl) : std::pair<int, int>{v.stack->width(), v.stack->height()};
+}
+
 }  // namespace
 
 int png_colour_count(const std::string& png_path, int rgb, int tolerance) {
@@ -636,6 +658,10 @@ void use_qt_backend(int& argc, char** argv) {
   b.timer_stopped = qt_parts::timer_stopped;
   // Maps and hardcopy: maps arrive as drawing primitives; printing in qt_hardcopy.cpp.
   b.print = qt_print;
+  // OpenGL views.
+  b.gl_frame = gl_frame;
+  b.gl_view_size = gl_size;
+  b.gl_save_image = write_gl_image;
   set_backend(std::move(b));
 }
 

@@ -268,6 +268,7 @@ void use_scripted_backend(Script script) {
   Scripted.script = std::move(script);
   Windows.clear();
   Events = Event_Queue{};
+  Gl.reset();
   Backend b;
   b.name = "scripted";
   b.message_box = [](const Box_Request& r) {
@@ -357,6 +358,27 @@ void use_scripted_backend(Script script) {
     const std::string where = r.pdf_path.empty() ? "printer scripted" : r.pdf_path;
     record("print", r.title + " -> " + where + " (" + std::to_string(picture.primitives.size()) + " primitives)");
     return r.pdf_path.empty() ? std::string("scripted") : r.pdf_path;
+  };
+
+  // OpenGL views: frames and lists are recorded; the scene itself stays in the window table and
+  // the recorder's lists, where tests read what was drawn.
+  b.gl_frame = [](const Window& w) {
+    if (w.gl->frames == 0) {
+      record("gl-view", std::to_string(w.handle));
+      return;
+    }
+    Gl_List drawn;
+    for (const Gl_Item& i : w.gl->items(Gl.lists)) drawn.ops.push_back(*i.op);
+    record("gl-frame", std::to_string(w.handle) + " " + std::to_string(w.gl->frames) + ": " + describe_list(drawn));
+  };
+  b.gl_list_compiled = [](int list) {
+    auto it = Gl.lists.find(list);
+    record("gl-list", std::to_string(list) + ": " + (it == Gl.lists.end() ? std::string("empty") : describe_list(it->second)));
+  };
+  b.gl_view_size = [](int) { return Scripted.gl_size; };
+  b.gl_save_image = [](const Gl_Scene&, int width, int height, const std::string& path) {
+    record("gl-image", path + " " + std::to_string(width) + "x" + std::to_string(height));
+    return false;
   };
   set_backend(std::move(b));
 }

@@ -67,6 +67,9 @@ struct Script {
 // "close", "text", "draw", "plot", "menu", "status", "process", "file", "stop", "toolbar",
 // "cell", "colour-dialog", "font-dialog", "help", "timer", "map" or "print"; detail
 // describes it (a "draw" record: the window, the primitive, its points, colour and modes).
+// OpenGL views add "gl-view" (a window became one), "gl-frame" (a swap: the window, the frame
+// number and the drawn items), "gl-list" (a compiled list: its name and contents)
+// and "gl-image" (an image asked for: the path and size; nothing is written).
 struct Record {
   std::string kind;
   std::string detail;
@@ -80,6 +83,8 @@ struct Scripted_State {
   std::vector<Record> records;
   bool run_processes = false;  // false: a process start is recorded and "succeeds" with status 0
   std::pair<int, int> screen{1280, 1024};
+  // OpenGL views: the pixel size every view reports.
+  std::pair<int, int> gl_size{600, 400};
   std::size_t remaining() const { return script.steps.size() - next; }
   // The records of one kind, in order.
   std::vector<Record> of(const std::string& kind) const;

@@ -1,0 +1,205 @@
+// OpenGL views of the Qt backend on a real (virtual) display: a scene rendered off-screen into
+// image files, the view of a window grabbed, and mouse actions in the view as events.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QMouseEvent>
+#include <QOpenGLWidget>
+#include <QWheelEvent>
+#include <cstdio>
+#include <string>
+
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/pull_kit/pull_kit_gl.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_gl.h"
+
+using namespace platform;
+using namespace pull_kit;
+
+namespace {
+
+std::string folder = ".";
+
+// Two spheres of radius 0.8 in a 5 x 4 box: a lit red one on the left, an unlit blue one on the
+// right, a black label above them, on a light grey background.
+void draw_frame(int sphere) {
+  WglClearColour(0.9, 0.9, 0.9, 1);
+  WglOrtho(-2.5, 2.5, -2, 2, -10, 10);
+  WglClear();
+  WglEnable(Gl_Depth_Test);
+  WglEnable(Gl_Normalize);
+  WglEnable(Gl_Lighting);
+  WglEnable(Gl_Light0);
+  WglLoadIdentity();
+  WglLight(0, Gl_Light_Param::Ambient, {0.05, 0.05, 0.05, 1});
+  WglLight(0, Gl_Light_Param::Diffuse, {0.9, 0.9, 0.9, 1});
+  WglLight(0, Gl_Light_Param::Position, {0, 0, 50, 0});
+  WglMaterial(Gl_Face::Front_And_Back, Gl_Material_Param::Ambient_And_Diffuse, {1, 0, 0, 1});
+  WglPushMatrix();
+  WglTranslate(-1, 0, 0);
+  WglCallList(sphere);
+  WglPopMatrix();
+  WglDisable(Gl_Lighting);
+  WglColour(0, 0, 1);
+  WglPushMatrix();
+  WglTranslate(1, 0, 0);
+  WglCallList(sphere);
+  WglPopMatrix();
+  WglColour(0, 0, 0);
+  WglPushMatrix();
+  WglTranslate(0, 1.5, 0);
+  WglText("a");
+  WglPopMatrix();
+  WglSwapBuffers();
+}
+
+int sphere_list() {
+  const int id = WglGenLists(1);
+  WglNewList(id, Gl_Compile);
+  WglSphere(0.8, 20, 20);
+  WglEndList();
+  return id;
+}
+
+void start() {
+  Windows.clear();
+  Events = Event_Queue{};
+  Reset_Kit();
+  Reset_Gl_Kit();
+}
+
+}  // namespace
+
+TEST(QtGl, SceneRenderedOffscreenIntoImageFiles) {
+  start();
+  const int sphere = sphere_list();
+  int bmp = 0;
+  WBitmapCreate(bmp, 200, 160);
+  WglSelect(Gl_Bitmap, bmp);
+  draw_frame(sphere);
+  const std::string png = folder + "/gl_spheres.png";
+  ASSERT_TRUE(IGrSaveImage(png));
+  QImage image(QString::fromStdString(png));
+  ASSERT_EQ(image.width(), 200);
+  ASSERT_EQ(image.height(), 160);
+  // The unlit sphere shows its colour exactly over about pi 32^2 pixels.
+  EXPECT_GT(png_colour_count(png, rgb(0, 0, 255), 10), 2500);
+  EXPECT_GT(png_colour_count(png, rgb(230, 230, 230), 10), 10000);
+  // The lit one is red and shaded: bright in the middle, darker towards its rim.
+  EXPECT_GT(png_colour_count(png, rgb(200, 0, 0), 60), 1500);
+  const QColor middle = image.pixelColor(60, 80), rim = image.pixelColor(89, 80);
+  EXPECT_GT(middle.red(), 220);
+  EXPECT_LT(middle.green(), 30);
+  EXPECT_LT(rim.red(), middle.red() - 40);
+  EXPECT_GT(png_colour_count(png, rgb(0, 0, 0), 60), 5);  // the label
+
+  // The extension chooses the format; the file replaces an older one.
+  const std::string bmp_path = folder + "/gl_spheres.bmp";
+  ASSERT_TRUE(IGrSaveImage(bmp_path));
+  ASSERT_TRUE(IGrSaveImage(bmp_path));
+  QImage b;
+  ASSERT_TRUE(b.load(QString::fromStdString(bmp_path), "BMP"));
+  EXPECT_EQ(b.size(), QSize(200, 160));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(bmp_path + ".tmp")));
+  EXPECT_FALSE(IGrSaveImage(folder + "/no-such-folder/x.png"));
+  WBitmapDestroy(bmp);
+}
+
+TEST(QtGl, WindowViewShowsFramesAndReportsTheMouse) {
+  start();
+  WindowOpen("OpenGL view", 500, 400);
+  WglSelect(Gl_Window, 0);
+  const int sphere = sphere_list();
+  draw_frame(sphere);
+  qt_process_events();
+  QOpenGLWidget* view = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* g = qobject_cast<QOpenGLWidget*>(w)) view = g;
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->isVisible());
+  EXPECT_EQ(WglInfo(1), view->width());
+  EXPECT_EQ(WglInfo(2), view->height());
+  const std::string png = folder + "/gl_window.png";
+  ASSERT_TRUE(save_screenshot(0, png));
+  EXPECT_GT(png_colour_count(png, rgb(0, 0, 255), 10), 1000);
+  // The label, painted over the frame on the screen.
+  const std::string frame = folder + "/gl_window_frame.png";
+  ASSERT_TRUE(view->grabFramebuffer().save(QString::fromStdString(frame)));
+  EXPECT_GT(png_colour_count(frame, rgb(0, 0, 0), 60), 5);
+  // The view as the program sees it, at its own size.
+  ASSERT_TRUE(IGrSaveImage(folder + "/gl_view.png"));
+  EXPECT_EQ(QImage(QString::fromStdString(folder + "/gl_view.png")).width(), view->width());
+
+  Events = Event_Queue{};
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 20), view->mapToGlobal(QPointF(10, 20)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &press);
+  QMouseEvent move(QEvent::MouseMove, QPointF(30, 25), view->mapToGlobal(QPointF(30, 25)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &move);
+  QWheelEvent wheel(QPointF(5, 5), view->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view, &wheel);
+  int type = 0;
+  Win_Message m;
+  WMessage(type, m);
+  EXPECT_EQ(type, Event_Mouse_Down);
+  EXPECT_EQ(m.value, 1);
+  EXPECT_EQ(m.win, 0);
+  EXPECT_DOUBLE_EQ(m.x, 10);
+  EXPECT_DOUBLE_EQ(m.y, 20);
+  WMessage(type, m);
+  EXPECT_EQ(type, Event_Mouse_Move);
+  EXPECT_DOUBLE_EQ(m.x, 30);
+  WMessage(type, m);
+  EXPECT_EQ(type, Event_Mouse_Down);
+  EXPECT_EQ(m.value, 5);  // a step towards the user
+  close_window(0);
+}
+
+TEST(QtGl, ModelStoreRenderedByMethod) {
+  start();
+  // One square facet facing the observer and a rod beside it.
+  W3dNew(100, 100, 30);
+  W3dVertices({-1, 1, 1, -1}, {-1, -1, 1, 1}, {0, 0, 0, 0});
+  W3dFacet({1, 2, 3, 4, 1}, 1);
+  W3dMaterial(1, rgb(160, 50, 192));
+  W3dColour(rgb(0, 0, 0));
+  W3dObserver(0, 0, 10);
+  W3dLight(0, 0, 10);
+  int bmp = 0;
+  WBitmapCreate(bmp, 160, 120);
+  WglSelect(Gl_Bitmap, bmp);
+  W3dRender(Render_Solid_Unlit);
+  WglSwapBuffers();
+  const std::string png = folder + "/gl_model_unlit.png";
+  ASSERT_TRUE(IGrSaveImage(png));
+  EXPECT_GT(png_colour_count(png, rgb(160, 50, 192), 6), 1500);
+  EXPECT_GT(png_colour_count(png, rgb(192, 192, 192), 6), 5000);
+  // Wireframe: only the edges, in the edge colour.
+  W3dRender(Render_Wireframe);
+  WglSwapBuffers();
+  ASSERT_TRUE(IGrSaveImage(png));
+  EXPECT_EQ(png_colour_count(png, rgb(160, 50, 192), 6), 0);
+  EXPECT_GT(png_colour_count(png, rgb(0, 0, 0), 30), 100);
+  // Lit: the facet faces the light and shows a colour near its material's.
+  W3dRender(Render_Gouraud);
+  WglSwapBuffers();
+  ASSERT_TRUE(IGrSaveImage(png));
+  EXPECT_GT(png_colour_count(png, rgb(160, 50, 192), 60), 1500);
+  WBitmapDestroy(bmp);
+}
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (argc > 1) folder = argv[1];
+  use_qt_backend(argc, argv);
+  if (!gl_context_available()) {
+    std::printf("no OpenGL context with the fixed-function pipeline can be made here; OpenGL view test skipped\n");
+    return 77;
+  }
+  return RUN_ALL_TESTS();
+}
