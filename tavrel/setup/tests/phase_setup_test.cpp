@@ -192,5 +192,32 @@ TEST_F(Setup_Job, ReflectionsOfThePhaseGetMultiplicityInTheirLorentzFactor) {
             " Illegal IRF value ");
 }
 
+// A phase whose intensities come from the user's reflection list (Irf = 2) has it read into
+// the pattern's list, with the multiplicities then in the Lorentz factors; Irf = -2 and -3 name
+// no line layout and are refused.
+TEST_F(Setup_Job, ReflectionListsOfThePhaseAreReadFromItsFile) {
+  Irf(1, 1) = 2;
+  Phase_Flags(1).Jbt = 3;
+  Uni(1) = 0;
+  Lambda1(1) = 1.54056;
+  Lambda2(1) = 0.0;
+  Thmin(1) = 10.0;
+  Thmax(1) = 120.0;
+  testing::write_file(scratch_.path() / "pbso4.hkl", "PbSO4 intensities\nheader\n 2 0 0 2 20.0\n 1 1 1 8 30.0\n");
+  File_Hkl_Names(1, 1) = (scratch_.path() / "pbso4.hkl").string();
+  setup::Prepare_Phase_Reflections(1);
+  ASSERT_EQ(Phase_Refl_Count(1, 1), 2);
+  EXPECT_TRUE(console_.has_line("    => Reading reflections for pattern:       1"));
+  EXPECT_TRUE(console_.has_line(" =>                       Phase number:       1"));
+  EXPECT_EQ(MLT(1, 1), 2);
+  EXPECT_EQ(MLT(2, 1), 8);
+  for (int irf : {-2, -3})
+    EXPECT_EQ(stop_of([irf] {
+                Irf(1, 1) = irf;
+                setup::Prepare_Phase_Reflections(1);
+              }),
+              " Reflection lists of phases with Irf = -2 or -3 cannot be read");
+}
+
 }  // namespace
 }  // namespace tavrel
