@@ -43,7 +43,6 @@ struct Hkl_File {
   }
   // Stops the run naming the file and the line where the record began.
   void bad(int at, const std::string& text) const {
-    Close_Run_File(Unit::Hkl_Input);
     Write_Message(" => Reflection line: " + fixfmt::trimmed(text));
     Write_Message_Stop(" => Error reading the reflection file " + name + " at line " + std::to_string(at), true);
   }
@@ -159,6 +158,10 @@ void Read_Hkl_List(int pattern, int maxreflx, int phase) {
   listing("");
   listing(" => Given Laue symmetry " + fixfmt::pad(Phase_Space_Groups(f).Laue, 5) + " Indices are read from file");
   Hkl_File in;
+  // The file is closed however the reading ends, a stop included.
+  struct Close_Input {
+    ~Close_Input() { Close_Run_File(Unit::Hkl_Input); }
+  } close_input;
   const std::string given = fixfmt::trimmed(File_Hkl_Names(f, p));
   if (!given.empty()) {
     in.name = given;
@@ -184,7 +187,6 @@ void Read_Hkl_List(int pattern, int maxreflx, int phase) {
   if (nvk > 0) {
     int count = -1;
     if (!in.next_line() || !first_free_int(column_range(in.line, 32, 34), count) || count != nvk) {
-      Close_Run_File(Unit::Hkl_Input);
       Write_Message(" => Header: " + header);
       Write_Message_Stop(" Wrong number of k-vectors!! ", true);
     }
@@ -225,7 +227,6 @@ void Read_Hkl_List(int pattern, int maxreflx, int phase) {
     line.s = KSX_Reflections_Utilities::hs_r(line.H, cell);
     if (line.s > s_max) continue;
     if (n > maxreflx - 2) {
-      Close_Run_File(Unit::Hkl_Input);
       listing(" " + fixfmt::I(maxreflx, 4) + "  Too many reflections");
       Write_Message_Num(" Too many reflections", maxreflx, 0.0, 1);
       Write_Message_Num(" For pattern number: ", p, 0.0, 1);

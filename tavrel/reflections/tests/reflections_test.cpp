@@ -526,10 +526,10 @@ class UserReflectionList : public ::testing::Test {
     Deallocate_Global_Arrays();
   }
   // Reads the list text; the stop text, or "" when the read ends normally.
-  std::string read(const std::string& text) {
+  std::string read(const std::string& text, int maxreflx = 0) {
     tavrel::testing::write_file("pbso4.hkl", text);
     try {
-      Read_Hkl_List(1, Run_Dimensions.MaxREFLX, 1);
+      Read_Hkl_List(1, maxreflx > 0 ? maxreflx : Run_Dimensions.MaxREFLX, 1);
     } catch (const Program_Stop& s) {
       return s.Text;
     }
@@ -598,6 +598,10 @@ TEST_F(UserReflectionList, BadFilesStopNamingFileAndLine) {
             " => Error reading the reflection file " + name + " at line 4");
   EXPECT_EQ(read("PbSO4\nheader\n 2 1 1 8 50.0\n\n 1 1 1 8\n"),
             " => Error reading the reflection file " + name + " at line 5");
+  // A list with more reflections than the capacity leaves room for.
+  EXPECT_EQ(read("PbSO4\nheader\n 2 1 1 8 50.0\n 1 1 1 8 3.0\n 2 0 0 2 1.0\n", 3), " Too many reflections ");
+  EXPECT_TRUE(listed("    3  Too many reflections"));
+  EXPECT_TRUE(console.has_line(" => Too many reflections       3"));
   File_Hkl_Names(1, 1) = "missing.hkl";
   EXPECT_EQ(read(""), " => Error opening the file missing.hkl");
 }
