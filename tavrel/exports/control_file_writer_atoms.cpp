@@ -8,6 +8,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/exports/control_file_writer_detail.h"
 #include "tavrel/reader/control_file_reader.h"
+#include "tavrel/setup/setup_stages.h"
 
 namespace tavrel::control_writer {
 
@@ -15,6 +16,13 @@ namespace {
 
 double P(int a, int k) { return Atom_Params.Value(a, k); }
 double C(int a, int k) { return Atom_Params.Code(a, k); }
+
+// Slot k of atom a as the file gives it: the layer coordinate that the set-up turned into a
+// fraction goes back to angstroms; every other value is written as held.
+double layered(const Context& ctx, int ph, int a, int k) {
+  if (k != setup::Layer_Coordinate_Slot(ph, a)) return P(a, k);
+  return P(a, k) * ctx.layer[static_cast<std::size_t>((k > 3 ? k - 11 : k) - 1)];
+}
 
 // Slots first..last of an atom: values (Fw.d) with a tail text, then codes (Fwc.2).
 void slot_pair(Out& out, int a, int first, int last, int lead, int w, int d, std::string_view tail,
@@ -76,7 +84,7 @@ void ordinary_atoms(Out& out, Context& ctx, int ph, int first, int nat) {
   for (int a = first; a < first + nat; ++a) {
     Line l;
     l.a(Atom_Label(a), 6).x(1).a(Atom_Typ(a), 4).x(2);
-    for (int k = 1; k <= 3; ++k) l.f(P(a, k) * ctx.layer[k - 1], 9, 5);
+    for (int k = 1; k <= 3; ++k) l.f(layered(ctx, ph, a, k), 9, 5);
     l.f(P(a, 4), 9, 5).f(P(a, 5), 10, 5).i(Atom_In(a), 4).i(Atom_Fin(a), 4).i(Atom_N_t(a), 4)
         .i(Atom_Spc(a), 5).x(2).a(trim(Atom_Text(a)));
     out.put(trim(l.str()));
@@ -178,7 +186,7 @@ void extended_magnetic_atoms(Out& out, Context& ctx, int ph, int first, int nat)
   for (int a = first; a < first + nat; ++a) {
     Line l;
     l.a(Atom_Label(a), 6).x(1).a(Atom_Typ(a), 4).x(3).i(Atom_Imag(a), 4).x(1).i(Atom_Ikv(a), 2).x(1);
-    for (int k = 1; k <= 5; ++k) l.f(P(a, k), 10, 5);
+    for (int k = 1; k <= 5; ++k) l.f(layered(ctx, ph, a, k), 10, 5);
     l.i(Atom_N_t(a), 5).i(Atom_Spc(a), 5).x(2).a(trim(Atom_Text(a)));
     out.put(trim(l.str()));
     Line c;
@@ -279,7 +287,7 @@ void compact_magnetic_atoms(Out& out, const Context& ctx, int ph, int first, int
   for (int a = first; a < first + nat; ++a) {
     Line l;
     l.a(Atom_Label(a), 6).x(1).a(Atom_Typ(a), 4).i(Atom_Imag(a), 3).x(1).i(Atom_Ikv(a), 2).x(1);
-    for (int k = 1; k <= 3; ++k) l.f(P(a, k) * ctx.layer[k - 1], 8, 5);
+    for (int k = 1; k <= 3; ++k) l.f(layered(ctx, ph, a, k), 8, 5);
     l.f(P(a, 4), 8, 5).f(P(a, 5), 9, 5);
     for (int k = 6; k <= 8; ++k) l.f(P(a, k), 8, 3);
     out.put(trim(l.x(2).a(trim(Atom_Text(a))).str()));
@@ -310,7 +318,7 @@ void compact_magnetic_atoms(Out& out, const Context& ctx, int ph, int first, int
 // the centre, orientation, DEG and KIND; the member atoms with their internal coordinates.
 // Angles are written as the model holds them, in the unit that DEG names: the file says what
 // unit its angles are in, so the next read gives the same model.
-void rigid_body_atoms(Out& out, const Context& ctx, int first, int nat) {
+void rigid_body_atoms(Out& out, const Context& ctx, int ph, int first, int nat) {
   out.put("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
   bool zmatrix = false;
   for (int a = first; a < first + nat; ++a) zmatrix = zmatrix || std::lround(P(a, 6)) == 4;
@@ -349,7 +357,7 @@ void rigid_body_atoms(Out& out, const Context& ctx, int first, int nat) {
     Line d;
     d.x(4);
     if (head) {
-      v.f(P(a, 12) * ctx.layer[0], 9, 5).f(P(a, 13) * ctx.layer[1], 9, 5).f(P(a, 14) * ctx.layer[2], 9, 5)
+      v.f(layered(ctx, ph, a, 12), 9, 5).f(layered(ctx, ph, a, 13), 9, 5).f(layered(ctx, ph, a, 14), 9, 5)
           .f(P(a, 15), 9, degrees ? 3 : 5).f(P(a, 16), 9, 5).i(deg, 6).i(kind, 6);
       for (int k = 9; k <= 15; ++k) d.f(C(a, k), 9, 2);
     } else {
@@ -429,7 +437,7 @@ void write_atoms(Out& out, Context& ctx, int ph, int first_atom) {
   if (jbt == 3 || (jbt == 2 && nat == 0)) return;
   if (nat >= 1) {
     if (jbt == 4) {
-      rigid_body_atoms(out, ctx, first_atom, nat);
+      rigid_body_atoms(out, ctx, ph, first_atom, nat);
     } else if (jbt == 0 || jbt == 2 || jbt == 6) {
       ordinary_atoms(out, ctx, ph, first_atom, nat);
     }

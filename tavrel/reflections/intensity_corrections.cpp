@@ -10,6 +10,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
+#include "tavrel/reflections/correction_functions.h"
 #include "tavrel/reflections/reflection_lists.h"
 
 namespace tavrel {
@@ -23,35 +24,8 @@ double sind(double a) { return std::sin(a * Deg); }
 // Intensity corrections of the pattern applied to value at x.
 double apply_corrections(int pattern, double x, double value) {
   const Intensity_Corr_Type& c = Intensity_Corr_Data(pattern);
-  if (Cor(pattern) == 1 && !c.Poly && c.N >= 1) {
-    const int n = std::min(c.N, 150);
-    // The interval holding x by bisection (index 0 taken as 1), then linear interpolation.
-    int i = 1;
-    if (x <= c.Xc[0]) {
-      i = 1;
-    } else if (x >= c.Xc[static_cast<std::size_t>(n - 1)]) {
-      i = n;
-    } else {
-      int lo = 1, hi = n;
-      while (hi - lo > 1) {
-        const int mid = (lo + hi) / 2;
-        if (x > c.Xc[static_cast<std::size_t>(mid - 1)]) lo = mid; else hi = mid;
-      }
-      i = lo;
-    }
-    if (i >= n) return value * c.Yc[static_cast<std::size_t>(n - 1)];
-    const double x0 = c.Xc[static_cast<std::size_t>(i - 1)], x1 = c.Xc[static_cast<std::size_t>(i)];
-    const double y0 = c.Yc[static_cast<std::size_t>(i - 1)], y1 = c.Yc[static_cast<std::size_t>(i)];
-    return value * (y0 + (x - x0) / (x1 - x0) * (y1 - y0));
-  }
-  if (c.Poly && c.N >= 1) {
-    double f = c.Yc[0], xk = 1.0;
-    for (int k = 1; k < std::min(c.N, 150); ++k) {
-      xk *= x;
-      f += c.Yc[static_cast<std::size_t>(k)] * xk;
-    }
-    return value * f;
-  }
+  if (Cor(pattern) == 1 && !c.Poly && c.N >= 1) return value * Corr_Table_Value(c, x);
+  if (c.Poly && c.N >= 1) return value * Corr_Series_Value(c, x);
   return value;
 }
 

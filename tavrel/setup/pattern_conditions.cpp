@@ -1,4 +1,5 @@
 // Run header, pattern conditions, run options and the pattern blocks of the set-up.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,7 @@
 #include "tavrel/structure_factors/scattering_tables.h"
 #include "text/ksx_string_utilities.h"
 #include "tavrel/run_state.h"
+#include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/setup/setup_data.h"
 #include "tavrel/setup/setup_stages.h"
 #include "text/file_units.h"
@@ -207,6 +209,16 @@ void Read_Correction_File(int p) {
     }
   }
   Close_Run_File(Unit::Cor);
+  // The table of points is the correction that the reflections' intensity factors apply.
+  if (Cor(p) == 1) {
+    Intensity_Corr_Type& t = Intensity_Corr_Data(p);
+    t = Intensity_Corr_Type{};
+    t.N = std::min(Cor_Count(p), static_cast<int>(t.Xc.size()));
+    for (int k = 1; k <= t.N; ++k) {
+      t.Xc[static_cast<std::size_t>(k - 1)] = Cor_Position(k, p);
+      t.Yc[static_cast<std::size_t>(k - 1)] = Cor_Value(k, p);
+    }
+  }
 }
 
 void Write_Pattern_Conditions(int p) {

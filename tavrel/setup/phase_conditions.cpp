@@ -154,21 +154,29 @@ std::string element_of(int a) {
 
 }  // namespace
 
-// A layered phase holds the coordinate along its layer axis in angstroms: it becomes a fraction
-// of the cell length. In a rigid-body phase that coordinate is the centre of the group, held by
-// the first atom of each body.
+// A layered phase holds the coordinate along its layer axis in angstroms. The phases whose
+// atom table ends with the chemical content convert it: x, y or z of their atoms, and in a
+// rigid-body phase the centre of each group, held by the first atom of the body. Free atoms
+// of a rigid-body phase and the atoms of other phases keep their coordinates as read.
+int Layer_Coordinate_Slot(int ph, int a) {
+  const int axis = Layer_Axis(ph);
+  if (axis < 1 || axis > 3) return 0;
+  const int jbt = std::abs(Phase_Flags(ph).Jbt);
+  if (jbt == 0 || jbt == 6 || jbt == 10) return axis;
+  if (jbt == 4 && Label_Number_Is_One(Atom_Label(a))) return 11 + axis;
+  return 0;
+}
+
+// The layer coordinate becomes a fraction of the cell length.
 void Convert_Layer_Coordinates(int ph) {
   const int axis = Layer_Axis(ph);
   if (axis < 1 || axis > 3) return;
   const double len = Phase_Cells(ph).cell_len[static_cast<std::size_t>(axis - 1)];
   if (!(len > 0.0)) return;
-  const bool rigid = std::abs(Phase_Flags(ph).Jbt) == 4;
   const int before = code_places::atoms_before(ph);
   const int last = std::min(before + Phase_Flags(ph).Nat, NATS);
-  for (int a = before + 1; a <= last; ++a) {
-    if (rigid && !Label_Number_Is_One(Atom_Label(a))) continue;
-    Atom_Params.Value(a, rigid ? 11 + axis : axis) /= len;
-  }
+  for (int a = before + 1; a <= last; ++a)
+    if (const int slot = Layer_Coordinate_Slot(ph, a); slot != 0) Atom_Params.Value(a, slot) /= len;
 }
 
 void Write_Chemical_Content(int ph) {

@@ -13,7 +13,9 @@
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
+#include "tavrel/reflections/correction_functions.h"
 #include "tavrel/reflections/powder_reflections.h"
+#include "tavrel/reflections/user_reflection_lists.h"
 #include "tavrel/setup/setup_data.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/setup/setup_stages.h"
@@ -88,6 +90,11 @@ void Write_Phase_Profile(int ph) {
     const double v2 = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
     Phase_Cell_Volume(ph, p) =
         Cell_Constants(ph, 1, p) * Cell_Constants(ph, 2, p) * Cell_Constants(ph, 3, p) * std::sqrt(std::max(v2, 0.0));
+    // Cylinder absorption of a time-of-flight bank: its coefficients follow from sin(theta) of
+    // the bank, half of pattern parameter 9. The intensity corrections apply these models for
+    // every profile function, so the coefficients are set whatever the phase's Npr.
+    if (Uni(p) == 1 && (Iabscor(p) == 2 || Iabscor(p) == 4))
+      Set_Absorption_Coeffs(0.5 * Pattern_Params.Value(Slot_Lambda, p), p);
     if (std::abs(Phase_Flags(ph).Jbt) == 2 && std::fabs(pc(ph, Slot_Scale, p)) >= 1.0e-7) {
       Write_Message_Num(" Scale factor fixed for phase:", ph, 0.0, 1);
       Phase_Pattern_Params.Code(ph, Slot_Scale, p) = 0.0;
@@ -194,8 +201,18 @@ void Prepare_Phase_Reflections(int ph) {
         Write_Message_Num("                          Phase number: ", ph, 0.0, 1);
         Gen_Powder_Reflections(p, Run_Dimensions.MaxREFLX, ph);
       }
-    } else if (irf >= -4 && irf <= 4) {
-      Write_Message_Stop(" Reading reflection lists (Irf /= 0) is not built yet", true);
+    } else if (irf >= 1 && irf <= 3) {
+      if (Pattern_Flag(p) != 0) {
+        Write_Message_Num(" => Reading reflections for pattern: ", p, 0.0, 1);
+        Write_Message_Num("                       Phase number: ", ph, 0.0, 1);
+        Read_Hkl_List(p, Run_Dimensions.MaxREFLX, ph);
+      }
+    } else if (irf == -2 || irf == -3) {
+      // No layout of a reflection line is known for these: the list is refused rather than
+      // read as something it may not be.
+      Write_Message_Stop(" Reflection lists of phases with Irf = -2 or -3 cannot be read", true);
+    } else if (irf == 4 || irf == -4) {
+      Write_Message_Stop(" Reading integrated intensities (Irf = 4) is not built yet", true);
     } else {
       Write_Message_Stop(" Illegal IRF value ", true);
     }

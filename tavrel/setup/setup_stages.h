@@ -61,6 +61,10 @@ void Write_Phase_Conditions(int ph);     // stages 22.1 to 22.3
 void Write_Atom_Table(int ph);           // stage 22.4
 void Write_Chemical_Content(int ph);     // stage 22.4, chemical content, ATZ and density
 void Convert_Layer_Coordinates(int ph);  // stage 22.4: layer-axis angstroms to cell fractions
+// The parameter slot of atom a that a layered phase holds in angstroms along its layer axis
+// (0 none): the one the set-up divides by the cell length and the control-file writer
+// multiplies back.
+int Layer_Coordinate_Slot(int ph, int a);
 void Write_Phase_Profile(int ph);        // stage 22.5: profile block and cell constraints
 void Write_Propagation_Vectors(int ph);  // stage 22.6
 void Prepare_Phase_Reflections(int ph);  // stage 22.7

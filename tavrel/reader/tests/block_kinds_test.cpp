@@ -255,6 +255,28 @@ std::vector<Case> cases() {
                    "O1     O      -0.09500  0.25000  4.17480  0.78957  0.50000   0   0   0    0\n"
                    "                  0.00     0.00     0.00     0.00     0.00\n" +
                    profile() + range_line});
+  // Layered magnetic and rigid-body phases: the writer gives back the file's own coordinates,
+  // those the set-up turned into fractions (x, y, z of combined phases, the centre of a body)
+  // and those it kept (compact magnetic atoms, free atoms of a rigid-body phase and their betas).
+  {
+    auto find = [&](const char* name) -> const std::string& {
+      for (const Case& k : c)
+        if (std::string(k.name) == name) return k.text;
+      throw std::runtime_error(std::string("no case ") + name);
+    };
+    const std::string layer_c = "COMMANDS\nLAYER_C 3\nEND COMMANDS\n";
+    c.push_back({"layer_magnetic",
+                 replaced_once(replaced_once(find("magnetic"), "COMMANDS\n", "COMMANDS\nLAYER_C 3\n"),
+                               "0.25000  0.50000  0.50000  1.00000  3.500", "0.25000  3.47900  0.50000  1.00000  3.500")});
+    c.push_back({"layer_combined_10",
+                 replaced_once(replaced_once(find("combined_10"), "Fe combined\n", "Fe combined\n" + layer_c),
+                               "0.10000  0.20000  0.30000  0.40000", "0.10000  0.20000  2.08740  0.40000")});
+    std::string rigid = replaced_once(find("rigid_body"), "Molecule\n", "Molecule\n" + layer_c);
+    rigid = replaced_once(rigid, "0.10000  0.20000  0.30000  0.50000", "0.10000  0.20000  2.10000  0.50000");
+    rigid = replaced_once(rigid, "0.50000 0.50000 0.50000 0.00000 0.00000 0 0", "0.00100 0.00200 0.00300 0.00000 0.00000 0 0");
+    rigid = replaced_once(rigid, "60.00000 0.25000 0.25000 0.25000", "60.00000 0.25000 0.25000 1.73950");
+    c.push_back({"layer_rigid_body", rigid});
+  }
   // Intensities of a phase read from a reflection file named by a FILE_HKL command.
   c.push_back({"reflection_file",
                head() + "PbSO4 from intensities\nCOMMANDS\nFILE_HKL  pbso4.hkl\nEND COMMANDS\n" +
@@ -490,6 +512,34 @@ TEST_F(BlockValues, RigidBodyHeadsMembersAndUnits) {
   // (0, 0, 2) Cartesian is r = 2 along the pole (angles in radians here, then to degrees).
   EXPECT_NEAR(v(3, 9), 2.0, 1e-12);
   EXPECT_NEAR(v(3, 10), 0.0, 1e-12);
+}
+
+// What the set-up turns into fractions of c = 6.958 in a layered phase (LAYER_C): z of
+// nuclear and combined atoms and the centre Z0 of a rigid body; the compact magnetic layout and
+// the free atom of a rigid-body phase (its z and its beta23 in slot 14) keep the values read.
+TEST_F(BlockValues, LayerCoordinatesThatTheSetUpConverts) {
+  struct Row {
+    const char* name;
+    int atom, slot;
+    double read, set_up;
+  };
+  const double c = 6.958;
+  for (const Row& r : std::vector<Row>{{"layer", 1, 3, 1.162, 1.162 / c},
+                                       {"layer", 1, 2, 0.25, 0.25},
+                                       {"layer_combined_10", 1, 3, 2.0874, 2.0874 / c},
+                                       {"layer_magnetic", 1, 3, 3.479, 3.479},
+                                       {"layer_rigid_body", 1, 3, 2.1, 2.1},
+                                       {"layer_rigid_body", 1, 14, 0.003, 0.003},
+                                       {"layer_rigid_body", 2, 14, 1.7395, 1.7395 / c},
+                                       {"layer_rigid_body", 2, 3, 0.0, 0.0}}) {
+    SCOPED_TRACE(std::string(r.name) + " atom " + std::to_string(r.atom) + " slot " + std::to_string(r.slot));
+    read_case(r.name);
+    if (HasFatalFailure()) return;
+    EXPECT_NEAR(v(r.atom, r.slot), r.read, 1e-12);
+    setup::Convert_Layer_Coordinates(1);
+    EXPECT_NEAR(v(r.atom, r.slot), r.set_up, 1e-12);
+    Deallocate_Global_Arrays();
+  }
 }
 
 TEST_F(BlockValues, SymmetryModeFlagsAndAmplitudes) {

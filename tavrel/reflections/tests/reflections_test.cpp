@@ -16,6 +16,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_reset.h"
 #include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/reflections/intensity_corrections.h"
@@ -24,6 +25,9 @@
 #include "tavrel/reflections/powder_reflections.h"
 #include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/reflections/reflection_sort.h"
+#include "tavrel/reflections/user_reflection_lists.h"
+#include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
 
 namespace {
 
@@ -495,6 +499,111 @@ TEST(PrefOrient, TimeOfFlightAbsorptionAndExtinction) {
     for (int k = 0; k < 3; ++k) Phase_Pattern_Params.Num(1, slots[k], 1) = 0;
     Nref_Par = 0;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A user reflection list of PbSO4 (intensities, Irf = 2, of a phase read from intensities)
+// read for a 2theta pattern of 10 to 100 degrees: the listing in the scratch folder, the file
+// named by the phase's FILE_HKL name.
+class UserReflectionList : public ::testing::Test {
+ protected:
+  tavrel::testing::Scratch_Folder dir{"user_reflection_list_" +
+                                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
+  tavrel::testing::Captured_Console console;
+  void SetUp() override {
+    pbso4_phase(1.54056, 0.0, 10.0, 100.0);
+    Phase_Flags(1).Jbt = 3;
+    Irf(1, 1) = 2;
+    File_Hkl_Names(1, 1) = (dir.path() / "pbso4.hkl").string();
+    file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
+  }
+  void TearDown() override {
+    file_units::close(Unit::Listing);
+    file_units::close(Unit::Hkl_Input);
+    Deallocate_Global_Arrays();
+  }
+  // Reads the list text; the stop text, or "" when the read ends normally.
+  std::string read(const std::string& text, int maxreflx = 0) {
+    tavrel::testing::write_file("pbso4.hkl", text);
+    try {
+      Read_Hkl_List(1, maxreflx > 0 ? maxreflx : Run_Dimensions.MaxREFLX, 1);
+    } catch (const Program_Stop& s) {
+      return s.Text;
+    }
+    return "";
+  }
+  bool listed(const std::string& line) {
+    file_units::flush(Unit::Listing);
+    for (const std::string& l : tavrel::testing::lines_of(tavrel::testing::read_file("job.out")))
+      if (l == line) return true;
+    return false;
+  }
+};
+
+double inv_d(int h, int k, int l) {
+  return std::sqrt(h * h / (8.48 * 8.48) + k * k / (5.40 * 5.40) + l * l / (6.96 * 6.96));
+}
+
+// The comment line after the title, ATZ from the header, lines separated by commas or going on
+// over two lines, a reflection beyond the range dropped, a duplicate kept, the list sorted.
+TEST_F(UserReflectionList, ReadsRangeDuplicatesAndSorts) {
+  ASSERT_EQ(read("PbSO4 intensities\n! h k l mult F2\nATZ: 1213.5 the cell mass\n"
+                 " 2 1 1 8 50.0\n1,1,1,8,30.0\n 2 0 0 2 20.0\n 10 0 0 2 5.0\n 1 1 1\n 8 31.0\n"),
+            "");
+  EXPECT_EQ(ATZ(1), 1213.5);
+  ASSERT_EQ(NREFL(1, 1), 4);
+  const std::vector<std::array<int, 3>> order = {{2, 0, 0}, {1, 1, 1}, {1, 1, 1}, {2, 1, 1}};
+  for (int n = 1; n <= 4; ++n) {
+    int ph, w, h, k, l;
+    Unpack_Reflection(IREFS(n, 1), ph, w, h, k, l);
+    const auto& e = order[static_cast<std::size_t>(n - 1)];
+    EXPECT_EQ((std::array<int, 3>{h, k, l}), e) << n;
+    EXPECT_NEAR(REFS(n, 2, 1), 2 * std::asin(1.54056 * inv_d(e[0], e[1], e[2]) / 2) / Deg, 1e-9) << n;
+  }
+  EXPECT_EQ(MLT(1, 1), 2);
+  EXPECT_TRUE(listed(" => Given Laue symmetry mmm   Indices are read from file"));
+  EXPECT_TRUE(listed(" => The Number of Reflections read for phase     1 and pattern#   1 is:   4"));
+  // A header without a number after "ATZ:" leaves ATZ alone; only the header lines: no reflection.
+  ASSERT_EQ(read("PbSO4\nATZ: none\n"), "");
+  EXPECT_EQ(ATZ(1), 1213.5);
+  EXPECT_EQ(NREFL(1, 1), 0);
+  EXPECT_TRUE(listed(" => The Number of Reflections read for phase     1 and pattern#   1 is:   0"));
+}
+
+// A phase with a propagation vector: the count line, the vector (a differing one only warned
+// about), then h k l ivk Mult Y with the vector added to the indices.
+TEST_F(UserReflectionList, PropagationVectorsOfThePhase) {
+  Phase_Flags(1).Nvk = 1;
+  Propagation_Vector_Params.Value(1, 1, 1) = 0.5;
+  const std::string head = "PbSO4 satellites\nheader\n Number of propagation vectors:  1\n";
+  ASSERT_EQ(read(head + "  1  0.5 0.0 0.0\n 1 0 0 1 2 10.0\n"), "");
+  ASSERT_EQ(NREFL(1, 1), 1);
+  EXPECT_EQ(IHKL(1, 1), 1);
+  EXPECT_NEAR(REFS(1, 2, 1), 2 * std::asin(1.54056 * 1.5 / 8.48 / 2) / Deg, 1e-9);
+  EXPECT_EQ(console.lines.size(), 0u);
+  ASSERT_EQ(read(head + "  1  0.25 0.0 0.0\n"), "");
+  EXPECT_TRUE(console.has_line(" => Warning! difference between read and supplied K-vectors:       1"));
+  EXPECT_EQ(read("PbSO4\nheader\n Number of propagation vectors:  2\n"), " Wrong number of k-vectors!! ");
+  EXPECT_TRUE(console.has_line(" => Header: header"));
+}
+
+// Bad files stop naming the file and the line: a line that is not numbers, a file that ends
+// inside a reflection, a file that is not there.
+TEST_F(UserReflectionList, BadFilesStopNamingFileAndLine) {
+  const std::string name = File_Hkl_Names(1, 1);
+  EXPECT_EQ(read("PbSO4\nheader\n 2 1 1 8 50.0\n 1 1 x 8 3.0\n"),
+            " => Error reading the reflection file " + name + " at line 4");
+  EXPECT_EQ(read("PbSO4\nheader\n 2 1 1 8 50.0\n\n 1 1 1 8\n"),
+            " => Error reading the reflection file " + name + " at line 5");
+  // A list with more reflections than the capacity leaves room for.
+  EXPECT_EQ(read("PbSO4\nheader\n 2 1 1 8 50.0\n 1 1 1 8 3.0\n 2 0 0 2 1.0\n", 3), " Too many reflections ");
+  EXPECT_TRUE(listed("    3  Too many reflections"));
+  EXPECT_TRUE(console.has_line(" => Too many reflections       3"));
+  File_Hkl_Names(1, 1) = "missing.hkl";
+  EXPECT_EQ(read(""), " => Error opening the file missing.hkl");
 }
 
 }  // namespace

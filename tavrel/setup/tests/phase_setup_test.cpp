@@ -2,6 +2,7 @@
 // content, ATZ and density, the listing lines a user checks.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "reflections/ksx_scattering_tables.h"
 #include "tavrel/reflections/reflection_lists.h"
@@ -54,6 +55,14 @@ TEST_F(Setup_Job, LayeredPhaseCoordinatesBecomeCellFractions) {
   setup::Write_Atom_Table(1);
   for (int a = 1; a <= 5; ++a) EXPECT_NEAR(Atom_Params.Value(a, 3), z[a - 1], 1e-12) << Atom_Label(a);
   EXPECT_NEAR(Atom_Params.Value(1, 1), 0.1879, 1e-12);  // the other axes stay
+  // Profile matching lists its atoms without a chemical content: they stay as read, and the
+  // control-file writer leaves them so too.
+  Phase_Flags(1).Jbt = 2;
+  for (int a = 1; a <= 5; ++a) Atom_Params.Value(a, 3) = z[a - 1] * PbSO4_Cell[2];
+  setup::Write_Atom_Table(1);
+  for (int a = 1; a <= 5; ++a) EXPECT_NEAR(Atom_Params.Value(a, 3), z[a - 1] * PbSO4_Cell[2], 1e-12);
+  EXPECT_EQ(setup::Layer_Coordinate_Slot(1, 1), 0);
+  Phase_Flags(1).Jbt = 0;
   Layer_Axis(1) = 0;
 }
 
@@ -129,6 +138,28 @@ TEST_F(Setup_Job, ProfileBlockListsCellAndVolumeAndFixesScaleOfProfileMatching) 
   EXPECT_TRUE(setup::Codes_Changed);
 }
 
+// A time-of-flight bank with a cylinder absorption model gets the coefficients of its
+// sin(theta), half of parameter 9 (2 sin(theta) = 1: c1 = 1.7133 - 0.0368 / 4, c3 = 1.697653);
+// other models and 2theta patterns leave them alone.
+TEST_F(Setup_Job, TimeOfFlightBankGetsItsCylinderAbsorptionCoefficients) {
+  struct Row {
+    int uni, iabscor, npr;
+    bool filled;
+  };
+  for (const Row& r : std::vector<Row>{{1, 2, 9, true}, {1, 4, 10, true}, {1, 2, 7, true}, {1, 1, 9, false}, {1, 3, 9, false}, {0, 2, 7, false}}) {
+    SCOPED_TRACE(::testing::Message() << "Uni " << r.uni << " Iabscor " << r.iabscor << " Npr " << r.npr);
+    Init_Reflection_Lists();
+    Uni(1) = r.uni;
+    Iabscor(1) = r.iabscor;
+    Phase_Npr(1, 1) = r.npr;
+    Pattern_Params.Value(Slot_Lambda, 1) = 1.0;
+    setup::Write_Phase_Profile(1);
+    EXPECT_NEAR(Absorption_Coeffs(1, 1), r.filled ? 1.7041 : 0.0, 1e-12);
+    EXPECT_NEAR(Absorption_Coeffs(3, 1), r.filled ? 1.697653 : 0.0, 1e-12);
+    EXPECT_NEAR(Absorption_Coeffs(9, 1), r.filled ? 1.0942634944758978 : 0.0, 1e-12);
+  }
+}
+
 TEST_F(Setup_Job, ReflectionsOfThePhaseGetMultiplicityInTheirLorentzFactor) {
   // The reflections as the generator leaves them: 3 of phase 1.
   Irf(1, 1) = 0;
@@ -159,6 +190,33 @@ TEST_F(Setup_Job, ReflectionsOfThePhaseGetMultiplicityInTheirLorentzFactor) {
               setup::Prepare_Phase_Reflections(1);
             }),
             " Illegal IRF value ");
+}
+
+// A phase whose intensities come from the user's reflection list (Irf = 2) has it read into
+// the pattern's list, with the multiplicities then in the Lorentz factors; Irf = -2 and -3 name
+// no line layout and are refused.
+TEST_F(Setup_Job, ReflectionListsOfThePhaseAreReadFromItsFile) {
+  Irf(1, 1) = 2;
+  Phase_Flags(1).Jbt = 3;
+  Uni(1) = 0;
+  Lambda1(1) = 1.54056;
+  Lambda2(1) = 0.0;
+  Thmin(1) = 10.0;
+  Thmax(1) = 120.0;
+  testing::write_file(scratch_.path() / "pbso4.hkl", "PbSO4 intensities\nheader\n 2 0 0 2 20.0\n 1 1 1 8 30.0\n");
+  File_Hkl_Names(1, 1) = (scratch_.path() / "pbso4.hkl").string();
+  setup::Prepare_Phase_Reflections(1);
+  ASSERT_EQ(Phase_Refl_Count(1, 1), 2);
+  EXPECT_TRUE(console_.has_line("    => Reading reflections for pattern:       1"));
+  EXPECT_TRUE(console_.has_line(" =>                       Phase number:       1"));
+  EXPECT_EQ(MLT(1, 1), 2);
+  EXPECT_EQ(MLT(2, 1), 8);
+  for (int irf : {-2, -3})
+    EXPECT_EQ(stop_of([irf] {
+                Irf(1, 1) = irf;
+                setup::Prepare_Phase_Reflections(1);
+              }),
+              " Reflection lists of phases with Irf = -2 or -3 cannot be read");
 }
 
 }  // namespace

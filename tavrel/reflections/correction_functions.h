@@ -1,0 +1,33 @@
+// Extinction factor of Becker-Coppens type, the coefficients of the cylinder absorption models
+// of time-of-flight patterns, and the evaluators of a pattern's intensity-correction function.
+#pragma once
+
+#include <array>
+
+#include "tavrel/reflections/reflection_lists.h"
+
+namespace tavrel {
+
+// y = (1 + 2x + A x^2 / (1 + B x))^(-1/2) of a reflection of intensity Q. rec = (k0, k1, A, B):
+// the multiplier of the intensity in x, the divisor of the path term, and the two coefficients.
+// T and G are the two extinction parameters, model 1 or 2 the mosaic distribution (any other
+// gives y = 1). dT, dG (dy/dT, dy/dG) are written only when given.
+void Calc_Extinction_BC(double Q, const std::array<double, 4>& rec, double T, double G, int model,
+                        double& y, double* dT = nullptr, double* dG = nullptr);
+
+// The ten coefficients of the cylinder absorption models 2 and 4 of a time-of-flight bank for
+// a = sin(theta) of the bank, into Absorption_Coeffs(1..10, pattern).
+void Set_Absorption_Coeffs(double a, int pattern);
+
+// The tabulated correction of a pattern at x: linear between the points around x (the first
+// interval below the table), the last value at and beyond the last point, 1 for an empty table.
+double Corr_Table_Value(const Intensity_Corr_Type& c, double x);
+// The power series Yc(1) + Yc(2) x + ... + Yc(n) x^(n-1) (just Yc(1) when n < 2).
+double Corr_Series_Value(const Intensity_Corr_Type& c, double x);
+
+// The pattern's correction function at x: the table when Cor = 1, the series otherwise.
+double Calc_Corr_Function(int m, double x);
+// value = 0.5 a^4 P9 times the table (Cor = 1) or the series (power-series switch set) at x.
+void Calc_Corr_Function_X4(int m, double a, double x, double& value);
+
+}  // namespace tavrel
