@@ -25,6 +25,7 @@
 #include "tavrel/reflections/profile_modes.h"
 #include "tavrel/results/structure_files.h"
 #include "tavrel/run_state.h"
+#include "tavrel/structure_factors/nuclear_kernel.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 
@@ -206,6 +207,7 @@ void Calc_Pattern_CW(int pattern, bool& neg_gauss, bool& neg_lorentz) {
   Refl_Routine refl = Calc_Refl_CW;
   Point_Routine point = Calc_Profile_CW;
   routines(pattern, refl, point);
+  const SF_Nuclear_Pass sf_pass;  // the atoms stay as they are during the pass
   point_loop(pattern, refl, point, neg_gauss, neg_lorentz);
 }
 

@@ -90,7 +90,9 @@ inline __attribute__((always_inline)) void exp_vec(const V& x_in, V& out) {
   typedef long long L __attribute__((vector_size(sizeof(V))));
   V x = x_in < -700.0 ? -700.0 + 0.0 * x_in : x_in;
   x = x > 700.0 ? 700.0 + 0.0 * x : x;
-  const V n = (x * 1.4426950408889634 + Round_Magic) - Round_Magic;
+  // x log2(e) rounded to the integer n: n sits in the low bits of nm (the ulp of nm is 1).
+  const V nm = x * 1.4426950408889634 + Round_Magic;
+  const V n = nm - Round_Magic;
   const V r = (x - n * 6.93147180369123816490e-01) - n * 1.90821492927058770002e-10;
   // The Taylor polynomial by pairs of terms (Estrin's scheme: short dependency chains).
   const V r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
@@ -101,7 +103,12 @@ inline __attribute__((always_inline)) void exp_vec(const V& x_in, V& out) {
   const V pab = 2.7557319223985888e-07 + r * 2.5052108385441720e-08;
   const V pc = 2.0876756987868099e-09 + 0.0 * r;
   const V p = (p01 + r2 * p23 + r4 * (p45 + r2 * p67)) + r8 * ((p89 + r2 * pab) + r4 * pc);
-  const L bits = (__builtin_convertvector(n, L) + 1023) << 52;
+  // 2^n from the bits of nm (integer operations only: no vector conversion to integers).
+  L ni, magic_bits;
+  const V magic = Round_Magic + 0.0 * x;
+  __builtin_memcpy(&ni, &nm, sizeof ni);
+  __builtin_memcpy(&magic_bits, &magic, sizeof ni);
+  const L bits = (ni - magic_bits + 1023) << 52;
   V scale;
   __builtin_memcpy(&scale, &bits, sizeof scale);
   out = p * scale;
@@ -207,66 +214,78 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void all_block_sums
     for (int k = 0; k < nb; ++k) block_sums<false, false>(blocks[k], ops, nops, out[k]);
 }
 
-// Isotropic factors a block at a time: f T_iso without and with the occupancy (w holds the
-// occupancies on entry, the weights on return).
-__attribute__((target_clones("avx512f", "avx2", "default"))) void isotropic_factors(
-    std::size_t np, const double* biso, double* f_t, double* fpp_t, double* w, double* wpp) {
-  for (std::size_t a = 0; a < np; a += Lanes) {
-    vbd arg, t, f, fpp, occ;
-    load4(arg, biso + a), load4(f, f_t + a), load4(fpp, fpp_t + a), load4(occ, w + a);
-    exp_vec(arg, t);
-    f *= t;
-    fpp *= t;
-    store4(f_t + a, f), store4(fpp_t + a, fpp);
-    store4(wpp + a, vbd(fpp * occ));
-    store4(w + a, vbd(occ * f));
+// exp(-B s2) of the distinct isotropic factors of a phase, a block at a time.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void isotropic_exps(
+    std::size_t nv, const double* biso, double s2, double* out) {
+  for (std::size_t a = 0; a < nv; a += Lanes) {
+    vbd b, t;
+    load4(b, biso + a);
+    exp_vec(vbd(-b * s2), t);
+    store4(out + a, t);
   }
 }
 
-// Work storage kept between calls. The blocks of the atoms are rebuilt when the phase, the
-// pattern or any atom value they hold differs from the copy taken when they were built.
-struct Work {
+// The atoms of one phase as the kernel reads them: the blocks, and for every atom its species
+// and the index of its Biso among the phase's distinct values. The tables are rebuilt when the
+// phase, the pattern or any atom value they hold differs from the copy taken when they were
+// built; inside a pass (SF_Nuclear_Pass) that comparison is made once per phase and pass.
+struct Phase_Tables {
   int key_p = -1, key_phase = -1, key_offset = -1, key_nat = -1, key_nred = -1;
   bool key_deriv = false;
+  bool checked = false;        // compared with the data model in the current pass
   std::vector<double> snap_d;  // x, y, z, Biso, Occ, betas of the atoms
   std::vector<int> snap_i;     // In, Fin, N_t, species, beta parameter numbers
   std::vector<Atom_Block> blocks;
+  std::vector<int> species;       // per atom (padded to the blocks with 0)
+  std::vector<int> biso_index;    // per atom: index into biso
+  std::vector<double> biso, occ;  // distinct Biso values (padded to Lanes), per-atom Occ
+  std::vector<int> used_species;  // distinct species > 0 of the atoms
+  bool objects = false;           // some atom is a user-supplied object (species < 0)
+};
+
+// Work storage kept between calls: the tables of the phases met so far and per-reflection
+// scratch arrays.
+struct Work {
+  std::vector<Phase_Tables> tables;
+  int pass_depth = 0;
   std::vector<Block_Sums> sums;
   std::vector<double> w, wpp, f_t, fpp_t;  // per atom: weights with and without occupancy
   std::vector<Op_Row> ops;
-  std::vector<double> fk, fkpp, biso;
+  std::vector<double> fk, fkpp, tiso;
 };
 Work& work() {
   static Work w;
   return w;
 }
 
-// Scattering factors of the pattern's species at s2 (index 1..N_Species; 0 unused): the four
-// Gaussians of a species evaluated together.
+// Scattering factors at s2 of the listed species of the pattern (fk indexed by species number;
+// 0 unused): the four Gaussians of a species evaluated together.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void species_factors(
-    int p, int phase, double s2, std::vector<double>& fk, std::vector<double>& fkpp) {
+    int p, int phase, double s2, const std::vector<int>& used, std::vector<double>& fk,
+    std::vector<double>& fkpp) {
   const int ns = std::clamp(N_Species(p), 0, N_SPE);
   const std::size_t nk = static_cast<std::size_t>(ns + 1);
-  if (fk.size() != nk) fk.resize(nk), fkpp.resize(nk);
+  if (fk.size() < nk) fk.resize(nk), fkpp.resize(nk);
   fk[0] = 1.0, fkpp[0] = 0.0;
   const bool electrons = std::abs(Jtyp(phase, p)) == 4;
   // The exponentials of the four Gaussians of every species from coefficients, a block at a
-  // time; species read from a table are interpolated. The values of a species are contiguous,
-  // and so are f' and f'' of the species of a pattern.
+  // time; species read from a table are interpolated.
   constexpr std::size_t Max_Args = (4 * N_SPE + Lanes - 1) / Lanes * Lanes;
   double arg[Max_Args], e[Max_Args];
-  const std::size_t ne = (static_cast<std::size_t>(4 * ns) + Lanes - 1) / Lanes * Lanes;
+  const std::size_t nu = used.size();
+  const std::size_t ne = (4 * nu + Lanes - 1) / Lanes * Lanes;
+  if (ns == 0 || nu == 0) return;
   std::fill(arg, arg + ne, 0.0);
-  if (ns == 0) return;
   const double* const fv0 = &Form_Values(1, 1, p);
   const std::ptrdiff_t fstride = N_FORM;
   const double *const dfp = &Dfp(1, p), *const dfpp = &Dfpp(1, p);
   const int ntab = Nsc(p) < 0 ? -Nsc(p) : 0;
   const auto tabulated = [&](int k) { return k <= ntab && Form_Points(k, p) > 0; };
-  for (int k = 1; k <= ns; ++k) {
-    if (tabulated(k)) continue;
+  for (std::size_t u = 0; u < nu; ++u) {
+    const int k = used[u];
+    if (k > ns || tabulated(k)) continue;
     const double* fv = fv0 + (k - 1) * fstride;
-    for (int i = 0; i < 4; ++i) arg[static_cast<std::size_t>(4 * (k - 1) + i)] = -fv[2 * i + 1] * s2;
+    for (int i = 0; i < 4; ++i) arg[4 * u + static_cast<std::size_t>(i)] = -fv[2 * i + 1] * s2;
   }
   for (std::size_t a = 0; a < ne; a += Lanes) {
     vbd x, y;
@@ -276,7 +295,9 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void species_factor
   }
   double* const out = fk.data();
   double* const outpp = fkpp.data();
-  for (int k = 1; k <= ns; ++k) {
+  for (std::size_t u = 0; u < nu; ++u) {
+    const int k = used[u];
+    if (k > ns) continue;
     if (tabulated(k)) {
       double f = 0.0;
       Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, f);
@@ -285,7 +306,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void species_factor
       continue;
     }
     const double* fv = fv0 + (k - 1) * fstride;
-    const double* ek = e + 4 * (k - 1);
+    const double* ek = e + 4 * u;
     double f = fv[8];
     for (int i = 0; i < 4; ++i) f += fv[2 * i] * ek[i];
     f += dfp[k - 1];
@@ -295,7 +316,119 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void species_factor
   }
 }
 
+// The tables of a phase: found by key, compared with the data model (once per pass inside a
+// pass, at every call outside one) and rebuilt when anything they hold changed.
+Phase_Tables& phase_tables(Work& wk, int p, int phase, int offset, int na, int nred, bool deriv) {
+  Phase_Tables* t = nullptr;
+  for (auto& e : wk.tables)
+    if (e.key_p == p && e.key_phase == phase && e.key_offset == offset && e.key_nat == na &&
+        e.key_nred == nred && e.key_deriv == deriv) {
+      t = &e;
+      break;
+    }
+  if (t != nullptr && t->checked && wk.pass_depth > 0) return *t;
+  if (t == nullptr) {
+    if (wk.tables.size() >= 64) wk.tables.clear();  // bound the storage over many jobs
+    t = &wk.tables.emplace_back();
+    t->key_p = p, t->key_phase = phase, t->key_offset = offset, t->key_nat = na;
+    t->key_nred = nred, t->key_deriv = deriv;
+  }
+  t->checked = wk.pass_depth > 0;
+  const int nb = (na + Lanes - 1) / Lanes;
+  const std::size_t np = static_cast<std::size_t>(nb * Lanes);
+  if (na == 0) {
+    t->blocks.clear(), t->species.clear(), t->biso_index.clear(), t->occ.clear();
+    t->biso.clear(), t->used_species.clear();
+    t->objects = false;
+    return *t;
+  }
+  const int g0 = offset + 1;
+  auto column = [&](int slot) { return &Atom_Params.Value(g0, slot); };
+  const double* dcol[11] = {column(Slot_X), column(Slot_Y), column(Slot_Z), column(Slot_Biso),
+                            column(Slot_Occ)};
+  for (int q = 0; q < 6; ++q) dcol[5 + q] = column(Slot_Beta + q);
+  const int* icol[10] = {&Atom_In(g0), &Atom_Fin(g0), &Atom_N_t(g0), &Atom_Species(g0, 1, p)};
+  for (int q = 0; q < 6; ++q) icol[4 + q] = &Atom_Params.Num(g0, Slot_Beta + q);
+  const std::size_t nd = static_cast<std::size_t>(na) * sizeof(double);
+  const std::size_t ni = static_cast<std::size_t>(na) * sizeof(int);
+  bool same = t->snap_d.size() == static_cast<std::size_t>(11 * na) &&
+              t->snap_i.size() == static_cast<std::size_t>(10 * na);
+  for (int c = 0; c < 11 && same; ++c) same = std::memcmp(dcol[c], t->snap_d.data() + c * na, nd) == 0;
+  // The parameter numbers of the betas matter only with derivatives.
+  const int nic = deriv ? 10 : 4;
+  for (int c = 0; c < nic && same; ++c) same = std::memcmp(icol[c], t->snap_i.data() + c * na, ni) == 0;
+  if (same) return *t;
+
+  t->snap_d.resize(static_cast<std::size_t>(11 * na));
+  t->snap_i.resize(static_cast<std::size_t>(10 * na));
+  for (int c = 0; c < 11; ++c) std::memcpy(t->snap_d.data() + c * na, dcol[c], nd);
+  for (int c = 0; c < 10; ++c) std::memcpy(t->snap_i.data() + c * na, icol[c], ni);
+  t->blocks.resize(static_cast<std::size_t>(nb));
+  const int *cin = icol[0], *cfin = icol[1], *cnt = icol[2];
+  for (int k = 0; k < nb; ++k) {
+    Atom_Block& blk = t->blocks[static_cast<std::size_t>(k)];
+    blk.aniso = blk.masked = blk.beta_deriv = false;
+    for (int l = 0; l < Lanes; ++l) {
+      const int a = k * Lanes + l;
+      if (a >= na) {  // padding: zero weight, every operator
+        blk.x[l] = blk.y[l] = blk.z[l] = 0.0;
+        blk.beta[l].fill(0.0);
+        blk.op_first[l] = 1, blk.op_last[l] = nred;
+        continue;
+      }
+      blk.x[l] = dcol[0][a], blk.y[l] = dcol[1][a], blk.z[l] = dcol[2][a];
+      for (int q = 0; q < 6; ++q) {
+        const double v = dcol[5 + q][a];
+        blk.beta[l][q] = v;
+        blk.aniso = blk.aniso || v != 0.0;
+        blk.beta_deriv = blk.beta_deriv || (deriv && cnt[a] >= 2 && icol[4 + q][a] != 0);
+      }
+      int in = cin[a], fin = cfin[a];
+      if (in == 0 || fin == 0) in = 1, fin = nred;
+      blk.masked = blk.masked || in != 1 || fin < nred;
+      blk.op_first[l] = in, blk.op_last[l] = fin;
+    }
+  }
+  // Species, occupancies and the distinct isotropic factors (compared by their bits).
+  t->species.assign(np, 0);
+  t->biso_index.assign(np, 0);
+  t->occ.assign(np, 0.0);
+  t->biso.clear();
+  t->used_species.clear();
+  t->objects = false;
+  for (int a = 0; a < na; ++a) {
+    const int sp = icol[3][a];
+    t->species[static_cast<std::size_t>(a)] = sp;
+    t->occ[static_cast<std::size_t>(a)] = dcol[4][a];
+    t->objects = t->objects || sp < 0;
+    if (sp > 0 && std::find(t->used_species.begin(), t->used_species.end(), sp) == t->used_species.end())
+      t->used_species.push_back(sp);
+    const double b = dcol[3][a];
+    std::size_t g = 0;
+    while (g < t->biso.size() && std::memcmp(&t->biso[g], &b, sizeof b) != 0) ++g;
+    if (g == t->biso.size()) t->biso.push_back(b);
+    t->biso_index[static_cast<std::size_t>(a)] = static_cast<int>(g);
+  }
+  // Padding atoms take the first value: their weights are zero.
+  t->biso.resize((t->biso.size() + Lanes - 1) / Lanes * Lanes, 0.0);
+  return *t;
+}
+
 }  // namespace
+
+SF_Nuclear_Pass::SF_Nuclear_Pass() {
+  Work& wk = work();
+  for (auto& t : wk.tables) t.checked = false;
+  ++wk.pass_depth;
+}
+
+SF_Nuclear_Pass::~SF_Nuclear_Pass() {
+  Work& wk = work();
+  if (--wk.pass_depth <= 0) {
+    wk.pass_depth = 0;
+    for (auto& t : wk.tables) t.checked = false;
+  }
+}
 
 __attribute__((target_clones("avx512f", "avx2", "default"))) void Calc_SF_Nuclear(
     int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
@@ -323,105 +456,54 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Calc_SF_Nuclea
     o.reduced = j % std::max(nred, 1) + 1;
   }
 
-  // Atoms four to a block, read column by column (the atoms of one slot are contiguous).
   const int na = std::max(nat, 0);
   const int nb = (na + Lanes - 1) / Lanes;
   const std::size_t np = static_cast<std::size_t>(nb * Lanes);
+  const Phase_Tables& tb = phase_tables(wk, p, phase, offset, na, nred, deriv);
   wk.sums.resize(static_cast<std::size_t>(nb));
-  for (auto* v : {&wk.w, &wk.wpp, &wk.f_t, &wk.fpp_t, &wk.biso}) v->resize(np);
-  species_factors(p, phase, s2, wk.fk, wk.fkpp);
-  if (na > 0) {
-    const int g0 = offset + 1;
-    auto column = [&](int slot) { return &Atom_Params.Value(g0, slot); };
-    const double* dcol[11] = {column(Slot_X), column(Slot_Y), column(Slot_Z), column(Slot_Biso),
-                              column(Slot_Occ)};
-    for (int q = 0; q < 6; ++q) dcol[5 + q] = column(Slot_Beta + q);
-    const int* icol[10] = {&Atom_In(g0), &Atom_Fin(g0), &Atom_N_t(g0), &Atom_Species(g0, 1, p)};
-    for (int q = 0; q < 6; ++q) icol[4 + q] = &Atom_Params.Num(g0, Slot_Beta + q);
-    const std::size_t nd = static_cast<std::size_t>(na) * sizeof(double);
-    const std::size_t ni = static_cast<std::size_t>(na) * sizeof(int);
-    bool same = wk.key_p == p && wk.key_phase == phase && wk.key_offset == offset &&
-                wk.key_nat == na && wk.key_nred == nred && wk.key_deriv == deriv;
-    // The blocks hold coordinates, betas and operator ranges; Biso, Occ and the species are
-    // read afresh for every reflection and need no comparison.
-    for (int c = 0; c < 11 && same; ++c)
-      if (c != 3 && c != 4) same = std::memcmp(dcol[c], wk.snap_d.data() + c * na, nd) == 0;
-    // The parameter numbers of the betas matter only with derivatives.
-    const int nic = deriv ? 10 : 3;
-    for (int c = 0; c < nic && same; ++c)
-      if (c != 3) same = std::memcmp(icol[c], wk.snap_i.data() + c * na, ni) == 0;
-    if (!same) {
-      wk.key_p = p, wk.key_phase = phase, wk.key_offset = offset, wk.key_nat = na;
-      wk.key_nred = nred, wk.key_deriv = deriv;
-      wk.snap_d.resize(static_cast<std::size_t>(11 * na));
-      wk.snap_i.resize(static_cast<std::size_t>(10 * na));
-      for (int c = 0; c < 11; ++c) std::memcpy(wk.snap_d.data() + c * na, dcol[c], nd);
-      for (int c = 0; c < 10; ++c) std::memcpy(wk.snap_i.data() + c * na, icol[c], ni);
-      wk.blocks.resize(static_cast<std::size_t>(nb));
-      const int *cin = icol[0], *cfin = icol[1], *cnt = icol[2];
-      for (int k = 0; k < nb; ++k) {
-        Atom_Block& blk = wk.blocks[static_cast<std::size_t>(k)];
-        blk.aniso = blk.masked = blk.beta_deriv = false;
-        for (int l = 0; l < Lanes; ++l) {
-          const int a = k * Lanes + l;
-          if (a >= na) {  // padding: zero weight, every operator
-            blk.x[l] = blk.y[l] = blk.z[l] = 0.0;
-            blk.beta[l].fill(0.0);
-            blk.op_first[l] = 1, blk.op_last[l] = nred;
-            continue;
-          }
-          blk.x[l] = dcol[0][a], blk.y[l] = dcol[1][a], blk.z[l] = dcol[2][a];
-          for (int q = 0; q < 6; ++q) {
-            const double v = dcol[5 + q][a];
-            blk.beta[l][q] = v;
-            blk.aniso = blk.aniso || v != 0.0;
-            blk.beta_deriv = blk.beta_deriv || (deriv && cnt[a] >= 2 && icol[4 + q][a] != 0);
-          }
-          int in = cin[a], fin = cfin[a];
-          if (in == 0 || fin == 0) in = 1, fin = nred;
-          blk.masked = blk.masked || in != 1 || fin < nred;
-          blk.op_first[l] = in, blk.op_last[l] = fin;
-        }
-      }
-    }
-    // Per reflection: scattering factors and the isotropic exponent of every atom.
-    const int* csp = icol[3];
-    const double *cb = dcol[3], *co = dcol[4];
-    const int nfk = static_cast<int>(wk.fk.size());
-    const double *fk = wk.fk.data(), *fkpp = wk.fkpp.data();
-    double *ft = wk.f_t.data(), *fppt = wk.fpp_t.data(), *bi = wk.biso.data(), *ww = wk.w.data();
+  for (auto* v : {&wk.w, &wk.wpp, &wk.f_t, &wk.fpp_t}) v->resize(np);
+  // Per reflection: scattering factors of the species, the isotropic exponentials of the
+  // distinct Biso values, and the weights of every atom.
+  species_factors(p, phase, s2, tb.used_species, wk.fk, wk.fkpp);
+  wk.tiso.resize(tb.biso.size());
+  isotropic_exps(tb.biso.size(), tb.biso.data(), s2, wk.tiso.data());
+  {
+    const int ns = std::clamp(N_Species(p), 0, N_SPE);
+    const double *fk = wk.fk.data(), *fkpp = wk.fkpp.data(), *tiso = wk.tiso.data();
+    const int *sp = tb.species.data(), *bi = tb.biso_index.data();
+    const double* occ = tb.occ.data();
+    double *ft = wk.f_t.data(), *fppt = wk.fpp_t.data(), *ww = wk.w.data(), *wwpp = wk.wpp.data();
     for (int a = 0; a < na; ++a) {
-      const int sp = csp[a];
+      const int k = sp[a];
       double f = 1.0, fpp = 0.0;
-      if (sp > 0 && sp < nfk) {
-        f = fk[sp];
-        fpp = fkpp[sp];
-      } else if (sp < 0) {
+      if (k > 0 && k <= ns) {
+        f = fk[k];
+        fpp = fkpp[k];
+      } else if (k < 0) {
         // A user-supplied object: its form factor comes from the object routines.
         double ffi = 0.0;
-        Get_Object_FF(p, phase, sp, g0 + a, s2, {0.0, 0.0, 0.0}, f, ffi);
+        Get_Object_FF(p, phase, k, offset + 1 + a, s2, {0.0, 0.0, 0.0}, f, ffi);
       }
-      ft[a] = f, fppt[a] = fpp;
-      bi[a] = -cb[a] * s2;
-      ww[a] = co[a];
+      const double t = tiso[bi[a]];
+      ft[a] = f * t;
+      fppt[a] = fpp * t;
+      ww[a] = occ[a] * ft[a];
+      wwpp[a] = fppt[a] * occ[a];
     }
+    for (std::size_t a = static_cast<std::size_t>(na); a < np; ++a) ft[a] = fppt[a] = ww[a] = wwpp[a] = 0.0;
   }
-  for (std::size_t a = static_cast<std::size_t>(na); a < np; ++a)
-    wk.w[a] = wk.f_t[a] = wk.fpp_t[a] = wk.biso[a] = 0.0;
-  isotropic_factors(np, wk.biso.data(), wk.f_t.data(), wk.fpp_t.data(), wk.w.data(), wk.wpp.data());
 
-  all_block_sums(wk.blocks.data(), nb, wk.ops.data(), nops, acentric, deriv, wk.sums.data());
-  double S1 = 0, S3 = 0, S7 = 0, S8 = 0;
-  for (int k = 0; k < nb; ++k) {
-    const Block_Sums& bs = wk.sums[static_cast<std::size_t>(k)];
-    for (int l = 0; l < Lanes; ++l) {
-      const std::size_t a = static_cast<std::size_t>(k * Lanes + l);
-      S1 += wk.w[a] * bs.ar[l];
-      S3 += wk.wpp[a] * bs.ar[l];
-      S7 += wk.wpp[a] * bs.br[l];
-      S8 += wk.w[a] * bs.br[l];
-    }
+  all_block_sums(tb.blocks.data(), nb, wk.ops.data(), nops, acentric, deriv, wk.sums.data());
+  // S1, S3, S7, S8 side by side, each summed over the atoms in their order.
+  v4d S = {};
+  for (int a = 0; a < na; ++a) {
+    const Block_Sums& bs = wk.sums[static_cast<std::size_t>(a / Lanes)];
+    const int l = a % Lanes;
+    const double W = wk.w[static_cast<std::size_t>(a)], Wpp = wk.wpp[static_cast<std::size_t>(a)];
+    const v4d wv = {W, Wpp, Wpp, W}, cv = {bs.ar[l], bs.ar[l], bs.br[l], bs.br[l]};
+    S += wv * cv;
   }
+  double S1 = S[0], S3 = S[1], S7 = S[2], S8 = S[3];
 
   // A fixed part read with the reflection list: F0(-h) is the conjugate of F0(h), so its
   // imaginary part joins the sine sum S8.
@@ -465,7 +547,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Calc_SF_Nuclea
   for (int a = 0; a < na; ++a) {
     const int g = offset + a + 1;
     const Block_Sums& bs = wk.sums[static_cast<std::size_t>(a / Lanes)];
-    const Atom_Block& blk = wk.blocks[static_cast<std::size_t>(a / Lanes)];
+    const Atom_Block& blk = tb.blocks[static_cast<std::size_t>(a / Lanes)];
     const int l = a % Lanes;
     const double W = wk.w[static_cast<std::size_t>(a)], Wpp = wk.wpp[static_cast<std::size_t>(a)];
     const double ar = bs.ar[l], br = bs.br[l];

@@ -23,6 +23,18 @@
 
 namespace tavrel {
 
+// A pass of kernel calls over the reflections of a pattern during which no atom changes (the
+// intensity pass of a cycle, the generation of a reflection list): the kernel compares its
+// tables of a phase with the atoms once per pass instead of once per call. Passes nest; outside
+// a pass every call makes the comparison.
+class SF_Nuclear_Pass {
+ public:
+  SF_Nuclear_Pass();
+  ~SF_Nuclear_Pass();
+  SF_Nuclear_Pass(const SF_Nuclear_Pass&) = delete;
+  SF_Nuclear_Pass& operator=(const SF_Nuclear_Pass&) = delete;
+};
+
 void Calc_SF_Nuclear(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                      const std::array<double, 3>& h, double s2, double& result);
 
