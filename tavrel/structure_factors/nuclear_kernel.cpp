@@ -31,14 +31,17 @@ struct Atom_Block {
   double x[Lanes], y[Lanes], z[Lanes];
   std::array<std::array<double, 6>, Lanes> beta;
   std::array<int, Lanes> op_first, op_last;  // operator range (1-based, reduced set)
+  double occ[Lanes];
+  int fidx[Lanes], tidx[Lanes];  // entries in the reflection's factors: f and f'', T_iso
   bool aniso = false;      // some lane has non-zero betas
   bool masked = false;     // some lane takes only part of the operators
   bool beta_deriv = false;  // some lane needs the beta accumulators
 };
 
-// Accumulated pieces of one block: cosine and sine sums, and for each derivative slot (x, y, z,
+// Accumulated pieces of one block (kept for the derivatives): cosine and sine sums, and for each derivative slot (x, y, z,
 // then the six betas) the pieces G (of the cosine sum) and H (of the sine sum).
 struct Block_Sums {
+  double w[Lanes], wpp[Lanes], ft[Lanes], fppt[Lanes];  // weights, and without the occupancy
   double ar[Lanes], br[Lanes];
   double G[9][Lanes], H[9][Lanes];
 };
@@ -120,12 +123,38 @@ struct Op_Row {
   int reduced;            // number of the operator in the reduced set (1..Nsym)
 };
 
+// Factors of one reflection: the scattering factor f and f'' of every entry of a phase's factor
+// table (its species, then a unit entry, then its object atoms) and the isotropic exponentials
+// of its distinct Biso values.
+struct Reflection_Factors {
+  const double *f, *fpp, *t;
+};
+
+// The sums of the whole phase: the cosine and sine sums weighted without (w) and with (wpp)
+// the imaginary dispersion term, lane by lane over the blocks.
+struct Phase_Sums {
+  vbd s1, s3, s7, s8;
+};
+
 // Sums of one block over the operators. deriv: accumulate the x, y, z pieces; the beta pieces
 // when the block asks for them. The two flags are constants of each instance, so that work whose
-// result is not wanted (the sines of a centric group without derivatives) is not done.
+// result is not wanted (the sines of a centric group without derivatives) is not done. The
+// weights of the atoms come from the reflection's factors; the weighted sums join ps.
 template <bool acentric, bool deriv>
 inline __attribute__((always_inline)) void block_sums(const Atom_Block& b, const Op_Row* ops,
-                                                      int nops, Block_Sums& out) {
+                                                      int nops, const Reflection_Factors& rf,
+                                                      Block_Sums& out, Phase_Sums& ps) {
+  // Weights: f T_iso without and with the occupancy.
+  vbd f, fpp, t, occ;
+  for (int l = 0; l < Lanes; ++l) {
+    f[l] = rf.f[b.fidx[l]];
+    fpp[l] = rf.fpp[b.fidx[l]];
+    t[l] = rf.t[b.tidx[l]];
+  }
+  load4(occ, b.occ);
+  const vbd ft = f * t, fppt = fpp * t;
+  const vbd w = occ * ft, wpp = fppt * occ;
+
   vbd ar = {}, br = ar;
   vbd g0 = ar, g1 = ar, g2 = ar, h0 = ar, h1 = ar, h2 = ar;
   vbd gb[6], hb[6];
@@ -135,9 +164,9 @@ inline __attribute__((always_inline)) void block_sums(const Atom_Block& b, const
   load4(x, b.x), load4(y, b.y), load4(z, b.z);
   // Cosine and sine terms of operator o, weighted by the displacement factor.
   auto terms = [&](const Op_Row& o, vbd& Tc, vbd& Ts) __attribute__((always_inline)) {
-    const vbd t = o.h1 * x + o.h2 * y + o.h3 * z + o.ht;
+    const vbd ph = o.h1 * x + o.h2 * y + o.h3 * z + o.ht;
     vbd s, c;
-    sincos_cycles(t, s, c);
+    sincos_cycles(ph, s, c);
     if (b.aniso || b.masked) {
       vbd T = {};
       for (int l = 0; l < Lanes; ++l) {
@@ -192,26 +221,83 @@ inline __attribute__((always_inline)) void block_sums(const Atom_Block& b, const
     terms(ops[j], c1, s1);
     accumulate(ops[j], c1, s1);
   }
+  ps.s1 += w * ar;
+  ps.s3 += wpp * ar;
+  if (acentric) {
+    ps.s7 += wpp * br;
+    ps.s8 += w * br;
+  }
+  if (!deriv) return;
+  store4(out.w, w), store4(out.wpp, wpp), store4(out.ft, ft), store4(out.fppt, fppt);
   store4(out.ar, ar);
   store4(out.br, br);
   store4(out.G[0], g0), store4(out.G[1], g1), store4(out.G[2], g2);
   store4(out.H[0], h0), store4(out.H[1], h1), store4(out.H[2], h2);
-  if (deriv && b.beta_deriv)
+  if (b.beta_deriv)
     for (int q = 0; q < 6; ++q) store4(out.G[3 + q], gb[q]), store4(out.H[3 + q], hb[q]);
 }
 
-// Every block of the phase in one call.
+// Every block of the phase in one call; the weighted sums S1, S3, S7, S8 of the phase on return.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void all_block_sums(
     const Atom_Block* blocks, int nb, const Op_Row* ops, int nops, bool acentric, bool deriv,
-    Block_Sums* out) {
+    const Reflection_Factors& rf, Block_Sums* out, double S[4]) {
+  Phase_Sums ps = {};
   if (acentric && deriv)
-    for (int k = 0; k < nb; ++k) block_sums<true, true>(blocks[k], ops, nops, out[k]);
+    for (int k = 0; k < nb; ++k) block_sums<true, true>(blocks[k], ops, nops, rf, out[k], ps);
   else if (acentric)
-    for (int k = 0; k < nb; ++k) block_sums<true, false>(blocks[k], ops, nops, out[k]);
+    for (int k = 0; k < nb; ++k) block_sums<true, false>(blocks[k], ops, nops, rf, out[k], ps);
   else if (deriv)
-    for (int k = 0; k < nb; ++k) block_sums<false, true>(blocks[k], ops, nops, out[k]);
+    for (int k = 0; k < nb; ++k) block_sums<false, true>(blocks[k], ops, nops, rf, out[k], ps);
   else
-    for (int k = 0; k < nb; ++k) block_sums<false, false>(blocks[k], ops, nops, out[k]);
+    for (int k = 0; k < nb; ++k) block_sums<false, false>(blocks[k], ops, nops, rf, out[k], ps);
+  S[0] = S[1] = S[2] = S[3] = 0.0;
+  for (int l = 0; l < Lanes; ++l) {
+    S[0] += ps.s1[l];
+    S[1] += ps.s3[l];
+    S[2] += ps.s7[l];
+    S[3] += ps.s8[l];
+  }
+}
+
+// Derivative slots of an atom in the table of values: x, y, z, Biso, Occ, the six betas.
+constexpr int N_Dslots = 11;
+
+// Values of the derivatives of m^2 |F|^2 of every block and slot (layout: block, slot, lane),
+// before the sign of the codes. S: S1, S3, S7, S8; single: the A^2 + B^2 form.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void block_derivs(
+    const Atom_Block* blocks, const Block_Sums* sums, int nb, const double S[4], double A,
+    double B, bool single, double m2, double s2, double* vals) {
+  const double S1 = S[0], S3 = S[1], S7 = S[2], S8 = S[3];
+  const double c_xyz = 4.0 * M_PI * m2, c_biso = -2.0 * s2 * m2, c_occ = 2.0 * m2;
+  for (int k = 0; k < nb; ++k) {
+    const Block_Sums& bs = sums[k];
+    double* const v = vals + static_cast<std::ptrdiff_t>(k) * N_Dslots * Lanes;
+    vbd W, Wpp, Wt, Wtpp, ar, br;
+    load4(W, bs.w), load4(Wpp, bs.wpp), load4(Wt, bs.ft), load4(Wtpp, bs.fppt);
+    load4(ar, bs.ar), load4(br, bs.br);
+    for (int u = 0; u < 3; ++u) {
+      vbd G, H;
+      load4(G, bs.G[u]), load4(H, bs.H[u]);
+      const vbd d = single ? -A * (W * G + Wpp * H) + B * (W * H - Wpp * G)
+                           : W * (S8 * H - S1 * G) + Wpp * (S7 * H - S3 * G);
+      store4(v + u * Lanes, vbd(c_xyz * d));
+    }
+    const vbd P = single ? A * (W * ar - Wpp * br) + B * (W * br + Wpp * ar)
+                         : W * (S1 * ar + S8 * br) + Wpp * (S3 * ar + S7 * br);
+    store4(v + 3 * Lanes, vbd(c_biso * P));
+    const vbd P0 = single ? A * (Wt * ar - Wtpp * br) + B * (Wt * br + Wtpp * ar)
+                          : Wt * (S1 * ar + S8 * br) + Wtpp * (S3 * ar + S7 * br);
+    store4(v + 4 * Lanes, vbd(c_occ * P0));
+    if (!blocks[k].beta_deriv) continue;
+    for (int q = 0; q < 6; ++q) {
+      vbd G, H;
+      load4(G, bs.G[3 + q]), load4(H, bs.H[3 + q]);
+      // d T / d beta = -T product: the cosine sum changes by -G, the sine sum by -H.
+      const vbd d = single ? -2.0 * (A * (W * G - Wpp * H) + B * (W * H + Wpp * G))
+                           : -2.0 * (W * (S1 * G + S8 * H) + Wpp * (S3 * G + S7 * H));
+      store4(v + (5 + q) * Lanes, vbd(m2 * d * (q >= 3 ? 2.0 : 1.0)));
+    }
+  }
 }
 
 // exp(-B s2) of the distinct isotropic factors of a phase, a block at a time.
@@ -225,10 +311,18 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void isotropic_exps
   }
 }
 
-// The atoms of one phase as the kernel reads them: the blocks, and for every atom its species
-// and the index of its Biso among the phase's distinct values. The tables are rebuilt when the
-// phase, the pattern or any atom value they hold differs from the copy taken when they were
-// built; inside a pass (SF_Nuclear_Pass) that comparison is made once per phase and pass.
+// A derivative of an atom's slot: where it goes in DERIV and with which sign.
+struct Deriv_Entry {
+  int value;   // index into the table of values (block, slot, lane)
+  int number;  // parameter number
+  double sign;
+};
+
+// The atoms of one phase as the kernel reads them: the blocks, the species of the atoms packed
+// for the reflection's factors, and the derivatives to add. The atom tables are rebuilt when
+// the phase, the pattern or any atom value they hold differs from the copy taken when they were
+// built; the species and derivative tables are built again with every comparison. Inside a
+// pass (SF_Nuclear_Pass) the comparison is made once per phase and pass, else at every call.
 struct Phase_Tables {
   int key_p = -1, key_phase = -1, key_offset = -1, key_nat = -1, key_nred = -1;
   bool key_deriv = false;
@@ -236,11 +330,18 @@ struct Phase_Tables {
   std::vector<double> snap_d;  // x, y, z, Biso, Occ, betas of the atoms
   std::vector<int> snap_i;     // In, Fin, N_t, species, beta parameter numbers
   std::vector<Atom_Block> blocks;
-  std::vector<int> species;       // per atom (padded to the blocks with 0)
-  std::vector<int> biso_index;    // per atom: index into biso
-  std::vector<double> biso, occ;  // distinct Biso values (padded to Lanes), per-atom Occ
-  std::vector<int> used_species;  // distinct species > 0 of the atoms
-  bool objects = false;           // some atom is a user-supplied object (species < 0)
+  std::vector<double> biso;  // distinct Biso values, padded to Lanes
+  // Factor table: nu species (coefficients by Gaussian, eight species to a block), then a
+  // unit entry, then one entry per object atom.
+  int nu = 0;
+  bool electrons = false;
+  std::vector<double> sp_a[4], sp_b[4], sp_c, sp_c0, sp_dfp;  // per species, padded
+  std::vector<std::pair<int, int>> tabulated;                   // (entry, species)
+  std::vector<std::pair<int, int>> objects;                     // (entry, atom of the phase)
+  std::vector<int> object_species;
+  std::vector<double> fpp;  // f'' of every entry
+  std::vector<Deriv_Entry> derivs;
+  std::vector<int> used;  // the species of the entries
 };
 
 // Work storage kept between calls: the tables of the phases met so far and per-reflection
@@ -249,70 +350,120 @@ struct Work {
   std::vector<Phase_Tables> tables;
   int pass_depth = 0;
   std::vector<Block_Sums> sums;
-  std::vector<double> w, wpp, f_t, fpp_t;  // per atom: weights with and without occupancy
   std::vector<Op_Row> ops;
-  std::vector<double> fk, fkpp, tiso;
+  std::vector<double> f, tiso, dvals;
 };
 Work& work() {
   static Work w;
   return w;
 }
 
-// Scattering factors at s2 of the listed species of the pattern (fk indexed by species number;
-// 0 unused): the four Gaussians of a species evaluated together.
+// Scattering factors at s2 of the species of a phase's factor table (entries 0..nu-1): the four
+// Gaussians evaluated eight species at a time; species read from a table are interpolated.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void species_factors(
-    int p, int phase, double s2, const std::vector<int>& used, std::vector<double>& fk,
-    std::vector<double>& fkpp) {
+    const Phase_Tables& t, int p, double s2, double* out) {
+  for (std::size_t a = 0; a < static_cast<std::size_t>(t.nu); a += Lanes) {
+    vbd f, v, e;
+    load4(f, t.sp_c.data() + a);
+    for (int i = 0; i < 4; ++i) {
+      load4(v, t.sp_b[i].data() + a);
+      exp_vec(vbd(-v * s2), e);
+      load4(v, t.sp_a[i].data() + a);
+      f += v * e;
+    }
+    load4(v, t.sp_dfp.data() + a);
+    f += v;
+    if (t.electrons) {
+      vbd c0;
+      load4(c0, t.sp_c0.data() + a);
+      f = 0.023934 * (c0 - f) / s2;
+    }
+    store4(out + a, f);
+  }
+  for (const auto& [entry, k] : t.tabulated) {
+    double f = 0.0;
+    Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, f);
+    out[entry] = f + Dfp(k, p);
+  }
+}
+
+// The species and derivative tables of a phase from the data model.
+void pack_species_and_derivs(Phase_Tables& t, int p, int phase, int offset, int na, bool deriv) {
   const int ns = std::clamp(N_Species(p), 0, N_SPE);
-  const std::size_t nk = static_cast<std::size_t>(ns + 1);
-  if (fk.size() < nk) fk.resize(nk), fkpp.resize(nk);
-  fk[0] = 1.0, fkpp[0] = 0.0;
-  const bool electrons = std::abs(Jtyp(phase, p)) == 4;
-  // The exponentials of the four Gaussians of every species from coefficients, a block at a
-  // time; species read from a table are interpolated.
-  constexpr std::size_t Max_Args = (4 * N_SPE + Lanes - 1) / Lanes * Lanes;
-  double arg[Max_Args], e[Max_Args];
-  const std::size_t nu = used.size();
-  const std::size_t ne = (4 * nu + Lanes - 1) / Lanes * Lanes;
-  if (ns == 0 || nu == 0) return;
-  std::fill(arg, arg + ne, 0.0);
-  const double* const fv0 = &Form_Values(1, 1, p);
-  const std::ptrdiff_t fstride = N_FORM;
-  const double *const dfp = &Dfp(1, p), *const dfpp = &Dfpp(1, p);
+  const int g0 = offset + 1;
+  const int* csp = &Atom_Species(g0, 1, p);
+  std::vector<int>& used = t.used;
+  used.clear();
+  std::array<int, N_SPE + 1> entry_of;  // entry of a species, -1 before it is met
+  entry_of.fill(-1);
+  for (int a = 0; a < na; ++a) {
+    const int sp = csp[a];
+    if (sp > 0 && sp <= ns && entry_of[static_cast<std::size_t>(sp)] < 0) {
+      entry_of[static_cast<std::size_t>(sp)] = static_cast<int>(used.size());
+      used.push_back(sp);
+    }
+  }
+  t.nu = static_cast<int>(used.size());
+  const std::size_t pad = (used.size() + Lanes - 1) / Lanes * Lanes;
+  for (int i = 0; i < 4; ++i) t.sp_a[i].assign(pad, 0.0), t.sp_b[i].assign(pad, 0.0);
+  t.sp_c.assign(pad, 0.0), t.sp_c0.assign(pad, 0.0), t.sp_dfp.assign(pad, 0.0);
+  t.tabulated.clear(), t.objects.clear(), t.object_species.clear();
+  t.electrons = std::abs(Jtyp(phase, p)) == 4;
   const int ntab = Nsc(p) < 0 ? -Nsc(p) : 0;
-  const auto tabulated = [&](int k) { return k <= ntab && Form_Points(k, p) > 0; };
-  for (std::size_t u = 0; u < nu; ++u) {
+  const int unit = static_cast<int>(pad);  // the unit entry (f 1, f'' 0)
+  t.fpp.assign(pad + 1, 0.0);
+  for (std::size_t u = 0; u < used.size(); ++u) {
     const int k = used[u];
-    if (k > ns || tabulated(k)) continue;
-    const double* fv = fv0 + (k - 1) * fstride;
-    for (int i = 0; i < 4; ++i) arg[4 * u + static_cast<std::size_t>(i)] = -fv[2 * i + 1] * s2;
-  }
-  for (std::size_t a = 0; a < ne; a += Lanes) {
-    vbd x, y;
-    load4(x, arg + a);
-    exp_vec(x, y);
-    store4(e + a, y);
-  }
-  double* const out = fk.data();
-  double* const outpp = fkpp.data();
-  for (std::size_t u = 0; u < nu; ++u) {
-    const int k = used[u];
-    if (k > ns) continue;
-    if (tabulated(k)) {
-      double f = 0.0;
-      Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, f);
-      out[k] = f + dfp[k - 1];
-      outpp[k] = dfpp[k - 1];
+    t.fpp[u] = Dfpp(k, p);
+    if (k <= ntab && Form_Points(k, p) > 0) {
+      t.tabulated.emplace_back(static_cast<int>(u), k);
       continue;
     }
-    const double* fv = fv0 + (k - 1) * fstride;
-    const double* ek = e + 4 * u;
-    double f = fv[8];
-    for (int i = 0; i < 4; ++i) f += fv[2 * i] * ek[i];
-    f += dfp[k - 1];
-    if (electrons) f = 0.023934 * (fv[10] - f) / s2;
-    out[k] = f;
-    outpp[k] = dfpp[k - 1];
+    const double* fv = &Form_Values(1, k, p);
+    for (int i = 0; i < 4; ++i) t.sp_a[i][u] = fv[2 * i], t.sp_b[i][u] = fv[2 * i + 1];
+    t.sp_c[u] = fv[8];
+    t.sp_c0[u] = fv[10];
+    t.sp_dfp[u] = Dfp(k, p);
+  }
+  for (int a = 0; a < na; ++a) {
+    const int sp = csp[a];
+    Atom_Block& blk = t.blocks[static_cast<std::size_t>(a / Lanes)];
+    int entry = unit;
+    if (sp > 0 && sp <= ns) {
+      entry = entry_of[static_cast<std::size_t>(sp)];
+    } else if (sp < 0) {
+      entry = unit + 1 + static_cast<int>(t.objects.size());
+      t.objects.emplace_back(entry, a);
+      t.object_species.push_back(sp);
+      t.fpp.push_back(0.0);
+    }
+    blk.fidx[a % Lanes] = entry;
+  }
+  for (int a = na; a < static_cast<int>(t.blocks.size()) * Lanes; ++a)
+    t.blocks[static_cast<std::size_t>(a / Lanes)].fidx[a % Lanes] = unit;
+
+  // Derivatives in the order of the atoms, then of the slots.
+  t.derivs.clear();
+  if (!deriv) return;
+  const int slots[N_Dslots] = {Slot_X,        Slot_Y,        Slot_Z,        Slot_Biso,
+                               Slot_Occ,      Slot_Beta,     Slot_Beta + 1, Slot_Beta + 2,
+                               Slot_Beta + 3, Slot_Beta + 4, Slot_Beta + 5};
+  // Parameter numbers and code words slot by slot (the atoms of one slot are contiguous).
+  const int* num[N_Dslots];
+  const double* code[N_Dslots];
+  for (int q = 0; q < N_Dslots; ++q) {
+    num[q] = &Atom_Params.Num(g0, slots[q]);
+    code[q] = &Atom_Params.Code(g0, slots[q]);
+  }
+  const int* nt = &Atom_N_t(g0);
+  for (int a = 0; a < na; ++a) {
+    const Atom_Block& blk = t.blocks[static_cast<std::size_t>(a / Lanes)];
+    const int nq = blk.beta_deriv && nt[a] >= 2 ? N_Dslots : 5;
+    const int base = (a / Lanes) * N_Dslots * Lanes + a % Lanes;
+    for (int q = 0; q < nq; ++q) {
+      const int n = num[q][a];
+      if (n != 0) t.derivs.push_back({base + q * Lanes, n, code[q][a] < 0.0 ? -1.0 : 1.0});
+    }
   }
 }
 
@@ -335,11 +486,9 @@ Phase_Tables& phase_tables(Work& wk, int p, int phase, int offset, int na, int n
   }
   t->checked = wk.pass_depth > 0;
   const int nb = (na + Lanes - 1) / Lanes;
-  const std::size_t np = static_cast<std::size_t>(nb * Lanes);
   if (na == 0) {
-    t->blocks.clear(), t->species.clear(), t->biso_index.clear(), t->occ.clear();
-    t->biso.clear(), t->used_species.clear();
-    t->objects = false;
+    t->blocks.clear(), t->biso.clear();
+    pack_species_and_derivs(*t, p, phase, offset, na, deriv);
     return *t;
   }
   const int g0 = offset + 1;
@@ -357,26 +506,37 @@ Phase_Tables& phase_tables(Work& wk, int p, int phase, int offset, int na, int n
   // The parameter numbers of the betas matter only with derivatives.
   const int nic = deriv ? 10 : 4;
   for (int c = 0; c < nic && same; ++c) same = std::memcmp(icol[c], t->snap_i.data() + c * na, ni) == 0;
-  if (same) return *t;
+  if (same) {
+    pack_species_and_derivs(*t, p, phase, offset, na, deriv);
+    return *t;
+  }
 
   t->snap_d.resize(static_cast<std::size_t>(11 * na));
   t->snap_i.resize(static_cast<std::size_t>(10 * na));
   for (int c = 0; c < 11; ++c) std::memcpy(t->snap_d.data() + c * na, dcol[c], nd);
   for (int c = 0; c < 10; ++c) std::memcpy(t->snap_i.data() + c * na, icol[c], ni);
-  t->blocks.resize(static_cast<std::size_t>(nb));
+  t->blocks.assign(static_cast<std::size_t>(nb), Atom_Block{});
+  t->biso.clear();
   const int *cin = icol[0], *cfin = icol[1], *cnt = icol[2];
   for (int k = 0; k < nb; ++k) {
     Atom_Block& blk = t->blocks[static_cast<std::size_t>(k)];
-    blk.aniso = blk.masked = blk.beta_deriv = false;
     for (int l = 0; l < Lanes; ++l) {
       const int a = k * Lanes + l;
       if (a >= na) {  // padding: zero weight, every operator
-        blk.x[l] = blk.y[l] = blk.z[l] = 0.0;
+        blk.x[l] = blk.y[l] = blk.z[l] = blk.occ[l] = 0.0;
+        blk.tidx[l] = 0;
         blk.beta[l].fill(0.0);
         blk.op_first[l] = 1, blk.op_last[l] = nred;
         continue;
       }
       blk.x[l] = dcol[0][a], blk.y[l] = dcol[1][a], blk.z[l] = dcol[2][a];
+      blk.occ[l] = dcol[4][a];
+      // The distinct isotropic factors (compared by their bits).
+      const double b = dcol[3][a];
+      std::size_t g = 0;
+      while (g < t->biso.size() && std::memcmp(&t->biso[g], &b, sizeof b) != 0) ++g;
+      if (g == t->biso.size()) t->biso.push_back(b);
+      blk.tidx[l] = static_cast<int>(g);
       for (int q = 0; q < 6; ++q) {
         const double v = dcol[5 + q][a];
         blk.beta[l][q] = v;
@@ -389,28 +549,8 @@ Phase_Tables& phase_tables(Work& wk, int p, int phase, int offset, int na, int n
       blk.op_first[l] = in, blk.op_last[l] = fin;
     }
   }
-  // Species, occupancies and the distinct isotropic factors (compared by their bits).
-  t->species.assign(np, 0);
-  t->biso_index.assign(np, 0);
-  t->occ.assign(np, 0.0);
-  t->biso.clear();
-  t->used_species.clear();
-  t->objects = false;
-  for (int a = 0; a < na; ++a) {
-    const int sp = icol[3][a];
-    t->species[static_cast<std::size_t>(a)] = sp;
-    t->occ[static_cast<std::size_t>(a)] = dcol[4][a];
-    t->objects = t->objects || sp < 0;
-    if (sp > 0 && std::find(t->used_species.begin(), t->used_species.end(), sp) == t->used_species.end())
-      t->used_species.push_back(sp);
-    const double b = dcol[3][a];
-    std::size_t g = 0;
-    while (g < t->biso.size() && std::memcmp(&t->biso[g], &b, sizeof b) != 0) ++g;
-    if (g == t->biso.size()) t->biso.push_back(b);
-    t->biso_index[static_cast<std::size_t>(a)] = static_cast<int>(g);
-  }
-  // Padding atoms take the first value: their weights are zero.
   t->biso.resize((t->biso.size() + Lanes - 1) / Lanes * Lanes, 0.0);
+  pack_species_and_derivs(*t, p, phase, offset, na, deriv);
   return *t;
 }
 
@@ -430,9 +570,8 @@ SF_Nuclear_Pass::~SF_Nuclear_Pass() {
   }
 }
 
-__attribute__((target_clones("avx512f", "avx2", "default"))) void Calc_SF_Nuclear(
-    int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
-    const std::array<double, 3>& h, double s2, double& result) {
+void Calc_SF_Nuclear(int pattern, int reflection, int phase, int nsym, int nat, int offset,
+                     int cen, const std::array<double, 3>& h, double s2, double& result) {
   const int p = pattern, i = reflection;
   const auto& grp = Phase_Space_Groups(phase);
   const double lattice = std::max(grp.Num_Lattice, 1);
@@ -458,51 +597,27 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Calc_SF_Nuclea
 
   const int na = std::max(nat, 0);
   const int nb = (na + Lanes - 1) / Lanes;
-  const std::size_t np = static_cast<std::size_t>(nb * Lanes);
   const Phase_Tables& tb = phase_tables(wk, p, phase, offset, na, nred, deriv);
   wk.sums.resize(static_cast<std::size_t>(nb));
-  for (auto* v : {&wk.w, &wk.wpp, &wk.f_t, &wk.fpp_t}) v->resize(np);
-  // Per reflection: scattering factors of the species, the isotropic exponentials of the
-  // distinct Biso values, and the weights of every atom.
-  species_factors(p, phase, s2, tb.used_species, wk.fk, wk.fkpp);
+  // Factors of the reflection: the species, the unit entry and the objects; the isotropic
+  // exponentials of the distinct Biso values.
+  wk.f.resize(tb.fpp.size());
+  species_factors(tb, p, s2, wk.f.data());
+  const std::size_t unit = static_cast<std::size_t>((tb.nu + Lanes - 1) / Lanes * Lanes);
+  if (unit < wk.f.size()) wk.f[unit] = 1.0;
+  for (std::size_t o = 0; o < tb.objects.size(); ++o) {
+    // A user-supplied object: its form factor comes from the object routines.
+    const auto [entry, a] = tb.objects[o];
+    double f = 1.0, ffi = 0.0;
+    Get_Object_FF(p, phase, tb.object_species[o], offset + 1 + a, s2, {0.0, 0.0, 0.0}, f, ffi);
+    wk.f[static_cast<std::size_t>(entry)] = f;
+  }
   wk.tiso.resize(tb.biso.size());
   isotropic_exps(tb.biso.size(), tb.biso.data(), s2, wk.tiso.data());
-  {
-    const int ns = std::clamp(N_Species(p), 0, N_SPE);
-    const double *fk = wk.fk.data(), *fkpp = wk.fkpp.data(), *tiso = wk.tiso.data();
-    const int *sp = tb.species.data(), *bi = tb.biso_index.data();
-    const double* occ = tb.occ.data();
-    double *ft = wk.f_t.data(), *fppt = wk.fpp_t.data(), *ww = wk.w.data(), *wwpp = wk.wpp.data();
-    for (int a = 0; a < na; ++a) {
-      const int k = sp[a];
-      double f = 1.0, fpp = 0.0;
-      if (k > 0 && k <= ns) {
-        f = fk[k];
-        fpp = fkpp[k];
-      } else if (k < 0) {
-        // A user-supplied object: its form factor comes from the object routines.
-        double ffi = 0.0;
-        Get_Object_FF(p, phase, k, offset + 1 + a, s2, {0.0, 0.0, 0.0}, f, ffi);
-      }
-      const double t = tiso[bi[a]];
-      ft[a] = f * t;
-      fppt[a] = fpp * t;
-      ww[a] = occ[a] * ft[a];
-      wwpp[a] = fppt[a] * occ[a];
-    }
-    for (std::size_t a = static_cast<std::size_t>(na); a < np; ++a) ft[a] = fppt[a] = ww[a] = wwpp[a] = 0.0;
-  }
+  const Reflection_Factors rf{wk.f.data(), tb.fpp.data(), wk.tiso.data()};
 
-  all_block_sums(tb.blocks.data(), nb, wk.ops.data(), nops, acentric, deriv, wk.sums.data());
-  // S1, S3, S7, S8 side by side, each summed over the atoms in their order.
-  v4d S = {};
-  for (int a = 0; a < na; ++a) {
-    const Block_Sums& bs = wk.sums[static_cast<std::size_t>(a / Lanes)];
-    const int l = a % Lanes;
-    const double W = wk.w[static_cast<std::size_t>(a)], Wpp = wk.wpp[static_cast<std::size_t>(a)];
-    const v4d wv = {W, Wpp, Wpp, W}, cv = {bs.ar[l], bs.ar[l], bs.br[l], bs.br[l]};
-    S += wv * cv;
-  }
+  double S[4] = {0.0, 0.0, 0.0, 0.0};
+  all_block_sums(tb.blocks.data(), nb, wk.ops.data(), nops, acentric, deriv, rf, wk.sums.data(), S);
   double S1 = S[0], S3 = S[1], S7 = S[2], S8 = S[3];
 
   // A fixed part read with the reflection list: F0(-h) is the conjugate of F0(h), so its
@@ -531,53 +646,14 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Calc_SF_Nuclea
   result = m2 * f2;
   if (!deriv) return;
 
-  const double four_pi = 4.0 * M_PI;
-  // Parameter numbers and code words of the phase's atoms, slot by slot (index: atom of the
-  // phase from 0).
-  const int g0 = offset + 1;
-  const int* num[Slot_Beta + 6];
-  const double* code[Slot_Beta + 6];
-  for (int q : {Slot_X, Slot_Y, Slot_Z, Slot_Biso, Slot_Occ, Slot_Beta, Slot_Beta + 1, Slot_Beta + 2,
-                Slot_Beta + 3, Slot_Beta + 4, Slot_Beta + 5}) {
-    num[q] = &Atom_Params.Num(g0, q);
-    code[q] = &Atom_Params.Code(g0, q);
-  }
+  // The derivative values of every block and slot, then added to DERIV atom by atom.
+  wk.dvals.resize(static_cast<std::size_t>(nb) * N_Dslots * Lanes);
+  const double Sf[4] = {S1, S3, S7, S8};  // with the fixed part
+  block_derivs(tb.blocks.data(), wk.sums.data(), nb, Sf, A, B, single, m2, s2, wk.dvals.data());
   double* const dv = DERIV.data();
   const int dlo = DERIV.lbound(1);
-  for (int a = 0; a < na; ++a) {
-    const int g = offset + a + 1;
-    const Block_Sums& bs = wk.sums[static_cast<std::size_t>(a / Lanes)];
-    const Atom_Block& blk = tb.blocks[static_cast<std::size_t>(a / Lanes)];
-    const int l = a % Lanes;
-    const double W = wk.w[static_cast<std::size_t>(a)], Wpp = wk.wpp[static_cast<std::size_t>(a)];
-    const double ar = bs.ar[l], br = bs.br[l];
-    auto add = [&](int q, double v) {
-      const int n = num[q][a];
-      if (n != 0) dv[n - dlo] += (code[q][a] < 0.0 ? -1.0 : 1.0) * v;
-    };
-    for (int u = 0; u < 3; ++u) {
-      if (num[u + 1][a] == 0) continue;
-      const double G = bs.G[u][l], H = bs.H[u][l];
-      const double v = single ? -A * (W * G + Wpp * H) + B * (W * H - Wpp * G)
-                              : W * (S8 * H - S1 * G) + Wpp * (S7 * H - S3 * G);
-      add(u + 1, four_pi * m2 * v);
-    }
-    const double P = single ? A * (W * ar - Wpp * br) + B * (W * br + Wpp * ar)
-                            : W * (S1 * ar + S8 * br) + Wpp * (S3 * ar + S7 * br);
-    add(Slot_Biso, -2.0 * s2 * m2 * P);
-    const double Wt = wk.f_t[static_cast<std::size_t>(a)], Wtpp = wk.fpp_t[static_cast<std::size_t>(a)];
-    const double P0 = single ? A * (Wt * ar - Wtpp * br) + B * (Wt * br + Wtpp * ar)
-                             : Wt * (S1 * ar + S8 * br) + Wtpp * (S3 * ar + S7 * br);
-    add(Slot_Occ, 2.0 * m2 * P0);
-    if (!blk.beta_deriv || Atom_N_t(g) < 2) continue;
-    for (int q = 0; q < 6; ++q) {
-      const double G = bs.G[3 + q][l], H = bs.H[3 + q][l];
-      // d T / d beta = -T product: the cosine sum changes by -G, the sine sum by -H.
-      const double v = single ? -2.0 * (A * (W * G - Wpp * H) + B * (W * H + Wpp * G))
-                              : -2.0 * (W * (S1 * G + S8 * H) + Wpp * (S3 * G + S7 * H));
-      add(Slot_Beta + q, m2 * v * (q >= 3 ? 2.0 : 1.0));
-    }
-  }
+  const double* const vals = wk.dvals.data();
+  for (const Deriv_Entry& e : tb.derivs) dv[e.number - dlo] += e.sign * vals[e.value];
 }
 
 }  // namespace tavrel
