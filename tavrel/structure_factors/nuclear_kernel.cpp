@@ -1,10 +1,14 @@
 // Nuclear structure-factor kernel. The atoms of the phase are laid out eight to a block
 // (structure of arrays); for each block the operator loop accumulates the cosine and sine sums
-// and their derivative pieces in vector registers, with a sine and cosine evaluated for four
-// phases at once.
+// and their derivative pieces in vector registers, with a sine and cosine evaluated for eight
+// phases at once. Per reflection the fixed work is small: the scattering factors of the
+// phase's species (eight species at a time), one exponential per distinct Biso, the weights of
+// each block gathered from those, and the derivatives a block at a time; what depends on the
+// atoms alone is kept in tables of the phase, compared with the atoms once per pass.
 #include "tavrel/structure_factors/nuclear_kernel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -20,7 +24,6 @@ namespace tavrel {
 
 namespace {
 
-typedef double v4d __attribute__((vector_size(32)));
 // Atoms go eight to a block: two independent four-wide chains (or one eight-wide) keep the
 // polynomials of the sine and cosine from waiting on each other.
 constexpr int Lanes = 8;
@@ -116,7 +119,6 @@ inline __attribute__((always_inline)) void exp_vec(const V& x_in, V& out) {
   __builtin_memcpy(&scale, &bits, sizeof scale);
   out = p * scale;
 }
-inline __attribute__((always_inline)) void exp4(const v4d& x, v4d& out) { exp_vec(x, out); }
 
 struct Op_Row {
   double h1, h2, h3, ht;  // h R and h t
@@ -321,7 +323,8 @@ struct Deriv_Entry {
 // The atoms of one phase as the kernel reads them: the blocks, the species of the atoms packed
 // for the reflection's factors, and the derivatives to add. The atom tables are rebuilt when
 // the phase, the pattern or any atom value they hold differs from the copy taken when they were
-// built; the species and derivative tables are built again with every comparison. Inside a
+// built, the derivative list when a parameter number or code changed; the species table is
+// built again with every comparison (it reads the pattern's scattering tables). Inside a
 // pass (SF_Nuclear_Pass) the comparison is made once per phase and pass, else at every call.
 struct Phase_Tables {
   int key_p = -1, key_phase = -1, key_offset = -1, key_nat = -1, key_nred = -1;
@@ -329,6 +332,8 @@ struct Phase_Tables {
   bool checked = false;        // compared with the data model in the current pass
   std::vector<double> snap_d;  // x, y, z, Biso, Occ, betas of the atoms
   std::vector<int> snap_i;     // In, Fin, N_t, species, beta parameter numbers
+  std::vector<int> snap_num;      // with derivatives: parameter numbers of the slots
+  std::vector<double> snap_code;  // and their codes
   std::vector<Atom_Block> blocks;
   std::vector<double> biso;  // distinct Biso values, padded to Lanes
   // Factor table: nu species (coefficients by Gaussian, eight species to a block), then a
@@ -387,8 +392,8 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void species_factor
   }
 }
 
-// The species and derivative tables of a phase from the data model.
-void pack_species_and_derivs(Phase_Tables& t, int p, int phase, int offset, int na, bool deriv) {
+// The species table of a phase from the data model.
+void pack_species(Phase_Tables& t, int p, int phase, int offset, int na) {
   const int ns = std::clamp(N_Species(p), 0, N_SPE);
   const int g0 = offset + 1;
   const int* csp = &Atom_Species(g0, 1, p);
@@ -441,21 +446,19 @@ void pack_species_and_derivs(Phase_Tables& t, int p, int phase, int offset, int 
   }
   for (int a = na; a < static_cast<int>(t.blocks.size()) * Lanes; ++a)
     t.blocks[static_cast<std::size_t>(a / Lanes)].fidx[a % Lanes] = unit;
+}
 
-  // Derivatives in the order of the atoms, then of the slots.
+// The atom slots of the derivatives, in the order of the table of values.
+constexpr int Deriv_Slots[N_Dslots] = {Slot_X,        Slot_Y,        Slot_Z,        Slot_Biso,
+                                       Slot_Occ,      Slot_Beta,     Slot_Beta + 1, Slot_Beta + 2,
+                                       Slot_Beta + 3, Slot_Beta + 4, Slot_Beta + 5};
+
+// The list of derivatives of a phase, in the order of the atoms, then of the slots. num and
+// code: the parameter numbers and code words of the slots (the atoms of a slot contiguous).
+void pack_derivs(Phase_Tables& t, int offset, int na, const int* const* num,
+                 const double* const* code) {
   t.derivs.clear();
-  if (!deriv) return;
-  const int slots[N_Dslots] = {Slot_X,        Slot_Y,        Slot_Z,        Slot_Biso,
-                               Slot_Occ,      Slot_Beta,     Slot_Beta + 1, Slot_Beta + 2,
-                               Slot_Beta + 3, Slot_Beta + 4, Slot_Beta + 5};
-  // Parameter numbers and code words slot by slot (the atoms of one slot are contiguous).
-  const int* num[N_Dslots];
-  const double* code[N_Dslots];
-  for (int q = 0; q < N_Dslots; ++q) {
-    num[q] = &Atom_Params.Num(g0, slots[q]);
-    code[q] = &Atom_Params.Code(g0, slots[q]);
-  }
-  const int* nt = &Atom_N_t(g0);
+  const int* nt = &Atom_N_t(offset + 1);
   for (int a = 0; a < na; ++a) {
     const Atom_Block& blk = t.blocks[static_cast<std::size_t>(a / Lanes)];
     const int nq = blk.beta_deriv && nt[a] >= 2 ? N_Dslots : 5;
@@ -487,8 +490,8 @@ Phase_Tables& phase_tables(Work& wk, int p, int phase, int offset, int na, int n
   t->checked = wk.pass_depth > 0;
   const int nb = (na + Lanes - 1) / Lanes;
   if (na == 0) {
-    t->blocks.clear(), t->biso.clear();
-    pack_species_and_derivs(*t, p, phase, offset, na, deriv);
+    t->blocks.clear(), t->biso.clear(), t->derivs.clear();
+    pack_species(*t, p, phase, offset, na);
     return *t;
   }
   const int g0 = offset + 1;
@@ -506,8 +509,32 @@ Phase_Tables& phase_tables(Work& wk, int p, int phase, int offset, int na, int n
   // The parameter numbers of the betas matter only with derivatives.
   const int nic = deriv ? 10 : 4;
   for (int c = 0; c < nic && same; ++c) same = std::memcmp(icol[c], t->snap_i.data() + c * na, ni) == 0;
+  // With derivatives, the parameter numbers and codes of the slots as well.
+  const int* num[N_Dslots];
+  const double* code[N_Dslots];
+  bool same_codes = true;
+  if (deriv) {
+    for (int q = 0; q < N_Dslots; ++q) {
+      num[q] = &Atom_Params.Num(g0, Deriv_Slots[q]);
+      code[q] = &Atom_Params.Code(g0, Deriv_Slots[q]);
+    }
+    same_codes = same && t->snap_num.size() == static_cast<std::size_t>(N_Dslots * na) &&
+                 t->snap_code.size() == static_cast<std::size_t>(N_Dslots * na);
+    for (int q = 0; q < N_Dslots && same_codes; ++q)
+      same_codes = std::memcmp(num[q], t->snap_num.data() + q * na, ni) == 0 &&
+                   std::memcmp(code[q], t->snap_code.data() + q * na, nd) == 0;
+    if (!same_codes) {
+      t->snap_num.resize(static_cast<std::size_t>(N_Dslots * na));
+      t->snap_code.resize(static_cast<std::size_t>(N_Dslots * na));
+      for (int q = 0; q < N_Dslots; ++q) {
+        std::memcpy(t->snap_num.data() + q * na, num[q], ni);
+        std::memcpy(t->snap_code.data() + q * na, code[q], nd);
+      }
+    }
+  }
   if (same) {
-    pack_species_and_derivs(*t, p, phase, offset, na, deriv);
+    pack_species(*t, p, phase, offset, na);
+    if (!same_codes) pack_derivs(*t, offset, na, num, code);
     return *t;
   }
 
@@ -550,7 +577,9 @@ Phase_Tables& phase_tables(Work& wk, int p, int phase, int offset, int na, int n
     }
   }
   t->biso.resize((t->biso.size() + Lanes - 1) / Lanes * Lanes, 0.0);
-  pack_species_and_derivs(*t, p, phase, offset, na, deriv);
+  pack_species(*t, p, phase, offset, na);
+  t->derivs.clear();
+  if (deriv) pack_derivs(*t, offset, na, num, code);
   return *t;
 }
 
