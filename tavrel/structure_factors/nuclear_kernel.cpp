@@ -125,9 +125,8 @@ struct Op_Row {
   int reduced;            // number of the operator in the reduced set (1..Nsym)
 };
 
-// Factors of one reflection: the scattering factor f and f'' of every entry of a phase's factor
-// table (its species, then a unit entry, then its object atoms) and the isotropic exponentials
-// of its distinct Biso values.
+// Factors of one reflection for every atom (padded to the blocks): the scattering factor f and
+// f'' and the isotropic exponential.
 struct Reflection_Factors {
   const double *f, *fpp, *t;
 };
@@ -148,11 +147,7 @@ inline __attribute__((always_inline)) void block_sums(const Atom_Block& b, const
                                                       Block_Sums& out, Phase_Sums& ps) {
   // Weights: f T_iso without and with the occupancy.
   vbd f, fpp, t, occ;
-  for (int l = 0; l < Lanes; ++l) {
-    f[l] = rf.f[b.fidx[l]];
-    fpp[l] = rf.fpp[b.fidx[l]];
-    t[l] = rf.t[b.tidx[l]];
-  }
+  load4(f, rf.f), load4(fpp, rf.fpp), load4(t, rf.t);
   load4(occ, b.occ);
   const vbd ft = f * t, fppt = fpp * t;
   const vbd w = occ * ft, wpp = fppt * occ;
@@ -244,14 +239,19 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void all_block_sums
     const Atom_Block* blocks, int nb, const Op_Row* ops, int nops, bool acentric, bool deriv,
     const Reflection_Factors& rf, Block_Sums* out, double S[4]) {
   Phase_Sums ps = {};
+  // The factors of block k.
+  const auto at = [&](int k) {
+    const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(k) * Lanes;
+    return Reflection_Factors{rf.f + o, rf.fpp + o, rf.t + o};
+  };
   if (acentric && deriv)
-    for (int k = 0; k < nb; ++k) block_sums<true, true>(blocks[k], ops, nops, rf, out[k], ps);
+    for (int k = 0; k < nb; ++k) block_sums<true, true>(blocks[k], ops, nops, at(k), out[k], ps);
   else if (acentric)
-    for (int k = 0; k < nb; ++k) block_sums<true, false>(blocks[k], ops, nops, rf, out[k], ps);
+    for (int k = 0; k < nb; ++k) block_sums<true, false>(blocks[k], ops, nops, at(k), out[k], ps);
   else if (deriv)
-    for (int k = 0; k < nb; ++k) block_sums<false, true>(blocks[k], ops, nops, rf, out[k], ps);
+    for (int k = 0; k < nb; ++k) block_sums<false, true>(blocks[k], ops, nops, at(k), out[k], ps);
   else
-    for (int k = 0; k < nb; ++k) block_sums<false, false>(blocks[k], ops, nops, rf, out[k], ps);
+    for (int k = 0; k < nb; ++k) block_sums<false, false>(blocks[k], ops, nops, at(k), out[k], ps);
   S[0] = S[1] = S[2] = S[3] = 0.0;
   for (int l = 0; l < Lanes; ++l) {
     S[0] += ps.s1[l];
@@ -357,6 +357,7 @@ struct Work {
   std::vector<Block_Sums> sums;
   std::vector<Op_Row> ops;
   std::vector<double> f, tiso, dvals;
+  std::vector<double> fa, fppa, ta;  // f, f'' and T_iso of every atom
 };
 Work& work() {
   static Work w;
@@ -643,7 +644,19 @@ void Calc_SF_Nuclear(int pattern, int reflection, int phase, int nsym, int nat, 
   }
   wk.tiso.resize(tb.biso.size());
   isotropic_exps(tb.biso.size(), tb.biso.data(), s2, wk.tiso.data());
-  const Reflection_Factors rf{wk.f.data(), tb.fpp.data(), wk.tiso.data()};
+  // The factors of every atom, gathered ahead of the blocks.
+  const std::size_t np = static_cast<std::size_t>(nb * Lanes);
+  wk.fa.resize(np), wk.fppa.resize(np), wk.ta.resize(np);
+  for (int k = 0; k < nb; ++k) {
+    const Atom_Block& blk = tb.blocks[static_cast<std::size_t>(k)];
+    for (int l = 0; l < Lanes; ++l) {
+      const std::size_t a = static_cast<std::size_t>(k * Lanes + l);
+      wk.fa[a] = wk.f[static_cast<std::size_t>(blk.fidx[l])];
+      wk.fppa[a] = tb.fpp[static_cast<std::size_t>(blk.fidx[l])];
+      wk.ta[a] = wk.tiso[static_cast<std::size_t>(blk.tidx[l])];
+    }
+  }
+  const Reflection_Factors rf{wk.fa.data(), wk.fppa.data(), wk.ta.data()};
 
   double S[4] = {0.0, 0.0, 0.0, 0.0};
   all_block_sums(tb.blocks.data(), nb, wk.ops.data(), nops, acentric, deriv, rf, wk.sums.data(), S);
