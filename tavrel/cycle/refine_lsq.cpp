@@ -77,6 +77,7 @@ bool routines(int p, Refl_Routine& refl, Point_Routine& point) {
 void point_loop(int p, Refl_Routine refl, Point_Routine point, bool& ng, bool& nl) {
   const int maxr = Run_Dimensions.MaxREFLX;
   int next = 1;
+  const SF_Nuclear_Pass sf_pass;  // the atoms stay as they are during the pass
   Invalidate_Param_Classes();
   for (int i = 1; i <= NPTS(p); ++i) {
     const int kr = KR(i, p);
@@ -207,7 +208,6 @@ void Calc_Pattern_CW(int pattern, bool& neg_gauss, bool& neg_lorentz) {
   Refl_Routine refl = Calc_Refl_CW;
   Point_Routine point = Calc_Profile_CW;
   routines(pattern, refl, point);
-  const SF_Nuclear_Pass sf_pass;  // the atoms stay as they are during the pass
   point_loop(pattern, refl, point, neg_gauss, neg_lorentz);
 }
 
