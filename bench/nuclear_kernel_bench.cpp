@@ -2,11 +2,13 @@
 // P 21/c and P m -3 m, X-rays, without and with the derivatives of x, y, z, Biso and Occ of every
 // atom. Reported per reflection x atom x operator of the group (4 for P 21/c, 48 for P m -3 m,
 // as the library's list benchmark counts them), and per operator that the kernel sums (the
-// reduced set: the centre is taken through the cosine sums).
+// reduced set: the centre is taken through the cosine sums). The reflections of an iteration go
+// through the kernel in one pass, as in the cycle; the _No_Pass variants call it bare.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,10 +70,14 @@ Setup set_up(const char* symbol, bool deriv) {
   return s;
 }
 
-void run(benchmark::State& state, const char* symbol, bool deriv) {
+// pass: the reflections go through the kernel in one pass, as the cycle's intensity pass calls
+// it; without, every call compares the kernel's tables with the atoms.
+void run(benchmark::State& state, const char* symbol, bool deriv, bool pass = true) {
   const Setup s = set_up(symbol, deriv);
   const int nops = Phase_Flags(1).Nsym;
   for (auto _ : state) {
+    std::optional<SF_Nuclear_Pass> scope;
+    if (pass) scope.emplace();
     double sum = 0.0;
     for (int r = 0; r < N_Refl; ++r) {
       if (deriv) DERIV.fill(0.0);
@@ -93,10 +99,14 @@ void BM_Nuclear_Kernel_P21c(benchmark::State& s) { run(s, "P 21/c", false); }
 void BM_Nuclear_Kernel_Pm3m(benchmark::State& s) { run(s, "P m -3 m", false); }
 void BM_Nuclear_Kernel_Derivs_P21c(benchmark::State& s) { run(s, "P 21/c", true); }
 void BM_Nuclear_Kernel_Derivs_Pm3m(benchmark::State& s) { run(s, "P m -3 m", true); }
+void BM_Nuclear_Kernel_P21c_No_Pass(benchmark::State& s) { run(s, "P 21/c", false, false); }
+void BM_Nuclear_Kernel_Derivs_P21c_No_Pass(benchmark::State& s) { run(s, "P 21/c", true, false); }
 
 BENCHMARK(BM_Nuclear_Kernel_P21c)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Nuclear_Kernel_Pm3m)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Nuclear_Kernel_Derivs_P21c)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Nuclear_Kernel_Derivs_Pm3m)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Nuclear_Kernel_P21c_No_Pass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Nuclear_Kernel_Derivs_P21c_No_Pass)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "tavrel/reflections/profile_modes.h"
 #include "tavrel/results/structure_files.h"
 #include "tavrel/run_state.h"
+#include "tavrel/structure_factors/nuclear_kernel.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 
@@ -76,6 +77,7 @@ bool routines(int p, Refl_Routine& refl, Point_Routine& point) {
 void point_loop(int p, Refl_Routine refl, Point_Routine point, bool& ng, bool& nl) {
   const int maxr = Run_Dimensions.MaxREFLX;
   int next = 1;
+  const SF_Nuclear_Pass sf_pass;  // the atoms stay as they are during the pass
   Invalidate_Param_Classes();
   for (int i = 1; i <= NPTS(p); ++i) {
     const int kr = KR(i, p);

@@ -162,6 +162,7 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
   const int uni = Uni(p);
   const Phase_Flags_Type& pf = Phase_Flags(f);
   const int jbt = std::abs(pf.Jbt);
+  const SF_Nuclear_Pass sf_pass;  // the atoms stay as they are while the list is made
   // 1. Start.
   int n = 0, atoms_before = 0, spec_before = 0;
   for (int j = 1; j < f; ++j) {

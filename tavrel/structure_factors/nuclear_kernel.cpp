@@ -1,10 +1,14 @@
 // Nuclear structure-factor kernel. The atoms of the phase are laid out eight to a block
 // (structure of arrays); for each block the operator loop accumulates the cosine and sine sums
-// and their derivative pieces in vector registers, with a sine and cosine evaluated for four
-// phases at once.
+// and their derivative pieces in vector registers, with a sine and cosine evaluated for eight
+// phases at once. Per reflection the fixed work is small: the scattering factors of the
+// phase's species (eight species at a time), one exponential per distinct Biso, the weights of
+// each block gathered from those, and the derivatives a block at a time; what depends on the
+// atoms alone is kept in tables of the phase, compared with the atoms once per pass.
 #include "tavrel/structure_factors/nuclear_kernel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -20,7 +24,6 @@ namespace tavrel {
 
 namespace {
 
-typedef double v4d __attribute__((vector_size(32)));
 // Atoms go eight to a block: two independent four-wide chains (or one eight-wide) keep the
 // polynomials of the sine and cosine from waiting on each other.
 constexpr int Lanes = 8;
@@ -31,14 +34,17 @@ struct Atom_Block {
   double x[Lanes], y[Lanes], z[Lanes];
   std::array<std::array<double, 6>, Lanes> beta;
   std::array<int, Lanes> op_first, op_last;  // operator range (1-based, reduced set)
+  double occ[Lanes];
+  int fidx[Lanes], tidx[Lanes];  // entries in the reflection's factors: f and f'', T_iso
   bool aniso = false;      // some lane has non-zero betas
   bool masked = false;     // some lane takes only part of the operators
   bool beta_deriv = false;  // some lane needs the beta accumulators
 };
 
-// Accumulated pieces of one block: cosine and sine sums, and for each derivative slot (x, y, z,
+// Accumulated pieces of one block (kept for the derivatives): cosine and sine sums, and for each derivative slot (x, y, z,
 // then the six betas) the pieces G (of the cosine sum) and H (of the sine sum).
 struct Block_Sums {
+  double w[Lanes], wpp[Lanes], ft[Lanes], fppt[Lanes];  // weights, and without the occupancy
   double ar[Lanes], br[Lanes];
   double G[9][Lanes], H[9][Lanes];
 };
@@ -90,7 +96,9 @@ inline __attribute__((always_inline)) void exp_vec(const V& x_in, V& out) {
   typedef long long L __attribute__((vector_size(sizeof(V))));
   V x = x_in < -700.0 ? -700.0 + 0.0 * x_in : x_in;
   x = x > 700.0 ? 700.0 + 0.0 * x : x;
-  const V n = (x * 1.4426950408889634 + Round_Magic) - Round_Magic;
+  // x log2(e) rounded to the integer n: n sits in the low bits of nm (the ulp of nm is 1).
+  const V nm = x * 1.4426950408889634 + Round_Magic;
+  const V n = nm - Round_Magic;
   const V r = (x - n * 6.93147180369123816490e-01) - n * 1.90821492927058770002e-10;
   // The Taylor polynomial by pairs of terms (Estrin's scheme: short dependency chains).
   const V r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
@@ -101,24 +109,49 @@ inline __attribute__((always_inline)) void exp_vec(const V& x_in, V& out) {
   const V pab = 2.7557319223985888e-07 + r * 2.5052108385441720e-08;
   const V pc = 2.0876756987868099e-09 + 0.0 * r;
   const V p = (p01 + r2 * p23 + r4 * (p45 + r2 * p67)) + r8 * ((p89 + r2 * pab) + r4 * pc);
-  const L bits = (__builtin_convertvector(n, L) + 1023) << 52;
+  // 2^n from the bits of nm (integer operations only: no vector conversion to integers).
+  L ni, magic_bits;
+  const V magic = Round_Magic + 0.0 * x;
+  __builtin_memcpy(&ni, &nm, sizeof ni);
+  __builtin_memcpy(&magic_bits, &magic, sizeof ni);
+  const L bits = (ni - magic_bits + 1023) << 52;
   V scale;
   __builtin_memcpy(&scale, &bits, sizeof scale);
   out = p * scale;
 }
-inline __attribute__((always_inline)) void exp4(const v4d& x, v4d& out) { exp_vec(x, out); }
 
 struct Op_Row {
   double h1, h2, h3, ht;  // h R and h t
   int reduced;            // number of the operator in the reduced set (1..Nsym)
 };
 
+// Factors of one reflection for every atom (padded to the blocks): the scattering factor f and
+// f'' and the isotropic exponential.
+struct Reflection_Factors {
+  const double *f, *fpp, *t;
+};
+
+// The sums of the whole phase: the cosine and sine sums weighted without (w) and with (wpp)
+// the imaginary dispersion term, lane by lane over the blocks.
+struct Phase_Sums {
+  vbd s1, s3, s7, s8;
+};
+
 // Sums of one block over the operators. deriv: accumulate the x, y, z pieces; the beta pieces
 // when the block asks for them. The two flags are constants of each instance, so that work whose
-// result is not wanted (the sines of a centric group without derivatives) is not done.
+// result is not wanted (the sines of a centric group without derivatives) is not done. The
+// weights of the atoms come from the reflection's factors; the weighted sums join ps.
 template <bool acentric, bool deriv>
 inline __attribute__((always_inline)) void block_sums(const Atom_Block& b, const Op_Row* ops,
-                                                      int nops, Block_Sums& out) {
+                                                      int nops, const Reflection_Factors& rf,
+                                                      Block_Sums& out, Phase_Sums& ps) {
+  // Weights: f T_iso without and with the occupancy.
+  vbd f, fpp, t, occ;
+  load4(f, rf.f), load4(fpp, rf.fpp), load4(t, rf.t);
+  load4(occ, b.occ);
+  const vbd ft = f * t, fppt = fpp * t;
+  const vbd w = occ * ft, wpp = fppt * occ;
+
   vbd ar = {}, br = ar;
   vbd g0 = ar, g1 = ar, g2 = ar, h0 = ar, h1 = ar, h2 = ar;
   vbd gb[6], hb[6];
@@ -128,9 +161,9 @@ inline __attribute__((always_inline)) void block_sums(const Atom_Block& b, const
   load4(x, b.x), load4(y, b.y), load4(z, b.z);
   // Cosine and sine terms of operator o, weighted by the displacement factor.
   auto terms = [&](const Op_Row& o, vbd& Tc, vbd& Ts) __attribute__((always_inline)) {
-    const vbd t = o.h1 * x + o.h2 * y + o.h3 * z + o.ht;
+    const vbd ph = o.h1 * x + o.h2 * y + o.h3 * z + o.ht;
     vbd s, c;
-    sincos_cycles(t, s, c);
+    sincos_cycles(ph, s, c);
     if (b.aniso || b.masked) {
       vbd T = {};
       for (int l = 0; l < Lanes; ++l) {
@@ -185,121 +218,390 @@ inline __attribute__((always_inline)) void block_sums(const Atom_Block& b, const
     terms(ops[j], c1, s1);
     accumulate(ops[j], c1, s1);
   }
+  ps.s1 += w * ar;
+  ps.s3 += wpp * ar;
+  if (acentric) {
+    ps.s7 += wpp * br;
+    ps.s8 += w * br;
+  }
+  if (!deriv) return;
+  store4(out.w, w), store4(out.wpp, wpp), store4(out.ft, ft), store4(out.fppt, fppt);
   store4(out.ar, ar);
   store4(out.br, br);
   store4(out.G[0], g0), store4(out.G[1], g1), store4(out.G[2], g2);
   store4(out.H[0], h0), store4(out.H[1], h1), store4(out.H[2], h2);
-  if (deriv && b.beta_deriv)
+  if (b.beta_deriv)
     for (int q = 0; q < 6; ++q) store4(out.G[3 + q], gb[q]), store4(out.H[3 + q], hb[q]);
 }
 
-// Every block of the phase in one call.
+// Every block of the phase in one call; the weighted sums S1, S3, S7, S8 of the phase on return.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void all_block_sums(
     const Atom_Block* blocks, int nb, const Op_Row* ops, int nops, bool acentric, bool deriv,
-    Block_Sums* out) {
+    const Reflection_Factors& rf, Block_Sums* out, double S[4]) {
+  Phase_Sums ps = {};
+  // The factors of block k.
+  const auto at = [&](int k) {
+    const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(k) * Lanes;
+    return Reflection_Factors{rf.f + o, rf.fpp + o, rf.t + o};
+  };
   if (acentric && deriv)
-    for (int k = 0; k < nb; ++k) block_sums<true, true>(blocks[k], ops, nops, out[k]);
+    for (int k = 0; k < nb; ++k) block_sums<true, true>(blocks[k], ops, nops, at(k), out[k], ps);
   else if (acentric)
-    for (int k = 0; k < nb; ++k) block_sums<true, false>(blocks[k], ops, nops, out[k]);
+    for (int k = 0; k < nb; ++k) block_sums<true, false>(blocks[k], ops, nops, at(k), out[k], ps);
   else if (deriv)
-    for (int k = 0; k < nb; ++k) block_sums<false, true>(blocks[k], ops, nops, out[k]);
+    for (int k = 0; k < nb; ++k) block_sums<false, true>(blocks[k], ops, nops, at(k), out[k], ps);
   else
-    for (int k = 0; k < nb; ++k) block_sums<false, false>(blocks[k], ops, nops, out[k]);
-}
-
-// Isotropic factors a block at a time: f T_iso without and with the occupancy (w holds the
-// occupancies on entry, the weights on return).
-__attribute__((target_clones("avx512f", "avx2", "default"))) void isotropic_factors(
-    std::size_t np, const double* biso, double* f_t, double* fpp_t, double* w, double* wpp) {
-  for (std::size_t a = 0; a < np; a += Lanes) {
-    vbd arg, t, f, fpp, occ;
-    load4(arg, biso + a), load4(f, f_t + a), load4(fpp, fpp_t + a), load4(occ, w + a);
-    exp_vec(arg, t);
-    f *= t;
-    fpp *= t;
-    store4(f_t + a, f), store4(fpp_t + a, fpp);
-    store4(wpp + a, vbd(fpp * occ));
-    store4(w + a, vbd(occ * f));
+    for (int k = 0; k < nb; ++k) block_sums<false, false>(blocks[k], ops, nops, at(k), out[k], ps);
+  S[0] = S[1] = S[2] = S[3] = 0.0;
+  for (int l = 0; l < Lanes; ++l) {
+    S[0] += ps.s1[l];
+    S[1] += ps.s3[l];
+    S[2] += ps.s7[l];
+    S[3] += ps.s8[l];
   }
 }
 
-// Work storage kept between calls. The blocks of the atoms are rebuilt when the phase, the
-// pattern or any atom value they hold differs from the copy taken when they were built.
-struct Work {
+// Derivative slots of an atom in the table of values: x, y, z, Biso, Occ, the six betas.
+constexpr int N_Dslots = 11;
+
+// Values of the derivatives of m^2 |F|^2 of every block and slot (layout: block, slot, lane),
+// before the sign of the codes. S: S1, S3, S7, S8; single: the A^2 + B^2 form.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void block_derivs(
+    const Atom_Block* blocks, const Block_Sums* sums, int nb, const double S[4], double A,
+    double B, bool single, double m2, double s2, double* vals) {
+  const double S1 = S[0], S3 = S[1], S7 = S[2], S8 = S[3];
+  const double c_xyz = 4.0 * M_PI * m2, c_biso = -2.0 * s2 * m2, c_occ = 2.0 * m2;
+  for (int k = 0; k < nb; ++k) {
+    const Block_Sums& bs = sums[k];
+    double* const v = vals + static_cast<std::ptrdiff_t>(k) * N_Dslots * Lanes;
+    vbd W, Wpp, Wt, Wtpp, ar, br;
+    load4(W, bs.w), load4(Wpp, bs.wpp), load4(Wt, bs.ft), load4(Wtpp, bs.fppt);
+    load4(ar, bs.ar), load4(br, bs.br);
+    for (int u = 0; u < 3; ++u) {
+      vbd G, H;
+      load4(G, bs.G[u]), load4(H, bs.H[u]);
+      const vbd d = single ? -A * (W * G + Wpp * H) + B * (W * H - Wpp * G)
+                           : W * (S8 * H - S1 * G) + Wpp * (S7 * H - S3 * G);
+      store4(v + u * Lanes, vbd(c_xyz * d));
+    }
+    const vbd P = single ? A * (W * ar - Wpp * br) + B * (W * br + Wpp * ar)
+                         : W * (S1 * ar + S8 * br) + Wpp * (S3 * ar + S7 * br);
+    store4(v + 3 * Lanes, vbd(c_biso * P));
+    const vbd P0 = single ? A * (Wt * ar - Wtpp * br) + B * (Wt * br + Wtpp * ar)
+                          : Wt * (S1 * ar + S8 * br) + Wtpp * (S3 * ar + S7 * br);
+    store4(v + 4 * Lanes, vbd(c_occ * P0));
+    if (!blocks[k].beta_deriv) continue;
+    for (int q = 0; q < 6; ++q) {
+      vbd G, H;
+      load4(G, bs.G[3 + q]), load4(H, bs.H[3 + q]);
+      // d T / d beta = -T product: the cosine sum changes by -G, the sine sum by -H.
+      const vbd d = single ? -2.0 * (A * (W * G - Wpp * H) + B * (W * H + Wpp * G))
+                           : -2.0 * (W * (S1 * G + S8 * H) + Wpp * (S3 * G + S7 * H));
+      store4(v + (5 + q) * Lanes, vbd(m2 * d * (q >= 3 ? 2.0 : 1.0)));
+    }
+  }
+}
+
+// exp(-B s2) of the distinct isotropic factors of a phase, a block at a time.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void isotropic_exps(
+    std::size_t nv, const double* biso, double s2, double* out) {
+  for (std::size_t a = 0; a < nv; a += Lanes) {
+    vbd b, t;
+    load4(b, biso + a);
+    exp_vec(vbd(-b * s2), t);
+    store4(out + a, t);
+  }
+}
+
+// A derivative of an atom's slot: where it goes in DERIV and with which sign.
+struct Deriv_Entry {
+  int value;   // index into the table of values (block, slot, lane)
+  int number;  // parameter number
+  double sign;
+};
+
+// The atoms of one phase as the kernel reads them: the blocks, the species of the atoms packed
+// for the reflection's factors, and the derivatives to add. The atom tables are rebuilt when
+// the phase, the pattern or any atom value they hold differs from the copy taken when they were
+// built, the derivative list when a parameter number or code changed; the species table is
+// built again with every comparison (it reads the pattern's scattering tables). Inside a
+// pass (SF_Nuclear_Pass) the comparison is made once per phase and pass, else at every call.
+struct Phase_Tables {
   int key_p = -1, key_phase = -1, key_offset = -1, key_nat = -1, key_nred = -1;
   bool key_deriv = false;
+  bool checked = false;        // compared with the data model in the current pass
   std::vector<double> snap_d;  // x, y, z, Biso, Occ, betas of the atoms
   std::vector<int> snap_i;     // In, Fin, N_t, species, beta parameter numbers
+  std::vector<int> snap_num;      // with derivatives: parameter numbers of the slots
+  std::vector<double> snap_code;  // and their codes
   std::vector<Atom_Block> blocks;
+  std::vector<double> biso;  // distinct Biso values, padded to Lanes
+  // Factor table: nu species (coefficients by Gaussian, eight species to a block), then a
+  // unit entry, then one entry per object atom.
+  int nu = 0;
+  bool electrons = false;
+  std::vector<double> sp_a[4], sp_b[4], sp_c, sp_c0, sp_dfp;  // per species, padded
+  std::vector<std::pair<int, int>> tabulated;                   // (entry, species)
+  std::vector<std::pair<int, int>> objects;                     // (entry, atom of the phase)
+  std::vector<int> object_species;
+  std::vector<double> fpp;  // f'' of every entry
+  std::vector<Deriv_Entry> derivs;
+  std::vector<int> used;  // the species of the entries
+};
+
+// Work storage kept between calls: the tables of the phases met so far and per-reflection
+// scratch arrays.
+struct Work {
+  std::vector<Phase_Tables> tables;
+  int pass_depth = 0;
   std::vector<Block_Sums> sums;
-  std::vector<double> w, wpp, f_t, fpp_t;  // per atom: weights with and without occupancy
   std::vector<Op_Row> ops;
-  std::vector<double> fk, fkpp, biso;
+  std::vector<double> f, tiso, dvals;
+  std::vector<double> fa, fppa, ta;  // f, f'' and T_iso of every atom
 };
 Work& work() {
   static Work w;
   return w;
 }
 
-// Scattering factors of the pattern's species at s2 (index 1..N_Species; 0 unused): the four
-// Gaussians of a species evaluated together.
+// Scattering factors at s2 of the species of a phase's factor table (entries 0..nu-1): the four
+// Gaussians evaluated eight species at a time; species read from a table are interpolated.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void species_factors(
-    int p, int phase, double s2, std::vector<double>& fk, std::vector<double>& fkpp) {
+    const Phase_Tables& t, int p, double s2, double* out) {
+  for (std::size_t a = 0; a < static_cast<std::size_t>(t.nu); a += Lanes) {
+    vbd f, v, e;
+    load4(f, t.sp_c.data() + a);
+    for (int i = 0; i < 4; ++i) {
+      load4(v, t.sp_b[i].data() + a);
+      exp_vec(vbd(-v * s2), e);
+      load4(v, t.sp_a[i].data() + a);
+      f += v * e;
+    }
+    load4(v, t.sp_dfp.data() + a);
+    f += v;
+    if (t.electrons) {
+      vbd c0;
+      load4(c0, t.sp_c0.data() + a);
+      f = 0.023934 * (c0 - f) / s2;
+    }
+    store4(out + a, f);
+  }
+  for (const auto& [entry, k] : t.tabulated) {
+    double f = 0.0;
+    Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, f);
+    out[entry] = f + Dfp(k, p);
+  }
+}
+
+// The species table of a phase from the data model.
+void pack_species(Phase_Tables& t, int p, int phase, int offset, int na) {
   const int ns = std::clamp(N_Species(p), 0, N_SPE);
-  const std::size_t nk = static_cast<std::size_t>(ns + 1);
-  if (fk.size() != nk) fk.resize(nk), fkpp.resize(nk);
-  fk[0] = 1.0, fkpp[0] = 0.0;
-  const bool electrons = std::abs(Jtyp(phase, p)) == 4;
-  // The exponentials of the four Gaussians of every species from coefficients, a block at a
-  // time; species read from a table are interpolated. The values of a species are contiguous,
-  // and so are f' and f'' of the species of a pattern.
-  constexpr std::size_t Max_Args = (4 * N_SPE + Lanes - 1) / Lanes * Lanes;
-  double arg[Max_Args], e[Max_Args];
-  const std::size_t ne = (static_cast<std::size_t>(4 * ns) + Lanes - 1) / Lanes * Lanes;
-  std::fill(arg, arg + ne, 0.0);
-  if (ns == 0) return;
-  const double* const fv0 = &Form_Values(1, 1, p);
-  const std::ptrdiff_t fstride = N_FORM;
-  const double *const dfp = &Dfp(1, p), *const dfpp = &Dfpp(1, p);
+  const int g0 = offset + 1;
+  const int* csp = &Atom_Species(g0, 1, p);
+  std::vector<int>& used = t.used;
+  used.clear();
+  std::array<int, N_SPE + 1> entry_of;  // entry of a species, -1 before it is met
+  entry_of.fill(-1);
+  for (int a = 0; a < na; ++a) {
+    const int sp = csp[a];
+    if (sp > 0 && sp <= ns && entry_of[static_cast<std::size_t>(sp)] < 0) {
+      entry_of[static_cast<std::size_t>(sp)] = static_cast<int>(used.size());
+      used.push_back(sp);
+    }
+  }
+  t.nu = static_cast<int>(used.size());
+  const std::size_t pad = (used.size() + Lanes - 1) / Lanes * Lanes;
+  for (int i = 0; i < 4; ++i) t.sp_a[i].assign(pad, 0.0), t.sp_b[i].assign(pad, 0.0);
+  t.sp_c.assign(pad, 0.0), t.sp_c0.assign(pad, 0.0), t.sp_dfp.assign(pad, 0.0);
+  t.tabulated.clear(), t.objects.clear(), t.object_species.clear();
+  t.electrons = std::abs(Jtyp(phase, p)) == 4;
   const int ntab = Nsc(p) < 0 ? -Nsc(p) : 0;
-  const auto tabulated = [&](int k) { return k <= ntab && Form_Points(k, p) > 0; };
-  for (int k = 1; k <= ns; ++k) {
-    if (tabulated(k)) continue;
-    const double* fv = fv0 + (k - 1) * fstride;
-    for (int i = 0; i < 4; ++i) arg[static_cast<std::size_t>(4 * (k - 1) + i)] = -fv[2 * i + 1] * s2;
-  }
-  for (std::size_t a = 0; a < ne; a += Lanes) {
-    vbd x, y;
-    load4(x, arg + a);
-    exp_vec(x, y);
-    store4(e + a, y);
-  }
-  double* const out = fk.data();
-  double* const outpp = fkpp.data();
-  for (int k = 1; k <= ns; ++k) {
-    if (tabulated(k)) {
-      double f = 0.0;
-      Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, f);
-      out[k] = f + dfp[k - 1];
-      outpp[k] = dfpp[k - 1];
+  const int unit = static_cast<int>(pad);  // the unit entry (f 1, f'' 0)
+  t.fpp.assign(pad + 1, 0.0);
+  for (std::size_t u = 0; u < used.size(); ++u) {
+    const int k = used[u];
+    t.fpp[u] = Dfpp(k, p);
+    if (k <= ntab && Form_Points(k, p) > 0) {
+      t.tabulated.emplace_back(static_cast<int>(u), k);
       continue;
     }
-    const double* fv = fv0 + (k - 1) * fstride;
-    const double* ek = e + 4 * (k - 1);
-    double f = fv[8];
-    for (int i = 0; i < 4; ++i) f += fv[2 * i] * ek[i];
-    f += dfp[k - 1];
-    if (electrons) f = 0.023934 * (fv[10] - f) / s2;
-    out[k] = f;
-    outpp[k] = dfpp[k - 1];
+    const double* fv = &Form_Values(1, k, p);
+    for (int i = 0; i < 4; ++i) t.sp_a[i][u] = fv[2 * i], t.sp_b[i][u] = fv[2 * i + 1];
+    t.sp_c[u] = fv[8];
+    t.sp_c0[u] = fv[10];
+    t.sp_dfp[u] = Dfp(k, p);
   }
+  for (int a = 0; a < na; ++a) {
+    const int sp = csp[a];
+    Atom_Block& blk = t.blocks[static_cast<std::size_t>(a / Lanes)];
+    int entry = unit;
+    if (sp > 0 && sp <= ns) {
+      entry = entry_of[static_cast<std::size_t>(sp)];
+    } else if (sp < 0) {
+      entry = unit + 1 + static_cast<int>(t.objects.size());
+      t.objects.emplace_back(entry, a);
+      t.object_species.push_back(sp);
+      t.fpp.push_back(0.0);
+    }
+    blk.fidx[a % Lanes] = entry;
+  }
+  for (int a = na; a < static_cast<int>(t.blocks.size()) * Lanes; ++a)
+    t.blocks[static_cast<std::size_t>(a / Lanes)].fidx[a % Lanes] = unit;
+}
+
+// The atom slots of the derivatives, in the order of the table of values.
+constexpr int Deriv_Slots[N_Dslots] = {Slot_X,        Slot_Y,        Slot_Z,        Slot_Biso,
+                                       Slot_Occ,      Slot_Beta,     Slot_Beta + 1, Slot_Beta + 2,
+                                       Slot_Beta + 3, Slot_Beta + 4, Slot_Beta + 5};
+
+// The list of derivatives of a phase, in the order of the atoms, then of the slots. num and
+// code: the parameter numbers and code words of the slots (the atoms of a slot contiguous).
+void pack_derivs(Phase_Tables& t, int offset, int na, const int* const* num,
+                 const double* const* code) {
+  t.derivs.clear();
+  const int* nt = &Atom_N_t(offset + 1);
+  for (int a = 0; a < na; ++a) {
+    const Atom_Block& blk = t.blocks[static_cast<std::size_t>(a / Lanes)];
+    const int nq = blk.beta_deriv && nt[a] >= 2 ? N_Dslots : 5;
+    const int base = (a / Lanes) * N_Dslots * Lanes + a % Lanes;
+    for (int q = 0; q < nq; ++q) {
+      const int n = num[q][a];
+      if (n != 0) t.derivs.push_back({base + q * Lanes, n, code[q][a] < 0.0 ? -1.0 : 1.0});
+    }
+  }
+}
+
+// The tables of a phase: found by key, compared with the data model (once per pass inside a
+// pass, at every call outside one) and rebuilt when anything they hold changed.
+Phase_Tables& phase_tables(Work& wk, int p, int phase, int offset, int na, int nred, bool deriv) {
+  Phase_Tables* t = nullptr;
+  for (auto& e : wk.tables)
+    if (e.key_p == p && e.key_phase == phase && e.key_offset == offset && e.key_nat == na &&
+        e.key_nred == nred && e.key_deriv == deriv) {
+      t = &e;
+      break;
+    }
+  if (t != nullptr && t->checked && wk.pass_depth > 0) return *t;
+  if (t == nullptr) {
+    if (wk.tables.size() >= 64) wk.tables.clear();  // bound the storage over many jobs
+    t = &wk.tables.emplace_back();
+    t->key_p = p, t->key_phase = phase, t->key_offset = offset, t->key_nat = na;
+    t->key_nred = nred, t->key_deriv = deriv;
+  }
+  t->checked = wk.pass_depth > 0;
+  const int nb = (na + Lanes - 1) / Lanes;
+  if (na == 0) {
+    t->blocks.clear(), t->biso.clear(), t->derivs.clear();
+    pack_species(*t, p, phase, offset, na);
+    return *t;
+  }
+  const int g0 = offset + 1;
+  auto column = [&](int slot) { return &Atom_Params.Value(g0, slot); };
+  const double* dcol[11] = {column(Slot_X), column(Slot_Y), column(Slot_Z), column(Slot_Biso),
+                            column(Slot_Occ)};
+  for (int q = 0; q < 6; ++q) dcol[5 + q] = column(Slot_Beta + q);
+  const int* icol[10] = {&Atom_In(g0), &Atom_Fin(g0), &Atom_N_t(g0), &Atom_Species(g0, 1, p)};
+  for (int q = 0; q < 6; ++q) icol[4 + q] = &Atom_Params.Num(g0, Slot_Beta + q);
+  const std::size_t nd = static_cast<std::size_t>(na) * sizeof(double);
+  const std::size_t ni = static_cast<std::size_t>(na) * sizeof(int);
+  bool same = t->snap_d.size() == static_cast<std::size_t>(11 * na) &&
+              t->snap_i.size() == static_cast<std::size_t>(10 * na);
+  for (int c = 0; c < 11 && same; ++c) same = std::memcmp(dcol[c], t->snap_d.data() + c * na, nd) == 0;
+  // The parameter numbers of the betas matter only with derivatives.
+  const int nic = deriv ? 10 : 4;
+  for (int c = 0; c < nic && same; ++c) same = std::memcmp(icol[c], t->snap_i.data() + c * na, ni) == 0;
+  // With derivatives, the parameter numbers and codes of the slots as well.
+  const int* num[N_Dslots];
+  const double* code[N_Dslots];
+  bool same_codes = true;
+  if (deriv) {
+    for (int q = 0; q < N_Dslots; ++q) {
+      num[q] = &Atom_Params.Num(g0, Deriv_Slots[q]);
+      code[q] = &Atom_Params.Code(g0, Deriv_Slots[q]);
+    }
+    same_codes = same && t->snap_num.size() == static_cast<std::size_t>(N_Dslots * na) &&
+                 t->snap_code.size() == static_cast<std::size_t>(N_Dslots * na);
+    for (int q = 0; q < N_Dslots && same_codes; ++q)
+      same_codes = std::memcmp(num[q], t->snap_num.data() + q * na, ni) == 0 &&
+                   std::memcmp(code[q], t->snap_code.data() + q * na, nd) == 0;
+    if (!same_codes) {
+      t->snap_num.resize(static_cast<std::size_t>(N_Dslots * na));
+      t->snap_code.resize(static_cast<std::size_t>(N_Dslots * na));
+      for (int q = 0; q < N_Dslots; ++q) {
+        std::memcpy(t->snap_num.data() + q * na, num[q], ni);
+        std::memcpy(t->snap_code.data() + q * na, code[q], nd);
+      }
+    }
+  }
+  if (same) {
+    pack_species(*t, p, phase, offset, na);
+    if (!same_codes) pack_derivs(*t, offset, na, num, code);
+    return *t;
+  }
+
+  t->snap_d.resize(static_cast<std::size_t>(11 * na));
+  t->snap_i.resize(static_cast<std::size_t>(10 * na));
+  for (int c = 0; c < 11; ++c) std::memcpy(t->snap_d.data() + c * na, dcol[c], nd);
+  for (int c = 0; c < 10; ++c) std::memcpy(t->snap_i.data() + c * na, icol[c], ni);
+  t->blocks.assign(static_cast<std::size_t>(nb), Atom_Block{});
+  t->biso.clear();
+  const int *cin = icol[0], *cfin = icol[1], *cnt = icol[2];
+  for (int k = 0; k < nb; ++k) {
+    Atom_Block& blk = t->blocks[static_cast<std::size_t>(k)];
+    for (int l = 0; l < Lanes; ++l) {
+      const int a = k * Lanes + l;
+      if (a >= na) {  // padding: zero weight, every operator
+        blk.x[l] = blk.y[l] = blk.z[l] = blk.occ[l] = 0.0;
+        blk.tidx[l] = 0;
+        blk.beta[l].fill(0.0);
+        blk.op_first[l] = 1, blk.op_last[l] = nred;
+        continue;
+      }
+      blk.x[l] = dcol[0][a], blk.y[l] = dcol[1][a], blk.z[l] = dcol[2][a];
+      blk.occ[l] = dcol[4][a];
+      // The distinct isotropic factors (compared by their bits).
+      const double b = dcol[3][a];
+      std::size_t g = 0;
+      while (g < t->biso.size() && std::memcmp(&t->biso[g], &b, sizeof b) != 0) ++g;
+      if (g == t->biso.size()) t->biso.push_back(b);
+      blk.tidx[l] = static_cast<int>(g);
+      for (int q = 0; q < 6; ++q) {
+        const double v = dcol[5 + q][a];
+        blk.beta[l][q] = v;
+        blk.aniso = blk.aniso || v != 0.0;
+        blk.beta_deriv = blk.beta_deriv || (deriv && cnt[a] >= 2 && icol[4 + q][a] != 0);
+      }
+      int in = cin[a], fin = cfin[a];
+      if (in == 0 || fin == 0) in = 1, fin = nred;
+      blk.masked = blk.masked || in != 1 || fin < nred;
+      blk.op_first[l] = in, blk.op_last[l] = fin;
+    }
+  }
+  t->biso.resize((t->biso.size() + Lanes - 1) / Lanes * Lanes, 0.0);
+  pack_species(*t, p, phase, offset, na);
+  t->derivs.clear();
+  if (deriv) pack_derivs(*t, offset, na, num, code);
+  return *t;
 }
 
 }  // namespace
 
-__attribute__((target_clones("avx512f", "avx2", "default"))) void Calc_SF_Nuclear(
-    int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
-    const std::array<double, 3>& h, double s2, double& result) {
+SF_Nuclear_Pass::SF_Nuclear_Pass() {
+  Work& wk = work();
+  for (auto& t : wk.tables) t.checked = false;
+  ++wk.pass_depth;
+}
+
+SF_Nuclear_Pass::~SF_Nuclear_Pass() {
+  Work& wk = work();
+  if (--wk.pass_depth <= 0) {
+    wk.pass_depth = 0;
+    for (auto& t : wk.tables) t.checked = false;
+  }
+}
+
+void Calc_SF_Nuclear(int pattern, int reflection, int phase, int nsym, int nat, int offset,
+                     int cen, const std::array<double, 3>& h, double s2, double& result) {
   const int p = pattern, i = reflection;
   const auto& grp = Phase_Space_Groups(phase);
   const double lattice = std::max(grp.Num_Lattice, 1);
@@ -323,105 +625,42 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Calc_SF_Nuclea
     o.reduced = j % std::max(nred, 1) + 1;
   }
 
-  // Atoms four to a block, read column by column (the atoms of one slot are contiguous).
   const int na = std::max(nat, 0);
   const int nb = (na + Lanes - 1) / Lanes;
-  const std::size_t np = static_cast<std::size_t>(nb * Lanes);
+  const Phase_Tables& tb = phase_tables(wk, p, phase, offset, na, nred, deriv);
   wk.sums.resize(static_cast<std::size_t>(nb));
-  for (auto* v : {&wk.w, &wk.wpp, &wk.f_t, &wk.fpp_t, &wk.biso}) v->resize(np);
-  species_factors(p, phase, s2, wk.fk, wk.fkpp);
-  if (na > 0) {
-    const int g0 = offset + 1;
-    auto column = [&](int slot) { return &Atom_Params.Value(g0, slot); };
-    const double* dcol[11] = {column(Slot_X), column(Slot_Y), column(Slot_Z), column(Slot_Biso),
-                              column(Slot_Occ)};
-    for (int q = 0; q < 6; ++q) dcol[5 + q] = column(Slot_Beta + q);
-    const int* icol[10] = {&Atom_In(g0), &Atom_Fin(g0), &Atom_N_t(g0), &Atom_Species(g0, 1, p)};
-    for (int q = 0; q < 6; ++q) icol[4 + q] = &Atom_Params.Num(g0, Slot_Beta + q);
-    const std::size_t nd = static_cast<std::size_t>(na) * sizeof(double);
-    const std::size_t ni = static_cast<std::size_t>(na) * sizeof(int);
-    bool same = wk.key_p == p && wk.key_phase == phase && wk.key_offset == offset &&
-                wk.key_nat == na && wk.key_nred == nred && wk.key_deriv == deriv;
-    // The blocks hold coordinates, betas and operator ranges; Biso, Occ and the species are
-    // read afresh for every reflection and need no comparison.
-    for (int c = 0; c < 11 && same; ++c)
-      if (c != 3 && c != 4) same = std::memcmp(dcol[c], wk.snap_d.data() + c * na, nd) == 0;
-    // The parameter numbers of the betas matter only with derivatives.
-    const int nic = deriv ? 10 : 3;
-    for (int c = 0; c < nic && same; ++c)
-      if (c != 3) same = std::memcmp(icol[c], wk.snap_i.data() + c * na, ni) == 0;
-    if (!same) {
-      wk.key_p = p, wk.key_phase = phase, wk.key_offset = offset, wk.key_nat = na;
-      wk.key_nred = nred, wk.key_deriv = deriv;
-      wk.snap_d.resize(static_cast<std::size_t>(11 * na));
-      wk.snap_i.resize(static_cast<std::size_t>(10 * na));
-      for (int c = 0; c < 11; ++c) std::memcpy(wk.snap_d.data() + c * na, dcol[c], nd);
-      for (int c = 0; c < 10; ++c) std::memcpy(wk.snap_i.data() + c * na, icol[c], ni);
-      wk.blocks.resize(static_cast<std::size_t>(nb));
-      const int *cin = icol[0], *cfin = icol[1], *cnt = icol[2];
-      for (int k = 0; k < nb; ++k) {
-        Atom_Block& blk = wk.blocks[static_cast<std::size_t>(k)];
-        blk.aniso = blk.masked = blk.beta_deriv = false;
-        for (int l = 0; l < Lanes; ++l) {
-          const int a = k * Lanes + l;
-          if (a >= na) {  // padding: zero weight, every operator
-            blk.x[l] = blk.y[l] = blk.z[l] = 0.0;
-            blk.beta[l].fill(0.0);
-            blk.op_first[l] = 1, blk.op_last[l] = nred;
-            continue;
-          }
-          blk.x[l] = dcol[0][a], blk.y[l] = dcol[1][a], blk.z[l] = dcol[2][a];
-          for (int q = 0; q < 6; ++q) {
-            const double v = dcol[5 + q][a];
-            blk.beta[l][q] = v;
-            blk.aniso = blk.aniso || v != 0.0;
-            blk.beta_deriv = blk.beta_deriv || (deriv && cnt[a] >= 2 && icol[4 + q][a] != 0);
-          }
-          int in = cin[a], fin = cfin[a];
-          if (in == 0 || fin == 0) in = 1, fin = nred;
-          blk.masked = blk.masked || in != 1 || fin < nred;
-          blk.op_first[l] = in, blk.op_last[l] = fin;
-        }
-      }
-    }
-    // Per reflection: scattering factors and the isotropic exponent of every atom.
-    const int* csp = icol[3];
-    const double *cb = dcol[3], *co = dcol[4];
-    const int nfk = static_cast<int>(wk.fk.size());
-    const double *fk = wk.fk.data(), *fkpp = wk.fkpp.data();
-    double *ft = wk.f_t.data(), *fppt = wk.fpp_t.data(), *bi = wk.biso.data(), *ww = wk.w.data();
-    for (int a = 0; a < na; ++a) {
-      const int sp = csp[a];
-      double f = 1.0, fpp = 0.0;
-      if (sp > 0 && sp < nfk) {
-        f = fk[sp];
-        fpp = fkpp[sp];
-      } else if (sp < 0) {
-        // A user-supplied object: its form factor comes from the object routines.
-        double ffi = 0.0;
-        Get_Object_FF(p, phase, sp, g0 + a, s2, {0.0, 0.0, 0.0}, f, ffi);
-      }
-      ft[a] = f, fppt[a] = fpp;
-      bi[a] = -cb[a] * s2;
-      ww[a] = co[a];
-    }
+  // Factors of the reflection: the species, the unit entry and the objects; the isotropic
+  // exponentials of the distinct Biso values.
+  wk.f.resize(tb.fpp.size());
+  species_factors(tb, p, s2, wk.f.data());
+  const std::size_t unit = static_cast<std::size_t>((tb.nu + Lanes - 1) / Lanes * Lanes);
+  if (unit < wk.f.size()) wk.f[unit] = 1.0;
+  for (std::size_t o = 0; o < tb.objects.size(); ++o) {
+    // A user-supplied object: its form factor comes from the object routines.
+    const auto [entry, a] = tb.objects[o];
+    double f = 1.0, ffi = 0.0;
+    Get_Object_FF(p, phase, tb.object_species[o], offset + 1 + a, s2, {0.0, 0.0, 0.0}, f, ffi);
+    wk.f[static_cast<std::size_t>(entry)] = f;
   }
-  for (std::size_t a = static_cast<std::size_t>(na); a < np; ++a)
-    wk.w[a] = wk.f_t[a] = wk.fpp_t[a] = wk.biso[a] = 0.0;
-  isotropic_factors(np, wk.biso.data(), wk.f_t.data(), wk.fpp_t.data(), wk.w.data(), wk.wpp.data());
-
-  all_block_sums(wk.blocks.data(), nb, wk.ops.data(), nops, acentric, deriv, wk.sums.data());
-  double S1 = 0, S3 = 0, S7 = 0, S8 = 0;
+  wk.tiso.resize(tb.biso.size());
+  isotropic_exps(tb.biso.size(), tb.biso.data(), s2, wk.tiso.data());
+  // The factors of every atom, gathered ahead of the blocks.
+  const std::size_t np = static_cast<std::size_t>(nb * Lanes);
+  wk.fa.resize(np), wk.fppa.resize(np), wk.ta.resize(np);
   for (int k = 0; k < nb; ++k) {
-    const Block_Sums& bs = wk.sums[static_cast<std::size_t>(k)];
+    const Atom_Block& blk = tb.blocks[static_cast<std::size_t>(k)];
     for (int l = 0; l < Lanes; ++l) {
       const std::size_t a = static_cast<std::size_t>(k * Lanes + l);
-      S1 += wk.w[a] * bs.ar[l];
-      S3 += wk.wpp[a] * bs.ar[l];
-      S7 += wk.wpp[a] * bs.br[l];
-      S8 += wk.w[a] * bs.br[l];
+      wk.fa[a] = wk.f[static_cast<std::size_t>(blk.fidx[l])];
+      wk.fppa[a] = tb.fpp[static_cast<std::size_t>(blk.fidx[l])];
+      wk.ta[a] = wk.tiso[static_cast<std::size_t>(blk.tidx[l])];
     }
   }
+  const Reflection_Factors rf{wk.fa.data(), wk.fppa.data(), wk.ta.data()};
+
+  double S[4] = {0.0, 0.0, 0.0, 0.0};
+  all_block_sums(tb.blocks.data(), nb, wk.ops.data(), nops, acentric, deriv, rf, wk.sums.data(), S);
+  double S1 = S[0], S3 = S[1], S7 = S[2], S8 = S[3];
 
   // A fixed part read with the reflection list: F0(-h) is the conjugate of F0(h), so its
   // imaginary part joins the sine sum S8.
@@ -449,53 +688,14 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Calc_SF_Nuclea
   result = m2 * f2;
   if (!deriv) return;
 
-  const double four_pi = 4.0 * M_PI;
-  // Parameter numbers and code words of the phase's atoms, slot by slot (index: atom of the
-  // phase from 0).
-  const int g0 = offset + 1;
-  const int* num[Slot_Beta + 6];
-  const double* code[Slot_Beta + 6];
-  for (int q : {Slot_X, Slot_Y, Slot_Z, Slot_Biso, Slot_Occ, Slot_Beta, Slot_Beta + 1, Slot_Beta + 2,
-                Slot_Beta + 3, Slot_Beta + 4, Slot_Beta + 5}) {
-    num[q] = &Atom_Params.Num(g0, q);
-    code[q] = &Atom_Params.Code(g0, q);
-  }
+  // The derivative values of every block and slot, then added to DERIV atom by atom.
+  wk.dvals.resize(static_cast<std::size_t>(nb) * N_Dslots * Lanes);
+  const double Sf[4] = {S1, S3, S7, S8};  // with the fixed part
+  block_derivs(tb.blocks.data(), wk.sums.data(), nb, Sf, A, B, single, m2, s2, wk.dvals.data());
   double* const dv = DERIV.data();
   const int dlo = DERIV.lbound(1);
-  for (int a = 0; a < na; ++a) {
-    const int g = offset + a + 1;
-    const Block_Sums& bs = wk.sums[static_cast<std::size_t>(a / Lanes)];
-    const Atom_Block& blk = wk.blocks[static_cast<std::size_t>(a / Lanes)];
-    const int l = a % Lanes;
-    const double W = wk.w[static_cast<std::size_t>(a)], Wpp = wk.wpp[static_cast<std::size_t>(a)];
-    const double ar = bs.ar[l], br = bs.br[l];
-    auto add = [&](int q, double v) {
-      const int n = num[q][a];
-      if (n != 0) dv[n - dlo] += (code[q][a] < 0.0 ? -1.0 : 1.0) * v;
-    };
-    for (int u = 0; u < 3; ++u) {
-      if (num[u + 1][a] == 0) continue;
-      const double G = bs.G[u][l], H = bs.H[u][l];
-      const double v = single ? -A * (W * G + Wpp * H) + B * (W * H - Wpp * G)
-                              : W * (S8 * H - S1 * G) + Wpp * (S7 * H - S3 * G);
-      add(u + 1, four_pi * m2 * v);
-    }
-    const double P = single ? A * (W * ar - Wpp * br) + B * (W * br + Wpp * ar)
-                            : W * (S1 * ar + S8 * br) + Wpp * (S3 * ar + S7 * br);
-    add(Slot_Biso, -2.0 * s2 * m2 * P);
-    const double Wt = wk.f_t[static_cast<std::size_t>(a)], Wtpp = wk.fpp_t[static_cast<std::size_t>(a)];
-    const double P0 = single ? A * (Wt * ar - Wtpp * br) + B * (Wt * br + Wtpp * ar)
-                             : Wt * (S1 * ar + S8 * br) + Wtpp * (S3 * ar + S7 * br);
-    add(Slot_Occ, 2.0 * m2 * P0);
-    if (!blk.beta_deriv || Atom_N_t(g) < 2) continue;
-    for (int q = 0; q < 6; ++q) {
-      const double G = bs.G[3 + q][l], H = bs.H[3 + q][l];
-      // d T / d beta = -T product: the cosine sum changes by -G, the sine sum by -H.
-      const double v = single ? -2.0 * (A * (W * G - Wpp * H) + B * (W * H + Wpp * G))
-                              : -2.0 * (W * (S1 * G + S8 * H) + Wpp * (S3 * G + S7 * H));
-      add(Slot_Beta + q, m2 * v * (q >= 3 ? 2.0 : 1.0));
-    }
-  }
+  const double* const vals = wk.dvals.data();
+  for (const Deriv_Entry& e : tb.derivs) dv[e.number - dlo] += e.sign * vals[e.value];
 }
 
 }  // namespace tavrel

@@ -15,13 +15,27 @@
 // operators and their inverted copies (stored after them in the space-group record).
 //
 // The operator loop is evaluated eight atoms at a time with a sine and cosine of our own (the
-// phase reduced exactly in cycles, a polynomial on [-pi/4, pi/4]); results agree with a plain
-// sum of std::cos and std::sin to rounding.
+// phase reduced exactly in cycles, a polynomial on [-pi/4, pi/4]); the sums over the atoms are
+// taken lane by lane over the blocks. Results agree with a plain sum of std::cos and std::sin
+// to rounding, and are the same from call to call and inside or outside a pass.
 #pragma once
 
 #include <array>
 
 namespace tavrel {
+
+// A pass of kernel calls over the reflections of a pattern during which neither the atoms (values,
+// parameter numbers, codes) nor the pattern's scattering tables change (the intensity pass of a
+// cycle, the generation of a reflection list): the kernel compares its tables of a phase with
+// the data model once per pass instead of once per call. Passes nest; outside a pass every call
+// makes the comparison. The kernel keeps its tables for one thread.
+class SF_Nuclear_Pass {
+ public:
+  SF_Nuclear_Pass();
+  ~SF_Nuclear_Pass();
+  SF_Nuclear_Pass(const SF_Nuclear_Pass&) = delete;
+  SF_Nuclear_Pass& operator=(const SF_Nuclear_Pass&) = delete;
+};
 
 void Calc_SF_Nuclear(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                      const std::array<double, 3>& h, double s2, double& result);
