@@ -160,4 +160,52 @@ TEST(AdditionalBackground, RefinedCoefficientsReturnToTheModel) {
   }
 }
 
+// Profile matching at fixed scale (the set-up turns the least-squares switch off): the cycles
+// end when chi2 changes by no more than 0.001, without the shift test and without the stop of
+// Dum = 2; with the switch on the same job goes by the shifts.
+TEST(ProfileMatching, ConvergesOnChi2WithoutTheShiftTest) {
+  int by_shifts = 0, on_chi2 = 0;
+  for (const int switch_on : {0, 1}) {
+    SCOPED_TRACE(switch_on ? "least squares on" : "profile matching at fixed scale");
+    profile_model(0.0, 0.0);
+    Phase_Flags(1).Jbt = 2;  // intensities extracted after each cycle
+    observe();
+    refine({{Block::Pattern, Slot_Zero}, {Block::Phase, Slot_W}, {Block::Pattern, Slot_Background + 1}});
+    Pattern_Params.Value(Slot_Zero, 1) = 0.01;
+    Phase_Pattern_Params.Value(1, Slot_W, 1) = 0.012;
+    Pattern_Params.Value(Slot_Background + 1, 1) = 45.0;
+    Least_Squares_On = switch_on;
+    Dum = switch_on ? 0 : 2;
+    NCY = 30;
+    Eps = 1e-9;  // the shift test would not pass before NCY
+    Ias = 1;
+    tavrel::testing::Captured_Console console;
+    int abnormal = 0;
+    try {
+      Refine_LSQ(abnormal);
+    } catch (const Program_Stop& s) {
+      ADD_FAILURE() << "stop: " << s.Text;
+    }
+    EXPECT_EQ(abnormal, 0);
+    int shift_lines = 0;
+    for (const auto& line : console.lines)
+      if (line.find("Conv. not yet reached") != std::string::npos) ++shift_lines;
+    if (switch_on) {
+      // Every cycle but the converged one reports its largest shift.
+      EXPECT_EQ(shift_lines, cycles_run(console) - 1);
+      by_shifts = cycles_run(console);
+    } else {
+      EXPECT_EQ(shift_lines, 0);
+      EXPECT_LT(cycles_run(console), 30);
+      on_chi2 = cycles_run(console);
+      EXPECT_NEAR(Pattern_Params.Value(Slot_Zero, 1), 0.0, 1e-4);
+      EXPECT_NEAR(Phase_Pattern_Params.Value(1, Slot_W, 1), 0.01, 1e-4);
+    }
+    EXPECT_TRUE(console.has_line(Message_Line(" Normal end, final calculations and writing...")));
+  }
+  EXPECT_LT(on_chi2, by_shifts);
+  Least_Squares_On = 1;
+  Dum = 0;
+}
+
 }  // namespace
