@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "tavrel/cycle/tests/cycle_model.h"
 #include "tavrel/cycle/tests/cycle_test_support.h"
 #include "tavrel/global_arrays.h"
+#include "tavrel/main_program.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/setup/setup_data.h"
@@ -206,6 +208,40 @@ TEST(ProfileMatching, ConvergesOnChi2WithoutTheShiftTest) {
   EXPECT_LT(on_chi2, by_shifts);
   Least_Squares_On = 1;
   Dum = 0;
+}
+
+// A whole job whose normal matrix is singular (the Lorentzian Y of a pseudo-Voigt phase has no
+// effect): the program ends with a failure status, its listing tells why, and the results of an
+// earlier run (control file, profile file) stay as they were.
+TEST(SingularMatrixJob, EndsWithFailureAndLeavesTheResultsAlone) {
+  namespace fs = std::filesystem;
+  const fs::path data = fs::path(KSX_SHARED_DATA) / "pbso4" / "PBSO4.XRA";
+  const fs::path pcr = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr";
+  if (!fs::exists(data) || !fs::exists(pcr)) GTEST_SKIP() << "PBSO4.XRA or the example control file is absent";
+  tavrel::testing::Scratch_Folder dir("singular_job");
+  std::string text = tavrel::testing::read_file(pcr);
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"   50    !Number of refined parameters",
+                                            "   51    !Number of refined parameters"},
+        {"     261.00     271.00     281.00     461.00      0.000",
+         "     261.00     271.00     281.00     461.00    511.000"}}) {
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  tavrel::testing::write_file("pbso4.pcr", text);
+  tavrel::testing::write_file("pbso4.prf", "profiles of an earlier run\n");
+  fs::copy_file(data, "PBSO4.XRA");
+  tavrel::testing::Captured_Console console;
+  EXPECT_NE(Main_Console({"pbso4", "PBSO4.XRA"}), 0);
+  EXPECT_TRUE(console.has_line(Message_Line(" ==> Singular matrix!!, problem with Y-cos_ph1_pat1 no.:   51")));
+  EXPECT_TRUE(console.has_line(Message_Line(" Singular Matrix!! ")));
+  EXPECT_FALSE(console.has_line(Message_Line(" Normal end, final calculations and writing...")));
+  const std::string out = tavrel::testing::read_file("pbso4.out");
+  EXPECT_NE(out.find(" ==> Singular matrix!!, problem with parameter no.:   51 ->Y-cos_ph1_pat1"), std::string::npos);
+  EXPECT_NE(out.find(" => Run finished at: "), std::string::npos);
+  EXPECT_EQ(tavrel::testing::read_file("pbso4.pcr"), text);
+  EXPECT_EQ(tavrel::testing::read_file("pbso4.prf"), "profiles of an earlier run\n");
 }
 
 }  // namespace
