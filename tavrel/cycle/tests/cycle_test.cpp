@@ -194,6 +194,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}),
         row("D_L_axial", 12, false, {Slot_Shp2}, 1e-5, 90.0,
                    {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}),
+        // S_L = D_L held equal by one shared parameter (the profile is symmetric in the two).
+        row("S_L_D_L_shared_tch", 7, false, {Slot_Shp1, Slot_Shp2}, 1e-5, 90.0,
+                   {{Slot_Shp1, 0.0277}, {Slot_Shp2, 0.0277}}),
         row("zero_tripled", 4, true, {Slot_Zero}, 1e-4, 0.0,
                    {{Slot_Shp1, 0.001}, {Slot_PX, 0.1}, {Slot_PY, 0.1}}),
         row("W_tripled", 4, false, {Slot_W}, 1e-5, 0.0,
