@@ -97,12 +97,12 @@ double profile_sum(int i, int p, int count) {
 std::vector<std::vector<double>> fixed_part(NPATT + 1);
 
 // Backgrounds outside [0, largest observed count] are set to 0 in refinements, and so are
-// their derivatives.
-void limit_background(int p) {
+// their derivatives; apply false only clears the marks.
+void limit_background(int p, bool apply) {
   const int n = NPTS(p);
   auto& cl = clipped[static_cast<std::size_t>(p)];
   cl.assign(static_cast<std::size_t>(n) + 1, 0);
-  if (std::abs(Job(p)) < 2) {
+  if (apply && std::abs(Job(p)) < 2) {
     for (int i = 1; i <= n; ++i) {
       if (BK(i, p) < 0.0 || BK(i, p) > Bkg_Limit(p)) {
         BK(i, p) = 0.0;
@@ -137,9 +137,10 @@ void Refresh_Background(int p) {
   const int count = profile_count(p);
   const auto& base = fixed_part[static_cast<std::size_t>(p)];
   if (!Background_Refined(p) && base.size() == static_cast<std::size_t>(n) + 1) {
-    // A fixed background whose additional profiles have refined coefficients.
+    // A fixed background whose additional profiles have refined coefficients: only their part
+    // changes; the fixed part stays as the set-up made it, without the limit.
     for (int i = 1; i <= n; ++i) BK(i, p) = base[static_cast<std::size_t>(i)] + profile_sum(i, p, count);
-    limit_background(p);
+    limit_background(p, false);
     return;
   }
   for (int i = 1; i <= n; ++i) {
@@ -173,7 +174,7 @@ void Refresh_Background(int p) {
     }
     BK(i, p) = b + profile_sum(i, p, count);
   }
-  limit_background(p);
+  limit_background(p, true);
 }
 
 double Get_Background(int i, int p) {
