@@ -12,6 +12,7 @@
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/listing/fourier_filter.h"
+#include "tavrel/setup/setup_data.h"
 
 namespace tavrel {
 
@@ -69,12 +70,79 @@ double cheb_t(int p, double x) {
 
 double cosine_factor(int p) { return Uni(p) == 1 ? 180.0 / Thmax(p) : 1.0; }
 
+// Coefficient k of the additional background profiles is Bkg_Coef(277 + k), slot 290 + k.
+constexpr int First_Profile_Coef = 277;
+
+// The number of additional background profiles of pattern p that were read (0 when none).
+int profile_count(int p) {
+  if (!Bgr_Profiles_Allocated || !(Pattern_More(p) == 2 || Pattern_More(p) == 3)) return 0;
+  if (p > Bgr_Profiles.ubound(3)) return 0;
+  return std::clamp(std::min(Num_Bkg_Profiles(p), Bgr_Profiles.ubound(2)), 0, 10);
+}
+
+// Value of profile k at point i (0 beyond the points read).
+double profile_value(int i, int k, int p) {
+  return i >= 1 && i <= Bgr_Profiles.ubound(1) ? Bgr_Profiles(i, k, p) : 0.0;
+}
+
+// Sum of the additional profiles at point i with their current coefficients.
+double profile_sum(int i, int p, int count) {
+  double s = 0.0;
+  for (int k = 1; k <= count; ++k) s += coef(First_Profile_Coef + k, p) * profile_value(i, k, p);
+  return s;
+}
+
+// Per pattern: the fixed background without the additional profiles, kept before the first
+// cycle when only the profiles' coefficients are refined (empty otherwise).
+std::vector<std::vector<double>> fixed_part(NPATT + 1);
+
+// Backgrounds outside [0, largest observed count] are set to 0 in refinements, and so are
+// their derivatives; apply false only clears the marks.
+void limit_background(int p, bool apply) {
+  const int n = NPTS(p);
+  auto& cl = clipped[static_cast<std::size_t>(p)];
+  cl.assign(static_cast<std::size_t>(n) + 1, 0);
+  if (apply && std::abs(Job(p)) < 2) {
+    for (int i = 1; i <= n; ++i) {
+      if (BK(i, p) < 0.0 || BK(i, p) > Bkg_Limit(p)) {
+        BK(i, p) = 0.0;
+        cl[static_cast<std::size_t>(i)] = 1;
+      }
+    }
+  }
+}
+
 }  // namespace
+
+bool Profile_Coefs_Refined(int p) {
+  const int count = profile_count(p);
+  for (int k = 1; k <= count; ++k)
+    if (Pattern_Params.Num(Slot_Background + First_Profile_Coef + k, p) > 0) return true;
+  return false;
+}
+
+void Keep_Fixed_Background(int p) {
+  auto& base = fixed_part[static_cast<std::size_t>(p)];
+  base.clear();
+  if (Background_Refined(p) || !Profile_Coefs_Refined(p)) return;
+  const int n = NPTS(p), count = profile_count(p);
+  base.resize(static_cast<std::size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i) base[static_cast<std::size_t>(i)] = BK(i, p) - profile_sum(i, p, count);
+}
 
 void Refresh_Background(int p) {
   const int n = NPTS(p);
   const bool neg = Nba_Sign(p) < 0;
   const int nba = Nba(p);
+  const int count = profile_count(p);
+  const auto& base = fixed_part[static_cast<std::size_t>(p)];
+  if (!Background_Refined(p) && base.size() == static_cast<std::size_t>(n) + 1) {
+    // A fixed background whose additional profiles have refined coefficients: only their part
+    // changes; the fixed part stays as the set-up made it, without the limit.
+    for (int i = 1; i <= n; ++i) BK(i, p) = base[static_cast<std::size_t>(i)] + profile_sum(i, p, count);
+    limit_background(p, false);
+    return;
+  }
   for (int i = 1; i <= n; ++i) {
     const double x = TXV(i, p);
     double b = 0.0;
@@ -104,19 +172,9 @@ void Refresh_Background(int p) {
           for (int k = 1; k <= 6; ++k) b += coef(12 + k, p) * sinc(Q * coef(18 + k, p));
       }
     }
-    BK(i, p) = b;
+    BK(i, p) = b + profile_sum(i, p, count);
   }
-  // Backgrounds outside [0, largest observed count] are set to 0 in refinements.
-  auto& cl = clipped[static_cast<std::size_t>(p)];
-  cl.assign(static_cast<std::size_t>(n) + 1, 0);
-  if (std::abs(Job(p)) < 2) {
-    for (int i = 1; i <= n; ++i) {
-      if (BK(i, p) < 0.0 || BK(i, p) > Bkg_Limit(p)) {
-        BK(i, p) = 0.0;
-        cl[static_cast<std::size_t>(i)] = 1;
-      }
-    }
-  }
+  limit_background(p, true);
 }
 
 double Get_Background(int i, int p) {
@@ -200,6 +258,8 @@ void Add_Background_Derivs(int i, int p, double x) {
       }
     }
   }
+  const int count = profile_count(p);
+  for (int k = 1; k <= count; ++k) add(Slot_Background + First_Profile_Coef + k, profile_value(i, k, p));
 }
 
 void Filter_Background(int p, int n) {

@@ -8,8 +8,20 @@
 
 namespace tavrel {
 
-// Recomputes BK(., p) from the background parameters of pattern p (refined models only).
+// Recomputes BK(., p) from the background parameters of pattern p: the refined model plus the
+// additional background profiles times their coefficients (Bkg_Coef(277 + k), slot 290 + k).
+// For a fixed background kept by Keep_Fixed_Background only the profiles' part is renewed.
 void Refresh_Background(int p);
+
+// True when pattern p has additional background profiles and some of their coefficients are
+// refined.
+bool Profile_Coefs_Refined(int p);
+
+// Before the first cycle: keeps the background of pattern p without its additional profiles
+// when the background itself is fixed but some profile coefficients are refined, so that each
+// refresh adds the profiles with the current coefficients; forgets it otherwise. Needs the
+// background flags of the pattern.
+void Keep_Fixed_Background(int p);
 
 // Background at point i of pattern p: the transformed file background for Nba = +1, BK(i, p)
 // otherwise.

@@ -25,7 +25,7 @@ inline bool Single_Pattern_Format = true;   // the control file has no NPATT lin
 inline bool Integrated_Present = false;     // some phase has |Irf| = 4
 inline bool Domains_Present = false;        // some phase has N_Domains /= 0
 inline bool Geometric_Restraints = false;   // some phase has Dis, Ang or Mom /= 0
-inline bool Convergence_By_Shifts = true;   // false with profile matching at fixed scale
+inline bool Convergence_By_Shifts = true;   // Least_Squares_On at the start of Refine_LSQ
 
 // Per pattern: first and last reflection reaching the point being computed, the points
 // computed in the cycle and the points with Bragg contributions.

@@ -20,27 +20,38 @@ namespace {
 // means that the parameter's column is a combination of the columns before it.
 constexpr double relative_pivot_limit = 1.0e-12;
 
-[[noreturn]] void singular_pivot(int k) {
+// The lines of a singular pivot at position k (the column of parameter k).
+void report_singular(int k) {
   Write_Listing(" ==> Singular matrix!!, fix some parameters!");
   std::string name;
   if (k >= 1 && static_cast<std::size_t>(k) <= NAMPAR.size()) name = NAMPAR(k);
   Write_Listing(" ==> Parameter dependent on the others: no." + fixfmt::I(k, 5) + " -> " +
                 std::string(fixfmt::trim_right(name)));
   Write_Message(" Singular matrix!!, fix some parameters!");
-  Write_Message_Stop(" Singular Matrix!! ", true);
-  throw Program_Stop{" Singular Matrix!! ", Exit_Failure};  // not reached
 }
 
 }  // namespace
 
 void Solve_Normal_Eqs(ksx::Array<double, 2>& A, ksx::Array<double, 1>& b, int P, double& cond) {
+  int singular = 0;
+  Solve_Normal_Eqs(A, b, P, cond, singular);
+  if (singular != 0) Write_Message_Stop(" Singular Matrix!! ", true);
+}
+
+void Solve_Normal_Eqs(ksx::Array<double, 2>& A, ksx::Array<double, 1>& b, int P, double& cond,
+                      int& singular) {
+  singular = 0;
+  const auto fail = [&singular](int k) {
+    report_singular(k);
+    singular = k;
+  };
   if (P < 1) {
     cond = 0.0;
     return;
   }
   if (P == 1) {
     const double a = A(1, 1);
-    if (!(std::abs(a) > 0.0) || !std::isfinite(a)) singular_pivot(1);
+    if (!(std::abs(a) > 0.0) || !std::isfinite(a)) return fail(1);
     A(1, 1) = 1.0 / a;
     b(1) = b(1) / a;
     cond = 1.0;
@@ -60,7 +71,7 @@ void Solve_Normal_Eqs(ksx::Array<double, 2>& A, ksx::Array<double, 1>& b, int P,
       r += std::abs(a);
     }
     norm_a = std::max(norm_a, r);
-    if (!(s > 0.0) || !std::isfinite(s)) singular_pivot(static_cast<int>(i) + 1);
+    if (!(s > 0.0) || !std::isfinite(s)) return fail(static_cast<int>(i) + 1);
     scale[i] = s;
     v[i] = b(static_cast<int>(i) + 1) / s;
     for (std::size_t j = 0; j < n; ++j) at(i, j) /= s;
@@ -74,7 +85,7 @@ void Solve_Normal_Eqs(ksx::Array<double, 2>& A, ksx::Array<double, 1>& b, int P,
     const auto pk = static_cast<std::size_t>(perm[k]);
     const double p = at(pk, k);
     if (!(std::abs(p) >= relative_pivot_limit) || !std::isfinite(p))
-      singular_pivot(static_cast<int>(k) + 1);
+      return fail(static_cast<int>(k) + 1);
     const double inv = 1.0 / p;
     at(pk, k) = 1.0;
     for (std::size_t j = 0; j < n; ++j) at(pk, j) *= inv;

@@ -15,6 +15,13 @@ namespace tavrel {
 // zero row.
 void Solve_Normal_Eqs(ksx::Array<double, 2>& A, ksx::Array<double, 1>& b, int P, double& cond);
 
+// The same solution for the cycle, which ends the refinement itself: a singular matrix writes
+// the singular-matrix lines (listing and message) without the stop and sets singular to the
+// position (1..P) of the failing pivot; A, b and cond are then left as they were. singular is 0
+// after a solution.
+void Solve_Normal_Eqs(ksx::Array<double, 2>& A, ksx::Array<double, 1>& b, int P, double& cond,
+                      int& singular);
+
 // sqrt(s max(0, g' M g)) over the upper triangle of the 6 x 6 covariance M.
 double Calc_Sigma_Quad6(const std::array<std::array<double, 6>, 6>& M,
                         const std::array<double, 6>& g, double s);

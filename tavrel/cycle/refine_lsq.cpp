@@ -78,6 +78,7 @@ void point_loop(int p, Refl_Routine refl, Point_Routine point, bool& ng, bool& n
   const int maxr = Run_Dimensions.MaxREFLX;
   int next = 1;
   const SF_Nuclear_Pass sf_pass;  // the atoms stay as they are during the pass
+  const bool bkg_refined = Background_Refined(p) != 0 || Profile_Coefs_Refined(p);
   Invalidate_Param_Classes();
   for (int i = 1; i <= NPTS(p); ++i) {
     const int kr = KR(i, p);
@@ -87,7 +88,7 @@ void point_loop(int p, Refl_Routine refl, Point_Routine point, bool& ng, bool& n
     Refl_Last(p) = last;
     ++Points_Computed(p);
     if (first == 0 || last == 0) {
-      if (Background_Refined(p)) {
+      if (bkg_refined) {
         i = point(i, p, TXV(i, p));
       } else {
         YC(i, p) = 0.0;  // no Bragg part; nothing of an earlier cycle stays
@@ -214,12 +215,16 @@ void Calc_Pattern_CW(int pattern, bool& neg_gauss, bool& neg_lorentz) {
 void Refine_LSQ(int& abnormal_end) {
   const int P = Nref_Par;
   Run_First_Chi2 = 0.0;  // a job run again in the same process starts from the same state
+  // A phase in profile matching at fixed scale (the set-up turned the least-squares switch
+  // off) makes the refinement converge on chi2 instead of the shifts.
+  Convergence_By_Shifts = Least_Squares_On != 0;
   std::vector<std::string> headers;
   headers.push_back(" Control file *.pcr: " + trimmed(File_Names(0)));
   for (int p = 1; p <= Num_Patterns; ++p) {
     if (!pattern_used(p)) continue;
     headers.push_back(" Pattern: " + fixfmt::I(p, 3) + "  " + trimmed(File_Names(p)));
     Set_Background_Flags(p);
+    Keep_Fixed_Background(p);
   }
   std::vector<double> prev_shift(static_cast<std::size_t>(P) + 1, 0.0);
   double chi2_first = 1.0e38, chi2_prev = 1.0e38;
@@ -259,7 +264,7 @@ void Refine_LSQ(int& abnormal_end) {
         if (!pattern_used(p) || Int(p) != 0) continue;
         Points_Computed(p) = 0;
         Bragg_Points(p) = 0;
-        if (Background_Refined(p)) Refresh_Background(p);
+        if (Background_Refined(p) || Profile_Coefs_Refined(p)) Refresh_Background(p);
       }
       Write_Message(" Calculation of Yi for all points + Normal Matrix & Vector...");
       for (int p = 1; p <= Num_Patterns; ++p) {
@@ -348,7 +353,15 @@ void Refine_LSQ(int& abnormal_end) {
     }
     if (P > 0) {
       double cond = 0.0;
-      Solve_Normal_Eqs(RJAC, VX, P, cond);
+      int singular = 0;
+      Solve_Normal_Eqs(RJAC, VX, P, cond, singular);
+      if (singular != 0) {
+        // Ends like a vanishing diagonal: no shift of this cycle is applied, the listing is
+        // kept, the final results (control file, profiles) are not written.
+        Write_Message_Stop(" Singular Matrix!! ", false);
+        abnormal_end = 1;
+        return;
+      }
       Condition_Number = cond;
       const double f = std::max(1.0, chi2);
       for (int i = 1; i <= P; ++i)
@@ -358,7 +371,9 @@ void Refine_LSQ(int& abnormal_end) {
       double& s = VX(j);
       double& pv = prev_shift[static_cast<std::size_t>(j)];
       const bool sneg = s < 0.0, pneg = pv < 0.0;
-      if (sneg != pneg && std::abs(s) >= 0.75 * std::abs(pv)) {
+      // Only a shift that reverses an earlier one is an oscillation: without a previous shift
+      // (0) a negative shift is applied in full, not halved in every cycle.
+      if (pv != 0.0 && sneg != pneg && std::abs(s) >= 0.75 * std::abs(pv)) {
         s *= 0.5;
       } else {
         pv = s;

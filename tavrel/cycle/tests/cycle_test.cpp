@@ -27,7 +27,9 @@
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/reflections/agreement_factors.h"
+#include "tavrel/setup/setup_data.h"
 #include "tavrel/tests/test_support.h"
 #include "text/file_units.h"
 
@@ -73,6 +75,12 @@ void small_model(int code) {
   Pattern_Params.Value(Slot_Background + 1, 1) = 50.0;
   Pattern_Params.Value(Slot_Background + 2, 1) = 5.0;
   Pattern_Params.Value(Slot_Background + 3, 1) = -3.0;
+  // One additional background profile, with a coefficient of 0 unless a case changes it.
+  Pattern_More(1) = 2;
+  Num_Bkg_Profiles(1) = 1;
+  Bgr_Profiles = ksx::Array<double, 3>(kNpts, 1, 1);
+  Bgr_Profiles_Allocated = true;
+  for (int i = 1; i <= kNpts; ++i) Bgr_Profiles(i, 1, 1) = 30.0 + 20.0 * std::sin(0.1 * TXV(i, 1));
 }
 
 // A refinable class: the slots it drives (all with multiplier 1), phase or pattern block.
@@ -186,6 +194,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}),
         row("D_L_axial", 12, false, {Slot_Shp2}, 1e-5, 90.0,
                    {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}),
+        // S_L = D_L held equal by one shared parameter (the profile is symmetric in the two).
+        row("S_L_D_L_shared_tch", 7, false, {Slot_Shp1, Slot_Shp2}, 1e-5, 90.0,
+                   {{Slot_Shp1, 0.0277}, {Slot_Shp2, 0.0277}}),
         row("zero_tripled", 4, true, {Slot_Zero}, 1e-4, 0.0,
                    {{Slot_Shp1, 0.001}, {Slot_PX, 0.1}, {Slot_PY, 0.1}}),
         row("W_tripled", 4, false, {Slot_W}, 1e-5, 0.0,
@@ -216,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
         row("gauss_W", 0, false, {Slot_W}, 1e-5),
         row("lorentz_W", 1, false, {Slot_W}, 1e-5),
         row("background_B0", 5, true, {Slot_Background + 1}, 1e-3),
-        row("background_t2", 5, true, {Slot_Background + 3}, 1e-3)),
+        row("background_t2", 5, true, {Slot_Background + 3}, 1e-3),
+        row("background_profile", 5, true, {Slot_Background + 278}, 1e-3)),
     [](const auto& info) { return info.param.name; });
 
 TEST(NormalEquations, KnownSystemsAndTheirInverses) {
@@ -532,43 +544,52 @@ TEST(RefineLsq, ReturnsToTheModelFromAPerturbedStart) {
   EXPECT_EQ(V(1, Slot_Scale, 1), scale);
 }
 
-TEST(RefineLsq, TwoParametersDoingTheSameStopAsSingular) {
-  small_model(5);
-  Phase_Flags(1).Jbt = 3;
-  observe_model();
-  // Zero and the phase zero move every peak alike: their columns are equal.
-  const int slots[] = {Slot_Zero, Slot_PhZero};
-  const bool pat[] = {true, false};
-  refine(2, slots, pat);
-  Ph_Shift(1, 1) = 1;
-  Pattern_Params.Value(Slot_Zero, 1) = 0.02;
-  NCY = 3;
-  tavrel::testing::Captured_Console console;
-  int abnormal = 0;
-  try {
-    Refine_LSQ(abnormal);
-    ADD_FAILURE() << "no stop";
-  } catch (const Program_Stop& s) {
-    EXPECT_EQ(s.Text, " Singular Matrix!! ");
+// Both ways a singular normal matrix is found end the refinement alike: the messages, the stop
+// text through the stop service without stopping (the windowed build's box takes it), the
+// abnormal-end flag, and no shift of the failing cycle applied.
+TEST(RefineLsq, SingularMatrixEndsAbnormallyWhereverItIsFound) {
+  struct Case {
+    const char* name;
+    int slots[2];
+    bool pattern[2];
+    std::string message;  // the line naming the trouble
+  };
+  const Case cases[] = {
+      // Zero and the phase zero move every peak alike: their columns are equal, the solver's
+      // pivot vanishes.
+      {"pivot", {Slot_Zero, Slot_PhZero}, {true, false}, " Singular matrix!!, fix some parameters!"},
+      // Background coefficient 20 takes no part in the polynomial: its diagonal is zero.
+      {"diagonal",
+       {Slot_Scale, Slot_Background + 20},
+       {false, true},
+       " ==> Singular matrix!!, problem with p2 no.:    2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    small_model(5);
+    Phase_Flags(1).Jbt = 3;
+    observe_model();
+    refine(2, c.slots, c.pattern);
+    Ph_Shift(1, 1) = 1;
+    Pattern_Params.Value(Slot_Zero, 1) = 0.02;
+    NCY = 3;
+    tavrel::testing::Captured_Console console;
+    std::vector<std::string> boxes;
+    Stop_Message_Output = [&boxes](const std::string& text) { boxes.push_back(text); };
+    int abnormal = 0;
+    try {
+      Refine_LSQ(abnormal);
+    } catch (const Program_Stop& s) {
+      ADD_FAILURE() << "stop: " << s.Text;
+    }
+    Stop_Message_Output = nullptr;
+    EXPECT_EQ(abnormal, 1);
+    EXPECT_TRUE(console.has_line(Message_Line(c.message)));
+    EXPECT_EQ(boxes, std::vector<std::string>{" Singular Matrix!!"});
+    EXPECT_FALSE(console.has_line(Message_Line(" Normal end, final calculations and writing...")));
+    EXPECT_EQ(Pattern_Params.Value(Slot_Zero, 1), 0.02);
+    EXPECT_EQ(Phase_Pattern_Params.Value(1, Slot_Scale, 1), 2.0);
   }
-}
-
-TEST(RefineLsq, VanishingDiagonalEndsAbnormally) {
-  small_model(5);
-  Phase_Flags(1).Jbt = 3;
-  observe_model();
-  // Background coefficient 20 takes no part in the polynomial: its column is zero.
-  const int slots[] = {Slot_Scale, Slot_Background + 20};
-  const bool pat[] = {false, true};
-  refine(2, slots, pat);
-  NAMPAR(2) = "Bck_19";
-  NCY = 3;
-  tavrel::testing::Captured_Console console;
-  int abnormal = 0;
-  Refine_LSQ(abnormal);
-  EXPECT_EQ(abnormal, 1);
-  EXPECT_TRUE(console.has_line(Message_Line(" ==> Singular matrix!!, problem with Bck_19 no.:    2")));
-  EXPECT_TRUE(console.has_line(Message_Line(" Singular Matrix!! ")));
 }
 
 TEST(RefineLsq, StrongDivergenceAgainstTheFirstCycle) {

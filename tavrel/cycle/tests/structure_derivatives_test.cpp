@@ -38,6 +38,10 @@ namespace {
 enum class Model {
   Xray,     // Cu Ka1/Ka2 (ratio 0.5), TCH pseudo-Voigt, no asymmetry
   Axial,    // the same with the axial-divergence asymmetry on every peak
+  // The axial divergence with the sample's height below the detector's (S_L < D_L), and with
+  // S_L > D_L on the far side of 90 degrees (118 to 133 degrees), each with Ka1 and Ka2.
+  Axial_Wide_Detector,
+  Axial_Back,
   Neutron,  // 1.909 A
   // Neutrons with widths and scattering independent of the angle (no displacement factors,
   // constant Gaussian and instrumental Lorentzian widths): the cell coefficients move the
@@ -45,8 +49,10 @@ enum class Model {
   Neutron_Fixed_Widths
 };
 
-constexpr double Two_Theta_First = 20.0, Two_Theta_Step = 0.05;
-constexpr int Points = 601;  // 20 to 50 degrees
+constexpr int Points = 601;  // 20 to 50 degrees (118 to 133 for the back-reflection model)
+double first_angle(Model m) { return m == Model::Axial_Back ? 118.0 : 20.0; }
+double angle_step(Model m) { return m == Model::Axial_Back ? 0.025 : 0.05; }
+bool axial(Model m) { return m == Model::Axial || m == Model::Axial_Wide_Detector || m == Model::Axial_Back; }
 
 struct Atom_Site {
   const char* label;
@@ -79,13 +85,14 @@ void pbso4_model(Model model) {
   Lambda1(1) = neutrons ? 1.909 : 1.54056;
   Lambda2(1) = neutrons ? 0.0 : 1.54439;
   Ratio(1) = neutrons ? 0.0 : 0.5;
+  const double Two_Theta_First = first_angle(model), Two_Theta_Step = angle_step(model);
   Thmin(1) = Two_Theta_First;
   Step(1) = Two_Theta_Step;
   Thmax(1) = Two_Theta_First + Two_Theta_Step * (Points - 1);
   Constant_Step(1) = 1;
   NPTS(1) = Pattern_Points(1) = Points;
   Wdt(1) = 8.0;
-  AsyLim(1) = model == Model::Axial ? 90.0 : 0.0;
+  AsyLim(1) = axial(model) ? 180.0 : 0.0;
   Bkpos(1) = 35.0;
   Bkg_Limit(1) = 1.0e9;
   Nba(1) = 0;
@@ -128,8 +135,9 @@ void pbso4_model(Model model) {
   V(1, Slot_W, 1) = 0.012;
   V(1, Slot_PX, 1) = fixed_widths ? 0.0 : 0.02;
   V(1, Slot_PY, 1) = fixed_widths ? 0.0 : 0.03;
-  V(1, Slot_Shp1, 1) = 0.025;  // S_L, D_L of the axial divergence
-  V(1, Slot_Shp2, 1) = 0.015;
+  // S_L, D_L of the axial divergence (the last two as a refinement of PbSO4 passes them).
+  V(1, Slot_Shp1, 1) = model == Model::Axial_Wide_Detector ? 0.021 : model == Model::Axial_Back ? 0.0328 : 0.025;
+  V(1, Slot_Shp2, 1) = model == Model::Axial_Wide_Detector ? 0.033 : model == Model::Axial_Back ? 0.0285 : 0.015;
   Pattern_Params.Value.fill(0.0);
   Pattern_Params.Value(Slot_Zero, 1) = 0.02;
   Pattern_Params.Value(Slot_Background + 1, 1) = 200.0;
@@ -258,7 +266,11 @@ INSTANTIATE_TEST_SUITE_P(
         row("D_L_axial", Model::Axial, Block::Phase, Slot_Shp2, 1e-5),
         row("zero_axial", Model::Axial, Block::Pattern, Slot_Zero, 1e-4),
         row("W_axial", Model::Axial, Block::Phase, Slot_W, 1e-5),
-        row("z_O3_axial", Model::Axial, Block::Atom, Slot_Z, 1e-6, 1e-5, O3)),
+        row("z_O3_axial", Model::Axial, Block::Atom, Slot_Z, 1e-6, 1e-5, O3),
+        row("S_L_wide_detector", Model::Axial_Wide_Detector, Block::Phase, Slot_Shp1, 1e-5),
+        row("D_L_wide_detector", Model::Axial_Wide_Detector, Block::Phase, Slot_Shp2, 1e-5),
+        row("S_L_back", Model::Axial_Back, Block::Phase, Slot_Shp1, 1e-5),
+        row("D_L_back", Model::Axial_Back, Block::Phase, Slot_Shp2, 1e-5)),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
