@@ -77,6 +77,7 @@ void point_loop(int p, Refl_Routine refl, Point_Routine point, bool& ng, bool& n
   const int maxr = Run_Dimensions.MaxREFLX;
   int next = 1;
   Invalidate_Param_Classes();
+  const Profile_Pass pass;
   for (int i = 1; i <= NPTS(p); ++i) {
     const int kr = KR(i, p);
     if (kr == maxr) continue;
