@@ -561,7 +561,7 @@ int Calc_Profile_CW(int i, int n, double x) {
       // the eta derivative.
       double gauss = 0.0, Om = 0.0;
       if (code == 5) {
-        gauss = PV_Gauss_Exp(x2);
+        gauss = pv_gauss(x2);
         const double pv = PV_Peak_Value(eta, x2, gauss);
         c.Dln_Dx2 = pv != 0.0 ? PV_Peak_Deriv(eta, x2, gauss) / pv : 0.0;
         Om = pv / Hk;

@@ -102,7 +102,7 @@ double PV_Gauss_Exp(double x2) {
   static thread_local double last_x2 = 0.0, last_exp = 1.0;
   if (x2 != last_x2) {
     last_x2 = x2;
-    last_exp = std::exp(-four_ln2 * x2);
+    last_exp = pv_gauss(x2);
   }
   return last_exp;
 }

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,8 @@ double PV_Eta_Deriv(double x2);
 // profile of a point asks for it several times), and the three from it.
 double PV_Gauss_Exp(double x2);
 double PV_Peak_Value(double eta, double x2, double gauss);
+// The Gaussian factor exp(-4 ln2 x2) itself, for callers that take it once per point.
+inline double pv_gauss(double x2) { return std::exp(-(4.0 * std::numbers::ln2) * x2); }
 double PV_Peak_Deriv(double eta, double x2, double gauss);
 double PV_Eta_Deriv(double x2, double gauss);
 // The pseudo-Voigt of peak height 1, and d/d eta of it.
