@@ -266,6 +266,82 @@ inline void add_scaled(double* __restrict c, const double* __restrict d, double 
   for (; a < n; ++a) c[a] += d[a] * g;
 }
 
+// Four at a time (two vector halves where the machine has no wider ones); the same
+// operations on every element as the plain loops.
+typedef double v4d __attribute__((vector_size(32)));
+
+// c0[a] += d[a] g0 and c1[a] += d[a] g1 for a < n.
+[[gnu::always_inline]] inline void axpy2(double* __restrict c0, double* __restrict c1,
+                                         const double* __restrict d, double g0, double g1,
+                                         std::size_t n) {
+  std::size_t a = 0;
+  for (; a + 4 <= n; a += 4) {
+    v4d dv, x0, x1;
+    __builtin_memcpy(&dv, d + a, sizeof dv);
+    __builtin_memcpy(&x0, c0 + a, sizeof x0);
+    __builtin_memcpy(&x1, c1 + a, sizeof x1);
+    x0 += dv * g0;
+    x1 += dv * g1;
+    __builtin_memcpy(c0 + a, &x0, sizeof x0);
+    __builtin_memcpy(c1 + a, &x1, sizeof x1);
+  }
+  for (; a < n; ++a) {
+    c0[a] += d[a] * g0;
+    c1[a] += d[a] * g1;
+  }
+}
+
+[[gnu::always_inline]] inline void axpy1(double* __restrict c, const double* __restrict d, double g,
+                                         std::size_t n) {
+  std::size_t a = 0;
+  for (; a + 4 <= n; a += 4) {
+    v4d dv, x;
+    __builtin_memcpy(&dv, d + a, sizeof dv);
+    __builtin_memcpy(&x, c + a, sizeof x);
+    x += dv * g;
+    __builtin_memcpy(c + a, &x, sizeof x);
+  }
+  for (; a < n; ++a) c[a] += d[a] * g;
+}
+
+// One point's terms of the normal equations: RJAC(nz[a], nz[b]) += dz[a] g_b for a <= b and
+// VX(nz[b]) += r g_b, g_b = dz[b] ww, over the non-zero derivatives (numbers nz, values dz, in
+// runs of consecutive numbers starting at run_start). The upper triangle is walked by columns,
+// which lie contiguous in RJAC (column stride ld); two columns of a run at a time share the
+// loads of dz. Every element takes one addition per point, so the sums keep the point order.
+__attribute__((target_clones("avx2", "default"))) void add_point_normal(
+    double* rjac, std::ptrdiff_t ld, double* vx, const int* nz, const double* dz,
+    const std::size_t* run_start, std::size_t runs, double ww, double r) {
+  const auto col = [&](int l) { return rjac + (l - 1) * ld - 1; };  // col(l)[j] is RJAC(j, l)
+  for (std::size_t qc = 0; qc < runs; ++qc) {
+    const std::size_t s0 = run_start[qc], s1 = run_start[qc + 1];
+    std::size_t b = s0;
+    for (; b + 1 < s1; b += 2) {
+      const double g0 = dz[b] * ww, g1 = dz[b + 1] * ww;
+      vx[nz[b] - 1] += r * g0;
+      vx[nz[b + 1] - 1] += r * g1;
+      double* const c0 = col(nz[b]);
+      double* const c1 = col(nz[b + 1]);
+      for (std::size_t q = 0; q < qc; ++q) {
+        const std::size_t a0 = run_start[q];
+        axpy2(c0 + nz[a0], c1 + nz[a0], dz + a0, g0, g1, run_start[q + 1] - a0);
+      }
+      axpy2(c0 + nz[s0], c1 + nz[s0], dz + s0, g0, g1, b + 1 - s0);
+      c1[nz[b + 1]] += dz[b + 1] * g1;
+    }
+    if (b < s1) {
+      const double g = dz[b] * ww;
+      vx[nz[b] - 1] += r * g;
+      double* const c = col(nz[b]);
+      for (std::size_t q = 0; q < qc; ++q) {
+        const std::size_t a0 = run_start[q];
+        axpy1(c + nz[a0], dz + a0, g, run_start[q + 1] - a0);
+      }
+      axpy1(c + nz[s0], dz + s0, g, b + 1 - s0);
+    }
+  }
+}
+
 // The profile with axial divergence (codes 7, 12) of the reflection in each overlap slot at
 // the points of its window, with the derivatives, kept while the reflection's values stay the
 // same. The quadrature of the library keeps the geometry of the last reflection it was given,
@@ -783,16 +859,7 @@ int Calc_Profile_CW(int i, int n, double x) {
   }
   if (nn == 0) return i;
   run_start[runs] = nn;
-  for (std::size_t b = 0; b < nn; ++b) {
-    const int l = nz[b];
-    const double gl = dz[b] * ww;
-    VX(l) += r * gl;
-    double* col = &RJAC(1, l) - 1;  // col[j] is RJAC(j, l)
-    for (std::size_t q = 0; q < runs && run_start[q] <= b; ++q) {
-      const std::size_t a0 = run_start[q], a1 = std::min(run_start[q + 1], b + 1);
-      add_scaled(col + nz[a0], dz + a0, gl, a1 - a0);
-    }
-  }
+  add_point_normal(&RJAC(1, 1), &RJAC(1, 2) - &RJAC(1, 1), &VX(1), nz, dz, run_start, runs, ww, r);
   return i;
 }
 
