@@ -9,7 +9,8 @@
 // The others time the profile pass of a cycle on a pattern made up for the purpose (the model of
 // the cycle's tests: one phase, reflections of set intensities spread evenly over 10 to 130
 // degrees, equal steps) followed by the solution of the normal equations: every point's
-// profile, its derivatives and its normal-matrix terms, then Solve_Normal_Eqs. Swept: the
+// profile, its derivatives and its normal-matrix terms (in one profile pass, as the cycle
+// takes them), then Solve_Normal_Eqs. Swept: the
 // points (2k, 6k, 10k, 70k at 400 reflections), the reflections (100 to 20k at 10k points; the
 // widths shrink with the spacing so that about the same number of reflections reaches each
 // point) and the refined parameters (10, 45, 100, 500): the first 45 reach every reflection, as
@@ -193,6 +194,7 @@ void profile_pass_and_solution(benchmark::State& state, int points, int reflecti
     RJAC.fill(0.0);
     VX.fill(0.0);
     int next = 1;
+    const Profile_Pass pass;
     for (int i = 1; i <= points; ++i) {
       const int kr = KR(i, 1);
       const int first = kr % maxr, last = kr / maxr % maxr;

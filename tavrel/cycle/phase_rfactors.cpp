@@ -54,6 +54,21 @@ void phase_pattern(int n, int ph, bool print) {
   // The points of pattern n (column n of each point array), from point 1.
   const double *const tx0 = &TXV(1, n), *const y0 = &Y(1, n), *const yc0 = &YC(1, n);
   const int* const kr0 = &KR(1, n);
+  // Per point, once for all reflections: whether it counts, its step (the last point takes the
+  // step before it), its observed count less the background, and whether its calculated count
+  // is large enough to share the observed one out.
+  std::vector<unsigned char> counts(static_cast<std::size_t>(npts)), share(static_cast<std::size_t>(npts));
+  std::vector<double> steps(static_cast<std::size_t>(npts)), net(static_cast<std::size_t>(npts));
+  for (int i = 1; i <= npts; ++i) {
+    const std::size_t j = static_cast<std::size_t>(i - 1);
+    const int kr = kr0[j];
+    counts[j] = !(kr == 0 || kr == maxr);
+    if (!counts[j]) continue;
+    steps[j] = i < npts ? tx0[j + 1] - tx0[j] : tx0[j] - tx0[i - 1 >= 1 ? j - 1 : j];
+    share[j] = std::abs(yc0[j]) > 1.0e-6 * ymax;
+    if (share[j]) net[j] = y0[j] - Get_Background(i, n);
+  }
+  std::vector<double> gauss, asym_e, sq;  // per point of a reflection's window
   Profile_Context_Type& c = Profile_Context;
   c.Cur_Phase = ph;
   double SI = 0, SdI = 0, SF = 0, SdF = 0;
@@ -103,34 +118,67 @@ void phase_pattern(int n, int ph, bool print) {
       c.Tri_X = par(Slot_PX);
     }
     double Sc = 0.0, So = 0.0;
-    for (int i = i1; i <= i2; ++i) {
-      const std::size_t j = static_cast<std::size_t>(i - 1);  // i counts from 1
-      const int kr = kr0[j];
-      if (kr == 0 || kr == maxr) continue;
-      c.Delta = tx0[j] - Pp;
-      c.Two_Theta = tx0[j];
-      // The last point takes the step before it.
-      const double dx = i < npts ? tx0[j + 1] - tx0[j] : tx0[j] - tx0[i - 1 >= 1 ? j - 1 : j];
-      const double Hs = (code == 11 && c.Delta > 0.0) ? c.Fwhm_Right : H;
-      const double x2 = c.Delta * c.Delta / (Hs * Hs);
-      if (x2 > W * W) continue;
-      // Pseudo-Voigt: the value alone (the derivative terms of the profile are not needed here).
-      double Om = code == 5 ? PV_Peak_Value(eta, x2) / H : Calc_Profile_Function(n, code, x2, Pp);
+    // Point j (from 0) with the profile value Om, z = Delta / H and e = exp(-z^2) where the
+    // asymmetry applies.
+    const auto add_point = [&](std::size_t j, double Om, double z, double e) {
       if (c.Asym_On) {
         double Fa = 0.0, Fb = 0.0;
-        Calc_Asym_Terms(c.Delta / H, Fa, Fb);
+        Calc_Asym_Terms(z, e, Fa, Fb);
         const double A = (asy1 * Fa + asy2 * Fb) / tanth + (asy3 * Fa + asy4 * Fb) / tan2th;
         double Af = 1.0 - A;
         if (Af <= 0.0) Af = 1.0e-4;
         Om *= Af;
       }
-      const double p = dx * Om;
+      const double p = steps[j] * Om;
       Sc += p;
-      if (std::abs(yc0[j]) > 1.0e-6 * ymax) {
-        So += p * (y0[j] - Get_Background(i, n)) / yc0[j];
+      if (share[j]) {
+        So += p * net[j] / yc0[j];
       } else {
         So += p;
       }
+    };
+    if (code == 5 && i2 >= i1) {
+      // The pseudo-Voigt: the exponentials of the window first, then the sums without calls
+      // (the same operations in the same order as the loop below).
+      const std::size_t m = static_cast<std::size_t>(i2 - i1 + 1);
+      if (gauss.size() < m) gauss.resize(m), asym_e.resize(m), sq.resize(m);
+      const bool asym = c.Asym_On;
+      for (std::size_t q = 0; q < m; ++q) {
+        const std::size_t j = static_cast<std::size_t>(i1 - 1) + q;
+        if (!counts[j]) continue;
+        const double d = tx0[j] - Pp;
+        sq[q] = d * d / (H * H);
+        if (sq[q] > W * W) continue;
+        gauss[q] = pv_gauss(sq[q]);
+        if (asym) {
+          const double z = d / H;
+          asym_e[q] = std::exp(-z * z);
+        }
+      }
+      std::size_t last = m;  // the last point that counts, whose values the context keeps
+      for (std::size_t q = 0; q < m; ++q) {
+        const std::size_t j = static_cast<std::size_t>(i1 - 1) + q;
+        if (!counts[j]) continue;
+        last = q;
+        const double x2 = sq[q];
+        if (x2 > W * W) continue;
+        add_point(j, PV_Peak_Value(eta, x2, gauss[q]) / H, (tx0[j] - Pp) / H, asym ? asym_e[q] : 0.0);
+      }
+      if (last < m) {
+        c.Delta = tx0[static_cast<std::size_t>(i1 - 1) + last] - Pp;
+        c.Two_Theta = tx0[static_cast<std::size_t>(i1 - 1) + last];
+      }
+    }
+    for (int i = code == 5 ? i2 + 1 : i1; i <= i2; ++i) {
+      const std::size_t j = static_cast<std::size_t>(i - 1);  // i counts from 1
+      if (!counts[j]) continue;
+      c.Delta = tx0[j] - Pp;
+      c.Two_Theta = tx0[j];
+      const double Hs = (code == 11 && c.Delta > 0.0) ? c.Fwhm_Right : H;
+      const double x2 = c.Delta * c.Delta / (Hs * Hs);
+      if (x2 > W * W) continue;
+      const double z = c.Delta / H;
+      add_point(j, Calc_Profile_Function(n, code, x2, Pp), z, c.Asym_On ? std::exp(-z * z) : 0.0);
     }
     double Ic = V0 * Sc;
     const double Io = std::max(1.0e-8, V0 * So);

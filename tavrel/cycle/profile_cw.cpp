@@ -43,6 +43,8 @@ enum Param_Class : unsigned char {
 };
 
 std::vector<Ring_Row> ring_rows;
+// Changes of each slot's row (Store_Ring_Row), for the constants kept per slot.
+std::vector<unsigned> slot_stamps;
 
 struct Class_Table {
   bool valid = false;
@@ -92,6 +94,8 @@ void Store_Ring_Row(int s) {
   r.index.clear();
   r.value.clear();
   r.split_version = 0;
+  if (slot_stamps.size() <= static_cast<std::size_t>(s)) slot_stamps.resize(static_cast<std::size_t>(s) + 1);
+  ++slot_stamps[static_cast<std::size_t>(s)];
   for (int j = 1; j <= Nref_Par; ++j) {
     const double d = DERSTO(s, j);
     if (d != 0.0) {
@@ -262,6 +266,82 @@ inline void add_scaled(double* __restrict c, const double* __restrict d, double 
   for (; a < n; ++a) c[a] += d[a] * g;
 }
 
+// Four at a time (two vector halves where the machine has no wider ones); the same
+// operations on every element as the plain loops.
+typedef double v4d __attribute__((vector_size(32)));
+
+// c0[a] += d[a] g0 and c1[a] += d[a] g1 for a < n.
+[[gnu::always_inline]] inline void axpy2(double* __restrict c0, double* __restrict c1,
+                                         const double* __restrict d, double g0, double g1,
+                                         std::size_t n) {
+  std::size_t a = 0;
+  for (; a + 4 <= n; a += 4) {
+    v4d dv, x0, x1;
+    __builtin_memcpy(&dv, d + a, sizeof dv);
+    __builtin_memcpy(&x0, c0 + a, sizeof x0);
+    __builtin_memcpy(&x1, c1 + a, sizeof x1);
+    x0 += dv * g0;
+    x1 += dv * g1;
+    __builtin_memcpy(c0 + a, &x0, sizeof x0);
+    __builtin_memcpy(c1 + a, &x1, sizeof x1);
+  }
+  for (; a < n; ++a) {
+    c0[a] += d[a] * g0;
+    c1[a] += d[a] * g1;
+  }
+}
+
+[[gnu::always_inline]] inline void axpy1(double* __restrict c, const double* __restrict d, double g,
+                                         std::size_t n) {
+  std::size_t a = 0;
+  for (; a + 4 <= n; a += 4) {
+    v4d dv, x;
+    __builtin_memcpy(&dv, d + a, sizeof dv);
+    __builtin_memcpy(&x, c + a, sizeof x);
+    x += dv * g;
+    __builtin_memcpy(c + a, &x, sizeof x);
+  }
+  for (; a < n; ++a) c[a] += d[a] * g;
+}
+
+// One point's terms of the normal equations: RJAC(nz[a], nz[b]) += dz[a] g_b for a <= b and
+// VX(nz[b]) += r g_b, g_b = dz[b] ww, over the non-zero derivatives (numbers nz, values dz, in
+// runs of consecutive numbers starting at run_start). The upper triangle is walked by columns,
+// which lie contiguous in RJAC (column stride ld); two columns of a run at a time share the
+// loads of dz. Every element takes one addition per point, so the sums keep the point order.
+__attribute__((target_clones("avx2", "default"))) void add_point_normal(
+    double* rjac, std::ptrdiff_t ld, double* vx, const int* nz, const double* dz,
+    const std::size_t* run_start, std::size_t runs, double ww, double r) {
+  const auto col = [&](int l) { return rjac + (l - 1) * ld - 1; };  // col(l)[j] is RJAC(j, l)
+  for (std::size_t qc = 0; qc < runs; ++qc) {
+    const std::size_t s0 = run_start[qc], s1 = run_start[qc + 1];
+    std::size_t b = s0;
+    for (; b + 1 < s1; b += 2) {
+      const double g0 = dz[b] * ww, g1 = dz[b + 1] * ww;
+      vx[nz[b] - 1] += r * g0;
+      vx[nz[b + 1] - 1] += r * g1;
+      double* const c0 = col(nz[b]);
+      double* const c1 = col(nz[b + 1]);
+      for (std::size_t q = 0; q < qc; ++q) {
+        const std::size_t a0 = run_start[q];
+        axpy2(c0 + nz[a0], c1 + nz[a0], dz + a0, g0, g1, run_start[q + 1] - a0);
+      }
+      axpy2(c0 + nz[s0], c1 + nz[s0], dz + s0, g0, g1, b + 1 - s0);
+      c1[nz[b + 1]] += dz[b + 1] * g1;
+    }
+    if (b < s1) {
+      const double g = dz[b] * ww;
+      vx[nz[b] - 1] += r * g;
+      double* const c = col(nz[b]);
+      for (std::size_t q = 0; q < qc; ++q) {
+        const std::size_t a0 = run_start[q];
+        axpy1(c + nz[a0], dz + a0, g, run_start[q + 1] - a0);
+      }
+      axpy1(c + nz[s0], dz + s0, g, b + 1 - s0);
+    }
+  }
+}
+
 // The profile with axial divergence (codes 7, 12) of the reflection in each overlap slot at
 // the points of its window, with the derivatives, kept while the reflection's values stay the
 // same. The quadrature of the library keeps the geometry of the last reflection it was given,
@@ -355,7 +435,127 @@ const Slot_Angles& slot_angles(int s, int k, int n, double tk) {
   return a;
 }
 
+// Constants of the reflection in an overlap slot that do not depend on the point: read or
+// derived from the reflection's values and the parameters once per reflection and profile pass
+// (outside a pass, again at every point), with the same operations as at the point.
+struct Refl_Consts {
+  int k = -1, n = -1;
+  unsigned pass = 0, stamp = 0;
+  bool skip = true;
+  int ph = 0, code = 0;
+  bool asym = false, sol = false, size7 = false, disp_low = false;
+  double Hk = 0.0, tk = 0.0, eta = 0.0, eta_r = 0.0, peak_eta = 0.0, P = 0.0, W2 = 0.0;
+  double SL = 0.0, DL = 0.0, HR = 0.0, norm11 = 0.0, tanth = 0.0, t2 = 0.0;
+  double tri_shift = 0.0, tri_y = 0.0, tri_x = 0.0;
+  double L = 0.0, scale = 0.0, ffc = 0.0;
+  double asy1 = 0.0, asy2 = 0.0, asy3 = 0.0, asy4 = 0.0, xi = 0.0, hss = 0.0;
+  int sp_num[3] = {0, 0, 0};   // a special reflection's own parameter numbers
+  int vec_num[3] = {0, 0, 0};  // a satellite's propagation-vector parameter numbers
+  bool special = false, satellite = false;
+  const std::vector<unsigned char>* cls = nullptr;
+};
+std::vector<Refl_Consts> refl_consts;
+bool pass_open = false;
+unsigned pass_number = 1;
+
+void fill_consts(Refl_Consts& r, int k, int n, int s) {
+  r.k = k, r.n = n;
+  r.skip = true;
+  const int ph = Refl_Phase(IREFS(k, n));
+  if (Contributes(ph, n) == 0) return;
+  const double Hk = REFS(k, 1, n);
+  if (!(Hk > 0.0)) return;  // a reflection without width this cycle
+  r.skip = false;
+  r.ph = ph;
+  r.Hk = Hk;
+  const int code = Phase_Npr(ph, n);
+  r.code = code;
+  const auto& PV = Phase_Pattern_Params.Value;
+  const auto par = [&](int slot) { return PV(ph, slot, n); };
+  const double tk = REFS(k, 2, n);
+  r.tk = tk;
+  r.eta = r.eta_r = 0.0;
+  if (code == 5 || code == 11 || code == 12) {
+    r.eta = par(Slot_Shape1) + par(Slot_PX) * tk + par(Slot_LorStr) * Hk;
+    r.peak_eta = r.eta;
+    if (code == 11) r.eta_r = par(Slot_EtaRght0) + par(Slot_XRght) * tk;
+  } else if (code == 6) {
+    r.peak_eta = par(Slot_Shape1) + 100.0 * par(Slot_PX) / tk + 10000.0 * par(Slot_PY) / (tk * tk);
+  } else if (code == 4) {
+    r.peak_eta = par(Slot_Shape1);
+  } else if (code == 7) {
+    r.peak_eta = GAM(k, n);
+  }
+  r.asym = tk <= AsyLim(n);
+  const auto& gp = Pattern_Params.Value;
+  const Slot_Angles& ang = slot_angles(s, k, n, tk);
+  r.P = tk + Position_Correction_Values(gp(Slot_Zero, n), par(Slot_PhZero), gp(Slot_SySin, n),
+                                        par(Slot_PhSySin), gp(Slot_SyCos, n), par(Slot_PhSyCos),
+                                        ang.sin_2theta, ang.sycos);
+  if (code == 7 || code == 12) {
+    r.SL = SL_I(k, n) + par(Slot_Shp1);
+    r.DL = DL_I(k, n) + par(Slot_Shp2);
+  }
+  if (code == 11) {
+    r.HR = HALFL(k, n);
+    r.norm11 = ((1.0126586 * r.eta + 2.128934) * Hk + (1.0126586 * r.eta_r + 2.128934) * r.HR) * 0.25;
+    const double disp = tk + gp(Slot_SyCos, n) * SyCos_Factor(n, tk) +
+                        gp(Slot_SySin, n) * std::sin(tk * 3.14159265358979 / 180.0);
+    r.disp_low = disp <= 90.0;
+  }
+  r.W2 = Wdt(n) * Wdt(n);
+  r.tanth = TANN(s);
+  r.t2 = TANN2(s);
+  if (code == 4) {
+    r.tri_shift = par(Slot_Shp1) * r.tanth * deg_per_rad;
+    r.tri_y = par(Slot_PY) + par(Slot_Shp2) * r.tanth;
+    r.tri_x = par(Slot_PX);
+  }
+  r.asy1 = par(Slot_Asy1), r.asy2 = par(Slot_Asy2), r.asy3 = par(Slot_Asy3), r.asy4 = par(Slot_Asy4);
+  r.L = REFS(k, 3, n);
+  r.scale = par(Slot_Scale);
+  r.ffc = FF(k, n) * CORR(k, n);
+  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  r.sol = pf.Sol != 0;
+  r.size7 = pf.Size_Model != 0 || pf.Str >= 2;
+  r.xi = par(Slot_LorStr);
+  r.hss = HSS(s);
+  r.special = (SPEC_REF(k, n) & 1) != 0;
+  if (r.special) {
+    const int sp = ICOD(k, n);
+    for (int m = 0; m < 3; ++m) r.sp_num[m] = Phase_Pattern_Params.Num(ph, sp + m, n);
+  }
+  const int nv = IHKL(k, n);
+  r.satellite = nv > 0;
+  if (r.satellite)
+    for (int m = 0; m < 3; ++m) r.vec_num[m] = Propagation_Vector_Params.Num(m + 1, nv, ph);
+  if (Nref_Par > 0) r.cls = &Param_Classes(ph, n);
+}
+
+// The constants of reflection k in slot s, kept through a pass while the slot's row stays.
+const Refl_Consts& consts_of(int k, int n, int s) {
+  if (refl_consts.size() <= static_cast<std::size_t>(s)) refl_consts.resize(static_cast<std::size_t>(s) + 1);
+  Refl_Consts& r = refl_consts[static_cast<std::size_t>(s)];
+  const unsigned stamp = static_cast<std::size_t>(s) < slot_stamps.size() ? slot_stamps[static_cast<std::size_t>(s)] : 0;
+  if (pass_open && r.pass == pass_number && r.k == k && r.n == n && r.stamp == stamp) return r;
+  fill_consts(r, k, n, s);
+  r.pass = pass_open ? pass_number : 0;
+  r.stamp = stamp;
+  if (!r.skip && Nref_Par > 0) split_row(s, r.ph, n, *r.cls);
+  return r;
+}
+
 }  // namespace
+
+Profile_Pass::Profile_Pass() {
+  ++pass_number;
+  pass_open = true;
+}
+
+Profile_Pass::~Profile_Pass() {
+  pass_open = false;
+  ++pass_number;
+}
 
 int Calc_Profile_CW(int i, int n, double x) {
   const int NP = Nref_Par;
@@ -367,32 +567,19 @@ int Calc_Profile_CW(int i, int n, double x) {
   double bragg = 0.0;
   const int k1 = Refl_First(n), k2 = Refl_Last(n);
   if (k1 != 0 && k2 >= k1) {
-    // The phase values of pattern n lie MPAR slots apart by a fixed stride.
-    auto& PV = Phase_Pattern_Params.Value;
-    const std::ptrdiff_t slot_stride = &PV(1, 2, n) - &PV(1, 1, n);
-    const auto& gp = Pattern_Params.Value;
-    const double zero = gp(Slot_Zero, n), sysin = gp(Slot_SySin, n), sycos = gp(Slot_SyCos, n);
     for (int k = k1; k <= k2; ++k) {
-      const int ph = Refl_Phase(IREFS(k, n));
-      if (Contributes(ph, n) == 0) continue;
-      const double Hk = REFS(k, 1, n);
-      if (!(Hk > 0.0)) continue;  // a reflection without width this cycle
+      const int s = Ring_Slot(k);
+      const Refl_Consts& r = consts_of(k, n, s);
+      if (r.skip) continue;
+      const int ph = r.ph;
       c.Cur_Phase = ph;
-      const int code = Phase_Npr(ph, n);
-      const double* const pv = &PV(ph, 1, n);
-      const auto par = [pv, slot_stride](int slot) { return pv[(slot - 1) * slot_stride]; };
-      const double tk = REFS(k, 2, n);
-      double eta = 0.0, eta_r = 0.0;
+      const int code = r.code;
+      const double Hk = r.Hk, eta = r.eta, eta_r = r.eta_r;
       if (code == 5 || code == 11 || code == 12) {
-        eta = par(Slot_Shape1) + par(Slot_PX) * tk + par(Slot_LorStr) * Hk;
         Peak_Eta(ph, n) = eta;
-        if (code == 11) {
-          eta_r = par(Slot_EtaRght0) + par(Slot_XRght) * tk;
-          Peak_Eta_Right(ph, n) = eta_r;
-        }
+        if (code == 11) Peak_Eta_Right(ph, n) = eta_r;
       } else if (code == 6) {
-        const double m = par(Slot_Shape1) + 100.0 * par(Slot_PX) / tk +
-                         10000.0 * par(Slot_PY) / (tk * tk);
+        const double m = r.peak_eta;
         Peak_Eta(ph, n) = m;
         // The constants depend on m alone: normalise again only when it changed.
         if (pearson_m.empty()) pearson_m.assign(static_cast<std::size_t>(NPHT * NPATT), -1.0);
@@ -402,37 +589,31 @@ int Calc_Profile_CW(int i, int n, double x) {
           last_m = m;
         }
       } else if (code == 4) {
-        Peak_Eta(ph, n) = par(Slot_Shape1);
+        Peak_Eta(ph, n) = r.peak_eta;
       }
-      const int s = Ring_Slot(k);
-      c.Asym_On = tk <= AsyLim(n);
+      c.Asym_On = r.asym;
       c.Fwhm = Hk;
-      const Slot_Angles& ang = slot_angles(s, k, n, tk);
-      const double P = tk + Position_Correction_Values(zero, par(Slot_PhZero), sysin, par(Slot_PhSySin),
-                                                       sycos, par(Slot_PhSyCos), ang.sin_2theta, ang.sycos);
+      const double P = r.P;
       c.Delta = x - P;
       c.Two_Theta_Peak = P;
-      double Hs = Hk, norm11 = 0.0;
-      if (code == 7) {
-        Peak_Eta(ph, n) = GAM(k, n);
-      }
+      double Hs = Hk;
+      const double norm11 = r.norm11;
+      if (code == 7) Peak_Eta(ph, n) = r.peak_eta;
       if (code == 7 || code == 12) {
-        c.Asym_SL = SL_I(k, n) + par(Slot_Shp1);
-        c.Asym_DL = DL_I(k, n) + par(Slot_Shp2);
+        c.Asym_SL = r.SL;
+        c.Asym_DL = r.DL;
       }
       if (code == 11) {
-        c.Fwhm_Right = HALFL(k, n);
-        norm11 = ((1.0126586 * eta + 2.128934) * Hk + (1.0126586 * eta_r + 2.128934) * c.Fwhm_Right) *
-                 0.25;
+        c.Fwhm_Right = r.HR;
         if (c.Delta > 0.0) Hs = c.Fwhm_Right;
       }
       const double x2 = c.Delta * c.Delta / (Hs * Hs);
-      if (x2 > Wdt(n) * Wdt(n)) continue;
-      const double tanth = TANN(s);
+      if (x2 > r.W2) continue;
+      const double tanth = r.tanth;
       if (code == 4) {
-        c.Tri_Shift = par(Slot_Shp1) * tanth * deg_per_rad;
-        c.Tri_Y = par(Slot_PY) + par(Slot_Shp2) * tanth;
-        c.Tri_X = par(Slot_PX);
+        c.Tri_Shift = r.tri_shift;
+        c.Tri_Y = r.tri_y;
+        c.Tri_X = r.tri_x;
       }
       // Asymmetry factor A_f = 1 - A(z), z = Delta / H, and dA/dz.
       double Af = 1.0, Fa = 0.0, Fb = 0.0, dA_dz = 0.0;
@@ -441,32 +622,44 @@ int Calc_Profile_CW(int i, int n, double x) {
         const double z = c.Delta / Hk;
         const double e = std::exp(-z * z);
         Calc_Asym_Terms(z, e, Fa, Fb);
-        const double t1 = tanth, t2 = TANN2(s);
-        const double A = (par(Slot_Asy1) * Fa + par(Slot_Asy2) * Fb) / t1 +
-                         (par(Slot_Asy3) * Fa + par(Slot_Asy4) * Fb) / t2;
+        const double t1 = tanth, t2 = r.t2;
+        const double A = (r.asy1 * Fa + r.asy2 * Fb) / t1 + (r.asy3 * Fa + r.asy4 * Fb) / t2;
         const double dFa = 2.0 * e * (1.0 - 2.0 * z * z);
         const double dFb = dFa * (4.0 * z * z - 3.0) + Fa * 8.0 * z;
-        dA_dz = (par(Slot_Asy1) * dFa + par(Slot_Asy2) * dFb) / t1 +
-                (par(Slot_Asy3) * dFa + par(Slot_Asy4) * dFb) / t2;
+        dA_dz = (r.asy1 * dFa + r.asy2 * dFb) / t1 + (r.asy3 * dFa + r.asy4 * dFb) / t2;
         Af = 1.0 - A;
         if (Af <= 0.0) {
           Af = 1.0e-4;
           af_floor = true;
         }
       }
-      const double Om = (code == 7 || code == 12) && c.Asym_On
-                            ? axial_profile(i, n, k, s, code, x, x2, P, Hs)
-                            : Calc_Profile_Function(n, code, x2, P);
-      const double V = Om * REFS(k, 3, n) * Af * par(Slot_Scale);
-      bragg += FF(k, n) * CORR(k, n) * V;
+      // The pseudo-Voigt directly (the dispatcher's operations), its Gaussian factor kept for
+      // the eta derivative.
+      double gauss = 0.0, Om = 0.0;
+      if (code == 5) {
+        gauss = pv_gauss(x2);
+        const double pv = PV_Peak_Value(eta, x2, gauss);
+        c.Dln_Dx2 = pv != 0.0 ? PV_Peak_Deriv(eta, x2, gauss) / pv : 0.0;
+        Om = pv / Hk;
+      } else {
+        Om = (code == 7 || code == 12) && c.Asym_On ? axial_profile(i, n, k, s, code, x, x2, P, Hs)
+                                                   : Calc_Profile_Function(n, code, x2, P);
+      }
+      const double V = Om * r.L * Af * r.scale;
+      bragg += r.ffc * V;
       if (!derivs) continue;
 
-      // d ln A_f / d position and d ln A_f / d H (A_f depends on z = (x - P)/H).
-      const double lnAf_P = af_floor ? 0.0 : dA_dz / (Hk * Af);
-      const double lnAf_H = af_floor ? 0.0 : dA_dz * (c.Delta / Hk) / (Hk * Af);
+      // d ln A_f / d position and d ln A_f / d H (A_f depends on z = (x - P)/H). Without the
+      // asymmetry both are zeros (of the sign of Delta for the second), as the quotients give.
+      const bool asym_terms = c.Asym_On && !af_floor;
+      const double lnAf_P = asym_terms ? dA_dz / (Hk * Af) : 0.0;
+      const double lnAf_H = asym_terms ? dA_dz * (c.Delta / Hk) / (Hk * Af)
+                                       : (af_floor ? 0.0 : std::copysign(0.0, c.Delta));
+      // lnAf_H / (2 H) where it is needed: a zero keeps its sign through the quotient.
+      const double lnAf_H2 = asym_terms ? lnAf_H / (2.0 * Hk) : lnAf_H;
       Class_Factors f;
       double f11_left = 0.0, f11_right = 0.0, f11_eta_left = 0.0, f11_eta_right = 0.0;
-      if (!af_floor && c.Asym_On) {
+      if (asym_terms) {
         // With the stored -I / tan: d ln V / d Asym1 = -(Fa / tan) / A_f.
         f.asa = Fa / Af;
         f.asb = Fb / Af;
@@ -509,7 +702,7 @@ int Calc_Profile_CW(int i, int n, double x) {
       } else if (live) {
         const double Dl = c.Dln_Dx2;
         double tau = 2.0 * Dl * x2 - 1.0;
-        f.width2 = tau / (2.0 * Hs * Hs) + lnAf_H / (2.0 * Hk);
+        f.width2 = tau / (2.0 * Hs * Hs) + lnAf_H2;
         if (code == 11) {
           // Both half widths and both etas enter the area N of the split pseudo-Voigt; the
           // point's own side also enters its shape.
@@ -518,7 +711,7 @@ int Calc_Profile_CW(int i, int n, double x) {
           const double nl = 0.25 * (1.0126586 * eta + 2.128934) / norm11;
           const double nr = 0.25 * (1.0126586 * eta_r + 2.128934) / norm11;
           const double own = 2.0 * Dl * x2 / Hs;  // d ln g / d H_s
-          f11_left = ((left ? own : 0.0) - nl) / (2.0 * Hk) + lnAf_H / (2.0 * Hk);
+          f11_left = ((left ? own : 0.0) - nl) / (2.0 * Hk) + lnAf_H2;
           f11_right = ((left ? 0.0 : own) - nr) / (2.0 * HR);
           const double E = PV_Unit_Height_Eta_Deriv(x2);
           const double g = Om * norm11;
@@ -533,22 +726,21 @@ int Calc_Profile_CW(int i, int n, double x) {
       cf[C_Int] = 1.0;
       cf[C_Cell] = f.cell;
       cf[C_Pos] = f.pos;
-      cf[C_Shift_Model] = Phase_Flags(ph).Sol != 0 ? f.pos : 1.0;
+      cf[C_Shift_Model] = r.sol ? f.pos : 1.0;
       cf[C_Asa] = c.Asym_On ? f.asa : 0.0;
       cf[C_Asb] = c.Asym_On ? f.asb : 0.0;
       cf[C_Width] = code == 11 ? f11_left : f.width2;
       cf[C_Width_Right] = f11_right;
       cf[C_GSize] = code == 11 ? f11_left + f11_right : f.width2;
-      const double tanth7 = tanth;
       if (code == 7) {
-        const double xi = par(Slot_LorStr);
-        const double hss = HSS(s);
+        const double xi = r.xi;
+        const double hss = r.hss;
         cf[C_Strain] = xi * (hss > 0.0 ? f.lor / hss : 0.0) +
-                       2.0 * f.width2 * tanth7 * (1.0 - xi) * (1.0 - xi);
-        cf[C_LorStr] = (xi - 1.0) * hss * 2.0 * f.width2 * tanth7 + f.lor;
-        cf[C_PX] = f.lor * tanth7;
+                       2.0 * f.width2 * tanth * (1.0 - xi) * (1.0 - xi);
+        cf[C_LorStr] = (xi - 1.0) * hss * 2.0 * f.width2 * tanth + f.lor;
+        cf[C_PX] = f.lor * tanth;
         cf[C_PY] = f.lor;
-        cf[C_Size] = (Phase_Flags(ph).Size_Model != 0 || Phase_Flags(ph).Str >= 2) ? f.lor : 1.0;
+        cf[C_Size] = r.size7 ? f.lor : 1.0;
         cf[C_Shp1] = c.Asym_On ? f.sl : 0.0;
         cf[C_Shp2] = c.Asym_On ? f.dl : 0.0;
       } else if (code == 12) {
@@ -565,13 +757,11 @@ int Calc_Profile_CW(int i, int n, double x) {
         cf[C_Shp1] = cf[C_Shp2] = 1.0;
         if (code == 11) {
           // Shp1 widens the left half below 90 degrees, Shp2 the right half above.
-          const double disp = tk + Pattern_Params.Value(Slot_SyCos, n) * SyCos_Factor(n, tk) +
-                              Pattern_Params.Value(Slot_SySin, n) * std::sin(tk * 3.14159265358979 / 180.0);
-          cf[C_Shp1] = disp <= 90.0 ? f11_left : 0.0;
-          cf[C_Shp2] = disp > 90.0 ? f11_right : 0.0;
+          cf[C_Shp1] = r.disp_low ? f11_left : 0.0;
+          cf[C_Shp2] = !r.disp_low ? f11_right : 0.0;
         }
         if (code == 5 && live) {
-          cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = PV_Eta_Deriv(x2) / Hk / Om;
+          cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = PV_Eta_Deriv(x2, gauss) / Hk / Om;
         } else if (code == 11 && live) {
           cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = f11_eta_left;
           cf[C_EtaR] = cf[C_XR] = f11_eta_right;
@@ -593,8 +783,8 @@ int Calc_Profile_CW(int i, int n, double x) {
           cf[C_Shp2] = d3 / p4 * tanth;
         }
       }
-      const std::vector<unsigned char>& cls = Param_Classes(ph, n);
-      const Ring_Row& row = split_row(s, ph, n, cls);
+      const std::vector<unsigned char>& cls = *r.cls;
+      const Ring_Row& row = ring_rows[static_cast<std::size_t>(s)];
       // Entries of the intensity class have the factor 1.
       {
         const int* const ri = row.plain_index.data();
@@ -617,22 +807,19 @@ int Calc_Profile_CW(int i, int n, double x) {
         if (num > 0 && num <= NP)
           DERIV(num) += DERSTO(s, num) * V * (factor - cf[cls[static_cast<std::size_t>(num)]]);
       };
-      if ((SPEC_REF(k, n) & 1) != 0) {
-        const int sp = ICOD(k, n);
-        const auto& Num = Phase_Pattern_Params.Num;
+      if (r.special) {
         if (code == 7) {
-          fix(Num(ph, sp, n), f.width2);
-          fix(Num(ph, sp + 1, n), f.lor);
-          fix(Num(ph, sp + 2, n), f.pos);
+          fix(r.sp_num[0], f.width2);
+          fix(r.sp_num[1], f.lor);
+          fix(r.sp_num[2], f.pos);
         } else if (code == 12) {
-          fix(Num(ph, sp, n), f.width2);
-          fix(Num(ph, sp + 1, n), f.eta);
-          fix(Num(ph, sp + 2, n), f.pos);
+          fix(r.sp_num[0], f.width2);
+          fix(r.sp_num[1], f.eta);
+          fix(r.sp_num[2], f.pos);
         }
       }
-      const int nv = IHKL(k, n);
-      if (nv > 0)
-        for (int cc = 1; cc <= 3; ++cc) fix(Propagation_Vector_Params.Num(cc, nv, ph), f.cell);
+      if (r.satellite)
+        for (int cc = 0; cc < 3; ++cc) fix(r.vec_num[cc], f.cell);
     }
   }
   if (derivs) Add_Background_Derivs(i, n, x);
@@ -672,16 +859,7 @@ int Calc_Profile_CW(int i, int n, double x) {
   }
   if (nn == 0) return i;
   run_start[runs] = nn;
-  for (std::size_t b = 0; b < nn; ++b) {
-    const int l = nz[b];
-    const double gl = dz[b] * ww;
-    VX(l) += r * gl;
-    double* col = &RJAC(1, l) - 1;  // col[j] is RJAC(j, l)
-    for (std::size_t q = 0; q < runs && run_start[q] <= b; ++q) {
-      const std::size_t a0 = run_start[q], a1 = std::min(run_start[q + 1], b + 1);
-      add_scaled(col + nz[a0], dz + a0, gl, a1 - a0);
-    }
-  }
+  add_point_normal(&RJAC(1, 1), &RJAC(1, 2) - &RJAC(1, 1), &VX(1), nz, dz, run_start, runs, ww, r);
   return i;
 }
 

@@ -32,6 +32,17 @@ const std::vector<unsigned char>& Param_Classes(int ph, int n);
 // Forgets the class tables (the cycle calls it before each pattern's pass).
 void Invalidate_Param_Classes();
 
+// A profile pass over the points of a pattern: while one is open, the model stays as it is
+// except for the reflections whose rows Store_Ring_Row refreshes, so that Calc_Profile_CW keeps
+// the point-independent constants of each reflection from its first point on. Outside a pass
+// they are taken again at every point.
+struct Profile_Pass {
+  Profile_Pass();
+  ~Profile_Pass();
+  Profile_Pass(const Profile_Pass&) = delete;
+  Profile_Pass& operator=(const Profile_Pass&) = delete;
+};
+
 // Point i of pattern n at x = TXV(i, n), with Refl_First(n)..Refl_Last(n) set by the cycle.
 // Writes YC(i, n) and DERIV and, when the pattern is refined, adds to RJAC (upper triangle) and
 // VX. Returns the point from which the point loop continues (i).

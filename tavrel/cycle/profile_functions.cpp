@@ -19,10 +19,9 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 constexpr double ln2 = std::numbers::ln2;
-constexpr double four_ln2 = 4.0 * std::numbers::ln2;
-// 2 sqrt(ln 2 / pi): height of the Gaussian of unit area and unit FWHM.
-const double gauss_norm = 2.0 * std::sqrt(std::numbers::ln2 / std::numbers::pi);
-constexpr double two_over_pi = 2.0 / std::numbers::pi;  // height of the unit Lorentzian
+using pv_shape::four_ln2;
+using pv_shape::gauss_norm;
+using pv_shape::two_over_pi;
 // sqrt(pi / ln 2): twice the area of the Gaussian of height 1 and FWHM 1.
 const double sqrt_pi_over_ln2 = std::sqrt(std::numbers::pi / std::numbers::ln2);
 
@@ -102,22 +101,9 @@ double PV_Gauss_Exp(double x2) {
   static thread_local double last_x2 = 0.0, last_exp = 1.0;
   if (x2 != last_x2) {
     last_x2 = x2;
-    last_exp = std::exp(-four_ln2 * x2);
+    last_exp = pv_gauss(x2);
   }
   return last_exp;
-}
-
-double PV_Peak_Value(double eta, double x2, double gauss) {
-  return (1.0 - eta) * gauss_norm * gauss + eta * two_over_pi / (1.0 + 4.0 * x2);
-}
-
-double PV_Peak_Deriv(double eta, double x2, double gauss) {
-  const double d = 1.0 + 4.0 * x2;
-  return 4.0 * two_over_pi * eta / (d * d) + gauss_norm * four_ln2 * (1.0 - eta) * gauss;
-}
-
-double PV_Eta_Deriv(double x2, double gauss) {
-  return two_over_pi / (1.0 + 4.0 * x2) - gauss_norm * gauss;
 }
 
 double PV_Peak_Value(double eta, double x2) { return PV_Peak_Value(eta, x2, PV_Gauss_Exp(x2)); }

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -121,9 +123,28 @@ double PV_Eta_Deriv(double x2);
 // The Gaussian factor exp(-4 ln2 x2) of the three above, kept for the last x2 asked for (the
 // profile of a point asks for it several times), and the three from it.
 double PV_Gauss_Exp(double x2);
-double PV_Peak_Value(double eta, double x2, double gauss);
-double PV_Peak_Deriv(double eta, double x2, double gauss);
-double PV_Eta_Deriv(double x2, double gauss);
+namespace pv_shape {
+inline constexpr double four_ln2 = 4.0 * std::numbers::ln2;
+// 2 sqrt(ln 2 / pi): height of the Gaussian of unit area and unit FWHM.
+inline const double gauss_norm = 2.0 * std::sqrt(std::numbers::ln2 / std::numbers::pi);
+inline constexpr double two_over_pi = 2.0 / std::numbers::pi;  // height of the unit Lorentzian
+}  // namespace pv_shape
+// The Gaussian factor exp(-4 ln2 x2) itself, for callers that take it once per point.
+inline double pv_gauss(double x2) { return std::exp(-pv_shape::four_ln2 * x2); }
+// Inline: the point loops call them for every point and reflection.
+inline double PV_Peak_Value(double eta, double x2, double gauss) {
+  using namespace pv_shape;
+  return (1.0 - eta) * gauss_norm * gauss + eta * two_over_pi / (1.0 + 4.0 * x2);
+}
+inline double PV_Peak_Deriv(double eta, double x2, double gauss) {
+  using namespace pv_shape;
+  const double d = 1.0 + 4.0 * x2;
+  return 4.0 * two_over_pi * eta / (d * d) + gauss_norm * four_ln2 * (1.0 - eta) * gauss;
+}
+inline double PV_Eta_Deriv(double x2, double gauss) {
+  using namespace pv_shape;
+  return two_over_pi / (1.0 + 4.0 * x2) - gauss_norm * gauss;
+}
 // The pseudo-Voigt of peak height 1, and d/d eta of it.
 double PV_Unit_Height_Value(double eta, double x2);
 double PV_Unit_Height_Eta_Deriv(double x2);

@@ -80,6 +80,7 @@ void point_loop(int p, Refl_Routine refl, Point_Routine point, bool& ng, bool& n
   const SF_Nuclear_Pass sf_pass;  // the atoms stay as they are during the pass
   const bool bkg_refined = Background_Refined(p) != 0 || Profile_Coefs_Refined(p);
   Invalidate_Param_Classes();
+  const Profile_Pass pass;
   for (int i = 1; i <= NPTS(p); ++i) {
     const int kr = KR(i, p);
     if (kr == maxr) continue;

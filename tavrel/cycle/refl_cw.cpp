@@ -37,7 +37,8 @@ void width_warning(const std::string& what, double pos, int phase, const std::st
 void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   const int p = pattern;
   const int NP = Nref_Par;
-  DERIV.fill(0.0);
+  // Only the refined parameters' entries are read (DERSTO takes 1..NP).
+  for (int j = 1; j <= NP; ++j) DERIV(j) = 0.0;
   const Refl_Code rc = Unpack_Refl_Code(IREFS(i, p));
   const int ph = rc.phase;
   if (Contributes(ph, p) == 0) return;

@@ -863,6 +863,65 @@ TEST(ProfileCw, AxialProfileAsThePointByPointQuadrature) {
   }
 }
 
+// Within a profile pass each reflection's constants are taken at its first point and kept; the
+// counts, derivatives and normal equations are those of the point-by-point calls outside a pass
+// to the last bit, for every profile kind, with the asymmetry on the lower reflections.
+TEST(ProfileCw, PassKeepsThePointByPointResults) {
+  for (int code : {0, 4, 5, 6, 7, 11, 12}) {
+    small_model(code);
+    AsyLim(1) = 30.0;
+    Phase_Pattern_Params.Value(1, Slot_Asy1, 1) = 0.05;
+    if (code == 4) Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.001;
+    if (code == 6) Phase_Pattern_Params.Value(1, Slot_Shape1, 1) = 1.5;
+    if (code == 7 || code == 12) {
+      Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.02;
+      Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.03;
+    }
+    if (code == 11) Phase_Pattern_Params.Value(1, Slot_URght + 2, 1) = 0.02;
+    Nref_Par = 5;
+    mark_refined(Block::Pattern, Slot_Zero, 1);
+    mark_refined(Block::Phase, Slot_Scale, 2);
+    mark_refined(Block::Phase, Slot_W, 3);
+    mark_refined(Block::Phase, Slot_Shape1, 4);
+    mark_refined(Block::Phase, Slot_Asy1, 5);
+    for (int j = 1; j <= 5; ++j) VX(j) = 0.0;
+    RJAC.fill(0.0);
+    calc_point(1);  // the pass of the cycle
+    std::vector<double> yc(kNpts + 1);
+    for (int i = 1; i <= kNpts; ++i) yc[static_cast<std::size_t>(i)] = YC(i, 1);
+    const ksx::Array<double, 2> rjac = RJAC;
+    const ksx::Array<double, 1> vx = VX;
+    // The derivatives of every point in a pass opened here, then outside one from the top down.
+    std::vector<std::array<double, 5>> in_pass(kNpts + 1);
+    {
+      const Profile_Pass pass;
+      for (int i = 1; i <= kNpts; ++i) {
+        cycle_testing::point_derivs(i);
+        for (int j = 0; j < 5; ++j) in_pass[static_cast<std::size_t>(i)][j] = DERIV(j + 1);
+      }
+    }
+    for (int i = kNpts; i >= 1; --i) {
+      cycle_testing::point_derivs(i);
+      for (int j = 0; j < 5; ++j)
+        ASSERT_EQ(DERIV(j + 1), in_pass[static_cast<std::size_t>(i)][j]) << "code " << code << " point " << i;
+    }
+    // The normal equations and counts of the points taken one by one in the cycle's order.
+    for (int j = 1; j <= 5; ++j) VX(j) = 0.0;
+    RJAC.fill(0.0);
+    int reached = 0;
+    for (int i = 1; i <= kNpts; ++i) {
+      cycle_testing::point_derivs(i);
+      ASSERT_EQ(YC(i, 1), yc[static_cast<std::size_t>(i)]) << "code " << code << " point " << i;
+      reached += YC(i, 1) != 0.0;
+    }
+    EXPECT_GT(reached, 100) << code;
+    for (int a = 1; a <= 5; ++a) {
+      EXPECT_EQ(VX(a), vx(a)) << "code " << code;
+      for (int b = a; b <= 5; ++b) EXPECT_EQ(RJAC(a, b), rjac(a, b)) << "code " << code;
+    }
+  }
+}
+
 TEST(ProfileCw, WeightingFromTheCalculatedCounts) {
   small_model(5);
   calc_point(1);
