@@ -242,6 +242,13 @@ TEST(SingularMatrixJob, EndsWithFailureAndLeavesTheResultsAlone) {
   EXPECT_NE(out.find(" => Run finished at: "), std::string::npos);
   EXPECT_EQ(tavrel::testing::read_file("pbso4.pcr"), text);
   EXPECT_EQ(tavrel::testing::read_file("pbso4.prf"), "profiles of an earlier run\n");
+
+  // The same job as the only one of a sequential series: the series ends with the failure status.
+  fs::copy_file(data, "pb1.XRA");
+  tavrel::testing::write_file("pbso4.pcr", text);
+  tavrel::testing::Captured_Console series({"", "", ""});
+  EXPECT_NE(Main_Console({"seq", "pbso4", "pb.XRA", "1", "1", "n", "n", "n", "n", "n", "n"}), 0);
+  EXPECT_TRUE(series.has_line(Message_Line(" Singular Matrix!! ")));
 }
 
 }  // namespace
