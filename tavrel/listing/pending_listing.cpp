@@ -17,12 +17,6 @@ void List_Amplitudes(int, int, int, int) { Write_Message_Stop("List_Amplitudes: 
 void List_Propagation_Vectors(int, int, int, int) {
   Write_Message_Stop("List_Propagation_Vectors: not built yet", true);
 }
-void List_Overall_Params(int, int, int) {
-  Write_Message_Stop("List_Overall_Params: not built yet", true);
-}
-void List_Shift_Params(int, int, int, int) {
-  Write_Message_Stop("List_Shift_Params: not built yet", true);
-}
 void List_Multiaxial_Pref(int, int, int, int, Listing_Call&) {
   Write_Message_Stop("List_Multiaxial_Pref: not built yet", true);
 }
