@@ -1,0 +1,282 @@
+// Tests of the overall and shift blocks of the phase listing, driven through List_Phase_Shifts on
+// a PbSO4-like model: the overall block of integrated data (scale-factor groups or domain
+// fractions), the phase-dependent shifts, the additional shift parameters of each kind of shift
+// model, the special reflections and the order of these blocks in both files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/listing/listing_blocks.h"
+#include "tavrel/listing/tests/listing_fixture.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/tests/test_support.h"
+
+namespace tavrel {
+namespace {
+
+using testing::Captured_Console;
+using testing::lines_of;
+
+class ShiftListing : public Listing {
+ protected:
+  Captured_Console console_;
+  void SetUp() override {
+    Listing::SetUp();
+    pbso4_model();
+    Reset_Listing_Call(Current_Listing, Listing_NPAR());
+  }
+  void run(int phase, int listing_flags, int summary_flags) {
+    List_Phase_Shifts(1, phase, listing_flags, summary_flags, Current_Listing);
+  }
+  std::vector<std::string> out() { return lines_of(file("t.out")); }
+  std::vector<std::string> sum() { return lines_of(file("t.sum")); }
+  static void slot(int ph, int s, double v) { Phase_Pattern_Params.Value(ph, s, 1) = v; }
+  // Refines slot s of phase ph as parameter n with solution vx and variance var.
+  static void refine_slot(int ph, int s, int n, double vx, double var) {
+    Phase_Pattern_Params.Num(ph, s, 1) = n;
+    Phase_Pattern_Params.Code(ph, s, 1) = 1.0;
+    VX(n) = vx;
+    RJAC(n, n) = var;
+  }
+};
+
+// The lines from the first one equal to first, count of them (empty when first is missing).
+std::vector<std::string> block(const std::vector<std::string>& l, const std::string& first, std::size_t count) {
+  for (std::size_t i = 0; i < l.size(); ++i)
+    if (l[i] == first) return {l.begin() + static_cast<long>(i), l.begin() + static_cast<long>(std::min(l.size(), i + count))};
+  return {};
+}
+
+std::size_t index_of(const std::vector<std::string>& l, const std::string& line) {
+  for (std::size_t i = 0; i < l.size(); ++i)
+    if (l[i] == line) return i;
+  return l.size();
+}
+
+// A profile phase with phase-dependent shifts, a 4/mmm shift model and a special reflection:
+// the blocks in their order, each file with its own layout, special reflections in .out only.
+TEST_F(ShiftListing, PhaseShiftsAdditionalShiftsAndSpecialReflectionsInOrder) {
+  Ph_Shift(1, 1) = 1;
+  slot(1, 95, 0.012);
+  refine_slot(1, 95, 1, 0.002, 1.0e-6);
+  slot(1, 96, -0.05);
+  slot(1, 97, 0.003);
+  Phase_Flags(1).Sol = 1;
+  ModS(1) = 105;
+  for (int s : {64, 65, 70, 71, 72, 73}) slot(1, s, 0.001 * s);
+  Nsp_Ref(1, 1) = 1;
+  Special_Hkl(1, 1) = {{1, 2, 3, 0}};
+  slot(1, 98, 0.5);
+  slot(1, 99, 0.25);
+  slot(1, 100, -0.125);
+  run(1, 1, 1);
+
+  const std::vector<std::string> o = out(), m = sum();
+  const std::vector<std::string> phase_out = {
+      "",
+      "",
+      " =>  Phase-dependent shift parameters ",
+      "       Zero_Ph:       0.014000      0.002000      0.001000",
+      "      SyCos_Ph:      -0.050000      0.000000      0.000000",
+      "      SySin_Ph:       0.003000      0.000000      0.000000",
+      "",
+      "",
+      " => Additional Shift Parameters",
+      "",
+      " =>        D2_200              D2_002",
+      "   0.0640  0.0000  0.0000   0.0650  0.0000  0.0000",
+      " =>        D4_400                   D4_004                   D4_220                     D4_202 ",
+      "   0.0700  0.0000  0.0000   0.0710  0.0000  0.0000   0.0720  0.0000  0.0000   0.0730  0.0000  0.0000",
+      "",
+      "",
+      "",
+      "",
+      "",
+      " => Parameters of special reflections selected by the user:",
+      "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       Shift       Sigma",
+      "   1   2   3    0     0.50000     0.00000     0.25000     0.00000    -0.12500     0.00000"};
+  ASSERT_GE(o.size(), phase_out.size());
+  EXPECT_EQ(std::vector<std::string>(o.end() - static_cast<long>(phase_out.size()), o.end()), phase_out);
+  // The summary: value and sigma of the phase shifts, only the heading of the coefficients.
+  const std::vector<std::string> phase_sum = {
+      "",
+      "",
+      " =>  Phase-dependent shift parameters ",
+      "       Zero_Ph:       0.014000      0.001000",
+      "      SyCos_Ph:      -0.050000      0.000000",
+      "      SySin_Ph:       0.003000      0.000000",
+      "",
+      " => Additional Shift Parameters",
+      ""};
+  ASSERT_GE(m.size(), phase_sum.size());
+  EXPECT_EQ(std::vector<std::string>(m.end() - static_cast<long>(phase_sum.size()), m.end()), phase_sum);
+  EXPECT_EQ(index_of(m, " => Parameters of special reflections selected by the user:"), m.size());
+}
+
+// The layouts of the other shift models, in .out and .sum.
+TEST_F(ShiftListing, ShiftModelsListTheirParameters) {
+  struct Case {
+    int mods;
+    std::vector<std::string> out, sum;  // the lines after the heading " => Additional Shift Parameters"
+  };
+  const std::string free_head = "    Shift1   delta   Sigma   Shift2   delta   Sigma   Shift3   delta   Sigma ";
+  const Case cases[] = {
+      {1,
+       {"", free_head, "   0.0100  0.0000  0.0000  -0.0200  0.0000  0.0000   0.0300  0.0000  0.0000", "", "", ""},
+       {"", "                       Shift1    Shift2    Shift3",
+        "                         0.01000  -0.02000   0.03000",
+        "                         0.00000   0.00000   0.00000"}},
+      {-3,
+       {"",
+        "     1H +   0K +   0L =   2n +/-   0   Shift-param:     0.06400     0.00000     0.00000",
+        "     0H +   1K +  -1L =   3n +/-   1   Shift-param:     0.06500     0.00000     0.00000",
+        "     1H +   1K +   1L =   2n +/-   0   Shift-param:     0.06600     0.00000     0.00000", "", "", ""},
+       {"", "     1H +   0K +   0L =   2n +/-   0   Shift-param:     0.06400     0.00000",
+        "     0H +   1K +  -1L =   3n +/-   1   Shift-param:     0.06500     0.00000",
+        "     1H +   1K +   1L =   2n +/-   0   Shift-param:     0.06600     0.00000"}},
+      {-1, {"", "", "", ""}, {""}},
+      {101,
+       {"",
+        " =>        D2_200              D2_020              D2_002              D2_011              D2_101"
+        "              D2_110",
+        "   0.064  0.000  0.000   0.065  0.000  0.000   0.066  0.000  0.000   0.067  0.000  0.000   0.068  "
+        "0.000  0.000   0.069  0.000  0.000",
+        " =>        D4_400                   D4_040                   D4_004                   D4_220      "
+        "               D4_202 ",
+        "   0.0700  0.0000  0.0000   0.0710  0.0000  0.0000   0.0720  0.0000  0.0000   0.0730  0.0000  "
+        "0.0000   0.0740  0.0000  0.0000",
+        " =>        D4_022                   D4_211                   D4_121                   D4_112      "
+        "               D4_310",
+        "   0.0750  0.0000  0.0000   0.0760  0.0000  0.0000   0.0770  0.0000  0.0000   0.0780  0.0000  "
+        "0.0000   0.0790  0.0000  0.0000",
+        " =>        D4_301                   D4_130                   D4_103                   D4_013      "
+        "               D4_031",
+        "   0.0800  0.0000  0.0000   0.0810  0.0000  0.0000   0.0820  0.0000  0.0000   0.0830  0.0000  "
+        "0.0000   0.0840  0.0000  0.0000",
+        "", "", ""},
+       {""}},
+  };
+  const int conditions[3][5] = {{1, 0, 0, 2, 0}, {0, 1, -1, 3, 1}, {1, 1, 1, 2, 0}};
+  for (int j = 1; j <= 3; ++j)
+    for (int c = 1; c <= 5; ++c) Shift_Conditions(c, j, 1) = conditions[j - 1][c - 1];
+  for (int s = 64; s <= 84; ++s) slot(1, s, 0.001 * s);
+  slot(1, 38, 0.01);
+  slot(1, 39, -0.02);
+  slot(1, 40, 0.03);
+  Phase_Flags(1).Sol = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mods);
+    ModS(1) = c.mods;
+    for (int u : {Unit::Listing, Unit::Summary}) {
+      file_units::close(u);
+      file_units::open(u, u == Unit::Listing ? "t.out" : "t.sum", file_units::Mode::Write);
+    }
+    run(1, 1, 1);
+    const std::vector<std::string> o = out(), m = sum();
+    const std::size_t io = index_of(o, " => Additional Shift Parameters");
+    const std::size_t is = index_of(m, " => Additional Shift Parameters");
+    ASSERT_LT(io, o.size());
+    ASSERT_LT(is, m.size());
+    EXPECT_EQ(std::vector<std::string>(o.begin() + static_cast<long>(io) + 1, o.end()), c.out);
+    EXPECT_EQ(std::vector<std::string>(m.begin() + static_cast<long>(is) + 1, m.end()), c.sum);
+  }
+}
+
+// Special reflections of the second phase follow those of the first one in the pattern; time-of-
+// flight data give D-HG^2 three decimals.
+TEST_F(ShiftListing, SpecialReflectionsOfALaterPhaseAndTimeOfFlightRows) {
+  Nph = 2;
+  Contributes(2, 1) = 1;
+  Phase_Npr(2, 1) = 7;
+  Phase_Name(2) = "second";
+  for (int i = 0; i < 3; ++i) {
+    Phase_Pattern_Params.Value(2, Slot_Cell + i, 1) = 0.01;
+    Cell_Constants(2, i + 1, 1) = 10.0;
+    Cell_Constants(2, i + 4, 1) = 90.0;
+  }
+  Uni(1) = 1;
+  Nsp_Ref(1, 1) = 2;
+  Nsp_Ref(2, 1) = 1;
+  Special_Hkl(2, 1) = {{-1, 0, 4, 1}};
+  slot(2, 103, 99.0);  // the last slot of the first phase's reflections
+  slot(2, 104, 1234.5678);
+  refine_slot(2, 104, 1, 0.0, 0.25);
+  slot(2, 105, 0.5);
+  slot(2, 106, 0.75);
+  run(2, 1, 0);
+  const std::vector<std::string> o = out();
+  ASSERT_GE(o.size(), 1u);
+  EXPECT_EQ(o.back(), "  -1   0   4    1    1234.568       0.500     0.50000     0.00000     0.75000     0.00000");
+  EXPECT_EQ(o[o.size() - 2],
+            "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       Shift       Sigma");
+  // A negative count lists the headings only.
+  Nsp_Ref(2, 1) = -1;
+  run(2, 1, 0);
+  EXPECT_EQ(out().back(), "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       Shift       Sigma");
+}
+
+// Integrated data: the overall block goes to the summary only, with the scale-factor groups that
+// Num_ScaleFact asks for, or the domain fractions of a phase with domains.
+TEST_F(ShiftListing, OverallBlockOfIntegratedData) {
+  Irf(1, 1) = -4;
+  Num_ScaleFact(1, 1) = 19;
+  for (int s = 1; s <= 38; ++s) slot(1, s, 0.01 * s);
+  refine_slot(1, 36, 1, 0.0, 4.0e-6);
+  run(1, 0, 1);
+  const std::vector<std::string> m = sum();
+  const std::size_t at = index_of(m, " ==> OVERALL PARAMETERS:");
+  ASSERT_LT(at, m.size());
+  EXPECT_EQ(m[at - 1], "");
+  EXPECT_EQ(m[at + 1], "");
+  EXPECT_EQ(m[at + 2], "");
+  const std::vector<std::string> heads = {" => Scale factors ( 1: 6): ", " => Scale factors ( 7:12): ",
+                                          " => Scale factors (13:18): ", " => Scale factors (19:24): "};
+  for (std::size_t g = 0; g < 4; ++g) EXPECT_EQ(m[at + 4 + 9 * g], heads[g]);
+  const std::vector<std::string> last = {
+      " => Scale factors (19:24): ",       "             0.320000        0.000000",
+      "             0.330000        0.000000", "             0.340000        0.000000",
+      "             0.360000        0.002000", "             0.370000        0.000000",
+      "             0.380000        0.000000", "",
+      "",                                  " => Extinction parameters: ",
+      "             0.130000        0.000000"};
+  EXPECT_EQ(block(m, " => Scale factors (19:24): ", last.size()), last);
+  EXPECT_EQ(m.back(), "");
+  EXPECT_EQ(m[m.size() - 2], "             0.190000        0.000000");
+  EXPECT_TRUE(block(out(), " ==> OVERALL PARAMETERS:", 1).empty());
+
+  // Six scale factors: the first group only.
+  Num_ScaleFact(1, 1) = 6;
+  file_units::close(Unit::Summary);
+  file_units::open(Unit::Summary, "t.sum", file_units::Mode::Write);
+  run(1, 0, 1);
+  EXPECT_EQ(block(sum(), " => Scale factors ( 7:12): ", 1).size(), 0u);
+  EXPECT_EQ(block(sum(), " => Scale factors ( 1: 6): ", 7).back(), "             0.120000        0.000000");
+
+  // Three domains: the scale factor, the fractions of slots 2 and 3 and the rest to 1 with the
+  // deviation of the others, then extinction; no scale-factor groups.
+  Phase_Flags(1).N_Domains = 3;
+  slot(1, 2, 0.3);
+  slot(1, 3, 0.5);
+  refine_slot(1, 2, 2, 0.0, 1.0e-4);
+  refine_slot(1, 3, 3, 0.0, 4.0e-4);
+  file_units::close(Unit::Summary);
+  file_units::open(Unit::Summary, "t.sum", file_units::Mode::Write);
+  run(1, 0, 1);
+  const std::vector<std::string> domains = {
+      " => Scale factor           :         0.010000        0.000000",
+      "",
+      " => Domain fraction (  1):          0.300000        0.010000",
+      " => Domain fraction (  2):          0.500000        0.020000",
+      " => Domain fraction (  3):          0.200000        0.022361",
+      "",
+      " => Extinction parameters: "};
+  EXPECT_EQ(block(sum(), domains[0], domains.size()), domains);
+  EXPECT_EQ(block(sum(), " => Scale factors ( 1: 6): ", 1).size(), 0u);
+}
+
+}  // namespace
+}  // namespace tavrel
