@@ -4,12 +4,6 @@
 
 namespace tavrel {
 
-void List_Phase_Restraints(int, bool, bool) {
-  Write_Message_Stop("List_Phase_Restraints: not built yet", true);
-}
-void List_Linear_Restraints(bool, bool) {
-  Write_Message_Stop("List_Linear_Restraints: not built yet", true);
-}
 void List_Moment_Shifts(int, Listing_Call&) {
   Write_Message_Stop("List_Moment_Shifts: not built yet", true);
 }
