@@ -11,9 +11,6 @@ void List_Amplitudes(int, int, int, int) { Write_Message_Stop("List_Amplitudes: 
 void List_Propagation_Vectors(int, int, int, int) {
   Write_Message_Stop("List_Propagation_Vectors: not built yet", true);
 }
-void List_Multiaxial_Pref(int, int, int, int, Listing_Call&) {
-  Write_Message_Stop("List_Multiaxial_Pref: not built yet", true);
-}
 void List_Size_Strain(int, int, int, int) {
   Write_Message_Stop("List_Size_Strain: not built yet", true);
 }

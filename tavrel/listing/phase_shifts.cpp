@@ -202,14 +202,17 @@ void List_Phase_Shifts(int p, int ph, int listing_flags, int summary_flags, List
   Phase_Call_Tables& t = Phase_Tables;
   t.Shift.assign(MPAR + 1, 0.0);
   t.Sigma.assign(MPAR + 1, 0.0);
+  t.Before.assign(MPAR + 1, 0.0);
   const int irf = Irf(ph, p), airf = std::abs(irf);
   const int npr = Phase_Npr(ph, p);
   const bool tof = Uni(p) == 1;
   const Phase_Flags_Type& fl = Phase_Flags(ph);
-  std::vector<char> recorded_here(MPAR + 1, 0);
+  std::vector<char>& recorded_here = t.Recorded_Here;
+  recorded_here.assign(MPAR + 1, 0);
 
   // 1. Slot update with the clamps of the profile shape.
   for (int j = 1; j <= MPAR; ++j) {
+    t.Before[su(j)] = s.value(j);
     const int n = s.num(j);
     if (n == 0) continue;
     const double m = s.mult(j);

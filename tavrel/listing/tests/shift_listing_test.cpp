@@ -1,7 +1,8 @@
 // Tests of the overall and shift blocks of the phase listing, driven through List_Phase_Shifts on
 // a PbSO4-like model: the overall block of integrated data (scale-factor groups or domain
 // fractions), the phase-dependent shifts, the additional shift parameters of each kind of shift
-// model, the special reflections and the order of these blocks in both files.
+// model, the special reflections and the order of these blocks in both files; the multi-axial
+// March-Dollase step between them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "tavrel/listing/listing_blocks.h"
 #include "tavrel/listing/tests/listing_fixture.h"
 #include "tavrel/reader/reader_data.h"
+#include "text/file_units.h"
 #include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/tests/test_support.h"
 
@@ -276,6 +278,83 @@ TEST_F(ShiftListing, OverallBlockOfIntegratedData) {
       " => Extinction parameters: "};
   EXPECT_EQ(block(sum(), domains[0], domains.size()), domains);
   EXPECT_EQ(block(sum(), " => Scale factors ( 1: 6): ", 1).size(), 0u);
+}
+
+// Two axes: r of axis 1 exactly 3 passes, r of axis 2 at 3.0001 and the fraction of axis 1 at
+// 1.2 go back to their values before the shift with halved multipliers; S = 1.2 makes the last
+// fraction -0.2, so both fractions become 1/2. The listing shows the shifted table.
+TEST_F(ShiftListing, MultiaxialMarchDollaseResetsAndListing) {
+  Nor(1) = 2;
+  Naxes(1, 1) = 2;
+  for (int k = 1; k <= 3; ++k) {
+    Pref_Axis(1, 1, 1, k) = k == 3 ? 1.0 : 0.0;
+    Pref_Axis(1, 1, 2, k) = k == 3 ? 0.0 : 1.0;
+  }
+  slot(1, 85, 3.0);
+  slot(1, 86, 0.5);
+  refine_slot(1, 86, 1, 0.7, 1.0e-4);
+  slot(1, 87, 2.9);
+  refine_slot(1, 87, 2, 0.1001, 4.0e-6);
+  slot(1, 88, 0.6);
+  run(1, 1, 1);
+
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 87, 1), 2.9);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, 87, 1), 0.5);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 86, 1), 0.5);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Code(1, 86, 1), 0.5);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 88, 1), 0.5);
+  EXPECT_DOUBLE_EQ(VALX(1), 0.5);  // the record follows the reset
+  EXPECT_DOUBLE_EQ(VALX(2), 2.9);
+
+  const std::vector<std::string> listing = {
+      "",
+      "",
+      " =>  March-Dollase multi-axial model for preferred orientation ",
+      "     Number of Preferred Orientation Directions:     2",
+      "     Pref-hkl         March-Dollase(r)          Fraction  ",
+      "  0.00  0.00  1.00      3.0000   0.0000      1.2000   0.0100",
+      "  1.00  1.00  0.00      3.0001   0.0020     -0.2000   0.0000"};
+  const std::vector<std::string> o = out(), m = sum();
+  EXPECT_EQ(block(o, listing[2], 5), std::vector<std::string>(listing.begin() + 2, listing.end()));
+  EXPECT_EQ(block(m, listing[2], 5), std::vector<std::string>(listing.begin() + 2, listing.end()));
+  const std::vector<std::string> warnings = {
+      " WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier divided by 2",
+      " WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2",
+      " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes"};
+  EXPECT_EQ(block(o, warnings[0], 3), warnings);
+  for (const std::string& w : warnings) {
+    int shown = 0;
+    for (const std::string& l : console_.lines) shown += l.find(w.substr(1)) != std::string::npos;
+    EXPECT_EQ(shown, 1) << w;
+  }
+}
+
+// Consistent fractions give the last one as the rest; Nor = 3 lists the integration steps; one
+// axis gets fraction 1 with both flags off, silently when its shift kept it in range.
+TEST_F(ShiftListing, MultiaxialLastFractionAndIntegrationSteps) {
+  Nor(1) = 3;
+  Naxes(1, 1) = 2;
+  N_Int_Steps(1, 1) = 20;
+  for (int k = 1; k <= 3; ++k) Pref_Axis(1, 1, 2, k) = k == 1 ? 1.0 : 0.0;
+  slot(1, 85, 1.0);
+  slot(1, 86, 0.7);
+  slot(1, 87, 1.0);
+  slot(1, 88, 0.6);
+  run(1, 1, 0);
+  EXPECT_NEAR(Phase_Pattern_Params.Value(1, 88, 1), 0.3, 1e-15);
+  const std::vector<std::string> o = out();
+  EXPECT_EQ(block(o, "     Number of Preferred Orientation Directions:     2", 2).back(),
+            "     Number of Steps for Integration of cones around (hkl):    20");
+  EXPECT_EQ(o.back(), "  1.00  0.00  0.00      1.0000   0.0000      0.3000   0.0000");
+
+  Naxes(1, 1) = 1;
+  slot(1, 86, 0.4);
+  const std::size_t lines = out().size();
+  run(1, 0, 0);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 86, 1), 1.0);
+  EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 88, 1), 0.3);  // outside the axes: untouched
+  EXPECT_EQ(out().size(), lines);
+  EXPECT_TRUE(console_.lines.empty());
 }
 
 }  // namespace
