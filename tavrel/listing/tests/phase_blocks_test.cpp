@@ -1,8 +1,8 @@
-// Tests of the overall and shift blocks of the phase listing, driven through List_Phase_Shifts on
-// a PbSO4-like model: the overall block of integrated data (scale-factor groups or domain
+// Tests of the later blocks of the phase listing, driven through List_Phase_Shifts on a
+// PbSO4-like model: the overall block of integrated data (scale-factor groups or domain
 // fractions), the phase-dependent shifts, the additional shift parameters of each kind of shift
 // model, the special reflections and the order of these blocks in both files; the multi-axial
-// March-Dollase step between them.
+// March-Dollase step; mode and TLS amplitudes and propagation vectors.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,7 +15,9 @@
 #include "tavrel/reader/reader_data.h"
 #include "text/file_units.h"
 #include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/setup/setup_data.h"
 #include "tavrel/tests/test_support.h"
+#include "text/fixed_format.h"
 
 namespace tavrel {
 namespace {
@@ -23,7 +25,7 @@ namespace {
 using testing::Captured_Console;
 using testing::lines_of;
 
-class ShiftListing : public Listing {
+class PhaseBlocks : public Listing {
  protected:
   Captured_Console console_;
   void SetUp() override {
@@ -61,7 +63,7 @@ std::size_t index_of(const std::vector<std::string>& l, const std::string& line)
 
 // A profile phase with phase-dependent shifts, a 4/mmm shift model and a special reflection:
 // the blocks in their order, each file with its own layout, special reflections in .out only.
-TEST_F(ShiftListing, PhaseShiftsAdditionalShiftsAndSpecialReflectionsInOrder) {
+TEST_F(PhaseBlocks, PhaseShiftsAdditionalShiftsAndSpecialReflectionsInOrder) {
   Ph_Shift(1, 1) = 1;
   slot(1, 95, 0.012);
   refine_slot(1, 95, 1, 0.002, 1.0e-6);
@@ -120,7 +122,7 @@ TEST_F(ShiftListing, PhaseShiftsAdditionalShiftsAndSpecialReflectionsInOrder) {
 }
 
 // The layouts of the other shift models, in .out and .sum.
-TEST_F(ShiftListing, ShiftModelsListTheirParameters) {
+TEST_F(PhaseBlocks, ShiftModelsListTheirParameters) {
   struct Case {
     int mods;
     std::vector<std::string> out, sum;  // the lines after the heading " => Additional Shift Parameters"
@@ -190,7 +192,7 @@ TEST_F(ShiftListing, ShiftModelsListTheirParameters) {
 
 // Special reflections of the second phase follow those of the first one in the pattern; time-of-
 // flight data give D-HG^2 three decimals.
-TEST_F(ShiftListing, SpecialReflectionsOfALaterPhaseAndTimeOfFlightRows) {
+TEST_F(PhaseBlocks, SpecialReflectionsOfALaterPhaseAndTimeOfFlightRows) {
   Nph = 2;
   Contributes(2, 1) = 1;
   Phase_Npr(2, 1) = 7;
@@ -223,7 +225,7 @@ TEST_F(ShiftListing, SpecialReflectionsOfALaterPhaseAndTimeOfFlightRows) {
 
 // Integrated data: the overall block goes to the summary only, with the scale-factor groups that
 // Num_ScaleFact asks for, or the domain fractions of a phase with domains.
-TEST_F(ShiftListing, OverallBlockOfIntegratedData) {
+TEST_F(PhaseBlocks, OverallBlockOfIntegratedData) {
   Irf(1, 1) = -4;
   Num_ScaleFact(1, 1) = 19;
   for (int s = 1; s <= 38; ++s) slot(1, s, 0.01 * s);
@@ -283,7 +285,7 @@ TEST_F(ShiftListing, OverallBlockOfIntegratedData) {
 // Two axes: r of axis 1 exactly 3 passes, r of axis 2 at 3.0001 and the fraction of axis 1 at
 // 1.2 go back to their values before the shift with halved multipliers; S = 1.2 makes the last
 // fraction -0.2, so both fractions become 1/2. The listing shows the shifted table.
-TEST_F(ShiftListing, MultiaxialMarchDollaseResetsAndListing) {
+TEST_F(PhaseBlocks, MultiaxialMarchDollaseResetsAndListing) {
   Nor(1) = 2;
   Naxes(1, 1) = 2;
   for (int k = 1; k <= 3; ++k) {
@@ -331,7 +333,7 @@ TEST_F(ShiftListing, MultiaxialMarchDollaseResetsAndListing) {
 
 // Consistent fractions give the last one as the rest; Nor = 3 lists the integration steps; one
 // axis gets fraction 1 with both flags off, silently when its shift kept it in range.
-TEST_F(ShiftListing, MultiaxialLastFractionAndIntegrationSteps) {
+TEST_F(PhaseBlocks, MultiaxialLastFractionAndIntegrationSteps) {
   Nor(1) = 3;
   Naxes(1, 1) = 2;
   N_Int_Steps(1, 1) = 20;
@@ -355,6 +357,110 @@ TEST_F(ShiftListing, MultiaxialLastFractionAndIntegrationSteps) {
   EXPECT_DOUBLE_EQ(Phase_Pattern_Params.Value(1, 88, 1), 0.3);  // outside the axes: untouched
   EXPECT_EQ(out().size(), lines);
   EXPECT_TRUE(console_.lines.empty());
+}
+
+// Mode amplitudes: listing with shifts, summary with the note on amplitudes that are not
+// significant (2 sigma / |A| > 1 for 0.0001 < |A| < 0.07), and the .rpa records.
+TEST_F(PhaseBlocks, ModeAmplitudesAndTheirSignificance) {
+  Rpa = 1;
+  Phase_Flags(1).Jbt = 6;
+  Phase_Flags(1).Furth = 3;
+  const double amp[3] = {0.01, 0.1, 0.00005};
+  for (int i = 1; i <= 3; ++i) {
+    Further_Param_Name(97 + i, 1) = "A" + std::to_string(i);
+    slot(1, 97 + i, amp[i - 1]);
+    refine_slot(1, 97 + i, i, 0.0, 6.4e-5);  // sigma 0.008
+  }
+  run(1, 1, 1);
+  const std::vector<std::string> listing = {
+      "",
+      "",
+      " => Amplitudes of symmetry modes ==>",
+      "        Name             Value         Shift         Sigma",
+      "    A1                  0.010000      0.000000      0.008000",
+      "    A2                  0.100000      0.000000      0.008000",
+      "    A3                  0.000050      0.000000      0.008000"};
+  EXPECT_EQ(block(out(), listing[2], 5), std::vector<std::string>(listing.begin() + 2, listing.end()));
+  const std::vector<std::string> summary = {
+      " => Amplitudes of symmetry modes  ==>",
+      "          Name            Value         Sigma",
+      "     A1                  0.010000      0.008000 => Amplitude candidate to be nullified",
+      "     A2                  0.100000      0.008000",
+      "     A3                  0.000050      0.008000",
+      "",
+      " "};
+  EXPECT_EQ(block(sum(), summary[0], summary.size()), summary);
+  const std::vector<std::string> rpa = lines_of(file("t.rpa"));
+  EXPECT_EQ(block(rpa, "A1                  0.010000      0.008000", 3).size(), 3u);
+
+  // Jbt 0: the same lines without a heading.
+  Phase_Flags(1).Jbt = 0;
+  for (int u : {Unit::Listing, Unit::Summary}) {
+    file_units::close(u);
+    file_units::open(u, u == Unit::Listing ? "t.out" : "t.sum", file_units::Mode::Write);
+  }
+  run(1, 1, 0);
+  const std::vector<std::string> o = out();
+  EXPECT_EQ(block(o, listing[4], 3), std::vector<std::string>(listing.begin() + 4, listing.end()));
+  EXPECT_EQ(index_of(o, listing[3]), o.size());
+}
+
+// Four vectors with k and -k equivalent for vectors 3 and 4: the listing leaves those two out,
+// the summary shows all four.
+TEST_F(PhaseBlocks, PropagationVectorsAndTheirEquivalenceToMinusK) {
+  Rpa = 1;
+  Phase_Flags(1).Nvk = 4;
+  const double kv[4][3] = {{0.5, 0, 0}, {0, 0.5, 0}, {0.5, 0.5, 0}, {0, 0, 0.5}};
+  for (int k = 1; k <= 4; ++k)
+    for (int c = 1; c <= 3; ++c) Propagation_Vector_Params.Value(c, k, 1) = kv[k - 1][c - 1];
+  Propagation_Vector_Params.Num(1, 1, 1) = 1;
+  Propagation_Vector_Params.Code(1, 1, 1) = 1.0;
+  VX(1) = 0.001;
+  RJAC(1, 1) = 1.0e-6;
+  Vector_Minus_K.fill(0);
+  Vector_Minus_K(3, 1) = Vector_Minus_K(4, 1) = 1;
+  run(1, 1, 1);
+  const std::string head = std::string(35, ' ') + "Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz";
+  const std::string non_eq = fixfmt::pad(" -> K non-equivalent to -K (1/2 * Fourier_C)", 50);
+  const std::vector<std::string> listing = {
+      head,
+      " => Propagation Vector  1 [K]=  0.5010  0.0010  0.0010   0.0000  0.0000  0.0000   0.0000  0.0000  0.0000 " + non_eq,
+      " => Propagation Vector  2 [K]=  0.0000  0.0000  0.0000   0.5000  0.0000  0.0000   0.0000  0.0000  0.0000 " + non_eq};
+  std::vector<std::string> o = out();
+  ASSERT_LT(index_of(o, head), o.size());
+  EXPECT_EQ(o[index_of(o, head) - 1], "");
+  EXPECT_EQ(block(o, head, 4), listing);
+  const std::vector<std::string> summary = {
+      " => Propagation vectors [K]:",
+      "",
+      "    1   0.50100   0.00000   0.00000 ->" + fixfmt::pad("K non-equivalent to -K (1/2 * Fourier_C)", 50),
+      "        0.00100   0.00000   0.00000",
+      "    2   0.00000   0.50000   0.00000 ->" + fixfmt::pad("K non-equivalent to -K (1/2 * Fourier_C)", 50),
+      "        0.00000   0.00000   0.00000",
+      "    3   0.50000   0.50000   0.00000 ->" + fixfmt::pad(" K equivalent to -K ", 50),
+      "        0.00000   0.00000   0.00000",
+      "    4   0.00000   0.00000   0.50000 ->" + fixfmt::pad(" K equivalent to -K ", 50),
+      "        0.00000   0.00000   0.00000",
+      " "};
+  EXPECT_EQ(block(sum(), summary[0], summary.size()), summary);
+  const std::vector<std::string> rpa = lines_of(file("t.rpa"));
+  EXPECT_EQ(block(rpa, "VECK 1   0.50100   0.00000   0.00000", 2).back(), "SIGM    0.00100   0.00000   0.00000");
+
+  // Only vector 1 equivalent to -k: all four listed; Jbt 5: no note at all.
+  Vector_Minus_K(3, 1) = Vector_Minus_K(4, 1) = 0;
+  Vector_Minus_K(1, 1) = 1;
+  Phase_Flags(1).Jbt = 5;
+  file_units::close(Unit::Listing);
+  file_units::open(Unit::Listing, "t.out", file_units::Mode::Write);
+  Reset_Listing_Call(Current_Listing, Listing_NPAR());
+  run(1, 1, 0);
+  o = out();
+  const std::vector<std::string> rows = block(o, head, 5);
+  ASSERT_EQ(rows.size(), 5u);
+  for (int k = 1; k <= 4; ++k) {
+    EXPECT_EQ(rows[static_cast<std::size_t>(k)].substr(0, 25), " => Propagation Vector  " + std::to_string(k));
+    EXPECT_EQ(rows[static_cast<std::size_t>(k)].substr(rows[static_cast<std::size_t>(k)].size() - 50), std::string(50, ' '));
+  }
 }
 
 }  // namespace
