@@ -7,8 +7,5 @@ namespace tavrel {
 void List_Moment_Shifts(int, Listing_Call&) {
   Write_Message_Stop("List_Moment_Shifts: not built yet", true);
 }
-void List_Size_Strain(int, int, int, int) {
-  Write_Message_Stop("List_Size_Strain: not built yet", true);
-}
 
 }  // namespace tavrel

@@ -2,9 +2,11 @@
 // PbSO4-like model: the overall block of integrated data (scale-factor groups or domain
 // fractions), the phase-dependent shifts, the additional shift parameters of each kind of shift
 // model, the special reflections and the order of these blocks in both files; the multi-axial
-// March-Dollase step; mode and TLS amplitudes and propagation vectors.
+// March-Dollase step; mode and TLS amplitudes and propagation vectors; anisotropic size and
+// strain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -461,6 +463,124 @@ TEST_F(PhaseBlocks, PropagationVectorsAndTheirEquivalenceToMinusK) {
     EXPECT_EQ(rows[static_cast<std::size_t>(k)].substr(0, 25), " => Propagation Vector  " + std::to_string(k));
     EXPECT_EQ(rows[static_cast<std::size_t>(k)].substr(rows[static_cast<std::size_t>(k)].size() - 50), std::string(50, ' '));
   }
+}
+
+// Which size and strain blocks each model writes, in order, and how many .rpa records.
+TEST_F(PhaseBlocks, SizeAndStrainBlocksByModel) {
+  const std::string gstrain = " => Generalized strain parameters:", gsize = " => Generalized size parameters ==>",
+                    shkl = " => Generalized S_HKL strain parameters:", mixing = " =>   Lorentzian-Anisotropic-Strain Mixing Parameter",
+                    extra = " => Additional strain parameters:", sharm = " => Spherical harmonics strain parameters:",
+                    hkl = " => Size-broadening parameters + hkl-conditions:",
+                    quad = " => Quadratic form coefficients (size): h2  k2  l2  2hk  2hl  2kl";
+  struct Case {
+    int str, strain_model, size_model;
+    std::vector<std::string> headings;  // in the order of the listing
+    int rpa_records;
+  };
+  const Case cases[] = {
+      {3, 0, 0, {gstrain, gsize}, 4},
+      {2, 0, 0, {gsize}, 0},
+      {1, 0, 0, {gstrain}, 4},
+      {1, 12, 0, {shkl, " =>         S_400                    S_004                    S_112", mixing}, 2},
+      {1, 1, 0, {shkl, " =>         S_400                    S_040                    S_004                    S_220                      S_202 ",
+                 " =>         S_022                    S_211                    S_121                    S_112                      S_310",
+                 " =>         S_301                    S_130                    S_103                    S_013                      S_031",
+                 mixing}, 6},
+      {1, 20, 0, {shkl, mixing}, 0},
+      {0, 9, 0, {extra, mixing}, 0},
+      {4, 3, 0, {sharm, mixing}, 0},
+      {0, 0, -4, {hkl}, 0},
+      {0, 0, -10, {}, 0},
+      {0, 0, 30, {quad}, 0},
+      {0, 0, 14, {}, 0},
+  };
+  const std::vector<std::string> all = {gstrain, gsize, shkl, mixing, extra, sharm, hkl, quad};
+  Rpa = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.str) + " " + std::to_string(c.strain_model) + " " + std::to_string(c.size_model));
+    Phase_Flags(1).Str = c.str;
+    Phase_Flags(1).Strain_Model = c.strain_model;
+    Phase_Flags(1).Size_Model = c.size_model;
+    for (int u : {Unit::Listing, Unit::Summary, Unit::Rpa}) {
+      file_units::close(u);
+      file_units::open(u, u == Unit::Listing ? "t.out" : u == Unit::Summary ? "t.sum" : "t.rpa", file_units::Mode::Write);
+    }
+    Reset_Listing_Call(Current_Listing, Listing_NPAR());
+    run(1, 1, 1);
+    const std::vector<std::string> o = out();
+    std::size_t last = 0;
+    for (const std::string& h : c.headings) {
+      const std::size_t at = index_of(o, h);
+      EXPECT_LT(at, o.size()) << h;
+      EXPECT_GE(at, last) << h;
+      last = at;
+    }
+    for (const std::string& h : all)
+      if (std::find(c.headings.begin(), c.headings.end(), h) == c.headings.end()) {
+        EXPECT_EQ(index_of(o, h), o.size()) << h;
+      }
+    // Records "GSTR " each followed by its "SIGM ".
+    const std::vector<std::string> r = lines_of(file("t.rpa"));
+    int records = 0;
+    for (std::size_t i = 0; i < r.size(); ++i)
+      if (r[i].rfind("GSTR ", 0) == 0) {
+        ++records;
+        EXPECT_TRUE(i + 1 < r.size() && r[i + 1].rfind("SIGM ", 0) == 0);
+      }
+    EXPECT_EQ(2 * records, c.rpa_records);
+  }
+}
+
+// The layouts of the S_HKL, mixing, size-condition and generalized-size blocks.
+TEST_F(PhaseBlocks, SizeAndStrainLayouts) {
+  Rpa = 1;
+  for (int sl = 18; sl <= 59; ++sl) slot(1, sl, 0.01 * sl);
+  refine_slot(1, 19, 1, 0.001, 1.0e-6);
+  Phase_Flags(1).Str = 3;
+  Phase_Flags(1).Strain_Model = 12;
+  Phase_Flags(1).Size_Model = -2;
+  const int conditions[2][5] = {{0, 0, 1, 2, 0}, {1, -1, 0, 3, 1}};
+  for (int j = 1; j <= 2; ++j)
+    for (int c = 1; c <= 5; ++c) Size_Conditions(c, j, 1) = conditions[j - 1][c - 1];
+  run(1, 1, 1);
+  const std::vector<std::string> o = out(), m = sum(), r = lines_of(file("t.rpa"));
+  const std::vector<std::string> size_out = {
+      " => Size-broadening parameters + hkl-conditions:",
+      "     0H +   0K +   1L =   2n +/-   0   Size-param:     0.51000     0.00000     0.00000",
+      "     1H +  -1K +   0L =   3n +/-   1   Size-param:     0.52000     0.00000     0.00000"};
+  EXPECT_EQ(block(o, size_out[0], 3), size_out);
+  EXPECT_EQ(block(m, size_out[0], 2).back(),
+            "     0H +   0K +   1L =   2n +/-   0   Size-param:     0.51000     0.00000");
+  EXPECT_EQ(block(o, " =>         S_400                    S_004                    S_112", 2).back(),
+            "   0.1800  0.0000  0.0000   0.1910  0.0010  0.0010   0.2000  0.0000  0.0000");
+  const std::vector<std::string> shkl_sum = {" =>  S_400     S_004     S_112", "   0.18000   0.19100   0.20000",
+                                             "   0.00000   0.00100   0.00000"};
+  EXPECT_EQ(block(m, shkl_sum[0], 3), shkl_sum);
+  EXPECT_EQ(block(r, "GSTR    0.18000   0.19100   0.20000", 2).back(), "SIGM    0.00000   0.00100   0.00000");
+  EXPECT_EQ(block(o, " =>   Lorentzian-Anisotropic-Strain Mixing Parameter", 2).back(), "       0.3300  0.0000  0.0000");
+  EXPECT_EQ(block(m, " =>   Lorentzian-Anisotropic-Strain Mixing Parameter", 2).back(), "       0.3300  0.0000");
+  const std::vector<std::string> gsize_out = {
+      " => Generalized size parameters ==>", "", "",
+      "        0.5100      0.0000      0.0000      0.5200      0.0000      0.0000      0.5300      0.0000      0.0000",
+      "        0.5400      0.0000      0.0000      0.5500      0.0000      0.0000      0.5600      0.0000      0.0000"};
+  EXPECT_EQ(block(o, gsize_out[0], 5), gsize_out);
+  const std::vector<std::string> gsize_sum = {" => Generalized size parameters ==>", "",
+                                              "    0.5100    0.5200    0.5300    0.5400    0.5500    0.5600",
+                                              "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000", " "};
+  EXPECT_EQ(block(m, gsize_sum[0], 5), gsize_sum);
+  EXPECT_EQ(m.back(), " ");
+
+  // Quadratic form: an empty line, then three lines of three coefficients.
+  Phase_Flags(1).Size_Model = 30;
+  file_units::close(Unit::Listing);
+  file_units::open(Unit::Listing, "t.out", file_units::Mode::Write);
+  run(1, 1, 0);
+  const std::vector<std::string> q = block(out(), " => Quadratic form coefficients (size): h2  k2  l2  2hk  2hl  2kl", 5);
+  // (heading, empty line, three lines)
+  ASSERT_EQ(q.size(), 5u);
+  EXPECT_EQ(q[1], "");
+  EXPECT_EQ(q[4], "       0.570000      0.000000      0.000000       0.580000      0.000000      0.000000       0.590000"
+                  "      0.000000      0.000000");
 }
 
 }  // namespace
