@@ -10,6 +10,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/listing/later_blocks.h"
 #include "tavrel/listing/listing_blocks.h"
+#include "tavrel/listing/restraint_sums.h"
 #include "tavrel/reader/reader_data.h"
 #include "text/fixed_format.h"
 
@@ -35,23 +36,6 @@ struct Both {
   }
 };
 
-// The sums block of one kind of geometric restraint.
-struct Sums_Texts {
-  const char* Heading;  // " => Restraints(dist):"
-  const char* Mean;     // "         Sum{W(Dobs-Dcal)**2}/"
-  const char* Sm;       // "    SM= Chi2*Sum{W(Dobs-Dcal)**2} ="
-  const char* S2;       // "    S2=      Sum{w(yobs-ycal)**2} ="
-  const char* Rms;      // "   Rms=Sqrt{Sum[Dobs-Dcal]**2/"
-};
-
-std::string sums_block(const Sums_Texts& t, const Restraint_Stats& st) {
-  const double chi2 = Global_Chi2, s2 = Weighted_Residual_Sum;
-  const double sm = static_cast<double>(st.N) * chi2 * st.V;
-  return "\n" + std::string(t.Heading) + "\n" + t.Mean + I(st.N, 3) + " =" + G(st.V, 12, 3) + "    " +
-         " SM/S2 =" + F(ratio(sm, s2), 12, 5) + "\n" + t.Sm + G(sm, 12, 3) + "\n" + t.S2 + G(s2, 12, 3) +
-         "\n" + t.Rms + I(st.N, 3) + "}=" + F(st.Rms, 10, 4);
-}
-
 // The value of parameter n before this cycle's shift; 0 for a number outside the parameters.
 double value_before_shift(int n) {
   if (n < 1 || n > Listing_NPAR()) return 0.0;
@@ -59,6 +43,14 @@ double value_before_shift(int n) {
 }
 
 }  // namespace
+
+std::string Restraint_Sums_Lines(const Sums_Texts& t, const Restraint_Stats& st, int count_width) {
+  const double chi2 = Global_Chi2, s2 = Weighted_Residual_Sum;
+  const double sm = static_cast<double>(st.N) * chi2 * st.V;
+  return "\n" + std::string(t.Heading) + "\n" + t.Mean + I(st.N, count_width) + " =" + G(st.V, 12, 3) + "    " +
+         " SM/S2 =" + F(ratio(sm, s2), 12, 5) + "\n" + t.Sm + G(sm, 12, 3) + "\n" + t.S2 + G(s2, 12, 3) +
+         "\n" + t.Rms + I(st.N, count_width) + "}=" + F(st.Rms, 10, 4);
+}
 
 void List_Phase_Restraints(int ph, bool listed, bool final) {
   const Both write{listed, final};
@@ -73,10 +65,10 @@ void List_Phase_Restraints(int ph, bool listed, bool final) {
            F(r.Calc, 10, 5) + F(ratio(r.Dist - r.Calc, r.Sigma), 12, 5);
     }
     write(l);
-    write(sums_block({" => Restraints(dist):", "         Sum{W(Dobs-Dcal)**2}/",
+    write(Restraint_Sums_Lines({" => Restraints(dist):", "         Sum{W(Dobs-Dcal)**2}/",
                       "    SM= Chi2*Sum{W(Dobs-Dcal)**2} =", "    S2=      Sum{w(yobs-ycal)**2} =",
                       "   Rms=Sqrt{Sum[Dobs-Dcal]**2/"},
-                     Restraint_Sums(Restraint_Distance, ph)));
+                               Restraint_Sums(Restraint_Distance, ph), 3));
   }
   if (fl.Ang != 0) {
     const auto& rs = Angle_Restraints(ph);
@@ -88,10 +80,10 @@ void List_Phase_Restraints(int ph, bool listed, bool final) {
            F(r.Angle, 10, 2) + F(r.Calc, 10, 2) + F(ratio(r.Angle - r.Calc, r.Sigma), 12, 5);
     }
     write(l);
-    write(sums_block({" => Restraints(Angles):", "         Sum{W(Angobs-Angcal)**2}/",
+    write(Restraint_Sums_Lines({" => Restraints(Angles):", "         Sum{W(Angobs-Angcal)**2}/",
                       "    SM= Chi2*Sum{W(Angobs-Angcal)**2} =", "    S2=      Sum{w(yobs-ycal)**2}     =",
                       "   Rms=Sqrt{Sum[Angobs-Angcal]**2/"},
-                     Restraint_Sums(Restraint_Angle, ph)));
+                               Restraint_Sums(Restraint_Angle, ph), 3));
   }
 }
 
