@@ -18,10 +18,16 @@ void List_Moment_Shifts(int phase, Listing_Call& call);
 void List_Amplitudes(int pattern, int phase, int listing_flags, int summary_flags);
 // Propagation vectors of a phase (Nvk > 0): listing, and with the summary flag summary and .rpa.
 void List_Propagation_Vectors(int pattern, int phase, int listing_flags, int summary_flags);
-// Overall block of an integrated-intensity phase (summary).
+// Overall block of an integrated-intensity phase (summary): scale factors or domain fractions
+// and extinction, from the phase slots and Phase_Tables.
 void List_Overall_Params(int pattern, int phase, int summary_flags);
-// Phase-dependent and additional shift parameters and special reflections.
+// Phase-dependent zero and displacement shifts (called when Ph_Shift /= 0).
 void List_Shift_Params(int pattern, int phase, int listing_flags, int summary_flags);
+// Additional peak-shift parameters of the phase's shift model ModS (called when Sol /= 0).
+void List_Additional_Shifts(int pattern, int phase, int listing_flags, int summary_flags);
+// Parameters of the special reflections of the phase in the pattern, listing only (called when
+// Nsp_Ref /= 0; a negative count lists the headings only).
+void List_Special_Reflections(int pattern, int phase, int listing_flags);
 // Multi-axial March-Dollase preferred orientation (naxes > 1).
 void List_Multiaxial_Pref(int pattern, int phase, int listing_flags, int summary_flags,
                           Listing_Call& call);

@@ -95,8 +95,13 @@ void Rpa_Line(std::string_view text);
 // Per-call tables of the phase block (slot 1..800), read by the listing of that phase.
 struct Phase_Call_Tables {
   std::vector<double> Shift, Sigma;      // per slot
+  std::vector<double> Before;            // per slot: the value before this cycle's shift
+  std::vector<char> Recorded_Here;       // per slot: its occurrence made the record (VALX)
   std::array<double, 6> Cell{}, Cell_Sigma{}, Cell_Change{};
   std::vector<std::array<double, 3>> Vector_Shift, Vector_Sigma;  // per propagation vector
+  // Domain fractions 1..N_Domains of an integrated-intensity phase with their deviations
+  // (index 0 unused; empty for a phase without domains).
+  std::vector<double> Domain_Fraction, Domain_Sigma;
 };
 inline Phase_Call_Tables Phase_Tables;
 

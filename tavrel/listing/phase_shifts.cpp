@@ -136,6 +136,29 @@ std::string summary_profile_format(bool tof, bool strain) {
   return f;
 }
 
+// Domain fractions 1..N_Domains (at most 23) of an integrated-intensity phase into the tables:
+// slots 2, 3, 4, 5, 12, 20.. hold the first N - 1, the last one is 1 minus the others.
+void derive_domain_fractions(const Slot_Ref& s, int ph) {
+  Phase_Call_Tables& t = Phase_Tables;
+  t.Domain_Fraction.clear();
+  t.Domain_Sigma.clear();
+  const int nd = Phase_Flags(ph).N_Domains;
+  if (nd <= 0) return;
+  const int N = std::min(nd, 23);
+  t.Domain_Fraction.assign(su(N + 1), 0.0);
+  t.Domain_Sigma.assign(su(N + 1), 0.0);
+  double sum = 0.0, var = 0.0;
+  for (int d = 1; d < N; ++d) {
+    const int j = Scale_Slots[su(d)];
+    t.Domain_Fraction[su(d)] = s.value(j);
+    t.Domain_Sigma[su(d)] = t.Sigma[su(j)];
+    sum += s.value(j);
+    var += t.Sigma[su(j)] * t.Sigma[su(j)];
+  }
+  t.Domain_Fraction[su(N)] = 1.0 - sum;
+  t.Domain_Sigma[su(N)] = std::sqrt(var);
+}
+
 // Listing of the integrated-intensity blocks (|Irf| = 4).
 void list_integrated(const Slot_Ref& s, int ph, int p) {
   const Phase_Call_Tables& t = Phase_Tables;
@@ -149,30 +172,15 @@ void list_integrated(const Slot_Ref& s, int ph, int p) {
   };
   const int nd = Phase_Flags(ph).N_Domains;
   if (nd > 0) {
-    // Domain fractions; the last one is 1 minus the others.
-    std::array<double, 23> fr{}, sf{};
-    constexpr std::array<int, 23> fslots = {2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25, 26,
-                                            27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
-    for (int k = 0; k < 23; ++k) {
-      fr[su(k)] = s.value(fslots[su(k)]);
-      sf[su(k)] = t.Sigma[su(fslots[su(k)])];
-    }
-    const int N = std::min(nd, 23);
-    double sum = 0.0, var = 0.0;
-    for (int k = 0; k < N - 1; ++k) {
-      sum += fr[su(k)];
-      var += sf[su(k)] * sf[su(k)];
-    }
-    fr[su(N - 1)] = 1.0 - sum;
-    sf[su(N - 1)] = std::sqrt(var);
+    const int N = static_cast<int>(t.Domain_Fraction.size()) - 1;
     Out_Line("\n => Scale factor : " + F(s.value(1), 16, 6) + F(t.Shift[1], 16, 6) +
              F(t.Sigma[1], 16, 6) + "\n");
     group(" => Domain Fractions ( 1: 5): ", {2, 3, 4, 5, 12});
     if (nd > 6) group(" => Domain Fractions ( 6:11): ", {20, 21, 22, 23, 24, 25});
     if (nd > 12) group(" => Domain Fractions (12:17): ", {26, 27, 28, 29, 30, 31});
     if (nd > 18) group(" => Domain Fractions (18:23): ", {32, 33, 34, 36, 37, 38});
-    Out_Line(" => Domain Fraction  ( " + I(N, 2) + "): " + F(fr[su(N - 1)], 16, 6) +
-             F(sf[su(N - 1)], 16, 6) + "\n");
+    Out_Line(" => Domain Fraction  ( " + I(N, 2) + "): " + F(t.Domain_Fraction[su(N)], 16, 6) +
+             F(t.Domain_Sigma[su(N)], 16, 6) + "\n");
   } else {
     const int ns = Num_ScaleFact(ph, p);
     group(" => Scale factors ( 1: 6): ", {1, 2, 3, 4, 5, 12});
@@ -194,14 +202,17 @@ void List_Phase_Shifts(int p, int ph, int listing_flags, int summary_flags, List
   Phase_Call_Tables& t = Phase_Tables;
   t.Shift.assign(MPAR + 1, 0.0);
   t.Sigma.assign(MPAR + 1, 0.0);
+  t.Before.assign(MPAR + 1, 0.0);
   const int irf = Irf(ph, p), airf = std::abs(irf);
   const int npr = Phase_Npr(ph, p);
   const bool tof = Uni(p) == 1;
   const Phase_Flags_Type& fl = Phase_Flags(ph);
-  std::vector<char> recorded_here(MPAR + 1, 0);
+  std::vector<char>& recorded_here = t.Recorded_Here;
+  recorded_here.assign(MPAR + 1, 0);
 
   // 1. Slot update with the clamps of the profile shape.
   for (int j = 1; j <= MPAR; ++j) {
+    t.Before[su(j)] = s.value(j);
     const int n = s.num(j);
     if (n == 0) continue;
     const double m = s.mult(j);
@@ -364,6 +375,7 @@ void List_Phase_Shifts(int p, int ph, int listing_flags, int summary_flags, List
   ct.cell_ang_std = {sig[3], sig[4], sig[5]};
 
   // 7. The listing blocks.
+  if (airf == 4) derive_domain_fractions(s, ph);
   const bool strain = fl.Str == 0;
   auto tri = [&](int j) { return std::array<double, 3>{s.value(j), t.Shift[su(j)], t.Sigma[su(j)]}; };
   if (listing && (fl.Str != 0 || airf != 4)) {
@@ -487,10 +499,12 @@ void List_Phase_Shifts(int p, int ph, int listing_flags, int summary_flags, List
     }
   }
   if (summary && airf == 4) List_Overall_Params(p, ph, summary_flags);
-  if (Ph_Shift(ph, p) != 0 || Nsp_Ref(ph, p) > 0) List_Shift_Params(p, ph, listing_flags, summary_flags);
+  if (Ph_Shift(ph, p) != 0) List_Shift_Params(p, ph, listing_flags, summary_flags);
   if (Nor(p) == 2 || Nor(p) == 3) List_Multiaxial_Pref(p, ph, listing_flags, summary_flags, call);
+  if (fl.Sol != 0) List_Additional_Shifts(p, ph, listing_flags, summary_flags);
   if (fl.Str != 0 || fl.Size_Model != 0 || fl.Strain_Model != 0)
     List_Size_Strain(p, ph, listing_flags, summary_flags);
+  if (Nsp_Ref(ph, p) != 0) List_Special_Reflections(p, ph, listing_flags);
 }
 
 }  // namespace tavrel

@@ -116,6 +116,7 @@ struct Distance_Restraint {
   std::array<double, 3> Trans{};
   double Dist = 0.0, Sigma = 0.0;
   int Atom1 = 0, Atom2 = 0;
+  double Calc = 0.0;  // distance computed in the last cycle (restraint routine)
 };
 struct Angle_Restraint {
   std::string Label1, Label2, Label3;
@@ -123,6 +124,7 @@ struct Angle_Restraint {
   std::array<double, 3> Trans2{}, Trans3{};
   double Angle = 0.0, Sigma = 0.0;
   int Atom1 = 0, Atom2 = 0, Atom3 = 0;
+  double Calc = 0.0;  // angle computed in the last cycle (restraint routine)
 };
 struct Moment_Restraint {
   std::string Species;  // 2 characters

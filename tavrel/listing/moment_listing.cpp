@@ -1,0 +1,462 @@
+// Magnetic block of the cycle listing: the domain populations, the moment parameters of every
+// magnetic atom with the clamps and angle reductions of the phase's moment form, the helix
+// constraint, the modulus or the cell-axis components of each moment with their deviations, and
+// the sums of the moment restraints.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/listing/later_blocks.h"
+#include "tavrel/listing/listing_blocks.h"
+#include "tavrel/listing/restraint_sums.h"
+#include "tavrel/messages.h"
+#include "tavrel/setup/setup_data.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+using fixfmt::F;
+using fixfmt::I;
+using Mat3 = std::array<std::array<double, 3>, 3>;
+using Vec3 = std::array<double, 3>;
+
+constexpr double Deg_Rad = 0.017453292;
+
+std::size_t su(int i) { return static_cast<std::size_t>(i); }
+
+// Remainder of the truncated division by 360 (keeps the sign).
+double mod360(double v) { return std::fmod(v, 360.0); }
+
+long long trunc_int(double v) { return static_cast<long long>(std::trunc(v)); }
+
+double cosd(double a) { return std::cos(a * Deg_Rad); }
+double sind(double a) { return std::sin(a * Deg_Rad); }
+
+enum class Form { User, Basis, Cartesian, Mr_Mi, Spherical };
+
+// The state of one atom's moment slots in this call.
+struct Atom_Slots {
+  int a = 0;
+  std::array<double, 16> shift{}, sigma{};
+  double v(int k) const { return Atom_Params.Value(a, k); }
+  int n(int k) const { return Atom_Params.Num(a, k); }
+  double m(int k) const { return Code_Multiplier(Atom_Params.Code(a, k), n(k)); }
+};
+
+// Covariance of the parameters behind slots ks of the atom: mult x mult x RJAC, 0 for a slot that
+// is not refined.
+Mat3 covariance(const Atom_Slots& s, const std::array<int, 3>& ks) {
+  Mat3 c{};
+  const int P = Listing_NPAR();
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int ni = s.n(ks[su(i)]), nj = s.n(ks[su(j)]);
+      if (ni <= 0 || nj <= 0 || ni > P || nj > P) continue;
+      c[su(i)][su(j)] = s.m(ks[su(i)]) * s.m(ks[su(j)]) * RJAC(ni, nj);
+    }
+  return c;
+}
+
+struct Cell_Frame {
+  Vec3 L{};           // a, b, c
+  Mat3 Cr_Orth{}, Orth_Cr{};
+  Mat3 G{};           // metric with unit diagonal
+};
+
+Vec3 mat_vec(const Mat3& m, const Vec3& x) {
+  Vec3 y{};
+  for (int i = 0; i < 3; ++i) y[su(i)] = m[su(i)][0] * x[0] + m[su(i)][1] * x[1] + m[su(i)][2] * x[2];
+  return y;
+}
+
+// Modulus of a moment given by components along the cell axes, and its deviation.
+void cartesian_modulus(const Atom_Slots& s, int first, const Cell_Frame& c, bool real, double& M, double& sM) {
+  const Vec3 m = {s.v(first), s.v(first + 1), s.v(first + 2)};
+  const Vec3 X = mat_vec(c.Cr_Orth, {m[0] / c.L[0], m[1] / c.L[1], m[2] / c.L[2]});
+  M = std::sqrt(X[0] * X[0] + X[1] * X[1] + X[2] * X[2]);
+  const Vec3 D = mat_vec(c.G, m);
+  const Mat3 V = covariance(s, {first, first + 1, first + 2});
+  double var = 0.0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) var += D[su(i)] * D[su(j)] * V[su(i)][su(j)];
+  if (real && var < 0.0) Write_Message(" Something is going wrong in magnetic moment!");
+  sM = M > 0.0 ? std::sqrt(std::abs(var)) / M : 0.0;
+}
+
+// Components along the cell axes of a moment given by modulus and angles (slots first .. +2),
+// with their deviations.
+void spherical_components(const Atom_Slots& s, int first, const Cell_Frame& c, Vec3& K, Vec3& sK) {
+  const double mom = s.v(first), ph = s.v(first + 1), th = s.v(first + 2);
+  auto to_cell = [&](const Vec3& x) {
+    const Vec3 y = mat_vec(c.Orth_Cr, x);
+    return Vec3{c.L[0] * y[0], c.L[1] * y[1], c.L[2] * y[2]};
+  };
+  K = to_cell({mom * sind(th) * cosd(ph), mom * sind(th) * sind(ph), mom * cosd(th)});
+  Vec3 dmom{};
+  if (std::abs(mom) >= 1.0e-12)
+    for (int i = 0; i < 3; ++i) dmom[su(i)] = K[su(i)] / mom;
+  Vec3 dph = to_cell({-mom * sind(th) * sind(ph), mom * sind(th) * cosd(ph), 0.0});
+  Vec3 dth = to_cell({mom * cosd(th) * cosd(ph), mom * cosd(th) * sind(ph), -mom * sind(th)});
+  for (int i = 0; i < 3; ++i) {
+    dph[su(i)] *= Deg_Rad;
+    dth[su(i)] *= Deg_Rad;
+  }
+  const Mat3 V = covariance(s, {first, first + 1, first + 2});
+  for (int i = 0; i < 3; ++i) {
+    const Vec3 J = {dmom[su(i)], dph[su(i)], dth[su(i)]};
+    double var = 0.0;
+    for (int p = 0; p < 3; ++p)
+      for (int q = 0; q < 3; ++q) var += J[su(p)] * J[su(q)] * V[su(p)][su(q)];
+    sK[su(i)] = std::sqrt(std::abs(var));
+  }
+}
+
+std::string value_sigma_f6(double v, double s) { return F(v, 8, 3) + "(" + F(s, 6, 3) + ")"; }
+
+// The headings of the moment form, to the listing and to the summary.
+void headings(Form form, const Phase_Flags_Type& fl, bool listed, bool final) {
+  std::string out, sum;
+  switch (form) {
+    case Form::User:
+      out = "\n =>   User-defined Magnetic Parameters :\n"
+            " Atom          P6       dP6       sp6        P7       dP7       sp7        P8       dP8       sp8\n"
+            "               P9       dP9       sp9       P10      dP10      sP10       P11      dP11      sP11\n"
+            "              P12      dP12      sP12       P13      dP13      sP13       P14      dP14      sP14\n"
+            "              P15      dP15      sP15\n";
+      sum = "\n ==>  User-defined Magnetic Parameters\n\n"
+            " Name       P6       P7        P8        P9       P10       P11\n"
+            "           sP6      sP7       sP8       sP9      sP10      sP11\n"
+            "           P12      P13       P14       P15                    \n"
+            "          sP12     sP13      sP14      sP15     \n";
+      break;
+    case Form::Basis: {
+      out = "\n =>   Coefficients of basis vectors, shifts, and standard deviations:\n"
+            " Atom        C1       dC1       sC1       C2       dC2       sC2        C3       dC3       sC3\n"
+            "             C4       dC4       sC4       C5       dC5       sC5        C6       dC6       sC6\n"
+            "             C7       dC7       sC7       C8       dC8       sC8        C9       dC9       sC9\n"
+            "          MPhas     dMPhas   sMPhas\n";
+      std::string ind = std::string(6, ' ');
+      const int nb = std::clamp(fl.N_Bas, 0, 12);
+      for (int i = 1; i <= nb; ++i) {
+        if (i == 10) ind += "\n";
+        ind += "  C" + I(i, 1) + ":" + I(fl.Basis_Imag[su(i - 1)], 1) + "  ";
+      }
+      sum = "\n\n ==>  COEFFICIENTS OF BASIS VECTORS: \n\n"
+            "  =>  Real(0)-Imaginary(1) indicators of basis functions coefficients\n" +
+            ind + "\n ";
+      break;
+    }
+    case Form::Cartesian:
+      out = "\n\n => Magnetic moment parameters, shifts, and standard deviations\n\n"
+            " Atom        Mx     dMx    sMx     My     dMy    sMy     Mz     dMz    sMz      M         sM   MPhas dMPhas sMPhas";
+      sum = "\n ==> MAGNETIC MOMENT PARAMETERS:\n\n"
+            "  Name     Mx   sMx    My    sMy    Mz    sMz       M    sM     MPhas   sMPhas\n";
+      break;
+    case Form::Mr_Mi:
+      out = "\n\n => Magnetic moment parameters, shifts, and standard deviations\n"
+            "  Atom     Mr       dMr       sMr        Mi       dMi       sMi       Chi      dChi      sChi\n"
+            "          Phi      dPhi      sPhi      Theta     dThet    sTheta      Phas    dPhas     sPhas";
+      sum = "\n\n => Magnetic moment parameters and standard deviations\n"
+            "   Atom       Mr        Mi       Chi       Phi     Theta      Phas\n"
+            "             sMr       sMi      sChi      sPhi    sTheta     sPhas";
+      break;
+    case Form::Spherical:
+      out = "\n\n => Magnetic moment parameters, shifts, and standard deviations\n\n"
+            " Atom         Mom     dMo     sMo      Ph      dPh     sPh     Tet      dTe     sTe   MPhas dMPhas sMPhas ";
+      sum = "\n ==> MAGNETIC MOMENT PARAMETERS:\n\n"
+            "  Name        Mom     sMo     Phi     sPhi     Tet     sTet     MPhas   sMPhas\n"
+            "          Mx      sMx      My      sMy      Mz      sMz\n";
+      break;
+  }
+  if (listed) Out_Line(out);
+  if (final) Sum_Line(sum);
+}
+
+// Domain populations: shift, renormalisation so that they sum to 1, records and listing.
+void domain_populations(int ph, Listing_Call& call) {
+  const int set = Phase_Flags(ph).Mag_Dom_Index;
+  if (set < 1 || set > Max_Magnetic_Domain_Sets) return;
+  Magnetic_Domain_Set& d = Magnetic_Domain_Sets(set);
+  const int nd = std::min(d.Count, Max_Magnetic_Domains);
+  if (nd < 1) return;
+  std::array<std::array<double, Max_Magnetic_Domains + 1>, 3> shift{}, sigma{};
+  for (int i = 1; i <= nd; ++i)
+    for (int j = 1; j <= 2; ++j) {
+      const int n = static_cast<int>(std::lround(d.Num(j, i)));
+      Shift_Value(d.Population(j, i), n, Code_Multiplier(d.Code(j, i), n), R_pr, shift[su(j)][su(i)],
+                  sigma[su(j)][su(i)], call);
+    }
+  double sum1 = 0.0, sum2 = 0.0;
+  for (int i = 1; i <= nd; ++i) sum1 += d.Population(1, i);
+  for (int i = 1; i < nd; ++i) sum2 += d.Population(2, i);
+  if (d.Chiral)
+    d.Population(2, nd) = 1.0 - sum1 - sum2;
+  else
+    d.Population(1, nd) = 1.0 - (sum1 - d.Population(1, nd));
+  for (int i = 1; i <= nd; ++i)
+    for (int j = 1; j <= 2; ++j) {
+      const int n = static_cast<int>(std::lround(d.Num(j, i)));
+      Record_Shift(d.Population(j, i), n, Code_Multiplier(d.Code(j, i), n), shift[su(j)][su(i)], sigma[su(j)][su(i)],
+                   call);
+    }
+  auto lines = [&](bool with_shift) {
+    std::string l;
+    for (int i = 1; i <= nd; ++i)
+      for (int j = 1; j <= (d.Chiral ? 2 : 1); ++j) {
+        l += std::string(j == 1 ? "      Domain #" : " Chir-Domain #") + I(i, 2) + " Pop:" + F(d.Population(j, i), 12, 5);
+        if (with_shift) l += F(shift[su(j)][su(i)], 12, 5);
+        l += F(sigma[su(j)][su(i)], 12, 5) + "\n";
+      }
+    return l + " ";
+  };
+  if (call.Listed) Out_Line("\n\n ==>  MAGNETIC DOMAIN POPULATIONS (value, shift, sigma): \n\n" + lines(true));
+  if (call.Final) Sum_Line("\n\n ==>  MAGNETIC DOMAIN POPULATIONS (value, sigma): \n\n" + lines(false));
+}
+
+// The cell frame of the phase with the angles of the first pattern in use that holds it.
+Cell_Frame cell_frame(int ph) {
+  const KSX_Crystal_Metrics::Cell_Type& cell = Phase_Cells(ph);
+  Cell_Frame c;
+  c.L = cell.cell_len;
+  c.Cr_Orth = cell.Cr_Orth_cel;
+  c.Orth_Cr = cell.Orth_Cr_cel;
+  Vec3 ang = cell.cell_ang;
+  for (int p = 1; p <= Num_Patterns; ++p)
+    if (IPAT(p) != 0 && Contributes(ph, p) != 0) {
+      ang = {Cell_Constants(ph, 4, p), Cell_Constants(ph, 5, p), Cell_Constants(ph, 6, p)};
+      break;
+    }
+  const double ca = cosd(ang[0]), cb = cosd(ang[1]), cg = cosd(ang[2]);
+  c.G = {{{1.0, cg, cb}, {cg, 1.0, ca}, {cb, ca, 1.0}}};
+  return c;
+}
+
+// True when the atom's moment belongs to a propagation vector equivalent to -k.
+bool k_equivalent(int a, int ph) {
+  const int vek = Atom_Ikv(a);
+  if (vek == 0) return false;
+  int k = vek;
+  if (vek < 0) {
+    const int h = std::abs(Phase_Flags(ph).Nvk) / 2;
+    k = fixfmt::trimmed(Minus_K_Flag(ph)) == "Y" ? h + std::abs(vek) : std::abs(vek) + 1;
+  }
+  return k >= 1 && k <= 48 && Vector_Minus_K(k, ph) == 1;
+}
+
+}  // namespace
+
+void List_Moment_Shifts(int ph, Listing_Call& call) {
+  const Phase_Flags_Type& fl = Phase_Flags(ph);
+  const bool listed = call.Listed, final = call.Final;
+  const bool rpa = final && Rpa > 0;
+  const bool spherical = fl.Jbt < 0;
+  const int ajbt = std::abs(fl.Jbt);
+
+  domain_populations(ph, call);
+
+  Form head = Form::Cartesian;
+  if (ajbt == 5)
+    head = Form::User;
+  else if (!spherical && fl.Isy == -2)
+    head = Form::Basis;
+  else if (!spherical)
+    head = Form::Cartesian;
+  else if (fl.Hel == 2)
+    head = Form::Mr_Mi;
+  else
+    head = Form::Spherical;
+  const int kmax = (head == Form::User || head == Form::Basis) ? 15 : 12;
+  headings(head, fl, listed, final);
+
+  const Cell_Frame cell = cell_frame(ph);
+  int offset = 0;
+  for (int q = 1; q < ph; ++q) offset += Phase_Flags(q).Nat;
+  for (int i = 1; i <= fl.Nat; ++i) {
+    Atom_Slots s;
+    s.a = offset + i;
+    const int a = s.a;
+    if (Atom_N_t(a) == 0 || Atom_N_t(a) == 2) continue;
+    const bool equivalent = k_equivalent(a, ph);
+    const std::string label = fixfmt::pad(Atom_Label(a), 6);
+
+    for (int k = 6; k <= kmax; ++k) {
+      double& v = Atom_Params.Value(a, k);
+      Shift_Value(v, s.n(k), s.m(k), R_at, s.shift[su(k)], s.sigma[su(k)], call);
+      if (fl.Hel == 2) {
+        for (int r : {6, 7})
+          if (std::abs(Atom_Params.Value(a, r)) < 0.0001) Atom_Params.Value(a, r) = 0.0001;
+        if (k >= 8 && k <= 10) v = mod360(v);
+      } else {
+        if (spherical && k > 6 && k != 9 && k != 12) v = mod360(v);
+        if (fl.Jbt < 0 && std::abs(Atom_Params.Value(a, 6)) < 0.001) Atom_Params.Value(a, 6) = 0.001;
+        if (fl.Jbt == 5) {
+          if (k == 7 || k >= 9) v = mod360(v);
+        } else if (k == 12) {
+          v -= std::trunc(v);
+        }
+      }
+      Record_Shift(v, s.n(k), s.m(k), s.shift[su(k)], s.sigma[su(k)], call);
+    }
+
+    // Helix: the imaginary part perpendicular to the real part.
+    if (fl.Hel == 1 && fl.Isy != -2) {
+      if (fl.Jbt == 1 && s.n(8) != 0) {
+        const double R1 = s.v(6), R2 = s.v(7), R3 = s.v(8), I1 = s.v(9), I2 = s.v(10);
+        const double cg = cell.G[0][1], cb = cell.G[0][2], ca = cell.G[1][2];
+        const double den = R3 + R1 * cb + R2 * ca;
+        if (den != 0.0)
+          Atom_Params.Value(a, 11) = -(R1 * I1 + R2 * I2 + cg * (R1 * I2 + R2 * I1) + R3 * (I1 * cb + I2 * ca)) / den;
+      } else if (fl.Jbt == -1 && s.n(7) != 0) {
+        const double phr = s.v(7), thr = s.v(8), thi = s.v(11);
+        if (std::abs(thr - thi) > 90.0) {
+          Atom_Params.Value(a, 10) = phr;
+          Atom_Params.Value(a, 11) = thr + 90.0;
+        } else {
+          const double x = -std::cos(thr * Deg_Rad) / std::sin(thr * Deg_Rad) * std::cos(thi * Deg_Rad) /
+                           std::sin(thi * Deg_Rad);
+          Atom_Params.Value(a, 10) = phr + std::acos(std::clamp(x, -1.0, 1.0)) / Deg_Rad;
+        }
+      }
+    }
+
+    auto triple = [&](int k) { return std::vector<double>{s.v(k), s.shift[su(k)], s.sigma[su(k)]}; };
+    auto triples = [&](std::initializer_list<int> ks) {
+      std::vector<double> x;
+      for (int k : ks) {
+        const auto t = triple(k);
+        x.insert(x.end(), t.begin(), t.end());
+      }
+      return x;
+    };
+    const bool imaginary = !equivalent && fl.Moment_Kind == 2;
+
+    if (ajbt == 5) {
+      if (listed)
+        Out_Line(fixfmt::write("(1X,A,9F10.6,/,9X,9F10.6,/,9X,9F10.6,/,9X,9F10.6)", label,
+                               triples({6, 7, 8, 9, 10, 11, 12, 13, 14, 15})));
+      if (final) {
+        std::vector<double> x;
+        for (int k = 6; k <= 11; ++k) x.push_back(s.v(k));
+        for (int k = 6; k <= 11; ++k) x.push_back(s.sigma[su(k)]);
+        for (int k = 12; k <= 15; ++k) x.push_back(s.v(k));
+        for (int k = 12; k <= 15; ++k) x.push_back(s.sigma[su(k)]);
+        Sum_Line(fixfmt::write("(1X,A,6(1X,F9.4),/,9X,6(1X,F9.4),/,9X,4(1X,F9.4),/,9X,4(1X,F9.4))", label, x));
+      }
+    } else if (fl.Hel == 2) {
+      if (listed)
+        Out_Line(fixfmt::write("(1X,A,9F10.6,/,9X,9F10.6,/,9X,9F10.6,/,9X,9F10.6)", label,
+                               triples({6, 7, 8, 9, 10, 12})));
+      if (final) {
+        std::vector<double> x;
+        for (int k : {6, 7, 8, 9, 10, 12}) x.push_back(s.v(k));
+        for (int k : {6, 7, 8, 9, 10, 12}) x.push_back(s.sigma[su(k)]);
+        Sum_Line(fixfmt::write("(1X,A,6(1X,F9.4),/,9X,6(1X,F9.4))", label, x));
+      }
+    } else if (ajbt == 1 && fl.Isy == -2) {
+      if (listed)
+        Out_Line(fixfmt::write("(3X,A,9F10.6,/,9X,9F10.6,/,9X,9F10.6,/,9X,9F10.6)", label,
+                               triples({6, 7, 8, 9, 10, 11, 13, 14, 15, 12})));
+      if (final) {
+        std::string l = "   " + label;
+        const int ck[9] = {6, 7, 8, 9, 10, 11, 13, 14, 15};
+        for (int c = 1; c <= 9; ++c) {
+          if (c == 4 || c == 7) l += "\n" + std::string(9, ' ');
+          l += " C" + I(c, 1) + "=" + F(s.v(ck[c - 1]), 9, 4) + "(" + I(std::lround(1.0e4 * s.sigma[su(ck[c - 1])]), 4) + ")";
+        }
+        l += "\n" + std::string(10, ' ') + "Phase/2pi=" + F(s.v(12), 9, 4) + "(" + I(std::lround(1.0e4 * s.sigma[12]), 4) + ")";
+        Sum_Line(l);
+      }
+    } else if (spherical) {
+      if (listed) Out_Line(fixfmt::write("(1X,A,2X,3(3F8.3,1X),3F7.4)", label, triples({6, 7, 8, 12})));
+      Vec3 K{}, sK{};
+      spherical_components(s, 6, cell, K, sK);
+      if (final) {
+        Sum_Line(" " + label + " " + value_sigma_f6(s.v(6), s.sigma[6]) + " " + value_sigma_f6(s.v(7), s.sigma[7]) + " " +
+                 value_sigma_f6(s.v(8), s.sigma[8]) + " " + "  " + F(s.v(12), 7, 4) + "(" +
+                 I(trunc_int(1.0e4 * s.sigma[12]), 4) + ")");
+        if (rpa) {
+          Rpa_Line("SPHR " + label + F(s.v(6), 10, 5) + F(s.v(7), 10, 5) + F(s.v(8), 10, 5) + F(s.v(12), 10, 5));
+          Rpa_Line("SIGM     " + F(s.sigma[6], 10, 5) + F(s.sigma[7], 10, 5) + F(s.sigma[8], 10, 5) + F(s.sigma[12], 10, 5));
+        }
+        std::string l = "     ";
+        for (int c = 0; c < 3; ++c) l += " " + value_sigma_f6(K[su(c)], sK[su(c)]);
+        Sum_Line(l);
+      }
+      if (imaginary) {
+        if (listed) Out_Line(fixfmt::write("(9X,3(3F8.3,1X),A)", triples({9, 10, 11}), "-> Imaginary components"));
+        Vec3 KI{}, sKI{};
+        spherical_components(s, 9, cell, KI, sKI);
+        if (final) {
+          std::string l = std::string(8, ' ');
+          for (int k = 9; k <= 11; ++k) l += value_sigma_f6(s.v(k), s.sigma[su(k)]) + " ";
+          Sum_Line(l + "-> Imag. components");
+          if (rpa) {
+            Rpa_Line("SPHI " + label + F(s.v(9), 10, 5) + F(s.v(10), 10, 5) + F(s.v(11), 10, 5));
+            Rpa_Line("SIGM     " + F(s.sigma[9], 10, 5) + F(s.sigma[10], 10, 5) + F(s.sigma[11], 10, 5));
+          }
+          std::string c = std::string(6, ' ');
+          for (int j = 0; j < 3; ++j) c += value_sigma_f6(KI[su(j)], sKI[su(j)]) + " ";
+          Sum_Line(c + "-> Imag. components\n");
+        }
+      }
+    } else {
+      double M = 0.0, sM = 0.0;
+      cartesian_modulus(s, 6, cell, true, M, sM);
+      auto comp = [&](int k) { return F(s.v(k), 7, 3) + "(" + I(trunc_int(1000.0 * s.sigma[su(k)]), 3) + ") "; };
+      if (final) {
+        Sum_Line(" " + label + " " + comp(6) + comp(7) + comp(8) + "  " + F(M, 7, 4) + "(" + I(trunc_int(1.0e4 * sM), 4) +
+                 ")   " + F(s.v(12), 7, 4) + "(" + I(trunc_int(1.0e4 * s.sigma[12]), 4) + ")");
+        if (rpa) {
+          Rpa_Line("MOMR " + label + F(s.v(6), 10, 5) + F(s.v(7), 10, 5) + F(s.v(8), 10, 5) + F(M, 10, 5) + F(s.v(12), 10, 5));
+          Rpa_Line("SIGM     " + F(s.sigma[6], 10, 5) + F(s.sigma[7], 10, 5) + F(s.sigma[8], 10, 5) + F(sM, 10, 5) +
+                   F(s.sigma[12], 10, 5));
+        }
+      }
+      if (listed) {
+        std::vector<double> x = triples({6, 7, 8});
+        x.insert(x.end(), {M, sM});
+        const auto t = triple(12);
+        x.insert(x.end(), t.begin(), t.end());
+        Out_Line(fixfmt::write("(1X,A,2X,3(3F7.3,1X),2(F8.4,1X),3F7.4)", label, x));
+      }
+      if (imaginary) {
+        double MI = 0.0, sMI = 0.0;
+        cartesian_modulus(s, 9, cell, false, MI, sMI);
+        if (MI < 1.0e-12) MI = sMI = 0.0;
+        if (final) {
+          Sum_Line(std::string(6, ' ') + comp(9) + comp(10) + comp(11) + "  " + F(MI, 7, 4) + "(" +
+                   I(trunc_int(1.0e4 * sMI), 4) + ")" + "-> Imag. components");
+          if (rpa) {
+            Rpa_Line("MOMI " + label + F(s.v(9), 10, 5) + F(s.v(10), 10, 5) + F(s.v(11), 10, 5) + F(MI, 10, 5));
+            Rpa_Line("SIGM     " + F(s.sigma[9], 10, 5) + F(s.sigma[10], 10, 5) + F(s.sigma[11], 10, 5) + F(sMI, 10, 5));
+          }
+        }
+        if (listed) {
+          std::vector<double> x = triples({9, 10, 11});
+          x.insert(x.end(), {MI, sMI});
+          const auto t = triple(12);
+          x.insert(x.end(), t.begin(), t.end());
+          Out_Line(fixfmt::write("(9X,3(3F7.3,1X),2(F8.4,1X),3F7.4,A)", x, "-> Imaginary components"));
+        }
+      }
+    }
+  }
+
+  if (fl.Mom != 0) {
+    const std::string l = Restraint_Sums_Lines({" => Restraints(mag):", "         Sum{W(Mobs-Mcal)**2}/",
+                                                "    SM=Chi2*Sum{W(Mobs-Mcal)**2} =", "    S2=     Sum{w(yobs-ycal)**2} =",
+                                                "   Rms=Sqrt{Sum[Mobs-Mcal]**2/"},
+                                               Restraint_Sums(Restraint_Moment, ph), 2);
+    if (listed) Out_Line(l);
+    if (final) Sum_Line(l);
+  }
+}
+
+}  // namespace tavrel
