@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/dialogs.h"
 #include "platform/core/drawing.h"
 #include "platform/core/environment.h"
 #include "platform/core/events.h"
@@ -112,6 +113,14 @@ struct Backend {
   std::function<void(const Help_Request&)> show_help;  // the file exists
   std::function<void(const Timer&)> timer_started;
   std::function<void(int id)> timer_stopped;
+
+  // Dialog messages, tab pages and tree views.
+  // Shows a loaded dialog without waiting (Dialog_Modeless or Dialog_Semi_Modeless): what the
+  // user sets goes into the store at once, and its buttons and changes come as messages
+  // (push_button_message, field_changed_message, ...).
+  std::function<void(Dialog_Store&, int mode)> show_dialog;
+  std::function<void(int id)> dialog_closed;  // an open dialog was hidden or unloaded
+  std::function<void(const Dialog_Store&)> dialog_changed;  // its caption or size changed
 };
 
 // The active backend; a program or test installs one before the first window call.
