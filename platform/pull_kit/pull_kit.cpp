@@ -150,7 +150,11 @@ void WMenuSetState(int item, int type, int value) {
 }
 
 void WMessage(int& type, Win_Message& message) {
-  Event e = backend().wait_event ? backend().wait_event() : Event{Event_Close_Request};
+  // Messages of a type switched off (a mouse move reported by the toolkit, say) are not the
+  // program's: the wait goes on.
+  Event e;
+  do e = backend().wait_event ? backend().wait_event() : Event{Event_Close_Request};
+  while (!message_enabled(e.type));
   type = e.type;
   message = Win_Message{e.value,  e.window,   e.x,           e.y,      e.value2,      e.dialog,
                         e.field,  e.column_left, e.row_left, e.column_entered, e.row_entered};

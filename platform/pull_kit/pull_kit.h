@@ -192,8 +192,9 @@ void Reset_Kit();
 
 // Dialog messages, dialog operations, tab pages and tree views.
 
-// Switches an optional message type on (on 1) or off (0): field changed (10) and tab changed
-// (11) are off at the start; switching one off drops its messages not yet taken.
+// Switches a message type on (on 1) or off (0): field changed (10) and tab changed (11) are off
+// at the start, the others on (mouse up and move, 5 and 6, can be switched off); switching one
+// off drops its messages not yet taken, and WMessage never returns one.
 inline constexpr int Field_Changed = platform::Event_Field_Changed;
 inline constexpr int Tab_Changed = platform::Event_Tab_Changed;
 void WMessageEnable(int type, int on);

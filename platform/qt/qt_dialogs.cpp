@@ -446,7 +446,13 @@ void dialog_changed(const Dialog_Store& d) {
 void field_changed(const Dialog_Store& d, const Field& f) {
   auto ws = widgets_of.find(d.id);
   if (ws == widgets_of.end()) return;
-  if (auto w = ws->second.find(f.id); w != ws->second.end() && w->second) show_value(w->second, f);
+  auto w = ws->second.find(f.id);
+  if (w == ws->second.end() || !w->second) return;
+  if (f.kind == Field_Kind::Grid) {
+    if (Field* live = live_field(d.id, f.id)) rebuild_grid(d.id, *live);
+    return;
+  }
+  show_value(w->second, f);
 }
 
 void cell_changed(const Dialog_Store& d, const Field& f, int, int) {

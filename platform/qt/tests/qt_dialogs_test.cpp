@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "platform/qt/qt_parts.h"
+#include "platform/tests/dialog_fixture.h"
 #include "qt_test_helpers.h"
 
 using namespace platform;
@@ -15,28 +16,9 @@ using namespace pull_kit;
 
 namespace {
 
-const char* Fixture = R"(
-dialog 326 "Output Options" size 300 220
-  check 1019 "Rpa" at 5 5 size 60 12
-  tab 1550 at 5 20 size 290 170 page 108 page 327
-  button 1 "OK" at 5 200 size 40 14 default
-end
-dialog 108 "General"
-  text 1514 "abc" at 5 5 size 60 12
-  grid 1513 at 5 20 size 200 80 rows 2 columns 2 column 1 real "Value" column 2 check "Ref"
-end
-dialog 327 "Patterns"
-  real 1521 "0.5" at 5 5 size 40 12
-end
-dialog 110 "Admin. Excluded Regions" size 200 160
-  tree 1319 at 5 5 size 190 120
-  button 1 "Return" at 50 130 size 40 14
-end
-)";
-
 void start() {
   start_qt_backend();
-  ASSERT_TRUE(parse_resources(Fixture, "fixture.res", Resources)) << Resource_Error_Text;
+  ASSERT_TRUE(parse_resources(Dialog_Fixture, "fixture.res", Resources)) << Resource_Error_Text;
 }
 
 Event take() {
