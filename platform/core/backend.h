@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/core/contour.h"
+#include "platform/core/dialogs.h"
 #include "platform/core/drawing.h"
 #include "platform/core/environment.h"
 #include "platform/core/events.h"
@@ -133,6 +134,14 @@ struct Backend {
   // Renders scene at width x height into an image file (format from the extension, else PNG),
   // written to a temporary file renamed into place; true when written.
   std::function<bool(const Gl_Scene& scene, int width, int height, const std::string& path)> gl_save_image;
+
+  // Dialog messages, tab pages and tree views.
+  // Shows a loaded dialog without waiting (Dialog_Modeless or Dialog_Semi_Modeless): what the
+  // user sets goes into the store at once, and its buttons and changes come as messages
+  // (push_button_message, field_changed_message, ...).
+  std::function<void(Dialog_Store&, int mode)> show_dialog;
+  std::function<void(int id)> dialog_closed;  // an open dialog was hidden or unloaded
+  std::function<void(const Dialog_Store&)> dialog_changed;  // its caption or size changed
 };
 
 // The active backend; a program or test installs one before the first window call.

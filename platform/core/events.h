@@ -1,5 +1,5 @@
 // Event queue of the windowing layer: what the toolkit reports (menu choices, buttons, mouse,
-// expose, resize, close, timers) waits here until the program's loop takes it.
+// expose, resize, close, dialog messages, timers) waits here until the program's loop takes it.
 #pragma once
 
 #include <deque>
@@ -16,7 +16,12 @@ inline constexpr int Event_Mouse_Move = 6;
 inline constexpr int Event_Expose = 7;
 inline constexpr int Event_Resize = 8;
 inline constexpr int Event_Close_Request = 9;
-inline constexpr int Event_Timer = 10;
+// Dialog messages: a field changed (or the focus went from one field to another), a tab page
+// was switched. Both are delivered only while enabled (enable_message).
+inline constexpr int Event_Field_Changed = 10;
+inline constexpr int Event_Tab_Changed = 11;
+// Timer ticks; the kits' programs do not rely on this number.
+inline constexpr int Event_Timer = 12;
 
 struct Event {
   int type = 0;
@@ -24,6 +29,14 @@ struct Event {
   int window = 0;  // handle of the window or pane it happened in (0 the main window)
   double x = 0;    // mouse position in the pane's drawing units
   double y = 0;
+  // Dialog messages. Push button: value the button, dialog (and window) the dialog. Field
+  // changed: value the field left, value2 the field entered; in a grid also the cells left and
+  // entered (column, row from 1). Tab changed: field the tab control, value the page left and
+  // value2 the page entered (their child dialogs).
+  int value2 = 0;
+  int dialog = 0;
+  int field = 0;
+  int column_left = 0, row_left = 0, column_entered = 0, row_entered = 0;
 };
 
 struct Event_Queue {

@@ -152,8 +152,10 @@ struct Parser {
         if (!ints(words, i, 1, v)) return false;
         f.group = v[0];
       } else if (a == "page") {
+        // A tab control names its pages' child dialogs one "page" at a time, in order.
         if (!ints(words, i, 1, v)) return false;
-        f.page = v[0];
+        if (f.parts.pages.empty()) f.page = v[0];
+        f.parts.pages.push_back(v[0]);
       } else if (a == "columns") {
         if (!ints(words, i, 1, v)) return false;
         f.columns = v[0];
@@ -182,6 +184,10 @@ struct Parser {
       }
     }
     if (f.kind == Field_Kind::Grid) grid_normalise(f);
+    if (f.kind == Field_Kind::Tab && !f.parts.pages.empty()) {
+      f.parts.page_states.assign(f.parts.pages.size(), Field_Enabled);
+      f.int_value = 1;
+    }
     // The initial value of a number field is its text.
     if (f.kind == Field_Kind::Integer && !f.text.empty()) {
       if (!to_int(Word{f.text, false}, f.int_value)) return false;

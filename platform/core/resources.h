@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/dialog_parts.h"
 #include "platform/core/grid.h"
 #include "platform/core/toolbar.h"
 
@@ -44,6 +45,7 @@ struct Field {
   std::vector<std::vector<std::string>> cells;  // grid cells, [row][column]
   int x = 0, y = 0, width = 0, height = 0;      // dialog units
   Grid_Layout grid;        // grid: columns, row labels, cell states and colours
+  Field_Parts parts;       // tab pages, tree nodes, colours, steps, picture
 };
 
 struct Dialog_Store {

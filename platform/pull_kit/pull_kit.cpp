@@ -18,7 +18,6 @@ struct Kit_State {
   int exit_button = 0;
   int confirmed = 0;
   int selected_dialog = 0;
-  std::map<int, Dialog_Store> loaded;
 };
 
 Kit_State kit;
@@ -153,9 +152,14 @@ void WMenuSetState(int item, int type, int value) {
 }
 
 void WMessage(int& type, Win_Message& message) {
-  Event e = backend().wait_event ? backend().wait_event() : Event{Event_Close_Request};
+  // Messages of a type switched off (a mouse move reported by the toolkit, say) are not the
+  // program's: the wait goes on.
+  Event e;
+  do e = backend().wait_event ? backend().wait_event() : Event{Event_Close_Request};
+  while (!message_enabled(e.type));
   type = e.type;
-  message = Win_Message{e.value, e.window, e.x, e.y};
+  message = Win_Message{e.value,  e.window,   e.x,           e.y,      e.value2,      e.dialog,
+                        e.field,  e.column_left, e.row_left, e.column_entered, e.row_entered};
 }
 
 void WSelectFile(const std::string& filter, int flags, std::string& name, const std::string& title, bool save) {
@@ -182,30 +186,32 @@ void WSelectDir(int flags, std::string& name, const std::string& title) {
 }
 
 bool WDialogLoad(int id) {
-  auto it = Resources.dialogs.find(id);
-  if (it == Resources.dialogs.end()) return false;
-  kit.loaded[id] = it->second;
+  if (!load_dialog(id)) return false;
   kit.selected_dialog = id;
   return true;
 }
 
 void WDialogSelect(int id) { kit.selected_dialog = id; }
 
-Dialog_Store* Current_Dialog() {
-  auto it = kit.loaded.find(kit.selected_dialog);
-  return it == kit.loaded.end() ? nullptr : &it->second;
-}
+Dialog_Store* Current_Dialog() { return loaded_dialog(kit.selected_dialog); }
 
-void WDialogShow() {
+void WDialogShow(int, int, int, int type) {
   Dialog_Store* d = Current_Dialog();
   if (!d) return;
+  if (type == Modeless || type == Semi_Modeless) {
+    // Shown again while open: it stays as it is.
+    if (Open_Dialogs.count(d->id)) return;
+    Open_Dialogs[d->id] = type;
+    if (backend().show_dialog) backend().show_dialog(*d, type);
+    return;
+  }
   kit.exit_button = backend().run_dialog ? backend().run_dialog(*d) : 0;
 }
 
 void WDialogUnload(int id) {
   const int which = id == 0 ? kit.selected_dialog : id;
-  kit.loaded.erase(which);
-  if (which == kit.selected_dialog) kit.selected_dialog = 0;
+  unload_dialog(which);
+  if (!loaded_dialog(kit.selected_dialog)) kit.selected_dialog = 0;
 }
 
 void WDialogPutString(int field, const std::string& value) {
@@ -749,6 +755,201 @@ void Reset_Kit() {
   kit_error = 0;
   maps = Map_State{};
   hard = Hardcopy_State{};
+  while (!Loaded_Dialogs.empty()) unload_dialog(top_dialog(Loaded_Dialogs.begin()->first));
+  Open_Dialogs.clear();
+  Disabled_Messages = {Event_Field_Changed, Event_Tab_Changed};
+}
+
+// Dialog messages, dialog operations, tab pages and tree views.
+
+void WMessageEnable(int type, int on) { enable_message(type, on != 0); }
+
+void WDialogHide() {
+  if (Dialog_Store* d = Current_Dialog(); d && Open_Dialogs.erase(d->id) && backend().dialog_closed)
+    backend().dialog_closed(d->id);
+}
+
+namespace {
+void dialog_put(const Dialog_Store& d) {
+  if (backend().dialog_changed) backend().dialog_changed(d);
+}
+
+// Applies change to field id of the selected dialog and shows it.
+template <class F>
+void change_field(int id, F change) {
+  if (Field* f = field_of(id)) {
+    change(*f);
+    field_put(*f);
+  }
+}
+
+// The radio buttons of the group of f in its dialog, in order.
+std::vector<Field*> radio_group(Dialog_Store& d, const Field& f) {
+  std::vector<Field*> g;
+  for (Field& r : d.fields)
+    if (r.kind == Field_Kind::Radio && r.group == f.group) g.push_back(&r);
+  return g;
+}
+}  // namespace
+
+void WDialogTitle(const std::string& title) {
+  if (Dialog_Store* d = Current_Dialog()) {
+    d->caption = title;
+    dialog_put(*d);
+  }
+}
+
+void WDialogSize(int width, int height) {
+  if (Dialog_Store* d = Current_Dialog()) {
+    if (width > 0) d->width = width;
+    if (height > 0) d->height = height;
+    dialog_put(*d);
+  }
+}
+
+void WDialogRangeInteger(int field, int low, int high) {
+  change_field(field, [&](Field& f) {
+    f.low = low, f.high = high;
+    f.int_value = std::clamp(f.int_value, std::min(low, high), std::max(low, high));
+  });
+}
+
+void WDialogRangeReal(int field, double low, double high) {
+  change_field(field, [&](Field& f) {
+    f.low = low, f.high = high;
+    f.real_value = std::clamp(f.real_value, std::min(low, high), std::max(low, high));
+  });
+}
+
+void WDialogPutRadioButton(int field) {
+  Dialog_Store* d = Current_Dialog();
+  Field* f = field_of(field);
+  if (!f || f->kind != Field_Kind::Radio) return;
+  for (Field* r : radio_group(*d, *f)) {
+    r->int_value = r == f ? 1 : 0;
+    field_put(*r);
+  }
+}
+
+void WDialogGetRadioButton(int field, int& which) {
+  Dialog_Store* d = Current_Dialog();
+  Field* f = field_of(field);
+  if (!f || f->kind != Field_Kind::Radio) return;
+  const std::vector<Field*> g = radio_group(*d, *f);
+  which = 0;
+  for (std::size_t i = 0; i < g.size(); ++i)
+    if (g[i]->int_value != 0) which = static_cast<int>(i) + 1;
+}
+
+void WDialogPutOption(int field, int choice) {
+  change_field(field, [&](Field& f) { f.int_value = choice >= 1 && choice <= int(f.items.size()) ? choice : 0; });
+}
+
+void WDialogGetOption(int field, int& choice) {
+  if (Field* f = field_of(field)) choice = f->int_value;
+}
+
+void WDialogPutMenu(int field, const std::vector<std::string>& items, int count, int choice) {
+  change_field(field, [&](Field& f) {
+    const std::size_t n = count < 0 ? items.size() : std::min(items.size(), std::size_t(count));
+    f.items.assign(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(n));
+    f.int_value = choice >= 1 && choice <= int(n) ? choice : 0;
+  });
+}
+
+void WDialogGetMenu(int field, int& choice, std::string& text) {
+  if (Field* f = field_of(field)) {
+    choice = f->int_value;
+    text = choice >= 1 && choice <= int(f->items.size()) ? f->items[choice - 1] : "";
+  }
+}
+
+void WDialogPutTrackBar(int field, int value) { WDialogPutInteger(field, value); }
+void WDialogGetTrackBar(int field, int& value) { WDialogGetInteger(field, value); }
+
+void WDialogClearField(int field) {
+  change_field(field, [](Field& f) {
+    switch (f.kind) {
+      case Field_Kind::Option:
+      case Field_Kind::List:
+        f.items.clear();
+        f.int_value = 0;
+        break;
+      case Field_Kind::Tree: tree_clear(f); break;
+      case Field_Kind::Grid:
+        for (auto& row : f.cells)
+          for (std::string& c : row) c.clear();
+        break;
+      case Field_Kind::Text: f.text.clear(); break;
+      default:
+        f.int_value = 0;
+        f.real_value = 0;
+        break;
+    }
+  });
+}
+
+void WDialogColour(int field, int fore, int back) {
+  change_field(field, [&](Field& f) { f.parts.fore = fore, f.parts.back = back; });
+}
+
+void WDialogSpinnerStep(int field, int small_step, int large_step) {
+  change_field(field, [&](Field& f) { f.parts.small_step = small_step, f.parts.large_step = large_step; });
+}
+
+void WDialogPutImage(int field, int image) {
+  change_field(field, [&](Field& f) { f.parts.image = image; });
+}
+
+int WInfoField(int field, int item) {
+  const Field* f = field_of(field);
+  if (!f) return -1;
+  return item == Field_State ? f->state : -1;
+}
+
+namespace {
+Field* tab_of(int id) {
+  Field* f = field_of(id);
+  return f && f->kind == Field_Kind::Tab ? f : nullptr;
+}
+Field* tree_of(int id) {
+  Field* f = field_of(id);
+  return f && f->kind == Field_Kind::Tree ? f : nullptr;
+}
+}  // namespace
+
+void WDialogSetTab(int field, int page) {
+  if (Field* f = tab_of(field); f && set_tab(*f, page)) field_put(*f);
+}
+
+void WDialogGetTab(int field, int& page) {
+  if (Field* f = tab_of(field)) page = tab_page(*f);
+}
+
+void WDialogTabState(int field, int page, int state) {
+  Field* f = tab_of(field);
+  if (!f || !set_tab_state(*f, page, state)) return;
+  // The page shown cannot stay disabled or hidden: the first enabled page is shown instead.
+  if (tab_page(*f) == page && state != Field_Enabled)
+    for (int p : f->parts.pages)
+      if (set_tab(*f, p)) break;
+  field_put(*f);
+}
+
+int WDialogPutTreeNode(int field, int parent, const std::string& label, int data) {
+  Field* f = tree_of(field);
+  if (!f) return 0;
+  const int node = tree_add(*f, parent, label, data);
+  if (node) field_put(*f);
+  return node;
+}
+
+void WDialogGetTreeNode(int field, int& node, int& data) {
+  Field* f = tree_of(field);
+  if (!f) return;
+  const Tree_Node* n = tree_node(*f, f->parts.selected_node);
+  node = n ? n->id : 0;
+  data = n ? n->data : 0;
 }
 
 }  // namespace pull_kit

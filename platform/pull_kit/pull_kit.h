@@ -51,10 +51,17 @@ void WMenu(int menu_id);
 void WMenuSetState(int item, int type, int value);
 
 // The event wait: blocks until an event comes; type is its message type (platform::Event_*).
+// Dialog messages: push button (3) value the button, win and dialog the dialog; field changed
+// (10) value the field left, value2 the field entered and, in a grid, the cells left and
+// entered; tab changed (11) field the tab control, value and value2 the pages left and entered.
 struct Win_Message {
   int value = 0;
   int win = 0;
   double x = 0, y = 0;
+  int value2 = 0;
+  int dialog = 0;
+  int field = 0;
+  int column_left = 0, row_left = 0, column_entered = 0, row_entered = 0;
 };
 void WMessage(int& type, Win_Message& message);
 
@@ -63,11 +70,19 @@ void WSelectFile(const std::string& filter, int flags, std::string& name, const 
                  bool save = false);
 void WSelectDir(int flags, std::string& name, const std::string& title);
 
-// Dialogs from the resources. A loaded dialog keeps its field store until unloaded.
+// Dialogs from the resources. A loaded dialog keeps its field store until unloaded; loading a
+// dialog loads the child dialogs of its tab pages too, which WDialogSelect addresses.
 bool WDialogLoad(int id);
 void WDialogSelect(int id);
-// Shows the selected dialog modally; the closing button is WInfoDialog(Exit_Button).
-void WDialogShow();
+// Shows the selected dialog at x, y (-1, -1 the default place) with the focus in field focus
+// (0 the first). Type 1 (modal) returns when it closes, the closing button then being
+// WInfoDialog(Exit_Button); type 2 (modeless) and 3 (semi-modeless) return at once and the
+// dialog sends its push buttons (and, when enabled, field and tab changes) as messages.
+inline constexpr int Modal = platform::Dialog_Modal;
+inline constexpr int Modeless = platform::Dialog_Modeless;
+inline constexpr int Semi_Modeless = platform::Dialog_Semi_Modeless;
+void WDialogShow(int x = -1, int y = -1, int focus = 0, int type = Modal);
+// Unloads dialog id (0 the selected one) with its pages.
 void WDialogUnload(int id = 0);
 void WDialogPutString(int field, const std::string& value);
 void WDialogGetString(int field, std::string& value);
@@ -227,5 +242,57 @@ void WHardCopyOptions(std::string& name);
 
 // Clears the kit's own state (current window, loaded dialogs, last answers): for a new start.
 void Reset_Kit();
+
+// Dialog messages, dialog operations, tab pages and tree views.
+
+// Switches a message type on (on 1) or off (0): field changed (10) and tab changed (11) are off
+// at the start, the others on (mouse up and move, 5 and 6, can be switched off); switching one
+// off drops its messages not yet taken, and WMessage never returns one.
+inline constexpr int Field_Changed = platform::Event_Field_Changed;
+inline constexpr int Tab_Changed = platform::Event_Tab_Changed;
+void WMessageEnable(int type, int on);
+
+// Hides the selected dialog (it stays loaded); caption and size (dialog units; 0 keeps one).
+void WDialogHide();
+void WDialogTitle(const std::string& title);
+void WDialogSize(int width, int height);
+
+// Fields of the selected dialog.
+void WDialogRangeInteger(int field, int low, int high);
+void WDialogRangeReal(int field, double low, double high);
+// Radio buttons: puts field on and the others of its group off; reads which of the group of
+// field is on (its place in the group from 1, 0 none).
+void WDialogPutRadioButton(int field);
+void WDialogGetRadioButton(int field, int& which);
+// Option (drop-down) and list boxes: the 1-based choice (0 none).
+void WDialogPutOption(int field, int choice);
+void WDialogGetOption(int field, int& choice);
+// A list's entries (the first count of items; all when count is negative) and its choice.
+void WDialogPutMenu(int field, const std::vector<std::string>& items, int count, int choice);
+void WDialogGetMenu(int field, int& choice, std::string& text);
+void WDialogPutTrackBar(int field, int value);
+void WDialogGetTrackBar(int field, int& value);
+// Empties a field: a text, a number (0), the entries of a list, the nodes of a tree, the cells of a grid.
+void WDialogClearField(int field);
+// Text and background colour of a field (red in the lowest byte; -1 the kit's default).
+void WDialogColour(int field, int fore, int back);
+void WDialogSpinnerStep(int field, int small_step, int large_step);
+void WDialogPutImage(int field, int image);
+// Field query: item 1 its state (0 disabled, 1 enabled, 2 read-only, 3 hidden); -1 for no field.
+inline constexpr int Field_State = 1;
+int WInfoField(int field, int item);
+
+// Tab controls: the page is given by its child dialog. WDialogGetTab reads the page shown;
+// WDialogSetTab shows a page (not a disabled one); WDialogTabState enables (1), disables (0)
+// or hides (3) a page.
+void WDialogSetTab(int field, int page);
+void WDialogGetTab(int field, int& page);
+void WDialogTabState(int field, int page, int state);
+
+// Tree views: adds a node under parent (0 the top level) with the program's data and returns
+// its number (from 1; 0 when parent is unknown); WDialogClearField empties the tree. The node
+// the user picked, with its data (0 and 0 when none); picking one sends a field change of the tree.
+int WDialogPutTreeNode(int field, int parent, const std::string& label, int data = 0);
+void WDialogGetTreeNode(int field, int& node, int& data);
 
 }  // namespace pull_kit

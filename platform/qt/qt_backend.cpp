@@ -464,120 +464,6 @@ std::optional<std::string> select_file(const File_Request& r) {
   return chosen.toStdString();
 }
 
-// Dialog units to pixels.
-constexpr double Unit_X = 1.75, Unit_Y = 1.75;
-
-int run_dialog(Dialog_Store& d) {
-  QDialog dlg;
-  dlg.setWindowTitle(QString::fromStdString(d.caption));
-  dlg.setFixedSize(int(d.width * Unit_X), int(d.height * Unit_Y));
-  std::map<int, QWidget*> widgets;
-  for (Field& f : d.fields) {
-    QWidget* w = nullptr;
-    const QString text = QString::fromStdString(f.text);
-    switch (f.kind) {
-      case Field_Kind::Label: w = new QLabel(text, &dlg); break;
-      case Field_Kind::Group: w = new QGroupBox(text, &dlg); break;
-      case Field_Kind::Text: w = new QLineEdit(text, &dlg); break;
-      case Field_Kind::Integer: {
-        auto* s = new QSpinBox(&dlg);
-        s->setRange(f.low ? int(*f.low) : INT_MIN, f.high ? int(*f.high) : INT_MAX);
-        s->setValue(f.int_value);
-        if (!f.spin) s->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        w = s;
-        break;
-      }
-      case Field_Kind::Real: {
-        auto* s = new QDoubleSpinBox(&dlg);
-        s->setDecimals(6);
-        s->setRange(f.low ? *f.low : -1e300, f.high ? *f.high : 1e300);
-        s->setValue(f.real_value);
-        if (!f.spin) s->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        w = s;
-        break;
-      }
-      case Field_Kind::Check: {
-        auto* c = new QCheckBox(text, &dlg);
-        c->setChecked(f.int_value != 0);
-        w = c;
-        break;
-      }
-      case Field_Kind::Radio: {
-        auto* c = new QRadioButton(text, &dlg);
-        c->setChecked(f.int_value != 0);
-        w = c;
-        break;
-      }
-      case Field_Kind::Option:
-      case Field_Kind::Tab: {
-        auto* c = new QComboBox(&dlg);
-        for (const std::string& i : f.items) c->addItem(QString::fromStdString(i));
-        c->setCurrentIndex(f.int_value - 1);
-        w = c;
-        break;
-      }
-      case Field_Kind::List:
-      case Field_Kind::Tree: {
-        auto* c = new QListWidget(&dlg);
-        for (const std::string& i : f.items) c->addItem(QString::fromStdString(i));
-        c->setCurrentRow(f.int_value - 1);
-        w = c;
-        break;
-      }
-      case Field_Kind::Trackbar: {
-        auto* s = new QSlider(Qt::Horizontal, &dlg);
-        s->setRange(f.low ? int(*f.low) : 0, f.high ? int(*f.high) : 100);
-        s->setValue(f.int_value);
-        w = s;
-        break;
-      }
-      case Field_Kind::Progress: {
-        auto* s = new QProgressBar(&dlg);
-        s->setRange(f.low ? int(*f.low) : 0, f.high ? int(*f.high) : 100);
-        s->setValue(f.int_value);
-        w = s;
-        break;
-      }
-      case Field_Kind::Picture: w = new QLabel(&dlg); break;
-      case Field_Kind::Grid: w = qt_parts::make_grid(f, &dlg); break;
-      case Field_Kind::Button: {
-        auto* b = new QPushButton(text, &dlg);
-        b->setDefault(f.default_button);
-        const int id = f.id;
-        QObject::connect(b, &QPushButton::clicked, &dlg, [&dlg, id] { dlg.done(id); });
-        w = b;
-        break;
-      }
-    }
-    w->setObjectName(QString("field_%1").arg(f.id));
-    w->setGeometry(int(f.x * Unit_X), int(f.y * Unit_Y), int(f.width * Unit_X), int(f.height * Unit_Y));
-    w->setEnabled(f.state == Field_Enabled || f.state == Field_Read_Only);
-    w->setVisible(f.state != Field_Hidden);
-    if (f.kind == Field_Kind::Group) w->lower();
-    widgets[f.id] = w;
-  }
-  const int button = dlg.exec();
-  // The values the user set go back into the store.
-  for (Field& f : d.fields) {
-    QWidget* w = widgets[f.id];
-    switch (f.kind) {
-      case Field_Kind::Text: f.text = static_cast<QLineEdit*>(w)->text().toStdString(); break;
-      case Field_Kind::Integer: f.int_value = static_cast<QSpinBox*>(w)->value(); break;
-      case Field_Kind::Real: f.real_value = static_cast<QDoubleSpinBox*>(w)->value(); break;
-      case Field_Kind::Check: f.int_value = static_cast<QCheckBox*>(w)->isChecked() ? 1 : 0; break;
-      case Field_Kind::Radio: f.int_value = static_cast<QRadioButton*>(w)->isChecked() ? 1 : 0; break;
-      case Field_Kind::Option:
-      case Field_Kind::Tab: f.int_value = static_cast<QComboBox*>(w)->currentIndex() + 1; break;
-      case Field_Kind::List:
-      case Field_Kind::Tree: f.int_value = static_cast<QListWidget*>(w)->currentRow() + 1; break;
-      case Field_Kind::Trackbar: f.int_value = static_cast<QSlider*>(w)->value(); break;
-      case Field_Kind::Grid: qt_parts::read_grid(static_cast<QTableWidget*>(w), f); break;
-      default: break;
-    }
-  }
-  return button;
-}
-
 Event wait_event() {
   while (Events.empty()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   return *Events.pop();
@@ -638,7 +524,6 @@ void use_qt_backend(int& argc, char** argv) {
   b.name = "qt";
   b.message_box = message_box;
   b.select_file = select_file;
-  b.run_dialog = run_dialog;
   b.window_opened = window_opened;
   b.window_closed = window_closed;
   b.window_changed = update_view;
@@ -662,6 +547,13 @@ void use_qt_backend(int& argc, char** argv) {
   b.gl_frame = gl_frame;
   b.gl_view_size = gl_size;
   b.gl_save_image = write_gl_image;
+  // Dialogs (modal and open beside the program), tab pages, tree views.
+  b.run_dialog = qt_parts::run_dialog;
+  b.show_dialog = qt_parts::show_dialog;
+  b.dialog_closed = qt_parts::dialog_closed;
+  b.dialog_changed = qt_parts::dialog_changed;
+  b.field_changed = qt_parts::field_changed;
+  b.cell_changed = qt_parts::cell_changed;
   set_backend(std::move(b));
 }
 

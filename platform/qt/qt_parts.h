@@ -28,4 +28,15 @@ void show_help(const Help_Request& r);
 void timer_started(const Timer& t);
 void timer_stopped(int id);
 
+// Dialogs: modal (returns the closing button) or open beside the program (show_dialog); the
+// program's changes of fields, cells, caption and size reach an open dialog's widgets.
+int run_dialog(Dialog_Store& d);
+void show_dialog(Dialog_Store& d, int mode);
+void dialog_closed(int id);
+void dialog_changed(const Dialog_Store& d);
+void field_changed(const Dialog_Store& d, const Field& f);
+void cell_changed(const Dialog_Store& d, const Field& f, int column, int row);
+// The window of open dialog id (or of the dialog holding page id); nullptr when not open.
+QWidget* dialog_widget(int id);
+
 }  // namespace platform::qt_parts

@@ -109,6 +109,7 @@ const char* step_name(Step_Kind k) {
     case Step_Kind::Event: return "an event";
     case Step_Kind::Colour: return "a colour selector";
     case Step_Kind::Font: return "a font selector";
+    case Step_Kind::Dialog_Event: return "a dialog event";
   }
   return "?";
 }
@@ -206,21 +207,25 @@ std::string describe_cell(const Dialog_Store& d, const Field& f, int column, int
   return s;
 }
 
+// The user types value into a cell of grid id of d (a cell that exists and is enabled).
+Field& type_cell(Dialog_Store& d, int id, int column, int row, const std::string& value) {
+  const std::string where = "cell (" + std::to_string(column) + "," + std::to_string(row) + ") of grid " +
+                            std::to_string(id) + " of dialog " + std::to_string(d.id);
+  Field* f = d.field(id);
+  if (!f || f->kind != Field_Kind::Grid) throw Script_Error("dialog " + std::to_string(d.id) + " has no grid " + std::to_string(id));
+  std::string* c = grid_cell(*f, column, row);
+  if (!c) throw Script_Error("there is no " + where);
+  if (grid_state_of(*f, column, row) != Field_Enabled) throw Script_Error(where + " cannot be typed into");
+  std::optional<std::string> v = cell_value_for(*grid_column(*f, column), value);
+  if (!v) throw Script_Error("\"" + value + "\" does not fit " + where);
+  *c = *v;
+  record("cell", describe_cell(d, *f, column, row));
+  return *f;
+}
+
 // The cells the user types into a dialog's grids.
 void type_cells(Dialog_Store& d, const Script_Step& step) {
-  for (const auto& [id, column, row, value] : step.cells) {
-    const std::string where = "cell (" + std::to_string(column) + "," + std::to_string(row) + ") of grid " +
-                              std::to_string(id) + " of dialog " + std::to_string(d.id);
-    Field* f = d.field(id);
-    if (!f || f->kind != Field_Kind::Grid) throw Script_Error("dialog " + std::to_string(d.id) + " has no grid " + std::to_string(id));
-    std::string* c = grid_cell(*f, column, row);
-    if (!c) throw Script_Error("there is no " + where);
-    if (grid_state_of(*f, column, row) != Field_Enabled) throw Script_Error(where + " cannot be typed into");
-    std::optional<std::string> v = cell_value_for(*grid_column(*f, column), value);
-    if (!v) throw Script_Error("\"" + value + "\" does not fit " + where);
-    *c = *v;
-    record("cell", describe_cell(d, *f, column, row));
-  }
+  for (const auto& [id, column, row, value] : step.cells) type_cell(d, id, column, row, value);
 }
 
 // A scripted event must be one the user could cause: a tool-bar click needs its button shown
@@ -263,6 +268,149 @@ void install_grids_and_tools(Backend& b) {
 
 }  // namespace
 
+// Dialog messages, tab pages and tree views.
+
+namespace {
+Script& dialog_event(Script& s, Dialog_Action action, int dialog, int field, int to = 0, int column = 0, int row = 0,
+                     std::string value = "") {
+  Script_Step st;
+  st.kind = Step_Kind::Dialog_Event;
+  st.action = action;
+  st.dialog = dialog;
+  st.field = field;
+  st.to = to;
+  st.column = column;
+  st.row = row;
+  st.value = std::move(value);
+  s.steps.push_back(std::move(st));
+  return s;
+}
+}  // namespace
+
+Script& Script::push(int dialog, int button) { return dialog_event(*this, Dialog_Action::Push, dialog, button); }
+Script& Script::change(int dialog, int field, const std::string& value) {
+  return dialog_event(*this, Dialog_Action::Change, dialog, field, 0, 0, 0, value);
+}
+Script& Script::focus(int dialog, int from, int to) { return dialog_event(*this, Dialog_Action::Focus, dialog, from, to); }
+Script& Script::change_cell(int dialog, int grid, int column, int row, const std::string& value) {
+  return dialog_event(*this, Dialog_Action::Cell, dialog, grid, 0, column, row, value);
+}
+Script& Script::move_cell(int dialog, int grid, int column, int row) {
+  return dialog_event(*this, Dialog_Action::Move_Cell, dialog, grid, 0, column, row);
+}
+Script& Script::switch_tab(int dialog, int tab, int page) {
+  return dialog_event(*this, Dialog_Action::Tab, dialog, tab, page);
+}
+Script& Script::pick_node(int dialog, int tree, int node) {
+  return dialog_event(*this, Dialog_Action::Pick, dialog, tree, node);
+}
+
+namespace {
+
+std::string dialog_name(int id) { return "dialog " + std::to_string(id); }
+
+// Field id of the open dialog d, of kind (any when nullopt), that the user can work in.
+Field& usable_field(Dialog_Store& d, int id, std::optional<Field_Kind> kind, const char* what) {
+  Field* f = d.field(id);
+  if (!f || (kind && f->kind != *kind))
+    throw Script_Error(dialog_name(d.id) + " has no " + what + " " + std::to_string(id));
+  if (f->state != Field_Enabled)
+    throw Script_Error(std::string(what) + " " + std::to_string(id) + " of " + dialog_name(d.id) + " is not enabled");
+  return *f;
+}
+
+// What the user does in a dialog open beside the program; the messages go into the queue.
+void apply_dialog_event(const Script_Step& st) {
+  Dialog_Store* d = loaded_dialog(st.dialog);
+  if (!d || !dialog_open(st.dialog))
+    throw Script_Error("the script works in " + dialog_name(st.dialog) + ", which is not open");
+  switch (st.action) {
+    case Dialog_Action::Push:
+      usable_field(*d, st.field, Field_Kind::Button, "button");
+      record("push", std::to_string(d->id) + "/" + std::to_string(st.field));
+      push_button_message(*d, st.field);
+      break;
+    case Dialog_Action::Change: {
+      Field& f = usable_field(*d, st.field, std::nullopt, "field");
+      if (!set_field(f, st.value))
+        throw Script_Error("\"" + st.value + "\" does not fit field " + std::to_string(st.field));
+      // A radio button put on puts the others of its group off.
+      if (f.kind == Field_Kind::Radio && f.int_value != 0)
+        for (Field& r : d->fields)
+          if (r.kind == Field_Kind::Radio && r.group == f.group && &r != &f) r.int_value = 0;
+      record("field", std::to_string(d->id) + "/" + std::to_string(f.id) + "=" + field_value(f));
+      field_changed_message(*d, f.id, f.id);
+      break;
+    }
+    case Dialog_Action::Focus:
+      if (!d->field(st.field)) throw Script_Error(dialog_name(d->id) + " has no field " + std::to_string(st.field));
+      usable_field(*d, st.to, std::nullopt, "field");
+      field_changed_message(*d, st.field, st.to);
+      break;
+    case Dialog_Action::Cell: {
+      Field& f = type_cell(*d, st.field, st.column, st.row, st.value);
+      f.parts.column = st.column, f.parts.row = st.row;
+      cell_changed_message(*d, f.id, st.column, st.row, st.column, st.row);
+      break;
+    }
+    case Dialog_Action::Move_Cell: {
+      Field& f = usable_field(*d, st.field, Field_Kind::Grid, "grid");
+      if (!grid_cell(f, st.column, st.row))
+        throw Script_Error("there is no cell (" + std::to_string(st.column) + "," + std::to_string(st.row) +
+                           ") of grid " + std::to_string(f.id));
+      const int column = f.parts.column, row = f.parts.row;
+      f.parts.column = st.column, f.parts.row = st.row;
+      cell_changed_message(*d, f.id, column, row, st.column, st.row);
+      break;
+    }
+    case Dialog_Action::Tab: {
+      Field& f = usable_field(*d, st.field, Field_Kind::Tab, "tab control");
+      const int left = tab_page(f);
+      if (!set_tab(f, st.to))
+        throw Script_Error("tab control " + std::to_string(f.id) + " of " + dialog_name(d->id) +
+                           " has no enabled page " + std::to_string(st.to));
+      record("tab", std::to_string(d->id) + "/" + std::to_string(f.id) + " " + std::to_string(left) + "->" +
+                        std::to_string(st.to));
+      tab_changed_message(*d, f.id, left, st.to);
+      break;
+    }
+    case Dialog_Action::Pick: {
+      Field& f = usable_field(*d, st.field, Field_Kind::Tree, "tree");
+      if (!tree_node(f, st.to))
+        throw Script_Error("tree " + std::to_string(f.id) + " has no node " + std::to_string(st.to));
+      f.parts.selected_node = st.to;
+      record("tree", std::to_string(d->id) + "/" + std::to_string(f.id) + " " + tree_path(f, st.to));
+      field_changed_message(*d, f.id, f.id);
+      break;
+    }
+  }
+}
+
+void install_dialog_events(Backend& b) {
+  Loaded_Dialogs.clear();
+  Dialog_Parent.clear();
+  Open_Dialogs.clear();
+  Disabled_Messages = {Event_Field_Changed, Event_Tab_Changed};
+  // The scripted user works in open dialogs until a message is queued or another kind of
+  // step comes; the wait goes on as before then.
+  b.wait_event = [wait = b.wait_event]() {
+    Scripted_State& s = Scripted;
+    while (Events.empty() && s.next < s.script.steps.size() && s.script.steps[s.next].kind == Step_Kind::Dialog_Event)
+      apply_dialog_event(s.script.steps[s.next++]);
+    return wait();
+  };
+  b.show_dialog = [](Dialog_Store& d, int mode) {
+    record("dialog-show", std::to_string(d.id) + " " + d.caption + (mode == Dialog_Modeless ? " modeless" : " semi-modeless"));
+  };
+  b.dialog_closed = [](int id) { record("dialog-close", std::to_string(id)); };
+  b.dialog_changed = [](const Dialog_Store& d) {
+    record("dialog-title", std::to_string(d.id) + " " + d.caption + " " + std::to_string(d.width) + "x" +
+                               std::to_string(d.height));
+  };
+}
+
+}  // namespace
+
 void use_scripted_backend(Script script) {
   Scripted = Scripted_State{};
   Scripted.script = std::move(script);
@@ -289,13 +437,15 @@ void use_scripted_backend(Script script) {
                          std::to_string(d.id) + " was shown");
     record("dialog", std::to_string(d.id) + " " + d.caption);
     for (const auto& [id, value] : step.set) {
-      Field* f = d.field(id);
+      // Fields of tab pages are typed into through the dialog holding the tabs.
+      Dialog_Store* where = &d;
+      Field* f = find_field(d, id, &where);
       if (!f) throw Script_Error("dialog " + std::to_string(d.id) + " has no field " + std::to_string(id));
       if (f->state == Field_Disabled || f->state == Field_Hidden)
         throw Script_Error("field " + std::to_string(id) + " of dialog " + std::to_string(d.id) + " cannot be typed into");
       if (!set_field(*f, value))
         throw Script_Error("\"" + value + "\" does not fit field " + std::to_string(id));
-      record("field", std::to_string(d.id) + "/" + std::to_string(id) + "=" + field_value(*f));
+      record("field", std::to_string(where->id) + "/" + std::to_string(id) + "=" + field_value(*f));
     }
     type_cells(d, step);
     return step.answer;
@@ -380,6 +530,8 @@ void use_scripted_backend(Script script) {
     record("gl-image", path + " " + std::to_string(width) + "x" + std::to_string(height));
     return false;
   };
+
+  install_dialog_events(b);
   set_backend(std::move(b));
 }
 

@@ -25,8 +25,13 @@ struct Scripted_Stop {
 
 enum class Step_Kind {
   Box, File, Dialog, Event,
-  Colour, Font  // colour and font selectors
+  Colour, Font,  // colour and font selectors
+  Dialog_Event   // what the user does in a dialog left open beside the program
 };
+
+// Dialog events: a push button, a value typed into a field, the focus moved between fields,
+// a value typed into a grid cell, a move between cells, a tab page switched, a tree node picked.
+enum class Dialog_Action { Push, Change, Focus, Cell, Move_Cell, Tab, Pick };
 
 struct Script_Step {
   Step_Kind kind = Step_Kind::Box;
@@ -40,6 +45,12 @@ struct Script_Step {
   bool tool = false;                             // event: a click on a tool-bar button of event.window
   std::optional<int> colour;                     // colour: the choice; nullopt cancels
   std::optional<Font_Choice> font;               // font: the choice; nullopt cancels
+  // Dialog events (dialog the dialog holding the field: a tab page's child dialog for its fields).
+  Dialog_Action action = Dialog_Action::Push;
+  int field = 0;       // the button, field, grid, tab control or tree
+  int to = 0;          // focus: the field entered; tab: the page; pick: the node
+  int column = 0, row = 0;
+  std::string value;   // change, cell: what is typed in
 };
 
 struct Script {
@@ -61,11 +72,23 @@ struct Script {
   Script& cancel_colour();
   Script& font(const Font_Choice& f);
   Script& cancel_font();
+  // Dialog events of an open (modeless or semi-modeless) dialog; each fails unless the dialog is
+  // open and the field can take it. The messages they cause are those the user would cause:
+  // a push button always; a field change (field left = field entered, or the cells left and
+  // entered of a grid) or a tab change only while that message type is enabled.
+  Script& push(int dialog, int button);
+  Script& change(int dialog, int field, const std::string& value);
+  Script& focus(int dialog, int from, int to);
+  Script& change_cell(int dialog, int grid, int column, int row, const std::string& value);
+  Script& move_cell(int dialog, int grid, int column, int row);
+  Script& switch_tab(int dialog, int tab, int page);
+  Script& pick_node(int dialog, int tree, int node);
 };
 
 // One thing the program did: kind is "box", "file-dialog", "dialog", "field", "window",
 // "close", "text", "draw", "plot", "menu", "status", "process", "file", "stop", "toolbar",
-// "cell", "colour-dialog", "font-dialog", "help", "timer", "map" or "print"; detail
+// "cell", "colour-dialog", "font-dialog", "help", "timer", "map", "print", "dialog-show",
+// "dialog-close", "dialog-title", "tab" or "tree"; detail
 // describes it (a "draw" record: the window, the primitive, its points, colour and modes).
 // OpenGL views add "gl-view" (a window became one), "gl-frame" (a swap: the window, the frame
 // number and the drawn items), "gl-list" (a compiled list: its name and contents)

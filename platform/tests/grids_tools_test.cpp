@@ -7,6 +7,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
 #include "platform/scripted/scripted_backend.h"
+#include "platform/tests/dialog_fixture.h"
 
 using namespace platform;
 
@@ -38,12 +39,6 @@ void start(Script s) {
   pull_kit::Reset_Kit();
   Resources = Resource_Set{};
   ASSERT_TRUE(parse_resources(Fixture, "fixture.res", Resources)) << Resource_Error_Text;
-}
-
-std::vector<std::string> details(const std::string& kind) {
-  std::vector<std::string> out;
-  for (const Record& r : Scripted.of(kind)) out.push_back(r.detail);
-  return out;
 }
 
 Toolbar_Button button(int command, const std::string& text, const std::string& tip = "") {

@@ -1,0 +1,469 @@
+// Dialogs as Qt widgets: the fields of a store (tab pages built from their child dialogs, tree
+// views), shown modally or open beside the program; an open dialog writes what the user does
+// into its store at once and sends its messages (push buttons, field, cell and tab changes).
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <climits>
+#include <map>
+
+#include "platform/qt/qt_parts.h"
+
+namespace platform::qt_parts {
+
+namespace {
+
+// Dialog units to pixels.
+constexpr double Unit_X = 1.75, Unit_Y = 1.75;
+
+const char* Dialog_Property = "ksx_dialog";
+const char* Field_Property = "ksx_field";
+
+// A dialog left open beside the program: closing it by its frame is a Cancel (button 2) for
+// the program to act on; it stays until the program hides or unloads it.
+struct Open_Dialog : QDialog {
+  int id = 0;
+  void reject() override {
+    if (Dialog_Store* d = loaded_dialog(id)) push_button_message(*d, 2);
+  }
+};
+
+// The widgets of the fields of every dialog built now (pages included), by dialog and field.
+std::map<int, std::map<int, QWidget*>> widgets_of;
+std::map<int, Open_Dialog*> open_dialogs;
+
+Field* live_field(int dialog, int field) {
+  Dialog_Store* d = loaded_dialog(dialog);
+  return d ? d->field(field) : nullptr;
+}
+
+void changed_inside(int dialog, int field) {
+  if (Dialog_Store* d = loaded_dialog(dialog)) field_changed_message(*d, field, field);
+}
+
+QColor rgb_colour(int rgb) { return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255); }
+
+void fill_tree(QTreeWidget* t, const Field& f) {
+  QSignalBlocker block(t);
+  t->clear();
+  std::map<int, QTreeWidgetItem*> items;
+  for (const Tree_Node& n : f.parts.nodes) {
+    QTreeWidgetItem* parent = n.parent ? items[n.parent] : nullptr;
+    auto* it = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(t);
+    it->setText(0, QString::fromStdString(n.label));
+    it->setData(0, Qt::UserRole, n.id);
+    items[n.id] = it;
+  }
+  t->expandAll();
+  if (auto it = items.find(f.parts.selected_node); it != items.end()) t->setCurrentItem(it->second);
+}
+
+void set_tabs(QTabWidget* t, const Field& f) {
+  QSignalBlocker block(t);
+  for (std::size_t i = 0; i < f.parts.pages.size(); ++i) {
+    t->setTabEnabled(int(i), f.parts.page_states[i] == Field_Enabled || f.parts.page_states[i] == Field_Read_Only);
+    t->setTabVisible(int(i), f.parts.page_states[i] != Field_Hidden);
+  }
+  t->setCurrentIndex(f.int_value - 1);
+}
+
+// Sets the widget of f to what the store holds.
+void show_value(QWidget* w, const Field& f) {
+  QSignalBlocker block(w);
+  const QString text = QString::fromStdString(f.text);
+  switch (f.kind) {
+    case Field_Kind::Label: static_cast<QLabel*>(w)->setText(text); break;
+    case Field_Kind::Text: static_cast<QLineEdit*>(w)->setText(text); break;
+    case Field_Kind::Integer: {
+      auto* s = static_cast<QSpinBox*>(w);
+      s->setRange(f.low ? int(*f.low) : INT_MIN, f.high ? int(*f.high) : INT_MAX);
+      s->setSingleStep(f.parts.small_step);
+      s->setValue(f.int_value);
+      break;
+    }
+    case Field_Kind::Real: {
+      auto* s = static_cast<QDoubleSpinBox*>(w);
+      s->setRange(f.low ? *f.low : -1e300, f.high ? *f.high : 1e300);
+      s->setValue(f.real_value);
+      break;
+    }
+    case Field_Kind::Check: static_cast<QCheckBox*>(w)->setChecked(f.int_value != 0); break;
+    case Field_Kind::Radio: static_cast<QRadioButton*>(w)->setChecked(f.int_value != 0); break;
+    case Field_Kind::Option: {
+      auto* c = static_cast<QComboBox*>(w);
+      c->clear();
+      for (const std::string& i : f.items) c->addItem(QString::fromStdString(i));
+      c->setCurrentIndex(f.int_value - 1);
+      break;
+    }
+    case Field_Kind::List: {
+      auto* c = static_cast<QListWidget*>(w);
+      c->clear();
+      for (const std::string& i : f.items) c->addItem(QString::fromStdString(i));
+      c->setCurrentRow(f.int_value - 1);
+      break;
+    }
+    case Field_Kind::Trackbar: {
+      auto* s = static_cast<QSlider*>(w);
+      s->setRange(f.low ? int(*f.low) : 0, f.high ? int(*f.high) : 100);
+      s->setSingleStep(f.parts.small_step);
+      s->setPageStep(f.parts.large_step);
+      s->setValue(f.int_value);
+      break;
+    }
+    case Field_Kind::Progress: {
+      auto* p = static_cast<QProgressBar*>(w);
+      p->setRange(f.low ? int(*f.low) : 0, f.high ? int(*f.high) : 100);
+      p->setValue(f.int_value);
+      break;
+    }
+    case Field_Kind::Tab: set_tabs(static_cast<QTabWidget*>(w), f); break;
+    case Field_Kind::Tree: fill_tree(static_cast<QTreeWidget*>(w), f); break;
+    case Field_Kind::Button: static_cast<QPushButton*>(w)->setText(text); break;
+    default: break;
+  }
+  w->setEnabled(f.state == Field_Enabled || f.state == Field_Read_Only);
+  w->setVisible(f.state != Field_Hidden);
+  if (f.parts.fore >= 0 || f.parts.back >= 0) {
+    QPalette p = w->palette();
+    if (f.parts.fore >= 0) p.setColor(QPalette::Text, rgb_colour(f.parts.fore));
+    if (f.parts.back >= 0) p.setColor(QPalette::Base, rgb_colour(f.parts.back));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+  }
+}
+
+void build_fields(Dialog_Store& d, QWidget* parent, QDialog* top, bool open);
+
+// Connects a grid's table: typed cells go into the store, moves and changes are messages.
+void connect_grid(QTableWidget* t, int dialog, int field) {
+  QObject::connect(t, &QTableWidget::cellChanged, [t, dialog, field](int row, int column) {
+    Field* f = live_field(dialog, field);
+    if (!f) return;
+    read_grid(t, *f);
+    if (Dialog_Store* d = loaded_dialog(dialog))
+      cell_changed_message(*d, field, column + 1, row + 1, column + 1, row + 1);
+  });
+  QObject::connect(t, &QTableWidget::currentCellChanged, [dialog, field](int row, int column, int prow, int pcolumn) {
+    Field* f = live_field(dialog, field);
+    if (!f || row < 0 || column < 0) return;
+    f->parts.column = column + 1, f->parts.row = row + 1;
+    if (Dialog_Store* d = loaded_dialog(dialog))
+      cell_changed_message(*d, field, pcolumn + 1, prow + 1, column + 1, row + 1);
+  });
+}
+
+// Replaces the table of a grid by one built from the store (after the program changed it).
+void rebuild_grid(int dialog, Field& f) {
+  auto& w = widgets_of[dialog][f.id];
+  QWidget* old = w;
+  auto* t = make_grid(f, old->parentWidget());
+  t->setGeometry(old->geometry());
+  t->setObjectName(old->objectName());
+  t->setProperty(Dialog_Property, dialog);
+  t->setProperty(Field_Property, f.id);
+  t->setEnabled(old->isEnabled());
+  t->setVisible(f.state != Field_Hidden);
+  if (open_dialogs.count(top_dialog(dialog))) connect_grid(t, dialog, f.id);
+  w = t;
+  old->hide();
+  old->deleteLater();
+}
+
+QWidget* build_field(Dialog_Store& d, Field& f, QWidget* parent, QDialog* top, bool open) {
+  const int dialog = d.id, id = f.id;
+  const QString text = QString::fromStdString(f.text);
+  QWidget* w = nullptr;
+  switch (f.kind) {
+    case Field_Kind::Label: w = new QLabel(text, parent); break;
+    case Field_Kind::Group: w = new QGroupBox(text, parent); break;
+    case Field_Kind::Text: {
+      auto* e = new QLineEdit(text, parent);
+      if (open)
+        QObject::connect(e, &QLineEdit::textEdited, [dialog, id](const QString& s) {
+          if (Field* x = live_field(dialog, id)) x->text = s.toStdString();
+        });
+      w = e;
+      break;
+    }
+    case Field_Kind::Integer: {
+      auto* s = new QSpinBox(parent);
+      if (!f.spin) s->setButtonSymbols(QAbstractSpinBox::NoButtons);
+      if (open)
+        QObject::connect(s, &QSpinBox::valueChanged, [dialog, id](int v) {
+          if (Field* x = live_field(dialog, id)) x->int_value = v;
+        });
+      w = s;
+      break;
+    }
+    case Field_Kind::Real: {
+      auto* s = new QDoubleSpinBox(parent);
+      s->setDecimals(6);
+      if (!f.spin) s->setButtonSymbols(QAbstractSpinBox::NoButtons);
+      if (open)
+        QObject::connect(s, &QDoubleSpinBox::valueChanged, [dialog, id](double v) {
+          if (Field* x = live_field(dialog, id)) x->real_value = v;
+        });
+      w = s;
+      break;
+    }
+    case Field_Kind::Check: {
+      auto* c = new QCheckBox(text, parent);
+      if (open)
+        QObject::connect(c, &QCheckBox::clicked, [dialog, id](bool on) {
+          if (Field* x = live_field(dialog, id)) x->int_value = on ? 1 : 0;
+          changed_inside(dialog, id);
+        });
+      w = c;
+      break;
+    }
+    case Field_Kind::Radio: {
+      auto* c = new QRadioButton(text, parent);
+      c->setAutoExclusive(false);  // groups are the store's, not the widgets' parents
+      QObject::connect(c, &QRadioButton::clicked, [dialog, id, open] {
+        Dialog_Store* dd = loaded_dialog(dialog);
+        Field* x = dd ? dd->field(id) : nullptr;
+        if (!x) return;
+        for (Field& r : dd->fields)
+          if (r.kind == Field_Kind::Radio && r.group == x->group) {
+            r.int_value = &r == x ? 1 : 0;
+            if (QWidget* rw = widgets_of[dialog][r.id]) show_value(rw, r);
+          }
+        if (open) changed_inside(dialog, id);
+      });
+      w = c;
+      break;
+    }
+    case Field_Kind::Option: {
+      auto* c = new QComboBox(parent);
+      if (open)
+        QObject::connect(c, &QComboBox::activated, [dialog, id](int i) {
+          if (Field* x = live_field(dialog, id)) x->int_value = i + 1;
+          changed_inside(dialog, id);
+        });
+      w = c;
+      break;
+    }
+    case Field_Kind::List: {
+      auto* c = new QListWidget(parent);
+      if (open)
+        QObject::connect(c, &QListWidget::currentRowChanged, [dialog, id](int i) {
+          if (Field* x = live_field(dialog, id)) x->int_value = i + 1;
+          changed_inside(dialog, id);
+        });
+      w = c;
+      break;
+    }
+    case Field_Kind::Trackbar: {
+      auto* s = new QSlider(Qt::Horizontal, parent);
+      if (open)
+        QObject::connect(s, &QSlider::valueChanged, [dialog, id](int v) {
+          if (Field* x = live_field(dialog, id)) x->int_value = v;
+          changed_inside(dialog, id);
+        });
+      w = s;
+      break;
+    }
+    case Field_Kind::Progress: w = new QProgressBar(parent); break;
+    case Field_Kind::Picture: w = new QLabel(parent); break;
+    case Field_Kind::Grid: {
+      auto* t = make_grid(f, parent);
+      if (open) connect_grid(t, dialog, id);
+      w = t;
+      break;
+    }
+    case Field_Kind::Tab: {
+      auto* t = new QTabWidget(parent);
+      for (int page : f.parts.pages) {
+        auto* p = new QWidget;
+        Dialog_Store* child = loaded_dialog(page);
+        t->addTab(p, child ? QString::fromStdString(child->caption) : QString::number(page));
+        p->setObjectName(QString("page_%1").arg(page));
+        if (child) build_fields(*child, p, top, open);
+      }
+      QObject::connect(t, &QTabWidget::currentChanged, [dialog, id, open](int i) {
+        Dialog_Store* dd = loaded_dialog(dialog);
+        Field* x = dd ? dd->field(id) : nullptr;
+        if (!x || i < 0 || i >= int(x->parts.pages.size())) return;
+        const int left = tab_page(*x);
+        x->int_value = i + 1;
+        if (open) tab_changed_message(*dd, id, left, x->parts.pages[i]);
+      });
+      w = t;
+      break;
+    }
+    case Field_Kind::Tree: {
+      auto* t = new QTreeWidget(parent);
+      t->setHeaderHidden(true);
+      QObject::connect(t, &QTreeWidget::currentItemChanged, [dialog, id, open](QTreeWidgetItem* now, QTreeWidgetItem*) {
+        if (Field* x = live_field(dialog, id)) x->parts.selected_node = now ? now->data(0, Qt::UserRole).toInt() : 0;
+        if (open) changed_inside(dialog, id);
+      });
+      w = t;
+      break;
+    }
+    case Field_Kind::Button: {
+      auto* b = new QPushButton(text, parent);
+      b->setDefault(f.default_button);
+      b->setAutoDefault(false);
+      QObject::connect(b, &QPushButton::clicked, [top, dialog, id, open] {
+        if (!open) {
+          top->done(id);
+        } else if (Dialog_Store* dd = loaded_dialog(dialog)) {
+          push_button_message(*dd, id);
+        }
+      });
+      w = b;
+      break;
+    }
+  }
+  w->setObjectName(QString("field_%1").arg(f.id));
+  w->setProperty(Dialog_Property, dialog);
+  w->setProperty(Field_Property, f.id);
+  w->setGeometry(int(f.x * Unit_X), int(f.y * Unit_Y), int(f.width * Unit_X), int(f.height * Unit_Y));
+  show_value(w, f);
+  if (f.kind == Field_Kind::Group) w->lower();
+  return w;
+}
+
+void build_fields(Dialog_Store& d, QWidget* parent, QDialog* top, bool open) {
+  auto& ws = widgets_of[d.id];
+  ws.clear();
+  for (Field& f : d.fields) ws[f.id] = build_field(d, f, parent, top, open);
+}
+
+// What the user set in a modal dialog goes back into the store (pages included).
+void read_back(Dialog_Store& d) {
+  for (Field& f : d.fields) {
+    QWidget* w = widgets_of[d.id][f.id];
+    if (!w) continue;
+    switch (f.kind) {
+      case Field_Kind::Text: f.text = static_cast<QLineEdit*>(w)->text().toStdString(); break;
+      case Field_Kind::Integer: f.int_value = static_cast<QSpinBox*>(w)->value(); break;
+      case Field_Kind::Real: f.real_value = static_cast<QDoubleSpinBox*>(w)->value(); break;
+      case Field_Kind::Check: f.int_value = static_cast<QCheckBox*>(w)->isChecked() ? 1 : 0; break;
+      case Field_Kind::Radio: f.int_value = static_cast<QRadioButton*>(w)->isChecked() ? 1 : 0; break;
+      case Field_Kind::Option: f.int_value = static_cast<QComboBox*>(w)->currentIndex() + 1; break;
+      case Field_Kind::List: f.int_value = static_cast<QListWidget*>(w)->currentRow() + 1; break;
+      case Field_Kind::Trackbar: f.int_value = static_cast<QSlider*>(w)->value(); break;
+      case Field_Kind::Grid: read_grid(static_cast<QTableWidget*>(w), f); break;
+      case Field_Kind::Tab:
+        f.int_value = static_cast<QTabWidget*>(w)->currentIndex() + 1;
+        for (int page : f.parts.pages)
+          if (Dialog_Store* child = loaded_dialog(page)) read_back(*child);
+        break;
+      default: break;  // trees keep their pick as it happens
+    }
+  }
+}
+
+void forget(const Dialog_Store& d) {
+  for (const Field& f : d.fields)
+    if (f.kind == Field_Kind::Tab)
+      for (int page : f.parts.pages)
+        if (const Dialog_Store* child = loaded_dialog(page)) forget(*child);
+  widgets_of.erase(d.id);
+}
+
+void new_dialog(QDialog& dlg, const Dialog_Store& d) {
+  dlg.setWindowTitle(QString::fromStdString(d.caption));
+  dlg.setFixedSize(int(d.width * Unit_X), int(d.height * Unit_Y));
+}
+
+// The focus went from one field to another of the same open dialog: a field-changed message
+// with both (sent by the dialog holding the field entered).
+void focus_moved(QWidget* old_w, QWidget* now_w) {
+  auto field_of = [](QWidget* w) -> std::pair<int, int> {
+    for (; w; w = w->parentWidget())
+      if (w->property(Field_Property).isValid())
+        return {w->property(Dialog_Property).toInt(), w->property(Field_Property).toInt()};
+    return {0, 0};
+  };
+  const auto [dl, fl] = field_of(old_w);
+  const auto [de, fe] = field_of(now_w);
+  if (!fl || !fe || fl == fe || top_dialog(dl) != top_dialog(de) || !open_dialogs.count(top_dialog(de))) return;
+  if (Dialog_Store* d = loaded_dialog(de)) field_changed_message(*d, fl, fe);
+}
+
+}  // namespace
+
+int run_dialog(Dialog_Store& d) {
+  QDialog dlg;
+  new_dialog(dlg, d);
+  build_fields(d, &dlg, &dlg, false);
+  const int button = dlg.exec();
+  read_back(d);
+  forget(d);
+  return button;
+}
+
+void show_dialog(Dialog_Store& d, int) {
+  static bool watching = false;
+  if (!watching) {
+    QObject::connect(qApp, &QApplication::focusChanged, focus_moved);
+    watching = true;
+  }
+  dialog_closed(d.id);
+  auto* dlg = new Open_Dialog;
+  dlg->id = d.id;
+  new_dialog(*dlg, d);
+  build_fields(d, dlg, dlg, true);
+  open_dialogs[d.id] = dlg;
+  dlg->show();
+}
+
+void dialog_closed(int id) {
+  auto it = open_dialogs.find(id);
+  if (it == open_dialogs.end()) return;
+  if (const Dialog_Store* d = loaded_dialog(id))
+    forget(*d);
+  else
+    widgets_of.erase(id);
+  it->second->hide();
+  it->second->deleteLater();
+  open_dialogs.erase(it);
+}
+
+void dialog_changed(const Dialog_Store& d) {
+  if (auto it = open_dialogs.find(d.id); it != open_dialogs.end()) new_dialog(*it->second, d);
+}
+
+void field_changed(const Dialog_Store& d, const Field& f) {
+  auto ws = widgets_of.find(d.id);
+  if (ws == widgets_of.end()) return;
+  auto w = ws->second.find(f.id);
+  if (w == ws->second.end() || !w->second) return;
+  if (f.kind == Field_Kind::Grid) {
+    if (Field* live = live_field(d.id, f.id)) rebuild_grid(d.id, *live);
+    return;
+  }
+  show_value(w->second, f);
+}
+
+void cell_changed(const Dialog_Store& d, const Field& f, int, int) {
+  auto ws = widgets_of.find(d.id);
+  if (ws == widgets_of.end() || !ws->second.count(f.id)) return;
+  if (Field* live = live_field(d.id, f.id)) rebuild_grid(d.id, *live);
+}
+
+QWidget* dialog_widget(int id) {
+  auto it = open_dialogs.find(top_dialog(id));
+  return it == open_dialogs.end() ? nullptr : it->second;
+}
+
+}  // namespace platform::qt_parts

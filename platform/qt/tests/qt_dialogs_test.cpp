@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include "platform/qt/qt_parts.h"
+#include "platform/tests/dialog_fixture.h"
+#include "qt_test_helpers.h"
+
+using namespace platform;
+using namespace pull_kit;
+
+namespace {
+
+void start() {
+  start_qt_backend();
+  ASSERT_TRUE(parse_resources(Dialog_Fixture, "fixture.res", Resources)) << Resource_Error_Text;
+}
+
+Event take() {
+  int type = 0;
+  Win_Message m;
+  WMessage(type, m);
+  Event e;
+  e.type = type, e.value = m.value, e.value2 = m.value2, e.dialog = m.dialog, e.field = m.field;
+  e.column_left = m.column_left, e.row_left = m.row_left, e.column_entered = m.column_entered,
+  e.row_entered = m.row_entered;
+  return e;
+}
+
+}  // namespace
+
+TEST(QtDialogs, SemiModelessTabPagesAndFieldChanges) {
+  start();
+  ASSERT_TRUE(WDialogLoad(326));
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  WMessageEnable(Field_Changed, 1);
+  WMessageEnable(Tab_Changed, 1);
+  QWidget* dlg = qt_parts::dialog_widget(326);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_TRUE(dlg->isVisible());
+  Events = Event_Queue{};
+
+  // The tab control's pages are the child dialogs, their fields inside them.
+  auto* tabs = dlg->findChild<QTabWidget*>("field_1550");
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->tabText(0), "General");
+  EXPECT_EQ(tabs->tabText(1), "Patterns");
+  auto* text = tabs->widget(0)->findChild<QLineEdit*>("field_1514");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(), "abc");
+  // The program writes a page's field while the dialog is open.
+  WDialogSelect(108);
+  WDialogPutString(1514, "xyz");
+  EXPECT_EQ(text->text(), "xyz");
+
+  // A click on the box: a change inside one field, the store set at once.
+  dlg->findChild<QCheckBox*>("field_1019")->click();
+  Event e = take();
+  EXPECT_EQ(e.type, Event_Field_Changed);
+  EXPECT_EQ(e.value, 1019);
+  EXPECT_EQ(e.value2, 1019);
+  EXPECT_EQ(e.dialog, 326);
+  WDialogSelect(326);
+  int box = 0;
+  WDialogGetCheckBox(1019, box);
+  EXPECT_EQ(box, 1);
+
+  // A tick in a grid cell: the grid left and entered, with its cell.
+  auto* grid = tabs->widget(0)->findChild<QTableWidget*>("field_1513");
+  ASSERT_NE(grid, nullptr);
+  grid->item(1, 1)->setCheckState(Qt::Checked);
+  e = take();
+  EXPECT_EQ(e.type, Event_Field_Changed);
+  EXPECT_EQ(e.value, 1513);
+  EXPECT_EQ(e.dialog, 108);
+  EXPECT_EQ(e.column_entered, 2);
+  EXPECT_EQ(e.row_entered, 2);
+  EXPECT_EQ(e.column_left, 2);
+  WDialogSelect(108);
+  WGridGetCellCheckBox(1513, 2, 2, box);
+  EXPECT_EQ(box, 1);
+
+  tabs->setCurrentIndex(1);
+  e = take();
+  EXPECT_EQ(e.type, Event_Tab_Changed);
+  EXPECT_EQ(e.field, 1550);
+  EXPECT_EQ(e.value, 108);
+  EXPECT_EQ(e.value2, 327);
+  WDialogSelect(326);
+  int page = 0;
+  WDialogGetTab(1550, page);
+  EXPECT_EQ(page, 327);
+  WDialogTabState(1550, 108, Field_Disabled);
+  EXPECT_FALSE(tabs->isTabEnabled(0));
+
+  dlg->findChild<QPushButton*>("field_1")->click();
+  e = take();
+  EXPECT_EQ(e.type, Event_Push_Button);
+  EXPECT_EQ(e.value, 1);
+  EXPECT_EQ(e.dialog, 326);
+  WDialogUnload(326);
+  EXPECT_EQ(qt_parts::dialog_widget(326), nullptr);
+}
+
+TEST(QtDialogs, TreeViewAndItsPick) {
+  start();
+  ASSERT_TRUE(WDialogLoad(110));
+  const int a = WDialogPutTreeNode(1319, 0, "a.dat", 1);
+  WDialogPutTreeNode(1319, a, "No excluded regions");
+  const int b = WDialogPutTreeNode(1319, 0, "b.dat", 2);
+  const int region = WDialogPutTreeNode(1319, b, "( 1)     10.0000 /     25.0000", 201);
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  WMessageEnable(Field_Changed, 1);
+  auto* tree = qt_parts::dialog_widget(110)->findChild<QTreeWidget*>("field_1319");
+  ASSERT_NE(tree, nullptr);
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  EXPECT_EQ(tree->topLevelItem(1)->text(0), "b.dat");
+  ASSERT_EQ(tree->topLevelItem(1)->childCount(), 1);
+  Events = Event_Queue{};
+  tree->setCurrentItem(tree->topLevelItem(1)->child(0));
+  Event e = take();
+  EXPECT_EQ(e.type, Event_Field_Changed);
+  EXPECT_EQ(e.value, 1319);
+  int node = 0, data = 0;
+  WDialogGetTreeNode(1319, node, data);
+  EXPECT_EQ(node, region);
+  EXPECT_EQ(data, 201);
+  // Refilled by the program: the view follows.
+  WDialogClearField(1319);
+  WDialogPutTreeNode(1319, 0, "c.dat", 3);
+  EXPECT_EQ(tree->topLevelItemCount(), 1);
+  WDialogUnload(110);
+}
+
+TEST(QtDialogs, ModalDialogReadsBackItsPages) {
+  start();
+  ASSERT_TRUE(WDialogLoad(326));
+  when_modal([](QWidget* w) {
+    auto* tabs = w->findChild<QTabWidget*>("field_1550");
+    tabs->setCurrentIndex(1);
+    tabs->widget(0)->findChild<QLineEdit*>("field_1514")->setText("typed");
+    w->findChild<QPushButton*>("field_1")->click();
+  });
+  WDialogShow();
+  EXPECT_EQ(WInfoDialog(Exit_Button), 1);
+  EXPECT_TRUE(Events.empty());  // a modal dialog answers directly
+  int page = 0;
+  WDialogGetTab(1550, page);
+  EXPECT_EQ(page, 327);
+  WDialogSelect(108);
+  std::string s;
+  WDialogGetString(1514, s);
+  EXPECT_EQ(s, "typed");
+}
