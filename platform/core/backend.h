@@ -133,6 +133,14 @@ struct Backend {
   // Renders scene at width x height into an image file (format from the extension, else PNG),
   // written to a temporary file renamed into place; true when written.
   std::function<bool(const Gl_Scene& scene, int width, int height, const std::string& path)> gl_save_image;
+  // Bitmaps and images.
+  // Renders a 2-D drawing at width x height into an image file (format from the extension, else
+  // PNG), written to a temporary file renamed into place; true when written.
+  std::function<bool(const Drawing& drawing, int width, int height, const std::string& path)> save_drawing_image;
+  // Pixel size of an image file; nullopt when it is missing or cannot be read as an image.
+  std::function<std::optional<std::pair<int, int>>(const std::string& path)> image_size;
+  // The drawing of a dialog field (a picture field, a colour swatch) changed.
+  std::function<void(int dialog, int field, const Drawing& drawing)> field_drawing_changed;
 };
 
 // The active backend; a program or test installs one before the first window call.

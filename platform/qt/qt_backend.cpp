@@ -93,11 +93,24 @@ void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fill
         p.drawEllipse(map(pr.points[0]), r, r);
         break;
       }
-      case Primitive_Kind::Text: p.drawText(map(pr.points[0]), QString::fromStdString(pr.text)); break;
+      case Primitive_Kind::Text: {
+        if (pr.char_height > 0) {
+          QFont font = p.font();
+          font.setPixelSize(std::max(1, static_cast<int>(std::lround(pr.char_height * size.height()))));
+          p.setFont(font);
+        }
+        p.drawText(map(pr.points[0]), QString::fromStdString(pr.text));
+        break;
+      }
       case Primitive_Kind::Clear:
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
         break;
+      case Primitive_Kind::Image: {
+        const QImage image(QString::fromStdString(pr.text));
+        if (!image.isNull()) p.drawImage(QRectF(map(pr.points[0]), map(pr.points[1])).normalized(), image);
+        break;
+      }
     }
   }
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -538,7 +551,7 @@ int run_dialog(Dialog_Store& d) {
         w = s;
         break;
       }
-      case Field_Kind::Picture: w = new QLabel(&dlg); break;
+      case Field_Kind::Picture: w = make_picture_field(d.id, f.id, &dlg); break;
       case Field_Kind::Grid: w = qt_parts::make_grid(f, &dlg); break;
       case Field_Kind::Button: {
         auto* b = new QPushButton(text, &dlg);
@@ -662,6 +675,10 @@ void use_qt_backend(int& argc, char** argv) {
   b.gl_frame = gl_frame;
   b.gl_view_size = gl_size;
   b.gl_save_image = write_gl_image;
+  // Bitmaps and images.
+  b.save_drawing_image = write_drawing_image;
+  b.image_size = read_image_size;
+  b.field_drawing_changed = show_field_drawing;
   set_backend(std::move(b));
 }
 
