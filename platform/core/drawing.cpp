@@ -62,7 +62,21 @@ void Drawing::text(double x, double y, const std::string& s) {
 void Drawing::set_units(double ax0, double ay0, double ax1, double ay1) {
   ux0 = ax0, uy0 = ay0, ux1 = ax1, uy1 = ay1;
   const bool whole = area_low.x == 0 && area_low.y == 0 && area_high.x == 1 && area_high.y == 1;
-  if (whole && fresh()) x0 = ax0, y0 = ay0, x1 = ax1, y1 = ay1;
+  if (whole && fresh()) {
+    x0 = ax0, y0 = ay0, x1 = ax1, y1 = ay1;
+    for (auto p = primitives.rbegin(); p != primitives.rend() && p->background; ++p) p->points = {{x0, y0}, {x1, y1}};
+  }
+}
+
+void Drawing::clear_to(int fill) {
+  clear();
+  Primitive p = make(*this, Primitive_Kind::Rectangle, {});
+  p.points = {{x0, y0}, {x1, y1}};
+  p.colour = fill;
+  p.filled = true;
+  p.xor_mode = false;
+  p.background = true;
+  primitives.push_back(std::move(p));
 }
 
 void Drawing::set_area(double fx0, double fy0, double fx1, double fy1) {

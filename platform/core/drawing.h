@@ -30,6 +30,7 @@ struct Primitive {
   // height as a fraction of the pane's height (0: the backend's default size).
   int font_family = 0;
   double char_height = 0;
+  bool background = false;  // the fill of a clear over the whole pane (clear_to)
 };
 
 struct Drawing {
@@ -58,7 +59,12 @@ struct Drawing {
   double to_pane_length(double r) const;
   // The graphics area in the pane's units.
   void area_in_pane(double& ax0, double& ay0, double& ax1, double& ay1) const;
-  bool fresh() const { return primitives.empty() || primitives.back().kind == Primitive_Kind::Clear; }
+  // Nothing drawn since the last clear but its background fill.
+  bool fresh() const {
+    return primitives.empty() || primitives.back().kind == Primitive_Kind::Clear || primitives.back().background;
+  }
+  // A clear that fills the whole pane with colour (the fill follows the units set next).
+  void clear_to(int colour);
   void clear();  // removes every primitive and records a Clear
   void move_to(double x, double y) { pen = {x, y}; }
   void line_to(double x, double y);

@@ -948,17 +948,18 @@ void IGrAreaClear() {
   Drawing& d = target();
   const bool whole = d.area_low.x <= 0 && d.area_low.y <= 0 && d.area_high.x >= 1 && d.area_high.y >= 1;
   if (whole) {
-    d.clear();
+    d.clear_to(palette[0]);
     if (target_is_window()) current().plot.reset();
+  } else {
+    Primitive fill;
+    fill.kind = Primitive_Kind::Rectangle;
+    double x0, y0, x1, y1;
+    d.area_in_pane(x0, y0, x1, y1);
+    fill.points = {{x0, y0}, {x1, y1}};
+    fill.colour = palette[0];
+    fill.filled = true;
+    d.primitives.push_back(fill);
   }
-  Primitive fill;
-  fill.kind = Primitive_Kind::Rectangle;
-  double x0, y0, x1, y1;
-  d.area_in_pane(x0, y0, x1, y1);
-  fill.points = {{x0, y0}, {x1, y1}};
-  fill.colour = palette[0];
-  fill.filled = true;
-  d.primitives.push_back(fill);
   target_changed();
 }
 
