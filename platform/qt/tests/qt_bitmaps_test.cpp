@@ -24,6 +24,7 @@ struct Qt_Bitmaps : ::testing::Test {
     pull_kit::Reset_Gl_Kit();
     pull_kit::WindowOpen("Bitmaps", 300, 200);
   }
+  void TearDown() override { close_window(0); }
   int bitmap_target(int width, int height) {
     int bmp = 0;
     pull_kit::WBitmapCreate(bmp, width, height);
