@@ -1002,6 +1002,7 @@ void Reset_Kit() {
   graphics = Graphics_Target{};
   palette = grey_palette();
   Field_Drawings.clear();
+  Bitmaps.clear();
   kit = Kit_State{};
   kit_error = 0;
   maps = Map_State{};

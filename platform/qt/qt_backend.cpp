@@ -71,6 +71,7 @@ void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fill
     for (std::size_t i = 0; i < d.primitives.size(); ++i)
       if (d.primitives[i].kind == Primitive_Kind::Clear) first = i + 1;
   p.setRenderHint(QPainter::Antialiasing, false);
+  const QFont base_font = p.font();
   for (std::size_t i = first; i < d.primitives.size(); ++i) {
     const Primitive& pr = d.primitives[i];
     p.setCompositionMode(pr.xor_mode ? QPainter::RasterOp_SourceXorDestination : QPainter::CompositionMode_SourceOver);
@@ -94,11 +95,9 @@ void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fill
         break;
       }
       case Primitive_Kind::Text: {
-        if (pr.char_height > 0) {
-          QFont font = p.font();
-          font.setPixelSize(std::max(1, static_cast<int>(std::lround(pr.char_height * size.height()))));
-          p.setFont(font);
-        }
+        QFont font = base_font;
+        if (pr.char_height > 0) font.setPixelSize(std::max(1, static_cast<int>(std::lround(pr.char_height * size.height()))));
+        p.setFont(font);
         p.drawText(map(pr.points[0]), QString::fromStdString(pr.text));
         break;
       }
@@ -114,6 +113,7 @@ void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fill
     }
   }
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p.setFont(base_font);
 }
 
 namespace {
