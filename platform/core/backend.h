@@ -142,6 +142,14 @@ struct Backend {
   std::function<void(Dialog_Store&, int mode)> show_dialog;
   std::function<void(int id)> dialog_closed;  // an open dialog was hidden or unloaded
   std::function<void(const Dialog_Store&)> dialog_changed;  // its caption or size changed
+  // Bitmaps and images.
+  // Renders a 2-D drawing at width x height into an image file (format from the extension, else
+  // PNG), written to a temporary file renamed into place; true when written.
+  std::function<bool(const Drawing& drawing, int width, int height, const std::string& path)> save_drawing_image;
+  // Pixel size of an image file; nullopt when it is missing or cannot be read as an image.
+  std::function<std::optional<std::pair<int, int>>(const std::string& path)> image_size;
+  // The drawing of a dialog field (a picture field, a colour swatch) changed.
+  std::function<void(int dialog, int field, const Drawing& drawing)> field_drawing_changed;
 };
 
 // The active backend; a program or test installs one before the first window call.

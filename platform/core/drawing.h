@@ -8,7 +8,8 @@
 
 namespace platform {
 
-enum class Primitive_Kind { Line, Rectangle, Polygon, Circle, Text, Clear };
+// Image: an image file (text) drawn into the rectangle of points[0] and points[1].
+enum class Primitive_Kind { Line, Rectangle, Polygon, Circle, Text, Clear, Image };
 
 struct Point {
   double x = 0, y = 0;
@@ -25,6 +26,11 @@ struct Primitive {
   double line_width = 1;
   // Maps and hardcopy: the dash of a line (0 solid, 1 dashed, 2 dotted, 3 dash-dot).
   int line_style = 0;
+  // Bitmaps and images: the text font (the kit's family, 0 the default) and the character
+  // height as a fraction of the pane's height (0: the backend's default size).
+  int font_family = 0;
+  double char_height = 0;
+  bool background = false;  // the fill of a clear over the whole pane (clear_to)
 };
 
 struct Drawing {
@@ -36,8 +42,29 @@ struct Drawing {
   double line_width = 1;
   Point pen;  // current point of move_to / line_to
   std::vector<Primitive> primitives;
+  // Bitmaps and images: the graphics area (fractions of the pane, x from the left, y from the
+  // bottom) into which the user units of set_units fall. While the area is the whole pane and
+  // nothing has been drawn since the last clear, the user units are the pane's units (x0..y1);
+  // otherwise points are converted into the pane's units as they are recorded, so that earlier
+  // primitives stay where they were drawn.
+  Point area_low{0, 0}, area_high{1, 1};
+  double ux0 = 0, uy0 = 0, ux1 = 1, uy1 = 1;
+  int font_family = 0;
+  double char_width = 0, char_height = 0;
 
-  void set_units(double ax0, double ay0, double ax1, double ay1) { x0 = ax0, y0 = ay0, x1 = ax1, y1 = ay1; }
+  void set_units(double ax0, double ay0, double ax1, double ay1);
+  void set_area(double fx0, double fy0, double fx1, double fy1);
+  // A point of the user units in the pane's units; a length along x likewise.
+  Point to_pane(Point p) const;
+  double to_pane_length(double r) const;
+  // The graphics area in the pane's units.
+  void area_in_pane(double& ax0, double& ay0, double& ax1, double& ay1) const;
+  // Nothing drawn since the last clear but its background fill.
+  bool fresh() const {
+    return primitives.empty() || primitives.back().kind == Primitive_Kind::Clear || primitives.back().background;
+  }
+  // A clear that fills the whole pane with colour (the fill follows the units set next).
+  void clear_to(int colour);
   void clear();  // removes every primitive and records a Clear
   void move_to(double x, double y) { pen = {x, y}; }
   void line_to(double x, double y);
@@ -47,6 +74,7 @@ struct Drawing {
   void polyline(const std::vector<Point>& points);  // as lines between successive points
   void circle(double x, double y, double r);
   void text(double x, double y, const std::string& s);
+  void image(const std::string& path);  // over the whole graphics area
 };
 
 // RGB value from its components (0..255).

@@ -228,7 +228,8 @@ std::string svg_text(const Drawing& d, int width, int height) {
              "\" font-family=\"Helvetica, Arial, sans-serif\" font-size=\"12\" fill=\"" + c + "\">" + xml_escape(p.text) +
              "</text>\n";
         break;
-      case Primitive_Kind::Clear: break;
+      case Primitive_Kind::Clear:
+      case Primitive_Kind::Image: break;  // images are shown on the screen only
     }
   }
   return s + "</svg>\n";
@@ -312,7 +313,8 @@ std::string hpgl_text(const Drawing& d, const Hpgl_Page& page) {
         s += "PU" + xy(p.points[0]) + ";LB" + text + "\x03;\n";
         break;
       }
-      case Primitive_Kind::Clear: break;
+      case Primitive_Kind::Clear:
+      case Primitive_Kind::Image: break;  // images are shown on the screen only
     }
   }
   return s + "PU;SP0;\n";

@@ -74,6 +74,7 @@ std::string postscript_text(const Drawing& d, const Page_Box& box) {
         s += px(p.points[0].x) + " " + py(p.points[0].y) + " moveto " + ps_string(p.text) + " show\n";
         break;
       case Primitive_Kind::Clear:
+      case Primitive_Kind::Image:  // images are shown on the screen only
         break;
     }
   }

@@ -7,6 +7,13 @@
 #include <map>
 #include <sstream>
 
+// Bitmaps and images.
+#include <array>
+
+#include "platform/core/bitmaps.h"
+#include "platform/core/charts.h"
+#include "platform/core/gl_view.h"
+
 namespace pull_kit {
 
 using namespace platform;
@@ -43,6 +50,50 @@ Field* field_of(int id) {
 
 void field_put(Field& f) {
   if (backend().field_changed) backend().field_changed(*Current_Dialog(), f);
+}
+
+}  // namespace
+
+// Bitmaps and images: the graphics target of the drawing calls (IGrSelect) and the palette.
+namespace {
+
+struct Graphics_Target {
+  int kind = Target_Window;
+  int id = 0;
+  int dialog = 0;  // a dialog field: the dialog it belongs to
+};
+
+Graphics_Target graphics;
+
+// Entries 0..255 start as grey levels from black to white.
+std::array<int, 256> grey_palette() {
+  std::array<int, 256> p{};
+  for (int i = 0; i < 256; ++i) p[static_cast<std::size_t>(i)] = rgb(i, i, i);
+  return p;
+}
+
+std::array<int, 256> palette = grey_palette();
+
+// The drawing of the graphics target: a bitmap, a dialog field's picture, else the current
+// window (also when the bitmap selected has been destroyed).
+Drawing& target() {
+  if (graphics.kind == Target_Bitmap)
+    if (Bitmap* b = find_bitmap(graphics.id)) return b->drawing;
+  if (graphics.kind == Target_Dialog_Field) return Field_Drawings[{graphics.dialog, graphics.id}];
+  return current().drawing;
+}
+
+bool target_is_window() {
+  return !(graphics.kind == Target_Bitmap && find_bitmap(graphics.id)) && graphics.kind != Target_Dialog_Field;
+}
+
+// A bitmap is off-screen: it shows when it is put into a window.
+void target_changed() {
+  if (graphics.kind == Target_Dialog_Field) {
+    field_drawing_changed(graphics.dialog, graphics.id);
+  } else if (target_is_window()) {
+    changed(current().handle, Change::Drawing);
+  }
 }
 
 }  // namespace
@@ -258,36 +309,36 @@ void WDialogFieldState(int field, int state) {
   }
 }
 
-void IGrUnits(double x0, double y0, double x1, double y1) { current().drawing.set_units(x0, y0, x1, y1); }
-void IGrColour(int rgb) { current().drawing.colour = rgb; }
-void IGrPlotMode(int mode) { current().drawing.xor_mode = mode == 3; }
-void IGrFillPattern(int style) { current().drawing.filled = style != 0; }
-void IGrMoveTo(double x, double y) { current().drawing.move_to(x, y); }
+void IGrUnits(double x0, double y0, double x1, double y1) { target().set_units(x0, y0, x1, y1); }
+void IGrColour(int rgb) { target().colour = rgb; }
+void IGrPlotMode(int mode) { target().xor_mode = mode == 3; }
+void IGrFillPattern(int style) { target().filled = style != 0; }
+void IGrMoveTo(double x, double y) { target().move_to(x, y); }
 
 void IGrLineTo(double x, double y) {
-  current().drawing.line_to(x, y);
-  changed(current().handle, Change::Drawing);
+  target().line_to(x, y);
+  target_changed();
 }
 
 void IGrRectangle(double xa, double ya, double xb, double yb) {
-  current().drawing.rectangle(xa, ya, xb, yb);
-  changed(current().handle, Change::Drawing);
+  target().rectangle(xa, ya, xb, yb);
+  target_changed();
 }
 
 void IGrCircle(double x, double y, double r) {
-  current().drawing.circle(x, y, r);
-  changed(current().handle, Change::Drawing);
+  target().circle(x, y, r);
+  target_changed();
 }
 
 void IGrCharOut(double x, double y, const std::string& text) {
-  current().drawing.text(x, y, text);
-  changed(current().handle, Change::Drawing);
+  target().text(x, y, text);
+  target_changed();
 }
 
 void IGrClear() {
-  current().drawing.clear();
-  current().plot.reset();
-  changed(current().handle, Change::Drawing);
+  target().clear();
+  if (target_is_window()) current().plot.reset();
+  target_changed();
 }
 
 void IPgPlot(const Plot& plot) {
@@ -505,6 +556,11 @@ struct Map_State {
   Surface_View view;
   double area_x0 = 0, area_y0 = 0, area_x1 = 1, area_y1 = 1;  // plot area, fractions of the units
   std::optional<Map_Plot> last;  // the last map drawn, for its key
+  // Further plot kinds: what was drawn last (0 a map or lines), the polar and 3-D ranges.
+  int chart = 0;
+  int slots = 0;  // values per set of the new plot
+  double r_max = 1;
+  Range_3D range;
 };
 
 struct Hardcopy_State {
@@ -538,16 +594,18 @@ int line_style_of(int line_type) {
 
 // The plot area in the drawing units of d.
 Map_Box plot_box(const Drawing& d) {
-  const double w = d.x1 - d.x0, h = d.y1 - d.y0;
-  return {d.x0 + maps.area_x0 * w, d.y0 + maps.area_y0 * h, d.x0 + maps.area_x1 * w, d.y0 + maps.area_y1 * h};
+  double x0, y0, x1, y1;
+  d.area_in_pane(x0, y0, x1, y1);  // the graphics area
+  const double w = x1 - x0, h = y1 - y0;
+  return {x0 + maps.area_x0 * w, y0 + maps.area_y0 * h, x0 + maps.area_x1 * w, y0 + maps.area_y1 * h};
 }
 
 // Adds primitives to the current window in its current colour.
 void add_in_colour(std::vector<Primitive> prims) {
-  Window& w = current();
-  for (Primitive& p : prims) p.colour = w.drawing.colour;
-  w.drawing.primitives.insert(w.drawing.primitives.end(), prims.begin(), prims.end());
-  changed(w.handle, Change::Drawing);
+  Drawing& d = target();
+  for (Primitive& p : prims) p.colour = d.colour;
+  d.primitives.insert(d.primitives.end(), prims.begin(), prims.end());
+  target_changed();
 }
 
 Primitive text_at(double x, double y, const std::string& s) {
@@ -592,20 +650,56 @@ void draw_map(Map_Kind kind, const std::vector<double>& z, int nx, int ny, const
     if (own) st.line_style = line_style_of(maps.styles[l].line_type);
     m.levels.push_back(st);
   }
-  Window& w = current();
-  m.box = plot_box(w.drawing);
+  Drawing& d = target();
+  m.box = plot_box(d);
   m.z_min = maps.z_min, m.z_max = maps.z_max;
   m.view = maps.view;
   if (kind == Map_Kind::Surface) {
-    m.lattice_colour = w.drawing.colour;
+    m.lattice_colour = d.colour;
     if (!maps.styles.empty() && maps.styles[0].given) m.low_colour = maps.styles[0].colour;
     if (maps.styles.size() > 1 && maps.styles[1].given) m.high_colour = maps.styles[1].colour;
   }
   std::vector<Primitive> added = map_primitives(m);
-  w.drawing.primitives.insert(w.drawing.primitives.end(), added.begin(), added.end());
-  if (backend().map_drawn) backend().map_drawn(w, m);
-  changed(w.handle, Change::Drawing);
+  d.primitives.insert(d.primitives.end(), added.begin(), added.end());
+  if (target_is_window() && backend().map_drawn) backend().map_drawn(current(), m);
+  target_changed();
   maps.last = std::move(m);
+  maps.chart = 0;
+}
+
+// Further plot kinds.
+enum Chart_Kind { Chart_Map = 0, Chart_Bars = 1, Chart_Polar = 2, Chart_Pie = 3, Chart_Lines = 4 };
+
+int set_colour(int set) {
+  const std::size_t s = static_cast<std::size_t>(set - 1);
+  return set >= 1 && s < maps.styles.size() && maps.styles[s].given ? maps.styles[s].colour : default_colour(set - 1);
+}
+
+void add_chart(std::vector<Primitive> prims, int chart) {
+  Drawing& d = target();
+  d.primitives.insert(d.primitives.end(), prims.begin(), prims.end());
+  maps.chart = chart;
+  target_changed();
+}
+
+void key_sets(const std::vector<std::string>& labels, double x0, double y0, double x1, double y1) {
+  Drawing& d = target();
+  std::vector<Key_Entry> entries;
+  for (std::size_t k = 0; k < labels.size(); ++k) {
+    Key_Entry e;
+    e.label = labels[k];
+    const int set = static_cast<int>(k) + 1;
+    e.colour = set_colour(set);
+    e.sample = maps.chart == Chart_Bars || maps.chart == Chart_Pie ? Key_Sample::Swatch
+               : maps.chart == Chart_Polar                         ? Key_Sample::Marker
+                                                                   : Key_Sample::Line;
+    if (static_cast<std::size_t>(k) < maps.styles.size() && maps.styles[k].given) e.line_style = line_style_of(maps.styles[k].line_type);
+    entries.push_back(e);
+  }
+  const Point low = d.to_pane({x0, y0}), high = d.to_pane({x1, y1});
+  std::vector<Primitive> key = legend_primitives(Map_Box{low.x, low.y, high.x, high.y}, entries, maps.chart != Chart_Pie, d.colour);
+  d.primitives.insert(d.primitives.end(), key.begin(), key.end());
+  target_changed();
 }
 
 }  // namespace
@@ -613,8 +707,9 @@ void draw_map(Map_Kind kind, const std::vector<double>& z, int nx, int ny, const
 // More sets than this are taken as a fault of the caller and not kept.
 constexpr int Max_Sets = 10000;
 
-void IPgNewPlot(int /*kind*/, int sets, int /*nx*/, int /*ny*/) {
+void IPgNewPlot(int /*kind*/, int sets, int nx, int /*ny*/) {
   maps.sets = std::clamp(sets, 0, Max_Sets);
+  maps.slots = std::clamp(nx, 0, 1 << 20);
   maps.styles.assign(static_cast<std::size_t>(maps.sets), Set_Style{});
 }
 
@@ -649,7 +744,7 @@ void IPgPlotArea(double x0, double y0, double x1, double y1) {
 }
 
 void IPgBorder() {
-  const Map_Box b = plot_box(current().drawing);
+  const Map_Box b = plot_box(target());
   Primitive frame;
   frame.kind = Primitive_Kind::Rectangle;
   frame.points = {{b.x0, b.y0}, {b.x1, b.y1}};
@@ -658,27 +753,27 @@ void IPgBorder() {
 
 void IPgXScale(const std::string& options) {
   const bool ticks = options.find_first_of("Tt") != std::string::npos, numbers = options.find_first_of("Nn") != std::string::npos;
-  add_in_colour(scale_primitives(plot_box(current().drawing), maps.x_min, maps.x_max, true, ticks, numbers));
+  add_in_colour(scale_primitives(plot_box(target()), maps.x_min, maps.x_max, true, ticks, numbers));
 }
 
 void IPgYScale(const std::string& options) {
   const bool ticks = options.find_first_of("Tt") != std::string::npos, numbers = options.find_first_of("Nn") != std::string::npos;
-  add_in_colour(scale_primitives(plot_box(current().drawing), maps.y_min, maps.y_max, false, ticks, numbers));
+  add_in_colour(scale_primitives(plot_box(target()), maps.y_min, maps.y_max, false, ticks, numbers));
 }
 
 void IPgXLabel(const std::string& text) {
-  const Map_Box b = plot_box(current().drawing);
+  const Map_Box b = plot_box(target());
   const double w = b.x1 - b.x0, h = b.y1 - b.y0;
   add_in_colour({text_at(b.x0 + 0.5 * w - 0.004 * w * static_cast<double>(text.size()), b.y0 - 0.14 * h, text)});
 }
 
 void IPgYLabel(const std::string& text) {
-  const Map_Box b = plot_box(current().drawing);
+  const Map_Box b = plot_box(target());
   add_in_colour({text_at(b.x0 - 0.05 * (b.x1 - b.x0), b.y1 + 0.03 * (b.y1 - b.y0), text)});
 }
 
 void IPgTitle(const std::string& text, const std::string& position) {
-  const Map_Box b = plot_box(current().drawing);
+  const Map_Box b = plot_box(target());
   const double w = b.x1 - b.x0, width = 0.009 * w * static_cast<double>(text.size());
   const char p = position.empty() ? 'C' : position[0];
   const double x = p == 'L' || p == 'l' ? b.x0 : p == 'R' || p == 'r' ? b.x1 - width : b.x0 + 0.5 * (w - width);
@@ -686,14 +781,18 @@ void IPgTitle(const std::string& text, const std::string& position) {
 }
 
 void IPgKeyAll(const std::vector<std::string>& labels, double x0, double y0, double x1, double y1) {
-  if (!maps.last) return;
-  Window& w = current();
-  std::vector<Primitive> key = map_key_primitives(*maps.last, labels, Map_Box{x0, y0, x1, y1});
+  if (!maps.last || maps.chart != 0) {
+    key_sets(labels, x0, y0, x1, y1);
+    return;
+  }
+  Drawing& d = target();
+  const Point low = d.to_pane({x0, y0}), high = d.to_pane({x1, y1});
+  std::vector<Primitive> key = map_key_primitives(*maps.last, labels, Map_Box{low.x, low.y, high.x, high.y});
   // The frame and the labels in the current colour.
   for (Primitive& p : key)
-    if (p.kind == Primitive_Kind::Text || (p.kind == Primitive_Kind::Rectangle && !p.filled)) p.colour = w.drawing.colour;
-  w.drawing.primitives.insert(w.drawing.primitives.end(), key.begin(), key.end());
-  changed(w.handle, Change::Drawing);
+    if (p.kind == Primitive_Kind::Text || (p.kind == Primitive_Kind::Rectangle && !p.filled)) p.colour = d.colour;
+  d.primitives.insert(d.primitives.end(), key.begin(), key.end());
+  target_changed();
 }
 
 void IGrHardCopySelect(int option, int driver) {
@@ -750,7 +849,166 @@ void WHardCopyOptions(std::string& name) {
   name = kit.confirmed ? chosen : " ";
 }
 
+// Further plot kinds.
+
+void IPgHistogram(int set, const std::vector<double>& values) {
+  add_chart(histogram_primitives(plot_box(target()), values, set - 1, std::max(maps.sets, set), std::max(1, maps.slots),
+                                 maps.y_min, maps.y_max, set_colour(set)),
+            Chart_Bars);
+}
+
+void IPgUnitsPolar(double r_max) { maps.r_max = r_max > 0 ? r_max : 1; }
+
+void IPgPolarFrame() {
+  std::vector<Primitive> frame = polar_frame_primitives(plot_box(target()), maps.r_max, false);
+  for (Primitive& p : frame) p.colour = target().colour;
+  add_chart(std::move(frame), Chart_Polar);
+}
+
+void IPgPolarScale(const std::string& options) {
+  if (options.find_first_of("Nn") == std::string::npos) return;
+  std::vector<Primitive> numbers;
+  for (Primitive& p : polar_frame_primitives(plot_box(target()), maps.r_max, true))
+    if (p.kind == Primitive_Kind::Text) p.colour = target().colour, numbers.push_back(p);
+  add_chart(std::move(numbers), Chart_Polar);
+}
+
+void IPgPolarPlot(int set, const std::vector<double>& radius, const std::vector<double>& degrees) {
+  add_chart(polar_marker_primitives(plot_box(target()), maps.r_max, radius, degrees, set_colour(set), 0.006), Chart_Polar);
+}
+
+void IPgPieChart(const std::vector<double>& values, double start_degrees) {
+  std::vector<int> colours;
+  for (std::size_t k = 0; k < values.size(); ++k) colours.push_back(set_colour(static_cast<int>(k) + 1));
+  add_chart(pie_primitives(plot_box(target()), values, colours, start_degrees), Chart_Pie);
+}
+
+void IPgArea3D(double xmin, double ymin, double zmin, double xmax, double ymax, double zmax) {
+  maps.range = Range_3D{xmin, xmax, ymin, ymax, zmin, zmax};
+}
+
+namespace {
+Surface_View view_3d() {
+  Surface_View v = maps.view;
+  if (v.azimuth < 0) v.azimuth += 360;
+  v.elevation = std::clamp(v.elevation, 0.0, 45.0);
+  return v;
+}
+}  // namespace
+
+void IPgLine3D(int set, const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z) {
+  add_chart(line3d_primitives(plot_box(target()), maps.range, view_3d(), x, y, z, set_colour(set)), Chart_Lines);
+}
+
+void IPgFrame3D() {
+  std::vector<Primitive> frame = axes3d_primitives(plot_box(target()), maps.range, view_3d());
+  for (Primitive& p : frame) p.colour = target().colour;
+  add_chart(std::move(frame), Chart_Lines);
+}
+
+// Bitmaps and images.
+
+void IGrSelect(int target_kind, int id) {
+  graphics = Graphics_Target{};
+  if (target_kind == Target_Bitmap && find_bitmap(id)) {
+    graphics.kind = Target_Bitmap, graphics.id = id;
+  } else if (target_kind == Target_Dialog_Field && Current_Dialog()) {
+    graphics.kind = Target_Dialog_Field, graphics.id = id, graphics.dialog = Current_Dialog()->id;
+  } else if (target_kind == Target_Window && id != 0 && window(id)) {
+    kit.current_window = id;
+  }
+}
+
+int Graphics_Bitmap() { return graphics.kind == Target_Bitmap && find_bitmap(graphics.id) ? graphics.id : 0; }
+
+void WBitmapPut(int handle, int /*placement*/, int /*stretch*/) { put_bitmap(handle, current().handle); }
+
+void WBitmapGet(int& handle, int /*option*/) {
+  const Window& w = current();
+  const auto [width, height] = gl_view_size(w.handle);
+  handle = create_bitmap(width, height);
+  Bitmaps[handle].drawing = w.drawing;
+}
+
+void IGrLoadImage(const std::string& path) {
+  if (!image_size(path)) {
+    kit_error = Error_Image_File;
+    return;
+  }
+  target().image(path);
+  target_changed();
+}
+
+int WInfoDrawable(int item) {
+  std::pair<int, int> size{0, 0};
+  if (const Bitmap* b = find_bitmap(Graphics_Bitmap())) size = {b->width, b->height};
+  else size = gl_view_size(current().handle);
+  return item == 1 ? size.first : item == 2 ? size.second : 0;
+}
+
+void IGrArea(double x0, double y0, double x1, double y1) {
+  target().set_area(std::clamp(x0, 0.0, 1.0), std::clamp(y0, 0.0, 1.0), std::clamp(x1, 0.0, 1.0), std::clamp(y1, 0.0, 1.0));
+}
+
+void IGrAreaClear() {
+  Drawing& d = target();
+  const bool whole = d.area_low.x <= 0 && d.area_low.y <= 0 && d.area_high.x >= 1 && d.area_high.y >= 1;
+  if (whole) {
+    d.clear_to(palette[0]);
+    if (target_is_window()) current().plot.reset();
+  } else {
+    Primitive fill;
+    fill.kind = Primitive_Kind::Rectangle;
+    double x0, y0, x1, y1;
+    d.area_in_pane(x0, y0, x1, y1);
+    fill.points = {{x0, y0}, {x1, y1}};
+    fill.colour = palette[0];
+    fill.filled = true;
+    d.primitives.push_back(fill);
+  }
+  target_changed();
+}
+
+void IGrPaletteRGB(int index, int red, int green, int blue) {
+  if (index < 0 || index > 255) return;
+  palette[static_cast<std::size_t>(index)] = rgb(std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255));
+}
+
+void IGrColourN(int index) { target().colour = palette[static_cast<std::size_t>(std::clamp(index, 0, 255))]; }
+
+int WRGB(int red, int green, int blue) { return rgb(std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255)); }
+
+void WRGBsplit(int value, int& red, int& green, int& blue) {
+  red = value & 255, green = (value >> 8) & 255, blue = (value >> 16) & 255;
+}
+
+void IGrTriangle(double xa, double ya, double xb, double yb, double xc, double yc) {
+  target().polygon({{xa, ya}, {xb, yb}, {xc, yc}});
+  target_changed();
+}
+
+void IGrPolygonComplex(const std::vector<double>& x, const std::vector<double>& y) {
+  std::vector<Point> points;
+  for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) points.push_back({x[i], y[i]});
+  if (points.size() < 3) return;
+  target().polygon(points);
+  target_changed();
+}
+
+void IGrFillPattern(int style, int /*density*/, int /*hatch*/) { IGrFillPattern(style); }
+
+void WGrTextFont(int family, int /*style*/, std::optional<double> width, std::optional<double> height) {
+  Drawing& d = target();
+  d.font_family = family;
+  if (width) d.char_width = *width;
+  if (height) d.char_height = *height * (d.area_high.y - d.area_low.y);
+}
+
 void Reset_Kit() {
+  graphics = Graphics_Target{};
+  palette = grey_palette();
+  Field_Drawings.clear();
+  Bitmaps.clear();
   kit = Kit_State{};
   kit_error = 0;
   maps = Map_State{};

@@ -240,6 +240,73 @@ bool Hardcopy_Written();
 // asks nothing here: its own dialog comes when the hardcopy ends.
 void WHardCopyOptions(std::string& name);
 
+// Bitmaps and images.
+// Targets of IGrSelect: the drawing calls (IGr*, the maps and charts) go to the target.
+inline constexpr int Target_Window = 1;        // id: a window handle (0: the current window)
+inline constexpr int Target_Bitmap = 2;        // id: a bitmap of WBitmapCreate or WBitmapGet
+inline constexpr int Target_Dialog_Field = 3;  // id: a picture field of the current dialog
+void IGrSelect(int target, int id = 0);
+// The bitmap that is the graphics target (0 none).
+int Graphics_Bitmap();
+// Copies the bitmap's drawing over the whole client area of the current window (placement and
+// stretch are the kit's codes; the copy always covers the whole area).
+void WBitmapPut(int handle, int placement = 0, int stretch = 1);
+// A new bitmap of the current window's size holding what the window shows.
+void WBitmapGet(int& handle, int option = 0);
+// Loads an image file over the graphics area of the target; a file that is missing or is no
+// readable image sets the kit's error Error_Image_File and draws nothing.
+inline constexpr int Error_Image_File = 3;
+void IGrLoadImage(const std::string& path);
+// Width (item 1) and height (item 2) in pixels of the graphics target.
+int WInfoDrawable(int item);
+// The graphics area as fractions of the target (left, bottom, right, top); IGrUnits then
+// spans it. IGrAreaClear fills the graphics area with palette entry 0 (the whole target: its
+// drawing starts anew).
+void IGrArea(double x0, double y0, double x1, double y1);
+void IGrAreaClear();
+// Palette entries 0..255 (initially grey levels from black to white): IGrPaletteRGB defines an
+// entry, IGrColourN makes it the current colour (later definitions do not recolour what was
+// drawn). WRGB composes an RGB value (red in the lowest byte), WRGBsplit splits one.
+void IGrPaletteRGB(int index, int red, int green, int blue);
+void IGrColourN(int index);
+int WRGB(int red, int green, int blue);
+void WRGBsplit(int rgb, int& red, int& green, int& blue);
+// A triangle and a polygon, filled or outlined by the fill pattern.
+void IGrTriangle(double xa, double ya, double xb, double yb, double xc, double yc);
+void IGrPolygonComplex(const std::vector<double>& x, const std::vector<double>& y);
+// Fill pattern of the kit: style 0 outline, any other style solid (density and hatch kept for
+// the kit's shape).
+void IGrFillPattern(int style, int density, int hatch);
+// Text font: the kit's family and style, character width and height as fractions of the
+// graphics area (absent: unchanged).
+void WGrTextFont(int family, int style, std::optional<double> width = std::nullopt,
+                 std::optional<double> height = std::nullopt);
+
+// Further plot kinds, drawn into the plot area of the graphics target (IPgPlotArea of the
+// graphics area) over what was drawn before. Data sets count from 1 and take the colour of
+// their IPgStyle, else the kit's default colour of the set.
+// Histogram bars of set: value j in slot j of the new plot's values per set (IPgNewPlot nx),
+// the sets side by side, over the y range of IPgArea from 0 (or the nearer end of the range).
+void IPgHistogram(int set, const std::vector<double>& values);
+// Polar plots: radius 0..r_max over the largest circle of the plot area (r_max not above 0
+// gives 1); angles in degrees counter-clockwise from the right. The frame (circles, spokes every
+// 30 degrees), its scale ("N" numbers the radii and the angles), and markers of set at the
+// (radius, angle) pairs.
+void IPgUnitsPolar(double r_max);
+void IPgPolarFrame();
+void IPgPolarScale(const std::string& options);
+void IPgPolarPlot(int set, const std::vector<double>& radius, const std::vector<double>& degrees);
+// Pie chart: value k is segment k (the colour of set k), clockwise from start_degrees.
+void IPgPieChart(const std::vector<double>& values, double start_degrees = 90);
+// 3-D lines: the data window (x across, y in depth, z up), the line of set through the points
+// seen from IPgElevation (clamped to 0..45) and IPgAzimuth, and the axis frame (the floor and
+// the two back walls).
+void IPgArea3D(double xmin, double ymin, double zmin, double xmax, double ymax, double zmax);
+void IPgLine3D(int set, const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z);
+void IPgFrame3D();
+// IPgKeyAll keys what was drawn last: the levels of a map, else one row per label for the sets:
+// a swatch (histogram, pie; the pie's key has no frame), a marker (polar) or a line sample.
+
 // Clears the kit's own state (current window, loaded dialogs, last answers): for a new start.
 void Reset_Kit();
 

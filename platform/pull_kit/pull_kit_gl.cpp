@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/core/bitmaps.h"
 #include "platform/pull_kit/pull_kit.h"
 
 namespace pull_kit {
@@ -11,24 +12,15 @@ using namespace platform;
 
 namespace {
 
-struct Bitmap {
-  int width = 0, height = 0;
-  Gl_Scene scene;
-};
-
 struct Gl_Kit_State {
   int target = Gl_Release;
-  int id = 0;  // window handle or bitmap
-  std::map<int, Bitmap> bitmaps;
+  int id = 0;  // window handle or bitmap (of the layer's one bitmap table)
   Model_Store model;
 };
 
 Gl_Kit_State gl_kit;
 
-Bitmap* bitmap(int handle) {
-  auto it = gl_kit.bitmaps.find(handle);
-  return it == gl_kit.bitmaps.end() ? nullptr : &it->second;
-}
+Bitmap* bitmap(int handle) { return find_bitmap(handle); }
 
 void op(Gl_Op o) { Gl.add(std::move(o)); }
 
@@ -87,26 +79,22 @@ void WglSwapBuffers() {
   }
 }
 
-void WBitmapCreate(int& handle, int width, int height) {
-  int next = 1;
-  while (gl_kit.bitmaps.count(next)) ++next;
-  gl_kit.bitmaps[next] = Bitmap{std::max(1, width), std::max(1, height), {}};
-  handle = next;
-}
+void WBitmapCreate(int& handle, int width, int height) { handle = create_bitmap(width, height); }
 
 void WBitmapDestroy(int handle) {
-  gl_kit.bitmaps.erase(handle);
+  destroy_bitmap(handle);
   if (gl_kit.target == Gl_Bitmap && gl_kit.id == handle) gl_kit.target = Gl_Release, gl_kit.id = 0;
 }
 
 bool IGrSaveImage(const std::string& path) {
-  if (Bitmap* b = gl_kit.target == Gl_Bitmap ? bitmap(gl_kit.id) : nullptr)
-    return save_gl_image(b->scene, b->width, b->height, path);
+  if (Bitmap* b = gl_kit.target == Gl_Bitmap ? bitmap(gl_kit.id) : nullptr) return save_bitmap_image(*b, path);
   if (gl_kit.target == Gl_Window)
     if (const Window* w = window(gl_kit.id); w && w->gl) {
       const auto [width, height] = gl_view_size(gl_kit.id);
       return save_gl_image(*w->gl, width, height, path);
     }
+  // No OpenGL target: the 2-D drawing of a bitmap that is the graphics target.
+  if (Bitmap* b = bitmap(Graphics_Bitmap())) return save_bitmap_image(*b, path);
   return false;
 }
 
@@ -327,6 +315,7 @@ const Model_Store& Model_3D() { return gl_kit.model; }
 
 void Reset_Gl_Kit() {
   gl_kit = Gl_Kit_State{};
+  Bitmaps.clear();
   Gl.reset();
 }
 

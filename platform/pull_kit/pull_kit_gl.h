@@ -49,9 +49,12 @@ int WglInfo(int item);
 void WglTextFont(int family, double depth);
 void WglSwapBuffers();
 
-// Off-screen bitmaps: a bitmap selected with WglSelect takes the frames; IGrSaveImage writes
-// the current OpenGL target (bitmap or window view) to a file whose extension gives the format
-// (.bmp, .png, .jpg, .ppm; PNG otherwise). False when nothing could be written.
+// Off-screen bitmaps (one table for 2-D drawings and OpenGL scenes, platform::Bitmaps): a bitmap
+// selected with WglSelect takes the frames, one selected with IGrSelect the 2-D drawing;
+// IGrSaveImage writes the current OpenGL target (bitmap or window view), or else the bitmap
+// that is the 2-D graphics target, to a file whose extension gives the format (.bmp, .png,
+// .jpg, .ppm; PNG otherwise). A bitmap with OpenGL frames is written as its scene, otherwise
+// as its 2-D drawing. False when nothing could be written.
 void WBitmapCreate(int& handle, int width, int height);
 void WBitmapDestroy(int handle);
 bool IGrSaveImage(const std::string& path);

@@ -71,6 +71,7 @@ void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fill
     for (std::size_t i = 0; i < d.primitives.size(); ++i)
       if (d.primitives[i].kind == Primitive_Kind::Clear) first = i + 1;
   p.setRenderHint(QPainter::Antialiasing, false);
+  const QFont base_font = p.font();
   for (std::size_t i = first; i < d.primitives.size(); ++i) {
     const Primitive& pr = d.primitives[i];
     p.setCompositionMode(pr.xor_mode ? QPainter::RasterOp_SourceXorDestination : QPainter::CompositionMode_SourceOver);
@@ -93,14 +94,26 @@ void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fill
         p.drawEllipse(map(pr.points[0]), r, r);
         break;
       }
-      case Primitive_Kind::Text: p.drawText(map(pr.points[0]), QString::fromStdString(pr.text)); break;
+      case Primitive_Kind::Text: {
+        QFont font = base_font;
+        if (pr.char_height > 0) font.setPixelSize(std::max(1, static_cast<int>(std::lround(pr.char_height * size.height()))));
+        p.setFont(font);
+        p.drawText(map(pr.points[0]), QString::fromStdString(pr.text));
+        break;
+      }
       case Primitive_Kind::Clear:
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
         break;
+      case Primitive_Kind::Image: {
+        const QImage image(QString::fromStdString(pr.text));
+        if (!image.isNull()) p.drawImage(QRectF(map(pr.points[0]), map(pr.points[1])).normalized(), image);
+        break;
+      }
     }
   }
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p.setFont(base_font);
 }
 
 namespace {
@@ -554,6 +567,10 @@ void use_qt_backend(int& argc, char** argv) {
   b.dialog_changed = qt_parts::dialog_changed;
   b.field_changed = qt_parts::field_changed;
   b.cell_changed = qt_parts::cell_changed;
+  // Bitmaps and images.
+  b.save_drawing_image = write_drawing_image;
+  b.image_size = read_image_size;
+  b.field_drawing_changed = show_field_drawing;
   set_backend(std::move(b));
 }
 

@@ -22,6 +22,7 @@
 #include <climits>
 #include <map>
 
+#include "platform/qt/qt_paint.h"
 #include "platform/qt/qt_parts.h"
 
 namespace platform::qt_parts {
@@ -280,7 +281,7 @@ QWidget* build_field(Dialog_Store& d, Field& f, QWidget* parent, QDialog* top, b
       break;
     }
     case Field_Kind::Progress: w = new QProgressBar(parent); break;
-    case Field_Kind::Picture: w = new QLabel(parent); break;
+    case Field_Kind::Picture: w = make_picture_field(dialog, id, parent); break;
     case Field_Kind::Grid: {
       auto* t = make_grid(f, parent);
       if (open) connect_grid(t, dialog, id);

@@ -1,4 +1,5 @@
 #include "platform/qt/qt_gl.h"
+#include "platform/qt/qt_paint.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -237,14 +238,6 @@ struct Offscreen {
 
 Offscreen offscreen;
 
-const char* image_format(const std::string& path) {
-  const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
-  if (suffix == "bmp") return "BMP";
-  if (suffix == "jpg" || suffix == "jpeg") return "JPG";
-  if (suffix == "ppm") return "PPM";
-  return "PNG";
-}
-
 class Gl_View : public QOpenGLWidget {
  public:
   Gl_View(int handle, QWidget* parent) : QOpenGLWidget(parent), handle_(handle) {}
@@ -320,16 +313,7 @@ bool write_gl_image(const Gl_Scene& scene, int width, int height, const std::str
     QPainter p(&image);
     paint_labels(p, labels);
   }
-  const std::string tmp = path + ".tmp";
-  if (!image.save(QString::fromStdString(tmp), image_format(path))) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  return write_image_file(image, path);
 }
 
 }  // namespace platform

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <QPainter>
+#include <QImage>
+#include <QWidget>
 #include <QSize>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/core/drawing.h"
 
@@ -20,5 +23,16 @@ void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fill
 // Prints picture on a printer (the print dialog first when asked) or into a PDF file; returns
 // the printer's name or the file written, nullopt when cancelled or failed.
 std::optional<std::string> qt_print(const Drawing& picture, const Print_Request& request);
+
+// Bitmaps and images: writes image to path (format from the extension: BMP, JPEG, PPM, else
+// PNG) through a temporary file renamed into place; a 2-D drawing rendered at width x height
+// and written so; the pixel size of an image file (nullopt: missing or not an image).
+bool write_image_file(const QImage& image, const std::string& path);
+bool write_drawing_image(const Drawing& d, int width, int height, const std::string& path);
+std::optional<std::pair<int, int>> read_image_size(const std::string& path);
+// A picture field of a dialog that shows its drawing (platform::Field_Drawings), and the
+// repaint of one when its drawing changed.
+QWidget* make_picture_field(int dialog, int field, QWidget* parent);
+void show_field_drawing(int dialog, int field, const Drawing& drawing);
 
 }  // namespace platform

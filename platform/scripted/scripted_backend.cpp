@@ -1,6 +1,7 @@
 #include "platform/scripted/scripted_backend.h"
 
 #include <cstdio>
+#include <fstream>
 
 #include "platform/core/hardcopy.h"
 
@@ -154,7 +155,7 @@ bool set_field(Field& f, const std::string& v) {
 }
 
 std::string describe(const Primitive& p) {
-  static const char* names[] = {"line", "rectangle", "polygon", "circle", "text", "clear"};
+  static const char* names[] = {"line", "rectangle", "polygon", "circle", "text", "clear", "image"};
   std::string s = names[static_cast<int>(p.kind)];
   char b[64];
   for (const Point& pt : p.points) {
@@ -162,7 +163,7 @@ std::string describe(const Primitive& p) {
     s += b;
   }
   if (p.kind == Primitive_Kind::Circle) s += " r=" + std::to_string(p.radius);
-  if (p.kind == Primitive_Kind::Text) s += " \"" + p.text + "\"";
+  if (p.kind == Primitive_Kind::Text || p.kind == Primitive_Kind::Image) s += " \"" + p.text + "\"";
   s += " colour=" + std::to_string(p.colour);
   if (p.xor_mode) s += " xor";
   if (p.filled) s += " filled";
@@ -529,6 +530,28 @@ void use_scripted_backend(Script script) {
   b.gl_save_image = [](const Gl_Scene&, int width, int height, const std::string& path) {
     record("gl-image", path + " " + std::to_string(width) + "x" + std::to_string(height));
     return false;
+  };
+  // Bitmaps and images: an image of a 2-D drawing is recorded, not written; an image file is
+  // read as one when it begins with the PNG signature (its size from the header).
+  b.save_drawing_image = [](const Drawing& d, int width, int height, const std::string& path) {
+    record("image", path + " " + std::to_string(width) + "x" + std::to_string(height) + " (" +
+                        std::to_string(d.primitives.size()) + " primitives)");
+    return false;
+  };
+  b.image_size = [](const std::string& path) -> std::optional<std::pair<int, int>> {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char h[24] = {};
+    in.read(reinterpret_cast<char*>(h), sizeof h);
+    const auto got = in.gcount();
+    if (got >= 24 && h[0] == 0x89 && h[1] == 'P' && h[2] == 'N' && h[3] == 'G') {
+      auto be = [&](int o) { return (h[o] << 24) | (h[o + 1] << 16) | (h[o + 2] << 8) | h[o + 3]; };
+      return std::pair<int, int>{be(16), be(20)};
+    }
+    return std::nullopt;
+  };
+  b.field_drawing_changed = [](int dialog, int field, const Drawing& d) {
+    record("field-draw", std::to_string(dialog) + "/" + std::to_string(field) + " " +
+                             (d.primitives.empty() ? std::string("empty") : describe(d.primitives.back())));
   };
 
   install_dialog_events(b);

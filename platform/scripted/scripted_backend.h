@@ -92,7 +92,10 @@ struct Script {
 // describes it (a "draw" record: the window, the primitive, its points, colour and modes).
 // OpenGL views add "gl-view" (a window became one), "gl-frame" (a swap: the window, the frame
 // number and the drawn items), "gl-list" (a compiled list: its name and contents)
-// and "gl-image" (an image asked for: the path and size; nothing is written).
+// and "gl-image" (an image asked for: the path and size; nothing is written). Bitmaps and
+// images add "image" (an image of a 2-D drawing asked for: the path, size and primitives;
+// nothing is written) and "field-draw" (a dialog field's drawing changed: dialog/field and the
+// last primitive).
 struct Record {
   std::string kind;
   std::string detail;

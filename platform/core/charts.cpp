@@ -1,0 +1,210 @@
+#include "platform/core/charts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+Primitive shape(Primitive_Kind kind, std::vector<Point> points, int colour, bool filled) {
+  Primitive p;
+  p.kind = kind;
+  p.points = std::move(points);
+  p.colour = colour;
+  p.filled = filled;
+  return p;
+}
+
+Primitive label(double x, double y, const std::string& s, int colour) {
+  Primitive t = shape(Primitive_Kind::Text, {{x, y}}, colour, false);
+  t.text = s;
+  return t;
+}
+
+std::string number(double v) {
+  char b[32];
+  if (v == std::floor(v) && std::abs(v) < 1e9) std::snprintf(b, sizeof b, "%.0f", v);
+  else std::snprintf(b, sizeof b, "%g", v);
+  return b;
+}
+
+// Centre and radius of the largest circle in box.
+void circle_of(const Map_Box& box, double& cx, double& cy, double& r) {
+  cx = 0.5 * (box.x0 + box.x1), cy = 0.5 * (box.y0 + box.y1);
+  r = 0.5 * std::min(std::abs(box.x1 - box.x0), std::abs(box.y1 - box.y0));
+}
+
+std::vector<Point> circle_points(double cx, double cy, double r) {
+  std::vector<Point> pts;
+  for (int k = 0; k <= 120; ++k) pts.push_back({cx + r * std::cos(2 * Pi * k / 120), cy + r * std::sin(2 * Pi * k / 120)});
+  return pts;
+}
+
+void add_polyline(std::vector<Primitive>& out, const std::vector<Point>& pts, int colour) {
+  for (std::size_t i = 1; i < pts.size(); ++i) out.push_back(shape(Primitive_Kind::Line, {pts[i - 1], pts[i]}, colour, false));
+}
+
+}  // namespace
+
+std::vector<Primitive> histogram_primitives(const Map_Box& box, const std::vector<double>& values, int set, int sets,
+                                            int slots, double y_lo, double y_hi, int colour) {
+  std::vector<Primitive> out;
+  if (slots < 1 || sets < 1 || set < 0 || set >= sets || !(y_hi > y_lo)) return out;
+  const double slot = (box.x1 - box.x0) / slots, bar = 0.8 * slot / sets;
+  auto y_of = [&](double v) { return box.y0 + (std::clamp(v, y_lo, y_hi) - y_lo) / (y_hi - y_lo) * (box.y1 - box.y0); };
+  const double base = y_of(0);
+  for (int j = 0; j < std::min<int>(slots, static_cast<int>(values.size())); ++j) {
+    const double x = box.x0 + j * slot + 0.1 * slot + set * bar;
+    const double top = y_of(values[static_cast<std::size_t>(j)]);
+    if (top == base) continue;
+    out.push_back(shape(Primitive_Kind::Rectangle, {{x, base}, {x + bar, top}}, colour, true));
+  }
+  return out;
+}
+
+Point polar_point(const Map_Box& box, double r_max, double radius, double degrees) {
+  double cx, cy, r;
+  circle_of(box, cx, cy, r);
+  const double f = r_max > 0 ? radius / r_max : 0, a = degrees * Pi / 180;
+  return {cx + f * r * std::cos(a), cy + f * r * std::sin(a)};
+}
+
+std::vector<Primitive> polar_frame_primitives(const Map_Box& box, double r_max, bool numbers) {
+  std::vector<Primitive> out;
+  if (!(r_max > 0)) return out;
+  double cx, cy, r;
+  circle_of(box, cx, cy, r);
+  add_polyline(out, circle_points(cx, cy, r), 0);
+  std::vector<double> rings = round_graduations(0, r_max, 4);
+  for (double v : rings)
+    if (v > 0 && v < r_max * (1 - 1e-9)) add_polyline(out, circle_points(cx, cy, r * v / r_max), 0);
+  for (int k = 0; k < 12; ++k) out.push_back(shape(Primitive_Kind::Line, {{cx, cy}, polar_point(box, r_max, r_max, 30.0 * k)}, 0, false));
+  if (numbers) {
+    rings.push_back(r_max);
+    for (double v : rings)
+      if (v > 0) out.push_back(label(cx + r * v / r_max, cy - 0.06 * r, number(v), 0));
+    for (int k = 0; k < 12; ++k) {
+      const Point p = polar_point(box, r_max, 1.1 * r_max, 30.0 * k);
+      out.push_back(label(p.x, p.y, number(30.0 * k), 0));
+    }
+  }
+  return out;
+}
+
+std::vector<Primitive> polar_marker_primitives(const Map_Box& box, double r_max, const std::vector<double>& radius,
+                                               const std::vector<double>& degrees, int colour, double marker_size) {
+  std::vector<Primitive> out;
+  const double size = marker_size * std::abs(box.x1 - box.x0);
+  for (std::size_t i = 0; i < std::min(radius.size(), degrees.size()); ++i) {
+    Primitive m = shape(Primitive_Kind::Circle, {polar_point(box, r_max, radius[i], degrees[i])}, colour, true);
+    m.radius = size;
+    out.push_back(m);
+  }
+  return out;
+}
+
+std::vector<Primitive> pie_primitives(const Map_Box& box, const std::vector<double>& values, const std::vector<int>& colours,
+                                      double start_degrees) {
+  std::vector<Primitive> out;
+  double total = 0;
+  for (double v : values)
+    if (v > 0) total += v;
+  if (!(total > 0)) return out;
+  double cx, cy, r;
+  circle_of(box, cx, cy, r);
+  double angle = start_degrees;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    if (!(values[k] > 0)) continue;
+    const double sweep = 360 * values[k] / total;
+    const int steps = std::max(1, static_cast<int>(std::ceil(sweep / 3)));
+    std::vector<Point> pts{{cx, cy}};
+    for (int s = 0; s <= steps; ++s) {
+      const double a = (angle - sweep * s / steps) * Pi / 180;  // clockwise
+      pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    const int colour = colours.empty() ? 0 : colours[k % colours.size()];
+    out.push_back(shape(Primitive_Kind::Polygon, std::move(pts), colour, true));
+    angle -= sweep;
+  }
+  return out;
+}
+
+Point project_3d(const Map_Box& box, const Range_3D& g, const Surface_View& view, double x, double y, double z) {
+  double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+  for (int k = 0; k < 8; ++k) {
+    const Point p = project_unit_point(k & 1 ? 0.5 : -0.5, k & 2 ? 0.5 : -0.5, k & 4 ? 0.5 : -0.5, view);
+    xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x), ymin = std::min(ymin, p.y), ymax = std::max(ymax, p.y);
+  }
+  const double bw = box.x1 - box.x0, bh = box.y1 - box.y0;
+  const double s = std::min(xmax > xmin ? std::abs(bw) / (xmax - xmin) : 1, ymax > ymin ? std::abs(bh) / (ymax - ymin) : 1);
+  auto unit = [](double v, double lo, double hi) { return hi != lo ? (v - lo) / (hi - lo) - 0.5 : 0; };
+  const Point p = project_unit_point(unit(x, g.x_min, g.x_max), unit(y, g.y_min, g.y_max), unit(z, g.z_min, g.z_max), view);
+  return {0.5 * (box.x0 + box.x1) + (bw < 0 ? -s : s) * (p.x - 0.5 * (xmin + xmax)),
+          0.5 * (box.y0 + box.y1) + (bh < 0 ? -s : s) * (p.y - 0.5 * (ymin + ymax))};
+}
+
+std::vector<Primitive> line3d_primitives(const Map_Box& box, const Range_3D& range, const Surface_View& view,
+                                         const std::vector<double>& x, const std::vector<double>& y,
+                                         const std::vector<double>& z, int colour) {
+  std::vector<Point> pts;
+  for (std::size_t i = 0; i < std::min({x.size(), y.size(), z.size()}); ++i) pts.push_back(project_3d(box, range, view, x[i], y[i], z[i]));
+  std::vector<Primitive> out;
+  add_polyline(out, pts, colour);
+  return out;
+}
+
+std::vector<Primitive> axes3d_primitives(const Map_Box& box, const Range_3D& g, const Surface_View& view) {
+  // The corner of the floor farthest from the eye carries the two back walls.
+  double far_depth = -1e300;
+  int fx = 0, fy = 0;
+  for (int k = 0; k < 4; ++k) {
+    double d = 0;
+    project_unit_point(k & 1 ? 0.5 : -0.5, k & 2 ? 0.5 : -0.5, -0.5, view, &d);
+    if (d > far_depth) far_depth = d, fx = k & 1, fy = (k >> 1) & 1;
+  }
+  const double xs[2] = {g.x_min, g.x_max}, ys[2] = {g.y_min, g.y_max};
+  auto p = [&](int i, int j, double z) { return project_3d(box, g, view, xs[i], ys[j], z); };
+  std::vector<Primitive> out;
+  add_polyline(out, {p(0, 0, g.z_min), p(1, 0, g.z_min), p(1, 1, g.z_min), p(0, 1, g.z_min), p(0, 0, g.z_min)}, 0);
+  add_polyline(out, {p(0, fy, g.z_min), p(0, fy, g.z_max), p(1, fy, g.z_max), p(1, fy, g.z_min)}, 0);
+  add_polyline(out, {p(fx, 0, g.z_min), p(fx, 0, g.z_max), p(fx, 1, g.z_max), p(fx, 1, g.z_min)}, 0);
+  return out;
+}
+
+std::vector<Primitive> legend_primitives(const Map_Box& box, const std::vector<Key_Entry>& entries, bool framed,
+                                         int frame_colour) {
+  std::vector<Primitive> out;
+  if (framed) out.push_back(shape(Primitive_Kind::Rectangle, {{box.x0, box.y0}, {box.x1, box.y1}}, frame_colour, false));
+  if (entries.empty()) return out;
+  const double w = box.x1 - box.x0, row = (box.y1 - box.y0) / static_cast<double>(entries.size());
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const Key_Entry& e = entries[k];
+    const double top = box.y1 - row * static_cast<double>(k), mid = top - 0.5 * row;
+    const double sx0 = box.x0 + 0.05 * w, sx1 = box.x0 + 0.3 * w;
+    switch (e.sample) {
+      case Key_Sample::Line: {
+        Primitive l = shape(Primitive_Kind::Line, {{sx0, mid}, {sx1, mid}}, e.colour, false);
+        l.line_style = e.line_style;
+        out.push_back(l);
+        break;
+      }
+      case Key_Sample::Marker: {
+        Primitive m = shape(Primitive_Kind::Circle, {{0.5 * (sx0 + sx1), mid}}, e.colour, true);
+        m.radius = 0.2 * std::min(std::abs(sx1 - sx0), std::abs(row));
+        out.push_back(m);
+        break;
+      }
+      case Key_Sample::Swatch:
+        out.push_back(shape(Primitive_Kind::Rectangle, {{sx0, mid - 0.3 * row}, {sx1, mid + 0.3 * row}}, e.colour, true));
+        break;
+    }
+    out.push_back(label(box.x0 + 0.35 * w, mid - 0.2 * row, e.label, frame_colour));
+  }
+  return out;
+}
+
+}  // namespace platform

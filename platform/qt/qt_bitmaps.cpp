@@ -1,0 +1,92 @@
+// Bitmaps and images of the Qt backend: 2-D drawings rendered into images, image files read
+// and written.
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QWidget>
+#include <cstdio>
+#include <map>
+
+#include "platform/core/bitmaps.h"
+
+#include "platform/qt/qt_paint.h"
+
+namespace platform {
+
+namespace {
+
+const char* image_format(const std::string& path) {
+  const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
+  if (suffix == "bmp") return "BMP";
+  if (suffix == "jpg" || suffix == "jpeg") return "JPG";
+  if (suffix == "ppm") return "PPM";
+  return "PNG";
+}
+
+// A picture field of a dialog: shows the field's drawing (a swatch, a loaded image).
+class Picture_Field : public QWidget {
+ public:
+  Picture_Field(int dialog, int field, QWidget* parent) : QWidget(parent), key_(dialog, field) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    auto it = Field_Drawings.find(key_);
+    if (it == Field_Drawings.end()) return;
+    QPainter p(this);
+    paint_primitives(p, it->second, size(), true);
+  }
+
+ private:
+  std::pair<int, int> key_;
+};
+
+std::map<std::pair<int, int>, QPointer<QWidget>> picture_fields;
+
+}  // namespace
+
+QWidget* make_picture_field(int dialog, int field, QWidget* parent) {
+  auto* w = new Picture_Field(dialog, field, parent);
+  picture_fields[{dialog, field}] = w;
+  return w;
+}
+
+void show_field_drawing(int dialog, int field, const Drawing&) {
+  auto it = picture_fields.find({dialog, field});
+  if (it != picture_fields.end() && it->second) it->second->update();
+}
+
+bool write_image_file(const QImage& image, const std::string& path) {
+  const std::string tmp = path + ".tmp";
+  if (!image.save(QString::fromStdString(tmp), image_format(path))) {
+    std::remove(tmp.c_str());
+    return false;
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool write_drawing_image(const Drawing& d, int width, int height, const std::string& path) {
+  if (width < 1 || height < 1) return false;
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    paint_primitives(p, d, image.size(), true);
+  }
+  return write_image_file(image, path);
+}
+
+std::optional<std::pair<int, int>> read_image_size(const std::string& path) {
+  QImageReader reader(QString::fromStdString(path));
+  const QSize size = reader.size();
+  if (!reader.canRead() || !size.isValid()) return std::nullopt;
+  return std::pair<int, int>{size.width(), size.height()};
+}
+
+}  // namespace platform

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/core/charts.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+
+using namespace platform;
+
+namespace {
+
+double area(const std::vector<Point>& p) {
+  double s = 0;
+  for (std::size_t k = 0; k < p.size(); ++k) s += p[k].x * p[(k + 1) % p.size()].y - p[(k + 1) % p.size()].x * p[k].y;
+  return 0.5 * s;  // positive counter-clockwise
+}
+
+const Map_Box Box{0, 0, 100, 100};
+
+TEST(Charts, HistogramBarsStandInTheirSlotsFromTheBase) {
+  // Two sets of three slots; set 2 (index 1) sits right of set 1 in each slot.
+  const auto bars = histogram_primitives(Box, {10, -5, 50, 99}, 1, 2, 3, -10, 40, rgb(0, 0, 255));
+  ASSERT_EQ(bars.size(), 3u);  // the fourth value has no slot
+  const double base = 100.0 * 10 / 50;
+  for (const Primitive& b : bars) {
+    EXPECT_EQ(b.kind, Primitive_Kind::Rectangle);
+    EXPECT_TRUE(b.filled);
+    EXPECT_EQ(b.colour, rgb(0, 0, 255));
+    EXPECT_DOUBLE_EQ(b.points[0].y, base);
+  }
+  const double slot = 100.0 / 3;
+  EXPECT_NEAR(bars[0].points[0].x, 0.1 * slot + 0.4 * slot, 1e-9);
+  EXPECT_NEAR(bars[0].points[1].x, 0.9 * slot, 1e-9);
+  EXPECT_DOUBLE_EQ(bars[0].points[1].y, 40);   // 10 over -10..40
+  EXPECT_DOUBLE_EQ(bars[1].points[1].y, 10);   // -5: a bar down from the base
+  EXPECT_DOUBLE_EQ(bars[2].points[1].y, 100);  // clipped to the range
+  // A range above 0: bars stand on its lower end; an empty range draws nothing.
+  EXPECT_DOUBLE_EQ(histogram_primitives(Box, {15}, 0, 1, 1, 10, 20, 0)[0].points[0].y, 0);
+  EXPECT_TRUE(histogram_primitives(Box, {1}, 0, 1, 1, 5, 5, 0).empty());
+}
+
+TEST(Charts, PolarPointsFrameAndMarkers) {
+  const Map_Box wide{0, 0, 200, 100};  // the circle: centre (100, 50), radius 50
+  const Point east = polar_point(wide, 4, 4, 0), north = polar_point(wide, 4, 2, 90);
+  EXPECT_NEAR(east.x, 150, 1e-9);
+  EXPECT_NEAR(east.y, 50, 1e-9);
+  EXPECT_NEAR(north.x, 100, 1e-9);
+  EXPECT_NEAR(north.y, 75, 1e-9);
+  const auto frame = polar_frame_primitives(wide, 4, true);
+  int spokes = 0, texts = 0;
+  for (const Primitive& p : frame) {
+    if (p.kind == Primitive_Kind::Text) ++texts;
+    if (p.kind == Primitive_Kind::Line && p.points[0].x == 100 && p.points[0].y == 50) ++spokes;
+    if (p.kind == Primitive_Kind::Line) {
+      for (const Point& q : p.points) EXPECT_LE(std::hypot(q.x - 100, q.y - 50), 50 + 1e-9);
+    }
+  }
+  EXPECT_EQ(spokes, 12);
+  EXPECT_GE(texts, 12 + 2);  // angles and at least two radii
+  const auto marks = polar_marker_primitives(wide, 4, {4, 1}, {180, 0}, rgb(255, 0, 0), 0.01);
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_NEAR(marks[0].points[0].x, 50, 1e-9);
+  EXPECT_DOUBLE_EQ(marks[0].radius, 2);
+  EXPECT_TRUE(polar_frame_primitives(wide, 0, true).empty());
+}
+
+TEST(Charts, PieSegmentsShareTheCircleByValueClockwiseFromTheTop) {
+  const auto pie = pie_primitives(Box, {1, 0, 3, -2}, {rgb(255, 0, 0), rgb(0, 255, 0), rgb(0, 0, 255)});
+  ASSERT_EQ(pie.size(), 2u);  // zero and negative values take no room
+  const double circle = std::abs(area([] {
+    std::vector<Point> c;
+    for (int k = 0; k < 360; ++k) c.push_back({50 + 50 * std::cos(k * M_PI / 180), 50 + 50 * std::sin(k * M_PI / 180)});
+    return c;
+  }()));
+  EXPECT_NEAR(std::abs(area(pie[0].points)) / circle, 0.25, 0.005);
+  EXPECT_NEAR(std::abs(area(pie[1].points)) / circle, 0.75, 0.005);
+  EXPECT_LT(area(pie[0].points), 0);  // clockwise
+  // The first segment starts at the top and runs to the right: a quarter ends at 3 o'clock.
+  EXPECT_NEAR(pie[0].points[1].x, 50, 1e-9);
+  EXPECT_NEAR(pie[0].points[1].y, 100, 1e-9);
+  EXPECT_NEAR(pie[0].points.back().x, 100, 1e-9);
+  EXPECT_EQ(pie[0].colour, rgb(255, 0, 0));
+  EXPECT_EQ(pie[1].colour, rgb(0, 0, 255));  // segment 3 keeps colour 3
+  EXPECT_TRUE(pie_primitives(Box, {0, 0}, {}).empty());
+}
+
+TEST(Charts, ThreeDimensionalLinesFromAboveAndTheirFrame) {
+  const Range_3D range{0, 10, 0, 1, 0, 5};
+  Surface_View top;
+  top.azimuth = 0, top.elevation = 90;
+  const auto line = line3d_primitives(Box, range, top, {0, 10}, {0, 1}, {0, 5}, rgb(0, 0, 255));
+  ASSERT_EQ(line.size(), 1u);
+  EXPECT_NEAR(line[0].points[0].x, 0, 1e-9);
+  EXPECT_NEAR(line[0].points[0].y, 0, 1e-9);
+  EXPECT_NEAR(line[0].points[1].x, 100, 1e-9);
+  EXPECT_NEAR(line[0].points[1].y, 100, 1e-9);
+  // Seen edge-on from the front, height is up and depth is lost.
+  Surface_View front;
+  front.elevation = 0;
+  const Point low = project_3d(Box, range, front, 5, 0, 0), high = project_3d(Box, range, front, 5, 1, 5);
+  EXPECT_NEAR(low.x, high.x, 1e-9);
+  EXPECT_GT(high.y, low.y);
+  const auto frame = axes3d_primitives(Box, range, front);
+  EXPECT_EQ(frame.size(), 4u + 3u + 3u);
+  for (const Primitive& p : frame)
+    for (const Point& q : p.points) EXPECT_TRUE(q.x >= -1e-9 && q.x <= 100 + 1e-9 && q.y >= -1e-9 && q.y <= 100 + 1e-9);
+}
+
+TEST(Charts, LegendRowsFromTheTop) {
+  const auto key = legend_primitives(Box, {{"a", rgb(255, 0, 0), Key_Sample::Line, Line_Dashed},
+                                           {"b", rgb(0, 0, 255), Key_Sample::Swatch, Line_Solid}},
+                                     true, 0);
+  ASSERT_EQ(key.size(), 5u);
+  EXPECT_EQ(key[0].kind, Primitive_Kind::Rectangle);
+  EXPECT_FALSE(key[0].filled);
+  EXPECT_EQ(key[1].kind, Primitive_Kind::Line);
+  EXPECT_EQ(key[1].line_style, Line_Dashed);
+  EXPECT_DOUBLE_EQ(key[1].points[0].y, 75);
+  EXPECT_EQ(key[2].text, "a");
+  EXPECT_TRUE(key[3].filled);
+  EXPECT_EQ(key[3].colour, rgb(0, 0, 255));
+  EXPECT_LT(key[4].points[0].y, 50);
+}
+
+// The kit's calls lay the charts into the plot area of the graphics area and key the sets.
+TEST(Charts, KitHistogramPieAndKeys) {
+  use_scripted_backend(Script{});
+  pull_kit::Reset_Kit();
+  pull_kit::WindowOpen("Generic", 600, 400);
+  pull_kit::IGrUnits(0, 0, 1, 1);
+  pull_kit::IPgPlotArea(0.15, 0.15, 0.85, 0.85);
+  pull_kit::IPgNewPlot(3, 1, 2);
+  pull_kit::IPgStyle(1, 0, 0, 0, rgb(0, 128, 0), 0);
+  pull_kit::IPgArea(0, 0, 1, 10);
+  pull_kit::IPgHistogram(1, {5, 10});
+  const auto& p = Windows[0].drawing.primitives;
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[1].colour, rgb(0, 128, 0));
+  EXPECT_NEAR(p[1].points[1].y, 0.85, 1e-9);
+  EXPECT_NEAR(p[0].points[1].y, 0.5, 1e-9);
+  pull_kit::IPgKeyAll({"counts"}, 0.85, 0.5, 0.95, 0.85);
+  EXPECT_EQ(p.size(), 5u);  // frame, swatch, label
+  EXPECT_TRUE(p[3].filled);
+
+  pull_kit::IGrClear();
+  pull_kit::IPgPlotArea(0.2, 0.2, 0.8, 0.8);
+  pull_kit::IPgNewPlot(5, 3, 1);
+  pull_kit::IPgPieChart({1, 1, 2});
+  ASSERT_EQ(p.size(), 4u);
+  EXPECT_NE(p[1].colour, p[2].colour);  // unstyled sets take distinct default colours
+  pull_kit::IPgKeyAll({"x", "y", "z"}, 0.85, 0.5, 0.95, 0.85);
+  EXPECT_EQ(p.size(), 4u + 6u);  // no frame around a pie's key
+  EXPECT_EQ(p[4].colour, p[1].colour);
+
+  pull_kit::IGrClear();
+  pull_kit::IPgUnitsPolar(0);  // not above 0: radius 1
+  pull_kit::IPgPolarPlot(1, {1}, {90});
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_NEAR(p[1].points[0].y, 0.8, 1e-9);
+}
+
+}  // namespace
