@@ -301,6 +301,9 @@ struct Parser {
     std::vector<Word> words;
     while (std::getline(in, line)) {
       ++line_no;
+      // A comment line is skipped whole, whatever it holds (quotes included).
+      const std::size_t first = line.find_first_not_of(" \t\r");
+      if (first == std::string::npos || line[first] == '#') continue;
       if (!split(line, words)) return false;
       if (words.empty() || (!words[0].quoted && words[0].text[0] == '#')) continue;
       const std::string& w0 = words[0].quoted ? std::string() : words[0].text;

@@ -42,6 +42,7 @@ TEST(Resources, FieldKindsAndAttributes) {
   Resource_Set set;
   const char* text =
       "# comment\n"
+      "  # a comment with an \"unclosed quote\n"
       "strings\n  7 \"He said \"\"go\"\"\"\nend\n"
       "dialog 5 \"All\"\n"
       "  real 1 \"0.25\" range -1 1 format F8.3\n"
