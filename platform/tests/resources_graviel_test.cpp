@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/core/resources.h"
+
+using namespace platform;
+
+namespace {
+
+Resource_Set load_graviel() {
+  Resource_Set set;
+  EXPECT_TRUE(load_resources(std::string(KSX_RESOURCES_DIR) + "/graviel.res", set)) << Resource_Error_Text;
+  return set;
+}
+
+}  // namespace
+
+TEST(GravielResources, MenuCommandsTextsAndStates) {
+  Resource_Set set = load_graviel();
+  Menu& m = set.menus.at(30001);
+  ASSERT_EQ(m.items.size(), 11u);
+  EXPECT_EQ(m.items[0].text, "&File");
+  EXPECT_EQ(m.items[5].text, "&Calculations");
+  EXPECT_EQ(m.items[10].text, "&Help");
+  EXPECT_EQ(m.items[0].items.size(), 25u);
+  EXPECT_EQ(m.items[5].items.size(), 29u);
+  EXPECT_EQ(m.items[8].items.size(), 22u);
+
+  const struct {
+    int id;
+    const char* text;
+    bool greyed;
+  } items[] = {
+      {101, "&Open pattern file", false},     {108, "Open &IPC file", false},
+      {113, "&Select files", true},           {134, "export as BMP file", true},
+      {16385, "E&xit", false},                {211, "&Reverse order", true},
+      {212, "&Frame width", false},           {305, "I.Q2 scale", true},
+      {315, "&Frame color", false},           {414, "Save points for &Nimrax", true},
+      {501, "&Enter wavelength (Å)", true},  {607, "&Fourier Filtering", true},
+      {624, "&I.R.F. (U,V,W,X,Y,Z) [IRESO=+1]", false},
+      {627, "&Polymer crystallinity rate", false},
+      {709, "&Open PRF template file", true}, {819, "(hkl) indices font", true},
+      {910, "", false},                       {916, "WTREOR90.ini file", false},
+      {917, "Run &Tavrel", false},            {941, "", false},
+      {949, "Run the Windows calculator", false},
+      {1008, "Molecular &weight calculation", false},
+      {1102, "&Graviel user's guide (PDF format)", false},
+      {1124, "Help Files (ON/OFF)", false},   {1137, "", false},
+      {1138, "&About", false},
+  };
+  for (const auto& c : items) {
+    const Menu_Item* it = m.item(c.id);
+    ASSERT_NE(it, nullptr) << c.id;
+    EXPECT_EQ(it->text, c.text) << c.id;
+    EXPECT_EQ(it->greyed, c.greyed) << c.id;
+  }
+  for (int absent : {104, 118, 124, 131, 206, 214, 215, 409, 918, 922, 1130, 2001})
+    EXPECT_EQ(m.item(absent), nullptr) << absent;
+  EXPECT_EQ(m.item(510)->status, "Display Average Size Strain plot [(beta*/d*)2 = f(beta*/d*2)]");
+  EXPECT_EQ(m.item(16385)->status, "Exit the Graviel program");
+  EXPECT_EQ(set.strings.at(943), "Define system appplications (editor, PDF reader, PostScript viewer ...)");
+}
+
+TEST(GravielResources, PowderAndSingleCrystalToolbars) {
+  Resource_Set set = load_graviel();
+  const Toolbar& powder = set.toolbars.at(30101);
+  ASSERT_EQ(powder.buttons.size(), 55u);
+  int separators = 0, hidden = 0;
+  for (const Toolbar_Button& b : powder.buttons) {
+    separators += b.command == 0;
+    hidden += b.hidden;
+  }
+  EXPECT_EQ(separators, 9);
+  EXPECT_EQ(hidden, 19);
+  EXPECT_EQ(powder.buttons[0].command, 101);
+  EXPECT_EQ(powder.buttons[7].command, 214);
+  EXPECT_EQ(powder.buttons[7].bitmap, "frame_increase.bmp");
+  EXPECT_EQ(powder.buttons[28].command, 917);
+  EXPECT_EQ(powder.buttons[38].tip,
+            "Plot microstructural parameters from sequential refinements (Tavrel results)");
+  EXPECT_TRUE(powder.buttons[45].hidden);
+  EXPECT_EQ(powder.buttons[54].command, 16385);
+
+  const Toolbar& single = set.toolbars.at(30102);
+  ASSERT_EQ(single.buttons.size(), 19u);
+  for (const Toolbar_Button& b : single.buttons) EXPECT_FALSE(b.hidden) << b.command;
+  EXPECT_EQ(single.buttons[10].command, 612);
+  EXPECT_EQ(single.buttons[12].command, 2013);
+  EXPECT_EQ(single.buttons[18].command, 16385);
+}
