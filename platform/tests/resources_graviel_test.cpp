@@ -89,3 +89,42 @@ TEST(GravielResources, PowderAndSingleCrystalToolbars) {
   EXPECT_EQ(single.buttons[12].command, 2013);
   EXPECT_EQ(single.buttons[18].command, 16385);
 }
+
+TEST(GravielResources, DialogTitlesAndFields) {
+  Resource_Set set = load_graviel();
+  const struct {
+    int dialog;
+    const char* title;
+    int field;
+    Field_Kind kind;
+    const char* text;
+  } cases[] = {
+      {3501, "      Select your diffractometer:      ", 112, Field_Kind::Radio,
+       "other diffractometer (enter your own U,V,W values)"},
+      {3501, "      Select your diffractometer:      ", 106, Field_Kind::Label, "Neutron powder diffractometer:"},
+      {3502, "Instrumental resolutions:", 110, Field_Kind::Text, ""},
+      {3504, "Same style for all curves", 107, Field_Kind::Radio, "Filled area"},
+      {3505, "Same marker for all curves", 109, Field_Kind::Radio, "Vertical bar"},
+      {3506, "For all curves:", 101, Field_Kind::Label, "Select pen width: "},
+      {3508, "Instrumental resolutions:", 113, Field_Kind::Label, "2theta_max (deg.):"},
+      {3509, "Instrumental resolution:", 103, Field_Kind::Label, "  HL    = X.tan(theta) + Y/cos(theta) + Z"},
+      {3510, "Instrumental resolution:", 101, Field_Kind::Label, "Enter 2theta limits for IRF calculation:"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(set.dialogs.count(c.dialog)) << c.dialog;
+    const Dialog_Store& d = set.dialogs.at(c.dialog);
+    EXPECT_EQ(d.caption, c.title) << c.dialog;
+    const Field* f = d.field(c.field);
+    ASSERT_NE(f, nullptr) << c.dialog << " " << c.field;
+    EXPECT_EQ(f->kind, c.kind) << c.dialog << " " << c.field;
+    EXPECT_EQ(f->text, c.text) << c.dialog << " " << c.field;
+    EXPECT_TRUE(d.field(1)->default_button) << c.dialog;
+    EXPECT_EQ(d.field(2)->text, "Cancel") << c.dialog;
+  }
+  const Field* size = set.dialogs.at(3505).field(111);
+  EXPECT_EQ(size->kind, Field_Kind::Real);
+  EXPECT_TRUE(size->spin);
+  EXPECT_EQ(size->high, 5.0);
+  EXPECT_EQ(set.dialogs.at(3506).field(102)->int_value, 1);
+  EXPECT_EQ(set.dialogs.at(3506).field(102)->low, 1.0);
+}
