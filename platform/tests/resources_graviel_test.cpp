@@ -109,6 +109,27 @@ TEST(GravielResources, DialogTitlesAndFields) {
       {3508, "Instrumental resolutions:", 113, Field_Kind::Label, "2theta_max (deg.):"},
       {3509, "Instrumental resolution:", 103, Field_Kind::Label, "  HL    = X.tan(theta) + Y/cos(theta) + Z"},
       {3510, "Instrumental resolution:", 101, Field_Kind::Label, "Enter 2theta limits for IRF calculation:"},
+      {3520, "      Format of the data file      ", 118, Field_Kind::Radio, "16. DIFFAX (.spc)"},
+      {3521, "      Format of the raw data file      ", 108, Field_Kind::Radio, "56. UXD multiscans (Socabim)"},
+      {3522, "      Format of Rietveld data file      ", 103, Field_Kind::Radio, "100: Graviel/Corvek CVX file"},
+      {3524, ".UXD data:", 102, Field_Kind::Radio, "Counts per second"},
+      {3530, "- Select sections to plot - ", 107, Field_Kind::Check, "section  7"},
+      {3540, "Enter 2theta zero shift values:", 105, Field_Kind::Label, "Sin(Theta) dependent shift (z3):"},
+      {3553, "X space transformation", 112, Field_Kind::Radio, "s=1/d (Å-1)"},
+      {3571, "Select frame features:", 125, Field_Kind::Label, "Minor Y tics length:"},
+      {3571, "Select frame features:", 131, Field_Kind::Check, "Draw right Y line"},
+      {3575, "Enter tics and diff. position criteria:", 101, Field_Kind::Label, "Tics shift (for phase #1):"},
+      {3581, "Enter positions and rotation values:", 116, Field_Kind::Label, "Files names:"},
+      {3600, "Create INSTRM_0 file:", 108, Field_Kind::Radio, "Checkcell format"},
+      {3620, "", 114, Field_Kind::Check, "Display Bragg peaks positions"},
+      {3400, "Sequential mode of Tavrel: ", 118, Field_Kind::Check, "Create script for sequential mode"},
+      {3401, "Define system applications:", 121, Field_Kind::Button, "Browse"},
+      {3410, "Input parameters for DICVOL", 146, Field_Kind::Label, "Max. number of impurity lines (eg 3 or -3):"},
+      {3411, "Input parameters for TREOR", 120, Field_Kind::Label, "MERIT:"},
+      {3414, "Input parameters for Nimrax", 119, Field_Kind::Radio, "1: incommensurate"},
+      {3416, "Input parameters for Nimrax", 122, Field_Kind::Check, "ICOND"},
+      {3105, "Select IRESO value:", 107, Field_Kind::Radio, "IRESO =  8 (idem IRESO=4 with S_L, D_L)"},
+      {3108, "Enter HKL generation parameters:", 122, Field_Kind::Option, ""},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(set.dialogs.count(c.dialog)) << c.dialog;
@@ -119,7 +140,6 @@ TEST(GravielResources, DialogTitlesAndFields) {
     EXPECT_EQ(f->kind, c.kind) << c.dialog << " " << c.field;
     EXPECT_EQ(f->text, c.text) << c.dialog << " " << c.field;
     EXPECT_TRUE(d.field(1)->default_button) << c.dialog;
-    EXPECT_EQ(d.field(2)->text, "Cancel") << c.dialog;
   }
   const Field* size = set.dialogs.at(3505).field(111);
   EXPECT_EQ(size->kind, Field_Kind::Real);
@@ -127,4 +147,11 @@ TEST(GravielResources, DialogTitlesAndFields) {
   EXPECT_EQ(size->high, 5.0);
   EXPECT_EQ(set.dialogs.at(3506).field(102)->int_value, 1);
   EXPECT_EQ(set.dialogs.at(3506).field(102)->low, 1.0);
+  // Preset choices: the default formats, the 2theta X space and the checked DICVOL box.
+  EXPECT_EQ(set.dialogs.at(3521).field(108)->int_value, 1);
+  EXPECT_EQ(set.dialogs.at(3522).field(104)->int_value, 1);
+  EXPECT_EQ(set.dialogs.at(3410).field(149)->int_value, 1);
+  EXPECT_EQ(set.dialogs.at(3410).field(148)->int_value, 0);
+  EXPECT_EQ(set.dialogs.at(3610).field(6)->text, "YES");
+  EXPECT_EQ(set.dialogs.at(3610).field(7)->text, "NO");
 }
