@@ -1,0 +1,159 @@
+// The resource files of the structure viewer, the windowed Fourier program and the small
+// windowed tools load, and carry the commands, tips and dialogs their programs rely on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/resources.h"
+
+using namespace platform;
+
+namespace {
+
+Resource_Set load(const std::string& program) {
+  Resource_Set set;
+  EXPECT_TRUE(load_resources(std::string(KSX_RESOURCES_DIR) + "/" + program + ".res", set))
+      << Resource_Error_Text;
+  return set;
+}
+
+struct Item_Case {
+  int id;
+  const char* text;
+};
+
+void expect_items(Resource_Set& set, int menu, const std::vector<Item_Case>& cases) {
+  ASSERT_TRUE(set.menus.count(menu)) << "menu " << menu;
+  for (const Item_Case& c : cases) {
+    const Menu_Item* item = set.menus.at(menu).item(c.id);
+    ASSERT_NE(item, nullptr) << "item " << c.id;
+    EXPECT_EQ(item->text, c.text) << "item " << c.id;
+  }
+}
+
+void expect_strings(const Resource_Set& set, const std::vector<Item_Case>& cases) {
+  for (const Item_Case& c : cases) {
+    ASSERT_TRUE(set.strings.count(c.id)) << "string " << c.id;
+    EXPECT_EQ(set.strings.at(c.id), c.text) << "string " << c.id;
+  }
+}
+
+std::vector<int> button_ids(const Toolbar& t) {
+  std::vector<int> ids;
+  for (const auto& b : t.buttons) ids.push_back(b.command);
+  return ids;
+}
+
+struct Field_Case {
+  int dialog;
+  int field;
+  Field_Kind kind;
+  const char* text;  // nullptr: not checked
+};
+
+void expect_fields(const Resource_Set& set, const std::vector<Field_Case>& cases) {
+  for (const Field_Case& c : cases) {
+    ASSERT_TRUE(set.dialogs.count(c.dialog)) << "dialog " << c.dialog;
+    const Field* f = set.dialogs.at(c.dialog).field(c.field);
+    ASSERT_NE(f, nullptr) << "dialog " << c.dialog << " field " << c.field;
+    EXPECT_EQ(f->kind, c.kind) << "dialog " << c.dialog << " field " << c.field;
+    if (c.text) EXPECT_EQ(f->text, c.text) << "dialog " << c.dialog << " field " << c.field;
+  }
+}
+
+void expect_captions(const Resource_Set& set, const std::vector<Item_Case>& cases) {
+  for (const Item_Case& c : cases) {
+    ASSERT_TRUE(set.dialogs.count(c.id)) << "dialog " << c.id;
+    EXPECT_EQ(set.dialogs.at(c.id).caption, c.text) << "dialog " << c.id;
+  }
+}
+
+}  // namespace
+
+TEST(ResourcesViewersTools, Vistrel) {
+  Resource_Set set = load("vistrel");
+  expect_items(set, 30001,
+               {{40002, "&New"}, {40003, "&Open"}, {40005, "S&ave as"}, {40007, "E&xit"},
+                {40009, "&About"}, {40012, "Lattice and K vectors"}, {40015, "Atoms"},
+                {40017, "List magnetic moments"}, {40019, "Magnetic Operators"},
+                {40024, "Manual"}, {40025, "Box limits"}, {40028, "Export bitmap"},
+                {40029, "Graphics"}});
+  EXPECT_TRUE(set.menus.at(30001).item(40018)->greyed);
+  EXPECT_EQ(button_ids(set.toolbars.at(30102)),
+            (std::vector<int>{40115, 40117, 40118, 40119, 40120, 40121}));
+  EXPECT_EQ(button_ids(set.toolbars.at(30101)),
+            (std::vector<int>{40108, 0, 40103, 40104, 40102, 40101, 0, 40107, 40105, 0, 40106,
+                              40110, 40116, 40111, 0, 40109, 40112, 0, 40114, 40113}));
+  expect_strings(set, {{40101, "Change cell color"}, {40111, "Hide H atoms"},
+                       {40120, "Save as ..."}, {40121, "Edit *.vzm file"}});
+  for (int id = 40101; id <= 40121; ++id) EXPECT_TRUE(set.strings.count(id)) << id;
+}
+
+TEST(ResourcesViewersTools, Ombrel) {
+  Resource_Set set = load("ombrel");
+  expect_items(set, 30001,
+               {{40025, "&New"}, {40028, "Print &File"}, {40010, "&Title"},
+                {40019, "&List Informations"}, {40020, "Scan &Peaks"}, {40005, "Fourier Program"},
+                {40008, "Output Fourier"}, {40022, "&Plot"}, {40016, "&About..."},
+                {40024, "&Quit"}});
+  Menu& m = set.menus.at(30001);
+  for (int id : {40005, 40008, 40022, 40027}) EXPECT_TRUE(m.item(id)->greyed) << id;
+  EXPECT_FALSE(m.item(40028)->greyed);
+  EXPECT_EQ(button_ids(set.toolbars.at(30101)),
+            (std::vector<int>{40025, 40026, 40027, 0, 40005, 40008, 0, 40022, 0, 40029, 0, 40024}));
+  expect_strings(set, {{40025, "Interactive Input Data"}, {40024, "Exit of the Graphic Part"},
+                       {40006, "Defining Perspective of Graphics"}, {40076, "Isosurface"},
+                       {40041, "Create a Windows Metafile of the actual vision"}});
+}
+
+TEST(ResourcesViewersTools, Quorbar) {
+  Resource_Set set = load("quorbar");
+  expect_items(set, 30001,
+               {{40043, "Select Working Directory..."}, {40009, "&Exit"},
+                {40029, "ATM (Atom List Files)"}, {40059, "XY, XYS (XY-files, Instr=10)"},
+                {40036, "BVS ( Bond Valence Information Files)"}, {40008, "Dicvol"},
+                {40118, "Drevin"}, {40117, "---- Not Defined ----"}, {40010, "Settings"},
+                {40071, "TV Dimensions"}, {40070, "Run a Script"}, {40098, "Tavrel"},
+                {40050, "Scribon Manual (HTML)"}, {40013, "Check for Updates"}, {40014, "About"}});
+  EXPECT_EQ(set.menus.at(30001).item(40104)->status, "Run Tavrel");
+  const std::vector<int> bar = button_ids(set.toolbars.at(30101));
+  EXPECT_EQ(bar.size(), 30u);  // 24 buttons, 6 separators
+  EXPECT_EQ(bar.front(), 40005);
+  EXPECT_EQ(bar.back(), 40013);
+  expect_strings(set, {{40005, "Search Input Files"}, {40108, "Run  Graviel"},
+                       {40113, "Run Crystallographic Calculator"}});
+}
+
+TEST(ResourcesViewersTools, FrontEnds) {
+  Resource_Set varnel = load("varnel");
+  expect_items(varnel, 30001,
+               {{40004, "New"}, {40014, "Template"}, {40006, "Save as ..."},
+                {40009, "Pattern Calculation"}, {40013, "View Results"}, {40011, "Manual"}});
+  EXPECT_EQ(varnel.menus.at(30001).item(40008)->status, "Exit of the program");
+  EXPECT_EQ(button_ids(varnel.toolbars.at(30101)),
+            (std::vector<int>{40004, 40002, 40005, 40003, 40007, 0, 40009, 0, 40011, 0, 40008}));
+
+  Resource_Set sorvik = load("gsorvik");
+  expect_items(sorvik, 30001,
+               {{40002, "New"}, {40008, "Run"}, {40012, "Output File *.out"},
+                {40014, "Rejected reflections *.rej"}, {40011, "About ..."}});
+  EXPECT_EQ(button_ids(sorvik.toolbars.at(30101)),
+            (std::vector<int>{40002, 40003, 40005, 40006, 0, 40008, 40009, 0, 40007}));
+  expect_strings(sorvik, {{40009, "View the final Output Information"}});
+
+  Resource_Set valsum = load("gvalsum");
+  expect_items(valsum, 30001,
+               {{40006, "Open..."}, {40013, "Import CIF"}, {40010, "TPCR Files"},
+                {40014, "Summary File"}, {40002, "Run"}, {40004, "Exit"}});
+  EXPECT_EQ(valsum.menus.at(30001).item(40011)->status, "Exit of the  program");
+  expect_strings(valsum, {{40012, "View results of Valsum calculations"},
+                          {40102, "Edit current input file"}});
+
+  Resource_Set modalix = load("gmodalix");
+  expect_items(modalix, 30001, {{40007, "BSR Files"}, {40010, "TV Files"}, {40003, "Help"}});
+  EXPECT_EQ(button_ids(modalix.toolbars.at(30101)),
+            (std::vector<int>{40005, 40006, 40008, 40009, 0, 40002, 40012, 0, 40003, 40102, 0,
+                              40004}));
+  expect_strings(modalix, {{40002, "Run Modalix program"}});
+}
