@@ -88,6 +88,33 @@ TEST(ResourcesViewersTools, Vistrel) {
   expect_strings(set, {{40101, "Change cell color"}, {40111, "Hide H atoms"},
                        {40120, "Save as ..."}, {40121, "Edit *.vzm file"}});
   for (int id = 40101; id <= 40121; ++id) EXPECT_TRUE(set.strings.count(id)) << id;
+
+  expect_captions(set, {{102, "Symmetry..."}, {103, "Box limits..."}, {105, "Cell parameters..."},
+                        {106, "Axes..."}, {107, "Atoms..."}, {110, "Magnetic phase..."},
+                        {111, "Magnetic symmetry operators ..."}, {112, "Bonds..."},
+                        {117, "Graphics..."}, {118, "Lamp..."}, {120, "Magnetic moment..."},
+                        {108, "About..."}});
+  expect_fields(set, {{101, 1002, Field_Kind::Radio, nullptr},
+                      {101, 1208, Field_Kind::Check, nullptr},
+                      {102, 1008, Field_Kind::Text, "P 1"},
+                      {102, 1012, Field_Kind::Grid, nullptr},
+                      {102, 1060, Field_Kind::Label, "Herman-Mauguin Symbol :"},
+                      {103, 1025, Field_Kind::Real, nullptr},
+                      {107, 1069, Field_Kind::List, nullptr},
+                      {109, 1085, Field_Kind::Integer, nullptr},
+                      {110, 1110, Field_Kind::Option, nullptr},
+                      {114, 1105, Field_Kind::Trackbar, nullptr},
+                      {115, 1148, Field_Kind::Label, "----"},
+                      {116, 1154, Field_Kind::Check, "Show bond"},
+                      {117, 1175, Field_Kind::Trackbar, nullptr}});
+  const Dialog_Store& box = set.dialogs.at(103);
+  EXPECT_DOUBLE_EQ(box.field(1017)->real_value, 1.0);
+  EXPECT_EQ(box.field(1017)->low, -50);
+  EXPECT_EQ(box.field(1017)->high, 50);
+  EXPECT_EQ(set.dialogs.at(107).field(1072)->parts.pages, (std::vector<int>{109, 114, 113}));
+  EXPECT_EQ(set.dialogs.at(110).field(1110)->items,
+            (std::vector<std::string>{"P", "A", "B", "C", "I", "R", "F"}));
+  EXPECT_EQ(set.dialogs.at(117).field(1171)->high, 60);
 }
 
 TEST(ResourcesViewersTools, Ombrel) {
