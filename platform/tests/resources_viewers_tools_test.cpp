@@ -132,6 +132,25 @@ TEST(ResourcesViewersTools, Ombrel) {
   expect_strings(set, {{40025, "Interactive Input Data"}, {40024, "Exit of the Graphic Part"},
                        {40006, "Defining Perspective of Graphics"}, {40076, "Isosurface"},
                        {40041, "Create a Windows Metafile of the actual vision"}});
+  expect_captions(set, {{116, "Input Data"}, {102, "Data Files"}, {103, "Cell Parameters"},
+                        {104, "Space Group"}, {106, "Fourier Calculations"}, {118, "Atoms List"},
+                        {115, "Reflections"}, {109, "Search Peaks"}, {105, "Output Information"}});
+  EXPECT_EQ(set.dialogs.at(116).field(1002)->parts.pages,
+            (std::vector<int>{102, 103, 104, 106, 118, 115, 109, 105}));
+  expect_fields(set, {{116, 1147, Field_Kind::Text, nullptr},
+                      {102, 1082, Field_Kind::Button, "Change..."},
+                      {102, 1063, Field_Kind::Check, "Binary file"},
+                      {104, 1022, Field_Kind::Radio, "Hermann-Mauguin Symbol:"},
+                      {104, 1017, Field_Kind::List, nullptr},
+                      {118, 1007, Field_Kind::Grid, nullptr},
+                      {115, 1140, Field_Kind::Integer, nullptr},
+                      {109, 1123, Field_Kind::Text, nullptr},
+                      {105, 1118, Field_Kind::Check, "Geometric Calculations"}});
+  EXPECT_EQ(set.dialogs.at(103).field(1008)->high, 200);
+  EXPECT_EQ(set.dialogs.at(103).field(1013)->format, "(F8.3)");
+  EXPECT_EQ(set.dialogs.at(106).field(1016)->items.at(5), "A,B User defined");
+  EXPECT_EQ(set.dialogs.at(118).field(1268)->high, 800);
+  EXPECT_EQ(set.dialogs.at(115).field(1131)->int_value, 7);
 }
 
 TEST(ResourcesViewersTools, Quorbar) {
@@ -183,4 +202,36 @@ TEST(ResourcesViewersTools, FrontEnds) {
             (std::vector<int>{40005, 40006, 40008, 40009, 0, 40002, 40012, 0, 40003, 40102, 0,
                               40004}));
   expect_strings(modalix, {{40002, "Run Modalix program"}});
+}
+
+TEST(ResourcesViewersTools, DialogPrograms) {
+  Resource_Set selvane = load("selvane");
+  EXPECT_TRUE(selvane.menus.empty());
+  const Dialog_Store& s = selvane.dialogs.at(102);
+  EXPECT_EQ(s.caption, "Selvane Program");
+  EXPECT_EQ(s.width, 512);
+  EXPECT_EQ(s.height, 230);
+  expect_fields(selvane, {{102, 1016, Field_Kind::Label, "CodeFile:"},
+                          {102, 1006, Field_Kind::Check, "Check centred lattices"},
+                          {102, 1003, Field_Kind::Button, "Browse..."},
+                          {102, 1027, Field_Kind::Real, nullptr},
+                          {102, 1028, Field_Kind::Button, "Run"},
+                          {102, 1029, Field_Kind::Button, "Exit"}});
+  EXPECT_EQ(s.field(1005)->items.size(), 7u);
+  EXPECT_EQ(s.field(1024)->items.at(3), "Integrated Intensities (Powder data)");
+  EXPECT_TRUE(s.field(1027)->spin);
+
+  Resource_Set symcalc = load("symcalc");
+  EXPECT_TRUE(symcalc.menus.empty());
+  EXPECT_EQ(symcalc.dialogs.at(102).caption, "Symmetry Calculator");
+  expect_fields(symcalc, {{102, 1009, Field_Kind::Button, "Go!"},
+                          {102, 1004, Field_Kind::Button, "SG from Generators"},
+                          {102, 1021, Field_Kind::Label, "Reduced # of S.O.:"},
+                          {102, 1032, Field_Kind::Check, "Full List"},
+                          {102, 1034, Field_Kind::Grid, nullptr},
+                          {102, 1039, Field_Kind::Button, "Systematic Extinctions"},
+                          {102, 1042, Field_Kind::Text, "Enter coordinate in this field"},
+                          {102, 1036, Field_Kind::Text, nullptr}});
+  EXPECT_TRUE(symcalc.dialogs.at(102).field(1009)->default_button);
+  EXPECT_EQ(symcalc.dialogs.at(102).field(1025)->high, 200);
 }
