@@ -151,6 +151,22 @@ TEST(ResourcesViewersTools, Ombrel) {
   EXPECT_EQ(set.dialogs.at(106).field(1016)->items.at(5), "A,B User defined");
   EXPECT_EQ(set.dialogs.at(118).field(1268)->high, 800);
   EXPECT_EQ(set.dialogs.at(115).field(1131)->int_value, 7);
+  // Plot window dialogs.
+  expect_captions(set, {{120, "IsoSurface Level"}, {121, "IsoSurface Limits"}});
+  expect_fields(set, {{110, 1076, Field_Kind::Real, nullptr},
+                      {101, 1097, Field_Kind::Text, nullptr},
+                      {108, 1100, Field_Kind::Radio, "Sum Negative"},
+                      {114, 1180, Field_Kind::Radio, "Sigma Values"},
+                      {114, 1244, Field_Kind::Button, "Style"},
+                      {112, 1242, Field_Kind::Radio, "Use Set User"},
+                      {112, 1241, Field_Kind::Picture, nullptr},
+                      {117, 1250, Field_Kind::Radio, "Dot/Dash"},
+                      {117, 1254, Field_Kind::Button, "Finish"}});
+  EXPECT_DOUBLE_EQ(set.dialogs.at(101).field(1059)->real_value, 5.0);
+  EXPECT_DOUBLE_EQ(set.dialogs.at(108).field(1173)->high.value(), 1.999);
+  EXPECT_DOUBLE_EQ(set.dialogs.at(121).field(1260)->real_value, 3.0);
+  EXPECT_EQ(set.dialogs.at(114).field(1088)->high, 20);
+  EXPECT_EQ(set.dialogs.at(117).field(1245)->high, 5);
 }
 
 TEST(ResourcesViewersTools, Quorbar) {
