@@ -185,6 +185,18 @@ TEST(ResourcesViewersTools, Quorbar) {
   EXPECT_EQ(bar.back(), 40013);
   expect_strings(set, {{40005, "Search Input Files"}, {40108, "Run  Graviel"},
                        {40113, "Run Crystallographic Calculator"}});
+  expect_captions(set, {{101, "Setting the dimensions of Tavrel Arrays"}, {102, "About"},
+                        {103, "Running a Script File or a Program"},
+                        {108, "Settings for Tavrel Suite Toolbar"}});
+  expect_fields(set, {{101, 1051, Field_Kind::Integer, nullptr},
+                      {101, 1052, Field_Kind::Real, nullptr},
+                      {103, 1047, Field_Kind::Button, "Browse"},
+                      {108, 1032, Field_Kind::Check, "Toolbar always on TOP"},
+                      {108, 1033, Field_Kind::Button, "Save settings"},
+                      {108, 1037, Field_Kind::Button, nullptr},
+                      {108, 1031, Field_Kind::Text, nullptr},
+                      {108, 1045, Field_Kind::Text, nullptr}});
+  EXPECT_EQ(set.dialogs.at(101).field(1048)->int_value, 50000);
 }
 
 TEST(ResourcesViewersTools, FrontEnds) {
@@ -195,6 +207,24 @@ TEST(ResourcesViewersTools, FrontEnds) {
   EXPECT_EQ(varnel.menus.at(30001).item(40008)->status, "Exit of the program");
   EXPECT_EQ(button_ids(varnel.toolbars.at(30101)),
             (std::vector<int>{40004, 40002, 40005, 40003, 40007, 0, 40009, 0, 40011, 0, 40008}));
+  for (int id : {40005, 40003, 40006, 40007, 40009})
+    EXPECT_TRUE(varnel.menus.at(30001).item(id)->greyed) << id;
+  EXPECT_FALSE(varnel.menus.at(30001).item(40004)->greyed);
+  const Dialog_Store& form = varnel.dialogs.at(102);
+  EXPECT_EQ(form.width, 702);
+  EXPECT_EQ(form.height, 267);
+  expect_fields(varnel, {{102, 1015, Field_Kind::Radio, "Neutrons"},
+                         {102, 1037, Field_Kind::Check, "Activate Nimrax calculations"},
+                         {102, 1044, Field_Kind::Button, "Browse..."},
+                         {102, 1032, Field_Kind::Label, "Number of Atoms:"},
+                         {102, 1046, Field_Kind::Check, "Save a list of Reflections generated"}});
+  EXPECT_EQ(form.field(1034)->grid.columns.size(), 7u);
+  EXPECT_EQ(form.field(1034)->grid.columns.at(5).label, "Biso");
+  EXPECT_EQ(form.field(1033)->high, 100);
+  for (const Field& f : form.fields) {
+    EXPECT_LE(f.x + f.width, form.width) << f.id;
+    EXPECT_LE(f.y + f.height, form.height) << f.id;
+  }
 
   Resource_Set sorvik = load("gsorvik");
   expect_items(sorvik, 30001,
