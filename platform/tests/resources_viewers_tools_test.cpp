@@ -233,6 +233,24 @@ TEST(ResourcesViewersTools, FrontEnds) {
   EXPECT_EQ(button_ids(sorvik.toolbars.at(30101)),
             (std::vector<int>{40002, 40003, 40005, 40006, 0, 40008, 40009, 0, 40007}));
   expect_strings(sorvik, {{40009, "View the final Output Information"}});
+  for (int id : {40005, 40006, 40008}) EXPECT_TRUE(sorvik.menus.at(30001).item(id)->greyed) << id;
+  expect_captions(sorvik, {{104, "About..."}});
+  expect_fields(sorvik, {{102, 1024, Field_Kind::Check,
+                          "Create Output File for Powder Pattern Simulation in Tavrel"},
+                         {102, 1012, Field_Kind::Button, "Browse..."},
+                         {102, 1018, Field_Kind::Label, "Transf. Matrix:"},
+                         {102, 1025, Field_Kind::Check, "Twin"},
+                         {102, 1038, Field_Kind::Grid, nullptr},
+                         {102, 1043, Field_Kind::Text, nullptr},
+                         {104, 1001, Field_Kind::Label, "GUI Sorvik Program"}});
+  const Dialog_Store& red = sorvik.dialogs.at(102);
+  EXPECT_EQ(red.width, 470);
+  EXPECT_EQ(red.field(1014)->items.size(), 9u);
+  EXPECT_EQ(red.field(1014)->items.at(8), "Flipping Ratios - QR8");
+  EXPECT_EQ(red.field(1017)->int_value, 1);
+  EXPECT_EQ(red.field(1037)->high, 24);
+  EXPECT_EQ(red.field(1038)->state, Field_Disabled);
+  EXPECT_EQ(red.field(1025)->state, Field_Enabled);
 
   Resource_Set valsum = load("gvalsum");
   expect_items(valsum, 30001,
