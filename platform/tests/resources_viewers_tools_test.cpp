@@ -265,7 +265,34 @@ TEST(ResourcesViewersTools, FrontEnds) {
   EXPECT_EQ(button_ids(modalix.toolbars.at(30101)),
             (std::vector<int>{40005, 40006, 40008, 40009, 0, 40002, 40012, 0, 40003, 40102, 0,
                               40004}));
+  const Dialog_Store& bvs = valsum.dialogs.at(101);
+  EXPECT_EQ(bvs.width, 405);
+  expect_fields(valsum, {{101, 1023, Field_Kind::Button, "Browse..."},
+                         {101, 1018, Field_Kind::Group, nullptr},
+                         {101, 1008, Field_Kind::Label, "Cell parameters: (Sigmas are optional)"},
+                         {101, 1011, Field_Kind::Check, "Restraints output"},
+                         {101, 1028, Field_Kind::Check, "Bond Valence Map"}});
+  EXPECT_TRUE(bvs.field(1023)->default_button);
+  EXPECT_EQ(bvs.field(1020)->high, 450000);
+  EXPECT_EQ(bvs.field(1025)->high, 1024);
+  EXPECT_EQ(bvs.field(1015)->grid.columns.at(0).label,
+            "Write \"Cation, Anion, d0, B0\" as: FE+3 O-2 1.760 0.37");
+  EXPECT_EQ(bvs.field(1013)->cells.size(), 10000u);
+
   expect_strings(modalix, {{40002, "Run Modalix program"}});
+  const Dialog_Store& smb = modalix.dialogs.at(101);
+  EXPECT_EQ(smb.width, 382);
+  EXPECT_EQ(smb.height, 299);
+  expect_fields(modalix,
+                {{101, 1005, Field_Kind::Label,
+                  "SpaceGroup (HM/Hall symbols) or generators separated by \";\""},
+                 {101, 1007, Field_Kind::Grid, nullptr},
+                 {101, 1015, Field_Kind::Radio, "Polar Vector"},
+                 {101, 1016, Field_Kind::Radio, "Axial Vector"},
+                 {101, 1025, Field_Kind::Check, "Explicit Sublattices"}});
+  EXPECT_EQ(smb.field(1020)->high, 10);
+  EXPECT_EQ(smb.field(1013)->grid.columns.at(3).label, "z/a");
+  EXPECT_EQ(smb.field(1013)->state, Field_Disabled);
 }
 
 TEST(ResourcesViewersTools, DialogPrograms) {
