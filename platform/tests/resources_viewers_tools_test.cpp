@@ -152,7 +152,9 @@ TEST(ResourcesViewersTools, Ombrel) {
   EXPECT_EQ(set.dialogs.at(118).field(1268)->high, 800);
   EXPECT_EQ(set.dialogs.at(115).field(1131)->int_value, 7);
   // Plot window dialogs.
-  expect_captions(set, {{120, "IsoSurface Level"}, {121, "IsoSurface Limits"}});
+  expect_captions(set, {{120, "IsoSurface Level"}, {121, "IsoSurface Limits"},
+                        {113, "Ombrel Program"}});
+  EXPECT_EQ(set.dialogs.at(107).field(1113)->text, "Fourier Program is running...");
   expect_fields(set, {{110, 1076, Field_Kind::Real, nullptr},
                       {101, 1097, Field_Kind::Text, nullptr},
                       {108, 1100, Field_Kind::Radio, "Sum Negative"},
