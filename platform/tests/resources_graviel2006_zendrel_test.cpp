@@ -95,6 +95,75 @@ TEST(ResourcesGraviel2006, MenusToolbarsAndStrings) {
   EXPECT_EQ(set.strings.at(40185), "Logarithimic intensity scale");
 }
 
+TEST(ResourcesGraviel2006, Dialogs) {
+  Resource_Set set = load("graviel-2006.res");
+  check_dialogs(set, {
+      {104, "Format of the data file", 1014, Field_Kind::Radio, "ISIS (Inst. 14)"},
+      {122, "Select Graphic Format File", 1285, Field_Kind::Radio, "Windows Metafile (XMF, EMF)"},
+      {121, "Add exclude region", 1228, Field_Kind::Grid, nullptr},
+      {110, "Admin. Excluded Regions", 1319, Field_Kind::Tree, nullptr},
+      {151, "Sequential mode of Tavrel:", 1405, Field_Kind::Check, "Save MIC/SIZ/STR files"},
+      {138, "Delete profiles", 1220, Field_Kind::Grid, nullptr},
+      {142, "Sorting profiles", 1023, Field_Kind::Radio, "Custom field"},
+      {105, "Offset/Align profiles", 1343, Field_Kind::Check, "Align manually from graphic"},
+      {154, "Scaling X profiles", 1417, Field_Kind::Check, "Scaling X manually from graphic"},
+      {152, "Scaling Y profiles", 1413, Field_Kind::Real, "0.0"},
+      {143, "Shift profiles", 1337, Field_Kind::Real, nullptr},
+      {146, "Normalize Profiles (Same Monitor)", 1346, Field_Kind::Real, nullptr},
+      {119, "GRAPH SHOW", 1044, Field_Kind::Check, "Reflexions"},
+      {147, "Playing control", 1347, Field_Kind::Trackbar, nullptr},
+      {147, "Playing control", 1221, Field_Kind::Progress, nullptr},
+      {170, "Starting parameters for CWL data profile fitting procedure", 1625, Field_Kind::Grid, nullptr},
+      {178, "Starting parameters for TOF data profile fitting procedure", 1631, Field_Kind::Real, nullptr},
+      {148, "Peaks detection condition", 1023, Field_Kind::Radio, "doublets: (Co-Ka)"},
+      {149, "Background detect condition", 1359, Field_Kind::Integer, nullptr},
+      {140, "Smoothing / filtering", 1647, Field_Kind::Check, "Efficiency file: Raw/Smoothed"},
+      {141, "Summation/Average of profiles", 1331, Field_Kind::Grid, nullptr},
+      {139, "Difference of profiles", 1227, Field_Kind::Option, nullptr},
+      {159, "Multiply Y / Shift X", 1534, Field_Kind::Button, "Save Shifts/Mult"},
+      {124, "Set lambda to...", 1314, Field_Kind::Real, nullptr},
+      {134, "Set dtt1/dtt2 to...", 1317, Field_Kind::Real, nullptr},
+      {129, "Convert Xspace", 1328, Field_Kind::Button, "Set all"},
+      {135, "Convert Xspace from TOF", 1318, Field_Kind::Grid, nullptr},
+      {130, "Graviel 3D Light Control", 1257, Field_Kind::Button, "Close Light Control"},
+      {123, "Graviel 3D Obs. Control", 1262, Field_Kind::Trackbar, nullptr},
+      {131, "Scaling model 3D", 1310, Field_Kind::Real, nullptr},
+      {132, "Info model", 1313, Field_Kind::Integer, nullptr},
+      {103, "About...", 1288, Field_Kind::Picture, nullptr},
+      {115, "Preferences", 1075, Field_Kind::Tab, nullptr},
+      {118, "Environment", 1236, Field_Kind::Check, "Use internal text editor"},
+      {116, "Profiles Data", 1186, Field_Kind::Check, "Match"},
+      {117, "Profile PRF", 1395, Field_Kind::Check, "Ignore exclude region at sides"},
+      {125, "Graph 2D contour", 1506, Field_Kind::Button, "Palette A"},
+      {180, "Ostrel Instrument", 1644, Field_Kind::Option, nullptr},
+      {182, "Ostrel 2-axes Diffractometer and Numors", 1684, Field_Kind::Radio,
+       "Adds Numors with temperatures within a range of +/- dT"},
+      {164, "Input parameters for DREVIN", 1574, Field_Kind::Check, "Search only special k-vectors"},
+      {150, "Input parameters for DICVOL", 1381, Field_Kind::Check, "Zero shift refinement"},
+      {157, "HKL Gen", 1435, Field_Kind::Real, nullptr},
+      {156, "HKL Gen", 1438, Field_Kind::Button, "Stop HKL Gen"},
+      {158, "Raw Data (Efficiency Correction)", 1, Field_Kind::Button, "OK"},
+      {128, "Graviel ClipBoard", 1266, Field_Kind::Button, "Clear"},
+      {120, "Analizing directory for PRF files", 1221, Field_Kind::Progress, nullptr},
+      {165, "", 1654, Field_Kind::Button, "Read UB-matrix"},
+      {166, "Reading Numors...", 1595, Field_Kind::Progress, nullptr},
+      {181, "Reading UB-Matrix", 1655, Field_Kind::Text, nullptr},
+  });
+  // The preferences tab shows its eight pages in order.
+  const Field& tab = *set.dialogs.at(115).field(1075);
+  EXPECT_EQ(tab.parts.pages, (std::vector<int>{118, 111, 112, 114, 116, 117, 113, 125}));
+  const Field& grid = *set.dialogs.at(170).field(1615);
+  EXPECT_EQ(grid.columns, 12);
+  EXPECT_EQ(set.dialogs.at(131).field(1308)->low, 0.2);
+  EXPECT_EQ(set.dialogs.at(131).field(1308)->high, 5.0);
+  EXPECT_EQ(set.dialogs.at(147).field(1347)->low, 2);
+  EXPECT_EQ(set.dialogs.at(147).field(1347)->high, 40);
+  EXPECT_EQ(set.dialogs.at(140).field(1282)->high, 250);
+  EXPECT_EQ(set.dialogs.at(116).field(1108)->items,
+            (std::vector<std::string>{"-None-", "Solid", "Dotted", "Dashed", "DotDash"}));
+  EXPECT_EQ(set.dialogs.at(182).field(1670)->text, "harvel.inp");
+}
+
 TEST(ResourcesZendrel, MenusToolbarsAndDialogs) {
   Resource_Set set = load("zendrel.res");
   check_menus(set, {
