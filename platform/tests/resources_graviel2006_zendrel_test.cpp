@@ -148,6 +148,9 @@ TEST(ResourcesGraviel2006, Dialogs) {
       {165, "", 1654, Field_Kind::Button, "Read UB-matrix"},
       {166, "Reading Numors...", 1595, Field_Kind::Progress, nullptr},
       {181, "Reading UB-Matrix", 1655, Field_Kind::Text, nullptr},
+      {167, "Input parameters for ITO", 1602, Field_Kind::Real, "0.0"},
+      {168, "Input paramaters for TREOR", 1605, Field_Kind::Radio, "2Theta angle (º)"},
+      {175, "Generic Graphics Plots", 1634, Field_Kind::Grid, nullptr},
   });
   // The preferences tab shows its eight pages in order.
   const Field& tab = *set.dialogs.at(115).field(1075);
