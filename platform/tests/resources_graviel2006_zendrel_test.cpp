@@ -204,6 +204,7 @@ TEST(ResourcesZendrel, MenusToolbarsAndDialogs) {
       {115, "Dynamic Change of Unit Cell", 1513, Field_Kind::Label, "-40%"},
       {115, "Dynamic Change of Unit Cell", 2, Field_Kind::Button, "Close"},
       {116, "XYZ Limits", 1064, Field_Kind::Check, "Default Values"},
+      {122, "About Zendrel", 1181, Field_Kind::Text, nullptr},
   });
   const Field& planes = *set.dialogs.at(112).field(1043);
   EXPECT_EQ(planes.columns, 6);
