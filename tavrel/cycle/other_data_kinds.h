@@ -2,6 +2,8 @@
 // energy dispersive, integrated intensities and Laue data, and the restraints.
 #pragma once
 
+#include "tavrel/cycle/restraints.h"  // Apply_Distance_Restraints, Apply_Linear_Restraints
+
 namespace tavrel {
 
 void Calc_Refl_TOF(int reflection, int pattern, bool& neg_gauss, bool& neg_lorentz);
@@ -18,8 +20,5 @@ void Calc_Laue_Normal_Eqs_B(int pattern, int np);
 // Agreement factors of a phase of integrated data; the phase's chi2 is returned in chi2.
 void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n, double& chi2);
 void Calc_Rfactors_Int(int pattern, int phase, int mode, int n, double& chi2);
-
-void Apply_Distance_Restraints(double chi2);
-void Apply_Linear_Restraints(double chi2);
 
 }  // namespace tavrel

@@ -1,5 +1,5 @@
-// Temporary definitions of cycle routines of later work (broadening models, other data kinds,
-// restraints); each stops the run.
+// Temporary definitions of cycle routines of later work (broadening models, other data kinds);
+// each stops the run.
 #include <string>
 
 #include "tavrel/cycle/broadening.h"
@@ -39,7 +39,5 @@ void Calc_Laue_Normal_Eqs(int, int) { pending("Calc_Laue_Normal_Eqs"); }
 void Calc_Laue_Normal_Eqs_B(int, int) { pending("Calc_Laue_Normal_Eqs_B"); }
 void Calc_Rfactors_Flip(int, int, int, int, double&) { pending("Calc_Rfactors_Flip"); }
 void Calc_Rfactors_Int(int, int, int, int, double&) { pending("Calc_Rfactors_Int"); }
-void Apply_Distance_Restraints(double) { pending("Apply_Distance_Restraints"); }
-void Apply_Linear_Restraints(double) { pending("Apply_Linear_Restraints"); }
 
 }  // namespace tavrel

@@ -20,6 +20,7 @@
 #include "tavrel/listing/cycle_listing.h"
 #include "tavrel/messages.h"
 #include "tavrel/program_hooks.h"
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/reflections/agreement_factors.h"
 #include "tavrel/reflections/peak_widths.h"
 #include "tavrel/reflections/profile_modes.h"
@@ -328,7 +329,8 @@ void Refine_LSQ(int& abnormal_end) {
       abnormal_end = 1;
       return;
     }
-    if (Geometric_Restraints) Apply_Distance_Restraints(chi2);
+    // The reader marks the phases with restraints; the run conditions do not derive the flag.
+    if (Geometric_Restraints || Restraints_Present) Apply_Distance_Restraints(chi2);
     if (Mat == 3) {
       const std::string h = " => LSQ matrix and vector before applying restraints and inversion at cycle:" +
                             fixfmt::I(n, 5);
