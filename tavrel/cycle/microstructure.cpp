@@ -1,5 +1,6 @@
 // The broadening and shift terms in the form the reflection lists call them: nothing when the
-// phase has no strain, size or shift model, the model's routine otherwise.
+// phase has no strain, size or shift model, the model's routine otherwise. The cell record's
+// reciprocal metric is the symmetric G* the models expect.
 #include "tavrel/cycle/microstructure.h"
 
 #include <array>
@@ -12,7 +13,7 @@ namespace tavrel {
 void STRAIN(int pattern, int reflection, double h, double k, double l, int phase, double& strain,
             double inv_d2, const KSX_Crystal_Metrics::Cell_Type& cell, int) {
   strain = 0.0;
-  if (Phase_Flags(phase).Str == 0) return;
+  if (Phase_Flags(phase).Str == 0 && Phase_Flags(phase).Strain_Model == 0) return;
   std::array<double, 15> deriv{};
   STRAIN(pattern, reflection, h, k, l, phase, strain, inv_d2, cell.GR, deriv);
 }
@@ -20,7 +21,8 @@ void STRAIN(int pattern, int reflection, double h, double k, double l, int phase
 void Calc_Aniso_Size(int pattern, int reflection, int wave, double h, double k, double l, int phase,
                      double& size, double inv_d2, const KSX_Crystal_Metrics::Cell_Type& cell, int) {
   size = 0.0;
-  if (Phase_Flags(phase).Size_Model == 0) return;
+  const int str = Phase_Flags(phase).Str;
+  if (Phase_Flags(phase).Size_Model == 0 && str != 2 && str != 3) return;
   std::array<double, 9> deriv{};
   Calc_Aniso_Size(pattern, reflection, wave, h, k, l, phase, size, inv_d2, cell.GR, deriv);
 }

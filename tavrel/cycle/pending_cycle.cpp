@@ -1,8 +1,6 @@
-// Temporary definitions of cycle routines of later work (broadening models, other data kinds);
-// each stops the run.
+// Temporary definitions of cycle routines of later work (other data kinds); each stops the run.
 #include <string>
 
-#include "tavrel/cycle/broadening.h"
 #include "tavrel/cycle/other_data_kinds.h"
 #include "tavrel/messages.h"
 
@@ -15,18 +13,6 @@ namespace {
 }
 }  // namespace
 
-void STRAIN(int, int, double, double, double, int, double&, double, const Metric3&,
-            std::array<double, 15>&) {
-  pending("STRAIN");
-}
-void Calc_Aniso_Size(int, int, int, double, double, double, int, double&, double, const Metric3&,
-                     std::array<double, 9>&) {
-  pending("Calc_Aniso_Size");
-}
-void Calc_Aniso_Shift(int, int, int, double, double, double, int, double, double&, double,
-                      const Metric3&, std::array<double, 21>&) {
-  pending("Calc_Aniso_Shift");
-}
 void Calc_Refl_TOF(int, int, bool&, bool&) { pending("Calc_Refl_TOF"); }
 int Calc_Profile_TOF(int, int, double) { pending("Calc_Profile_TOF"); }
 void Calc_Refl_ED(int, int, bool&, bool&) { pending("Calc_Refl_ED"); }

@@ -102,9 +102,9 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   std::array<double, 15> dS{};
   std::array<double, 9> dZ{};
   std::array<double, 21> dShift{};
-  if (pf.Str != 0) STRAIN(p, i, h, k, l, ph, S, s2, g, dS);
-  if (pf.Size_Model != 0) Calc_Aniso_Size(p, i, rc.wave, h, k, l, ph, Z, s2, g, dZ);
-  if (ModS(ph) != 0) Calc_Aniso_Shift(p, i, rc.wave, h, k, l, ph, lambda, shift, s2, g, dShift);
+  if (pf.Str != 0 || pf.Strain_Model != 0) STRAIN(p, i, h, k, l, ph, S, s2, g, dS);
+  if (pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3) Calc_Aniso_Size(p, i, rc.wave, h, k, l, ph, Z, s2, g, dZ);
+  if (ModS(ph) != 0) Calc_Aniso_Shift(p, i, rc.wave, h, k, l, ph, tanth, shift, s2, g, dShift);
 
   const bool lam2 = rc.wave == 2 && Lambda2_UVW(p) != 0;
   const int sU = lam2 ? Slot_ULam2 : Slot_U;
