@@ -174,3 +174,82 @@ TEST(ResourcesScribon, TabsRangesAndGrids) {
     EXPECT_EQ(f->grid.columns.at(g.column - 1).label, g.heading) << g.grid;
   }
 }
+
+TEST(ResourcesScribon, EditorDialogs) {
+  const Resource_Set& set = scribon();
+  const struct {
+    int dialog;
+    const char* title;
+    int field;
+    Field_Kind kind;
+    const char* text;
+  } cases[] = {
+      {104, "Refinement Information", 1059, Field_Kind::Check,
+       "Bragg R-Factor excluding  reflections limiting excluded regions"},
+      {124, "Pattern 1", 1126, Field_Kind::Button, "Micro-Absorption"},
+      {322, "Phase 8", 1196, Field_Kind::Radio, "7"},
+      {103, "General Information", 1040, Field_Kind::Button, "S.A. Options"},
+      {146, "Simulated Annealing Options", 1009, Field_Kind::Label,
+       "Percentage of accepted configurations for convergence:"},
+      {107, "Patterns Information", 1035, Field_Kind::Label, "Pattern: 0/0"},
+      {304, "Data File / Format", 1170, Field_Kind::Radio, "X'Celerator (PANalytical)"},
+      {121, "", 1299, Field_Kind::Radio, "As above, but TOF versus d-Spacing (R. Vessen)"},
+      {118, "Background Information", 1171, Field_Kind::Radio, " 6-Coefficients polynomial function"},
+      {101, "Phases Information", 1283, Field_Kind::Button, "Contribution to Patterns"},
+      {222, "Pattern 7", 1300, Field_Kind::Check, "Current Phase contributes to the pattern"},
+      {148, "Symmetry Information", 1246, Field_Kind::Button, "Symm.Op. Automatic"},
+      {174, "Atoms Information: ", 1510, Field_Kind::Button, "Refine B_aniso"},
+      {115, "Atoms Information (Symmetry Modes): ", 1060, Field_Kind::Button, "Refine Mode Amplitudes"},
+      {132, "Microabsorption (X-Rays)", 1344, Field_Kind::Check, "Active Microabsorption option"},
+      {170, "Propagation vectors", 1348, Field_Kind::Check, "-k is added to the list"},
+      {129, "Constraints Definitions", 1449, Field_Kind::Button, "New Constraint Relation"},
+      {279, "Global Parameters", 1446, Field_Kind::Tree, ""},
+      {246, "Parameters Information", 1010, Field_Kind::Label, "Factor:"},
+      {139, "Restraints Information", 1508, Field_Kind::Tab, ""},
+      {198, "Anisotropic Microestructure Information", 1208, Field_Kind::Tab, ""},
+      {287, "Preferred Orientation", 1511, Field_Kind::Integer, "0"},
+  };
+  for (const auto& c : cases) {
+    const Dialog_Store& d = set.dialogs.at(c.dialog);
+    EXPECT_EQ(d.caption, c.title) << c.dialog;
+    const Field* f = d.field(c.field);
+    ASSERT_NE(f, nullptr) << c.dialog << " " << c.field;
+    EXPECT_EQ(f->kind, c.kind) << c.field;
+    EXPECT_EQ(f->text, c.text) << c.field;
+  }
+  EXPECT_EQ(set.dialogs.at(104).field(1051)->parts.pages, (std::vector<int>{124, 125, 151, 272, 273, 274, 275}));
+  EXPECT_EQ(set.dialogs.at(104).field(1093)->parts.pages,
+            (std::vector<int>{263, 262, 264, 290, 298, 306, 314, 322}));
+  EXPECT_EQ(set.dialogs.at(129).field(1443)->parts.pages, (std::vector<int>{279, 285, 284, 281}));
+  EXPECT_EQ(set.dialogs.at(139).field(1508)->parts.pages, (std::vector<int>{294, 296, 297, 311, 312}));
+  EXPECT_EQ(set.dialogs.at(101).field(1270)->items.size(), 13u);
+  EXPECT_EQ(*set.dialogs.at(127).field(1200)->low, 2);
+  EXPECT_EQ(*set.dialogs.at(127).field(1200)->high, 1000);
+  EXPECT_EQ(*set.dialogs.at(118).field(1112)->high, 100000);
+  EXPECT_EQ(set.dialogs.at(103).field(1040)->state, Field_Disabled);
+
+  const struct {
+    int dialog, grid, rows, columns, column;
+    const char* heading;
+  } grids[] = {
+      {174, 1353, 500, 14, 13, "Therm. Fact."}, {174, 1354, 500, 28, 27, "F14"},
+      {174, 1355, 60, 19, 19, "#12"},          {189, 1368, 500, 16, 16, "Dvek"},
+      {167, 1407, 500, 14, 11, "Phi"},          {122, 1193, 60, 12, 3, "Df\""},
+      {296, 1427, 0, 24, 24, "Variable 10"},    {311, 1319, 0, 11, 6, "Rotarion Part #3"},
+      {128, 1042, 1, 12, 11, "a_5"},            {287, 1069, 5, 7, 6, "Fraction"},
+  };
+  for (const auto& g : grids) {
+    const Field* f = set.dialogs.at(g.dialog).field(g.grid);
+    ASSERT_NE(f, nullptr) << g.grid;
+    EXPECT_EQ(grid_rows(*f), g.rows) << g.grid;
+    EXPECT_EQ(grid_columns(*f), g.columns) << g.grid;
+    EXPECT_EQ(f->grid.columns.at(g.column - 1).label, g.heading) << g.grid;
+  }
+  // The rotation columns of the restraint grids offer the 39 operators with their two headings.
+  const Field* distances = set.dialogs.at(297).field(1320);
+  const std::vector<std::string>& rotations = distances->grid.columns.at(2).items;
+  ASSERT_EQ(rotations.size(), 39u);
+  EXPECT_EQ(rotations[1], "Non-Hexagonal Frames");
+  EXPECT_EQ(rotations[26], "Hexagonal Frames");
+  EXPECT_EQ(rotations[38], "( x   , x-y,-z)");
+}
