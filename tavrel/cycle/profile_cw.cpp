@@ -25,6 +25,9 @@ namespace tavrel {
 namespace {
 
 constexpr double deg_per_rad = 57.29578;
+// The Gaussian width the kernel stores for a negative HG^2: constant, so the width parameters
+// get no derivative there (dividing by it would swamp their rows of the normal matrix).
+constexpr double clamped_gauss_width = 1.0e-10;
 
 // Per-parameter factor table of one reflection: class factors by the slot they belong to.
 struct Class_Factors {
@@ -169,7 +172,8 @@ void Calc_TCH_Derivs(int k, int n, int s, int sp, double u, double p, double Fa,
   if (p > 1.0e-30 && Hk > 0.0) {
     TCH_PV_Derivs(HG, HL, Hk, dH_dHG, dH_dHL, de_dHG, de_dHL);
     const double FL = c.Dprof_Deta * de_dHL + c.Dprof_Dfwhm * dH_dHL;
-    const double FG = HG > 0.0 ? (c.Dprof_Deta * de_dHG + c.Dprof_Dfwhm * dH_dHG) / HG : 0.0;
+    const double FG =
+        HG > clamped_gauss_width ? (c.Dprof_Deta * de_dHG + c.Dprof_Dfwhm * dH_dHG) / HG : 0.0;
     width2 = 0.5 * FG / p;
     lor = FL / p;
     pos = c.Dprof_D2theta / p;
@@ -671,7 +675,7 @@ int Calc_Profile_CW(int i, int n, double x) {
         TCH_PV_Derivs(HG, HL, Hk, dH_dHG, dH_dHL, de_dHG, de_dHL);
         const double dH = c.Dprof_Dfwhm + Om * lnAf_H;  // d(Omega A_f)/dH over A_f
         const double FL = c.Dprof_Deta * de_dHL + dH * dH_dHL;
-        const double FG = HG > 0.0 ? (c.Dprof_Deta * de_dHG + dH * dH_dHG) / HG : 0.0;
+        const double FG = HG > clamped_gauss_width ? (c.Dprof_Deta * de_dHG + dH * dH_dHG) / HG : 0.0;
         f.width2 = 0.5 * FG / Om;
         f.lor = FL / Om;
         f.pos = c.Dprof_D2theta / Om + lnAf_P;
