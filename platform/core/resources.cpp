@@ -163,8 +163,36 @@ struct Parser {
         if (!ints(words, i, 1, v)) return false;
         if (v[0] < 0) return fail("a grid cannot have " + words[i].text + " rows");
         f.cells.resize(v[0]);
+      } else if (a == "labels" && f.kind == Field_Kind::Grid) {
+        // "rows N labels "a" "b" ...": the row headings, from the first row on.
+        f.grid.row_labels.clear();
+        while (i + 1 < words.size() && words[i + 1].quoted) f.grid.row_labels.push_back(words[++i].text);
+        if (f.grid.row_labels.size() > f.cells.size())
+          return fail("grid " + std::to_string(f.id) + " has more row labels than rows");
       } else if (a == "column" && f.kind == Field_Kind::Grid) {
         if (!grid_column(words, i, f)) return false;
+      } else if (a == "font") {
+        // "font "NAME" SIZE [bold]"
+        if (i + 2 >= words.size() || !words[i + 1].quoted) return fail("\"font\" needs a name and a size");
+        f.font_name = words[++i].text;
+        if (!ints(words, i, 1, v)) return false;
+        if (v[0] <= 0) return fail("font size " + words[i].text + " is not a size");
+        f.font_size = v[0];
+        if (i + 1 < words.size() && words[i + 1].text == "bold" && !words[i + 1].quoted) f.font_bold = true, ++i;
+      } else if (a == "colour") {
+        int rgb[3];
+        if (!ints(words, i, 3, rgb)) return false;
+        for (int c : rgb)
+          if (c < 0 || c > 255) return fail("colour value " + std::to_string(c) + " is not in 0-255");
+        f.parts.fore = rgb[0] | (rgb[1] << 8) | (rgb[2] << 16);
+      } else if (a == "step" && f.kind == Field_Kind::Real) {
+        if (i + 1 >= words.size()) return fail("\"step\" needs a number");
+        if (!to_real(words[++i], f.real_step)) return false;
+        if (!(f.real_step > 0)) return fail("step " + words[i].text + " is not positive");
+      } else if (a == "bitmap" && f.kind == Field_Kind::Button) {
+        if (!ints(words, i, 1, v)) return false;
+        if (v[0] <= 0) return fail("bitmap " + words[i].text + " is not a resource number");
+        f.parts.image = v[0];
       } else if (a == "items") {
         while (i + 1 < words.size() && words[i + 1].quoted) f.items.push_back(words[++i].text);
       } else if (a == "spin") {
@@ -220,6 +248,10 @@ struct Parser {
       ++i;
       while (i + 1 < words.size() && words[i + 1].quoted) c.items.push_back(words[++i].text);
     }
+    if (i + 1 < words.size() && words[i + 1].text == "readonly" && !words[i + 1].quoted) {
+      ++i;
+      c.state = Field_Read_Only;
+    }
     return true;
   }
 
@@ -261,6 +293,34 @@ struct Parser {
     return true;
   }
 
+  // The words after an item's (or a popup's) text: checked, greyed, status "..", key "..".
+  bool menu_attributes(const std::vector<Word>& words, std::size_t i, Menu_Item& m) {
+    for (; i < words.size(); ++i) {
+      const bool has_text = i + 1 < words.size() && words[i + 1].quoted;
+      const std::string& a = words[i].text;
+      if (words[i].quoted) {
+        return fail("unexpected text \"" + a + "\" in a menu " + (m.popup ? "popup" : "item"));
+      } else if (a == "checked" && !m.popup) {
+        m.checked = true;
+      } else if (a == "greyed") {
+        m.greyed = true;
+      } else if (a == "status" && has_text) {
+        m.status = words[++i].text;
+      } else if (a == "key" && has_text && !m.popup) {
+        m.key = words[++i].text;
+        if (m.key.empty()) return fail("empty key of menu item " + std::to_string(m.id));
+      } else if (a == "id" && m.popup) {
+        int v;
+        if (!ints(words, i, 1, &v)) return false;
+        if (v <= 0) return fail("popup id " + words[i].text + " is not a command number");
+        m.id = v;
+      } else {
+        return fail("unexpected \"" + a + "\" in a menu " + (m.popup ? "popup" : "item"));
+      }
+    }
+    return true;
+  }
+
   bool menu_line(const std::vector<Word>& words, std::vector<Menu_Item>& into) {
     Menu_Item m;
     std::size_t i = 1;
@@ -276,17 +336,7 @@ struct Parser {
     } else {
       return fail("unknown menu line \"" + words[0].text + "\"");
     }
-    for (; i < words.size(); ++i) {
-      if (words[i].text == "checked" && !words[i].quoted) {
-        m.checked = true;
-      } else if (words[i].text == "greyed" && !words[i].quoted) {
-        m.greyed = true;
-      } else if (words[i].text == "status" && !words[i].quoted && i + 1 < words.size() && words[i + 1].quoted) {
-        m.status = words[++i].text;
-      } else {
-        return fail("unexpected \"" + words[i].text + "\" in a menu item");
-      }
-    }
+    if (!menu_attributes(words, i, m)) return false;
     into.push_back(std::move(m));
     return true;
   }
@@ -294,6 +344,7 @@ struct Parser {
   bool run(std::istream& in) {
     enum class Block { None, Strings, Menu, Dialog, Toolbar } block = Block::None;
     Toolbar* toolbar = nullptr;
+    std::map<int, std::string>* table = nullptr;
     std::vector<std::vector<Menu_Item>*> menu_stack;
     Dialog_Store* dialog = nullptr;
     int block_line = 0;
@@ -324,7 +375,15 @@ struct Parser {
         case Block::None: {
           block_line = line_no;
           if (w0 == "strings") {
-            if (words.size() != 1) return fail("text after \"strings\"");
+            // "strings" is table 0; "strings ID" another table.
+            table = &set.strings;
+            if (words.size() > 2) return fail("text after \"strings\"");
+            if (words.size() == 2) {
+              int id;
+              if (!to_int(words[1], id)) return false;
+              if (id < 0) return fail("string table " + words[1].text + " is not a table number");
+              if (id > 0) table = &set.string_tables[id];
+            }
             block = Block::Strings;
           } else if (w0 == "menu") {
             int id;
@@ -384,15 +443,16 @@ struct Parser {
           int id;
           if (words.size() != 2 || !words[1].quoted) return fail("a string line is an id and one text");
           if (!to_int(words[0], id)) return false;
-          set.strings[id] = words[1].text;
+          (*table)[id] = words[1].text;
           break;
         }
         case Block::Menu: {
           if (w0 == "popup") {
-            if (words.size() != 2 || !words[1].quoted) return fail("\"popup\" needs one text");
+            if (words.size() < 2 || !words[1].quoted) return fail("\"popup\" needs a text");
             Menu_Item p;
             p.popup = true;
             p.text = words[1].text;
+            if (!menu_attributes(words, 2, p)) return false;
             menu_stack.back()->push_back(std::move(p));
             menu_stack.push_back(&menu_stack.back()->back().items);
           } else if (!menu_line(words, *menu_stack.back())) {

@@ -46,6 +46,10 @@ struct Field {
   int x = 0, y = 0, width = 0, height = 0;      // dialog units
   Grid_Layout grid;        // grid: columns, row labels, cell states and colours
   Field_Parts parts;       // tab pages, tree nodes, colours, steps, picture
+  std::string font_name;   // "font NAME SIZE [bold]": the field's own font (empty: the dialog's)
+  int font_size = 0;
+  bool font_bold = false;
+  double real_step = 0;    // "step X" of a real spinner (0: the kit's default)
 };
 
 struct Dialog_Store {
@@ -61,13 +65,14 @@ struct Dialog_Store {
 };
 
 struct Menu_Item {
-  int id = 0;               // 0 for a popup or a separator
+  int id = 0;               // 0 for a separator; a popup's own command number when it has one
   std::string text;         // blank for a separator
   std::string status;       // status-bar text
   bool checked = false;
   bool greyed = false;
   std::vector<Menu_Item> items;  // a popup's items
   bool popup = false;
+  std::string key;          // accelerator, as "Ctrl+O"
 };
 
 struct Menu {
@@ -79,7 +84,8 @@ struct Menu {
 struct Resource_Set {
   std::map<int, Menu> menus;
   std::map<int, Dialog_Store> dialogs;
-  std::map<int, std::string> strings;
+  std::map<int, std::string> strings;  // the plain "strings" block (table 0)
+  std::map<int, std::map<int, std::string>> string_tables;  // "strings ID" blocks, ID > 0
   std::map<int, Toolbar> toolbars;
 };
 

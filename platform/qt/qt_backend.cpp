@@ -244,10 +244,18 @@ void build_view(View& v, int handle, QWidget* parent) {
   v.stack->addWidget(v.plot);
 }
 
+// A popup's status text and grey state, from its resource line.
+void set_popup_state(QMenu* sub, const Menu_Item& m) {
+  sub->menuAction()->setStatusTip(QString::fromStdString(m.status));
+  sub->setEnabled(!m.greyed);
+}
+
 void add_menu_items(QMenu* menu, const std::vector<Menu_Item>& items) {
   for (const Menu_Item& m : items) {
     if (m.popup) {
-      add_menu_items(menu->addMenu(QString::fromStdString(m.text)), m.items);
+      QMenu* sub = menu->addMenu(QString::fromStdString(m.text));
+      set_popup_state(sub, m);
+      add_menu_items(sub, m.items);
     } else if (m.text.empty()) {
       menu->addSeparator();
     } else {
@@ -256,6 +264,7 @@ void add_menu_items(QMenu* menu, const std::vector<Menu_Item>& items) {
       a->setChecked(m.checked);
       a->setEnabled(!m.greyed);
       a->setStatusTip(QString::fromStdString(m.status));
+      if (!m.key.empty()) a->setShortcut(QKeySequence(QString::fromStdString(m.key)));
       const int id = m.id;
       QObject::connect(a, &QAction::triggered, [id] { Events.push(Event{Event_Menu, id, 0}); });
     }
@@ -268,13 +277,16 @@ void show_menu(QMainWindow* w, int menu_id) {
   if (it == Resources.menus.end()) return;
   for (const Menu_Item& m : it->second.items) {
     if (m.popup) {
-      add_menu_items(w->menuBar()->addMenu(QString::fromStdString(m.text)), m.items);
+      QMenu* sub = w->menuBar()->addMenu(QString::fromStdString(m.text));
+      set_popup_state(sub, m);
+      add_menu_items(sub, m.items);
     } else {
       QAction* a = w->menuBar()->addAction(QString::fromStdString(m.text));
       a->setCheckable(m.checked);
       a->setChecked(m.checked);
       a->setEnabled(!m.greyed);
       a->setStatusTip(QString::fromStdString(m.status));
+      if (!m.key.empty()) a->setShortcut(QKeySequence(QString::fromStdString(m.key)));
       const int id = m.id;
       QObject::connect(a, &QAction::triggered, [id] { Events.push(Event{Event_Menu, id, 0}); });
     }

@@ -100,6 +100,7 @@ void show_value(QWidget* w, const Field& f) {
     case Field_Kind::Real: {
       auto* s = static_cast<QDoubleSpinBox*>(w);
       s->setRange(f.low ? *f.low : -1e300, f.high ? *f.high : 1e300);
+      if (f.real_step > 0) s->setSingleStep(f.real_step);
       s->setValue(f.real_value);
       break;
     }
@@ -140,9 +141,16 @@ void show_value(QWidget* w, const Field& f) {
   }
   w->setEnabled(f.state == Field_Enabled || f.state == Field_Read_Only);
   w->setVisible(f.state != Field_Hidden);
+  if (!f.font_name.empty()) {
+    // The field's own font, sizes in points as the resource gives them.
+    QFont font(QString::fromStdString(f.font_name), f.font_size);
+    font.setBold(f.font_bold);
+    w->setFont(font);
+  }
   if (f.parts.fore >= 0 || f.parts.back >= 0) {
     QPalette p = w->palette();
     if (f.parts.fore >= 0) p.setColor(QPalette::Text, rgb_colour(f.parts.fore));
+    if (f.parts.fore >= 0) p.setColor(QPalette::WindowText, rgb_colour(f.parts.fore));
     if (f.parts.back >= 0) p.setColor(QPalette::Base, rgb_colour(f.parts.back));
     w->setPalette(p);
     w->setAutoFillBackground(true);

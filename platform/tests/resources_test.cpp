@@ -66,6 +66,49 @@ TEST(Resources, FieldKindsAndAttributes) {
   EXPECT_EQ(d.field(8)->state, Field_Read_Only);
 }
 
+TEST(Resources, PopupKeysFontsStepsLabelsAndTables) {
+  Resource_Set set;
+  const char* text =
+      "menu 1\n"
+      "  popup \"File\" id 40001 status \"File functions\" greyed\n"
+      "    item 40010 \"Open\" key \"Ctrl+O\" status \"Open a file\"\n"
+      "  end\n"
+      "  popup \"Help\"\n  end\n"
+      "end\n"
+      "dialog 2 \"D\"\n"
+      "  label 1 \"L\" font \"Courier New\" 10 bold colour 255 0 128\n"
+      "  real 2 \"1.5\" spin step 0.5\n"
+      "  button 3 bitmap 2002\n"
+      "  grid 4 rows 3 labels \"a\" \"b\" columns 2 column 1 check \"C\" column 2 real \"R\" readonly\n"
+      "end\n"
+      "strings\n  1 \"zero\"\nend\n"
+      "strings 3\n  1 \"three\"\nend\n"
+      "strings 0\n  2 \"also zero\"\nend\n";
+  ASSERT_TRUE(parse_resources(text, "t.res", set)) << Resource_Error_Text;
+  const Menu_Item& file = set.menus.at(1).items[0];
+  EXPECT_TRUE(file.popup);
+  EXPECT_EQ(file.id, 40001);
+  EXPECT_EQ(file.status, "File functions");
+  EXPECT_TRUE(file.greyed);
+  EXPECT_EQ(set.menus.at(1).item(40010)->key, "Ctrl+O");
+  EXPECT_EQ(set.menus.at(1).item(40001), nullptr);  // a popup's number is not an item's
+  EXPECT_EQ(set.menus.at(1).items[1].id, 0);
+  EXPECT_FALSE(set.menus.at(1).items[1].greyed);
+  const Dialog_Store& d = set.dialogs.at(2);
+  EXPECT_EQ(d.field(1)->font_name, "Courier New");
+  EXPECT_EQ(d.field(1)->font_size, 10);
+  EXPECT_TRUE(d.field(1)->font_bold);
+  EXPECT_EQ(d.field(1)->parts.fore, 255 | (128 << 16));
+  EXPECT_DOUBLE_EQ(d.field(2)->real_step, 0.5);
+  EXPECT_EQ(d.field(3)->parts.image, 2002);
+  EXPECT_EQ(d.field(4)->grid.row_labels, (std::vector<std::string>{"a", "b", ""}));
+  EXPECT_EQ(d.field(4)->grid.columns[0].state, Field_Enabled);
+  EXPECT_EQ(d.field(4)->grid.columns[1].state, Field_Read_Only);
+  EXPECT_EQ(set.strings, (std::map<int, std::string>{{1, "zero"}, {2, "also zero"}}));
+  EXPECT_EQ(set.string_tables.at(3).at(1), "three");
+  EXPECT_EQ(set.string_tables.count(0), 0u);
+}
+
 TEST(Resources, ErrorsNameFileAndLine) {
   const struct {
     const char* text;
@@ -81,6 +124,21 @@ TEST(Resources, ErrorsNameFileAndLine) {
       {"end\n", "bad.res:1: \"end\" without a block"},
       {"menu 1\nend\nmenu 1\nend\n", "bad.res:3: menu 1 defined twice"},
       {"menu 1\n  item 2 \"A\" bold\nend\n", "bad.res:2: unexpected \"bold\" in a menu item"},
+      {"menu 1\n  popup \"P\" id x\nend\nend\n", "bad.res:2: \"x\" is not an integer"},
+      {"menu 1\n  popup \"P\" id 0\nend\nend\n", "bad.res:2: popup id 0 is not a command number"},
+      {"menu 1\n  popup \"P\" checked\nend\nend\n", "bad.res:2: unexpected \"checked\" in a menu popup"},
+      {"menu 1\n  item 2 \"A\" key\nend\n", "bad.res:2: unexpected \"key\" in a menu item"},
+      {"menu 1\n  item 2 \"A\" key \"\"\nend\n", "bad.res:2: empty key of menu item 2"},
+      {"dialog 1 \"D\"\n  label 2 font 8\nend\n", "bad.res:2: \"font\" needs a name and a size"},
+      {"dialog 1 \"D\"\n  label 2 font \"A\" 0\nend\n", "bad.res:2: font size 0 is not a size"},
+      {"dialog 1 \"D\"\n  label 2 colour 1 256 0\nend\n", "bad.res:2: colour value 256 is not in 0-255"},
+      {"dialog 1 \"D\"\n  label 2 colour 1 2\nend\n", "bad.res:2: \"colour\" needs 3 numbers"},
+      {"dialog 1 \"D\"\n  real 2 step -1\nend\n", "bad.res:2: step -1 is not positive"},
+      {"dialog 1 \"D\"\n  integer 2 step 1\nend\n", "bad.res:2: unknown attribute \"step\""},
+      {"dialog 1 \"D\"\n  button 2 bitmap x\nend\n", "bad.res:2: \"x\" is not an integer"},
+      {"dialog 1 \"D\"\n  grid 2 rows 1 labels \"a\" \"b\"\nend\n", "bad.res:2: grid 2 has more row labels than rows"},
+      {"strings -1\nend\n", "bad.res:1: string table -1 is not a table number"},
+      {"strings 1 2\nend\n", "bad.res:1: text after \"strings\""},
   };
   for (const auto& c : cases) {
     Resource_Set set;
