@@ -161,3 +161,35 @@ TEST(Resources, ProgramResourcesFoundAtStartUp) {
   EXPECT_FALSE(load_program_resources("no-such.res"));
   EXPECT_EQ(Resource_Error_Text, "resource file no-such.res not found (set KSX_RESOURCES to its folder)");
 }
+
+TEST(Resources, ProgramFilesUseTheNewWords) {
+  const auto load = [](const char* file) {
+    Resource_Set set;
+    EXPECT_TRUE(load_resources(std::string(KSX_RESOURCES_DIR) + "/" + file, set)) << Resource_Error_Text;
+    return set;
+  };
+  Resource_Set scribon = load("scribon.res");
+  ASSERT_FALSE(scribon.menus.empty());
+  EXPECT_EQ(scribon.menus.begin()->second.items[0].id, 40001);
+  const Field* out = scribon.dialogs.at(332).field(1514);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(out->grid.row_labels.front(), "Reflection list is written before starting cycle");
+  EXPECT_EQ(scribon.dialogs.at(318).field(1524)->grid.row_labels.back(), "Phase 16");
+
+  Resource_Set graviel = load("graviel.res");
+  EXPECT_EQ(graviel.menus.at(30001).items[0].status, "File and high-level functions");
+
+  Resource_Set ombrel = load("ombrel.res");
+  const Menu_Item& edit = ombrel.menus.begin()->second.items[1];
+  EXPECT_EQ(edit.id, 40011);
+  EXPECT_TRUE(edit.greyed);
+
+  Resource_Set zendrel = load("zendrel.res");
+  const Menu_Item* open = nullptr;
+  for (auto& [id, m] : zendrel.menus)
+    if (!open) open = m.item(40007);
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->key, "Ctrl+O");
+
+  EXPECT_EQ(load("graviel-2006.res").dialogs.at(147).field(1351)->parts.image, 2006);
+}
