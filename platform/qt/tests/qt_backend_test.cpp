@@ -147,3 +147,30 @@ TEST(QtBackend, DialogFromItsStoreWritesBackWhatTheUserSet) {
   EXPECT_EQ(hkl, 1);
   EXPECT_EQ(prf, 0);
 }
+
+// A menu's key, status texts and a greyed popup reach the Qt actions.
+TEST(QtBackend, MenuKeysStatusTipsAndGreyedPopups) {
+  start_qt();
+  ASSERT_TRUE(parse_resources("menu 39001\n"
+                              "  popup \"File\" id 40001 status \"File functions\" greyed\n"
+                              "    item 40010 \"Open\" key \"Ctrl+O\" status \"Open a file\"\n"
+                              "  end\n"
+                              "end\n",
+                              "keys.res", Resources))
+      << Resource_Error_Text;
+  pull_kit::WindowOpen("Keys", 300, 200, 39001);
+  QMainWindow* mw = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<QMainWindow*>(w); m && m->windowTitle() == "Keys") mw = m;
+  ASSERT_NE(mw, nullptr);
+  ASSERT_EQ(mw->menuBar()->actions().size(), 1);
+  QAction* file = mw->menuBar()->actions()[0];
+  EXPECT_EQ(file->statusTip(), "File functions");
+  EXPECT_FALSE(file->isEnabled());
+  ASSERT_NE(file->menu(), nullptr);
+  ASSERT_EQ(file->menu()->actions().size(), 1);
+  QAction* open = file->menu()->actions()[0];
+  EXPECT_EQ(open->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+  EXPECT_EQ(open->statusTip(), "Open a file");
+  close_window(0);
+}
