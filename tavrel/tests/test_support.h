@@ -51,6 +51,14 @@ inline std::string read_file(const std::filesystem::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Replaces the first occurrence of from in text by to; false (text unchanged) when from is absent.
+inline bool replace_first(std::string& text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  if (at == std::string::npos) return false;
+  text.replace(at, from.size(), to);
+  return true;
+}
+
 // Captures message lines, and answers console questions from a list, while it lives.
 class Captured_Console {
  public:

@@ -225,9 +225,7 @@ TEST(SingularMatrixJob, EndsWithFailureAndLeavesTheResultsAlone) {
                                             "   51    !Number of refined parameters"},
         {"     261.00     271.00     281.00     461.00      0.000",
          "     261.00     271.00     281.00     461.00    511.000"}}) {
-    const auto at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
+    ASSERT_TRUE(tavrel::testing::replace_first(text, from, to)) << from;
   }
   tavrel::testing::write_file("pbso4.pcr", text);
   tavrel::testing::write_file("pbso4.prf", "profiles of an earlier run\n");

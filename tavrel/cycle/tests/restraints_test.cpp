@@ -396,9 +396,7 @@ Job_Result restrained_job(double target, double sigma, const std::string& tag) {
   const fs::path pcr = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr";
   std::string text = tavrel::testing::read_file(pcr);
   const auto replace = [&text](const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
+    EXPECT_TRUE(tavrel::testing::replace_first(text, from, to)) << from;
   };
   replace("   5   0   0 0.0 0.0 1.0   0   0", "   5   1   0 0.0 0.0 1.0   0   0");
   replace(" 30  0.10  1.00", " 12  0.10  1.00");

@@ -42,11 +42,8 @@ std::string tch_control_file(const fs::path& example) {
        "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L\n"
        "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.02000  0.02000\n"
        "   481.00     0.00     0.00     0.00     0.00     0.00   471.00   471.00"}};
-  for (const auto& [from, to] : edits) {
-    const auto at = text.find(from);
-    if (at == std::string::npos) return {};
-    text.replace(at, from.size(), to);
-  }
+  for (const auto& [from, to] : edits)
+    if (!testing::replace_first(text, from, to)) return {};
   return text;
 }
 
