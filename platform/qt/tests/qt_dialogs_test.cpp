@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,6 +99,19 @@ TEST(QtDialogs, SemiModelessTabPagesAndFieldChanges) {
   EXPECT_EQ(page, 327);
   WDialogTabState(1550, 108, Field_Disabled);
   EXPECT_FALSE(tabs->isTabEnabled(0));
+
+  // The focus moving from a page's field to a field of the dialog itself: one message naming
+  // both, sent by the dialog entered; a move within one field or out of the dialog sends none.
+  auto* box_w = dlg->findChild<QCheckBox*>("field_1019");
+  emit qApp->focusChanged(text, box_w);
+  e = take();
+  EXPECT_EQ(e.type, Event_Field_Changed);
+  EXPECT_EQ(e.value, 1514);
+  EXPECT_EQ(e.value2, 1019);
+  EXPECT_EQ(e.dialog, 326);
+  emit qApp->focusChanged(box_w, box_w);
+  emit qApp->focusChanged(box_w, nullptr);
+  EXPECT_TRUE(Events.empty());
 
   dlg->findChild<QPushButton*>("field_1")->click();
   e = take();
