@@ -165,6 +165,115 @@ TEST(ResourcesGraviel2006, Dialogs) {
   EXPECT_EQ(set.dialogs.at(116).field(1108)->items,
             (std::vector<std::string>{"-None-", "Solid", "Dotted", "Dashed", "DotDash"}));
   EXPECT_EQ(set.dialogs.at(182).field(1670)->text, "harvel.inp");
+  EXPECT_EQ(set.dialogs.at(142).field(1290)->grid.columns.at(2).state, Field_Read_Only);
+  EXPECT_EQ(set.dialogs.at(142).field(1290)->grid.columns.at(3).state, Field_Enabled);
+  const Field& cycle = *set.dialogs.at(165).field(1627);
+  EXPECT_EQ(cycle.items, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "---"}));
+  for (int id : {1657, 1658}) EXPECT_EQ(set.dialogs.at(165).field(id)->state, Field_Disabled) << id;
+  for (int id : {1580, 1581, 1583, 1620}) EXPECT_EQ(set.dialogs.at(165).field(id)->high, 2147483647) << id;
+}
+
+// The program stores the place of the chosen entry (from 1), so every list must hold the
+// preference texts in their own order.
+TEST(ResourcesGraviel2006, PreferenceLists) {
+  Resource_Set set = load("graviel-2006.res");
+  using Texts = std::vector<std::string>;
+  const Texts fonts{"Courier", "Helvetica/Arial", "Times Roman", "Symbol"};
+  const Texts styles{"Normal", "Bold", "Italic", "Underline", "Opaque", "B+I", "B+I+U", "I+U", "B+U"};
+  const Texts positions{"-none-", "Left", "Centre", "Right"};
+  const Texts markers{"-none-", "circle", "custom1", "custom2", "custom3", "custom4", "custom5", "custom6"};
+  const Texts pitches{"1", "2", "3", "4", "5"};
+  struct List_Case {
+    int dialog;
+    std::vector<int> fields;
+    Texts items;
+  };
+  const std::vector<List_Case> cases = {
+      {111, {1079, 1086, 1092, 1303, 1294, 1104}, fonts},
+      {111, {1081, 1087, 1093, 1295, 1099, 1105}, styles},
+      {111, {1080, 1085}, positions},
+      {111, {1091}, {" -none-", "Top/Vert", "Top/Rot-", "Top/Rot+", "Cent/Vert", "Cent/Rot-", "Cent/Rot+",
+                     "Bott/Vert", "Bott/Rot-", "Bott/Rot+"}},
+      {111, {1302}, {"No leyend", "In left", "In right", "Out right"}},
+      {114, {1222}, {"Graduated contouring, smooth shading", "Uniform colour", "Graduated colour", "Variable"}},
+      {125, {1281}, {"Line base - fine", "Line base - gross", "Fill base - granulated", "Fill base - smooth",
+                     "Fill custom - granulated"}},
+      {125, {1442}, {"4", "8", "12", "16", "20"}},
+      {116, {1108, 1205, 1206, 1122, 1207, 1208, 1135, 1144, 1153, 1162, 1171, 1180},
+       {"-None-", "Solid", "Dotted", "Dashed", "DotDash"}},
+      {116, {1109, 1209, 1210, 1123, 1211, 1212, 1136, 1145, 1154, 1163, 1172, 1181}, pitches},
+      {116, {1213, 1214, 1215, 1216, 1217, 1131, 1218, 1148, 1157, 1166, 1175, 1184},
+       Texts(markers.begin(), markers.begin() + 6)},
+      {116, {1189}, {"------", "-None-", "Solid", "Dotted", "Dashed", "DotDash", "DotDotDash"}},
+      {116, {1190}, {"---", "1", "2", "3", "4", "5"}},
+      {116, {1193}, {"--------", "-none-", "circle", "custom1", "custom2", "custom3", "custom4", "custom5", "custom6"}},
+      {117, {1243, 1249}, {"Solid", "Dotted", "Dashed", "DotDash"}},
+      {117, {1242, 1248, 1253}, pitches},
+      {117, {1244, 1247}, markers},
+  };
+  for (const List_Case& c : cases)
+    for (int id : c.fields) {
+      const Field* f = set.dialogs.at(c.dialog).field(id);
+      ASSERT_NE(f, nullptr) << "dialog " << c.dialog << " field " << id;
+      EXPECT_EQ(f->kind, Field_Kind::Option) << "dialog " << c.dialog << " field " << id;
+      EXPECT_EQ(f->items, c.items) << "dialog " << c.dialog << " field " << id;
+    }
+  // The number formats of the scales are shown but never offered for change.
+  for (int id : {1098, 1103}) EXPECT_EQ(set.dialogs.at(111).field(id)->state, Field_Disabled) << id;
+
+  // Size spins and their ranges; the "Same color" controls of the "All" line are colour buttons.
+  struct Range_Case {
+    int dialog, field;
+    double low, high;
+  };
+  for (const Range_Case& c : std::vector<Range_Case>{{111, 1088, 10, 60}, {111, 1296, 1, 40}, {111, 1298, 1, 40},
+                                                      {111, 1297, 1, 30}, {111, 1100, 1, 30}, {111, 1304, 1, 30},
+                                                      {116, 1185, 1, 30}, {117, 1245, 1, 30}, {125, 1484, 3, 50}}) {
+    const Field& f = *set.dialogs.at(c.dialog).field(c.field);
+    EXPECT_TRUE(f.spin) << c.field;
+    EXPECT_EQ(f.low, c.low) << c.field;
+    EXPECT_EQ(f.high, c.high) << c.field;
+  }
+  check_dialogs(set, {
+      {116, "Profiles Data", 1188, Field_Kind::Button, "Same color"},
+      {116, "Profiles Data", 1192, Field_Kind::Button, "Same color"},
+      {111, "Graphic 2D", 1059, Field_Kind::Button, nullptr},
+      {111, "Graphic 2D", 1292, Field_Kind::Picture, nullptr},
+      {111, "Graphic 2D", 1283, Field_Kind::Text, nullptr},
+      {117, "Profile PRF", 1397, Field_Kind::Check, "Hide negative values"},
+      {118, "Environment", 1576, Field_Kind::Text, nullptr},
+      {118, "Environment", 1646, Field_Kind::Button, "Select..."},
+      {125, "Graph 2D contour", 1483, Field_Kind::Button, "C"},
+      {125, "Graph 2D contour", 1463, Field_Kind::Picture, nullptr},
+  });
+}
+
+TEST(ResourcesGraviel2006, QuickViewToolbar) {
+  Resource_Set set = load("graviel-2006.res");
+  const Toolbar& t = set.toolbars.at(30105);
+  EXPECT_EQ(commands(t), (std::vector<int>{40127, 0, 40103, 40131, 0, 40126, 0, 40114}));
+  EXPECT_EQ(t.button_width, 16);
+  EXPECT_EQ(t.button_height, 16);
+  struct Tip_Case {
+    int command;
+    const char* tip;
+    bool greyed;
+  };
+  for (const Tip_Case& c : std::vector<Tip_Case>{{40127, "", false},
+                                                 {40103, "", true},
+                                                 {40131, "", true},
+                                                 {40126, "Set PRF file to Main Window", true},
+                                                 {40114, "Close QuickView PRF window", false}}) {
+    const Toolbar_Button* b = nullptr;
+    for (const Toolbar_Button& x : t.buttons)
+      if (x.command == c.command) b = &x;
+    ASSERT_NE(b, nullptr) << c.command;
+    EXPECT_EQ(b->tip, c.tip) << c.command;
+    EXPECT_EQ(b->greyed, c.greyed) << c.command;
+    EXPECT_FALSE(b->text.empty()) << c.command;
+    // No tip from the string table either.
+    if (!*c.tip) EXPECT_EQ(set.strings.count(c.command), 0u) << c.command;
+  }
 }
 
 TEST(ResourcesZendrel, MenusToolbarsAndDialogs) {
@@ -180,6 +289,17 @@ TEST(ResourcesZendrel, MenusToolbarsAndDialogs) {
   EXPECT_EQ(m.items[2].text, "Settings");
   EXPECT_EQ(m.item(40113)->status, "Exit of the Zendrel Program");
   EXPECT_EQ(m.item(40008)->status, "Export current plot to PostScript File");
+  EXPECT_EQ(m.item(40006)->key, "F1");
+  EXPECT_EQ(m.item(40007)->key, "Ctrl+O");
+  EXPECT_TRUE(m.item(40005)->key.empty());
+  // The popups' own numbers, top level and nested.
+  std::vector<int> tops;
+  for (const Menu_Item& i : m.items) tops.push_back(i.id);
+  EXPECT_EQ(tops, (std::vector<int>{40001, 40002, 40003, 40026, 40004}));
+  EXPECT_EQ(m.items[0].items.at(6).id, 40011);
+  EXPECT_TRUE(m.items[0].items.at(6).popup);
+  EXPECT_EQ(m.items[1].items.at(0).id, 40015);
+  EXPECT_EQ(m.items[1].items.at(2).id, 40016);
 
   EXPECT_EQ(commands(set.toolbars.at(30101)),
             (std::vector<int>{40007, 40010, 0, 40115, 0, 40107, 0, 40117, 40112, 0, 40108, 0, 40113}));
@@ -211,6 +331,10 @@ TEST(ResourcesZendrel, MenusToolbarsAndDialogs) {
   const Field& spin = *set.dialogs.at(112).field(1049);
   EXPECT_TRUE(spin.spin);
   EXPECT_EQ(spin.low, 1);
+  EXPECT_EQ(planes.grid.row_labels.size(), 40u);
+  EXPECT_EQ(planes.grid.row_labels.front(), "1");
+  EXPECT_EQ(planes.grid.row_labels.back(), "40");
+  EXPECT_EQ(set.dialogs.at(116).field(1063)->grid.row_labels, (std::vector<std::string>{"X", "Y", "Z"}));
   const Field& bar = *set.dialogs.at(115).field(1057);
   EXPECT_EQ(bar.low, -50);
   EXPECT_EQ(bar.high, 50);

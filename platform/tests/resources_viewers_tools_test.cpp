@@ -169,6 +169,52 @@ TEST(ResourcesViewersTools, Ombrel) {
   EXPECT_DOUBLE_EQ(set.dialogs.at(121).field(1260)->real_value, 3.0);
   EXPECT_EQ(set.dialogs.at(114).field(1088)->high, 20);
   EXPECT_EQ(set.dialogs.at(117).field(1245)->high, 5);
+  EXPECT_EQ(set.dialogs.at(118).field(1007)->grid.row_labels,
+            (std::vector<std::string>{"Atom 1", "Atom 2", "Atom 3"}));
+  const Field& running = *set.dialogs.at(107).field(1113);
+  EXPECT_EQ(running.font_size, 18);
+  EXPECT_EQ(running.parts.fore, 255);  // red
+}
+
+TEST(ResourcesViewersTools, OmbrelMenuLayout) {
+  Resource_Set set = load("ombrel");
+  Menu& m = set.menus.at(30001);
+  // Popups with their own numbers, and the separators of each popup (0 marks one).
+  const std::vector<std::pair<int, std::vector<int>>> popups = {
+      {40001, {40025, 40026, 0, 40027, 0, 40028, 0, 40007}},
+      {40011, {40010, 40017, 0, 40013, 40014, 0, 40009, 40019, 0, 40015, 40012, 0, 40020}},
+      {40021, {40005, 0, 40008}},
+      {40023, {40029, 40016}},
+  };
+  for (const auto& [id, items] : popups) {
+    const Menu_Item* p = nullptr;
+    for (const Menu_Item& i : m.items)
+      if (i.popup && i.id == id) p = &i;
+    ASSERT_NE(p, nullptr) << id;
+    std::vector<int> got;
+    for (const Menu_Item& i : p->items) got.push_back(i.id);
+    EXPECT_EQ(got, items) << id;
+  }
+}
+
+TEST(ResourcesViewersTools, OmbrelPlotToolbars) {
+  Resource_Set set = load("ombrel");
+  const std::vector<int> files{40040, 40041, 40042, 40043, 0, 40002, 40003, 0, 40004, 40034, 40006,
+                               40035, 40036, 40037, 0, 40044, 0, 40033};
+  const std::vector<int> kinds{40072, 40074, 40075, 40076, 0, 40030, 40032, 40038, 40047, 40048, 40049};
+  EXPECT_EQ(button_ids(set.toolbars.at(30102)), files);
+  EXPECT_EQ(button_ids(set.toolbars.at(30103)), kinds);
+  // Every button shows the command's help text and takes its tip from the string table.
+  for (int bar : {30102, 30103})
+    for (const Toolbar_Button& b : set.toolbars.at(bar).buttons) {
+      if (b.separator()) continue;
+      ASSERT_TRUE(set.strings.count(b.command)) << b.command;
+      EXPECT_EQ(b.text, set.strings.at(b.command)) << b.command;
+      EXPECT_TRUE(b.tip.empty()) << b.command;
+      EXPECT_EQ(b.greyed, b.command == 40006) << b.command;
+    }
+  expect_strings(set, {{40033, "Exit on Graphics part"}, {40072, "Contour 2D"}, {40049, "On/OFF Legends"},
+                       {40043, "Create an ASCII File of the actual vision"}});
 }
 
 TEST(ResourcesViewersTools, Quorbar) {
