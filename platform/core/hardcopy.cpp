@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/core/bitmaps.h"
 #include "platform/core/environment.h"
+#include "platform/core/gl_view.h"
 #include "platform/core/postscript.h"
 
 namespace platform {
@@ -327,7 +329,7 @@ bool write_hpgl(const Drawing& drawing, const std::string& path, const Hpgl_Page
 bool hardcopy(int handle, const Hardcopy_Request& r) {
   const Window* w = window(handle);
   if (!w) return false;
-  const Drawing picture = window_picture(*w);
+  const Drawing picture = r.picture ? *r.picture : window_picture(*w);
   bool ok = false;
   switch (r.format) {
     case Hardcopy_Format::PostScript: {
@@ -343,7 +345,11 @@ bool hardcopy(int handle, const Hardcopy_Request& r) {
       ok = write_svg(picture, r.path, r.width > 0 ? r.width : 800, r.height > 0 ? r.height : 600);
       break;
     case Hardcopy_Format::HPGL: ok = write_hpgl(picture, r.path); break;
-    case Hardcopy_Format::PNG: return save_screenshot(handle, r.path);
+    case Hardcopy_Format::PNG: {
+      if (!r.picture) return save_screenshot(handle, r.path);
+      const auto [vw, vh] = gl_view_size(handle);
+      return save_drawing_image(picture, r.width > 0 ? r.width : vw, r.height > 0 ? r.height : vh, r.path);
+    }
     case Hardcopy_Format::Printer: {
       if (!backend().print) return false;
       Print_Request p = r.print;

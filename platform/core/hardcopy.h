@@ -52,6 +52,9 @@ struct Hardcopy_Request {
   int width = 0, height = 0;  // SVG and PNG size in pixels (0: 800 x 600 for SVG, the window's for PNG)
   bool landscape = true;  // PostScript and the printer
   Print_Request print;    // the printer
+  // The picture to write instead of the window's (the page of a 3-D hardcopy); PNG renders it
+  // at width x height (0: the window's OpenGL view size).
+  std::optional<Drawing> picture;
 };
 
 // Writes or prints the picture of window handle; files written are reported to the backend.

@@ -1,6 +1,7 @@
 #include "platform/pull_kit/pull_kit.h"
 
 #include "platform/core/hardcopy.h"
+#include "platform/core/hardcopy_3d.h"
 
 #include <algorithm>
 #include <fstream>
@@ -824,6 +825,8 @@ void IGrHardCopy(const std::string& option) {
       default: known = false;
     }
     if (r.format != Hardcopy_Format::Printer && r.path.empty()) known = false;
+    // A model rendered into the hardcopy, or the window's OpenGL view, makes a 3-D page.
+    r.picture = end_hardcopy_3d();
     hard.written = known && hardcopy(hard.window, r);
     return;
   }
@@ -831,6 +834,7 @@ void IGrHardCopy(const std::string& option) {
   hard.written = false;
   hard.window = current().handle;
   hard.path = o;
+  start_hardcopy_3d(hard.window, hard.width, hard.height);
 }
 
 bool Hardcopy_Written() { return hard.written; }
@@ -1013,6 +1017,7 @@ void Reset_Kit() {
   kit_error = 0;
   maps = Map_State{};
   hard = Hardcopy_State{};
+  Hardcopy_3D = Hardcopy_3D_State{};
   while (!Loaded_Dialogs.empty()) unload_dialog(top_dialog(Loaded_Dialogs.begin()->first));
   Open_Dialogs.clear();
   Disabled_Messages = {Event_Field_Changed, Event_Tab_Changed};
