@@ -326,8 +326,17 @@ void start_hardcopy_3d(int handle, int width, int height) {
   } else if (const auto [w, h] = gl_view_size(handle); w > 0 && h > 0) {
     Hardcopy_3D.width = w, Hardcopy_3D.height = h;
   }
+  if (const Window* w = window(handle)) {
+    Hardcopy_3D.mark = w->drawing.primitives.size();
+    Hardcopy_3D.shown = w->drawing.primitives;
+  }
+}
+
+bool hardcopy_3d_capturing(int handle) {
+  if (!Hardcopy_3D.started || handle != Hardcopy_3D.window) return false;
   const Window* w = window(handle);
-  Hardcopy_3D.mark = w ? w->drawing.primitives.size() : 0;
+  return (w && w->gl && w->gl->frames > 0) ||
+         std::any_of(Hardcopy_3D.parts.begin(), Hardcopy_3D.parts.end(), [](const Hardcopy_3D_Part& p) { return p.page; });
 }
 
 bool render_model_hardcopy(const Model_Store& m, int method) {
@@ -343,7 +352,7 @@ std::optional<Drawing> end_hardcopy_3d() {
   Hardcopy_3D.started = false;
   std::vector<Hardcopy_3D_Part> parts = std::move(Hardcopy_3D.parts);
   Hardcopy_3D.parts.clear();
-  const Window* w = window(Hardcopy_3D.window);
+  Window* w = window(Hardcopy_3D.window);
   if (!w) return std::nullopt;
   auto has_page = [&] { return std::any_of(parts.begin(), parts.end(), [](const Hardcopy_3D_Part& p) { return p.page; }); };
   // Without a model rendered into it, the hardcopy of an OpenGL view shows the view's frame.
@@ -351,6 +360,8 @@ std::optional<Drawing> end_hardcopy_3d() {
     parts.insert(parts.begin(),
                  {true, scene_page(w->gl->frame, w->gl->camera, Gl.lists, Hardcopy_3D.width, Hardcopy_3D.height).primitives});
   if (!has_page()) return std::nullopt;
+  // The title and whatever else was drawn for the page do not stay on the screen's drawing.
+  w->drawing.primitives = std::move(Hardcopy_3D.shown);
   Drawing d;
   d.set_units(w->drawing.x0, w->drawing.y0, w->drawing.x1, w->drawing.y1);
   for (Hardcopy_3D_Part& p : parts) {

@@ -44,6 +44,7 @@ struct Hardcopy_3D_State {
   int width = 800, height = 600;  // pixels of the view that the projection fills
   std::size_t mark = 0;           // the window's primitives taken so far
   std::vector<Hardcopy_3D_Part> parts;
+  std::vector<Primitive> shown;   // the window's primitives when the hardcopy started
 };
 inline Hardcopy_3D_State Hardcopy_3D;
 
@@ -54,6 +55,11 @@ void start_hardcopy_3d(int handle, int width, int height);
 bool render_model_hardcopy(const Model_Store& m, int method);
 // Ends the hardcopy: the 3-D page with what was drawn on top, nullopt when it is a 2-D hardcopy
 // (no model rendered, no OpenGL frame in the window). Reported to the backend's hardcopy_3d.
+// What was drawn into the window for the page is taken out of the window's drawing again.
 std::optional<Drawing> end_hardcopy_3d();
+// Whether what is drawn into window handle now goes onto a 3-D page: during its hardcopy, once a
+// model was rendered into it or from the start when the window shows an OpenGL view. The screen
+// then keeps showing the view (the backend is not told of the drawing).
+bool hardcopy_3d_capturing(int handle);
 
 }  // namespace platform

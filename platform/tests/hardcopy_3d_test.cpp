@@ -241,9 +241,12 @@ TEST(Hardcopy3D, KitRendersTheModelIntoTheHardcopyUnderTheTitle) {
     EXPECT_EQ(Hardcopy_Written(), c.written);
     ASSERT_EQ(Scripted.of("hardcopy-3d").size(), 1u);
     EXPECT_EQ(Scripted.of("hardcopy-3d")[0].detail, "0 facets=6 lines=0 texts=1");
-    // The view keeps its frame; nothing waits in the recorder.
+    // The view keeps its frame and nothing waits in the recorder; the title went onto the page
+    // only, so the window goes on showing its view.
     EXPECT_EQ(Windows.at(0).gl->frames, 1);
     EXPECT_TRUE(Gl.pending.empty());
+    EXPECT_TRUE(Windows.at(0).drawing.primitives.empty());
+    EXPECT_TRUE(Scripted.of("draw").empty());
     if (c.driver == 6) {
       EXPECT_EQ(Scripted.of("image").at(0).detail, path + " 640x480 (8 primitives)");
     } else if (c.driver == 10) {
