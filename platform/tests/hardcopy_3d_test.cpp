@@ -2,41 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <pugixml.hpp>
-#include <sstream>
-#include <unistd.h>
 
 #include "platform/core/hardcopy_3d.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "platform/scripted/scripted_backend.h"
+#include "platform/tests/hardcopy_files.h"
 
 using namespace platform;
 using namespace pull_kit;
-namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct Scratch {
-  fs::path dir = fs::temp_directory_path() / ("ksx_hardcopy_3d_" + std::to_string(::getpid()));
-  Scratch() { fs::create_directories(dir); }
-  ~Scratch() { fs::remove_all(dir); }
-  std::string operator/(const std::string& name) const { return (dir / name).string(); }
-  int files() const {
-    int n = 0;
-    for (auto& e : fs::directory_iterator(dir)) n += e.is_regular_file();
-    return n;
-  }
-};
 
 // The faces of the cube from -1 to 1, wound counter-clockwise seen from outside, with their
 // outward normals; face k has material k + 1.
@@ -207,7 +184,7 @@ TEST(Hardcopy3D, LitFacetsDarkenAwayFromTheLight) {
 
 TEST(Hardcopy3D, KitRendersTheModelIntoTheHardcopyUnderTheTitle) {
   start();
-  Scratch scratch;
+  Scratch scratch("ksx_hardcopy_3d_");
   WindowOpen("Model 3D", 800, 600);
   WglSelect(Gl_Window, 0);
   cube_model();
@@ -288,7 +265,7 @@ TEST(Hardcopy3D, KitRendersTheModelIntoTheHardcopyUnderTheTitle) {
 
 TEST(Hardcopy3D, HardcopyOfAnOpenGLViewShowsItsFrame) {
   start();
-  Scratch scratch;
+  Scratch scratch("ksx_hardcopy_3d_");
   WindowOpen("View", 400, 400);
   WglSelect(Gl_Window, 0);
   auto quad = [](double z) {
