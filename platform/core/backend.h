@@ -150,6 +150,9 @@ struct Backend {
   std::function<std::optional<std::pair<int, int>>(const std::string& path)> image_size;
   // The drawing of a dialog field (a picture field, a colour swatch) changed.
   std::function<void(int dialog, int field, const Drawing& drawing)> field_drawing_changed;
+  // Hardcopy of 3-D views: the page of a window's model or OpenGL view was made for a hardcopy
+  // (in the window's drawing units; the writers then take it as any picture).
+  std::function<void(const Window&, const Drawing& page)> hardcopy_3d;
 };
 
 // The active backend; a program or test installs one before the first window call.

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/core/bitmaps.h"
 #include "platform/core/environment.h"
+#include "platform/core/gl_view.h"
 #include "platform/core/postscript.h"
 
 namespace platform {
@@ -324,26 +326,45 @@ bool write_hpgl(const Drawing& drawing, const std::string& path, const Hpgl_Page
   return write_text_file(path, hpgl_text(drawing, page));
 }
 
+Page_Box hardcopy_box(bool landscape) {
+  Page_Box box;
+  if (!landscape) {
+    box.landscape = false;
+    box.width = 523, box.height = 770;
+  }
+  return box;
+}
+
+std::pair<int, int> hardcopy_page_size(const Hardcopy_Request& r) {
+  switch (r.format) {
+    case Hardcopy_Format::PostScript: {
+      const Page_Box box = hardcopy_box(r.landscape);
+      return {int(box.width), int(box.height)};
+    }
+    case Hardcopy_Format::SVG: return {r.width > 0 ? r.width : 800, r.height > 0 ? r.height : 600};
+    case Hardcopy_Format::PNG: return {r.width, r.height};
+    case Hardcopy_Format::HPGL:
+    case Hardcopy_Format::Printer: break;  // the plot area of a landscape A4 sheet
+  }
+  return {Hpgl_Page{}.width, Hpgl_Page{}.height};
+}
+
 bool hardcopy(int handle, const Hardcopy_Request& r) {
   const Window* w = window(handle);
   if (!w) return false;
-  const Drawing picture = window_picture(*w);
+  const Drawing picture = r.picture ? *r.picture : window_picture(*w);
   bool ok = false;
   switch (r.format) {
-    case Hardcopy_Format::PostScript: {
-      Page_Box box;
-      if (!r.landscape) {
-        box.landscape = false;
-        box.width = 523, box.height = 770;
-      }
-      ok = write_postscript(picture, r.path, box);
-      break;
-    }
+    case Hardcopy_Format::PostScript: ok = write_postscript(picture, r.path, hardcopy_box(r.landscape)); break;
     case Hardcopy_Format::SVG:
       ok = write_svg(picture, r.path, r.width > 0 ? r.width : 800, r.height > 0 ? r.height : 600);
       break;
     case Hardcopy_Format::HPGL: ok = write_hpgl(picture, r.path); break;
-    case Hardcopy_Format::PNG: return save_screenshot(handle, r.path);
+    case Hardcopy_Format::PNG: {
+      if (!r.picture) return save_screenshot(handle, r.path);
+      const auto [vw, vh] = gl_view_size(handle);
+      return save_drawing_image(picture, r.width > 0 ? r.width : vw, r.height > 0 ? r.height : vh, r.path);
+    }
     case Hardcopy_Format::Printer: {
       if (!backend().print) return false;
       Print_Request p = r.print;

@@ -5,8 +5,10 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/core/backend.h"
+#include "platform/core/postscript.h"
 
 namespace platform {
 
@@ -52,7 +54,17 @@ struct Hardcopy_Request {
   int width = 0, height = 0;  // SVG and PNG size in pixels (0: 800 x 600 for SVG, the window's for PNG)
   bool landscape = true;  // PostScript and the printer
   Print_Request print;    // the printer
+  // The picture to write instead of the window's (the page of a 3-D hardcopy); PNG renders it
+  // at width x height (0: the window's OpenGL view size).
+  std::optional<Drawing> picture;
 };
+
+// The box of a PostScript hardcopy on an A4 page.
+Page_Box hardcopy_box(bool landscape);
+// The size of the page of a request (PostScript points, SVG and PNG pixels, the plot area of a
+// landscape A4 sheet for HPGL and the printer; 0 when a PNG takes the window's size): a 3-D
+// view is projected onto a page of its proportions.
+std::pair<int, int> hardcopy_page_size(const Hardcopy_Request& request);
 
 // Writes or prints the picture of window handle; files written are reported to the backend.
 // False when the window does not exist, the file cannot be written or the print did not go.

@@ -1,6 +1,7 @@
 #include "platform/pull_kit/pull_kit.h"
 
 #include "platform/core/hardcopy.h"
+#include "platform/core/hardcopy_3d.h"
 
 #include <algorithm>
 #include <fstream>
@@ -91,7 +92,7 @@ bool target_is_window() {
 void target_changed() {
   if (graphics.kind == Target_Dialog_Field) {
     field_drawing_changed(graphics.dialog, graphics.id);
-  } else if (target_is_window()) {
+  } else if (target_is_window() && !hardcopy_3d_capturing(current().handle)) {
     changed(current().handle, Change::Drawing);
   }
 }
@@ -804,6 +805,26 @@ void IGrHardCopyOptions(int option, int value) {
   if (option == 2) hard.height = value;
 }
 
+namespace {
+
+// The request of the hardcopy in progress; false when its driver has no writer here.
+bool hardcopy_request(Hardcopy_Request& r) {
+  r.path = hard.path;
+  r.width = hard.width, r.height = hard.height;
+  r.print.title = current().title;
+  switch (hard.driver) {
+    case 1: r.format = Hardcopy_Format::HPGL; break;
+    case 2: r.format = Hardcopy_Format::PostScript; break;
+    case 3: r.format = Hardcopy_Format::SVG; break;
+    case 6: r.format = Hardcopy_Format::PNG; break;
+    case 10: r.format = Hardcopy_Format::Printer; break;
+    default: return false;
+  }
+  return r.format == Hardcopy_Format::Printer || !r.path.empty();
+}
+
+}  // namespace
+
 void IGrHardCopy(const std::string& option) {
   std::string o = option;
   o.erase(o.find_last_not_of(' ') + 1);
@@ -811,19 +832,9 @@ void IGrHardCopy(const std::string& option) {
   if (hard.started && (o == "S" || o == "s")) {
     hard.started = false;
     Hardcopy_Request r;
-    r.path = hard.path;
-    r.width = hard.width, r.height = hard.height;
-    r.print.title = current().title;
-    bool known = true;
-    switch (hard.driver) {
-      case 1: r.format = Hardcopy_Format::HPGL; break;
-      case 2: r.format = Hardcopy_Format::PostScript; break;
-      case 3: r.format = Hardcopy_Format::SVG; break;
-      case 6: r.format = Hardcopy_Format::PNG; break;
-      case 10: r.format = Hardcopy_Format::Printer; break;
-      default: known = false;
-    }
-    if (r.format != Hardcopy_Format::Printer && r.path.empty()) known = false;
+    const bool known = hardcopy_request(r);
+    // A model rendered into the hardcopy, or the window's OpenGL view, makes a 3-D page.
+    r.picture = end_hardcopy_3d();
     hard.written = known && hardcopy(hard.window, r);
     return;
   }
@@ -831,6 +842,11 @@ void IGrHardCopy(const std::string& option) {
   hard.written = false;
   hard.window = current().handle;
   hard.path = o;
+  // A 3-D view is projected onto a page of the proportions of the driver's page.
+  Hardcopy_Request r;
+  hardcopy_request(r);
+  const auto [width, height] = hardcopy_page_size(r);
+  start_hardcopy_3d(hard.window, width, height);
 }
 
 bool Hardcopy_Written() { return hard.written; }
@@ -1013,6 +1029,7 @@ void Reset_Kit() {
   kit_error = 0;
   maps = Map_State{};
   hard = Hardcopy_State{};
+  Hardcopy_3D = Hardcopy_3D_State{};
   while (!Loaded_Dialogs.empty()) unload_dialog(top_dialog(Loaded_Dialogs.begin()->first));
   Open_Dialogs.clear();
   Disabled_Messages = {Event_Field_Changed, Event_Tab_Changed};

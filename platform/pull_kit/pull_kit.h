@@ -230,7 +230,10 @@ void IPgKeyAll(const std::vector<std::string>& labels, double x0, double y0, dou
 // printer (a PDF file where none is present); other drivers write nothing. Options: 1 width,
 // 2 height (pixels, for SVG and PNG). IGrHardCopy with a file name (blank for the printer)
 // starts the hardcopy; the program then draws the picture; IGrHardCopy("S") ends it and writes
-// the window's picture. Hardcopy_Written tells whether the last one was written.
+// the window's picture. Hardcopy_Written tells whether the last one was written. A hardcopy
+// of a 3-D view writes a page of the model rendered into it (W3dRender), or else of the frame
+// its OpenGL view shows, under what the program drew into the window meanwhile; its PNG is that
+// page rendered at the options' size (else the view's).
 void IGrHardCopySelect(int option, int driver);
 void IGrHardCopyOptions(int option, int value);
 void IGrHardCopy(const std::string& option);

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/core/bitmaps.h"
+#include "platform/core/hardcopy_3d.h"
 #include "platform/pull_kit/pull_kit.h"
 
 namespace pull_kit {
@@ -297,7 +298,10 @@ void W3dViewRotate(int axis, double degrees) {
   if (axis >= 1 && axis <= 3) gl_kit.model.view_rotation = axis_rotation(axis, degrees) * gl_kit.model.view_rotation;
 }
 
-void W3dRender(int method) { render_model(gl_kit.model, method, Gl); }
+void W3dRender(int method) {
+  // While a hardcopy is in progress the model goes onto its page; the view keeps its frame.
+  if (!render_model_hardcopy(gl_kit.model, method)) render_model(gl_kit.model, method, Gl);
+}
 
 int W3dInfo(int item) {
   const Model_Store& m = gl_kit.model;

@@ -116,6 +116,10 @@ void WglText(const std::string& text);
 // in progress by method (platform::Render_*): seen from the observer towards its target with
 // y up, lit from the light position, turned first by the view rotation (W3dViewReset,
 // W3dViewRotate); the program then swaps buffers. Colours are RGB with red in the lowest byte.
+// Between the start of a hardcopy (IGrHardCopy with a file name or blank) and its end ("S"),
+// W3dRender draws the model onto the hardcopy's page instead (platform/core/hardcopy_3d.h),
+// at the light and observer given, and the view keeps its frame; what the program draws into
+// the window afterwards (the page title) lies on top.
 void W3dNew(int vertices, int facets, int materials);
 void W3dVertices(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z);
 void W3dColour(int rgb);           // colour of the edge lines

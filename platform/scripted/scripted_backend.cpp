@@ -554,6 +554,20 @@ void use_scripted_backend(Script script) {
                              (d.primitives.empty() ? std::string("empty") : describe(d.primitives.back())));
   };
 
+  // Hardcopy of 3-D views: the page made for the hardcopy, with its filled facets, its lines and
+  // outlines and its texts (the file or print that follows is recorded as for any picture).
+  b.hardcopy_3d = [](const Window& w, const Drawing& page) {
+    int facets = 0, lines = 0, texts = 0;
+    for (const Primitive& p : page.primitives) {
+      if (p.background) continue;
+      if (p.kind == Primitive_Kind::Text) ++texts;
+      else if (p.kind == Primitive_Kind::Line || !p.filled) ++lines;
+      else ++facets;
+    }
+    record("hardcopy-3d", std::to_string(w.handle) + " facets=" + std::to_string(facets) + " lines=" + std::to_string(lines) +
+                              " texts=" + std::to_string(texts));
+  };
+
   install_dialog_events(b);
   set_backend(std::move(b));
 }

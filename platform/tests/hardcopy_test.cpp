@@ -1,40 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <pugixml.hpp>
-#include <sstream>
-#include <unistd.h>
 
 #include "platform/core/hardcopy.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
 #include "platform/scripted/scripted_backend.h"
+#include "platform/tests/hardcopy_files.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// A scratch folder of the test, removed at the end.
-struct Scratch {
-  fs::path dir = fs::temp_directory_path() / ("ksx_hardcopy_" + std::to_string(::getpid()));
-  Scratch() { fs::create_directories(dir); }
-  ~Scratch() { fs::remove_all(dir); }
-  std::string operator/(const std::string& name) const { return (dir / name).string(); }
-  int files() const {
-    int n = 0;
-    for (auto& e : fs::directory_iterator(dir)) n += e.is_regular_file();
-    return n;
-  }
-};
 
 // HPGL commands of a file, split at their terminators (a label runs to its ETX).
 std::vector<std::string> hpgl_commands(const std::string& text) {

@@ -1,0 +1,379 @@
+#include "platform/core/hardcopy_3d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/core/backend.h"
+#include "platform/core/gl_view.h"
+
+namespace platform {
+
+namespace {
+
+Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 unit(Vec3 a) {
+  const double n = std::sqrt(dot(a, a));
+  return n > 0 ? Vec3{a.x / n, a.y / n, a.z / n} : a;
+}
+
+// Normals through m: the inverse transpose of its upper 3x3 (m itself when that is singular).
+struct Normal_Matrix {
+  double a[3][3];
+  explicit Normal_Matrix(const Mat4& m) {
+    double c[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+        c[i][j] = m.at(i1, j1) * m.at(i2, j2) - m.at(i1, j2) * m.at(i2, j1);
+      }
+    const double det = m.at(0, 0) * c[0][0] + m.at(0, 1) * c[0][1] + m.at(0, 2) * c[0][2];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) a[i][j] = det != 0 ? c[i][j] / det : m.at(i, j);
+  }
+  Vec3 operator()(Vec3 n) const {
+    return unit({a[0][0] * n.x + a[0][1] * n.y + a[0][2] * n.z, a[1][0] * n.x + a[1][1] * n.y + a[1][2] * n.z,
+                 a[2][0] * n.x + a[2][1] * n.y + a[2][2] * n.z});
+  }
+};
+
+int rgb_of(const Colour4& c) {
+  auto byte = [](double v) { return int(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  return rgb(byte(c.r), byte(c.g), byte(c.b));
+}
+
+// The colour OpenGL's fixed-function lighting gives a vertex at p with normal n (eye frame).
+Colour4 lit(const Gl_Attributes& a, const Mat4& view, Vec3 p, Vec3 n, const Colour4& current) {
+  Gl_Material m = a.front;
+  if (a.on(Gl_Colour_Material)) m.ambient = m.diffuse = current;
+  Colour4 c{m.emission.r + 0.2 * m.ambient.r, m.emission.g + 0.2 * m.ambient.g, m.emission.b + 0.2 * m.ambient.b,
+            m.diffuse.a};
+  for (int i = 0; i < 8; ++i) {
+    if (!a.on(Gl_Light0 + i)) continue;
+    const Gl_Light& l = a.lights[i];
+    const std::array<double, 4> q = view.apply(l.position);
+    const Vec3 to = q[3] != 0 ? unit(sub({q[0] / q[3], q[1] / q[3], q[2] / q[3]}, p)) : unit({q[0], q[1], q[2]});
+    const double d = std::max(0.0, dot(n, to));
+    const double s = d > 0 ? std::pow(std::max(0.0, dot(n, unit(add(to, {0, 0, 1})))), m.shininess) : 0;
+    c.r += l.ambient.r * m.ambient.r + d * l.diffuse.r * m.diffuse.r + s * l.specular.r * m.specular.r;
+    c.g += l.ambient.g * m.ambient.g + d * l.diffuse.g * m.diffuse.g + s * l.specular.g * m.specular.g;
+    c.b += l.ambient.b * m.ambient.b + d * l.diffuse.b * m.diffuse.b + s * l.specular.b * m.specular.b;
+  }
+  return c;
+}
+
+enum class Piece_Kind { Facet, Outline, Line, Dot };
+
+// One thing to paint: its points on the page, its eye depth (larger is nearer) and colour.
+struct Piece {
+  Piece_Kind kind = Piece_Kind::Facet;
+  std::vector<Point> points;
+  double depth = 0;
+  int colour = 0;
+  double width = 1;
+};
+
+// The vertices of a drawn shape or quadric, with their normals and colours, in the item's frame.
+struct Vertices {
+  std::vector<Vec3> positions, normals;
+  std::vector<Colour4> colours;  // one per vertex, or none (the current colour)
+};
+
+// Index groups of the pieces of a primitive, each with its provoking vertex (the last vertex of
+// a piece, the first of a polygon, as OpenGL takes it for flat shading).
+struct Group {
+  std::vector<int> index;
+  int provoking = 0;
+  Piece_Kind kind = Piece_Kind::Facet;
+};
+
+std::vector<Group> groups_of(Gl_Primitive p, int n) {
+  std::vector<Group> g;
+  auto put = [&](std::vector<int> v, Piece_Kind k) { g.push_back({v, v.back(), k}); };
+  switch (p) {
+    case Gl_Primitive::Points:
+      for (int i = 0; i < n; ++i) put({i}, Piece_Kind::Dot);
+      break;
+    case Gl_Primitive::Lines:
+      for (int i = 0; i + 1 < n; i += 2) put({i, i + 1}, Piece_Kind::Line);
+      break;
+    case Gl_Primitive::Line_Strip:
+      for (int i = 0; i + 1 < n; ++i) put({i, i + 1}, Piece_Kind::Line);
+      break;
+    case Gl_Primitive::Line_Loop: {
+      // One closed outline, so that it sorts with the facet it edges.
+      std::vector<int> v;
+      for (int i = 0; i < n; ++i) v.push_back(i);
+      if (n >= 3) put(v, Piece_Kind::Outline);
+      else if (n == 2) put(v, Piece_Kind::Line);
+      break;
+    }
+    case Gl_Primitive::Triangles:
+      for (int i = 0; i + 2 < n; i += 3) put({i, i + 1, i + 2}, Piece_Kind::Facet);
+      break;
+    case Gl_Primitive::Triangle_Strip:
+      // Every other triangle of a strip is turned so that all face the same way.
+      for (int i = 0; i + 2 < n; ++i) g.push_back({i % 2 ? std::vector<int>{i + 1, i, i + 2} : std::vector<int>{i, i + 1, i + 2}, i + 2, Piece_Kind::Facet});
+      break;
+    case Gl_Primitive::Triangle_Fan:
+      for (int i = 1; i + 1 < n; ++i) g.push_back({{0, i, i + 1}, i + 1, Piece_Kind::Facet});
+      break;
+    case Gl_Primitive::Quads:
+      for (int i = 0; i + 3 < n; i += 4) put({i, i + 1, i + 2, i + 3}, Piece_Kind::Facet);
+      break;
+    case Gl_Primitive::Quad_Strip:
+      for (int i = 0; i + 3 < n; i += 2) g.push_back({{i, i + 1, i + 3, i + 2}, i + 3, Piece_Kind::Facet});
+      break;
+    case Gl_Primitive::Polygon: {
+      std::vector<int> v;
+      for (int i = 0; i < n; ++i) v.push_back(i);
+      if (n >= 3) g.push_back({v, 0, Piece_Kind::Facet});
+      break;
+    }
+  }
+  return g;
+}
+
+Vertices vertices_of(const Gl_Op& op, std::vector<Group>& groups) {
+  Vertices v;
+  if (op.kind == Gl_Op_Kind::Shape) {
+    v.positions = op.vertices;
+    v.normals = op.normals;
+    v.normals.resize(v.positions.size(), Vec3{0, 0, 1});
+    if (op.colours.size() == op.vertices.size()) v.colours = op.colours;
+    groups = groups_of(op.primitive, int(v.positions.size()));
+    return v;
+  }
+  Gl_Mesh m;
+  if (op.kind == Gl_Op_Kind::Sphere) m = gl_sphere_mesh(op.v[0], op.slices, op.stacks);
+  if (op.kind == Gl_Op_Kind::Cylinder) m = gl_cylinder_mesh(op.v[0], op.v[1], op.v[2], op.slices, op.stacks, op.inward);
+  if (op.kind == Gl_Op_Kind::Disk) m = gl_disk_mesh(op.v[0], op.v[1], op.slices, op.stacks, op.inward);
+  v.positions = m.positions;
+  v.normals = m.normals;
+  groups.clear();
+  for (const auto& t : m.triangles) groups.push_back({{t[0], t[1], t[2]}, t[2], Piece_Kind::Facet});
+  return v;
+}
+
+}  // namespace
+
+Drawing scene_page(const Gl_Frame& frame, const Camera& camera, const Gl_Lists& lists, int width, int height) {
+  width = std::max(1, width), height = std::max(1, height);
+  const Mat4 view = camera.view_matrix();
+  std::vector<Piece> pieces;
+  std::vector<Primitive> texts;
+  Colour4 background = frame.start.attr.clear_colour;
+  auto page_point = [&](Vec3 q) { return Point{q.x / width, 1 - q.y / height}; };
+
+  gl_walk(frame.start, frame.ops, lists, [&](const Gl_Item& item) {
+    const Gl_Op& op = *item.op;
+    if (op.kind == Gl_Op_Kind::Clear) {
+      // A clear wipes what was drawn before it.
+      background = item.attr.clear_colour;
+      pieces.clear();
+      texts.clear();
+      return;
+    }
+    if (op.kind == Gl_Op_Kind::Text) {
+      const std::optional<Vec3> q = camera.project(item.centre(), width, height);
+      if (!q || op.text.empty()) return;
+      Primitive t;
+      t.kind = Primitive_Kind::Text;
+      t.points = {page_point(*q)};
+      t.text = op.text;
+      t.colour = rgb_of(item.attr.colour);
+      texts.push_back(std::move(t));
+      return;
+    }
+    std::vector<Group> groups;
+    const Vertices v = vertices_of(op, groups);
+    const Mat4 eye_m = view * item.matrix;
+    const Normal_Matrix normal_m(eye_m);
+    const bool lighting = item.attr.on(Gl_Lighting);
+    const std::size_t n = v.positions.size();
+    std::vector<Vec3> eye(n);
+    std::vector<std::optional<Vec3>> screen(n);
+    std::vector<Colour4> colour(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      const Vec3 world = item.matrix.point(v.positions[k]);
+      eye[k] = eye_m.point(v.positions[k]);
+      screen[k] = camera.project(world, width, height);
+      const Colour4 current = v.colours.empty() ? item.attr.colour : v.colours[k];
+      colour[k] = lighting ? lit(item.attr, view, eye[k], normal_m(v.normals[k]), current) : current;
+    }
+    for (const Group& g : groups) {
+      Piece p;
+      p.kind = g.kind;
+      p.width = g.kind == Piece_Kind::Dot ? item.attr.point_size : item.attr.line_width;
+      Colour4 mean{0, 0, 0, 1};
+      bool seen = true;
+      for (int k : g.index) {
+        if (!screen[k]) {
+          seen = false;
+          break;
+        }
+        p.points.push_back(page_point(*screen[k]));
+        p.depth += eye[k].z / double(g.index.size());
+        mean.r += colour[k].r / double(g.index.size());
+        mean.g += colour[k].g / double(g.index.size());
+        mean.b += colour[k].b / double(g.index.size());
+      }
+      if (!seen) continue;
+      if (g.kind == Piece_Kind::Facet && item.attr.on(Gl_Cull_Face)) {
+        // Back faces (clockwise on the page) are culled.
+        double area = 0;
+        for (std::size_t k = 0; k < p.points.size(); ++k) {
+          const Point a = p.points[k], b = p.points[(k + 1) % p.points.size()];
+          area += a.x * b.y - b.x * a.y;
+        }
+        if (area <= 0) continue;
+      }
+      p.colour = rgb_of(item.attr.smooth ? mean : colour[g.provoking]);
+      pieces.push_back(std::move(p));
+    }
+  });
+
+  // Far first; equal depths keep the order drawn.
+  std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.depth < b.depth; });
+  Drawing d;
+  Primitive back;
+  back.kind = Primitive_Kind::Rectangle;
+  back.points = {{0, 0}, {1, 1}};
+  back.filled = back.background = true;
+  back.colour = rgb_of(background);
+  d.primitives.push_back(back);
+  for (const Piece& p : pieces) {
+    Primitive q;
+    q.colour = p.colour;
+    q.line_width = p.width;
+    switch (p.kind) {
+      case Piece_Kind::Facet:
+        q.kind = Primitive_Kind::Polygon;
+        q.points = p.points;
+        q.filled = true;
+        break;
+      case Piece_Kind::Outline:
+        q.kind = Primitive_Kind::Polygon;
+        q.points = p.points;
+        break;
+      case Piece_Kind::Line:
+        q.kind = Primitive_Kind::Line;
+        q.points = p.points;
+        break;
+      case Piece_Kind::Dot:
+        q.kind = Primitive_Kind::Circle;
+        q.points = p.points;
+        q.radius = std::max(p.width, 1.0) / 2 / width;
+        q.filled = true;
+        break;
+    }
+    d.primitives.push_back(std::move(q));
+  }
+  d.primitives.insert(d.primitives.end(), texts.begin(), texts.end());
+  return d;
+}
+
+Drawing model_page(const Model_Store& m, int method, int width, int height) {
+  Gl_Recorder gl;
+  render_model(m, method, gl);
+  const Gl_Frame frame = gl.take_frame();
+  return scene_page(frame, gl.camera, gl.lists, width, height);
+}
+
+std::vector<Primitive> page_in_units(const Drawing& page, const Drawing& units) {
+  const double w = units.x1 - units.x0, h = units.y1 - units.y0;
+  const double pw = page.x1 - page.x0, ph = page.y1 - page.y0;
+  std::vector<Primitive> out = page.primitives;
+  for (Primitive& p : out) {
+    for (Point& q : p.points)
+      q = {units.x0 + (q.x - page.x0) / pw * w, units.y0 + (q.y - page.y0) / ph * h};
+    p.radius *= std::abs(w / pw);
+  }
+  return out;
+}
+
+namespace {
+
+// Takes what was drawn into the window since the last look. After a clear of the window's
+// drawing, what follows the clear.
+void take_drawn() {
+  const Window* w = window(Hardcopy_3D.window);
+  if (!w) return;
+  const std::vector<Primitive>& p = w->drawing.primitives;
+  std::size_t from = Hardcopy_3D.mark;
+  if (p.size() < from) {
+    from = 0;
+    for (std::size_t i = 0; i < p.size(); ++i)
+      if (p[i].kind == Primitive_Kind::Clear) from = i + 1;
+  }
+  Hardcopy_3D_Part part;
+  for (std::size_t i = from; i < p.size(); ++i)
+    if (p[i].kind != Primitive_Kind::Clear) part.primitives.push_back(p[i]);
+  if (!part.primitives.empty()) Hardcopy_3D.parts.push_back(std::move(part));
+  Hardcopy_3D.mark = p.size();
+}
+
+}  // namespace
+
+void start_hardcopy_3d(int handle, int width, int height) {
+  Hardcopy_3D = Hardcopy_3D_State{};
+  Hardcopy_3D.started = true;
+  Hardcopy_3D.window = handle;
+  if (width > 0 && height > 0) {
+    Hardcopy_3D.width = width, Hardcopy_3D.height = height;
+  } else if (const auto [w, h] = gl_view_size(handle); w > 0 && h > 0) {
+    Hardcopy_3D.width = w, Hardcopy_3D.height = h;
+  }
+  if (const Window* w = window(handle)) {
+    Hardcopy_3D.mark = w->drawing.primitives.size();
+    Hardcopy_3D.shown = w->drawing.primitives;
+  }
+}
+
+bool hardcopy_3d_capturing(int handle) {
+  if (!Hardcopy_3D.started || handle != Hardcopy_3D.window) return false;
+  const Window* w = window(handle);
+  return (w && w->gl && w->gl->frames > 0) ||
+         std::any_of(Hardcopy_3D.parts.begin(), Hardcopy_3D.parts.end(), [](const Hardcopy_3D_Part& p) { return p.page; });
+}
+
+bool render_model_hardcopy(const Model_Store& m, int method) {
+  if (!Hardcopy_3D.started) return false;
+  take_drawn();
+  Hardcopy_3D.parts.push_back({true, model_page(m, method, Hardcopy_3D.width, Hardcopy_3D.height).primitives});
+  return true;
+}
+
+std::optional<Drawing> end_hardcopy_3d() {
+  if (!Hardcopy_3D.started) return std::nullopt;
+  take_drawn();
+  Hardcopy_3D.started = false;
+  std::vector<Hardcopy_3D_Part> parts = std::move(Hardcopy_3D.parts);
+  Hardcopy_3D.parts.clear();
+  Window* w = window(Hardcopy_3D.window);
+  if (!w) return std::nullopt;
+  auto has_page = [&] { return std::any_of(parts.begin(), parts.end(), [](const Hardcopy_3D_Part& p) { return p.page; }); };
+  // Without a model rendered into it, the hardcopy of an OpenGL view shows the view's frame.
+  if (!has_page() && w->gl && w->gl->frames > 0)
+    parts.insert(parts.begin(),
+                 {true, scene_page(w->gl->frame, w->gl->camera, Gl.lists, Hardcopy_3D.width, Hardcopy_3D.height).primitives});
+  if (!has_page()) return std::nullopt;
+  // The title and whatever else was drawn for the page do not stay on the screen's drawing.
+  w->drawing.primitives = std::move(Hardcopy_3D.shown);
+  Drawing d;
+  d.set_units(w->drawing.x0, w->drawing.y0, w->drawing.x1, w->drawing.y1);
+  for (Hardcopy_3D_Part& p : parts) {
+    if (p.page) {
+      Drawing page;
+      page.primitives = std::move(p.primitives);
+      p.primitives = page_in_units(page, d);
+    }
+    d.primitives.insert(d.primitives.end(), p.primitives.begin(), p.primitives.end());
+  }
+  if (backend().hardcopy_3d) backend().hardcopy_3d(*w, d);
+  return d;
+}
+
+}  // namespace platform
