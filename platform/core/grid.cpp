@@ -20,6 +20,8 @@ bool in_grid(const Field& f, int column, int row) {
   return row >= 1 && row <= grid_rows(f) && column >= 1 && column <= grid_columns(f);
 }
 
+bool in_range(const Grid_Column& c, double v) { return (!c.low || v >= *c.low) && (!c.high || v <= *c.high); }
+
 }  // namespace
 
 void grid_normalise(Field& f) {
@@ -147,11 +149,12 @@ std::optional<std::string> cell_value_for(const Grid_Column& column, const std::
   switch (column.kind) {
     case Cell_Kind::String: return text;
     case Cell_Kind::Real:
-      if (strip(text).empty() || cell_real(text)) return strip(text);
+      if (strip(text).empty()) return std::string();
+      if (auto v = cell_real(text); v && in_range(column, *v)) return strip(text);
       return std::nullopt;
     case Cell_Kind::Integer:
       if (strip(text).empty()) return std::string();
-      if (auto v = cell_integer(text)) return std::to_string(*v);
+      if (auto v = cell_integer(text); v && in_range(column, *v)) return std::to_string(*v);
       return std::nullopt;
     case Cell_Kind::Check: {
       const std::optional<int> v = cell_integer(text);
@@ -165,6 +168,22 @@ std::optional<std::string> cell_value_for(const Grid_Column& column, const std::
     }
   }
   return std::nullopt;
+}
+
+double column_clamp(const Grid_Column& column, double value) {
+  if (column.low && value < *column.low) value = *column.low;
+  if (column.high && value > *column.high) value = *column.high;
+  return value;
+}
+
+std::string column_put_text(const Grid_Column& column, const std::string& text) {
+  if (column.kind == Cell_Kind::Integer) {
+    if (auto v = cell_integer(text); v && !in_range(column, *v))
+      return std::to_string(static_cast<int>(column_clamp(column, *v)));
+  } else if (column.kind == Cell_Kind::Real) {
+    if (auto v = cell_real(text); v && !in_range(column, *v)) return real_cell_text(column_clamp(column, *v));
+  }
+  return text;
 }
 
 }  // namespace platform

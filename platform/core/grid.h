@@ -19,6 +19,9 @@ struct Grid_Column {
   std::string label;
   std::vector<std::string> items;  // an option column's choices
   int state = 1;                   // a field state (Field_Enabled ...)
+  std::optional<double> low, high; // a number column's range
+  double step = 0;                 // its spinner's step (0: the kit's default)
+  bool spin = false;               // edited with spinner buttons
 };
 
 // What a single cell sets for itself; -1 leaves it to the column (state) or the kit (colours).
@@ -65,5 +68,10 @@ std::optional<int> cell_integer(const std::string& text);
 // Whether text fits a cell of column (a number for number cells, 0/1 for check cells, a choice
 // for option cells); the text as it is to be stored, or nullopt.
 std::optional<std::string> cell_value_for(const Grid_Column& column, const std::string& text);
+// A number of a number column brought into the column's range (unchanged without one).
+double column_clamp(const Grid_Column& column, double value);
+// What a program puts into a cell of column: a number outside the column's range is clamped
+// into it, anything else is kept as it is.
+std::string column_put_text(const Grid_Column& column, const std::string& text);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/core/resources.h"
 
 #include "platform/core/environment.h"
+#include "platform/core/field_length.h"
 
 #include <charconv>
 #include <fstream>
@@ -207,10 +208,13 @@ struct Parser {
         f.state = Field_Hidden;
       } else if (a == "readonly") {
         f.state = Field_Read_Only;
-      } else {
+      } else if (bool taken = false; !field_limit_word(words, i, f, taken)) {
+        return false;
+      } else if (!taken) {
         return fail("unknown attribute \"" + a + "\"");
       }
     }
+    if (!check_field_limits(f)) return false;
     if (f.kind == Field_Kind::Grid) grid_normalise(f);
     if (f.kind == Field_Kind::Tab && !f.parts.pages.empty()) {
       f.parts.page_states.assign(f.parts.pages.size(), Field_Enabled);
@@ -251,6 +255,89 @@ struct Parser {
     if (i + 1 < words.size() && words[i + 1].text == "readonly" && !words[i + 1].quoted) {
       ++i;
       c.state = Field_Read_Only;
+    }
+    return column_limits(words, i, c, n);
+  }
+
+  // "selected N" (option and list boxes: the item chosen at load, from 1), "background R G B"
+  // (labels) and "length N" (text fields: at most N characters) at words[i]; taken is false
+  // when words[i] is none of them. False on an error.
+  bool field_limit_word(const std::vector<Word>& words, std::size_t& i, Field& f, bool& taken) {
+    const std::string& a = words[i].text;
+    int v[3];
+    if (a == "selected" && (f.kind == Field_Kind::Option || f.kind == Field_Kind::List)) {
+      if (!ints(words, i, 1, v)) return false;
+      if (v[0] < 1) return fail("selected item " + words[i].text + " is not an item number");
+      f.int_value = v[0];
+    } else if (a == "background" && f.kind == Field_Kind::Label) {
+      if (!ints(words, i, 3, v)) return false;
+      for (int c : v)
+        if (c < 0 || c > 255) return fail("colour value " + std::to_string(c) + " is not in 0-255");
+      f.parts.back = v[0] | (v[1] << 8) | (v[2] << 16);
+    } else if (a == "length" && f.kind == Field_Kind::Text) {
+      if (!ints(words, i, 1, v)) return false;
+      if (v[0] < 1) return fail("length " + words[i].text + " is not a length");
+      f.max_length = v[0];
+    } else {
+      return true;
+    }
+    taken = true;
+    return true;
+  }
+
+  // What the whole field line must agree with: the chosen item is one of the items, the text
+  // fits the length.
+  bool check_field_limits(const Field& f) {
+    if ((f.kind == Field_Kind::Option || f.kind == Field_Kind::List) && f.int_value > static_cast<int>(f.items.size()))
+      return fail("field " + std::to_string(f.id) + " has no item " + std::to_string(f.int_value));
+    if (f.max_length > 0 && cut_to_length(f.text, f.max_length) != f.text)
+      return fail("the text of field " + std::to_string(f.id) + " is longer than " + std::to_string(f.max_length) +
+                  " characters");
+    return true;
+  }
+
+  // The words after a grid column's kind and heading: "range LO HI", "min LO", "max HI" (a
+  // number column's values), "step X" (its spinner's step), "spin" (spinner buttons) and
+  // "readonly", in any order; words[i] is the last word taken so far.
+  bool column_limits(const std::vector<Word>& words, std::size_t& i, Grid_Column& c, int n) {
+    const bool integer = c.kind == Cell_Kind::Integer;
+    const auto number = [&](const Word& w, double& x) {
+      if (!integer) return to_real(w, x);
+      int k;
+      if (!to_int(w, k)) return false;
+      x = k;
+      return true;
+    };
+    for (; i + 1 < words.size() && !words[i + 1].quoted; ++i) {
+      const std::string& a = words[i + 1].text;
+      const bool limit = a == "range" || a == "min" || a == "max" || a == "step" || a == "spin";
+      if (limit && !integer && c.kind != Cell_Kind::Real)
+        return fail("\"" + a + "\" needs a number column, grid column " + std::to_string(n) + " is not one");
+      double lo, hi;
+      if (a == "range") {
+        if (i + 3 >= words.size()) return fail("\"range\" needs 2 numbers");
+        if (!number(words[i + 2], lo) || !number(words[i + 3], hi)) return false;
+        if (lo > hi) return fail("range " + words[i + 2].text + " " + words[i + 3].text + " is empty");
+        c.low = lo, c.high = hi;
+        i += 2;
+      } else if (a == "min" || a == "max") {
+        if (i + 2 >= words.size()) return fail("\"" + a + "\" needs a number");
+        if (!number(words[i + 2], lo)) return false;
+        (a == "min" ? c.low : c.high) = lo;
+        if (c.low && c.high && *c.low > *c.high) return fail("grid column " + std::to_string(n) + " has an empty range");
+        ++i;
+      } else if (a == "step") {
+        if (i + 2 >= words.size()) return fail("\"step\" needs a number");
+        if (!number(words[i + 2], c.step)) return false;
+        if (!(c.step > 0)) return fail("step " + words[i + 2].text + " is not positive");
+        ++i;
+      } else if (a == "spin") {
+        c.spin = true;
+      } else if (a == "readonly") {
+        c.state = Field_Read_Only;
+      } else {
+        break;
+      }
     }
     return true;
   }

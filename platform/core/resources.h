@@ -50,6 +50,7 @@ struct Field {
   int font_size = 0;
   bool font_bold = false;
   double real_step = 0;    // "step X" of a real spinner (0: the kit's default)
+  int max_length = 0;      // "length N" of a text field: at most N characters (0: no limit)
 };
 
 struct Dialog_Store {

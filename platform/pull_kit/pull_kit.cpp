@@ -13,6 +13,7 @@
 
 #include "platform/core/bitmaps.h"
 #include "platform/core/charts.h"
+#include "platform/core/field_length.h"
 #include "platform/core/gl_view.h"
 
 namespace pull_kit {
@@ -268,7 +269,7 @@ void WDialogUnload(int id) {
 
 void WDialogPutString(int field, const std::string& value) {
   if (Field* f = field_of(field)) {
-    f->text = value;
+    f->text = field_text(*f, value);
     field_put(*f);
   }
 }
@@ -386,7 +387,7 @@ void put_cell(int field, int column, int row, const std::string& text) {
     kit_error = Error_No_Such_Cell;
     return;
   }
-  *c = text;
+  *c = column_put_text(*grid_column(*f, column), text);
   cell_put(*f, column, row);
 }
 
@@ -470,7 +471,10 @@ void WGridGetCellInteger(int field, int column, int row, int& value) {
 }
 
 void WGridPutCellReal(int field, int column, int row, double value, const std::string& format) {
-  put_cell(field, column, row, real_cell_text(value, format));
+  // Clamped before it is written, so that the cell keeps the program's format.
+  const Field* f = grid_of(field);
+  const Grid_Column* c = f ? grid_column(*f, column) : nullptr;
+  put_cell(field, column, row, real_cell_text(c ? column_clamp(*c, value) : value, format));
 }
 
 void WGridGetCellReal(int field, int column, int row, double& value) { get_number(field, column, row, value, cell_real); }

@@ -89,7 +89,13 @@ void show_value(QWidget* w, const Field& f) {
   const QString text = QString::fromStdString(f.text);
   switch (f.kind) {
     case Field_Kind::Label: static_cast<QLabel*>(w)->setText(text); break;
-    case Field_Kind::Text: static_cast<QLineEdit*>(w)->setText(text); break;
+    case Field_Kind::Text: {
+      // Qt's own limit when the field has none.
+      auto* e = static_cast<QLineEdit*>(w);
+      e->setMaxLength(f.max_length > 0 ? f.max_length : 32767);
+      e->setText(text);
+      break;
+    }
     case Field_Kind::Integer: {
       auto* s = static_cast<QSpinBox*>(w);
       s->setRange(f.low ? int(*f.low) : INT_MIN, f.high ? int(*f.high) : INT_MAX);
@@ -152,6 +158,7 @@ void show_value(QWidget* w, const Field& f) {
     if (f.parts.fore >= 0) p.setColor(QPalette::Text, rgb_colour(f.parts.fore));
     if (f.parts.fore >= 0) p.setColor(QPalette::WindowText, rgb_colour(f.parts.fore));
     if (f.parts.back >= 0) p.setColor(QPalette::Base, rgb_colour(f.parts.back));
+    if (f.parts.back >= 0 && f.kind == Field_Kind::Label) p.setColor(QPalette::Window, rgb_colour(f.parts.back));
     w->setPalette(p);
     w->setAutoFillBackground(true);
   }

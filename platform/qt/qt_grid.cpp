@@ -1,6 +1,10 @@
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QHeaderView>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <climits>
 
 #include "platform/qt/qt_parts.h"
 
@@ -12,13 +16,64 @@ QColor cell_colour(int rgb) { return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >>
 
 QString cell_name(int column, int row) { return QString("cell_%1_%2").arg(column).arg(row); }
 
+// The cell editor of a number column with a range or a spinner: a spin box within the range,
+// stepping by the column's step.
+struct Number_Cell_Editor : QStyledItemDelegate {
+  Grid_Column column;
+  Number_Cell_Editor(const Grid_Column& c, QObject* parent) : QStyledItemDelegate(parent), column(c) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+    QAbstractSpinBox* editor = nullptr;
+    if (column.kind == Cell_Kind::Integer) {
+      auto* s = new QSpinBox(parent);
+      s->setRange(column.low ? int(*column.low) : INT_MIN, column.high ? int(*column.high) : INT_MAX);
+      if (column.step > 0) s->setSingleStep(int(column.step));
+      editor = s;
+    } else {
+      auto* s = new QDoubleSpinBox(parent);
+      s->setDecimals(6);
+      s->setRange(column.low ? *column.low : -1e300, column.high ? *column.high : 1e300);
+      if (column.step > 0) s->setSingleStep(column.step);
+      editor = s;
+    }
+    editor->setObjectName("cell_editor");
+    if (!column.spin) editor->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    return editor;
+  }
+
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    const std::string text = index.data(Qt::EditRole).toString().toStdString();
+    if (auto* s = qobject_cast<QSpinBox*>(editor))
+      s->setValue(cell_integer(text).value_or(0));
+    else if (auto* d = qobject_cast<QDoubleSpinBox*>(editor))
+      d->setValue(cell_real(text).value_or(0));
+  }
+
+  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    QString text;
+    if (auto* s = qobject_cast<QSpinBox*>(editor)) {
+      s->interpretText();
+      text = QString::number(s->value());
+    } else if (auto* d = qobject_cast<QDoubleSpinBox*>(editor)) {
+      d->interpretText();
+      text = QString::fromStdString(real_cell_text(d->value()));
+    }
+    model->setData(index, text, Qt::EditRole);
+  }
+};
+
 }  // namespace
 
 QTableWidget* make_grid(const Field& f, QWidget* parent) {
   const int rows = grid_rows(f), columns = grid_columns(f);
   auto* t = new QTableWidget(rows, columns, parent);
-  for (int c = 0; c < columns; ++c)
-    t->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromStdString(f.grid.columns[c].label)));
+  for (int c = 0; c < columns; ++c) {
+    const Grid_Column& col = f.grid.columns[c];
+    t->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromStdString(col.label)));
+    const bool number = col.kind == Cell_Kind::Integer || col.kind == Cell_Kind::Real;
+    if (number && (col.low || col.high || col.step > 0 || col.spin))
+      t->setItemDelegateForColumn(c, new Number_Cell_Editor(col, t));
+  }
   for (int r = 0; r < rows; ++r)
     if (!f.grid.row_labels[r].empty())
       t->setVerticalHeaderItem(r, new QTableWidgetItem(QString::fromStdString(f.grid.row_labels[r])));

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/core/field_length.h"
 #include "platform/core/hardcopy.h"
 
 namespace platform {
@@ -145,7 +146,7 @@ std::string field_value(const Field& f) {
 bool set_field(Field& f, const std::string& v) {
   try {
     switch (f.kind) {
-      case Field_Kind::Text: f.text = v; return true;
+      case Field_Kind::Text: f.text = field_text(f, v); return true;  // typing stops at the field's length
       case Field_Kind::Real: f.real_value = std::stod(v); return true;
       default: f.int_value = std::stoi(v); return true;
     }
