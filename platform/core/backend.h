@@ -150,6 +150,8 @@ struct Backend {
   std::function<std::optional<std::pair<int, int>>(const std::string& path)> image_size;
   // The drawing of a dialog field (a picture field, a colour swatch) changed.
   std::function<void(int dialog, int field, const Drawing& drawing)> field_drawing_changed;
+  // The program greyed or enabled a whole popup by its number (the menus are shown anew after).
+  std::function<void(const Menu_Item& popup)> popup_changed;
 };
 
 // The active backend; a program or test installs one before the first window call.
