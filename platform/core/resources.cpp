@@ -321,11 +321,11 @@ struct Parser {
   bool image_line(const std::vector<Word>& words, bool icons) {
     const char* what = icons ? "icon" : "bitmap";
     std::string key;
+    int id = 0;
     if (icons && words[0].quoted) {
       if (words[0].text.empty()) return fail("an icon needs a number or a name");
       key = KSX_String_Utilities::l_case(words[0].text);
     } else {
-      int id;
       if (!to_int(words[0], id)) return false;
       if (id <= 0) return fail(std::string(what) + " " + words[0].text + " is not a resource number");
       key = std::to_string(id);
@@ -347,7 +347,6 @@ struct Parser {
       if (set.icons.count(key)) return fail("icon " + key + " defined twice");
       set.icons[key] = std::move(src);
     } else {
-      const int id = std::stoi(key);
       if (set.bitmaps.count(id)) return fail("bitmap " + key + " defined twice");
       set.bitmaps[id] = std::move(src);
     }
