@@ -90,12 +90,6 @@ int drawn_pixels(QWidget* w) {
   return n;
 }
 
-QMainWindow* main_window() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) return m;
-  return nullptr;
-}
-
 }  // namespace
 
 // Picture buttons and picture fields show their bitmaps (an image file beside the resource
