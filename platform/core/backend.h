@@ -153,6 +153,8 @@ struct Backend {
   // Hardcopy of 3-D views: the page of a window's model or OpenGL view was made for a hardcopy
   // (in the window's drawing units; the writers then take it as any picture).
   std::function<void(const Window&, const Drawing& page)> hardcopy_3d;
+  // The program greyed or enabled a whole popup by its number (the menus are shown anew after).
+  std::function<void(const Menu_Item& popup)> popup_changed;
 };
 
 // The active backend; a program or test installs one before the first window call.

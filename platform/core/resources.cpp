@@ -2,8 +2,10 @@
 
 #include "platform/core/environment.h"
 #include "platform/core/field_length.h"
+#include "text/ksx_string_utilities.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -190,7 +192,11 @@ struct Parser {
         if (i + 1 >= words.size()) return fail("\"step\" needs a number");
         if (!to_real(words[++i], f.real_step)) return false;
         if (!(f.real_step > 0)) return fail("step " + words[i].text + " is not positive");
-      } else if (a == "bitmap" && f.kind == Field_Kind::Button) {
+      } else if (a == "step" && (f.kind == Field_Kind::Integer || f.kind == Field_Kind::Trackbar)) {
+        if (!ints(words, i, 1, v)) return false;
+        if (v[0] <= 0) return fail("step " + words[i].text + " is not positive");
+        f.parts.small_step = v[0];
+      } else if (a == "bitmap" && (f.kind == Field_Kind::Button || f.kind == Field_Kind::Picture)) {
         if (!ints(words, i, 1, v)) return false;
         if (v[0] <= 0) return fail("bitmap " + words[i].text + " is not a resource number");
         f.parts.image = v[0];
@@ -363,6 +369,13 @@ struct Parser {
       if (words[i].quoted) return fail("unexpected text \"" + a + "\"");
       if (a == "bitmap" && has_text) {
         b.bitmap = words[++i].text;
+      } else if (a == "bitmap") {
+        int v;
+        if (!ints(words, i, 1, &v)) return false;
+        if (v <= 0) return fail("bitmap " + words[i].text + " is not a resource number");
+        b.bitmap_id = v;
+      } else if (a == "standard") {
+        if (!standard_word(words, i, b.standard)) return false;
       } else if (a == "tip" && has_text) {
         b.tip = words[++i].text;
       } else if (a == "checked") {
@@ -375,8 +388,55 @@ struct Parser {
         return fail("unexpected \"" + a + "\" in a tool bar button");
       }
     }
-    if (b.text.empty() && b.bitmap.empty()) return fail("button " + words[1].text + " has neither a text nor a bitmap");
+    if (b.text.empty() && b.bitmap.empty() && !b.bitmap_id && b.standard == Standard_Image::None)
+      return fail("button " + words[1].text + " has neither a text nor a bitmap");
     t.buttons.push_back(std::move(b));
+    return true;
+  }
+
+  // "standard X" (words[i] is "standard"): a standard image by name or strip position.
+  bool standard_word(const std::vector<Word>& words, std::size_t& i, Standard_Image& out) {
+    if (i + 1 >= words.size()) return fail("\"standard\" needs an image name or position");
+    const std::optional<Standard_Image> s = standard_image(words[++i].text);
+    if (words[i].quoted || !s) return fail("unknown standard image \"" + words[i].text + "\"");
+    out = *s;
+    return true;
+  }
+
+  // A line of a "bitmaps" or "icons" block: the key (a number; for icons also a name), then
+  // an image file ("path", relative to the resource file's folder) or "standard X".
+  bool image_line(const std::vector<Word>& words, bool icons) {
+    const char* what = icons ? "icon" : "bitmap";
+    std::string key;
+    int id = 0;
+    if (icons && words[0].quoted) {
+      if (words[0].text.empty()) return fail("an icon needs a number or a name");
+      key = KSX_String_Utilities::l_case(words[0].text);
+    } else {
+      if (!to_int(words[0], id)) return false;
+      if (id <= 0) return fail(std::string(what) + " " + words[0].text + " is not a resource number");
+      key = std::to_string(id);
+    }
+    Image_Source src;
+    std::size_t i = 1;
+    if (i < words.size() && words[i].quoted) {
+      if (words[i].text.empty()) return fail("empty file name of " + std::string(what) + " " + key);
+      std::filesystem::path file(words[i].text);
+      if (file.is_relative()) file = std::filesystem::path(name).parent_path() / file;
+      src.file = file.lexically_normal().string();
+    } else if (i < words.size() && words[i].text == "standard") {
+      if (!standard_word(words, i, src.standard)) return false;
+    } else {
+      return fail(std::string(what) + " " + key + " needs an image file or \"standard\"");
+    }
+    if (i + 1 < words.size()) return fail("unexpected \"" + words[i + 1].text + "\" in " + what + " " + key);
+    if (icons) {
+      if (set.icons.count(key)) return fail("icon " + key + " defined twice");
+      set.icons[key] = std::move(src);
+    } else {
+      if (set.bitmaps.count(id)) return fail("bitmap " + key + " defined twice");
+      set.bitmaps[id] = std::move(src);
+    }
     return true;
   }
 
@@ -429,7 +489,7 @@ struct Parser {
   }
 
   bool run(std::istream& in) {
-    enum class Block { None, Strings, Menu, Dialog, Toolbar } block = Block::None;
+    enum class Block { None, Strings, Menu, Dialog, Toolbar, Bitmaps, Icons } block = Block::None;
     Toolbar* toolbar = nullptr;
     std::map<int, std::string>* table = nullptr;
     std::vector<std::vector<Menu_Item>*> menu_stack;
@@ -521,6 +581,9 @@ struct Parser {
             }
             toolbar = &(set.toolbars[id] = std::move(t));
             block = Block::Toolbar;
+          } else if (w0 == "bitmaps" || w0 == "icons") {
+            if (words.size() != 1) return fail("text after \"" + w0 + "\"");
+            block = w0 == "icons" ? Block::Icons : Block::Bitmaps;
           } else {
             return fail("unknown block \"" + words[0].text + "\"");
           }
@@ -552,6 +615,10 @@ struct Parser {
           break;
         case Block::Toolbar:
           if (!toolbar_line(words, *toolbar)) return false;
+          break;
+        case Block::Bitmaps:
+        case Block::Icons:
+          if (!image_line(words, block == Block::Icons)) return false;
           break;
       }
     }

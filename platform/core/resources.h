@@ -88,6 +88,8 @@ struct Resource_Set {
   std::map<int, std::string> strings;  // the plain "strings" block (table 0)
   std::map<int, std::map<int, std::string>> string_tables;  // "strings ID" blocks, ID > 0
   std::map<int, Toolbar> toolbars;
+  std::map<int, Image_Source> bitmaps;         // "bitmaps" blocks, by resource number
+  std::map<std::string, Image_Source> icons;   // "icons" blocks, by number or lower-case name
 };
 
 // Error state of the resource reader: the message names the file and the line.

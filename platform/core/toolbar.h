@@ -7,16 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/images.h"
+
 namespace platform {
 
 struct Toolbar_Button {
   int command = 0;      // 0 for a separator
-  std::string text;     // shown when there is no bitmap
+  std::string text;     // shown when there is no image, or its file cannot be read
   std::string bitmap;   // image file, found beside the resource file
   std::string tip;      // tool tip; blank: the string table's text of the command
   bool checked = false;
   bool greyed = false;
   bool hidden = false;
+  int bitmap_id = 0;    // "bitmap N": bitmap resource N (0 none)
+  Standard_Image standard = Standard_Image::None;  // "standard X": a standard tool-bar image
   bool separator() const { return command == 0; }
 };
 

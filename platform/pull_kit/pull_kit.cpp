@@ -2,6 +2,7 @@
 
 #include "platform/core/hardcopy.h"
 #include "platform/core/hardcopy_3d.h"
+#include "platform/core/menu_state.h"
 
 #include <algorithm>
 #include <fstream>
@@ -193,15 +194,8 @@ void WMenu(int menu_id) {
 }
 
 void WMenuSetState(int item, int type, int value) {
-  for (auto& [id, menu] : Resources.menus) {
-    if (Menu_Item* m = menu.item(item)) {
-      if (type == 2) m->checked = value != 0;
-      if (type == 1) m->greyed = value == 0;
-    }
-  }
-  if (type == 2) set_toolbar_button(item, Button_State::Checked, value != 0);
-  if (type == 1) set_toolbar_button(item, Button_State::Greyed, value == 0);
-  changed(0, Change::Menu);
+  if (type == 2) set_menu_state(item, Menu_State::Checked, value != 0);
+  if (type == 1) set_menu_state(item, Menu_State::Greyed, value == 0);
 }
 
 void WMessage(int& type, Win_Message& message) {
@@ -1177,6 +1171,8 @@ void WDialogSpinnerStep(int field, int small_step, int large_step) {
 }
 
 void WDialogPutImage(int field, int image) {
+  // The bitmap takes the place of what was drawn into the field.
+  if (Dialog_Store* d = Current_Dialog(); d && d->field(field)) Field_Drawings.erase({d->id, field});
   change_field(field, [&](Field& f) { f.parts.image = image; });
 }
 

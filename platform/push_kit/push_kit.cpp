@@ -1,6 +1,7 @@
 #include "platform/push_kit/push_kit.h"
 
 #include "platform/core/hardcopy.h"
+#include "platform/core/menu_state.h"
 
 namespace push_kit {
 
@@ -9,13 +10,6 @@ using namespace platform;
 namespace {
 Dispatcher dispatcher;
 bool quit = false;
-
-void set_item(int command, bool is_check, bool value) {
-  for (auto& [id, menu] : Resources.menus)
-    if (Menu_Item* m = menu.item(command)) (is_check ? m->checked : m->greyed) = value;
-  changed(0, Change::Menu);
-  set_toolbar_button(command, is_check ? Button_State::Checked : Button_State::Greyed, value);
-}
 }  // namespace
 
 void Open_Main_Window(const std::string& title, int width, int height, int menu_id) {
@@ -56,8 +50,8 @@ void Set_Status_Text(const std::string& text) {
   }
 }
 
-void Check_Menu_Item(int command, bool checked) { set_item(command, true, checked); }
-void Grey_Menu_Item(int command, bool greyed) { set_item(command, false, greyed); }
+void Check_Menu_Item(int command, bool checked) { set_menu_state(command, Menu_State::Checked, checked); }
+void Grey_Menu_Item(int command, bool greyed) { set_menu_state(command, Menu_State::Greyed, greyed); }
 
 int Message_Box(const std::string& text, const std::string& caption, int buttons, int icon) {
   Box_Request r{buttons, icon, 1, text, caption};

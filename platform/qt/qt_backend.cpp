@@ -35,6 +35,7 @@
 #include <qcustomplot.h>
 
 #include "platform/core/backend.h"
+#include "platform/qt/qt_images.h"
 #include "platform/qt/qt_paint.h"
 #include "platform/qt/qt_parts.h"
 #include "platform/qt/qt_gl.h"
@@ -375,6 +376,10 @@ void update_view(const Window& w, Change what) {
 }
 
 void window_opened(const Window& w) {
+  // The program's icon (the first of its icon resources) on its windows.
+  if (!Resources.icons.empty())
+    if (const QPixmap icon = image_pixmap(Resources.icons.begin()->second, QSize(32, 32)); !icon.isNull())
+      QApplication::setWindowIcon(QIcon(icon));
   View v;
   const QString title = QString::fromStdString(w.title);
   if (w.kind == Window_Kind::Main) {

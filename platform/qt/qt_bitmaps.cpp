@@ -12,6 +12,7 @@
 
 #include "platform/core/bitmaps.h"
 
+#include "platform/qt/qt_images.h"
 #include "platform/qt/qt_paint.h"
 
 namespace platform {
@@ -26,17 +27,23 @@ const char* image_format(const std::string& path) {
   return "PNG";
 }
 
-// A picture field of a dialog: shows the field's drawing (a swatch, a loaded image).
+// A picture field of a dialog: shows the field's drawing (a swatch, a loaded image), or else
+// the bitmap put into it, centred.
 class Picture_Field : public QWidget {
  public:
   Picture_Field(int dialog, int field, QWidget* parent) : QWidget(parent), key_(dialog, field) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    auto it = Field_Drawings.find(key_);
-    if (it == Field_Drawings.end()) return;
     QPainter p(this);
-    paint_primitives(p, it->second, size(), true);
+    if (auto it = Field_Drawings.find(key_); it != Field_Drawings.end() && !it->second.primitives.empty()) {
+      paint_primitives(p, it->second, size(), true);
+      return;
+    }
+    const Dialog_Store* d = loaded_dialog(key_.first);
+    const Field* f = d ? d->field(key_.second) : nullptr;
+    const QPixmap image = f && f->parts.image ? bitmap_pixmap(f->parts.image, size()) : QPixmap();
+    if (!image.isNull()) p.drawPixmap((width() - image.width()) / 2, (height() - image.height()) / 2, image);
   }
 
  private:

@@ -22,6 +22,7 @@
 #include <climits>
 #include <map>
 
+#include "platform/qt/qt_images.h"
 #include "platform/qt/qt_paint.h"
 #include "platform/qt/qt_parts.h"
 
@@ -142,7 +143,16 @@ void show_value(QWidget* w, const Field& f) {
     }
     case Field_Kind::Tab: set_tabs(static_cast<QTabWidget*>(w), f); break;
     case Field_Kind::Tree: fill_tree(static_cast<QTreeWidget*>(w), f); break;
-    case Field_Kind::Button: static_cast<QPushButton*>(w)->setText(text); break;
+    case Field_Kind::Button: {
+      // A picture button shows its bitmap; where that cannot be shown its text stands in.
+      auto* b = static_cast<QPushButton*>(w);
+      const QPixmap image = f.parts.image ? bitmap_pixmap(f.parts.image, w->size() - QSize(8, 8)) : QPixmap();
+      b->setIcon(image.isNull() ? QIcon() : QIcon(image));
+      if (!image.isNull()) b->setIconSize(image.size());
+      b->setText(image.isNull() ? text : QString());
+      break;
+    }
+    case Field_Kind::Picture: w->update(); break;
     default: break;
   }
   w->setEnabled(f.state == Field_Enabled || f.state == Field_Read_Only);

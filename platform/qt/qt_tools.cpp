@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "platform/qt/qt_images.h"
 #include "platform/qt/qt_parts.h"
 
 namespace platform::qt_parts {
@@ -32,10 +33,17 @@ QToolBar* build_toolbar(const Toolbar& bar, int position, int window) {
     }
     QAction* a = tb->addAction(QString::fromStdString(b.text.empty() ? std::to_string(b.command) : b.text));
     a->setObjectName(QString("tool_%1").arg(b.command));
-    if (!b.bitmap.empty()) {
-      const std::string path = find_resource_file(b.bitmap);
-      if (!path.empty()) a->setIcon(QIcon(QString::fromStdString(path)));
-    }
+    // The button's image, where it has one that can be shown; else its text stands in.
+    const QSize size = bar.button_width > 0 && bar.button_height > 0 ? QSize(bar.button_width, bar.button_height)
+                                                                      : QSize(16, 16);
+    QPixmap image;
+    if (b.bitmap_id)
+      image = bitmap_pixmap(b.bitmap_id, size);
+    else if (b.standard != Standard_Image::None)
+      image = image_pixmap(Image_Source{{}, b.standard}, size);
+    else if (const std::string path = b.bitmap.empty() ? "" : find_resource_file(b.bitmap); !path.empty())
+      image = file_pixmap(path, size);
+    if (!image.isNull()) a->setIcon(QIcon(image));
     a->setToolTip(QString::fromStdString(b.tip.empty() ? b.text : b.tip));
     a->setStatusTip(QString::fromStdString(b.tip));
     a->setCheckable(b.checked);

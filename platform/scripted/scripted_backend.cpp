@@ -143,6 +143,16 @@ std::string field_value(const Field& f) {
   }
 }
 
+// What a put shows beyond the value: steps other than the kit's (1 and 10) of an integer field or
+// a track bar, the bitmap of a picture field or button.
+std::string field_extras(const Field& f) {
+  const Field_Parts& p = f.parts;
+  if ((f.kind == Field_Kind::Integer || f.kind == Field_Kind::Trackbar) && (p.small_step != 1 || p.large_step != 10))
+    return " step " + std::to_string(p.small_step) + "/" + std::to_string(p.large_step);
+  if ((f.kind == Field_Kind::Picture || f.kind == Field_Kind::Button) && p.image) return " bitmap " + std::to_string(p.image);
+  return "";
+}
+
 bool set_field(Field& f, const std::string& v) {
   try {
     switch (f.kind) {
@@ -453,7 +463,7 @@ void use_scripted_backend(Script script) {
     return step.answer;
   };
   b.field_changed = [](const Dialog_Store& d, const Field& f) {
-    record("field", std::to_string(d.id) + "/" + std::to_string(f.id) + "=" + field_value(f));
+    record("field", std::to_string(d.id) + "/" + std::to_string(f.id) + "=" + field_value(f) + field_extras(f));
   };
   b.window_opened = [](const Window& w) { record("window", std::to_string(w.handle) + " " + w.title); };
   b.window_closed = [](int h) { record("close", std::to_string(h)); };
@@ -553,6 +563,9 @@ void use_scripted_backend(Script script) {
   b.field_drawing_changed = [](int dialog, int field, const Drawing& d) {
     record("field-draw", std::to_string(dialog) + "/" + std::to_string(field) + " " +
                              (d.primitives.empty() ? std::string("empty") : describe(d.primitives.back())));
+  };
+  b.popup_changed = [](const Menu_Item& p) {
+    record("popup", std::to_string(p.id) + " " + p.text + (p.greyed ? " greyed" : " enabled"));
   };
 
   // Hardcopy of 3-D views: the page made for the hardcopy, with its filled facets, its lines and

@@ -88,7 +88,9 @@ struct Script {
 // One thing the program did: kind is "box", "file-dialog", "dialog", "field", "window",
 // "close", "text", "draw", "plot", "menu", "status", "process", "file", "stop", "toolbar",
 // "cell", "colour-dialog", "font-dialog", "help", "timer", "map", "print", "dialog-show",
-// "dialog-close", "dialog-title", "tab" or "tree"; detail
+// "dialog-close", "dialog-title", "tab", "tree" or "popup" (a whole popup greyed or enabled:
+// its number, text and state); a "field" record of a put adds the steps of an integer field or
+// a track bar when they are not the kit's 1 and 10, and the bitmap of a picture; detail
 // describes it (a "draw" record: the window, the primitive, its points, colour and modes).
 // OpenGL views add "gl-view" (a window became one), "gl-frame" (a swap: the window, the frame
 // number and the drawn items), "gl-list" (a compiled list: its name and contents)

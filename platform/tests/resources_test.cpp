@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/core/environment.h"
 #include "platform/core/resources.h"
 
@@ -109,6 +111,69 @@ TEST(Resources, PopupKeysFontsStepsLabelsAndTables) {
   EXPECT_EQ(set.string_tables.count(0), 0u);
 }
 
+// Bitmaps and icons: image files beside the resource file or standard images, used by picture
+// buttons, picture fields and tool-bar buttons; steps of integer spinners and track bars.
+TEST(Resources, BitmapsIconsAndSteps) {
+  Resource_Set set;
+  const char* text =
+      "bitmaps\n"
+      "  2002 \"images/play.xpm\"\n"
+      "  2003 \"/abs/halt.png\"\n"
+      "  10 standard open\n"
+      "  11 standard 15\n"
+      "end\n"
+      "icons\n"
+      "  1 \"tavrelw.xpm\"\n"
+      "  \"Graviel_Icon\" standard find\n"
+      "end\n"
+      "toolbar 30101\n"
+      "  button 101 \"Open\" standard 8 tip \"Open a file\"\n"
+      "  button 16385 standard delete\n"
+      "  button 2002 bitmap 2002\n"
+      "  button 214 \"frame_increase\" bitmap \"frame_increase.bmp\"\n"
+      "end\n"
+      "dialog 147 \"Playing control\"\n"
+      "  button 1348 \"Play\" bitmap 2002\n"
+      "  picture 1287 bitmap 1287\n"
+      "  integer 102 \"1\" range 1 5 spin step 2\n"
+      "  trackbar 1347 range 2 40 step 3\n"
+      "end\n";
+  ASSERT_TRUE(parse_resources(text, "/progs/res/prog.res", set)) << Resource_Error_Text;
+  ASSERT_EQ(set.bitmaps.size(), 4u);
+  EXPECT_EQ(set.bitmaps.at(2002).file, "/progs/res/images/play.xpm");  // beside the resource file
+  EXPECT_EQ(set.bitmaps.at(2003).file, "/abs/halt.png");
+  EXPECT_EQ(set.bitmaps.at(10).standard, Standard_Image::Open);
+  EXPECT_TRUE(set.bitmaps.at(10).file.empty());
+  EXPECT_EQ(set.bitmaps.at(11).standard, Standard_Image::Print);
+  EXPECT_EQ(set.icons.at("1").file, "/progs/res/tavrelw.xpm");
+  EXPECT_EQ(set.icons.at("graviel_icon").standard, Standard_Image::Find);  // names without regard to case
+
+  const Toolbar& bar = set.toolbars.at(30101);
+  EXPECT_EQ(bar.buttons[0].standard, Standard_Image::Open);
+  EXPECT_EQ(bar.buttons[0].text, "Open");
+  EXPECT_EQ(bar.buttons[1].standard, Standard_Image::Delete);
+  EXPECT_EQ(bar.buttons[2].bitmap_id, 2002);
+  EXPECT_EQ(bar.buttons[3].bitmap, "frame_increase.bmp");
+  EXPECT_EQ(bar.buttons[3].bitmap_id, 0);
+
+  const Dialog_Store& d = set.dialogs.at(147);
+  EXPECT_EQ(d.field(1348)->parts.image, 2002);
+  EXPECT_EQ(d.field(1287)->parts.image, 1287);
+  EXPECT_EQ(d.field(102)->parts.small_step, 2);
+  EXPECT_EQ(d.field(102)->parts.large_step, 10);  // the kit's large step stays
+  EXPECT_EQ(d.field(1347)->parts.small_step, 3);
+
+  // The strip positions and the names name the same six images.
+  const std::pair<const char*, const char*> same[] = {{"open", "8"},   {"save", "9"}, {"print", "15"},
+                                                      {"preview", "10"}, {"find", "13"}, {"delete", "6"}};
+  for (const auto& [name, position] : same) {
+    ASSERT_TRUE(standard_image(name)) << name;
+    EXPECT_EQ(standard_image(name), standard_image(position)) << name;
+  }
+  EXPECT_FALSE(standard_image("Open"));
+  EXPECT_FALSE(standard_image("1"));
+}
+
 TEST(Resources, ErrorsNameFileAndLine) {
   const struct {
     const char* text;
@@ -134,7 +199,24 @@ TEST(Resources, ErrorsNameFileAndLine) {
       {"dialog 1 \"D\"\n  label 2 colour 1 256 0\nend\n", "bad.res:2: colour value 256 is not in 0-255"},
       {"dialog 1 \"D\"\n  label 2 colour 1 2\nend\n", "bad.res:2: \"colour\" needs 3 numbers"},
       {"dialog 1 \"D\"\n  real 2 step -1\nend\n", "bad.res:2: step -1 is not positive"},
-      {"dialog 1 \"D\"\n  integer 2 step 1\nend\n", "bad.res:2: unknown attribute \"step\""},
+      {"dialog 1 \"D\"\n  check 2 step 1\nend\n", "bad.res:2: unknown attribute \"step\""},
+      {"dialog 1 \"D\"\n  integer 2 step 0\nend\n", "bad.res:2: step 0 is not positive"},
+      {"dialog 1 \"D\"\n  trackbar 2 step 0.5\nend\n", "bad.res:2: \"0.5\" is not an integer"},
+      {"dialog 1 \"D\"\n  picture 2 bitmap 0\nend\n", "bad.res:2: bitmap 0 is not a resource number"},
+      {"bitmaps\n  7\nend\n", "bad.res:2: bitmap 7 needs an image file or \"standard\""},
+      {"bitmaps\n  7 \"\"\nend\n", "bad.res:2: empty file name of bitmap 7"},
+      {"bitmaps\n  0 \"a.png\"\nend\n", "bad.res:2: bitmap 0 is not a resource number"},
+      {"bitmaps\n  \"open\" standard 8\nend\n", "bad.res:2: \"open\" is not an integer"},
+      {"bitmaps\n  7 standard 7\nend\n", "bad.res:2: unknown standard image \"7\""},
+      {"bitmaps\n  7 standard\nend\n", "bad.res:2: \"standard\" needs an image name or position"},
+      {"bitmaps\n  7 \"a.png\" \"b.png\"\nend\n", "bad.res:2: unexpected \"b.png\" in bitmap 7"},
+      {"bitmaps\n  7 \"a.png\"\nend\nbitmaps\n  7 standard open\nend\n", "bad.res:5: bitmap 7 defined twice"},
+      {"bitmaps 3\nend\n", "bad.res:1: text after \"bitmaps\""},
+      {"icons\n  \"Main\" \"a.xpm\"\n  \"main\" \"b.xpm\"\nend\n", "bad.res:3: icon main defined twice"},
+      {"icons\n  \"\" \"a.xpm\"\nend\n", "bad.res:2: an icon needs a number or a name"},
+      {"bitmaps\n  7 \"a.png\"\n", "bad.res:1: block not closed by \"end\""},
+      {"toolbar 1\n  button 2 standard \"open\"\nend\n", "bad.res:2: unknown standard image \"open\""},
+      {"toolbar 1\n  button 2 bitmap -3\nend\n", "bad.res:2: bitmap -3 is not a resource number"},
       {"dialog 1 \"D\"\n  button 2 bitmap x\nend\n", "bad.res:2: \"x\" is not an integer"},
       {"dialog 1 \"D\"\n  grid 2 rows 1 labels \"a\" \"b\"\nend\n", "bad.res:2: grid 2 has more row labels than rows"},
       {"dialog 1 \"D\"\n  option 2 items \"a\" \"b\" selected 3\nend\n", "bad.res:2: field 2 has no item 3"},
@@ -211,5 +293,23 @@ TEST(Resources, ProgramFilesUseTheNewWords) {
   ASSERT_NE(open, nullptr);
   EXPECT_EQ(open->key, "Ctrl+O");
 
-  EXPECT_EQ(load("graviel-2006.res").dialogs.at(147).field(1351)->parts.image, 2006);
+  // The play panel's picture buttons and their pictures, image files beside the resource file.
+  Resource_Set graviel2006 = load("graviel-2006.res");
+  const std::pair<int, int> play[] = {{1348, 2002}, {1349, 2003}, {1350, 2004}, {1354, 2006}, {1351, 2005}};
+  for (const auto& [field, bitmap] : play) {
+    EXPECT_EQ(graviel2006.dialogs.at(147).field(field)->parts.image, bitmap) << field;
+    ASSERT_EQ(graviel2006.bitmaps.count(bitmap), 1u) << bitmap;
+    EXPECT_TRUE(std::filesystem::is_regular_file(graviel2006.bitmaps.at(bitmap).file)) << bitmap;
+  }
+
+  // Both tool bars take six buttons' images from the standard strip.
+  const std::pair<int, Standard_Image> standard[] = {{101, Standard_Image::Open},     {129, Standard_Image::Save},
+                                                     {130, Standard_Image::Print},    {201, Standard_Image::Preview},
+                                                     {202, Standard_Image::Find},     {16385, Standard_Image::Delete}};
+  for (int bar : {30101, 30102})
+    for (const auto& [command, image] : standard) EXPECT_EQ(graviel.toolbars.at(bar).button(command)->standard, image) << command;
+  EXPECT_EQ(graviel.toolbars.at(30101).button(214)->standard, Standard_Image::None);
+  EXPECT_DOUBLE_EQ(graviel.dialogs.at(3505).field(111)->real_step, 0.5);
+
+  EXPECT_EQ(scribon.dialogs.at(181).field(1287)->parts.image, 1287);
 }

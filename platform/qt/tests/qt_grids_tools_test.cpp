@@ -42,12 +42,6 @@ void start() {
   ASSERT_TRUE(parse_resources(Fixture, "fixture.res", Resources)) << Resource_Error_Text;
 }
 
-QMainWindow* main_window() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) return m;
-  return nullptr;
-}
-
 }  // namespace
 
 TEST(QtToolbar, BuiltWithItsButtonsAndAClickSendsTheCommand) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
@@ -35,4 +36,11 @@ inline void when_modal(std::function<void(QWidget*)> action) {
     }
   });
   timer->start(20);
+}
+
+// The visible main window.
+inline QMainWindow* main_window() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) return m;
+  return nullptr;
 }
