@@ -46,7 +46,9 @@ void check_dialogs(const Resource_Set& set, const std::vector<Dialog_Case>& case
     const Field* f = d.field(c.field);
     ASSERT_NE(f, nullptr) << "dialog " << c.dialog << " field " << c.field;
     EXPECT_EQ(f->kind, c.kind) << "dialog " << c.dialog << " field " << c.field;
-    if (c.text) EXPECT_EQ(f->text, c.text) << "dialog " << c.dialog << " field " << c.field;
+    if (c.text) {
+      EXPECT_EQ(f->text, c.text) << "dialog " << c.dialog << " field " << c.field;
+    }
   }
 }
 
@@ -272,7 +274,9 @@ TEST(ResourcesGraviel2006, QuickViewToolbar) {
     EXPECT_EQ(b->greyed, c.greyed) << c.command;
     EXPECT_FALSE(b->text.empty()) << c.command;
     // No tip from the string table either.
-    if (!*c.tip) EXPECT_EQ(set.strings.count(c.command), 0u) << c.command;
+    if (!*c.tip) {
+      EXPECT_EQ(set.strings.count(c.command), 0u) << c.command;
+    }
   }
 }
 

@@ -58,7 +58,9 @@ void expect_fields(const Resource_Set& set, const std::vector<Field_Case>& cases
     const Field* f = set.dialogs.at(c.dialog).field(c.field);
     ASSERT_NE(f, nullptr) << "dialog " << c.dialog << " field " << c.field;
     EXPECT_EQ(f->kind, c.kind) << "dialog " << c.dialog << " field " << c.field;
-    if (c.text) EXPECT_EQ(f->text, c.text) << "dialog " << c.dialog << " field " << c.field;
+    if (c.text) {
+      EXPECT_EQ(f->text, c.text) << "dialog " << c.dialog << " field " << c.field;
+    }
   }
 }
 
