@@ -7,6 +7,7 @@
 
 #include "platform/core/environment.h"
 #include "platform/core/postscript.h"
+#include "platform/core/vector_files.h"
 
 namespace platform {
 
@@ -109,6 +110,8 @@ const char* svg_dash(int style) {
     default: return "";
   }
 }
+
+Vector_Page vector_page(const Hardcopy_Request& r) { return {r.width > 0 ? r.width : 800, r.height > 0 ? r.height : 600}; }
 
 }  // namespace
 
@@ -351,6 +354,10 @@ bool hardcopy(int handle, const Hardcopy_Request& r) {
       // A PDF written in place of a printer is reported by the file writer like the others.
       return backend().print(picture, p).has_value();
     }
+    case Hardcopy_Format::DXF: ok = write_dxf(picture, r.path, vector_page(r)); break;
+    case Hardcopy_Format::CGM: ok = write_cgm(picture, r.path, vector_page(r)); break;
+    case Hardcopy_Format::WMF: ok = write_wmf(picture, r.path, vector_page(r)); break;
+    case Hardcopy_Format::EMF: ok = write_emf(picture, r.path, vector_page(r)); break;
   }
   return ok;
 }
