@@ -143,17 +143,7 @@ std::string text_value(const std::string& s) {
 
 int dxf_colour(int colour) {
   const auto& t = colour_table();
-  int best = 7;
-  long best_d = -1;
-  for (int k = 1; k < 256; ++k) {
-    long d = 0;
-    for (int shift : {0, 8, 16}) {
-      const long e = ((colour >> shift) & 255) - ((t[k] >> shift) & 255);
-      d += e * e;
-    }
-    if (best_d < 0 || d < best_d) best = k, best_d = d;
-  }
-  return best;
+  return 1 + nearest_colour(colour, t.data() + 1, 255);
 }
 
 std::string dxf_text(const Drawing& d, const Vector_Page& page) {

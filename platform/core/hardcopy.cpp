@@ -8,6 +8,7 @@
 #include "platform/core/environment.h"
 #include "platform/core/postscript.h"
 #include "platform/core/vector_files.h"
+#include "platform/core/vector_parts.h"
 
 namespace platform {
 
@@ -245,17 +246,7 @@ bool write_svg(const Drawing& drawing, const std::string& path, int width, int h
 int hpgl_pen(int colour) {
   static const std::array<int, 8> palette = {rgb(255, 255, 255), rgb(0, 0, 0),     rgb(255, 0, 0),   rgb(0, 255, 0),
                                              rgb(255, 255, 0),   rgb(0, 0, 255),   rgb(255, 0, 255), rgb(0, 255, 255)};
-  int best = 1;
-  long best_d = -1;
-  for (int k = 0; k < 8; ++k) {
-    long d = 0;
-    for (int shift : {0, 8, 16}) {
-      const long e = ((colour >> shift) & 255) - ((palette[k] >> shift) & 255);
-      d += e * e;
-    }
-    if (best_d < 0 || d < best_d) best = k, best_d = d;
-  }
-  return best;
+  return nearest_colour(colour, palette.data(), static_cast<int>(palette.size()));
 }
 
 std::string hpgl_text(const Drawing& d, const Hpgl_Page& page) {

@@ -3,20 +3,11 @@
 #include <cstdint>
 
 #include "platform/core/environment.h"
+#include "platform/core/vector_parts.h"
 
 namespace platform {
 
 namespace {
-
-void put16(std::string& s, unsigned v) {
-  s += static_cast<char>(v & 255);
-  s += static_cast<char>((v >> 8) & 255);
-}
-
-void put32(std::string& s, std::uint32_t v) {
-  put16(s, v & 0xFFFF);
-  put16(s, v >> 16);
-}
 
 std::string lower_extension(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
@@ -57,8 +48,8 @@ std::string bmp_file(const Rgb_Image& image) {
   put32(s, 0);
   put32(s, 54);
   put32(s, 40);
-  put32(s, static_cast<std::uint32_t>(image.width));
-  put32(s, static_cast<std::uint32_t>(image.height));  // positive: bottom-up
+  put32(s, image.width);
+  put32(s, image.height);  // positive: bottom-up
   put16(s, 1);
   put16(s, 24);
   put32(s, 0);  // no compression
@@ -89,14 +80,14 @@ std::string pcx_file(const Rgb_Image& image) {
   s += '\x08';  // bits a pixel in each plane
   put16(s, 0);
   put16(s, 0);
-  put16(s, static_cast<unsigned>(image.width - 1));
-  put16(s, static_cast<unsigned>(image.height - 1));
+  put16(s, image.width - 1);
+  put16(s, image.height - 1);
   put16(s, 96);
   put16(s, 96);
   s.append(48, '\0');  // the 16-colour palette, unused
   s += '\0';
   s += '\x03';  // planes
-  put16(s, static_cast<unsigned>(line));
+  put16(s, line);
   put16(s, 1);  // colour
   put16(s, 0);
   put16(s, 0);
@@ -120,7 +111,8 @@ std::string pcx_file(const Rgb_Image& image) {
 bool write_image(const Rgb_Image& image, const std::string& path, Image_Format format) {
   if (!well_formed(image)) return false;
   if (format == Image_Format::BMP) return write_text_file(path, bmp_file(image));
-  if (format == Image_Format::PCX) return write_text_file(path, pcx_file(image));
+  // PCX keeps the last column and row in 16 bits.
+  if (format == Image_Format::PCX) return image.width <= 65536 && image.height <= 65536 && write_text_file(path, pcx_file(image));
   return false;
 }
 

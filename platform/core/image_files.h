@@ -34,8 +34,8 @@ std::string bmp_file(const Rgb_Image& image);
 // every row, each an even number of bytes; no run crosses the end of a line); 96 dots an inch.
 std::string pcx_file(const Rgb_Image& image);
 
-// Writes image as a BMP or PCX file; false for another format, an empty or malformed image, or a
-// file that cannot be written.
+// Writes image as a BMP or PCX file; false for another format, an empty or malformed image (a
+// PCX file of more than 65536 columns or rows), or a file that cannot be written.
 bool write_image(const Rgb_Image& image, const std::string& path, Image_Format format);
 
 }  // namespace platform

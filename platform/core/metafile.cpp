@@ -44,38 +44,35 @@ struct Slots {
   void free(int slot) { taken[static_cast<std::size_t>(slot - first)] = false; }
 };
 
+template <class T>
+struct Selected {
+  int slot = -1;
+  T value{};
+};
+
 // The walk: the picture in logical units of k a pixel (y down), as calls of out.
 template <class Out>
 void gdi_walk(const Drawing& d, const Page_Map& map, double k, Out& out, Slots& slots) {
   auto at = [&](Point px) { return Logical_Point{std::lround(px.x * k), std::lround((map.height - px.y) * k)}; };
-  int pen_slot = -1, brush_slot = -1, font_slot = -1, text_colour = -1;
-  Gdi_Pen pen;
-  Gdi_Brush brush;
-  long font = 0;
-  auto use_pen = [&](const Gdi_Pen& want) {
-    if (pen_slot >= 0 && want == pen) return;
+  int text_colour = -1;
+  // An object in use: its slot (-1 none yet) and what it is.
+  Selected<Gdi_Pen> pen;
+  Selected<Gdi_Brush> brush;
+  Selected<long> font;
+  // Selects an object like want: a new one replaces the one selected, which is deleted.
+  auto use = [&](auto& now, const auto& want, auto create) {
+    if (now.slot >= 0 && now.value == want) return;
     const int slot = slots.take();
-    out.create_pen(slot, want);
+    create(slot, want);
     out.select(slot);
-    if (pen_slot >= 0) out.remove(pen_slot), slots.free(pen_slot);
-    pen_slot = slot, pen = want;
+    if (now.slot >= 0) out.remove(now.slot), slots.free(now.slot);
+    now.slot = slot, now.value = want;
   };
+  auto use_pen = [&](const Gdi_Pen& want) { use(pen, want, [&](int slot, const Gdi_Pen& v) { out.create_pen(slot, v); }); };
   auto use_brush = [&](const Gdi_Brush& want) {
-    if (brush_slot >= 0 && want == brush) return;
-    const int slot = slots.take();
-    out.create_brush(slot, want);
-    out.select(slot);
-    if (brush_slot >= 0) out.remove(brush_slot), slots.free(brush_slot);
-    brush_slot = slot, brush = want;
+    use(brush, want, [&](int slot, const Gdi_Brush& v) { out.create_brush(slot, v); });
   };
-  auto use_font = [&](long height) {
-    if (font_slot >= 0 && height == font) return;
-    const int slot = slots.take();
-    out.create_font(slot, height);
-    out.select(slot);
-    if (font_slot >= 0) out.remove(font_slot), slots.free(font_slot);
-    font_slot = slot, font = height;
-  };
+  auto use_font = [&](long height) { use(font, height, [&](int slot, long v) { out.create_font(slot, v); }); };
   for (const Primitive& p : d.primitives) {
     if (!on_paper(p)) continue;
     // Outlines take the line's dash and width (a width of one pixel or less stays the thinnest
@@ -110,7 +107,7 @@ void gdi_walk(const Drawing& d, const Page_Map& map, double k, Out& out, Slots& 
         if (text_characters(p.text).empty()) break;
         use_font(std::max(1L, std::lround(text_height(p, map) * k)));
         if (text_colour != p.colour) out.text_colour(text_colour = p.colour);
-        out.text(at(map(p.points[0])), p.text, font);
+        out.text(at(map(p.points[0])), p.text, font.value);
         break;
       }
       case Primitive_Kind::Clear:

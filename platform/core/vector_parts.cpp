@@ -13,6 +13,20 @@ Page_Map::Page_Map(const Drawing& d, const Vector_Page& page)
 
 double Page_Map::length(double r) const { return std::abs(r * sx); }
 
+int nearest_colour(int colour, const int* palette, int n) {
+  int best = 0;
+  long best_d = -1;
+  for (int k = 0; k < n; ++k) {
+    long d = 0;
+    for (int shift : {0, 8, 16}) {
+      const long e = ((colour >> shift) & 255) - ((palette[k] >> shift) & 255);
+      d += e * e;
+    }
+    if (best_d < 0 || d < best_d) best = k, best_d = d;
+  }
+  return best;
+}
+
 bool on_paper(const Primitive& p) {
   if (p.xor_mode) return false;
   switch (p.kind) {

@@ -1,6 +1,6 @@
 // What the DXF, CGM and metafile writers share: the primitives that go on paper, the mapping of
 // the drawing units onto the page, the extent of what is drawn, texts as characters, and the
-// little-endian byte helpers of the two metafiles.
+// little-endian byte helpers of the two metafiles (which the BMP and PCX writers use too).
 #pragma once
 
 #include <cstdint>
@@ -42,7 +42,10 @@ std::u32string text_characters(const std::string& s);
 // The text in Latin-1: characters beyond it become '?'.
 std::string latin1_text(const std::string& s);
 
-// Little-endian fields of the metafiles.
+// The place in palette[0..n) of the colour nearest to colour (RGB distance; the first of equals).
+int nearest_colour(int colour, const int* palette, int n);
+
+// Little-endian fields of the metafiles and bitmaps.
 inline void put16(std::string& s, int v) {
   s += static_cast<char>(v & 255);
   s += static_cast<char>((v >> 8) & 255);

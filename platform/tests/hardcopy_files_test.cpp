@@ -16,18 +16,12 @@
 #include "platform/core/vector_files.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
+#include "platform/tests/scratch_files.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 int u8(const std::string& s, std::size_t at) { return static_cast<unsigned char>(s.at(at)); }
 int le16(const std::string& s, std::size_t at) { return u8(s, at) | (u8(s, at + 1) << 8); }
@@ -598,17 +592,10 @@ TEST(Hardcopy_Files, ImageFormatFollowsTheExtension) {
 
 // ---- the kit's drivers ----
 
-struct Scratch {
-  fs::path dir = fs::temp_directory_path() / ("ksx_hardcopy_files_" + std::to_string(::getpid()));
-  Scratch() { fs::create_directories(dir); }
-  ~Scratch() { fs::remove_all(dir); }
-  std::string operator/(const std::string& name) const { return (dir / name).string(); }
-};
-
 TEST(Hardcopy_Files, KitDriversWriteTheirFormats) {
   use_scripted_backend(Script{});
   pull_kit::Reset_Kit();
-  Scratch scratch;
+  Scratch scratch("ksx_hardcopy_files_");
   pull_kit::WindowOpen("hardcopy", 400, 300);
   pull_kit::IGrUnits(0, 0, 1, 1);
   struct Case {
@@ -653,9 +640,7 @@ TEST(Hardcopy_Files, KitDriversWriteTheirFormats) {
   EXPECT_FALSE(pull_kit::Hardcopy_Written());
   ASSERT_EQ(Scripted.of("screenshot").size(), 1u);
   EXPECT_EQ(Scripted.of("screenshot")[0].detail, "0 " + scratch / "map.BMP");
-  int files = 0;
-  for (auto& e : fs::directory_iterator(scratch.dir)) files += e.is_regular_file();
-  EXPECT_EQ(files, 5);
+  EXPECT_EQ(scratch.files(), 5);
 }
 
 TEST(Hardcopy_Files, OptionsDialogOffersTheDriversFiles) {

@@ -10,31 +10,12 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
 #include "platform/scripted/scripted_backend.h"
+#include "platform/tests/scratch_files.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// A scratch folder of the test, removed at the end.
-struct Scratch {
-  fs::path dir = fs::temp_directory_path() / ("ksx_hardcopy_" + std::to_string(::getpid()));
-  Scratch() { fs::create_directories(dir); }
-  ~Scratch() { fs::remove_all(dir); }
-  std::string operator/(const std::string& name) const { return (dir / name).string(); }
-  int files() const {
-    int n = 0;
-    for (auto& e : fs::directory_iterator(dir)) n += e.is_regular_file();
-    return n;
-  }
-};
 
 // HPGL commands of a file, split at their terminators (a label runs to its ETX).
 std::vector<std::string> hpgl_commands(const std::string& text) {
@@ -117,7 +98,7 @@ TEST(Hardcopy, PlotPictureClipsCurvesToTheFrame) {
 TEST(Hardcopy, SvgIsWellFormedAndHoldsThePicture) {
   use_scripted_backend(Script{});
   pull_kit::Reset_Kit();
-  Scratch scratch;
+  Scratch scratch("ksx_hardcopy_");
   picture_window();
   pull_kit::IPgNewPlot(8, 1, 3, 2);
   pull_kit::IPgStyle(1, 4, 3, 3, rgb(0, 255, 0), 0);
@@ -196,7 +177,7 @@ TEST(Hardcopy, HpglUsesPlotterUnitsPensAndLabels) {
   EXPECT_EQ(hpgl_pen(rgb(255, 255, 255)), 0);
 
   use_scripted_backend(Script{});
-  Scratch scratch;
+  Scratch scratch("ksx_hardcopy_");
   push_kit::Open_Main_Window("graviel", 640, 480, 0);
   Windows.at(0).drawing = d;
   ASSERT_TRUE(push_kit::Write_Hpgl_File(scratch / "plot.hgl"));
@@ -207,7 +188,7 @@ TEST(Hardcopy, HpglUsesPlotterUnitsPensAndLabels) {
 TEST(Hardcopy, KitHardcopyWritesTheRedrawnWindowOrPrintsIt) {
   use_scripted_backend(Script{});
   pull_kit::Reset_Kit();
-  Scratch scratch;
+  Scratch scratch("ksx_hardcopy_");
   picture_window();
   const std::string path = scratch / "map.svg";
   pull_kit::IGrHardCopySelect(1, 3);

@@ -10,26 +10,13 @@
 
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
+#include "platform/tests/scratch_files.h"
 #include "qt_test_helpers.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Scratch {
-  fs::path dir = fs::temp_directory_path() / ("ksx_qt_hardcopy_files_" + std::to_string(::getpid()));
-  Scratch() { fs::create_directories(dir); }
-  ~Scratch() { fs::remove_all(dir); }
-  std::string operator/(const std::string& name) const { return (dir / name).string(); }
-};
-
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 int u8(const std::string& s, std::size_t at) { return static_cast<unsigned char>(s.at(at)); }
 int le16(const std::string& s, std::size_t at) { return u8(s, at) | (u8(s, at + 1) << 8); }
@@ -67,7 +54,7 @@ struct Qt_Hardcopy_Files : ::testing::Test {
 };
 
 TEST_F(Qt_Hardcopy_Files, BitmapDriverWritesTheWindowAsBmpPcxOrPng) {
-  Scratch scratch;
+  Scratch scratch("ksx_qt_hardcopy_files_");
   pull_kit::WindowOpen("Bitmap hardcopy", 300, 200);
   pull_kit::IGrUnits(0, 0, 1, 1);
   pull_kit::IGrFillPattern(4, 0, 0);
@@ -105,13 +92,11 @@ TEST_F(Qt_Hardcopy_Files, BitmapDriverWritesTheWindowAsBmpPcxOrPng) {
   EXPECT_TRUE(same_pixels(pcx, png));
   // Any other extension: PNG, as before.
   EXPECT_EQ(read_all(scratch / "window.gif").substr(1, 3), "PNG");
-  int files = 0;
-  for (auto& e : fs::directory_iterator(scratch.dir)) files += e.is_regular_file();
-  EXPECT_EQ(files, 4);  // no temporary file left
+  EXPECT_EQ(scratch.files(), 4);  // no temporary file left
 }
 
 TEST_F(Qt_Hardcopy_Files, SavedImageOfABitmapIsPcxOrBmpByItsExtension) {
-  Scratch scratch;
+  Scratch scratch("ksx_qt_hardcopy_files_");
   pull_kit::WindowOpen("Bitmaps", 300, 200);
   int bitmap = 0;
   pull_kit::WBitmapCreate(bitmap, 81, 40);
