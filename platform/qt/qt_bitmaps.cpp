@@ -10,15 +10,21 @@
 #include <cstring>
 #include <map>
 
-#include "platform/core/bitmaps.h"
 #include "platform/core/environment.h"
-#include "platform/core/image_files.h"
+#include "platform/core/bitmaps.h"
 
 #include "platform/qt/qt_paint.h"
 
 namespace platform {
 
 namespace {
+
+// Qt's name of a format that Qt encodes.
+const char* image_format(Image_Format format) {
+  if (format == Image_Format::JPEG) return "JPG";
+  if (format == Image_Format::PPM) return "PPM";
+  return "PNG";
+}
 
 // A picture field of a dialog: shows the field's drawing (a swatch, a loaded image).
 class Picture_Field : public QWidget {
@@ -63,12 +69,11 @@ bool write_image_file(const QImage& image, const std::string& path, Image_Format
       std::memcpy(out.at(0, y), rgb.constScanLine(y), static_cast<std::size_t>(3) * rgb.width());
     return write_image(out, path, format);
   }
-  const char* name = format == Image_Format::JPEG ? "JPG" : format == Image_Format::PPM ? "PPM" : "PNG";
   QByteArray bytes;
   {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, name)) return false;
+    if (!image.save(&buffer, image_format(format))) return false;
   }
   return write_text_file(path, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }

@@ -95,8 +95,7 @@ struct Script {
 // and "gl-image" (an image asked for: the path and size; nothing is written). Bitmaps and
 // images add "image" (an image of a 2-D drawing asked for: the path, size and primitives;
 // nothing is written) and "field-draw" (a dialog field's drawing changed: dialog/field and the
-// last primitive). The bitmap hardcopy of a window adds "screenshot" (the window and the path;
-// nothing is written); the vector hardcopies are "file" records.
+// last primitive).
 struct Record {
   std::string kind;
   std::string detail;

@@ -16,7 +16,7 @@
 #include "platform/core/vector_files.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
-#include "platform/tests/scratch_files.h"
+#include "platform/tests/hardcopy_files.h"
 
 using namespace platform;
 namespace fs = std::filesystem;

@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <pugixml.hpp>
-#include <sstream>
-#include <unistd.h>
 
 #include "platform/core/hardcopy.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
 #include "platform/scripted/scripted_backend.h"
-#include "platform/tests/scratch_files.h"
+#include "platform/tests/hardcopy_files.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -98,7 +95,7 @@ TEST(Hardcopy, PlotPictureClipsCurvesToTheFrame) {
 TEST(Hardcopy, SvgIsWellFormedAndHoldsThePicture) {
   use_scripted_backend(Script{});
   pull_kit::Reset_Kit();
-  Scratch scratch("ksx_hardcopy_");
+  Scratch scratch;
   picture_window();
   pull_kit::IPgNewPlot(8, 1, 3, 2);
   pull_kit::IPgStyle(1, 4, 3, 3, rgb(0, 255, 0), 0);
@@ -177,7 +174,7 @@ TEST(Hardcopy, HpglUsesPlotterUnitsPensAndLabels) {
   EXPECT_EQ(hpgl_pen(rgb(255, 255, 255)), 0);
 
   use_scripted_backend(Script{});
-  Scratch scratch("ksx_hardcopy_");
+  Scratch scratch;
   push_kit::Open_Main_Window("graviel", 640, 480, 0);
   Windows.at(0).drawing = d;
   ASSERT_TRUE(push_kit::Write_Hpgl_File(scratch / "plot.hgl"));
@@ -188,7 +185,7 @@ TEST(Hardcopy, HpglUsesPlotterUnitsPensAndLabels) {
 TEST(Hardcopy, KitHardcopyWritesTheRedrawnWindowOrPrintsIt) {
   use_scripted_backend(Script{});
   pull_kit::Reset_Kit();
-  Scratch scratch("ksx_hardcopy_");
+  Scratch scratch;
   picture_window();
   const std::string path = scratch / "map.svg";
   pull_kit::IGrHardCopySelect(1, 3);

@@ -10,7 +10,7 @@
 
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
-#include "platform/tests/scratch_files.h"
+#include "platform/tests/hardcopy_files.h"
 #include "qt_test_helpers.h"
 
 using namespace platform;

@@ -1,4 +1,4 @@
-// A scratch folder of a test and the bytes of a file, for the file-writing tests of both backends.
+// Files of the hardcopy tests: a scratch folder removed at the end, and a file read whole.
 #pragma once
 
 #include <filesystem>
@@ -14,16 +14,14 @@ inline std::string read_all(const std::string& path) {
   return s.str();
 }
 
-// A folder of the test's own (named by prefix and the process), removed at the end.
 struct Scratch {
   std::filesystem::path dir;
-  explicit Scratch(const std::string& prefix)
+  explicit Scratch(const std::string& prefix = "ksx_hardcopy_")
       : dir(std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()))) {
     std::filesystem::create_directories(dir);
   }
   ~Scratch() { std::filesystem::remove_all(dir); }
   std::string operator/(const std::string& name) const { return (dir / name).string(); }
-  // The files in it (a temporary file left behind counts too).
   int files() const {
     int n = 0;
     for (auto& e : std::filesystem::directory_iterator(dir)) n += e.is_regular_file();
