@@ -9,6 +9,8 @@
 #include "platform/core/environment.h"
 #include "platform/core/gl_view.h"
 #include "platform/core/postscript.h"
+#include "platform/core/vector_files.h"
+#include "platform/core/vector_parts.h"
 
 namespace platform {
 
@@ -111,6 +113,8 @@ const char* svg_dash(int style) {
     default: return "";
   }
 }
+
+Vector_Page vector_page(const Hardcopy_Request& r) { return {r.width > 0 ? r.width : 800, r.height > 0 ? r.height : 600}; }
 
 }  // namespace
 
@@ -244,17 +248,7 @@ bool write_svg(const Drawing& drawing, const std::string& path, int width, int h
 int hpgl_pen(int colour) {
   static const std::array<int, 8> palette = {rgb(255, 255, 255), rgb(0, 0, 0),     rgb(255, 0, 0),   rgb(0, 255, 0),
                                              rgb(255, 255, 0),   rgb(0, 0, 255),   rgb(255, 0, 255), rgb(0, 255, 255)};
-  int best = 1;
-  long best_d = -1;
-  for (int k = 0; k < 8; ++k) {
-    long d = 0;
-    for (int shift : {0, 8, 16}) {
-      const long e = ((colour >> shift) & 255) - ((palette[k] >> shift) & 255);
-      d += e * e;
-    }
-    if (best_d < 0 || d < best_d) best = k, best_d = d;
-  }
-  return best;
+  return nearest_colour(colour, palette.data(), static_cast<int>(palette.size()));
 }
 
 std::string hpgl_text(const Drawing& d, const Hpgl_Page& page) {
@@ -341,7 +335,14 @@ std::pair<int, int> hardcopy_page_size(const Hardcopy_Request& r) {
       const Page_Box box = hardcopy_box(r.landscape);
       return {int(box.width), int(box.height)};
     }
-    case Hardcopy_Format::SVG: return {r.width > 0 ? r.width : 800, r.height > 0 ? r.height : 600};
+    case Hardcopy_Format::SVG:
+    case Hardcopy_Format::DXF:
+    case Hardcopy_Format::CGM:
+    case Hardcopy_Format::WMF:
+    case Hardcopy_Format::EMF: {
+      const Vector_Page page = vector_page(r);
+      return {page.width, page.height};
+    }
     case Hardcopy_Format::PNG: return {r.width, r.height};
     case Hardcopy_Format::HPGL:
     case Hardcopy_Format::Printer: break;  // the plot area of a landscape A4 sheet
@@ -356,9 +357,11 @@ bool hardcopy(int handle, const Hardcopy_Request& r) {
   bool ok = false;
   switch (r.format) {
     case Hardcopy_Format::PostScript: ok = write_postscript(picture, r.path, hardcopy_box(r.landscape)); break;
-    case Hardcopy_Format::SVG:
-      ok = write_svg(picture, r.path, r.width > 0 ? r.width : 800, r.height > 0 ? r.height : 600);
+    case Hardcopy_Format::SVG: {
+      const Vector_Page page = vector_page(r);
+      ok = write_svg(picture, r.path, page.width, page.height);
       break;
+    }
     case Hardcopy_Format::HPGL: ok = write_hpgl(picture, r.path); break;
     case Hardcopy_Format::PNG: {
       if (!r.picture) return save_screenshot(handle, r.path);
@@ -372,6 +375,10 @@ bool hardcopy(int handle, const Hardcopy_Request& r) {
       // A PDF written in place of a printer is reported by the file writer like the others.
       return backend().print(picture, p).has_value();
     }
+    case Hardcopy_Format::DXF: ok = write_dxf(picture, r.path, vector_page(r)); break;
+    case Hardcopy_Format::CGM: ok = write_cgm(picture, r.path, vector_page(r)); break;
+    case Hardcopy_Format::WMF: ok = write_wmf(picture, r.path, vector_page(r)); break;
+    case Hardcopy_Format::EMF: ok = write_emf(picture, r.path, vector_page(r)); break;
   }
   return ok;
 }

@@ -1,6 +1,7 @@
 // Hardcopy and export of a window's picture besides PostScript: SVG and HPGL (our own writers,
-// from the drawing recorder and the plot model) and the printer (through the backend). Every
-// file replaces any earlier one through a temporary file renamed into place.
+// from the drawing recorder and the plot model), DXF, CGM and Windows metafiles (vector_files.h),
+// bitmaps of the window (BMP, PCX or PNG) and the printer (through the backend). Every file
+// replaces any earlier one through a temporary file renamed into place.
 #pragma once
 
 #include <optional>
@@ -37,7 +38,9 @@ bool write_hpgl(const Drawing& drawing, const std::string& path, const Hpgl_Page
 // The palette pen nearest to an RGB colour (red in the lowest byte).
 int hpgl_pen(int colour);
 
-enum class Hardcopy_Format { PostScript, SVG, HPGL, PNG, Printer };
+// PNG: the bitmap of the window as shown, a BMP or PCX file by the extension (bitmap_driver_format).
+// WMF: the placeable Windows metafile; EMF: the enhanced metafile.
+enum class Hardcopy_Format { PostScript, SVG, HPGL, PNG, Printer, DXF, CGM, WMF, EMF };
 
 struct Print_Request {
   std::string title;     // the job's name
@@ -51,7 +54,8 @@ struct Print_Request {
 struct Hardcopy_Request {
   Hardcopy_Format format = Hardcopy_Format::PostScript;
   std::string path;       // the file (not for the printer)
-  int width = 0, height = 0;  // SVG and PNG size in pixels (0: 800 x 600 for SVG, the window's for PNG)
+  // The page in pixels of SVG, DXF, CGM and the metafiles (0: 800 x 600); the window's for PNG.
+  int width = 0, height = 0;
   bool landscape = true;  // PostScript and the printer
   Print_Request print;    // the printer
   // The picture to write instead of the window's (the page of a 3-D hardcopy); PNG renders it

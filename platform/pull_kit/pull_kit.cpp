@@ -569,6 +569,7 @@ struct Hardcopy_State {
   int window = 0;
   std::string path;
   bool written = false;
+  int metafile = 0;  // option 27: 2 the enhanced metafile of driver 11
 };
 
 Map_State maps;
@@ -801,6 +802,7 @@ void IGrHardCopySelect(int option, int driver) {
 void IGrHardCopyOptions(int option, int value) {
   if (option == 1) hard.width = value;
   if (option == 2) hard.height = value;
+  if (option == 27) hard.metafile = value;
 }
 
 namespace {
@@ -815,7 +817,10 @@ bool hardcopy_request(Hardcopy_Request& r) {
     case 2: r.format = Hardcopy_Format::PostScript; break;
     case 3: r.format = Hardcopy_Format::SVG; break;
     case 6: r.format = Hardcopy_Format::PNG; break;
+    case 8: r.format = Hardcopy_Format::DXF; break;
+    case 9: r.format = Hardcopy_Format::CGM; break;
     case 10: r.format = Hardcopy_Format::Printer; break;
+    case 11: r.format = hard.metafile == 2 ? Hardcopy_Format::EMF : Hardcopy_Format::WMF; break;
     default: return false;
   }
   return r.format == Hardcopy_Format::Printer || !r.path.empty();
@@ -855,7 +860,10 @@ void WHardCopyOptions(std::string& name) {
     case 1: filter = "HPGL file|*.hgl;*.hpg|"; break;
     case 2: filter = "PostScript file|*.ps;*.eps|"; break;
     case 3: filter = "SVG file|*.svg|"; break;
-    case 6: filter = "Bitmap file|*.png|"; break;
+    case 6: filter = "Bitmap file|*.bmp;*.pcx;*.png|"; break;
+    case 8: filter = "DXF file|*.dxf|"; break;
+    case 9: filter = "CGM file|*.cgm|"; break;
+    case 11: filter = hard.metafile == 2 ? "Enhanced metafile|*.emf|" : "Windows metafile|*.wmf|"; break;
     default: return;
   }
   std::string chosen = name;

@@ -226,14 +226,16 @@ void IPgTitle(const std::string& text, const std::string& position = "C");
 // a sample of each level (highest at the top) and its label.
 void IPgKeyAll(const std::vector<std::string>& labels, double x0, double y0, double x1, double y1);
 
-// Hardcopy of the current window. Drivers: 1 HPGL, 2 PostScript, 3 SVG, 6 bitmap (PNG), 10 the
-// printer (a PDF file where none is present); other drivers write nothing. Options: 1 width,
-// 2 height (pixels, for SVG and PNG). IGrHardCopy with a file name (blank for the printer)
-// starts the hardcopy; the program then draws the picture; IGrHardCopy("S") ends it and writes
-// the window's picture. Hardcopy_Written tells whether the last one was written. A hardcopy
-// of a 3-D view writes a page of the model rendered into it (W3dRender), or else of the frame
-// its OpenGL view shows, under what the program drew into the window meanwhile; its PNG is that
-// page rendered at the options' size (else the view's).
+// Hardcopy of the current window. Drivers: 1 HPGL, 2 PostScript, 3 SVG, 6 bitmap (BMP, PCX or
+// PNG by the file's extension, PNG for any other), 8 DXF, 9 CGM, 10 the printer (a PDF file where
+// none is present), 11 Windows metafile (placeable; the enhanced metafile when option 27 is 2);
+// other drivers write nothing. Options: 1 width, 2 height (pixels: the page of SVG, DXF, CGM and
+// the metafiles, and of a bitmap of a 3-D page), 27 the metafile. IGrHardCopy with a file name
+// (blank for the printer) starts the hardcopy; the program then draws the picture;
+// IGrHardCopy("S") ends it and writes the window's picture. Hardcopy_Written tells whether the
+// last one was written. A hardcopy of a 3-D view writes a page of the model rendered into it
+// (W3dRender), or else of the frame its OpenGL view shows, under what the program drew into the
+// window meanwhile; its bitmap is that page rendered at the options' size (else the view's).
 void IGrHardCopySelect(int option, int driver);
 void IGrHardCopyOptions(int option, int value);
 void IGrHardCopy(const std::string& option);

@@ -503,8 +503,8 @@ bool grab_window(int handle, const std::string& path) {
   auto it = views.find(handle);
   if (it == views.end()) return false;
   qt_process_events();
-  const QPixmap shot = it->second.top->grab();
-  return shot.save(QString::fromStdString(path), "PNG");
+  // The bitmap driver's file: BMP or PCX by the extension, PNG otherwise.
+  return write_image_file(it->second.top->grab().toImage(), path, bitmap_driver_format(path));
 }
 
 // OpenGL views: the view joins the window's stack on its first frame and is shown from then on.

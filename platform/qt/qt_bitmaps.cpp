@@ -1,15 +1,16 @@
 // Bitmaps and images of the Qt backend: 2-D drawings rendered into images, image files read
 // and written.
-#include <QFileInfo>
+#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
 #include <QWidget>
-#include <cstdio>
+#include <cstring>
 #include <map>
 
+#include "platform/core/environment.h"
 #include "platform/core/bitmaps.h"
 
 #include "platform/qt/qt_images.h"
@@ -19,11 +20,10 @@ namespace platform {
 
 namespace {
 
-const char* image_format(const std::string& path) {
-  const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
-  if (suffix == "bmp") return "BMP";
-  if (suffix == "jpg" || suffix == "jpeg") return "JPG";
-  if (suffix == "ppm") return "PPM";
+// Qt's name of a format that Qt encodes.
+const char* image_format(Image_Format format) {
+  if (format == Image_Format::JPEG) return "JPG";
+  if (format == Image_Format::PPM) return "PPM";
   return "PNG";
 }
 
@@ -65,17 +65,28 @@ void show_field_drawing(int dialog, int field, const Drawing&) {
   if (it != picture_fields.end() && it->second) it->second->update();
 }
 
+// An image file in the format given: BMP and PCX by our own writers from the image's pixels,
+// the others encoded by Qt; every one written through a temporary file renamed into place.
+bool write_image_file(const QImage& image, const std::string& path, Image_Format format) {
+  if (image.isNull()) return false;
+  if (format == Image_Format::BMP || format == Image_Format::PCX) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    Rgb_Image out(rgb.width(), rgb.height());
+    for (int y = 0; y < rgb.height(); ++y)
+      std::memcpy(out.at(0, y), rgb.constScanLine(y), static_cast<std::size_t>(3) * rgb.width());
+    return write_image(out, path, format);
+  }
+  QByteArray bytes;
+  {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, image_format(format))) return false;
+  }
+  return write_text_file(path, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
 bool write_image_file(const QImage& image, const std::string& path) {
-  const std::string tmp = path + ".tmp";
-  if (!image.save(QString::fromStdString(tmp), image_format(path))) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  return write_image_file(image, path, image_file_format(path));
 }
 
 bool write_drawing_image(const Drawing& d, int width, int height, const std::string& path) {

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/core/drawing.h"
+#include "platform/core/image_files.h"
 
 namespace platform {
 
@@ -24,10 +25,12 @@ void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fill
 // the printer's name or the file written, nullopt when cancelled or failed.
 std::optional<std::string> qt_print(const Drawing& picture, const Print_Request& request);
 
-// Bitmaps and images: writes image to path (format from the extension: BMP, JPEG, PPM, else
-// PNG) through a temporary file renamed into place; a 2-D drawing rendered at width x height
+// Bitmaps and images: writes image to path (format from the extension: BMP, PCX, JPEG, PPM,
+// else PNG; image_file_format) through a temporary file renamed into place; a 2-D drawing rendered at width x height
 // and written so; the pixel size of an image file (nullopt: missing or not an image).
 bool write_image_file(const QImage& image, const std::string& path);
+// The same in the format given (BMP and PCX by the core's writers).
+bool write_image_file(const QImage& image, const std::string& path, Image_Format format);
 bool write_drawing_image(const Drawing& d, int width, int height, const std::string& path);
 std::optional<std::pair<int, int>> read_image_size(const std::string& path);
 // A picture field of a dialog that shows its drawing (platform::Field_Drawings), and the

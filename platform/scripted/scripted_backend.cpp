@@ -504,7 +504,11 @@ void use_scripted_backend(Script script) {
     record("stop", std::to_string(status));
     throw Scripted_Stop{status};
   };
-  b.save_screenshot = [](int, const std::string&) { return false; };
+  // A bitmap of a window (the bitmap hardcopy driver) is recorded, not written: nothing renders here.
+  b.save_screenshot = [](int handle, const std::string& path) {
+    record("screenshot", std::to_string(handle) + " " + path);
+    return false;
+  };
   install_grids_and_tools(b);
 
   // Maps and hardcopy: a map drawn is recorded with its kind, grid, levels and the number of

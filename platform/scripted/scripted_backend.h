@@ -98,7 +98,8 @@ struct Script {
 // images add "image" (an image of a 2-D drawing asked for: the path, size and primitives;
 // nothing is written) and "field-draw" (a dialog field's drawing changed: dialog/field and the
 // last primitive). Hardcopy of 3-D views adds "hardcopy-3d" (the page of a 3-D hardcopy: the
-// window and the counts of filled facets, lines and texts on it).
+// window and the counts of filled facets, lines and texts on it); "screenshot" is an image of
+// a window asked for (the window and the path; nothing is written).
 struct Record {
   std::string kind;
   std::string detail;

@@ -200,7 +200,8 @@ TEST(Hardcopy3D, KitRendersTheModelIntoTheHardcopyUnderTheTitle) {
     bool written;
   };
   for (const Case& c : {Case{2, "model.ps", true}, Case{3, "model.svg", true}, Case{1, "model.hgl", true},
-                        Case{6, "model.png", false}, Case{10, " ", true}}) {
+                        Case{6, "model.png", false}, Case{10, " ", true}, Case{8, "model.dxf", true},
+                        Case{9, "model.cgm", true}, Case{11, "model.wmf", true}}) {
     SCOPED_TRACE(c.driver);
     Scripted.records.clear();
     const std::string path = c.file == " " ? c.file : scratch / c.file;
@@ -233,7 +234,7 @@ TEST(Hardcopy3D, KitRendersTheModelIntoTheHardcopyUnderTheTitle) {
     }
   }
   // The files went in through temporary files renamed into place: nothing else is left.
-  EXPECT_EQ(scratch.files(), 3);
+  EXPECT_EQ(scratch.files(), 6);
 
   // SVG: the page, the background, six facets far first (the lit +x face fifth) and the title
   // in blue on top.

@@ -209,8 +209,8 @@ TEST(Hardcopy, KitHardcopyWritesTheRedrawnWindowOrPrintsIt) {
   ASSERT_EQ(Scripted.of("print").size(), 1u);
   EXPECT_EQ(Scripted.of("print")[0].detail.rfind("hardcopy -> printer scripted", 0), 0u);
 
-  // A driver without a writer here (a metafile) and a file driver without a name write nothing.
-  for (auto [driver, name] : {std::pair{11, scratch / "map.wmf"}, std::pair{2, std::string(" ")}}) {
+  // A driver the kit does not have and a file driver without a name write nothing.
+  for (auto [driver, name] : {std::pair{7, scratch / "map.wmf"}, std::pair{2, std::string(" ")}}) {
     pull_kit::IGrHardCopySelect(1, driver);
     pull_kit::IGrHardCopy(name);
     pull_kit::IGrHardCopy("S");
