@@ -329,10 +329,26 @@ Page_Box hardcopy_box(bool landscape) {
   return box;
 }
 
+namespace {
+
+// The PostScript box of a request: with options 1 and 2 both given, the largest box of their
+// proportions centred in the page, so the picture keeps the shape the program asked for.
+Page_Box request_box(const Hardcopy_Request& r) {
+  Page_Box box = hardcopy_box(r.landscape);
+  if (r.width <= 0 || r.height <= 0) return box;
+  const double scale = std::min(box.width / r.width, box.height / r.height);
+  const double w = r.width * scale, h = r.height * scale;
+  box.left += (box.width - w) / 2, box.bottom += (box.height - h) / 2;
+  box.width = w, box.height = h;
+  return box;
+}
+
+}  // namespace
+
 std::pair<int, int> hardcopy_page_size(const Hardcopy_Request& r) {
   switch (r.format) {
     case Hardcopy_Format::PostScript: {
-      const Page_Box box = hardcopy_box(r.landscape);
+      const Page_Box box = request_box(r);
       return {int(box.width), int(box.height)};
     }
     case Hardcopy_Format::SVG:
@@ -356,7 +372,7 @@ bool hardcopy(int handle, const Hardcopy_Request& r) {
   const Drawing picture = r.picture ? *r.picture : window_picture(*w);
   bool ok = false;
   switch (r.format) {
-    case Hardcopy_Format::PostScript: ok = write_postscript(picture, r.path, hardcopy_box(r.landscape)); break;
+    case Hardcopy_Format::PostScript: ok = write_postscript(picture, r.path, request_box(r)); break;
     case Hardcopy_Format::SVG: {
       const Vector_Page page = vector_page(r);
       ok = write_svg(picture, r.path, page.width, page.height);

@@ -54,7 +54,8 @@ struct Print_Request {
 struct Hardcopy_Request {
   Hardcopy_Format format = Hardcopy_Format::PostScript;
   std::string path;       // the file (not for the printer)
-  // The page in pixels of SVG, DXF, CGM and the metafiles (0: 800 x 600); the window's for PNG.
+  // The page in pixels of SVG, DXF, CGM and the metafiles (0: 800 x 600); the window's for PNG;
+  // the proportions of the PostScript picture, centred in its page (0: the whole page box).
   int width = 0, height = 0;
   bool landscape = true;  // PostScript and the printer
   Print_Request print;    // the printer

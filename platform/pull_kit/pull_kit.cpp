@@ -965,7 +965,17 @@ int WInfoDrawable(int item) {
   std::pair<int, int> size{0, 0};
   if (const Bitmap* b = find_bitmap(Graphics_Bitmap())) size = {b->width, b->height};
   else size = gl_view_size(current().handle);
-  return item == 1 ? size.first : item == 2 ? size.second : 0;
+  // A4 (210 x 297 mm) at 300 dots an inch.
+  constexpr int A4_Short = 2480, A4_Long = 3508;
+  switch (item) {
+    case 1: return size.first;
+    case 2: return size.second;
+    case 91: return A4_Short;
+    case 92: return A4_Long;
+    case 101: return A4_Long;
+    case 102: return A4_Short;
+    default: return 0;
+  }
 }
 
 void IGrArea(double x0, double y0, double x1, double y1) {

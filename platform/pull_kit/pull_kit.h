@@ -262,7 +262,10 @@ void WBitmapGet(int& handle, int option = 0);
 // readable image sets the kit's error Error_Image_File and draws nothing.
 inline constexpr int Error_Image_File = 3;
 void IGrLoadImage(const std::string& path);
-// Width (item 1) and height (item 2) in pixels of the graphics target.
+// Width (item 1) and height (item 2) in pixels of the graphics target; the largest page of a
+// file hardcopy (items 101 and 102: A4 landscape at 300 dots an inch) and the printer's page
+// (items 91 and 92: A4 portrait at 300 dots an inch), which a program scales its output size
+// to with hardcopy options 1 and 2.
 int WInfoDrawable(int item);
 // The graphics area as fractions of the target (left, bottom, right, top); IGrUnits then
 // spans it. IGrAreaClear fills the graphics area with palette entry 0 (the whole target: its

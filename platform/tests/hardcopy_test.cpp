@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <pugixml.hpp>
 
 #include "platform/core/hardcopy.h"
@@ -240,4 +242,34 @@ TEST(Hardcopy, OptionsDialogAsksForTheFileOfAFileDriver) {
   EXPECT_EQ(name, "filename.ps");
   EXPECT_EQ(Scripted.remaining(), 0u);
   EXPECT_EQ(Scripted.of("file-dialog")[0].detail, "Hardcopy Options -> /tmp/plot.svg");
+}
+
+TEST(Hardcopy, OutputSizeFromTheKitsPageKeepsTheWindowsShapeOnPostScript) {
+  use_scripted_backend(Script{});
+  pull_kit::Reset_Kit();
+  Scratch scratch;
+  pull_kit::WindowOpen("map", 400, 100);
+  pull_kit::IGrUnits(0, 0, 1, 1);
+  pull_kit::IGrRectangle(0, 0, 1, 1);
+
+  // The size rule of a program: the largest output of the window's shape on the kit's page.
+  const int wt = pull_kit::WInfoDrawable(101), ht = pull_kit::WInfoDrawable(102);
+  EXPECT_GT(wt, ht);
+  EXPECT_EQ(std::min(pull_kit::WInfoDrawable(91), pull_kit::WInfoDrawable(92)), ht);
+  const double r = std::min(double(wt) / pull_kit::WInfoDrawable(1), double(ht) / pull_kit::WInfoDrawable(2));
+  pull_kit::IGrHardCopySelect(1, 2);
+  pull_kit::IGrHardCopyOptions(1, int(std::lround(400 * r)));
+  pull_kit::IGrHardCopyOptions(2, int(std::lround(100 * r)));
+  const std::string path = scratch / "map.ps";
+  pull_kit::IGrHardCopy(path);
+  pull_kit::IGrRectangle(0, 0, 1, 1);
+  pull_kit::IGrHardCopy("S");
+  ASSERT_TRUE(pull_kit::Hardcopy_Written());
+  // A 4:1 picture in the 720 x 540 point box of an A4 landscape page: 720 x 180, centred
+  std::ifstream in(path);
+  const std::string ps((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // centred (up to the rounding of the pixel sizes).
+  EXPECT_NE(ps.find("36.000 215.9"), std::string::npos) << ps;
+  EXPECT_NE(ps.find("756.000 396.0"), std::string::npos) << ps;
+  EXPECT_EQ(ps.find(" 576.000"), std::string::npos);
 }
