@@ -9,12 +9,7 @@ using namespace pull_kit;
 
 namespace {
 
-void start(Script s) {
-  use_scripted_backend(std::move(s));
-  Reset_Kit();
-  Resources = Resource_Set{};
-  ASSERT_TRUE(parse_resources(Dialog_Fixture, "fixture.res", Resources)) << Resource_Error_Text;
-}
+void start(Script s) { start_with_resources(std::move(s), Dialog_Fixture, "fixture.res"); }
 
 struct Message {
   int type = 0;

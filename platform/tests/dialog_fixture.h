@@ -1,9 +1,13 @@
 // Resources and helpers shared by the dialog tests of both backends.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
 
 // An output-options dialog in the editor's shape: a tab control whose pages are child dialogs
@@ -51,6 +55,15 @@ dialog 101 "Settings" size 200 100
   picture 1008
 end
 )";
+
+// The scripted backend on script s and a fresh first kit whose resources are text (read as the
+// file named file).
+inline void start_with_resources(platform::Script s, const char* text, const char* file) {
+  platform::use_scripted_backend(std::move(s));
+  pull_kit::Reset_Kit();
+  platform::Resources = platform::Resource_Set{};
+  ASSERT_TRUE(platform::parse_resources(text, file, platform::Resources)) << platform::Resource_Error_Text;
+}
 
 // The details of the scripted backend's records of one kind, in order.
 inline std::vector<std::string> details(const std::string& kind) {

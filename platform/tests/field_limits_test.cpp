@@ -24,10 +24,7 @@ end
 )";
 
 void start(Script s) {
-  use_scripted_backend(std::move(s));
-  pull_kit::Reset_Kit();
-  Resources = Resource_Set{};
-  ASSERT_TRUE(parse_resources(Fixture, "limits.res", Resources)) << Resource_Error_Text;
+  start_with_resources(std::move(s), Fixture, "limits.res");
   ASSERT_TRUE(pull_kit::WDialogLoad(200));
 }
 

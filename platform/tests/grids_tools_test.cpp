@@ -34,12 +34,7 @@ dialog 167 "Atoms Information" size 400 200
 end
 )";
 
-void start(Script s) {
-  use_scripted_backend(std::move(s));
-  pull_kit::Reset_Kit();
-  Resources = Resource_Set{};
-  ASSERT_TRUE(parse_resources(Fixture, "fixture.res", Resources)) << Resource_Error_Text;
-}
+void start(Script s) { start_with_resources(std::move(s), Fixture, "fixture.res"); }
 
 Toolbar_Button button(int command, const std::string& text, const std::string& tip = "") {
   Toolbar_Button b;

@@ -28,10 +28,7 @@ end
 )";
 
 void start() {
-  use_scripted_backend(Script{});
-  pull_kit::Reset_Kit();
-  Resources = Resource_Set{};
-  ASSERT_TRUE(parse_resources(Menus, "menus.res", Resources)) << Resource_Error_Text;
+  start_with_resources(Script{}, Menus, "menus.res");
   ASSERT_TRUE(parse_resources(Dialog_Fixture, "fixture.res", Resources)) << Resource_Error_Text;
 }
 
