@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 #include "formats/ksx_diffractometer_geometry.h"
 #include "patterns/ksx_instrm_data.h"
@@ -33,10 +35,13 @@ const Mat3f kUB = {{{0.11f, 0.02f, -0.01f}, {-0.03f, 0.09f, 0.04f}, {0.02f, -0.0
 class CurrentInstrument : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto path = std::filesystem::path(::testing::TempDir()) / "ksx_current_instrm.geo";
+    // One file per process: ctest runs the tests of this fixture side by side.
+    const auto path = std::filesystem::path(::testing::TempDir()) /
+                      ("ksx_current_instrm_" + std::to_string(::getpid()) + ".geo");
     std::ofstream(path) << kInstrument;
     kid::Reset_Instrm_Data_Error();
     kid::Read_Current_Instrm(path.string());
+    std::filesystem::remove(path);
     ASSERT_FALSE(kid::Instrm_Data_Error) << kid::Instrm_Data_Error_Text;
     ASSERT_DOUBLE_EQ(kid::Current_Orientation.wave, 1.25);
   }
