@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/resources.h"
+#include "platform/tests/program_resources.h"
 
 using namespace platform;
 
@@ -15,19 +16,8 @@ struct Menu_Case {
   const char* text;
 };
 
-struct Dialog_Case {
-  int dialog;
-  const char* caption;
-  int field;
-  Field_Kind kind;
-  const char* text;  // nullptr: not checked
-};
-
-Resource_Set load(const char* file) {
-  Resource_Set set;
-  EXPECT_TRUE(load_resources(std::string(KSX_RESOURCES_DIR) + "/" + file, set)) << Resource_Error_Text;
-  return set;
-}
+using program_resources::check_dialogs;
+using program_resources::load;
 
 void check_menus(Resource_Set& set, const std::vector<Menu_Case>& cases) {
   for (const Menu_Case& c : cases) {
@@ -35,20 +25,6 @@ void check_menus(Resource_Set& set, const std::vector<Menu_Case>& cases) {
     const Menu_Item* m = set.menus.at(c.menu).item(c.id);
     ASSERT_NE(m, nullptr) << "command " << c.id;
     EXPECT_EQ(m->text, c.text) << "command " << c.id;
-  }
-}
-
-void check_dialogs(const Resource_Set& set, const std::vector<Dialog_Case>& cases) {
-  for (const Dialog_Case& c : cases) {
-    ASSERT_TRUE(set.dialogs.count(c.dialog)) << "dialog " << c.dialog;
-    const Dialog_Store& d = set.dialogs.at(c.dialog);
-    EXPECT_EQ(d.caption, c.caption);
-    const Field* f = d.field(c.field);
-    ASSERT_NE(f, nullptr) << "dialog " << c.dialog << " field " << c.field;
-    EXPECT_EQ(f->kind, c.kind) << "dialog " << c.dialog << " field " << c.field;
-    if (c.text) {
-      EXPECT_EQ(f->text, c.text) << "dialog " << c.dialog << " field " << c.field;
-    }
   }
 }
 

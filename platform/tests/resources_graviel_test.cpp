@@ -3,16 +3,13 @@
 #include <string>
 
 #include "platform/core/resources.h"
+#include "platform/tests/program_resources.h"
 
 using namespace platform;
 
 namespace {
 
-Resource_Set load_graviel() {
-  Resource_Set set;
-  EXPECT_TRUE(load_resources(std::string(KSX_RESOURCES_DIR) + "/graviel.res", set)) << Resource_Error_Text;
-  return set;
-}
+Resource_Set load_graviel() { return program_resources::load("graviel.res"); }
 
 }  // namespace
 
@@ -92,13 +89,7 @@ TEST(GravielResources, PowderAndSingleCrystalToolbars) {
 
 TEST(GravielResources, DialogTitlesAndFields) {
   Resource_Set set = load_graviel();
-  const struct {
-    int dialog;
-    const char* title;
-    int field;
-    Field_Kind kind;
-    const char* text;
-  } cases[] = {
+  const std::vector<program_resources::Dialog_Case> cases = {
       {3501, "      Select your diffractometer:      ", 112, Field_Kind::Radio,
        "other diffractometer (enter your own U,V,W values)"},
       {3501, "      Select your diffractometer:      ", 106, Field_Kind::Label, "Neutron powder diffractometer:"},
@@ -131,16 +122,8 @@ TEST(GravielResources, DialogTitlesAndFields) {
       {3105, "Select IRESO value:", 107, Field_Kind::Radio, "IRESO =  8 (idem IRESO=4 with S_L, D_L)"},
       {3108, "Enter HKL generation parameters:", 122, Field_Kind::Option, ""},
   };
-  for (const auto& c : cases) {
-    ASSERT_TRUE(set.dialogs.count(c.dialog)) << c.dialog;
-    const Dialog_Store& d = set.dialogs.at(c.dialog);
-    EXPECT_EQ(d.caption, c.title) << c.dialog;
-    const Field* f = d.field(c.field);
-    ASSERT_NE(f, nullptr) << c.dialog << " " << c.field;
-    EXPECT_EQ(f->kind, c.kind) << c.dialog << " " << c.field;
-    EXPECT_EQ(f->text, c.text) << c.dialog << " " << c.field;
-    EXPECT_TRUE(d.field(1)->default_button) << c.dialog;
-  }
+  program_resources::check_dialogs(set, cases);
+  for (const auto& c : cases) EXPECT_TRUE(set.dialogs.at(c.dialog).field(1)->default_button) << c.dialog;
   const Field* size = set.dialogs.at(3505).field(111);
   EXPECT_EQ(size->kind, Field_Kind::Real);
   EXPECT_TRUE(size->spin);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/resources.h"
+#include "platform/tests/program_resources.h"
 
 using namespace platform;
 
@@ -18,9 +19,7 @@ const Field* field_of(const char* file, int dialog, int field) {
   static std::map<std::string, Resource_Set> loaded;
   auto it = loaded.find(file);
   if (it == loaded.end()) {
-    Resource_Set set;
-    EXPECT_TRUE(load_resources(std::string(KSX_RESOURCES_DIR) + "/" + file, set)) << Resource_Error_Text;
-    it = loaded.emplace(file, std::move(set)).first;
+    it = loaded.emplace(file, program_resources::load(file)).first;
   }
   auto d = it->second.dialogs.find(dialog);
   if (d == it->second.dialogs.end()) return nullptr;

@@ -3,18 +3,14 @@
 #include <string>
 
 #include "platform/core/resources.h"
+#include "platform/tests/program_resources.h"
 
 using namespace platform;
 
 namespace {
 
 const Resource_Set& scribon() {
-  static Resource_Set set;
-  static bool loaded = false;
-  if (!loaded) {
-    loaded = true;
-    EXPECT_TRUE(load_resources(std::string(KSX_RESOURCES_DIR) + "/scribon.res", set)) << Resource_Error_Text;
-  }
+  static const Resource_Set set = program_resources::load("scribon.res");
   return set;
 }
 
@@ -93,13 +89,8 @@ TEST(ResourcesScribon, ToolbarOrderAndTips) {
 
 TEST(ResourcesScribon, DialogsTitlesAndFields) {
   const Resource_Set& set = scribon();
-  const struct {
-    int dialog;
-    const char* title;
-    int field;
-    Field_Kind kind;
-    const char* text;
-  } cases[] = {
+  // The text of a grid is not checked.
+  program_resources::check_dialogs(set, {
       {181, "Editor of PCR Files", 1287, Field_Kind::Picture, ""},
       {181, "Editor of PCR Files", 1015, Field_Kind::Group, "Information"},
       {181, "Editor of PCR Files", 1006, Field_Kind::Button, "Box/Restraints"},
@@ -108,27 +99,17 @@ TEST(ResourcesScribon, DialogsTitlesAndFields) {
       {213, "Simple Calculation Template", 1384, Field_Kind::Radio, "T.O.F."},
       {213, "Simple Calculation Template", 1456, Field_Kind::Button, "Ascii"},
       {252, "Cell Parameters/ SpaceGroup", 1375, Field_Kind::Check, "Magnetic Phase"},
-      {259, "Atoms Information", 1395, Field_Kind::Grid, ""},
+      {259, "Atoms Information", 1395, Field_Kind::Grid, nullptr},
       {305, "Visualize | Create | Modify Instrumental Resolution File", 1486, Field_Kind::Button, "Exit"},
       {310, "X-Ray / Neutron (CW)", 1496, Field_Kind::Check, "GEOM"},
       {309, "T.O.F.", 1475, Field_Kind::Check, "TWOTH"},
-      {308, "Gaussian - Lorentzian Table", 1489, Field_Kind::Grid, ""},
+      {308, "Gaussian - Lorentzian Table", 1489, Field_Kind::Grid, nullptr},
       {326, "Output Information", 1299, Field_Kind::Check,
        "Classical Output Format for a Single Pattern in PCR File"},
       {108, "General Output Information", 1032, Field_Kind::Option, ""},
-      {157, "Reflections File (HKL)", 1519, Field_Kind::Grid, ""},
-      {318, "Geometric Calculations (DIS)", 1524, Field_Kind::Grid, ""},
-  };
-  for (const auto& c : cases) {
-    const Dialog_Store& d = set.dialogs.at(c.dialog);
-    EXPECT_EQ(d.caption, c.title) << c.dialog;
-    const Field* f = d.field(c.field);
-    ASSERT_NE(f, nullptr) << c.dialog << " " << c.field;
-    EXPECT_EQ(f->kind, c.kind) << c.field;
-    if (c.kind != Field_Kind::Grid) {
-      EXPECT_EQ(f->text, c.text) << c.field;
-    }
-  }
+      {157, "Reflections File (HKL)", 1519, Field_Kind::Grid, nullptr},
+      {318, "Geometric Calculations (DIS)", 1524, Field_Kind::Grid, nullptr},
+  });
   const Dialog_Store& main = set.dialogs.at(181);
   EXPECT_EQ(main.width, 519);
   EXPECT_EQ(main.height, 208);
@@ -156,34 +137,18 @@ TEST(ResourcesScribon, TabsRangesAndGrids) {
   EXPECT_EQ(set.dialogs.at(310).field(1470)->items.size(), 13u);
   EXPECT_EQ(set.dialogs.at(310).field(1499)->items[5], "Transmission fixed Geometry");
 
-  const struct {
-    int dialog, grid, rows, columns, column;
-    const char* heading;
-  } grids[] = {
+  program_resources::check_grids(set, {
       {252, 1372, 1, 6, 6, "gamma"},   {259, 1374, 100, 7, 7, "Occ"},
       {310, 1485, 2, 6, 1, "U_ins"},   {309, 1462, 1, 4, 4, "Width"},
       {308, 1489, 30, 8, 3, "HG(2Th)"}, {332, 1514, 6, 7, 7, "7"},
       {350, 1523, 2, 16, 16, "16"},    {317, 1522, 3, 10, 10, "10"},
       {315, 1525, 7, 3, 2, "TH_min"},  {318, 1524, 16, 7, 7, "(%) Tolerance"},
-  };
-  for (const auto& g : grids) {
-    const Field* f = set.dialogs.at(g.dialog).field(g.grid);
-    ASSERT_NE(f, nullptr) << g.grid;
-    EXPECT_EQ(grid_rows(*f), g.rows) << g.grid;
-    EXPECT_EQ(grid_columns(*f), g.columns) << g.grid;
-    EXPECT_EQ(f->grid.columns.at(g.column - 1).label, g.heading) << g.grid;
-  }
+  });
 }
 
 TEST(ResourcesScribon, EditorDialogs) {
   const Resource_Set& set = scribon();
-  const struct {
-    int dialog;
-    const char* title;
-    int field;
-    Field_Kind kind;
-    const char* text;
-  } cases[] = {
+  program_resources::check_dialogs(set, {
       {104, "Refinement Information", 1059, Field_Kind::Check,
        "Bragg R-Factor excluding  reflections limiting excluded regions"},
       {124, "Pattern 1", 1126, Field_Kind::Button, "Micro-Absorption"},
@@ -208,15 +173,7 @@ TEST(ResourcesScribon, EditorDialogs) {
       {139, "Restraints Information", 1508, Field_Kind::Tab, ""},
       {198, "Anisotropic Microestructure Information", 1208, Field_Kind::Tab, ""},
       {287, "Preferred Orientation", 1511, Field_Kind::Integer, "0"},
-  };
-  for (const auto& c : cases) {
-    const Dialog_Store& d = set.dialogs.at(c.dialog);
-    EXPECT_EQ(d.caption, c.title) << c.dialog;
-    const Field* f = d.field(c.field);
-    ASSERT_NE(f, nullptr) << c.dialog << " " << c.field;
-    EXPECT_EQ(f->kind, c.kind) << c.field;
-    EXPECT_EQ(f->text, c.text) << c.field;
-  }
+  });
   EXPECT_EQ(set.dialogs.at(104).field(1051)->parts.pages, (std::vector<int>{124, 125, 151, 272, 273, 274, 275}));
   EXPECT_EQ(set.dialogs.at(104).field(1093)->parts.pages,
             (std::vector<int>{263, 262, 264, 290, 298, 306, 314, 322}));
@@ -228,23 +185,13 @@ TEST(ResourcesScribon, EditorDialogs) {
   EXPECT_EQ(*set.dialogs.at(118).field(1112)->high, 100000);
   EXPECT_EQ(set.dialogs.at(103).field(1040)->state, Field_Disabled);
 
-  const struct {
-    int dialog, grid, rows, columns, column;
-    const char* heading;
-  } grids[] = {
+  program_resources::check_grids(set, {
       {174, 1353, 500, 14, 13, "Therm. Fact."}, {174, 1354, 500, 28, 27, "F14"},
       {174, 1355, 60, 19, 19, "#12"},          {189, 1368, 500, 16, 16, "Dvek"},
       {167, 1407, 500, 14, 11, "Phi"},          {122, 1193, 60, 12, 3, "Df\""},
       {296, 1427, 0, 24, 24, "Variable 10"},    {311, 1319, 0, 11, 6, "Rotarion Part #3"},
       {128, 1042, 1, 12, 11, "a_5"},            {287, 1069, 5, 7, 6, "Fraction"},
-  };
-  for (const auto& g : grids) {
-    const Field* f = set.dialogs.at(g.dialog).field(g.grid);
-    ASSERT_NE(f, nullptr) << g.grid;
-    EXPECT_EQ(grid_rows(*f), g.rows) << g.grid;
-    EXPECT_EQ(grid_columns(*f), g.columns) << g.grid;
-    EXPECT_EQ(f->grid.columns.at(g.column - 1).label, g.heading) << g.grid;
-  }
+  });
   // The rotation columns of the restraint grids offer the 39 operators with their two headings.
   const Field* distances = set.dialogs.at(297).field(1320);
   const std::vector<std::string>& rotations = distances->grid.columns.at(2).items;

@@ -4,6 +4,7 @@
 
 #include "platform/core/environment.h"
 #include "platform/core/resources.h"
+#include "platform/tests/program_resources.h"
 
 using namespace platform;
 
@@ -265,11 +266,7 @@ TEST(Resources, ProgramResourcesFoundAtStartUp) {
 }
 
 TEST(Resources, ProgramFilesUseTheNewWords) {
-  const auto load = [](const char* file) {
-    Resource_Set set;
-    EXPECT_TRUE(load_resources(std::string(KSX_RESOURCES_DIR) + "/" + file, set)) << Resource_Error_Text;
-    return set;
-  };
+  using program_resources::load;
   Resource_Set scribon = load("scribon.res");
   ASSERT_FALSE(scribon.menus.empty());
   EXPECT_EQ(scribon.menus.begin()->second.items[0].id, 40001);

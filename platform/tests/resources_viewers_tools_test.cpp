@@ -6,17 +6,13 @@
 #include <vector>
 
 #include "platform/core/resources.h"
+#include "platform/tests/program_resources.h"
 
 using namespace platform;
 
 namespace {
 
-Resource_Set load(const std::string& program) {
-  Resource_Set set;
-  EXPECT_TRUE(load_resources(std::string(KSX_RESOURCES_DIR) + "/" + program + ".res", set))
-      << Resource_Error_Text;
-  return set;
-}
+Resource_Set load(const std::string& program) { return program_resources::load(program + ".res"); }
 
 struct Item_Case {
   int id;
@@ -45,24 +41,7 @@ std::vector<int> button_ids(const Toolbar& t) {
   return ids;
 }
 
-struct Field_Case {
-  int dialog;
-  int field;
-  Field_Kind kind;
-  const char* text;  // nullptr: not checked
-};
-
-void expect_fields(const Resource_Set& set, const std::vector<Field_Case>& cases) {
-  for (const Field_Case& c : cases) {
-    ASSERT_TRUE(set.dialogs.count(c.dialog)) << "dialog " << c.dialog;
-    const Field* f = set.dialogs.at(c.dialog).field(c.field);
-    ASSERT_NE(f, nullptr) << "dialog " << c.dialog << " field " << c.field;
-    EXPECT_EQ(f->kind, c.kind) << "dialog " << c.dialog << " field " << c.field;
-    if (c.text) {
-      EXPECT_EQ(f->text, c.text) << "dialog " << c.dialog << " field " << c.field;
-    }
-  }
-}
+using program_resources::check_fields;
 
 void expect_captions(const Resource_Set& set, const std::vector<Item_Case>& cases) {
   for (const Item_Case& c : cases) {
@@ -96,7 +75,7 @@ TEST(ResourcesViewersTools, Vistrel) {
                         {111, "Magnetic symmetry operators ..."}, {112, "Bonds..."},
                         {117, "Graphics..."}, {118, "Lamp..."}, {120, "Magnetic moment..."},
                         {108, "About..."}});
-  expect_fields(set, {{101, 1002, Field_Kind::Radio, nullptr},
+  check_fields(set, {{101, 1002, Field_Kind::Radio, nullptr},
                       {101, 1208, Field_Kind::Check, nullptr},
                       {102, 1008, Field_Kind::Text, "P 1"},
                       {102, 1012, Field_Kind::Grid, nullptr},
@@ -139,7 +118,7 @@ TEST(ResourcesViewersTools, Ombrel) {
                         {115, "Reflections"}, {109, "Search Peaks"}, {105, "Output Information"}});
   EXPECT_EQ(set.dialogs.at(116).field(1002)->parts.pages,
             (std::vector<int>{102, 103, 104, 106, 118, 115, 109, 105}));
-  expect_fields(set, {{116, 1147, Field_Kind::Text, nullptr},
+  check_fields(set, {{116, 1147, Field_Kind::Text, nullptr},
                       {102, 1082, Field_Kind::Button, "Change..."},
                       {102, 1063, Field_Kind::Check, "Binary file"},
                       {104, 1022, Field_Kind::Radio, "Hermann-Mauguin Symbol:"},
@@ -157,7 +136,7 @@ TEST(ResourcesViewersTools, Ombrel) {
   expect_captions(set, {{120, "IsoSurface Level"}, {121, "IsoSurface Limits"},
                         {113, "Ombrel Program"}});
   EXPECT_EQ(set.dialogs.at(107).field(1113)->text, "Fourier Program is running...");
-  expect_fields(set, {{110, 1076, Field_Kind::Real, nullptr},
+  check_fields(set, {{110, 1076, Field_Kind::Real, nullptr},
                       {101, 1097, Field_Kind::Text, nullptr},
                       {108, 1100, Field_Kind::Radio, "Sum Negative"},
                       {114, 1180, Field_Kind::Radio, "Sigma Values"},
@@ -238,7 +217,7 @@ TEST(ResourcesViewersTools, Quorbar) {
   expect_captions(set, {{101, "Setting the dimensions of Tavrel Arrays"}, {102, "About"},
                         {103, "Running a Script File or a Program"},
                         {108, "Settings for Tavrel Suite Toolbar"}});
-  expect_fields(set, {{101, 1051, Field_Kind::Integer, nullptr},
+  check_fields(set, {{101, 1051, Field_Kind::Integer, nullptr},
                       {101, 1052, Field_Kind::Real, nullptr},
                       {103, 1047, Field_Kind::Button, "Browse"},
                       {108, 1032, Field_Kind::Check, "Toolbar always on TOP"},
@@ -263,7 +242,7 @@ TEST(ResourcesViewersTools, FrontEnds) {
   const Dialog_Store& form = varnel.dialogs.at(102);
   EXPECT_EQ(form.width, 702);
   EXPECT_EQ(form.height, 267);
-  expect_fields(varnel, {{102, 1015, Field_Kind::Radio, "Neutrons"},
+  check_fields(varnel, {{102, 1015, Field_Kind::Radio, "Neutrons"},
                          {102, 1037, Field_Kind::Check, "Activate Nimrax calculations"},
                          {102, 1044, Field_Kind::Button, "Browse..."},
                          {102, 1032, Field_Kind::Label, "Number of Atoms:"},
@@ -285,7 +264,7 @@ TEST(ResourcesViewersTools, FrontEnds) {
   expect_strings(sorvik, {{40009, "View the final Output Information"}});
   for (int id : {40005, 40006, 40008}) EXPECT_TRUE(sorvik.menus.at(30001).item(id)->greyed) << id;
   expect_captions(sorvik, {{104, "About..."}});
-  expect_fields(sorvik, {{102, 1024, Field_Kind::Check,
+  check_fields(sorvik, {{102, 1024, Field_Kind::Check,
                           "Create Output File for Powder Pattern Simulation in Tavrel"},
                          {102, 1012, Field_Kind::Button, "Browse..."},
                          {102, 1018, Field_Kind::Label, "Transf. Matrix:"},
@@ -317,7 +296,7 @@ TEST(ResourcesViewersTools, FrontEnds) {
                               40004}));
   const Dialog_Store& bvs = valsum.dialogs.at(101);
   EXPECT_EQ(bvs.width, 405);
-  expect_fields(valsum, {{101, 1023, Field_Kind::Button, "Browse..."},
+  check_fields(valsum, {{101, 1023, Field_Kind::Button, "Browse..."},
                          {101, 1018, Field_Kind::Group, nullptr},
                          {101, 1008, Field_Kind::Label, "Cell parameters: (Sigmas are optional)"},
                          {101, 1011, Field_Kind::Check, "Restraints output"},
@@ -333,7 +312,7 @@ TEST(ResourcesViewersTools, FrontEnds) {
   const Dialog_Store& smb = modalix.dialogs.at(101);
   EXPECT_EQ(smb.width, 382);
   EXPECT_EQ(smb.height, 299);
-  expect_fields(modalix,
+  check_fields(modalix,
                 {{101, 1005, Field_Kind::Label,
                   "SpaceGroup (HM/Hall symbols) or generators separated by \";\""},
                  {101, 1007, Field_Kind::Grid, nullptr},
@@ -352,7 +331,7 @@ TEST(ResourcesViewersTools, DialogPrograms) {
   EXPECT_EQ(s.caption, "Selvane Program");
   EXPECT_EQ(s.width, 512);
   EXPECT_EQ(s.height, 230);
-  expect_fields(selvane, {{102, 1016, Field_Kind::Label, "CodeFile:"},
+  check_fields(selvane, {{102, 1016, Field_Kind::Label, "CodeFile:"},
                           {102, 1006, Field_Kind::Check, "Check centred lattices"},
                           {102, 1003, Field_Kind::Button, "Browse..."},
                           {102, 1027, Field_Kind::Real, nullptr},
@@ -365,7 +344,7 @@ TEST(ResourcesViewersTools, DialogPrograms) {
   Resource_Set symcalc = load("symcalc");
   EXPECT_TRUE(symcalc.menus.empty());
   EXPECT_EQ(symcalc.dialogs.at(102).caption, "Symmetry Calculator");
-  expect_fields(symcalc, {{102, 1009, Field_Kind::Button, "Go!"},
+  check_fields(symcalc, {{102, 1009, Field_Kind::Button, "Go!"},
                           {102, 1004, Field_Kind::Button, "SG from Generators"},
                           {102, 1021, Field_Kind::Label, "Reduced # of S.O.:"},
                           {102, 1032, Field_Kind::Check, "Full List"},
