@@ -271,4 +271,66 @@ TEST(TavrelProgram, PbSO4SimulationExampleReturnsToThePublishedStructure) {
   fs::remove_all(dir);
 }
 
+// Sequential series over copies of the X-ray example: a good series, data files without a
+// usable numbering, jobs whose refinement ends abnormally (a singular matrix: y of Pb on the
+// mirror plane refined), and a truncated data file that stops the series.
+TEST(TavrelProgram, SequentialSeriesShowFailuresOnTheConsoleAndInTheStatus) {
+  struct Case {
+    const char* name;
+    bool singular;                     // Pb y refined
+    std::vector<const char*> data;     // data files; "yy2.XRA" cut short when truncated is set
+    bool truncated;
+    const char* pattern;               // data-file word of the command line
+    bool fails;
+    std::vector<std::string> shown;    // screen lines, in this order
+    std::vector<std::string> absent;
+  };
+  const std::string head1 = "      ## Tavrel processing yy1.XRA                         : ";
+  const std::string head2 = "      ## Tavrel processing yy2.XRA                         : ";
+  const std::vector<Case> cases = {
+      {"good", false, {"yy1.XRA", "yy2.XRA"}, false, "yy.XRA", false,
+       {head1 + "Chi2 = ", head2 + "Chi2 = ", " => Normal end...Details in abc.log file"},
+       {"abnormal end", "Stopped"}},
+      {"no_numbering", false, {"yy1.XRA"}, false, "zz.XRA", true,
+       {" => Abnormal end... Illegal format of names of data files! "}, {"## Tavrel processing"}},
+      {"singular", true, {"yy1.XRA", "yy2.XRA"}, false, "yy.XRA", true,
+       {head1 + "Chi2 = ", "(abnormal end)", head2 + "Chi2 = ", "(abnormal end)",
+        " => Number of failed files:        2", " => Abnormal end...Details in abc.log file"},
+       {"Normal end"}},
+      {"stopped", false, {"yy1.XRA", "yy2.XRA", "yy3.XRA"}, true, "yy.XRA", true,
+       {head1 + "Chi2 = ", head2 + "Stopped", " => Data file yy2.XRA, line ",
+        " =>  Error on Intensity file, check your instr parameter!"},
+       {"abnormal end", "yy3.XRA", "Normal end"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = scratch(std::string("seq_") + c.name);
+    if (!prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"))
+      GTEST_SKIP() << "PBSO4.XRA is neither in " << KSX_SHARED_DATA << "/pbso4 nor in the example folder";
+    fs::rename(dir / "pbso4.pcr", dir / "abc.pcr");
+    if (c.singular) {
+      std::string pcr = read_file(dir / "abc.pcr");
+      const std::string codes = "                301.00     0.00   311.00   411.00";
+      const std::string count = "   50    !Number of refined parameters";
+      ASSERT_NE(pcr.find(codes), std::string::npos);
+      ASSERT_NE(pcr.find(count), std::string::npos);
+      pcr.replace(pcr.find(codes), codes.size(), "                301.00   511.00   311.00   411.00");
+      pcr.replace(pcr.find(count), count.size(), "   51    !Number of refined parameters");
+      std::ofstream(dir / "abc.pcr") << pcr;
+    }
+    for (const char* f : c.data) fs::copy_file(dir / "PBSO4.XRA", dir / f);
+    if (c.truncated) fs::resize_file(dir / "yy2.XRA", 300);
+    const Run_Result run = run_program(dir, {"seq", "abc", c.pattern, "1", "3", "nnnnnn"});
+    EXPECT_EQ(run.status != 0, c.fails) << run.output;
+    std::size_t at = 0;
+    for (const std::string& s : c.shown) {
+      const std::size_t found = run.output.find(s, at);
+      EXPECT_NE(found, std::string::npos) << "\"" << s << "\" in order in\n" << run.output;
+      if (found != std::string::npos) at = found + s.size();
+    }
+    for (const std::string& s : c.absent) EXPECT_EQ(run.output.find(s), std::string::npos) << s << "\n" << run.output;
+    fs::remove_all(dir);
+  }
+}
+
 }  // namespace
