@@ -428,8 +428,8 @@ void Refine_LSQ(int& abnormal_end) {
       }
     }
     if (converged) {
+      // Current_Cycle keeps the cycle reached: the live plot shows it after the run.
       for (int j = 1; j <= P; ++j) VX(j) = 0.0;
-      Current_Cycle = NCY;
       if (Cry == 0) {
         double wr = 0.0;
         Global_Chi2 = cycle_chi2(n, 123, wr);

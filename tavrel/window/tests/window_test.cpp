@@ -316,6 +316,17 @@ TEST(WindowedRefinement, PbSO4FromTheMenuMatchesTheConsoleProgram) {
   // Right button: full range; a zoom drag: a smaller x range.
   EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Down, 3, Plot_Pane, 0.5, 0.5}));
   const double full = platform::Windows[Plot_Pane].plot->x_max - platform::Windows[Plot_Pane].plot->x_min;
+  // Drawn after the run, the plot names the cycle at which the refinement converged.
+  const std::regex reached(R"(Convergence reached at this CYCLE !!!!: CYCLE No\. *(\d+))");
+  const std::string text = s.pane_text();
+  std::string converged_at;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), reached); it != std::sregex_iterator(); ++it)
+    converged_at = (*it)[1];
+  ASSERT_FALSE(converged_at.empty());
+  EXPECT_LT(std::stoi(converged_at), tavrel::NCY);
+  ASSERT_TRUE(std::regex_search(platform::Windows[Plot_Pane].plot->title, m, title))
+      << platform::Windows[Plot_Pane].plot->title;
+  EXPECT_EQ(m[1], converged_at);
   EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Down, 1, Plot_Pane, 0.3, 0.3}));
   EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Move, 0, Plot_Pane, 0.4, 0.6}));
   EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Up, 1, Plot_Pane, 0.5, 0.7}));
