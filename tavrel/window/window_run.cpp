@@ -259,6 +259,7 @@ void Run_Window(std::string& command) {
   if (o.Save_Calc) Write_Calc_Files = true;
 
   const int count = (o.Last - o.First + step) / step;
+  int failed_count = 0;
   int n = o.First;
   for (int k = 0; k < count; ++k, n += step) {
     // A number wider than the padded width gets its own digits.
@@ -268,10 +269,16 @@ void Run_Window(std::string& command) {
     Data_Ext(1) = ext;
     const std::string D = fixfmt::trimmed(File_Names(1));
     if (!exists(D + ext)) continue;
+    // A job whose refinement ends abnormally is marked in the listing and counted.
+    const bool earlier = Job_Abnormal_End;
+    Job_Abnormal_End = false;
     one_run(std::nullopt);
+    const bool failed = Job_Abnormal_End;
+    Job_Abnormal_End = earlier || failed;
+    if (failed) ++failed_count;
     ++Processed_Count;
     Message_Unit = Screen_Unit;
-    Write_Message(Chi2_Line(D + ext, Agreement_Stats(1).All.Chi2));
+    Write_Message(Chi2_Line(D + ext, Agreement_Stats(1).All.Chi2) + (failed ? "  (abnormal end)" : ""));
     Message_Unit = Log_Unit;
     pull_kit::IOsDeleteFile(R + ".out");
     pull_kit::IOsDeleteFile(R + ".sum");
@@ -294,7 +301,12 @@ void Run_Window(std::string& command) {
     Write_Message(" WARNING!: No file processed! Check the input code for data files! ");
   } else {
     Write_Message_Num(" Number of processed files: ", Processed_Count, 0.0, 1);
-    Write_Message(" => Normal end...Details in " + R + ".log file");
+    if (failed_count > 0) {
+      Write_Message_Num(" Number of failed files:    ", failed_count, 0.0, 1);
+      Write_Message(" => Abnormal end...Details in " + R + ".log file");
+    } else {
+      Write_Message(" => Normal end...Details in " + R + ".log file");
+    }
   }
 }
 

@@ -376,6 +376,36 @@ TEST(WindowedRefinement, SequentialSeriesFromTheDialog) {
   fs::remove_all(dir);
 }
 
+// A series whose jobs end abnormally (y of Pb on the mirror plane refined: a singular matrix)
+// marks them in the listing and ends with the failed count, not "Normal end".
+TEST(WindowedRefinement, SequentialSeriesMarksFailedJobs) {
+  const fs::path dir = scratch("pbso4_seq_failed");
+  if (!prepare_example(dir)) GTEST_SKIP() << "PBSO4.XRA is not available";
+  fs::copy_file(dir / "PBSO4.XRA", dir / "scan1.XRA");
+  std::string pcr = read_file(dir / "pbso4.pcr");
+  const std::string codes = "                301.00     0.00   311.00   411.00";
+  const std::string count = "   50    !Number of refined parameters";
+  ASSERT_NE(pcr.find(codes), std::string::npos);
+  ASSERT_NE(pcr.find(count), std::string::npos);
+  pcr.replace(pcr.find(codes), codes.size(), "                301.00   511.00   311.00   411.00");
+  pcr.replace(pcr.find(count), count.size(), "   51    !Number of refined parameters");
+  std::ofstream(dir / "seq.pcr") << pcr;
+  Window_Session s(dir, Script{}.dialog(101, {{1007, "seq"}, {1009, "scan"}, {1011, "XRA"}, {1014, "1"},
+                                              {1015, "1"}, {1017, "1"}}, 1)
+                               .box());  // the singular-matrix box
+  Start_Window({});
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
+  const std::string pane = s.pane_text();
+  const auto line = pane.find(" ## Tavrel processing scan1.XRA");
+  ASSERT_NE(line, std::string::npos) << pane;
+  EXPECT_NE(pane.find("(abnormal end)", line), std::string::npos) << pane;
+  EXPECT_NE(pane.find("Number of failed files:"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("=> Abnormal end...Details in seq.log file"), std::string::npos) << pane;
+  EXPECT_EQ(pane.find("=> Normal end"), std::string::npos) << pane;
+  fs::remove_all(dir);
+}
+
 // The example with Ls2 = -4 in its output line, so that the stop-request file is polled.
 void ask_for_polls(const fs::path& pcr) {
   std::string text = read_file(pcr);
