@@ -14,6 +14,7 @@
 #include "tavrel/listing/final_statistics.h"
 #include "tavrel/messages.h"
 #include "tavrel/results/final_output_data.h"
+#include "tavrel/results/parameter_list.h"
 #include "tavrel/results/point_files.h"
 #include "tavrel/results/reflection_analysis.h"
 #include "tavrel/results/structure_viewer.h"
@@ -108,6 +109,7 @@ void Write_Final_Results(int /*max_phases*/) {
 
   write_control_file(save_permission, sy, sd);
   if (file_units::is_connected(Unit::Control)) Close_Run_File(Unit::Control);
+  List_Correlations();
 
   // Second pattern pass: the background goes into YC; simulations take it as observed.
   ksx::Array<double, 1> y_max(NPATT), bg_min(NPATT);
@@ -167,6 +169,7 @@ void Write_Final_Results(int /*max_phases*/) {
                                column(Chi2_Intens, p));
       }
 
+  List_Final_Parameters();
   for (int p = 1; p <= patterns; ++p)
     for (int i = 1; i <= NPTS(p); ++i) BK(i, p) = Point_Background(i, p);
 
