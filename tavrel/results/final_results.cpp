@@ -17,6 +17,7 @@
 #include "tavrel/results/parameter_list.h"
 #include "tavrel/results/point_files.h"
 #include "tavrel/results/reflection_analysis.h"
+#include "tavrel/results/reflection_files.h"
 #include "tavrel/results/structure_viewer.h"
 #include "tavrel/results/weight_fractions.h"
 #include "tavrel/run_state.h"
@@ -138,7 +139,10 @@ void Write_Final_Results(int /*max_phases*/) {
       if (Phase_Skip(S) || Contributes(S, u) != 1) continue;
       // Integrated-intensity phases take their agreement factors from their own routines.
       if (std::abs(Irf(S, u)) == 4 || Cry == 4) continue;
+      const bool profile_matching = std::abs(Phase_Flags(S).Jbt) == 2;
+      if (profile_matching) Open_Phase_Reflection_File(u, S);
       Analyse_Phase_Reflections(u, S);
+      if (profile_matching) Close_Phase_Reflection_File();
     }
     if (Cry == 0 && !Int(u)) Write_Bragg_Block(u);
     if (simulation(u) && Dum != 0) {
