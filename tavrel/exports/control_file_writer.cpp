@@ -22,8 +22,8 @@ namespace control_writer {
 
 double Written_Code(double w, int width, int d) {
   const double a = std::fabs(w);
+  if (!(a >= 10.0 && a < 1.0e9)) return w;  // no parameter number (or none the reader takes)
   const int n = static_cast<int>(a / 10.0);
-  if (n < 1) return w;
   const double m = a - 10.0 * n;
   // The multiplier as the reader takes it back from the field's text.
   const std::string text = fixfmt::F(a, std::max(width, 12) + 20, d);
