@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -331,6 +333,226 @@ TEST(TavrelProgram, SequentialSeriesShowFailuresOnTheConsoleAndInTheStatus) {
     for (const std::string& s : c.absent) EXPECT_EQ(run.output.find(s), std::string::npos) << s << "\n" << run.output;
     fs::remove_all(dir);
   }
+}
+
+// Copies one of the test control files into dir as <code>.pcr, with the X-ray data beside it.
+// False when the data are absent.
+bool prepare_fixture(const fs::path& dir, const std::string& fixture, const std::string& code) {
+  const fs::path shared = fs::path(KSX_SHARED_DATA) / "pbso4" / "PBSO4.XRA";
+  const fs::path own = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "PBSO4.XRA";
+  const fs::path source = fs::exists(shared) ? shared : own;
+  if (!fs::exists(source)) return false;
+  fs::copy_file(fs::path(KSX_PROGRAM_TEST_DATA) / fixture, dir / (code + ".pcr"));
+  fs::copy_file(source, dir / "PBSO4.XRA");
+  return true;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+// The chi2 of every cycle, in order, from the console lines " => R-Factors: ... Chi2: ...".
+std::vector<double> cycle_chi2(const std::string& console) {
+  std::vector<double> chi2;
+  const std::regex r(R"(=> R-Factors:.*Chi2:\s*([0-9.E+-]+))");
+  for (const std::string& l : lines_of(console)) {
+    std::smatch m;
+    if (std::regex_search(l, m, r)) chi2.push_back(std::stod(m[1]));
+  }
+  return chi2;
+}
+
+// The line after the first line that contains key, or "" when there is none.
+std::string line_after(const std::vector<std::string>& lines, const std::string& key, int offset = 1) {
+  for (std::size_t i = 0; i + static_cast<std::size_t>(offset) < lines.size(); ++i)
+    if (lines[i].find(key) != std::string::npos) return lines[i + static_cast<std::size_t>(offset)];
+  return "";
+}
+
+// The numbers among the blank-separated words of a line.
+std::vector<double> numbers_of(const std::string& line) {
+  std::vector<double> v;
+  std::istringstream in(line);
+  for (std::string word; in >> word;) {
+    char* end = nullptr;
+    const double x = std::strtod(word.c_str(), &end);
+    if (end != word.c_str() && *end == '\0') v.push_back(x);
+  }
+  return v;
+}
+
+// A profile-matching job (Jbt = 2, Pcr = 1, Mat = 3) of the X-ray data, run once for the tests
+// of its results.
+class ProfileMatchingJob : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // One folder per process: ctest runs the tests of the suite side by side.
+    dir_ = new fs::path(scratch("profile_matching_" + std::to_string(getpid())));
+    available_ = prepare_fixture(*dir_, "pbso4_profile.pcr", "pbso4le");
+    if (available_) first_ = new Run_Result(run_program(*dir_, {"pbso4le", "PBSO4.XRA"}));
+  }
+  static void TearDownTestSuite() {
+    if (dir_) fs::remove_all(*dir_);
+    delete dir_;
+    delete first_;
+    dir_ = nullptr;
+    first_ = nullptr;
+  }
+  void SetUp() override {
+    if (!available_) GTEST_SKIP() << "PBSO4.XRA is neither in " << KSX_SHARED_DATA << "/pbso4 nor in the examples";
+    ASSERT_EQ(first_->status, 0) << first_->output;
+  }
+  static fs::path* dir_;
+  static Run_Result* first_;
+  static bool available_;
+};
+fs::path* ProfileMatchingJob::dir_ = nullptr;
+Run_Result* ProfileMatchingJob::first_ = nullptr;
+bool ProfileMatchingJob::available_ = false;
+
+// The control file written by the job names the phase's reflection file (Irf = 2); running it
+// again reads the intensities of the final pass and starts where the first run ended.
+TEST_F(ProfileMatchingJob, WrittenControlFileRunsAgainFromTheFinalIntensities) {
+  const std::vector<std::string> pcr = lines_of(read_file(*dir_ / "pbso4le.pcr"));
+  EXPECT_EQ(numbers_of(line_after(pcr, "!Irf Npr Jtyp")).at(0), 2.0);
+  const std::vector<std::string> hkl = lines_of(read_file(*dir_ / "pbso4le1.hkl"));
+  ASSERT_GT(hkl.size(), 100u);
+  EXPECT_EQ(hkl[0].rfind(" Pattern#  1 Phase No:   1 PbSO4", 0), 0u) << hkl[0];
+  EXPECT_NE(hkl[1].find("  SPGr: P n m a  <-- The number of effective reflections may be lower"),
+            std::string::npos) << hkl[1];
+  // h k l Mult, the intensity and its sigma, 2theta and the width.
+  const std::vector<double> first_reflection = numbers_of(hkl[2]);
+  ASSERT_EQ(first_reflection.size(), 8u) << hkl[2];
+  EXPECT_GT(first_reflection[4], first_reflection[5]);
+  EXPECT_GT(first_reflection[6], 10.0);
+
+  const std::vector<double> before = cycle_chi2(first_->output);
+  // In a copy, so that the first run's files stay for the other tests.
+  const fs::path copy = scratch("profile_matching_again_" + std::to_string(getpid()));
+  for (const char* f : {"pbso4le.pcr", "pbso4le1.hkl", "PBSO4.XRA"}) fs::copy_file(*dir_ / f, copy / f);
+  const Run_Result again = run_program(copy, {"pbso4le", "PBSO4.XRA"});
+  ASSERT_EQ(again.status, 0) << again.output;
+  EXPECT_EQ(again.output.find("Error opening a (hkl)-file"), std::string::npos);
+  const std::vector<double> after = cycle_chi2(again.output);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
+  // Started afresh, the first cycle would have the chi2 of the first run's first cycle.
+  EXPECT_GT(before.front(), 5.0 * before.back());
+  EXPECT_NEAR(after.front(), before.back(), 0.01 * before.back());
+  fs::remove_all(copy);
+}
+
+// The final list of the refined parameters: the values and deviations of the cycle listing,
+// the deviations the square roots of the inverse matrix's diagonal, and every pair correlated
+// above 50 % according to that matrix, none other.
+TEST_F(ProfileMatchingJob, FinalParameterListAgreesWithTheCycleListingAndTheMatrix) {
+  const std::vector<std::string> out = lines_of(read_file(*dir_ / "pbso4le.out"));
+  const int npar = 29;
+  std::vector<std::vector<double>> matrix;
+  std::map<std::pair<std::string, std::string>, int> listed;
+  struct Final_Value {
+    std::string name;
+    double value = 0.0, sigma = 0.0;
+  };
+  std::vector<Final_Value> finals;
+  const std::regex final_line(R"(->  Parameter number\s+(\d+) : (\S+)\s+(\S+)\s*\( \+/-\s+(\S+)\s*\))");
+  const std::regex pair_line(R"( -> Correlation of parameter: (\S+)\s+with: (\S+)\s+->\s+(-?\d+)%)");
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    std::smatch m;
+    if (out[i].find(" ==> Inverse of the LSQ matrix and final list of shifts:") != std::string::npos) {
+      matrix.clear();
+      for (int k = 1; k <= npar; ++k) matrix.push_back(numbers_of(out.at(i + 2 + static_cast<std::size_t>(k))));
+    } else if (std::regex_search(out[i], m, final_line)) {
+      EXPECT_EQ(std::stoi(m[1]), static_cast<int>(finals.size()) + 1);
+      finals.push_back({m[2], std::stod(m[3]), std::stod(m[4])});
+    } else if (std::regex_search(out[i], m, pair_line)) {
+      listed[{m[1], m[2]}] = std::stoi(m[3]);
+    }
+  }
+  ASSERT_EQ(finals.size(), static_cast<std::size_t>(npar));
+  ASSERT_EQ(matrix.size(), static_cast<std::size_t>(npar));
+  for (int k = 0; k < npar; ++k) ASSERT_EQ(matrix[k].size(), static_cast<std::size_t>(npar + 2)) << k + 1;
+  auto rjac = [&](int i, int j) { return matrix[static_cast<std::size_t>(i)][static_cast<std::size_t>(j + 1)]; };
+
+  // Deviations from the diagonal (three digits listed); cell constants are refined through
+  // the metric and have deviations of their own.
+  for (int k = 0; k < npar; ++k) {
+    if (finals[k].name.rfind("Cell_", 0) == 0) continue;
+    EXPECT_NEAR(finals[k].sigma, std::sqrt(rjac(k, k)), 0.003 * finals[k].sigma) << finals[k].name;
+  }
+
+  // Against the summary's listing of the last cycle.
+  const std::vector<std::string> sum = lines_of(read_file(*dir_ / "pbso4le.sum"));
+  auto expect_listed = [&](const std::string& name, const std::vector<double>& value_sigma, double tolerance) {
+    const auto f = std::find_if(finals.begin(), finals.end(), [&](const Final_Value& v) { return v.name == name; });
+    ASSERT_NE(f, finals.end()) << name;
+    ASSERT_GE(value_sigma.size(), 2u) << name;
+    EXPECT_NEAR(f->value, value_sigma[value_sigma.size() - 2], tolerance) << name;
+    EXPECT_NEAR(f->sigma, value_sigma.back(), tolerance) << name;
+  };
+  expect_listed("Zero_pat1", numbers_of(line_after(sum, " => Zero-point:", 0)), 1.0e-4);
+  expect_listed("Cell_A_ph1_pat1", numbers_of(line_after(sum, " => Cell parameters      :")), 1.0e-5);
+  expect_listed("Cell_C_ph1_pat1", numbers_of(line_after(sum, " => Cell parameters      :", 3)), 1.0e-5);
+  expect_listed("U-Cagl_ph1_pat1", numbers_of(line_after(sum, " => Halfwidth parameters :", 0)), 1.0e-5);
+  expect_listed("X-tan_ph1_pat1", numbers_of(line_after(sum, " => X and y parameters   :", 0)), 1.0e-5);
+
+  int strong = 0;
+  for (int i = 0; i < npar; ++i)
+    for (int j = i + 1; j < npar; ++j) {
+      const double rho = 100.0 * rjac(i, j) / std::sqrt(rjac(i, i) * rjac(j, j));
+      const auto it = listed.find({finals[i].name, finals[j].name});
+      if (rho > 51.5) {
+        ++strong;
+        ASSERT_NE(it, listed.end()) << finals[i].name << " " << finals[j].name << " " << rho;
+        EXPECT_NEAR(it->second, rho, 1.5);
+      } else if (rho < 49.0) {
+        EXPECT_EQ(it, listed.end()) << finals[i].name << " " << finals[j].name << " " << rho;
+      }
+    }
+  EXPECT_GT(strong, 0);
+}
+
+// TCH peaks whose fixed Lorentzian Y is too large drive X below zero in every cycle: it is
+// set back and its multiplier halved each time, until the code field of the written control
+// file could not hold it. The place is then written fixed, with a warning, and the numbers
+// above it move down, so that the written file runs.
+TEST(TavrelProgram, MultiplierHalvedBelowItsFieldIsWrittenFixed) {
+  const fs::path dir = scratch("wide_lorentzian");
+  if (!prepare_fixture(dir, "pbso4_wide_lorentzian.pcr", "pbso4"))
+    GTEST_SKIP() << "PBSO4.XRA is neither in " << KSX_SHARED_DATA << "/pbso4 nor in the examples";
+  const Run_Result first = run_program(dir, {"pbso4", "PBSO4.XRA"});
+  ASSERT_EQ(first.status, 0) << first.output;
+  int halvings = 0;
+  for (const std::string& l : lines_of(first.output))
+    halvings += l.find("WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2") != std::string::npos;
+  ASSERT_GE(halvings, 11) << "1/2048 is the first multiplier that three decimals write as zero";
+  const std::string warning = "Multiplier of parameter no.  29 (X-tan_ph1_pat1) too small for its code field";
+  EXPECT_NE(first.output.find(warning), std::string::npos) << first.output;
+  EXPECT_NE(read_file(dir / "pbso4.out").find(warning), std::string::npos);
+
+  std::vector<std::string> pcr = lines_of(read_file(dir / "pbso4.pcr"));
+  EXPECT_EQ(numbers_of(line_after(pcr, "!Number of refined parameters", 0)).at(0), 48.0);
+  const std::vector<double> width_codes = numbers_of(line_after(pcr, "!       U         V          W           X", 2));
+  ASSERT_EQ(width_codes.size(), 7u);
+  EXPECT_EQ(width_codes[3], 0.0);
+  EXPECT_EQ(numbers_of(line_after(pcr, "!  Pref1    Pref2      Asy1", 2)).at(0), 451.0);  // was 46
+
+  // Two cycles of the written file.
+  for (std::size_t i = 0; i + 1 < pcr.size(); ++i)
+    if (pcr[i].rfind("!NCY", 0) == 0) pcr[i + 1].replace(0, 3, "  2");
+  std::ofstream(dir / "pbso4.pcr") << [&] {
+    std::string t;
+    for (const std::string& l : pcr) t += l + "\n";
+    return t;
+  }();
+  const Run_Result again = run_program(dir, {"pbso4", "PBSO4.XRA"});
+  EXPECT_EQ(again.status, 0) << again.output;
+  EXPECT_EQ(again.output.find("Singular"), std::string::npos) << again.output;
+  EXPECT_EQ(cycle_chi2(again.output).size(), 2u) << again.output;
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
@@ -19,11 +20,49 @@ namespace tavrel {
 
 namespace control_writer {
 
+double Written_Code(double w, int width, int d) {
+  const double a = std::fabs(w);
+  if (!(a >= 10.0 && a < 1.0e9)) return w;  // no parameter number (or none the reader takes)
+  const int n = static_cast<int>(a / 10.0);
+  const double m = a - 10.0 * n;
+  // The multiplier as the reader takes it back from the field's text.
+  const std::string text = fixfmt::F(a, std::max(width, 12) + 20, d);
+  const double back = std::strtod(text.c_str(), nullptr);
+  const bool lost = back - 10.0 * static_cast<int>(back / 10.0) < 0.5 * std::pow(10.0, -d);
+  Written_Numbering& wn = Numbering;
+  if (wn.Probing) {
+    std::vector<char>& v = lost ? wn.Lost : wn.Kept;
+    if (v.size() <= static_cast<std::size_t>(n)) v.resize(static_cast<std::size_t>(n) + 1, 0);
+    v[static_cast<std::size_t>(n)] = 1;
+  }
+  if (lost) return 0.0;
+  const int written = wn.Number(n);
+  if (written == n) return w;
+  const double c = 10.0 * written + m;
+  return w < 0.0 ? -c : c;
+}
+
+void Written_Numbering::Settle() {
+  Probing = false;
+  New_Number.clear();
+  Dropped = 0;
+  const std::size_t top = std::max(Kept.size(), Lost.size());
+  Kept.resize(top, 0);
+  Lost.resize(top, 0);
+  for (std::size_t n = 1; n < top; ++n)
+    if (Lost[n] && !Kept[n]) ++Dropped;
+  if (Dropped == 0) return;
+  New_Number.assign(top, 0);
+  int next = 0;
+  for (std::size_t n = 1; n < top; ++n)
+    New_Number[n] = (Lost[n] && !Kept[n]) ? 0 : ++next;
+}
+
 void Out::values_codes(const std::vector<double>& v, const std::vector<double>& c, int wv, int dv,
                        int wc, int dc, bool g) {
   Line lv, lc;
   for (double x : v) g ? lv.g(x, wv, dv) : lv.f(x, wv, dv);
-  for (double x : c) lc.f(x, wc, dc);
+  for (double x : c) lc.code(x, wc, dc);
   put(lv);
   put(lc);
 }
@@ -111,7 +150,7 @@ void write_header_and_flags(Out& out, Context& ctx) {
     out.put(std::string("!Job Npr Nph Nba Nex Nsc Nor Dum") + " Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut");
     Line l;
     for (int v : {Job(1), Npr(1), Nph, signed_Nba(1), Nex(1), Nsc(1), Nor(1), Dum, Iwg(1), Ilo(1), Ias,
-                  Res(1), Ste(1), Nre, Cry, Uni(1), Cor(1), opt, aut})
+                  Res(1), Ste(1), written_Nre(), Cry, Uni(1), Cor(1), opt, aut})
       l.i(v, 4);
     out.put(l);
     if (Iwg(1) == 3) put_wght(out, 1);
@@ -125,7 +164,7 @@ void write_header_and_flags(Out& out, Context& ctx) {
     out.put(w);
     out.put("!Nph Dum Ias Nre Cry Opt Aut");
     Line g;
-    for (int v : {Nph, Dum, Ias, Nre, Cry, opt, aut}) g.i(v, 4);
+    for (int v : {Nph, Dum, Ias, written_Nre(), Cry, opt, aut}) g.i(v, 4);
     out.put(g);
     out.put(std::string("!Job Npr Nba Nex Nsc Nor") + " Iwg Ilo Res Ste Uni Cor Anm Int");
     for (int p = 1; p <= Num_Patterns; ++p) {
@@ -190,8 +229,10 @@ void set_write_error(const std::string& text) {
 
 }  // namespace control_writer
 
-std::vector<std::string> Control_File_Lines(int Iscale, int Idif) {
-  using namespace control_writer;
+namespace control_writer {
+namespace {
+
+std::vector<std::string> file_lines(int Iscale, int Idif) {
   Out out;
   Context ctx;
   ctx.Iscale = Iscale;
@@ -209,6 +250,31 @@ std::vector<std::string> Control_File_Lines(int Iscale, int Idif) {
   }
   write_closing_blocks(out, ctx);
   return out.lines;
+}
+
+}  // namespace
+}  // namespace control_writer
+
+std::vector<std::string> Control_File_Lines(int Iscale, int Idif) {
+  using namespace control_writer;
+  Numbering.Clear();
+  Numbering.Probing = true;
+  file_lines(Iscale, Idif);
+  Numbering.Settle();
+  return file_lines(Iscale, Idif);
+}
+
+void Report_Fixed_Multipliers() {
+  using control_writer::Numbering;
+  for (std::size_t n = 1; n < Numbering.Lost.size(); ++n) {
+    if (!Numbering.Lost[n]) continue;
+    const std::string name =
+        n <= NAMPAR.size() ? fixfmt::trimmed(NAMPAR(static_cast<int>(n))) : std::string();
+    const std::string text = " => WARNING! Multiplier of parameter no." + fixfmt::I(static_cast<long long>(n), 4) +
+                             " (" + name + ") too small for its code field: written as fixed";
+    Write_Message(text);
+    if (file_units::is_connected(Unit::Listing)) file_units::write_line(Unit::Listing, text);
+  }
 }
 
 void Write_Control_File(int& Iscale, int& Idif) {
@@ -241,7 +307,8 @@ void Write_Control_File(int& Iscale, int& Idif) {
     }
   const int status = file_units::close(unit, ok);
   Close_Run_File(unit);  // forget the unit in the file-opening service (already closed)
-  if (!ok || status != file_units::IO_OK) set_write_error("Error writing file: " + name);
+  if (!ok || status != file_units::IO_OK) return set_write_error("Error writing file: " + name);
+  Report_Fixed_Multipliers();
 }
 
 }  // namespace tavrel

@@ -29,14 +29,17 @@ std::array<double, 2> written_limits(int n) {
   return lim;
 }
 
+int limit_lines() { return std::min<int>(Nre, static_cast<int>(ILI.size())); }
+
 void limits(Out& out) {
   if (Nre == 0) return;
   const bool search = std::abs(Cry) >= 3;
   out.put(search ? "! Limits for selected parameters (+ steps & BoundCond for SA):"
                  : "! Limits for selected parameters :");
-  const int nlim = std::min<int>(Nre, static_cast<int>(ILI.size()));
+  const int nlim = limit_lines();
   for (int e = 1; e <= nlim; ++e) {
     const int n = ILI(e);
+    if (n >= 1 && Numbering.Number(n) == 0) continue;  // a parameter written fixed
     const bool known = n >= 1 && n <= static_cast<int>(VLIM1.size());
     const std::array<double, 2> lim = known ? written_limits(n) : std::array<double, 2>{0.0, 0.0};
     double step = 0.0;
@@ -48,7 +51,7 @@ void limits(Out& out) {
     }
     // The name is written whole (20 characters): the reader's name field must take that width.
     const std::string name = known ? fixfmt::trimmed(NAMPAR(n)) : std::string();
-    out.put(Line().i(n, 4).f(lim[0], 12, 4).f(lim[1], 12, 4).f(step, 12, 4).i(bound, 4).x(2).a(name));
+    out.put(Line().i(Numbering.Number(n), 4).f(lim[0], 12, 4).f(lim[1], 12, 4).f(step, 12, 4).i(bound, 4).x(2).a(name));
   }
 }
 
@@ -102,7 +105,7 @@ void linear_restraints(Out& out) {
     // Coefficient and parameter number apart (numbers above 99 would join), and never an empty
     // line, which the reader would skip.
     Line c;
-    for (int k = 0; k < n; ++k) c.f(r.Coeff[k], 9, 4).x(1).i(r.Param[k], 5);
+    for (int k = 0; k < n; ++k) c.f(r.Coeff[k], 9, 4).x(1).i(Numbering.Number(r.Param[k]), 5);
     if (n == 0) c.f(0.0, 9, 4).x(1).i(0, 5);
     out.put(c);
   }
@@ -124,6 +127,14 @@ void pattern_closing(Out& out, const Context& ctx) {
 
 }  // namespace
 
+int written_Nre() {
+  if (Nre <= 0 || Numbering.Dropped == 0) return Nre;
+  int n = Nre;
+  for (int e = 1; e <= limit_lines(); ++e)
+    if (ILI(e) >= 1 && Numbering.Number(ILI(e)) == 0) --n;
+  return n;
+}
+
 void write_phase_end(Out& out, int ph) {
   const Phase_Flags_Type& f = Phase_Flags(ph);
   if (f.Nvk != 0) {
@@ -132,7 +143,7 @@ void write_phase_end(Out& out, int ph) {
       Line v, c;
       for (int i = 1; i <= 3; ++i) {
         v.f(Propagation_Vector_Params.Value(i, k, ph), 12, 7);
-        c.f(Propagation_Vector_Params.Code(i, k, ph), 12, 6);
+        c.code(Propagation_Vector_Params.Code(i, k, ph), 12, 6);
       }
       out.put(v.x(10).a("Propagation Vector ").i(k, 2));
       out.put(c);
@@ -141,7 +152,7 @@ void write_phase_end(Out& out, int ph) {
   if (Chiral_Flag(ph) != 0 && Num_Patterns > 0)
     for (int p = 1; p <= Num_Patterns; ++p) {
       out.put("! Chiral fraction + code");
-      out.put(Line().f(Phase_Pattern_Params.Value(ph, 39, p), 14, 5).f(Phase_Pattern_Params.Code(ph, 39, p), 14, 5));
+      out.put(Line().f(Phase_Pattern_Params.Value(ph, 39, p), 14, 5).code(Phase_Pattern_Params.Code(ph, 39, p), 14, 5));
     }
   if (f.Dis > 0) {
     out.put("! Soft distance constraints:");

@@ -13,6 +13,30 @@
 
 namespace tavrel::control_writer {
 
+// Parameter numbers of the written file. The file is built twice: the first pass only notes,
+// per parameter number, whether some code field keeps its multiplier and whether some field
+// would read it back as zero (a multiplier halved below the field's last decimal). Such a field
+// is written fixed; a number left without any field is dropped and the numbers above it move
+// down, so that the file read back has no hole among its parameters.
+struct Written_Numbering {
+  bool Probing = false;
+  std::vector<char> Kept, Lost;  // per number (index 0 unused)
+  std::vector<int> New_Number;   // per number: its number in the file, 0 dropped; empty: same
+  int Dropped = 0;               // numbers dropped
+  void Clear() { *this = Written_Numbering{}; }
+  // Number n as written (0: dropped).
+  int Number(int n) const {
+    if (n < 1 || New_Number.empty()) return n;
+    return static_cast<std::size_t>(n) < New_Number.size() ? New_Number[static_cast<std::size_t>(n)] : n - Dropped;
+  }
+  // Called after the first pass: fixes the numbering of the second.
+  void Settle();
+};
+inline Written_Numbering Numbering;
+
+// The code word w as written in an Fw.d field by the rules above.
+double Written_Code(double w, int width, int d);
+
 // One output line built field by field with the classic edit descriptors. A numeric field
 // that would touch the text before it (a full-width field such as "-100" after "   7") gets one
 // blank in front, so that the free-format reader always sees separate fields.
@@ -37,8 +61,10 @@ class Line {
   Line& i(long long v, int w) { return num(widen([&](int ww) { return fixfmt::I(v, ww); }, w)); }
   Line& f(double v, int w, int d) { return num(widen([&](int ww) { return fixfmt::F(v, ww, d); }, w)); }
   Line& g(double v, int w, int d) { return num(widen([&](int ww) { return fixfmt::G(v, ww, d); }, w)); }
+  // A code word (Fw.d) under the numbering of the file.
+  Line& code(double w, int wd, int d) { return f(Written_Code(w, wd, d), wd, d); }
   // Value and code word side by side.
-  Line& vc(double v, int wv, int dv, double c, int wc, int dc) { return f(v, wv, dv).f(c, wc, dc); }
+  Line& vc(double v, int wv, int dv, double c, int wc, int dc) { return f(v, wv, dv).code(c, wc, dc); }
   const std::string& str() const { return text_; }
 
  private:
@@ -84,6 +110,9 @@ inline std::string upper(std::string s) {
 }
 // Magnetic phases whose third flag value is the moment-restraint count.
 inline bool magnetic_kind(int jbt) { return jbt == 1 || jbt == -1 || jbt == 5 || jbt == -5; }
+
+// Nre as written: the limits lines of dropped parameters are left out.
+int written_Nre();
 
 // Signed values of the quantities kept as magnitudes.
 int signed_Nba(int pat);

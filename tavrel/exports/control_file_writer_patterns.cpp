@@ -72,7 +72,7 @@ void integrated_set_block(Out& out, int p) {
     out.put("! Histogram coefficients for interpolating the incident spectrum ");
     out.put("!    Wavelength         Flux             Code");
     for (int i = 1; i <= std::min(spect, 260); ++i)
-      out.put(Line().f(Bkg_Pos(i, p), 15, 5).f(pv(40 + i, p), 15, 5).f(pc(40 + i, p), 15, 2));
+      out.put(Line().f(Bkg_Pos(i, p), 15, 5).f(pv(40 + i, p), 15, 5).code(pc(40 + i, p), 15, 2));
   }
   if (Abs_Model(p) == 1) {
     out.put("!");
@@ -186,7 +186,7 @@ void points_and_regions(Out& out) {
     if (nba < -5 || nba >= 2) {
       out.put(Line("!2Theta/TOF/E(Kev)   Background  for Pattern#").i(p, 3));
       for (int i = 1; i <= std::abs(nba) && i <= Max_Background_Points; ++i)
-        out.put(Line().x(1).f(Bkg_Pos(i, p), 14, 4).x(1).f(pv(13 + i, p), 14, 4).f(pc(13 + i, p), 14, 2));
+        out.put(Line().x(1).f(Bkg_Pos(i, p), 14, 4).x(1).f(pv(13 + i, p), 14, 4).code(pc(13 + i, p), 14, 2));
       out.put("! ");
     }
     if (Nex(p) >= 1) {
@@ -239,7 +239,7 @@ void scattering_factors(Out& out) {
     }
   }
   out.put("!");
-  out.put(Line().i(Refined_Count, 8).a("    !Number of refined parameters"));
+  out.put(Line().i(std::max(Refined_Count - Numbering.Dropped, 0), 8).a("    !Number of refined parameters"));
 }
 
 void zero_line(Out& out, int p) {
@@ -257,7 +257,7 @@ void zero_line(Out& out, int p) {
     out.put(Line("!    Zero    Code      Dtt1    Code").a("      Dtt2    Code   2ThetaBank  -> Patt#").i(p, 2));
     // The bank angle is followed by its (fixed) code and MORE, the fields the reader expects.
     Line l;
-    for (int s : {1, 2, 3}) l.f(pv(s, p), 10, 3).f(pc(s, p), 8, 2);
+    for (int s : {1, 2, 3}) l.f(pv(s, p), 10, 3).code(pc(s, p), 8, 2);
     out.put(l.f(bank, 10, 3).f(0.0, 8, 2).i(Pattern_More(p), 4));
     if (Npr(p) == 10) {
       if (Res(p) == 6) {
@@ -278,14 +278,14 @@ void zero_line(Out& out, int p) {
     }
     out.put(Line("!    Zero    Code      StE1    Code").a("      StE2    Code    2ThetaBank  -> Patt#").i(p, 2));
     Line l;
-    for (int s : {1, 2, 3}) l.f(pv(s, p), 10, 5).f(pc(s, p), 8, 2);
+    for (int s : {1, 2, 3}) l.f(pv(s, p), 10, 5).code(pc(s, p), 8, 2);
     out.put(l.f(bank, 10, 3).f(0.0, 8, 2).i(Pattern_More(p), 4));
   } else {
     // 2theta, and every other kind of powder pattern (the reader reads this line for each).
     out.put(Line("!  Zero    Code    SyCos    Code   SySin").a("    Code  Lambda     Code MORE ->Patt#").i(p, 2));
     Line l;
-    for (int s : {1, 2, 3}) l.f(pv(s, p), 9, 5).f(pc(s, p), 8, 2);
-    out.put(l.f(pv(9, p), 9, 6).f(pc(9, p), 8, 2).i(Pattern_More(p), 4));
+    for (int s : {1, 2, 3}) l.f(pv(s, p), 9, 5).code(pc(s, p), 8, 2);
+    out.put(l.f(pv(9, p), 9, 6).code(pc(9, p), 8, 2).i(Pattern_More(p), 4));
   }
 }
 
@@ -302,7 +302,7 @@ void background_block(Out& out, int p) {
     out.put(Line("! Microabsorption coefficients for Pattern#").i(p, 3));
     out.put("!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
     Line l;
-    for (int s : {10, 11, 12}) l.f(pv(s, p), 8, 4).f(pc(s, p), 8, 2);
+    for (int s : {10, 11, 12}) l.f(pv(s, p), 8, 4).code(pc(s, p), 8, 2);
     out.put(l);
   }
   if (more == 2 || more == 3) {
@@ -314,7 +314,7 @@ void background_block(Out& out, int p) {
     c.x(4);
     for (int s = 291; s <= 290 + n; ++s) {
       v.f(pv(s, p), 12, 4);
-      c.f(pc(s, p), 12, 4);
+      c.code(pc(s, p), 12, 4);
     }
     out.put(v);
     out.put(c);

@@ -14,8 +14,10 @@
 #include "tavrel/listing/final_statistics.h"
 #include "tavrel/messages.h"
 #include "tavrel/results/final_output_data.h"
+#include "tavrel/results/parameter_list.h"
 #include "tavrel/results/point_files.h"
 #include "tavrel/results/reflection_analysis.h"
+#include "tavrel/results/reflection_files.h"
 #include "tavrel/results/structure_viewer.h"
 #include "tavrel/results/weight_fractions.h"
 #include "tavrel/run_state.h"
@@ -108,6 +110,7 @@ void Write_Final_Results(int /*max_phases*/) {
 
   write_control_file(save_permission, sy, sd);
   if (file_units::is_connected(Unit::Control)) Close_Run_File(Unit::Control);
+  List_Correlations();
 
   // Second pattern pass: the background goes into YC; simulations take it as observed.
   ksx::Array<double, 1> y_max(NPATT), bg_min(NPATT);
@@ -136,7 +139,10 @@ void Write_Final_Results(int /*max_phases*/) {
       if (Phase_Skip(S) || Contributes(S, u) != 1) continue;
       // Integrated-intensity phases take their agreement factors from their own routines.
       if (std::abs(Irf(S, u)) == 4 || Cry == 4) continue;
+      const bool profile_matching = std::abs(Phase_Flags(S).Jbt) == 2;
+      if (profile_matching) Open_Phase_Reflection_File(u, S);
       Analyse_Phase_Reflections(u, S);
+      if (profile_matching) Close_Phase_Reflection_File();
     }
     if (Cry == 0 && !Int(u)) Write_Bragg_Block(u);
     if (simulation(u) && Dum != 0) {
@@ -167,6 +173,7 @@ void Write_Final_Results(int /*max_phases*/) {
                                column(Chi2_Intens, p));
       }
 
+  List_Final_Parameters();
   for (int p = 1; p <= patterns; ++p)
     for (int i = 1; i <= NPTS(p); ++i) BK(i, p) = Point_Background(i, p);
 

@@ -12,6 +12,8 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/results/final_output_data.h"
+#include "tavrel/results/reflection_files.h"
+#include "text/file_units.h"
 #include "text/fixed_format.h"
 
 namespace tavrel {
@@ -248,7 +250,14 @@ void Analyse_Phase_Reflections(int u, int S) {
       sums.Iobs = 1.0;
       sums.Fobs = 1.0;
     }
-    (void)sigF;
+    // A profile-matching phase keeps its intensities (Jbt = 2) or moduli (Jbt = -2) in its
+    // per-phase reflection file, from which a later run starts.
+    if (jbt == 2 && c.Type == 1 && file_units::is_connected(Unit::Hkl_Phase)) {
+      const double j = Phase_Flags(S).Jbt / 4.0;
+      const double stored = std::max(k_int / dp, 1.0e-6) * (0.5 + j) + std::sqrt(std::fabs(FF(r, u) / dp)) * (0.5 - j);
+      const double stored_sigma = (0.5 + j) * sig + (0.5 - j) * sigF;
+      Write_Phase_Reflection_Line(u, S, r, stored, stored_sigma);
+    }
 
     if (c.Type == 2 && Ioc(u) < 2) continue;
     const int before = sums.Count++;

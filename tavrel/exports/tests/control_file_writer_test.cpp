@@ -116,6 +116,68 @@ TEST(ControlFileWriter, NeutronJobWritesPointsLimitsAndConstraint) {
   EXPECT_DOUBLE_EQ(num(read_as(after(l, "!  Scale        Shape1", 2), "ffffff"), 1), 271.0);
 }
 
+// A multiplier halved at a limit again and again: the code field keeps it while its decimals
+// show it, else the place is written fixed and the parameter, left without a place, is dropped
+// with the numbers above it moved down.
+TEST(ControlFileWriter, MultiplierTooSmallForItsFieldIsWrittenFixed) {
+  const struct {
+    double x_multiplier;  // X of the widths line, three decimals
+    double zero_multiplier;  // zero shift, two decimals
+    const char* x_code;
+    const char* y_code;
+    const char* zero_code;
+    int count;
+  } cases[] = {
+      {1.0 / 1024, 1.0, "320.001", "331.000", "21.00", 34},
+      {1.0 / 2048, 1.0, "0.000", "321.000", "21.00", 33},
+      {-1.0 / 4096, 1.0, "0.000", "321.000", "21.00", 33},
+      {1.0, 0.006, "321.000", "331.000", "20.01", 34},
+      {1.0, -0.004, "311.000", "321.000", "0.00", 33},
+      {1.0 / 4096, 0.004, "0.000", "311.000", "0.00", 32},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("X ") + c.x_code + ", zero " + c.zero_code);
+    fill_pbso4_xray();
+    const double x = 320.0 + std::fabs(c.x_multiplier);
+    Phase_Pattern_Params.Code(1, 15, 1) = c.x_multiplier < 0 ? -x : x;
+    const double z = 20.0 + std::fabs(c.zero_multiplier);
+    Pattern_Params.Code(1, 1) = c.zero_multiplier < 0 ? -z : z;
+    const Lines l = Control_File_Lines(0, 0);
+    const auto codes = read_as(after(l, "!       U         V          W           X", 2), "fffffff");
+    ASSERT_EQ(codes.size(), 7u);
+    EXPECT_EQ(codes[3], c.x_code);
+    EXPECT_EQ(codes[4], c.y_code);
+    EXPECT_EQ(read_as(after(l, "!  Zero    Code"), "ffffffffi").at(1), c.zero_code);
+    EXPECT_GE(find_line(l, "      " + std::to_string(c.count) + "    !Number of refined parameters"), 0);
+  }
+}
+
+// Dropping a parameter renumbers what refers to it: its limits line goes (Nre one less), the
+// later limits and the linear restraints follow; one warning names it.
+TEST(ControlFileWriter, DroppedParameterLeavesNoHole) {
+  fill_pbso4_neutrons();
+  Atom_Params.Code(1, 1) = 70.0 + 1.0 / 4096;  // X_Pb, parameter 7
+  testing::Captured_Console console;
+  const Lines l = Control_File_Lines(0, 0);
+  EXPECT_EQ(read_as(after(l, "!Nph Dum Ias Nre Cry Opt Aut"), "iiiiiii").at(3), "1");
+  EXPECT_EQ(after(l, "! Limits for selected parameters :"), "  30      8.0000      9.0000      0.0000   0  Cell_A_ph1_pat1");
+  EXPECT_EQ(after(l, "! Limits for selected parameters :", 2).rfind("!", 0), 0u);
+  const auto w = read_as(after(l, "!  Set of  1 linear restraints:", 3), "fifi");
+  ASSERT_EQ(w.size(), 4u);
+  EXPECT_EQ(w[1], "11");
+  EXPECT_EQ(w[3], "12");
+  EXPECT_GE(find_line(l, "      39    !Number of refined parameters"), 0);
+  // Pb: x fixed, z (parameter 8) now 7.
+  const auto pb = read_as(after(l, "Pb "), "fffff");
+  ASSERT_GE(pb.size(), 3u);
+  EXPECT_EQ(num(pb, 0), 0.0);
+  EXPECT_EQ(num(pb, 2), 71.0);
+  Report_Fixed_Multipliers();
+  EXPECT_TRUE(console.has_line(
+      " => WARNING! Multiplier of parameter no.   7 (X_Pb_ph1) too small for its code field: written as fixed"));
+  EXPECT_EQ(console.lines.size(), 1u);
+}
+
 // Lines that the reader could not read back as written, each mended: a setting on top of the
 // X-ray job, the line to look at (the one after a comment, or a predicate on all lines) and
 // what must hold.

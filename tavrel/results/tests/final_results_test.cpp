@@ -6,7 +6,9 @@
 #include <sstream>
 #include <string>
 
+#include "tavrel/control_data/control_data.h"
 #include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/results/final_output_data.h"
 #include "tavrel/results/final_results.h"
@@ -117,6 +119,57 @@ TEST(FinalResults, FailedWriteKeepsThePreviousFiles) {
     if (failing_unit == Unit::Background) {
       EXPECT_EQ(testing::read_file("job.bac"), "previous bac\n");
     }
+  }
+}
+
+// A profile-matching phase leaves its per-phase reflection file: the header the reflection
+// reader skips, then one line per reflection of the first wavelength with the intensity
+// (Jbt = 2) or the modulus (Jbt = -2) of the partition and its sigma; with propagation vectors
+// the vector number follows the indices.
+TEST(FinalResults, ProfileMatchingPhaseWritesItsReflectionFile) {
+  const struct {
+    int jbt, nvk;
+  } cases[] = {{2, 0}, {-2, 0}, {2, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("Jbt " + std::to_string(c.jbt) + " Nvk " + std::to_string(c.nvk));
+    Scratch_Folder dir("final_phase_hkl");
+    Run_Model m;
+    Captured_Console con;
+    Prf(1) = 0;
+    Ppl(1) = 0;
+    Phase_Flags(1).Jbt = c.jbt;
+    Phase_Flags(1).Nvk = c.nvk;
+    Propagation_Vector_Params.Value(1, 1, 1) = 0.5;
+    IHKL(2, 1) = c.nvk;
+    IREFS(2, 1) = testing::Pack_Refl_Code(1, 1, 2, 0, 0);
+    IREFS(1, 1) = testing::Pack_Refl_Code(1, 2, 1, 1, 1);  // second wavelength: no line
+    Lambda1(1) = 1.54056;
+    Numor(1) = 4711;
+    Tsample(1) = 295.5;
+    Write_Final_Results(16);
+    const std::vector<std::string> l = testing::lines_of(testing::read_file("job1.hkl"));
+    ASSERT_EQ(l.size(), c.nvk ? 5u : 3u);
+    EXPECT_EQ(l[0],
+              " Pattern#  1 Phase No:   1 Phase 1              Lambda:  1.540560 CELL:     8.4800    5.3980    6.9590"
+              "   90.0000   90.0000   90.0000");
+    EXPECT_EQ(l[1], "       2    4711  295.50  SPGr: P n m a  <-- The number of effective reflections may be lower");
+    if (c.nvk) {
+      EXPECT_EQ(l[2], " Number of propagation vectors:  1");
+      EXPECT_EQ(l[3], "  1     0.50000   0.00000   0.00000");
+    }
+    // Observed counts 1.1 times the calculated ones: the value lies between Icalc and Iobs.
+    const double k = 60.0, dp = std::sqrt(1.0 / 1.1);
+    const double value = c.jbt > 0 ? k / dp : std::sqrt(k / dp);
+    const std::string line = l.back();
+    const std::string head = c.nvk ? "   2   0   0   1    4" : "   2   0   0    4";
+    EXPECT_EQ(line.substr(0, head.size()), head) << line;
+    std::istringstream in(line.substr(head.size()));
+    double v = 0, sigma = 0, pos = 0, width = 0;
+    in >> v >> sigma >> pos >> width;
+    EXPECT_NEAR(v, value, 0.002 * value);
+    EXPECT_GE(sigma, 0.002);  // at least the floor
+    EXPECT_DOUBLE_EQ(pos, 22.0);
+    EXPECT_DOUBLE_EQ(width, 0.3);
   }
 }
 
