@@ -142,6 +142,61 @@ TEST(LmDrivers, RejectedInputDefaultsAndChi2Forms) {
   EXPECT_NE(info.find("Residuals vector is orthogonal"), std::string::npos) << info;
 }
 
+TEST(LmDrivers, ResidualsThatAreNotFiniteAtTheStartAreAFailure) {
+  LSQ::Lmder_Fcn der = [](int m, int, const std::vector<double>& x, std::vector<double>& fv,
+                          ksx::Matrix<double>& J, int& iflag) {
+    for (int i = 0; i < m; ++i) {
+      if (iflag == 1) fv[i] = i == 3 ? std::sqrt(-x[0]) : x[0] - i;  // NaN for x > 0
+      if (iflag == 2) J(i + 1, 1) = 1.0;
+    }
+  };
+  LSQ::Lmdif_Fcn dif = [&](int m, int n, const std::vector<double>& x, std::vector<double>& fv,
+                           int& iflag) {
+    ksx::Matrix<double> J(m, n);
+    der(m, n, x, fv, J, iflag);
+  };
+  for (bool use_dif : {false, true}) {
+    SCOPED_TRACE(use_dif);
+    LSQ::Lsq_State vs = lsq_support::state({2.0}, {1}, {"Offset"});
+    vs.spv[0] = 5.0;
+    LSQ::Lsq_Conditions c;
+    c.npvar = 1;
+    c.tol = 1e-6;
+    double chi2 = 0;
+    std::string info;
+    if (use_dif)
+      LSQ::lm_dif(dif, 6, c, vs, chi2, info);
+    else
+      LSQ::lm_der(der, 6, c, vs, chi2, false, info);
+    EXPECT_FALSE(c.reached);
+    EXPECT_EQ(info,
+              "Convergence NOT reached: The residuals at the starting point are not finite "
+              "(NaN or infinite)");
+    EXPECT_EQ(vs.pv[0], 2.0);
+    EXPECT_EQ(vs.spv[0], 0.0);
+  }
+  // A Jacobian with a NaN.
+  LSQ::Lmder_Fcn bad_jacobian = [](int m, int, const std::vector<double>& x,
+                                   std::vector<double>& fv, ksx::Matrix<double>& J, int& iflag) {
+    for (int i = 0; i < m; ++i) {
+      if (iflag == 1) fv[i] = x[0] - i;
+      if (iflag == 2) J(i + 1, 1) = i == 2 ? std::nan("") : 1.0;
+    }
+  };
+  LSQ::Lsq_State vs = lsq_support::state({2.0}, {1}, {"Offset"});
+  LSQ::Lsq_Conditions c;
+  c.npvar = 1;
+  c.tol = 1e-6;
+  double chi2 = 0;
+  std::string info;
+  LSQ::lm_der(bad_jacobian, 6, c, vs, chi2, false, info);
+  EXPECT_FALSE(c.reached);
+  EXPECT_EQ(info,
+            "Convergence NOT reached: The Jacobian holds values that are not finite (NaN or "
+            "infinite)");
+  EXPECT_EQ(vs.spv[0], 0.0);
+}
+
 TEST(LmDrivers, ListingOfCorrelationsAndParameters) {
   const Decay d;
   LSQ::Lmdif_Fcn dif = [&](int m, int, const std::vector<double>& x, std::vector<double>& fv, int&) {
