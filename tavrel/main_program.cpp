@@ -43,8 +43,8 @@ void start_state() {
   Data_Ext.fill(std::string());
 }
 
-// A series (or a single job) that had a job ending abnormally ends with the failure status.
-int series_status() { return Job_Abnormal_End ? Exit_Failure : Exit_Normal; }
+// A job that ended abnormally ends the program with the failure status.
+int run_status() { return Job_Abnormal_End ? Exit_Failure : Exit_Normal; }
 
 // Everything of Main_Console up to its final stop.
 void main_body(const std::vector<std::string>& args) {
@@ -55,8 +55,8 @@ void main_body(const std::vector<std::string>& args) {
   if (given) {
     if (sequential_word(Command_Line)) {
       Seq_Mode = 1;
-      Run_Sequential(Command_Line.size() > 4 ? Command_Line.substr(4) : std::string());
-      Write_Message_Stop(" END ", true, series_status());
+      const int status = Run_Sequential(Command_Line.size() > 4 ? Command_Line.substr(4) : std::string());
+      Write_Message_Stop(" END ", true, status);
     }
     std::string rest;
     const std::vector<std::string> words = Split_Words(Command_Line, 2, &rest);
@@ -107,8 +107,8 @@ void main_body(const std::vector<std::string>& args) {
     if (sequential_word(File_Names(0))) {
       Seq_Mode = 1;
       Prompt_At_End = false;
-      Run_Sequential(Command_Line);
-      Write_Message_Stop(" END ", true, series_status());
+      const int status = Run_Sequential(Command_Line);
+      Write_Message_Stop(" END ", true, status);
     }
     Seq_Mode = 0;
     Processed_Count = 0;
@@ -140,7 +140,7 @@ void main_body(const std::vector<std::string>& args) {
     std::string dummy;
     Read_Console_Line(dummy, 1);
   }
-  Write_Message_Stop(" END ", true, series_status());
+  Write_Message_Stop(" END ", true, run_status());
 }
 
 }  // namespace

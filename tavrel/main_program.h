@@ -22,7 +22,10 @@ std::vector<std::string> Split_Words(const std::string& text, std::size_t max_wo
 std::string Strip_Extension(const std::string& word, std::string* ext = nullptr);
 
 // Sequential mode: line is the text after "cyc " or "seq " (blank: ask the questions).
-void Run_Sequential(const std::string& line);
+// Returns the exit status of the series: a failure when the data files have no usable
+// numbering or a job of the series ended abnormally. A job that stops the program stops the
+// series too (Program_Stop passes through, after its file and reason are on the screen).
+int Run_Sequential(const std::string& line);
 // "(a,iD)" with D the digit count of n for 1 <= n <= 99 999 999, else 9.
 std::string Get_Int_Format(int n, int* digits = nullptr);
 

@@ -1,5 +1,8 @@
 #include <filesystem>
+#include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/main_program.h"
@@ -52,6 +55,60 @@ bool read_int(const std::string& text, int& v) {
   return static_cast<bool>(in >> v);
 }
 
+// The head of a file's line in the series listing, up to the column where its result starts.
+std::string processing_head(const std::string& file) {
+  return fixfmt::pad(std::string(5, ' ') + " ## Tavrel processing " + file, 59);
+}
+
+// Lines a job shows before it stops: the explanation of a stop is written just before it.
+constexpr std::size_t Stop_Context_Lines = 3;
+
+// While it lives, keeps the last message lines of a job (which still go where they went).
+class Job_Messages {
+ public:
+  Job_Messages() : previous_(Message_Output) {
+    Message_Output = [this](const std::string& line) {
+      if (tail_.size() == Stop_Context_Lines) tail_.erase(tail_.begin());
+      tail_.push_back(line);
+      if (previous_) {
+        previous_(line);
+      } else {
+        Write_To_Message_Unit(line);
+      }
+    };
+  }
+  ~Job_Messages() { Message_Output = previous_; }
+  Job_Messages(const Job_Messages&) = delete;
+  Job_Messages& operator=(const Job_Messages&) = delete;
+  const std::vector<std::string>& tail() const { return tail_; }
+
+ private:
+  std::function<void(const std::string&)> previous_;
+  std::vector<std::string> tail_;
+};
+
+// Runs the job of one file of the series. A job that stops the program shows its file, the
+// last lines it wrote and the reason on the screen (the log gets them through the main);
+// true when the job ran but its refinement ended abnormally.
+bool run_series_job(const std::string& file) {
+  const bool earlier = Job_Abnormal_End;
+  Job_Abnormal_End = false;
+  {
+    Job_Messages messages;
+    try {
+      Run_Job(0);
+    } catch (const Program_Stop& stop) {
+      screen(processing_head(file) + ": Stopped");
+      for (const std::string& l : messages.tail()) screen(l);
+      screen(Message_Line(stop.Text));
+      throw;
+    }
+  }
+  const bool failed = Job_Abnormal_End;
+  Job_Abnormal_End = earlier || failed;
+  return failed;
+}
+
 }  // namespace
 
 std::string Get_Int_Format(int n, int* digits) {
@@ -61,7 +118,7 @@ std::string Get_Int_Format(int n, int* digits) {
   return "(a,i" + std::to_string(d) + ")";
 }
 
-void Run_Sequential(const std::string& line) {
+int Run_Sequential(const std::string& line) {
   File_Names(0).clear();
   Message_Unit = Log_Unit;
   Data_Ext(1).clear();
@@ -178,7 +235,7 @@ void Run_Sequential(const std::string& line) {
     Write_Prompt(" => Press <Enter> to close this session ....\n");
     std::string dummy;
     Read_Console_Line(dummy, 1);
-    return;
+    return Exit_Failure;
   }
   const std::string dashes = "    ----------------------------------------------------------------------------";
   screen("");
@@ -188,15 +245,17 @@ void Run_Sequential(const std::string& line) {
   screen("");
 
   const int step = last < first ? -1 : 1;
+  int failed_count = 0;
   for (int n = first; step > 0 ? n <= last : n >= last; n += step) {
     File_Names(1) = data_code + number_text(n, width);
     const std::string name = fixfmt::trimmed(File_Names(1));
     if (!exists(name + ext)) continue;
     Data_Ext(1) = ext;
-    Run_Job(0);
+    const bool failed = run_series_job(name + ext);
     ++Processed_Count;
-    screen(fixfmt::pad(std::string(5, ' ') + " ## Tavrel processing " + name + ext, 59) + ": Chi2 = " +
-           fixfmt::E(Global_Chi2, 12, 3));
+    if (failed) ++failed_count;
+    screen(processing_head(name + ext) + ": Chi2 = " + fixfmt::E(Global_Chi2, 12, 3) +
+           (failed ? "  (abnormal end)" : ""));
     std::error_code ec;
     fs::remove(code + ".out", ec);
     fs::remove(code + ".sum", ec);
@@ -218,12 +277,18 @@ void Run_Sequential(const std::string& line) {
   screen("    ");
   if (Processed_Count == 0) screen(" => No file processed! Check the input code for data files! ");
   screen(" => Number of processed files: " + fixfmt::I(Processed_Count, 5));
-  screen(" => Normal end...Details in " + code + ".log file");
+  if (failed_count > 0) {
+    screen(" => Number of failed files:    " + fixfmt::I(failed_count, 5));
+    screen(" => Abnormal end...Details in " + code + ".log file");
+  } else {
+    screen(" => Normal end...Details in " + code + ".log file");
+  }
   if (final_prompt) {
     Write_Prompt(" => Press <Enter> to close this session ....\n");
     std::string dummy;
     Read_Console_Line(dummy, 1);
   }
+  return failed_count > 0 ? Exit_Failure : Exit_Normal;
 }
 
 }  // namespace tavrel
