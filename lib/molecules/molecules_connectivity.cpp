@@ -69,6 +69,10 @@ void Connectivity(Molecule_Type& Molecule, std::optional<double> Min_Distance,
   }
   const int n = Molecule.N_Atoms;
   if (n < 1) return;
+  if (!arrays_hold_atoms(Molecule)) {
+    set_error("Error in Connectivity: N_Atoms is larger than the atom arrays");
+    return;
+  }
 
   Links t = find_links(Molecule, n, dmin, dmax);
   bool ordered = true;
@@ -128,6 +132,41 @@ void Connectivity(Molecule_Type& Molecule, std::optional<double> Min_Distance,
     return 0;
   };
 
+  // N3 such that N1, N2, N3 span a plane, which the torsion needs: n3 itself when it does,
+  // else the first earlier atom that does in the order of the rule (linked to N2, to N1, to the
+  // atom, nearest first; then the lowest). When every earlier atom lies on the line N1-N2 none
+  // does: the atom is the first off that line and fixes the plane, and n3 stays.
+  const auto& r = Molecule.Atom_Coord;
+  auto spans = [&](int a, int b, int c) {
+    return !nearly_parallel(sub(r[b - 1], r[a - 1]), sub(r[c - 1], r[b - 1]));
+  };
+  auto spanning_third = [&](int i, int n1, int n2, int n3) {
+    if (n3 == 0 || spans(n1, n2, n3)) return n3;
+    struct Candidate {
+      int group;
+      double d;
+      int m;
+    };
+    std::vector<Candidate> cands;
+    for (int m = 1; m < i; ++m) {
+      if (m == n1 || m == n2) continue;
+      if (t.d(n2, m) > 0.0)
+        cands.push_back({0, t.d(n2, m), m});
+      else if (t.d(n1, m) > 0.0)
+        cands.push_back({1, t.d(n1, m), m});
+      else if (t.d(i, m) > 0.0)
+        cands.push_back({2, t.d(i, m), m});
+      else
+        cands.push_back({3, 0.0, m});
+    }
+    std::stable_sort(cands.begin(), cands.end(), [](const Candidate& a, const Candidate& b) {
+      return a.group != b.group ? a.group < b.group : a.d < b.d;
+    });
+    for (const Candidate& c : cands)
+      if (spans(n1, n2, c.m)) return c.m;
+    return n3;
+  };
+
   std::vector<std::array<int, 3>> refs(static_cast<std::size_t>(n), {0, 0, 0});
   for (int i = 2; i <= n; ++i) {
     const int n1 = nearest(i, i, 0, 0);
@@ -151,6 +190,7 @@ void Connectivity(Molecule_Type& Molecule, std::optional<double> Min_Distance,
       else if (any_in_row(i, i, n1, n2))
         n3 = nearest(i, i, n1, n2);
       if (n3 == 0) n3 = lowest_other(i, n1, n2);
+      n3 = spanning_third(i, n1, n2, n3);
     }
     refs[static_cast<std::size_t>(i - 1)] = {n1, n2, n3};
   }

@@ -35,6 +35,12 @@ bool open_frame(const Molecule_Type& m, Molecule_Type* out, char letter,
     set_error(atoms_message);
     return false;
   }
+  if (!arrays_hold_atoms(m)) {
+    // Named as the atom-count message names the routine ("Error in Name: ...").
+    set_error(std::string(atoms_message.substr(0, atoms_message.find(':'))) +
+              ": N_Atoms is larger than the atom arrays");
+    return false;
+  }
   return true;
 }
 
@@ -102,7 +108,10 @@ void Fractional_to_Cartesian(Molecule_Type& Molecule, const Cell_Type& Cell,
     }
   } else {
     for (int i = 0; i < work.N_Atoms; ++i) work.Atom_Coord[i] = mat_vec(A, work.Atom_Coord[i]);
+    // A molecule whose reference atoms span no plane has no frame: the conversion fails with
+    // the message of the frame and the molecule stays as it was.
     Fix_Orient_Cartesian(work);
+    if (Molecule_Error) return;
   }
   work.Coordinates_Type = "C";
   deliver(work, Molecule, Molecule_Out);

@@ -17,14 +17,14 @@ void set_error(std::string_view text);
 void empty_with_nul(Molecule_Type& m);
 
 // Opening steps of a conversion: Out emptied (NUL texts when nul, else the blank empty record),
-// then the upper-case source letter and a positive atom count tested. False, with the error
-// set to the matching message, when a test fails.
+// then the upper-case source letter, a positive atom count and per-atom arrays that hold that
+// many atoms tested. False, with the error set to the matching message, when a test fails.
 bool open_frame(const Molecule_Type& m, Molecule_Type* out, char letter,
                 std::string_view type_message, std::string_view atoms_message, bool nul);
 
 // Calls f on each of the seventeen per-atom arrays, in the order of the record.
-template <class F>
-void for_each_atom_array(Molecule_Type& m, F f) {
+template <class M, class F>
+void for_each_atom_array(M& m, F f) {
   f(m.Atom_Label);
   f(m.Atom_Species);
   f(m.Atom_Tag);
@@ -43,6 +43,9 @@ void for_each_atom_array(Molecule_Type& m, F f) {
   f(m.Atom_Spare_List2);
   f(m.Atom_Connectivity);
 }
+
+// True when every per-atom array holds at least N_Atoms atoms.
+bool arrays_hold_atoms(const Molecule_Type& m);
 
 // The orientation matrix of a placed molecule: Euler_Matrix when set, else built from the
 // rotation letter and the angles, stored and marked set.
@@ -76,6 +79,18 @@ inline Vec3 mat_t_vec(const Mat3& m, const Vec3& x) {
   Vec3 y{};
   for (int j = 0; j < 3; ++j) y[j] = (m[0][j] * x[0] + m[1][j] * x[1]) + m[2][j] * x[2];
   return y;
+}
+
+// Two directions count as parallel when the sine of their angle is at most this: a frame or a
+// torsion built on atoms that lie on one line within it would come from the rounding of their
+// positions (about 1e-3 for coordinates given to four decimals in a cell of 10 Angstrom).
+inline constexpr double Collinear_Sine = 1.0e-3;
+// Two atoms closer than this (in the length unit of the coordinates) stand on one place.
+inline constexpr double Coincident_Distance = 1.0e-4;
+
+// u and v parallel or antiparallel within Collinear_Sine; also true when either is zero.
+inline bool nearly_parallel(const Vec3& u, const Vec3& v) {
+  return !(norm(cross(u, v)) > Collinear_Sine * norm(u) * norm(v));
 }
 
 }  // namespace KSX_Molecular_Crystals::detail

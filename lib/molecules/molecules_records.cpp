@@ -1,5 +1,6 @@
 // Molecule records: emptying and sizing, the error state, and the storing step that every
 // conversion shares.
+#include <algorithm>
 #include <string>
 
 #include "molecules/ksx_molecular_crystals.h"
@@ -49,6 +50,13 @@ void empty_with_nul(Molecule_Type& m) {
   m.Rotation_Type.assign(1, '\0');
   m.Coordinates_Type.assign(1, '\0');
   m.Thermal_Type.assign(3, '\0');
+}
+
+bool arrays_hold_atoms(const Molecule_Type& m) {
+  bool ok = true;
+  const auto need = static_cast<std::size_t>(std::max(m.N_Atoms, 0));
+  for_each_atom_array(m, [&](const auto& v) { ok = ok && v.size() >= need; });
+  return ok;
 }
 
 void deliver(const Molecule_Type& work, Molecule_Type& Molecule, Molecule_Type* Out) {

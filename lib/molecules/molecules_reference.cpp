@@ -45,8 +45,12 @@ void Fix_Reference(Molecule_Type& Molecule, Molecule_Type* Molecule_Out,
     set_error("The atom defining the Plane XY is equal to the origin or that define the X axis");
     return;
   }
-  // An index that leads to a move must name an atom of the molecule.
   const int n = Molecule.N_Atoms;
+  if (!arrays_hold_atoms(Molecule)) {
+    set_error("Error in Fix_Reference: N_Atoms is larger than the atom arrays");
+    return;
+  }
+  // An index that leads to a move must name an atom of the molecule.
   auto outside = [n](int v, int stay) { return v != stay && (v < 1 || v > n); };
   if (outside(o, 1) || outside(x, 2) || outside(p, 3)) {
     set_error("Error in Fix_Reference: the reference atoms are not atoms of the molecule");
@@ -95,7 +99,7 @@ void Fix_Orient_Cartesian(Molecule_Type& Molecule, Molecule_Type* Molecule_Out,
   const Vec3 X = scale(1.0 / l2, c[1]);
   const Vec3 zc = cross(X, c[2]);
   const double lz = norm(zc);
-  if (!(l2 > 0.0) || !(lz > 0.0)) {
+  if (!(l2 > Coincident_Distance) || nearly_parallel(c[1], c[2])) {
     set_error("Error in Fix_Orient_Cartesian: the reference atoms do not define a plane");
     return;
   }

@@ -86,6 +86,12 @@ using Lmdif_Fcn = std::function<void(int m, int n, const std::vector<double>& x,
 inline constexpr double Lsq_Epsmch = 1.1920928955078125e-07;
 inline constexpr double Lsq_Dwarf = 1.1754943508222875e-38;
 
+// Results of lmder and lmdif beyond the published 0..8 (negative: set by the model function):
+// residuals at the starting point, or a Jacobian, that hold a NaN or an infinity. A trial point
+// whose residuals are not finite is a step that failed: the step bound shrinks and x stays.
+inline constexpr int Lsq_Info_Residuals_Not_Finite = 9;
+inline constexpr int Lsq_Info_Jacobian_Not_Finite = 10;
+
 // x, fvec and the work vectors hold n and m elements (they are given those sizes when smaller);
 // fjac is m x n. ipvt holds the pivot columns, 1-based. Mode 2 (caller's scale factors) cannot
 // pass factors through this interface and is taken as mode 1.

@@ -17,6 +17,12 @@ double enorm(int n, const double* p) {
   return KSX_Math_General::euclidean_norm(n, std::vector<double>(p, p + n));
 }
 
+bool all_finite(std::size_t n, const double* p) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (!std::isfinite(p[i])) return false;
+  return true;
+}
+
 void fit_size(std::vector<double>& v, int n) {
   if (static_cast<int>(v.size()) < n) v.resize(n);
 }
@@ -252,6 +258,12 @@ void lm_iterate(const Residuals& residuals, const Jacobian& jacobian, const Prin
   residuals(x, fvec, iflag);
   nfev = 1;
   if (iflag < 0) return finish();
+  // A NaN would pass every test below (max(0, NaN) is 0 in the gradient test) and be taken
+  // for convergence.
+  if (!all_finite(static_cast<std::size_t>(m), fvec.data())) {
+    info = Lsq_Info_Residuals_Not_Finite;
+    return finish();
+  }
   double fnorm = enorm(m, fvec.data());
   double par = 0.0, delta = 0.0, xnorm = 0.0;
   int iter = 1;
@@ -259,6 +271,10 @@ void lm_iterate(const Residuals& residuals, const Jacobian& jacobian, const Prin
     iflag = 2;
     jacobian(x, fvec, fjac, iflag);
     if (iflag < 0) return finish();
+    if (!all_finite(static_cast<std::size_t>(m) * static_cast<std::size_t>(n), &a(0, 0))) {
+      info = Lsq_Info_Jacobian_Not_Finite;
+      return finish();
+    }
     if (nprint > 0) {
       iflag = 0;
       if ((iter - 1) % nprint == 0) print(x, fvec, iflag);
@@ -316,6 +332,8 @@ void lm_iterate(const Residuals& residuals, const Jacobian& jacobian, const Prin
       ++nfev;
       if (iflag < 0) return finish();
       const double fnorm1 = enorm(m, wa4.data());
+      // Residuals that are not finite at the trial point (fnorm1 NaN or infinite) leave
+      // actred at -1: the step is refused and the bound shrinks.
       double actred = -1.0;
       if (0.1 * fnorm1 < fnorm) actred = 1.0 - (fnorm1 / fnorm) * (fnorm1 / fnorm);
       for (int j = 0; j < n; ++j) {

@@ -99,6 +99,14 @@ void report(int info, bool dif, double chi2_init, const Lsq_Conditions& c, int m
       infout = "Convergence NOT reached: Provided tolerance " + tol +
                " is too small! No further improvement in the approximate solution x is possible";
       break;
+    case Lsq_Info_Residuals_Not_Finite:
+      infout = "Convergence NOT reached: The residuals at the starting point are not finite "
+               "(NaN or infinite)";
+      break;
+    case Lsq_Info_Jacobian_Not_Finite:
+      infout = "Convergence NOT reached: The Jacobian holds values that are not finite "
+               "(NaN or infinite)";
+      break;
     default:
       if (info < 0) infout.clear();
       break;
@@ -135,8 +143,10 @@ void lm_driver(const Eval& eval, const Minimise& minimise, bool dif, int m, Lsq_
   std::vector<int> ipvt(n);
   int info = minimise(x, fvec, fjac, ipvt, maxfev);
   chi2 = chi2_of(norm_of(fvec, m), m, n);
-  std::vector<double> sigma;
-  deviations(n, fjac, ipvt, sigma, info, infout);
+  std::vector<double> sigma(n, 0.0);
+  // Without a finite Jacobian there are no deviations: they stay 0.
+  if (info != Lsq_Info_Residuals_Not_Finite && info != Lsq_Info_Jacobian_Not_Finite)
+    deviations(n, fjac, ipvt, sigma, info, infout);
   for (int i = 1; i <= detail::param_count(vs); ++i)
     if (vs.code[i - 1] == 0) vs.spv[i - 1] = 0.0;
   for (int j = 0; j < n; ++j) {

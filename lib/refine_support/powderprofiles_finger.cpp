@@ -63,6 +63,7 @@ struct geometry {
   double dl = 0.0;    // D_L
   double a = 0.0;     // S_L + D_L
   double side = 1.0;  // +1 when the cone reaches below the peak (below 90 degrees), else -1
+  bool one_ratio = false;  // S_L or D_L is 0 (the other not): the limit of the weight
   int pieces = 0;     // 0 where the range is empty (at 90 degrees)
   std::array<piece, 2> part;
   std::vector<node> nodes;
@@ -189,7 +190,9 @@ void end_at(const geometry& g, double angle, double a_ds, double a_dd, double a_
 void build_nodes(geometry& g) {
   const double abs_c0 = std::abs(g.c0);
   const double sign_c0 = g.c0 < 0.0 ? -1.0 : 1.0;
-  const double wmin = 2.0 * std::min(g.sl, g.dl);
+  // With one ratio 0 the weight is that ratio times a function of the other one: the ratio
+  // cancels in the profile, which is the limit of the weight of the flat part alone.
+  const double wmin = g.one_ratio ? 1.0 : 2.0 * std::min(g.sl, g.dl);
 
   g.nodes.clear();
   g.sum_w = g.sum_wt = g.sum_ws = g.sum_wd = 0.0;
@@ -248,10 +251,13 @@ void build_nodes(geometry& g) {
         if (pc.flat) {
           dw_f = wmin * inv_k;
           weight = dw_f * f;
-          if (g.dl > g.sl)
-            dw_s = 2.0 * f * inv_k;
-          else
-            dw_d = 2.0 * f * inv_k;
+          // In the limit of one ratio 0 the weight depends on neither ratio itself.
+          if (!g.one_ratio) {
+            if (g.dl > g.sl)
+              dw_s = 2.0 * f * inv_k;
+            else
+              dw_d = 2.0 * f * inv_k;
+          }
         } else {
           dw_f = g.a * inv_k;
           weight = (g.a * f - 1.0) * inv_k;
@@ -314,6 +320,18 @@ void compute_geometry(double asym1, double asym2, double twoth0, bool use_hps) {
   end_at(g, lowest, low_da, low_da, low_dt, rising.far, rising.far_ds, rising.far_dd,
          rising.far_dt);
   g.pieces = rising.far > 0.0 ? 1 : 0;
+
+  // S_L or D_L 0 and the other not: the overlap of sample and detector is 2 min(S_L, D_L) up
+  // to where the cone height reaches |S_L - D_L| and the rising part beyond it shrinks with the
+  // smaller ratio, so in the limit the whole range is flat, its far end the cone angle of the
+  // other ratio. The profile then differs from the limit only in the square of the small ratio:
+  // its slope with respect to it is 0.
+  g.one_ratio = (g.sl == 0.0 || g.dl == 0.0) && std::abs(b) >= 1.0e-5;
+  if (g.one_ratio) {
+    rising.flat = true;
+    if (g.sl == 0.0) rising.far_ds = 0.0;
+    if (g.dl == 0.0) rising.far_dd = 0.0;
+  }
 
   // Inflection angle, where the cone height equals |S_L - D_L|; at the peak when S_L or D_L is
   // 0, when they agree within 1e-5 or when no such angle exists. The rising part ends there

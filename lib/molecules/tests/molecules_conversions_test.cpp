@@ -110,6 +110,18 @@ TEST(ConversionFrame, RefusalsLeaveTheInputAndEmptyTheOutput) {
     mc::Reset_Molecule_Error();
     row.run(m, nullptr);
     EXPECT_EQ(mc::Molecule_Error_Text, row.atoms_message);
+
+    // An atom count beyond the arrays is refused before any atom is read or written.
+    m = molecule(row.letter, {{"A", "C", {1, 0, 0}}, {"B", "C", {1, 90, 0}}, {"C", "C", {1, 90, 90}}});
+    m.N_Atoms = 40;
+    mc::Molecule_Type out = filled_output();
+    mc::Reset_Molecule_Error();
+    row.run(m, &out);
+    const std::string atoms(row.atoms_message);
+    EXPECT_EQ(mc::Molecule_Error_Text,
+              atoms.substr(0, atoms.find(':')) + ": N_Atoms is larger than the atom arrays");
+    EXPECT_EQ(out.N_Atoms, 0);
+    EXPECT_EQ(m.Atom_Coord.size(), 3u);
   }
 }
 

@@ -2,6 +2,9 @@
 // reference atoms and the reference frame.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "molecules/ksx_molecular_crystals.h"
 #include "molecules_test_support.h"
 
@@ -326,10 +329,176 @@ TEST(FixOrientCartesian, FrameOfTheThreeReferenceAtoms) {
   const Vec3 x{axes[0][0], axes[1][0], axes[2][0]}, y{axes[0][1], axes[1][1], axes[2][1]},
       z{axes[0][2], axes[1][2], axes[2][2]};
   EXPECT_NEAR(dot(cross(x, y), z), 1.0, 1e-12);
-  // Reference atoms on one line are refused.
-  mc::Molecule_Type l = molecule("C", {{"A", "C", {0, 0, 0}}, {"B", "C", {1, 0, 0}}, {"C", "C", {2, 0, 0}}});
-  mc::Fix_Orient_Cartesian(l);
-  EXPECT_EQ(mc::Molecule_Error_Text, "Error in Fix_Orient_Cartesian: the reference atoms do not define a plane");
+  // Reference atoms on one line are refused, also when rounding has moved one a little off it;
+  // so is the conversion of such a fractional molecule, which stays as it was.
+  for (double off : {0.0, 1e-9, 1e-5}) {
+    SCOPED_TRACE(off);
+    mc::Molecule_Type l = molecule("C", {{"A", "C", {0, 0, 0}}, {"B", "C", {1, 0, 0}}, {"C", "C", {2, off, 0}}});
+    mc::Fix_Orient_Cartesian(l);
+    EXPECT_EQ(mc::Molecule_Error_Text, "Error in Fix_Orient_Cartesian: the reference atoms do not define a plane");
+    l.Coordinates_Type = "F";
+    const mc::Molecule_Type before = l;
+    mc::Reset_Molecule_Error();
+    mc::Fractional_to_Cartesian(l, cell({10, 10, 10}));
+    EXPECT_EQ(mc::Molecule_Error_Text, "Error in Fix_Orient_Cartesian: the reference atoms do not define a plane");
+    EXPECT_EQ(l.Coordinates_Type, "F");
+    EXPECT_EQ(l.Atom_Coord, before.Atom_Coord);
+  }
+}
+
+// Acetonitrile N#C-CH3 with ideal geometry along z, listed N, C, C, H, H, H: its first three
+// atoms lie on one line. noise moves N sideways.
+mc::Molecule_Type acetonitrile(double noise = 0.0) {
+  const double pi = std::acos(-1.0);
+  const double rh = 1.087 * std::sin(70.0 * pi / 180.0), zh = -1.087 * std::cos(70.0 * pi / 180.0);
+  auto h = [&](double az) { return Vec3{rh * std::cos(az * pi / 180.0), rh * std::sin(az * pi / 180.0), zh}; };
+  return molecule("C", {{"N1", "N", {noise, 0, 2.615}},
+                        {"C1", "C", {0, 0, 1.458}},
+                        {"C2", "C", {0, 0, 0}},
+                        {"H1", "H", h(0)},
+                        {"H2", "H", h(120)},
+                        {"H3", "H", h(240)}});
+}
+
+// Carbon dioxide: every atom on one line.
+mc::Molecule_Type carbon_dioxide() {
+  return molecule("C", {{"O1", "O", {0.3, -0.2, 0.1}}, {"C1", "C", {0.3, -0.2, 1.26}}, {"O2", "O", {0.3, -0.2, 2.42}}});
+}
+
+bool all_finite(const mc::Molecule_Type& m) {
+  for (int i = 0; i < m.N_Atoms; ++i)
+    for (double v : m.Atom_Coord[i])
+      if (!std::isfinite(v)) return false;
+  return true;
+}
+
+TEST(ZmatrixDegenerate, MoleculesThatStartOnALineKeepTheirShape) {
+  // Through a Z-matrix with the library's own connectivity and back, every distance stays; a
+  // placed molecule, taken on to fractional coordinates, keeps every atom in its place.
+  struct Row {
+    const char* name;
+    mc::Molecule_Type mol;
+    double tol;
+  };
+  const Row rows[] = {{"acetonitrile", acetonitrile(), 1e-9},
+                      {"acetonitrile, N off the line by rounding", acetonitrile(1e-9), 1e-7},
+                      {"acetonitrile, N off the line by 1e-4", acetonitrile(1e-4), 1e-3},
+                      {"carbon dioxide", carbon_dioxide(), 1e-9}};
+  const mc::Cell_Type c = cell({10, 11, 12}, {90, 100, 90});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (bool placed : {false, true}) {
+      SCOPED_TRACE(placed);
+      mc::Molecule_Type m = row.mol;
+      m.In_Crystal = placed;
+      m.Rotation_Type = "P";
+      m.Orientation = {30, 40, 50};
+      m.Centre = {0.1, 0.2, 0.3};
+      mc::Molecule_Type frac, z, back, frac_back;
+      mc::Reset_Molecule_Error();
+      if (placed) mc::Cartesian_to_Fractional(m, c, &frac);
+      mc::Cartesian_to_Zmatrix(m, &z, placed ? &c : nullptr);
+      ASSERT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
+      ASSERT_TRUE(all_finite(z));
+      mc::Zmatrix_to_Cartesian(z, &back);
+      ASSERT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
+      ASSERT_TRUE(all_finite(back));
+      for (int i = 0; i < m.N_Atoms; ++i)
+        for (int j = i + 1; j < m.N_Atoms; ++j)
+          EXPECT_NEAR(dist(back.Atom_Coord[i], back.Atom_Coord[j]),
+                      dist(m.Atom_Coord[i], m.Atom_Coord[j]), row.tol)
+              << m.Atom_Label[i] << "-" << m.Atom_Label[j];
+      if (!placed) continue;
+      for (const auto& col : z.Euler_Matrix)
+        for (double v : col) ASSERT_TRUE(std::isfinite(v));
+      mc::Cartesian_to_Fractional(back, c, &frac_back);
+      ASSERT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
+      for (int i = 0; i < m.N_Atoms; ++i)
+        expect_vec(frac_back.Atom_Coord[i], frac.Atom_Coord[i], row.tol / 10);
+    }
+  }
+  // The hydrogens after the first take references that span a plane.
+  mc::Molecule_Type m = acetonitrile();
+  mc::Reset_Molecule_Error();
+  mc::Connectivity(m);
+  EXPECT_EQ(m.Atom_Connectivity[3], (std::array<int, 3>{3, 2, 1}));
+  EXPECT_EQ(m.Atom_Connectivity[4], (std::array<int, 3>{3, 4, 2}));
+  EXPECT_EQ(m.Atom_Connectivity[5], (std::array<int, 3>{3, 4, 2}));
+}
+
+TEST(ZmatrixDegenerate, ReferencesWithoutAFrameAreRefused) {
+  // A planar start, atoms D and F on the x axis, atom E off the plane.
+  auto planar = [] {
+    mc::Molecule_Type m = molecule("C", {{"A", "C", {0, 0, 0}}, {"B", "C", {1.5, 0, 0}}, {"C", "C", {0.5, 1.2, 0}},
+                                         {"D", "C", {3, 0, 0}}, {"E", "C", {1, 1, 1}}, {"F", "C", {4.5, 0, 0}}});
+    m.Connectivity_Set = true;
+    m.Atom_Connectivity = {{{0, 0, 0}}, {{1, 0, 0}}, {{1, 2, 0}}, {{2, 1, 3}}, {{1, 2, 3}}, {{4, 2, 1}}};
+    return m;
+  };
+  struct Row {
+    const char* name;
+    std::function<void(mc::Molecule_Type&)> change;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"N1 = N2", [](auto& m) { m.Atom_Connectivity[4] = {1, 1, 3}; },
+       "Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: E"},
+      {"the atom itself as N3", [](auto& m) { m.Atom_Connectivity[4] = {1, 2, 5}; },
+       "Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: E"},
+      {"on top of N1", [](auto& m) { m.Atom_Coord[4] = m.Atom_Coord[0]; },
+       "Error in Cartesian_to_Zmatrix: two atoms lie on one place at atom: E"},
+      {"N2 on top of N3", [](auto& m) { m.Atom_Coord[3] = m.Atom_Coord[1]; },
+       "Error in Cartesian_to_Zmatrix: two atoms lie on one place at atom: D"},
+      {"atoms 1 and 2 on one place", [](auto& m) { m.Atom_Coord[1] = {0, 0, 0}; },
+       "Error in Cartesian_to_Zmatrix: two atoms lie on one place at atom: B"},
+      {"N1, N2, N3 on one line", [](auto& m) { m.Atom_Connectivity[4] = {1, 2, 4}; },
+       "Error in Cartesian_to_Zmatrix: the reference atoms lie on one line for atom: E"},
+      {"N1, N2, N3 on one line within rounding",
+       [](auto& m) {
+         m.Atom_Coord[3][1] = 1e-7;
+         m.Atom_Connectivity[4] = {1, 2, 4};
+       },
+       "Error in Cartesian_to_Zmatrix: the reference atoms lie on one line for atom: E"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    mc::Molecule_Type m = planar();
+    row.change(m);
+    mc::Molecule_Type out;
+    mc::Reset_Molecule_Error();
+    mc::Cartesian_to_Zmatrix(m, &out);
+    EXPECT_EQ(mc::Molecule_Error_Text, row.message);
+    EXPECT_EQ(out.N_Atoms, 0);
+  }
+  // An atom on the line of its references (F on D-B-A) needs no torsion, both ways.
+  mc::Molecule_Type z = planar(), z_out;
+  mc::Reset_Molecule_Error();
+  mc::Cartesian_to_Zmatrix(z);
+  ASSERT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
+  EXPECT_EQ(z.Atom_Coord[5], (Vec3{1.5, 180.0, 0.0}));
+  mc::Zmatrix_to_Cartesian(z, &z_out);
+  ASSERT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
+  EXPECT_NEAR(dist(z_out.Atom_Coord[5], z_out.Atom_Coord[0]), 4.5, 1e-12);
+
+  // In a Z-matrix, after atom 3 has fixed the plane, references on one line (or on one
+  // place) are refused; nothing comes out as NaN.
+  for (std::array<int, 3> refs : {std::array<int, 3>{1, 2, 4}, std::array<int, 3>{1, 1, 3}}) {
+    mc::Molecule_Type zz = z;
+    zz.Atom_Connectivity[4] = refs;
+    mc::Reset_Molecule_Error();
+    mc::Zmatrix_to_Cartesian(zz, &z_out);
+    EXPECT_EQ(mc::Molecule_Error_Text,
+              "Error in Zmatrix_to_Cartesian: the reference atoms coincide or lie on one line for atom: E");
+    EXPECT_EQ(z_out.N_Atoms, 0);
+    EXPECT_EQ(zz.Coordinates_Type, "Z");
+  }
+
+  // An atom count beyond the arrays, given to the connectivity itself.
+  mc::Molecule_Type big = planar();
+  big.N_Atoms = 12;
+  mc::Reset_Molecule_Error();
+  mc::Connectivity(big);
+  EXPECT_EQ(mc::Molecule_Error_Text, "Error in Connectivity: N_Atoms is larger than the atom arrays");
 }
 
 }  // namespace

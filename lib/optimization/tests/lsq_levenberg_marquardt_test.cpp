@@ -184,3 +184,62 @@ TEST(LevenbergMarquardt, DifferenceStepAndTooSmallTolerances) {
   EXPECT_TRUE(info == 6 || info == 7 || info == 8) << info;
   EXPECT_NEAR(sum_of_squares(fv) / p.fmin, 1.0, 1e-6);
 }
+
+TEST(LevenbergMarquardt, ValuesThatAreNotFiniteAreFailures) {
+  // r(x) = exp(x) - 2 (root ln 2); the model gives a NaN or an infinity in its residual or its
+  // derivative in the region named by each case.
+  const double nan = std::nan("");
+  const double inf = HUGE_VAL;
+  struct Case {
+    const char* what;
+    double x0;
+    double residual_bad_above;  // residual not finite above this x
+    double residual_bad_value;
+    double jacobian_bad_above;  // derivative NaN above this x
+    int info;                   // of lmder; lmdif sees only residuals
+    int info_dif;
+  };
+  const Case cases[] = {
+      {"NaN residual at the start", 3.0, 2.0, nan, 99.0, LSQ::Lsq_Info_Residuals_Not_Finite,
+       LSQ::Lsq_Info_Residuals_Not_Finite},
+      {"infinite residual at the start", 3.0, 2.0, inf, 99.0, LSQ::Lsq_Info_Residuals_Not_Finite,
+       LSQ::Lsq_Info_Residuals_Not_Finite},
+      {"NaN derivative at the start", 0.5, 99.0, nan, 0.0, LSQ::Lsq_Info_Jacobian_Not_Finite, 1},
+      // The accepted steps from -0.5 pass 0.6, beyond which the derivative is NaN.
+      {"NaN derivative at a later point", -0.5, 99.0, nan, 0.6, LSQ::Lsq_Info_Jacobian_Not_Finite,
+       1},
+      // The full step from -2 lands at 11.8, where the residual is NaN: a refused step.
+      {"NaN residual at a trial point", -2.0, 1.0, nan, 99.0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto residual = [&](double x) { return x > c.residual_bad_above ? c.residual_bad_value : std::exp(x) - 2.0; };
+    LSQ::Lmder_Fcn der = [&](int, int, const Vec& x, Vec& f, ksx::Matrix<double>& J, int& iflag) {
+      if (iflag == 1) f[0] = residual(x[0]);
+      if (iflag == 2) J(1, 1) = x[0] > c.jacobian_bad_above ? nan : std::exp(x[0]);
+    };
+    LSQ::Lmdif_Fcn dif = [&](int, int, const Vec& x, Vec& f, int&) { f[0] = residual(x[0]); };
+    for (bool use_dif : {false, true}) {
+      Vec x = {c.x0}, f(1);
+      ksx::Matrix<double> fjac;
+      std::vector<int> ipvt;
+      int info = 0, nfev = 0, njev = 0;
+      if (use_dif)
+        LSQ::lmdif(dif, 1, 1, x, f, 1e-6, 1e-6, 0, 200, 0, 1, 100, 0, info, nfev, fjac, ipvt);
+      else
+        LSQ::lmder(der, 1, 1, x, f, fjac, 1e-6, 1e-6, 0, 200, 1, 100, 0, info, nfev, njev, ipvt);
+      const int expected = use_dif ? c.info_dif : c.info;
+      if (expected <= 3) {
+        EXPECT_GE(info, 1) << use_dif;
+        EXPECT_LE(info, 3) << use_dif;
+        EXPECT_NEAR(x[0], std::log(2.0), 1e-5) << use_dif;
+      } else {
+        EXPECT_EQ(info, expected) << use_dif;
+      }
+      if (expected == LSQ::Lsq_Info_Residuals_Not_Finite) {
+        EXPECT_EQ(x[0], c.x0);
+        EXPECT_EQ(nfev, 1);
+      }
+    }
+  }
+}

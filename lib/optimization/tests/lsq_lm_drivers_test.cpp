@@ -142,6 +142,53 @@ TEST(LmDrivers, RejectedInputDefaultsAndChi2Forms) {
   EXPECT_NE(info.find("Residuals vector is orthogonal"), std::string::npos) << info;
 }
 
+TEST(LmDrivers, ValuesThatAreNotFiniteAreAFailure) {
+  // Residuals x - i with a NaN in residual 4 (for x > 0) or in row 3 of the Jacobian.
+  auto model = [](bool nan_residual) {
+    return [nan_residual](int m, int, const std::vector<double>& x, std::vector<double>& fv,
+                          ksx::Matrix<double>& J, int& iflag) {
+      for (int i = 0; i < m; ++i) {
+        if (iflag == 1) fv[i] = nan_residual && i == 3 ? std::sqrt(-x[0]) : x[0] - i;
+        if (iflag == 2) J(i + 1, 1) = !nan_residual && i == 2 ? std::nan("") : 1.0;
+      }
+    };
+  };
+  const std::string residuals_message =
+      "Convergence NOT reached: The residuals at the starting point are not finite (NaN or "
+      "infinite)";
+  const std::string jacobian_message =
+      "Convergence NOT reached: The Jacobian holds values that are not finite (NaN or infinite)";
+  struct Row {
+    bool nan_residual, use_dif;
+    const std::string& message;
+  };
+  for (const Row& row : {Row{true, false, residuals_message}, Row{true, true, residuals_message},
+                         Row{false, false, jacobian_message}}) {
+    SCOPED_TRACE(testing::Message() << row.nan_residual << " " << row.use_dif);
+    const LSQ::Lmder_Fcn der = model(row.nan_residual);
+    LSQ::Lmdif_Fcn dif = [&](int m, int n, const std::vector<double>& x, std::vector<double>& fv,
+                             int& iflag) {
+      ksx::Matrix<double> J(m, n);
+      der(m, n, x, fv, J, iflag);
+    };
+    LSQ::Lsq_State vs = lsq_support::state({2.0}, {1}, {"Offset"});
+    vs.spv[0] = 5.0;
+    LSQ::Lsq_Conditions c;
+    c.npvar = 1;
+    c.tol = 1e-6;
+    double chi2 = 0;
+    std::string info;
+    if (row.use_dif)
+      LSQ::lm_dif(dif, 6, c, vs, chi2, info);
+    else
+      LSQ::lm_der(der, 6, c, vs, chi2, false, info);
+    EXPECT_FALSE(c.reached);
+    EXPECT_EQ(info, row.message);
+    EXPECT_EQ(vs.pv[0], 2.0);
+    EXPECT_EQ(vs.spv[0], 0.0);  // no deviations without a finite Jacobian
+  }
+}
+
 TEST(LmDrivers, ListingOfCorrelationsAndParameters) {
   const Decay d;
   LSQ::Lmdif_Fcn dif = [&](int m, int, const std::vector<double>& x, std::vector<double>& fv, int&) {

@@ -361,6 +361,49 @@ TEST_F(PowderProfilesFinger, EqualRatiosJoinTheGeneralCase) {
   }
 }
 
+TEST_F(PowderProfilesFinger, OneRatioZeroIsTheLimitOfSmallRatios) {
+  // S_L (or D_L) going to 0 with the other ratio fixed: the profile and its slopes run on
+  // continuously into the value at 0, below and above 90 degrees, with either reading of the
+  // two numbers.
+  const double eta = 0.4;
+  const double gamma = 0.08;
+  const double other = 0.02;
+  for (double tt0 : {10.0, 40.0, 150.0}) {
+    for (bool zero_is_sl : {true, false}) {
+      for (bool hps : {false, true}) {
+        auto at = [&](double small, double tt) {
+          const double sl = zero_is_sl ? small : other;
+          const double dl = zero_is_sl ? other : small;
+          return profile(eta, gamma, hps ? sl + dl : sl, hps ? dl - sl : dl, tt, tt0, true, hps);
+        };
+        const double low = lowest_angle(tt0, other);
+        for (double f : {0.3, 0.9, 1.0}) {
+          const double tt = low + f * (tt0 - low);
+          SCOPED_TRACE(testing::Message() << tt0 << " zero S_L " << zero_is_sl << " hps " << hps
+                                          << " at " << tt);
+          const Profile limit = at(0.0, tt);
+          ASSERT_GT(limit.p, 0.0);
+          for (double ratio : {1e-4, 1e-5, 1e-6, 1e-8}) {
+            SCOPED_TRACE(ratio);
+            const Profile r = at(ratio * other, tt);
+            EXPECT_NEAR(r.p, limit.p, 1e-5 * limit.p);
+            EXPECT_NEAR(r.dt0, limit.dt0, 1e-3 * std::abs(limit.dt0) + 1e-5 * limit.p);
+            EXPECT_NEAR(r.d1, limit.d1, 1e-3 * std::abs(limit.d1) + 1e-2 * limit.p);
+            EXPECT_NEAR(r.d2, limit.d2, 1e-3 * std::abs(limit.d2) + 1e-2 * limit.p);
+          }
+          // The slopes at 0 against one-sided differences (the ratios cannot go below 0).
+          const double h = 1e-6;
+          const Profile up = at(h, tt);
+          const double d_small = (up.p - limit.p) / h;
+          const double d_zero = zero_is_sl ? (hps ? limit.d1 - limit.d2 : limit.d1)
+                                           : (hps ? limit.d1 + limit.d2 : limit.d2);
+          EXPECT_NEAR(d_zero, d_small, 1e-3 * limit.p);
+        }
+      }
+    }
+  }
+}
+
 TEST_F(PowderProfilesFinger, GaussianCutOffInTheAsymmetricPeak) {
   // Far above the peak (beyond 6 FWHM of every angle of the cone) only the Lorentzian counts.
   const Profile g = profile(0.0, 0.05, 0.02, 0.03, 21.0, 20.0);
