@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/ksx_structure_input.h"
@@ -119,6 +121,36 @@ int read_header(const std::vector<std::string>& lines, int from, int end,
   }
   return i;
 }
+
+// An atom label as stored: the first 10 characters of the word, without trailing blanks.
+std::string label_of(std::string_view word) {
+  return trimmed(std::string(word.substr(0, std::min<std::size_t>(10, word.size()))));
+}
+
+// The atom of an anisotropic row's label: the first atom of the same label (case-blind), else,
+// for files that cut these labels to four characters, the first atom whose label begins with
+// the same four characters. Looked up by hash, as a loop may have thousands of rows.
+struct Label_Index {
+  std::unordered_map<std::string, int> whole;
+  std::unordered_map<std::string, int> head;
+
+  explicit Label_Index(const std::vector<Xtal_Atom_Type>& atoms) {
+    whole.reserve(atoms.size());
+    head.reserve(atoms.size());
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+      const std::string key = su::l_case(atoms[i].Label);
+      whole.emplace(key, static_cast<int>(i));
+      head.emplace(key.substr(0, 4), static_cast<int>(i));
+    }
+  }
+  // Index of the atom, -1 when none matches.
+  int find(std::string_view row_label) const {
+    const std::string key = su::l_case(label_of(row_label));
+    if (const auto w = whole.find(key); w != whole.end()) return w->second;
+    const auto h = head.find(su::l_case(row_label.substr(0, 4)));
+    return h == head.end() ? -1 : h->second;
+  }
+};
 
 namespace cs = KSX_Crystallographic_Symmetry;
 
@@ -256,7 +288,7 @@ void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
     Xtal_Atom_Type atom;
     KSX_Atoms::Init_Atom_Record(atom);
     const std::string label = word(col[Lab]);
-    atom.Label = trimmed(label.substr(0, std::min<std::size_t>(10, label.size())));
+    atom.Label = label_of(label);
     if (col[Typ] == 0) {
       atom.Chem_Symbol = symbol_of(atom.Label);
       atom.Species = atom.Chem_Symbol;
@@ -320,12 +352,11 @@ void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
       const int aneed = *std::max_element(use.begin(), use.end());
       Row_Reader arows{Lines, adata, end, std::max(aneed, 7),
                        std::max<std::size_t>(Min_Words, n_cols), {}};
+      const Label_Index index(read);
       while (arows.next(w)) {
-        const std::string lab = word(use[0]).substr(0, 4);
-        auto it = std::find_if(read.begin(), read.end(), [&](const Xtal_Atom_Type& a) {
-          return a.Label.substr(0, std::min<std::size_t>(4, a.Label.size())) == lab;
-        });
-        if (it == read.end()) continue;
+        const int found = index.find(word(use[0]));
+        if (found < 0) continue;
+        Xtal_Atom_Type* const it = &read[found];
         for (int k = 0; k < 6; ++k) it->U[k] = value_of(word(use[k + 1]), &it->U_Sigma[k]);
         it->Thermal_Type = "aniso";
         it->U_Kind = kinds[set];
