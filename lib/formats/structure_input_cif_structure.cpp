@@ -32,21 +32,24 @@ void set_error(const std::string& text) {
 }
 
 // First word of a left-adjusted line, lower-cased.
-std::string first_word_lower(const std::string& line) {
-  const auto b = line.find(' ');
-  return su::l_case(b == std::string::npos ? line : line.substr(0, b));
+std::string first_word_lower(std::string_view line) {
+  return su::l_case(line.substr(0, line.find(' ')));
 }
 
-// The number of a word, 0 (and standard deviation 0) when it does not read; a value beyond the
-// range of reals (1e999) does not read either.
-double value_of(const std::string& word, double* sigma) {
+// Numbers of words, with the value arrays of the number reader kept from word to word.
+struct Number_Reader {
   std::vector<double> v, s;
-  int n = 0;
-  su::getnum_std(word, v, s, n);
-  const bool read = n >= 1 && std::isfinite(v[0]) && std::isfinite(s[0]);
-  if (sigma) *sigma = read ? s[0] : 0.0;
-  return read ? v[0] : 0.0;
-}
+
+  // The number of a word, 0 (and standard deviation 0) when it does not read; a value beyond
+  // the range of reals (1e999) does not read either.
+  double value_of(std::string_view word, double* sigma) {
+    int n = 0;
+    su::getnum_std(word, v, s, n);
+    const bool read = n >= 1 && std::isfinite(v[0]) && std::isfinite(s[0]);
+    if (sigma) *sigma = read ? s[0] : 0.0;
+    return read ? v[0] : 0.0;
+  }
+};
 
 std::string symbol_of(const std::string& word) {
   if (word.size() >= 2 && std::string_view("1234567890+-").find(word[1]) != std::string::npos)
@@ -69,7 +72,14 @@ struct Row_Reader {
 
   bool next(std::vector<std::string>& words) {
     while (!ended && line_no <= end) {
-      pending = trimmed(left_adjusted(trimmed(pending) + " " + lines[line_no - 1]));
+      // pending is kept without leading and trailing blanks.
+      const std::string_view line = stripped_view(lines[line_no - 1]);
+      if (pending.empty()) {
+        pending.assign(line);
+      } else if (!line.empty()) {
+        pending += ' ';
+        pending += line;
+      }
       if (!pending.empty() && (pending[0] == '#' || pending[0] == '?')) {
         pending.clear();
         ++line_no;
@@ -80,9 +90,12 @@ struct Row_Reader {
         ended = true;
         return false;
       }
-      words.assign(capacity, std::string());
+      // Words beyond those of this row read as blank.
+      words.resize(capacity);
       int count = 0;
       su::getword(pending, words, count);
+      for (std::size_t k = static_cast<std::size_t>(std::max(count, 0)); k < words.size(); ++k)
+        words[k].clear();
       ++line_no;
       if (count < need) continue;
       pending.clear();
@@ -103,7 +116,7 @@ int read_header(const std::vector<std::string>& lines, int from, int end,
   n_columns = 0;
   int i = from;
   for (; i <= end; ++i) {
-    const std::string line = left_adjusted(lines[i - 1]);
+    const std::string_view line = left_view(lines[i - 1]);
     const std::string word = first_word_lower(line);
     bool is_column = false;
     for (std::size_t k = 0; k < names.size(); ++k) {
@@ -253,7 +266,7 @@ void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
   // The atom-site loop: its first column name opens a line (the anisotropic loop may come first).
   int first = 0;
   for (int i = range_start; i <= end; ++i) {
-    const std::string line = left_adjusted(Lines[i - 1]);
+    const std::string_view line = left_view(Lines[i - 1]);
     if (starts_with_nocase(line, "_atom_site_") && !starts_with_nocase(line, "_atom_site_aniso_")) {
       first = i;
       break;
@@ -281,34 +294,34 @@ void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
   const std::size_t capacity = std::max<std::size_t>(Min_Words, n_columns);
   Row_Reader rows{Lines, data, end, need, capacity, {}};
   std::vector<std::string> w;
-  auto word = [&](int c) -> std::string {
-    return c >= 1 && c <= static_cast<int>(w.size()) ? w[c - 1] : std::string();
+  const std::string none;
+  auto word = [&](int c) -> const std::string& {
+    return c >= 1 && c <= static_cast<int>(w.size()) ? w[c - 1] : none;
   };
+  Number_Reader numbers;
   while (rows.next(w)) {
-    Xtal_Atom_Type atom;
-    KSX_Atoms::Init_Atom_Record(atom);
-    const std::string label = word(col[Lab]);
-    atom.Label = label_of(label);
+    Xtal_Atom_Type atom;  // the record's defaults
+    atom.Label = label_of(word(col[Lab]));
     if (col[Typ] == 0) {
       atom.Chem_Symbol = symbol_of(atom.Label);
       atom.Species = atom.Chem_Symbol;
     } else {
-      const std::string t = word(col[Typ]);
+      const std::string& t = word(col[Typ]);
       atom.Species = t.substr(0, std::min<std::size_t>(4, t.size()));
       atom.Chem_Symbol = symbol_of(t);
     }
-    for (int k = 0; k < 3; ++k) atom.X[k] = value_of(word(col[Xc + k]), &atom.X_Sigma[k]);
+    for (int k = 0; k < 3; ++k) atom.X[k] = numbers.value_of(word(col[Xc + k]), &atom.X_Sigma[k]);
     if (col[Occ] != 0) {
-      atom.Occ = value_of(word(col[Occ]), &atom.Occ_Sigma);
+      atom.Occ = numbers.value_of(word(col[Occ]), &atom.Occ_Sigma);
     } else {
       atom.Occ = 1.0;
       atom.Occ_Sigma = 0.0;
     }
     double sigma = 0.0;
     if (col[Uiso] != 0) {
-      atom.Ueq = value_of(word(col[Uiso]), &sigma);
+      atom.Ueq = numbers.value_of(word(col[Uiso]), &sigma);
     } else if (col[Biso] != 0) {
-      atom.Ueq = value_of(word(col[Biso]), &sigma) / Eight_Pi2;
+      atom.Ueq = numbers.value_of(word(col[Biso]), &sigma) / Eight_Pi2;
       sigma /= Eight_Pi2;
     } else {
       atom.Ueq = 0.0;
@@ -316,14 +329,14 @@ void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
     atom.Biso = atom.Ueq * Eight_Pi2;
     atom.Biso_Sigma = sigma * Eight_Pi2;
     atom.U_Kind = "u_ij";
-    read.push_back(atom);
+    read.push_back(std::move(atom));
   }
   const int after_sites = rows.line_no;
 
   // The anisotropic loop, wherever it stands in the range: U, B or beta columns.
   int aniso = 0;
   for (int i = range_start; i <= end; ++i)
-    if (starts_with_nocase(left_adjusted(Lines[i - 1]), "_atom_site_aniso_")) {
+    if (starts_with_nocase(left_view(Lines[i - 1]), "_atom_site_aniso_")) {
       aniso = i;
       break;
     }
@@ -357,7 +370,7 @@ void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
         const int found = index.find(word(use[0]));
         if (found < 0) continue;
         Xtal_Atom_Type* const it = &read[found];
-        for (int k = 0; k < 6; ++k) it->U[k] = value_of(word(use[k + 1]), &it->U_Sigma[k]);
+        for (int k = 0; k < 6; ++k) it->U[k] = numbers.value_of(word(use[k + 1]), &it->U_Sigma[k]);
         it->Thermal_Type = "aniso";
         it->U_Kind = kinds[set];
         it->Biso = 0.0;
@@ -368,9 +381,9 @@ void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
   N_Ini = after_sites;
 
   if (!read.empty()) {
-    KSX_Atoms::Init_Atom_List(static_cast<int>(read.size()), Atoms);
-    std::copy(read.begin(), read.end(), Atoms.Atom.begin());
     N_Atoms = static_cast<int>(read.size());
+    Atoms.N_Atoms = N_Atoms;
+    Atoms.Atom = std::move(read);
   }
 }
 
@@ -387,7 +400,7 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
   block[1] = 1;
   int first = 0;
   for (int i = 1; i <= n; ++i) {
-    const std::string line = left_adjusted(Lines[i - 1]);
+    const std::string_view line = left_view(Lines[i - 1]);
     if (starts_with_nocase(line, "data_") && !starts_with_nocase(line, "data_global")) {
       first = i;
       break;
@@ -397,7 +410,7 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
   if (first != 0) {
     n_blocks = 0;
     for (int i = first; i <= n; ++i) {
-      if (!starts_with_nocase(left_adjusted(Lines[i - 1]), "data_")) continue;
+      if (!starts_with_nocase(left_view(Lines[i - 1]), "data_")) continue;
       if (++n_blocks > Max_Phases) {
         set_error(" => Too many phases in this file ");
         return;
