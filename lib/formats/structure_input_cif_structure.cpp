@@ -142,24 +142,29 @@ std::string label_of(std::string_view word) {
 
 // The atom of an anisotropic row's label: the first atom of the same label (case-blind), else,
 // for files that cut these labels to four characters, the first atom whose label begins with
-// the same four characters. Looked up by hash, as a loop may have thousands of rows.
+// the same four characters. Looked up by hash, as a loop may have thousands of rows; the
+// four-character index is built at the first row that needs it.
 struct Label_Index {
+  const std::vector<Xtal_Atom_Type>& atoms;
   std::unordered_map<std::string, int> whole;
   std::unordered_map<std::string, int> head;
+  bool head_built = false;
 
-  explicit Label_Index(const std::vector<Xtal_Atom_Type>& atoms) {
+  explicit Label_Index(const std::vector<Xtal_Atom_Type>& list) : atoms(list) {
     whole.reserve(atoms.size());
-    head.reserve(atoms.size());
-    for (std::size_t i = 0; i < atoms.size(); ++i) {
-      const std::string key = su::l_case(atoms[i].Label);
-      whole.emplace(key, static_cast<int>(i));
-      head.emplace(key.substr(0, 4), static_cast<int>(i));
-    }
+    for (std::size_t i = 0; i < atoms.size(); ++i)
+      whole.emplace(su::l_case(atoms[i].Label), static_cast<int>(i));
   }
   // Index of the atom, -1 when none matches.
-  int find(std::string_view row_label) const {
-    const std::string key = su::l_case(label_of(row_label));
-    if (const auto w = whole.find(key); w != whole.end()) return w->second;
+  int find(std::string_view row_label) {
+    if (const auto w = whole.find(su::l_case(label_of(row_label))); w != whole.end())
+      return w->second;
+    if (!head_built) {
+      for (std::size_t i = 0; i < atoms.size(); ++i)
+        head.emplace(su::l_case(std::string_view(atoms[i].Label).substr(0, 4)),
+                     static_cast<int>(i));
+      head_built = true;
+    }
     const auto h = head.find(su::l_case(row_label.substr(0, 4)));
     return h == head.end() ? -1 : h->second;
   }
@@ -365,16 +370,17 @@ void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
       const int aneed = *std::max_element(use.begin(), use.end());
       Row_Reader arows{Lines, adata, end, std::max(aneed, 7),
                        std::max<std::size_t>(Min_Words, n_cols), {}};
-      const Label_Index index(read);
+      Label_Index index(read);
       while (arows.next(w)) {
         const int found = index.find(word(use[0]));
         if (found < 0) continue;
-        Xtal_Atom_Type* const it = &read[found];
-        for (int k = 0; k < 6; ++k) it->U[k] = numbers.value_of(word(use[k + 1]), &it->U_Sigma[k]);
-        it->Thermal_Type = "aniso";
-        it->U_Kind = kinds[set];
-        it->Biso = 0.0;
-        it->Biso_Sigma = 0.0;
+        Xtal_Atom_Type& atom = read[found];
+        for (int k = 0; k < 6; ++k)
+          atom.U[k] = numbers.value_of(word(use[k + 1]), &atom.U_Sigma[k]);
+        atom.Thermal_Type = "aniso";
+        atom.U_Kind = kinds[set];
+        atom.Biso = 0.0;
+        atom.Biso_Sigma = 0.0;
       }
     }
   }
