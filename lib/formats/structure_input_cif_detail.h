@@ -7,9 +7,12 @@
 
 namespace KSX_Structure_Input::cif_detail {
 
+// Views of s without its leading blanks, and without leading and trailing blanks.
+std::string_view left_view(std::string_view s);
+std::string_view stripped_view(std::string_view s);
 std::string left_adjusted(const std::string& s);
 std::string trimmed(const std::string& s);
-bool starts_with_nocase(const std::string& text, std::string_view head);
+bool starts_with_nocase(std::string_view text, std::string_view head);
 // First line of first..last (cut to the lines held) holding item (case-blind, anywhere; blank
 // lines and "!" lines skipped): hit is its number, value what follows the word at the item.
 bool find_item(const std::vector<std::string>& lines, int first, int last, std::string_view item,

@@ -14,33 +14,57 @@ namespace su = KSX_String_Utilities;
 
 namespace cif_detail {
 
-std::string left_adjusted(const std::string& s) {
+std::string_view left_view(std::string_view s) {
   const auto p = s.find_first_not_of(' ');
-  return p == std::string::npos ? std::string() : s.substr(p);
+  return p == std::string_view::npos ? std::string_view() : s.substr(p);
 }
+
+std::string_view stripped_view(std::string_view s) {
+  s = left_view(s);
+  return s.substr(0, s.find_last_not_of(' ') + 1);  // npos + 1 is 0 for a blank text
+}
+
+std::string left_adjusted(const std::string& s) { return std::string(left_view(s)); }
 
 std::string trimmed(const std::string& s) {
   const auto p = s.find_last_not_of(' ');
   return p == std::string::npos ? std::string() : s.substr(0, p + 1);
 }
 
-bool starts_with_nocase(const std::string& text, std::string_view head) {
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Position of the first occurrence of key in text without regard to case; npos when none.
+std::size_t find_nocase(std::string_view text, std::string_view key) {
+  if (key.empty()) return 0;
+  const char lo = lower(key[0]), up = upper(key[0]);
+  for (std::size_t p = 0; p + key.size() <= text.size(); ++p)
+    if ((text[p] == lo || text[p] == up) && starts_with_nocase(text.substr(p), key)) return p;
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+bool starts_with_nocase(std::string_view text, std::string_view head) {
   if (text.size() < head.size()) return false;
-  return su::l_case(std::string_view(text).substr(0, head.size())) == su::l_case(head);
+  for (std::size_t i = 0; i < head.size(); ++i)
+    if (lower(text[i]) != lower(head[i])) return false;
+  return true;
 }
 
 bool find_item(const std::vector<std::string>& lines, int first, int last, std::string_view item,
                int& hit, std::string& value) {
   value.clear();
   const int end = std::min(last, static_cast<int>(lines.size()));
-  const std::string key = su::l_case(item);
   for (int i = std::max(first, 1); i <= end; ++i) {
-    const std::string line = left_adjusted(lines[i - 1]);
+    const std::string_view line = left_view(lines[i - 1]);
     if (line.empty() || line[0] == '!') continue;
-    const auto pos = su::l_case(line).find(key);
-    if (pos == std::string::npos) continue;
+    const auto pos = find_nocase(line, item);
+    if (pos == std::string_view::npos) continue;
     const auto blank = line.find(' ', pos);
-    value = blank == std::string::npos ? std::string() : trimmed(left_adjusted(line.substr(blank)));
+    if (blank != std::string_view::npos) value.assign(stripped_view(line.substr(blank)));
     hit = i;
     return true;
   }

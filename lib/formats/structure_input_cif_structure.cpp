@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/ksx_structure_input.h"
@@ -30,21 +32,24 @@ void set_error(const std::string& text) {
 }
 
 // First word of a left-adjusted line, lower-cased.
-std::string first_word_lower(const std::string& line) {
-  const auto b = line.find(' ');
-  return su::l_case(b == std::string::npos ? line : line.substr(0, b));
+std::string first_word_lower(std::string_view line) {
+  return su::l_case(line.substr(0, line.find(' ')));
 }
 
-// The number of a word, 0 (and standard deviation 0) when it does not read; a value beyond the
-// range of reals (1e999) does not read either.
-double value_of(const std::string& word, double* sigma) {
+// Numbers of words, with the value arrays of the number reader kept from word to word.
+struct Number_Reader {
   std::vector<double> v, s;
-  int n = 0;
-  su::getnum_std(word, v, s, n);
-  const bool read = n >= 1 && std::isfinite(v[0]) && std::isfinite(s[0]);
-  if (sigma) *sigma = read ? s[0] : 0.0;
-  return read ? v[0] : 0.0;
-}
+
+  // The number of a word, 0 (and standard deviation 0) when it does not read; a value beyond
+  // the range of reals (1e999) does not read either.
+  double value_of(std::string_view word, double* sigma) {
+    int n = 0;
+    su::getnum_std(word, v, s, n);
+    const bool read = n >= 1 && std::isfinite(v[0]) && std::isfinite(s[0]);
+    if (sigma) *sigma = read ? s[0] : 0.0;
+    return read ? v[0] : 0.0;
+  }
+};
 
 std::string symbol_of(const std::string& word) {
   if (word.size() >= 2 && std::string_view("1234567890+-").find(word[1]) != std::string::npos)
@@ -67,7 +72,14 @@ struct Row_Reader {
 
   bool next(std::vector<std::string>& words) {
     while (!ended && line_no <= end) {
-      pending = trimmed(left_adjusted(trimmed(pending) + " " + lines[line_no - 1]));
+      // pending is kept without leading and trailing blanks.
+      const std::string_view line = stripped_view(lines[line_no - 1]);
+      if (pending.empty()) {
+        pending.assign(line);
+      } else if (!line.empty()) {
+        pending += ' ';
+        pending += line;
+      }
       if (!pending.empty() && (pending[0] == '#' || pending[0] == '?')) {
         pending.clear();
         ++line_no;
@@ -78,9 +90,12 @@ struct Row_Reader {
         ended = true;
         return false;
       }
-      words.assign(capacity, std::string());
+      // Words beyond those of this row read as blank.
+      words.resize(capacity);
       int count = 0;
       su::getword(pending, words, count);
+      for (std::size_t k = static_cast<std::size_t>(std::max(count, 0)); k < words.size(); ++k)
+        words[k].clear();
       ++line_no;
       if (count < need) continue;
       pending.clear();
@@ -101,7 +116,7 @@ int read_header(const std::vector<std::string>& lines, int from, int end,
   n_columns = 0;
   int i = from;
   for (; i <= end; ++i) {
-    const std::string line = left_adjusted(lines[i - 1]);
+    const std::string_view line = left_view(lines[i - 1]);
     const std::string word = first_word_lower(line);
     bool is_column = false;
     for (std::size_t k = 0; k < names.size(); ++k) {
@@ -119,6 +134,41 @@ int read_header(const std::vector<std::string>& lines, int from, int end,
   }
   return i;
 }
+
+// An atom label as stored: the first 10 characters of the word, without trailing blanks.
+std::string label_of(std::string_view word) {
+  return trimmed(std::string(word.substr(0, std::min<std::size_t>(10, word.size()))));
+}
+
+// The atom of an anisotropic row's label: the first atom of the same label (case-blind), else,
+// for files that cut these labels to four characters, the first atom whose label begins with
+// the same four characters. Looked up by hash, as a loop may have thousands of rows; the
+// four-character index is built at the first row that needs it.
+struct Label_Index {
+  const std::vector<Xtal_Atom_Type>& atoms;
+  std::unordered_map<std::string, int> whole;
+  std::unordered_map<std::string, int> head;
+  bool head_built = false;
+
+  explicit Label_Index(const std::vector<Xtal_Atom_Type>& list) : atoms(list) {
+    whole.reserve(atoms.size());
+    for (std::size_t i = 0; i < atoms.size(); ++i)
+      whole.emplace(su::l_case(atoms[i].Label), static_cast<int>(i));
+  }
+  // Index of the atom, -1 when none matches.
+  int find(std::string_view row_label) {
+    if (const auto w = whole.find(su::l_case(label_of(row_label))); w != whole.end())
+      return w->second;
+    if (!head_built) {
+      for (std::size_t i = 0; i < atoms.size(); ++i)
+        head.emplace(su::l_case(std::string_view(atoms[i].Label).substr(0, 4)),
+                     static_cast<int>(i));
+      head_built = true;
+    }
+    const auto h = head.find(su::l_case(row_label.substr(0, 4)));
+    return h == head.end() ? -1 : h->second;
+  }
+};
 
 namespace cs = KSX_Crystallographic_Symmetry;
 
@@ -221,7 +271,7 @@ void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
   // The atom-site loop: its first column name opens a line (the anisotropic loop may come first).
   int first = 0;
   for (int i = range_start; i <= end; ++i) {
-    const std::string line = left_adjusted(Lines[i - 1]);
+    const std::string_view line = left_view(Lines[i - 1]);
     if (starts_with_nocase(line, "_atom_site_") && !starts_with_nocase(line, "_atom_site_aniso_")) {
       first = i;
       break;
@@ -249,34 +299,34 @@ void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
   const std::size_t capacity = std::max<std::size_t>(Min_Words, n_columns);
   Row_Reader rows{Lines, data, end, need, capacity, {}};
   std::vector<std::string> w;
-  auto word = [&](int c) -> std::string {
-    return c >= 1 && c <= static_cast<int>(w.size()) ? w[c - 1] : std::string();
+  const std::string none;
+  auto word = [&](int c) -> const std::string& {
+    return c >= 1 && c <= static_cast<int>(w.size()) ? w[c - 1] : none;
   };
+  Number_Reader numbers;
   while (rows.next(w)) {
-    Xtal_Atom_Type atom;
-    KSX_Atoms::Init_Atom_Record(atom);
-    const std::string label = word(col[Lab]);
-    atom.Label = trimmed(label.substr(0, std::min<std::size_t>(10, label.size())));
+    Xtal_Atom_Type atom;  // the record's defaults
+    atom.Label = label_of(word(col[Lab]));
     if (col[Typ] == 0) {
       atom.Chem_Symbol = symbol_of(atom.Label);
       atom.Species = atom.Chem_Symbol;
     } else {
-      const std::string t = word(col[Typ]);
+      const std::string& t = word(col[Typ]);
       atom.Species = t.substr(0, std::min<std::size_t>(4, t.size()));
       atom.Chem_Symbol = symbol_of(t);
     }
-    for (int k = 0; k < 3; ++k) atom.X[k] = value_of(word(col[Xc + k]), &atom.X_Sigma[k]);
+    for (int k = 0; k < 3; ++k) atom.X[k] = numbers.value_of(word(col[Xc + k]), &atom.X_Sigma[k]);
     if (col[Occ] != 0) {
-      atom.Occ = value_of(word(col[Occ]), &atom.Occ_Sigma);
+      atom.Occ = numbers.value_of(word(col[Occ]), &atom.Occ_Sigma);
     } else {
       atom.Occ = 1.0;
       atom.Occ_Sigma = 0.0;
     }
     double sigma = 0.0;
     if (col[Uiso] != 0) {
-      atom.Ueq = value_of(word(col[Uiso]), &sigma);
+      atom.Ueq = numbers.value_of(word(col[Uiso]), &sigma);
     } else if (col[Biso] != 0) {
-      atom.Ueq = value_of(word(col[Biso]), &sigma) / Eight_Pi2;
+      atom.Ueq = numbers.value_of(word(col[Biso]), &sigma) / Eight_Pi2;
       sigma /= Eight_Pi2;
     } else {
       atom.Ueq = 0.0;
@@ -284,14 +334,14 @@ void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
     atom.Biso = atom.Ueq * Eight_Pi2;
     atom.Biso_Sigma = sigma * Eight_Pi2;
     atom.U_Kind = "u_ij";
-    read.push_back(atom);
+    read.push_back(std::move(atom));
   }
   const int after_sites = rows.line_no;
 
   // The anisotropic loop, wherever it stands in the range: U, B or beta columns.
   int aniso = 0;
   for (int i = range_start; i <= end; ++i)
-    if (starts_with_nocase(left_adjusted(Lines[i - 1]), "_atom_site_aniso_")) {
+    if (starts_with_nocase(left_view(Lines[i - 1]), "_atom_site_aniso_")) {
       aniso = i;
       break;
     }
@@ -320,26 +370,26 @@ void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
       const int aneed = *std::max_element(use.begin(), use.end());
       Row_Reader arows{Lines, adata, end, std::max(aneed, 7),
                        std::max<std::size_t>(Min_Words, n_cols), {}};
+      Label_Index index(read);
       while (arows.next(w)) {
-        const std::string lab = word(use[0]).substr(0, 4);
-        auto it = std::find_if(read.begin(), read.end(), [&](const Xtal_Atom_Type& a) {
-          return a.Label.substr(0, std::min<std::size_t>(4, a.Label.size())) == lab;
-        });
-        if (it == read.end()) continue;
-        for (int k = 0; k < 6; ++k) it->U[k] = value_of(word(use[k + 1]), &it->U_Sigma[k]);
-        it->Thermal_Type = "aniso";
-        it->U_Kind = kinds[set];
-        it->Biso = 0.0;
-        it->Biso_Sigma = 0.0;
+        const int found = index.find(word(use[0]));
+        if (found < 0) continue;
+        Xtal_Atom_Type& atom = read[found];
+        for (int k = 0; k < 6; ++k)
+          atom.U[k] = numbers.value_of(word(use[k + 1]), &atom.U_Sigma[k]);
+        atom.Thermal_Type = "aniso";
+        atom.U_Kind = kinds[set];
+        atom.Biso = 0.0;
+        atom.Biso_Sigma = 0.0;
       }
     }
   }
   N_Ini = after_sites;
 
   if (!read.empty()) {
-    KSX_Atoms::Init_Atom_List(static_cast<int>(read.size()), Atoms);
-    std::copy(read.begin(), read.end(), Atoms.Atom.begin());
     N_Atoms = static_cast<int>(read.size());
+    Atoms.N_Atoms = N_Atoms;
+    Atoms.Atom = std::move(read);
   }
 }
 
@@ -356,7 +406,7 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
   block[1] = 1;
   int first = 0;
   for (int i = 1; i <= n; ++i) {
-    const std::string line = left_adjusted(Lines[i - 1]);
+    const std::string_view line = left_view(Lines[i - 1]);
     if (starts_with_nocase(line, "data_") && !starts_with_nocase(line, "data_global")) {
       first = i;
       break;
@@ -366,7 +416,7 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
   if (first != 0) {
     n_blocks = 0;
     for (int i = first; i <= n; ++i) {
-      if (!starts_with_nocase(left_adjusted(Lines[i - 1]), "data_")) continue;
+      if (!starts_with_nocase(left_view(Lines[i - 1]), "data_")) continue;
       if (++n_blocks > Max_Phases) {
         set_error(" => Too many phases in this file ");
         return;

@@ -1,6 +1,7 @@
 // KSX_String_Utilities: reading numbers (GETNUM, getnum_std) and writing a value with its
 // standard deviation (setnum_std).
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -13,7 +14,6 @@
 namespace KSX_String_Utilities {
 namespace {
 
-constexpr std::string_view number_chars = "0123456789.-";
 // Exponent digits are read up to this magnitude: beyond it every real overflows or vanishes.
 constexpr int max_exponent = 99999;
 
@@ -32,18 +32,71 @@ void reserve_entry(std::vector<T>& v, int count) {
   if (v.size() < static_cast<std::size_t>(count)) v.resize(static_cast<std::size_t>(count), T{});
 }
 
-// One word of GETNUM (already in upper case and checked for its characters). Returns false with
-// the error set when the digits cannot be read.
-bool read_number_word(const std::string& word, double& value, int& integer) {
+// The next blank-separated word of text from pos on (pos moves past it); empty at the end.
+std::string_view next_word(std::string_view text, std::size_t& pos) {
+  std::size_t b = pos;
+  while (b < text.size() && text[b] == ' ') ++b;
+  std::size_t e = b;
+  while (e < text.size() && text[e] != ' ') ++e;
+  pos = e;
+  return text.substr(b, e - b);
+}
+
+// 10**k: exact from the table where 10**k is a double (pow gives the same there).
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+double power_of_ten(int k) {
+  if (k >= 0 && k <= 22) return exact_powers_of_ten[k];
+  return std::pow(10.0, k);
+}
+
+// The real of the n digits at text times ten to the power scale, rounded once to nearest (as
+// strtod rounds "digits" "e" "scale"). At most 15 digits with a power of ten that is a double
+// need one exact operation; otherwise the text is completed in place, which has room for "e" and
+// the exponent after the digits, and read by from_chars, or by strtod where the real overflows
+// or vanishes (from_chars leaves no value there).
+constexpr std::size_t exponent_room = 24;
+double scaled_digits(char* text, std::size_t n, long long scale) {
+  if (n <= 15 && scale >= -22 && scale <= 22) {
+    std::uint64_t m = 0;
+    for (std::size_t k = 0; k < n; ++k) m = m * 10 + static_cast<std::uint64_t>(text[k] - '0');
+    const double d = static_cast<double>(m);  // exact below 2**53
+    return scale >= 0 ? d * exact_powers_of_ten[scale] : d / exact_powers_of_ten[-scale];
+  }
+  char* end = text + n;
+  *end++ = 'e';
+  end = std::to_chars(end, end + exponent_room - 2, scale).ptr;
+  *end = '\0';
+  double real = 0.0;
+  const auto [ptr, ec] = std::from_chars(text, end, real);
+  if (ec == std::errc() && ptr == end) return real;
+  return std::strtod(text, nullptr);
+}
+
+// One word of GETNUM (its characters checked; the exponent letter in either case). Returns
+// false with the error set when the digits cannot be read.
+bool read_number_word(std::string_view word, double& value, int& integer) {
   const bool negative = word.front() == '-';
   const std::size_t s = negative ? 1 : 0;
-  const std::size_t e_pos = word.find('E');
-  const std::string_view mantissa = std::string_view(word).substr(0, e_pos);
-  const std::size_t p = std::min(mantissa.find('.'), mantissa.size());
+  std::size_t e_pos = 0;
+  std::size_t p = std::string_view::npos;  // the first point of the mantissa
+  for (; e_pos < word.size() && word[e_pos] != 'E' && word[e_pos] != 'e'; ++e_pos)
+    if (word[e_pos] == '.' && p == std::string_view::npos) p = e_pos;
+  const std::string_view mantissa = word.substr(0, e_pos);
+  if (p == std::string_view::npos) p = mantissa.size();
 
   // Digits get decreasing powers of ten, the first p - s - 1; the real part is built exactly
-  // from the digit string and the power of its last digit.
-  std::string digits;
+  // from the digit string (the mantissa without its sign and points) and the power of its last
+  // digit. The digits are gathered on the stack unless they are many.
+  char small[64];
+  std::string large;
+  char* digits = small;
+  if (mantissa.size() + exponent_room > sizeof small) {
+    large.resize(mantissa.size() + exponent_room);
+    digits = large.data();
+  }
+  std::size_t n_digits = 0;
   std::int64_t int_part = 0;
   const std::int64_t int_cap = std::int64_t{INT_MAX} + 1;
   long long power = static_cast<long long>(p) - static_cast<long long>(s) - 1;
@@ -54,14 +107,14 @@ bool read_number_word(const std::string& word, double& value, int& integer) {
       return false;
     }
     if (c == '.') continue;  // a second point is skipped as well
-    digits += c;
+    digits[n_digits++] = c;
     if (power >= 0) int_part = std::min(int_part * 10 + (c - '0'), int_cap);
     --power;
   }
 
   long long exponent = 0;
-  if (e_pos != std::string::npos) {
-    std::string_view ex = std::string_view(word).substr(e_pos + 1);
+  if (e_pos < word.size()) {
+    std::string_view ex = word.substr(e_pos + 1);
     const bool neg_exp = !ex.empty() && ex.front() == '-';
     if (neg_exp) ex.remove_prefix(1);
     for (char c : ex) {
@@ -75,11 +128,9 @@ bool read_number_word(const std::string& word, double& value, int& integer) {
   }
 
   double real = 0.0;
-  if (!digits.empty()) {
+  if (n_digits > 0) {
     // power is now the power of the last digit minus one.
-    const long long scale = power + 1 + exponent;
-    const std::string text = digits + "e" + std::to_string(scale);
-    real = std::strtod(text.c_str(), nullptr);
+    real = scaled_digits(digits, n_digits, power + 1 + exponent);
   }
   value = negative ? -real : real;
   const std::int64_t signed_int = negative ? -int_part : int_part;
@@ -87,15 +138,25 @@ bool read_number_word(const std::string& word, double& value, int& integer) {
   return true;
 }
 
-// Reads text as exactly one number with GETNUM; false when it is not one clean number.
+// One word of GETNUM: its characters checked (digits, ".", "-" and the exponent letter in
+// either case), then read. False with the error set when it is no number.
+bool read_word(std::string_view word, double& value, int& integer) {
+  for (const char c : word) {
+    if (!is_digit(c) && c != '.' && c != '-' && c != 'E' && c != 'e') {
+      set_error("The variable cannot be computed as a number in GETNUM ");
+      return false;
+    }
+  }
+  return read_number_word(word, value, integer);
+}
+
+// Reads text as exactly one number as GETNUM does; false when it is not one clean number.
 bool read_single(std::string_view text, double& value) {
-  std::vector<double> v;
-  std::vector<int> iv;
-  int n = 0;
-  GETNUM(text, v, iv, n);
-  if (String_Error || n != 1) return false;
-  value = v[0];
-  return true;
+  std::size_t pos = 0;
+  const std::string_view word = next_word(text, pos);
+  int integer = 0;
+  if (word.empty() || !read_word(word, value, integer)) return false;
+  return next_word(text, pos).empty();
 }
 
 // Left-adjusted copy with one blank in front unless it begins with a minus sign.
@@ -114,20 +175,13 @@ void GETNUM(std::string_view line, std::vector<double>& values, std::vector<int>
   std::fill(values.begin(), values.end(), 0.0);
   std::fill(integers.begin(), integers.end(), 0);
 
-  std::string copy = u_case(line);
+  std::size_t pos = 0;
   while (true) {
-    std::string word;
-    cutst(copy, nullptr, &word);
+    const std::string_view word = next_word(line, pos);
     if (word.empty()) return;
-    for (char c : word) {
-      if (c != 'E' && number_chars.find(c) == std::string_view::npos) {
-        set_error("The variable cannot be computed as a number in GETNUM ");
-        return;
-      }
-    }
     double value = 0.0;
     int integer = 0;
-    if (!read_number_word(word, value, integer)) return;
+    if (!read_word(word, value, integer)) return;
     ++count;
     reserve_entry(values, count);
     reserve_entry(integers, count);
@@ -147,15 +201,13 @@ void getnum_std(std::string_view line, std::vector<double>& values,
     set_error("Blank line");
     return;
   }
-  std::string copy(line);
-  while (!is_blank(copy)) {
-    std::string word;
-    cutst(copy, nullptr, &word);
+  std::size_t pos = 0;
+  for (std::string_view word = next_word(line, pos); !word.empty(); word = next_word(line, pos)) {
     const auto open = word.find('(');
     const auto close = word.find(')');
     // 1-based positions, 0 when absent.
-    const std::size_t i1 = open == std::string::npos ? 0 : open + 1;
-    const std::size_t i2 = close == std::string::npos ? 0 : close + 1;
+    const std::size_t i1 = open == std::string_view::npos ? 0 : open + 1;
+    const std::size_t i2 = close == std::string_view::npos ? 0 : close + 1;
     if (i2 < i1 || (i1 == 0 && i2 > 0)) {
       set_error("Wrong format using Standard values");
       return;
@@ -168,17 +220,17 @@ void getnum_std(std::string_view line, std::vector<double>& values,
         return;
       }
     } else {
-      const std::string value_text = word.substr(0, i1 - 1);
-      const std::string dev_text = word.substr(i1, i2 - i1 - 1);
+      const std::string_view value_text = word.substr(0, i1 - 1);
+      const std::string_view dev_text = word.substr(i1, i2 - i1 - 1);
       if (!read_single(value_text, value) || !read_single(dev_text, deviation)) {
         set_error("Bad format");
         return;
       }
       const auto dot = value_text.find('.');
-      if (dot != std::string::npos) {
+      if (dot != std::string_view::npos) {
         // The deviation counts in units of the last character written after the point.
         const auto k = static_cast<int>(value_text.size() - dot - 1);
-        deviation /= std::pow(10.0, k);
+        deviation /= power_of_ten(k);
       }
     }
     ++count;

@@ -105,21 +105,23 @@ void cutst(std::string& line, int* rest_len, std::string* word, int* word_len) {
 void getword(std::string_view line, std::vector<std::string>& words, int& count) {
   init_err_string();
   count = 0;
-  std::string copy(line);
+  std::string_view rest = line;
   while (true) {
-    copy = std::string(trim_both(copy));
-    std::string word;
-    if (!copy.empty() && copy.front() == '"') {
-      const auto close = copy.find('"', 1);
-      if (close == std::string::npos) {
+    rest = trim_both(rest);
+    std::string_view word;
+    if (!rest.empty() && rest.front() == '"') {
+      const auto close = rest.find('"', 1);
+      if (close == std::string_view::npos) {
         String_Error = true;
         String_Error_Text = "Non balanced quotes!";
         return;
       }
-      word = std::string(trim_right(std::string_view(copy).substr(1, close - 1)));
-      copy.erase(0, close + 1);
+      word = trim_right(rest.substr(1, close - 1));
+      rest.remove_prefix(close + 1);
     } else {
-      cutst(copy, nullptr, &word);
+      const auto blank = rest.find(' ');
+      word = rest.substr(0, blank);
+      rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank);
     }
     if (word.empty()) return;
     if (static_cast<std::size_t>(count) >= words.size()) {
@@ -127,7 +129,7 @@ void getword(std::string_view line, std::vector<std::string>& words, int& count)
       String_Error_Text = "Dimension of DIRE exceeded";
       return;
     }
-    words[count] = std::move(word);
+    words[count].assign(word);
     ++count;
   }
 }

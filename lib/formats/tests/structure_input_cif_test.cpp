@@ -251,8 +251,8 @@ TEST(StructureInputCifFixtures, BlocksRowsAndErrors) {
   EXPECT_EQ(s.atoms.Atom[0].Chem_Symbol, "Fe");
   EXPECT_DOUBLE_EQ(s.atoms.Atom[0].X[2], 0.3);
   EXPECT_EQ(s.atoms.Atom[0].Thermal_Type, "isotr");  // rows of the loop after are not read
-  EXPECT_EQ(s.atoms.Atom[1].Thermal_Type, "aniso");   // C1012's row goes to C1011
-  EXPECT_EQ(s.atoms.Atom[2].Thermal_Type, "isotr");
+  EXPECT_EQ(s.atoms.Atom[1].Thermal_Type, "isotr");
+  EXPECT_EQ(s.atoms.Atom[2].Thermal_Type, "aniso");  // C1012's row, not C1011's
   s = read_cif(lines, 2);
   EXPECT_DOUBLE_EQ(s.cell.cell_len[0], 4.5);
   EXPECT_EQ(s.atoms.N_Atoms, 3);
@@ -293,6 +293,55 @@ TEST(StructureInputCifFixtures, BlocksRowsAndErrors) {
   si::Init_Err_Input();
   si::Read_Cif_Structure(block, 1000, cell, spg, atoms);
   EXPECT_EQ(atoms.N_Atoms, 3);
+}
+
+TEST(StructureInputCifFixtures, AnisotropicRowsFindTheirAtoms) {
+  struct Row {
+    const char* label;
+    double u11;
+  };
+  struct Case {
+    const char* name;
+    std::vector<const char*> atoms;
+    std::vector<Row> rows;
+    std::vector<double> u11;  // per atom, 0 where it stays isotropic
+  };
+  const std::vector<Case> cases = {
+      {"labels sharing four characters", {"Fe10", "Fe105", "Fe1"},
+       {{"Fe105", 0.05}, {"Fe10", 0.01}}, {0.01, 0.05, 0}},
+      {"only the longer label has a row", {"C10", "C101"}, {{"C101", 0.03}}, {0, 0.03}},
+      {"case of the label", {"c10", "C101"}, {{"C10", 0.02}, {"c101", 0.04}}, {0.02, 0.04}},
+      {"rows with four-character labels", {"C101A", "N201B", "O1"},
+       {{"N201", 0.06}, {"C101", 0.07}, {"O1", 0.08}}, {0.07, 0.06, 0.08}},
+      {"a whole label wins over four characters", {"C1012", "C101", "C1013"},
+       {{"C1013", 0.09}, {"C101", 0.02}, {"C1019", 0.03}}, {0.03, 0.02, 0.09}},
+      {"no atom of the label", {"O1", "O2"}, {{"N1", 0.05}}, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = {"loop_", "_atom_site_label", "_atom_site_fract_x",
+                                      "_atom_site_fract_y", "_atom_site_fract_z"};
+    for (const char* a : c.atoms) lines.push_back(std::string(a) + " 0.1 0.2 0.3");
+    for (const char* h : {"loop_", "_atom_site_aniso_label", "_atom_site_aniso_U_11",
+                          "_atom_site_aniso_U_22", "_atom_site_aniso_U_33", "_atom_site_aniso_U_12",
+                          "_atom_site_aniso_U_13", "_atom_site_aniso_U_23"})
+      lines.push_back(h);
+    for (const auto& r : c.rows)
+      lines.push_back(std::string(r.label) + " " + std::to_string(r.u11) + " 0.02 0.03 0 0 0");
+    si::Init_Err_Input();
+    int start = 1;
+    int n = 0;
+    si::Xtal_Atom_List_Type atoms;
+    si::Get_Cif_Atoms(lines, start, static_cast<int>(lines.size()), n, atoms);
+    ASSERT_FALSE(si::Input_Error) << si::Input_Error_Text;
+    ASSERT_EQ(n, static_cast<int>(c.atoms.size()));
+    for (int i = 0; i < n; ++i) {
+      const auto& a = atoms.Atom[i];
+      SCOPED_TRACE(a.Label);
+      EXPECT_EQ(a.Thermal_Type, c.u11[i] > 0 ? "aniso" : "isotr");
+      EXPECT_NEAR(a.U[0], c.u11[i], 1e-12);
+    }
+  }
 }
 
 TEST(StructureInputCifItems, CellAndNumbers) {

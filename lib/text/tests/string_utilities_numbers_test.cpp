@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "text/ksx_string_utilities.h"
 
@@ -81,6 +82,22 @@ TEST(StringNumbers, GetnumReadsDecimalsExactly) {
   EXPECT_EQ(v[2], 5.43);
   EXPECT_EQ(v[3], -2.5e-3);
   EXPECT_EQ(v[4], 123456789.125);
+
+  // Long digit strings, large and tiny powers and the edges of the reals round as the
+  // correctly rounded value too (2**53 + 1 rounds to even; 1e23 is no double).
+  const std::vector<std::pair<const char*, double>> cases = {
+      {"9007199254740993", 9007199254740992.0}, {"123456789012345.6", 123456789012345.6},
+      {"0.000000000000000000000000001", 1e-27},  {"1E23", 1e23},
+      {"100000000000000000000000e-1", 1e22},    {"4.9e-324", 4.9e-324},
+      {"2.2250738585072011e-308", 2.2250738585072011e-308},
+      {"1.7976931348623157e308", 1.7976931348623157e308}, {"1e-400", 0.0}, {"-0.0", -0.0}};
+  for (const auto& [text, value] : cases) {
+    SCOPED_TRACE(text);
+    su::GETNUM(text, v, iv, n);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(v[0], value);
+    EXPECT_EQ(std::signbit(v[0]), std::signbit(value));
+  }
 }
 
 TEST(StringNumbers, GetnumZeroesAndGrowsCallerArrays) {
