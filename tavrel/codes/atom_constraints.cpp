@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
@@ -29,7 +30,7 @@ Site_Stabilizer stabilizer_of(const std::array<double, 3>& position,
 // Splits code word c into number and multiplier; a code marked without a number (|m| above
 // threshold) gets the next number.
 void split_code(double c, double threshold, int& highest, int& n, double& m) {
-  n = static_cast<int>(std::fabs(c) / 10.0);
+  n = Code_Number(c);
   m = (std::fabs(c) - 10.0 * n) * (c < 0.0 ? -1.0 : 1.0);
   if (n < 1 && std::fabs(m) > threshold) n = ++highest;
 }

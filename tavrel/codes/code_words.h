@@ -60,4 +60,8 @@ void Mark_Fixed_Structures();
 // Code word of number n and multiplier m: sign(m) (10 n + |m|).
 double Code_Word_Of(int n, double m);
 
+// Parameter number int(|w| / 10) of code word w; INT_MAX when the number does not fit an int
+// (|w| of about 2.1e10 or more, or not a number), which is above any MaxPARAM.
+int Code_Number(double w);
+
 }  // namespace tavrel

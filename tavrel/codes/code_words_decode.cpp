@@ -1,4 +1,5 @@
 // Decoding of the code words into parameter numbers and multipliers.
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -18,8 +19,6 @@ constexpr double deg_to_rad = 0.017453292;
 
 // Cosines of the cell angles of the phase being decoded (kept between calls).
 double cos_alpha = 0.0, cos_beta = 0.0, cos_gamma = 0.0;
-
-int number_of(double w) { return static_cast<int>(std::fabs(w) / 10.0); }
 
 double multiplier_of(double w, int n) {
   return (std::fabs(w) - 10.0 * n) * (w < 0.0 ? -1.0 : 1.0);
@@ -41,7 +40,7 @@ namespace {
 template <class Num>
 bool decode_value(double value, double& code, Num& num, int& highest) {
   const double w = code;
-  const int n = number_of(w);
+  const int n = Code_Number(w);
   if (n > Run_Dimensions.MaxPARAM) {
     code_places::report_bad_code(w);
     return false;
@@ -230,10 +229,15 @@ void Get_Max_Code_Number(int& highest) {
   highest = 0;
   code_places::for_each_place(
       [&](double, double code, auto&) {
-        const int n = number_of(code);
+        const int n = Code_Number(code);
         if (n > highest) highest = n;
       },
       true);
+}
+
+int Code_Number(double w) {
+  const double n = std::fabs(w) / 10.0;
+  return n < static_cast<double>(INT_MAX) ? static_cast<int>(n) : INT_MAX;
 }
 
 double Code_Word_Of(int n, double m) {

@@ -24,8 +24,6 @@ namespace {
 using fixfmt::F;
 using fixfmt::I;
 
-int number_part(double w) { return static_cast<int>(std::fabs(w) / 10.0); }
-
 // The next parameter number with multiplier 1.
 double next_numbered() { return 10.0 * ++Highest_Code_Number + 1.0; }
 
@@ -46,7 +44,7 @@ void append_minus_k(int p) {
     if (Aut)
       for (int c = 1; c <= 3; ++c) {
         double& w = V.Code(c, i, p);
-        if (number_part(w) == 0 && std::fabs(w) > 0.0001)
+        if (Code_Number(w) == 0 && std::fabs(w) > 0.0001)
           w = (w < 0.0 ? -1.0 : 1.0) * (std::fabs(w) + 10.0 * ++Highest_Code_Number);
       }
     if (nvk + i > Max_Prop_Vectors) continue;  // no room left in the table
@@ -66,7 +64,7 @@ void constrain_cell(int p, const Phase_Command_State& st) {
       if (st.fix_cell) code(k) = 0.0;
     }
     auto number_if_marked = [&](int k) {
-      if (number_part(code(k)) == 0 && std::fabs(code(k)) >= 0.01) code(k) = next_numbered();
+      if (Code_Number(code(k)) == 0 && std::fabs(code(k)) >= 0.01) code(k) = next_numbered();
     };
     number_if_marked(1);
     const int laue = Phase_Flags(p).Laue;

@@ -62,7 +62,7 @@ bool slot_lines(int a, const std::vector<int>& slots, std::string_view values,
   if (!pcr::Find_Fmt(values, f)) return false;
   for (std::size_t k = 0; k < slots.size(); ++k) V(a, slots[k]) = f.f(static_cast<int>(k));
   if (!pcr::Find_Fmt(codes, f)) return false;
-  for (std::size_t k = 0; k < slots.size(); ++k) C(a, slots[k]) = f.f(static_cast<int>(k));
+  for (std::size_t k = 0; k < slots.size(); ++k) C(a, slots[k]) = pcr::Code_Word(f.f(static_cast<int>(k)));
   return true;
 }
 
@@ -113,7 +113,7 @@ bool beta_lines(int a, std::string_view code_tmpl, bool warn_first) {
   for (int k = 0; k < 6; ++k) V(a, Slot_Beta + k) = f.f(k);
   if (warn_first) beta_warnings(a);
   if (!pcr::Find_Fmt(code_tmpl, f)) return false;
-  for (int k = 0; k < 6; ++k) C(a, Slot_Beta + k) = f.f(k);
+  for (int k = 0; k < 6; ++k) C(a, Slot_Beta + k) = pcr::Code_Word(f.f(k));
   if (!warn_first) beta_warnings(a);
   return true;
 }
@@ -201,7 +201,7 @@ bool nuclear_atom(int p, int a) {
   atom_text(a, f.Line);
   position_warnings(a, no_layer(p), "coordidate", -1.0);
   if (!pcr::Find_Fmt("fffff", f)) return false;
-  for (int s = 0; s < 5; ++s) C(a, 1 + s) = f.f(s);
+  for (int s = 0; s < 5; ++s) C(a, 1 + s) = pcr::Code_Word(f.f(s));
   const int nt = Atom_N_t(a);
   if (nt == 2) {
     if (!beta_lines(a, "ffffff", true)) return false;
@@ -234,7 +234,7 @@ bool magnetic_atom(int p, int a) {
   for (int s = 0; s < 8; ++s) V(a, 1 + s) = f.f(4 + s);
   atom_text(a, f.Line);
   if (!pcr::Find_Fmt("ffffffff", f)) return false;
-  for (int s = 0; s < 8; ++s) C(a, 1 + s) = f.f(s);
+  for (int s = 0; s < 8; ++s) C(a, 1 + s) = pcr::Code_Word(f.f(s));
   if (!slot_lines(a, {9, 10, 11, 13, 14, 15, 12}, "fffffff", "fffffff")) return false;
   if (Atom_Imag(a) != 0) Mag_Vector_Flag(p, Atom_Ikv(a) == 0 ? 1 : Atom_Ikv(a)) = 1;
   position_warnings(a, no_layer(p), "coordidate", -1.0);
@@ -269,7 +269,7 @@ bool combined_atom(int p, int a) {
   atom_text(a, f.Line);
   position_warnings(a, j10 || no_layer(p), j10 ? "coordinate" : "coordidate", 0.0);
   if (!pcr::Find_Fmt("fffff", f)) return false;
-  for (int s = 0; s < 5; ++s) C(a, 1 + s) = f.f(s);
+  for (int s = 0; s < 5; ++s) C(a, 1 + s) = pcr::Code_Word(f.f(s));
   auto mark = [&] {
     if (Atom_Imag(a) != 0) Mag_Vector_Flag(p, Atom_Ikv(a) == 0 ? 1 : Atom_Ikv(a)) = 1;
   };
@@ -280,7 +280,7 @@ bool combined_atom(int p, int a) {
     const bool warn = !j10 || jbt == 10;
     if (!j10 && warn) moment_warnings(a);
     if (!pcr::Find_Fmt("fffffff", f)) return false;
-    for (int k = 0; k < 7; ++k) C(a, 6 + k) = f.f(k);
+    for (int k = 0; k < 7; ++k) C(a, 6 + k) = pcr::Code_Word(f.f(k));
     if (j10 && warn) moment_warnings(a);
     return true;
   };
@@ -319,7 +319,7 @@ bool combined_atom(int p, int a) {
       Atom_Dvek(j, a) = f.i(8);
       if (!vector_in_range(Atom_Dvek(j, a), a)) return false;
       if (!pcr::Find_Fmt("fffffff", f)) return false;
-      for (int k = 0; k < 7; ++k) C(a, 7 * j + 12 + k) = f.f(k);
+      for (int k = 0; k < 7; ++k) C(a, 7 * j + 12 + k) = pcr::Code_Word(f.f(k));
       if (Atom_Dep(j, a) != 0) Dep_Vector_Flag(p, Atom_Dvek(j, a)) = 1;
     }
   return true;
@@ -363,16 +363,16 @@ bool rigid_atom(int p, int a, int& deg, int& kind) {
   atom_text(a, f.Line);
   if (plain || one) {
     if (!pcr::Find_Fmt("ffffffff", f)) return false;
-    for (int s = 0; s < 8; ++s) C(a, 1 + s) = f.f(s);
+    for (int s = 0; s < 8; ++s) C(a, 1 + s) = pcr::Code_Word(f.f(s));
     if (!pcr::Find_Fmt("ffffffffii", f)) return false;
     for (int s = 0; s < 8; ++s) V(a, 9 + s) = f.f(s);
     deg = plain ? 0 : f.i(8);
     kind = plain ? 0 : f.i(9);
     if (!pcr::Find_Fmt("fffffff", f)) return false;
-    for (int s = 0; s < 7; ++s) C(a, 9 + s) = f.f(s);
+    for (int s = 0; s < 7; ++s) C(a, 9 + s) = pcr::Code_Word(f.f(s));
   } else {
     if (!pcr::Find_Fmt("ffffffff", f)) return false;
-    for (int s = 0; s < 5; ++s) C(a, 1 + s) = f.f(s);
+    for (int s = 0; s < 5; ++s) C(a, 1 + s) = pcr::Code_Word(f.f(s));
     if (!slot_lines(a, {9, 10, 11}, "ffffffff", "fffffff")) return false;
   }
   Atom_Orient_Code(a) = deg;
@@ -492,7 +492,7 @@ bool symmetry_modes(int p) {
     }
     Further_Param_Name(97 + k, p) = fixfmt::pad(f.t(0), 14);
     Phase_Pattern_Params.Value(p, 97 + k, 1) = f.f(1);
-    Phase_Pattern_Params.Code(p, 97 + k, 1) = f.f(2);
+    Phase_Pattern_Params.Code(p, 97 + k, 1) = pcr::Code_Word(f.f(2));
   }
   Last_Further_Slot(p) = 97 + std::clamp(n, 0, Max_Amplitudes);
   return true;

@@ -548,7 +548,7 @@ bool read_background_points() {
         if (!pcr::Find_Fmt("fff", f)) return false;
         Bkg_Pos(i, p) = f.f(0);
         Pattern_Params.Value(13 + i, p) = f.f(1);
-        Pattern_Params.Code(13 + i, p) = f.f(2);
+        Pattern_Params.Code(13 + i, p) = pcr::Code_Word(f.f(2));
         if (std::abs(f.f(2)) > 0.5) Refine_Background(p) = 1;
       }
     }
@@ -659,7 +659,7 @@ void read_range_lines() {
 }
 
 void append_location() {
-  const int line = pcr::Input.Next;
+  const int line = pcr::Input.Error_Line > 0 ? pcr::Input.Error_Line : pcr::Input.Next;
   Pcr_Messages.push_back(" => Control file: " + pcr::Input.File +
                          (Pcr_Error == -1 ? "  ended after line: " : "  line: ") +
                          std::to_string(line));
@@ -796,6 +796,7 @@ bool read_all(std::optional<int> reader_switch) {
   if (!read_scattering_factors()) return false;
   Read_Pcr_Blocks();
   if (Pcr_Error != 0) return false;
+  if (!pcr::Check_Code_Words()) return false;
   Set_Symmetry_Constraints(false);
   read_range_lines();
   if (Num_Patterns == 1 && Cry == 0) {

@@ -122,7 +122,7 @@ void Read_Pcr_File_Names(int p) {
       if (!pcr::Find_Fmt("fff", f)) return;
       Bkg_Pos(k, p) = f.f(0);
       val(40 + k, p) = f.f(1);
-      code(40 + k, p) = f.f(2);
+      code(40 + k, p) = pcr::Code_Word(f.f(2));
     }
     Lambda_min(p) = Bkg_Pos(1, p);
     Lambda_max(p) = Bkg_Pos(spect, p);
@@ -132,7 +132,7 @@ void Read_Pcr_File_Names(int p) {
     if (!pcr::Find_Fmt(t, f)) return false;
     for (int k = 0; k < n; ++k) val(first + k, p) = f.f(k);
     if (!pcr::Find_Fmt(t, f)) return false;
-    for (int k = 0; k < n; ++k) code(first + k, p) = f.f(k);
+    for (int k = 0; k < n; ++k) code(first + k, p) = pcr::Code_Word(f.f(k));
     return true;
   };
   if (Abs_Model(p) == 1) {

@@ -216,7 +216,7 @@ std::string counted_name(const std::string& word, int number, int phase, int len
 // The place's parameter number: the decoded one, or the one its code word names.
 int place_number(double code, double num) {
   if (Codes_Decoded) return static_cast<int>(num);
-  return static_cast<int>(std::fabs(code) / 10.0);
+  return Code_Number(code);
 }
 
 }  // namespace

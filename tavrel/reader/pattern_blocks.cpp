@@ -33,7 +33,7 @@ bool read_pair(int p, int first, int n) {
   if (!pcr::Find_Fmt(t, f)) return false;
   for (int k = 0; k < n; ++k) val(first + k, p) = f.f(k);
   if (!pcr::Find_Fmt(t, f)) return false;
-  for (int k = 0; k < n; ++k) code(first + k, p) = f.f(k);
+  for (int k = 0; k < n; ++k) code(first + k, p) = pcr::Code_Word(f.f(k));
   return true;
 }
 
@@ -50,13 +50,13 @@ bool read_pattern_block(int p) {
   Fields f;
   if (!pcr::Find_Fmt("ffffffffi", f)) return false;
   val(1, p) = f.f(0);
-  code(1, p) = f.f(1);
+  code(1, p) = pcr::Code_Word(f.f(1));
   val(2, p) = f.f(2);
-  code(2, p) = f.f(3);
+  code(2, p) = pcr::Code_Word(f.f(3));
   val(3, p) = f.f(4);
-  code(3, p) = f.f(5);
+  code(3, p) = pcr::Code_Word(f.f(5));
   val(9, p) = f.f(6);
-  code(9, p) = f.f(7);
+  code(9, p) = pcr::Code_Word(f.f(7));
   Pattern_More(p) = f.i(8);
   if (vary(p, "zero")) free_code(1, p);
   if (vary(p, "sycos") || vary(p, "dtt1")) free_code(2, p);
@@ -96,7 +96,7 @@ bool read_pattern_block(int p) {
     if (!pcr::Find_Fmt("ffffff", f)) return false;
     for (int k = 0; k < 3; ++k) {
       val(10 + k, p) = f.f(2 * k);
-      code(10 + k, p) = f.f(2 * k + 1);
+      code(10 + k, p) = pcr::Code_Word(f.f(2 * k + 1));
     }
     const char* words[3] = {"P0", "Cp", "Tau"};
     for (int k = 0; k < 3; ++k) {
@@ -116,7 +116,7 @@ bool read_pattern_block(int p) {
     Num_Bkg_Profiles(p) = n;
     for (int k = 1; k <= n; ++k) val(290 + k, p) = f.f(k);
     if (!pcr::Find_Fmt("ffffffffff", f)) return false;
-    for (int k = 1; k <= n; ++k) code(290 + k, p) = f.f(k - 1);
+    for (int k = 1; k <= n; ++k) code(290 + k, p) = pcr::Code_Word(f.f(k - 1));
     for (int k = 1; k <= n; ++k) {
       if (vary(p, "add_back")) free_code(290 + k, p);
       if (fix(p, "add_back")) code(290 + k, p) = 0.0;
@@ -159,7 +159,7 @@ bool read_pattern_block(int p) {
       if (!pcr::Find_Fmt("ffffff", g)) return false;
       for (int k = 0; k < 6; ++k) val(32 + k, p) = g.f(k) < 1.0e-5 ? 1.0 : g.f(k);
       if (!pcr::Find_Fmt("ffffff", g)) return false;
-      for (int k = 0; k < 6; ++k) code(32 + k, p) = g.f(k);
+      for (int k = 0; k < 6; ++k) code(32 + k, p) = pcr::Code_Word(g.f(k));
       coeffs = 24;
     }
     // back_n frees the first n coefficients of the model, never more than it has.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tavrel/codes/code_words.h"
 #include "tavrel/reader/control_file_reader.h"
 #include "tavrel/reader/reader_data.h"
 #include "text/file_units.h"
@@ -103,6 +104,22 @@ void Content_Error(const std::vector<std::string>& lines) {
   Pcr_Error = 100;
   Pcr_Messages.clear();
   for (const auto& l : lines) Pcr_Messages.push_back(l.substr(0, 132));
+}
+
+double Code_Word(double c) {
+  if (Input.Huge_Code_Line == 0 && Code_Number(c) == INT_MAX) {
+    Input.Huge_Code = c;
+    Input.Huge_Code_Line = Input.Next;
+  }
+  return c;
+}
+
+bool Check_Code_Words() {
+  if (Input.Huge_Code_Line == 0) return true;
+  Content_Error({" => Code word too large to name a parameter: " +
+                 KSX_String_Utilities::pack_string(fixfmt::ES(Input.Huge_Code, 12, 4, 3))});
+  Input.Error_Line = Input.Huge_Code_Line;
+  return false;
 }
 
 bool Check_Fmt(std::string line, std::string_view tmpl, Fields& out) {

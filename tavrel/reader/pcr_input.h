@@ -13,6 +13,10 @@ struct Source {
   std::string File;                 // name of the control file, for the messages
   std::vector<std::string> Lines;   // the whole file
   int Next = 0;                     // lines consumed so far (the line counter)
+  int Error_Line = 0;               // the line a message names when not the last one read
+  // The first code word read whose parameter number does not fit an int, and its line.
+  double Huge_Code = 0.0;
+  int Huge_Code_Line = 0;
 };
 inline Source Input;
 
@@ -45,6 +49,13 @@ bool Check_Fmt(std::string line, std::string_view tmpl, Fields& out);
 
 // A content error: Pcr_Error = 100 and the message list replaced by these lines.
 void Content_Error(const std::vector<std::string>& lines);
+
+// A code word of the line just read, returned as it is. One too large to name a parameter
+// (its number does not fit an int) is kept with its line, the first one met, for
+// Check_Code_Words.
+double Code_Word(double c);
+// False, with a content error that names the word and its line, when such a word was read.
+bool Check_Code_Words();
 
 // Unit of the debug listing debug_PCR.lst.
 inline constexpr int Debug_Unit = 78;

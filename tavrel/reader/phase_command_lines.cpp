@@ -130,11 +130,11 @@ bool magdom_line(int p, const std::string& u) {
   if (set.Chiral) {
     set.Population(1, n) = v[0];
     set.Population(2, n) = v[1];
-    set.Code(1, n) = v[2];
-    set.Code(2, n) = v[3];
+    set.Code(1, n) = pcr::Code_Word(v[2]);
+    set.Code(2, n) = pcr::Code_Word(v[3]);
   } else {
     set.Population(1, n) = v[0];
-    set.Code(1, n) = v[1];
+    set.Code(1, n) = pcr::Code_Word(v[1]);
   }
   return true;
 }

@@ -31,7 +31,7 @@ bool read_pair(const std::vector<int>& slots, std::size_t fields = 0) {
   if (!pcr::Find_Fmt(t, f)) return false;
   for (std::size_t k = 0; k < slots.size(); ++k) val(slots[k]) = f.f(static_cast<int>(k));
   if (!pcr::Find_Fmt(t, f)) return false;
-  for (std::size_t k = 0; k < slots.size(); ++k) code(slots[k]) = f.f(static_cast<int>(k));
+  for (std::size_t k = 0; k < slots.size(); ++k) code(slots[k]) = pcr::Code_Word(f.f(static_cast<int>(k)));
   return true;
 }
 
@@ -80,7 +80,7 @@ bool read_size_strain() {
         if (!pcr::Find_Fmt("iiiiiiiiff", f)) return false;
         for (int c = 1; c <= 8; ++c) Size_Conditions(c, i, P) = f.i(c - 1);
         val(50 + i) = f.f(8);
-        code(50 + i) = f.f(9);
+        code(50 + i) = pcr::Code_Word(f.f(9));
         if (f.i(3) == 0 && f.i(4) == 0 && f.i(5) == 0) ++N_Plain_Size_Cond(P);
       }
     } else if (std::abs(Z) >= 15 && Z != 30) {
@@ -120,7 +120,7 @@ bool read_size_strain() {
   if (E != 0 && Phase_Npr(P, N) >= 7) {
     if (!pcr::Find_Fmt("ff", f)) return false;
     val(33) = f.f(0);
-    code(33) = f.f(1);
+    code(33) = pcr::Code_Word(f.f(1));
   }
   return true;
 }
@@ -131,7 +131,7 @@ bool read_shift_lines() {
   for (int k = 0; k < 3; ++k) val(38 + k) = f.f(k);
   ModS(P) = f.i(3);
   if (!pcr::Find_Fmt("fff", f)) return false;
-  for (int k = 0; k < 3; ++k) code(38 + k) = f.f(k);
+  for (int k = 0; k < 3; ++k) code(38 + k) = pcr::Code_Word(f.f(k));
   const int m = ModS(P);
   struct Rows {
     int quad;
@@ -164,7 +164,7 @@ bool read_shift_lines() {
       if (!pcr::Find_Fmt("iiiiiff", f)) return false;
       for (int c = 1; c <= 5; ++c) Shift_Conditions(c, i, P) = f.i(c - 1);
       val(63 + i) = f.f(5);
-      code(63 + i) = f.f(6);
+      code(63 + i) = pcr::Code_Word(f.f(6));
     }
     return true;
   }
@@ -225,7 +225,7 @@ bool read_cell_lines(int p, int n) {
     return false;
   }
   if (!pcr::Find_Fmt("ffffff", f)) return false;
-  for (int k = 0; k < 6; ++k) code(6 + k) = f.f(k);
+  for (int k = 0; k < 6; ++k) code(6 + k) = pcr::Code_Word(f.f(k));
   return true;
 }
 
@@ -248,7 +248,7 @@ bool read_powder_head(int p, int n) {
   else if (npr == 5) val(17) = std::max(val(17), 1.0e-5);
   if (!pcr::Find_Fmt("ffffff", f)) return false;
   const int c1[6] = {1, 17, 2, 18, 19, 20};
-  for (int k = 0; k < 6; ++k) code(c1[k]) = f.f(k);
+  for (int k = 0; k < 6; ++k) code(c1[k]) = pcr::Code_Word(f.f(k));
   if (npr < 4)
     for (int s : {17, 18, 19, 20}) code(s) = 0.0;
   // Row 3.
@@ -270,7 +270,7 @@ bool read_powder_head(int p, int n) {
     return false;
   }
   if (!pcr::Find_Fmt("fffffff", f)) return false;
-  for (int k = 0; k < 7; ++k) code(w[k]) = f.f(k);
+  for (int k = 0; k < 7; ++k) code(w[k]) = pcr::Code_Word(f.f(k));
   // Row 5.
   if (npr == 11 || Uni(n) == 1)
     if (!read_run(46, 5)) return false;
@@ -304,9 +304,9 @@ bool read_powder_head(int p, int n) {
       if (!pcr::Find_Fmt("fffffff", f)) return false;
       for (int c = 1; c <= 3; ++c) Pref_Axis(p, n, m, c) = f.f(c - 1);
       val(83 + 2 * m) = f.f(3);
-      code(83 + 2 * m) = f.f(4);
+      code(83 + 2 * m) = pcr::Code_Word(f.f(4));
       val(84 + 2 * m) = f.f(5);
-      code(84 + 2 * m) = f.f(6);
+      code(84 + 2 * m) = pcr::Code_Word(f.f(6));
       if (val(83 + 2 * m) < 1.0e-5) val(83 + 2 * m) = 1.0;
     }
     if (Naxes(p, n) >= 1) code(84 + 2 * Naxes(p, n)) = 0.0;
@@ -332,7 +332,7 @@ bool read_integrated_head(int p, int n) {
   }
   for (int k = 0; k < 6; ++k) val(first[static_cast<std::size_t>(k)]) = f.f(k);
   if (!pcr::Find_Fmt("ffffff", f)) return false;
-  for (int k = 0; k < 6; ++k) code(first[static_cast<std::size_t>(k)]) = f.f(k);
+  for (int k = 0; k < 6; ++k) code(first[static_cast<std::size_t>(k)]) = pcr::Code_Word(f.f(k));
   const int nsf = ph.N_Domains == 0 ? Num_ScaleFact(p, n) : 0;
   const int dom = ph.N_Domains;
   if (nsf > 6 || (dom > 6 && irf4)) {
@@ -349,7 +349,7 @@ bool read_integrated_head(int p, int n) {
   for (int k = 0; k < 7; ++k) val(13 + k) = f.f(k);
   ph.Ext_Model = f.i(7);
   if (!pcr::Find_Fmt("fffffff", f)) return false;
-  for (int k = 0; k < 7; ++k) code(13 + k) = f.f(k);
+  for (int k = 0; k < 7; ++k) code(13 + k) = pcr::Code_Word(f.f(k));
   if (std::abs(code(13)) > 0.001 && ph.Ext_Model == 0) ph.Ext_Model = 1;
   if (!irf4 && (npr == 11 || Uni(n) == 1))
     if (!read_run(46, 5)) return false;
@@ -376,9 +376,9 @@ bool read_pattern(int p, int n) {
   if (npr == 4 || npr > 7) {
     if (!pcr::Find_Fmt("ffff", f)) return false;
     val(41) = f.f(0);
-    code(41) = f.f(1);
+    code(41) = pcr::Code_Word(f.f(1));
     val(42) = f.f(2);
-    code(42) = f.f(3);
+    code(42) = pcr::Code_Word(f.f(3));
   }
   // Row 10.
   if (ph.Sol == 1)
@@ -395,7 +395,7 @@ bool read_pattern(int p, int n) {
       if (!pcr::Find_Fmt("9ff", f)) return false;
       Further_Param_Name(97 + i, p) = fixfmt::pad(f.t(0), 14);
       val(97 + i) = f.f(1);
-      code(97 + i) = f.f(2);
+      code(97 + i) = pcr::Code_Word(f.f(2));
     }
     Last_Further_Slot(p) = 97 + ph.Furth;
   }
@@ -415,7 +415,7 @@ bool read_propagation_vectors(int p) {
     if (!pcr::Find_Fmt("fff", f)) return false;
     for (int c = 1; c <= 3; ++c) Propagation_Vector_Params.Value(c, k, p) = f.f(c - 1);
     if (!pcr::Find_Fmt("fff", f)) return false;
-    for (int c = 1; c <= 3; ++c) Propagation_Vector_Params.Code(c, k, p) = f.f(c - 1);
+    for (int c = 1; c <= 3; ++c) Propagation_Vector_Params.Code(c, k, p) = pcr::Code_Word(f.f(c - 1));
   }
   if (std::abs(ph.Jbt) != 1) return true;
   Chiral_Flag(p) = 0;
@@ -438,7 +438,7 @@ bool read_propagation_vectors(int p) {
       for (int n = 1; n <= Num_Patterns; ++n) {
         if (!pcr::Find_Fmt("ff", f)) return false;
         Phase_Pattern_Params.Value(p, 39, n) = f.f(0);
-        Phase_Pattern_Params.Code(p, 39, n) = f.f(1);
+        Phase_Pattern_Params.Code(p, 39, n) = pcr::Code_Word(f.f(1));
       }
     } else {
       Chiral_Flag(p) = 0;
@@ -471,7 +471,7 @@ void Read_Special_Reflections(int p, int n) {
     const int s = Last_Further_Slot(p) + 3 * (d + i);
     for (int k = 0; k < 3; ++k) {
       Phase_Pattern_Params.Value(p, s - 2 + k, n) = f.f(4 + 2 * k);
-      Phase_Pattern_Params.Code(p, s - 2 + k, n) = f.f(5 + 2 * k);
+      Phase_Pattern_Params.Code(p, s - 2 + k, n) = pcr::Code_Word(f.f(5 + 2 * k));
     }
   }
   hkl.resize(static_cast<std::size_t>(count));

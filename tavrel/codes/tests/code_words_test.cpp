@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <set>
 #include <vector>
@@ -80,6 +81,28 @@ TEST_F(Code_Model, CodeAboveMaxParamIsReportedWithBothMessageLines) {
   EXPECT_EQ(Highest_Code_Number, 77);
   EXPECT_EQ(Refined_Count, 4);
   EXPECT_TRUE(Aut);
+}
+
+TEST_F(Code_Model, CodeWhoseNumberDoesNotFitAnIntIsABadCode) {
+  // Numbers near and past the int range: the largest that fits is counted as it is, the others
+  // are above any MaxPARAM (the conversion itself must not overflow).
+  struct Case {
+    double w;
+    int n;
+  };
+  const Case cases[] = {{21474836460.0, 2147483646}, {21474836480.0, INT32_MAX},
+                        {-1e308, INT32_MAX},          {1e308, INT32_MAX},
+                        {std::numeric_limits<double>::quiet_NaN(), INT32_MAX}};
+  for (const Case& c : cases) EXPECT_EQ(Code_Number(c.w), c.n) << c.w;
+
+  Nph = 1;
+  Phase_Flags(1).Nat = 1;
+  Atom_Params.Code(1, 1) = 1e308;
+  Decode_Codes();
+  EXPECT_EQ(Pcr_Error, 100);
+  ASSERT_EQ(Pcr_Messages.size(), 2u);
+  EXPECT_EQ(Pcr_Messages[0], fixfmt::pad("                        Error in a code: ************", 132));
+  EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 1), 1e308);  // left as read
 }
 
 TEST_F(Code_Model, BadAtomCodeSkipsTheRestOfThePhaseOnlyAndTheLastBadCodeIsNamed) {

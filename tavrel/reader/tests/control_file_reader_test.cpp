@@ -335,6 +335,12 @@ TEST_F(ReaderTest, BadFilesStopTheReadingWithTheirMessageAndLine) {
        "Wrong cell parameters of phase  1", cell},
       {"atom label too long", replace_line(x, o2, "O2abcdef O 0.181 0.25 0.543 0.79 0.5 0 0 0 0"),
        0, "Please check your input file at line:", o2},
+      // A code word whose parameter number does not fit an int, in an atom's and in a cell's
+      // code line: the reading goes on to the end of the blocks, the message names the line.
+      {"huge atom code", replace_line(x, o2 + 1, "  141.00  0.00  1e308  131.00  0.00"), 100,
+       " => Code word too large to name a parameter: 1.0000E+308", o2 + 1},
+      {"huge cell code", replace_line(x, cell + 1, "  221.0  -2.2e10  241.0  0.0  0.0  0.0"), 100,
+       " => Code word too large to name a parameter: -2.2000E+010", cell + 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
