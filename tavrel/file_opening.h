@@ -5,8 +5,9 @@
 //
 // Output files that replace an older one are written to a temporary file beside it and renamed
 // into place when the unit is closed normally (file_units Mode::Replace); Discard_Run_Files
-// drops them after a failure, so a failed run leaves the previous results and control file as
-// they were. The control file is opened for reading only; its update goes through option 16.
+// drops them after a stop on an error, so the previous files of those names stay as they were.
+// A file that cannot be written or moved into place is reported when it is closed. The control
+// file is opened for reading only; its update goes through option 16.
 //
 // Options (unit: names):
 //   -12 (12) <code><sfx>.bac, then <data>.bac, written     -1 (1) <code>.new     1 (1) <code>.pcr
