@@ -126,6 +126,7 @@ void note_write_failure(Unit& u) {
 }  // namespace
 
 int open(int unit, const std::string& path, Mode mode, Access access) {
+  failure_text.clear();
   if (unit < 0) return IO_Bad_Unit;
   if (preconnected(unit) || find(unit) != nullptr) return IO_Unit_In_Use;
   auto u = std::make_unique<Unit>();
@@ -162,11 +163,11 @@ int open(int unit, const std::string& path, Mode mode, Access access) {
 }
 
 int close(int unit, bool keep) {
+  failure_text.clear();
   if (unit == Stdout_Unit || unit == Stderr_Unit) return flush(unit);
   auto it = units().find(unit);
   if (it == units().end()) return IO_OK;
   Unit& u = *it->second;
-  failure_text.clear();
   errno = 0;
   u.stream.close();  // writes what is still buffered
   // A unit read to its end has its fail bit set: that is no write failure.

@@ -51,8 +51,8 @@ int open(int unit, const std::string& path, Mode mode, Access access = Access::S
 // IO_Rename_Failed when the new file could not be moved into place; failure_reason() tells why.
 int close(int unit, bool keep = true);
 
-// The system's reason for the last failure that open() or close() returned ("No space left on
-// device", "Is a directory"); blank when that failure has no system reason.
+// The system's reason for the failure of the last open() or close() ("No space left on device",
+// "Is a directory"); blank when that call succeeded or its failure has no system reason.
 std::string failure_reason();
 
 // Installs handlers of SIGINT, SIGTERM and SIGHUP that delete the temporary files of the Replace
