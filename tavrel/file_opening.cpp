@@ -6,6 +6,7 @@
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/messages.h"
+#include "tavrel/run_driver.h"
 #include "tavrel/run_state.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
@@ -177,22 +178,48 @@ void Open_Run_File(int option, int n, int k) {
   }
 }
 
-void Close_Run_File(int unit) {
-  file_units::close(unit, true);
+bool Close_Run_File(int unit) {
+  const std::string name = file_units::name_of(unit);
+  const int status = file_units::close(unit, true);
   open_units().erase(unit);
+  if (status == file_units::IO_OK) return true;
+  set_error((status == file_units::IO_Rename_Failed ? " => Error replacing file: " : " => Error writing file: ") +
+            name + Failure_Reason_Text());
+  return false;
 }
 
-void Close_Run_Files() {
-  auto& units = open_units();
-  for (const auto& [unit, replace] : units) file_units::close(unit, true);
-  units.clear();
+std::string Failure_Reason_Text() {
+  const std::string reason = file_units::failure_reason();
+  return reason.empty() ? std::string() : " (" + reason + ")";
 }
 
-void Discard_Run_Files() {
+void Close_Result_File(int unit) {
+  if (Close_Run_File(unit)) return;
+  Write_Message(Run_Error_Text);
+  Job_Abnormal_End = true;
+  Run_Error = false;  // reported: the files opened after it are tested afresh
+}
+
+std::vector<std::string> Close_Run_Files() {
+  std::vector<std::string> failures;
+  while (!open_units().empty())
+    if (!Close_Run_File(open_units().begin()->first)) failures.push_back(Run_Error_Text);
+  return failures;
+}
+
+std::vector<std::string> Discard_Run_Files() {
+  std::vector<std::string> failures;
   auto& units = open_units();
-  // keep = false deletes a temporary file; for other files it would delete the file itself.
-  for (const auto& [unit, replace] : units) file_units::close(unit, !replace);
-  units.clear();
+  while (!units.empty()) {
+    const auto [unit, replace] = *units.begin();
+    if (replace) {
+      file_units::close(unit, false);  // drops the temporary file; the older file stays
+      units.erase(unit);
+    } else if (!Close_Run_File(unit)) {
+      failures.push_back(Run_Error_Text);
+    }
+  }
+  return failures;
 }
 
 }  // namespace tavrel

@@ -5,8 +5,9 @@
 //
 // Output files that replace an older one are written to a temporary file beside it and renamed
 // into place when the unit is closed normally (file_units Mode::Replace); Discard_Run_Files
-// drops them after a failure, so a failed run leaves the previous results and control file as
-// they were. The control file is opened for reading only; its update goes through option 16.
+// drops them after a stop on an error, so the previous files of those names stay as they were.
+// A file that cannot be written or moved into place is reported when it is closed. The control
+// file is opened for reading only; its update goes through option 16.
 //
 // Options (unit: names):
 //   -12 (12) <code><sfx>.bac, then <data>.bac, written     -1 (1) <code>.new     1 (1) <code>.pcr
@@ -23,6 +24,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tavrel {
 
@@ -49,11 +51,22 @@ void Open_File_Error(int unit);
 std::string Pattern_Suffix(int pattern);
 
 // Closes every unit opened here, keeping what was written (normal end of a job or program).
-void Close_Run_Files();
+// Returns the reports of the files that failed (Close_Run_File), in unit order.
+std::vector<std::string> Close_Run_Files();
 // Closes every unit opened here after a failure: files that replace older ones are dropped
-// (the older file stays), the others are closed as they are.
-void Discard_Run_Files();
-// Closes one unit opened here, keeping it.
-void Close_Run_File(int unit);
+// (the older file stays), the others are closed as they are; returns the reports of those that
+// failed.
+std::vector<std::string> Discard_Run_Files();
+// Closes one unit opened here, keeping it. False when a write to the file or its move into
+// place failed; Run_Error and Run_Error_Text then hold " => Error writing file: <name>
+// (<reason>)" or " => Error replacing file: <name> (<reason>)", the reason the system's.
+bool Close_Run_File(int unit);
+// " (<reason>)", the system's reason for the last failed open or close of a file unit; blank
+// when it has none.
+std::string Failure_Reason_Text();
+// Closes the unit of a result file of the job (opened here or by the file's writer): a failure
+// is written as its report and ends the job with the failure status (Job_Abnormal_End); the job
+// goes on writing its other results, and Run_Error is left clear.
+void Close_Result_File(int unit);
 
 }  // namespace tavrel

@@ -1,6 +1,7 @@
 #include "tavrel/main_program.h"
 
 #include <exception>
+#include <optional>
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/file_opening.h"
@@ -31,7 +32,12 @@ void write_banner() {
   Write_Message("");
 }
 
+// Set when the program reaches its final " END ": its jobs ran to their end, also when one of
+// them ended abnormally, and the files they still have open are kept.
+bool series_ended = false;
+
 void start_state() {
+  series_ended = false;
   Message_Unit = Screen_Unit;
   OS_Tag = Host_OS_Tag();
   Prompt_At_End = false;
@@ -46,6 +52,13 @@ void start_state() {
 // A job that ended abnormally ends the program with the failure status.
 int run_status() { return Job_Abnormal_End ? Exit_Failure : Exit_Normal; }
 
+// The final stop with the status of the series (or of the single job).
+[[noreturn]] void end_series(int status) {
+  series_ended = true;
+  Write_Message_Stop(" END ", true, status);
+  throw Program_Stop{" END ", Exit_Failure};  // not reached
+}
+
 // Everything of Main_Console up to its final stop.
 void main_body(const std::vector<std::string>& args) {
   start_state();
@@ -55,8 +68,7 @@ void main_body(const std::vector<std::string>& args) {
   if (given) {
     if (sequential_word(Command_Line)) {
       Seq_Mode = 1;
-      const int status = Run_Sequential(Command_Line.size() > 4 ? Command_Line.substr(4) : std::string());
-      Write_Message_Stop(" END ", true, status);
+      end_series(Run_Sequential(Command_Line.size() > 4 ? Command_Line.substr(4) : std::string()));
     }
     std::string rest;
     const std::vector<std::string> words = Split_Words(Command_Line, 2, &rest);
@@ -107,8 +119,7 @@ void main_body(const std::vector<std::string>& args) {
     if (sequential_word(File_Names(0))) {
       Seq_Mode = 1;
       Prompt_At_End = false;
-      const int status = Run_Sequential(Command_Line);
-      Write_Message_Stop(" END ", true, status);
+      end_series(Run_Sequential(Command_Line));
     }
     Seq_Mode = 0;
     Processed_Count = 0;
@@ -140,7 +151,7 @@ void main_body(const std::vector<std::string>& args) {
     std::string dummy;
     Read_Console_Line(dummy, 1);
   }
-  Write_Message_Stop(" END ", true, run_status());
+  end_series(run_status());
 }
 
 }  // namespace
@@ -192,20 +203,22 @@ std::string Strip_Extension(const std::string& word, std::string* ext) {
 }
 
 int Main_Console(const std::vector<std::string>& args) {
-  int status = Exit_Failure;
+  std::optional<Program_Stop> stop;
   try {
     main_body(args);
-  } catch (const Program_Stop& stop) {
-    status = Report_Program_Stop(stop);
+  } catch (const Program_Stop& s) {
+    stop = s;
   } catch (const std::exception& e) {
     Write_Message(std::string(" => Unexpected failure: ") + e.what());
-    status = Exit_Failure;
   }
-  if (status == Exit_Normal) {
-    Close_Run_Files();
-  } else {
-    Discard_Run_Files();
-  }
+  int status = stop ? stop->Exit_Status : Exit_Failure;
+  // Files still open are kept when the program reached its end and dropped after a stop on an
+  // error; a file that cannot be written is reported before the closing message and ends the
+  // program with the failure status.
+  const std::vector<std::string> failures = series_ended ? Close_Run_Files() : Discard_Run_Files();
+  for (const std::string& f : failures) Write_Message(f);
+  if (!failures.empty()) status = Exit_Failure;
+  if (stop) Report_Program_Stop(*stop);
   if (Message_Unit == Log_Unit) file_units::close(Log_Unit);
   Message_Unit = Screen_Unit;
   return status;

@@ -124,8 +124,8 @@ void Run_Job(int new_pcr, std::optional<int> reader_arg) {
   write_both(" => Run finished at: " + fixfmt::trimmed(Date_Text));
   Write_Message("");
   Write_Message(Run_Date_Line("END  ", date, time));
-  Close_Run_File(Unit::Listing);
-  Close_Run_File(Unit::Summary);
+  Close_Result_File(Unit::Listing);
+  Close_Result_File(Unit::Summary);
 }
 
 }  // namespace tavrel

@@ -1,18 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -24,15 +32,16 @@ struct Run_Result {
   std::string output;
 };
 
-// Runs the program with an argument vector in folder dir, standard input from /dev/null.
-Run_Result run_program(const fs::path& dir, const std::vector<std::string>& args) {
-  const fs::path out = dir / "stdout.txt";
+// Starts the program with an argument vector in folder dir, standard input from /dev/null and
+// standard output into the file descriptor out; in_child runs in the child before the program
+// starts (limits, signal dispositions).
+pid_t start_program(const fs::path& dir, const std::vector<std::string>& args, int out,
+                    const std::function<void()>& in_child = {}) {
   const pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    FILE* in = freopen("/dev/null", "r", stdin);
-    FILE* o = freopen(out.c_str(), "w", stdout);
-    if (!in || !o) _exit(127);
+    const int in = ::open("/dev/null", O_RDONLY);
+    if (chdir(dir.c_str()) != 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(127);
+    if (in_child) in_child();
     std::vector<char*> argv;
     std::string exe = TAVREL_EXE;
     argv.push_back(exe.data());
@@ -42,12 +51,23 @@ Run_Result run_program(const fs::path& dir, const std::vector<std::string>& args
     execv(exe.c_str(), argv.data());
     _exit(127);
   }
+  return pid;
+}
+
+// Runs the program to its end and collects what it prints.
+Run_Result run_program(const fs::path& dir, const std::vector<std::string>& args,
+                       const std::function<void()>& in_child = {}) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return {};
+  const pid_t pid = start_program(dir, args, pipe_ends[1], in_child);
+  close(pipe_ends[1]);
+  Run_Result r;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) r.output.append(buffer, n);
+  close(pipe_ends[0]);
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
-  Run_Result r;
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  std::ifstream f(out);
-  r.output.assign(std::istreambuf_iterator<char>(f), {});
   return r;
 }
 
@@ -335,6 +355,46 @@ TEST(TavrelProgram, SequentialSeriesShowFailuresOnTheConsoleAndInTheStatus) {
   }
 }
 
+// Names in dir of temporary files left beside the results ("<name>.tmpN").
+std::vector<std::string> temporaries(const fs::path& dir) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().find(".tmp") != std::string::npos) found.push_back(e.path().filename().string());
+  return found;
+}
+
+const char* const Simulation_Results[] = {"pbso4sim.out", "pbso4sim.sum", "pbso4sim.prf", "pbso4sim.sim"};
+
+fs::path simulation_job(const std::string& name) {
+  const fs::path dir = scratch(name);
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_simulation" / "pbso4sim.pcr", dir / "pbso4sim.pcr");
+  return dir;
+}
+
+// A result file that cannot be moved into place (a folder has its name) is reported with the
+// system's reason and the program ends with the failure status; the job's other results are
+// written all the same.
+TEST(TavrelProgram, ResultFileThatCannotBeReplacedIsReported) {
+  for (const char* name : Simulation_Results) {
+    const std::string blocked = name;
+    SCOPED_TRACE(blocked);
+    const fs::path dir = simulation_job("blocked_result");
+    fs::create_directory(dir / blocked);
+    const Run_Result run = run_program(dir, {"pbso4sim"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find(" => Error replacing file: " + blocked + " (" + std::system_category().message(EISDIR) + ")"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(fs::is_directory(dir / blocked));
+    for (const char* other : Simulation_Results)
+      if (other != blocked) {
+        EXPECT_TRUE(fs::is_regular_file(dir / other)) << other;
+      }
+    EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
+    fs::remove_all(dir);
+  }
+}
+
 // Copies one of the test control files into dir as <code>.pcr, with the X-ray data beside it.
 // False when the data are absent.
 bool prepare_fixture(const fs::path& dir, const std::string& fixture, const std::string& code) {
@@ -552,6 +612,62 @@ TEST(TavrelProgram, MultiplierHalvedBelowItsFieldIsWrittenFixed) {
   EXPECT_EQ(again.status, 0) << again.output;
   EXPECT_EQ(again.output.find("Singular"), std::string::npos) << again.output;
   EXPECT_EQ(cycle_chi2(again.output).size(), 2u) << again.output;
+  fs::remove_all(dir);
+}
+
+// Writes that fail part-way (a full disk, here a file-size limit of 16 KiB) leave the previous
+// file as it was, are reported with the system's reason and end the program with the failure
+// status.
+TEST(TavrelProgram, FailedWritesKeepThePreviousResultsAndAreReported) {
+  const fs::path dir = simulation_job("full_disk");
+  std::ofstream(dir / "pbso4sim.out") << "old listing\n";
+  std::ofstream(dir / "pbso4sim.prf") << "old profile\n";
+  const Run_Result run = run_program(dir, {"pbso4sim"}, [] {
+    const rlimit limit{16384, 16384};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+  });
+  EXPECT_NE(run.status, 0);
+  const std::string reason = " (" + std::system_category().message(EFBIG) + ")";
+  for (const char* f : {"pbso4sim.out", "pbso4sim.prf", "pbso4sim.sim"})
+    EXPECT_NE(run.output.find(std::string(" => Error writing file: ") + f + reason), std::string::npos) << run.output;
+  EXPECT_EQ(read_file(dir / "pbso4sim.out"), "old listing\n");
+  EXPECT_EQ(read_file(dir / "pbso4sim.prf"), "old profile\n");
+  EXPECT_NE(read_file(dir / "pbso4sim.sum").find("PROGRAM TAVREL"), std::string::npos);
+  EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
+  fs::remove_all(dir);
+}
+
+// A run ended by a termination signal in the middle of the job removes its temporary files,
+// keeps the previous results and ends by that signal.
+TEST(TavrelProgram, TerminatedRunLeavesNoTemporaryFiles) {
+  const fs::path dir = scratch("terminated");
+  if (!prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA")) GTEST_SKIP() << "PBSO4.XRA is missing";
+  std::ofstream(dir / "pbso4.out") << "old listing\n";
+  // Nobody reads the program's output: it fills a small pipe and waits in its write, in the
+  // middle of the run with its result files open.
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const int capacity = fcntl(pipe_ends[1], F_SETPIPE_SZ, 4096);
+  ASSERT_GT(capacity, 0);
+  const pid_t pid = start_program(dir, {"pbso4", "PBSO4.XRA"}, pipe_ends[1]);
+  close(pipe_ends[1]);
+  bool waiting = false;
+  int wstatus = 0;
+  for (int k = 0; k < 3000 && !waiting; ++k) {
+    ASSERT_EQ(waitpid(pid, &wstatus, WNOHANG), 0) << "the run ended before it filled its output";
+    int queued = 0;
+    ioctl(pipe_ends[0], FIONREAD, &queued);
+    waiting = queued > capacity - 256 && !temporaries(dir).empty();
+    if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(waiting) << "the run did not reach its results";
+  kill(pid, SIGTERM);
+  ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+  close(pipe_ends[0]);
+  EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGTERM) << wstatus;
+  EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
+  EXPECT_EQ(read_file(dir / "pbso4.out"), "old listing\n");
   fs::remove_all(dir);
 }
 

@@ -1,6 +1,12 @@
 #include "text/file_units.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <bit>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,7 +28,11 @@ struct Unit {
   std::string key;        // resolved path, for unit_of
   Mode mode = Mode::Read;
   Access access = Access::Sequential;
+  int error = 0;          // errno of the first write that failed
+  int signal_slot = -1;   // where the signal handlers find temp_path, -1 when it is not there
 };
+
+std::string failure_text;  // failure_reason()
 
 std::map<int, std::unique_ptr<Unit>>& units() {
   static std::map<int, std::unique_ptr<Unit>> table;
@@ -52,21 +62,71 @@ std::ostream* out_stream(int unit) {
   return &u->stream;
 }
 
-// Name of a fresh temporary file in the folder of path.
-std::string temp_name_for(const std::string& path) {
-  fs::path p(path);
-  for (int k = 0; k < 1000; ++k) {
-    fs::path t = p;
-    t += ".tmp" + std::to_string(k);
-    std::error_code ec;
-    if (!fs::exists(t, ec)) return t.string();
+// The temporary files of the open Replace units, for the signal handlers: fixed storage that a
+// handler reads without locks or allocation. A slot's path is complete before it is marked used,
+// and a slot is unmarked before its file is renamed or removed, so a handler never deletes a
+// file that is no longer this process's temporary.
+constexpr int Signal_Slots = 64;
+struct Signal_Slot {
+  volatile std::sig_atomic_t used = 0;
+  char path[4096] = {};
+};
+Signal_Slot signal_slots[Signal_Slots];
+
+int remember_temporary(const std::string& path) {
+  std::error_code ec;
+  std::string full = fs::absolute(path, ec).string();
+  if (ec) full = path;
+  for (int k = 0; k < Signal_Slots; ++k) {
+    Signal_Slot& s = signal_slots[k];
+    if (s.used || full.size() >= sizeof(s.path)) continue;
+    std::memcpy(s.path, full.c_str(), full.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    s.used = 1;
+    return k;
   }
-  return path + ".tmp";
+  return -1;  // more open temporaries than slots: this one stays after a signal
+}
+
+void forget_temporary(int slot) {
+  if (slot < 0) return;
+  signal_slots[slot].used = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void remove_temporaries_and_stop(int sig) {
+  for (Signal_Slot& s : signal_slots)
+    if (s.used) ::unlink(s.path);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);  // delivered when the handler returns: the process ends by the signal
+}
+
+// Creates "<path>.tmpN" for the first N whose name is free, exclusively, so that two runs of
+// one job never write into the same temporary. Its name, or blank with errno set.
+std::string create_temporary(const std::string& path) {
+  for (int k = 0; k < 1000; ++k) {
+    const std::string t = path + ".tmp" + std::to_string(k);
+    const int fd = ::open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return t;
+    }
+    if (errno != EEXIST) return {};
+  }
+  errno = EEXIST;
+  return {};
+}
+
+std::string reason_of(int error) { return error == 0 ? std::string() : std::system_category().message(error); }
+
+void note_write_failure(Unit& u) {
+  if (u.error == 0) u.error = errno != 0 ? errno : EIO;
 }
 
 }  // namespace
 
 int open(int unit, const std::string& path, Mode mode, Access access) {
+  failure_text.clear();
   if (unit < 0) return IO_Bad_Unit;
   if (preconnected(unit) || find(unit) != nullptr) return IO_Unit_In_Use;
   auto u = std::make_unique<Unit>();
@@ -82,32 +142,49 @@ int open(int unit, const std::string& path, Mode mode, Access access) {
   }
   std::string target = path;
   if (mode == Mode::Replace) {
-    u->temp_path = temp_name_for(path);
+    u->temp_path = create_temporary(path);
+    if (u->temp_path.empty()) {
+      failure_text = reason_of(errno);
+      return IO_Open_Failed;
+    }
     target = u->temp_path;
   }
+  errno = 0;
   u->stream.open(target, om);
-  if (!u->stream.is_open()) return IO_Open_Failed;
+  if (!u->stream.is_open()) {
+    failure_text = reason_of(errno);
+    if (mode == Mode::Replace) ::unlink(u->temp_path.c_str());
+    return IO_Open_Failed;
+  }
+  if (mode == Mode::Replace) u->signal_slot = remember_temporary(u->temp_path);
   u->key = resolved(path);
   units()[unit] = std::move(u);
   return IO_OK;
 }
 
 int close(int unit, bool keep) {
+  failure_text.clear();
   if (unit == Stdout_Unit || unit == Stderr_Unit) return flush(unit);
   auto it = units().find(unit);
   if (it == units().end()) return IO_OK;
   Unit& u = *it->second;
-  u.stream.flush();
+  errno = 0;
+  u.stream.close();  // writes what is still buffered
   // A unit read to its end has its fail bit set: that is no write failure.
-  const bool good = u.mode == Mode::Read || static_cast<bool>(u.stream);
-  u.stream.close();
-  int status = good ? IO_OK : IO_Write_Failed;
+  if (u.mode != Mode::Read && u.stream.fail()) note_write_failure(u);
+  int status = IO_OK;
+  if (u.error != 0) {
+    status = IO_Write_Failed;
+    failure_text = reason_of(u.error);
+  }
   std::error_code ec;
   if (u.mode == Mode::Replace) {
+    forget_temporary(u.signal_slot);
     if (keep && status == IO_OK) {
       fs::rename(u.temp_path, u.path, ec);
       if (ec) {
         status = IO_Rename_Failed;
+        failure_text = ec.message();
         fs::remove(u.temp_path, ec);
       }
     } else {
@@ -118,6 +195,21 @@ int close(int unit, bool keep) {
   }
   units().erase(it);
   return status;
+}
+
+std::string failure_reason() { return failure_text; }
+
+void remove_temporaries_on_signals() {
+  struct sigaction action {};
+  action.sa_handler = remove_temporaries_and_stop;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, sig);
+  action.sa_flags = SA_RESETHAND;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &action, nullptr);
+  }
 }
 
 void close_all() {
@@ -161,8 +253,11 @@ int write_text(int unit, std::string_view text) {
   if (unit < 0) return IO_Bad_Unit;
   std::ostream* out = out_stream(unit);
   if (out == nullptr) return is_connected(unit) ? IO_Wrong_Mode : IO_Not_Connected;
+  errno = 0;
   out->write(text.data(), static_cast<std::streamsize>(text.size()));
-  return *out ? IO_OK : IO_Write_Failed;
+  if (*out) return IO_OK;
+  if (Unit* u = find(unit)) note_write_failure(*u);
+  return IO_Write_Failed;
 }
 
 int write_line(int unit, std::string_view text) {
@@ -185,8 +280,11 @@ int rewind(int unit) {
 int flush(int unit) {
   std::ostream* out = out_stream(unit);
   if (out == nullptr) return is_connected(unit) ? IO_OK : IO_Not_Connected;
+  errno = 0;
   out->flush();
-  return *out ? IO_OK : IO_Write_Failed;
+  if (*out) return IO_OK;
+  if (Unit* u = find(unit)) note_write_failure(*u);
+  return IO_Write_Failed;
 }
 
 int write_bytes(int unit, const void* data, std::size_t n) {

@@ -5,8 +5,10 @@
 // classic sense: 0 success, -1 end of file, a positive number for an error (the table below).
 // Nothing here throws or prints.
 //
-// A unit opened with Mode::Replace writes into a temporary file beside the target; close()
-// renames it into place, so a run that fails half-way never leaves a truncated file behind.
+// A unit opened with Mode::Replace writes into a temporary file beside the target, "<name>.tmpN"
+// with the first N whose file does not exist, created exclusively so that two runs never share
+// one; close() renames it into place, so a run that fails half-way never leaves a truncated file
+// behind.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +47,18 @@ int open(int unit, const std::string& path, Mode mode, Access access = Access::S
 
 // Disconnects unit; a Replace unit is renamed into place when keep is true, deleted otherwise.
 // Closing a unit that is not connected is no error; preconnected units are only flushed.
+// IO_Write_Failed when a write to the file failed (a Replace unit then keeps the older file),
+// IO_Rename_Failed when the new file could not be moved into place; failure_reason() tells why.
 int close(int unit, bool keep = true);
+
+// The system's reason for the failure of the last open() or close() ("No space left on device",
+// "Is a directory"); blank when that call succeeded or its failure has no system reason.
+std::string failure_reason();
+
+// Installs handlers of SIGINT, SIGTERM and SIGHUP that delete the temporary files of the Replace
+// units still open and then end the process by the same signal, so that its status shows it. A
+// signal that the process ignores stays ignored.
+void remove_temporaries_on_signals();
 
 // Closes every unit that open() connected (a Replace unit is kept).
 void close_all();

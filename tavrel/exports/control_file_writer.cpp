@@ -306,8 +306,9 @@ void Write_Control_File(int& Iscale, int& Idif) {
       break;
     }
   const int status = file_units::close(unit, ok);
+  const std::string reason = Failure_Reason_Text();
   Close_Run_File(unit);  // forget the unit in the file-opening service (already closed)
-  if (!ok || status != file_units::IO_OK) return set_write_error("Error writing file: " + name);
+  if (!ok || status != file_units::IO_OK) return set_write_error("Error writing file: " + name + reason);
   Report_Fixed_Multipliers();
 }
 

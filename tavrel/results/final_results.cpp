@@ -20,6 +20,7 @@
 #include "tavrel/results/reflection_files.h"
 #include "tavrel/results/structure_viewer.h"
 #include "tavrel/results/weight_fractions.h"
+#include "tavrel/run_driver.h"
 #include "tavrel/run_state.h"
 #include "text/file_units.h"
 
@@ -46,8 +47,11 @@ void read_plot_steps(int& sy, int& sd) {
   }
 }
 
+// The updated control file (or <code>.new). A file that cannot be written has been reported by
+// the writer; the job then ends with the failure status.
 void write_control_file(bool save_permission, int sy, int sd) {
   if (Pcr == 0) return;
+  Run_Error = false;
   if (std::abs(Cry) < 2 && save_permission && Pcr != 2 && Seq_Mode == 0 &&
       Parameters_To_New_File(Initial_Global_Chi2, Global_Chi2)) {
     Pcr = 2;
@@ -58,6 +62,8 @@ void write_control_file(bool save_permission, int sy, int sd) {
   } else {
     Write_Control_File(sy, sd);
   }
+  if (Run_Error) Job_Abnormal_End = true;
+  Run_Error = false;  // reported by the writer: the files opened after it are tested afresh
 }
 
 int reflection_count(int p) {
@@ -159,7 +165,7 @@ void Write_Final_Results(int /*max_phases*/) {
           Write_Prf_File_B(u, total_nvk(), nrefl, Pattern_Params.Value(Slot_Zero, u), y_max(u));
         else
           Write_Prf_File(u, nrefl, total_nvk(), bg_min(u), y_max(u));
-        Close_Run_File(Unit::Prf);
+        Close_Result_File(Unit::Prf);
       }
     }
   }
@@ -178,7 +184,7 @@ void Write_Final_Results(int /*max_phases*/) {
     for (int i = 1; i <= NPTS(p); ++i) BK(i, p) = Point_Background(i, p);
 
   if (Rpa > 0 && file_units::is_connected(Unit::Rpa)) file_units::write_line(Unit::Rpa, std::string(80, '-'));
-  if (file_units::is_connected(Unit::Rpa)) Close_Run_File(Unit::Rpa);
+  if (file_units::is_connected(Unit::Rpa)) Close_Result_File(Unit::Rpa);
 }
 
 }  // namespace tavrel

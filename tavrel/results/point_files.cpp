@@ -75,7 +75,7 @@ void Write_Point_File(int p) {
     for (int k = 1; k <= NPTS(p); ++k)
       Put_Lines(unit, fixfmt::write("(f17.4,2f14.2)", TXV(k, p) - x0, Y(k, p) - YC(k, p), std::sqrt(std::fabs(VAR(k, p)))));
   }
-  Close_Run_File(unit);
+  Close_Result_File(unit);
 }
 
 void Write_Sim_File(int u, bool seed) {
@@ -95,7 +95,7 @@ void Write_Sim_File(int u, bool seed) {
     for (int k = 1; k <= NPTS(u); ++k) v.push_back(std::llround(Y(k, u)));
     Put_Lines(Unit::Sim, fixfmt::write("(8i10)", v));
   }
-  Close_Run_File(Unit::Sim);
+  Close_Result_File(Unit::Sim);
 }
 
 void Apply_Point_Factors(int u) {

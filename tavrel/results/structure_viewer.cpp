@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/file_opening.h"
 #include "tavrel/messages.h"
 #include "tavrel/results/final_output_data.h"
 #include "tavrel/run_state.h"
@@ -224,7 +225,7 @@ void Write_Structure_Files() {
     throw;
   }
   for (int k = 1; k <= Nph; ++k)
-    if (opened(k)) file_units::close(130 + k, true);
+    if (opened(k)) Close_Result_File(130 + k);
 }
 
 }  // namespace tavrel

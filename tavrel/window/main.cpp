@@ -7,8 +7,11 @@
 #include "platform/qt/qt_backend.h"
 #include "tavrel/window/main_window.h"
 #include "tavrel/window/progress_plot.h"
+#include "text/file_units.h"
 
 int main(int argc, char** argv) {
+  // An interrupted run leaves no temporary files of its results behind.
+  file_units::remove_temporaries_on_signals();
   platform::use_qt_backend(argc, argv);
   if (!platform::load_program_resources("tavrelw.res")) {
     std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());

@@ -49,7 +49,7 @@ void Stop_Warning_Box(const std::string& text) {
 
 void Window_Fatal_Stop(const Program_Stop& stop) {
   Stop_Warning_Box(stop.Text);
-  Discard_Run_Files();
+  for (const std::string& failure : Discard_Run_Files()) Write_Message(failure);
   if (file_units::is_connected(Log_Unit)) file_units::close(Log_Unit);
   Message_Unit = Screen_Unit;
   platform::stop_program(stop.Exit_Status);

@@ -47,7 +47,7 @@ void keep_copy(const std::string& from, const std::string& to) {
 // One complete run; its open files are closed (kept) afterwards.
 void one_run(std::optional<int> display) {
   Run_Job(0, display);
-  Close_Run_Files();
+  for (const std::string& failure : Close_Run_Files()) Write_Message(failure);
 }
 
 [[noreturn]] void command_error(const std::string& text) {

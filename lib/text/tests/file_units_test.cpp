@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
+#include <vector>
 
 namespace {
 
@@ -21,8 +28,16 @@ class FileUnits : public ::testing::Test {
     fs::remove_all(dir_);
   }
   std::string path(const char* name) const { return (dir_ / name).string(); }
+  std::vector<std::string> names() const {
+    std::vector<std::string> n;
+    for (const auto& e : fs::directory_iterator(dir_)) n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+  }
   fs::path dir_;
 };
+
+std::string system_reason(int error) { return std::system_category().message(error); }
 
 TEST_F(FileUnits, ReadsLinesWithEitherLineEnd) {
   { std::ofstream(path("a.txt"), std::ios::binary) << "one\r\ntwo\nthree"; }
@@ -84,6 +99,87 @@ TEST_F(FileUnits, ReplaceKeepsTheOldFileUntilClose) {
   std::getline(again, s);
   EXPECT_EQ(s, "new");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileUnits, FailedWriteOrReplacementIsReportedWithTheSystemsReason) {
+  // A folder where the file goes: the new file cannot be moved into place and is dropped.
+  fs::create_directory(path("out.txt"));
+  ASSERT_EQ(open(22, path("out.txt"), Mode::Replace), IO_OK);
+  ASSERT_EQ(write_line(22, "new"), IO_OK);
+  EXPECT_EQ(file_units::close(22), IO_Rename_Failed);
+  EXPECT_EQ(failure_reason(), system_reason(EISDIR));
+  EXPECT_EQ(names(), std::vector<std::string>{"out.txt"});
+  EXPECT_TRUE(fs::is_directory(path("out.txt")));
+
+  // A full device: the failure shows when the buffer is written out, at the latest on close.
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  ASSERT_EQ(open(23, "/dev/full", Mode::Write), IO_OK);
+  write_line(23, "lost");
+  EXPECT_EQ(file_units::close(23), IO_Write_Failed);
+  EXPECT_EQ(failure_reason(), system_reason(ENOSPC));
+  ASSERT_EQ(open(23, "/dev/full", Mode::Write), IO_OK);
+  int status = IO_OK;
+  for (int k = 0; k < 10000 && status == IO_OK; ++k) status = write_line(23, std::string(80, 'x'));
+  EXPECT_EQ(status, IO_Write_Failed);
+  EXPECT_EQ(file_units::close(23), IO_Write_Failed);
+  EXPECT_EQ(failure_reason(), system_reason(ENOSPC));
+  // A clean close clears the reason.
+  ASSERT_EQ(open(23, path("b.txt"), Mode::Write), IO_OK);
+  EXPECT_EQ(file_units::close(23), IO_OK);
+  EXPECT_EQ(failure_reason(), "");
+}
+
+TEST_F(FileUnits, TemporaryFilesAreCreatedExclusively) {
+  // A name that exists in any form is not used, not even a link that points nowhere: opening
+  // it would create and fill the file it points at.
+  fs::create_symlink(path("elsewhere.txt"), path("out.txt.tmp0"));
+  ASSERT_EQ(open(22, path("out.txt"), Mode::Replace), IO_OK);
+  // Two writers of one file at once get temporaries of their own.
+  ASSERT_EQ(open(23, path("out.txt"), Mode::Replace), IO_OK);
+  EXPECT_EQ(names(), (std::vector<std::string>{"out.txt.tmp0", "out.txt.tmp1", "out.txt.tmp2"}));
+  write_line(22, "first");
+  write_line(23, "second");
+  EXPECT_EQ(file_units::close(22), IO_OK);
+  EXPECT_EQ(file_units::close(23), IO_OK);
+  EXPECT_FALSE(fs::exists(path("elsewhere.txt")));
+  EXPECT_TRUE(fs::is_symlink(path("out.txt.tmp0")));
+  std::ifstream in(path("out.txt"));
+  std::string s;
+  std::getline(in, s);
+  EXPECT_EQ(s, "second");
+  EXPECT_EQ(names(), (std::vector<std::string>{"out.txt", "out.txt.tmp0"}));
+}
+
+// A process killed while it writes its replacements removes their temporary files and ends by
+// the signal; the older files stay.
+TEST_F(FileUnits, InterruptOrTerminationRemovesTheTemporaryFiles) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    { std::ofstream(path("a.txt")) << "old\n"; }
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      remove_temporaries_on_signals();
+      const bool opened = open(30, path("a.txt"), Mode::Replace) == IO_OK &&
+                          open(31, path("b.txt"), Mode::Replace) == IO_OK && write_line(30, "new") == IO_OK;
+      const char c = opened ? 'y' : 'n';
+      if (::write(ready[1], &c, 1) != 1 || !opened) _exit(2);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(c, 'y');
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.txt", "a.txt.tmp0", "b.txt.tmp0"}));
+    ::kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_EQ(names(), std::vector<std::string>{"a.txt"});
+  }
 }
 
 TEST_F(FileUnits, StreamRecordsAreLittleEndian) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <system_error>
 
 #include "tavrel/exports/tests/model_snapshot.h"
 #include "tavrel/exports/tests/writer_fixtures.h"
@@ -816,7 +817,7 @@ TEST_F(ControlFileOutput, FailureNamesTheFileAndKeepsTheOldOne) {
   Pcr = 2;
   Write_Control_File(iscale, idif);
   EXPECT_TRUE(Run_Error);
-  EXPECT_EQ(Run_Error_Text, "Error writing file: pbso4x.new");
+  EXPECT_EQ(Run_Error_Text, "Error writing file: pbso4x.new (" + std::system_category().message(EISDIR) + ")");
   EXPECT_TRUE(std::filesystem::is_directory("pbso4x.new"));
   ASSERT_FALSE(console.lines.empty());
   EXPECT_NE(console.lines.back().find("Error writing file: pbso4x.new"), std::string::npos);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/file_opening.h"
@@ -13,6 +14,7 @@
 #include "tavrel/results/final_output_data.h"
 #include "tavrel/results/final_results.h"
 #include "tavrel/results/tests/small_model.h"
+#include "tavrel/run_driver.h"
 #include "tavrel/tests/test_support.h"
 #include "text/file_units.h"
 
@@ -170,6 +172,35 @@ TEST(FinalResults, ProfileMatchingPhaseWritesItsReflectionFile) {
     EXPECT_GE(sigma, 0.002);  // at least the floor
     EXPECT_DOUBLE_EQ(pos, 22.0);
     EXPECT_DOUBLE_EQ(width, 0.3);
+  }
+}
+
+// A result file that cannot be moved into place (a folder has its name) is reported with the
+// system's reason and ends the job with the failure status; the other results are written.
+TEST(FinalResults, ResultFileThatCannotBeReplacedEndsTheJobAbnormally) {
+  const std::string reason = " (" + std::system_category().message(EISDIR) + ")";
+  const struct {
+    const char* file;
+    std::string message;
+  } cases[] = {{"job.bac", " => Error replacing file: job.bac" + reason},
+               {"job1.vzm", " => Error replacing file: job1.vzm" + reason},
+               {"job.new", " => Error writing file: job.new" + reason}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Scratch_Folder dir("final_blocked");
+    std::filesystem::create_directory(c.file);
+    Run_Model m;
+    Pcr = 2;  // the control file goes to job.new
+    Captured_Console con;
+    Job_Abnormal_End = false;
+    Write_Final_Results(16);
+    EXPECT_TRUE(con.has_line(c.message));
+    EXPECT_TRUE(Job_Abnormal_End);
+    for (const char* other : {"job.prf", "job.bac", "job1.vzm", "job.new"})
+      if (std::string(other) != c.file) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(other)) << other;
+      }
+    Job_Abnormal_End = false;
   }
 }
 
