@@ -17,6 +17,7 @@
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
+#include "text/fixed_format.h"
 
 namespace tavrel {
 
@@ -42,11 +43,25 @@ pugi::xml_node child(const pugi::xml_node& parent, const char* name) {
   return {};
 }
 
-// The numbers of an element's text, blank-separated; false at an item that is not a number.
+// The document's text, for the line of an offset into it.
+std::string_view document;
+
+int line_at(std::ptrdiff_t offset) {
+  const auto end = static_cast<std::ptrdiff_t>(std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)),
+                                                        document.size()));
+  return 1 + static_cast<int>(std::count(document.begin(), document.begin() + end, '\n'));
+}
+
+// The numbers of an element's text, blank-separated; false at an item that is not a number. A
+// value that is not finite stops with the element's line.
 bool numbers(const pugi::xml_node& node, std::vector<double>& out) {
   out.clear();
   for (std::string_view item : free_format_items(node.child_value())) {
     double v = 0.0;
+    if (fixfmt::is_non_finite_real(item))
+      data_file::stop_at(line_at(node.offset_debug()), std::string("<") + node.name() + ">: \"" + std::string(item) +
+                                            "\" is not a finite number",
+                         " Program interrupted");
     if (!parse_free_real(item, v)) return false;
     out.push_back(v);
   }
@@ -66,13 +81,12 @@ double single(const pugi::xml_node& node, const char* tag) {
 void Read_XRDML_Data(int p) {
   std::string text, line;
   while (data_file::next_line(line)) text.append(line).push_back('\n');
+  document = text;
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
   if (!parsed) {
-    const long long at = parsed.offset;
-    const long long line_no = 1 + std::count(text.begin(), text.begin() + std::min<long long>(at, text.size()), '\n');
-    xrdml_error("end of file!", std::string("not well-formed XML at line ") + std::to_string(line_no) + ": " +
-                                    parsed.description());
+    xrdml_error("end of file!", std::string("not well-formed XML at line ") + std::to_string(line_at(parsed.offset)) +
+                                    ": " + parsed.description());
   }
 
   // The first 2Theta positions in document order; its data points hold the counts.
