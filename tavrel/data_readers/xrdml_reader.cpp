@@ -1,7 +1,8 @@
 // The XRDML reader: the first 2Theta scan of the file, parsed as XML. The 2Theta positions are
 // given by start and end positions or listed point by point; the counts come in an
-// "intensities" (1.x schemas) or a "counts" element (later schemas), scaled by the
-// beam-attenuation factors where the scan gives them.
+// "intensities" (1.x schemas) or a "counts" element (later schemas). Counts of the later schemas
+// are scaled by the beam-attenuation factors where the scan gives them; 1.x intensities already
+// include the attenuation and are taken as they stand.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -108,10 +109,12 @@ void Read_XRDML_Data(int p) {
   const pugi::xml_node points = positions.parent();
 
   pugi::xml_node counts;
+  bool attenuated = false;  // 1.x intensities include the attenuation already
   for (const char* tag : {"intensities", "counts"}) {
     const pugi::xml_node c = child(points, tag);
     if (c && std::strcmp(c.attribute("unit").value(), "counts") == 0) {
       counts = c;
+      attenuated = std::strcmp(tag, "intensities") == 0;
       break;
     }
   }
@@ -125,7 +128,8 @@ void Read_XRDML_Data(int p) {
   const int n = static_cast<int>(c.size());
 
   std::vector<double> attenuation(c.size(), 1.0);
-  if (const pugi::xml_node a = child(points, "beamAttenuationFactors")) {
+  const pugi::xml_node a = attenuated ? pugi::xml_node() : child(points, "beamAttenuationFactors");
+  if (a) {
     if (!numbers(a, attenuation) || attenuation.size() != c.size())
       xrdml_error("error reading the intensities", "the beam-attenuation factors are not one number per count");
     for (double f : attenuation)
@@ -156,8 +160,8 @@ void Read_XRDML_Data(int p) {
     for (int i = 1; i <= n; ++i) TXV(i, p) = Thmin(p) + (i - 1) * Step(p);
   }
   NPTS(p) = n;
-  // A count c scaled by the factor a: intensity c a, variance c a^2 (a count at or below 1e-5
-  // takes the variance of one count).
+  // A count c scaled by the factor a (1 for 1.x intensities): intensity c a, variance c a^2 (a
+  // count at or below 1e-5 takes the variance of one count).
   for (int i = 1; i <= n; ++i) {
     const double raw = c[static_cast<std::size_t>(i) - 1], a = attenuation[static_cast<std::size_t>(i) - 1];
     Y(i, p) = raw * a;

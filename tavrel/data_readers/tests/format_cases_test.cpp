@@ -175,6 +175,14 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          EXPECT_NEAR(Step(1), 0.2, 1e-12);
          EXPECT_DOUBLE_EQ(Y(3, 1), 3.0);
        }},
+      {"XRDML 1.x: intensities include the attenuation and are taken as they stand", 13, ".xrdml",
+       xrdml(se, "<beamAttenuationFactors>131.32 1 131.32</beamAttenuationFactors>"
+                 "<intensities unit=\"counts\">10 20 30</intensities>"),
+       [] {
+         EXPECT_DOUBLE_EQ(Y(1, 1), 10.0);
+         EXPECT_DOUBLE_EQ(Y(3, 1), 30.0);
+         EXPECT_DOUBLE_EQ(VAR(3, 1), 30.0);
+       }},
       {"TOF: fac_y 1000 by default; all-zero line ends the bank; a negative y", 14, ".dat",
        "title\nheading\nBANK 1\n1000 2.5 0.5\n1010 -1 1\n1020 3 1\n0 0 0\n1030 9 9\n",
        [] {
