@@ -67,6 +67,7 @@ class Line_Input {
   std::string last_;
   bool have_last_ = false;
   bool pushed_ = false;
+  const Line_Input* before_;  // the latest input when this one was made
 };
 
 // A value of a data file that is not finite (an infinity or NaN, written so or beyond the range)

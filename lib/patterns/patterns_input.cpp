@@ -120,12 +120,12 @@ bool read_reals(std::string_view line, std::span<double> values) {
 }
 
 Line_Input::Line_Input(int unit, std::size_t width)
-    : unit_(unit), width_(width), file_(file_units::name_of(unit)) {
+    : unit_(unit), width_(width), file_(file_units::name_of(unit)), before_(latest_input) {
   latest_input = this;
 }
 
 Line_Input::~Line_Input() {
-  if (latest_input == this) latest_input = nullptr;
+  if (latest_input == this) latest_input = before_;
 }
 
 bool Line_Input::next(std::string& line) {
