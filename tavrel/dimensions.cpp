@@ -1,5 +1,6 @@
 #include "tavrel/dimensions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -94,6 +95,12 @@ void Read_Dimension_File() {
     }
   }
   file_units::close(Dimension_Unit);
+}
+
+int Point_Count_Width(std::initializer_list<long long> numbers) {
+  int width = 5;
+  for (long long v : numbers) width = std::max(width, 1 + static_cast<int>(std::to_string(v).size()));
+  return width;
 }
 
 }  // namespace tavrel

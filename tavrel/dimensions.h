@@ -6,6 +6,7 @@
 // missing line or an unreadable, zero or negative value gives a warning and the standard value.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 namespace tavrel {
@@ -30,5 +31,10 @@ std::string Find_Dimension_File();
 
 // Sets Run_Dimensions (messages through Write_Message; never stops).
 void Read_Dimension_File();
+
+// Width of the column in which the point-limit messages write limits and counts (numbers that
+// share the column): 5, or wider so that each is written in full after a blank (70000 points,
+// a count of millions).
+int Point_Count_Width(std::initializer_list<long long> numbers);
 
 }  // namespace tavrel

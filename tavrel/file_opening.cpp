@@ -1,5 +1,10 @@
 #include "tavrel/file_opening.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -57,6 +62,34 @@ void set_error(const std::string& text) {
   Run_Error_Text = text.substr(0, 512);
 }
 
+// Why none of the names of a data file could be opened, when one of them is there: it is no
+// regular file (a directory, a FIFO, a device) or it cannot be read. Empty when none is there.
+std::string why_not_opened(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(name, ec);
+    if (ec || !fs::exists(st)) continue;
+    const char* kind = nullptr;
+    switch (st.type()) {
+      case fs::file_type::regular: break;
+      case fs::file_type::directory: kind = "a directory"; break;
+      case fs::file_type::fifo: kind = "a FIFO"; break;
+      case fs::file_type::character:
+      case fs::file_type::block: kind = "a device"; break;
+      case fs::file_type::socket: kind = "a socket"; break;
+      default: kind = "not a regular file"; break;
+    }
+    if (kind) return " ==> Data file " + name + " is " + kind + ", not a file of data";
+    const int fd = ::open(name.c_str(), O_RDONLY);
+    if (fd >= 0) {
+      ::close(fd);
+      continue;
+    }
+    return " ==> Data file " + name + " cannot be read: " + std::strerror(errno);
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string Pattern_Suffix(int pattern) {
@@ -97,11 +130,15 @@ void Open_Run_File(int option, int n, int k) {
     case 5: {
       const std::string d = data_name(n);
       if (trim(Data_Ext(n)).empty()) Data_Ext(n) = ".dat";
-      if (try_open(Unit::Data, d + trim(Data_Ext(n)), Mode::Read)) return;
+      std::vector<std::string> tried = {d + trim(Data_Ext(n))};
+      if (try_open(Unit::Data, tried[0], Mode::Read)) return;
       for (const char* ext : {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"}) {
         Data_Ext(n) = ext;
+        tried.push_back(d + ext);
         if (try_open(Unit::Data, d + ext, Mode::Read)) return;
       }
+      tried.push_back(d);  // the name as given, which may be no file at all (/dev/null)
+      if (const std::string why = why_not_opened(tried); !why.empty()) return set_error(why);
       set_error(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" + d +
                 " Unit:" + fixfmt::I(Unit::Data, 2));
       return;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +108,96 @@ bool prepare_example(const fs::path& dir, const std::string& example, const std:
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / example / pcr, dir / pcr);
   fs::copy_file(source, dir / data);
   return true;
+}
+
+// The text with the start of its first line that starts with start replaced by with.
+std::string replace_start(std::string text, const std::string& start, const std::string& with) {
+  const std::size_t at = text.find("\n" + start);
+  EXPECT_NE(at, std::string::npos) << start;
+  return at == std::string::npos ? text : text.replace(at + 1, start.size(), with);
+}
+
+void write_text(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// Bad inputs of the X-ray example stop the run with a message that says what is wrong and where,
+// and leave the control file as it was.
+TEST(TavrelProgram, BadInputsStopWithMessagesThatSayWhatIsWrong) {
+  const std::string global = "   0   0   1   0   0   0   0   0   0   1  12   0";
+  const std::string phase = "   5   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04   0   5   0";
+  const auto ins = [&](int code) {
+    return [=](const fs::path& dir) {
+      const std::string pcr = read_file(dir / "pbso4.pcr");
+      std::string line = global;
+      line.replace(global.size() - 8, 4, (code < 10 ? "   " : "  ") + std::to_string(code));
+      write_text(dir / "pbso4.pcr", replace_start(pcr, global, line));
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> change;
+    std::string data;  // the data file named on the command line
+    std::vector<std::string> said;
+  };
+  const std::vector<Case> cases = {
+      {"negative number of refined parameters",
+       [](const fs::path& dir) {
+         write_text(dir / "pbso4.pcr", replace_start(read_file(dir / "pbso4.pcr"), "   50    !Number", "   -1    !Number"));
+       },
+       "PBSO4.XRA", {" Number of refined parameters:    -1 (it must be 0 or more)", "pbso4.pcr  line: 35"}},
+      {"negative number of atoms",
+       [&](const fs::path& dir) {
+         write_text(dir / "pbso4.pcr", replace_start(read_file(dir / "pbso4.pcr"), phase, "  -5" + phase.substr(4)));
+       },
+       "PBSO4.XRA", {" Number of atoms (Nat) of phase   1:    -5 (it must be 0 or more)"}},
+      {"data path is a directory", [](const fs::path& dir) { fs::create_directory(dir / "data.dat"); }, "data.dat",
+       {" ==> Data file data.dat is a directory, not a file of data"}},
+      {"data path is a FIFO", [](const fs::path& dir) { ASSERT_EQ(mkfifo((dir / "data.dat").c_str(), 0600), 0); }, "data.dat",
+       {" ==> Data file data.dat is a FIFO, not a file of data"}},
+      {"data path is /dev/null", [](const fs::path&) {}, "/dev/null", {" ==> Data file /dev/null is a device, not a file of data"}},
+      {"infinite count", [](const fs::path& dir) {
+         std::string data = read_file(dir / "PBSO4.XRA");
+         const std::size_t at = data.find("     179     147");
+         ASSERT_NE(at, std::string::npos);
+         write_text(dir / "PBSO4.XRA", data.replace(at, 8, "     inf"));
+       },
+       "PBSO4.XRA", {" => Data file PBSO4.XRA, line 3: the data records of the bank: a value is not a finite number"}},
+      {"more channels than the point limit", [](const fs::path& dir) {
+         std::string data = read_file(dir / "PBSO4.XRA");
+         write_text(dir / "PBSO4.XRA", data.replace(data.find("BANK 1  6001"), 12, "BANK 1 80000"));
+       },
+       "PBSO4.XRA", {" => Program can handle 70000 points,  80000 points were input"}},
+      {"format 5 on a GSAS file", ins(5), "PBSO4.XRA",
+       {" => Pattern 1: 167 points from 154.0000 to 21900.0000 were read from the data file PBSO4.XRA with the format Ins =   5",
+        " NO REFLECTIONS FOUND"}},
+      {"format 11 on a GSAS file", ins(11), "PBSO4.XRA", {" => Pattern 1: 1 point from 154.0000 to 154.0000 was read"}},
+      {"format 13 on a GSAS file", ins(13), "PBSO4.XRA", {" => Pattern 1: 0 points were read from the data file PBSO4.XRA"}},
+      {"format 14 on a GSAS file", ins(14), "PBSO4.XRA", {" => Pattern 1: 601 points from 179.0000 to 368.0000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = scratch("bad_input");
+    ASSERT_TRUE(prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"));
+    c.change(dir);
+    const std::string pcr = read_file(dir / "pbso4.pcr");
+    const Run_Result r = run_program(dir, {"pbso4", c.data});
+    EXPECT_NE(r.status, 0);
+    for (const std::string& part : c.said) EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
+    EXPECT_EQ(read_file(dir / "pbso4.pcr"), pcr);
+    fs::remove_all(dir);
+  }
+}
+
+// A data file that cannot be read is named with the reason (the superuser reads every file).
+TEST(TavrelProgram, UnreadableDataFileIsNamedWithTheReason) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser can read a file without read permission";
+  const fs::path dir = scratch("unreadable");
+  ASSERT_TRUE(prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"));
+  fs::permissions(dir / "PBSO4.XRA", fs::perms::none);
+  const Run_Result r = run_program(dir, {"pbso4", "PBSO4.XRA"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.output.find(" ==> Data file PBSO4.XRA cannot be read: Permission denied"), std::string::npos) << r.output;
+  fs::permissions(dir / "PBSO4.XRA", fs::perms::owner_all);
+  fs::remove_all(dir);
 }
 
 // Coordinates and Biso of an atom with their standard deviations (0 for a fixed value).

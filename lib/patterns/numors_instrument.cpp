@@ -76,7 +76,7 @@ class Block_Reader {
 bool reals(const std::vector<std::string>& items, std::size_t from, double* out, std::size_t n) {
   if (items.size() < from + n) return false;
   for (std::size_t i = 0; i < n; ++i)
-    if (!KSX_Diffraction_Patterns::detail::parse_real(items[from + i], out[i])) return false;
+    if (!fixfmt::parse_free_real(items[from + i], out[i])) return false;
   return true;
 }
 

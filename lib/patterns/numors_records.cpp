@@ -173,7 +173,13 @@ bool read_values_block(const std::vector<std::string>& lines, int first, int las
     int want = l == last ? last_count : p;
     want = std::min(want, n - pos);
     std::vector<T> got(want, T{});
-    fixfmt::read(line_at(lines, l), fmt, got);
+    std::vector<fixfmt::Target> targets;
+    fixfmt::detail::add_target(targets, got);
+    // A real value that is not finite (an infinity or NaN) is refused with its line.
+    if (fixfmt::read_finite_values(line_at(lines, l), fmt, targets) == fixfmt::Read_Not_Finite) {
+      detail::set_error(" A value of the block at line " + std::to_string(l) + " is not a finite number");
+      return false;
+    }
     std::copy(got.begin(), got.end(), values.begin() + pos);
     pos += p;
   }

@@ -11,7 +11,13 @@
 
 namespace KSX_Diffraction_Patterns::detail {
 
+namespace {
+const Line_Input* latest_input = nullptr;
+bool refused = false;
+}  // namespace
+
 void set_error(std::string_view text, std::string_view file, int line) {
+  if (refused && Pattern_Error) return;  // the refused value is the cause
   Pattern_Error = true;
   Pattern_Error_Text = cut(text, 150);
   Pattern_Error_File = std::string(file);
@@ -39,7 +45,40 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 int nint(double v) { return clamp_int(std::round(v)); }
 int int_part(double v) { return clamp_int(std::trunc(v)); }
 
-bool parse_real(std::string_view t, double& v) { return fixfmt::parse_free_real(t, v); }
+void refuse_non_finite(std::string_view item, std::string_view file, int line) {
+  set_error(item.empty() ? std::string(" A value is not a finite number (an infinity or NaN)")
+                         : " A value is not a finite number: " + std::string(item.substr(0, 40)),
+            file, line);
+  refused = true;
+}
+
+void refuse_non_finite(std::string_view item) {
+  if (latest_input) refuse_non_finite(item, latest_input->file(), latest_input->line_number());
+  else refuse_non_finite(item, {}, 0);
+}
+
+bool finite_items(std::string_view line) {
+  for (const auto& item : free_items(line))
+    if (fixfmt::is_non_finite_real(item)) {
+      refuse_non_finite(item);
+      return false;
+    }
+  return true;
+}
+
+void clear_non_finite() { refused = false; }
+
+int read_data_values(std::string_view text, std::string_view format, std::span<const fixfmt::Target> targets) {
+  const int status = fixfmt::read_finite_values(text, format, targets);
+  if (status == fixfmt::Read_Not_Finite) refuse_non_finite({});
+  return status;
+}
+
+bool parse_real(std::string_view t, double& v) {
+  if (fixfmt::parse_free_real(t, v)) return true;
+  if (fixfmt::is_non_finite_real(t)) refuse_non_finite(t);
+  return false;
+}
 
 bool parse_int(std::string_view t, int& v) {
   std::size_t i = 0;
@@ -72,13 +111,22 @@ std::vector<std::string> free_items(std::string_view line) {
 bool read_reals(std::string_view line, std::span<double> values) {
   const auto items = free_items(line);
   if (items.size() < values.size()) return false;
+  // Text that is no line of numbers (a title, say) is refused by no word of it.
+  for (std::size_t k = 0; k < values.size(); ++k)
+    if (double v = 0.0; !fixfmt::parse_free_real(items[k], v) && !fixfmt::is_non_finite_real(items[k])) return false;
   for (std::size_t k = 0; k < values.size(); ++k)
     if (!parse_real(items[k], values[k])) return false;
   return true;
 }
 
 Line_Input::Line_Input(int unit, std::size_t width)
-    : unit_(unit), width_(width), file_(file_units::name_of(unit)) {}
+    : unit_(unit), width_(width), file_(file_units::name_of(unit)), before_(latest_input) {
+  latest_input = this;
+}
+
+Line_Input::~Line_Input() {
+  if (latest_input == this) latest_input = before_;
+}
 
 bool Line_Input::next(std::string& line) {
   if (pushed_) {
@@ -144,7 +192,7 @@ Read_Status read_fixed(Line_Input& in, std::string_view line_format, int per_lin
   while (k < values.size()) {
     if (!in.next(line)) return Read_Status::End;
     const std::size_t take = std::min(values.size() - k, static_cast<std::size_t>(per_line));
-    if (fixfmt::read_values(line, line_format, values.subspan(k, take)) != fixfmt::Read_OK) {
+    if (read_data_values(line, line_format, values.subspan(k, take)) != fixfmt::Read_OK) {
       in.back();
       return Read_Status::Bad;
     }

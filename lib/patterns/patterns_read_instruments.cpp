@@ -46,9 +46,9 @@ void Read_Pattern_QA7(int unit, Diffraction_Pattern& pattern) {
   pattern.title = line;
   pattern.t_sample = pattern.t_setting = pattern.extra_value = pattern.monitor = 0.0;
   double a = 0.0, b = 0.0;
-  if (!in.next(line) || fixfmt::read(line, "(16x,f8.3)", pattern.step) != fixfmt::Read_OK) return in.fail(Instr_Msg);
-  if (!in.next(line) || fixfmt::read(line, "(f8.3)", pattern.xmin) != fixfmt::Read_OK) return in.fail(Instr_Msg);
-  if (!in.next(line) || fixfmt::read(line, "(2f8.0)", a, b) != fixfmt::Read_OK) return in.fail(Instr_Msg);
+  if (!in.next(line) || detail::read_data(line, "(16x,f8.3)", pattern.step) != fixfmt::Read_OK) return in.fail(Instr_Msg);
+  if (!in.next(line) || detail::read_data(line, "(f8.3)", pattern.xmin) != fixfmt::Read_OK) return in.fail(Instr_Msg);
+  if (!in.next(line) || detail::read_data(line, "(2f8.0)", a, b) != fixfmt::Read_OK) return in.fail(Instr_Msg);
   pattern.monitor = a;
   const double f = b >= 1.0 ? a / b : 1.0;
   const int m = pattern.step != 0.0 ? detail::nint(18.0 / pattern.step) : 0;
@@ -59,7 +59,7 @@ void Read_Pattern_QA7(int unit, Diffraction_Pattern& pattern) {
   int offset = 10 * m;
   for (int k = 1; k <= m; ++k) {
     const auto t = pair_targets(c, pattern.y, static_cast<std::size_t>(10 * (k - 1)), 10);
-    if (!in.next(line) || fixfmt::read_values(line, "(10(i2,f6.0))", t) != fixfmt::Read_OK) return in.fail(Instr_Msg);
+    if (!in.next(line) || detail::read_data_values(line, "(10(i2,f6.0))", t) != fixfmt::Read_OK) return in.fail(Instr_Msg);
     if (std::abs(pattern.y[static_cast<std::size_t>(10 * (k - 1))] + 1000.0) < 0.001) {
       offset = 10 * (k - 1);
       break;
@@ -98,10 +98,10 @@ void Read_Pattern_QB3(int unit, Diffraction_Pattern& pattern) {
   if (!in.next(l3)) return in.fail(Instr2_Msg);
   pattern.title = detail::cut(fixfmt::trimmed(l2) + " " + fixfmt::trimmed(l3), 180);
   double dropped = 0.0;
-  if (!in.next(line) || fixfmt::read(line, "(f13.0,10x,f8.3,45x,4f9.3)", pattern.monitor, pattern.xmin, pattern.step,
+  if (!in.next(line) || detail::read_data(line, "(f13.0,10x,f8.3,45x,4f9.3)", pattern.monitor, pattern.xmin, pattern.step,
                                      pattern.t_setting, dropped, pattern.t_sample) != fixfmt::Read_OK)
     return in.fail(Instr_Msg);
-  if (!in.next(line) || fixfmt::read(line, "(i4)", pattern.npts) != fixfmt::Read_OK) return in.fail(Instr_Msg);
+  if (!in.next(line) || detail::read_data(line, "(i4)", pattern.npts) != fixfmt::Read_OK) return in.fail(Instr_Msg);
   if (pattern.npts <= 0) return in.fail(Npts_Msg);
   if (!detail::allocate_at(pattern, in)) return;
   std::vector<int> c(static_cast<std::size_t>(pattern.npts), 0);
@@ -144,9 +144,9 @@ void Read_Pattern_NLS(int unit, Diffraction_Pattern& pattern) {
       ty.emplace_back(&pattern.y[i]);
       te.emplace_back(&e[i]);
     }
-    if (!in.next(line) || fixfmt::read_values(line, "(10f8.0)", ty) != fixfmt::Read_OK)
+    if (!in.next(line) || detail::read_data_values(line, "(10f8.0)", ty) != fixfmt::Read_OK)
       return in.fail(" Error in (NLS) Intensity file, check your instr parameter!1");
-    if (!in.next(line) || fixfmt::read_values(line, "(10f8.0)", te) != fixfmt::Read_OK)
+    if (!in.next(line) || detail::read_data_values(line, "(10f8.0)", te) != fixfmt::Read_OK)
       return in.fail(" Error in (NLS) Intensity file, check your instr parameter!2");
   }
   pattern.x[0] = pattern.xmin;
@@ -233,7 +233,7 @@ void Read_Pattern_HRPT(int unit, Diffraction_Pattern& pattern) {
     return in.fail(" Error in Intensity file (intensities), check your instr parameter!");
   // A block of deviations is there when a non-blank line of ten numbers follows.
   std::vector<double> probe(10, 0.0);
-  bool block = in.next(line) && fixfmt::read(line, "(10f8.0)", probe) == fixfmt::Read_OK &&
+  bool block = in.next(line) && detail::read_data(line, "(10f8.0)", probe) == fixfmt::Read_OK &&
                !fixfmt::trim_right(line).empty();
   if (!block) {
     // A negative intensity has no deviation; its variance is its magnitude.

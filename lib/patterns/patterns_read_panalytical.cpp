@@ -138,7 +138,7 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern& pattern) {
         if (!in.next(line)) return in.fail(Msg);
         double x = 0.0;
         std::array<double, 5> yv{};
-        if (fixfmt::read(line, "(f9.3,1x,5f11.3)", x, yv) != fixfmt::Read_OK) return in.fail(Msg);
+        if (detail::read_data(line, "(f9.3,1x,5f11.3)", x, yv) != fixfmt::Read_OK) return in.fail(Msg);
         for (int j = 0; j < 5 && k < pattern.npts; ++j, ++k) {
           pattern.x[k] = x + j * pattern.step;
           pattern.y[k] = yv[static_cast<std::size_t>(j)];
@@ -193,7 +193,7 @@ void Read_Pattern_UDF(int unit, Diffraction_Pattern& pattern) {
     std::vector<fixfmt::Target> t;
     for (int i = first; i < first + take; ++i) t.emplace_back(&pattern.y[i]);
     // A short last line that cannot be read fails as a full one does.
-    if (!in.next(line) || fixfmt::read_values(line, "(7(f8.0,1x),f8.0)", t) != fixfmt::Read_OK) return in.fail(Msg);
+    if (!in.next(line) || detail::read_data_values(line, "(7(f8.0,1x),f8.0)", t) != fixfmt::Read_OK) return in.fail(Msg);
   }
   detail::fill_grid(pattern, n);
   finish(pattern);
@@ -214,9 +214,19 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern& pattern) {
     text += '\n';
   }
   const int last_line = in.line_number();
-  auto fail_at = [&](std::ptrdiff_t offset) {
+  auto line_at = [&](std::ptrdiff_t offset) {
     const auto at = std::upper_bound(line_start.begin(), line_start.end(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)));
-    detail::set_error(Msg, in.file(), static_cast<int>(at - line_start.begin()));
+    return static_cast<int>(at - line_start.begin());
+  };
+  auto fail_at = [&](std::ptrdiff_t offset) { detail::set_error(Msg, in.file(), line_at(offset)); };
+  // A value of an element that is not finite is refused at the element's line.
+  auto finite_items = [&](const pugi::xml_node& n) {
+    for (const auto& item : detail::free_items(n.child_value()))
+      if (fixfmt::is_non_finite_real(item)) {
+        detail::refuse_non_finite(item, in.file(), line_at(static_cast<std::ptrdiff_t>(n.offset_debug())));
+        return false;
+      }
+    return true;
   };
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
@@ -236,8 +246,8 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern& pattern) {
   auto attr_is = [](const pugi::xml_node& n, const char* a, const char* v) {
     return std::string_view(n.attribute(a).value()) == v;
   };
-  auto value = [](const pugi::xml_node& n, double& v) {
-    return first_real(n.child_value(), v);
+  auto value = [&](const pugi::xml_node& n, double& v) {
+    return finite_items(n) && first_real(n.child_value(), v);
   };
   auto fail_eof = [&] { detail::set_error(Msg, in.file(), last_line); };
   std::size_t k = 0;
@@ -276,6 +286,7 @@ void Read_Pattern_XRDML(int unit, Diffraction_Pattern& pattern) {
   if (!end || !value(end, pattern.xmax)) return fail_eof();
   const pugi::xml_node counts = find("intensities", "unit", "counts");
   if (!counts) return fail_eof();
+  if (!finite_items(counts)) return;
   const auto items = detail::free_items(counts.child_value());
   pattern.npts = std::max<int>(1, static_cast<int>(items.size()));
   if (!allocate(pattern, in, Msg)) return fail_eof();

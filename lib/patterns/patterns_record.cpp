@@ -62,6 +62,7 @@ void Release_Pattern_Arrays(Diffraction_Pattern& pattern, std::string_view mode)
 }
 
 void Reset_Pattern_Error() {
+  detail::clear_non_finite();
   Pattern_Error = false;
   Pattern_Error_Text.clear();
   Pattern_Error_File.clear();

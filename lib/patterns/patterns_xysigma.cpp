@@ -61,7 +61,7 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& pattern) {
         su::FindFMT(0, work, "5ffif", fmt);
         std::string word;
         if (su::FindFMT_Error_Number != 0 ||
-            fixfmt::read(work, fmt, word, xmul, ymul, code, stepin) != fixfmt::Read_OK)
+            detail::read_data(work, fmt, word, xmul, ymul, code, stepin) != fixfmt::Read_OK)
           return in.fail(" Error reading");
         if (!(xmul > 0.0)) xmul = 1.0;
         if (!(ymul > 0.0)) ymul = 1.0;
@@ -93,11 +93,12 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& pattern) {
   for (int l = 0; l < capacity; ++l) {
     if (!in.next(line)) break;
     if (fixfmt::trim_right(line).empty() || comment(line)) continue;
+    if (!detail::finite_items(line)) return;
     std::string work = line;
     su::FindFMT(0, work, "fff", fmt);
     if (su::FindFMT_Error_Number != 0) return in.fail(" Error reading X,Y, Sigma in profile DATA file");
     double x = 0.0, y = 0.0, s = 0.0;
-    if (fixfmt::read(work, fmt, x, y, s) != fixfmt::Read_OK)
+    if (detail::read_data(work, fmt, x, y, s) != fixfmt::Read_OK)
       return in.fail(" Error in Intensity file, check your instr parameter!");
     if (n >= 10 && std::abs(x) < 1e-6 && y < 1e-6 && s < 1e-6) break;
     if (n >= capacity) break;

@@ -697,31 +697,57 @@ int read_values(std::string_view text, std::string_view format, std::span<const 
   return st == Reader::Done ? Read_OK : st;
 }
 
-bool parse_free_real(std::string_view t, double& v) {
+namespace {
+
+enum class Free_Real { OK, Not_Number, Not_Finite };
+
+Free_Real free_real(std::string_view t, double& v) {
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
   std::string s;
   std::size_t i = 0;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) s += t[i++];
+  std::string word;
+  for (std::size_t k = i; k < t.size(); ++k) word += upper(t[k]);
+  if (word == "INF" || word == "INFINITY" || word == "NAN") return Free_Real::Not_Finite;
   int digits = 0;
   while (i < t.size() && digit(t[i])) s += t[i++], ++digits;
   if (i < t.size() && t[i] == '.') {
     s += t[i++];
     while (i < t.size() && digit(t[i])) s += t[i++], ++digits;
   }
-  if (digits == 0) return false;
+  if (digits == 0) return Free_Real::Not_Number;
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
     s += 'e';
     ++i;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) s += t[i++];
     int exponent_digits = 0;
     while (i < t.size() && digit(t[i])) s += t[i++], ++exponent_digits;
-    if (exponent_digits == 0) return false;
+    if (exponent_digits == 0) return Free_Real::Not_Number;
   }
-  if (i != t.size()) return false;
+  if (i != t.size()) return Free_Real::Not_Number;
   const double r = std::strtod(s.c_str(), nullptr);
-  if (!std::isfinite(r)) return false;
+  if (!std::isfinite(r)) return Free_Real::Not_Finite;
   v = r;
-  return true;
+  return Free_Real::OK;
+}
+
+}  // namespace
+
+bool parse_free_real(std::string_view t, double& v) { return free_real(t, v) == Free_Real::OK; }
+
+bool is_non_finite_real(std::string_view token) {
+  double v = 0.0;
+  return free_real(token, v) == Free_Real::Not_Finite;
+}
+
+int read_finite_values(std::string_view text, std::string_view format, std::span<const Target> targets) {
+  const int st = read_values(text, format, targets);
+  if (st != Read_OK) return st;
+  for (const Target& t : targets) {
+    if (double* const* d = std::get_if<double*>(&t); d && !std::isfinite(**d)) return Read_Not_Finite;
+    if (float* const* f = std::get_if<float*>(&t); f && !std::isfinite(**f)) return Read_Not_Finite;
+  }
+  return Read_OK;
 }
 
 }  // namespace fixfmt

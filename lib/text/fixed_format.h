@@ -109,12 +109,25 @@ inline constexpr int Read_Type_Mismatch = 5;  // e.g. an I descriptor for a text
 // digit. Anything else (blanks, hexadecimal, inf, nan) or a value out of range fails.
 bool parse_free_real(std::string_view token, double& v);
 
+// A token that parse_free_real refuses because it is a real that is not finite: an infinity or a
+// NaN by name ("inf", "-Infinity", "NaN", any case) or a number beyond the range ("1e999").
+// Readers of data tell such a value from text that is no number at all.
+bool is_non_finite_real(std::string_view token);
+
 // One target of read().
 using Target = std::variant<int*, long long*, double*, float*, std::string*, bool*>;
 
 // Reads the records of text (separated by '\n') through the format into the targets, in order.
 // Targets after a failing one keep their values.
 int read_values(std::string_view text, std::string_view format, std::span<const Target> targets);
+
+// Status of read_finite_values(): every field was read, but a real one holds an infinity or a
+// NaN (written so, or beyond the range of its target).
+inline constexpr int Read_Not_Finite = 6;
+
+// read_values() for data, where a value that is not finite is an error: Read_Not_Finite when a
+// real target holds one after an otherwise good read.
+int read_finite_values(std::string_view text, std::string_view format, std::span<const Target> targets);
 
 namespace detail {
 inline void add_target(std::vector<Target>& out, int& v) { out.emplace_back(&v); }
@@ -140,6 +153,14 @@ int read(std::string_view text, std::string_view format, T&... targets) {
   std::vector<Target> list;
   (detail::add_target(list, targets), ...);
   return read_values(text, format, list);
+}
+
+// read() through read_finite_values().
+template <class... T>
+int read_finite(std::string_view text, std::string_view format, T&... targets) {
+  std::vector<Target> list;
+  (detail::add_target(list, targets), ...);
+  return read_finite_values(text, format, list);
 }
 
 }  // namespace fixfmt

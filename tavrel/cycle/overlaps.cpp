@@ -14,6 +14,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/reflections/reflection_sort.h"
+#include "tavrel/run_state.h"
 #include "tavrel/cycle/background.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
@@ -134,7 +135,20 @@ void Order_Overlaps(int n, int npts) {
   int i0 = 0;
   for (int i = 1; i <= npts && i0 == 0; ++i)
     if (KR(i, n) != 0 && KR(i, n) != maxr) i0 = i;
-  if (i0 == 0) Write_Message_Stop(" NO REFLECTIONS FOUND -> Check your input data", true);
+  if (i0 == 0) {
+    // Often the data were read in a format that does not fit the file: say what the reader took.
+    const auto x_text = [n](int i) {
+      const std::string t = F(TXV(i, n), 14, 4);
+      return t.substr(std::min(t.find_first_not_of(' '), t.size()));
+    };
+    std::string took = " => Pattern " + std::to_string(n) + ": " + std::to_string(npts) + (npts == 1 ? " point" : " points");
+    if (npts >= 1) took += " from " + x_text(1) + " to " + x_text(npts);
+    if (std::abs(Job(n)) <= 1 || Job(n) == 4)
+      took += std::string(npts == 1 ? " was" : " were") + " read from the data file " + fixfmt::trimmed(File_Names(n)) + fixfmt::trimmed(Data_Ext(n)) +
+              " with the format Ins =" + I(Ins(n), 4);
+    Write_Message(took);
+    Write_Message_Stop(" NO REFLECTIONS FOUND -> Check your input data", true);
+  }
   if (Uni(n) == 0) {
     const int r = first[static_cast<std::size_t>(i0)];
     if (AsyLim(n) <= REFS(r, 2, n) && Phase_Pattern_Params.Num(1, Slot_Asy1, n) > 0) {

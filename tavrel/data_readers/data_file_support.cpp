@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <span>
 
 #include "tavrel/data_readers/free_format_input.h"
 #include "tavrel/dimensions.h"
@@ -33,7 +34,50 @@ std::size_t group_width(std::string_view group) {
   return width;
 }
 
+[[noreturn]] void not_finite(std::string_view item, std::string_view what) {
+  stop((what.empty() ? std::string() : std::string(what) + ": ") + "\"" + std::string(item) +
+       "\" is not a finite number");
+}
+
+// A fixed-column read of the data file's line; a bad field or a value that is not finite stops.
+void read_fixed_fields(std::string_view line, std::string_view format, std::span<const fixfmt::Target> targets,
+                       std::string_view what) {
+  const int status = fixfmt::read_finite_values(line, format, targets);
+  if (status == fixfmt::Read_Not_Finite) stop(std::string(what) + ": a value is not a finite number (an infinity or NaN)");
+  if (status != fixfmt::Read_OK) stop(std::string(what) + ": a field cannot be read as a number");
+}
+
 }  // namespace
+
+bool real(std::string_view item, double& value) {
+  if (parse_free_real(item, value)) return true;
+  if (fixfmt::is_non_finite_real(item)) not_finite(item, {});
+  return false;
+}
+
+bool first_real(std::string_view text, double& value) {
+  const auto items = free_format_items(text, 1);
+  double v = 0.0;
+  if (items.empty() || !real(items[0], v)) return false;
+  value = v;
+  return true;
+}
+
+bool reals(std::string_view text, std::vector<double>& values) {
+  // A line that is no line of numbers (a title, say) is no error here, even where one of its
+  // words reads as an infinity; a line of numbers with one that is not finite is.
+  const auto items = free_format_items(text, static_cast<int>(values.size()));
+  const std::string_view* bad = nullptr;
+  for (const std::string_view& item : items) {
+    if (fixfmt::is_non_finite_real(item)) {
+      if (!bad) bad = &item;
+    } else if (double v = 0.0; !parse_free_real(item, v)) {
+      return read_free_reals(text, values);
+    }
+  }
+  if (bad && items.size() == values.size()) not_finite(*bad, {});
+  return read_free_reals(text, values);
+}
 
 void reset_input() { pending.reset(); }
 
@@ -63,9 +107,10 @@ std::string file_name() { return file_units::name_of(Unit::Data); }
 
 void listing(std::string_view text) { file_units::write_line(Unit::Listing, fixfmt::trim_right(text)); }
 
-void stop(std::string_view what, std::string_view message) {
-  Write_Message(" => Data file " + file_name() + ", line " + std::to_string(line_number()) + ": " +
-                std::string(what));
+void stop(std::string_view what, std::string_view message) { stop_at(line_number(), what, message); }
+
+void stop_at(int line, std::string_view what, std::string_view message) {
+  Write_Message(" => Data file " + file_name() + ", line " + std::to_string(line) + ": " + std::string(what));
   Write_Message_Stop(message, true);
   throw Program_Stop{std::string(message)};  // not reached: the stop above throws
 }
@@ -96,6 +141,7 @@ void read_values(int n, std::vector<double>& values, std::string_view what) {
                                std::to_string(n) + " values");
     for (std::string_view item : free_format_items(line)) {
       if (k == n) break;
+      if (fixfmt::is_non_finite_real(item)) not_finite(item, what);
       if (!parse_free_real(item, values[static_cast<std::size_t>(k)]))
         stop(std::string(what) + ": \"" + std::string(item) + "\" is not a number");
       ++k;
@@ -110,9 +156,7 @@ std::string need_line(std::string_view what) {
 }
 
 void read_fixed_line(std::string_view format, const std::vector<fixfmt::Target>& targets, std::string_view what) {
-  const std::string line = need_line(what);
-  if (fixfmt::read_values(line, format, targets) != fixfmt::Read_OK)
-    stop(std::string(what) + ": a field cannot be read as a number");
+  read_fixed_fields(need_line(what), format, targets, what);
 }
 
 void read_fixed_records(int count, int per_line, std::string_view group_format,
@@ -134,8 +178,7 @@ void read_fixed_records(int count, int per_line, std::string_view group_format,
            std::to_string(count));
     list.clear();
     for (int k = 0; k < m; ++k) targets(done + k + 1, list);
-    if (fixfmt::read_values(line, format, list) != fixfmt::Read_OK)
-      stop(std::string(what) + ": a field cannot be read as a number");
+    read_fixed_fields(line, format, list, what);
     done += m;
   }
 }
@@ -155,10 +198,11 @@ void check_point_limit(long long count) {
   const int max_point = Run_Dimensions.MaxPOINT;
   if (count <= max_point) return;
   const long long shown = std::min<long long>(count, INT_MAX);
-  listing(" => Program can handle" + fixfmt::I(max_point, 5) + " points, ");
-  listing(std::string(22, ' ') + fixfmt::I(shown, 5) + " points were input");
-  Write_Message(fixfmt::pad(" => Program can handle" + fixfmt::I(max_point, 5) + " points, " +
-                                fixfmt::I(shown, 5) + " points were input",
+  const int w = Point_Count_Width({max_point, shown});
+  listing(" => Program can handle" + fixfmt::I(max_point, w) + " points, ");
+  listing(std::string(22, ' ') + fixfmt::I(shown, w) + " points were input");
+  Write_Message(fixfmt::pad(" => Program can handle" + fixfmt::I(max_point, w) + " points, " +
+                                fixfmt::I(shown, w) + " points were input",
                             80));
   stop("more points than the run can hold", " Too many points ");
 }

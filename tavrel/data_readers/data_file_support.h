@@ -32,6 +32,9 @@ void listing(std::string_view text);
 // Writes " => Data file <name>, line <n>: <what>" and stops with message.
 [[noreturn]] void stop(std::string_view what, std::string_view message = Intensity_Error);
 
+// The same for a given line (a reader that holds the whole file, such as the XML one).
+[[noreturn]] void stop_at(int line, std::string_view what, std::string_view message = Intensity_Error);
+
 // Writes " => Data file <name>: <what>" and stops with message (for faults not tied to a line).
 [[noreturn]] void stop_in_file(std::string_view what, std::string_view message = Intensity_Error);
 
@@ -42,20 +45,29 @@ void listing(std::string_view text);
 // A line of the run's summary (.sum), when it is open.
 void summary(std::string_view text);
 
+// Free-format numbers of the data file, read as parse_free_real, first_free_real and
+// read_free_reals read them (false for text that is no number), except that a value that is not
+// finite (an infinity or NaN, by name or beyond the range) stops with the file, the line and the
+// item. Every reader of the data takes its numbers through these or the reads below.
+bool real(std::string_view item, double& value);
+bool first_real(std::string_view text, double& value);
+bool reals(std::string_view text, std::vector<double>& values);
+
 // Reads n free-format reals from the following lines into values[0..n-1] (the rest of the last
-// line is passed over). End of file or an item that is not a number stops with what.
+// line is passed over). End of file or an item that is not a finite number stops with what.
 void read_values(int n, std::vector<double>& values, std::string_view what);
 
 // The next line, which the layout needs: the end of the file stops with what.
 std::string need_line(std::string_view what);
 
 // Reads one line through a fixed-column format (e.g. "(16x,f8.3)"); the end of the file or a
-// field that cannot be read stops with what. Fields beyond the end of a short line read as blank.
+// field that cannot be read or holds a value that is not finite stops with what. Fields beyond
+// the end of a short line read as blank.
 void read_fixed_line(std::string_view format, const std::vector<fixfmt::Target>& targets, std::string_view what);
 
 // Reads count groups of a fixed-column layout, per_line groups a line (group_format the fields of
 // one group, e.g. "i2,f6.0"); targets(i, list) adds the fields of group i (1-based). The file
-// must hold all of them: its end or a field that cannot be read stops with what.
+// must hold all of them: its end or a field that cannot be read or is not finite stops with what.
 void read_fixed_records(int count, int per_line, std::string_view group_format,
                         const std::function<void(int, std::vector<fixfmt::Target>&)>& targets,
                         std::string_view what);

@@ -40,7 +40,7 @@ void Read_Free_Format_Pattern(int p) {
       std::vector<int> counts(2);
       std::vector<double> range(2);
       if (!read_free_ints(column_range(line, 5, 41), counts) ||
-          !read_free_reals(column_range(line, 47, 90), range))
+          !data_file::reals(column_range(line, 47, 90), range))
         stop("the BANK line does not give the bank number, the point count, Thmin and Step");
       Bank_Number = counts[0];
       NPTS(p) = counts[1];
@@ -51,7 +51,7 @@ void Read_Free_Format_Pattern(int p) {
       break;
     }
     std::vector<double> head(3);
-    if (read_free_reals(line, head)) {
+    if (data_file::reals(line, head)) {
       Thmin(p) = head[0];
       Step(p) = head[1];
       Thmax(p) = head[2];
@@ -59,7 +59,7 @@ void Read_Free_Format_Pattern(int p) {
       const std::size_t key = line.find("TSAMP");
       if (key != std::string::npos) {
         std::vector<double> t(1);
-        Tsample(p) = read_free_reals(std::string_view(line).substr(key + 5), t) ? t[0] : 0.0;
+        Tsample(p) = data_file::reals(std::string_view(line).substr(key + 5), t) ? t[0] : 0.0;
       }
       const long long n = points_on_step(Thmin(p), Step(p), Thmax(p), 1.5);
       data_file::check_point_limit(n);
@@ -155,8 +155,8 @@ void Read_XY_Sigma_Data(int p) {
         const auto items = free_format_items(line);
         int m = 0;
         double fx = 0, fy = 0, st = 0;
-        if (items.size() < 5 || !parse_free_real(items[1], fx) || !parse_free_real(items[2], fy) ||
-            !parse_free_int(items[3], m) || !parse_free_real(items[4], st))
+        if (items.size() < 5 || !data_file::real(items[1], fx) || !data_file::real(items[2], fy) ||
+            !parse_free_int(items[3], m) || !data_file::real(items[4], st))
           profile_line_error(line);
         fac_x = fx > 0.0 ? fx : 1.0;
         fac_y = fy > 0.0 ? fy : 1.0;
@@ -166,7 +166,7 @@ void Read_XY_Sigma_Data(int p) {
         listing(" -> Input Y & Sigma-values multiplied internally by " + fixfmt::F(fac_y, 12, 4));
       } else if (line.compare(0, 4, "TEMP") == 0) {
         std::vector<double> t(1);
-        if (!read_free_reals(column_range(line, 5, 80), t)) stop("the TEMP line gives no temperature");
+        if (!data_file::reals(column_range(line, 5, 80), t)) stop("the TEMP line gives no temperature");
         Tsample(p) = t[0];
         Numor(p) = 1;
         Bank_Number = 1;
@@ -178,7 +178,7 @@ void Read_XY_Sigma_Data(int p) {
       if (!next_line(line)) stop("no data line after the heading");
       std::vector<double> two(2);
       const std::size_t first = line.find_first_not_of(' ');
-      if (first != std::string::npos && read_free_reals(std::string_view(line).substr(first), two)) {
+      if (first != std::string::npos && data_file::reals(std::string_view(line).substr(first), two)) {
         data_file::push_back(line);
         break;
       }
@@ -204,7 +204,7 @@ void Read_XY_Sigma_Data(int p) {
   double ratio = 0.0, increments = 0.0;
   std::vector<double> xys(3);
   while (next_data_line(line)) {
-    if (!read_free_reals(line, xys)) profile_line_error(line);
+    if (!data_file::reals(line, xys)) profile_line_error(line);
     const double x = xys[0], y = xys[1], s = xys[2];
     if ((Tof_Limit_Min(p) > 1.0 && x < Tof_Limit_Min(p)) || (Tof_Limit_Max(p) > 1.0 && x > Tof_Limit_Max(p)))
       continue;

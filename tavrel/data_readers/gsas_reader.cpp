@@ -92,7 +92,7 @@ void Read_GSAS_Data(int p) {
   integer_item(2, nrec);
   if (items.size() >= 4) GSAS_BINTYP = std::string(items[3].substr(0, 8));
   for (std::size_t k = 4; k < 8 && k < items.size(); ++k)
-    if (!parse_free_real(items[k], GSAS_COEFFS[k - 4]))
+    if (!data_file::real(items[k], GSAS_COEFFS[k - 4]))
       stop("item " + std::to_string(k + 1) + " of the BANK line is not a number");
   const std::string dattyp = items.size() >= 9 ? std::string(items[8].substr(0, 8)) : "STD";
   Bank_Number = ibank;

@@ -105,9 +105,7 @@ void Read_QB3_Data(int p) {
   std::vector<double> v(12);
   Targets tv;
   for (double& x : v) tv.emplace_back(&x);
-  const std::string scan = need_line("the line of the twelve scan values");
-  if (fixfmt::read_values(scan, scan_format, tv) != fixfmt::Read_OK)
-    stop("the line of the twelve scan values: a field cannot be read as a number");
+  read_fixed_line(scan_format, tv, "the line of the twelve scan values");
   listing(fixfmt::write(scan_format, v));
   Thmin(p) = v[2];
   Step(p) = v[8];
@@ -195,7 +193,7 @@ void Read_Synchrotron_Sigma_Data(int p) {
     if (line.empty() || line[0] != '!') break;
   }
   std::vector<double> r(3);
-  if (!read_free_reals(line, r)) stop("the range line does not give Thmin Step Thmax");
+  if (!data_file::reals(line, r)) stop("the range line does not give Thmin Step Thmax");
   Thmin(p) = r[0];
   Step(p) = r[1];
   Thmax(p) = r[2];
@@ -313,9 +311,9 @@ void Read_K53_Data(int p) {
   const auto items = free_format_items(line, 6);
   int n = 0, sigma_switch = 0;
   double treg = 0.0, mon1 = 0.0, mon2 = 0.0;
-  if (items.size() < 6 || !parse_free_int(items[0], n) || !parse_free_real(items[1], Tsample(p)) ||
-      !parse_free_real(items[2], treg) || !parse_free_int(items[3], sigma_switch) ||
-      !parse_free_real(items[4], mon1) || !parse_free_real(items[5], mon2))
+  if (items.size() < 6 || !parse_free_int(items[0], n) || !data_file::real(items[1], Tsample(p)) ||
+      !data_file::real(items[2], treg) || !parse_free_int(items[3], sigma_switch) ||
+      !data_file::real(items[4], mon1) || !data_file::real(items[5], mon2))
     stop("the line of point count, temperatures, sigma switch and monitors cannot be read");
   NPTS(p) = checked_count(n, "the line of the point count");
   listing("   -> NPTS: " + fixfmt::I(n, 5) + " Temperature (Sample & Regul): " + fixfmt::F(Tsample(p), 8, 2) +

@@ -41,18 +41,18 @@ void count_variances(int p) {
 
 void list_wavelength(const char* label, std::string_view text) {
   double v = 0.0;
-  if (first_free_real(text, v)) listing(std::string(label) + fixfmt::F(v, 10, 5));
+  if (data_file::first_real(text, v)) listing(std::string(label) + fixfmt::F(v, 10, 5));
 }
 
 // A CSV scan point: x and intensity before and after the first comma, or blank-separated in a
 // line without a comma.
 bool scan_point(std::string_view line, std::vector<double>& xy) {
   const std::size_t comma = line.find(',');
-  if (comma == std::string_view::npos) return read_free_reals(line, xy);
+  if (comma == std::string_view::npos) return data_file::reals(line, xy);
   std::vector<double> one(1);
-  if (!read_free_reals(line.substr(0, comma), one)) return false;
+  if (!data_file::reals(line.substr(0, comma), one)) return false;
   xy[0] = one[0];
-  if (!read_free_reals(line.substr(comma + 1), one)) return false;
+  if (!data_file::reals(line.substr(comma + 1), one)) return false;
   xy[1] = one[0];
   return true;
 }
@@ -79,13 +79,13 @@ void Read_JCP_Data(int p) {
     } else if (starts(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
       list_wavelength(" -> Ratio K-Alpha2/K-Alpha1: ", value_columns(line, 34));
     } else if (starts(line, "## FIRSTX=")) {
-      first_free_real(value_columns(line, 11), Thmin(p));
+      data_file::first_real(value_columns(line, 11), Thmin(p));
       listing(" -> Initial angle: " + fixfmt::F(Thmin(p), 10, 5));
     } else if (starts(line, "## LASTX= ")) {
-      first_free_real(value_columns(line, 11), Thmax(p));
+      data_file::first_real(value_columns(line, 11), Thmax(p));
       listing(" -> Final   angle: " + fixfmt::F(Thmax(p), 10, 5));
     } else if (starts(line, "## DELTAX=")) {
-      first_free_real(value_columns(line, 11), Step(p));
+      data_file::first_real(value_columns(line, 11), Step(p));
       listing(" -> Scan step size: " + fixfmt::F(Step(p), 10, 6));
     } else if (starts(line, "## NPOINTS=")) {
       int n = NPTS(p);
@@ -140,11 +140,11 @@ void Read_UDF_Data(int p) {
     } else if (starts(line, "DataAngleRange,")) {
       const std::string_view work = value_columns(line, 16, 2);
       const std::size_t comma = work.find(',');
-      first_free_real(work.substr(0, comma), Thmin(p));
-      if (comma != std::string_view::npos) first_free_real(work.substr(comma + 1), Thmax(p));
+      data_file::first_real(work.substr(0, comma), Thmin(p));
+      if (comma != std::string_view::npos) data_file::first_real(work.substr(comma + 1), Thmax(p));
       listing(" -> Data angle range: " + fixfmt::F(Thmin(p), 10, 5) + fixfmt::F(Thmax(p), 10, 5));
     } else if (starts(line, "ScanStepSize,")) {
-      first_free_real(value_columns(line, 14, 2), Step(p));
+      data_file::first_real(value_columns(line, 14, 2), Step(p));
       listing(" -> Scan step size: " + fixfmt::F(Step(p), 10, 6));
       data_file::check_step(Step(p), "the ScanStepSize line");
       const long long n = data_file::points_on_step(Thmin(p), Step(p), Thmax(p), 1.2);
@@ -193,12 +193,12 @@ void Read_CSV_Data(int p) {
       list_wavelength(" -> Ratio K-Alpha2/K-Alpha1: ", value("Ratio K-Alpha2/K-Alpha1"));
     } else if (starts(line, "Data angle range")) {
       std::vector<double> r(2);
-      if (!read_free_reals(value("Data angle range"), r)) data_file::stop("the data angle range is not two numbers");
+      if (!data_file::reals(value("Data angle range"), r)) data_file::stop("the data angle range is not two numbers");
       Thmin(p) = r[0];
       Thmax(p) = r[1];
       listing(" -> Data angle range: " + fixfmt::F(Thmin(p), 10, 5) + fixfmt::F(Thmax(p), 10, 5));
     } else if (starts(line, "Scan step size")) {
-      if (first_free_real(value("Scan step size"), Step(p))) data_file::check_step(Step(p), "the scan step size");
+      if (data_file::first_real(value("Scan step size"), Step(p))) data_file::check_step(Step(p), "the scan step size");
       listing(" -> Scan step size: " + fixfmt::F(Step(p), 10, 6));
     } else if (starts(line, "No. of points")) {
       int n = 0;

@@ -29,7 +29,7 @@ bool is_bank_line(std::string_view line) { return line.substr(0, 4) == "BANK"; }
 // The first number of the text after position pos (the text after a keyword).
 double number_after(const std::string& line, std::size_t pos, const char* what) {
   double v = 0.0;
-  if (!first_free_real(std::string_view(line).substr(pos), v))
+  if (!data_file::first_real(std::string_view(line).substr(pos), v))
     stop(std::string("the heading line gives no number after ") + what);
   return v;
 }
@@ -96,7 +96,7 @@ void Read_TOF_Multibank_Data(int p) {
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     if (is_bank_line(line)) break;
     if (fixfmt::trim_right(line).empty()) continue;
-    if (!read_free_reals(line, xys)) data_file::profile_line_error(line, "three numbers tof, y, sigma expected");
+    if (!data_file::reals(line, xys)) data_file::profile_line_error(line, "three numbers tof, y, sigma expected");
     const double x = xys[0], y = xys[1], s = xys[2];
     if ((Tof_Limit_Min(p) > 1.0 && x < Tof_Limit_Min(p)) || (Tof_Limit_Max(p) > 1.0 && x > Tof_Limit_Max(p)))
       continue;

@@ -33,7 +33,7 @@ bool keyword_value(const std::string& line, double& value) {
   if (eq == std::string::npos) return false;
   const std::string_view text = fixfmt::trim_right(std::string_view(line).substr(eq + 1));
   if (text.find_first_not_of(' ') == std::string_view::npos) return false;
-  if (!first_free_real(text, value)) data_file::stop("the value of the keyword line is not a number", Uxd_Error);
+  if (!data_file::first_real(text, value)) data_file::stop("the value of the keyword line is not a number", Uxd_Error);
   return true;
 }
 
@@ -111,7 +111,7 @@ void Read_UXD_Data(int p) {
     if (!sep) {
       const int m = Count_Line_Items(line) - (two_theta ? 1 : 0);
       std::vector<double> v(static_cast<std::size_t>(std::max(m, 0) + (two_theta ? 1 : 0)));
-      if (m < 1 || !read_free_reals(line, v)) break;  // the data end; the points before stay
+      if (m < 1 || !data_file::reals(line, v)) break;  // the data end; the points before stay
       for (std::size_t k = two_theta ? 1 : 0; k < v.size(); ++k) store(v[k]);
       continue;
     }
@@ -129,7 +129,7 @@ void Read_UXD_Data(int p) {
       fields.push_back(rest);
     for (std::size_t k = 0; k < fields.size(); ++k) {
       double y = 0.0;
-      if (!first_free_real(fields[k], y)) {
+      if (!data_file::first_real(fields[k], y)) {
         more = false;
         break;
       }

@@ -1,7 +1,8 @@
 // The XRDML reader: the first 2Theta scan of the file, parsed as XML. The 2Theta positions are
 // given by start and end positions or listed point by point; the counts come in an
-// "intensities" (1.x schemas) or a "counts" element (later schemas), scaled by the
-// beam-attenuation factors where the scan gives them.
+// "intensities" (1.x schemas) or a "counts" element (later schemas). Counts of the later schemas
+// are scaled by the beam-attenuation factors where the scan gives them; 1.x intensities already
+// include the attenuation and are taken as they stand.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -17,6 +18,7 @@
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
+#include "text/fixed_format.h"
 
 namespace tavrel {
 
@@ -42,11 +44,25 @@ pugi::xml_node child(const pugi::xml_node& parent, const char* name) {
   return {};
 }
 
-// The numbers of an element's text, blank-separated; false at an item that is not a number.
+// The document's text, for the line of an offset into it.
+std::string_view document;
+
+int line_at(std::ptrdiff_t offset) {
+  const auto end = static_cast<std::ptrdiff_t>(std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)),
+                                                        document.size()));
+  return 1 + static_cast<int>(std::count(document.begin(), document.begin() + end, '\n'));
+}
+
+// The numbers of an element's text, blank-separated; false at an item that is not a number. A
+// value that is not finite stops with the element's line.
 bool numbers(const pugi::xml_node& node, std::vector<double>& out) {
   out.clear();
   for (std::string_view item : free_format_items(node.child_value())) {
     double v = 0.0;
+    if (fixfmt::is_non_finite_real(item))
+      data_file::stop_at(line_at(node.offset_debug()), std::string("<") + node.name() + ">: \"" + std::string(item) +
+                                            "\" is not a finite number",
+                         " Program interrupted");
     if (!parse_free_real(item, v)) return false;
     out.push_back(v);
   }
@@ -66,13 +82,12 @@ double single(const pugi::xml_node& node, const char* tag) {
 void Read_XRDML_Data(int p) {
   std::string text, line;
   while (data_file::next_line(line)) text.append(line).push_back('\n');
+  document = text;
   pugi::xml_document doc;
   const pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size());
   if (!parsed) {
-    const long long at = parsed.offset;
-    const long long line_no = 1 + std::count(text.begin(), text.begin() + std::min<long long>(at, text.size()), '\n');
-    xrdml_error("end of file!", std::string("not well-formed XML at line ") + std::to_string(line_no) + ": " +
-                                    parsed.description());
+    xrdml_error("end of file!", std::string("not well-formed XML at line ") + std::to_string(line_at(parsed.offset)) +
+                                    ": " + parsed.description());
   }
 
   // The first 2Theta positions in document order; its data points hold the counts.
@@ -94,10 +109,12 @@ void Read_XRDML_Data(int p) {
   const pugi::xml_node points = positions.parent();
 
   pugi::xml_node counts;
+  bool attenuated = false;  // 1.x intensities include the attenuation already
   for (const char* tag : {"intensities", "counts"}) {
     const pugi::xml_node c = child(points, tag);
     if (c && std::strcmp(c.attribute("unit").value(), "counts") == 0) {
       counts = c;
+      attenuated = std::strcmp(tag, "intensities") == 0;
       break;
     }
   }
@@ -111,7 +128,8 @@ void Read_XRDML_Data(int p) {
   const int n = static_cast<int>(c.size());
 
   std::vector<double> attenuation(c.size(), 1.0);
-  if (const pugi::xml_node a = child(points, "beamAttenuationFactors")) {
+  const pugi::xml_node a = attenuated ? pugi::xml_node() : child(points, "beamAttenuationFactors");
+  if (a) {
     if (!numbers(a, attenuation) || attenuation.size() != c.size())
       xrdml_error("error reading the intensities", "the beam-attenuation factors are not one number per count");
     for (double f : attenuation)
@@ -142,8 +160,8 @@ void Read_XRDML_Data(int p) {
     for (int i = 1; i <= n; ++i) TXV(i, p) = Thmin(p) + (i - 1) * Step(p);
   }
   NPTS(p) = n;
-  // A count c scaled by the factor a: intensity c a, variance c a^2 (a count at or below 1e-5
-  // takes the variance of one count).
+  // A count c scaled by the factor a (1 for 1.x intensities): intensity c a, variance c a^2 (a
+  // count at or below 1e-5 takes the variance of one count).
   for (int i = 1; i <= n; ++i) {
     const double raw = c[static_cast<std::size_t>(i) - 1], a = attenuation[static_cast<std::size_t>(i) - 1];
     Y(i, p) = raw * a;

@@ -333,6 +333,11 @@ void Read_Pcr_Blocks() {
   Fields f;
   if (!pcr::Find_Fmt("i", f)) return;
   Refined_Count = f.i(0);
+  if (Refined_Count < 0) {
+    pcr::Content_Error({" Number of refined parameters:" + fixfmt::I(Refined_Count, 6) +
+                        " (it must be 0 or more)"});
+    return;
+  }
   for (int p = 1; p <= Num_Patterns; ++p)
     if (std::abs(Job(p)) > 1 && std::abs(Job(p)) != 4) Refined_Count = 0;
   if (Cry == 4) {

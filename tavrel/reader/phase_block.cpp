@@ -238,7 +238,12 @@ void Read_Pcr_Phase(int p, int& nat) {
   // The atoms of all phases share one table.
   long long before = 0;
   for (int k = 1; k < p; ++k) before += Phase_Flags(k).Nat;
-  if (ph.Nat < 0 || before + ph.Nat > NATS) {
+  if (ph.Nat < 0) {
+    pcr::Content_Error({" Number of atoms (Nat) of phase " + i3(p) + ":" + fixfmt::I(ph.Nat, 6) +
+                        " (it must be 0 or more)"});
+    return;
+  }
+  if (before + ph.Nat > NATS) {
     pcr::Content_Error({" Too many atoms: phase " + i3(p) + " brings the total to " +
                         std::to_string(before + ph.Nat) + ", the limit is " +
                         std::to_string(NATS)});

@@ -452,8 +452,8 @@ void Write_Pattern_Block(int p) {
       for (int j = 1; j <= NPTS(p); ++j) TXV(j, p) = Thmin(p) + (j - 1) * Step(p);
   }
   if (NPTS(p) > max_point) {
-    out(" => Program can handle only" + I(max_point, 5) + " points");
-    out("     " + I(NPTS(p), 5) + " points were input");
+    out(" => Program can handle only" + I(max_point, Point_Count_Width({max_point})) + " points");
+    out("     " + I(NPTS(p), Point_Count_Width({NPTS(p)})) + " points were input");
     Write_Message(" Too many data points NPTS>MaxPOINT!");
     Write_Message_Stop(" Too many data points ", true);
   }

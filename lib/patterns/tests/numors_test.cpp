@@ -86,7 +86,16 @@ TEST(NumorBlocks, ValuesOfFIAndJBlocks) {
   Read_I_Block(i0, 1, 2);
   EXPECT_EQ(N_Block_Ints, 0);
   EXPECT_TRUE(Block_Ints.empty());
+  // A real that is not finite is refused with its line.
+  auto nan_block = f_block(ramp(12)).lines;
+  nan_block[3] = fixfmt::E(6, 16, 8) + std::string(13, ' ') + "NaN";
+  Reset_Instrm_Data_Error();
+  Read_F_Block(nan_block, 1, static_cast<int>(nan_block.size()));
+  EXPECT_TRUE(Instrm_Data_Error);
+  EXPECT_EQ(Instrm_Data_Error_Text, " A value of the block at line 4 is not a finite number");
+  EXPECT_EQ(N_Block_Reals, 0);
   // The wrong kind of block.
+  Reset_Instrm_Data_Error();
   Read_F_Block(j, 1, static_cast<int>(j.size()));
   EXPECT_TRUE(Instrm_Data_Error);
   EXPECT_EQ(Instrm_Data_Error_Text, " A bad Block Type has been found");

@@ -399,6 +399,47 @@ TEST(FormatRules, BadFilesNameTheFileAndLine) {
   }
 }
 
+// A value that is not finite is refused at its line by every layout: in free format, in fixed
+// columns (which read "inf" and "nan" as numbers), where an unreadable value only ends the data,
+// and where the reader goes on after it.
+TEST(FormatRules, ValuesThatAreNotFiniteAreRefusedAtTheirLine) {
+  struct Case {
+    const char* mode;
+    const char* ext;
+    std::string text;
+    int line;
+    std::string item;  // empty for a fixed-column field
+  };
+  const std::vector<Case> cases = {
+      {"DEFAULT", ".dat", "t\n10 1 20\n1 2 3\n4 nan 6\n", 4, "nan"},
+      {"DEFAULT", ".dat", "t\n10 1 20\n1 1e999 3\n", 3, "1e999"},
+      {"GSAS", ".gsa", "t\nBANK 1 3 1 CONST 1000 5 0 0\n" + fixfmt::I(1, 2) + fixfmt::F(4, 6, 0) + fixfmt::I(1, 2) + "   inf\n", 3, ""},
+      {"GSAS", ".gsa", "t\nBANK 1 2 1 CONST 1000 5 0 0 ESD\n" + fixfmt::F(4, 8, 0) + "     NaN\n", 3, ""},
+      {"HRPT", ".dat", "t\nc\n10 1 29\n" + counts_lines(10, 1.0) + "     inf" + counts_lines(19, 1.0), 5, ""},
+      {"XYSIGMA", ".dat", "t\n1 2 3\n2 3 4\n3 -inf 5\n", 4, "-inf"},
+      {"K53", ".dat", "1\n2\n3\n4 0 0 0 1 1\n1 1 4\n1 2 INF 4\n", 6, "INF"},
+      {"PANALYTICAL", ".csv", "No. of points,2\n[Scan points]\nAngle,Intensity\n10.0,1\n10.5,nan\n", 5, "nan"},
+      {"PANALYTICAL", ".xrdml",
+       "<a><kAlpha1 unit=\"Angstrom\">1.54</kAlpha1><kAlpha2 unit=\"Angstrom\">1.544</kAlpha2><x/>"
+       "<ratioKAlpha2KAlpha1>0.5</ratioKAlpha2KAlpha1>\n<positions axis=\"2Theta\" unit=\"deg\">"
+       "<startPosition>10</startPosition><endPosition>11</endPosition></positions>\n"
+       "<intensities unit=\"counts\">1 nan 3</intensities></a>\n",
+       3, "nan"},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(k + 1));
+    const std::string path = write_file("nonfinite" + std::to_string(++k) + c.ext, c.text);
+    dp::Diffraction_Pattern p;
+    dp::Read_Diffraction_Pattern(path, p, c.mode);
+    EXPECT_TRUE(dp::Pattern_Error);
+    EXPECT_EQ(dp::Pattern_Error_Text, c.item.empty() ? " A value is not a finite number (an infinity or NaN)"
+                                                     : " A value is not a finite number: " + c.item);
+    EXPECT_EQ(dp::Pattern_Error_File, path);
+    EXPECT_EQ(dp::Pattern_Error_Line, c.line);
+  }
+}
+
 TEST(FormatRules, PanalyticalDetails) {
   // CSV: a data line that holds no numbers ends the points.
   const auto s = pl::peak_source(30);

@@ -218,23 +218,43 @@ TEST(FixedFormat, RoundTripOfWrittenFields) {
 }
 
 TEST(FixedFormat, FreeRealTokens) {
+  // non_finite: refused as a real that is not finite rather than as text that is no number.
   struct Case {
     const char* token;
     bool ok;
     double value;
+    bool non_finite = false;
   };
   const Case cases[] = {
-      {"12", true, 12},      {"-1.5", true, -1.5},  {"+.25", true, 0.25}, {"3.", true, 3},
-      {"1.5E2", true, 150},  {"2d-1", true, 0.2},   {"-4D+1", true, -40}, {"", false, 0},
-      {".", false, 0},       {"1e", false, 0},      {"1.5 ", false, 0},   {" 1", false, 0},
-      {"0x1p3", false, 0},   {"inf", false, 0},     {"nan", false, 0},    {"1e999", false, 0},
-      {"1,5", false, 0},     {"--1", false, 0},
+      {"12", true, 12},          {"-1.5", true, -1.5},       {"+.25", true, 0.25},      {"3.", true, 3},
+      {"1.5E2", true, 150},      {"2d-1", true, 0.2},        {"-4D+1", true, -40},      {"", false, 0},
+      {".", false, 0},           {"1e", false, 0},           {"1.5 ", false, 0},        {" 1", false, 0},
+      {"0x1p3", false, 0},       {"inf", false, 0, true},    {"nan", false, 0, true},   {"1e999", false, 0, true},
+      {"-Infinity", false, 0, true}, {"+NaN", false, 0, true}, {"-1D400", false, 0, true}, {"infx", false, 0},
+      {"1,5", false, 0},         {"--1", false, 0},          {"1e-999", true, 0},
   };
   for (const auto& c : cases) {
     double v = -7;
     EXPECT_EQ(fixfmt::parse_free_real(c.token, v), c.ok) << "'" << c.token << "'";
     EXPECT_DOUBLE_EQ(v, c.ok ? c.value : -7) << "'" << c.token << "'";
+    EXPECT_EQ(fixfmt::is_non_finite_real(c.token), c.non_finite) << "'" << c.token << "'";
   }
+}
+
+TEST(FixedFormat, FiniteReadRefusesInfinitiesAndNaN) {
+  // The plain read takes them as the classic run time does; the read for data refuses them,
+  // also a float field whose value lies beyond the float range.
+  double a = 0.0, b = 0.0;
+  float f = 0.0f;
+  int n = 0;
+  EXPECT_EQ(read("   inf   1.0", "(2f6.0)", a, b), Read_OK);
+  EXPECT_TRUE(std::isinf(a));
+  for (const char* line : {"   inf   1.0", "   1.0  -NaN", " 1e999   1.0"})
+    EXPECT_EQ(read_finite(line, "(2f6.0)", a, b), Read_Not_Finite) << line;
+  EXPECT_EQ(read_finite(" 1e300 7", "(f6.0,i2)", f, n), Read_Not_Finite);
+  EXPECT_EQ(read_finite("   2.5 7", "(f6.0,i2)", a, n), Read_OK);
+  EXPECT_EQ(a, 2.5);
+  EXPECT_EQ(read_finite("   abc 7", "(f6.0,i2)", a, n), Read_Bad_Real);
 }
 
 }  // namespace

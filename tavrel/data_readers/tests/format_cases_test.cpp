@@ -175,6 +175,16 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          EXPECT_NEAR(Step(1), 0.2, 1e-12);
          EXPECT_DOUBLE_EQ(Y(3, 1), 3.0);
        }},
+      {"XRDML 1.x: intensities include the attenuation and are taken as they stand", 13, ".xrdml",
+       xrdml(se, "<beamAttenuationFactors>131.32 1 131.32</beamAttenuationFactors>"
+                 "<intensities unit=\"counts\">10 20 30</intensities>"),
+       [] {
+         EXPECT_DOUBLE_EQ(Y(1, 1), 10.0);
+         EXPECT_DOUBLE_EQ(Y(3, 1), 30.0);
+         EXPECT_DOUBLE_EQ(VAR(3, 1), 30.0);
+       }},
+      {"Free format: a title whose first word reads as an infinity is still a title", 0, ".dat",
+       "Inf samples 3\n10 1 12\n1 2 3\n", [] { EXPECT_EQ(NPTS(1), 3); }},
       {"TOF: fac_y 1000 by default; all-zero line ends the bank; a negative y", 14, ".dat",
        "title\nheading\nBANK 1\n1000 2.5 0.5\n1010 -1 1\n1020 3 1\n0 0 0\n1030 9 9\n",
        [] {
@@ -340,6 +350,34 @@ TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
        Intensity_Error, "the step is zero or negative"},
       {"XRDML without start position", 13, ".xrdml", xrdml("<endPosition>10</endPosition>", "<counts unit=\"counts\">1 2</counts>"),
        Interrupted, "<startPosition> string not found!"},
+      // A value that is not finite stops at its line, whether it is read in free format or in
+      // fixed columns, also where an unreadable value would only end the data.
+      {"GSAS STD count infinite", 12, ".gsa", "t\nBANK 1 3 1 CONST 1000 2 0 0\n" + fmt("%2d%6d%2d%6s%2d%6d\n", 1, 10, 1, "inf", 1, 30),
+       Intensity_Error, "bad.gsa, line 3: the data records of the bank: a value is not a finite number"},
+      {"GSAS ESD deviation NaN", 12, ".gsa", "t\nBANK 1 2 1 CONST 1000 2 0 0 ESD\n" + fmt("%8d%8s%8d%8d\n", 10, "nan", 20, 4),
+       Intensity_Error, "bad.gsa, line 3: the data records of the bank: a value is not a finite number"},
+      {"free format count NaN", 0, ".dat", "10 1 12\n1 2\nnan\n", Intensity_Error,
+       "bad.dat, line 3: intensities: \"nan\" is not a finite number"},
+      {"free format count beyond the range", 0, ".dat", "10 1 12\n1 1e999 3\n", Intensity_Error,
+       "bad.dat, line 2: intensities: \"1e999\" is not a finite number"},
+      {"free format header infinite", 0, ".dat", "title\n10 -Infinity 12\n1 2 3\n", Intensity_Error,
+       "bad.dat, line 2: \"-Infinity\" is not a finite number"},
+      {"Ins 5 count infinite", 5, ".dat", "a\nb\nc\n3 1 1 0 1 1\n10 1 12\n1 INF 3\n", Intensity_Error,
+       "bad.dat, line 6: the counts: \"INF\" is not a finite number"},
+      {"x, y, sigma NaN", 10, ".dat", "1\n2\n3\n4\n5\n6\n10 20 1\n11 NaN 1\n", Intensity_Error,
+       "bad.dat, line 8: \"NaN\" is not a finite number"},
+      {"UXD count NaN", 9, ".uxd", "_START=5\n_STEPSIZE=0.5\n_COUNTS\n1 2 3\n4 nan 6\n", Intensity_Error,
+       "bad.uxd, line 5: \"nan\" is not a finite number"},
+      {"CSV intensity infinite", 13, ".csv", "[Scan points]\nAngle,Intensity\n10.0,1\n10.5,inf\n", Intensity_Error,
+       "bad.csv, line 4: \"inf\" is not a finite number"},
+      {"Ins 14 intensity infinite", 14, ".dat", "t\nBANK 1\n1000 5 1\n1010 inf 1\n", Intensity_Error,
+       "bad.dat, line 4: \"inf\" is not a finite number"},
+      {"JCP count NaN in fixed columns", 13, ".jcp",
+       "## DELTAX= 0.1\n## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n" + fmt("%9.3f %11.1f%11.1f%11s%11.1f%11.1f\n", 1.0, 1.0, 2.0, "NaN", 4.0, 5.0) +
+           "## END=\n",
+       Intensity_Error, "bad.jcp, line 4: the data line of point 1 of 5: a value is not a finite number"},
+      {"XRDML count NaN", 13, ".xrdml", xrdml(se, "<intensities unit=\"counts\">1 nan 3</intensities>"), Interrupted,
+       "bad.xrdml, line 4: <intensities>: \"nan\" is not a finite number"},
       {"unknown format code", 15, ".dat", "x\n", " Invalid INSTR parameter ", "Ins =  15"},
       {"unknown negative format code", -13, ".dat", "x\n", " Invalid INSTR parameter ", "Ins = -13"},
   };

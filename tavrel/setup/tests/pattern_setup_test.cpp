@@ -61,6 +61,7 @@ TEST_F(Setup_Job, CalculatedGridBeyondTheCapacityStopsBeforeFilling) {
   Step(1) = 0.001;  // 149,001 points against 4,096
   EXPECT_EQ(stop_of([] { setup::Write_Pattern_Block(1); }), " Too many data points ");
   EXPECT_TRUE(has_line(" => Program can handle only 4096 points"));
+  EXPECT_TRUE(has_line("      149001 points were input"));  // in full, after a blank
   EXPECT_TRUE(console_.has_line(Message_Line(" Too many data points NPTS>MaxPOINT!")));
   Step(1) = 0.0;
   EXPECT_FALSE(stop_of([] { setup::Write_Pattern_Block(1); }).empty());
