@@ -177,7 +177,7 @@ void Open_Run_File(int option, int n, int k) {
       return;
     }
     case 13: {
-      const std::string name = (n >= 1 && n <= NPATT) ? Resolution_File_Name(n) : std::string();
+      const std::string name = (n >= 1 && n <= NPATT) ? Res_File_Names(n) : std::string();
       if (!try_open(Unit::Resolution, name, Mode::Read))
         set_error("Error opening Instrumental Resolution File: " + trim(name));
       return;

@@ -54,7 +54,7 @@ void for_each_place(F&& f, bool with_undecoded_atoms) {
     auto& P = Phase_Pattern_Params;
     for (int p = 1; p <= npat; ++p)
       for (int k = 1; k <= MPAR; ++k) f(P.Value(q, k, p), P.Code(q, k, p), P.Num(q, k, p));
-    auto& V = Propagation_Vector_Params;
+    auto& V = Prop_Vectors;
     for (int v = 1; v <= vector_count(q); ++v)
       for (int c = 1; c <= 3; ++c) f(V.Value(c, v, q), V.Code(c, v, q), V.Num(c, v, q));
     if (Magnetic_Domain_Set* s = domain_set(q))

@@ -5,7 +5,7 @@
 // |w| <= 0.001 keeps it fixed.
 //
 // Decoded form: the code array holds m in place of w and the parallel number array holds n.
-// The five blocks are Atom_Params, Propagation_Vector_Params, the populations of the magnetic
+// The five blocks are Atom_Params, Prop_Vectors, the populations of the magnetic
 // domain sets (numbers held as reals), Phase_Pattern_Params and Pattern_Params. The run set-up
 // decodes at its start, encodes at once and decodes again after the steps that change codes;
 // the writer of the control file encodes before writing while Codes_Decoded is true.

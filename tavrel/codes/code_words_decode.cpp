@@ -119,7 +119,7 @@ bool decode_atoms(int q, int count, int before, int& highest, bool clear) {
 }
 
 bool decode_vectors(int q, int& highest, bool clear) {
-  auto& V = Propagation_Vector_Params;
+  auto& V = Prop_Vectors;
   for (int v = 1; v <= code_places::vector_count(q); ++v)
     for (int c = 1; c <= 3; ++c) {
       if (clear) V.Code(c, v, q) = 0.0;

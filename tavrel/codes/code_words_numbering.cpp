@@ -46,11 +46,11 @@ void Renumber_Codes(int highest) {
         if (is_marked(m, n)) ++marked;
       },
       with_undecoded_atoms);
-  std::vector<int> free_numbers;  // Free_Number_List
+  std::vector<int> Free_Number_List;
   int used = 0;
   for (int t = 1; t <= u; ++t) {
     if (carried[static_cast<std::size_t>(t)] == 0) {
-      free_numbers.push_back(t);
+      Free_Number_List.push_back(t);
     } else {
       ++used;
     }
@@ -58,9 +58,9 @@ void Renumber_Codes(int highest) {
 
   // Numbers above MaxPARAM have no place in the parameter arrays: refuse before changing
   // anything, with the message of a bad code for the first value that would get one.
-  const int beyond = marked - static_cast<int>(free_numbers.size());
+  const int beyond = marked - static_cast<int>(Free_Number_List.size());
   if (beyond > 0 && u + beyond > Run_Dimensions.MaxPARAM) {
-    const int first_over = static_cast<int>(free_numbers.size()) +
+    const int first_over = static_cast<int>(Free_Number_List.size()) +
                            (Run_Dimensions.MaxPARAM - u > 0 ? Run_Dimensions.MaxPARAM - u : 0) + 1;
     int seen = 0;
     bool reported = false;
@@ -84,22 +84,22 @@ void Renumber_Codes(int highest) {
       [&](double value, double& m, auto& num) {
         if (!is_marked(m, number_index(num))) return;
         m = marked_multiplier(m);
-        const int n = next_free < free_numbers.size() ? free_numbers[next_free++] : ++last;
+        const int n = next_free < Free_Number_List.size() ? Free_Number_List[next_free++] : ++last;
         num = n;
         set_start_value(n, value);
         ++newly;
       },
       with_undecoded_atoms);
 
-  if (next_free >= free_numbers.size()) {
+  if (next_free >= Free_Number_List.size()) {
     Refined_Count = last;
     return;
   }
   Refined_Count = used + newly;
   // Close the gaps from the top: the values of the highest numbers move to the free ones.
   for (int h = u, reps = u - Refined_Count; reps > 0; --h, --reps) {
-    if (next_free >= free_numbers.size()) break;
-    const int f = free_numbers[next_free];
+    if (next_free >= Free_Number_List.size()) break;
+    const int f = Free_Number_List[next_free];
     bool any = false;
     code_places::for_each_place(
         [&](double value, double m, auto& num) {

@@ -38,7 +38,7 @@ std::string first4(const std::string& s) { return fixfmt::trimmed(s.substr(0, 4)
 
 // The -k vectors: vector Nvk + i refines with the numbers of vector i and opposite multipliers.
 void append_minus_k(int p) {
-  auto& V = Propagation_Vector_Params;
+  auto& V = Prop_Vectors;
   const int nvk = Phase_Flags(p).Nvk;
   for (int i = 1; i <= nvk && i <= Max_Prop_Vectors; ++i) {
     if (Aut)

@@ -207,7 +207,7 @@ inline constexpr int Max_Background_Points = 278;
 inline ksx::Array<double, 2> LowT(Max_Excluded, NPATT), HighT(Max_Excluded, NPATT);
 inline ksx::Array<double, 2> Bkg_Pos(Max_Background_Points, NPATT);  // 2Theta/TOF/E
 // Per-pattern file names given by the control file [blank]: the resolution file (512).
-inline ksx::Array<std::string, 1> Resolution_File_Name(NPATT);
+inline ksx::Array<std::string, 1> Res_File_Names(NPATT);
 // Instrumental resolution model of a pattern, read from its resolution file (all 0, texts
 // blank, flags false after the reset). U_inst..Z_inst have one value per wavelength (1, 2). In
 // energy-dispersive mode Zero_i, Dtt1_i, Dtt2_i hold Zero_i, StE1_i, StE2_i. The look-up table
@@ -295,9 +295,9 @@ inline ksx::Array<double, 3> Cell_Constants(NPHT, 6, NPATT);
 inline ksx::Array<KSX_Crystallographic_Symmetry::SpaceGroup_Type, 1> Phase_Space_Groups(NPHT);
 inline ksx::Array<KSX_Crystal_Metrics::Cell_Type, 1> Phase_Cells(NPHT);
 inline ksx::Array<int, 1> Phase_Cell_Set(NPHT);  // logical (0/1)
-// Propagation vectors: Propagation_Vector_Params.Value(component 1..3, vector 1..48, phase).
+// Propagation vectors: Prop_Vectors.Value(component 1..3, vector 1..48, phase).
 inline constexpr int Max_Prop_Vectors = 48;
-inline Param_Block_3 Propagation_Vector_Params = make_param_block(3, Max_Prop_Vectors, NPHT);
+inline Param_Block_3 Prop_Vectors = make_param_block(3, Max_Prop_Vectors, NPHT);
 
 // ---- Phase fields of the control-file writer beside those the reader fills ----
 // Per-phase models of the symmetry and mode blocks [0, blank, empty].
@@ -315,7 +315,7 @@ struct Phase_Model_Data_Type {
     std::array<double, 3> V{};
   };
   std::vector<Polarisation_Vector> Pol_Vectors;
-  std::vector<int> Mode_Flags;
+  std::vector<int> Amp_Flags;
   // The six (lower, upper) cell-constant limits saved by the run set-up before it converted them.
   bool Cell_Limits_Saved = false;
   std::array<std::array<double, 2>, 6> Saved_Cell_Limits{};

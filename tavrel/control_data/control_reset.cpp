@@ -123,7 +123,7 @@ void Init_Atom_Globals() {
 void Init_Phase_Globals() {
   Max_dst.fill(2.5);
   Max_Angle.fill(0.0);
-  clear_block(Propagation_Vector_Params);
+  clear_block(Prop_Vectors);
   Minus_K_Flag.fill(std::string());
   ATZ.fill(0.0);
   for (auto* a : {&Jtyp, &Nsp_Ref, &Ph_Shift, &Contributes, &Phase_Refl_Count, &Num_ScaleFact}) a->fill(0);
@@ -165,7 +165,7 @@ void Init_Param_Blocks() {
   Atom_Typ.fill(std::string());
   Atom_Text.fill(std::string());
   Phase_Text.fill(std::string());
-  Resolution_File_Name.fill(std::string());
+  Res_File_Names.fill(std::string());
 }
 
 void Init_Work_Globals() {

@@ -532,7 +532,7 @@ void fill_consts(Refl_Consts& r, int k, int n, int s) {
   const int nv = IHKL(k, n);
   r.satellite = nv > 0;
   if (r.satellite)
-    for (int m = 0; m < 3; ++m) r.vec_num[m] = Propagation_Vector_Params.Num(m + 1, nv, ph);
+    for (int m = 0; m < 3; ++m) r.vec_num[m] = Prop_Vectors.Num(m + 1, nv, ph);
   if (Nref_Par > 0) r.cls = &Param_Classes(ph, n);
 }
 

@@ -49,9 +49,9 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   double h = rc.h, k = rc.k, l = rc.l;
   const int nv = IHKL(i, p);
   if (nv > 0) {
-    h += Propagation_Vector_Params.Value(1, nv, ph);
-    k += Propagation_Vector_Params.Value(2, nv, ph);
-    l += Propagation_Vector_Params.Value(3, nv, ph);
+    h += Prop_Vectors.Value(1, nv, ph);
+    k += Prop_Vectors.Value(2, nv, ph);
+    l += Prop_Vectors.Value(3, nv, ph);
   }
   const double A = par(6), B = par(7), C = par(8), D = par(9), E = par(10), F = par(11);
   const double s2 = A * h * h + B * k * k + C * l * l + D * k * l + E * h * l + F * h * k;
@@ -215,8 +215,8 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
     const std::array<double, 3> grad = {2 * A * h + F * k + E * l, 2 * B * k + F * h + D * l,
                                         2 * C * l + D * k + E * h};
     for (int c = 1; c <= 3; ++c) {
-      const int n = Propagation_Vector_Params.Num(c, nv, ph);
-      const double sg = Propagation_Vector_Params.Code(c, nv, ph) >= 0.0 ? 1.0 : -1.0;
+      const int n = Prop_Vectors.Num(c, nv, ph);
+      const double sg = Prop_Vectors.Code(c, nv, ph) >= 0.0 ? 1.0 : -1.0;
       if (n > 0 && n <= NP) DERIV(n) += Cs * sg * grad[static_cast<std::size_t>(c - 1)];
     }
   }

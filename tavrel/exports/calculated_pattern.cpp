@@ -69,8 +69,8 @@ void write_counts(int p, int width, bool with_nex) {
 void write_vectors() {
   for (int k = 1; k <= Nph; ++k)
     for (int j = 1; j <= Phase_Flags(k).Nvk && j <= Max_Prop_Vectors; ++j)
-      put(fixfmt::write("(3f10.5)", Propagation_Vector_Params.Value(1, j, k),
-                        Propagation_Vector_Params.Value(2, j, k), Propagation_Vector_Params.Value(3, j, k)));
+      put(fixfmt::write("(3f10.5)", Prop_Vectors.Value(1, j, k),
+                        Prop_Vectors.Value(2, j, k), Prop_Vectors.Value(3, j, k)));
 }
 
 bool excluded(int p, double x) {

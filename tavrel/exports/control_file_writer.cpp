@@ -185,7 +185,7 @@ void write_header_and_flags(Out& out, Context& ctx) {
   for (int p = 1; p <= Num_Patterns; ++p)
     if (Res(p) != 0) {
       out.put(Line("!  Resolution file for Pattern# ").i(p, 3));
-      out.put(trim(Resolution_File_Name(p)));
+      out.put(trim(Res_File_Names(p)));
     }
   const int rpa = Rpa == -3 ? -2 : Rpa;
   if (ctx.classic) {

@@ -406,9 +406,9 @@ void symmetry_modes(Out& out, int ph) {
     out.put(Line().i(v.Nm, 4).x(2).a(v.Atm).x(2).a(v.Irrep).x(2).f(v.V[0], 10, 6).f(v.V[1], 10, 6)
                 .f(v.V[2], 10, 6).f(v.Coeff, 12, 6));
   out.put("! Amplitudes of Symmetry Modes  ");
-  out.put(a_modes_line(m.Mode_Flags));
+  out.put(a_modes_line(m.Amp_Flags));
   if (Phase_Flags(ph).Mode_Limit_On) out.put(Line("Max_Amplitude ").f(Max_Amplitude(ph), 9, 4));
-  for (int j = 1; j <= static_cast<int>(m.Mode_Flags.size()) && 97 + j <= MPAR; ++j)
+  for (int j = 1; j <= static_cast<int>(m.Amp_Flags.size()) && 97 + j <= MPAR; ++j)
     out.put(Line(fixfmt::pad("      " + fixfmt::pad(Further_Param_Name(97 + j, ph), 14), 20))
                 .f(Phase_Pattern_Params.Value(ph, 97 + j, 1), 14, 6)
                 .code(Phase_Pattern_Params.Code(ph, 97 + j, 1), 14, 6));

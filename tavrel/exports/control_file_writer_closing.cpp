@@ -142,8 +142,8 @@ void write_phase_end(Out& out, int ph) {
     for (int k = 1; k <= std::min(std::abs(written_Nvk(ph)), Max_Prop_Vectors); ++k) {
       Line v, c;
       for (int i = 1; i <= 3; ++i) {
-        v.f(Propagation_Vector_Params.Value(i, k, ph), 12, 7);
-        c.code(Propagation_Vector_Params.Code(i, k, ph), 12, 6);
+        v.f(Prop_Vectors.Value(i, k, ph), 12, 7);
+        c.code(Prop_Vectors.Code(i, k, ph), 12, 6);
       }
       out.put(v.x(10).a("Propagation Vector ").i(k, 2));
       out.put(c);

@@ -62,7 +62,7 @@ void List_Propagation_Vectors(int, int ph, int listing_flags, int summary_flags)
   const int nvk = std::min(std::abs(fl.Nvk), Max_Prop_Vectors);
   const bool no_note = std::abs(fl.Jbt) == 5;
   const Phase_Call_Tables& t = Phase_Tables;
-  auto component = [&](int c, int k) { return Propagation_Vector_Params.Value(c, k, ph); };
+  auto component = [&](int c, int k) { return Prop_Vectors.Value(c, k, ph); };
   if (listing_flags & 1) {
     bool first = true;
     for (int k = 1; k <= nvk; ++k) {

@@ -157,7 +157,7 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
       const int nvk = std::min(std::abs(Phase_Flags(ph).Nvk), Max_Prop_Vectors);
       for (int k = 1; k <= nvk && c == 0; ++k)
         for (int cc = 1; cc <= 3 && c == 0; ++cc)
-          if (Propagation_Vector_Params.Num(cc, k, ph) == n) {
+          if (Prop_Vectors.Num(cc, k, ph) == n) {
             c = 3;
             ++st.Nprof;
             ++st.Nprofp(ph);
@@ -183,7 +183,7 @@ void Write_Final_Statistics(int p, int nph, int npar, const ksx::Array<double, 1
     for (int j = 1; j <= MPAR; ++j) count(Phase_Pattern_Params.Num(ph, j, p), (j == 12 || j == 13) ? 4 : 2);
     const int nvk = std::min(std::abs(Phase_Flags(ph).Nvk), Max_Prop_Vectors);
     for (int k = 1; k <= nvk; ++k)
-      for (int cc = 1; cc <= 3; ++cc) count(Propagation_Vector_Params.Num(cc, k, ph), 3);
+      for (int cc = 1; cc <= 3; ++cc) count(Prop_Vectors.Num(cc, k, ph), 3);
     const auto [a0, a1] = atom_range(ph);
     for (int a = a0; a <= a1; ++a)
       for (int s = 1; s <= NAT_P; ++s) count(Atom_Params.Num(a, s), 4);

@@ -330,10 +330,10 @@ void List_Phase_Shifts(int p, int ph, int listing_flags, int summary_flags, List
     t.Vector_Sigma.assign(su(nvk + 1), {});
     for (int k = 1; k <= nvk; ++k)
       for (int c = 1; c <= 3; ++c) {
-        const int n = Propagation_Vector_Params.Num(c, k, ph);
+        const int n = Prop_Vectors.Num(c, k, ph);
         if (n == 0) continue;
-        const double m = Code_Multiplier(Propagation_Vector_Params.Code(c, k, ph), n);
-        Shift_And_Record(Propagation_Vector_Params.Value(c, k, ph), n, m, R_pr,
+        const double m = Code_Multiplier(Prop_Vectors.Code(c, k, ph), n);
+        Shift_And_Record(Prop_Vectors.Value(c, k, ph), n, m, R_pr,
                          t.Vector_Shift[su(k)][su(c - 1)], t.Vector_Sigma[su(k)][su(c - 1)], call);
       }
   }

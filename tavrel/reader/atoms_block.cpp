@@ -465,7 +465,7 @@ bool symmetry_modes(int p) {
   }
   Amp_Count(p) = n;
   Phase_Flags(p).Furth = n;
-  m.Mode_Flags.assign(flags.begin(), flags.begin() + std::clamp(n, 0, 830));
+  m.Amp_Flags.assign(flags.begin(), flags.begin() + std::clamp(n, 0, 830));
   std::string line;
   if (pcr::Read_Line(line)) {
     const std::string low = KSX_String_Utilities::l_case(line.substr(0, std::min<std::size_t>(80, line.size())));

@@ -284,9 +284,9 @@ bool read_resolution_names() {
       pcr::Content_Error({" Error reading the name of resolution file of pattern " + i3(p)});
       return false;
     }
-    Resolution_File_Name(p) = pcr::Trim(line);
-    if (!file_exists(Resolution_File_Name(p))) {
-      pcr::Content_Error({" The IRF file: " + Resolution_File_Name(p) +
+    Res_File_Names(p) = pcr::Trim(line);
+    if (!file_exists(Res_File_Names(p))) {
+      pcr::Content_Error({" The IRF file: " + Res_File_Names(p) +
                           " does not exist! -> Pattern#" + i3(p)});
       return false;
     }

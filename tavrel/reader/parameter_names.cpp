@@ -191,7 +191,7 @@ Slot_Name phase_slot_name(int p, int k, int n) {
 
 // ---- Names of the pattern parameters ----
 
-void put_index_name(Name_Field& f, const char* word, int index, int pattern) {
+void Select_Index_Format(Name_Field& f, const char* word, int index, int pattern) {
   f.put(word);
   f.put(index);
   f.put("_pat");
@@ -272,9 +272,9 @@ void Build_Pattern_Param_Names(int slot, int pattern, std::string& name, int len
   Name_Field f(length);
   if (Uni(pattern) == 10) {
     // Detector efficiency in slots 1-12, absorption in 13-40, incident flux from 41.
-    if (slot >= 1 && slot <= 12) put_index_name(f, "Laue_DEff_", slot, pattern);
-    if (slot >= 13 && slot <= 40) put_index_name(f, "Laue_Abs_", slot - 12, pattern);
-    if (slot >= 41) put_index_name(f, "Laue_flux_", slot - 40, pattern);
+    if (slot >= 1 && slot <= 12) Select_Index_Format(f, "Laue_DEff_", slot, pattern);
+    if (slot >= 13 && slot <= 40) Select_Index_Format(f, "Laue_Abs_", slot - 12, pattern);
+    if (slot >= 41) Select_Index_Format(f, "Laue_flux_", slot - 40, pattern);
     name = f.result();
     return;
   }
@@ -295,7 +295,7 @@ void Build_Pattern_Param_Names(int slot, int pattern, std::string& name, int len
     f.put("_pat");
     f.put(pattern);
   } else {
-    put_index_name(f, "Bck_", slot - 14, pattern);
+    Select_Index_Format(f, "Bck_", slot - 14, pattern);
   }
   name = f.result();
 }
@@ -320,7 +320,7 @@ void Build_Param_Names(int N) {
         visit(Atom_Params.Code(a, s), Atom_Params.Num(a, s),
               [&](std::string& nm) { Build_Atom_Param_Names(a, s, p, nm); });
     before += flags.Nat;
-    auto& V = Propagation_Vector_Params;
+    auto& V = Prop_Vectors;
     for (int v = 1; v <= flags.Nvk && v <= Max_Prop_Vectors; ++v)
       for (int c = 1; c <= 3; ++c)
         visit(V.Code(c, v, p), V.Num(c, v, p),

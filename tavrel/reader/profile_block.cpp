@@ -413,18 +413,18 @@ bool read_propagation_vectors(int p) {
   Fields f;
   for (int k = 1; k <= ph.Nvk; ++k) {
     if (!pcr::Find_Fmt("fff", f)) return false;
-    for (int c = 1; c <= 3; ++c) Propagation_Vector_Params.Value(c, k, p) = f.f(c - 1);
+    for (int c = 1; c <= 3; ++c) Prop_Vectors.Value(c, k, p) = f.f(c - 1);
     if (!pcr::Find_Fmt("fff", f)) return false;
-    for (int c = 1; c <= 3; ++c) Propagation_Vector_Params.Code(c, k, p) = pcr::Code_Word(f.f(c - 1));
+    for (int c = 1; c <= 3; ++c) Prop_Vectors.Code(c, k, p) = pcr::Code_Word(f.f(c - 1));
   }
   if (std::abs(ph.Jbt) != 1) return true;
   Chiral_Flag(p) = 0;
   std::string lattice = Phase_Space_Groups(p).Lattice_Letter;
   if (lattice.empty() || lattice == "?") lattice = Space_Group_Symbol(p).substr(0, 1);
   for (int k = 1; k <= ph.Nvk; ++k) {
-    const std::array<double, 3> kv = {Propagation_Vector_Params.Value(1, k, p),
-                                      Propagation_Vector_Params.Value(2, k, p),
-                                      Propagation_Vector_Params.Value(3, k, p)};
+    const std::array<double, 3> kv = {Prop_Vectors.Value(1, k, p),
+                                      Prop_Vectors.Value(2, k, p),
+                                      Prop_Vectors.Value(3, k, p)};
     if (!KSX_Propagation_Vectors::Test_K_Minus_K(kv, lattice)) {
       Chiral_Flag(p) = 1;
       break;

@@ -469,8 +469,8 @@ void Gen_Powder_Reflections(int pattern, int maxreflx, int phase) {
       continue;
     }
     auto kvec = [&](int j) {
-      return V3{Propagation_Vector_Params.Value(1, j, f), Propagation_Vector_Params.Value(2, j, f),
-                Propagation_Vector_Params.Value(3, j, f)};
+      return V3{Prop_Vectors.Value(1, j, f), Prop_Vectors.Value(2, j, f),
+                Prop_Vectors.Value(3, j, f)};
     };
     if (!origin_done) {
       origin_done = true;

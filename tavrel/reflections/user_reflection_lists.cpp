@@ -196,7 +196,7 @@ void Read_Hkl_List(int pattern, int maxreflx, int phase) {
       std::vector<double> k;
       if (!in.record(1, 3, idx, k)) break;
       for (int c = 0; c < 3; ++c)
-        if (std::fabs(k[static_cast<std::size_t>(c)] - Propagation_Vector_Params.Value(c + 1, i, f)) >= 0.0001) {
+        if (std::fabs(k[static_cast<std::size_t>(c)] - Prop_Vectors.Value(c + 1, i, f)) >= 0.0001) {
           Write_Message_Num(" Warning! difference between read and supplied K-vectors:", idx[0], 0.0, 1);
           break;
         }
@@ -221,7 +221,7 @@ void Read_Hkl_List(int pattern, int maxreflx, int phase) {
     line.H = {static_cast<double>(line.h), static_cast<double>(line.k), static_cast<double>(line.l)};
     if (line.ivk >= 1 && line.ivk <= nvk)
       for (int c = 0; c < 3; ++c)
-        line.H[static_cast<std::size_t>(c)] += Propagation_Vector_Params.Value(c + 1, line.ivk, f);
+        line.H[static_cast<std::size_t>(c)] += Prop_Vectors.Value(c + 1, line.ivk, f);
     Last_Hkl_Read = {line.h, line.k, line.l, line.ivk};
     Last_Hkl_Read_Real = line.H;
     line.s = KSX_Reflections_Utilities::hs_r(line.H, cell);

@@ -400,7 +400,7 @@ void Read_Resolution_File(int pattern) {
     return;
   }
   const int p = pattern;
-  const std::string name = fixfmt::trimmed(Resolution_File_Name(p));
+  const std::string name = fixfmt::trimmed(Res_File_Names(p));
   if (Irf_Kept_Open && (name != open_name || !file_units::is_connected(Unit::Resolution))) close_file();
   Resolution_Params_Type& r = Resolution_Params(p);
   if (!Irf_Kept_Open) {
@@ -427,7 +427,7 @@ void Read_Resolution_File(int pattern) {
     read_cw_part(p);
   }
 
-  if (Num_Patterns <= 1 || p >= Num_Patterns || fixfmt::trimmed(Resolution_File_Name(p + 1)) != name) {
+  if (Num_Patterns <= 1 || p >= Num_Patterns || fixfmt::trimmed(Res_File_Names(p + 1)) != name) {
     close_file();
   } else {
     Irf_Kept_Open = true;

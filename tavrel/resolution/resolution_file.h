@@ -3,7 +3,7 @@
 
 namespace tavrel {
 
-// Reads the resolution file of the pattern (Resolution_File_Name); on failure sets Run_Error
+// Reads the resolution file of the pattern (Res_File_Names); on failure sets Run_Error
 // with Run_Error_Text.
 void Read_Resolution_File(int pattern);
 

@@ -94,7 +94,7 @@ void zero_tabulated_coefficients(Resolution_Params_Type& r) {
 void Write_Resolution_Info(int p) {
   Resolution_Params_Type& r = Resolution_Params(p);
   const int res = Res(p);
-  out(" => Instrumental Resolution read from file: " + fixfmt::trimmed(Resolution_File_Name(p)));
+  out(" => Instrumental Resolution read from file: " + fixfmt::trimmed(Res_File_Names(p)));
   out(" => Title of data: " + fixfmt::trimmed(r.Irf_Title));
   out("");
   out(" => The resolution function is IRESOL:" + fixfmt::I(res, 4) + " for profile function #" +

@@ -37,8 +37,8 @@ void Open_Phase_Reflection_File(int u, int S) {
   if (nvk == 0) return;
   Put_Lines(unit, fixfmt::write("(a,i3)", " Number of propagation vectors:", nvk));
   for (int j = 1; j <= nvk; ++j)
-    Put_Lines(unit, fixfmt::write("(i3,2x,3f10.5)", j, Propagation_Vector_Params.Value(1, j, S),
-                                  Propagation_Vector_Params.Value(2, j, S), Propagation_Vector_Params.Value(3, j, S)));
+    Put_Lines(unit, fixfmt::write("(i3,2x,3f10.5)", j, Prop_Vectors.Value(1, j, S),
+                                  Prop_Vectors.Value(2, j, S), Prop_Vectors.Value(3, j, S)));
 }
 
 void Write_Phase_Reflection_Line(int u, int S, int r, double value, double sigma) {

@@ -149,7 +149,7 @@ void Check_Normal_Matrix() {
       }
   }
   for (int ph = 1; ph <= Nph; ++ph) {
-    auto& V = Propagation_Vector_Params;
+    auto& V = Prop_Vectors;
     for (int v = 1; v <= code_places::vector_count(ph); ++v)
       for (int c = 1; c <= 3; ++c) {
         const int n = V.Num(c, v, ph);

@@ -146,7 +146,7 @@ void Write_Propagation_Vectors(int ph) {
   if (n <= 0) return;
   const bool augmented = fixfmt::trimmed(Minus_K_Flag(ph)) == "Y";
   const std::string lattice = Phase_Space_Groups(ph).Lattice_Letter;
-  auto& V = Propagation_Vector_Params;
+  auto& V = Prop_Vectors;
   for (int j = 1; j <= n; ++j) {
     Vector_Used(j, ph) = 1;
     Vector_Minus_K(j, ph) =

@@ -166,7 +166,7 @@ TEST_F(Code_Model, InactivePhaseLosesAtomAndVectorCodesButKeepsDomainsAndPattern
   Magnetic_Domain_Sets(1).Code(1, 1) = 51.0;
   Contributes(2, 1) = 0;  // phase 2 contributes to no pattern
   Atom_Params.Code(2, 1) = 11.0;
-  Propagation_Vector_Params.Code(1, 1, 2) = 21.0;
+  Prop_Vectors.Code(1, 1, 2) = 21.0;
   Phase_Pattern_Params.Code(2, 1, 1) = 31.0;
   Atom_Params.Code(1, 1) = 41.0;  // active phase 1
   Decode_Codes();
@@ -174,7 +174,7 @@ TEST_F(Code_Model, InactivePhaseLosesAtomAndVectorCodesButKeepsDomainsAndPattern
   EXPECT_EQ(Phase_Inactive(2), 1);
   EXPECT_EQ(Atom_Params.Num(2, 1), 0);
   EXPECT_DOUBLE_EQ(Atom_Params.Code(2, 1), 0.0);
-  EXPECT_EQ(Propagation_Vector_Params.Num(1, 1, 2), 0);
+  EXPECT_EQ(Prop_Vectors.Num(1, 1, 2), 0);
   EXPECT_DOUBLE_EQ(Magnetic_Domain_Sets(1).Num(1, 1), 5.0);
   EXPECT_EQ(Phase_Pattern_Params.Num(2, 1, 1), 3);
   EXPECT_EQ(Atom_Params.Num(1, 1), 4);

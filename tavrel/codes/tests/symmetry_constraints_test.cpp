@@ -72,7 +72,7 @@ TEST_F(Constraints, MinusKVectorsAreAppendedAndNumberedOnlyUnderAutomaticNumberi
     highest_in_use(30);
     Minus_K_Flag(1) = "Y";
     Phase_Flags(1).Nvk = 1;
-    auto& V = Propagation_Vector_Params;
+    auto& V = Prop_Vectors;
     V.Value(1, 1, 1) = 0.5, V.Value(3, 1, 1) = 0.25;
     V.Code(1, 1, 1) = 1.0;
     Phase_Pattern_Params.Code(1, Slot_Cell, 1) = 1.0;
@@ -92,10 +92,10 @@ TEST_F(Constraints, MinusKVectorsAreAppendedAndNumberedOnlyUnderAutomaticNumberi
 TEST_F(Constraints, MinusKVectorsNeverRunPastTheTable) {
   Minus_K_Flag(1) = "Y";
   Phase_Flags(1).Nvk = 30;
-  Propagation_Vector_Params.Value(1, 30, 1) = 0.3;
+  Prop_Vectors.Value(1, 30, 1) = 0.3;
   Set_Symmetry_Constraints(false);
   EXPECT_EQ(Phase_Flags(1).Nvk, Max_Prop_Vectors);
-  EXPECT_DOUBLE_EQ(Propagation_Vector_Params.Value(1, 48, 1), 0.0);  // -k of vector 18
+  EXPECT_DOUBLE_EQ(Prop_Vectors.Value(1, 48, 1), 0.0);  // -k of vector 18
 }
 
 TEST_F(Constraints, CellCodesFollowTheLaueClass) {

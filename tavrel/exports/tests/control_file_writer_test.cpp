@@ -596,7 +596,7 @@ const Fault_Case block_cases[] = {
      [] {
        Phase_Flags(1).Jbt = 6;
        Phase_Flags(1).Nat = 1;
-       Phase_Model_Data(1).Mode_Flags = {1, 0, 2};
+       Phase_Model_Data(1).Amp_Flags = {1, 0, 2};
        Further_Param_Name(98, 1) = "GM1+(a)";
        Phase_Pattern_Params.Value(1, 98, 1) = 0.125;
        Phase_Pattern_Params.Code(1, 98, 1) = 241.0;

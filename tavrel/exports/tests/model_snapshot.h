@@ -98,8 +98,8 @@ inline void snapshot_phase_blocks(Model_Snapshot& s, int ph) {
   }
   for (int k = 1; k <= std::min(std::abs(f.Nvk), Max_Prop_Vectors); ++k)
     for (int c2 = 1; c2 <= 3; ++c2) {
-      num(at("Prop_Vector.Value", {c2, k, ph}), Propagation_Vector_Params.Value(c2, k, ph));
-      num(at("Prop_Vector.Code", {c2, k, ph}), Propagation_Vector_Params.Code(c2, k, ph));
+      num(at("Prop_Vector.Value", {c2, k, ph}), Prop_Vectors.Value(c2, k, ph));
+      num(at("Prop_Vector.Code", {c2, k, ph}), Prop_Vectors.Code(c2, k, ph));
     }
   const Phase_Model_Data_Type& md = Phase_Model_Data(ph);
   // Symmetry block of explicit operators (with a symbol the operators are the group's):
@@ -144,8 +144,8 @@ inline void snapshot_phase_blocks(Model_Snapshot& s, int ph) {
     num(at("Pol.Coeff", {mm, ph}), v.Coeff);
     for (int c2 = 0; c2 < 3; ++c2) num(at("Pol.V", {mm, ph, c2}), v.V[static_cast<std::size_t>(c2)]);
   }
-  num(at("Mode_Flags", {ph}), static_cast<double>(md.Mode_Flags.size()));
-  for (std::size_t m = 0; m < md.Mode_Flags.size(); ++m) num(at("Mode_Flag", {static_cast<int>(m) + 1, ph}), md.Mode_Flags[m]);
+  num(at("Amp_Flags", {ph}), static_cast<double>(md.Amp_Flags.size()));
+  for (std::size_t m = 0; m < md.Amp_Flags.size(); ++m) num(at("Amp_Flag", {static_cast<int>(m) + 1, ph}), md.Amp_Flags[m]);
   for (int p = 1; p <= Num_Patterns; ++p) {
     num(at("Dlim", {p, ph}), Dlim(p, ph));
     txt(at("File_Hkl_Names", {ph, p}), File_Hkl_Names(ph, p));

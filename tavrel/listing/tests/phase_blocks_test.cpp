@@ -414,9 +414,9 @@ TEST_F(PhaseBlocks, PropagationVectorsAndTheirEquivalenceToMinusK) {
   Phase_Flags(1).Nvk = 4;
   const double kv[4][3] = {{0.5, 0, 0}, {0, 0.5, 0}, {0.5, 0.5, 0}, {0, 0, 0.5}};
   for (int k = 1; k <= 4; ++k)
-    for (int c = 1; c <= 3; ++c) Propagation_Vector_Params.Value(c, k, 1) = kv[k - 1][c - 1];
-  Propagation_Vector_Params.Num(1, 1, 1) = 1;
-  Propagation_Vector_Params.Code(1, 1, 1) = 1.0;
+    for (int c = 1; c <= 3; ++c) Prop_Vectors.Value(c, k, 1) = kv[k - 1][c - 1];
+  Prop_Vectors.Num(1, 1, 1) = 1;
+  Prop_Vectors.Code(1, 1, 1) = 1.0;
   VX(1) = 0.001;
   RJAC(1, 1) = 1.0e-6;
   Vector_Minus_K.fill(0);

@@ -559,7 +559,7 @@ TEST_F(BlockValues, SymmetryModeFlagsAndAmplitudes) {
   for (const Row& r : rows) {
     read(replaced(case_named("symmetry_modes").text, "A_MODES    3    1 0 -1", r.line));
     ASSERT_EQ(Pcr_Error, 0) << r.line;
-    EXPECT_EQ(Phase_Model_Data(1).Mode_Flags, r.flags) << r.line;
+    EXPECT_EQ(Phase_Model_Data(1).Amp_Flags, r.flags) << r.line;
     Deallocate_Global_Arrays();
   }
   // "6 3 1 -4 6": every flag -1, then amplitude 1 and 6 free, 4 fixed.
@@ -568,7 +568,7 @@ TEST_F(BlockValues, SymmetryModeFlagsAndAmplitudes) {
                  "      A3_GM4+          0.030000       0.000000\n A4 0 0\n A5 0 0\n A6 0 0\n");
   read(six);
   ASSERT_EQ(Pcr_Error, 0);
-  EXPECT_EQ(Phase_Model_Data(1).Mode_Flags, (std::vector<int>{1, -1, -1, 0, -1, 1}));
+  EXPECT_EQ(Phase_Model_Data(1).Amp_Flags, (std::vector<int>{1, -1, -1, 0, -1, 1}));
   EXPECT_EQ(Phase_Flags(1).Furth, 6);
   EXPECT_EQ(Last_Further_Slot(1), 103);
   EXPECT_TRUE(Phase_Flags(1).Mode_Limit_On);

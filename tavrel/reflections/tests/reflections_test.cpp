@@ -577,7 +577,7 @@ TEST_F(UserReflectionList, ReadsRangeDuplicatesAndSorts) {
 // about), then h k l ivk Mult Y with the vector added to the indices.
 TEST_F(UserReflectionList, PropagationVectorsOfThePhase) {
   Phase_Flags(1).Nvk = 1;
-  Propagation_Vector_Params.Value(1, 1, 1) = 0.5;
+  Prop_Vectors.Value(1, 1, 1) = 0.5;
   const std::string head = "PbSO4 satellites\nheader\n Number of propagation vectors:  1\n";
   ASSERT_EQ(read(head + "  1  0.5 0.0 0.0\n 1 0 0 1 2 10.0\n"), "");
   ASSERT_EQ(NREFL(1, 1), 1);

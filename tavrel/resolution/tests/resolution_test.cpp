@@ -31,7 +31,7 @@ class Resolution : public testing::Reader_Test {
 
   // Pattern p reads file with model res in unit uni.
   void use(int p, const std::string& file, int res, int uni = 0) {
-    Resolution_File_Name(p) = file;
+    Res_File_Names(p) = file;
     Res(p) = res;
     Uni(p) = uni;
   }
@@ -370,7 +370,7 @@ TEST_F(Instrumental_Profile, TablesByPosition) {
 // ---- Resolution listing ----
 
 TEST_F(Resolution, ListingOfConstantWavelengthAndTableModels) {
-  Resolution_File_Name(1) = "inst.irf";
+  Res_File_Names(1) = "inst.irf";
   auto& r = Resolution_Params(1);
   r.Irf_Title = "Diffractometer";
   r.U_inst = {0.01, 0.02};

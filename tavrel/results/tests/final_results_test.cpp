@@ -141,7 +141,7 @@ TEST(FinalResults, ProfileMatchingPhaseWritesItsReflectionFile) {
     Ppl(1) = 0;
     Phase_Flags(1).Jbt = c.jbt;
     Phase_Flags(1).Nvk = c.nvk;
-    Propagation_Vector_Params.Value(1, 1, 1) = 0.5;
+    Prop_Vectors.Value(1, 1, 1) = 0.5;
     IHKL(2, 1) = c.nvk;
     IREFS(2, 1) = testing::Pack_Refl_Code(1, 1, 2, 0, 0);
     IREFS(1, 1) = testing::Pack_Refl_Code(1, 2, 1, 1, 1);  // second wavelength: no line
