@@ -421,16 +421,9 @@ TEST(TavrelProgram, SequentialSeriesShowFailuresOnTheConsoleAndInTheStatus) {
     if (!prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"))
       GTEST_SKIP() << "PBSO4.XRA is neither in " << KSX_SHARED_DATA << "/pbso4 nor in the example folder";
     fs::rename(dir / "pbso4.pcr", dir / "abc.pcr");
-    if (c.singular) {
-      std::string pcr = read_file(dir / "abc.pcr");
-      const std::string codes = "                301.00     0.00   311.00   411.00";
-      const std::string count = "   50    !Number of refined parameters";
-      ASSERT_NE(pcr.find(codes), std::string::npos);
-      ASSERT_NE(pcr.find(count), std::string::npos);
-      pcr.replace(pcr.find(codes), codes.size(), "                301.00   511.00   311.00   411.00");
-      pcr.replace(pcr.find(count), count.size(), "   51    !Number of refined parameters");
-      std::ofstream(dir / "abc.pcr") << pcr;
-    }
+    if (c.singular)
+      fs::copy_file(fs::path(KSX_PROGRAM_TEST_DATA) / "pbso4_pb_y.pcr", dir / "abc.pcr",
+                    fs::copy_options::overwrite_existing);
     for (const char* f : c.data) fs::copy_file(dir / "PBSO4.XRA", dir / f);
     if (c.truncated) fs::resize_file(dir / "yy2.XRA", 300);
     const Run_Result run = run_program(dir, {"seq", "abc", c.pattern, "1", "3", "nnnnnn"});

@@ -382,14 +382,7 @@ TEST(WindowedRefinement, SequentialSeriesMarksFailedJobs) {
   const fs::path dir = scratch("pbso4_seq_failed");
   if (!prepare_example(dir)) GTEST_SKIP() << "PBSO4.XRA is not available";
   fs::copy_file(dir / "PBSO4.XRA", dir / "scan1.XRA");
-  std::string pcr = read_file(dir / "pbso4.pcr");
-  const std::string codes = "                301.00     0.00   311.00   411.00";
-  const std::string count = "   50    !Number of refined parameters";
-  ASSERT_NE(pcr.find(codes), std::string::npos);
-  ASSERT_NE(pcr.find(count), std::string::npos);
-  pcr.replace(pcr.find(codes), codes.size(), "                301.00   511.00   311.00   411.00");
-  pcr.replace(pcr.find(count), count.size(), "   51    !Number of refined parameters");
-  std::ofstream(dir / "seq.pcr") << pcr;
+  fs::copy_file(fs::path(KSX_PROGRAM_TEST_DATA) / "pbso4_pb_y.pcr", dir / "seq.pcr");
   Window_Session s(dir, Script{}.dialog(101, {{1007, "seq"}, {1009, "scan"}, {1011, "XRA"}, {1014, "1"},
                                               {1015, "1"}, {1017, "1"}}, 1)
                                .box());  // the singular-matrix box
