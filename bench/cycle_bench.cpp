@@ -5,6 +5,10 @@
 // with the asymmetry of low angles), timed at the converged model after the example's own
 // refinement: reflections and structure factors, the profile of every point with the normal
 // equations, their solution, the shifts, the phase agreement factors and the cycle's listing.
+// BM_PbSO4_Xray_Cycle_Optimised: the same cycle in the optimised X-ray mode (CM_XRAYS).
+// BM_PbSO4_Neutron_Cycle and BM_PbSO4_Neutron_Cycle_Optimised: the cycle of the PbSO4 neutron
+// example (examples/pbso4_neutron: 2,919 points, 48 refined parameters, 212 reflections, TCH
+// pseudo-Voigt with axial divergence) in the full and in the pseudo-Voigt mode (CM_PSEUDO_VOIGT).
 //
 // The others time the profile pass of a cycle on a pattern made up for the purpose (the model of
 // the cycle's tests: one phase, reflections of set intensities spread evenly over 10 to 130
@@ -49,33 +53,38 @@ namespace fs = std::filesystem;
 
 // ---- The real job ----
 
-void BM_PbSO4_Xray_Cycle(benchmark::State& state) {
-  const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray";
-  const fs::path shared = fs::path(KSX_SHARED_DATA) / "pbso4" / "PBSO4.XRA";
-  const fs::path data = fs::exists(shared) ? shared : example / "PBSO4.XRA";
+// One cycle of an example (code.pcr with its data file name.ext) in calculation mode calc_mode
+// (0: the full mode; 5: the optimised X-ray mode; 10: the pseudo-Voigt mode).
+void example_cycle(benchmark::State& state, const char* example_name, const char* code,
+                   const char* name, const char* ext, int calc_mode) {
+  const std::string file = std::string(name) + ext;
+  const fs::path example = fs::path(KSX_EXAMPLES_DIR) / example_name;
+  const fs::path shared = fs::path(KSX_SHARED_DATA) / "pbso4" / file;
+  const fs::path data = fs::exists(shared) ? shared : example / file;
   if (!fs::exists(data)) {
-    state.SkipWithError("PBSO4.XRA is neither in the shared data folder nor in the example");
+    state.SkipWithError((file + " is neither in the shared data folder nor in the example").c_str());
     return;
   }
-  const fs::path dir = fs::temp_directory_path() / "tavrel_bench_pbso4_cycle";
+  const fs::path dir = fs::temp_directory_path() / ("tavrel_bench_cycle_" + std::string(code));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  fs::copy_file(example / "pbso4.pcr", dir / "pbso4.pcr");
-  fs::copy_file(data, dir / "PBSO4.XRA");
+  fs::copy_file(example / (std::string(code) + ".pcr"), dir / (std::string(code) + ".pcr"));
+  fs::copy_file(data, dir / file);
   const fs::path old = fs::current_path();
   fs::current_path(dir);
   Message_Output = [](const std::string&) {};
   File_Names.fill(std::string());
   Data_Ext.fill(std::string());
-  File_Names(0) = "pbso4";
-  File_Names(1) = "PBSO4";
-  Data_Ext(1) = ".XRA";
+  File_Names(0) = code;
+  File_Names(1) = name;
+  Data_Ext(1) = ext;
   try {
     Run_Clock(1);
     Open_Run_File(1, 1, 1);
     Open_Run_File(2, 1, 1);
     Read_Control_File();
     Set_Run_Conditions();
+    Calc_Mode(1) = calc_mode;
     Nref_Par = Refined_Count;
     // The example's refinement first (its cycles from the rough start), then one cycle at a
     // time from the converged model, which stays where it is.
@@ -103,7 +112,21 @@ void BM_PbSO4_Xray_Cycle(benchmark::State& state) {
   fs::current_path(old);
   fs::remove_all(dir);
 }
+
+void BM_PbSO4_Xray_Cycle(benchmark::State& s) { example_cycle(s, "pbso4_xray", "pbso4", "PBSO4", ".XRA", 0); }
+void BM_PbSO4_Xray_Cycle_Optimised(benchmark::State& s) {
+  example_cycle(s, "pbso4_xray", "pbso4", "PBSO4", ".XRA", 5);
+}
+void BM_PbSO4_Neutron_Cycle(benchmark::State& s) {
+  example_cycle(s, "pbso4_neutron", "pbso4n", "PBSO4", ".CWN", 0);
+}
+void BM_PbSO4_Neutron_Cycle_Optimised(benchmark::State& s) {
+  example_cycle(s, "pbso4_neutron", "pbso4n", "PBSO4", ".CWN", 10);
+}
 BENCHMARK(BM_PbSO4_Xray_Cycle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PbSO4_Xray_Cycle_Optimised)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PbSO4_Neutron_Cycle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PbSO4_Neutron_Cycle_Optimised)->Unit(benchmark::kMillisecond);
 
 // ---- Made-up patterns ----
 

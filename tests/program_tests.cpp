@@ -659,6 +659,54 @@ TEST_F(ProfileMatchingJob, FinalParameterListAgreesWithTheCycleListingAndTheMatr
   EXPECT_GT(strong, 0);
 }
 
+// The optimised calculation modes (Opt = 1; PbSO4 neutrons: the pseudo-Voigt mode) refine the
+// examples exactly as the full mode does: the same cycles, the same final values and the same
+// calculated pattern.
+TEST(TavrelProgram, OptimisedModesRefineTheExamplesAsTheFullMode) {
+  struct Case {
+    const char *example, *code, *data, *mode;
+  };
+  for (const Case& c : {Case{"pbso4_xray", "pbso4", "PBSO4.XRA", "CM_GENERAL"},
+                        Case{"pbso4_neutron", "pbso4n", "PBSO4.CWN", "CM_PSEUDO_VOIGT"}}) {
+    SCOPED_TRACE(c.example);
+    std::map<int, std::string> console, prf, sum;
+    for (int opt : {0, 1}) {
+      const fs::path dir = scratch(std::string(c.example) + "_opt" + std::to_string(opt));
+      const std::string pcr = std::string(c.code) + ".pcr";
+      if (!prepare_example(dir, c.example, pcr, c.data)) GTEST_SKIP() << c.data << " is not available";
+      // Opt is the 18th flag of the line under the "!Job Npr" comment.
+      std::vector<std::string> lines = lines_of(read_file(dir / pcr));
+      std::string text;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0 && lines[i - 1].rfind("!Job Npr", 0) == 0) {
+          ASSERT_GE(lines[i].size(), 72u);
+          lines[i][71] = opt ? '1' : '0';
+        }
+        text += lines[i] + "\n";
+      }
+      write_text(dir / pcr, text);
+      const Run_Result run = run_program(dir, {c.code, c.data});
+      ASSERT_EQ(run.status, 0) << run.output;
+      const std::string out = read_file(dir / (std::string(c.code) + ".out"));
+      if (opt == 1)
+        EXPECT_NE(out.find(std::string("Calculation mode for patter#:   1  ") + c.mode), std::string::npos);
+      else
+        EXPECT_NE(out.find("No optimization for routine tasks"), std::string::npos);
+      console[opt] = run.output;
+      prf[opt] = read_file(dir / (std::string(c.code) + ".prf"));
+      // The summary without its lines of dates and run times.
+      for (const std::string& l : lines_of(read_file(dir / (std::string(c.code) + ".sum"))))
+        if (!std::regex_search(l, std::regex("[0-9]+:[0-9]+:[0-9]+|CPU|[Dd]ate|minutes"))) sum[opt] += l + "\n";
+      fs::remove_all(dir);
+    }
+    const std::vector<double> full = cycle_chi2(console[0]), opt = cycle_chi2(console[1]);
+    EXPECT_GT(full.size(), 2u);
+    EXPECT_EQ(full, opt);
+    EXPECT_EQ(prf[0], prf[1]);
+    EXPECT_EQ(sum[0], sum[1]);
+  }
+}
+
 // TCH peaks whose fixed Lorentzian Y is too large drive X below zero in every cycle: it is
 // set back and its multiplier halved each time, until the code field of the written control
 // file could not hold it. The place is then written fixed, with a warning, and the numbers

@@ -22,7 +22,6 @@
 #include "tavrel/program_hooks.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/reflections/agreement_factors.h"
-#include "tavrel/reflections/peak_widths.h"
 #include "tavrel/reflections/profile_modes.h"
 #include "tavrel/results/structure_files.h"
 #include "tavrel/run_state.h"
@@ -39,20 +38,12 @@ using Point_Routine = int (*)(int, int, double);
 
 bool pattern_used(int p) { return Pattern_Flag(p) != 0; }
 
-// The width half of the optimised modes in the shape of a reflection routine.
-void peak_fwhm(int r, int p, bool& neg_gauss, bool& neg_lorentz) {
-  int g = 0, l = 0;
-  Calc_Peak_FWHM(r, p, g, l);
-  if (g != 0) neg_gauss = true;
-  if (l != 0) neg_lorentz = true;
-}
-
 // The routines of a pattern by its x unit and calculation mode; false when none.
 bool routines(int p, Refl_Routine& refl, Point_Routine& point) {
   switch (Uni(p)) {
     case 0:
       if (Calc_Mode(p) == 1 || Calc_Mode(p) == 5) {
-        refl = peak_fwhm;
+        refl = Calc_Peak_FWHM;
         point = Calc_Profile_Value;
       } else if (Calc_Mode(p) < 10) {
         refl = Calc_Refl_CW;
