@@ -1,0 +1,19 @@
+// Export of the extracted integrated intensities of a phase with strongly overlapping
+// neighbours merged into groups: the phase's intensity file (<code><ph>_cltr.int, Jvi = 11: the
+// observations are j LP F^2, -11: |F|), or the .pow list and the .cdr template of a
+// structure-solution job (Jvi = 12, -12). The grouping conditions go to the listing.
+#pragma once
+
+#include <vector>
+
+namespace tavrel {
+
+// Phase p in pattern m; refl holds the reflection numbers of the phase's reflections in list
+// order, fobs and sigm their extracted intensities and sigmas. fobs and sigm are regrouped in
+// place: a merged member becomes -1 and the group's closing reflection carries the sum of the
+// group and the root of the sum of its squared sigmas; for Jvi = +-12 every member then carries
+// its group's total. Phases of other Jvi are left alone.
+void Write_Pow_Cdr(int p, int m, const std::vector<int>& refl, std::vector<double>& fobs,
+                   std::vector<double>& sigm);
+
+}  // namespace tavrel
