@@ -70,11 +70,16 @@ void Write_Pow_Cdr(int p, int m, const std::vector<int>& refl, std::vector<doubl
 
   // Files and headers.
   if (std::abs(jvi) == 12) {
-    if (file_units::open(unit, code + ".pow", file_units::Mode::Replace) != 0) unit = 0;
+    if (file_units::open(unit, code + ".pow", file_units::Mode::Replace) != 0) {
+      Write_Message(" => Error opening file: " + code + ".pow");
+      unit = 0;
+    }
     write_cdr(p, code);
   } else {
     Open_Run_File(22, m, p);
     if (Run_Error) {
+      Write_Message(Run_Error_Text);
+      Run_Error = false;
       unit = 0;
     } else {
       const std::string obs = jvi == -11 ? " -> Obs = |F|" : " -> Obs = j LP F^2";

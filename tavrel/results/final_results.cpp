@@ -16,6 +16,7 @@
 #include "tavrel/results/final_output_data.h"
 #include "tavrel/results/parameter_list.h"
 #include "tavrel/results/point_files.h"
+#include "tavrel/reflections/regrouped_intensities.h"
 #include "tavrel/results/reflection_analysis.h"
 #include "tavrel/results/reflection_files.h"
 #include "tavrel/results/structure_viewer.h"
@@ -147,8 +148,16 @@ void Write_Final_Results(int /*max_phases*/) {
       if (std::abs(Irf(S, u)) == 4 || Cry == 4) continue;
       const bool profile_matching = std::abs(Phase_Flags(S).Jbt) == 2;
       if (profile_matching) Open_Phase_Reflection_File(u, S);
-      Analyse_Phase_Reflections(u, S);
+      const int jvi = std::abs(Phase_Flags(S).Jvi);
+      Extracted_Reflections extracted;
+      Analyse_Phase_Reflections(u, S, jvi == 11 || jvi == 12 ? &extracted : nullptr);
       if (profile_matching) Close_Phase_Reflection_File();
+      // Regrouped intensities (Jvi 11 and 12; moduli for Jvi -11).
+      if (jvi == 11 || jvi == 12) {
+        const bool moduli = Phase_Flags(S).Jvi == -11;
+        Write_Pow_Cdr(S, u, extracted.Refl, moduli ? extracted.Fobs : extracted.Iobs,
+                      moduli ? extracted.Sigma_F : extracted.Sigma);
+      }
     }
     if (Cry == 0 && !Int(u)) Write_Bragg_Block(u);
     if (simulation(u) && Dum != 0) {

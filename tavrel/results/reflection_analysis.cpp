@@ -107,7 +107,7 @@ void write_table_heading(const Table_Kind& t, int uni) {
 
 }  // namespace
 
-void Analyse_Phase_Reflections(int u, int S) {
+void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
   heading_of_phase(u, S);
   const int code = profile_code(S, u);
   const int uni = Uni(u);
@@ -259,6 +259,13 @@ void Analyse_Phase_Reflections(int u, int S) {
       Write_Phase_Reflection_Line(u, S, r, stored, stored_sigma);
     }
 
+    if (extracted) {
+      extracted->Refl.push_back(r);
+      extracted->Iobs.push_back(Iobs);
+      extracted->Sigma.push_back(sig);
+      extracted->Fobs.push_back(Fobs);
+      extracted->Sigma_F.push_back(sigF);
+    }
     if (c.Type == 2 && Ioc(u) < 2) continue;
     const int before = sums.Count++;
     if (Ioc(u) == 0) continue;

@@ -5,9 +5,19 @@
 // its entries of R_Bragg, Chi2_Intens, Sum_Iobs and R_F.
 #pragma once
 
+#include <vector>
+
 namespace tavrel {
 
-// Phase S of pattern u; YC already includes the background.
-void Analyse_Phase_Reflections(int u, int S);
+// The phase's reflections in list order with their extracted intensities and moduli and their
+// sigmas, as the reflection table lists them (for the regrouped export).
+struct Extracted_Reflections {
+  std::vector<int> Refl;
+  std::vector<double> Iobs, Sigma, Fobs, Sigma_F;
+};
+
+// Phase S of pattern u; YC already includes the background. extracted, when given, receives
+// the phase's reflections.
+void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted = nullptr);
 
 }  // namespace tavrel
