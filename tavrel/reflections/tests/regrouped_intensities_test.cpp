@@ -120,6 +120,29 @@ TEST(RegroupedIntensities, IntensityFileMergesByBothRulesAndSumsSigmasInQuadratu
   EXPECT_NE(all.find("ci =  0.20"), std::string::npos) << all;
 }
 
+// A time-of-flight pattern lists from the highest position down, group by group, each group's
+// merged members before the reflection that carries its total.
+TEST(RegroupedIntensities, TimeOfFlightListGoesDownGroupByGroup) {
+  tavrel::testing::Scratch_Folder dir("regroup_tof");
+  std::vector<int> refl = phase_with(Overlaps, 11, "P m m m");
+  Uni(1) = 1;
+  std::vector<double> I, s;
+  for (const Refl& r : Overlaps) I.push_back(r.I), s.push_back(r.sigma);
+  Write_Pow_Cdr(1, 1, refl, I, s);
+  file_units::close(Unit::Cltr);
+  const auto lines = tavrel::testing::lines_of(tavrel::testing::read_file("grp1_cltr.int"));
+  ASSERT_EQ(lines.size(), 4u + Overlaps.size());
+  std::vector<int> order;
+  for (std::size_t j = 4; j < lines.size(); ++j) {
+    std::istringstream in(lines[j]);
+    int h, k, l;
+    in >> h >> k >> l;
+    order.push_back(100 * h + 10 * k + l);
+  }
+  EXPECT_EQ(order, (std::vector<int>{111, 101, 11, 110, 10, 100, 1}));
+  numbers_lines("grp.out");
+}
+
 // Jvi -12: the group totals on every member, the marker on the first member of each group, also
 // when the last group has several members, and the last two reflections left out of the .pow.
 TEST(RegroupedIntensities, PowListMarksFirstMembersAndCdrTemplateDescribesThePhase) {
