@@ -544,6 +544,49 @@ TEST(RefineLsq, ReturnsToTheModelFromAPerturbedStart) {
   EXPECT_EQ(V(1, Slot_Scale, 1), scale);
 }
 
+// The optimised calculation modes (1 and 5: the fast routines; 10 to 18: the pseudo-Voigt ones)
+// refine a job from the same start to the same values as the full mode, cycle for cycle.
+TEST(RefineLsq, OptimisedModesRefineAsTheFullMode) {
+  struct Case {
+    int code, mode;
+  };
+  for (const Case c : {Case{5, 1}, Case{5, 5}, Case{7, 10}, Case{7, 11}}) {
+    SCOPED_TRACE(c.mode);
+    std::vector<double> yc[2], values[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      small_model(c.code);
+      Phase_Flags(1).Jbt = 3;
+      observe_model();
+      const int shape = c.code == 7 ? Slot_PY : Slot_Shape1;
+      const int slots[] = {Slot_Scale, Slot_Zero, Slot_W, shape, Slot_Cell};
+      const bool pat[] = {false, true, false, false, false};
+      refine(5, slots, pat);
+      auto& V = Phase_Pattern_Params.Value;
+      V(1, Slot_Scale, 1) = 1.8;
+      Pattern_Params.Value(Slot_Zero, 1) = 0.03;
+      V(1, Slot_W, 1) = 0.012;
+      V(1, shape, 1) *= 1.1;
+      V(1, Slot_Cell, 1) *= 1.002;
+      Calc_Mode(1) = pass == 0 ? 0 : c.mode;
+      NCY = 4;
+      Eps = 1e-4;
+      tavrel::testing::Captured_Console console;
+      int abnormal = 0;
+      Refine_LSQ(abnormal);
+      EXPECT_EQ(abnormal, 0);
+      for (int i = 1; i <= kNpts; ++i) yc[pass].push_back(YC(i, 1));
+      values[pass] = {V(1, Slot_Scale, 1), Pattern_Params.Value(Slot_Zero, 1), V(1, Slot_W, 1),
+                      V(1, shape, 1), V(1, Slot_Cell, 1), Global_Chi2};
+    }
+    double ymax = 0.0;
+    for (double y : yc[0]) ymax = std::max(ymax, std::abs(y));
+    ASSERT_GT(ymax, 0.0);
+    for (std::size_t i = 0; i < yc[0].size(); ++i) ASSERT_NEAR(yc[1][i], yc[0][i], 1e-6 * ymax) << i;
+    for (std::size_t j = 0; j < values[0].size(); ++j)
+      EXPECT_NEAR(values[1][j], values[0][j], 1e-9 * std::max(1.0, std::abs(values[0][j]))) << j;
+  }
+}
+
 // Both ways a singular normal matrix is found end the refinement alike: the messages, the stop
 // text through the stop service without stopping (the windowed build's box takes it), the
 // abnormal-end flag, and no shift of the failing cycle applied.
