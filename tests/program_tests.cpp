@@ -24,60 +24,12 @@
 #include <thread>
 #include <vector>
 
+#include "program_test_support.h"
+
 namespace {
 
+using namespace program_tests;
 namespace fs = std::filesystem;
-
-struct Run_Result {
-  int status = -1;
-  std::string output;
-};
-
-// Starts the program with an argument vector in folder dir, standard input from /dev/null and
-// standard output into the file descriptor out; in_child runs in the child before the program
-// starts (limits, signal dispositions).
-pid_t start_program(const fs::path& dir, const std::vector<std::string>& args, int out,
-                    const std::function<void()>& in_child = {}) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = ::open("/dev/null", O_RDONLY);
-    if (chdir(dir.c_str()) != 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(127);
-    if (in_child) in_child();
-    std::vector<char*> argv;
-    std::string exe = TAVREL_EXE;
-    argv.push_back(exe.data());
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-// Runs the program to its end and collects what it prints.
-Run_Result run_program(const fs::path& dir, const std::vector<std::string>& args,
-                       const std::function<void()>& in_child = {}) {
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) return {};
-  const pid_t pid = start_program(dir, args, pipe_ends[1], in_child);
-  close(pipe_ends[1]);
-  Run_Result r;
-  char buffer[4096];
-  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) r.output.append(buffer, n);
-  close(pipe_ends[0]);
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  return r;
-}
-
-fs::path scratch(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("tavrel_program_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
 
 TEST(TavrelProgram, WithoutControlFileEndsWithTheMessageAndFailureStatus) {
   const fs::path dir = scratch("no_pcr");
@@ -92,32 +44,6 @@ TEST(TavrelProgram, WithoutControlFileEndsWithTheMessageAndFailureStatus) {
   fs::remove_all(dir);
 }
 
-std::string read_file(const fs::path& p) {
-  std::ifstream f(p);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-// Copies an example's control file into dir with its data file: the shared data folder's copy
-// when it is there, else the example folder's own copy. False when neither exists.
-bool prepare_example(const fs::path& dir, const std::string& example, const std::string& pcr,
-                     const std::string& data) {
-  const fs::path shared = fs::path(KSX_SHARED_DATA) / "pbso4" / data;
-  const fs::path own = fs::path(KSX_EXAMPLES_DIR) / example / data;
-  const fs::path source = fs::exists(shared) ? shared : own;
-  if (!fs::exists(source)) return false;
-  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / example / pcr, dir / pcr);
-  fs::copy_file(source, dir / data);
-  return true;
-}
-
-// The text with the start of its first line that starts with start replaced by with.
-std::string replace_start(std::string text, const std::string& start, const std::string& with) {
-  const std::size_t at = text.find("\n" + start);
-  EXPECT_NE(at, std::string::npos) << start;
-  return at == std::string::npos ? text : text.replace(at + 1, start.size(), with);
-}
-
-void write_text(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 // Bad inputs of the X-ray example stop the run with a message that says what is wrong and where,
 // and leave the control file as it was.
@@ -200,99 +126,6 @@ TEST(TavrelProgram, UnreadableDataFileIsNamedWithTheReason) {
   fs::remove_all(dir);
 }
 
-// Coordinates and Biso of an atom with their standard deviations (0 for a fixed value).
-struct Refined_Atom {
-  double x = 0.0, y = 0.0, z = 0.0, b = 0.0;
-  double sx = 0.0, sy = 0.0, sz = 0.0, sb = 0.0;
-};
-
-// Results read back from the summary file: the cell lengths, Rwp and chi2 of all points (not
-// corrected for the background), the scale and the coordinates of each atom, with their
-// standard deviations.
-struct Summary {
-  std::array<double, 3> cell{}, cell_sigma{};
-  double rwp = -1.0, chi2 = -1.0, scale = 0.0, scale_sigma = 0.0;
-  std::map<std::string, Refined_Atom> atoms;
-};
-
-// A value written with its standard deviation in units of its last digit, "0.18787(   5)".
-void value_and_sigma(const std::string& value, const std::string& digits, double& v, double& s) {
-  v = std::stod(value);
-  const std::size_t dot = value.find('.');
-  const int decimals = dot == std::string::npos ? 0 : static_cast<int>(value.size() - dot - 1);
-  s = std::stod(digits) * std::pow(10.0, -decimals);
-}
-
-Summary read_summary(const fs::path& file) {
-  Summary s;
-  std::istringstream in(read_file(file));
-  std::string line;
-  const std::string field = R"(\s+(-?\d+\.\d+)\(\s*(\d+)\))";
-  const std::regex atom_line("^ (\\S+)" + field + field + field + field);
-  const std::regex rwp_line(R"(Rwp:\s*([0-9.E+-]+).*Chi2:\s*([0-9.E+-]+))");
-  const std::regex scale_line(R"(overall scale factor :\s*([0-9.E+-]+)\s+([0-9.E+-]+))");
-  bool in_atoms = false;
-  while (std::getline(in, line)) {
-    std::smatch m;
-    if (line.find("==> ATOM PARAMETERS:") != std::string::npos) in_atoms = true;
-    if (line.find("==> PROFILE PARAMETERS") != std::string::npos) in_atoms = false;
-    if (in_atoms && std::regex_search(line, m, atom_line)) {
-      Refined_Atom& a = s.atoms[m[1]];
-      value_and_sigma(m[2], m[3], a.x, a.sx);
-      value_and_sigma(m[4], m[5], a.y, a.sy);
-      value_and_sigma(m[6], m[7], a.z, a.sz);
-      value_and_sigma(m[8], m[9], a.b, a.sb);
-    }
-    if (line.find("=> Cell parameters") != std::string::npos)
-      for (int k = 0; k < 3; ++k) {
-        std::getline(in, line);
-        std::istringstream values(line);
-        values >> s.cell[k] >> s.cell_sigma[k];
-      }
-    if (std::regex_search(line, m, scale_line) && s.scale == 0.0) {
-      s.scale = std::stod(m[1]);
-      s.scale_sigma = std::stod(m[2]);
-    }
-    if (s.rwp < 0.0 && std::regex_search(line, m, rwp_line)) {
-      s.rwp = std::stod(m[1]);
-      s.chi2 = std::stod(m[2]);
-    }
-  }
-  return s;
-}
-
-// Runs the program in dir with args, expects a normal end after convergence, and reads the
-// summary file back.
-Summary refine_to_convergence(const fs::path& dir, const std::vector<std::string>& args,
-                              const std::string& summary) {
-  const Run_Result run = run_program(dir, args);
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("Convergence reached at this CYCLE"), std::string::npos) << run.output;
-  return read_summary(dir / summary);
-}
-
-// Distance in A along one axis between two fractional coordinates, modulo a lattice translation.
-double axis_distance(double a, double b, double length) {
-  double d = a - b;
-  d -= std::round(d);
-  return std::abs(d) * length;
-}
-
-struct Published_Atom {
-  const char* name;
-  double x, y, z, tolerance;  // tolerance in A along each axis
-};
-
-void expect_structure(const Summary& s, const std::vector<Published_Atom>& published) {
-  for (const Published_Atom& p : published) {
-    const auto it = s.atoms.find(p.name);
-    ASSERT_NE(it, s.atoms.end()) << p.name;
-    const Refined_Atom& r = it->second;
-    EXPECT_LE(axis_distance(r.x, p.x, s.cell[0]), p.tolerance) << p.name << " x " << r.x;
-    EXPECT_LE(axis_distance(r.y, p.y, s.cell[1]), p.tolerance) << p.name << " y " << r.y;
-    EXPECT_LE(axis_distance(r.z, p.z, s.cell[2]), p.tolerance) << p.name << " z " << r.z;
-  }
-}
 
 // R. J. Hill, J. Appl. Cryst. 25 (1992) 589.
 std::vector<Published_Atom> pbso4_published(double heavy, double oxygen) {
@@ -491,42 +324,6 @@ bool prepare_fixture(const fs::path& dir, const std::string& fixture, const std:
   return true;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
-
-// The chi2 of every cycle, in order, from the console lines " => R-Factors: ... Chi2: ...".
-std::vector<double> cycle_chi2(const std::string& console) {
-  std::vector<double> chi2;
-  const std::regex r(R"(=> R-Factors:.*Chi2:\s*([0-9.E+-]+))");
-  for (const std::string& l : lines_of(console)) {
-    std::smatch m;
-    if (std::regex_search(l, m, r)) chi2.push_back(std::stod(m[1]));
-  }
-  return chi2;
-}
-
-// The line after the first line that contains key, or "" when there is none.
-std::string line_after(const std::vector<std::string>& lines, const std::string& key, int offset = 1) {
-  for (std::size_t i = 0; i + static_cast<std::size_t>(offset) < lines.size(); ++i)
-    if (lines[i].find(key) != std::string::npos) return lines[i + static_cast<std::size_t>(offset)];
-  return "";
-}
-
-// The numbers among the blank-separated words of a line.
-std::vector<double> numbers_of(const std::string& line) {
-  std::vector<double> v;
-  std::istringstream in(line);
-  for (std::string word; in >> word;) {
-    char* end = nullptr;
-    const double x = std::strtod(word.c_str(), &end);
-    if (end != word.c_str() && *end == '\0') v.push_back(x);
-  }
-  return v;
-}
 
 // A profile-matching job (Jbt = 2, Pcr = 1, Mat = 3) of the X-ray data, run once for the tests
 // of its results.
