@@ -23,6 +23,7 @@
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/reflections/agreement_factors.h"
 #include "tavrel/reflections/profile_modes.h"
+#include "tavrel/structure_factors/modes_kernel.h"
 #include "tavrel/results/structure_files.h"
 #include "tavrel/run_state.h"
 #include "tavrel/structure_factors/nuclear_kernel.h"
@@ -242,6 +243,7 @@ void Refine_LSQ(int& abnormal_end) {
   }
   while (true) {
     Current_Cycle = n;
+    Clear_Mode_Positions();  // the amplitudes moved: symmetry-mode positions are rebuilt
     Write_Message("   ");
     Write_Message_Num(" ===================>>> CYCLE:", n, 0.0, 1);
     Write_Message("   ");

@@ -17,6 +17,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/structure_factors/modes_kernel.h"
 #include "tavrel/structure_factors/object_form_factors.h"
 #include "tavrel/structure_factors/scattering_tables.h"
 
@@ -628,6 +629,12 @@ void Calc_SF_Nuclear(int pattern, int reflection, int phase, int nsym, int nat, 
   const int na = std::max(nat, 0);
   const int nb = (na + Lanes - 1) / Lanes;
   const Phase_Tables& tb = phase_tables(wk, p, phase, offset, na, nred, deriv);
+  // Objects depend on the direction of each rotated h and carry derivatives of their own
+  // parameters: the plain sum evaluates them per operator.
+  if (!tb.objects.empty()) {
+    Calc_SF_Plain(pattern, reflection, phase, nsym, nat, offset, cen, h, s2, result);
+    return;
+  }
   wk.sums.resize(static_cast<std::size_t>(nb));
   // Factors of the reflection: the species, the unit entry and the objects; the isotropic
   // exponentials of the distinct Biso values.

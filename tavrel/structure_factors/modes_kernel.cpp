@@ -1,0 +1,338 @@
+// The plain nuclear sum (atom by atom, objects evaluated per operator) and the kernel of
+// symmetry-mode phases built on it.
+#include "tavrel/structure_factors/modes_kernel.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/structure_factors/object_form_factors.h"
+#include "tavrel/structure_factors/scattering_tables.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr double Two_Pi = 6.283185307179586;
+constexpr int Slots = 64;
+
+// Pieces of one atom: the operator sums (a: cosine, b: sine; r: real form factor, i: imaginary)
+// and, per slot, their derivatives.
+struct Atom_Sums {
+  double ar = 0.0, ai = 0.0, br = 0.0, bi = 0.0;
+  std::array<double, Slots + 1> dar{}, dai{}, dbr{}, dbi{};
+  double w = 0.0, wpp = 0.0, ft = 0.0, fppt = 0.0;
+};
+
+// Scattering factor f and f'' of species k of pattern p at s2 (k <= 0: the unit scatterer).
+void species_factor(int p, int phase, int k, double s2, double& f, double& fpp) {
+  f = 1.0, fpp = 0.0;
+  if (k <= 0 || k > N_SPE) return;
+  fpp = Dfpp(k, p);
+  if (Nsc(p) < 0 && k <= -Nsc(p) && Form_Points(k, p) > 0) {
+    Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, f);
+    f += Dfp(k, p);
+    return;
+  }
+  const double* v = &Form_Values(1, k, p);
+  f = v[8] + Dfp(k, p);
+  for (int i = 0; i < 4; ++i) f += v[2 * i] * std::exp(-v[2 * i + 1] * s2);
+  if (std::abs(Jtyp(phase, p)) == 4) f = 0.023934 * (v[10] - f) / s2;
+}
+
+}  // namespace
+
+void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
+                   const std::array<double, 3>& h, double s2, double& result, const double* pos,
+                   double* dpos) {
+  const int p = pattern, i = reflection;
+  const auto& grp = Phase_Space_Groups(phase);
+  const double m = std::max(grp.Num_Lattice, 1) * (cen == 2 ? 2.0 : 1.0);
+  const double m2 = m * m;
+  const bool acentric = cen != 2;
+  const bool deriv = Nref_Par != 0 && std::abs(Cry) < 2 && Fixed_Structure(phase) == 0 && nat > 0;
+  const int nred = std::clamp(nsym, 0, 96);
+  const int nops = cen == 0 ? std::min(2 * nred, 192) : nred;
+  const int na = std::max(nat, 0);
+
+  static std::vector<Atom_Sums> sums;
+  sums.assign(static_cast<std::size_t>(na), Atom_Sums{});
+  double S[9] = {};  // S[1..8]
+  Object_Derivs dffr{}, dffi{};
+  for (int a = 0; a < na; ++a) {
+    const int g = offset + 1 + a;
+    Atom_Sums& at = sums[static_cast<std::size_t>(a)];
+    const int k = Atom_Species(g, 1, p);
+    double f = 1.0, fpp = 0.0;
+    if (k > 0) species_factor(p, phase, k, s2, f, fpp);
+    const bool object = k < 0;
+    const bool harmonic = object && fixfmt::trimmed(Atom_Typ(g)) == "SASH";
+    const double x[3] = {pos ? pos[3 * a] : Atom_Params.Value(g, Slot_X),
+                         pos ? pos[3 * a + 1] : Atom_Params.Value(g, Slot_Y),
+                         pos ? pos[3 * a + 2] : Atom_Params.Value(g, Slot_Z)};
+    double beta[6];
+    for (int q = 0; q < 6; ++q) beta[q] = Atom_Params.Value(g, Slot_Beta + q);
+    // Slots 13 to 64 (betas, object parameters) are derived for N_t 2 and above.
+    const bool slot_deriv = deriv && Atom_N_t(g) >= 2;
+    int in = Atom_In(g), fin = Atom_Fin(g);
+    if (in == 0 || fin == 0) in = 1, fin = nred;
+    for (int j = 0; j < nops; ++j) {
+      const int red = j % std::max(nred, 1) + 1;
+      if (red < in || red > fin) continue;
+      const auto& op = grp.Ops[static_cast<std::size_t>(j)];
+      std::array<double, 3> hr;
+      for (int c = 0; c < 3; ++c)
+        hr[c] = h[0] * op.Rotation[0][c] + h[1] * op.Rotation[1][c] + h[2] * op.Rotation[2][c];
+      const double ht = h[0] * op.Translation[0] + h[1] * op.Translation[1] + h[2] * op.Translation[2];
+      const double pr[6] = {hr[0] * hr[0], hr[1] * hr[1], hr[2] * hr[2],
+                            hr[0] * hr[1], hr[0] * hr[2], hr[1] * hr[2]};
+      double arg = 0.0;
+      for (int q = 0; q < 6; ++q) arg += (q < 3 ? 1.0 : 2.0) * beta[q] * pr[q];
+      const double T = std::exp(-arg);
+      double ffr = 1.0, ffi = 0.0;
+      if (object) {
+        Object_Derivs* dr = deriv ? &dffr : nullptr;
+        Object_Derivs* di = deriv ? &dffi : nullptr;
+        if (harmonic) Calc_Object_Harmonics(p, phase, k, g, s2, hr, ffr, ffi, dr, di);
+        else Get_Object_FF(p, phase, k, g, s2, hr, ffr, ffi, dr, di);
+      }
+      const double phi = Two_Pi * (hr[0] * x[0] + hr[1] * x[1] + hr[2] * x[2] + ht);
+      const double c = std::cos(phi), s = acentric ? std::sin(phi) : 0.0;
+      at.ar += T * ffr * c;
+      at.ai += T * ffi * c;
+      if (acentric) at.br += T * ffr * s, at.bi += T * ffi * s;
+      if (!deriv) continue;
+      // d(cos phi)/dx_u = -2 pi h'_u sin phi, d(sin phi)/dx_u = 2 pi h'_u cos phi.
+      const double cs = acentric ? std::cos(phi) : 0.0;
+      for (int u = 0; u < 3; ++u) {
+        at.dar[1 + u] -= Two_Pi * hr[u] * T * ffr * s;
+        at.dai[1 + u] -= Two_Pi * hr[u] * T * ffi * s;
+        at.dbr[1 + u] += Two_Pi * hr[u] * T * ffr * cs;
+        at.dbi[1 + u] += Two_Pi * hr[u] * T * ffi * cs;
+      }
+      if (slot_deriv)
+        for (int q = 0; q < 6; ++q) {
+          const double d = -(q < 3 ? 1.0 : 2.0) * pr[q] * T;
+          at.dar[13 + q] += d * ffr * c;
+          at.dai[13 + q] += d * ffi * c;
+          at.dbr[13 + q] += d * ffr * s;
+          at.dbi[13 + q] += d * ffi * s;
+        }
+      if (object && slot_deriv)
+        for (int q = 19; q <= Slots; ++q) {
+          const double dr = dffr[static_cast<std::size_t>(q - 1)], di = dffi[static_cast<std::size_t>(q - 1)];
+          if (dr == 0.0 && di == 0.0) continue;
+          at.dar[q] += T * c * dr;
+          at.dai[q] += T * c * di;
+          at.dbr[q] += T * s * dr;
+          at.dbi[q] += T * s * di;
+        }
+    }
+    const double occ = Atom_Params.Value(g, Slot_Occ);
+    const double tiso = std::exp(-Atom_Params.Value(g, Slot_Biso) * s2);
+    at.ft = f * tiso, at.fppt = fpp * tiso;
+    at.w = at.ft * occ, at.wpp = at.fppt * occ;
+    S[1] += at.w * at.ar;
+    S[2] += at.wpp * at.ai;
+    S[3] += at.wpp * at.ar;
+    S[4] += at.w * at.ai;
+    S[5] += at.wpp * at.bi;
+    S[6] += at.w * at.bi;
+    S[7] += at.wpp * at.br;
+    S[8] += at.w * at.br;
+  }
+  double A = S[1] - S[6] - S[7] - S[2], B = S[3] - S[5] + S[8] + S[4];
+  const int irf = Irf(phase, p);
+  if (irf == 3 || irf == -4) {
+    const double A0 = ASFA(i, p) / m, B0 = BSFA(i, p) / m;
+    A += A0, S[1] += A0;
+    B += B0, S[3] += B0;
+  } else {
+    ASFA(i, p) = A * m;
+    BSFA(i, p) = B * m;
+  }
+  const bool single = std::abs(irf) == 4 && std::abs(Int_Data_Type(phase, p)) < 2;
+  double f2 = A * A + B * B;
+  if (!single) {
+    f2 = 0.0;
+    for (int k = 1; k <= 8; ++k) f2 += S[k] * S[k];
+    f2 += 2.0 * (S[6] * S[7] - S[5] * S[8] - S[1] * S[2] + S[3] * S[4]);
+  }
+  if (Fou(p) != 0 || Rpa == -1) {
+    const double q = A * A + B * B;
+    const double sphi = q < 1e-5 ? 0.0 : std::clamp(B / std::sqrt(q), -1.0, 1.0);
+    double ph = q >= 1e-6 ? std::asin(sphi) : 0.0;
+    if (A < 0.0) ph = M_PI - ph;
+    if (ph < 0.0) ph += 2.0 * M_PI;
+    FHASEN(i, p) = ph;
+  }
+  result = m2 * f2;
+  if (!deriv) return;
+
+  // d result / d S_k: the Friedel-averaged form with its cross terms, or A^2 + B^2.
+  double c[9];
+  if (single) {
+    // A = S1 - S6 - S7 - S2, B = S3 - S5 + S8 + S4.
+    const double sa[9] = {0, 1, -1, 0, 0, 0, -1, -1, 0}, sb[9] = {0, 0, 0, 1, 1, -1, 0, 0, 1};
+    for (int k = 1; k <= 8; ++k) c[k] = 2.0 * (A * sa[k] + B * sb[k]);
+  } else {
+    c[1] = 2.0 * (S[1] - S[2]), c[2] = 2.0 * (S[2] - S[1]);
+    c[3] = 2.0 * (S[3] + S[4]), c[4] = 2.0 * (S[4] + S[3]);
+    c[5] = 2.0 * (S[5] - S[8]), c[8] = 2.0 * (S[8] - S[5]);
+    c[6] = 2.0 * (S[6] + S[7]), c[7] = 2.0 * (S[7] + S[6]);
+  }
+  for (int k = 1; k <= 8; ++k) c[k] *= m2;
+  for (int a = 0; a < na; ++a) {
+    const int g = offset + 1 + a;
+    const Atom_Sums& at = sums[static_cast<std::size_t>(a)];
+    // The derivative through the operator sums of slot q with the weights held.
+    const auto through_sums = [&](int q) {
+      return c[1] * at.w * at.dar[q] + c[2] * at.wpp * at.dai[q] + c[3] * at.wpp * at.dar[q] +
+             c[4] * at.w * at.dai[q] + c[5] * at.wpp * at.dbi[q] + c[6] * at.w * at.dbi[q] +
+             c[7] * at.wpp * at.dbr[q] + c[8] * at.w * at.dbr[q];
+    };
+    // The derivative through the weights, dw and dw'' given.
+    const auto through_weights = [&](double dw, double dwpp) {
+      return c[1] * dw * at.ar + c[2] * dwpp * at.ai + c[3] * dwpp * at.ar + c[4] * dw * at.ai +
+             c[5] * dwpp * at.bi + c[6] * dw * at.bi + c[7] * dwpp * at.br + c[8] * dw * at.br;
+    };
+    const auto add = [&](int slot, double v) {
+      const int n = Atom_Params.Num(g, slot);
+      if (n != 0) DERIV(n) += (Atom_Params.Code(g, slot) < 0.0 ? -v : v);
+    };
+    for (int u = 1; u <= 3; ++u) {
+      const double v = through_sums(u);
+      if (dpos) dpos[3 * a + u - 1] = v;
+      add(u, v);
+    }
+    add(Slot_Biso, through_weights(-s2 * at.w, -s2 * at.wpp));
+    add(Slot_Occ, through_weights(at.ft, at.fppt));
+    if (Atom_N_t(g) >= 2)
+      for (int q = 13; q <= Slots; ++q)
+        if (Atom_Params.Num(g, q) != 0) add(q, through_sums(q));
+  }
+}
+
+// ---- Symmetry modes ----
+
+namespace {
+
+struct Mode_Table {
+  bool set = false;
+  int offset = 0, nat = 0;
+  std::vector<double> pos;  // 3 per atom of the phase
+  // Per atom and coordinate: the refined amplitudes that move it, with the derivative.
+  struct Entry {
+    int amplitude;  // 1-based
+    double d;
+  };
+  std::vector<std::vector<Entry>> d;  // 3 per atom
+  std::vector<double> inputs;         // reference positions, amplitudes and their numbers
+};
+
+// What the positions are built from: a change of any of it (a shift applied after the last
+// clearing, a value changed by a caller) rebuilds them as a cleared flag does.
+std::vector<double> mode_inputs(int phase, int offset, int nat) {
+  std::vector<double> in;
+  for (int g = offset + 1; g <= offset + nat; ++g)
+    for (int u = 0; u < 3; ++u) in.push_back(Atom_Params.Value(g, Slot_X + u));
+  const int namp = std::clamp(Phase_Flags(phase).Furth, 0, MPAR - 97);
+  for (int n = 1; n <= namp; ++n) {
+    in.push_back(Phase_Pattern_Params.Value(phase, 97 + n, 1));
+    in.push_back(Phase_Pattern_Params.Num(phase, 97 + n, 1));
+  }
+  return in;
+}
+
+std::vector<Mode_Table>& mode_tables() {
+  static std::vector<Mode_Table> t(static_cast<std::size_t>(NPHT) + 1);
+  return t;
+}
+
+Mode_Table& build_positions(int phase, int offset, int nat) {
+  Mode_Table& t = mode_tables()[static_cast<std::size_t>(phase)];
+  std::vector<double> inputs = mode_inputs(phase, offset, nat);
+  if (t.set && t.offset == offset && t.nat == nat && t.inputs == inputs) return t;
+  t.offset = offset, t.nat = nat;
+  t.inputs = std::move(inputs);
+  t.pos.assign(static_cast<std::size_t>(3 * nat), 0.0);
+  t.d.assign(static_cast<std::size_t>(3 * nat), {});
+  const auto& records = Phase_Model_Data(phase).Pol_Vectors;
+  const int namp = std::clamp(Phase_Flags(phase).Furth, 0, MPAR - 97);
+  for (int a = 0; a < nat; ++a) {
+    const int g = offset + 1 + a;
+    const std::string label = fixfmt::trimmed(Atom_Label(g).substr(0, std::min<std::size_t>(6, Atom_Label(g).size())));
+    for (int u = 0; u < 3; ++u) {
+      double x = Atom_Params.Value(g, Slot_X + u);
+      auto& entries = t.d[static_cast<std::size_t>(3 * a + u)];
+      for (const auto& r : records) {
+        const std::string atm = fixfmt::trimmed(r.Atm.substr(0, std::min<std::size_t>(6, r.Atm.size())));
+        if (atm != label || r.Nm < 1 || r.Nm > namp) continue;
+        const double v = r.V[static_cast<std::size_t>(u)] * r.Coeff;
+        x += Phase_Pattern_Params.Value(phase, 97 + r.Nm, 1) * v;
+        if (Phase_Pattern_Params.Num(phase, 97 + r.Nm, 1) == 0) continue;
+        auto it = std::find_if(entries.begin(), entries.end(),
+                               [&](const Mode_Table::Entry& e) { return e.amplitude == r.Nm; });
+        if (it == entries.end()) entries.push_back({r.Nm, v});
+        else it->d += v;
+      }
+      t.pos[static_cast<std::size_t>(3 * a + u)] = x;
+    }
+  }
+  t.set = true;
+  return t;
+}
+
+}  // namespace
+
+void Clear_Mode_Positions(int phase) {
+  auto& t = mode_tables();
+  if (phase == 0) {
+    for (auto& e : t) e.set = false;
+  } else if (phase > 0 && static_cast<std::size_t>(phase) < t.size()) {
+    t[static_cast<std::size_t>(phase)].set = false;
+  }
+}
+
+std::array<double, 3> Mode_Position(int phase, int offset, int nat, int g) {
+  const Mode_Table& t = build_positions(phase, offset, nat);
+  const int a = g - offset - 1;
+  if (a < 0 || a >= nat) return {};
+  const std::size_t b = static_cast<std::size_t>(3 * a);
+  return {t.pos[b], t.pos[b + 1], t.pos[b + 2]};
+}
+
+void Calc_SF_Modes(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
+                   const std::array<double, 3>& h, double s2, double& result) {
+  const int na = std::max(nat, 0);
+  const Mode_Table& t = build_positions(phase, offset, na);
+  const bool deriv = Nref_Par != 0 && std::abs(Cry) < 2 && Fixed_Structure(phase) == 0 && na > 0;
+  static std::vector<double> dpos;
+  dpos.assign(static_cast<std::size_t>(3 * na), 0.0);
+  Calc_SF_Plain(pattern, reflection, phase, nsym, na, offset, cen, h, s2, result, t.pos.data(),
+                deriv ? dpos.data() : nullptr);
+  if (!deriv) return;
+  for (int a = 0; a < na; ++a) {
+    const int g = offset + 1 + a;
+    for (int u = 0; u < 3; ++u) {
+      if (Atom_Params.Num(g, Slot_X + u) != 0) continue;  // the coordinate's own parameter has it
+      const double X = dpos[static_cast<std::size_t>(3 * a + u)];
+      for (const auto& e : t.d[static_cast<std::size_t>(3 * a + u)]) {
+        const int slot = 97 + e.amplitude;
+        const int n = Phase_Pattern_Params.Num(phase, slot, 1);
+        if (n == 0) continue;
+        const double sg = Phase_Pattern_Params.Code(phase, slot, 1) < 0.0 ? -1.0 : 1.0;
+        DERIV(n) += sg * X * e.d;
+      }
+    }
+  }
+}
+
+}  // namespace tavrel
