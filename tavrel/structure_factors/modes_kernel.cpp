@@ -104,13 +104,14 @@ void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, in
         else Get_Object_FF(p, phase, k, g, s2, hr, ffr, ffi, dr, di);
       }
       const double phi = Two_Pi * (hr[0] * x[0] + hr[1] * x[1] + hr[2] * x[2] + ht);
-      const double c = std::cos(phi), s = acentric ? std::sin(phi) : 0.0;
+      const double c = std::cos(phi), s = std::sin(phi);
       at.ar += T * ffr * c;
       at.ai += T * ffi * c;
       if (acentric) at.br += T * ffr * s, at.bi += T * ffi * s;
       if (!deriv) continue;
-      // d(cos phi)/dx_u = -2 pi h'_u sin phi, d(sin phi)/dx_u = 2 pi h'_u cos phi.
-      const double cs = acentric ? std::cos(phi) : 0.0;
+      // d(cos phi)/dx_u = -2 pi h'_u sin phi, d(sin phi)/dx_u = 2 pi h'_u cos phi; the sine
+      // sums (and their pieces) stay 0 for a centric group.
+      const double cs = acentric ? c : 0.0, sn = acentric ? s : 0.0;
       for (int u = 0; u < 3; ++u) {
         at.dar[1 + u] -= Two_Pi * hr[u] * T * ffr * s;
         at.dai[1 + u] -= Two_Pi * hr[u] * T * ffi * s;
@@ -122,8 +123,8 @@ void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, in
           const double d = -(q < 3 ? 1.0 : 2.0) * pr[q] * T;
           at.dar[13 + q] += d * ffr * c;
           at.dai[13 + q] += d * ffi * c;
-          at.dbr[13 + q] += d * ffr * s;
-          at.dbi[13 + q] += d * ffi * s;
+          at.dbr[13 + q] += d * ffr * sn;
+          at.dbi[13 + q] += d * ffi * sn;
         }
       if (object && slot_deriv)
         for (int q = 19; q <= Slots; ++q) {
@@ -131,8 +132,8 @@ void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, in
           if (dr == 0.0 && di == 0.0) continue;
           at.dar[q] += T * c * dr;
           at.dai[q] += T * c * di;
-          at.dbr[q] += T * s * dr;
-          at.dbi[q] += T * s * di;
+          at.dbr[q] += T * sn * dr;
+          at.dbi[q] += T * sn * di;
         }
     }
     const double occ = Atom_Params.Value(g, Slot_Occ);

@@ -46,7 +46,10 @@ enum class Model {
   // Neutrons with widths and scattering independent of the angle (no displacement factors,
   // constant Gaussian and instrumental Lorentzian widths): the cell coefficients move the
   // positions only, which is what their derivatives describe.
-  Neutron_Fixed_Widths
+  Neutron_Fixed_Widths,
+  // Neutrons, the phase described by two symmetry-mode amplitudes over the atoms' positions
+  // (each mode moves two atoms; O3 moves with both).
+  Modes
 };
 
 constexpr int Points = 601;  // 20 to 50 degrees (118 to 133 for the back-reflection model)
@@ -68,7 +71,7 @@ const Atom_Site Sites[] = {{"Pb", "PB", 0.1879, 0.25, 0.1673, 1.4, 0.5},
 constexpr int Pb = 1, O3 = 5;
 
 void pbso4_model(Model model) {
-  const bool neutrons = model == Model::Neutron || model == Model::Neutron_Fixed_Widths;
+  const bool neutrons = model == Model::Neutron || model == Model::Neutron_Fixed_Widths || model == Model::Modes;
   const bool fixed_widths = model == Model::Neutron_Fixed_Widths;
   Num_Patterns = 1;
   Init_Run_Globals();
@@ -103,7 +106,16 @@ void pbso4_model(Model model) {
   }
 
   // The phase: P n m a, its cell and atoms, scattering for the pattern's radiation.
-  Phase_Flags(1).Jbt = 0;
+  Phase_Flags(1).Jbt = model == Model::Modes ? 6 : 0;
+  Phase_Flags(1).Furth = model == Model::Modes ? 2 : 0;
+  auto& modes = Phase_Model_Data(1).Pol_Vectors;
+  modes.clear();
+  if (model == Model::Modes) {
+    modes.push_back({1, "O3", "GM2+", 1.0, {0.2, 0.1, -0.3}});
+    modes.push_back({1, "Pb", "GM2+", 1.0, {0.1, 0.0, 0.2}});
+    modes.push_back({2, "O3", "GM3+", 0.5, {0.0, 0.3, 0.1}});
+    modes.push_back({2, "S", "GM3+", 1.0, {0.15, 0.0, 0.05}});
+  }
   Contributes(1, 1) = 1;
   Phase_Npr(1, 1) = 7;
   Jtyp(1, 1) = neutrons ? 1 : 0;
@@ -129,6 +141,7 @@ void pbso4_model(Model model) {
   auto& V = Phase_Pattern_Params.Value;
   V.fill(0.0);
   V(1, Slot_Scale, 1) = 0.5;
+  if (model == Model::Modes) V(1, 98, 1) = 0.02, V(1, 99, 1) = -0.015;
   for (int s = 0; s < 3; ++s) V(1, Slot_Cell + s, 1) = Phase_Cells(1).GR[s][s];
   V(1, Slot_U, 1) = fixed_widths ? 0.0 : 0.03;
   V(1, Slot_V, 1) = fixed_widths ? 0.0 : -0.02;
@@ -262,6 +275,9 @@ INSTANTIATE_TEST_SUITE_P(
         row("Biso_Pb", Model::Xray, Block::Atom, Slot_Biso, 1e-4, 1e-5, Pb),
         row("x_Pb_neutron", Model::Neutron, Block::Atom, Slot_X, 1e-6, 1e-5, Pb),
         row("Biso_O3_neutron", Model::Neutron, Block::Atom, Slot_Biso, 1e-4, 1e-5, O3),
+        row("mode_amplitude_1", Model::Modes, Block::Phase, 98, 1e-5),
+        row("mode_amplitude_2", Model::Modes, Block::Phase, 99, 1e-5),
+        row("Biso_O3_modes", Model::Modes, Block::Atom, Slot_Biso, 1e-4, 1e-5, O3),
         row("S_L_axial", Model::Axial, Block::Phase, Slot_Shp1, 1e-5),
         row("D_L_axial", Model::Axial, Block::Phase, Slot_Shp2, 1e-5),
         row("zero_axial", Model::Axial, Block::Pattern, Slot_Zero, 1e-4),
