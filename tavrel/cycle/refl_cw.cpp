@@ -17,6 +17,7 @@
 #include "tavrel/reflections/intensity_corrections.h"
 #include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/structure_factors/modes_kernel.h"
+#include "tavrel/structure_factors/modulated_kernel.h"
 #include "tavrel/structure_factors/nuclear_kernel.h"
 #include "text/fixed_format.h"
 
@@ -182,6 +183,11 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
     int offset = 0;
     for (int q = 1; q < ph; ++q) offset += Phase_Flags(q).Nat;
     Calc_SF_Modes(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, {h, k, l}, s2 / 4.0, I);
+  } else if (jbt == 15) {
+    // The nuclear part of a modulated phase (the magnetic part joins it where it applies).
+    int offset = 0;
+    for (int q = 1; q < ph; ++q) offset += Phase_Flags(q).Nat;
+    Calc_SF_Nuclear_Mag(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, {h, k, l}, s2 / 4.0, I);
   } else {
     Write_Message_Stop(" Structure-factor kernel of structure type" + fixfmt::I(pf.Jbt, 4) +
                            ": not built yet",

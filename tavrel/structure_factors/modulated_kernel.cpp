@@ -1,0 +1,282 @@
+// Kernel of commensurately modulated phases: the displacement waves summed over the
+// commensurate supercell, operator by operator, atom by atom.
+#include "tavrel/structure_factors/modulated_kernel.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "math/ksx_math_general.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/structure_factors/object_form_factors.h"
+#include "tavrel/structure_factors/scattering_tables.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr double Two_Pi = 6.283185307179586;
+constexpr int Slots = 64;
+
+// Denominator of the first fraction n/q (n 1..500, q 2..1000) within 0.001 of |k|; 1 when
+// none is (the component is then taken as it stands, in one cell).
+int denominator(double k) {
+  const double a = std::abs(k);
+  for (int n = 1; n <= 500; ++n)
+    for (int q = 2; q <= 1000; ++q)
+      if (std::abs(static_cast<double>(n) / q - a) < 0.001) return q;
+  return 1;
+}
+
+void species_factor(int p, int phase, int k, double s2, double& f, double& fpp) {
+  f = 1.0, fpp = 0.0;
+  if (k <= 0 || k > N_SPE) return;
+  fpp = Dfpp(k, p);
+  if (Nsc(p) < 0 && k <= -Nsc(p) && Form_Points(k, p) > 0) {
+    Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, f);
+    f += Dfp(k, p);
+    return;
+  }
+  const double* v = &Form_Values(1, k, p);
+  f = v[8] + Dfp(k, p);
+  for (int i = 0; i < 4; ++i) f += v[2 * i] * std::exp(-v[2 * i + 1] * s2);
+  if (std::abs(Jtyp(phase, p)) == 4) f = 0.023934 * (v[10] - f) / s2;
+}
+
+std::vector<char>& phases_reduced() {
+  static std::vector<char> r(static_cast<std::size_t>(NPHT) + 1, 0);
+  return r;
+}
+
+// A wave of an atom: its vector, its seven values and the slot of the first.
+struct Wave {
+  int vector, slot;
+  double R[3], I[3], phase;
+};
+
+}  // namespace
+
+std::array<int, 3> Commensurate_Cell(int phase) {
+  std::array<int, 3> L = {1, 1, 1};
+  const int nk = std::max(std::min(Phase_Flags(phase).Nvk, Max_Prop_Vectors), 1);
+  for (int m = 1; m <= nk; ++m)
+    for (int a = 0; a < 3; ++a) {
+      const double k = Prop_Vectors.Value(a + 1, m, phase);
+      const bool integer = KSX_Math_General::zbelongn(k) || Mag_Vector_Flag(phase, m) != 0;
+      L[static_cast<std::size_t>(a)] = KSX_Math_General::ppcm(L[static_cast<std::size_t>(a)], integer ? 1 : denominator(k));
+    }
+  return L;
+}
+
+void Calc_SF_Nuclear_Mag(int pattern, int reflection, int phase, int nsym, int nat, int offset,
+                         int cen, const std::array<double, 3>& h, double s2, double& result) {
+  const int p = pattern, i = reflection;
+  const auto& grp = Phase_Space_Groups(phase);
+  const Phase_Flags_Type& fl = Phase_Flags(phase);
+  const Phase_Model_Data_Type& md = Phase_Model_Data(phase);
+  const double m = std::max(grp.Num_Lattice, 1) * (cen == 2 ? 2.0 : 1.0);
+  const bool deriv = Nref_Par != 0 && std::abs(Cry) < 2 && nat > 0;
+  const int na = std::max(nat, 0);
+  const int nops = std::clamp(nsym, 0, 48);
+  const int depmat = std::clamp(fl.DepMat, 0, 8);
+
+  // Magnetic phases refined as cycles: reduced once to their fractional part.
+  auto& reduced = phases_reduced();
+  if (phase >= 1 && phase <= NPHT && reduced[static_cast<std::size_t>(phase)] == 0) {
+    for (int g = offset + 1; g <= offset + na; ++g)
+      if (Atom_Params.Num(g, 12) != 0) {
+        double& v = Atom_Params.Value(g, 12);
+        v -= std::trunc(v);
+      }
+    reduced[static_cast<std::size_t>(phase)] = 1;
+  }
+
+  const std::array<int, 3> L = Commensurate_Cell(phase);
+  const int ncell = L[0] * L[1] * L[2];
+  const double norm = 1.0 / (ncell * (cen == 2 ? 2.0 : 1.0));
+  const std::array<double, 3> e = Phase_Cells(phase).cell_len;
+  const int nk = std::min(fl.Nvk, Max_Prop_Vectors);
+
+  // Per operator: h R, h t, and h D_sm with the phase psi_sm of each displacement matrix.
+  struct Op {
+    std::array<double, 3> hr;
+    double ht;
+    std::array<std::array<double, 3>, 8> pd;
+    std::array<double, 8> psi;
+  };
+  std::vector<Op> ops(static_cast<std::size_t>(nops));
+  for (int s = 0; s < nops; ++s) {
+    const auto& op = grp.Ops[static_cast<std::size_t>(s)];
+    Op& o = ops[static_cast<std::size_t>(s)];
+    o.ht = 0.0;
+    for (int c = 0; c < 3; ++c) {
+      o.hr[c] = h[0] * op.Rotation[0][c] + h[1] * op.Rotation[1][c] + h[2] * op.Rotation[2][c];
+      o.ht += h[c] * op.Translation[c];
+    }
+    for (int k = 0; k < depmat; ++k) {
+      const int code = s < 48 ? md.Dep_Rot[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)] : 0;
+      o.psi[k] = s < 48 ? md.Dep_Phase[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)] : 0.0;
+      o.pd[k] = {0.0, 0.0, 0.0};  // a code naming no matrix moves nothing
+      if (code == 0 || std::abs(code) > 36) continue;
+      const auto& D = KSX_Crystallographic_Symmetry::rotation_table[static_cast<std::size_t>(std::abs(code) - 1)];
+      const double sg = code < 0 ? -1.0 : 1.0;
+      for (int c = 0; c < 3; ++c) o.pd[k][c] = sg * (h[0] * D[0][c] + h[1] * D[1][c] + h[2] * D[2][c]);
+    }
+  }
+
+  struct Atom_Sums {
+    double C = 0.0, S = 0.0, w = 0.0, T = 0.0, f = 1.0, fpp = 0.0;
+    std::array<double, Slots + 1> dC{}, dS{};
+  };
+  std::vector<Atom_Sums> sums(static_cast<std::size_t>(na));
+  Object_Derivs dffr{}, dffi{};
+  std::array<double, Slots + 1> dth{}, dthi{};  // d theta / d slot of the direct and image terms
+  double A = 0.0, B = 0.0, App = 0.0, Bpp = 0.0;
+  for (int a = 0; a < na; ++a) {
+    const int g = offset + 1 + a;
+    Atom_Sums& at = sums[static_cast<std::size_t>(a)];
+    const int sp = Atom_Species(g, 1, p);
+    if (sp > 0) species_factor(p, phase, sp, s2, at.f, at.fpp);
+    std::vector<Wave> waves;
+    for (int w = 1; w <= std::min(Atom_Nki(g), Max_Further_K); ++w) {
+      const int slot = 19 + 7 * (w - 1);
+      Wave wv{Atom_Dvek(w, g), slot, {}, {}, Atom_Params.Value(g, slot + 6)};
+      for (int c = 0; c < 3; ++c) wv.R[c] = Atom_Params.Value(g, slot + c), wv.I[c] = Atom_Params.Value(g, slot + 3 + c);
+      if (wv.vector >= 1 && wv.vector <= nk) waves.push_back(wv);
+    }
+    const double x[3] = {Atom_Params.Value(g, 1), Atom_Params.Value(g, 2), Atom_Params.Value(g, 3)};
+    double beta[6];
+    for (int q = 0; q < 6; ++q) beta[q] = Atom_Params.Value(g, Slot_Beta + q);
+    for (int s = 0; s < nops; ++s) {
+      const Op& o = ops[static_cast<std::size_t>(s)];
+      const auto& hr = o.hr;
+      const double pr[6] = {hr[0] * hr[0], hr[1] * hr[1], hr[2] * hr[2], hr[0] * hr[1], hr[0] * hr[2], hr[1] * hr[2]};
+      double arg = 0.0;
+      for (int q = 0; q < 6; ++q) arg += (q < 3 ? 1.0 : 2.0) * beta[q] * pr[q];
+      const double taniso = std::exp(-arg);
+      double ffr = 1.0, ffi = 0.0;
+      if (sp < 0) Get_Object_FF(p, phase, sp, g, s2, hr, ffr, ffi, deriv ? &dffr : nullptr, deriv ? &dffi : nullptr);
+      const double t = taniso * ffr;
+      const double th0 = Two_Pi * (hr[0] * x[0] + hr[1] * x[1] + hr[2] * x[2] + o.ht);
+      for (int nx = 0; nx < L[0]; ++nx)
+        for (int ny = 0; ny < L[1]; ++ny)
+          for (int nz = 0; nz < L[2]; ++nz) {
+            const double n[3] = {double(nx), double(ny), double(nz)};
+            const double hn = Two_Pi * (h[0] * n[0] + h[1] * n[1] + h[2] * n[2]);
+            double D = 0.0, Di = 0.0;
+            if (deriv) dth.fill(0.0), dthi.fill(0.0);
+            for (const Wave& wv : waves) {
+              const int mv = wv.vector;
+              if (mv > depmat) continue;  // no displacement matrix for this vector
+              const auto& pd = o.pd[static_cast<std::size_t>(mv - 1)];
+              const double alpha = Two_Pi * (wv.phase + o.psi[static_cast<std::size_t>(mv - 1)]);
+              double kn = 0.0;
+              for (int c = 0; c < 3; ++c) kn += Prop_Vectors.Value(c + 1, mv, phase) * n[c];
+              const double kappa = Two_Pi * kn;
+              const double cd = std::cos(kappa + alpha), sd = std::sin(kappa + alpha);
+              // The image: the inverted atom of cell -n, displaced by minus the wave there.
+              const double ci = std::cos(alpha - kappa), si = std::sin(alpha - kappa);
+              for (int c = 0; c < 3; ++c) {
+                const double pe = Two_Pi * pd[c] / e[c];
+                D += pe * (wv.R[c] * cd + wv.I[c] * sd);
+                Di -= pe * (wv.R[c] * ci + wv.I[c] * si);
+                if (deriv) {
+                  dth[wv.slot + c] += pe * cd, dth[wv.slot + 3 + c] += pe * sd;
+                  dthi[wv.slot + c] -= pe * ci, dthi[wv.slot + 3 + c] -= pe * si;
+                  dth[wv.slot + 6] += Two_Pi * pe * (-wv.R[c] * sd + wv.I[c] * cd);
+                  dthi[wv.slot + 6] -= Two_Pi * pe * (-wv.R[c] * si + wv.I[c] * ci);
+                }
+              }
+            }
+            const double th = th0 + hn + D;
+            const double c = std::cos(th), sn = std::sin(th);
+            at.C += t * c * norm, at.S += t * sn * norm;
+            double ci = 0.0, si = 0.0;
+            if (cen == 2) {
+              const double thi = -th0 + hn + Di;
+              ci = std::cos(thi), si = std::sin(thi);
+              at.C += t * ci * norm, at.S += t * si * norm;
+            }
+            if (!deriv) continue;
+            for (int u = 0; u < 3; ++u) dth[1 + u] = Two_Pi * hr[u], dthi[1 + u] = -Two_Pi * hr[u];
+            for (int q = 1; q <= Slots; ++q) {
+              if (dth[q] != 0.0 || dthi[q] != 0.0) {
+                at.dC[q] -= t * norm * (sn * dth[q] + (cen == 2 ? si * dthi[q] : 0.0));
+                at.dS[q] += t * norm * (c * dth[q] + (cen == 2 ? ci * dthi[q] : 0.0));
+              }
+            }
+            // Betas and object parameters act on t.
+            const double cc = c + (cen == 2 ? ci : 0.0), ss = sn + (cen == 2 ? si : 0.0);
+            for (int q = 0; q < 6; ++q) {
+              const double dt = -(q < 3 ? 1.0 : 2.0) * pr[q] * t;
+              at.dC[13 + q] += dt * cc * norm, at.dS[13 + q] += dt * ss * norm;
+            }
+            if (sp < 0)
+              for (int q = 19; q <= Slots; ++q) {
+                const double dt = taniso * dffr[static_cast<std::size_t>(q - 1)];
+                if (dt == 0.0) continue;
+                at.dC[q] += dt * cc * norm, at.dS[q] += dt * ss * norm;
+              }
+          }
+    }
+    at.T = std::exp(-Atom_Params.Value(g, Slot_Biso) * s2);
+    at.w = Atom_Params.Value(g, Slot_Occ) * at.T;
+    A += at.w * at.f * at.C, B += at.w * at.f * at.S;
+    App += at.w * at.fpp * at.C, Bpp += at.w * at.fpp * at.S;
+  }
+
+  const int irf = Irf(phase, p);
+  if (irf == 3 || irf == -4) {
+    A += ASFA(i, p) / m;
+    B += BSFA(i, p) / m;
+  } else {
+    ASFA(i, p) = m * (A - Bpp);
+    BSFA(i, p) = m * (B + App);
+  }
+  const double P = A - Bpp, Q = B + App, Iplus = P * P + Q * Q;
+  if (Fou(p) != 0) {
+    double om = Iplus >= 0.00001 ? std::asin(std::clamp(Q / std::sqrt(Iplus), -1.0, 1.0)) : 0.0;
+    if (P < 0.0) om = M_PI - om;
+    if (om < 0.0) om += 2.0 * M_PI;
+    FHASEN(i, p) = om;
+  }
+  const bool single = std::abs(irf) == 4 && std::abs(Int_Data_Type(phase, p)) < 2;
+  const double m2 = m * m;
+  result = m2 * (single ? Iplus : A * A + B * B + App * App + Bpp * Bpp);
+  if (!deriv) return;
+
+  for (int a = 0; a < na; ++a) {
+    const int g = offset + 1 + a;
+    const Atom_Sums& at = sums[static_cast<std::size_t>(a)];
+    const double wf = at.w * at.f, wfpp = at.w * at.fpp;
+    // d result / dC and / dS of the atom, and / dw.
+    double gC, gS, gw;
+    if (single) {
+      gC = 2.0 * (P * wf + Q * wfpp), gS = 2.0 * (-P * wfpp + Q * wf);
+      gw = 2.0 * (P * (at.f * at.C - at.fpp * at.S) + Q * (at.f * at.S + at.fpp * at.C));
+    } else {
+      gC = 2.0 * (A * wf + App * wfpp), gS = 2.0 * (B * wf + Bpp * wfpp);
+      gw = 2.0 * (A * at.f * at.C + B * at.f * at.S + App * at.fpp * at.C + Bpp * at.fpp * at.S);
+    }
+    const auto add = [&](int slot, double v) {
+      const int n = Atom_Params.Num(g, slot);
+      if (n != 0) DERIV(n) += m2 * (Atom_Params.Code(g, slot) < 0.0 ? -v : v);
+    };
+    for (int q = 1; q <= Slots; ++q) {
+      if (Atom_Params.Num(g, q) == 0 || q == Slot_Biso || q == Slot_Occ) continue;
+      if (q >= 6 && q <= 12) continue;  // the moment: the magnetic kernel's
+      add(q, gC * at.dC[q] + gS * at.dS[q]);
+    }
+    add(Slot_Biso, gw * (-s2 * at.w));
+    add(Slot_Occ, gw * at.T);
+  }
+}
+
+}  // namespace tavrel
