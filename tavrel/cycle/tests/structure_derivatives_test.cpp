@@ -49,7 +49,9 @@ enum class Model {
   Neutron_Fixed_Widths,
   // Neutrons, the phase described by two symmetry-mode amplitudes over the atoms' positions
   // (each mode moves two atoms; O3 moves with both).
-  Modes
+  Modes,
+  // X-rays, Pb standing for an ellipsoid object (its form factor turns with the operators).
+  Object
 };
 
 constexpr int Points = 601;  // 20 to 50 degrees (118 to 133 for the back-reflection model)
@@ -135,6 +137,16 @@ void pbso4_model(Model model) {
     Atom_Params.Value(a, Slot_Z) = s.z;
     Atom_Params.Value(a, Slot_Biso) = fixed_widths ? 0.0 : s.biso;
     Atom_Params.Value(a, Slot_Occ) = s.occ;
+  }
+  for (int a = 1; a <= nat; ++a) {
+    Atom_N_t(a) = 0;
+    for (int q = 19; q <= 31; ++q) Atom_Params.Value(a, q) = 0.0;
+  }
+  if (model == Model::Object) {
+    Atom_Typ(Pb) = "ELLI";
+    Atom_N_t(Pb) = 4;
+    const double shape[] = {2.0, 1.2, 0.0, 1.6, 0.0, 0.0, 0.0, 0.3, 0.8, -0.4, 1.0, 0.5, 0.0};
+    for (int q = 19; q <= 31; ++q) Atom_Params.Value(Pb, q) = shape[q - 19];
   }
   Set_Scattering_Tables(1, 1, nat, 0, 3, Jtyp(1, 1));
 
@@ -278,6 +290,11 @@ INSTANTIATE_TEST_SUITE_P(
         row("mode_amplitude_1", Model::Modes, Block::Phase, 98, 1e-5),
         row("mode_amplitude_2", Model::Modes, Block::Phase, 99, 1e-5),
         row("Biso_O3_modes", Model::Modes, Block::Atom, Slot_Biso, 1e-4, 1e-5, O3),
+        row("ellipsoid_R1", Model::Object, Block::Atom, 19, 1e-6, 1e-5, Pb),
+        row("ellipsoid_ratio", Model::Object, Block::Atom, 22, 1e-6, 1e-5, Pb),
+        row("ellipsoid_Phi", Model::Object, Block::Atom, 27, 1e-6, 1e-5, Pb),
+        row("ellipsoid_D1", Model::Object, Block::Atom, 29, 1e-6, 1e-5, Pb),
+        row("x_ellipsoid", Model::Object, Block::Atom, Slot_X, 1e-6, 1e-5, Pb),
         row("S_L_axial", Model::Axial, Block::Phase, Slot_Shp1, 1e-5),
         row("D_L_axial", Model::Axial, Block::Phase, Slot_Shp2, 1e-5),
         row("zero_axial", Model::Axial, Block::Pattern, Slot_Zero, 1e-4),
