@@ -35,13 +35,16 @@ std::vector<std::vector<double>> object_rows(const fs::path& sum, const std::str
 // The program calculates the pattern with counting noise and refines it from a perturbed
 // start: the equatorial radius and the polar ratio of the ellipsoid and the scale come back to
 // the values that made the pattern within three standard deviations; the listing describes the
-// object once per cycle.
+// object in every cycle; the written control file continues the refinement.
 TEST(ObjectsProgram, EllipsoidRadiusAndShapeReturnFromAPerturbedStart) {
   const fs::path dir = scratch("objects_ellipsoid_" + std::to_string(getpid()));
   for (const char* f : {"ellsim.pcr", "ellfit.pcr"}) fs::copy_file(fs::path(KSX_PROGRAM_TEST_DATA) / f, dir / f);
   const Run_Result sim = run_program(dir, {"ellsim"});
   ASSERT_EQ(sim.status, 0) << sim.output;
-  const Summary s = refine_to_convergence(dir, {"ellfit", "ellsim.sim"}, "ellfit.sum");
+  const Run_Result fit = run_program(dir, {"ellfit", "ellsim.sim"});
+  ASSERT_EQ(fit.status, 0) << fit.output;
+  EXPECT_NE(fit.output.find("Convergence reached at this CYCLE"), std::string::npos) << fit.output;
+  const Summary s = read_summary(dir / "ellfit.sum");
   EXPECT_GT(s.chi2, 0.8);
   EXPECT_LT(s.chi2, 1.2);
   EXPECT_LE(std::abs(s.scale - 0.0014), 3.0 * s.scale_sigma) << s.scale;
@@ -63,6 +66,16 @@ TEST(ObjectsProgram, EllipsoidRadiusAndShapeReturnFromAPerturbedStart) {
   const std::string out = read_file(dir / "ellfit.out");
   EXPECT_NE(out.find("  Form factor option\n " + std::string(52, '=')), std::string::npos);
   EXPECT_NE(out.find(" ==> C_obj 0.00000 0.00000 0.00000\n       R1="), std::string::npos);
+
+  // The control file it writes holds the refined object and continues the refinement.
+  const std::vector<double> before = cycle_chi2(fit.output);
+  const Run_Result again = run_program(dir, {"ellfit", "ellsim.sim"});
+  ASSERT_EQ(again.status, 0) << again.output;
+  const std::vector<double> after = cycle_chi2(again.output);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
+  EXPECT_GT(before.front(), 5.0 * before.back());
+  EXPECT_NEAR(after.front(), before.back(), 0.01 * before.back());
   fs::remove_all(dir);
 }
 

@@ -30,9 +30,9 @@ void Clear_Mode_Positions(int phase = 0);
 std::array<double, 3> Mode_Position(int phase, int offset, int nat, int g);
 
 // The nuclear sum over the phase's atoms at the positions pos (three per atom of the phase,
-// in the order of the atoms; null: slots 1-3). When dpos is given it receives, per atom and
-// coordinate, the derivative of the result before the sign of any code (3 values per atom), and
-// the coordinates' own parameter numbers are left alone; otherwise they receive their derivatives.
+// in the order of the atoms; null: slots 1-3). Coded coordinates receive their derivatives;
+// when dpos is given (and derivatives are produced) it receives as well, per atom and
+// coordinate, the derivative of the result before the sign of any code (3 values per atom).
 void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                    const std::array<double, 3>& h, double s2, double& result,
                    const double* pos = nullptr, double* dpos = nullptr);
