@@ -474,8 +474,8 @@ void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, in
   }
   if (!groups) return;
 
-  // A TLS centre at the centre of mass moves with every atom of the group: the gradients of
-  // the TLS term are shared out by mass.
+  // A TLS centre at the centre of mass moves with every atom of the group and of its
+  // satellites: the gradients of the TLS term are shared out by mass.
   const int g0 = phase == 1 ? 0 : Phase_Group_Offset(phase);
   for (int j = g0 + 1; j <= Group_Count; ++j) {
     if (std::abs(Group_Type(j)) != 5 || Group_Com_Flag(j) != 1 || Group_Mass(j) <= 0.0) continue;
@@ -488,7 +488,7 @@ void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, in
     }
     for (int k = 1; k <= nat; ++k) {
       const Atom_Work& w = wk.atoms[static_cast<std::size_t>(k - 1)];
-      if (w.group != j) continue;
+      if (w.group != j && !(w.group >= 1 && Group_Ref_Group(w.group) == j)) continue;
       std::string symbol = fixfmt::pad(Atom_Typ(offset + k), 2).substr(0, 2);
       double mass = 0.0;
       int err = 0;
@@ -497,14 +497,73 @@ void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, in
     }
   }
 
-  // Origins: the sum of the fractional gradients of the group's atoms and of its satellites'.
+  // Satellites, last group first: their own chi and internal coordinates directly; what they
+  // owe to their reference atoms a1 (their origin, and the start of their TLS position) and to
+  // the direction a1 - a2 (their theta and phi) is handed to those atoms' gradients, or with
+  // a2 = 0 to the reference group's angles.
+  const auto& Cm = Phase_Cells(phase).Cr_Orth_cel;
+  for (int j = Group_Count; j > g0; --j) {
+    const int ref = Group_Ref_Group(j);
+    if (ref < 1) continue;
+    const int k1 = Group_Ref_Atoms(j)[0] - offset, k2 = Group_Ref_Atoms(j)[1] - offset;
+    if (k1 < 1 || k1 > nat) continue;
+    const bool pair = Group_Ref_Atoms(j)[1] != 0 && k2 >= 1 && k2 <= nat;
+    RB_Vec3 dth{}, dph{};  // d(theta)/dc, d(phi)/dc of c = Cr_Orth (x1 - x2)
+    bool turn = false;
+    if (pair) {
+      const RB_Vec3 c = RB_Apply(Cm, sub(RB_Vec3{Atom_Params.Value(offset + k1, 1), Atom_Params.Value(offset + k1, 2),
+                                                 Atom_Params.Value(offset + k1, 3)},
+                                         RB_Vec3{Atom_Params.Value(offset + k2, 1), Atom_Params.Value(offset + k2, 2),
+                                                 Atom_Params.Value(offset + k2, 3)}));
+      const double rho2 = c[0] * c[0] + c[1] * c[1], r2 = rho2 + c[2] * c[2], rho = std::sqrt(rho2);
+      if (rho > 1e-12) {
+        turn = true;
+        dth = {c[0] * c[2] / (r2 * rho), c[1] * c[2] / (r2 * rho), -rho / r2};
+        dph = {-c[1] / rho2, c[0] / rho2, 0.0};
+      }
+    }
+    int head = 0, ref_head = 0;
+    for (int k = 1; k <= nat; ++k) {
+      if (Atom_Group_Seq(offset + k) != 1) continue;
+      if (wk.atoms[static_cast<std::size_t>(k - 1)].group == j) head = offset + k;
+      if (wk.atoms[static_cast<std::size_t>(k - 1)].group == ref) ref_head = offset + k;
+    }
+    for (int k = 1; k <= nat; ++k) {
+      if (wk.atoms[static_cast<std::size_t>(k - 1)].group != j) continue;
+      const int n = offset + k;
+      const RB_Vec3 g = G[static_cast<std::size_t>(k - 1)];
+      Calc_Group_Atom_Jacobian(j, n, Atom_Pos_Jacobian);
+      const double st = dot(Atom_Pos_Jacobian[0], g), sp = dot(Atom_Pos_Jacobian[1], g);
+      if (head > 0) add_atom(head, 15, m2 * dot(Atom_Pos_Jacobian[2], g));
+      for (int c = 0; c < 3; ++c) add_atom(n, 9 + c, m2 * dot(Atom_Pos_Jacobian[static_cast<std::size_t>(3 + c)], g));
+      auto& D1 = D[static_cast<std::size_t>(k1 - 1)];
+      auto& G1 = G[static_cast<std::size_t>(k1 - 1)];
+      D1 = add(D1, D[static_cast<std::size_t>(k - 1)]);
+      G1 = add(G1, g);
+      if (pair && turn) {
+        RB_Vec3 q{};
+        for (int c = 0; c < 3; ++c) q[c] = st * dth[c] + sp * dph[c];
+        const RB_Vec3 qf = transposed_apply(Cm, q), qc = transposed_apply(O, qf);
+        D1 = add(D1, qf);
+        G1 = add(G1, qc);
+        D[static_cast<std::size_t>(k2 - 1)] = sub(D[static_cast<std::size_t>(k2 - 1)], qf);
+        G[static_cast<std::size_t>(k2 - 1)] = sub(G[static_cast<std::size_t>(k2 - 1)], qc);
+      } else if (!pair && ref_head > 0) {
+        add_atom(ref_head, 7, m2 * st);
+        add_atom(ref_head, 8, m2 * sp);
+      }
+    }
+  }
+
+  // Origins: the sum of the fractional gradients of the group's atoms (those of its
+  // satellites came in through their reference atoms).
   for (int j = g0 + 1; j <= Group_Count; ++j) Group_Trans_Grad(j) = {0.0, 0.0, 0.0};
   for (int k = 1; k <= nat; ++k) {
     const Atom_Work& w = wk.atoms[static_cast<std::size_t>(k - 1)];
     if (w.kind == Free || w.group < 1) continue;
-    const int target = Group_Ref_Group(w.group) >= 1 ? Group_Ref_Group(w.group) : w.group;
-    Group_Trans_Grad(target) = add(Group_Trans_Grad(target), D[static_cast<std::size_t>(k - 1)]);
     Atom_Cart_Grad(offset + k) = G[static_cast<std::size_t>(k - 1)];
+    if (Group_Ref_Group(w.group) >= 1) continue;
+    Group_Trans_Grad(w.group) = add(Group_Trans_Grad(w.group), D[static_cast<std::size_t>(k - 1)]);
   }
   int first = 0;
   for (int k = 1; k <= nat; ++k) {
@@ -513,41 +572,18 @@ void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, in
     if (w.kind == Free || w.group < 1) continue;
     const int j = w.group;
     if (Atom_Group_Seq(n) == 1) first = n;
-    const int ref = Group_Ref_Group(j);
+    if (Group_Ref_Group(j) >= 1) continue;  // satellites: above
     const int t = std::abs(Group_Type(j));
-    if (Atom_Group_Seq(n) == 1 && ref < 1) {
+    if (Atom_Group_Seq(n) == 1) {
       for (int c = 0; c < 3; ++c) add_atom(n, 12 + c, m2 * Group_Trans_Grad(j)[c]);
     }
     if (t == 4) continue;  // molecules: through their position Jacobians below
     const RB_Vec3& g = G[static_cast<std::size_t>(k - 1)];
-    if (ref < 1) {
-      Calc_Group_Atom_Jacobian(j, n, Atom_Pos_Jacobian);
-      const int angles[3] = {7, 8, 15};
-      for (int c = 0; c < 3; ++c) {
-        if (first > 0) add_atom(first, angles[c], m2 * dot(Atom_Pos_Jacobian[static_cast<std::size_t>(c)], g));
-        add_atom(n, 9 + c, m2 * dot(Atom_Pos_Jacobian[static_cast<std::size_t>(3 + c)], g));
-      }
-    } else {
-      // Satellite: its atoms turn with the reference group about the first reference atom.
-      const int a1 = Group_Ref_Atoms(j)[0];
-      const RB_Vec3 dvec = sub(Atom_Local_Cart(a1), Atom_Local_Cart(n));
-      const RB_Vec3 u = transposed_apply(Group_Orient(ref), dvec);
-      const RB_Vec3 u2 = transposed_apply(Group_Rot_Chi(ref), u);
-      double r = 0.0, ta = 0.0, pa = 0.0;
-      KSX_Math_3D::get_spheric_coord_dp(u2, r, ta, pa);
-      const RB_Vec3& ang = Group_Angles(ref);
-      std::array<RB_Vec3, 6> J{};
-      Calc_Spher_Jacobian(ang[2], ang[1], ang[0], r, ta, pa, J);
-      int ref_first = 0;
-      for (int q = 1; q <= nat; ++q)
-        if (wk.atoms[static_cast<std::size_t>(q - 1)].group == ref && Atom_Group_Seq(offset + q) == 1) ref_first = offset + q;
-      const int angles[3] = {7, 8, 15};
-      if (ref_first > 0)
-        for (int c = 0; c < 3; ++c) add_atom(ref_first, angles[c], m2 * dot(J[static_cast<std::size_t>(c)], g));
-      const RB_Vec3& own = Group_Angles(j);
-      const RB_Vec3& q = Atom_Local_Sph(n);
-      Calc_Spher_Jacobian(own[2], own[1], own[0], q[0], q[1], q[2], J);
-      for (int c = 0; c < 3; ++c) add_atom(n, 9 + c, m2 * dot(J[static_cast<std::size_t>(3 + c)], g));
+    Calc_Group_Atom_Jacobian(j, n, Atom_Pos_Jacobian);
+    const int angles[3] = {7, 8, 15};
+    for (int c = 0; c < 3; ++c) {
+      if (first > 0) add_atom(first, angles[c], m2 * dot(Atom_Pos_Jacobian[static_cast<std::size_t>(c)], g));
+      add_atom(n, 9 + c, m2 * dot(Atom_Pos_Jacobian[static_cast<std::size_t>(3 + c)], g));
     }
   }
   // Molecule atoms: every parameter that places them, through the Jacobians of their positions.

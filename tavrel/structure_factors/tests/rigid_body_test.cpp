@@ -54,13 +54,19 @@ std::vector<Atom> atoms() {
       {"N2", "C", {0, 0, 0, 0.7, 1.0, 1, 0, 0, 1.39, 0, 0, 0, 0, 0, 0, 0}, 0},
       {"N3", "C", {0, 0, 0, 0.7, 1.0, 2, 1, 0, 1.41, 118.0 * Pi / 180, 0, 0, 0, 0, 0, 0}, 0},
       {"N4", "O", {0, 0, 0, 0.7, 1.0, 3, 2, 1, 1.25, 121.0 * Pi / 180, 200.0 * Pi / 180, 0, 0, 0, 0, 0}, 0},
+      // A satellite of the standard group on the pair C2-C3, and one of the TLS group on O2 alone.
+      {"D1", "C", {0, 0, 0, 0.6, 1.0, 2.01, 0, 0, 1.2, 0.8, 0.3, 0, 0, 0, 0.4, 3.04}, 0},
+      {"D2", "N", {0, 0, 0, 0.6, 0.9, 0, 0, 0, 1.1, 1.9, -0.7, 0, 0, 0, 0, 0}, 0},
+      {"E1", "C", {0, 0, 0, 0.0, 1.0, 2.02, 0, 0, 1.3, 0.6, 1.0, 0, 0, 0, -0.3, 7.0}, 0},
+      {"E2", "O", {0, 0, 0, 0.0, 1.0, 0, 0, 0, 1.05, 2.3, 0.2, 0, 0, 0, 0, 0}, 0},
   };
 }
 constexpr int Tls_Block = 97;  // positions 98..118 of phase 1, pattern 1
 const double Tls[21] = {0.011, 0.014, 0.009, 0.002, -0.001, 0.0015, 0.004, 0.003, 0.005, 0.0007, -0.0004,
                         0.0006, 0.002, 0.0, 0.001, 0.0012, -0.0008, 0.0005, 0.0009, -0.0011, 0.0004};
 
-void load(const std::string& group, bool with_molecule = true) {
+// The first nat atoms of the list: 8 without the molecule, 12 without the satellites.
+void load(const std::string& group, int nat = 16) {
   Init_Run_Globals();
   Init_Reflection_Lists();
   Reset_Rigid_Body_Groups();
@@ -72,7 +78,6 @@ void load(const std::string& group, bool with_molecule = true) {
   KSX_Crystallographic_Symmetry::Set_SpaceGroup(group, Phase_Space_Groups(1));
   KSX_Crystal_Metrics::set_crystal_cell({6.1, 7.3, 8.2}, {78.0, 101.0, 94.0}, Phase_Cells(1));
   const auto list = atoms();
-  const int nat = with_molecule ? static_cast<int>(list.size()) : 8;
   Phase_Flags(1).Jbt = 4;
   Phase_Flags(1).Nat = nat;
   Phase_Flags(1).Nsym = Phase_Space_Groups(1).Num_Ops;
@@ -125,6 +130,7 @@ TEST(RigidBodyGroups, PositionsFollowADirectTransformationOfTheInternalCoordinat
   rigid({1, 0, 0});
   const auto list = atoms();
   const auto& O = Phase_Cells(1).Orth_Cr_cel;
+  const auto& C = Phase_Cells(1).Cr_Orth_cel;
   // Standard group: R = Rz(phi) Ry(theta) Rz(chi) applied to the internal vector of each atom.
   const auto& head = list[1].v;
   const Mat R = mul(mul(rz(head[7]), ry(head[6])), rz(head[14]));
@@ -146,7 +152,6 @@ TEST(RigidBodyGroups, PositionsFollowADirectTransformationOfTheInternalCoordinat
   EXPECT_EQ(Phase_Molecule_Count(1), 1);
   // The molecule: its first atom on the centre, the Z-matrix distances, angles and torsions
   // measured back from the Cartesian positions.
-  const auto& C = Phase_Cells(1).Cr_Orth_cel;
   auto cart = [&](int a) { return app(C, pos(a)); };
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(pos(9)[k], list[8].v[11 + k], 1e-12);
   auto dist = [&](int a, int b) {
@@ -156,6 +161,22 @@ TEST(RigidBodyGroups, PositionsFollowADirectTransformationOfTheInternalCoordinat
   EXPECT_NEAR(dist(10, 9), 1.39, 1e-10);
   EXPECT_NEAR(dist(11, 10), 1.41, 1e-10);
   EXPECT_NEAR(dist(12, 11), 1.25, 1e-10);
+  // Satellites: from their first reference atom, turned to the direction a1 - a2 (D), or as
+  // their reference group with a2 = 0 (E), then by their own chi.
+  auto satellite = [&](int first, int a1, double theta, double phi) {
+    const double chi = list[static_cast<std::size_t>(first - 1)].v[14];
+    const Mat Rs = mul(mul(rz(phi), ry(theta)), rz(chi));
+    for (int a = first; a <= first + 1; ++a) {
+      const auto& v = list[static_cast<std::size_t>(a - 1)].v;
+      const Vec local = {v[8] * std::sin(v[9]) * std::cos(v[10]), v[8] * std::sin(v[9]) * std::sin(v[10]),
+                         v[8] * std::cos(v[9])};
+      const Vec x = app(O, app(Rs, local));
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(pos(a)[k], pos(a1)[k] + x[k], 1e-12) << "satellite atom " << a;
+    }
+  };
+  const Vec c = app(C, {pos(3)[0] - pos(4)[0], pos(3)[1] - pos(4)[1], pos(3)[2] - pos(4)[2]});
+  satellite(13, 3, std::acos(c[2] / std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2])), std::atan2(c[1], c[0]));
+  satellite(15, 7, list[5].v[6], list[5].v[7]);
   // A torsion of 200 degrees is -160: the atom lies on the side that its sine says.
   EXPECT_NEAR(KSX_Structure_Geometry::Calc_Torsion_Angle(cart(12), cart(11), cart(10), cart(9)), -160.0, 1e-8);
 }
@@ -186,7 +207,7 @@ TEST(RigidBodyKernel, GeneratedAtomsThroughTheNuclearKernelGiveTheSameIntensity)
   tavrel::testing::Captured_Console console;
   for (const char* group : {"P 1", "P -1"}) {
     SCOPED_TRACE(group);
-    load(group);
+    load(group, 12);
     const std::vector<Vec> hs = {{1, 2, -1}, {3, -1, 2}, {0, 4, 1}, {2, 2, 5}};
     std::vector<double> want;
     for (const Vec& h : hs) want.push_back(rigid(h));
@@ -265,6 +286,10 @@ TEST(RigidBodyKernel, DerivativesAgreeWithCentralDifferences) {
       {"molecule X0", 9, 12, 1e-5},    {"molecule theta", 9, 7, 1e-5}, {"molecule phi", 9, 8, 1e-5},
       {"molecule chi", 9, 15, 1e-5},   {"molecule distance", 10, 9, 1e-5},
       {"molecule bond angle", 11, 10, 1e-5}, {"molecule torsion", 12, 11, 1e-5},
+      {"satellite chi", 13, 15, 1e-5},  {"satellite atom r", 14, 9, 1e-5},
+      {"satellite atom phi", 14, 11, 1e-5}, {"TLS satellite chi", 15, 15, 1e-5},
+      {"TLS satellite atom theta", 16, 10, 1e-5}, {"C3 (second reference atom) zc", 4, 11, 1e-5},
+      {"TLS phi (satellite on one atom)", 6, 8, 1e-5},
   };
   for (const char* group : {"P 1", "P -1"}) {
     for (const Deriv_Row& row : rows) {
@@ -332,12 +357,12 @@ TEST(RigidBodyGroups, LabelsAndGroupCodes) {
   // P6 0 gives a standard group and is stored as 1; 2.5 is a converted group with n = 50
   // (stops: there is no second point here? it is given), -1.01 lists with a centre of mass.
   tavrel::testing::Captured_Console console;
-  load("P 1", false);
+  load("P 1", 8);
   Atom_Params.Value(2, 6) = 0.0;
   rigid({1, 0, 0});
   EXPECT_EQ(Group_Type(1), 1);
   EXPECT_EQ(Atom_Params.Value(2, 6), 1.0);
-  load("P 1", false);
+  load("P 1", 8);
   Atom_Params.Value(2, 6) = -1.01;
   rigid({1, 0, 0});
   EXPECT_EQ(Group_Type(1), -1);
@@ -361,7 +386,7 @@ TEST(RigidBodyGroups, SetUpStopsOnBadGroups) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    load("P 1", false);
+    load("P 1", 8);
     r.change();
     try {
       rigid({1, 0, 0});
