@@ -76,8 +76,14 @@ RB_Vec3 spherical(const RB_Vec3& v) {
   return {r, t, p};
 }
 
-void listing(const std::string& l) { file_units::write_line(Listing_Unit, fixfmt::trim_right(l)); }
-void screen(const std::string& l) { Write_Message(l); }
+// Off while a quiet set-up runs the second pass for its conversions only.
+bool Listing_On = true;
+void listing(const std::string& l) {
+  if (Listing_On) file_units::write_line(Listing_Unit, fixfmt::trim_right(l));
+}
+void screen(const std::string& l) {
+  if (Listing_On) Write_Message(l);
+}
 void both(const std::string& l) {
   screen(l);
   listing(l);
@@ -303,7 +309,7 @@ void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool list
         screen(" " + r2.substr(1));
         screen(" " + r3.substr(1));
         const bool last = Current_Cycle == NCY;
-        List_TL_Eigen(Group_Prefix(j), T, L, j, Listing_Unit, Summary_Unit, last ? 1 : 0, 1);
+        if (Listing_On) List_TL_Eigen(Group_Prefix(j), T, L, j, Listing_Unit, Summary_Unit, last ? 1 : 0, 1);
       }
       if (t == -1 || t == -3 || t == -5) {
         listing(header);
@@ -615,7 +621,11 @@ void setup_groups(int pattern, int phase, int natoms, int atom_offset, bool full
   }
   Phase_Group_Offset(phase + 1) = Group_Count;
   Phase_Molecule_Count(phase) = n_molecules;
-  if (full) list_phase(phase, natoms, atom_offset, first_offset, listed);
+  struct Quiet {
+    explicit Quiet(bool full) { Listing_On = full; }
+    ~Quiet() { Listing_On = true; }
+  } quiet(full);
+  list_phase(phase, natoms, atom_offset, first_offset, listed);
 }
 
 }  // namespace

@@ -8,6 +8,11 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+#include "text/file_units.h"
 
 #include "formats/ksx_structure_geometry.h"
 #include "symmetry/ksx_crystal_metrics.h"
@@ -395,6 +400,94 @@ TEST(RigidBodyGroups, SetUpStopsOnBadGroups) {
       EXPECT_EQ(s.Text, r.stop);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Cartesian Uij of a free atom (flag 1 in slot 15) become betas once, with Dum set; in an
+// orthogonal cell beta11 = 2 pi^2 U11 / a^2.
+TEST(RigidBodyGroups, FreeAtomUijAreConvertedIntoBetasOnce) {
+  tavrel::testing::Captured_Console console;
+  load("P 1", 8);
+  KSX_Crystal_Metrics::set_crystal_cell({5.0, 6.0, 7.0}, {90.0, 90.0, 90.0}, Phase_Cells(1));
+  const double U[6] = {0.01, 0.02, 0.015, 0.0, 0.0, 0.0};
+  for (int k = 0; k < 6; ++k) Atom_Params.Value(1, 9 + k) = U[k];
+  Atom_Params.Value(1, 15) = 1.0;
+  Dum = 0;
+  rigid({1, 0, 0});
+  const double f = 2 * Pi * Pi;
+  EXPECT_NEAR(Atom_Params.Value(1, 9), f * 0.01 / 25.0, 1e-12);
+  EXPECT_NEAR(Atom_Params.Value(1, 10), f * 0.02 / 36.0, 1e-12);
+  EXPECT_NEAR(Atom_Params.Value(1, 11), f * 0.015 / 49.0, 1e-12);
+  EXPECT_EQ(Atom_Params.Value(1, 15), 0.0);
+  EXPECT_EQ(Dum, 1);
+  const double b11 = Atom_Params.Value(1, 9);
+  Atom_Params.Value(1, 4) += 0.1;  // a new set-up leaves the betas as they are
+  rigid({1, 0, 0});
+  EXPECT_EQ(Atom_Params.Value(1, 9), b11);
+  // Any other flag stops the run.
+  Atom_Params.Value(1, 15) = 2.0;
+  Atom_Params.Value(1, 4) += 0.1;
+  try {
+    rigid({1, 0, 0});
+    ADD_FAILURE() << "no stop";
+  } catch (const Program_Stop& s) {
+    EXPECT_EQ(s.Text, "Parameter xl(iat,15) is 1 (Uij)");
+  }
+}
+
+// The kernel for integrated data sees the same structure, TLS included; a fixed part read with
+// the list is added to F; a centric group keeps only the f'' part in B.
+TEST(RigidBodyKernel, IntegratedKernelFixedPartAndCentricStorage) {
+  tavrel::testing::Captured_Console console;
+  load("P 1");
+  const Vec h = {2, -1, 3};
+  const double powder = rigid(h);
+  double integrated = 0.0;
+  const auto& f = Phase_Flags(1);
+  Calc_SF_Rigid_Int(1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2_of(h), integrated);
+  EXPECT_NEAR(integrated, powder, 1e-12 * powder);
+  const double A = ASFA(1, 1), B = BSFA(1, 1);
+  Irf(1, 1) = 3;
+  ASFA(1, 1) = 2.0 * A;
+  BSFA(1, 1) = 2.0 * B;
+  const double with_fixed = rigid(h);
+  EXPECT_EQ(ASFA(1, 1), 2.0 * A);  // kept
+  EXPECT_GT(with_fixed, 2.0 * powder);
+  load("P -1");
+  rigid(h);
+  EXPECT_NE(BSFA(1, 1), 0.0);  // f'' of the Cu column
+  for (int k = 1; k <= N_SPE; ++k) Dfpp(k, 1) = 0.0;
+  rigid(h);
+  EXPECT_EQ(BSFA(1, 1), 0.0);  // no sine sums in a centric group
+}
+
+TEST(RigidBodyGroups, PrincipalAxesAndStandardGroupJacobian) {
+  const std::string file = "/tmp/tl_eigen_" + std::to_string(::getpid()) + ".txt";
+  const std::string file2 = file + "2";
+  file_units::open(92, file, file_units::Mode::Write);
+  file_units::open(93, file2, file_units::Mode::Write);
+  List_TL_Eigen("S ", {0.01, 0.02, 0.03, 0, 0, 0}, {0.001, 0.002, 0.003, 0, 0, 0}, 4, 92, 93, 1, 2);
+  file_units::close(92);
+  file_units::close(93);
+  std::ifstream in(file), in2(file2);
+  const std::string text((std::istreambuf_iterator<char>(in)), {}), text2((std::istreambuf_iterator<char>(in2)), {});
+  EXPECT_NE(text.find(" => Diagonalization of T-tensor(100xAngstroms**2) of RBG no. 4(S )"), std::string::npos) << text;
+  EXPECT_NE(text.find("       2.0000   ----    0.00000    1.00000    0.00000"), std::string::npos) << text;
+  EXPECT_NE(text.find("       9.8484   ----    0.00000    0.00000    1.00000"), std::string::npos) << text;
+  EXPECT_TRUE(text2.empty()) << text2;  // k1 and k2 differ: nothing on the second unit
+  std::remove(file.c_str());
+  std::remove(file2.c_str());
+
+  tavrel::testing::Captured_Console console;
+  load("P 1", 8);
+  rigid({1, 0, 0});
+  std::array<RB_Vec3, 6> J{};
+  EXPECT_EQ(Calc_Group_Atom_Jacobian(1, 4, J), 1);  // C3 has Cartesian internal coordinates
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r) EXPECT_NEAR(J[static_cast<std::size_t>(3 + c)][r], Group_Rot(1)[r][c], 1e-15);
 }
 
 }  // namespace
