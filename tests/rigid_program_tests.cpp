@@ -1,6 +1,6 @@
 // Whole-program tests of rigid-body phases: the PbSO4 example with the sulfate as a rigid
-// tetrahedron with TLS, its written control file run again, the group listing, the check file
-// and a group whose labels do not match.
+// tetrahedron with TLS, its written control file run again, the group listing, the check file,
+// the sulfate as a Z-matrix molecule, and a group whose labels do not match.
 #include <unistd.h>
 
 #include <map>
@@ -116,6 +116,47 @@ TEST(RigidProgram, ListedTlsGroupShowsItsTensorsAndPrincipalAxes) {
   EXPECT_NE(out.find(" => Diagonalization of T-tensor(100xAngstroms**2) of RBG no. 1(S )"), std::string::npos);
   EXPECT_NE(out.find(" => Diagonalization of L-tensor(degrees**2) of RBG no. 1(S )"), std::string::npos);
   EXPECT_NE(sum.find(" => TL-tensors of RBG defined for the refined phase(s) below:"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+// The sulfate as a Z-matrix molecule (P6 4; distances, bond and torsion angles in degrees)
+// with its S-O1 distance and its turn about b refined: the atoms land on the published sites,
+// the first cycle lists the molecule three times (Z-matrix, Cartesian, fractional), and the
+// written control file keeps the angles in degrees, so that the next run continues.
+TEST(RigidProgram, ZmatrixMoleculeRefinesAndItsControlFileKeepsDegrees) {
+  const fs::path dir = scratch("rigid_zmatrix_" + std::to_string(getpid()));
+  if (!prepare_example(dir, "pbso4_rigid", "pbso4r.pcr", "PBSO4.CWN")) GTEST_SKIP() << "PBSO4.CWN absent";
+  fs::copy_file(fs::path(KSX_PROGRAM_TEST_DATA) / "pbso4_zmatrix.pcr", dir / "pbso4z.pcr");
+  const Run_Result first = run_program(dir, {"pbso4z", "PBSO4.CWN"});
+  ASSERT_EQ(first.status, 0) << first.output;
+  EXPECT_NE(first.output.find("Convergence reached at this CYCLE"), std::string::npos);
+  const Rigid_Summary s = read_rigid_summary(dir / "pbso4z.sum");
+  EXPECT_LT(s.rwp, 7.5);
+  const std::map<std::string, std::array<double, 3>> published = {
+      {"S1", {0.0633, 0.25, 0.6842}}, {"S2", {0.9083, 0.25, 0.5958}}, {"S3", {0.1943, 0.25, 0.5433}},
+      {"S4", {0.0810, 0.0265, 0.8089}}, {"S5", {0.0810, 0.4735, 0.8089}}};
+  const double cell[3] = {8.48, 5.398, 6.958};
+  for (const auto& [name, x] : published) {
+    ASSERT_TRUE(s.positions.count(name)) << name;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_LE(axis_distance(s.positions.at(name)[k], x[k], cell[k]), 0.02) << name << " axis " << k;
+  }
+  const std::string out = read_file(dir / "pbso4z.out");
+  int listed = 0;
+  for (std::size_t at = 0; (at = out.find(" =>  MOLECULE of name :  RGB_S", at)) != std::string::npos; ++at) ++listed;
+  EXPECT_EQ(listed, 3);
+  for (const char* kind : {"Z-MATRIX", "CARTESIAN COORDINATES", "FRACTIONAL COORDINATES"})
+    EXPECT_NE(out.find("Type of Molecular description: " + std::string(kind)), std::string::npos) << kind;
+
+  const std::string pcr = read_file(dir / "pbso4z.pcr");
+  EXPECT_NE(pcr.find("  4.00000   90.000  -90.000"), std::string::npos) << pcr;
+  const Run_Result second = run_program(dir, {"pbso4z", "PBSO4.CWN"});
+  ASSERT_EQ(second.status, 0) << second.output;
+  EXPECT_LE(cycles_run(second.output), 4);
+  const Rigid_Summary t = read_rigid_summary(dir / "pbso4z.sum");
+  EXPECT_LE(t.chi2, s.chi2 * 1.001);
+  for (const auto& [name, x] : s.positions)
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(t.positions.at(name)[k], x[k], 2e-4) << name;
   fs::remove_all(dir);
 }
 
