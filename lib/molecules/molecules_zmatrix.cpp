@@ -39,11 +39,10 @@ void place_in_frame(const Vec3& Z, Vec3& X, const Vec3& R1, const Vec3& e1, cons
   const double d = Z[0];
   const double q = cosd_dp(Z[1]);
   const double s = std::sqrt(std::abs(1.0 - q * q));
-  const double k = cosd_dp(Z[2]);
+  // The sine of the torsion chooses the side of the plane, for torsions beyond 180 too.
   const double a = d * q;
-  const double b = d * s * k;
-  double w = d * std::sqrt(std::abs((1.0 - q * q) - k * k * s * s));
-  if (Z[2] < 0.0) w = -w;
+  const double b = d * s * cosd_dp(Z[2]);
+  const double w = d * s * sind_dp(Z[2]);
   for (int j = 0; j < 3; ++j) X[j] = R1[j] + a * e1[j] + b * m[j] + w * nh[j];
 }
 

@@ -19,6 +19,7 @@
 #include "tavrel/structure_factors/modes_kernel.h"
 #include "tavrel/structure_factors/modulated_kernel.h"
 #include "tavrel/structure_factors/nuclear_kernel.h"
+#include "tavrel/structure_factors/rigid_bodies.h"
 #include "text/fixed_format.h"
 
 namespace tavrel {
@@ -188,6 +189,10 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
     int offset = 0;
     for (int q = 1; q < ph; ++q) offset += Phase_Flags(q).Nat;
     Calc_SF_Nuclear_Mag(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, {h, k, l}, s2 / 4.0, I);
+  } else if (jbt == 4) {
+    int offset = 0;
+    for (int q = 1; q < ph; ++q) offset += Phase_Flags(q).Nat;
+    Calc_SF_Rigid(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, {h, k, l}, s2 / 4.0, I);
   } else {
     Write_Message_Stop(" Structure-factor kernel of structure type" + fixfmt::I(pf.Jbt, 4) +
                            ": not built yet",

@@ -316,8 +316,9 @@ void compact_magnetic_atoms(Out& out, const Context& ctx, int ph, int first, int
 
 // Rigid bodies and molecules: the group heads (a label without a digit or with number 1) with
 // the centre, orientation, DEG and KIND; the member atoms with their internal coordinates.
-// Angles are written as the model holds them, in the unit that DEG names: the file says what
-// unit its angles are in, so the next read gives the same model.
+// The run holds the angles in radians (the set-up converts those of DEG >= 1 atoms); they are
+// written in degrees for DEG >= 1, the unit the file says, so the next read gives the same
+// model.
 void rigid_body_atoms(Out& out, const Context& ctx, int ph, int first, int nat) {
   out.put("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
   bool zmatrix = false;
@@ -329,17 +330,19 @@ void rigid_body_atoms(Out& out, const Context& ctx, int ph, int first, int nat) 
     const bool head = Has_No_Digit(label) || Label_Number_Is_One(label);
     const int deg = Atom_Orient_Code(a), kind = Atom_Coord_Type(a);
     const bool degrees = deg >= 1;
+    constexpr double Deg = 57.29577951308232;
+    const double f = degrees ? Deg : 1.0;
     // Internal coordinates: angles with three decimals, lengths with five.
     auto internal = [&](Line& l) {
       const bool a10 = degrees && (kind == 0 || kind == 2 || kind == 3);
       const bool a11 = degrees && (kind == 0 || kind == 3);
-      l.f(P(a, 9), 9, 5).f(P(a, 10), 9, a10 ? 3 : 5).f(P(a, 11), 9, a11 ? 3 : 5);
+      l.f(P(a, 9), 9, 5).f(P(a, 10) * (a10 ? Deg : 1.0), 9, a10 ? 3 : 5).f(P(a, 11) * (a11 ? Deg : 1.0), 9, a11 ? 3 : 5);
     };
     Line l;
     l.a(label, 6).x(1).a(Atom_Typ(a), 4).x(2);
     if (head) {
       for (int k = 1; k <= 6; ++k) l.f(P(a, k), 9, 5);
-      l.f(P(a, 7), 9, degrees ? 3 : 5).f(P(a, 8), 9, degrees ? 3 : 5);
+      l.f(P(a, 7) * f, 9, degrees ? 3 : 5).f(P(a, 8) * f, 9, degrees ? 3 : 5);
     } else {
       for (int k = 1; k <= 5; ++k) l.f(P(a, k), 9, 5);
       l.x(8);
@@ -358,7 +361,7 @@ void rigid_body_atoms(Out& out, const Context& ctx, int ph, int first, int nat) 
     d.x(4);
     if (head) {
       v.f(layered(ctx, ph, a, 12), 9, 5).f(layered(ctx, ph, a, 13), 9, 5).f(layered(ctx, ph, a, 14), 9, 5)
-          .f(P(a, 15), 9, degrees ? 3 : 5).f(P(a, 16), 9, 5).i(deg, 6).i(kind, 6);
+          .f(P(a, 15) * f, 9, degrees ? 3 : 5).f(P(a, 16), 9, 5).i(deg, 6).i(kind, 6);
       for (int k = 9; k <= 15; ++k) d.code(C(a, k), 9, 2);
     } else {
       for (int k = 9; k <= 11; ++k) d.code(C(a, k), 9, 2);

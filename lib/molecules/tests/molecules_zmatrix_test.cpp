@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "molecules/ksx_molecular_crystals.h"
 #include "molecules_test_support.h"
@@ -31,11 +32,17 @@ TEST(ZmatrixAtom, WorkedExampleInBothDirections) {
     mc::Get_Zmatrix_From_Position(z, row.x, r1, r2, r3);
     expect_vec(z, {1, 90, row.torsion}, 1e-9);
   }
-  // Only the sign of the torsion chooses the side; -180 is measured as 180.
+  // A torsion beyond 180 is the same as that angle less 360 (200 is -160, 270 is -90), and a
+  // torsion refined across 180 keeps moving the same way; -180 is measured as 180.
   Vec3 a{}, b{};
-  mc::Get_Position_From_Zmatrix({1.3, 110, 200}, a, r1, r2, r3);
-  mc::Get_Position_From_Zmatrix({1.3, 110, 160}, b, r1, r2, r3);
-  expect_vec(a, b);
+  for (const auto& [t, same] : {std::pair{200.0, -160.0}, std::pair{270.0, -90.0}, std::pair{-200.0, 160.0}}) {
+    mc::Get_Position_From_Zmatrix({1.3, 110, t}, a, r1, r2, r3);
+    mc::Get_Position_From_Zmatrix({1.3, 110, same}, b, r1, r2, r3);
+    expect_vec(a, b);
+  }
+  mc::Get_Position_From_Zmatrix({1.3, 110, 179.0}, a, r1, r2, r3);
+  mc::Get_Position_From_Zmatrix({1.3, 110, 181.0}, b, r1, r2, r3);
+  EXPECT_LT(a[2] * b[2], 0.0);  // the two lie on opposite sides of the reference plane
   Vec3 z{};
   mc::Get_Zmatrix_From_Position(z, {0, -1, -1e-12}, r1, r2, r3);
   EXPECT_EQ(z[2], 180.0);

@@ -22,6 +22,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/reflections/powder_reflections.h"
 #include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/structure_factors/rigid_bodies.h"
 #include "tavrel/tests/test_support.h"
 
 // The scattering-table header defines the listing unit a second time beside the cycle's state
@@ -51,7 +52,9 @@ enum class Model {
   // (each mode moves two atoms; O3 moves with both).
   Modes,
   // X-rays, Pb standing for an ellipsoid object (its form factor turns with the operators).
-  Object
+  Object,
+  // X-rays with the sulfate as a rigid tetrahedron with TLS (structure type 4) beside a free Pb.
+  Rigid
 };
 
 constexpr int Points = 601;  // 20 to 50 degrees (118 to 133 for the back-reflection model)
@@ -71,6 +74,41 @@ const Atom_Site Sites[] = {{"Pb", "PB", 0.1879, 0.25, 0.1673, 1.4, 0.5},
                            {"O2", "O", 0.1943, 0.25, 0.5433, 1.5, 0.5},
                            {"O3", "O", 0.0810, 0.0265, 0.8089, 1.3, 1.0}};
 constexpr int Pb = 1, O3 = 5;
+
+// The rigid model: Pb free; S1 the group's first atom (TLS group, origin on S, three small
+// angles), S2 to S5 the oxygens by Cartesian internal coordinates (A).
+constexpr int Rigid_Head = 2, Rigid_O3 = 5;
+constexpr int Tls_First = 98;  // T11; L22 is 105, S12 is 113
+void rigid_atoms() {
+  Reset_Rigid_Body_Groups();
+  Ort_File_Done = true;
+  Phase_Flags(1).Jbt = 4;
+  Phase_Flags(1).Furth = 21;
+  Phase_Flags(1).Nat = 6;
+  struct Site {
+    const char* label;
+    const char* type;
+    double v[16];
+    int kind;
+  };
+  const Site sites[] = {
+      {"Pb", "PB", {0.1879, 0.25, 0.1673, 1.4, 0.5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0},
+      {"S1", "S", {0, 0, 0, 0.3, 0.5, 5.0, 0.05, 0.02, 0, 0, 0, 0.0633, 0.25, 0.6842, 0.03, 0}, 1},
+      {"S2", "O", {0, 0, 0, 0.2, 0.5, 0, 0, 0, -1.3144, 0.0, -0.6151, 0, 0, 0, 0, 0}, 1},
+      {"S3", "O", {0, 0, 0, 0.2, 0.5, 0, 0, 0, 1.1109, 0.0, -0.9804, 0, 0, 0, 0, 0}, 1},
+      {"S4", "O", {0, 0, 0, 0.2, 0.5, 0, 0, 0, 0.1501, -1.2065, 0.8677, 0, 0, 0, 0, 0}, 1},
+      {"S5", "O", {0, 0, 0, 0.2, 0.5, 0, 0, 0, 0.1501, 1.2065, 0.8677, 0, 0, 0, 0, 0}, 1}};
+  for (int a = 1; a <= 6; ++a) {
+    const Site& st = sites[a - 1];
+    Atom_Label(a) = st.label;
+    Atom_Typ(a) = st.type;
+    for (int k = 1; k <= 16; ++k) Atom_Params.Value(a, k) = st.v[k - 1];
+    Atom_Coord_Type(a) = st.kind;
+  }
+  const double tls[21] = {0.010, 0.014, 0.009, 0.001, 0.0, 0.0, 0.004, 0.006, 0.003, 0.0, 0.0005, 0.0,
+                          0.001, 0.0, 0.0008, 0.0006, 0.0, 0.0, 0.0004, 0.0, 0.0};
+  for (int k = 0; k < 21; ++k) Phase_Pattern_Params.Value(1, Tls_First + k, 1) = tls[k];
+}
 
 void pbso4_model(Model model) {
   const bool neutrons = model == Model::Neutron || model == Model::Neutron_Fixed_Widths || model == Model::Modes;
@@ -148,10 +186,10 @@ void pbso4_model(Model model) {
     const double shape[] = {2.0, 1.2, 0.0, 1.6, 0.0, 0.0, 0.0, 0.3, 0.8, -0.4, 1.0, 0.5, 0.0};
     for (int q = 19; q <= 31; ++q) Atom_Params.Value(Pb, q) = shape[q - 19];
   }
-  Set_Scattering_Tables(1, 1, nat, 0, 3, Jtyp(1, 1));
-
   auto& V = Phase_Pattern_Params.Value;
   V.fill(0.0);
+  if (model == Model::Rigid) rigid_atoms();
+  Set_Scattering_Tables(1, 1, Phase_Flags(1).Nat, 0, 3, Jtyp(1, 1));
   V(1, Slot_Scale, 1) = 0.5;
   if (model == Model::Modes) V(1, 98, 1) = 0.02, V(1, 99, 1) = -0.015;
   for (int s = 0; s < 3; ++s) V(1, Slot_Cell + s, 1) = Phase_Cells(1).GR[s][s];
@@ -303,7 +341,22 @@ INSTANTIATE_TEST_SUITE_P(
         row("S_L_wide_detector", Model::Axial_Wide_Detector, Block::Phase, Slot_Shp1, 1e-5),
         row("D_L_wide_detector", Model::Axial_Wide_Detector, Block::Phase, Slot_Shp2, 1e-5),
         row("S_L_back", Model::Axial_Back, Block::Phase, Slot_Shp1, 1e-5),
-        row("D_L_back", Model::Axial_Back, Block::Phase, Slot_Shp2, 1e-5)),
+        row("D_L_back", Model::Axial_Back, Block::Phase, Slot_Shp2, 1e-5),
+        row("X0_rigid", Model::Rigid, Block::Atom, 12, 1e-6, 1e-5, Rigid_Head),
+        row("Z0_rigid", Model::Rigid, Block::Atom, 14, 1e-6, 1e-5, Rigid_Head),
+        row("theta_rigid", Model::Rigid, Block::Atom, 7, 1e-5, 1e-5, Rigid_Head),
+        row("phi_rigid", Model::Rigid, Block::Atom, 8, 1e-5, 1e-5, Rigid_Head),
+        row("chi_rigid", Model::Rigid, Block::Atom, 15, 1e-5, 1e-5, Rigid_Head),
+        row("xc_O3_rigid", Model::Rigid, Block::Atom, 9, 1e-5, 1e-5, Rigid_O3),
+        row("zc_O3_rigid", Model::Rigid, Block::Atom, 11, 1e-5, 1e-5, Rigid_O3),
+        row("Biso_O3_rigid", Model::Rigid, Block::Atom, Slot_Biso, 1e-4, 1e-5, Rigid_O3),
+        row("x_Pb_rigid", Model::Rigid, Block::Atom, Slot_X, 1e-6, 1e-5, Pb),
+        row("T11_rigid", Model::Rigid, Block::Phase, Tls_First, 1e-5),
+        row("T12_rigid", Model::Rigid, Block::Phase, Tls_First + 3, 1e-5),
+        row("L22_rigid", Model::Rigid, Block::Phase, Tls_First + 7, 1e-5),
+        row("S11_rigid", Model::Rigid, Block::Phase, Tls_First + 12, 1e-5),
+        row("S12_rigid", Model::Rigid, Block::Phase, Tls_First + 15, 1e-5),
+        row("S21_rigid", Model::Rigid, Block::Phase, Tls_First + 18, 1e-5)),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

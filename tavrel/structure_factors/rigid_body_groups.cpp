@@ -1,0 +1,703 @@
+// Set-up of the rigid-body groups of a phase: decoding of the group codes from labels and P6,
+// orientation matrices and their derivatives, TLS tensors, generated atom positions, centres of
+// mass, and the listing of the groups with the conversion of Cartesian Uij of free atoms.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats/ksx_structure_geometry.h"
+#include "math/ksx_math_3d.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/messages.h"
+#include "tavrel/run_state.h"
+#include "tavrel/structure_factors/rigid_bodies.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr int Summary_Unit = 8;
+constexpr double Two_Pi2 = 19.739208802178716;
+
+struct Mass_Entry {
+  const char* symbol;
+  double mass;
+};
+constexpr Mass_Entry Element_Mass_Table[] = {
+    {"H ", 1.00},   {"D ", 2.00},   {"LI", 6.94},   {"BE", 9.01},   {"B ", 10.81},  {"C ", 12.01},
+    {"N ", 14.01},  {"O ", 16.00},  {"F ", 19.00},  {"NA", 22.99},  {"MG", 24.31},  {"AL", 26.98},
+    {"SI", 28.09},  {"P ", 30.97},  {"S ", 32.06},  {"CL", 35.45},  {"K ", 39.10},  {"CA", 40.08},
+    {"SC", 44.96},  {"TI", 47.90},  {"V ", 50.94},  {"CR", 52.00},  {"MN", 54.94},  {"FE", 55.85},
+    {"CO", 58.93},  {"NI", 58.71},  {"CU", 63.55},  {"ZN", 65.38},  {"GA", 69.74},  {"GE", 72.59},
+    {"AS", 74.92},  {"SE", 78.96},  {"BR", 79.90},  {"RB", 85.47},  {"SR", 87.62},  {"Y ", 88.91},
+    {"ZR", 91.22},  {"NB", 92.91},  {"MO", 95.94},  {"TC", 98.91},  {"RU", 101.07}, {"RH", 102.91},
+    {"PD", 106.40}, {"AG", 107.87}, {"CD", 112.41}, {"IN", 114.82}, {"SN", 118.69}, {"SB", 121.75},
+    {"TE", 127.60}, {"I ", 126.90}, {"CS", 132.91}, {"BA", 137.33}, {"LA", 138.91}, {"HF", 178.49},
+    {"TA", 180.95}, {"W ", 183.85}, {"RE", 186.21}, {"OS", 190.20}, {"IR", 192.22}, {"PT", 195.09},
+    {"AU", 196.97}, {"HG", 200.59}, {"TL", 204.37}, {"PB", 207.20}, {"BI", 208.98}, {"PO", 209.00},
+    {"AT", 210.00}, {"FR", 223.00}, {"RA", 226.03}, {"AC", 227.00}, {"CE", 140.12}, {"PR", 140.91},
+    {"ND", 144.24}, {"PM", 145.00}, {"SM", 150.40}, {"EU", 151.96}, {"GD", 157.25}, {"TB", 158.93},
+    {"DY", 162.50}, {"HO", 164.93}, {"ER", 167.26}, {"TM", 168.93}, {"YB", 173.04}, {"LU", 174.97},
+    {"TH", 232.04}, {"PA", 231.04}, {"U ", 238.03}, {"NP", 237.05}, {"PU", 244.00}, {"AM", 243.00},
+    {"CM", 247.00}, {"BK", 247.00}, {"CF", 251.00}, {"ES", 254.00}, {"FM", 257.00}, {"MD", 258.00},
+    {"NO", 259.00}, {"LR", 260.00}};
+
+using fixfmt::F;
+using fixfmt::I;
+
+double& V(int a, int s) { return Atom_Params.Value(a, s); }
+
+RB_Vec3 frac_to_cart(int ph, const RB_Vec3& x) { return RB_Apply(Phase_Cells(ph).Cr_Orth_cel, x); }
+RB_Vec3 add(const RB_Vec3& a, const RB_Vec3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+RB_Vec3 sub(const RB_Vec3& a, const RB_Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+RB_Vec3 position(int a) { return {V(a, 1), V(a, 2), V(a, 3)}; }
+RB_Mat3 transpose(const RB_Mat3& m) {
+  RB_Mat3 t{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
+  return t;
+}
+
+RB_Mat3 dRz(double a) {
+  return {{{-std::sin(a), -std::cos(a), 0.0}, {std::cos(a), -std::sin(a), 0.0}, {0.0, 0.0, 0.0}}};
+}
+RB_Mat3 dRy(double a) {
+  return {{{-std::sin(a), 0.0, std::cos(a)}, {0.0, 0.0, 0.0}, {-std::cos(a), 0.0, -std::sin(a)}}};
+}
+
+RB_Vec3 spherical(const RB_Vec3& v) {
+  double r = 0.0, t = 0.0, p = 0.0;
+  KSX_Math_3D::get_spheric_coord_dp(v, r, t, p);
+  return {r, t, p};
+}
+
+// Off while a quiet set-up runs the second pass for its conversions only.
+bool Listing_On = true;
+void listing(const std::string& l) {
+  if (Listing_On) file_units::write_line(Listing_Unit, fixfmt::trim_right(l));
+}
+void screen(const std::string& l) {
+  if (Listing_On) Write_Message(l);
+}
+void both(const std::string& l) {
+  screen(l);
+  listing(l);
+}
+
+[[noreturn]] void stop(const std::string& text) {
+  Write_Message_Stop(text, true);
+  throw Program_Stop{text};
+}
+
+// Orientation of group j from its three angles, with the derivative matrices.
+void set_orientation(int j, double theta, double phi, double chi) {
+  Group_Angles(j) = {chi, phi, theta};
+  Group_Orient(j) = RB_Mul(RB_Rz(phi), RB_Ry(theta));
+  Group_Rot_Chi(j) = RB_Rz(chi);
+  Group_Rot(j) = RB_Mul(Group_Orient(j), Group_Rot_Chi(j));
+  Group_dRot_Theta(j) = RB_Mul(RB_Mul(RB_Rz(phi), dRy(theta)), RB_Rz(chi));
+  Group_dRot_Phi(j) = RB_Mul(RB_Mul(dRz(phi), RB_Ry(theta)), RB_Rz(chi));
+  Group_dRot_Chi(j) = RB_Mul(RB_Mul(RB_Rz(phi), RB_Ry(theta)), dRz(chi));
+}
+
+// Spherical internal coordinates of a group atom by its KIND.
+void internal_coordinates(int I_atom) {
+  const int kind = Atom_Coord_Type(I_atom);
+  if (kind == 0) {
+    Atom_Local_Sph(I_atom) = {V(I_atom, 9), V(I_atom, 10), V(I_atom, 11)};
+  } else if (kind == 1) {
+    Atom_Local_Sph(I_atom) = spherical({V(I_atom, 9), V(I_atom, 10), V(I_atom, 11)});
+  } else if (kind == 2) {
+    RB_Vec3 c{};
+    KSX_Math_3D::get_cart_from_cylin_dp(V(I_atom, 9), V(I_atom, 10), V(I_atom, 11), c);
+    Atom_Local_Sph(I_atom) = spherical(c);
+  }
+}
+
+RB_Vec3 from_spherical(const RB_Vec3& s) {
+  return {s[0] * std::sin(s[1]) * std::cos(s[2]), s[0] * std::sin(s[1]) * std::sin(s[2]),
+          s[0] * std::cos(s[1])};
+}
+
+// Decodes a group code (P6 or P16): type (nearest integer) and the two decimals.
+void decode(double code, int& t, int& n) {
+  t = static_cast<int>(std::lround(code));
+  n = std::abs(static_cast<int>(std::lround(100.0 * (code - t))));
+}
+
+void split_or_stop(int a) {
+  std::string prefix;
+  int number = 0;
+  if (!Split_Atom_Label(Atom_Label(a), prefix, number))
+    stop(" Error reading the number of the atom label: " + fixfmt::trimmed(Atom_Label(a)));
+  Atom_Label_Prefix(a) = prefix;
+  Atom_Group_Seq(a) = number;
+}
+
+void check_prefix(int a, int j) {
+  if (j >= 1 && Atom_Label_Prefix(a) == Group_Prefix(j)) return;
+  Write_Message(" =>PB : Atoms in a group must have the same label i.e \"" +
+                (j >= 1 ? Group_Prefix(j) : std::string("  ")) + "\"");
+  stop("  Atoms in a group must have the same label");
+}
+
+// The satellite decoding shared by both set-ups: reference group and atoms, origin and the
+// angles theta, phi (stored back in columns 7 and 8).
+void satellite(int ph, int natoms, int atom_offset, int first_offset, int I_atom, int j, int n,
+               double& theta, double& phi) {
+  Group_Ref_Group(j) = n;
+  int a1 = 0, a2 = 0;
+  decode(V(I_atom, 16), a1, a2);
+  Group_Ref_Atoms(j) = {a1, a2};
+  int counter = first_offset;
+  bool found = false;
+  for (int k = 1; k <= natoms; ++k) {
+    const int a = atom_offset + k;
+    if (Atom_Group_Seq(a) == 1) ++counter;
+    if (counter == n && a == a1 && Atom_Group_Seq(a) != 0) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) {
+    Write_Message(" => The satellite group No" + I(j, 2) + " has not a reference group");
+    Write_Message("   or the reference group is not correct");
+    stop(" Satellite group without ref. group");
+  }
+  if (n >= j) stop("Put Main Group before its satellites");
+  Group_Ref_Point1(j) = position(a1);
+  if (a2 != 0 && a2 >= 1 && a2 <= NATS) {
+    Group_Ref_Point2(j) = position(a2);
+    const RB_Vec3 v = frac_to_cart(ph, sub(position(a1), position(a2)));
+    const RB_Vec3 s = spherical(v);
+    theta = s[1];
+    phi = s[2];
+  } else {
+    Group_Ref_Point2(j) = {0.0, 0.0, 0.0};
+    theta = Group_Angles(n)[2];
+    phi = Group_Angles(n)[1];
+  }
+  V(I_atom, 7) = theta;
+  V(I_atom, 8) = phi;
+}
+
+// ---- Listing of the groups and conversion of free-atom ADPs ----
+
+std::string prefix2(int j) { return fixfmt::pad(Group_Prefix(j), 2); }
+
+void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool listed_phase) {
+  const int p_first = first_offset;
+  if (listed_phase) {
+    screen(" ");
+    screen("==========> Phase " + I(ph, 2));
+    listing("");
+    listing(" ==========> Phase " + I(ph, 2));
+  }
+  const auto& O = Phase_Cells(ph).Orth_Cr_cel;
+  for (int j = p_first + 1; j <= Group_Count; ++j) {
+    if (std::abs(Group_Type(j)) == 3 && Group_Com_Flag(j) == 1) {
+      listing("");
+      listing(" => Mass of RBG no.: " + I(j, 2) + " is " + F(Group_Mass(j), 8, 1) + " atomic units");
+      const RB_Vec3 c = add(Group_Origin(j), RB_Apply(O, Group_Com(j)));
+      listing(" => Fractional coordinates of the Center of Mass:" + F(c[0], 9, 4) + F(c[1], 9, 4) +
+              F(c[2], 9, 4));
+      listing("");
+    }
+  }
+  int j = p_first;
+  int t = 0;
+  const std::string header = " Nr   X     Y     Z     Biso      D     Alpha     Rz";
+  auto row = [&](int a) {
+    const RB_Vec3& s = Atom_Local_Sph(a);
+    both(" " + I(Atom_Group_Seq(a), 2) + F(V(a, 1), 6, 3) + F(V(a, 2), 6, 3) + F(V(a, 3), 6, 3) +
+         F(V(a, 4), 8, 3) + F(s[0], 8, 3) + F(s[1], 8, 3) + F(s[2], 8, 3));
+  };
+  for (int i = 1; i <= natoms; ++i) {
+    const int a = atom_offset + i;
+    const std::string label = fixfmt::pad(Atom_Label(a), 6);
+    if (Atom_Group_Seq(a) == 0) {
+      const bool list = V(a, 6) < 0.0;
+      if (list)
+        both(" " + label + F(V(a, 1), 6, 3) + F(V(a, 2), 6, 3) + F(V(a, 3), 6, 3) + "  Biso:" +
+             F(V(a, 4), 6, 3));
+      double sum = 0.0;
+      for (int k = 9; k <= 14; ++k) sum += std::abs(V(a, k));
+      if (sum >= 1e-7) {
+        const long f = std::lround(V(a, 15));
+        bool converted = false;
+        if (f == 1) {
+          // Cartesian Uij into the betas of the exponent exp(-h^T beta h).
+          const double u[3][3] = {{V(a, 9), V(a, 12), V(a, 13)},
+                                  {V(a, 12), V(a, 10), V(a, 14)},
+                                  {V(a, 13), V(a, 14), V(a, 11)}};
+          double b[3][3] = {};
+          for (int p = 0; p < 3; ++p)
+            for (int q = 0; q < 3; ++q)
+              for (int k = 0; k < 3; ++k)
+                for (int l = 0; l < 3; ++l) b[p][q] += O[p][k] * u[k][l] * O[q][l];
+          V(a, 9) = Two_Pi2 * b[0][0];
+          V(a, 10) = Two_Pi2 * b[1][1];
+          V(a, 11) = Two_Pi2 * b[2][2];
+          V(a, 12) = Two_Pi2 * b[0][1];
+          V(a, 13) = Two_Pi2 * b[0][2];
+          V(a, 14) = Two_Pi2 * b[1][2];
+          Dum = 1;
+          converted = true;
+        } else if (f != 0) {
+          Write_Message("Error in converting atomic temperature factors");
+          stop("Parameter xl(iat,15) is 1 (Uij)");
+        }
+        if (list) {
+          if (converted) both("==> Converting Uij factors into Betaij factors");
+          std::string l = " Betaij: ";
+          for (int k = 9; k <= 14; ++k) l += F(V(a, k), 10, 5);
+          both(l);
+        }
+        V(a, 15) = 0.0;
+      }
+      continue;
+    }
+    if (Atom_Group_Seq(a) == 1) {
+      ++j;
+      t = Group_Type(j);
+      if (t == -1 || t == -3 || t == -5) {
+        screen(" ");
+        screen(" ==> Standard option : rigid-body group " + prefix2(j) + " Nr " + I(j, 2));
+        listing("");
+        listing(" ==> Standard option : rigid-body group " + prefix2(j) + " Nr " + I(j, 2));
+        if (t == -3) both(" ==> Generating spherical coordinates");
+      } else if (t == -2) {
+        const auto [a1, a2] = Group_Ref_Atoms(j);
+        const std::string l1 = a1 >= 1 && a1 <= NATS ? fixfmt::trimmed(Atom_Label(a1)) : "";
+        const std::string l2 = a2 >= 1 && a2 <= NATS ? fixfmt::trimmed(Atom_Label(a2)) : l1;
+        both(" ==> Satellite group " + prefix2(j) + " Nr " + I(j, 2) + "  -> reference atoms : (" + l1 +
+             "," + l2 + ") of group Nr " + I(Group_Ref_Group(j), 2));
+      }
+      if (t < 0 && t != -4) {
+        const RB_Vec3& o = Group_Origin(j);
+        const RB_Vec3& g = Group_Angles(j);
+        both(" " + prefix2(j) + " :" + F(o[0], 6, 3) + F(o[1], 6, 3) + F(o[2], 6, 3) + "    Theta :" +
+             F(g[2], 6, 3) + "  Phi :" + F(g[1], 6, 3) + "  Chi :" + F(g[0], 6, 3));
+      }
+      if (t == -5) {
+        const RB_Vec3 c = add(Group_Origin(j), RB_Apply(O, Group_Com(j)));
+        const auto& T = Group_T(j);
+        const auto& L = Group_L(j);
+        const auto& S = Group_S(j);
+        constexpr double k = 3282.8064, d = 57.29578;
+        listing(" ==> TLS option: coord. of centre of mass:" + F(c[0], 6, 3) + F(c[1], 6, 3) + F(c[2], 6, 3));
+        // T (11 12 13 / 22 23 / 33), L in degrees^2, S in degrees A, row by row.
+        const std::string r1 = "    |" + F(T[0], 6, 4) + " " + F(T[3], 6, 4) + " " + F(T[4], 6, 4) + " |    |" +
+                               F(k * L[0], 6, 2) + " " + F(k * L[3], 6, 2) + " " + F(k * L[4], 6, 2) + " |    |" +
+                               F(d * S[0], 6, 4) + " " + F(d * S[3], 6, 4) + " " + F(d * S[4], 6, 4) + " |";
+        const std::string r2 = " T= |       " + F(T[1], 6, 4) + " " + F(T[5], 6, 4) + " | L= |       " +
+                               F(k * L[1], 6, 2) + " " + F(k * L[5], 6, 2) + " | S= |" + F(d * S[6], 6, 4) +
+                               " " + F(d * S[1], 6, 4) + " " + F(d * S[5], 6, 4) + " |";
+        const std::string r3 = "    |              " + F(T[2], 6, 4) + " |    |              " +
+                               F(k * L[2], 6, 2) + " |    |" + F(d * S[7], 6, 4) + " " + F(d * S[8], 6, 4) +
+                               " " + F(d * S[2], 6, 4) + " |";
+        listing(r1);
+        listing(r2);
+        listing(r3);
+        screen(" ==> TLS option: coord. of centre of mass:" + F(c[0], 7, 3) + F(c[1], 7, 3) + F(c[2], 7, 3));
+        screen(" " + r1.substr(1));
+        screen(" " + r2.substr(1));
+        screen(" " + r3.substr(1));
+        const bool last = Current_Cycle == NCY;
+        if (Listing_On) List_TL_Eigen(Group_Prefix(j), T, L, j, Listing_Unit, Summary_Unit, last ? 1 : 0, 1);
+      }
+      if (t == -1 || t == -3 || t == -5) {
+        listing(header);
+        screen(header);
+        row(a);
+      }
+      if (std::abs(t) != 2) continue;
+    }
+    if (j < 1) continue;
+    if (t == -1 || t == -3 || t == -5) {
+      if (Atom_Group_Seq(a) != 1) row(a);
+      continue;
+    }
+    if (std::abs(t) == 2 && t < 0) {
+      const auto& C = Phase_Cells(ph).Cr_Orth_cel;
+      auto dist = [&](const RB_Vec3& u, const RB_Vec3& v) {
+        const RB_Vec3 c = RB_Apply(C, sub(u, v));
+        return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+      };
+      const auto [a1, a2] = Group_Ref_Atoms(j);
+      const std::string lab = fixfmt::trimmed(Atom_Label(a));
+      const std::string lab1 = a1 >= 1 && a1 <= NATS ? fixfmt::trimmed(Atom_Label(a1)) : "";
+      const std::string lab2 = a2 >= 1 && a2 <= NATS ? fixfmt::trimmed(Atom_Label(a2)) : "";
+      auto zero = [&](const std::string& x, const std::string& y) {
+        both(" **** The distance (" + x + ")-(" + y + ") is zero ****");
+      };
+      const RB_Vec3 x = position(a), P1 = Group_Ref_Point1(j), P2 = Group_Ref_Point2(j);
+      const double d1 = dist(x, P1);
+      if (d1 < 1e-6) zero(lab, lab1);
+      double alpha = 0.0;
+      const int s1 = a1 >= 1 && a1 <= NATS ? Atom_Group_Seq(a1) : 0;
+      if (a2 != 0) {
+        const double d2 = dist(P1, P2);
+        if (d2 < 1e-6) {
+          screen(" *** PB of distance in the main chain ***");
+          zero(lab2, lab1);
+        }
+        const double d3 = dist(x, P2);
+        if (d3 < 1e-6) zero(lab, lab2);
+        if (d1 >= 1e-6 && d2 >= 1e-6) {
+          const double q = std::clamp((d1 * d1 + d2 * d2 - d3 * d3) / (2.0 * d1 * d2), -1.0, 1.0);
+          alpha = std::acos(q) * 57.29577951308232;
+        }
+      }
+      const int sq = Atom_Group_Seq(a);
+      const std::string head = " " + I(sq, 2) + F(x[0], 6, 3) + F(x[1], 6, 3) + F(x[2], 6, 3) + F(V(a, 4), 8, 3);
+      if (std::abs(alpha) <= 1e-7) {
+        both(head + " D(" + I(sq, 2) + "-" + I(s1, 2) + ") :" + F(d1, 6, 3) + "                      RZ:" +
+             F(Atom_Local_Sph(a)[2], 6, 3));
+      } else {
+        const int s2 = a2 >= 1 && a2 <= NATS ? Atom_Group_Seq(a2) : 0;
+        both(head + " D(" + I(sq, 2) + "-" + I(s1, 2) + ") :" + F(d1, 6, 3) + " (" + I(sq, 2) + "-" +
+             I(s1, 2) + "-" + I(s2, 2) + ") :" + F(alpha, 8, 3) + " RZ:" + F(Atom_Local_Sph(a)[2], 6, 3));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+RB_Mat3 RB_Rz(double a) {
+  return {{{std::cos(a), -std::sin(a), 0.0}, {std::sin(a), std::cos(a), 0.0}, {0.0, 0.0, 1.0}}};
+}
+RB_Mat3 RB_Ry(double a) {
+  return {{{std::cos(a), 0.0, std::sin(a)}, {0.0, 1.0, 0.0}, {-std::sin(a), 0.0, std::cos(a)}}};
+}
+RB_Mat3 RB_Mul(const RB_Mat3& a, const RB_Mat3& b) {
+  RB_Mat3 c{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
+  return c;
+}
+RB_Vec3 RB_Apply(const RB_Mat3& a, const RB_Vec3& v) {
+  return {a[0][0] * v[0] + a[0][1] * v[1] + a[0][2] * v[2], a[1][0] * v[0] + a[1][1] * v[1] + a[1][2] * v[2],
+          a[2][0] * v[0] + a[2][1] * v[1] + a[2][2] * v[2]};
+}
+
+void Reset_Rigid_Body_Groups() {
+  Atom_Group_Seq.fill(0);
+  Atom_Label_Prefix.fill("");
+  Atom_Local_Sph.fill({});
+  Atom_Local_Cart.fill({});
+  Group_Type.fill(0);
+  Group_Is_TLS.fill(0);
+  Group_TLS_Block.fill(0);
+  Group_Com.fill({});
+  Group_Mass.fill(0.0);
+  Phase_Groups_Done.fill(0);
+  Phase_Group_Offset.fill(0);
+  Phase_Molecule_Count.fill(0);
+  Group_Count = 0;
+  TLS_Param_Start = TLS_First_Position;
+  Ort_File_Done = false;
+  Group_Setup_Cycle = -1;
+  for (auto& m : RGB_Molecules) m = RGB_Molecule_Type{};
+}
+
+bool Split_Atom_Label(const std::string& label, std::string& prefix, int& number) {
+  const std::string l = fixfmt::pad(label, 6).substr(0, 6);
+  const std::size_t end = fixfmt::trimmed(l).size();
+  std::size_t d = 0;
+  while (d < end && !(l[d] >= '0' && l[d] <= '9')) ++d;
+  if (d >= end) {
+    prefix = l.substr(0, 2);
+    number = 0;
+    return true;
+  }
+  prefix = fixfmt::pad(l.substr(0, d), 2).substr(0, 2);
+  // Free-format integer from the digit to the end of the label.
+  std::string rest = fixfmt::trimmed(l.substr(d));
+  std::size_t k = 0;
+  while (k < rest.size() && rest[k] >= '0' && rest[k] <= '9') ++k;
+  // A free-format read stops at a blank or comma; anything else after the digits is an error.
+  if (k < rest.size() && rest[k] != ' ' && rest[k] != ',') return false;
+  number = std::stoi(rest.substr(0, k));
+  return true;
+}
+
+void Get_Atomic_Mass(std::string& symbol, double& mass, int& error) {
+  symbol = fixfmt::pad(symbol, 2).substr(0, 2);
+  for (char& c : symbol)
+    if (c >= 'a') c = static_cast<char>(c - 32);
+  for (const auto& e : Element_Mass_Table)
+    if (symbol == e.symbol) {
+      mass = e.mass;
+      error = 0;
+      return;
+    }
+  error = 1;
+}
+
+namespace {
+
+// full: the set-up of the powder kernel (banner, check file, listing).
+void setup_groups(int pattern, int phase, int natoms, int atom_offset, bool full) {
+  if (full && !RB_Banner_Done) {
+    RB_Banner_Done = true;
+    const std::string version = "Rigid-body-constraints / TLS option  Version 2.0 (January 2005)";
+    const std::string credit = "Rigid bodies, satellites, TLS groups and Z-matrix molecules";
+    const std::string rule(72, '=');
+    screen(" ");
+    screen(std::string(8, ' ') + version);
+    screen(" ");
+    screen("    " + credit);
+    screen("    " + rule);
+    listing("");
+    listing(std::string(8, ' ') + version);
+    listing("");
+    listing("    " + credit);
+    listing("    " + rule);
+    listing("");
+  }
+  Phase_Groups_Done(phase) = 1;
+  TLS_Param_Start = TLS_First_Position;
+  int K = TLS_First_Position;
+  if (natoms > NATS) stop(" Number of atoms greater than the maximum:" + I(NATS, 3));
+  const int first_offset = phase == 1 ? 0 : Phase_Group_Offset(phase);
+  int mol = 0;
+  for (int q = 1; q < phase; ++q) mol += Phase_Molecule_Count(q);
+  Group_Count = first_offset;
+  bool listed = false;
+  int n_molecules = 0;
+  if (full && !Ort_File_Done) {
+    const std::string name = fixfmt::trimmed(File_Names(0)) + std::to_string(phase % 10) + ".ort";
+    if (!file_units::is_connected(139 + phase)) file_units::open(139 + phase, name, file_units::Mode::Write);
+  }
+  const auto& C = Phase_Cells(phase).Cr_Orth_cel;
+  const auto& O = Phase_Cells(phase).Orth_Cr_cel;
+  double chi = 0.0;
+  for (int i = 1; i <= natoms; ++i) {
+    const int a = atom_offset + i;
+    split_or_stop(a);
+    if (Atom_Group_Seq(a) == 0) {
+      Atom_Local_Cart(a) = RB_Apply(C, position(a));
+      continue;
+    }
+    if (Atom_Group_Seq(a) == 1) {
+      const int j = ++Group_Count;
+      if (j > Max_RB_Groups) stop("  Number of groups greater than maximum: " + I(Max_RB_Groups, 3));
+      Group_Prefix(j) = Atom_Label_Prefix(a);
+      if (std::abs(Cry) >= 2) V(a, 6) = std::abs(V(a, 6));
+      int t = 0, n = 0;
+      decode(V(a, 6), t, n);
+      Group_Com_Flag(j) = n;
+      if (t < 0) listed = true;
+      chi = 0.0;
+      Group_Mass(j) = 0.0;
+      Group_Com(j) = {0.0, 0.0, 0.0};
+      Group_Ref_Group(j) = 0;
+      Group_TLS_Block(j) = 0;
+      if (t == 0) {
+        t = 1;
+        V(a, 6) = 1.0;
+      }
+      Group_Type(j) = t;
+      double theta = V(a, 7), phi = V(a, 8);
+      switch (std::abs(t)) {
+        case 1:
+          chi = V(a, 15);
+          break;
+        case 5: {
+          chi = V(a, 15);
+          Group_T(j) = {};
+          Group_L(j) = {};
+          Group_S(j) = {};
+          Group_Is_TLS(j) = 1;
+          if (K > MPAR - 21) {
+            Write_Message("==> Dimension of MPAR = " + std::to_string(MPAR) + " too low ! Dimension required : " +
+                          std::to_string(K + 21));
+            stop("Dimension out of range with TLS option");
+          }
+          const int p0 = K + 1;
+          auto& P = Phase_Pattern_Params.Value;
+          for (int k = 0; k < 6; ++k) {
+            Group_T(j)[k] = P(phase, p0 + k, pattern);
+            Group_L(j)[k] = P(phase, p0 + 6 + k, pattern);
+          }
+          const double s11 = P(phase, p0 + 12, pattern), s33 = P(phase, p0 + 14, pattern);
+          P(phase, p0 + 13, pattern) = -(s11 + s33);
+          Group_S(j) = {s11, -(s11 + s33), s33, P(phase, p0 + 15, pattern), P(phase, p0 + 16, pattern),
+                        P(phase, p0 + 17, pattern), P(phase, p0 + 18, pattern), P(phase, p0 + 19, pattern),
+                        P(phase, p0 + 20, pattern)};
+          Group_TLS_Block(j) = K;
+          K += 21;
+          break;
+        }
+        case 2:
+          satellite(phase, natoms, atom_offset, first_offset, a, j, n, theta, phi);
+          chi = V(a, 15);
+          break;
+        case 3: {
+          double ph = 0.0, th = 0.0, ch = 0.0;
+          RB_Mat3 M{};
+          KSX_Structure_Geometry::Get_Molecule_Frame_Angles(position(a), {V(a, 9), V(a, 10), V(a, 11)},
+                                                            {V(a, 12), V(a, 13), V(a, 14)}, C, ph, th, ch, &M);
+          Group_Frame(j) = M;
+          theta = th;
+          phi = ph;
+          chi = ch;
+          V(a, 7) = th;
+          V(a, 8) = ph;
+          V(a, 15) = ch;
+          V(a, 6) = V(a, 6) < 0.0 ? -1.0 : 1.0;
+          break;
+        }
+        case 4:
+          ++mol;
+          if (mol > Max_RB_Molecules) stop("  Number of molecules greater than maximum: " + I(Max_RB_Molecules, 3));
+          Molecule_First_Atom(mol) = a;
+          Molecule_Atom_Count(mol) = 0;
+          ++n_molecules;
+          chi = V(a, 15);
+          break;
+        default:
+          Write_Message(" => Group No" + I(j, 2) + " unknown option");
+          stop(" abs(P6) must be equal to: 1, 2, 3, 4 OR 5");
+      }
+      set_orientation(j, theta, phi, chi);
+      Group_Origin(j) = std::abs(t) == 2 ? Group_Ref_Point1(j) : RB_Vec3{V(a, 12), V(a, 13), V(a, 14)};
+    }
+    const int j = Group_Count;
+    check_prefix(a, j);
+    const int t = std::abs(Group_Type(j));
+    if (t == 4) {
+      ++Molecule_Atom_Count(mol);
+      continue;
+    }
+    if (t == 3) {
+      int first = a;
+      while (first > atom_offset + 1 && Atom_Group_Seq(first) != 1) --first;
+      const RB_Mat3& M = Group_Frame(j);
+      const RB_Vec3 w = RB_Apply(transpose(M), RB_Apply(C, sub(position(a), {V(first, 12), V(first, 13), V(first, 14)})));
+      Atom_Local_Sph(a) = spherical(w);
+      for (int k = 0; k < 3; ++k) V(a, 9 + k) = Atom_Local_Sph(a)[k];
+      // The converted values are spherical: the next set-up reads them so.
+      Atom_Coord_Type(a) = 0;
+      Atom_Local_Cart(a) = RB_Apply(M, from_spherical(Atom_Local_Sph(a)));
+      const RB_Vec3 x = add(Group_Origin(j), RB_Apply(O, Atom_Local_Cart(a)));
+      for (int k = 0; k < 3; ++k) V(a, 1 + k) = x[k];
+    } else {
+      internal_coordinates(a);
+      Atom_Local_Cart(a) = RB_Apply(Group_Rot(j), from_spherical(Atom_Local_Sph(a)));
+      const RB_Vec3 x = add(Group_Origin(j), RB_Apply(O, Atom_Local_Cart(a)));
+      for (int k = 0; k < 3; ++k) V(a, 1 + k) = x[k];
+    }
+    // Centre of mass, relative to the main group's origin (a satellite atom through its first
+    // reference atom).
+    int g = j;
+    RB_Vec3 r = Atom_Local_Cart(a);
+    if (t == 2) {
+      g = Group_Ref_Group(j);
+      const int a1 = Group_Ref_Atoms(j)[0];
+      r = add(r, Atom_Local_Cart(a1));
+    }
+    if (g >= 1 && Group_Com_Flag(g) == 1 && std::abs(Group_Type(g)) != 2) {
+      std::string symbol = fixfmt::pad(Atom_Typ(a), 2).substr(0, 2);
+      double m = 0.0;
+      int err = 0;
+      Get_Atomic_Mass(symbol, m, err);
+      if (err != 0) {
+        Write_Message(" => Undefined atom : " + fixfmt::pad(Atom_Typ(a), 4) + " in centre of mass calculations");
+        stop(" Problem with IPG=1 option");
+      }
+      const double Mg = Group_Mass(g);
+      for (int k = 0; k < 3; ++k) Group_Com(g)[k] = (Group_Com(g)[k] * Mg + m * r[k]) / (Mg + m);
+      Group_Mass(g) = Mg + m;
+    }
+  }
+  Phase_Group_Offset(phase + 1) = Group_Count;
+  Phase_Molecule_Count(phase) = n_molecules;
+  struct Quiet {
+    explicit Quiet(bool full) { Listing_On = full; }
+    ~Quiet() { Listing_On = true; }
+  } quiet(full);
+  list_phase(phase, natoms, atom_offset, first_offset, listed);
+}
+
+}  // namespace
+
+void Set_Rigid_Body_Groups(int pattern, int phase, int natoms, int atom_offset) {
+  setup_groups(pattern, phase, natoms, atom_offset, true);
+}
+
+void Refresh_Rigid_Body_Groups(int pattern, int phase, int natoms, int atom_offset) {
+  setup_groups(pattern, phase, natoms, atom_offset, false);
+}
+
+namespace {
+
+// What the set-up of a phase reads: the values of the atoms' slots, labels and kinds, the TLS
+// values of the pattern and the cell.
+std::vector<double> setup_inputs(int pattern, int phase, int nat, int offset) {
+  std::vector<double> v;
+  v.reserve(static_cast<std::size_t>(nat) * 18 + 200);
+  v.push_back(pattern);
+  for (int a = offset + 1; a <= offset + nat && a <= NATS; ++a) {
+    for (int s = 1; s <= 16; ++s) v.push_back(V(a, s));
+    v.push_back(Atom_Coord_Type(a));
+    for (char c : Atom_Label(a)) v.push_back(c);
+  }
+  for (int k = TLS_First_Position + 1; k <= MPAR; ++k) v.push_back(Phase_Pattern_Params.Value(phase, k, pattern));
+  for (const auto& row : Phase_Cells(phase).Orth_Cr_cel)
+    for (double x : row) v.push_back(x);
+  return v;
+}
+
+std::vector<std::vector<double>>& phase_inputs() {
+  static std::vector<std::vector<double>> s(NPHT + 1);
+  return s;
+}
+
+}  // namespace
+
+bool Molecule_Listing_On = false;
+
+void Ensure_Rigid_Groups(int pattern, int phase, int nat, int offset, bool powder) {
+  bool cycle_changed = false;
+  if (Current_Cycle != Group_Setup_Cycle) {
+    Phase_Groups_Done.fill(0);
+    Group_Setup_Cycle = Current_Cycle;
+    cycle_changed = true;
+  }
+  auto& snapshot = phase_inputs()[static_cast<std::size_t>(phase)];
+  const bool done = Phase_Groups_Done(phase) == 1;
+  if (done && setup_inputs(pattern, phase, nat, offset) == snapshot) return;
+  // A new cycle sets the phase up with its listing; parameters changed within a cycle (the
+  // final calculation after the last shifts) set it up again quietly.
+  const bool full = !done || cycle_changed;
+  if (full && powder)
+    Set_Rigid_Body_Groups(pattern, phase, nat, offset);
+  else if (full)
+    Set_Atom_Groups_Int(phase, nat, offset);
+  else
+    Refresh_Rigid_Body_Groups(pattern, phase, nat, offset);
+  if (Phase_Molecule_Count(phase) != 0) {
+    Molecule_Listing_On = full && powder && Group_Setup_Cycle == 1;
+    Calc_Molecule_Atoms(phase);
+    Molecule_Listing_On = false;
+  }
+  snapshot = setup_inputs(pattern, phase, nat, offset);
+}
+
+// The integrated-data kernels see the same structure as the powder kernel (satellites with
+// their chi, converted groups, TLS groups with their tensors of the first pattern): the same
+// set-up without its banner, check file and listing.
+void Set_Atom_Groups_Int(int phase, int natoms, int atom_offset) {
+  setup_groups(1, phase, natoms, atom_offset, false);
+}
+
+}  // namespace tavrel
