@@ -24,6 +24,11 @@ struct Gaunt_Table {
   std::vector<Harm> orb;    // K of them
   std::vector<Harm> dens;   // density harmonics
   std::vector<double> G;    // G[(i * K + j) * dens.size() + d]
+  struct Entry {
+    int i, j, d;
+    double g;
+  };
+  std::vector<Entry> nonzero;  // the non-zero coefficients
   double at(int i, int j, int d) const {
     return G[(static_cast<std::size_t>(i) * K + j) * dens.size() + d];
   }

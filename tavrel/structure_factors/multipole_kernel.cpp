@@ -54,11 +54,19 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
   const bool derivs = Nref_Par > 0 && std::abs(Cry) < 2;
   const KSX_Crystallographic_Symmetry::SpaceGroup_Type& G = Phase_Space_Groups(phase);
   const KSX_Crystal_Metrics::Cell_Type& cell = Phase_Cells(phase);
-  std::vector<Atom_Sums> sums(static_cast<std::size_t>(std::max(nat, 0)));
+  // Working sums kept between calls (the kernel is not re-entrant).
+  static std::vector<Atom_Sums> sums;
+  sums.resize(static_cast<std::size_t>(std::max(nat, 0)));
   cd N{}, M{};
   for (int i = 0; i < nat; ++i) {
     const int a = first + i + 1;
     Atom_Sums& as = sums[static_cast<std::size_t>(i)];
+    as.mpol = false;
+    as.op_sum = {};
+    if (derivs) {
+      as.dF.fill(cd{});
+      as.dmpol.clear();
+    }
     const std::string& typ = Atom_Typ(a);
     const double DW = std::exp(-s2 * Atom_Params.Value(a, Slot_Biso));
     const double occ = Atom_Params.Value(a, Slot_Occ);

@@ -88,6 +88,12 @@ Gaunt_Table build_gaunt(int l) {
   }
   for (double& g : t.G)
     if (std::abs(g) < 1e-12) g = 0.0;
+  for (int i = 0; i < t.K; ++i)
+    for (int j = 0; j < t.K; ++j)
+      for (std::size_t d = 0; d < ND; ++d) {
+        const double g = t.G[(static_cast<std::size_t>(i) * t.K + j) * ND + d];
+        if (g != 0.0) t.nonzero.push_back({i, j, static_cast<int>(d), g});
+      }
   return t;
 }
 
@@ -188,27 +194,34 @@ void orbital_form_factor(int l, int pattern, int atom, double s2, const std::arr
     wz[d] = sgn * jd[static_cast<std::size_t>(h.l / 2)] * y;
   }
   // E = sum_ij a_i a_j cos(ph_i - ph_j) g_ij with g_ij = sum_d G_ij^d w_d.
+  // cos and sin of the phase differences from those of the phases.
+  std::array<double, 7> cp{}, sp{};
+  for (int i = 0; i < K; ++i) {
+    cp[static_cast<std::size_t>(i)] = std::cos(ph[static_cast<std::size_t>(i)]);
+    sp[static_cast<std::size_t>(i)] = std::sin(ph[static_cast<std::size_t>(i)]);
+  }
+  std::array<std::array<double, 7>, 7> cs{}, sn{};
+  for (std::size_t i = 0; i < static_cast<std::size_t>(K); ++i)
+    for (std::size_t j = 0; j < static_cast<std::size_t>(K); ++j) {
+      cs[i][j] = cp[i] * cp[j] + sp[i] * sp[j];
+      sn[i][j] = sp[i] * cp[j] - cp[i] * sp[j];
+    }
   double E = 0.0, Ez = 0.0;
   std::array<double, 7> dEda{}, dEdph{};
-  for (int i = 0; i < K; ++i)
-    for (int j = 0; j < K; ++j) {
-      double g = 0.0, gz = 0.0;
-      for (std::size_t d = 0; d < ND; ++d) {
-        const double G = T.at(i, j, static_cast<int>(d));
-        g += G * wv[d];
-        gz += G * wz[d];
-      }
-      const double c = std::cos(ph[static_cast<std::size_t>(i)] - ph[static_cast<std::size_t>(j)]);
-      const double s = std::sin(ph[static_cast<std::size_t>(i)] - ph[static_cast<std::size_t>(j)]);
-      const double ai = a[static_cast<std::size_t>(i)], aj = a[static_cast<std::size_t>(j)];
-      E += ai * aj * c * g;
-      Ez += ai * aj * c * gz;
-      dEda[static_cast<std::size_t>(i)] += 2.0 * aj * c * g;
-      dEdph[static_cast<std::size_t>(i)] -= 2.0 * ai * aj * s * g;
-    }
+  const bool der = dre != nullptr && dim != nullptr;
+  for (const Gaunt_Table::Entry& t : T.nonzero) {
+    const std::size_t i = static_cast<std::size_t>(t.i), j = static_cast<std::size_t>(t.j);
+    const double gw = t.g * wv[static_cast<std::size_t>(t.d)];
+    const double c = cs[i][j];
+    E += a[i] * a[j] * c * gw;
+    if (!der) continue;
+    Ez += a[i] * a[j] * c * t.g * wz[static_cast<std::size_t>(t.d)];
+    dEda[i] += 2.0 * a[j] * c * gw;
+    dEdph[i] -= 2.0 * a[i] * a[j] * sn[i][j] * gw;
+  }
   F_re = Four_Pi * occ * E;
   F_im = 0.0;
-  if (dre == nullptr || dim == nullptr) return;
+  if (!der) return;
   if (l == 2)
     for (int k = 20; k <= 29; ++k) (*dre)(k) = (*dim)(k) = 0.0;
   if (l == 3)
