@@ -43,9 +43,25 @@ struct Atom_Sums {
   double fm = 0.0;         // occ DW f_M
   bool mpol = false;
   cd op_sum{};             // sum over operators of T e^(i phi) (MPOL atoms)
+  // Structural derivatives: d(sum)/dx_c and d(sum)/dbeta_j of the nuclear and magnetic sums,
+  // and the factors that multiply them (occ DW S and occ DW f_M).
+  cd fn{}, n_sum{}, m_sum{};
+  std::array<cd, 3> n_dx{}, m_dx{};
+  std::array<cd, 6> n_db{}, m_db{};
   FF_Derivs dmpol{};       // d f_M / dp of an MPOL atom
   std::array<cd, 64> dF{}; // sum over operators of T e^(i phi) dF/dp
 };
+
+// Adds the derivatives of w e(phi) (e the operator's term as the sums take it: e^(i phi) for
+// acentric phases, cos(phi) otherwise) with respect to x_c and to the six betas (off-diagonal
+// ones doubled as in T).
+void add_structural(cd w, double phi, int ic, const std::array<double, 3>& H, cd e,
+                    std::array<cd, 3>& dx, std::array<cd, 6>& db) {
+  const cd de = ic == 1 ? cd(-std::sin(phi), std::cos(phi)) : cd(-std::sin(phi), 0.0);
+  for (int c = 0; c < 3; ++c) dx[static_cast<std::size_t>(c)] += w * de * (2.0 * Pi * H[static_cast<std::size_t>(c)]);
+  const double m[6] = {H[0] * H[0], H[1] * H[1], H[2] * H[2], 2 * H[0] * H[1], 2 * H[0] * H[2], 2 * H[1] * H[2]};
+  for (int j = 0; j < 6; ++j) db[static_cast<std::size_t>(j)] -= w * e * m[j];
+}
 
 }  // namespace
 
@@ -66,6 +82,10 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
     if (derivs) {
       as.dF.fill(cd{});
       as.dmpol.clear();
+      as.n_dx.fill(cd{});
+      as.m_dx.fill(cd{});
+      as.n_db.fill(cd{});
+      as.m_db.fill(cd{});
     }
     const std::string& typ = Atom_Typ(a);
     const double DW = std::exp(-s2 * Atom_Params.Value(a, Slot_Biso));
@@ -117,6 +137,7 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
           of = cd(ore, oim);
         }
         nsum += of * T * e;
+        if (derivs) add_structural(of * T, phi, ic, H, e, as.n_dx, as.n_db);
       }
       cd F = unit_F ? cd(1.0, 0.0) : cd{};
       if (multipolar && j < 0) {
@@ -136,8 +157,12 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
             as.dF[static_cast<std::size_t>(p - 1)] += cd(dre(p), dim(p)) * T * e;
       }
       msum += F * T * e;
+      if (derivs) add_structural(F * T, phi, ic, H, e, as.m_dx, as.m_db);
     }
     as.fm = occ * DW * fM;
+    as.fn = occ * DW * S;
+    as.n_sum = nsum;
+    as.m_sum = msum;
     if (as.mpol) as.op_sum = msum;
     N += occ * DW * S * nsum;
     M += as.fm * msum;
@@ -174,6 +199,7 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
   // Partial derivatives of the two intensities with respect to A_M, B_M (with the extinction
   // factors' own dependence) and to the three extinction factors.
   double dIp_dA, dIp_dB, dIm_dA, dIm_dB;
+  double dIp_dAN = 0, dIp_dBN = 0, dIm_dAN = 0, dIm_dBN = 0;
   std::array<double, 3> dIp_dy{}, dIm_dy{};
   std::array<double, 6> dyp{}, dym{}, dysf{}, dmag{};
   if (ext) {
@@ -196,6 +222,27 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
     dIp_dB += dIp_dy[0] * dmag[1] + dIp_dy[1] * dmag[3] + dIp_dy[2] * dmag[5];
     dIm_dA += dIm_dy[0] * dmag[0] + dIm_dy[1] * dmag[2] + dIm_dy[2] * dmag[4];
     dIm_dB += dIm_dy[0] * dmag[1] + dIm_dy[1] * dmag[3] + dIm_dy[2] * dmag[5];
+    // With respect to the nuclear parts: directly and through the factors of models 1 and 4
+    // (dy/dI = (y^3 - y) / 2I of the state's intensity, as for the magnetic parts).
+    dIp_dAN = 2 * AN * Sp + 2 * q2 * Dp * AM;
+    dIp_dBN = 2 * BN * Sp + 2 * q2 * Dp * BM;
+    dIm_dAN = 2 * AN * Sm + 2 * q2 * Dm * AM;
+    dIm_dBN = 2 * BN * Sm + 2 * q2 * Dm * BM;
+    const int model = Phase_Flags(phase).Ext_Model;
+    if (model == 1 || model == 4) {
+      const double Iplus = N2 + q2 * (M2 + 2 * NM), Iminus = N2 + q2 * (M2 - 2 * NM);
+      const double lim = model == 1 ? 0.001 : 1e-5;
+      auto dydI = [&](double y, double I) {
+        return (model == 1 ? std::abs(I) > lim : I >= lim) ? (y * y * y - y) / (2 * I) : 0.0;
+      };
+      const double gp = dydI(yp, Iplus), gm = dydI(ym, Iminus);
+      const double dyp_dAN = gp * 2 * (AN + q2 * AM), dyp_dBN = gp * 2 * (BN + q2 * BM);
+      const double dym_dAN = gm * 2 * (AN - q2 * AM), dym_dBN = gm * 2 * (BN - q2 * BM);
+      dIp_dAN += dIp_dy[0] * dyp_dAN + dIp_dy[1] * dym_dAN;
+      dIp_dBN += dIp_dy[0] * dyp_dBN + dIp_dy[1] * dym_dBN;
+      dIm_dAN += dIm_dy[0] * dyp_dAN + dIm_dy[1] * dym_dAN;
+      dIm_dBN += dIm_dy[0] * dyp_dBN + dIm_dy[1] * dym_dBN;
+    }
   } else {
     Ip = N2 + q2 * M2 + 2 * P * q2 * NM;
     Im = N2 + q2 * M2 - 2 * e * q2 * NM;
@@ -203,6 +250,10 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
     dIp_dB = 2 * q2 * BM + 2 * P * q2 * BN;
     dIm_dA = 2 * q2 * AM - 2 * e * q2 * AN;
     dIm_dB = 2 * q2 * BM - 2 * e * q2 * BN;
+    dIp_dAN = 2 * AN + 2 * P * q2 * AM;
+    dIp_dBN = 2 * BN + 2 * P * q2 * BM;
+    dIm_dAN = 2 * AN - 2 * e * q2 * AM;
+    dIm_dBN = 2 * BN - 2 * e * q2 * BM;
   }
   R = Ip / Im;
 
@@ -238,6 +289,28 @@ void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat
       const double dIm = dIm_dy[0] * dyp[u] + dIm_dy[1] * dym[u] + dIm_dy[2] * dysf[u];
       add_deriv(num, Phase_Pattern_Params.Code(phase, 13 + jx, pattern), dR(dIp, dIm));
     }
+  }
+  // Positions, displacements and occupancies of every atom (the nuclear part only when it is
+  // computed here, not taken from the data).
+  const double dR_dAN = dR(dIp_dAN, dIm_dAN), dR_dBN = dR(dIp_dBN, dIm_dBN);
+  for (int i = 0; i < nat; ++i) {
+    const int a = first + i + 1;
+    const Atom_Sums& as = sums[static_cast<std::size_t>(i)];
+    const double occ = Atom_Params.Value(a, Slot_Occ);
+    auto add = [&](int slot, cd dN, cd dM) {
+      const int num = Atom_Params.Num(a, slot);
+      if (num == 0) return;
+      if (Nuclear_SF_Given) dN = {};
+      dM *= k;
+      add_deriv(num, Atom_Params.Code(a, slot),
+                dR_dAN * dN.real() + dR_dBN * dN.imag() + dR_dA * dM.real() + dR_dB * dM.imag());
+    };
+    for (int c = 0; c < 3; ++c)
+      add(c + 1, as.fn * as.n_dx[static_cast<std::size_t>(c)], as.fm * as.m_dx[static_cast<std::size_t>(c)]);
+    add(Slot_Biso, -s2 * as.fn * as.n_sum, -s2 * as.fm * as.m_sum);
+    if (occ != 0.0) add(Slot_Occ, as.fn * as.n_sum / occ, as.fm * as.m_sum / occ);
+    for (int j = 0; j < 6; ++j)
+      add(Slot_Beta + j, as.fn * as.n_db[static_cast<std::size_t>(j)], as.fm * as.m_db[static_cast<std::size_t>(j)]);
   }
   for (int i = 0; i < nat; ++i) {
     const int a = first + i + 1;

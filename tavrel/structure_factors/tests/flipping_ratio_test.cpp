@@ -7,6 +7,7 @@
 #include <complex>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "multipole_test_support.h"
@@ -339,30 +340,43 @@ TEST(PolarisedExtinction, DerivativesMatchCentralDifferences) {
 
 // ---- Derivatives of the flipping ratio ----
 
-// A phase of P 2 with an MPOL atom, a multipolar atom of the given kind and a nuclear atom.
-void mixed_phase(const std::string& typ, const std::vector<double>& p, std::array<int, 6> ints) {
+// A phase of P 2 with an MPOL atom, a multipolar atom of the given kind and a nuclear atom,
+// every parameter refined: the form-factor parameters, the MPOL coefficients, the magnetic
+// scale, the six extinction parameters and the positions, displacements and occupancies.
+struct Refined {
+  double* value;
+  std::string what;
+  bool extinction;
+};
+
+std::vector<Refined> mixed_phase(const std::string& typ, const std::vector<double>& p, std::array<int, 6> ints) {
   ferromagnet();
   set_atom(3, typ, p, ints, rotation({1, 2, 2}, 25.0), {0.41, 0.07, 0.19});
   Atom_Species(3, 1, 1) = -1;
+  Atom_Params.Value(3, Slot_Biso) = 0.3;
+  Atom_Params.Value(1, Slot_Beta) = 0.003;
+  Atom_Params.Value(3, Slot_Beta + 4) = 0.001;
   for (int a : {1, 3}) Atom_N_t(a) = 4;
+  std::vector<Refined> r;
   int num = 0;
-  for (int s = 19; s <= 18 + static_cast<int>(p.size()); ++s) Atom_Params.Num(3, s) = ++num;
-  for (int s = 19; s <= 22; ++s) Atom_Params.Num(1, s) = ++num;
-  Atom_Params.Code(1, 20) = -1.0;  // a negative multiplier reverses the derivative
+  auto atom_slot = [&](int a, int s, double code = 1.0) {
+    Atom_Params.Num(a, s) = ++num;
+    Atom_Params.Code(a, s) = code;
+    r.push_back({&Atom_Params.Value(a, s), "atom " + std::to_string(a) + " slot " + std::to_string(s), false});
+  };
+  for (int s = 19; s <= 18 + static_cast<int>(p.size()); ++s) atom_slot(3, s);
+  for (int s = 19; s <= 22; ++s) atom_slot(1, s, s == 20 ? -1.0 : 1.0);  // a negative multiplier reverses it
   Phase_Pattern_Params.Num(1, 1, 1) = ++num;
-  for (int j = 0; j < 6; ++j) Phase_Pattern_Params.Num(1, 13 + j, 1) = ++num;
+  r.push_back({&Phase_Pattern_Params.Value(1, 1, 1), "scale", false});
+  for (int j = 0; j < 6; ++j) {
+    Phase_Pattern_Params.Num(1, 13 + j, 1) = ++num;
+    r.push_back({&Phase_Pattern_Params.Value(1, 13 + j, 1), "Ext" + std::to_string(j + 1), true});
+  }
+  for (int a = 1; a <= 3; ++a)
+    for (int s : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) atom_slot(a, s);
   Nref_Par = num;
   Cry = 0;
-}
-
-// The refined values in the order of their parameter numbers.
-std::vector<double*> refined_values(std::size_t np) {
-  std::vector<double*> v;
-  for (int s = 19; s <= 18 + static_cast<int>(np); ++s) v.push_back(&Atom_Params.Value(3, s));
-  for (int s = 19; s <= 22; ++s) v.push_back(&Atom_Params.Value(1, s));
-  v.push_back(&Phase_Pattern_Params.Value(1, 1, 1));
-  for (int j = 0; j < 6; ++j) v.push_back(&Phase_Pattern_Params.Value(1, 13 + j, 1));
-  return v;
+  return r;
 }
 
 TEST(FlippingRatio, DerivativeTableAgainstCentralDifferences) {
@@ -375,28 +389,31 @@ TEST(FlippingRatio, DerivativeTableAgainstCentralDifferences) {
                 0.3, 0.1, 0.02, -0.1, 4.5, 0.1, 0.05, -0.1, 0.2, 0.3, -0.05, 0.1, 0.02, 0.15, 5.0},
        {2, 4, 3, 4, 4, 5}},
   };
-  const std::array<double, 3> h = {1, -2, 3};
-  for (const auto& [typ, p, ints] : kinds) {
-    for (int model : {0, 1, 4}) {
-      SCOPED_TRACE(typ + " extinction model " + std::to_string(model));
-      mixed_phase(typ, p, ints);
-      set_ext(model, {0.8, 0.3, 0.25, 0.1, -0.05, 0.07});
-      const double s2 = s2_of(h);
-      DERIV = ksx::Array<double, 1>(300);
-      kernel(h, s2, 3);
-      const ksx::Array<double, 1> d = DERIV;
-      std::vector<double*> vals = refined_values(p.size());
-      const int nonext = static_cast<int>(vals.size()) - (model == 0 ? 6 : model == 1 ? 5 : 0);
-      for (int n = 1; n <= nonext; ++n) {
-        double& v = *vals[static_cast<std::size_t>(n - 1)];
-        const double v0 = v, dh = 1e-5 * std::max(1.0, std::abs(v0));
-        v = v0 + dh;
-        const double rp = kernel(h, s2, 3);
-        v = v0 - dh;
-        const double rm = kernel(h, s2, 3);
-        v = v0;
-        const double sign = (n == static_cast<int>(p.size()) + 2) ? -1.0 : 1.0;
-        EXPECT_NEAR(d(n), sign * (rp - rm) / (2 * dh), 1e-5) << "parameter " << n;
+  for (int ic : {1, 2}) {
+    const std::array<double, 3> h = {1, -2, 3};
+    for (const auto& [typ, p, ints] : kinds) {
+      for (int model : {0, 1, 4}) {
+        SCOPED_TRACE(typ + " extinction model " + std::to_string(model) + " ic " + std::to_string(ic));
+        const std::vector<Refined> refined = mixed_phase(typ, p, ints);
+        set_ext(model, {0.8, 0.3, 0.25, 0.1, -0.05, 0.07});
+        const double s2 = s2_of(h);
+        DERIV = ksx::Array<double, 1>(300);
+        kernel(h, s2, 3, ic);
+        const ksx::Array<double, 1> d = DERIV;
+        for (std::size_t n = 0; n < refined.size(); ++n) {
+          const Refined& r = refined[n];
+          // Model 1 has one extinction parameter; without a model there is none.
+          if (r.extinction && (model == 0 || (model == 1 && r.what != "Ext1"))) continue;
+          double& v = *r.value;
+          const double v0 = v, dh = 1e-6 * std::max(1.0, std::abs(v0));
+          v = v0 + dh;
+          const double rp = kernel(h, s2, 3, ic);
+          v = v0 - dh;
+          const double rm = kernel(h, s2, 3, ic);
+          v = v0;
+          const double sign = r.what == "atom 1 slot 20" ? -1.0 : 1.0;
+          EXPECT_NEAR(d(static_cast<int>(n) + 1), sign * (rp - rm) / (2 * dh), 1e-5) << r.what;
+        }
       }
     }
   }
