@@ -173,6 +173,11 @@ TEST(FlippingRatio, ScaleIndexCentricPhasesAndGivenNuclearFactors) {
   kernel(h, s2, 2);
   EXPECT_EQ(GGI(1, 1), 3.0);
   EXPECT_EQ(CCI(1, 1), -1.0);
+  // The phase of M, in [0, 2 pi), when the pattern asks for it.
+  Fou(1) = 1;
+  kernel(h, s2, 2);
+  const double psi = std::atan2(BSFA(1, 1), ASFA(1, 1));
+  EXPECT_NEAR(FHASEN(1, 1), psi < 0 ? psi + 2 * M_PI : psi, 1e-12);
   // An OCTU atom has no magnetic form factor: M = 0, R = 1.
   Nuclear_SF_Given = false;
   Atom_Typ(1) = "OCTU";

@@ -10,6 +10,7 @@
 
 #include "multipole_test_support.h"
 #include "refine_support/ksx_harmonics.h"
+#include "tavrel/structure_factors/multipole_detail.h"
 #include "tavrel/messages.h"
 
 namespace {
@@ -191,6 +192,33 @@ TEST(OrbitalFormFactors, GauntCoefficientsOfTheDensity) {
   const double y22 = KSX_Harmonics::Real_Spher_Harmonic(2, 2, 1, u);
   const double hand = 4 * M_PI * (0.28209479 * 0.28209479 * j[0] - j[1] * (-0.12615664 * y20 + 0.2185097 * y22));
   EXPECT_NEAR(ff(s2, u)[0], hand, 1e-7);
+}
+
+// The density coefficients quoted for checking (c cosine type, s sine type).
+TEST(OrbitalFormFactors, GauntTableHoldsTheQuotedCoefficients) {
+  using multipole_detail::gaunt_table;
+  using multipole_detail::Harm;
+  auto find = [](const std::vector<Harm>& v, Harm h) {
+    for (std::size_t i = 0; i < v.size(); ++i)
+      if (v[i].l == h.l && v[i].m == h.m && v[i].p == h.p) return static_cast<int>(i);
+    return -1;
+  };
+  struct Case {
+    int l;
+    Harm i, j, d;
+    double g;
+  };
+  const Case cases[] = {{2, {2, 2, 1}, {2, 2, 1}, {2, 0, 1}, -0.1802238}, {2, {2, 2, 1}, {2, 2, 1}, {4, 4, 1}, 0.2384136},
+                        {2, {2, 1, 1}, {2, 0, 1}, {4, 1, 1}, 0.2207281}, {2, {2, 0, 1}, {2, 0, 1}, {4, 0, 1}, 0.2417955},
+                        {3, {3, 3, 1}, {3, 3, 1}, {6, 6, 1}, 0.2548006}, {3, {3, 3, 1}, {3, 2, 1}, {6, 5, 1}, 0.1801712},
+                        {3, {3, 2, 1}, {3, 2, -1}, {6, 4, -1}, 0.1881827}, {3, {3, 1, 1}, {3, 0, 1}, {6, 1, 1}, 0.2217755},
+                        {1, {1, 1, 1}, {1, 1, 1}, {2, 2, 1}, 0.2185097}, {1, {1, 1, 1}, {1, 0, 1}, {2, 1, 1}, 0.2185097}};
+  for (const Case& c : cases) {
+    const auto& T = gaunt_table(c.l);
+    const int i = find(T.orb, c.i), j = find(T.orb, c.j), d = find(T.dens, c.d);
+    ASSERT_TRUE(i >= 0 && j >= 0 && d >= 0);
+    EXPECT_NEAR(T.at(i, j, d), c.g, 2e-7) << c.l << " " << c.d.l << c.d.m;
+  }
 }
 
 TEST(OrbitalFormFactors, NormalisationPhasesAndZeroNorm) {
