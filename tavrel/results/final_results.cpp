@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "tavrel/codes/code_places.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/exports/calculated_pattern.h"
 #include "tavrel/exports/control_file_writer.h"
@@ -22,7 +23,9 @@
 #include "tavrel/results/structure_viewer.h"
 #include "tavrel/results/weight_fractions.h"
 #include "tavrel/run_driver.h"
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/run_state.h"
+#include "tavrel/structure_factors/multipole_densities.h"
 #include "text/file_units.h"
 
 namespace tavrel {
@@ -164,6 +167,12 @@ void Write_Final_Results(int /*max_phases*/) {
       Write_Sim_File(u, !seeded);
       seeded = true;
     }
+    // Spin-density maps of the phases of polarised-neutron data (first pattern only).
+    if (u == 1 && Fou(1) == 4 && Itypd == 2)
+      for (int k = 1; k <= Nph; ++k) {
+        Write_Message(" => Generating binary file with calculated spin density ...");
+        Write_Density_Map(k, code_places::atoms_before(k), Phase_Flags(k).Nat);
+      }
     if (Cry != 0) break;
     if (Prf(u) != 0 && !Int(u)) {
       if (Ins(u) == -11) Apply_Point_Factors(u);

@@ -713,6 +713,8 @@ void multipole_lines(int a, int ph) {
     out("   Rotation to local cartesian axes: ");
     out(std::string(15, ' ') + " -> Angle: " + F(m.Angle, 8, 4) + "    -> Axis: " + F(m.Axis[0], 8, 4) +
         F(m.Axis[1], 8, 4) + F(m.Axis[2], 8, 4));
+    // The rotation to the local axes: minus the angle about the axis given in crystal axes.
+    m.Matrix = KSX_Crystal_Metrics::rot_matrix(m.Axis, -m.Angle, Phase_Cells(ph));
   }
 }
 

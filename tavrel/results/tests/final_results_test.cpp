@@ -11,6 +11,7 @@
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/results/final_output_data.h"
 #include "tavrel/results/final_results.h"
 #include "tavrel/results/tests/small_model.h"
@@ -85,6 +86,22 @@ TEST(FinalResults, SimulationTakesTheCalculatedPatternWithNoise) {
     diff += Y(i, 1) - YC(i, 1);
   }
   EXPECT_LT(std::fabs(diff / 200.0), 4.0 * std::sqrt(60.0 / 200.0));  // counts around YC
+}
+
+// Polarised-neutron data (itypd 2) with Fou 4: the spin-density map of each phase.
+TEST(FinalResults, PolarisedNeutronRunWritesTheSpinDensityMaps) {
+  Scratch_Folder dir("final_spin_density");
+  Run_Model m;
+  Captured_Console con;
+  Fou(1) = 4;
+  Itypd = 2;
+  Write_Final_Results(16);
+  Itypd = 0;
+  EXPECT_TRUE(std::filesystem::exists("job_dens_1.bin"));
+  EXPECT_TRUE(std::filesystem::exists("job_dens_1.vts"));
+  bool said = false;
+  for (const std::string& l : con.lines) said = said || l.find("Generating binary file with calculated spin density") != std::string::npos;
+  EXPECT_TRUE(said);
 }
 
 // A refinement pattern (Job 4 too) keeps its observed counts whatever Dum; a Prf value of

@@ -486,6 +486,25 @@ TEST_F(Setup_Job, NuclearAndMagneticAtomLines) {
   EXPECT_TRUE(third);
 }
 
+TEST_F(Setup_Job, LocalFrameOfAMultipolarAtomFromAngleAndAxis) {
+  // The local axes are the Cartesian axes turned by the angle about c: a vector along x has
+  // local components (cos, -sin, 0).
+  Phase_Flags(1).Jbt = 10;
+  Phase_Flags(1).Nat = 1;
+  Atom_Typ(1) = "DIPO";
+  Atom_N_t(1) = 4;
+  Atom_Spc(1) = 1;
+  Multipole_Frame_Lines(1) = Multipole_Frame_Line{};
+  Multipole_Frame_Lines(1).Angle = 30.0;
+  Multipole_Frame_Lines(1).Axis = {0, 0, 1};
+  setup::Write_Nuclear_Magnetic_Table(1);
+  const auto& m = Multipole_Frame_Lines(1).Matrix;
+  EXPECT_NEAR(m[0][0], std::cos(M_PI / 6), 1e-12);
+  EXPECT_NEAR(m[1][0], -std::sin(M_PI / 6), 1e-12);
+  EXPECT_NEAR(m[2][0], 0.0, 1e-12);
+  EXPECT_NEAR(m[2][2], 1.0, 1e-12);
+}
+
 TEST_F(Setup_Job, SuppliedScatteringFactors) {
   Nsc(1) = -1;
   Scatt_Entries(1, 1) = Scatt_Factor_Entry{};

@@ -1,0 +1,335 @@
+// Flipping ratio of one reflection of a phase whose magnetic atoms carry multipolar, orbital or
+// refinable spherical form factors: nuclear and magnetic structure factors, the intensities of
+// the two spin states (with extinction per state when the phase has a model), and dR/dp.
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "reflections/ksx_reflections_utilities.h"
+#include "refine_support/ksx_console_messages.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/structure_factors/multipole_detail.h"
+#include "tavrel/structure_factors/multipole_form_factors.h"
+#include "tavrel/structure_factors/object_form_factors.h"
+#include "tavrel/structure_factors/scattering_tables.h"
+
+namespace tavrel {
+
+namespace {
+
+using namespace multipole_detail;
+using cd = std::complex<double>;
+
+bool is_multipolar(const std::string& t) {
+  return t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "OCTU" || t == "DISP" || t == "MULT";
+}
+
+bool is_object(const std::string& t) {
+  for (int m = 0; m < 8; ++m)
+    if (t == Object_Codes[static_cast<std::size_t>(m)]) return true;
+  return false;
+}
+
+void add_deriv(int num, double code, double value) {
+  if (num < 1 || num > DERIV.ubound(1)) return;
+  DERIV(num) += (code < 0.0 ? -1.0 : 1.0) * value;
+}
+
+// Per-atom sums that the derivatives of the magnetic structure factor need.
+struct Atom_Sums {
+  double fm = 0.0;         // occ DW f_M
+  bool mpol = false;
+  cd op_sum{};             // sum over operators of T e^(i phi) (MPOL atoms)
+  // Structural derivatives: d(sum)/dx_c and d(sum)/dbeta_j of the nuclear and magnetic sums,
+  // and the factors that multiply them (occ DW S and occ DW f_M).
+  cd fn{}, n_sum{}, m_sum{};
+  std::array<cd, 3> n_dx{}, m_dx{};
+  std::array<cd, 6> n_db{}, m_db{};
+  FF_Derivs dmpol{};       // d f_M / dp of an MPOL atom
+  std::array<cd, 64> dF{}; // sum over operators of T e^(i phi) dF/dp
+};
+
+// Adds the derivatives of w e(phi) (e the operator's term as the sums take it: e^(i phi) for
+// acentric phases, cos(phi) otherwise) with respect to x_c and to the six betas (off-diagonal
+// ones doubled as in T).
+void add_structural(cd w, double phi, int ic, const std::array<double, 3>& H, cd e,
+                    std::array<cd, 3>& dx, std::array<cd, 6>& db) {
+  const cd de = ic == 1 ? cd(-std::sin(phi), std::cos(phi)) : cd(-std::sin(phi), 0.0);
+  for (int c = 0; c < 3; ++c) dx[static_cast<std::size_t>(c)] += w * de * (2.0 * Pi * H[static_cast<std::size_t>(c)]);
+  const double m[6] = {H[0] * H[0], H[1] * H[1], H[2] * H[2], 2 * H[0] * H[1], 2 * H[0] * H[2], 2 * H[1] * H[2]};
+  for (int j = 0; j < 6; ++j) db[static_cast<std::size_t>(j)] -= w * e * m[j];
+}
+
+}  // namespace
+
+void Calc_SF_Multipole(int pattern, int reflection, int phase, int nsym, int nat, int first,
+                       int ic, const std::array<double, 3>& h, double s2, double& R) {
+  const bool derivs = Nref_Par > 0 && std::abs(Cry) < 2;
+  const KSX_Crystallographic_Symmetry::SpaceGroup_Type& G = Phase_Space_Groups(phase);
+  const KSX_Crystal_Metrics::Cell_Type& cell = Phase_Cells(phase);
+  // Working sums kept between calls (the kernel is not re-entrant).
+  static std::vector<Atom_Sums> sums;
+  sums.resize(static_cast<std::size_t>(std::max(nat, 0)));
+  cd N{}, M{};
+  for (int i = 0; i < nat; ++i) {
+    const int a = first + i + 1;
+    Atom_Sums& as = sums[static_cast<std::size_t>(i)];
+    as.mpol = false;
+    as.op_sum = {};
+    if (derivs) {
+      as.dF.fill(cd{});
+      as.dmpol.clear();
+      as.n_dx.fill(cd{});
+      as.m_dx.fill(cd{});
+      as.n_db.fill(cd{});
+      as.m_db.fill(cd{});
+    }
+    const std::string& typ = Atom_Typ(a);
+    const double DW = std::exp(-s2 * Atom_Params.Value(a, Slot_Biso));
+    const double occ = Atom_Params.Value(a, Slot_Occ);
+    const int j = Atom_Species(a, 1, pattern);
+    const int sp = std::abs(j);
+    const cd S = sp >= 1 && sp <= N_SPE ? cd(Dfp(sp, pattern), Dfpp(sp, pattern)) : cd{};
+    double fM = 0.0;
+    bool unit_F = false, multipolar = false;
+    if (j <= 0) {
+      if (typ == "MPOL") {
+        int status = 0;
+        const int ms = std::abs(Atom_Species(a, 2, pattern));
+        if (ms >= 1 && ms <= N_SPE)
+          Calc_Exp_FormFactor(pattern, ms, a, s2, fM, status, derivs ? &as.dmpol : nullptr);
+        unit_F = true;
+        as.mpol = true;
+      } else {
+        fM = 1.0;
+        multipolar = is_multipolar(typ);
+      }
+    }
+    const std::array<std::array<double, 3>, 3> L = local_matrix(a);
+    const std::array<double, 3> x = {Atom_Params.Value(a, 1), Atom_Params.Value(a, 2), Atom_Params.Value(a, 3)};
+    const double b11 = Atom_Params.Value(a, Slot_Beta), b22 = Atom_Params.Value(a, Slot_Beta + 1),
+                 b33 = Atom_Params.Value(a, Slot_Beta + 2), b12 = Atom_Params.Value(a, Slot_Beta + 3),
+                 b13 = Atom_Params.Value(a, Slot_Beta + 4), b23 = Atom_Params.Value(a, Slot_Beta + 5);
+    cd nsum{}, msum{};
+    FF_Derivs dre, dim;
+    for (int o = 0; o < nsym; ++o) {
+      const auto& op = G.Ops[static_cast<std::size_t>(o)];
+      std::array<double, 3> H{};
+      for (int c = 0; c < 3; ++c)
+        H[static_cast<std::size_t>(c)] = h[0] * op.Rotation[0][static_cast<std::size_t>(c)] +
+                                         h[1] * op.Rotation[1][static_cast<std::size_t>(c)] +
+                                         h[2] * op.Rotation[2][static_cast<std::size_t>(c)];
+      const double phi = 2.0 * Pi *
+                         (H[0] * x[0] + H[1] * x[1] + H[2] * x[2] + h[0] * op.Translation[0] +
+                          h[1] * op.Translation[1] + h[2] * op.Translation[2]);
+      const double T = std::exp(-(b11 * H[0] * H[0] + b22 * H[1] * H[1] + b33 * H[2] * H[2] +
+                                  2.0 * (b12 * H[0] * H[1] + b13 * H[0] * H[2] + b23 * H[1] * H[2])));
+      const cd e(std::cos(phi), ic == 1 ? std::sin(phi) : 0.0);
+      if (!Nuclear_SF_Given) {
+        cd of(1.0, 0.0);
+        // Only shaped and anomalous objects have an object form factor of their own.
+        if (j < 0 && is_object(typ)) {
+          double ore = 1.0, oim = 0.0;
+          Get_Object_FF(pattern, phase, j, a, s2, H, ore, oim);
+          of = cd(ore, oim);
+        }
+        nsum += of * T * e;
+        if (derivs) add_structural(of * T, phi, ic, H, e, as.n_dx, as.n_db);
+      }
+      cd F = unit_F ? cd(1.0, 0.0) : cd{};
+      if (multipolar && j < 0) {
+        // The copy of the atom made by this operator has its density turned by the operator:
+        // its form factor at h is the atom's own at H = h R, taken in the local frame.
+        const std::array<double, 3> uc = KSX_Reflections_Utilities::unit_cart_hklr(H, cell);
+        std::array<double, 3> u{};
+        for (int r = 0; r < 3; ++r)
+          u[static_cast<std::size_t>(r)] = L[static_cast<std::size_t>(r)][0] * uc[0] +
+                                           L[static_cast<std::size_t>(r)][1] * uc[1] +
+                                           L[static_cast<std::size_t>(r)][2] * uc[2];
+        double Fr = 0.0, Fi = 0.0;
+        Calc_Multipole_Terms(pattern, a, s2, u, Fr, Fi, derivs ? &dre : nullptr, derivs ? &dim : nullptr);
+        F = cd(Fr, Fi);
+        if (derivs)
+          for (int p = 19; p <= 64; ++p)
+            as.dF[static_cast<std::size_t>(p - 1)] += cd(dre(p), dim(p)) * T * e;
+      }
+      msum += F * T * e;
+      if (derivs) add_structural(F * T, phi, ic, H, e, as.m_dx, as.m_db);
+    }
+    as.fm = occ * DW * fM;
+    as.fn = occ * DW * S;
+    as.n_sum = nsum;
+    as.m_sum = msum;
+    if (as.mpol) as.op_sum = msum;
+    N += occ * DW * S * nsum;
+    M += as.fm * msum;
+  }
+  double AN = N.real(), BN = N.imag();
+  if (Nuclear_SF_Given) {
+    AN = REFS(reflection, 5, pattern);
+    BN = REFS(reflection, 6, pattern);
+  }
+  // Magnetic scale factor of the reflection.
+  const int isc = std::abs(ICOD(reflection, pattern));
+  int kslot = 0;
+  if (isc >= 1 && isc <= 5) kslot = isc;
+  if (isc == 6) kslot = 12;
+  double k = 0.0;
+  if (kslot == 0)
+    KSX_Console_Messages::Console_Error_Message(
+        "  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.");
+  else
+    k = Phase_Pattern_Params.Value(phase, kslot, pattern);
+  const double AM = k * M.real(), BM = k * M.imag();
+  GGI(reflection, pattern) = ic * AN;
+  CCI(reflection, pattern) = ic * BN;
+  ASFA(reflection, pattern) = ic * AM;
+  BSFA(reflection, pattern) = ic * BM;
+  const double M2 = AM * AM + BM * BM, N2 = AN * AN + BN * BN, NM = AN * AM + BN * BM;
+  const int bk_point = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + reflection;
+  if (bk_point >= 1 && bk_point <= BK.ubound(1)) BK(bk_point, pattern) = M2;
+
+  const double q2 = GAM(reflection, pattern);
+  const double P = Polarp, e = Polarm;
+  const bool ext = Phase_Flags(phase).Ext_Model != 0;
+  double Ip, Im;
+  // Partial derivatives of the two intensities with respect to A_M, B_M (with the extinction
+  // factors' own dependence) and to the three extinction factors.
+  double dIp_dA, dIp_dB, dIm_dA, dIm_dB;
+  double dIp_dAN = 0, dIp_dBN = 0, dIm_dAN = 0, dIm_dBN = 0;
+  std::array<double, 3> dIp_dy{}, dIm_dy{};
+  std::array<double, 6> dyp{}, dym{}, dysf{}, dmag{};
+  if (ext) {
+    double yp = 1, ym = 1, ysf = 1;
+    Calc_Polarised_Extinction(pattern, reflection, phase, h, s2, AN, BN, AM, BM, yp, ym, ysf, dyp,
+                              dym, dysf, dmag);
+    const double Sp = (yp * (1 + P) + ym * (1 - P)) / 2, Dp = (yp * (1 + P) - ym * (1 - P)) / 2;
+    const double Sm = (yp * (1 - e) + ym * (1 + e)) / 2, Dm = (yp * (1 - e) - ym * (1 + e)) / 2;
+    const double Qsf = q2 * (1 - q2) * M2;
+    const double base = N2 + q2 * q2 * M2;
+    Ip = base * Sp + 2 * q2 * Dp * NM + ysf * Qsf;
+    Im = base * Sm + 2 * q2 * Dm * NM + ysf * Qsf;
+    dIp_dy = {(base + 2 * q2 * NM) * (1 + P) / 2, (base - 2 * q2 * NM) * (1 - P) / 2, Qsf};
+    dIm_dy = {(base + 2 * q2 * NM) * (1 - e) / 2, (base - 2 * q2 * NM) * (1 + e) / 2, Qsf};
+    dIp_dA = 2 * q2 * q2 * AM * Sp + 2 * q2 * Dp * AN + ysf * 2 * q2 * (1 - q2) * AM;
+    dIp_dB = 2 * q2 * q2 * BM * Sp + 2 * q2 * Dp * BN + ysf * 2 * q2 * (1 - q2) * BM;
+    dIm_dA = 2 * q2 * q2 * AM * Sm + 2 * q2 * Dm * AN + ysf * 2 * q2 * (1 - q2) * AM;
+    dIm_dB = 2 * q2 * q2 * BM * Sm + 2 * q2 * Dm * BN + ysf * 2 * q2 * (1 - q2) * BM;
+    dIp_dA += dIp_dy[0] * dmag[0] + dIp_dy[1] * dmag[2] + dIp_dy[2] * dmag[4];
+    dIp_dB += dIp_dy[0] * dmag[1] + dIp_dy[1] * dmag[3] + dIp_dy[2] * dmag[5];
+    dIm_dA += dIm_dy[0] * dmag[0] + dIm_dy[1] * dmag[2] + dIm_dy[2] * dmag[4];
+    dIm_dB += dIm_dy[0] * dmag[1] + dIm_dy[1] * dmag[3] + dIm_dy[2] * dmag[5];
+    // With respect to the nuclear parts: directly and through the factors of models 1 and 4
+    // (dy/dI = (y^3 - y) / 2I of the state's intensity, as for the magnetic parts).
+    dIp_dAN = 2 * AN * Sp + 2 * q2 * Dp * AM;
+    dIp_dBN = 2 * BN * Sp + 2 * q2 * Dp * BM;
+    dIm_dAN = 2 * AN * Sm + 2 * q2 * Dm * AM;
+    dIm_dBN = 2 * BN * Sm + 2 * q2 * Dm * BM;
+    const int model = Phase_Flags(phase).Ext_Model;
+    if (model == 1 || model == 4) {
+      const double Iplus = N2 + q2 * (M2 + 2 * NM), Iminus = N2 + q2 * (M2 - 2 * NM);
+      const double lim = model == 1 ? 0.001 : 1e-5;
+      auto dydI = [&](double y, double I) {
+        return (model == 1 ? std::abs(I) > lim : I >= lim) ? (y * y * y - y) / (2 * I) : 0.0;
+      };
+      const double gp = dydI(yp, Iplus), gm = dydI(ym, Iminus);
+      const double dyp_dAN = gp * 2 * (AN + q2 * AM), dyp_dBN = gp * 2 * (BN + q2 * BM);
+      const double dym_dAN = gm * 2 * (AN - q2 * AM), dym_dBN = gm * 2 * (BN - q2 * BM);
+      dIp_dAN += dIp_dy[0] * dyp_dAN + dIp_dy[1] * dym_dAN;
+      dIp_dBN += dIp_dy[0] * dyp_dBN + dIp_dy[1] * dym_dBN;
+      dIm_dAN += dIm_dy[0] * dyp_dAN + dIm_dy[1] * dym_dAN;
+      dIm_dBN += dIm_dy[0] * dyp_dBN + dIm_dy[1] * dym_dBN;
+    }
+  } else {
+    Ip = N2 + q2 * M2 + 2 * P * q2 * NM;
+    Im = N2 + q2 * M2 - 2 * e * q2 * NM;
+    dIp_dA = 2 * q2 * AM + 2 * P * q2 * AN;
+    dIp_dB = 2 * q2 * BM + 2 * P * q2 * BN;
+    dIm_dA = 2 * q2 * AM - 2 * e * q2 * AN;
+    dIm_dB = 2 * q2 * BM - 2 * e * q2 * BN;
+    dIp_dAN = 2 * AN + 2 * P * q2 * AM;
+    dIp_dBN = 2 * BN + 2 * P * q2 * BM;
+    dIm_dAN = 2 * AN - 2 * e * q2 * AM;
+    dIm_dBN = 2 * BN - 2 * e * q2 * BM;
+  }
+  R = Ip / Im;
+
+  if (Fou(pattern) != 0) {
+    double psi = 0.0;
+    if (ic == 1) {
+      const double mod = std::sqrt(M2);
+      double sn = M2 < 1e-5 ? 0.0 : BM / mod;
+      sn = std::max(-1.0, std::min(1.0, sn));
+      psi = M2 < 1e-6 ? 0.0 : std::asin(sn);
+      if (AM < 0.0) psi = Pi - psi;
+      if (psi < 0.0) psi += 2.0 * Pi;
+    } else {
+      psi = AM < 0.0 ? Pi : 0.0;
+    }
+    FHASEN(reflection, pattern) = psi;
+  }
+
+  if (!derivs) return;
+  auto dR = [&](double dIp, double dIm) { return (dIp - R * dIm) / Im; };
+  const double dR_dA = dR(dIp_dA, dIm_dA), dR_dB = dR(dIp_dB, dIm_dB);
+  if (kslot != 0 && k > 1e-4) {
+    const int num = Phase_Pattern_Params.Num(phase, kslot, pattern);
+    if (num != 0)
+      add_deriv(num, Phase_Pattern_Params.Code(phase, kslot, pattern), (AM * dR_dA + BM * dR_dB) / k);
+  }
+  if (ext) {
+    for (int jx = 0; jx < 6; ++jx) {
+      const int num = Phase_Pattern_Params.Num(phase, 13 + jx, pattern);
+      if (num == 0) continue;
+      const std::size_t u = static_cast<std::size_t>(jx);
+      const double dIp = dIp_dy[0] * dyp[u] + dIp_dy[1] * dym[u] + dIp_dy[2] * dysf[u];
+      const double dIm = dIm_dy[0] * dyp[u] + dIm_dy[1] * dym[u] + dIm_dy[2] * dysf[u];
+      add_deriv(num, Phase_Pattern_Params.Code(phase, 13 + jx, pattern), dR(dIp, dIm));
+    }
+  }
+  // Positions, displacements and occupancies of every atom (the nuclear part only when it is
+  // computed here, not taken from the data).
+  const double dR_dAN = dR(dIp_dAN, dIm_dAN), dR_dBN = dR(dIp_dBN, dIm_dBN);
+  for (int i = 0; i < nat; ++i) {
+    const int a = first + i + 1;
+    const Atom_Sums& as = sums[static_cast<std::size_t>(i)];
+    const double occ = Atom_Params.Value(a, Slot_Occ);
+    auto add = [&](int slot, cd dN, cd dM) {
+      const int num = Atom_Params.Num(a, slot);
+      if (num == 0) return;
+      if (Nuclear_SF_Given) dN = {};
+      dM *= k;
+      add_deriv(num, Atom_Params.Code(a, slot),
+                dR_dAN * dN.real() + dR_dBN * dN.imag() + dR_dA * dM.real() + dR_dB * dM.imag());
+    };
+    for (int c = 0; c < 3; ++c)
+      add(c + 1, as.fn * as.n_dx[static_cast<std::size_t>(c)], as.fm * as.m_dx[static_cast<std::size_t>(c)]);
+    add(Slot_Biso, -s2 * as.fn * as.n_sum, -s2 * as.fm * as.m_sum);
+    if (occ != 0.0) add(Slot_Occ, as.fn * as.n_sum / occ, as.fm * as.m_sum / occ);
+    for (int j = 0; j < 6; ++j)
+      add(Slot_Beta + j, as.fn * as.n_db[static_cast<std::size_t>(j)], as.fm * as.m_db[static_cast<std::size_t>(j)]);
+  }
+  for (int i = 0; i < nat; ++i) {
+    const int a = first + i + 1;
+    if (Atom_N_t(a) <= 3) continue;
+    const Atom_Sums& as = sums[static_cast<std::size_t>(i)];
+    for (int p = 19; p <= 64; ++p) {
+      const int num = Atom_Params.Num(a, p);
+      if (num == 0) continue;
+      // d(k M)/dp of this atom.
+      cd dM;
+      if (as.mpol) {
+        const double occDW = Atom_Params.Value(a, Slot_Occ) * std::exp(-s2 * Atom_Params.Value(a, Slot_Biso));
+        dM = k * occDW * as.dmpol(p) * as.op_sum;
+      } else {
+        dM = k * as.fm * as.dF[static_cast<std::size_t>(p - 1)];
+      }
+      add_deriv(num, Atom_Params.Code(a, p), dR_dA * dM.real() + dR_dB * dM.imag());
+    }
+  }
+}
+
+}  // namespace tavrel
