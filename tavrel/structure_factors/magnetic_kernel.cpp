@@ -412,20 +412,15 @@ void moment_kernel(Call& c, Kind kind, double& value, Mag_Vector* mperp) {
     bool used = false;
   };
   std::vector<Atom_Sums> sums(static_cast<std::size_t>(c.nat));
-  for (int j = 0; j < c.nat; ++j) {
-    const int a = c.offset + 1 + j;
-    if (!admits(c.phase, a, c.n)) continue;
-    const int m = Atom_Imag(a);
-    if (m < 1 || m > std::min(f.MagMat, 8)) continue;
-    Atom_Sums& as = sums[static_cast<std::size_t>(j)];
-    as.used = true;
-    const V3 r = position(c, a);
-    const double magph = AV(a, 12);
-    const bool aniso = kind != Kind::Basis;
+  // The magnetic matrices of every set and operator (times P for a transformed structure) and
+  // their phases, once per call.
+  const int nsets = std::clamp(f.MagMat, 0, 8);
+  std::vector<M3> mats(static_cast<std::size_t>(nsets * c.nop));
+  std::vector<double> mphase(static_cast<std::size_t>(nsets * c.nop));
+  for (int m = 1; m <= nsets; ++m)
     for (int s = 1; s <= c.nop; ++s) {
-      const Op& o = ops[static_cast<std::size_t>(s - 1)];
+      const std::size_t at = static_cast<std::size_t>((m - 1) * c.nop + s - 1);
       M3 M = rotation_of(Phase_Model_Data(c.phase).Mag_Rot[static_cast<std::size_t>(s - 1)][static_cast<std::size_t>(m - 1)]);
-      const double mph = Phase_Model_Data(c.phase).Mag_Phase[static_cast<std::size_t>(s - 1)][static_cast<std::size_t>(m - 1)];
       if (c.transform_moments) {
         M3 MP{};
         for (int i2 = 0; i2 < 3; ++i2)
@@ -433,11 +428,30 @@ void moment_kernel(Call& c, Kind kind, double& value, Mag_Vector* mperp) {
             MP[i2][j2] = M[i2][0] * c.P[0][j2] + M[i2][1] * c.P[1][j2] + M[i2][2] * c.P[2][j2];
         M = MP;
       }
+      mats[at] = M;
+      mphase[at] = Phase_Model_Data(c.phase).Mag_Phase[static_cast<std::size_t>(s - 1)][static_cast<std::size_t>(m - 1)];
+    }
+  for (int j = 0; j < c.nat; ++j) {
+    const int a = c.offset + 1 + j;
+    if (!admits(c.phase, a, c.n)) continue;
+    const int m = Atom_Imag(a);
+    if (m < 1 || m > nsets) continue;
+    Atom_Sums& as = sums[static_cast<std::size_t>(j)];
+    as.used = true;
+    const V3 r = position(c, a);
+    const double magph = AV(a, 12);
+    const double* be = &AV(a, Slot_Beta);
+    const bool aniso = kind != Kind::Basis && (be[0] != 0.0 || be[1] != 0.0 || be[2] != 0.0 ||
+                                               be[3] != 0.0 || be[4] != 0.0 || be[5] != 0.0);
+    for (int s = 1; s <= c.nop; ++s) {
+      const Op& o = ops[static_cast<std::size_t>(s - 1)];
+      const std::size_t at = static_cast<std::size_t>((m - 1) * c.nop + s - 1);
+      const M3& M = mats[at];
+      const double mph = mphase[at];
       const double phi = Two_Pi * (o.hs[0] * r[0] + o.hs[1] * r[1] + o.hs[2] * r[2] + o.tau +
                                    c.sigma * (mph + magph));
       double T = 1.0;
       if (aniso) {
-        const double* be = &AV(a, Slot_Beta);
         const double arg = be[0] * o.hs[0] * o.hs[0] + be[1] * o.hs[1] * o.hs[1] + be[2] * o.hs[2] * o.hs[2] +
                            2.0 * (be[3] * o.hs[0] * o.hs[1] + be[4] * o.hs[0] * o.hs[2] + be[5] * o.hs[1] * o.hs[2]);
         if (arg != 0.0) T = std::exp(-arg);
@@ -545,6 +559,31 @@ void basis_kernel(Call& c, double& value) {
   };
   std::vector<Atom_Sums> sums(static_cast<std::size_t>(c.nat));
   const M3 W = c.transform_moments ? c.P : M3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  // The transformed basis vectors u_i W (BR - i eps sigma BI) of a set, operator and vector,
+  // formed once per call for each set the atoms use.
+  const int nsets = std::abs(f.MagMat);
+  std::vector<std::vector<CV3>> set_vectors(static_cast<std::size_t>(std::max(nsets, 0)));
+  const auto vectors_of = [&](int g) -> const std::vector<CV3>& {
+    std::vector<CV3>& v = set_vectors[static_cast<std::size_t>(g - 1)];
+    if (!v.empty() || nb == 0) return v;
+    v.assign(static_cast<std::size_t>(c.nop * nb), CV3{});
+    for (int s = 1; s <= c.nop && s <= static_cast<int>(basis.size()); ++s) {
+      const Operator_Basis& ob = basis[static_cast<std::size_t>(s - 1)];
+      for (int b = 0; b < nb; ++b) {
+        V3 br{}, bi{};
+        if (static_cast<std::size_t>(g - 1) < ob.Real.size() && static_cast<std::size_t>(b) < ob.Real[static_cast<std::size_t>(g - 1)].size())
+          br = ob.Real[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(b)];
+        if (static_cast<std::size_t>(g - 1) < ob.Imag.size() && static_cast<std::size_t>(b) < ob.Imag[static_cast<std::size_t>(g - 1)].size())
+          bi = ob.Imag[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(b)];
+        const cd u = f.Basis_Imag[static_cast<std::size_t>(b)] == 1 ? cd(0.0, -c.sigma) : cd(1.0, 0.0);
+        CV3 vb{};
+        for (int k = 0; k < 3; ++k) vb[k] = u * cd(br[k], -es * bi[k]);
+        CV3& Wv = v[static_cast<std::size_t>((s - 1) * nb + b)];
+        for (int k = 0; k < 3; ++k) Wv[k] = W[k][0] * vb[0] + W[k][1] * vb[1] + W[k][2] * vb[2];
+      }
+    }
+    return v;
+  };
   for (int j = 0; j < c.nat; ++j) {
     const int a = c.offset + 1 + j;
     if (!admits(c.phase, a, c.n)) continue;
@@ -555,29 +594,23 @@ void basis_kernel(Call& c, double& value) {
     as.Fc.assign(static_cast<std::size_t>(nb), CV3{});
     const V3 r = position(c, a);
     const double magph = AV(a, 12);
+    const std::vector<CV3>& vecs = vectors_of(g);
+    std::array<double, 12> C{};
+    for (int b = 0; b < nb; ++b) C[static_cast<std::size_t>(b)] = c.f * AV(a, coef_slot(b + 1));
     for (int s = 1; s <= c.nop; ++s) {
       if (s > static_cast<int>(basis.size())) break;
-      const Operator_Basis& ob = basis[static_cast<std::size_t>(s - 1)];
       const Op& o = ops[static_cast<std::size_t>(s - 1)];
       const double phi = Two_Pi * (o.hs[0] * r[0] + o.hs[1] * r[1] + o.hs[2] * r[2] + o.tau + c.sigma * magph);
       const cd e(std::cos(phi), std::sin(phi));
       const V3 gx = position_gradient(c, o.hs);
       CV3 S{};
       for (int b = 0; b < nb; ++b) {
-        V3 br{}, bi{};
-        if (static_cast<std::size_t>(g - 1) < ob.Real.size() && static_cast<std::size_t>(b) < ob.Real[static_cast<std::size_t>(g - 1)].size())
-          br = ob.Real[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(b)];
-        if (static_cast<std::size_t>(g - 1) < ob.Imag.size() && static_cast<std::size_t>(b) < ob.Imag[static_cast<std::size_t>(g - 1)].size())
-          bi = ob.Imag[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(b)];
-        const cd u = f.Basis_Imag[static_cast<std::size_t>(b)] == 1 ? cd(0.0, -c.sigma) : cd(1.0, 0.0);
-        CV3 vb{};
-        for (int k = 0; k < 3; ++k) vb[k] = u * cd(br[k], -es * bi[k]);
-        CV3 Wv{};
-        for (int k = 0; k < 3; ++k) Wv[k] = W[k][0] * vb[0] + W[k][1] * vb[1] + W[k][2] * vb[2];
-        const double C = AV(a, coef_slot(b + 1));
-        for (int k = 0; k < 3; ++k) {
-          S[k] += c.f * C * Wv[k];
-          as.Fc[static_cast<std::size_t>(b)][k] += c.f * Wv[k] * e;
+        const CV3& Wv = vecs[static_cast<std::size_t>((s - 1) * nb + b)];
+        const double Cb = C[static_cast<std::size_t>(b)];
+        for (int k = 0; k < 3; ++k) S[k] += Cb * Wv[k];
+        if (c.deriv) {
+          const cd fe = c.f * e;
+          for (int k = 0; k < 3; ++k) as.Fc[static_cast<std::size_t>(b)][k] += Wv[k] * fe;
         }
       }
       for (int k = 0; k < 3; ++k) {
