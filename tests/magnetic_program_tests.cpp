@@ -93,4 +93,65 @@ TEST(MagneticProgram, MnOExampleReturnsToTheMomentInEveryDescription) {
   fs::remove_all(dir);
 }
 
+// With SAVE_MAG_STRF the magnetic phase's structure-factor vectors and interaction vectors go to
+// <code>_ph2.mstf: the interaction vector is perpendicular to the scattering vector and its
+// squared length, times the centring count squared, is the calculated F2 of the reflection
+// list. The merged reflection list with its RF2 goes to <code>2.hkl.
+TEST(MagneticProgram, StructureFactorFileAndReflectionList) {
+  const fs::path dir = scratch("mno_mstf_" + std::to_string(getpid()));
+  std::string text = read_file(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic" / "mnosim.pcr");
+  const std::size_t at = text.find("MnO magnetic\n");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(at + 13, "COMMANDS\nSAVE_MAG_STRF\nEND COMMANDS\n");
+  write_text(dir / "mnosim.pcr", text);
+  const Run_Result sim = run_program(dir, {"mnosim"});
+  ASSERT_EQ(sim.status, 0) << sim.output;
+  ASSERT_TRUE(fs::exists(dir / "mnosim_ph2.mstf"));
+  EXPECT_FALSE(fs::exists(dir / "mnosim_ph1.mstf"));
+  const std::vector<std::string> lines = lines_of(read_file(dir / "mnosim_ph2.mstf"));
+  ASSERT_GT(lines.size(), 10u);
+  EXPECT_EQ(lines[0], "   Magnetic structure factor and Magnetic Interaction vector from Tavrel  ");
+  int rows = 0;
+  std::vector<double> first;
+  for (std::size_t i = 5; i < lines.size(); ++i) {
+    const std::vector<double> v = numbers_of(lines[i]);
+    ASSERT_EQ(v.size(), 20u) << lines[i];
+    if (first.empty()) first = v;
+    // Q = H + k (components 4-6), M (7-12), M_perp (13-18): cubic cell, so the components
+    // along the axes are Cartesian.
+    double dot_re = 0.0, dot_im = 0.0, q2 = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      dot_re += v[4 + k] * v[13 + k];
+      dot_im += v[4 + k] * v[16 + k];
+      q2 += v[4 + k] * v[4 + k];
+    }
+    EXPECT_NEAR(dot_re / std::sqrt(q2), 0.0, 2e-4) << lines[i];
+    EXPECT_NEAR(dot_im / std::sqrt(q2), 0.0, 2e-4) << lines[i];
+    ++rows;
+  }
+  EXPECT_GT(rows, 30);
+  // The first reflection is (1/2 1/2 1/2): with moments perpendicular to [111] the interaction
+  // vector is the whole structure-factor vector, of length 4 x 0.2696 x 4.58 <j0> (4 Mn per cell).
+  ASSERT_EQ(first.size(), 20u);
+  EXPECT_NEAR(first[4], 0.5, 1e-4);
+  double m2 = 0.0, p2 = 0.0;
+  for (int k = 0; k < 6; ++k) m2 += first[7 + k] * first[7 + k], p2 += first[13 + k] * first[13 + k];
+  EXPECT_NEAR(p2, m2, 1e-3 * m2);
+  const double s2 = 0.25 / (first[19] * first[19]);
+  const double j0 = 0.4220 * std::exp(-17.684 * s2) + 0.5948 * std::exp(-6.005 * s2) +
+                    0.0043 * std::exp(0.609 * s2) - 0.0219;
+  const double expected = 4.0 * 0.2696 * 4.58 * j0 * std::exp(-0.4 * s2);
+  EXPECT_NEAR(std::sqrt(p2), expected, 2e-3 * expected);
+
+  const std::vector<std::string> list = lines_of(read_file(dir / "mnosim2.hkl"));
+  ASSERT_GT(list.size(), 6u);
+  EXPECT_EQ(list[0].rfind("! Phase No:   2 MnO magnetic", 0), 0u) << list[0];
+  EXPECT_NE(list[1].find(" RF2 = Sum{|F2obs-F2cal|}/Sum{F2obs} = "), std::string::npos) << list[1];
+  // The (1/2 1/2 1/2) entry: F2(calc) equals |M_perp|^2 of the structure-factor file.
+  const std::vector<double> e = numbers_of(list[6]);
+  ASSERT_GE(e.size(), 11u) << list[6];
+  EXPECT_NEAR(e[6], p2, 2e-3 * p2) << list[6];
+  fs::remove_all(dir);
+}
+
 }  // namespace
