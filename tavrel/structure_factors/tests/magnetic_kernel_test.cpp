@@ -328,6 +328,40 @@ TEST(MagneticKernel, RefinedMagneticPhaseIsReducedOnce) {
   EXPECT_DOUBLE_EQ(Atom_Params.Value(2, 12), -0.75);
 }
 
+// The variants of annealing and simulation read the form factors from the atom-reflection
+// table (second column of VAR, a row of nat entries per reflection) and give the twins' values.
+TEST(MagneticKernel, TabulatedFormFactorVariantsEqualTheirTwins) {
+  const V3 h = {1.13, 0.0, 2.29};
+  for (bool basis : {false, true}) {
+    magnetic_phase(1, Tetragonal, Right, {{{0.1, 0.2, 0.3}, {1.0, 2.0, 0.5}, {0.3, 0, 1}}, {{0.6, 0.1, 0.7}, {-1.0, 0.5, 2.0}}},
+                   {{1, {0, 0, 0}}, {2, {0.5, 0, 0.5}}}, 1, 1);
+    Phase_Model_Data(1).Mag_Rot[1][0] = -2;
+    one_vector({0.13, 0.0, 0.29}, false);
+    if (basis) {
+      Phase_Flags(1).Isy = -2;
+      Phase_Flags(1).N_Bas = 2;
+      const std::vector<std::array<double, 3>> r = {{1, 0, 0}, {0, 0.5, 1}}, i = {{0, 1, 0}, {0, 0, 0}};
+      Basis_Functions(1) = {Operator_Basis{{r}, {i}}, Operator_Basis{{r}, {i}}};
+    }
+    const int reflection = 3, table_ref = 5;  // rows (table_ref - r) = 2: entries 5 and 6
+    IHKL(reflection, 1) = 1;
+    VAR = ksx::Array<double, 2>(10, 2);
+    const double f = j0(s2_of(h));
+    VAR(5, 2) = f;
+    VAR(6, 2) = f;
+    double twin = 0.0, tab = 0.0;
+    if (basis) {
+      Calc_SF_Magnetic_Basis(1, reflection, 1, 2, 2, 0, 1, h, s2_of(h), twin);
+      Calc_SF_Magnetic_Basis_Pol(1, table_ref, reflection, 1, 2, 2, 0, 1, h, s2_of(h), tab);
+    } else {
+      Calc_SF_Magnetic(1, reflection, 1, 2, 2, 0, 1, h, s2_of(h), twin);
+      Calc_SF_Magnetic_Pol(1, table_ref, reflection, 1, 2, 2, 0, 1, h, s2_of(h), tab);
+    }
+    EXPECT_GT(twin, 0.0);
+    EXPECT_NEAR(tab, twin, 1e-12 * twin) << (basis ? "basis" : "moments");
+  }
+}
+
 // ---- Derivatives ----
 
 struct Deriv_Row {
