@@ -324,9 +324,33 @@ std::vector<Op> operators(const Call& c) {
   return ops;
 }
 
-// The phase function of the mode and its derivative with respect to the angle.
-inline void phase_terms(int mode, double phi, cd& e, cd& de) {
-  const double cs = std::cos(phi), sn = std::sin(phi);
+// sin and cos of 2 pi t for a phase t in cycles: t is reduced exactly to [-1/8, 1/8] cycles
+// and a quarter-turn count, then the minimax polynomials of [-pi/4, pi/4] (error about 1e-16).
+inline void sincos_cycles(double t, double& s, double& c) {
+  constexpr double Round_Magic = 6755399441055744.0;  // 1.5 2^52: adding and subtracting rounds
+  const double r = t - ((t + Round_Magic) - Round_Magic);
+  const double q = (4.0 * r + Round_Magic) - Round_Magic;
+  const double y = Two_Pi * (r - 0.25 * q);
+  const double y2 = y * y, y4 = y2 * y2, y8 = y4 * y4;
+  const double s12 = -1.66666666666666324348e-01 + y2 * 8.33333333332248946124e-03;
+  const double s34 = -1.98412698298579493134e-04 + y2 * 2.75573137070700676789e-06;
+  const double s56 = -2.50507602534068634195e-08 + y2 * 1.58969099521155010221e-10;
+  const double sp = y + y * y2 * ((s12 + y4 * s34) + y8 * s56);
+  const double c12 = 4.16666666666666019037e-02 + y2 * -1.38888888888741095749e-03;
+  const double c34 = 2.48015872894767294178e-05 + y2 * -2.75573143513906633035e-07;
+  const double c56 = 2.08757232129817482790e-09 + y2 * -1.13596475577881948265e-11;
+  const double cp = 1.0 - 0.5 * y2 + y4 * ((c12 + y4 * c34) + y8 * c56);
+  const double aq = q < 0.0 ? -q : q;
+  const double cq = 1.0 - aq, sq = q * (2.0 - aq);
+  s = sp * cq + cp * sq;
+  c = cp * cq - sp * sq;
+}
+
+// The phase function of the mode and its derivative with respect to the angle; the phase in
+// cycles.
+inline void phase_terms(int mode, double cycles, cd& e, cd& de) {
+  double sn = 0.0, cs = 1.0;
+  sincos_cycles(cycles, sn, cs);
   switch (mode) {
     case 2:
       e = cd(cs, 0.0), de = cd(-sn, 0.0);
@@ -356,8 +380,26 @@ void add_deriv(int a, int slot, const CV3& dF, const V3& gA, const V3& gB, doubl
   DERIV(n) += Atom_Params.Code(a, slot) * pm2 * s;
 }
 
-double atom_weight(const Call& c, int a, int j, double& without_occ) {
-  const double ff = c.table != nullptr ? c.table[j] : form_factor(c.p, a, c.s2);
+// Form factors of the species met in one call (the species of a pattern are few).
+struct Species_Factors {
+  std::array<double, N_SPE + 1> f{};
+  std::array<bool, N_SPE + 1> known{};
+};
+
+double atom_weight(const Call& c, int a, int j, double& without_occ, Species_Factors& sf) {
+  double ff = 0.0;
+  if (c.table != nullptr) {
+    ff = c.table[j];
+  } else {
+    const int k = std::abs(Atom_Species(a, 2, c.p));
+    if (k >= 1 && k <= N_SPE) {
+      if (!sf.known[static_cast<std::size_t>(k)]) {
+        sf.f[static_cast<std::size_t>(k)] = form_factor(c.p, a, c.s2);
+        sf.known[static_cast<std::size_t>(k)] = true;
+      }
+      ff = sf.f[static_cast<std::size_t>(k)];
+    }
+  }
   without_occ = std::exp(-AV(a, Slot_Biso) * c.s2) * Magnetic_Form_Scale * ff;
   return without_occ * AV(a, Slot_Occ);
 }
@@ -411,7 +453,14 @@ void moment_kernel(Call& c, Kind kind, double& value, Mag_Vector* mperp) {
     double w = 0.0, w0 = 0.0;
     bool used = false;
   };
-  std::vector<Atom_Sums> sums(static_cast<std::size_t>(c.nat));
+  static thread_local std::vector<Atom_Sums> sums;
+  sums.resize(static_cast<std::size_t>(c.nat));
+  for (Atom_Sums& x : sums) {
+    x.Q = CM3{};
+    if (c.deriv) x.Qp = CM3{}, x.Qx = std::array<CM3, 3>{};
+    x.used = false;
+  }
+  Species_Factors species;
   // The magnetic matrices of every set and operator (times P for a transformed structure) and
   // their phases, once per call.
   const int nsets = std::clamp(f.MagMat, 0, 8);
@@ -448,8 +497,7 @@ void moment_kernel(Call& c, Kind kind, double& value, Mag_Vector* mperp) {
       const std::size_t at = static_cast<std::size_t>((m - 1) * c.nop + s - 1);
       const M3& M = mats[at];
       const double mph = mphase[at];
-      const double phi = Two_Pi * (o.hs[0] * r[0] + o.hs[1] * r[1] + o.hs[2] * r[2] + o.tau +
-                                   c.sigma * (mph + magph));
+      const double phi = o.hs[0] * r[0] + o.hs[1] * r[1] + o.hs[2] * r[2] + o.tau + c.sigma * (mph + magph);
       double T = 1.0;
       if (aniso) {
         const double arg = be[0] * o.hs[0] * o.hs[0] + be[1] * o.hs[1] * o.hs[1] + be[2] * o.hs[2] * o.hs[2] +
@@ -474,7 +522,7 @@ void moment_kernel(Call& c, Kind kind, double& value, Mag_Vector* mperp) {
     const Prepared_Atom& pa = atoms[static_cast<std::size_t>(j)];
     for (int k = 0; k < 3; ++k)
       as.V[k] = c.mode == 2 ? cd(c.f * pa.R[k], 0.0) : cd(c.f * pa.R[k], -g * pa.I[k]);
-    as.w = atom_weight(c, a, j, as.w0);
+    as.w = atom_weight(c, a, j, as.w0, species);
     const CV3 QV = cmat_vec(as.Q, as.V);
     for (int k = 0; k < 3; ++k) F[k] += as.w * QV[k];
   }
@@ -558,6 +606,7 @@ void basis_kernel(Call& c, double& value) {
     bool used = false;
   };
   std::vector<Atom_Sums> sums(static_cast<std::size_t>(c.nat));
+  Species_Factors species;
   const M3 W = c.transform_moments ? c.P : M3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   // The transformed basis vectors u_i W (BR - i eps sigma BI) of a set, operator and vector,
   // formed once per call for each set the atoms use.
@@ -600,8 +649,10 @@ void basis_kernel(Call& c, double& value) {
     for (int s = 1; s <= c.nop; ++s) {
       if (s > static_cast<int>(basis.size())) break;
       const Op& o = ops[static_cast<std::size_t>(s - 1)];
-      const double phi = Two_Pi * (o.hs[0] * r[0] + o.hs[1] * r[1] + o.hs[2] * r[2] + o.tau + c.sigma * magph);
-      const cd e(std::cos(phi), std::sin(phi));
+      const double phi = o.hs[0] * r[0] + o.hs[1] * r[1] + o.hs[2] * r[2] + o.tau + c.sigma * magph;
+      double sn = 0.0, cs = 1.0;
+      sincos_cycles(phi, sn, cs);
+      const cd e(cs, sn);
       const V3 gx = position_gradient(c, o.hs);
       CV3 S{};
       for (int b = 0; b < nb; ++b) {
@@ -619,7 +670,7 @@ void basis_kernel(Call& c, double& value) {
         for (int x = 0; x < 3; ++x) as.Fx[x][k] += cd(0.0, Two_Pi * gx[x]) * term;
       }
     }
-    as.w = atom_weight(c, a, j, as.w0);
+    as.w = atom_weight(c, a, j, as.w0, species);
     for (int k = 0; k < 3; ++k) F[k] += as.w * as.Fj[k];
   }
   // Centric: only the real part enters.
