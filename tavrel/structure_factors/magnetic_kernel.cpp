@@ -449,9 +449,10 @@ void moment_kernel(Call& c, Kind kind, double& value, Mag_Vector* mperp) {
   struct Atom_Sums {
     CM3 Q{}, Qp{};
     std::array<CM3, 3> Qx{};
+    std::array<CM3, 6> Qb{};  // betas, when one of them is refined
     CV3 V{};
     double w = 0.0, w0 = 0.0;
-    bool used = false;
+    bool used = false, betas = false;
   };
   static thread_local std::vector<Atom_Sums> sums;
   sums.resize(static_cast<std::size_t>(c.nat));
@@ -489,9 +490,14 @@ void moment_kernel(Call& c, Kind kind, double& value, Mag_Vector* mperp) {
     as.used = true;
     const V3 r = position(c, a);
     const double magph = AV(a, 12);
-    const double* be = &AV(a, Slot_Beta);
+    double be[6];
+    for (int q = 0; q < 6; ++q) be[q] = AV(a, Slot_Beta + q);
     const bool aniso = kind != Kind::Basis && (be[0] != 0.0 || be[1] != 0.0 || be[2] != 0.0 ||
                                                be[3] != 0.0 || be[4] != 0.0 || be[5] != 0.0);
+    as.betas = false;
+    if (c.deriv && kind != Kind::Basis)
+      for (int q = 0; q < 6; ++q) as.betas = as.betas || Atom_Params.Num(a, Slot_Beta + q) != 0;
+    if (as.betas) as.Qb = std::array<CM3, 6>{};
     for (int s = 1; s <= c.nop; ++s) {
       const Op& o = ops[static_cast<std::size_t>(s - 1)];
       const std::size_t at = static_cast<std::size_t>((m - 1) * c.nop + s - 1);
@@ -518,6 +524,13 @@ void moment_kernel(Call& c, Kind kind, double& value, Mag_Vector* mperp) {
             for (int k = 0; k < 3; ++k) as.Qx[k][i2][j2] += dm * gx[k];
           }
         }
+      if (as.betas) {
+        const double pr[6] = {o.hs[0] * o.hs[0], o.hs[1] * o.hs[1], o.hs[2] * o.hs[2],
+                              2.0 * o.hs[0] * o.hs[1], 2.0 * o.hs[0] * o.hs[2], 2.0 * o.hs[1] * o.hs[2]};
+        for (int q = 0; q < 6; ++q)
+          for (int i2 = 0; i2 < 3; ++i2)
+            for (int j2 = 0; j2 < 3; ++j2) as.Qb[q][i2][j2] -= e * (pr[q] * M[i2][j2]);
+      }
     }
     const Prepared_Atom& pa = atoms[static_cast<std::size_t>(j)];
     for (int k = 0; k < 3; ++k)
@@ -551,6 +564,8 @@ void moment_kernel(Call& c, Kind kind, double& value, Mag_Vector* mperp) {
     add_deriv(a, Slot_Biso, times(QV, -c.s2 * as.w), gA, gB, pm2);
     add_deriv(a, Slot_Occ, times(QV, as.w0), gA, gB, pm2);
     add_deriv(a, 12, times(cmat_vec(as.Qp, as.V), as.w * c.sigma), gA, gB, pm2);
+    if (as.betas)
+      for (int q = 0; q < 6; ++q) add_deriv(a, Slot_Beta + q, times(cmat_vec(as.Qb[q], as.V), as.w), gA, gB, pm2);
     const Prepared_Atom& pa = atoms[static_cast<std::size_t>(j)];
     // The Fourier component of a real and an imaginary part.
     const auto real_part = [&](const V3& d) {

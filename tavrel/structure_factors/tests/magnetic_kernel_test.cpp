@@ -486,6 +486,8 @@ INSTANTIATE_TEST_SUITE_P(
         Deriv_Row{"x", 0, 1, 1, 1e-6}, Deriv_Row{"z", 0, 2, 3, 1e-6}, Deriv_Row{"Biso", 0, 1, 4, 1e-5},
         Deriv_Row{"Occ", 0, 2, 5, 1e-5}, Deriv_Row{"Rx", 0, 1, 6, 1e-5}, Deriv_Row{"Rz", 0, 2, 8, 1e-5},
         Deriv_Row{"Iy", 0, 1, 10, 1e-5}, Deriv_Row{"MagPh", 0, 2, 12, 1e-6},
+        Deriv_Row{"beta11", 0, 1, 13, 1e-6}, Deriv_Row{"beta13", 0, 1, 17, 1e-6},
+        Deriv_Row{"beta33_complex", 2, 1, 15, 1e-6},
         Deriv_Row{"Rm", 1, 1, 6, 1e-5}, Deriv_Row{"Rphi", 1, 1, 7, 1e-4}, Deriv_Row{"Rtheta", 1, 2, 8, 1e-4},
         Deriv_Row{"Im", 1, 2, 9, 1e-5}, Deriv_Row{"Iphi", 1, 1, 10, 1e-4}, Deriv_Row{"Itheta", 1, 1, 11, 1e-4},
         Deriv_Row{"Mr", 2, 1, 6, 1e-5}, Deriv_Row{"Mi", 2, 2, 7, 1e-5}, Deriv_Row{"Chi", 2, 1, 8, 1e-4},
