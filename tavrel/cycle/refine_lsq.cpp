@@ -15,6 +15,7 @@
 #include "tavrel/cycle/overlaps.h"
 #include "tavrel/cycle/profile_cw.h"
 #include "tavrel/cycle/refl_cw.h"
+#include "tavrel/structure_factors/magnetic_kernel.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/listing/cycle_listing.h"
@@ -71,6 +72,7 @@ void point_loop(int p, Refl_Routine refl, Point_Routine point, bool& ng, bool& n
   const int maxr = Run_Dimensions.MaxREFLX;
   int next = 1;
   const SF_Nuclear_Pass sf_pass;  // the atoms stay as they are during the pass
+  Clear_Moments_Ready();          // moments prepared afresh from the current parameters
   const bool bkg_refined = Background_Refined(p) != 0 || Profile_Coefs_Refined(p);
   Invalidate_Param_Classes();
   const Profile_Pass pass;

@@ -16,6 +16,7 @@
 #include "tavrel/messages.h"
 #include "tavrel/reflections/intensity_corrections.h"
 #include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/structure_factors/magnetic_kernel.h"
 #include "tavrel/structure_factors/modes_kernel.h"
 #include "tavrel/structure_factors/modulated_kernel.h"
 #include "tavrel/structure_factors/nuclear_kernel.h"
@@ -193,6 +194,18 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
     int offset = 0;
     for (int q = 1; q < ph; ++q) offset += Phase_Flags(q).Nat;
     Calc_SF_Rigid(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, {h, k, l}, s2 / 4.0, I);
+  } else if (jbt == 1 || jbt == 5 || jbt == 10) {
+    // Magnetic phases; a nuclear and magnetic phase adds its nuclear part at the zero vector.
+    if (jbt == 10 && nv == 0) {
+      int offset = 0;
+      for (int q = 1; q < ph; ++q) offset += Phase_Flags(q).Nat;
+      Calc_SF_Nuclear(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, {h, k, l}, s2 / 4.0, I);
+    }
+    if (jbt != 10 || pf.MagMat != 0) {
+      double M = 0.0;
+      Magnetic_Intensity(p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2 / 4.0, M);
+      I += M;
+    }
   } else {
     Write_Message_Stop(" Structure-factor kernel of structure type" + fixfmt::I(pf.Jbt, 4) +
                            ": not built yet",

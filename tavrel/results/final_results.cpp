@@ -1,4 +1,5 @@
 #include "tavrel/results/final_results.h"
+#include "tavrel/results/magnetic_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,13 +154,27 @@ void Write_Final_Results(int /*max_phases*/) {
       if (profile_matching) Open_Phase_Reflection_File(u, S);
       const int jvi = std::abs(Phase_Flags(S).Jvi);
       Extracted_Reflections extracted;
-      Analyse_Phase_Reflections(u, S, jvi == 11 || jvi == 12 ? &extracted : nullptr);
+      const bool magnetic_list = Phase_Flags(S).Isy != 0 && Irf(S, u) <= 0 && Irf(S, u) != -4;
+      Analyse_Phase_Reflections(u, S, jvi == 11 || jvi == 12 || magnetic_list ? &extracted : nullptr);
       if (profile_matching) Close_Phase_Reflection_File();
       // Regrouped intensities (Jvi 11 and 12; moduli for Jvi -11).
       if (jvi == 11 || jvi == 12) {
         const bool moduli = Phase_Flags(S).Jvi == -11;
         Write_Pow_Cdr(S, u, extracted.Refl, moduli ? extracted.Fobs : extracted.Iobs,
                       moduli ? extracted.Sigma_F : extracted.Sigma);
+      }
+      // Phases with their own symmetry operators: the observed squared structure factors
+      // (observed intensity over scale, intensity factor and corrections) and the magnetic files.
+      if (magnetic_list) {
+        for (int i = 1; i <= nrefl; ++i)
+          if (Decode_Refl_Code(IREFS(i, u)).Phase == S) BSFA(i, u) = 0.0;
+        const double scale = Phase_Pattern_Params.Value(S, Slot_Scale, u);
+        for (std::size_t k = 0; k < extracted.Refl.size(); ++k) {
+          const int i = extracted.Refl[k];
+          const double den = scale * REFS(i, 3, u) * CORR(i, u);
+          BSFA(i, u) = den != 0.0 ? extracted.Iobs[k] / den : 0.0;
+        }
+        Write_Mstf(u, nrefl, S);
       }
     }
     if (Cry == 0 && !Int(u)) Write_Bragg_Block(u);
