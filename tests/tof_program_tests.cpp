@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -77,14 +80,18 @@ std::string fixed_int(double v) {
   return std::string(t.size() < 4 ? 4 - t.size() : 1, ' ') + t;
 }
 
-// The control file with its Pcr flag (the fifth on the line after "!Ipr" or "!Mat") set to 1.
+// The control file with its Pcr flag set to 1.
 void write_pcr_flag(const fs::path& pcr) {
   std::vector<std::string> lines = lines_of(read_file(pcr));
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-    if (lines[i].rfind("!Ipr", 0) != 0) continue;
+    // "!Ipr Ppl Ioc Mat Pcr ..." of one pattern, "!Mat Pcr ..." of several.
+    std::size_t at = 0;
+    if (lines[i].rfind("!Mat Pcr", 0) == 0) at = 1;
+    else if (lines[i].rfind("!Ipr Ppl Ioc Mat Pcr", 0) == 0) at = 4;
+    else continue;
     std::vector<double> f = numbers_of(lines[i + 1]);
-    ASSERT_GE(f.size(), 5u);
-    f[4] = 1.0;
+    ASSERT_GT(f.size(), at);
+    f[at] = 1.0;
     std::string l;
     for (double v : f) l += fixed_int(v);
     lines[i + 1] = l;
@@ -97,12 +104,23 @@ void write_pcr_flag(const fs::path& pcr) {
 // The job run with Pcr = 1, then again from the control file it wrote: the second run starts
 // where the first ended (its first cycle's chi2 is the first run's last), which is far from
 // where the first started.
+// The global chi2 of every cycle (all patterns), in order.
+std::vector<double> global_chi2(const std::string& console) {
+  std::vector<double> chi2;
+  const std::regex r(R"(Global user-weigthed Chi2 \(Bragg contrib\.\):\s*([0-9.E+-]+))");
+  for (const std::string& l : lines_of(console)) {
+    std::smatch m;
+    if (std::regex_search(l, m, r)) chi2.push_back(std::stod(m[1]));
+  }
+  return chi2;
+}
+
 void expect_continuation(const fs::path& dir, const std::vector<std::string>& args,
                          const std::string& first_console) {
-  const std::vector<double> before = cycle_chi2(first_console);
+  const std::vector<double> before = global_chi2(first_console);
   const Run_Result again = run_program(dir, args);
   ASSERT_EQ(again.status, 0) << again.output;
-  const std::vector<double> after = cycle_chi2(again.output);
+  const std::vector<double> after = global_chi2(again.output);
   ASSERT_FALSE(before.empty());
   ASSERT_FALSE(after.empty());
   EXPECT_GT(before.front(), 2.0 * before.back());
@@ -144,5 +162,56 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Sim_Fit_Case{"tof_simulation", "tofsim", "toffit", pbso4(0.78957, 0.78957, 0.78957), 10.0},
                       Sim_Fit_Case{"ed_simulation", "edsim", "edfit", pbso4(1.2, 0.6, 1.5), 0.002}),
     [](const auto& info) { return std::string(info.param.sim); });
+
+// The multi-bank file made from the two simulated banks as the example's README says: under
+// "BANK b n", the time of flight, the count and sqrt(max(count, 1)) of every point.
+std::string multibank_file(const fs::path& dir) {
+  std::string text =
+      "PbSO4, two time-of-flight banks calculated by tavrel from bank1sim.pcr and bank2sim.pcr\n"
+      "Counts with Poisson noise; sigma = sqrt(max(count, 1)); fac_y 1.0\n";
+  int bank = 0;
+  for (const char* sim : {"bank1sim.sim", "bank2sim.sim"}) {
+    std::istringstream in(read_file(dir / sim));
+    double start = 0.0, step = 0.0, end = 0.0;
+    in >> start >> step >> end;
+    std::string title;
+    std::getline(in, title);
+    std::vector<long long> counts;
+    for (long long c; in >> c;) counts.push_back(c);
+    text += "BANK " + std::to_string(++bank) + " " + std::to_string(counts.size()) + "\n";
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      char line[64];
+      const double c = static_cast<double>(counts[i]);
+      std::snprintf(line, sizeof line, "%12.3f%12.1f%10.3f\n", start + static_cast<double>(i) * step, c,
+                    std::sqrt(std::max(c, 1.0)));
+      text += line;
+    }
+  }
+  return text;
+}
+
+// Two banks of one multi-bank file (two patterns naming the same file) refined together: the
+// shipped file is the one the two simulation jobs make, the shared structure and cell and each
+// bank's scale return to the values that made the data, and the written control file goes on.
+TEST(TofProgram, TwoBanksOfAMultibankFileRefineTogether) {
+  const fs::path dir = scratch("tof_two_banks_" + std::to_string(getpid()));
+  const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "tof_two_banks";
+  for (const char* f : {"bank1sim.pcr", "bank2sim.pcr", "twobanks.pcr", "pbso4_banks.dat"})
+    fs::copy_file(example / f, dir / f);
+  for (const char* sim : {"bank1sim", "bank2sim"}) {
+    const Run_Result r = run_program(dir, {sim});
+    ASSERT_EQ(r.status, 0) << r.output;
+  }
+  EXPECT_EQ(multibank_file(dir), read_file(dir / "pbso4_banks.dat"));
+  write_pcr_flag(dir / "twobanks.pcr");
+  const Run_Result refined = run_program(dir, {"twobanks"});
+  ASSERT_EQ(refined.status, 0) << refined.output;
+  EXPECT_NE(refined.output.find("Convergence reached at this CYCLE"), std::string::npos) << refined.output;
+  const std::string out = read_file(dir / "twobanks.out");
+  EXPECT_NE(out.find("Format ISIS multi-bank"), std::string::npos);
+  expect_published(dir / "twobanks.sum", pbso4(0.78957, 0.78957, 0.78957), {10.0, 6.0});
+  expect_continuation(dir, {"twobanks"}, refined.output);
+  fs::remove_all(dir);
+}
 
 }  // namespace
