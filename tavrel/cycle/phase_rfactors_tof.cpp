@@ -55,7 +55,7 @@ void Phase_Rfactors_TOF_ED(int n, int ph, bool print) {
       if (std::abs(TXV(i, n) - P) > W * H) continue;
       const double step = i < npts ? TXV(i + 1, n) - TXV(i, n) : TXV(i, n) - TXV(std::max(1, i - 1), n);
       double peak = 0.0;
-      const double p = step * Tof_Ed_Peak_Value(k, n, TXV(i, n), peak);
+      const double p = step * Tof_Ed_Pass_Value(k, n, i, peak);
       Sc += p;
       if (std::abs(YC(i, n)) > 1.0e-6 * ymax) {
         So += p * (Y(i, n) - Get_Background(i, n)) / YC(i, n);

@@ -3,6 +3,7 @@
 // inner derivatives times one factor per class), and its contribution to the normal equations.
 #include "tavrel/cycle/profile_tof.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -132,6 +133,38 @@ bool ed_shape(int k, int n, double x, double& om, double& epeak, ED_Factors* f) 
   return true;
 }
 
+// The profile values of each reflection at the points of the last pass, (point, Omega) in
+// increasing point order, per pattern and reflection; a reflection's list is forgotten when
+// the reflection routine computes it again. The agreement factors of the phases take them
+// instead of evaluating the shapes a second time.
+std::vector<std::vector<std::vector<std::pair<int, double>>>> pass_values;
+
+std::vector<std::pair<int, double>>* values_of(int k, int n, bool make) {
+  if (n < 1 || k < 1) return nullptr;
+  if (pass_values.size() <= static_cast<std::size_t>(n)) {
+    if (!make) return nullptr;
+    pass_values.resize(static_cast<std::size_t>(n) + 1);
+  }
+  auto& per = pass_values[static_cast<std::size_t>(n)];
+  if (per.size() <= static_cast<std::size_t>(k)) {
+    if (!make) return nullptr;
+    per.resize(static_cast<std::size_t>(k) + 1);
+  }
+  return &per[static_cast<std::size_t>(k)];
+}
+
+void keep_value(int k, int n, int i, double om) {
+  auto* v = values_of(k, n, true);
+  if (v->empty() || v->back().first < i) {
+    v->emplace_back(i, om);
+  } else if (v->back().first == i) {
+    v->back().second = om;
+  } else {
+    v->clear();  // out of order: a point taken again after later ones
+    v->emplace_back(i, om);
+  }
+}
+
 std::vector<int> nz_store;
 std::vector<double> dz_store;
 
@@ -173,6 +206,21 @@ int finish_point(int i, int n, double x, double bragg, bool derivs) {
 
 }  // namespace
 
+void Tof_Ed_Forget_Values(int k, int n) {
+  if (auto* v = values_of(k, n, false)) v->clear();
+}
+
+double Tof_Ed_Pass_Value(int k, int n, int i, double& peak) {
+  if (const auto* v = values_of(k, n, false); v && !v->empty()) {
+    const auto it = std::lower_bound(v->begin(), v->end(), std::make_pair(i, -1.0e300));
+    if (it != v->end() && it->first == i) {
+      peak = Tof_Ed_Peak_Position(k, n);
+      return it->second;
+    }
+  }
+  return Tof_Ed_Peak_Value(k, n, TXV(i, n), peak);
+}
+
 double Tof_Ed_Peak_Value(int k, int n, double x, double& peak) {
   if (Uni(n) == 1) return tof_shape(k, n, x, nullptr, peak);
   double om = 0.0;
@@ -206,6 +254,7 @@ int Calc_Profile_TOF(int i, int n, double x) {
       std::array<double, 6> dp{};
       double tpeak = 0.0;
       const double om = tof_shape(k, n, x, derivs ? &dp : nullptr, tpeak);
+      keep_value(k, n, i, om);
       const auto& PP = Phase_Pattern_Params.Value;
       const double V = PP(ph, Slot_Scale, n) * REFS(k, 3, n) * om;
       bragg += FF(k, n) * CORR(k, n) * V;
@@ -260,6 +309,7 @@ int Calc_Profile_ED(int i, int n, double x) {
       double om = 0.0, epeak = 0.0;
       ED_Factors f;
       if (!ed_shape(k, n, x, om, epeak, derivs ? &f : nullptr)) continue;
+      keep_value(k, n, i, om);
       const auto& PP = Phase_Pattern_Params.Value;
       const double V = PP(ph, Slot_Scale, n) * REFS(k, 3, n) * om;
       bragg += FF(k, n) * CORR(k, n) * V;

@@ -10,6 +10,13 @@ namespace tavrel {
 // An energy-dispersive point beyond Wdt times the width gives 0.
 double Tof_Ed_Peak_Value(int k, int n, double x, double& peak);
 
+// The same at point i of the pattern (x = TXV(i, n)), taken from the last profile pass of the
+// reflection when that pass reached the point.
+double Tof_Ed_Pass_Value(int k, int n, int i, double& peak);
+// Forgets the values of reflection k of pattern n kept from its last pass (the reflection
+// routine calls it when it computes the reflection again).
+void Tof_Ed_Forget_Values(int k, int n);
+
 // Position of the peak of reflection k of pattern n: the stored time of flight with Zero, Zero_i
 // and Dtt2 d^2 (codes other than 10), or the stored energy with Zero and Dtt2 / d^2.
 double Tof_Ed_Peak_Position(int k, int n);

@@ -18,6 +18,7 @@
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/other_data_kinds.h"
 #include "tavrel/cycle/profile_functions.h"
+#include "tavrel/cycle/profile_tof.h"
 #include "tavrel/cycle/reflection_codes.h"
 #include "tavrel/cycle/tof_ed_rows.h"
 #include "tavrel/global_arrays.h"
@@ -163,6 +164,7 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   const int p = pattern;
   const int NP = Nref_Par;
   for (int j = 1; j <= NP; ++j) DERIV(j) = 0.0;
+  Tof_Ed_Forget_Values(i, p);
   const Refl_Code rc = Unpack_Refl_Code(IREFS(i, p));
   const int ph = rc.phase;
   const Phase_Flags_Type& pf = Phase_Flags(ph);
@@ -194,6 +196,10 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
 
   // 3. Profile quantities: the phase's value plus the instrument's.
   const int npr = Phase_Npr(ph, p);
+  if (npr != 7 && npr != 9 && npr != 10 && npr != 13)
+    Write_Message_Stop(" Profile function" + fixfmt::I(npr, 3) + " of phase" + fixfmt::I(ph, 3) +
+                           " has no time-of-flight peak shape (use 7, 9, 10 or 13)",
+                       true);
   const double sig2 = par(ts::Sig2) + ri.Sig2_i, sig1 = par(ts::Sig1) + ri.Sig1_i,
                sig0 = par(ts::Sig0) + ri.Sig0_i;
   const double gam2 = par(ts::Gam2) + ri.Gamma2_i, gam1 = par(ts::Gam1) + ri.Gamma1_i,
@@ -396,6 +402,7 @@ void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   const int p = pattern;
   const int NP = Nref_Par;
   for (int j = 1; j <= NP; ++j) DERIV(j) = 0.0;
+  Tof_Ed_Forget_Values(i, p);
   const Refl_Code rc = Unpack_Refl_Code(IREFS(i, p));
   const int ph = rc.phase;
   if (Contributes(ph, p) == 0) return;
@@ -437,6 +444,10 @@ void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   if (ModS(ph) != 0) Calc_Aniso_Shift(p, i, rc.wave, h, k, l, ph, s, shift, s2, g, dShift);
 
   const int npr = Phase_Npr(ph, p);
+  if (npr == 4 || npr > 7)
+    Write_Message_Stop(" Profile function" + fixfmt::I(npr, 3) + " of phase" + fixfmt::I(ph, 3) +
+                           " has no energy-dispersive peak shape (use 0 to 3, 5, 6 or 7)",
+                       true);
   const double xi = par(Slot_LorStr);
   const double rS = std::sqrt(std::abs(S));
   double SG = S, Xp = 0.0, Yp = 0.0;

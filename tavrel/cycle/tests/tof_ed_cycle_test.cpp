@@ -342,3 +342,32 @@ TEST(TofPeaks, UnitAreaAndCentroidOverThePattern) {
 }
 
 }  // namespace
+
+namespace {
+
+// A profile code without a peak shape of the data kind stops the run with a message that names
+// the code and the phase, instead of a pattern without peaks.
+TEST(TofEdProfiles, CodesWithoutAShapeOfTheDataKindStop) {
+  struct Case {
+    int uni, code;
+    const char* text;
+  };
+  for (const Case& c : {Case{1, 5, "time-of-flight"}, Case{1, 12, "time-of-flight"}, Case{2, 9, "energy-dispersive"},
+                        Case{2, 4, "energy-dispersive"}}) {
+    SCOPED_TRACE(c.code);
+    tof_ed_model(c.uni, c.code);
+    bool g = false, l = false;
+    try {
+      if (c.uni == 1) Calc_Refl_TOF(1, 1, g, l);
+      else Calc_Refl_ED(1, 1, g, l);
+      ADD_FAILURE() << "no stop";
+    } catch (const Program_Stop& s) {
+      EXPECT_NE(s.Text.find("Profile function" + std::string(c.code < 10 ? "  " : " ") + std::to_string(c.code) +
+                            " of phase  1 has no " + c.text),
+                std::string::npos)
+          << s.Text;
+    }
+  }
+}
+
+}  // namespace
