@@ -287,6 +287,7 @@ int Calc_Profile_TOF(int i, int n, double x) {
         }
       }
       const Tof_Ed_Row& row = Tof_Ed_Rows(s);
+      cf[TE_Mixed] = cf[TE_Pos] + row.mixed[0] * cf[TE_Alpha] + row.mixed[1] * cf[TE_Beta];
       for (std::size_t m = 0; m < row.index.size(); ++m)
         DERIV(row.index[m]) += row.value[m] * V * cf[row.cls[m]];
     }
@@ -327,6 +328,7 @@ int Calc_Profile_ED(int i, int n, double x) {
         cf[TE_PX] = f.gL * E0;
       }
       const Tof_Ed_Row& row = Tof_Ed_Rows(s);
+      cf[TE_Mixed] = f.gP + row.mixed[0] * f.gH + row.mixed[1] * f.gL + row.mixed[2] * f.gE;
       for (std::size_t m = 0; m < row.index.size(); ++m)
         DERIV(row.index[m]) += row.value[m] * V * cf[row.cls[m]];
     }

@@ -117,12 +117,13 @@ const Tof_Ed_Row& Tof_Ed_Rows(int s) {
   return rows[static_cast<std::size_t>(s)];
 }
 
-void Store_Tof_Ed_Row(int s, int k, int ph, int n, bool tof) {
+void Store_Tof_Ed_Row(int s, int k, int ph, int n, bool tof, const std::array<double, 3>& mixed) {
   if (rows.size() <= static_cast<std::size_t>(s)) rows.resize(static_cast<std::size_t>(s) + 1);
   Tof_Ed_Row& r = rows[static_cast<std::size_t>(s)];
   r.index.clear();
   r.value.clear();
   r.cls.clear();
+  r.mixed = mixed;
   const int NP = Nref_Par;
   if (NP <= 0) return;
   class_work.assign(static_cast<std::size_t>(NP) + 1, TE_Int);
@@ -139,8 +140,12 @@ void Store_Tof_Ed_Row(int s, int k, int ph, int n, bool tof) {
   }
   const auto& GN = Pattern_Params.Num;
   for (int slot : {Slot_Zero, ts::Dtt1, ts::Dtt2}) set(GN(slot, n), TE_Pos);
-  if (tof && npr == 10)
+  if (tof && npr == 10) {
     for (int slot = ts::Zerot; slot <= ts::Width; ++slot) set(GN(slot, n), TE_Pos);
+    set(GN(ts::Xcross, n), TE_Mixed);
+    set(GN(ts::Width, n), TE_Mixed);
+  }
+  if (!tof) set(GN(ts::Dtt1, n), TE_Mixed);
   if (tof && (SPEC_REF(k, n) & 1) != 0) {
     const int sp = ICOD(k, n);
     set(Num(ph, sp, n), TE_Gauss);
@@ -394,8 +399,20 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   add(Slot_LorStr, I * d);
   if (pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3)
     for (int m = 0; m < 9; ++m) add(Slot_Size_First + m, I * d2 * dZ[static_cast<std::size_t>(m)]);
+  // Code 10: the cross-over parameters move the epithermal fraction n, which also mixes the
+  // rates; per unit of their position entry -I (Te - Tt) dn, alpha changes by
+  // alpha^2 (a_e - a_t) / (Te - Tt) and beta likewise.
+  std::array<double, 3> mixed{};
+  if (npr == 10) {
+    const double Te = gp(Slot_Zero) + Zero_Shf(p) + dtt1 * d;
+    const double Tt = gp(ts::Zerot) + Zerot_Shf(p) + gp(ts::Dtt1t) * d - gp(ts::Dtt2t) / d;
+    if (Te != Tt) {
+      mixed[0] = alpha * alpha * ((a0 + a1 * d) - (a0t - a1t / d)) / (Te - Tt);
+      mixed[1] = beta * beta * ((b0 + b1 * d) - (b0t - b1t / d)) / (Te - Tt);
+    }
+  }
   for (int j = 1; j <= NP; ++j) DERSTO(slot, j) = DERIV(j);
-  Store_Tof_Ed_Row(slot, i, ph, p, true);
+  Store_Tof_Ed_Row(slot, i, ph, p, true, mixed);
 }
 
 void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
@@ -543,8 +560,14 @@ void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
       if (n > 0 && n <= NP) DERIV(n) += Ce * sg * grad[static_cast<std::size_t>(c - 1)];
     }
   }
+  // Dtt1 moves the peak by s and the widths through E0 = Dtt1 s: per unit of its entry I s,
+  // HG^2 changes by V + 2 (U + S_G) E0, HL by X' and eta (code 5) by X.
+  std::array<double, 3> mixed{};
+  mixed[0] = par(Slot_V) + 2.0 * (par(Slot_U) + SG) * E0;
+  if (npr == 7) mixed[1] = Xp;
+  if (npr == 5) mixed[2] = par(Slot_PX);
   for (int j = 1; j <= NP; ++j) DERSTO(slot, j) = DERIV(j);
-  Store_Tof_Ed_Row(slot, i, ph, p, false);
+  Store_Tof_Ed_Row(slot, i, ph, p, false, mixed);
 }
 
 }  // namespace tavrel

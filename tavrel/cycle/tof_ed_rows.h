@@ -4,6 +4,7 @@
 // class.
 #pragma once
 
+#include <array>
 #include <vector>
 
 namespace tavrel {
@@ -30,6 +31,9 @@ enum Tof_Ed_Class : unsigned char {
   TE_Xi,      // Lorentzian fraction of the strain
   TE_Eta,     // pseudo-Voigt mixing (energy, code 5)
   TE_PX,      // energy, code 7: X (Lorentzian slope in E)
+  TE_Mixed,   // the position and, through the row's coefficients, the widths or the rates:
+              // Dtt1 of energy patterns (E0 = Dtt1 / d enters the widths), the cross-over and
+              // its width of code 10 (the epithermal fraction enters alpha and beta)
   Num_TE_Classes
 };
 
@@ -38,12 +42,15 @@ struct Tof_Ed_Row {
   std::vector<int> index;
   std::vector<double> value;
   std::vector<unsigned char> cls;
+  // Factors of the class TE_Mixed beside the position's: for energy, those of HG^2, HL and eta;
+  // for time of flight, those of alpha and beta (per unit of the position entry).
+  std::array<double, 3> mixed{};
 };
 
 const Tof_Ed_Row& Tof_Ed_Rows(int slot);
 // Rebuilds the row of overlap slot s from DERSTO(s, 1..Nref_Par) with the classes of phase ph in
 // pattern n (tof: time-of-flight classes, else energy-dispersive ones) and reflection k (its
 // special-reflection parameters and propagation-vector components).
-void Store_Tof_Ed_Row(int s, int k, int ph, int n, bool tof);
+void Store_Tof_Ed_Row(int s, int k, int ph, int n, bool tof, const std::array<double, 3>& mixed = {});
 
 }  // namespace tavrel

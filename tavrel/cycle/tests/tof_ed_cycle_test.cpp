@@ -142,12 +142,6 @@ const std::vector<std::pair<int, double>> kFixedTof = {
     {ts::Sig1, 0.0}, {ts::Sig2, 0.0}, {ts::Sig0, 150.0}, {ts::Gam1, 0.0}, {ts::Gam2, 0.0},
     {ts::Gam0, 8.0}, {ts::Alpha1, 0.0}, {ts::Alpha0, 0.05}, {ts::Beta1, 0.0}};
 const std::vector<std::pair<int, double>> kFixedEd = {{Slot_U, 0.0}, {Slot_V, 0.0}, {Slot_PX, 0.0}};
-// Code 10 with the same rates on both sides of the cross-over: the cross-over parameters then
-// move the peak only.
-const std::vector<std::pair<int, double>> kEvenRates = {
-    {ts::Alpha0, 20.0}, {ts::Alph0t, 20.0}, {ts::Alpha1, 0.0}, {ts::Alph1t, 0.0},
-    {ts::Beta0, 35.0}, {ts::Beta0t, 35.0}, {ts::Beta1, 0.0}, {ts::Beta1t, 0.0}};
-
 class TofEdDerivatives : public ::testing::TestWithParam<Deriv_Case> {};
 
 TEST_P(TofEdDerivatives, AgreeWithCentralDifferences) {
@@ -248,8 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
         tof("zerot_cross", 10, true, {ts::Zerot}, 1e-2),
         tof("dtt1t_cross", 10, true, {ts::Dtt1t}, 1e-3),
         tof("dtt2t_cross", 10, true, {ts::Dtt2t}, 1e-2),
-        tof("xcross_cross", 10, true, {ts::Xcross}, 1e-6, kEvenRates),
-        tof("width_cross", 10, true, {ts::Width}, 1e-4, kEvenRates),
+        tof("xcross_cross", 10, true, {ts::Xcross}, 1e-6),
+        tof("width_cross", 10, true, {ts::Width}, 1e-4),
         tof("cell_cross", 10, false, {6, 7, 8}, 1e-8,
             {{ts::Sig1, 0.0}, {ts::Sig2, 0.0}, {ts::Sig0, 150.0}, {ts::Gam1, 0.0}, {ts::Gam2, 0.0},
              {ts::Gam0, 8.0}, {ts::Alpha0, 20.0}, {ts::Alph0t, 20.0}, {ts::Alpha1, 0.0},
@@ -271,8 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
         tof("gam1_tch", 7, false, {ts::Gam1}, 1e-3),
         ed("scale_ed_tch", 7, false, {Slot_Scale}, 1e-4),
         ed("zero_ed_tch", 7, true, {Slot_Zero}, 1e-5),
-        // Dtt1 moves the peaks; the widths' change through E0 = Dtt1 / d is not in its row.
-        ed("dtt1_ed_tch", 7, true, {ts::Dtt1}, 1e-5, {{Slot_U, 0.0}, {Slot_V, 0.0}, {Slot_PX, 0.0}}),
+        ed("dtt1_ed_tch", 7, true, {ts::Dtt1}, 1e-5),
+        ed("dtt1_ed_pv", 5, true, {ts::Dtt1}, 1e-5),
         ed("dtt2_ed_tch", 7, true, {ts::Dtt2}, 1e-5),
         ed("cell_ed_tch", 7, false, {6, 7, 8}, 1e-8, kFixedEd),
         ed("U_ed_tch", 7, false, {Slot_U}, 1e-7),
