@@ -53,10 +53,14 @@ double debye_q(int p, double x) {
   switch (Uni(p)) {
     case 0:
       return 4.0 * std::numbers::pi * std::sin(x / 114.59156) / Lambda1(p);
+    case 1:  // time of flight: Q = 2 pi / d, d = x / Dtt1
+      return x > 0.0 ? 2.0 * std::numbers::pi * Pattern_Params.Value(2, p) / x : 0.0;
+    case 2:  // energy: d = Dtt1 / x
+      return Pattern_Params.Value(2, p) != 0.0 ? 2.0 * std::numbers::pi * x / Pattern_Params.Value(2, p) : 0.0;
     case 3:
       return x;
     default:
-      return 0.0;  // TOF and energy need dtt1, which the constant-wavelength road lacks
+      return 0.0;
   }
 }
 

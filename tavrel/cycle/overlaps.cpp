@@ -9,6 +9,7 @@
 #include "math/ksx_math_general.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/profile_tof.h"
 #include "tavrel/cycle/reflection_codes.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
@@ -92,6 +93,7 @@ void Order_Overlaps(int n, int npts) {
     const double ehi = npr == 11 ? HALFL(k, n) * W : H * W;
     double s = 0.0;
     if (Uni(n) == 0) s = Position_Correction(ph, n, P);
+    if (Uni(n) == 1 || Uni(n) == 2) s = Tof_Ed_Peak_Position(k, n) - P;
     const int ilo = std::min(npts, std::max(1, index_of(P - elo + s)));
     const int ihi = std::min(npts, index_of(P + ehi + s));
     for (int i = ilo; i <= ihi; ++i) {

@@ -11,6 +11,7 @@
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/other_data_kinds.h"
 #include "tavrel/cycle/profile_functions.h"
+#include "tavrel/cycle/profile_tof.h"
 #include "tavrel/cycle/reflection_codes.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
@@ -249,10 +250,12 @@ void Calc_Phase_Rfactors(int print, int flip_flag) {
         continue;
       }
       if (Contributes(ph, n) == 0) continue;
-      if (Uni(n) != 0) {
-        Write_Message_Stop(" Phase agreement factors of time-of-flight and energy data: not built yet",
-                           true);
+      if (Uni(n) == 1 || Uni(n) == 2) {
+        Phase_Rfactors_TOF_ED(n, ph, pr);
+        continue;
       }
+      if (Uni(n) != 0)
+        Write_Message_Stop(" Phase agreement factors of this x unit: not built yet", true);
       phase_pattern(n, ph, pr);
     }
   }

@@ -1,0 +1,92 @@
+// The least-squares cycle of time-of-flight and energy-dispersive patterns.
+//
+// BM_PbSO4_TOF_Cycle: one whole cycle of the time-of-flight example (examples/tof_simulation:
+// 5,000 points from 5000 to 19997 us, 996 reflections, back-to-back exponentials convolved with
+// a pseudo-Voigt, 27 refined parameters), timed at the converged model after the example's own
+// refinement: reflections and structure factors, the profile of every point with the normal
+// equations, their solution, the shifts, the phase agreement factors and the cycle's listing.
+// The pattern is the one the example's simulation job writes, made first by the program.
+// BM_PbSO4_ED_Cycle: the same for the energy-dispersive example (examples/ed_simulation: 2,251
+// points, TCH pseudo-Voigt, 26 refined parameters).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/refine_lsq.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/main_program.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/run_clock.h"
+#include "tavrel/run_state.h"
+#include "tavrel/setup/run_conditions.h"
+
+namespace {
+
+using namespace tavrel;
+namespace fs = std::filesystem;
+
+void simulated_cycle(benchmark::State& state, const char* example_name, const std::string& sim,
+                     const std::string& fit) {
+  const fs::path example = fs::path(KSX_EXAMPLES_DIR) / example_name;
+  const fs::path dir = fs::temp_directory_path() / ("tavrel_bench_cycle_" + fit);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(example / (sim + ".pcr"), dir / (sim + ".pcr"));
+  fs::copy_file(example / (fit + ".pcr"), dir / (fit + ".pcr"));
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  Message_Output = [](const std::string&) {};
+  if (Main_Console({sim}) != 0 || !fs::exists(sim + ".sim")) {
+    state.SkipWithError(("the simulation job " + sim + " failed").c_str());
+    fs::current_path(old);
+    return;
+  }
+  File_Names.fill(std::string());
+  Data_Ext.fill(std::string());
+  File_Names(0) = fit;
+  File_Names(1) = sim;
+  Data_Ext(1) = ".sim";
+  try {
+    Run_Clock(1);
+    Open_Run_File(1, 1, 1);
+    Open_Run_File(2, 1, 1);
+    Read_Control_File();
+    Set_Run_Conditions();
+    Nref_Par = Refined_Count;
+    int status = 0;
+    Refine_LSQ(status);
+    NCY = 1;
+    for (auto _ : state) {
+      status = 0;
+      Refine_LSQ(status);
+    }
+    double overlaps = 0.0;
+    const int maxr = Run_Dimensions.MaxREFLX;
+    for (int i = 1; i <= NPTS(1); ++i) {
+      const int kr = KR(i, 1);
+      if (kr != maxr && kr % maxr != 0) overlaps += kr / maxr % maxr - kr % maxr + 1;
+    }
+    state.counters["reflections_per_point"] = overlaps / NPTS(1);
+    state.counters["points"] = NPTS(1);
+    state.counters["reflections"] = Phase_Refl_Count(1, 1);
+    state.counters["parameters"] = Nref_Par;
+  } catch (const Program_Stop& s) {
+    state.SkipWithError(s.Text.c_str());
+  }
+  Discard_Run_Files();
+  fs::current_path(old);
+  fs::remove_all(dir);
+}
+
+void BM_PbSO4_TOF_Cycle(benchmark::State& s) { simulated_cycle(s, "tof_simulation", "tofsim", "toffit"); }
+void BM_PbSO4_ED_Cycle(benchmark::State& s) { simulated_cycle(s, "ed_simulation", "edsim", "edfit"); }
+BENCHMARK(BM_PbSO4_TOF_Cycle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PbSO4_ED_Cycle)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,97 @@
+// Agreement factors of a phase in a time-of-flight or energy-dispersive pattern: each observed
+// count less the background is shared among the reflections that reach it in proportion to
+// their calculated contributions.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "math/ksx_math_general.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/background.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/profile_tof.h"
+#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+void Phase_Rfactors_TOF_ED(int n, int ph, bool print) {
+  const int maxr = Run_Dimensions.MaxREFLX;
+  const int npts = NPTS(n);
+  int nr = 0;
+  for (int q = 1; q <= Nph; ++q) nr += Phase_Refl_Count(q, n);
+  const double W = Wdt(n);
+  double ymax = Bkg_Limit(n);
+  if (!(ymax > 0.0))
+    for (int i = 1; i <= npts; ++i) ymax = std::max(ymax, Y(i, n));
+  const double g = Exclusion_Margin(n) > 0.0 ? Exclusion_Margin(n) : 1.0;
+  const std::vector<double> x(&TXV(1, n), &TXV(1, n) + npts);
+  const auto index_of = [&](double v) {
+    if (Constant_Step(n) != 0) return static_cast<int>(std::floor((v - Thmin(n)) / Step(n) + 1.5));
+    return KSX_Math_General::locate_r(x, npts, v);
+  };
+  const double scale = Phase_Pattern_Params.Value(ph, Slot_Scale, n);
+  double SI = 0, SdI = 0, SF = 0, SdF = 0;
+  for (int k = 1; k <= nr; ++k) {
+    if (Refl_Phase(IREFS(k, n)) != ph) continue;
+    const double H = REFS(k, 1, n);
+    if (!(H > 0.0)) continue;
+    const double P = Tof_Ed_Peak_Position(k, n);
+    bool excluded = false;
+    for (int r = 1; r <= Nex(n) && !excluded; ++r)
+      excluded = LowT(r, n) - W * H * g <= P && P <= HighT(r, n) + g * W * H;
+    if (excluded) continue;
+    const int i1 = std::max(1, index_of(P - W * H));
+    const int i2 = std::min(npts, index_of(P + W * H));
+    const double L = REFS(k, 3, n);
+    const double V0 = FF(k, n) * CORR(k, n) * scale * L;
+    double Sc = 0.0, So = 0.0;
+    for (int i = i1; i <= i2; ++i) {
+      const int kr = KR(i, n);
+      if (kr == 0 || kr == maxr) continue;
+      if (std::abs(TXV(i, n) - P) > W * H) continue;
+      const double step = i < npts ? TXV(i + 1, n) - TXV(i, n) : TXV(i, n) - TXV(std::max(1, i - 1), n);
+      double peak = 0.0;
+      const double p = step * Tof_Ed_Pass_Value(k, n, i, peak);
+      Sc += p;
+      if (std::abs(YC(i, n)) > 1.0e-6 * ymax) {
+        So += p * (Y(i, n) - Get_Background(i, n)) / YC(i, n);
+      } else {
+        So += p;
+      }
+    }
+    double Ic = V0 * Sc;
+    const double Io = std::max(1.0e-8, V0 * So);
+    double ratio = 1.0;
+    if (Ic > 1.0e-8) {
+      ratio = Io / Ic;
+    } else {
+      Ic = 1.0e-8;
+    }
+    SI += Io;
+    const double ls = L * scale;
+    const double Fo = ls != 0.0 ? std::sqrt(std::abs(Io / ls)) : 0.0;
+    const double Fc = ls != 0.0 ? std::sqrt(std::abs(Ic / ls)) : 0.0;
+    SdI += std::abs(Io - Ic);
+    SF += Fo;
+    SdF += std::abs(Fo - Fc);
+    if (std::abs(Phase_Flags(ph).Jbt) == 2) FF(k, n) *= ratio;
+  }
+  const double RB = 100.0 * SdI / std::max(1.0, SI);
+  const double RF = 100.0 * SdF / std::max(1.0, SF);
+  Phase_Bragg_R(ph, n) = RB;
+  Phase_RF(ph, n) = RF;
+  if (print) {
+    Write_Listing(" => Phase:" + fixfmt::I(ph, 4));
+    Write_Listing(" =>    Bragg R-factor:" + fixfmt::F(RB, 8, 3));
+    Write_Listing(" =>    RF-factor     :" + fixfmt::F(RF, 8, 3));
+  }
+  Write_Message_Num(" => Phase:", ph, 0.0, 1);
+  Write_Message_Num(" =>    Bragg R-factor:", 0, RB, 2);
+  Write_Message_Num(" =>    RF-factor     :", 0, RF, 2);
+}
+
+}  // namespace tavrel

@@ -1,0 +1,573 @@
+// Reflections of time-of-flight and energy-dispersive patterns: position, widths, peak-shape
+// coefficients, intensity and the inner derivatives that the profile of each point reads from
+// the overlap ring.
+//
+// Inner derivatives by class: intensity parameters as dI; the Gaussian variance (time of flight)
+// or HG^2 (energy) as I d(quantity); the Lorentzian width, alpha, beta and kappa as I d(quantity);
+// positions as -I dT (time of flight: the profile's factor is d ln Omega / d(x - T)) or +I dE
+// (energy: the factor is d ln Omega / dE). Cell coefficients carry the whole position change.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "refine_support/tof_profiles.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/broadening.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/other_data_kinds.h"
+#include "tavrel/cycle/profile_functions.h"
+#include "tavrel/cycle/profile_tof.h"
+#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/cycle/tof_ed_rows.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reflections/intensity_corrections.h"
+#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/structure_factors/nuclear_kernel.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+namespace ts = tof_slots;
+
+std::vector<Tof_Ed_Row> rows;
+std::vector<unsigned char> class_work;
+
+unsigned char tof_class(int slot, int npr) {
+  if (slot >= ts::Sig2 && slot <= ts::Sig0) return TE_Gauss;
+  if (slot == Slot_GauSiz) return TE_Gauss;
+  if (slot >= Slot_Strain_First && slot <= Slot_Strain_Last) return TE_Strain;
+  if (slot >= ts::Gam2 && slot <= ts::LStr) return TE_Lor;
+  if (slot == Slot_LorStr) return TE_Xi;
+  if (slot >= Slot_Size_First && slot <= Slot_Size_Last) return TE_Lor;
+  if (slot >= Slot_Shift1 && slot <= Slot_Shift1 + 2) return TE_Pos;
+  if (slot >= Slot_ShiftModel && slot <= Slot_ShiftModel + 20) return TE_Pos;
+  if (slot >= Slot_Cell && slot <= Slot_Cell + 5) return TE_Pos;
+  if (slot == ts::Alpha0 || slot == ts::Alpha1) return TE_Alpha;
+  if (slot == ts::Beta0) return TE_Beta;
+  if (slot == ts::Beta1) return npr == 13 ? TE_Kappa : TE_Beta;
+  if (npr == 10 && (slot == ts::Alph0t || slot == ts::Alph1t)) return TE_Alpha;
+  if (npr == 10 && (slot == ts::Beta0t || slot == ts::Beta1t)) return TE_Beta;
+  return TE_Int;
+}
+
+unsigned char ed_class(int slot, int npr, bool size7) {
+  if (slot >= Slot_U && slot <= Slot_W) return TE_Gauss;
+  if (slot == Slot_GauSiz || (slot >= Slot_ULam2 && slot <= Slot_ULam2 + 2)) return TE_Gauss;
+  if (slot >= Slot_Strain_First && slot <= Slot_Strain_Last) return npr == 7 ? TE_Strain : TE_Gauss;
+  if (slot == Slot_LorStr) return npr == 7 ? TE_Xi : TE_Int;
+  if (slot == Slot_PX) return npr == 7 ? TE_PX : npr == 5 ? TE_Eta : TE_Int;
+  if (slot == Slot_PY) return npr == 7 ? TE_Lor : TE_Int;
+  if (slot == Slot_Shape1) return npr == 5 ? TE_Eta : TE_Int;
+  if (slot >= Slot_Size_First && slot <= Slot_Size_Last) return npr == 7 && size7 ? TE_Lor : TE_Int;
+  if (slot >= Slot_Shift1 && slot <= Slot_Shift1 + 2) return TE_Pos;
+  if (slot >= Slot_ShiftModel && slot <= Slot_ShiftModel + 20) return TE_Pos;
+  if (slot >= Slot_PhZero && slot <= Slot_PhSySin) return TE_Pos;
+  if (slot >= Slot_Cell && slot <= Slot_Cell + 5) return TE_Pos;
+  return TE_Int;
+}
+
+void tof_warning(const std::string& what, double v, int phase, double pos, const std::string& fix) {
+  Write_Listing(what + fixfmt::F(v, 8, 3) + " for phase no. " + fixfmt::I(phase, 4) + " at TOF:" +
+                fixfmt::F(pos, 14, 4) + fix);
+}
+
+void ed_warning(const std::string& what, double pos, int phase, const std::string& fix) {
+  Write_Listing(what + fixfmt::F(pos, 8, 3) + " for phase no. " + fixfmt::I(phase, 4) + fix);
+}
+
+// |F|^2 of reflection i of phase ph by the phase's structure type (the intensity of a phase
+// with free intensities is its FF).
+double kernel_intensity(int p, int i, int ph, double h, double k, double l, double s2) {
+  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  const int jbt = std::abs(pf.Jbt);
+  if (jbt == 2 || jbt == 3) return FF(i, p);
+  if (jbt != 0) {
+    Write_Message_Stop(" Structure-factor kernel of structure type" + fixfmt::I(pf.Jbt, 4) +
+                           ": not built yet",
+                       true);
+    return 0.0;
+  }
+  int offset = 0;
+  for (int q = 1; q < ph; ++q) offset += Phase_Flags(q).Nat;
+  double I = 0.0;
+  Calc_SF_Nuclear(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, {h, k, l}, s2 / 4.0, I);
+  return I;
+}
+
+// A reflection that cannot be computed this cycle (no positive 1/d^2): no intensity, no width.
+void empty_reflection(int i, int p, int slot, int ph, bool tof) {
+  REFS(i, 1, p) = 0.0;
+  FF(i, p) = 0.0;
+  CORR(i, p) = 0.0;
+  if (Nref_Par > 0) {
+    for (int j = 1; j <= Nref_Par; ++j) DERSTO(slot, j) = 0.0;
+    Store_Tof_Ed_Row(slot, i, ph, p, tof);
+  }
+}
+
+}  // namespace
+
+const Tof_Ed_Row& Tof_Ed_Rows(int s) {
+  if (rows.size() <= static_cast<std::size_t>(s)) rows.resize(static_cast<std::size_t>(s) + 1);
+  return rows[static_cast<std::size_t>(s)];
+}
+
+void Store_Tof_Ed_Row(int s, int k, int ph, int n, bool tof, const std::array<double, 3>& mixed) {
+  if (rows.size() <= static_cast<std::size_t>(s)) rows.resize(static_cast<std::size_t>(s) + 1);
+  Tof_Ed_Row& r = rows[static_cast<std::size_t>(s)];
+  r.index.clear();
+  r.value.clear();
+  r.cls.clear();
+  r.mixed = mixed;
+  const int NP = Nref_Par;
+  if (NP <= 0) return;
+  class_work.assign(static_cast<std::size_t>(NP) + 1, TE_Int);
+  const auto set = [&](int j, unsigned char c) {
+    if (j > 0 && j <= NP) class_work[static_cast<std::size_t>(j)] = c;
+  };
+  const int npr = Phase_Npr(ph, n);
+  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  const bool size7 = pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3;
+  const auto& Num = Phase_Pattern_Params.Num;
+  for (int slot = 1; slot <= MPAR; ++slot) {
+    const int j = Num(ph, slot, n);
+    if (j > 0) set(j, tof ? tof_class(slot, npr) : ed_class(slot, npr, size7));
+  }
+  const auto& GN = Pattern_Params.Num;
+  for (int slot : {Slot_Zero, ts::Dtt1, ts::Dtt2}) set(GN(slot, n), TE_Pos);
+  if (tof && npr == 10) {
+    for (int slot = ts::Zerot; slot <= ts::Width; ++slot) set(GN(slot, n), TE_Pos);
+    set(GN(ts::Xcross, n), TE_Mixed);
+    set(GN(ts::Width, n), TE_Mixed);
+  }
+  if (!tof) set(GN(ts::Dtt1, n), TE_Mixed);
+  if (tof && (SPEC_REF(k, n) & 1) != 0) {
+    const int sp = ICOD(k, n);
+    set(Num(ph, sp, n), TE_Gauss);
+    set(Num(ph, sp + 1, n), TE_Lor);
+    set(Num(ph, sp + 2, n), TE_Pos);
+  }
+  const int nv = IHKL(k, n);
+  if (nv > 0)
+    for (int c = 1; c <= 3; ++c) set(Prop_Vectors.Num(c, nv, ph), TE_Pos);
+  for (int j = 1; j <= NP; ++j) {
+    const double d = DERSTO(s, j);
+    if (d != 0.0) {
+      r.index.push_back(j);
+      r.value.push_back(d);
+      r.cls.push_back(class_work[static_cast<std::size_t>(j)]);
+    }
+  }
+}
+
+void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
+  const int p = pattern;
+  const int NP = Nref_Par;
+  for (int j = 1; j <= NP; ++j) DERIV(j) = 0.0;
+  Tof_Ed_Forget_Values(i, p);
+  const Refl_Code rc = Unpack_Refl_Code(IREFS(i, p));
+  const int ph = rc.phase;
+  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  const auto& PV = Phase_Pattern_Params.Value;
+  const auto par = [&](int slot) { return PV(ph, slot, p); };
+  const auto gp = [&](int slot) { return Pattern_Params.Value(slot, p); };
+  const Resolution_Params_Type& ri = Resolution_Params(p);
+  const int slot = Ring_Slot(i);
+
+  // 2. Metric and the special reflection.
+  double h = rc.h, k = rc.k, l = rc.l;
+  const int nv = IHKL(i, p);
+  if (nv > 0) {
+    h += Prop_Vectors.Value(1, nv, ph);
+    k += Prop_Vectors.Value(2, nv, ph);
+    l += Prop_Vectors.Value(3, nv, ph);
+  }
+  const double A = par(6), B = par(7), C = par(8), D = par(9), E = par(10), F = par(11);
+  const double s2 = A * h * h + B * k * k + C * l * l + D * k * l + E * h * l + F * h * k;
+  if (!(s2 > 0.0)) {
+    empty_reflection(i, p, slot, ph, true);
+    return;
+  }
+  const bool special = (SPEC_REF(i, p) & 1) != 0;
+  const int sp = special ? ICOD(i, p) : 0;
+  const double dsig2_sp = special ? par(sp) : 0.0;
+  const double dgam_sp = special ? par(sp + 1) : 0.0;
+  const double shift_sp = special ? par(sp + 2) : 0.0;
+
+  // 3. Profile quantities: the phase's value plus the instrument's.
+  const int npr = Phase_Npr(ph, p);
+  if (npr != 7 && npr != 9 && npr != 10 && npr != 13)
+    Write_Message_Stop(" Profile function" + fixfmt::I(npr, 3) + " of phase" + fixfmt::I(ph, 3) +
+                           " has no time-of-flight peak shape (use 7, 9, 10 or 13)",
+                       true);
+  const double sig2 = par(ts::Sig2) + ri.Sig2_i, sig1 = par(ts::Sig1) + ri.Sig1_i,
+               sig0 = par(ts::Sig0) + ri.Sig0_i;
+  const double gam2 = par(ts::Gam2) + ri.Gamma2_i, gam1 = par(ts::Gam1) + ri.Gamma1_i,
+               gam0 = par(ts::Gam0) + ri.Gamma0_i;
+  double a0 = 0, a1 = 0, b0 = 0, b1 = 0, a0t = 0, b0t = 0, a1t = 0, b1t = 0;
+  if (npr >= 8) {
+    a0 = par(ts::Alpha0) + ri.Alpha0_i, a1 = par(ts::Alpha1) + ri.Alpha1_i;
+    b0 = par(ts::Beta0) + ri.Beta0_i, b1 = par(ts::Beta1) + ri.Beta1_i;
+    a0t = par(ts::Alph0t) + ri.Alpha0t_i, b0t = par(ts::Beta0t) + ri.Beta0t_i;
+    a1t = par(ts::Alph1t) + ri.Alpha1t_i, b1t = par(ts::Beta1t) + ri.Beta1t_i;
+  }
+
+  // 4. d-spacing and the wavelength at the bank.
+  const double d = 1.0 / std::sqrt(s2);
+  const double lam_b = gp(Slot_Lambda) * d;
+  const double dtt1 = gp(ts::Dtt1), dtt2 = gp(ts::Dtt2);
+
+  // 5. Layer term.
+  double T = 0.0;
+  if (Layer_Axis(ph) >= 1 && Layer_Axis(ph) <= 3) {
+    const std::array<double, 3> hkl = {h, k, l};
+    const int ax = Layer_Axis(ph) - 1;
+    const double o1 = std::lround(hkl[static_cast<std::size_t>((ax + 1) % 3)]),
+                 o2 = std::lround(hkl[static_cast<std::size_t>((ax + 2) % 3)]);
+    if (o1 != 0.0 || o2 != 0.0) {
+      const double rs = Phase_Cells(ph).rcell_len[static_cast<std::size_t>(ax)];
+      T = dtt1 * d * d * (hkl[static_cast<std::size_t>(ax)] * rs * rs * d);
+    }
+  }
+
+  // 6. Broadening and shift models.
+  Metric3 g{};
+  g[0] = {A, F / 2, E / 2};
+  g[1] = {F / 2, B, D / 2};
+  g[2] = {E / 2, D / 2, C};
+  double S = 0.0, Z = 0.0, shift = 0.0;
+  std::array<double, 15> dS{};
+  std::array<double, 9> dZ{};
+  std::array<double, 21> dShift{};
+  if (pf.Str != 0 || pf.Strain_Model != 0) STRAIN(p, i, h, k, l, ph, S, s2, g, dS);
+  if (pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3) Calc_Aniso_Size(p, i, 1, h, k, l, ph, Z, s2, g, dZ);
+  if (ModS(ph) != 0) Calc_Aniso_Shift(p, i, 1, h, k, l, ph, d, shift, s2, g, dShift);
+  const double hss = 2.35482 * std::sqrt(std::abs(S));
+  HSS(slot) = hss;
+  const double xi = par(Slot_LorStr);
+
+  // 7.-11. Position, alpha and beta by the profile code. The position of codes 7, 9 and 13
+  // lacks Zero, Zero_i and Dtt2 d^2, which the profile adds; that of code 10 is complete.
+  double alpha = 0.0, beta = 0.0, nf = 0.0, Fx = 0.0, Wc = 0.0, xc = 0.0;
+  if (npr == 10) {
+    Wc = gp(ts::Width) + Wcross_Shf(p);
+    xc = gp(ts::Xcross) + Xcross_Shf(p);
+    const double u = Wc * (xc - 1.0 / d);
+    nf = 0.5 * tof_profiles::derfcc(u);
+    const double Te = gp(Slot_Zero) + Zero_Shf(p) + dtt1 * d;
+    const double Tt = gp(ts::Zerot) + Zerot_Shf(p) + gp(ts::Dtt1t) * d - gp(ts::Dtt2t) / d;
+    REFS(i, 2, p) = shift_sp + shift + SL_I(i, p) + nf * Te + (1.0 - nf) * Tt;
+    alpha = 1.0 / ((a0t - a1t / d) * (1.0 - nf) + (a0 + a1 * d) * nf);
+    beta = 1.0 / ((b0t - b1t / d) * (1.0 - nf) + (b0 + b1 * d) * nf);
+    Fx = 0.5 * (Te - Tt) * tof_profiles::derfccp(u);
+  } else if (npr == 9 || npr == 13 || npr == 7) {
+    if (npr == 9) {
+      alpha = a0 + a1 / d + ALFI(i, p);
+      beta = b0 + b1 / (d * d * d * d) + BETI(i, p);
+    } else if (npr == 13) {
+      alpha = 1.0 / (a0 + a1 * lam_b) + ALFI(i, p);
+      beta = 1.0 / b0 + BETI(i, p);
+    }
+    REFS(i, 2, p) = shift + SL_I(i, p) + shift_sp + dtt1 * d;
+  }
+  REFS(i, 4, p) = d;
+  REFS(i, 5, p) = alpha;
+  REFS(i, 6, p) = beta;
+
+  // 13.-17. Widths.
+  const double gam = dgam_sp + gam0 + (Z + gam2) * d * d + (gam1 + par(ts::LStr) + xi * hss) * d + CCI(i, p);
+  const double var = dsig2_sp + GGI(i, p) + sig0 + T * T / 5.5451775 +
+                     (sig1 + (sig2 + par(Slot_GauSiz)) * d * d + (1.0 - xi) * (1.0 - xi) * S) * d * d;
+  bool lor_clamped = false;
+  if (var < 0.0) {
+    tof_warning(" => Square of Gaussian-FWHM <0 :", var, ph, REFS(i, 2, p), " Fixing to HG=1.0e-10");
+    HALFG(i, p) = 1.0e-10;
+    neg_gauss = true;
+  } else {
+    HALFG(i, p) = var;
+  }
+  if (gam < 0.0) {
+    tof_warning(" => Lorentzian-FWHM <0 :", gam, ph, REFS(i, 2, p), " Fixing to HL=1.0e-10");
+    HALFL(i, p) = 1.0e-10;
+    neg_lorentz = true;
+    lor_clamped = true;
+  } else {
+    HALFL(i, p) = gam;
+  }
+  const double HG = 2.35482 * std::sqrt(HALFG(i, p));
+  double H = HG, eta = 0.0;
+  if (!lor_clamped && HALFL(i, p) > 0.001) Calc_TCH_FWHM_Eta(HG, HALFL(i, p), H, eta);
+  GAM(i, p) = eta;
+  REFS(i, 1, p) = H;
+
+  // 18. Intensity with the corrections of this data kind.
+  double I = kernel_intensity(p, i, ph, h, k, l, s2);
+  FF(i, p) = I;
+  Calc_Pref_Orient_TOF(p, i, ph, s2, s2 / 4.0, {h, k, l}, g, I, NP);
+  if (NP == 0) return;
+
+  // 19. Inner derivatives.
+  const auto& N = Phase_Pattern_Params.Num;
+  const auto add = [&](int s, double v) {
+    const int n = N(ph, s, p);
+    if (n > 0 && n <= NP) DERIV(n) += v;
+  };
+  const auto addg = [&](int s, double v) {
+    const int n = Pattern_Params.Num(s, p);
+    if (n > 0 && n <= NP) DERIV(n) += v;
+  };
+  const double sc = par(Slot_Scale);
+  if (sc != 0.0) add(Slot_Scale, I / sc);
+  double Ct = 0.0;  // -I dT / d(1/d^2)
+  const double d2 = d * d, d3 = d2 * d, d4 = d2 * d2;
+  if (npr == 9 || npr == 13 || npr == 7) {
+    addg(Slot_Zero, -I);
+    addg(ts::Dtt1, -I * d);
+    addg(ts::Dtt2, -I * d2);
+    Ct = I * d3 * (0.5 * dtt1 + dtt2 * d);
+    if (npr == 9) {
+      add(ts::Alpha0, I);
+      add(ts::Beta0, I);
+      add(ts::Alpha1, I / d);
+      add(ts::Beta1, I / d4);
+    } else if (npr == 13) {
+      const double ap = alpha - ALFI(i, p), bp = beta - BETI(i, p);
+      add(ts::Alpha0, -ap * ap * I);
+      add(ts::Beta0, -bp * bp * I);
+      add(ts::Alpha1, -lam_b * ap * ap * I);
+      add(ts::Beta1, I);
+    }
+  } else if (npr == 10) {
+    const double a2 = alpha * alpha, bb2 = beta * beta;
+    addg(Slot_Zero, -I * nf);
+    addg(ts::Dtt1, -I * nf * d);
+    addg(ts::Zerot, -I * (1.0 - nf));
+    addg(ts::Dtt1t, -I * (1.0 - nf) * d);
+    addg(ts::Dtt2t, I * (1.0 - nf) / d);
+    Ct = 0.5 * I * d3 *
+         (nf * dtt1 + (1.0 - nf) * (gp(ts::Dtt1t) + gp(ts::Dtt2t) / d2) + Wc * Fx / d2);
+    add(ts::Alpha0, -a2 * nf * I);
+    add(ts::Beta0, -bb2 * nf * I);
+    add(ts::Alpha1, -a2 * nf * d * I);
+    add(ts::Beta1, -bb2 * nf * d * I);
+    add(ts::Alph0t, -a2 * (1.0 - nf) * I);
+    add(ts::Beta0t, -bb2 * (1.0 - nf) * I);
+    add(ts::Alph1t, a2 * (1.0 - nf) * I / d);
+    add(ts::Beta1t, bb2 * (1.0 - nf) * I / d);
+    addg(ts::Xcross, -Wc * Fx * I);
+    addg(ts::Width, -(xc - 1.0 / d) * Fx * I);
+  }
+  const bool positioned = npr == 7 || npr == 9 || npr == 10 || npr == 13;
+  if (special) {
+    add(sp, I);
+    add(sp + 1, I);
+    if (positioned) add(sp + 2, -I);
+  }
+  if (ModS(ph) != 0 && positioned) {
+    for (int m = 0; m < 3; ++m) add(Slot_Shift1 + m, -I * dShift[static_cast<std::size_t>(m)]);
+    for (int m = 0; m < 21; ++m) add(Slot_ShiftModel + m, -I * dShift[static_cast<std::size_t>(m)]);
+  }
+  add(6, Ct * h * h);
+  add(7, Ct * k * k);
+  add(8, Ct * l * l);
+  add(9, Ct * k * l);
+  add(10, Ct * h * l);
+  add(11, Ct * h * k);
+  if (nv > 0) {
+    const std::array<double, 3> grad = {2 * A * h + F * k + E * l, 2 * B * k + F * h + D * l,
+                                        2 * C * l + D * k + E * h};
+    for (int c = 1; c <= 3; ++c) {
+      const int n = Prop_Vectors.Num(c, nv, ph);
+      const double sg = Prop_Vectors.Code(c, nv, ph) >= 0.0 ? 1.0 : -1.0;
+      if (n > 0 && n <= NP) DERIV(n) += Ct * sg * grad[static_cast<std::size_t>(c - 1)];
+    }
+  }
+  add(ts::Sig2, I * d4);
+  add(ts::Sig1, I * d2);
+  add(ts::Sig0, I);
+  add(Slot_GauSiz, I * d4);
+  for (int m = 0; m < 15; ++m) add(Slot_Strain_First + m, I * d * dS[static_cast<std::size_t>(m)]);
+  add(ts::Gam2, I * d2);
+  add(ts::Gam1, I * d);
+  add(ts::Gam0, I);
+  add(ts::LStr, I * d);
+  add(Slot_LorStr, I * d);
+  if (pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3)
+    for (int m = 0; m < 9; ++m) add(Slot_Size_First + m, I * d2 * dZ[static_cast<std::size_t>(m)]);
+  // Code 10: the cross-over parameters move the epithermal fraction n, which also mixes the
+  // rates; per unit of their position entry -I (Te - Tt) dn, alpha changes by
+  // alpha^2 (a_e - a_t) / (Te - Tt) and beta likewise.
+  std::array<double, 3> mixed{};
+  if (npr == 10) {
+    const double Te = gp(Slot_Zero) + Zero_Shf(p) + dtt1 * d;
+    const double Tt = gp(ts::Zerot) + Zerot_Shf(p) + gp(ts::Dtt1t) * d - gp(ts::Dtt2t) / d;
+    if (Te != Tt) {
+      mixed[0] = alpha * alpha * ((a0 + a1 * d) - (a0t - a1t / d)) / (Te - Tt);
+      mixed[1] = beta * beta * ((b0 + b1 * d) - (b0t - b1t / d)) / (Te - Tt);
+    }
+  }
+  for (int j = 1; j <= NP; ++j) DERSTO(slot, j) = DERIV(j);
+  Store_Tof_Ed_Row(slot, i, ph, p, true, mixed);
+}
+
+void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
+  const int p = pattern;
+  const int NP = Nref_Par;
+  for (int j = 1; j <= NP; ++j) DERIV(j) = 0.0;
+  Tof_Ed_Forget_Values(i, p);
+  const Refl_Code rc = Unpack_Refl_Code(IREFS(i, p));
+  const int ph = rc.phase;
+  if (Contributes(ph, p) == 0) return;
+  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  const auto& PV = Phase_Pattern_Params.Value;
+  const auto par = [&](int slot) { return PV(ph, slot, p); };
+  const auto gp = [&](int slot) { return Pattern_Params.Value(slot, p); };
+  const int slot = Ring_Slot(i);
+
+  double h = rc.h, k = rc.k, l = rc.l;
+  const int nv = IHKL(i, p);
+  if (nv > 0) {
+    h += Prop_Vectors.Value(1, nv, ph);
+    k += Prop_Vectors.Value(2, nv, ph);
+    l += Prop_Vectors.Value(3, nv, ph);
+  }
+  const double A = par(6), B = par(7), C = par(8), D = par(9), E = par(10), F = par(11);
+  const double s2 = A * h * h + B * k * k + C * l * l + D * k * l + E * h * l + F * h * k;
+  if (!(s2 > 0.0)) {
+    empty_reflection(i, p, slot, ph, false);
+    return;
+  }
+  const double s = std::sqrt(s2);
+  const double dtt1 = gp(ts::Dtt1), dtt2 = gp(ts::Dtt2);
+  const double E0 = dtt1 * s;
+  TANN(slot) = E0;
+
+  Metric3 g{};
+  g[0] = {A, F / 2, E / 2};
+  g[1] = {F / 2, B, D / 2};
+  g[2] = {E / 2, D / 2, C};
+  double S = 0.0, Z = 0.0, shift = 0.0;
+  std::array<double, 15> dS{};
+  std::array<double, 9> dZ{};
+  std::array<double, 21> dShift{};
+  const bool size_on = pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3;
+  if (pf.Str != 0 || pf.Strain_Model != 0) STRAIN(p, i, h, k, l, ph, S, s2, g, dS);
+  if (size_on) Calc_Aniso_Size(p, i, rc.wave, h, k, l, ph, Z, s2, g, dZ);
+  if (ModS(ph) != 0) Calc_Aniso_Shift(p, i, rc.wave, h, k, l, ph, s, shift, s2, g, dShift);
+
+  const int npr = Phase_Npr(ph, p);
+  if (npr == 4 || npr > 7)
+    Write_Message_Stop(" Profile function" + fixfmt::I(npr, 3) + " of phase" + fixfmt::I(ph, 3) +
+                           " has no energy-dispersive peak shape (use 0 to 3, 5, 6 or 7)",
+                       true);
+  const double xi = par(Slot_LorStr);
+  const double rS = std::sqrt(std::abs(S));
+  double SG = S, Xp = 0.0, Yp = 0.0;
+  if (npr == 7) {
+    SG = (1.0 - xi) * (1.0 - xi) * S;
+    HSS(slot) = rS;
+    Xp = par(Slot_PX) + xi * rS;
+    Yp = par(Slot_PY) + Z;
+  }
+  const double pos = shift + E0;
+  REFS(i, 2, p) = pos;
+  REFS(i, 4, p) = 1.0 / s;
+
+  const double HG2 = GGI(i, p) + par(Slot_W) + par(Slot_GauSiz) + par(Slot_V) * E0 + (par(Slot_U) + SG) * E0 * E0;
+  if (HG2 < 0.0) {
+    HALFG(i, p) = 1.0e-10;
+    neg_gauss = true;
+    ed_warning(" => Square of Gaussian FWHM < 0 at Energy: ", pos, ph, " -> Fixing to HG=1.0e-10");
+  } else {
+    HALFG(i, p) = std::sqrt(HG2);
+  }
+  if (npr == 7) {
+    double HL = Xp * E0 + CCI(i, p) + Yp;
+    if (HL < 0.0) {
+      HL = 1.0e-10;
+      neg_lorentz = true;
+      ed_warning(" => Lorentzian FWHM < 0 at Energy: ", pos, ph, " -> Fixing to HL=1.0e-10");
+    }
+    HALFL(i, p) = HL;
+    double H = 0.0, eta = 0.0;
+    Calc_TCH_FWHM_Eta(HALFG(i, p), HL, H, eta);
+    GAM(i, p) = eta;
+    REFS(i, 1, p) = H;
+  } else {
+    REFS(i, 1, p) = HALFG(i, p);
+  }
+
+  double I = kernel_intensity(p, i, ph, h, k, l, s2);
+  FF(i, p) = I;
+  Calc_Pref_Orient_ED(p, ph, i, s2, s2 / 4.0, {h, k, l}, g, I, NP);
+  if (NP == 0) return;
+
+  const auto& N = Phase_Pattern_Params.Num;
+  const auto add = [&](int sl, double v) {
+    const int n = N(ph, sl, p);
+    if (n > 0 && n <= NP) DERIV(n) += v;
+  };
+  const auto addg = [&](int sl, double v) {
+    const int n = Pattern_Params.Num(sl, p);
+    if (n > 0 && n <= NP) DERIV(n) += v;
+  };
+  const double sc = par(Slot_Scale);
+  if (sc != 0.0) add(Slot_Scale, I / sc);
+  if (ModS(ph) != 0) {
+    for (int m = 0; m < 3; ++m) add(Slot_Shift1 + m, I * dShift[static_cast<std::size_t>(m)]);
+    for (int m = 0; m < 21; ++m) add(Slot_ShiftModel + m, I * dShift[static_cast<std::size_t>(m)]);
+  }
+  add(Slot_U, I * E0 * E0);
+  add(Slot_V, I * E0);
+  add(Slot_W, I);
+  add(Slot_GauSiz, I);
+  if (npr == 7) {
+    for (int m = 0; m < 15; ++m) add(Slot_Strain_First + m, 0.5 * I * E0 * dS[static_cast<std::size_t>(m)]);
+    add(Slot_LorStr, I * E0 * rS);
+    add(Slot_PX, I);
+    add(Slot_PY, I);
+    if (size_on)
+      for (int m = 0; m < 9; ++m) add(Slot_Size_First + m, I * dZ[static_cast<std::size_t>(m)]);
+  } else {
+    for (int m = 0; m < 15; ++m) add(Slot_Strain_First + m, I * E0 * E0 * dS[static_cast<std::size_t>(m)]);
+    if (npr == 5) {
+      // eta = Shape1 + X E at the stored energy.
+      add(Slot_Shape1, I);
+      add(Slot_PX, I * pos);
+    }
+  }
+  addg(Slot_Zero, I);
+  addg(ts::Dtt1, I * s);
+  addg(ts::Dtt2, I * s2);
+  const double Ce = I * (0.5 * dtt1 / s + dtt2);
+  add(6, Ce * h * h);
+  add(7, Ce * k * k);
+  add(8, Ce * l * l);
+  add(9, Ce * k * l);
+  add(10, Ce * h * l);
+  add(11, Ce * h * k);
+  if (nv > 0) {
+    const std::array<double, 3> grad = {2 * A * h + F * k + E * l, 2 * B * k + F * h + D * l,
+                                        2 * C * l + D * k + E * h};
+    for (int c = 1; c <= 3; ++c) {
+      const int n = Prop_Vectors.Num(c, nv, ph);
+      const double sg = Prop_Vectors.Code(c, nv, ph) >= 0.0 ? 1.0 : -1.0;
+      if (n > 0 && n <= NP) DERIV(n) += Ce * sg * grad[static_cast<std::size_t>(c - 1)];
+    }
+  }
+  // Dtt1 moves the peak by s and the widths through E0 = Dtt1 s: per unit of its entry I s,
+  // HG^2 changes by V + 2 (U + S_G) E0, HL by X' and eta (code 5) by X.
+  std::array<double, 3> mixed{};
+  mixed[0] = par(Slot_V) + 2.0 * (par(Slot_U) + SG) * E0;
+  if (npr == 7) mixed[1] = Xp;
+  if (npr == 5) mixed[2] = par(Slot_PX);
+  for (int j = 1; j <= NP; ++j) DERSTO(slot, j) = DERIV(j);
+  Store_Tof_Ed_Row(slot, i, ph, p, false, mixed);
+}
+
+}  // namespace tavrel

@@ -1,0 +1,367 @@
+// Time-of-flight and energy-dispersive patterns through the cycle's routines: derivatives of the
+// calculated counts with respect to every profile-parameter class against central differences,
+// and the area and centroid of the time-of-flight peaks against direct sums over the pattern.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/background.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/other_data_kinds.h"
+#include "tavrel/cycle/overlaps.h"
+#include "tavrel/cycle/refine_lsq.h"
+#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/cycle/tests/cycle_model.h"
+#include "tavrel/cycle/tests/cycle_test_support.h"
+#include "tavrel/cycle/tof_ed_rows.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+
+using namespace tavrel;
+using tavrel::cycle_testing::Block;
+using tavrel::cycle_testing::mark_refined;
+namespace ts = tavrel::tof_slots;
+
+namespace {
+
+// A cubic phase (a = 4 A) with four reflections of set intensities (110, 111, 200, 210) on one
+// time-of-flight pattern of 8000 to 15000 us (Dtt1 5000 us/A) or one energy-dispersive pattern
+// of 18 to 40 keV (Dtt1 60 keV A); nothing refined.
+void tof_ed_model(int uni, int code) {
+  cycle_testing::Pattern_Model m;
+  m.dims = {2500, 20, 40, 20};
+  if (uni == 1) {
+    m.points = 1751, m.thmin = 8000.0, m.step = 4.0;
+  } else {
+    m.points = 2201, m.thmin = 18.0, m.step = 0.01;
+  }
+  m.code = code;
+  m.wdt = 15.0;
+  cycle_testing::one_pattern_model(m);
+  Uni(1) = uni;
+  Npr(1) = code;
+  Bkpos(1) = uni == 1 ? 11000.0 : 30.0;
+  Bkg_Limit(1) = 1.0e9;
+  Nba(1) = 0;
+  auto& V = Phase_Pattern_Params.Value;
+  auto& G = Pattern_Params.Value;
+  V(1, Slot_Scale, 1) = 2.0;
+  for (int s = 0; s < 3; ++s) V(1, Slot_Cell + s, 1) = 1.0 / 16.0;
+  if (uni == 1) {
+    G(Slot_Zero, 1) = 5.0;
+    G(ts::Dtt1, 1) = 5000.0;
+    G(ts::Dtt2, 1) = -2.0;
+    G(Slot_Lambda, 1) = 2.0 * std::sin(75.0 * M_PI / 180.0);
+    V(1, ts::Sig0, 1) = 20.0;
+    V(1, ts::Sig1, 1) = 30.0;
+    V(1, ts::Sig2, 1) = 2.0;
+    V(1, ts::Gam0, 1) = 2.0;
+    V(1, ts::Gam1, 1) = 4.0;
+    V(1, ts::Gam2, 1) = 0.5;
+    if (code == 9) {
+      V(1, ts::Alpha0, 1) = 0.02, V(1, ts::Alpha1, 1) = 0.06;
+      V(1, ts::Beta0, 1) = 0.02, V(1, ts::Beta1, 1) = 0.1;
+    } else if (code == 13) {
+      V(1, ts::Alpha0, 1) = 5.0, V(1, ts::Alpha1, 1) = 3.0;
+      V(1, ts::Beta0, 1) = 40.0, V(1, ts::Beta1, 1) = 20.0;
+    } else if (code == 10) {
+      G(ts::Zerot, 1) = -3.0, G(ts::Dtt1t, 1) = 4990.0, G(ts::Dtt2t, 1) = 20.0;
+      G(ts::Xcross, 1) = 0.45, G(ts::Width, 1) = 8.0;
+      V(1, ts::Alpha0, 1) = 18.0, V(1, ts::Alpha1, 1) = 2.0;
+      V(1, ts::Beta0, 1) = 30.0, V(1, ts::Beta1, 1) = 3.0;
+      V(1, ts::Alph0t, 1) = 25.0, V(1, ts::Alph1t, 1) = 4.0;
+      V(1, ts::Beta0t, 1) = 40.0, V(1, ts::Beta1t, 1) = 5.0;
+    }
+  } else {
+    G(Slot_Zero, 1) = 0.03;
+    G(ts::Dtt1, 1) = 60.0;
+    G(ts::Dtt2, 1) = 0.2;
+    V(1, Slot_U, 1) = 1.0e-4;
+    V(1, Slot_V, 1) = 1.0e-3;
+    V(1, Slot_W, 1) = 0.01;
+    V(1, Slot_PX, 1) = code == 7 ? 0.004 : 0.01;
+    V(1, Slot_PY, 1) = code == 7 ? 0.05 : 0.0;
+    V(1, Slot_Shape1, 1) = 0.2;
+  }
+  const int hkl[4][3] = {{1, 1, 0}, {1, 1, 1}, {2, 0, 0}, {2, 1, 0}};
+  for (int k = 1; k <= 4; ++k) {
+    IREFS(k, 1) = Pack_Refl_Code(hkl[k - 1][0], hkl[k - 1][1], hkl[k - 1][2], 1, 1);
+    FF(k, 1) = 1000.0 * k;
+    REFS(k, 3, 1) = 1.0;
+  }
+  Phase_Refl_Count(1, 1) = 4;
+  Pattern_Params.Value(Slot_Background + 1, 1) = 50.0;
+  Pattern_Params.Value(Slot_Background + 2, 1) = 5.0;
+}
+
+// The cycle's pass over pattern 1 for the model as it stands.
+void calc_pattern() {
+  Set_Background_Flags(1);
+  bool g = false, l = false;
+  for (int k = 1; k <= 4; ++k) {
+    if (Uni(1) == 1) Calc_Refl_TOF(k, 1, g, l);
+    else Calc_Refl_ED(k, 1, g, l);
+  }
+  Order_Overlaps(1, NPTS(1));
+  Refresh_Background(1);
+  bool ng = false, nl = false;
+  Calc_Pattern_CW(1, ng, nl);
+}
+
+double calc_point(int i) try {
+  calc_pattern();
+  const int kr = KR(i, 1);
+  Refl_First(1) = kr % Run_Dimensions.MaxREFLX;
+  Refl_Last(1) = kr / Run_Dimensions.MaxREFLX % Run_Dimensions.MaxREFLX;
+  if (Uni(1) == 1) Calc_Profile_TOF(i, 1, TXV(i, 1));
+  else Calc_Profile_ED(i, 1, TXV(i, 1));
+  return YC(i, 1) + BK(i, 1);
+} catch (const Program_Stop& s) {
+  ADD_FAILURE() << "stop: " << s.Text;
+  return 0.0;
+}
+
+struct Deriv_Case {
+  std::string name;
+  int uni = 1, code = 9;
+  bool pattern_block = false;
+  std::vector<int> slots;
+  double step = 0.0;
+  std::vector<std::pair<int, double>> extra = {};  // further phase slot values
+  std::vector<std::pair<int, double>> extra_pattern = {};
+  double tol = 1e-5;  // relative to the largest derivative of the case
+};
+
+// Widths and rates that do not change with d: a cell coefficient then moves the peak only, as
+// the cell rows of the derivative table hold (the widths' change with d is not part of them).
+const std::vector<std::pair<int, double>> kFixedTof = {
+    {ts::Sig1, 0.0}, {ts::Sig2, 0.0}, {ts::Sig0, 150.0}, {ts::Gam1, 0.0}, {ts::Gam2, 0.0},
+    {ts::Gam0, 8.0}, {ts::Alpha1, 0.0}, {ts::Alpha0, 0.05}, {ts::Beta1, 0.0}};
+const std::vector<std::pair<int, double>> kFixedEd = {{Slot_U, 0.0}, {Slot_V, 0.0}, {Slot_PX, 0.0}};
+class TofEdDerivatives : public ::testing::TestWithParam<Deriv_Case> {};
+
+TEST_P(TofEdDerivatives, AgreeWithCentralDifferences) {
+  const Deriv_Case& c = GetParam();
+  tof_ed_model(c.uni, c.code);
+  for (const auto& [slot, v] : c.extra) Phase_Pattern_Params.Value(1, slot, 1) = v;
+  for (const auto& [slot, v] : c.extra_pattern) Pattern_Params.Value(slot, 1) = v;
+  Nref_Par = 1;
+  NAMPAR(1) = c.name;
+  for (int s : c.slots) mark_refined(c.pattern_block ? Block::Pattern : Block::Phase, s, 1);
+  const auto shift = [&](double d) {
+    for (int s : c.slots) {
+      if (c.pattern_block) Pattern_Params.Value(s, 1) += d;
+      else Phase_Pattern_Params.Value(1, s, 1) += d;
+    }
+  };
+  // Points around the 200 and 111 peaks: centre, flanks and the decaying tail.
+  calc_pattern();
+  std::vector<int> points;
+  for (int k : {2, 3}) {
+    const double P = c.uni == 1 ? (c.code == 10 ? REFS(k, 2, 1)
+                                                : Pattern_Params.Value(Slot_Zero, 1) + REFS(k, 2, 1) +
+                                                      Pattern_Params.Value(ts::Dtt2, 1) * REFS(k, 4, 1) * REFS(k, 4, 1))
+                                : Pattern_Params.Value(Slot_Zero, 1) + REFS(k, 2, 1) +
+                                      Pattern_Params.Value(ts::Dtt2, 1) / (REFS(k, 4, 1) * REFS(k, 4, 1));
+    const double H = REFS(k, 1, 1);
+    for (double f : {-1.5, -0.6, -0.2, 0.0, 0.3, 0.8, 2.0, 4.0}) {
+      const int i = static_cast<int>(std::lround((P + f * H - Thmin(1)) / Step(1))) + 1;
+      if (i >= 1 && i <= NPTS(1)) points.push_back(i);
+    }
+  }
+  std::vector<double> analytic, numeric;
+  double largest = 0.0;
+  for (int i : points) {
+    calc_point(i);
+    analytic.push_back(DERIV(1));
+    shift(c.step);
+    const double up = calc_point(i);
+    shift(-2.0 * c.step);
+    const double down = calc_point(i);
+    shift(c.step);
+    numeric.push_back((up - down) / (2.0 * c.step));
+    largest = std::max(largest, std::abs(numeric.back()));
+  }
+  ASSERT_GT(largest, 0.0) << c.name << ": the parameter changes nothing";
+  for (std::size_t q = 0; q < points.size(); ++q)
+    EXPECT_NEAR(analytic[q], numeric[q], c.tol * largest)
+        << c.name << " at x " << TXV(points[q], 1) << " (largest " << largest << ")";
+}
+
+Deriv_Case tof(std::string name, int code, bool pattern, std::vector<int> slots, double step,
+               std::vector<std::pair<int, double>> extra = {},
+               std::vector<std::pair<int, double>> extra_pattern = {}) {
+  // The Ikeda-Carpenter shape sums four exponential terms whose second difference (k = 0.05)
+  // multiplies the 1.2e-7 error of the erfc fit in its values by about 400, while its
+  // derivatives take the exact erfc slope: the library's own test holds them to 1e-3.
+  const double tol = code == 13 ? 2e-3 : 1e-5;
+  return {std::move(name), 1, code, pattern, std::move(slots), step, std::move(extra), std::move(extra_pattern), tol};
+}
+Deriv_Case ed(std::string name, int code, bool pattern, std::vector<int> slots, double step,
+              std::vector<std::pair<int, double>> extra = {}) {
+  return {std::move(name), 2, code, pattern, std::move(slots), step, std::move(extra), {}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryClass, TofEdDerivatives,
+    ::testing::Values(
+        tof("scale_b2b", 9, false, {Slot_Scale}, 1e-4),
+        tof("zero_b2b", 9, true, {Slot_Zero}, 1e-2),
+        tof("dtt1_b2b", 9, true, {ts::Dtt1}, 1e-3),
+        tof("dtt2_b2b", 9, true, {ts::Dtt2}, 1e-3),
+        tof("cell_b2b", 9, false, {6, 7, 8}, 1e-8, kFixedTof),
+        tof("sig0_b2b", 9, false, {ts::Sig0}, 1e-2),
+        tof("sig1_b2b", 9, false, {ts::Sig1}, 1e-2),
+        tof("sig2_b2b", 9, false, {ts::Sig2}, 1e-3),
+        tof("gsize_b2b", 9, false, {Slot_GauSiz}, 1e-3),
+        tof("gam0_b2b", 9, false, {ts::Gam0}, 1e-3),
+        tof("gam1_b2b", 9, false, {ts::Gam1}, 1e-3),
+        tof("gam2_b2b", 9, false, {ts::Gam2}, 1e-3),
+        tof("lstr_b2b", 9, false, {ts::LStr}, 1e-3),
+        tof("alpha0_b2b", 9, false, {ts::Alpha0}, 1e-5),
+        tof("alpha1_b2b", 9, false, {ts::Alpha1}, 1e-5),
+        tof("beta0_b2b", 9, false, {ts::Beta0}, 1e-5),
+        tof("beta1_b2b", 9, false, {ts::Beta1}, 1e-5),
+        tof("gaussian_only_b2b", 9, false, {ts::Sig1}, 1e-2,
+            {{ts::Gam0, 0.0}, {ts::Gam1, 0.0}, {ts::Gam2, 0.0}}),
+        tof("background_b2b", 9, true, {Slot_Background + 1}, 1e-2),
+        tof("zero_ikeda", 13, true, {Slot_Zero}, 1e-2),
+        tof("dtt1_ikeda", 13, true, {ts::Dtt1}, 1e-3),
+        tof("sig1_ikeda", 13, false, {ts::Sig1}, 1e-2),
+        tof("gam1_ikeda", 13, false, {ts::Gam1}, 1e-3),
+        tof("alpha0_ikeda", 13, false, {ts::Alpha0}, 1e-3),
+        tof("alpha1_ikeda", 13, false, {ts::Alpha1}, 1e-3),
+        tof("beta0_ikeda", 13, false, {ts::Beta0}, 1e-2),
+        tof("kappa_ikeda", 13, false, {ts::Beta1}, 1e-2),
+        tof("zero_cross", 10, true, {Slot_Zero}, 1e-2),
+        tof("dtt1_cross", 10, true, {ts::Dtt1}, 1e-3),
+        tof("zerot_cross", 10, true, {ts::Zerot}, 1e-2),
+        tof("dtt1t_cross", 10, true, {ts::Dtt1t}, 1e-3),
+        tof("dtt2t_cross", 10, true, {ts::Dtt2t}, 1e-2),
+        tof("xcross_cross", 10, true, {ts::Xcross}, 1e-6),
+        tof("width_cross", 10, true, {ts::Width}, 1e-4),
+        tof("cell_cross", 10, false, {6, 7, 8}, 1e-8,
+            {{ts::Sig1, 0.0}, {ts::Sig2, 0.0}, {ts::Sig0, 150.0}, {ts::Gam1, 0.0}, {ts::Gam2, 0.0},
+             {ts::Gam0, 8.0}, {ts::Alpha0, 20.0}, {ts::Alph0t, 20.0}, {ts::Alpha1, 0.0},
+             {ts::Alph1t, 0.0}, {ts::Beta0, 35.0}, {ts::Beta0t, 35.0}, {ts::Beta1, 0.0},
+             {ts::Beta1t, 0.0}}),
+        tof("alpha0_cross", 10, false, {ts::Alpha0}, 1e-3),
+        tof("alpha1_cross", 10, false, {ts::Alpha1}, 1e-3),
+        tof("alph0t_cross", 10, false, {ts::Alph0t}, 1e-3),
+        tof("alph1t_cross", 10, false, {ts::Alph1t}, 1e-3),
+        tof("beta0_cross", 10, false, {ts::Beta0}, 1e-3),
+        tof("beta1_cross", 10, false, {ts::Beta1}, 1e-3),
+        tof("beta0t_cross", 10, false, {ts::Beta0t}, 1e-3),
+        tof("beta1t_cross", 10, false, {ts::Beta1t}, 1e-3),
+        tof("sig1_cross", 10, false, {ts::Sig1}, 1e-2),
+        tof("zero_tch", 7, true, {Slot_Zero}, 1e-2),
+        tof("dtt2_tch", 7, true, {ts::Dtt2}, 1e-3),
+        tof("cell_tch", 7, false, {6, 7, 8}, 1e-8, kFixedTof),
+        tof("sig1_tch", 7, false, {ts::Sig1}, 1e-2),
+        tof("gam1_tch", 7, false, {ts::Gam1}, 1e-3),
+        ed("scale_ed_tch", 7, false, {Slot_Scale}, 1e-4),
+        ed("zero_ed_tch", 7, true, {Slot_Zero}, 1e-5),
+        ed("dtt1_ed_tch", 7, true, {ts::Dtt1}, 1e-5),
+        ed("dtt1_ed_pv", 5, true, {ts::Dtt1}, 1e-5),
+        ed("dtt2_ed_tch", 7, true, {ts::Dtt2}, 1e-5),
+        ed("cell_ed_tch", 7, false, {6, 7, 8}, 1e-8, kFixedEd),
+        ed("U_ed_tch", 7, false, {Slot_U}, 1e-7),
+        ed("V_ed_tch", 7, false, {Slot_V}, 1e-6),
+        ed("W_ed_tch", 7, false, {Slot_W}, 1e-5),
+        ed("GSize_ed_tch", 7, false, {Slot_GauSiz}, 1e-5),
+        ed("X_ed_tch", 7, false, {Slot_PX}, 1e-6),
+        ed("Y_ed_tch", 7, false, {Slot_PY}, 1e-5),
+        ed("zero_ed_pv", 5, true, {Slot_Zero}, 1e-5),
+        ed("cell_ed_pv", 5, false, {6, 7, 8}, 1e-8, kFixedEd),
+        ed("U_ed_pv", 5, false, {Slot_U}, 1e-7),
+        ed("W_ed_pv", 5, false, {Slot_W}, 1e-5),
+        ed("eta_ed_pv", 5, false, {Slot_Shape1}, 1e-5),
+        ed("eta_slope_ed_pv", 5, false, {Slot_PX}, 1e-7),
+        ed("W_ed_gauss", 0, false, {Slot_W}, 1e-5),
+        ed("zero_ed_gauss", 0, true, {Slot_Zero}, 1e-5),
+        ed("background_ed", 5, true, {Slot_Background + 2}, 1e-3)),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// One reflection (200) without Lorentzian width: the sum of the calculated counts over the
+// pattern is the reflection's integrated intensity (unit area of the peak shape), and their
+// centroid lies where the moments of the shape put it: 1/beta - 1/alpha after the time of
+// flight for back-to-back exponentials, 3/alpha + R/beta for the Ikeda-Carpenter pulse.
+TEST(TofPeaks, UnitAreaAndCentroidOverThePattern) {
+  for (int code : {9, 13}) {
+    SCOPED_TRACE(code);
+    tof_ed_model(1, code);
+    Phase_Refl_Count(1, 1) = 1;
+    IREFS(1, 1) = Pack_Refl_Code(2, 0, 0, 1, 1);
+    FF(1, 1) = 5000.0;
+    auto& V = Phase_Pattern_Params.Value;
+    V(1, ts::Sig0, 1) = 400.0;
+    V(1, ts::Sig1, 1) = V(1, ts::Sig2, 1) = 0.0;
+    V(1, ts::Gam0, 1) = V(1, ts::Gam1, 1) = V(1, ts::Gam2, 1) = 0.0;
+    if (code == 9) {
+      V(1, ts::Alpha0, 1) = 0.05, V(1, ts::Alpha1, 1) = 0.0;
+      V(1, ts::Beta0, 1) = 0.025, V(1, ts::Beta1, 1) = 0.0;
+    }
+    Pattern_Params.Value(Slot_Background + 1, 1) = 0.0;
+    Pattern_Params.Value(Slot_Background + 2, 1) = 0.0;
+    calc_pattern();
+    double area = 0.0, first = 0.0;
+    for (int i = 1; i <= NPTS(1); ++i) {
+      area += YC(i, 1) * Step(1);
+      first += YC(i, 1) * TXV(i, 1) * Step(1);
+    }
+    const double d = 2.0, T = 5.0 + 5000.0 * d - 2.0 * d * d;
+    const double expected_area = FF(1, 1) * CORR(1, 1) * 2.0;  // scale 2, L 1
+    EXPECT_NEAR(area / expected_area, 1.0, 1e-4);
+    const double alpha = REFS(1, 5, 1), beta = REFS(1, 6, 1);
+    double shift = 0.0;
+    if (code == 9) {
+      EXPECT_DOUBLE_EQ(alpha, 0.05);
+      shift = 1.0 / beta - 1.0 / alpha;
+    } else {
+      const double lambda = 2.0 * std::sin(75.0 * M_PI / 180.0) * d;
+      EXPECT_NEAR(alpha, 1.0 / (5.0 + 3.0 * lambda), 1e-12);
+      const double R = std::exp(-81.799 / (20.0 * lambda * lambda));
+      shift = 3.0 / alpha + R / beta;
+    }
+    EXPECT_NEAR(first / area - T, shift, code == 9 ? 1e-3 * std::abs(shift) : 1e-2 * shift);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A profile code without a peak shape of the data kind stops the run with a message that names
+// the code and the phase, instead of a pattern without peaks.
+TEST(TofEdProfiles, CodesWithoutAShapeOfTheDataKindStop) {
+  struct Case {
+    int uni, code;
+    const char* text;
+  };
+  for (const Case& c : {Case{1, 5, "time-of-flight"}, Case{1, 12, "time-of-flight"}, Case{2, 9, "energy-dispersive"},
+                        Case{2, 4, "energy-dispersive"}}) {
+    SCOPED_TRACE(c.code);
+    tof_ed_model(c.uni, c.code);
+    bool g = false, l = false;
+    try {
+      if (c.uni == 1) Calc_Refl_TOF(1, 1, g, l);
+      else Calc_Refl_ED(1, 1, g, l);
+      ADD_FAILURE() << "no stop";
+    } catch (const Program_Stop& s) {
+      EXPECT_NE(s.Text.find("Profile function" + std::string(c.code < 10 ? "  " : " ") + std::to_string(c.code) +
+                            " of phase  1 has no " + c.text),
+                std::string::npos)
+          << s.Text;
+    }
+  }
+}
+
+}  // namespace
