@@ -267,6 +267,7 @@ double integrated_pass(int p, int ph, int np, bool twin) {
       Y = 0.0;
       continue;
     }
+    if (Int_Observation_Hook) Int_Observation_Hook(r, Y, G);
     const double D = Fo - Y;
     double V = 0.0, q = 1.0;
     variance(p, ph, sg, Fo, Y, REFS(r, 4, p), 0.01, V, q);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ namespace tavrel {
 // derivatives are added to DERIV by the kernels.
 void Calc_Refl_Int(int pattern, int r, int phase, int nsym, int nat, int offset, int cen,
                    const std::array<int, 3>& hi, const std::array<double, 3>& h, double s2, double& value);
+// Called by the normal equations of integrated data for every observation used: its position,
+// the calculated sum Y of its cluster and the derivatives G(1..NPAR) of Y (G[0] unused).
+inline std::function<void(int r, double Y, const std::vector<double>& G)> Int_Observation_Hook;
 // Simulation of flipping ratios; ratio(phase) = sum of observations / sum of calculated values.
 void Sim_Flipping_Ratios(int pattern, std::vector<double>& ratio);
 // Writes <code>.int with the calculated values of a simulation, read back by the .int reader.

@@ -72,7 +72,9 @@ struct Int_File {
   std::string name;
   int line_no = 0;
   [[noreturn]] void stop(const std::string& what, int line) const {
-    Write_Message_Stop(" => " + what + " in file " + name + " at line " + std::to_string(line), true);
+    std::string w = what;
+    while (!w.empty() && w.back() == ' ') w.pop_back();
+    Write_Message_Stop(" => " + w + " (file " + name + ", line " + std::to_string(line) + ")", true);
     throw Program_Stop{};
   }
   bool next(std::string& line) {
@@ -95,7 +97,8 @@ struct Int_File {
     std::vector<std::string> items;
     std::size_t at = 0;
     for (std::size_t k = 0; k < tmpl.size(); ++k) {
-      at = line.find_first_not_of(" \t,", at);
+      at = at == std::string::npos ? at : line.find_first_not_of(" \t,", at);
+      if (at == std::string::npos) stop(std::string("Error reading ") + what + " (fields missing)", line_no);
       std::size_t e = line.find_first_of(" \t,", at);
       const std::string tok = line.substr(at, e == std::string::npos ? std::string::npos : e - at);
       at = e;
@@ -316,7 +319,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     const double s = KSX_Reflections_Utilities::hs_r(x, cell);
     if (s > 0.0 && dlim > 0.0 && 0.5 / s < dlim) continue;
     ++nr;
-    if (nr + NREFL(f, p) > maxr - 1) {
+    if (nr + NREFL(f, p) > maxr) {
       listing(" -> Too many reflections!!! More than :" + I(maxr, 8));
       Write_Message_Num(" Too many reflections, more than :", maxr, 0.0, 1);
       in.stop(" Too many reflections ", at);
