@@ -297,7 +297,8 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     std::vector<int> ii(nvk > 0 ? 4 : 3, 0);
     double Fo = 0.0, sg = 0.0;
     int dom = 0;
-    std::vector<double> r(static_cast<std::size_t>(std::max(nreal - 2, nr_extra)), 0.0);
+    // The reals after F and sigma that any data kind uses (the format may name more).
+    std::vector<double> r(static_cast<std::size_t>(std::max(nr_extra, 6)), 0.0);
     std::vector<fixfmt::Target> t;
     for (int& x : ii) t.emplace_back(&x);
     t.emplace_back(&Fo);
