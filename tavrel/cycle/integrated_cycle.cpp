@@ -204,7 +204,7 @@ double integrated_pass(int p, int ph, int np, bool twin) {
       FF(r, p) = 0.0;
       CORR(r, p) = 1.0;
       own = false;
-      if (l2) s = code_scale(ph, p, IWW(r, p));
+      if (l2) s = code_scale(ph, p, Harmonic_Code(r, p));
     } else {
       Calc_Refl_Int(p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, x.hi, x.h, x.s2, FF(r, p));
       if (flip) {
@@ -224,7 +224,7 @@ double integrated_pass(int p, int ph, int np, bool twin) {
         for (int j = 1; j <= np; ++j) G[static_cast<std::size_t>(j)] += DERIV(j) * CORR(r, p);
     }
     double H = 0.0;
-    if (l2 && IWW(r, p) != 0 && (own || l2)) {
+    if (l2 && Harmonic_Code(r, p) != 0 && (own || l2)) {
       ++m;
       const int rh = maxr - T - m;
       if (rh >= 1) {
@@ -262,7 +262,9 @@ double integrated_pass(int p, int ph, int np, bool twin) {
     // reflection measured negative is compared alone (and left out), as the agreement does.
     const bool member = Fo < 0.0 && std::abs(ipow) >= 1;
     if (member) continue;
-    if (Fo < RMub(ph, p) * sg) {
+    // Left out below Rmub sigma; a reflection of code 0 closes no observation of its own (as in
+    // the agreement factors).
+    if (Fo < RMub(ph, p) * sg || (ICOD(r, p) == 0 && !l2)) {
       std::fill(G.begin(), G.end(), 0.0);
       Y = 0.0;
       continue;
@@ -514,8 +516,8 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
     if (cod == 0 && !l2) {
       mark = " Excl";
     } else {
-      if (cod == 0) s_i = scale_of(IWW(i, p));
-      if (l2 && IWW(i, p) != 0) {
+      if (cod == 0) s_i = scale_of(Harmonic_Code(i, p));
+      if (l2 && Harmonic_Code(i, p) != 0) {
         ++k2;
         const int j = maxr - T - k2;
         if (j >= 1) L = s_i * x2 * CORR(j, p) * FF(j, p);

@@ -45,6 +45,11 @@ inline double Max_Dif_Sig = 0.0;
 inline std::string Pending_Warning_Text;
 inline bool Pending_Warning_Flag = false;
 
+// The code of the lambda/2 harmonic of integrated reflection i (the point array IWW at i; 0 when
+// the point arrays are shorter than the reflection arrays), and its setting.
+int Harmonic_Code(int i, int p);
+void Set_Harmonic_Code(int i, int p, int code);
+
 // Extinction-model names (index Ext_Model 0-4).
 extern const std::array<const char*, 5> Extinction_Names;
 

@@ -34,6 +34,11 @@ int Scale_Slot(int cod) {
   return cod <= 24 ? slots[cod] : 1;
 }
 
+int Harmonic_Code(int i, int p) { return i >= 1 && i <= IWW.ubound(1) ? IWW(i, p) : 0; }
+void Set_Harmonic_Code(int i, int p, int code) {
+  if (i >= 1 && i <= IWW.ubound(1)) IWW(i, p) = code;
+}
+
 void Integrated_Range(int p, int ph, int& first, int& last) {
   int S = 0;
   for (int j = 1; j <= ph; ++j) S += Int_Stats(j, p).NREF_INT;
@@ -151,6 +156,8 @@ void Read_Integrated_Intensities(int pattern, int phase) {
   int nr = 0;
   for (int j = 1; j < f; ++j) nr += Int_Stats(j, p).NREF_INT;
   const int nr0 = nr;
+  int powder = 0;  // powder reflections of the earlier phases, from the bottom of the arrays
+  for (int j = 1; j < f; ++j) powder += NREFL(j, p);
   if (Extra_SX_Text.size() < static_cast<std::size_t>(p + 1)) Extra_SX_Text.resize(static_cast<std::size_t>(p + 1));
   Extra_SX_Text[static_cast<std::size_t>(p)].resize(static_cast<std::size_t>(maxr + 1));
 
@@ -320,7 +327,9 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     const double s = KSX_Reflections_Utilities::hs_r(x, cell);
     if (s > 0.0 && dlim > 0.0 && 0.5 / s < dlim) continue;
     ++nr;
-    if (nr + NREFL(f, p) > maxr) {
+    // The reflections must leave the pattern's points their place in the point arrays, where
+    // the magnetic parts of integrated reflections are kept.
+    if (nr + powder > maxr || powder + Run_Dimensions.MaxPOINT + nr - maxr < NPTS(p)) {
       listing(" -> Too many reflections!!! More than :" + I(maxr, 8));
       Write_Message_Num(" Too many reflections, more than :", maxr, 0.0, 1);
       in.stop(" Too many reflections ", at);
@@ -336,7 +345,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     for (int c : {1, 2, 3, 5, 6}) REFS(i, c, p) = 0.0;
     GAM(i, p) = 1.0;
     MLT(i, p) = 1;
-    IWW(i, p) = 0;
+    Set_Harmonic_Code(i, p, 0);
     std::string extra = ncol > 0 && static_cast<int>(line.size()) > ncol ? line.substr(static_cast<std::size_t>(ncol)) : "";
     Extra_SX_Text[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] = fixfmt::trimmed(extra.substr(0, std::min<std::size_t>(60, extra.size())));
     const std::array<int, 3> hi = {ii[0], ii[1], ii[2]};
@@ -353,7 +362,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
       }
       if (lambda2) {
         const bool absent2 = KSX_Reflections_Utilities::hkl_absenti({2 * ii[0], 2 * ii[1], 2 * ii[2]}, grp);
-        IWW(i, p) = absent2 && (pf.Jbt == 0 || pf.Jbt == 10) ? 0 : dom;
+        Set_Harmonic_Code(i, p, absent2 && (pf.Jbt == 0 || pf.Jbt == 10) ? 0 : dom);
       }
     } else {
       ICOD(i, p) = dom;
@@ -663,7 +672,7 @@ void Gen_SXtal_Reflections(int maxreflx, int phase, const std::array<std::array<
     ICOD(t, p) = 1;
     SIGM(t, p) = 0.1;
     FOBS(t, p) = 0.0;
-    IWW(t, p) = 0;
+    Set_Harmonic_Code(t, p, 0);
   }
   listing(" => The final number of reflections is: " + I(n, 6));
   st.Ext_Code = pf.Ext_Model == 2 ? 1 : pf.Ext_Model == 3 ? 2 : 0;

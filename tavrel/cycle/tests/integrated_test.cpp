@@ -442,4 +442,133 @@ TEST(MergeReflections, UniqueReflectionsGiveZeroInternalFactors) {
   EXPECT_NE(mrg.find(" => R-weighted for equivalent reflections (%):   0.00"), std::string::npos);
 }
 
+// ---- Single-crystal list of a simulation ----
+
+TEST(SXtalReflections, LimitsAndSatellitesOfEveryEntry) {
+  tavrel::testing::Scratch_Folder folder("sxtal_gen");
+  crystal_model(0);
+  tavrel::testing::Captured_Console console;
+  ASSERT_EQ(file_units::open(Unit::Listing, "gen.out", file_units::Mode::Write), file_units::IO_OK);
+  Run_Dimensions.MaxREFLX = 2000;
+  Deallocate_Global_Arrays();
+  Allocate_Global_Arrays();
+  Thmin(1) = 0.0;
+  Thmax(1) = 40.0;
+  Int_Stats(1, 1) = Integrated_Stats_Type{};
+  Int_Stats(1, 1).Lambda = Lambda;
+  Gen_SXtal_Reflections(2000, 1, nullptr);
+  const int n = Int_Stats(1, 1).NREF_INT;
+  EXPECT_GT(n, 20);
+  std::set<std::array<int, 3>> seen;
+  double last = 0.0;
+  for (int t = 2000; t > 2000 - n; --t) {
+    int f = 0, w = 0, h = 0, k = 0, l = 0;
+    Unpack_Reflection(IREFS(t, 1), f, w, h, k, l);
+    EXPECT_TRUE(seen.insert({h, k, l}).second) << h << k << l;
+    EXPECT_GE(REFS(t, 4, 1), last);  // ascending sin(theta)/lambda from the top down
+    last = REFS(t, 4, 1);
+    EXPECT_EQ(GAM(t, 1), 1.0);  // no UB matrix
+    EXPECT_EQ(ICOD(t, 1), 1);
+    EXPECT_EQ(SIGM(t, 1), 0.1);
+  }
+  // A propagation vector: h + k and h - k of every entry, three non-zero indices included.
+  Phase_Flags(1).Nvk = 1;
+  Prop_Vectors.Value(1, 1, 1) = 0.0;
+  Prop_Vectors.Value(2, 1, 1) = 0.0;
+  Prop_Vectors.Value(3, 1, 1) = 0.3;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P -1", Phase_Space_Groups(1));
+  Int_Stats(1, 1).NREF_INT = 0;
+  Gen_SXtal_Reflections(2000, 1, nullptr);
+  Close_Run_File(Unit::Listing);
+  file_units::close(Unit::Listing);
+  std::set<std::array<double, 3>> sat;
+  for (int t = 2000; t > 2000 - Int_Stats(1, 1).NREF_INT; --t) {
+    int f = 0, w = 0, h = 0, k = 0, l = 0;
+    Unpack_Reflection(IREFS(t, 1), f, w, h, k, l);
+    const double z = IHKL(t, 1) == 1 ? 0.3 : 0.0;
+    sat.insert({double(h), double(k), std::round((l + z) * 10.0) / 10.0});
+  }
+  // (1 1 1) - k is (-1 -1 -1) + k up to the inversion: one of the two is in the list.
+  EXPECT_TRUE(sat.count({1.0, 1.0, 0.7}) + sat.count({-1.0, -1.0, -0.7}) == 1);
+  EXPECT_TRUE(sat.count({1.0, 1.0, 1.3}) + sat.count({-1.0, -1.0, -1.3}) == 1);
+  const std::string out = tavrel::testing::read_file("gen.out");
+  EXPECT_NE(out.find(" => Reflections generated between S(1/d)min:  0.0020 A-1"), std::string::npos);
+  EXPECT_NE(out.find("dmax:500.0000 A"), std::string::npos);
+}
+
+// ---- Clusters and observations of the normal equations ----
+
+TEST(IntegratedNormalEquations, ClustersAndLeftOutObservations) {
+  tavrel::testing::Captured_Console console;
+  crystal_model(0);
+  const int top = Run_Dimensions.MaxREFLX;
+  auto run = [&] {
+    std::map<int, double> y;
+    Int_Observation_Hook = [&](int r, double Y, const std::vector<double>&) { y[r] = Y; };
+    Calc_Int_Normal_Eqs(1, 1);
+    Int_Observation_Hook = nullptr;
+    return y;
+  };
+  // Single-crystal data: a negative observation is compared alone (and left out), not summed
+  // into its neighbour.
+  FOBS(top - 1, 1) = -5.0;
+  auto y = run();
+  EXPECT_EQ(y.count(top - 1), 0u);
+  EXPECT_NEAR(y.at(top - 2), 2.0 * FF(top - 2, 1), 1e-9);
+  // Powder clusters: the members' values are summed into the observation that closes them.
+  Int_Data_Type(1, 1) = 2;
+  for (int r = top; r > top - 8; --r) REFS(r, 1, 1) = 0.5;  // cluster factor (the correction)
+  FOBS(top - 1, 1) = -1.0;
+  FOBS(top - 2, 1) = -1.0;
+  FOBS(top - 3, 1) = 120.0;
+  y = run();
+  EXPECT_EQ(y.count(top - 1) + y.count(top - 2), 0u);
+  EXPECT_NEAR(y.at(top - 3), 2.0 * 0.5 * (FF(top - 1, 1) + FF(top - 2, 1) + FF(top - 3, 1)), 1e-9);
+  // An observation below Rmub sigma discards its cluster; exactly at it is used.
+  RMub(1, 1) = 3.0;
+  SIGM(top - 3, 1) = 40.0;
+  EXPECT_EQ(run().count(top - 3), 1u);
+  SIGM(top - 3, 1) = 40.001;
+  EXPECT_EQ(run().count(top - 3), 0u);
+  // A reflection with code 0 adds nothing without the lambda/2 treatment.
+  RMub(1, 1) = 0.0;
+  ICOD(top - 4, 1) = 0;
+  EXPECT_EQ(run().count(top - 4), 0u);
+}
+
+// ---- Merged intensities of a magnetic phase ----
+
+TEST(MergedInt, EqualCalculatedIntensitiesMergeAndWeakGroupsStayInTheListing) {
+  tavrel::testing::Scratch_Folder folder("merged_int");
+  crystal_model(0);
+  File_Names(0) = "code";
+  Title = "Merged test";
+  Nph = 3;
+  Phase_Flags(3) = Phase_Flags(1);
+  Int_Stats(3, 1) = Int_Stats(1, 1);
+  Int_Stats(1, 1).NREF_INT = 0;
+  Int_Stats(2, 1).NREF_INT = 0;
+  const int top = Run_Dimensions.MaxREFLX;
+  const double fc[8] = {10.0, 10.00005, 10.2, 0.005, 3.0, 4.0, 5.0, 6.0};
+  for (int i = 0; i < 8; ++i) {
+    const int r = top - i;
+    FF(r, 1) = fc[i];
+    CORR(r, 1) = 1.0;
+    ICOD(r, 1) = 1;
+    REFS(r, 4, 1) = i < 3 ? 0.2 : 0.3 + 0.01 * i;
+  }
+  Phase_Pattern_Params.Value(3, 1, 1) = 1.0;
+  double rf = -1.0;
+  tavrel::testing::Captured_Console console;
+  Write_Merged_Int(1, 3, rf);
+  EXPECT_TRUE(std::filesystem::exists("code_3_1.mrg"));
+  const std::string merged = tavrel::testing::read_file("code_3_1_merged.int");
+  const std::string mrg = tavrel::testing::read_file("code_3_1.mrg");
+  // 10.0 and 10.00005 merge, 10.2 stays apart; the group of 0.005 is listed but not written.
+  EXPECT_NE(mrg.find(" => Number of valid independent   reflections:      7"), std::string::npos) << mrg;
+  EXPECT_EQ(tavrel::testing::lines_of(merged).size(), 4u + 6u) << merged;
+  EXPECT_NE(merged.find("!  Lambda  Itypdata  iPow \n  0.8000"), std::string::npos) << merged;
+  EXPECT_GE(rf, 0.0);
+}
+
 }  // namespace
