@@ -119,3 +119,47 @@ TEST(IntegratedProgram, MalformedIntensityFileStopsAndKeepsEarlierResults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IntegratedProgram, PowderClustersOfTheExampleRefineBack) {
+  const fs::path dir = scratch_sx("clusters");
+  const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_clusters";
+  for (const char* f : {"pbso4clsim.pcr", "pbso4clfit.pcr", "pbso4cl.int"}) fs::copy_file(example / f, dir / f);
+  // The shipped clusters are the sums of the simulated single intensities.
+  ASSERT_EQ(run_program(dir, {"pbso4clsim"}).status, 0);
+  std::map<std::array<int, 3>, double> single;
+  for (const std::string& l : lines_of(read_file(dir / "pbso4clsim.int")))
+    if (l.size() > 25 && l[0] != '!' && l[0] != '(' && l.find("PbSO4") == std::string::npos && l.find("1.9090") == std::string::npos)
+      single[{std::stoi(l.substr(0, 4)), std::stoi(l.substr(4, 4)), std::stoi(l.substr(8, 4))}] = std::stod(l.substr(12, 13));
+  ASSERT_EQ(single.size(), 139u);
+  double sum = 0.0;
+  int clusters = 0;
+  const auto shipped = lines_of(read_file(dir / "pbso4cl.int"));
+  for (std::size_t k = 5; k < shipped.size(); ++k) {
+    const std::string& l = shipped[k];
+    sum += single.at({std::stoi(l.substr(0, 4)), std::stoi(l.substr(4, 4)), std::stoi(l.substr(8, 4))});
+    const double fo = std::stod(l.substr(12, 13));
+    if (fo < 0.0) continue;
+    EXPECT_NEAR(fo, sum, 1e-3) << l;
+    sum = 0.0;
+    ++clusters;
+  }
+  EXPECT_EQ(clusters, 99);
+
+  const Run_Result fit = run_program(dir, {"pbso4clfit", "pbso4cl"});
+  ASSERT_EQ(fit.status, 0) << fit.output;
+  EXPECT_NE(fit.output.find("Convergence reached at this CYCLE"), std::string::npos) << fit.output;
+  Summary s = read_summary(dir / "pbso4clfit.sum");
+  s.cell = {8.48, 5.398, 6.958};
+  expect_structure(s, {{"Pb", 0.1879, 0.25, 0.1673, 0.002},
+                       {"S", 0.0633, 0.25, 0.6842, 0.002},
+                       {"O1", 0.9083, 0.25, 0.5958, 0.002},
+                       {"O2", 0.1943, 0.25, 0.5433, 0.002},
+                       {"O3", 0.0810, 0.0265, 0.8089, 0.002}});
+  EXPECT_NE(read_file(dir / "pbso4clfit.pcr").find("\n   2.000       0.000"), std::string::npos);
+  // The members of a cluster are listed with their multiplicities before the observation.
+  EXPECT_NE(read_file(dir / "pbso4clfit.out").find(" => Ical= scale*j*LP*Corr*F2  (C.W.)"), std::string::npos);
+}
+
+}  // namespace

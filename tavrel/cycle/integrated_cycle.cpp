@@ -396,6 +396,9 @@ void Write_Simulated_Int(int phase, int pattern) {
   put(u, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat  Ext  Nuc");
   put(u, fixfmt::write("(F8.4,2I8,2F10.5,3I5)", st.Lambda, st.Itypdata, Int_Data_Type(ph, p), Polarp, Polarm,
                        ub ? 1 : 0, st.Ext_Code, 0));
+  // The X-ray line of powder clusters: no monochromator term, no polarisation constant, muR.
+  if (std::abs(Int_Data_Type(ph, p)) > 1 && (Jtyp(ph, p) == 0 || Jtyp(ph, p) == 2))
+    put(u, fixfmt::write("(3F10.5)", 0.0, 0.0, Polarp));
   if (ub)
     for (int r = 0; r < 3; ++r) put(u, fixfmt::write("(3F9.4)", Phase_UB(ph)[static_cast<std::size_t>(r)]));
   if (nvk > 0) {

@@ -615,6 +615,13 @@ void Gen_SXtal_Reflections(int maxreflx, int phase, const std::array<std::array<
       REFS(n, 6, p) = A;  // column 2 holds 2theta until the copy to the top
       REFS(n, 3, p) = B;
     }
+    // Powder clusters: the reader's cluster factor (muR from Polarp, no monochromator term).
+    if (Int_Data_Type(f, p) == 2 && s * lambda < 1.0) {
+      const double sin2 = s * lambda * s * lambda;
+      REFS(n, 1, p) = mult * powder_cluster_factor(Polarp, sin2, std::sqrt(1.0 - sin2), 0.0, 0.0, Jtyp(f, p), 1.0 - 2.0 * sin2);
+    } else if (Int_Data_Type(f, p) == -2) {
+      REFS(n, 1, p) = 1.0;
+    }
     GAM(n, p) = 1.0;
     if (ub) {
       std::array<double, 3> q{};
