@@ -273,7 +273,11 @@ void Read_Integrated_Intensities(int pattern, int phase) {
       complete(7, " WARNING: For flipping ratio data the program expect to read 5 final real numbers");
     }
   } else {
-    complete(5, " WARNING: For integrated intensity data the program expect to read 3 final real numbers");
+    // Time-of-flight lines carry four reals after the domain (wavelength, 2theta, y, the factor).
+    if (jtyp == -1 && std::abs(ipow) <= 1)
+      complete(6, " WARNING: For integrated intensity data the program expect to read 4 final real numbers");
+    else
+      complete(5, " WARNING: For integrated intensity data the program expect to read 3 final real numbers");
   }
   if (nvk > 0) {
     const std::vector<double> c = in.header("i", "the number of propagation vectors");

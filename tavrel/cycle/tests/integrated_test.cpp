@@ -314,6 +314,24 @@ TEST(IntReader, GoodFilesAndTheirValues) {
   EXPECT_EQ(Int_Stats(1, 1).Nobs, 1);  // the forbidden reflection is not observed
 }
 
+TEST(IntReader, FlippingRatiosWithAnOrientationMatrix) {
+  // Polarisations of 0 become 1; the format is completed to five reals after the domain; with a
+  // UB matrix q = sin^2 of the angle between the scattering vector and z of the UB frame.
+  const Reader_Run r = read_int("Flipping ratios\n(3i4,2f12.4,i5)\n  0.8000  2  0  0.0  0.0  1  0  0\n"
+                                " 1.0 0.0 0.0\n 0.0 1.0 0.0\n 0.0 0.0 1.0\n"
+                                "   1   0   1      1.2000      0.0100    1\n"
+                                "   0   0   2      0.8000      0.0200    1\n");
+  ASSERT_EQ(r.stop, "");
+  EXPECT_NE(r.console.find("(3i4,2f12.4,i5,5f8.0)"), std::string::npos) << r.console;
+  EXPECT_EQ(Polarp, 1.0);
+  EXPECT_EQ(Polarm, 1.0);
+  EXPECT_EQ(Int_Stats(1, 1).Itypdata, 2);
+  EXPECT_NEAR(GAM(200, 1), 0.5, 1e-12);  // (1 0 1) at 45 degrees from z
+  EXPECT_NEAR(GAM(199, 1), 0.0, 1e-12);  // (0 0 2) along z
+  // Observed sums on |R - 1|.
+  EXPECT_NEAR(Int_Stats(1, 1).SumF2, 0.4, 1e-12);
+}
+
 TEST(IntReader, BadFilesStopNamingTheFileAndLine) {
   struct Bad {
     const char* what;
