@@ -589,4 +589,43 @@ TEST(MergedInt, EqualCalculatedIntensitiesMergeAndWeakGroupsStayInTheListing) {
   EXPECT_GE(rf, 0.0);
 }
 
+// ---- Agreement factors ----
+
+TEST(IntegratedAgreement, FactorsAgainstIndependentSums) {
+  tavrel::testing::Captured_Console console;
+  for (int iwg : {0, 2}) {
+    crystal_model(1);
+    Iwg(1) = iwg;
+    Sim_SXtal_Intensities(1);
+    const int top = Run_Dimensions.MaxREFLX, n = static_cast<int>(Hkl.size());
+    ICOD(top - 2, 1) = 0;  // left out
+    double A2 = 0, W = 0, WF = 0, SF = 0, SF2 = 0;
+    int N = 0;
+    for (int i = 0; i < n; ++i) {
+      const int r = top - i;
+      FOBS(r, 1) = 2.0 * FF(r, 1) * CORR(r, 1) * (1.0 + 0.05 * ((i % 3) - 1));
+      SIGM(r, 1) = 0.5 + 0.1 * i;
+      if (ICOD(r, 1) == 0) continue;
+      const double Ic = 2.0 * FF(r, 1) * CORR(r, 1), Fo = FOBS(r, 1), sg = SIGM(r, 1);
+      const double P = (2 * Ic + Fo) / 3, V = iwg == 2 ? sg * sg + 0.04 * P * P : sg * sg;
+      A2 += std::fabs(Fo - Ic);
+      W += (Fo - Ic) * (Fo - Ic) / V;
+      WF += Fo * Fo / V;
+      SF += std::sqrt(Fo);
+      SF2 += Fo;
+      ++N;
+    }
+    Integrated_Stats_Type& st = Int_Stats(1, 1);
+    st.Nobs = N;
+    st.SumF = SF;
+    st.SumF2 = SF2;
+    Refined_Count = 2;
+    double chi2 = 0.0;
+    Calc_Rfactors_Flip(1, 1, 2, 1, chi2);
+    EXPECT_NEAR(chi2, W / (N - 2), 1e-12 * W) << "Iwg " << iwg;
+    EXPECT_NEAR(st.RF2, 100.0 * A2 / SF2, 1e-10) << "Iwg " << iwg;
+    EXPECT_NEAR(st.SumWFo2, WF, 1e-9 * WF) << "Iwg " << iwg;
+  }
+}
+
 }  // namespace
