@@ -12,6 +12,7 @@
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/normal_equations.h"
 #include "tavrel/cycle/other_data_kinds.h"
+#include "tavrel/reflections/integrated_data.h"
 #include "tavrel/cycle/overlaps.h"
 #include "tavrel/cycle/profile_cw.h"
 #include "tavrel/cycle/refl_cw.h"
@@ -214,6 +215,14 @@ void Refine_LSQ(int& abnormal_end) {
   // A phase in profile matching at fixed scale (the set-up turned the least-squares switch
   // off) makes the refinement converge on chi2 instead of the shifts.
   Convergence_By_Shifts = Least_Squares_On != 0;
+  // Integrated data and twin domains of the job, from the phases' lines.
+  Integrated_Present = false;
+  Domains_Present = false;
+  for (int ph = 1; ph <= Nph; ++ph) {
+    if (Phase_Flags(ph).N_Domains != 0) Domains_Present = true;
+    for (int p = 1; p <= Num_Patterns; ++p)
+      if (Contributes(ph, p) != 0 && (std::abs(Irf(ph, p)) == 4 || Cry == 4)) Integrated_Present = true;
+  }
   std::vector<std::string> headers;
   headers.push_back(" Control file *.pcr: " + trimmed(File_Names(0)));
   for (int p = 1; p <= Num_Patterns; ++p) {
@@ -287,9 +296,13 @@ void Refine_LSQ(int& abnormal_end) {
       for (int p = 1; p <= Num_Patterns; ++p) {
         if (!pattern_used(p)) continue;
         if (Cry == 4) {
-          // The single-crystal data kind (flipping ratios) is not in the data model yet.
-          Write_Message(" Simulation of single crystal intensities");
-          Sim_SXtal_Intensities(p);
+          if (Int_Stats(1, p).Itypdata == 2) {
+            Write_Message(" Simulation of flipping ratios");
+            Sim_Flipping_Ratios(p);
+          } else {
+            Write_Message(" Simulation of single crystal intensities");
+            Sim_SXtal_Intensities(p);
+          }
         } else {
           if (Single_Pattern_Format)
             Write_Message(" Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");

@@ -525,7 +525,8 @@ bool read_cycle_lines() {
     if (Uni(1) != 10) take_range(1, f, 6);
   } else {
     for (int p = 1; p <= Num_Patterns; ++p) {
-      if (Int_Data(p) != 0) continue;
+      // A simulation of integrated data (Cry 4) takes pattern 1's range for its reflections.
+      if (Int_Data(p) != 0 && !(p == 1 && Cry == 4 && Int(p) == 0)) continue;
       Fields g;
       if (!pcr::Find_Fmt("fffff", g)) return false;
       take_range(p, g, 0);

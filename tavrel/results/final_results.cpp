@@ -19,6 +19,7 @@
 #include "tavrel/results/parameter_list.h"
 #include "tavrel/results/point_files.h"
 #include "tavrel/reflections/regrouped_intensities.h"
+#include "tavrel/cycle/other_data_kinds.h"
 #include "tavrel/results/reflection_analysis.h"
 #include "tavrel/results/reflection_files.h"
 #include "tavrel/results/structure_viewer.h"
@@ -148,8 +149,19 @@ void Write_Final_Results(int /*max_phases*/) {
     first = false;
     for (int S = 1; S <= Nph; ++S) {
       if (Phase_Skip(S) || Contributes(S, u) != 1) continue;
-      // Integrated-intensity phases take their agreement factors from their own routines.
-      if (std::abs(Irf(S, u)) == 4 || Cry == 4) continue;
+      // Integrated-intensity phases: their agreement factors and final reflection lists.
+      if (std::abs(Irf(S, u)) == 4 || Cry == 4) {
+        if (Uni(u) != 10) {
+          if (Fou(u) != 0 && Cry != 0 && !file_units::is_connected(Unit::Fou)) {
+            Run_Error = false;
+            Open_Run_File(7, u, 1);
+            if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+          }
+          double chi2 = 0.0;
+          Calc_Rfactors_Flip(u, S, 1, 1, chi2);
+        }
+        continue;
+      }
       const bool profile_matching = std::abs(Phase_Flags(S).Jbt) == 2;
       if (profile_matching) Open_Phase_Reflection_File(u, S);
       const int jvi = std::abs(Phase_Flags(S).Jvi);
@@ -203,6 +215,7 @@ void Write_Final_Results(int /*max_phases*/) {
     }
   }
 
+  if (file_units::is_connected(Unit::Fou)) Close_Result_File(Unit::Fou);
   if (Cry == 0)
     for (int p = 1; p <= patterns; ++p)
       if (in_use(p) && !Int(p) && std::abs(Job(p)) < 2 && Refined_Count != 0 && Ana(p) != 0)

@@ -14,6 +14,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/reflections/correction_functions.h"
+#include "tavrel/reflections/integrated_data.h"
 #include "tavrel/reflections/powder_reflections.h"
 #include "tavrel/reflections/user_reflection_lists.h"
 #include "tavrel/setup/setup_data.h"
@@ -173,6 +174,20 @@ void Write_Propagation_Vectors(int ph) {
   }
 }
 
+// The list of a simulation of integrated data: the data kind and wavelength of the control
+// file's single-crystal line, then the generated reflections.
+static void Setup_SXtal_Simulation(int ph) {
+  Integrated_Stats_Type& st = Int_Stats(ph, 1);
+  st.Lambda = SX_Lambda;
+  st.Itypdata = Itypd;
+  Int_Data_Type(ph, 1) = Itypd == 2 ? 0 : Ipow;
+  if (std::fabs(Polarp) < 1.0e-5) Polarp = 1.0;
+  if (std::fabs(Polarm) < 1.0e-5) Polarm = 1.0;
+  Phase_UB_Flag(ph) = UB_Given ? 1 : 0;
+  if (UB_Given) Phase_UB(ph) = UB_Matrix;
+  Gen_SXtal_Reflections(Run_Dimensions.MaxREFLX, ph, UB_Given ? &Phase_UB(ph) : nullptr);
+}
+
 void Prepare_Phase_Reflections(int ph) {
   const Phase_Flags_Type& f = Phase_Flags(ph);
   for (int p = 1; p <= Num_Patterns; ++p) {
@@ -194,8 +209,9 @@ void Prepare_Phase_Reflections(int ph) {
     g[0][2] = pv(ph, 10, p);
     g[0][1] = pv(ph, 11, p);
     const int irf = Irf(ph, p);
-    if (Cry == 4) Write_Message_Stop(" Single-crystal reflections are not built yet", true);
-    if (irf == 0 || irf == -1) {
+    if (Cry == 4) {
+      if (p == 1) Setup_SXtal_Simulation(ph);
+    } else if (irf == 0 || irf == -1) {
       if (Pattern_Flag(p) != 0) {
         Write_Message_Num(" => Generating reflections for pattern: ", p, 0.0, 1);
         Write_Message_Num("                          Phase number: ", ph, 0.0, 1);
@@ -212,7 +228,11 @@ void Prepare_Phase_Reflections(int ph) {
       // read as something it may not be.
       Write_Message_Stop(" Reflection lists of phases with Irf = -2 or -3 cannot be read", true);
     } else if (irf == 4 || irf == -4) {
-      Write_Message_Stop(" Reading integrated intensities (Irf = 4) is not built yet", true);
+      if (Uni(p) != 10) {
+        Write_Message_Num(" => Reading integrated intensities for pattern: ", p, 0.0, 1);
+        Write_Message_Num("                                  Phase number: ", ph, 0.0, 1);
+        Read_Integrated_Intensities(p, ph);
+      }
     } else {
       Write_Message_Stop(" Illegal IRF value ", true);
     }

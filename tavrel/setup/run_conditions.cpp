@@ -153,7 +153,8 @@ void Set_Run_Conditions() {
 
   // 18: pattern data.
   for (int p = 1; p <= npatt; ++p)
-    if (profile_pattern(p) || Uni(p) == 10) Write_Pattern_Block(p);
+    // Integrated data of a single-crystal run have no observed profile.
+    if ((profile_pattern(p) && Int_Data(p) == 0) || Uni(p) == 10) Write_Pattern_Block(p);
 
   // 19: additional background profiles.
   for (int p = 1; p <= npatt; ++p)

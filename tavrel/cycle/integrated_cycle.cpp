@@ -1,0 +1,741 @@
+// Integrated single-crystal data in the cycle: the calculated value of a reflection, the normal
+// equations, the simulations, the agreement factors with the final reflection lists, and the
+// file of calculated data of a simulation.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/integrated_kernels.h"
+#include "tavrel/cycle/other_data_kinds.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/program_hooks.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/reflections/integrated_data.h"
+#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/run_state.h"
+#include "tavrel/structure_factors/nuclear_kernel.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr int Lambda2_Slot = 35;
+
+// Writes the records of a formatted text (separated by '\n') to a unit.
+void put(int unit, const std::string& text) {
+  std::size_t a = 0;
+  for (;;) {
+    const std::size_t e = text.find('\n', a);
+    file_units::write_line(unit, std::string_view(text).substr(a, e == std::string::npos ? std::string::npos : e - a));
+    if (e == std::string::npos) break;
+    a = e + 1;
+  }
+}
+
+double pv(int ph, int s, int p) { return Phase_Pattern_Params.Value(ph, s, p); }
+int pnum(int ph, int s, int p) { return Phase_Pattern_Params.Num(ph, s, p); }
+double psign(int ph, int s, int p) { return Phase_Pattern_Params.Code(ph, s, p) < 0.0 ? -1.0 : 1.0; }
+
+int atom_offset(int ph) {
+  int n = 0;
+  for (int q = 1; q < ph; ++q) n += Phase_Flags(q).Nat;
+  return n;
+}
+
+int total_integrated(int p) {
+  int t = 0;
+  for (int q = 1; q <= Nph; ++q) t += Int_Stats(q, p).NREF_INT;
+  return t;
+}
+
+bool takes_part(int ph, int p) { return Contributes(ph, p) != 0 && (std::abs(Irf(ph, p)) == 4 || Cry == 4); }
+
+// Indices of reflection r and its real indices and s^2 on the phase's metric in the pattern.
+struct Refl_Indices {
+  std::array<int, 3> hi{};
+  std::array<double, 3> h{};
+  double s2 = 0.0;
+};
+
+double metric_s2(int ph, int p, const std::array<double, 3>& h) {
+  return 0.25 * (pv(ph, 6, p) * h[0] * h[0] + pv(ph, 7, p) * h[1] * h[1] + pv(ph, 8, p) * h[2] * h[2] +
+                 pv(ph, 9, p) * h[1] * h[2] + pv(ph, 10, p) * h[0] * h[2] + pv(ph, 11, p) * h[0] * h[1]);
+}
+
+Refl_Indices indices(int ph, int p, int r) {
+  Refl_Indices x;
+  int f = 0, w = 0;
+  Unpack_Reflection(IREFS(r, p), f, w, x.hi[0], x.hi[1], x.hi[2]);
+  const int v = IHKL(r, p);
+  for (int c = 0; c < 3; ++c) {
+    x.h[static_cast<std::size_t>(c)] = x.hi[static_cast<std::size_t>(c)];
+    if (v > 0) x.h[static_cast<std::size_t>(c)] += Prop_Vectors.Value(c + 1, v, ph);
+  }
+  x.s2 = metric_s2(ph, p, x.h);
+  return x;
+}
+
+// Scale of domain code cod: the scale factor of its slot, or Sc1 times the domain fraction.
+double code_scale(int ph, int p, int cod) {
+  const int nd = Phase_Flags(ph).N_Domains;
+  cod = std::abs(cod);
+  if (nd == 0) return pv(ph, Scale_Slot(cod), p);
+  if (cod == 0) return 0.0;
+  if (cod == nd) {
+    double s = 1.0;
+    for (int d = 1; d < nd; ++d) s -= pv(ph, Scale_Slot(d + 1), p);
+    return pv(ph, 1, p) * s;
+  }
+  return pv(ph, 1, p) * pv(ph, Scale_Slot(cod + 1), p);
+}
+
+// Scale derivatives of a calculated value FFv of domain cod (after DERIV was scaled).
+void scale_derivs(int ph, int p, int cod, double FFv) {
+  const int nd = Phase_Flags(ph).N_Domains;
+  const int np = DERIV.size() > 0 ? DERIV.ubound(1) : 0;
+  auto set = [&](int slot, double v, bool add) {
+    const int n = pnum(ph, slot, p);
+    if (n <= 0 || n > np) return;
+    if (add) DERIV(n) += psign(ph, slot, p) * v;
+    else DERIV(n) = psign(ph, slot, p) * v;
+  };
+  cod = std::abs(cod);
+  if (nd == 0) {
+    if (cod > 0 || cod == 0) set(Scale_Slot(cod), FFv, false);
+    return;
+  }
+  if (cod == 0) return;
+  const double sc1 = pv(ph, 1, p);
+  double frac = 1.0;
+  if (cod == nd) {
+    for (int d = 1; d < nd; ++d) frac -= pv(ph, Scale_Slot(d + 1), p);
+    for (int d = 1; d < nd; ++d) set(Scale_Slot(d + 1), -sc1 * FFv, true);
+  } else {
+    frac = pv(ph, Scale_Slot(cod + 1), p);
+    set(Scale_Slot(cod + 1), sc1 * FFv, true);
+  }
+  set(1, frac * FFv, false);
+}
+
+[[noreturn]] void no_kernel(int ph) {
+  Write_Message_Stop(" Integrated data of phase " + std::to_string(ph) + " with structure type Jbt =" +
+                         fixfmt::I(Phase_Flags(ph).Jbt, 4) + ": its structure-factor kernel is not available",
+                     true);
+  throw Program_Stop{};
+}
+
+void write_pending_warning() {
+  if (!Pending_Warning_Flag) return;
+  Write_Message(Pending_Warning_Text.substr(0, std::min<std::size_t>(120, Pending_Warning_Text.size())));
+  Pending_Warning_Flag = false;
+}
+
+// Observation variance and factor q of the weighting schemes of the normal equations (Y the
+// calculated sum, Fo the observation, s sin(theta)/lambda).
+void variance(int p, int ph, double sg, double Fo, double Y, double s, double p_coeff, double& V, double& q) {
+  const auto& w = WGHT(p).Coeff;  // w2 .. w7
+  q = 1.0;
+  switch (Iwg(p)) {
+    case 1: V = Int_Stats(ph, p).MeanVariance; break;
+    case 2: {
+      const double P = (2.0 * Y + Fo) / 3.0;
+      V = sg * sg + p_coeff * P * P;
+      break;
+    }
+    case 3: {
+      const double P = w[5] * Fo + (1.0 - w[5]) * Y;
+      V = sg * sg + w[3] + w[4] * s + (w[0] * P) * (w[0] * P) + w[1] * P;
+      if (w[2] < -0.0001) q = 1.0 - std::exp(w[2] * s * s);
+      else if (w[2] > 0.0001) q = std::exp(w[2] * s * s);
+      break;
+    }
+    default: V = sg * sg;
+  }
+  // The previous chi2 scales the variances only once there is one (as the agreement does).
+  if (RMuc(ph, p) > 0.9 && Int_Stats(ph, p).Chi2 > 0.1) V *= Int_Stats(ph, p).Chi2;
+}
+
+// Copies the geometric values of reflection r to its harmonic position rh (2h, lambda/2).
+void prepare_harmonic(int p, int r, int rh) {
+  for (int c : {1, 2, 3, 5, 6}) REFS(rh, c, p) = REFS(r, c, p);
+  REFS(rh, 1, p) = REFS(r, 1, p) / 8.0;  // lambda^3 of the extinction length
+  REFS(rh, 4, p) = 2.0 * REFS(r, 4, p);
+  IHKL(rh, p) = IHKL(r, p);
+}
+
+bool flipping(int ph, int p) { return std::abs(Phase_Flags(ph).Jbt) == 10 && Int_Stats(ph, p).Itypdata == 2; }
+
+// One pass over a phase's reflections for the normal equations (np > 0) or the simulation of
+// flipping ratios (np = 0, ratio returned).
+double integrated_pass(int p, int ph, int np, bool twin) {
+  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  int first = 0, last = 0;
+  Integrated_Range(p, ph, first, last);
+  const bool l2 = pnum(ph, Lambda2_Slot, p) != 0 || pv(ph, Lambda2_Slot, p) > 0.0001;
+  const double x2 = pv(ph, Lambda2_Slot, p);
+  const int offset = atom_offset(ph);
+  const int T = total_integrated(p);
+  const int maxr = Run_Dimensions.MaxREFLX;
+  const bool flip = flipping(ph, p);
+  const int ipow = Int_Data_Type(ph, p);
+  std::vector<double> G(static_cast<std::size_t>(np + 1), 0.0);
+  double Y = 0.0, sumFo = 0.0, sumY = 0.0;
+  int m = 0;
+  const double lam0 = Int_Stats(ph, p).Lambda;
+  auto clear_deriv = [&] {
+    for (int j = 1; j <= np; ++j) DERIV(j) = 0.0;
+  };
+  for (int r = last; r >= first; --r) {
+    const Refl_Indices x = indices(ph, p, r);
+    double lam = lam0;
+    if (np > 0) clear_deriv();
+    double s = 0.0;
+    bool own = true;
+    if (ICOD(r, p) == 0) {
+      FF(r, p) = 0.0;
+      CORR(r, p) = 1.0;
+      own = false;
+      if (l2) s = code_scale(ph, p, Harmonic_Code(r, p));
+    } else {
+      Calc_Refl_Int(p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, x.hi, x.h, x.s2, FF(r, p));
+      if (flip) {
+        CORR(r, p) = 1.0;
+        s = 1.0;
+        if (np == 0 && Cry == 4) FOBS(r, p) = FF(r, p);
+      } else {
+        s = code_scale(ph, p, ICOD(r, p));
+        if (Jtyp(ph, p) == -1) lam = REFS(r, 5, p);
+        Calc_Extinction(p, r, ph, x.h, x.s2, lam);
+        if (np > 0) {
+          for (int j = 1; j <= np; ++j) DERIV(j) *= s;
+          scale_derivs(ph, p, ICOD(r, p), FF(r, p));
+        }
+      }
+      if (np > 0)
+        for (int j = 1; j <= np; ++j) G[static_cast<std::size_t>(j)] += DERIV(j) * CORR(r, p);
+    }
+    double H = 0.0;
+    if (l2 && Harmonic_Code(r, p) != 0 && (own || l2)) {
+      ++m;
+      const int rh = maxr - T - m;
+      if (rh >= 1) {
+        prepare_harmonic(p, r, rh);
+        std::array<double, 3> h2 = {2.0 * x.h[0], 2.0 * x.h[1], 2.0 * x.h[2]};
+        const std::array<int, 3> hi2 = {2 * x.hi[0], 2 * x.hi[1], 2 * x.hi[2]};
+        if (np > 0) clear_deriv();
+        Calc_Refl_Int(p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, hi2, h2, 4.0 * x.s2, FF(rh, p));
+        Calc_Extinction(p, rh, ph, h2, 4.0 * x.s2, lam / 2.0);
+        if (np > 0) {
+          for (int j = 1; j <= np; ++j) DERIV(j) *= s;
+          if (ICOD(r, p) != 0) scale_derivs(ph, p, ICOD(r, p), FF(rh, p));
+          for (int j = 1; j <= np; ++j) G[static_cast<std::size_t>(j)] += DERIV(j) * CORR(rh, p) * x2;
+          const int nx = pnum(ph, Lambda2_Slot, p);
+          if (nx > 0 && nx <= np) G[static_cast<std::size_t>(nx)] += psign(ph, Lambda2_Slot, p) * FF(rh, p) * s * CORR(rh, p);
+        }
+        H = x2 * FF(rh, p) * CORR(rh, p);
+      }
+    }
+    const double Fo = FOBS(r, p), sg = SIGM(r, p);
+    if (np == 0) {
+      // Simulation: the harmonic is not added to the cluster sum.
+      Y += s * FF(r, p) * CORR(r, p);
+      if (Fo >= RMub(ph, p) * sg) {
+        sumY += Y;
+        sumFo += Fo;
+        Y = 0.0;
+      } else if (Fo >= 0.0 || std::abs(ipow) < 1) {
+        Y = 0.0;
+      }
+      continue;
+    }
+    Y += s * (FF(r, p) * CORR(r, p) + H);
+    // A negative observation continues a peak cluster only for cluster data; a single-crystal
+    // reflection measured negative is compared alone (and left out), as the agreement does.
+    const bool member = Fo < 0.0 && std::abs(ipow) >= 1;
+    if (member) continue;
+    // Left out below Rmub sigma; a reflection of code 0 closes no observation of its own (as in
+    // the agreement factors).
+    if (Fo < RMub(ph, p) * sg || (ICOD(r, p) == 0 && !l2)) {
+      std::fill(G.begin(), G.end(), 0.0);
+      Y = 0.0;
+      continue;
+    }
+    if (Int_Observation_Hook) Int_Observation_Hook(r, Y, G);
+    const double D = Fo - Y;
+    double V = 0.0, q = 1.0;
+    variance(p, ph, sg, Fo, Y, REFS(r, 4, p), 0.01, V, q);
+    V = std::max(V, 1.0e-10);
+    const double w = q * RMua(ph, p) * (twin ? 1.0 : Pattern_Weight(p)) / V;
+    for (int j = 1; j <= np; ++j) {
+      const double g = G[static_cast<std::size_t>(j)] * w;
+      if (g == 0.0) continue;
+      VX(j) += D * g;
+      for (int jj = j; jj <= np; ++jj) RJAC(j, jj) += g * G[static_cast<std::size_t>(jj)];
+    }
+    std::fill(G.begin(), G.end(), 0.0);
+    Y = 0.0;
+  }
+  return sumY > 0.0 ? sumFo / sumY : 0.0;
+}
+
+void normal_eqs(int p, int np, bool twin) {
+  const SF_Nuclear_Pass sf_pass;
+  for (int ph = 1; ph <= Nph; ++ph)
+    if (takes_part(ph, p)) integrated_pass(p, ph, np, twin);
+  write_pending_warning();
+}
+
+}  // namespace
+
+void Calc_Refl_Int(int pattern, int r, int phase, int nsym, int nat, int offset, int cen,
+                   const std::array<int, 3>& hi, const std::array<double, 3>& h, double s2, double& value) {
+  (void)hi;
+  const Phase_Flags_Type& pf = Phase_Flags(phase);
+  value = 0.0;
+  switch (pf.Jbt) {
+    case 0: Calc_SF_Nuclear(pattern, r, phase, nsym, nat, offset, cen, h, s2, value); return;
+    case -4: case 2: case -2: case 3: case -3: case 7: case -7: case 8: case -8: case 9: case -9:
+    case 11: case -11: case 12: case -12: case 13: case -13: case 14: case -14:
+      return;  // no kernel: nothing is computed
+    default: no_kernel(phase);
+  }
+}
+
+void Calc_Int_Normal_Eqs(int pattern, int np) { normal_eqs(pattern, np, false); }
+void Calc_Int_Normal_Eqs_B(int pattern, int np) { normal_eqs(pattern, np, true); }
+
+void Sim_Flipping_Ratios(int pattern, std::vector<double>& ratio) {
+  const SF_Nuclear_Pass sf_pass;
+  ratio.assign(static_cast<std::size_t>(Nph + 1), 0.0);
+  for (int ph = 1; ph <= Nph; ++ph)
+    if (takes_part(ph, pattern)) ratio[static_cast<std::size_t>(ph)] = integrated_pass(pattern, ph, 0, false);
+  write_pending_warning();
+}
+
+void Sim_Flipping_Ratios(int pattern) {
+  std::vector<double> ratio;
+  Sim_Flipping_Ratios(pattern, ratio);
+}
+
+void Sim_SXtal_Intensities(int pattern) {
+  const int p = pattern;
+  const SF_Nuclear_Pass sf_pass;
+  for (int ph = 1; ph <= Nph; ++ph) {
+    if (!takes_part(ph, p)) continue;
+    const Phase_Flags_Type& pf = Phase_Flags(ph);
+    int first = 0, last = 0;
+    Integrated_Range(p, ph, first, last);
+    const int offset = atom_offset(ph);
+    for (int r = last; r >= first; --r) {
+      const Refl_Indices x = indices(ph, p, r);
+      double value = 0.0;
+      if (pf.Jbt == 0) {
+        Calc_SF_Nuclear(p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, x.h, x.s2, value);
+      } else if (std::abs(pf.Jbt) <= 10 && pf.Jbt != 4 && pf.Jbt != -4 && std::abs(pf.Jbt) != 2 &&
+                 std::abs(pf.Jbt) != 3 && std::abs(pf.Jbt) != 7 && std::abs(pf.Jbt) != 8 && std::abs(pf.Jbt) != 9) {
+        no_kernel(ph);
+      } else if (pf.Jbt == 4) {
+        no_kernel(ph);
+      }
+      FF(r, p) = value;
+      if (flipping(ph, p)) {
+        CORR(r, p) = 1.0;
+      } else {
+        const double lam = Jtyp(ph, p) == -1 ? REFS(r, 5, p) : Int_Stats(ph, p).Lambda;
+        Calc_Extinction(p, r, ph, x.h, x.s2, lam);
+      }
+    }
+  }
+  write_pending_warning();
+}
+
+// ---- Agreement factors, final lists and the simulated file ----
+
+namespace {
+
+struct Plot_Row {
+  std::array<double, 5> v{};
+  std::array<int, 4> hkl{};
+  std::string text;
+};
+
+std::string extra_text(int p, int i) {
+  if (static_cast<std::size_t>(p) >= Extra_SX_Text.size()) return "";
+  const auto& t = Extra_SX_Text[static_cast<std::size_t>(p)];
+  return static_cast<std::size_t>(i) < t.size() ? t[static_cast<std::size_t>(i)] : "";
+}
+
+std::string trimmed(const std::string& s) { return fixfmt::trimmed(s); }
+
+}  // namespace
+
+void Write_Simulated_Int(int phase, int pattern) {
+  const int ph = phase, p = pattern;
+  const Integrated_Stats_Type& st = Int_Stats(ph, p);
+  const int nvk = std::min(std::abs(Phase_Flags(ph).Nvk), Max_Prop_Vectors);
+  Close_Run_File(Unit::Hkl_Input);
+  const std::string name = trimmed(File_Names(0)) + ".int";
+  if (file_units::open(Unit::Hkl_Input, name, file_units::Mode::Replace) != file_units::IO_OK) {
+    Write_Message(" => Error opening file: " + name);
+    return;
+  }
+  const int u = Unit::Hkl_Input;
+  put(u, trimmed(Title));
+  put(u, nvk == 0 ? "(3i4,2f13.4,i3,4f8.4)" : "(4i4,2f13.4,i3,4f8.4)");
+  // The header line carries the eight fields that the reader takes.
+  const bool ub = Phase_UB_Flag(ph) != 0;
+  put(u, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat  Ext  Nuc");
+  put(u, fixfmt::write("(F8.4,2I8,2F10.5,3I5)", st.Lambda, st.Itypdata, Int_Data_Type(ph, p), Polarp, Polarm,
+                       ub ? 1 : 0, st.Ext_Code, 0));
+  // The X-ray line of powder clusters: no monochromator term, no polarisation constant, muR.
+  if (std::abs(Int_Data_Type(ph, p)) > 1 && (Jtyp(ph, p) == 0 || Jtyp(ph, p) == 2))
+    put(u, fixfmt::write("(3F10.5)", 0.0, 0.0, Polarp));
+  if (ub)
+    for (int r = 0; r < 3; ++r) put(u, fixfmt::write("(3F9.4)", Phase_UB(ph)[static_cast<std::size_t>(r)]));
+  if (nvk > 0) {
+    put(u, fixfmt::I(nvk, 5));
+    for (int k = 1; k <= nvk; ++k)
+      put(u, fixfmt::write("(I5,3F10.5)", k, Prop_Vectors.Value(1, k, ph), Prop_Vectors.Value(2, k, ph),
+                           Prop_Vectors.Value(3, k, ph)));
+    put(u, "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+  } else {
+    put(u, "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+  }
+  int first = 0, last = 0;
+  Integrated_Range(p, ph, first, last);
+  for (int i = last; i >= first; --i) {
+    int f = 0, w = 0, h = 0, k = 0, l = 0;
+    Unpack_Reflection(IREFS(i, p), f, w, h, k, l);
+    // The columns after the code are the coefficients r1, r2, r3 that the reader takes back:
+    // q for flipping ratios, zero otherwise (the extinction follows from the header's code).
+    const double r1 = st.Itypdata == 2 ? GAM(i, p) : 0.0;
+    if (nvk > 0) {
+      const int v = IHKL(i, p);
+      std::array<double, 3> hk = {double(h), double(k), double(l)};
+      if (v > 0)
+        for (int c = 0; c < 3; ++c) hk[static_cast<std::size_t>(c)] += Prop_Vectors.Value(c + 1, v, ph);
+      put(u, fixfmt::write("(4I4,2F13.4,I3,4F8.4)", h, k, l, v, FOBS(i, p), 0.1, 1, r1, 0.0, 0.0, 0.0) +
+                 fixfmt::write("(2X,F8.4,2X,F8.4,3F9.4)", CORR(i, p), GAM(i, p), hk));
+    } else {
+      put(u, fixfmt::write("(3I4,2F13.4,I3,4F8.4)", h, k, l, FOBS(i, p), 0.1, 1, r1, 0.0, 0.0, 0.0) +
+                 fixfmt::write("(2X,F8.4,2X,F8.4)", CORR(i, p), GAM(i, p)));
+    }
+  }
+  Close_Run_File(u);
+}
+
+void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi2_out) {
+  const int p = pattern, n = phase;
+  Integrated_Stats_Type& st = Int_Stats(n, p);
+  const Phase_Flags_Type& pf = Phase_Flags(n);
+  const int ipow = Int_Data_Type(n, p);
+  const bool flip = st.Itypdata == 2;
+  const int maxr = Run_Dimensions.MaxREFLX, maxp = Run_Dimensions.MaxPOINT;
+  int first = 0, last = 0;
+  Integrated_Range(p, n, first, last);
+  const int T = total_integrated(p);
+  // 1. Domain fractions.
+  std::array<double, 25> frac{};
+  if (pf.N_Domains != 0) {
+    for (int d = 1; d <= 23; ++d) frac[static_cast<std::size_t>(d)] = pv(n, Scale_Slot(d + 1), p);
+    double s = 1.0;
+    for (int d = 1; d < pf.N_Domains; ++d) s -= frac[static_cast<std::size_t>(d)];
+    if (pf.N_Domains <= 24) frac[static_cast<std::size_t>(pf.N_Domains)] = s;
+  }
+  auto scale_of = [&](int cod) {
+    cod = std::abs(cod);
+    if (pf.N_Domains == 0) return pv(n, Scale_Slot(cod), p);
+    return pv(n, 1, p) * (cod <= 24 ? frac[static_cast<std::size_t>(cod)] : 0.0);
+  };
+  // 3.
+  st.SumWFo2 = 0.0;
+  st.SumWFo2_Part = {0.0, 0.0};
+  if (mode == 0) Max_Dif_Sig = 0.0;
+  const double max_dif = Max_Dif_Sig;
+  const bool l2 = pnum(n, Lambda2_Slot, p) != 0 || pv(n, Lambda2_Slot, p) > 0.0001;
+  const double x2 = pv(n, Lambda2_Slot, p);
+  const bool final_mode = mode == 1;
+  // 4. Mode 1: headers and files.
+  std::vector<Plot_Row> rows;
+  bool bad_open = false;
+  const std::string code = trimmed(File_Names(0));
+  if (final_mode) {
+    if (Prf(p) != 0) {
+      Run_Error = false;
+      Open_Run_File(11, p, -n);
+      if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+      const std::string t = trimmed(Title);
+      put(Unit::Prf, t.rfind("COMM", 0) == 0 ? t.substr(4) : t);
+      put(Unit::Prf, std::string(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv") +
+                         "        Additional information            ");
+    }
+    if ((std::abs(Fou(p)) == 1 || std::abs(Fou(p)) == 2) && file_units::is_connected(Unit::Fou))
+      put(Unit::Fou, fixfmt::write("(A,I3,1X,A30)", " Phase no.: ", n, fixfmt::pad(Phase_Name(n), 30)));
+    if (ipow == 2) {
+      put(Unit::Listing, " => Ical= scale*j*LP*Corr*F2  (C.W.)");
+      put(Unit::Listing, "   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)      Dif/sig        F2cal(Nuc+Mag)        jLP     Sinthet/lamb");
+    } else if (ipow == -2) {
+      put(Unit::Listing, " => Ical=  j*F2  (T.O.F.)");
+      put(Unit::Listing, "   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)      Dif/sig        F2cal(Nuc+Mag)        j      Sinthet/lamb");
+    } else if (flip) {
+      put(Unit::Listing, " => Flipping Ratios (I+/I-):");
+      put(Unit::Listing, "   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)");
+    } else {
+      put(Unit::Listing, " => F2cal= scale*Corr*F2");
+      put(Unit::Listing, "   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)     Dif/sig   Extinction(y)      Sinthet/lamb  Lambda/2-Contr");
+    }
+    if (Cry != 4) {
+      Close_Run_File(77);
+      bad_open = file_units::open(77, code + "_bad_refl.hkl", file_units::Mode::Replace) == file_units::IO_OK;
+      if (bad_open) {
+        put(77, "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
+        put(77, "  ------------------------------------------------------------");
+        put(77, "  => PCR-file:" + code + ".pcr");
+        put(77, "  => F2cal= scale*Corr*F2");
+        put(77, "   h   k   l ivk   cod      F2obs         F2cal       Dif/sig   ");
+      }
+    }
+  }
+  // 6. Reflections.
+  double Isum = 0.0, A1 = 0.0, A2 = 0.0, W = 0.0;
+  std::array<double, 2> A1p{}, A2p{}, Wp{};
+  int k2 = 0, start = 0;
+  for (int i = last; i >= first; --i) {
+    int f = 0, wv = 0, h = 0, k = 0, l = 0;
+    Unpack_Reflection(IREFS(i, p), f, wv, h, k, l);
+    const int ivk = IHKL(i, p), cod = ICOD(i, p);
+    double s_i = scale_of(cod);
+    std::string mark;
+    double Ic = 0.0, Imag = 0.0, L = 0.0;
+    if (cod == 0 && !l2) {
+      mark = " Excl";
+    } else {
+      if (cod == 0) s_i = scale_of(Harmonic_Code(i, p));
+      if (l2 && Harmonic_Code(i, p) != 0) {
+        ++k2;
+        const int j = maxr - T - k2;
+        if (j >= 1) L = s_i * x2 * CORR(j, p) * FF(j, p);
+      }
+      const double fs = flip ? 1.0 : s_i;
+      Ic = fs * CORR(i, p) * FF(i, p) + L;
+      const int bk = i + maxp - maxr;
+      Imag = bk >= 1 && bk <= maxp ? fs * BK(bk, p) * CORR(i, p) : 0.0;
+      if (Cry == 4) FOBS(i, p) = Ic;
+      mark = "     ";
+    }
+    Isum += Ic;
+    const std::string text = "  " + extra_text(p, i);
+    if (FOBS(i, p) < 0.0 && std::abs(ipow) >= 1) {
+      if (start == 0) start = i;
+      if (final_mode) {
+        if (std::abs(ipow) == 2)
+          put(Unit::Listing, fixfmt::write("(4I4,I6,13X,F13.4,F14.4,20X,2F14.4,F14.5,A)", h, k, l, ivk, MLT(i, p), Ic, Imag,
+                                           FF(i, p), CORR(i, p), REFS(i, 4, p), trimmed(text)));
+        else
+          put(Unit::Listing, fixfmt::write("(4I4,I6,13X,F13.4,F14.4,14X,F12.5,A,2F14.5,A)", h, k, l, ivk, cod, Ic, Imag,
+                                           CORR(i, p), mark, REFS(i, 4, p), L, trimmed(text)));
+      }
+      continue;
+    }
+    const double Fo = FOBS(i, p), sg = SIGM(i, p);
+    double D = Fo - Isum, V = 1.0e20, q = 1.0;
+    mark = " Excl";
+    const bool left_out = Fo < RMub(n, p) * sg || cod == 0;
+    if (left_out) {
+      D = 0.0;
+    } else {
+      mark = "     ";
+      const std::size_t part = ivk == 0 ? 0 : 1;
+      const double dF = std::fabs(std::sqrt(std::max(Fo, 0.0)) - std::sqrt(std::fabs(Isum)));
+      A1 += dF;
+      A2 += std::fabs(D);
+      A1p[part] += dF;
+      A2p[part] += std::fabs(D);
+      variance(p, n, sg, Fo, Isum, REFS(i, 4, p), 0.04, V, q);
+      V = std::max(V, 1.0e-10);
+      W += q * D * D / V;
+      Wp[part] += q * D * D / V;
+      const double o = flip ? (Fo - 1.0) : Fo;
+      st.SumWFo2 += q * o * o / V;
+      st.SumWFo2_Part[part] += q * o * o / V;
+    }
+    double dif = left_out ? 0.0 : D * std::sqrt(q / V);
+    if (mode == 0) Max_Dif_Sig = std::max(Max_Dif_Sig, std::fabs(dif));
+    if (final_mode) {
+      const double calc = flip ? FF(i, p) : Isum;
+      if (flip && !left_out) dif = (Fo - FF(i, p)) / sg;
+      if (Prf(p) != 0 && mark == "     ") rows.push_back({{REFS(i, 4, p), Fo, calc, sg, dif}, {h, k, l, ivk}, text.substr(0, std::min<std::size_t>(60, text.size()))});
+      if (ipow == 1) {
+        put(Unit::Listing, fixfmt::write("(4I4,I6,13X,F13.4,F14.4,14X,F12.5,A,2F14.5)", h, k, l, ivk, cod, Ic, Imag, CORR(i, p), mark,
+                                         REFS(i, 4, p), L));
+        put(Unit::Listing, fixfmt::write("(22X,2F13.4,14X,F14.4)", Fo, Isum, dif));
+      } else if (std::abs(ipow) == 2) {
+        put(Unit::Listing, fixfmt::write("(4I4,I6,13X,F13.4,F14.4,20X,2F14.4,F14.5)", h, k, l, ivk, MLT(i, p), Ic, Imag, FF(i, p),
+                                         CORR(i, p), REFS(i, 4, p)));
+        put(Unit::Listing, fixfmt::write("(22X,2F13.4,14X,F14.4,A)", Fo, Isum, dif, mark));
+      } else if (flip) {
+        put(Unit::Listing, fixfmt::write("(4I4,I6,8F12.4,A,2F14.5)", h, k, l, ivk, cod, Fo, FF(i, p), dif, GGI(i, p), CCI(i, p),
+                                         ASFA(i, p), BSFA(i, p), CORR(i, p), mark, REFS(i, 4, p), GAM(i, p)));
+      } else {
+        put(Unit::Listing, fixfmt::write("(4I4,I6,2F13.4,2F14.4,F12.5,A,2F14.5)", h, k, l, ivk, cod, Fo, Ic, Imag, dif, CORR(i, p),
+                                         mark, REFS(i, 4, p), L));
+      }
+      if (ipow == 0 && bad_open && std::fabs(dif) > 0.60 * max_dif)
+        put(77, fixfmt::write("(4I4,I6,2F13.4,F14.4)", h, k, l, ivk, cod, Fo, Ic, dif));
+      if (Fou(p) != 0 && Cry != 0 && file_units::is_connected(Unit::Fou)) {
+        struct Entry {
+          int h, k, l;
+          double A, B, Fc, Fo, phi, sig, stl;
+        };
+        std::vector<Entry> entries;
+        if (flip) {
+          const double a = ASFA(i, p), b = BSFA(i, p), m = std::sqrt(a * a + b * b);
+          entries.push_back({h, k, l, a, b, m, m, FHASEN(i, p) * 57.29578, 1.0e-6, REFS(i, 4, p)});
+        } else {
+          const double r = Isum > 0.0 ? std::sqrt(std::max(Fo, 0.0) / Isum) : 1.0;
+          for (int j = start != 0 ? start : i; j >= i; --j) {
+            if (ICOD(j, p) == 0) continue;
+            int f2 = 0, w2 = 0, hj = 0, kj = 0, lj = 0;
+            Unpack_Reflection(IREFS(j, p), f2, w2, hj, kj, lj);
+            const double Fc = std::sqrt(std::max(FF(j, p), 0.0)), Fom = Fc * r;
+            // sigma(|Fo|) = |Fo| sigma(Fo^2) / (2 Fo^2): propagated from the closing observation.
+            const double sig = Fo > 0.0 ? std::max(0.001 * Fom, Fom * sg / (2.0 * Fo)) : 0.001 * Fom;
+            entries.push_back({hj, kj, lj, ASFA(j, p), BSFA(j, p), Fc, Fom, FHASEN(j, p) * 57.29578, sig, REFS(j, 4, p)});
+          }
+        }
+        for (const Entry& e : entries) {
+          switch (std::abs(Fou(p))) {
+            case 1: put(Unit::Fou, fixfmt::write("(3I5,4F10.4)", e.h, e.k, e.l, e.Fc, e.phi, e.Fo, e.sig)); break;
+            case 2: put(Unit::Fou, fixfmt::write("(3I4,2F8.2)", e.h, e.k, e.l, e.Fo, e.sig)); break;
+            case 3: put(Unit::Fou, fixfmt::write("(3I4,3F10.4,F8.5)", e.h, e.k, e.l, e.A, e.B, e.Fo, e.stl)); break;
+            case 4: put(Unit::Fou, fixfmt::write("(3I4,3F12.4)", e.h, e.k, e.l, e.Fo, e.Fc, e.phi)); break;
+            case 5:
+              if (Fou(p) == 5)
+                Fourier_Merge_Lines.push_back(fixfmt::write("(3I4,5F14.6)", e.h, e.k, e.l, e.Fc, e.phi, e.Fo, e.sig, e.stl));
+              else
+                put(Unit::Fou, fixfmt::write("(3I4,5F14.6)", e.h, e.k, e.l, e.Fc, e.phi, e.Fo, e.sig, e.stl));
+              break;
+            default: break;
+          }
+        }
+      }
+    }
+    Isum = 0.0;
+    start = 0;
+  }
+  // 7. After the loop.
+  if (final_mode) {
+    if (Prf(p) != 0 && !rows.empty()) {
+      std::vector<std::size_t> idx(rows.size());
+      std::iota(idx.begin(), idx.end(), 0);
+      std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) { return rows[a].v[0] < rows[b].v[0]; });
+      for (std::size_t a : idx) {
+        const Plot_Row& rw = rows[a];
+        put(Unit::Prf, fixfmt::write(flip ? "(F12.5,4F12.6,3I4,I5,A)" : "(F12.5,4F12.2,3I4,I5,A)", rw.v, rw.hkl, trimmed(rw.text)));
+      }
+    }
+    if (Fou(p) == 5 && Cry != 0 && n == Nph && file_units::is_connected(Unit::Fou)) {
+      for (const std::string& l : Merge_Reflections(Fourier_Merge_Lines, 1)) put(Unit::Fou, l);
+      Fourier_Merge_Lines.clear();
+      Close_Run_File(Unit::Fou);
+    }
+    if (bad_open) Close_Result_File(77);
+    if (Prf(p) != 0) Close_Result_File(Unit::Prf);
+  }
+  // 8. Factors.
+  const int N = st.Nobs, P = Refined_Count;
+  auto ratio = [](double a, double b) { return b != 0.0 ? a / b : 0.0; };
+  const double RF2 = 100.0 * ratio(A2, st.SumF2);
+  const double RF2w = 100.0 * std::sqrt(ratio(W, st.SumWFo2));
+  const double RF = 100.0 * ratio(A1, st.SumF);
+  const double chi2 = N - P > 0 ? W / (N - P) : W;
+  st.Chi2 = chi2;
+  st.RF2 = RF2;
+  chi2_out = chi2;
+  std::array<double, 2> pRF{}, pRF2{}, pRF2w{};
+  for (std::size_t q = 0; q < 2; ++q)
+    if (st.SumF_Part[q] > 1.0) {
+      pRF[q] = 100.0 * A1p[q] / st.SumF_Part[q];
+      pRF2[q] = 100.0 * ratio(A2p[q], st.SumF2_Part[q]);
+      pRF2w[q] = 100.0 * std::sqrt(ratio(Wp[q], st.SumWFo2_Part[q]));
+    }
+  const double RFlip = 100.0 * A2 / std::max(1.0, st.SumFlip);
+  const double RFlipW = 100.0 * std::sqrt(W / std::max(1.0, st.SumFlipW));
+  // 9. Printing.
+  std::string block;
+  if (std::abs(ipow) >= 2) {
+    block = fixfmt::write("(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    Chi2(Intens): ',g10.3)",
+                          n, RF2, RF2w, chi2);
+  } else if (flip) {
+    block = fixfmt::write(
+        "(' => Phase:',i3/' =>    RFlip-factor      = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |Flipobs|}        = ',g11.4/"
+        "' =>    RFlipW-factor     = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|Flipobs|^2})     = ',g11.4/"
+        "' =>    R(1-Flip)-factor  = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |1.0-Flipobs|}    = ',g11.4/"
+        "' =>    R(1-Flip)W-factor = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|1.0-Flipobs|^2}) = ',g11.4/"
+        "' =>    Chi2(I+/I-)       =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)                  = ',g11.4)",
+        n, RFlip, RFlipW, RF2, RF2w, chi2);
+  } else {
+    block = fixfmt::write(
+        "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    RF  -factor : ',g10.3/' =>    Chi2(Intens): ',g10.3)",
+        n, RF2, RF2w, RF, chi2);
+  }
+  const bool vectors = pf.Nvk > 0 && !flip && std::abs(ipow) < 2;
+  if (mode == 0) {
+    Write_Message_Num(" => Phase:", n, 0.0, 1);
+    if (flip) {
+      Write_Message_Num(" =>    R(Flip)   -factor : ", 0, RFlip, 2);
+      Write_Message_Num(" =>    R(Flip)W  -factor : ", 0, RFlipW, 2);
+      Write_Message_Num(" =>    R(1-Flip) -factor : ", 0, RF2, 2);
+      Write_Message_Num(" =>    R(1-Flip)W-factor : ", 0, RF2w, 2);
+      Write_Message_Num(" =>    Chi2(I+/I-)       : ", 0, chi2, 2);
+    } else {
+      Write_Message_Num(" =>    RF2 -factor : ", 0, RF2, 2);
+      Write_Message_Num(" =>    RF2w-factor : ", 0, RF2w, 2);
+      if (std::abs(ipow) < 2) Write_Message_Num(" =>    RF  -factor : ", 0, RF, 2);
+      Write_Message_Num(" =>    Chi2(Intens): ", 0, chi2, 2);
+      if (vectors) {
+        Write_Message_Num(" => RF2-satellites : ", 0, pRF2[1], 2);
+        Write_Message_Num(" => RF -satellites : ", 0, pRF[1], 2);
+      }
+    }
+    put(Unit::Listing, block);
+  } else if (mode == 1) {
+    const std::string head = fixfmt::write("(/,A)", "     -----------------------------------------------------") + "\n" +
+                             fixfmt::write("(A,I3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", p) + "\n" +
+                             "     -----------------------------------------------------";
+    put(Unit::Listing, head);
+    put(Unit::Summary, head);
+    put(Unit::Summary, block);
+    put(Unit::Listing, block);
+    if (vectors) {
+      for (int u : {Unit::Summary, Unit::Listing}) {
+        put(u, fixfmt::write("(A,G10.3)", " =>    RF2 - fundamental reflections: ", pRF2[0]));
+        put(u, fixfmt::write("(A,G10.3)", " =>    RF  - fundamental reflections: ", pRF[0]));
+        put(u, fixfmt::write("(A,G10.3)", " =>    RF2w- fundamental reflections: ", pRF2w[0]));
+      }
+      for (int u : {Unit::Summary, Unit::Listing}) {
+        put(u, fixfmt::write("(A,G10.3)", " =>    RF2 - satellite   reflections: ", pRF2[1]));
+        put(u, fixfmt::write("(A,G10.3)", " =>    RF  - satellite   reflections: ", pRF[1]));
+        put(u, fixfmt::write("(A,G10.3)", " =>    RF2w- satellite   reflections: ", pRF2w[1]));
+      }
+    }
+    if ((std::abs(pf.Jbt) == 1 || std::abs(pf.Jbt) == 5) && Mag_Merge(n) != 0) {
+      double rf = 0.0;
+      Write_Merged_Int(p, n, rf);
+    }
+  }
+  (void)n_arg;
+  // 10. The file of calculated data of a simulation.
+  if (Cry == 4) Write_Simulated_Int(n, p);
+}
+
+}  // namespace tavrel

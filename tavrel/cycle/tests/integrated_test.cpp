@@ -1,0 +1,631 @@
+// Integrated single-crystal data: derivatives of the calculated values of every parameter class
+// against central differences through the normal equations; extinction against the published
+// formulas; the .int reader on good and bad files; the merge of equivalents against a
+// brute-force average.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "reflections/ksx_reflections_utilities.h"
+#include "symmetry/ksx_crystal_metrics.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/control_data/control_reset.h"
+#include "tavrel/cycle/integrated_kernels.h"
+#include "tavrel/cycle/other_data_kinds.h"
+#include "tavrel/cycle/tests/cycle_test_support.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/reflections/integrated_data.h"
+#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/run_state.h"
+#include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
+
+namespace tavrel {
+void Set_Scattering_Tables(int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
+}
+
+using namespace tavrel;
+using tavrel::cycle_testing::Block;
+
+namespace {
+
+constexpr double Rad = M_PI / 180.0;
+constexpr double Lambda = 0.8;
+
+struct Atom_Site {
+  const char* label;
+  const char* type;
+  double x, y, z, biso, occ;
+};
+const Atom_Site Sites[] = {{"Pb", "PB", 0.1879, 0.25, 0.1673, 1.4, 0.5},
+                           {"S", "S", 0.0633, 0.25, 0.6842, 0.6, 0.5},
+                           {"O1", "O", 0.9083, 0.25, 0.5958, 1.9, 0.5},
+                           {"O2", "O", 0.1943, 0.25, 0.5433, 1.5, 0.5},
+                           {"O3", "O", 0.0810, 0.0265, 0.8089, 1.3, 1.0}};
+constexpr int Pb = 1, O3 = 5;
+const std::vector<std::array<int, 3>> Hkl = {{1, 0, 1}, {0, 2, 0}, {2, 1, 1}, {4, 0, 0}, {1, 3, 2}, {0, 4, 0}, {3, 1, 5}, {6, 2, 3}};
+
+// A PbSO4 crystal (P n m a) measured with neutrons of 0.8 A: integrated reflections at the top of
+// the arrays, with the Becker-Coppens geometry of the reader for the extinction models.
+void crystal_model(int ext_model, int domains = 0, bool half_lambda = false) {
+  Num_Patterns = 1;
+  Init_Run_Globals();
+  Init_Reflection_Lists();
+  Run_Dimensions = Run_Dimensions_Type{600, 200, 40, 100};
+  Deallocate_Global_Arrays();
+  Allocate_Global_Arrays();
+  Nph = 1;
+  Cry = 1;
+  Pattern_Flag(1) = 1;
+  Pattern_Weight(1) = 1.0;
+  Job(1) = 1;
+  Uni(1) = 0;
+  Iwg(1) = 0;
+  Phase_Flags_Type& pf = Phase_Flags(1);
+  pf.Jbt = 0;
+  pf.Ext_Model = ext_model;
+  pf.N_Domains = domains;
+  Contributes(1, 1) = 1;
+  Irf(1, 1) = 4;
+  Jtyp(1, 1) = 1;
+  RMua(1, 1) = 1.0;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", Phase_Space_Groups(1));
+  pf.Nsym = Phase_Space_Groups(1).Num_Ops;
+  pf.Cen = Phase_Space_Groups(1).Centred;
+  KSX_Crystal_Metrics::set_crystal_cell({8.478, 5.398, 6.958}, {90.0, 90.0, 90.0}, Phase_Cells(1));
+  const int nat = static_cast<int>(std::size(Sites));
+  pf.Nat = nat;
+  for (int a = 1; a <= nat; ++a) {
+    const Atom_Site& s = Sites[a - 1];
+    Atom_Label(a) = s.label;
+    Atom_Typ(a) = s.type;
+    Atom_Params.Value(a, Slot_X) = s.x;
+    Atom_Params.Value(a, Slot_Y) = s.y;
+    Atom_Params.Value(a, Slot_Z) = s.z;
+    Atom_Params.Value(a, Slot_Biso) = s.biso;
+    Atom_Params.Value(a, Slot_Occ) = s.occ;
+  }
+  Set_Scattering_Tables(1, 1, nat, 0, 3, 1);
+  auto& V = Phase_Pattern_Params.Value;
+  V.fill(0.0);
+  V(1, 1, 1) = 2.0;
+  if (domains) V(1, 2, 1) = 0.3;  // fraction of domain 1
+  const auto& G = Phase_Cells(1).GR;
+  V(1, 6, 1) = G[0][0], V(1, 7, 1) = G[1][1], V(1, 8, 1) = G[2][2];
+  V(1, 9, 1) = 2 * G[1][2], V(1, 10, 1) = 2 * G[0][2], V(1, 11, 1) = 2 * G[0][1];
+  // Extinction parameters large enough that the strongest reflections lose 20 to 40 %.
+  V(1, 13, 1) = ext_model == 1 ? 40.0 : ext_model == 4 ? 20.0 : 3.0;
+  V(1, 14, 1) = ext_model == 4 ? 15.0 : 2.5;
+  V(1, 15, 1) = 10.0, V(1, 16, 1) = 3.0, V(1, 17, 1) = -2.0, V(1, 18, 1) = 1.5;
+  if (half_lambda) V(1, 35, 1) = 0.1;
+  Int_Stats(1, 1).Lambda = Lambda;
+  const int n = static_cast<int>(Hkl.size());
+  Int_Stats(1, 1).NREF_INT = n;
+  const double vol = Phase_Cells(1).cell_volume;
+  for (int i = 1; i <= n; ++i) {
+    const int r = Run_Dimensions.MaxREFLX - i + 1;
+    const auto& h = Hkl[static_cast<std::size_t>(i - 1)];
+    IREFS(r, 1) = Pack_Reflection(1, 1, h[0], h[1], h[2]);
+    IHKL(r, 1) = 0;
+    ICOD(r, 1) = domains ? 1 + i % 2 : 1;
+    IWW(r, 1) = half_lambda ? 1 : 0;
+    FOBS(r, 1) = 1000.0;
+    SIGM(r, 1) = 1.0;
+    const double s = KSX_Reflections_Utilities::hs_r({double(h[0]), double(h[1]), double(h[2])}, Phase_Cells(1));
+    REFS(r, 4, 1) = s;
+    const double th = std::asin(s * Lambda);
+    REFS(r, 1, 1) = 2000.0 * Lambda * Lambda * Lambda / (std::sin(2 * th) * vol * vol);
+    double A = 0, B = 0;
+    BC_Coefficients(ext_model == 3 ? 2 : 1, std::cos(2 * th), A, B);
+    REFS(r, 2, 1) = A;
+    REFS(r, 3, 1) = B;
+  }
+  Nref_Par = 0;
+}
+
+struct Int_Case {
+  std::string name;
+  int ext_model = 0, domains = 0;
+  bool half_lambda = false;
+  Block block = Block::Phase;
+  int slot = 0, atom = 0;
+  double step = 1e-4;
+};
+void PrintTo(const Int_Case& c, std::ostream* os) { *os << c.name; }
+
+// The calculated sums of the observations and their derivatives, from the normal equations.
+std::map<int, std::pair<double, double>> observations(const Int_Case& c) {
+  std::map<int, std::pair<double, double>> out;
+  Int_Observation_Hook = [&](int r, double Y, const std::vector<double>& G) { out[r] = {Y, G.size() > 1 ? G[1] : 0.0}; };
+  for (int j = 1; j <= 1; ++j) DERIV(j) = 0.0;
+  c.domains ? Calc_Int_Normal_Eqs_B(1, 1) : Calc_Int_Normal_Eqs(1, 1);
+  Int_Observation_Hook = nullptr;
+  return out;
+}
+
+class IntegratedDerivatives : public ::testing::TestWithParam<Int_Case> {};
+
+TEST_P(IntegratedDerivatives, AgreeWithCentralDifferences) {
+  const Int_Case& c = GetParam();
+  tavrel::testing::Captured_Console console;
+  crystal_model(c.ext_model, c.domains, c.half_lambda);
+  Nref_Par = 1;
+  NAMPAR(1) = c.name;
+  cycle_testing::mark_refined(c.block, c.slot, 1, c.atom);
+  double& value = cycle_testing::value_of(c.block, c.slot, c.atom);
+  const auto base = observations(c);
+  ASSERT_EQ(base.size(), Hkl.size());
+  const double v0 = value;
+  value = v0 + c.step;
+  const auto up = observations(c);
+  value = v0 - c.step;
+  const auto down = observations(c);
+  value = v0;
+  double largest = 0.0, worst = 0.0;
+  for (const auto& [r, yg] : base) {
+    const double numeric = (up.at(r).first - down.at(r).first) / (2.0 * c.step);
+    largest = std::max(largest, std::abs(numeric));
+    worst = std::max(worst, std::abs(yg.second - numeric));
+  }
+  ASSERT_GT(largest, 0.0) << c.name << ": the values do not depend on the parameter";
+  EXPECT_LE(worst / largest, 1e-5) << c.name;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2e", worst / largest);
+  RecordProperty("worst_relative_error", text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryClass, IntegratedDerivatives,
+    ::testing::Values(Int_Case{"scale", 1, 0, false, Block::Phase, 1, 0, 1e-4},
+                      Int_Case{"ext1_shelx_isotropic", 1, 0, false, Block::Phase, 13, 0, 1e-3},
+                      Int_Case{"ext1_becker_coppens_gaussian", 2, 0, false, Block::Phase, 13, 0, 1e-4},
+                      Int_Case{"ext2_becker_coppens_gaussian", 2, 0, false, Block::Phase, 14, 0, 1e-4},
+                      Int_Case{"ext1_becker_coppens_lorentzian", 3, 0, false, Block::Phase, 13, 0, 1e-4},
+                      Int_Case{"ext2_becker_coppens_lorentzian", 3, 0, false, Block::Phase, 14, 0, 1e-4},
+                      Int_Case{"ext1_shelx_anisotropic", 4, 0, false, Block::Phase, 13, 0, 1e-3},
+                      Int_Case{"ext6_shelx_anisotropic", 4, 0, false, Block::Phase, 18, 0, 1e-3},
+                      Int_Case{"x_O3_shelx_isotropic", 1, 0, false, Block::Atom, Slot_X, O3, 1e-6},
+                      Int_Case{"Biso_Pb_becker_coppens", 2, 0, false, Block::Atom, Slot_Biso, Pb, 1e-4},
+                      Int_Case{"half_lambda_fraction", 1, 0, true, Block::Phase, 35, 0, 1e-4},
+                      Int_Case{"z_Pb_half_lambda", 1, 0, true, Block::Atom, Slot_Z, Pb, 1e-6},
+                      Int_Case{"twin_scale", 1, 2, false, Block::Phase, 1, 0, 1e-4},
+                      Int_Case{"twin_fraction", 1, 2, false, Block::Phase, 2, 0, 1e-4}),
+    [](const auto& info) { return info.param.name; });
+
+// ---- Extinction against the published formulas ----
+
+TEST(Extinction, ShelxAndBeckerCoppensAgainstTheirPublishedForms) {
+  tavrel::testing::Captured_Console console;
+  for (int model : {1, 2, 3}) {
+    crystal_model(model);
+    Sim_SXtal_Intensities(1);
+    const double x1 = Phase_Pattern_Params.Value(1, 13, 1), x2 = Phase_Pattern_Params.Value(1, 14, 1);
+    for (int i = 1; i <= static_cast<int>(Hkl.size()); ++i) {
+      const int r = Run_Dimensions.MaxREFLX - i + 1;
+      const double s = REFS(r, 4, 1), th = std::asin(s * Lambda), c2 = std::cos(2 * th), s2t = std::sin(2 * th);
+      const double F2 = FF(r, 1);
+      double y = 0.0;
+      if (model == 1) {
+        // SHELXL: Fc* = k Fc (1 + 0.001 x Fc^2 lambda^3 / sin 2theta)^(-1/4), i.e. y on Fc^2.
+        y = 1.0 / std::sqrt(1.0 + 0.001 * x1 * F2 * std::pow(Lambda, 3) / s2t);
+      } else {
+        // Becker & Coppens (1974), type I: A(theta), B(theta) on cos 2theta with its sign.
+        const double A = model == 2 ? 0.58 + 0.48 * c2 + 0.24 * c2 * c2 : 0.025 + 0.285 * c2;
+        const double B = model == 2 ? 0.02 - 0.025 * c2 : (c2 > 0 ? 0.15 - 0.2 * (0.75 - c2) * (0.75 - c2) : -0.45 * c2);
+        const double Q = 2000.0 * Lambda * Lambda * Lambda / (s2t * std::pow(Phase_Cells(1).cell_volume, 2));
+        const double g = 1.5 * x1 * s2t / Lambda;
+        const double phi = model == 2 ? 1.0 / std::sqrt(1.0 + g * g / (2 * x2 * x2)) : 1.0 / (1.0 + g / (1.5 * x2));
+        const double x = Q * F2 * g * phi / 1.5;
+        y = 1.0 / std::sqrt(1.0 + 2 * x + A * x * x / (1 + B * x));
+      }
+      EXPECT_NEAR(CORR(r, 1), y, 1e-12) << "model " << model << " reflection " << i;
+    }
+  }
+}
+
+TEST(Extinction, EdgeCasesOfTheCorrection) {
+  tavrel::testing::Captured_Console console;
+  crystal_model(1);
+  const int r = Run_Dimensions.MaxREFLX;
+  FF(r, 1) = 50.0;
+  // The origin gets the prefactor without any model.
+  Calc_Extinction(1, r, 1, {0.0, 0.0, 0.0}, 0.0, Lambda);
+  EXPECT_EQ(CORR(r, 1), 1.0);
+  // A negative isotropic parameter is set to 1e-5 and kept.
+  Phase_Pattern_Params.Value(1, 13, 1) = -3.0;
+  Calc_Extinction(1, r, 1, {1, 0, 1}, 0.01, Lambda);
+  EXPECT_EQ(Phase_Pattern_Params.Value(1, 13, 1), 1.0e-5);
+  // sin(theta) above 1: no correction and the warning with the indices.
+  Pending_Warning_Flag = false;
+  Calc_Extinction(1, r, 1, {9, 9, 9}, 4.0, Lambda);
+  EXPECT_EQ(CORR(r, 1), 1.0);
+  EXPECT_TRUE(Pending_Warning_Flag);
+  EXPECT_NE(Pending_Warning_Text.find("    9.00    9.00    9.00  Check cell parameters"), std::string::npos);
+  // Powder clusters take the reader's cluster factor whatever the model.
+  Int_Data_Type(1, 1) = 2;
+  REFS(r, 1, 1) = 0.37;
+  Calc_Extinction(1, r, 1, {1, 0, 1}, 0.01, Lambda);
+  EXPECT_EQ(CORR(r, 1), 0.37);
+}
+
+// ---- The .int reader ----
+
+struct Reader_Run {
+  std::string stop;     // the stop message, empty when the file was read
+  std::string console;
+};
+
+Reader_Run read_int(const std::string& text, int max_reflx = 200) {
+  tavrel::testing::Scratch_Folder folder("int_reader");
+  tavrel::testing::write_file("job.int", text);
+  crystal_model(1);
+  Run_Dimensions.MaxREFLX = max_reflx;
+  Deallocate_Global_Arrays();
+  Allocate_Global_Arrays();
+  Int_Stats(1, 1) = Integrated_Stats_Type{};
+  File_Names(0) = "job";
+  File_Names(1) = "job";
+  Reader_Run out;
+  tavrel::testing::Captured_Console console;
+  try {
+    Read_Integrated_Intensities(1, 1);
+  } catch (const Program_Stop& s) {
+    out.stop = s.Text;
+  }
+  for (const auto& l : console.lines) out.console += l + "\n";
+  Close_Run_File(Unit::Hkl_Input);
+  return out;
+}
+
+const std::string Head = "PbSO4 test data\n! a comment before the format\n(3i4,2f12.2,i5,f8.4)\n";
+const std::string Header_F2 = "  0.8000  0  0  0.0  0.0  0  0  0\n";
+
+TEST(IntReader, GoodFilesAndTheirValues) {
+  // F data: converted to F^2 with sigma(F^2) = 2 F sigma(F); the format is completed with the
+  // two missing reals; 1 0 0 is forbidden in P n m a and kept with code 0.
+  const Reader_Run r = read_int(Head + "  0.8000  1  0  0.0  0.0  0  0  0\n"
+                                       "   1   0   1       10.00        0.50    1  0.5000\n"
+                                       "   1   0   0        3.00        0.20    1  0.5000\n"
+                                       "   0   2   0       -2.00        0.40    1  0.5000\n"
+                                       "   0   0   0\n   2   0   0       9.00    1.00    1\n");
+  ASSERT_EQ(r.stop, "");
+  EXPECT_NE(r.console.find("(3i4,2f12.2,i5,f8.4,2f8.0)"), std::string::npos);
+  EXPECT_NE(r.console.find("expect to read 3 final real numbers"), std::string::npos);
+  const int top = 200;
+  EXPECT_EQ(Int_Stats(1, 1).NREF_INT, 3);
+  EXPECT_DOUBLE_EQ(FOBS(top, 1), 100.0);
+  EXPECT_DOUBLE_EQ(SIGM(top, 1), 10.0);
+  EXPECT_EQ(ICOD(top - 1, 1), 0);
+  EXPECT_DOUBLE_EQ(FOBS(top - 2, 1), -2.0);  // a negative F keeps its value and sigma
+  EXPECT_DOUBLE_EQ(SIGM(top - 2, 1), 0.4);
+  EXPECT_EQ(Int_Stats(1, 1).Nobs, 1);  // the forbidden reflection is not observed
+}
+
+TEST(IntReader, FlippingRatiosWithAnOrientationMatrix) {
+  // Polarisations of 0 become 1; the format is completed to five reals after the domain; with a
+  // UB matrix q = sin^2 of the angle between the scattering vector and z of the UB frame.
+  const Reader_Run r = read_int("Flipping ratios\n(3i4,2f12.4,i5)\n  0.8000  2  0  0.0  0.0  1  0  0\n"
+                                " 1.0 0.0 0.0\n 0.0 1.0 0.0\n 0.0 0.0 1.0\n"
+                                "   1   0   1      1.2000      0.0100    1\n"
+                                "   0   0   2      0.8000      0.0200    1\n");
+  ASSERT_EQ(r.stop, "");
+  EXPECT_NE(r.console.find("(3i4,2f12.4,i5,5f8.0)"), std::string::npos) << r.console;
+  EXPECT_EQ(Polarp, 1.0);
+  EXPECT_EQ(Polarm, 1.0);
+  EXPECT_EQ(Int_Stats(1, 1).Itypdata, 2);
+  EXPECT_NEAR(GAM(200, 1), 0.5, 1e-12);  // (1 0 1) at 45 degrees from z
+  EXPECT_NEAR(GAM(199, 1), 0.0, 1e-12);  // (0 0 2) along z
+  // Observed sums on |R - 1|.
+  EXPECT_NEAR(Int_Stats(1, 1).SumF2, 0.4, 1e-12);
+}
+
+TEST(IntReader, BadFilesStopNamingTheFileAndLine) {
+  struct Bad {
+    const char* what;
+    std::string text;
+    std::string expected;  // in the stop message
+    int max_reflx = 200;
+  };
+  const std::string good = "   1   0   1      100.00        5.00    1\n";
+  const std::vector<Bad> bad = {
+      {"no format line", "title\nno format\n", "format item in the integrated intensity file (file job.int, line 3)"},
+      {"truncated header", Head + "  0.8000  0  0\n", "(file job.int, line 4)"},
+      {"non-numeric header", Head + "  0.8000  x  0  0.0  0.0  0  0  0\n", "(file job.int, line 4)"},
+      {"non-numeric reflection", Head + Header_F2 + good + "   2   0   0      1a0.00        5.00    1\n",
+       "(file job.int, line 6)"},
+      {"zero sigma", Head + Header_F2 + good + "   2   0   0      100.00        0.00    1\n",
+       "zero or negative standard deviation) (file job.int, line 6)"},
+      {"truncated reflection line", Head + Header_F2 + good + "   2   0   0      100.0", "(file job.int, line 6)"},
+      {"too many reflections", Head + Header_F2 + good + good + good + good + good, "Too many reflections (file job.int, line 9)", 4},
+      {"no reflection", Head + Header_F2, "Zero reflections!!  (file job.int)"},
+  };
+  for (const Bad& b : bad) {
+    const Reader_Run r = read_int(b.text, b.max_reflx);
+    EXPECT_NE(r.stop.find(b.expected), std::string::npos) << b.what << ": " << r.stop;
+  }
+}
+
+TEST(IntReader, TwoPhasesFollowEachOtherDownwards) {
+  tavrel::testing::Scratch_Folder folder("int_two_phases");
+  crystal_model(1);
+  Nph = 2;
+  Phase_Flags(2) = Phase_Flags(1);
+  Phase_Space_Groups(2) = Phase_Space_Groups(1);
+  Phase_Cells(2) = Phase_Cells(1);
+  Contributes(2, 1) = 1;
+  Irf(2, 1) = 4;
+  Jtyp(2, 1) = 1;
+  Int_Stats(1, 1) = Int_Stats(2, 1) = Integrated_Stats_Type{};
+  File_Names(0) = "job";
+  File_Names(1) = "job";
+  tavrel::testing::write_file("job1.hkl", Head + Header_F2 + "   1   0   1      100.00        5.00    1\n"
+                                                            "   0   2   0       50.00        5.00    1\n");
+  tavrel::testing::write_file("job2.hkl", Head + Header_F2 + "   2   1   1       70.00        5.00    1\n");
+  tavrel::testing::Captured_Console console;
+  Pattern_Suffix_On = false;
+  // Each phase has its own file, <code><phase>.hkl.
+  Read_Integrated_Intensities(1, 1);
+  Read_Integrated_Intensities(1, 2);
+  int first = 0, last = 0;
+  Integrated_Range(1, 2, first, last);
+  EXPECT_EQ(last, 198 + 0);
+  EXPECT_EQ(first, 198);
+  int f = 0, w = 0, h = 0, k = 0, l = 0;
+  Unpack_Reflection(IREFS(198, 1), f, w, h, k, l);
+  EXPECT_EQ(f, 2);
+  EXPECT_EQ(h, 2);
+  EXPECT_DOUBLE_EQ(FOBS(199, 1), 50.0);
+}
+
+// ---- Merging of equivalents ----
+
+TEST(MergeReflections, MeansAndSigmasAgainstABruteForceAverage) {
+  tavrel::testing::Scratch_Folder folder("merge");
+  crystal_model(1);
+  File_Names(0) = "job";
+  Job(1) = 1;  // neutrons: h and -h merge
+  // Equivalents of three reflections of P n m a with different sigmas, one reflection alone.
+  struct In {
+    std::array<int, 3> h;
+    double fo, sig;
+  };
+  const std::vector<In> in = {{{1, 2, 3}, 100.0, 4.0},  {{-1, 2, 3}, 108.0, 2.0}, {{1, -2, -3}, 95.0, 5.0},
+                              {{2, 0, 1}, 40.0, 1.0},   {{-2, 0, -1}, 44.0, 1.0}, {{0, 3, 1}, 12.0, 0.5},
+                              {{-1, -2, 3}, 103.0, 3.0}, {{4, 1, 0}, 7.0, 2.0},   {{-4, 1, 0}, 9.0, 1.0}};
+  std::vector<std::string> lines;
+  for (const In& x : in) {
+    const double s = KSX_Reflections_Utilities::hs_r({double(x.h[0]), double(x.h[1]), double(x.h[2])}, Phase_Cells(1));
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%4d%4d%4d%14.6f%14.6f%14.6f%14.6f%14.6f", x.h[0], x.h[1], x.h[2], 1.0, 0.0, x.fo, x.sig, s);
+    lines.push_back(buf);
+  }
+  tavrel::testing::Captured_Console console;
+  const std::vector<std::string> out = Merge_Reflections(lines, 1);
+  // Brute force: classes of |h|, |k|, |l| (mmm with Friedel's law), weighted means, sigma the
+  // larger of sqrt(n / sum w) and the weighted spread.
+  std::map<std::array<int, 3>, std::vector<In>> classes;
+  for (const In& x : in) classes[{std::abs(x.h[0]), std::abs(x.h[1]), std::abs(x.h[2])}].push_back(x);
+  ASSERT_EQ(out.size(), classes.size());
+  for (const std::string& l : out) {
+    int h = 0, k = 0, ll = 0;
+    double F = 0.0;
+    ASSERT_EQ(std::sscanf(l.c_str(), "%4d%4d%4d%14lf", &h, &k, &ll, &F), 4) << l;
+    const auto& c = classes.at({std::abs(h), std::abs(k), std::abs(ll)});
+    double W = 0.0, S = 0.0, M = 0.0;
+    for (const In& x : c) W += 1 / (x.sig * x.sig);
+    for (const In& x : c) M += x.fo / (x.sig * x.sig) / W;
+    for (const In& x : c) S += (M - x.fo) * (M - x.fo) / (x.sig * x.sig) / W;
+    EXPECT_NEAR(F, M, 5e-8) << l;
+  }
+  const std::string mrg = tavrel::testing::read_file("job.mrg");
+  // The sigma column of the final list.
+  for (const auto& [key, c] : classes) {
+    double W = 0.0, S = 0.0, M = 0.0;
+    for (const In& x : c) W += 1 / (x.sig * x.sig);
+    for (const In& x : c) M += x.fo / (x.sig * x.sig) / W;
+    for (const In& x : c) S += (M - x.fo) * (M - x.fo) / (x.sig * x.sig) / W;
+    const double sig = std::max(std::sqrt(c.size() / W), std::sqrt(S));
+    char want[64];
+    std::snprintf(want, sizeof want, "%14.8f%14.8f", M, sig);
+    EXPECT_NE(mrg.find(want), std::string::npos) << want;
+  }
+  EXPECT_NE(mrg.find(" => Number of reflections read               :      9"), std::string::npos);
+  EXPECT_NE(mrg.find(" => Number of valid independent   reflections:      4"), std::string::npos);
+  EXPECT_NE(mrg.find(" => Number of equivalent          reflections:      8"), std::string::npos);
+}
+
+TEST(MergeReflections, UniqueReflectionsGiveZeroInternalFactors) {
+  tavrel::testing::Scratch_Folder folder("merge_unique");
+  crystal_model(1);
+  File_Names(0) = "job";
+  const std::vector<std::string> lines = {"   1   0   1      1.000000      0.000000     10.000000      1.000000      0.100000",
+                                          "   0   2   0      1.000000      0.000000     20.000000      2.000000      0.200000"};
+  tavrel::testing::Captured_Console console;
+  EXPECT_EQ(Merge_Reflections(lines, 1).size(), 2u);
+  const std::string mrg = tavrel::testing::read_file("job.mrg");
+  EXPECT_NE(mrg.find(" => R-internal for equivalent reflections (%):   0.00"), std::string::npos);
+  EXPECT_NE(mrg.find(" => R-weighted for equivalent reflections (%):   0.00"), std::string::npos);
+}
+
+// ---- Single-crystal list of a simulation ----
+
+TEST(SXtalReflections, LimitsAndSatellitesOfEveryEntry) {
+  tavrel::testing::Scratch_Folder folder("sxtal_gen");
+  crystal_model(0);
+  tavrel::testing::Captured_Console console;
+  ASSERT_EQ(file_units::open(Unit::Listing, "gen.out", file_units::Mode::Write), file_units::IO_OK);
+  Run_Dimensions.MaxREFLX = 2000;
+  Deallocate_Global_Arrays();
+  Allocate_Global_Arrays();
+  Thmin(1) = 0.0;
+  Thmax(1) = 40.0;
+  Int_Stats(1, 1) = Integrated_Stats_Type{};
+  Int_Stats(1, 1).Lambda = Lambda;
+  Gen_SXtal_Reflections(2000, 1, nullptr);
+  const int n = Int_Stats(1, 1).NREF_INT;
+  EXPECT_GT(n, 20);
+  std::set<std::array<int, 3>> seen;
+  double last = 0.0;
+  for (int t = 2000; t > 2000 - n; --t) {
+    int f = 0, w = 0, h = 0, k = 0, l = 0;
+    Unpack_Reflection(IREFS(t, 1), f, w, h, k, l);
+    EXPECT_TRUE(seen.insert({h, k, l}).second) << h << k << l;
+    EXPECT_GE(REFS(t, 4, 1), last);  // ascending sin(theta)/lambda from the top down
+    last = REFS(t, 4, 1);
+    EXPECT_EQ(GAM(t, 1), 1.0);  // no UB matrix
+    EXPECT_EQ(ICOD(t, 1), 1);
+    EXPECT_EQ(SIGM(t, 1), 0.1);
+  }
+  // A propagation vector: h + k and h - k of every entry, three non-zero indices included.
+  Phase_Flags(1).Nvk = 1;
+  Prop_Vectors.Value(1, 1, 1) = 0.0;
+  Prop_Vectors.Value(2, 1, 1) = 0.0;
+  Prop_Vectors.Value(3, 1, 1) = 0.3;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P -1", Phase_Space_Groups(1));
+  Int_Stats(1, 1).NREF_INT = 0;
+  Gen_SXtal_Reflections(2000, 1, nullptr);
+  Close_Run_File(Unit::Listing);
+  file_units::close(Unit::Listing);
+  std::set<std::array<double, 3>> sat;
+  for (int t = 2000; t > 2000 - Int_Stats(1, 1).NREF_INT; --t) {
+    int f = 0, w = 0, h = 0, k = 0, l = 0;
+    Unpack_Reflection(IREFS(t, 1), f, w, h, k, l);
+    const double z = IHKL(t, 1) == 1 ? 0.3 : 0.0;
+    sat.insert({double(h), double(k), std::round((l + z) * 10.0) / 10.0});
+  }
+  // (1 1 1) - k is (-1 -1 -1) + k up to the inversion: one of the two is in the list.
+  EXPECT_TRUE(sat.count({1.0, 1.0, 0.7}) + sat.count({-1.0, -1.0, -0.7}) == 1);
+  EXPECT_TRUE(sat.count({1.0, 1.0, 1.3}) + sat.count({-1.0, -1.0, -1.3}) == 1);
+  const std::string out = tavrel::testing::read_file("gen.out");
+  EXPECT_NE(out.find(" => Reflections generated between S(1/d)min:  0.0020 A-1"), std::string::npos);
+  EXPECT_NE(out.find("dmax:500.0000 A"), std::string::npos);
+}
+
+// ---- Clusters and observations of the normal equations ----
+
+TEST(IntegratedNormalEquations, ClustersAndLeftOutObservations) {
+  tavrel::testing::Captured_Console console;
+  crystal_model(0);
+  const int top = Run_Dimensions.MaxREFLX;
+  auto run = [&] {
+    std::map<int, double> y;
+    Int_Observation_Hook = [&](int r, double Y, const std::vector<double>&) { y[r] = Y; };
+    Calc_Int_Normal_Eqs(1, 1);
+    Int_Observation_Hook = nullptr;
+    return y;
+  };
+  // Single-crystal data: a negative observation is compared alone (and left out), not summed
+  // into its neighbour.
+  FOBS(top - 1, 1) = -5.0;
+  auto y = run();
+  EXPECT_EQ(y.count(top - 1), 0u);
+  EXPECT_NEAR(y.at(top - 2), 2.0 * FF(top - 2, 1), 1e-9);
+  // Powder clusters: the members' values are summed into the observation that closes them.
+  Int_Data_Type(1, 1) = 2;
+  for (int r = top; r > top - 8; --r) REFS(r, 1, 1) = 0.5;  // cluster factor (the correction)
+  FOBS(top - 1, 1) = -1.0;
+  FOBS(top - 2, 1) = -1.0;
+  FOBS(top - 3, 1) = 120.0;
+  y = run();
+  EXPECT_EQ(y.count(top - 1) + y.count(top - 2), 0u);
+  EXPECT_NEAR(y.at(top - 3), 2.0 * 0.5 * (FF(top - 1, 1) + FF(top - 2, 1) + FF(top - 3, 1)), 1e-9);
+  // An observation below Rmub sigma discards its cluster; exactly at it is used.
+  RMub(1, 1) = 3.0;
+  SIGM(top - 3, 1) = 40.0;
+  EXPECT_EQ(run().count(top - 3), 1u);
+  SIGM(top - 3, 1) = 40.001;
+  EXPECT_EQ(run().count(top - 3), 0u);
+  // A reflection with code 0 adds nothing without the lambda/2 treatment.
+  RMub(1, 1) = 0.0;
+  ICOD(top - 4, 1) = 0;
+  EXPECT_EQ(run().count(top - 4), 0u);
+}
+
+// ---- Merged intensities of a magnetic phase ----
+
+TEST(MergedInt, EqualCalculatedIntensitiesMergeAndWeakGroupsStayInTheListing) {
+  tavrel::testing::Scratch_Folder folder("merged_int");
+  crystal_model(0);
+  File_Names(0) = "code";
+  Title = "Merged test";
+  Nph = 3;
+  Phase_Flags(3) = Phase_Flags(1);
+  Int_Stats(3, 1) = Int_Stats(1, 1);
+  Int_Stats(1, 1).NREF_INT = 0;
+  Int_Stats(2, 1).NREF_INT = 0;
+  const int top = Run_Dimensions.MaxREFLX;
+  const double fc[8] = {10.0, 10.00005, 10.2, 0.005, 3.0, 4.0, 5.0, 6.0};
+  for (int i = 0; i < 8; ++i) {
+    const int r = top - i;
+    FF(r, 1) = fc[i];
+    CORR(r, 1) = 1.0;
+    ICOD(r, 1) = 1;
+    REFS(r, 4, 1) = i < 3 ? 0.2 : 0.3 + 0.01 * i;
+  }
+  Phase_Pattern_Params.Value(3, 1, 1) = 1.0;
+  double rf = -1.0;
+  tavrel::testing::Captured_Console console;
+  Write_Merged_Int(1, 3, rf);
+  EXPECT_TRUE(std::filesystem::exists("code_3_1.mrg"));
+  const std::string merged = tavrel::testing::read_file("code_3_1_merged.int");
+  const std::string mrg = tavrel::testing::read_file("code_3_1.mrg");
+  // 10.0 and 10.00005 merge, 10.2 stays apart; the group of 0.005 is listed but not written.
+  EXPECT_NE(mrg.find(" => Number of valid independent   reflections:      7"), std::string::npos) << mrg;
+  EXPECT_EQ(tavrel::testing::lines_of(merged).size(), 4u + 6u) << merged;
+  EXPECT_NE(merged.find("!  Lambda  Itypdata  iPow \n  0.8000"), std::string::npos) << merged;
+  EXPECT_GE(rf, 0.0);
+}
+
+// ---- Agreement factors ----
+
+TEST(IntegratedAgreement, FactorsAgainstIndependentSums) {
+  tavrel::testing::Captured_Console console;
+  for (int iwg : {0, 2}) {
+    crystal_model(1);
+    Iwg(1) = iwg;
+    Sim_SXtal_Intensities(1);
+    const int top = Run_Dimensions.MaxREFLX, n = static_cast<int>(Hkl.size());
+    ICOD(top - 2, 1) = 0;  // left out
+    double A2 = 0, W = 0, WF = 0, SF = 0, SF2 = 0;
+    int N = 0;
+    for (int i = 0; i < n; ++i) {
+      const int r = top - i;
+      FOBS(r, 1) = 2.0 * FF(r, 1) * CORR(r, 1) * (1.0 + 0.05 * ((i % 3) - 1));
+      SIGM(r, 1) = 0.5 + 0.1 * i;
+      if (ICOD(r, 1) == 0) continue;
+      const double Ic = 2.0 * FF(r, 1) * CORR(r, 1), Fo = FOBS(r, 1), sg = SIGM(r, 1);
+      const double P = (2 * Ic + Fo) / 3, V = iwg == 2 ? sg * sg + 0.04 * P * P : sg * sg;
+      A2 += std::fabs(Fo - Ic);
+      W += (Fo - Ic) * (Fo - Ic) / V;
+      WF += Fo * Fo / V;
+      SF += std::sqrt(Fo);
+      SF2 += Fo;
+      ++N;
+    }
+    Integrated_Stats_Type& st = Int_Stats(1, 1);
+    st.Nobs = N;
+    st.SumF = SF;
+    st.SumF2 = SF2;
+    Refined_Count = 2;
+    double chi2 = 0.0;
+    Calc_Rfactors_Flip(1, 1, 2, 1, chi2);
+    EXPECT_NEAR(chi2, W / (N - 2), 1e-12 * W) << "Iwg " << iwg;
+    EXPECT_NEAR(st.RF2, 100.0 * A2 / SF2, 1e-10) << "Iwg " << iwg;
+    EXPECT_NEAR(st.SumWFo2, WF, 1e-9 * WF) << "Iwg " << iwg;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,772 @@
+// Reader of integrated intensities and flipping ratios (.int), single-crystal list of a
+// simulation, extinction of integrated intensities.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "reflections/ksx_reflections_utilities.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/reflections/integrated_data.h"
+#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/reflections/reflection_sort.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+#include "text/ksx_string_utilities.h"
+
+namespace tavrel {
+
+const std::array<const char*, 5> Extinction_Names = {"No correction", "Shelx-like Isotropic",
+                                                     "Becker-Coppens Gaussian", "Becker-Coppens Lorentzian",
+                                                     "Shelx-like Anisotropic"};
+
+int Scale_Slot(int cod) {
+  static constexpr int slots[25] = {1,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
+                                    26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+  cod = std::abs(cod);
+  return cod <= 24 ? slots[cod] : 1;
+}
+
+int Harmonic_Code(int i, int p) { return i >= 1 && i <= IWW.ubound(1) ? IWW(i, p) : 0; }
+void Set_Harmonic_Code(int i, int p, int code) {
+  if (i >= 1 && i <= IWW.ubound(1)) IWW(i, p) = code;
+}
+
+void Integrated_Range(int p, int ph, int& first, int& last) {
+  int S = 0;
+  for (int j = 1; j <= ph; ++j) S += Int_Stats(j, p).NREF_INT;
+  first = std::max(0, Run_Dimensions.MaxREFLX - S) + 1;
+  last = first - 1 + Int_Stats(ph, p).NREF_INT;
+}
+
+void BC_Coefficients(int model, double x, double& A, double& B) {
+  if (model == 1) {
+    A = 0.58 + 0.48 * x + 0.24 * x * x;
+    B = 0.02 - 0.025 * x;
+  } else {
+    A = 0.025 + 0.285 * x;
+    B = x > 0.0 ? 0.15 - 0.2 * (0.75 - x) * (0.75 - x) : -0.45 * x;
+  }
+}
+
+namespace {
+
+constexpr double Rad = M_PI / 180.0;
+using fixfmt::F;
+using fixfmt::I;
+
+void listing(const std::string& s) { file_units::write_line(Unit::Listing, s); }
+
+double cell_volume(int ph) {
+  const auto& c = Phase_Cells(ph);
+  const double ca = std::cos(c.cell_ang[0] * Rad), cb = std::cos(c.cell_ang[1] * Rad),
+               cg = std::cos(c.cell_ang[2] * Rad);
+  return c.cell_len[0] * c.cell_len[1] * c.cell_len[2] *
+         std::sqrt(std::max(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg, 0.0));
+}
+
+// The open .int file, its name and the number of the line last read.
+struct Int_File {
+  std::string name;
+  int line_no = 0;
+  [[noreturn]] void stop(const std::string& what, int line) const {
+    std::string w = what;
+    while (!w.empty() && w.back() == ' ') w.pop_back();
+    Write_Message_Stop(" => " + w + " (file " + name + ", line " + std::to_string(line) + ")", true);
+    throw Program_Stop{};
+  }
+  bool next(std::string& line) {
+    if (file_units::read_line(Unit::Hkl_Input, line) != file_units::IO_OK) return false;
+    ++line_no;
+    return true;
+  }
+  // A header line through FindFMT with the template; stops naming the line when it fails.
+  std::vector<double> header(const std::string& tmpl, const char* what) {
+    using namespace KSX_String_Utilities;
+    std::string line, fmt;
+    FindFMT_Line_Number = line_no;
+    FindFMT(Unit::Hkl_Input, line, tmpl, fmt);
+    line_no = FindFMT_Line_Number;
+    if (FindFMT_Error_Number != 0) {
+      for (int k = 0; k < FindFMT_Messages.nlines; ++k) Write_Message(FindFMT_Messages.txt[static_cast<std::size_t>(k)]);
+      stop(std::string("Error reading ") + what, line_no);
+    }
+    std::vector<double> v(tmpl.size(), 0.0);
+    std::vector<std::string> items;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < tmpl.size(); ++k) {
+      at = at == std::string::npos ? at : line.find_first_not_of(" \t,", at);
+      if (at == std::string::npos) stop(std::string("Error reading ") + what + " (fields missing)", line_no);
+      std::size_t e = line.find_first_of(" \t,", at);
+      const std::string tok = line.substr(at, e == std::string::npos ? std::string::npos : e - at);
+      at = e;
+      if (!fixfmt::parse_free_real(tok, v[k])) stop(std::string("Error reading ") + what, line_no);
+    }
+    return v;
+  }
+};
+
+// Number of real fields of a Fortran format: "f" or "F" items with their repeat counts.
+int count_reals(const std::string& fmt) {
+  int n = 0;
+  for (std::size_t p = 1; p + 1 < fmt.size(); ++p) {
+    if (fmt[p] != 'f' && fmt[p] != 'F') continue;
+    const std::size_t c = fmt.rfind(',', p - 1);
+    const std::size_t from = c == std::string::npos ? 1 : c + 1;
+    if (from == p) {
+      ++n;
+      continue;
+    }
+    try {
+      n += std::max(1, std::stoi(fmt.substr(from, p - from)));
+    } catch (...) {
+      n += 1;
+    }
+  }
+  return n;
+}
+
+double powder_cluster_factor(double muR, double sin2, double cost, double cos2m, double K, int jtyp,
+                             double cos2t) {
+  const double T = std::exp(-(1.7133 - 0.0368 * sin2) * muR + (0.0927 + 0.375 * sin2) * muR * muR);
+  double v = T / (2.0 * sin2 * cost);
+  if (jtyp == 0 || jtyp == 2) v *= K > 0.0 ? (1.0 - K) + K * cos2t * cos2t : 1.0 + cos2m * cos2t * cos2t;
+  return v;
+}
+
+}  // namespace
+
+void Read_Integrated_Intensities(int pattern, int phase) {
+  const int p = pattern, f = phase;
+  const int maxr = Run_Dimensions.MaxREFLX;
+  Integrated_Stats_Type& st = Int_Stats(f, p);
+  st = Integrated_Stats_Type{};
+  const Phase_Flags_Type& pf = Phase_Flags(f);
+  const int nvk = std::min(std::abs(pf.Nvk), Max_Prop_Vectors);
+  const int jtyp = Jtyp(f, p);
+  const auto& cell = Phase_Cells(f);
+  const auto& grp = Phase_Space_Groups(f);
+  int nr = 0;
+  for (int j = 1; j < f; ++j) nr += Int_Stats(j, p).NREF_INT;
+  const int nr0 = nr;
+  int powder = 0;  // powder reflections of the earlier phases, from the bottom of the arrays
+  for (int j = 1; j < f; ++j) powder += NREFL(j, p);
+  if (Extra_SX_Text.size() < static_cast<std::size_t>(p + 1)) Extra_SX_Text.resize(static_cast<std::size_t>(p + 1));
+  Extra_SX_Text[static_cast<std::size_t>(p)].resize(static_cast<std::size_t>(maxr + 1));
+
+  Int_File in;
+  struct Close_Input {
+    ~Close_Input() { Close_Run_File(Unit::Hkl_Input); }
+  } close_input;
+  Run_Error = false;
+  Open_Run_File(6, p, f);
+  if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+  in.name = file_units::name_of(Unit::Hkl_Input);
+
+  // 2. Title, format line and header.
+  std::string title, line, fmt;
+  if (!in.next(title)) in.stop("Error reading the format item in the integrated intensity file", in.line_no + 1);
+  title = fixfmt::trimmed(title.substr(0, std::min<std::size_t>(120, title.size())));
+  for (;;) {
+    if (!in.next(line)) in.stop("Error reading the format item in the integrated intensity file", in.line_no + 1);
+    std::string t = fixfmt::trimmed(line.substr(0, std::min<std::size_t>(60, line.size())));
+    t.erase(0, t.find_first_not_of(' '));
+    if (t.size() >= 2 && t.front() == '(' && t.back() == ')') {
+      fmt = t;
+      break;
+    }
+  }
+  KSX_String_Utilities::init_findfmt(in.line_no);
+  const std::vector<double> h = in.header("fiiffiii", "the header line");
+  st.Lambda = h[0];
+  st.Itypdata = static_cast<int>(h[1]);
+  int ipow = static_cast<int>(h[2]);
+  Polarp = h[3];
+  Polarm = h[4];
+  const int ub_flag = static_cast<int>(h[5]);
+  st.Ext_Code = static_cast<int>(h[6]);
+  if (st.Ext_Code < 0 || st.Ext_Code > 4) st.Ext_Code = 0;
+  Flip_Nuclear_Flag = static_cast<int>(h[7]);
+  if (st.Itypdata == 2) ipow = 0;
+  if (std::fabs(Polarp) < 1.0e-5) Polarp = 1.0;
+  if (std::fabs(Polarm) < 1.0e-5) Polarm = 1.0;
+  const bool flip = st.Itypdata == 2;
+
+  // 3. Listing of the header.
+  listing(flip ? " => Header of the Flipping Ratios file:" : " => Header of the Integrated Intensity file:");
+  listing(" -> Title: " + title);
+  listing(" -> Format of data: " + fmt);
+  int nreal = count_reals(fmt);
+  int ncol = 0;
+  KSX_String_Utilities::NumCol_from_NumFmt(fmt, ncol);
+  if (jtyp == -1) {
+    if (ipow == -2) {
+      listing(" -> T.O.F. Powder data, Sin(Theta_BANK) : " + F(st.Lambda, 8, 4));
+    } else {
+      listing(" -> T.O.F. Single Xtal data ");
+      const int m = pf.Ext_Model;
+      listing(std::string(" -> Extinction correction of type: ") + Extinction_Names[static_cast<std::size_t>(m >= 0 && m <= 4 ? m : 0)]);
+    }
+  } else if (std::abs(jtyp) == 4) {
+    listing(" -> Electron diffraction single crystal data, wavelength (Angstr.): " + F(st.Lambda, 10, 5));
+  } else {
+    listing(" -> Wavelength (Angstr.): " + F(st.Lambda, 8, 4));
+    if (ipow == 2) listing(" -> Absorption ( muR   ): " + F(Polarp, 8, 4));
+  }
+
+  // 4. Optional header lines.
+  double cos2m = 0.0, K = 0.0, muR_x = Polarp;
+  if (std::abs(ipow) > 1) {
+    st.Itypdata = 0;
+    if (jtyp == 0) {
+      const std::vector<double> x = in.header("fff", "the X-ray powder line");
+      cos2m = x[0], K = x[1], muR_x = x[2];
+      listing(" -> X-ray Powder data:");
+      listing("                     cos2(2theta_monok)=" + F(cos2m, 8, 4));
+      listing("                  Polarization constant=" + F(K, 8, 4));
+      listing("             Absorption correction(muR)=" + F(muR_x, 8, 4));
+    }
+  }
+  Phase_UB_Flag(f) = ub_flag == 1 ? 1 : 0;
+  if (ub_flag == 1) {
+    for (int r = 0; r < 3; ++r) {
+      const std::vector<double> u = in.header("fff", "the UB matrix");
+      for (int c = 0; c < 3; ++c) Phase_UB(f)[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = u[static_cast<std::size_t>(c)];
+    }
+    auto row = [&](int r) {
+      std::string s;
+      for (int c = 0; c < 3; ++c) s += F(Phase_UB(f)[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)], 9, 5);
+      return s;
+    };
+    listing(" -> Orientation Matrix (UB): " + row(0));
+    listing(std::string(29, ' ') + row(1));
+    listing(std::string(29, ' ') + row(2));
+  }
+  std::string kind;
+  if (st.Itypdata == 0) kind = ipow == 1 ? " F2 and Sig(F2) have been input (from powder or twinned crystal)" : " F2 and Sig(F2) have been input";
+  if (st.Itypdata == 1) kind = " F and Sig(F) have been converted to F2, Sig(F2)";
+  if (flip) kind = " Flipping Ratios  R= I+/I- have been input";
+  if (ipow == 2) kind = " Powder integrated intensities of peak-clusters (C.W.)";
+  if (ipow == -2) kind = " Powder F^2 of peak-clusters (T.O.F.)";
+  listing(" -> Type of data: " + kind);
+  auto complete = [&](int want, const char* warning) {
+    if (nreal >= want) return;
+    fmt = fmt.substr(0, fmt.size() - 1) + "," + std::to_string(want - nreal) + "f8.0)";
+    Write_Message(warning);
+    Write_Message(" WARNING: The format has been changed accordingly to: " + fmt);
+    nreal = want;
+  };
+  if (flip) {
+    listing("   Polarization degree of beam +: " + F(Polarp, 8, 4));
+    listing("   Polarization degree of beam -: " + F(Polarm, 8, 4));
+    if (Flip_Nuclear_Flag == 1) {
+      listing("   Nuclear structure factors read from input flipping-ratios file ");
+      complete(8, " WARNING: For flipping ratio data the program expect to read 6 final real numbers");
+    } else {
+      complete(7, " WARNING: For flipping ratio data the program expect to read 5 final real numbers");
+    }
+  } else {
+    // Time-of-flight lines carry four reals after the domain (wavelength, 2theta, y, the factor).
+    if (jtyp == -1 && std::abs(ipow) <= 1)
+      complete(6, " WARNING: For integrated intensity data the program expect to read 4 final real numbers");
+    else
+      complete(5, " WARNING: For integrated intensity data the program expect to read 3 final real numbers");
+  }
+  if (nvk > 0) {
+    const std::vector<double> c = in.header("i", "the number of propagation vectors");
+    if (static_cast<int>(c[0]) != nvk) in.stop(" Wrong number of k-vectors!! ", in.line_no);
+    for (int j = 1; j <= nvk; ++j) {
+      const std::vector<double> v = in.header("ifff", "a propagation vector");
+      for (int k = 0; k < 3; ++k)
+        if (std::fabs(v[static_cast<std::size_t>(k + 1)] - Prop_Vectors.Value(k + 1, j, f)) >= 0.0001) {
+          Write_Message_Num(" Difference between read and supplied K-vectors: ", j, 0.0, 1);
+          break;
+        }
+    }
+  }
+  const double dlim = Dlim(p, f);
+  if (dlim > 0.001) listing(" => Only reflections with d > dmin: " + F(dlim, 7, 4) + " Angstroms are considered");
+
+  // 5. Reflection loop.
+  const double V = cell_volume(f);
+  const double n_sig = RMub(f, p);
+  const bool lambda2 = std::fabs(Phase_Pattern_Params.Code(f, 35, p)) > 0.001 || Phase_Pattern_Params.Value(f, 35, p) > 0.0001;
+  const bool mag_symmetry = Mag_Symbol(f) != 0 || pf.MagMat != 0;
+  const int nr_extra = Flip_Nuclear_Flag == 1 && flip ? 6 : flip ? 5 : jtyp == -1 ? 4 : 3;
+  double sum_sig2 = 0.0;
+  while (in.next(line)) {
+    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+    if (fixfmt::trimmed(line).empty()) break;
+    const int at = in.line_no;
+    std::vector<int> ii(nvk > 0 ? 4 : 3, 0);
+    double Fo = 0.0, sg = 0.0;
+    int dom = 0;
+    // The reals after F and sigma that any data kind uses (the format may name more).
+    std::vector<double> r(static_cast<std::size_t>(std::max(nr_extra, 6)), 0.0);
+    std::vector<fixfmt::Target> t;
+    for (int& x : ii) t.emplace_back(&x);
+    t.emplace_back(&Fo);
+    t.emplace_back(&sg);
+    t.emplace_back(&dom);
+    for (double& x : r) t.emplace_back(&x);
+    const int ios = fixfmt::read_finite_values(line, fmt, t);
+    if (ios > 0) in.stop("Error reading a reflection (unreadable number)", at);
+    const int jv = nvk > 0 ? ii[3] : 0;
+    if (ii[0] == 0 && ii[1] == 0 && ii[2] == 0 && jv == 0) break;
+    if (jv < 0 || jv > nvk) in.stop("Error reading a reflection (propagation vector number out of range)", at);
+    if (std::abs(ii[0]) > 127 || std::abs(ii[1]) > 127 || std::abs(ii[2]) > 127)
+      in.stop("Error reading a reflection (indices outside -127..127)", at);
+    if (Fo >= 0.0 && sg < 1.0e-8 && !(ipow != 0 && Fo < 0.0))
+      in.stop("Error reading a reflection (zero or negative standard deviation)", at);
+    std::array<double, 3> x = {double(ii[0]), double(ii[1]), double(ii[2])};
+    if (jv != 0)
+      for (int c = 0; c < 3; ++c) x[static_cast<std::size_t>(c)] += Prop_Vectors.Value(c + 1, jv, f);
+    const double s = KSX_Reflections_Utilities::hs_r(x, cell);
+    if (s > 0.0 && dlim > 0.0 && 0.5 / s < dlim) continue;
+    ++nr;
+    // The reflections must leave the pattern's points their place in the point arrays, where
+    // the magnetic parts of integrated reflections are kept.
+    if (nr + powder > maxr || powder + Run_Dimensions.MaxPOINT + nr - maxr < NPTS(p)) {
+      listing(" -> Too many reflections!!! More than :" + I(maxr, 8));
+      Write_Message_Num(" Too many reflections, more than :", maxr, 0.0, 1);
+      in.stop(" Too many reflections ", at);
+    }
+    const int i = std::max(maxr - nr, 0) + 1;
+    if (ipow == 2) dom = 1;
+    if (dom < 0 || dom > 24) dom = 0;
+    IREFS(i, p) = Pack_Reflection(f, 1, ii[0], ii[1], ii[2]);
+    IHKL(i, p) = jv;
+    FOBS(i, p) = Fo;
+    SIGM(i, p) = sg;
+    REFS(i, 4, p) = s;
+    for (int c : {1, 2, 3, 5, 6}) REFS(i, c, p) = 0.0;
+    GAM(i, p) = 1.0;
+    MLT(i, p) = 1;
+    Set_Harmonic_Code(i, p, 0);
+    std::string extra = ncol > 0 && static_cast<int>(line.size()) > ncol ? line.substr(static_cast<std::size_t>(ncol)) : "";
+    Extra_SX_Text[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] = fixfmt::trimmed(extra.substr(0, std::min<std::size_t>(60, extra.size())));
+    const std::array<int, 3> hi = {ii[0], ii[1], ii[2]};
+    if (nvk == 0) {
+      ICOD(i, p) = dom;
+      if ((pf.Jbt == 0 || pf.Jbt == 4 || pf.Jbt == 10) && KSX_Reflections_Utilities::hkl_absenti(hi, grp)) {
+        if (mag_symmetry) {
+          ICOD(i, p) = -dom;
+        } else {
+          listing(" -> Reflection: (" + I(ii[0], 4) + I(ii[1], 4) + I(ii[2], 4) + ")  of domain " + I(dom, 2) +
+                  " is forbidden (excluded)");
+          ICOD(i, p) = 0;
+        }
+      }
+      if (lambda2) {
+        const bool absent2 = KSX_Reflections_Utilities::hkl_absenti({2 * ii[0], 2 * ii[1], 2 * ii[2]}, grp);
+        Set_Harmonic_Code(i, p, absent2 && (pf.Jbt == 0 || pf.Jbt == 10) ? 0 : dom);
+      }
+    } else {
+      ICOD(i, p) = dom;
+    }
+    // 6. Observed sums.
+    if (ICOD(i, p) != 0) {
+      if (flip) {
+        const double a = std::fabs(Fo - 1.0);
+        if (n_sig * sg <= a) {
+          ++st.Nobs;
+          st.SumF2 += a;
+          st.SumF2w += (a / sg) * (a / sg);
+          st.SumFlip += std::fabs(Fo);
+          st.SumFlipW += (Fo / sg) * (Fo / sg);
+          sum_sig2 += sg * sg;
+        }
+      } else if (n_sig * sg <= Fo) {
+        ++st.Nobs;
+        st.SumF += Fo;
+        st.SumF2 += Fo;
+        st.SumF2w += (Fo / sg) * (Fo / sg);
+        sum_sig2 += sg * sg;
+        const std::size_t q = jv == 0 ? 0 : 1;
+        st.SumF_Part[q] += Fo;
+        st.SumF2_Part[q] += Fo;
+        st.SumF2w_Part[q] += (Fo / sg) * (Fo / sg);
+      }
+      if (Int(p) != 0) {
+        Thmin(p) = std::min(Thmin(p), s);
+        Thmax(p) = std::max(Thmax(p), s);
+      }
+    }
+    // 7. Geometric values by data kind.
+    if (std::abs(ipow) <= 1) {
+      if (flip) {
+        const int o = ub_flag == 1 ? 0 : 1;  // r1 is gamma without a UB matrix
+        if (ub_flag != 1) GAM(i, p) = r[0];
+        if (Flip_Nuclear_Flag == 1) {
+          REFS(i, 5, p) = r[static_cast<std::size_t>(o)];
+          REFS(i, 6, p) = r[static_cast<std::size_t>(o + 1)];
+          for (int c = 0; c < 3; ++c) REFS(i, c + 1, p) = r[static_cast<std::size_t>(o + 2 + c)];
+        } else {
+          for (int c = 0; c < 3; ++c) REFS(i, c + 1, p) = r[static_cast<std::size_t>(o + c)];
+        }
+        if (ub_flag == 1) {
+          std::array<double, 3> q{};
+          for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) q[static_cast<std::size_t>(a)] += Phase_UB(f)[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] * x[static_cast<std::size_t>(b)];
+          const double q2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
+          GAM(i, p) = q2 > 0.0 ? 1.0 - q[2] * q[2] / q2 : 1.0;
+        }
+      } else if (jtyp == -1) {
+        REFS(i, 5, p) = r[0];
+        REFS(i, 6, p) = r[2];
+        const double sh = std::sin(r[1] / 2.0 * Rad);
+        REFS(i, 1, p) = sh != 0.0 ? r[3] * 1000.0 * std::pow(r[0], 4) / (V * V * sh * sh) : 0.0;
+        if (pf.Ext_Model == 2 || pf.Ext_Model == 3) {
+          double A = 0.0, B = 0.0;
+          BC_Coefficients(pf.Ext_Model - 1, std::cos(r[1] * Rad), A, B);
+          REFS(i, 2, p) = A;
+          REFS(i, 3, p) = B;
+        }
+      } else {
+        for (int c = 0; c < 3; ++c) REFS(i, c + 1, p) = r[static_cast<std::size_t>(c)];
+        if (st.Ext_Code != 0) {
+          const double sn = std::clamp(s * st.Lambda, -1.0, 1.0);
+          const double th = std::asin(sn);
+          const double s2t = std::sin(2.0 * th);
+          REFS(i, 1, p) = s2t != 0.0 ? 2.0 * 1000.0 * std::pow(st.Lambda, 3) / (s2t * V * V) : 0.0;
+          if (st.Ext_Code == 1 || st.Ext_Code == 2) {
+            double A = 0.0, B = 0.0;
+            // The published coefficients take cos(2 theta) with its sign.
+            BC_Coefficients(st.Ext_Code, std::cos(2.0 * th), A, B);
+            REFS(i, 2, p) = A;
+            REFS(i, 3, p) = B;
+          }
+        }
+      }
+    } else if (ipow == 2) {
+      MLT(i, p) = KSX_Reflections_Utilities::hkl_multi(hi, grp, true);
+      const double sin2 = st.Lambda * st.Lambda * s * s;
+      if (sin2 > 1.0) {
+        const std::string msg = " ->  Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:" +
+                                F(x[0], 6, 2) + F(x[1], 6, 2) + F(x[2], 6, 2);
+        listing(msg);
+        Write_Message(msg);
+        in.stop(" Error in the list of reflections ", at);
+      }
+      const double cost = std::sqrt(1.0 - sin2), cos2t = 1.0 - 2.0 * sin2;
+      // The cluster factor is the reflection's correction: one column serves both.
+      REFS(i, 1, p) = REFS(i, 2, p) = MLT(i, p) * powder_cluster_factor(muR_x, sin2, cost, cos2m, K, jtyp, cos2t);
+    } else if (ipow == -2) {
+      REFS(i, 1, p) = 1.0;
+    }
+    if (Irf(f, p) == -4) {
+      ASFA(i, p) = r[0];
+      BSFA(i, p) = r.size() > 1 ? r[1] : 0.0;
+    }
+  }
+  // 8. Counts.
+  st.NREF_INT = nr;
+  if (nr - nr0 < 1) {
+    Write_Message(" No reflection read: Probably the format given in the INT file is wrong");
+    Write_Message(" The used format is: " + fmt);
+    Write_Message(" Remember that, even if not given, the program expect to read four real numbers after  F^2  & Sigma(F^2)");
+    Write_Message(" In the case of flipping ratio data, the program expect to read five/six real numbers after  F^2  & Sigma(F^2)");
+    Write_Message_Stop(" Zero reflections!!  (file " + in.name + ")", true);
+  }
+  st.NREF_INT = nr - nr0;
+  Int_Data_Type(f, p) = ipow;
+
+  // 9. Final sums.
+  int first = 0, last = 0;
+  Integrated_Range(p, f, first, last);
+  if (st.Itypdata == 1) {
+    st.SumF2 = st.SumF2w = 0.0;
+    st.SumF2_Part = st.SumF2w_Part = {0.0, 0.0};
+    sum_sig2 = 0.0;
+    for (int i = first; i <= last; ++i) {
+      const double Fv = FOBS(i, p);
+      if (Fv < 0.0) continue;
+      FOBS(i, p) = Fv * Fv;
+      SIGM(i, p) = 2.0 * Fv * SIGM(i, p);
+    }
+    for (int i = first; i <= last; ++i) {
+      const double F2 = FOBS(i, p), sg = SIGM(i, p);
+      if (!(n_sig * sg <= F2) || ICOD(i, p) == 0) continue;
+      double v = sg * sg;
+      if (Iwg(p) == 1) v = 1.0;
+      if (RMuc(f, p) > 0.9 && st.Chi2 > 0.1) v *= st.Chi2;
+      const std::size_t q = IHKL(i, p) == 0 ? 0 : 1;
+      sum_sig2 += sg * sg;
+      st.SumF2 += F2;
+      st.SumF2w += F2 * F2 / v;
+      st.SumF2_Part[q] += F2;
+      st.SumF2w_Part[q] += F2 * F2 / v;
+    }
+  } else if (flip) {
+    st.SumF = st.SumF2;
+  } else {
+    st.SumF = 0.0;
+    st.SumF_Part = {0.0, 0.0};
+    for (int i = first; i <= last; ++i) {
+      const double F2 = FOBS(i, p);
+      if (!(n_sig * SIGM(i, p) <= F2) || ICOD(i, p) == 0) continue;
+      const double a = std::sqrt(std::max(F2, 0.0));
+      st.SumF += a;
+      st.SumF_Part[IHKL(i, p) == 0 ? 0 : 1] += a;
+    }
+  }
+  // With no observed reflection the mean variance stays 0 rather than dividing by zero.
+  st.MeanVariance = st.Nobs > 0 ? sum_sig2 / st.Nobs : 0.0;
+  if (Iwg(p) == 1 && st.MeanVariance > 0.0) {
+    st.SumF2w /= st.MeanVariance;
+    for (double& w : st.SumF2w_Part) w /= st.MeanVariance;
+  }
+  // 10. Summary.
+  listing(" -> Reflections included only when F2>" + F(n_sig, 4, 1) + "* sF2");
+  listing(" -> Nobserv (I>n*sigma): " + I(st.Nobs, 6) + " -> Total Number of reflections: " + I(st.NREF_INT, 10));
+  listing(" -> SumF:" + F(st.SumF, 12, 1) + " SumF2:" + F(st.SumF2, 12, 1) + " SumF2w:" + F(st.SumF2w, 12, 1));
+  listing("");
+  listing(" => Weighting Scheme:");
+  if (Iwg(p) == 1) {
+    listing(" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
+    listing("    Mean Variance for unit Weighting:" + F(st.MeanVariance, 12, 1));
+  } else if (Iwg(p) == 2) {
+    listing(" => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
+  } else {
+    listing(" => Conventional weight: w(H)=1.0/Variance(GobsH)");
+  }
+  listing("");
+}
+
+void Gen_SXtal_Reflections(int maxreflx, int phase, const std::array<std::array<double, 3>, 3>* ub) {
+  namespace R = KSX_Reflections_Utilities;
+  const int f = phase, p = 1;
+  const Phase_Flags_Type& pf = Phase_Flags(f);
+  const int nvk = std::min(std::abs(pf.Nvk), Max_Prop_Vectors);
+  const bool minus_k = Minus_K_Explicit(f) != 0;
+  Integrated_Stats_Type& st = Int_Stats(f, p);
+  const double lambda = st.Lambda;
+  const auto& cell = Phase_Cells(f);
+  // 1. Limits.
+  double s_min = std::max(std::sin(Thmin(p) * M_PI / 360.0) / lambda, 0.001);
+  double s_max = std::sin(Thmax(p) * M_PI / 360.0) / lambda;
+  const double d_max = 0.5 / s_min;
+  double d_min = 0.5 / s_max;
+  if (Dlim(p, f) > 0.001) {
+    listing(" => Generation of reflections limited by user to d > dmin: " + F(Dlim(p, f), 14, 6) + " Angstroms");
+    s_max = std::min(s_max, 0.5 / Dlim(p, f));
+    d_min = 0.5 / s_max;
+  }
+  // 2. Generation group.
+  KSX_Crystallographic_Symmetry::SpaceGroup_Type grp;
+  if (pf.Isy == 0) {
+    grp = Phase_Space_Groups(f);
+  } else {
+    KSX_Crystallographic_Symmetry::Set_SpaceGroup(Space_Group_Symbol(f), grp);
+  }
+  listing("");
+  listing(" => Laue symmetry " + fixfmt::A(fixfmt::pad(grp.Laue, 5), 5) + " will be used to generate HKL for pattern# " + I(1, 3));
+  // 3. Generation.
+  std::vector<KSX_Reflections_Utilities::Refl_Short_Type> gen(static_cast<std::size_t>(maxreflx));
+  int count = 0;
+  R::hkl_gen(cell, grp, true, s_min, s_max, count, gen);
+  listing(" => Reflections generated between S(1/d)min:" + F(1.0 / d_max, 8, 4) + " A-1 and S(1/d)max:" + F(1.0 / d_min, 8, 4) + " A-1");
+  listing(" =>                                    dmax:" + F(d_max, 8, 4) + " A   and      dmin:" + F(d_min, 8, 4) + " A");
+  listing(" => The number of primary reflections generated is: " + I(count, 6));
+  listing(" => The maximum sinTheta/Lambda (gen.ref.) is: " + F(s_max, 10, 4));
+  listing(" => The wavelength used for getting limits is: " + F(lambda, 10, 4));
+  // 4-6. Walk.
+  int n = 0;
+  std::vector<std::array<double, 3>> stored;
+  const int cap = maxreflx / 2 - 2;
+  auto kvec = [&](int j) {
+    return std::array<double, 3>{Prop_Vectors.Value(1, j, f), Prop_Vectors.Value(2, j, f), Prop_Vectors.Value(3, j, f)};
+  };
+  auto store = [&](const std::array<int, 3>& hi, const std::array<double, 3>& x, int j, int mult, bool origin) {
+    if (nvk > 0 && !origin)
+      for (const auto& v : stored)
+        if (R::hkl_equivr(x, v, grp, false)) return;
+    const double s = R::hs_r(x, cell);
+    if (!origin && (s > s_max || s < s_min)) return;
+    if (n > cap) return;
+    if (Irf(f, p) == -1 && j == 0) return;
+    // Indices outside the packed range are left out as in the powder list.
+    if (std::abs(hi[0]) > 127 || std::abs(hi[1]) > 127 || std::abs(hi[2]) > 127) return;
+    ++n;
+    if (nvk > 0) {
+      if (static_cast<int>(stored.size()) >= maxreflx) {
+        Write_Message_Num(" Too many reflections", maxreflx, 0.0, 1);
+        Write_Message_Stop(" Too many reflections ", true);
+      }
+      stored.push_back(x);
+    }
+    IREFS(n, p) = Pack_Reflection(f, 1, hi[0], hi[1], hi[2]);
+    MLT(n, p) = mult;
+    IHKL(n, p) = j;
+    REFS(n, 4, p) = s;
+    REFS(n, 2, p) = 2.0 * (s * lambda >= 1.0 ? 90.0 : std::asin(s * lambda) / Rad);
+    // The extinction geometry of the reader (header codes 1, 2 for the Becker-Coppens models),
+    // so that a simulated list carries the extinction it is asked for.
+    const int ext = pf.Ext_Model == 2 ? 1 : pf.Ext_Model == 3 ? 2 : 0;
+    REFS(n, 1, p) = REFS(n, 3, p) = 0.0;
+    if (ext != 0 && s * lambda < 1.0) {
+      const double th = std::asin(s * lambda), s2t = std::sin(2.0 * th), V = cell_volume(f);
+      REFS(n, 1, p) = s2t != 0.0 ? 2.0 * 1000.0 * lambda * lambda * lambda / (s2t * V * V) : 0.0;
+      double A = 0.0, B = 0.0;
+      BC_Coefficients(ext, std::cos(2.0 * th), A, B);
+      REFS(n, 6, p) = A;  // column 2 holds 2theta until the copy to the top
+      REFS(n, 3, p) = B;
+    }
+    // Powder clusters: the reader's cluster factor (muR from Polarp, no monochromator term).
+    if (Int_Data_Type(f, p) == 2 && s * lambda < 1.0) {
+      const double sin2 = s * lambda * s * lambda;
+      REFS(n, 1, p) = mult * powder_cluster_factor(Polarp, sin2, std::sqrt(1.0 - sin2), 0.0, 0.0, Jtyp(f, p), 1.0 - 2.0 * sin2);
+    } else if (Int_Data_Type(f, p) == -2) {
+      REFS(n, 1, p) = 1.0;
+    }
+    GAM(n, p) = 1.0;
+    if (ub) {
+      std::array<double, 3> q{};
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) q[static_cast<std::size_t>(a)] += (*ub)[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] * x[static_cast<std::size_t>(b)];
+      const double q2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
+      GAM(n, p) = q2 > 0.0 ? 1.0 - q[2] * q[2] / q2 : 1.0;
+    }
+  };
+  for (int e = 0; e < count; ++e) {
+    const auto& g = gen[static_cast<std::size_t>(e)];
+    const std::array<int, 3> H = g.hkl;
+    const std::array<double, 3> Hr = {double(H[0]), double(H[1]), double(H[2])};
+    if (nvk == 0) {
+      store(H, Hr, 0, g.mult, false);
+      continue;
+    }
+    if (e == 0)
+      for (int j = 1; j <= nvk; ++j) {
+        const auto k = kvec(j);
+        if (std::fabs(k[0]) + std::fabs(k[1]) + std::fabs(k[2]) >= 1.0e-5) store({0, 0, 0}, k, j, minus_k ? 1 : 2, true);
+      }
+    for (int j = 0; j <= nvk; ++j) {
+      std::array<double, 3> x = Hr;
+      if (j > 0) {
+        const auto k = kvec(j);
+        for (int c = 0; c < 3; ++c) x[static_cast<std::size_t>(c)] += k[static_cast<std::size_t>(c)];
+      }
+      store(H, x, j, g.mult, false);
+    }
+    // -h + k for every entry: the repeat test drops what is equivalent to a stored vector, so
+    // reflections with three non-zero indices get their h - k satellites too.
+    for (int j = 1; j <= nvk; ++j) {
+      const auto k = kvec(j);
+      std::array<double, 3> x = {-Hr[0] + k[0], -Hr[1] + k[1], -Hr[2] + k[2]};
+      store({-H[0], -H[1], -H[2]}, x, j, g.mult, false);
+    }
+  }
+  // 7. End.
+  NREFL(f, p) = n;
+  int before = 0;
+  for (int j = 1; j < f; ++j) before += NREFL(j, p);
+  (void)before;
+  Sort_Reflections(p, maxreflx, f);
+  int top_before = 0;
+  for (int j = 1; j < f; ++j) top_before += Int_Stats(j, p).NREF_INT;
+  for (int i = 1; i <= n; ++i) {
+    const int t = std::max(maxreflx - top_before - i + 1, 1);
+    IREFS(t, p) = IREFS(i, p);
+    for (int c = 1; c <= 4; ++c) REFS(t, c, p) = REFS(i, c, p);
+    REFS(t, 2, p) = REFS(i, 6, p);  // Becker-Coppens A (2theta is not needed any more)
+    REFS(t, 5, p) = REFS(t, 6, p) = 0.0;
+    IHKL(t, p) = IHKL(i, p);
+    GAM(t, p) = GAM(i, p);
+    ICOD(t, p) = 1;
+    SIGM(t, p) = 0.1;
+    FOBS(t, p) = 0.0;
+    Set_Harmonic_Code(t, p, 0);
+  }
+  listing(" => The final number of reflections is: " + I(n, 6));
+  st.Ext_Code = pf.Ext_Model == 2 ? 1 : pf.Ext_Model == 3 ? 2 : 0;
+  st.NREF_INT = n;
+  st.Nobs = n;
+  st.SumF = st.SumF2 = st.SumF2w = 1.0;
+  NREFL(f, p) = 0;  // the powder part of the arrays is free again
+}
+
+void Calc_Extinction(int pattern, int k, int phase, const std::array<double, 3>& hv, double s2, double lambda) {
+  const int p = pattern, ph = phase;
+  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  auto& V = Phase_Pattern_Params;
+  // 1. Prefactor.
+  double f = 1.0;
+  if (Minus_K_Explicit(ph) != 0 && Eff_Moment(ph) != 0 && IHKL(k, p) != 0) f = std::abs(pf.Nvk);
+  if (Jtyp(ph, p) == -1 && REFS(k, 6, p) > 0.0) f *= REFS(k, 6, p);
+  CORR(k, p) = f;
+  // 2-4.
+  if (std::fabs(hv[0]) + std::fabs(hv[1]) + std::fabs(hv[2]) <= 1.0e-5) return;
+  if (std::abs(Int_Data_Type(ph, p)) > 1) {
+    CORR(k, p) = REFS(k, 1, p);
+    return;
+  }
+  const int model = pf.Ext_Model;
+  if (model < 1 || model > 4) return;
+  const double st = std::sqrt(s2) * lambda;
+  if (std::fabs(st) > 1.0) {
+    Pending_Warning_Text = " ----> WARNING!: Extinction correction fixed to 1.0 for reflection: " + fixfmt::F(hv[0], 8, 2) +
+                           fixfmt::F(hv[1], 8, 2) + fixfmt::F(hv[2], 8, 2) + "  Check cell parameters !!!";
+    Pending_Warning_Flag = true;
+    return;
+  }
+  const double th = std::asin(st), s2t = std::sin(2.0 * th);
+  const double FFk = FF(k, p);
+  const bool refine = Nref_Par > 0 && DERIV.size() > 0;
+  auto num = [&](int slot) { return V.Num(ph, slot, p); };
+  auto sign = [&](int slot) { return V.Code(ph, slot, p) < 0.0 ? -1.0 : 1.0; };
+  double y = 1.0, slope = 0.0;  // slope = FF (dy/dFF) / y
+  std::array<double, 7> dy{};   // dy/dExt_j
+  if (model == 1) {
+    const double m = 0.001 * lambda * lambda * lambda * FFk / s2t;
+    if (V.Value(ph, 13, p) < 0.0) V.Value(ph, 13, p) = 1.0e-5;
+    const double e = V.Value(ph, 13, p);
+    y = 1.0 / std::sqrt(1.0 + e * m);
+    dy[0] = -0.5 * m * y * y * y;
+    slope = -0.5 * e * m * y * y;
+  } else if (model == 4) {
+    const double R = (Jtyp(ph, p) == 0 || Jtyp(ph, p) == 2) ? 1.0e-6 : 0.001;
+    const double o = R * lambda * lambda * lambda * FFk / s2t * 0.25 / s2;
+    const double h = hv[0], kk = hv[1], l = hv[2];
+    const std::array<double, 6> t = {h * h, kk * kk, l * l, h * kk, h * l, kk * l};
+    double Q = 0.0;
+    for (int j = 0; j < 6; ++j) Q += V.Value(ph, 13 + j, p) * t[static_cast<std::size_t>(j)];
+    y = 1.0 / std::sqrt(1.0 + o * Q);
+    for (int j = 0; j < 6; ++j) dy[static_cast<std::size_t>(j)] = -0.5 * o * t[static_cast<std::size_t>(j)] * y * y * y;
+    slope = -0.5 * o * Q * y * y;
+  } else {
+    const double R1 = REFS(k, 1, p), A = REFS(k, 2, p), B = REFS(k, 3, p);
+    const double x1 = V.Value(ph, 13, p), x2 = V.Value(ph, 14, p);
+    const double v = Jtyp(ph, p) == -1 ? (lambda / st) * (lambda / st) : lambda / s2t;
+    const double g = 1.5 * x1 / v;
+    const double phi = model == 2 ? 1.0 / std::sqrt(1.0 + g * g / (2.0 * x2 * x2)) : 1.0 / (1.0 + g / (1.5 * x2));
+    const double X = (R1 * FFk / 1.5) * g * phi;
+    const double L = 1.0 + B * X;
+    const double M = 1.0 / (1.0 + 2.0 * X + A * X * X / L);
+    y = std::sqrt(M);
+    const double dydX = -(1.0 + A * X * (1.0 - 0.5 * B * X / L) / L) * y * M;
+    const double N = model == 2 ? g * phi / (2.0 * x2 * x2) : 1.0 / (1.5 * x2);
+    dy[0] = x1 != 0.0 ? dydX * X * (1.0 - g * phi * N) / x1 : 0.0;
+    dy[1] = x2 != 0.0 ? dydX * X * g * phi * N / x2 : 0.0;
+    slope = dydX * X / y;
+  }
+  CORR(k, p) = f * y;
+  if (!refine) return;
+  // The structural derivatives from the kernel see the extinction through FF as well.
+  const int np = DERIV.ubound(1);
+  for (int j = DERIV.lbound(1); j <= np; ++j) DERIV(j) *= 1.0 + slope;
+  const int nslots = model == 4 ? 6 : model == 1 ? 1 : 2;
+  for (int j = 0; j < nslots; ++j) {
+    const int n = num(13 + j);
+    if (n > 0 && n <= np) DERIV(n) = sign(13 + j) * FFk * dy[static_cast<std::size_t>(j)] / y;
+  }
+}
+
+}  // namespace tavrel

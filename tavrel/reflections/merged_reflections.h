@@ -1,0 +1,40 @@
+// Grouping of equivalent integrated reflections and their weighted means, shared by the merge
+// of the Fourier list and the merged intensities of magnetic phases.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace tavrel {
+
+struct Merge_Entry {
+  std::array<int, 3> hkl{};
+  int j = 0, cod = 0;          // propagation vector and domain code (magnetic merge)
+  double Fcalc = 0.0, phase = 0.0, Fobs = 0.0, sig = 1.0, stl = 0.0;
+};
+
+// A group: positions (in the order sorted by sin(theta)/lambda) of its head ini, its last
+// member fin and all its members; the weighted mean F and its standard deviation sigma, the
+// larger of the members' typical sigma sqrt(n / sum 1/sigma^2) and the weighted spread.
+struct Merge_Group {
+  int ini = 0, fin = 0;
+  std::vector<int> members;
+  double F = 0.0, sigma = 0.0;
+};
+
+struct Merge_Statistics {
+  int N = 0, G = 0, Neq = 0;
+  double R_internal = 0.0, R_weighted = 0.0, Average_Sigma = 0.0;
+};
+
+// Sorts the entries by sin(theta)/lambda (order[pos] = entry index; equal values keep their
+// order) and groups each unassigned head with the later entries within 1e-5 of its
+// sin(theta)/lambda that equivalent(entry a, entry b) accepts.
+std::vector<Merge_Group> Merge_Groups(const std::vector<Merge_Entry>& e, const std::function<bool(int, int)>& equivalent,
+                                      std::vector<int>& order, const std::function<void(int pos, int head)>& on_member);
+// Internal agreement of the groups of two or more members.
+Merge_Statistics Merge_Agreement(const std::vector<Merge_Entry>& e, const std::vector<int>& order,
+                                 const std::vector<Merge_Group>& groups);
+
+}  // namespace tavrel

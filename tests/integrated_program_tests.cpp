@@ -1,0 +1,165 @@
+// Whole-program tests of integrated single-crystal data: the example's simulation with
+// extinction, its refinement back from a perturbed start, the written control file running
+// again, and a malformed intensity file stopping the run without touching earlier results.
+#include <unistd.h>
+
+#include <regex>
+
+#include "program_test_support.h"
+
+namespace {
+
+using namespace program_tests;
+
+fs::path scratch_sx(const std::string& name) { return scratch("integrated_" + name + "_" + std::to_string(getpid())); }
+
+void copy_example(const fs::path& dir) {
+  const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_single_crystal";
+  for (const char* f : {"pbso4sx.pcr", "pbso4sxfit.pcr"}) fs::copy_file(example / f, dir / f);
+}
+
+// The value after a label in a text, or -1.
+double value_after(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  if (at == std::string::npos) return -1.0;
+  return std::stod(text.substr(at + label.size(), 24));
+}
+
+TEST(IntegratedProgram, SingleCrystalExampleSimulatesAndRefinesBack) {
+  const fs::path dir = scratch_sx("example");
+  copy_example(dir);
+  const Run_Result sim = run_program(dir, {"pbso4sx"});
+  ASSERT_EQ(sim.status, 0) << sim.output;
+  EXPECT_NE(sim.output.find("Simulation of single crystal intensities"), std::string::npos);
+  const std::string data = read_file(dir / "pbso4sx.int");
+  // Title, format, header comment and values, column comment, then one line per reflection.
+  const auto lines = lines_of(data);
+  ASSERT_GT(lines.size(), 5u);
+  EXPECT_EQ(lines[1], "(3i4,2f13.4,i3,4f8.4)");
+  EXPECT_EQ(lines.size() - 5, 755u);
+  // The simulation's own control file runs again to the same data.
+  ASSERT_EQ(run_program(dir, {"pbso4sx"}).status, 0);
+  EXPECT_EQ(read_file(dir / "pbso4sx.int"), data);
+
+  const Run_Result fit = run_program(dir, {"pbso4sxfit", "pbso4sx"});
+  ASSERT_EQ(fit.status, 0) << fit.output;
+  EXPECT_NE(fit.output.find("Convergence reached at this CYCLE"), std::string::npos) << fit.output;
+  const Summary s = read_summary(dir / "pbso4sxfit.sum");
+  const std::vector<Published_Atom> truth = {{"Pb", 0.1879, 0.25, 0.1673, 0.001},
+                                             {"S", 0.0633, 0.25, 0.6842, 0.001},
+                                             {"O1", 0.9083, 0.25, 0.5958, 0.001},
+                                             {"O2", 0.1943, 0.25, 0.5433, 0.001},
+                                             {"O3", 0.0810, 0.0265, 0.8089, 0.001}};
+  Summary cell_s = s;
+  cell_s.cell = {8.48, 5.398, 6.958};
+  expect_structure(cell_s, truth);
+  for (const char* b : {"Pb", "S", "O3"}) EXPECT_NEAR(s.atoms.at(b).b, 0.79, 0.002) << b;
+  const std::string sum = read_file(dir / "pbso4sxfit.sum");
+  EXPECT_LT(value_after(sum, " =>    RF2 -factor :"), 0.01) << sum;
+  // Scale and extinction are back in the written control file.
+  const std::string pcr = read_file(dir / "pbso4sxfit.pcr");
+  EXPECT_NE(pcr.find("\n   2.000       0.000"), std::string::npos) << pcr;
+  EXPECT_NE(pcr.find("\n   4.000       0.000"), std::string::npos) << pcr;
+  // The final reflection lists.
+  EXPECT_TRUE(fs::exists(dir / "pbso4sxfit.prf"));
+  EXPECT_NE(read_file(dir / "pbso4sxfit_bad_refl.hkl").find("LIST OF REFLECTIONS WITH DELTA/SIGMA"), std::string::npos);
+
+  // The written control file runs again and continues: its first cycle starts where the last
+  // one ended.
+  const double chi2_written = value_after(pcr, "Current global Chi2 (Bragg contrib.) =");
+  ASSERT_GE(chi2_written, 0.0);
+  const Run_Result again = run_program(dir, {"pbso4sxfit", "pbso4sx"});
+  ASSERT_EQ(again.status, 0) << again.output;
+  const double chi2_first = value_after(again.output, "Chi2(Intens):");
+  EXPECT_NEAR(chi2_first, chi2_written, 1e-6 + 1e-3 * chi2_written);
+  EXPECT_NE(again.output.find("Convergence reached at this CYCLE !!!!: CYCLE No.       1"), std::string::npos) << again.output;
+}
+
+TEST(IntegratedProgram, MalformedIntensityFileStopsAndKeepsEarlierResults) {
+  const fs::path dir = scratch_sx("malformed");
+  copy_example(dir);
+  ASSERT_EQ(run_program(dir, {"pbso4sx"}).status, 0);
+  ASSERT_EQ(run_program(dir, {"pbso4sxfit", "pbso4sx"}).status, 0);
+  const std::string out = read_file(dir / "pbso4sxfit.out"), sum = read_file(dir / "pbso4sxfit.sum"),
+                    prf = read_file(dir / "pbso4sxfit.prf"), pcr = read_file(dir / "pbso4sxfit.pcr");
+  const std::string good = read_file(dir / "pbso4sx.int");
+  struct Bad {
+    const char* what;
+    std::function<std::string(std::string)> edit;
+    std::string message;
+  };
+  // Line 7 is the second reflection line.
+  auto line_replaced = [](std::string t, int n, const std::string& with) {
+    std::size_t at = 0;
+    for (int k = 1; k < n; ++k) at = t.find('\n', at) + 1;
+    const std::size_t e = t.find('\n', at);
+    return t.replace(at, e - at, with);
+  };
+  const std::vector<Bad> bad = {
+      {"non-numeric", [&](std::string t) { return line_replaced(t, 7, "   0   1   1       0.1x33       0.1000  1"); },
+       "(file pbso4sx.int, line 7)"},
+      {"zero sigma", [&](std::string t) { return line_replaced(t, 7, "   0   1   1       0.1833       0.0000  1"); },
+       "zero or negative standard deviation) (file pbso4sx.int, line 7)"},
+      {"truncated header", [](std::string t) { return t.substr(0, t.find("  0.8000") + 12); }, "(file pbso4sx.int, line 4)"},
+      {"more reflections than the limit", [](std::string t) { return t; }, "Too many reflections (file pbso4sx.int, line 306)"},
+  };
+  for (const Bad& b : bad) {
+    write_text(dir / "pbso4sx.int", b.edit(good));
+    fs::remove(dir / "tavrel.dim");
+    if (std::string(b.what) == "more reflections than the limit")
+      write_text(dir / "tavrel.dim", "MaxPOINT = 70000 !\nMaxREFLX = 300 !\nMaxPARAM = 500 !\nMaxOVERL = 2024 !\n");
+    const Run_Result r = run_program(dir, {"pbso4sxfit", "pbso4sx"});
+    EXPECT_NE(r.status, 0) << b.what;
+    EXPECT_NE(r.output.find(b.message), std::string::npos) << b.what << "\n" << r.output;
+    EXPECT_EQ(read_file(dir / "pbso4sxfit.out"), out) << b.what;
+    EXPECT_EQ(read_file(dir / "pbso4sxfit.sum"), sum) << b.what;
+    EXPECT_EQ(read_file(dir / "pbso4sxfit.prf"), prf) << b.what;
+    EXPECT_EQ(read_file(dir / "pbso4sxfit.pcr"), pcr) << b.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IntegratedProgram, PowderClustersOfTheExampleRefineBack) {
+  const fs::path dir = scratch_sx("clusters");
+  const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_clusters";
+  for (const char* f : {"pbso4clsim.pcr", "pbso4clfit.pcr", "pbso4cl.int"}) fs::copy_file(example / f, dir / f);
+  // The shipped clusters are the sums of the simulated single intensities.
+  ASSERT_EQ(run_program(dir, {"pbso4clsim"}).status, 0);
+  std::map<std::array<int, 3>, double> single;
+  for (const std::string& l : lines_of(read_file(dir / "pbso4clsim.int")))
+    if (l.size() > 25 && l[0] != '!' && l[0] != '(' && l.find("PbSO4") == std::string::npos && l.find("1.9090") == std::string::npos)
+      single[{std::stoi(l.substr(0, 4)), std::stoi(l.substr(4, 4)), std::stoi(l.substr(8, 4))}] = std::stod(l.substr(12, 13));
+  ASSERT_EQ(single.size(), 139u);
+  double sum = 0.0;
+  int clusters = 0;
+  const auto shipped = lines_of(read_file(dir / "pbso4cl.int"));
+  for (std::size_t k = 5; k < shipped.size(); ++k) {
+    const std::string& l = shipped[k];
+    sum += single.at({std::stoi(l.substr(0, 4)), std::stoi(l.substr(4, 4)), std::stoi(l.substr(8, 4))});
+    const double fo = std::stod(l.substr(12, 13));
+    if (fo < 0.0) continue;
+    EXPECT_NEAR(fo, sum, 1e-3) << l;
+    sum = 0.0;
+    ++clusters;
+  }
+  EXPECT_EQ(clusters, 99);
+
+  const Run_Result fit = run_program(dir, {"pbso4clfit", "pbso4cl"});
+  ASSERT_EQ(fit.status, 0) << fit.output;
+  EXPECT_NE(fit.output.find("Convergence reached at this CYCLE"), std::string::npos) << fit.output;
+  Summary s = read_summary(dir / "pbso4clfit.sum");
+  s.cell = {8.48, 5.398, 6.958};
+  expect_structure(s, {{"Pb", 0.1879, 0.25, 0.1673, 0.002},
+                       {"S", 0.0633, 0.25, 0.6842, 0.002},
+                       {"O1", 0.9083, 0.25, 0.5958, 0.002},
+                       {"O2", 0.1943, 0.25, 0.5433, 0.002},
+                       {"O3", 0.0810, 0.0265, 0.8089, 0.002}});
+  EXPECT_NE(read_file(dir / "pbso4clfit.pcr").find("\n   2.000       0.000"), std::string::npos);
+  // The members of a cluster are listed with their multiplicities before the observation.
+  EXPECT_NE(read_file(dir / "pbso4clfit.out").find(" => Ical= scale*j*LP*Corr*F2  (C.W.)"), std::string::npos);
+}
+
+}  // namespace
