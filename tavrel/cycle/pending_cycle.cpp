@@ -21,9 +21,6 @@ void Sim_Flipping_Ratios(int) { pending("Sim_Flipping_Ratios"); }
 void Sim_SXtal_Intensities(int) { pending("Sim_SXtal_Intensities"); }
 void Calc_Int_Normal_Eqs(int, int) { pending("Calc_Int_Normal_Eqs"); }
 void Calc_Int_Normal_Eqs_B(int, int) { pending("Calc_Int_Normal_Eqs_B"); }
-void Calc_Laue_Normal_Eqs(int, int) { pending("Calc_Laue_Normal_Eqs"); }
-void Calc_Laue_Normal_Eqs_B(int, int) { pending("Calc_Laue_Normal_Eqs_B"); }
 void Calc_Rfactors_Flip(int, int, int, int, double&) { pending("Calc_Rfactors_Flip"); }
-void Calc_Rfactors_Int(int, int, int, int, double&) { pending("Calc_Rfactors_Int"); }
 
 }  // namespace tavrel

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/other_data_kinds.h"
 #include "tavrel/exports/calculated_pattern.h"
 #include "tavrel/exports/control_file_writer.h"
 #include "tavrel/file_opening.h"
@@ -145,6 +147,10 @@ void Write_Final_Results(int /*max_phases*/) {
     for (int S = 1; S <= Nph; ++S) {
       if (Phase_Skip(S) || Contributes(S, u) != 1) continue;
       // Integrated-intensity phases take their agreement factors from their own routines.
+      if ((std::abs(Irf(S, u)) == 4 || Cry == 4) && Uni(u) == 10) {
+        double chi2 = 0.0;
+        Calc_Rfactors_Int(u, S, 1, Current_Cycle, chi2);
+      }
       if (std::abs(Irf(S, u)) == 4 || Cry == 4) continue;
       const bool profile_matching = std::abs(Phase_Flags(S).Jbt) == 2;
       if (profile_matching) Open_Phase_Reflection_File(u, S);
