@@ -245,6 +245,7 @@ void Calc_Phase_Rfactors(int print, int flip_flag) {
     Write_Message_Num(" => ---------> Pattern#", n, 0.0, 1);
     for (int ph = 1; ph <= Nph; ++ph) {
       if ((std::abs(Irf(ph, n)) == 4 && Contributes(ph, n) != 0) || Cry == 4) {
+        if (Uni(n) == 10) continue;  // rated after the cycle and in the final results
         double chi2 = 0.0;
         Calc_Rfactors_Flip(n, ph, 0, flip_flag, chi2);
         continue;

@@ -107,7 +107,7 @@ double cycle_chi2(int cycle, int final, double& wres) {
   for (int p = 1; p <= Num_Patterns; ++p) {
     if (!pattern_used(p)) continue;
     const double W = Pattern_Weight(p);
-    if (Cry != 0 && Int(p) == 0 && !Single_Pattern_Format) continue;
+    if (Cry != 0 && Int(p) == 0 && Uni(p) != 10 && !Single_Pattern_Format) continue;
     if (Int(p) == 0 && Cry == 0) {
       Agreement_Stats(p).All.Npts = Points_Computed(p);
       Agreement_Stats(p).Bragg.Npts = Bragg_Points(p);

@@ -268,6 +268,8 @@ bool read_data_file_names() {
       Data_Ext(p) = ext;
     }
     const std::string full = pcr::Trim(File_Names(p)) + pcr::Trim(Data_Ext(p));
+    // A Laue pattern's intensity files are named in its own block.
+    if (Uni(p) == 10) continue;
     if (!file_exists(full)) {
       pcr::Content_Error({" The data file: " + full + " does not exist! -> Pattern#" + i3(p)});
       return false;

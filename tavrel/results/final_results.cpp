@@ -9,6 +9,8 @@
 
 #include "tavrel/codes/code_places.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/other_data_kinds.h"
 #include "tavrel/exports/calculated_pattern.h"
 #include "tavrel/exports/control_file_writer.h"
 #include "tavrel/file_opening.h"
@@ -159,6 +161,9 @@ void Write_Final_Results(int /*max_phases*/) {
           }
           double chi2 = 0.0;
           Calc_Rfactors_Flip(u, S, 1, 1, chi2);
+        } else {
+          double chi2 = 0.0;
+          Calc_Rfactors_Int(u, S, 1, Current_Cycle, chi2);
         }
         continue;
       }

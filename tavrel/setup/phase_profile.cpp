@@ -227,6 +227,8 @@ void Prepare_Phase_Reflections(int ph) {
       // No layout of a reflection line is known for these: the list is refused rather than
       // read as something it may not be.
       Write_Message_Stop(" Reflection lists of phases with Irf = -2 or -3 cannot be read", true);
+    } else if ((irf == 4 || irf == -4) && Uni(p) == 10) {
+      // Laue and monochromatic intensity files are read with the Laue patterns.
     } else if (irf == 4 || irf == -4) {
       if (Uni(p) != 10) {
         Write_Message_Num(" => Reading integrated intensities for pattern: ", p, 0.0, 1);

@@ -12,6 +12,7 @@
 #include "tavrel/codes/code_words.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/laue_data.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/control_file_reader.h"
@@ -46,12 +47,6 @@ void stop_on_open_error() {
   if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
 }
 
-
-bool any_laue_pattern() {
-  for (int p = 1; p <= NPATT; ++p)
-    if (Uni(p) == 10) return true;
-  return false;
-}
 
 // Only patterns whose points are calculated: the closing checks have nothing to check.
 bool only_calculated_patterns() {
@@ -177,7 +172,7 @@ void Set_Run_Conditions() {
   }
 
   // 23-24: Laue wavelengths, second decoding.
-  if (any_laue_pattern()) Write_Message_Stop(" Laue data are not built yet", true);
+  Prepare_Laue_Patterns();
   Decode_Codes();
   if (Pcr_Error > 0) {
     Write_Message(" => W A R N I N G : error after modifying codes! ");

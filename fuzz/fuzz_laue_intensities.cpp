@@ -1,0 +1,70 @@
+// Fuzz target of the reader of Laue and monochromatic intensity files and the assignment of
+// its observations to unique reflections: the first byte picks the optional columns (ivk,
+// phase code), the rest is the file. A bad file must stop the program in order (its typed
+// exception), never crash or write outside the arrays.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "symmetry/ksx_crystal_metrics.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/control_data/control_reset.h"
+#include "tavrel/cycle/laue_data.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/reader_data.h"
+#include "text/file_units.h"
+
+namespace {
+
+constexpr std::size_t Max_Input = 4096;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const auto dir = std::filesystem::temp_directory_path() / "tavrel_fuzz_laue_intensities";
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+  tavrel::Message_Output = [](const std::string&) {};
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace tavrel;
+  if (size < 1 || size > Max_Input) return 0;
+  {
+    std::ofstream out("job.int", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+  }
+  Num_Patterns = 1;
+  Init_Run_Globals();
+  Run_Dimensions = {400, 60, 20, 20};  // room for a few dozen observations
+  Deallocate_Global_Arrays();
+  Allocate_Global_Arrays();
+  Nph = 1;
+  Uni(1) = 10;
+  Contributes(1, 1) = 1;
+  Irf(1, 1) = 4;
+  Phase_Flags(1).Nvk = data[0] % 2;
+  Laue_Multiphase(1) = (data[0] / 2) % 2;
+  Phase_Flags(1).Jbt = (data[0] / 4) % 2 == 0 ? 0 : 10;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", Phase_Space_Groups(1));
+  KSX_Crystal_Metrics::set_crystal_cell({8.48, 5.40, 6.96}, {90.0, 90.0, 90.0}, Phase_Cells(1));
+  Thmin(1) = 0.05;
+  Thmax(1) = 0.6;
+  Delta_SinTL(1) = 0.01;
+  Lambda_min(1) = 0.8;
+  Lambda_max(1) = 3.2;
+  Laue_Sets(1) = 1;
+  Intensity_File_Names(1) = {"job.int"};
+  try {
+    Prepare_Laue_Patterns();
+  } catch (const Program_Stop&) {
+  }
+  file_units::close_all();
+  return 0;
+}

@@ -1,0 +1,213 @@
+// Calculated intensity of an integrated observation: the squared structure factor of its
+// reflection and the correction product of a Laue observation (Lorentz factor, extinction,
+// incident spectrum, detector efficiency) with their relative derivatives.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "math/ksx_math_general.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/laue_data.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/structure_factors/nuclear_kernel.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr double deg = std::numbers::pi / 180.0;
+
+// DERIV entry of a refined parameter: its number and multiplier, or nothing when fixed.
+void set_deriv(int num, double mult, double value) {
+  if (num > 0 && num <= Nref_Par) DERIV(num) = value * mult;
+}
+void set_pattern_deriv(int slot, int p, double value) {
+  set_deriv(Pattern_Params.Num(slot, p), Pattern_Params.Code(slot, p), value);
+}
+void set_phase_deriv(int ph, int slot, int p, double value) {
+  set_deriv(Phase_Pattern_Params.Num(ph, slot, p), Phase_Pattern_Params.Code(ph, slot, p), value);
+}
+bool phase_refined(int ph, int slot, int p) {
+  const int n = Phase_Pattern_Params.Num(ph, slot, p);
+  return n > 0 && n <= Nref_Par;
+}
+
+double cheb(int j, double t) { return std::cos(j * std::acos(std::clamp(t, -1.0, 1.0))); }
+
+void extinction_warning(const std::array<double, 3>& hr) {
+  Extinction_Warning_Flag = true;
+  Extinction_Warning_Text = " ----> WARNING!: Extinction correction fixed to 1.0 for reflection: " +
+                            fixfmt::F(hr[0], 8, 2) + fixfmt::F(hr[1], 8, 2) + fixfmt::F(hr[2], 8, 2) +
+                            "  Check cell parameters !!!";
+}
+
+// Every entry that is not one of the corrections' own parameters holds d ln F^2 / dx: an
+// extinction factor that depends on F^2 scales them by 1 + d ln y / d ln F^2.
+void scale_structural(double factor) {
+  for (int r = 1; r <= Nref_Par; ++r) DERIV(r) *= factor;
+}
+
+}  // namespace
+
+void Calc_Refl_Int_Laue(int p, int i, int ph, int nsym, int nat, int n0, int cen,
+                        const std::array<int, 3>& /*h*/, const std::array<double, 3>& hr, double s2,
+                        double& f2, int /*v*/) {
+  const int jbt = Phase_Flags(ph).Jbt;
+  switch (std::abs(jbt)) {
+    case 0:
+      Calc_SF_Nuclear(p, i, ph, nsym, nat, n0, cen, hr, s2, f2);
+      return;
+    case 2: case 3: case 7: case 8: case 9:
+      return;  // no kernel: F^2 stays as the caller had it
+    default:
+      if (std::abs(jbt) > 10 && std::abs(jbt) != 15) return;
+      Write_Message_Stop(" Structure-factor kernel of structure type" + fixfmt::I(jbt, 4) +
+                             " for integrated intensities: not built yet",
+                         true);
+  }
+}
+
+void Incident_Spectrum_Interpolate(int p, int i, int ph, const std::array<double, 3>& hr, double s,
+                                   double lambda, double f2, int k) {
+  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  const bool models = Inc_Spect(p) != 0 || Abs_Model(p) != 0 || Det_Eff(p) != 0;
+  double b = models ? REFS(i, 3, p) : 1.0;
+  if (Minus_K_Flag(ph) == "Y" && Eff_Moment(ph) != 0 && IHKL(i, p) != 0) b *= pf.Nvk;
+  const double cosnu = std::cos(BETI(i, p) * deg);
+  const double kappa = (Jtyp(ph, p) == 0 || Jtyp(ph, p) == 2) ? 1.0e-6 : 1.0e-3;
+  if (std::abs(hr[0]) + std::abs(hr[1]) + std::abs(hr[2]) <= 1.0e-5) {
+    CORR(i, p) = b;
+    return;
+  }
+  auto& V = Phase_Pattern_Params.Value;
+  const double x = s * lambda;  // sin theta
+  switch (pf.Ext_Model) {
+    case 1: {
+      if (std::abs(x) > 1.0) {
+        CORR(i, p) = b;
+        extinction_warning(hr);
+        break;
+      }
+      const double tt = 2.0 * std::asin(x);
+      const double X = 0.001 * f2 * lambda * lambda * lambda / std::sin(tt);
+      double& E = V(ph, 13, p);
+      if (E < 0.0) E = 1.0e-5;
+      const double y = 1.0 / std::sqrt(1.0 + E * X);
+      CORR(i, p) = b * y;
+      scale_structural(1.0 - 0.5 * E * X * y * y);
+      set_phase_deriv(ph, 13, p, -0.5 * X * y * y);
+      break;
+    }
+    case 4: {
+      if (std::abs(x) > 1.0) {
+        CORR(i, p) = b;
+        extinction_warning(hr);
+        return;
+      }
+      const double tt = 2.0 * std::asin(x);
+      const double D = 0.25 * kappa * f2 * lambda * lambda * lambda / (std::sin(tt) * s * s);
+      const double h = hr[0], kk = hr[1], l = hr[2];
+      const std::array<double, 6> prod = {h * h, kk * kk, l * l, h * kk, h * l, kk * l};
+      double Q = 0.0;
+      for (int m = 0; m < 6; ++m) Q += V(ph, 13 + m, p) * prod[static_cast<std::size_t>(m)];
+      const double y = 1.0 / std::sqrt(1.0 + D * Q);
+      if (k >= 1 && k < static_cast<int>(Laue_Obs_Ext.size())) Laue_Obs_Ext[static_cast<std::size_t>(k)] = y;
+      CORR(i, p) = b * y;
+      scale_structural(1.0 - 0.5 * D * Q * y * y);
+      for (int m = 0; m < 6; ++m)
+        if (phase_refined(ph, 13 + m, p))
+          set_phase_deriv(ph, 13 + m, p, -0.5 * D * y * y * prod[static_cast<std::size_t>(m)]);
+      break;
+    }
+    default:
+      CORR(i, p) = b;
+  }
+  if (!models) return;
+
+  const double lc = 0.5 * (Lambda_min(p) + Lambda_max(p));
+  const double dl = Lambda_max(p) - Lambda_min(p);
+  const double t = dl != 0.0 ? 2.0 * (lambda - lc) / dl : 0.0;
+  const double t0 = dl != 0.0 ? 2.0 * (Lambda_norm(p) - lc) / dl : 0.0;
+  double flux = 1.0;
+  const int spect = Inc_Spect(p);
+  auto& PV = Pattern_Params.Value;
+  if (spect == 1) {
+    int N = 0;
+    while (N < 60 && std::abs(PV(41 + N, p)) > 1.0e-10) ++N;
+    // A refined coefficient counts even at 0, so that a spectrum refined from a flat start
+    // gets its derivatives.
+    for (int j = N + 1; j <= 60; ++j)
+      if (Pattern_Params.Num(40 + j, p) > 0 && Pattern_Params.Num(40 + j, p) <= Nref_Par) N = j;
+    if (N > 0) {
+      double sum = 0.0;
+      for (int j = 1; j <= N; ++j) {
+        const double d = cheb(j, t) - cheb(j, t0);
+        sum += PV(40 + j, p) * d;
+        set_pattern_deriv(40 + j, p, -d);
+      }
+      flux = std::exp(-sum);
+    }
+  } else if (spect == 2) {
+    const int n = Spectrum_Points(p);
+    if (n >= 2) {
+      std::vector<double> X(static_cast<std::size_t>(n));
+      for (int m = 1; m <= n; ++m) X[static_cast<std::size_t>(m - 1)] = Spectrum_Lambda(m, p);
+      const int i0 = std::min(KSX_Math_General::locate_r(X, n, lambda), n - 1);
+      const double x0 = X[static_cast<std::size_t>(i0 - 1)], x1 = X[static_cast<std::size_t>(i0)];
+      flux = BK(i0, p) + (BK(i0 + 1, p) - BK(i0, p)) * (lambda - x0) / (x1 - x0);
+    }
+  } else if (spect >= 3) {
+    const int M = spect;
+    std::vector<double> X(static_cast<std::size_t>(M));
+    for (int m = 1; m <= M; ++m) X[static_cast<std::size_t>(m - 1)] = Bkg_Pos(m, p);
+    const int i0 = (lambda >= X.front() && lambda <= X.back()) ? KSX_Math_General::locate_r(X, M, lambda) : 0;
+    if (i0 >= 1 && lambda >= X.front() && lambda <= X.back()) {
+      if (i0 >= M || lambda == X.back()) {
+        flux = PV(40 + M, p);
+        set_pattern_deriv(40 + M, p, flux < 1.0e-10 ? 0.0 : 1.0 / flux);
+      } else {
+        const double u = (lambda - X[static_cast<std::size_t>(i0 - 1)]) /
+                         (X[static_cast<std::size_t>(i0)] - X[static_cast<std::size_t>(i0 - 1)]);
+        const double v0 = PV(40 + i0, p), v1 = PV(41 + i0, p);
+        flux = v0 + (v1 - v0) * u;
+        const double inv = flux < 1.0e-10 ? 0.0 : 1.0 / flux;
+        set_pattern_deriv(40 + i0, p, (1.0 - u) * inv);
+        set_pattern_deriv(41 + i0, p, u * inv);
+      }
+    } else {
+      Write_Message("  Error in Incident_Spectrum_Interpolate");
+      flux = 1.0;
+    }
+  }
+  if (k >= 1 && k < static_cast<int>(Laue_Obs_Flux.size())) Laue_Obs_Flux[static_cast<std::size_t>(k)] = flux;
+  const double c1 = flux * CORR(i, p);
+  double eff = 1.0;
+  if (Det_Eff(p) == 0) {
+    eff = 1.0 / cosnu;
+  } else if (Det_Eff(p) == 1) {
+    double sum = 0.0;
+    std::array<double, 13> d{};
+    for (int j = 1; j <= 12; ++j) {
+      d[static_cast<std::size_t>(j)] = cheb(j, t) - cheb(j, t0);
+      sum += PV(j, p) * d[static_cast<std::size_t>(j)];
+    }
+    eff = 1.0 + sum / cosnu;
+    for (int j = 1; j <= 12; ++j)
+      set_pattern_deriv(j, p, eff < 1.0e-10 ? 0.0 : d[static_cast<std::size_t>(j)] / (cosnu * eff));
+  }
+  if (k >= 1 && k < static_cast<int>(Laue_Obs_Eff.size())) {
+    Laue_Obs_Eff[static_cast<std::size_t>(k)] = eff;
+    Laue_Obs_Hkl[static_cast<std::size_t>(k)] = {static_cast<int>(std::lround(hr[0])),
+                                                 static_cast<int>(std::lround(hr[1])),
+                                                 static_cast<int>(std::lround(hr[2]))};
+  }
+  CORR(i, p) = c1 * eff;
+}
+
+}  // namespace tavrel

@@ -1,0 +1,341 @@
+// Normal equations of integrated-intensity patterns with Uni = 10: the structure factor of each
+// measured reference reflection once, the corrections of every observation, groups of
+// observations compared as sums with one measured intensity, and the weighted accumulation.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/laue_data.h"
+#include "tavrel/cycle/other_data_kinds.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/structure_factors/nuclear_kernel.h"
+
+namespace tavrel {
+
+namespace {
+
+// Slots of scale factors 1..24.
+constexpr int scale_slot[25] = {1, 1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25,
+                                26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+
+// Derivatives of F^2 of the reference reflections, one row per reflection: kept apart from the
+// overlap store of the powder patterns.
+std::vector<double> ref_derivs;
+
+std::array<int, 3> unpack_hkl(int code) {
+  const int a = std::abs(code);
+  return {((a / 65536) % 256) - 128, ((a / 256) % 256) - 128, (a % 256) - 128};
+}
+
+std::array<double, 3> with_vector(const std::array<int, 3>& h, int v, int ph) {
+  std::array<double, 3> r = {double(h[0]), double(h[1]), double(h[2])};
+  if (v > 0)
+    for (int c = 0; c < 3; ++c) r[static_cast<std::size_t>(c)] += Prop_Vectors.Value(c + 1, v, ph);
+  return r;
+}
+
+void ensure_listing_room(int n) {
+  const std::size_t len = static_cast<std::size_t>(std::max(n, 1)) + 1;
+  if (Laue_Obs_Lambda.size() >= len) return;
+  Laue_Obs_Lambda.resize(len, 0.0);
+  Laue_Obs_Flux.resize(len, 1.0);
+  Laue_Obs_Eff.resize(len, 1.0);
+  Laue_Obs_Ext.resize(len, 1.0);
+  Laue_Obs_Abs.resize(len, 1.0);
+  Laue_Obs_Hkl.resize(len, {0, 0, 0});
+}
+
+// The running group of observations compared with one measured intensity.
+struct Group {
+  std::vector<double> acc;
+  double sum = 0.0;
+  explicit Group(int n) : acc(static_cast<std::size_t>(n) + 1, 0.0) {}
+  void reset() {
+    std::fill(acc.begin(), acc.end(), 0.0);
+    sum = 0.0;
+  }
+};
+
+// Threshold and group rules after the observation's own Ic and derivatives were added: an
+// accepted observation adds its equation, a rejected one or a closing one of code 0 discards the
+// group, a negative intensity carries it on.
+void close_or_carry(Group& g, int p, int ph, int i, double pattern_weight) {
+  const double io = FOBS(i, p), sigma = SIGM(i, p);
+  if (io < 0.0) return;
+  const int n = Nref_Par;
+  if (io >= RMub(ph, p) * sigma && ICOD(i, p) != 0 && n >= 1) {
+    double v = 0.0, q = 1.0;
+    Laue_Weight_Terms(p, ph, io, sigma, g.sum, REFS(i, 4, p), v, q);
+    const double w = q * RMua(ph, p) * pattern_weight / v;
+    const double delta = io - g.sum;
+    for (int r = 1; r <= n; ++r) {
+      const double t = w * g.acc[static_cast<std::size_t>(r)];
+      if (t == 0.0) continue;
+      VX(r) += delta * t;
+      for (int c = r; c <= n; ++c) RJAC(r, c) += t * g.acc[static_cast<std::size_t>(c)];
+    }
+  }
+  g.reset();
+}
+
+}  // namespace
+
+void Laue_Weight_Terms(int p, int ph, double io, double sigma, double ic, double s, double& v,
+                       double& q) {
+  q = 1.0;
+  const auto& W = WGHT(p).Coeff;  // entries 2..7 of the weighting row
+  switch (Iwg(p)) {
+    case 1:
+      v = Mean_Variance(ph, p);
+      break;
+    case 2: {
+      const double P = (io + 2.0 * ic) / 3.0;
+      v = sigma * sigma + 0.01 * P * P;
+      break;
+    }
+    case 3: {
+      const double a = W[0], b = W[1], c = W[2], d = W[3], e = W[4], f = W[5];
+      const double P = f * io + (1.0 - f) * ic;
+      v = sigma * sigma + (a * P) * (a * P) + b * P + d + e * s;
+      if (c > 0.0001) q = std::exp(c * s * s);
+      else if (c < -0.0001) q = 1.0 - std::exp(c * s * s);
+      break;
+    }
+    default:
+      v = sigma * sigma;
+  }
+  // The phase's chi2 scales the variances once the agreement factors have given one.
+  if (RMuc(ph, p) > 0.9 && Chi2_Int(ph, p) > 0.1) v *= Chi2_Int(ph, p);
+  v = std::max(v, 1.0e-10);
+}
+
+void Calc_Laue_Normal_Eqs(int p, int n) {
+  const int maxr = Run_Dimensions.MaxREFLX;
+  for (int i = 1; i <= maxr; ++i) FF(i, p) = 0.0;
+  const SF_Nuclear_Pass pass;
+  int L = 0;
+  for (int ph = 1; ph <= Nph; ++ph) {
+    const int count = Laue_Ref_Count[static_cast<std::size_t>(ph)];
+    if (Contributes(ph, p) == 0 || count <= 0) continue;
+    ++L;
+    if (L > N_Laue_Phases) break;
+    Laue_Ref_List& list = Laue_List(L);
+    const Phase_Flags_Type& pf = Phase_Flags(ph);
+    int n0 = 0;
+    for (int q = 1; q < ph; ++q) n0 += Phase_Flags(q).Nat;
+    const int base = Laue_Block_Base(ph, p);
+    const int top = base + Nref_Obs(ph, p);
+    ref_derivs.assign(static_cast<std::size_t>(count) * static_cast<std::size_t>(std::max(n, 0)), 0.0);
+    for (int j = 1; j <= count; ++j) {
+      if (!list.Measured[static_cast<std::size_t>(j - 1)]) continue;
+      const std::array<int, 3>& H = list.Hkl[static_cast<std::size_t>(j - 1)];
+      const int v = list.Ivk[static_cast<std::size_t>(j - 1)];
+      const std::array<double, 3> hr = with_vector(H, v, ph);
+      const double s = list.Stl[static_cast<std::size_t>(j - 1)];
+      for (int r = 1; r <= n; ++r) DERIV(r) = 0.0;
+      double f2 = 0.0;
+      Calc_Refl_Int_Laue(p, j, ph, pf.Nsym, pf.Nat, n0, pf.Cen, H, hr, s * s, f2, v);
+      for (int r = 1; r <= n; ++r)
+        ref_derivs[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(n) + static_cast<std::size_t>(r - 1)] = DERIV(r);
+      list.F2calc[static_cast<std::size_t>(j - 1)] = f2;
+    }
+    ensure_listing_room(Nref_Obs(ph, p));
+    Group g(n);
+    int k = 0;
+    for (int i = top; i >= base + 1; --i) {
+      for (int r = 1; r <= n; ++r) DERIV(r) = 0.0;
+      const int j = KR(i, p);
+      if (j <= 0 || j > count) continue;
+      const int u = ICOD(i, p);
+      double ic = 0.0;
+      if (u != 0) {
+        ++k;
+        const int su = std::min(std::abs(u), 24);
+        const double S = Phase_Pattern_Params.Value(ph, scale_slot[su], p);
+        const double lambda = REFS(i, 5, p);
+        Laue_Obs_Lambda[static_cast<std::size_t>(k)] = lambda;
+        const std::array<int, 3>& H = list.Hkl[static_cast<std::size_t>(j - 1)];
+        const std::array<double, 3> hr = with_vector(H, list.Ivk[static_cast<std::size_t>(j - 1)], ph);
+        const double s = list.Stl[static_cast<std::size_t>(j - 1)];
+        const double f2 = list.F2calc[static_cast<std::size_t>(j - 1)];
+        for (int r = 1; r <= n; ++r)
+          DERIV(r) = f2 < 1.0e-10 ? 0.0
+                                  : ref_derivs[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(n) +
+                                               static_cast<std::size_t>(r - 1)] / f2;
+        Incident_Spectrum_Interpolate(p, i, ph, hr, s, lambda, f2, k);
+        ic = CORR(i, p) * S * f2;
+        const int sn = Phase_Pattern_Params.Num(ph, scale_slot[su], p);
+        if (sn > 0 && sn <= n)
+          DERIV(sn) = S < 1.0e-15 ? 0.0 : Phase_Pattern_Params.Code(ph, scale_slot[su], p) / S;
+        for (int r = 1; r <= n; ++r) g.acc[static_cast<std::size_t>(r)] += ic * DERIV(r);
+        FF(i, p) = f2;
+      } else {
+        FF(i, p) = 0.0;
+        CORR(i, p) = 1.0;
+      }
+      g.sum += ic;
+      close_or_carry(g, p, ph, i, Pattern_Weight(p));
+    }
+    Laue_Obs_Count = k;
+  }
+  if (Extinction_Warning_Flag) Write_Message(Extinction_Warning_Text);
+}
+
+// Isotropic and anisotropic extinction of a twinned observation (the correction of the
+// single-crystal data), with d ln y / dE of the refined extinction parameters in DERIV.
+namespace {
+void twin_extinction(int p, int i, int ph, const std::array<double, 3>& hr, double s2, double lambda) {
+  CORR(i, p) = 1.0;
+  const double f2 = FF(i, p);
+  if (std::abs(hr[0]) + std::abs(hr[1]) + std::abs(hr[2]) <= 1.0e-5 || s2 <= 0.0) return;
+  const double s = std::sqrt(s2), x = s * lambda;
+  if (x > 1.0) {
+    Extinction_Warning_Flag = true;
+    return;
+  }
+  const double sin2t = std::sin(2.0 * std::asin(x));
+  auto& V = Phase_Pattern_Params.Value;
+  const auto set = [&](int slot, double value) {
+    const int num = Phase_Pattern_Params.Num(ph, slot, p);
+    if (num > 0 && num <= Nref_Par) DERIV(num) = value * Phase_Pattern_Params.Code(ph, slot, p);
+  };
+  if (Phase_Flags(ph).Ext_Model == 1) {
+    const double X = 0.001 * f2 * lambda * lambda * lambda / sin2t;
+    double& E = V(ph, 13, p);
+    if (E < 0.0) E = 1.0e-5;
+    const double y = 1.0 / std::sqrt(1.0 + E * X);
+    CORR(i, p) = y;
+    set(13, -0.5 * X * y * y * f2);
+  } else if (Phase_Flags(ph).Ext_Model == 4) {
+    const double kappa = (Jtyp(ph, p) == 0 || Jtyp(ph, p) == 2) ? 1.0e-6 : 1.0e-3;
+    const double D = 0.25 * kappa * f2 * lambda * lambda * lambda / (sin2t * s2);
+    const std::array<double, 6> prod = {hr[0] * hr[0], hr[1] * hr[1], hr[2] * hr[2],
+                                        hr[0] * hr[1], hr[0] * hr[2], hr[1] * hr[2]};
+    double Q = 0.0;
+    for (int m = 0; m < 6; ++m) Q += V(ph, 13 + m, p) * prod[static_cast<std::size_t>(m)];
+    const double y = 1.0 / std::sqrt(1.0 + D * Q);
+    CORR(i, p) = y;
+    for (int m = 0; m < 6; ++m) set(13 + m, -0.5 * D * y * y * prod[static_cast<std::size_t>(m)] * f2);
+  }
+}
+}  // namespace
+
+void Calc_Laue_Normal_Eqs_B(int p, int n) {
+  const SF_Nuclear_Pass pass;
+  for (int ph = 1; ph <= Nph; ++ph) {
+    if (!(std::abs(Irf(ph, p)) == 4 || Cry == 4)) continue;
+    const Phase_Flags_Type& pf = Phase_Flags(ph);
+    int n0 = 0;
+    for (int q = 1; q < ph; ++q) n0 += Phase_Flags(q).Nat;
+    const int base = Laue_Block_Base(ph, p);
+    const int top = base + Nref_Obs(ph, p);
+    const double S1 = Phase_Pattern_Params.Value(ph, 1, p);
+    const int N = pf.N_Domains;
+    std::array<double, 25> D{};
+    for (int m = 1; m <= 23; ++m) D[static_cast<std::size_t>(m)] = Phase_Pattern_Params.Value(ph, scale_slot[m + 1], p);
+    if (N >= 1) {
+      double sum = 0.0;
+      for (int m = 1; m < N; ++m) sum += D[static_cast<std::size_t>(m)];
+      D[static_cast<std::size_t>(N)] = 1.0 - sum;
+    }
+    const auto dom_num = [&](int m) { return m >= 1 && m <= 23 ? Phase_Pattern_Params.Num(ph, scale_slot[m + 1], p) : 0; };
+    Group g(n);
+    const auto& V = Phase_Pattern_Params.Value;
+    for (int i = top; i >= base + 1; --i) {
+      const std::array<int, 3> H = unpack_hkl(IREFS(i, p));
+      const int iv = IHKL(i, p);
+      const std::array<double, 3> hr = with_vector(H, iv, ph);
+      const double s2 = 0.25 * (V(ph, 6, p) * hr[0] * hr[0] + V(ph, 7, p) * hr[1] * hr[1] +
+                                V(ph, 8, p) * hr[2] * hr[2] + V(ph, 9, p) * hr[1] * hr[2] +
+                                V(ph, 10, p) * hr[0] * hr[2] + V(ph, 11, p) * hr[0] * hr[1]);
+      for (int r = 1; r <= n; ++r) DERIV(r) = 0.0;
+      const int u = ICOD(i, p);
+      double ic = 0.0;
+      if (u != 0) {
+        double f2 = 0.0;
+        // The index of the propagation vector, 0 for a main reflection.
+        Calc_Refl_Int_Laue(p, i, ph, pf.Nsym, pf.Nat, n0, pf.Cen, H, hr, s2, f2, iv);
+        FF(i, p) = f2;
+        const int au = std::min(std::abs(u), 24);
+        const double Dm = D[static_cast<std::size_t>(std::min(au, 23))];
+        std::vector<double> dF(static_cast<std::size_t>(n) + 1, 0.0);
+        for (int r = 1; r <= n; ++r) dF[static_cast<std::size_t>(r)] = DERIV(r);
+        for (int r = 1; r <= n; ++r) DERIV(r) = 0.0;
+        twin_extinction(p, i, ph, hr, s2, REFS(i, 5, p));
+        const double y = CORR(i, p);
+        const double g1 = S1 * Dm;
+        for (int r = 1; r <= n; ++r) DERIV(r) = g1 * (dF[static_cast<std::size_t>(r)] + DERIV(r));
+        const int s1n = Phase_Pattern_Params.Num(ph, 1, p);
+        if (s1n > 0 && s1n <= n) DERIV(s1n) = Dm * f2;
+        if (au != N) {
+          const int dn = dom_num(au);
+          if (dn > 0 && dn <= n) DERIV(dn) += S1 * f2;
+        } else {
+          for (int m = 1; m < N; ++m) {
+            const int dn = dom_num(m);
+            if (dn > 0 && dn <= n) DERIV(dn) -= S1 * f2;
+          }
+        }
+        for (int r = 1; r <= n; ++r) g.acc[static_cast<std::size_t>(r)] += y * DERIV(r);
+        ic = g1 * f2 * y;
+      } else {
+        FF(i, p) = 0.0;
+        CORR(i, p) = 1.0;
+      }
+      g.sum += ic;
+      close_or_carry(g, p, ph, i, 1.0);
+    }
+  }
+  if (Extinction_Warning_Flag) Write_Message(Extinction_Warning_Text);
+}
+
+void Calc_Int_Scale_Ratio(int p, std::vector<double>& ratio) {
+  ratio.assign(static_cast<std::size_t>(Nph) + 1, 0.0);
+  const int np = Nref_Par;
+  Nref_Par = 0;  // no derivatives
+  for (int ph = 1; ph <= Nph; ++ph) {
+    if (!(std::abs(Irf(ph, p)) == 4 || Cry == 4)) continue;
+    const Phase_Flags_Type& pf = Phase_Flags(ph);
+    int n0 = 0;
+    for (int q = 1; q < ph; ++q) n0 += Phase_Flags(q).Nat;
+    const int base = Laue_Block_Base(ph, p);
+    const auto& V = Phase_Pattern_Params.Value;
+    double sum_o = 0.0, sum_c = 0.0, group = 0.0;
+    for (int i = base + Nref_Obs(ph, p); i >= base + 1; --i) {
+      const std::array<int, 3> H = unpack_hkl(IREFS(i, p));
+      const int iv = IHKL(i, p);
+      const std::array<double, 3> hr = with_vector(H, iv, ph);
+      const double s2 = 0.25 * (V(ph, 6, p) * hr[0] * hr[0] + V(ph, 7, p) * hr[1] * hr[1] +
+                                V(ph, 8, p) * hr[2] * hr[2] + V(ph, 9, p) * hr[1] * hr[2] +
+                                V(ph, 10, p) * hr[0] * hr[2] + V(ph, 11, p) * hr[0] * hr[1]);
+      const int u = ICOD(i, p);
+      if (u != 0) {
+        double f2 = 0.0;
+        Calc_Refl_Int_Laue(p, i, ph, pf.Nsym, pf.Nat, n0, pf.Cen, H, hr, s2, f2, iv);
+        FF(i, p) = f2;
+        twin_extinction(p, i, ph, hr, s2, REFS(i, 5, p));
+        group += V(ph, scale_slot[std::min(std::abs(u), 24)], p) * f2 * CORR(i, p);
+      } else {
+        FF(i, p) = 0.0;
+        CORR(i, p) = 1.0;
+      }
+      const double io = FOBS(i, p);
+      if (io < 0.0) continue;
+      if (io >= RMub(ph, p) * SIGM(i, p) && u != 0) {
+        sum_o += io;
+        sum_c += group;
+      }
+      group = 0.0;
+    }
+    ratio[static_cast<std::size_t>(ph)] = sum_c > 0.0 ? sum_o / sum_c : 0.0;
+  }
+  Nref_Par = np;
+  if (Extinction_Warning_Flag) Write_Message(Extinction_Warning_Text);
+}
+
+}  // namespace tavrel

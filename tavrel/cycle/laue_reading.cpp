@@ -1,0 +1,449 @@
+// Reading of Laue and monochromatic intensity files and the assignment of the observations to
+// unique reference reflections.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "math/ksx_math_general.h"
+#include "reflections/ksx_reflections_utilities.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/other_data_kinds.h"
+#include "tavrel/cycle/laue_data.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/reader_data.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+namespace refl = KSX_Reflections_Utilities;
+using fixfmt::F;
+using fixfmt::I;
+
+// Items of a free-format line, separated by blanks, commas or tabs.
+std::vector<std::string> items_of(const std::string& line) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : line) {
+    if (c == ' ' || c == ',' || c == '\t' || c == '\r') {
+      if (!cur.empty()) out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+bool to_real(const std::string& t, double& v) {
+  char* end = nullptr;
+  std::string s = t;
+  for (char& c : s)
+    if (c == 'd' || c == 'D') c = 'e';
+  v = std::strtod(s.c_str(), &end);
+  return end != s.c_str() && *end == '\0' && std::isfinite(v);
+}
+
+bool to_int(const std::string& t, int& v) {
+  char* end = nullptr;
+  const long n = std::strtol(t.c_str(), &end, 10);
+  if (end == t.c_str() || *end != '\0' || n < -100000 || n > 100000) return false;
+  v = static_cast<int>(n);
+  return true;
+}
+
+[[noreturn]] void file_error(const std::string& name, int line, const std::string& what) {
+  Write_Message(" => Error in the Laue intensity file: " + name + "  line: " + std::to_string(line));
+  Write_Message_Stop(" => " + what, true);
+  throw Program_Stop{};
+}
+
+void add_block_sums(int ph, int p, int ivk, double f2, double sig) {
+  const double w = (f2 / sig) * (f2 / sig);
+  Nobs_Int(ph, p) += 1;
+  Sum_F2_Obs(ph, p) += f2;
+  Sum_F2w_Obs(ph, p) += w;
+  if (ivk == 0) {
+    Nobs_Int_Main(ph, p) += 1;
+    Sum_F2_Obs_Main(ph, p) += f2;
+    Sum_F2w_Obs_Main(ph, p) += w;
+  } else {
+    Nobs_Int_Sat(ph, p) += 1;
+    Sum_F2_Obs_Sat(ph, p) += f2;
+    Sum_F2w_Obs_Sat(ph, p) += w;
+  }
+}
+
+std::string reflection_text(int h, int k, int l, double f2, double sig, int set) {
+  return " -> Reflection: (" + I(h, 4) + I(k, 4) + I(l, 4) + ") with intensity:" + F(f2, 12, 2) + "(" +
+         F(sig, 12, 2) + ")  of set " + I(set, 2);
+}
+
+}  // namespace
+
+void Init_Laue_Data() {
+  for (auto* a : {&Nref_Obs, &Nobs_Int, &Nobs_Int_Main, &Nobs_Int_Sat}) a->fill(0);
+  for (auto* a : {&Sum_F2_Obs, &Sum_F2_Obs_Main, &Sum_F2_Obs_Sat, &Sum_F2w_Obs, &Sum_F2w_Obs_Main,
+                  &Sum_F2w_Obs_Sat, &Sum_F_Obs, &Sum_F_Obs_Main, &Sum_F_Obs_Sat, &Mean_Variance,
+                  &Chi2_Int})
+    a->fill(0.0);
+  Laue_Files_Read.fill(0);
+  Laue_Phase_Flag.fill(0);
+  Laue_Ref_Count.fill(0);
+  N_Laue_Phases = Max_Laue_Ref = Max_Laue_Count = 0;
+  Laue_Refs.clear();
+  Laue_Obs_Count = 0;
+  Extinction_Warning_Flag = false;
+  Extinction_Warning_Text.clear();
+}
+
+int Laue_Block_Base(int ph, int p) {
+  int sum = 0;
+  for (int q = 1; q <= ph; ++q) sum += Nref_Obs(q, p);
+  return std::max(0, Run_Dimensions.MaxREFLX - sum);
+}
+
+void Read_Laue_Intensities(int p, int ph) {
+  const int maxr = Run_Dimensions.MaxREFLX;
+  int w = 0, b = 0;
+  for (int q = 1; q < ph; ++q) {
+    w += Nref_Obs(q, p);
+    b += Phase_Refl_Count(q, p);
+  }
+  const int P = ph <= 8 ? ph : ph - 8;
+  const int sgn = ph <= 8 ? 1 : -1;
+  for (auto* a : {&Nobs_Int, &Nobs_Int_Main, &Nobs_Int_Sat}) (*a)(ph, p) = 0;
+  for (auto* a : {&Sum_F2_Obs, &Sum_F2_Obs_Main, &Sum_F2_Obs_Sat, &Sum_F2w_Obs, &Sum_F2w_Obs_Main,
+                  &Sum_F2w_Obs_Sat, &Sum_F_Obs, &Sum_F_Obs_Main, &Sum_F_Obs_Sat, &Mean_Variance})
+    (*a)(ph, p) = 0.0;
+  // The control data give no d-spacing limit of integrated data: every d is taken.
+  const double dmin = 0.0;
+  const double n_sig = RMub(ph, p);
+  Write_Listing("");
+  Write_Listing(" => Reading Laue (or monochromatic) raw intensity data:");
+  if (dmin > 0.001) Write_Listing(" => Only reflections with d > dmin: " + F(dmin, 7, 4) + " Angstroms are considered");
+  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  const bool with_ivk = pf.Nvk != 0;
+  const bool multiphase = Laue_Multiphase(p) != 0;
+  const std::size_t need = 12 + (with_ivk ? 1 : 0) + (multiphase ? 1 : 0);
+  const auto& grp = Phase_Space_Groups(ph);
+  const int ajbt = pf.Jbt;
+  double var_sum = 0.0;
+  int r = 0;
+  if (Laue_Files_Read(p) == 0) {
+    const auto& names = Intensity_File_Names(p);
+    for (int set = 1; set <= Laue_Sets(p) && set <= static_cast<int>(names.size()); ++set) {
+      const std::string name = names[static_cast<std::size_t>(set - 1)];
+      std::ifstream in(name);
+      if (!in) file_error(name, 0, "The file cannot be opened");
+      Write_Message(" => Reading Laue intensities from file " + name);
+      std::string line;
+      int lineno = 1;
+      if (!std::getline(in, line)) file_error(name, 1, "The file has no title line");
+      while (std::getline(in, line)) {
+        ++lineno;
+        if (line.size() > 200) line.resize(200);
+        if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+        const std::vector<std::string> it = items_of(line);
+        if (it.empty()) continue;
+        int h = 0, k = 0, l = 0, ivk = 0;
+        std::size_t at = 0;
+        if (!to_int(it[0], h) || (it.size() > 1 && !to_int(it[1], k)) || (it.size() > 2 && !to_int(it[2], l)))
+          file_error(name, lineno, "The indices h, k, l must be integers");
+        if (it.size() >= 3 && h == 0 && k == 0 && l == 0) {
+          if (!with_ivk) break;
+          if (it.size() >= 4 && to_int(it[3], ivk) && ivk == 0) break;
+        }
+        if (it.size() < need)
+          file_error(name, lineno, "Too few items: " + std::to_string(need) + " expected, " +
+                                       std::to_string(it.size()) + " found");
+        at = 3;
+        if (with_ivk && !to_int(it[at++], ivk)) file_error(name, lineno, "The ivk column must be an integer");
+        std::array<double, 9> v{};
+        for (std::size_t m = 0; m < 9; ++m)
+          if (!to_real(it[at + m], v[m])) file_error(name, lineno, "Item " + std::to_string(at + m + 1) + " is not a number: " + it[at + m]);
+        at += 9;
+        double code = 1.0;
+        if (multiphase && !to_real(it[at], code)) file_error(name, lineno, "The phase code is not a number: " + it[at]);
+        const double f2 = v[0], d = v[3], lambda = v[6];
+        double sig = v[1];
+        if (!(d > 0.0)) file_error(name, lineno, "The d-spacing must be positive");
+        if (!(lambda > 0.0)) file_error(name, lineno, "The wavelength must be positive");
+        if (std::abs(h) > 127 || std::abs(k) > 127 || std::abs(l) > 127)
+          file_error(name, lineno, "Indices beyond 127 cannot be stored");
+        // A measured intensity without a standard deviation has no weight: it is refused rather
+        // than given an invented one.
+        if (f2 >= 0.0 && sig < 1.0e-8) file_error(name, lineno, "The standard deviation of a measured intensity must be positive");
+        if (sig < 1.0e-8) sig = 2.0;
+        if (d < dmin) continue;
+        ++r;
+        const int m = w + r;
+        if (maxr < b + m || m > Run_Dimensions.MaxPOINT ||
+            b + Run_Dimensions.MaxPOINT + m - maxr < NPTS(p)) {
+          Write_Listing(" -> Too many reflections!!! More than :" + I(maxr, 4));
+          Write_Message_Num(" Too many reflections, more than :", maxr, 0.0, 1);
+          Write_Message(" => Laue intensity file: " + name + "  line: " + std::to_string(lineno));
+          Write_Message_Stop(" Too many reflections ", true);
+        }
+        const int i = std::max(0, maxr - m) + 1;
+        IREFS(i, p) = sgn * (P * (1 << 27) + (1 << 24) + 65536 * (h + 128) + 256 * (k + 128) + (l + 128));
+        FOBS(i, p) = f2;
+        SIGM(i, p) = sig;
+        IHKL(i, p) = ivk;
+        Code_ph(i, p) = multiphase ? static_cast<char>(static_cast<int>(code)) : static_cast<char>(1);
+        IWW(i, p) = set;
+        REFS(i, 3, p) = 4.0 * (d / lambda) * (d / lambda);
+        REFS(i, 4, p) = 0.5 / d;
+        REFS(i, 5, p) = lambda;
+        HALFG(i, p) = v[2];
+        HALFL(i, p) = d;
+        ALFI(i, p) = v[4];
+        BETI(i, p) = v[5];
+        SL_I(i, p) = v[7];
+        DL_I(i, p) = v[8];
+        ICOD(i, p) = 1;
+        if (refl::hkl_absenti({h, k, l}, grp) && (ajbt == 0 || ajbt == 10 || ajbt == 4)) {
+          if (Mag_Symmetry_Below(ph) == 1 || pf.MagMat != 0) {
+            ICOD(i, p) = -1;
+          } else {
+            Write_Listing(reflection_text(h, k, l, f2, sig, set) + " is forbidden (excluded)");
+            ICOD(i, p) = 0;
+          }
+        }
+        if (lambda < Lambda_min(p) || lambda > Lambda_max(p)) {
+          ICOD(i, p) = 0;
+          Write_Listing(reflection_text(h, k, l, f2, sig, set) + " is excluded");
+          Write_Listing("    because it is outside then considered wavelength range. Observed Lambda =" +
+                        F(lambda, 8, 5));
+        }
+        if (f2 >= n_sig * sig && ICOD(i, p) != 0) {
+          add_block_sums(ph, p, ivk, f2, sig);
+          var_sum += sig * sig;
+        }
+      }
+    }
+    const int m = w + r;
+    if (m < 1) {
+      Write_Message(" No reflection read: Probably the format given in the INT file is wrong");
+      Write_Message_Stop(" Zero reflections!! ", true);
+    }
+  }
+  Laue_Files_Read(p) = 1;
+  Nref_Obs(ph, p) = r;
+  const int base = Laue_Block_Base(ph, p);
+  for (int i = base + 1; i <= base + r; ++i) {
+    if (!(SIGM(i, p) * n_sig <= FOBS(i, p)) || ICOD(i, p) == 0) continue;
+    const double f = std::sqrt(FOBS(i, p));
+    Sum_F_Obs(ph, p) += f;
+    (IHKL(i, p) == 0 ? Sum_F_Obs_Main : Sum_F_Obs_Sat)(ph, p) += f;
+  }
+  // Without any observation above the threshold unit weights have no mean variance: 1 is used.
+  Mean_Variance(ph, p) = Nobs_Int(ph, p) > 0 ? var_sum / Nobs_Int(ph, p) : 1.0;
+  if (Iwg(p) == 1) {
+    Sum_F2w_Obs(ph, p) /= Mean_Variance(ph, p);
+    if (pf.Nvk != 0) {
+      Sum_F2w_Obs_Main(ph, p) /= Mean_Variance(ph, p);
+      Sum_F2w_Obs_Sat(ph, p) /= Mean_Variance(ph, p);
+    }
+  }
+  Write_Listing(" -> Reflections included only when F2>" + F(n_sig, 4, 1) + "* sF2");
+  Write_Listing(" -> Nobserv (I>n*sigma): " + I(Nobs_Int(ph, p), 6) + " -> Total Number of reflections: " +
+                I(Nref_Obs(ph, p), 10));
+  Write_Listing(" -> SumF:" + F(Sum_F_Obs(ph, p), 12, 1) + " SumF2:" + F(Sum_F2_Obs(ph, p), 12, 1) +
+                " SumF2w:" + F(Sum_F2w_Obs(ph, p), 12, 1));
+  Write_Listing("");
+  Write_Listing(" => Weighting Scheme:");
+  if (Iwg(p) == 1) {
+    Write_Listing(" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
+    Write_Listing("    Mean Variance for unit Weighting:" + F(Mean_Variance(ph, p), 12, 1));
+  } else if (Iwg(p) == 2) {
+    Write_Listing(" => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
+  } else {
+    Write_Listing(" => Conventional weight: w(H)=1.0/Variance(GobsH)");
+  }
+  Write_Listing("");
+}
+
+void Assign_Laue_Lambda() {
+  Laue_Phase_Flag.fill(0);
+  Laue_Ref_Count.fill(0);
+  double vmax = 0.0;
+  int mmin = 1 << 30;
+  for (int ph = 1; ph <= Nph; ++ph) {
+    vmax = std::max(vmax, Phase_Cells(ph).cell_volume);
+    mmin = std::min(mmin, std::max(1, Phase_Space_Groups(ph).Multiplicity));
+  }
+  double smin = 50.0, smax = 0.0;
+  for (int ph = 1; ph <= Nph; ++ph)
+    for (int p = 1; p <= Num_Patterns; ++p)
+      if (Uni(p) == 10 && Contributes(ph, p) != 0) {
+        Laue_Phase_Flag[static_cast<std::size_t>(ph)] = 1;
+        smin = std::min(smin, Thmin(p));
+        smax = std::max(smax, Thmax(p));
+      }
+  N_Laue_Phases = 0;
+  for (int ph = 1; ph <= Nph; ++ph) N_Laue_Phases += Laue_Phase_Flag[static_cast<std::size_t>(ph)];
+  Max_Laue_Ref = std::max(0, refl::get_maxnumref(smax, vmax, smin, mmin));
+  // The estimate is for the general multiplicity; room is made for every reflection found.
+  std::vector<refl::Refl_Short_Type> work(static_cast<std::size_t>(std::max(1, Max_Laue_Ref)));
+  Laue_Refs.assign(static_cast<std::size_t>(N_Laue_Phases), Laue_Ref_List{});
+  int L = 0;
+  Max_Laue_Count = 0;
+  for (int ph = 1; ph <= Nph; ++ph) {
+    if (Laue_Phase_Flag[static_cast<std::size_t>(ph)] == 0) continue;
+    ++L;
+    int n = 0;
+    for (;;) {
+      refl::hkl_uni_reflect(Phase_Cells(ph), Phase_Space_Groups(ph), true, smin, smax, "S", n,
+                            std::span<refl::Refl_Short_Type>(work));
+      if (n < static_cast<int>(work.size())) break;
+      work.resize(work.size() * 2);
+    }
+    Laue_Ref_List& list = Laue_List(L);
+    Laue_Ref_Count[static_cast<std::size_t>(ph)] = n;
+    list.Hkl.resize(static_cast<std::size_t>(n));
+    list.Stl.resize(static_cast<std::size_t>(n));
+    list.Ivk.assign(static_cast<std::size_t>(n), 0);
+    list.Measured.assign(static_cast<std::size_t>(n), 0);
+    list.F2calc.assign(static_cast<std::size_t>(n), 0.0);
+    for (int j = 0; j < n; ++j) {
+      list.Hkl[static_cast<std::size_t>(j)] = work[static_cast<std::size_t>(j)].hkl;
+      list.Stl[static_cast<std::size_t>(j)] = work[static_cast<std::size_t>(j)].stl;
+    }
+    Max_Laue_Count = std::max(Max_Laue_Count, n);
+  }
+  for (int p = 1; p <= Num_Patterns; ++p) Write_Lambda_Histogram(p);
+}
+
+void Write_Lambda_Histogram(int p) {
+  Lambda_Histogram.fill(0);
+  const double dl = (Lambda_max(p) - Lambda_min(p)) / 99.0;
+  std::vector<double> bins(100);
+  for (int i = 1; i <= 100; ++i) {
+    Lambda_Bins[static_cast<std::size_t>(i - 1)] = Lambda_min(p) + (i - 1) * dl;
+    bins[static_cast<std::size_t>(i - 1)] = Lambda_Bins[static_cast<std::size_t>(i - 1)];
+  }
+  // The listing arrays hold every observation of the pattern.
+  int n = 0;
+  for (int ph = 1; ph <= Nph; ++ph) n += Nref_Obs(ph, p);
+  Laue_Obs_Count = Nref_Obs(1, p);
+  const std::size_t len = static_cast<std::size_t>(std::max(n, 1)) + 1;
+  if (Laue_Obs_Lambda.size() < len) Laue_Obs_Lambda.resize(len, 0.0);
+  Laue_Obs_Flux.assign(std::max(len, Laue_Obs_Lambda.size()), 1.0);
+  Laue_Obs_Eff.assign(Laue_Obs_Flux.size(), 1.0);
+  Laue_Obs_Ext.assign(Laue_Obs_Flux.size(), 1.0);
+  Laue_Obs_Abs.assign(Laue_Obs_Flux.size(), 1.0);
+  Laue_Obs_Hkl.assign(Laue_Obs_Flux.size(), {0, 0, 0});
+  if (Laue_Obs_Lambda.size() < Laue_Obs_Flux.size()) Laue_Obs_Lambda.resize(Laue_Obs_Flux.size(), 0.0);
+  int unassigned = 0, assigned = 0, lost = 0, L = 0;
+  for (int ph = 1; ph <= Nph; ++ph) {
+    const int count = Laue_Ref_Count[static_cast<std::size_t>(ph)];
+    if (!(std::abs(Irf(ph, p)) == 4 || Cry == 4) || count == 0) continue;
+    ++L;
+    // L counts the Laue phases; a phase of another pattern's kind has no list here.
+    if (L > N_Laue_Phases) break;
+    Laue_Ref_List& list = Laue_List(L);
+    const int base = Laue_Block_Base(ph, p);
+    const auto& grp = Phase_Space_Groups(ph);
+    const double D = Delta_SinTL(p);
+    for (int i = base + Nref_Obs(ph, p); i >= base + 1; --i) {
+      if (IHKL(i, p) != 0 || static_cast<int>(Code_ph(i, p)) != ph) continue;
+      const int a = std::abs(IREFS(i, p));
+      const std::array<int, 3> hkl = {((a / 65536) % 256) - 128, ((a / 256) % 256) - 128, (a % 256) - 128};
+      const int bin = KSX_Math_General::locate_r(bins, 100, REFS(i, 5, p));
+      Lambda_Histogram[static_cast<std::size_t>(std::clamp(bin, 1, 100) - 1)] += 1;
+      const double s = REFS(i, 4, p);
+      const int lo = std::max(1, KSX_Math_General::locate_r(list.Stl, count, s - D));
+      const int hi = std::min(count, KSX_Math_General::locate_r(list.Stl, count, s + D));
+      int found = 0;
+      for (int j = lo; j <= hi && found == 0; ++j)
+        if (refl::hkl_equivi(hkl, list.Hkl[static_cast<std::size_t>(j - 1)], grp, true)) found = j;
+      KR(i, p) = found;
+      if (found != 0) {
+        list.Measured[static_cast<std::size_t>(found - 1)] = 1;
+        ++assigned;
+        --lost;
+      } else {
+        ++unassigned;
+      }
+    }
+    Write_Message(" => Unasigned    reflections: " + I(unassigned, 5));
+    Write_Message(" => Asigned      reflections: " + I(assigned, 5));
+    Write_Message(" => Non measured reflections: " + I(count + lost, 5));
+    Write_Message(" => Non measured reflections% " + F(100.0 * (count + lost) / count, 8, 3));
+  }
+  // Replaces the earlier file only once the new one is complete.
+  const std::string tmp = std::string(Lambda_Histogram_File) + ".tmp";
+  {
+    std::ofstream f(tmp);
+    f << F(Lambda_min(p), 12, 5) << F(dl, 12, 5) << F(Lambda_max(p), 12, 5)
+      << "  !  Histogram of observed wavelengths\n";
+    for (int i = 0; i < 100; ++i) {
+      f << I(Lambda_Histogram[static_cast<std::size_t>(i)], 8);
+      if (i % 10 == 9) f << "\n";
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, Lambda_Histogram_File, ec);
+}
+
+namespace {
+
+// The fixed spectrum of a pattern with Inc_Spect = 2: lines of a wavelength and a flux value,
+// ascending in wavelength; lines beginning with "!" or "#" are comments.
+void read_histogram_spectrum(int p) {
+  const std::string name = Histogram_File_Name(p);
+  std::ifstream in(name);
+  if (!in) file_error(name, 0, "The file of the incident spectrum cannot be opened");
+  std::string line;
+  int lineno = 0, n = 0;
+  const int cap = std::min(Spectrum_Lambda.ubound(1), Run_Dimensions.MaxPOINT);
+  while (std::getline(in, line)) {
+    ++lineno;
+    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+    const std::vector<std::string> it = items_of(line);
+    if (it.empty()) continue;
+    double x = 0.0, y = 0.0;
+    if (it.size() < 2 || !to_real(it[0], x) || !to_real(it[1], y))
+      file_error(name, lineno, "A wavelength and a flux value are expected");
+    if (n >= cap) file_error(name, lineno, "More than " + std::to_string(cap) + " points");
+    if (n > 0 && !(x > Spectrum_Lambda(n, p))) file_error(name, lineno, "The wavelengths must ascend");
+    ++n;
+    Spectrum_Lambda(n, p) = x;
+    BK(n, p) = y;
+  }
+  if (n < 2) file_error(name, lineno, "At least two points are needed");
+  Spectrum_Points(p) = n;
+}
+
+}  // namespace
+
+void Prepare_Laue_Patterns() {
+  Init_Laue_Data();
+  Single_Pattern_Format = Single_Layout;
+  Integrated_Present = Integrated_Present || Any_Integrated_Phase;
+  Domains_Present = Domains_Present || Domain_Fractions_Present;
+  bool laue = false;
+  for (int p = 1; p <= Num_Patterns; ++p) {
+    if (Uni(p) != 10) continue;
+    laue = true;
+    Spectrum_Points(p) = 0;
+    if (Inc_Spect(p) == 2) read_histogram_spectrum(p);
+    for (int ph = 1; ph <= Nph; ++ph)
+      if (std::abs(Irf(ph, p)) == 4 && Contributes(ph, p) != 0) Read_Laue_Intensities(p, ph);
+  }
+  if (laue) Assign_Laue_Lambda();
+}
+
+}  // namespace tavrel

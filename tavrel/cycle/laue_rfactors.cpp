@@ -1,0 +1,288 @@
+// Agreement factors of a phase of an integrated-intensity pattern with Uni = 10 (RF2, RF2w, RF,
+// chi2), and in the final pass the listing of every observation, the summary block, the phase's
+// reflection file, the file of badly fitted reflections and the Laue correction file.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "math/ksx_math_general.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/laue_data.h"
+#include "tavrel/cycle/other_data_kinds.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/program_hooks.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/results/final_output_data.h"
+#include "tavrel/run_state.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+using fixfmt::F;
+using fixfmt::I;
+
+constexpr int scale_slot[25] = {1, 1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25,
+                                26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+
+double max_dif_sig = 0.0;  // largest |Dif/sig| of the last pass in mode 0
+
+std::string trimmed(const std::string& s) { return std::string(fixfmt::trim_right(s)); }
+
+std::string g103(double v) { return fixfmt::G(v, 10, 3); }
+
+// Text file written beside its final name and moved into place when complete.
+struct Replacing_File {
+  std::string name;
+  std::ofstream out;
+  explicit Replacing_File(std::string n) : name(std::move(n)), out(name + ".tmp") {}
+  void line(const std::string& s) { out << s << '\n'; }
+  ~Replacing_File() {
+    out.close();
+    std::error_code ec;
+    std::filesystem::rename(name + ".tmp", name, ec);
+  }
+};
+
+struct Kept_Row {
+  std::array<int, 4> hkl{};
+  double s = 0, io = 0, ic = 0, sig = 0, ds = 0;
+};
+
+}  // namespace
+
+void Calc_Rfactors_Int(int p, int ph, int mode, int cycle, double& chi2) {
+  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  // Scales by code (twin-domain fractions when the phase has domains).
+  std::array<double, 25> scale{};
+  const auto& V = Phase_Pattern_Params.Value;
+  if (pf.N_Domains == 0) {
+    for (int c = 0; c <= 24; ++c) scale[static_cast<std::size_t>(c)] = V(ph, scale_slot[c], p);
+  } else {
+    const int N = std::min(pf.N_Domains, 24);
+    double sum = 0.0;
+    std::array<double, 25> f{};
+    for (int d = 1; d < N; ++d) {
+      f[static_cast<std::size_t>(d)] = V(ph, scale_slot[d + 1], p);
+      sum += f[static_cast<std::size_t>(d)];
+    }
+    f[static_cast<std::size_t>(N)] = 1.0 - sum;
+    for (int c = 0; c <= 24; ++c) scale[static_cast<std::size_t>(c)] = V(ph, 1, p) * f[static_cast<std::size_t>(std::min(c, 24))];
+  }
+  const int base = Laue_Block_Base(ph, p);
+  const int bottom = base + 1, top = base + Nref_Obs(ph, p);
+  Sum_F2w_Obs(ph, p) = Sum_F2w_Obs_Main(ph, p) = Sum_F2w_Obs_Sat(ph, p) = 0.0;
+  if (mode == 0) max_dif_sig = 0.0;
+  const bool final = mode == 1;
+  const bool prf = final && Prf(p) != 0;
+  const int maxpoint = Run_Dimensions.MaxPOINT, maxr = Run_Dimensions.MaxREFLX;
+  const std::string code = trimmed(File_Names(0));
+  std::unique_ptr<Replacing_File> bad;
+  if (final) {
+    Write_Listing(" => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
+    Write_Listing(std::string("   h   k   l ivk   cod      Iobs         Ical       Ical(mag)") +
+                  "     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb     Lambda ");
+    if (Cry != 4) {
+      bad = std::make_unique<Replacing_File>(code + "_bad_refl.hkl");
+      bad->line("  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
+      bad->line("  ------------------------------------------------------------");
+      bad->line("  => PCR-file:" + code + ".pcr");
+      bad->line("  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
+      bad->line("   h   k   l ivk   cod       Iobs          Ical       Dif/sig   ");
+    }
+  }
+  std::vector<Kept_Row> kept;
+  double G = 0.0, swd2 = 0.0, swd2_main = 0.0, swd2_sat = 0.0;
+  double sdf = 0.0, sdf_main = 0.0, sdf_sat = 0.0, sdi = 0.0, sdi_main = 0.0, sdi_sat = 0.0;
+  int m = 0;
+  const bool points = Ls2(p) == 4 && Ipr(p) >= 0;
+  for (int i = top; i >= bottom; --i) {
+    const int a = std::abs(IREFS(i, p));
+    const int h = ((a / 65536) % 256) - 128, k = ((a / 256) % 256) - 128, l = (a % 256) - 128;
+    const int ivk = IHKL(i, p);
+    const int kappa = ICOD(i, p);
+    double ical = 0.0, imag = 0.0;
+    std::string marker = " Excl";
+    if (kappa != 0) {
+      const double s = scale[static_cast<std::size_t>(std::min(std::abs(kappa), 24))];
+      ical = FF(i, p) * s * CORR(i, p);
+      const int bk = maxpoint - maxr + i;
+      imag = bk >= 1 && bk <= BK.ubound(1) ? BK(bk, p) * s * CORR(i, p) : 0.0;
+      marker = "     ";
+    }
+    if (Cry == 4) FOBS(i, p) = ical;
+    G += ical;
+    const double io = FOBS(i, p), sig = SIGM(i, p), s = REFS(i, 4, p), lambda = REFS(i, 5, p);
+    const std::string head = I(h, 4) + I(k, 4) + I(l, 4) + I(ivk, 4) + I(kappa, 6);
+    if (io < 0.0) {
+      if (final)
+        Write_Listing(head + std::string(13, ' ') + F(ical, 13, 4) + F(imag, 14, 4) + std::string(14, ' ') +
+                      F(CORR(i, p), 12, 5) + marker + F(s, 14, 5) + F(lambda, 14, 5));
+      continue;
+    }
+    double d = io - G, v = 1.0e20, q = 1.0;
+    marker = " Excl";
+    if (io < RMub(ph, p) * sig || kappa == 0) {
+      d = 0.0;
+    } else {
+      if (points && m < maxpoint) {
+        ++m;
+        Y(m, p) = io;
+        YC(m, p) = G;
+        TXV(m, p) = s;
+      }
+      const double dF = std::abs(std::sqrt(io) - std::sqrt(std::abs(G))), dI = std::abs(d);
+      sdf += dF;
+      sdi += dI;
+      (ivk == 0 ? sdf_main : sdf_sat) += dF;
+      (ivk == 0 ? sdi_main : sdi_sat) += dI;
+      const auto& W = WGHT(p).Coeff;
+      switch (Iwg(p)) {
+        case 1: v = Mean_Variance(ph, p); break;
+        case 2: v = sig * sig + 0.04 * ((2.0 * G + io) / 3.0) * ((2.0 * G + io) / 3.0); break;
+        case 3: {
+          const double P = W[5] * io + (1.0 - W[5]) * G;
+          v = sig * sig + (W[0] * P) * (W[0] * P) + W[1] * P + W[3] + W[4] * s;
+          if (W[2] < -0.0001) q = 1.0 - std::exp(W[2] * s * s);
+          else if (W[2] > 0.0001) q = std::exp(W[2] * s * s);
+          break;
+        }
+        default: v = sig * sig;
+      }
+      if (RMuc(ph, p) > 0.9 && Chi2_Int(ph, p) > 0.1) v *= Chi2_Int(ph, p);
+      v = std::max(v, 1.0e-10);
+      const double wd2 = d * d * q / v, wi2 = io * io * q / v;
+      swd2 += wd2;
+      Sum_F2w_Obs(ph, p) += wi2;
+      (ivk == 0 ? swd2_main : swd2_sat) += wd2;
+      (ivk == 0 ? Sum_F2w_Obs_Main : Sum_F2w_Obs_Sat)(ph, p) += wi2;
+      marker = "     ";
+    }
+    const double ds = v >= 1.0e20 ? 0.0 : d * std::sqrt(q / v);
+    if (mode == 0) max_dif_sig = std::max(max_dif_sig, std::abs(ds));
+    if (final) {
+      if (prf && marker == "     ") kept.push_back({{h, k, l, ivk}, s, io, G, sig, ds});
+      if (Ipow == 1) {
+        Write_Listing(head + std::string(13, ' ') + F(ical, 13, 4) + F(imag, 14, 4) + std::string(14, ' ') +
+                      F(CORR(i, p), 12, 5) + marker + F(s, 14, 5) + F(lambda, 14, 5));
+        Write_Listing(std::string(22, ' ') + F(io, 13, 4) + F(G, 13, 4) + std::string(14, ' ') + F(ds, 14, 4));
+      } else {
+        Write_Listing(head + F(io, 13, 4) + F(ical, 13, 4) + F(imag, 14, 4) + F(ds, 14, 4) +
+                      F(CORR(i, p), 12, 5) + marker + F(s, 14, 5) + F(lambda, 14, 5));
+        if (bad && std::abs(ds) > 0.6 * max_dif_sig)
+          bad->line(head + F(io, 13, 4) + F(ical, 13, 4) + F(ds, 14, 4));
+      }
+    }
+    G = 0.0;
+  }
+  if (prf && !kept.empty()) {
+    Open_Run_File(11, p, -ph);
+    if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+    const std::string title = Title.substr(0, 4) == "COMM" ? Title.substr(std::min<std::size_t>(4, Title.size()), 146) : Title.substr(0, 150);
+    file_units::write_line(Unit::Prf, title);
+    file_units::write_line(Unit::Prf, std::string(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv") +
+                                          "        Additional information            ");
+    std::vector<double> sv;
+    for (const Kept_Row& r : kept) sv.push_back(r.s);
+    std::vector<int> order;
+    KSX_Math_General::sort_r(sv, static_cast<int>(sv.size()), order);
+    for (int idx : order) {
+      const Kept_Row& r = kept[static_cast<std::size_t>(idx - 1)];
+      file_units::write_line(Unit::Prf, F(r.s, 12, 5) + F(r.io, 12, 2) + F(r.ic, 12, 2) + F(r.sig, 12, 2) +
+                                            F(r.ds, 12, 2) + I(r.hkl[0], 4) + I(r.hkl[1], 4) + I(r.hkl[2], 4) +
+                                            I(r.hkl[3], 5));
+    }
+    Close_Result_File(Unit::Prf);
+  }
+  if (points && p == std::max(1, Plot_Pattern)) {
+    NPTS(p) = m;
+    int c = cycle;
+    Show_Progress(c);
+  }
+  bad.reset();
+
+  // Factors in per cent; a sum that is zero gives a factor of 0.
+  const auto ratio = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
+  const int dof = Nobs_Int(ph, p) - Nref_Par;
+  Chi2_Int(ph, p) = dof > 0 ? swd2 / dof : swd2;
+  const double rf2w = 100.0 * std::sqrt(ratio(swd2, Sum_F2w_Obs(ph, p)));
+  const double rf = 100.0 * ratio(sdf, Sum_F_Obs(ph, p));
+  const double rf2 = 100.0 * ratio(sdi, Sum_F2_Obs(ph, p));
+  R_Bragg(ph, p) = rf2;
+  chi2 = Chi2_Int(ph, p);
+  double rf2_m = 0, rf2w_m = 0, rf_m = 0, rf2_s = 0, rf2w_s = 0, rf_s = 0;
+  if (pf.Nvk != 0) {
+    if (Sum_F_Obs_Main(ph, p) > 1.0) {
+      rf2w_m = 100.0 * std::sqrt(ratio(swd2_main, Sum_F2w_Obs_Main(ph, p)));
+      rf_m = 100.0 * ratio(sdf_main, Sum_F_Obs_Main(ph, p));
+      rf2_m = 100.0 * ratio(sdi_main, Sum_F2_Obs_Main(ph, p));
+    }
+    if (Sum_F_Obs_Sat(ph, p) > 1.0) {
+      rf2w_s = 100.0 * std::sqrt(ratio(swd2_sat, Sum_F2w_Obs_Sat(ph, p)));
+      rf_s = 100.0 * ratio(sdf_sat, Sum_F_Obs_Sat(ph, p));
+      rf2_s = 100.0 * ratio(sdi_sat, Sum_F2_Obs_Sat(ph, p));
+    }
+  }
+  const bool with_rf = std::abs(Ipow) < 2;
+  std::vector<std::string> block = {" => Phase:" + I(ph, 3), " =>    RF2 -factor : " + g103(rf2),
+                                    " =>    RF2w-factor : " + g103(rf2w)};
+  if (with_rf) block.push_back(" =>    RF  -factor : " + g103(rf));
+  block.push_back(" =>    Chi2(Intens): " + g103(chi2));
+  const auto to_sum = [](const std::string& s) {
+    if (file_units::is_connected(Unit::Summary)) file_units::write_line(Unit::Summary, s);
+  };
+  if (final) {
+    const std::string dash = "     -----------------------------------------------------";
+    for (const std::string& s : {std::string(""), dash,
+                                 "     R-Factors and Chi2 for Integrated Intensity Pattern #" + I(p, 3), dash}) {
+      Write_Listing(s);
+      to_sum(s);
+    }
+    for (const std::string& s : block) to_sum(s);
+    for (const std::string& s : block) Write_Listing(s);
+    if (with_rf && pf.Nvk != 0) {
+      const std::vector<std::string> more = {
+          " =>    RF2 - fundamental reflections: " + g103(rf2_m), " =>    RF  - fundamental reflections: " + g103(rf_m),
+          " =>    RF2w- fundamental reflections: " + g103(rf2w_m), " =>    RF2 - satellite   reflections: " + g103(rf2_s),
+          " =>    RF  - satellite   reflections: " + g103(rf_s), " =>    RF2w- satellite   reflections: " + g103(rf2w_s)};
+      for (const std::string& s : more) {
+        to_sum(s);
+        Write_Listing(s);
+      }
+    }
+  } else if (mode == 0) {
+    Write_Message_Num(" => Phase:", ph, 0.0, 1);
+    Write_Message_Num(" =>    RF2 -factor : ", 0, rf2, 2);
+    Write_Message_Num(" =>    RF2w-factor : ", 0, rf2w, 2);
+    if (with_rf) Write_Message_Num(" =>    RF  -factor : ", 0, rf, 2);
+    Write_Message_Num(" =>    Chi2(Intens): ", 0, chi2, 2);
+    for (const std::string& s : block) Write_Listing(s);
+  }
+  if (final) {
+    Replacing_File cf("correction_file.inf");
+    cf.line("   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
+    const int n = std::min(Laue_Obs_Count, static_cast<int>(Laue_Obs_Lambda.size()) - 1);
+    std::vector<double> lam;
+    for (int k = 1; k <= n; ++k) lam.push_back(Laue_Obs_Lambda[static_cast<std::size_t>(k)]);
+    std::vector<int> order;
+    if (n > 0) KSX_Math_General::sort_r(lam, n, order);
+    for (int idx : order) {
+      const std::size_t k = static_cast<std::size_t>(idx);
+      cf.line(I(Laue_Obs_Hkl[k][0], 4) + I(Laue_Obs_Hkl[k][1], 4) + I(Laue_Obs_Hkl[k][2], 4) +
+              F(Laue_Obs_Lambda[k], 12, 5) + F(Laue_Obs_Flux[k], 12, 5) + F(Laue_Obs_Abs[k], 12, 5) +
+              F(Laue_Obs_Eff[k], 12, 5) + F(Laue_Obs_Ext[k], 12, 5));
+    }
+  }
+}
+
+}  // namespace tavrel

@@ -1,0 +1,387 @@
+// Tests of Laue intensity data on the set-up of examples/pbso4_laue (PbSO4, 704 observations of
+// a synthetic list): the derivatives of every observation's calculated intensity through the
+// whole chain (structure factor, scale, spectrum models, efficiency, extinction) against central
+// differences, the corrections' edge values, the assignment to unique reflections, groups of
+// observations in the normal equations, and the reader's marks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tavrel/codes/code_places.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/laue_data.h"
+#include "tavrel/cycle/other_data_kinds.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/run_state.h"
+#include "tavrel/setup/run_conditions.h"
+#include "tavrel/tests/test_support.h"
+
+namespace tavrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Captured_Console;
+using testing::Scratch_Folder;
+
+const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_laue";
+
+// The example's job read and set up, ready for a cycle.
+class LaueJob : public ::testing::Test {
+ public:
+  void SetUp() override {
+    fs::copy_file(example / "pbso4laue.pcr", "pbso4laue.pcr");
+    fs::copy_file(example / "pbso4_laue.int", "pbso4_laue.int");
+    load();
+  }
+  void load() {
+    File_Names(0) = "pbso4laue";
+    File_Names(1) = "pbso4laue";
+    Run_Error = false;
+    Open_Run_File(1, 1, 1);
+    Open_Run_File(2, 1, 1);
+    Pcr_Error = 0;
+    Read_Control_File();
+    ASSERT_EQ(Pcr_Error, 0);
+    Set_Run_Conditions();
+    Nref_Par = Refined_Count;
+    ASSERT_EQ(Nref_Par, 20);
+    base = Laue_Block_Base(1, 1);
+    top = base + Nref_Obs(1, 1);
+    ASSERT_EQ(Nref_Obs(1, 1), 704);
+  }
+  void TearDown() override { Close_Run_Files(); }
+
+  // A parameter that the test adds: the next number, multiplier 1.
+  int add_phase_parameter(int slot) {
+    ++Nref_Par;
+    Phase_Pattern_Params.Num(1, slot, 1) = Nref_Par;
+    Phase_Pattern_Params.Code(1, slot, 1) = 1.0;
+    return Nref_Par;
+  }
+  int add_pattern_parameter(int slot) {
+    ++Nref_Par;
+    Pattern_Params.Num(slot, 1) = Nref_Par;
+    Pattern_Params.Code(slot, 1) = 1.0;
+    return Nref_Par;
+  }
+
+  // Calculated intensity of observation i after a pass of the normal equations.
+  double ical(int i) {
+    Calc_Laue_Normal_Eqs(1, Nref_Par);
+    return FF(i, 1) * Phase_Pattern_Params.Value(1, Slot_Scale, 1) * CORR(i, 1);
+  }
+
+  // dIcal/dx of every refined x for observation i alone: the only accepted observation, with
+  // Io - Ic = 1 and weight 1, puts its derivative row into VX.
+  std::vector<double> analytic_row(int i) {
+    const double ic = ical(i);
+    for (int j = base + 1; j <= top; ++j) {
+      FOBS(j, 1) = 0.0;
+      SIGM(j, 1) = 1.0;
+    }
+    RMub(1, 1) = 1.0;
+    FOBS(i, 1) = ic + 1.0;
+    Pattern_Weight(1) = 1.0;
+    for (int r = 1; r <= Nref_Par; ++r) VX(r) = 0.0;
+    RJAC.fill(0.0);
+    Calc_Laue_Normal_Eqs(1, Nref_Par);
+    std::vector<double> row(static_cast<std::size_t>(Nref_Par) + 1, 0.0);
+    for (int r = 1; r <= Nref_Par; ++r) row[static_cast<std::size_t>(r)] = VX(r);
+    return row;
+  }
+
+  // Moves every place driven by parameter r by d times its multiplier.
+  static void move(int r, double d) {
+    code_places::for_each_place(
+        [&](double& v, double& c, auto& num) {
+          if (static_cast<int>(num) == r) v += d * c;
+        },
+        true);
+  }
+
+  Scratch_Folder dir{"laue_job"};
+  Captured_Console console;
+  int base = 0, top = 0;
+};
+
+struct Chain_Case {
+  std::string name;
+  std::function<std::vector<int>(LaueJob&)> setup;  // returns the parameters it adds
+};
+
+// Every refined class of a Laue job: the example's parameters (scale, coordinates, Biso,
+// Chebyshev spectrum) and the classes each case adds.
+TEST_F(LaueJob, DerivativesOfEveryClassAgreeWithCentralDifferences) {
+  auto& PV = Phase_Pattern_Params.Value;
+  auto& GV = Pattern_Params.Value;
+  const std::vector<Chain_Case> cases = {
+      {"chebyshev spectrum", [](LaueJob&) { return std::vector<int>{}; }},
+      {"isotropic extinction",
+       [&](LaueJob& j) {
+         Phase_Flags(1).Ext_Model = 1;
+         PV(1, 13, 1) = 0.8;
+         return std::vector<int>{j.add_phase_parameter(13)};
+       }},
+      {"anisotropic extinction",
+       [&](LaueJob& j) {
+         Phase_Flags(1).Ext_Model = 4;
+         std::vector<int> added;
+         const double e[6] = {0.02, 0.05, 0.03, 0.004, -0.003, 0.002};
+         for (int m = 0; m < 6; ++m) {
+           PV(1, 13 + m, 1) = e[m];
+           added.push_back(j.add_phase_parameter(13 + m));
+         }
+         return added;
+       }},
+      {"detector efficiency",
+       [&](LaueJob& j) {
+         Det_Eff(1) = 1;
+         std::vector<int> added;
+         const double e[3] = {0.1, -0.05, 0.02};
+         for (int m = 0; m < 3; ++m) {
+           GV(1 + m, 1) = e[m];
+           added.push_back(j.add_pattern_parameter(1 + m));
+         }
+         return added;
+       }},
+      {"histogram spectrum",
+       [&](LaueJob&) {
+         // The refined slots 41..43 become the flux values of three knots.
+         Inc_Spect(1) = 3;
+         const double x[3] = {0.8, 1.9, 3.2}, v[3] = {1.0, 1.4, 0.7};
+         for (int m = 0; m < 3; ++m) {
+           Bkg_Pos(m + 1, 1) = x[m];
+           GV(41 + m, 1) = v[m];
+         }
+         return std::vector<int>{};
+       }},
+  };
+  const double hs = 1e-6;
+  for (const Chain_Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Close_Run_Files();
+    load();
+    if (HasFatalFailure()) return;
+    c.setup(*this);
+    // Observations spread over the list, at low and high sin(theta)/lambda and wavelength.
+    for (int i : {top, top - 97, top - 311, top - 502, base + 3}) {
+      const std::vector<double> row = analytic_row(i);
+      const double ic = ical(i);
+      for (int r = 1; r <= Nref_Par; ++r) {
+        const double h = hs * std::max(1.0, std::abs(VALX(r)));
+        move(r, h);
+        const double up = ical(i);
+        move(r, -2.0 * h);
+        const double down = ical(i);
+        move(r, h);
+        const double numeric = (up - down) / (2.0 * h);
+        EXPECT_NEAR(row[static_cast<std::size_t>(r)], numeric, 1e-5 * std::abs(numeric) + 1e-7 * ic)
+            << NAMPAR(r) << " (" << r << ") observation " << i;
+      }
+    }
+  }
+}
+
+bool console_has(const Captured_Console& c, const std::string& text) {
+  for (const std::string& l : c.lines)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+struct Edge_Case {
+  std::string name;
+  std::function<void(int i, std::array<double, 3>& hr, double& lambda)> setup;
+  std::function<void(int i)> check;
+};
+
+TEST_F(LaueJob, CorrectionsAtTheirEdgeValues) {
+  const int i = top;
+  auto& GV = Pattern_Params.Value;
+  const auto flux_nums = [] {
+    std::vector<int> n;
+    for (int s = 41; s <= 43; ++s) n.push_back(Pattern_Params.Num(s, 1));
+    return n;
+  };
+  const std::vector<Edge_Case> cases = {
+      {"without models only extinction and no Lorentz factor",
+       [](int, std::array<double, 3>&, double&) { Inc_Spect(1) = 0; },
+       [](int i) {
+         EXPECT_DOUBLE_EQ(CORR(i, 1), 1.0);
+         EXPECT_EQ(Laue_Obs_Flux[1], 7.0);
+         EXPECT_EQ(Laue_Obs_Eff[1], 7.0);
+       }},
+      {"flux 1 at the normalisation wavelength",
+       [&](int i, std::array<double, 3>&, double& lambda) {
+         lambda = Lambda_norm(1);
+         GV(41, 1) = 0.6;
+         GV(42, 1) = -0.35;
+         BETI(i, 1) = 0.0;
+       },
+       [&](int i) {
+         EXPECT_NEAR(Laue_Obs_Flux[1], 1.0, 1e-12);
+         EXPECT_NEAR(CORR(i, 1), REFS(i, 3, 1), 1e-9 * REFS(i, 3, 1));
+         for (int n : flux_nums()) EXPECT_NEAR(DERIV(n), 0.0, 1e-12);
+       }},
+      {"a first coefficient of 0 counts no coefficient",
+       [&](int, std::array<double, 3>&, double&) {
+         for (int s = 41; s <= 43; ++s) Pattern_Params.Num(s, 1) = 0;
+         GV(41, 1) = 0.0;
+         GV(42, 1) = 0.3;
+       },
+       [](int) { EXPECT_EQ(Laue_Obs_Flux[1], 1.0); }},
+      {"detector at 60 degrees doubles the efficiency",
+       [](int i, std::array<double, 3>&, double&) { BETI(i, 1) = 60.0; },
+       [](int) { EXPECT_NEAR(Laue_Obs_Eff[1], 2.0, 1e-12); }},
+      {"last knot of a histogram spectrum",
+       [&](int, std::array<double, 3>&, double& lambda) {
+         Inc_Spect(1) = 3;
+         const double x[3] = {0.8, 1.9, 3.2}, v[3] = {1.0, 1.4, 0.7};
+         for (int m = 0; m < 3; ++m) {
+           Bkg_Pos(m + 1, 1) = x[m];
+           GV(41 + m, 1) = v[m];
+         }
+         lambda = 3.2;
+       },
+       [&](int) {
+         EXPECT_DOUBLE_EQ(Laue_Obs_Flux[1], 0.7);
+         EXPECT_NEAR(DERIV(Pattern_Params.Num(43, 1)), 1.0 / 0.7, 1e-12);
+         EXPECT_FALSE(console_has(console, "Error in Incident_Spectrum_Interpolate"));
+       }},
+      {"just beyond the histogram",
+       [&](int, std::array<double, 3>&, double& lambda) {
+         Inc_Spect(1) = 3;
+         for (int m = 1; m <= 3; ++m) Bkg_Pos(m, 1) = 0.8 + 1.2 * (m - 1);
+         lambda = 3.2001;
+       },
+       [&](int) {
+         EXPECT_EQ(Laue_Obs_Flux[1], 1.0);
+         EXPECT_TRUE(console_has(console, "Error in Incident_Spectrum_Interpolate"));
+       }},
+      {"reflection 000 keeps the base factor",
+       [](int, std::array<double, 3>& hr, double&) { hr = {0.0, 0.0, 0.0}; },
+       [](int i) { EXPECT_DOUBLE_EQ(CORR(i, 1), REFS(i, 3, 1)); }},
+      {"negative isotropic extinction is reset",
+       [](int, std::array<double, 3>&, double&) {
+         Phase_Flags(1).Ext_Model = 1;
+         Phase_Pattern_Params.Value(1, 13, 1) = -3.0;
+       },
+       [](int) { EXPECT_EQ(Phase_Pattern_Params.Value(1, 13, 1), 1.0e-5); }},
+  };
+  for (const Edge_Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Close_Run_Files();
+    load();
+    console.lines.clear();
+    Laue_Obs_Flux[1] = Laue_Obs_Eff[1] = 7.0;
+    std::array<double, 3> hr = {2.0, 1.0, 1.0};
+    double lambda = REFS(i, 5, 1);
+    c.setup(i, hr, lambda);
+    for (int r = 1; r <= Nref_Par; ++r) DERIV(r) = 0.0;
+    Incident_Spectrum_Interpolate(1, i, 1, hr, REFS(i, 4, 1), lambda, 50.0, 1);
+    c.check(i);
+  }
+}
+
+// Observation i of phase 1 moved to reflection h at wavelength lambda.
+void set_observation(int i, const std::array<int, 3>& h, double s, double lambda) {
+  IREFS(i, 1) = (1 << 27) + (1 << 24) + 65536 * (h[0] + 128) + 256 * (h[1] + 128) + (h[2] + 128);
+  REFS(i, 4, 1) = s;
+  REFS(i, 5, 1) = lambda;
+}
+
+TEST_F(LaueJob, ObservationsFindTheirUniqueReflection) {
+  Laue_Ref_List& list = Laue_List(1);
+  const int j = 40;
+  const std::array<int, 3> H = list.Hkl[j - 1];
+  const double s = list.Stl[j - 1];
+  for (int i = base + 1; i <= top; ++i) REFS(i, 5, 1) = 2.0;
+  // The Friedel mate at the shortest wavelength, the reflection itself at the longest, one far
+  // from its sin(theta)/lambda and a satellite.
+  set_observation(top, {-H[0], -H[1], -H[2]}, s, Lambda_min(1));
+  set_observation(top - 1, H, s, Lambda_max(1));
+  set_observation(top - 2, H, s + 5.0 * Delta_SinTL(1), 2.0);
+  IHKL(top - 3, 1) = 1;
+  KR(top - 3, 1) = 77;
+  console.lines.clear();
+  Write_Lambda_Histogram(1);
+  EXPECT_EQ(KR(top, 1), j);
+  EXPECT_EQ(KR(top - 1, 1), j);
+  EXPECT_EQ(KR(top - 2, 1), 0);
+  EXPECT_EQ(KR(top - 3, 1), 77);
+  EXPECT_EQ(Lambda_Histogram[0], 1);
+  EXPECT_EQ(Lambda_Histogram[99], 1);
+  int counted = 0;
+  for (int c : Lambda_Histogram) counted += c;
+  EXPECT_EQ(counted, Nref_Obs(1, 1) - 1);
+  EXPECT_TRUE(console.has_line(" => Unasigned    reflections:     1"));
+}
+
+TEST_F(LaueJob, NegativeIntensitiesJoinTheNextMeasuredOne) {
+  const int n_scale = Phase_Pattern_Params.Num(1, Slot_Scale, 1);
+  ASSERT_GT(n_scale, 0);
+  const double S = Phase_Pattern_Params.Value(1, Slot_Scale, 1);
+  Calc_Laue_Normal_Eqs(1, Nref_Par);
+  const double sum = FF(top, 1) * CORR(top, 1) * S + FF(top - 1, 1) * CORR(top - 1, 1) * S +
+                     FF(top - 2, 1) * CORR(top - 2, 1) * S;
+  for (int i = base + 1; i <= top; ++i) {
+    FOBS(i, 1) = 0.0;
+    SIGM(i, 1) = 1.0;
+  }
+  RMub(1, 1) = 1.0;
+  Pattern_Weight(1) = 1.0;
+  const auto pass = [&](double closing) {
+    FOBS(top, 1) = FOBS(top - 1, 1) = -1.0;
+    FOBS(top - 2, 1) = closing;
+    SIGM(top - 2, 1) = 2.0;
+    for (int r = 1; r <= Nref_Par; ++r) VX(r) = 0.0;
+    Calc_Laue_Normal_Eqs(1, Nref_Par);
+    return VX(n_scale);
+  };
+  // dIc/dS of the group is its sum over S; weight 1/sigma^2 of the closing observation.
+  EXPECT_NEAR(pass(500.0), 0.25 * (500.0 - sum) * sum / S, 1e-9 * sum * sum);
+  // A closing intensity below Rmub sigma discards the group.
+  EXPECT_EQ(pass(1.0), 0.0);
+}
+
+TEST_F(LaueJob, ReaderMarksRangeAbsencesAndEndsAtTheZeroReflection) {
+  testing::write_file("marks.int",
+                      "marks\n"
+                      "! comment\n"
+                      "  2 0 0  100.0 5.0 0.0 4.239 0.0 10.0 1.2 0.0 0.0\n"
+                      "  0 2 0   80.0 4.0 0.0 2.699 0.0 10.0 0.8 0.0 0.0\n"
+                      "  0 0 2   60.0 4.0 0.0 3.479 0.0 10.0 3.3 0.0 0.0\n"
+                      "  1 0 0   40.0 4.0 0.0 8.478 0.0 10.0 1.5 0.0 0.0\n"
+                      "  0 2 2   -1.0 0.0 0.0 2.100 0.0 10.0 1.5 0.0 0.0\n"
+                      "  0 0 0    0.0 0.0 0.0 0.000 0.0  0.0 0.0 0.0 0.0\n"
+                      "  not read after the end\n");
+  Intensity_File_Names(1) = {"marks.int"};
+  Laue_Sets(1) = 1;
+  Laue_Files_Read(1) = 0;
+  Nref_Obs(1, 1) = 0;
+  Read_Laue_Intensities(1, 1);
+  ASSERT_EQ(Nref_Obs(1, 1), 5);
+  const int maxr = Run_Dimensions.MaxREFLX;
+  // First read at the top; the wavelength limit is inside, beyond it and the absence excluded.
+  const std::vector<int> icod = {ICOD(maxr, 1), ICOD(maxr - 1, 1), ICOD(maxr - 2, 1), ICOD(maxr - 3, 1),
+                                 ICOD(maxr - 4, 1)};
+  EXPECT_EQ(icod, (std::vector<int>{1, 1, 0, 0, 1}));
+  EXPECT_EQ(SIGM(maxr - 4, 1), 2.0);  // a group member without sigma
+  EXPECT_EQ(Nobs_Int(1, 1), 2);
+  EXPECT_DOUBLE_EQ(Sum_F2_Obs(1, 1), 180.0);
+  EXPECT_NEAR(REFS(maxr, 4, 1), 0.5 / 4.239, 1e-12);
+  EXPECT_NEAR(REFS(maxr, 3, 1), 4.0 * (4.239 / 1.2) * (4.239 / 1.2), 1e-9);
+}
+
+}  // namespace
+}  // namespace tavrel
