@@ -9,6 +9,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/background.h"
 #include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/fast_exp.h"
 #include "tavrel/cycle/other_data_kinds.h"
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/cycle/reflection_codes.h"
@@ -145,16 +146,19 @@ void phase_pattern(int n, int ph, bool print) {
       const bool asym = c.Asym_On;
       for (std::size_t q = 0; q < m; ++q) {
         const std::size_t j = static_cast<std::size_t>(i1 - 1) + q;
+        gauss[q] = asym_e[q] = 0.0;
         if (!counts[j]) continue;
         const double d = tx0[j] - Pp;
         sq[q] = d * d / (H * H);
         if (sq[q] > W * W) continue;
-        gauss[q] = pv_gauss(sq[q]);
+        gauss[q] = -pv_shape::four_ln2 * sq[q];
         if (asym) {
           const double z = d / H;
-          asym_e[q] = std::exp(-z * z);
+          asym_e[q] = -z * z;
         }
       }
+      fast_exp_n(gauss.data(), gauss.data(), m);
+      if (asym) fast_exp_n(asym_e.data(), asym_e.data(), m);
       std::size_t last = m;  // the last point that counts, whose values the context keeps
       for (std::size_t q = 0; q < m; ++q) {
         const std::size_t j = static_cast<std::size_t>(i1 - 1) + q;
@@ -178,7 +182,7 @@ void phase_pattern(int n, int ph, bool print) {
       const double x2 = c.Delta * c.Delta / (Hs * Hs);
       if (x2 > W * W) continue;
       const double z = c.Delta / H;
-      add_point(j, Calc_Profile_Function(n, code, x2, Pp), z, c.Asym_On ? std::exp(-z * z) : 0.0);
+      add_point(j, Calc_Profile_Function(n, code, x2, Pp), z, c.Asym_On ? fast_exp(-z * z) : 0.0);
     }
     double Ic = V0 * Sc;
     const double Io = std::max(1.0e-8, V0 * So);
