@@ -253,24 +253,6 @@ struct Slot_Angles {
 };
 std::vector<Slot_Angles> slot_angle_cache;
 
-// c[a] += d[a] g for a < n, two at a time (the same operations as the plain loop).
-inline void add_scaled(double* __restrict c, const double* __restrict d, double g, std::size_t n) {
-  typedef double v2d __attribute__((vector_size(16)));
-  std::size_t a = 0;
-  for (; a + 4 <= n; a += 4) {
-    v2d c0, c1, d0, d1;
-    __builtin_memcpy(&c0, c + a, sizeof c0);
-    __builtin_memcpy(&c1, c + a + 2, sizeof c1);
-    __builtin_memcpy(&d0, d + a, sizeof d0);
-    __builtin_memcpy(&d1, d + a + 2, sizeof d1);
-    c0 += d0 * g;
-    c1 += d1 * g;
-    __builtin_memcpy(c + a, &c0, sizeof c0);
-    __builtin_memcpy(c + a + 2, &c1, sizeof c1);
-  }
-  for (; a < n; ++a) c[a] += d[a] * g;
-}
-
 // Four at a time (two vector halves where the machine has no wider ones); the same
 // operations on every element as the plain loops.
 typedef double v4d __attribute__((vector_size(32)));
@@ -569,8 +551,9 @@ const Refl_Consts& consts_of(int k, int n, int s) {
 // Adds the derivatives of the reflection in slot s at the point: its row of inner derivatives
 // times V and the class factors cf, the special reflection's own parameters and a satellite's
 // propagation-vector components with the factors of f.
-void add_pair_row(double* deriv, int NP, int s, const Refl_Consts& r, int code, double V,
-                  const std::array<double, Num_Classes>& cf, const Class_Factors& f) {
+__attribute__((target_clones("avx2", "default"))) void add_pair_row(
+    double* deriv, int NP, int s, const Refl_Consts& r, int code, double V,
+    const std::array<double, Num_Classes>& cf, const Class_Factors& f) {
   const std::vector<unsigned char>& cls = *r.cls;
   const Ring_Row& row = ring_rows[static_cast<std::size_t>(s)];
   // Entries of the intensity class have the factor 1.
@@ -579,7 +562,7 @@ void add_pair_row(double* deriv, int NP, int s, const Refl_Consts& r, int code, 
     const double* const rv = row.plain_value.data();
     for (std::size_t q = 0; q + 1 < row.plain_runs.size(); ++q) {
       const std::size_t m0 = row.plain_runs[q];
-      add_scaled(deriv + ri[m0], rv + m0, V, row.plain_runs[q + 1] - m0);
+      axpy1(deriv + ri[m0], rv + m0, V, row.plain_runs[q + 1] - m0);
     }
   }
   {
@@ -671,7 +654,10 @@ int Calc_Profile_CW(int i, int n, double x) {
     fast_exp_n(ex.data(), ex.data(), ne);
     for (int k = k1; k <= k2; ++k) {
       const int s = Ring_Slot(k);
-      const Refl_Consts& r = consts_of(k, n, s);
+      // The constants were taken above (again only when two reflections of the point share a
+      // slot).
+      const Refl_Consts& kept = refl_consts[static_cast<std::size_t>(s)];
+      const Refl_Consts& r = kept.k == k && kept.n == n ? kept : consts_of(k, n, s);
       if (r.skip) continue;
       const int* const exk = &ex_at[2 * static_cast<std::size_t>(k - k1)];
       const int ph = r.ph;
