@@ -9,6 +9,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/background.h"
 #include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/fast_exp.h"
 #include "tavrel/cycle/other_data_kinds.h"
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/cycle/profile_tof.h"
@@ -60,6 +61,8 @@ void phase_pattern(int n, int ph, bool print) {
   // is large enough to share the observed one out.
   std::vector<unsigned char> counts(static_cast<std::size_t>(npts)), share(static_cast<std::size_t>(npts));
   std::vector<double> steps(static_cast<std::size_t>(npts)), net(static_cast<std::size_t>(npts));
+  // The share of the observed count at each point: its net count over the calculated one.
+  std::vector<double> weight(static_cast<std::size_t>(npts), 1.0);
   for (int i = 1; i <= npts; ++i) {
     const std::size_t j = static_cast<std::size_t>(i - 1);
     const int kr = kr0[j];
@@ -68,8 +71,9 @@ void phase_pattern(int n, int ph, bool print) {
     steps[j] = i < npts ? tx0[j + 1] - tx0[j] : tx0[j] - tx0[i - 1 >= 1 ? j - 1 : j];
     share[j] = std::abs(yc0[j]) > 1.0e-6 * ymax;
     if (share[j]) net[j] = y0[j] - Get_Background(i, n);
+    weight[j] = share[j] ? net[j] / yc0[j] : 1.0;
   }
-  std::vector<double> gauss, asym_e, sq;  // per point of a reflection's window
+  std::vector<double> gauss, asym_e, sq, zs;  // per point of a reflection's window
   Profile_Context_Type& c = Profile_Context;
   c.Cur_Phase = ph;
   double SI = 0, SdI = 0, SF = 0, SdF = 0;
@@ -139,31 +143,44 @@ void phase_pattern(int n, int ph, bool print) {
       }
     };
     if (code == 5 && i2 >= i1) {
-      // The pseudo-Voigt: the exponentials of the window first, then the sums without calls
-      // (the same operations in the same order as the loop below).
+      // The pseudo-Voigt: the exponentials of the window first (z = Delta / H, x^2 = z^2),
+      // then the profile values of its points and their sums.
       const std::size_t m = static_cast<std::size_t>(i2 - i1 + 1);
-      if (gauss.size() < m) gauss.resize(m), asym_e.resize(m), sq.resize(m);
+      if (gauss.size() < m) gauss.resize(m), asym_e.resize(m), sq.resize(m), zs.resize(m);
       const bool asym = c.Asym_On;
+      const double inv_H = 1.0 / H, W2 = W * W;
       for (std::size_t q = 0; q < m; ++q) {
         const std::size_t j = static_cast<std::size_t>(i1 - 1) + q;
-        if (!counts[j]) continue;
-        const double d = tx0[j] - Pp;
-        sq[q] = d * d / (H * H);
-        if (sq[q] > W * W) continue;
-        gauss[q] = pv_gauss(sq[q]);
-        if (asym) {
-          const double z = d / H;
-          asym_e[q] = std::exp(-z * z);
-        }
+        const double z = (tx0[j] - Pp) * inv_H;
+        zs[q] = z;
+        sq[q] = z * z;
+        gauss[q] = -pv_shape::four_ln2 * sq[q];
+        asym_e[q] = -sq[q];
       }
+      fast_exp_n(gauss.data(), gauss.data(), m);
+      if (asym) fast_exp_n(asym_e.data(), asym_e.data(), m);
+      using namespace pv_shape;
+      const double g_val = (1.0 - eta) * gauss_norm * inv_H, l_val = eta * two_over_pi * inv_H;
+      const double a_fa = asy1 / tanth + asy3 / tan2th, a_fb = asy2 / tanth + asy4 / tan2th;
       std::size_t last = m;  // the last point that counts, whose values the context keeps
       for (std::size_t q = 0; q < m; ++q) {
         const std::size_t j = static_cast<std::size_t>(i1 - 1) + q;
         if (!counts[j]) continue;
         last = q;
         const double x2 = sq[q];
-        if (x2 > W * W) continue;
-        add_point(j, PV_Peak_Value(eta, x2, gauss[q]) / H, (tx0[j] - Pp) / H, asym ? asym_e[q] : 0.0);
+        if (x2 > W2) continue;
+        double Om = g_val * gauss[q] + l_val / (1.0 + 4.0 * x2);
+        if (asym) {
+          const double e = asym_e[q], z = zs[q];
+          const double Fa = 2.0 * z * e;
+          const double Fb = Fa * (4.0 * x2 - 3.0);
+          double Af = 1.0 - (Fa * a_fa + Fb * a_fb);
+          if (Af <= 0.0) Af = 1.0e-4;
+          Om *= Af;
+        }
+        const double p = steps[j] * Om;
+        Sc += p;
+        So += p * weight[j];
       }
       if (last < m) {
         c.Delta = tx0[static_cast<std::size_t>(i1 - 1) + last] - Pp;
@@ -179,7 +196,7 @@ void phase_pattern(int n, int ph, bool print) {
       const double x2 = c.Delta * c.Delta / (Hs * Hs);
       if (x2 > W * W) continue;
       const double z = c.Delta / H;
-      add_point(j, Calc_Profile_Function(n, code, x2, Pp), z, c.Asym_On ? std::exp(-z * z) : 0.0);
+      add_point(j, Calc_Profile_Function(n, code, x2, Pp), z, c.Asym_On ? fast_exp(-z * z) : 0.0);
     }
     double Ic = V0 * Sc;
     const double Io = std::max(1.0e-8, V0 * So);

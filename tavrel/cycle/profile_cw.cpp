@@ -16,6 +16,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/background.h"
 #include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/fast_exp.h"
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/cycle/reflection_codes.h"
 #include "tavrel/global_arrays.h"
@@ -252,24 +253,6 @@ struct Slot_Angles {
 };
 std::vector<Slot_Angles> slot_angle_cache;
 
-// c[a] += d[a] g for a < n, two at a time (the same operations as the plain loop).
-inline void add_scaled(double* __restrict c, const double* __restrict d, double g, std::size_t n) {
-  typedef double v2d __attribute__((vector_size(16)));
-  std::size_t a = 0;
-  for (; a + 4 <= n; a += 4) {
-    v2d c0, c1, d0, d1;
-    __builtin_memcpy(&c0, c + a, sizeof c0);
-    __builtin_memcpy(&c1, c + a + 2, sizeof c1);
-    __builtin_memcpy(&d0, d + a, sizeof d0);
-    __builtin_memcpy(&d1, d + a + 2, sizeof d1);
-    c0 += d0 * g;
-    c1 += d1 * g;
-    __builtin_memcpy(c + a, &c0, sizeof c0);
-    __builtin_memcpy(c + a + 2, &c1, sizeof c1);
-  }
-  for (; a < n; ++a) c[a] += d[a] * g;
-}
-
 // Four at a time (two vector halves where the machine has no wider ones); the same
 // operations on every element as the plain loops.
 typedef double v4d __attribute__((vector_size(32)));
@@ -453,6 +436,11 @@ struct Refl_Consts {
   double tri_shift = 0.0, tri_y = 0.0, tri_x = 0.0;
   double L = 0.0, scale = 0.0, ffc = 0.0;
   double asy1 = 0.0, asy2 = 0.0, asy3 = 0.0, asy4 = 0.0, xi = 0.0, hss = 0.0;
+  // The pseudo-Voigt (code 5) at a point: 1/H; the weights of the Gaussian and the Lorentzian
+  // in the value (g_val, l_val) and in -d/d(x^2) of it (g_der, l_der); L Scale; the asymmetry
+  // sum A = Fa a_fa + Fb a_fb.
+  double inv_H = 0.0, g_val = 0.0, l_val = 0.0, g_der = 0.0, l_der = 0.0, LS = 0.0;
+  double a_fa = 0.0, a_fb = 0.0;
   int sp_num[3] = {0, 0, 0};   // a special reflection's own parameter numbers
   int vec_num[3] = {0, 0, 0};  // a satellite's propagation-vector parameter numbers
   bool special = false, satellite = false;
@@ -519,6 +507,17 @@ void fill_consts(Refl_Consts& r, int k, int n, int s) {
   r.L = REFS(k, 3, n);
   r.scale = par(Slot_Scale);
   r.ffc = FF(k, n) * CORR(k, n);
+  if (code == 5) {
+    using namespace pv_shape;
+    r.inv_H = 1.0 / Hk;
+    r.g_val = (1.0 - r.eta) * gauss_norm;
+    r.l_val = r.eta * two_over_pi;
+    r.g_der = gauss_norm * four_ln2 * (1.0 - r.eta);
+    r.l_der = 4.0 * two_over_pi * r.eta;
+    r.LS = r.L * r.scale;
+    r.a_fa = r.asy1 / r.tanth + r.asy3 / r.t2;
+    r.a_fb = r.asy2 / r.tanth + r.asy4 / r.t2;
+  }
   const Phase_Flags_Type& pf = Phase_Flags(ph);
   r.sol = pf.Sol != 0;
   r.size7 = pf.Size_Model != 0 || pf.Str >= 2;
@@ -549,6 +548,52 @@ const Refl_Consts& consts_of(int k, int n, int s) {
   return r;
 }
 
+// Adds the derivatives of the reflection in slot s at the point: its row of inner derivatives
+// times V and the class factors cf, the special reflection's own parameters and a satellite's
+// propagation-vector components with the factors of f.
+__attribute__((target_clones("avx2", "default"))) void add_pair_row(
+    double* deriv, int NP, int s, const Refl_Consts& r, int code, double V,
+    const std::array<double, Num_Classes>& cf, const Class_Factors& f) {
+  const std::vector<unsigned char>& cls = *r.cls;
+  const Ring_Row& row = ring_rows[static_cast<std::size_t>(s)];
+  // Entries of the intensity class have the factor 1.
+  {
+    const int* const ri = row.plain_index.data();
+    const double* const rv = row.plain_value.data();
+    for (std::size_t q = 0; q + 1 < row.plain_runs.size(); ++q) {
+      const std::size_t m0 = row.plain_runs[q];
+      axpy1(deriv + ri[m0], rv + m0, V, row.plain_runs[q + 1] - m0);
+    }
+  }
+  {
+    const std::size_t m_end = row.other_index.size();
+    const int* const ri = row.other_index.data();
+    const double* const rv = row.other_value.data();
+    const unsigned char* const cl = row.other_class.data();
+    for (std::size_t m = 0; m < m_end; ++m) deriv[ri[m]] += rv[m] * V * cf[cl[m]];
+  }
+  if (!r.special && !r.satellite) return;
+  // A special reflection's own parameters and the propagation-vector components of a
+  // satellite, whose numbers the class table of the phase does not hold.
+  const auto fix = [&](int num, double factor) {
+    if (num > 0 && num <= NP)
+      DERIV(num) += DERSTO(s, num) * V * (factor - cf[cls[static_cast<std::size_t>(num)]]);
+  };
+  if (r.special) {
+    if (code == 7) {
+      fix(r.sp_num[0], f.width2);
+      fix(r.sp_num[1], f.lor);
+      fix(r.sp_num[2], f.pos);
+    } else if (code == 12) {
+      fix(r.sp_num[0], f.width2);
+      fix(r.sp_num[1], f.eta);
+      fix(r.sp_num[2], f.pos);
+    }
+  }
+  if (r.satellite)
+    for (int cc = 0; cc < 3; ++cc) fix(r.vec_num[cc], f.cell);
+}
+
 }  // namespace
 
 Profile_Pass::Profile_Pass() {
@@ -571,10 +616,50 @@ int Calc_Profile_CW(int i, int n, double x) {
   double bragg = 0.0;
   const int k1 = Refl_First(n), k2 = Refl_Last(n);
   if (k1 != 0 && k2 >= k1) {
+    // The exponentials of the point first, for all its reflections at once: the Gaussian
+    // factor of the pseudo-Voigt and the exponential of the asymmetry terms of each reflection
+    // that needs them (ex_at: their places in ex, -1 for none).
+    const std::size_t nk = static_cast<std::size_t>(k2 - k1 + 1);
+    static thread_local std::vector<double> ex;
+    static thread_local std::vector<int> ex_at;
+    if (ex.size() < 2 * nk) ex.resize(2 * nk), ex_at.resize(2 * nk);
+    std::size_t ne = 0;
+    for (int k = k1; k <= k2; ++k) {
+      const Refl_Consts& r = consts_of(k, n, Ring_Slot(k));
+      const std::size_t m = 2 * static_cast<std::size_t>(k - k1);
+      ex_at[m] = ex_at[m + 1] = -1;
+      if (r.skip) continue;
+      const double d = x - r.P;
+      if (r.code == 5) {
+        const double z = d * r.inv_H;
+        const double x2 = z * z;
+        if (x2 > r.W2) continue;
+        ex_at[m] = static_cast<int>(ne);
+        ex[ne++] = -pv_shape::four_ln2 * x2;
+        if (r.asym) {
+          ex_at[m + 1] = static_cast<int>(ne);
+          ex[ne++] = -x2;
+        }
+        continue;
+      }
+      const double Hs = r.code == 11 && d > 0.0 ? r.HR : r.Hk;
+      const double x2 = d * d / (Hs * Hs);
+      if (x2 > r.W2) continue;
+      if (r.asym) {
+        const double z = d / r.Hk;
+        ex_at[m + 1] = static_cast<int>(ne);
+        ex[ne++] = -z * z;
+      }
+    }
+    fast_exp_n(ex.data(), ex.data(), ne);
     for (int k = k1; k <= k2; ++k) {
       const int s = Ring_Slot(k);
-      const Refl_Consts& r = consts_of(k, n, s);
+      // The constants were taken above (again only when two reflections of the point share a
+      // slot).
+      const Refl_Consts& kept = refl_consts[static_cast<std::size_t>(s)];
+      const Refl_Consts& r = kept.k == k && kept.n == n ? kept : consts_of(k, n, s);
       if (r.skip) continue;
+      const int* const exk = &ex_at[2 * static_cast<std::size_t>(k - k1)];
       const int ph = r.ph;
       c.Cur_Phase = ph;
       const int code = r.code;
@@ -611,6 +696,70 @@ int Calc_Profile_CW(int i, int n, double x) {
         c.Fwhm_Right = r.HR;
         if (c.Delta > 0.0) Hs = c.Fwhm_Right;
       }
+      if (code == 5) {
+        // The pseudo-Voigt with the constants of the reflection: z = Delta / H, x^2 = z^2.
+        const double z = c.Delta * r.inv_H;
+        const double x2 = z * z;
+        if (x2 > r.W2) continue;
+        const double g = ex[static_cast<std::size_t>(exk[0])];
+        const double lz = 1.0 / (1.0 + 4.0 * x2);
+        const double pv = r.g_val * g + r.l_val * lz;
+        const double pd = r.l_der * lz * lz + r.g_der * g;
+        double Af = 1.0, Fa = 0.0, Fb = 0.0, dA_dz = 0.0;
+        bool af_floor = false;
+        if (r.asym) {
+          const double e = ex[static_cast<std::size_t>(exk[1])];
+          Fa = 2.0 * z * e;
+          const double q = 4.0 * x2 - 3.0;
+          Fb = Fa * q;
+          const double dFa = 2.0 * e * (1.0 - 2.0 * x2);
+          const double dFb = dFa * q + Fa * 8.0 * z;
+          dA_dz = dFa * r.a_fa + dFb * r.a_fb;
+          Af = 1.0 - (Fa * r.a_fa + Fb * r.a_fb);
+          if (Af <= 0.0) {
+            Af = 1.0e-4;
+            af_floor = true;
+          }
+        }
+        const double inv_pv = pv != 0.0 ? 1.0 / pv : 0.0;
+        const double Dl = pd * inv_pv;
+        c.Dln_Dx2 = Dl;
+        const double Om = pv * r.inv_H;
+        const double V = Om * r.LS * Af;
+        bragg += r.ffc * V;
+        if (!derivs) continue;
+        const bool asym_terms = r.asym && !af_floor;
+        const double inv_Af = asym_terms ? 1.0 / Af : 0.0;
+        const double lnAf_P = asym_terms ? dA_dz * r.inv_H * inv_Af : 0.0;
+        // d ln A_f / d H over 2 H; without the asymmetry a zero of the sign of -Delta.
+        const double lnAf_H2 = asym_terms ? lnAf_P * z * (0.5 * r.inv_H)
+                                          : (af_floor ? 0.0 : std::copysign(0.0, c.Delta));
+        Class_Factors f;
+        const bool live = Om > 1.0e-30;
+        if (asym_terms) {
+          f.asa = Fa * inv_Af;
+          f.asb = Fb * inv_Af;
+        }
+        double eta_f = 1.0;
+        if (live) {
+          f.width2 = (2.0 * Dl * x2 - 1.0) * (0.5 * r.inv_H * r.inv_H) + lnAf_H2;
+          f.pos = 2.0 * z * Dl * r.inv_H + lnAf_P;
+          eta_f = (pv_shape::two_over_pi * lz - pv_shape::gauss_norm * g) * inv_pv;
+        }
+        f.cell = 0.5 * f.pos;
+        std::array<double, Num_Classes> cf{};
+        cf[C_Int] = 1.0;
+        cf[C_Cell] = f.cell;
+        cf[C_Pos] = f.pos;
+        cf[C_Shift_Model] = r.sol ? f.pos : 1.0;
+        cf[C_Asa] = r.asym ? f.asa : 0.0;
+        cf[C_Asb] = r.asym ? f.asb : 0.0;
+        cf[C_Width] = cf[C_GSize] = cf[C_Strain] = f.width2;
+        cf[C_Size] = cf[C_PY] = cf[C_Shp1] = cf[C_Shp2] = 1.0;
+        cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = eta_f;
+        add_pair_row(deriv, NP, s, r, code, V, cf, f);
+        continue;
+      }
       const double x2 = c.Delta * c.Delta / (Hs * Hs);
       if (x2 > r.W2) continue;
       const double tanth = r.tanth;
@@ -624,7 +773,7 @@ int Calc_Profile_CW(int i, int n, double x) {
       bool af_floor = false;
       if (c.Asym_On) {
         const double z = c.Delta / Hk;
-        const double e = std::exp(-z * z);
+        const double e = ex[static_cast<std::size_t>(exk[1])];
         Calc_Asym_Terms(z, e, Fa, Fb);
         const double t1 = tanth, t2 = r.t2;
         const double A = (r.asy1 * Fa + r.asy2 * Fb) / t1 + (r.asy3 * Fa + r.asy4 * Fb) / t2;
@@ -641,7 +790,7 @@ int Calc_Profile_CW(int i, int n, double x) {
       // the eta derivative.
       double gauss = 0.0, Om = 0.0;
       if (code == 5) {
-        gauss = pv_gauss(x2);
+        gauss = ex[static_cast<std::size_t>(exk[0])];
         const double pv = PV_Peak_Value(eta, x2, gauss);
         c.Dln_Dx2 = pv != 0.0 ? PV_Peak_Deriv(eta, x2, gauss) / pv : 0.0;
         Om = pv / Hk;
@@ -787,43 +936,7 @@ int Calc_Profile_CW(int i, int n, double x) {
           cf[C_Shp2] = d3 / p4 * tanth;
         }
       }
-      const std::vector<unsigned char>& cls = *r.cls;
-      const Ring_Row& row = ring_rows[static_cast<std::size_t>(s)];
-      // Entries of the intensity class have the factor 1.
-      {
-        const int* const ri = row.plain_index.data();
-        const double* const rv = row.plain_value.data();
-        for (std::size_t q = 0; q + 1 < row.plain_runs.size(); ++q) {
-          const std::size_t m0 = row.plain_runs[q];
-          add_scaled(deriv + ri[m0], rv + m0, V, row.plain_runs[q + 1] - m0);
-        }
-      }
-      {
-        const std::size_t m_end = row.other_index.size();
-        const int* const ri = row.other_index.data();
-        const double* const rv = row.other_value.data();
-        const unsigned char* const cl = row.other_class.data();
-        for (std::size_t m = 0; m < m_end; ++m) deriv[ri[m]] += rv[m] * V * cf[cl[m]];
-      }
-      // A special reflection's own parameters and the propagation-vector components of a
-      // satellite, whose numbers the class table of the phase does not hold.
-      const auto fix = [&](int num, double factor) {
-        if (num > 0 && num <= NP)
-          DERIV(num) += DERSTO(s, num) * V * (factor - cf[cls[static_cast<std::size_t>(num)]]);
-      };
-      if (r.special) {
-        if (code == 7) {
-          fix(r.sp_num[0], f.width2);
-          fix(r.sp_num[1], f.lor);
-          fix(r.sp_num[2], f.pos);
-        } else if (code == 12) {
-          fix(r.sp_num[0], f.width2);
-          fix(r.sp_num[1], f.eta);
-          fix(r.sp_num[2], f.pos);
-        }
-      }
-      if (r.satellite)
-        for (int cc = 0; cc < 3; ++cc) fix(r.vec_num[cc], f.cell);
+      add_pair_row(deriv, NP, s, r, code, V, cf, f);
     }
   }
   if (derivs) Add_Background_Derivs(i, n, x);

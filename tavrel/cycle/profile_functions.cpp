@@ -324,7 +324,7 @@ void Calc_Tripled_PV_Derivs(int pattern, int mode, double& out) {
   }
 }
 
-void Calc_Asym_Terms(double z, double& Fa, double& Fb) { Calc_Asym_Terms(z, std::exp(-z * z), Fa, Fb); }
+void Calc_Asym_Terms(double z, double& Fa, double& Fb) { Calc_Asym_Terms(z, fast_exp(-z * z), Fa, Fb); }
 
 void Calc_Asym_Terms(double z, double e, double& Fa, double& Fb) {
   Fa = 2.0 * z * e;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "math/ksx_array.h"
+#include "tavrel/cycle/fast_exp.h"
 #include "tavrel/control_data/control_limits.h"
 
 namespace tavrel {
@@ -130,7 +131,7 @@ inline const double gauss_norm = 2.0 * std::sqrt(std::numbers::ln2 / std::number
 inline constexpr double two_over_pi = 2.0 / std::numbers::pi;  // height of the unit Lorentzian
 }  // namespace pv_shape
 // The Gaussian factor exp(-4 ln2 x2) itself, for callers that take it once per point.
-inline double pv_gauss(double x2) { return std::exp(-pv_shape::four_ln2 * x2); }
+inline double pv_gauss(double x2) { return fast_exp(-pv_shape::four_ln2 * x2); }
 // Inline: the point loops call them for every point and reflection.
 inline double PV_Peak_Value(double eta, double x2, double gauss) {
   using namespace pv_shape;
