@@ -62,14 +62,22 @@ void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, in
   const int nops = cen == 0 ? std::min(2 * nred, 192) : nred;
   const int na = std::max(nat, 0);
 
+  // The derivative pieces are cleared only where they are used: slots 1-18 with derivatives,
+  // and the object slots of object atoms.
   static std::vector<Atom_Sums> sums;
-  sums.assign(static_cast<std::size_t>(na), Atom_Sums{});
+  if (sums.size() < static_cast<std::size_t>(na)) sums.resize(static_cast<std::size_t>(na));
   double S[9] = {};  // S[1..8]
   Object_Derivs dffr{}, dffi{};
   for (int a = 0; a < na; ++a) {
     const int g = offset + 1 + a;
     Atom_Sums& at = sums[static_cast<std::size_t>(a)];
+    at.ar = at.ai = at.br = at.bi = 0.0;
     const int k = Atom_Species(g, 1, p);
+    if (deriv) {
+      const std::size_t n = k < 0 ? Slots + 1 : 19;
+      std::fill_n(at.dar.begin(), n, 0.0), std::fill_n(at.dai.begin(), n, 0.0);
+      std::fill_n(at.dbr.begin(), n, 0.0), std::fill_n(at.dbi.begin(), n, 0.0);
+    }
     double f = 1.0, fpp = 0.0;
     if (k > 0) species_factor(p, phase, k, s2, f, fpp);
     const bool object = k < 0;
@@ -95,7 +103,7 @@ void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, in
                             hr[0] * hr[1], hr[0] * hr[2], hr[1] * hr[2]};
       double arg = 0.0;
       for (int q = 0; q < 6; ++q) arg += (q < 3 ? 1.0 : 2.0) * beta[q] * pr[q];
-      const double T = std::exp(-arg);
+      const double T = arg == 0.0 ? 1.0 : std::exp(-arg);
       double ffr = 1.0, ffi = 0.0;
       if (object) {
         Object_Derivs* dr = deriv ? &dffr : nullptr;
@@ -216,7 +224,7 @@ void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, in
     add(Slot_Biso, through_weights(-s2 * at.w, -s2 * at.wpp));
     add(Slot_Occ, through_weights(at.ft, at.fppt));
     if (Atom_N_t(g) >= 2)
-      for (int q = 13; q <= Slots; ++q)
+      for (int q = 13; q <= (Atom_Species(g, 1, p) < 0 ? Slots : 18); ++q)
         if (Atom_Params.Num(g, q) != 0) add(q, through_sums(q));
   }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "refine_support/ksx_harmonics.h"
 #include "reflections/ksx_reflections_utilities.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
@@ -162,6 +163,66 @@ TEST(ObjectFormFactors, ShapesAgreeWithNumericalTransforms) {
   set(19, {2.0, 3.0, 1.0});
   const double V = spheroid({0, 0, 0}, 2.0, 1.0);
   for (const auto& h : Directions) EXPECT_NEAR(ff(h), 3.0 * spheroid(qvec(h), 2.0, 1.0) / V, 1e-8);
+}
+
+// A harmonic object is a shell of radius R whose surface density is P f sum_i c_i y_i of the
+// direction turned by the record's matrix: its form factor against the transform of that
+// shell by quadrature over the sphere (real harmonics and cubic harmonics, with dispersion).
+TEST(ObjectFormFactors, HarmonicObjectIsTheTransformOfItsShell) {
+  object_phase("SASH");
+  const int k = -Atom_Species(1, 1, 1);
+  // A proper rotation, stored by columns.
+  const double M[3][3] = {{0.0, -0.6, 0.8}, {1.0, 0.0, 0.0}, {0.0, 0.8, 0.6}};
+  std::array<double, 9> by_columns{};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) by_columns[static_cast<std::size_t>(r + 3 * c)] = M[r][c];
+  struct Case {
+    const char* kind;
+    int terms;
+    std::array<std::array<int, 3>, 12> index;
+  };
+  const Case cases[] = {{"ylmp", 4, {{{0, 0, 1}, {1, 1, 1}, {2, 1, -1}, {3, 2, 1}}}},
+                        {"klj", 2, {{{0, 1, 0}, {4, 1, 0}}}}};
+  const double R = 1.8, P = 0.7, c[4] = {1.0, 0.4, -0.6, 0.3};
+  for (const Case& cs : cases) {
+    SCOPED_TRACE(cs.kind);
+    Shape_Count = 1;
+    Shape_Records(1) = {cs.kind, cs.terms, by_columns, cs.index};
+    Atom_Spc(1) = 1;
+    set(19, {R, P, c[0], c[1], c[2], c[3]});
+    auto density = [&](const std::array<double, 3>& d) {
+      std::array<double, 3> u{};
+      for (int r = 0; r < 3; ++r) u[r] = M[r][0] * d[0] + M[r][1] * d[1] + M[r][2] * d[2];
+      double y = 0.0;
+      for (int i = 0; i < cs.terms; ++i) {
+        const auto& ix = cs.index[static_cast<std::size_t>(i)];
+        y += c[i] * (std::string(cs.kind) == "ylmp" ? KSX_Harmonics::Real_Spher_Harmonic(ix[0], ix[1], ix[2], u)
+                                                    : KSX_Harmonics::Cubic_Harmonic_Value(ix[0], ix[1], u));
+      }
+      return y;
+    };
+    for (const auto& h : Directions) {
+      const double s = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]) / (2.0 * Cell_Edge);
+      const auto q = qvec(h);
+      const Rule rule = gauss(40, -1.0, 1.0);
+      const int nphi = 80;
+      cd shell = 0.0;
+      for (std::size_t i = 0; i < rule.x.size(); ++i)
+        for (int j = 0; j < nphi; ++j) {
+          const double ct = rule.x[i], st = std::sqrt(1 - ct * ct), ph = 2 * M_PI * j / nphi;
+          const std::array<double, 3> d = {st * std::cos(ph), st * std::sin(ph), ct};
+          shell += rule.w[i] * (2 * M_PI / nphi) * density(d) * std::polar(1.0, R * (q[0] * d[0] + q[1] * d[1] + q[2] * d[2]));
+        }
+      double f = Form_Values(9, k, 1) + Dfp(k, 1);
+      for (int t = 0; t < 4; ++t) f += Form_Values(2 * t + 1, k, 1) * std::exp(-Form_Values(2 * t + 2, k, 1) * s * s);
+      // P (f + i f'') times the shell's transform, its monopole normalised to 2 sqrt(pi) c_1.
+      const cd want = P * cd(f, Dfpp(k, 1)) * shell / (2.0 * std::sqrt(M_PI));
+      double ffr = 0.0, ffi = 0.0;
+      Calc_Object_Harmonics(1, 1, -k, 1, s * s, h, ffr, ffi);
+      EXPECT_NEAR(ffr, want.real(), 1e-9 * std::abs(want) + 1e-9) << h[0] << h[1] << h[2];
+      EXPECT_NEAR(ffi, want.imag(), 1e-9 * std::abs(want) + 1e-9) << h[0] << h[1] << h[2];
+    }
+  }
 }
 
 TEST(ObjectFormFactors, OrientationTurnsTheObject) {

@@ -1,0 +1,85 @@
+// The kernel of symmetry-mode phases alone: 50 atoms in P 21/c moved by 20 mode amplitudes (two
+// polarisation records per atom), 10^4 reflections, X-rays, without and with the derivatives of
+// the 20 amplitudes. Reported per reflection x atom x operator of the group, as the nuclear
+// kernel's benchmark counts them.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/control_data/control_reset.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/structure_factors/modes_kernel.h"
+#include "tavrel/structure_factors/scattering_tables.h"
+
+namespace {
+
+using namespace tavrel;
+
+constexpr int N_Atoms = 50, N_Modes = 20, N_Refl = 10000;
+
+void run(benchmark::State& state, bool deriv) {
+  Init_Run_Globals();
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", Phase_Space_Groups(1));
+  const auto& g = Phase_Space_Groups(1);
+  auto& f = Phase_Flags(1);
+  f.Jbt = 6, f.Nat = N_Atoms, f.Nsym = g.Num_Ops, f.Cen = g.Centred, f.Furth = N_Modes;
+  const char* species[] = {"Fe", "O", "Si", "Na", "Cl"};
+  auto& records = Phase_Model_Data(1).Pol_Vectors;
+  records.clear();
+  for (int a = 1; a <= N_Atoms; ++a) {
+    Atom_Params.Value(a, 1) = 0.013 * a + 0.01;
+    Atom_Params.Value(a, 2) = 0.029 * a + 0.02;
+    Atom_Params.Value(a, 3) = 0.041 * a + 0.03;
+    Atom_Params.Value(a, Slot_Biso) = 0.5;
+    Atom_Params.Value(a, Slot_Occ) = 1.0;
+    Atom_Typ(a) = species[a % 5];
+    Atom_Label(a) = std::string(species[a % 5]) + std::to_string(a);
+    for (int r = 0; r < 2; ++r)
+      records.push_back({1 + (2 * a + r) % N_Modes, Atom_Label(a), "GM1", 1.0, {0.1, -0.05 * r, 0.07}});
+  }
+  for (int n = 1; n <= N_Modes; ++n) {
+    Phase_Pattern_Params.Value(1, 97 + n, 1) = 0.01 * n;
+    Phase_Pattern_Params.Num(1, 97 + n, 1) = deriv ? n : 0;
+    Phase_Pattern_Params.Code(1, 97 + n, 1) = deriv ? 10.0 * n + 1 : 0.0;
+  }
+  Nref_Par = deriv ? N_Modes : 0;
+  DERIV = ksx::Array<double, 1>(N_Modes);
+  ASFA = ksx::Array<double, 2>(N_Refl, 1);
+  BSFA = ksx::Array<double, 2>(N_Refl, 1);
+  FHASEN = ksx::Array<double, 2>(N_Refl, 1);
+  Set_Scattering_Tables(1, 1, N_Atoms, 0, 3, 0);
+  std::vector<std::array<double, 3>> hs;
+  std::vector<double> s2;
+  for (int h = 0; h < 40 && static_cast<int>(hs.size()) < N_Refl; ++h)
+    for (int k = -20; k < 20 && static_cast<int>(hs.size()) < N_Refl; ++k)
+      for (int l = -20; l < 20 && static_cast<int>(hs.size()) < N_Refl; ++l) {
+        hs.push_back({double(h), double(k), double(l)});
+        s2.push_back(0.25 * (h * h + k * k + l * l) / 100.0);
+      }
+  for (auto _ : state) {
+    double sum = 0.0;
+    for (int r = 0; r < N_Refl; ++r) {
+      if (deriv) DERIV.fill(0.0);
+      double f2 = 0.0;
+      Calc_SF_Modes(1, r + 1, 1, f.Nsym, N_Atoms, 0, f.Cen, hs[static_cast<std::size_t>(r)],
+                    s2[static_cast<std::size_t>(r)], f2);
+      sum += f2;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  const auto per = benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
+  state.counters["ns_per_refl_atom_op"] = benchmark::Counter(1e-9 * double(N_Refl) * N_Atoms * g.Multiplicity, per);
+}
+
+void BM_Modes_Kernel_P21c(benchmark::State& s) { run(s, false); }
+void BM_Modes_Kernel_Derivs_P21c(benchmark::State& s) { run(s, true); }
+
+BENCHMARK(BM_Modes_Kernel_P21c)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Modes_Kernel_Derivs_P21c)->Unit(benchmark::kMillisecond);
+
+}  // namespace
