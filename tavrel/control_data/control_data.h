@@ -342,6 +342,7 @@ inline ksx::Array<int, 1> Atom_Imag(NATS), Atom_Ikv(NATS);  // [0]
 inline ksx::Array<int, 1> Atom_Mult(NATS);           // [0] site multiplicity (set-up)
 inline ksx::Array<int, 1> Atom_Orient_Code(NATS);    // [0] rigid-body atom: > 0 angles in radians
 inline ksx::Array<int, 1> Atom_Coord_Type(NATS);     // [0] rigid-body internal-coordinate type
+inline ksx::Array<int, 1> Atom_Angles_In_Radians(NATS);  // [0] 1: the set-up turned its DEG >= 1 angles into radians
 inline ksx::Array<int, 1> Atom_N_Dvec(NATS);         // [0] number of displacement vectors
 // Further propagation vectors of an atom of a |Jbt| = 15 phase (Nki of them, at most 6; their
 // values in slots 19 + 7(j - 1) to 25 + 7(j - 1)) with two integers Dep and Dvek each [0].

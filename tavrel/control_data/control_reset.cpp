@@ -113,7 +113,7 @@ void Init_Atom_Globals() {
   Max_Amplitude.fill(2.0);
   Var_Real_Imag = 0;
   for (auto* a : {&Atom_In, &Atom_Fin, &Atom_Spc, &Atom_Imag, &Atom_Ikv, &Atom_Mult, &Atom_Orient_Code,
-                  &Atom_Coord_Type, &Atom_N_Dvec, &Atom_Nki}) a->fill(0);
+                  &Atom_Coord_Type, &Atom_N_Dvec, &Atom_Nki, &Atom_Angles_In_Radians}) a->fill(0);
   Atom_Dep.fill(0);
   Atom_Dvek.fill(0);
   Irf.fill(0);

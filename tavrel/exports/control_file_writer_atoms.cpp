@@ -316,9 +316,8 @@ void compact_magnetic_atoms(Out& out, const Context& ctx, int ph, int first, int
 
 // Rigid bodies and molecules: the group heads (a label without a digit or with number 1) with
 // the centre, orientation, DEG and KIND; the member atoms with their internal coordinates.
-// The run holds the angles in radians (the set-up converts those of DEG >= 1 atoms); they are
-// written in degrees for DEG >= 1, the unit the file says, so the next read gives the same
-// model.
+// Angles of DEG >= 1 atoms are written in degrees, the unit the file says: as read, or turned
+// back from the radians of a run's set-up, so that the next read gives the same model.
 void rigid_body_atoms(Out& out, const Context& ctx, int ph, int first, int nat) {
   out.put("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
   bool zmatrix = false;
@@ -330,7 +329,7 @@ void rigid_body_atoms(Out& out, const Context& ctx, int ph, int first, int nat) 
     const bool head = Has_No_Digit(label) || Label_Number_Is_One(label);
     const int deg = Atom_Orient_Code(a), kind = Atom_Coord_Type(a);
     const bool degrees = deg >= 1;
-    constexpr double Deg = 57.29577951308232;
+    const double Deg = Atom_Angles_In_Radians(a) != 0 ? 57.29577951308232 : 1.0;
     const double f = degrees ? Deg : 1.0;
     // Internal coordinates: angles with three decimals, lengths with five.
     auto internal = [&](Line& l) {

@@ -810,6 +810,7 @@ void Write_Rigid_Body_Table(int ph) {
     if (kind == 0 || kind == 3) angles.insert(angles.end(), {10, 11});
     else if (kind == 2) angles.push_back(10);
     for (int s : angles) Atom_Params.Value(a, s) *= to_rad;
+    Atom_Angles_In_Radians(a) = 1;
     if (Cry != 3) continue;
     const int nre = std::min<int>(Nre, static_cast<int>(std::min({ILI.size(), DVX.size(), VL_Ch.size(), NAMPAR.size()})));
     for (int i = 1; i <= nre; ++i) {
