@@ -10,6 +10,7 @@
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/messages.h"
 #include "tavrel/run_state.h"
 #include "tavrel/structure_factors/multipole_densities.h"
 #include "text/file_units.h"
@@ -109,8 +110,11 @@ void Write_Density_Map(int p, int q, int Nat, std::optional<std::array<int, 3>> 
   while (!base.empty() && base.back() == ' ') base.pop_back();
   base += "_dens_" + std::to_string(p);
   const int unit = free_unit();
-  if (file_units::open(unit, base + ".bin", file_units::Mode::Replace, file_units::Access::Stream) ==
-      file_units::IO_OK) {
+  const std::string bin = base + ".bin";
+  // A map that cannot be written ends the run, naming the file.
+  if (file_units::open(unit, bin, file_units::Mode::Replace, file_units::Access::Stream) != file_units::IO_OK)
+    Write_Message_Stop(" => Error opening the spin-density file " + bin + ": " + file_units::failure_reason(), true);
+  {
     using namespace file_units;
     write_fixed(unit, Map_Title, 80);
     write_fixed(unit, Map_Version, 5);
@@ -137,9 +141,11 @@ void Write_Density_Map(int p, int q, int Nat, std::optional<std::array<int, 3>> 
     for (int i = 0; i < Na; ++i)
       for (int j = 0; j < Nb; ++j)
         for (int k = 0; k < Nc; ++k) write_f32(unit, static_cast<float>(cell_grid(i, j, k)));
-    close(unit);
+    if (close(unit) != IO_OK)
+      Write_Message_Stop(" => Error writing the spin-density file " + bin + ": " + failure_reason(), true);
   }
   KSX_Grid_Writers::Write_Density_Vts(cell_grid, cell, 0.0, 1.0, 0.0, 1.0, 0.0, 1.0, base);
+  if (KSX_Grid_Writers::Grid_Writers_Error) Write_Message_Stop(KSX_Grid_Writers::Grid_Writers_Error_Text, true);
 }
 
 }  // namespace tavrel

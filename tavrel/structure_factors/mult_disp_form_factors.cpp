@@ -14,8 +14,6 @@ namespace tavrel {
 namespace {
 
 using namespace multipole_detail;
-using KSX_Harmonics::Real_Harmonic_Norm;
-using KSX_Harmonics::Real_Spher_Harmonic;
 using KSX_Harmonics::Slater_Bessel_Integral;
 
 double fact(int n) {
@@ -40,6 +38,7 @@ void Calc_Mult_FormFactor(int atom, double s2, const std::array<double, 3>& u, d
     for (int k = 19; k <= 50; ++k) (*dF_re)(k) = (*dF_im)(k) = 0.0;
   const double Q = 4.0 * Pi * std::sqrt(s2);
   const std::array<int, 6> pw = record_integers(atom);
+  const Harmonic_Values Y = harmonic_values(u, 4);
   struct Term {
     int l, zslot, first, power;
   };
@@ -59,7 +58,7 @@ void Calc_Mult_FormFactor(int atom, double s2, const std::array<double, 3>& u, d
     double sum = 0.0;
     std::array<double, 9> dl{};
     for (int m = -t.l; m <= t.l; ++m) {
-      const double d = Real_Harmonic_Norm(t.l, std::abs(m), m < 0 ? -1 : 1, u);
+      const double d = Y.norm(t.l, std::abs(m), m < 0 ? -1 : 1);
       dl[static_cast<std::size_t>(m + t.l)] = d;
       sum += Atom_Params.Value(atom, t.first + m + t.l) * d;
     }
@@ -148,10 +147,11 @@ void Calc_Disp_FormFactor(int atom, double s2, const std::array<double, 3>& u, d
   // p-p part as the p orbital's density multipoles, s-s part spherical.
   const Gaunt_Table& T = gaunt_table(1);
   const std::size_t ND = T.dens.size();
+  const Harmonic_Values Y = harmonic_values(u, 2);
   std::array<double, 6> wv{}, wz{};
   for (std::size_t d = 0; d < ND; ++d) {
     const Harm& h = T.dens[d];
-    const double y = Real_Spher_Harmonic(h.l, h.m, h.p, u);
+    const double y = Y(h.l, h.m, h.p);
     const double sgn = h.l == 0 ? 1.0 : -1.0;
     wv[d] = sgn * jpp[static_cast<std::size_t>(h.l / 2)] * y;
     wz[d] = sgn * dpp[static_cast<std::size_t>(h.l / 2)] * y;
@@ -181,7 +181,7 @@ void Calc_Disp_FormFactor(int atom, double s2, const std::array<double, 3>& u, d
   double Ang = 0.0;
   for (int i = 0; i < 3; ++i) {
     const Harm& h = T.orb[static_cast<std::size_t>(i)];
-    const double y = Real_Spher_Harmonic(h.l, h.m, h.p, u);
+    const double y = Y(h.l, h.m, h.p);
     const double d = ph[static_cast<std::size_t>(i)] - ph[3];
     const double ai = a[static_cast<std::size_t>(i)];
     Ang += 2.0 * Y00 * ai * a4 * std::cos(d) * y;

@@ -43,6 +43,18 @@ inline constexpr double Four_Pi = 4.0 * Pi;
 inline constexpr double Deg = Pi / 180.0;
 inline constexpr double Y00 = 0.28209479177387814;  // 1 / (2 sqrt(pi))
 
+// All real harmonics y(l, m, +-1) of orders 0 .. 6 in one direction, evaluated as
+// Real_Spher_Harmonic evaluates each of them (the same values), with one angle computation.
+struct Harmonic_Values {
+  std::array<std::array<std::array<double, 2>, 7>, 7> y{};  // y[l][m][0 cosine, 1 sine]
+  double operator()(int l, int m, int p) const {
+    return y[static_cast<std::size_t>(l)][static_cast<std::size_t>(m)][p > 0 ? 0 : 1];
+  }
+  // The density-normalised form (Real_Harmonic_Norm).
+  double norm(int l, int m, int p) const;
+};
+Harmonic_Values harmonic_values(const std::array<double, 3>& u, int lmax);
+
 // The local matrix of an atom's multipole record (identity when it has none).
 std::array<std::array<double, 3>, 3> local_matrix(int atom);
 // The six integers of an atom's multipole record (zeros when it has none).

@@ -1,7 +1,9 @@
 // Form factors of single p, d and f orbitals (DIPO, QUAD, HXAP): the density Occ |R(r) sum c_i
 // y_i|^2 expanded in real harmonics of even order, transformed term by term.
+#include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <numbers>
 
 #include "refine_support/ksx_console_messages.h"
 #include "refine_support/ksx_harmonics.h"
@@ -108,6 +110,57 @@ const Gaunt_Table& gaunt_table(int l) {
   return tables[static_cast<std::size_t>(l)];
 }
 
+namespace {
+
+// sqrt((2l+1)/(4 pi) (l-m)!/(l+m)!), times sqrt(2) for m > 0, computed as the library does.
+double harmonic_factor(int l, int m) {
+  double e = 2.0 * l + 1.0;
+  if (m == 0) return std::sqrt(e / (4.0 * std::numbers::pi));
+  for (int i = l - m + 1; i <= l + m; ++i) e /= i;
+  return std::sqrt(e / (2.0 * std::numbers::pi));
+}
+
+}  // namespace
+
+double Harmonic_Values::norm(int l, int m, int p) const {
+  return (*this)(l, m, p) * KSX_Harmonics::Harmonic_Density_Norms[p > 0 ? 0 : 1][static_cast<std::size_t>(l)]
+                                                                [static_cast<std::size_t>(m)];
+}
+
+Harmonic_Values harmonic_values(const std::array<double, 3>& u, int lmax) {
+  static const std::array<std::array<double, 7>, 7> factor = [] {
+    std::array<std::array<double, 7>, 7> f{};
+    for (int l = 0; l <= 6; ++l)
+      for (int m = 0; m <= l; ++m) f[static_cast<std::size_t>(l)][static_cast<std::size_t>(m)] = harmonic_factor(l, m);
+    return f;
+  }();
+  Harmonic_Values h;
+  std::array<double, 3> v = u;
+  const double r2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+  if (std::fabs(r2 - 1.0) > 2.0e-5) {
+    if (r2 <= 1.0e-5) return h;
+    const double r = std::sqrt(r2);
+    for (double& c : v) c /= r;
+  }
+  const double ct = std::clamp(v[2], -1.0, 1.0);
+  double phi = 0.0;
+  if (!(std::fabs(v[2] - 1.0) < 1.0e-5 || std::fabs(v[2] + 1.0) < 1.0e-5)) phi = std::atan2(v[1], v[0]);
+  std::array<double, 7> cm{}, sm{};
+  for (int m = 0; m <= lmax; ++m) {
+    cm[static_cast<std::size_t>(m)] = std::cos(m * phi);
+    sm[static_cast<std::size_t>(m)] = std::sin(m * phi);
+  }
+  for (int l = 0; l <= lmax; ++l)
+    for (int m = 0; m <= l; ++m) {
+      const double P = KSX_Harmonics::Assoc_Legendre(l, m, ct);
+      const double f = factor[static_cast<std::size_t>(l)][static_cast<std::size_t>(m)];
+      auto& y = h.y[static_cast<std::size_t>(l)][static_cast<std::size_t>(m)];
+      y[0] = f * (P * cm[static_cast<std::size_t>(m)]);
+      y[1] = f * (P * sm[static_cast<std::size_t>(m)]);
+    }
+  return h;
+}
+
 std::array<std::array<double, 3>, 3> local_matrix(int atom) {
   const int r = Multipole_Index(atom);
   if (r < 1) return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
@@ -186,9 +239,10 @@ void orbital_form_factor(int l, int pattern, int atom, double s2, const std::arr
   // w_d = (-1)^(L/2) <j_L> y_d(u) and its Zeff derivative per density harmonic.
   const std::size_t ND = T.dens.size();
   std::array<double, 28> wv{}, wz{};
+  const Harmonic_Values Y = harmonic_values(u, 2 * l);
   for (std::size_t d = 0; d < ND; ++d) {
     const Harm& h = T.dens[d];
-    const double y = KSX_Harmonics::Real_Spher_Harmonic(h.l, h.m, h.p, u);
+    const double y = Y(h.l, h.m, h.p);
     const double sgn = (h.l / 2) % 2 == 0 ? 1.0 : -1.0;
     wv[d] = sgn * jv[static_cast<std::size_t>(h.l / 2)] * y;
     wz[d] = sgn * jd[static_cast<std::size_t>(h.l / 2)] * y;

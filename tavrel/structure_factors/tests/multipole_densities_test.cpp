@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "multipole_test_support.h"
+#include "tavrel/messages.h"
 #include "tavrel/run_state.h"
 #include "tavrel/structure_factors/multipole_densities.h"
 
@@ -214,6 +215,17 @@ TEST_F(DensityMap, NamesSizesAndEmptyPhases) {
   EXPECT_EQ(bytes.find("Mag2"), std::string::npos);
   EXPECT_EQ(bytes.substr(0, 31), std::string(" Magnetization Density map") + "     ");
   EXPECT_EQ(bytes.substr(80, 5), "04.06");
+}
+
+TEST_F(DensityMap, AMapThatCannotBeWrittenStopsTheRunNamingTheFile) {
+  reset_phase({5, 5, 5});
+  File_Names(0) = (dir_ / "missing_folder" / "job").string();
+  try {
+    Write_Density_Map(1, 0, 0);
+    ADD_FAILURE() << "no stop";
+  } catch (const Program_Stop& s) {
+    EXPECT_NE(s.Text.find("job_dens_1.bin"), std::string::npos) << s.Text;
+  }
 }
 
 TEST_F(DensityMap, SymmetryCopiesOrderAndPeriodicPlanes) {
