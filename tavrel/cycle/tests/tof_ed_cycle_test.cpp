@@ -136,6 +136,7 @@ struct Deriv_Case {
   std::vector<std::pair<int, double>> extra_pattern = {};
   double tol = 1e-5;  // relative to the largest derivative of the case
   bool strain = false;  // cubic strain (Str 1, m3m: slots 18 and 19 at 0.7 and 0.4), LorStr 0.3
+  bool special = false;  // reflection 200 special: its own sigma^2, gamma and shift at slots 300..302
 };
 
 // Widths and rates that do not change with d: a cell coefficient then moves the peak only, as
@@ -159,6 +160,13 @@ TEST_P(TofEdDerivatives, AgreeWithCentralDifferences) {
     Phase_Pattern_Params.Value(1, Slot_Strain_First, 1) = 0.7;
     Phase_Pattern_Params.Value(1, Slot_Strain_First + 1, 1) = 0.4;
     Phase_Pattern_Params.Value(1, Slot_LorStr, 1) = 0.3;
+  }
+  if (c.special) {
+    SPEC_REF(3, 1) = 1;
+    ICOD(3, 1) = 300;
+    Phase_Pattern_Params.Value(1, 300, 1) = 50.0;
+    Phase_Pattern_Params.Value(1, 301, 1) = 2.0;
+    Phase_Pattern_Params.Value(1, 302, 1) = 3.0;
   }
   Nref_Par = 1;
   NAMPAR(1) = c.name;
@@ -216,6 +224,10 @@ Deriv_Case ed(std::string name, int code, bool pattern, std::vector<int> slots, 
               std::vector<std::pair<int, double>> extra = {}) {
   return {std::move(name), 2, code, pattern, std::move(slots), step, std::move(extra), {}};
 }
+Deriv_Case special(Deriv_Case c) {
+  c.special = true;
+  return c;
+}
 Deriv_Case strained(Deriv_Case c) {
   c.strain = true;
   return c;
@@ -244,6 +256,10 @@ INSTANTIATE_TEST_SUITE_P(
         tof("gaussian_only_b2b", 9, false, {ts::Sig1}, 1e-2,
             {{ts::Gam0, 0.0}, {ts::Gam1, 0.0}, {ts::Gam2, 0.0}}),
         tof("background_b2b", 9, true, {Slot_Background + 1}, 1e-2),
+        special(tof("special_sigma2_b2b", 9, false, {300}, 1e-2)),
+        special(tof("special_gamma_b2b", 9, false, {301}, 1e-3)),
+        special(tof("special_shift_b2b", 9, false, {302}, 1e-2)),
+        special(tof("special_shift_tch", 7, false, {302}, 1e-2)),
         strained(tof("strain_b2b", 9, false, {Slot_Strain_First}, 1e-4)),
         strained(tof("lorstr_b2b", 9, false, {Slot_LorStr}, 1e-5)),
         strained(ed("strain_ed_tch", 7, false, {Slot_Strain_First}, 1e-4)),
