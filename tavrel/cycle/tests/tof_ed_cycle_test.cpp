@@ -20,6 +20,7 @@
 #include "tavrel/cycle/tof_ed_rows.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
+#include "tavrel/reader/reader_data.h"
 
 using namespace tavrel;
 using tavrel::cycle_testing::Block;
@@ -134,6 +135,8 @@ struct Deriv_Case {
   std::vector<std::pair<int, double>> extra = {};  // further phase slot values
   std::vector<std::pair<int, double>> extra_pattern = {};
   double tol = 1e-5;  // relative to the largest derivative of the case
+  bool strain = false;  // cubic strain (Str 1, m3m: slots 18 and 19 at 0.7 and 0.4), LorStr 0.3
+  bool special = false;  // reflection 200 special: its own sigma^2, gamma and shift at slots 300..302
 };
 
 // Widths and rates that do not change with d: a cell coefficient then moves the peak only, as
@@ -149,6 +152,22 @@ TEST_P(TofEdDerivatives, AgreeWithCentralDifferences) {
   tof_ed_model(c.uni, c.code);
   for (const auto& [slot, v] : c.extra) Phase_Pattern_Params.Value(1, slot, 1) = v;
   for (const auto& [slot, v] : c.extra_pattern) Pattern_Params.Value(slot, 1) = v;
+  if (c.strain) {
+    Phase_Flags(1).Str = 1;
+    Phase_Flags(1).Strain_Model = 14;
+    Phase_Flags(1).Laue = 14;
+    Dtt1_Total(1) = Pattern_Params.Value(ts::Dtt1, 1);
+    Phase_Pattern_Params.Value(1, Slot_Strain_First, 1) = 0.7;
+    Phase_Pattern_Params.Value(1, Slot_Strain_First + 1, 1) = 0.4;
+    Phase_Pattern_Params.Value(1, Slot_LorStr, 1) = 0.3;
+  }
+  if (c.special) {
+    SPEC_REF(3, 1) = 1;
+    ICOD(3, 1) = 300;
+    Phase_Pattern_Params.Value(1, 300, 1) = 50.0;
+    Phase_Pattern_Params.Value(1, 301, 1) = 2.0;
+    Phase_Pattern_Params.Value(1, 302, 1) = 3.0;
+  }
   Nref_Par = 1;
   NAMPAR(1) = c.name;
   for (int s : c.slots) mark_refined(c.pattern_block ? Block::Pattern : Block::Phase, s, 1);
@@ -205,6 +224,14 @@ Deriv_Case ed(std::string name, int code, bool pattern, std::vector<int> slots, 
               std::vector<std::pair<int, double>> extra = {}) {
   return {std::move(name), 2, code, pattern, std::move(slots), step, std::move(extra), {}};
 }
+Deriv_Case special(Deriv_Case c) {
+  c.special = true;
+  return c;
+}
+Deriv_Case strained(Deriv_Case c) {
+  c.strain = true;
+  return c;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     EveryClass, TofEdDerivatives,
@@ -229,6 +256,15 @@ INSTANTIATE_TEST_SUITE_P(
         tof("gaussian_only_b2b", 9, false, {ts::Sig1}, 1e-2,
             {{ts::Gam0, 0.0}, {ts::Gam1, 0.0}, {ts::Gam2, 0.0}}),
         tof("background_b2b", 9, true, {Slot_Background + 1}, 1e-2),
+        special(tof("special_sigma2_b2b", 9, false, {300}, 1e-2)),
+        special(tof("special_gamma_b2b", 9, false, {301}, 1e-3)),
+        special(tof("special_shift_b2b", 9, false, {302}, 1e-2)),
+        special(tof("special_shift_tch", 7, false, {302}, 1e-2)),
+        strained(tof("strain_b2b", 9, false, {Slot_Strain_First}, 1e-4)),
+        strained(tof("lorstr_b2b", 9, false, {Slot_LorStr}, 1e-5)),
+        strained(ed("strain_ed_tch", 7, false, {Slot_Strain_First}, 1e-4)),
+        strained(ed("lorstr_ed_tch", 7, false, {Slot_LorStr}, 1e-5)),
+        strained(ed("strain_ed_pv", 5, false, {Slot_Strain_First}, 1e-4)),
         tof("zero_ikeda", 13, true, {Slot_Zero}, 1e-2),
         tof("dtt1_ikeda", 13, true, {ts::Dtt1}, 1e-3),
         tof("sig1_ikeda", 13, false, {ts::Sig1}, 1e-2),
@@ -361,6 +397,62 @@ TEST(TofEdProfiles, CodesWithoutAShapeOfTheDataKindStop) {
                 std::string::npos)
           << s.Text;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A calculation-only pattern (Job 2) stores the counts and leaves the derivative row and the
+// normal equations alone; a point that no reflection reaches gets no Bragg count, the
+// background derivatives only, and adds the residual Y - background to the normal equations.
+TEST(TofEdProfiles, CalculationOnlyPatternsAndPointsWithoutReflections) {
+  for (int uni : {1, 2}) {
+    SCOPED_TRACE(uni);
+    tof_ed_model(uni, uni == 1 ? 9 : 7);
+    Nref_Par = 2;
+    mark_refined(Block::Phase, Slot_Scale, 1);
+    mark_refined(Block::Pattern, Slot_Background + 1, 2);
+    Wdt(1) = 4.0;
+    calc_pattern();
+    // A point that no reflection reaches.
+    int i = 1;
+    while (i < NPTS(1) && KR(i, 1) % Run_Dimensions.MaxREFLX != 0) ++i;
+    ASSERT_EQ(KR(i, 1) % Run_Dimensions.MaxREFLX, 0);
+    RJAC.fill(0.0);
+    VX.fill(0.0);
+    Refl_First(1) = Refl_Last(1) = 0;
+    if (uni == 1) Calc_Profile_TOF(i, 1, TXV(i, 1));
+    else Calc_Profile_ED(i, 1, TXV(i, 1));
+    EXPECT_EQ(YC(i, 1), 0.0);
+    EXPECT_EQ(DERIV(1), 0.0);
+    EXPECT_EQ(DERIV(2), 1.0);  // d background / d B0
+    const double r = Y(i, 1) - BK(i, 1);
+    EXPECT_NEAR(VX(2), r / VAR(i, 1), 1e-12 * std::abs(r));
+    EXPECT_NEAR(RJAC(2, 2), 1.0 / VAR(i, 1), 1e-15);
+
+    // Job 2 at a peak point.
+    Job(1) = 2;
+    calc_pattern();
+    int peak = 1;
+    for (int j = 1; j <= NPTS(1); ++j)
+      if (YC(j, 1) > YC(peak, 1)) peak = j;
+    const int kr = KR(peak, 1);
+    Refl_First(1) = kr % Run_Dimensions.MaxREFLX;
+    Refl_Last(1) = kr / Run_Dimensions.MaxREFLX % Run_Dimensions.MaxREFLX;
+    RJAC.fill(0.0);
+    VX.fill(0.0);
+    const double before = YC(peak, 1);
+    YC(peak, 1) = -1.0;
+    if (uni == 1) Calc_Profile_TOF(peak, 1, TXV(peak, 1));
+    else Calc_Profile_ED(peak, 1, TXV(peak, 1));
+    EXPECT_DOUBLE_EQ(YC(peak, 1), before);
+    EXPECT_GT(before, 10.0);
+    EXPECT_EQ(DERIV(1), 0.0);
+    EXPECT_EQ(DERIV(2), 0.0);
+    EXPECT_EQ(VX(1), 0.0);
+    EXPECT_EQ(RJAC(1, 1), 0.0);
   }
 }
 
