@@ -351,6 +351,8 @@ TEST(IntReader, BadFilesStopNamingTheFileAndLine) {
       {"truncated reflection line", Head + Header_F2 + good + "   2   0   0      100.0", "(file job.int, line 6)"},
       {"too many reflections", Head + Header_F2 + good + good + good + good + good, "Too many reflections (file job.int, line 9)", 4},
       {"no reflection", Head + Header_F2, "Zero reflections!!  (file job.int)"},
+      {"zero sigma of a flipping ratio", "Flipping ratios\n(3i4,2f12.4,i5)\n  0.8000  2  0  0.9  0.9  0  0  0\n   1   0   1      1.2000      0.0000    1\n",
+       "zero or negative standard deviation) (file job.int, line 4)"},
   };
   for (const Bad& b : bad) {
     const Reader_Run r = read_int(b.text, b.max_reflx);
@@ -626,6 +628,33 @@ TEST(IntegratedAgreement, FactorsAgainstIndependentSums) {
     EXPECT_NEAR(st.RF2, 100.0 * A2 / SF2, 1e-10) << "Iwg " << iwg;
     EXPECT_NEAR(st.SumWFo2, WF, 1e-9 * WF) << "Iwg " << iwg;
   }
+}
+
+TEST(IntegratedAgreement, FourierListSigmaOfModuliByPropagation) {
+  tavrel::testing::Scratch_Folder folder("fourier_sigma");
+  tavrel::testing::Captured_Console console;
+  crystal_model(0);
+  File_Names(0) = "job";
+  Prf(1) = 0;
+  Fou(1) = 2;
+  const int top = Run_Dimensions.MaxREFLX;
+  Int_Stats(1, 1).NREF_INT = 1;
+  Phase_Pattern_Params.Value(1, 1, 1) = 1.0;
+  FF(top, 1) = 100.0;
+  CORR(top, 1) = 1.0;
+  FOBS(top, 1) = 110.0;
+  SIGM(top, 1) = 5.0;
+  ASSERT_EQ(file_units::open(Unit::Fou, "job.fou", file_units::Mode::Write), file_units::IO_OK);
+  double chi2 = 0.0;
+  Calc_Rfactors_Flip(1, 1, 1, 1, chi2);
+  file_units::close(Unit::Fou);
+  const auto lines = tavrel::testing::lines_of(tavrel::testing::read_file("job.fou"));
+  ASSERT_EQ(lines.size(), 2u);  // the phase line and the reflection
+  double fo = 0.0, sig = 0.0;
+  ASSERT_EQ(std::sscanf(lines[1].c_str() + 12, "%8lf%8lf", &fo, &sig), 2) << lines[1];
+  // |Fo| = sqrt(110); sigma(|Fo|) = sigma(Fo^2) / (2 |Fo|).
+  EXPECT_NEAR(fo, std::sqrt(110.0), 0.005);
+  EXPECT_NEAR(sig, 5.0 / (2.0 * std::sqrt(110.0)), 0.005);
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+// The least-squares cycle of integrated single-crystal data.
+//
+// BM_PbSO4_SXtal_Cycle: one whole cycle of the refinement of examples/pbso4_single_crystal (755
+// neutron F^2 of PbSO4 with isotropic extinction, 16 refined parameters), timed at the converged
+// model after the example's own refinement: the structure factors and extinction of every
+// reflection with the normal equations, their solution, the shifts, the agreement factors and
+// the cycle's listing. The data are simulated first by the example's simulation job.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/refine_lsq.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/reflections/integrated_data.h"
+#include "tavrel/results/final_results.h"
+#include "tavrel/run_clock.h"
+#include "tavrel/run_state.h"
+#include "tavrel/setup/run_conditions.h"
+
+namespace {
+
+using namespace tavrel;
+namespace fs = std::filesystem;
+
+// Reads and sets up the job code (data name data) in the current folder.
+void start_job(const char* code, const char* data) {
+  File_Names.fill(std::string());
+  Data_Ext.fill(std::string());
+  File_Names(0) = code;
+  File_Names(1) = data;
+  Run_Clock(1);
+  Open_Run_File(1, 1, 1);
+  Open_Run_File(2, 1, 1);
+  Read_Control_File();
+  Set_Run_Conditions();
+  Nref_Par = Refined_Count;
+}
+
+void BM_PbSO4_SXtal_Cycle(benchmark::State& state) {
+  const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_single_crystal";
+  const fs::path dir = fs::temp_directory_path() / "tavrel_bench_integrated_cycle";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* f : {"pbso4sx.pcr", "pbso4sxfit.pcr"}) fs::copy_file(example / f, dir / f);
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  Message_Output = [](const std::string&) {};
+  try {
+    int status = 0;
+    start_job("pbso4sx", "pbso4sx");
+    Refine_LSQ(status);
+    Write_Final_Results(1);  // writes pbso4sx.int
+    Close_Run_Files();
+    start_job("pbso4sxfit", "pbso4sx");
+    Refine_LSQ(status);
+    NCY = 1;
+    for (auto _ : state) {
+      status = 0;
+      Refine_LSQ(status);
+    }
+    state.counters["reflections"] = Int_Stats(1, 1).NREF_INT;
+    state.counters["parameters"] = Nref_Par;
+  } catch (const Program_Stop& s) {
+    state.SkipWithError(s.Text.c_str());
+  }
+  Discard_Run_Files();
+  fs::current_path(old);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PbSO4_SXtal_Cycle)->Unit(benchmark::kMillisecond);
