@@ -43,6 +43,8 @@ struct Laue_Ref_List {
   std::vector<double> F2calc;
 };
 inline std::vector<Laue_Ref_List> Laue_Refs;  // index L - 1
+// The Laue list index L of a phase with Laue_Phase_Flag set (its rank among those phases).
+int Laue_Index(int ph);
 // The list of Laue phase L (1-based).
 inline Laue_Ref_List& Laue_List(int L) { return Laue_Refs[static_cast<std::size_t>(L - 1)]; }
 

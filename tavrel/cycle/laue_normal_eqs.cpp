@@ -118,13 +118,10 @@ void Calc_Laue_Normal_Eqs(int p, int n) {
   const int maxr = Run_Dimensions.MaxREFLX;
   for (int i = 1; i <= maxr; ++i) FF(i, p) = 0.0;
   const SF_Nuclear_Pass pass;
-  int L = 0;
   for (int ph = 1; ph <= Nph; ++ph) {
     const int count = Laue_Ref_Count[static_cast<std::size_t>(ph)];
     if (Contributes(ph, p) == 0 || count <= 0) continue;
-    ++L;
-    if (L > N_Laue_Phases) break;
-    Laue_Ref_List& list = Laue_List(L);
+    Laue_Ref_List& list = Laue_List(Laue_Index(ph));
     const Phase_Flags_Type& pf = Phase_Flags(ph);
     int n0 = 0;
     for (int q = 1; q < ph; ++q) n0 += Phase_Flags(q).Nat;
@@ -186,17 +183,18 @@ void Calc_Laue_Normal_Eqs(int p, int n) {
   if (Extinction_Warning_Flag) Write_Message(Extinction_Warning_Text);
 }
 
-// Isotropic and anisotropic extinction of a twinned observation (the correction of the
-// single-crystal data), with d ln y / dE of the refined extinction parameters in DERIV.
+// Isotropic and anisotropic extinction y of a twinned observation (the correction of the
+// single-crystal data) into CORR, with F^2 d ln y / dE of the refined extinction parameters in
+// DERIV; returns 1 + d ln y / d ln F^2, the factor of the structural derivatives.
 namespace {
-void twin_extinction(int p, int i, int ph, const std::array<double, 3>& hr, double s2, double lambda) {
+double twin_extinction(int p, int i, int ph, const std::array<double, 3>& hr, double s2, double lambda) {
   CORR(i, p) = 1.0;
   const double f2 = FF(i, p);
-  if (std::abs(hr[0]) + std::abs(hr[1]) + std::abs(hr[2]) <= 1.0e-5 || s2 <= 0.0) return;
+  if (std::abs(hr[0]) + std::abs(hr[1]) + std::abs(hr[2]) <= 1.0e-5 || s2 <= 0.0) return 1.0;
   const double s = std::sqrt(s2), x = s * lambda;
   if (x > 1.0) {
     Extinction_Warning_Flag = true;
-    return;
+    return 1.0;
   }
   const double sin2t = std::sin(2.0 * std::asin(x));
   auto& V = Phase_Pattern_Params.Value;
@@ -211,6 +209,7 @@ void twin_extinction(int p, int i, int ph, const std::array<double, 3>& hr, doub
     const double y = 1.0 / std::sqrt(1.0 + E * X);
     CORR(i, p) = y;
     set(13, -0.5 * X * y * y * f2);
+    return 1.0 - 0.5 * E * X * y * y;
   } else if (Phase_Flags(ph).Ext_Model == 4) {
     const double kappa = (Jtyp(ph, p) == 0 || Jtyp(ph, p) == 2) ? 1.0e-6 : 1.0e-3;
     const double D = 0.25 * kappa * f2 * lambda * lambda * lambda / (sin2t * s2);
@@ -221,7 +220,9 @@ void twin_extinction(int p, int i, int ph, const std::array<double, 3>& hr, doub
     const double y = 1.0 / std::sqrt(1.0 + D * Q);
     CORR(i, p) = y;
     for (int m = 0; m < 6; ++m) set(13 + m, -0.5 * D * y * y * prod[static_cast<std::size_t>(m)] * f2);
+    return 1.0 - 0.5 * D * Q * y * y;
   }
+  return 1.0;
 }
 }  // namespace
 
@@ -266,10 +267,11 @@ void Calc_Laue_Normal_Eqs_B(int p, int n) {
         std::vector<double> dF(static_cast<std::size_t>(n) + 1, 0.0);
         for (int r = 1; r <= n; ++r) dF[static_cast<std::size_t>(r)] = DERIV(r);
         for (int r = 1; r <= n; ++r) DERIV(r) = 0.0;
-        twin_extinction(p, i, ph, hr, s2, REFS(i, 5, p));
+        // The observation's own wavelength.
+        const double dy = twin_extinction(p, i, ph, hr, s2, REFS(i, 5, p));
         const double y = CORR(i, p);
         const double g1 = S1 * Dm;
-        for (int r = 1; r <= n; ++r) DERIV(r) = g1 * (dF[static_cast<std::size_t>(r)] + DERIV(r));
+        for (int r = 1; r <= n; ++r) DERIV(r) = g1 * (dy * dF[static_cast<std::size_t>(r)] + DERIV(r));
         const int s1n = Phase_Pattern_Params.Num(ph, 1, p);
         if (s1n > 0 && s1n <= n) DERIV(s1n) = Dm * f2;
         if (au != N) {

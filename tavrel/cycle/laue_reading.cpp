@@ -108,6 +108,12 @@ void Init_Laue_Data() {
   Extinction_Warning_Text.clear();
 }
 
+int Laue_Index(int ph) {
+  int L = 0;
+  for (int q = 1; q <= ph; ++q) L += Laue_Phase_Flag[static_cast<std::size_t>(q)];
+  return L;
+}
+
 int Laue_Block_Base(int ph, int p) {
   int sum = 0;
   for (int q = 1; q <= ph; ++q) sum += Nref_Obs(q, p);
@@ -346,13 +352,11 @@ void Write_Lambda_Histogram(int p) {
   Laue_Obs_Abs.assign(Laue_Obs_Flux.size(), 1.0);
   Laue_Obs_Hkl.assign(Laue_Obs_Flux.size(), {0, 0, 0});
   if (Laue_Obs_Lambda.size() < Laue_Obs_Flux.size()) Laue_Obs_Lambda.resize(Laue_Obs_Flux.size(), 0.0);
-  int unassigned = 0, assigned = 0, lost = 0, L = 0;
+  int unassigned = 0, assigned = 0, lost = 0, L = 0;  // L: the phase's Laue list
   for (int ph = 1; ph <= Nph; ++ph) {
     const int count = Laue_Ref_Count[static_cast<std::size_t>(ph)];
     if (!(std::abs(Irf(ph, p)) == 4 || Cry == 4) || count == 0) continue;
-    ++L;
-    // L counts the Laue phases; a phase of another pattern's kind has no list here.
-    if (L > N_Laue_Phases) break;
+    L = Laue_Index(ph);
     Laue_Ref_List& list = Laue_List(L);
     const int base = Laue_Block_Base(ph, p);
     const auto& grp = Phase_Space_Groups(ph);

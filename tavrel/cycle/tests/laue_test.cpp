@@ -78,9 +78,23 @@ class LaueJob : public ::testing::Test {
 
   // Calculated intensity of observation i after a pass of the normal equations.
   double ical(int i) {
-    Calc_Laue_Normal_Eqs(1, Nref_Par);
-    return FF(i, 1) * Phase_Pattern_Params.Value(1, Slot_Scale, 1) * CORR(i, 1);
+    normal_equations();
+    double s = Phase_Pattern_Params.Value(1, Slot_Scale, 1);
+    if (twinned) {
+      // Scale 1 times the fraction of the observation's domain; the last one is 1 - the others.
+      const double x1 = Phase_Pattern_Params.Value(1, 2, 1);
+      if (Phase_Flags(1).N_Domains == 2) s *= ICOD(i, 1) == 1 ? x1 : 1.0 - x1;
+    }
+    return FF(i, 1) * s * CORR(i, 1);
   }
+  void normal_equations() {
+    if (twinned) {
+      Calc_Laue_Normal_Eqs_B(1, Nref_Par);
+    } else {
+      Calc_Laue_Normal_Eqs(1, Nref_Par);
+    }
+  }
+  bool twinned = false;
 
   // dIcal/dx of every refined x for observation i alone: the only accepted observation, with
   // Io - Ic = 1 and weight 1, puts its derivative row into VX.
@@ -95,7 +109,7 @@ class LaueJob : public ::testing::Test {
     Pattern_Weight(1) = 1.0;
     for (int r = 1; r <= Nref_Par; ++r) VX(r) = 0.0;
     RJAC.fill(0.0);
-    Calc_Laue_Normal_Eqs(1, Nref_Par);
+    normal_equations();
     std::vector<double> row(static_cast<std::size_t>(Nref_Par) + 1, 0.0);
     for (int r = 1; r <= Nref_Par; ++r) row[static_cast<std::size_t>(r)] = VX(r);
     return row;
@@ -155,6 +169,22 @@ TEST_F(LaueJob, DerivativesOfEveryClassAgreeWithCentralDifferences) {
          }
          return added;
        }},
+      {"twinned form: two domains",
+       [&](LaueJob& j) {
+         j.twinned = true;
+         Phase_Flags(1).N_Domains = 2;
+         PV(1, 2, 1) = 0.6;
+         for (int i = j.base + 1; i <= j.top; i += 2) ICOD(i, 1) = 2;
+         return std::vector<int>{j.add_phase_parameter(2)};
+       }},
+      {"twinned form with isotropic extinction",
+       [&](LaueJob& j) {
+         j.twinned = true;
+         Phase_Flags(1).N_Domains = 1;
+         Phase_Flags(1).Ext_Model = 1;
+         PV(1, 13, 1) = 0.05;
+         return std::vector<int>{j.add_phase_parameter(13)};
+       }},
       {"histogram spectrum",
        [&](LaueJob&) {
          // The refined slots 41..43 become the flux values of three knots.
@@ -172,6 +202,7 @@ TEST_F(LaueJob, DerivativesOfEveryClassAgreeWithCentralDifferences) {
     SCOPED_TRACE(c.name);
     Close_Run_Files();
     load();
+    twinned = false;
     if (HasFatalFailure()) return;
     c.setup(*this);
     // Observations spread over the list, at low and high sin(theta)/lambda and wavelength.
@@ -381,6 +412,50 @@ TEST_F(LaueJob, ReaderMarksRangeAbsencesAndEndsAtTheZeroReflection) {
   EXPECT_DOUBLE_EQ(Sum_F2_Obs(1, 1), 180.0);
   EXPECT_NEAR(REFS(maxr, 4, 1), 0.5 / 4.239, 1e-12);
   EXPECT_NEAR(REFS(maxr, 3, 1), 4.0 * (4.239 / 1.2) * (4.239 / 1.2), 1e-9);
+}
+
+// Groups, rejections and the factors of a phase: a group (-1, 150), a single accepted
+// observation and a rejected one below n sigma; every other observation rejected.
+TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
+  Calc_Laue_Normal_Eqs(1, Nref_Par);
+  const double S = Phase_Pattern_Params.Value(1, Slot_Scale, 1);
+  const auto ic = [&](int i) { return FF(i, 1) * S * CORR(i, 1); };
+  for (int i = base + 1; i <= top; ++i) {
+    FOBS(i, 1) = 0.0;
+    SIGM(i, 1) = 1.0;
+  }
+  RMub(1, 1) = 1.0;
+  FOBS(top, 1) = -1.0;
+  FOBS(top - 1, 1) = 150.0;
+  SIGM(top - 1, 1) = 3.0;
+  FOBS(top - 2, 1) = ic(top - 2) + 4.0;
+  SIGM(top - 2, 1) = 2.0;
+  FOBS(top - 3, 1) = 1.5;
+  SIGM(top - 3, 1) = 2.0;  // below n sigma
+  const double d1 = 150.0 - ic(top) - ic(top - 1), d2 = 4.0;
+  double chi2 = 0.0;
+  Calc_Rfactors_Int(1, 1, 2, 1, chi2);
+  const double expected = (d1 * d1 / 9.0 + d2 * d2 / 4.0) / (Nobs_Int(1, 1) - Nref_Par);
+  EXPECT_NEAR(chi2, expected, 1e-9 * expected);
+  EXPECT_NEAR(Chi2_Int(1, 1), expected, 1e-9 * expected);
+  EXPECT_NEAR(Sum_F2w_Obs(1, 1), 150.0 * 150.0 / 9.0 + FOBS(top - 2, 1) * FOBS(top - 2, 1) / 4.0, 1e-6);
+
+  // The final pass lists the member without its own Iobs, the rejected one as excluded.
+  Calc_Rfactors_Int(1, 1, 1, 1, chi2);
+  Close_Run_Files();
+  const std::vector<std::string> out = testing::lines_of(testing::read_file("pbso4laue.out"));
+  int members = 0, excluded = 0;
+  for (const std::string& l : out) {
+    if (l.size() > 40 && l.find(" Excl") != std::string::npos) ++excluded;
+    if (l.size() == 4 * 4 + 6 + 13 + 13 + 14 + 14 + 12 + 5 + 14 + 14) {
+      const std::string iobs = l.substr(22, 13);
+      if (iobs.find_first_not_of(' ') == std::string::npos) ++members;
+    }
+  }
+  EXPECT_EQ(members, 1);
+  EXPECT_EQ(excluded, Nref_Obs(1, 1) - 3);  // every rejected closing observation
+  EXPECT_TRUE(fs::exists("correction_file.inf"));
+  EXPECT_TRUE(fs::exists("pbso4laue_bad_refl.hkl"));
 }
 
 }  // namespace
