@@ -68,12 +68,15 @@ inline Run_Result run_program(const fs::path& dir, const std::vector<std::string
   return r;
 }
 
+// An empty scratch folder of this test process (test runs side by side never share one).
 inline fs::path scratch(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("tavrel_program_" + name);
+  const fs::path dir =
+      fs::temp_directory_path() / ("tavrel_program_" + name + "_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
 }
+
 inline std::string read_file(const fs::path& p) {
   std::ifstream f(p);
   return std::string(std::istreambuf_iterator<char>(f), {});

@@ -11,16 +11,12 @@
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/profile_cw.h"
 #include "tavrel/cycle/profile_functions.h"
+#include "tavrel/cycle/phase_intensity.h"
 #include "tavrel/cycle/reflection_codes.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/reflections/intensity_corrections.h"
 #include "tavrel/reflections/reflection_lists.h"
-#include "tavrel/structure_factors/magnetic_kernel.h"
-#include "tavrel/structure_factors/modes_kernel.h"
-#include "tavrel/structure_factors/modulated_kernel.h"
-#include "tavrel/structure_factors/nuclear_kernel.h"
-#include "tavrel/structure_factors/rigid_bodies.h"
 #include "text/fixed_format.h"
 
 namespace tavrel {
@@ -173,44 +169,7 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   }
 
   // Intensity.
-  double I = 0.0;
-  const int jbt = std::abs(pf.Jbt);
-  if (jbt == 2 || jbt == 3) {
-    I = FF(i, p);
-  } else if (jbt == 0) {
-    int offset = 0;
-    for (int q = 1; q < ph; ++q) offset += Phase_Flags(q).Nat;
-    Calc_SF_Nuclear(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, {h, k, l}, s2 / 4.0, I);
-  } else if (jbt == 6) {
-    int offset = 0;
-    for (int q = 1; q < ph; ++q) offset += Phase_Flags(q).Nat;
-    Calc_SF_Modes(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, {h, k, l}, s2 / 4.0, I);
-  } else if (jbt == 15) {
-    // The nuclear part of a modulated phase (the magnetic part joins it where it applies).
-    int offset = 0;
-    for (int q = 1; q < ph; ++q) offset += Phase_Flags(q).Nat;
-    Calc_SF_Nuclear_Mag(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, {h, k, l}, s2 / 4.0, I);
-  } else if (jbt == 4) {
-    int offset = 0;
-    for (int q = 1; q < ph; ++q) offset += Phase_Flags(q).Nat;
-    Calc_SF_Rigid(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, {h, k, l}, s2 / 4.0, I);
-  } else if (jbt == 1 || jbt == 5 || jbt == 10) {
-    // Magnetic phases; a nuclear and magnetic phase adds its nuclear part at the zero vector.
-    if (jbt == 10 && nv == 0) {
-      int offset = 0;
-      for (int q = 1; q < ph; ++q) offset += Phase_Flags(q).Nat;
-      Calc_SF_Nuclear(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, {h, k, l}, s2 / 4.0, I);
-    }
-    if (jbt != 10 || pf.MagMat != 0) {
-      double M = 0.0;
-      Magnetic_Intensity(p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2 / 4.0, M);
-      I += M;
-    }
-  } else {
-    Write_Message_Stop(" Structure-factor kernel of structure type" + fixfmt::I(pf.Jbt, 4) +
-                           ": not built yet",
-                       true);
-  }
+  double I = Phase_Structure_Intensity(p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2);
   FF(i, p) = I;
   Calc_Pref_Orient(p, rc.wave, i, ph, s2, s2 / 4.0, {h, k, l}, g, sin2, I, NP);
   if (NP == 0) return;

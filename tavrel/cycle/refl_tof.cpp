@@ -17,6 +17,7 @@
 #include "tavrel/cycle/broadening.h"
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/other_data_kinds.h"
+#include "tavrel/cycle/phase_intensity.h"
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/cycle/profile_tof.h"
 #include "tavrel/cycle/reflection_codes.h"
@@ -25,7 +26,6 @@
 #include "tavrel/messages.h"
 #include "tavrel/reflections/intensity_corrections.h"
 #include "tavrel/reflections/reflection_lists.h"
-#include "tavrel/structure_factors/nuclear_kernel.h"
 #include "text/fixed_format.h"
 
 namespace tavrel {
@@ -82,23 +82,6 @@ void ed_warning(const std::string& what, double pos, int phase, const std::strin
 
 // |F|^2 of reflection i of phase ph by the phase's structure type (the intensity of a phase
 // with free intensities is its FF).
-double kernel_intensity(int p, int i, int ph, double h, double k, double l, double s2) {
-  const Phase_Flags_Type& pf = Phase_Flags(ph);
-  const int jbt = std::abs(pf.Jbt);
-  if (jbt == 2 || jbt == 3) return FF(i, p);
-  if (jbt != 0) {
-    Write_Message_Stop(" Structure-factor kernel of structure type" + fixfmt::I(pf.Jbt, 4) +
-                           ": not built yet",
-                       true);
-    return 0.0;
-  }
-  int offset = 0;
-  for (int q = 1; q < ph; ++q) offset += Phase_Flags(q).Nat;
-  double I = 0.0;
-  Calc_SF_Nuclear(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, {h, k, l}, s2 / 4.0, I);
-  return I;
-}
-
 // A reflection that cannot be computed this cycle (no positive 1/d^2): no intensity, no width.
 void empty_reflection(int i, int p, int slot, int ph, bool tof) {
   REFS(i, 1, p) = 0.0;
@@ -306,7 +289,7 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   REFS(i, 1, p) = H;
 
   // 18. Intensity with the corrections of this data kind.
-  double I = kernel_intensity(p, i, ph, h, k, l, s2);
+  double I = Phase_Structure_Intensity(p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2);
   FF(i, p) = I;
   Calc_Pref_Orient_TOF(p, i, ph, s2, s2 / 4.0, {h, k, l}, g, I, NP);
   if (NP == 0) return;
@@ -502,7 +485,7 @@ void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
     REFS(i, 1, p) = HALFG(i, p);
   }
 
-  double I = kernel_intensity(p, i, ph, h, k, l, s2);
+  double I = Phase_Structure_Intensity(p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2);
   FF(i, p) = I;
   Calc_Pref_Orient_ED(p, ph, i, s2, s2 / 4.0, {h, k, l}, g, I, NP);
   if (NP == 0) return;
