@@ -491,3 +491,41 @@ TEST(RigidBodyGroups, PrincipalAxesAndStandardGroupJacobian) {
 }
 
 }  // namespace
+
+namespace {
+
+// P6 3: the group's frame comes from its first atom, a second point and the origin; the atoms
+// stay where they were given, the angles and spherical internal coordinates are written back,
+// and from the next set-up on it is a standard group that puts them at the same places.
+TEST(RigidBodyGroups, ConvertedGroupKeepsItsAtomsAndBecomesStandard) {
+  tavrel::testing::Captured_Console console;
+  load("P 1", 8);
+  const Vec given[3] = {{0.52, 0.36, 0.27}, {0.31, 0.42, 0.18}, {0.47, 0.21, 0.33}};
+  for (int a = 2; a <= 5; ++a)
+    for (int s = 1; s <= 16; ++s)
+      if (s != 4 && s != 5) Atom_Params.Value(a, s) = 0.0;
+  Atom_Params.Value(2, 6) = -3.0;
+  for (int k = 0; k < 3; ++k) {
+    Atom_Params.Value(2, 9 + k) = Vec{0.45, 0.55, 0.12}[k];   // the second point
+    Atom_Params.Value(2, 12 + k) = Vec{0.40, 0.30, 0.20}[k];  // the origin
+  }
+  Atom_Label(5) = "C";  // atom 5 becomes a free atom: the group is C1 to C3
+  for (int a = 2; a <= 4; ++a)
+    for (int k = 0; k < 3; ++k) Atom_Params.Value(a, 1 + k) = given[a - 2][k];
+  rigid({1, 0, 0});
+  EXPECT_EQ(Group_Type(1), -3);
+  EXPECT_EQ(Atom_Params.Value(2, 6), -1.0);
+  for (int a = 2; a <= 4; ++a) {
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(Atom_Params.Value(a, 1 + k), given[a - 2][k], 1e-12) << a;
+    EXPECT_EQ(Atom_Coord_Type(a), 0) << a;
+  }
+  // The next set-up reads the written angles and spherical coordinates as a standard group.
+  for (int a = 2; a <= 4; ++a)
+    for (int k = 0; k < 3; ++k) Atom_Params.Value(a, 1 + k) = 0.0;
+  rigid({1, 0, 0});
+  EXPECT_EQ(Group_Type(1), -1);
+  for (int a = 2; a <= 4; ++a)
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(Atom_Params.Value(a, 1 + k), given[a - 2][k], 1e-9) << a;
+}
+
+}  // namespace
