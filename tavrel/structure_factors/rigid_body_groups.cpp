@@ -664,8 +664,6 @@ std::vector<std::vector<double>>& phase_inputs() {
 
 }  // namespace
 
-bool Molecule_Listing_On = false;
-
 void Ensure_Rigid_Groups(int pattern, int phase, int nat, int offset, bool powder) {
   bool cycle_changed = false;
   if (Current_Cycle != Group_Setup_Cycle) {
