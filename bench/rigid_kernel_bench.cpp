@@ -29,6 +29,7 @@ std::vector<std::array<double, 3>> set_up(bool deriv) {
   KSX_Crystal_Metrics::set_crystal_cell({8.48, 5.398, 6.958}, {90.0, 90.0, 90.0}, Phase_Cells(1));
   const auto& g = Phase_Space_Groups(1);
   Phase_Flags(1).Jbt = 4;
+  Phase_Flags(1).Furth = 21;
   Phase_Flags(1).Nat = 6;
   Phase_Flags(1).Nsym = g.Num_Ops;
   Phase_Flags(1).Cen = g.Centred;

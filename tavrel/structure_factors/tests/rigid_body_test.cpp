@@ -84,6 +84,7 @@ void load(const std::string& group, int nat = 16) {
   KSX_Crystal_Metrics::set_crystal_cell({6.1, 7.3, 8.2}, {78.0, 101.0, 94.0}, Phase_Cells(1));
   const auto list = atoms();
   Phase_Flags(1).Jbt = 4;
+  Phase_Flags(1).Furth = 21;  // the TLS block
   Phase_Flags(1).Nat = nat;
   Phase_Flags(1).Nsym = Phase_Space_Groups(1).Num_Ops;
   Phase_Flags(1).Cen = Phase_Space_Groups(1).Centred;
