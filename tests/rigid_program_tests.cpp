@@ -3,6 +3,8 @@
 // the sulfate as a Z-matrix molecule, and a group whose labels do not match.
 #include <unistd.h>
 
+#include <vector>
+
 #include <map>
 #include <regex>
 #include <sstream>
@@ -49,6 +51,26 @@ fs::path rigid_example(const std::string& name) {
   return dir;
 }
 
+// The chi2 of the cycles of a run, from their "R-Factors:" lines.
+std::vector<double> cycle_chi2(const std::string& console) {
+  std::vector<double> v;
+  const std::regex line(R"(R-Factors:.*Chi2:\s*([0-9.E+-]+))");
+  for (const auto& l : lines_of(console)) {
+    std::smatch m;
+    if (std::regex_search(l, m, line)) v.push_back(std::stod(m[1]));
+  }
+  return v;
+}
+
+// The next run starts where the run that wrote the control file ended: its first cycle's chi2
+// is the last one of that run (to the rounding of the values written, 0.5 %).
+void expect_continued(const std::string& first, const std::string& second) {
+  const auto a = cycle_chi2(first), b = cycle_chi2(second);
+  ASSERT_FALSE(a.empty());
+  ASSERT_FALSE(b.empty());
+  EXPECT_NEAR(b.front(), a.back(), 0.005 * a.back());
+}
+
 int cycles_run(const std::string& console) {
   int n = 0;
   for (std::size_t at = 0; (at = console.find("CYCLE:", at)) != std::string::npos; ++at) ++n;
@@ -91,6 +113,7 @@ TEST(RigidProgram, PbSO4RigidSulfateWithTlsRefinesAndItsControlFileContinues) {
   const Run_Result second = run_program(dir, {"pbso4r", "PBSO4.CWN"});
   ASSERT_EQ(second.status, 0) << second.output;
   EXPECT_LE(cycles_run(second.output), 4) << "the second run did not start from the refined values";
+  expect_continued(first.output, second.output);
   const Rigid_Summary t = read_rigid_summary(dir / "pbso4r.sum");
   EXPECT_LE(t.chi2, s.chi2 * 1.001);
   for (const auto& [name, x] : s.positions)
@@ -153,6 +176,7 @@ TEST(RigidProgram, ZmatrixMoleculeRefinesAndItsControlFileKeepsDegrees) {
   const Run_Result second = run_program(dir, {"pbso4z", "PBSO4.CWN"});
   ASSERT_EQ(second.status, 0) << second.output;
   EXPECT_LE(cycles_run(second.output), 4);
+  expect_continued(first.output, second.output);
   const Rigid_Summary t = read_rigid_summary(dir / "pbso4z.sum");
   EXPECT_LE(t.chi2, s.chi2 * 1.001);
   for (const auto& [name, x] : s.positions)

@@ -48,9 +48,9 @@ std::vector<std::vector<Molecule_Jacobian_Entry>>& jacobians() {
   return j;
 }
 
-// Fractional positions of the n atoms from the first one on, from the given slot values
-// (index [atom - first][slot]).
-std::vector<RB_Vec3> place(int phase, int first, int n, const std::vector<std::array<double, 17>>& v) {
+// Fractional positions of the n atoms of a molecule from the given slot values (index
+// [atom - first atom][slot]).
+std::vector<RB_Vec3> place(int phase, int n, const std::vector<std::array<double, 17>>& v) {
   RGB_Molecule_Type w;
   Init_RGB_Molecule(w, n);
   const auto& f = v[0];
@@ -65,7 +65,6 @@ std::vector<RB_Vec3> place(int phase, int first, int n, const std::vector<std::a
   w.Conn[0] = {0, 0, 0};
   Zmatrix_to_Cartesian(w);
   Cartesian_to_Fractional(w, Phase_Cells(phase));
-  (void)first;
   return w.Coor;
 }
 
@@ -407,7 +406,7 @@ void Calc_Molecule_Atoms(int p) {
       auto up = slots, down = slots;
       up[static_cast<std::size_t>(a - f)][static_cast<std::size_t>(s)] += h;
       down[static_cast<std::size_t>(a - f)][static_cast<std::size_t>(s)] -= h;
-      const auto xu = place(p, f, n, up), xd = place(p, f, n, down);
+      const auto xu = place(p, n, up), xd = place(p, n, down);
       for (int i = 0; i < n; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);
         const RB_Vec3 d = {(xu[k][0] - xd[k][0]) / (2 * h), (xu[k][1] - xd[k][1]) / (2 * h),

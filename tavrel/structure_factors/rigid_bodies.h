@@ -91,7 +91,7 @@ void Refresh_Rigid_Body_Groups(int pattern, int phase, int natoms, int atom_offs
 // kernel, else that of the integrated-data kernels.
 void Ensure_Rigid_Groups(int pattern, int phase, int nat, int offset, bool powder);
 // Set while a set-up lists its molecules (the first cycle).
-extern bool Molecule_Listing_On;
+inline bool Molecule_Listing_On = false;
 
 // Structure factors of a rigid-body phase, with the arguments of every kernel.
 void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,

@@ -642,19 +642,19 @@ namespace {
 
 // What the set-up of a phase reads: the values of the atoms' slots, labels and kinds, the TLS
 // values of the pattern and the cell.
-std::vector<double> setup_inputs(int pattern, int phase, int nat, int offset) {
-  std::vector<double> v;
-  v.reserve(static_cast<std::size_t>(nat) * 18 + 200);
+void setup_inputs(int pattern, int phase, int nat, int offset, std::vector<double>& v) {
+  v.clear();
   v.push_back(pattern);
   for (int a = offset + 1; a <= offset + nat && a <= NATS; ++a) {
     for (int s = 1; s <= 16; ++s) v.push_back(V(a, s));
     v.push_back(Atom_Coord_Type(a));
     for (char c : Atom_Label(a)) v.push_back(c);
   }
-  for (int k = TLS_First_Position + 1; k <= MPAR; ++k) v.push_back(Phase_Pattern_Params.Value(phase, k, pattern));
+  // The TLS values are among the phase's further parameters.
+  const int last = std::min(MPAR, TLS_First_Position + std::max(Phase_Flags(phase).Furth, 0));
+  for (int k = TLS_First_Position + 1; k <= last; ++k) v.push_back(Phase_Pattern_Params.Value(phase, k, pattern));
   for (const auto& row : Phase_Cells(phase).Orth_Cr_cel)
     for (double x : row) v.push_back(x);
-  return v;
 }
 
 std::vector<std::vector<double>>& phase_inputs() {
@@ -664,8 +664,6 @@ std::vector<std::vector<double>>& phase_inputs() {
 
 }  // namespace
 
-bool Molecule_Listing_On = false;
-
 void Ensure_Rigid_Groups(int pattern, int phase, int nat, int offset, bool powder) {
   bool cycle_changed = false;
   if (Current_Cycle != Group_Setup_Cycle) {
@@ -674,8 +672,12 @@ void Ensure_Rigid_Groups(int pattern, int phase, int nat, int offset, bool powde
     cycle_changed = true;
   }
   auto& snapshot = phase_inputs()[static_cast<std::size_t>(phase)];
+  static std::vector<double> now;
   const bool done = Phase_Groups_Done(phase) == 1;
-  if (done && setup_inputs(pattern, phase, nat, offset) == snapshot) return;
+  if (done) {
+    setup_inputs(pattern, phase, nat, offset, now);
+    if (now == snapshot) return;
+  }
   // A new cycle sets the phase up with its listing; parameters changed within a cycle (the
   // final calculation after the last shifts) set it up again quietly.
   const bool full = !done || cycle_changed;
@@ -690,7 +692,7 @@ void Ensure_Rigid_Groups(int pattern, int phase, int nat, int offset, bool powde
     Calc_Molecule_Atoms(phase);
     Molecule_Listing_On = false;
   }
-  snapshot = setup_inputs(pattern, phase, nat, offset);
+  setup_inputs(pattern, phase, nat, offset, snapshot);
 }
 
 // The integrated-data kernels see the same structure as the powder kernel (satellites with

@@ -163,13 +163,11 @@ void write_check_file(int phase, int nat, int offset, const Kernel_Work& wk) {
     for (int i = 1; i <= nat; ++i) {
       const Atom_Work& w = wk.atoms[static_cast<std::size_t>(i - 1)];
       if (w.kind == Group) continue;
-      const int a = offset + i;
       const std::string t = fixfmt::pad(Atom_Typ(offset + i), 2).substr(0, 2);
       file_units::write_line(unit, "ATOM      " + t + I(i, 2) + F(w.x[0], 8, 5) + F(w.x[1], 8, 5) + F(w.x[2], 8, 5));
       std::string l = "BETA      " + t + I(i, 2) + " ";
       for (double b : w.beta) l += F(b, 8, 5);
       file_units::write_line(unit, l);
-      (void)a;
     }
     file_units::close(unit);
   }
@@ -185,11 +183,9 @@ void symmetry_sums(Kernel_Work& wk, int phase, int nsym, int cen, const std::arr
   const bool acentric = cen != 2;
   for (auto& w : wk.atoms) {
     RB_Mat3 L{}, S{};
-    std::array<double, 6> Tt{};
     if (w.kind == TLS) {
       L = sym(Group_L(w.tls));
       S = full_s(Group_S(w.tls));
-      Tt = Group_T(w.tls);
     }
     for (int o = 0; o < nops; ++o) {
       const auto& op = grp.Ops[static_cast<std::size_t>(o)];
@@ -241,7 +237,6 @@ void symmetry_sums(Kernel_Work& wk, int phase, int nsym, int cen, const std::arr
         }
       }
     }
-    (void)Tt;
   }
 }
 

@@ -84,6 +84,7 @@ void load(const std::string& group, int nat = 16) {
   KSX_Crystal_Metrics::set_crystal_cell({6.1, 7.3, 8.2}, {78.0, 101.0, 94.0}, Phase_Cells(1));
   const auto list = atoms();
   Phase_Flags(1).Jbt = 4;
+  Phase_Flags(1).Furth = 21;  // the TLS block
   Phase_Flags(1).Nat = nat;
   Phase_Flags(1).Nsym = Phase_Space_Groups(1).Num_Ops;
   Phase_Flags(1).Cen = Phase_Space_Groups(1).Centred;
@@ -488,6 +489,44 @@ TEST(RigidBodyGroups, PrincipalAxesAndStandardGroupJacobian) {
   EXPECT_EQ(Calc_Group_Atom_Jacobian(1, 4, J), 1);  // C3 has Cartesian internal coordinates
   for (int c = 0; c < 3; ++c)
     for (int r = 0; r < 3; ++r) EXPECT_NEAR(J[static_cast<std::size_t>(3 + c)][r], Group_Rot(1)[r][c], 1e-15);
+}
+
+}  // namespace
+
+namespace {
+
+// P6 3: the group's frame comes from its first atom, a second point and the origin; the atoms
+// stay where they were given, the angles and spherical internal coordinates are written back,
+// and from the next set-up on it is a standard group that puts them at the same places.
+TEST(RigidBodyGroups, ConvertedGroupKeepsItsAtomsAndBecomesStandard) {
+  tavrel::testing::Captured_Console console;
+  load("P 1", 8);
+  const Vec given[3] = {{0.52, 0.36, 0.27}, {0.31, 0.42, 0.18}, {0.47, 0.21, 0.33}};
+  for (int a = 2; a <= 5; ++a)
+    for (int s = 1; s <= 16; ++s)
+      if (s != 4 && s != 5) Atom_Params.Value(a, s) = 0.0;
+  Atom_Params.Value(2, 6) = -3.0;
+  for (int k = 0; k < 3; ++k) {
+    Atom_Params.Value(2, 9 + k) = Vec{0.45, 0.55, 0.12}[k];   // the second point
+    Atom_Params.Value(2, 12 + k) = Vec{0.40, 0.30, 0.20}[k];  // the origin
+  }
+  Atom_Label(5) = "C";  // atom 5 becomes a free atom: the group is C1 to C3
+  for (int a = 2; a <= 4; ++a)
+    for (int k = 0; k < 3; ++k) Atom_Params.Value(a, 1 + k) = given[a - 2][k];
+  rigid({1, 0, 0});
+  EXPECT_EQ(Group_Type(1), -3);
+  EXPECT_EQ(Atom_Params.Value(2, 6), -1.0);
+  for (int a = 2; a <= 4; ++a) {
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(Atom_Params.Value(a, 1 + k), given[a - 2][k], 1e-12) << a;
+    EXPECT_EQ(Atom_Coord_Type(a), 0) << a;
+  }
+  // The next set-up reads the written angles and spherical coordinates as a standard group.
+  for (int a = 2; a <= 4; ++a)
+    for (int k = 0; k < 3; ++k) Atom_Params.Value(a, 1 + k) = 0.0;
+  rigid({1, 0, 0});
+  EXPECT_EQ(Group_Type(1), -1);
+  for (int a = 2; a <= 4; ++a)
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(Atom_Params.Value(a, 1 + k), given[a - 2][k], 1e-9) << a;
 }
 
 }  // namespace
