@@ -489,6 +489,13 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
     } else if (flip) {
       put(Unit::Listing, " => Flipping Ratios (I+/I-):");
       put(Unit::Listing, "   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)");
+      if (Hkl(p) == 2) {
+        Run_Error = false;
+        Open_Run_File(8, p, 1);
+        if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+        put(Unit::Hkl, " => Flipping Ratios (I+/I-):");
+        put(Unit::Hkl, "   h   k   l   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)");
+      }
     } else {
       put(Unit::Listing, " => F2cal= scale*Corr*F2");
       put(Unit::Listing, "   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)     Dif/sig   Extinction(y)      Sinthet/lamb  Lambda/2-Contr");
@@ -585,6 +592,9 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
       } else if (flip) {
         put(Unit::Listing, fixfmt::write("(4I4,I6,8F12.4,A,2F14.5)", h, k, l, ivk, cod, Fo, FF(i, p), dif, GGI(i, p), CCI(i, p),
                                          ASFA(i, p), BSFA(i, p), CORR(i, p), mark, REFS(i, 4, p), GAM(i, p)));
+        if (Hkl(p) == 2)
+          put(Unit::Hkl, fixfmt::write("(3I4,I6,8F12.4,A,2F14.5)", h, k, l, cod, Fo, FF(i, p), dif, GGI(i, p), CCI(i, p),
+                                       ASFA(i, p), BSFA(i, p), CORR(i, p), mark, REFS(i, 4, p), GAM(i, p)));
       } else {
         put(Unit::Listing, fixfmt::write("(4I4,I6,2F13.4,2F14.4,F12.5,A,2F14.5)", h, k, l, ivk, cod, Fo, Ic, Imag, dif, CORR(i, p),
                                          mark, REFS(i, 4, p), L));
@@ -648,6 +658,7 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
       Fourier_Merge_Lines.clear();
       Close_Run_File(Unit::Fou);
     }
+    if (flip && Hkl(p) == 2 && file_units::is_connected(Unit::Hkl)) Close_Result_File(Unit::Hkl);
     if (bad_open) Close_Result_File(77);
     if (Prf(p) != 0) Close_Result_File(Unit::Prf);
   }

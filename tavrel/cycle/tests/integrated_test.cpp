@@ -657,4 +657,51 @@ TEST(IntegratedAgreement, FourierListSigmaOfModuliByPropagation) {
   EXPECT_NEAR(sig, 5.0 / (2.0 * std::sqrt(110.0)), 0.005);
 }
 
+TEST(IntegratedAgreement, FlippingRatioFactorsAndTheirFile) {
+  tavrel::testing::Scratch_Folder folder("flipping_factors");
+  tavrel::testing::Captured_Console console;
+  crystal_model(0);
+  File_Names(0) = "job";
+  Phase_Flags(1).Jbt = 10;
+  Prf(1) = 0;
+  tavrel::Hkl(1) = 2;
+  Integrated_Stats_Type& st = Int_Stats(1, 1);
+  st.Itypdata = 2;
+  const int top = Run_Dimensions.MaxREFLX, n = static_cast<int>(Hkl.size());
+  double A2 = 0, W = 0, W1 = 0, S1 = 0;
+  for (int i = 0; i < n; ++i) {
+    const int r = top - i;
+    FF(r, 1) = 1.0 + 0.05 * i;        // calculated ratios
+    FOBS(r, 1) = 1.0 + 0.05 * i + 0.01 * ((i % 3) - 1);
+    SIGM(r, 1) = 0.02;
+    CORR(r, 1) = 1.0;
+    const double d = FOBS(r, 1) - FF(r, 1);
+    A2 += std::fabs(d);
+    W += d * d / (0.02 * 0.02);
+    W1 += (FOBS(r, 1) - 1.0) * (FOBS(r, 1) - 1.0) / (0.02 * 0.02);
+    S1 += std::fabs(1.0 - FOBS(r, 1));
+  }
+  st.Nobs = n;
+  st.SumF2 = S1;
+  st.SumFlip = 0.4;  // below 1: the flipping-ratio factor divides by 1
+  st.SumFlipW = 1.0e6;
+  Refined_Count = 0;
+  double chi2 = 0.0;
+  ASSERT_EQ(file_units::open(Unit::Listing, "job.out", file_units::Mode::Write), file_units::IO_OK);
+  Calc_Rfactors_Flip(1, 1, 1, 1, chi2);
+  file_units::close(Unit::Listing);
+  EXPECT_NEAR(chi2, W / n, 1e-9 * W);
+  EXPECT_NEAR(st.RF2, 100.0 * A2 / S1, 1e-9);
+  EXPECT_NEAR(st.SumWFo2, W1, 1e-6 * W1);
+  const std::string out = tavrel::testing::read_file("job.out");
+  EXPECT_NE(out.find(" =>    RFlip-factor      = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |Flipobs|}        =   " +
+                     std::to_string(100.0 * A2).substr(0, 5)),
+            std::string::npos)
+      << out;
+  // The flipping-ratio file: the heading and one line per reflection.
+  const auto hkl = tavrel::testing::lines_of(tavrel::testing::read_file("job.hkl"));
+  ASSERT_EQ(hkl.size(), 2u + Hkl.size());
+  EXPECT_EQ(hkl[0], " => Flipping Ratios (I+/I-):");
+}
+
 }  // namespace
