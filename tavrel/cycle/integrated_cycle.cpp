@@ -199,11 +199,9 @@ double integrated_pass(int p, int ph, int np, bool twin) {
     double lam = lam0;
     if (np > 0) clear_deriv();
     double s = 0.0;
-    bool own = true;
     if (ICOD(r, p) == 0) {
       FF(r, p) = 0.0;
       CORR(r, p) = 1.0;
-      own = false;
       if (l2) s = code_scale(ph, p, Harmonic_Code(r, p));
     } else {
       Calc_Refl_Int(p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, x.hi, x.h, x.s2, FF(r, p));
@@ -224,7 +222,7 @@ double integrated_pass(int p, int ph, int np, bool twin) {
         for (int j = 1; j <= np; ++j) G[static_cast<std::size_t>(j)] += DERIV(j) * CORR(r, p);
     }
     double H = 0.0;
-    if (l2 && Harmonic_Code(r, p) != 0 && (own || l2)) {
+    if (l2 && Harmonic_Code(r, p) != 0) {
       ++m;
       const int rh = maxr - T - m;
       if (rh >= 1) {

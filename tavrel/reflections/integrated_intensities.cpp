@@ -323,7 +323,8 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     if (jv < 0 || jv > nvk) in.stop("Error reading a reflection (propagation vector number out of range)", at);
     if (std::abs(ii[0]) > 127 || std::abs(ii[1]) > 127 || std::abs(ii[2]) > 127)
       in.stop("Error reading a reflection (indices outside -127..127)", at);
-    if (Fo >= 0.0 && sg < 1.0e-8 && !(ipow != 0 && Fo < 0.0))
+    // An observation needs a positive standard deviation (members of a cluster carry none).
+    if (Fo >= 0.0 && sg < 1.0e-8)
       in.stop("Error reading a reflection (zero or negative standard deviation)", at);
     std::array<double, 3> x = {double(ii[0]), double(ii[1]), double(ii[2])};
     if (jv != 0)
@@ -666,9 +667,6 @@ void Gen_SXtal_Reflections(int maxreflx, int phase, const std::array<std::array<
   }
   // 7. End.
   NREFL(f, p) = n;
-  int before = 0;
-  for (int j = 1; j < f; ++j) before += NREFL(j, p);
-  (void)before;
   Sort_Reflections(p, maxreflx, f);
   int top_before = 0;
   for (int j = 1; j < f; ++j) top_before += Int_Stats(j, p).NREF_INT;
