@@ -234,7 +234,9 @@ double integrated_pass(int p, int ph, int np, bool twin) {
         Calc_Extinction(p, rh, ph, h2, 4.0 * x.s2, lam / 2.0);
         if (np > 0) {
           for (int j = 1; j <= np; ++j) DERIV(j) *= s;
+          // The harmonic of a code-0 reflection refines its domain's scale only with twin domains.
           if (ICOD(r, p) != 0) scale_derivs(ph, p, ICOD(r, p), FF(rh, p));
+          else if (twin) scale_derivs(ph, p, Harmonic_Code(r, p), FF(rh, p));
           for (int j = 1; j <= np; ++j) G[static_cast<std::size_t>(j)] += DERIV(j) * CORR(rh, p) * x2;
           const int nx = pnum(ph, Lambda2_Slot, p);
           if (nx > 0 && nx <= np) G[static_cast<std::size_t>(nx)] += psign(ph, Lambda2_Slot, p) * FF(rh, p) * s * CORR(rh, p);

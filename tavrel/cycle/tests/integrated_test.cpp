@@ -704,4 +704,51 @@ TEST(IntegratedAgreement, FlippingRatioFactorsAndTheirFile) {
   EXPECT_EQ(hkl[0], " => Flipping Ratios (I+/I-):");
 }
 
+TEST(SimulatedInt, WrittenFileReadsBackWithItsSatellites) {
+  tavrel::testing::Scratch_Folder folder("simulated_int");
+  tavrel::testing::Captured_Console console;
+  crystal_model(1);
+  Run_Dimensions.MaxREFLX = 400;
+  Deallocate_Global_Arrays();
+  Allocate_Global_Arrays();
+  File_Names(0) = "job";
+  File_Names(1) = "job";
+  Title = "Simulated satellites";
+  Cry = 4;
+  Phase_Flags(1).Nvk = 1;
+  Prop_Vectors.Value(3, 1, 1) = 0.5;
+  Thmin(1) = 5.0;
+  Thmax(1) = 30.0;
+  Int_Stats(1, 1) = Integrated_Stats_Type{};
+  Int_Stats(1, 1).Lambda = Lambda;
+  ASSERT_EQ(file_units::open(Unit::Listing, "job.out", file_units::Mode::Write), file_units::IO_OK);
+  Gen_SXtal_Reflections(400, 1, nullptr);
+  Sim_SXtal_Intensities(1);
+  double chi2 = 0.0;
+  Calc_Rfactors_Flip(1, 1, 2, 1, chi2);  // copies the values into the observations, writes job.int
+  const int n = Int_Stats(1, 1).NREF_INT;
+  ASSERT_GT(n, 10);
+  std::map<std::array<int, 4>, double> simulated;
+  int satellites = 0;
+  for (int r = 400; r > 400 - n; --r) {
+    int f = 0, w = 0, h = 0, k = 0, l = 0;
+    Unpack_Reflection(IREFS(r, 1), f, w, h, k, l);
+    simulated[{h, k, l, IHKL(r, 1)}] = FOBS(r, 1);
+    satellites += IHKL(r, 1) != 0;
+  }
+  EXPECT_GT(satellites, 0);
+  // Read back as the data of a refinement.
+  Cry = 1;
+  Int_Stats(1, 1) = Integrated_Stats_Type{};
+  Read_Integrated_Intensities(1, 1);
+  file_units::close(Unit::Listing);
+  ASSERT_EQ(Int_Stats(1, 1).NREF_INT, n);
+  for (int r = 400; r > 400 - n; --r) {
+    int f = 0, w = 0, h = 0, k = 0, l = 0;
+    Unpack_Reflection(IREFS(r, 1), f, w, h, k, l);
+    EXPECT_NEAR(FOBS(r, 1), simulated.at({h, k, l, IHKL(r, 1)}), 1e-4) << h << " " << k << " " << l;
+    EXPECT_DOUBLE_EQ(SIGM(r, 1), 0.1);
+  }
+}
+
 }  // namespace
