@@ -750,8 +750,9 @@ void Calc_Extinction(int pattern, int k, int phase, const std::array<double, 3>&
     const double M = 1.0 / (1.0 + 2.0 * X + A * X * X / L);
     y = std::sqrt(M);
     const double dydX = -(1.0 + A * X * (1.0 - 0.5 * B * X / L) / L) * y * M;
-    const double N = model == 2 ? g * phi / (2.0 * x2 * x2) : 1.0 / (1.5 * x2);
-    dy[0] = x1 != 0.0 ? dydX * X * (1.0 - g * phi * N) / x1 : 0.0;
+    // A zero mosaic parameter gives no extinction (phi = 0) and no finite slope: no derivative.
+    const double N = x2 == 0.0 ? 0.0 : model == 2 ? g * phi / (2.0 * x2 * x2) : 1.0 / (1.5 * x2);
+    dy[0] = x1 != 0.0 && x2 != 0.0 ? dydX * X * (1.0 - g * phi * N) / x1 : 0.0;
     dy[1] = x2 != 0.0 ? dydX * X * g * phi * N / x2 : 0.0;
     slope = dydX * X / y;
   }
