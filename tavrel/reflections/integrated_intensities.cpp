@@ -744,7 +744,7 @@ void Calc_Extinction(int pattern, int k, int phase, const std::array<double, 3>&
     const double x1 = V.Value(ph, 13, p), x2 = V.Value(ph, 14, p);
     const double v = Jtyp(ph, p) == -1 ? (lambda / st) * (lambda / st) : lambda / s2t;
     const double g = 1.5 * x1 / v;
-    const double phi = model == 2 ? 1.0 / std::sqrt(1.0 + g * g / (2.0 * x2 * x2)) : 1.0 / (1.0 + g / (1.5 * x2));
+    const double phi = x2 == 0.0 ? 0.0 : model == 2 ? 1.0 / std::sqrt(1.0 + g * g / (2.0 * x2 * x2)) : 1.0 / (1.0 + g / (1.5 * x2));
     const double X = (R1 * FFk / 1.5) * g * phi;
     const double L = 1.0 + B * X;
     const double M = 1.0 / (1.0 + 2.0 * X + A * X * X / L);
