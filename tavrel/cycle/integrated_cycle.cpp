@@ -199,11 +199,9 @@ double integrated_pass(int p, int ph, int np, bool twin) {
     double lam = lam0;
     if (np > 0) clear_deriv();
     double s = 0.0;
-    bool own = true;
     if (ICOD(r, p) == 0) {
       FF(r, p) = 0.0;
       CORR(r, p) = 1.0;
-      own = false;
       if (l2) s = code_scale(ph, p, Harmonic_Code(r, p));
     } else {
       Calc_Refl_Int(p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, x.hi, x.h, x.s2, FF(r, p));
@@ -224,7 +222,7 @@ double integrated_pass(int p, int ph, int np, bool twin) {
         for (int j = 1; j <= np; ++j) G[static_cast<std::size_t>(j)] += DERIV(j) * CORR(r, p);
     }
     double H = 0.0;
-    if (l2 && Harmonic_Code(r, p) != 0 && (own || l2)) {
+    if (l2 && Harmonic_Code(r, p) != 0) {
       ++m;
       const int rh = maxr - T - m;
       if (rh >= 1) {
@@ -236,7 +234,9 @@ double integrated_pass(int p, int ph, int np, bool twin) {
         Calc_Extinction(p, rh, ph, h2, 4.0 * x.s2, lam / 2.0);
         if (np > 0) {
           for (int j = 1; j <= np; ++j) DERIV(j) *= s;
+          // The harmonic of a code-0 reflection refines its domain's scale only with twin domains.
           if (ICOD(r, p) != 0) scale_derivs(ph, p, ICOD(r, p), FF(rh, p));
+          else if (twin) scale_derivs(ph, p, Harmonic_Code(r, p), FF(rh, p));
           for (int j = 1; j <= np; ++j) G[static_cast<std::size_t>(j)] += DERIV(j) * CORR(rh, p) * x2;
           const int nx = pnum(ph, Lambda2_Slot, p);
           if (nx > 0 && nx <= np) G[static_cast<std::size_t>(nx)] += psign(ph, Lambda2_Slot, p) * FF(rh, p) * s * CORR(rh, p);
@@ -489,6 +489,13 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
     } else if (flip) {
       put(Unit::Listing, " => Flipping Ratios (I+/I-):");
       put(Unit::Listing, "   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)");
+      if (Hkl(p) == 2) {
+        Run_Error = false;
+        Open_Run_File(8, p, 1);
+        if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+        put(Unit::Hkl, " => Flipping Ratios (I+/I-):");
+        put(Unit::Hkl, "   h   k   l   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)");
+      }
     } else {
       put(Unit::Listing, " => F2cal= scale*Corr*F2");
       put(Unit::Listing, "   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)     Dif/sig   Extinction(y)      Sinthet/lamb  Lambda/2-Contr");
@@ -585,6 +592,9 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
       } else if (flip) {
         put(Unit::Listing, fixfmt::write("(4I4,I6,8F12.4,A,2F14.5)", h, k, l, ivk, cod, Fo, FF(i, p), dif, GGI(i, p), CCI(i, p),
                                          ASFA(i, p), BSFA(i, p), CORR(i, p), mark, REFS(i, 4, p), GAM(i, p)));
+        if (Hkl(p) == 2)
+          put(Unit::Hkl, fixfmt::write("(3I4,I6,8F12.4,A,2F14.5)", h, k, l, cod, Fo, FF(i, p), dif, GGI(i, p), CCI(i, p),
+                                       ASFA(i, p), BSFA(i, p), CORR(i, p), mark, REFS(i, 4, p), GAM(i, p)));
       } else {
         put(Unit::Listing, fixfmt::write("(4I4,I6,2F13.4,2F14.4,F12.5,A,2F14.5)", h, k, l, ivk, cod, Fo, Ic, Imag, dif, CORR(i, p),
                                          mark, REFS(i, 4, p), L));
@@ -648,6 +658,7 @@ void Calc_Rfactors_Flip(int pattern, int phase, int mode, int n_arg, double& chi
       Fourier_Merge_Lines.clear();
       Close_Run_File(Unit::Fou);
     }
+    if (flip && Hkl(p) == 2 && file_units::is_connected(Unit::Hkl)) Close_Result_File(Unit::Hkl);
     if (bad_open) Close_Result_File(77);
     if (Prf(p) != 0) Close_Result_File(Unit::Prf);
   }

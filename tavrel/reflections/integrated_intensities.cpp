@@ -323,7 +323,8 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     if (jv < 0 || jv > nvk) in.stop("Error reading a reflection (propagation vector number out of range)", at);
     if (std::abs(ii[0]) > 127 || std::abs(ii[1]) > 127 || std::abs(ii[2]) > 127)
       in.stop("Error reading a reflection (indices outside -127..127)", at);
-    if (Fo >= 0.0 && sg < 1.0e-8 && !(ipow != 0 && Fo < 0.0))
+    // An observation needs a positive standard deviation (members of a cluster carry none).
+    if (Fo >= 0.0 && sg < 1.0e-8)
       in.stop("Error reading a reflection (zero or negative standard deviation)", at);
     std::array<double, 3> x = {double(ii[0]), double(ii[1]), double(ii[2])};
     if (jv != 0)
@@ -666,9 +667,6 @@ void Gen_SXtal_Reflections(int maxreflx, int phase, const std::array<std::array<
   }
   // 7. End.
   NREFL(f, p) = n;
-  int before = 0;
-  for (int j = 1; j < f; ++j) before += NREFL(j, p);
-  (void)before;
   Sort_Reflections(p, maxreflx, f);
   int top_before = 0;
   for (int j = 1; j < f; ++j) top_before += Int_Stats(j, p).NREF_INT;
@@ -746,14 +744,15 @@ void Calc_Extinction(int pattern, int k, int phase, const std::array<double, 3>&
     const double x1 = V.Value(ph, 13, p), x2 = V.Value(ph, 14, p);
     const double v = Jtyp(ph, p) == -1 ? (lambda / st) * (lambda / st) : lambda / s2t;
     const double g = 1.5 * x1 / v;
-    const double phi = model == 2 ? 1.0 / std::sqrt(1.0 + g * g / (2.0 * x2 * x2)) : 1.0 / (1.0 + g / (1.5 * x2));
+    const double phi = x2 == 0.0 ? 0.0 : model == 2 ? 1.0 / std::sqrt(1.0 + g * g / (2.0 * x2 * x2)) : 1.0 / (1.0 + g / (1.5 * x2));
     const double X = (R1 * FFk / 1.5) * g * phi;
     const double L = 1.0 + B * X;
     const double M = 1.0 / (1.0 + 2.0 * X + A * X * X / L);
     y = std::sqrt(M);
     const double dydX = -(1.0 + A * X * (1.0 - 0.5 * B * X / L) / L) * y * M;
-    const double N = model == 2 ? g * phi / (2.0 * x2 * x2) : 1.0 / (1.5 * x2);
-    dy[0] = x1 != 0.0 ? dydX * X * (1.0 - g * phi * N) / x1 : 0.0;
+    // A zero mosaic parameter gives no extinction (phi = 0) and no finite slope: no derivative.
+    const double N = x2 == 0.0 ? 0.0 : model == 2 ? g * phi / (2.0 * x2 * x2) : 1.0 / (1.5 * x2);
+    dy[0] = x1 != 0.0 && x2 != 0.0 ? dydX * X * (1.0 - g * phi * N) / x1 : 0.0;
     dy[1] = x2 != 0.0 ? dydX * X * g * phi * N / x2 : 0.0;
     slope = dydX * X / y;
   }

@@ -657,4 +657,98 @@ TEST(IntegratedAgreement, FourierListSigmaOfModuliByPropagation) {
   EXPECT_NEAR(sig, 5.0 / (2.0 * std::sqrt(110.0)), 0.005);
 }
 
+TEST(IntegratedAgreement, FlippingRatioFactorsAndTheirFile) {
+  tavrel::testing::Scratch_Folder folder("flipping_factors");
+  tavrel::testing::Captured_Console console;
+  crystal_model(0);
+  File_Names(0) = "job";
+  Phase_Flags(1).Jbt = 10;
+  Prf(1) = 0;
+  tavrel::Hkl(1) = 2;
+  Integrated_Stats_Type& st = Int_Stats(1, 1);
+  st.Itypdata = 2;
+  const int top = Run_Dimensions.MaxREFLX, n = static_cast<int>(Hkl.size());
+  double A2 = 0, W = 0, W1 = 0, S1 = 0;
+  for (int i = 0; i < n; ++i) {
+    const int r = top - i;
+    FF(r, 1) = 1.0 + 0.05 * i;        // calculated ratios
+    FOBS(r, 1) = 1.0 + 0.05 * i + 0.01 * ((i % 3) - 1);
+    SIGM(r, 1) = 0.02;
+    CORR(r, 1) = 1.0;
+    const double d = FOBS(r, 1) - FF(r, 1);
+    A2 += std::fabs(d);
+    W += d * d / (0.02 * 0.02);
+    W1 += (FOBS(r, 1) - 1.0) * (FOBS(r, 1) - 1.0) / (0.02 * 0.02);
+    S1 += std::fabs(1.0 - FOBS(r, 1));
+  }
+  st.Nobs = n;
+  st.SumF2 = S1;
+  st.SumFlip = 0.4;  // below 1: the flipping-ratio factor divides by 1
+  st.SumFlipW = 1.0e6;
+  Refined_Count = 0;
+  double chi2 = 0.0;
+  ASSERT_EQ(file_units::open(Unit::Listing, "job.out", file_units::Mode::Write), file_units::IO_OK);
+  Calc_Rfactors_Flip(1, 1, 1, 1, chi2);
+  file_units::close(Unit::Listing);
+  EXPECT_NEAR(chi2, W / n, 1e-9 * W);
+  EXPECT_NEAR(st.RF2, 100.0 * A2 / S1, 1e-9);
+  EXPECT_NEAR(st.SumWFo2, W1, 1e-6 * W1);
+  const std::string out = tavrel::testing::read_file("job.out");
+  EXPECT_NE(out.find(" =>    RFlip-factor      = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |Flipobs|}        =   " +
+                     std::to_string(100.0 * A2).substr(0, 5)),
+            std::string::npos)
+      << out;
+  // The flipping-ratio file: the heading and one line per reflection.
+  const auto hkl = tavrel::testing::lines_of(tavrel::testing::read_file("job.hkl"));
+  ASSERT_EQ(hkl.size(), 2u + Hkl.size());
+  EXPECT_EQ(hkl[0], " => Flipping Ratios (I+/I-):");
+}
+
+TEST(SimulatedInt, WrittenFileReadsBackWithItsSatellites) {
+  tavrel::testing::Scratch_Folder folder("simulated_int");
+  tavrel::testing::Captured_Console console;
+  crystal_model(1);
+  Run_Dimensions.MaxREFLX = 400;
+  Deallocate_Global_Arrays();
+  Allocate_Global_Arrays();
+  File_Names(0) = "job";
+  File_Names(1) = "job";
+  Title = "Simulated satellites";
+  Cry = 4;
+  Phase_Flags(1).Nvk = 1;
+  Prop_Vectors.Value(3, 1, 1) = 0.5;
+  Thmin(1) = 5.0;
+  Thmax(1) = 30.0;
+  Int_Stats(1, 1) = Integrated_Stats_Type{};
+  Int_Stats(1, 1).Lambda = Lambda;
+  ASSERT_EQ(file_units::open(Unit::Listing, "job.out", file_units::Mode::Write), file_units::IO_OK);
+  Gen_SXtal_Reflections(400, 1, nullptr);
+  Sim_SXtal_Intensities(1);
+  double chi2 = 0.0;
+  Calc_Rfactors_Flip(1, 1, 2, 1, chi2);  // copies the values into the observations, writes job.int
+  const int n = Int_Stats(1, 1).NREF_INT;
+  ASSERT_GT(n, 10);
+  std::map<std::array<int, 4>, double> simulated;
+  int satellites = 0;
+  for (int r = 400; r > 400 - n; --r) {
+    int f = 0, w = 0, h = 0, k = 0, l = 0;
+    Unpack_Reflection(IREFS(r, 1), f, w, h, k, l);
+    simulated[{h, k, l, IHKL(r, 1)}] = FOBS(r, 1);
+    satellites += IHKL(r, 1) != 0;
+  }
+  EXPECT_GT(satellites, 0);
+  // Read back as the data of a refinement.
+  Cry = 1;
+  Int_Stats(1, 1) = Integrated_Stats_Type{};
+  Read_Integrated_Intensities(1, 1);
+  file_units::close(Unit::Listing);
+  ASSERT_EQ(Int_Stats(1, 1).NREF_INT, n);
+  for (int r = 400; r > 400 - n; --r) {
+    int f = 0, w = 0, h = 0, k = 0, l = 0;
+    Unpack_Reflection(IREFS(r, 1), f, w, h, k, l);
+    EXPECT_NEAR(FOBS(r, 1), simulated.at({h, k, l, IHKL(r, 1)}), 1e-4) << h << " " << k << " " << l;
+    EXPECT_DOUBLE_EQ(SIGM(r, 1), 0.1);
+  }
+}
+
 }  // namespace
