@@ -21,6 +21,7 @@
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/setup/setup_stages.h"
 #include "tavrel/setup_listings/setup_listings.h"
+#include "tavrel/structure_factors/multipole_form_factors.h"
 #include "tavrel/structure_factors/scattering_tables.h"
 #include "text/fixed_format.h"
 
@@ -36,6 +37,37 @@ constexpr double deg = 3.14159265358979323846 / 180.0;
 
 double pv(int ph, int s, int p) { return Phase_Pattern_Params.Value(ph, s, p); }
 double pc(int ph, int s, int p) { return Phase_Pattern_Params.Code(ph, s, p); }
+
+// The initial magnetic form factor of every multipolar and MPOL atom of the phase in pattern p
+// at sin(theta)/lambda = 0.01 .. 1.00, ten values a line.
+void list_initial_form_factors(int p, int ph) {
+  const int first = code_places::atoms_before(ph);
+  for (int a = first + 1; a <= first + Phase_Flags(ph).Nat; ++a) {
+    const std::string& t = Atom_Typ(a);
+    if (t != "MULT" && t != "DIPO" && t != "QUAD" && t != "HXAP" && t != "DISP" && t != "MPOL") continue;
+    out("");
+    out(" => Initial magnetic form-factor for atom: " + Atom_Label(a) + "  " + t);
+    out("    100 values starting at sinTheta/Lambda=0.01 and ending at sinTheta/Lambda=1.00 (step=0.01): ");
+    out("");
+    std::string line;
+    for (int i = 1; i <= 100; ++i) {
+      const double s = 0.01 * i;
+      double re = 0.0, im = 0.0;
+      if (t == "MPOL") {
+        int status = 0;
+        const int species = std::abs(Atom_Species(a, 2, p));
+        if (species >= 1 && species <= N_SPE) Calc_Exp_FormFactor(p, species, a, s * s, re, status);
+      } else {
+        Calc_Multipole_Terms(p, a, s * s, {1.0, 0.0, 0.0}, re, im);
+      }
+      line += F(re, 12, 5);
+      if (i % 10 == 0) {
+        out(line);
+        line.clear();
+      }
+    }
+  }
+}
 
 std::string values(int ph, int p, std::initializer_list<int> slots, int w, int d) {
   std::string s;
@@ -254,6 +286,7 @@ void Prepare_Phase_Reflections(int ph) {
     const int index = Anom_Index(p);
     if (!(std::abs(f.Jbt) == 3 || (std::abs(f.Jbt) == 2 && f.Nat == 0)))
       Set_Scattering_Tables(p, ph, f.Nat, std::abs(Nsc(p)), std::min(index, 5), std::abs(Jtyp(ph, p)));
+    list_initial_form_factors(p, ph);
     int last = 0;
     for (int q = 1; q <= ph; ++q) last += Phase_Refl_Count(q, p);
     const int first = last - Phase_Refl_Count(ph, p) + 1;

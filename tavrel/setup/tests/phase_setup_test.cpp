@@ -7,6 +7,8 @@
 #include "reflections/ksx_scattering_tables.h"
 #include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/setup/tests/setup_fixture.h"
+#include "tavrel/structure_factors/multipole_form_factors.h"
+#include "tavrel/structure_factors/scattering_tables.h"
 #include "text/fixed_format.h"
 
 namespace tavrel {
@@ -217,6 +219,47 @@ TEST_F(Setup_Job, ReflectionListsOfThePhaseAreReadFromItsFile) {
                 setup::Prepare_Phase_Reflections(1);
               }),
               " Reflection lists of phases with Irf = -2 or -3 cannot be read");
+}
+
+
+// The initial magnetic form factors of the multipolar and MPOL atoms are listed at
+// sin(theta)/lambda = 0.01 .. 1.00, ten a line.
+TEST_F(Setup_Job, InitialMagneticFormFactorsAreListed) {
+  Irf(1, 1) = 0;
+  Pattern_Flag(1) = 0;
+  Phase_Flags(1).Jbt = 3;
+  Phase_Flags(1).Nat = 2;
+  Atom_Typ(1) = "MPOL";
+  Atom_Label(1) = "Fe1";
+  Atom_Species(1, 2, 1) = -2;
+  for (int i = 1; i <= 28; ++i) Form_Values(i, 2, 1) = 0.0;
+  Form_Values(7, 2, 1) = 1.0;  // <j0> = 1 at every s
+  Atom_Params.Value(1, 19) = 2.0;
+  Atom_Typ(2) = "DIPO";
+  Atom_Label(2) = "Cu1";
+  Atom_Spc(2) = 1;
+  Local_Frame_Count = 1;
+  Multipole_Frame_Lines(1) = Multipole_Frame_Line{};
+  Multipole_Frame_Lines(1).Exponents = {0, 3};
+  Multipole_Frame_Lines(1).Matrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  for (int k = 19; k <= 25; ++k) Atom_Params.Value(2, k) = std::vector<double>{1.0, 0, 0, 0, 1.0, 0, 4.0}[k - 19];
+  setup::Prepare_Phase_Reflections(1);
+  const std::vector<std::string> lines = listing_lines();
+  std::size_t at = 0;
+  while (at < lines.size() && lines[at].find("Initial magnetic form-factor for atom: Fe1") == std::string::npos) ++at;
+  ASSERT_LE(at + 13, lines.size());
+  EXPECT_NE(lines[at].find("Fe1  MPOL"), std::string::npos);
+  for (int r = 0; r < 10; ++r) EXPECT_EQ(lines[at + 3 + r], [] {
+      std::string s;
+      for (int i = 0; i < 10; ++i) s += "     0.53920";
+      return s;
+    }());
+  // A hydrogen-like 3p_z orbital, taken along x (the direction of the listing).
+  while (at < lines.size() && lines[at].find("Cu1  DIPO") == std::string::npos) ++at;
+  ASSERT_LE(at + 13, lines.size());
+  double re = 0.0, im = 0.0;
+  Calc_Multipole_Terms(1, 2, 0.0001, {1, 0, 0}, re, im);
+  EXPECT_EQ(lines[at + 3].substr(0, 12), fixfmt::F(re, 12, 5));
 }
 
 }  // namespace

@@ -393,6 +393,10 @@ TEST(FlippingRatio, DerivativeTableAgainstCentralDifferences) {
       {"MULT", {0.6, 3.0, 0.3, 4.0, 0.2, -0.1, 0.3, 3.5, 0.1, 0.2, -0.3, 0.25, 0.05, 4.0, 0.1, -0.2, 0.05,
                 0.3, 0.1, 0.02, -0.1, 4.5, 0.1, 0.05, -0.1, 0.2, 0.3, -0.05, 0.1, 0.02, 0.15, 5.0},
        {2, 4, 3, 4, 4, 5}},
+      // Only even orders populated: F is real, yet the odd populations have derivatives.
+      {"MULT", {0.6, 3.0, 0.3, 4.0, 0, 0, 0, 3.5, 0.1, 0.2, -0.3, 0.25, 0.05, 4.0, 0, 0, 0,
+                0, 0, 0, 0, 4.5, 0.1, 0.05, -0.1, 0.2, 0.3, -0.05, 0.1, 0.02, 0.15, 5.0},
+       {2, 4, 3, 4, 4, 5}},
   };
   for (int ic : {1, 2}) {
     const std::array<double, 3> h = {1, -2, 3};
@@ -418,6 +422,8 @@ TEST(FlippingRatio, DerivativeTableAgainstCentralDifferences) {
           v = v0;
           const double sign = r.what == "atom 1 slot 20" ? -1.0 : 1.0;
           EXPECT_NEAR(d(static_cast<int>(n) + 1), sign * (rp - rm) / (2 * dh), 1e-5) << r.what;
+          if (typ == "MULT" && p[4] == 0.0 && ic == 1 && r.what == "atom 3 slot 23")
+            EXPECT_GT(std::abs(d(static_cast<int>(n) + 1)), 1e-6);
         }
       }
     }

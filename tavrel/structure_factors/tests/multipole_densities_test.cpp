@@ -79,6 +79,7 @@ TEST(MultipoleDensities, NumericalTransformOfTheGridGivesTheFormFactor) {
       {"HXAP", {1.2, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 0.2, 30, 0.4, 70, 2.5}, {0, -3}},
       {"HXAP", {1.2, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 0.2, 30, 0.4, 70, 5.0}, {0, 4}},
       {"DISP", {1.1, 0.5, 0.4, 30, 0.3, -70, 0.6, 20, 1.7, 1.8}, {1, 1, -1}},
+      {"DISP", {1.1, 0.5, 0.4, 30, 0.3, -70, 0.6, 20, 1.5, 1.4}, {2, 2, 2}},  // hydrogen-like 2s-2p
       {"MULT", {0.6, 1.9, 0.3, 2.0, 0.2, -0.1, 0.3, 1.9, 0.1, 0.2, -0.3, 0.25, 0.05, 2.0, 0.1, -0.2, 0.05,
                 0.3, 0.1, 0.02, -0.1, 2.1, 0.1, 0.05, -0.1, 0.2, 0.3, -0.05, 0.1, 0.02, 0.15, 2.2},
        {2, 3, 2, 3, 3, 4}},
@@ -90,14 +91,16 @@ TEST(MultipoleDensities, NumericalTransformOfTheGridGivesTheFormFactor) {
     set_atom(1, c.typ, c.p, c.ints, L);
     const Density_Grid G = atom_density(N);
     const double pop = c.typ == "MULT" ? c.p[0] + c.p[2] : c.p[0];
-    EXPECT_NEAR(transform(G, N, a, {0, 0, 0}).real(), pop, 2e-4 * pop);
+    // An s density has a cusp at the nucleus, which the grid sum resolves to about 0.1 %.
+    const double tol = (c.typ == "DISP" && c.ints[2] >= 0 ? 2e-3 : 2e-4) * pop;
+    EXPECT_NEAR(transform(G, N, a, {0, 0, 0}).real(), pop, tol);
     for (double s2 : {0.02, 0.08}) {
       const double q = 4 * M_PI * std::sqrt(s2);
       const std::array<double, 3> Q = {q * dir[0], q * dir[1], q * dir[2]};
       const cd num = transform(G, N, a, Q);
       const cd ff = form_factor(s2, mul(L, dir));
-      EXPECT_NEAR(num.real(), ff.real(), 2e-4 * pop) << s2;
-      EXPECT_NEAR(num.imag(), ff.imag(), 2e-4 * pop) << s2;
+      EXPECT_NEAR(num.real(), ff.real(), tol) << s2;
+      EXPECT_NEAR(num.imag(), ff.imag(), tol) << s2;
     }
   }
 }
