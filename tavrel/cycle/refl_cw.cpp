@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/broadening.h"
@@ -183,7 +184,17 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
     if (jbt == 10 && nv == 0) {
       int offset = 0;
       for (int q = 1; q < ph; ++q) offset += Phase_Flags(q).Nat;
+      // The nuclear kernel counts the centring of the group built from the listed operators;
+      // a phase given by its operators alone keeps its own centring count.
+      const double ratio = Phase_Lattice_Count(ph) / std::max(1, Phase_Space_Groups(ph).Num_Lattice);
+      std::vector<double> before;
+      if (ratio != 1.0 && NP > 0) before.assign(&DERIV(1), &DERIV(1) + NP);
       Calc_SF_Nuclear(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, {h, k, l}, s2 / 4.0, I);
+      if (ratio != 1.0) {
+        I *= ratio * ratio;
+        for (int j = 1; j <= NP; ++j)
+          DERIV(j) = before[static_cast<std::size_t>(j - 1)] + ratio * ratio * (DERIV(j) - before[static_cast<std::size_t>(j - 1)]);
+      }
     }
     if (jbt != 10 || pf.MagMat != 0) {
       double M = 0.0;

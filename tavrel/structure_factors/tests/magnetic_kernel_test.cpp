@@ -172,6 +172,9 @@ TEST(MagneticKernel, BodyCentredAntiferromagnetInEveryDescription) {
       one_vector({0, 0, 1}, true);
       IHKL(1, 1) = 1;
       EXPECT_NEAR(moment_value({H[0], H[1], H[2] + 1.0}), expected, 1e-9 * (1 + expected)) << "I cen " << cen;
+      // The nuclear positions (no vector) receive no part of the Fourier components.
+      IHKL(1, 1) = 0;
+      EXPECT_EQ(moment_value(H), 0.0);
     }
     // Basis functions: one vector along c, coefficient m, in I 1.
     magnetic_phase(1, Tetragonal, Right, {{{0, 0, 0}, {Mz, 0, 0}}}, {identity}, 1, 2);
