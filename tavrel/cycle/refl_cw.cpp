@@ -13,6 +13,7 @@
 #include "tavrel/cycle/profile_cw.h"
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/reflections/intensity_corrections.h"
@@ -200,6 +201,10 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
       double M = 0.0;
       Magnetic_Intensity(p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2 / 4.0, M);
       I += M;
+      // The magnetic part of a nuclear and magnetic reflection is kept beside the points (never
+      // over the background of a point of the pattern).
+      const int at = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + i;
+      if (jbt == 10 && nv == 0 && BK.size() > 0 && at > NPTS(p) && at <= BK.ubound(1)) BK(at, p) = M;
     }
   } else {
     Write_Message_Stop(" Structure-factor kernel of structure type" + fixfmt::I(pf.Jbt, 4) +
