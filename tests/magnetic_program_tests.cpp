@@ -1,7 +1,7 @@
 // Whole-program tests of magnetic phases: the MnO example. The program simulates the neutron
 // pattern of the nuclear and the antiferromagnetic phase (k = 1/2 1/2 1/2) with counting noise;
-// three jobs refine it from a perturbed start, the moment given by its components, by the
-// coefficient of a basis function and by a complex Fourier component. Every refined value comes
+// four jobs refine it from a perturbed start, the moment given by its components, by the
+// coefficient of a basis function, by a complex Fourier component and by a spherical moment. Every refined value comes
 // back within three standard deviations of the one that made the pattern, and the control file
 // each job writes runs again and continues where it stopped.
 #include <unistd.h>
@@ -45,12 +45,13 @@ struct Mno_Job {
 // factor 1/2 of the complex description counts the component once).
 const Mno_Job Jobs[] = {{"mnofit", "Rx_Mn_ph2", 4.58 / std::sqrt(2.0)},
                         {"mnofit_basis", "C1_Mn_ph2", 4.58 / std::sqrt(2.0)},
-                        {"mnofit_complex", "Mr_Mn_ph2", 2.0 * 4.58}};
+                        {"mnofit_complex", "Mr_Mn_ph2", 2.0 * 4.58},
+                        {"mnofit_spherical", "Rmom_Mn_ph2", 4.58}};
 
 TEST(MagneticProgram, MnOExampleReturnsToTheMomentInEveryDescription) {
   const fs::path dir = scratch("mno_magnetic_" + std::to_string(getpid()));
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic";
-  for (const char* f : {"mnosim.pcr", "mnofit.pcr", "mnofit_basis.pcr", "mnofit_complex.pcr"})
+  for (const char* f : {"mnosim.pcr", "mnofit.pcr", "mnofit_basis.pcr", "mnofit_complex.pcr", "mnofit_spherical.pcr"})
     fs::copy_file(example / f, dir / f);
   const Run_Result sim = run_program(dir, {"mnosim"});
   ASSERT_EQ(sim.status, 0) << sim.output;
