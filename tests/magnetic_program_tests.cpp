@@ -1,7 +1,7 @@
 // Whole-program tests of magnetic phases: the MnO example. The program simulates the neutron
 // pattern of the nuclear and the antiferromagnetic phase (k = 1/2 1/2 1/2) with counting noise;
-// three jobs refine it from a perturbed start, the moment given by its components, by the
-// coefficient of a basis function and by a complex Fourier component. Every refined value comes
+// four jobs refine it from a perturbed start, the moment given by its components, by the
+// coefficient of a basis function, by a complex Fourier component and by a spherical moment. Every refined value comes
 // back within three standard deviations of the one that made the pattern, and the control file
 // each job writes runs again and continues where it stopped.
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,13 @@ struct Mno_Job {
 // factor 1/2 of the complex description counts the component once).
 const Mno_Job Jobs[] = {{"mnofit", "Rx_Mn_ph2", 4.58 / std::sqrt(2.0)},
                         {"mnofit_basis", "C1_Mn_ph2", 4.58 / std::sqrt(2.0)},
-                        {"mnofit_complex", "Mr_Mn_ph2", 2.0 * 4.58}};
+                        {"mnofit_complex", "Mr_Mn_ph2", 2.0 * 4.58},
+                        {"mnofit_spherical", "Rmom_Mn_ph2", 4.58}};
 
 TEST(MagneticProgram, MnOExampleReturnsToTheMomentInEveryDescription) {
   const fs::path dir = scratch("mno_magnetic_" + std::to_string(getpid()));
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic";
-  for (const char* f : {"mnosim.pcr", "mnofit.pcr", "mnofit_basis.pcr", "mnofit_complex.pcr"})
+  for (const char* f : {"mnosim.pcr", "mnofit.pcr", "mnofit_basis.pcr", "mnofit_complex.pcr", "mnofit_spherical.pcr"})
     fs::copy_file(example / f, dir / f);
   const Run_Result sim = run_program(dir, {"mnosim"});
   ASSERT_EQ(sim.status, 0) << sim.output;
@@ -151,6 +153,38 @@ TEST(MagneticProgram, StructureFactorFileAndReflectionList) {
   const std::vector<double> e = numbers_of(list[6]);
   ASSERT_GE(e.size(), 11u) << list[6];
   EXPECT_NEAR(e[6], p2, 2e-3 * p2) << list[6];
+  fs::remove_all(dir);
+}
+
+// The same structure as one nuclear and magnetic phase (Jbt 10, F -1 with the vector k): the
+// nuclear part at the nuclear positions, the magnetic part at the satellites only. The
+// simulated counts are those of the two-phase job (the two differ by the rounding of the
+// occupations 1/48 to 0.02083 of the nuclear phase: at most a count or two).
+TEST(MagneticProgram, NuclearAndMagneticPhaseAsTheTwoPhases) {
+  const fs::path dir = scratch("mno_combined_" + std::to_string(getpid()));
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic" / "mnosim.pcr", dir / "mnosim.pcr");
+  fs::copy_file(fs::path(KSX_PROGRAM_TEST_DATA) / "mno_combined.pcr", dir / "mnocomb.pcr");
+  ASSERT_EQ(run_program(dir, {"mnosim"}).status, 0);
+  const Run_Result one = run_program(dir, {"mnocomb"});
+  ASSERT_EQ(one.status, 0) << one.output;
+  const auto counts = [](const std::string& text) {
+    std::istringstream in(text);
+    std::string header;
+    std::getline(in, header);
+    std::vector<double> v;
+    for (double c; in >> c;) v.push_back(c);
+    return v;
+  };
+  const std::vector<double> two = counts(read_file(dir / "mnosim.sim"));
+  const std::vector<double> single = counts(read_file(dir / "mnocomb.sim"));
+  ASSERT_EQ(two.size(), 2801u);
+  ASSERT_EQ(single.size(), two.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < two.size(); ++i) {
+    EXPECT_LE(std::abs(two[i] - single[i]), 3.0) << "point " << i;
+    if (two[i] != single[i]) ++differing;
+  }
+  EXPECT_LT(differing, 60);
   fs::remove_all(dir);
 }
 

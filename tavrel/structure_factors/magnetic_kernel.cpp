@@ -180,9 +180,12 @@ double k_sign(int phase, int n) {
 }
 
 // An atom takes part in the reflections of vector n.
+// With propagation vectors, the moments are the Fourier components of the listed vectors: the
+// reflections of no vector (the nuclear positions) receive none of them.
 bool admits(int phase, int a, int n) {
   const int nt = Atom_N_t(a);
   if (nt == 0 || nt == 2) return false;
+  if (n == 0 && Phase_Flags(phase).Nvk != 0) return false;
   const int vek = Atom_Ikv(a);
   if (vek == 0) return true;
   if (vek > 0) return n == vek;
@@ -727,6 +730,8 @@ std::vector<double> table_of(int p, int table_ref, int reflection, int nat) {
 }  // namespace
 
 void Clear_Moments_Ready() { Moments_Ready.fill(0); }
+
+double Phase_Lattice_Count(int phase) { return lattice_count(phase); }
 
 void Calc_SF_Magnetic(int pattern, int reflection, int phase, int nop, int nat, int atom_offset,
                       int centric, const std::array<double, 3>& hkl, double s2, double& value,

@@ -172,6 +172,9 @@ TEST(MagneticKernel, BodyCentredAntiferromagnetInEveryDescription) {
       one_vector({0, 0, 1}, true);
       IHKL(1, 1) = 1;
       EXPECT_NEAR(moment_value({H[0], H[1], H[2] + 1.0}), expected, 1e-9 * (1 + expected)) << "I cen " << cen;
+      // The nuclear positions (no vector) receive no part of the Fourier components.
+      IHKL(1, 1) = 0;
+      EXPECT_EQ(moment_value(H), 0.0);
     }
     // Basis functions: one vector along c, coefficient m, in I 1.
     magnetic_phase(1, Tetragonal, Right, {{{0, 0, 0}, {Mz, 0, 0}}}, {identity}, 1, 2);
@@ -246,6 +249,19 @@ TEST(MagneticKernel, HelixAgainstSupercell) {
     one_vector({0, 0, kz}, false);
     IHKL(1, 1) = 1;
     EXPECT_NEAR(moment_value(h), expected, 1e-9 * (1 + expected)) << "components";
+    // The interaction vector (times m = 1) is perpendicular to Q and its squared length is the
+    // value.
+    Mag_Vector mp{};
+    magnetic_phase(1, Tetragonal, Right, {{r, {m, m, 0.0}}}, {{1, {0, 0, 0}}}, 1, 1);
+    Phase_Flags(1).Hel = 2;
+    one_vector({0, 0, kz}, false);
+    IHKL(1, 1) = 1;
+    Calc_SF_Magnetic_Complex(1, 1, 1, 1, 1, 0, 1, h, s2_of(h), v, false, nullptr, &mp);
+    cd dot = 0.0;
+    double len = 0.0;
+    for (int i = 0; i < 3; ++i) dot += mp[i] * (h[i] / Tetragonal[i]), len += std::norm(mp[i]);
+    EXPECT_NEAR(std::abs(dot), 0.0, 1e-12);
+    EXPECT_NEAR(len, v, 1e-9 * (1 + v));
     // Changing Chi turns the moments in their plane: the intensity stays.
     magnetic_phase(1, Tetragonal, Right, {{r, {m, m, 37.0}}}, {{1, {0, 0, 0}}}, 1, 1);
     Phase_Flags(1).Hel = 2;
