@@ -334,6 +334,55 @@ TEST(MagneticKernel, DomainsAndTheStoredVector) {
   EXPECT_NEAR(moment_value({0, 0, 1}), 0.0, 1e-12);
 }
 
+// The Fourier factor, the sign of k and the vectors an atom's moment belongs to.
+TEST(MagneticKernel, PropagationVectorRules) {
+  const V3 h = {1.5, 0.0, 0.5};
+  const auto phase = [&](int nvk, bool augmented, int vek) {
+    magnetic_phase(1, Tetragonal, Right, {{{0.1, 0.2, 0.3}, {1.0, 2.0, 0.5}, {}, 1.0, 0.0, 0.0, vek}}, {{1, {0, 0, 0}}}, 1, 1);
+    Phase_Flags(1).Nvk = nvk;
+    Minus_K_Flag(1) = augmented ? "Y" : "N";
+    for (int j = 1; j <= nvk; ++j) Vector_Minus_K(j, 1) = 0;
+  };
+  // k equivalent to -k: the factor 1 without Hel, 1/2 with Hel = 1.
+  phase(1, false, 0);
+  Vector_Minus_K(1, 1) = 1;
+  IHKL(1, 1) = 1;
+  const double full = moment_value(h);
+  Phase_Flags(1).Hel = 1;
+  EXPECT_NEAR(moment_value(h), 0.25 * full, 1e-12 * full);
+  Vector_Minus_K(1, 1) = 0;
+  Phase_Flags(1).Hel = 0;
+  EXPECT_NEAR(moment_value(h), 0.25 * full, 1e-12 * full);
+  // An atom of Vek = -1 belongs to vectors 1 and 2 of a plain list, 1 and 1 + N of a list
+  // completed with -k (N = Nvk / 2); Vek = 2 to vector 2 alone.
+  struct Case {
+    int nvk;
+    bool augmented;
+    int vek, n;
+    bool contributes;
+  };
+  for (const Case& c : std::vector<Case>{{3, false, -1, 1, true},  {3, false, -1, 2, true},  {3, false, -1, 3, false},
+                                        {4, true, -1, 1, true},   {4, true, -1, 3, true},   {4, true, -1, 2, false},
+                                        {3, false, 2, 2, true},   {3, false, 2, 1, false},  {3, false, 0, 3, true}}) {
+    phase(c.nvk, c.augmented, c.vek);
+    IHKL(1, 1) = c.n;
+    EXPECT_EQ(moment_value(h) > 0.0, c.contributes) << c.nvk << " " << c.augmented << " " << c.vek << " " << c.n;
+  }
+  // The sign of k: reflections of the second half of a completed list take the magnetic phase
+  // with +1, the first half with -1; the value of a single atom does not change with it, the
+  // relative phase of two atoms does.
+  for (int n : {1, 2}) {
+    magnetic_phase(1, Tetragonal, Right, {{{0.0, 0.0, 0.0}, {0, 2.0, 0}, {}, 1.0, 0.0, 0.0}, {{0.0, 0.0, 0.0}, {0, 2.0, 0}, {}, 1.0, 0.0, 0.125}},
+                   {{1, {0, 0, 0}}}, 1, 1);
+    Phase_Flags(1).Nvk = 2;
+    Minus_K_Flag(1) = "Y";
+    IHKL(1, 1) = n;
+    moment_value(h);
+    // F = f w m (1 + e^{2 pi i sigma 0.125}): the imaginary part has the sign of sigma.
+    EXPECT_EQ(Mhv(2, 1).imag() > 0.0, n == 2) << n;
+  }
+}
+
 TEST(MagneticKernel, RefinedMagneticPhaseIsReducedOnce) {
   magnetic_phase(1, Tetragonal, Right, {{{0, 0, 0}, {1, 0, 0}, {}, 1.0, 0.0, 1.25}, {{0.5, 0, 0}, {1, 0, 0}, {}, 1.0, 0.0, -0.75}},
                  {{1, {0, 0, 0}}}, 1, 1);
