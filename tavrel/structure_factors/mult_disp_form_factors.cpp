@@ -45,16 +45,29 @@ void Calc_Mult_FormFactor(int atom, double s2, const std::array<double, 3>& u, d
   // l, exponent slot, first coefficient slot (m = -l .. l), Slater power.
   const Term terms[6] = {{4, 50, 41, pw[5]}, {3, 40, 33, pw[4]}, {2, 32, 27, pw[3]},
                          {1, 26, 23, pw[2]}, {0, 22, 21, pw[1]}, {0, 20, 19, pw[0]}};
-  for (const Term& t : terms) {
+  // Radial integrals of the six terms, reused while the length of the scattering vector and
+  // the term's exponent and power stay the same (the symmetry copies of an atom).
+  struct Term_Cache {
+    bool valid = false;
+    int n = 0;
+    double zeta = 0.0, Q = 0.0, jv = 0.0, jd = 0.0;
+  };
+  static std::array<Term_Cache, 6> cache;
+  for (int ti = 0; ti < 6; ++ti) {
+    const Term& t = terms[ti];
     const double zed = Atom_Params.Value(atom, t.zslot);
     if (zed < 0.0) continue;
     const double zeta = zed / Bohr_Radius;
     const int n = t.power;
-    const double c = ipow(zeta, n + 3) / fact(n + 2);
-    const double jv = c * Slater_Bessel_Integral(n, t.l, zeta, Q);
-    // d<j>/dzeta written without a division by zeta, so that zeta = 0 gives 0.
-    const double jd = (n + 3) * ipow(zeta, n + 2) / fact(n + 2) * Slater_Bessel_Integral(n, t.l, zeta, Q) -
-                      c * Slater_Bessel_Integral(n + 1, t.l, zeta, Q);
+    Term_Cache& tc = cache[static_cast<std::size_t>(ti)];
+    if (!(tc.valid && tc.n == n && tc.zeta == zeta && tc.Q == Q)) {
+      const double c = ipow(zeta, n + 3) / fact(n + 2);
+      const double I0 = Slater_Bessel_Integral(n, t.l, zeta, Q);
+      // d<j>/dzeta written without a division by zeta, so that zeta = 0 gives 0.
+      tc = {true, n, zeta, Q, c * I0,
+            (n + 3) * ipow(zeta, n + 2) / fact(n + 2) * I0 - c * Slater_Bessel_Integral(n + 1, t.l, zeta, Q)};
+    }
+    const double jv = tc.jv, jd = tc.jd;
     double sum = 0.0;
     std::array<double, 9> dl{};
     for (int m = -t.l; m <= t.l; ++m) {

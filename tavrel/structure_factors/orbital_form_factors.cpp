@@ -224,17 +224,37 @@ void orbital_form_factor(int l, int pattern, int atom, double s2, const std::arr
   const double zeff = Atom_Params.Value(atom, zslot);
 
   // Radial integrals of orders 0, 2, .., 2l.
-  std::array<double, 4> jv{}, jd{};
-  std::span<double> V(jv.data(), static_cast<std::size_t>(l + 1)), D(jd.data(), static_cast<std::size_t>(l + 1));
+  // The integrals depend on the length of the scattering vector only: the symmetry copies of
+  // an atom, evaluated in a row, reuse those of the first.
+  struct Radial_Cache {
+    bool valid = false;
+    int l = 0, rm = 0, pattern = 0, species = 0;
+    double zeff = 0.0, s2 = 0.0;
+    std::array<double, 4> jv{}, jd{};
+  };
+  static Radial_Cache cache;
   const int rm = record_integers(atom)[1];
-  const double Q = 2.0 * Pi * (2.0 * std::sqrt(s2));
-  if (rm < 0) {
-    Slater_Radial_Integrals(-rm, 2 * l, zeff, Q, V, D);
-  } else if (rm <= l) {
-    Tabulated_Radial_Integrals(pattern, std::abs(Atom_Species(atom, 2, pattern)), s2, V, D);
-  } else {
-    Hydrogenic_Radial_Integrals(rm, l, 2 * l, zeff, Q, V, D);
+  const int species = std::abs(Atom_Species(atom, 2, pattern));
+  // Tabulated integrals are read afresh each time (the species table is the caller's).
+  const bool tabulated = rm >= 0 && rm <= l;
+  if (tabulated || !(cache.valid && cache.l == l && cache.rm == rm && cache.zeff == zeff && cache.s2 == s2)) {
+    cache = Radial_Cache{true, l, rm, pattern, species, zeff, s2, {}, {}};
+    std::span<double> V(cache.jv.data(), static_cast<std::size_t>(l + 1)),
+        D(cache.jd.data(), static_cast<std::size_t>(l + 1));
+    const double Q = 2.0 * Pi * (2.0 * std::sqrt(s2));
+    if (rm < 0) {
+      Slater_Radial_Integrals(-rm, 2 * l, zeff, Q, V, D);
+    } else if (tabulated) {
+      Tabulated_Radial_Integrals(pattern, species, s2, V, D);
+      cache.valid = false;
+    } else {
+      cache.valid = false;  // a stop inside leaves no half-made entry
+      Hydrogenic_Radial_Integrals(rm, l, 2 * l, zeff, Q, V, D);
+      cache.valid = true;
+    }
   }
+  const std::array<double, 4>& jv = cache.jv;
+  const std::array<double, 4>& jd = cache.jd;
 
   // w_d = (-1)^(L/2) <j_L> y_d(u) and its Zeff derivative per density harmonic.
   const std::size_t ND = T.dens.size();

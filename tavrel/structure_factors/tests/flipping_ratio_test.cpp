@@ -422,8 +422,9 @@ TEST(FlippingRatio, DerivativeTableAgainstCentralDifferences) {
           v = v0;
           const double sign = r.what == "atom 1 slot 20" ? -1.0 : 1.0;
           EXPECT_NEAR(d(static_cast<int>(n) + 1), sign * (rp - rm) / (2 * dh), 1e-5) << r.what;
-          if (typ == "MULT" && p[4] == 0.0 && ic == 1 && r.what == "atom 3 slot 23")
+          if (typ == "MULT" && p[4] == 0.0 && ic == 1 && r.what == "atom 3 slot 23") {
             EXPECT_GT(std::abs(d(static_cast<int>(n) + 1)), 1e-6);
+          }
         }
       }
     }
