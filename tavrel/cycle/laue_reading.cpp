@@ -227,7 +227,9 @@ void Read_Laue_Intensities(int p, int ph) {
             ICOD(i, p) = 0;
           }
         }
-        if (lambda < Lambda_min(p) || lambda > Lambda_max(p)) {
+        // A pattern without a wavelength range (monochromatic data) takes every wavelength.
+        const bool ranged = Lambda_max(p) > Lambda_min(p);
+        if (ranged && (lambda < Lambda_min(p) || lambda > Lambda_max(p))) {
           ICOD(i, p) = 0;
           Write_Listing(reflection_text(h, k, l, f2, sig, set) + " is excluded");
           Write_Listing("    because it is outside then considered wavelength range. Observed Lambda =" +
@@ -429,6 +431,9 @@ void read_histogram_spectrum(int p) {
   }
   if (n < 2) file_error(name, lineno, "At least two points are needed");
   Spectrum_Points(p) = n;
+  // The spectrum's wavelengths are the range of the pattern.
+  Lambda_min(p) = Spectrum_Lambda(1, p);
+  Lambda_max(p) = Spectrum_Lambda(n, p);
 }
 
 }  // namespace

@@ -412,6 +412,14 @@ TEST_F(LaueJob, ReaderMarksRangeAbsencesAndEndsAtTheZeroReflection) {
   EXPECT_DOUBLE_EQ(Sum_F2_Obs(1, 1), 180.0);
   EXPECT_NEAR(REFS(maxr, 4, 1), 0.5 / 4.239, 1e-12);
   EXPECT_NEAR(REFS(maxr, 3, 1), 4.0 * (4.239 / 1.2) * (4.239 / 1.2), 1e-9);
+
+  // Monochromatic data give no wavelength range: no wavelength is excluded.
+  Lambda_min(1) = Lambda_max(1) = 0.0;
+  Laue_Files_Read(1) = 0;
+  Nref_Obs(1, 1) = 0;
+  Read_Laue_Intensities(1, 1);
+  EXPECT_EQ(ICOD(maxr - 2, 1), 1);
+  EXPECT_EQ(ICOD(maxr - 3, 1), 0);
 }
 
 // Groups, rejections and the factors of a phase: a group (-1, 150), a single accepted
