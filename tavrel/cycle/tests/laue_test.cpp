@@ -383,6 +383,30 @@ TEST_F(LaueJob, NegativeIntensitiesJoinTheNextMeasuredOne) {
   EXPECT_NEAR(pass(500.0), 0.25 * (500.0 - sum) * sum / S, 1e-9 * sum * sum);
   // A closing intensity below Rmub sigma discards the group.
   EXPECT_EQ(pass(1.0), 0.0);
+  // So does an excluded closing observation (code 0), as its agreement factors leave it out.
+  ICOD(top - 2, 1) = 0;
+  EXPECT_EQ(pass(500.0), 0.0);
+  ICOD(top - 2, 1) = 1;
+  // The phase's chi2 scales the variances only once there is one: 0 before the first factors.
+  RMuc(1, 1) = 1.0;
+  Chi2_Int(1, 1) = 0.0;
+  EXPECT_NEAR(pass(500.0), 0.25 * (500.0 - sum) * sum / S, 1e-9 * sum * sum);
+  Chi2_Int(1, 1) = 2.0;
+  EXPECT_NEAR(pass(500.0), 0.125 * (500.0 - sum) * sum / S, 1e-9 * sum * sum);
+}
+
+// The ratio of the observed to the calculated sums of a phase (structure factor and extinction,
+// no Laue corrections): a list made with twice the calculated intensities gives 2.
+TEST_F(LaueJob, ScaleRatioOfTheObservedToTheCalculatedSums) {
+  Calc_Laue_Normal_Eqs(1, Nref_Par);
+  std::vector<double> ratio;
+  Calc_Int_Scale_Ratio(1, ratio);
+  const double S = Phase_Pattern_Params.Value(1, Slot_Scale, 1);
+  for (int i = base + 1; i <= top; ++i) FOBS(i, 1) = 2.0 * S * FF(i, 1) * CORR(i, 1);
+  RMub(1, 1) = 0.0;
+  Calc_Int_Scale_Ratio(1, ratio);
+  ASSERT_EQ(ratio.size(), 2u);
+  EXPECT_NEAR(ratio[1], 2.0, 1e-12);
 }
 
 TEST_F(LaueJob, ReaderMarksRangeAbsencesAndEndsAtTheZeroReflection) {
