@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <array>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -472,9 +473,23 @@ TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
   EXPECT_NEAR(Chi2_Int(1, 1), expected, 1e-9 * expected);
   EXPECT_NEAR(Sum_F2w_Obs(1, 1), 150.0 * 150.0 / 9.0 + FOBS(top - 2, 1) * FOBS(top - 2, 1) / 4.0, 1e-6);
 
-  // The final pass lists the member without its own Iobs, the rejected one as excluded.
+  // The final pass lists the member without its own Iobs, the rejected one as excluded, and
+  // writes the group's Fourier lines (h k l Fc phi Fo sigma(Fo)).
+  Fou(1) = 1;
   Calc_Rfactors_Int(1, 1, 1, 1, chi2);
   Close_Run_Files();
+  const std::vector<std::string> fou = testing::lines_of(testing::read_file("pbso4laue.fou"));
+  ASSERT_GE(fou.size(), 3u);
+  EXPECT_EQ(fou[0].rfind(" Phase no.:   1 PbSO4", 0), 0u) << fou[0];
+  for (int m = 0; m < 2; ++m) {
+    std::istringstream in(fou[static_cast<std::size_t>(m + 1)]);
+    double h, k, l, fc, phi, fo, sf;
+    in >> h >> k >> l >> fc >> phi >> fo >> sf;
+    const int i = top - m;
+    EXPECT_NEAR(fc, std::sqrt(FF(i, 1)), 1e-4);
+    EXPECT_NEAR(fo, fc * std::sqrt(150.0 / (ic(top) + ic(top - 1))), 2e-4);
+    EXPECT_NEAR(sf, fo * 3.0 / (2.0 * 150.0), 1e-4);  // sigma(Iobs) 3 of the closing one
+  }
   const std::vector<std::string> out = testing::lines_of(testing::read_file("pbso4laue.out"));
   int members = 0, excluded = 0;
   for (const std::string& l : out) {
