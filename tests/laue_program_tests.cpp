@@ -116,7 +116,8 @@ std::string synthetic_laue_list() {
         const double sigma = 0.02 * io + 0.05;
         // Counting noise of one standard deviation (Box-Muller).
         const double u1 = std::max(rng.next(), 1.0e-12), u2 = rng.next();
-        const double noisy = io + sigma * std::sqrt(-2.0 * std::log(u1)) * std::cos(two_pi * u2);
+        // A negative intensity would mark a member of an overlap group: none is written.
+        const double noisy = std::max(0.0, io + sigma * std::sqrt(-2.0 * std::log(u1)) * std::cos(two_pi * u2));
         std::snprintf(line, sizeof line, "%4d%4d%4d %14.5f %12.5f  0.0 %9.5f  0.0 %8.3f %8.5f  0.0  0.0\n", h,
                       k, l, noisy, sigma, d, nu, lambda);
         out << line;
