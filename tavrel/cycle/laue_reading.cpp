@@ -182,6 +182,8 @@ void Read_Laue_Intensities(int p, int ph) {
         at += 9;
         double code = 1.0;
         if (multiphase && !to_real(it[at], code)) file_error(name, lineno, "The phase code is not a number: " + it[at]);
+        if (multiphase && !(code >= 1.0 && code < Nph + 1.0))
+          file_error(name, lineno, "The phase code must be a phase number, 1 to " + std::to_string(Nph));
         const double f2 = v[0], d = v[3], lambda = v[6];
         double sig = v[1];
         if (!(d > 0.0)) file_error(name, lineno, "The d-spacing must be positive");
