@@ -167,9 +167,10 @@ void Read_Laue_Intensities(int p, int ph) {
         std::size_t at = 0;
         if (!to_int(it[0], h) || (it.size() > 1 && !to_int(it[1], k)) || (it.size() > 2 && !to_int(it[2], l)))
           file_error(name, lineno, "The indices h, k, l must be integers");
+        // The reflection 0 0 0 (with ivk 0 or none) ends the data.
         if (it.size() >= 3 && h == 0 && k == 0 && l == 0) {
-          if (!with_ivk) break;
-          if (it.size() >= 4 && to_int(it[3], ivk) && ivk == 0) break;
+          if (!with_ivk || it.size() == 3) break;
+          if (to_int(it[3], ivk) && ivk == 0) break;
         }
         if (it.size() < need)
           file_error(name, lineno, "Too few items: " + std::to_string(need) + " expected, " +
