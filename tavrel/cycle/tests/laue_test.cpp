@@ -505,5 +505,31 @@ TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
   EXPECT_TRUE(fs::exists("pbso4laue_bad_refl.hkl"));
 }
 
+// A fixed spectrum read from its file: linear between its points, its wavelengths the range of
+// the pattern; a file out of order stops with its name and line.
+TEST_F(LaueJob, FixedSpectrumFromItsFile) {
+  testing::write_file("spectrum.dat", "! wavelength flux\n 0.7 2.0\n 1.5 4.0\n 3.5 1.0\n");
+  Inc_Spect(1) = 2;
+  Histogram_File_Name(1) = "spectrum.dat";
+  Prepare_Laue_Patterns();
+  EXPECT_EQ(Spectrum_Points(1), 3);
+  EXPECT_EQ(Lambda_min(1), 0.7);
+  EXPECT_EQ(Lambda_max(1), 3.5);
+  const int i = top;
+  BETI(i, 1) = 0.0;
+  Incident_Spectrum_Interpolate(1, i, 1, {2.0, 1.0, 1.0}, REFS(i, 4, 1), 2.0, 50.0, 1);
+  EXPECT_NEAR(Laue_Obs_Flux[1], 4.0 - 3.0 * (0.5 / 2.0), 1e-12);
+  EXPECT_NEAR(CORR(i, 1), REFS(i, 3, 1) * Laue_Obs_Flux[1], 1e-9 * CORR(i, 1));
+
+  testing::write_file("spectrum.dat", " 0.7 2.0\n 1.5 4.0\n 1.2 1.0\n");
+  try {
+    Prepare_Laue_Patterns();
+    ADD_FAILURE() << "a spectrum out of order was read";
+  } catch (const Program_Stop& s) {
+    EXPECT_NE(s.Text.find("wavelengths must ascend"), std::string::npos) << s.Text;
+  }
+  EXPECT_TRUE(console_has(console, "spectrum.dat  line: 3"));
+}
+
 }  // namespace
 }  // namespace tavrel
