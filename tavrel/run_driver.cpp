@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/laue_data.h"
 #include "tavrel/cycle/refine_lsq.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/messages.h"
@@ -115,6 +116,7 @@ void Run_Job(int new_pcr, std::optional<int> reader_arg) {
       break;
   }
   if (status == 0) Write_Final_Results(NPHT);
+  if (status == 0 && Extinction_Warning_Flag) Write_Message(Extinction_Warning_Text);
   if (status != 0) Job_Abnormal_End = true;
   if (Pending_Warning) Write_Message(Pending_Warning_Text.substr(0, 120));
 

@@ -96,9 +96,12 @@ struct Lcg {
 // Every present reflection with 0.05 <= sin(theta)/lambda <= 0.6, about one in three of them,
 // each seen at its own wavelength and detector angle: I = scale Lp Flux(lambda) F^2 / cos(nu),
 // with counting noise of 2 % + 0.05.
-std::string synthetic_laue_list() {
+// With monochromatic set, the same reflections at 1.2 A without Lorentz factor, spectrum and
+// efficiency: I = scale F^2.
+std::string synthetic_laue_list(bool monochromatic = false) {
   std::ostringstream out;
-  out << "PbSO4 synthetic neutron Laue list: published structure, Chebyshev spectrum\n";
+  out << (monochromatic ? "PbSO4 synthetic monochromatic neutron list: published structure\n"
+                        : "PbSO4 synthetic neutron Laue list: published structure, Chebyshev spectrum\n");
   Lcg rng;
   char line[200];
   for (int h = -10; h <= 10; ++h)
@@ -108,15 +111,18 @@ std::string synthetic_laue_list() {
         if (s < 0.05 || s > 0.6 || absent(h, k, l)) continue;
         if (rng.next() > 0.33) continue;
         const double top = std::min(lambda_max, 0.95 / s);
-        const double lambda = lambda_min + rng.next() * (top - lambda_min);
+        const double lambda = monochromatic ? 1.2 : lambda_min + rng.next() * (top - lambda_min);
         const double nu = 50.0 * rng.next();
         const double d = 0.5 / s;
         const double lp = 4.0 * (d / lambda) * (d / lambda);
-        const double io = true_scale * lp * flux(lambda) * f2_direct(h, k, l) / std::cos(nu * two_pi / 360.0);
+        const double io = monochromatic ? true_scale * f2_direct(h, k, l)
+                                        : true_scale * lp * flux(lambda) * f2_direct(h, k, l) /
+                                              std::cos(nu * two_pi / 360.0);
         const double sigma = 0.02 * io + 0.05;
         // Counting noise of one standard deviation (Box-Muller).
         const double u1 = std::max(rng.next(), 1.0e-12), u2 = rng.next();
-        const double noisy = io + sigma * std::sqrt(-2.0 * std::log(u1)) * std::cos(two_pi * u2);
+        // A negative intensity would mark a member of an overlap group: none is written.
+        const double noisy = std::max(0.0, io + sigma * std::sqrt(-2.0 * std::log(u1)) * std::cos(two_pi * u2));
         std::snprintf(line, sizeof line, "%4d%4d%4d %14.5f %12.5f  0.0 %9.5f  0.0 %8.3f %8.5f  0.0  0.0\n", h,
                       k, l, noisy, sigma, d, nu, lambda);
         out << line;
@@ -212,6 +218,39 @@ TEST(LaueProgram, SyntheticListIsRefinedBackAndTheWrittenControlFileContinues) {
   // Started afresh, the first cycle would have the chi2 of the first run's first cycle.
   EXPECT_GT(chi2.front(), 5.0 * chi2.back());
   EXPECT_NEAR(chi2_again.front(), chi2.back(), 0.005 * chi2.back());
+}
+
+// The example's job turned into a monochromatic one: no spectrum, absorption or efficiency
+// model, so no Lorentz factor either.
+TEST(LaueProgram, MonochromaticListIsRefinedBackWithoutLaueCorrections) {
+  std::string pcr = read_file(example_dir() / "pbso4laue.pcr");
+  const std::size_t from = pcr.find("\nVARY flux_3"), to = pcr.find("!NCY");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  pcr.erase(from + 1, to - from - 1);
+  pcr = replace_start(pcr, "         1         1         0         0", "         1         0         0         0");
+  const fs::path dir = laue_scratch("mono");
+  write_text(dir / "pbso4laue.pcr", pcr);
+  write_text(dir / "pbso4_laue.int", synthetic_laue_list(true));
+  const Run_Result run = run_program(dir, {"pbso4laue"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  ASSERT_NE(run.output.find("Convergence reached at this CYCLE"), std::string::npos) << run.output;
+  const Summary sum = read_summary(dir / "pbso4laue.sum");
+  for (const Site& a : pbso4) {
+    const auto it = sum.atoms.find(a.name);
+    ASSERT_NE(it, sum.atoms.end()) << a.name;
+    const double x = it->second.x < 0.0 ? it->second.x + 1.0 : it->second.x;
+    EXPECT_NEAR(x, a.x, 3.0 * it->second.sx + 1e-5) << a.name;
+    EXPECT_NEAR(it->second.z, a.z, 3.0 * it->second.sz + 1e-5) << a.name;
+  }
+  const std::vector<double> scale =
+      numbers_of(line_after(lines_of(read_file(dir / "pbso4laue.sum")), "=> Scale factors ( 1: 6):"));
+  ASSERT_EQ(scale.size(), 2u);
+  EXPECT_NEAR(scale[0], true_scale, 3.0 * scale[1]);
+  // The written file keeps the monochromatic set block and runs again.
+  EXPECT_NE(read_file(dir / "pbso4laue.pcr").find("Information about Monochromatic"), std::string::npos);
+  const Run_Result again = run_program(dir, {"pbso4laue"});
+  EXPECT_EQ(again.status, 0) << again.output;
 }
 
 // A list with line n (1 = title) replaced, or with lines added at its end.

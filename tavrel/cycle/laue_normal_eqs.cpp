@@ -14,6 +14,7 @@
 #include "tavrel/messages.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/structure_factors/nuclear_kernel.h"
+#include "text/fixed_format.h"
 
 namespace tavrel {
 
@@ -194,6 +195,9 @@ double twin_extinction(int p, int i, int ph, const std::array<double, 3>& hr, do
   const double s = std::sqrt(s2), x = s * lambda;
   if (x > 1.0) {
     Extinction_Warning_Flag = true;
+    Extinction_Warning_Text = " ----> WARNING!: Extinction correction fixed to 1.0 for reflection: " +
+                              fixfmt::F(hr[0], 8, 2) + fixfmt::F(hr[1], 8, 2) + fixfmt::F(hr[2], 8, 2) +
+                              "  Check cell parameters !!!";
     return 1.0;
   }
   const double sin2t = std::sin(2.0 * std::asin(x));

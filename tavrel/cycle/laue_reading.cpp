@@ -167,9 +167,10 @@ void Read_Laue_Intensities(int p, int ph) {
         std::size_t at = 0;
         if (!to_int(it[0], h) || (it.size() > 1 && !to_int(it[1], k)) || (it.size() > 2 && !to_int(it[2], l)))
           file_error(name, lineno, "The indices h, k, l must be integers");
+        // The reflection 0 0 0 (with ivk 0 or none) ends the data.
         if (it.size() >= 3 && h == 0 && k == 0 && l == 0) {
-          if (!with_ivk) break;
-          if (it.size() >= 4 && to_int(it[3], ivk) && ivk == 0) break;
+          if (!with_ivk || it.size() == 3) break;
+          if (to_int(it[3], ivk) && ivk == 0) break;
         }
         if (it.size() < need)
           file_error(name, lineno, "Too few items: " + std::to_string(need) + " expected, " +
@@ -182,6 +183,8 @@ void Read_Laue_Intensities(int p, int ph) {
         at += 9;
         double code = 1.0;
         if (multiphase && !to_real(it[at], code)) file_error(name, lineno, "The phase code is not a number: " + it[at]);
+        if (multiphase && !(code >= 1.0 && code < Nph + 1.0))
+          file_error(name, lineno, "The phase code must be a phase number, 1 to " + std::to_string(Nph));
         const double f2 = v[0], d = v[3], lambda = v[6];
         double sig = v[1];
         if (!(d > 0.0)) file_error(name, lineno, "The d-spacing must be positive");
@@ -227,7 +230,9 @@ void Read_Laue_Intensities(int p, int ph) {
             ICOD(i, p) = 0;
           }
         }
-        if (lambda < Lambda_min(p) || lambda > Lambda_max(p)) {
+        // A pattern without a wavelength range (monochromatic data) takes every wavelength.
+        const bool ranged = Lambda_max(p) > Lambda_min(p);
+        if (ranged && (lambda < Lambda_min(p) || lambda > Lambda_max(p))) {
           ICOD(i, p) = 0;
           Write_Listing(reflection_text(h, k, l, f2, sig, set) + " is excluded");
           Write_Listing("    because it is outside then considered wavelength range. Observed Lambda =" +
@@ -429,6 +434,9 @@ void read_histogram_spectrum(int p) {
   }
   if (n < 2) file_error(name, lineno, "At least two points are needed");
   Spectrum_Points(p) = n;
+  // The spectrum's wavelengths are the range of the pattern.
+  Lambda_min(p) = Spectrum_Lambda(1, p);
+  Lambda_max(p) = Spectrum_Lambda(n, p);
 }
 
 }  // namespace

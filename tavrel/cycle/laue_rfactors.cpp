@@ -54,6 +54,39 @@ struct Replacing_File {
   }
 };
 
+// The reflection whose structure-factor parts (ASFA, BSFA, FHASEN) observation i takes: its
+// reference reflection in the Laue form, itself in the twinned form.
+int sf_index(int i, int p) { return Domains_Present ? i : KR(i, p); }
+
+// The lines of one member of a group in the Fourier reflection file; sigma(Fo) follows from
+// sigma(Iobs) as Fo sigma / (2 Iobs).
+void fourier_member(int p, int member, int closing, double G, int fou) {
+  const int a = std::abs(IREFS(member, p));
+  const int h = ((a / 65536) % 256) - 128, k = ((a / 256) % 256) - 128, l = (a % 256) - 128;
+  const int j = sf_index(member, p);
+  const bool has_sf = j >= 1 && j <= Run_Dimensions.MaxREFLX;
+  const double fc = std::sqrt(std::max(0.0, FF(member, p)));
+  const double phi = has_sf ? FHASEN(j, p) * 57.29578 : 0.0;
+  const double io = FOBS(closing, p), sig = SIGM(closing, p);
+  const double kf = G > 0.0 ? std::sqrt(std::max(0.0, io) / G) : 1.0;
+  const double fo = fc * kf;
+  const double sf = io > 0.0 ? std::max(0.001 * fo, fo * sig / (2.0 * io)) : 0.001 * fo;
+  const double A = has_sf ? ASFA(j, p) : 0.0, B = has_sf ? BSFA(j, p) : 0.0;
+  std::string line;
+  switch (std::abs(fou)) {
+    case 1: line = I(h, 5) + I(k, 5) + I(l, 5) + F(fc, 10, 4) + F(phi, 10, 4) + F(fo, 10, 4) + F(sf, 10, 4); break;
+    case 2: line = I(h, 4) + I(k, 4) + I(l, 4) + F(fo, 8, 2) + F(sf, 8, 2); break;
+    case 3: line = I(h, 4) + I(k, 4) + I(l, 4) + F(A, 10, 4) + F(B, 10, 4) + F(fo, 10, 4) + F(REFS(member, 4, p), 8, 5); break;
+    case 4: line = I(h, 4) + I(k, 4) + I(l, 4) + F(fo, 12, 4) + F(fc, 12, 4) + F(phi, 12, 4); break;
+    case 5:
+      line = I(h, 4) + I(k, 4) + I(l, 4) + F(fc, 14, 6) + F(phi, 14, 6) + F(fo, 14, 6) + F(sf, 14, 6) +
+             F(REFS(member, 4, p), 14, 6);
+      break;
+    default: return;
+  }
+  file_units::write_line(Unit::Fou, line);
+}
+
 struct Kept_Row {
   std::array<int, 4> hkl{};
   double s = 0, io = 0, ic = 0, sig = 0, ds = 0;
@@ -88,6 +121,17 @@ void Calc_Rfactors_Int(int p, int ph, int mode, int cycle, double& chi2) {
   const int maxpoint = Run_Dimensions.MaxPOINT, maxr = Run_Dimensions.MaxREFLX;
   const std::string code = trimmed(File_Names(0));
   std::unique_ptr<Replacing_File> bad;
+  const bool fourier = final && Fou(p) != 0 && Cry != 0;
+  if (fourier) {
+    if (!file_units::is_connected(Unit::Fou)) {
+      Open_Run_File(7, p, 1);
+      if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+    }
+    if (std::abs(Fou(p)) <= 2) {
+      std::string name = Phase_Name(ph).substr(0, std::min<std::size_t>(30, Phase_Name(ph).size()));
+      file_units::write_line(Unit::Fou, " Phase no.: " + I(ph, 3) + " " + name);
+    }
+  }
   if (final) {
     Write_Listing(" => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
     Write_Listing(std::string("   h   k   l ivk   cod      Iobs         Ical       Ical(mag)") +
@@ -106,6 +150,7 @@ void Calc_Rfactors_Int(int p, int ph, int mode, int cycle, double& chi2) {
   double sdf = 0.0, sdf_main = 0.0, sdf_sat = 0.0, sdi = 0.0, sdi_main = 0.0, sdi_sat = 0.0;
   int m = 0;
   const bool points = Ls2(p) == 4 && Ipr(p) >= 0;
+  int first_member = 0;
   for (int i = top; i >= bottom; --i) {
     const int a = std::abs(IREFS(i, p));
     const int h = ((a / 65536) % 256) - 128, k = ((a / 256) % 256) - 128, l = (a % 256) - 128;
@@ -125,6 +170,7 @@ void Calc_Rfactors_Int(int p, int ph, int mode, int cycle, double& chi2) {
     const double io = FOBS(i, p), sig = SIGM(i, p), s = REFS(i, 4, p), lambda = REFS(i, 5, p);
     const std::string head = I(h, 4) + I(k, 4) + I(l, 4) + I(ivk, 4) + I(kappa, 6);
     if (io < 0.0) {
+      if (first_member == 0) first_member = i;
       if (final)
         Write_Listing(head + std::string(13, ' ') + F(ical, 13, 4) + F(imag, 14, 4) + std::string(14, ' ') +
                       F(CORR(i, p), 12, 5) + marker + F(s, 14, 5) + F(lambda, 14, 5));
@@ -183,8 +229,23 @@ void Calc_Rfactors_Int(int p, int ph, int mode, int cycle, double& chi2) {
           bad->line(head + F(io, 13, 4) + F(ical, 13, 4) + F(ds, 14, 4));
       }
     }
+    if (fourier) {
+      const int first = first_member != 0 ? first_member : i;
+      if (std::abs(Fou(p)) == 4 && Itypd == 2) {
+        const int j = sf_index(first, p);
+        const double fc = std::sqrt(std::max(0.0, FF(first, p)));
+        const double kf = G > 0.0 ? std::sqrt(std::max(0.0, io) / G) : 1.0;
+        const double phi = j >= 1 && j <= maxr ? FHASEN(j, p) * 57.29578 : 0.0;
+        file_units::write_line(Unit::Fou, I(h, 4) + I(k, 4) + I(l, 4) + F(fc * kf, 12, 4) + F(fc, 12, 4) + F(phi, 12, 4));
+      } else {
+        for (int mbr = first; mbr >= i; --mbr)
+          if (ICOD(mbr, p) != 0) fourier_member(p, mbr, i, G, Fou(p));
+      }
+    }
+    first_member = 0;
     G = 0.0;
   }
+  if (fourier && ph == Nph) Close_Result_File(Unit::Fou);
   if (prf && !kept.empty()) {
     Open_Run_File(11, p, -ph);
     if (Run_Error) Write_Message_Stop(Run_Error_Text, true);

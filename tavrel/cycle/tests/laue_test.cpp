@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <array>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -383,6 +384,30 @@ TEST_F(LaueJob, NegativeIntensitiesJoinTheNextMeasuredOne) {
   EXPECT_NEAR(pass(500.0), 0.25 * (500.0 - sum) * sum / S, 1e-9 * sum * sum);
   // A closing intensity below Rmub sigma discards the group.
   EXPECT_EQ(pass(1.0), 0.0);
+  // So does an excluded closing observation (code 0), as its agreement factors leave it out.
+  ICOD(top - 2, 1) = 0;
+  EXPECT_EQ(pass(500.0), 0.0);
+  ICOD(top - 2, 1) = 1;
+  // The phase's chi2 scales the variances only once there is one: 0 before the first factors.
+  RMuc(1, 1) = 1.0;
+  Chi2_Int(1, 1) = 0.0;
+  EXPECT_NEAR(pass(500.0), 0.25 * (500.0 - sum) * sum / S, 1e-9 * sum * sum);
+  Chi2_Int(1, 1) = 2.0;
+  EXPECT_NEAR(pass(500.0), 0.125 * (500.0 - sum) * sum / S, 1e-9 * sum * sum);
+}
+
+// The ratio of the observed to the calculated sums of a phase (structure factor and extinction,
+// no Laue corrections): a list made with twice the calculated intensities gives 2.
+TEST_F(LaueJob, ScaleRatioOfTheObservedToTheCalculatedSums) {
+  Calc_Laue_Normal_Eqs(1, Nref_Par);
+  std::vector<double> ratio;
+  Calc_Int_Scale_Ratio(1, ratio);
+  const double S = Phase_Pattern_Params.Value(1, Slot_Scale, 1);
+  for (int i = base + 1; i <= top; ++i) FOBS(i, 1) = 2.0 * S * FF(i, 1) * CORR(i, 1);
+  RMub(1, 1) = 0.0;
+  Calc_Int_Scale_Ratio(1, ratio);
+  ASSERT_EQ(ratio.size(), 2u);
+  EXPECT_NEAR(ratio[1], 2.0, 1e-12);
 }
 
 TEST_F(LaueJob, ReaderMarksRangeAbsencesAndEndsAtTheZeroReflection) {
@@ -412,6 +437,14 @@ TEST_F(LaueJob, ReaderMarksRangeAbsencesAndEndsAtTheZeroReflection) {
   EXPECT_DOUBLE_EQ(Sum_F2_Obs(1, 1), 180.0);
   EXPECT_NEAR(REFS(maxr, 4, 1), 0.5 / 4.239, 1e-12);
   EXPECT_NEAR(REFS(maxr, 3, 1), 4.0 * (4.239 / 1.2) * (4.239 / 1.2), 1e-9);
+
+  // Monochromatic data give no wavelength range: no wavelength is excluded.
+  Lambda_min(1) = Lambda_max(1) = 0.0;
+  Laue_Files_Read(1) = 0;
+  Nref_Obs(1, 1) = 0;
+  Read_Laue_Intensities(1, 1);
+  EXPECT_EQ(ICOD(maxr - 2, 1), 1);
+  EXPECT_EQ(ICOD(maxr - 3, 1), 0);
 }
 
 // Groups, rejections and the factors of a phase: a group (-1, 150), a single accepted
@@ -440,9 +473,23 @@ TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
   EXPECT_NEAR(Chi2_Int(1, 1), expected, 1e-9 * expected);
   EXPECT_NEAR(Sum_F2w_Obs(1, 1), 150.0 * 150.0 / 9.0 + FOBS(top - 2, 1) * FOBS(top - 2, 1) / 4.0, 1e-6);
 
-  // The final pass lists the member without its own Iobs, the rejected one as excluded.
+  // The final pass lists the member without its own Iobs, the rejected one as excluded, and
+  // writes the group's Fourier lines (h k l Fc phi Fo sigma(Fo)).
+  Fou(1) = 1;
   Calc_Rfactors_Int(1, 1, 1, 1, chi2);
   Close_Run_Files();
+  const std::vector<std::string> fou = testing::lines_of(testing::read_file("pbso4laue.fou"));
+  ASSERT_GE(fou.size(), 3u);
+  EXPECT_EQ(fou[0].rfind(" Phase no.:   1 PbSO4", 0), 0u) << fou[0];
+  for (int m = 0; m < 2; ++m) {
+    std::istringstream in(fou[static_cast<std::size_t>(m + 1)]);
+    double h, k, l, fc, phi, fo, sf;
+    in >> h >> k >> l >> fc >> phi >> fo >> sf;
+    const int i = top - m;
+    EXPECT_NEAR(fc, std::sqrt(FF(i, 1)), 1e-4);
+    EXPECT_NEAR(fo, fc * std::sqrt(150.0 / (ic(top) + ic(top - 1))), 2e-4);
+    EXPECT_NEAR(sf, fo * 3.0 / (2.0 * 150.0), 1e-4);  // sigma(Iobs) 3 of the closing one
+  }
   const std::vector<std::string> out = testing::lines_of(testing::read_file("pbso4laue.out"));
   int members = 0, excluded = 0;
   for (const std::string& l : out) {
@@ -456,6 +503,32 @@ TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
   EXPECT_EQ(excluded, Nref_Obs(1, 1) - 3);  // every rejected closing observation
   EXPECT_TRUE(fs::exists("correction_file.inf"));
   EXPECT_TRUE(fs::exists("pbso4laue_bad_refl.hkl"));
+}
+
+// A fixed spectrum read from its file: linear between its points, its wavelengths the range of
+// the pattern; a file out of order stops with its name and line.
+TEST_F(LaueJob, FixedSpectrumFromItsFile) {
+  testing::write_file("spectrum.dat", "! wavelength flux\n 0.7 2.0\n 1.5 4.0\n 3.5 1.0\n");
+  Inc_Spect(1) = 2;
+  Histogram_File_Name(1) = "spectrum.dat";
+  Prepare_Laue_Patterns();
+  EXPECT_EQ(Spectrum_Points(1), 3);
+  EXPECT_EQ(Lambda_min(1), 0.7);
+  EXPECT_EQ(Lambda_max(1), 3.5);
+  const int i = top;
+  BETI(i, 1) = 0.0;
+  Incident_Spectrum_Interpolate(1, i, 1, {2.0, 1.0, 1.0}, REFS(i, 4, 1), 2.0, 50.0, 1);
+  EXPECT_NEAR(Laue_Obs_Flux[1], 4.0 - 3.0 * (0.5 / 2.0), 1e-12);
+  EXPECT_NEAR(CORR(i, 1), REFS(i, 3, 1) * Laue_Obs_Flux[1], 1e-9 * CORR(i, 1));
+
+  testing::write_file("spectrum.dat", " 0.7 2.0\n 1.5 4.0\n 1.2 1.0\n");
+  try {
+    Prepare_Laue_Patterns();
+    ADD_FAILURE() << "a spectrum out of order was read";
+  } catch (const Program_Stop& s) {
+    EXPECT_NE(s.Text.find("wavelengths must ascend"), std::string::npos) << s.Text;
+  }
+  EXPECT_TRUE(console_has(console, "spectrum.dat  line: 3"));
 }
 
 }  // namespace
