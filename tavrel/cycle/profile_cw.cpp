@@ -551,9 +551,10 @@ const Refl_Consts& consts_of(int k, int n, int s) {
 // Adds the derivatives of the reflection in slot s at the point: its row of inner derivatives
 // times V and the class factors cf, the special reflection's own parameters and a satellite's
 // propagation-vector components with the factors of f.
-__attribute__((target_clones("avx2", "default"))) void add_pair_row(
-    double* deriv, int NP, int s, const Refl_Consts& r, int code, double V,
-    const std::array<double, Num_Classes>& cf, const Class_Factors& f) {
+[[gnu::always_inline]] inline void add_pair_row(double* deriv, int NP, int s, const Refl_Consts& r,
+                                                int code, double V,
+                                                const std::array<double, Num_Classes>& cf,
+                                                const Class_Factors& f) {
   const std::vector<unsigned char>& cls = *r.cls;
   const Ring_Row& row = ring_rows[static_cast<std::size_t>(s)];
   // Entries of the intensity class have the factor 1.
@@ -606,7 +607,9 @@ Profile_Pass::~Profile_Pass() {
   ++pass_number;
 }
 
-int Calc_Profile_CW(int i, int n, double x) {
+// Taken in two builds, the wider vectors used where the machine has them (the same operations
+// on every element, without fused ones, in both).
+__attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int n, double x) {
   const int NP = Nref_Par;
   double* const deriv = NP > 0 ? &DERIV(1) - 1 : nullptr;  // deriv[j] is DERIV(j)
   for (int j = 1; j <= NP; ++j) deriv[j] = 0.0;
@@ -747,7 +750,7 @@ int Calc_Profile_CW(int i, int n, double x) {
           eta_f = (pv_shape::two_over_pi * lz - pv_shape::gauss_norm * g) * inv_pv;
         }
         f.cell = 0.5 * f.pos;
-        std::array<double, Num_Classes> cf{};
+        std::array<double, Num_Classes> cf;
         cf[C_Int] = 1.0;
         cf[C_Cell] = f.cell;
         cf[C_Pos] = f.pos;
@@ -755,6 +758,7 @@ int Calc_Profile_CW(int i, int n, double x) {
         cf[C_Asa] = r.asym ? f.asa : 0.0;
         cf[C_Asb] = r.asym ? f.asb : 0.0;
         cf[C_Width] = cf[C_GSize] = cf[C_Strain] = f.width2;
+        cf[C_Width_Right] = cf[C_EtaR] = cf[C_XR] = 0.0;
         cf[C_Size] = cf[C_PY] = cf[C_Shp1] = cf[C_Shp2] = 1.0;
         cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = eta_f;
         add_pair_row(deriv, NP, s, r, code, V, cf, f);
