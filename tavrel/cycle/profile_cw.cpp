@@ -536,7 +536,17 @@ void fill_consts(Refl_Consts& r, int k, int n, int s) {
 }
 
 // The constants of reflection k in slot s, kept through a pass while the slot's row stays.
-const Refl_Consts& consts_of(int k, int n, int s) {
+const Refl_Consts& take_consts(int k, int n, int s);
+[[gnu::always_inline]] inline const Refl_Consts& consts_of(int k, int n, int s) {
+  const auto u = static_cast<std::size_t>(s);
+  if (pass_open && u < refl_consts.size() && u < slot_stamps.size()) {
+    const Refl_Consts& r = refl_consts[u];
+    if (r.pass == pass_number && r.k == k && r.n == n && r.stamp == slot_stamps[u]) return r;
+  }
+  return take_consts(k, n, s);
+}
+
+const Refl_Consts& take_consts(int k, int n, int s) {
   if (refl_consts.size() <= static_cast<std::size_t>(s)) refl_consts.resize(static_cast<std::size_t>(s) + 1);
   Refl_Consts& r = refl_consts[static_cast<std::size_t>(s)];
   const unsigned stamp = static_cast<std::size_t>(s) < slot_stamps.size() ? slot_stamps[static_cast<std::size_t>(s)] : 0;
