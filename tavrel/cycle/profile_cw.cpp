@@ -655,14 +655,13 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
         }
         continue;
       }
+      if (!r.asym) continue;  // the other shapes take their exponentials themselves
       const double Hs = r.code == 11 && d > 0.0 ? r.HR : r.Hk;
       const double x2 = d * d / (Hs * Hs);
       if (x2 > r.W2) continue;
-      if (r.asym) {
-        const double z = d / r.Hk;
-        ex_at[m + 1] = static_cast<int>(ne);
-        ex[ne++] = -z * z;
-      }
+      const double z = d / r.Hk;
+      ex_at[m + 1] = static_cast<int>(ne);
+      ex[ne++] = -z * z;
     }
     fast_exp_n(ex.data(), ex.data(), ne);
     for (int k = k1; k <= k2; ++k) {
