@@ -196,7 +196,7 @@ void phase_pattern(int n, int ph, bool print) {
       const double x2 = c.Delta * c.Delta / (Hs * Hs);
       if (x2 > W * W) continue;
       const double z = c.Delta / H;
-      add_point(j, Calc_Profile_Function(n, code, x2, Pp), z, c.Asym_On ? fast_exp(-z * z) : 0.0);
+      add_point(j, Calc_Profile_Function(n, code, x2, Pp), z, c.Asym_On ? std::exp(-z * z) : 0.0);
     }
     double Ic = V0 * Sc;
     const double Io = std::max(1.0e-8, V0 * So);

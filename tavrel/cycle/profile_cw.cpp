@@ -536,7 +536,17 @@ void fill_consts(Refl_Consts& r, int k, int n, int s) {
 }
 
 // The constants of reflection k in slot s, kept through a pass while the slot's row stays.
-const Refl_Consts& consts_of(int k, int n, int s) {
+const Refl_Consts& take_consts(int k, int n, int s);
+[[gnu::always_inline]] inline const Refl_Consts& consts_of(int k, int n, int s) {
+  const auto u = static_cast<std::size_t>(s);
+  if (pass_open && u < refl_consts.size() && u < slot_stamps.size()) {
+    const Refl_Consts& r = refl_consts[u];
+    if (r.pass == pass_number && r.k == k && r.n == n && r.stamp == slot_stamps[u]) return r;
+  }
+  return take_consts(k, n, s);
+}
+
+const Refl_Consts& take_consts(int k, int n, int s) {
   if (refl_consts.size() <= static_cast<std::size_t>(s)) refl_consts.resize(static_cast<std::size_t>(s) + 1);
   Refl_Consts& r = refl_consts[static_cast<std::size_t>(s)];
   const unsigned stamp = static_cast<std::size_t>(s) < slot_stamps.size() ? slot_stamps[static_cast<std::size_t>(s)] : 0;
@@ -551,9 +561,10 @@ const Refl_Consts& consts_of(int k, int n, int s) {
 // Adds the derivatives of the reflection in slot s at the point: its row of inner derivatives
 // times V and the class factors cf, the special reflection's own parameters and a satellite's
 // propagation-vector components with the factors of f.
-__attribute__((target_clones("avx2", "default"))) void add_pair_row(
-    double* deriv, int NP, int s, const Refl_Consts& r, int code, double V,
-    const std::array<double, Num_Classes>& cf, const Class_Factors& f) {
+[[gnu::always_inline]] inline void add_pair_row(double* deriv, int NP, int s, const Refl_Consts& r,
+                                                int code, double V,
+                                                const std::array<double, Num_Classes>& cf,
+                                                const Class_Factors& f) {
   const std::vector<unsigned char>& cls = *r.cls;
   const Ring_Row& row = ring_rows[static_cast<std::size_t>(s)];
   // Entries of the intensity class have the factor 1.
@@ -606,7 +617,9 @@ Profile_Pass::~Profile_Pass() {
   ++pass_number;
 }
 
-int Calc_Profile_CW(int i, int n, double x) {
+// Taken in two builds, the wider vectors used where the machine has them (the same operations
+// on every element, without fused ones, in both).
+__attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int n, double x) {
   const int NP = Nref_Par;
   double* const deriv = NP > 0 ? &DERIV(1) - 1 : nullptr;  // deriv[j] is DERIV(j)
   for (int j = 1; j <= NP; ++j) deriv[j] = 0.0;
@@ -642,14 +655,13 @@ int Calc_Profile_CW(int i, int n, double x) {
         }
         continue;
       }
+      if (!r.asym) continue;  // the other shapes take their exponentials themselves
       const double Hs = r.code == 11 && d > 0.0 ? r.HR : r.Hk;
       const double x2 = d * d / (Hs * Hs);
       if (x2 > r.W2) continue;
-      if (r.asym) {
-        const double z = d / r.Hk;
-        ex_at[m + 1] = static_cast<int>(ne);
-        ex[ne++] = -z * z;
-      }
+      const double z = d / r.Hk;
+      ex_at[m + 1] = static_cast<int>(ne);
+      ex[ne++] = -z * z;
     }
     fast_exp_n(ex.data(), ex.data(), ne);
     for (int k = k1; k <= k2; ++k) {
@@ -747,7 +759,7 @@ int Calc_Profile_CW(int i, int n, double x) {
           eta_f = (pv_shape::two_over_pi * lz - pv_shape::gauss_norm * g) * inv_pv;
         }
         f.cell = 0.5 * f.pos;
-        std::array<double, Num_Classes> cf{};
+        std::array<double, Num_Classes> cf;
         cf[C_Int] = 1.0;
         cf[C_Cell] = f.cell;
         cf[C_Pos] = f.pos;
@@ -755,6 +767,7 @@ int Calc_Profile_CW(int i, int n, double x) {
         cf[C_Asa] = r.asym ? f.asa : 0.0;
         cf[C_Asb] = r.asym ? f.asb : 0.0;
         cf[C_Width] = cf[C_GSize] = cf[C_Strain] = f.width2;
+        cf[C_Width_Right] = cf[C_EtaR] = cf[C_XR] = 0.0;
         cf[C_Size] = cf[C_PY] = cf[C_Shp1] = cf[C_Shp2] = 1.0;
         cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = eta_f;
         add_pair_row(deriv, NP, s, r, code, V, cf, f);

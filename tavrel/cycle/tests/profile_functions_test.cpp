@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <limits>
+#include <cstring>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +18,7 @@
 #include "refine_support/tof_profiles.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/fast_exp.h"
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/messages.h"
 #include "text/file_units.h"
@@ -602,6 +607,55 @@ TEST_F(ProfileFunctions, AsymmetryTerms) {
   Calc_Asym_Terms(z, fa, fb);
   EXPECT_NEAR(fa, -(std::exp(-(z + 1e-6) * (z + 1e-6)) - std::exp(-(z - 1e-6) * (z - 1e-6))) / 2e-6, 1e-9);
   EXPECT_NEAR(fb, fa * (4.0 * z * z - 3.0), 1e-15);
+}
+
+// The exponential of the profile loops: within one unit in the last place of std::exp over the
+// arguments the profiles give it and beyond, the same bits whether taken alone or among others
+// (every length, so that the partly filled last vector shows), and std::exp itself outside its
+// range and for infinities and NaN.
+TEST(FastExp, WithinOneUlpAndTheSameBitsInEveryForm) {
+  const auto ulps = [](double a, double b) {
+    std::int64_t ia, ib;
+    std::memcpy(&ia, &a, sizeof ia);
+    std::memcpy(&ib, &b, sizeof ib);
+    return ia > ib ? ia - ib : ib - ia;
+  };
+  std::vector<double> x;
+  for (int k = 0; k <= 200000; ++k) x.push_back(-699.99 + 1399.98 * k / 200000.0);
+  for (double v : {0.0, -0.0, 1e-300, -1e-17, -0.5 * std::numbers::ln2, 0.5 * std::numbers::ln2,
+                   -64.0, -177.445678, -700.0, 700.0, -745.2, -750.0, 709.9, 710.0})
+    x.push_back(v);
+  std::int64_t worst = 0;
+  for (double v : x) {
+    const double e = std::exp(v);
+    if (e == 0.0 || !std::isfinite(e)) {
+      EXPECT_EQ(fast_exp(v), e) << v;
+      continue;
+    }
+    worst = std::max(worst, ulps(fast_exp(v), e));
+  }
+  EXPECT_LE(worst, 1);
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(fast_exp(-inf), 0.0);
+  EXPECT_EQ(fast_exp(inf), inf);
+  EXPECT_TRUE(std::isnan(fast_exp(std::numeric_limits<double>::quiet_NaN())));
+  // Lengths 1 to 19 from every start: vector bodies, mixed vectors and filled-up tails.
+  std::vector<double> mixed = {-3.2, -700.5, 0.1, -inf, -177.4, 12.0, -0.0, 750.0, -64.0, -1e-9,
+                               std::numeric_limits<double>::quiet_NaN(), -9.9, -20.0, 3.0, -45.0,
+                               -0.7, -300.0, -2.5, -6.0};
+  for (std::size_t start = 0; start < mixed.size(); ++start)
+    for (std::size_t n = 1; start + n <= mixed.size(); ++n) {
+      std::vector<double> y(n);
+      fast_exp_n(mixed.data() + start, y.data(), n);
+      for (std::size_t q = 0; q < n; ++q) {
+        const double one = fast_exp(mixed[start + q]);
+        if (std::isnan(one)) {
+          EXPECT_TRUE(std::isnan(y[q]));
+        } else {
+          EXPECT_EQ(ulps(y[q], one), 0) << mixed[start + q] << " at " << q << " of " << n;
+        }
+      }
+    }
 }
 
 }  // namespace
