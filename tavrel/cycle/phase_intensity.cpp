@@ -5,6 +5,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/structure_factors/magnetic_kernel.h"
 #include "tavrel/structure_factors/modes_kernel.h"
 #include "tavrel/structure_factors/modulated_kernel.h"
@@ -32,10 +33,18 @@ double Phase_Structure_Intensity(int p, int i, int ph, const std::array<int, 3>&
     case 6:
       Calc_SF_Modes(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
       break;
-    case 15:
-      // The nuclear part of a modulated phase (the magnetic part joins it where it applies).
+    case 15: {
+      // The nuclear part of a modulated phase, plus the magnetic part when the phase has
+      // magnetic matrices and magnetic atoms attached to the reflection's vector.
       Calc_SF_Nuclear_Mag(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
+      const int kv = IHKL(i, p);
+      if (pf.MagMat > 0 && kv >= 0 && kv <= Max_Prop_Vectors && Mag_Vector_Flag(ph, kv) == 1) {
+        double M = 0.0;
+        Magnetic_Intensity(p, i, ph, H, h, s2 / 4.0, M);
+        I += M;
+      }
       break;
+    }
     case 1:
     case 5:
     case 10:
