@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -106,6 +107,46 @@ TEST(ModulatedProgram, ChainExampleReturnsToTheWaveAmplitudesAndItsWrittenContro
   ASSERT_FALSE(after.empty());
   EXPECT_GT(before.front(), 5.0 * before.back());
   EXPECT_NEAR(after.front(), before.back(), 0.01 * before.back());
+  fs::remove_all(dir);
+}
+
+// Calculated intensities of the final reflection tables of a listing, summed over the
+// reflections at one 2theta (to 0.01 degree).
+std::map<long, double> intensities_by_angle(const fs::path& out) {
+  std::map<long, double> by_angle;
+  std::istringstream in(read_file(out));
+  const std::regex row(R"(^\s+\d+\s+\d+\s+-?\d+\s+-?\d+\s+-?\d+\s+\d+\s+[0-9.]+\s+([0-9.]+)\s+([0-9.]+)\s)");
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, row)) by_angle[std::lround(std::stod(m[1]) * 100.0)] += std::stod(m[2]);
+  }
+  return by_angle;
+}
+
+// Nuclear and magnetic atoms in one modulated phase (a Mn moment on the vector (1/2 0 0), no
+// displacement wave) scatter as the same atoms given as a nuclear phase beside a magnetic
+// phase: main reflections nuclear only, satellites magnetic only (no nuclear scattering of the
+// average structure at the non-lattice points of a vector that carries no wave).
+TEST(ModulatedProgram, MomentsOfAModulatedPhaseScatterAsTheSameAtomsInANuclearAndAMagneticPhase) {
+  const fs::path dir = scratch("modulated_magnetic_" + std::to_string(getpid()));
+  for (const char* f : {"modmag_one_phase.pcr", "modmag_two_phases.pcr"})
+    fs::copy_file(fs::path(KSX_PROGRAM_TEST_DATA) / f, dir / f);
+  for (const char* job : {"modmag_one_phase", "modmag_two_phases"}) {
+    const Run_Result r = run_program(dir, {job});
+    ASSERT_EQ(r.status, 0) << r.output;
+  }
+  const std::map<long, double> one = intensities_by_angle(dir / "modmag_one_phase.out");
+  const std::map<long, double> two = intensities_by_angle(dir / "modmag_two_phases.out");
+  ASSERT_GT(one.size(), 20u);
+  ASSERT_EQ(one.size(), two.size());
+  double magnetic = 0.0;
+  for (const auto& [angle, value] : two) {
+    const auto it = one.find(angle);
+    ASSERT_NE(it, one.end()) << angle / 100.0;
+    EXPECT_NEAR(it->second, value, 0.15 + 1e-3 * value) << "2theta " << angle / 100.0;
+    if (angle == 1725) magnetic = value;  // (1/2 0 0): the first satellite
+  }
+  EXPECT_GT(magnetic, 100.0);
   fs::remove_all(dir);
 }
 
