@@ -9,6 +9,7 @@
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/structure_factors/magnetic_kernel.h"
 #include "tavrel/structure_factors/modes_kernel.h"
 #include "tavrel/structure_factors/modulated_kernel.h"
@@ -36,10 +37,27 @@ double Phase_Structure_Intensity(int p, int i, int ph, const std::array<int, 3>&
     case 6:
       Calc_SF_Modes(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
       break;
-    case 15:
-      // The nuclear part of a modulated phase (the magnetic part joins it where it applies).
-      Calc_SF_Nuclear_Mag(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
+    case 15: {
+      // The nuclear part of a modulated phase, plus the magnetic part when the phase has
+      // magnetic matrices and magnetic atoms attached to the reflection's vector. A vector
+      // that carries moments and no displacement wave is left out of the commensurate cell,
+      // so the nuclear sum would give its satellites the average structure's scattering at
+      // a non-lattice point: they are magnetic only.
+      const int kv = IHKL(i, p);
+      const bool in_range = kv >= 0 && kv <= Max_Prop_Vectors;
+      const bool magnetic_vector = in_range && Mag_Vector_Flag(ph, kv) == 1;
+      if (kv > 0 && magnetic_vector && Dep_Vector_Flag(ph, kv) == 0) {
+        if (Irf(ph, p) != 3 && Irf(ph, p) != -4) ASFA(i, p) = BSFA(i, p) = 0.0;
+      } else {
+        Calc_SF_Nuclear_Mag(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
+      }
+      if (pf.MagMat > 0 && magnetic_vector) {
+        double M = 0.0;
+        Magnetic_Intensity(p, i, ph, H, h, s2 / 4.0, M);
+        I += M;
+      }
       break;
+    }
     case 1:
     case 5:
     case 10: {

@@ -265,6 +265,9 @@ bool combined_atom(int p, int a) {
                           fixfmt::trimmed(Atom_Label(a))});
       return false;
     }
+    // The component lines are the atom's displacement waves: the kernel sums them and the
+    // cycle listing shifts their slots, so both count the same lines.
+    Atom_N_Dvec(a) = std::max(Atom_Nki(a), 0);
   }
   atom_text(a, f.Line);
   position_warnings(a, j10 || no_layer(p), j10 ? "coordinate" : "coordidate", 0.0);

@@ -54,7 +54,10 @@ enum class Model {
   // X-rays, Pb standing for an ellipsoid object (its form factor turns with the operators).
   Object,
   // X-rays with the sulfate as a rigid tetrahedron with TLS (structure type 4) beside a free Pb.
-  Rigid
+  Rigid,
+  // Neutrons, a commensurately modulated phase (structure type 15): O3 carries a displacement
+  // wave of k = (0 0 1/3), main reflections and both satellites of each.
+  Modulated
 };
 
 constexpr int Points = 601;  // 20 to 50 degrees (118 to 133 for the back-reflection model)
@@ -111,7 +114,8 @@ void rigid_atoms() {
 }
 
 void pbso4_model(Model model) {
-  const bool neutrons = model == Model::Neutron || model == Model::Neutron_Fixed_Widths || model == Model::Modes;
+  const bool neutrons = model == Model::Neutron || model == Model::Neutron_Fixed_Widths || model == Model::Modes ||
+                        model == Model::Modulated;
   const bool fixed_widths = model == Model::Neutron_Fixed_Widths;
   Num_Patterns = 1;
   Init_Run_Globals();
@@ -185,6 +189,21 @@ void pbso4_model(Model model) {
     Atom_N_t(Pb) = 4;
     const double shape[] = {2.0, 1.2, 0.0, 1.6, 0.0, 0.0, 0.0, 0.3, 0.8, -0.4, 1.0, 0.5, 0.0};
     for (int q = 19; q <= 31; ++q) Atom_Params.Value(Pb, q) = shape[q - 19];
+  }
+  for (int a = 1; a <= nat; ++a) Atom_Nki(a) = Atom_N_Dvec(a) = 0;
+  Phase_Flags(1).DepMat = 0;
+  Phase_Flags(1).Nvk = 0;
+  if (model == Model::Modulated) {
+    Phase_Flags(1).Jbt = 15;
+    Phase_Flags(1).DepMat = 1;
+    Phase_Flags(1).Nvk = 1;
+    Prop_Vectors.Value(1, 1, 1) = 0.0, Prop_Vectors.Value(2, 1, 1) = 0.0, Prop_Vectors.Value(3, 1, 1) = 1.0 / 3.0;
+    auto& md = Phase_Model_Data(1);
+    for (int s = 0; s < 48; ++s) md.Dep_Rot[s][0] = 1, md.Dep_Phase[s][0] = 0.05 * s;
+    Atom_Nki(O3) = Atom_N_Dvec(O3) = 1;
+    Atom_Dvek(1, O3) = 1;
+    const double wave[7] = {0.05, 0.10, 0.08, 0.03, -0.06, 0.10, 0.1};  // R, I (A), phase
+    for (int q = 0; q < 7; ++q) Atom_Params.Value(O3, 19 + q) = wave[q];
   }
   auto& V = Phase_Pattern_Params.Value;
   V.fill(0.0);
@@ -356,7 +375,13 @@ INSTANTIATE_TEST_SUITE_P(
         row("L22_rigid", Model::Rigid, Block::Phase, Tls_First + 7, 1e-5),
         row("S11_rigid", Model::Rigid, Block::Phase, Tls_First + 12, 1e-5),
         row("S12_rigid", Model::Rigid, Block::Phase, Tls_First + 15, 1e-5),
-        row("S21_rigid", Model::Rigid, Block::Phase, Tls_First + 18, 1e-5)),
+        row("S21_rigid", Model::Rigid, Block::Phase, Tls_First + 18, 1e-5),
+        row("wave_Rx_modulated", Model::Modulated, Block::Atom, 19, 1e-6, 1e-5, O3),
+        row("wave_Rz_modulated", Model::Modulated, Block::Atom, 21, 1e-6, 1e-5, O3),
+        row("wave_Iy_modulated", Model::Modulated, Block::Atom, 23, 1e-6, 1e-5, O3),
+        row("wave_phase_modulated", Model::Modulated, Block::Atom, 25, 1e-6, 1e-5, O3),
+        row("z_O3_modulated", Model::Modulated, Block::Atom, Slot_Z, 1e-6, 1e-5, O3),
+        row("Biso_Pb_modulated", Model::Modulated, Block::Atom, Slot_Biso, 1e-4, 1e-5, Pb)),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
