@@ -24,6 +24,43 @@ double j1_series(double x) {
   return sum;
 }
 
+// Gauss series 2F1(a, b; c; x) for 0 <= x < 1 with a, b, c > 0 (all terms positive).
+double gauss_series(double a, double b, double c, double x) {
+  double term = 1.0, sum = 1.0;
+  for (int k = 0; k < 5000; ++k) {
+    term *= (a + k) * (b + k) / ((c + k) * (k + 1.0)) * x;
+    sum += term;
+    if (term <= 1e-17 * sum) break;
+  }
+  return sum;
+}
+
+// The integral for orders l > n + 1, where the recurrence has no closed start. With m = n + 2,
+// D = s^2 + zeta^2 and x = s^2 / D it is
+//   (m + l)! s^l / ((2l + 1)!! D^a) 2F1(a, b; c; x),  a = (m + l + 1)/2, b = (l + 1 - m)/2,
+// c = l + 3/2. Near x = 1 the series converges slowly; there it is continued to 1 - x
+// (c - a - b = 1/2).
+double slater_bessel_high_order(int n, int l, double zeta, double s) {
+  if (s == 0.0) return 0.0;
+  const double sign = s < 0.0 && l % 2 != 0 ? -1.0 : 1.0;
+  s = std::fabs(s);
+  const int m = n + 2;
+  const double D = s * s + zeta * zeta;
+  const double x = s * s / D, y = zeta * zeta / D;
+  const double a = 0.5 * (m + l + 1), b = 0.5 * (l + 1 - m), c = l + 1.5;
+  double F;
+  if (x <= 0.9) {
+    F = gauss_series(a, b, c, x);
+  } else {
+    const double g1 = std::exp(std::lgamma(c) + std::lgamma(0.5) - std::lgamma(c - a) - std::lgamma(c - b));
+    const double g2 = std::exp(std::lgamma(c) - std::lgamma(a) - std::lgamma(b)) * (-2.0 * std::sqrt(M_PI));
+    F = g1 * gauss_series(a, b, 0.5, y) + std::sqrt(y) * g2 * gauss_series(c - a, c - b, 1.5, y);
+  }
+  // log (2l + 1)!! = log (2l + 1)! - l log 2 - log l!
+  const double log_df = std::lgamma(2.0 * l + 2.0) - l * std::log(2.0) - std::lgamma(l + 1.0);
+  return sign * std::exp(std::lgamma(m + l + 1.0) + l * std::log(s) - log_df - a * std::log(D)) * F;
+}
+
 // Secant search on the order for envelope(order, a) = target, from the orders na and na + 5.
 int secant_order(double a, int na, double target) {
   double f0 = Bessel_Envelope(na, a) - target;
@@ -122,7 +159,8 @@ void Spher_Bessel_J(int n, double x, int& nm, std::vector<double>& sj, std::vect
 }
 
 double Slater_Bessel_Integral(int n, int l, double zeta, double s) {
-  if (n < -1 || l < 0 || l > n + 1) return 0.0;
+  if (n < -1 || l < 0) return 0.0;
+  if (l > n + 1) return slater_bessel_high_order(n, l, zeta, s);
   double F = 1.0;  // l!
   for (int i = 2; i <= l; ++i) F *= i;
   const double D = s * s + zeta * zeta;

@@ -57,8 +57,8 @@ int Bessel_Start_Precision(double x, int n, int mp);
 // sj[k] = j_k(x), dj[k] = j_k'(x) for k = 0 .. nm, nm <= n the highest order computed.
 // The vectors are lengthened to n + 1 elements when shorter; elements above nm are left alone.
 void Spher_Bessel_J(int n, double x, int& nm, std::vector<double>& sj, std::vector<double>& dj);
-// Integral of r**(n+2) exp(-zeta r) j_l(s r) dr over 0 .. infinity; 0 unless -1 <= n and
-// 0 <= l <= n + 1.
+// Integral of r**(n+2) exp(-zeta r) j_l(s r) dr over 0 .. infinity (zeta > 0); 0 unless
+// -1 <= n and 0 <= l.
 double Slater_Bessel_Integral(int n, int l, double zeta, double s);
 
 }  // namespace KSX_Harmonics

@@ -673,9 +673,9 @@ void multipole_lines(int a, int ph) {
   auto two = [](std::initializer_list<const char*> l) {
     for (const char* s : l) out(std::string("  ") + s);
   };
-  auto exps = [&](int n) {
+  auto exps = [&](int n, int first = 0) {
     std::string l;
-    for (int k = 0; k < n; ++k) l += I(m.Exponents[static_cast<std::size_t>(k)], 3);
+    for (int k = first; k < first + n; ++k) l += I(m.Exponents[static_cast<std::size_t>(k)], 3);
     return l;
   };
   if (typ == "MULT") {
@@ -688,16 +688,16 @@ void multipole_lines(int a, int ph) {
   } else if (typ == "DIPO") {
     two({" Scattering density from a p-orbital (l=1) ", " List of 6+1 coefficients read:",
          "     Occ, A(11+), A(11-), Phi(11-), A(10+), Phi(10+), Zeff"});
-    out("   Radial Model (n):" + exps(1));
+    out("   Radial Model (n):" + exps(1, 1));
   } else if (typ == "QUAD") {
     two({" Scattering density from a d-orbital (l=2) ", " List of 10+1 coefficients read:",
          "          Occ, A(22+),   A(22-), Phi(22-), A(21+), Phi(21+), A(21-)", "     Phi(21-), A(20+), Phi(20+), Zeff"});
-    out("   Radial Model (n):" + exps(1));
+    out("   Radial Model (n):" + exps(1, 1));
   } else if (typ == "HXAP") {
     two({" Scattering density from a f-orbital (l=3) ", " List of 14+1 coefficients read:",
          "     Occ,      A(33+),   A(33-), Phi(33-),   A(32+), Phi(32+),   A(32-)",
          "     Phi(32-), A(31+), Phi(31+),   A(31-), Phi(31-),   A(30+), Phi(30+)", "     Zeff"});
-    out("   Radial Model (n):" + exps(1));
+    out("   Radial Model (n):" + exps(1, 1));
   } else if (typ == "DISP") {
     two({" Scattering density from a hybrid sp-orbital ", " List of 8+1 coefficients read:",
          "          Occ,  A(11+),   A(11-), Phi(11-),   A(10+), Phi(10+),   A(00+)", "     Phi(00+), Zeff(p),  Zeff(s)"});

@@ -28,6 +28,33 @@ double ipow(double x, int n) {
   return r;
 }
 
+// <j_1> of the overlap density R_ns,0(Z_s) R_np,1(Z_p) of hydrogen-like orbitals, also of two
+// shells (np != ns), with its derivatives by Z_p and Z_s. Both orbitals are valid here (the
+// caller's own radial integrals stop the run first otherwise). For np = ns it is the same-shell
+// overlap of the radial integrals.
+void sp_overlap(int np, int ns, double Zp, double Zs, double Q, double& v, double& dp, double& ds) {
+  v = dp = ds = 0.0;
+  const double bp = Zp / np / Bohr_Radius, bs = Zs / ns / Bohr_Radius;
+  // (2 beta)^(3/2) sqrt((n-l-1)! (n+l)! / 2n) for each orbital, the (2 beta)^(3/2) kept in the sum.
+  const double w = 8.0 * std::sqrt(fact(ns - 1) * fact(ns) / (2.0 * ns)) *
+                   std::sqrt(fact(np - 2) * fact(np + 1) / (2.0 * np));
+  for (int j = 0; j <= ns - 1; ++j)
+    for (int jp = 0; jp <= np - 2; ++jp) {
+      const int G = j + jp;
+      const double f = (G % 2 ? -1.0 : 1.0) * ipow(2.0, G + 1) /
+                       (fact(j) * fact(j + 1) * fact(ns - 1 - j) * fact(jp) * fact(jp + 3) * fact(np - 2 - jp));
+      const double S = f * std::pow(bs, j + 1.5) * std::pow(bp, jp + 2.5);
+      const double I1 = Slater_Bessel_Integral(G + 1, 1, bs + bp, Q);
+      const double I2 = Slater_Bessel_Integral(G + 2, 1, bs + bp, Q);
+      v += S * I1;
+      dp += (jp + 2.5) / bp * S * I1 - S * I2;
+      ds += (j + 1.5) / bs * S * I1 - S * I2;
+    }
+  v *= w;
+  dp *= w / (np * Bohr_Radius);
+  ds *= w / (ns * Bohr_Radius);
+}
+
 }  // namespace
 
 void Calc_Mult_FormFactor(int atom, double s2, const std::array<double, 3>& u, double& F_re,
@@ -149,12 +176,7 @@ void Calc_Disp_FormFactor(int atom, double s2, const std::array<double, 3>& u, d
   } else {
     Hydrogenic_Radial_Integrals(np, 1, 2, Zp, Q, jpp, dpp);
     Hydrogenic_Radial_Integrals(ns, 0, 0, Zs, Q, jss, dss);
-    std::array<double, 1> v{};
-    std::array<double, 2> d{};
-    Hydrogenic_SP_Overlap(ns, Zp, Zs, Q, v, d);
-    jsp = v[0];
-    dsp_p = d[0];
-    dsp_s = d[1];
+    sp_overlap(np, ns, Zp, Zs, Q, jsp, dsp_p, dsp_s);
   }
 
   // p-p part as the p orbital's density multipoles, s-s part spherical.

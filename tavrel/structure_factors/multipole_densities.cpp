@@ -184,8 +184,9 @@ void Calc_Disp_Density(int phase, int atom, const std::array<double, 2>& xl,
     Rs = slater(std::abs(rec[1]), zs);
     Rp = slater(std::abs(rec[0]), zp);
   } else if (nh >= 2) {
-    Rs = {2, 0, nh, zs, 0.0};
-    Rp = {2, 1, nh, zp, 0.0};
+    // Hydrogen-like ns and np orbitals, as in the form factor.
+    Rs = {2, 0, std::abs(rec[1]), zs, 0.0};
+    Rp = {2, 1, std::abs(rec[0]), zp, 0.0};
   } else {
     return;
   }

@@ -14,6 +14,7 @@
 #include "text/fixed_format.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/messages.h"
+#include "tavrel/structure_factors/multipole_detail.h"
 
 namespace tavrel {
 
@@ -303,7 +304,13 @@ void magnetic_pass(int p, int offset, int nat, int nsc, int& ns) {
     key = trimmed(upper(key));
     const int m = object_index(code, 9, 15);
     if (m == 0) coefficients_not_found(code);
-    if (m >= 10) continue;
+    // A p, d or f orbital (DIPO, QUAD, HXAP) whose radial model 0 .. l takes its radial
+    // integrals from the ion's tables needs the ion entered as for MPOL; other multipole atoms
+    // need no magnetic species.
+    if (m >= 10) {
+      const int rm = m <= 12 ? multipole_detail::record_integers(a)[1] : -1;
+      if (rm < 0 || rm > m - 9) continue;
+    }
     if (const int j = find_species(p, ns, key)) {
       Atom_Species(a, 2, p) = -j;
       listing(" => Spin component of the magnetic moment <j0> :");
@@ -323,7 +330,7 @@ void magnetic_pass(int p, int offset, int nat, int nsc, int& ns) {
       }
     }
     Species_Code(k, p) = key;
-    listing(" MPOL   Magnetic Form-factor of an user-supplied object");
+    listing(" " + code + "   Magnetic Form-factor of an user-supplied object");
     listing(" " + key + " <j0>: " + magnetic_values(p, k, 1));
     listing(" " + key + " <j2>: " + magnetic_values(p, k, 8));
     listing(" " + key + " <j4>: " + magnetic_values(p, k, 15));

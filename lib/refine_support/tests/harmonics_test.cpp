@@ -420,7 +420,6 @@ TEST(SlaterBessel, ClosedFormsAndQuadrature) {
   EXPECT_NEAR(Slater_Bessel_Integral(1, 2, z, s), 2 * (2 * s) * (2 * s) / (D * D * D), 1e-15);
   EXPECT_NEAR(Slater_Bessel_Integral(0, 0, z, s), 2 * z / (D * D), 1e-15);
   EXPECT_NEAR(Slater_Bessel_Integral(-1, 0, z, s), 1 / D, 1e-15);
-  EXPECT_EQ(Slater_Bessel_Integral(0, 2, z, s), 0.0);
   EXPECT_EQ(Slater_Bessel_Integral(-2, 0, z, s), 0.0);
   EXPECT_EQ(Slater_Bessel_Integral(3, -1, z, s), 0.0);
   // s = 0: order 0 gives (n + 2)! / zeta^(n + 3), higher orders 0.
@@ -435,6 +434,25 @@ TEST(SlaterBessel, ClosedFormsAndQuadrature) {
     const double q = slater_by_quadrature(n, l, 2.3, 1.4);
     EXPECT_NEAR(Slater_Bessel_Integral(n, l, 2.3, 1.4), q, 1e-9 * std::fabs(q)) << n << " " << l;
   }
+}
+
+// Orders above n + 1 (r^2 e^(-2 zeta r) against j_4, j_6 for a Slater power 1 or 2, say) exist
+// as well: against quadrature for s well below, near and far above zeta, and the sign of j_l
+// for a negative argument.
+TEST(SlaterBessel, OrdersAboveTheClosedForms) {
+  struct Case {
+    int n, l;
+    double zeta, s;
+  };
+  const Case cases[] = {{0, 2, 1.7, 0.9}, {2, 4, 2.3, 1.4}, {2, 6, 2.3, 1.4}, {4, 6, 3.0, 0.3},
+                        {-1, 3, 1.2, 2.0}, {2, 6, 1.0, 3.5}, {4, 6, 1.0, 8.0}, {1, 5, 0.5, 6.0}};
+  for (const Case& c : cases) {
+    const double q = slater_by_quadrature(c.n, c.l, c.zeta, c.s);
+    EXPECT_NEAR(Slater_Bessel_Integral(c.n, c.l, c.zeta, c.s), q, 1e-8 * std::fabs(q) + 1e-14)
+        << c.n << " " << c.l << " " << c.s;
+    EXPECT_NEAR(Slater_Bessel_Integral(c.n, c.l, c.zeta, -c.s), (c.l % 2 ? -q : q), 1e-8 * std::fabs(q) + 1e-14);
+  }
+  EXPECT_EQ(Slater_Bessel_Integral(2, 6, 2.0, 0.0), 0.0);
 }
 
 // l! beyond the range of 32-bit integers (13! and more) is formed in floating point.

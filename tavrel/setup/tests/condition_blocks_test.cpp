@@ -497,7 +497,10 @@ TEST_F(Setup_Job, LocalFrameOfAMultipolarAtomFromAngleAndAxis) {
   Multipole_Frame_Lines(1) = Multipole_Frame_Line{};
   Multipole_Frame_Lines(1).Angle = 30.0;
   Multipole_Frame_Lines(1).Axis = {0, 0, 1};
+  Multipole_Frame_Lines(1).Exponents = {5, -2, 0, 0, 0, 0};
   setup::Write_Nuclear_Magnetic_Table(1);
+  // The radial model of an orbital is the second integer after its exponent.
+  EXPECT_TRUE(has_line("   Radial Model (n): -2"));
   const auto& m = Multipole_Frame_Lines(1).Matrix;
   EXPECT_NEAR(m[0][0], std::cos(M_PI / 6), 1e-12);
   EXPECT_NEAR(m[1][0], -std::sin(M_PI / 6), 1e-12);

@@ -358,6 +358,7 @@ std::vector<Refined> mixed_phase(const std::string& typ, const std::vector<doubl
   ferromagnet();
   set_atom(3, typ, p, ints, rotation({1, 2, 2}, 25.0), {0.41, 0.07, 0.19});
   Atom_Species(3, 1, 1) = -1;
+  Atom_Species(3, 2, 1) = -2;  // the ion's tables, for a tabulated radial model
   Atom_Params.Value(3, Slot_Biso) = 0.3;
   Atom_Params.Value(1, Slot_Beta) = 0.003;
   Atom_Params.Value(3, Slot_Beta + 4) = 0.001;
@@ -389,7 +390,10 @@ TEST(FlippingRatio, DerivativeTableAgainstCentralDifferences) {
       {"DIPO", {0.9, 0.5, 0.4, 30, 0.3, -70, 3.0}, {0, -2}},
       {"QUAD", {0.8, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 3.5}, {0, -2}},
       {"HXAP", {0.9, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 0.2, 30, 0.4, 70, 9.0}, {0, 4}},
+      {"HXAP", {0.9, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 0.2, 30, 0.4, 70, 3.0}, {0, -2}},
+      {"QUAD", {0.8, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 3.5}, {0, 2}},  // tabulated
       {"DISP", {1.1, 0.5, 0.4, 30, 0.3, -70, 0.6, 20, 3.0, 2.0}, {1, 1, -1}},
+      {"DISP", {1.1, 0.5, 0.4, 30, 0.3, -70, 0.6, 20, 3.0, 2.0}, {3, 2, 0}},  // hydrogen-like 3p, 2s
       {"MULT", {0.6, 3.0, 0.3, 4.0, 0.2, -0.1, 0.3, 3.5, 0.1, 0.2, -0.3, 0.25, 0.05, 4.0, 0.1, -0.2, 0.05,
                 0.3, 0.1, 0.02, -0.1, 4.5, 0.1, 0.05, -0.1, 0.2, 0.3, -0.05, 0.1, 0.02, 0.15, 5.0},
        {2, 4, 3, 4, 4, 5}},

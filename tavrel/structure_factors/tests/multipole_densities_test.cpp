@@ -78,15 +78,27 @@ TEST(MultipoleDensities, NumericalTransformOfTheGridGivesTheFormFactor) {
       {"QUAD", {0.8, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 2.0}, {0, -2}},
       {"HXAP", {1.2, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 0.2, 30, 0.4, 70, 2.5}, {0, -3}},
       {"HXAP", {1.2, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 0.2, 30, 0.4, 70, 5.0}, {0, 4}},
+      // Slater powers 2 and 1: <j6> of r^4 and <j4> of r^2 are orders above 2N + 1.
+      {"HXAP", {1.2, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 0.2, 30, 0.4, 70, 2.0}, {0, -2}},
+      {"QUAD", {0.8, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 2.0}, {0, -1}},
       {"DISP", {1.1, 0.5, 0.4, 30, 0.3, -70, 0.6, 20, 1.7, 1.8}, {1, 1, -1}},
       {"DISP", {1.1, 0.5, 0.4, 30, 0.3, -70, 0.6, 20, 1.5, 1.4}, {2, 2, 2}},  // hydrogen-like 2s-2p
+      // Hydrogen-like 3p with 2s and 2p with 3s: the shells are np and ns, the third integer
+      // only selects the model.
+      {"DISP", {1.1, 0.5, 0.4, 30, 0.3, -70, 0.6, 20, 3.0, 2.0}, {3, 2, 2}},
+      {"DISP", {1.1, 0.5, 0.4, 30, 0.3, -70, 0.6, 20, 2.0, 3.0}, {2, 3, 4}},
       {"MULT", {0.6, 1.9, 0.3, 2.0, 0.2, -0.1, 0.3, 1.9, 0.1, 0.2, -0.3, 0.25, 0.05, 2.0, 0.1, -0.2, 0.05,
                 0.3, 0.1, 0.02, -0.1, 2.1, 0.1, 0.05, -0.1, 0.2, 0.3, -0.05, 0.1, 0.02, 0.15, 2.2},
        {2, 3, 2, 3, 3, 4}},
+      // Powers below l - 1 (n 1 with l 2, n 2 with l 4).
+      {"MULT", {0.6, 1.9, 0.3, 2.0, 0.2, -0.1, 0.3, 1.9, 0.1, 0.2, -0.3, 0.25, 0.05, 2.0, 0.1, -0.2, 0.05,
+                0.3, 0.1, 0.02, -0.1, 2.1, 0.1, 0.05, -0.1, 0.2, 0.3, -0.05, 0.1, 0.02, 0.15, 2.2},
+       {2, 3, 2, 1, 2, 2}},
   };
   const std::array<double, 3> dir = {0.36, -0.48, 0.8};
   for (const Transform_Case& c : cases) {
-    SCOPED_TRACE(c.typ + " " + std::to_string(c.ints[1]));
+    SCOPED_TRACE(c.typ + " " + std::to_string(c.ints[0]) + " " + std::to_string(c.ints[1]) + " " +
+                 std::to_string(c.ints[2]));
     reset_phase({a, a, a});
     set_atom(1, c.typ, c.p, c.ints, L);
     const Density_Grid G = atom_density(N);

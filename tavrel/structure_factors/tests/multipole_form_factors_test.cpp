@@ -306,6 +306,10 @@ TEST(MultipoleFormFactors, DerivativesOfEveryParameterMatchCentralDifferences) {
       {"HXAP", {0.9, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 0.2, 30, 0.4, 70, 9.0}, {0, 4}},
       {"DISP", {1.1, 0.5, 0.4, 30, 0.3, -70, 0.6, 20, 3.0, 2.0}, {1, 1, -1}},
       {"DISP", {1.1, 0.5, 0.4, 30, 0.3, -70, 0.6, 20, 3.0, 2.0}, {2, 2, 0}},
+      {"DISP", {1.1, 0.5, 0.4, 30, 0.3, -70, 0.6, 20, 3.0, 2.0}, {3, 2, 0}},
+      {"DISP", {1.1, 0.5, 0.4, 30, 0.3, -70, 0.6, 20, 3.0, 2.5}, {2, 4, 5}},
+      {"HXAP", {0.9, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 0.2, 30, 0.4, 70, 4.0}, {0, -2}},
+      {"QUAD", {0.8, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 3.5}, {0, -1}},
       {"MULT", {0.6, 3.0, 0.3, 4.0, 0.2, -0.1, 0.3, 3.5, 0.1, 0.2, -0.3, 0.25, 0.05, 4.0, 0.1, -0.2, 0.05,
                 0.3, 0.1, 0.02, -0.1, 4.5, 0.1, 0.05, -0.1, 0.2, 0.3, -0.05, 0.1, 0.02, 0.15, 5.0},
        {2, 4, 3, 4, 4, 5}},
@@ -352,6 +356,44 @@ TEST(MultipoleFormFactors, DispatchScalesAndDropsFixedParameters) {
   re = im = 0.0;
   Calc_Multipole_Terms(1, 1, 0.1, u, re, im, &dr, &di);
   EXPECT_EQ(re, 0.0);
+}
+
+// p, d and f orbitals with a tabulated radial model take the ion named by their label, which
+// the scattering tables enter as for MPOL; a Slater or hydrogen-like model needs no ion.
+TEST(OrbitalFormFactors, TabulatedRadialModelUsesTheIonOfTheScatteringTables) {
+  reset_phase({6, 6, 6});
+  Phase_Flags(1).Nat = 3;
+  Phase_Flags(1).Jbt = 10;
+  const std::vector<double> f = {1.3, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 0.2, 30, 0.4, 70, 5.0};
+  set_atom(1, "HXAP", f, {0, 3});
+  set_atom(2, "QUAD", {0.8, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 3.5}, {0, 2});
+  set_atom(3, "DIPO", {0.9, 0.5, 0.4, 30, 0.3, -70, 3.0}, {0, -2});
+  Atom_Label(1) = "Fe3a", Atom_Label(2) = "Fe3b", Atom_Label(3) = "Co2";
+  Set_Scattering_Tables(1, 1, 3, 0, 3, 1);
+  const int k = -Atom_Species(1, 2, 1);
+  ASSERT_GE(k, 1);
+  EXPECT_EQ(Species_Code(k, 1), "MFE3");
+  EXPECT_EQ(Atom_Species(2, 2, 1), -k);  // the same ion again adds no species
+  EXPECT_EQ(Atom_Species(3, 2, 1), 0);   // Slater model
+  // At Q = 0 the tabulated <j0> is A + B + C + D (about 1 for an ion), the higher orders vanish.
+  const double j0 = Form_Values(1, k, 1) + Form_Values(3, k, 1) + Form_Values(5, k, 1) + Form_Values(7, k, 1);
+  EXPECT_NEAR(j0, 1.0, 0.02);
+  const std::array<double, 3> u = {0.36, -0.48, 0.8};
+  double re = 0, im = 0;
+  Calc_Hxap_FormFactor(1, 1, 0.0, u, re, im);
+  EXPECT_NEAR(re, 1.3 * j0, 1e-6);
+  // An ion without tables stops the run as for MPOL.
+  reset_phase({6, 6, 6});
+  Phase_Flags(1).Nat = 1;
+  Phase_Flags(1).Jbt = 1;
+  set_atom(1, "HXAP", f, {0, 1});
+  Atom_Label(1) = "Xq1";
+  try {
+    Set_Scattering_Tables(1, 1, 1, 0, 3, 1);
+    FAIL() << "no stop";
+  } catch (const Program_Stop& s) {
+    EXPECT_EQ(s.Text, " Some scattering coefficients NOT FOUND");
+  }
 }
 
 TEST(MpolFormFactor, CombinationOfTheTabulatedIntegrals) {
