@@ -48,8 +48,9 @@ double central(const std::function<double(double)>& f, double x, double h) {
 // (relative error 1.2e-7). Where the derivative formulas cancel (y erfc(y) + erfc'(y)/2 loses a
 // factor 2y^2 in the tails of wide peaks) that error is amplified up to some 1e-4 of the slope.
 // A missing or wrong term is of the order of the slope or of value/scale.
-void expect_slope(double analytic, double fd, double p, double scale, int slot) {
-  EXPECT_NEAR(analytic, fd, 1e-3 * std::abs(fd) + 1e-5 * p / scale) << "slot " << slot;
+void expect_slope(double analytic, double fd, double p, double scale, int slot,
+                  double rel = 1e-3) {
+  EXPECT_NEAR(analytic, fd, rel * std::abs(fd) + rel * 1e-2 * p / scale) << "slot " << slot;
 }
 
 // ---- erfc, its derivative and exp(z) E1(z) ----
@@ -404,7 +405,7 @@ TEST_F(TofProfiles, IkedaCarpenterDerivativesMatchFiniteDifferences) {
               return ic_value(e);
             },
             c.*field, 1e-4 * scale);
-        expect_slope(analytic, fd, p, scale, slot);
+        expect_slope(analytic, fd, p, scale, slot, 1e-5);
       };
       vary(&IcCase::alpha, c.alpha, d[0], 1);
       vary(&IcCase::beta, c.beta, d[1], 2);
@@ -421,7 +422,7 @@ TEST_F(TofProfiles, IkedaCarpenterDerivativesMatchFiniteDifferences) {
             return ic_value(e);
           },
           s2, 1e-4 * s2);
-      expect_slope(d[3], fd_s2, p, s2, 4);
+      expect_slope(d[3], fd_s2, p, s2, 4, 1e-5);
     }
   }
 }
