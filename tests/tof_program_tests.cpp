@@ -1,16 +1,19 @@
 // Whole-program tests of time-of-flight and energy-dispersive jobs: patterns that the program
 // calculates from the published PbSO4 structure with counting noise, refined back from a
-// perturbed start, the control file the refinement writes run again, and two banks of a
-// multi-bank file refined together.
+// perturbed start, the control file the refinement writes run again, two banks of a multi-bank
+// file refined together, and a nuclear and an antiferromagnetic phase on one time-of-flight
+// pattern.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -211,6 +214,97 @@ TEST(TofProgram, TwoBanksOfAMultibankFileRefineTogether) {
   EXPECT_NE(out.find("Format ISIS multi-bank"), std::string::npos);
   expect_published(dir / "twobanks.sum", pbso4(0.78957, 0.78957, 0.78957), {10.0, 6.0});
   expect_continuation(dir, {"twobanks"}, refined.output);
+  fs::remove_all(dir);
+}
+
+// The final list of the refined parameters of a listing, by name.
+std::map<std::string, std::pair<double, double>> final_values(const std::string& listing) {
+  std::map<std::string, std::pair<double, double>> v;
+  const std::regex final_line(R"(->  Parameter number\s+(\d+) : (\S+)\s+(\S+)\s*\( \+/-\s+(\S+)\s*\))");
+  for (const std::string& l : lines_of(listing)) {
+    std::smatch m;
+    if (std::regex_search(l, m, final_line)) v[m[2]] = {std::stod(m[3]), std::stod(m[4])};
+  }
+  return v;
+}
+
+// F2(calc) of the reflection list of a phase (<code><phase>.hkl), by h k l.
+std::map<std::string, double> listed_f2(const fs::path& hkl) {
+  std::map<std::string, double> f2;
+  const std::vector<std::string> lines = lines_of(read_file(hkl));
+  for (std::size_t i = 6; i < lines.size(); ++i) {
+    const std::vector<double> v = numbers_of(lines[i]);
+    if (v.size() < 7) continue;
+    f2[std::to_string(std::lround(v[0])) + " " + std::to_string(std::lround(v[1])) + " " +
+       std::to_string(std::lround(v[2]))] = v[6];
+  }
+  return f2;
+}
+
+// MnO on a time-of-flight pattern: the nuclear phase and the antiferromagnetic phase
+// (k = 1/2 1/2 1/2, 4.58 muB along [1 -1 0]) are calculated together and refined back from a
+// perturbed start. The magnetic reflections have the squared structure factors of the
+// constant-wavelength job of the same structure (their form factor taken at the d-spacing of the
+// reflection), the (1/2 1/2 1/2) stands at the time of flight of d = 2a/sqrt(3), and the refined
+// structure, moment and widths return to the values that made the pattern. (The background
+// heights are not compared: weights from the observed counts bias a level of 200 counts by about
+// one count, several of its standard deviations over 4000 points.)
+TEST(TofProgram, MagneticPhaseOnATimeOfFlightPattern) {
+  const fs::path dir = scratch("tof_mno_" + std::to_string(getpid()));
+  const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "mno_tof";
+  for (const char* f : {"mnotofsim.pcr", "mnotoffit.pcr"}) fs::copy_file(example / f, dir / f);
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic" / "mnosim.pcr", dir / "mnosim.pcr");
+  for (const char* job : {"mnotofsim", "mnosim"}) {
+    const Run_Result r = run_program(dir, {job});
+    ASSERT_EQ(r.status, 0) << r.output;
+  }
+  const auto tof_f2 = listed_f2(dir / "mnotofsim2.hkl");
+  const auto cw_f2 = listed_f2(dir / "mnosim2.hkl");
+  ASSERT_TRUE(tof_f2.count("0 0 0") && tof_f2.count("-1 -1 1") && tof_f2.count("0 -2 0"));
+  int common = 0;
+  for (const auto& [hkl, f2] : cw_f2) {
+    const auto it = tof_f2.find(hkl);
+    if (it == tof_f2.end()) continue;
+    ++common;
+    EXPECT_NEAR(it->second, f2, 1e-3 * f2 + 2e-3) << hkl;
+  }
+  EXPECT_GE(common, 20);
+
+  // The counts peak at the (1/2 1/2 1/2): T = Zero + Dtt1 d + Dtt2 d^2 with d = 2a/sqrt(3).
+  {
+    std::istringstream in(read_file(dir / "mnotofsim.sim"));
+    double start = 0.0, step = 0.0, end = 0.0;
+    in >> start >> step >> end;
+    std::string title;
+    std::getline(in, title);
+    std::vector<double> counts;
+    for (double c; in >> c;) counts.push_back(c);
+    ASSERT_EQ(counts.size(), 4001u);
+    const double d = 2.0 * 4.4457 / std::sqrt(3.0);
+    const double T = 5.0 + 5000.0 * d - d * d;
+    const auto top = std::max_element(counts.begin(), counts.end());
+    EXPECT_NEAR(start + step * static_cast<double>(top - counts.begin()), T, 60.0);
+  }
+
+  write_pcr_flag(dir / "mnotoffit.pcr");
+  const Run_Result fit = run_program(dir, {"mnotoffit", "mnotofsim.sim"});
+  ASSERT_EQ(fit.status, 0) << fit.output;
+  EXPECT_NE(fit.output.find("Convergence reached at this CYCLE"), std::string::npos) << fit.output;
+  const std::vector<double> chi2 = cycle_chi2(fit.output);
+  ASSERT_FALSE(chi2.empty());
+  EXPECT_GT(chi2.back(), 0.8);
+  EXPECT_LT(chi2.back(), 1.2);
+  const auto values = final_values(read_file(dir / "mnotoffit.out"));
+  const std::map<std::string, double> truth = {
+      {"Scale_ph1_pat1", 20.0},   {"Zero_pat1", 5.0},      {"Cell_A_ph1_pat1", 4.4457},
+      {"Sig-1_ph1_pat1", 60.0},   {"Biso_Mn_ph1", 0.40},   {"Biso_O_ph1", 0.60},
+      {"Rx_Mn_ph2", 4.58 / std::sqrt(2.0)}};
+  for (const auto& [name, t] : truth) {
+    const auto it = values.find(name);
+    ASSERT_NE(it, values.end()) << name;
+    within_three_sigma(it->second.first, it->second.second, t, name);
+  }
+  expect_continuation(dir, {"mnotoffit", "mnotofsim.sim"}, fit.output);
   fs::remove_all(dir);
 }
 

@@ -62,7 +62,9 @@ void Write_Pattern_Coefficients(int p) {
   if (nba == 2 && minus) both(" => Window for Fourier filtering :" + F(Fourier_Window(p), 8, 2));
   if (nba == 0 || (nba == 3 && minus)) {
     out(" => Background parameters and codes ==>");
-    out(" => Origin of polynomial at 2theta/TOF/E(KeV): " + F(Bkpos(p), 8, 3) + "  ");
+    // An origin in microseconds (time of flight, up to 1e5) or keV needs a wider field than 2theta.
+    const int origin_width = Uni(p) == 1 || Uni(p) == 2 ? 12 : 8;
+    out(" => Origin of polynomial at 2theta/TOF/E(KeV): " + F(Bkpos(p), origin_width, 3) + "  ");
     out(row(p, 14, 6, 12, 5, true));
     out(code_row(p, 14, 6));
     if (nba == 3) {

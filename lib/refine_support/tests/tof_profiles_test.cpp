@@ -47,9 +47,11 @@ double central(const std::function<double(double)>& f, double x, double h) {
 // The analytic derivatives are those of the exact erfc while the values come from its fit
 // (relative error 1.2e-7). Where the derivative formulas cancel (y erfc(y) + erfc'(y)/2 loses a
 // factor 2y^2 in the tails of wide peaks) that error is amplified up to some 1e-4 of the slope.
-// A missing or wrong term is of the order of the slope or of value/scale.
-void expect_slope(double analytic, double fd, double p, double scale, int slot) {
-  EXPECT_NEAR(analytic, fd, 1e-3 * std::abs(fd) + 1e-5 * p / scale) << "slot " << slot;
+// A missing or wrong term is of the order of the slope or of value/scale. The Ikeda-Carpenter
+// shape forms its terms to double precision and is held to rel = 1e-5.
+void expect_slope(double analytic, double fd, double p, double scale, int slot,
+                  double rel = 1e-3) {
+  EXPECT_NEAR(analytic, fd, rel * std::abs(fd) + rel * 1e-2 * p / scale) << "slot " << slot;
 }
 
 // ---- erfc, its derivative and exp(z) E1(z) ----
@@ -404,7 +406,7 @@ TEST_F(TofProfiles, IkedaCarpenterDerivativesMatchFiniteDifferences) {
               return ic_value(e);
             },
             c.*field, 1e-4 * scale);
-        expect_slope(analytic, fd, p, scale, slot);
+        expect_slope(analytic, fd, p, scale, slot, 1e-5);
       };
       vary(&IcCase::alpha, c.alpha, d[0], 1);
       vary(&IcCase::beta, c.beta, d[1], 2);
@@ -421,7 +423,7 @@ TEST_F(TofProfiles, IkedaCarpenterDerivativesMatchFiniteDifferences) {
             return ic_value(e);
           },
           s2, 1e-4 * s2);
-      expect_slope(d[3], fd_s2, p, s2, 4);
+      expect_slope(d[3], fd_s2, p, s2, 4, 1e-5);
     }
   }
 }
@@ -448,6 +450,66 @@ TEST_F(TofProfiles, IkedaCarpenterAreaIsOne) {
           c.fwhm + 1.0 / c.beta);
       EXPECT_NEAR(area, 1.0, 2e-5);
     }
+  }
+}
+
+TEST_F(TofProfiles, IkedaCarpenterMatchesDirectConvolution) {
+  // The moderator pulse (1 - R) t^2 exp(-alpha t) + R (2 beta/d^3) (exp(-beta t) - exp(-alpha t)
+  // (1 + d t + (d t)^2/2)), d = alpha - beta, whose storage bracket is t^2 exp(-alpha t) - F''(alpha)
+  // + 2 beta exp(-beta t)/d^3 with F(a) = a exp(-a t)/(a - beta), and with t^2 exp(-a t) and F''
+  // taken as second differences D2 over the rates (1 -+ k) alpha, k = 0.05:
+  //   D2[exp(-a t)] + R (2 (k alpha)^2 beta exp(-beta t)/((a- - beta)(alpha - beta)(a+ - beta))
+  //                      - D2[F]),
+  // normalised to unit area, convolved by Simpson's rule with the Gaussian and the Lorentzian of
+  // FWHM H and mixed with eta. Where the second differences keep 1/400 of their terms, a value
+  // formed from an erfc or E1 of 1e-7 error is off by some 1e-5.
+  const double alpha = 0.5, beta = 0.05, fwhm = 3.0, eta = 0.4, kappa = 20.0, lambda = 2.0;
+  const double k = 0.05;
+  const double r = std::exp(-81.799 / (kappa * lambda * lambda));
+  const double am = (1.0 - k) * alpha, ap = (1.0 + k) * alpha;
+  // The pulse as a sum of exponentials coef exp(-rate t).
+  std::vector<std::pair<double, double>> terms = {
+      {1.0, am}, {-2.0, alpha}, {1.0, ap},
+      {-r * am / (am - beta), am}, {2.0 * r * alpha / (alpha - beta), alpha}, {-r * ap / (ap - beta), ap},
+      {2.0 * r * k * k * alpha * alpha * beta / ((am - beta) * (alpha - beta) * (ap - beta)), beta}};
+  double area = 0.0;
+  for (const auto& [c, a] : terms) area += c / a;
+  auto pulse = [&](double t) {
+    double f = 0.0;
+    for (const auto& [c, a] : terms) f += c * std::exp(-a * t);
+    return f / area;
+  };
+  const double sigma2 = fwhm2_to_var * fwhm * fwhm;
+  const double pi = std::numbers::pi;
+  auto simpson = [](const std::function<double(double)>& f, double lo, double hi, int m) {
+    const double h = (hi - lo) / m;
+    double sum = f(lo) + f(hi);
+    for (int i = 1; i < m; ++i) sum += (i % 2 == 1 ? 4.0 : 2.0) * f(lo + i * h);
+    return sum * h / 3.0;
+  };
+  for (double dt : {-6.0, -1.0, 0.0, 2.0, 6.0, 20.0, 60.0}) {
+    SCOPED_TRACE(dt);
+    const double gauss = simpson(
+        [&](double t) {
+          return pulse(t) * std::exp(-(dt - t) * (dt - t) / (2.0 * sigma2)) / std::sqrt(2.0 * pi * sigma2);
+        },
+        std::max(0.0, dt - 14.0 * std::sqrt(sigma2)), std::max(1.0, dt + 14.0 * std::sqrt(sigma2)), 40000);
+    // The Lorentzian over the pulse's whole range, in pieces dense around dt.
+    auto lorentz_at = [&](double t) {
+      const double g = fwhm / 2.0;
+      return pulse(t) * g / (pi * ((dt - t) * (dt - t) + g * g));
+    };
+    const double near_lo = std::max(0.0, dt - 60.0 * fwhm), near_hi = std::max(1.0, dt + 60.0 * fwhm);
+    double lorentz = simpson(lorentz_at, near_lo, near_hi, 200000) + simpson(lorentz_at, near_hi, 1200.0, 200000);
+    if (near_lo > 0.0) lorentz += simpson(lorentz_at, 0.0, near_lo, 200000);
+    with_lorentzian = false;
+    double p = 0.0;
+    tof_ikeda_carpenter(dt, lambda, alpha, beta, fwhm, eta, kappa, 1.0, p);
+    EXPECT_NEAR(p, gauss, 1e-8 * gauss);
+    with_lorentzian = true;
+    tof_ikeda_carpenter(dt, lambda, alpha, beta, fwhm, eta, kappa, 1.0, p);
+    const double voigt = (1.0 - eta) * gauss + eta * lorentz;
+    EXPECT_NEAR(p, voigt, 1e-8 * voigt);
   }
 }
 

@@ -214,11 +214,7 @@ TEST_P(TofEdDerivatives, AgreeWithCentralDifferences) {
 Deriv_Case tof(std::string name, int code, bool pattern, std::vector<int> slots, double step,
                std::vector<std::pair<int, double>> extra = {},
                std::vector<std::pair<int, double>> extra_pattern = {}) {
-  // The Ikeda-Carpenter shape sums four exponential terms whose second difference (k = 0.05)
-  // multiplies the 1.2e-7 error of the erfc fit in its values by about 400, while its
-  // derivatives take the exact erfc slope: the library's own test holds them to 1e-3.
-  const double tol = code == 13 ? 2e-3 : 1e-5;
-  return {std::move(name), 1, code, pattern, std::move(slots), step, std::move(extra), std::move(extra_pattern), tol};
+  return {std::move(name), 1, code, pattern, std::move(slots), step, std::move(extra), std::move(extra_pattern)};
 }
 Deriv_Case ed(std::string name, int code, bool pattern, std::vector<int> slots, double step,
               std::vector<std::pair<int, double>> extra = {}) {

@@ -588,6 +588,31 @@ TEST_F(Setup_Job, PatternCoefficientsByAbscissaAndBackgroundKind) {
   EXPECT_EQ(count("    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b"), 1);
 }
 
+TEST_F(Setup_Job, PolynomialOriginFitsEveryAbscissa) {
+  // A time-of-flight origin of 12000 us (and one of 99999 us) is written in full, never as
+  // asterisks; the 2theta layout (F8.3) stays.
+  const struct {
+    int uni;
+    double origin;
+    const char* field;
+  } cases[] = {{0, 45.0, "  45.000"}, {0, 150.5, " 150.500"}, {1, 12000.0, "   12000.000"},
+               {1, 99999.0, "   99999.000"}, {2, 30.0, "      30.000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.origin);
+    Uni(1) = c.uni;
+    Nba(1) = 0;
+    Nba_Sign(1) = 1;
+    Bkpos(1) = c.origin;
+    setup::Write_Pattern_Coefficients(1);
+    const std::string want = std::string(" => Origin of polynomial at 2theta/TOF/E(KeV): ") + c.field;
+    std::string written;
+    for (const std::string& l : listing_lines())
+      if (l.starts_with(" => Origin of polynomial")) written = l;
+    EXPECT_EQ(written.substr(0, want.size()), want);
+    EXPECT_EQ(written.find_first_not_of(' ', want.size()), std::string::npos) << written;
+  }
+}
+
 TEST_F(Setup_Job, ChebyshevSpectrumListsSixtyCoefficients) {
   Uni(1) = 10;
   Inc_Spect(1) = 1;
