@@ -184,6 +184,45 @@ TEST(RigidProgram, ZmatrixMoleculeRefinesAndItsControlFileKeepsDegrees) {
   fs::remove_all(dir);
 }
 
+// A box limit on the group's THETA, given in degrees like the angle itself: started at 3
+// degrees inside limits of 2 and 4 degrees while the data pull it to about 0, the angle stops
+// at the lower limit, and the written control file keeps both the angle and the limits in
+// degrees, so that the next run starts there and holds it again.
+TEST(RigidProgram, BoxLimitOnGroupAngleActsInDegrees) {
+  const fs::path dir = rigid_example("box");
+  if (dir.empty()) GTEST_SKIP() << "PBSO4.CWN absent";
+  std::string pcr = read_file(dir / "pbso4r.pcr");
+  pcr = replace_start(pcr, "   1   7   1  20   0   0   0   0   0   0   0   0   0   0",
+                      "   1   7   1  20   0   0   0   0   0   0   0   0   0   1");
+  pcr = replace_start(pcr, "S1     S       0.06330  0.25000  0.68420  0.00000  0.50000  5.00000    0.000",
+                      "S1     S       0.06330  0.25000  0.68420  0.00000  0.50000  5.00000    3.000");
+  const std::size_t plot = pcr.find("!  2Th1/TOF1");
+  ASSERT_NE(plot, std::string::npos);
+  pcr.insert(plot, "! Limits for selected parameters :\n   35    2.0000    4.0000    0.1000    0   ThRGB_S1\n");
+  write_text(dir / "pbso4r.pcr", pcr);
+  auto theta_and_limits = [&](double& theta, std::vector<double>& limits) {
+    const auto lines = lines_of(read_file(dir / "pbso4r.pcr"));
+    std::vector<double> head;
+    for (const auto& l : lines) if (l.rfind("S1 ", 0) == 0) head = numbers_of(l);
+    ASSERT_GE(head.size(), 7u);
+    theta = head[6];  // x y z B occ P6 THETA
+    limits = numbers_of(line_after(lines, "! Limits for selected parameters"));
+    ASSERT_GE(limits.size(), 3u);
+  };
+  for (int run = 1; run <= 2; ++run) {
+    const Run_Result r = run_program(dir, {"pbso4r", "PBSO4.CWN"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    double theta = 0.0;
+    std::vector<double> limits;
+    theta_and_limits(theta, limits);
+    EXPECT_NEAR(theta, 2.0, 1e-3) << "run " << run;
+    EXPECT_EQ(limits[0], 35.0);
+    EXPECT_NEAR(limits[1], 2.0, 1e-4);
+    EXPECT_NEAR(limits[2], 4.0, 1e-4);
+  }
+  fs::remove_all(dir);
+}
+
 TEST(RigidProgram, GroupAtomWithAnotherPrefixStopsAndKeepsTheControlFile) {
   const fs::path dir = rigid_example("prefix");
   if (dir.empty()) GTEST_SKIP() << "PBSO4.CWN absent";
