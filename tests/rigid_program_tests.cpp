@@ -144,7 +144,8 @@ TEST(RigidProgram, ListedTlsGroupShowsItsTensorsAndPrincipalAxes) {
 
 // The sulfate as a Z-matrix molecule (P6 4; distances, bond and torsion angles in degrees)
 // with its S-O1 distance and its turn about b refined: the atoms land on the published sites,
-// the first cycle lists the molecule three times (Z-matrix, Cartesian, fractional), and the
+// the first cycle lists the molecule three times (Z-matrix, Cartesian, fractional), the summary
+// lists its orientation in degrees and its connectivity as numbers, and the
 // written control file keeps the angles in degrees, so that the next run continues.
 TEST(RigidProgram, ZmatrixMoleculeRefinesAndItsControlFileKeepsDegrees) {
   const fs::path dir = scratch("rigid_zmatrix_" + std::to_string(getpid()));
@@ -170,6 +171,12 @@ TEST(RigidProgram, ZmatrixMoleculeRefinesAndItsControlFileKeepsDegrees) {
   EXPECT_EQ(listed, 3);
   for (const char* kind : {"Z-MATRIX", "CARTESIAN COORDINATES", "FRACTIONAL COORDINATES"})
     EXPECT_NE(out.find("Type of Molecular description: " + std::string(kind)), std::string::npos) << kind;
+  // The summary's second line of an atom holds the molecule's orientation in degrees on the
+  // first atom, and on the further atoms their reference-atom numbers as they stand.
+  const std::string sum = read_file(dir / "pbso4z.sum");
+  const auto atoms = lines_of(sum.substr(sum.find("ATOM PARAMETERS (Rigid Body description)")));
+  EXPECT_EQ(line_after(atoms, " S1 "), "          90.000(   0)  -90.000(   0) ");
+  EXPECT_EQ(line_after(atoms, " S4 "), "         2.00000(   0)  3.00000(   0) ");
 
   const std::string pcr = read_file(dir / "pbso4z.pcr");
   EXPECT_NE(pcr.find("  4.00000   90.000  -90.000"), std::string::npos) << pcr;
