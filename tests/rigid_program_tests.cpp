@@ -63,7 +63,8 @@ std::vector<double> cycle_chi2(const std::string& console) {
 }
 
 // The next run starts where the run that wrote the control file ended: its first cycle's chi2
-// is the last one of that run (to the rounding of the values written, 0.5 %).
+// is the last one of that run, to 0.5 % when the cell is refined (the intensity factors of the
+// reflection list are those of the starting cell, the next run's those of the refined cell).
 void expect_continued(const std::string& first, const std::string& second) {
   const auto a = cycle_chi2(first), b = cycle_chi2(second);
   ASSERT_FALSE(a.empty());
@@ -118,6 +119,41 @@ TEST(RigidProgram, PbSO4RigidSulfateWithTlsRefinesAndItsControlFileContinues) {
   EXPECT_LE(t.chi2, s.chi2 * 1.001);
   for (const auto& [name, x] : s.positions)
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(t.positions.at(name)[k], x[k], 2e-4) << name;
+  fs::remove_all(dir);
+}
+
+// The chi2 of all points of every cycle, to four digits, from the listing's lines
+// " => Conventional Rietveld Rp,Rwp,Re and Chi2: ...".
+std::vector<double> listed_chi2(const std::string& out) {
+  std::vector<double> v;
+  for (const auto& l : lines_of(out))
+    if (l.find("Conventional Rietveld Rp,Rwp,Re and Chi2:") != std::string::npos) v.push_back(numbers_of(l).back());
+  std::vector<double> all;  // each cycle lists all points, then the background-corrected ones
+  for (std::size_t k = 0; k < v.size(); k += 2) all.push_back(v[k]);
+  return all;
+}
+
+// With the cell fixed nothing of the run's state is left out of the written control file: the
+// group's position and angle and the TLS tensors written back give the next run's first cycle
+// the chi2 of the last cycle of the run that wrote them, to the four digits listed.
+TEST(RigidProgram, WithTheCellFixedTheWrittenControlFileContinuesTheRunExactly) {
+  const fs::path dir = rigid_example("continued");
+  if (dir.empty()) GTEST_SKIP() << "PBSO4.CWN absent";
+  std::string pcr = read_file(dir / "pbso4r.pcr");
+  // Cell codes off, the numbering closed up by the program.
+  pcr = replace_start(pcr, "      231.00     241.00     251.00", "        0.00       0.00       0.00");
+  pcr = replace_start(pcr, "   1   7   1  20   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
+                      "   1   7   1  20   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1");
+  write_text(dir / "pbso4r.pcr", pcr);
+  const Run_Result first = run_program(dir, {"pbso4r", "PBSO4.CWN"});
+  ASSERT_EQ(first.status, 0) << first.output;
+  const std::vector<double> a = listed_chi2(read_file(dir / "pbso4r.out"));
+  const Run_Result second = run_program(dir, {"pbso4r", "PBSO4.CWN"});
+  ASSERT_EQ(second.status, 0) << second.output;
+  const std::vector<double> b = listed_chi2(read_file(dir / "pbso4r.out"));
+  ASSERT_GE(a.size(), 3u);
+  ASSERT_FALSE(b.empty());
+  EXPECT_NEAR(b.front(), a.back(), 0.0005 * a.back());
   fs::remove_all(dir);
 }
 
