@@ -63,7 +63,8 @@ std::vector<double> cycle_chi2(const std::string& console) {
 }
 
 // The next run starts where the run that wrote the control file ended: its first cycle's chi2
-// is the last one of that run (to the rounding of the values written, 0.5 %).
+// is the last one of that run, to 0.5 % when the cell is refined (the intensity factors of the
+// reflection list are those of the starting cell, the next run's those of the refined cell).
 void expect_continued(const std::string& first, const std::string& second) {
   const auto a = cycle_chi2(first), b = cycle_chi2(second);
   ASSERT_FALSE(a.empty());
@@ -121,6 +122,41 @@ TEST(RigidProgram, PbSO4RigidSulfateWithTlsRefinesAndItsControlFileContinues) {
   fs::remove_all(dir);
 }
 
+// The chi2 of all points of every cycle, to four digits, from the listing's lines
+// " => Conventional Rietveld Rp,Rwp,Re and Chi2: ...".
+std::vector<double> listed_chi2(const std::string& out) {
+  std::vector<double> v;
+  for (const auto& l : lines_of(out))
+    if (l.find("Conventional Rietveld Rp,Rwp,Re and Chi2:") != std::string::npos) v.push_back(numbers_of(l).back());
+  std::vector<double> all;  // each cycle lists all points, then the background-corrected ones
+  for (std::size_t k = 0; k < v.size(); k += 2) all.push_back(v[k]);
+  return all;
+}
+
+// With the cell fixed nothing of the run's state is left out of the written control file: the
+// group's position and angle and the TLS tensors written back give the next run's first cycle
+// the chi2 of the last cycle of the run that wrote them, to the four digits listed.
+TEST(RigidProgram, WithTheCellFixedTheWrittenControlFileContinuesTheRunExactly) {
+  const fs::path dir = rigid_example("continued");
+  if (dir.empty()) GTEST_SKIP() << "PBSO4.CWN absent";
+  std::string pcr = read_file(dir / "pbso4r.pcr");
+  // Cell codes off, the numbering closed up by the program.
+  pcr = replace_start(pcr, "      231.00     241.00     251.00", "        0.00       0.00       0.00");
+  pcr = replace_start(pcr, "   1   7   1  20   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
+                      "   1   7   1  20   0   0   0   0   0   0   0   0   0   0   0   0   0   0   1");
+  write_text(dir / "pbso4r.pcr", pcr);
+  const Run_Result first = run_program(dir, {"pbso4r", "PBSO4.CWN"});
+  ASSERT_EQ(first.status, 0) << first.output;
+  const std::vector<double> a = listed_chi2(read_file(dir / "pbso4r.out"));
+  const Run_Result second = run_program(dir, {"pbso4r", "PBSO4.CWN"});
+  ASSERT_EQ(second.status, 0) << second.output;
+  const std::vector<double> b = listed_chi2(read_file(dir / "pbso4r.out"));
+  ASSERT_GE(a.size(), 3u);
+  ASSERT_FALSE(b.empty());
+  EXPECT_NEAR(b.front(), a.back(), 0.0005 * a.back());
+  fs::remove_all(dir);
+}
+
 // A negative P6 lists the group at every set-up, with the TLS tensors and their principal
 // axes; the last cycle puts the principal axes in the summary too.
 TEST(RigidProgram, ListedTlsGroupShowsItsTensorsAndPrincipalAxes) {
@@ -144,7 +180,8 @@ TEST(RigidProgram, ListedTlsGroupShowsItsTensorsAndPrincipalAxes) {
 
 // The sulfate as a Z-matrix molecule (P6 4; distances, bond and torsion angles in degrees)
 // with its S-O1 distance and its turn about b refined: the atoms land on the published sites,
-// the first cycle lists the molecule three times (Z-matrix, Cartesian, fractional), and the
+// the first cycle lists the molecule three times (Z-matrix, Cartesian, fractional), the summary
+// lists its orientation in degrees and its connectivity as numbers, and the
 // written control file keeps the angles in degrees, so that the next run continues.
 TEST(RigidProgram, ZmatrixMoleculeRefinesAndItsControlFileKeepsDegrees) {
   const fs::path dir = scratch("rigid_zmatrix_" + std::to_string(getpid()));
@@ -170,6 +207,12 @@ TEST(RigidProgram, ZmatrixMoleculeRefinesAndItsControlFileKeepsDegrees) {
   EXPECT_EQ(listed, 3);
   for (const char* kind : {"Z-MATRIX", "CARTESIAN COORDINATES", "FRACTIONAL COORDINATES"})
     EXPECT_NE(out.find("Type of Molecular description: " + std::string(kind)), std::string::npos) << kind;
+  // The summary's second line of an atom holds the molecule's orientation in degrees on the
+  // first atom, and on the further atoms their reference-atom numbers as they stand.
+  const std::string sum = read_file(dir / "pbso4z.sum");
+  const auto atoms = lines_of(sum.substr(sum.find("ATOM PARAMETERS (Rigid Body description)")));
+  EXPECT_EQ(line_after(atoms, " S1 "), "          90.000(   0)  -90.000(   0) ");
+  EXPECT_EQ(line_after(atoms, " S4 "), "         2.00000(   0)  3.00000(   0) ");
 
   const std::string pcr = read_file(dir / "pbso4z.pcr");
   EXPECT_NE(pcr.find("  4.00000   90.000  -90.000"), std::string::npos) << pcr;
@@ -181,6 +224,45 @@ TEST(RigidProgram, ZmatrixMoleculeRefinesAndItsControlFileKeepsDegrees) {
   EXPECT_LE(t.chi2, s.chi2 * 1.001);
   for (const auto& [name, x] : s.positions)
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(t.positions.at(name)[k], x[k], 2e-4) << name;
+  fs::remove_all(dir);
+}
+
+// A box limit on the group's THETA, given in degrees like the angle itself: started at 3
+// degrees inside limits of 2 and 4 degrees while the data pull it to about 0, the angle stops
+// at the lower limit, and the written control file keeps both the angle and the limits in
+// degrees, so that the next run starts there and holds it again.
+TEST(RigidProgram, BoxLimitOnGroupAngleActsInDegrees) {
+  const fs::path dir = rigid_example("box");
+  if (dir.empty()) GTEST_SKIP() << "PBSO4.CWN absent";
+  std::string pcr = read_file(dir / "pbso4r.pcr");
+  pcr = replace_start(pcr, "   1   7   1  20   0   0   0   0   0   0   0   0   0   0",
+                      "   1   7   1  20   0   0   0   0   0   0   0   0   0   1");
+  pcr = replace_start(pcr, "S1     S       0.06330  0.25000  0.68420  0.00000  0.50000  5.00000    0.000",
+                      "S1     S       0.06330  0.25000  0.68420  0.00000  0.50000  5.00000    3.000");
+  const std::size_t plot = pcr.find("!  2Th1/TOF1");
+  ASSERT_NE(plot, std::string::npos);
+  pcr.insert(plot, "! Limits for selected parameters :\n   35    2.0000    4.0000    0.1000    0   ThRGB_S1\n");
+  write_text(dir / "pbso4r.pcr", pcr);
+  auto theta_and_limits = [&](double& theta, std::vector<double>& limits) {
+    const auto lines = lines_of(read_file(dir / "pbso4r.pcr"));
+    std::vector<double> head;
+    for (const auto& l : lines) if (l.rfind("S1 ", 0) == 0) head = numbers_of(l);
+    ASSERT_GE(head.size(), 7u);
+    theta = head[6];  // x y z B occ P6 THETA
+    limits = numbers_of(line_after(lines, "! Limits for selected parameters"));
+    ASSERT_GE(limits.size(), 3u);
+  };
+  for (int run = 1; run <= 2; ++run) {
+    const Run_Result r = run_program(dir, {"pbso4r", "PBSO4.CWN"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    double theta = 0.0;
+    std::vector<double> limits;
+    theta_and_limits(theta, limits);
+    EXPECT_NEAR(theta, 2.0, 1e-3) << "run " << run;
+    EXPECT_EQ(limits[0], 35.0);
+    EXPECT_NEAR(limits[1], 2.0, 1e-4);
+    EXPECT_NEAR(limits[2], 4.0, 1e-4);
+  }
   fs::remove_all(dir);
 }
 

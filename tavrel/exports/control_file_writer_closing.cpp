@@ -41,12 +41,16 @@ void limits(Out& out) {
     const int n = ILI(e);
     if (n >= 1 && Numbering.Number(n) == 0) continue;  // a parameter written fixed
     const bool known = n >= 1 && n <= static_cast<int>(VLIM1.size());
-    const std::array<double, 2> lim = known ? written_limits(n) : std::array<double, 2>{0.0, 0.0};
+    std::array<double, 2> lim = known ? written_limits(n) : std::array<double, 2>{0.0, 0.0};
+    // Limits of rigid-body angles went to radians with the angles: written in degrees again.
+    const double deg = e <= static_cast<int>(VL_Ch.size()) && VL_Ch(e) != 0 ? 57.29577951308232 : 1.0;
+    lim = {lim[0] * deg, lim[1] * deg};
     double step = 0.0;
     int bound = 0;
     if (search) {
       // A step read negative is written back negative (at least 0.001 in magnitude).
-      step = VX(e) > 0.01 ? -std::max(DVX(e), 0.001) : DVX(e);
+      const double d = DVX(e) * deg;
+      step = VX(e) > 0.01 ? -std::max(d, 0.001) : d;
       bound = JPOUT(e);
     }
     // The name is written whole (20 characters): the reader's name field must take that width.

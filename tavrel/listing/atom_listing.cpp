@@ -9,6 +9,7 @@
 #include "tavrel/exports/displacement_eigen.h"
 #include "tavrel/listing/listing_blocks.h"
 #include "tavrel/messages.h"
+#include "tavrel/reader/control_file_reader.h"
 #include "tavrel/reflections/reflection_lists.h"
 #include "text/fixed_format.h"
 
@@ -77,6 +78,13 @@ Slot_Result shift_atom_slot(int a, int slot, double r, Listing_Call& call) {
 }
 
 double shown(double s) { return s >= 1.0 ? 0.999999 : s; }
+
+// Slots 7 and 8 hold orientation angles (radians inside the run, listed in degrees) only on the
+// first atom of a group or molecule given in degrees, the atoms whose angles the set-up turned
+// to radians; on the further atoms of a molecule they hold reference-atom numbers.
+bool orientation_in_degrees(int a) {
+  return Atom_Orient_Code(a) > 0 && Label_Number_Is_One(Atom_Label(a));
+}
 
 std::string triple(double v, double d, double s, int w, int dd) {
   return F(v, w, dd) + F(d, w, dd) + F(s, w, dd);
@@ -160,7 +168,7 @@ void List_Atom_Positions(int ph, Listing_Call& call) {
       if (rigid && any_pattern_active()) {
         line = std::string(9, ' ');
         for (int k = 7; k <= 8; ++k)
-          line += (Atom_Orient_Code(a) > 0
+          line += (orientation_in_degrees(a)
                        ? triple(v(k) * Rad_Deg, dl(k) * Rad_Deg, sg(k) * Rad_Deg, 8, 3)
                        : triple(v(k), dl(k), sg(k), 8, 5)) +
                   " ";
@@ -178,7 +186,7 @@ void List_Atom_Positions(int ph, Listing_Call& call) {
       if (rigid) {
         line = std::string(8, ' ');
         for (int k = 7; k <= 8; ++k)
-          line += Atom_Orient_Code(a) > 0
+          line += orientation_in_degrees(a)
                       ? F(v(k) * Rad_Deg, 8, 3) + "(" + I(trunc_dev(sg(k) * 57295.77951308232), 4) + ") "
                       : F(v(k), 8, 5) + "(" + I(trunc_dev(sg(k) * 100000.0), 4) + ") ";
         Sum_Line(line);

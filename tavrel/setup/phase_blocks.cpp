@@ -11,6 +11,7 @@
 
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/codes/code_places.h"
+#include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
@@ -811,21 +812,28 @@ void Write_Rigid_Body_Table(int ph) {
     else if (kind == 2) angles.push_back(10);
     for (int s : angles) Atom_Params.Value(a, s) *= to_rad;
     Atom_Angles_In_Radians(a) = 1;
-    if (Cry != 3) continue;
-    const int nre = std::min<int>(Nre, static_cast<int>(std::min({ILI.size(), DVX.size(), VL_Ch.size(), NAMPAR.size()})));
+    // The box limits (and annealing steps) of the parameters that drive these angles were
+    // given in degrees too: they go to radians with them, whatever the kind of run, so that
+    // the shift rule compares like with like. Each limit line is converted once (VL_Ch).
+    const int nre = std::min<int>(Nre, static_cast<int>(std::min({ILI.size(), DVX.size(), VL_Ch.size()})));
     for (int i = 1; i <= nre; ++i) {
-      const std::string name = pad(NAMPAR(i), 20);
-      if (!(name.substr(1, 4) == "hRGB" || name.substr(0, 5) == "PhiIn") || VL_Ch(i) != 0) continue;
-      VL_Ch(i) = 1;
       const int k = ILI(i);
-      if (k >= 1 && k <= static_cast<int>(VLIM1.size())) {
+      if (VL_Ch(i) != 0 || k < 1) continue;
+      const bool drives_angle = std::any_of(angles.begin(), angles.end(), [&](int s) {
+        const int n = Codes_Decoded ? static_cast<int>(Atom_Params.Num(a, s)) : Code_Number(Atom_Params.Code(a, s));
+        return n == k;
+      });
+      if (!drives_angle) continue;
+      VL_Ch(i) = 1;
+      const bool ok = k <= static_cast<int>(VLIM1.size());
+      if (ok) {
         VLIM1(k) *= to_rad;
         VLIM2(k) *= to_rad;
       }
       DVX(i) *= to_rad;
-      const bool ok = k >= 1 && k <= static_cast<int>(VLIM1.size());
+      const std::string name = k <= static_cast<int>(NAMPAR.size()) ? trimmed(NAMPAR(k)) : std::string();
       out(std::string(15, ' ') + "WARNING! (Angular parameters changed internally to radians: ");
-      out(std::string(15, ' ') + "Limits and step for Simulated Annealing: " + trimmed(NAMPAR(i)) +
+      out(std::string(15, ' ') + "Limits and step for Simulated Annealing: " + name +
           F(ok ? VLIM1(k) : 0.0, 10, 4) + F(ok ? VLIM2(k) : 0.0, 10, 4) + F(DVX(i), 10, 4));
     }
   }

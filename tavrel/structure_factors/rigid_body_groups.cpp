@@ -189,6 +189,10 @@ void satellite(int ph, int natoms, int atom_offset, int first_offset, int I_atom
 // ---- Listing of the groups and conversion of free-atom ADPs ----
 
 std::string prefix2(int j) { return fixfmt::pad(Group_Prefix(j), 2); }
+// An atom label as the listing writes it: its whole 6-character field (blank for no atom).
+std::string label6(int a) {
+  return fixfmt::pad(a >= 1 && a <= NATS ? Atom_Label(a) : std::string(), 6).substr(0, 6);
+}
 
 void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool listed_phase) {
   const int p_first = first_offset;
@@ -273,8 +277,8 @@ void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool list
         if (t == -3) both(" ==> Generating spherical coordinates");
       } else if (t == -2) {
         const auto [a1, a2] = Group_Ref_Atoms(j);
-        const std::string l1 = a1 >= 1 && a1 <= NATS ? fixfmt::trimmed(Atom_Label(a1)) : "";
-        const std::string l2 = a2 >= 1 && a2 <= NATS ? fixfmt::trimmed(Atom_Label(a2)) : l1;
+        const std::string l1 = label6(a1);
+        const std::string l2 = a2 >= 1 && a2 <= NATS ? label6(a2) : l1;
         both(" ==> Satellite group " + prefix2(j) + " Nr " + I(j, 2) + "  -> reference atoms : (" + l1 +
              "," + l2 + ") of group Nr " + I(Group_Ref_Group(j), 2));
       }
@@ -304,10 +308,20 @@ void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool list
         listing(r1);
         listing(r2);
         listing(r3);
+        // The screen has its own, narrower frame: "|   |" between the tensors and "T=|".
+        const std::string s1 = "   |" + F(T[0], 6, 4) + " " + F(T[3], 6, 4) + " " + F(T[4], 6, 4) + " |   |" +
+                               F(k * L[0], 6, 2) + " " + F(k * L[3], 6, 2) + " " + F(k * L[4], 6, 2) + " |   |" +
+                               F(d * S[0], 6, 4) + " " + F(d * S[3], 6, 4) + " " + F(d * S[4], 6, 4) + " |";
+        const std::string s2 = " T=|       " + F(T[1], 6, 4) + " " + F(T[5], 6, 4) + " | L=|       " +
+                               F(k * L[1], 6, 2) + " " + F(k * L[5], 6, 2) + " | S=|" + F(d * S[6], 6, 4) +
+                               " " + F(d * S[1], 6, 4) + " " + F(d * S[5], 6, 4) + " |";
+        const std::string s3 = "   |              " + F(T[2], 6, 4) + " |   |              " +
+                               F(k * L[2], 6, 2) + " |   |" + F(d * S[7], 6, 4) + " " + F(d * S[8], 6, 4) +
+                               " " + F(d * S[2], 6, 4) + " |";
         screen(" ==> TLS option: coord. of centre of mass:" + F(c[0], 7, 3) + F(c[1], 7, 3) + F(c[2], 7, 3));
-        screen(" " + r1.substr(1));
-        screen(" " + r2.substr(1));
-        screen(" " + r3.substr(1));
+        screen(s1);
+        screen(s2);
+        screen(s3);
         const bool last = Current_Cycle == NCY;
         if (Listing_On) List_TL_Eigen(Group_Prefix(j), T, L, j, Listing_Unit, Summary_Unit, last ? 1 : 0, 1);
       }
@@ -330,9 +344,7 @@ void list_phase(int ph, int natoms, int atom_offset, int first_offset, bool list
         return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
       };
       const auto [a1, a2] = Group_Ref_Atoms(j);
-      const std::string lab = fixfmt::trimmed(Atom_Label(a));
-      const std::string lab1 = a1 >= 1 && a1 <= NATS ? fixfmt::trimmed(Atom_Label(a1)) : "";
-      const std::string lab2 = a2 >= 1 && a2 <= NATS ? fixfmt::trimmed(Atom_Label(a2)) : "";
+      const std::string lab = label6(a), lab1 = label6(a1), lab2 = label6(a2);
       auto zero = [&](const std::string& x, const std::string& y) {
         both(" **** The distance (" + x + ")-(" + y + ") is zero ****");
       };

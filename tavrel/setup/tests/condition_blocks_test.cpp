@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrel/codes/code_words.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/setup/run_conditions.h"
@@ -344,30 +345,46 @@ TEST_F(Setup_Job, SymmetryModesReportVectorsOfMissingAtoms) {
   EXPECT_TRUE(contains(listing(), "       Number of independent modes:    1"));
 }
 
-TEST_F(Setup_Job, RigidBodyAnglesAndAnnealingLimitsToRadians) {
-  Phase_Flags(1).Jbt = 4;
-  Phase_Flags(1).Nat = 2;
-  Cry = 3;
-  for (int a = 1; a <= 2; ++a) {
-    Atom_Label(a) = a == 1 ? "C1" : "C2";
-    Atom_Orient_Code(a) = 1;  // angles in degrees
-    Atom_Coord_Type(a) = 2;   // one internal angle, P10
-    for (int s : {7, 8, 10, 15}) Atom_Params.Value(a, s) = 90.0;
+// The limits of a parameter driving a rigid-body angle go to radians with the angle, in a
+// refinement as in an annealing run, once however many atoms use it; the limits of a
+// parameter driving a length stay as they are.
+TEST_F(Setup_Job, RigidBodyAnglesAndTheirLimitsToRadians) {
+  for (int cry : {0, 3}) {
+    Phase_Flags(1).Jbt = 4;
+    Phase_Flags(1).Nat = 2;
+    Cry = cry;
+    Codes_Decoded = false;
+    for (int a = 1; a <= 2; ++a) {
+      Atom_Label(a) = a == 1 ? "C1" : "C2";
+      Atom_Orient_Code(a) = 1;  // angles in degrees
+      Atom_Coord_Type(a) = 2;   // one internal angle, P10
+      for (int s : {7, 8, 10, 15}) Atom_Params.Value(a, s) = 90.0;
+      Atom_Params.Code(a, 10) = 41.0;  // both azimuths driven by parameter 4
+      Atom_Params.Code(a, 9) = 51.0;   // both radii by parameter 5
+    }
+    Nre = 2;
+    ILI(1) = 4;
+    ILI(2) = 5;
+    NAMPAR(4) = "TheIn_C1";
+    for (int i : {1, 2}) {
+      VL_Ch(i) = 0;
+      DVX(i) = 10.0;
+    }
+    VLIM1(4) = VLIM1(5) = 0.0;
+    VLIM2(4) = VLIM2(5) = 180.0;
+    setup::Write_Rigid_Body_Table(1);
+    const double to_rad = 0.017453292519943295;
+    EXPECT_DOUBLE_EQ(Atom_Params.Value(1, 7), 90.0 * to_rad);  // orientation of the body's first atom
+    EXPECT_DOUBLE_EQ(Atom_Params.Value(2, 7), 90.0);           // not the second's
+    EXPECT_DOUBLE_EQ(Atom_Params.Value(2, 10), 90.0 * to_rad);
+    EXPECT_DOUBLE_EQ(VLIM2(4), 180.0 * to_rad) << "Cry " << cry;  // once for both atoms
+    EXPECT_DOUBLE_EQ(DVX(1), 10.0 * to_rad);
+    EXPECT_EQ(VL_Ch(1), 1);
+    EXPECT_DOUBLE_EQ(VLIM2(5), 180.0);
+    EXPECT_DOUBLE_EQ(DVX(2), 10.0);
+    EXPECT_EQ(VL_Ch(2), 0);
+    EXPECT_TRUE(contains(listing(), "Limits and step for Simulated Annealing: TheIn_C1"));
   }
-  Nre = 1;
-  NAMPAR(1) = "ThRGB_C1";
-  ILI(1) = 4;
-  VLIM1(4) = 0.0;
-  VLIM2(4) = 180.0;
-  DVX(1) = 10.0;
-  setup::Write_Rigid_Body_Table(1);
-  const double half_pi = 90.0 * 0.017453292519943295;
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(1, 7), half_pi);  // orientation of the body's first atom
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(2, 7), 90.0);     // not the second's
-  EXPECT_DOUBLE_EQ(Atom_Params.Value(2, 10), half_pi);
-  EXPECT_DOUBLE_EQ(VLIM2(4), 180.0 * 0.017453292519943295);  // converted once for both atoms
-  EXPECT_EQ(VL_Ch(1), 1);
-  EXPECT_TRUE(contains(listing(), "Limits and step for Simulated Annealing: ThRGB_C1"));
 }
 
 TEST_F(Setup_Job, MagneticTableMarksTheVectorsOfMagneticAtoms) {

@@ -4,6 +4,7 @@
 // against central differences, the group-code decoding and the set-up's stops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -527,6 +528,98 @@ TEST(RigidBodyGroups, ConvertedGroupKeepsItsAtomsAndBecomesStandard) {
   EXPECT_EQ(Group_Type(1), -1);
   for (int a = 2; a <= 4; ++a)
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(Atom_Params.Value(a, 1 + k), given[a - 2][k], 1e-9) << a;
+}
+
+}  // namespace
+
+namespace {
+
+// A real as a classic Fw.d field: right-justified, the zero before the point dropped when the
+// number would not fit otherwise.
+std::string fw(double v, int w, int d) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", d, v);
+  std::string s = buf;
+  if (static_cast<int>(s.size()) > w) {
+    const std::size_t z = s.find("0.");
+    if (z == 0 || (z == 1 && s[0] == '-')) s.erase(z, 1);
+  }
+  return std::string(static_cast<std::size_t>(std::max(0, w - static_cast<int>(s.size()))), ' ') + s;
+}
+
+std::vector<std::string> lines_of_file(const std::string& file) {
+  std::ifstream in(file);
+  std::vector<std::string> v;
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+bool has(const std::vector<std::string>& lines, const std::string& l) {
+  return std::find(lines.begin(), lines.end(), l) != lines.end();
+}
+
+// The group listing in its formats: the TLS tensors in the listing's frame and in the screen's
+// narrower one (T, L in degrees^2 and S in degrees.A, row by row), and a satellite's lines with
+// the labels in their 6-character fields.
+TEST(RigidBodyGroups, ListedGroupsKeepTheirLayouts) {
+  const std::string file = "/tmp/rgb_listing_" + std::to_string(::getpid()) + ".out";
+  tavrel::testing::Captured_Console console;
+  load("P 1");
+  Atom_Params.Value(6, 6) = -5.01;   // the TLS group O, listed
+  Atom_Params.Value(13, 6) = -2.01;  // the satellite D on C2-C3, listed
+  file_units::open(Listing_Unit, file, file_units::Mode::Write);
+  rigid({1, 0, 0});
+  file_units::close(Listing_Unit);
+  const auto out = lines_of_file(file);
+  std::remove(file.c_str());
+  const auto& screen = console.lines;
+
+  int g = 0;
+  for (int j = 1; j <= Group_Count; ++j)
+    if (std::abs(Group_Type(j)) == 5) g = j;
+  ASSERT_GT(g, 0);
+  const auto& T = Group_T(g);
+  const auto& L = Group_L(g);
+  const auto& S = Group_S(g);
+  const double k = 3282.8064, d = 57.29578;
+  // T 11 12 13 / 22 23 / 33, L likewise, S 11 12 13 / 21 22 23 / 31 32 33.
+  const std::string t1 = fw(T[0], 6, 4) + " " + fw(T[3], 6, 4) + " " + fw(T[4], 6, 4) + " ";
+  const std::string l1 = fw(k * L[0], 6, 2) + " " + fw(k * L[3], 6, 2) + " " + fw(k * L[4], 6, 2) + " ";
+  const std::string s1 = fw(d * S[0], 6, 4) + " " + fw(d * S[3], 6, 4) + " " + fw(d * S[4], 6, 4) + " ";
+  const std::string t2 = fw(T[1], 6, 4) + " " + fw(T[5], 6, 4) + " ";
+  const std::string l2 = fw(k * L[1], 6, 2) + " " + fw(k * L[5], 6, 2) + " ";
+  const std::string s2 = fw(d * S[6], 6, 4) + " " + fw(d * S[1], 6, 4) + " " + fw(d * S[5], 6, 4) + " ";
+  const std::string t3 = fw(T[2], 6, 4) + " ", l3 = fw(k * L[2], 6, 2) + " ";
+  const std::string s3 = fw(d * S[7], 6, 4) + " " + fw(d * S[8], 6, 4) + " " + fw(d * S[2], 6, 4) + " ";
+  const std::string blank14(14, ' ');
+  EXPECT_TRUE(has(out, "    |" + t1 + "|    |" + l1 + "|    |" + s1 + "|"));
+  EXPECT_TRUE(has(out, " T= |       " + t2 + "| L= |       " + l2 + "| S= |" + s2 + "|"));
+  EXPECT_TRUE(has(out, "    |" + blank14 + t3 + "|    |" + blank14 + l3 + "|    |" + s3 + "|"));
+  // Screen lines go through the message service, which marks them.
+  EXPECT_TRUE(has(screen, Message_Line("   |" + t1 + "|   |" + l1 + "|   |" + s1 + "|")));
+  EXPECT_TRUE(has(screen, Message_Line(" T=|       " + t2 + "| L=|       " + l2 + "| S=|" + s2 + "|")));
+  EXPECT_TRUE(has(screen, Message_Line("   |" + blank14 + t3 + "|   |" + blank14 + l3 + "|   |" + s3 + "|")));
+
+  // The satellite's head line, and its atoms' rows D(n-1) with the angle at the first
+  // reference atom (row B): x, y, z, B, distance, angle and the azimuth in their fields.
+  const std::string head = " ==> Satellite group D  Nr  4  -> reference atoms : (C2    ,C3    ) of group Nr  1";
+  EXPECT_TRUE(has(screen, Message_Line(head)));
+  EXPECT_TRUE(has(out, head));
+  const int a = 14;  // D2
+  const Vec x = pos(a), p1 = Group_Ref_Point1(4), p2 = Group_Ref_Point2(4);
+  const auto& C = Phase_Cells(1).Cr_Orth_cel;
+  auto dist = [&](const Vec& u, const Vec& v) {
+    const Vec c = app(C, {u[0] - v[0], u[1] - v[1], u[2] - v[2]});
+    return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+  };
+  const double d1 = dist(x, p1), d2 = dist(p1, p2), d3 = dist(x, p2);
+  const double alpha = std::acos((d1 * d1 + d2 * d2 - d3 * d3) / (2 * d1 * d2)) * 180.0 / Pi;
+  char row[200];
+  std::snprintf(row, sizeof row, "  2%s%s%s%s D( 2- 2) :%s ( 2- 2- 3) :%s RZ:%s", fw(x[0], 6, 3).c_str(),
+                fw(x[1], 6, 3).c_str(), fw(x[2], 6, 3).c_str(), fw(Atom_Params.Value(a, 4), 8, 3).c_str(),
+                fw(d1, 6, 3).c_str(), fw(alpha, 8, 3).c_str(), fw(Atom_Local_Sph(a)[2], 6, 3).c_str());
+  EXPECT_TRUE(has(screen, Message_Line(row))) << row;
+  EXPECT_TRUE(has(out, row)) << row;
 }
 
 }  // namespace
