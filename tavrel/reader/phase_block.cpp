@@ -569,7 +569,6 @@ void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
   if (ph.DepMat < 0) ph.DepMat = 0;
   sym::latsym(spg_symbol);
   const int nlat = std::max(1, sym::Work_Num_Lattice);
-  const auto symbol_lattice = sym::Work_Lattice_Trans;
   // Without magnetic matrices the lattice counts in the factor only: the listed operators are
   // kept as they are (no centring copy is looked for). With them the factor is the lattice's
   // and an operator that is a centring copy of an earlier one is left out.
@@ -650,15 +649,6 @@ void Read_Pcr_Basis_Functions(int p, const std::string& spg_symbol) {
                         fixfmt::trimmed(sym::Symm_Error_Text).substr(0, 80)});
     sym::init_err_symm();
     return;
-  }
-  // Listed operators without their centring copies stand for the lattice of the symbol: the
-  // group takes the symbol's centring translations, so that every sum over the operators is
-  // scaled by the phase's true lattice count.
-  sym::SpaceGroup_Type& g = Phase_Space_Groups(p);
-  if (nlat > 1 && g.Num_Lattice <= 1) {
-    g.Num_Lattice = std::min(nlat, 12);
-    for (int v = 0; v < g.Num_Lattice; ++v)
-      g.Lattice_Trans[static_cast<std::size_t>(v)] = symbol_lattice[static_cast<std::size_t>(v)];
   }
   ph.Nsym = nstored;
 }
