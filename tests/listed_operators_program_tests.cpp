@@ -1,6 +1,7 @@
 // Whole-program tests of phases given by their listed operators: a centred phase whose list
 // holds the operators without their centring copies stands for the lattice of its symbol.
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>

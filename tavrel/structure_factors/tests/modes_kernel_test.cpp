@@ -203,8 +203,6 @@ TEST(ModesKernel, AmplitudeDerivativesAgreeWithCentralDifferences) {
     }
 }
 
-}  // namespace
-
 // A centred phase given by its listed operators (the reduced set, without the centring copies,
 // the symbol giving the lattice) has the structure factors of the same phase given by its
 // symbol, the sums of the listed operators scaled by the lattice count of the symmetry block.
@@ -231,3 +229,5 @@ TEST(ModesKernel, CentredPhaseGivenByItsListedOperators) {
     f.Isy = 0;
   }
 }
+
+}  // namespace
