@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/cycle_state.h"
@@ -63,22 +62,7 @@ double Phase_Structure_Intensity(int p, int i, int ph, const std::array<int, 3>&
     case 10: {
       // Magnetic phases; a nuclear and magnetic phase adds its nuclear part at the zero vector.
       const bool nuclear_part = jbt == 10 && IHKL(i, p) == 0;
-      if (nuclear_part) {
-        // The nuclear kernel counts the centring of the group built from the listed operators;
-        // a phase given by its operators alone keeps its own centring count.
-        const double ratio = Phase_Lattice_Count(ph) / std::max(1, Phase_Space_Groups(ph).Num_Lattice);
-        const int NP = Nref_Par;
-        std::vector<double> before;
-        if (ratio != 1.0 && NP > 0) before.assign(&DERIV(1), &DERIV(1) + NP);
-        Calc_SF_Nuclear(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
-        if (ratio != 1.0) {
-          I *= ratio * ratio;
-          for (int j = 1; j <= NP; ++j) {
-            const double b = before[static_cast<std::size_t>(j - 1)];
-            DERIV(j) = b + ratio * ratio * (DERIV(j) - b);
-          }
-        }
-      }
+      if (nuclear_part) Calc_SF_Nuclear(p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
       if (jbt != 10 || pf.MagMat != 0) {
         double M = 0.0;
         Magnetic_Intensity(p, i, ph, H, h, s2 / 4.0, M);

@@ -731,8 +731,6 @@ std::vector<double> table_of(int p, int table_ref, int reflection, int nat) {
 
 void Clear_Moments_Ready() { Moments_Ready.fill(0); }
 
-double Phase_Lattice_Count(int phase) { return lattice_count(phase); }
-
 void Calc_SF_Magnetic(int pattern, int reflection, int phase, int nop, int nat, int atom_offset,
                       int centric, const std::array<double, 3>& hkl, double s2, double& value,
                       bool conj, const Magnetic_Domain_Arg* domain, std::optional<int> kvec) {

@@ -31,10 +31,6 @@ namespace tavrel {
 inline ksx::Array<int, 1> Moments_Ready(NPHT);
 void Clear_Moments_Ready();
 
-// The lattice centring count of a phase as its symmetry block gives it (also for a phase given
-// by its operators alone).
-double Phase_Lattice_Count(int phase);
-
 // One magnetic domain: its integer matrix P, the translation that goes with it, and the mode
 // character ("T": the indices are transformed by P^T; any other: the structure is transformed).
 struct Magnetic_Domain_Arg {

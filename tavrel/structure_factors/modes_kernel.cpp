@@ -12,6 +12,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/structure_factors/nuclear_kernel.h"
 #include "tavrel/structure_factors/object_form_factors.h"
 #include "tavrel/structure_factors/scattering_tables.h"
 #include "text/fixed_format.h"
@@ -54,7 +55,7 @@ void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, in
                    double* dpos) {
   const int p = pattern, i = reflection;
   const auto& grp = Phase_Space_Groups(phase);
-  const double m = std::max(grp.Num_Lattice, 1) * (cen == 2 ? 2.0 : 1.0);
+  const double m = Phase_Lattice_Count(phase) * (cen == 2 ? 2.0 : 1.0);
   const double m2 = m * m;
   const bool acentric = cen != 2;
   const bool deriv = Nref_Par != 0 && std::abs(Cry) < 2 && Fixed_Structure(phase) == 0 && nat > 0;

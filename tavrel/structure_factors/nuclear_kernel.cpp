@@ -16,6 +16,7 @@
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/structure_factors/modes_kernel.h"
 #include "tavrel/structure_factors/object_form_factors.h"
@@ -601,11 +602,21 @@ SF_Nuclear_Pass::~SF_Nuclear_Pass() {
   }
 }
 
+double Phase_Lattice_Count(int phase) {
+  const Phase_Flags_Type& f = Phase_Flags(phase);
+  if (f.Isy == 0) return std::max(Phase_Space_Groups(phase).Num_Lattice, 1);
+  // The symmetry block stores the lattice count times Cen, or the lattice count alone when
+  // the phase has magnetic matrices.
+  double c = Cen_Lat_Factor(phase);
+  if (f.MagMat == 0 && f.Cen >= 1) c /= f.Cen;
+  return c >= 1.0 ? c : 1.0;
+}
+
 void Calc_SF_Nuclear(int pattern, int reflection, int phase, int nsym, int nat, int offset,
                      int cen, const std::array<double, 3>& h, double s2, double& result) {
   const int p = pattern, i = reflection;
   const auto& grp = Phase_Space_Groups(phase);
-  const double lattice = std::max(grp.Num_Lattice, 1);
+  const double lattice = Phase_Lattice_Count(phase);
   const double m = lattice * (cen == 2 ? 2.0 : 1.0);
   const double m2 = m * m;
   const bool acentric = cen != 2;

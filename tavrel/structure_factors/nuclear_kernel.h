@@ -37,6 +37,11 @@ class SF_Nuclear_Pass {
   SF_Nuclear_Pass& operator=(const SF_Nuclear_Pass&) = delete;
 };
 
+// The lattice centring count by which the kernels scale their sums over the operators: that
+// of the phase's space group, or, for a phase given by its listed operators (which leave the
+// centring copies out), that of its symbol as the phase's symmetry block gives it.
+double Phase_Lattice_Count(int phase);
+
 void Calc_SF_Nuclear(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                      const std::array<double, 3>& h, double s2, double& result);
 

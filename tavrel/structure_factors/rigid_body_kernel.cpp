@@ -14,6 +14,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/structure_factors/nuclear_kernel.h"
 #include "tavrel/structure_factors/object_form_factors.h"
 #include "tavrel/structure_factors/rigid_bodies.h"
 #include "tavrel/structure_factors/scattering_tables.h"
@@ -253,9 +254,8 @@ Parts structure_factor(int p, int i, int phase, int nsym, int nat, int offset, i
   prepare_atoms(wk, phase, nat, offset);
   symmetry_sums(wk, phase, nsym, cen, h, deriv);
   if (powder && !Ort_File_Done) write_check_file(phase, nat, offset, wk);
-  const auto& grp = Phase_Space_Groups(phase);
   Parts P;
-  P.m = std::max(grp.Num_Lattice, 1) * (cen == 2 ? 2.0 : 1.0);
+  P.m = Phase_Lattice_Count(phase) * (cen == 2 ? 2.0 : 1.0);
   P.m2 = P.m * P.m;
   for (int k = 1; k <= nat; ++k) {
     Atom_Work& w = wk.atoms[static_cast<std::size_t>(k - 1)];

@@ -17,6 +17,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_reset.h"
 #include "tavrel/global_arrays.h"
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/structure_factors/modes_kernel.h"
 #include "tavrel/structure_factors/nuclear_kernel.h"
@@ -200,6 +201,33 @@ TEST(ModesKernel, AmplitudeDerivativesAgreeWithCentralDifferences) {
         EXPECT_NEAR(d2, n2 - (-0.5 * nz), 1e-6 * scale);
       }
     }
+}
+
+// A centred phase given by its listed operators (the reduced set, without the centring copies,
+// the symbol giving the lattice) has the structure factors of the same phase given by its
+// symbol, the sums of the listed operators scaled by the lattice count of the symmetry block.
+TEST(ModesKernel, CentredPhaseGivenByItsListedOperators) {
+  for (const char* symbol : {"C m c m", "I 2 2 2"}) {
+    SCOPED_TRACE(symbol);
+    load_phase(symbol);
+    const CS::SpaceGroup_Type whole = Phase_Space_Groups(1);
+    std::vector<double> by_symbol;
+    for (const auto& h : Reflections) by_symbol.push_back(modes(h, s2_of(h)));
+    auto& f = Phase_Flags(1);
+    std::vector<std::string> texts(whole.Op_Texts.begin(), whole.Op_Texts.begin() + f.Nsym);
+    CS::init_err_symm();
+    CS::Set_SpaceGroup(symbol, Phase_Space_Groups(1), &texts, f.Nsym, "FIX");
+    ASSERT_FALSE(CS::Symm_Error) << CS::Symm_Error_Text;
+    ASSERT_EQ(Phase_Space_Groups(1).Num_Lattice, 1);
+    f.Isy = -1;
+    f.MagMat = 0;
+    Cen_Lat_Factor(1) = whole.Num_Lattice * f.Cen;
+    for (std::size_t r = 0; r < by_symbol.size(); ++r) {
+      const auto& h = Reflections[r];
+      EXPECT_NEAR(modes(h, s2_of(h)), by_symbol[r], 1e-9 * std::max(1.0, by_symbol[r])) << h[0] << h[1] << h[2];
+    }
+    f.Isy = 0;
+  }
 }
 
 }  // namespace

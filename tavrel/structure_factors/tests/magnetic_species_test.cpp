@@ -1,0 +1,83 @@
+// Magnetic species of the scattering-table set-up: an MPOL atom takes the radial integrals
+// <j0>, <j2>, <j4> (and <j6> for the ions that have it) of the ion named by its label, and its
+// form factor combines <j0> with the <j2> term as the published coefficients give it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/control_data/control_reset.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/structure_factors/multipole_form_factors.h"
+#include "tavrel/structure_factors/scattering_tables.h"
+
+namespace tavrel {
+void Set_Scattering_Tables(int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
+}
+
+namespace {
+
+using namespace tavrel;
+
+// P. J. Brown's coefficients (A a B b C c D) of Fe3+: <j0>, and <j2>/s^2.
+constexpr std::array<double, 7> Fe3_j0 = {0.3972, 13.2442, 0.6295, 4.9034, -0.0314, 0.3496, 0.0044};
+constexpr std::array<double, 7> Fe3_j2 = {1.3602, 11.998, 1.5188, 5.003, 0.4705, 1.991, 0.0038};
+
+double gauss3(const std::array<double, 7>& c, double s2) {
+  return c[0] * std::exp(-c[1] * s2) + c[2] * std::exp(-c[3] * s2) + c[4] * std::exp(-c[5] * s2) + c[6];
+}
+
+TEST(MagneticSpecies, MpolAtomsTakeTheRadialIntegralsOfTheirIon) {
+  Init_Run_Globals();
+  Phase_Flags_Type& f = Phase_Flags(1);
+  f.Jbt = 1;
+  f.Nat = 4;
+  const char* typ[] = {"MPOL", "MPOL", "MPOL", "MFE3"};
+  const char* label[] = {"Fe3a", "Ce2", "Mn5", "Fe1"};
+  for (int a = 1; a <= 4; ++a) {
+    Atom_Typ(a) = typ[a - 1];
+    Atom_Label(a) = label[a - 1];
+  }
+  Set_Scattering_Tables(1, 1, 4, 0, 0, 1);
+  auto values = [](int a, int from) {
+    const int k = std::abs(Atom_Species(a, 2, 1));
+    std::array<double, 7> v{};
+    for (int i = 0; i < 7; ++i) v[static_cast<std::size_t>(i)] = Form_Values(from + i, k, 1);
+    return v;
+  };
+  auto nonzero = [](const std::array<double, 7>& v) {
+    double s = 0.0;
+    for (double x : v) s += std::abs(x);
+    return s > 0.0;
+  };
+  // Fe3a: <j0>, <j2> and <j4> of Fe3+, no <j6>; an object species (negative index).
+  EXPECT_LT(Atom_Species(1, 2, 1), 0);
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_DOUBLE_EQ(values(1, 1)[static_cast<std::size_t>(i)], Fe3_j0[static_cast<std::size_t>(i)]);
+    EXPECT_DOUBLE_EQ(values(1, 8)[static_cast<std::size_t>(i)], Fe3_j2[static_cast<std::size_t>(i)]);
+  }
+  EXPECT_TRUE(nonzero(values(1, 15)));
+  EXPECT_FALSE(nonzero(values(1, 22)));
+  // A rare earth has <j6> too; an ion without higher integrals (Mn5+) only <j0>.
+  EXPECT_TRUE(nonzero(values(2, 22)));
+  EXPECT_TRUE(nonzero(values(3, 1)));
+  for (int from : {8, 15, 22}) EXPECT_FALSE(nonzero(values(3, from))) << from;
+  // An explicit code takes the species of its key as a plain <j0> species (positive index).
+  EXPECT_GT(Atom_Species(4, 2, 1), 0);
+  EXPECT_EQ(values(4, 1), values(1, 1));
+
+  // The form factor of Fe3a with coefficients 1 of <j0> and 0.7 of <j2>: 0.2696 (<j0> + 0.7 <j2>),
+  // <j2> = s^2 times its expression.
+  Atom_Params.Value(1, 19) = 1.0;
+  Atom_Params.Value(1, 20) = 0.7;
+  for (double s2 : {0.0, 0.05, 0.2}) {
+    double fm = 0.0;
+    int status = -1;
+    Calc_Exp_FormFactor(1, -Atom_Species(1, 2, 1), 1, s2, fm, status);
+    EXPECT_NEAR(fm, 0.2696 * (gauss3(Fe3_j0, s2) + 0.7 * s2 * gauss3(Fe3_j2, s2)), 1e-12) << s2;
+  }
+}
+
+}  // namespace
