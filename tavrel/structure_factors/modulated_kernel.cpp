@@ -15,6 +15,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/structure_factors/nuclear_kernel.h"
 #include "tavrel/structure_factors/object_form_factors.h"
 #include "tavrel/structure_factors/scattering_tables.h"
 
@@ -81,7 +82,7 @@ void Calc_SF_Nuclear_Mag(int pattern, int reflection, int phase, int nsym, int n
   const auto& grp = Phase_Space_Groups(phase);
   const Phase_Flags_Type& fl = Phase_Flags(phase);
   const Phase_Model_Data_Type& md = Phase_Model_Data(phase);
-  const double m = std::max(grp.Num_Lattice, 1) * (cen == 2 ? 2.0 : 1.0);
+  const double m = Phase_Lattice_Count(phase) * (cen == 2 ? 2.0 : 1.0);
   const bool deriv = Nref_Par != 0 && std::abs(Cry) < 2 && nat > 0;
   const int na = std::max(nat, 0);
   const int nops = std::clamp(nsym, 0, 48);
