@@ -36,12 +36,13 @@ struct Calculation_Case {
   const char* code;
 };
 
-// Each simulation example, run with Pcr = 1, rewrites its control file; that file is run twice
-// more (the first re-run rewrites it once again) and each time gives the calculated pattern
-// and profile file of the first run, and the rewritten files name the same data file.
+// Each simulation example (2theta, time of flight, energy), run with Pcr = 1, rewrites its
+// control file; that file is run twice more (the first re-run rewrites it once again) and each
+// time gives the calculated pattern and the profile file of the first run.
 TEST(CalculationProgram, ControlFileWrittenByACalculationRunsAgainWithTheSamePattern) {
   const std::vector<Calculation_Case> cases = {
-      {"pbso4_simulation", "pbso4sim"}, {"symmetry_modes", "batio3sim"}, {"modulated_chain", "chainsim"}};
+      {"pbso4_simulation", "pbso4sim"}, {"symmetry_modes", "batio3sim"}, {"modulated_chain", "chainsim"},
+      {"tof_simulation", "tofsim"}, {"ed_simulation", "edsim"}};
   for (const Calculation_Case& c : cases) {
     SCOPED_TRACE(c.code);
     const fs::path dir = scratch(std::string("calc_rerun_") + c.code + "_" + std::to_string(getpid()));
