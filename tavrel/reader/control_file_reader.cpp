@@ -270,6 +270,9 @@ bool read_data_file_names() {
     const std::string full = pcr::Trim(File_Names(p)) + pcr::Trim(Data_Ext(p));
     // A Laue pattern's intensity files are named in its own block.
     if (Uni(p) == 10) continue;
+    // A calculated pattern reads no data, so its file need not exist (the control file that a
+    // calculation job writes back names the code of the run here).
+    if (std::abs(Job(p)) > 1 && Job(p) != 4) continue;
     if (!file_exists(full)) {
       pcr::Content_Error({" The data file: " + full + " does not exist! -> Pattern#" + i3(p)});
       return false;

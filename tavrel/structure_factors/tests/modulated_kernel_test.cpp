@@ -1,7 +1,8 @@
 // The kernel of commensurately modulated phases against the same structure written out as an
 // explicit P 1 supercell and summed by the nuclear kernel (main reflections and satellites, an
-// acentric and a centric group, powder and single-crystal data), its derivatives against
-// central differences, and the commensurate cell of given propagation vectors.
+// acentric and a centric group, atoms in general positions and on inversion centres, powder
+// and single-crystal data), its derivatives against central differences, and the commensurate
+// cell of given propagation vectors.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -38,9 +39,22 @@ struct Site {
   V3 R, I;  // wave amplitudes (A)
   double phase;  // cycles
 };
-const Site Sites[] = {{"Fe1", "Fe", {0.12, 0.27, 0.31}, 0.4, 1.0, {0.05, -0.03, 0.02}, {0.01, 0.04, -0.02}, 0.1},
-                      {"O1", "O", {0.41, 0.08, 0.66}, 0.7, 0.8, {-0.02, 0.03, 0.06}, {0.03, 0.0, 0.01}, -0.2}};
+const Site General_Sites[] = {
+    {"Fe1", "Fe", {0.12, 0.27, 0.31}, 0.4, 1.0, {0.05, -0.03, 0.02}, {0.01, 0.04, -0.02}, 0.1},
+    {"O1", "O", {0.41, 0.08, 0.66}, 0.7, 0.8, {-0.02, 0.03, 0.06}, {0.03, 0.0, 0.01}, -0.2}};
+// Both atoms on inversion centres, the second with a wave along c: in a centric group each atom
+// and its image share the average site and are displaced apart by the wave.
+const Site Centre_Sites[] = {{"Sr", "Sr", {0.0, 0.0, 0.0}, 0.5, 1.0, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, 0.0},
+                             {"O", "O", {0.5, 0.5, 0.5}, 0.7, 1.0, {0.0, 0.0, 0.35}, {0.0, 0.0, 0.20}, 0.0}};
 constexpr int N_Sites = 2;
+const Site* Sites = General_Sites;
+
+struct Structure_Case {
+  const char* symbol;
+  const Site* sites;
+};
+const Structure_Case Structures[] = {
+    {"P 2", General_Sites}, {"P -1", General_Sites}, {"P -1", Centre_Sites}, {"P 1", Centre_Sites}};
 
 // Phase 1: the modulated phase in the group symbol (P 2: the two-fold along b, displacements
 // turned with it; P -1: centric), X-rays with dispersion.
@@ -153,10 +167,12 @@ const V3 Reflections[] = {{1, 0, 0}, {1, 1, 1}, {2, -1, 1}, {1.0 + 1.0 / 3.0, 0,
                           {-1.0 / 3.0, 2, 1.5}, {2.0 - 1.0 / 3.0, 1, -0.5}, {1.0 / 3.0, 1, 0.5}};
 
 TEST(ModulatedKernel, MatchesTheExplicitSupercellThroughTheNuclearKernel) {
-  for (const char* symbol : {"P 2", "P -1"})
+  for (const Structure_Case& sc : Structures)
     for (int irf : {0, 4}) {
-      SCOPED_TRACE(std::string(symbol) + " Irf " + std::to_string(irf));
-      modulated_phase(symbol);
+      SCOPED_TRACE(std::string(sc.symbol) + (sc.sites == Centre_Sites ? " on centres" : "") + " Irf " +
+                   std::to_string(irf));
+      Sites = sc.sites;
+      modulated_phase(sc.symbol);
       supercell_phase();
       Irf(1, 1) = Irf(2, 1) = irf;
       const int N = L[0] * L[1] * L[2];
@@ -166,7 +182,7 @@ TEST(ModulatedKernel, MatchesTheExplicitSupercellThroughTheNuclearKernel) {
         double super = 0.0;
         Calc_SF_Nuclear(1, 2, 2, 1, Phase_Flags(2).Nat, N_Sites, 1, H, s2, super);
         const double got = modulated(h, s2);
-        EXPECT_GT(super, 1e-2) << "a reflection without intensity shows nothing";
+        EXPECT_GT(super, 1e-3) << "a reflection without intensity shows nothing";
         EXPECT_NEAR(got * N * N, super, 1e-8 * std::max(1.0, super)) << h[0] << " " << h[1] << " " << h[2];
         EXPECT_NEAR(ASFA(1, 1) * N, ASFA(2, 1), 1e-8 * std::max(1.0, std::sqrt(super)));
         EXPECT_NEAR(BSFA(1, 1) * N, BSFA(2, 1), 1e-8 * std::max(1.0, std::sqrt(super)));
@@ -175,10 +191,12 @@ TEST(ModulatedKernel, MatchesTheExplicitSupercellThroughTheNuclearKernel) {
 }
 
 TEST(ModulatedKernel, DerivativesAgreeWithCentralDifferences) {
-  for (const char* symbol : {"P 2", "P -1"})
+  for (const Structure_Case& sc : Structures)
     for (int irf : {0, 4}) {
-      SCOPED_TRACE(std::string(symbol) + " Irf " + std::to_string(irf));
-      modulated_phase(symbol);
+      SCOPED_TRACE(std::string(sc.symbol) + (sc.sites == Centre_Sites ? " on centres" : "") + " Irf " +
+                   std::to_string(irf));
+      Sites = sc.sites;
+      modulated_phase(sc.symbol);
       Irf(1, 1) = irf;
       Atom_Params.Value(1, Slot_Beta) = 0.004, Atom_Params.Value(1, Slot_Beta + 4) = -0.001;
       std::vector<std::pair<int, int>> places;
