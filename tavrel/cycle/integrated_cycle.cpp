@@ -502,6 +502,7 @@ void refl_value(int p, int r, int ph, int nsym, int nat, int offset, int cen, co
 
 void normal_eqs(int p, int np, bool twin) {
   const SF_Nuclear_Pass sf_pass;
+  Clear_Moments_Ready();  // moments prepared afresh from the current parameters
   for (int ph = 1; ph <= Nph; ++ph)
     if (takes_part(ph, p)) integrated_pass(p, ph, np, twin);
   write_pending_warning();
@@ -519,6 +520,7 @@ void Calc_Int_Normal_Eqs_B(int pattern, int np) { normal_eqs(pattern, np, true);
 
 void Sim_Flipping_Ratios(int pattern, std::vector<double>& ratio) {
   const SF_Nuclear_Pass sf_pass;
+  Clear_Moments_Ready();
   ratio.assign(static_cast<std::size_t>(Nph + 1), 0.0);
   for (int ph = 1; ph <= Nph; ++ph)
     if (takes_part(ph, pattern)) ratio[static_cast<std::size_t>(ph)] = integrated_pass(pattern, ph, 0, false);
@@ -533,6 +535,7 @@ void Sim_Flipping_Ratios(int pattern) {
 void Sim_SXtal_Intensities(int pattern) {
   const int p = pattern;
   const SF_Nuclear_Pass sf_pass;
+  Clear_Moments_Ready();
   for (int ph = 1; ph <= Nph; ++ph) {
     if (!takes_part(ph, p)) continue;
     const Phase_Flags_Type& pf = Phase_Flags(ph);
