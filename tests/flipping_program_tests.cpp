@@ -1,6 +1,7 @@
 // Whole-program tests of flipping ratios of polarised neutrons: the Fe ferromagnet example
 // simulated and checked against the ratios worked by hand, refined back from a perturbed start,
-// and its written control file running again and continuing.
+// and its written control file running again and continuing; the set-up's rescaling of a single
+// pattern of integrated data by its observed over calculated sums.
 #include <unistd.h>
 
 #include <cmath>
@@ -80,6 +81,36 @@ TEST(FlippingRatioProgram, FerromagnetIsSimulatedAsWorkedByHandAndRefinesBack) {
   EXPECT_NEAR(value_after(again.output, "Chi2(I+/I-)       :"), chi2_written, 1e-4 + 1e-3 * chi2_written);
   EXPECT_NE(again.output.find("Convergence reached at this CYCLE !!!!: CYCLE No.       1"), std::string::npos)
       << again.output;
+}
+
+// The set-up compares the observed and calculated sums of a single pattern of integrated data
+// and rescales a phase whose ratio is off by more than 50 %: the PbSO4 intensities made with
+// scale 2.0, refined from scale 1.0 (ratio 2), 1.3 (1.54) and 1.4 (1.43, left alone).
+TEST(FlippingRatioProgram, SetUpRescalesAPhaseWhoseSumsDifferByMoreThanHalf) {
+  const fs::path dir = scratch_fr("rescale");
+  const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_single_crystal" / "pbso4sx.pcr";
+  fs::copy_file(example, dir / "pbso4sx.pcr");
+  ASSERT_EQ(run_program(dir, {"pbso4sx"}).status, 0);
+  const std::string sim = read_file(example);
+  struct Case {
+    const char* scale;
+    bool rescaled;
+  };
+  for (const Case c : {Case{"1.0000", true}, Case{"1.3000", true}, Case{"1.4000", false}}) {
+    std::string fit = replace_start(sim, "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   4",
+                                    "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1");
+    fit = replace_start(fit, "    0    !Number", "    1    !Number");
+    fit = replace_start(fit, "  2.0000  0.0", std::string("  ") + c.scale + "  0.0");
+    const std::size_t at = fit.find("\n    0.00  0.0  0.0  0.0  0.0  0.0\n");
+    ASSERT_NE(at, std::string::npos);
+    fit.replace(at + 1, 8, "   11.00");
+    write_text(dir / "fit.pcr", fit);
+    const Run_Result r = run_program(dir, {"fit", "pbso4sx"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const double chi2 = value_after(r.output, "Global user-weigthed Chi2 (Bragg contrib.):");
+    if (c.rescaled) EXPECT_LT(chi2, 1e-3) << c.scale;
+    else EXPECT_GT(chi2, 100.0) << c.scale;
+  }
 }
 
 }  // namespace
