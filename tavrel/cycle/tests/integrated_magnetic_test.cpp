@@ -26,6 +26,12 @@
 #include "tavrel/setup/setup_data.h"
 #include "tavrel/structure_factors/magnetic_kernel.h"
 #include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 namespace tavrel {
 void Set_Scattering_Tables(int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
@@ -237,6 +243,50 @@ TEST_F(IntegratedMagnetic, ChiralityMixesTheTwoChiralitiesByTheChiralFraction) {
       EXPECT_NEAR(value_of(x), (1.0 - chi) * I1 + chi * I2, 1e-9 * I1);
     }
   }
+}
+
+// The per-domain file gets, in the first cycle, the indices, the magnetic value and the value of
+// every domain (and chirality domain); 48 values to a record, the rest on the next one.
+TEST_F(IntegratedMagnetic, FirstCycleWritesTheValueOfEveryDomain) {
+  const std::string name = "integrated_mdom_" + std::to_string(getpid()) + ".hkl";
+  const auto lines_for = [&](int domains, bool chiral, int cycle) {
+    two_domains(chiral);
+    Magnetic_Domain_Set& d = Magnetic_Domain_Sets(1);
+    d.Count = domains;
+    for (int k = 3; k <= domains; ++k) {
+      for (int i = 1; i <= 3; ++i) d.Rotation(i, i, k) = 1;
+      d.Population(1, k) = 0.01;
+    }
+    Hkl(1) = 10;
+    Current_Cycle = cycle;
+    EXPECT_EQ(file_units::open(Mdom_Unit, name, file_units::Mode::Write), file_units::IO_OK);
+    const Refl x = test_reflections().at(0);
+    const double v = value_of(x);
+    file_units::close(Mdom_Unit);
+    std::ifstream in(name);
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    std::filesystem::remove(name);
+    return std::make_pair(out, std::make_pair(x, v));
+  };
+  {
+    const auto [lines, xv] = lines_for(2, false, 1);
+    ASSERT_EQ(lines.size(), 1u);
+    const auto& [x, v] = xv;
+    std::string want;
+    for (double h : x.h) want += fixfmt::F(h, 7, 2);
+    for (double w : {v, kernel_of(x, 1, false), kernel_of(x, 2, false)}) want += fixfmt::F(w, 10, 4);
+    EXPECT_EQ(lines[0], want);
+  }
+  EXPECT_TRUE(lines_for(2, false, 2).first.empty());  // only the first cycle
+  // 24 domains with chirality: M and 48 domain values, 49 fields on two records.
+  const auto [lines, xv] = lines_for(24, true, 1);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), 21u + 48u * 10u);
+  EXPECT_EQ(lines[1].size(), 21u + 10u);
+  EXPECT_EQ(lines[1], std::string(21, ' ') + fixfmt::F(kernel_of(xv.first, 24, true), 10, 4));
+  Current_Cycle = 1;
+  Hkl(1) = 0;
 }
 
 // Derivatives of the calculated value inside the sums against central differences: the
