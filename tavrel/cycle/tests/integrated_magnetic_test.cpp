@@ -25,6 +25,8 @@
 #include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/setup/setup_data.h"
 #include "tavrel/structure_factors/magnetic_kernel.h"
+#include "tavrel/structure_factors/nuclear_kernel.h"
+#include "tavrel/reflections/integrated_data.h"
 #include "tavrel/tests/test_support.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
@@ -243,6 +245,73 @@ TEST_F(IntegratedMagnetic, ChiralityMixesTheTwoChiralitiesByTheChiralFraction) {
       EXPECT_NEAR(value_of(x), (1.0 - chi) * I1 + chi * I2, 1e-9 * I1);
     }
   }
+}
+
+// A nuclear and magnetic phase (Jbt 10) on a reflection of the nuclear lattice: the nuclear part
+// only for a reflection with a domain code, the magnetic part only with magnetic matrices and no
+// propagation vector; the magnetic part is kept.
+TEST_F(IntegratedMagnetic, NuclearLatticeReflectionOfANuclearAndMagneticPhase) {
+  Phase_Flags(1).Jbt = 10;
+  try {
+    Set_Scattering_Tables(1, 1, 2, 0, 3, 1);
+  } catch (const Program_Stop& s) {
+    FAIL() << s.Text;
+  }
+  Refl x = reflection(1);
+  x.hi = {1, 1, 2};
+  x.h = {1.0, 1.0, 2.0};
+  const auto& G = Phase_Cells(1).GR;
+  x.s2 = 0.0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) x.s2 += x.h[i] * G[i][j] * x.h[j] / 4.0;
+  IHKL(x.r, 1) = 0;
+  const Phase_Flags_Type& f = Phase_Flags(1);
+  const auto nuclear = [&] {
+    double v = 0.0;
+    try {
+      const SF_Nuclear_Pass pass;
+      Calc_SF_Nuclear(1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.h, x.s2, v);
+    } catch (const Program_Stop& s) {
+      ADD_FAILURE() << s.Text;
+    }
+    return v;
+  };
+  const auto magnetic = [&] {
+    double v = 0.0;
+    Clear_Moments_Ready();
+    Calc_SF_Magnetic(1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.h, x.s2, v);
+    return v;
+  };
+  const int at = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + x.r;
+  struct Case {
+    int icod, nvk, explicit_symmetry;
+    bool with_n, with_m;
+  };
+  // With a propagation vector the moments belong to the satellites: no magnetic part here.
+  for (const Case c : {Case{1, 0, 0, true, true}, Case{0, 0, 0, false, true}, Case{1, 1, 0, true, false}}) {
+    ICOD(x.r, 1) = c.icod;
+    Set_Harmonic_Code(x.r, 1, 0);
+    Phase_Flags(1).Nvk = c.nvk;
+    Mag_Symmetry_Below(1) = c.explicit_symmetry;
+    Phase_Flags(1).Nvk = 0;
+    const double N = nuclear(), M = magnetic();
+    Phase_Flags(1).Nvk = c.nvk;
+    ASSERT_GT(N, 0.0);
+    ASSERT_GT(M, 0.0);
+    BK(at, 1) = -1.0;
+    double v = 0.0;
+    try {
+      const SF_Nuclear_Pass pass;
+      Clear_Moments_Ready();
+      Calc_Refl_Int(1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.hi, x.h, x.s2, v);
+    } catch (const Program_Stop& s) {
+      FAIL() << s.Text;
+    }
+    const double m = c.with_m ? M : 0.0;
+    EXPECT_NEAR(v, (c.with_n ? N : 0.0) + m, 1e-9 * (N + M)) << c.icod << c.nvk << c.explicit_symmetry;
+    EXPECT_NEAR(BK(at, 1), m, 1e-9 * M);
+  }
+  Mag_Symmetry_Below(1) = 0;
 }
 
 // The per-domain file gets, in the first cycle, the indices, the magnetic value and the value of
