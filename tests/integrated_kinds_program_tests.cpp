@@ -1,6 +1,6 @@
-// Whole-program test of integrated single-crystal data of a rigid-body phase: the simulated
-// intensities refined back from a moved group centre, and the written control file running
-// again.
+// Whole-program tests of integrated single-crystal data of a rigid-body phase and of a phase
+// given by symmetry modes: the simulated intensities refined back from a perturbed start, and
+// the written control file running again.
 #include <unistd.h>
 
 #include "program_test_support.h"
@@ -35,6 +35,28 @@ TEST(IntegratedKindsProgram, RigidBodyPhaseRefinesBackFromAMovedGroup) {
   ASSERT_GE(chi2_written, 0.0);
   EXPECT_LT(chi2_written, 1e-3);
   const Run_Result again = run_program(dir, {"pbso4rsxfit", "pbso4rsx"});
+  ASSERT_EQ(again.status, 0) << again.output;
+  EXPECT_NEAR(value_after(again.output, "Global user-weigthed Chi2 (Bragg contrib.):"), chi2_written, 1e-3);
+}
+
+TEST(IntegratedKindsProgram, SymmetryModePhaseRefinesBackItsAmplitudes) {
+  const fs::path dir = scratch("integrated_modes_" + std::to_string(getpid()));
+  for (const char* f : {"batio3sx.pcr", "batio3sxfit.pcr"})
+    fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "batio3_modes_single_crystal" / f, dir / f);
+  const Run_Result sim = run_program(dir, {"batio3sx"});
+  ASSERT_EQ(sim.status, 0) << sim.output;
+  const Run_Result fit = run_program(dir, {"batio3sxfit", "batio3sx"});
+  ASSERT_EQ(fit.status, 0) << fit.output;
+  EXPECT_NE(fit.output.find("Convergence reached at this CYCLE"), std::string::npos) << fit.output;
+  const auto lines = lines_of(read_file(dir / "batio3sxfit.pcr"));
+  const double want[3] = {0.06, 0.11, -0.03};
+  for (int m = 0; m < 3; ++m) {
+    const std::vector<double> v = numbers_of(line_after(lines, "A_MODES", m + 1));
+    ASSERT_GE(v.size(), 2u) << m;
+    EXPECT_NEAR(v[0], want[m], 5e-4) << "A" << m + 1;
+  }
+  const double chi2_written = value_after(read_file(dir / "batio3sxfit.pcr"), "Current global Chi2 (Bragg contrib.) =");
+  const Run_Result again = run_program(dir, {"batio3sxfit", "batio3sx"});
   ASSERT_EQ(again.status, 0) << again.output;
   EXPECT_NEAR(value_after(again.output, "Global user-weigthed Chi2 (Bragg contrib.):"), chi2_written, 1e-3);
 }
