@@ -427,15 +427,15 @@ void moment_number() {
 INSTANTIATE_TEST_SUITE_P(
     EveryTerm, IntegratedMagneticSums,
     ::testing::Values(
-        Sum_Case{"population_1", 0, [] -> double& { return set1().Population(1, 1); }, tie_plain, pop_number(1, 1), 1e-5},
-        Sum_Case{"Rx_in_domains", 0, [] -> double& { return Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5},
-        Sum_Case{"chiral_population_1", 1, [] -> double& { return set1().Population(1, 1); }, tie_chiral, pop_number(1, 1), 1e-5},
-        Sum_Case{"chiral_population_2", 1, [] -> double& { return set1().Population(1, 2); }, tie_chiral, pop_number(1, 2), 1e-5},
-        Sum_Case{"chiral_population_1_second", 1, [] -> double& { return set1().Population(2, 1); }, tie_chiral, pop_number(2, 1), 1e-5},
-        Sum_Case{"Rx_in_chiral_domains", 1, [] -> double& { return Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5},
-        Sum_Case{"chiral_fraction", 2, [] -> double& { return Phase_Pattern_Params.Value(1, 39, 1); }, nullptr,
+        Sum_Case{"population_1", 0, []() -> double& { return set1().Population(1, 1); }, tie_plain, pop_number(1, 1), 1e-5},
+        Sum_Case{"Rx_in_domains", 0, []() -> double& { return Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5},
+        Sum_Case{"chiral_population_1", 1, []() -> double& { return set1().Population(1, 1); }, tie_chiral, pop_number(1, 1), 1e-5},
+        Sum_Case{"chiral_population_2", 1, []() -> double& { return set1().Population(1, 2); }, tie_chiral, pop_number(1, 2), 1e-5},
+        Sum_Case{"chiral_population_1_second", 1, []() -> double& { return set1().Population(2, 1); }, tie_chiral, pop_number(2, 1), 1e-5},
+        Sum_Case{"Rx_in_chiral_domains", 1, []() -> double& { return Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5},
+        Sum_Case{"chiral_fraction", 2, []() -> double& { return Phase_Pattern_Params.Value(1, 39, 1); }, nullptr,
                  [] { Phase_Pattern_Params.Num(1, 39, 1) = 1; Phase_Pattern_Params.Code(1, 39, 1) = 1.0; }, 1e-5},
-        Sum_Case{"Rx_with_chiral_fraction", 2, [] -> double& { return Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5}),
+        Sum_Case{"Rx_with_chiral_fraction", 2, []() -> double& { return Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
