@@ -20,7 +20,13 @@
 #include "tavrel/reflections/integrated_data.h"
 #include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/run_state.h"
+#include "tavrel/setup/setup_data.h"
+#include "tavrel/structure_factors/magnetic_kernel.h"
+#include "tavrel/structure_factors/modes_kernel.h"
+#include "tavrel/structure_factors/modulated_kernel.h"
+#include "tavrel/structure_factors/multipole_form_factors.h"
 #include "tavrel/structure_factors/nuclear_kernel.h"
+#include "tavrel/structure_factors/rigid_bodies.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 
@@ -124,13 +130,6 @@ void scale_derivs(int ph, int p, int cod, double FFv) {
     set(Scale_Slot(cod + 1), sc1 * FFv, true);
   }
   set(1, frac * FFv, false);
-}
-
-[[noreturn]] void no_kernel(int ph) {
-  Write_Message_Stop(" Integrated data of phase " + std::to_string(ph) + " with structure type Jbt =" +
-                         fixfmt::I(Phase_Flags(ph).Jbt, 4) + ": its structure-factor kernel is not available",
-                     true);
-  throw Program_Stop{};
 }
 
 void write_pending_warning() {
@@ -287,8 +286,223 @@ double integrated_pass(int p, int ph, int np, bool twin) {
   return sumY > 0.0 ? sumFo / sumY : 0.0;
 }
 
+// ---- Kernel dispatch of one integrated reflection ----
+
+// Values of the last domain sum: I(d) and, with chirality, I'(d), d = 1..N.
+std::array<double, Max_Magnetic_Domains + 1> Domain_I{}, Domain_Ic{};
+
+int deriv_count() { return DERIV.size() > 0 ? std::min(Nref_Par, DERIV.ubound(1)) : 0; }
+
+// Calls kernel k and keeps w times the derivatives it adds to DERIV: a term of weight w in the
+// value (domain population, chiral fraction) has w times the kernel's derivatives.
+template <class Kernel>
+double weighted_call(double w, Kernel&& k) {
+  const int np = deriv_count();
+  if (w == 1.0 || np <= 0) return k();
+  std::vector<double> before(&DERIV(1), &DERIV(1) + np);
+  const double v = k();
+  for (int j = 1; j <= np; ++j) {
+    const double b = before[static_cast<std::size_t>(j - 1)];
+    DERIV(j) = b + w * (DERIV(j) - b);
+  }
+  return v;
+}
+
+void add_deriv(double num, double code, double v) {
+  const int n = static_cast<int>(num);
+  if (n <= 0 || n > deriv_count()) return;
+  DERIV(n) += (code < 0.0 ? -1.0 : 1.0) * v;
+}
+
+struct Int_Call {
+  int p, r, ph, nsym, nat, offset, cen;
+  std::array<int, 3> hi;
+  std::array<double, 3> h;
+  double s2;
+};
+
+// One magnetic kernel call; full: the kernel of satellites (Hel 2 complex, Isy -2 basis, else
+// the moment kernel); otherwise that of the magnetic part of nuclear-lattice reflections.
+double magnetic_call(const Int_Call& c, bool full, bool conj, const Magnetic_Domain_Arg* dom) {
+  const Phase_Flags_Type& pf = Phase_Flags(c.ph);
+  double v = 0.0;
+  if (full && pf.Hel == 2)
+    Calc_SF_Magnetic_Complex(c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
+  else if (pf.Isy == -2)
+    Calc_SF_Magnetic_Basis(c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
+  else
+    Calc_SF_Magnetic(c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
+  return v;
+}
+
+const Magnetic_Domain_Set* domain_set(int ph) {
+  const int k = Phase_Flags(ph).Mag_Dom_Index;
+  if (k < 1 || k > Max_Magnetic_Domain_Sets) return nullptr;
+  const Magnetic_Domain_Set& d = Magnetic_Domain_Sets(k);
+  return d.Count >= 1 ? &d : nullptr;
+}
+
+// Magnetic value of a reflection: the domain sum when the phase has a domain block (with its
+// chirality domains when chiral is allowed), else one call, or the chirality mixing with the
+// chiral fraction. Population and chiral-fraction derivatives are added when derivs is set.
+double magnetic_value(const Int_Call& c, bool full, bool chiral, bool derivs) {
+  const Magnetic_Domain_Set* d = domain_set(c.ph);
+  if (d == nullptr) {
+    if (!(chiral && Chiral_Flag(c.ph) != 0))
+      return magnetic_call(c, full, false, nullptr);
+    const double chi = pv(c.ph, 39, c.p);
+    const double I1 = weighted_call(1.0 - chi, [&] { return magnetic_call(c, full, false, nullptr); });
+    const double I2 = weighted_call(chi, [&] { return magnetic_call(c, full, true, nullptr); });
+    if (derivs) {
+      const int n = pnum(c.ph, 39, c.p);
+      if (n > 0 && n <= deriv_count()) DERIV(n) += psign(c.ph, 39, c.p) * (I2 - I1);
+    }
+    return (1.0 - chi) * I1 + chi * I2;
+  }
+  const int N = std::min(d->Count, Max_Magnetic_Domains);
+  const bool chir = chiral && d->Chiral;
+  double M = 0.0;
+  for (int k = 1; k <= N; ++k) {
+    Magnetic_Domain_Arg dom;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        dom.P[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = d->Rotation(i + 1, j + 1, k);
+    if (d->Translated) dom.shift = std::array<double, 3>{d->Translation(1, k), d->Translation(2, k), d->Translation(3, k)};
+    dom.mode = d->Twin ? 'T' : 'N';
+    const double p1 = d->Population(1, k);
+    Domain_I[static_cast<std::size_t>(k)] = weighted_call(p1, [&] { return magnetic_call(c, full, false, &dom); });
+    M += p1 * Domain_I[static_cast<std::size_t>(k)];
+    if (chir) {
+      const double p2 = d->Population(2, k);
+      Domain_Ic[static_cast<std::size_t>(k)] = weighted_call(p2, [&] { return magnetic_call(c, full, true, &dom); });
+      M += p2 * Domain_Ic[static_cast<std::size_t>(k)];
+    }
+  }
+  if (!derivs) return M;
+  // The last population is the dependent one.
+  if (!chir) {
+    for (int k = 1; k < N; ++k)
+      add_deriv(d->Num(1, k), d->Code(1, k), Domain_I[static_cast<std::size_t>(k)] - Domain_I[static_cast<std::size_t>(N)]);
+  } else {
+    for (int k = 1; k <= N; ++k) {
+      add_deriv(d->Num(1, k), d->Code(1, k), Domain_I[static_cast<std::size_t>(k)] - Domain_Ic[static_cast<std::size_t>(N)]);
+      add_deriv(d->Num(2, k), d->Code(2, k), Domain_Ic[static_cast<std::size_t>(k)] - Domain_Ic[static_cast<std::size_t>(N)]);
+    }
+  }
+  return M;
+}
+
+// Nuclear part of a nuclear and magnetic phase: the nuclear kernel counts the centring of the
+// group built from the listed operators; a phase given by its operators keeps its own count.
+double nuclear_of_magnetic(const Int_Call& c) {
+  const double ratio = Phase_Lattice_Count(c.ph) / std::max(1, Phase_Space_Groups(c.ph).Num_Lattice);
+  double v = 0.0;
+  weighted_call(ratio * ratio, [&] {
+    Calc_SF_Nuclear(c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v);
+    return v;
+  });
+  return ratio * ratio * v;
+}
+
+void store_magnetic_part(int p, int r, double M) {
+  const int at = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + r;
+  if (BK.size() > 0 && at >= BK.lbound(1) && at <= BK.ubound(1) && at > NPTS(p)) BK(at, p) = M;
+}
+
+// The line of the magnetic-domain file: indices, M and the per-domain values (48 values to a
+// record; a longer line continues on the next record).
+void write_mdom_line(int p, int ph, const std::array<double, 3>& h, double M) {
+  const Magnetic_Domain_Set* d = domain_set(ph);
+  if (d == nullptr || Hkl(p) != 10 || Current_Cycle != 1 || !file_units::is_connected(Mdom_Unit)) return;
+  const int N = std::min(d->Count, Max_Magnetic_Domains);
+  std::vector<double> v{M};
+  for (int k = 1; k <= N; ++k) v.push_back(Domain_I[static_cast<std::size_t>(k)]);
+  if (d->Chiral)
+    for (int k = 1; k <= N; ++k) v.push_back(Domain_Ic[static_cast<std::size_t>(k)]);
+  std::string line = fixfmt::F(h[0], 7, 2) + fixfmt::F(h[1], 7, 2) + fixfmt::F(h[2], 7, 2);
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (i > 0 && i % 48 == 0) {
+      file_units::write_line(Mdom_Unit, line);
+      line = std::string(21, ' ');
+    }
+    line += fixfmt::F(v[i], 10, 4);
+  }
+  file_units::write_line(Mdom_Unit, line);
+}
+
+// Value of one reflection by the phase's structure type. sim: the simulation of intensities
+// (nuclear part of every nuclear-lattice reflection, magnetic part there only with Nvk 0,
+// nothing for +-15, the rigid-body kernel of integrated data, no derivative terms).
+void refl_value(int p, int r, int ph, int nsym, int nat, int offset, int cen, const std::array<int, 3>& hi,
+                const std::array<double, 3>& h, double s2, bool sim, double& value) {
+  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  const Int_Call c{p, r, ph, nsym, nat, offset, cen, hi, h, s2};
+  value = 0.0;
+  bool has_m = false;
+  double M = 0.0;
+  switch (pf.Jbt) {
+    case 0: Calc_SF_Nuclear(p, r, ph, nsym, nat, offset, cen, h, s2, value); break;
+    case 4:
+      if (sim) Calc_SF_Rigid_Int(p, r, ph, nsym, nat, offset, cen, h, s2, value);
+      else Calc_SF_Rigid(p, r, ph, nsym, nat, offset, cen, h, s2, value);
+      break;
+    case 6: case -6: Calc_SF_Modes(p, r, ph, nsym, nat, offset, cen, h, s2, value); break;
+    case 5: case -5:
+      Calc_SF_Magnetic_J5(p, r, ph, nsym, nat, offset, cen, hi, h, s2, value);
+      has_m = true;
+      M = value;
+      break;
+    case 1: case -1:
+      M = value = magnetic_value(c, true, true, !sim);
+      has_m = true;
+      break;
+    case 10: case -10:
+      if (Int_Stats(ph, p).Itypdata == 2) {
+        Nuclear_SF_Given = Flip_Nuclear_Flag == 1;
+        Calc_SF_Multipole(p, r, ph, nsym, nat, offset, cen, h, s2, value);
+      } else if (IHKL(r, p) != 0) {
+        M = value = magnetic_value(c, true, true, !sim);
+        has_m = true;
+      } else {
+        const double N = sim || ICOD(r, p) >= 1 || Harmonic_Code(r, p) >= 1 ? nuclear_of_magnetic(c) : 0.0;
+        const bool m0 = sim ? pf.MagMat >= 1 && pf.Nvk == 0
+                            : (pf.MagMat > 0 && pf.Nvk == 0) || Mag_Symmetry_Below(ph) == 1;
+        M = m0 ? magnetic_value(c, false, false, false) : 0.0;
+        value = N + M;
+        has_m = true;
+      }
+      break;
+    case 15: case -15: {
+      if (sim) break;
+      const int v = IHKL(r, p);
+      const bool in = v >= 0 && v <= Max_Prop_Vectors;
+      double N = 0.0;
+      if (v == 0 || (in && Dep_Vector_Flag(ph, v) == 1)) Calc_SF_Nuclear_Mag(p, r, ph, nsym, nat, offset, cen, h, s2, N);
+      if (in && Mag_Vector_Flag(ph, v) == 1 && pf.MagMat > 0) {
+        if (Chiral_Flag(ph) != 0) {
+          const double chi = pv(ph, 39, p);
+          const double I1 = weighted_call(1.0 - chi, [&] { return magnetic_call(c, false, false, nullptr); });
+          const double I2 = weighted_call(chi, [&] { return magnetic_call(c, false, true, nullptr); });
+          const int n = pnum(ph, 39, p);
+          if (n > 0 && n <= deriv_count()) DERIV(n) += psign(ph, 39, p) * (I2 - I1);
+          M = (1.0 - chi) * I1 + chi * I2;
+        } else {
+          M = magnetic_call(c, false, false, nullptr);
+        }
+      }
+      value = N + M;
+      has_m = true;
+      break;
+    }
+    default: return;  // no kernel for this structure type: nothing is computed
+  }
+  if (has_m) store_magnetic_part(p, r, M);
+  write_mdom_line(p, ph, h, has_m ? M : 0.0);
+}
+
 void normal_eqs(int p, int np, bool twin) {
   const SF_Nuclear_Pass sf_pass;
+  Clear_Moments_Ready();  // moments prepared afresh from the current parameters
   for (int ph = 1; ph <= Nph; ++ph)
     if (takes_part(ph, p)) integrated_pass(p, ph, np, twin);
   write_pending_warning();
@@ -298,16 +512,7 @@ void normal_eqs(int p, int np, bool twin) {
 
 void Calc_Refl_Int(int pattern, int r, int phase, int nsym, int nat, int offset, int cen,
                    const std::array<int, 3>& hi, const std::array<double, 3>& h, double s2, double& value) {
-  (void)hi;
-  const Phase_Flags_Type& pf = Phase_Flags(phase);
-  value = 0.0;
-  switch (pf.Jbt) {
-    case 0: Calc_SF_Nuclear(pattern, r, phase, nsym, nat, offset, cen, h, s2, value); return;
-    case -4: case 2: case -2: case 3: case -3: case 7: case -7: case 8: case -8: case 9: case -9:
-    case 11: case -11: case 12: case -12: case 13: case -13: case 14: case -14:
-      return;  // no kernel: nothing is computed
-    default: no_kernel(phase);
-  }
+  refl_value(pattern, r, phase, nsym, nat, offset, cen, hi, h, s2, false, value);
 }
 
 void Calc_Int_Normal_Eqs(int pattern, int np) { normal_eqs(pattern, np, false); }
@@ -315,6 +520,7 @@ void Calc_Int_Normal_Eqs_B(int pattern, int np) { normal_eqs(pattern, np, true);
 
 void Sim_Flipping_Ratios(int pattern, std::vector<double>& ratio) {
   const SF_Nuclear_Pass sf_pass;
+  Clear_Moments_Ready();
   ratio.assign(static_cast<std::size_t>(Nph + 1), 0.0);
   for (int ph = 1; ph <= Nph; ++ph)
     if (takes_part(ph, pattern)) ratio[static_cast<std::size_t>(ph)] = integrated_pass(pattern, ph, 0, false);
@@ -329,6 +535,7 @@ void Sim_Flipping_Ratios(int pattern) {
 void Sim_SXtal_Intensities(int pattern) {
   const int p = pattern;
   const SF_Nuclear_Pass sf_pass;
+  Clear_Moments_Ready();
   for (int ph = 1; ph <= Nph; ++ph) {
     if (!takes_part(ph, p)) continue;
     const Phase_Flags_Type& pf = Phase_Flags(ph);
@@ -338,14 +545,7 @@ void Sim_SXtal_Intensities(int pattern) {
     for (int r = last; r >= first; --r) {
       const Refl_Indices x = indices(ph, p, r);
       double value = 0.0;
-      if (pf.Jbt == 0) {
-        Calc_SF_Nuclear(p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, x.h, x.s2, value);
-      } else if (std::abs(pf.Jbt) <= 10 && pf.Jbt != 4 && pf.Jbt != -4 && std::abs(pf.Jbt) != 2 &&
-                 std::abs(pf.Jbt) != 3 && std::abs(pf.Jbt) != 7 && std::abs(pf.Jbt) != 8 && std::abs(pf.Jbt) != 9) {
-        no_kernel(ph);
-      } else if (pf.Jbt == 4) {
-        no_kernel(ph);
-      }
+      refl_value(p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, x.hi, x.h, x.s2, true, value);
       FF(r, p) = value;
       if (flipping(ph, p)) {
         CORR(r, p) = 1.0;

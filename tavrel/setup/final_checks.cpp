@@ -9,10 +9,13 @@
 #include "tavrel/codes/code_places.h"
 #include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/integrated_kernels.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/parameter_names.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/reflections/integrated_data.h"
 #include "tavrel/setup/setup_data.h"
 #include "tavrel/setup/setup_stages.h"
 #include "tavrel/setup_listings/setup_listings.h"
@@ -201,6 +204,41 @@ void Check_Capacities() {
     if (calculated_pattern(p)) continue;
     if (static_cast<long long>(Run_Dimensions.MaxPOINT) - reflections <= NPTS(p))
       Write_Message_Stop(" Too many reflections or too many points! ", true);
+  }
+}
+
+void Prescale_Integrated_Phases() {
+  if (Cry == 4 || Num_Patterns != 1 || Uni(1) == 10) return;
+  bool flag = false;
+  for (int ph = 1; ph <= Nph; ++ph) {
+    if (Irf(ph, 1) == 4) flag = true;
+    if (Phase_Flags(ph).Mag_Dom_Index != 0 || Phase_Flags(ph).N_Domains != 0) return;
+  }
+  if (!flag) return;
+  std::vector<double> ratio;
+  Sim_Flipping_Ratios(1, ratio);
+  int offset = 0;
+  for (int ph = 1; ph <= Nph; offset += Phase_Flags(ph).Nat, ++ph) {
+    const double r = static_cast<std::size_t>(ph) < ratio.size() ? ratio[static_cast<std::size_t>(ph)] : 0.0;
+    if (Irf(ph, 1) != 4 || !(100.0 * std::abs(r - 1.0) > 50.0)) continue;
+    const int jbt = Phase_Flags(ph).Jbt;
+    if (Phase_Pattern_Params.Num(ph, 1, 1) != 0 || Refined_Count == 0) {
+      if (std::abs(jbt) == 1) continue;
+      for (int cod = 1; cod <= 24; ++cod) {
+        const int slot = Scale_Slot(cod);
+        if (Phase_Pattern_Params.Num(ph, slot, 1) != 0) Phase_Pattern_Params.Value(ph, slot, 1) *= r;
+      }
+    } else if (std::abs(jbt) == 1 || std::abs(jbt) == 10) {
+      if (r <= 0.0) continue;
+      const double f = std::sqrt(r);
+      for (int a = offset + 1; a <= offset + Phase_Flags(ph).Nat; ++a) {
+        if (Atom_N_t(a) != 1 && Atom_N_t(a) != 3) continue;
+        for (int slot = Slot_Moment; slot <= Slot_Moment + 5; ++slot) {
+          if (jbt < 0 && slot != Slot_Moment && slot != Slot_Moment + 3) continue;
+          if (Atom_Params.Num(a, slot) != 0) Atom_Params.Value(a, slot) *= f;
+        }
+      }
+    }
   }
 }
 

@@ -193,6 +193,7 @@ void Set_Run_Conditions() {
   if (std::abs(Cry) < 2 && Refined_Count > 0) Check_Normal_Matrix();
   if (Cry == 0) Fix_Zero_Variance_Points();
   Check_Capacities();
+  Prescale_Integrated_Phases();
   if (Sym == 1) Close_Result_File(Unit::Sym);
   free_tables();
   Set_Calculation_Modes();

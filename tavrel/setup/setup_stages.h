@@ -95,6 +95,8 @@ void Write_Parameter_Names();            // stage 25: names and initial values
 void Check_Normal_Matrix();              // stage 28: holes
 void Fix_Zero_Variance_Points();         // stage 28: zero-variance points
 void Check_Capacities();                 // stage 29
+// Rescales the phases of a single integrated pattern by observed over calculated sums.
+void Prescale_Integrated_Phases();
 void Set_Calculation_Modes();            // stage 31
 
 // Whether the set-up changed a refinement code (it then closes the numbering again).

@@ -1,0 +1,441 @@
+// Integrated data of magnetic phases: the magnetic-domain and chirality sums of the calculated
+// value of a reflection, their population and chiral-fraction derivatives and the moment
+// derivatives inside the sums, against direct kernel calls and central differences; the
+// magnetic part kept for the listings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "symmetry/ksx_crystal_metrics.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/control_data/control_reset.h"
+#include "tavrel/cycle/integrated_kernels.h"
+#include "tavrel/cycle/tests/cycle_test_support.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/reflections/powder_reflections.h"
+#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/setup/setup_data.h"
+#include "tavrel/structure_factors/magnetic_kernel.h"
+#include "tavrel/structure_factors/nuclear_kernel.h"
+#include "tavrel/reflections/integrated_data.h"
+#include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace tavrel {
+void Set_Scattering_Tables(int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
+}
+
+using namespace tavrel;
+
+namespace {
+
+constexpr int Points = 301;
+
+// The magnetic phase of the profile derivative tests (two Mn2+ atoms, P 1 with two operators,
+// one incommensurate vector), its reflections generated as for a powder.
+void magnetic_model() {
+  Num_Patterns = 1;
+  Init_Run_Globals();
+  Init_Reflection_Lists();
+  Run_Dimensions = Run_Dimensions_Type{2000, 1500, 40, 1500};
+  Deallocate_Global_Arrays();
+  Allocate_Global_Arrays();
+  Clear_Moments_Ready();
+  Nph = 1;
+  Pattern_Flag(1) = 1;
+  Job(1) = 1;
+  Uni(1) = 0;
+  Calc_Mode(1) = 0;
+  Lambda1(1) = 2.4;
+  Thmin(1) = 10.0;
+  Step(1) = 0.1;
+  Thmax(1) = 10.0 + 0.1 * (Points - 1);
+  Constant_Step(1) = 1;
+  NPTS(1) = Pattern_Points(1) = Points;
+  Wdt(1) = 8.0;
+  Bkpos(1) = 40.0;
+  Bkg_Limit(1) = 1.0e9;
+  for (int i = 1; i <= Points; ++i) {
+    TXV(i, 1) = Thmin(1) + Step(1) * (i - 1);
+    VAR(i, 1) = 1.0;
+    Y(i, 1) = 100.0;
+  }
+  Phase_Flags_Type& f = Phase_Flags(1);
+  f.Jbt = 1;
+  f.Isy = 1;
+  f.Hel = 0;
+  Contributes(1, 1) = 1;
+  Phase_Npr(1, 1) = 7;
+  Jtyp(1, 1) = 1;
+  Space_Group_Symbol(1) = "P 1";
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 1", Phase_Space_Groups(1));
+  KSX_Crystal_Metrics::set_crystal_cell({5.1, 6.3, 7.2}, {90.0, 104.0, 90.0}, Phase_Cells(1));
+  Phase_Cell_Set(1) = 1;
+  f.Nsym = 2;
+  f.Cen = 1;
+  f.MagMat = 1;
+  Cen_Lat_Factor(1) = 1.0;
+  Sym_Op_Code(1, 1) = 1;
+  Sym_Op_Code(2, 1) = -2;
+  Sym_Op_Trans(2, 2, 1) = 0.5;
+  Phase_Model_Data(1).Mag_Rot[0][0] = 1;
+  Phase_Model_Data(1).Mag_Rot[1][0] = 2;
+  Phase_Model_Data(1).Mag_Phase[1][0] = 0.17;
+  f.Nvk = 1;
+  Prop_Vectors.Value(1, 1, 1) = 0.13;
+  Prop_Vectors.Value(3, 1, 1) = 0.29;
+  f.Nat = 2;
+  const double xyz[2][3] = {{0.11, 0.23, 0.31}, {0.61, 0.13, 0.77}};
+  const double mom[2][6] = {{1.2, -0.7, 2.1, 0.3, 0.9, -0.4}, {-0.5, 1.4, 0.8, 1.1, 0.2, 0.6}};
+  for (int a = 1; a <= 2; ++a) {
+    Atom_Label(a) = a == 1 ? "Mn1" : "Mn2";
+    Atom_Typ(a) = "MMN2";
+    Atom_N_t(a) = 1;
+    Atom_Imag(a) = 1;
+    for (int c = 0; c < 3; ++c) Atom_Params.Value(a, 1 + c) = xyz[a - 1][c];
+    Atom_Params.Value(a, Slot_Biso) = 0.5;
+    Atom_Params.Value(a, Slot_Occ) = 1.0;
+    for (int s = 0; s < 6; ++s) Atom_Params.Value(a, 6 + s) = mom[a - 1][s];
+    Atom_Params.Value(a, 12) = 0.1 * a;
+  }
+  Set_Scattering_Tables(1, 1, 2, 0, 3, 1);
+
+  auto& V = Phase_Pattern_Params.Value;
+  V.fill(0.0);
+  V(1, Slot_Scale, 1) = 5.0;
+  const auto& G = Phase_Cells(1).GR;
+  V(1, 6, 1) = G[0][0], V(1, 7, 1) = G[1][1], V(1, 8, 1) = G[2][2];
+  V(1, 9, 1) = 2 * G[1][2], V(1, 10, 1) = 2 * G[0][2], V(1, 11, 1) = 2 * G[0][1];
+  V(1, Slot_U, 1) = 0.03;
+  V(1, Slot_V, 1) = -0.02;
+  V(1, Slot_W, 1) = 0.05;
+  V(1, Slot_PY, 1) = 0.03;
+  Pattern_Params.Value.fill(0.0);
+  Pattern_Params.Value(Slot_Background + 1, 1) = 100.0;
+  Nref_Par = 0;
+  Gen_Powder_Reflections(1, Run_Dimensions.MaxREFLX, 1);
+  Phase_Refl_Count(1, 1) = NREFL(1, 1);
+  for (int r = 1; r <= NREFL(1, 1); ++r) REFS(r, 3, 1) *= MLT(r, 1);
+}
+
+
+// Real indices and s^2 of reflection r.
+struct Refl {
+  int r = 0;
+  std::array<int, 3> hi{};
+  std::array<double, 3> h{};
+  double s2 = 0.0;
+};
+
+Refl reflection(int r) {
+  Refl x;
+  x.r = r;
+  int f = 0, w = 0;
+  Unpack_Reflection(IREFS(r, 1), f, w, x.hi[0], x.hi[1], x.hi[2]);
+  const int v = IHKL(r, 1);
+  for (int c = 0; c < 3; ++c) x.h[c] = x.hi[c] + (v > 0 ? Prop_Vectors.Value(c + 1, v, 1) : 0.0);
+  const auto& G = Phase_Cells(1).GR;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) x.s2 += x.h[i] * G[i][j] * x.h[j];
+  x.s2 /= 4.0;
+  return x;
+}
+
+double value_of(const Refl& x) {
+  const Phase_Flags_Type& f = Phase_Flags(1);
+  double v = 0.0;
+  Clear_Moments_Ready();
+  Calc_Refl_Int(1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.hi, x.h, x.s2, v);
+  return v;
+}
+
+// One kernel call of domain d (0: none) and chirality conj.
+double kernel_of(const Refl& x, int d, bool conj) {
+  const Phase_Flags_Type& f = Phase_Flags(1);
+  Magnetic_Domain_Arg dom;
+  const Magnetic_Domain_Set& s = Magnetic_Domain_Sets(1);
+  if (d > 0) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) dom.P[i][j] = s.Rotation(i + 1, j + 1, d);
+    dom.mode = 'N';
+  }
+  double v = 0.0;
+  Clear_Moments_Ready();
+  Calc_SF_Magnetic(1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.h, x.s2, v, conj, d > 0 ? &dom : nullptr);
+  return v;
+}
+
+// Two domains: the identity and the two-fold axis along b; chiral adds the chirality domains.
+void two_domains(bool chiral) {
+  Phase_Flags(1).Mag_Dom_Index = 1;
+  Magnetic_Domain_Set& s = Magnetic_Domain_Sets(1);
+  s = Magnetic_Domain_Set{};
+  s.Count = 2;
+  s.Chiral = chiral;
+  const int rot[2][3][3] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}};
+  for (int d = 1; d <= 2; ++d)
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) s.Rotation(i + 1, j + 1, d) = rot[d - 1][i][j];
+  if (chiral) {
+    s.Population(1, 1) = 0.2, s.Population(1, 2) = 0.3, s.Population(2, 1) = 0.1, s.Population(2, 2) = 0.4;
+  } else {
+    s.Population(1, 1) = 0.3, s.Population(1, 2) = 0.7;
+  }
+}
+
+// Reflections of the list whose magnetic value differs between the two domains (when the phase
+// has them) and between the two chiralities.
+std::vector<Refl> test_reflections() {
+  std::vector<Refl> out;
+  for (int r = 1; r <= NREFL(1, 1) && out.size() < 6; ++r) {
+    const Refl x = reflection(r);
+    if (x.s2 < 0.005 || IHKL(r, 1) == 0) continue;
+    const bool domains = Phase_Flags(1).Mag_Dom_Index != 0;
+    const double a = kernel_of(x, domains ? 1 : 0, false), b = domains ? kernel_of(x, 2, false) : 0.0;
+    const double c = kernel_of(x, domains ? 1 : 0, true);
+    if ((!domains || std::abs(a - b) > 1e-3 * std::max(a, b)) && std::abs(a - c) > 1e-3 * a) out.push_back(x);
+  }
+  return out;
+}
+
+class IntegratedMagnetic : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    magnetic_model();
+    Cry = 1;
+    ICOD.fill(1);
+  }
+  tavrel::testing::Captured_Console console;
+};
+
+TEST_F(IntegratedMagnetic, DomainSumWeighsEachDomainByItsPopulation) {
+  two_domains(false);
+  const std::vector<Refl> list = test_reflections();
+  ASSERT_GE(list.size(), 3u);
+  for (const Refl& x : list) {
+    const double v = value_of(x);
+    EXPECT_NEAR(v, 0.3 * kernel_of(x, 1, false) + 0.7 * kernel_of(x, 2, false), 1e-9 * v);
+    // The magnetic part is kept beside the points.
+    EXPECT_EQ(BK(Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + x.r, 1), v);
+  }
+}
+
+TEST_F(IntegratedMagnetic, ChiralityMixesTheTwoChiralitiesByTheChiralFraction) {
+  Chiral_Flag(1) = 1;
+  const std::vector<Refl> list = test_reflections();
+  ASSERT_GE(list.size(), 3u);
+  for (double chi : {0.0, 0.35}) {
+    Phase_Pattern_Params.Value(1, 39, 1) = chi;
+    for (const Refl& x : list) {
+      const double I1 = kernel_of(x, 0, false), I2 = kernel_of(x, 0, true);
+      EXPECT_NEAR(value_of(x), (1.0 - chi) * I1 + chi * I2, 1e-9 * I1);
+    }
+  }
+}
+
+// A nuclear and magnetic phase (Jbt 10) on a reflection of the nuclear lattice: the nuclear part
+// only for a reflection with a domain code, the magnetic part only with magnetic matrices and no
+// propagation vector; the magnetic part is kept.
+TEST_F(IntegratedMagnetic, NuclearLatticeReflectionOfANuclearAndMagneticPhase) {
+  Phase_Flags(1).Jbt = 10;
+  try {
+    Set_Scattering_Tables(1, 1, 2, 0, 3, 1);
+  } catch (const Program_Stop& s) {
+    FAIL() << s.Text;
+  }
+  Refl x = reflection(1);
+  x.hi = {1, 1, 2};
+  x.h = {1.0, 1.0, 2.0};
+  const auto& G = Phase_Cells(1).GR;
+  x.s2 = 0.0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) x.s2 += x.h[i] * G[i][j] * x.h[j] / 4.0;
+  IHKL(x.r, 1) = 0;
+  const Phase_Flags_Type& f = Phase_Flags(1);
+  const auto nuclear = [&] {
+    double v = 0.0;
+    try {
+      const SF_Nuclear_Pass pass;
+      Calc_SF_Nuclear(1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.h, x.s2, v);
+    } catch (const Program_Stop& s) {
+      ADD_FAILURE() << s.Text;
+    }
+    return v;
+  };
+  const auto magnetic = [&] {
+    double v = 0.0;
+    Clear_Moments_Ready();
+    Calc_SF_Magnetic(1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.h, x.s2, v);
+    return v;
+  };
+  const int at = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + x.r;
+  struct Case {
+    int icod, nvk, explicit_symmetry;
+    bool with_n, with_m;
+  };
+  // With a propagation vector the moments belong to the satellites: no magnetic part here.
+  for (const Case c : {Case{1, 0, 0, true, true}, Case{0, 0, 0, false, true}, Case{1, 1, 0, true, false}}) {
+    ICOD(x.r, 1) = c.icod;
+    Set_Harmonic_Code(x.r, 1, 0);
+    Phase_Flags(1).Nvk = c.nvk;
+    Mag_Symmetry_Below(1) = c.explicit_symmetry;
+    Phase_Flags(1).Nvk = 0;
+    const double N = nuclear(), M = magnetic();
+    Phase_Flags(1).Nvk = c.nvk;
+    ASSERT_GT(N, 0.0);
+    ASSERT_GT(M, 0.0);
+    BK(at, 1) = -1.0;
+    double v = 0.0;
+    try {
+      const SF_Nuclear_Pass pass;
+      Clear_Moments_Ready();
+      Calc_Refl_Int(1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.hi, x.h, x.s2, v);
+    } catch (const Program_Stop& s) {
+      FAIL() << s.Text;
+    }
+    const double m = c.with_m ? M : 0.0;
+    EXPECT_NEAR(v, (c.with_n ? N : 0.0) + m, 1e-9 * (N + M)) << c.icod << c.nvk << c.explicit_symmetry;
+    EXPECT_NEAR(BK(at, 1), m, 1e-9 * M);
+  }
+  Mag_Symmetry_Below(1) = 0;
+}
+
+// The per-domain file gets, in the first cycle, the indices, the magnetic value and the value of
+// every domain (and chirality domain); 48 values to a record, the rest on the next one.
+TEST_F(IntegratedMagnetic, FirstCycleWritesTheValueOfEveryDomain) {
+  const std::string name = "integrated_mdom_" + std::to_string(getpid()) + ".hkl";
+  const auto lines_for = [&](int domains, bool chiral, int cycle) {
+    two_domains(chiral);
+    Magnetic_Domain_Set& d = Magnetic_Domain_Sets(1);
+    d.Count = domains;
+    for (int k = 3; k <= domains; ++k) {
+      for (int i = 1; i <= 3; ++i) d.Rotation(i, i, k) = 1;
+      d.Population(1, k) = 0.01;
+    }
+    Hkl(1) = 10;
+    Current_Cycle = cycle;
+    EXPECT_EQ(file_units::open(Mdom_Unit, name, file_units::Mode::Write), file_units::IO_OK);
+    const Refl x = test_reflections().at(0);
+    const double v = value_of(x);
+    file_units::close(Mdom_Unit);
+    std::ifstream in(name);
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    std::filesystem::remove(name);
+    return std::make_pair(out, std::make_pair(x, v));
+  };
+  {
+    const auto [lines, xv] = lines_for(2, false, 1);
+    ASSERT_EQ(lines.size(), 1u);
+    const auto& [x, v] = xv;
+    std::string want;
+    for (double h : x.h) want += fixfmt::F(h, 7, 2);
+    for (double w : {v, kernel_of(x, 1, false), kernel_of(x, 2, false)}) want += fixfmt::F(w, 10, 4);
+    EXPECT_EQ(lines[0], want);
+  }
+  EXPECT_TRUE(lines_for(2, false, 2).first.empty());  // only the first cycle
+  // 24 domains with chirality: M and 48 domain values, 49 fields on two records.
+  const auto [lines, xv] = lines_for(24, true, 1);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].size(), 21u + 48u * 10u);
+  EXPECT_EQ(lines[1].size(), 21u + 10u);
+  EXPECT_EQ(lines[1], std::string(21, ' ') + fixfmt::F(kernel_of(xv.first, 24, true), 10, 4));
+  Current_Cycle = 1;
+  Hkl(1) = 0;
+}
+
+// Derivatives of the calculated value inside the sums against central differences: the
+// populations (the last one dependent), the chiral fraction, and a moment component whose
+// kernel derivatives enter with the weight of their term.
+struct Sum_Case {
+  std::string name;
+  int layout;  // 0 two domains, 1 two domains with chirality domains, 2 chiral fraction
+  std::function<double&()> param;
+  std::function<void()> tie;  // restores the dependent population
+  std::function<void()> number;
+  double step;
+};
+
+void PrintTo(const Sum_Case& c, std::ostream* os) { *os << c.name; }
+
+class IntegratedMagneticSums : public IntegratedMagnetic, public ::testing::WithParamInterface<Sum_Case> {};
+
+TEST_P(IntegratedMagneticSums, DerivativesAgreeWithCentralDifferences) {
+  const Sum_Case& c = GetParam();
+  if (c.layout == 2) {
+    Chiral_Flag(1) = 1;
+    Phase_Pattern_Params.Value(1, 39, 1) = 0.35;
+  } else {
+    two_domains(c.layout == 1);
+  }
+  const std::vector<Refl> list = test_reflections();
+  ASSERT_GE(list.size(), 3u);
+  Nref_Par = 1;
+  c.number();
+  double& p = c.param();
+  const double p0 = p;
+  for (const Refl& x : list) {
+    DERIV(1) = 0.0;
+    value_of(x);
+    const double analytic = DERIV(1);
+    Nref_Par = 0;
+    p = p0 + c.step;
+    if (c.tie) c.tie();
+    const double up = value_of(x);
+    p = p0 - c.step;
+    if (c.tie) c.tie();
+    const double down = value_of(x);
+    p = p0;
+    if (c.tie) c.tie();
+    Nref_Par = 1;
+    const double numeric = (up - down) / (2.0 * c.step);
+    EXPECT_NEAR(analytic, numeric, 1e-5 * std::max(1.0, std::abs(numeric))) << c.name;
+  }
+}
+
+Magnetic_Domain_Set& set1() { return Magnetic_Domain_Sets(1); }
+void tie_plain() { set1().Population(1, 2) = 1.0 - set1().Population(1, 1); }
+void tie_chiral() {
+  auto& s = set1();
+  s.Population(2, 2) = 1.0 - s.Population(1, 1) - s.Population(1, 2) - s.Population(2, 1);
+}
+std::function<void()> pop_number(int kind, int d) {
+  return [=] {
+    set1().Num(kind, d) = 1;
+    set1().Code(kind, d) = 1.0;
+  };
+}
+void moment_number() {
+  Atom_Params.Num(1, 6) = 1;
+  Atom_Params.Code(1, 6) = 1.0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryTerm, IntegratedMagneticSums,
+    ::testing::Values(
+        Sum_Case{"population_1", 0, []() -> double& { return set1().Population(1, 1); }, tie_plain, pop_number(1, 1), 1e-5},
+        Sum_Case{"Rx_in_domains", 0, []() -> double& { return Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5},
+        Sum_Case{"chiral_population_1", 1, []() -> double& { return set1().Population(1, 1); }, tie_chiral, pop_number(1, 1), 1e-5},
+        Sum_Case{"chiral_population_2", 1, []() -> double& { return set1().Population(1, 2); }, tie_chiral, pop_number(1, 2), 1e-5},
+        Sum_Case{"chiral_population_1_second", 1, []() -> double& { return set1().Population(2, 1); }, tie_chiral, pop_number(2, 1), 1e-5},
+        Sum_Case{"Rx_in_chiral_domains", 1, []() -> double& { return Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5},
+        Sum_Case{"chiral_fraction", 2, []() -> double& { return Phase_Pattern_Params.Value(1, 39, 1); }, nullptr,
+                 [] { Phase_Pattern_Params.Num(1, 39, 1) = 1; Phase_Pattern_Params.Code(1, 39, 1) = 1.0; }, 1e-5},
+        Sum_Case{"Rx_with_chiral_fraction", 2, []() -> double& { return Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
