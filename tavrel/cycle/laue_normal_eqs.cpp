@@ -13,6 +13,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/reader_data.h"
+#include "tavrel/structure_factors/magnetic_kernel.h"
 #include "tavrel/structure_factors/nuclear_kernel.h"
 #include "text/fixed_format.h"
 
@@ -119,6 +120,7 @@ void Calc_Laue_Normal_Eqs(int p, int n) {
   const int maxr = Run_Dimensions.MaxREFLX;
   for (int i = 1; i <= maxr; ++i) FF(i, p) = 0.0;
   const SF_Nuclear_Pass pass;
+  Clear_Moments_Ready();  // moments prepared afresh from the current parameters
   for (int ph = 1; ph <= Nph; ++ph) {
     const int count = Laue_Ref_Count[static_cast<std::size_t>(ph)];
     if (Contributes(ph, p) == 0 || count <= 0) continue;
@@ -232,6 +234,7 @@ double twin_extinction(int p, int i, int ph, const std::array<double, 3>& hr, do
 
 void Calc_Laue_Normal_Eqs_B(int p, int n) {
   const SF_Nuclear_Pass pass;
+  Clear_Moments_Ready();  // moments prepared afresh from the current parameters
   for (int ph = 1; ph <= Nph; ++ph) {
     if (!(std::abs(Irf(ph, p)) == 4 || Cry == 4)) continue;
     const Phase_Flags_Type& pf = Phase_Flags(ph);
