@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -291,6 +292,46 @@ TEST(LaueProgram, MalformedListsStopWithTheFileAndLineAndKeepEarlierResults) {
     EXPECT_NE(run.output.find(c.what), std::string::npos) << run.output;
     EXPECT_EQ(read_file(dir / "pbso4laue.sum"), "earlier summary\n");
   }
+}
+
+}  // namespace
+}  // namespace program_tests
+
+namespace program_tests {
+namespace {
+
+// With Fou = 5 the Fourier list of the observations is reduced to one line per unique
+// reflection under the group's Laue class (mmm: h, k, l up to their signs), and the data
+// reduction listing is written beside it.
+TEST(LaueProgram, FourierListOfMergedReflections) {
+  const std::string list = synthetic_laue_list();
+  const fs::path dir = prepare_job("merge", list);
+  std::string pcr = read_file(dir / "pbso4laue.pcr");
+  pcr = replace_start(pcr, "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0",
+                      "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   5");
+  write_text(dir / "pbso4laue.pcr", pcr);
+  const Run_Result run = run_program(dir, {"pbso4laue"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::set<std::array<int, 3>> unique;
+  const std::vector<std::string> obs = lines_of(list);
+  for (std::size_t i = 1; i < obs.size(); ++i) {
+    std::istringstream in(obs[i]);
+    int h = 0, k = 0, l = 0;
+    in >> h >> k >> l;
+    unique.insert({std::abs(h), std::abs(k), std::abs(l)});
+  }
+  ASSERT_LT(unique.size(), obs.size() - 1) << "the list must hold equivalent observations";
+  std::set<std::array<int, 3>> merged;
+  int rows = 0;
+  for (const std::string& l : lines_of(read_file(dir / "pbso4laue.fou"))) {
+    const std::vector<double> v = numbers_of(l);
+    if (v.size() != 6) continue;
+    ++rows;
+    merged.insert({std::abs(int(v[0])), std::abs(int(v[1])), std::abs(int(v[2]))});
+  }
+  EXPECT_EQ(rows, static_cast<int>(unique.size()));
+  EXPECT_EQ(merged, unique);
+  EXPECT_NE(read_file(dir / "pbso4laue.mrg").find("DATA REDUCTION FILE"), std::string::npos);
 }
 
 }  // namespace
