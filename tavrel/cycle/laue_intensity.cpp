@@ -203,8 +203,7 @@ void Calc_Refl_Int_Laue(int p, int i, int ph, int nsym, int nat, int n0, int cen
       evaluated = true;
       break;
     case 4:
-      if (jbt == -4) return;  // no kernel: F^2 stays as the caller had it
-      Calc_SF_Rigid(p, i, ph, nsym, nat, n0, cen, hr, s2, f2);
+      if (jbt != -4) Calc_SF_Rigid(p, i, ph, nsym, nat, n0, cen, hr, s2, f2);
       break;
     case 5: {
       double value = 0.0;
@@ -242,7 +241,7 @@ void Calc_Refl_Int_Laue(int p, int i, int ph, int nsym, int nat, int n0, int cen
       break;
     }
     default:
-      return;  // no kernel: F^2 stays as the caller had it
+      break;  // no kernel: F^2 stays as the caller had it
   }
   if (domains && Hkl(p) == 10 && Current_Cycle == 1 && file_units::is_connected(Mdom_Unit)) {
     if (evaluated) {

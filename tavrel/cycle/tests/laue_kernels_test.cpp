@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,7 +24,9 @@
 #include "tavrel/setup/setup_data.h"
 #include "tavrel/structure_factors/magnetic_kernel.h"
 #include "tavrel/structure_factors/rigid_bodies.h"
+#include "tavrel/cycle/cycle_state.h"
 #include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
 
 namespace tavrel {
 void Set_Scattering_Tables(int pattern, int phase, int nat, int nsc, int wave_index, int jtyp);
@@ -363,6 +366,71 @@ TEST(LaueKernels, MainReflectionOfANuclearAndMagneticPhase) {
   Phase_Flags(1).MagMat = 1;
   Phase_Flags(1).Jbt = 1;
   EXPECT_NEAR(laue_f2(2, r, false), magnetic, 1e-9 * magnetic);
+}
+
+}  // namespace
+
+namespace {
+
+// In the first cycle with Hkl = 10 every reflection of a phase with domains adds a line to the
+// domain file: H', the domain average and each domain's intensity (3F7.2, 48F10.4); beyond 48
+// values the format starts again on the next line.
+TEST(LaueKernels, DomainFileLines) {
+  tavrel::testing::Captured_Console console;
+  tavrel::testing::Scratch_Folder dir{"laue_mdom"};
+  magnetic_phase(false);
+  Magnetic_Domain_Set& d = two_domains(false);
+  Hkl(1) = 10;
+  Current_Cycle = 1;
+  ASSERT_EQ(file_units::open(Mdom_Unit, "mdom.hkl", file_units::Mode::Write), file_units::IO_OK);
+  const Laue_Refl r{{2, 1, -2}, 1};
+  d.Population(1, 1) = 1.0, d.Population(1, 2) = 0.0;
+  const double I1 = laue_f2(1, r, false);
+  d.Population(1, 1) = 0.0, d.Population(1, 2) = 1.0;
+  const double I2 = laue_f2(1, r, false);
+  d.Population(1, 1) = 0.7, d.Population(1, 2) = 0.3;
+  const double f2 = laue_f2(1, r, false);
+  // All 24 domains of a set with chirality: 49 values after the indices.
+  d.Count = 24;
+  d.Chiral = true;
+  for (int m = 1; m <= 24; ++m) {
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) d.Rotation(i, j, m) = i == j ? 1 : 0;
+    d.Population(1, m) = d.Population(2, m) = 1.0 / 48.0;
+  }
+  const double many = laue_f2(1, r, false);
+  Current_Cycle = 2;
+  laue_f2(1, r, false);  // no line after the first cycle
+  file_units::close(Mdom_Unit);
+  Current_Cycle = 1;
+  Hkl(1) = 0;
+  std::ifstream in("mdom.hkl");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 5u);
+  auto values = [](const std::string& l, std::size_t first, int n7) {
+    std::vector<double> v;
+    std::size_t at = 0;
+    for (int c = 0; c < n7; ++c, at += 7) v.push_back(std::stod(l.substr(at, 7)));
+    for (; at + 10 <= l.size(); at += 10) v.push_back(std::stod(l.substr(at, 10)));
+    return std::vector<double>(v.begin() + static_cast<long>(first), v.end());
+  };
+  const std::vector<double> head = values(lines[2], 0, 3);
+  ASSERT_EQ(head.size(), 6u);
+  EXPECT_NEAR(head[0], 2.13, 1e-9);
+  EXPECT_NEAR(head[1], 1.0, 1e-9);
+  EXPECT_NEAR(head[2], -1.71, 1e-9);
+  EXPECT_NEAR(head[3], f2, 1e-4);
+  EXPECT_NEAR(head[4], I1, 1e-4);
+  EXPECT_NEAR(head[5], I2, 1e-4);
+  // 3 indices and 48 values (the average, then I_1, I'_1, ...), then the 49th value, the last
+  // chirality domain's (all domains alike here), in an F7.2 field alone.
+  const std::vector<double> first = values(lines[3], 3, 3);
+  ASSERT_EQ(first.size(), 48u);
+  EXPECT_NEAR(first[0], many, 1e-4);
+  EXPECT_NEAR(first[1], I1, 1e-4);
+  ASSERT_EQ(lines[4].size(), 7u);
+  EXPECT_NEAR(std::stod(lines[4]), first[2], 0.005);
 }
 
 }  // namespace
