@@ -1,6 +1,7 @@
-// F^2 of Laue reflections of magnetic and rigid-body phases: the derivatives that the intensity
-// routine leaves in DERIV (kernels, domain populations, chiral fraction) against central
-// differences of its F^2, and the averages over magnetic domains and chiralities.
+// F^2 of Laue reflections of magnetic, symmetry-mode and rigid-body phases: the derivatives
+// that the intensity routine leaves in DERIV (kernels, domain populations, chiral fraction)
+// against central differences of its F^2, the averages over magnetic domains and
+// chiralities, and the lines of the domain file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/setup/setup_data.h"
 #include "tavrel/structure_factors/magnetic_kernel.h"
+#include "tavrel/structure_factors/modes_kernel.h"
 #include "tavrel/structure_factors/rigid_bodies.h"
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/tests/test_support.h"
@@ -166,6 +168,42 @@ void rigid_phase() {
   Set_Scattering_Tables(1, 1, 6, 0, 3, 1);
 }
 
+// PbSO4 in P n m a described by two symmetry-mode amplitudes over the atoms' positions (each
+// mode moves two atoms; O3 moves with both), neutrons.
+void modes_phase() {
+  arrays();
+  Phase_Flags_Type& f = Phase_Flags(1);
+  f.Jbt = 6;
+  f.Furth = 2;
+  f.Nat = 5;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", Phase_Space_Groups(1));
+  f.Nsym = Phase_Space_Groups(1).Num_Ops;
+  f.Cen = Phase_Space_Groups(1).Centred;
+  KSX_Crystal_Metrics::set_crystal_cell({8.478, 5.398, 6.958}, {90.0, 90.0, 90.0}, Phase_Cells(1));
+  Phase_Cell_Set(1) = 1;
+  auto& modes = Phase_Model_Data(1).Pol_Vectors;
+  modes.clear();
+  modes.push_back({1, "O3", "GM2+", 1.0, {0.2, 0.1, -0.3}});
+  modes.push_back({1, "Pb", "GM2+", 1.0, {0.1, 0.0, 0.2}});
+  modes.push_back({2, "O3", "GM3+", 0.5, {0.0, 0.3, 0.1}});
+  modes.push_back({2, "S", "GM3+", 1.0, {0.15, 0.0, 0.05}});
+  const char* labels[5] = {"Pb", "S", "O1", "O2", "O3"};
+  const char* types[5] = {"PB", "S", "O", "O", "O"};
+  const double v[5][5] = {{0.1879, 0.25, 0.1673, 1.4, 0.5}, {0.0633, 0.25, 0.6842, 0.6, 0.5},
+                          {0.9083, 0.25, 0.5958, 1.9, 0.5}, {0.1943, 0.25, 0.5433, 1.5, 0.5},
+                          {0.0810, 0.0265, 0.8089, 1.3, 1.0}};
+  for (int a = 1; a <= 5; ++a) {
+    Atom_Label(a) = labels[a - 1];
+    Atom_Typ(a) = types[a - 1];
+    Atom_N_t(a) = 0;
+    for (int k = 1; k <= 5; ++k) Atom_Params.Value(a, k) = v[a - 1][k - 1];
+  }
+  Phase_Pattern_Params.Value(1, 98, 1) = 0.02;
+  Phase_Pattern_Params.Value(1, 99, 1) = -0.015;
+  Clear_Mode_Positions();
+  Set_Scattering_Tables(1, 1, 5, 0, 3, 1);
+}
+
 struct Laue_Refl {
   std::array<int, 3> H;
   int v;  // 0 main reflection, 1 satellite H + k
@@ -183,6 +221,7 @@ double laue_f2(int i, const Laue_Refl& r, bool derivs) {
   const int n = Nref_Par;
   if (!derivs) Nref_Par = 0;
   Clear_Moments_Ready();
+  Clear_Mode_Positions();
   const Phase_Flags_Type& f = Phase_Flags(1);
   double f2 = 0.0;
   Calc_Refl_Int_Laue(1, i, 1, f.Nsym, f.Nat, 0, f.Cen, r.H, hr, q / 4.0, f2, r.v);
@@ -273,6 +312,12 @@ TEST(LaueKernels, DerivativesOfMagneticAndRigidPhasesAgreeWithCentralDifferences
          return std::vector<Refined>{atom_param(1, 7), population(1, 1, 1, 2)};
        },
        satellites},
+      {"symmetry modes",
+       [] {
+         modes_phase();
+         return std::vector<Refined>{phase_param(98), phase_param(99), atom_param(3, Slot_X), atom_param(5, Slot_Biso)};
+       },
+       {{{1, 1, 1}, 0}, {{2, 0, 3}, 0}, {{3, 2, 1}, 0}, {{0, 4, 4}, 0}}},
       {"rigid sulfate with TLS",
        [] {
          rigid_phase();
@@ -291,6 +336,7 @@ TEST(LaueKernels, DerivativesOfMagneticAndRigidPhasesAgreeWithCentralDifferences
       FAIL() << "stop: " << s.Text;
     }
     int i = 0;
+    std::vector<double> largest(static_cast<std::size_t>(Nref_Par) + 1, 0.0);
     for (const Laue_Refl& r : c.refls) {
       ++i;
       const double f2 = laue_f2(i, r, true);
@@ -308,8 +354,12 @@ TEST(LaueKernels, DerivativesOfMagneticAndRigidPhasesAgreeWithCentralDifferences
         const double numeric = (up - down) / (2.0 * h);
         EXPECT_NEAR(analytic[static_cast<std::size_t>(k)], numeric, 1e-5 * std::abs(numeric) + 1e-6 * f2)
             << x.name << " reflection " << i;
+        largest[static_cast<std::size_t>(k)] = std::max(largest[static_cast<std::size_t>(k)], std::abs(numeric) / f2);
       }
     }
+    for (int k = 1; k <= Nref_Par; ++k)
+      EXPECT_GT(largest[static_cast<std::size_t>(k)], 1e-4) << refined[static_cast<std::size_t>(k - 1)].name
+                                                            << ": F^2 does not depend on it";
   }
 }
 
