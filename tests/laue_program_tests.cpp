@@ -8,6 +8,8 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -291,6 +293,239 @@ TEST(LaueProgram, MalformedListsStopWithTheFileAndLineAndKeepEarlierResults) {
     EXPECT_NE(run.output.find(c.what), std::string::npos) << run.output;
     EXPECT_EQ(read_file(dir / "pbso4laue.sum"), "earlier summary\n");
   }
+}
+
+}  // namespace
+}  // namespace program_tests
+
+namespace program_tests {
+namespace {
+
+// With Fou = 5 the Fourier list of the observations is reduced to one line per unique
+// reflection under the group's Laue class (mmm: h, k, l up to their signs), and the data
+// reduction listing is written beside it.
+TEST(LaueProgram, FourierListOfMergedReflections) {
+  const std::string list = synthetic_laue_list();
+  const fs::path dir = prepare_job("merge", list);
+  std::string pcr = read_file(dir / "pbso4laue.pcr");
+  pcr = replace_start(pcr, "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0",
+                      "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   5");
+  write_text(dir / "pbso4laue.pcr", pcr);
+  const Run_Result run = run_program(dir, {"pbso4laue"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  std::set<std::array<int, 3>> unique;
+  const std::vector<std::string> obs = lines_of(list);
+  for (std::size_t i = 1; i < obs.size(); ++i) {
+    std::istringstream in(obs[i]);
+    int h = 0, k = 0, l = 0;
+    in >> h >> k >> l;
+    unique.insert({std::abs(h), std::abs(k), std::abs(l)});
+  }
+  ASSERT_LT(unique.size(), obs.size() - 1) << "the list must hold equivalent observations";
+  std::set<std::array<int, 3>> merged;
+  int rows = 0;
+  for (const std::string& l : lines_of(read_file(dir / "pbso4laue.fou"))) {
+    const std::vector<double> v = numbers_of(l);
+    if (v.size() != 6) continue;
+    ++rows;
+    merged.insert({std::abs(int(v[0])), std::abs(int(v[1])), std::abs(int(v[2]))});
+  }
+  EXPECT_EQ(rows, static_cast<int>(unique.size()));
+  EXPECT_EQ(merged, unique);
+  EXPECT_NE(read_file(dir / "pbso4laue.mrg").find("DATA REDUCTION FILE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace program_tests
+
+namespace program_tests {
+namespace {
+
+// A body-centred antiferromagnet in a cubic cell of 4.44 A, described in P 1 with a moment
+// along c at each site (Mn1 at 0 0 0 with m1, Mn2 at 1/2 1/2 1/2 with m2): magnetic moments
+// only, no propagation vector.
+std::string afm_laue_pcr(double m1, double m2, const std::string& code) {
+  std::string atoms;
+  char line[300];
+  const double m[2] = {m1, m2};
+  for (int a = 0; a < 2; ++a) {
+    const double x = 0.5 * a;
+    std::snprintf(line, sizeof line,
+                  "Mn%d    MMN2  1  0  %7.5f  %7.5f  %7.5f  0.30000  1.00000  0.0000  0.0000 %7.4f\n"
+                  "                 0.00     0.00     0.00     0.00     0.00    0.00    0.00  %s\n"
+                  "  0.000  0.000  0.000  0.00000  0.00000  0.00000  0.00000\n"
+                  "  0.00   0.00   0.00     0.00     0.00     0.00     0.00\n",
+                  a + 1, x, x, x, m[a], code.c_str());
+    atoms += line;
+  }
+  std::string flux_lines;
+  char row[120];
+  std::snprintf(row, sizeof row, " %11.5f %11.5f %11.5f %11.5f %11.5f %11.5f\n", true_flux[0], true_flux[1],
+                true_flux[2], 0.0, 0.0, 0.0);
+  flux_lines += row;
+  for (int r = 1; r < 10; ++r) flux_lines += "     0.00000     0.00000     0.00000     0.00000     0.00000     0.00000\n";
+  return std::string("Antiferromagnet from a Laue list\n") +
+         "!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n"
+         "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1  10   0   0   1\n"
+         "!\n"
+         "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+         "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n"
+         "!\n"
+         "!   Information about Laue patterns\n"
+         "! Laue_Sets   Inc_Spect. Abs_Model  Det_Eff  SinTheta/L(min)   SinTheta/L(max)    Delta(SinT/Lamb)\n"
+         "         1         1         0         0          0.05000          0.60000          0.01000\n"
+         "!   List of Intensity files:\n"
+         "     afm_laue.int\n"
+         "!\n"
+         "! Chebychev coefficients for modelling the incident spectrum (up to 60 values)\n"
+         "!   Lambda_min     Lambda_max    Lambda_norm\n"
+         "        0.80000        3.20000        1.50000\n"
+         "!\n" +
+         flux_lines +
+         "!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0\n"
+         " 20  0.02  1.00  1.00  1.00  1.00      0.0000     0.0000      0.0000   0.000   0.000\n"
+         "!\n"
+         "    0    !Number of refined parameters\n"
+         "!-------------------------------------------------------------------------------\n"
+         "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
+         "!-------------------------------------------------------------------------------\n"
+         "Antiferromagnet\n"
+         "!\n"
+         "!Nat Dis Mom Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n"
+         "   2   0   0 0.0 0.0 1.0   1   4  -1   0   0        0.000   0   0   1\n"
+         "!\n"
+         "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+         "   0   0   0   0   0   0 1.0000  1.0000  0.0000  0.0000    1      0      0      0\n"
+         "!\n"
+         "P 1                      <--Magnetic symmetry symbol\n"
+         "!Nsym Cen Laue MagMat\n"
+         "   1   1   1   1\n"
+         "!\n"
+         "SYMM x,y,z\n"
+         "MSYM u,v,w,0.0\n"
+         "!Atom Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz\n"
+         "!     Ix     Iy     Iz    beta11  beta22  beta33   MagPh\n" +
+         atoms +
+         "!-------> Scale, Extinction and  Cell Parameters for Pattern #  1\n"
+         "!  Scale Factors\n"
+         "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6\n"
+         "   1.2500      0.0000      0.0000      0.0000      0.0000      0.0000\n"
+         "     0.00         0.00         0.00         0.00         0.00         0.00\n"
+         "!  Extinction Parameters\n"
+         "! Ext1       Ext2       Ext3       Ext4       Ext5       Ext6       Ext7   Ext-Model\n"
+         "   0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000   0\n"
+         "      0.00        0.00        0.00        0.00        0.00        0.00        0.00\n"
+         "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+         "   4.440000   4.440000   4.440000  90.000000  90.000000  90.000000\n"
+         "      0.00000    0.00000    0.00000    0.00000    0.00000    0.00000\n"
+         "! x-Lambda/2  +          Not yet used parameters\n"
+         "     0.00000     0.00000     0.00000     0.00000     0.00000\n"
+         "         0.00         0.00         0.00         0.00         0.00\n";
+}
+
+struct Mag_Obs {
+  int h, k, l;
+  double lambda, nu;
+};
+
+double afm_stl(int h, int k, int l) { return 0.5 * std::sqrt(double(h * h + k * k + l * l)) / 4.44; }
+
+// One observation of every reflection up to sin(theta)/lambda 0.45 with h >= 0 (no two
+// equivalent under P 1), each at its own wavelength and detector angle.
+std::vector<Mag_Obs> afm_observations() {
+  std::vector<Mag_Obs> obs;
+  Lcg rng;
+  for (int h = 0; h <= 4; ++h)
+    for (int k = -4; k <= 4; ++k)
+      for (int l = -4; l <= 4; ++l) {
+        if (h == 0 && (k < 0 || (k == 0 && l <= 0))) continue;
+        const double s = afm_stl(h, k, l);
+        if (s < 0.05 || s > 0.45) continue;
+        const double top = std::min(lambda_max, 0.95 / s);
+        obs.push_back({h, k, l, lambda_min + rng.next() * (top - lambda_min), 50.0 * rng.next()});
+      }
+  return obs;
+}
+
+std::string afm_list(const std::vector<Mag_Obs>& obs, const std::vector<double>& intensity) {
+  std::string out = "Antiferromagnet Laue list\n";
+  char line[200];
+  for (std::size_t i = 0; i < obs.size(); ++i) {
+    const Mag_Obs& o = obs[i];
+    const double io = intensity.empty() ? 100.0 : intensity[i];
+    std::snprintf(line, sizeof line, "%4d%4d%4d %14.5f %12.5f  0.0 %9.5f  0.0 %8.3f %8.5f  0.0  0.0\n", o.h, o.k, o.l,
+                  io, 0.02 * io + 0.05, 0.5 / afm_stl(o.h, o.k, o.l), o.nu, o.lambda);
+    out += line;
+  }
+  return out;
+}
+
+// The calculated intensity of every observation from the phase's .prf rows.
+std::map<std::array<int, 3>, double> prf_intensities(const fs::path& file) {
+  std::map<std::array<int, 3>, double> ic;
+  for (const std::string& l : lines_of(read_file(file))) {
+    const std::vector<double> v = numbers_of(l);
+    if (v.size() != 9) continue;
+    ic[{int(v[5]), int(v[6]), int(v[7])}] = v[2];
+  }
+  return ic;
+}
+
+// The list the program calculates at the true moments (3, -3) is refined back from another
+// start. |M_perp|^2 = Ical cos(nu) / (scale Lp Flux) follows the body-centred antiferromagnet:
+// zero for h + k + l even, and at equal |Q| sin^2 of the angle between Q and c.
+TEST(LaueProgram, MagneticPhaseIsRefinedBack) {
+  const fs::path dir = laue_scratch("magnetic");
+  const std::vector<Mag_Obs> obs = afm_observations();
+  write_text(dir / "afmlaue.pcr", afm_laue_pcr(3.0, -3.0, "  0.00"));
+  write_text(dir / "afm_laue.int", afm_list(obs, {}));
+  const Run_Result sim = run_program(dir, {"afmlaue"});
+  ASSERT_EQ(sim.status, 0) << sim.output;
+  const std::map<std::array<int, 3>, double> ic = prf_intensities(dir / "afmlaue.prf");
+  ASSERT_EQ(ic.size(), obs.size()) << read_file(dir / "afmlaue.prf");
+  auto f2 = [&](int h, int k, int l) {
+    for (const Mag_Obs& o : obs)
+      if (o.h == h && o.k == k && o.l == l) {
+        const double d = 0.5 / afm_stl(h, k, l);
+        const double lp = 4.0 * (d / o.lambda) * (d / o.lambda);
+        return ic.at({h, k, l}) * std::cos(o.nu * two_pi / 360.0) / (true_scale * lp * flux(o.lambda));
+      }
+    return -1.0;
+  };
+  ASSERT_GT(f2(1, 2, 0), 0.0);
+  EXPECT_NEAR(f2(2, 0, 1) / f2(1, 2, 0), 0.8, 1e-3);
+  EXPECT_NEAR(f2(1, 0, 0) / f2(0, 1, 0), 1.0, 1e-3);
+  EXPECT_NEAR(f2(0, 0, 1) / f2(1, 0, 0), 0.0, 1e-3);
+  EXPECT_NEAR(f2(1, 1, 0), 0.0, 1e-6 * f2(1, 2, 0));
+
+  std::vector<double> io;
+  for (const Mag_Obs& o : obs) io.push_back(ic.at({o.h, o.k, o.l}));
+  write_text(dir / "afm_laue.int", afm_list(obs, io));
+  // The fit also asks for the merged intensities of the magnetic phase.
+  std::string start = afm_laue_pcr(2.6, -3.3, "  1.00");
+  const std::size_t name = start.find("\nAntiferromagnet\n");
+  ASSERT_NE(name, std::string::npos);
+  start.insert(name + 17, "COMMANDS\nMAG_MERGE\nEND COMMANDS\n");
+  write_text(dir / "afmlaue.pcr", start);
+  const Run_Result fit = run_program(dir, {"afmlaue"});
+  ASSERT_EQ(fit.status, 0) << fit.output;
+  ASSERT_NE(fit.output.find("Convergence reached at this CYCLE"), std::string::npos) << fit.output;
+  const std::vector<std::string> merged = lines_of(read_file(dir / "afmlaue_1_1_merged.int"));
+  ASSERT_GT(merged.size(), 3u);
+  EXPECT_EQ(merged[1], "(3i4,2f13.4,i3,4f8.4)");
+  EXPECT_TRUE(fs::exists(dir / "afmlaue_1_1.mrg"));
+  const std::string pcr = read_file(dir / "afmlaue.pcr");
+  std::vector<double> m;
+  for (const std::string label : {"Mn1", "Mn2"}) {
+    const std::size_t at = pcr.find("\n" + label + " ");
+    ASSERT_NE(at, std::string::npos) << label;
+    const std::vector<double> v = numbers_of(lines_of(pcr.substr(at + 1))[0]);
+    ASSERT_GE(v.size(), 10u) << label;
+    m.push_back(v.back());
+  }
+  // The odd reflections fix m1 - m2; the even ones, (m1 + m2)^2 = 0, only weakly m1 + m2.
+  EXPECT_NEAR(m[0] - m[1], 6.0, 1e-3);
+  EXPECT_NEAR(m[0] + m[1], 0.0, 0.02);
 }
 
 }  // namespace

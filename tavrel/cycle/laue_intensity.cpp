@@ -14,7 +14,15 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/setup/setup_data.h"
+#include "tavrel/structure_factors/magnetic_kernel.h"
+#include "tavrel/structure_factors/modes_kernel.h"
+#include "tavrel/structure_factors/modulated_kernel.h"
 #include "tavrel/structure_factors/nuclear_kernel.h"
+#include "tavrel/structure_factors/rigid_bodies.h"
+#include "text/file_units.h"
 #include "text/fixed_format.h"
 
 namespace tavrel {
@@ -55,21 +63,192 @@ void scale_structural(double factor) {
 
 }  // namespace
 
+namespace {
+
+enum class Mag_Kernel { Moment, Basis, Complex };
+
+// One magnetic kernel call whose derivatives enter with weight w: F^2 is the weighted sum of
+// the calls, so each call's derivatives are the weighted ones too.
+double weighted_magnetic(Mag_Kernel kind, double w, int p, int i, int ph, int nsym, int nat, int n0,
+                         int cen, const std::array<double, 3>& hr, double s2, int v, bool conj,
+                         const Magnetic_Domain_Arg* dom) {
+  const int np = Nref_Par;
+  std::vector<double> before;
+  if (w != 1.0 && np > 0) before.assign(&DERIV(1), &DERIV(1) + np);
+  double value = 0.0;
+  switch (kind) {
+    case Mag_Kernel::Moment:
+      Calc_SF_Magnetic(p, i, ph, nsym, nat, n0, cen, hr, s2, value, conj, dom, v);
+      break;
+    case Mag_Kernel::Basis:
+      Calc_SF_Magnetic_Basis(p, i, ph, nsym, nat, n0, cen, hr, s2, value, conj, dom, v);
+      break;
+    case Mag_Kernel::Complex:
+      Calc_SF_Magnetic_Complex(p, i, ph, nsym, nat, n0, cen, hr, s2, value, conj, dom, nullptr, v);
+      break;
+  }
+  if (!before.empty())
+    for (int r = 1; r <= np; ++r) {
+      const double b = before[static_cast<std::size_t>(r - 1)];
+      DERIV(r) = b + w * (DERIV(r) - b);
+    }
+  return value;
+}
+
+void add_deriv(int num, double mult, double value) {
+  if (num > 0 && num <= Nref_Par) DERIV(num) += value * mult;
+}
+
+// The domain intensities of the last evaluation, for the domain file: I_m, or I_m, I'_m pairs.
+std::vector<double> domain_values;
+
+// Magnetic intensity of phase ph averaged over its domains and chiralities. full: chirality
+// domains, chiral fraction and population derivatives take part (not for the magnetic part of
+// a main reflection of a nuclear and magnetic phase).
+double magnetic_evaluation(Mag_Kernel kind, bool full, int p, int i, int ph, int nsym, int nat, int n0,
+                           int cen, const std::array<double, 3>& hr, double s2, int v) {
+  domain_values.clear();
+  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  const int set_index = pf.Mag_Dom_Index;
+  if (set_index < 1 || set_index > Max_Magnetic_Domain_Sets) {
+    if (!full || Chiral_Flag(ph) == 0)
+      return weighted_magnetic(kind, 1.0, p, i, ph, nsym, nat, n0, cen, hr, s2, v, false, nullptr);
+    const double x = Phase_Pattern_Params.Value(ph, 39, p);
+    const double I1 = weighted_magnetic(kind, 1.0 - x, p, i, ph, nsym, nat, n0, cen, hr, s2, v, false, nullptr);
+    const double I2 = weighted_magnetic(kind, x, p, i, ph, nsym, nat, n0, cen, hr, s2, v, true, nullptr);
+    add_deriv(Phase_Pattern_Params.Num(ph, 39, p), Phase_Pattern_Params.Code(ph, 39, p), I2 - I1);
+    return x * I2 + (1.0 - x) * I1;
+  }
+  const Magnetic_Domain_Set& set = Magnetic_Domain_Sets(set_index);
+  const int n = std::min(set.Count, Max_Magnetic_Domains);
+  const bool chiral = full && set.Chiral;
+  std::vector<double> I(static_cast<std::size_t>(n) + 1, 0.0), Ic(static_cast<std::size_t>(n) + 1, 0.0);
+  double f2 = 0.0;
+  for (int m = 1; m <= n; ++m) {
+    Magnetic_Domain_Arg dom;
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b) dom.P[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = set.Rotation(a + 1, b + 1, m);
+    dom.mode = set.Twin ? 'T' : 'N';
+    if (kind == Mag_Kernel::Moment && set.Translated)
+      dom.shift = std::array<double, 3>{set.Translation(1, m), set.Translation(2, m), set.Translation(3, m)};
+    const double pm = set.Population(1, m);
+    I[static_cast<std::size_t>(m)] = weighted_magnetic(kind, pm, p, i, ph, nsym, nat, n0, cen, hr, s2, v, false, &dom);
+    f2 += pm * I[static_cast<std::size_t>(m)];
+    domain_values.push_back(I[static_cast<std::size_t>(m)]);
+    if (chiral) {
+      const double qm = set.Population(2, m);
+      Ic[static_cast<std::size_t>(m)] = weighted_magnetic(kind, qm, p, i, ph, nsym, nat, n0, cen, hr, s2, v, true, &dom);
+      f2 += qm * Ic[static_cast<std::size_t>(m)];
+      domain_values.push_back(Ic[static_cast<std::size_t>(m)]);
+    }
+  }
+  if (!full || n < 1) return f2;
+  auto num = [&](int k, int m) { return static_cast<int>(std::lround(set.Num(k, m))); };
+  const auto un = static_cast<std::size_t>(n);
+  if (!chiral) {
+    for (int m = 1; m < n; ++m)
+      add_deriv(num(1, m), set.Code(1, m), I[static_cast<std::size_t>(m)] - I[un]);
+  } else {
+    for (int m = 1; m <= n; ++m) {
+      add_deriv(num(1, m), set.Code(1, m), I[static_cast<std::size_t>(m)] - Ic[un]);
+      add_deriv(num(2, m), set.Code(2, m), Ic[static_cast<std::size_t>(m)] - Ic[un]);
+    }
+  }
+  return f2;
+}
+
+// One line of the domain file (3F7.2, 48F10.4), the format starting again after 48 values.
+void write_domain_line(const std::array<double, 3>& hr, double f2mag, const std::vector<double>& values) {
+  std::vector<double> all = {f2mag};
+  all.insert(all.end(), values.begin(), values.end());
+  std::string line;
+  for (double h : hr) line += fixfmt::F(h, 7, 2);
+  std::size_t k = 0;
+  while (k < all.size()) {
+    for (int c = 0; c < 48 && k < all.size(); ++c, ++k) line += fixfmt::F(all[k], 10, 4);
+    if (k < all.size()) {
+      file_units::write_line(Mdom_Unit, line);
+      line.clear();
+      for (int c = 0; c < 3 && k < all.size(); ++c, ++k) line += fixfmt::F(all[k], 7, 2);
+    }
+  }
+  file_units::write_line(Mdom_Unit, line);
+}
+
+void store_magnetic_part(int p, int i, double value) {
+  const int at = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + i;
+  if (BK.size() > 0 && at >= BK.lbound(1) && at <= BK.ubound(1)) BK(at, p) = value;
+}
+
+}  // namespace
+
 void Calc_Refl_Int_Laue(int p, int i, int ph, int nsym, int nat, int n0, int cen,
-                        const std::array<int, 3>& /*h*/, const std::array<double, 3>& hr, double s2,
-                        double& f2, int /*v*/) {
-  const int jbt = Phase_Flags(ph).Jbt;
-  switch (std::abs(jbt)) {
+                        const std::array<int, 3>& h, const std::array<double, 3>& hr, double s2,
+                        double& f2, int v) {
+  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  const int jbt = pf.Jbt;
+  const int aj = std::abs(jbt);
+  const bool domains = pf.Mag_Dom_Index >= 1 && pf.Mag_Dom_Index <= Max_Magnetic_Domain_Sets;
+  domain_values.clear();
+  double f2mag = 0.0;
+  bool evaluated = false;  // a magnetic evaluation filled the domain values
+  const Mag_Kernel kind = pf.Hel == 2 ? Mag_Kernel::Complex : pf.Isy == -2 ? Mag_Kernel::Basis : Mag_Kernel::Moment;
+  switch (aj) {
     case 0:
       Calc_SF_Nuclear(p, i, ph, nsym, nat, n0, cen, hr, s2, f2);
-      return;
-    case 2: case 3: case 7: case 8: case 9:
-      return;  // no kernel: F^2 stays as the caller had it
+      break;
+    case 1:
+      f2 = f2mag = magnetic_evaluation(kind, true, p, i, ph, nsym, nat, n0, cen, hr, s2, v);
+      store_magnetic_part(p, i, f2);
+      evaluated = true;
+      break;
+    case 4:
+      if (jbt != -4) Calc_SF_Rigid(p, i, ph, nsym, nat, n0, cen, hr, s2, f2);
+      break;
+    case 5: {
+      double value = 0.0;
+      Calc_SF_Magnetic_J5(p, i, ph, nsym, nat, n0, cen, h, hr, s2, value, v);
+      f2 = value;
+      store_magnetic_part(p, i, f2);
+      break;
+    }
+    case 6:
+      Calc_SF_Modes(p, i, ph, nsym, nat, n0, cen, hr, s2, f2);
+      break;
+    case 10:
+      if (v != 0) {
+        f2 = f2mag = magnetic_evaluation(kind, true, p, i, ph, nsym, nat, n0, cen, hr, s2, v);
+        store_magnetic_part(p, i, f2);
+        evaluated = true;
+      } else {
+        double nuclear = 0.0;
+        Calc_SF_Nuclear(p, i, ph, nsym, nat, n0, cen, hr, s2, nuclear);
+        f2 = nuclear;
+        if ((pf.MagMat >= 1 && pf.Nvk == 0) || Mag_Symmetry_Below(ph) == 1) {
+          const Mag_Kernel main_kind = pf.Isy == -2 ? Mag_Kernel::Basis : Mag_Kernel::Moment;
+          f2mag = magnetic_evaluation(main_kind, false, p, i, ph, nsym, nat, n0, cen, hr, s2, 0);
+          store_magnetic_part(p, i, f2mag);
+          f2 += f2mag;
+          evaluated = true;
+        }
+      }
+      break;
+    case 15: {
+      // The nuclear part of a commensurately modulated phase, |F(h)|^2 of single-crystal data.
+      double value = 0.0;
+      Calc_SF_Nuclear_Mag(p, i, ph, nsym, nat, n0, cen, hr, s2, value);
+      f2 = value;
+      break;
+    }
     default:
-      if (std::abs(jbt) > 10 && std::abs(jbt) != 15) return;
-      Write_Message_Stop(" Structure-factor kernel of structure type" + fixfmt::I(jbt, 4) +
-                             " for integrated intensities: not built yet",
-                         true);
+      break;  // no kernel: F^2 stays as the caller had it
+  }
+  if (domains && Hkl(p) == 10 && Current_Cycle == 1 && file_units::is_connected(Mdom_Unit)) {
+    if (evaluated) {
+      write_domain_line(hr, f2mag, domain_values);
+    } else {
+      write_domain_line(hr, 0.0, {});
+    }
   }
 }
 

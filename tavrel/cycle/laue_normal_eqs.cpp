@@ -3,6 +3,7 @@
 // observations compared as sums with one measured intensity, and the weighted accumulation.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "tavrel/control_data/control_data.h"
@@ -13,6 +14,8 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/reader_data.h"
+#include "tavrel/reflections/integrated_data.h"
+#include "tavrel/structure_factors/magnetic_kernel.h"
 #include "tavrel/structure_factors/nuclear_kernel.h"
 #include "text/fixed_format.h"
 
@@ -119,6 +122,7 @@ void Calc_Laue_Normal_Eqs(int p, int n) {
   const int maxr = Run_Dimensions.MaxREFLX;
   for (int i = 1; i <= maxr; ++i) FF(i, p) = 0.0;
   const SF_Nuclear_Pass pass;
+  Clear_Moments_Ready();  // moments prepared afresh from the current parameters
   for (int ph = 1; ph <= Nph; ++ph) {
     const int count = Laue_Ref_Count[static_cast<std::size_t>(ph)];
     if (Contributes(ph, p) == 0 || count <= 0) continue;
@@ -184,54 +188,33 @@ void Calc_Laue_Normal_Eqs(int p, int n) {
   if (Extinction_Warning_Flag) Write_Message(Extinction_Warning_Text);
 }
 
-// Isotropic and anisotropic extinction y of a twinned observation (the correction of the
-// single-crystal data) into CORR, with F^2 d ln y / dE of the refined extinction parameters in
-// DERIV; returns 1 + d ln y / d ln F^2, the factor of the structural derivatives.
+// Extinction of a twinned observation through the correction of the integrated data: CORR,
+// the structural derivatives in DERIV scaled by 1 + d ln y / d ln F^2, F^2 d ln y / dE of the
+// refined extinction parameters. The Becker-Coppens models take coefficients that Laue
+// observations do not carry: they leave y = 1. Its warning is the Laue passes' warning.
 namespace {
-double twin_extinction(int p, int i, int ph, const std::array<double, 3>& hr, double s2, double lambda) {
-  CORR(i, p) = 1.0;
-  const double f2 = FF(i, p);
-  if (std::abs(hr[0]) + std::abs(hr[1]) + std::abs(hr[2]) <= 1.0e-5 || s2 <= 0.0) return 1.0;
-  const double s = std::sqrt(s2), x = s * lambda;
-  if (x > 1.0) {
+void twin_extinction(int p, int i, int ph, const std::array<double, 3>& hr, double s2, double lambda) {
+  const int model = Phase_Flags(ph).Ext_Model;
+  if (model == 2 || model == 3) {
+    CORR(i, p) = 1.0;
+    return;
+  }
+  const bool pending = Pending_Warning_Flag;
+  const std::string pending_text = Pending_Warning_Text;
+  Pending_Warning_Flag = false;
+  Calc_Extinction(p, i, ph, hr, s2, lambda);
+  if (Pending_Warning_Flag) {
     Extinction_Warning_Flag = true;
-    Extinction_Warning_Text = " ----> WARNING!: Extinction correction fixed to 1.0 for reflection: " +
-                              fixfmt::F(hr[0], 8, 2) + fixfmt::F(hr[1], 8, 2) + fixfmt::F(hr[2], 8, 2) +
-                              "  Check cell parameters !!!";
-    return 1.0;
+    Extinction_Warning_Text = Pending_Warning_Text;
   }
-  const double sin2t = std::sin(2.0 * std::asin(x));
-  auto& V = Phase_Pattern_Params.Value;
-  const auto set = [&](int slot, double value) {
-    const int num = Phase_Pattern_Params.Num(ph, slot, p);
-    if (num > 0 && num <= Nref_Par) DERIV(num) = value * Phase_Pattern_Params.Code(ph, slot, p);
-  };
-  if (Phase_Flags(ph).Ext_Model == 1) {
-    const double X = 0.001 * f2 * lambda * lambda * lambda / sin2t;
-    double& E = V(ph, 13, p);
-    if (E < 0.0) E = 1.0e-5;
-    const double y = 1.0 / std::sqrt(1.0 + E * X);
-    CORR(i, p) = y;
-    set(13, -0.5 * X * y * y * f2);
-    return 1.0 - 0.5 * E * X * y * y;
-  } else if (Phase_Flags(ph).Ext_Model == 4) {
-    const double kappa = (Jtyp(ph, p) == 0 || Jtyp(ph, p) == 2) ? 1.0e-6 : 1.0e-3;
-    const double D = 0.25 * kappa * f2 * lambda * lambda * lambda / (sin2t * s2);
-    const std::array<double, 6> prod = {hr[0] * hr[0], hr[1] * hr[1], hr[2] * hr[2],
-                                        hr[0] * hr[1], hr[0] * hr[2], hr[1] * hr[2]};
-    double Q = 0.0;
-    for (int m = 0; m < 6; ++m) Q += V(ph, 13 + m, p) * prod[static_cast<std::size_t>(m)];
-    const double y = 1.0 / std::sqrt(1.0 + D * Q);
-    CORR(i, p) = y;
-    for (int m = 0; m < 6; ++m) set(13 + m, -0.5 * D * y * y * prod[static_cast<std::size_t>(m)] * f2);
-    return 1.0 - 0.5 * D * Q * y * y;
-  }
-  return 1.0;
+  Pending_Warning_Flag = pending;
+  Pending_Warning_Text = pending_text;
 }
 }  // namespace
 
 void Calc_Laue_Normal_Eqs_B(int p, int n) {
   const SF_Nuclear_Pass pass;
+  Clear_Moments_Ready();  // moments prepared afresh from the current parameters
   for (int ph = 1; ph <= Nph; ++ph) {
     if (!(std::abs(Irf(ph, p)) == 4 || Cry == 4)) continue;
     const Phase_Flags_Type& pf = Phase_Flags(ph);
@@ -268,14 +251,11 @@ void Calc_Laue_Normal_Eqs_B(int p, int n) {
         FF(i, p) = f2;
         const int au = std::min(std::abs(u), 24);
         const double Dm = D[static_cast<std::size_t>(std::min(au, 23))];
-        std::vector<double> dF(static_cast<std::size_t>(n) + 1, 0.0);
-        for (int r = 1; r <= n; ++r) dF[static_cast<std::size_t>(r)] = DERIV(r);
-        for (int r = 1; r <= n; ++r) DERIV(r) = 0.0;
         // The observation's own wavelength.
-        const double dy = twin_extinction(p, i, ph, hr, s2, REFS(i, 5, p));
+        twin_extinction(p, i, ph, hr, s2, REFS(i, 5, p));
         const double y = CORR(i, p);
         const double g1 = S1 * Dm;
-        for (int r = 1; r <= n; ++r) DERIV(r) = g1 * (dy * dF[static_cast<std::size_t>(r)] + DERIV(r));
+        for (int r = 1; r <= n; ++r) DERIV(r) *= g1;
         const int s1n = Phase_Pattern_Params.Num(ph, 1, p);
         if (s1n > 0 && s1n <= n) DERIV(s1n) = Dm * f2;
         if (au != N) {

@@ -12,6 +12,7 @@
 #include "math/ksx_math_general.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/integrated_kernels.h"
 #include "tavrel/cycle/laue_data.h"
 #include "tavrel/cycle/other_data_kinds.h"
 #include "tavrel/dimensions.h"
@@ -20,6 +21,7 @@
 #include "tavrel/messages.h"
 #include "tavrel/program_hooks.h"
 #include "tavrel/reader/reader_data.h"
+#include "tavrel/reflections/integrated_data.h"
 #include "tavrel/results/final_output_data.h"
 #include "tavrel/run_state.h"
 #include "text/file_units.h"
@@ -58,6 +60,19 @@ struct Replacing_File {
 // reference reflection in the Laue form, itself in the twinned form.
 int sf_index(int i, int p) { return Domains_Present ? i : KR(i, p); }
 
+// The merged-intensity files of a magnetic phase: the merge reads the blocks of the integrated
+// counts, which here are the Laue blocks.
+void merged_int(int p, int ph) {
+  std::vector<int> saved;
+  for (int q = 1; q <= ph; ++q) {
+    saved.push_back(Int_Stats(q, p).NREF_INT);
+    Int_Stats(q, p).NREF_INT = Nref_Obs(q, p);
+  }
+  double rf = 0.0;
+  Write_Merged_Int(p, ph, rf);
+  for (int q = 1; q <= ph; ++q) Int_Stats(q, p).NREF_INT = saved[static_cast<std::size_t>(q - 1)];
+}
+
 // The lines of one member of a group in the Fourier reflection file; sigma(Fo) follows from
 // sigma(Iobs) as Fo sigma / (2 Iobs).
 void fourier_member(int p, int member, int closing, double G, int fou) {
@@ -81,6 +96,11 @@ void fourier_member(int p, int member, int closing, double G, int fou) {
     case 5:
       line = I(h, 4) + I(k, 4) + I(l, 4) + F(fc, 14, 6) + F(phi, 14, 6) + F(fo, 14, 6) + F(sf, 14, 6) +
              F(REFS(member, 4, p), 14, 6);
+      // Lines to be merged are gathered until the last phase is written.
+      if (fou == 5) {
+        Fourier_Merge_Lines.push_back(line);
+        return;
+      }
       break;
     default: return;
   }
@@ -245,7 +265,13 @@ void Calc_Rfactors_Int(int p, int ph, int mode, int cycle, double& chi2) {
     first_member = 0;
     G = 0.0;
   }
-  if (fourier && ph == Nph) Close_Result_File(Unit::Fou);
+  if (fourier && ph == Nph) {
+    if (Fou(p) == 5) {
+      for (const std::string& l : Merge_Reflections(Fourier_Merge_Lines, 1)) file_units::write_line(Unit::Fou, l);
+      Fourier_Merge_Lines.clear();
+    }
+    Close_Result_File(Unit::Fou);
+  }
   if (prf && !kept.empty()) {
     Open_Run_File(11, p, -ph);
     if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
@@ -271,6 +297,8 @@ void Calc_Rfactors_Int(int p, int ph, int mode, int cycle, double& chi2) {
     Show_Progress(c);
   }
   bad.reset();
+  if (final && (std::abs(Phase_Flags(ph).Jbt) == 1 || std::abs(Phase_Flags(ph).Jbt) == 5) && Mag_Merge(ph) != 0)
+    merged_int(p, ph);
 
   // Factors in per cent; a sum that is zero gives a factor of 0.
   const auto ratio = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
