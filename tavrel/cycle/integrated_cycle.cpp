@@ -590,7 +590,10 @@ void Write_Simulated_Int(int phase, int pattern) {
   }
   const int u = Unit::Hkl_Input;
   put(u, trimmed(Title));
-  put(u, nvk == 0 ? "(3i4,2f13.4,i3,4f8.4)" : "(4i4,2f13.4,i3,4f8.4)");
+  // Flipping ratios carry the five reals after the code that the reader takes, other data four.
+  const bool flip_file = st.Itypdata == 2;
+  const char* const reals = flip_file ? "5f8.4)" : "4f8.4)";
+  put(u, std::string(nvk == 0 ? "(3i4,2f13.4,i3," : "(4i4,2f13.4,i3,") + reals);
   // The header line carries the eight fields that the reader takes.
   const bool ub = Phase_UB_Flag(ph) != 0;
   put(u, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat  Ext  Nuc");
@@ -615,18 +618,21 @@ void Write_Simulated_Int(int phase, int pattern) {
   for (int i = last; i >= first; --i) {
     int f = 0, w = 0, h = 0, k = 0, l = 0;
     Unpack_Reflection(IREFS(i, p), f, w, h, k, l);
-    // The columns after the code are the coefficients r1, r2, r3 that the reader takes back:
-    // q for flipping ratios, zero otherwise (the extinction follows from the header's code).
-    const double r1 = st.Itypdata == 2 ? GAM(i, p) : 0.0;
+    // The columns after the code are the coefficients that the reader takes back: q first for
+    // flipping ratios without a UB matrix (with one the reader works q out itself), zero
+    // otherwise (the extinction follows from the header's code).
+    const double r1 = flip_file && !ub ? GAM(i, p) : 0.0;
+    const std::string coeffs = flip_file ? fixfmt::write("(5F8.4)", r1, 0.0, 0.0, 0.0, 0.0)
+                                         : fixfmt::write("(4F8.4)", r1, 0.0, 0.0, 0.0);
     if (nvk > 0) {
       const int v = IHKL(i, p);
       std::array<double, 3> hk = {double(h), double(k), double(l)};
       if (v > 0)
         for (int c = 0; c < 3; ++c) hk[static_cast<std::size_t>(c)] += Prop_Vectors.Value(c + 1, v, ph);
-      put(u, fixfmt::write("(4I4,2F13.4,I3,4F8.4)", h, k, l, v, FOBS(i, p), 0.1, 1, r1, 0.0, 0.0, 0.0) +
+      put(u, fixfmt::write("(4I4,2F13.4,I3)", h, k, l, v, FOBS(i, p), 0.1, 1) + coeffs +
                  fixfmt::write("(2X,F8.4,2X,F8.4,3F9.4)", CORR(i, p), GAM(i, p), hk));
     } else {
-      put(u, fixfmt::write("(3I4,2F13.4,I3,4F8.4)", h, k, l, FOBS(i, p), 0.1, 1, r1, 0.0, 0.0, 0.0) +
+      put(u, fixfmt::write("(3I4,2F13.4,I3)", h, k, l, FOBS(i, p), 0.1, 1) + coeffs +
                  fixfmt::write("(2X,F8.4,2X,F8.4)", CORR(i, p), GAM(i, p)));
     }
   }
