@@ -430,9 +430,9 @@ void write_mdom_line(int p, int ph, const std::array<double, 3>& h, double M) {
   file_units::write_line(Mdom_Unit, line);
 }
 
-// Value of one reflection by the phase's structure type. sim: the simulation of intensities
-// (nuclear part of every nuclear-lattice reflection, magnetic part there only with Nvk 0,
-// nothing for +-15, the rigid-body kernel of integrated data, no derivative terms).
+// Value of one reflection by the phase's structure type, the same for the refinement and the
+// simulation, so that simulated data refine back to their own values. sim: the rigid-body
+// kernel of integrated data and no derivative terms.
 void refl_value(int p, int r, int ph, int nsym, int nat, int offset, int cen, const std::array<int, 3>& hi,
                 const std::array<double, 3>& h, double s2, bool sim, double& value) {
   const Phase_Flags_Type& pf = Phase_Flags(ph);
@@ -464,16 +464,14 @@ void refl_value(int p, int r, int ph, int nsym, int nat, int offset, int cen, co
         M = value = magnetic_value(c, true, true, !sim);
         has_m = true;
       } else {
-        const double N = sim || ICOD(r, p) >= 1 || Harmonic_Code(r, p) >= 1 ? nuclear_of_magnetic(c) : 0.0;
-        const bool m0 = sim ? pf.MagMat >= 1 && pf.Nvk == 0
-                            : (pf.MagMat > 0 && pf.Nvk == 0) || Mag_Symmetry_Below(ph) == 1;
+        const double N = ICOD(r, p) >= 1 || Harmonic_Code(r, p) >= 1 ? nuclear_of_magnetic(c) : 0.0;
+        const bool m0 = (pf.MagMat > 0 && pf.Nvk == 0) || Mag_Symmetry_Below(ph) == 1;
         M = m0 ? magnetic_value(c, false, false, false) : 0.0;
         value = N + M;
         has_m = true;
       }
       break;
     case 15: case -15: {
-      if (sim) break;
       const int v = IHKL(r, p);
       const bool in = v >= 0 && v <= Max_Prop_Vectors;
       double N = 0.0;
@@ -483,7 +481,7 @@ void refl_value(int p, int r, int ph, int nsym, int nat, int offset, int cen, co
           const double chi = pv(ph, 39, p);
           const double I1 = weighted_call(1.0 - chi, [&] { return magnetic_call(c, false, false, nullptr); });
           const double I2 = weighted_call(chi, [&] { return magnetic_call(c, false, true, nullptr); });
-          const int n = pnum(ph, 39, p);
+          const int n = sim ? 0 : pnum(ph, 39, p);
           if (n > 0 && n <= deriv_count()) DERIV(n) += psign(ph, 39, p) * (I2 - I1);
           M = (1.0 - chi) * I1 + chi * I2;
         } else {
