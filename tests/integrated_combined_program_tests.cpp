@@ -1,8 +1,10 @@
 // Whole-program tests of integrated single-crystal data of phases that carry nuclear and
 // magnetic scattering in one atom list (structure types 10 and 15): the simulated intensities,
 // refined at the values that made them, agree to chi2 0, so that the simulation and the
-// refinement compute the same intensities.
+// refinement compute the same intensities; the nuclear part of type 15 against a direct sum.
 #include <unistd.h>
+
+#include <cmath>
 
 #include "program_test_support.h"
 
@@ -53,6 +55,13 @@ TEST(IntegratedCombinedProgram, SimulatedIntensitiesRefineAtTheirOwnValuesToChi2
       if (l.empty() || l[0] == '!' || v.size() < 14) continue;
       EXPECT_GT(v[4], 0.1) << l;
       ++(v[3] == 0 ? nuclear : satellites);
+      if (jbt == 15 && v[3] == 0) {
+        // Direct sum over the four F-centring positions of Mn at the origin: F = 4 b exp(-B s^2),
+        // b = -0.373 (10^-12 cm), B 0.4, times the scale 2.0.
+        const double s2 = (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) / (4.0 * 4.4457 * 4.4457);
+        const double F = 4.0 * -0.373 * std::exp(-0.4 * s2);
+        EXPECT_NEAR(v[4], 2.0 * F * F, 2e-4) << l;
+      }
     }
     EXPECT_GT(satellites, 20);
     EXPECT_GT(nuclear, 5);
