@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <sstream>
 
 #include "program_test_support.h"
@@ -65,6 +67,27 @@ TEST(FlippingRatioProgram, FerromagnetIsSimulatedAsWorkedByHandAndRefinesBack) {
   ASSERT_EQ(fit.status, 0) << fit.output;
   EXPECT_NE(fit.output.find("Convergence reached at this CYCLE"), std::string::npos) << fit.output;
   EXPECT_GT(value_after(fit.output, "Chi2(I+/I-)       :"), 1.0);  // the start is off
+  // The simulated file is read as written: no completed format, the same ratios.
+  EXPECT_EQ(fit.output.find("WARNING: For flipping ratio"), std::string::npos) << fit.output;
+  std::map<std::string, std::vector<double>> written;
+  for (std::size_t i = 5; i < lines.size(); ++i) {
+    const std::vector<double> v = numbers_of(lines[i]);
+    ASSERT_EQ(v.size(), 13u) << lines[i];
+    EXPECT_EQ(v[6], v[12]) << lines[i];  // q goes where the reader takes it, the first coefficient
+    written[lines[i].substr(0, 12)] = {v[3]};
+  }
+  const auto listed = lines_of(read_file(dir / "fefit.prf"));
+  int read_back = 0;
+  for (std::size_t i = 2; i < listed.size(); ++i) {
+    const std::vector<double> v = numbers_of(listed[i]);
+    if (v.size() < 9) continue;
+    char key[16];
+    std::snprintf(key, sizeof key, "%4d%4d%4d", int(v[5]), int(v[6]), int(v[7]));
+    ASSERT_EQ(written.count(key), 1u) << listed[i];
+    EXPECT_EQ(v[1], written[key][0]) << listed[i];
+    ++read_back;
+  }
+  EXPECT_EQ(read_back, 23);
   const std::string pcr = read_file(dir / "fefit.pcr");
   const std::vector<double> ff = numbers_of(line_after(lines_of(pcr), "Fe3    MPOL", 2));
   ASSERT_GE(ff.size(), 2u);

@@ -430,9 +430,9 @@ void write_mdom_line(int p, int ph, const std::array<double, 3>& h, double M) {
   file_units::write_line(Mdom_Unit, line);
 }
 
-// Value of one reflection by the phase's structure type. sim: the simulation of intensities
-// (nuclear part of every nuclear-lattice reflection, magnetic part there only with Nvk 0,
-// nothing for +-15, the rigid-body kernel of integrated data, no derivative terms).
+// Value of one reflection by the phase's structure type, the same for the refinement and the
+// simulation, so that simulated data refine back to their own values. sim: the rigid-body
+// kernel of integrated data and no derivative terms.
 void refl_value(int p, int r, int ph, int nsym, int nat, int offset, int cen, const std::array<int, 3>& hi,
                 const std::array<double, 3>& h, double s2, bool sim, double& value) {
   const Phase_Flags_Type& pf = Phase_Flags(ph);
@@ -464,16 +464,14 @@ void refl_value(int p, int r, int ph, int nsym, int nat, int offset, int cen, co
         M = value = magnetic_value(c, true, true, !sim);
         has_m = true;
       } else {
-        const double N = sim || ICOD(r, p) >= 1 || Harmonic_Code(r, p) >= 1 ? nuclear_of_magnetic(c) : 0.0;
-        const bool m0 = sim ? pf.MagMat >= 1 && pf.Nvk == 0
-                            : (pf.MagMat > 0 && pf.Nvk == 0) || Mag_Symmetry_Below(ph) == 1;
+        const double N = ICOD(r, p) >= 1 || Harmonic_Code(r, p) >= 1 ? nuclear_of_magnetic(c) : 0.0;
+        const bool m0 = (pf.MagMat > 0 && pf.Nvk == 0) || Mag_Symmetry_Below(ph) == 1;
         M = m0 ? magnetic_value(c, false, false, false) : 0.0;
         value = N + M;
         has_m = true;
       }
       break;
     case 15: case -15: {
-      if (sim) break;
       const int v = IHKL(r, p);
       const bool in = v >= 0 && v <= Max_Prop_Vectors;
       double N = 0.0;
@@ -483,7 +481,7 @@ void refl_value(int p, int r, int ph, int nsym, int nat, int offset, int cen, co
           const double chi = pv(ph, 39, p);
           const double I1 = weighted_call(1.0 - chi, [&] { return magnetic_call(c, false, false, nullptr); });
           const double I2 = weighted_call(chi, [&] { return magnetic_call(c, false, true, nullptr); });
-          const int n = pnum(ph, 39, p);
+          const int n = sim ? 0 : pnum(ph, 39, p);
           if (n > 0 && n <= deriv_count()) DERIV(n) += psign(ph, 39, p) * (I2 - I1);
           M = (1.0 - chi) * I1 + chi * I2;
         } else {
@@ -590,7 +588,10 @@ void Write_Simulated_Int(int phase, int pattern) {
   }
   const int u = Unit::Hkl_Input;
   put(u, trimmed(Title));
-  put(u, nvk == 0 ? "(3i4,2f13.4,i3,4f8.4)" : "(4i4,2f13.4,i3,4f8.4)");
+  // Flipping ratios carry the five reals after the code that the reader takes, other data four.
+  const bool flip_file = st.Itypdata == 2;
+  const char* const reals = flip_file ? "5f8.4)" : "4f8.4)";
+  put(u, std::string(nvk == 0 ? "(3i4,2f13.4,i3," : "(4i4,2f13.4,i3,") + reals);
   // The header line carries the eight fields that the reader takes.
   const bool ub = Phase_UB_Flag(ph) != 0;
   put(u, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat  Ext  Nuc");
@@ -615,18 +616,21 @@ void Write_Simulated_Int(int phase, int pattern) {
   for (int i = last; i >= first; --i) {
     int f = 0, w = 0, h = 0, k = 0, l = 0;
     Unpack_Reflection(IREFS(i, p), f, w, h, k, l);
-    // The columns after the code are the coefficients r1, r2, r3 that the reader takes back:
-    // q for flipping ratios, zero otherwise (the extinction follows from the header's code).
-    const double r1 = st.Itypdata == 2 ? GAM(i, p) : 0.0;
+    // The columns after the code are the coefficients that the reader takes back: q first for
+    // flipping ratios without a UB matrix (with one the reader works q out itself), zero
+    // otherwise (the extinction follows from the header's code).
+    const double r1 = flip_file && !ub ? GAM(i, p) : 0.0;
+    const std::string coeffs = flip_file ? fixfmt::write("(5F8.4)", r1, 0.0, 0.0, 0.0, 0.0)
+                                         : fixfmt::write("(4F8.4)", r1, 0.0, 0.0, 0.0);
     if (nvk > 0) {
       const int v = IHKL(i, p);
       std::array<double, 3> hk = {double(h), double(k), double(l)};
       if (v > 0)
         for (int c = 0; c < 3; ++c) hk[static_cast<std::size_t>(c)] += Prop_Vectors.Value(c + 1, v, ph);
-      put(u, fixfmt::write("(4I4,2F13.4,I3,4F8.4)", h, k, l, v, FOBS(i, p), 0.1, 1, r1, 0.0, 0.0, 0.0) +
+      put(u, fixfmt::write("(4I4,2F13.4,I3)", h, k, l, v, FOBS(i, p), 0.1, 1) + coeffs +
                  fixfmt::write("(2X,F8.4,2X,F8.4,3F9.4)", CORR(i, p), GAM(i, p), hk));
     } else {
-      put(u, fixfmt::write("(3I4,2F13.4,I3,4F8.4)", h, k, l, FOBS(i, p), 0.1, 1, r1, 0.0, 0.0, 0.0) +
+      put(u, fixfmt::write("(3I4,2F13.4,I3)", h, k, l, FOBS(i, p), 0.1, 1) + coeffs +
                  fixfmt::write("(2X,F8.4,2X,F8.4)", CORR(i, p), GAM(i, p)));
     }
   }
