@@ -329,6 +329,72 @@ __attribute__((target_clones("avx2", "default"))) void add_point_normal(
   }
 }
 
+// The normal-equation terms of the points of a pass are summed into a compact copy of the
+// elements that the points reach, as long as consecutive points have the same non-zero
+// derivatives (the same reflections and background terms in reach): the copy is read from RJAC
+// and VX when such a run of points starts and written back when it ends or the pass closes.
+// Each element still takes one addition per point in the point order, so the sums are those of
+// adding to RJAC directly; the copy's columns are short and contiguous.
+struct Normal_Block {
+  bool open = false;
+  double* rjac = nullptr;
+  std::ptrdiff_t ld = 0;
+  double* vx = nullptr;
+  std::vector<int> nz;    // the parameter numbers
+  std::vector<double> c;  // packed upper triangle by columns: c[b (b + 1) / 2 + a] is RJAC(nz[a], nz[b])
+  std::vector<double> v;  // v[b] is VX(nz[b])
+};
+Normal_Block normal_block;
+
+void close_normal_block() {
+  Normal_Block& nb = normal_block;
+  if (!nb.open) return;
+  nb.open = false;
+  const std::size_t n = nb.nz.size();
+  for (std::size_t b = 0; b < n; ++b) {
+    double* const col = nb.rjac + (nb.nz[b] - 1) * nb.ld - 1;
+    const double* const cb = nb.c.data() + b * (b + 1) / 2;
+    for (std::size_t a = 0; a <= b; ++a) col[nb.nz[a]] = cb[a];
+    nb.vx[nb.nz[b] - 1] = nb.v[b];
+  }
+}
+
+void open_normal_block(double* rjac, std::ptrdiff_t ld, double* vx, const int* nz, std::size_t n) {
+  Normal_Block& nb = normal_block;
+  nb.open = true;
+  nb.rjac = rjac, nb.ld = ld, nb.vx = vx;
+  nb.nz.assign(nz, nz + n);
+  nb.c.resize(n * (n + 1) / 2);
+  nb.v.resize(n);
+  for (std::size_t b = 0; b < n; ++b) {
+    const double* const col = rjac + (nz[b] - 1) * ld - 1;
+    double* const cb = nb.c.data() + b * (b + 1) / 2;
+    for (std::size_t a = 0; a <= b; ++a) cb[a] = col[nz[a]];
+    nb.v[b] = vx[nz[b] - 1];
+  }
+}
+
+// One point's terms added to the open block: c(a, b) += dz[a] g_b for a <= b and v[b] += r g_b,
+// g_b = dz[b] ww (two columns at a time, sharing the loads of dz).
+__attribute__((target_clones("avx2", "default"))) void add_block_point(
+    double* c, double* v, const double* dz, std::size_t n, double ww, double r) {
+  std::size_t b = 0;
+  for (; b + 1 < n; b += 2) {
+    const double g0 = dz[b] * ww, g1 = dz[b + 1] * ww;
+    v[b] += r * g0;
+    v[b + 1] += r * g1;
+    double* const c0 = c + b * (b + 1) / 2;
+    double* const c1 = c0 + (b + 1);
+    axpy2(c0, c1, dz, g0, g1, b + 1);
+    c1[b + 1] += dz[b + 1] * g1;
+  }
+  if (b < n) {
+    const double g = dz[b] * ww;
+    v[b] += r * g;
+    axpy1(c + b * (b + 1) / 2, dz, g, b + 1);
+  }
+}
+
 // The profile with axial divergence (codes 7, 12) of the reflection in each overlap slot at
 // the points of its window, with the derivatives, kept while the reflection's values stay the
 // same. The quadrature of the library keeps the geometry of the last reflection it was given,
@@ -608,11 +674,13 @@ const Refl_Consts& take_consts(int k, int n, int s) {
 }  // namespace
 
 Profile_Pass::Profile_Pass() {
+  close_normal_block();
   ++pass_number;
   pass_open = true;
 }
 
 Profile_Pass::~Profile_Pass() {
+  close_normal_block();
   pass_open = false;
   ++pass_number;
 }
@@ -989,7 +1057,20 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
   }
   if (nn == 0) return i;
   run_start[runs] = nn;
-  add_point_normal(&RJAC(1, 1), &RJAC(1, 2) - &RJAC(1, 1), &VX(1), nz, dz, run_start, runs, ww, r);
+  double* const rjac = &RJAC(1, 1);
+  const std::ptrdiff_t ld = &RJAC(1, 2) - rjac;
+  double* const vx = &VX(1);
+  if (!pass_open) {
+    add_point_normal(rjac, ld, vx, nz, dz, run_start, runs, ww, r);
+    return i;
+  }
+  Normal_Block& nb = normal_block;
+  if (!nb.open || nb.rjac != rjac || nb.ld != ld || nb.vx != vx || nb.nz.size() != nn ||
+      !std::equal(nz, nz + nn, nb.nz.begin())) {
+    close_normal_block();
+    open_normal_block(rjac, ld, vx, nz, nn);
+  }
+  add_block_point(nb.c.data(), nb.v.data(), dz, nn, ww, r);
   return i;
 }
 
