@@ -704,9 +704,12 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
     static thread_local std::vector<double> ex;
     static thread_local std::vector<int> ex_at;
     if (ex.size() < 2 * nk) ex.resize(2 * nk), ex_at.resize(2 * nk);
+    // The slots of k1..k2 follow each other round the ring (no division per reflection).
+    const int MaxOVERL = Run_Dimensions.MaxOVERL, s1 = Ring_Slot(k1);
+    const auto next_slot = [MaxOVERL](int s) { return s == MaxOVERL ? 1 : s + 1; };
     std::size_t ne = 0;
-    for (int k = k1; k <= k2; ++k) {
-      const Refl_Consts& r = consts_of(k, n, Ring_Slot(k));
+    for (int k = k1, s = s1; k <= k2; ++k, s = next_slot(s)) {
+      const Refl_Consts& r = consts_of(k, n, s);
       const std::size_t m = 2 * static_cast<std::size_t>(k - k1);
       ex_at[m] = ex_at[m + 1] = -1;
       if (r.skip) continue;
@@ -732,8 +735,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
       ex[ne++] = -z * z;
     }
     fast_exp_n(ex.data(), ex.data(), ne);
-    for (int k = k1; k <= k2; ++k) {
-      const int s = Ring_Slot(k);
+    for (int k = k1, s = s1; k <= k2; ++k, s = next_slot(s)) {
       // The constants were taken above (again only when two reflections of the point share a
       // slot).
       const Refl_Consts& kept = refl_consts[static_cast<std::size_t>(s)];
@@ -1046,21 +1048,23 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
   double* const dz = dz_store.data();
   std::size_t* const run_start = run_store.data();
   const double ww = w * Pattern_Weight(n);
-  std::size_t nn = 0, runs = 0;
+  // Written at every number and kept only when non-zero (no branch to mispredict).
+  std::size_t nn = 0;
   for (int j = 1; j <= NP; ++j) {
     const double d = deriv[j];
-    if (d != 0.0) {
-      if (nn == 0 || nz[nn - 1] + 1 != j) run_start[runs++] = nn;
-      nz[nn] = j;
-      dz[nn++] = d;
-    }
+    nz[nn] = j;
+    dz[nn] = d;
+    nn += d != 0.0;
   }
   if (nn == 0) return i;
-  run_start[runs] = nn;
   double* const rjac = &RJAC(1, 1);
   const std::ptrdiff_t ld = &RJAC(1, 2) - rjac;
   double* const vx = &VX(1);
   if (!pass_open) {
+    std::size_t runs = 0;
+    for (std::size_t a = 0; a < nn; ++a)
+      if (a == 0 || nz[a - 1] + 1 != nz[a]) run_start[runs++] = a;
+    run_start[runs] = nn;
     add_point_normal(rjac, ld, vx, nz, dz, run_start, runs, ww, r);
     return i;
   }
