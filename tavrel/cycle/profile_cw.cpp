@@ -332,7 +332,7 @@ __attribute__((target_clones("avx2", "default"))) void add_point_normal(
 // The normal-equation terms of the points of a pass are summed into a compact copy of the
 // elements that the points reach, as long as consecutive points have the same non-zero
 // derivatives (the same reflections and background terms in reach): the copy is read from RJAC
-// and VX when such a run of points starts and written back when it ends or the pass closes.
+// and VX at the second point of such a run and written back when it ends or the pass closes.
 // Each element still takes one addition per point in the point order, so the sums are those of
 // adding to RJAC directly; the copy's columns are short and contiguous.
 struct Normal_Block {
@@ -343,6 +343,7 @@ struct Normal_Block {
   std::vector<int> nz;    // the parameter numbers
   std::vector<double> c;  // packed upper triangle by columns: c[b (b + 1) / 2 + a] is RJAC(nz[a], nz[b])
   std::vector<double> v;  // v[b] is VX(nz[b])
+  std::vector<int> last_nz;  // the numbers of the last point added directly
 };
 Normal_Block normal_block;
 
@@ -675,6 +676,7 @@ const Refl_Consts& take_consts(int k, int n, int s) {
 
 Profile_Pass::Profile_Pass() {
   close_normal_block();
+  normal_block.last_nz.clear();
   ++pass_number;
   pass_open = true;
 }
@@ -1060,21 +1062,30 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
   double* const rjac = &RJAC(1, 1);
   const std::ptrdiff_t ld = &RJAC(1, 2) - rjac;
   double* const vx = &VX(1);
-  if (!pass_open) {
-    std::size_t runs = 0;
-    for (std::size_t a = 0; a < nn; ++a)
-      if (a == 0 || nz[a - 1] + 1 != nz[a]) run_start[runs++] = a;
-    run_start[runs] = nn;
-    add_point_normal(rjac, ld, vx, nz, dz, run_start, runs, ww, r);
-    return i;
-  }
   Normal_Block& nb = normal_block;
-  if (!nb.open || nb.rjac != rjac || nb.ld != ld || nb.vx != vx || nb.nz.size() != nn ||
-      !std::equal(nz, nz + nn, nb.nz.begin())) {
+  const auto same = [nz, nn](const std::vector<int>& v) {
+    return v.size() == nn && std::equal(nz, nz + nn, v.begin());
+  };
+  if (pass_open) {
+    if (nb.open && nb.rjac == rjac && nb.ld == ld && nb.vx == vx && same(nb.nz)) {
+      add_block_point(nb.c.data(), nb.v.data(), dz, nn, ww, r);
+      return i;
+    }
     close_normal_block();
-    open_normal_block(rjac, ld, vx, nz, nn);
+    // A block is opened at the second point with the same derivatives, so that points whose
+    // derivatives change from one to the next are not copied to and fro.
+    if (same(nb.last_nz)) {
+      open_normal_block(rjac, ld, vx, nz, nn);
+      add_block_point(nb.c.data(), nb.v.data(), dz, nn, ww, r);
+      return i;
+    }
+    nb.last_nz.assign(nz, nz + nn);
   }
-  add_block_point(nb.c.data(), nb.v.data(), dz, nn, ww, r);
+  std::size_t runs = 0;
+  for (std::size_t a = 0; a < nn; ++a)
+    if (a == 0 || nz[a - 1] + 1 != nz[a]) run_start[runs++] = a;
+  run_start[runs] = nn;
+  add_point_normal(rjac, ld, vx, nz, dz, run_start, runs, ww, r);
   return i;
 }
 
