@@ -332,7 +332,7 @@ __attribute__((target_clones("avx2", "default"))) void add_point_normal(
 // The normal-equation terms of the points of a pass are summed into a compact copy of the
 // elements that the points reach, as long as consecutive points have the same non-zero
 // derivatives (the same reflections and background terms in reach): the copy is read from RJAC
-// and VX at the second point of such a run and written back when it ends or the pass closes.
+// and VX a few points into such a run and written back when it ends or the pass closes.
 // Each element still takes one addition per point in the point order, so the sums are those of
 // adding to RJAC directly; the copy's columns are short and contiguous.
 struct Normal_Block {
@@ -344,6 +344,7 @@ struct Normal_Block {
   std::vector<double> c;  // packed upper triangle by columns: c[b (b + 1) / 2 + a] is RJAC(nz[a], nz[b])
   std::vector<double> v;  // v[b] is VX(nz[b])
   std::vector<int> last_nz;  // the numbers of the last point added directly
+  std::size_t last_count = 0;  // the points in a row with those numbers
 };
 Normal_Block normal_block;
 
@@ -1072,14 +1073,19 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
       return i;
     }
     close_normal_block();
-    // A block is opened at the second point with the same derivatives, so that points whose
-    // derivatives change from one to the next are not copied to and fro.
+    // A block is opened once 1 + nn / 4 points in a row have had the same derivatives, so that
+    // points whose derivatives change every few points are not copied to and fro (the copy
+    // costs about as much as that many points' direct additions).
     if (same(nb.last_nz)) {
-      open_normal_block(rjac, ld, vx, nz, nn);
-      add_block_point(nb.c.data(), nb.v.data(), dz, nn, ww, r);
-      return i;
+      if (++nb.last_count >= 1 + nn / 4) {
+        open_normal_block(rjac, ld, vx, nz, nn);
+        add_block_point(nb.c.data(), nb.v.data(), dz, nn, ww, r);
+        return i;
+      }
+    } else {
+      nb.last_nz.assign(nz, nz + nn);
+      nb.last_count = 1;
     }
-    nb.last_nz.assign(nz, nz + nn);
   }
   std::size_t runs = 0;
   for (std::size_t a = 0; a < nn; ++a)
