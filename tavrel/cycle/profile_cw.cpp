@@ -639,9 +639,11 @@ const Refl_Consts& take_consts(int k, int n, int s) {
   {
     const int* const ri = row.plain_index.data();
     const double* const rv = row.plain_value.data();
-    for (std::size_t q = 0; q + 1 < row.plain_runs.size(); ++q) {
-      const std::size_t m0 = row.plain_runs[q];
-      axpy1(deriv + ri[m0], rv + m0, V, row.plain_runs[q + 1] - m0);
+    const std::size_t* const runs = row.plain_runs.data();
+    const std::size_t nruns = row.plain_runs.size();
+    for (std::size_t q = 0; q + 1 < nruns; ++q) {
+      const std::size_t m0 = runs[q];
+      axpy1(deriv + ri[m0], rv + m0, V, runs[q + 1] - m0);
     }
   }
   {
