@@ -217,15 +217,17 @@ void profile_pass_and_solution(benchmark::State& state, int points, int reflecti
     RJAC.fill(0.0);
     VX.fill(0.0);
     int next = 1;
-    const Profile_Pass pass;
-    for (int i = 1; i <= points; ++i) {
-      const int kr = KR(i, 1);
-      const int first = kr % maxr, last = kr / maxr % maxr;
-      if (first == 0) continue;
-      for (; next <= last; ++next) store_reflection(next, reflections, params);
-      Refl_First(1) = first;
-      Refl_Last(1) = last;
-      Calc_Profile_CW(i, 1, TXV(i, 1));
+    {
+      const Profile_Pass pass;  // the normal equations are complete when it closes
+      for (int i = 1; i <= points; ++i) {
+        const int kr = KR(i, 1);
+        const int first = kr % maxr, last = kr / maxr % maxr;
+        if (first == 0) continue;
+        for (; next <= last; ++next) store_reflection(next, reflections, params);
+        Refl_First(1) = first;
+        Refl_Last(1) = last;
+        Calc_Profile_CW(i, 1, TXV(i, 1));
+      }
     }
     // The solver works on the full symmetric matrix; a diagonal load keeps the made-up
     // system regular.

@@ -329,6 +329,74 @@ __attribute__((target_clones("avx2", "default"))) void add_point_normal(
   }
 }
 
+// The normal-equation terms of the points of a pass are summed into a compact copy of the
+// elements that the points reach, as long as consecutive points have the same non-zero
+// derivatives (the same reflections and background terms in reach): the copy is read from RJAC
+// and VX a few points into such a run and written back when it ends or the pass closes.
+// Each element still takes one addition per point in the point order, so the sums are those of
+// adding to RJAC directly; the copy's columns are short and contiguous.
+struct Normal_Block {
+  bool open = false;
+  double* rjac = nullptr;
+  std::ptrdiff_t ld = 0;
+  double* vx = nullptr;
+  std::vector<int> nz;    // the parameter numbers
+  std::vector<double> c;  // packed upper triangle by columns: c[b (b + 1) / 2 + a] is RJAC(nz[a], nz[b])
+  std::vector<double> v;  // v[b] is VX(nz[b])
+  std::vector<int> last_nz;  // the numbers of the last point added directly
+  std::size_t last_count = 0;  // the points in a row with those numbers
+};
+Normal_Block normal_block;
+
+void close_normal_block() {
+  Normal_Block& nb = normal_block;
+  if (!nb.open) return;
+  nb.open = false;
+  const std::size_t n = nb.nz.size();
+  for (std::size_t b = 0; b < n; ++b) {
+    double* const col = nb.rjac + (nb.nz[b] - 1) * nb.ld - 1;
+    const double* const cb = nb.c.data() + b * (b + 1) / 2;
+    for (std::size_t a = 0; a <= b; ++a) col[nb.nz[a]] = cb[a];
+    nb.vx[nb.nz[b] - 1] = nb.v[b];
+  }
+}
+
+void open_normal_block(double* rjac, std::ptrdiff_t ld, double* vx, const int* nz, std::size_t n) {
+  Normal_Block& nb = normal_block;
+  nb.open = true;
+  nb.rjac = rjac, nb.ld = ld, nb.vx = vx;
+  nb.nz.assign(nz, nz + n);
+  nb.c.resize(n * (n + 1) / 2);
+  nb.v.resize(n);
+  for (std::size_t b = 0; b < n; ++b) {
+    const double* const col = rjac + (nz[b] - 1) * ld - 1;
+    double* const cb = nb.c.data() + b * (b + 1) / 2;
+    for (std::size_t a = 0; a <= b; ++a) cb[a] = col[nz[a]];
+    nb.v[b] = vx[nz[b] - 1];
+  }
+}
+
+// One point's terms added to the open block: c(a, b) += dz[a] g_b for a <= b and v[b] += r g_b,
+// g_b = dz[b] ww (two columns at a time, sharing the loads of dz).
+__attribute__((target_clones("avx2", "default"))) void add_block_point(
+    double* c, double* v, const double* dz, std::size_t n, double ww, double r) {
+  std::size_t b = 0;
+  for (; b + 1 < n; b += 2) {
+    const double g0 = dz[b] * ww, g1 = dz[b + 1] * ww;
+    v[b] += r * g0;
+    v[b + 1] += r * g1;
+    double* const c0 = c + b * (b + 1) / 2;
+    double* const c1 = c0 + (b + 1);
+    axpy2(c0, c1, dz, g0, g1, b + 1);
+    c1[b + 1] += dz[b + 1] * g1;
+  }
+  if (b < n) {
+    const double g = dz[b] * ww;
+    v[b] += r * g;
+    axpy1(c + b * (b + 1) / 2, dz, g, b + 1);
+  }
+}
+
 // The profile with axial divergence (codes 7, 12) of the reflection in each overlap slot at
 // the points of its window, with the derivatives, kept while the reflection's values stay the
 // same. The quadrature of the library keeps the geometry of the last reflection it was given,
@@ -571,9 +639,11 @@ const Refl_Consts& take_consts(int k, int n, int s) {
   {
     const int* const ri = row.plain_index.data();
     const double* const rv = row.plain_value.data();
-    for (std::size_t q = 0; q + 1 < row.plain_runs.size(); ++q) {
-      const std::size_t m0 = row.plain_runs[q];
-      axpy1(deriv + ri[m0], rv + m0, V, row.plain_runs[q + 1] - m0);
+    const std::size_t* const runs = row.plain_runs.data();
+    const std::size_t nruns = row.plain_runs.size();
+    for (std::size_t q = 0; q + 1 < nruns; ++q) {
+      const std::size_t m0 = runs[q];
+      axpy1(deriv + ri[m0], rv + m0, V, runs[q + 1] - m0);
     }
   }
   {
@@ -608,11 +678,14 @@ const Refl_Consts& take_consts(int k, int n, int s) {
 }  // namespace
 
 Profile_Pass::Profile_Pass() {
+  close_normal_block();
+  normal_block.last_nz.clear();
   ++pass_number;
   pass_open = true;
 }
 
 Profile_Pass::~Profile_Pass() {
+  close_normal_block();
   pass_open = false;
   ++pass_number;
 }
@@ -636,9 +709,12 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
     static thread_local std::vector<double> ex;
     static thread_local std::vector<int> ex_at;
     if (ex.size() < 2 * nk) ex.resize(2 * nk), ex_at.resize(2 * nk);
+    // The slots of k1..k2 follow each other round the ring (no division per reflection).
+    const int MaxOVERL = Run_Dimensions.MaxOVERL, s1 = Ring_Slot(k1);
+    const auto next_slot = [MaxOVERL](int s) { return s == MaxOVERL ? 1 : s + 1; };
     std::size_t ne = 0;
-    for (int k = k1; k <= k2; ++k) {
-      const Refl_Consts& r = consts_of(k, n, Ring_Slot(k));
+    for (int k = k1, s = s1; k <= k2; ++k, s = next_slot(s)) {
+      const Refl_Consts& r = consts_of(k, n, s);
       const std::size_t m = 2 * static_cast<std::size_t>(k - k1);
       ex_at[m] = ex_at[m + 1] = -1;
       if (r.skip) continue;
@@ -664,8 +740,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
       ex[ne++] = -z * z;
     }
     fast_exp_n(ex.data(), ex.data(), ne);
-    for (int k = k1; k <= k2; ++k) {
-      const int s = Ring_Slot(k);
+    for (int k = k1, s = s1; k <= k2; ++k, s = next_slot(s)) {
       // The constants were taken above (again only when two reflections of the point share a
       // slot).
       const Refl_Consts& kept = refl_consts[static_cast<std::size_t>(s)];
@@ -978,18 +1053,47 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
   double* const dz = dz_store.data();
   std::size_t* const run_start = run_store.data();
   const double ww = w * Pattern_Weight(n);
-  std::size_t nn = 0, runs = 0;
+  // Written at every number and kept only when non-zero (no branch to mispredict).
+  std::size_t nn = 0;
   for (int j = 1; j <= NP; ++j) {
     const double d = deriv[j];
-    if (d != 0.0) {
-      if (nn == 0 || nz[nn - 1] + 1 != j) run_start[runs++] = nn;
-      nz[nn] = j;
-      dz[nn++] = d;
-    }
+    nz[nn] = j;
+    dz[nn] = d;
+    nn += d != 0.0;
   }
   if (nn == 0) return i;
+  double* const rjac = &RJAC(1, 1);
+  const std::ptrdiff_t ld = &RJAC(1, 2) - rjac;
+  double* const vx = &VX(1);
+  Normal_Block& nb = normal_block;
+  const auto same = [nz, nn](const std::vector<int>& v) {
+    return v.size() == nn && std::equal(nz, nz + nn, v.begin());
+  };
+  if (pass_open) {
+    if (nb.open && nb.rjac == rjac && nb.ld == ld && nb.vx == vx && same(nb.nz)) {
+      add_block_point(nb.c.data(), nb.v.data(), dz, nn, ww, r);
+      return i;
+    }
+    close_normal_block();
+    // A block is opened once 1 + nn / 4 points in a row have had the same derivatives, so that
+    // points whose derivatives change every few points are not copied to and fro (the copy
+    // costs about as much as that many points' direct additions).
+    if (same(nb.last_nz)) {
+      if (++nb.last_count >= 1 + nn / 4) {
+        open_normal_block(rjac, ld, vx, nz, nn);
+        add_block_point(nb.c.data(), nb.v.data(), dz, nn, ww, r);
+        return i;
+      }
+    } else {
+      nb.last_nz.assign(nz, nz + nn);
+      nb.last_count = 1;
+    }
+  }
+  std::size_t runs = 0;
+  for (std::size_t a = 0; a < nn; ++a)
+    if (a == 0 || nz[a - 1] + 1 != nz[a]) run_start[runs++] = a;
   run_start[runs] = nn;
-  add_point_normal(&RJAC(1, 1), &RJAC(1, 2) - &RJAC(1, 1), &VX(1), nz, dz, run_start, runs, ww, r);
+  add_point_normal(rjac, ld, vx, nz, dz, run_start, runs, ww, r);
   return i;
 }
 

@@ -45,7 +45,9 @@ struct Profile_Pass {
 
 // Point i of pattern n at x = TXV(i, n), with Refl_First(n)..Refl_Last(n) set by the cycle.
 // Writes YC(i, n) and DERIV and, when the pattern is refined, adds to RJAC (upper triangle) and
-// VX. Returns the point from which the point loop continues (i).
+// VX (inside a pass, the terms of consecutive points with the same non-zero derivatives reach
+// RJAC and VX together, at the latest when the pass closes). Returns the point from which the
+// point loop continues (i).
 int Calc_Profile_CW(int i, int n, double x);
 
 // Derivative row of one reflection for the profile routines of the other calculation modes:

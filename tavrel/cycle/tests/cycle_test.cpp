@@ -965,6 +965,46 @@ TEST(ProfileCw, PassKeepsThePointByPointResults) {
   }
 }
 
+// A pass adds its points to the normal equations that the earlier patterns left: with the
+// matrix and vector already filled, the pass (whose points reach the asymmetry only on the lower
+// reflections, so that the non-zero derivatives change along the pattern) ends with the same
+// sums to the last bit as the points added one by one outside a pass.
+TEST(ProfileCw, PassAddsToTheNormalEquationsAsPointByPoint) {
+  small_model(5);
+  AsyLim(1) = 30.0;
+  Phase_Pattern_Params.Value(1, Slot_Asy1, 1) = 0.05;
+  Nref_Par = 5;
+  mark_refined(Block::Pattern, Slot_Zero, 1);
+  mark_refined(Block::Phase, Slot_Scale, 2);
+  mark_refined(Block::Phase, Slot_W, 3);
+  mark_refined(Block::Phase, Slot_Shape1, 4);
+  mark_refined(Block::Phase, Slot_Asy1, 5);
+  calc_point(1);  // reflections and constants of the model
+  const auto prefill = [] {
+    for (int a = 1; a <= 5; ++a) {
+      VX(a) = 0.3 * a;
+      for (int b = a; b <= 5; ++b) RJAC(a, b) = 1.0 + 0.1 * a + 0.01 * b;
+    }
+  };
+  prefill();
+  {
+    const Profile_Pass pass;
+    for (int i = 1; i <= kNpts; ++i) cycle_testing::point_derivs(i);
+  }
+  const ksx::Array<double, 2> rjac = RJAC;
+  const ksx::Array<double, 1> vx = VX;
+  prefill();
+  for (int i = 1; i <= kNpts; ++i) cycle_testing::point_derivs(i);
+  for (int a = 1; a <= 5; ++a) {
+    EXPECT_EQ(VX(a), vx(a)) << a;
+    EXPECT_NE(VX(a), 0.3 * a) << a;
+    for (int b = a; b <= 5; ++b) {
+      EXPECT_EQ(RJAC(a, b), rjac(a, b)) << a << " " << b;
+      EXPECT_NE(RJAC(a, b), 1.0 + 0.1 * a + 0.01 * b) << a << " " << b;
+    }
+  }
+}
+
 TEST(ProfileCw, WeightingFromTheCalculatedCounts) {
   small_model(5);
   calc_point(1);
