@@ -1,7 +1,7 @@
 // Whole-program tests of integrated single-crystal data of phases that carry nuclear and
 // magnetic scattering in one atom list (structure types 10 and 15): the simulated intensities,
 // refined at the values that made them, agree to chi2 0, so that the simulation and the
-// refinement compute the same intensities; the nuclear part of type 15 against a direct sum.
+// refinement compute the same intensities; the nuclear part of both against a direct sum.
 #include <unistd.h>
 
 #include <cmath>
@@ -55,7 +55,7 @@ TEST(IntegratedCombinedProgram, SimulatedIntensitiesRefineAtTheirOwnValuesToChi2
       if (l.empty() || l[0] == '!' || v.size() < 14) continue;
       EXPECT_GT(v[4], 0.1) << l;
       ++(v[3] == 0 ? nuclear : satellites);
-      if (jbt == 15 && v[3] == 0) {
+      if (v[3] == 0) {
         // Direct sum over the four F-centring positions of Mn at the origin: F = 4 b exp(-B s^2),
         // b = -0.373 (10^-12 cm), B 0.4, times the scale 2.0.
         const double s2 = (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) / (4.0 * 4.4457 * 4.4457);

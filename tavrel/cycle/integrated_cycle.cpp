@@ -392,16 +392,12 @@ double magnetic_value(const Int_Call& c, bool full, bool chiral, bool derivs) {
   return M;
 }
 
-// Nuclear part of a nuclear and magnetic phase: the nuclear kernel counts the centring of the
-// group built from the listed operators; a phase given by its operators keeps its own count.
+// Nuclear part of a nuclear and magnetic phase: the nuclear kernel scales by the phase's own
+// lattice count (that of its symbol for listed operators), so nothing is rescaled here.
 double nuclear_of_magnetic(const Int_Call& c) {
-  const double ratio = Phase_Lattice_Count(c.ph) / std::max(1, Phase_Space_Groups(c.ph).Num_Lattice);
   double v = 0.0;
-  weighted_call(ratio * ratio, [&] {
-    Calc_SF_Nuclear(c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v);
-    return v;
-  });
-  return ratio * ratio * v;
+  Calc_SF_Nuclear(c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v);
+  return v;
 }
 
 void store_magnetic_part(int p, int r, double M) {
