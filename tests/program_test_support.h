@@ -230,6 +230,23 @@ inline std::vector<double> cycle_chi2(const std::string& console) {
   return chi2;
 }
 
+// Simulates a pattern with control file sim and refines it with fit from the simulated data
+// (sim.sim): both runs end well, the refinement converges and its chi2 lies between 0.8 and
+// 1.2. Returns the refinement's run (the simulation's when that fails).
+inline Run_Result simulate_and_refine(const fs::path& dir, const std::string& sim, const std::string& fit) {
+  const Run_Result simulated = run_program(dir, {sim});
+  EXPECT_EQ(simulated.status, 0) << simulated.output;
+  if (simulated.status != 0) return simulated;
+  const Run_Result refined = run_program(dir, {fit, sim + ".sim"});
+  EXPECT_EQ(refined.status, 0) << refined.output;
+  if (refined.status != 0) return refined;
+  EXPECT_NE(refined.output.find("Convergence reached at this CYCLE"), std::string::npos) << refined.output;
+  const Summary s = read_summary(dir / (fit + ".sum"));
+  EXPECT_GT(s.chi2, 0.8);
+  EXPECT_LT(s.chi2, 1.2);
+  return refined;
+}
+
 // Runs the program again with args from the control file that the first run (console
 // first_console) wrote: the first run brought its chi2 down more than fivefold, and the second
 // starts where the first ended.
