@@ -226,18 +226,22 @@ void phase_pattern(int n, int ph, bool print) {
     Write_Message_Num(" => Phase:", ph, 0.0, 1);
     Write_Message_Num(" => Magnetic R-factor:", 0, RB, 2);
   } else {
-    if (print) {
-      Write_Listing(" => Phase:" + fixfmt::I(ph, 4));
-      Write_Listing(" =>    Bragg R-factor:" + fixfmt::F(RB, 8, 3));
-      Write_Listing(" =>    RF-factor     :" + fixfmt::F(RF, 8, 3));
-    }
-    Write_Message_Num(" => Phase:", ph, 0.0, 1);
-    Write_Message_Num(" =>    Bragg R-factor:", 0, RB, 2);
-    Write_Message_Num(" =>    RF-factor     :", 0, RF, 2);
+    report_phase_rfactors(ph, RB, RF, print);
   }
 }
 
 }  // namespace
+
+void report_phase_rfactors(int ph, double RB, double RF, bool print) {
+  if (print) {
+    Write_Listing(" => Phase:" + fixfmt::I(ph, 4));
+    Write_Listing(" =>    Bragg R-factor:" + fixfmt::F(RB, 8, 3));
+    Write_Listing(" =>    RF-factor     :" + fixfmt::F(RF, 8, 3));
+  }
+  Write_Message_Num(" => Phase:", ph, 0.0, 1);
+  Write_Message_Num(" =>    Bragg R-factor:", 0, RB, 2);
+  Write_Message_Num(" =>    RF-factor     :", 0, RF, 2);
+}
 
 void Calc_Phase_Rfactors(int print, int flip_flag) {
   const bool pr = (print & 1) != 0;

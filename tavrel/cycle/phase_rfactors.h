@@ -35,6 +35,9 @@ struct Phase_Rfactor_Sums {
   double RF() const { return 100.0 * SdF / std::max(1.0, SF); }  // RF-factor
 };
 
+// Bragg R and RF factors of phase ph on the console (and the listing when print is set).
+void report_phase_rfactors(int ph, double RB, double RF, bool print);
+
 // Bit 0 of print: also to the listing. flip_flag is passed to the integrated-data routine.
 void Calc_Phase_Rfactors(int print, int flip_flag);
 

@@ -70,14 +70,7 @@ void Phase_Rfactors_TOF_ED(int n, int ph, bool print) {
   const double RB = sums.RB(), RF = sums.RF();
   Phase_Bragg_R(ph, n) = RB;
   Phase_RF(ph, n) = RF;
-  if (print) {
-    Write_Listing(" => Phase:" + fixfmt::I(ph, 4));
-    Write_Listing(" =>    Bragg R-factor:" + fixfmt::F(RB, 8, 3));
-    Write_Listing(" =>    RF-factor     :" + fixfmt::F(RF, 8, 3));
-  }
-  Write_Message_Num(" => Phase:", ph, 0.0, 1);
-  Write_Message_Num(" =>    Bragg R-factor:", 0, RB, 2);
-  Write_Message_Num(" =>    RF-factor     :", 0, RF, 2);
+  report_phase_rfactors(ph, RB, RF, print);
 }
 
 }  // namespace tavrel
