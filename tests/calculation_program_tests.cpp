@@ -45,7 +45,7 @@ TEST(CalculationProgram, ControlFileWrittenByACalculationRunsAgainWithTheSamePat
       {"tof_simulation", "tofsim"}, {"ed_simulation", "edsim"}};
   for (const Calculation_Case& c : cases) {
     SCOPED_TRACE(c.code);
-    const fs::path dir = scratch(std::string("calc_rerun_") + c.code + "_" + std::to_string(getpid()));
+    const fs::path dir = scratch(std::string("calc_rerun_") + c.code);
     const std::string code = c.code;
     write_text(dir / (code + ".pcr"),
                with_pcr_1(read_file(fs::path(KSX_EXAMPLES_DIR) / c.example / (code + ".pcr"))));

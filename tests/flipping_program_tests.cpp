@@ -15,7 +15,7 @@ namespace {
 
 using namespace program_tests;
 
-fs::path scratch_fr(const std::string& name) { return scratch("flipping_" + name + "_" + std::to_string(getpid())); }
+fs::path scratch_fr(const std::string& name) { return scratch("flipping_" + name); }
 
 void copy_example(const fs::path& dir) {
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "fe_flipping_ratios";

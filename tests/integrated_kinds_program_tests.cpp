@@ -16,7 +16,7 @@ double value_after(const std::string& text, const std::string& label) {
 }
 
 TEST(IntegratedKindsProgram, RigidBodyPhaseRefinesBackFromAMovedGroup) {
-  const fs::path dir = scratch("integrated_rigid_" + std::to_string(getpid()));
+  const fs::path dir = scratch("integrated_rigid");
   for (const char* f : {"pbso4rsx.pcr", "pbso4rsxfit.pcr"})
     fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_rigid_single_crystal" / f, dir / f);
   const Run_Result sim = run_program(dir, {"pbso4rsx"});
@@ -40,7 +40,7 @@ TEST(IntegratedKindsProgram, RigidBodyPhaseRefinesBackFromAMovedGroup) {
 }
 
 TEST(IntegratedKindsProgram, SymmetryModePhaseRefinesBackItsAmplitudes) {
-  const fs::path dir = scratch("integrated_modes_" + std::to_string(getpid()));
+  const fs::path dir = scratch("integrated_modes");
   for (const char* f : {"batio3sx.pcr", "batio3sxfit.pcr"})
     fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "batio3_modes_single_crystal" / f, dir / f);
   const Run_Result sim = run_program(dir, {"batio3sx"});

@@ -11,7 +11,7 @@ namespace {
 
 using namespace program_tests;
 
-fs::path scratch_sx(const std::string& name) { return scratch("integrated_" + name + "_" + std::to_string(getpid())); }
+fs::path scratch_sx(const std::string& name) { return scratch("integrated_" + name); }
 
 void copy_example(const fs::path& dir) {
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_single_crystal";

@@ -89,7 +89,7 @@ TEST(ListedOperatorsProgram, CentredPhaseMatchesThePhaseGivenByItsSymbol) {
   };
   for (const Centred_Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path dir = scratch(std::string("listed_ops_") + c.name + "_" + std::to_string(getpid()));
+    const fs::path dir = scratch(std::string("listed_ops_") + c.name);
     write_text(dir / "bysym.pcr", simulation("   0", c.symbol, c.cell));
     write_text(dir / "listed.pcr", simulation("  -1", std::string(c.symbol) + c.listed, c.cell));
     const Run_Result a = run_program(dir, {"bysym"});

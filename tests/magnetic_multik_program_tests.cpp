@@ -28,7 +28,7 @@ std::vector<double> counts(const std::string& text) {
 }
 
 fs::path with_fixtures(const std::string& name) {
-  const fs::path dir = scratch(name + "_" + std::to_string(getpid()));
+  const fs::path dir = scratch(name);
   for (const char* f : {"multik_sim.pcr", "multik_fit.pcr", "multik_supercell.pcr"})
     fs::copy_file(fs::path(KSX_PROGRAM_TEST_DATA) / f, dir / f);
   return dir;
@@ -77,20 +77,6 @@ TEST(MagneticTwoVectors, PatternEqualsTheSupercellOfTheSummedMoments) {
     EXPECT_NEAR(fcalc, amplitude * amplitude * s.m2, 2e-3);
   }
   fs::remove_all(dir);
-}
-
-struct Final_Value {
-  double value = 0.0, sigma = 0.0;
-};
-
-std::map<std::string, Final_Value> final_values(const std::string& listing) {
-  std::map<std::string, Final_Value> v;
-  const std::regex final_line(R"(->  Parameter number\s+(\d+) : (\S+)\s+(\S+)\s*\( \+/-\s+(\S+)\s*\))");
-  for (const std::string& l : lines_of(listing)) {
-    std::smatch m;
-    if (std::regex_search(l, m, final_line)) v[m[2]] = {std::stod(m[3]), std::stod(m[4])};
-  }
-  return v;
 }
 
 // From a start 0.5 muB off in every component (and scale and Biso off), the refinement of the

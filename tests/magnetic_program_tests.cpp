@@ -19,21 +19,6 @@ namespace {
 
 using namespace program_tests;
 
-struct Final_Value {
-  double value = 0.0, sigma = 0.0;
-};
-
-// The final list of the refined parameters of a listing, by name.
-std::map<std::string, Final_Value> final_values(const std::string& listing) {
-  std::map<std::string, Final_Value> v;
-  const std::regex final_line(R"(->  Parameter number\s+(\d+) : (\S+)\s+(\S+)\s*\( \+/-\s+(\S+)\s*\))");
-  for (const std::string& l : lines_of(listing)) {
-    std::smatch m;
-    if (std::regex_search(l, m, final_line)) v[m[2]] = {std::stod(m[3]), std::stod(m[4])};
-  }
-  return v;
-}
-
 struct Mno_Job {
   const char* code;
   const char* moment_name;
@@ -49,7 +34,7 @@ const Mno_Job Jobs[] = {{"mnofit", "Rx_Mn_ph2", 4.58 / std::sqrt(2.0)},
                         {"mnofit_spherical", "Rmom_Mn_ph2", 4.58}};
 
 TEST(MagneticProgram, MnOExampleReturnsToTheMomentInEveryDescription) {
-  const fs::path dir = scratch("mno_magnetic_" + std::to_string(getpid()));
+  const fs::path dir = scratch("mno_magnetic");
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic";
   for (const char* f : {"mnosim.pcr", "mnofit.pcr", "mnofit_basis.pcr", "mnofit_complex.pcr", "mnofit_spherical.pcr"})
     fs::copy_file(example / f, dir / f);
@@ -100,7 +85,7 @@ TEST(MagneticProgram, MnOExampleReturnsToTheMomentInEveryDescription) {
 // squared length, times the centring count squared, is the calculated F2 of the reflection
 // list. The merged reflection list with its RF2 goes to <code>2.hkl.
 TEST(MagneticProgram, StructureFactorFileAndReflectionList) {
-  const fs::path dir = scratch("mno_mstf_" + std::to_string(getpid()));
+  const fs::path dir = scratch("mno_mstf");
   std::string text = read_file(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic" / "mnosim.pcr");
   const std::size_t at = text.find("MnO magnetic\n");
   ASSERT_NE(at, std::string::npos);
@@ -161,7 +146,7 @@ TEST(MagneticProgram, StructureFactorFileAndReflectionList) {
 // simulated counts are those of the two-phase job (the two differ by the rounding of the
 // occupations 1/48 to 0.02083 of the nuclear phase: at most a count or two).
 TEST(MagneticProgram, NuclearAndMagneticPhaseAsTheTwoPhases) {
-  const fs::path dir = scratch("mno_combined_" + std::to_string(getpid()));
+  const fs::path dir = scratch("mno_combined");
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic" / "mnosim.pcr", dir / "mnosim.pcr");
   fs::copy_file(fs::path(KSX_PROGRAM_TEST_DATA) / "mno_combined.pcr", dir / "mnocomb.pcr");
   ASSERT_EQ(run_program(dir, {"mnosim"}).status, 0);

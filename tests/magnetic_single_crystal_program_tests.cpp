@@ -12,7 +12,7 @@ namespace {
 
 using namespace program_tests;
 
-fs::path scratch_mno(const std::string& name) { return scratch("mno_sx_" + name + "_" + std::to_string(getpid())); }
+fs::path scratch_mno(const std::string& name) { return scratch("mno_sx_" + name); }
 
 double value_after(const std::string& text, const std::string& label) {
   const std::size_t at = text.find(label);

@@ -17,22 +17,8 @@ namespace {
 
 using namespace program_tests;
 
-struct Final_Value {
-  double value = 0.0, sigma = 0.0;
-};
-
-std::map<std::string, Final_Value> final_values(const std::string& listing) {
-  std::map<std::string, Final_Value> v;
-  const std::regex final_line(R"(->  Parameter number\s+(\d+) : (\S+)\s+(\S+)\s*\( \+/-\s+(\S+)\s*\))");
-  for (const std::string& l : lines_of(listing)) {
-    std::smatch m;
-    if (std::regex_search(l, m, final_line)) v[m[2]] = {std::stod(m[3]), std::stod(m[4])};
-  }
-  return v;
-}
-
 TEST(MagneticTof, MnOIsRefinedBackFromItsTimeOfFlightPattern) {
-  const fs::path dir = scratch("mno_tof_" + std::to_string(getpid()));
+  const fs::path dir = scratch("mno_tof");
   for (const char* f : {"mnotof_sim.pcr", "mnotof_fit.pcr"})
     fs::copy_file(fs::path(KSX_PROGRAM_TEST_DATA) / f, dir / f);
   const Run_Result sim = run_program(dir, {"mnotof_sim"});

@@ -54,18 +54,13 @@ Wave_Values read_wave(const fs::path& sum, const std::string& atom) {
 // values that made the pattern within three standard deviations. The control file that the
 // refinement writes holds the refined wave, runs again and starts where the refinement ended.
 TEST(ModulatedProgram, ChainExampleReturnsToTheWaveAmplitudesAndItsWrittenControlFileContinues) {
-  const fs::path dir = scratch("modulated_chain_" + std::to_string(getpid()));
+  const fs::path dir = scratch("modulated_chain");
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "modulated_chain";
   for (const char* f : {"chainsim.pcr", "chainfit.pcr"}) fs::copy_file(example / f, dir / f);
 
-  const Run_Result sim = run_program(dir, {"chainsim"});
-  ASSERT_EQ(sim.status, 0) << sim.output;
-  const Run_Result fit = run_program(dir, {"chainfit", "chainsim.sim"});
-  ASSERT_EQ(fit.status, 0) << fit.output;
-  EXPECT_NE(fit.output.find("Convergence reached at this CYCLE"), std::string::npos) << fit.output;
+  const Run_Result fit = simulate_and_refine(dir, "chainsim", "chainfit");
+  ASSERT_EQ(fit.status, 0);
   const Summary s = read_summary(dir / "chainfit.sum");
-  EXPECT_GT(s.chi2, 0.8);
-  EXPECT_LT(s.chi2, 1.2);
   EXPECT_LE(std::abs(s.scale - 200.0), 3.0 * s.scale_sigma) << s.scale;
 
   const Wave_Values w = read_wave(dir / "chainfit.sum", "O");
@@ -99,14 +94,7 @@ TEST(ModulatedProgram, ChainExampleReturnsToTheWaveAmplitudesAndItsWrittenContro
   ASSERT_EQ(codes.size(), 7u);
   EXPECT_EQ(codes[2], 191.0);
   EXPECT_EQ(codes[5], 201.0);
-  const std::vector<double> before = cycle_chi2(fit.output);
-  const Run_Result again = run_program(dir, {"chainfit", "chainsim.sim"});
-  ASSERT_EQ(again.status, 0) << again.output;
-  const std::vector<double> after = cycle_chi2(again.output);
-  ASSERT_FALSE(before.empty());
-  ASSERT_FALSE(after.empty());
-  EXPECT_GT(before.front(), 5.0 * before.back());
-  EXPECT_NEAR(after.front(), before.back(), 0.01 * before.back());
+  expect_refinement_continues(dir, {"chainfit", "chainsim.sim"}, fit.output);
   fs::remove_all(dir);
 }
 
@@ -128,7 +116,7 @@ std::map<long, double> intensities_by_angle(const fs::path& out) {
 // phase: main reflections nuclear only, satellites magnetic only (no nuclear scattering of the
 // average structure at the non-lattice points of a vector that carries no wave).
 TEST(ModulatedProgram, MomentsOfAModulatedPhaseScatterAsTheSameAtomsInANuclearAndAMagneticPhase) {
-  const fs::path dir = scratch("modulated_magnetic_" + std::to_string(getpid()));
+  const fs::path dir = scratch("modulated_magnetic");
   for (const char* f : {"modmag_one_phase.pcr", "modmag_two_phases.pcr"})
     fs::copy_file(fs::path(KSX_PROGRAM_TEST_DATA) / f, dir / f);
   for (const char* job : {"modmag_one_phase", "modmag_two_phases"}) {

@@ -203,6 +203,22 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+// A refined parameter of the final list: its value and standard deviation.
+struct Final_Value {
+  double value = 0.0, sigma = 0.0;
+};
+
+// The final list of the refined parameters of a listing, by name.
+inline std::map<std::string, Final_Value> final_values(const std::string& listing) {
+  std::map<std::string, Final_Value> v;
+  const std::regex final_line(R"(->  Parameter number\s+(\d+) : (\S+)\s+(\S+)\s*\( \+/-\s+(\S+)\s*\))");
+  for (const std::string& l : lines_of(listing)) {
+    std::smatch m;
+    if (std::regex_search(l, m, final_line)) v[m[2]] = {std::stod(m[3]), std::stod(m[4])};
+  }
+  return v;
+}
+
 // The chi2 of every cycle, in order, from the console lines " => R-Factors: ... Chi2: ...".
 inline std::vector<double> cycle_chi2(const std::string& console) {
   std::vector<double> chi2;
@@ -212,6 +228,38 @@ inline std::vector<double> cycle_chi2(const std::string& console) {
     if (std::regex_search(l, m, r)) chi2.push_back(std::stod(m[1]));
   }
   return chi2;
+}
+
+// Simulates a pattern with control file sim and refines it with fit from the simulated data
+// (sim.sim): both runs end well, the refinement converges and its chi2 lies between 0.8 and
+// 1.2. Returns the refinement's run (the simulation's when that fails).
+inline Run_Result simulate_and_refine(const fs::path& dir, const std::string& sim, const std::string& fit) {
+  const Run_Result simulated = run_program(dir, {sim});
+  EXPECT_EQ(simulated.status, 0) << simulated.output;
+  if (simulated.status != 0) return simulated;
+  const Run_Result refined = run_program(dir, {fit, sim + ".sim"});
+  EXPECT_EQ(refined.status, 0) << refined.output;
+  if (refined.status != 0) return refined;
+  EXPECT_NE(refined.output.find("Convergence reached at this CYCLE"), std::string::npos) << refined.output;
+  const Summary s = read_summary(dir / (fit + ".sum"));
+  EXPECT_GT(s.chi2, 0.8);
+  EXPECT_LT(s.chi2, 1.2);
+  return refined;
+}
+
+// Runs the program again with args from the control file that the first run (console
+// first_console) wrote: the first run brought its chi2 down more than fivefold, and the second
+// starts where the first ended.
+inline void expect_refinement_continues(const fs::path& dir, const std::vector<std::string>& args,
+                                        const std::string& first_console) {
+  const std::vector<double> before = cycle_chi2(first_console);
+  const Run_Result again = run_program(dir, args);
+  ASSERT_EQ(again.status, 0) << again.output;
+  const std::vector<double> after = cycle_chi2(again.output);
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
+  EXPECT_GT(before.front(), 5.0 * before.back());
+  EXPECT_NEAR(after.front(), before.back(), 0.01 * before.back());
 }
 
 // The line after the first line that contains key, or "" when there is none.

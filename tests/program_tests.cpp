@@ -331,7 +331,7 @@ class ProfileMatchingJob : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     // One folder per process: ctest runs the tests of the suite side by side.
-    dir_ = new fs::path(scratch("profile_matching_" + std::to_string(getpid())));
+    dir_ = new fs::path(scratch("profile_matching"));
     available_ = prepare_fixture(*dir_, "pbso4_profile.pcr", "pbso4le");
     if (available_) first_ = new Run_Result(run_program(*dir_, {"pbso4le", "PBSO4.XRA"}));
   }
@@ -372,7 +372,7 @@ TEST_F(ProfileMatchingJob, WrittenControlFileRunsAgainFromTheFinalIntensities) {
 
   const std::vector<double> before = cycle_chi2(first_->output);
   // In a copy, so that the first run's files stay for the other tests.
-  const fs::path copy = scratch("profile_matching_again_" + std::to_string(getpid()));
+  const fs::path copy = scratch("profile_matching_again");
   for (const char* f : {"pbso4le.pcr", "pbso4le1.hkl", "PBSO4.XRA"}) fs::copy_file(*dir_ / f, copy / f);
   const Run_Result again = run_program(copy, {"pbso4le", "PBSO4.XRA"});
   ASSERT_EQ(again.status, 0) << again.output;

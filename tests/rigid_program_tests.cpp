@@ -46,7 +46,7 @@ Rigid_Summary read_rigid_summary(const fs::path& file) {
 }
 
 fs::path rigid_example(const std::string& name) {
-  const fs::path dir = scratch("rigid_" + name + "_" + std::to_string(getpid()));
+  const fs::path dir = scratch("rigid_" + name);
   if (!prepare_example(dir, "pbso4_rigid", "pbso4r.pcr", "PBSO4.CWN")) return {};
   return dir;
 }
@@ -184,7 +184,7 @@ TEST(RigidProgram, ListedTlsGroupShowsItsTensorsAndPrincipalAxes) {
 // lists its orientation in degrees and its connectivity as numbers, and the
 // written control file keeps the angles in degrees, so that the next run continues.
 TEST(RigidProgram, ZmatrixMoleculeRefinesAndItsControlFileKeepsDegrees) {
-  const fs::path dir = scratch("rigid_zmatrix_" + std::to_string(getpid()));
+  const fs::path dir = scratch("rigid_zmatrix");
   if (!prepare_example(dir, "pbso4_rigid", "pbso4r.pcr", "PBSO4.CWN")) GTEST_SKIP() << "PBSO4.CWN absent";
   fs::copy_file(fs::path(KSX_PROGRAM_TEST_DATA) / "pbso4_zmatrix.pcr", dir / "pbso4z.pcr");
   const Run_Result first = run_program(dir, {"pbso4z", "PBSO4.CWN"});

@@ -141,7 +141,7 @@ class SimulatedPatterns : public ::testing::TestWithParam<Sim_Fit_Case> {};
 
 TEST_P(SimulatedPatterns, ReturnToThePublishedStructureAndContinueFromTheWrittenControlFile) {
   const Sim_Fit_Case& c = GetParam();
-  const fs::path dir = scratch(std::string(c.example) + "_" + std::to_string(getpid()));
+  const fs::path dir = scratch(std::string(c.example));
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / c.example;
   const std::string sim = c.sim, fit = c.fit;
   for (const std::string& f : {sim + ".pcr", fit + ".pcr"}) fs::copy_file(example / f, dir / f);
@@ -197,7 +197,7 @@ std::string multibank_file(const fs::path& dir) {
 // shipped file is the one the two simulation jobs make, the shared structure and cell and each
 // bank's scale return to the values that made the data, and the written control file goes on.
 TEST(TofProgram, TwoBanksOfAMultibankFileRefineTogether) {
-  const fs::path dir = scratch("tof_two_banks_" + std::to_string(getpid()));
+  const fs::path dir = scratch("tof_two_banks");
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "tof_two_banks";
   for (const char* f : {"bank1sim.pcr", "bank2sim.pcr", "twobanks.pcr", "pbso4_banks.dat"})
     fs::copy_file(example / f, dir / f);
@@ -215,17 +215,6 @@ TEST(TofProgram, TwoBanksOfAMultibankFileRefineTogether) {
   expect_published(dir / "twobanks.sum", pbso4(0.78957, 0.78957, 0.78957), {10.0, 6.0});
   expect_continuation(dir, {"twobanks"}, refined.output);
   fs::remove_all(dir);
-}
-
-// The final list of the refined parameters of a listing, by name.
-std::map<std::string, std::pair<double, double>> final_values(const std::string& listing) {
-  std::map<std::string, std::pair<double, double>> v;
-  const std::regex final_line(R"(->  Parameter number\s+(\d+) : (\S+)\s+(\S+)\s*\( \+/-\s+(\S+)\s*\))");
-  for (const std::string& l : lines_of(listing)) {
-    std::smatch m;
-    if (std::regex_search(l, m, final_line)) v[m[2]] = {std::stod(m[3]), std::stod(m[4])};
-  }
-  return v;
 }
 
 // F2(calc) of the reflection list of a phase (<code><phase>.hkl), by h k l.
@@ -250,7 +239,7 @@ std::map<std::string, double> listed_f2(const fs::path& hkl) {
 // heights are not compared: weights from the observed counts bias a level of 200 counts by about
 // one count, several of its standard deviations over 4000 points.)
 TEST(TofProgram, MagneticPhaseOnATimeOfFlightPattern) {
-  const fs::path dir = scratch("tof_mno_" + std::to_string(getpid()));
+  const fs::path dir = scratch("tof_mno");
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "mno_tof";
   for (const char* f : {"mnotofsim.pcr", "mnotoffit.pcr"}) fs::copy_file(example / f, dir / f);
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic" / "mnosim.pcr", dir / "mnosim.pcr");
@@ -302,7 +291,7 @@ TEST(TofProgram, MagneticPhaseOnATimeOfFlightPattern) {
   for (const auto& [name, t] : truth) {
     const auto it = values.find(name);
     ASSERT_NE(it, values.end()) << name;
-    within_three_sigma(it->second.first, it->second.second, t, name);
+    within_three_sigma(it->second.value, it->second.sigma, t, name);
   }
   expect_continuation(dir, {"mnotoffit", "mnotofsim.sim"}, fit.output);
   fs::remove_all(dir);

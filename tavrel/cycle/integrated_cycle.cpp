@@ -37,15 +37,7 @@ namespace {
 constexpr int Lambda2_Slot = 35;
 
 // Writes the records of a formatted text (separated by '\n') to a unit.
-void put(int unit, const std::string& text) {
-  std::size_t a = 0;
-  for (;;) {
-    const std::size_t e = text.find('\n', a);
-    file_units::write_line(unit, std::string_view(text).substr(a, e == std::string::npos ? std::string::npos : e - a));
-    if (e == std::string::npos) break;
-    a = e + 1;
-  }
-}
+void put(int unit, const std::string& text) { file_units::write_line(unit, text); }
 
 double pv(int ph, int s, int p) { return Phase_Pattern_Params.Value(ph, s, p); }
 int pnum(int ph, int s, int p) { return Phase_Pattern_Params.Num(ph, s, p); }

@@ -76,7 +76,7 @@ void phase_pattern(int n, int ph, bool print) {
   std::vector<double> gauss, asym_e, sq, zs;  // per point of a reflection's window
   Profile_Context_Type& c = Profile_Context;
   c.Cur_Phase = ph;
-  double SI = 0, SdI = 0, SF = 0, SdF = 0;
+  Phase_Rfactor_Sums sums;
   for (int k = 1; k <= nr; ++k) {
     if (Refl_Phase(IREFS(k, n)) != ph) continue;
     const double P = REFS(k, 2, n), H = REFS(k, 1, n);
@@ -198,21 +198,7 @@ void phase_pattern(int n, int ph, bool print) {
       const double z = c.Delta / H;
       add_point(j, Calc_Profile_Function(n, code, x2, Pp), z, c.Asym_On ? std::exp(-z * z) : 0.0);
     }
-    double Ic = V0 * Sc;
-    const double Io = std::max(1.0e-8, V0 * So);
-    double ratio = 1.0;
-    if (Ic > 1.0e-8) {
-      ratio = Io / Ic;
-    } else {
-      Ic = 1.0e-8;
-    }
-    SI += Io;
-    const double ls = L * par(Slot_Scale);
-    const double Fo = ls != 0.0 ? std::sqrt(std::abs(Io / ls)) : 0.0;
-    const double Fc = ls != 0.0 ? std::sqrt(std::abs(Ic / ls)) : 0.0;
-    SdI += std::abs(Io - Ic);
-    SF += Fo;
-    SdF += std::abs(Fo - Fc);
+    const double ratio = sums.add(V0, Sc, So, L * par(Slot_Scale));
     if (std::abs(Phase_Flags(ph).Jbt) == 2) {
       const Refl_Code rc = Unpack_Refl_Code(IREFS(k, n));
       bool twin = false;
@@ -228,8 +214,7 @@ void phase_pattern(int n, int ph, bool print) {
       if (!twin) FF(k, n) *= ratio;
     }
   }
-  const double RB = 100.0 * SdI / std::max(1.0, SI);
-  const double RF = 100.0 * SdF / std::max(1.0, SF);
+  const double RB = sums.RB(), RF = sums.RF();
   Phase_Bragg_R(ph, n) = RB;
   Phase_RF(ph, n) = RF;
   const int jbt = std::abs(Phase_Flags(ph).Jbt);
@@ -241,18 +226,22 @@ void phase_pattern(int n, int ph, bool print) {
     Write_Message_Num(" => Phase:", ph, 0.0, 1);
     Write_Message_Num(" => Magnetic R-factor:", 0, RB, 2);
   } else {
-    if (print) {
-      Write_Listing(" => Phase:" + fixfmt::I(ph, 4));
-      Write_Listing(" =>    Bragg R-factor:" + fixfmt::F(RB, 8, 3));
-      Write_Listing(" =>    RF-factor     :" + fixfmt::F(RF, 8, 3));
-    }
-    Write_Message_Num(" => Phase:", ph, 0.0, 1);
-    Write_Message_Num(" =>    Bragg R-factor:", 0, RB, 2);
-    Write_Message_Num(" =>    RF-factor     :", 0, RF, 2);
+    report_phase_rfactors(ph, RB, RF, print);
   }
 }
 
 }  // namespace
+
+void report_phase_rfactors(int ph, double RB, double RF, bool print) {
+  if (print) {
+    Write_Listing(" => Phase:" + fixfmt::I(ph, 4));
+    Write_Listing(" =>    Bragg R-factor:" + fixfmt::F(RB, 8, 3));
+    Write_Listing(" =>    RF-factor     :" + fixfmt::F(RF, 8, 3));
+  }
+  Write_Message_Num(" => Phase:", ph, 0.0, 1);
+  Write_Message_Num(" =>    Bragg R-factor:", 0, RB, 2);
+  Write_Message_Num(" =>    RF-factor     :", 0, RF, 2);
+}
 
 void Calc_Phase_Rfactors(int print, int flip_flag) {
   const bool pr = (print & 1) != 0;

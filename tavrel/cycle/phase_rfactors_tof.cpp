@@ -9,6 +9,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/background.h"
 #include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/phase_rfactors.h"
 #include "tavrel/cycle/profile_tof.h"
 #include "tavrel/cycle/reflection_codes.h"
 #include "tavrel/dimensions.h"
@@ -34,7 +35,7 @@ void Phase_Rfactors_TOF_ED(int n, int ph, bool print) {
     return KSX_Math_General::locate_r(x, npts, v);
   };
   const double scale = Phase_Pattern_Params.Value(ph, Slot_Scale, n);
-  double SI = 0, SdI = 0, SF = 0, SdF = 0;
+  Phase_Rfactor_Sums sums;
   for (int k = 1; k <= nr; ++k) {
     if (Refl_Phase(IREFS(k, n)) != ph) continue;
     const double H = REFS(k, 1, n);
@@ -63,35 +64,13 @@ void Phase_Rfactors_TOF_ED(int n, int ph, bool print) {
         So += p;
       }
     }
-    double Ic = V0 * Sc;
-    const double Io = std::max(1.0e-8, V0 * So);
-    double ratio = 1.0;
-    if (Ic > 1.0e-8) {
-      ratio = Io / Ic;
-    } else {
-      Ic = 1.0e-8;
-    }
-    SI += Io;
-    const double ls = L * scale;
-    const double Fo = ls != 0.0 ? std::sqrt(std::abs(Io / ls)) : 0.0;
-    const double Fc = ls != 0.0 ? std::sqrt(std::abs(Ic / ls)) : 0.0;
-    SdI += std::abs(Io - Ic);
-    SF += Fo;
-    SdF += std::abs(Fo - Fc);
+    const double ratio = sums.add(V0, Sc, So, L * scale);
     if (std::abs(Phase_Flags(ph).Jbt) == 2) FF(k, n) *= ratio;
   }
-  const double RB = 100.0 * SdI / std::max(1.0, SI);
-  const double RF = 100.0 * SdF / std::max(1.0, SF);
+  const double RB = sums.RB(), RF = sums.RF();
   Phase_Bragg_R(ph, n) = RB;
   Phase_RF(ph, n) = RF;
-  if (print) {
-    Write_Listing(" => Phase:" + fixfmt::I(ph, 4));
-    Write_Listing(" =>    Bragg R-factor:" + fixfmt::F(RB, 8, 3));
-    Write_Listing(" =>    RF-factor     :" + fixfmt::F(RF, 8, 3));
-  }
-  Write_Message_Num(" => Phase:", ph, 0.0, 1);
-  Write_Message_Num(" =>    Bragg R-factor:", 0, RB, 2);
-  Write_Message_Num(" =>    RF-factor     :", 0, RF, 2);
+  report_phase_rfactors(ph, RB, RF, print);
 }
 
 }  // namespace tavrel

@@ -12,6 +12,7 @@
 #include "tavrel/cycle/profile_cw.h"
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/cycle/phase_intensity.h"
+#include "tavrel/cycle/refl_derivatives.h"
 #include "tavrel/cycle/reflection_codes.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
@@ -177,15 +178,8 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   // Inner derivatives: intensity parameters as dI, widths as I dHG^2, Lorentzian and shape
   // parameters as I d(quantity), positions as I d(position in degrees); cell coefficients as
   // C_s (twice I d(position)/d(1/d^2)), which the profile halves.
-  const auto& N = Phase_Pattern_Params.Num;
-  const auto add = [&](int slot, double v) {
-    const int n = N(ph, slot, p);
-    if (n > 0 && n <= NP) DERIV(n) += v;
-  };
-  const auto addg = [&](int slot, double v) {
-    const int n = Pattern_Params.Num(slot, p);
-    if (n > 0 && n <= NP) DERIV(n) += v;
-  };
+  const auto add = [&](int slot, double v) { add_phase_deriv(ph, p, NP, slot, v); };
+  const auto addg = [&](int slot, double v) { add_pattern_deriv(p, NP, slot, v); };
   const double sc = par(Slot_Scale);
   if (sc != 0.0) add(Slot_Scale, I / sc);
   if (ModS(ph) != 0) {

@@ -20,6 +20,7 @@
 #include "tavrel/cycle/phase_intensity.h"
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/cycle/profile_tof.h"
+#include "tavrel/cycle/refl_derivatives.h"
 #include "tavrel/cycle/reflection_codes.h"
 #include "tavrel/cycle/tof_ed_rows.h"
 #include "tavrel/global_arrays.h"
@@ -295,15 +296,8 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   if (NP == 0) return;
 
   // 19. Inner derivatives.
-  const auto& N = Phase_Pattern_Params.Num;
-  const auto add = [&](int s, double v) {
-    const int n = N(ph, s, p);
-    if (n > 0 && n <= NP) DERIV(n) += v;
-  };
-  const auto addg = [&](int s, double v) {
-    const int n = Pattern_Params.Num(s, p);
-    if (n > 0 && n <= NP) DERIV(n) += v;
-  };
+  const auto add = [&](int slot, double v) { add_phase_deriv(ph, p, NP, slot, v); };
+  const auto addg = [&](int slot, double v) { add_pattern_deriv(p, NP, slot, v); };
   const double sc = par(Slot_Scale);
   if (sc != 0.0) add(Slot_Scale, I / sc);
   double Ct = 0.0;  // -I dT / d(1/d^2)
@@ -490,15 +484,8 @@ void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   Calc_Pref_Orient_ED(p, ph, i, s2, s2 / 4.0, {h, k, l}, g, I, NP);
   if (NP == 0) return;
 
-  const auto& N = Phase_Pattern_Params.Num;
-  const auto add = [&](int sl, double v) {
-    const int n = N(ph, sl, p);
-    if (n > 0 && n <= NP) DERIV(n) += v;
-  };
-  const auto addg = [&](int sl, double v) {
-    const int n = Pattern_Params.Num(sl, p);
-    if (n > 0 && n <= NP) DERIV(n) += v;
-  };
+  const auto add = [&](int slot, double v) { add_phase_deriv(ph, p, NP, slot, v); };
+  const auto addg = [&](int slot, double v) { add_pattern_deriv(p, NP, slot, v); };
   const double sc = par(Slot_Scale);
   if (sc != 0.0) add(Slot_Scale, I / sc);
   if (ModS(ph) != 0) {

@@ -31,15 +31,8 @@ namespace {
 
 constexpr int Mrg_Unit = 201;
 
-void put(int unit, const std::string& text) {
-  std::size_t a = 0;
-  for (;;) {
-    const std::size_t e = text.find('\n', a);
-    file_units::write_line(unit, std::string_view(text).substr(a, e == std::string::npos ? std::string::npos : e - a));
-    if (e == std::string::npos) break;
-    a = e + 1;
-  }
-}
+// Writes the records of a formatted text (separated by '\n') to a unit.
+void put(int unit, const std::string& text) { file_units::write_line(unit, text); }
 
 std::string code() { return fixfmt::trimmed(File_Names(0)); }
 

@@ -32,22 +32,6 @@ struct Atom_Sums {
   double w = 0.0, wpp = 0.0, ft = 0.0, fppt = 0.0;
 };
 
-// Scattering factor f and f'' of species k of pattern p at s2 (k <= 0: the unit scatterer).
-void species_factor(int p, int phase, int k, double s2, double& f, double& fpp) {
-  f = 1.0, fpp = 0.0;
-  if (k <= 0 || k > N_SPE) return;
-  fpp = Dfpp(k, p);
-  if (Nsc(p) < 0 && k <= -Nsc(p) && Form_Points(k, p) > 0) {
-    Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, f);
-    f += Dfp(k, p);
-    return;
-  }
-  const double* v = &Form_Values(1, k, p);
-  f = v[8] + Dfp(k, p);
-  for (int i = 0; i < 4; ++i) f += v[2 * i] * std::exp(-v[2 * i + 1] * s2);
-  if (std::abs(Jtyp(phase, p)) == 4) f = 0.023934 * (v[10] - f) / s2;
-}
-
 }  // namespace
 
 void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
@@ -80,7 +64,7 @@ void Calc_SF_Plain(int pattern, int reflection, int phase, int nsym, int nat, in
       std::fill_n(at.dbr.begin(), n, 0.0), std::fill_n(at.dbi.begin(), n, 0.0);
     }
     double f = 1.0, fpp = 0.0;
-    if (k > 0) species_factor(p, phase, k, s2, f, fpp);
+    if (k > 0) species_scattering_factor(p, phase, k, s2, f, fpp, true);
     const bool object = k < 0;
     const bool harmonic = object && fixfmt::trimmed(Atom_Typ(g)) == "SASH";
     const double x[3] = {pos ? pos[3 * a] : Atom_Params.Value(g, Slot_X),

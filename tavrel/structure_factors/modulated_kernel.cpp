@@ -36,21 +36,6 @@ int denominator(double k) {
   return 1;
 }
 
-void species_factor(int p, int phase, int k, double s2, double& f, double& fpp) {
-  f = 1.0, fpp = 0.0;
-  if (k <= 0 || k > N_SPE) return;
-  fpp = Dfpp(k, p);
-  if (Nsc(p) < 0 && k <= -Nsc(p) && Form_Points(k, p) > 0) {
-    Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, f);
-    f += Dfp(k, p);
-    return;
-  }
-  const double* v = &Form_Values(1, k, p);
-  f = v[8] + Dfp(k, p);
-  for (int i = 0; i < 4; ++i) f += v[2 * i] * std::exp(-v[2 * i + 1] * s2);
-  if (std::abs(Jtyp(phase, p)) == 4) f = 0.023934 * (v[10] - f) / s2;
-}
-
 std::vector<char>& phases_reduced() {
   static std::vector<char> r(static_cast<std::size_t>(NPHT) + 1, 0);
   return r;
@@ -144,7 +129,7 @@ void Calc_SF_Nuclear_Mag(int pattern, int reflection, int phase, int nsym, int n
     const int g = offset + 1 + a;
     Atom_Sums& at = sums[static_cast<std::size_t>(a)];
     const int sp = Atom_Species(g, 1, p);
-    if (sp > 0) species_factor(p, phase, sp, s2, at.f, at.fpp);
+    if (sp > 0) species_scattering_factor(p, phase, sp, s2, at.f, at.fpp, true);
     std::vector<Wave> waves;
     for (int w = 1; w <= std::min(Atom_Nki(g), Max_Further_K); ++w) {
       const int slot = 19 + 7 * (w - 1);

@@ -16,18 +16,6 @@ namespace {
 using namespace multipole_detail;
 using KSX_Harmonics::Slater_Bessel_Integral;
 
-double fact(int n) {
-  double f = 1.0;
-  for (int i = 2; i <= n; ++i) f *= i;
-  return f;
-}
-
-double ipow(double x, int n) {
-  double r = 1.0;
-  for (int i = 0; i < n; ++i) r *= x;
-  return r;
-}
-
 // <j_1> of the overlap density R_ns,0(Z_s) R_np,1(Z_p) of hydrogen-like orbitals, also of two
 // shells (np != ns), with its derivatives by Z_p and Z_s. Both orbitals are valid here (the
 // caller's own radial integrals stop the run first otherwise). For np = ns it is the same-shell

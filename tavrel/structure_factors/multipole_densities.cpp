@@ -19,18 +19,6 @@ using namespace multipole_detail;
 using KSX_Harmonics::Real_Harmonic_Norm;
 using KSX_Harmonics::Real_Spher_Harmonic;
 
-double fact(int n) {
-  double f = 1.0;
-  for (int i = 2; i <= n; ++i) f *= i;
-  return f;
-}
-
-double ipow(double x, int n) {
-  double r = 1.0;
-  for (int i = 0; i < n; ++i) r *= x;
-  return r;
-}
-
 void message(const std::string& text) { KSX_Console_Messages::Console_Error_Message(text, 1); }
 
 // Radial function of one orbital chosen by power n: Slater for n < 0, none for 0 <= n <= l,

@@ -38,6 +38,20 @@ const Gaunt_Table& gaunt_table(int l);
 // A phase in degrees reduced modulo 360 with the sign of the angle (370 -> 10, -30 -> -30).
 inline double reduce_phase(double phi) { return std::fmod(phi, 360.0); }
 
+// n! as a real (exact far beyond the 32-bit range).
+inline double fact(int n) {
+  double f = 1.0;
+  for (int i = 2; i <= n; ++i) f *= i;
+  return f;
+}
+
+// x to a non-negative whole power by repeated products.
+inline double ipow(double x, int n) {
+  double r = 1.0;
+  for (int i = 0; i < n; ++i) r *= x;
+  return r;
+}
+
 inline constexpr double Pi = 3.14159265358979323846;
 inline constexpr double Four_Pi = 4.0 * Pi;
 inline constexpr double Deg = Pi / 180.0;

@@ -150,19 +150,7 @@ const Object_Setup& setup(int g, const std::string& code) {
 
 // Scattering factor of the object's chemical species |k| (with the electron conversion).
 void species_ff(int p, int phase, int k, double s2, double& f, double& fpp, bool electrons) {
-  f = 1.0, fpp = 0.0;
-  k = std::abs(k);
-  if (k < 1 || k > N_SPE) return;
-  fpp = Dfpp(k, p);
-  if (Nsc(p) < 0 && k <= -Nsc(p) && Form_Points(k, p) > 0) {
-    Interp_FormFactor_Table(p, 2000.0 * std::sqrt(s2), k, f);
-    f += Dfp(k, p);
-    return;
-  }
-  const double* v = &Form_Values(1, k, p);
-  f = v[8] + Dfp(k, p);
-  for (int i = 0; i < 4; ++i) f += v[2 * i] * std::exp(-v[2 * i + 1] * s2);
-  if (electrons && std::abs(Jtyp(phase, p)) == 4) f = 0.023934 * (v[10] - f) / s2;
+  species_scattering_factor(p, phase, std::abs(k), s2, f, fpp, electrons);
 }
 
 bool derivatives_wanted(int phase) {

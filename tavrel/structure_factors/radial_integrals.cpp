@@ -4,6 +4,7 @@
 
 #include "refine_support/ksx_harmonics.h"
 #include "tavrel/messages.h"
+#include "tavrel/structure_factors/multipole_detail.h"
 #include "tavrel/structure_factors/multipole_form_factors.h"
 #include "tavrel/structure_factors/scattering_tables.h"
 
@@ -13,18 +14,8 @@ namespace {
 
 using KSX_Harmonics::Slater_Bessel_Integral;
 
-// n! as a real (exact far beyond the 32-bit range).
-double fact(int n) {
-  double f = 1.0;
-  for (int i = 2; i <= n; ++i) f *= i;
-  return f;
-}
-
-double ipow(double x, int n) {
-  double r = 1.0;
-  for (int i = 0; i < n; ++i) r *= x;
-  return r;
-}
+using multipole_detail::fact;
+using multipole_detail::ipow;
 
 void clear(std::span<double> a) { std::fill(a.begin(), a.end(), 0.0); }
 

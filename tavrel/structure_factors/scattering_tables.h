@@ -50,5 +50,10 @@ void Check_Scattering_Coeffs(int k, int pattern);
 // Tabulated species k of pattern p at abscissa x (2000 sin(theta)/lambda); f keeps its value
 // when the abscissae are not ascending.
 void Interp_FormFactor_Table(int pattern, double x, int k, double& f);
+// Scattering factor f (with f') and f'' of species k of pattern p at s2 = (sin(theta)/lambda)^2:
+// tabulated or from the Gaussian coefficients; k outside 1..N_SPE is the unit scatterer. With
+// electrons set, an electron-diffraction phase (|Jtyp| = 4) converts the X-ray factor.
+void species_scattering_factor(int p, int phase, int k, double s2, double& f, double& fpp,
+                               bool electrons);
 
 }  // namespace tavrel

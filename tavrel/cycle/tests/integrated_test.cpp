@@ -22,6 +22,7 @@
 #include "tavrel/cycle/integrated_kernels.h"
 #include "tavrel/cycle/other_data_kinds.h"
 #include "tavrel/cycle/tests/cycle_test_support.h"
+#include "tavrel/cycle/tests/pbso4_phase.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
@@ -45,17 +46,8 @@ namespace {
 constexpr double Rad = M_PI / 180.0;
 constexpr double Lambda = 0.8;
 
-struct Atom_Site {
-  const char* label;
-  const char* type;
-  double x, y, z, biso, occ;
-};
-const Atom_Site Sites[] = {{"Pb", "PB", 0.1879, 0.25, 0.1673, 1.4, 0.5},
-                           {"S", "S", 0.0633, 0.25, 0.6842, 0.6, 0.5},
-                           {"O1", "O", 0.9083, 0.25, 0.5958, 1.9, 0.5},
-                           {"O2", "O", 0.1943, 0.25, 0.5433, 1.5, 0.5},
-                           {"O3", "O", 0.0810, 0.0265, 0.8089, 1.3, 1.0}};
-constexpr int Pb = 1, O3 = 5;
+using cycle_testing::O3;
+using cycle_testing::Pb;
 const std::vector<std::array<int, 3>> Hkl = {{1, 0, 1}, {0, 2, 0}, {2, 1, 1}, {4, 0, 0}, {1, 3, 2}, {0, 4, 0}, {3, 1, 5}, {6, 2, 3}};
 
 // A PbSO4 crystal (P n m a) measured with neutrons of 0.8 A: integrated reflections at the top of
@@ -82,22 +74,7 @@ void crystal_model(int ext_model, int domains = 0, bool half_lambda = false) {
   Irf(1, 1) = 4;
   Jtyp(1, 1) = 1;
   RMua(1, 1) = 1.0;
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", Phase_Space_Groups(1));
-  pf.Nsym = Phase_Space_Groups(1).Num_Ops;
-  pf.Cen = Phase_Space_Groups(1).Centred;
-  KSX_Crystal_Metrics::set_crystal_cell({8.478, 5.398, 6.958}, {90.0, 90.0, 90.0}, Phase_Cells(1));
-  const int nat = static_cast<int>(std::size(Sites));
-  pf.Nat = nat;
-  for (int a = 1; a <= nat; ++a) {
-    const Atom_Site& s = Sites[a - 1];
-    Atom_Label(a) = s.label;
-    Atom_Typ(a) = s.type;
-    Atom_Params.Value(a, Slot_X) = s.x;
-    Atom_Params.Value(a, Slot_Y) = s.y;
-    Atom_Params.Value(a, Slot_Z) = s.z;
-    Atom_Params.Value(a, Slot_Biso) = s.biso;
-    Atom_Params.Value(a, Slot_Occ) = s.occ;
-  }
+  const int nat = cycle_testing::pbso4_phase();
   Set_Scattering_Tables(1, 1, nat, 0, 3, 1);
   auto& V = Phase_Pattern_Params.Value;
   V.fill(0.0);

@@ -18,6 +18,7 @@
 #include "tavrel/control_data/control_reset.h"
 #include "tavrel/cycle/reflection_codes.h"
 #include "tavrel/cycle/tests/cycle_test_support.h"
+#include "tavrel/cycle/tests/pbso4_phase.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/reflections/powder_reflections.h"
@@ -65,18 +66,8 @@ double first_angle(Model m) { return m == Model::Axial_Back ? 118.0 : 20.0; }
 double angle_step(Model m) { return m == Model::Axial_Back ? 0.025 : 0.05; }
 bool axial(Model m) { return m == Model::Axial || m == Model::Axial_Wide_Detector || m == Model::Axial_Back; }
 
-struct Atom_Site {
-  const char* label;
-  const char* type;
-  double x, y, z, biso, occ;
-};
-// Pb, S and O1, O2 on the mirror (4c), O3 on the general position (8d).
-const Atom_Site Sites[] = {{"Pb", "PB", 0.1879, 0.25, 0.1673, 1.4, 0.5},
-                           {"S", "S", 0.0633, 0.25, 0.6842, 0.6, 0.5},
-                           {"O1", "O", 0.9083, 0.25, 0.5958, 1.9, 0.5},
-                           {"O2", "O", 0.1943, 0.25, 0.5433, 1.5, 0.5},
-                           {"O3", "O", 0.0810, 0.0265, 0.8089, 1.3, 1.0}};
-constexpr int Pb = 1, O3 = 5;
+using cycle_testing::O3;
+using cycle_testing::Pb;
 
 // The rigid model: Pb free; S1 the group's first atom (TLS group, origin on S, three small
 // angles), S2 to S5 the oxygens by Cartesian internal coordinates (A).
@@ -163,23 +154,8 @@ void pbso4_model(Model model) {
   Contributes(1, 1) = 1;
   Phase_Npr(1, 1) = 7;
   Jtyp(1, 1) = neutrons ? 1 : 0;
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", Phase_Space_Groups(1));
-  Phase_Flags(1).Nsym = Phase_Space_Groups(1).Num_Ops;
-  Phase_Flags(1).Cen = Phase_Space_Groups(1).Centred;
-  KSX_Crystal_Metrics::set_crystal_cell({8.478, 5.398, 6.958}, {90.0, 90.0, 90.0}, Phase_Cells(1));
+  const int nat = cycle_testing::pbso4_phase(!fixed_widths);
   Phase_Cell_Set(1) = 1;
-  const int nat = static_cast<int>(std::size(Sites));
-  Phase_Flags(1).Nat = nat;
-  for (int a = 1; a <= nat; ++a) {
-    const Atom_Site& s = Sites[a - 1];
-    Atom_Label(a) = s.label;
-    Atom_Typ(a) = s.type;
-    Atom_Params.Value(a, Slot_X) = s.x;
-    Atom_Params.Value(a, Slot_Y) = s.y;
-    Atom_Params.Value(a, Slot_Z) = s.z;
-    Atom_Params.Value(a, Slot_Biso) = fixed_widths ? 0.0 : s.biso;
-    Atom_Params.Value(a, Slot_Occ) = s.occ;
-  }
   for (int a = 1; a <= nat; ++a) {
     Atom_N_t(a) = 0;
     for (int q = 19; q <= 31; ++q) Atom_Params.Value(a, q) = 0.0;
