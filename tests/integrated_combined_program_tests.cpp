@@ -2,7 +2,6 @@
 // magnetic scattering in one atom list (structure types 10 and 15): the simulated intensities,
 // refined at the values that made them, agree to chi2 0, so that the simulation and the
 // refinement compute the same intensities; the nuclear part of both against a direct sum.
-#include <unistd.h>
 
 #include <cmath>
 
@@ -43,7 +42,7 @@ std::string combined_job(int jbt) {
 TEST(IntegratedCombinedProgram, SimulatedIntensitiesRefineAtTheirOwnValuesToChi2Zero) {
   for (int jbt : {10, 15}) {
     SCOPED_TRACE(jbt);
-    const fs::path dir = scratch("integrated_combined_" + std::to_string(jbt) + "_" + std::to_string(getpid()));
+    const fs::path dir = scratch("integrated_combined_" + std::to_string(jbt));
     const std::string sim = combined_job(jbt);
     write_text(dir / "sim.pcr", sim);
     const Run_Result s = run_program(dir, {"sim"});

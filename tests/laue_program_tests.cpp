@@ -2,7 +2,6 @@
 // here by a direct structure-factor summation with a Chebyshev incident spectrum, refined back
 // from the perturbed start of examples/pbso4_laue; the control file the run writes continues
 // the refinement; malformed intensity files stop with the file and line.
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -132,7 +131,7 @@ std::string synthetic_laue_list(bool monochromatic = false) {
   return out.str();
 }
 
-fs::path laue_scratch(const std::string& name) { return scratch("laue_" + name + "_" + std::to_string(getpid())); }
+fs::path laue_scratch(const std::string& name) { return scratch("laue_" + name); }
 
 fs::path example_dir() { return fs::path(KSX_EXAMPLES_DIR) / "pbso4_laue"; }
 
