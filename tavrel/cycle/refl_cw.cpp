@@ -49,11 +49,7 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
 
   double h = rc.h, k = rc.k, l = rc.l;
   const int nv = IHKL(i, p);
-  if (nv > 0) {
-    h += Prop_Vectors.Value(1, nv, ph);
-    k += Prop_Vectors.Value(2, nv, ph);
-    l += Prop_Vectors.Value(3, nv, ph);
-  }
+  add_prop_vector(nv, ph, h, k, l);
   const double A = par(6), B = par(7), C = par(8), D = par(9), E = par(10), F = par(11);
   const double s2 = A * h * h + B * k * k + C * l * l + D * k * l + E * h * l + F * h * k;
   const double lambda = rc.wave == 2 ? Lambda2(p) : Lambda1(p);
@@ -95,17 +91,8 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   }
 
   // Broadening and shift models of the phase.
-  Metric3 g{};
-  g[0] = {A, F / 2, E / 2};
-  g[1] = {F / 2, B, D / 2};
-  g[2] = {E / 2, D / 2, C};
-  double S = 0.0, Z = 0.0, shift = 0.0;
-  std::array<double, 15> dS{};
-  std::array<double, 9> dZ{};
-  std::array<double, 21> dShift{};
-  if (pf.Str != 0 || pf.Strain_Model != 0) STRAIN(p, i, h, k, l, ph, S, s2, g, dS);
-  if (pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3) Calc_Aniso_Size(p, i, rc.wave, h, k, l, ph, Z, s2, g, dZ);
-  if (ModS(ph) != 0) Calc_Aniso_Shift(p, i, rc.wave, h, k, l, ph, tanth, shift, s2, g, dShift);
+  const auto [g, S, Z, shift, dS, dZ, dShift] =
+      refl_broadening(p, i, rc.wave, h, k, l, ph, tanth, s2, {A, B, C, D, E, F});
 
   const bool lam2 = rc.wave == 2 && Lambda2_UVW(p) != 0;
   const int sU = lam2 ? Slot_ULam2 : Slot_U;
@@ -180,41 +167,21 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   // C_s (twice I d(position)/d(1/d^2)), which the profile halves.
   const auto add = [&](int slot, double v) { add_phase_deriv(ph, p, NP, slot, v); };
   const auto addg = [&](int slot, double v) { add_pattern_deriv(p, NP, slot, v); };
-  const double sc = par(Slot_Scale);
-  if (sc != 0.0) add(Slot_Scale, I / sc);
-  if (ModS(ph) != 0) {
-    for (int m = 0; m < 3; ++m) add(Slot_Shift1 + m, I * dShift[static_cast<std::size_t>(m)]);
-    for (int m = 0; m < 21; ++m) add(Slot_ShiftModel + m, I * dShift[static_cast<std::size_t>(m)]);
-  }
+  add_scale_deriv(ph, p, NP, par(Slot_Scale), I);
+  if (ModS(ph) != 0) add_shift_model_deriv(ph, p, NP, I, dShift);
   const double Cs = two_deg * I * lambda * lambda / (4.0 * sinth * costh);
-  add(6, Cs * h * h);
-  add(7, Cs * k * k);
-  add(8, Cs * l * l);
-  add(9, Cs * k * l);
-  add(10, Cs * h * l);
-  add(11, Cs * h * k);
-  if (nv > 0) {
-    const std::array<double, 3> grad = {2 * A * h + F * k + E * l, 2 * B * k + F * h + D * l,
-                                        2 * C * l + D * k + E * h};
-    for (int c = 1; c <= 3; ++c) {
-      const int n = Prop_Vectors.Num(c, nv, ph);
-      const double sg = Prop_Vectors.Code(c, nv, ph) >= 0.0 ? 1.0 : -1.0;
-      if (n > 0 && n <= NP) DERIV(n) += Cs * sg * grad[static_cast<std::size_t>(c - 1)];
-    }
-  }
+  add_cell_deriv(ph, p, NP, nv, {A, B, C, D, E, F}, h, k, l, Cs);
   add(sU, I * tan2);
   add(sU + 1, I * tanth);
   add(sU + 2, I);
   add(Slot_GauSiz, I / cos2);
   if (npr == 7) {
-    for (int m = 0; m < 15; ++m)
-      add(Slot_Strain_First + m, 0.5 * I * tanth * dS[static_cast<std::size_t>(m)]);
+    add_phase_deriv_run(ph, p, NP, Slot_Strain_First, 15, 0.5 * I * tanth, dS);
     add(Slot_LorStr, I * tanth * std::sqrt(std::abs(S)));
     add(Slot_PX, I);
     add(Slot_PY, I / costh);
     if (pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3)
-      for (int m = 0; m < 9; ++m)
-        add(Slot_Size_First + m, I / costh * dZ[static_cast<std::size_t>(m)]);
+      add_phase_deriv_run(ph, p, NP, Slot_Size_First, 9, I / costh, dZ);
     if (asym) {
       add(Slot_Shp1, I);
       add(Slot_Shp2, I);
@@ -225,8 +192,7 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
       add(Slot_URght + 1, I * tanth);
       add(Slot_URght + 2, I);
     }
-    for (int m = 0; m < 15; ++m)
-      add(Slot_Strain_First + m, I * tan2 * dS[static_cast<std::size_t>(m)]);
+    add_phase_deriv_run(ph, p, NP, Slot_Strain_First, 15, I * tan2, dS);
     if (npr == 4 || npr == 5 || npr == 6 || npr == 11 || npr == 12) add(Slot_Shape1, I);
     if (npr == 11) {
       add(Slot_EtaRght0, I);

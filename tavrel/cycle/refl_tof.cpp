@@ -166,11 +166,7 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   // 2. Metric and the special reflection.
   double h = rc.h, k = rc.k, l = rc.l;
   const int nv = IHKL(i, p);
-  if (nv > 0) {
-    h += Prop_Vectors.Value(1, nv, ph);
-    k += Prop_Vectors.Value(2, nv, ph);
-    l += Prop_Vectors.Value(3, nv, ph);
-  }
+  add_prop_vector(nv, ph, h, k, l);
   const double A = par(6), B = par(7), C = par(8), D = par(9), E = par(10), F = par(11);
   const double s2 = A * h * h + B * k * k + C * l * l + D * k * l + E * h * l + F * h * k;
   if (!(s2 > 0.0)) {
@@ -220,17 +216,8 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   }
 
   // 6. Broadening and shift models.
-  Metric3 g{};
-  g[0] = {A, F / 2, E / 2};
-  g[1] = {F / 2, B, D / 2};
-  g[2] = {E / 2, D / 2, C};
-  double S = 0.0, Z = 0.0, shift = 0.0;
-  std::array<double, 15> dS{};
-  std::array<double, 9> dZ{};
-  std::array<double, 21> dShift{};
-  if (pf.Str != 0 || pf.Strain_Model != 0) STRAIN(p, i, h, k, l, ph, S, s2, g, dS);
-  if (pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3) Calc_Aniso_Size(p, i, 1, h, k, l, ph, Z, s2, g, dZ);
-  if (ModS(ph) != 0) Calc_Aniso_Shift(p, i, 1, h, k, l, ph, d, shift, s2, g, dShift);
+  const auto [g, S, Z, shift, dS, dZ, dShift] =
+      refl_broadening(p, i, 1, h, k, l, ph, d, s2, {A, B, C, D, E, F});
   const double hss = 2.35482 * std::sqrt(std::abs(S));
   HSS(slot) = hss;
   const double xi = par(Slot_LorStr);
@@ -298,8 +285,7 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   // 19. Inner derivatives.
   const auto add = [&](int slot, double v) { add_phase_deriv(ph, p, NP, slot, v); };
   const auto addg = [&](int slot, double v) { add_pattern_deriv(p, NP, slot, v); };
-  const double sc = par(Slot_Scale);
-  if (sc != 0.0) add(Slot_Scale, I / sc);
+  add_scale_deriv(ph, p, NP, par(Slot_Scale), I);
   double Ct = 0.0;  // -I dT / d(1/d^2)
   const double d2 = d * d, d3 = d2 * d, d4 = d2 * d2;
   if (npr == 9 || npr == 13 || npr == 7) {
@@ -345,37 +331,20 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
     add(sp + 1, I);
     if (positioned) add(sp + 2, -I);
   }
-  if (ModS(ph) != 0 && positioned) {
-    for (int m = 0; m < 3; ++m) add(Slot_Shift1 + m, -I * dShift[static_cast<std::size_t>(m)]);
-    for (int m = 0; m < 21; ++m) add(Slot_ShiftModel + m, -I * dShift[static_cast<std::size_t>(m)]);
-  }
-  add(6, Ct * h * h);
-  add(7, Ct * k * k);
-  add(8, Ct * l * l);
-  add(9, Ct * k * l);
-  add(10, Ct * h * l);
-  add(11, Ct * h * k);
-  if (nv > 0) {
-    const std::array<double, 3> grad = {2 * A * h + F * k + E * l, 2 * B * k + F * h + D * l,
-                                        2 * C * l + D * k + E * h};
-    for (int c = 1; c <= 3; ++c) {
-      const int n = Prop_Vectors.Num(c, nv, ph);
-      const double sg = Prop_Vectors.Code(c, nv, ph) >= 0.0 ? 1.0 : -1.0;
-      if (n > 0 && n <= NP) DERIV(n) += Ct * sg * grad[static_cast<std::size_t>(c - 1)];
-    }
-  }
+  if (ModS(ph) != 0 && positioned) add_shift_model_deriv(ph, p, NP, -I, dShift);
+  add_cell_deriv(ph, p, NP, nv, {A, B, C, D, E, F}, h, k, l, Ct);
   add(ts::Sig2, I * d4);
   add(ts::Sig1, I * d2);
   add(ts::Sig0, I);
   add(Slot_GauSiz, I * d4);
-  for (int m = 0; m < 15; ++m) add(Slot_Strain_First + m, I * d * dS[static_cast<std::size_t>(m)]);
+  add_phase_deriv_run(ph, p, NP, Slot_Strain_First, 15, I * d, dS);
   add(ts::Gam2, I * d2);
   add(ts::Gam1, I * d);
   add(ts::Gam0, I);
   add(ts::LStr, I * d);
   add(Slot_LorStr, I * d);
   if (pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3)
-    for (int m = 0; m < 9; ++m) add(Slot_Size_First + m, I * d2 * dZ[static_cast<std::size_t>(m)]);
+    add_phase_deriv_run(ph, p, NP, Slot_Size_First, 9, I * d2, dZ);
   // Code 10: the cross-over parameters move the epithermal fraction n, which also mixes the
   // rates; per unit of their position entry -I (Te - Tt) dn, alpha changes by
   // alpha^2 (a_e - a_t) / (Te - Tt) and beta likewise.
@@ -408,11 +377,7 @@ void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
 
   double h = rc.h, k = rc.k, l = rc.l;
   const int nv = IHKL(i, p);
-  if (nv > 0) {
-    h += Prop_Vectors.Value(1, nv, ph);
-    k += Prop_Vectors.Value(2, nv, ph);
-    l += Prop_Vectors.Value(3, nv, ph);
-  }
+  add_prop_vector(nv, ph, h, k, l);
   const double A = par(6), B = par(7), C = par(8), D = par(9), E = par(10), F = par(11);
   const double s2 = A * h * h + B * k * k + C * l * l + D * k * l + E * h * l + F * h * k;
   if (!(s2 > 0.0)) {
@@ -424,18 +389,9 @@ void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   const double E0 = dtt1 * s;
   TANN(slot) = E0;
 
-  Metric3 g{};
-  g[0] = {A, F / 2, E / 2};
-  g[1] = {F / 2, B, D / 2};
-  g[2] = {E / 2, D / 2, C};
-  double S = 0.0, Z = 0.0, shift = 0.0;
-  std::array<double, 15> dS{};
-  std::array<double, 9> dZ{};
-  std::array<double, 21> dShift{};
   const bool size_on = pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3;
-  if (pf.Str != 0 || pf.Strain_Model != 0) STRAIN(p, i, h, k, l, ph, S, s2, g, dS);
-  if (size_on) Calc_Aniso_Size(p, i, rc.wave, h, k, l, ph, Z, s2, g, dZ);
-  if (ModS(ph) != 0) Calc_Aniso_Shift(p, i, rc.wave, h, k, l, ph, s, shift, s2, g, dShift);
+  const auto [g, S, Z, shift, dS, dZ, dShift] =
+      refl_broadening(p, i, rc.wave, h, k, l, ph, s, s2, {A, B, C, D, E, F});
 
   const int npr = Phase_Npr(ph, p);
   if (npr == 4 || npr > 7)
@@ -486,25 +442,21 @@ void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
 
   const auto add = [&](int slot, double v) { add_phase_deriv(ph, p, NP, slot, v); };
   const auto addg = [&](int slot, double v) { add_pattern_deriv(p, NP, slot, v); };
-  const double sc = par(Slot_Scale);
-  if (sc != 0.0) add(Slot_Scale, I / sc);
-  if (ModS(ph) != 0) {
-    for (int m = 0; m < 3; ++m) add(Slot_Shift1 + m, I * dShift[static_cast<std::size_t>(m)]);
-    for (int m = 0; m < 21; ++m) add(Slot_ShiftModel + m, I * dShift[static_cast<std::size_t>(m)]);
-  }
+  add_scale_deriv(ph, p, NP, par(Slot_Scale), I);
+  if (ModS(ph) != 0) add_shift_model_deriv(ph, p, NP, I, dShift);
   add(Slot_U, I * E0 * E0);
   add(Slot_V, I * E0);
   add(Slot_W, I);
   add(Slot_GauSiz, I);
   if (npr == 7) {
-    for (int m = 0; m < 15; ++m) add(Slot_Strain_First + m, 0.5 * I * E0 * dS[static_cast<std::size_t>(m)]);
+    add_phase_deriv_run(ph, p, NP, Slot_Strain_First, 15, 0.5 * I * E0, dS);
     add(Slot_LorStr, I * E0 * rS);
     add(Slot_PX, I);
     add(Slot_PY, I);
     if (size_on)
-      for (int m = 0; m < 9; ++m) add(Slot_Size_First + m, I * dZ[static_cast<std::size_t>(m)]);
+      add_phase_deriv_run(ph, p, NP, Slot_Size_First, 9, I, dZ);
   } else {
-    for (int m = 0; m < 15; ++m) add(Slot_Strain_First + m, I * E0 * E0 * dS[static_cast<std::size_t>(m)]);
+    add_phase_deriv_run(ph, p, NP, Slot_Strain_First, 15, I * E0 * E0, dS);
     if (npr == 5) {
       // eta = Shape1 + X E at the stored energy.
       add(Slot_Shape1, I);
@@ -515,21 +467,7 @@ void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   addg(ts::Dtt1, I * s);
   addg(ts::Dtt2, I * s2);
   const double Ce = I * (0.5 * dtt1 / s + dtt2);
-  add(6, Ce * h * h);
-  add(7, Ce * k * k);
-  add(8, Ce * l * l);
-  add(9, Ce * k * l);
-  add(10, Ce * h * l);
-  add(11, Ce * h * k);
-  if (nv > 0) {
-    const std::array<double, 3> grad = {2 * A * h + F * k + E * l, 2 * B * k + F * h + D * l,
-                                        2 * C * l + D * k + E * h};
-    for (int c = 1; c <= 3; ++c) {
-      const int n = Prop_Vectors.Num(c, nv, ph);
-      const double sg = Prop_Vectors.Code(c, nv, ph) >= 0.0 ? 1.0 : -1.0;
-      if (n > 0 && n <= NP) DERIV(n) += Ce * sg * grad[static_cast<std::size_t>(c - 1)];
-    }
-  }
+  add_cell_deriv(ph, p, NP, nv, {A, B, C, D, E, F}, h, k, l, Ce);
   // Dtt1 moves the peak by s and the widths through E0 = Dtt1 s: per unit of its entry I s,
   // HG^2 changes by V + 2 (U + S_G) E0, HL by X' and eta (code 5) by X.
   std::array<double, 3> mixed{};
