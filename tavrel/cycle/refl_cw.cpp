@@ -133,17 +133,9 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   }
   const double HG = HALFG(i, p);
   if (npr == 7) {
-    double HL = dHL_sp + CCI(i, p) + Xp * tanth + Yp / costh;
-    if (HL < 0.0) {
-      HL = 1.0e-10;
-      neg_lorentz = true;
+    store_lorentz_width(i, p, HG, dHL_sp + CCI(i, p) + Xp * tanth + Yp / costh, neg_lorentz, [&] {
       width_warning(" => Lorentzian FWHM < 0 at 2theta: ", pos, ph, " -> Fixing to HL=1.0e-10");
-    }
-    HALFL(i, p) = HL;
-    double H = 0.0, eta = 0.0;
-    Calc_TCH_FWHM_Eta(HG, HL, H, eta);
-    GAM(i, p) = eta;
-    REFS(i, 1, p) = H;
+    });
   } else {
     REFS(i, 1, p) = HG;
   }

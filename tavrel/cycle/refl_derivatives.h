@@ -1,6 +1,7 @@
 // Shared steps of the reflection routines of all data kinds: the indices with the propagation
-// vector, the broadening and shift models of the phase, and the inner derivatives that a value
-// adds to DERIV for the refined parameter that a slot of the phase's or the pattern's block carries.
+// vector, the broadening and shift models of the phase, the Lorentzian width with its combined
+// FWHM, and the inner derivatives that a value adds to DERIV for the refined parameter that a
+// slot of the phase's or the pattern's block carries.
 #pragma once
 
 #include <array>
@@ -8,6 +9,7 @@
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/broadening.h"
+#include "tavrel/cycle/profile_functions.h"
 #include "tavrel/cycle/reflection_codes.h"
 #include "tavrel/global_arrays.h"
 
@@ -96,6 +98,23 @@ inline Refl_Broadening refl_broadening(int p, int i, int wave, double h, double 
   if (pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3) Calc_Aniso_Size(p, i, wave, h, k, l, ph, b.Z, s2, b.g, b.dZ);
   if (ModS(ph) != 0) Calc_Aniso_Shift(p, i, wave, h, k, l, ph, at, b.shift, s2, b.g, b.dShift);
   return b;
+}
+
+// The Lorentzian width HL of reflection i of pattern p beside the Gaussian width HG: a negative
+// one is fixed to 1e-10 (flagged and warned of through warn()); then the combined FWHM and the
+// mixing eta.
+template <class Warn>
+inline void store_lorentz_width(int i, int p, double HG, double HL, bool& neg_lorentz, Warn warn) {
+  if (HL < 0.0) {
+    HL = 1.0e-10;
+    neg_lorentz = true;
+    warn();
+  }
+  HALFL(i, p) = HL;
+  double H = 0.0, eta = 0.0;
+  Calc_TCH_FWHM_Eta(HG, HL, H, eta);
+  GAM(i, p) = eta;
+  REFS(i, 1, p) = H;
 }
 
 }  // namespace tavrel

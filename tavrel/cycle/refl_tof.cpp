@@ -420,17 +420,9 @@ void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
     HALFG(i, p) = std::sqrt(HG2);
   }
   if (npr == 7) {
-    double HL = Xp * E0 + CCI(i, p) + Yp;
-    if (HL < 0.0) {
-      HL = 1.0e-10;
-      neg_lorentz = true;
+    store_lorentz_width(i, p, HALFG(i, p), Xp * E0 + CCI(i, p) + Yp, neg_lorentz, [&] {
       ed_warning(" => Lorentzian FWHM < 0 at Energy: ", pos, ph, " -> Fixing to HL=1.0e-10");
-    }
-    HALFL(i, p) = HL;
-    double H = 0.0, eta = 0.0;
-    Calc_TCH_FWHM_Eta(HALFG(i, p), HL, H, eta);
-    GAM(i, p) = eta;
-    REFS(i, 1, p) = H;
+    });
   } else {
     REFS(i, 1, p) = HALFG(i, p);
   }
