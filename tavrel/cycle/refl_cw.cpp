@@ -47,11 +47,7 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   const auto& V = Phase_Pattern_Params.Value;
   const auto par = [&](int slot) { return V(ph, slot, p); };
 
-  double h = rc.h, k = rc.k, l = rc.l;
-  const int nv = IHKL(i, p);
-  add_prop_vector(nv, ph, h, k, l);
-  const double A = par(6), B = par(7), C = par(8), D = par(9), E = par(10), F = par(11);
-  const double s2 = A * h * h + B * k * k + C * l * l + D * k * l + E * h * l + F * h * k;
+  const auto [h, k, l, nv, cf, s2] = refl_indices(rc, i, p);
   const double lambda = rc.wave == 2 ? Lambda2(p) : Lambda1(p);
   const double sin2 = s2 * lambda * lambda / 4.0;
   const int slot = Ring_Slot(i);
@@ -92,7 +88,7 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
 
   // Broadening and shift models of the phase.
   const auto [g, S, Z, shift, dS, dZ, dShift] =
-      refl_broadening(p, i, rc.wave, h, k, l, ph, tanth, s2, {A, B, C, D, E, F});
+      refl_broadening(p, i, rc.wave, h, k, l, ph, tanth, s2, cf);
 
   const bool lam2 = rc.wave == 2 && Lambda2_UVW(p) != 0;
   const int sU = lam2 ? Slot_ULam2 : Slot_U;
@@ -162,7 +158,7 @@ void Calc_Refl_CW(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   add_scale_deriv(ph, p, NP, par(Slot_Scale), I);
   if (ModS(ph) != 0) add_shift_model_deriv(ph, p, NP, I, dShift);
   const double Cs = two_deg * I * lambda * lambda / (4.0 * sinth * costh);
-  add_cell_deriv(ph, p, NP, nv, {A, B, C, D, E, F}, h, k, l, Cs);
+  add_cell_deriv(ph, p, NP, nv, cf, h, k, l, Cs);
   add(sU, I * tan2);
   add(sU + 1, I * tanth);
   add(sU + 2, I);

@@ -54,6 +54,30 @@ inline void add_prop_vector(int nv, int ph, double& h, double& k, double& l) {
   l += Prop_Vectors.Value(3, nv, ph);
 }
 
+// The indices of reflection i of pattern p (a satellite's moved by its propagation vector), the
+// phase's cell coefficients A..F (slots 6..11) and 1/d^2 from them.
+struct Refl_Indices {
+  double h = 0.0, k = 0.0, l = 0.0;
+  int nv = 0;
+  std::array<double, 6> cf{};
+  double s2 = 0.0;
+};
+
+inline Refl_Indices refl_indices(const Refl_Code& rc, int i, int p) {
+  Refl_Indices r;
+  const int ph = rc.phase;
+  double h = rc.h, k = rc.k, l = rc.l;
+  r.nv = IHKL(i, p);
+  add_prop_vector(r.nv, ph, h, k, l);
+  for (int c = 0; c < 6; ++c) r.cf[static_cast<std::size_t>(c)] = Phase_Pattern_Params.Value(ph, 6 + c, p);
+  const double A = r.cf[0], B = r.cf[1], C = r.cf[2], D = r.cf[3], E = r.cf[4], F = r.cf[5];
+  r.s2 = A * h * h + B * k * k + C * l * l + D * k * l + E * h * l + F * h * k;
+  r.h = h;
+  r.k = k;
+  r.l = l;
+  return r;
+}
+
 // The cell coefficients A..F (slots 6..11) and the propagation vector's components: c is the
 // derivative of the reflection's entry by 1/d^2 as the routine scales it.
 inline void add_cell_deriv(int ph, int p, int np, int nv, const std::array<double, 6>& cf, double h,

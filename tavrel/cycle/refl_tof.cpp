@@ -164,11 +164,7 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   const int slot = Ring_Slot(i);
 
   // 2. Metric and the special reflection.
-  double h = rc.h, k = rc.k, l = rc.l;
-  const int nv = IHKL(i, p);
-  add_prop_vector(nv, ph, h, k, l);
-  const double A = par(6), B = par(7), C = par(8), D = par(9), E = par(10), F = par(11);
-  const double s2 = A * h * h + B * k * k + C * l * l + D * k * l + E * h * l + F * h * k;
+  const auto [h, k, l, nv, cf, s2] = refl_indices(rc, i, p);
   if (!(s2 > 0.0)) {
     empty_reflection(i, p, slot, ph, true);
     return;
@@ -217,7 +213,7 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
 
   // 6. Broadening and shift models.
   const auto [g, S, Z, shift, dS, dZ, dShift] =
-      refl_broadening(p, i, 1, h, k, l, ph, d, s2, {A, B, C, D, E, F});
+      refl_broadening(p, i, 1, h, k, l, ph, d, s2, cf);
   const double hss = 2.35482 * std::sqrt(std::abs(S));
   HSS(slot) = hss;
   const double xi = par(Slot_LorStr);
@@ -332,7 +328,7 @@ void Calc_Refl_TOF(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
     if (positioned) add(sp + 2, -I);
   }
   if (ModS(ph) != 0 && positioned) add_shift_model_deriv(ph, p, NP, -I, dShift);
-  add_cell_deriv(ph, p, NP, nv, {A, B, C, D, E, F}, h, k, l, Ct);
+  add_cell_deriv(ph, p, NP, nv, cf, h, k, l, Ct);
   add(ts::Sig2, I * d4);
   add(ts::Sig1, I * d2);
   add(ts::Sig0, I);
@@ -375,11 +371,7 @@ void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   const auto gp = [&](int slot) { return Pattern_Params.Value(slot, p); };
   const int slot = Ring_Slot(i);
 
-  double h = rc.h, k = rc.k, l = rc.l;
-  const int nv = IHKL(i, p);
-  add_prop_vector(nv, ph, h, k, l);
-  const double A = par(6), B = par(7), C = par(8), D = par(9), E = par(10), F = par(11);
-  const double s2 = A * h * h + B * k * k + C * l * l + D * k * l + E * h * l + F * h * k;
+  const auto [h, k, l, nv, cf, s2] = refl_indices(rc, i, p);
   if (!(s2 > 0.0)) {
     empty_reflection(i, p, slot, ph, false);
     return;
@@ -391,7 +383,7 @@ void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
 
   const bool size_on = pf.Size_Model != 0 || pf.Str == 2 || pf.Str == 3;
   const auto [g, S, Z, shift, dS, dZ, dShift] =
-      refl_broadening(p, i, rc.wave, h, k, l, ph, s, s2, {A, B, C, D, E, F});
+      refl_broadening(p, i, rc.wave, h, k, l, ph, s, s2, cf);
 
   const int npr = Phase_Npr(ph, p);
   if (npr == 4 || npr > 7)
@@ -459,7 +451,7 @@ void Calc_Refl_ED(int i, int pattern, bool& neg_gauss, bool& neg_lorentz) {
   addg(ts::Dtt1, I * s);
   addg(ts::Dtt2, I * s2);
   const double Ce = I * (0.5 * dtt1 / s + dtt2);
-  add_cell_deriv(ph, p, NP, nv, {A, B, C, D, E, F}, h, k, l, Ce);
+  add_cell_deriv(ph, p, NP, nv, cf, h, k, l, Ce);
   // Dtt1 moves the peak by s and the widths through E0 = Dtt1 s: per unit of its entry I s,
   // HG^2 changes by V + 2 (U + S_G) E0, HL by X' and eta (code 5) by X.
   std::array<double, 3> mixed{};
