@@ -242,19 +242,19 @@ void symmetry_sums(Kernel_Work& wk, int phase, int nsym, int cen, const std::arr
 }
 
 // The common part of both kernels: set-up, sums, storage and |F|^2. Returns the four parts.
-struct Parts {
+struct Sf_Terms {
   double Ar = 0, Am = 0, Br = 0, Bm = 0, m = 1, m2 = 1;
   bool single = false;
 };
 
-Parts structure_factor(int p, int i, int phase, int nsym, int nat, int offset, int cen,
+Sf_Terms structure_factor(int p, int i, int phase, int nsym, int nat, int offset, int cen,
                        const std::array<double, 3>& h, double s2, bool deriv, bool powder, double& result) {
   Ensure_Rigid_Groups(p, phase, nat, offset, powder);
   Kernel_Work& wk = work();
   prepare_atoms(wk, phase, nat, offset);
   symmetry_sums(wk, phase, nsym, cen, h, deriv);
   if (powder && !Ort_File_Done) write_check_file(phase, nat, offset, wk);
-  Parts P;
+  Sf_Terms P;
   P.m = Phase_Lattice_Count(phase) * (cen == 2 ? 2.0 : 1.0);
   P.m2 = P.m * P.m;
   for (int k = 1; k <= nat; ++k) {
@@ -416,7 +416,7 @@ void Calc_SF_Rigid(int pattern, int reflection, int phase, int nsym, int nat, in
                    const std::array<double, 3>& h, double s2, double& result) {
   const int p = pattern, i = reflection;
   const bool deriv = Nref_Par != 0 && std::abs(Cry) < 2 && Fixed_Structure(phase) == 0 && nat > 0;
-  const Parts P = structure_factor(p, i, phase, nsym, nat, offset, cen, h, s2, deriv, true, result);
+  const Sf_Terms P = structure_factor(p, i, phase, nsym, nat, offset, cen, h, s2, deriv, true, result);
   const double A = P.Ar - P.Bm, B = P.Am + P.Br;
   if (Fou(p) != 0 || Rpa == -1) {
     const double q = A * A + B * B;

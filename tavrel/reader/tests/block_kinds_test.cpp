@@ -782,7 +782,7 @@ TEST_F(BlockValues, SpecialReflectionsAndProfilePoints) {
   EXPECT_EQ(N_Spr_Points, 0);
 }
 
-// Bad control files: the Part's message, and the last line names the file and the line.
+// Bad control files: the reader's message, and the last line names the file and the line.
 struct Bad_Case {
   const char* name;
   const char* base;

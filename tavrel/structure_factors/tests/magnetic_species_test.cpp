@@ -1,6 +1,6 @@
-// Magnetic species of the scattering-table set-up: an MPOL atom takes the radial integrals
-// <j0>, <j2>, <j4> (and <j6> for the ions that have it) of the ion named by its label, and its
-// form factor combines <j0> with the <j2> term as the published coefficients give it.
+// Magnetic species of the scattering tables: an MPOL atom takes the radial integrals <j0>, <j2>,
+// <j4> (and <j6> for the ions that have it) of the ion named by its label, and its form factor
+// combines <j0> with the <j2> term.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -21,7 +21,7 @@ namespace {
 
 using namespace tavrel;
 
-// P. J. Brown's coefficients (A a B b C c D) of Fe3+: <j0>, and <j2>/s^2.
+// Tabulated coefficients (A a B b C c D) of Fe3+ (International Tables C, 4.4.5): <j0>, and <j2>/s^2.
 constexpr std::array<double, 7> Fe3_j0 = {0.3972, 13.2442, 0.6295, 4.9034, -0.0314, 0.3496, 0.0044};
 constexpr std::array<double, 7> Fe3_j2 = {1.3602, 11.998, 1.5188, 5.003, 0.4705, 1.991, 0.0038};
 
