@@ -27,6 +27,7 @@
 #include "tavrel/structure_factors/modes_kernel.h"
 #include "tavrel/structure_factors/rigid_bodies.h"
 #include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/tests/mn_phase_model.h"
 #include "tavrel/tests/test_support.h"
 #include "text/file_units.h"
 
@@ -35,6 +36,7 @@ void Set_Scattering_Tables(int pattern, int phase, int nat, int nsc, int wave_in
 }
 
 using namespace tavrel;
+using tavrel::cycle_testing::mn_atoms;
 
 namespace {
 
@@ -58,47 +60,15 @@ void arrays() {
   Nref_Par = 0;
 }
 
-// Two Mn2+ atoms in a monoclinic cell, operators x,y,z and -x,y+1/2,-z with a magnetic matrix
-// and a phase of their own, one incommensurate vector (as in the profile derivative tests).
+// The two-Mn2+ magnetic phase of the profile derivative tests (one incommensurate vector), with
+// its moments as components or, for complex, as complex Fourier components.
 void magnetic_phase(bool complex) {
   arrays();
-  Phase_Flags_Type& f = Phase_Flags(1);
-  f.Jbt = 1;
-  f.Isy = 1;
-  f.Hel = complex ? 2 : 0;
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 1", Phase_Space_Groups(1));
-  KSX_Crystal_Metrics::set_crystal_cell({5.1, 6.3, 7.2}, {90.0, 104.0, 90.0}, Phase_Cells(1));
-  Phase_Cell_Set(1) = 1;
-  f.Nsym = 2;
-  f.Cen = 1;
-  f.MagMat = 1;
-  Cen_Lat_Factor(1) = 1.0;
-  Sym_Op_Code(1, 1) = 1;
-  Sym_Op_Code(2, 1) = -2;
-  Sym_Op_Trans(2, 2, 1) = 0.5;
-  Phase_Model_Data(1).Mag_Rot[0][0] = 1;
-  Phase_Model_Data(1).Mag_Rot[1][0] = 2;
-  Phase_Model_Data(1).Mag_Phase[1][0] = 0.17;
-  f.Nvk = 1;
-  Prop_Vectors.Value(1, 1, 1) = 0.13;
-  Prop_Vectors.Value(3, 1, 1) = 0.29;
-  f.Nat = 2;
-  const double xyz[2][3] = {{0.11, 0.23, 0.31}, {0.61, 0.13, 0.77}};
-  const double mom[2][6] = {{1.2, -0.7, 2.1, 0.3, 0.9, -0.4}, {-0.5, 1.4, 0.8, 1.1, 0.2, 0.6}};
+  mn_atoms(1, 1, complex ? 2 : 0, 2, "P 1");
   const double cplx[2][5] = {{2.2, 1.4, 25.0, 40.0, 65.0}, {1.7, 0.8, -30.0, 110.0, 20.0}};
-  for (int a = 1; a <= 2; ++a) {
-    Atom_Label(a) = a == 1 ? "Mn1" : "Mn2";
-    Atom_Typ(a) = "MMN2";
-    Atom_N_t(a) = 1;
-    Atom_Imag(a) = 1;
-    for (int c = 0; c < 3; ++c) Atom_Params.Value(a, 1 + c) = xyz[a - 1][c];
-    Atom_Params.Value(a, Slot_Biso) = 0.5;
-    Atom_Params.Value(a, Slot_Occ) = 1.0;
-    for (int s = 0; s < 6; ++s) Atom_Params.Value(a, 6 + s) = mom[a - 1][s];
-    Atom_Params.Value(a, 12) = 0.1 * a;
-    if (complex)
+  if (complex)
+    for (int a = 1; a <= 2; ++a)
       for (int s = 0; s < 5; ++s) Atom_Params.Value(a, 6 + s) = cplx[a - 1][s];
-  }
   Set_Scattering_Tables(1, 1, 2, 0, 3, 1);
 }
 

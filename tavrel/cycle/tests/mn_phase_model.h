@@ -35,6 +35,8 @@ inline constexpr int Mn_Points = 301;  // 10 to 40 degrees
 // cell (space group `group`; operators x,y,z and -x,y+1/2,-z with a magnetic matrix and a phase
 // of their own, nsym of them used), one incommensurate vector, with positions and moments. The
 // caller adds what its variant needs, then calls finish_mn_model.
+inline void mn_atoms(int jbt, int isy, int hel, int nsym, const char* group);
+
 inline void mn_phase(int jbt, int isy, int hel, int nsym, const char* group) {
   Num_Patterns = 1;
   Init_Run_Globals();
@@ -62,6 +64,11 @@ inline void mn_phase(int jbt, int isy, int hel, int nsym, const char* group) {
     VAR(i, 1) = 1.0;
     Y(i, 1) = 100.0;
   }
+  mn_atoms(jbt, isy, hel, nsym, group);
+}
+
+// The phase and its two atoms alone, on arrays the caller has set up.
+inline void mn_atoms(int jbt, int isy, int hel, int nsym, const char* group) {
   Phase_Flags_Type& f = Phase_Flags(1);
   f.Jbt = jbt;
   f.Isy = isy;
