@@ -8,6 +8,8 @@
 // the shifts and the cycle's listing.
 #include <benchmark/benchmark.h>
 
+#include "job_cycle_support.h"
+
 #include <filesystem>
 #include <string>
 
@@ -42,11 +44,7 @@ void laue_job(benchmark::State& state, bool whole_cycle) {
   File_Names(0) = "pbso4laue";
   File_Names(1) = "pbso4laue";
   try {
-    Run_Clock(1);
-    Open_Run_File(1, 1, 1);
-    Open_Run_File(2, 1, 1);
-    Read_Control_File();
-    Set_Run_Conditions();
+    bench_support::set_up_job();
     Nref_Par = Refined_Count;
     int status = 0;
     Refine_LSQ(status);

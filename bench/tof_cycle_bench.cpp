@@ -10,6 +10,8 @@
 // points, TCH pseudo-Voigt, 26 refined parameters).
 #include <benchmark/benchmark.h>
 
+#include "job_cycle_support.h"
+
 #include <filesystem>
 #include <string>
 
@@ -53,29 +55,9 @@ void simulated_cycle(benchmark::State& state, const char* example_name, const st
   File_Names(1) = sim;
   Data_Ext(1) = ".sim";
   try {
-    Run_Clock(1);
-    Open_Run_File(1, 1, 1);
-    Open_Run_File(2, 1, 1);
-    Read_Control_File();
-    Set_Run_Conditions();
-    Nref_Par = Refined_Count;
-    int status = 0;
-    Refine_LSQ(status);
-    NCY = 1;
-    for (auto _ : state) {
-      status = 0;
-      Refine_LSQ(status);
-    }
-    double overlaps = 0.0;
-    const int maxr = Run_Dimensions.MaxREFLX;
-    for (int i = 1; i <= NPTS(1); ++i) {
-      const int kr = KR(i, 1);
-      if (kr != maxr && kr % maxr != 0) overlaps += kr / maxr % maxr - kr % maxr + 1;
-    }
-    state.counters["reflections_per_point"] = overlaps / NPTS(1);
-    state.counters["points"] = NPTS(1);
-    state.counters["reflections"] = Phase_Refl_Count(1, 1);
-    state.counters["parameters"] = Nref_Par;
+    bench_support::set_up_job();
+    bench_support::time_cycles(state);
+    bench_support::report_cycle_size(state);
   } catch (const Program_Stop& s) {
     state.SkipWithError(s.Text.c_str());
   }

@@ -1,0 +1,55 @@
+// Support of the benchmarks of whole refinement cycles: a job read from its control file, set up,
+// refined once, then one cycle timed at a time, with counters of its size.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/refine_lsq.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/run_clock.h"
+#include "tavrel/setup/run_conditions.h"
+
+namespace tavrel::bench_support {
+
+// Opens the job's files (File_Names set by the caller), reads its control file and sets it up.
+inline void set_up_job() {
+  Run_Clock(1);
+  Open_Run_File(1, 1, 1);
+  Open_Run_File(2, 1, 1);
+  Read_Control_File();
+  Set_Run_Conditions();
+}
+
+// The job's refinement first (its cycles from the start), then one cycle at a time from the
+// converged model, which stays where it is.
+inline void time_cycles(benchmark::State& state) {
+  Nref_Par = Refined_Count;
+  int status = 0;
+  Refine_LSQ(status);
+  NCY = 1;
+  for (auto _ : state) {
+    status = 0;
+    Refine_LSQ(status);
+  }
+}
+
+// Points, reflections, refined parameters and reflections in reach of a point of pattern 1.
+inline void report_cycle_size(benchmark::State& state) {
+  double overlaps = 0.0;
+  const int maxr = Run_Dimensions.MaxREFLX;
+  for (int i = 1; i <= NPTS(1); ++i) {
+    const int kr = KR(i, 1);
+    if (kr != maxr && kr % maxr != 0) overlaps += kr / maxr % maxr - kr % maxr + 1;
+  }
+  state.counters["reflections_per_point"] = overlaps / NPTS(1);
+  state.counters["points"] = NPTS(1);
+  state.counters["reflections"] = Phase_Refl_Count(1, 1);
+  state.counters["parameters"] = Nref_Par;
+}
+
+}  // namespace tavrel::bench_support
