@@ -13,6 +13,7 @@
 #include "tavrel/cycle/other_data_kinds.h"
 #include "tavrel/exports/calculated_pattern.h"
 #include "tavrel/exports/control_file_writer.h"
+#include "tavrel/exports/fourier_exports.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/listing/final_statistics.h"
@@ -149,6 +150,7 @@ void Write_Final_Results(int /*max_phases*/) {
     Calc_Weight_Fractions(u);
     if (first) Write_Structure_Files();
     first = false;
+    Write_Fourier_Exports(u);
     for (int S = 1; S <= Nph; ++S) {
       if (Phase_Skip(S) || Contributes(S, u) != 1) continue;
       // Integrated-intensity phases: their agreement factors and final reflection lists.
