@@ -340,6 +340,27 @@ TEST(ExportsProgram, FourierInputNamesTheReflectionsOfTheRun) {
   fs::remove_all(dir);
 }
 
+// Integrated data: the SHELX file of the single-crystal job takes the wavelength of the phase's
+// data (0.8 A), not the pattern's default.
+TEST(ExportsProgram, ShelxFileOfIntegratedDataCarriesTheirWavelength) {
+  const fs::path dir = single_crystal_run("exports_sx_shelx", 2);
+  Summary s = read_summary(dir / "pbso4sxfit.sum");
+  s.cell = control_file_cell(dir / "pbso4sxfit.pcr");
+  const std::vector<std::string> ins = lines_of(read_file(dir / "pbso4sxfit.ins"));
+  ASSERT_GE(ins.size(), 2u);
+  EXPECT_EQ(ins[1].substr(0, 13), "CELL   0.8000");
+  const Shelx_Structure r = read_shelx(dir / "pbso4sxfit.ins");
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(r.cell.cell_len[k], s.cell[k], 1.0e-4);
+  ASSERT_EQ(r.atoms.N_Atoms, 5);
+  for (const KSX_Atoms::Xtal_Atom_Type& a : r.atoms.Atom) {
+    const Refined_Atom& ref = s.atoms.at(a.Label);
+    EXPECT_NEAR(a.X[0], ref.x, 1.0e-5) << a.Label;
+    EXPECT_NEAR(a.X[2], ref.z, 1.0e-5) << a.Label;
+    EXPECT_NEAR(a.Biso, ref.b, 1.0e-3) << a.Label;
+  }
+  fs::remove_all(dir);
+}
+
 // The charge-flipping and density-analysis inputs carry the refined cell, the operators of
 // P n m a and the cell contents of the run, and the first names the run's reflection file.
 TEST(ExportsProgram, ChargeFlippingInputsDescribeTheRefinedPhase) {

@@ -252,6 +252,33 @@ TEST(ShelxIns, OccupanciesAndContents) {
   EXPECT_NEAR(h.atoms.Atom[1].Occ, 1.0, 1.0e-5);
 }
 
+// Sixteen species of four-letter names do not fit one SFAC card of 80 columns: they continue on
+// a second card, and UNIT keeps one count for each.
+TEST(ShelxIns, LongSpeciesListContinuesOnASecondCard) {
+  Scratch_Folder dir("shelx_sfac");
+  std::vector<Test_Atom> atoms;
+  for (int i = 0; i < 16; ++i)
+    atoms.push_back({"A" + std::to_string(i + 1), "X" + std::string(1, static_cast<char>('A' + i)) + "3+",
+                     0.05 * i + 0.01, 0.2, 0.3, 0.5, 1.0});
+  set_phase("P 1", {5.0, 6.0, 7.0, 90.0, 90.0, 90.0}, atoms);
+  Write_Shelx_Ins(1);
+  const std::vector<std::string> l = lines_of(read_file("exp.ins"));
+  const std::vector<std::string> sfac = cards(l, "SFAC");
+  ASSERT_EQ(sfac.size(), 2u);
+  std::vector<std::string> names;
+  for (const std::string& c : sfac) {
+    EXPECT_LE(c.size(), 80u) << c;
+    std::istringstream in(c.substr(4));
+    for (std::string w; in >> w;) names.push_back(w);
+  }
+  ASSERT_EQ(names.size(), 16u);
+  EXPECT_EQ(names.front(), "XA3+");
+  EXPECT_EQ(names.back(), "XP3+");
+  std::string unit = "UNIT ";
+  for (int i = 0; i < 16; ++i) unit += "   1";
+  EXPECT_EQ(cards(l, "UNIT")[0], unit);
+}
+
 // A file that cannot be written whole is reported with the system's reason and the earlier
 // file stays as it was; one that cannot be opened stops the run naming it.
 TEST(ShelxIns, FailedWriteKeepsTheEarlierFile) {
