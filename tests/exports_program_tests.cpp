@@ -250,18 +250,14 @@ std::map<std::string, double> scattering_lengths(const std::vector<std::string>&
   return b;
 }
 
-// The Fourier input of the single-crystal run describes the refined phase and names the
-// reflection file of the run, whose columns, read as its "Form" line says, hold the structure
-// factors of the refined structure (a direct summation over the eight operators of P n m a).
-TEST(ExportsProgram, FourierInputNamesTheReflectionsOfTheRun) {
-  const fs::path dir = single_crystal_run("exports_fourier", 4);
-  Summary s = read_summary(dir / "pbso4sxfit.sum");
-  s.cell = control_file_cell(dir / "pbso4sxfit.pcr");
-  ASSERT_EQ(s.atoms.size(), 5u);
+// The Fourier input of a run against its summary: cell, group P n m a, the five atoms on full
+// sites, the synthesis of observed amplitudes, the column words and the reflection file.
+void expect_fourier_input(const fs::path& inp_file, const Summary& s, const std::vector<std::string>& form,
+                          const std::string& reflection_file) {
   std::map<std::string, std::vector<std::string>> cmd;  // first four letters, lower case
   std::vector<std::vector<double>> atoms;
   std::vector<std::string> labels;
-  for (const std::string& line : lines_of(read_file(dir / "pbso4sxfit.inp"))) {
+  for (const std::string& line : lines_of(read_file(inp_file))) {
     const std::size_t b = line.find_first_not_of(' ');
     if (b == std::string::npos || line[b] == '!') continue;
     std::istringstream in(line.substr(b));
@@ -292,13 +288,24 @@ TEST(ExportsProgram, FourierInputNamesTheReflectionsOfTheRun) {
     EXPECT_NEAR(atoms[i][3], 1.0, 1.0e-5);
   }
   EXPECT_EQ(cmd["four"], std::vector<std::string>{"Fobs"});
-  const std::vector<std::string> form = cmd["form"];
-  ASSERT_EQ(form, (std::vector<std::string>{"h", "k", "l", "fo", "fc", "phase"}));
-  const std::string inp = read_file(dir / "pbso4sxfit.inp");
+  EXPECT_EQ(cmd["form"], form);
+  const std::string inp = read_file(inp_file);
   const std::size_t f = inp.find("\nFile  fou ");
   ASSERT_NE(f, std::string::npos);
   const std::string fou_name = lines_of(inp.substr(f + 1))[0].substr(10);
-  EXPECT_EQ(fou_name, "pbso4sxfit.fou");
+  EXPECT_EQ(fou_name, reflection_file);
+}
+
+// The Fourier input of the single-crystal run describes the refined phase and names the
+// reflection file of the run, whose columns, read as its "Form" line says, hold the structure
+// factors of the refined structure (a direct summation over the eight operators of P n m a).
+TEST(ExportsProgram, FourierInputNamesTheReflectionsOfTheRun) {
+  const fs::path dir = single_crystal_run("exports_fourier", 4);
+  Summary s = read_summary(dir / "pbso4sxfit.sum");
+  s.cell = control_file_cell(dir / "pbso4sxfit.pcr");
+  ASSERT_EQ(s.atoms.size(), 5u);
+  expect_fourier_input(dir / "pbso4sxfit.inp", s, {"h", "k", "l", "fo", "fc", "phase"}, "pbso4sxfit.fou");
+  const std::string fou_name = "pbso4sxfit.fou";
 
   // The reflections by the named columns, against F = sum b occ exp(-B s^2) exp(2 pi i h.x).
   const std::map<std::string, double> lengths = scattering_lengths(lines_of(read_file(dir / "pbso4sxfit.out")));
@@ -337,6 +344,17 @@ TEST(ExportsProgram, FourierInputNamesTheReflectionsOfTheRun) {
     }
   }
   EXPECT_GT(count, 500);
+  fs::remove_all(dir);
+}
+
+// The X-ray powder refinement of PbSO4 with the Fourier switch 3: the input carries the refined
+// cell and coordinates and the column words of the A, B, Fobs layout of the reflection file.
+TEST(ExportsProgram, FourierInputOfThePowderRefinement) {
+  const fs::path dir = scratch("exports_xray_fourier");
+  if (!prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA")) GTEST_SKIP() << "PBSO4.XRA is missing";
+  write_text(dir / "pbso4.pcr", with_switch(read_file(dir / "pbso4.pcr"), "!Ipr Ppl Ioc", 14, 3));
+  const Summary s = refine_to_convergence(dir, {"pbso4", "PBSO4.XRA"}, "pbso4.sum");
+  expect_fourier_input(dir / "pbso4.inp", s, {"h", "k", "l", "A", "B", "fo"}, "pbso4.fou");
   fs::remove_all(dir);
 }
 
