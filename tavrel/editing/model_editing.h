@@ -34,12 +34,14 @@ bool Copy_Pattern_Slot(int n);
 bool Delete_Pattern(int n);
 
 // Copies phase n (1..Nph) into slot Nph + 1 and its atoms after the last atom of the last
-// phase; the copy's restraints name the copied atoms. Refused at 16 phases, or when the atoms
+// phase; the copy's restraints name the copied atoms and its magnetic-domain set is a copy of
+// phase n's (sets are numbered in phase order, three at most). Refused at 16 phases, or when the atoms
 // would pass NATS.
 bool Copy_Phase(int n);
 
 // Deletes phase n (1..Nph): the later phases move down one slot, their atoms move down over the
-// atoms of phase n and their restraints follow their atoms. Refused when there is no phase.
+// atoms of phase n, their restraints follow their atoms and the magnetic-domain sets are
+// numbered again in phase order. Refused when there is no phase.
 bool Delete_Phase(int n);
 
 }  // namespace tavrel

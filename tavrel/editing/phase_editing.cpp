@@ -26,6 +26,24 @@ void shift_restraint_atoms(int p, int first, int last, int shift) {
   for (Angle_Restraint& r : Angle_Restraints(p)) move(r.Atom1), move(r.Atom2), move(r.Atom3);
 }
 
+// Numbers the magnetic-domain sets of phases 1..count in phase order, as the reader numbers
+// them; a phase beyond the last set keeps none.
+void renumber_domain_sets(int count) {
+  const auto old = Magnetic_Domain_Sets;
+  Magnetic_Domain_Sets.fill(Magnetic_Domain_Set{});
+  int next = 0;
+  for (int p = 1; p <= count; ++p) {
+    int& index = Phase_Flags(p).Mag_Dom_Index;
+    if (index == 0) continue;
+    if (++next > Max_Magnetic_Domain_Sets || index > Max_Magnetic_Domain_Sets) {
+      index = 0;
+      continue;
+    }
+    Magnetic_Domain_Sets(next) = old(index);
+    index = next;
+  }
+}
+
 }  // namespace
 
 bool Copy_Phase(int n) {
@@ -44,6 +62,7 @@ bool Copy_Phase(int n) {
   editing::Move_Atom_Slots(first + 1, total + 1, NATS - total);
   // The copy's restraints name the copy's atoms, as reading them by their labels would.
   shift_restraint_atoms(Nph + 1, first + 1, first + nat, total - first);
+  renumber_domain_sets(Nph + 1);
   return true;
 }
 
@@ -58,6 +77,7 @@ bool Delete_Phase(int n) {
   if (nat > 0) editing::Move_Atom_Slots(first + nat + 1, first + 1, NATS - first - nat);
   // The restraints of the later phases follow their atoms down.
   for (int p = n; p < Nph; ++p) shift_restraint_atoms(p, first + nat + 1, NATS, -nat);
+  renumber_domain_sets(Nph - 1);
   return true;
 }
 

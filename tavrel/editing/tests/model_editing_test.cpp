@@ -341,6 +341,35 @@ TEST_F(ModelEditing, ACopiedPhaseOwnsCopiesOfItsAtomsAndRestraints) {
   expect_round_trip();
 }
 
+TEST_F(ModelEditing, MagneticDomainSetsFollowTheirPhasesInPhaseOrder) {
+  load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
+  if (HasFatalFailure()) return;
+  Phase_Flags(1).Mag_Dom_Index = 1;
+  Magnetic_Domain_Sets(1).Count = 2;
+  Magnetic_Domain_Sets(1).Population(1, 2) = 0.3;
+  ASSERT_TRUE(Copy_Phase(1));  // phase 2 gets set 2, a copy of set 1
+  Nph = 2;
+  EXPECT_EQ(Phase_Flags(2).Mag_Dom_Index, 2);
+  EXPECT_EQ(Magnetic_Domain_Sets(2).Population(1, 2), 0.3);
+  Magnetic_Domain_Sets(2).Population(1, 2) = 0.6;
+  ASSERT_TRUE(Delete_Phase(1));  // the remaining phase owns set 1
+  Nph = 1;
+  EXPECT_EQ(Phase_Flags(1).Mag_Dom_Index, 1);
+  EXPECT_EQ(Magnetic_Domain_Sets(1).Population(1, 2), 0.6);
+  EXPECT_EQ(Magnetic_Domain_Sets(2).Count, 0);
+  // A fourth set does not exist: the copy of a phase beyond it has none.
+  for (int k = 1; k <= 2; ++k) {
+    ASSERT_TRUE(Copy_Phase(1));
+    ++Nph;
+  }
+  ASSERT_TRUE(Copy_Phase(1));
+  Nph = 4;
+  EXPECT_EQ(Phase_Flags(3).Mag_Dom_Index, 3);
+  EXPECT_EQ(Phase_Flags(4).Mag_Dom_Index, 0);
+  for (int p = 1; p <= 4; ++p) Phase_Flags(p).Mag_Dom_Index = 0;
+  Magnetic_Domain_Sets.fill(Magnetic_Domain_Set{});
+}
+
 TEST_F(ModelEditing, PhaseLimitsRefuseWithTheirMessage) {
   load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
   if (HasFatalFailure()) return;
