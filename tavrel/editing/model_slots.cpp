@@ -69,6 +69,8 @@ void visit_pattern_items(F&& f) {
   f(Bkg_Profile_Codes, 2), f(Scatt_Entries, 2), f(Scatt_Extra_Pairs, 3), f(Plot_Range, 2);
   f(Cor_Position, 2), f(Cor_Value, 2), f(Pattern_UVW, 3), f(Pattern_XY, 2);
   f(Absorption_Coeffs, 2);
+  // Tables the run set-up sizes by the number of patterns (moved within their columns).
+  f(Bgr_Profiles, 3), f(Hist_Lambda, 2);
   // Per phase and pattern.
   for (auto* a : {&Irf, &Phase_Npr, &Jtyp, &Nsp_Ref, &Ph_Shift, &Contributes, &Phase_Refl_Count, &Num_ScaleFact,
                   &Naxes, &N_Int_Steps, &Int_Data_Type, &Nref_Obs, &Nobs_Int, &Nobs_Int_Main, &Nobs_Int_Sat})
