@@ -1,0 +1,47 @@
+// Editing of the pattern set and the phase set of the data model: copying a pattern or a phase
+// into the first free slot, enlarging and shrinking the dynamic per-pattern arrays, deleting a
+// pattern or a phase. The control-file editor calls them; the refinement programs carry them.
+//
+// None of them changes the counts: after a successful copy the caller raises Num_Patterns or
+// Nph by one, after a deletion it lowers it. A refusal writes one message line through
+// Write_Message and changes nothing; every routine returns whether it did its work, so that the
+// caller knows whether to change the count. Values, refinement codes and parameter numbers are
+// carried as they are: nothing is renumbered.
+//
+// Every array of the data model that has a pattern (phase, atom) index travels with its pattern
+// (phase, atom), over the full range of its other indices (tavrel/editing/model_slots.h).
+#pragma once
+
+namespace tavrel {
+
+// Gives the dynamic per-pattern arrays (the reflection and point blocks, WGHT) room for pattern
+// Num_Patterns + 1, keeping every column they hold; the new column holds zeros (WGHT its default
+// record). Refused at 50 patterns. Allocated_Memory grows by the bytes added.
+bool Increase_Patterns();
+
+// Removes column n (1..Num_Patterns) of the dynamic per-pattern arrays: the later columns move
+// down, the arrays lose one column (VAR keeps at least two, as the allocation gives it) and
+// Allocated_Memory falls by the bytes released. Refused with fewer than two patterns.
+bool Decrease_Patterns(int n);
+
+// Copies pattern n (1..Num_Patterns) into slot Num_Patterns + 1: every per-pattern item and the
+// pattern's column of every dynamic array. Refused at 50 patterns.
+bool Copy_Pattern_Slot(int n);
+
+// Deletes pattern n (1..Num_Patterns): the later patterns move down one slot in every item and
+// Decrease_Patterns(n) drops the column of the dynamic arrays. The slot after the new last
+// pattern keeps a copy of the last pattern.
+bool Delete_Pattern(int n);
+
+// Copies phase n (1..Nph) into slot Nph + 1 and its atoms after the last atom of the last
+// phase; the copy's restraints name the copied atoms and its magnetic-domain set is a copy of
+// phase n's (sets are numbered in phase order, three at most). Refused at 16 phases, or when the atoms
+// would pass NATS.
+bool Copy_Phase(int n);
+
+// Deletes phase n (1..Nph): the later phases move down one slot, their atoms move down over the
+// atoms of phase n, their restraints follow their atoms and the magnetic-domain sets are
+// numbered again in phase order. Refused when there is no phase.
+bool Delete_Phase(int n);
+
+}  // namespace tavrel

@@ -1,0 +1,20 @@
+// The scattering tables of each pattern, moved with their pattern and their atoms.
+#include "tavrel/editing/model_slots.h"
+#include "tavrel/structure_factors/scattering_tables.h"
+
+namespace tavrel::editing {
+
+void Move_Scattering_Pattern_Slots(int src, int dst, int count) {
+  move_slots(N_Species, 1, src, dst, count);
+  move_slots(Species_Code, 2, src, dst, count);
+  move_slots(Dfp, 2, src, dst, count);
+  move_slots(Dfpp, 2, src, dst, count);
+  move_slots(Form_Points, 2, src, dst, count);
+  move_slots(Form_Values, 3, src, dst, count);
+  move_slots(Form_S, 3, src, dst, count);
+  move_slots(Atom_Species, 3, src, dst, count);
+}
+
+void Move_Scattering_Atom_Slots(int src, int dst, int count) { move_slots(Atom_Species, 1, src, dst, count); }
+
+}  // namespace tavrel::editing

@@ -1,0 +1,166 @@
+// Copying, adding and deleting patterns of the data model.
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/editing/model_editing.h"
+#include "tavrel/editing/model_slots.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+
+namespace tavrel {
+
+namespace {
+
+// New shape of one dynamic array: its leading extents and its number of pattern columns.
+template <class T>
+ksx::Array<T, 1> with_columns(const ksx::Array<T, 1>&, int, int, int cols) { return ksx::Array<T, 1>(cols); }
+template <class T>
+ksx::Array<T, 2> with_columns(const ksx::Array<T, 2>&, int rows, int, int cols) {
+  return ksx::Array<T, 2>(rows, cols);
+}
+template <class T>
+ksx::Array<T, 3> with_columns(const ksx::Array<T, 3>&, int rows, int mid, int cols) {
+  return ksx::Array<T, 3>(rows, mid, cols);
+}
+
+// A reshaping of the dynamic arrays, staged before anything changes: every new array is made
+// first, and only when all could be made are they filled and put in place.
+struct Staging {
+  std::int64_t old_bytes = 0, new_bytes = 0;
+  std::vector<std::function<void()>> commits;
+};
+
+// Stages array a with cols pattern columns; column c of the new array takes column source(c) of
+// the old one when that exists. rows and mid are the leading extents of an array that is not
+// allocated; bytes the size of one element as the allocation counts it.
+template <class T, int R, class Source>
+void stage(Staging& s, ksx::Array<T, R>& a, int rows, int mid, int cols, int bytes, Source source) {
+  const int old_cols = a.empty() ? 0 : a.extent(R);
+  if (!a.empty()) {
+    if constexpr (R >= 2) rows = a.extent(1);
+    if constexpr (R == 3) mid = a.extent(2);
+  }
+  auto fresh = std::make_shared<ksx::Array<T, R>>(with_columns(a, rows, mid, cols));
+  s.old_bytes += static_cast<std::int64_t>(a.size()) * bytes;
+  s.new_bytes += static_cast<std::int64_t>(fresh->size()) * bytes;
+  s.commits.push_back([&a, fresh, old_cols, cols, source] {
+    if (old_cols > 0 && cols > 0) {
+      const std::size_t column = fresh->size() / static_cast<std::size_t>(cols);
+      for (int c = 1; c <= cols; ++c) {
+        int from = source(c);
+        if (from > old_cols) from = c;
+        if (from > old_cols) continue;
+        const T* src = a.data() + column * static_cast<std::size_t>(from - 1);
+        std::copy(src, src + column, fresh->data() + column * static_cast<std::size_t>(c - 1));
+      }
+    }
+    a = std::move(*fresh);
+  });
+}
+
+// Stages the thirty per-pattern arrays and WGHT for count patterns; source maps a new column to
+// the old column it takes.
+template <class Source>
+void stage_all(Staging& s, int count, bool keep_more, Source source) {
+  const int R = Run_Dimensions.MaxREFLX, P = Run_Dimensions.MaxPOINT;
+  // The number of columns of an array: count (VAR at least 2); an enlargement never drops a
+  // column that an array already has (Y of the simulated annealing may have more).
+  auto add = [&](auto& a, int rows, int mid, int least, int bytes) {
+    constexpr int rank = editing::rank_of<std::remove_cvref_t<decltype(a)>>;
+    int c = std::max(count, least);
+    if (keep_more && !a.empty()) c = std::max(c, a.extent(rank));
+    stage(s, a, rows, mid, c, bytes, source);
+  };
+  add(SPEC_REF, R, 0, 1, 4), add(IREFS, R, 0, 1, 4), add(extraSXinfo, R, 0, 1, 15 * 8);
+  add(WGHT, 0, 0, 1, 4 + 6 * 8);
+  add(MLT, R, 0, 1, 4), add(ICOD, R, 0, 1, 4), add(IHKL, R, 0, 1, 4);
+  for (auto* a : {&FF, &FHASEN, &HALFL, &HALFG, &GAM, &GGI, &CCI, &ALFI, &BETI, &SL_I, &DL_I, &ASFA, &BSFA, &FOBS,
+                  &SIGM, &CORR})
+    add(*a, R, 0, 1, 8);
+  add(REFS, R, 6, 1, 8);
+  add(TXV, P, 0, 1, 8), add(Y, P, 0, 1, 8), add(VAR, P, 0, 2, 8), add(YC, P, 0, 1, 8), add(BK, P, 0, 1, 8);
+  add(KR, P, 0, 1, 4), add(IWW, P, 0, 1, 4);
+}
+
+// Puts the staged arrays in place, or reports that they could not be made.
+bool commit(Staging& s) {
+  const std::int64_t total = Allocated_Memory - s.old_bytes + s.new_bytes;
+  if (Memory_Limit > 0 && total > Memory_Limit) {
+    Write_Message(" => Error Allocating the incremented Pattern Arrays");
+    return false;
+  }
+  for (auto& c : s.commits) c();
+  Allocated_Memory = total;
+  return true;
+}
+
+}  // namespace
+
+bool Increase_Patterns() {
+  if (Num_Patterns > 49) {
+    Write_Message(" => Error increasing the number of Patterns. You have the maximum possible!");
+    return false;
+  }
+  Staging s;
+  try {
+    stage_all(s, Num_Patterns + 1, true, [](int c) { return c; });
+  } catch (const std::bad_alloc&) {
+    Write_Message(" => Error Allocating the incremented Pattern Arrays");
+    return false;
+  }
+  return commit(s);
+}
+
+bool Decrease_Patterns(int n) {
+  if (Num_Patterns <= 1) {
+    Write_Message(" => Error decreasing the number of Patterns. You have 0 Patterns to delete!");
+    return false;
+  }
+  Staging s;
+  try {
+    stage_all(s, Num_Patterns - 1, false, [n](int c) { return c < n ? c : c + 1; });
+  } catch (const std::bad_alloc&) {
+    Write_Message(" => Error Allocating the incremented Pattern Arrays");
+    return false;
+  }
+  if (!commit(s)) return false;
+  // The reflection phase codes keep their 50 columns; the later patterns' columns move down.
+  editing::move_slots(Code_ph, 2, n + 1, n, Num_Patterns - n);
+  return true;
+}
+
+bool Copy_Pattern_Slot(int n) {
+  if (Num_Patterns > 49) {
+    Write_Message(" => Error copying the Pattern. You already have the maximum number of patterns allowed!");
+    return false;
+  }
+  const int slot = Num_Patterns + 1;
+  if (!Increase_Patterns()) return false;
+  editing::Move_Pattern_Slots(n, slot, 1);
+  auto column = [&](auto& a) {
+    constexpr int rank = editing::rank_of<std::remove_cvref_t<decltype(a)>>;
+    editing::move_slots(a, rank, n, slot, 1);
+  };
+  column(SPEC_REF), column(IREFS), column(extraSXinfo), column(WGHT), column(MLT), column(ICOD), column(IHKL);
+  for (auto* a : {&FF, &FHASEN, &HALFL, &HALFG, &GAM, &GGI, &CCI, &ALFI, &BETI, &SL_I, &DL_I, &ASFA, &BSFA, &FOBS,
+                  &SIGM, &CORR})
+    column(*a);
+  column(REFS), column(TXV), column(Y), column(VAR), column(YC), column(BK), column(KR), column(IWW);
+  column(Code_ph);
+  return true;
+}
+
+bool Delete_Pattern(int n) {
+  // The dynamic arrays first: when they cannot shrink, nothing has moved.
+  if (!Decrease_Patterns(n)) return false;
+  editing::Move_Pattern_Slots(n + 1, n, Num_Patterns - n);
+  return true;
+}
+
+}  // namespace tavrel

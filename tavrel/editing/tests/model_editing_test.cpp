@@ -1,0 +1,406 @@
+// Copying, adding and deleting patterns and phases of a data model read from a control file:
+// every slot moves with its pattern or phase, a deleted one leaves nothing behind in the others,
+// and the edited model written by the control-file writer reads back to the same model.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/editing/model_editing.h"
+#include "tavrel/exports/control_file_writer.h"
+#include "tavrel/exports/tests/model_snapshot.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/reader/pcr_input.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/run_state.h"
+#include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
+
+namespace {
+
+using namespace tavrel;
+
+class ModelEditing : public ::testing::Test {
+ protected:
+  tavrel::testing::Scratch_Folder dir{"model_editing"};
+  std::vector<std::string> messages;
+
+  void SetUp() override {
+    Message_Output = [this](const std::string& l) { messages.push_back(l); };
+    File_Names.fill("");
+    File_Names(0) = "job";
+    Data_Ext.fill("");
+    Seq_Mode = 0;
+  }
+  void TearDown() override {
+    Message_Output = nullptr;
+    file_units::close(Pcr_Unit);
+    Deallocate_Global_Arrays();
+  }
+  void read(const std::string& file) {
+    ASSERT_EQ(file_units::open(Pcr_Unit, file, file_units::Mode::Read), file_units::IO_OK);
+    Read_Control_File();
+    file_units::close(Pcr_Unit);
+    ASSERT_EQ(Pcr_Error, 0) << file << ": " << (Pcr_Messages.empty() ? std::string() : Pcr_Messages[0])
+                            << " at line " << pcr::Input.Next;
+  }
+  void load(const std::string& example, const std::string& data) {
+    tavrel::testing::write_file("job.pcr", tavrel::testing::read_file(std::filesystem::path(KSX_EXAMPLES_DIR) / example));
+    tavrel::testing::write_file(data, "");
+    File_Names(1) = std::filesystem::path(data).stem().string();
+    Data_Ext(1) = std::filesystem::path(data).extension().string();
+    read("job.pcr");
+  }
+  // The edited model written by the control-file writer and read back gives the same model.
+  void expect_round_trip() {
+    // The reader keeps the pattern weights as fractions of their sum.
+    double sum = 0.0;
+    for (int p = 1; p <= Num_Patterns; ++p) sum += Pattern_Weight(p);
+    for (int p = 1; p <= Num_Patterns; ++p) Pattern_Weight(p) /= sum;
+    // and marks the plotted pattern with Ls2 = 4: both depend on the whole set of patterns.
+    if (Plot_Pattern < 1 || Plot_Pattern > Num_Patterns) Plot_Pattern = 1;
+    if (Ls2(Plot_Pattern) == 0) Ls2(Plot_Pattern) = 4;
+    const tavrel::testing::Model_Snapshot edited = tavrel::testing::take_snapshot();
+    std::string text;
+    for (const std::string& l : Control_File_Lines(0, 0)) text += l + "\n";
+    tavrel::testing::write_file("written.pcr", text);
+    Deallocate_Global_Arrays();
+    read("written.pcr");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(tavrel::testing::compare_snapshots(edited, tavrel::testing::take_snapshot(), 1e-4),
+              std::vector<std::string>{})
+        << text;
+  }
+};
+
+// What one pattern slot holds, in a sample of the items of every kind: names, flags, ranges,
+// lists, parameters of the pattern and of each phase in it, the resolution model, the data
+// points and the weighting record.
+std::string pattern_probe(int p) {
+  std::ostringstream s;
+  s.precision(12);
+  s << File_Names(p) << '|' << Data_Ext(p) << '|' << Pattern_Flag(p) << ' ' << Pattern_Weight(p) << ' ' << Job(p)
+    << ' ' << Uni(p) << ' ' << Int(p) << ' ' << Anm(p) << ' ' << Nba(p) << ' ' << Nba_Sign(p) << ' ' << Prf(p)
+    << ' ' << Ins(p) << ' ' << Thmin(p) << ' ' << Step(p) << ' ' << Thmax(p) << ' ' << Bank_Angle(p) << ' '
+    << Dtt1_Total(p) << ' ' << Lambda1(p) << ' ' << Wdt(p) << ' ' << NPTS(p) << ' ' << LowT(1, p) << ' '
+    << Bkg_Pos(1, p) << ' ' << Resolution_Params(p).Dtt1_i << ' ' << WGHT(p).Coeff[0] << '|';
+  for (int k = 1; k <= NGL; ++k) s << Pattern_Params.Value(k, p) << ',' << Pattern_Params.Code(k, p) << ';';
+  for (int ph = 1; ph <= NPHT; ++ph) {
+    s << Irf(ph, p) << ' ' << Phase_Npr(ph, p) << ' ' << Contributes(ph, p) << ' ' << Ph_Shift(ph, p) << ' '
+      << Cell_Constants(ph, 1, p) << ' ' << Brind(ph, p) << ':';
+    for (int k = 1; k <= 60; ++k)
+      s << Phase_Pattern_Params.Value(ph, k, p) << ',' << Phase_Pattern_Params.Num(ph, k, p) << ';';
+  }
+  for (int i = 1; i <= 5; ++i) s << TXV(i, p) << ',' << Y(i, p) << ',' << REFS(i, 2, p) << ';';
+  return s.str();
+}
+
+// Two banks of the example and a third that differs from both (a copy of bank 1 with other
+// values in every kind of item).
+void make_three_banks() {
+  ASSERT_TRUE(Copy_Pattern_Slot(1));
+  Num_Patterns = 3;
+  File_Names(3) = "bank3";
+  tavrel::testing::write_file("bank3.dat", "");
+  Thmax(3) -= 1000.0;
+  Pattern_Params.Value(1, 3) = 7.5;
+  Phase_Pattern_Params.Value(1, Slot_Scale, 3) *= 2.0;
+  Cell_Constants(1, 1, 3) += 0.01;
+  Y(1, 3) = 4242.0;
+  REFS(1, 2, 3) = 11.0;
+}
+
+TEST_F(ModelEditing, DeletingAPatternMovesTheLaterOnesDownAndLeavesNoTrace) {
+  struct Case {
+    int patterns, deleted;
+    std::vector<int> remaining;  // former slots of the patterns left, in order
+  } cases[] = {{3, 1, {2, 3}}, {3, 2, {1, 3}}, {3, 3, {1, 2}}, {2, 1, {2}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.patterns << " patterns, deleting " << c.deleted);
+    load("tof_two_banks/twobanks.pcr", "pbso4_banks.dat");
+    if (HasFatalFailure()) return;
+    if (c.patterns == 3) make_three_banks();
+    std::vector<std::string> before(1);
+    for (int p = 1; p <= c.patterns; ++p) before.push_back(pattern_probe(p));
+    const std::int64_t memory = Allocated_Memory;
+
+    ASSERT_TRUE(Delete_Pattern(c.deleted));
+    Num_Patterns = c.patterns - 1;
+    for (int p = 1; p <= Num_Patterns; ++p) EXPECT_EQ(pattern_probe(p), before[c.remaining[p - 1]]) << p;
+    EXPECT_EQ(Y.extent(2), Num_Patterns);
+    EXPECT_EQ(VAR.extent(2), std::max(Num_Patterns, 2));
+    EXPECT_EQ(WGHT.extent(1), Num_Patterns);
+    EXPECT_LT(Allocated_Memory, memory);
+    expect_round_trip();
+    Deallocate_Global_Arrays();
+  }
+}
+
+TEST_F(ModelEditing, TheOnlyPatternIsNotDeleted) {
+  load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
+  if (HasFatalFailure()) return;
+  const std::string before = pattern_probe(1);
+  const std::int64_t memory = Allocated_Memory;
+  EXPECT_FALSE(Delete_Pattern(1));
+  EXPECT_EQ(messages.back(), " => Error decreasing the number of Patterns. You have 0 Patterns to delete!");
+  EXPECT_EQ(pattern_probe(1), before);
+  EXPECT_EQ(Allocated_Memory, memory);
+  EXPECT_EQ(Y.extent(2), 1);
+}
+
+TEST_F(ModelEditing, ACopiedPatternEqualsItsSourceAndReadsBack) {
+  for (int source : {1, 2}) {
+    SCOPED_TRACE(::testing::Message() << "copying pattern " << source);
+    load("tof_two_banks/twobanks.pcr", "pbso4_banks.dat");
+    if (HasFatalFailure()) return;
+    const std::string first = pattern_probe(1), second = pattern_probe(2);
+    ASSERT_TRUE(Copy_Pattern_Slot(source));
+    EXPECT_EQ(Num_Patterns, 2);  // the caller raises the count
+    Num_Patterns = 3;
+    EXPECT_EQ(pattern_probe(1), first);
+    EXPECT_EQ(pattern_probe(2), second);
+    EXPECT_EQ(pattern_probe(3), source == 1 ? first : second);
+    expect_round_trip();
+    Deallocate_Global_Arrays();
+  }
+}
+
+TEST_F(ModelEditing, CopyAndDeleteBackRestoresTheModel) {
+  load("tof_two_banks/twobanks.pcr", "pbso4_banks.dat");
+  if (HasFatalFailure()) return;
+  const tavrel::testing::Model_Snapshot original = tavrel::testing::take_snapshot();
+  const std::int64_t memory = Allocated_Memory;
+  ASSERT_TRUE(Copy_Pattern_Slot(1));
+  Num_Patterns = 3;
+  ASSERT_TRUE(Delete_Pattern(1));  // the copy of bank 1 is now pattern 2, bank 2 pattern 1
+  Num_Patterns = 2;
+  ASSERT_TRUE(Copy_Pattern_Slot(1));
+  Num_Patterns = 3;
+  ASSERT_TRUE(Delete_Pattern(1));
+  Num_Patterns = 2;
+  EXPECT_EQ(tavrel::testing::compare_snapshots(original, tavrel::testing::take_snapshot(), 0.0),
+            std::vector<std::string>{});
+  EXPECT_EQ(Allocated_Memory, memory);
+}
+
+TEST_F(ModelEditing, DynamicArraysGrowAndShrinkByOneColumnKeepingTheirContents) {
+  load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
+  if (HasFatalFailure()) return;
+  const int R = Run_Dimensions.MaxREFLX, P = Run_Dimensions.MaxPOINT;
+  Y(7, 1) = 3.0, VAR(7, 1) = 5.0, VAR(7, 2) = 6.0, REFS(3, 6, 1) = 2.5, extraSXinfo(4, 1).Words[14] = 9.0;
+  // Bytes of one pattern column as the allocation counts them, VAR apart.
+  const std::int64_t refl = R * (5 * 4 + 15 * 8 + 16 * 8 + 6 * 8), points = P * (4 * 8 + 2 * 4), wght = 4 + 6 * 8;
+  std::int64_t memory = Allocated_Memory;
+
+  ASSERT_TRUE(Increase_Patterns());
+  EXPECT_EQ(Num_Patterns, 1);
+  EXPECT_EQ(Y.extent(2), 2);
+  EXPECT_EQ(VAR.extent(2), 2);  // already two columns
+  EXPECT_EQ(REFS.extent(3), 2);
+  EXPECT_EQ(WGHT.extent(1), 2);
+  EXPECT_EQ(Y(7, 1), 3.0);
+  EXPECT_EQ(VAR(7, 1), 5.0);
+  EXPECT_EQ(VAR(7, 2), 6.0);
+  EXPECT_EQ(REFS(3, 6, 1), 2.5);
+  EXPECT_EQ(extraSXinfo(4, 1).Words[14], 9.0);
+  EXPECT_EQ(Allocated_Memory - memory, refl + points + wght);
+
+  Num_Patterns = 2;
+  memory = Allocated_Memory;
+  ASSERT_TRUE(Increase_Patterns());
+  EXPECT_EQ(VAR.extent(2), 3);
+  EXPECT_EQ(Allocated_Memory - memory, refl + points + wght + P * 8);
+
+  Num_Patterns = 3;
+  Y(7, 3) = 8.0, VAR(7, 3) = 9.0;
+  ASSERT_TRUE(Decrease_Patterns(2));
+  Num_Patterns = 2;
+  EXPECT_EQ(Allocated_Memory, memory);
+  EXPECT_EQ(Y(7, 1), 3.0);
+  EXPECT_EQ(Y(7, 2), 8.0);
+  EXPECT_EQ(VAR(7, 2), 9.0);
+  ASSERT_TRUE(Decrease_Patterns(1));
+  Num_Patterns = 1;
+  EXPECT_EQ(Y.extent(2), 1);
+  EXPECT_EQ(Y(7, 1), 8.0);
+  EXPECT_EQ(VAR.extent(2), 2);  // the allocation's two columns stay
+  EXPECT_EQ(VAR(7, 1), 9.0);
+}
+
+TEST_F(ModelEditing, PatternLimitsRefuseWithTheirMessage) {
+  load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
+  if (HasFatalFailure()) return;
+  Num_Patterns = 50;
+  const std::int64_t memory = Allocated_Memory;
+  const std::string before = pattern_probe(1);
+  EXPECT_FALSE(Copy_Pattern_Slot(1));
+  EXPECT_EQ(messages.back(), " => Error copying the Pattern. You already have the maximum number of patterns allowed!");
+  EXPECT_FALSE(Increase_Patterns());
+  EXPECT_EQ(messages.back(), " => Error increasing the number of Patterns. You have the maximum possible!");
+  EXPECT_EQ(Y.extent(2), 1);
+  EXPECT_EQ(Allocated_Memory, memory);
+  Num_Patterns = 1;
+  EXPECT_EQ(pattern_probe(1), before);
+  // An enlargement that would pass the memory ceiling changes nothing.
+  Memory_Limit = Allocated_Memory + 10;
+  EXPECT_FALSE(Copy_Pattern_Slot(1));
+  Memory_Limit = 0;
+  EXPECT_EQ(messages.back(), " => Error Allocating the incremented Pattern Arrays");
+  EXPECT_EQ(Y.extent(2), 1);
+  EXPECT_EQ(Allocated_Memory, memory);
+}
+
+int first_atom(int ph) {
+  int n = 0;
+  for (int k = 1; k < ph; ++k) n += Phase_Flags(k).Nat;
+  return n;
+}
+
+// What one phase holds, in a sample of its items, its atoms and its restraints (their atoms
+// counted within the phase).
+std::string phase_probe(int ph) {
+  std::ostringstream s;
+  s.precision(12);
+  const int f = first_atom(ph), nat = Phase_Flags(ph).Nat;
+  s << Phase_Name(ph) << '|' << Space_Group_Symbol(ph) << '|' << nat << ' ' << Phase_Flags(ph).Dis << ' ' << ATZ(ph)
+    << ' ' << Irf(ph, 1) << ' ' << Contributes(ph, 1) << ' ' << Cell_Constants(ph, 1, 1) << '|';
+  for (int k = 1; k <= 60; ++k) s << Phase_Pattern_Params.Value(ph, k, 1) << ',' << Phase_Pattern_Params.Code(ph, k, 1) << ';';
+  for (int a = f + 1; a <= f + nat; ++a) {
+    s << Atom_Label(a) << ' ' << Atom_Typ(a);
+    for (int k = 1; k <= 5; ++k) s << ' ' << Atom_Params.Value(a, k) << ',' << Atom_Params.Code(a, k);
+    s << ';';
+  }
+  for (const Distance_Restraint& r : Distance_Restraints(ph))
+    s << r.Label1 << '-' << r.Label2 << ' ' << r.Atom1 - f << ' ' << r.Atom2 - f << ' ' << r.Dist << ';';
+  return s.str();
+}
+
+// The example's phase (5 atoms), a copy with 4 atoms and other values, and a third copy of the
+// first whose restraint names two of its atoms.
+void make_three_phases() {
+  ASSERT_TRUE(Copy_Phase(1));
+  Nph = 2;
+  Phase_Flags(2).Nat = 4;
+  Phase_Name(2) = "PbSO4 second";
+  for (int a = 6; a <= 9; ++a) Atom_Label(a) += "b";
+  Atom_Params.Value(6, Slot_X) = 0.2;
+  Phase_Pattern_Params.Value(2, Slot_Scale, 1) *= 3.0;
+  ASSERT_TRUE(Copy_Phase(1));
+  Nph = 3;
+  Phase_Name(3) = "PbSO4 third";
+  for (int a = 10; a <= 14; ++a) Atom_Label(a) += "c";
+  Phase_Flags(3).Dis = 1;
+  Distance_Restraint r;
+  r.Label1 = "Pbc", r.Label2 = "Sc", r.Atom1 = 10, r.Atom2 = 11, r.Dist = 3.2, r.Sigma = 0.01;
+  Distance_Restraints(3) = {r};
+}
+
+TEST_F(ModelEditing, DeletingAPhaseMovesTheLaterPhasesAndTheirAtomsDown) {
+  struct Case {
+    int phases, deleted;
+    std::vector<int> remaining;
+  } cases[] = {{3, 1, {2, 3}}, {3, 2, {1, 3}}, {3, 3, {1, 2}}, {1, 1, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.phases << " phases, deleting " << c.deleted);
+    load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
+    if (HasFatalFailure()) return;
+    if (c.phases == 3) make_three_phases();
+    if (HasFatalFailure()) return;
+    std::vector<std::string> before(1);
+    for (int ph = 1; ph <= c.phases; ++ph) before.push_back(phase_probe(ph));
+    const std::string last = phase_probe(c.phases);
+
+    ASSERT_TRUE(Delete_Phase(c.deleted));
+    EXPECT_EQ(Nph, c.phases);  // the caller lowers the count
+    EXPECT_EQ(phase_probe(c.phases).substr(0, 40), last.substr(0, 40)) << "the last slot keeps its phase";
+    Nph = c.phases - 1;
+    for (int ph = 1; ph <= Nph; ++ph) EXPECT_EQ(phase_probe(ph), before[c.remaining[ph - 1]]) << ph;
+    if (Nph > 0) expect_round_trip();
+    Deallocate_Global_Arrays();
+  }
+}
+
+TEST_F(ModelEditing, ACopiedPhaseOwnsCopiesOfItsAtomsAndRestraints) {
+  load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
+  if (HasFatalFailure()) return;
+  make_three_phases();
+  if (HasFatalFailure()) return;
+  const std::string third = phase_probe(3);
+  ASSERT_TRUE(Copy_Phase(3));
+  Nph = 4;
+  EXPECT_EQ(phase_probe(4), third);
+  EXPECT_EQ(Distance_Restraints(4)[0].Atom1, 15);  // the copy's own Pbc
+  EXPECT_EQ(Distance_Restraints(3)[0].Atom1, 10);
+  expect_round_trip();
+}
+
+TEST_F(ModelEditing, MagneticDomainSetsFollowTheirPhasesInPhaseOrder) {
+  load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
+  if (HasFatalFailure()) return;
+  Phase_Flags(1).Mag_Dom_Index = 1;
+  Magnetic_Domain_Sets(1).Count = 2;
+  Magnetic_Domain_Sets(1).Population(1, 2) = 0.3;
+  ASSERT_TRUE(Copy_Phase(1));  // phase 2 gets set 2, a copy of set 1
+  Nph = 2;
+  EXPECT_EQ(Phase_Flags(2).Mag_Dom_Index, 2);
+  EXPECT_EQ(Magnetic_Domain_Sets(2).Population(1, 2), 0.3);
+  Magnetic_Domain_Sets(2).Population(1, 2) = 0.6;
+  ASSERT_TRUE(Delete_Phase(1));  // the remaining phase owns set 1
+  Nph = 1;
+  EXPECT_EQ(Phase_Flags(1).Mag_Dom_Index, 1);
+  EXPECT_EQ(Magnetic_Domain_Sets(1).Population(1, 2), 0.6);
+  EXPECT_EQ(Magnetic_Domain_Sets(2).Count, 0);
+  // A fourth set does not exist: the copy of a phase beyond it has none.
+  for (int k = 1; k <= 2; ++k) {
+    ASSERT_TRUE(Copy_Phase(1));
+    ++Nph;
+  }
+  ASSERT_TRUE(Copy_Phase(1));
+  Nph = 4;
+  EXPECT_EQ(Phase_Flags(3).Mag_Dom_Index, 3);
+  EXPECT_EQ(Phase_Flags(4).Mag_Dom_Index, 0);
+  for (int p = 1; p <= 4; ++p) Phase_Flags(p).Mag_Dom_Index = 0;
+  Magnetic_Domain_Sets.fill(Magnetic_Domain_Set{});
+}
+
+TEST_F(ModelEditing, PhaseLimitsRefuseWithTheirMessage) {
+  load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
+  if (HasFatalFailure()) return;
+  const std::string before = phase_probe(1);
+  struct Case {
+    int nph, nat;
+    const char* message;
+  } cases[] = {
+      {16, 5, " => Error copying the Phase. You already have the maximum number of phases allowed!"},
+      {16, 500, " => Error copying the Phase. You already have the maximum number of phases allowed!"},
+      {1, 416, " => Error copying the Phase. The maximum number of atoms allowed was superada!"},
+  };
+  for (const Case& c : cases) {
+    Nph = c.nph;
+    Phase_Flags(1).Nat = c.nat;
+    const std::string name2 = Phase_Name(2), label = Atom_Label(c.nat + 1);
+    EXPECT_FALSE(Copy_Phase(1));
+    EXPECT_EQ(messages.back(), c.message);
+    EXPECT_EQ(Phase_Name(2), name2);
+    EXPECT_EQ(Atom_Label(c.nat + 1), label);
+  }
+  // Exactly NATS atoms fit.
+  Nph = 1;
+  Phase_Flags(1).Nat = 415;
+  EXPECT_TRUE(Copy_Phase(1));
+  Nph = 0;
+  EXPECT_FALSE(Delete_Phase(1));
+  EXPECT_EQ(messages.back(), " => Error deleting Phase. None phase is defined at the moment!");
+  Nph = 1;
+  Phase_Flags(1).Nat = 5;
+  EXPECT_EQ(phase_probe(1), before);
+}
+
+}  // namespace
