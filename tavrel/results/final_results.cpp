@@ -12,6 +12,7 @@
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/other_data_kinds.h"
 #include "tavrel/exports/calculated_pattern.h"
+#include "tavrel/exports/cif_files.h"
 #include "tavrel/exports/control_file_writer.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
@@ -233,6 +234,7 @@ void Write_Final_Results(int /*max_phases*/) {
   List_Final_Parameters();
   for (int p = 1; p <= patterns; ++p)
     for (int i = 1; i <= NPTS(p); ++i) BK(i, p) = Point_Background(i, p);
+  Write_Cif_Files();
 
   if (Rpa > 0 && file_units::is_connected(Unit::Rpa)) file_units::write_line(Unit::Rpa, std::string(80, '-'));
   if (file_units::is_connected(Unit::Rpa)) Close_Result_File(Unit::Rpa);
