@@ -184,6 +184,8 @@ void value_su(const std::string& text, double& v, double& s) {
 
 constexpr double Eight_Pi2 = 78.95683520871486;
 
+std::string fixed_trim(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+
 std::string fixed_int(int x) {
   char b[16];
   std::snprintf(b, sizeof b, "%4d", x);
@@ -211,6 +213,35 @@ Run_Result run_with_cif(const fs::path& dir, const std::string& pcr, const std::
   return run_program(dir, args);
 }
 
+
+// The control file with the "More" line of the phase named name added: Jdi and Jtyp given.
+std::string with_more_line(std::string text, const std::string& name, int jdi, int jtyp) {
+  const std::size_t at = text.find("\n" + name + "\n");
+  EXPECT_NE(at, std::string::npos) << name;
+  if (at == std::string::npos) return text;
+  const std::size_t flags = text.find('\n', text.find("!Nat", at) + 1);  // end of the names
+  const std::size_t end = text.find('\n', flags + 1);                     // end of the values
+  text[end - 1] = '1';                                                     // More = 1
+  char more[256];
+  std::snprintf(more, sizeof more,
+                "\n!\n!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+                "   0 %3d   0   0   0   0  1.0000  0.0000  0.0000  0.0000 %4d      0      0      0",
+                jdi, jtyp);
+  return text.insert(end, more);
+}
+
+// The records of an atom keyword file that begin with the label and "_": the positions.
+std::map<std::string, std::vector<std::array<double, 3>>> numbered_positions(const std::string& text) {
+  std::map<std::string, std::vector<std::array<double, 3>>> out;
+  for (const std::string& l : lines_of(text)) {
+    const std::size_t bar = l.find('_');
+    if (bar == std::string::npos || bar > 7 || l.size() < 33) continue;
+    std::array<double, 3> x{};
+    for (int c = 0; c < 3; ++c) x[static_cast<std::size_t>(c)] = number(l.substr(9 + 8 * static_cast<std::size_t>(c), 8));
+    out[l.substr(0, bar)].push_back(x);
+  }
+  return out;
+}
 }  // namespace
 
 // The X-ray refinement of PbSO4: the report reads back through the library's CIF reader to the
@@ -411,6 +442,111 @@ TEST(CifFiles, AnisotropicAtomReadsBackToItsBetas) {
   for (int i = 0; i < 3; ++i)
     mean += refined.at(names[i]).value / (2.0 * M_PI * M_PI * cell.rcell_len[i] * cell.rcell_len[i]) / 3.0;
   EXPECT_NEAR(ueq, mean, 0.6 * std::pow(10.0, -4));
+  fs::remove_all(dir);
+}
+
+// The atom file of PbSO4 in its own cell lists every atom once per distinct position of the cell:
+// the orbit under the eight operators of P n m a of the refined position.
+TEST(AtomKeywordFile, PositionsAreTheOrbitsOfTheRefinedAtoms) {
+  const fs::path dir = scratch("atm_pbso4");
+  if (!prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA")) GTEST_SKIP() << "PBSO4.XRA is missing";
+  write_text(dir / "pbso4.pcr", with_more_line(read_file(dir / "pbso4.pcr"), "PbSO4", 1, 0));
+  const Run_Result run = run_program(dir, {"pbso4", "PBSO4.XRA"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto refined = final_values(read_file(dir / "pbso4.out"));
+  const std::string atm = read_file(dir / "pbso41.atm");
+  const std::vector<std::string> lines = lines_of(atm);
+  ASSERT_GE(lines.size(), 3u) << atm;
+  EXPECT_EQ(lines[0], "TITLE  Atom coordinates of phase no:  1");
+  const std::vector<double> cell = numbers_of(lines[1].substr(5));
+  ASSERT_EQ(cell.size(), 6u);
+  EXPECT_NEAR(cell[0], refined.at("Cell_A_ph1_pat1").value, 1e-6);
+  EXPECT_EQ(fixed_trim(lines[2]), "SPGR P n m a");
+
+  // P n m a: x,y,z; -x+1/2,-y,z+1/2; -x,y+1/2,-z; x+1/2,-y+1/2,-z+1/2 and their inverses.
+  const int rot[4][3] = {{1, 1, 1}, {-1, -1, 1}, {-1, 1, -1}, {1, -1, -1}};
+  const double tr[4][3] = {{0, 0, 0}, {0.5, 0, 0.5}, {0, 0.5, 0}, {0.5, 0.5, 0.5}};
+  const auto positions = numbered_positions(atm);
+  for (const std::string label : {"Pb", "S", "O1", "O2", "O3"}) {
+    std::array<double, 3> x{};
+    for (int c = 0; c < 3; ++c) {
+      const auto it = refined.find(std::string("XYZ").substr(static_cast<std::size_t>(c), 1) + "_" + label + "_ph1");
+      x[static_cast<std::size_t>(c)] = it != refined.end() ? it->second.value : 0.25;
+    }
+    std::vector<std::array<double, 3>> orbit;
+    for (int inv = 1; inv >= -1; inv -= 2)
+      for (int o = 0; o < 4; ++o) {
+        std::array<double, 3> y{};
+        for (int c = 0; c < 3; ++c) {
+          const double v = inv * (rot[o][c] * x[static_cast<std::size_t>(c)] + tr[o][c]);
+          y[static_cast<std::size_t>(c)] = v - std::floor(v);
+          if (y[static_cast<std::size_t>(c)] > 0.99999) y[static_cast<std::size_t>(c)] = 0.0;
+        }
+        bool known = false;
+        for (const auto& q : orbit)
+          known = known || (std::fabs(q[0] - y[0]) < 2e-4 && std::fabs(q[1] - y[1]) < 2e-4 && std::fabs(q[2] - y[2]) < 2e-4);
+        if (!known) orbit.push_back(y);
+      }
+    const auto it = positions.find(label);
+    ASSERT_NE(it, positions.end()) << label << "\n" << atm;
+    ASSERT_EQ(it->second.size(), orbit.size()) << label;
+    EXPECT_EQ(orbit.size(), label == "O3" ? 8u : 4u);
+    for (const auto& q : orbit) {
+      bool found = false;
+      for (const auto& p : it->second)
+        found = found || (std::fabs(q[0] - p[0]) < 2e-5 && std::fabs(q[1] - p[1]) < 2e-5 && std::fabs(q[2] - p[2]) < 2e-5);
+      EXPECT_TRUE(found) << label << " " << q[0] << " " << q[1] << " " << q[2];
+    }
+  }
+  fs::remove_all(dir);
+}
+
+// MnO refined with its magnetic phase: the nuclear phase lists Mn and O once (the centring
+// copies of the F lattice are the same atoms), the magnetic phase the propagation vector and
+// the refined moment of Mn, Rx = -Ry.
+TEST(AtomKeywordFile, MagneticPhaseCarriesTheRefinedMoment) {
+  const fs::path dir = scratch("atm_mno");
+  for (const char* f : {"mnosim.pcr", "mnofit.pcr"})
+    fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic" / f, dir / f);
+  std::string pcr = read_file(dir / "mnofit.pcr");
+  pcr = with_more_line(pcr, "MnO nuclear", 1, 1);
+  pcr = with_more_line(pcr, "MnO magnetic", -1, 1);
+  write_text(dir / "mnofit.pcr", pcr);
+  ASSERT_EQ(run_program(dir, {"mnosim"}).status, 0);
+  const Run_Result run = run_program(dir, {"mnofit", "mnosim.sim"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto refined = final_values(read_file(dir / "mnofit.out"));
+  ASSERT_TRUE(refined.count("Rx_Mn_ph2"));
+  const double rx = refined.at("Rx_Mn_ph2").value;
+
+  const auto nuclear = numbered_positions(read_file(dir / "mnofit1.atm"));
+  ASSERT_EQ(nuclear.size(), 2u);
+  EXPECT_EQ(nuclear.at("Mn"), (std::vector<std::array<double, 3>>{{0, 0, 0}}));
+  EXPECT_EQ(nuclear.at("O"), (std::vector<std::array<double, 3>>{{0.5, 0.5, 0.5}}));
+
+  const std::vector<std::string> magnetic = lines_of(read_file(dir / "mnofit2.atm"));
+  ASSERT_EQ(magnetic.size(), 8u);
+  EXPECT_EQ(fixed_trim(magnetic[3]), "JBTV   1");
+  EXPECT_EQ(fixed_trim(magnetic[4]), "VECK   1");
+  EXPECT_EQ(numbers_of(magnetic[5].substr(5)), (std::vector<double>{0.5, 0.5, 0.5}));
+  EXPECT_NE(magnetic[5].find("  MAG"), std::string::npos);
+  const std::vector<std::string> atom_words = [&] {
+    std::vector<std::string> w;
+    std::istringstream in(magnetic[6]);
+    for (std::string x; in >> x;) w.push_back(x);
+    return w;
+  }();
+  ASSERT_EQ(atom_words.size(), 8u);
+  EXPECT_EQ(atom_words[0], "ATOM");
+  EXPECT_EQ(atom_words[1], "Mn");
+  EXPECT_NEAR(number(atom_words[5]), refined.at("Biso_Mn_ph1").value, 1e-5);  // shared with phase 1
+  EXPECT_EQ(atom_words[7], "MMN2");
+  const std::vector<double> mk = numbers_of(magnetic[7].substr(5));
+  ASSERT_EQ(mk.size(), 8u);
+  EXPECT_EQ(mk[0], 1.0);
+  EXPECT_NEAR(mk[1], rx, 6e-4);
+  EXPECT_NEAR(mk[2], -rx, 6e-4);
+  for (int k = 3; k <= 7; ++k) EXPECT_EQ(mk[static_cast<std::size_t>(k)], 0.0);
   fs::remove_all(dir);
 }
 
