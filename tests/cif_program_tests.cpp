@@ -196,15 +196,19 @@ std::string fixed_int(int x) {
 Run_Result run_with_cif(const fs::path& dir, const std::string& pcr, const std::vector<std::string>& args,
                         const std::function<std::string(std::string)>& edit = {}) {
   std::string text = read_file(dir / pcr);
-  const std::string flags = "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
+  // Rpa is the 12th output flag of a single-pattern file, the 4th of a multi-pattern one.
+  const std::string single_flags = "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n";
+  const std::string multi_flags = "!Mat Pcr NLI Rpa Sym Sho\n";
+  const bool single_layout = text.find(single_flags) != std::string::npos;
+  const std::string flags = single_layout ? single_flags : multi_flags;
   const std::size_t at = text.find(flags);
   EXPECT_NE(at, std::string::npos);
   const std::size_t line = at + flags.size();
   std::istringstream values(text.substr(line, text.find('\n', line) - line));
   std::vector<int> v;
   for (int x; values >> x;) v.push_back(x);
-  EXPECT_EQ(v.size(), 17u);
-  v[11] = -1;
+  EXPECT_EQ(v.size(), single_layout ? 17u : 6u);
+  v[single_layout ? 11 : 3] = -1;
   std::string row;
   for (int x : v) row += fixed_int(x);
   text.replace(line, text.find('\n', line) - line, row);
@@ -547,6 +551,60 @@ TEST(AtomKeywordFile, MagneticPhaseCarriesTheRefinedMoment) {
   EXPECT_NEAR(mk[1], rx, 6e-4);
   EXPECT_NEAR(mk[2], -rx, 6e-4);
   for (int k = 3; k <= 7; ++k) EXPECT_EQ(mk[static_cast<std::size_t>(k)], 0.0);
+  fs::remove_all(dir);
+}
+
+// Two time-of-flight banks of one data file: one report per pattern, named with the pattern
+// number, in time-of-flight form with the bank's angle; one profile file with a block per bank,
+// whose rows carry d-spacings.
+TEST(CifFiles, BanksOfOneFileGetAReportEachAndOneProfileBlockEach) {
+  const fs::path dir = scratch("cif_banks");
+  for (const char* f : {"twobanks.pcr", "pbso4_banks.dat"})
+    fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "tof_two_banks" / f, dir / f);
+  const Run_Result run = run_with_cif(dir, "twobanks.pcr", {"twobanks"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_FALSE(fs::exists(dir / "twobanks.cif"));
+  std::vector<std::string> errors;
+  const double bank_angle[] = {145.0, 90.0};
+  for (int n = 1; n <= 2; ++n) {
+    const std::vector<Cif_Block> report = parse_cif(read_file(dir / ("twobanks_" + std::to_string(n) + ".cif")), errors);
+    ASSERT_EQ(report.size(), 2u) << n;
+    EXPECT_EQ(single(report[1], "_diffrn_radiation_type"), "TOF Neutron Diffraction");
+    EXPECT_EQ(report[1].items.count("_diffrn_radiation_wavelength"), 0u);
+    EXPECT_EQ(report[1].items.count("_pd_proc_wavelength"), 0u);
+    EXPECT_DOUBLE_EQ(number(single(report[1], "_pd_meas_2theta_fixed")), bank_angle[n - 1]);
+  }
+  const std::vector<Cif_Block> profile = parse_cif(read_file(dir / "pbso4_banks_prof.cif"), errors);
+  EXPECT_EQ(errors, std::vector<std::string>{});
+  ASSERT_EQ(profile.size(), 2u);
+  const std::size_t points[] = {2500, 1375};
+  for (std::size_t b = 0; b < 2; ++b) {
+    const Cif_Block& block = profile[b];
+    EXPECT_EQ(block.name, "pbso4_banks_" + std::to_string(b + 1));
+    EXPECT_EQ(block.items.count("_diffrn_radiation_probe"), 0u);  // Job -1
+    EXPECT_EQ(block.items.count("_pd_meas_2theta_range_min"), 0u);
+    const auto& d = item(block, "_pd_proc_d_spacing");
+    ASSERT_EQ(d.size(), points[b]);
+    EXPECT_EQ(number(single(block, "_pd_proc_number_of_points")), static_cast<double>(points[b]));
+    for (std::size_t i = 1; i < d.size(); ++i) EXPECT_GT(number(d[i]), number(d[i - 1]) - 1e-4) << i;
+  }
+  fs::remove_all(dir);
+}
+
+// A report that cannot be put in place is reported with the system's reason, the job ends with
+// the failure status, what stood under that name stays, and the other files are written.
+TEST(CifFiles, ReportThatCannotBeReplacedIsReportedAndTheOldOneStays) {
+  const fs::path dir = scratch("cif_blocked");
+  if (!prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA")) GTEST_SKIP() << "PBSO4.XRA is missing";
+  fs::create_directory(dir / "pbso4.cif");
+  write_text(dir / "pbso4.cif" / "kept", "kept\n");
+  const Run_Result run = run_with_cif(dir, "pbso4.pcr", {"pbso4", "PBSO4.XRA"});
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.output.find(" => Error replacing file: pbso4.cif ("), std::string::npos) << run.output;
+  EXPECT_EQ(read_file(dir / "pbso4.cif" / "kept"), "kept\n");
+  EXPECT_NE(read_file(dir / "PBSO4_prof.cif").find("_pd_proc_number_of_points   6001"), std::string::npos);
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
   fs::remove_all(dir);
 }
 

@@ -784,19 +784,34 @@ void Write_Cif_Report(const std::string& name, int nph, int p) {
 
 // ---- Powder profile ----
 
-void Write_Profile_Cif(const std::string& name, int p) {
-  Lines out;
+namespace {
+
+// The data-file name of pattern p, blank for none.
+std::string data_name(int p) { return p >= 1 && p <= NPATT ? trimmed(File_Names(p)) : std::string(); }
+
+// Whether another pattern of the run reads the same data file (the banks of one multi-bank
+// file): its profile blocks then share one file and carry the pattern number in their names.
+bool shared_data_file(int p) {
+  const std::string d = KSX_String_Utilities::l_case(data_name(p));
+  for (int q = 1; q <= std::min(Num_Patterns, NPATT); ++q)
+    if (q != p && !Int(q) && KSX_String_Utilities::l_case(data_name(q)) == d) return true;
+  return false;
+}
+
+// The profile block of pattern p.
+void profile_block(int p, Lines& out) {
   auto add = [&](std::string_view s) { out.emplace_back(s); };
-  const std::string data = p >= 1 && p <= NPATT ? trimmed(File_Names(p)) : std::string();
+  const std::string data = data_name(p);
   const bool named = p != 0 && !data.empty();
+  const std::string block = named ? Cif_Block_Name(data) + (shared_data_file(p) ? "_" + std::to_string(p) : "") : "";
   add(" ");
   add("#" + std::string(46, '='));
   add("# Powder diffraction pattern number " + fixfmt::I(p, 3));
   add("#" + std::string(46, '='));
   add(" ");
-  add(named ? "data_" + Cif_Block_Name(data) : std::string("data_profile"));
+  add(named ? "data_" + block : std::string("data_profile"));
   add(" ");
-  add(named ? "_pd_block_id    " + Cif_Block_Name(data) : std::string("_pd_block_id      ?"));
+  add(named ? "_pd_block_id    " + block : std::string("_pd_block_id      ?"));
 
   const std::string c42(42, ' '), c34(34, ' ');
   for (const std::string& l :
@@ -982,6 +997,13 @@ void Write_Profile_Cif(const std::string& name, int p) {
   out.push_back(pad("# network email or other means. They are not part of the CIF data set.", 78));
   out.push_back(pad("# abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 78));
   out.push_back(std::string("# !@#$%^&*()_+{}:") + '"' + "~<>?|\\-=[];'" + '`' + ",./ ");
+}
+
+}  // namespace
+
+void Write_Profile_Cif(const std::string& name, int p) {
+  Lines out;
+  profile_block(p, out);
   write_file(trimmed(name), out);
 }
 
@@ -995,8 +1017,17 @@ void Write_Cif_Files() {
     Write_Cif_Report(code + ".cif", Nph, 1);
     Write_Profile_Cif(trimmed(File_Names(1)) + "_prof.cif", 1);
   } else {
+    std::set<std::string> written;
     for (int n = 1; n <= npat; ++n) {
-      if (!Int(n)) Write_Profile_Cif(trimmed(File_Names(n)) + "_prof.cif", n);
+      const std::string name = data_name(n) + "_prof.cif";
+      if (!Int(n) && written.insert(KSX_String_Utilities::l_case(name)).second) {
+        // Patterns of one data file: one file, one block each.
+        Lines out;
+        for (int q = n; q <= npat; ++q)
+          if (!Int(q) && KSX_String_Utilities::l_case(data_name(q) + "_prof.cif") == KSX_String_Utilities::l_case(name))
+            profile_block(q, out);
+        write_file(name, out);
+      }
       Write_Cif_Report(code + "_" + std::to_string(n) + ".cif", Nph, n);
     }
   }
