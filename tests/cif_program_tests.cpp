@@ -512,12 +512,10 @@ TEST(AtomKeywordFile, MagneticPhaseCarriesTheRefinedMoment) {
   const fs::path dir = scratch("atm_mno");
   for (const char* f : {"mnosim.pcr", "mnofit.pcr"})
     fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic" / f, dir / f);
-  std::string pcr = read_file(dir / "mnofit.pcr");
-  pcr = with_more_line(pcr, "MnO nuclear", 1, 1);
-  pcr = with_more_line(pcr, "MnO magnetic", -1, 1);
-  write_text(dir / "mnofit.pcr", pcr);
   ASSERT_EQ(run_program(dir, {"mnosim"}).status, 0);
-  const Run_Result run = run_program(dir, {"mnofit", "mnosim.sim"});
+  const Run_Result run = run_with_cif(dir, "mnofit.pcr", {"mnofit", "mnosim.sim"}, [](std::string pcr) {
+    return with_more_line(with_more_line(pcr, "MnO nuclear", 1, 1), "MnO magnetic", -1, 1);
+  });
   ASSERT_EQ(run.status, 0) << run.output;
   const auto refined = final_values(read_file(dir / "mnofit.out"));
   ASSERT_TRUE(refined.count("Rx_Mn_ph2"));
@@ -551,6 +549,27 @@ TEST(AtomKeywordFile, MagneticPhaseCarriesTheRefinedMoment) {
   EXPECT_NEAR(mk[1], rx, 6e-4);
   EXPECT_NEAR(mk[2], -rx, 6e-4);
   for (int k = 3; k <= 7; ++k) EXPECT_EQ(mk[static_cast<std::size_t>(k)], 0.0);
+
+  // The report of both phases: block names without the blanks of the phase names, the magnetic
+  // phase under the control file's symbol, read back by the library's reader.
+  std::vector<std::string> errors;
+  const std::vector<Cif_Block> report = parse_cif(read_file(dir / "mnofit.cif"), errors);
+  EXPECT_EQ(errors, std::vector<std::string>{});
+  ASSERT_EQ(report.size(), 3u);
+  EXPECT_EQ(report[1].name, "MnO_nuclear");
+  EXPECT_EQ(report[2].name, "MnO_magnetic");
+  EXPECT_EQ(single(report[2], "_symmetry_space_group_name_H-M"), "F -1");
+  EXPECT_EQ(item(report[2], "_atom_site_adp_type"), std::vector<std::string>{"Uiso"});
+  KSX_Crystal_Metrics::Cell_Type cell;
+  KSX_Crystallographic_Symmetry::SpaceGroup_Type group;
+  si::Xtal_Atom_List_Type atoms;
+  si::Input_Error = false;
+  si::Read_Xtal_Structure_File((dir / "mnofit.cif").string(), cell, group, atoms, std::string("CIF"), 2);
+  ASSERT_FALSE(si::Input_Error) << si::Input_Error_Text;
+  ASSERT_EQ(atoms.N_Atoms, 1);
+  EXPECT_EQ(atoms.Atom[0].Label, "Mn");
+  EXPECT_NEAR(atoms.Atom[0].Biso, refined.at("Biso_Mn_ph1").value, 0.01);
+  EXPECT_NEAR(cell.cell_len[0], refined.at("Cell_A_ph1_pat1").value, 1e-4);
   fs::remove_all(dir);
 }
 

@@ -282,8 +282,13 @@ void crystal_data(Report& r, int ph, int p, bool powder) {
   r.line(powder ? "# 6. POWDER SPECIMEN AND CRYSTAL DATA" : "# 6. CRYSTAL DATA");
   r.blank();
   r.line(pad("_symmetry_cell_setting", 38) + trimmed(g.Crystal_System));
-  r.line(pad("_symmetry_space_group_name_H-M", 37) + "'" + trimmed(g.HM_Symbol) + "'");
-  r.line(pad("_symmetry_space_group_name_Hall", 37) + "'" + trimmed(g.Hall_Symbol) + "'");
+  // A group built from listed operators has no symbol of its own: the control file's symbol
+  // names it, and its Hall symbol is not known.
+  const auto known = [](const std::string& t) { return !trimmed(t).empty() && trimmed(t) != "unknown"; };
+  const std::string hm = known(g.HM_Symbol) ? trimmed(g.HM_Symbol) : trimmed(Space_Group_Symbol(ph));
+  r.line(pad("_symmetry_space_group_name_H-M", 37) + (hm.empty() ? "?" : "'" + hm + "'"));
+  r.line(pad("_symmetry_space_group_name_Hall", 37) +
+         (known(g.Hall_Symbol) ? "'" + trimmed(g.Hall_Symbol) + "'" : std::string("?")));
   r.blank();
   r.lines({"loop_", "    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'"});
   const int m = std::clamp(g.Multiplicity, 0, static_cast<int>(g.Op_Texts.size()));
@@ -586,7 +591,10 @@ double u_equivalent(int n, const KSX_Crystal_Metrics::Cell_Type& cell) {
   return sum / (3.0 * Two_Pi2);
 }
 
-bool anisotropic(int n) { return Atom_N_t(n) == 2 || Atom_N_t(n) == 3; }
+// Displacement of an atom by its type: betas for 2 and 3 (3 a magnetic atom), and 5 (with form
+// factors); B for 0, 1 (a magnetic atom) and 4 (with form factors).
+bool anisotropic(int n) { return Atom_N_t(n) == 2 || Atom_N_t(n) == 3 || Atom_N_t(n) == 5; }
+bool isotropic(int n) { return Atom_N_t(n) == 0 || Atom_N_t(n) == 1 || Atom_N_t(n) == 4; }
 
 // Standard deviation of coordinate c of atom n of a symmetry-mode phase, from the amplitudes
 // of the modes that move it.
@@ -622,7 +630,7 @@ void coordinates(Report& r, int ph, int before) {
       row += " " + value_text(Atom_Params.Value(n, Slot_X + c), sigma);
     }
     std::string type = ".";
-    if (Atom_N_t(n) == 0) {
+    if (isotropic(n)) {
       type = "Uiso";
       row += " " + value_text(Atom_Params.Value(n, Slot_Biso) / Eight_Pi2, atom_sigma(n, Slot_Biso) / Eight_Pi2);
     } else if (anisotropic(n)) {
