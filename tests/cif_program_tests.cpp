@@ -627,4 +627,47 @@ TEST(CifFiles, ReportThatCannotBeReplacedIsReportedAndTheOldOneStays) {
   fs::remove_all(dir);
 }
 
+// The modulated chain in its true cell (three cells along a, Jdi = 2): each atom once per cell,
+// O displaced along c by the refined wave u(n) = Rz cos(2 pi n/3) + Iz sin(2 pi n/3).
+TEST(AtomKeywordFile, EnlargedCellFollowsTheRefinedWave) {
+  const fs::path dir = scratch("atm_chain");
+  for (const char* f : {"chainsim.pcr", "chainfit.pcr"})
+    fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "modulated_chain" / f, dir / f);
+  std::string pcr = with_more_line(read_file(dir / "chainfit.pcr"), "SrO modulated", 2, 1);
+  pcr = replace_start(pcr, "!-------> Profile Parameters for Pattern #  1",
+                      "! Multiple Cell Transformation (origin in old cell)\n"
+                      "   3.0   0.0   0.0   0.0000\n   0.0   1.0   0.0   0.0000\n   0.0   0.0   1.0   0.0000\n"
+                      "!-------> Profile Parameters for Pattern #  1");
+  write_text(dir / "chainfit.pcr", pcr);
+  ASSERT_EQ(run_program(dir, {"chainsim"}).status, 0);
+  const Run_Result run = run_program(dir, {"chainfit", "chainsim.sim"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto refined = final_values(read_file(dir / "chainfit.out"));
+  ASSERT_TRUE(refined.count("FF3_O_ph1") && refined.count("FF6_O_ph1"));
+  const double rz = refined.at("FF3_O_ph1").value, iz = refined.at("FF6_O_ph1").value;
+  const double c = refined.at("Cell_C_ph1_pat1").value;
+
+  const std::vector<std::string> lines = lines_of(read_file(dir / "chainfit1.atm"));
+  ASSERT_EQ(lines.size(), 22u);
+  EXPECT_EQ(numbers_of(lines[5].substr(5)), (std::vector<double>{0.33333, 0.0, 0.0}));
+  EXPECT_NE(lines[5].find("  DEP"), std::string::npos);
+  EXPECT_EQ(fixed_trim(lines[6]), "M_CEL   3   1   1");
+  for (int n = 0; n < 3; ++n) {
+    const std::vector<double> sr = numbers_of(lines[10 + 2 * static_cast<std::size_t>(n)].substr(10));
+    const std::vector<double> o = numbers_of(lines[16 + 2 * static_cast<std::size_t>(n)].substr(10));
+    ASSERT_EQ(sr.size(), 15u);
+    ASSERT_EQ(o.size(), 15u);
+    EXPECT_NEAR(sr[2], n / 3.0, 1e-5);
+    EXPECT_NEAR(sr[4], 0.0, 1e-12);
+    const double u = rz * std::cos(2.0 * M_PI * n / 3.0) + iz * std::sin(2.0 * M_PI * n / 3.0);
+    EXPECT_NEAR(o[2], (0.5 + n) / 3.0, 1e-5) << n;
+    EXPECT_NEAR(o[4], 0.5 + u / c, 1e-5) << n;
+    EXPECT_EQ(o[12], static_cast<double>(n));  // the cell of the copy
+    const std::vector<double> d = numbers_of(lines[17 + 2 * static_cast<std::size_t>(n)]);
+    ASSERT_EQ(d.size(), 8u);
+    EXPECT_NEAR(d[7], u / c, 1e-5) << n;
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace program_tests
