@@ -823,7 +823,7 @@ void profile_block(int p, Lines& out) {
 
   const std::string c42(42, ' '), c34(34, ' ');
   for (const std::string& l :
-       {std::string("#==============================================================================="),
+       {std::string("#" + std::string(78, '=')),
         std::string("# 9. INSTRUMENT CHARACTERIZATION"), std::string(), std::string("_exptl_special_details"),
         std::string("; ?"), std::string(";"), std::string(),
         std::string("# if regions of the data are excluded, the reason(s) are supplied here:"),
