@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,6 +101,60 @@ TEST(CifReport, HexagonalCellTitleAndBlockNames) {
       EXPECT_EQ(l, " Mg  0.33333  0.66667  0.25000  0.00760  1.00000 Uiso MG");
     }
   EXPECT_EQ(rows, 2);
+}
+
+// The equivalent U of an anisotropic atom of a monoclinic cell is a third of the trace of its
+// Cartesian tensor (not the mean of U11, U22 and U33), and its six U follow from the betas.
+TEST(CifReport, EquivalentUOfAMonoclinicAtomIsATraceOfItsCartesianTensor) {
+  testing::reset_model();
+  Scratch_Folder dir("cif_report_monoclinic");
+  Title = "monoclinic";
+  Num_Patterns = 1;
+  Nph = 1;
+  Phase_Name(1) = "mono";
+  Phase_Flags(1).Nat = 1;
+  Phase_Flags(1).Laue = 2;
+  Space_Group_Symbol(1) = "P 1 2/m 1";
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 1 2/m 1", Phase_Space_Groups(1));
+  const std::array<double, 6> c = {5.0, 6.0, 10.0, 90.0, 110.0, 90.0};
+  for (int k = 1; k <= 6; ++k) Cell_Constants(1, k, 1) = c[static_cast<std::size_t>(k - 1)];
+  KSX_Crystal_Metrics::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, Phase_Cells(1));
+  Atom_Label(1) = "Fe";
+  Atom_Typ(1) = "FE";
+  Atom_N_t(1) = 2;
+  Atom_Mult(1) = 4;
+  Occ_Scale(1) = 1.0;
+  Atom_Params.Value(1, Slot_Occ) = 1.0;
+  const std::array<double, 6> beta = {0.004, 0.003, 0.0012, 0.0, 0.0009, 0.0};
+  for (int k = 0; k < 6; ++k) Atom_Params.Value(1, Slot_Beta + k) = beta[static_cast<std::size_t>(k)];
+  Write_Cif_Report("mono.cif", 1, 1);
+  const std::vector<std::string> lines = lines_of(read_file("mono.cif"));
+
+  // U_cart = A (beta / 2 pi^2) A^T, A the matrix whose columns are the cell axes.
+  const auto& A = Phase_Cells(1).Cr_Orth_cel;
+  const double b[3][3] = {{beta[0], beta[3], beta[4]}, {beta[3], beta[1], beta[5]}, {beta[4], beta[5], beta[2]}};
+  double trace = 0.0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) trace += A[i][j] * b[j][k] * A[i][k];
+  const double ueq = trace / (3.0 * 2.0 * M_PI * M_PI);
+  std::string row;
+  for (const std::string& l : lines)
+    if (l.rfind(" Fe ", 0) == 0 && l.find("Uani") != std::string::npos) row = l;
+  ASSERT_FALSE(row.empty());
+  std::istringstream words(row);
+  std::string label, x, y, z, u;
+  words >> label >> x >> y >> z >> u;
+  EXPECT_NEAR(std::stod(u), ueq, 6e-6) << row;
+  // U11 = beta11 / (2 pi^2 a*^2).
+  const double astar = Phase_Cells(1).rcell_len[0];
+  std::string aniso;
+  for (const std::string& l : lines)
+    if (l.rfind(" Fe ", 0) == 0 && l.find("Uani") == std::string::npos) aniso = l;
+  std::istringstream aw(aniso);
+  std::string u11;
+  aw >> label >> u11;
+  EXPECT_NEAR(std::stod(u11), beta[0] / (2.0 * M_PI * M_PI * astar * astar), 6e-6) << aniso;
 }
 
 }  // namespace
