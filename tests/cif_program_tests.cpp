@@ -670,4 +670,33 @@ TEST(AtomKeywordFile, EnlargedCellFollowsTheRefinedWave) {
   fs::remove_all(dir);
 }
 
+// A moment refined by its modulus and two angles (Jbt = -1) in the record of Jdi = 1: the
+// components along the cell axes of Rm at phi = -45, theta = 90, and the code words beside them.
+TEST(AtomKeywordFile, SphericalMomentInTheFullRecord) {
+  const fs::path dir = scratch("atm_spherical");
+  for (const char* f : {"mnosim.pcr", "mnofit_spherical.pcr"})
+    fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic" / f, dir / f);
+  write_text(dir / "mnofit_spherical.pcr", with_more_line(read_file(dir / "mnofit_spherical.pcr"), "MnO magnetic", 1, 1));
+  ASSERT_EQ(run_program(dir, {"mnosim"}).status, 0);
+  const Run_Result run = run_program(dir, {"mnofit_spherical", "mnosim.sim"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto refined = final_values(read_file(dir / "mnofit_spherical.out"));
+  ASSERT_TRUE(refined.count("Rmom_Mn_ph2"));
+  const double m = refined.at("Rmom_Mn_ph2").value / std::sqrt(2.0);
+  const std::vector<std::string> lines = lines_of(read_file(dir / "mnofit_spherical2.atm"));
+  ASSERT_EQ(lines.size(), 10u);
+  const std::vector<double> head = numbers_of(lines[6].substr(11));
+  ASSERT_EQ(head.size(), 10u) << lines[6];
+  EXPECT_EQ(head[0], 1.0);  // Mag
+  EXPECT_NEAR(head[7], m, 6e-4);
+  EXPECT_NEAR(head[8], -m, 6e-4);
+  EXPECT_NEAR(head[9], 0.0, 6e-4);
+  const std::vector<double> codes = numbers_of(lines[7]);
+  ASSERT_EQ(codes.size(), 8u);
+  EXPECT_EQ(codes[5], 181.0);  // Rm refined as parameter 18
+  EXPECT_EQ(numbers_of(lines[8]).size(), 7u);
+  EXPECT_EQ(numbers_of(lines[9]).size(), 7u);
+  fs::remove_all(dir);
+}
+
 }  // namespace program_tests
