@@ -11,7 +11,9 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/other_data_kinds.h"
+#include "tavrel/exports/atom_keyword_file.h"
 #include "tavrel/exports/calculated_pattern.h"
+#include "tavrel/exports/cif_files.h"
 #include "tavrel/exports/control_file_writer.h"
 #include "tavrel/exports/fourier_exports.h"
 #include "tavrel/file_opening.h"
@@ -207,6 +209,9 @@ void Write_Final_Results(int /*max_phases*/) {
         Write_Message(" => Generating binary file with calculated spin density ...");
         Write_Density_Map(k, code_places::atoms_before(k), Phase_Flags(k).Nat);
       }
+    if (u == 1)
+      for (int k = 1; k <= Nph; ++k)
+        if (Phase_Flags(k).Jdi != 0) Write_Atm_File(k, code_places::atoms_before(k));
     if (Cry != 0) break;
     if (Prf(u) != 0 && !Int(u)) {
       if (Ins(u) == -11) Apply_Point_Factors(u);
@@ -235,6 +240,7 @@ void Write_Final_Results(int /*max_phases*/) {
   List_Final_Parameters();
   for (int p = 1; p <= patterns; ++p)
     for (int i = 1; i <= NPTS(p); ++i) BK(i, p) = Point_Background(i, p);
+  Write_Cif_Files();
 
   if (Rpa > 0 && file_units::is_connected(Unit::Rpa)) file_units::write_line(Unit::Rpa, std::string(80, '-'));
   if (file_units::is_connected(Unit::Rpa)) Close_Result_File(Unit::Rpa);

@@ -1,0 +1,88 @@
+// The cell multipliers of modulated phases and the displacement of an atom's copies by its
+// displacement waves.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/control_data/control_reset.h"
+#include "tavrel/exports/atom_keyword_file.h"
+#include "tavrel/reader/reader_data.h"
+
+namespace tavrel {
+namespace {
+
+struct Multiplier_Case {
+  const char* what;
+  std::vector<std::array<double, 3>> vectors;
+  int magnetic_vector;  // vector (1-based) that carries magnetic atoms, 0 none
+  int count;
+  std::array<int, 3> expected;
+};
+
+TEST(CellMultipliers, LeastCommonDenominatorsPerAxis) {
+  const std::vector<Multiplier_Case> cases = {
+      {"half along c", {{0, 0, 0.5}}, 0, 1, {1, 1, 2}},
+      {"thirds and a quarter", {{1.0 / 3, 1.0 / 3, 0}, {0, 0, 0.25}}, 0, 2, {3, 3, 4}},
+      {"0.3335 is a third", {{0.3335, 0, 0}}, 0, 1, {3, 1, 1}},
+      {"negative by magnitude", {{-1.0 / 3, 0, 0}}, 0, 1, {3, 1, 1}},
+      {"half and third give six", {{0.5, 0, 0}, {1.0 / 3, 0, 0}}, 0, 2, {6, 1, 1}},
+      {"magnetic vector counts as whole", {{0.5, 0.5, 0.5}, {0, 0, 0.25}}, 1, 2, {1, 1, 4}},
+      {"no vectors", {{0.5, 0.5, 0.5}}, 0, 0, {1, 1, 1}},
+      {"0.4 gives five", {{0.4, 0, 0}}, 0, 1, {5, 1, 1}},
+      // Within 0.001 of a whole number: commensurate with the cell, not 2/2 or 1/667.
+      {"0.9995 is whole", {{0.9995, 0.0005, 0}}, 0, 1, {1, 1, 1}},
+      {"above one", {{1.5, 0, 0}}, 0, 1, {2, 1, 1}},
+  };
+  for (const Multiplier_Case& c : cases) {
+    Init_Run_Globals();
+    Mag_Vector_Flag.fill(0);
+    for (std::size_t v = 0; v < c.vectors.size(); ++v)
+      for (int j = 0; j < 3; ++j) Prop_Vectors.Value(j + 1, static_cast<int>(v) + 1, 1) = c.vectors[v][static_cast<std::size_t>(j)];
+    if (c.magnetic_vector) Mag_Vector_Flag(1, c.magnetic_vector) = 1;
+    std::array<int, 3> m{};
+    Calc_Cell_Multipliers(1, c.count, m);
+    EXPECT_EQ(m, c.expected) << c.what;
+  }
+}
+
+// One wave Rx = 0.01 a along k = (1/2 0 0) on atom 1 of a phase with a = 5 A.
+void one_wave(int dep_rot) {
+  Init_Run_Globals();
+  Cell_Constants(1, 1, 1) = 5.0;
+  Cell_Constants(1, 2, 1) = 6.0;
+  Cell_Constants(1, 3, 1) = 7.0;
+  Prop_Vectors.Value(1, 1, 1) = 0.5;
+  Atom_Nki(1) = 1;
+  Atom_Dep(1, 1) = 1;
+  Atom_Dvek(1, 1) = 1;
+  for (int k = 19; k <= 25; ++k) Atom_Params.Value(1, k) = 0.0;
+  Atom_Params.Value(1, 19) = 0.05;  // Rx in A
+  Phase_Model_Data(1).Dep_Rot[0][0] = dep_rot;
+  Phase_Model_Data(1).Dep_Phase[0][0] = 0.0;
+}
+
+TEST(AtomDisplacement, WaveFollowsTheTranslationAndTheMatrixSign) {
+  struct Case {
+    int dep_rot, t1;
+    double expected_x;
+  };
+  for (const Case& c : std::vector<Case>{{1, 0, 0.01}, {1, 1, -0.01}, {1, 2, 0.01}, {-1, 0, -0.01}}) {
+    one_wave(c.dep_rot);
+    std::array<double, 3> d{};
+    Calc_Atom_Displacement(d, 1, 1, 1, c.t1, 0, 0);
+    EXPECT_NEAR(d[0], c.expected_x, 1e-12) << c.dep_rot << " " << c.t1;
+    EXPECT_NEAR(d[1], 0.0, 1e-12);
+    EXPECT_NEAR(d[2], 0.0, 1e-12);
+  }
+  // An atom without waves stays where it is.
+  one_wave(1);
+  Atom_Nki(1) = 0;
+  std::array<double, 3> d{1, 1, 1};
+  Calc_Atom_Displacement(d, 1, 1, 1, 1, 0, 0);
+  EXPECT_EQ(d, (std::array<double, 3>{0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace tavrel

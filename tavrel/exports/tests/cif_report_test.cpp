@@ -1,0 +1,161 @@
+// The structure report of a small hexagonal model: the cell of the hexagonal classes (b the
+// text of a, the angles without uncertainty), the title of a COMM line, a block name without
+// blanks, an atom without scattering species, and two phases that share a name.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tavrel/exports/cif_files.h"
+#include "tavrel/exports/tests/writer_fixtures.h"
+#include "tavrel/setup/setup_data.h"
+#include "tavrel/tests/test_support.h"
+
+namespace tavrel {
+namespace {
+
+using testing::lines_of;
+using testing::read_file;
+using testing::Scratch_Folder;
+
+// The value after the item name on the line that begins with it ("" when there is none).
+std::string value_of(const std::vector<std::string>& lines, const std::string& name) {
+  for (const std::string& l : lines)
+    if (l.rfind(name + " ", 0) == 0) {
+      const std::size_t v = l.find_first_not_of(' ', name.size());
+      return v == std::string::npos ? std::string() : l.substr(v, l.find_last_not_of(' ') - v + 1);
+    }
+  return "";
+}
+
+void hexagonal_phase(int ph, int first_atom) {
+  Phase_Name(ph) = "Mg metal";
+  Phase_Flags_Type& f = Phase_Flags(ph);
+  f.Nat = 1;
+  f.Laue = 12;
+  Space_Group_Symbol(ph) = "P 63/m m c";
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 63/m m c", Phase_Space_Groups(ph));
+  const double cell[6] = {3.2, 3.2, 5.2, 90.0, 90.0, 120.0};
+  for (int k = 1; k <= 6; ++k) Cell_Constants(ph, k, 1) = cell[k - 1];
+  Phase_Pattern_Params.Num(ph, Slot_Cell, 1) = 1;      // a
+  Phase_Pattern_Params.Num(ph, Slot_Cell + 1, 1) = 1;  // b = a
+  Phase_Pattern_Params.Num(ph, Slot_Cell + 2, 1) = 2;  // c
+  Jtyp(ph, 1) = 0;
+  const int a = first_atom;
+  Atom_Label(a) = "Mg";
+  Atom_Typ(a) = "MG";
+  Atom_Params.Value(a, Slot_X) = 1.0 / 3.0;
+  Atom_Params.Value(a, Slot_Y) = 2.0 / 3.0;
+  Atom_Params.Value(a, Slot_Z) = 0.25;
+  Atom_Params.Value(a, Slot_Biso) = 0.6;
+  Atom_Params.Value(a, Slot_Occ) = 2.0 / 24.0;
+  Atom_Mult(a) = 2;
+  Occ_Scale(ph) = 1.0;
+}
+
+TEST(CifReport, HexagonalCellTitleAndBlockNames) {
+  testing::reset_model();
+  Scratch_Folder dir("cif_report_hexagonal");
+  Title = "COMM hexagonal test";
+  Num_Patterns = 1;
+  Nph = 2;
+  hexagonal_phase(1, 1);
+  hexagonal_phase(2, 2);
+  VALX(1) = 3.20940;
+  SVALX(1) = 0.00012;
+  VALX(2) = 5.21013;
+  SVALX(2) = 0.00031;
+  Write_Cif_Report("hex.cif", 2, 1);
+  const std::vector<std::string> lines = lines_of(read_file("hex.cif"));
+  ASSERT_FALSE(lines.empty());
+
+  EXPECT_EQ(value_of(lines, "_cell_length_a"), "3.20940(12)");
+  EXPECT_EQ(value_of(lines, "_cell_length_b"), "3.20940(12)");
+  EXPECT_EQ(value_of(lines, "_cell_length_c"), "5.2101(3)");
+  EXPECT_EQ(value_of(lines, "_cell_angle_alpha"), "90.00000");
+  EXPECT_EQ(value_of(lines, "_cell_angle_gamma"), "120.00000");
+  EXPECT_EQ(value_of(lines, "_symmetry_cell_setting"), "Hexagonal");
+
+  // The title without its COMM keyword, the blank after it kept inside the quotes.
+  const auto title = std::find(lines.begin(), lines.end(), "_publ_section_title");
+  ASSERT_NE(title, lines.end());
+  EXPECT_EQ(*(title + 1), "; ' hexagonal test'");
+
+  // Block names: no blank, and the second phase of the same name made unique.
+  std::vector<std::string> blocks;
+  for (const std::string& l : lines)
+    if (l.rfind("data_", 0) == 0) blocks.push_back(l);
+  EXPECT_EQ(blocks, (std::vector<std::string>{"data_Mg_metal", "data_Mg_metal_2"}));
+
+  // No species: no atom-type loop (a loop without rows), the atom row stays; the occupancy
+  // over m/M (2/24) is the site's 1.
+  for (const std::string& l : lines) EXPECT_EQ(l.find("_atom_type_symbol"), std::string::npos);
+  int rows = 0;
+  for (const std::string& l : lines)
+    if (l.rfind(" Mg ", 0) == 0) {
+      ++rows;
+      EXPECT_EQ(l, " Mg  0.33333  0.66667  0.25000  0.00760  1.00000 Uiso MG");
+    }
+  EXPECT_EQ(rows, 2);
+}
+
+// The equivalent U of an anisotropic atom of a monoclinic cell is a third of the trace of its
+// Cartesian tensor (not the mean of U11, U22 and U33), and its six U follow from the betas.
+TEST(CifReport, EquivalentUOfAMonoclinicAtomIsATraceOfItsCartesianTensor) {
+  testing::reset_model();
+  Scratch_Folder dir("cif_report_monoclinic");
+  Title = "monoclinic";
+  Num_Patterns = 1;
+  Nph = 1;
+  Phase_Name(1) = "mono";
+  Phase_Flags(1).Nat = 1;
+  Phase_Flags(1).Laue = 2;
+  Space_Group_Symbol(1) = "P 1 2/m 1";
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 1 2/m 1", Phase_Space_Groups(1));
+  const std::array<double, 6> c = {5.0, 6.0, 10.0, 90.0, 110.0, 90.0};
+  for (int k = 1; k <= 6; ++k) Cell_Constants(1, k, 1) = c[static_cast<std::size_t>(k - 1)];
+  KSX_Crystal_Metrics::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, Phase_Cells(1));
+  Atom_Label(1) = "Fe";
+  Atom_Typ(1) = "FE";
+  Atom_N_t(1) = 2;
+  Atom_Mult(1) = 4;
+  Occ_Scale(1) = 1.0;
+  Atom_Params.Value(1, Slot_Occ) = 1.0;
+  const std::array<double, 6> beta = {0.004, 0.003, 0.0012, 0.0, 0.0009, 0.0};
+  for (int k = 0; k < 6; ++k) Atom_Params.Value(1, Slot_Beta + k) = beta[static_cast<std::size_t>(k)];
+  Write_Cif_Report("mono.cif", 1, 1);
+  const std::vector<std::string> lines = lines_of(read_file("mono.cif"));
+
+  // U_cart = A (beta / 2 pi^2) A^T, A the matrix whose columns are the cell axes.
+  const auto& A = Phase_Cells(1).Cr_Orth_cel;
+  const double b[3][3] = {{beta[0], beta[3], beta[4]}, {beta[3], beta[1], beta[5]}, {beta[4], beta[5], beta[2]}};
+  double trace = 0.0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) trace += A[i][j] * b[j][k] * A[i][k];
+  const double ueq = trace / (3.0 * 2.0 * M_PI * M_PI);
+  std::string row;
+  for (const std::string& l : lines)
+    if (l.rfind(" Fe ", 0) == 0 && l.find("Uani") != std::string::npos) row = l;
+  ASSERT_FALSE(row.empty());
+  std::istringstream words(row);
+  std::string label, x, y, z, u;
+  words >> label >> x >> y >> z >> u;
+  EXPECT_NEAR(std::stod(u), ueq, 6e-6) << row;
+  // U11 = beta11 / (2 pi^2 a*^2).
+  const double astar = Phase_Cells(1).rcell_len[0];
+  std::string aniso;
+  for (const std::string& l : lines)
+    if (l.rfind(" Fe ", 0) == 0 && l.find("Uani") == std::string::npos) aniso = l;
+  std::istringstream aw(aniso);
+  std::string u11;
+  aw >> label >> u11;
+  EXPECT_NEAR(std::stod(u11), beta[0] / (2.0 * M_PI * M_PI * astar * astar), 6e-6) << aniso;
+}
+
+}  // namespace
+}  // namespace tavrel
