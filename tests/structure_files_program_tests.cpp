@@ -3,7 +3,9 @@
 // viewer file's line layout, against the refined values of the run's own summary and listing.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <regex>
 #include <map>
 #include <sstream>
 #include <string>
@@ -116,6 +118,7 @@ fs::path pbso4_run(const std::string& name, const std::string& phase_lines, cons
   if (!prepare_example(dir, "pbso4_neutron", "pbso4n.pcr", "PBSO4.CWN")) return {};
   std::string pcr = read_file(dir / "pbso4n.pcr");
   pcr = replace_start(pcr, " 30  0.10", " 6  0.10");
+  pcr = replace_start(pcr, "   0   0   1   0   0   0   0   0   0   1  12   0", "   0   0   1   0   0   0   0   0   0   1  12  -1");
   pcr = replace_start(pcr, "   5   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04   0   7   0",
                       "   5   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04   0   7   1\n" + phase_lines);
   pcr = replace_start(pcr, "Pb     PB      0.18820  0.25000  0.16700  0.78957  0.50000   0   0   0    0",
@@ -168,6 +171,141 @@ TEST(StructureFilesProgram, PbSO4ViewerFileReadsBackToTheRefinedStructure) {
   EXPECT_EQ(v.bonds[0].substr(0, 15), "BOND Pb O 2.0 3");
   EXPECT_EQ(v.bonds[1].substr(0, 16), "POLY S O 1.0 1.8");
   EXPECT_TRUE(v.blocks.empty());
+}
+
+// ---- PbSO4: the distance and bond-valence report ----
+
+// The operators of P n m a.
+const int Pnma_Rot[8][3] = {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}, {-1, -1, -1}, {-1, 1, 1}, {1, -1, 1}, {1, 1, -1}};
+const double Pnma_Tr[8][3] = {{0, 0, 0}, {0.5, 0.5, 0.5}, {0, 0.5, 0}, {0.5, 0, 0.5},
+                              {0, 0, 0}, {0.5, 0.5, 0.5}, {0, 0.5, 0}, {0.5, 0, 0.5}};
+
+// Every distance up to dmax from atom a to the images of atom b in the orthorhombic cell.
+std::vector<double> distances(const Summary& s, const Refined_Atom& a, const Refined_Atom& b, double dmax) {
+  std::vector<double> d;
+  const double xa[3] = {a.x, a.y, a.z}, xb[3] = {b.x, b.y, b.z};
+  for (int op = 0; op < 8; ++op) {
+    double y[3];
+    for (int i = 0; i < 3; ++i) y[i] = Pnma_Rot[op][i] * xb[i] + Pnma_Tr[op][i];
+    for (int t0 = -2; t0 <= 2; ++t0)
+      for (int t1 = -2; t1 <= 2; ++t1)
+        for (int t2 = -2; t2 <= 2; ++t2) {
+          const double dx[3] = {(y[0] + t0 - xa[0]) * s.cell[0], (y[1] + t1 - xa[1]) * s.cell[1], (y[2] + t2 - xa[2]) * s.cell[2]};
+          const double r = std::sqrt(dx[0] * dx[0] + dx[1] * dx[1] + dx[2] * dx[2]);
+          if (r > 0.01 && r <= dmax) d.push_back(r);
+        }
+  }
+  // Images that coincide (an atom on the mirror is its own image) count once.
+  std::sort(d.begin(), d.end());
+  std::vector<double> u;
+  for (double r : d)
+    if (u.empty() || r - u.back() > 1e-6) u.push_back(r);
+  return u;
+}
+
+TEST(StructureFilesProgram, PbSO4DistanceReportAgainstDistancesAndBondValencesComputedHere) {
+  const std::string phase_lines =
+      "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+      "   0   3   0   0   0   0 1.0000  0.0000  0.0000  0.0000    1      0      0      0\n"
+      "! Max_dst(dist) (angles)  Bond-Valence Calc.\n"
+      "   3.2000   2.6000    BVS\n"
+      "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions\n"
+      "   2   1   20.00\n"
+      "PB+2 S+6\n"
+      "O-2";
+  const fs::path dir = pbso4_run("struct_dis_pbso4_" + std::to_string(getpid()), phase_lines, "123");
+  ASSERT_FALSE(dir.empty());
+  const Summary s = read_summary(dir / "pbso4n.sum");
+  ASSERT_EQ(s.atoms.size(), 5u);
+  // The structure file of the report names the bond-valence species.
+  const std::string kxf = read_file(dir / "pbso4n_1.kxf");
+  EXPECT_NE(kxf.find("Atom Pb     PB+2  0.1"), std::string::npos) << kxf;
+  EXPECT_NE(kxf.find("Atom O3     O-2   0.0"), std::string::npos) << kxf;
+  EXPECT_NE(kxf.find("DMAX   3.2000  2.6000"), std::string::npos);
+
+  // The distances listed around each atom, by pair of labels.
+  std::map<std::string, std::vector<double>> listed;
+  const std::regex pair(R"(^\s+\d+\s+\d+\s+\d+\s+\(\s*(\S+)\s*\)-\(\s*(\S+)\s*\):\s+([0-9.]+))");
+  const std::vector<std::string> dis = lines_of(read_file(dir / "pbso4n_1.dis"));
+  for (const std::string& line : dis) {
+    std::smatch m;
+    if (std::regex_search(line, m, pair)) listed[std::string(m[1]) + "-" + std::string(m[2])].push_back(std::stod(m[3]));
+  }
+  ASSERT_FALSE(listed.empty());
+  int compared = 0;
+  for (const auto& [a_name, a] : s.atoms)
+    for (const auto& [b_name, b] : s.atoms) {
+      SCOPED_TRACE(a_name + "-" + b_name);
+      std::vector<double> want = distances(s, a, b, 3.2);
+      std::vector<double> got = listed[a_name + "-" + b_name];
+      std::sort(got.begin(), got.end());
+      // Symmetry-equivalent images at the same distance are listed each; compare the distinct values.
+      got.erase(std::unique(got.begin(), got.end(), [](double x, double y) { return y - x < 2e-4; }), got.end());
+      want.erase(std::unique(want.begin(), want.end(), [](double x, double y) { return y - x < 2e-4; }), want.end());
+      ASSERT_EQ(got.size(), want.size());
+      for (std::size_t i = 0; i < got.size(); ++i, ++compared) EXPECT_NEAR(got[i], want[i], 2e-4);
+    }
+  EXPECT_GT(compared, 10);
+
+  // Bond-valence sums of the cations from the same distances: s = exp((R0 - R)/b) with the
+  // published parameters of Pb2+-O (R0 1.963, b 0.49) and S6+-O (R0 1.624, b 0.37).
+  struct Cation {
+    const char* label;
+    double R0, b;
+  };
+  for (const Cation& c : {Cation{"Pb", 1.963, 0.49}, Cation{"S", 1.624, 0.37}}) {
+    SCOPED_TRACE(c.label);
+    double sum = 0.0;
+    for (const char* o : {"O1", "O2", "O3"}) {
+      // Every image counts here, also those at the same distance.
+      const Refined_Atom& a = s.atoms.at(c.label);
+      const Refined_Atom& b = s.atoms.at(o);
+      const double xa[3] = {a.x, a.y, a.z}, xb[3] = {b.x, b.y, b.z};
+      std::vector<std::array<double, 3>> seen;
+      for (int op = 0; op < 8; ++op)
+        for (int t0 = -2; t0 <= 2; ++t0)
+          for (int t1 = -2; t1 <= 2; ++t1)
+            for (int t2 = -2; t2 <= 2; ++t2) {
+              std::array<double, 3> y{};
+              const int t[3] = {t0, t1, t2};
+              for (int i = 0; i < 3; ++i) y[i] = Pnma_Rot[op][i] * xb[i] + Pnma_Tr[op][i] + t[i];
+              bool again = false;
+              for (const auto& q : seen)
+                again = again || (std::abs(q[0] - y[0]) + std::abs(q[1] - y[1]) + std::abs(q[2] - y[2]) < 1e-6);
+              if (again) continue;
+              seen.push_back(y);
+              double r2 = 0.0;
+              for (int i = 0; i < 3; ++i) r2 += std::pow((y[i] - xa[i]) * s.cell[i], 2);
+              if (std::sqrt(r2) <= 3.2) sum += std::exp((c.R0 - std::sqrt(r2)) / c.b);
+            }
+    }
+    const std::string head = std::string(" => Bond-valence and coordination of atom: ") + c.label;
+    double reported = -1.0;
+    for (std::size_t i = 0; i < dis.size(); ++i)
+      if (dis[i].rfind(head, 0) == 0 && dis[i].size() > head.size() && dis[i][head.size()] == ' ')
+        for (std::size_t j = i; j < dis.size() && j < i + 40; ++j)
+          if (const std::size_t at = dis[j].find("Sums:"); at != std::string::npos) {
+            reported = std::stod(dis[j].substr(at + 5));
+            break;
+          }
+    EXPECT_NEAR(reported, sum, 2e-3);
+  }
+  EXPECT_TRUE(fs::exists(dir / "KSX_Restraints_1.tpcr"));
+
+  // The geometry loop of the CIF file: the bond from Pb to O1, read back to its distance.
+  const std::vector<std::string> cif = lines_of(read_file(dir / "pbso4n_1_dis.cif"));
+  bool bond_loop = false, found = false;
+  for (const std::string& line : cif) {
+    if (line.find("_geom_bond_distance") != std::string::npos) bond_loop = true;
+    std::istringstream in(line);
+    std::string l1, l2, d;
+    if (bond_loop && in >> l1 >> l2 >> d && l1 == "Pb" && l2 == "O1") {
+      EXPECT_NEAR(std::stod(d.substr(0, d.find('('))), distances(s, s.atoms.at("Pb"), s.atoms.at("O1"), 3.2).front(), 2e-4);
+      found = true;
+      break;
+    }
+  }
+  EXPECT_TRUE(found);
 }
 
 // ---- MnO: the nuclear phase and the antiferromagnetic phase in four descriptions ----

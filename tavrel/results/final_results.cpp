@@ -124,6 +124,8 @@ void Write_Final_Results(int /*max_phases*/) {
 
   write_control_file(save_permission, sy, sd);
   if (file_units::is_connected(Unit::Control)) Close_Run_File(Unit::Control);
+  for (int k = 1; k <= Nph; ++k)
+    if (Phase_Flags(k).Mag_Dom_Index > 0) Write_Domain_Vst(k);
   List_Correlations();
 
   // Second pattern pass: the background goes into YC; simulations take it as observed.

@@ -1,5 +1,6 @@
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/results/structure_viewer.h"
+#include "tavrel/results/structure_reports.h"
 
 #include <array>
 #include <cmath>
@@ -523,6 +524,7 @@ void Write_Structure_Files() {
       const Phase_Flags_Type& f = Phase_Flags(k);
       const int jbt = std::abs(f.Jbt);
       // Phases drawn by the structure-drawing program and profile-matching phases get no file.
+      if (f.Jvi == 1 || f.Jvi == 2) Write_Sch_File(k);
       if (f.Jvi != 1 && f.Jvi != 2 && jbt != 2 && jbt != 3) {
         int link = 0;
         if (jbt == 1 || jbt == 5) {
@@ -542,6 +544,7 @@ void Write_Structure_Files() {
           Write_Phase_Vst(k, offset, 130 + k, (jbt == 1 || jbt == 5) ? -1 : jbt == 10 ? -10 : 0);
         }
       }
+      if (f.Jdi == 3 || f.Jdi == 4) Write_Distance_Report(k);
       offset += f.Nat;
     }
   } catch (...) {
