@@ -47,6 +47,12 @@ struct Viewer_File {
   std::vector<Viewer_Block> blocks;
 };
 
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
 std::string rest_of(std::istringstream& in) {
   std::string r;
   std::getline(in, r);
@@ -61,6 +67,8 @@ Viewer_File read_viewer_file(const fs::path& file) {
     std::istringstream in(line);
     std::string key;
     in >> key;
+    // Keywords are read without regard to case.
+    key = upper(key);
     if (key == "{") {
       v.blocks.emplace_back();
       block = &v.blocks.back();
@@ -79,10 +87,10 @@ Viewer_File read_viewer_file(const fs::path& file) {
         block->msym.push_back(rest_of(in));
       } else if (key == "MATOM") {
         Viewer_Matom a;
-        std::string scale, one, group;
-        in >> a.name >> a.element >> a.x >> a.y >> a.z >> scale >> one >> group;
-        EXPECT_EQ(scale + one + group, "SCALE1.0GROUP") << line;
-        a.group = rest_of(in);
+        in >> a.name >> a.element >> a.x >> a.y >> a.z;
+        EXPECT_FALSE(in.fail()) << line;
+        const std::string rest = rest_of(in);
+        if (const std::size_t g = upper(rest).find("GROUP"); g != std::string::npos) a.group = rest.substr(g + 5);
         block->atoms.push_back(a);
       } else if (key == "SKP") {
         Viewer_Moment m;
@@ -95,7 +103,7 @@ Viewer_File read_viewer_file(const fs::path& file) {
       v.spaceg = rest_of(in);
     } else if (key == "CELL") {
       for (double& c : v.cell) in >> c;
-    } else if (key == "BOX" || key == "box") {
+    } else if (key == "BOX") {
       v.box = line;
     } else if (key == "ATOM") {
       Viewer_Atom a;
@@ -366,6 +374,97 @@ TEST(StructureFilesProgram, MnOViewerFilesCarryTheRefinedMomentInEveryDescriptio
     // 4.58 muB along [1 -1 0] made the pattern (twice that for the complex component).
     EXPECT_NEAR(std::hypot(M.re[0], M.re[1]), job.modulus, 0.1);
   }
+}
+
+// ---- BaTiO3: the structures of the symmetry modes ----
+
+// The polarisation vectors of the example's V_MODES block (all along c, Coeff 1/c of the parent).
+struct Mode_Vector {
+  int mode;
+  const char* atom;
+  double vz;
+};
+const Mode_Vector Batio3_Vectors[] = {{1, "Ti", 1.0}, {2, "O1", -0.577350}, {2, "O2", -0.577350},
+                                      {3, "O1", 0.816497}, {3, "O2", -0.408248}};
+const double Batio3_Coeff = 0.247924;
+
+TEST(StructureFilesProgram, BaTiO3ModeFilesHoldTheDisplacementsOfTheRefinedAmplitudes) {
+  const fs::path dir = scratch("struct_modes_" + std::to_string(getpid()));
+  const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "symmetry_modes";
+  for (const char* f : {"batio3sim.pcr", "batio3fit.pcr"}) fs::copy_file(example / f, dir / f);
+  ASSERT_EQ(run_program(dir, {"batio3sim"}).status, 0);
+  const Run_Result fit = run_program(dir, {"batio3fit", "batio3sim.sim"});
+  ASSERT_EQ(fit.status, 0) << fit.output;
+  const auto values = final_values(read_file(dir / "batio3fit.out"));
+  double A[4] = {0, 0, 0, 0}, sA[4] = {0, 0, 0, 0};
+  for (int m = 1; m <= 3; ++m) {
+    const std::string name = "A" + std::to_string(m) + "_GM4-_ph1_pat1";
+    ASSERT_TRUE(values.count(name)) << name;
+    A[m] = values.at(name).value;
+    sA[m] = values.at(name).sigma;
+  }
+  const double c = values.at("Cell_C_ph1_pat1").value;
+  const std::map<std::string, double> parent_z = {{"Ba", 0.0}, {"Ti", 0.5}, {"O1", 0.0}, {"O2", 0.5}};
+
+  // The KXF file: the parent positions moved by every mode, with the deviations of the
+  // amplitudes carried through.
+  std::map<std::string, double> z, sz;
+  for (const auto& [atom, z0] : parent_z) {
+    double dz = 0.0, var = 0.0;
+    for (const Mode_Vector& v : Batio3_Vectors)
+      if (atom == v.atom) {
+        dz += A[v.mode] * v.vz * Batio3_Coeff;
+        var += std::pow(v.vz * Batio3_Coeff * sA[v.mode], 2);
+      }
+    z[atom] = z0 + dz;
+    sz[atom] = std::sqrt(var);
+  }
+  int atoms = 0;
+  for (const std::string& line : lines_of(read_file(dir / "batio3fit_1.kxf"))) {
+    std::istringstream in(line);
+    std::string key, label, species, x, y, zt;
+    if (!(in >> key >> label >> species >> x >> y >> zt) || key != "Atom") continue;
+    SCOPED_TRACE(line);
+    ++atoms;
+    ASSERT_TRUE(z.count(label));
+    EXPECT_NEAR(std::stod(zt.substr(0, zt.find('('))), z[label], 1e-4);
+    if (sz[label] > 0) {
+      ASSERT_NE(zt.find('('), std::string::npos);
+      const std::string digits = zt.substr(zt.find('(') + 1);
+      double value = 0, sigma = 0;
+      value_and_sigma(zt.substr(0, zt.find('(')), digits.substr(0, digits.find(')')), value, sigma);
+      EXPECT_NEAR(sigma, sz[label], 0.06 * sz[label] + 1e-4);
+    }
+  }
+  EXPECT_EQ(atoms, 4);
+
+  // One viewer file per mode: parent positions and, as arrows, ten times the displacement in A
+  // of every atom the mode moves.
+  for (int m = 1; m <= 3; ++m) {
+    SCOPED_TRACE("mode " + std::to_string(m));
+    const Viewer_File v = read_viewer_file(dir / ("batio3fit_1_mode_" + std::to_string(m) + ".vzm"));
+    ASSERT_EQ(v.atoms.size(), 4u);
+    for (const Viewer_Atom& a : v.atoms) EXPECT_DOUBLE_EQ(a.z, parent_z.at(a.label));
+    ASSERT_EQ(v.blocks.size(), 1u);
+    const Viewer_Block& b = v.blocks[0];
+    EXPECT_EQ(b.symm.size(), 8u);  // the eight operators of P 4 m m
+    EXPECT_EQ(b.msym.size(), 8u);
+    std::map<std::string, double> arrows;
+    for (const Viewer_Matom& a : b.atoms) {
+      ASSERT_EQ(a.moments.size(), 1u);
+      arrows[a.name] = a.moments[0].re[2];
+      EXPECT_EQ(a.moments[0].re[0], 0.0);
+    }
+    std::map<std::string, double> want;
+    for (const Mode_Vector& mv : Batio3_Vectors)
+      if (mv.mode == m) want[mv.atom] = 10.0 * c * A[m] * mv.vz * Batio3_Coeff;
+    ASSERT_EQ(arrows.size(), want.size());
+    for (const auto& [atom, d] : want) EXPECT_NEAR(arrows[atom], d, 2e-5) << atom;
+  }
+  // The structure files written after the modes see the final positions.
+  const Viewer_File phase = read_viewer_file(dir / "batio3fit1.vzm");
+  ASSERT_EQ(phase.atoms.size(), 4u);
+  EXPECT_NEAR(phase.atoms[1].z, z["Ti"], 1e-5);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "tavrel/results/structure_reports.h"
+#include "tavrel/results/structure_reports_detail.h"
 
 #include <cstdlib>
 #include <optional>
@@ -29,32 +30,6 @@ namespace {
 
 namespace su = KSX_String_Utilities;
 
-// The value with its standard deviation as the library writes it, without surrounding blanks.
-std::string value_text(double value, double sigma) {
-  std::string t;
-  su::setnum_std(value, sigma, t, 40);
-  const std::size_t a = t.find_first_not_of(' ');
-  return a == std::string::npos ? std::string() : t.substr(a, t.find_last_not_of(' ') - a + 1);
-}
-
-// The text continues the line after its first n characters (a longer line is cut there).
-void continue_at(std::string& line, std::size_t n, const std::string& text) { line = fixfmt::pad(line, n) .substr(0, n) + text; }
-
-double sigma_of(int k, int slot) {
-  const int n = Atom_Params.Num(k, slot);
-  return n > 0 && n <= SVALX.extent(1) - 1 ? SVALX(n) : 0.0;
-}
-
-// The species written for an atom: with bond-valence sums the cation or anion of its species
-// index, else its scattering type.
-std::string species_of(int p, int k) {
-  if (fixfmt::trimmed(Bvs_Flag(p)) != "BVS") return Atom_Typ(k);
-  const int s = Atom_Spc(k), nc = N_Cations(p);
-  if (s >= 1 && s <= nc) return Cations(s, p);
-  if (s > nc && s - nc <= 16) return Anions(s - nc, p);
-  return Atom_Typ(k);
-}
-
 void write_kxf_file(int p, const std::string& name, bool& symbol_known) {
   const int unit = Open_Structure_File(name);
   auto put = [&](const std::string& s) { file_units::write_line(unit, s); };
@@ -63,8 +38,8 @@ void write_kxf_file(int p, const std::string& name, bool& symbol_known) {
   put("!");
   const auto& cell = Phase_Cells(p);
   std::string line = "Cell  ";
-  for (int j = 0; j < 3; ++j) line += " " + value_text(cell.cell_len[j], cell.cell_len_std[j]);
-  for (int j = 0; j < 3; ++j) line += " " + value_text(cell.cell_ang[j], cell.cell_ang_std[j]);
+  for (int j = 0; j < 3; ++j) line += " " + Value_Text(cell.cell_len[j], cell.cell_len_std[j]);
+  for (int j = 0; j < 3; ++j) line += " " + Value_Text(cell.cell_ang[j], cell.cell_ang_std[j]);
   put(line);
   put("!");
   const std::string symbol = fixfmt::trimmed(Phase_Space_Groups(p).HM_Symbol);
@@ -81,14 +56,46 @@ void write_kxf_file(int p, const std::string& name, bool& symbol_known) {
   if (nat > 0) {
     put("!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
     for (int k = offset + 1; k <= offset + nat; ++k) {
-      std::string l = "Atom " + fixfmt::pad(Atom_Label(k), 6) + " " + fixfmt::pad(species_of(p, k), 4);
+      std::string l = "Atom " + fixfmt::pad(Atom_Label(k), 6) + " " + fixfmt::pad(Bvs_Species(p, k), 4);
       const int slots[5] = {Slot_X, Slot_Y, Slot_Z, Slot_Biso, Slot_Occ};
       const std::size_t at[5] = {18, 32, 46, 60, 74};
-      for (int s = 0; s < 5; ++s) continue_at(l, at[s], value_text(Atom_Params.Value(k, slots[s]), sigma_of(k, slots[s])));
+      for (int s = 0; s < 5; ++s) Continue_At(l, at[s], Value_Text(Atom_Params.Value(k, slots[s]), Atom_Sigma(k, slots[s])));
       put(fixfmt::trimmed(l));
     }
     put("!");
   }
+  Write_Valsum_Instructions(p, unit);
+  Close_Result_File(unit);
+}
+
+}  // namespace
+
+std::string Value_Text(double value, double sigma) {
+  std::string t;
+  su::setnum_std(value, sigma, t, 40);
+  const std::size_t a = t.find_first_not_of(' ');
+  return a == std::string::npos ? std::string() : t.substr(a, t.find_last_not_of(' ') - a + 1);
+}
+
+void Continue_At(std::string& line, std::size_t n, const std::string& text) {
+  line = fixfmt::pad(line, n).substr(0, n) + text;
+}
+
+double Atom_Sigma(int k, int slot) {
+  const int n = Atom_Params.Num(k, slot);
+  return n > 0 && n <= SVALX.extent(1) - 1 ? SVALX(n) : 0.0;
+}
+
+std::string Bvs_Species(int p, int k) {
+  if (fixfmt::trimmed(Bvs_Flag(p)) != "BVS") return Atom_Typ(k);
+  const int s = Atom_Spc(k), nc = N_Cations(p);
+  if (s >= 1 && s <= nc) return Cations(s, p);
+  if (s > nc && s - nc <= 16) return Anions(s - nc, p);
+  return Atom_Typ(k);
+}
+
+void Write_Valsum_Instructions(int p, int unit) {
+  auto put = [&](const std::string& s) { file_units::write_line(unit, s); };
   put("!   Valsum instructions ");
   if (Phase_Flags(p).Jdi != 4) {
     put("DISTANCE ");
@@ -96,10 +103,7 @@ void write_kxf_file(int p, const std::string& name, bool& symbol_known) {
   }
   put("DMAX " + fixfmt::F(Max_dst(p), 8, 4) + fixfmt::F(Max_Angle(p), 8, 4));
   put("TOL  " + fixfmt::F(Bvs_Tolerance(p), 8, 4));
-  Close_Result_File(unit);
 }
-
-}  // namespace
 
 void Write_Distance_Report(int p) {
   namespace geo = KSX_Structure_Geometry;

@@ -109,13 +109,8 @@ void write_atom_part(int n, int offset, int unit, int mode) {
                                 Atom_Params.Value(k, Slot_Z)) +
                   "  " + fixfmt::trimmed(tail_text(display_text(k))));
   }
-  for (int i = 1; i <= nat; ++i) {
-    const std::string text = display_text(offset + i);
-    if (fixfmt::trimmed(text).empty()) continue;
-    const std::string u = upper(text);
-    for (const char* key : {"BOND", "CONN", "POLY"})
-      if (const std::size_t q = pos1(u, key)) put(unit, text.substr(q - 1));
-  }
+  for (int i = 1; i <= nat; ++i)
+    for (const std::string& line : Structure_Instruction_Lines(offset + i)) put(unit, line);
 }
 
 
@@ -395,6 +390,18 @@ void write_cell_and_box(int n, int unit, bool keep_blanks) {
 }
 
 }  // namespace
+
+std::string Atom_Display_Tail(int k) { return fixfmt::trimmed(tail_text(display_text(k))); }
+
+std::vector<std::string> Structure_Instruction_Lines(int k) {
+  std::vector<std::string> lines;
+  const std::string text = display_text(k);
+  if (fixfmt::trimmed(text).empty()) return lines;
+  const std::string u = upper(text);
+  for (const char* key : {"BOND", "CONN", "POLY"})
+    if (const std::size_t q = pos1(u, key)) lines.push_back(text.substr(q - 1));
+  return lines;
+}
 
 std::string Find_Colour(const std::string& text, std::size_t& position) {
   for (int e = 18; e >= 0; --e) {

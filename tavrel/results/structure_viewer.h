@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace tavrel {
 
@@ -17,6 +18,13 @@ void Write_Phase_Vst(int n, int offset, int unit, int mode);
 // from the last entry down; empty when none is found. position receives where the name starts
 // (0-based).
 std::string Find_Colour(const std::string& text, std::size_t& position);
+
+// What follows the coordinates on the viewer's atom line of atom k (trimmed): its display text
+// after "#" up to BOND, CONN or POLY, a colour name turned into its RGBA values.
+std::string Atom_Display_Tail(int k);
+// The bond, connectivity and polyhedron lines of atom k: its display text from each of BOND,
+// CONN and POLY on, in that order.
+std::vector<std::string> Structure_Instruction_Lines(int k);
 
 // The moment part of a magnetic operator in u,v,w form (20 characters): the rotation, times
 // the time-reversal sign (its opposite for an improper rotation), with no translation.
