@@ -1,0 +1,252 @@
+// The magnetic block of the viewer files in its moment models, the magnetic-domain files and
+// the structure-drawing input, on small phases set through the data model. Moments are checked
+// by their length in the cell's metric, computed here from the cell constants.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "symmetry/ksx_crystal_metrics.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/results/structure_reports.h"
+#include "tavrel/results/structure_viewer.h"
+#include "tavrel/results/tests/small_model.h"
+#include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
+
+namespace tavrel {
+namespace {
+
+using testing::lines_of;
+using testing::Scratch_Folder;
+using testing::Small_Model;
+
+constexpr double Deg = 3.14159265358979323846 / 180.0;
+
+std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+
+void set_cell(int n, std::array<double, 3> len, std::array<double, 3> ang) {
+  KSX_Crystal_Metrics::set_crystal_cell(len, ang, Phase_Cells(n));
+  for (int j = 0; j < 3; ++j) {
+    Cell_Constants(n, j + 1, 1) = len[j];
+    Cell_Constants(n, j + 4, 1) = ang[j];
+  }
+}
+
+void set_atom(int k, const char* label, const char* typ, std::array<double, 3> x, std::array<double, 7> moment) {
+  Atom_Label(k) = label;
+  Atom_Typ(k) = typ;
+  Atom_N_t(k) = 1;
+  Atom_Imag(k) = 1;
+  for (int j = 0; j < 3; ++j) Atom_Params.Value(k, 1 + j) = x[j];
+  for (int j = 0; j < 7; ++j) Atom_Params.Value(k, 6 + j) = moment[j];
+}
+
+std::vector<std::string> write_phase(int n, int mode) {
+  file_units::open(140, "phase.vzm", file_units::Mode::Write);
+  Write_Phase_Vst(n, 0, 140, mode);
+  file_units::close(140);
+  return lines_of(testing::read_file("phase.vzm"));
+}
+
+std::vector<double> numbers_after(const std::string& line, std::size_t from) {
+  std::istringstream in(line.substr(from));
+  std::vector<double> v;
+  for (double x; in >> x;) v.push_back(x);
+  return v;
+}
+
+// Length of a vector given along the unit vectors of the cell axes.
+double length_in_cell(const std::vector<double>& v, std::array<double, 3> ang) {
+  const double c[3] = {std::cos(ang[0] * Deg), std::cos(ang[1] * Deg), std::cos(ang[2] * Deg)};
+  const double G[3][3] = {{1, c[2], c[1]}, {c[2], 1, c[0]}, {c[1], c[0], 1}};
+  double s = 0.0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) s += v[i] * G[i][j] * v[j];
+  return std::sqrt(s);
+}
+
+std::vector<std::string> block_of(const std::vector<std::string>& l) {
+  std::vector<std::string> b;
+  bool in = false;
+  for (const std::string& s : l) {
+    if (s == "{") in = true;
+    if (in) b.push_back(trimmed(s));
+    if (s == "}") in = false;
+  }
+  return b;
+}
+
+TEST(StructureFiles, ConeMomentKeepsItsLengthInAMonoclinicCell) {
+  Scratch_Folder dir("struct_cone");
+  Small_Model m(10, 1);
+  Phase_Flags(1).Nat = 1;
+  Phase_Flags(1).Jbt = 5;
+  Space_Group_Symbol(1) = "C 2/m";
+  const std::array<double, 3> ang{90.0, 110.0, 90.0};
+  set_cell(1, {5.0, 6.0, 10.0}, ang);
+  for (int j = 1; j <= 3; ++j) Prop_Vectors.Value(j, 1, 1) = j == 3 ? 0.25 : 0.0;
+  Irf(1, 1) = 0;
+  // M = 2 on a cone of half angle 30 degrees about the axis phi = 0, theta = 0 (Cartesian z);
+  // phase offset 0.1 and moment phase 0.05.
+  set_atom(1, "Fe1", "MFE3", {0.1, 0.2, 0.4}, {2.0, 30.0, 0.1, 0.0, 0.0, 0.0, 0.05});
+  const auto b = block_of(write_phase(1, -1));
+  ASSERT_EQ(b.size(), 10u);
+  EXPECT_EQ(b[1], "LATTICE C");
+  EXPECT_EQ(b[2], "K     0.00000   0.00000   0.00000");
+  EXPECT_EQ(b[3], "K     0.00000   0.00000   0.25000");
+  EXPECT_EQ(b[4], "SYMM  x,y,z");
+  EXPECT_EQ(b[5], "MSYM  u,v,w,0.0");
+  EXPECT_EQ(b[6].substr(0, 26), "MATOM Fe1     FE      0.10");
+  // The fixed part on the zero vector is M cos(psi) along Cartesian z, the rotating part
+  // M sin(psi) along x (real) and y (imaginary), whatever the cell's obliquity.
+  const auto fixed = numbers_after(b[7], 3), rotating = numbers_after(b[8], 3);
+  ASSERT_EQ(fixed.size(), 9u);
+  ASSERT_EQ(rotating.size(), 9u);
+  EXPECT_EQ(fixed[0], 1);
+  EXPECT_NEAR(length_in_cell({fixed[2], fixed[3], fixed[4]}, ang), 2.0 * std::cos(30 * Deg), 2e-5);
+  EXPECT_EQ(rotating[0], 2);
+  EXPECT_NEAR(length_in_cell({rotating[2], rotating[3], rotating[4]}, ang), 1.0, 2e-5);
+  EXPECT_NEAR(length_in_cell({rotating[5], rotating[6], rotating[7]}, ang), 1.0, 2e-5);
+  EXPECT_NEAR(rotating[8], 0.25 * 0.4 + 0.1 + 0.05, 1e-5);
+  EXPECT_EQ(b[9], "}");
+}
+
+TEST(StructureFiles, SharedSitesEnvelopesAndTimeReversalPairs) {
+  Scratch_Folder dir("struct_general");
+  Small_Model m(10, 1);
+  Space_Group_Symbol(1) = "P 2/m";
+  set_cell(1, {5.0, 6.0, 7.0}, {90.0, 100.0, 90.0});
+  Phase_Flags(1).Nat = 3;
+  Phase_Flags(1).Jbt = 1;
+  Phase_Flags(1).Nvk = 0;
+  // Two moments on one site, then a third atom after an envelope instruction.
+  set_atom(1, "Fe1", "MFE3", {0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
+  set_atom(2, "Fe1b", "MFE3", {0.0, 0.0, 0.0}, {0.0, 2.0, 0.0, 0.0, 0.0, 0.0, 0.25});
+  set_atom(3, "Co1", "MCO2", {0.5, 0.0, 0.0}, {0.0, 0.0, 3.0, 0.0, 0.0, 0.0, 0.0});
+  Atom_Text(2) = "# ENVELOP 0.5 COLOR RED";
+  Atom_Text(3) = "# COLOR BLUE";
+  auto b = block_of(write_phase(1, -1));
+  ASSERT_EQ(b.size(), 11u);
+  EXPECT_EQ(b[2], "K     0.00000   0.00000   0.00000");
+  EXPECT_EQ(b[5].substr(0, 11), "MATOM Fe1  ");
+  EXPECT_EQ(b[5].substr(b[5].size() - 6), " GROUP");
+  EXPECT_EQ(b[6].substr(0, 12), "SKP         ");
+  EXPECT_EQ(numbers_after(b[6], 3).at(2), 1.0);
+  // The atom on the same site: its moment only, with no tail (the envelope instruction).
+  EXPECT_EQ(b[7].substr(0, 3), "SKP");
+  EXPECT_EQ(numbers_after(b[7], 3).at(3), 2.0);
+  EXPECT_EQ(b[7].substr(b[7].size() - 7), "0.25000");
+  EXPECT_EQ(b[8], "MATOM Co1     CO      0.50000  0.00000  0.00000  SCALE 1.0 GROUP ENVELOP 0.5 COLOR RED");
+  EXPECT_EQ(b[9].substr(b[9].size() - 26), "COLOR  0.00 0.00 1.00 1.00");
+
+  // Nuclear and magnetic in one, with time-reversal signs: one SYMM/MSYM pair per operator of
+  // the centric group, the non-magnetic atom before a magnetic one on its site taking its line.
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 2/m", Phase_Space_Groups(1));
+  Phase_Flags(1).Jbt = 10;
+  Phase_Flags(1).Time_Reversal = {1, -1, 1, -1};
+  Atom_N_t(1) = 0;
+  Atom_Text(2) = "";
+  const auto l = write_phase(1, -10);
+  b = block_of(l);
+  std::vector<std::string> msym;
+  for (const std::string& s : b)
+    if (s.rfind("MSYM", 0) == 0) msym.push_back(s);
+  ASSERT_EQ(msym.size(), 4u);
+  EXPECT_EQ(msym[0], "MSYM u,v,w,0.0");
+  EXPECT_EQ(msym[1], "MSYM u,-v,w,0.0");  // the twofold about b with time reversal
+  int matoms = 0;
+  for (const std::string& s : b) matoms += s.rfind("MATOM", 0) == 0;
+  EXPECT_EQ(matoms, 1);  // Fe1b shares the site of the non-magnetic Fe1
+  EXPECT_EQ(Get_Msym_Text({{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, 1), "u,v,w               ");
+}
+
+TEST(StructureFiles, DomainFilesTurnMomentsAndMovePositions) {
+  Scratch_Folder dir("struct_domains");
+  Small_Model m(10, 1);
+  Space_Group_Symbol(1) = "P 1";
+  set_cell(1, {5.0, 5.0, 5.0}, {90.0, 90.0, 90.0});
+  Phase_Flags(1).Nat = 2;
+  Phase_Flags(1).Jbt = 1;
+  set_atom(1, "Fe1", "MFE3", {0.1, 0.2, 0.3}, {1.0, 2.0, 3.0, 0.5, 0.0, 0.0, 0.0});
+  set_atom(2, "Fe2", "MFE3", {0.1, 0.2, 0.3}, {0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0});
+  Phase_Flags(1).Mag_Dom_Index = 1;
+  Magnetic_Domain_Set& set = Magnetic_Domain_Sets(1);
+  set = Magnetic_Domain_Set{};
+  set.Count = 3;
+  set.Translated = true;
+  for (int i = 1; i <= 3; ++i) {
+    set.Rotation(i, i, 1) = 1;
+    set.Rotation(i, i, 2) = -1;
+    set.Rotation(i, i, 3) = 1;
+  }
+  set.Translation(1, 3) = 0.5;
+  Write_Domain_Vst(1);
+  std::vector<std::vector<std::string>> blocks;
+  for (int e = 1; e <= 3; ++e) {
+    const auto l = lines_of(testing::read_file("job_ph1_dom" + std::to_string(e) + ".vzm"));
+    ASSERT_GT(l.size(), 3u);
+    EXPECT_EQ(l[0], "!   FILE for Vistrel: Magnetic Domain # " + std::to_string(e));
+    blocks.push_back(block_of(l));
+    ASSERT_EQ(blocks.back().size(), 10u);  // both atoms on the site get their line
+  }
+  const auto R = [](const std::string& s, std::size_t i) { return numbers_after(s, 3).at(i); };
+  EXPECT_EQ(R(blocks[0][6], 2), 1.0);
+  EXPECT_EQ(R(blocks[1][6], 2), -1.0);
+  EXPECT_EQ(R(blocks[1][6], 4), -3.0);
+  EXPECT_EQ(R(blocks[1][6], 5), -0.5);
+  EXPECT_EQ(blocks[0][5].substr(0, 33), "MATOM Fe1     FE      0.10000  0.");
+  EXPECT_EQ(blocks[2][5].substr(0, 33), "MATOM Fe1     FE      0.60000  0.");
+  EXPECT_EQ(blocks[2][7].substr(0, 33), "MATOM Fe2     FE      0.60000  0.");
+
+  // A twin set gives no file.
+  std::filesystem::remove("job_ph1_dom1.vzm");
+  set.Twin = true;
+  Write_Domain_Vst(1);
+  EXPECT_FALSE(std::filesystem::exists("job_ph1_dom1.vzm"));
+}
+
+TEST(StructureFiles, DrawingInputInBothLayouts) {
+  Scratch_Folder dir("struct_sch");
+  Small_Model m(10, 1);
+  Space_Group_Symbol(1) = "F m -3 m";
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("F m -3 m", Phase_Space_Groups(1));
+  Phase_Flags(1).Nsym = 2;
+  Phase_Flags(1).Cen = 2;
+  Phase_Flags(1).Nat = 4;
+  const char* labels[4] = {"O1", "Fe12", "Cu", "O_1"};
+  for (int k = 1; k <= 4; ++k) {
+    Atom_Label(k) = labels[k - 1];
+    Atom_Params.Value(k, 1) = 0.125 * k;
+  }
+  Phase_Flags(1).Jvi = 1;
+  Write_Sch_File(1);
+  auto l = lines_of(testing::read_file("job1.sch"));
+  ASSERT_EQ(l.size(), 16u);
+  EXPECT_EQ(l[1], "Remark: F m -3 m            ");
+  EXPECT_EQ(l[3], "ATOM O1        0.12500   0.00000   0.00000");
+  EXPECT_EQ(l[7], "SYMM     0.000000   1   0   0    0.000000   0   1   0    0.000000   0   0   1");
+  EXPECT_EQ(l[9], "DUPL  1-X,1-Y,1-Z");
+  EXPECT_EQ(l[10], "DUPL X, 1/2+Y, 1/2+Z    ");
+  EXPECT_EQ(l[12], "DUPL 1/2+X, 1/2+Y, Z    ");
+  EXPECT_EQ(l[13], "BOX    0.05  0.05  0.05");
+
+  Phase_Flags(1).Jvi = 2;
+  Write_Sch_File(1);
+  l = lines_of(testing::read_file("job1.sch"));
+  ASSERT_EQ(l.size(), 16u);
+  EXPECT_EQ(l[0].size(), 79u);
+  EXPECT_EQ(l[0][78], 'F');
+  EXPECT_EQ(l[12], "O 1     0.12500   0.00000   0.00000");
+  EXPECT_EQ(l[13], "Fe 12   0.25000   0.00000   0.00000");
+  EXPECT_EQ(l[14], "Cu  1   0.37500   0.00000   0.00000");
+  EXPECT_EQ(l[15], "O_ 1    0.50000   0.00000   0.00000");
+}
+
+}  // namespace
+}  // namespace tavrel
