@@ -227,8 +227,8 @@ TEST(StructureFilesProgram, PbSO4DistanceReportAgainstDistancesAndBondValencesCo
   ASSERT_EQ(s.atoms.size(), 5u);
   // The structure file of the report names the bond-valence species.
   const std::string kxf = read_file(dir / "pbso4n_1.kxf");
-  EXPECT_NE(kxf.find("Atom Pb     PB+2  0.1"), std::string::npos) << kxf;
-  EXPECT_NE(kxf.find("Atom O3     O-2   0.0"), std::string::npos) << kxf;
+  EXPECT_NE(kxf.find("Atom Pb     PB+2   0.1"), std::string::npos) << kxf;
+  EXPECT_NE(kxf.find("Atom O3     O-2    0.0"), std::string::npos) << kxf;
   EXPECT_NE(kxf.find("DMAX   3.2000  2.6000"), std::string::npos);
 
   // The distances listed around each atom, by pair of labels.

@@ -73,8 +73,7 @@ void write_kxf_file(int p, const std::string& name, bool& symbol_known) {
 std::string Value_Text(double value, double sigma) {
   std::string t;
   su::setnum_std(value, sigma, t, 40);
-  const std::size_t a = t.find_first_not_of(' ');
-  return a == std::string::npos ? std::string() : t.substr(a, t.find_last_not_of(' ') - a + 1);
+  return fixfmt::trimmed(t);
 }
 
 void Continue_At(std::string& line, std::size_t n, const std::string& text) {

@@ -6,8 +6,9 @@
 
 namespace tavrel {
 
-// The value with its standard deviation as the library writes it ("0.18742(9)"; the value as
-// F14.5 when the deviation is 0), without surrounding blanks.
+// The value with its standard deviation as the library writes it (" 0.18742(9)"; the value as
+// F14.5 when the deviation is 0, left-adjusted after a blank unless negative), trailing blanks
+// removed.
 std::string Value_Text(double value, double sigma);
 // The line keeps its first n characters (blank-padded) and continues with text.
 void Continue_At(std::string& line, std::size_t n, const std::string& text);

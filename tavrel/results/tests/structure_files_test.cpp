@@ -3,6 +3,7 @@
 // by their length in the cell's metric, computed here from the cell constants.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include "tavrel/results/structure_viewer.h"
 #include "tavrel/results/tests/small_model.h"
 #include "tavrel/tests/test_support.h"
+#include "tavrel/file_opening.h"
 #include "text/file_units.h"
 
 namespace tavrel {
@@ -164,6 +166,14 @@ TEST(StructureFiles, SharedSitesEnvelopesAndTimeReversalPairs) {
   for (const std::string& s : b) matoms += s.rfind("MATOM", 0) == 0;
   EXPECT_EQ(matoms, 1);  // Fe1b shares the site of the non-magnetic Fe1
   EXPECT_EQ(Get_Msym_Text({{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, 1), "u,v,w               ");
+  // With basis functions the atoms are already expanded over the operators: one identity pair.
+  Phase_Flags(1).Isy = -2;
+  Phase_Flags(1).Nsym = 2;
+  b = block_of(write_phase(1, -10));
+  int pairs = 0;
+  for (const std::string& s : b) pairs += s.rfind("MSYM", 0) == 0;
+  EXPECT_EQ(pairs, 1);
+  EXPECT_NE(std::find(b.begin(), b.end(), "MSYM  u,v,w,0.0"), b.end());
 }
 
 TEST(StructureFiles, DomainFilesTurnMomentsAndMovePositions) {
@@ -246,6 +256,125 @@ TEST(StructureFiles, DrawingInputInBothLayouts) {
   EXPECT_EQ(l[13], "Fe 12   0.25000   0.00000   0.00000");
   EXPECT_EQ(l[14], "Cu  1   0.37500   0.00000   0.00000");
   EXPECT_EQ(l[15], "O_ 1    0.50000   0.00000   0.00000");
+}
+
+// A mode phase of one atom moved along c by one mode, in several groups: the arrows' moment
+// operators, read back as operators, carry the rotations of the group's operators (trigonal and
+// hexagonal groups included), and the atoms end at their final positions.
+TEST(StructureFiles, ModeArrowsCarryTheRotationsOfEveryOperator) {
+  namespace sym = KSX_Crystallographic_Symmetry;
+  Scratch_Folder dir("struct_modes");
+  for (const char* group : {"P 63/m m c", "R -3 m", "P 4/n b m", "F d -3 m", "P -3 1 c"}) {
+    SCOPED_TRACE(group);
+    Small_Model m(10, 1);
+    file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
+    file_units::open(Unit::Summary, "job.sum", file_units::Mode::Write);
+    Space_Group_Symbol(1) = group;
+    sym::Set_SpaceGroup(group, Phase_Space_Groups(1));
+    set_cell(1, {5.0, 5.0, 7.0}, {90.0, 90.0, 120.0});
+    Phase_Flags(1).Nat = 1;
+    Phase_Flags(1).Jbt = 6;
+    Atom_Label(1) = "Ti";
+    Atom_Typ(1) = "TI";
+    Atom_Params.Value(1, 3) = 0.25;
+    Phase_Model_Data(1).Pol_Vectors = {{1, "Ti", "GM2-", 0.5, {0.0, 0.0, 1.0}}};
+    Phase_Model_Data(1).Amp_Flags = {1};
+    Amp_Count(1) = 1;
+    Phase_Pattern_Params.Value(1, 98, 1) = 0.2;
+    Write_Mode_Structures(1, 1);
+    file_units::close(Unit::Listing);
+    file_units::close(Unit::Summary);
+    EXPECT_NEAR(Atom_Params.Value(1, 3), 0.25 + 0.2 * 0.5, 1e-12);
+    const auto l = lines_of(testing::read_file("job_1_mode_1.vzm"));
+    std::vector<std::string> symm, msym;
+    for (const std::string& s : l) {
+      if (s.rfind("SYMM ", 0) == 0) symm.push_back(trimmed(s.substr(5)));
+      if (s.rfind("MSYM ", 0) == 0) msym.push_back(trimmed(s.substr(5)));
+    }
+    const auto& spg = Phase_Space_Groups(1);
+    ASSERT_EQ(static_cast<int>(symm.size()), spg.Centred == 1 ? spg.Num_Ops : 2 * spg.Num_Ops);
+    ASSERT_EQ(msym.size(), symm.size());
+    ASSERT_FALSE(symm.empty());
+    for (std::size_t i = 0; i < symm.size(); ++i) {
+      std::string text = msym[i];
+      ASSERT_EQ(text.substr(text.size() - 5), ", 0.0") << text;
+      text.erase(text.size() - 5);
+      for (char& c : text) c = c == 'u' ? 'x' : c == 'v' ? 'y' : c == 'w' ? 'z' : c;
+      std::array<std::array<int, 3>, 3> want{}, got{};
+      sym::read_xsym(symm[i], 1, want);
+      sym::read_xsym(text, 1, got);
+      EXPECT_FALSE(sym::Symm_Error) << msym[i];
+      EXPECT_EQ(got, want) << symm[i] << " / " << msym[i];
+    }
+    // The arrow of the moved atom: ten times its displacement in A along c.
+    bool arrow = false;
+    for (const std::string& s : l)
+      if (s.rfind("SKP", 0) == 0) {
+        EXPECT_NEAR(numbers_after(s, 3).at(4), 10.0 * 7.0 * 0.1, 1e-5);
+        arrow = true;
+      }
+    EXPECT_TRUE(arrow);
+    // The KXF file holds the final position.
+    EXPECT_NE(testing::read_file("job_1.kxf").find("Atom Ti     TI     0.00000       0.00000       0.35000"),
+              std::string::npos);
+  }
+}
+
+// Grouped by representation: one file per representation with its own displaced positions, and
+// the representation's global amplitude (the root of the sum of its squared amplitudes).
+TEST(StructureFiles, ModeStructuresPerRepresentation) {
+  Scratch_Folder dir("struct_irreps");
+  Small_Model m(10, 1);
+  file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
+  file_units::open(Unit::Summary, "job.sum", file_units::Mode::Write);
+  Space_Group_Symbol(1) = "P 4 m m";
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 4 m m", Phase_Space_Groups(1));
+  set_cell(1, {4.0, 4.0, 4.0}, {90.0, 90.0, 90.0});
+  Phase_Flags(1).Nat = 1;
+  Phase_Flags(1).Jbt = 6;
+  Atom_Label(1) = "Ti";
+  Atom_Typ(1) = "TI";
+  Phase_Model_Data(1).Pol_Vectors = {{1, "Ti", "GM1", 1.0, {0.0, 0.0, 0.25}},
+                                     {2, "Ti", "GM5", 1.0, {0.25, 0.0, 0.0}},
+                                     {3, "Ti", "GM5", 1.0, {0.0, 0.25, 0.0}}};
+  Phase_Model_Data(1).Amp_Flags = {-2, 0, 0};
+  Amp_Count(1) = 3;
+  const double amp[3] = {0.1, 0.3, 0.4};
+  for (int k = 0; k < 3; ++k) Phase_Pattern_Params.Value(1, 98 + k, 1) = amp[k];
+  Write_Mode_Structures(1, 1);
+  file_units::close(Unit::Listing);
+  file_units::close(Unit::Summary);
+  const auto gm1 = lines_of(testing::read_file("job_1_Irrep_GM1.vzm"));
+  const auto gm5 = lines_of(testing::read_file("job_1_Irrep_GM5.vzm"));
+  ASSERT_EQ(gm1.size(), 5u);
+  ASSERT_EQ(gm5.size(), 5u);
+  EXPECT_EQ(numbers_after(gm1[4], 16), (std::vector<double>{0.0, 0.0, 0.025}));
+  EXPECT_EQ(numbers_after(gm5[4], 16), (std::vector<double>{0.075, 0.1, 0.0}));
+  const std::string sum = testing::read_file("job.sum");
+  EXPECT_NE(sum.find("   => Global Amplitude of Representation GM5          :  0.50000"), std::string::npos) << sum;
+  EXPECT_NEAR(Atom_Params.Value(1, 1), 0.075, 1e-12);
+  EXPECT_NEAR(Atom_Params.Value(1, 3), 0.025, 1e-12);
+}
+
+// Distance report: a group the library does not know ends the KXF file with the explanation and
+// writes no report; a mode phase without its KXF file reports the read error in the listing.
+TEST(StructureFiles, DistanceReportFailures) {
+  Scratch_Folder dir("struct_dis_fail");
+  Small_Model m(10, 2);
+  file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
+  Phase_Flags(1).Jdi = 4;
+  Phase_Space_Groups(1).HM_Symbol = "unknown";
+  Write_Distance_Report(1);
+  const std::string kxf = testing::read_file("job_1.kxf");
+  EXPECT_NE(kxf.find(" Space group unknown! Calculation impossible!"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists("job_1.dis"));
+  Phase_Flags(2).Jbt = 6;
+  Phase_Flags(2).Jdi = 4;
+  Write_Distance_Report(2);
+  file_units::close(Unit::Listing);
+  EXPECT_FALSE(std::filesystem::exists("job_2.dis"));
+  const std::string out = testing::read_file("job.out");
+  EXPECT_NE(out.find(" => PROGRAM VALSUM finished in error!"), std::string::npos) << out;
 }
 
 }  // namespace
