@@ -316,6 +316,36 @@ TEST(StructureFilesProgram, PbSO4DistanceReportAgainstDistancesAndBondValencesCo
   EXPECT_TRUE(found);
 }
 
+// A report that cannot be put in place (a folder has its name) is reported with its name; the
+// run's other structure files are still written and an earlier drawing file is replaced whole.
+TEST(StructureFilesProgram, BlockedReportIsNamedAndTheOtherFilesAreWritten) {
+  const std::string phase_lines =
+      "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+      "   1   4   0   0   0   0 1.0000  0.0000  0.0000  0.0000    1      0      0      0\n"
+      "! Max_dst(dist) (angles)  Bond-Valence Calc.\n"
+      "   3.2000   0.0000    NON";
+  const fs::path dir = scratch("struct_blocked_" + std::to_string(getpid()));
+  ASSERT_TRUE(prepare_example(dir, "pbso4_neutron", "pbso4n.pcr", "PBSO4.CWN"));
+  std::string pcr = read_file(dir / "pbso4n.pcr");
+  pcr = replace_start(pcr, " 30  0.10", " 3  0.10");
+  pcr = replace_start(pcr, "   5   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04   0   7   0",
+                      "   5   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04   0   7   1\n" + phase_lines);
+  write_text(dir / "pbso4n.pcr", pcr);
+  fs::create_directory(dir / "pbso4n_1.dis");
+  write_text(dir / "pbso4n1.sch", "an earlier file\n");
+  const Run_Result run = run_program(dir, {"pbso4n", "PBSO4.CWN"});
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.output.find(" => Error replacing file: pbso4n_1.dis"), std::string::npos) << run.output;
+  const std::vector<std::string> sch = lines_of(read_file(dir / "pbso4n1.sch"));
+  ASSERT_GT(sch.size(), 8u);
+  EXPECT_EQ(sch[0].substr(0, 10), "TITL PbSO4");
+  int atoms = 0;
+  for (const std::string& l : sch) atoms += l.rfind("ATOM ", 0) == 0;
+  EXPECT_EQ(atoms, 5);
+  EXPECT_TRUE(fs::is_regular_file(dir / "pbso4n_1.kxf"));
+  EXPECT_FALSE(fs::exists(dir / "pbso4n1.vzm"));  // the drawing program's phase has no viewer file
+}
+
 // ---- MnO: the nuclear phase and the antiferromagnetic phase in four descriptions ----
 
 struct Mno_Job {
