@@ -223,7 +223,9 @@ void write_general_atoms(int n, int offset, int unit, Situation where, const Dom
       const Coord_Vector e2{-cf * ct * sc - sf * cc, cf * cc - sf * ct * sc, st * sc};
       R = along_cell(n, scaled(Mr, e1));
       I = along_cell(n, scaled(Mi, e2));
-    } else if (f.Jbt < 0) {
+    } else if (domain ? f.Jbt == -1 : f.Jbt < 0) {
+      // Domain files read spherical components only for Jbt -1 (a cone phase is written with
+      // its stored columns there).
       Sph_To_Cryst_Vector(moment(k, 6), moment(k, 7), moment(k, 8), A, L, R);
       Sph_To_Cryst_Vector(moment(k, 9), moment(k, 10), moment(k, 11), A, L, I);
     } else {
