@@ -258,6 +258,36 @@ TEST(StructureFiles, DrawingInputInBothLayouts) {
   EXPECT_EQ(l[15], "O_ 1    0.50000   0.00000   0.00000");
 }
 
+// Basis functions: each magnetic atom expanded over the operators, named with their number, at
+// the transformed position, with the moment summed from real and imaginary coefficients.
+TEST(StructureFiles, BasisModelExpandsOverTheOperators) {
+  Scratch_Folder dir("struct_basis");
+  Small_Model m(10, 1);
+  Space_Group_Symbol(1) = "P 21/c";
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", Phase_Space_Groups(1));
+  set_cell(1, {5.0, 6.0, 7.0}, {90.0, 100.0, 90.0});
+  Phase_Flags(1).Nat = 2;
+  Phase_Flags(1).Jbt = 1;
+  Phase_Flags(1).Isy = -2;
+  Phase_Flags(1).Nsym = 2;
+  Phase_Flags(1).N_Bas = 2;
+  Phase_Flags(1).Basis_Imag = {0, 1};
+  // Representation 1: per operator two basis vectors (real part, imaginary part).
+  Basis_Functions(1) = {Operator_Basis{{{{1, 0, 0}, {0, 1, 0}}}, {{{0, 0, 0}, {0, 0, 1}}}},
+                        Operator_Basis{{{{-1, 0, 0}, {0, 1, 0}}}, {{{0, 0, 0}, {0, 0, -1}}}}};
+  set_atom(1, "O1", "O", {0.3, 0.3, 0.3}, {});
+  Atom_N_t(1) = 0;  // not magnetic: no line
+  set_atom(2, "Fe1", "MFE3", {0.1, 0.2, 0.3}, {2.0, 3.0, 0.0, 0.0, 0.0, 0.0, 0.0});
+  const auto b = block_of(write_phase(1, -1));
+  ASSERT_EQ(b.size(), 10u);
+  // Operator 2 of P 21/c: -x, y+1/2, -z+1/2.
+  EXPECT_EQ(b[5], "MATOM Fe1_1       FE      0.10000  0.20000  0.30000  SCALE 1.0 GROUP");
+  EXPECT_EQ(b[7], "MATOM Fe1_2       FE     -0.10000  0.70000  0.20000  SCALE 1.0 GROUP");
+  // M = 2 (1,0,0) + 3i ((0,1,0) + i (0,0,1)) = (2, 0, -3) + i (0, 3, 0).
+  EXPECT_EQ(numbers_after(b[6], 3), (std::vector<double>{1, 1, 2, 0, -3, 0, 3, 0, 0}));
+  EXPECT_EQ(numbers_after(b[8], 3), (std::vector<double>{1, 1, -2, 0, 3, 0, 3, 0, 0}));
+}
+
 // A mode phase of one atom moved along c by one mode, in several groups: the arrows' moment
 // operators, read back as operators, carry the rotations of the group's operators (trigonal and
 // hexagonal groups included), and the atoms end at their final positions.
