@@ -1,28 +1,28 @@
-#include "tavrel/reader/reader_data.h"
 #include "tavrel/results/structure_viewer.h"
-#include "tavrel/results/structure_reports.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "math/ksx_math_3d.h"
 #include "math/ksx_math_general.h"
-#include "tavrel/codes/code_places.h"
-#include "text/ksx_string_utilities.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
-#include "tavrel/listing/coordinate_conversions.h"
-#include "tavrel/reader/reader_data.h"
-
+#include "tavrel/codes/code_places.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/file_opening.h"
+#include "tavrel/listing/coordinate_conversions.h"
 #include "tavrel/messages.h"
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/results/final_output_data.h"
+#include "tavrel/results/structure_reports.h"
 #include "tavrel/run_state.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
+#include "text/ksx_string_utilities.h"
 
 namespace tavrel {
 

@@ -1,6 +1,8 @@
 // Structure-viewer file (.vzm) of a phase: header, cell and symmetry, box, view and background
-// lines taken from the phase name and the cell line, and the atom lines with the display
-// instructions that the control file's atom lines carry after a "#".
+// lines taken from the phase name and the cell line, the atom lines with the display
+// instructions that the control file's atom lines carry after a "#", and for a magnetic phase
+// the magnetic block (propagation vectors, magnetic symmetry, one position and moment lines per
+// magnetic atom, the moments along the unit vectors of the cell axes).
 #pragma once
 
 #include <array>
