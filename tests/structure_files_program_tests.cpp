@@ -181,6 +181,26 @@ TEST(StructureFilesProgram, PbSO4ViewerFileReadsBackToTheRefinedStructure) {
   EXPECT_TRUE(v.blocks.empty());
 }
 
+// The X-ray example as shipped: its viewer file reads back to the refined atoms and cell.
+TEST(StructureFilesProgram, PbSO4XrayViewerFileReadsBackToTheRefinedStructure) {
+  const fs::path dir = scratch("struct_vzm_xray_" + std::to_string(getpid()));
+  ASSERT_TRUE(prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"));
+  const Run_Result run = run_program(dir, {"pbso4", "PBSO4.XRA"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const Summary s = read_summary(dir / "pbso4.sum");
+  const Viewer_File v = read_viewer_file(dir / "pbso41.vzm");
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(v.cell[k], s.cell[k], 1e-5);
+  ASSERT_EQ(v.atoms.size(), s.atoms.size());
+  for (const Viewer_Atom& a : v.atoms) {
+    SCOPED_TRACE(a.label);
+    const auto it = s.atoms.find(a.label);
+    ASSERT_NE(it, s.atoms.end());
+    EXPECT_NEAR(a.x, it->second.x, 5e-6 + it->second.sx);
+    EXPECT_NEAR(a.y, it->second.y, 5e-6 + it->second.sy);
+    EXPECT_NEAR(a.z, it->second.z, 5e-6 + it->second.sz);
+  }
+}
+
 // ---- PbSO4: the distance and bond-valence report ----
 
 // The operators of P n m a.
