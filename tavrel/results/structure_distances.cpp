@@ -172,7 +172,7 @@ void Write_Distance_Report(int p) {
   for (int i = 0; i < lines.N_Lines && i < static_cast<int>(lines.Line.size()); ++i)
     put("         " + fixfmt::trimmed(lines.Line[static_cast<std::size_t>(i)]));
   put("");
-  put(" => PARVAL (Numfile/Temperature): " + fixfmt::I(Processed_Count + 1, 9) + fixfmt::F(Pattern_Temperature(1), 10, 3));
+  put(" => PARVAL (Numfile/Temperature): " + fixfmt::I(Processed_Count + 1, 9) + fixfmt::F(Tsample(1), 10, 3));
   put("");
   KSX_Crystal_Metrics::write_crystal_cell(cell, dis);
   KSX_Crystallographic_Symmetry::write_spacegroup(spg, dis, true);
