@@ -27,6 +27,7 @@
 #include "tavrel/cycle/other_data_kinds.h"
 #include "tavrel/results/reflection_analysis.h"
 #include "tavrel/results/reflection_files.h"
+#include "tavrel/results/structure_reports.h"
 #include "tavrel/results/structure_viewer.h"
 #include "tavrel/results/weight_fractions.h"
 #include "tavrel/run_driver.h"
@@ -127,6 +128,10 @@ void Write_Final_Results(int /*max_phases*/) {
 
   write_control_file(save_permission, sy, sd);
   if (file_units::is_connected(Unit::Control)) Close_Run_File(Unit::Control);
+  for (int k = 1; k <= Nph; ++k)
+    if (std::abs(Phase_Flags(k).Jbt) == 6) Write_Mode_Structures(k, Phase_Flags(k).Nat);
+  for (int k = 1; k <= Nph; ++k)
+    if (Phase_Flags(k).Mag_Dom_Index > 0) Write_Domain_Vst(k);
   List_Correlations();
 
   // Second pattern pass: the background goes into YC; simulations take it as observed.

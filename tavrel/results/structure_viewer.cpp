@@ -1,17 +1,28 @@
-#include "tavrel/reader/reader_data.h"
 #include "tavrel/results/structure_viewer.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <complex>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "math/ksx_math_3d.h"
+#include "math/ksx_math_general.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tavrel/codes/code_places.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/file_opening.h"
+#include "tavrel/listing/coordinate_conversions.h"
 #include "tavrel/messages.h"
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/results/final_output_data.h"
+#include "tavrel/results/structure_reports.h"
 #include "tavrel/run_state.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
+#include "text/ksx_string_utilities.h"
 
 namespace tavrel {
 
@@ -65,9 +76,10 @@ std::string display_text(int k) {
 
 // What follows the coordinates on an atom line: the display text after "#" up to the first
 // structure keyword (BOND before CONN before POLY), with a colour name turned into RGBA.
-std::string tail_text(const std::string& text) {
+std::string tail_text(const std::string& text, bool poly_ends = true) {
   const std::string u = upper(text);
-  const std::size_t iB = pos1(u, "BOND"), iC = pos1(u, "CONN"), iP = pos1(u, "POLY"), iH = pos1(u, "#");
+  const std::size_t iB = pos1(u, "BOND"), iC = pos1(u, "CONN"), iP = poly_ends ? pos1(u, "POLY") : 0,
+                    iH = pos1(u, "#");
   const std::size_t end = iB ? iB - 1 : iC ? iC - 1 : iP ? iP - 1 : 80;
   std::string tail = fixfmt::pad(part(text, iH + 1, end), 132);
   if (upper(tail).find("COLOR") != std::string::npos) {
@@ -97,16 +109,301 @@ void write_atom_part(int n, int offset, int unit, int mode) {
                                 Atom_Params.Value(k, Slot_Z)) +
                   "  " + fixfmt::trimmed(tail_text(display_text(k))));
   }
-  for (int i = 1; i <= nat; ++i) {
-    const std::string text = display_text(offset + i);
-    if (fixfmt::trimmed(text).empty()) continue;
-    const std::string u = upper(text);
-    for (const char* key : {"BOND", "CONN", "POLY"})
-      if (const std::size_t q = pos1(u, key)) put(unit, text.substr(q - 1));
+  for (int i = 1; i <= nat; ++i)
+    for (const std::string& line : Structure_Instruction_Lines(offset + i)) put(unit, line);
+}
+
+
+// ---- Magnetic block ----
+
+enum class Situation { Combined, Stand_Alone, Linked };
+
+// A domain of a magnetic-domain file: its rotation turns every moment and, when the domain set
+// has translations, the rotation and translation move every atom.
+struct Domain_Op {
+  std::array<std::array<int, 3>, 3> W{};
+  Coord_Vector t{};
+  bool Move = false;
+};
+
+double moment(int k, int slot) { return Atom_Params.Value(k, slot); }
+
+Coord_Vector position(int k) {
+  return {Atom_Params.Value(k, Slot_X), Atom_Params.Value(k, Slot_Y), Atom_Params.Value(k, Slot_Z)};
+}
+
+std::string vec3(const Coord_Vector& v) { return fixfmt::write("(3f9.5)", v[0], v[1], v[2]); }
+
+bool is_magnetic(int k) { return Atom_N_t(k) == 1 || Atom_N_t(k) == 3; }
+
+// L(i) (Orth_Cr_cel u)(i): the Cartesian vector u along the unit vectors of the cell axes.
+Coord_Vector along_cell(int n, const Coord_Vector& u) {
+  const auto& c = Phase_Cells(n);
+  Coord_Vector r{};
+  for (int i = 0; i < 3; ++i)
+    r[i] = c.cell_len[i] * (c.Orth_Cr_cel[i][0] * u[0] + c.Orth_Cr_cel[i][1] * u[1] + c.Orth_Cr_cel[i][2] * u[2]);
+  return r;
+}
+
+Coord_Vector scaled(double f, const Coord_Vector& v) { return {f * v[0], f * v[1], f * v[2]}; }
+
+std::string k_line(int n, int j) {
+  return "K  " + fixfmt::write("(3f10.5)", Prop_Vectors.Value(1, j, n), Prop_Vectors.Value(2, j, n),
+                               Prop_Vectors.Value(3, j, n));
+}
+
+const std::string Zero_K = "K     0.00000   0.00000   0.00000";
+
+void identity_pair(int unit) {
+  put(unit, "SYMM  x,y,z");
+  put(unit, "MSYM  u,v,w,0.0");
+}
+
+// The display text read for a magnetic atom: ENVELOP sets the group text (kept for the atoms
+// that follow) and leaves the tail blank.
+std::string magnetic_tail(int k, bool poly_ends, std::string& group) {
+  const std::string text = display_text(k);
+  if (const std::size_t iE = pos1(upper(text), "ENVELOP")) {
+    group = part(text, iE, 80);
+    return {};
+  }
+  return tail_text(text, poly_ends);
+}
+
+std::string matom_line(const std::string& name, const std::string& element, const Coord_Vector& x,
+                       const std::string& group) {
+  return "MATOM " + name + "  " + fixfmt::pad(element, 4) + "  " + vec3(x) + "  SCALE 1.0 GROUP " +
+         fixfmt::trimmed(group);
+}
+
+std::string skp_line(int first, int second, const Coord_Vector& R, const Coord_Vector& I, double phase,
+                     const std::optional<std::string>& tail) {
+  std::string line = "SKP         " + fixfmt::I(first, 3) + fixfmt::I(second, 3) + vec3(R) + "  " + vec3(I) + "  " +
+                     fixfmt::F(phase, 9, 5);
+  if (tail) line += "  " + fixfmt::trimmed(*tail);
+  return line;
+}
+
+Coord_Vector turned(const Domain_Op* d, const Coord_Vector& v) {
+  if (!d) return v;
+  Coord_Vector r{};
+  const Coord_Matrix W{{{double(d->W[0][0]), double(d->W[0][1]), double(d->W[0][2])},
+                        {double(d->W[1][0]), double(d->W[1][1]), double(d->W[1][2])},
+                        {double(d->W[2][0]), double(d->W[2][1]), double(d->W[2][2])}}};
+  Apply_Sym_Op(W, v, r, {0, 0, 0}, 0);
+  return r;
+}
+
+Coord_Vector moved(const Domain_Op* d, const Coord_Vector& x) {
+  if (!d || !d->Move) return x;
+  Coord_Vector r = turned(d, x);
+  for (int i = 0; i < 3; ++i) r[i] += d->t[i];
+  return r;
+}
+
+int k_index(int k) { return Atom_Ikv(k) == 0 ? 1 : std::abs(Atom_Ikv(k)); }
+
+void write_general_atoms(int n, int offset, int unit, Situation where, const Domain_Op* domain) {
+  const Phase_Flags_Type& f = Phase_Flags(n);
+  const bool poly_ends = !domain && where == Situation::Linked;
+  const Coord_Vector L{Phase_Cells(n).cell_len[0], Phase_Cells(n).cell_len[1], Phase_Cells(n).cell_len[2]};
+  const Coord_Matrix& A = Phase_Cells(n).Orth_Cr_cel;
+  std::string group;
+  for (int i = 1; i <= f.Nat; ++i) {
+    const int k = offset + i;
+    if (!domain && where == Situation::Combined && !is_magnetic(k)) continue;
+    const std::string tail = magnetic_tail(k, poly_ends, group);
+    Coord_Vector R{}, I{};
+    if (f.Hel == 2) {
+      const double Mr = moment(k, 6), Mi = moment(k, 7), chi = moment(k, 8), phi = moment(k, 9), th = moment(k, 10);
+      const double cf = KSX_Math_General::cosd_dp(phi), sf = KSX_Math_General::sind_dp(phi);
+      const double ct = KSX_Math_General::cosd_dp(th), st = KSX_Math_General::sind_dp(th);
+      const double cc = KSX_Math_General::cosd_dp(chi), sc = KSX_Math_General::sind_dp(chi);
+      const Coord_Vector e1{cf * ct * cc - sf * sc, sf * ct * cc + cf * sc, -st * cc};
+      const Coord_Vector e2{-cf * ct * sc - sf * cc, cf * cc - sf * ct * sc, st * sc};
+      R = along_cell(n, scaled(Mr, e1));
+      I = along_cell(n, scaled(Mi, e2));
+    } else if (domain ? f.Jbt == -1 : f.Jbt < 0) {
+      // Domain files read spherical components only for Jbt -1 (a cone phase is written with
+      // its stored columns there).
+      Sph_To_Cryst_Vector(moment(k, 6), moment(k, 7), moment(k, 8), A, L, R);
+      Sph_To_Cryst_Vector(moment(k, 9), moment(k, 10), moment(k, 11), A, L, I);
+    } else {
+      R = {moment(k, 6), moment(k, 7), moment(k, 8)};
+      I = {moment(k, 9), moment(k, 10), moment(k, 11)};
+    }
+    bool shared = false;
+    const Coord_Vector x = position(k);
+    if (!domain)
+      for (int e = 1; e < i && !shared; ++e) {
+        const Coord_Vector y = position(offset + e);
+        shared = std::abs(x[0] - y[0]) + std::abs(x[1] - y[1]) + std::abs(x[2] - y[2]) < 0.001;
+      }
+    if (!shared)
+      put(unit, matom_line(fixfmt::pad(Atom_Label(k), 6), display_element(Atom_Typ(k)), moved(domain, x), group));
+    put(unit, skp_line(k_index(k), Atom_Imag(k), turned(domain, R), turned(domain, I), moment(k, 12), tail));
   }
 }
 
+// Basis model: every magnetic atom expanded over the operators of the phase, its moment the
+// sum of the basis functions of its representation weighted by its coefficients.
+void write_basis_atoms(int n, int offset, int unit, Situation where, const Domain_Op* domain) {
+  const Phase_Flags_Type& f = Phase_Flags(n);
+  const bool poly_ends = !domain && where != Situation::Stand_Alone;
+  const auto& spg = Phase_Space_Groups(n);
+  const auto& basis = Basis_Functions(n);
+  static constexpr int coefficient_slot[9] = {6, 7, 8, 9, 10, 11, 13, 14, 15};
+  std::string group;
+  for (int i = 1; i <= f.Nat; ++i) {
+    const int k = offset + i;
+    if (!is_magnetic(k)) continue;
+    const std::string tail = magnetic_tail(k, poly_ends, group);
+    const Coord_Vector x = moved(domain, position(k));
+    const int r = Atom_Imag(k);
+    for (int j = 1; j <= f.Nsym && j <= static_cast<int>(spg.Ops.size()); ++j) {
+      const auto& op = spg.Ops[static_cast<std::size_t>(j - 1)];
+      Coord_Vector p{};
+      for (int a = 0; a < 3; ++a)
+        p[a] = op.Rotation[a][0] * x[0] + op.Rotation[a][1] * x[1] + op.Rotation[a][2] * x[2] + op.Translation[a];
+      std::string name = fixfmt::trimmed(Atom_Label(k)) + "_" + fixfmt::I(j, 3);
+      std::erase(name, ' ');
+      std::array<std::complex<double>, 3> M{};
+      // Only nine coefficients exist: further basis functions add nothing.
+      const int nb = std::min(f.N_Bas, 9);
+      if (j <= static_cast<int>(basis.size()) && r >= 1 && r <= static_cast<int>(basis[j - 1].Real.size())) {
+        const auto& br = basis[j - 1].Real[r - 1];
+        // A representation without imaginary parts has none stored.
+        const bool has_imag = r <= static_cast<int>(basis[j - 1].Imag.size());
+        for (int l = 1; l <= nb && l <= static_cast<int>(br.size()); ++l) {
+          std::array<double, 3> bi{};
+          if (has_imag && l <= static_cast<int>(basis[j - 1].Imag[r - 1].size())) bi = basis[j - 1].Imag[r - 1][l - 1];
+          const double C = moment(k, coefficient_slot[l - 1]);
+          const std::complex<double> c = f.Basis_Imag[l - 1] == 1 ? std::complex<double>(0.0, C) : C;
+          for (int a = 0; a < 3; ++a) M[a] += c * std::complex<double>(br[l - 1][a], bi[a]);
+        }
+      }
+      const Coord_Vector R{M[0].real(), M[1].real(), M[2].real()}, I{M[0].imag(), M[1].imag(), M[2].imag()};
+      put(unit, matom_line(fixfmt::pad(name, 10), display_element(Atom_Typ(k)), p, group));
+      put(unit, skp_line(k_index(k), 1, turned(domain, R), turned(domain, I), moment(k, 12), tail));
+    }
+  }
+}
+
+// Cone model: the first atom fixes the cone axis; each moment is a rotating part (real and
+// imaginary) and, for Irf 0, a fixed part along the axis on the zero propagation vector.
+void write_cone_atoms(int n, int offset, int unit, Situation where) {
+  const Phase_Flags_Type& f = Phase_Flags(n);
+  const bool linked = where == Situation::Linked;
+  const bool fixed_part = Irf(n, 1) == 0;
+  std::string group;
+  Coord_Vector u1{}, u2{}, u3{};
+  for (int i = 1; i <= f.Nat; ++i) {
+    const int k = offset + i;
+    if (i == 1) {
+      const double phi = moment(k, 9), th = moment(k, 10);
+      const double cf = KSX_Math_General::cosd_dp(phi), sf = KSX_Math_General::sind_dp(phi);
+      const double ct = KSX_Math_General::cosd_dp(th), st = KSX_Math_General::sind_dp(th);
+      u1 = {cf * ct, sf * ct, -st};
+      u2 = {-sf, cf, 0.0};
+      u3 = {cf * st, sf * st, ct};
+    }
+    const std::string tail = magnetic_tail(k, linked, group);
+    const double M = moment(k, 6), psi = moment(k, 7);
+    const double sp = KSX_Math_General::sind_dp(psi), cp = KSX_Math_General::cosd_dp(psi);
+    // The cell lengths are applied after the Cartesian-to-fractional matrix, so that the
+    // moment keeps its length in oblique cells.
+    const Coord_Vector R = along_cell(n, scaled(M * sp, u1)), I = along_cell(n, scaled(M * sp, u2));
+    const Coord_Vector x = position(k);
+    const double ph = Prop_Vectors.Value(1, 1, n) * x[0] + Prop_Vectors.Value(2, 1, n) * x[1] +
+                      Prop_Vectors.Value(3, 1, n) * x[2] + moment(k, 8) + moment(k, 12);
+    put(unit, matom_line(fixfmt::pad(Atom_Label(k), 6), display_element(Atom_Typ(k)), x, group));
+    if (fixed_part) {
+      put(unit, skp_line(1, 1, along_cell(n, scaled(M * cp, u3)), {0, 0, 0}, 0.0, tail));
+      put(unit, skp_line(2, 1, R, I, ph, linked ? std::optional<std::string>(tail) : std::nullopt));
+    } else {
+      put(unit, skp_line(1, 1, R, I, ph, tail));
+    }
+  }
+}
+
+void write_magnetic_block(int n, int offset, int unit, Situation where, const Domain_Op* domain = nullptr) {
+  const Phase_Flags_Type& f = Phase_Flags(n);
+  const bool cone = !domain && std::abs(f.Jbt) == 5 && where != Situation::Combined;
+  put(unit, " ");
+  put(unit, "{");
+  put(unit, "LATTICE " + fixfmt::pad(Space_Group_Symbol(n), 1).substr(0, 1));
+  if (cone) {
+    if (Irf(n, 1) == 0) put(unit, Zero_K);
+    put(unit, k_line(n, 1));
+    identity_pair(unit);
+    write_cone_atoms(n, offset, unit, where);
+    put(unit, "}");
+    return;
+  }
+  if (f.Nvk == 0) {
+    put(unit, Zero_K);
+  } else {
+    const int m = fixfmt::trimmed(Minus_K_Flag(n)) == "Y" ? f.Nvk / 2 : f.Nvk;
+    for (int j = 1; j <= m; ++j) put(unit, k_line(n, j));
+  }
+  const auto& spg = Phase_Space_Groups(n);
+  if (!Sym_Lines(n).empty() && f.Isy != -2) {
+    for (const std::string& line : Sym_Lines(n)) put(unit, fixfmt::trimmed(line));
+  } else if (!domain && where == Situation::Combined && f.Time_Reversal[0] == 1 && f.Isy != -2) {
+    // Atoms of the basis model are already expanded over the operators: they take the
+    // identity pair, so that no image is made twice.
+    const int reduced = spg.Num_Ops;
+    const int count = spg.Centred == 2 ? 2 * reduced : reduced;
+    for (int j = 1; j <= count && j <= 48; ++j) {
+      const auto& op = spg.Ops[static_cast<std::size_t>(j - 1)];
+      put(unit, "SYMM " + fixfmt::pad(spg.Op_Texts[static_cast<std::size_t>(j - 1)], 40));
+      put(unit, "MSYM " + fixfmt::trimmed(Get_Msym_Text(op.Rotation, f.Time_Reversal[static_cast<std::size_t>(j - 1)])) +
+                    ",0.0");
+    }
+  } else {
+    identity_pair(unit);
+  }
+  if (f.Isy == -2)
+    write_basis_atoms(n, offset, unit, where, domain);
+  else
+    write_general_atoms(n, offset, unit, where, domain);
+  put(unit, "}");
+}
+
+// The cell line and the box line from the phase's cell display text; keep_blanks writes the
+// pieces of the text with their trailing blanks (domain files).
+void write_cell_and_box(int n, int unit, bool keep_blanks) {
+  auto piece = [&](const std::string& s) { return keep_blanks ? s : fixfmt::trimmed(s); };
+  const std::string cell_text = fixfmt::pad(Cell_Info(n), 80);
+  const std::string ucell = upper(cell_text);
+  const std::size_t b = pos1(ucell, "BOX"), h = pos1(ucell, "#");
+  std::string after_angles, box = Default_Box;
+  if (!b) {
+    after_angles = h ? piece(part(cell_text, h + 1, 80)) : " DISPLAY MULTIPLE";
+  } else {
+    after_angles = piece(part(cell_text, h + 1, b - 1));
+    box = piece(part(cell_text, b, 80));
+  }
+  std::string cell = "CELL ";
+  for (int j = 1; j <= 3; ++j) cell += fixfmt::F(Phase_Cell_Value(n, j, 1), 12, 6);
+  for (int j = 4; j <= 6; ++j) cell += fixfmt::F(Phase_Cell_Value(n, j, 1), 9, 4);
+  put(unit, cell + "  " + after_angles);
+  put(unit, box);
+}
+
 }  // namespace
+
+std::string Atom_Display_Tail(int k) { return fixfmt::trimmed(tail_text(display_text(k))); }
+
+std::vector<std::string> Structure_Instruction_Lines(int k) {
+  std::vector<std::string> lines;
+  const std::string text = display_text(k);
+  if (fixfmt::trimmed(text).empty()) return lines;
+  const std::string u = upper(text);
+  for (const char* key : {"BOND", "CONN", "POLY"})
+    if (const std::size_t q = pos1(u, key)) lines.push_back(text.substr(q - 1));
+  return lines;
+}
 
 std::string Find_Colour(const std::string& text, std::size_t& position) {
   for (int e = 18; e >= 0; --e) {
@@ -133,7 +430,10 @@ void Write_Phase_Vst(int n, int offset, int unit, int mode) {
     background = uname.substr(i + 2);
   }
   // A linked magnetic phase adds only its magnetic block to the nuclear phase's file.
-  if (mode != 0 && mode != -1 && mode != -10) return;
+  if (mode != 0 && mode != -1 && mode != -10) {
+    write_magnetic_block(n, offset, unit, Situation::Linked);
+    return;
+  }
 
   put(unit, "!   FILE for Vistrel: generated automatically by Tavrel ");
   put(unit, mode == -10 ? "!Title: " + fixfmt::trimmed(name) : "!Title: " + name);
@@ -163,21 +463,7 @@ void Write_Phase_Vst(int n, int offset, int unit, int mode) {
     put(unit, "SPACEG " + symbol);
   }
 
-  const std::string cell_text = fixfmt::pad(Cell_Info(n), 80);
-  const std::string ucell = upper(cell_text);
-  const std::size_t b = pos1(ucell, "BOX"), h = pos1(ucell, "#");
-  std::string after_angles, box = Default_Box;
-  if (!b) {
-    after_angles = h ? fixfmt::trimmed(part(cell_text, h + 1, 80)) : " DISPLAY MULTIPLE";
-  } else {
-    after_angles = fixfmt::trimmed(part(cell_text, h + 1, b - 1));
-    box = fixfmt::trimmed(part(cell_text, b, 80));
-  }
-  std::string cell = "CELL ";
-  for (int j = 1; j <= 3; ++j) cell += fixfmt::F(Phase_Cell_Value(n, j, 1), 12, 6);
-  for (int j = 4; j <= 6; ++j) cell += fixfmt::F(Phase_Cell_Value(n, j, 1), 9, 4);
-  put(unit, cell + "  " + after_angles);
-  put(unit, box);
+  write_cell_and_box(n, unit, false);
   if (!fixfmt::trimmed(view).empty()) put(unit, fixfmt::trimmed(view));
   if (!fixfmt::trimmed(background).empty()) {
     std::size_t q = 0;
@@ -185,8 +471,57 @@ void Write_Phase_Vst(int n, int offset, int unit, int mode) {
     if (!rgba.empty()) background = rgba;
     put(unit, "BKG " + fixfmt::trimmed(background));
   }
-  // The magnetic block of modes -1 and -10 is not written yet.
   if (mode == 0 || mode == -10) write_atom_part(n, offset, unit, mode);
+  if (mode == -1) write_magnetic_block(n, offset, unit, Situation::Stand_Alone);
+  if (mode == -10) write_magnetic_block(n, offset, unit, Situation::Combined);
+}
+
+int Open_Structure_File(const std::string& name) {
+  int unit = 0;
+  KSX_String_Utilities::get_logunit(unit);
+  if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK)
+    Write_Message_Stop(" => Error opening file: " + name + Failure_Reason_Text(), true);
+  return unit;
+}
+
+std::string Get_Msym_Text(const std::array<std::array<int, 3>, 3>& rotation, int sign) {
+  const int d = KSX_Math_3D::determ_a_i(rotation);
+  const int s = d >= 0 ? sign : -sign;
+  std::array<std::array<int, 3>, 3> w{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) w[i][j] = s * rotation[i][j];
+  std::string text;
+  KSX_Crystallographic_Symmetry::get_symsymbi(w, {0.0, 0.0, 0.0}, text, 20);
+  for (char& c : text)
+    if (c == 'x') c = 'u';
+    else if (c == 'y') c = 'v';
+    else if (c == 'z') c = 'w';
+  return fixfmt::pad(text, 20);
+}
+
+void Write_Domain_Vst(int p) {
+  const int index = Phase_Flags(p).Mag_Dom_Index;
+  if (index < 1 || index > Max_Magnetic_Domain_Sets) return;
+  const Magnetic_Domain_Set& set = Magnetic_Domain_Sets(index);
+  if (set.Twin || set.Count <= 0) return;
+  const int offset = code_places::atoms_before(p);
+  const std::string code = fixfmt::trimmed(File_Names(0));
+  for (int e = 1; e <= set.Count && e <= Max_Magnetic_Domains; ++e) {
+    Domain_Op d;
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) d.W[i][j] = set.Rotation(i + 1, j + 1, e);
+      d.t[i] = set.Translation(i + 1, e);
+    }
+    d.Move = set.Translated;
+    const std::string name = code + "_ph" + std::to_string(p) + "_dom" + std::to_string(e) + ".vzm";
+    const int unit = Open_Structure_File(name);
+    put(unit, "!   FILE for Vistrel: Magnetic Domain #" + fixfmt::I(e, 2));
+    put(unit, "!Title: " + fixfmt::pad(Phase_Name(p), 164));
+    put(unit, "SPACEG " + fixfmt::pad(Space_Group_Symbol(p), 20));
+    write_cell_and_box(p, unit, true);
+    write_magnetic_block(p, offset, unit, Situation::Stand_Alone, &d);
+    Close_Result_File(unit);
+  }
 }
 
 void Write_Structure_Files() {
@@ -198,6 +533,7 @@ void Write_Structure_Files() {
       const Phase_Flags_Type& f = Phase_Flags(k);
       const int jbt = std::abs(f.Jbt);
       // Phases drawn by the structure-drawing program and profile-matching phases get no file.
+      if (f.Jvi == 1 || f.Jvi == 2) Write_Sch_File(k);
       if (f.Jvi != 1 && f.Jvi != 2 && jbt != 2 && jbt != 3) {
         int link = 0;
         if (jbt == 1 || jbt == 5) {
@@ -217,6 +553,7 @@ void Write_Structure_Files() {
           Write_Phase_Vst(k, offset, 130 + k, (jbt == 1 || jbt == 5) ? -1 : jbt == 10 ? -10 : 0);
         }
       }
+      if (f.Jdi == 3 || f.Jdi == 4) Write_Distance_Report(k);
       offset += f.Nat;
     }
   } catch (...) {

@@ -139,13 +139,20 @@ TEST(StructureViewer, FilesOfARunAndMagneticLinks) {
   set_pbso4(1, 0);
   Phase_Name(1) = "Nuclear magph2";
   Phase_Flags(2).Jbt = 1;  // linked to phase 1
+  Space_Group_Symbol(2) = "C 2/m";
   Phase_Flags(3).Jbt = 5;  // no link: a file of its own
   Phase_Flags(4).Jbt = 2;  // profile matching: no file
   Phase_Name(4) = "Le Bail magph5";
   Phase_Flags(5).Jbt = 1;  // linked to a phase without a file: a file of its own
   Write_Structure_Files();
   const auto one = lines_of(testing::read_file("job1.vzm"));
-  EXPECT_EQ(one.size(), 8u);  // the linked block adds nothing until the magnetic block is written
+  // The linked phase (no atoms) adds its magnetic block after the nuclear lines.
+  ASSERT_EQ(one.size(), 15u);
+  EXPECT_EQ(one[8], " ");
+  EXPECT_EQ(one[9], "{");
+  EXPECT_EQ(one[10], "LATTICE C");
+  EXPECT_EQ(one[11], "K     0.00000   0.00000   0.00000");
+  EXPECT_EQ(one[14], "}");
   EXPECT_TRUE(std::filesystem::exists("job3.vzm"));
   EXPECT_FALSE(std::filesystem::exists("job2.vzm"));
   EXPECT_FALSE(std::filesystem::exists("job4.vzm"));

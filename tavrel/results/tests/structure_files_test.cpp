@@ -1,0 +1,411 @@
+// The magnetic block of the viewer files in its moment models, the magnetic-domain files and
+// the structure-drawing input, on small phases set through the data model. Moments are checked
+// by their length in the cell's metric, computed here from the cell constants.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "symmetry/ksx_crystal_metrics.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/results/structure_reports.h"
+#include "tavrel/results/structure_viewer.h"
+#include "tavrel/results/tests/small_model.h"
+#include "tavrel/tests/test_support.h"
+#include "tavrel/file_opening.h"
+#include "text/file_units.h"
+
+namespace tavrel {
+namespace {
+
+using testing::lines_of;
+using testing::Scratch_Folder;
+using testing::Small_Model;
+
+constexpr double Deg = 3.14159265358979323846 / 180.0;
+
+std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+
+void set_cell(int n, std::array<double, 3> len, std::array<double, 3> ang) {
+  KSX_Crystal_Metrics::set_crystal_cell(len, ang, Phase_Cells(n));
+  for (int j = 0; j < 3; ++j) {
+    Cell_Constants(n, j + 1, 1) = len[j];
+    Cell_Constants(n, j + 4, 1) = ang[j];
+  }
+}
+
+void set_atom(int k, const char* label, const char* typ, std::array<double, 3> x, std::array<double, 7> moment) {
+  Atom_Label(k) = label;
+  Atom_Typ(k) = typ;
+  Atom_N_t(k) = 1;
+  Atom_Imag(k) = 1;
+  for (int j = 0; j < 3; ++j) Atom_Params.Value(k, 1 + j) = x[j];
+  for (int j = 0; j < 7; ++j) Atom_Params.Value(k, 6 + j) = moment[j];
+}
+
+std::vector<std::string> write_phase(int n, int mode) {
+  file_units::open(140, "phase.vzm", file_units::Mode::Write);
+  Write_Phase_Vst(n, 0, 140, mode);
+  file_units::close(140);
+  return lines_of(testing::read_file("phase.vzm"));
+}
+
+std::vector<double> numbers_after(const std::string& line, std::size_t from) {
+  std::istringstream in(line.substr(from));
+  std::vector<double> v;
+  for (double x; in >> x;) v.push_back(x);
+  return v;
+}
+
+// Length of a vector given along the unit vectors of the cell axes.
+double length_in_cell(const std::vector<double>& v, std::array<double, 3> ang) {
+  const double c[3] = {std::cos(ang[0] * Deg), std::cos(ang[1] * Deg), std::cos(ang[2] * Deg)};
+  const double G[3][3] = {{1, c[2], c[1]}, {c[2], 1, c[0]}, {c[1], c[0], 1}};
+  double s = 0.0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) s += v[i] * G[i][j] * v[j];
+  return std::sqrt(s);
+}
+
+std::vector<std::string> block_of(const std::vector<std::string>& l) {
+  std::vector<std::string> b;
+  bool in = false;
+  for (const std::string& s : l) {
+    if (s == "{") in = true;
+    if (in) b.push_back(trimmed(s));
+    if (s == "}") in = false;
+  }
+  return b;
+}
+
+TEST(StructureFiles, ConeMomentKeepsItsLengthInAMonoclinicCell) {
+  Scratch_Folder dir("struct_cone");
+  Small_Model m(10, 1);
+  Phase_Flags(1).Nat = 1;
+  Phase_Flags(1).Jbt = 5;
+  Space_Group_Symbol(1) = "C 2/m";
+  const std::array<double, 3> ang{90.0, 110.0, 90.0};
+  set_cell(1, {5.0, 6.0, 10.0}, ang);
+  for (int j = 1; j <= 3; ++j) Prop_Vectors.Value(j, 1, 1) = j == 3 ? 0.25 : 0.0;
+  Irf(1, 1) = 0;
+  // M = 2 on a cone of half angle 30 degrees about the axis phi = 0, theta = 0 (Cartesian z);
+  // phase offset 0.1 and moment phase 0.05.
+  set_atom(1, "Fe1", "MFE3", {0.1, 0.2, 0.4}, {2.0, 30.0, 0.1, 0.0, 0.0, 0.0, 0.05});
+  const auto b = block_of(write_phase(1, -1));
+  ASSERT_EQ(b.size(), 10u);
+  EXPECT_EQ(b[1], "LATTICE C");
+  EXPECT_EQ(b[2], "K     0.00000   0.00000   0.00000");
+  EXPECT_EQ(b[3], "K     0.00000   0.00000   0.25000");
+  EXPECT_EQ(b[4], "SYMM  x,y,z");
+  EXPECT_EQ(b[5], "MSYM  u,v,w,0.0");
+  EXPECT_EQ(b[6].substr(0, 26), "MATOM Fe1     FE      0.10");
+  // The fixed part on the zero vector is M cos(psi) along Cartesian z, the rotating part
+  // M sin(psi) along x (real) and y (imaginary), whatever the cell's obliquity.
+  const auto fixed = numbers_after(b[7], 3), rotating = numbers_after(b[8], 3);
+  ASSERT_EQ(fixed.size(), 9u);
+  ASSERT_EQ(rotating.size(), 9u);
+  EXPECT_EQ(fixed[0], 1);
+  EXPECT_NEAR(length_in_cell({fixed[2], fixed[3], fixed[4]}, ang), 2.0 * std::cos(30 * Deg), 2e-5);
+  EXPECT_EQ(rotating[0], 2);
+  EXPECT_NEAR(length_in_cell({rotating[2], rotating[3], rotating[4]}, ang), 1.0, 2e-5);
+  EXPECT_NEAR(length_in_cell({rotating[5], rotating[6], rotating[7]}, ang), 1.0, 2e-5);
+  EXPECT_NEAR(rotating[8], 0.25 * 0.4 + 0.1 + 0.05, 1e-5);
+  EXPECT_EQ(b[9], "}");
+}
+
+TEST(StructureFiles, SharedSitesEnvelopesAndTimeReversalPairs) {
+  Scratch_Folder dir("struct_general");
+  Small_Model m(10, 1);
+  Space_Group_Symbol(1) = "P 2/m";
+  set_cell(1, {5.0, 6.0, 7.0}, {90.0, 100.0, 90.0});
+  Phase_Flags(1).Nat = 3;
+  Phase_Flags(1).Jbt = 1;
+  Phase_Flags(1).Nvk = 0;
+  // Two moments on one site, then a third atom after an envelope instruction.
+  set_atom(1, "Fe1", "MFE3", {0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
+  set_atom(2, "Fe1b", "MFE3", {0.0, 0.0, 0.0}, {0.0, 2.0, 0.0, 0.0, 0.0, 0.0, 0.25});
+  set_atom(3, "Co1", "MCO2", {0.5, 0.0, 0.0}, {0.0, 0.0, 3.0, 0.0, 0.0, 0.0, 0.0});
+  Atom_Text(2) = "# ENVELOP 0.5 COLOR RED";
+  Atom_Text(3) = "# COLOR BLUE";
+  auto b = block_of(write_phase(1, -1));
+  ASSERT_EQ(b.size(), 11u);
+  EXPECT_EQ(b[2], "K     0.00000   0.00000   0.00000");
+  EXPECT_EQ(b[5].substr(0, 11), "MATOM Fe1  ");
+  EXPECT_EQ(b[5].substr(b[5].size() - 6), " GROUP");
+  EXPECT_EQ(b[6].substr(0, 12), "SKP         ");
+  EXPECT_EQ(numbers_after(b[6], 3).at(2), 1.0);
+  // The atom on the same site: its moment only, with no tail (the envelope instruction).
+  EXPECT_EQ(b[7].substr(0, 3), "SKP");
+  EXPECT_EQ(numbers_after(b[7], 3).at(3), 2.0);
+  EXPECT_EQ(b[7].substr(b[7].size() - 7), "0.25000");
+  EXPECT_EQ(b[8], "MATOM Co1     CO      0.50000  0.00000  0.00000  SCALE 1.0 GROUP ENVELOP 0.5 COLOR RED");
+  EXPECT_EQ(b[9].substr(b[9].size() - 26), "COLOR  0.00 0.00 1.00 1.00");
+
+  // Nuclear and magnetic in one, with time-reversal signs: one SYMM/MSYM pair per operator of
+  // the centric group, the non-magnetic atom before a magnetic one on its site taking its line.
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 2/m", Phase_Space_Groups(1));
+  Phase_Flags(1).Jbt = 10;
+  Phase_Flags(1).Time_Reversal = {1, -1, 1, -1};
+  Atom_N_t(1) = 0;
+  Atom_Text(2) = "";
+  const auto l = write_phase(1, -10);
+  b = block_of(l);
+  std::vector<std::string> msym;
+  for (const std::string& s : b)
+    if (s.rfind("MSYM", 0) == 0) msym.push_back(s);
+  ASSERT_EQ(msym.size(), 4u);
+  EXPECT_EQ(msym[0], "MSYM u,v,w,0.0");
+  EXPECT_EQ(msym[1], "MSYM u,-v,w,0.0");  // the twofold about b with time reversal
+  int matoms = 0;
+  for (const std::string& s : b) matoms += s.rfind("MATOM", 0) == 0;
+  EXPECT_EQ(matoms, 1);  // Fe1b shares the site of the non-magnetic Fe1
+  EXPECT_EQ(Get_Msym_Text({{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}}, 1), "u,v,w               ");
+  // With basis functions the atoms are already expanded over the operators: one identity pair.
+  Phase_Flags(1).Isy = -2;
+  Phase_Flags(1).Nsym = 2;
+  b = block_of(write_phase(1, -10));
+  int pairs = 0;
+  for (const std::string& s : b) pairs += s.rfind("MSYM", 0) == 0;
+  EXPECT_EQ(pairs, 1);
+  EXPECT_NE(std::find(b.begin(), b.end(), "MSYM  u,v,w,0.0"), b.end());
+}
+
+TEST(StructureFiles, DomainFilesTurnMomentsAndMovePositions) {
+  Scratch_Folder dir("struct_domains");
+  Small_Model m(10, 1);
+  Space_Group_Symbol(1) = "P 1";
+  set_cell(1, {5.0, 5.0, 5.0}, {90.0, 90.0, 90.0});
+  Phase_Flags(1).Nat = 2;
+  Phase_Flags(1).Jbt = 1;
+  set_atom(1, "Fe1", "MFE3", {0.1, 0.2, 0.3}, {1.0, 2.0, 3.0, 0.5, 0.0, 0.0, 0.0});
+  set_atom(2, "Fe2", "MFE3", {0.1, 0.2, 0.3}, {0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0});
+  Phase_Flags(1).Mag_Dom_Index = 1;
+  Magnetic_Domain_Set& set = Magnetic_Domain_Sets(1);
+  set = Magnetic_Domain_Set{};
+  set.Count = 3;
+  set.Translated = true;
+  for (int i = 1; i <= 3; ++i) {
+    set.Rotation(i, i, 1) = 1;
+    set.Rotation(i, i, 2) = -1;
+    set.Rotation(i, i, 3) = 1;
+  }
+  set.Translation(1, 3) = 0.5;
+  Write_Domain_Vst(1);
+  std::vector<std::vector<std::string>> blocks;
+  for (int e = 1; e <= 3; ++e) {
+    const auto l = lines_of(testing::read_file("job_ph1_dom" + std::to_string(e) + ".vzm"));
+    ASSERT_GT(l.size(), 3u);
+    EXPECT_EQ(l[0], "!   FILE for Vistrel: Magnetic Domain # " + std::to_string(e));
+    blocks.push_back(block_of(l));
+    ASSERT_EQ(blocks.back().size(), 10u);  // both atoms on the site get their line
+  }
+  const auto R = [](const std::string& s, std::size_t i) { return numbers_after(s, 3).at(i); };
+  EXPECT_EQ(R(blocks[0][6], 2), 1.0);
+  EXPECT_EQ(R(blocks[1][6], 2), -1.0);
+  EXPECT_EQ(R(blocks[1][6], 4), -3.0);
+  EXPECT_EQ(R(blocks[1][6], 5), -0.5);
+  EXPECT_EQ(blocks[0][5].substr(0, 33), "MATOM Fe1     FE      0.10000  0.");
+  EXPECT_EQ(blocks[2][5].substr(0, 33), "MATOM Fe1     FE      0.60000  0.");
+  EXPECT_EQ(blocks[2][7].substr(0, 33), "MATOM Fe2     FE      0.60000  0.");
+
+  // A twin set gives no file.
+  std::filesystem::remove("job_ph1_dom1.vzm");
+  set.Twin = true;
+  Write_Domain_Vst(1);
+  EXPECT_FALSE(std::filesystem::exists("job_ph1_dom1.vzm"));
+}
+
+TEST(StructureFiles, DrawingInputInBothLayouts) {
+  Scratch_Folder dir("struct_sch");
+  Small_Model m(10, 1);
+  Space_Group_Symbol(1) = "F m -3 m";
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("F m -3 m", Phase_Space_Groups(1));
+  Phase_Flags(1).Nsym = 2;
+  Phase_Flags(1).Cen = 2;
+  Phase_Flags(1).Nat = 4;
+  const char* labels[4] = {"O1", "Fe12", "Cu", "O_1"};
+  for (int k = 1; k <= 4; ++k) {
+    Atom_Label(k) = labels[k - 1];
+    Atom_Params.Value(k, 1) = 0.125 * k;
+  }
+  Phase_Flags(1).Jvi = 1;
+  Write_Sch_File(1);
+  auto l = lines_of(testing::read_file("job1.sch"));
+  ASSERT_EQ(l.size(), 16u);
+  EXPECT_EQ(l[1], "Remark: F m -3 m            ");
+  EXPECT_EQ(l[3], "ATOM O1        0.12500   0.00000   0.00000");
+  EXPECT_EQ(l[7], "SYMM     0.000000   1   0   0    0.000000   0   1   0    0.000000   0   0   1");
+  EXPECT_EQ(l[9], "DUPL  1-X,1-Y,1-Z");
+  EXPECT_EQ(l[10], "DUPL X, 1/2+Y, 1/2+Z    ");
+  EXPECT_EQ(l[12], "DUPL 1/2+X, 1/2+Y, Z    ");
+  EXPECT_EQ(l[13], "BOX    0.05  0.05  0.05");
+
+  Phase_Flags(1).Jvi = 2;
+  Write_Sch_File(1);
+  l = lines_of(testing::read_file("job1.sch"));
+  ASSERT_EQ(l.size(), 16u);
+  EXPECT_EQ(l[0].size(), 79u);
+  EXPECT_EQ(l[0][78], 'F');
+  EXPECT_EQ(l[12], "O 1     0.12500   0.00000   0.00000");
+  EXPECT_EQ(l[13], "Fe 12   0.25000   0.00000   0.00000");
+  EXPECT_EQ(l[14], "Cu  1   0.37500   0.00000   0.00000");
+  EXPECT_EQ(l[15], "O_ 1    0.50000   0.00000   0.00000");
+}
+
+// Basis functions: each magnetic atom expanded over the operators, named with their number, at
+// the transformed position, with the moment summed from real and imaginary coefficients.
+TEST(StructureFiles, BasisModelExpandsOverTheOperators) {
+  Scratch_Folder dir("struct_basis");
+  Small_Model m(10, 1);
+  Space_Group_Symbol(1) = "P 21/c";
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", Phase_Space_Groups(1));
+  set_cell(1, {5.0, 6.0, 7.0}, {90.0, 100.0, 90.0});
+  Phase_Flags(1).Nat = 2;
+  Phase_Flags(1).Jbt = 1;
+  Phase_Flags(1).Isy = -2;
+  Phase_Flags(1).Nsym = 2;
+  Phase_Flags(1).N_Bas = 2;
+  Phase_Flags(1).Basis_Imag = {0, 1};
+  // Representation 1: per operator two basis vectors (real part, imaginary part).
+  Basis_Functions(1) = {Operator_Basis{{{{1, 0, 0}, {0, 1, 0}}}, {{{0, 0, 0}, {0, 0, 1}}}},
+                        Operator_Basis{{{{-1, 0, 0}, {0, 1, 0}}}, {{{0, 0, 0}, {0, 0, -1}}}}};
+  set_atom(1, "O1", "O", {0.3, 0.3, 0.3}, {});
+  Atom_N_t(1) = 0;  // not magnetic: no line
+  set_atom(2, "Fe1", "MFE3", {0.1, 0.2, 0.3}, {2.0, 3.0, 0.0, 0.0, 0.0, 0.0, 0.0});
+  const auto b = block_of(write_phase(1, -1));
+  ASSERT_EQ(b.size(), 10u);
+  // Operator 2 of P 21/c: -x, y+1/2, -z+1/2.
+  EXPECT_EQ(b[5], "MATOM Fe1_1       FE      0.10000  0.20000  0.30000  SCALE 1.0 GROUP");
+  EXPECT_EQ(b[7], "MATOM Fe1_2       FE     -0.10000  0.70000  0.20000  SCALE 1.0 GROUP");
+  // M = 2 (1,0,0) + 3i ((0,1,0) + i (0,0,1)) = (2, 0, -3) + i (0, 3, 0).
+  EXPECT_EQ(numbers_after(b[6], 3), (std::vector<double>{1, 1, 2, 0, -3, 0, 3, 0, 0}));
+  EXPECT_EQ(numbers_after(b[8], 3), (std::vector<double>{1, 1, -2, 0, 3, 0, 3, 0, 0}));
+}
+
+// A mode phase of one atom moved along c by one mode, in several groups: the arrows' moment
+// operators, read back as operators, carry the rotations of the group's operators (trigonal and
+// hexagonal groups included), and the atoms end at their final positions.
+TEST(StructureFiles, ModeArrowsCarryTheRotationsOfEveryOperator) {
+  namespace sym = KSX_Crystallographic_Symmetry;
+  Scratch_Folder dir("struct_modes");
+  for (const char* group : {"P 63/m m c", "R -3 m", "P 4/n b m", "F d -3 m", "P -3 1 c"}) {
+    SCOPED_TRACE(group);
+    Small_Model m(10, 1);
+    file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
+    file_units::open(Unit::Summary, "job.sum", file_units::Mode::Write);
+    Space_Group_Symbol(1) = group;
+    sym::Set_SpaceGroup(group, Phase_Space_Groups(1));
+    set_cell(1, {5.0, 5.0, 7.0}, {90.0, 90.0, 120.0});
+    Phase_Flags(1).Nat = 1;
+    Phase_Flags(1).Jbt = 6;
+    Atom_Label(1) = "Ti";
+    Atom_Typ(1) = "TI";
+    Atom_Params.Value(1, 3) = 0.25;
+    Phase_Model_Data(1).Pol_Vectors = {{1, "Ti", "GM2-", 0.5, {0.0, 0.0, 1.0}}};
+    Phase_Model_Data(1).Amp_Flags = {1};
+    Amp_Count(1) = 1;
+    Phase_Pattern_Params.Value(1, 98, 1) = 0.2;
+    Write_Mode_Structures(1, 1);
+    file_units::close(Unit::Listing);
+    file_units::close(Unit::Summary);
+    EXPECT_NEAR(Atom_Params.Value(1, 3), 0.25 + 0.2 * 0.5, 1e-12);
+    const auto l = lines_of(testing::read_file("job_1_mode_1.vzm"));
+    std::vector<std::string> symm, msym;
+    for (const std::string& s : l) {
+      if (s.rfind("SYMM ", 0) == 0) symm.push_back(trimmed(s.substr(5)));
+      if (s.rfind("MSYM ", 0) == 0) msym.push_back(trimmed(s.substr(5)));
+    }
+    const auto& spg = Phase_Space_Groups(1);
+    ASSERT_EQ(static_cast<int>(symm.size()), spg.Centred == 1 ? spg.Num_Ops : 2 * spg.Num_Ops);
+    ASSERT_EQ(msym.size(), symm.size());
+    ASSERT_FALSE(symm.empty());
+    for (std::size_t i = 0; i < symm.size(); ++i) {
+      std::string text = msym[i];
+      ASSERT_EQ(text.substr(text.size() - 5), ", 0.0") << text;
+      text.erase(text.size() - 5);
+      for (char& c : text) c = c == 'u' ? 'x' : c == 'v' ? 'y' : c == 'w' ? 'z' : c;
+      std::array<std::array<int, 3>, 3> want{}, got{};
+      sym::read_xsym(symm[i], 1, want);
+      sym::read_xsym(text, 1, got);
+      EXPECT_FALSE(sym::Symm_Error) << msym[i];
+      EXPECT_EQ(got, want) << symm[i] << " / " << msym[i];
+    }
+    // The arrow of the moved atom: ten times its displacement in A along c.
+    bool arrow = false;
+    for (const std::string& s : l)
+      if (s.rfind("SKP", 0) == 0) {
+        EXPECT_NEAR(numbers_after(s, 3).at(4), 10.0 * 7.0 * 0.1, 1e-5);
+        arrow = true;
+      }
+    EXPECT_TRUE(arrow);
+    // The KXF file holds the final position.
+    EXPECT_NE(testing::read_file("job_1.kxf").find("Atom Ti     TI     0.00000       0.00000       0.35000"),
+              std::string::npos);
+  }
+}
+
+// Grouped by representation: one file per representation with its own displaced positions, and
+// the representation's global amplitude (the root of the sum of its squared amplitudes).
+TEST(StructureFiles, ModeStructuresPerRepresentation) {
+  Scratch_Folder dir("struct_irreps");
+  Small_Model m(10, 1);
+  file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
+  file_units::open(Unit::Summary, "job.sum", file_units::Mode::Write);
+  Space_Group_Symbol(1) = "P 4 m m";
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 4 m m", Phase_Space_Groups(1));
+  set_cell(1, {4.0, 4.0, 4.0}, {90.0, 90.0, 90.0});
+  Phase_Flags(1).Nat = 1;
+  Phase_Flags(1).Jbt = 6;
+  Atom_Label(1) = "Ti";
+  Atom_Typ(1) = "TI";
+  Phase_Model_Data(1).Pol_Vectors = {{1, "Ti", "GM1", 1.0, {0.0, 0.0, 0.25}},
+                                     {2, "Ti", "GM5", 1.0, {0.25, 0.0, 0.0}},
+                                     {3, "Ti", "GM5", 1.0, {0.0, 0.25, 0.0}}};
+  Phase_Model_Data(1).Amp_Flags = {-2, 0, 0};
+  Amp_Count(1) = 3;
+  const double amp[3] = {0.1, 0.3, 0.4};
+  for (int k = 0; k < 3; ++k) Phase_Pattern_Params.Value(1, 98 + k, 1) = amp[k];
+  Write_Mode_Structures(1, 1);
+  file_units::close(Unit::Listing);
+  file_units::close(Unit::Summary);
+  const auto gm1 = lines_of(testing::read_file("job_1_Irrep_GM1.vzm"));
+  const auto gm5 = lines_of(testing::read_file("job_1_Irrep_GM5.vzm"));
+  ASSERT_EQ(gm1.size(), 5u);
+  ASSERT_EQ(gm5.size(), 5u);
+  EXPECT_EQ(numbers_after(gm1[4], 16), (std::vector<double>{0.0, 0.0, 0.025}));
+  EXPECT_EQ(numbers_after(gm5[4], 16), (std::vector<double>{0.075, 0.1, 0.0}));
+  const std::string sum = testing::read_file("job.sum");
+  EXPECT_NE(sum.find("   => Global Amplitude of Representation GM5          :  0.50000"), std::string::npos) << sum;
+  EXPECT_NEAR(Atom_Params.Value(1, 1), 0.075, 1e-12);
+  EXPECT_NEAR(Atom_Params.Value(1, 3), 0.025, 1e-12);
+}
+
+// Distance report: a group the library does not know ends the KXF file with the explanation and
+// writes no report; a mode phase without its KXF file reports the read error in the listing.
+TEST(StructureFiles, DistanceReportFailures) {
+  Scratch_Folder dir("struct_dis_fail");
+  Small_Model m(10, 2);
+  file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
+  Phase_Flags(1).Jdi = 4;
+  Phase_Space_Groups(1).HM_Symbol = "unknown";
+  Write_Distance_Report(1);
+  const std::string kxf = testing::read_file("job_1.kxf");
+  EXPECT_NE(kxf.find(" Space group unknown! Calculation impossible!"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists("job_1.dis"));
+  Phase_Flags(2).Jbt = 6;
+  Phase_Flags(2).Jdi = 4;
+  Write_Distance_Report(2);
+  file_units::close(Unit::Listing);
+  EXPECT_FALSE(std::filesystem::exists("job_2.dis"));
+  const std::string out = testing::read_file("job.out");
+  EXPECT_NE(out.find(" => PROGRAM VALSUM finished in error!"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace tavrel
