@@ -1,4 +1,5 @@
 #include "tavrel/exports/atom_keyword_file.h"
+#include "tavrel/listing/coordinate_conversions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -299,8 +300,9 @@ void Write_Atm_File(int G, int before) {
     return r;
   };
   auto spherical = [&](double mod, double phi, double theta) {
-    const double p = phi * Deg, t = theta * Deg;
-    return along_axes({mod * std::sin(t) * std::cos(p), mod * std::sin(t) * std::sin(p), mod * std::cos(t)});
+    Vec r;
+    Sph_To_Cryst_Vector(mod, phi, theta, cell.Orth_Cr_cel, L, r);
+    return r;
   };
 
   for (int j = 1; j <= fl.Nat; ++j) {

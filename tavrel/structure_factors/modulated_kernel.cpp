@@ -1,6 +1,7 @@
 // Kernel of commensurately modulated phases: the displacement waves summed over the
 // commensurate supercell, operator by operator, atom by atom.
 #include "tavrel/structure_factors/modulated_kernel.h"
+#include "tavrel/exports/atom_keyword_file.h"
 
 #include <algorithm>
 #include <array>
@@ -28,14 +29,6 @@ constexpr int Slots = 64;
 
 // Denominator of the first fraction n/q (n 1..500, q 2..1000) within 0.001 of |k|; 1 when
 // none is (the component is then taken as it stands, in one cell).
-int denominator(double k) {
-  const double a = std::abs(k);
-  for (int n = 1; n <= 500; ++n)
-    for (int q = 2; q <= 1000; ++q)
-      if (std::abs(static_cast<double>(n) / q - a) < 0.001) return q;
-  return 1;
-}
-
 std::vector<char>& phases_reduced() {
   static std::vector<char> r(static_cast<std::size_t>(NPHT) + 1, 0);
   return r;
@@ -50,14 +43,8 @@ struct Wave {
 }  // namespace
 
 std::array<int, 3> Commensurate_Cell(int phase) {
-  std::array<int, 3> L = {1, 1, 1};
-  const int nk = std::max(std::min(Phase_Flags(phase).Nvk, Max_Prop_Vectors), 1);
-  for (int m = 1; m <= nk; ++m)
-    for (int a = 0; a < 3; ++a) {
-      const double k = Prop_Vectors.Value(a + 1, m, phase);
-      const bool integer = KSX_Math_General::zbelongn(k) || Mag_Vector_Flag(phase, m) != 0;
-      L[static_cast<std::size_t>(a)] = KSX_Math_General::ppcm(L[static_cast<std::size_t>(a)], integer ? 1 : denominator(k));
-    }
+  std::array<int, 3> L;
+  Calc_Cell_Multipliers(phase, std::max(std::min(Phase_Flags(phase).Nvk, Max_Prop_Vectors), 1), L);
   return L;
 }
 
