@@ -73,15 +73,21 @@ void write_vectors() {
                         Prop_Vectors.Value(2, j, k), Prop_Vectors.Value(3, j, k)));
 }
 
-bool excluded(int p, double x) {
+bool excluded(int p, double x) { return In_Excluded_Region(p, x); }
+
+double reflection_position(int p, int r) { return Prf_Reflection_Position(p, r); }
+
+}  // namespace
+
+bool In_Excluded_Region(int p, double x) {
   for (int j = 1; j <= Nex(p) && j <= Max_Excluded; ++j)
     if (x >= LowT(j, p) && x <= HighT(j, p)) return true;
   return false;
 }
 
-// Position of reflection r as the plot shows it. The phase-and-pattern shifts of the zero and
-// the displacement terms are not part of the data model yet and count as 0.
-double reflection_position(int p, int r) {
+// The phase-and-pattern shifts of the zero and the displacement terms are not part of the data
+// model yet and count as 0.
+double Prf_Reflection_Position(int p, int r) {
   const double t = REFS(r, 2, p);
   const double d = REFS(r, 4, p);
   const double zero = Pattern_Params.Value(Slot_Zero, p);
@@ -100,8 +106,6 @@ double reflection_position(int p, int r) {
     }
   }
 }
-
-}  // namespace
 
 void Write_Prf_File(int p, int nrefl, int nvk_total, double bg_min, double y_max) {
   if (Prf(p) != 3 && Prf(p) != -3) return;

@@ -12,4 +12,10 @@ void Write_Prf_File(int p, int nrefl, int nvk_total, double bg_min, double y_max
 // Block layout of Prf 1.
 void Write_Prf_File_B(int p, int nvk_total, int nrefl, double zero, double y_max);
 
+// Shared with the plot-file writers: the position of reflection r of pattern p as the plots
+// mark it (stored position with the zero and displacement terms, or the time-of-flight and
+// energy terms), and whether x lies in one of the pattern's excluded regions (bounds included).
+double Prf_Reflection_Position(int p, int r);
+bool In_Excluded_Region(int p, double x);
+
 }  // namespace tavrel

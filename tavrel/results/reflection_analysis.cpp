@@ -12,6 +12,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/results/final_output_data.h"
+#include "tavrel/results/microstructure_report.h"
 #include "tavrel/results/reflection_files.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
@@ -286,6 +287,7 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
                              HALFL(r, u), eta, d, REFS(r, 5, u), REFS(r, 6, u));
     }
     Put_Lines(Unit::Listing, line);
+    if (code == 7 || code == 9 || code == 10 || code == 13) Micro_Report_Reflection(u, r, Icalc, Iobs);
     if (jbt != 2) FOBS(r, u) = FF(r, u) / dp;
   }
 

@@ -1,0 +1,476 @@
+#include "tavrel/exports/plot_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/exports/calculated_pattern.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reflections/agreement_factors.h"
+#include "tavrel/results/final_output_data.h"
+#include "tavrel/run_clock.h"
+#include "tavrel/run_state.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+#include "text/ksx_string_utilities.h"
+
+namespace tavrel {
+
+namespace {
+
+std::string code() { return fixfmt::trimmed(File_Names(0)); }
+
+// Phase field of a packed reflection code (negative for phases 9 to 16).
+int phase_field(int code) { return code / (1 << 27); }
+
+// A record of list-directed output: the values separated by blanks, each real in seven
+// significant digits.
+std::string free_record(std::initializer_list<double> values) {
+  std::string s;
+  char buf[40];
+  for (double v : values) {
+    std::snprintf(buf, sizeof buf, "  %.7G", v);
+    s += buf;
+  }
+  return s;
+}
+
+long long trunc_ll(double v) { return std::isfinite(v) ? static_cast<long long>(v) : 0; }
+
+// Index i of the ascending x values with x(i) <= v < x(i+1); 1 at or below the first, n at or
+// above the last.
+int locate_point(int p, double v) {
+  const int n = NPTS(p);
+  if (n < 1 || v <= TXV(1, p)) return 1;
+  if (v >= TXV(n, p)) return n;
+  int lo = 1, hi = n;
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    (TXV(mid, p) <= v ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+struct Plot_Units {
+  int pl1 = 0, pl2 = 0;
+};
+
+Plot_Units open_plot_files(int p) {
+  const std::string stem = code() + Pattern_Suffix(p);
+  Plot_Units u;
+  u.pl1 = Open_Own_Result_File(stem + ".pl1");
+  u.pl2 = Open_Own_Result_File(stem + ".pl2");
+  return u;
+}
+
+void close_plot_files(const Plot_Units& u) {
+  Close_Result_File(u.pl1);
+  Close_Result_File(u.pl2);
+}
+
+// The reflection lines of the second and third layouts; height(iph) gives the tick height.
+template <typename Height>
+void write_tick_lines(int p, int nrefl, int unit, Height height) {
+  for (int r = 1; r <= nrefl; ++r) {
+    const Refl_Code_Fields c = Decode_Refl_Code(IREFS(r, p));
+    file_units::write_line(unit, fixfmt::write("(f14.4,i8,a,3i3,a,i3)", Prf_Reflection_Position(p, r),
+                                               height(c.Phase), " (", c.H, c.K, c.L, ") ", IHKL(r, p)));
+  }
+}
+
+}  // namespace
+
+int Open_Own_Result_File(const std::string& name) {
+  int unit = 0;
+  KSX_String_Utilities::get_logunit(unit);
+  Run_File_Name = name;
+  if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
+    Open_File_Error(unit < 0 ? 0 : unit);
+    Write_Message_Stop(Run_Error_Text, true);
+  }
+  return unit;
+}
+
+void Write_Plot_File_1(int p, int nrefl, double bg_min, double y_max) {
+  if (!(y_max - bg_min > 0.0)) return;
+  const int n = NPTS(p);
+  // The plotted copy of the observed and calculated values, blanked in the excluded regions.
+  std::vector<double> y(n + 1), yc(n + 1);
+  for (int i = 1; i <= n; ++i) y[i] = Y(i, p), yc[i] = YC(i, p);
+  const int regions = std::min(Nex(p), Max_Excluded);
+  for (int j = 1; j <= regions; ++j) {
+    int b, e;
+    if (Constant_Step(p) == 1 && Step(p) != 0.0) {
+      b = static_cast<int>(trunc_ll((LowT(j, p) - Thmin(p)) / Step(p) + 1.5));
+      e = static_cast<int>(trunc_ll((HighT(j, p) - Thmin(p)) / Step(p) + 1.5));
+    } else {
+      b = locate_point(p, LowT(j, p));
+      e = locate_point(p, HighT(j, p));
+    }
+    b = std::clamp(b, 1, std::max(n, 1));
+    e = std::clamp(e, 1, std::max(n, 1));
+    for (int i = b; i <= e && i <= n; ++i) y[i] = yc[i] = 0.0;
+  }
+  const Plot_Units u = open_plot_files(p);
+  for (int i = 1; i <= n; ++i) {
+    const double x = TXV(i, p);
+    file_units::write_line(u.pl1, free_record({x, y[i], yc[i], y[i] - yc[i]}));
+    const long long t = trunc_ll(10.0 * x);
+    for (int j = 1; j <= regions; ++j) {
+      if (trunc_ll(10.0 * (LowT(j, p) - Step(p))) == t)
+        file_units::write_line(u.pl1, free_record({LowT(j, p) - Step(p), 0.0, 0.0, 0.0}));
+      else if (trunc_ll(10.0 * HighT(j, p)) == t)
+        file_units::write_line(u.pl1, free_record({HighT(j, p) + Step(p), 0.0, 0.0, 0.0}));
+    }
+  }
+  for (int r = 1; r <= nrefl; ++r) {
+    const long long t = trunc_ll(10.0 * REFS(r, 2, p));
+    bool skip = false;
+    for (int j = 1; j <= regions; ++j)
+      if (trunc_ll(10.0 * LowT(j, p)) < t && t < trunc_ll(10.0 * HighT(j, p))) skip = true;
+    if (skip) continue;
+    file_units::write_line(u.pl2, free_record({Prf_Reflection_Position(p, r),
+                                               10.0 - phase_field(IREFS(r, p)), 0.8}));
+  }
+  close_plot_files(u);
+}
+
+void Write_Plot_File_2(int p, int nrefl, double bg_min, double y_max) {
+  const long long b4 = trunc_ll(bg_min / 4.0), y4 = trunc_ll(y_max / 4.0), y16 = trunc_ll(y_max / 16.0);
+  const Plot_Units u = open_plot_files(p);
+  for (int i = 1; i <= NPTS(p); ++i) {
+    const double x = TXV(i, p);
+    const long long d = In_Excluded_Region(p, x) ? 0 : trunc_ll(Y(i, p) - YC(i, p));
+    file_units::write_line(u.pl1, fixfmt::write("(f14.4,4(1x,i8))", x, trunc_ll(Y(i, p)), trunc_ll(YC(i, p)),
+                                                d - y4, trunc_ll(BK(i, p)) - b4));
+  }
+  write_tick_lines(p, nrefl, u.pl2, [&](int iph) { return (1 - iph) * y16; });
+  close_plot_files(u);
+}
+
+void Write_Plot_File_3(int p, int nrefl, double bg_min, double y_max) {
+  const Plot_Units u = open_plot_files(p);
+  for (int i = 1; i <= NPTS(p); ++i) {
+    const double x = TXV(i, p);
+    const double d = In_Excluded_Region(p, x) ? 0.0 : Y(i, p) - YC(i, p);
+    file_units::write_line(u.pl1, fixfmt::write("(5f14.4)", x, Y(i, p), YC(i, p), d - y_max / 4.0,
+                                                BK(i, p) - bg_min / 4.0));
+  }
+  // The product is formed in single precision, then truncated toward zero.
+  write_tick_lines(p, nrefl, u.pl2, [&](int iph) {
+    return trunc_ll(static_cast<float>(-(iph - 1)) * static_cast<float>(y_max / 16.0));
+  });
+  close_plot_files(u);
+}
+
+
+namespace {
+
+// Ticks of a range: starting from spacing, doubled while the range still holds ten or more.
+double tick_spacing(double range, double spacing) {
+  for (int i = 0; i < 200 && std::isfinite(range) && std::llround(range / spacing) >= 10; ++i) spacing *= 2.0;
+  return spacing;
+}
+
+void put_axis(int unit, const char* axis, bool x, const std::string& label, long long major) {
+  // Lines whose text differs between the two axes give both texts.
+  struct Line {
+    const char* X;
+    const char* Y;
+  };
+  const std::string head = std::string("@    ") + axis + "  ";
+  const Line lines[] = {
+      {"on", nullptr}, {"type zero false", nullptr}, {"offset 0.000000 , 0.000000", "offset 0.0 , 0.0"},
+      {"bar on", nullptr}, {"bar color 1", nullptr}, {"bar linestyle 1", nullptr}, {"bar linewidth 1.0", nullptr},
+      {"", nullptr}, {"label layout para", nullptr}, {"label place auto", nullptr},
+      {"label char size 1.0", "label char size 1.000000"}, {"label font 0", nullptr}, {"label color 1", nullptr},
+      {"label place normal", nullptr}, {"tick on", nullptr}, {"", nullptr}, {"tick minor ticks 1", nullptr},
+      {"tick default 6", nullptr}, {"tick place rounded true", nullptr}, {"tick in", nullptr},
+      {"tick major size 1.000000", "tick major size 1.00"}, {"tick major color 1", nullptr},
+      {"tick major linewidth 1.0", nullptr}, {"tick major linestyle 1", nullptr}, {"tick major grid off", nullptr},
+      {"tick minor color 1", nullptr}, {"tick minor linewidth 1.0", nullptr}, {"tick minor linestyle 1", nullptr},
+      {"tick minor grid off", nullptr}, {"tick minor size 0.500", "tick minor size 0.500000"},
+      {"ticklabel on", nullptr}, {"ticklabel format general", nullptr}, {"ticklabel prec 5", nullptr},
+      {"ticklabel formula \"\"", nullptr}, {"ticklabel append \"\"", nullptr}, {"ticklabel prepend \"\"", nullptr},
+      {"ticklabel angle 0", nullptr}, {"ticklabel skip 0", nullptr}, {"ticklabel stagger 0", nullptr},
+      {"ticklabel place normal", nullptr}, {"ticklabel offset auto", nullptr},
+      {"ticklabel offset 0.000000 , 0.010000", "ticklabel offset 0.000000 , 0.010"},
+      {"ticklabel start type auto", nullptr}, {"ticklabel start 0.000000", nullptr},
+      {"ticklabel stop type auto", nullptr}, {"ticklabel stop 0.000000", nullptr},
+      {"ticklabel char size 1.000000", "ticklabel char size 1.000"}, {"ticklabel font 0", nullptr},
+      {"ticklabel color 1", nullptr}, {"tick place both", nullptr}, {"tick spec type none", nullptr}};
+  for (std::size_t k = 0; k < std::size(lines); ++k) {
+    std::string text = (!x && lines[k].Y) ? lines[k].Y : lines[k].X;
+    if (k == 7) text = "label \"" + label + "\"";
+    if (k == 15) text = "tick major" + fixfmt::I(major, 8);
+    file_units::write_line(unit, head + text);
+  }
+}
+
+}  // namespace
+
+void Write_Grace_File(int n, int nrefl, double i_max, int npts) {
+  std::string date, time;
+  Get_Date_Time(date, time);
+  const int unit = Open_Own_Result_File(code() + Pattern_Suffix(n) + ".agr");
+  auto put = [unit](const std::string& line) { file_units::write_line(unit, line); };
+  const bool tof = Uni(n) == 1;
+
+  // Shifted difference and its lowest point (excluded points count with difference 0).
+  std::vector<double> diff(npts + 1);
+  double y_min = 3.4028235e38;
+  for (int i = 1; i <= npts; ++i) {
+    diff[i] = (In_Excluded_Region(n, TXV(i, n)) ? 0.0 : Y(i, n) - YC(i, n)) - 0.25 * i_max;
+    y_min = std::min(y_min, diff[i]);
+  }
+  if (npts < 1) y_min = 0.0;
+  int decimals = 0;
+  double g0 = 1.0e6;
+  if (i_max < 1000.0) decimals = 4, g0 = 100.0;
+  else if (i_max < 1.0e4) decimals = 3, g0 = 1000.0;
+  else if (i_max < 1.0e5) decimals = 2, g0 = 1.0e4;
+  else if (i_max < 1.0e6) decimals = 1, g0 = 1.0e5;
+  const double x_first = npts >= 1 ? TXV(1, n) : 0.0, x_last = npts >= 1 ? TXV(npts, n) : 0.0;
+  const double x_major = tof ? tick_spacing(x_last - x_first, 500.0) : 10.0;
+  const double y_major = tick_spacing(i_max - y_min, g0);
+
+  for (const char* l : {"# Grace project file", "#", "@version 50110", "@page size 792, 612", "@page scroll 5%",
+                        "@page inout 5%", "@link page off"})
+    put(l);
+  const char* fonts[] = {"Times-Roman", "Times-Italic", "Times-Bold", "Times-BoldItalic", "Helvetica",
+                         "Helvetica-Oblique", "Helvetica-Bold", "Helvetica-BoldOblique", "Courier",
+                         "Courier-Oblique", "Courier-Bold", "Courier-BoldOblique", "Symbol", "ZapfDingbats"};
+  for (int k = 0; k < 14; ++k)
+    put("@map font " + std::to_string(k) + " to \"" + fonts[k] + "\", \"" + fonts[k] + "\"");
+  struct Colour {
+    int R, G, B;
+    const char* Name;
+  };
+  const Colour colours[] = {{255, 255, 255, "white"}, {0, 0, 0, "black"},       {255, 0, 0, "red"},
+                            {0, 255, 0, "green"},     {0, 0, 255, "blue"},      {255, 255, 0, "yellow"},
+                            {188, 143, 143, "brown"}, {220, 220, 220, "grey"},  {148, 0, 211, "violet"},
+                            {0, 255, 255, "cyan"},    {255, 0, 255, "magenta"}, {255, 165, 0, "orange"},
+                            {114, 33, 188, "indigo"}, {103, 7, 72, "maroon"},   {64, 224, 208, "turquoise"},
+                            {0, 139, 0, "green4"}};
+  for (int k = 0; k < 16; ++k)
+    put("@map color " + std::to_string(k) + " to (" + std::to_string(colours[k].R) + ", " +
+        std::to_string(colours[k].G) + ", " + std::to_string(colours[k].B) + "), \"" + colours[k].Name + "\"");
+  for (const char* l : {"@reference date 0", "@date wrap off", "@date wrap year 1950", "@default linewidth 1.0",
+                        "@default linestyle 1", "@default color 1", "@default pattern 1", "@default font 0",
+                        "@default char size 1.00", "@default symbol size 1.00", "@default sformat \"%.8g\"",
+                        "@background color 0", "@page background fill on", "@timestamp off",
+                        "@timestamp 0.03, 0.03", "@timestamp color 1", "@timestamp rot 0", "@timestamp font 0",
+                        "@timestamp char size 1.0"})
+    put(l);
+  put("@timestamp def  \"" + fixfmt::trimmed(Date_Text) + "\" ");
+  for (int r = 0; r <= 4; ++r) {
+    const std::string g = "@r" + std::to_string(r);
+    for (const char* l : {" off", " type above", " linestyle 1", " linewidth 1.0", " color 1", " line 0, 0, 0, 0"}) {
+      put(g + l);
+      if (std::string(l) == " off") put("@link r" + std::to_string(r) + " to g0");
+    }
+  }
+  for (const char* l : {"@g0 on", "@g0 hidden false", "@g0 type XY", "@g0 stacked false", "@g0 bar hgap 0.000000",
+                        "@g0 fixedpoint off", "@g0 fixedpoint type 0", "@g0 fixedpoint xy 0.000000, 0.000000",
+                        "@g0 fixedpoint format general general", "@g0 fixedpoint prec 6, 6", "@with g0"})
+    put(l);
+  put("@    world xmin " + fixfmt::F(x_first, 14, 5));
+  put("@    world xmax " + fixfmt::F(x_last, 14, 5));
+  put("@    world ymin " + fixfmt::F(y_min, 14, 2));
+  put("@    world ymax " + fixfmt::F(i_max, 14, 2));
+  for (const char* l : {"@    stack world 0, 0, 0, 0", "@    znorm 1", "@    view xmin 0.1500", "@    view xmax 1.1500",
+                        "@    view ymin 0.1500", "@    view ymax 0.8500"})
+    put(l);
+  put("@    title \" " + Quoted_Title() + " \" ");
+  for (const char* l : {"@    title font 0", "@    title size 1.50000", "@    title color 1", "@    subtitle \"\"",
+                        "@    subtitle font 0", "@    subtitle size 1.00", "@    subtitle color 1",
+                        "@    xaxes scale Normal", "@    yaxes scale Normal", "@    xaxes invert off",
+                        "@    yaxes invert off"})
+    put(l);
+  const char* x_label = Uni(n) == 0 ? "2Theta (degrees)" : tof ? "T.O.F.(micro-seconds)" : "Energy(KeV)";
+  put_axis(unit, "xaxis", true, x_label, std::llround(x_major));
+  put_axis(unit, "yaxis", false, "Intensity (a. u.)", std::llround(y_major));
+  for (const char* l :
+       {"@    altxaxis  off", "@    altyaxis  off", "@    legend on", "@    legend loctype view", "@    legend 0.85, 0.8",
+        "@    legend box color 1", "@    legend box pattern 1", "@    legend box linewidth 1.0",
+        "@    legend box linestyle 1", "@    legend box fill color 0", "@    legend box fill pattern 1",
+        "@    legend font 0", "@    legend char size 1.000000", "@    legend color 1", "@    legend length 4",
+        "@    legend vgap 1", "@    legend hgap 1", "@    legend invert false", "@    frame type 0",
+        "@    frame linestyle 1", "@    frame linewidth 1.0", "@    frame color 1", "@    frame pattern 1",
+        "@    frame background color 0", "@    frame background pattern 0"})
+    put(l);
+
+  // Set settings: a value per set where the property has one.
+  struct Set_Line {
+    const char* Text;
+    const char* Value[4];
+  };
+  const Set_Line set_lines[] = {
+      {"hidden false", {}}, {"type xy", {}}, {"symbol", {"1", "0", "0", "11"}},
+      {"symbol size", {"0.250000", "1.0000", "1.0", "1.000000"}}, {"symbol color", {"1", "2", "4", "15"}},
+      {"symbol pattern 1", {}}, {"symbol fill color", {"1", "2", "4", "15"}}, {"symbol fill pattern 0", {}},
+      {"symbol linewidth 1.0", {}}, {"symbol linestyle 1", {}}, {"symbol char", {"65", "65", "65", "124"}},
+      {"symbol char font 0", {}}, {"symbol skip 0", {}}, {"line type", {"0", "1", "1", "0"}},
+      {"line linestyle 1", {}}, {"line linewidth 1.0", {}}, {"line color", {"1", "2", "4", "4"}},
+      {"line pattern 1", {}}, {"baseline type 0", {}}, {"baseline off", {}}, {"dropline off", {}},
+      {"fill type 0", {}}, {"fill rule 0", {}}, {"fill color 1", {}}, {"fill pattern 1", {}}, {"avalue off", {}},
+      {"avalue type 2", {}}, {"avalue char size 1.00", {}}, {"avalue font 0", {}}, {"avalue color 1", {}},
+      {"avalue rot 0", {}}, {"avalue format general", {}}, {"avalue prec 3", {}}, {"avalue prepend \"\"", {}},
+      {"avalue append \"\"", {}}, {"avalue offset 0.00 , 0.00", {}}, {"errorbar on", {}},
+      {"errorbar place both", {}}, {"errorbar color", {"1", "2", "4", "15"}}, {"errorbar pattern 1", {}},
+      {"errorbar size", {"1.000", "1.000", "1.0000", "1.000"}}, {"errorbar linewidth 1.0", {}},
+      {"errorbar linestyle 1", {}}, {"errorbar riser linewidth 1.0", {}}, {"errorbar riser linestyle 1", {}},
+      {"errorbar riser clip off", {}}, {"errorbar riser clip length 0.10", {}},
+      {"comment", {"\"Cols 1:2\"", "\"Cols 1:3\"", "\"Cols 1:4\"", "\"Cols 1:2\""}},
+      {"legend ", {"\"Yobs\"", "\"Ycalc\"", "\"Yobs-Ycalc\"", "\"Bragg Pos.\""}}};
+  for (int set = 0; set < 4; ++set)
+    for (const Set_Line& l : set_lines) {
+      std::string line = "@    s" + std::to_string(set) + " " + l.Text;
+      if (l.Value[set]) line += std::string(" ") + l.Value[set];
+      put(line);
+    }
+
+  // Data sets.
+  const std::string xf = tof ? "f12.3" : "f12.5";
+  const std::string row = "(" + xf + ",f12." + std::to_string(decimals) + ")";
+  for (int set = 0; set < 3; ++set) {
+    put("@target G0.S" + std::to_string(set));
+    put("@type xy");
+    for (int i = 1; i <= npts; ++i) {
+      const double x = TXV(i, n);
+      if (In_Excluded_Region(n, x)) continue;
+      put(fixfmt::write(row, x, set == 0 ? Y(i, n) : set == 1 ? YC(i, n) : diff[i]));
+    }
+  }
+  put("@target G0.S3");
+  put("@type xy");
+  const long long B = trunc_ll(0.0625 * i_max);
+  for (int j = 1; j <= nrefl; ++j) {
+    const double P = Prf_Reflection_Position(n, j);
+    if (In_Excluded_Region(n, P)) continue;
+    put(fixfmt::write("(" + xf + ",i10)", P, B * (1 - Decode_Refl_Code(IREFS(j, n)).Phase)));
+  }
+  Close_Result_File(unit);
+}
+
+
+void Write_Igor_File(int n, int nrefl, int nph, int npts) {
+  std::string date, time;
+  Get_Date_Time(date, time);
+  const std::string day = Date_Slashed(date), clock = Time_Colons(time).substr(0, 10);
+  const int unit = Unit::Prf;
+  auto put = [unit](const std::string& line) { file_units::write_line(unit, line); };
+  const bool refinement = std::abs(Job(n)) <= 1;
+  const bool tof = Job(n) < 0;
+  const std::string x_name = tof ? "TOF" : "TwoTheta";
+
+  // Heights and offsets that stack the difference and the tick rows below the pattern.
+  double i_top = 0.0, d_top = -99999.0;
+  for (int i = 1; i <= npts; ++i) {
+    if (TXV(i, n) < Thmin(n) || TXV(i, n) > Thmax(n)) continue;
+    i_top = std::max(i_top, YC(i, n));
+    if (refinement) {
+      i_top = std::max(i_top, Y(i, n));
+      d_top = std::max(d_top, Y(i, n) - YC(i, n));
+    }
+  }
+  const long long h = trunc_ll(i_top / 30.0), e = h / 4;
+  const long long diff_offset =
+      trunc_ll(static_cast<float>(-(d_top + static_cast<double>(nph) * static_cast<double>(h + e))));
+  const long long excl_height = -(nph * h + (nph - 1) * e);
+
+  put("IGOR");
+  if (refinement) {
+    put("WAVES     " + x_name + ",       Iobs,   Icalc,  Diff");
+    put("BEGIN");
+    for (int i = 1; i <= npts; ++i)
+      put(fixfmt::write("(f12.3,3f12.2)", TXV(i, n), Y(i, n), YC(i, n), Y(i, n) - YC(i, n)));
+  } else {
+    put("WAVES     " + x_name + ",       Icalc");
+    put("BEGIN");
+    for (int i = 1; i <= npts; ++i) put(fixfmt::write("(f12.3,f12.2)", TXV(i, n), YC(i, n)));
+  }
+  put("END");
+  const double zero = Pattern_Params.Value(Slot_Zero, n);
+  for (int k = 1; k <= nph; ++k) {
+    const std::string kk = std::to_string(k);
+    put("WAVES     Phase" + kk + ", tik" + kk);
+    put("BEGIN");
+    bool any = false;
+    for (int j = 1; j <= nrefl; ++j) {
+      if (Decode_Refl_Code(IREFS(j, n)).Phase != k) continue;
+      put(fixfmt::write("(f12.3,1x,i10)", REFS(j, 2, n) + zero, -h));
+      any = true;
+    }
+    if (!any) put("");
+    put("END");
+  }
+  const int regions = std::min(Nex(n), Max_Excluded);
+  for (int r = 1; r <= regions; ++r) {
+    const std::string rr = std::to_string(r);
+    put("WAVES Excrg" + rr + ", excl" + rr);
+    put("BEGIN");
+    put(fixfmt::write("(f12.2,1x,i10)", std::max(Thmin(n), LowT(r, n)), excl_height));
+    put(fixfmt::write("(f12.2,1x,i10)", std::min(Thmax(n), HighT(r, n)), excl_height));
+    put("END");
+  }
+  put("X Silent 1");
+  put("X DefaultFont Times");
+  if (refinement) {
+    put("X Display Iobs, Icalc, Diff vs " + x_name);
+    put("X Modify mode(Iobs)=2, rgb(Iobs)=(0,0,0), rgb(Diff)=(3800,44400,4000)");
+    put("X SetAxis bottom " + fixfmt::F(Thmin(n), 8, 2) + ", " + fixfmt::F(Thmax(n), 8, 2));
+    put("X Modify lsize(Iobs)=2");
+    put("X Modify offset(Diff)={0," + fixfmt::I(diff_offset, 7) + "}");
+  } else {
+    put("X Display Icalc vs " + x_name);
+  }
+  put("X Modify wbRGB=(48483,64909,65535), gbRGB=(64612,65535,49415)");
+  put("X Modify mirror(left)=2, mirror(bottom)=2");
+  put("X Modify gfSize=12");
+  for (int r = 1; r <= regions; ++r) {
+    const std::string rr = std::to_string(r);
+    put("X Append excl" + rr + " vs Excrg" + rr);
+    put("X Modify mode(excl" + rr + ")=7, hbFill(excl" + rr + ")=4");
+    put("X Modify rgb(excl" + rr + ")=(6421,62320,64794)");
+  }
+  for (int k = 1; k <= nph; ++k) {
+    const std::string kk = std::to_string(k);
+    put("X Append tik" + kk + " vs Phase" + kk);
+    put("X Modify mode(tik" + kk + ")=1");
+  }
+  for (int k = 2; k <= nph; ++k)
+    put("X Modify offset(tik" + std::to_string(k) + ")={0," + fixfmt::I((k - 1) * -(h + e), 6) + "}");
+  std::string names;
+  for (int k = 1; k <= nph; ++k) {
+    if (k > 1) names += "\\r";
+    names += fixfmt::trimmed(Phase_Name(k)).substr(0, 30);
+  }
+  names = names.substr(0, 240);
+  const std::string c = code();
+  if (refinement) {
+    put("X TextBox /F=2/S=3/A=RT \"Files: " + c + "\\rDate of fit: \\Z09 " + day + "/ " + clock + "\\Z12\\r" + names +
+        "\\rChi2 = " + fixfmt::F(Agreement_Stats(n).All.Chi2, 7, 2) + "\"");
+  } else if (Dum == 0) {
+    put("X TextBox /F=2/S=3/A=RT \"File:" + c + "   \\rPattern calculation: \\Z09 " + day + "/ " + clock + "\\Z12\\r" +
+        names + "\"");
+  } else {
+    put("X TextBox /F=2/S=3/A=RT \"File:" + c + "\\rPattern calculation: \\Z09 " + day + "/ " + clock +
+        "\\Z12\\rRandomized with Poisson noise\\r" + names + "\"");
+  }
+  put("X Label left \"\\Z14Intensity\"");
+  put(std::string("X Label bottom \"") + (tof ? "\\Z14 TOF(in micro-seconds)" : "\\Z142-Theta (in degrees)") + "\"");
+  put("X TileWindows/O=1/C");
+  put("X ShowInfo");
+  put("X | Title of data set: " + Quoted_Title());
+  put("X | Date of run: " + day + " / " + clock);
+  put("X Beep");
+  put("X Beep");
+}
+
+}  // namespace tavrel

@@ -1,0 +1,395 @@
+// Plot files for outside plotting tools (.pl1/.pl2, Grace .agr, IGOR waves) and the
+// microstructure report (.mic), written by refinements of the PbSO4 examples and read back
+// against the calculated-pattern file of the same refinement and against independent formulas.
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <system_error>
+
+#include "program_test_support.h"
+
+namespace program_tests {
+namespace {
+
+// A field of the line under the comment line that starts with head, four columns wide (field 1
+// at columns 1 to 4), replaced by value.
+std::string set_flag(std::string pcr, const std::string& head, int field, int value) {
+  std::vector<std::string> lines = lines_of(pcr);
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0 && lines[i - 1].rfind(head, 0) == 0) {
+      char v[8];
+      std::snprintf(v, sizeof v, "%4d", value);
+      lines[i].replace(static_cast<std::size_t>(4 * (field - 1)), 4, v);
+    }
+    out += lines[i] + "\n";
+  }
+  return out;
+}
+
+// The X-ray example with output switch prf and the excluded region 29 to 30 degrees.
+fs::path xray_run(const std::string& name, int prf) {
+  const fs::path dir = scratch("plots_" + name);
+  if (!prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA")) return {};
+  std::string pcr = set_flag(read_file(dir / "pbso4.pcr"), "!Ipr Ppl", 10, prf);
+  pcr = set_flag(pcr, "!Job Npr", 5, 1);
+  pcr = replace_start(pcr, "  160.0000    203.000    221.00", "  160.0000    203.000    221.00\n   29.0000     30.0000");
+  write_text(dir / "pbso4.pcr", pcr);
+  const Run_Result run = run_program(dir, {"pbso4", "PBSO4.XRA"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  return dir;
+}
+
+std::vector<std::string> split_tabs(const std::string& line) {
+  std::vector<std::string> f;
+  std::size_t from = 0;
+  for (std::size_t at; (at = line.find('\t', from)) != std::string::npos; from = at + 1) f.push_back(line.substr(from, at - from));
+  f.push_back(line.substr(from));
+  return f;
+}
+
+// The calculated-pattern file of Prf 3, read back: the point columns (background and difference
+// with their offsets removed) and the reflection marks.
+struct Point {
+  double x, yobs, ycal, diff, backg;
+};
+struct Mark {
+  double pos;
+  int level, h, k, l;
+};
+struct Pattern_File {
+  std::vector<Point> points;
+  std::vector<Mark> marks;
+  double y_max = 0.0, bg_min = 0.0;
+};
+
+Pattern_File read_prf(const fs::path& file) {
+  Pattern_File p;
+  bool data = false;
+  std::vector<std::array<double, 5>> raw;
+  for (const std::string& l : lines_of(read_file(file))) {
+    if (l.rfind(" 2Theta\t", 0) == 0) {
+      data = true;
+      continue;
+    }
+    if (!data) continue;
+    const std::vector<std::string> f = split_tabs(l);
+    if (f.size() == 5) {
+      raw.push_back({std::stod(f[0]), std::stod(f[1]), std::stod(f[2]), std::stod(f[3]), std::stod(f[4])});
+    } else if (f.size() == 8) {
+      Mark m{std::stod(f[0]), std::stoi(f[5]), 0, 0, 0};
+      EXPECT_EQ(std::sscanf(f[6].c_str(), "(%d%d%d)", &m.h, &m.k, &m.l), 3) << l;
+      p.marks.push_back(m);
+    }
+  }
+  // The difference is written less a quarter of the largest value, the background less a
+  // quarter of its smallest value.
+  double bg_low = 1e30;
+  for (const auto& r : raw) {
+    p.y_max = std::max({p.y_max, r[1], r[2]});
+    bg_low = std::min(bg_low, r[4]);
+  }
+  p.bg_min = bg_low / 0.75;
+  for (const auto& r : raw) p.points.push_back({r[0], r[1], r[2], r[3] + p.y_max / 4.0, r[4] + p.bg_min / 4.0});
+  return p;
+}
+
+bool excluded(double x) { return x >= 29.0 && x <= 30.0; }
+
+std::vector<std::vector<double>> number_rows(const fs::path& file) {
+  std::vector<std::vector<double>> rows;
+  for (const std::string& l : lines_of(read_file(file))) rows.push_back(numbers_of(l));
+  return rows;
+}
+
+// The reflection lines of the second and third layouts: position, tick, (h k l), vector number.
+void expect_tick_lines(const fs::path& file, const Pattern_File& ref) {
+  const std::vector<std::string> lines = lines_of(read_file(file));
+  ASSERT_EQ(lines.size(), ref.marks.size());
+  for (std::size_t r = 0; r < lines.size(); ++r) {
+    double pos = 0.0;
+    int tick = -1, h = 0, k = 0, l = 0, ivk = -1;
+    ASSERT_EQ(std::sscanf(lines[r].c_str(), "%lf%d (%d%d%d)%d", &pos, &tick, &h, &k, &l, &ivk), 6) << lines[r];
+    EXPECT_NEAR(pos, ref.marks[r].pos, 6e-5) << lines[r];
+    EXPECT_EQ(tick, 0);  // phase 1 sits on the zero line
+    const std::array<int, 3> indices{h, k, l}, expected{ref.marks[r].h, ref.marks[r].k, ref.marks[r].l};
+    EXPECT_EQ(indices, expected);
+    EXPECT_EQ(ivk, 0);
+  }
+}
+
+// The three layouts of the column files hold the observed, calculated, difference and
+// background values of the calculated-pattern file of the same refinement.
+TEST(PlotFilesProgram, ColumnFilesHoldTheValuesOfTheCalculatedPattern) {
+  const fs::path ref_dir = xray_run("prf3", 3);
+  if (ref_dir.empty()) GTEST_SKIP() << "PBSO4.XRA is not available";
+  const Pattern_File ref = read_prf(ref_dir / "pbso4.prf");
+  ASSERT_EQ(ref.points.size(), 6001u);
+  ASSERT_GT(ref.marks.size(), 100u);
+  const double tol = 0.051;  // the .prf values have one decimal
+
+  for (int prf : {4, 5, 6}) {
+    SCOPED_TRACE(prf);
+    const fs::path dir = xray_run("prf" + std::to_string(prf), prf);
+    EXPECT_FALSE(fs::exists(dir / "pbso4.prf"));
+    const auto pl1 = number_rows(dir / "pbso4.pl1");
+    if (prf == 4) {
+      // Free-format records; the excluded points are blanked, and the zero records that close the
+      // region follow the points of the tenth of a degree below it (x - step = 28.975) and of the
+      // tenth that starts at its upper limit.
+      ASSERT_EQ(pl1.size(), ref.points.size() + 8);
+      std::size_t row = 0;
+      for (const Point& p : ref.points) {
+        const std::vector<double>& v = pl1[row++];
+        ASSERT_EQ(v.size(), 4u);
+        EXPECT_NEAR(v[0], p.x, 1e-4);
+        const double zero = excluded(p.x + 1e-9) || excluded(p.x - 1e-9) ? 0.0 : 1.0;
+        EXPECT_NEAR(v[1], zero * p.yobs, tol) << p.x;
+        EXPECT_NEAR(v[2], zero * p.ycal, tol) << p.x;
+        EXPECT_NEAR(v[3], v[1] - v[2], 0.02);
+        const long long t = static_cast<long long>(10.0 * p.x + 1e-7);
+        if (t == 289 || t == 300) {
+          ASSERT_LT(row, pl1.size());
+          EXPECT_EQ(pl1[row], (std::vector<double>{t == 289 ? 28.975 : 30.025, 0, 0, 0})) << p.x;
+          ++row;
+        }
+      }
+      // Reflections: position, 10 - phase field, 0.8, none of them inside the region.
+      const auto pl2 = number_rows(dir / "pbso4.pl2");
+      std::size_t inside = 0;
+      for (const Mark& m : ref.marks) inside += m.pos > 29.05 && m.pos < 29.95;
+      EXPECT_GT(inside, 0u);
+      EXPECT_LE(pl2.size(), ref.marks.size() - inside);
+      std::size_t r = 0;
+      for (const auto& v : pl2) {
+        ASSERT_EQ(v.size(), 3u);
+        while (r < ref.marks.size() && std::abs(ref.marks[r].pos - v[0]) > 1e-4) ++r;
+        ASSERT_LT(r, ref.marks.size()) << v[0];
+        EXPECT_FALSE(v[0] > 29.2 && v[0] < 29.8) << v[0];
+        EXPECT_EQ(v[1], 9.0);
+        EXPECT_EQ(v[2], 0.8);
+      }
+      continue;
+    }
+    ASSERT_EQ(pl1.size(), ref.points.size());
+    for (std::size_t i = 0; i < pl1.size(); ++i) {
+      const Point& p = ref.points[i];
+      const std::vector<double>& v = pl1[i];
+      ASSERT_EQ(v.size(), 5u);
+      EXPECT_NEAR(v[0], p.x, 1e-4);
+      const double d = excluded(p.x) ? 0.0 : p.diff;
+      if (prf == 5) {
+        // Integers, each truncated; the difference less y_max/4, the background less bg_min/4.
+        EXPECT_NEAR(v[1], std::trunc(p.yobs), 1.0);
+        EXPECT_NEAR(v[2], std::trunc(p.ycal), 1.0);
+        EXPECT_NEAR(v[3], std::trunc(d) - std::trunc(ref.y_max / 4.0), 1.0) << p.x;
+        EXPECT_NEAR(v[4], std::trunc(p.backg) - std::trunc(ref.bg_min / 4.0), 1.0);
+      } else {
+        EXPECT_NEAR(v[1], p.yobs, tol);
+        EXPECT_NEAR(v[2], p.ycal, tol);
+        EXPECT_NEAR(v[3], d - ref.y_max / 4.0, 0.2) << p.x;
+        EXPECT_NEAR(v[4], p.backg - ref.bg_min / 4.0, 0.2);
+      }
+    }
+    expect_tick_lines(dir / "pbso4.pl2", ref);
+    fs::remove_all(dir);
+  }
+  fs::remove_all(ref_dir);
+}
+
+// The Grace project holds the observed, calculated and shifted difference curves outside the
+// excluded region and the Bragg ticks, with world limits and tick spacings that follow them.
+TEST(PlotFilesProgram, GraceProjectHoldsTheCurvesAndTicksOfThePattern) {
+  const fs::path ref_dir = xray_run("grace_ref", 3);
+  if (ref_dir.empty()) GTEST_SKIP() << "PBSO4.XRA is not available";
+  const Pattern_File ref = read_prf(ref_dir / "pbso4.prf");
+  const fs::path dir = xray_run("grace", 7);
+  EXPECT_FALSE(fs::exists(dir / "pbso4.prf"));
+  const std::vector<std::string> agr = lines_of(read_file(dir / "pbso4.agr"));
+  ASSERT_GT(agr.size(), 400u);
+  EXPECT_EQ(agr[0], "# Grace project file");
+  EXPECT_EQ(agr[7], "@map font 0 to \"Times-Roman\", \"Times-Roman\"");
+  EXPECT_EQ(agr[21], "@map color 0 to (255, 255, 255), \"white\"");
+
+  // The sets and their data.
+  std::map<std::string, std::vector<std::vector<double>>> sets;
+  std::map<std::string, int> set_lines;
+  std::string target;
+  std::vector<std::string> settings_lines;
+  for (const std::string& l : agr) {
+    if (l.rfind("@target ", 0) == 0) {
+      target = l.substr(8);
+      continue;
+    }
+    if (l.rfind("@    s", 0) == 0) ++set_lines[l.substr(5, 2)];
+    if (l.rfind("@", 0) == 0 || l.rfind("#", 0) == 0) {
+      settings_lines.push_back(l);
+      continue;
+    }
+    if (!target.empty()) sets[target].push_back(numbers_of(l));
+  }
+  for (const char* s : {"s0", "s1", "s2", "s3"}) EXPECT_EQ(set_lines[s], 49) << s;
+
+  // The difference less a quarter of the maximum; its lowest point counts the excluded ones as 0.
+  double i_max = 0.0, y_min = 1e30;
+  std::vector<Point> kept;
+  for (const Point& p : ref.points) {
+    i_max = std::max({i_max, p.yobs, p.ycal});
+    y_min = std::min(y_min, (excluded(p.x) ? 0.0 : p.diff) - 0.25 * ref.y_max);
+    if (!excluded(p.x)) kept.push_back(p);
+  }
+  for (const char* s : {"G0.S0", "G0.S1", "G0.S2"}) ASSERT_EQ(sets[s].size(), kept.size()) << s;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_NEAR(sets["G0.S0"][i][0], kept[i].x, 1e-4);
+    EXPECT_NEAR(sets["G0.S0"][i][1], kept[i].yobs, 0.051);
+    EXPECT_NEAR(sets["G0.S1"][i][1], kept[i].ycal, 0.051);
+    EXPECT_NEAR(sets["G0.S2"][i][1], kept[i].diff - 0.25 * ref.y_max, 0.11);
+  }
+  std::vector<Mark> ticks;
+  for (const Mark& m : ref.marks)
+    if (!excluded(m.pos)) ticks.push_back(m);
+  ASSERT_EQ(sets["G0.S3"].size(), ticks.size());
+  for (std::size_t r = 0; r < ticks.size(); ++r) {
+    EXPECT_NEAR(sets["G0.S3"][r][0], ticks[r].pos, 1e-4);
+    EXPECT_EQ(sets["G0.S3"][r][1], 0.0);
+  }
+
+  // The setting line that starts with key.
+  auto setting = [&](const std::string& key) {
+    for (const std::string& l : settings_lines)
+      if (l.rfind(key, 0) == 0) return l;
+    return std::string();
+  };
+  auto value = [&](const std::string& key) { return numbers_of(setting(key).substr(key.size())).at(0); };
+  EXPECT_NEAR(value("@    world xmin "), 10.0, 1e-5);
+  EXPECT_NEAR(value("@    world xmax "), 160.0, 1e-5);
+  EXPECT_NEAR(value("@    world ymin "), y_min, 0.11);
+  EXPECT_NEAR(value("@    world ymax "), ref.y_max, 0.051);
+  // The y spacing starts at 10^4 for a maximum between 10^4 and 10^5 and doubles while the
+  // range still holds ten of them or more.
+  double spacing = i_max < 1e4 ? 1000.0 : 1e4;
+  while (std::llround((i_max - y_min) / spacing) >= 10) spacing *= 2.0;
+  char major[40];
+  std::snprintf(major, sizeof major, "@    yaxis  tick major%8lld", static_cast<long long>(spacing));
+  EXPECT_EQ(setting("@    yaxis  tick major "), major);
+  EXPECT_EQ(setting("@    xaxis  tick major "), "@    xaxis  tick major      10");
+  EXPECT_EQ(setting("@    xaxis  label \""), "@    xaxis  label \"2Theta (degrees)\"");
+  EXPECT_EQ(setting("@    title \""), "@    title \" PbSO4 X-ray round robin, Cu Ka1/Ka2, Bragg-Brentano \" ");
+  fs::remove_all(dir);
+  fs::remove_all(ref_dir);
+}
+
+// The IGOR waves carry the pattern columns of the refinement, the tick positions with the zero
+// shift only, the excluded region and offsets that stack difference and ticks below the pattern.
+TEST(PlotFilesProgram, IgorWavesHoldThePatternTicksAndOffsets) {
+  const fs::path ref_dir = xray_run("igor_ref", 3);
+  if (ref_dir.empty()) GTEST_SKIP() << "PBSO4.XRA is not available";
+  const Pattern_File ref = read_prf(ref_dir / "pbso4.prf");
+  const auto finals = final_values(read_file(ref_dir / "pbso4.out"));
+  const double zero = finals.at("Zero_pat1").value, sycos = finals.at("SyCos_pat1").value;
+  const fs::path dir = xray_run("igor", 2);
+  const std::vector<std::string> lines = lines_of(read_file(dir / "pbso4.prf"));
+  ASSERT_GT(lines.size(), 10u);
+  EXPECT_EQ(lines[0], "IGOR");
+  std::map<std::string, std::vector<std::vector<double>>> waves;
+  std::map<std::string, std::string> commands;
+  std::string wave;
+  for (const std::string& l : lines) {
+    if (l.rfind("WAVES", 0) == 0) wave = l.substr(5);
+    else if (l == "END") wave.clear();
+    else if (l.rfind("X ", 0) == 0) commands[l.substr(0, std::min<std::size_t>(l.size(), 20))] = l;
+    else if (!wave.empty() && l != "BEGIN") waves[wave].push_back(numbers_of(l));
+  }
+  const auto& main = waves["     TwoTheta,       Iobs,   Icalc,  Diff"];
+  ASSERT_EQ(main.size(), ref.points.size());
+  double i_top = 0.0, d_top = -99999.0;
+  for (std::size_t i = 0; i < main.size(); ++i) {
+    const Point& p = ref.points[i];
+    ASSERT_EQ(main[i].size(), 4u);
+    EXPECT_NEAR(main[i][0], p.x, 6e-4);
+    EXPECT_NEAR(main[i][1], p.yobs, 0.06);
+    EXPECT_NEAR(main[i][2], p.ycal, 0.06);
+    if (!excluded(p.x)) EXPECT_NEAR(main[i][3], p.diff, 0.11);
+    EXPECT_NEAR(main[i][3], main[i][1] - main[i][2], 0.011);  // also inside the excluded region
+    i_top = std::max({i_top, main[i][1], main[i][2]});
+    d_top = std::max(d_top, main[i][1] - main[i][2]);
+  }
+  const long long h = static_cast<long long>(i_top / 30.0), e = h / 4;
+  const auto& ticks = waves["     Phase1, tik1"];
+  ASSERT_EQ(ticks.size(), ref.marks.size());
+  for (std::size_t r = 0; r < ticks.size(); ++r) {
+    // The marked position less its displacement term (SyCos cos theta).
+    double t = ref.marks[r].pos - zero;
+    for (int it = 0; it < 3; ++it) t = ref.marks[r].pos - zero - sycos * std::cos(t / 2.0 / 57.2958);
+    EXPECT_NEAR(ticks[r][0], t + zero, 1.2e-3);
+    EXPECT_EQ(ticks[r][1], -static_cast<double>(h));
+  }
+  EXPECT_EQ(waves[" Excrg1, excl1"], (std::vector<std::vector<double>>{{29.0, -double(h)}, {30.0, -double(h)}}));
+  const long long offset = -static_cast<long long>(d_top + (h + e));
+  long long written = 0;
+  ASSERT_EQ(std::sscanf(commands["X Modify offset(Diff"].c_str(), "X Modify offset(Diff)={0,%lld}", &written), 1);
+  EXPECT_NEAR(written, offset, 1.0);
+  EXPECT_NE(commands["X TextBox /F=2/S=3/A"].find("\"Files: pbso4\\rDate of fit: \\Z09 "), std::string::npos);
+  EXPECT_NE(commands["X TextBox /F=2/S=3/A"].find("\\Z12\\rPbSO4\\rChi2 = "), std::string::npos);
+  EXPECT_EQ(commands["X Append excl1 vs Ex"], "X Append excl1 vs Excrg1");
+  EXPECT_EQ(commands["X | Title of data se"], "X | Title of data set: PbSO4 X-ray round robin, Cu Ka1/Ka2, Bragg-Brentano");
+  fs::remove_all(dir);
+  fs::remove_all(ref_dir);
+}
+
+// The neutron example with a resolution file: the microstructure report gives for every
+// broadened reflection the apparent size of the Scherrer formula from the refined Lorentzian
+// size parameter Y, and the maximum strain from the refined Gaussian strain U; the averages close
+// the file.
+TEST(PlotFilesProgram, MicrostructureReportGivesScherrerSizesAndStrains) {
+  const fs::path dir = scratch("plots_mic");
+  if (!prepare_example(dir, "pbso4_neutron", "pbso4n.pcr", "PBSO4.CWN")) GTEST_SKIP() << "PBSO4.CWN is not available";
+  std::string pcr = set_flag(read_file(dir / "pbso4n.pcr"), "!Job Npr", 12, 1);
+  pcr = replace_start(pcr, "!\n!Ipr", "pbso4n.irf\n!\n!Ipr");
+  write_text(dir / "pbso4n.pcr", pcr);
+  write_text(dir / "pbso4n.irf", "PbSO4 neutron resolution\n 0.06 -0.20 0.20 0.0 0.0 0.0\n");
+  const Run_Result run = run_program(dir, {"pbso4n", "PBSO4.CWN"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto finals = final_values(read_file(dir / "pbso4n.out"));
+  const double y = finals.at("Y-cos_ph1_pat1").value, u = finals.at("U-Cagl_ph1_pat1").value;
+  const double lambda = 1.909, pi = 3.14159265358979;
+  // A Lorentzian FWHM Y/cos(theta) in degrees 2theta has the integral breadth pi/2 of it in
+  // radians: D = lambda / (beta cos(theta)). A Gaussian FWHM sqrt(U) tan(theta) has the
+  // breadth sqrt(pi / ln 2)/2 of it, and e = beta d / 2 in units of 10^-4.
+  const double size = lambda / ((pi / 2.0) * y * (pi / 180.0));
+  const double strain = 0.5 * std::sqrt(pi / std::log(2.0)) / 2.0 * std::sqrt(u) * (pi / 180.0) / 2.0 * 1e4;
+
+  const std::vector<std::string> mic = lines_of(read_file(dir / "pbso4n1.mic"));
+  ASSERT_GT(mic.size(), 60u);
+  EXPECT_EQ(mic[0], "!  MICRO-STRUCTURAL ANALYSIS FROM TAVREL (still under development!)");
+  EXPECT_EQ(mic[2], "!  Pattern No:  1 Phase No:   1 PbSO4" + std::string(25, ' '));
+  int lines = 0;
+  for (const std::string& l : mic) {
+    if (l.empty() || l[0] == '!' || l.find("Average") != std::string::npos) continue;
+    const std::vector<double> v = numbers_of(l);
+    ASSERT_EQ(v.size(), 20u) << l;
+    ++lines;
+    const double s = v[0], hgo = v[1], hgi = v[2], two_theta = v[14];
+    EXPECT_NEAR(s, 2.0 * std::sin(two_theta / 2.0 * pi / 180.0) / lambda, 1e-4);
+    EXPECT_NEAR(v[9], size, 0.02) << l;
+    EXPECT_NEAR(v[10], strain, 2e-4) << l;
+    // betaG: the Gaussian sample breadth in 1/A x 1000.
+    const double beta_g = std::sqrt(std::abs(hgo * hgo - hgi * hgi)) * 0.5 * std::sqrt(pi / std::log(2.0)) * (pi / 180.0) *
+                          std::cos(two_theta / 2.0 * pi / 180.0) / lambda * 1000.0;
+    EXPECT_NEAR(v[5], beta_g, 2e-3) << l;
+  }
+  EXPECT_GT(lines, 100);
+  const std::string average = line_after(mic, "  Average apparent size   and standard deviation (anisotropy):", 0);
+  ASSERT_FALSE(average.empty());
+  const std::vector<double> a = numbers_of(average.substr(64));
+  EXPECT_NEAR(a.at(0), size, 0.02);
+  EXPECT_NEAR(std::stod(average.substr(average.find('(', 60) + 1)), 0.0, 0.01);
+  const std::string strains = line_after(mic, "  Average maximum strain and standard deviation (anisotropy):", 0);
+  ASSERT_FALSE(strains.empty());
+  EXPECT_NEAR(numbers_of(strains.substr(63)).at(0), strain, 2e-4);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace program_tests
