@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <system_error>
 
@@ -310,7 +311,9 @@ TEST(PlotFilesProgram, IgorWavesHoldThePatternTicksAndOffsets) {
     EXPECT_NEAR(main[i][0], p.x, 6e-4);
     EXPECT_NEAR(main[i][1], p.yobs, 0.06);
     EXPECT_NEAR(main[i][2], p.ycal, 0.06);
-    if (!excluded(p.x)) EXPECT_NEAR(main[i][3], p.diff, 0.11);
+    if (!excluded(p.x)) {
+      EXPECT_NEAR(main[i][3], p.diff, 0.11);
+    }
     EXPECT_NEAR(main[i][3], main[i][1] - main[i][2], 0.011);  // also inside the excluded region
     i_top = std::max({i_top, main[i][1], main[i][2]});
     d_top = std::max(d_top, main[i][1] - main[i][2]);
@@ -338,15 +341,82 @@ TEST(PlotFilesProgram, IgorWavesHoldThePatternTicksAndOffsets) {
   fs::remove_all(ref_dir);
 }
 
+// The size (or strain) direction file: 91 x 361 directions of unit length in reciprocal
+// space, each with the value and deviation expected; the map is the ball of radius 1/1.05
+// (every direction has the largest value).
+void expect_direction_file(const fs::path& file, const fs::path& map, const std::string& title, double value,
+                           double sigma, double tolerance) {
+  const std::vector<std::string> lines = lines_of(read_file(file));
+  const std::vector<double> cell = numbers_of(line_after(lines, " => Unit cell parameters: "));
+  ASSERT_EQ(cell.size(), 6u);
+  std::size_t at = 0;
+  while (at < lines.size() && lines[at].rfind(" ------", 0) != 0) ++at;
+  ASSERT_EQ(lines.size() - at - 1, 91u * 361u);
+  const double deg = 3.14159265358979 / 180.0;
+  for (int t = 0; t <= 90; ++t)
+    for (int p = 0; p <= 360; ++p) {
+      const std::vector<double> v = numbers_of(lines[++at]);
+      ASSERT_EQ(v.size(), 10u) << lines[at];
+      ASSERT_EQ(v[0], t);
+      ASSERT_EQ(v[1], p);
+      EXPECT_NEAR(v[2], value, tolerance) << lines[at];
+      EXPECT_NEAR(v[3], sigma, tolerance) << lines[at];
+      const double hc = std::sin(t * deg) * std::cos(p * deg), kc = std::sin(t * deg) * std::sin(p * deg), lc = std::cos(t * deg);
+      EXPECT_NEAR(v[7], hc, 1e-5);
+      EXPECT_NEAR(v[8], kc, 1e-5);
+      EXPECT_NEAR(v[9], lc, 1e-5);
+      // An orthorhombic cell: (h/a, k/b, l/c) is the Cartesian direction itself.
+      EXPECT_NEAR(v[4] / cell[0], hc, 2e-4);
+      EXPECT_NEAR(v[5] / cell[1], kc, 2e-4);
+      EXPECT_NEAR(v[6] / cell[2], lc, 2e-4);
+    }
+  const std::string bin = read_file(map);
+  ASSERT_GT(bin.size(), 61u * 61u * 61u * 4u + 80u);
+  EXPECT_EQ(bin.substr(0, 85), title + std::string(80 - title.size(), ' ') + "04.06");
+  const std::size_t map_at = bin.size() - 61u * 61u * 61u * 4u;
+  auto f32 = [&](std::size_t offset) {
+    float x;
+    std::memcpy(&x, bin.data() + offset, 4);
+    return x;
+  };
+  auto i32 = [&](std::size_t offset) {
+    std::int32_t x;
+    std::memcpy(&x, bin.data() + offset, 4);
+    return x;
+  };
+  EXPECT_EQ(f32(map_at - 8), 5.0f);
+  EXPECT_EQ(f32(map_at - 4), 0.0f);
+  const std::size_t grid = map_at - 8 - 56;
+  EXPECT_EQ(std::vector<int>({i32(grid), i32(grid + 4), i32(grid + 8)}), std::vector<int>({61, 61, 61}));
+  EXPECT_NEAR(f32(grid + 44), 1.0 / 60.0, 1e-7);
+  int inside = 0;
+  for (int ix = 0; ix < 61; ++ix)
+    for (int iy = 0; iy < 61; ++iy)
+      for (int iz = 0; iz < 61; ++iz) {
+        const double x = -1 + ix / 30.0, y = -1 + iy / 30.0, z = -1 + iz / 30.0;
+        const double r = std::sqrt(x * x + y * y + z * z);
+        const float m = f32(map_at + 4u * static_cast<std::size_t>((ix * 61 + iy) * 61 + iz));
+        if (std::abs(r - 1.0 / 1.05) < 1e-4) continue;
+        EXPECT_EQ(m, r < 1.0 / 1.05 ? 5.0f : 0.0f) << x << " " << y << " " << z;
+        inside += m == 5.0f;
+      }
+  EXPECT_GT(inside, 90000);  // 4/3 pi (30/1.05)^3 grid points
+}
+
 // The neutron example with a resolution file: the microstructure report gives for every
 // broadened reflection the apparent size of the Scherrer formula from the refined Lorentzian
 // size parameter Y, and the maximum strain from the refined Gaussian strain U; the averages close
-// the file.
+// the file. With the phase's switch Jvi = 5 the same size and strain are written for every
+// direction, with deviations from those of Y and U, and as maps.
 TEST(PlotFilesProgram, MicrostructureReportGivesScherrerSizesAndStrains) {
   const fs::path dir = scratch("plots_mic");
   if (!prepare_example(dir, "pbso4_neutron", "pbso4n.pcr", "PBSO4.CWN")) GTEST_SKIP() << "PBSO4.CWN is not available";
   std::string pcr = set_flag(read_file(dir / "pbso4n.pcr"), "!Job Npr", 12, 1);
   pcr = replace_start(pcr, "!\n!Ipr", "pbso4n.irf\n!\n!Ipr");
+  pcr = replace_start(pcr, "   5   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04   0   7   0",
+                      "   5   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04   0   7   1\n!\n"
+                      "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+                      "   5   0   0   0   0   0  1.0000  0.0000  0.0000  0.0000    0      0      0      0");
   write_text(dir / "pbso4n.pcr", pcr);
   write_text(dir / "pbso4n.irf", "PbSO4 neutron resolution\n 0.06 -0.20 0.20 0.0 0.0 0.0\n");
   const Run_Result run = run_program(dir, {"pbso4n", "PBSO4.CWN"});
@@ -388,6 +458,12 @@ TEST(PlotFilesProgram, MicrostructureReportGivesScherrerSizesAndStrains) {
   const std::string strains = line_after(mic, "  Average maximum strain and standard deviation (anisotropy):", 0);
   ASSERT_FALSE(strains.empty());
   EXPECT_NEAR(numbers_of(strains.substr(63)).at(0), strain, 2e-4);
+
+  const double s_y = finals.at("Y-cos_ph1_pat1").sigma, s_u = finals.at("U-Cagl_ph1_pat1").sigma;
+  expect_direction_file(dir / "pbso4n_size_1.siz", dir / "pbso4n_size_1.bin", "Average-Size Diagram", size,
+                        size * s_y / y, 0.02);
+  expect_direction_file(dir / "pbso4n_strain_1.str", dir / "pbso4n_strain_1.bin", " Micro-Strain Diagram", strain,
+                        strain * s_u / (2.0 * u), 2e-4);
   fs::remove_all(dir);
 }
 

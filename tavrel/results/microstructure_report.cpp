@@ -12,6 +12,7 @@
 #include "tavrel/messages.h"
 #include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/results/final_output_data.h"
+#include "tavrel/results/size_strain_files.h"
 #include "tavrel/run_clock.h"
 #include "tavrel/run_state.h"
 #include "text/file_units.h"
@@ -275,6 +276,10 @@ void Close_Micro_Report(int n, int q) {
     }
   }
   Close_Result_File(Unit::Mic);
+  if (std::abs(Phase_Flags(q).Jvi) == 5) {
+    if (m.Nsize > 0) Write_Siz_File(q, n);
+    if (m.Nstrain > 0) Write_Str_File(q, n);
+  }
 }
 
 }  // namespace tavrel
