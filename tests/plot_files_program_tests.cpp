@@ -467,5 +467,37 @@ TEST(PlotFilesProgram, MicrostructureReportGivesScherrerSizesAndStrains) {
   fs::remove_all(dir);
 }
 
+// A plot file that cannot be written in full (a file-size limit above the listing, 167 KB, and
+// below the file) is reported with the system's reason and leaves the earlier file as it
+// was; the run ends with the failure status and leaves no temporary file.
+TEST(PlotFilesProgram, FailedPlotFileKeepsTheEarlierFile) {
+  struct Case {
+    int prf;
+    const char* file;
+    rlim_t limit;
+  };
+  for (const Case& c : {Case{7, "pbso4.agr", 300000}, Case{4, "pbso4.pl1", 180000}}) {
+    SCOPED_TRACE(c.file);
+    const fs::path dir = scratch("plots_full_disk");
+    if (!prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA")) GTEST_SKIP() << "PBSO4.XRA is not available";
+    write_text(dir / "pbso4.pcr", set_flag(read_file(dir / "pbso4.pcr"), "!Ipr Ppl", 10, c.prf));
+    write_text(dir / c.file, "earlier plot\n");
+    const Run_Result run = run_program(dir, {"pbso4", "PBSO4.XRA"}, [&c] {
+      const rlimit limit{c.limit, c.limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      signal(SIGXFSZ, SIG_IGN);
+    });
+    EXPECT_NE(run.status, 0);
+    const std::string reason = " (" + std::system_category().message(EFBIG) + ")";
+    EXPECT_NE(run.output.find(std::string(" => Error writing file: ") + c.file + reason), std::string::npos)
+        << run.output;
+    EXPECT_EQ(read_file(dir / c.file), "earlier plot\n");
+    EXPECT_NE(read_file(dir / "pbso4.out").find("Pattern#  1 Phase No:   1"), std::string::npos);
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+    fs::remove_all(dir);
+  }
+}
+
 }  // namespace
 }  // namespace program_tests
