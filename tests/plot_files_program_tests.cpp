@@ -499,5 +499,88 @@ TEST(PlotFilesProgram, FailedPlotFileKeepsTheEarlierFile) {
   }
 }
 
+// A refinement of the neutron (reference, Anm -1) and X-ray (Anm 1) patterns of PbSO4 writes
+// the GVZ file of the X-ray pattern: on a common grid of 2 sin(theta)/lambda, the difference of
+// the Lorentz-corrected net observed patterns (the X-ray one on the scale of the neutron one),
+// the same for the calculated patterns, and the difference of the two offset by 1.2 times the
+// lowest observed difference. Recomputed here from the two calculated-pattern files.
+TEST(PlotFilesProgram, GvzFileHoldsTheAnomalousDifferencesOfTwoPatterns) {
+  const fs::path dir = scratch("plots_gvz");
+  const fs::path xray = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "PBSO4.XRA";
+  const fs::path neutron = fs::path(KSX_EXAMPLES_DIR) / "pbso4_neutron" / "PBSO4.CWN";
+  if (!fs::exists(xray) || !fs::exists(neutron)) GTEST_SKIP() << "the PbSO4 data are not available";
+  fs::copy_file(xray, dir / "PBSO4.XRA");
+  fs::copy_file(neutron, dir / "PBSO4.CWN");
+  fs::copy_file(fs::path(KSX_PROGRAM_TEST_DATA) / "pbso4_anomalous.pcr", dir / "anom.pcr");
+  const Run_Result run = run_program(dir, {"anom"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("Calculating Anomalous_Difference_Patterns"), std::string::npos);
+
+  // Per pattern: s and the corrected net observed and calculated values (Rpolarz 0).
+  struct Corrected {
+    std::vector<double> s, obs, calc;
+    double sum = 0.0;
+  };
+  auto corrected = [&](const std::string& prf) {
+    const Pattern_File p = read_prf(dir / prf);
+    const std::vector<double> head = numbers_of(lines_of(read_file(dir / prf)).at(1));
+    const double lambda = head.at(2), zero = head.at(4);
+    Corrected c;
+    for (const Point& q : p.points) {
+      const double th = (q.x - zero) / 2.0 * 3.14159265358979 / 180.0;
+      const double L = 0.5 / (std::cos(th) * std::sin(th) * std::sin(th));
+      c.s.push_back(2.0 * std::sin(th) / lambda);
+      c.obs.push_back((q.yobs - q.backg) / L);
+      c.calc.push_back((q.ycal - q.backg) / L);
+      c.sum += c.calc.back();
+    }
+    return c;
+  };
+  Corrected r = corrected("anom_2.prf"), n = corrected("anom_1.prf");
+  const double f = n.sum / r.sum;
+  const std::size_t N = std::max(r.s.size(), n.s.size());
+  const double x0 = std::max(r.s.front(), n.s.front()), x1 = std::min(r.s.back(), n.s.back());
+  auto at = [](const std::vector<double>& x, const std::vector<double>& y, double v) {
+    const std::size_t i = std::upper_bound(x.begin(), x.end(), v) - x.begin();
+    if (i == 0) return y.front();
+    if (i >= x.size()) return y.back();
+    return y[i - 1] + (v - x[i - 1]) * (y[i] - y[i - 1]) / (x[i] - x[i - 1]);
+  };
+
+  const std::vector<std::string> gvz = lines_of(read_file(dir / "anom_21.gvz"));
+  ASSERT_GT(gvz.size(), 3 * N);
+  EXPECT_EQ(gvz.at(1), "# .GVZ (Graviel Graphics file) created by Tavrel:");
+  EXPECT_EQ(line_after(gvz, "# NUMBER OF PATTERNS:", 0), "# NUMBER OF PATTERNS:            3          ");
+  EXPECT_EQ(gvz.back(), "# END OF FILE ");
+  const std::vector<double> xlim = numbers_of(line_after(gvz, "# XMIN XMAX: ", 0).substr(13));
+  ASSERT_EQ(xlim.size(), 6u);
+  EXPECT_NEAR(xlim[0], x0, 2e-6);
+  EXPECT_NEAR(xlim[1], x1, 2e-6);
+  std::vector<std::vector<std::vector<double>>> blocks(3);
+  int block = -1;
+  for (const std::string& l : gvz) {
+    if (l.rfind("# >>>>>>>> PATTERN #:", 0) == 0) block = std::stoi(l.substr(22)) - 1;
+    else if (block >= 0 && !l.empty() && l[0] != '#') blocks[static_cast<std::size_t>(block)].push_back(numbers_of(l));
+  }
+  for (const auto& b : blocks) ASSERT_EQ(b.size(), N);
+  EXPECT_EQ(line_after(gvz, "# >>>>>>>> PATTERN #:      3", 1), "#        FILE NAME  :  Difference: PBSO4 minus PBSO4");
+  std::vector<double> d_obs(N), d_cal(N);
+  double lowest = 1e30;
+  for (std::size_t j = 0; j < N; ++j) {
+    const double x = x0 + static_cast<double>(j) * (x1 - x0) / static_cast<double>(N - 1);
+    EXPECT_NEAR(blocks[0][j][0], x, 2e-6);
+    d_obs[j] = f * at(r.s, r.obs, x) - at(n.s, n.obs, x);
+    d_cal[j] = f * at(r.s, r.calc, x) - at(n.s, n.calc, x);
+    lowest = std::min(lowest, d_obs[j]);
+  }
+  for (std::size_t j = 0; j < N; ++j) {
+    const double tol = 0.05 + 2e-4 * std::abs(d_obs[j]);  // the .prf values are rounded
+    EXPECT_NEAR(blocks[0][j][1], d_obs[j], tol) << j;
+    EXPECT_NEAR(blocks[1][j][1], d_cal[j], tol) << j;
+    EXPECT_NEAR(blocks[2][j][1], d_obs[j] - d_cal[j] + 1.2 * lowest, tol + 1e-4 * std::abs(lowest)) << j;
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace program_tests

@@ -23,6 +23,8 @@ namespace tavrel {
 
 namespace {
 
+constexpr double Pi = 3.14159265358979323846;
+
 std::string code() { return fixfmt::trimmed(File_Names(0)); }
 
 // Phase field of a packed reflection code (negative for phases 9 to 16).
@@ -471,6 +473,131 @@ void Write_Igor_File(int n, int nrefl, int nph, int npts) {
   put("X | Date of run: " + day + " / " + clock);
   put("X Beep");
   put("X Beep");
+}
+
+
+namespace {
+
+// Linear interpolation of the curve y at the ascending abscissae x onto the grid x0 + (j-1) dx,
+// j = 1..n, searching forward from the interval of the previous grid point. A grid point
+// beyond the last abscissa (by rounding) takes the last value.
+std::vector<double> resample_on_grid(const std::vector<double>& x, const std::vector<double>& y, double x0,
+                                     double dx, int n) {
+  std::vector<double> out(static_cast<std::size_t>(std::max(n, 0)), 0.0);
+  const std::size_t m = x.size();
+  std::size_t i = 0;
+  for (int j = 1; j <= n; ++j) {
+    const double xj = static_cast<double>(j - 1) * dx + x0;
+    while (i + 1 < m && !(x[i] <= xj && xj <= x[i + 1])) ++i;
+    double v = m ? y[m - 1] : 0.0;
+    if (i + 1 < m && x[i] <= xj && xj <= x[i + 1])
+      v = x[i + 1] != x[i] ? y[i] + (xj - x[i]) * (y[i + 1] - y[i]) / (x[i + 1] - x[i]) : y[i];
+    else if (m && xj < x[0])
+      v = y[0];
+    out[static_cast<std::size_t>(j - 1)] = v;
+  }
+  return out;
+}
+
+struct Corrected_Pattern {
+  std::vector<double> s, obs, calc;
+  double calc_sum = 0.0;
+};
+
+// Net observed and calculated values over the Lorentz-polarisation factor, at s = 2 sin(theta)/lambda.
+Corrected_Pattern corrected(int p, int npts) {
+  Corrected_Pattern c;
+  const double zero = Pattern_Params.Value(Slot_Zero, p), R = Rpolarz(p);
+  for (int k = 1; k <= npts; ++k) {
+    const double th = (TXV(k, p) - zero) * 0.5 * Pi / 180.0;
+    const double sn = std::sin(th), s2 = sn * sn;
+    const double L = 0.5 * (1.0 - R + R * std::pow(1.0 - 2.0 * s2, 2)) / (std::cos(th) * s2);
+    c.s.push_back(Lambda1(p) != 0.0 ? 2.0 * sn / Lambda1(p) : 0.0);
+    c.obs.push_back((Y(k, p) - Point_Background(k, p)) / L);
+    c.calc.push_back(YC(k, p) / L);
+    c.calc_sum += c.calc.back();
+  }
+  return c;
+}
+
+}  // namespace
+
+void Write_GVZ_File(int r, int n, int npts_r, int npts_n) {
+  if (npts_r < 1 || npts_n < 1) return;
+  Corrected_Pattern a = corrected(r, npts_r), b = corrected(n, npts_n);
+  // The resonant pattern on the scale of the reference (unscaled when it has no intensity).
+  const double f = a.calc_sum != 0.0 ? b.calc_sum / a.calc_sum : 1.0;
+  for (int k = 0; k < npts_r; ++k) a.obs[k] *= f, a.calc[k] *= f;
+  const int N = std::max(npts_r, npts_n);
+  const double x_min = std::max(a.s.front(), b.s.front()), x_max = std::min(a.s.back(), b.s.back());
+  const double dx = N > 1 ? (x_max - x_min) / (N - 1) : 0.0;
+  const std::vector<double> o_r = resample_on_grid(a.s, a.obs, x_min, dx, N), c_r = resample_on_grid(a.s, a.calc, x_min, dx, N),
+                            o_n = resample_on_grid(b.s, b.obs, x_min, dx, N), c_n = resample_on_grid(b.s, b.calc, x_min, dx, N);
+  std::vector<double> d_obs(N), d_cal(N), e(N);
+  double lowest = 3.4028235e38;
+  for (int j = 0; j < N; ++j) {
+    d_obs[j] = o_r[j] - o_n[j];
+    d_cal[j] = c_r[j] - c_n[j];
+    lowest = std::min(lowest, d_obs[j]);
+  }
+  const double offset = 1.2 * lowest;
+  double y_min = 3.4028235e38, y_max = -3.4028235e38;
+  for (int j = 0; j < N; ++j) {
+    e[j] = d_obs[j] - d_cal[j] + offset;
+    y_min = std::min(y_min, e[j]);
+    y_max = std::max(y_max, d_obs[j]);
+  }
+
+  std::string date, time;
+  Get_Date_Time(date, time);
+  const int unit = Open_Own_Result_File(code() + "_" + std::to_string(r) + std::to_string(n) + ".gvz");
+  auto put = [unit](const std::string& l) { file_units::write_line(unit, l); };
+  const auto& d = Date_Values;
+  put("");
+  put("# .GVZ (Graviel Graphics file) created by Tavrel:");
+  put("# " + fixfmt::I(d[2], 2, 2) + "-" + fixfmt::I(d[1], 2, 2) + "-" + fixfmt::I(d[0], 4, 4) + "  at " +
+      fixfmt::I(d[4], 2, 2) + ":" + fixfmt::I(d[5], 2, 2) + ":" + fixfmt::I(d[6], 2, 2));
+  put("#");
+  put("# X SPACE:           1  0");
+  put("# MAIN LEGEND TEXT:  " + fixfmt::trimmed(Title));
+  put("# X LEGEND TEXT   : SinTheta/Lambda (1/Angtr.)");
+  put("# Y LEGEND TEXT   : Dif-Intensity (a.u.)");
+  put(fixfmt::write("(a,4f14.6,2i4)", "# XMIN XMAX: ", x_min, x_max, x_min, x_max, 1, 1));
+  put(fixfmt::write("(a,4f14.6,2i4)", "# YMIN YMAX: ", y_min, y_max, y_min, y_max, 1, 1));
+  for (const char* l : {"# X AND Y GRADUATIONS:   6  8  5  5",
+                        "# WRITE TEXT (X grad., Y grad. , Yneg. grad. , file_name):   1  1  1  1",
+                        "# GRID (X and Y):            0  0", "# FRAME FEATURES:           0.70    3    3    1    4    3",
+                        "# DRAW ERROR BARRS       :  N", "# MAIN TITLE COLOR       :  RGB(  0,  0,  0)",
+                        "# X LEGEND COLOR         :  RGB(  0,  0,  0)", "# Y LEGEND COLOR         :  RGB(  0,  0,  0)",
+                        "# X GRADUATIONS COLOR    :  RGB(  0,  0,  0)", "# Y GRADUATIONS COLOR    :  RGB(  0,  0,  0)",
+                        "# BACKGROUND SCREEN COLOR:  RGB(240,202,166)", "# BACKGROUND TEXT COLOR  :  RGB(255,  0,  0)",
+                        "# BACKGROUND PLOT COLOR  :  RGB(255,255,255)", "# PLOT FRAME COLOR       :  RGB(  0,  0,  0)",
+                        "# NUMBER OF PATTERNS:            3          "})
+    put(l);
+  const std::string files = fixfmt::trimmed(File_Names(r)) + " minus " + fixfmt::trimmed(File_Names(n));
+  const char* lead[] = {" Observed: ", " Calculated: ", " Difference: "};
+  const char* title[] = {" Delta{Yobs(res)-Yobs(nres)} ", " Delta{Ycal(res)-Ycal(nres)}",
+                         " Difference {Delta(obs)-Delta(cal)}"};
+  const char* colour[] = {"#          RGBCOLOR : RGB(  0,  0,255)", "#          RGBCOLOR : RGB(  0,  0,  0) ",
+                          "#          RGBCOLOR : RGB(255,  0,  0) "};
+  const std::vector<double>* curve[] = {&d_obs, &d_cal, &e};
+  for (int bl = 0; bl < 3; ++bl) {
+    put("#" + std::string(128, '-'));
+    put("# >>>>>>>> PATTERN #: " + fixfmt::I(bl + 1, 6));
+    put(std::string("#        FILE NAME  : ") + lead[bl] + files);
+    put(std::string("#            TITLE  : ") + title[bl]);
+    put("#  NUMBER OF POINTS : " + fixfmt::I(N, 10));
+    put("#            MARKER : 4");
+    put(bl == 0 ? "#              SIZE : 1.0" : "#              SIZE : 0.0");
+    put(colour[bl]);
+    put(bl == 0 ? "#             STYLE : 0" : "#             STYLE : 1");
+    put("#         PEN WIDTH : 1");
+    put("#        DATA: X Y  ");
+    for (int j = 0; j < N; ++j)
+      put(fixfmt::write("(f10.6,f14.6)", static_cast<double>(j) * dx + x_min, (*curve[bl])[static_cast<std::size_t>(j)]));
+  }
+  put("# END OF FILE ");
+  Close_Result_File(unit);
 }
 
 }  // namespace tavrel

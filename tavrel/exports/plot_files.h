@@ -23,6 +23,12 @@ void Write_Grace_File(int n, int nrefl, double i_max, int npts);
 // IGOR text waves of pattern n, written on the .prf unit that the caller opened (and closes).
 void Write_Igor_File(int n, int nrefl, int nph, int npts);
 
+// GVZ plot file <code>_<r><n>.gvz of the resonant pattern r against the reference pattern n:
+// observed and calculated differences of the Lorentz-polarisation corrected net patterns on a
+// common grid of 2 sin(theta)/lambda, and the difference of the two. YC is still without
+// background.
+void Write_GVZ_File(int r, int n, int npts_r, int npts_n);
+
 // Opens a result file that a writer names itself on a free unit, through a temporary file
 // renamed into place when it is closed with Close_Result_File; stops the run when the file
 // cannot be created. Returns the unit.

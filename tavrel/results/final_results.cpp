@@ -124,6 +124,16 @@ void Write_Final_Results(int /*max_phases*/) {
       Write_Point_File(p);
   }
 
+  // Anomalous differences against the last reference pattern (YC still without background).
+  int reference = 0;
+  for (int p = 1; p <= patterns; ++p)
+    if (in_use(p) && Anm(p) == -1) reference = p;
+  for (int p = 1; p <= patterns && reference != 0; ++p)
+    if (in_use(p) && Anm(p) == 1) {
+      Write_GVZ_File(p, reference, NPTS(p), NPTS(reference));
+      Write_Message(" Calculating Anomalous_Difference_Patterns ");
+    }
+
   write_control_file(save_permission, sy, sd);
   if (file_units::is_connected(Unit::Control)) Close_Run_File(Unit::Control);
   List_Correlations();
