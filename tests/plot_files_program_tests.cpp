@@ -582,5 +582,89 @@ TEST(PlotFilesProgram, GvzFileHoldsTheAnomalousDifferencesOfTwoPatterns) {
   fs::remove_all(dir);
 }
 
+// The same two patterns with Anm 2 on the X-ray one: its profile recomputed with the neutron
+// structure factors (the non-resonant profile) and a noisy observation of it give the
+// simulated differences. The plot file holds the net observed pattern scaled to 100, the
+// resonant and non-resonant profiles and their difference below them; the calculated-pattern
+// file holds the observed and calculated differences in its block layout. The noise has a
+// fixed seed: a second run writes the same files.
+TEST(PlotFilesProgram, SimulatedAnomalousFilesHoldTheirDifferencesAndRepeat) {
+  const fs::path dir = scratch("plots_anomalous");
+  const fs::path xray = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "PBSO4.XRA";
+  const fs::path neutron = fs::path(KSX_EXAMPLES_DIR) / "pbso4_neutron" / "PBSO4.CWN";
+  if (!fs::exists(xray) || !fs::exists(neutron)) GTEST_SKIP() << "the PbSO4 data are not available";
+  fs::copy_file(xray, dir / "PBSO4.XRA");
+  fs::copy_file(neutron, dir / "PBSO4.CWN");
+  std::vector<std::string> pcr = lines_of(read_file(fs::path(KSX_PROGRAM_TEST_DATA) / "pbso4_anomalous.pcr"));
+  std::string text;
+  for (std::size_t i = 0; i < pcr.size(); ++i) {
+    if (i >= 2 && pcr[i - 2].rfind("!Job Npr", 0) == 0) pcr[i].replace(48, 4, "   2");  // Anm of pattern 2
+    text += pcr[i] + "\n";
+  }
+  write_text(dir / "anom.pcr", text);
+  std::map<int, std::string> prf, gvz_points;
+  for (int run_number : {1, 2}) {
+    const Run_Result run = run_program(dir, {"anom"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Calculating Anomalous_Simulated_Difference_Patterns"), std::string::npos);
+    prf[run_number] = read_file(dir / "anom_21.prf");
+    for (const std::string& l : lines_of(read_file(dir / "anom_21.gvz")))
+      if (l.empty() || l[0] != '#') gvz_points[run_number] += l + "\n";
+  }
+  EXPECT_EQ(prf[1], prf[2]);
+  EXPECT_EQ(gvz_points[1], gvz_points[2]);
+
+  const std::vector<std::string> gvz = lines_of(read_file(dir / "anom_21.gvz"));
+  EXPECT_EQ(line_after(gvz, "# NUMBER OF PATTERNS:", 0), "# NUMBER OF PATTERNS:            4          ");
+  EXPECT_EQ(line_after(gvz, "# MAIN LEGEND TEXT:  Anomalous dispersion patterns for : ", 0),
+            "# MAIN LEGEND TEXT:  Anomalous dispersion patterns for : PbSO4 neutron and X-ray patterns: anomalous "
+            "differences of the X-ray pattern");
+  std::vector<std::vector<std::vector<double>>> blocks(4);
+  int block = -1;
+  for (const std::string& l : gvz) {
+    if (l.rfind("# >>>>>>>> PATTERN #:", 0) == 0) block = std::stoi(l.substr(22)) - 1;
+    else if (block >= 0 && !l.empty() && l[0] != '#') blocks[static_cast<std::size_t>(block)].push_back(numbers_of(l));
+  }
+  const std::size_t n = 6001;
+  for (const auto& b : blocks) ASSERT_EQ(b.size(), n);
+  double top = -1e30, lowest_dc = 1e30;
+  for (std::size_t i = 0; i < n; ++i) {
+    EXPECT_NEAR(blocks[0][i][0], 10.0 + 0.025 * static_cast<double>(i), 1e-6);
+    top = std::max(top, blocks[0][i][1]);
+  }
+  EXPECT_NEAR(top, 100.0, 1e-5);
+
+  // The block layout: title, the two difference blocks of eight F7.3 values a line.
+  const std::vector<std::string> lines = lines_of(prf[1]);
+  ASSERT_GT(lines.size(), 2 * n / 8);
+  EXPECT_EQ(lines[0].rfind("Anomalous-Difference patterns for : PbSO4 neutron and X-ray", 0), 0u);
+  std::vector<double> values;
+  for (std::size_t l = 5; l < 5 + 2 * ((n + 7) / 8); ++l)
+    for (double v : numbers_of(lines.at(l))) values.push_back(v);
+  ASSERT_EQ(values.size(), 2 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    // Calculated difference: resonant less non-resonant profile; the plot shows it moved down.
+    const double d_c = blocks[1][i][1] - blocks[2][i][1];
+    EXPECT_NEAR(values[n + i], d_c, 1.1e-3) << i;
+    lowest_dc = std::min(lowest_dc, blocks[3][i][1] - d_c);
+    // The non-resonant profile is a profile: never negative.
+    EXPECT_GE(blocks[2][i][1], 0.0);
+  }
+  // Every X-ray reflection has its neutron partner: the non-resonant profile has its peaks where
+  // the resonant one has them.
+  double both = 0.0, rr = 0.0, nn = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    both += blocks[1][i][1] * blocks[2][i][1];
+    rr += blocks[1][i][1] * blocks[1][i][1];
+    nn += blocks[2][i][1] * blocks[2][i][1];
+  }
+  EXPECT_GT(both / std::sqrt(rr * nn), 0.5);
+  // The offset is 1.2 times the lowest observed difference.
+  double lowest_do = 1e30;
+  for (std::size_t i = 0; i < n; ++i) lowest_do = std::min(lowest_do, values[i]);
+  EXPECT_NEAR(lowest_dc, 1.2 * lowest_do, 2e-3);
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace program_tests

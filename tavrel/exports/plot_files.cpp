@@ -7,6 +7,11 @@
 #include <vector>
 
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/results/reflection_analysis.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/cycle/profile_functions.h"
+#include "refine_support/ksx_random_deviates.h"
 #include "tavrel/exports/calculated_pattern.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
@@ -87,9 +92,8 @@ void write_tick_lines(int p, int nrefl, int unit, Height height) {
 
 }  // namespace
 
-int Open_Own_Result_File(const std::string& name) {
-  int unit = 0;
-  KSX_String_Utilities::get_logunit(unit);
+int Open_Own_Result_File(const std::string& name, int unit) {
+  if (unit == 0) KSX_String_Utilities::get_logunit(unit);
   Run_File_Name = name;
   if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
     Open_File_Error(unit < 0 ? 0 : unit);
@@ -499,6 +503,56 @@ std::vector<double> resample_on_grid(const std::vector<double>& x, const std::ve
   return out;
 }
 
+
+// The settings lines of a GVZ file up to the curve count; one main-legend line per legend.
+void write_gvz_head(int unit, const std::vector<std::string>& legends, const std::string& x_legend,
+                    const std::array<double, 4>& x, const std::array<double, 4>& y, int curves) {
+  std::string date, time;
+  Get_Date_Time(date, time);
+  auto put = [unit](const std::string& l) { file_units::write_line(unit, l); };
+  const auto& d = Date_Values;
+  put("");
+  put("# .GVZ (Graviel Graphics file) created by Tavrel:");
+  put("# " + fixfmt::I(d[2], 2, 2) + "-" + fixfmt::I(d[1], 2, 2) + "-" + fixfmt::I(d[0], 4, 4) + "  at " +
+      fixfmt::I(d[4], 2, 2) + ":" + fixfmt::I(d[5], 2, 2) + ":" + fixfmt::I(d[6], 2, 2));
+  put("#");
+  put("# X SPACE:           1  0");
+  for (const std::string& l : legends) put("# MAIN LEGEND TEXT:  " + l);
+  put(x_legend);
+  put("# Y LEGEND TEXT   : Dif-Intensity (a.u.)");
+  put(fixfmt::write("(a,4f14.6,2i4)", "# XMIN XMAX: ", x[0], x[1], x[2], x[3], 1, 1));
+  put(fixfmt::write("(a,4f14.6,2i4)", "# YMIN YMAX: ", y[0], y[1], y[2], y[3], 1, 1));
+  for (const char* l : {"# X AND Y GRADUATIONS:   6  8  5  5",
+                        "# WRITE TEXT (X grad., Y grad. , Yneg. grad. , file_name):   1  1  1  1",
+                        "# GRID (X and Y):            0  0", "# FRAME FEATURES:           0.70    3    3    1    4    3",
+                        "# DRAW ERROR BARRS       :  N", "# MAIN TITLE COLOR       :  RGB(  0,  0,  0)",
+                        "# X LEGEND COLOR         :  RGB(  0,  0,  0)", "# Y LEGEND COLOR         :  RGB(  0,  0,  0)",
+                        "# X GRADUATIONS COLOR    :  RGB(  0,  0,  0)", "# Y GRADUATIONS COLOR    :  RGB(  0,  0,  0)",
+                        "# BACKGROUND SCREEN COLOR:  RGB(240,202,166)", "# BACKGROUND TEXT COLOR  :  RGB(255,  0,  0)",
+                        "# BACKGROUND PLOT COLOR  :  RGB(255,255,255)", "# PLOT FRAME COLOR       :  RGB(  0,  0,  0)"})
+    put(l);
+  put("# NUMBER OF PATTERNS:            " + std::to_string(curves) + "          ");
+}
+
+// One curve block of a GVZ file: its attributes and the points (x(j), y[j]).
+template <typename X>
+void write_gvz_block(int unit, int number, const std::string& file, const std::string& title, const char* size,
+                     const char* colour, int style, X x, const std::vector<double>& y) {
+  auto put = [unit](const std::string& l) { file_units::write_line(unit, l); };
+  put("#" + std::string(128, '-'));
+  put("# >>>>>>>> PATTERN #: " + fixfmt::I(number, 6));
+  put("#        FILE NAME  : " + file);
+  put("#            TITLE  : " + title);
+  put("#  NUMBER OF POINTS : " + fixfmt::I(static_cast<long long>(y.size()), 10));
+  put("#            MARKER : 4");
+  put(std::string("#              SIZE : ") + size);
+  put(std::string("#          RGBCOLOR : ") + colour);
+  put("#             STYLE : " + std::to_string(style));
+  put("#         PEN WIDTH : 1");
+  put("#        DATA: X Y  ");
+  for (std::size_t j = 0; j < y.size(); ++j) put(fixfmt::write("(f10.6,f14.6)", x(static_cast<int>(j)), y[j]));
+}
+
 struct Corrected_Pattern {
   std::vector<double> s, obs, calc;
   double calc_sum = 0.0;
@@ -548,55 +602,190 @@ void Write_GVZ_File(int r, int n, int npts_r, int npts_n) {
     y_max = std::max(y_max, d_obs[j]);
   }
 
-  std::string date, time;
-  Get_Date_Time(date, time);
   const int unit = Open_Own_Result_File(code() + "_" + std::to_string(r) + std::to_string(n) + ".gvz");
-  auto put = [unit](const std::string& l) { file_units::write_line(unit, l); };
-  const auto& d = Date_Values;
-  put("");
-  put("# .GVZ (Graviel Graphics file) created by Tavrel:");
-  put("# " + fixfmt::I(d[2], 2, 2) + "-" + fixfmt::I(d[1], 2, 2) + "-" + fixfmt::I(d[0], 4, 4) + "  at " +
-      fixfmt::I(d[4], 2, 2) + ":" + fixfmt::I(d[5], 2, 2) + ":" + fixfmt::I(d[6], 2, 2));
-  put("#");
-  put("# X SPACE:           1  0");
-  put("# MAIN LEGEND TEXT:  " + fixfmt::trimmed(Title));
-  put("# X LEGEND TEXT   : SinTheta/Lambda (1/Angtr.)");
-  put("# Y LEGEND TEXT   : Dif-Intensity (a.u.)");
-  put(fixfmt::write("(a,4f14.6,2i4)", "# XMIN XMAX: ", x_min, x_max, x_min, x_max, 1, 1));
-  put(fixfmt::write("(a,4f14.6,2i4)", "# YMIN YMAX: ", y_min, y_max, y_min, y_max, 1, 1));
-  for (const char* l : {"# X AND Y GRADUATIONS:   6  8  5  5",
-                        "# WRITE TEXT (X grad., Y grad. , Yneg. grad. , file_name):   1  1  1  1",
-                        "# GRID (X and Y):            0  0", "# FRAME FEATURES:           0.70    3    3    1    4    3",
-                        "# DRAW ERROR BARRS       :  N", "# MAIN TITLE COLOR       :  RGB(  0,  0,  0)",
-                        "# X LEGEND COLOR         :  RGB(  0,  0,  0)", "# Y LEGEND COLOR         :  RGB(  0,  0,  0)",
-                        "# X GRADUATIONS COLOR    :  RGB(  0,  0,  0)", "# Y GRADUATIONS COLOR    :  RGB(  0,  0,  0)",
-                        "# BACKGROUND SCREEN COLOR:  RGB(240,202,166)", "# BACKGROUND TEXT COLOR  :  RGB(255,  0,  0)",
-                        "# BACKGROUND PLOT COLOR  :  RGB(255,255,255)", "# PLOT FRAME COLOR       :  RGB(  0,  0,  0)",
-                        "# NUMBER OF PATTERNS:            3          "})
-    put(l);
+  write_gvz_head(unit, {fixfmt::trimmed(Title)}, "# X LEGEND TEXT   : SinTheta/Lambda (1/Angtr.)",
+                 {x_min, x_max, x_min, x_max}, {y_min, y_max, y_min, y_max}, 3);
   const std::string files = fixfmt::trimmed(File_Names(r)) + " minus " + fixfmt::trimmed(File_Names(n));
-  const char* lead[] = {" Observed: ", " Calculated: ", " Difference: "};
-  const char* title[] = {" Delta{Yobs(res)-Yobs(nres)} ", " Delta{Ycal(res)-Ycal(nres)}",
-                         " Difference {Delta(obs)-Delta(cal)}"};
-  const char* colour[] = {"#          RGBCOLOR : RGB(  0,  0,255)", "#          RGBCOLOR : RGB(  0,  0,  0) ",
-                          "#          RGBCOLOR : RGB(255,  0,  0) "};
-  const std::vector<double>* curve[] = {&d_obs, &d_cal, &e};
-  for (int bl = 0; bl < 3; ++bl) {
-    put("#" + std::string(128, '-'));
-    put("# >>>>>>>> PATTERN #: " + fixfmt::I(bl + 1, 6));
-    put(std::string("#        FILE NAME  : ") + lead[bl] + files);
-    put(std::string("#            TITLE  : ") + title[bl]);
-    put("#  NUMBER OF POINTS : " + fixfmt::I(N, 10));
-    put("#            MARKER : 4");
-    put(bl == 0 ? "#              SIZE : 1.0" : "#              SIZE : 0.0");
-    put(colour[bl]);
-    put(bl == 0 ? "#             STYLE : 0" : "#             STYLE : 1");
-    put("#         PEN WIDTH : 1");
-    put("#        DATA: X Y  ");
-    for (int j = 0; j < N; ++j)
-      put(fixfmt::write("(f10.6,f14.6)", static_cast<double>(j) * dx + x_min, (*curve[bl])[static_cast<std::size_t>(j)]));
+  auto grid = [&](int j) { return static_cast<double>(j) * dx + x_min; };
+  write_gvz_block(unit, 1, " Observed: " + files, " Delta{Yobs(res)-Yobs(nres)} ", "1.0", "RGB(  0,  0,255)", 0, grid,
+                  d_obs);
+  write_gvz_block(unit, 2, " Calculated: " + files, " Delta{Ycal(res)-Ycal(nres)}", "0.0", "RGB(  0,  0,  0) ", 1,
+                  grid, d_cal);
+  write_gvz_block(unit, 3, " Difference: " + files, " Difference {Delta(obs)-Delta(cal)}", "0.0",
+                  "RGB(255,  0,  0) ", 1, grid, e);
+  file_units::write_line(unit, "# END OF FILE ");
+  Close_Result_File(unit);
+}
+
+
+namespace {
+
+// Whether phase ph takes part in at least one pattern in use.
+bool phase_included(int ph) {
+  for (int u = 1; u <= std::min(Num_Patterns, NPATT); ++u)
+    if (IPAT(u) == 1 && Contributes(ph, u) == 1) return true;
+  return false;
+}
+
+int included_reflections(int p) {
+  int n = 0;
+  for (int ph = 1; ph <= NPHT; ++ph)
+    if (phase_included(ph)) n += Phase_Refl_Count(ph, p);
+  return std::min(n, static_cast<int>(IREFS.extent(1)));
+}
+
+// The calculated profile of pattern p with the squared structure factors of the partner
+// reflections of pattern q (reflections without a partner give nothing).
+std::vector<double> non_resonant_profile(int p, int q, int npts, const std::vector<int>& partner) {
+  std::vector<double> cn(static_cast<std::size_t>(npts) + 1, 0.0);
+  const int M = Run_Dimensions.MaxREFLX;
+  const double zero = Pattern_Params.Value(Slot_Zero, p);
+  const bool cos2 = Job(p) == 1 || Job(p) == 3 || Ilo(p) == 3 || Ilo(p) == -2;
+  for (int ph = 1; ph <= Nph; ++ph) {
+    if (!phase_included(ph)) continue;
+    auto par = [&](int slot) { return Phase_Pattern_Params.Value(ph, slot, p); };
+    const int code = Phase_Npr(ph, p) != 0 ? Phase_Npr(ph, p) : Npr(p);
+    for (int i = 1; i <= npts; ++i) {
+      const int kr = KR(i, p);
+      if (M <= 0 || kr == 0 || kr == M) continue;
+      const int first = kr % M, last = (kr / M) % M;
+      if (first == 0 || last == 0 || first == M || last == M) continue;
+      const double x = TXV(i, p);
+      for (int r = first; r <= last && r < static_cast<int>(partner.size()); ++r) {
+        if (partner[r] == 0 || Decode_Refl_Code(IREFS(r, p)).Phase != ph) continue;
+        const double t = REFS(r, 2, p), d = REFS(r, 4, p);
+        const double th = t / 2.0 / 57.29578;
+        double v;
+        if (Uni(p) == 1)
+          v = Npr(p) == 10 ? -zero : Pattern_Params.Value(3, p) * d * d + Zero_i(p);
+        else if (Uni(p) == 2)
+          v = d != 0.0 ? Pattern_Params.Value(3, p) / (d * d) : 0.0;
+        else
+          v = par(Slot_PhZero) + (Pattern_Params.Value(Slot_SyCos, p) + par(Slot_PhSyCos)) *
+                                     (cos2 ? std::cos(2.0 * th) : std::cos(th)) +
+              (Pattern_Params.Value(Slot_SySin, p) + par(Slot_PhSySin)) * std::sin(2.0 * th);
+        const double P = zero + t + v, delta = x - P;
+        const double H = code == 11 && delta > 0.0 ? HALFL(r, p) : REFS(r, 1, p);
+        if (!(H > 0.0)) continue;
+        const double q2 = delta * delta / (H * H);
+        if (q2 > Wdt(p) * Wdt(p)) continue;
+        const double eta = Reflection_Shape_Value(ph, p, code, r, t);
+        Peak_Eta(ph, p) = eta;
+        if (code == 11) Peak_Eta_Right(ph, p) = par(Slot_Shp1) + par(Slot_Shp2) * t;
+        if (code == 6) Pearson_VII_Norm(p);
+        Profile_Context_Type& pc = Profile_Context;
+        pc.Cur_Phase = ph;
+        pc.Delta = delta;
+        pc.Fwhm = REFS(r, 1, p);
+        pc.Fwhm_Right = HALFL(r, p);
+        pc.Asym_On = Uni(p) == 0 && t <= AsyLim(p) && (code == 7 || code == 12);
+        pc.Asym_SL = SL_I(r, p);
+        pc.Asym_DL = DL_I(r, p);
+        pc.Two_Theta = x;
+        pc.Two_Theta_Peak = P;
+        pc.Tof_Par1 = REFS(r, 5, p);
+        pc.Tof_Par2 = REFS(r, 6, p);
+        pc.Tof_Par3 = REFS(r, 1, p);
+        pc.Tof_Par4 = eta;
+        pc.Tof_Par6 = d;
+        const double omega = Calc_Profile_Function(p, code, q2, P);
+        double A = 1.0;
+        if (t <= AsyLim(p) && Uni(p) == 0 && code != 7 && code != 12) {
+          double fa = 0.0, fb = 0.0;
+          Calc_Asym_Terms(delta / H, fa, fb);
+          const double tan2 = std::abs(t - 90.0) < 1.0e-5 ? 1.0e37 : std::tan(2.0 * th);
+          A = 1.0 - (par(Slot_Asy1) * fa + par(Slot_Asy2) * fb) / std::tan(th) -
+              (par(Slot_Asy3) * fa + par(Slot_Asy4) * fb) / tan2;
+          if (!(A > 0.0)) A = 1.0e-4;
+        }
+        cn[static_cast<std::size_t>(i)] +=
+            par(Slot_Scale) * REFS(r, 3, p) * CORR(r, p) * FF(partner[r], q) * omega * A;
+      }
+    }
   }
-  put("# END OF FILE ");
+  return cn;
+}
+
+}  // namespace
+
+void Write_Anomalous_Files(int p, int q, int npts) {
+  if (npts < 1) return;
+  const int n_p = included_reflections(p), n_q = included_reflections(q);
+  // Net observed and resonant calculated values; the largest net observed value becomes 100.
+  std::vector<double> no(static_cast<std::size_t>(npts) + 1), cr(no.size()), bg(no.size());
+  double top = 0.0;
+  for (int i = 1; i <= npts; ++i) {
+    bg[i] = Point_Background(i, p);
+    no[i] = Y(i, p) - bg[i];
+    top = std::max(top, no[i]);
+  }
+  const double f = top > 0.0 ? 100.0 / top : 1.0;
+  for (int i = 1; i <= npts; ++i) no[i] *= f, cr[i] = YC(i, p) * f;
+
+  // Partner of each reflection of p: the reflection of q with the same code, searched onward
+  // from a little before the last one found.
+  std::vector<int> partner(static_cast<std::size_t>(n_p) + 1, 0);
+  int start = 1;
+  for (int k = 1; k <= n_p && start <= n_q; ++k)
+    for (int j = start; j <= n_q; ++j)
+      if (IREFS(j, q) == IREFS(k, p)) {
+        partner[k] = j;
+        start = j >= 6 ? j - 5 : 1;
+        break;
+      }
+
+  std::vector<double> cn = non_resonant_profile(p, q, npts, partner), sn(cn.size());
+  Put_Random_Seed({1, 1, 0, 0, 0, 0, 0, 0});
+  for (int i = 1; i <= npts; ++i) {
+    const double mu = cn[i] + bg[i];
+    const double m = mu > 0.0 && std::isfinite(mu) ? KSX_Random_Deviates::Poisson_Deviate(mu) : 0.0;
+    sn[i] = (m - bg[i]) * f;
+    cn[i] *= f;
+  }
+  std::vector<double> d_o, d_c;
+  for (int i = 1; i <= npts; ++i) d_o.push_back(no[i] - sn[i]), d_c.push_back(cr[i] - cn[i]);
+
+  const std::string stem = code() + "_" + std::to_string(p) + std::to_string(q);
+  // Block layout with the differences in place of the profiles.
+  Prf_Block_Content c;
+  c.Title = "Anomalous-Difference patterns for : " + Quoted_Title();
+  c.Zero = Pattern_Params.Value(Slot_Zero, p);
+  c.Zero_Terms = {Pattern_Params.Value(Slot_Zero, p), Pattern_Params.Value(Slot_SyCos, p),
+                  Pattern_Params.Value(Slot_SySin, p)};
+  c.Observed = d_o;
+  c.Calculated = d_c;
+  c.Value_Format = "(8(f7.3,1x))";
+  c.Nrefl = n_p;
+  int nvk = 0;
+  for (int ph = 1; ph <= Nph; ++ph)
+    if (phase_included(ph)) nvk += Phase_Flags(ph).Nvk;
+  c.Vectors = nvk > 0;
+  Open_Own_Result_File(stem + ".prf", Unit::Prf);
+  Write_Prf_Blocks(p, c);
+  Close_Result_File(Unit::Prf);
+
+  // Plot file: observed, resonant and non-resonant calculated profiles, and the calculated
+  // difference below them.
+  double lowest = 3.4028235e38, y_lo = 3.4028235e38, y_hi = -3.4028235e38;
+  for (double v : d_o) lowest = std::min(lowest, v), y_hi = std::max(y_hi, v);
+  const double o = 1.2 * lowest;
+  for (std::size_t j = 0; j < d_o.size(); ++j) y_lo = std::min(y_lo, d_o[j] - d_c[j] + o);
+  const int unit = Open_Own_Result_File(stem + ".gvz");
+  write_gvz_head(unit,
+                 {fixfmt::trimmed(Title), "Anomalous dispersion patterns for : " + Quoted_Title()},
+                 "# X LEGEND TEXT   : 2Theta (degrees)", {Thmin(p), Thmax(p), Thmin(p), Thmax(p)},
+                 {y_lo, y_hi, y_lo, y_hi}, 4);
+  const std::string files = fixfmt::trimmed(File_Names(p)) + " minus " + fixfmt::trimmed(File_Names(q));
+  auto x = [p](int j) { return TXV(j + 1, p); };
+  std::vector<double> obs(no.begin() + 1, no.end()), res(cr.begin() + 1, cr.end()), nres(cn.begin() + 1, cn.end()),
+      shifted;
+  for (double v : d_c) shifted.push_back(v + o);
+  write_gvz_block(unit, 1, " Observed: " + files, " Yobs(res) ", "1.5", "RGB(  0,  0,255)", 0, x, obs);
+  write_gvz_block(unit, 2, " Observed: " + files, " Ycal(res) ", "0.0", "RGB(  0,  0,255)", 1, x, res);
+  write_gvz_block(unit, 3, " Observed: " + files, " Ycal(non-res) ", "0.0", "RGB(  255,  0,0)", 1, x, nres);
+  write_gvz_block(unit, 4, " Calculated: " + files, "  Ycal(res)-Ycal(non-res)", "0.0", "RGB(  0,  0,  0) ", 1, x,
+                  shifted);
+  file_units::write_line(unit, "# END OF FILE ");
   Close_Result_File(unit);
 }
 

@@ -29,9 +29,15 @@ void Write_Igor_File(int n, int nrefl, int nph, int npts);
 // background.
 void Write_GVZ_File(int r, int n, int npts_r, int npts_n);
 
+// Simulated anomalous differences of pattern p (Anm 2) against the reference pattern q: the
+// calculated profile of p with the structure factors of q, a noisy observation of it (fixed
+// seed), and the observed and calculated differences as <code>_<p><q>.prf (block layout) and
+// <code>_<p><q>.gvz. YC is still without background.
+void Write_Anomalous_Files(int p, int q, int npts);
+
 // Opens a result file that a writer names itself on a free unit, through a temporary file
 // renamed into place when it is closed with Close_Result_File; stops the run when the file
-// cannot be created. Returns the unit.
-int Open_Own_Result_File(const std::string& name);
+// cannot be created. Returns the unit (the given one when it is not 0).
+int Open_Own_Result_File(const std::string& name, int unit = 0);
 
 }  // namespace tavrel

@@ -133,6 +133,11 @@ void Write_Final_Results(int /*max_phases*/) {
       Write_GVZ_File(p, reference, NPTS(p), NPTS(reference));
       Write_Message(" Calculating Anomalous_Difference_Patterns ");
     }
+  for (int p = 1; p <= patterns && reference != 0; ++p)
+    if (in_use(p) && Anm(p) == 2) {
+      Write_Anomalous_Files(p, reference, NPTS(p));
+      Write_Message(" Calculating Anomalous_Simulated_Difference_Patterns ");
+    }
 
   write_control_file(save_permission, sy, sd);
   if (file_units::is_connected(Unit::Control)) Close_Run_File(Unit::Control);

@@ -40,8 +40,11 @@ int locate(int u, double v) {
   return lo;
 }
 
-// Mixing value (or Pearson VII exponent) of the phase's shape at stored position P.
-double shape_value(int S, int u, int code, int r, double P) {
+double shape_value(int S, int u, int code, int r, double P) { return Reflection_Shape_Value(S, u, code, r, P); }
+
+}  // namespace
+
+double Reflection_Shape_Value(int S, int u, int code, int r, double P) {
   const double e0 = phase_value(S, Slot_Shape1, u), e1 = phase_value(S, Slot_PX, u);
   switch (code) {
     case 5:
@@ -58,6 +61,8 @@ double shape_value(int S, int u, int code, int r, double P) {
       return e0;
   }
 }
+
+namespace {
 
 struct Phase_Sums {
   double Iobs = 0, dI = 0, Fobs = 0, dF = 0, Chi2 = 0;
