@@ -10,6 +10,7 @@
 #include "tavrel/file_opening.h"
 #include "tavrel/results/tests/small_model.h"
 #include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
 
 namespace tavrel {
 namespace {
@@ -88,6 +89,125 @@ TEST(PlotFiles, EmptyPatternWritesNoFileAndPatternsAreNamed) {
   EXPECT_EQ(yo, std::trunc(Y(1, 1)));
   EXPECT_EQ(d, std::trunc(Y(1, 1) - YC(1, 1)) - 250);
   EXPECT_EQ(b, std::trunc(BK(1, 1)) - 5);
+}
+
+// The line of a file that starts with key ("" when there is none).
+std::string line_starting(const std::string& file, const std::string& key) {
+  for (const std::string& l : lines(file))
+    if (l.rfind(key, 0) == 0) return l;
+  return "";
+}
+
+// Grace: decimals and tick spacings follow the maximum and the lowest shifted difference; a
+// multi-pattern run numbers the file; a COMM title is quoted from its fifth character.
+TEST(GraceFile, DecimalsSpacingsNamesAndTitle) {
+  struct Case {
+    double i_max, lowest_diff;  // lowest_diff: the shifted difference wanted at point 1
+    int uni;
+    const char* row;            // the first data row of S0 (x and the observed value)
+    const char* y_major;
+    const char* x_major;
+  };
+  const Case cases[] = {
+      {999.9, -300.0, 0, "    10.00000", "@    yaxis  tick major     200", "@    xaxis  tick major      10"},
+      {1000.0, -300.0, 0, "    10.00000", "@    yaxis  tick major    1000", "@    xaxis  tick major      10"},
+      {500.0, -300.0, 0, "    10.00000", "@    yaxis  tick major     100", "@    xaxis  tick major      10"},
+      {5000.0, -16000.0, 0, "    10.00000", "@    yaxis  tick major    4000", "@    xaxis  tick major      10"},
+      {5000.0, -16000.0, 1, "    1000.000", "@    yaxis  tick major    4000", "@    xaxis  tick major    4000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.i_max);
+    Scratch_Folder dir("grace_cases");
+    Tick_Model m;
+    Uni(1) = c.uni;
+    if (c.uni == 1)
+      for (int i = 1; i <= 100; ++i) TXV(i, 1) = 1000.0 + (i - 1) * 19000.0 / 99.0;
+    Y(1, 1) = YC(1, 1) + c.lowest_diff + 0.25 * c.i_max;
+    Write_Grace_File(1, 4, c.i_max, 100);
+    const std::string s0 = lines("job.agr").at(0);
+    EXPECT_EQ(s0, "# Grace project file");
+    EXPECT_EQ(line_starting("job.agr", "@    yaxis  tick major "), c.y_major);
+    EXPECT_EQ(line_starting("job.agr", "@    xaxis  tick major "), c.x_major);
+    const std::vector<std::string> l = lines("job.agr");
+    std::size_t at = 0;
+    while (at < l.size() && l[at] != "@target G0.S0") ++at;
+    ASSERT_LT(at + 2, l.size());
+    EXPECT_EQ(l[at + 2].substr(0, 12), c.row);
+    // Intensity decimals: 4 below 1000, 3 from 1000.
+    const std::size_t dot = l[at + 2].find('.', 12);
+    EXPECT_EQ(l[at + 2].size() - dot - 1, c.i_max < 1000.0 ? 4u : 3u);
+  }
+  Scratch_Folder dir("grace_names");
+  Tick_Model m;
+  Title = "COMM PbSO4 at 300 K";
+  Pattern_Suffix_On = true;
+  Write_Grace_File(1, 4, 1000.0, 100);
+  Write_Grace_File(12, 0, 1000.0, 0);
+  Pattern_Suffix_On = false;
+  EXPECT_EQ(line_starting("job_1.agr", "@    title \""), "@    title \"  PbSO4 at 300 K \" ");
+  EXPECT_TRUE(std::filesystem::exists("job_12.agr"));
+  // Ticks: phase 1 on the zero line, phase 3 two steps of trunc(1000/16) = 62 lower.
+  const std::vector<std::string> l = lines("job_1.agr");
+  EXPECT_EQ(l[l.size() - 4], "    15.00000         0");
+  EXPECT_EQ(l[l.size() - 2], "    17.00000      -124");
+}
+
+// IGOR: the offsets that stack the difference and tick rows below the pattern, and the
+// simulation variants.
+TEST(IgorFile, OffsetsAndSimulationVariants) {
+  Scratch_Folder dir("igor_cases");
+  Tick_Model m;
+  Nph = 2;
+  // I_top = 3000, D_top = 150: h = 100, e = 25.
+  for (int i = 1; i <= 100; ++i) YC(i, 1) = 100.0, Y(i, 1) = 100.0;
+  YC(50, 1) = 3000.0;
+  Y(60, 1) = 250.0;
+  Nex(1) = 1;
+  LowT(1, 1) = 5.0;
+  HighT(1, 1) = 12.0;
+  auto write = [] {
+    file_units::open(Unit::Prf, "job.prf", file_units::Mode::Write);
+    Write_Igor_File(1, 4, 2, 100);
+    file_units::close(Unit::Prf);
+  };
+  write();
+  EXPECT_EQ(line_starting("job.prf", "X Modify offset(Diff)"), "X Modify offset(Diff)={0,   -400}");
+  EXPECT_EQ(line_starting("job.prf", "X Modify offset(tik2)"), "X Modify offset(tik2)={0,  -125}");
+  std::vector<std::string> l = lines("job.prf");
+  std::size_t at = 0;
+  while (at < l.size() && l[at] != "WAVES Excrg1, excl1") ++at;
+  ASSERT_LT(at + 3, l.size());
+  EXPECT_EQ(l[at + 2], "       10.00       -225");  // clipped to Thmin
+  EXPECT_EQ(l[at + 3], "       12.00       -225");
+  EXPECT_EQ(line_starting("job.prf", "WAVES     Phase2"), "WAVES     Phase2, tik2");
+  EXPECT_NE(line_starting("job.prf", "X TextBox").find("\\rPhase 1\\rPhase 2\\rChi2 = "), std::string::npos);
+
+  struct Case {
+    int job, dum;
+    const char* waves;
+    const char* display;
+    const char* box;
+  };
+  for (const Case& c : {Case{2, 0, "WAVES     TwoTheta,       Icalc", "X Display Icalc vs TwoTheta",
+                             "X TextBox /F=2/S=3/A=RT \"File:job   \\rPattern calculation: \\Z09 "},
+                        Case{-2, 1, "WAVES     TOF,       Icalc", "X Display Icalc vs TOF",
+                             "X TextBox /F=2/S=3/A=RT \"File:job\\rPattern calculation: \\Z09 "}}) {
+    SCOPED_TRACE(c.job);
+    Job(1) = c.job;
+    Dum = c.dum;
+    write();
+    EXPECT_EQ(line_starting("job.prf", "WAVES     T"), c.waves);
+    EXPECT_EQ(line_starting("job.prf", "X Display"), c.display);
+    const std::string box = line_starting("job.prf", "X TextBox");
+    EXPECT_EQ(box.rfind(c.box, 0), 0u) << box;
+    EXPECT_EQ(box.find("Chi2"), std::string::npos);
+    EXPECT_EQ(box.find("Randomized with Poisson noise") != std::string::npos, c.dum != 0);
+    EXPECT_EQ(line_starting("job.prf", "X SetAxis"), "");
+    EXPECT_EQ(line_starting("job.prf", "X Label bottom"),
+              c.job < 0 ? "X Label bottom \"\\Z14 TOF(in micro-seconds)\"" : "X Label bottom \"\\Z142-Theta (in degrees)\"");
+  }
+  Dum = 0;
+  Job(1) = 0;
 }
 
 }  // namespace
