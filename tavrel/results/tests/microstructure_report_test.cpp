@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/results/microstructure_report.h"
+#include "tavrel/results/tests/small_model.h"
+#include "tavrel/tests/test_support.h"
+
+namespace tavrel {
+namespace {
+
+using testing::Scratch_Folder;
+using testing::Small_Model;
+
+std::vector<std::string> lines(const std::string& file) {
+  std::vector<std::string> out;
+  std::istringstream in(testing::read_file(file));
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// Three reflections of a TCH phase with a resolution function: one narrower than the
+// resolution (HG^2 slightly negative), one with strain but no size broadening, one satellite of
+// the propagation vector (1/2 0 0).
+struct Micro_Model : Small_Model {
+  Micro_Model() : Small_Model(100, 1) {
+    Res(1) = 1;
+    Phase_Npr(1, 1) = 7;
+    Lambda1(1) = 1.54056;
+    Phase_Pattern_Params.Value(1, Slot_U, 1) = 0.01;
+    Phase_Flags(1).Nvk = 1;
+    Prop_Vectors.Value(1, 1, 1) = 0.5;
+    for (int r : {Add(1, 1, 0, 1, 20.0, 0.3, 80.0), Add(1, 2, 0, 0, 30.0, 0.3, 60.0), Add(1, 1, 0, 1, 40.0, 0.3, 60.0)}) {
+      HALFG(r, 1) = 0.3;
+      HALFL(r, 1) = 0.05;
+      GGI(r, 1) = 0.25 * 0.25;
+      CCI(r, 1) = 0.05;
+      GAM(r, 1) = 0.2;
+    }
+    GGI(1, 1) = 0.3 * 0.3 + 1.0e-6;
+    IHKL(3, 1) = 1;
+  }
+};
+
+TEST(MicrostructureReport, ResolutionLimitedNoSizeAndSatelliteReflections) {
+  Scratch_Folder dir("micro_report");
+  Micro_Model m;
+  Open_Micro_Report(1, 1);
+  for (int r = 1; r <= 3; ++r) Micro_Report_Reflection(1, r, 10.0, 11.0);
+  EXPECT_EQ(Micro_Report_Sums.Nsize, 0);
+  EXPECT_EQ(Micro_Report_Sums.Nstrain, 2);
+  EXPECT_EQ(Micro_Report_Sums.Size, 0.0);
+  Close_Micro_Report(1, 1);
+  const std::vector<std::string> l = lines("job1.mic");
+  std::vector<std::string> rows;
+  for (const std::string& x : l)
+    if (const std::size_t at = x.find_first_not_of(' '); at != std::string::npos && std::isdigit(x[at])) rows.push_back(x);
+  ASSERT_EQ(rows.size(), 3u);
+  // s, HGo, HGi, HLo, HLi, HG^2, HL, h, k, l, ivk and the remark.
+  EXPECT_NE(rows[0].find(" <- Resolution limited"), std::string::npos);
+  EXPECT_EQ(rows[0].substr(8, 32), "  0.3000  0.3000  0.0500  0.0500");
+  EXPECT_EQ(rows[0].substr(40, 8), " -0.0000");
+  // No size broadening: 99999; the strain of U = 0.01 alone.
+  EXPECT_EQ(rows[1].substr(90, 10), "  99999.00");
+  EXPECT_NE(rows[1].substr(100, 10), "    0.0000");
+  EXPECT_EQ(rows[1].substr(110, 18), "     2     0     0");
+  // The satellite lists h, k, l plus the vector with two decimals.
+  EXPECT_EQ(rows[2].substr(110, 18), "  1.50  0.00  1.00");
+  EXPECT_EQ(l[l.size() - 5], "  Average apparent size cannot be calculated (no size broadening)! ");
+  EXPECT_EQ(l[l.size() - 4], "  Possible reasons: (1) The broadening of reflections is resolution limited");
+  EXPECT_EQ(l[l.size() - 3], "                    (2) No size parameter has been refined");
+  EXPECT_EQ(l.back().rfind("  Average maximum strain and standard deviation (anisotropy): ", 0), 0u);
+}
+
+// A time-of-flight pattern gets the one-line header.
+TEST(MicrostructureReport, TimeOfFlightHeader) {
+  Scratch_Folder dir("micro_tof");
+  Micro_Model m;
+  Uni(1) = 1;
+  Open_Micro_Report(1, 1);
+  Close_Micro_Report(1, 1);
+  const std::vector<std::string> l = lines("job1.mic");
+  ASSERT_FALSE(l.empty());
+  EXPECT_EQ(l[0], "!   Microstructural analysis not available at present for T.O.F.");
+}
+
+}  // namespace
+}  // namespace tavrel
