@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <csignal>
 #include <system_error>
 
@@ -344,8 +345,11 @@ TEST(PlotFilesProgram, IgorWavesHoldThePatternTicksAndOffsets) {
 // The size (or strain) direction file: 91 x 361 directions of unit length in reciprocal
 // space, each with the value and deviation expected; the map is the ball of radius 1/1.05
 // (every direction has the largest value).
-void expect_direction_file(const fs::path& file, const fs::path& map, const std::string& title, double value,
-                           double sigma, double tolerance) {
+using Direction_Value = std::function<double(double hc, double kc, double lc)>;
+
+void expect_direction_file(const fs::path& file, const fs::path& map, const std::string& title,
+                           const Direction_Value& value, const Direction_Value& sigma, double tolerance,
+                           bool ball = true) {
   const std::vector<std::string> lines = lines_of(read_file(file));
   const std::vector<double> cell = numbers_of(line_after(lines, " => Unit cell parameters: "));
   ASSERT_EQ(cell.size(), 6u);
@@ -359,9 +363,9 @@ void expect_direction_file(const fs::path& file, const fs::path& map, const std:
       ASSERT_EQ(v.size(), 10u) << lines[at];
       ASSERT_EQ(v[0], t);
       ASSERT_EQ(v[1], p);
-      EXPECT_NEAR(v[2], value, tolerance) << lines[at];
-      EXPECT_NEAR(v[3], sigma, tolerance) << lines[at];
       const double hc = std::sin(t * deg) * std::cos(p * deg), kc = std::sin(t * deg) * std::sin(p * deg), lc = std::cos(t * deg);
+      EXPECT_NEAR(v[2], value(hc, kc, lc), tolerance) << lines[at];
+      EXPECT_NEAR(v[3], sigma(hc, kc, lc), tolerance) << lines[at];
       EXPECT_NEAR(v[7], hc, 1e-5);
       EXPECT_NEAR(v[8], kc, 1e-5);
       EXPECT_NEAR(v[9], lc, 1e-5);
@@ -389,6 +393,7 @@ void expect_direction_file(const fs::path& file, const fs::path& map, const std:
   const std::size_t grid = map_at - 8 - 56;
   EXPECT_EQ(std::vector<int>({i32(grid), i32(grid + 4), i32(grid + 8)}), std::vector<int>({61, 61, 61}));
   EXPECT_NEAR(f32(grid + 44), 1.0 / 60.0, 1e-7);
+  if (!ball) return;
   int inside = 0;
   for (int ix = 0; ix < 61; ++ix)
     for (int iy = 0; iy < 61; ++iy)
@@ -460,10 +465,11 @@ TEST(PlotFilesProgram, MicrostructureReportGivesScherrerSizesAndStrains) {
   EXPECT_NEAR(numbers_of(strains.substr(63)).at(0), strain, 2e-4);
 
   const double s_y = finals.at("Y-cos_ph1_pat1").sigma, s_u = finals.at("U-Cagl_ph1_pat1").sigma;
-  expect_direction_file(dir / "pbso4n_size_1.siz", dir / "pbso4n_size_1.bin", "Average-Size Diagram", size,
-                        size * s_y / y, 0.02);
-  expect_direction_file(dir / "pbso4n_strain_1.str", dir / "pbso4n_strain_1.bin", " Micro-Strain Diagram", strain,
-                        strain * s_u / (2.0 * u), 2e-4);
+  auto constant = [](double c) { return [c](double, double, double) { return c; }; };
+  expect_direction_file(dir / "pbso4n_size_1.siz", dir / "pbso4n_size_1.bin", "Average-Size Diagram", constant(size),
+                        constant(size * s_y / y), 0.02);
+  expect_direction_file(dir / "pbso4n_strain_1.str", dir / "pbso4n_strain_1.bin", " Micro-Strain Diagram",
+                        constant(strain), constant(strain * s_u / (2.0 * u)), 2e-4);
   fs::remove_all(dir);
 }
 
@@ -663,6 +669,68 @@ TEST(PlotFilesProgram, SimulatedAnomalousFilesHoldTheirDifferencesAndRepeat) {
   double lowest_do = 1e30;
   for (std::size_t i = 0; i < n; ++i) lowest_do = std::min(lowest_do, values[i]);
   EXPECT_NEAR(lowest_dc, 1.2 * lowest_do, 2e-3);
+  fs::remove_all(dir);
+}
+
+// A quadratic form of the Lorentzian size (Size-Model 30, S1 h^2 + S2 k^2 + S3 l^2 over 1/d^2,
+// times 0.036475625 lambda) makes the size depend on the direction: the report and the size
+// file give, reflection by reflection and direction by direction, the Scherrer size of the
+// Lorentzian FWHM (Y + F(hkl))/cos(theta).
+TEST(PlotFilesProgram, AnisotropicSizesFollowTheirQuadraticForm) {
+  const fs::path dir = scratch("plots_aniso");
+  if (!prepare_example(dir, "pbso4_neutron", "pbso4n.pcr", "PBSO4.CWN")) GTEST_SKIP() << "PBSO4.CWN is not available";
+  std::string pcr = set_flag(read_file(dir / "pbso4n.pcr"), "!Job Npr", 12, 1);
+  pcr = replace_start(pcr, "!\n!Ipr", "pbso4n.irf\n!\n!Ipr");
+  pcr = replace_start(pcr, "   5   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04   0   7   0",
+                      "   5   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04   0   7   1\n!\n"
+                      "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+                      "   5   0   0   0   0   0  1.0000  0.0000  0.0000  0.0000    0      0      0      0");
+  pcr = replace_start(pcr, "   0.120000  -0.400000   0.400000   0.000000   0.050000   0.000000   0.000000    0",
+                      "   0.120000  -0.400000   0.400000   0.000000   0.050000   0.000000   0.000000   30");
+  pcr = replace_start(pcr, "   481.00     0.00   461.00   471.00     0.00     0.00     0.00     0.00",
+                      "   481.00     0.00   461.00   471.00     0.00     0.00     0.00     0.00\n"
+                      "!   Size quadratic form\n   0.0020   0.0050   0.0080   0.0000   0.0000   0.0000\n"
+                      "     0.00     0.00     0.00     0.00     0.00     0.00");
+  write_text(dir / "pbso4n.pcr", pcr);
+  write_text(dir / "pbso4n.irf", "PbSO4 neutron resolution\n 0.06 -0.20 0.20 0.0 0.0 0.0\n");
+  const Run_Result run = run_program(dir, {"pbso4n", "PBSO4.CWN"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto finals = final_values(read_file(dir / "pbso4n.out"));
+  const double y = finals.at("Y-cos_ph1_pat1").value, s_y = finals.at("Y-cos_ph1_pat1").sigma;
+  const double lambda = 1.909, pi = 3.14159265358979, w = 0.036475625 * lambda;
+  const double S[3] = {0.002, 0.005, 0.008};
+  auto scherrer = [&](double hl) { return lambda / ((pi / 2.0) * hl * (pi / 180.0)); };
+
+  // Reflections: F = w (S1 h^2 + S2 k^2 + S3 l^2) d^2.
+  int lines = 0;
+  double smallest = 1e30, largest = 0.0;
+  for (const std::string& l : lines_of(read_file(dir / "pbso4n1.mic"))) {
+    if (l.empty() || l[0] == '!' || l.find("Average") != std::string::npos) continue;
+    const std::vector<double> v = numbers_of(l);
+    ASSERT_EQ(v.size(), 20u) << l;
+    // d from the listed position (more digits than s): lambda = 2 d sin(theta).
+    const double d = lambda / (2.0 * std::sin(v[14] / 2.0 * pi / 180.0)), d2 = d * d;
+    const double F = w * (S[0] * v[11] * v[11] + S[1] * v[12] * v[12] + S[2] * v[13] * v[13]) * d2;
+    EXPECT_NEAR(v[9], scherrer(y + F), 0.05) << l;
+    smallest = std::min(smallest, v[9]);
+    largest = std::max(largest, v[9]);
+    ++lines;
+  }
+  EXPECT_GT(lines, 100);
+  EXPECT_GT(largest - smallest, 50.0);
+
+  // Directions: for the unit vector u the indices are (a ux, b uy, c uz).
+  const std::vector<double> cell = numbers_of(line_after(lines_of(read_file(dir / "pbso4n_size_1.siz")),
+                                                         " => Unit cell parameters: "));
+  ASSERT_EQ(cell.size(), 6u);
+  auto F = [&](double hc, double kc, double lc) {
+    return w * (S[0] * std::pow(cell[0] * hc, 2) + S[1] * std::pow(cell[1] * kc, 2) + S[2] * std::pow(cell[2] * lc, 2));
+  };
+  expect_direction_file(
+      dir / "pbso4n_size_1.siz", dir / "pbso4n_size_1.bin", "Average-Size Diagram",
+      [&](double hc, double kc, double lc) { return scherrer(y + F(hc, kc, lc)); },
+      [&](double hc, double kc, double lc) { return scherrer(y + F(hc, kc, lc)) * s_y / (y + F(hc, kc, lc)); }, 0.05,
+      false);
   fs::remove_all(dir);
 }
 
