@@ -181,8 +181,9 @@ void Write_Micro_Report(int n, int k, double icalc, double iobs, Micro_Sums& sum
     hgz = std::sqrt(std::fabs(par(Slot_GauSiz))) / cs;
     hlz = (par(Slot_PY) + fsz) / cs;
   } else {
+    // A width dt in microseconds is dt / Dtt1 in d and dt / (Dtt1 d^2) in 1/d.
     const double dtt1 = Pattern_Params.Value(2, n);
-    K = dtt1 != 0.0 ? 1.0 / dtt1 : 0.0;
+    K = dtt1 != 0.0 && d != 0.0 ? 1.0 / (dtt1 * d * d) : 0.0;
     to_reciprocal = K;
     hgs = Fwhm_Of_Sigma * std::sqrt(std::fabs((par(Slot_Sig1) + (1.0 - xi) * (1.0 - xi) * dst2) * d * d));
     hls = d * (par(Slot_Gam1) + par(Slot_LStr) + Fwhm_Of_Sigma * xi * std::sqrt(std::fabs(dst2)));

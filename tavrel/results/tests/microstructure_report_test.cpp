@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,6 +88,44 @@ TEST(MicrostructureReport, TimeOfFlightHeader) {
   const std::vector<std::string> l = lines("job1.mic");
   ASSERT_FALSE(l.empty());
   EXPECT_EQ(l[0], "!   Microstructural analysis not available at present for T.O.F.");
+}
+
+// Time of flight: a Lorentzian size term Gam-2 d^2 (in microseconds) gives the same apparent
+// size 2 Dtt1 / (pi Gam-2) for every reflection, and a Gaussian strain term Sig-1 d^2 of the
+// variance the same maximum strain, as widths in 1/d (dt / (Dtt1 d^2)) require.
+TEST(MicrostructureReport, TimeOfFlightSizesAndStrainsDoNotDependOnD) {
+  Scratch_Folder dir("micro_tof_values");
+  Micro_Model m;
+  Uni(1) = 1;
+  Phase_Flags(1).Nvk = 0;
+  const double dtt1 = 7000.0, gam2 = 0.5, sig1 = 40.0;
+  Pattern_Params.Value(2, 1) = dtt1;
+  Phase_Pattern_Params.Value(1, 46, 1) = gam2;
+  Phase_Pattern_Params.Value(1, 4, 1) = sig1;
+  Phase_Pattern_Params.Value(1, Slot_U, 1) = 0.0;
+  const double ds[3] = {1.0, 1.6, 2.4};
+  for (int r = 1; r <= 3; ++r) {
+    const double d = ds[r - 1];
+    REFS(r, 4, 1) = d;
+    REFS(r, 2, 1) = dtt1 * d;
+    HALFG(r, 1) = 2.0 * sig1 * d * d;  // observed variance
+    HALFL(r, 1) = gam2 * d * d;
+    GGI(r, 1) = CCI(r, 1) = 0.0;
+    IHKL(r, 1) = 0;
+  }
+  Open_Micro_Report(1, 1);
+  for (int r = 1; r <= 3; ++r) Micro_Report_Reflection(1, r, 10.0, 11.0);
+  EXPECT_EQ(Micro_Report_Sums.Nsize, 3);
+  EXPECT_EQ(Micro_Report_Sums.Nstrain, 3);
+  const double pi = 3.14159265358979;
+  const double size = 2.0 * dtt1 / (pi * gam2);
+  const double strain = 0.5 * (0.5 * std::sqrt(pi / std::log(2.0))) * std::sqrt(8.0 * std::log(2.0)) *
+                        std::sqrt(sig1) / dtt1 * 1.0e4;
+  EXPECT_NEAR(Micro_Report_Sums.Size / 3.0, size, 1e-3 * size);
+  EXPECT_NEAR(Micro_Report_Sums.Size2 / 3.0, size * size, 2e-3 * size * size);  // no spread over d
+  EXPECT_NEAR(Micro_Report_Sums.Strain / 3.0, strain, 1e-4 * strain);
+  EXPECT_NEAR(Micro_Report_Sums.Strain2 / 3.0, strain * strain, 2e-4 * strain * strain);
+  Close_Micro_Report(1, 1);
 }
 
 }  // namespace
