@@ -335,7 +335,12 @@ TEST(PlotFilesProgram, IgorWavesHoldThePatternTicksAndOffsets) {
   ASSERT_EQ(std::sscanf(commands["X Modify offset(Diff"].c_str(), "X Modify offset(Diff)={0,%lld}", &written), 1);
   EXPECT_NEAR(written, offset, 1.0);
   EXPECT_NE(commands["X TextBox /F=2/S=3/A"].find("\"Files: pbso4\\rDate of fit: \\Z09 "), std::string::npos);
-  EXPECT_NE(commands["X TextBox /F=2/S=3/A"].find("\\Z12\\rPbSO4\\rChi2 = "), std::string::npos);
+  // The chi2 of the refinement, as the summary gives it.
+  char chi2[16];
+  std::snprintf(chi2, sizeof chi2, "%7.2f", read_summary(ref_dir / "pbso4.sum").chi2);
+  EXPECT_NE(commands["X TextBox /F=2/S=3/A"].find(std::string("\\Z12\\rPbSO4\\rChi2 = ") + chi2 + "\""),
+            std::string::npos)
+      << commands["X TextBox /F=2/S=3/A"];
   EXPECT_EQ(commands["X Append excl1 vs Ex"], "X Append excl1 vs Excrg1");
   EXPECT_EQ(commands["X | Title of data se"], "X | Title of data set: PbSO4 X-ray round robin, Cu Ka1/Ka2, Bragg-Brentano");
   fs::remove_all(dir);
