@@ -92,10 +92,10 @@ void write_tick_lines(int p, int nrefl, int unit, Height height) {
 
 }  // namespace
 
-int Open_Own_Result_File(const std::string& name, int unit) {
+int Open_Own_Result_File(const std::string& name, int unit, file_units::Access access) {
   if (unit == 0) KSX_String_Utilities::get_logunit(unit);
   Run_File_Name = name;
-  if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
+  if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace, access) != file_units::IO_OK) {
     Open_File_Error(unit < 0 ? 0 : unit);
     Write_Message_Stop(Run_Error_Text, true);
   }

@@ -18,7 +18,6 @@
 #include "tavrel/run_state.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
-#include "text/ksx_string_utilities.h"
 
 namespace tavrel {
 
@@ -243,16 +242,7 @@ void Write_Str_File(int q, int n) {
 
 void Write_Size_Strain_Bin(const ksx::Array<double, 2>& table, const std::string& kind, const std::string& stem,
                            int q) {
-  int unit = 0;
-  KSX_String_Utilities::get_logunit(unit);
-  const std::string name = stem + ".bin";
-  Run_File_Name = name;
-  if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace, file_units::Access::Stream) !=
-                      file_units::IO_OK) {
-    Open_File_Error(unit < 0 ? 0 : unit);
-    Write_Message_Stop(Run_Error_Text, true);
-    return;
-  }
+  const int unit = Open_Own_Result_File(stem + ".bin", 0, file_units::Access::Stream);
   auto text = [unit](const std::string& s, std::size_t n) {
     const std::string f = fixfmt::pad(s, n);
     file_units::write_bytes(unit, f.data(), f.size());
