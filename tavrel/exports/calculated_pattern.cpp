@@ -73,15 +73,21 @@ void write_vectors() {
                         Prop_Vectors.Value(2, j, k), Prop_Vectors.Value(3, j, k)));
 }
 
-bool excluded(int p, double x) {
+bool excluded(int p, double x) { return In_Excluded_Region(p, x); }
+
+double reflection_position(int p, int r) { return Prf_Reflection_Position(p, r); }
+
+}  // namespace
+
+bool In_Excluded_Region(int p, double x) {
   for (int j = 1; j <= Nex(p) && j <= Max_Excluded; ++j)
     if (x >= LowT(j, p) && x <= HighT(j, p)) return true;
   return false;
 }
 
-// Position of reflection r as the plot shows it. The phase-and-pattern shifts of the zero and
-// the displacement terms are not part of the data model yet and count as 0.
-double reflection_position(int p, int r) {
+// The phase-and-pattern shifts of the zero and the displacement terms are not part of the data
+// model yet and count as 0.
+double Prf_Reflection_Position(int p, int r) {
   const double t = REFS(r, 2, p);
   const double d = REFS(r, 4, p);
   const double zero = Pattern_Params.Value(Slot_Zero, p);
@@ -100,8 +106,6 @@ double reflection_position(int p, int r) {
     }
   }
 }
-
-}  // namespace
 
 void Write_Prf_File(int p, int nrefl, int nvk_total, double bg_min, double y_max) {
   if (Prf(p) != 3 && Prf(p) != -3) return;
@@ -178,17 +182,28 @@ void Write_Prf_File(int p, int nrefl, int nvk_total, double bg_min, double y_max
 }
 
 void Write_Prf_File_B(int p, int nvk_total, int nrefl, double zero, double y_max) {
-  const std::string value_format = "(8(f7." + std::to_string(decimals_for(y_max)) + ",1x))";
-  put(title_line(p));
-  put(fixfmt::write("(a,f9.4)", "3111   1.0000", zero));
+  Prf_Block_Content c;
+  c.Title = title_line(p);
+  c.Zero = zero;
+  c.Zero_Terms = zero_terms(p);
+  for (int i = 1; i <= NPTS(p); ++i) c.Observed.push_back(Y(i, p)), c.Calculated.push_back(YC(i, p));
+  c.Value_Format = "(8(f7." + std::to_string(decimals_for(y_max)) + ",1x))";
+  c.Nrefl = nrefl;
+  c.Vectors = nvk_total != 0;
+  Write_Prf_Blocks(p, c);
+}
+
+void Write_Prf_Blocks(int p, const Prf_Block_Content& c) {
+  const int nrefl = c.Nrefl;
+  put(c.Title);
+  put(fixfmt::write("(a,f9.4)", "3111   1.0000", c.Zero));
   put(fixfmt::write("(2f8.3,f8.5,2i8)", Thmax(p), Thmin(p), Step(p), 8, Uni(p)));
-  const std::vector<double> z = zero_terms(p);
-  put(fixfmt::write("(i3,i7,5f10.5)", Nph, NPTS(p), Lambda1(p), Lambda2(p), z[0], z[1], z[2]));
+  const std::vector<double>& z = c.Zero_Terms;
+  put(fixfmt::write("(i3,i7,5f10.5)", Nph, NPTS(p), Lambda1(p), Lambda2(p), z.at(0), z.at(1), z.at(2)));
   write_counts(p, 5, false);
-  std::vector<double> y, yc, pos;
-  for (int i = 1; i <= NPTS(p); ++i) y.push_back(Y(i, p)), yc.push_back(YC(i, p));
-  put(fixfmt::write(value_format, y));
-  put(fixfmt::write(value_format, yc));
+  std::vector<double> pos;
+  put(fixfmt::write(c.Value_Format, c.Observed));
+  put(fixfmt::write(c.Value_Format, c.Calculated));
   // Codes of phases 8 and above fill ten columns; they get a wider field so that neighbours
   // never run together.
   std::vector<int> codes;
@@ -202,7 +217,7 @@ void Write_Prf_File_B(int p, int nvk_total, int nrefl, double zero, double y_max
   put(fixfmt::write("(10f8.3)", pos));
   put(fixfmt::write("(i8)", Nex(p)));
   for (int j = 1; j <= Nex(p) && j <= Max_Excluded; ++j) put(fixfmt::write("(2f8.2)", LowT(j, p), HighT(j, p)));
-  if (nvk_total != 0) {
+  if (c.Vectors) {
     write_vectors();
     std::vector<int> ihkl;
     for (int r = 1; r <= nrefl; ++r) ihkl.push_back(IHKL(r, p));

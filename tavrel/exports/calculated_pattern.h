@@ -3,6 +3,9 @@
 // background into YC, opened the file on unit 17 and closes it afterwards.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace tavrel {
 
 // Tab-separated layouts (Prf 3: reflections after the points; Prf -3: reflection r on the line
@@ -11,5 +14,26 @@ namespace tavrel {
 void Write_Prf_File(int p, int nrefl, int nvk_total, double bg_min, double y_max);
 // Block layout of Prf 1.
 void Write_Prf_File_B(int p, int nvk_total, int nrefl, double zero, double y_max);
+
+// What the block layout holds besides the pattern's own header values: the title line, the zero
+// of the second line, the three values after the wavelengths, the two profile blocks with their
+// format, the number of reflections and whether the propagation vectors follow.
+struct Prf_Block_Content {
+  std::string Title;
+  double Zero = 0.0;
+  std::vector<double> Zero_Terms;
+  std::vector<double> Observed, Calculated;
+  std::string Value_Format;
+  int Nrefl = 0;
+  bool Vectors = false;
+};
+// The block layout on the .prf unit.
+void Write_Prf_Blocks(int p, const Prf_Block_Content& content);
+
+// Shared with the plot-file writers: the position of reflection r of pattern p as the plots
+// mark it (stored position with the zero and displacement terms, or the time-of-flight and
+// energy terms), and whether x lies in one of the pattern's excluded regions (bounds included).
+double Prf_Reflection_Position(int p, int r);
+bool In_Excluded_Region(int p, double x);
 
 }  // namespace tavrel

@@ -16,11 +16,13 @@
 #include "tavrel/exports/cif_files.h"
 #include "tavrel/exports/control_file_writer.h"
 #include "tavrel/exports/fourier_exports.h"
+#include "tavrel/exports/plot_files.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/listing/final_statistics.h"
 #include "tavrel/messages.h"
 #include "tavrel/results/final_output_data.h"
+#include "tavrel/results/microstructure_report.h"
 #include "tavrel/results/parameter_list.h"
 #include "tavrel/results/point_files.h"
 #include "tavrel/reflections/regrouped_intensities.h"
@@ -126,6 +128,21 @@ void Write_Final_Results(int /*max_phases*/) {
       Write_Point_File(p);
   }
 
+  // Anomalous differences against the last reference pattern (YC still without background).
+  int reference = 0;
+  for (int p = 1; p <= patterns; ++p)
+    if (in_use(p) && Anm(p) == -1) reference = p;
+  for (int p = 1; p <= patterns && reference != 0; ++p)
+    if (in_use(p) && Anm(p) == 1) {
+      Write_GVZ_File(p, reference, NPTS(p), NPTS(reference));
+      Write_Message(" Calculating Anomalous_Difference_Patterns ");
+    }
+  for (int p = 1; p <= patterns && reference != 0; ++p)
+    if (in_use(p) && Anm(p) == 2) {
+      Write_Anomalous_Files(p, reference, NPTS(p));
+      Write_Message(" Calculating Anomalous_Simulated_Difference_Patterns ");
+    }
+
   write_control_file(save_permission, sy, sd);
   if (file_units::is_connected(Unit::Control)) Close_Run_File(Unit::Control);
   for (int k = 1; k <= Nph; ++k)
@@ -181,7 +198,9 @@ void Write_Final_Results(int /*max_phases*/) {
       const int jvi = std::abs(Phase_Flags(S).Jvi);
       Extracted_Reflections extracted;
       const bool magnetic_list = Phase_Flags(S).Isy != 0 && Irf(S, u) <= 0 && Irf(S, u) != -4;
+      if (Res(u) != 0) Open_Micro_Report(u, S);
       Analyse_Phase_Reflections(u, S, jvi == 11 || jvi == 12 || magnetic_list ? &extracted : nullptr);
+      if (Res(u) != 0) Close_Micro_Report(u, S);
       if (profile_matching) Close_Phase_Reflection_File();
       // Regrouped intensities (Jvi 11 and 12; moduli for Jvi -11).
       if (jvi == 11 || jvi == 12) {
@@ -220,11 +239,17 @@ void Write_Final_Results(int /*max_phases*/) {
     if (Cry != 0) break;
     if (Prf(u) != 0 && !Int(u)) {
       if (Ins(u) == -11) Apply_Point_Factors(u);
-      if (Prf(u) == 1 || Prf(u) == 3 || Prf(u) == -3) {
+      if (Prf(u) == 4) Write_Plot_File_1(u, nrefl, bg_min(u), y_max(u));
+      if (Prf(u) == 5) Write_Plot_File_2(u, nrefl, bg_min(u), y_max(u));
+      if (Prf(u) == 6) Write_Plot_File_3(u, nrefl, bg_min(u), y_max(u));
+      if (Prf(u) == 7) Write_Grace_File(u, nrefl, y_max(u), NPTS(u));
+      if (Prf(u) == 1 || Prf(u) == 2 || Prf(u) == 3 || Prf(u) == -3) {
         Open_Run_File(11, u, 1);
         if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
         if (Prf(u) == 1)
           Write_Prf_File_B(u, total_nvk(), nrefl, Pattern_Params.Value(Slot_Zero, u), y_max(u));
+        else if (Prf(u) == 2)
+          Write_Igor_File(u, nrefl, Nph, NPTS(u));
         else
           Write_Prf_File(u, nrefl, total_nvk(), bg_min(u), y_max(u));
         Close_Result_File(Unit::Prf);

@@ -12,6 +12,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/results/final_output_data.h"
+#include "tavrel/results/microstructure_report.h"
 #include "tavrel/results/reflection_files.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
@@ -39,8 +40,11 @@ int locate(int u, double v) {
   return lo;
 }
 
-// Mixing value (or Pearson VII exponent) of the phase's shape at stored position P.
-double shape_value(int S, int u, int code, int r, double P) {
+double shape_value(int S, int u, int code, int r, double P) { return Reflection_Shape_Value(S, u, code, r, P); }
+
+}  // namespace
+
+double Reflection_Shape_Value(int S, int u, int code, int r, double P) {
   const double e0 = phase_value(S, Slot_Shape1, u), e1 = phase_value(S, Slot_PX, u);
   switch (code) {
     case 5:
@@ -57,6 +61,8 @@ double shape_value(int S, int u, int code, int r, double P) {
       return e0;
   }
 }
+
+namespace {
 
 struct Phase_Sums {
   double Iobs = 0, dI = 0, Fobs = 0, dF = 0, Chi2 = 0;
@@ -286,6 +292,7 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
                              HALFL(r, u), eta, d, REFS(r, 5, u), REFS(r, 6, u));
     }
     Put_Lines(Unit::Listing, line);
+    if (code == 7 || code == 9 || code == 10 || code == 13) Micro_Report_Reflection(u, r, Icalc, Iobs);
     if (jbt != 2) FOBS(r, u) = FF(r, u) / dp;
   }
 

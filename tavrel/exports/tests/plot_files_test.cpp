@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/exports/plot_files.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/results/tests/small_model.h"
+#include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
+
+namespace tavrel {
+namespace {
+
+using testing::Scratch_Folder;
+using testing::Small_Model;
+
+// Reflections of phases 1, 2, 3 and 9 (a negative code with phase field -1).
+struct Tick_Model : Small_Model {
+  Tick_Model() : Small_Model(100, 9) {
+    Add(1, 1, 0, 1, 15.0, 0.3, 80.0);
+    Add(2, 0, 2, 0, 16.0, 0.3, 60.0);
+    Add(3, 2, 1, -1, 17.0, 0.3, 60.0);
+    Add(9, 1, 1, 1, 18.0, 0.3, 60.0);
+    Set_Profiles(1.0);
+    Add_Background_To_YC();
+  }
+};
+
+std::vector<std::string> lines(const std::string& file) {
+  std::vector<std::string> out;
+  std::istringstream in(testing::read_file(file));
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// The tick heights of the three layouts for y_max = 1000: one sixteenth lower per phase,
+// truncated (second layout from the truncated step, third from the product); 10 - phase field
+// in the first. Phase 9 comes from a negative code.
+TEST(PlotFiles, TickHeightsOfTheThreeLayouts) {
+  Scratch_Folder dir("plot_ticks");
+  Tick_Model m;
+  Write_Plot_File_2(1, 4, 20.0, 1000.0);
+  std::vector<int> heights;
+  for (const std::string& l : lines("job.pl2")) heights.push_back(std::stoi(l.substr(14, 8)));
+  EXPECT_EQ(heights, (std::vector<int>{0, -62, -124, -496}));
+  EXPECT_EQ(lines("job.pl2")[2].substr(22), " (  2  1 -1)   0");
+
+  Write_Plot_File_3(1, 4, 20.0, 1000.0);
+  heights.clear();
+  for (const std::string& l : lines("job.pl2")) heights.push_back(std::stoi(l.substr(14, 8)));
+  EXPECT_EQ(heights, (std::vector<int>{0, -62, -125, -500}));
+
+  Write_Plot_File_1(1, 4, 20.0, 1000.0);
+  std::vector<double> ticks;
+  for (const std::string& l : lines("job.pl2")) {
+    std::istringstream in(l);
+    double pos, tick, size;
+    in >> pos >> tick >> size;
+    ticks.push_back(tick);
+    EXPECT_EQ(size, 0.8);
+  }
+  EXPECT_EQ(ticks, (std::vector<double>{9, 8, 7, 11}));
+}
+
+// The first layout writes nothing for a pattern whose largest value does not exceed its
+// smallest background; in a run of several patterns the names carry the pattern number.
+TEST(PlotFiles, EmptyPatternWritesNoFileAndPatternsAreNamed) {
+  Scratch_Folder dir("plot_names");
+  Tick_Model m;
+  Write_Plot_File_1(1, 4, 50.0, 50.0);
+  EXPECT_FALSE(std::filesystem::exists("job.pl1"));
+  EXPECT_FALSE(std::filesystem::exists("job.pl2"));
+  Pattern_Suffix_On = true;
+  Write_Plot_File_2(1, 4, 20.0, 1000.0);
+  Pattern_Suffix_On = false;
+  EXPECT_TRUE(std::filesystem::exists("job_1.pl1"));
+  EXPECT_TRUE(std::filesystem::exists("job_1.pl2"));
+  // Second layout: x, Yobs, Ycalc, difference less y_max/4, background less bg_min/4.
+  const std::vector<std::string> pl1 = lines("job_1.pl1");
+  ASSERT_EQ(pl1.size(), 100u);
+  std::istringstream first(pl1[0]);
+  double x, yo, yc, d, b;
+  first >> x >> yo >> yc >> d >> b;
+  EXPECT_EQ(x, 10.0);
+  EXPECT_EQ(yo, std::trunc(Y(1, 1)));
+  EXPECT_EQ(d, std::trunc(Y(1, 1) - YC(1, 1)) - 250);
+  EXPECT_EQ(b, std::trunc(BK(1, 1)) - 5);
+}
+
+// The line of a file that starts with key ("" when there is none).
+std::string line_starting(const std::string& file, const std::string& key) {
+  for (const std::string& l : lines(file))
+    if (l.rfind(key, 0) == 0) return l;
+  return "";
+}
+
+// Grace: decimals and tick spacings follow the maximum and the lowest shifted difference; a
+// multi-pattern run numbers the file; a COMM title is quoted from its fifth character.
+TEST(GraceFile, DecimalsSpacingsNamesAndTitle) {
+  struct Case {
+    double i_max, lowest_diff;  // lowest_diff: the shifted difference wanted at point 1
+    int uni;
+    const char* row;            // the first data row of S0 (x and the observed value)
+    const char* y_major;
+    const char* x_major;
+  };
+  const Case cases[] = {
+      {999.9, -300.0, 0, "    10.00000", "@    yaxis  tick major     200", "@    xaxis  tick major      10"},
+      {1000.0, -300.0, 0, "    10.00000", "@    yaxis  tick major    1000", "@    xaxis  tick major      10"},
+      {500.0, -300.0, 0, "    10.00000", "@    yaxis  tick major     100", "@    xaxis  tick major      10"},
+      {5000.0, -16000.0, 0, "    10.00000", "@    yaxis  tick major    4000", "@    xaxis  tick major      10"},
+      {5000.0, -16000.0, 1, "    1000.000", "@    yaxis  tick major    4000", "@    xaxis  tick major    4000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.i_max);
+    Scratch_Folder dir("grace_cases");
+    Tick_Model m;
+    Uni(1) = c.uni;
+    if (c.uni == 1)
+      for (int i = 1; i <= 100; ++i) TXV(i, 1) = 1000.0 + (i - 1) * 19000.0 / 99.0;
+    Y(1, 1) = YC(1, 1) + c.lowest_diff + 0.25 * c.i_max;
+    Write_Grace_File(1, 4, c.i_max, 100);
+    const std::string s0 = lines("job.agr").at(0);
+    EXPECT_EQ(s0, "# Grace project file");
+    EXPECT_EQ(line_starting("job.agr", "@    yaxis  tick major "), c.y_major);
+    EXPECT_EQ(line_starting("job.agr", "@    xaxis  tick major "), c.x_major);
+    const std::vector<std::string> l = lines("job.agr");
+    std::size_t at = 0;
+    while (at < l.size() && l[at] != "@target G0.S0") ++at;
+    ASSERT_LT(at + 2, l.size());
+    EXPECT_EQ(l[at + 2].substr(0, 12), c.row);
+    // Intensity decimals: 4 below 1000, 3 from 1000.
+    const std::size_t dot = l[at + 2].find('.', 12);
+    EXPECT_EQ(l[at + 2].size() - dot - 1, c.i_max < 1000.0 ? 4u : 3u);
+  }
+  Scratch_Folder dir("grace_names");
+  Tick_Model m;
+  Title = "COMM PbSO4 at 300 K";
+  Pattern_Suffix_On = true;
+  Write_Grace_File(1, 4, 1000.0, 100);
+  Write_Grace_File(12, 0, 1000.0, 0);
+  Pattern_Suffix_On = false;
+  EXPECT_EQ(line_starting("job_1.agr", "@    title \""), "@    title \"  PbSO4 at 300 K \" ");
+  EXPECT_TRUE(std::filesystem::exists("job_12.agr"));
+  // Ticks: phase 1 on the zero line, phase 3 two steps of trunc(1000/16) = 62 lower.
+  const std::vector<std::string> l = lines("job_1.agr");
+  EXPECT_EQ(l[l.size() - 4], "    15.00000         0");
+  EXPECT_EQ(l[l.size() - 2], "    17.00000      -124");
+}
+
+// IGOR: the offsets that stack the difference and tick rows below the pattern, and the
+// simulation variants.
+TEST(IgorFile, OffsetsAndSimulationVariants) {
+  Scratch_Folder dir("igor_cases");
+  Tick_Model m;
+  Nph = 2;
+  // I_top = 3000, D_top = 150: h = 100, e = 25.
+  for (int i = 1; i <= 100; ++i) YC(i, 1) = 100.0, Y(i, 1) = 100.0;
+  YC(50, 1) = 3000.0;
+  Y(60, 1) = 250.0;
+  Nex(1) = 1;
+  LowT(1, 1) = 5.0;
+  HighT(1, 1) = 12.0;
+  auto write = [] {
+    file_units::open(Unit::Prf, "job.prf", file_units::Mode::Write);
+    Write_Igor_File(1, 4, 2, 100);
+    file_units::close(Unit::Prf);
+  };
+  write();
+  EXPECT_EQ(line_starting("job.prf", "X Modify offset(Diff)"), "X Modify offset(Diff)={0,   -400}");
+  EXPECT_EQ(line_starting("job.prf", "X Modify offset(tik2)"), "X Modify offset(tik2)={0,  -125}");
+  std::vector<std::string> l = lines("job.prf");
+  std::size_t at = 0;
+  while (at < l.size() && l[at] != "WAVES Excrg1, excl1") ++at;
+  ASSERT_LT(at + 3, l.size());
+  EXPECT_EQ(l[at + 2], "       10.00       -225");  // clipped to Thmin
+  EXPECT_EQ(l[at + 3], "       12.00       -225");
+  EXPECT_EQ(line_starting("job.prf", "WAVES     Phase2"), "WAVES     Phase2, tik2");
+  EXPECT_NE(line_starting("job.prf", "X TextBox").find("\\rPhase 1\\rPhase 2\\rChi2 = "), std::string::npos);
+
+  struct Case {
+    int job, dum;
+    const char* waves;
+    const char* display;
+    const char* box;
+  };
+  for (const Case& c : {Case{2, 0, "WAVES     TwoTheta,       Icalc", "X Display Icalc vs TwoTheta",
+                             "X TextBox /F=2/S=3/A=RT \"File:job   \\rPattern calculation: \\Z09 "},
+                        Case{-2, 1, "WAVES     TOF,       Icalc", "X Display Icalc vs TOF",
+                             "X TextBox /F=2/S=3/A=RT \"File:job\\rPattern calculation: \\Z09 "}}) {
+    SCOPED_TRACE(c.job);
+    Job(1) = c.job;
+    Dum = c.dum;
+    write();
+    EXPECT_EQ(line_starting("job.prf", "WAVES     T"), c.waves);
+    EXPECT_EQ(line_starting("job.prf", "X Display"), c.display);
+    const std::string box = line_starting("job.prf", "X TextBox");
+    EXPECT_EQ(box.rfind(c.box, 0), 0u) << box;
+    EXPECT_EQ(box.find("Chi2"), std::string::npos);
+    EXPECT_EQ(box.find("Randomized with Poisson noise") != std::string::npos, c.dum != 0);
+    EXPECT_EQ(line_starting("job.prf", "X SetAxis"), "");
+    EXPECT_EQ(line_starting("job.prf", "X Label bottom"),
+              c.job < 0 ? "X Label bottom \"\\Z14 TOF(in micro-seconds)\"" : "X Label bottom \"\\Z142-Theta (in degrees)\"");
+  }
+  Dum = 0;
+  Job(1) = 0;
+}
+
+}  // namespace
+}  // namespace tavrel
