@@ -13,18 +13,22 @@
 #include "tavrel/cycle/other_data_kinds.h"
 #include "tavrel/exports/calculated_pattern.h"
 #include "tavrel/exports/control_file_writer.h"
+#include "tavrel/exports/pattern_files.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/listing/final_statistics.h"
 #include "tavrel/messages.h"
 #include "tavrel/results/final_output_data.h"
 #include "tavrel/results/parameter_list.h"
+#include "tavrel/results/pattern_reflection_files.h"
 #include "tavrel/results/point_files.h"
 #include "tavrel/reflections/regrouped_intensities.h"
 #include "tavrel/cycle/other_data_kinds.h"
 #include "tavrel/results/reflection_analysis.h"
 #include "tavrel/results/reflection_files.h"
+#include "tavrel/results/run_summary_files.h"
 #include "tavrel/results/structure_viewer.h"
+#include "tavrel/results/tof_resolution_file.h"
 #include "tavrel/results/weight_fractions.h"
 #include "tavrel/run_driver.h"
 #include "tavrel/reader/reader_data.h"
@@ -141,14 +145,17 @@ void Write_Final_Results(int /*max_phases*/) {
     }
   }
 
+  Open_Tof_Resolution_File();
   // Main pattern pass.
   bool first = true, seeded = false;
   for (int u = 1; u <= patterns; ++u) {
     if (!in_use(u)) continue;
     const int nrefl = reflection_count(u);
+    Tof_Resolution_Bank_Header(u);
     Calc_Weight_Fractions(u);
     if (first) Write_Structure_Files();
     first = false;
+    Open_Pattern_Reflection_Files(u);
     for (int S = 1; S <= Nph; ++S) {
       if (Phase_Skip(S) || Contributes(S, u) != 1) continue;
       // Integrated-intensity phases: their agreement factors and final reflection lists.
@@ -172,7 +179,9 @@ void Write_Final_Results(int /*max_phases*/) {
       const int jvi = std::abs(Phase_Flags(S).Jvi);
       Extracted_Reflections extracted;
       const bool magnetic_list = Phase_Flags(S).Isy != 0 && Irf(S, u) <= 0 && Irf(S, u) != -4;
+      Write_Reflection_Phase_Headers(u, S);
       Analyse_Phase_Reflections(u, S, jvi == 11 || jvi == 12 || magnetic_list ? &extracted : nullptr);
+      End_Reflection_Phase(u);
       if (profile_matching) Close_Phase_Reflection_File();
       // Regrouped intensities (Jvi 11 and 12; moduli for Jvi -11).
       if (jvi == 11 || jvi == 12) {
@@ -195,6 +204,7 @@ void Write_Final_Results(int /*max_phases*/) {
       }
     }
     if (Cry == 0 && !Int(u)) Write_Bragg_Block(u);
+    Close_Pattern_Sav_File(u);
     if (simulation(u) && Dum != 0) {
       Write_Sim_File(u, !seeded);
       seeded = true;
@@ -206,6 +216,7 @@ void Write_Final_Results(int /*max_phases*/) {
         Write_Density_Map(k, code_places::atoms_before(k), Phase_Flags(k).Nat);
       }
     if (Cry != 0) break;
+    if (Seq_Mode != 0 && Write_Calc_Files) Write_Calc_File(u, y_max(u));
     if (Prf(u) != 0 && !Int(u)) {
       if (Ins(u) == -11) Apply_Point_Factors(u);
       if (Prf(u) == 1 || Prf(u) == 3 || Prf(u) == -3) {
@@ -218,9 +229,13 @@ void Write_Final_Results(int /*max_phases*/) {
         Close_Result_File(Unit::Prf);
       }
     }
+    if (Ipr(u) == 1) List_Pattern_Points(u);
+    if (Ppl(u) == 1) List_Pattern_Points_B(u, sy, sd);
+    Tof_Resolution_Bank_End(u);
   }
 
-  if (file_units::is_connected(Unit::Fou)) Close_Result_File(Unit::Fou);
+  Close_Tof_Resolution_File();
+  Close_Reflection_Files();
   if (Cry == 0)
     for (int p = 1; p <= patterns; ++p)
       if (in_use(p) && !Int(p) && std::abs(Job(p)) < 2 && Refined_Count != 0 && Ana(p) != 0)
@@ -234,8 +249,10 @@ void Write_Final_Results(int /*max_phases*/) {
   for (int p = 1; p <= patterns; ++p)
     for (int i = 1; i <= NPTS(p); ++i) BK(i, p) = Point_Background(i, p);
 
+  if (Rpa <= -2) Write_Sequential_Summary();
   if (Rpa > 0 && file_units::is_connected(Unit::Rpa)) file_units::write_line(Unit::Rpa, std::string(80, '-'));
   if (file_units::is_connected(Unit::Rpa)) Close_Result_File(Unit::Rpa);
+  Write_Dimensions_Report(Unit::Listing);
 }
 
 }  // namespace tavrel

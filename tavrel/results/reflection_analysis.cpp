@@ -12,7 +12,9 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/results/final_output_data.h"
+#include "tavrel/results/pattern_reflection_files.h"
 #include "tavrel/results/reflection_files.h"
+#include "tavrel/results/tof_resolution_file.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 
@@ -155,7 +157,7 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
     if (in_excluded) continue;
 
     const double k_int = std::fabs(scale * L * FF(r, u) * CORR(r, u));
-    double Iobs, Icalc, Fobs, Fcalc, sigF, sig, dp = 1.0;
+    double Iobs, Icalc, Fobs, Fcalc, sigF, sig, dp = 1.0, a_sum = 0.0, v_sum = 0.0;
     if (refinement && NPTS(u) >= 1) {
       int i1, i2;
       if (Constant_Step(u) == 1 && Step(u) != 0.0) {
@@ -229,6 +231,8 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
       } else {
         dp = std::sqrt(I_omega / a);
       }
+      a_sum = a;
+      v_sum = v;
       Iobs = a * k_int;
       Icalc = I_omega * k_int;
       const double ls = L * scale;
@@ -250,6 +254,7 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
       sums.Iobs = 1.0;
       sums.Fobs = 1.0;
     }
+    Write_Reflection_File_Lines(u, S, r, {Iobs, Icalc, sig, Fobs, Fcalc, sigF, a_sum, v_sum, dp, k_int});
     // A profile-matching phase keeps its intensities (Jbt = 2) or moduli (Jbt = -2) in its
     // per-phase reflection file, from which a later run starts.
     if (jbt == 2 && c.Type == 1 && file_units::is_connected(Unit::Hkl_Phase)) {
@@ -286,6 +291,7 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
                              HALFL(r, u), eta, d, REFS(r, 5, u), REFS(r, 6, u));
     }
     Put_Lines(Unit::Listing, line);
+    Tof_Resolution_Line(u, S, r, code, xr);
     if (jbt != 2) FOBS(r, u) = FF(r, u) / dp;
   }
 
