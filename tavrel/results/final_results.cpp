@@ -31,6 +31,7 @@
 #include "tavrel/results/tof_resolution_file.h"
 #include "tavrel/results/weight_fractions.h"
 #include "tavrel/run_driver.h"
+#include "tavrel/reader/pcr_input.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/run_state.h"
 #include "tavrel/structure_factors/multipole_densities.h"
@@ -45,10 +46,11 @@ bool simulation(int p) { return std::abs(Job(p)) > 1 && Job(p) != 4; }
 bool in_use(int p) { return IPAT(p) == 1; }
 
 // The two character-plot steps after the control file's last block: the first line that does
-// not begin with "!" holds them; both stay 100 when it is missing or unreadable.
+// not begin with "!" holds them; both stay 100 when it is missing or unreadable. The reader
+// holds the control file's lines and stands after its last block.
 void read_plot_steps(int& sy, int& sd) {
   std::string line;
-  while (file_units::read_line(Unit::Control, line) == file_units::IO_OK) {
+  while (pcr::Read_Line(line)) {
     if (!line.empty() && line[0] == '!') continue;
     for (char& c : line)
       if (c == ',') c = ' ';
