@@ -430,4 +430,65 @@ TEST(ReflectionFiles, PointTableAndCharacterPlotShowEveryPointAndTheDimensionsCl
   EXPECT_EQ(out[m + 29], "    NSOL    =       10 Max.num. of solutions to be stored in Montecarlo searchs   ");
 }
 
+// The calculated values (background included) of the point table of the listing, in point order.
+std::vector<double> listed_calculated(const fs::path& out) {
+  const std::vector<std::string> lines = file_lines(out);
+  std::vector<double> yc;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("1 2THETA   YOBS", 0) != 0) continue;
+    std::vector<std::vector<double>> columns(4);
+    for (std::size_t k = 1; k <= 60 && i + k < lines.size(); ++k)
+      for (std::size_t c = 0; c * 32 < lines[i + k].size() && c < 4; ++c) {
+        const std::vector<double> n = numbers(lines[i + k].substr(c * 32, 32));
+        if (n.size() == 4) columns[c].push_back(n[2]);
+      }
+    for (const auto& col : columns) yc.insert(yc.end(), col.begin(), col.end());
+  }
+  return yc;
+}
+
+std::vector<double> sub_values(const fs::path& file, std::string& header) {
+  const std::vector<std::string> lines = file_lines(file);
+  std::vector<double> v;
+  if (lines.empty()) return v;
+  header = lines[0];
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<double> n = numbers(lines[i]);
+    EXPECT_LE(n.size(), 10u) << lines[i];
+    v.insert(v.end(), n.begin(), n.end());
+  }
+  return v;
+}
+
+TEST(ReflectionFiles, PhaseContributionIsTheCalculatedPatternLessTheBackground) {
+  // A simulation (Job 2): the calculated pattern is that of the final parameters.
+  fs::path dir;
+  const auto run_with = [&](int ipr) {
+    dir = scratch("refl_sub");
+    prepare_xray(dir, switches(ipr, 0, 0, 0, 0));
+    write_text(dir / "pbso4.pcr", replace_start(read_file(dir / "pbso4.pcr"), "   0   5   1  20", "   2   5   1  20"));
+    run_xray(dir);
+  };
+  run_with(1);
+  const std::vector<double> yc = listed_calculated(dir / "pbso4.out");
+  ASSERT_EQ(yc.size(), 6001u);
+  std::string header;
+  run_with(3);
+  const std::vector<double> with_background = sub_values(dir / "pbso41.sub", header);
+  // A constant step: the range less the zero, the phase, then integers ten to a line.
+  EXPECT_EQ(header.substr(0, 30), "   10.0000  0.025000  160.0000");
+  EXPECT_EQ(header.substr(30), "   ! Phase No:   1 PbSO4                         ");
+  ASSERT_EQ(with_background.size(), 6001u);
+  for (std::size_t i = 0; i < yc.size(); ++i) ASSERT_NEAR(with_background[i], yc[i], 1.0) << i;
+  run_with(2);
+  const std::vector<double> alone = sub_values(dir / "pbso41.sub", header);
+  ASSERT_EQ(alone.size(), 6001u);
+  // The difference is the background: within the background points of the control file.
+  for (std::size_t i = 0; i < alone.size(); ++i) {
+    EXPECT_GE(alone[i], 0.0) << i;
+    const double b = with_background[i] - alone[i];
+    EXPECT_TRUE(b >= 71.0 && b <= 217.0) << i << " " << b;
+  }
+}
+
 }  // namespace

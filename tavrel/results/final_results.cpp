@@ -21,6 +21,7 @@
 #include "tavrel/results/final_output_data.h"
 #include "tavrel/results/parameter_list.h"
 #include "tavrel/results/pattern_reflection_files.h"
+#include "tavrel/results/phase_contribution_files.h"
 #include "tavrel/results/point_files.h"
 #include "tavrel/reflections/regrouped_intensities.h"
 #include "tavrel/cycle/other_data_kinds.h"
@@ -254,6 +255,10 @@ void Write_Final_Results(int /*max_phases*/) {
   if (Rpa <= -2) Write_Sequential_Summary();
   if (Rpa > 0 && file_units::is_connected(Unit::Rpa)) file_units::write_line(Unit::Rpa, std::string(80, '-'));
   if (file_units::is_connected(Unit::Rpa)) Close_Result_File(Unit::Rpa);
+  for (int p = 1; p <= patterns; ++p)
+    if (Ipr(p) > 1)
+      for (int k = 1; k <= Nph; ++k)
+        if (Contributes(k, p) == 1) Write_Sub_Files(p, k);
   Write_Dimensions_Report(Unit::Listing);
 }
 
