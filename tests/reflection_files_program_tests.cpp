@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -489,6 +490,74 @@ TEST(ReflectionFiles, PhaseContributionIsTheCalculatedPatternLessTheBackground) 
     const double b = with_background[i] - alone[i];
     EXPECT_TRUE(b >= 71.0 && b <= 217.0) << i << " " << b;
   }
+}
+
+TEST(ReflectionFiles, ProfilePointsCarryTheObservedNetAndThePhaseProfileOfTheirReflections) {
+  // The profile-matching job of the X-ray data without the second wavelength, so that every
+  // reflection reaching a point is one the file lists.
+  fs::path dir;
+  const auto run_with = [&](int ipr) {
+    dir = scratch("refl_spr");
+    fs::copy_file(fs::path(KSX_PROGRAM_TEST_DATA) / "pbso4_profile.pcr", dir / "pbso4le.pcr");
+    ASSERT_TRUE(prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"));
+    std::string pcr = replace_start(read_file(dir / "pbso4le.pcr"), "   0   0   1   3   1",
+                                    (ipr < 0 ? "  " : "   ") + std::to_string(ipr) + "   0   1   3   0");
+    pcr = replace_start(pcr, " 1.540560 1.544330  0.50000", " 1.540560 1.544330  0.00000");
+    write_text(dir / "pbso4le.pcr", pcr);
+    const Run_Result r = run_program(dir, {"pbso4le", "PBSO4.XRA"});
+    ASSERT_EQ(r.status, 0) << r.output;
+  };
+  run_with(2);
+  std::string header;
+  const std::vector<double> phase_profile = sub_values(dir / "pbso4le1.sub", header);
+  ASSERT_EQ(phase_profile.size(), 6001u);
+  run_with(-1);
+  // The observed counts of the data file (two header lines, then ten counts to a line, the last
+  // line filled up).
+  std::vector<double> counts;
+  const std::vector<std::string> data = file_lines(dir / "PBSO4.XRA");
+  for (std::size_t i = 2; i < data.size(); ++i)
+    for (double v : numbers(data[i])) counts.push_back(v);
+  ASSERT_GE(counts.size(), 6001u);
+
+  const std::vector<std::string> spr = file_lines(dir / "pbso4le.spr");
+  ASSERT_GT(spr.size(), 4u);
+  EXPECT_EQ(spr[0], "! Npoi  Neff x-unit");
+  const std::vector<double> head = numbers(spr[1]);
+  ASSERT_EQ(head.size(), 3u);
+  const int points = int(head[0]), neff = int(head[1]);
+  EXPECT_EQ(neff, 384);  // the phase's reflections
+  EXPECT_EQ(head[2], 0.0);
+  EXPECT_EQ(spr[2].substr(0, 37), "!    N   (i)  NRef1  NRef2   yobs(i) ");
+  std::size_t at = 4;
+  std::set<int> listed_points;  // each point once (in the order of the reflections)
+  int coefficients = 0;
+  for (int j = 1; j <= points; ++j) {
+    ASSERT_LT(at, spr.size());
+    const std::vector<double> n = numbers(spr[at++]);
+    ASSERT_EQ(n.size(), 11u) << spr[at - 1];
+    const int i = int(n[1]), r1 = int(n[2]), r2 = int(n[3]);
+    EXPECT_EQ(int(n[0]), j);
+    EXPECT_TRUE(listed_points.insert(i).second) << spr[at - 1];
+    EXPECT_GE(r1, 1);
+    EXPECT_GE(r2, r1 - 1);
+    EXPECT_LE(r2, neff);
+    const double y = counts[std::size_t(i - 1)], b = n[7];
+    EXPECT_NEAR(n[4], std::max(y - b, 0.0), 1.5e-3) << spr[at - 1];  // the observed net
+    EXPECT_NEAR(n[5], y, 1.0e-3);                                     // its variance (counts)
+    EXPECT_NEAR(n[8], 10.0 + 0.025 * (i - 1), 1.0e-3);
+    // The phase's profile at the point: the sum that the coefficients give.
+    EXPECT_NEAR(n[6], phase_profile[std::size_t(i - 1)], 0.5 + 1.0e-6 * n[6]) << spr[at - 1];
+    for (int c = 0; c < r2 - r1 + 1; c += 8, ++at) {
+      ASSERT_LT(at, spr.size());
+      EXPECT_EQ(spr[at].substr(0, 24), std::string(24, ' '));
+      const std::size_t expected = std::size_t(std::min(8, r2 - r1 + 1 - c));
+      EXPECT_EQ(numbers(spr[at]).size(), expected) << spr[at];
+      coefficients += int(expected);
+    }
+  }
+  EXPECT_EQ(at, spr.size());
+  EXPECT_GT(coefficients, points);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tavrel/results/parameter_list.h"
 #include "tavrel/results/pattern_reflection_files.h"
 #include "tavrel/results/phase_contribution_files.h"
+#include "tavrel/results/profile_points_output.h"
 #include "tavrel/results/point_files.h"
 #include "tavrel/reflections/regrouped_intensities.h"
 #include "tavrel/cycle/other_data_kinds.h"
@@ -137,6 +138,7 @@ void Write_Final_Results(int /*max_phases*/) {
   ksx::Array<double, 1> y_max(NPATT), bg_min(NPATT);
   for (int p = 1; p <= patterns; ++p) {
     if (!in_use(p)) continue;
+    if (Ipr(p) == -1 && Cry == 0) Write_Spr_File(p, NPTS(p));
     bg_min(p) = 1.0e20;
     for (int i = 1; i <= NPTS(p); ++i) {
       const double bg = Point_Background(i, p);

@@ -82,6 +82,13 @@ double reflection_profile_cw(int k, int n, int q, int i) {
 
 }  // namespace
 
+double Reflection_Profile_Value(int k, int n, int i) {
+  const int q = Refl_Phase(IREFS(k, n));
+  if (Uni(n) == 0) return reflection_profile_cw(k, n, q, i);
+  double peak = 0.0;
+  return REFS(k, 1, n) > 0.0 ? Tof_Ed_Peak_Value(k, n, TXV(i, n), peak) : 0.0;
+}
+
 void Write_Sub_Files(int n, int q) {
   Run_Error = false;
   Open_Run_File(19, n, q);
@@ -109,14 +116,7 @@ void Write_Sub_Files(int n, int q) {
     if (kr != M && first != 0 && last != 0 && first <= last) {
       for (int k = first; k <= last && k <= nrefl; ++k) {
         if (Refl_Phase(IREFS(k, n)) != q) continue;
-        double omega = 0.0;
-        if (Uni(n) == 0) {
-          omega = reflection_profile_cw(k, n, q, i);
-        } else {
-          double peak = 0.0;
-          if (REFS(k, 1, n) > 0.0) omega = Tof_Ed_Peak_Value(k, n, TXV(i, n), peak);
-        }
-        S += scale * REFS(k, 3, n) * FF(k, n) * CORR(k, n) * omega;
+        S += scale * REFS(k, 3, n) * FF(k, n) * CORR(k, n) * Reflection_Profile_Value(k, n, i);
       }
     }
     w[static_cast<std::size_t>(i - 1)] = Ipr(n) == 2 ? S : BK(i, n) + S;
