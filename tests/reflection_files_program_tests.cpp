@@ -560,4 +560,48 @@ TEST(ReflectionFiles, ProfilePointsCarryTheObservedNetAndThePhaseProfileOfTheirR
   EXPECT_GT(coefficients, points);
 }
 
+TEST(ReflectionFiles, SequentialSeriesKeepsCalculatedPatternsAndOneSummaryBlockPerFile) {
+  const fs::path dir = scratch("refl_series");
+  ASSERT_TRUE(prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"));
+  // Pcr = 1 writes the control file of each job for the next one, Rpa = -3 a new summary.
+  write_text(dir / "abc.pcr", replace_start(read_file(dir / "pbso4.pcr"), "   0   0   1   0   0   0   0   0   0   1  12   0",
+                                            "   0   0   1   0   1   0   0   0   0   1  12  -3"));
+  for (const char* f : {"yy1.XRA", "yy2.XRA"}) fs::copy_file(dir / "PBSO4.XRA", dir / f);
+  // Answers: keep the profile files and the calculated patterns; no prompt at the end.
+  const Run_Result run = run_program(dir, {"seq", "abc", "yy.XRA", "1", "2", "ynnnyn"});
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  const std::vector<std::string> seq = file_lines(dir / "abc.seq");
+  std::vector<std::string> starts;
+  for (const std::string& l : seq)
+    if (l.rfind("NEW_REFINEMENT", 0) == 0 || l.rfind("PARVAL", 0) == 0) starts.push_back(l.substr(0, 24));
+  EXPECT_EQ(starts, (std::vector<std::string>{"NEW_REFINEMENT       yy1", "PARVAL     0      0.0000",
+                                                "NEW_REFINEMENT       yy2", "PARVAL     1      0.0000"}));
+
+  for (const char* name : {"yy1", "yy2"}) {
+    SCOPED_TRACE(name);
+    // The calculated pattern with background over the plot range (10 to 160, every point).
+    const std::vector<std::string> calc = file_lines(dir / (std::string(name) + ".calc"));
+    ASSERT_EQ(calc.size(), 3u + 751u);
+    EXPECT_EQ(calc[0], std::string("! Calculated Pattern for ") + name);
+    EXPECT_EQ(calc[1], "! TITLE: PbSO4 X-ray round robin, Cu Ka1/Ka2, Bragg-Brentano");
+    EXPECT_EQ(calc[2], "      10.000000       0.025000     160.000000   TSAMP      0.000");
+    std::vector<double> values;
+    for (std::size_t i = 3; i < calc.size(); ++i) {
+      EXPECT_EQ(calc[i].size(), i + 1 < calc.size() ? 63u : 7u) << calc[i];  // f7.1 and a blank between
+      for (double v : numbers(calc[i])) values.push_back(v);
+    }
+    // The same values as the calculated block of the job's profile file (after its five header
+    // lines and the 751 lines of observed counts).
+    const std::vector<std::string> prf = file_lines(dir / (std::string(name) + ".prf"));
+    ASSERT_GT(prf.size(), 5u + 751u + 751u);
+    std::vector<double> calculated;
+    for (std::size_t i = 5 + 751; i < 5 + 751 + 751; ++i)
+      for (double v : numbers(prf[i])) calculated.push_back(v);
+    ASSERT_EQ(values.size(), 6001u);
+    ASSERT_EQ(calculated.size(), 6001u);
+    for (std::size_t i = 0; i < values.size(); ++i) ASSERT_NEAR(values[i], calculated[i], 0.051) << i;
+  }
+}
+
 }  // namespace
