@@ -129,7 +129,8 @@ TEST(ReflectionFiles, FourierIntegratedAndSavedFilesHoldTheListedReflections) {
   EXPECT_EQ(hkl[0].substr(0, 40), ">Phase no.:   1 PbSO4              769 r");
   EXPECT_EQ(hkl[1].substr(0, 24), "!  SPGR: P n m a;  CELL:");
   ASSERT_EQ(hkl[2], "(3i4,2f12.4,i4,3f8.4)");
-  EXPECT_EQ(hkl[3], "  1.5406   0   0");
+  EXPECT_EQ(hkl[3], "  1.5406   0   0   0.000   0.000   0   0   0");
+  double sum_f2 = 0.0;
   for (std::size_t i = 0; i < listed.size(); ++i) {
     const std::string& l = hkl[i + 4];
     ASSERT_EQ(l.size(), 40u) << l;
@@ -140,7 +141,23 @@ TEST(ReflectionFiles, FourierIntegratedAndSavedFilesHoldTheListedReflections) {
     EXPECT_NEAR(std::stod(l.substr(12, 12)), r.f2, 1.0e-3) << l;
     EXPECT_GT(std::stod(l.substr(24, 12)), 0.0) << l;
     EXPECT_EQ(std::stoi(l.substr(36, 4)), 1);
+    sum_f2 += std::stod(l.substr(12, 12));
   }
+  // The program's integrated-intensity reader takes the file as it stands: a single-crystal job
+  // reads every reflection with its F^2.
+  // One cycle: the job is the neutron model, the intensities are X-ray ones.
+  write_text(dir / "pbso4sxfit.pcr",
+             replace_start(read_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_single_crystal" / "pbso4sxfit.pcr"),
+                           " 15  0.10", "  1  0.10"));
+  fs::copy_file(dir / "pbso4.hkl", dir / "xr.int");
+  ASSERT_EQ(run_program(dir, {"pbso4sxfit", "xr"}).status, 0);
+  const std::string sx = read_file(dir / "pbso4sxfit.out");
+  EXPECT_NE(sx.find(" -> Format of data: (3i4,2f12.4,i4,3f8.4)"), std::string::npos);
+  EXPECT_NE(sx.find(" -> Type of data:  F2 and Sig(F2) have been input"), std::string::npos);
+  EXPECT_NE(sx.find(" -> Total Number of reflections:        " + std::to_string(listed.size())), std::string::npos);
+  const std::size_t sums = sx.find(" SumF2: ");
+  ASSERT_NE(sums, std::string::npos);
+  EXPECT_NEAR(std::stod(sx.substr(sums + 8, 12)), sum_f2, 0.2);
 
   // Saved intensities (Rpa = 2): one block per run, appended; no profile-matching phase, so
   // each block is its header and the end line.
@@ -150,6 +167,7 @@ TEST(ReflectionFiles, FourierIntegratedAndSavedFilesHoldTheListedReflections) {
                                           "       1       0    0.00", "-100"};
   ASSERT_EQ(sav.size(), 6u);
   for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(sav[i], block[i % 3]);
+  fs::remove_all(dir);
 }
 
 // The numbers of a line in fixed columns of the given widths; empty when one does not read.
@@ -246,6 +264,7 @@ TEST(ReflectionFiles, EachVariantWritesItsColumnsForTheCodeOneReflections) {
       }
     }
   }
+  fs::remove_all(scratch("refl_variant"));
 }
 
 TEST(ReflectionFiles, TimeOfFlightResolutionTableHoldsTheListedPeakShapes) {
@@ -295,6 +314,7 @@ TEST(ReflectionFiles, TimeOfFlightResolutionTableHoldsTheListedPeakShapes) {
   EXPECT_EQ(irf[irf.size() - 2],
             "NPOINTS" + std::string(6 - std::to_string(count).size(), ' ') + std::to_string(count) +
                 "   <- Remove this line and put NPOINTS in the item LIST_SIG_GAM_ALF_BET");
+  fs::remove_all(dir);
 }
 
 // The parameter list of the listing: number, name, value, sigma.
@@ -355,6 +375,7 @@ TEST(ReflectionFiles, SequentialSummaryGrowsByOneBlockPerRunWithTheListedParamet
       EXPECT_NEAR(s, sigma, 1.0e-6 * sigma + 1.0e-12) << l;
     }
   }
+  fs::remove_all(dir);
 }
 
 TEST(ReflectionFiles, PointTableAndCharacterPlotShowEveryPointAndTheDimensionsCloseTheListing) {
@@ -429,6 +450,7 @@ TEST(ReflectionFiles, PointTableAndCharacterPlotShowEveryPointAndTheDimensionsCl
   EXPECT_EQ(out[m + 7], " => Dimensions of fixed arrays in this release of Tavrel:");
   EXPECT_EQ(out[m + 10], "    NPATT   =       50 Max.num. of powder diffraction patterns                    ");
   EXPECT_EQ(out[m + 29], "    NSOL    =       10 Max.num. of solutions to be stored in Montecarlo searchs   ");
+  fs::remove_all(dir);
 }
 
 // The calculated values (background included) of the point table of the listing, in point order.
@@ -490,6 +512,7 @@ TEST(ReflectionFiles, PhaseContributionIsTheCalculatedPatternLessTheBackground) 
     const double b = with_background[i] - alone[i];
     EXPECT_TRUE(b >= 71.0 && b <= 217.0) << i << " " << b;
   }
+  fs::remove_all(dir);
 }
 
 TEST(ReflectionFiles, ProfilePointsCarryTheObservedNetAndThePhaseProfileOfTheirReflections) {
@@ -558,6 +581,7 @@ TEST(ReflectionFiles, ProfilePointsCarryTheObservedNetAndThePhaseProfileOfTheirR
   }
   EXPECT_EQ(at, spr.size());
   EXPECT_GT(coefficients, points);
+  fs::remove_all(dir);
 }
 
 TEST(ReflectionFiles, SequentialSeriesKeepsCalculatedPatternsAndOneSummaryBlockPerFile) {
@@ -602,6 +626,7 @@ TEST(ReflectionFiles, SequentialSeriesKeepsCalculatedPatternsAndOneSummaryBlockP
     ASSERT_EQ(calculated.size(), 6001u);
     for (std::size_t i = 0; i < values.size(); ++i) ASSERT_NEAR(values[i], calculated[i], 0.051) << i;
   }
+  fs::remove_all(dir);
 }
 
 }  // namespace

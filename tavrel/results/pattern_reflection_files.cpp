@@ -68,7 +68,10 @@ void write_hkl4_section(int u) {
   const int nvk = vector_count(S);
   const int unit = Unit::Hkl;
   put(unit, nvk == 0 ? "(3i4,2f" + fw + ".4,i4,3f8.4)" : "(4i4,2f" + fw + ".4,i4,3f8.0)");
-  put(unit, fixfmt::write("(f8.4,a)", Lambda1(u), "   0   0"));
+  // The wavelength with the data kind (0), the powder switch (0) and the five further header
+  // items of the integrated-intensity reader (polarisations, UB, extinction, flipping flag)
+  // left at their defaults, so that the file reads back as it stands.
+  put(unit, fixfmt::write("(f8.4,a)", Lambda1(u), "   0   0   0.000   0.000   0   0   0"));
   if (nvk != 0) {
     put(unit, fixfmt::write("(i4)", nvk));
     for (int j = 1; j <= nvk; ++j)
