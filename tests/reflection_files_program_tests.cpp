@@ -515,7 +515,7 @@ TEST(ReflectionFiles, PhaseContributionIsTheCalculatedPatternLessTheBackground) 
   fs::remove_all(dir);
 }
 
-TEST(ReflectionFiles, ProfilePointsCarryTheObservedNetAndThePhaseProfileOfTheirReflections) {
+TEST(ReflectionFiles, ProfilePointsAndSavedIntensitiesOfTheProfileMatchingPhase) {
   // The profile-matching job of the X-ray data without the second wavelength, so that every
   // reflection reaching a point is one the file lists.
   fs::path dir;
@@ -526,6 +526,8 @@ TEST(ReflectionFiles, ProfilePointsCarryTheObservedNetAndThePhaseProfileOfTheirR
     std::string pcr = replace_start(read_file(dir / "pbso4le.pcr"), "   0   0   1   3   1",
                                     (ipr < 0 ? "  " : "   ") + std::to_string(ipr) + "   0   1   3   0");
     pcr = replace_start(pcr, " 1.540560 1.544330  0.50000", " 1.540560 1.544330  0.00000");
+    // With the contributions, the saved intensities of the profile-matching phase (Rpa = 2).
+    if (ipr == 2) pcr = replace_start(pcr, "   2   0   1   3   0   0   0   0   0   0  12   0", "   2   0   1   3   0   0   0   0   0   0  12   2");
     write_text(dir / "pbso4le.pcr", pcr);
     const Run_Result r = run_program(dir, {"pbso4le", "PBSO4.XRA"});
     ASSERT_EQ(r.status, 0) << r.output;
@@ -534,6 +536,23 @@ TEST(ReflectionFiles, ProfilePointsCarryTheObservedNetAndThePhaseProfileOfTheirR
   std::string header;
   const std::vector<double> phase_profile = sub_values(dir / "pbso4le1.sub", header);
   ASSERT_EQ(phase_profile.size(), 6001u);
+  // Saved intensities: the title, phases, number and temperature, one line per listed reflection
+  // of code 1 in the plot range (all of them here), the end line.
+  const std::vector<Listed> listed = code_one(listed_reflections(dir / "pbso4le.out"));
+  const std::vector<std::string> sav = file_lines(dir / "pbso4le.sav");
+  ASSERT_EQ(sav.size(), listed.size() + 3);
+  EXPECT_EQ(sav[0], "PbSO4 X-ray round robin, profile matching with the cell of P n m a");
+  EXPECT_EQ(sav[1], "       1       0    0.00");
+  EXPECT_EQ(sav.back(), "-100");
+  for (std::size_t r = 0; r < listed.size(); ++r) {
+    const std::vector<double> n = columns(sav[r + 2], {4, 4, 4, 4, 14, 12, 12});
+    ASSERT_EQ(n.size(), 7u) << sav[r + 2];
+    EXPECT_EQ(int(n[0]) * 10000 + int(n[1]) * 100 + int(n[2]), listed[r].h * 10000 + listed[r].k * 100 + listed[r].l);
+    EXPECT_EQ(int(n[3]), listed[r].mult);
+    EXPECT_NEAR(n[4], std::max(listed[r].iobs, 0.001), 0.051) << sav[r + 2];
+    EXPECT_NEAR(n[5], listed[r].pos, 5.1e-4);
+    EXPECT_NEAR(n[6], listed[r].d, 1.0e-6);
+  }
   run_with(-1);
   // The observed counts of the data file (two header lines, then ten counts to a line, the last
   // line filled up).
