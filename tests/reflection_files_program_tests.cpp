@@ -458,7 +458,7 @@ std::vector<double> listed_calculated(const fs::path& out) {
   const std::vector<std::string> lines = file_lines(out);
   std::vector<double> yc;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].rfind("1 2THETA   YOBS", 0) != 0) continue;
+    if (lines[i].rfind("1 2THETA   YOBS", 0) != 0 && lines[i].rfind("1 T.O.F.   YOBS", 0) != 0) continue;
     std::vector<std::vector<double>> columns(4);
     for (std::size_t k = 1; k <= 60 && i + k < lines.size(); ++k)
       for (std::size_t c = 0; c * 32 < lines[i + k].size() && c < 4; ++c) {
@@ -512,6 +512,21 @@ TEST(ReflectionFiles, PhaseContributionIsTheCalculatedPatternLessTheBackground) 
     const double b = with_background[i] - alone[i];
     EXPECT_TRUE(b >= 71.0 && b <= 217.0) << i << " " << b;
   }
+  // A time-of-flight simulation: the back-to-back exponential shapes of its reflections.
+  const auto tof_with = [&](int ipr) {
+    dir = scratch("refl_sub");
+    fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "tof_simulation" / "tofsim.pcr", dir / "tofsim.pcr");
+    write_text(dir / "tofsim.pcr", replace_start(read_file(dir / "tofsim.pcr"), "   0   0   1   0   0   0   0   0   0   1",
+                                                 "   " + std::to_string(ipr) + "   0   1   0   0   0   0   0   0   1"));
+    ASSERT_EQ(run_program(dir, {"tofsim"}).status, 0);
+  };
+  tof_with(1);
+  const std::vector<double> tof_yc = listed_calculated(dir / "tofsim.out");
+  ASSERT_EQ(tof_yc.size(), 5000u);
+  tof_with(3);
+  const std::vector<double> tof_sub = sub_values(dir / "tofsim1.sub", header);
+  ASSERT_EQ(tof_sub.size(), 5000u);
+  for (std::size_t i = 0; i < tof_yc.size(); ++i) ASSERT_NEAR(tof_sub[i], tof_yc[i], 1.0) << i;
   fs::remove_all(dir);
 }
 
