@@ -317,6 +317,38 @@ TEST(ReflectionFiles, TimeOfFlightResolutionTableHoldsTheListedPeakShapes) {
   fs::remove_all(dir);
 }
 
+TEST(ReflectionFiles, TimeOfFlightResolutionTableHasOneBankPerPattern) {
+  const fs::path dir = scratch("refl_tof_banks");
+  for (const char* f : {"twobanks.pcr", "pbso4_banks.dat"})
+    fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "tof_two_banks" / f, dir / f);
+  ASSERT_EQ(run_program(dir, {"twobanks"}).status, 0);
+  const std::vector<std::string> irf = file_lines(dir / "TOF_irf_file.irf");
+  // Per bank: its header, the table lines with d increasing by more than 0.001, the count.
+  std::vector<int> banks;
+  std::size_t at = 2;
+  while (at < irf.size()) {
+    ASSERT_EQ(irf[at].substr(0, 60), "! ----------------------------------------------------  Bank");
+    const int bank = std::stoi(irf[at].substr(60));
+    banks.push_back(bank);
+    EXPECT_EQ(irf[at + 9].substr(irf[at + 9].size() - 2), std::to_string(bank).insert(0, 2 - std::to_string(bank).size(), ' '));
+    at += 11;
+    int count = 0;
+    double last_d = 0.0;
+    for (; at < irf.size() && irf[at].rfind("NPOINTS", 0) != 0; ++at, ++count) {
+      const std::vector<double> n = numbers(irf[at]);
+      ASSERT_EQ(n.size(), 6u) << irf[at];
+      EXPECT_GT(n[0] - last_d, 0.001);
+      last_d = n[0];
+    }
+    ASSERT_LT(at + 1, irf.size());
+    EXPECT_EQ(std::stoi(irf[at].substr(7, 6)), count);
+    EXPECT_EQ(irf[at + 1], "END");
+    at += 2;
+  }
+  EXPECT_EQ(banks, (std::vector<int>{1, 2}));
+  fs::remove_all(dir);
+}
+
 // The parameter list of the listing: number, name, value, sigma.
 std::vector<std::pair<double, double>> listed_parameters(const fs::path& out) {
   std::vector<std::pair<double, double>> v;
