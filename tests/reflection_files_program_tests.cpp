@@ -650,6 +650,57 @@ TEST(ReflectionFiles, ProfilePointsAndSavedIntensitiesOfTheProfileMatchingPhase)
   fs::remove_all(dir);
 }
 
+TEST(ReflectionFiles, TimeOfFlightProfilePointsOfASinglePhaseRunListTheCalculatedProfile) {
+  // The time-of-flight refinement as a profile-matching job of one cycle.
+  fs::path dir;
+  const auto run_with = [&](int ipr) {
+    dir = scratch("refl_tof_spr");
+    for (const char* f : {"tofsim.pcr", "toffit.pcr"})
+      fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "tof_simulation" / f, dir / f);
+    ASSERT_EQ(run_program(dir, {"tofsim"}).status, 0);
+    std::string pcr = read_file(dir / "toffit.pcr");
+    pcr = replace_start(pcr, "   0   0   1   0   0   0   0   0   0   1   0",
+                        (ipr < 0 ? "  " : "   ") + std::to_string(ipr) + "   0   1   0   0   0   0   0   0   1   0");
+    pcr = replace_start(pcr, "   5   0   0 0.0 0.0 1.0   0", "   5   0   0 0.0 0.0 1.0   2");
+    pcr = replace_start(pcr, " 30  0.10", "  1  0.10");
+    write_text(dir / "toffit.pcr", pcr);
+    ASSERT_EQ(run_program(dir, {"toffit", "tofsim.sim"}).status, 0);
+  };
+  run_with(1);
+  const std::vector<double> yc = listed_calculated(dir / "toffit.out");
+  ASSERT_EQ(yc.size(), 5000u);
+  run_with(-1);
+  const std::vector<std::string> spr = file_lines(dir / "toffit.spr");
+  ASSERT_GT(spr.size(), 4u);
+  EXPECT_EQ(spr[2].substr(spr[2].size() - 30), "   TOF        TOF1        TOF2");
+  const int points = int(numbers(spr[1])[0]);
+  EXPECT_EQ(int(numbers(spr[1])[2]), 1);
+  std::size_t at = 4;
+  for (int j = 1; j <= points; ++j) {
+    ASSERT_LT(at, spr.size());
+    const std::vector<double> n = numbers(spr[at++]);
+    ASSERT_EQ(n.size(), 11u);
+    const int i = int(n[1]), count = int(n[3]) - int(n[2]) + 1;
+    // Observed net, variance, calculated profile and background: the calculated profile with
+    // the background is the listed calculated count.
+    EXPECT_NEAR(n[6] + n[7], yc[std::size_t(i - 1)], 0.51 + 2.0e-3) << spr[at - 1];
+    for (int c = 0; c < count; c += 8, ++at) {
+      ASSERT_LT(at, spr.size());
+      // Twelve columns per coefficient after 24 blanks, each with four significant decimals.
+      const std::string& l = spr[at];
+      const std::size_t fields = std::size_t(std::min(8, count - c));
+      ASSERT_EQ(l.size(), 24 + 12 * fields) << l;
+      for (std::size_t f = 0; f < fields; ++f) {
+        const std::string field = l.substr(24 + 12 * f, 12);
+        EXPECT_NE(field.find('E'), std::string::npos) << field;
+        EXPECT_GE(std::stod(field), 0.0) << field;
+      }
+    }
+  }
+  EXPECT_EQ(at, spr.size());
+  fs::remove_all(dir);
+}
+
 TEST(ReflectionFiles, SequentialSeriesKeepsCalculatedPatternsAndOneSummaryBlockPerFile) {
   const fs::path dir = scratch("refl_series");
   ASSERT_TRUE(prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"));

@@ -116,7 +116,10 @@ void Write_Spr_File(int n, int npts) {
       for (std::size_t c = 0; c < g.size(); c += 8) {
         const std::vector<double> block(g.begin() + static_cast<std::ptrdiff_t>(c),
                                         g.begin() + static_cast<std::ptrdiff_t>(std::min(g.size(), c + 8)));
-        put(fixfmt::write("(24x,8f12.4)", block));
+        // Time-of-flight coefficients are small (the profile per microsecond): in F12.4 they
+        // would keep a digit or two, so they are written with four significant decimals in
+        // the same twelve columns.
+        put(fixfmt::write(tof ? "(24x,8es12.4)" : "(24x,8f12.4)", block));
       }
     }
   }
