@@ -17,6 +17,7 @@
 #include "tavrel/exports/control_file_writer.h"
 #include "tavrel/exports/fourier_exports.h"
 #include "tavrel/exports/plot_files.h"
+#include "tavrel/exports/pattern_files.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/listing/final_statistics.h"
@@ -24,15 +25,21 @@
 #include "tavrel/results/final_output_data.h"
 #include "tavrel/results/microstructure_report.h"
 #include "tavrel/results/parameter_list.h"
+#include "tavrel/results/pattern_reflection_files.h"
+#include "tavrel/results/phase_contribution_files.h"
+#include "tavrel/results/profile_points_output.h"
 #include "tavrel/results/point_files.h"
 #include "tavrel/reflections/regrouped_intensities.h"
 #include "tavrel/cycle/other_data_kinds.h"
 #include "tavrel/results/reflection_analysis.h"
 #include "tavrel/results/reflection_files.h"
 #include "tavrel/results/structure_reports.h"
+#include "tavrel/results/run_summary_files.h"
 #include "tavrel/results/structure_viewer.h"
+#include "tavrel/results/tof_resolution_file.h"
 #include "tavrel/results/weight_fractions.h"
 #include "tavrel/run_driver.h"
+#include "tavrel/reader/pcr_input.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/run_state.h"
 #include "tavrel/structure_factors/multipole_densities.h"
@@ -47,10 +54,11 @@ bool simulation(int p) { return std::abs(Job(p)) > 1 && Job(p) != 4; }
 bool in_use(int p) { return IPAT(p) == 1; }
 
 // The two character-plot steps after the control file's last block: the first line that does
-// not begin with "!" holds them; both stay 100 when it is missing or unreadable.
+// not begin with "!" holds them; both stay 100 when it is missing or unreadable. The reader
+// holds the control file's lines and stands after its last block.
 void read_plot_steps(int& sy, int& sd) {
   std::string line;
-  while (file_units::read_line(Unit::Control, line) == file_units::IO_OK) {
+  while (pcr::Read_Line(line)) {
     if (!line.empty() && line[0] == '!') continue;
     for (char& c : line)
       if (c == ',') c = ' ';
@@ -155,6 +163,7 @@ void Write_Final_Results(int /*max_phases*/) {
   ksx::Array<double, 1> y_max(NPATT), bg_min(NPATT);
   for (int p = 1; p <= patterns; ++p) {
     if (!in_use(p)) continue;
+    if (Ipr(p) == -1 && Cry == 0) Write_Spr_File(p, NPTS(p));
     bg_min(p) = 1.0e20;
     for (int i = 1; i <= NPTS(p); ++i) {
       const double bg = Point_Background(i, p);
@@ -166,14 +175,17 @@ void Write_Final_Results(int /*max_phases*/) {
     }
   }
 
+  Open_Tof_Resolution_File();
   // Main pattern pass.
   bool first = true, seeded = false;
   for (int u = 1; u <= patterns; ++u) {
     if (!in_use(u)) continue;
     const int nrefl = reflection_count(u);
+    Tof_Resolution_Bank_Header(u);
     Calc_Weight_Fractions(u);
     if (first) Write_Structure_Files();
     first = false;
+    Open_Pattern_Reflection_Files(u);
     Write_Fourier_Exports(u);
     for (int S = 1; S <= Nph; ++S) {
       if (Phase_Skip(S) || Contributes(S, u) != 1) continue;
@@ -199,7 +211,9 @@ void Write_Final_Results(int /*max_phases*/) {
       Extracted_Reflections extracted;
       const bool magnetic_list = Phase_Flags(S).Isy != 0 && Irf(S, u) <= 0 && Irf(S, u) != -4;
       if (Res(u) != 0) Open_Micro_Report(u, S);
+      Write_Reflection_Phase_Headers(u, S);
       Analyse_Phase_Reflections(u, S, jvi == 11 || jvi == 12 || magnetic_list ? &extracted : nullptr);
+      End_Reflection_Phase(u);
       if (Res(u) != 0) Close_Micro_Report(u, S);
       if (profile_matching) Close_Phase_Reflection_File();
       // Regrouped intensities (Jvi 11 and 12; moduli for Jvi -11).
@@ -223,6 +237,7 @@ void Write_Final_Results(int /*max_phases*/) {
       }
     }
     if (Cry == 0 && !Int(u)) Write_Bragg_Block(u);
+    Close_Pattern_Sav_File(u);
     if (simulation(u) && Dum != 0) {
       Write_Sim_File(u, !seeded);
       seeded = true;
@@ -237,6 +252,7 @@ void Write_Final_Results(int /*max_phases*/) {
       for (int k = 1; k <= Nph; ++k)
         if (Phase_Flags(k).Jdi != 0) Write_Atm_File(k, code_places::atoms_before(k));
     if (Cry != 0) break;
+    if (Seq_Mode != 0 && Write_Calc_Files) Write_Calc_File(u, y_max(u));
     if (Prf(u) != 0 && !Int(u)) {
       if (Ins(u) == -11) Apply_Point_Factors(u);
       if (Prf(u) == 4) Write_Plot_File_1(u, nrefl, bg_min(u), y_max(u));
@@ -255,9 +271,13 @@ void Write_Final_Results(int /*max_phases*/) {
         Close_Result_File(Unit::Prf);
       }
     }
+    if (Ipr(u) == 1) List_Pattern_Points(u);
+    if (Ppl(u) == 1) List_Pattern_Points_B(u, sy, sd);
+    Tof_Resolution_Bank_End(u);
   }
 
-  if (file_units::is_connected(Unit::Fou)) Close_Result_File(Unit::Fou);
+  Close_Tof_Resolution_File();
+  Close_Reflection_Files();
   if (Cry == 0)
     for (int p = 1; p <= patterns; ++p)
       if (in_use(p) && !Int(p) && std::abs(Job(p)) < 2 && Refined_Count != 0 && Ana(p) != 0)
@@ -272,8 +292,14 @@ void Write_Final_Results(int /*max_phases*/) {
     for (int i = 1; i <= NPTS(p); ++i) BK(i, p) = Point_Background(i, p);
   Write_Cif_Files();
 
+  if (Rpa <= -2) Write_Sequential_Summary();
   if (Rpa > 0 && file_units::is_connected(Unit::Rpa)) file_units::write_line(Unit::Rpa, std::string(80, '-'));
   if (file_units::is_connected(Unit::Rpa)) Close_Result_File(Unit::Rpa);
+  for (int p = 1; p <= patterns; ++p)
+    if (Ipr(p) > 1)
+      for (int k = 1; k <= Nph; ++k)
+        if (Contributes(k, p) == 1) Write_Sub_Files(p, k);
+  Write_Dimensions_Report(Unit::Listing);
 }
 
 }  // namespace tavrel

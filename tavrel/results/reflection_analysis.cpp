@@ -13,7 +13,9 @@
 #include "tavrel/messages.h"
 #include "tavrel/results/final_output_data.h"
 #include "tavrel/results/microstructure_report.h"
+#include "tavrel/results/pattern_reflection_files.h"
 #include "tavrel/results/reflection_files.h"
+#include "tavrel/results/tof_resolution_file.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 
@@ -161,7 +163,7 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
     if (in_excluded) continue;
 
     const double k_int = std::fabs(scale * L * FF(r, u) * CORR(r, u));
-    double Iobs, Icalc, Fobs, Fcalc, sigF, sig, dp = 1.0;
+    double Iobs, Icalc, Fobs, Fcalc, sigF, sig, dp = 1.0, a_sum = 0.0, v_sum = 0.0;
     if (refinement && NPTS(u) >= 1) {
       int i1, i2;
       if (Constant_Step(u) == 1 && Step(u) != 0.0) {
@@ -235,6 +237,8 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
       } else {
         dp = std::sqrt(I_omega / a);
       }
+      a_sum = a;
+      v_sum = v;
       Iobs = a * k_int;
       Icalc = I_omega * k_int;
       const double ls = L * scale;
@@ -256,6 +260,7 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
       sums.Iobs = 1.0;
       sums.Fobs = 1.0;
     }
+    Write_Reflection_File_Lines(u, S, r, {Iobs, Icalc, sig, Fobs, Fcalc, sigF, a_sum, v_sum, dp, k_int});
     // A profile-matching phase keeps its intensities (Jbt = 2) or moduli (Jbt = -2) in its
     // per-phase reflection file, from which a later run starts.
     if (jbt == 2 && c.Type == 1 && file_units::is_connected(Unit::Hkl_Phase)) {
@@ -293,6 +298,7 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
     }
     Put_Lines(Unit::Listing, line);
     if (code == 7 || code == 9 || code == 10 || code == 13) Micro_Report_Reflection(u, r, Icalc, Iobs);
+    Tof_Resolution_Line(u, S, r, code, xr);
     if (jbt != 2) FOBS(r, u) = FF(r, u) / dp;
   }
 

@@ -1,0 +1,143 @@
+#include "tavrel/results/phase_contribution_files.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/profile_functions.h"
+#include "tavrel/cycle/profile_tof.h"
+#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/results/final_output_data.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr double Deg = std::numbers::pi / 180.0;
+
+// The calculated profile of reflection k (of phase q) at point i of a 2theta pattern, with the
+// peak values the cycle uses: mixing value, position corrections, asymmetry.
+double reflection_profile_cw(int k, int n, int q, int i) {
+  const auto par = [&](int slot) { return Phase_Pattern_Params.Value(q, slot, n); };
+  const int code = Phase_Npr(q, n) != 0 ? Phase_Npr(q, n) : Npr(n);
+  const double H = REFS(k, 1, n), P = REFS(k, 2, n);
+  if (!(H > 0.0)) return 0.0;
+  const double x = TXV(i, n);
+  const double position = P + Position_Correction(q, n, P);
+  const double delta = x - position;
+  const double width = code == 11 && delta > 0.0 ? HALFL(k, n) : H;
+  if (!(width > 0.0)) return 0.0;
+  const double t = delta * delta / (width * width);
+  if (t > Wdt(n) * Wdt(n)) return 0.0;
+  Profile_Context_Type& c = Profile_Context;
+  c.Cur_Phase = q;
+  c.Delta = delta;
+  c.Fwhm = H;
+  c.Fwhm_Right = HALFL(k, n);
+  c.Two_Theta = x;
+  c.Two_Theta_Peak = position;
+  const bool asym = P <= AsyLim(n);
+  c.Asym_On = asym;
+  const double tanth = std::tan(0.5 * P * Deg);
+  if (code == 5 || code == 11 || code == 12) {
+    Peak_Eta(q, n) = par(Slot_Shape1) + par(Slot_PX) * P + par(Slot_LorStr) * H;
+    if (code == 11) Peak_Eta_Right(q, n) = par(Slot_EtaRght0) + par(Slot_XRght) * P;
+  } else if (code == 6) {
+    Peak_Eta(q, n) = par(Slot_Shape1) + 100.0 * par(Slot_PX) / P + 10000.0 * par(Slot_PY) / (P * P);
+    Pearson_VII_Norm(n);
+  } else if (code == 4) {
+    Peak_Eta(q, n) = par(Slot_Shape1);
+    c.Tri_X = par(Slot_PX);
+    c.Tri_Y = par(Slot_PY) + par(Slot_Shp2) * tanth;
+    c.Tri_Shift = par(Slot_Shp1) * 57.29578 * tanth;
+  } else if (code == 7) {
+    Peak_Eta(q, n) = GAM(k, n);
+  }
+  if (code == 7 || code == 12) {
+    c.Asym_SL = par(Slot_Shp1) + SL_I(k, n);
+    c.Asym_DL = par(Slot_Shp2) + DL_I(k, n);
+  }
+  double omega = Calc_Profile_Function(n, code, t, position);
+  // The axial-divergence shapes (7, 12) carry their asymmetry themselves.
+  if (asym && code != 7 && code != 12) {
+    const double tan2th = std::fabs(P - 90.0) < 1.0e-5 ? 1.0e37 : std::tan(P * Deg);
+    double fa = 0.0, fb = 0.0;
+    Calc_Asym_Terms(delta / H, fa, fb);
+    double A = 1.0 - (par(Slot_Asy1) * fa + par(Slot_Asy2) * fb) / tanth -
+               (par(Slot_Asy3) * fa + par(Slot_Asy4) * fb) / tan2th;
+    if (A <= 0.0) A = 1.0e-4;
+    omega *= A;
+  }
+  return omega;
+}
+
+}  // namespace
+
+double Reflection_Profile_Value(int k, int n, int i) {
+  const int q = Refl_Phase(IREFS(k, n));
+  if (Uni(n) == 0) return reflection_profile_cw(k, n, q, i);
+  double peak = 0.0;
+  return REFS(k, 1, n) > 0.0 ? Tof_Ed_Peak_Value(k, n, TXV(i, n), peak) : 0.0;
+}
+
+void Write_Sub_Files(int n, int q) {
+  Run_Error = false;
+  Open_Run_File(19, n, q);
+  if (Run_Error) Write_Message_Stop(Run_Error_Text, true);
+  const int unit = Unit::Sub;
+  const int npts = NPTS(n);
+  const bool equal = Constant_Step(n) == 1;
+  const double zero = Pattern_Params.Value(Slot_Zero, n);
+  if (equal)
+    Put_Lines(unit, fixfmt::write("(f10.4,f10.6,f10.4,a,i3,1x,a30)", Thmin(n) - zero, Step(n), Thmax(n) - zero,
+                                  "   ! Phase No: ", q, fixfmt::pad(Phase_Name(q), 30)));
+  else
+    Put_Lines(unit, fixfmt::write("(a,i3,1x,a30)", "! Phase No: ", q, fixfmt::pad(Phase_Name(q), 30)));
+  Write_Message_Num(" Contribution to Yi for phase: ", q, 0.0, 1);
+
+  const int M = Run_Dimensions.MaxREFLX;
+  const int nrefl = static_cast<int>(IREFS.extent(1));
+  const double scale = Phase_Pattern_Params.Value(q, Slot_Scale, n);
+  // The contributions go to an array of their own: the variances stay as they are.
+  std::vector<double> w(static_cast<std::size_t>(std::max(npts, 0)), 0.0);
+  for (int i = 1; i <= npts; ++i) {
+    double S = 0.0;
+    const int kr = KR(i, n);
+    const int first = kr % M, last = (kr / M) % M;
+    if (kr != M && first != 0 && last != 0 && first <= last) {
+      for (int k = first; k <= last && k <= nrefl; ++k) {
+        if (Refl_Phase(IREFS(k, n)) != q) continue;
+        S += scale * REFS(k, 3, n) * FF(k, n) * CORR(k, n) * Reflection_Profile_Value(k, n, i);
+      }
+    }
+    w[static_cast<std::size_t>(i - 1)] = Ipr(n) == 2 ? S : BK(i, n) + S;
+  }
+
+  if (equal) {
+    std::vector<long long> values;
+    for (double v : w) values.push_back(std::llround(v));
+    if (!values.empty()) Put_Lines(unit, fixfmt::write("(10i8)", values));
+  } else if (Uni(n) == 0) {
+    const double sycos = Pattern_Params.Value(Slot_SyCos, n), sysin = Pattern_Params.Value(Slot_SySin, n);
+    for (int i = 1; i <= npts; ++i) {
+      const double x = TXV(i, n);
+      Put_Lines(unit, fixfmt::write("(f14.6,f14.4)", x - (zero + sycos * SyCos_Factor(n, x) + sysin * std::sin(x * Deg)),
+                                    w[static_cast<std::size_t>(i - 1)]));
+    }
+  } else if (Uni(n) == 1) {
+    for (int i = 1; i <= npts; ++i)
+      Put_Lines(unit, fixfmt::write("(f14.6,f14.4)", TXV(i, n) - zero, w[static_cast<std::size_t>(i - 1)]));
+  }
+  Close_Result_File(unit);
+}
+
+}  // namespace tavrel

@@ -1,0 +1,17 @@
+// Phase contribution files <code><phase><sfx>.sub: the calculated profile of one phase in one
+// pattern, point by point, alone (Ipr = 2) or on top of the background (Ipr > 2), in the layout
+// of the plotting programs' pattern files (a range line and integers for a constant step, else
+// x-y pairs).
+#pragma once
+
+namespace tavrel {
+
+// The normalised profile value of reflection k of pattern n at point i, as the cycle
+// calculates it (asymmetry included; 0 beyond the reflection's range).
+double Reflection_Profile_Value(int k, int n, int i);
+
+// Writes the contribution of phase q to pattern n; a file that cannot be opened stops the
+// program. BK holds the background of every point.
+void Write_Sub_Files(int n, int q);
+
+}  // namespace tavrel

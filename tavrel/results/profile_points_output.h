@@ -1,0 +1,12 @@
+// Profile-points file (.spr) of a pattern: for the points nearest to the reflections of the
+// profile-matching phase, the observed net and calculated intensities and, per reflection of
+// that phase reaching the point, the coefficient that turns its squared structure factor (times
+// the scale) into its share of the calculated intensity there. The global search reads it.
+#pragma once
+
+namespace tavrel {
+
+// Pattern n with npts points; YC does not include the background yet.
+void Write_Spr_File(int n, int npts);
+
+}  // namespace tavrel

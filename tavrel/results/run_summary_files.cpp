@@ -1,0 +1,124 @@
+#include "tavrel/results/run_summary_files.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/results/final_output_data.h"
+#include "tavrel/run_driver.h"
+#include "tavrel/run_state.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr int Seq_Unit = 35;
+constexpr long long Static_Bytes = 19038868;
+
+int parameter_count() {
+  long long n = Refined_Count;
+  n = std::min<long long>(n, static_cast<long long>(NAMPAR.size()));
+  n = std::min<long long>(n, static_cast<long long>(VALX.size()) - 1);
+  n = std::min<long long>(n, static_cast<long long>(SVALX.size()) - 1);
+  return static_cast<int>(std::max(0LL, n));
+}
+
+}  // namespace
+
+void Write_Sequential_Summary() {
+  const std::string name = fixfmt::trimmed(File_Names(0)) + ".seq";
+  const bool fresh = Rpa == -3;
+  if (file_units::open(Seq_Unit, name, fresh ? file_units::Mode::Replace : file_units::Mode::Append) !=
+      file_units::IO_OK) {
+    Write_Message(" => Error opening file: " + name + " (" + file_units::failure_reason() + ")");
+    Job_Abnormal_End = true;
+    return;
+  }
+  if (fresh) Rpa = -2;
+  const auto put = [](const std::string& t) { Put_Lines(Seq_Unit, t); };
+  const int npar = parameter_count();
+  const int patterns = std::min(Num_Patterns, NPATT);
+  put("NEW_REFINEMENT       " + fixfmt::trimmed(File_Names(1)));
+  put(fixfmt::write("(a,i5)", "NUMPAR ", npar));
+  put(fixfmt::write("(a,i5)", "N_PATT ", patterns));
+  put(fixfmt::write("(a,i5)", "NPHASE ", Nph));
+  std::vector<fixfmt::Value> values{fixfmt::Value{std::string_view("PARVAL ")},
+                                    fixfmt::Value{static_cast<long long>(Processed_Count)}};
+  for (int m = 1; m <= patterns; ++m) {
+    values.emplace_back(Tsample(m));
+    values.emplace_back(static_cast<long long>(Numor(m)));
+  }
+  put(fixfmt::write_values("(a,i5,2x,25(f10.4,i9))", values));
+  put(fixfmt::write("(a,g17.6)", "GLOBAL_CHI_2 ", Global_Chi2));
+  for (int m = 1; m <= Nph; ++m) {
+    put(fixfmt::write("(i6,a,2g18.8)", m, "         R_Bragg(%):", R_Bragg(m, 1), R_F(m, 1)));
+    put(fixfmt::write("(i6,a,2g18.8)", m, "   Unit_Cell_Volume:", Phase_Volume_Stats(m, 1, 1),
+                      std::sqrt(std::fabs(Phase_Volume_Stats(m, 2, 1)))));
+    put(fixfmt::write("(i6,a,2g18.8)", m, "    Weight_Fraction:", Weight_Fraction(m), Weight_Fraction_Sd(m)));
+  }
+  for (int b = 1; b <= npar; ++b) {
+    // A value smaller than half its deviation is reported as 0 with its magnitude as sigma.
+    const bool unsure = SVALX(b) > 2.0 * std::fabs(VALX(b));
+    put(fixfmt::write("(i6,a,2g18.8)", b, fixfmt::pad(NAMPAR(b), 20), unsure ? 0.0 : VALX(b),
+                      unsure ? std::fabs(VALX(b)) : SVALX(b)));
+  }
+  Close_Result_File(Seq_Unit);
+}
+
+void Write_Dimensions_Report(int unit) {
+  const auto put = [unit](const std::string& t) { Put_Lines(unit, t); };
+  const std::string dash66(66, '-'), dash58(58, '-');
+  put(fixfmt::write("(/,a)", " " + dash66));
+  put(fixfmt::write("(a,i2)", " => Number of bytes for floating point variables:", 4));
+  put(" => Dimensions of dynamic allocated arrays in this run of Tavrel:");
+  put(fixfmt::write("(a,/)", " " + dash66));
+  put(fixfmt::write("(a,i9,a,/)", " => Total approximate array memory (dynamic + static): ",
+                    Static_Bytes + static_cast<long long>(Allocated_Memory), " bytes"));
+  const Run_Dimensions_Type& d = Run_Dimensions;
+  put(fixfmt::write("(a,i8,a)", "    MaxPOINT= ", d.MaxPOINT, " Max.num. of points(+int. Inten.)/diffraction pattern       "));
+  put(fixfmt::write("(a,i8,a)", "    MaxREFLT= ", d.MaxREFLX, " Max.num. of reflections/diffraction pattern               "));
+  put(fixfmt::write("(a,i8,a)", "    MaxPARAM= ", d.MaxPARAM, " Max.num. of refinable parameters                          "));
+  put(fixfmt::write("(a,i8,a)", "    MaxOVERL= ", d.MaxOVERL, " Max.num. of overlapping reflections                       "));
+  put(fixfmt::write("(/,a)", " " + dash58));
+  put(fixfmt::write("(a,i2)", " => Number of bytes for floating point arrays:", 4));
+  put(" => Dimensions of fixed arrays in this release of Tavrel:");
+  put(fixfmt::write("(a,/)", " " + dash58));
+  struct Limit {
+    const char* name;
+    int value;
+    const char* text;
+  };
+  static const Limit limits[] = {
+      {"NPATT", 50, " Max.num. of powder diffraction patterns                    "},
+      {"NATS", 830, " Max.num. of atoms (all kind) in asymmetric unit            "},
+      {"MPAR", 800, " Max.num. of non atomic parameters/phase                    "},
+      {"IEXCL", 30, " Max.num. of excluded regions                               "},
+      {"IBACP", 277, " Max.num. of background points for interpolation            "},
+      {"NPHT", 16, " Max.num. of phases                                         "},
+      {"NMAGM", 8, " Max.num. of rotation-matrices sets for magnetic structure  "},
+      {"NBASIS", 12, " Max.num. of basis functions associated to a single atom    "},
+      {"NIREPS", 9, " Max.num. of irreducible representations to be combined     "},
+      {"N_EQ", 48, " Max.num. of user-supplied symmetry operators/propagation vectors"},
+      {"NGL", 300, " Max.num. of global parameters/diffraction pattern          "},
+      {"N_LINC", 30, " Max.num. of global linear restraints                        "},
+      {"NAT_P", 64, " Max.num. of atomic parameters per atom                     "},
+      {"NCONST", 500, " Max.num. of slack constraints per phase                    "},
+      {"N_SPE", 16, " Max.num. of different chemical species                     "},
+      {"N_FORM", 60, " Max.num. of scattering factor values in a table            "},
+      {"NPR", 150, " Max.num. of points defining a numerical profile            "},
+      {"INPR", 25, " Max.num. of different numerical peak shapes                "},
+      {"NPRC", 150, " Max.num. of terms in the table for correcting intensities  "},
+      {"NSOL", 10, " Max.num. of solutions to be stored in Montecarlo searchs   "},
+  };
+  for (const Limit& l : limits)
+    put(fixfmt::write("(a,i8,a)", "    " + fixfmt::pad(l.name, 8) + "= ", l.value, l.text));
+}
+
+}  // namespace tavrel

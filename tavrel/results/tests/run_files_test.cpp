@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/results/final_output_data.h"
+#include "tavrel/results/final_results.h"
+#include "tavrel/results/run_summary_files.h"
+#include "tavrel/results/tests/small_model.h"
+#include "tavrel/tests/test_support.h"
+#include "text/file_units.h"
+
+namespace tavrel {
+namespace {
+
+using testing::Captured_Console;
+using testing::lines_of;
+using testing::Scratch_Folder;
+using testing::Small_Model;
+
+struct Listing_Open {
+  Listing_Open() {
+    file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
+    file_units::open(Unit::Summary, "job.sum", file_units::Mode::Write);
+  }
+  ~Listing_Open() {
+    file_units::close(Unit::Listing);
+    file_units::close(Unit::Summary);
+  }
+};
+
+TEST(IntegratedReflectionFile, LargeSquaredStructureFactorsWidenTheFormatLineThatReadsThemBack) {
+  Scratch_Folder dir("hkl4_wide");
+  Small_Model m(200, 1);
+  m.Add(1, 1, 1, 1, 15.0, 0.3, 5.0e7, 1);
+  m.Add(1, 2, 0, 0, 22.0, 0.3, 80.0, 1);
+  m.Set_Profiles(1.0);
+  Prf(1) = 0;
+  Hkl(1) = 4;
+  Listing_Open listing;
+  Captured_Console con;
+  Write_Final_Results(16);
+  const std::vector<std::string> l = lines_of(testing::read_file("job.hkl"));
+  ASSERT_EQ(l.size(), 6u);
+  // F12.4 holds 9999999.9999 at most: 5e7 needs two more columns.
+  ASSERT_EQ(l[2], "(3i4,2f14.4,i4,3f8.4)");
+  for (std::size_t i = 4; i < 6; ++i) {
+    ASSERT_EQ(l[i].size(), 12u + 28u + 4u) << l[i];
+    EXPECT_EQ(l[i].substr(40, 4), "   1");
+  }
+  EXPECT_NEAR(std::stod(l[4].substr(12, 14)), 5.0e7, 1.0e-3);
+  EXPECT_NEAR(std::stod(l[5].substr(12, 14)), 80.0, 1.0e-3);
+}
+
+TEST(SequentialSummary, NewFileThenAppendedBlocksWithDoubtfulValuesAsZero) {
+  Scratch_Folder dir("seq_summary");
+  Small_Model m(20, 1);
+  Listing_Open listing;
+  File_Names(1) = "data001";
+  Weight_Fraction(1) = 100.0;
+  Phase_Volume_Stats(1, 1, 1) = 318.5;
+  Phase_Volume_Stats(1, 2, 1) = 0.04;
+  Refined_Count = 3;
+  const double values[3][2] = {{0.5, 1.2}, {0.5, 1.0}, {-2.0, 0.1}};
+  for (int b = 1; b <= 3; ++b) {
+    NAMPAR(b) = "Par_" + std::to_string(b);
+    VALX(b) = values[b - 1][0];
+    SVALX(b) = values[b - 1][1];
+  }
+  Rpa = -3;
+  Write_Sequential_Summary();
+  EXPECT_EQ(Rpa, -2);  // the next runs of the series append
+  Refined_Count = 0;
+  Write_Sequential_Summary();
+  const std::vector<std::string> l = lines_of(testing::read_file("job.seq"));
+  ASSERT_EQ(l.size(), 9u + 3u + 9u);
+  EXPECT_EQ(l[0], "NEW_REFINEMENT       data001");
+  EXPECT_EQ(l[1], "NUMPAR     3");
+  EXPECT_EQ(l[7], "     1   Unit_Cell_Volume:     318.50000        0.20000000    ");
+  // sigma above twice the value: 0 with the value's magnitude; exactly twice: kept.
+  EXPECT_EQ(l[9], "     1Par_1                    0.0000000        0.50000000    ");
+  EXPECT_EQ(l[10], "     2Par_2                   0.50000000         1.0000000    ");
+  EXPECT_EQ(l[11], "     3Par_3                   -2.0000000        0.10000000    ");
+  EXPECT_EQ(l[12], "NEW_REFINEMENT       data001");
+  EXPECT_EQ(l[13], "NUMPAR     0");  // no parameter lines
+  Rpa = -3;
+  Write_Sequential_Summary();
+  EXPECT_EQ(lines_of(testing::read_file("job.seq")).size(), 9u);
+}
+
+}  // namespace
+}  // namespace tavrel

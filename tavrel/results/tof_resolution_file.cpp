@@ -1,0 +1,104 @@
+#include "tavrel/results/tof_resolution_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "tavrel/run_driver.h"
+#include "text/ksx_string_utilities.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/reader_data.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr int Dtt1_Slot = 2, Dtt2_Slot = 3;
+
+bool started = false;
+std::string content;
+int bank_count = 0;
+double last_d = 0.0;
+
+bool switch_of(int u) { return Res(u) == 0 && Uni(u) == 1; }
+
+void add(const std::string& line) {
+  content += line;
+  content += '\n';
+}
+
+}  // namespace
+
+void Open_Tof_Resolution_File() {
+  started = false;
+  content.clear();
+  for (int u = 1; u <= NPATT; ++u)
+    if (switch_of(u)) started = true;
+  if (!started) return;
+  add("  Instrumental Resolution Parameters for TOF (numerical look-up table)");
+  add("! To be used with function NPROF=9 in Tavrel (Res=5)");
+}
+
+void Tof_Resolution_Bank_Header(int u) {
+  if (!started || !switch_of(u)) return;
+  add(fixfmt::write("(a,i2)", "! ----------------------------------------------------  Bank", u));
+  add("!  Type of profile function: back-to-back expon * pseudo-Voigt");
+  add("NPROF   9");
+  add("!       Tof-min(us)       step      Tof-max(us)");
+  add(fixfmt::write("(a,3f14.5)", "TOFRG", Thmin(u), Step(u), Thmax(u)));
+  add("!             Zero        Dtt1              Dtt2");
+  add(fixfmt::write("(a,3f14.5)", "ZD2TOF", Pattern_Params.Value(Slot_Zero, u), Pattern_Params.Value(Dtt1_Slot, u),
+                    Pattern_Params.Value(Dtt2_Slot, u)));
+  add("!     TOF-TWOTH of the bank");
+  add(fixfmt::write("(a,f12.3)", "TWOTH", Bank_Angle(u)));
+  add(fixfmt::write("(a,i2)",
+                    "!  d-spacing       Sigma^2         Gamma         Alpha          Beta        Shift    for pattern #",
+                    u));
+  add("LIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS <- Put here the number of points by editing NPOINTS below");
+  bank_count = 0;
+  last_d = 0.0;
+}
+
+void Tof_Resolution_Line(int u, int S, int r, int code, double xr) {
+  if (!started || !switch_of(u)) return;
+  if (code != 7 && code != 9 && code != 10 && code != 13) return;
+  const double d = REFS(r, 4, u);
+  if (d - last_d <= 0.001) return;
+  double shift = code == 10 ? xr - Pattern_Params.Value(Dtt1_Slot, u) * d : 0.0;
+  if ((SPEC_REF(r, u) & 1) != 0) shift += Phase_Pattern_Params.Value(S, ICOD(r, u) + 2, u);
+  // The Gaussian variance and the Lorentzian width the reflection was calculated with.
+  add(fixfmt::write("(f12.5,5f14.5)", d, HALFG(r, u), HALFL(r, u), REFS(r, 5, u), REFS(r, 6, u), shift));
+  ++bank_count;
+  last_d = d;
+}
+
+void Tof_Resolution_Bank_End(int u) {
+  if (!started || !switch_of(u)) return;
+  add(fixfmt::write("(a,i6,a)", "NPOINTS", bank_count,
+                    "   <- Remove this line and put NPOINTS in the item LIST_SIG_GAM_ALF_BET"));
+  add("END");
+}
+
+void Close_Tof_Resolution_File() {
+  if (!started) return;
+  started = false;
+  int unit = 0;
+  KSX_String_Utilities::get_logunit(unit);
+  const std::string name = "TOF_irf_file.irf";
+  if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
+    Write_Message(" => Error opening file: " + name + " (" + file_units::failure_reason() + ")");
+    Job_Abnormal_End = true;
+    content.clear();
+    return;
+  }
+  file_units::write_text(unit, content);
+  content.clear();
+  Close_Result_File(unit);
+}
+
+}  // namespace tavrel

@@ -1,0 +1,27 @@
+// Time-of-flight resolution file "TOF_irf_file.irf": for the time-of-flight patterns whose
+// resolution is not read from a resolution file (Res = 0), the refined peak-shape values of
+// every listed reflection as a numerical look-up table (one bank block per pattern) that the
+// resolution-file reader accepts once the user has put the point count in its table heading.
+// The content is gathered during the final pass and written, through a temporary file, when
+// it is closed.
+#pragma once
+
+namespace tavrel {
+
+// Starts the file when any pattern slot has Res = 0 and Uni = 1 (its two header lines).
+void Open_Tof_Resolution_File();
+
+// The bank header of pattern u (when its switch is set).
+void Tof_Resolution_Bank_Header(int u);
+
+// The table line of listed reflection r of phase S (profile codes 7, 9, 10 and 13) at
+// position xr, unless its d is not more than 0.001 above the last d written in the bank.
+void Tof_Resolution_Line(int u, int S, int r, int code, double xr);
+
+// The closing lines of the bank of pattern u.
+void Tof_Resolution_Bank_End(int u);
+
+// Writes the file (when it was started) and forgets it.
+void Close_Tof_Resolution_File();
+
+}  // namespace tavrel
