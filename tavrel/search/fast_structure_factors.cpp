@@ -21,7 +21,7 @@ namespace tavrel {
 
 namespace {
 
-constexpr double Two_Pi = 6.2831855;
+constexpr double Two_Pi = 2.0 * M_PI;
 
 // Displaced positions of the mode phases, three per atom of the run, and their ready switches.
 std::vector<std::array<double, 3>> mode_positions(NATS + 1);
