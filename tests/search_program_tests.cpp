@@ -174,7 +174,7 @@ TEST(SearchProgram, AnnealingFindsPbSO4FromRandomPositionsAndItsSolutionRefines)
 
 // A control file of two parameters (x and z of S, all else at the published values, scale
 // automatic) for the Monte-Carlo search (Cry 2, nconfg configurations) or the annealing (Cry 3).
-std::string small_case(int cry, double sx, double sz, int nconfg = 400) {
+std::string small_case(int cry, double sx, double sz, int nconfg = 4000) {
   std::string pcr = read_file(Example / "pbso4sa.pcr");
   const std::size_t atoms = pcr.find("Pb     PB");
   const std::size_t scale = pcr.find("!-------> Scale factors");
@@ -223,6 +223,8 @@ TEST(SearchProgram, MonteCarloAndAnnealingFindTheSameMinimumOnASmallCase) {
   write_text(dir / "sa.pcr", small_case(3, 0.15, 0.75));
   const Run_Result sa = run_program(dir, {"sa", "pbso4f2"});
   ASSERT_EQ(sa.status, 0) << sa.output;
+  // The Monte-Carlo search seeds itself from the clock (only annealing settings carry a seed):
+  // 4000 configurations over 0.2 x 0.2 put one within 0.003 of any point, whatever the seed.
   const std::array<double, 2> m = sulphur(dir / "mc1.so"), a = sulphur(dir / "sa1.so");
   // Both near the published site, and the annealing (which refines its steps) closest.
   EXPECT_NEAR(m[0], 0.0633, 0.01);
