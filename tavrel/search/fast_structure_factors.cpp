@@ -50,7 +50,7 @@ void nuclear_sum(int p, int r_hi, int r, int ph, int nsym, int nat, int offset, 
   const bool acentric = cen != 2;
   const double m = Phase_Lattice_Count(ph) * (cen == 2 ? 2.0 : 1.0);
   // Rotated indices and the phase of the translation of every operator.
-  std::array<std::array<double, 4>, 192> hr{};
+  std::array<std::array<double, 4>, 192> hr;  // only the first nops are set and read
   for (int j = 0; j < nops; ++j) {
     const auto& op = grp.Ops[static_cast<std::size_t>(j)];
     auto& o = hr[static_cast<std::size_t>(j)];
@@ -63,7 +63,7 @@ void nuclear_sum(int p, int r_hi, int r, int ph, int nsym, int nat, int offset, 
   double Ap = 0.0, Bp = 0.0, App = 0.0, Bpp = 0.0;
   for (int i = 1; i <= nat; ++i) {
     const int a = offset + i;
-    std::array<double, NAT_P + 1> v{};
+    std::array<double, 19> v;
     for (int s = 1; s <= 18; ++s) v[static_cast<std::size_t>(s)] = Atom_Params.Value(a, s);
     const std::array<double, 3> x = pos ? pos[i - 1] : std::array<double, 3>{v[1], v[2], v[3]};
     const double f = VAR((r_hi - r) * nat + i, 1);
@@ -78,9 +78,18 @@ void nuclear_sum(int p, int r_hi, int r, int ph, int nsym, int nat, int offset, 
       if (aniso)
         tau = std::exp(-(v[13] * o[0] * o[0] + v[14] * o[1] * o[1] + v[15] * o[2] * o[2] +
                          2.0 * v[16] * o[0] * o[1] + 2.0 * v[17] * o[0] * o[2] + 2.0 * v[18] * o[1] * o[2]));
-      const double phi = Two_Pi * (o[3] + o[0] * x[0] + o[1] * x[1] + o[2] * x[2]);
-      C += tau * std::cos(phi);
-      if (acentric) S += tau * std::sin(phi);
+      // The phase in cycles, reduced to [-1/2, 1/2] before the trigonometric functions.
+      double cyc = o[3] + o[0] * x[0] + o[1] * x[1] + o[2] * x[2];
+      cyc -= std::nearbyint(cyc);
+      const double phi = Two_Pi * cyc;
+      if (acentric) {
+        double sn = 0.0, cs = 0.0;
+        ::sincos(phi, &sn, &cs);
+        C += tau * cs;
+        S += tau * sn;
+      } else {
+        C += tau * std::cos(phi);
+      }
     }
     Ap += f * T * C;
     App += fpp * T * C;
