@@ -267,4 +267,52 @@ TEST(SearchProgram, MonteCarloAndAnnealingFindTheSameMinimumOnASmallCase) {
   }
 }
 
+// The annealing of a magnetic phase given by spherical moment components (Jbt -1): the moment
+// of MnO found again from its simulated magnetic F2, and the Fourier components of the moments
+// of the best configuration listed along the cell axes.
+TEST(SearchProgram, AnnealingOfASphericalMomentListsItsFourierComponents) {
+  const fs::path mno = fs::path(KSX_EXAMPLES_DIR) / "mno_single_crystal";
+  const fs::path dir = scratch("search_magnetic");
+  fs::copy_file(mno / "mnosx.pcr", dir / "mnosx.pcr");
+  ASSERT_EQ(run_program(dir, {"mnosx"}).status, 0);
+  std::string pcr = read_file(mno / "mnosxfit.pcr");
+  pcr = replace_start(pcr, "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1",
+                      "   1   0   1   0   0   0   0   0   0   0   0   0   0   1   3");
+  pcr = replace_start(pcr, "    2    !Number", "    1    !Number");
+  pcr = replace_start(pcr, "   1   0   0 0.0 0.0 1.0   1   4  -1", "   1   0   0 0.0 0.0 1.0  -1   4  -1");
+  // Rm 3, phi -45, theta 90 (the simulation's direction, a wrong size); only Rm is searched.
+  pcr = replace_start(pcr, "Mn     MMN2  1  0  0.00000  0.00000  0.00000  0.80000  1.00000  3.9000 -3.9000  0.0000\n"
+                           "                 0.00     0.00     0.00    21.00     0.00    11.00   -11.00     0.00",
+                      "Mn     MMN2  1  0  0.00000  0.00000  0.00000  0.40000  1.00000  3.0000 -45.000 90.0000\n"
+                      "                 0.00     0.00     0.00     0.00     0.00    11.00     0.00     0.00");
+  pcr = replace_start(pcr, "! Lambda   Itypd    Ipow    Polarp    Polarm  UB_Mat\n  1.5940       0       0   0.00000   0.00000    0",
+                      "! Limits for selected parameters (+ steps & BoundCond for SA):\n"
+                      "   1      2.0000      7.0000      0.5000   0  Rm_Mn\n"
+                      "! T_ini   Anneal  Accept NumTemps NumThCyc InitConf  Seed_Random\n"
+                      "   5.000   0.800   0.001       40        2        0          321\n"
+                      "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n      20       2       0       0       0\n"
+                      "! ISwap     Var-Real/Imag\n       0       0");
+  write_text(dir / "mnosa.pcr", pcr);
+  const Run_Result sa = run_program(dir, {"mnosa", "mnosx"});
+  ASSERT_EQ(sa.status, 0) << sa.output;
+  // The best moment, from the best-configuration report.
+  const std::size_t at = sa.output.find("Sol#: 1");
+  ASSERT_NE(at, std::string::npos) << sa.output;
+  const auto report = lines_of(sa.output.substr(at));
+  ASSERT_GT(report.size(), 3u);
+  const double rm = std::stod(report[3].substr(report[3].find_first_of("0123456789")));
+  EXPECT_NEAR(rm, 3.2385 * std::sqrt(2.0), 0.01);
+  // The listing's Fourier components: Rm (sin theta cos phi, sin theta sin phi, cos theta).
+  const std::string out = read_file(dir / "mnosa.out");
+  const std::size_t head = out.find("    Atom        Rx        Ry        Rz        Ix        Iy        Iz    Phase(mod 2pi)");
+  ASSERT_NE(head, std::string::npos) << out;
+  std::istringstream row(out.substr(out.find("Mn", head)));
+  std::string label;
+  double rx = 0, ry = 0, rz = 0;
+  row >> label >> rx >> ry >> rz;
+  EXPECT_NEAR(rx, rm * std::cos(-M_PI / 4), 2e-4);
+  EXPECT_NEAR(ry, rm * std::sin(-M_PI / 4), 2e-4);
+  EXPECT_NEAR(rz, 0.0, 2e-4);
+}
+
 }  // namespace
