@@ -26,8 +26,9 @@ inline std::array<double, NSOL + 1> Solution_Cost{};  // [j], j = 1..10; zero at
 inline std::array<bool, NSOL + 1> Solution_Filled{};
 // Label of the cost in the annealing reports (15 characters with its trailing blanks).
 inline std::string Cost_Label = "<R-factor(F2)> ";
-// Number of the cost evaluation: set to 0 before a phase is searched, raised before every one.
-inline int Search_Cycle_Number = 0;
+// The run's cycle number (Current_Cycle of the cycle state) counts the cost evaluations of a
+// search: set to 0 before a phase is searched and raised before every evaluation, so that
+// kernels which renew per-cycle data (the rigid-body groups) follow the configuration tried.
 // Labels pending in the atom frames of the annealing movie file (first frame only).
 inline bool Labels_Pending = true;
 

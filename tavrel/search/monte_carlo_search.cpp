@@ -8,6 +8,7 @@
 
 #include "refine_support/ksx_random_deviates.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
@@ -148,7 +149,7 @@ void Run_Grid_Search(int pattern) {
     double g = 1.0;
     bool stored = false;
     if (Cry == 2 && NCyclM >= 1) {
-      Search_Cycle_Number = 1;
+      Current_Cycle = 1;
       int improvements = 0;
       for (int q = 1; q <= NCyclM; ++q) {
         Draw_Random_Configuration(p, ph, offset, nat);
@@ -177,10 +178,10 @@ void Run_Grid_Search(int pattern) {
             stored = true;
           }
         }
-        if (q < NCyclM) ++Search_Cycle_Number;
+        if (q < NCyclM) ++Current_Cycle;
       }
     } else {
-      Search_Cycle_Number = 0;
+      Current_Cycle = 0;
     }
     // Final pass. Only a configuration met by the search is applied: without one (Cry -2,
     // fewer than two configurations, no kept solution) the control file's stays.
@@ -215,7 +216,7 @@ void Run_Grid_Search(int pattern) {
         to_units(vals);
       }
     }
-    ++Search_Cycle_Number;
+    ++Current_Cycle;
     const double rf2 = evaluate(p, ph, offset, L, Fall, cell, Sall, g);
     Int_Stats(ph, p).RF2 = rf2;
     Write_Message("");

@@ -14,6 +14,7 @@
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/codes/code_places.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
@@ -361,7 +362,7 @@ void Run_SimAnneal(int pattern, int npar) {
     Fill_Atom_Refl_Table(p, k, offset, last, first, metric);
     if (Num_Ref == 0 || Num_Ref > nref) Num_Ref = nref;
     const int first_w = last - Num_Ref + 1;
-    Search_Cycle_Number = 0;
+    Current_Cycle = 0;
     double sum_w = 0.0;
     for (int j = first_w; j <= last; ++j)
       if (FOBS(j, p) >= RMub(k, p) * SIGM(j, p) && FOBS(j, p) > 0.0) sum_w += FOBS(j, p);
@@ -374,7 +375,7 @@ void Run_SimAnneal(int pattern, int npar) {
     st.w = st.x;
     build_place_lists(st, p, k, offset, nat);
 
-    ++Search_Cycle_Number;
+    ++Current_Cycle;
     double cost = 0.0;
     Calc_SA_Cost(p, k, offset, last, first_w, sum_w, cost);
     double best = cost;
@@ -427,7 +428,7 @@ void Run_SimAnneal(int pattern, int npar) {
           Apply_SA_Move(p, k, i, cursor, st.cnt[ii], st.atom_list, st.phase_list, st.domain_list, delta, halved);
           if (halved) xi = st.w[ii] + delta;
           st.x[ii] = xi;
-          ++Search_Cycle_Number;
+          ++Current_Cycle;
           double c1 = 0.0;
           Calc_SA_Cost(p, k, offset, last, first_w, sum_w, c1);
           ++moves;
@@ -473,7 +474,7 @@ void Run_SimAnneal(int pattern, int npar) {
             int& sw = fk.Basis_Imag[static_cast<std::size_t>(m - 1)];
             const int old = sw;
             sw = uniform() < 0.5 ? 0 : 1;
-            ++Search_Cycle_Number;
+            ++Current_Cycle;
             double c1 = 0.0;
             Calc_SA_Cost(p, k, offset, last, first_w, sum_w, c1);
             ++moves;
@@ -569,7 +570,7 @@ void Run_SimAnneal(int pattern, int npar) {
 
     // End of the phase: the best configuration over the whole block.
     Apply_Solution(p, k, offset, nat);
-    ++Search_Cycle_Number;
+    ++Current_Cycle;
     double final_cost = 0.0;
     Calc_SA_Cost(p, k, offset, last, first, Int_Stats(k, p).SumF2, final_cost);
     Int_Stats(k, p).RF2 = final_cost;
