@@ -315,4 +315,55 @@ TEST(SearchProgram, AnnealingOfASphericalMomentListsItsFourierComponents) {
   EXPECT_NEAR(rz, 0.0, 2e-4);
 }
 
+// The movie file of a magnetic annealing (Ls2 6): its header, the operators in the first frame
+// only, and one frame per cycle whose moment is the configuration of that cycle in the .cfg
+// (Rx searched, Ry tied to it by the multiplier -1).
+TEST(SearchProgram, MovieFileOfAMagneticAnnealingHoldsOneFramePerCycle) {
+  const fs::path mno = fs::path(KSX_EXAMPLES_DIR) / "mno_single_crystal";
+  const fs::path dir = scratch("search_movie");
+  fs::copy_file(mno / "mnosx.pcr", dir / "mnosx.pcr");
+  ASSERT_EQ(run_program(dir, {"mnosx"}).status, 0);
+  std::string pcr = read_file(mno / "mnosxfit.pcr");
+  pcr = replace_start(pcr, "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1",
+                      "   1   0   1   0   0   0   0   0   0   0   0   0   0   1   3");
+  pcr = replace_start(pcr, "   0   0   1   0   1   0   0   0   0   1", "   0   0   1   0   1   0   6   0   0   1");
+  pcr = replace_start(pcr, "    2    !Number", "    1    !Number");
+  pcr = replace_start(pcr, "                 0.00     0.00     0.00    21.00     0.00    11.00   -11.00     0.00",
+                      "                 0.00     0.00     0.00     0.00     0.00    11.00   -11.00     0.00");
+  pcr = replace_start(pcr, "! Lambda   Itypd    Ipow    Polarp    Polarm  UB_Mat\n  1.5940       0       0   0.00000   0.00000    0",
+                      "! Limits for selected parameters (+ steps & BoundCond for SA):\n"
+                      "   1      1.0000      6.0000      0.5000   0  Rx_Mn\n"
+                      "! T_ini   Anneal  Accept NumTemps NumThCyc InitConf  Seed_Random\n"
+                      "   5.000   0.800   0.001        4        1        0          321\n"
+                      "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n       3       2       0       0       0\n"
+                      "! ISwap     Var-Real/Imag\n       0       0");
+  write_text(dir / "mnomovie.pcr", pcr);
+  const Run_Result sa = run_program(dir, {"mnomovie", "mnosx"});
+  ASSERT_EQ(sa.status, 0) << sa.output;
+  const auto movie = lines_of(read_file(dir / "mnomovie.snl"));
+  ASSERT_GT(movie.size(), 9u);
+  EXPECT_EQ(movie[1], "NFRAMES   12");
+  EXPECT_EQ(movie[4], "Magnetic Structure ");
+  EXPECT_EQ(movie[5], "VECK   1");
+  EXPECT_EQ(movie[6], "Vk_1   0.50000  0.50000  0.50000");
+  EXPECT_EQ(movie[7], "MULT   1  1");
+  std::vector<double> rx;
+  int mult_lines = 0;
+  for (std::size_t i = 0; i < movie.size(); ++i) {
+    if (movie[i].rfind("MULT", 0) == 0) ++mult_lines;
+    if (movie[i].rfind("Sk_j", 0) != 0) continue;
+    std::istringstream in(movie[i].substr(4));
+    double x = 0, y = 0;
+    in >> x >> y;
+    EXPECT_NEAR(y, -x, 1e-5);
+    rx.push_back(x);
+  }
+  EXPECT_EQ(mult_lines, 1);
+  std::vector<double> cycles;
+  for (const std::string& l : lines_of(read_file(dir / "mnomovie.cfg")))
+    if (!l.empty() && l[0] != '!') cycles.push_back(std::stod(l.substr(24, 10)));
+  ASSERT_EQ(rx.size(), cycles.size());
+  for (std::size_t i = 0; i < rx.size(); ++i) EXPECT_NEAR(rx[i], cycles[i], 1e-4) << i;
+}
+
 }  // namespace

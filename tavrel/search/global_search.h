@@ -77,6 +77,11 @@ void Apply_SA_Move(int pattern, int phase, int i, int& cursor, int cnt_i, const 
                    const ksx::Array<int, 1>& phase_list, const ksx::Array<int, 1>& domain_list, double& delta,
                    bool& halved);
 void Run_SimAnneal(int pattern, int npar);
+// One frame of a magnetic phase in the movie file on unit (the operators and their texts only
+// in the first frame the process writes for the phase).
+void Write_SA_Magnetic_Frame(int phase, int offset, int unit);
+// The current structure of a symmetry-mode phase on unit 30, opened by the caller.
+void Write_SA_Mode_Structure(int phase);
 
 // ---- Monte-Carlo search ----
 void Run_Grid_Search(int pattern);

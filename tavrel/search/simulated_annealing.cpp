@@ -108,13 +108,15 @@ void structure_output(int ph, int offset, int p) {
     if (jbt == 0 || jbt == 4) mode = 0;
     else if (jbt == 1 || jbt == 5) mode = -1;
     else if (jbt == 10) mode = -10;
-    if (mode == 1) return;
+    if (mode == 1 && jbt != 6) return;
     // A structure file that cannot be opened is skipped for this cycle.
     if (file_units::open(Structure_Unit, "simann.vzm", file_units::Mode::Replace) != file_units::IO_OK) return;
-    Write_Phase_Vst(ph, offset, Structure_Unit, mode);
+    if (jbt == 6) Write_SA_Mode_Structure(ph);
+    else Write_Phase_Vst(ph, offset, Structure_Unit, mode);
     file_units::close(Structure_Unit);
-  } else if (Ls2(p) == 6 && (jbt == 0 || jbt == 4)) {
-    atom_frame(ph, offset);
+  } else if (Ls2(p) == 6) {
+    if (jbt == 0 || jbt == 4) atom_frame(ph, offset);
+    else if (jbt == 1 || jbt == 5 || jbt == 10) Write_SA_Magnetic_Frame(ph, offset, Movie_Unit);
   }
 }
 
@@ -342,7 +344,17 @@ void Run_SimAnneal(int pattern, int npar) {
       for (int c = 1; c <= 6; ++c) cell.push_back(Cell_Constants(k, c, 1));
       file_units::write_line(Movie_Unit, fixfmt::write("(A,6F12.7)", "CELL ", cell));
       file_units::write_line(Movie_Unit, "LATT " + Phase_Space_Groups(k).Lattice_Letter.substr(0, 1));
-      if (pf.Jbt == 0 || pf.Jbt == 4) file_units::write_line(Movie_Unit, "Crystal Structure ");
+      if (pf.Jbt == 0 || pf.Jbt == 4) {
+        file_units::write_line(Movie_Unit, "Crystal Structure ");
+      } else if (std::abs(pf.Jbt) == 1 || std::abs(pf.Jbt) == 5) {
+        file_units::write_line(Movie_Unit, "Magnetic Structure ");
+        int nk = std::abs(pf.Nvk);
+        if (fixfmt::trimmed(Minus_K_Flag(k)) == "Y") nk /= 2;
+        file_units::write_line(Movie_Unit, fixfmt::write("(A,I3)", "VECK ", nk));
+        for (int j = 1; j <= std::min(nk, Max_Prop_Vectors); ++j)
+          file_units::write_line(Movie_Unit, fixfmt::write("(A,I1,A,3F9.5)", "Vk_", j, " ", Prop_Vectors.Value(1, j, k),
+                                                           Prop_Vectors.Value(2, j, k), Prop_Vectors.Value(3, j, k)));
+      }
     }
     // Reflection block and the atom-reflection table.
     int first = 0, last = 0;
