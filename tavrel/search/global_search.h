@@ -13,6 +13,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "math/ksx_array.h"
 
@@ -82,6 +83,21 @@ void Run_SimAnneal(int pattern, int npar);
 void Write_SA_Magnetic_Frame(int phase, int offset, int unit);
 // The current structure of a symmetry-mode phase on unit 30, opened by the caller.
 void Write_SA_Mode_Structure(int phase);
+
+// ---- Parameter utilities ----
+// Every position of the orbit of each atom of the phase, (3F14.8,10X,A), the species and label
+// beside them while the labels are pending (first frame of the process only).
+void Write_Orbit_Positions(int phase, int offset, int unit);
+// For the first nsel selected parameters: the place code of the first occurrence (atoms, then
+// phase-pattern slots, then domain populations, the later kinds searched only when no earlier
+// kind carries it) at index i, further ones after nsel; counts(i) the number found, negative
+// for slots and domains.
+void Locate_Search_Params(int pattern, int phase, int nat, int offset, int nsel, std::vector<int>& counts,
+                          std::vector<int>& atom_codes, std::vector<int>& slot_codes, std::vector<int>& domain_codes);
+// IANA(n) = 1 and DVX(n) = its value for every parameter n acting on the phase (first place).
+void Mark_Phase_Params(int pattern, int phase, int offset, int nat);
+// Gives parameter number the value wherever it acts on the phase (first and later places).
+void Set_Search_Param(int pattern, int phase, int offset, int nat, int number, double value);
 
 // ---- Monte-Carlo search ----
 void Run_Grid_Search(int pattern);
