@@ -201,6 +201,39 @@ TEST(AnnealingCost, GroupsObservationsAndSkipsUnusedReflections) {
   Nscalef = 0;
 }
 
+TEST(AnnealingCost, ProfilePointsTakeTheirReflectionsWeightsInReverseAndChi2ItsDegreesOfFreedom) {
+  crystal("P n m a", 0);
+  int first = 0, last = 0;
+  Integrated_Range(1, 1, first, last);
+  Fill_Atom_Refl_Table(1, 1, 0, last, first, metric_of(1));
+  double cost = 0.0;
+  Calc_SA_Cost(1, 1, 0, last, first, 1.0, cost);  // FF of every reflection
+  // Three points: two reflections (weights 0.3, 0.7), none, one.
+  Ipr(1) = -1;
+  Spr_Points.assign(3, Spr_Point{});
+  Spr_Points[0].Yobs = 50.0, Spr_Points[0].Var = 4.0, Spr_Points[0].N_Contrib = 2, Spr_Points[0].Last_From_End = first;
+  Spr_Points[0].Contrib = {0.3, 0.7};
+  Spr_Points[1].Yobs = 5.0, Spr_Points[1].Var = 1.0, Spr_Points[1].N_Contrib = 0, Spr_Points[1].Last_From_End = first;
+  Spr_Points[2].Yobs = 80.0, Spr_Points[2].Var = 9.0, Spr_Points[2].N_Contrib = 1, Spr_Points[2].Last_From_End = first + 2;
+  Spr_Points[2].Contrib = {1.0};
+  Spr_Sum_Yobs = 135.0;
+  Phase_Pattern_Params.Value(1, 1, 1) = 0.5;
+  Calc_SA_Cost(1, 1, 0, last, first, 1.0, cost);
+  const double y0 = 0.5 * (0.7 * FF(first, 1) + 0.3 * FF(first + 1, 1)), y2 = 0.5 * FF(first + 2, 1);
+  EXPECT_NEAR(Spr_Points[0].Ycal, y0, 1e-12);
+  EXPECT_EQ(Spr_Points[1].Ycal, 0.0);
+  EXPECT_NEAR(Spr_Points[2].Ycal, y2, 1e-12);
+  EXPECT_NEAR(cost, 100.0 * (std::abs(50.0 - y0) + 5.0 + std::abs(80.0 - y2)) / 135.0, 1e-9);
+  // The chi-square: variances of the points over (points - search parameters).
+  Accept_Negative = true;
+  Nre = 1;
+  Calc_SA_Cost(1, 1, 0, last, first, 1.0, cost);
+  EXPECT_NEAR(cost, ((50.0 - y0) * (50.0 - y0) / 4.0 + 25.0 + (80.0 - y2) * (80.0 - y2) / 9.0) / 2.0, 1e-9);
+  Accept_Negative = false;
+  Ipr(1) = 0;
+  Spr_Points.clear();
+}
+
 TEST(AnnealingMoves, EveryPlaceOfAParameterFollowsAndARejectionRestoresThem) {
   crystal("P n m a", 0);
   // Parameter 1 on x of Pb (multiplier 1) and of S (-1), parameter 2 on z of O3 and on the
@@ -245,6 +278,28 @@ TEST(AnnealingMoves, EveryPlaceOfAParameterFollowsAndARejectionRestoresThem) {
   Apply_SA_Move(1, 1, 3, cursor, 1, atoms, phases, domains, d3, halved);
   EXPECT_NEAR(Atom_Params.Value(3, 4), b_o1 + 0.2, 1e-15);
   EXPECT_EQ(cursor, 4);
+}
+
+TEST(AnnealingMoves, ADomainPopulationMoveIsHalvedUntilTheRemainderStaysInZeroToOne) {
+  crystal("P n m a", 0);
+  Magnetic_Domain_Set& set = Magnetic_Domain_Sets(1);
+  set = Magnetic_Domain_Set{};
+  set.Count = 2;
+  set.Population(1, 1) = 0.6, set.Population(1, 2) = 0.4;  // domain 2 holds the remainder
+  set.Num(1, 1) = 1, set.Code(1, 1) = 1.0;
+  Phase_Flags(1).Mag_Dom_Index = 1;
+  ksx::Array<int, 1> atoms(2490), phases(830), domains(830);
+  domains(1) = 1;
+  int cursor = 1;
+  double d = 0.7;
+  bool halved = false;
+  Apply_SA_Move(1, 1, 1, cursor, -1, atoms, phases, domains, d, halved);
+  EXPECT_TRUE(halved);
+  EXPECT_EQ(d, 0.35);
+  EXPECT_NEAR(set.Population(1, 1), 0.95, 1e-15);
+  EXPECT_NEAR(set.Population(1, 2), 0.05, 1e-15);
+  EXPECT_EQ(cursor, 1);
+  Phase_Flags(1).Mag_Dom_Index = 0;
 }
 
 TEST(SolutionStore, InsertsShiftsTheLaterOnesAndAppliesTheBest) {
