@@ -267,6 +267,25 @@ TEST(SearchProgram, MonteCarloAndAnnealingFindTheSameMinimumOnASmallCase) {
   }
 }
 
+// Without a temperature the annealing keeps its start: from the control file (InitConf 1) the
+// first solution is the control file's configuration and its cost the final one.
+TEST(SearchProgram, AnnealingWithoutTemperaturesKeepsTheControlFileStart) {
+  const fs::path dir = example_copy("no_temperature");
+  std::string pcr = small_case(3, 0.07, 0.69);
+  pcr = replace_start(pcr, "   5.000   0.800   0.001       60        2        0          777",
+                      "   5.000   0.800   0.001        0        2        1          777");
+  write_text(dir / "nt0.pcr", pcr);
+  const Run_Result sa = run_program(dir, {"nt0", "pbso4f2"});
+  ASSERT_EQ(sa.status, 0) << sa.output;
+  const double initial = cost_after(sa.output, "Initial configuration cost: ");
+  EXPECT_NEAR(cost_after(sa.output, "Sol#: 1 <R-factor(F2)>: "), initial, 0.01);
+  EXPECT_GT(initial, 0.5);
+  const std::array<double, 2> s1 = sulphur(dir / "nt01.so");
+  EXPECT_NEAR(s1[0], 0.07, 1e-5);
+  EXPECT_NEAR(s1[1], 0.69, 1e-5);
+  for (const std::string& l : lines_of(read_file(dir / "nt0.anl"))) EXPECT_EQ(l.substr(0, 1), "!") << l;
+}
+
 // The annealing of a magnetic phase given by spherical moment components (Jbt -1): the moment
 // of MnO found again from its simulated magnetic F2, and the Fourier components of the moments
 // of the best configuration listed along the cell axes.

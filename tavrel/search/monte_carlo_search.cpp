@@ -191,7 +191,7 @@ void Run_Grid_Search(int pattern) {
     Write_Message("");
     Write_Message_Num("     => BEST STARTING CONFIGURATIONS FOR PHASE:", ph, 0.0, 1);
     to_units("");
-    to_units(fixfmt::write("(5X,A,I3)", "=> BEST STARTING CONFIGURATIONS FOR PHASE:", ph));
+    to_units(fixfmt::write("(5X,A,I3)", "     => BEST STARTING CONFIGURATIONS FOR PHASE:", ph));
     to_units("");
     std::string refl = " -> Configuration parameters (       reflections):";
     refl.replace(30, 6, fixfmt::I(Num_Ref, 6));
