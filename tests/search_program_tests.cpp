@@ -2,7 +2,11 @@
 // positions on simulated F2, a solution file refines with the least-squares run, the
 // Monte-Carlo search and the annealing agree on a small case, and a search that keeps no
 // configuration leaves the atoms to the control file.
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <system_error>
 
 #include <array>
 #include <cmath>
@@ -284,6 +288,27 @@ TEST(SearchProgram, AnnealingWithoutTemperaturesKeepsTheControlFileStart) {
   EXPECT_NEAR(s1[0], 0.07, 1e-5);
   EXPECT_NEAR(s1[1], 0.69, 1e-5);
   for (const std::string& l : lines_of(read_file(dir / "nt0.anl"))) EXPECT_EQ(l.substr(0, 1), "!") << l;
+}
+
+// Annealing files that cannot be written whole (a full disk, here a file-size limit of 8 KiB
+// that the configuration file of a few hundred cycles passes) are reported with the system's reason and
+// leave the earlier file; the small solution files are still written.
+TEST(SearchProgram, AnnealingFileThatFailsKeepsTheEarlierOneAndIsReported) {
+  const fs::path dir = example_copy("full_disk");
+  write_text(dir / "sa.pcr", small_case(3, 0.15, 0.75));
+  write_text(dir / "sa.cfg", "earlier configurations\n");
+  const Run_Result sa = run_program(dir, {"sa", "pbso4f2"}, [] {
+    const rlimit limit{8192, 8192};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, SIG_IGN);
+  });
+  EXPECT_NE(sa.status, 0);
+  const std::string reason = " (" + std::system_category().message(EFBIG) + ")";
+  EXPECT_NE(sa.output.find(" => Error writing file: sa.cfg" + reason), std::string::npos) << sa.output;
+  EXPECT_EQ(read_file(dir / "sa.cfg"), "earlier configurations\n");
+  EXPECT_NE(read_file(dir / "sa1.so").find("!  Data for PHASE number:   1"), std::string::npos);
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 // The annealing of a magnetic phase given by spherical moment components (Jbt -1): the moment
