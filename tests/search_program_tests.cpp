@@ -357,6 +357,22 @@ TEST(SearchProgram, AnnealingOfASphericalMomentListsItsFourierComponents) {
   EXPECT_NEAR(rx, rm * std::cos(-M_PI / 4), 2e-4);
   EXPECT_NEAR(ry, rm * std::sin(-M_PI / 4), 2e-4);
   EXPECT_NEAR(rz, 0.0, 2e-4);
+  // The solution file carries the moment in the spherical layout of the magnetic atom lines.
+  const std::string so = read_file(dir / "mnosa1.so");
+  EXPECT_NE(so.find("!Atom   Typ  Mag Vek    X      Y      Z       Biso   Occ      Rm      Rphi  Rtheta"), std::string::npos)
+      << so;
+  const std::size_t mn = so.find(" MMN2");
+  ASSERT_NE(mn, std::string::npos) << so;
+  std::istringstream atom(so.substr(so.rfind('\n', mn) + 1));
+  std::string typ;
+  int mag = 0, vek = 0;
+  double v[8] = {};
+  atom >> label >> typ >> mag >> vek;
+  for (double& x : v) atom >> x;
+  EXPECT_EQ(typ, "MMN2");
+  EXPECT_NEAR(v[5], rm, 1e-3);
+  EXPECT_NEAR(v[6], -45.0, 1e-3);
+  EXPECT_NEAR(v[7], 90.0, 1e-3);
 }
 
 // The movie file of a magnetic annealing (Ls2 6): its header, the operators in the first frame

@@ -152,6 +152,57 @@ INSTANTIATE_TEST_SUITE_P(Groups, FastKernel,
                                            Kernel_Case{"acentric_friedel_mean", "P 21 21 21", 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A symmetry-mode phase: the intensity is that of the atoms moved by their modes, and the cost
+// follows a new amplitude (its displaced positions are renewed at every evaluation).
+TEST(FastModeKernel, MovesTheAtomsByTheirModesAtEveryEvaluation) {
+  crystal("P n m a", 0);
+  int first = 0, last = 0;
+  Integrated_Range(1, 1, first, last);
+  Fill_Atom_Refl_Table(1, 1, 0, last, first, metric_of(1));
+  auto& model = Phase_Model_Data(1);
+  model.Pol_Vectors.clear();
+  model.Pol_Vectors.push_back({1, "Pb", "GM1+", 0.5, {0.1, 0.0, -0.2}});
+  model.Pol_Vectors.push_back({1, "O3", "GM1+", 1.0, {0.02, 0.03, 0.0}});
+  const Phase_Flags_Type& f = Phase_Flags(1);
+  auto intensities = [&](bool modes) {
+    std::vector<double> v;
+    for (int r = last; r >= first; --r) {
+      const auto& h = Hkl[static_cast<std::size_t>(Run_Dimensions.MaxREFLX - r)];
+      const std::array<double, 3> hr = {double(h[0]), double(h[1]), double(h[2])};
+      double I = 0.0;
+      if (modes) Calc_SF_Int_Modes(1, last, r, 1, f.Nsym, f.Nat, 0, f.Cen, hr, REFS(r, 4, 1) * REFS(r, 4, 1), I);
+      else Calc_SF_Int_Nuclear(1, last, r, 1, f.Nsym, f.Nat, 0, f.Cen, hr, REFS(r, 4, 1) * REFS(r, 4, 1), I);
+      v.push_back(I);
+    }
+    return v;
+  };
+  for (double q : {0.3, -0.6}) {
+    Phase_Pattern_Params.Value(1, 98, 1) = q;
+    Clear_Int_Mode_Positions(1);
+    const std::vector<double> by_modes = intensities(true);
+    // The same atoms moved by hand.
+    const double pb_x = Atom_Params.Value(1, 1), pb_z = Atom_Params.Value(1, 3);
+    const double o3_x = Atom_Params.Value(5, 1), o3_y = Atom_Params.Value(5, 2);
+    Atom_Params.Value(1, 1) += 0.5 * 0.1 * q, Atom_Params.Value(1, 3) -= 0.5 * 0.2 * q;
+    Atom_Params.Value(5, 1) += 0.02 * q, Atom_Params.Value(5, 2) += 0.03 * q;
+    const std::vector<double> moved = intensities(false);
+    Atom_Params.Value(1, 1) = pb_x, Atom_Params.Value(1, 3) = pb_z, Atom_Params.Value(5, 1) = o3_x,
+    Atom_Params.Value(5, 2) = o3_y;
+    for (std::size_t i = 0; i < moved.size(); ++i) EXPECT_NEAR(by_modes[i], moved[i], 1e-9 * (1.0 + moved[i])) << q << " " << i;
+  }
+  // Through the cost: a new amplitude gives new intensities without any explicit clearing.
+  Phase_Flags(1).Jbt = 6;
+  double cost = 0.0;
+  Phase_Pattern_Params.Value(1, 98, 1) = 0.0;
+  Calc_SA_Cost(1, 1, 0, last, first, 1.0, cost);
+  const double ff0 = FF(last, 1);
+  Phase_Pattern_Params.Value(1, 98, 1) = 0.5;
+  Calc_SA_Cost(1, 1, 0, last, first, 1.0, cost);
+  EXPECT_NE(FF(last, 1), ff0);
+  Phase_Flags(1).Jbt = 0;
+  model.Pol_Vectors.clear();
+}
+
 TEST(AtomReflectionTable, TakesMaxPointEntriesAndStopsBeyond) {
   crystal("P n m a", 0);
   std::vector<std::string> lines;
