@@ -311,6 +311,44 @@ TEST(SearchProgram, AnnealingFileThatFailsKeepsTheEarlierOneAndIsReported) {
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
+// A rigid sulfate group (Jbt 4) on integrated intensities: the annealing of its centre (X0, Z0)
+// from the control file's wrong place returns it to the place that made the data.
+TEST(SearchProgram, AnnealingReturnsARigidGroupToItsSite) {
+  const fs::path rsx = fs::path(KSX_EXAMPLES_DIR) / "pbso4_rigid_single_crystal";
+  const fs::path dir = scratch("search_rigid");
+  fs::copy_file(rsx / "pbso4rsx.pcr", dir / "pbso4rsx.pcr");
+  ASSERT_EQ(run_program(dir, {"pbso4rsx"}).status, 0);
+  std::string pcr = read_file(rsx / "pbso4rsxfit.pcr");
+  pcr = replace_start(pcr, "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1",
+                      "   1   0   1   0   0   0   0   0   0   0   0   0   0   2   3");
+  pcr = replace_start(pcr, "    3    !Number", "    2    !Number");
+  pcr = replace_start(pcr, "       0.00     0.00     0.00    21.00     0.00    31.00     0.00",
+                      "       0.00     0.00     0.00    11.00     0.00    21.00     0.00");
+  pcr = replace_start(pcr, "   11.00  0.0  0.0  0.0  0.0  0.0", "    0.00  0.0  0.0  0.0  0.0  0.0");
+  pcr = replace_start(pcr, "    0.00000  0.00000  0.00000  0.06600  0.25000  0.68100",
+                      "    0.00000  0.00000  0.00000  0.10000  0.25000  0.72000");
+  pcr = replace_start(pcr, "! Lambda   Itypd    Ipow    Polarp    Polarm  UB_Mat\n  0.8000       0       0   0.00000   0.00000    0",
+                      "! Limits for selected parameters (+ steps & BoundCond for SA):\n"
+                      "   1      0.0000      0.2000      0.0500   0  X0_S1\n"
+                      "   2      0.6000      0.8000      0.0500   0  Z0_S1\n"
+                      "! T_ini   Anneal  Accept NumTemps NumThCyc InitConf  Seed_Random\n"
+                      "   5.000   0.800   0.001       40        2        1          777\n"
+                      "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n      15       2       0       1       0\n"
+                      "! ISwap     Var-Real/Imag\n       0       0");
+  write_text(dir / "rsa.pcr", pcr);
+  const Run_Result sa = run_program(dir, {"rsa", "pbso4rsx"});
+  ASSERT_EQ(sa.status, 0) << sa.output;
+  EXPECT_GT(cost_after(sa.output, "Initial configuration cost: "), 5.0) << sa.output;
+  EXPECT_LT(cost_after(sa.output, "Sol#: 1 <R-factor(F2)>: "), 0.5) << sa.output;
+  const auto report = lines_of(sa.output.substr(sa.output.find("Sol#: 1")));
+  ASSERT_GT(report.size(), 3u);
+  std::istringstream values(report[3].substr(report[3].find_first_of("0123456789")));
+  double x0 = 0, z0 = 0;
+  values >> x0 >> z0;
+  EXPECT_NEAR(x0, 0.0633, 0.001);
+  EXPECT_NEAR(z0, 0.6842, 0.001);
+}
+
 // The annealing of a magnetic phase given by spherical moment components (Jbt -1): the moment
 // of MnO found again from its simulated magnetic F2, and the Fourier components of the moments
 // of the best configuration listed along the cell axes.
