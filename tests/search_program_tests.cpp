@@ -349,6 +349,24 @@ TEST(SearchProgram, AnnealingReturnsARigidGroupToItsSite) {
   EXPECT_NEAR(z0, 0.6842, 0.001);
 }
 
+// A phase whose atom-reflection table would pass MaxPOINT stops the run with the two messages,
+// after the annealing files were opened: the earlier files stay and no temporary is left.
+TEST(SearchProgram, TableBeyondMaxPointStopsAndKeepsTheEarlierFiles) {
+  const fs::path dir = example_copy("maxpoint");
+  write_text(dir / "tavrel.dim", "MaxPOINT = 1000 !\nMaxREFLX = 1000 !\nMaxPARAM = 500 !\nMaxOVERL = 2024 !\n");
+  write_text(dir / "pbso4sa.anl", "earlier temperatures\n");
+  const Run_Result sa = run_program(dir, {"pbso4sa", "pbso4f2"});
+  EXPECT_NE(sa.status, 0);
+  EXPECT_NE(sa.output.find("W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =    3775"),
+            std::string::npos) << sa.output;
+  EXPECT_NE(sa.output.find("To overcome this problem increase MaxPOINT above NATM x NREF in tavrel.dim"),
+            std::string::npos);
+  EXPECT_EQ(read_file(dir / "pbso4sa.anl"), "earlier temperatures\n");
+  EXPECT_FALSE(fs::exists(dir / "pbso4sa.cfg"));
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
 // The annealing of a magnetic phase given by spherical moment components (Jbt -1): the moment
 // of MnO found again from its simulated magnetic F2, and the Fourier components of the moments
 // of the best configuration listed along the cell axes.

@@ -317,7 +317,7 @@ void Write_Config_Pcr(int pattern) {
   for (int k = N; k >= 1; --k) {
     if (!Solution_Filled[static_cast<std::size_t>(k)]) continue;
     const std::string name = fixfmt::trimmed(File_Names(0)) + std::to_string(k) + ".so";
-    if (file_units::open(Solution_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
+    if (!Open_Replace_File(Solution_Unit, name)) {
       Write_Message_Stop(" => Error opening file: " + name + Failure_Reason_Text(), true);
     }
     for (int ph = 1; ph <= Nph; ++ph) {

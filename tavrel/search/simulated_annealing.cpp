@@ -81,7 +81,7 @@ std::string values_row(const std::vector<double>& v, int npar) {
 }
 
 void open_or_stop(int unit, const std::string& name) {
-  if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK)
+  if (!Open_Replace_File(unit, name))
     Write_Message_Stop(" => Error opening file: " + name + Failure_Reason_Text(), true);
 }
 
@@ -110,10 +110,10 @@ void structure_output(int ph, int offset, int p) {
     else if (jbt == 10) mode = -10;
     if (mode == 1 && jbt != 6) return;
     // A structure file that cannot be opened is skipped for this cycle.
-    if (file_units::open(Structure_Unit, "simann.vzm", file_units::Mode::Replace) != file_units::IO_OK) return;
+    if (!Open_Replace_File(Structure_Unit, "simann.vzm")) return;
     if (jbt == 6) Write_SA_Mode_Structure(ph);
     else Write_Phase_Vst(ph, offset, Structure_Unit, mode);
-    file_units::close(Structure_Unit);
+    if (!Close_Run_File(Structure_Unit)) Run_Error = false;  // a structure file lost: the next cycle writes it again
   } else if (Ls2(p) == 6) {
     if (jbt == 0 || jbt == 4) atom_frame(ph, offset);
     else if (jbt == 1 || jbt == 5 || jbt == 10) Write_SA_Magnetic_Frame(ph, offset, Movie_Unit);
