@@ -367,6 +367,44 @@ TEST(SearchProgram, TableBeyondMaxPointStopsAndKeepsTheEarlierFiles) {
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
+// The movie file of a crystal structure (Ls2 6): per cycle a frame of every atom's orbit in
+// P n m a (4 + 4 + 4 + 4 + 8 positions), the species and labels in the first frame only.
+TEST(SearchProgram, MovieFileOfACrystalStructureHoldsTheOrbitsOfEveryCycle) {
+  const fs::path dir = example_copy("crystal_movie");
+  std::string pcr = small_case(3, 0.15, 0.75);
+  pcr = replace_start(pcr, "   0   0   1   0   1   0   0   0   0   1", "   0   0   1   0   1   0   6   0   0   1");
+  pcr = replace_start(pcr, "   5.000   0.800   0.001       60        2        0          777",
+                      "   5.000   0.800   0.001        2        1        0          777");
+  write_text(dir / "mv.pcr", pcr);
+  ASSERT_EQ(run_program(dir, {"mv", "pbso4f2"}).status, 0);
+  const auto movie = lines_of(read_file(dir / "mv.snl"));
+  ASSERT_GT(movie.size(), 5u);
+  EXPECT_EQ(movie[1], "NFRAMES   40");
+  EXPECT_EQ(movie[2], "CELL    8.4800000   5.3980000   6.9580000  90.0000000  90.0000000  90.0000000");
+  EXPECT_EQ(movie[3], "LATT P");
+  EXPECT_EQ(movie[4], "Crystal Structure ");
+  std::vector<std::vector<std::string>> frames;
+  for (std::size_t i = 5; i < movie.size(); ++i) {
+    if (movie[i] == "   ") frames.emplace_back();
+    else if (!frames.empty()) frames.back().push_back(movie[i]);
+  }
+  int cycles = 0;
+  for (const std::string& l : lines_of(read_file(dir / "mv.cfg")))
+    if (!l.empty() && l[0] != '!') ++cycles;
+  ASSERT_EQ(static_cast<int>(frames.size()), cycles);
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    ASSERT_EQ(frames[f].size(), 24u) << f;
+    for (const std::string& l : frames[f]) {
+      ASSERT_EQ(l.size(), 3u * 14 + 10 + 16) << l;
+      const std::string text = l.substr(52);
+      if (f == 0) EXPECT_NE(text, std::string(16, ' ')) << l;
+      else EXPECT_EQ(text, std::string(16, ' ')) << l;
+    }
+  }
+  EXPECT_EQ(frames[0][0].substr(52), "PB    Pb        ");
+  EXPECT_EQ(frames[0][16].substr(52), "O     O3        ");
+}
+
 // The annealing of a magnetic phase given by spherical moment components (Jbt -1): the moment
 // of MnO found again from its simulated magnetic F2, and the Fourier components of the moments
 // of the best configuration listed along the cell axes.
