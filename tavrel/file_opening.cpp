@@ -215,6 +215,8 @@ void Open_Run_File(int option, int n, int k) {
   }
 }
 
+bool Open_Replace_File(int unit, const std::string& name) { return try_open(unit, name, Mode::Replace); }
+
 bool Close_Run_File(int unit) {
   const std::string name = file_units::name_of(unit);
   const int status = file_units::close(unit, true);

@@ -44,6 +44,10 @@ inline bool Hkl_Generic_Input = false;  // option 6 found the reflections under 
 
 // Opens the file of option on its unit; on failure Run_Error and Run_Error_Text are set.
 void Open_Run_File(int option, int pattern, int phase);
+// Opens a result file that its writer names itself (the searches' files) on unit, to replace
+// an older file of that name when it is closed, kept with the units of the options so that a
+// stop drops it. False when it cannot be opened (Run_File_Name holds the name).
+bool Open_Replace_File(int unit, const std::string& name);
 // " => Error opening file: <name> Unit:<I2>" into Run_Error_Text; Run_Error := true.
 void Open_File_Error(int unit);
 

@@ -11,6 +11,7 @@
 #include "tavrel/results/final_results.h"
 #include "tavrel/run_clock.h"
 #include "tavrel/run_state.h"
+#include "tavrel/search/global_search.h"
 #include "tavrel/setup/run_conditions.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
@@ -106,8 +107,10 @@ void Run_Job(int new_pcr, std::optional<int> reader_arg) {
   int status = 0;
   switch (std::abs(Cry)) {
     case 3:
+      Run_SimAnneal(1, Nre);
+      break;
     case 2:
-      Write_Message_Stop(" => The global searches (Cry = 2 or 3) are not built yet", true);
+      Run_Grid_Search(1);
       break;
     default:
       // The cycle reads the number of refined parameters from the data model.

@@ -1,0 +1,232 @@
+// Monte-Carlo search of a starting configuration (Cry 2): Nconfg random configurations of the
+// parameters of the limit lines, each judged by RF2 on a window of Num_Ref reflections; the
+// Nsolu best are kept, the best one is put into the data model and judged on all reflections
+// of the phase. Cry -2 draws nothing and only judges the configuration of the control file.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "refine_support/ksx_random_deviates.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/reflections/integrated_data.h"
+#include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/run_clock.h"
+#include "tavrel/search/global_search.h"
+#include "tavrel/search/search_places.h"
+#include "tavrel/structure_factors/magnetic_kernel.h"
+#include "tavrel/structure_factors/nuclear_kernel.h"
+#include "tavrel/structure_factors/rigid_bodies.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr double Sentinel = 9.9999e24;
+
+void to_units(const std::string& text) {
+  file_units::write_line(Unit::Listing, text);
+  file_units::write_line(Unit::Summary, text);
+}
+
+// RF2 of the current configuration over the reflections L down to F; g the scale factor used.
+double evaluate(int p, int ph, int offset, int L, int F, const std::array<double, 6>& cell, double S, double& g) {
+  const Phase_Flags_Type& f = Phase_Flags(ph);
+  double T = 0.0;
+  auto a_d = [&](int r) { return Phase_Pattern_Params.Value(ph, Scale_Slot(std::abs(ICOD(r, p))), p); };
+  const bool store_mag = Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + F >= 1;
+  Clear_Moments_Ready();
+  for (int r = L; r >= F; --r) {
+    if (ICOD(r, p) == 0) continue;
+    int fph = 0, w = 0;
+    std::array<int, 3> hi{};
+    Unpack_Reflection(IREFS(r, p), fph, w, hi[0], hi[1], hi[2]);
+    std::array<double, 3> H = {double(hi[0]), double(hi[1]), double(hi[2])};
+    const int v = IHKL(r, p);
+    if (v > 0 && v <= Max_Prop_Vectors)
+      for (int c = 0; c < 3; ++c) H[static_cast<std::size_t>(c)] += Prop_Vectors.Value(c + 1, v, ph);
+    const double s2 = 0.25 * (cell[0] * H[0] * H[0] + cell[1] * H[1] * H[1] + cell[2] * H[2] * H[2] +
+                              cell[3] * H[1] * H[2] + cell[4] * H[0] * H[2] + cell[5] * H[0] * H[1]);
+    auto magnetic = [&]() {
+      double M = 0.0;
+      if (f.Hel == 2) {
+        Calc_SF_Magnetic_Complex(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, M);
+      } else if (f.Isy == -2) {
+        Calc_SF_Magnetic_Basis(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, M);
+      } else if (Chiral_Flag(ph) == 0) {
+        Calc_SF_Magnetic(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, M);
+      } else {
+        double Mp = 0.0, Mm = 0.0;
+        Calc_SF_Magnetic(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, Mp);
+        Calc_SF_Magnetic(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, Mm, true);
+        const double chi = Phase_Pattern_Params.Value(ph, 39, p);
+        M = (1.0 - chi) * Mp + chi * Mm;
+      }
+      return M;
+    };
+    double I = 0.0;
+    switch (f.Jbt) {
+      case 0: Calc_SF_Nuclear(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, I); break;
+      case 4: Calc_SF_Rigid(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, I); break;
+      case 5:
+      case -5:
+        Calc_SF_Magnetic_J5(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, hi, H, s2, I);
+        if (store_mag) BK(Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + r, p) = I;
+        break;
+      case 1:
+      case -1:
+        I = magnetic();
+        if (store_mag) BK(Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + r, p) = I;
+        break;
+      case 10:
+      case -10:
+        if (v == 0) {
+          Calc_SF_Nuclear(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, I);
+          if (f.MagMat >= 1 && f.Isy != 0 && f.Nvk == 0) {
+            double M0 = 0.0;
+            if (f.Isy == -2) Calc_SF_Magnetic_Basis(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, M0);
+            else Calc_SF_Magnetic(p, r, ph, f.Nsym, f.Nat, offset, f.Cen, H, s2, M0);
+            if (store_mag) BK(Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + r, p) = M0;
+            I += M0;
+          }
+        } else {
+          I = magnetic();
+          if (store_mag) BK(Run_Dimensions.MaxPOINT - Run_Dimensions.MaxREFLX + r, p) = I;
+        }
+        break;
+      default: I = 0.0;
+    }
+    FF(r, p) = I;
+    const double lam = Jtyp(ph, p) == -1 ? REFS(r, 5, p) : Int_Stats(ph, p).Lambda;
+    Calc_Extinction(p, r, ph, H, s2, lam);
+    T += a_d(r) * FF(r, p) * CORR(r, p);
+  }
+  g = Nscalef != 0 && T != 0.0 ? S / T : 1.0;
+  double P = 0.0, R = 0.0;
+  for (int r = L; r >= F; --r) {
+    if (ICOD(r, p) == 0) continue;
+    P += g * a_d(r) * CORR(r, p) * FF(r, p);
+    if (FOBS(r, p) >= RMub(ph, p) * SIGM(r, p)) {
+      R += std::abs(FOBS(r, p) - P);
+      P = 0.0;
+    }
+  }
+  return S != 0.0 ? 100.0 * R / S : 0.0;
+}
+
+}  // namespace
+
+void Run_Grid_Search(int pattern) {
+  const int p = pattern;
+  Reset_Search_State();
+  Put_Random_Seed(std::vector<int>(Seeds.begin(), Seeds.end()));
+  const int nsolu = std::min(Nsolu, NSOL);
+  std::string title;
+  for (int ph = 1; ph <= Nph; ++ph) {
+    title = Cry == 2 ? " **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****"
+                     : " **** GRID SEARCH FOR STARTING CONFIGURATION ****";
+    int first = 0, L = 0;
+    Integrated_Range(p, ph, first, L);
+    const int nref = L - first + 1;
+    if (Num_Ref == 0 || Num_Ref > nref) Num_Ref = nref;
+    const int F = std::max(first, L - Num_Ref + 1);
+    if (std::abs(Irf(ph, p)) != 4) continue;
+    const Phase_Flags_Type& f = Phase_Flags(ph);
+    const int offset = Search_Atom_Offset(ph), nat = f.Nat;
+    std::array<double, 6> cell{};
+    for (int c = 0; c < 6; ++c) cell[static_cast<std::size_t>(c)] = Phase_Pattern_Params.Value(ph, 6 + c, p);
+    double Sw = 0.0;
+    for (int r = F; r <= L; ++r)
+      if (FOBS(r, p) >= RMub(ph, p) * SIGM(r, p) && FOBS(r, p) > 0.0) Sw += FOBS(r, p);
+    for (int j = 1; j <= nsolu; ++j) Solution_Cost[static_cast<std::size_t>(j)] = Sentinel;
+    double g = 1.0;
+    bool stored = false;
+    if (Cry == 2 && NCyclM >= 1) {
+      Current_Cycle = 1;
+      int improvements = 0;
+      for (int q = 1; q <= NCyclM; ++q) {
+        Draw_Random_Configuration(p, ph, offset, nat);
+        const double rf2 = evaluate(p, ph, offset, L, F, cell, Sw, g);
+        if (NCyclM < 2) {
+          Write_Message("");
+          Write_Message(fixfmt::write("(A,F8.3)", " => RF2-Factor for the best solution (all reflections): ", rf2));
+          Write_Message("");
+        } else if (nsolu > 0) {
+          int j = 0;
+          for (int s = 1; s <= nsolu; ++s)
+            if (Solution_Cost[static_cast<std::size_t>(s)] > rf2) {
+              j = s;
+              break;
+            }
+          if (j > 0) {
+            if (improvements % 4 == 0) {
+              Write_Message("");
+              Write_Message(title);
+              Write_Message("");
+            }
+            ++improvements;
+            Write_Message("");
+            Write_Message(fixfmt::write("(A,I2,A,F8.3)", " => RF2-Factor for the best", j, "th solution: ", rf2));
+            Store_Solution(p, j, q, ph, offset, nat, rf2, 1);
+            stored = true;
+          }
+        }
+        if (q < NCyclM) ++Current_Cycle;
+      }
+    } else {
+      Current_Cycle = 0;
+    }
+    // Final pass. Only a configuration met by the search is applied: without one (Cry -2,
+    // fewer than two configurations, no kept solution) the control file's stays.
+    if (stored) Apply_Solution(p, ph, offset, nat);
+    const int Fall = first;
+    const double Sall = Int_Stats(ph, p).SumF2;
+    Write_Message("");
+    Write_Message_Num("     => BEST STARTING CONFIGURATIONS FOR PHASE:", ph, 0.0, 1);
+    to_units("");
+    to_units(fixfmt::write("(5X,A,I3)", "     => BEST STARTING CONFIGURATIONS FOR PHASE:", ph));
+    to_units("");
+    std::string refl = " -> Configuration parameters (       reflections):";
+    refl.replace(30, 6, fixfmt::I(Num_Ref, 6));
+    Write_Message(refl);
+    to_units(refl);
+    to_units("");
+    for (int j = 1; j <= nsolu; ++j) {
+      const std::string sol = fixfmt::write("(A,I2,A,F8.3,A)", " Sol#:", j, " RF2=", Solution_Cost[static_cast<std::size_t>(j)], " :: ");
+      Write_Message("");
+      Write_Message(sol);
+      to_units("");
+      to_units(sol);
+      for (int i0 = 1; i0 <= Nre; i0 += 8) {
+        std::string nums = "  ", vals = "  ";
+        for (int i = i0; i <= std::min(Nre, i0 + 7); ++i) {
+          nums += fixfmt::I(ILI(i), 9);
+          vals += fixfmt::F(SOLUC(ILI(i), j), 9, 4);
+        }
+        Write_Message(nums);
+        to_units(nums);
+        Write_Message(vals);
+        to_units(vals);
+      }
+    }
+    ++Current_Cycle;
+    const double rf2 = evaluate(p, ph, offset, L, Fall, cell, Sall, g);
+    Int_Stats(ph, p).RF2 = rf2;
+    Write_Message("");
+    Write_Message(fixfmt::write("(A,F8.3)", " => RF2-Factor for the best solution (all reflections): ", rf2));
+    Write_Message("");
+    if (Nscalef != 0)
+      for (int s : {1, 2, 3, 4, 5, 12}) Phase_Pattern_Params.Value(ph, s, p) *= g;
+  }
+  // Solution files only of configurations met by the search.
+  Write_Config_Pcr(p);
+}
+
+}  // namespace tavrel

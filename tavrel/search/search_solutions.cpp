@@ -1,0 +1,354 @@
+// The solution store of the searches and the solution files: the ranked best configurations,
+// putting the best one back into the data model, random configurations, and the phase blocks
+// of every kept configuration written in control-file layout (<code><k>.so).
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "refine_support/ksx_random_deviates.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tavrel/codes/code_places.h"
+#include "tavrel/codes/code_words.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/run_state.h"
+#include "tavrel/search/global_search.h"
+#include "tavrel/search/search_places.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr int Solution_Unit = 50;
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+void put(const std::string& text) { file_units::write_line(Solution_Unit, text); }
+
+double code_of(int n, double m) { return n == 0 ? 0.0 : Code_Word_Of(n, m); }
+
+// Values and codes of atom slots from..to.
+std::vector<double> slot_values(int a, int from, int to, double factor = 1.0) {
+  std::vector<double> v;
+  for (int s = from; s <= to; ++s) v.push_back(Atom_Params.Value(a, s) * factor);
+  return v;
+}
+std::vector<double> slot_codes(int a, int from, int to) {
+  std::vector<double> v;
+  for (int s = from; s <= to; ++s) v.push_back(code_of(Atom_Params.Num(a, s), Atom_Params.Code(a, s)));
+  return v;
+}
+double val(int a, int s) { return Atom_Params.Value(a, s); }
+double cod(int a, int s) { return code_of(Atom_Params.Num(a, s), Atom_Params.Code(a, s)); }
+
+bool has_no_digit(const std::string& t) {
+  for (char c : fixfmt::trimmed(t))
+    if (c >= '1' && c <= '9') return false;
+  return true;
+}
+
+bool label_number_is_one(const std::string& label) {
+  const std::string t = fixfmt::trimmed(label);
+  auto digit = [&](std::size_t i) { return i < t.size() && t[i] >= '1' && t[i] <= '9'; };
+  std::size_t from = 0;
+  if (digit(1)) from = 1;
+  else if (digit(2)) from = 2;
+  else return false;
+  try {
+    std::size_t used = 0;
+    const int n = std::stoi(t.substr(from), &used);
+    return used == t.size() - from && n == 1;
+  } catch (...) {
+    return false;
+  }
+}
+
+void command_lines(int ph) {
+  const int n = Phase_Command_Count(ph);
+  if (n <= 0) return;
+  Magnetic_Domain_Set* dom = code_places::domain_set(ph);
+  put("COMMANDS");
+  int d = 0;
+  for (int k = 1; k <= std::min(n, Max_Command_Lines); ++k) {
+    std::string& line = Phase_Command_Lines(k, ph);
+    if (dom) {
+      const std::size_t colon = line.find(':');
+      if (upper(line).find("MAGDOM") != std::string::npos && colon != std::string::npos &&
+          d < code_places::domain_count(*dom)) {
+        ++d;
+        auto dcode = [&](int c) {
+          const int num = static_cast<int>(dom->Num(c, d));
+          return num == 0 ? 0.0 : 10.0 * num + dom->Code(c, d);
+        };
+        const std::string rec = dom->Chiral
+                                    ? fixfmt::write("(2F10.5,2F8.2)", dom->Population(1, d), dom->Population(2, d),
+                                                    dcode(1), dcode(2))
+                                    : fixfmt::write("(F10.5,F8.2)", dom->Population(1, d), dcode(1));
+        line = line.substr(0, colon + 1) + rec.substr(0, std::max<std::size_t>(0, 132 - colon - 1));
+      }
+    }
+    put(fixfmt::trimmed(line));
+  }
+  put("END COMMANDS");
+}
+
+void symmetry_block(int ph, int p) {
+  const Phase_Flags_Type& f = Phase_Flags(ph);
+  const int jbt = std::abs(f.Jbt);
+  const std::string sym = fixfmt::pad(fixfmt::trimmed(Space_Group_Symbol(ph)), 20);
+  put(Mag_Symmetry_Below(ph) == 0 ? sym + "     <--Space group symbol" : sym + " Magnetic symmetry below");
+  if (f.Isy == 0) {
+    if (jbt == 10 && Mag_Symmetry_Below(ph) == 1) {
+      put("! Time Reversal Operations on Crystal Space Group");
+      const int n = std::min(f.Nsym + (f.Cen != 1 ? 1 : 0), 49);
+      std::vector<int> v(f.Time_Reversal.begin(), f.Time_Reversal.begin() + std::max(n, 0));
+      if (!v.empty()) put(fixfmt::write("(24I3)", v));
+    }
+    return;
+  }
+  (void)p;
+  put("!Nsym Cen Laue MagMat");
+  put(fixfmt::write("(4I4)", f.Nsym, f.Cen, f.Laue, f.MagMat));
+  if (f.Isy < 0) {
+    for (const std::string& l : Sym_Lines(ph)) put(fixfmt::trimmed(l));
+    put("!");
+    return;
+  }
+  if (f.Nsym == 0) return;
+  put(std::string("!S11 S12 S13     T1        S21 S22 S23     T2") + "    S31 S32 S33       T3");
+  if (f.MagMat != 0) put("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
+  const auto& spg = Phase_Space_Groups(ph);
+  const int n = std::min(f.Nsym, static_cast<int>(spg.Ops.size()));
+  const auto& model = Phase_Model_Data(ph);
+  for (int j = 0; j < n; ++j) {
+    const auto& op = spg.Ops[static_cast<std::size_t>(j)];
+    std::string line;
+    for (int r = 0; r < 3; ++r) line += fixfmt::write("(3I4,F12.6)", op.Rotation[static_cast<std::size_t>(r)], op.Translation[static_cast<std::size_t>(r)]);
+    put(line);
+    if ((jbt == 1 || jbt == 5 || jbt == 10) && f.MagMat > 0 && j < 48)
+      for (int k = 0; k < std::min(f.MagMat, 8); ++k) {
+        const int idx = model.Mag_Rot[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
+        const int ki = std::abs(idx);
+        std::vector<int> w;
+        for (int r = 0; r < 3; ++r)
+          for (int c = 0; c < 3; ++c) {
+            const int e = ki >= 1 && ki <= 36 ? KSX_Crystallographic_Symmetry::rotation_table[static_cast<std::size_t>(ki - 1)][static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] : 0;
+            w.push_back(idx < 0 ? -e : e);
+          }
+        put(fixfmt::write("(9I4,F12.6)", w, model.Mag_Phase[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)]));
+      }
+  }
+}
+
+void atom_lines(int ph, int offset) {
+  const Phase_Flags_Type& f = Phase_Flags(ph);
+  const int nat = f.Nat;
+  if (f.Jbt == 0) {
+    put(std::string("!Atom   Typ       X        Y        Z     Biso") + "      Occ     In Fin N_t  /Codes");
+    if (f.Aniso_Indicator != 0)
+      put(std::string("!      beta11   beta22   beta33   beta12") + "   beta13   beta23  /Codes");
+    for (int a = offset + 1; a <= offset + nat; ++a) {
+      put(fixfmt::write("(a,1x,a,2x,5f9.5,3i4/13x,5f9.2)", fixfmt::pad(Atom_Label(a), 4), fixfmt::pad(Atom_Typ(a), 4),
+                        slot_values(a, 1, 5), Atom_In(a), Atom_Fin(a), Atom_N_t(a), slot_codes(a, 1, 5)));
+      const int nt = std::abs(Atom_N_t(a));
+      if (nt == 2) put(fixfmt::write("(4X,6F9.5,/,4X,6F9.2)", slot_values(a, 13, 18), slot_codes(a, 13, 18)));
+      if (nt == 4 || nt == 5) {
+        put("! Form-factor refinable parameters");
+        put(fixfmt::write("(4X,7F9.5,/,4X,7F9.2)", slot_values(a, 19, 25), slot_codes(a, 19, 25)));
+        put(fixfmt::write("(4X,7F9.5,/,4X,7F9.2)", slot_values(a, 26, 32), slot_codes(a, 26, 32)));
+        if (nt == 5) put(fixfmt::write("(4X,6F9.5,/,4X,6F9.2)", slot_values(a, 13, 18), slot_codes(a, 13, 18)));
+      }
+    }
+    return;
+  }
+  if (std::abs(f.Jbt) == 4) {
+    put("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
+    put("!        d      theta     phi       X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
+    for (int a = offset + 1; a <= offset + nat; ++a) {
+      const int deg = Atom_Orient_Code(a), kind = Atom_Coord_Type(a);
+      const double fct = deg >= 1 ? 57.29578 : 1.0;
+      const bool first = label_number_is_one(Atom_Label(a));
+      const std::string lab = fixfmt::pad(Atom_Label(a), 4), typ = fixfmt::pad(Atom_Typ(a), 4);
+      const std::string text = fixfmt::trimmed(Atom_Text(a));
+      if (first && deg < 1) {
+        put(fixfmt::write("(a,1x,a,2x,8f9.5,i3,2x,a/11x,8f9.2/2x,8f9.5,2i6/ 2x,7f9.2)", lab, typ, slot_values(a, 1, 8),
+                          Atom_Spc(a), text, slot_codes(a, 1, 8), slot_values(a, 9, 16), deg, kind,
+                          slot_codes(a, 9, 15)));
+      } else if (first) {
+        put(fixfmt::write("(A,1X,A,2X,6F9.5,2F9.3,I3,2X,A,/,13X,8F9.2,/,4X,F9.5,2F9.3,3F9.5,2F9.3,2I6,/,4X,7F9.2)",
+                          lab, typ, slot_values(a, 1, 6), val(a, 7) * fct, val(a, 8) * fct, Atom_Spc(a), text,
+                          slot_codes(a, 1, 8), val(a, 9), val(a, 10) * fct, val(a, 11) * fct, slot_values(a, 12, 14),
+                          val(a, 15) * fct, val(a, 16), deg, kind, slot_codes(a, 9, 15)));
+      } else {
+        put(fixfmt::write("(A,1X,A,2X,5F9.5,20X,A,I3,2X,A)", lab, typ, slot_values(a, 1, 5), " 0 0 0 ", Atom_Spc(a),
+                          text));
+        if (has_no_digit(Atom_Label(a)))
+          put(fixfmt::write("(13X,5F9.2,/,4X,6F9.5,/,4X,6F9.2)", slot_codes(a, 1, 5), slot_values(a, 9, 14),
+                            slot_codes(a, 9, 14)));
+        else if (deg < 1 || kind == 1)
+          put(fixfmt::write("(13X,5F9.2,/,4X,3F9.5,/,4X,3F9.2)", slot_codes(a, 1, 5), slot_values(a, 9, 11),
+                            slot_codes(a, 9, 11)));
+        else if (kind == 0 || kind == 3)
+          put(fixfmt::write("(13X,5F9.2,/,4X,F9.5,2F9.3,/,4X,3F9.2)", slot_codes(a, 1, 5), val(a, 9),
+                            val(a, 10) * fct, val(a, 11) * fct, slot_codes(a, 9, 11)));
+        else if (kind == 2)
+          put(fixfmt::write("(13X,5F9.2,/,4X,F9.5,F9.3,F9.5,/,4X,3F9.2)", slot_codes(a, 1, 5), val(a, 9),
+                            val(a, 10) * fct, val(a, 11), slot_codes(a, 9, 11)));
+      }
+    }
+    return;
+  }
+  if (std::abs(f.Jbt) == 10) {
+    put(std::string("!Atom   Typ    Mag Vek      X         Y    ") + "     Z       Biso      Occ    N_type");
+    put("!Line below:Codes");
+    if (f.Jbt < 0)
+      put(std::string("!       Rm      Rphi   Rtheta        Im   ") + "    Rphi     Rtheta      MagPh");
+    else
+      put(std::string("!       Rx       Ry        Rz        Ix   ") + "     Iy        Iz      MagPh");
+    put("!Line below:Codes or...");
+    put(std::string("!    beta11   beta22   beta33   beta12") + "   beta13   beta23  /Line below:Codes");
+    for (int a = offset + 1; a <= offset + nat; ++a) {
+      put(fixfmt::write("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,I5)", fixfmt::pad(Atom_Label(a), 4),
+                        fixfmt::pad(Atom_Typ(a), 4), Atom_Imag(a), Atom_Ikv(a), slot_values(a, 1, 5), Atom_N_t(a)));
+      put(fixfmt::write("(22X,5F10.2)", slot_codes(a, 1, 5)));
+      const int nt = Atom_N_t(a);
+      if (nt == 1 || nt == 3) {
+        put(fixfmt::write("(7F10.5,A)", slot_values(a, 6, 12), " <-MagPar"));
+        put(fixfmt::write("(7F10.2)", slot_codes(a, 6, 12)));
+      }
+      if (nt == 2 || nt == 3) {
+        put(fixfmt::write("(6F10.5,A)", slot_values(a, 13, 18), " <-Betas"));
+        put(fixfmt::write("(6F10.2)", slot_codes(a, 13, 18)));
+      }
+    }
+    return;
+  }
+  const std::string head = std::string("!Atom   Typ  Mag Vek    X      Y      Z    ");
+  if (f.Jbt == 1 && f.Isy == -2) {
+    put(head + "   Biso   Occ      C1      C2      C3");
+    put(std::string("!       C4     C5     C6      C7      C8    ") + "  C9     MagPh");
+  } else if (f.Jbt == 1) {
+    put(head + "   Biso   Occ      Rx      Ry      Rz");
+    put(std::string("!       Ix     Iy     Iz    beta11  beta22  ") + "beta33   MagPh");
+  } else if (f.Jbt == -1) {
+    put(head + "   Biso   Occ      Rm      Rphi  Rtheta");
+    put(std::string("!       Im   Iphi   Itheta  beta11  beta22  ") + "beta33   MagPh");
+  } else {
+    put(head + "   Biso   Occ      Mom     Phic   Phase");
+    put("!     Phi & Theta  of Cone-axis + unused params");
+  }
+  for (int a = offset + 1; a <= offset + nat; ++a) {
+    std::vector<double> v2 = {val(a, 9), val(a, 10), val(a, 11), val(a, 13), val(a, 14), val(a, 15), val(a, 12)};
+    std::vector<double> c2 = {cod(a, 9), cod(a, 10), cod(a, 11), cod(a, 13), cod(a, 14), cod(a, 15), cod(a, 12)};
+    put(fixfmt::write("(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3/18x,8f8.2/2x,6f8.3,f8.5/2x,7f8.2)", fixfmt::pad(Atom_Label(a), 4),
+                      fixfmt::pad(Atom_Typ(a), 4), Atom_Imag(a), Atom_Ikv(a), slot_values(a, 1, 8), slot_codes(a, 1, 8),
+                      v2, c2));
+  }
+}
+
+}  // namespace
+
+int Search_Atom_Offset(int ph) { return code_places::atoms_before(ph); }
+
+void Reset_Search_State() {
+  Solution_Cost.fill(0.0);
+  Solution_Filled.fill(false);
+  if (SOLUC.size() > 0) SOLUC.fill(0.0);
+}
+
+void Store_Solution(int pattern, int sol, int config_no, int phase, int offset, int nat, double cost, int list_flag) {
+  const int nmax = SOLUC.size() > 0 ? SOLUC.extent(1) : 0;
+  const int nsolu = std::min(Nsolu, NSOL);
+  clear_iana();
+  if (sol < 1 || sol > NSOL) return;
+  if (sol < nsolu)
+    for (int j = nsolu; j >= sol + 1; --j) {
+      Solution_Cost[static_cast<std::size_t>(j)] = Solution_Cost[static_cast<std::size_t>(j - 1)];
+      Solution_Filled[static_cast<std::size_t>(j)] = Solution_Filled[static_cast<std::size_t>(j - 1)];
+      for (int n = 1; n <= nmax; ++n) SOLUC(n, j) = SOLUC(n, j - 1);
+    }
+  Solution_Cost[static_cast<std::size_t>(sol)] = cost;
+  Solution_Filled[static_cast<std::size_t>(sol)] = true;
+  for_each_place(pattern, phase, offset, nat, Place_All, [&](Place& pl) {
+    if (!selected(pl.num) || IANA(pl.num) != 0) return;
+    SOLUC(pl.num, sol) = *pl.value;
+    IANA(pl.num) = 1;
+  });
+  if (list_flag == 0) return;
+  if (config_no != 1) Write_Message_Num(" -> Parameters of configuration no.: ", config_no, 0.0, 1);
+  for (int i0 = 1; i0 <= Nre; i0 += 8) {
+    std::string nums, vals;
+    for (int i = i0; i <= std::min(Nre, i0 + 7); ++i) {
+      nums += fixfmt::I(ILI(i), 9);
+      vals += fixfmt::F(SOLUC(ILI(i), sol), 9, 4);
+    }
+    Write_Message(nums);
+    Write_Message(vals);
+  }
+}
+
+void Apply_Solution(int pattern, int phase, int offset, int nat) {
+  if (!Solution_Filled[1]) return;
+  set_parameters(pattern, phase, offset, nat, Place_All, [](int n) { return SOLUC(n, 1); });
+}
+
+void Draw_Random_Configuration(int pattern, int phase, int offset, int nat) {
+  set_parameters(pattern, phase, offset, nat, Place_Atoms | Place_Slots, [](int n) {
+    const double u = KSX_Random_Deviates::uniform_deviate();
+    return VLIM1(n) + u * (VLIM2(n) - VLIM1(n));
+  });
+}
+
+void Write_Config_Pcr(int pattern) {
+  const int N = std::min(Nsolu, 9);
+  if (N <= 0) return;
+  const int p = pattern;
+  for (int k = N; k >= 1; --k) {
+    if (!Solution_Filled[static_cast<std::size_t>(k)]) continue;
+    const std::string name = fixfmt::trimmed(File_Names(0)) + std::to_string(k) + ".so";
+    if (!Open_Replace_File(Solution_Unit, name)) {
+      Write_Message_Stop(" => Error opening file: " + name + Failure_Reason_Text(), true);
+    }
+    for (int ph = 1; ph <= Nph; ++ph) {
+      const Phase_Flags_Type& f = Phase_Flags(ph);
+      const int offset = Search_Atom_Offset(ph);
+      put("!");
+      put(fixfmt::write("(A,I3,A,F8.2)", "!  Data for PHASE number: ", ph, "  ==> Current R_Bragg: ",
+                        Solution_Cost[static_cast<std::size_t>(k)]));
+      if (std::abs(f.Jbt) == 2 && Irf(ph, p) != 2) Irf(ph, p) = 2;
+      put(fixfmt::trimmed(Phase_Name(ph)).empty() ? " " : fixfmt::trimmed(Phase_Name(ph)));
+      put("!");
+      command_lines(ph);
+      put(std::string("!Nat Dis Mom Pr1 Pr2 Pr3 Jbt") + " Irf Isy Str Furth     ATZ   Nvk Npr More");
+      const int nvk = fixfmt::trimmed(Minus_K_Flag(ph)) == "Y" ? -(std::abs(f.Nvk) / 2) : f.Nvk;
+      put(fixfmt::write("(3I4,3F4.1,5I4,F12.2,3I4)", f.Nat, f.Dis, f.Ang, Pref_Axis(ph, p, 1, 1), Pref_Axis(ph, p, 1, 2),
+                        Pref_Axis(ph, p, 1, 3), f.Jbt, Irf(ph, p), f.Isy, f.Str, f.Furth, ATZ(ph), nvk,
+                        Phase_Npr(ph, p), f.More));
+      put("!");
+      if (f.More != 0) {
+        put(std::string("!Jvi Jdi Hel Sol Mom Ter  Brind") + "   RMua    RMub    RMuc   Jtyp");
+        put(fixfmt::write("(6I4,4F8.4,I4)", f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom, f.Ter, Brind(ph, p), RMua(ph, p),
+                          RMub(ph, p), RMuc(ph, p), Jtyp(ph, p)));
+        put("!");
+      }
+      symmetry_block(ph, p);
+      // The atoms of solution k; the phase-pattern and domain places keep their values.
+      set_parameters(p, ph, offset, f.Nat, Place_Atoms, [k](int n) { return SOLUC(n, k); }, MaxPARAM_Clear);
+      atom_lines(ph, offset);
+    }
+    Close_Result_File(Solution_Unit);
+  }
+}
+
+}  // namespace tavrel

@@ -1,0 +1,636 @@
+// Simulated annealing of a starting configuration: a Metropolis search at a geometric sequence
+// of temperatures over the parameters of the limit lines, with the variable steps of Corana
+// (each step grows or shrinks with the acceptance ratio of its parameter). Every annealed
+// phase (|Irf| = 4) is searched in turn on its integrated intensities (or the stored profile
+// points); the best configurations go to the solution store and the solution files. The run
+// records its course in <code>.anl (one line per temperature), <code>.cfg (one line per cycle),
+// <code>.snl (frames of the atoms, Ls2 = 6) and simann.vzm (the current structure, Ls2 = 4, 5).
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "refine_support/ksx_random_deviates.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tavrel/codes/code_places.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/program_hooks.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/reflections/integrated_data.h"
+#include "tavrel/results/magnetic_files.h"
+#include "tavrel/results/structure_viewer.h"
+#include "tavrel/run_clock.h"
+#include "tavrel/run_state.h"
+#include "tavrel/search/global_search.h"
+#include "tavrel/search/search_places.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr int Movie_Unit = 97, Config_Unit = 98, Temp_Unit = 99, Structure_Unit = 30;
+constexpr int Atom_List_Size = 2490, Other_List_Size = 830;
+
+double uniform() { return KSX_Random_Deviates::uniform_deviate(); }
+
+void to_units(const std::string& text) {
+  file_units::write_line(Unit::Listing, text);
+  file_units::write_line(Unit::Summary, text);
+}
+void everywhere(const std::string& text) {
+  Write_Message(text);
+  to_units(text);
+}
+
+std::string name8(int i) { return fixfmt::A(fixfmt::pad(fixfmt::trimmed(NAMPAR(ILI(i))), 8), 8); }
+
+// Parameter block: names, numbers and the value rows, eight parameters at a time.
+void parameter_block(int npar, const std::vector<std::vector<double>>& rows, bool screen) {
+  for (int i0 = 1; i0 <= npar; i0 += 8) {
+    std::string names = "  ", nums = "  ";
+    std::vector<std::string> vals(rows.size(), "  ");
+    for (int i = i0; i <= std::min(npar, i0 + 7); ++i) {
+      names += " " + name8(i);
+      nums += fixfmt::I(ILI(i), 9);
+      for (std::size_t r = 0; r < rows.size(); ++r) vals[r] += fixfmt::F(rows[r][static_cast<std::size_t>(i)], 9, 4);
+    }
+    auto out = [&](const std::string& l) { screen ? everywhere(l) : to_units(l); };
+    out(names);
+    out(nums);
+    for (const std::string& v : vals) out(v);
+  }
+}
+
+std::string names_row(int npar) {
+  std::string s;
+  for (int i = 1; i <= std::min(npar, 46); ++i) s += "  " + name8(i);
+  return s;
+}
+
+std::string values_row(const std::vector<double>& v, int npar) {
+  std::string s;
+  for (int i = 1; i <= std::min(npar, 46); ++i) s += fixfmt::F(v[static_cast<std::size_t>(i)], 10, 4);
+  return s;
+}
+
+void open_or_stop(int unit, const std::string& name) {
+  if (!Open_Replace_File(unit, name))
+    Write_Message_Stop(" => Error opening file: " + name + Failure_Reason_Text(), true);
+}
+
+// Atom frame of the movie file: the orbit of every atom of the phase.
+void atom_frame(int ph, int offset) {
+  file_units::write_line(Movie_Unit, "   ");
+  for (int a = offset + 1; a <= offset + Phase_Flags(ph).Nat; ++a) {
+    int mult = 0;
+    std::vector<std::array<double, 3>> orb;
+    KSX_Crystallographic_Symmetry::get_orbit({Atom_Params.Value(a, 1), Atom_Params.Value(a, 2), Atom_Params.Value(a, 3)},
+                                             Phase_Space_Groups(ph), mult, orb);
+    const std::string text = Labels_Pending ? fixfmt::pad(Atom_Typ(a), 4) + "  " + fixfmt::pad(Atom_Label(a), 6) + "    "
+                                            : std::string(16, ' ');
+    for (int j = 0; j < std::min(mult, static_cast<int>(orb.size())); ++j)
+      file_units::write_line(Movie_Unit, fixfmt::write("(3F14.8,10X,A)", orb[static_cast<std::size_t>(j)], text));
+  }
+  Labels_Pending = false;
+}
+
+void structure_output(int ph, int offset, int p) {
+  const int jbt = std::abs(Phase_Flags(ph).Jbt);
+  if (Ls2(p) == 4 || Ls2(p) == 5) {
+    int mode = 1;
+    if (jbt == 0 || jbt == 4) mode = 0;
+    else if (jbt == 1 || jbt == 5) mode = -1;
+    else if (jbt == 10) mode = -10;
+    if (mode == 1 && jbt != 6) return;
+    // A structure file that cannot be opened is skipped for this cycle.
+    if (!Open_Replace_File(Structure_Unit, "simann.vzm")) return;
+    if (jbt == 6) Write_SA_Mode_Structure(ph);
+    else Write_Phase_Vst(ph, offset, Structure_Unit, mode);
+    if (!Close_Run_File(Structure_Unit)) Run_Error = false;  // a structure file lost: the next cycle writes it again
+  } else if (Ls2(p) == 6) {
+    if (jbt == 0 || jbt == 4) atom_frame(ph, offset);
+    else if (jbt == 1 || jbt == 5 || jbt == 10) Write_SA_Magnetic_Frame(ph, offset, Movie_Unit);
+  }
+}
+
+struct Anneal_State {
+  int npar = 0;
+  std::vector<double> step, c, x, w, Sx, Sxx;
+  std::vector<int> nacc, cnt;
+  ksx::Array<int, 1> atom_list{ksx::Array<int, 1>(Atom_List_Size)};
+  ksx::Array<int, 1> phase_list{ksx::Array<int, 1>(Other_List_Size)};
+  ksx::Array<int, 1> domain_list{ksx::Array<int, 1>(Other_List_Size)};
+};
+
+bool flagged(int i) { return VX(i) > 0.01; }
+double range_of(int i) { return VLIM2(ILI(i)) - VLIM1(ILI(i)); }
+
+// The remainder population of a domain set: domain nd, column 2 when the set is chiral.
+double& remainder_population(Magnetic_Domain_Set& s) {
+  const int nd = code_places::domain_count(s);
+  return s.Population(s.Chiral ? 2 : 1, nd);
+}
+
+void build_place_lists(Anneal_State& st, int p, int ph, int offset, int nat) {
+  const int npar = st.npar;
+  st.atom_list.fill(0);
+  st.phase_list.fill(0);
+  st.domain_list.fill(0);
+  int over = npar;
+  auto add = [&](ksx::Array<int, 1>& list, int i, int count, int code) {
+    if (count == 1) {
+      list(i) = code;
+      return;
+    }
+    ++over;
+    if (over > list.extent(1))
+      Write_Message_Stop(" => Too many places of the search parameters for the place lists (at most " +
+                             std::to_string(list.extent(1)) + ")",
+                         true);
+    list(over) = code;
+  };
+  for (int i = 1; i <= npar; ++i) {
+    const int n = ILI(i);
+    int count = 0;
+    for_each_place(p, ph, offset, nat, Place_Atoms, [&](Place& pl) {
+      if (pl.num == n) add(st.atom_list, i, ++count, pl.code);
+    });
+    if (count > 0) {
+      st.cnt[static_cast<std::size_t>(i)] = count;
+      continue;
+    }
+    for_each_place(p, ph, offset, nat, Place_Slots, [&](Place& pl) {
+      if (pl.num == n) add(st.phase_list, i, ++count, pl.code);
+    });
+    if (count == 0)
+      for_each_place(p, ph, offset, nat, Place_Domains, [&](Place& pl) {
+        if (pl.num == n) add(st.domain_list, i, ++count, pl.code);
+      });
+    st.cnt[static_cast<std::size_t>(i)] = -count;
+  }
+}
+
+void initial_configuration(Anneal_State& st, int p, int ph, int offset, int nat) {
+  const int npar = st.npar;
+  if (InitConf == 1) {
+    clear_iana();
+    std::vector<double> first(static_cast<std::size_t>(IANA.size() + 1), 0.0);
+    for_each_place(p, ph, offset, nat, Place_All, [&](Place& pl) {
+      if (pl.num < 1 || pl.num > static_cast<int>(IANA.size()) || IANA(pl.num) != 0) return;
+      IANA(pl.num) = 1;
+      first[static_cast<std::size_t>(pl.num)] = *pl.value;
+    });
+    for (int i = 1; i <= npar; ++i) st.x[static_cast<std::size_t>(i)] = first[static_cast<std::size_t>(ILI(i))];
+    return;
+  }
+  Magnetic_Domain_Set* dom = code_places::domain_set(ph);
+  std::vector<double> x = st.x;
+  // Flagged parameters start at their value in the control file unless they are domain
+  // populations drawn below.
+  {
+    clear_iana();
+    std::vector<double> first(static_cast<std::size_t>(IANA.size() + 1), 0.0);
+    for_each_place(p, ph, offset, nat, Place_All, [&](Place& pl) {
+      if (pl.num < 1 || pl.num > static_cast<int>(IANA.size()) || IANA(pl.num) != 0) return;
+      IANA(pl.num) = 1;
+      first[static_cast<std::size_t>(pl.num)] = *pl.value;
+    });
+    for (int i = 1; i <= npar; ++i) x[static_cast<std::size_t>(i)] = first[static_cast<std::size_t>(ILI(i))];
+  }
+  if (dom && code_places::domain_count(*dom) >= 1) {
+    std::vector<int> F;
+    for (int i = 1; i <= npar; ++i)
+      if (flagged(i)) F.push_back(i);
+    if (!F.empty()) {
+      std::vector<double> v;
+      for (int i : F) v.push_back(VLIM1(ILI(i)) + uniform() * range_of(i));
+      v.push_back(VLIM1(ILI(F.back())) + uniform() * range_of(F.back()));
+      double sum = 0.0;
+      for (double t : v) sum += t;
+      if (sum != 0.0)
+        for (double& t : v) t /= sum;
+      const int nd = code_places::domain_count(*dom);
+      for (std::size_t j = 0; j < F.size(); ++j) {
+        const int n = ILI(F[j]);
+        for (int d = 1; d <= nd; ++d)
+          for (int col = 1; col <= 2; ++col)
+            if (static_cast<int>(dom->Num(col, d)) == n) dom->Population(col, d) = v[j];
+        x[static_cast<std::size_t>(F[j])] = v[j];
+      }
+      remainder_population(*dom) = v.back();
+    }
+  }
+  for (int i = 1; i <= npar; ++i)
+    if (!flagged(i)) x[static_cast<std::size_t>(i)] = VLIM1(ILI(i)) + uniform() * range_of(i);
+  st.x = x;
+  for (int i = 1; i <= npar; ++i) {
+    const int n = ILI(i);
+    const double v = x[static_cast<std::size_t>(i)];
+    bool first_done = false;
+    for_each_place(p, ph, offset, nat, Place_All, [&](Place& pl) {
+      if (pl.num != n) return;
+      if (!first_done) {
+        first_done = true;
+        DERIV(n) = *pl.value;
+        SHF(n) = v - *pl.value;
+        *pl.value = v;
+      } else {
+        *pl.value += pl.mult * SHF(n);
+      }
+    });
+  }
+}
+
+}  // namespace
+
+void Apply_SA_Move(int pattern, int phase, int i, int& cursor, int cnt_i, const ksx::Array<int, 1>& atom_list,
+                   const ksx::Array<int, 1>& phase_list, const ksx::Array<int, 1>& domain_list, double& delta,
+                   bool& halved) {
+  halved = false;
+  if (cnt_i == 0) return;  // no place carries the parameter: nothing moves
+  const int p = pattern, ph = phase;
+  auto move_atom = [&](int code, bool first) {
+    const int a = code / 65, s = code % 65;
+    Atom_Params.Value(a, s) += (first ? 1.0 : Atom_Params.Code(a, s)) * delta;
+  };
+  auto move_slot = [&](int s, bool first) {
+    Phase_Pattern_Params.Value(ph, s, p) += (first ? 1.0 : Phase_Pattern_Params.Code(ph, s, p)) * delta;
+  };
+  // The first place carries the parameter's value and takes the shift itself; every later
+  // place moves by its multiplier times the shift.
+  if (atom_list(i) != 0) {
+    move_atom(atom_list(i), true);
+    if (cnt_i >= 2) {
+      for (int k = 1; k <= cnt_i - 1; ++k) move_atom(atom_list(cursor + k), false);
+      cursor += cnt_i - 1;
+    }
+    return;
+  }
+  if (phase_list(i) != 0) {
+    move_slot(phase_list(i), true);
+    const int c = std::abs(cnt_i);
+    if (c >= 2) {
+      for (int k = 1; k <= c - 1; ++k) move_slot(phase_list(cursor + k), false);
+      cursor += c - 1;
+    }
+    return;
+  }
+  Magnetic_Domain_Set* dom = code_places::domain_set(ph);
+  const int l = domain_list(i);
+  if (!dom || l == 0) return;
+  const int nd = code_places::domain_count(*dom);
+  const int col = l <= nd ? 1 : 2, d = l <= nd ? l : l - nd;
+  double& A = remainder_population(*dom);
+  const double b = dom->Code(col, d);
+  // A remainder already outside [0, 1] can never be brought inside: the move is then void.
+  if (A < 0.0 || A > 1.0) {
+    delta = 0.0;
+    halved = true;
+    return;
+  }
+  for (int k = 0; k < 60 && (A - b * delta < 0.0 || A - b * delta > 1.0); ++k) {
+    delta *= 0.5;
+    halved = true;
+  }
+  A -= b * delta;
+  dom->Population(col, d) += b * delta;
+}
+
+void Run_SimAnneal(int pattern, int npar) {
+  const int p = pattern;
+  Anneal_State st;
+  st.npar = npar;
+  const std::size_t n1 = static_cast<std::size_t>(npar + 1);
+  st.step.assign(n1, 0.0), st.c.assign(n1, 2.0), st.x.assign(n1, 0.0), st.w.assign(n1, 0.0);
+  st.Sx.assign(n1, 0.0), st.Sxx.assign(n1, 0.0), st.nacc.assign(n1, 0), st.cnt.assign(n1, 0);
+  Reset_Search_State();
+  Put_Random_Seed(std::vector<int>(Seeds.begin(), Seeds.end()));
+
+  Cost_Label = (Ipr(p) == -1 || Ipr(p) == -2) ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
+  const std::string code = fixfmt::trimmed(File_Names(0));
+  if (Ls2(p) == 6) open_or_stop(Movie_Unit, code + ".snl");
+  open_or_stop(Temp_Unit, code + ".anl");
+  file_units::write_line(Temp_Unit, "! Simulated Anneling Run from Tavrel 2000");
+  open_or_stop(Config_Unit, code + ".cfg");
+  file_units::write_line(Config_Unit, "! Simulated Anneling Run from Tavrel 2000");
+  bool switches_disabled = false;
+  bool annealed = false;
+
+  for (int k = 1; k <= Nph; ++k) {
+    if (Int_Stats(k, p).Itypdata == 2) Cost_Label = std::string("<R-factor(Flip)>").substr(0, 15);
+    if (Accept_Negative) Cost_Label = "<Chi-squared>  ";
+    if (std::abs(Irf(k, p)) != 4) continue;
+    annealed = true;
+    const Phase_Flags_Type& pf = Phase_Flags(k);
+    const int offset = Search_Atom_Offset(k), nat = pf.Nat;
+    // Phase headers.
+    const std::string names = names_row(npar);
+    file_units::write_line(Temp_Unit, "! " + fixfmt::A(fixfmt::pad(Phase_Name(k), 30), 30));
+    file_units::write_line(Temp_Unit, "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " + names);
+    file_units::write_line(Config_Unit, "! NT    Temp   R-optimum" + names);
+    if (Ls2(p) == 6) {
+      std::string title = fixfmt::trimmed(Title);
+      if (title.rfind("COMM", 0) == 0) title = title.substr(std::min<std::size_t>(4, title.size()));
+      file_units::write_line(Movie_Unit, "   Tavrel Simulated Annealing for: " + title);
+      file_units::write_line(Movie_Unit, fixfmt::write("(A,I4)", "NFRAMES ", std::min(NumTemps * NCyclM, 9999)));
+      std::vector<double> cell;
+      for (int c = 1; c <= 6; ++c) cell.push_back(Cell_Constants(k, c, 1));
+      file_units::write_line(Movie_Unit, fixfmt::write("(A,6F12.7)", "CELL ", cell));
+      file_units::write_line(Movie_Unit, "LATT " + Phase_Space_Groups(k).Lattice_Letter.substr(0, 1));
+      if (pf.Jbt == 0 || pf.Jbt == 4) {
+        file_units::write_line(Movie_Unit, "Crystal Structure ");
+      } else if (std::abs(pf.Jbt) == 1 || std::abs(pf.Jbt) == 5) {
+        file_units::write_line(Movie_Unit, "Magnetic Structure ");
+        int nk = std::abs(pf.Nvk);
+        if (fixfmt::trimmed(Minus_K_Flag(k)) == "Y") nk /= 2;
+        file_units::write_line(Movie_Unit, fixfmt::write("(A,I3)", "VECK ", nk));
+        for (int j = 1; j <= std::min(nk, Max_Prop_Vectors); ++j)
+          file_units::write_line(Movie_Unit, fixfmt::write("(A,I1,A,3F9.5)", "Vk_", j, " ", Prop_Vectors.Value(1, j, k),
+                                                           Prop_Vectors.Value(2, j, k), Prop_Vectors.Value(3, j, k)));
+      }
+    }
+    // Reflection block and the atom-reflection table.
+    int first = 0, last = 0;
+    Integrated_Range(p, k, first, last);
+    const int nref = last - first + 1;
+    if (static_cast<long long>(nat) * nref > Run_Dimensions.MaxPOINT) {
+      Write_Message_Num("W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =", nat * nref, 0.0, 1);
+      Write_Message_Stop(" To overcome this problem increase MaxPOINT above NATM x NREF in tavrel.dim", true);
+    }
+    std::array<std::array<double, 3>, 3> metric{};
+    metric[0][0] = Phase_Pattern_Params.Value(k, 6, p);
+    metric[1][1] = Phase_Pattern_Params.Value(k, 7, p);
+    metric[2][2] = Phase_Pattern_Params.Value(k, 8, p);
+    metric[1][2] = Phase_Pattern_Params.Value(k, 9, p);
+    metric[0][2] = Phase_Pattern_Params.Value(k, 10, p);
+    metric[0][1] = Phase_Pattern_Params.Value(k, 11, p);
+    Fill_Atom_Refl_Table(p, k, offset, last, first, metric);
+    if (Num_Ref == 0 || Num_Ref > nref) Num_Ref = nref;
+    const int first_w = last - Num_Ref + 1;
+    Current_Cycle = 0;
+    double sum_w = 0.0;
+    for (int j = first_w; j <= last; ++j)
+      if (FOBS(j, p) >= RMub(k, p) * SIGM(j, p) && FOBS(j, p) > 0.0) sum_w += FOBS(j, p);
+    for (int j = 1; j <= std::min(Nsolu, NSOL); ++j) Solution_Cost[static_cast<std::size_t>(j)] = 9.9999e34;
+    for (int i = 1; i <= npar; ++i) {
+      st.step[static_cast<std::size_t>(i)] = NAlgor == 0 && !flagged(i) ? range_of(i) : DVX(i);
+      st.c[static_cast<std::size_t>(i)] = 2.0;
+    }
+    initial_configuration(st, p, k, offset, nat);
+    st.w = st.x;
+    build_place_lists(st, p, k, offset, nat);
+
+    ++Current_Cycle;
+    double cost = 0.0;
+    Calc_SA_Cost(p, k, offset, last, first_w, sum_w, cost);
+    double best = cost;
+    Store_Solution(p, 1, 1, k, offset, nat, best, 0);
+    // Initial-configuration report.
+    Write_Message("");
+    Write_Message(" **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****");
+    to_units("");
+    to_units(" **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****");
+    to_units("");
+    Write_Message("");
+    everywhere(fixfmt::write("(A,F8.2)", " => Initial configuration cost: ", cost));
+    everywhere(" => Initial configuration state vector: ");
+    parameter_block(npar, {st.x}, true);
+
+    // Temperature loop.
+    double T = NumTemps >= 1 ? T_ini / Anneal : T_ini;
+    long long moves = 0;
+    const double M = NCyclM - NumThCyc;
+    const double Mp = M * npar;
+    const double Ms = M > 0.0 ? M : 1.0, Mps = Mp > 0.0 ? Mp : 1.0;
+    double dC = 0.0;
+    for (int NT = 1; NT <= NumTemps; ++NT) {
+      std::fill(st.nacc.begin(), st.nacc.end(), 0);
+      std::fill(st.Sx.begin(), st.Sx.end(), 0.0);
+      std::fill(st.Sxx.begin(), st.Sxx.end(), 0.0);
+      double SR = 0.0, SabsC = 0.0, SC2 = 0.0, SC = 0.0;
+      int nA = 0, nsw = 0;
+      T = Anneal * T;
+      auto metropolis = [&](double d) {
+        if (d <= 0.0) return true;
+        const double q = d / T;
+        const double pr = q > 88.7228 ? 0.0 : std::exp(-q);
+        return uniform() < pr;
+      };
+      for (int t = 1; t <= NCyclM; ++t) {
+        int cursor = npar;
+        for (int i = 1; i <= npar; ++i) {
+          const std::size_t ii = static_cast<std::size_t>(i);
+          double xi = st.w[ii] + (2.0 * uniform() - 1.0) * st.step[ii];
+          const double V1 = VLIM1(ILI(i)), V2 = VLIM2(ILI(i)), rg = V2 - V1;
+          if (JPOUT(i) == 0) {
+            xi = std::min(V2, std::max(V1, xi));
+          } else {
+            if (xi < V1) xi += rg;
+            if (xi > V2) xi -= rg;
+          }
+          double delta = xi - st.w[ii];
+          bool halved = false;
+          Apply_SA_Move(p, k, i, cursor, st.cnt[ii], st.atom_list, st.phase_list, st.domain_list, delta, halved);
+          if (halved) xi = st.w[ii] + delta;
+          st.x[ii] = xi;
+          ++Current_Cycle;
+          double c1 = 0.0;
+          Calc_SA_Cost(p, k, offset, last, first_w, sum_w, c1);
+          ++moves;
+          dC = c1 - cost;
+          if (!metropolis(dC)) {
+            if (st.atom_list(i) != 0 || st.phase_list(i) != 0) cursor -= std::abs(st.cnt[ii]) - 1;
+            double back = -delta;
+            bool h2 = false;
+            Apply_SA_Move(p, k, i, cursor, st.cnt[ii], st.atom_list, st.phase_list, st.domain_list, back, h2);
+            st.x[ii] = st.w[ii];
+            continue;
+          }
+          cost = c1;
+          st.w[ii] = xi;
+          if (best > cost) {
+            best = cost;
+            Store_Solution(p, 1, static_cast<int>(std::min<long long>(moves, 2147483647)), k, offset, nat, best, 0);
+          }
+          if (t > NumThCyc) {
+            st.nacc[ii] += 1;
+            ++nA;
+            SabsC += std::abs(dC);
+            SR += c1;
+            SC += dC;
+            SC2 += dC * dC;
+          }
+        }
+        // Cycle output.
+        file_units::write_line(Config_Unit, fixfmt::write("(I4,2F10.4)", NT, T, cost) + values_row(st.w, npar));
+        structure_output(k, offset, p);
+        if (t > NumThCyc)
+          for (int i = 1; i <= npar; ++i) {
+            const std::size_t ii = static_cast<std::size_t>(i);
+            st.Sx[ii] += st.w[ii];
+            st.Sxx[ii] += st.w[ii] * st.w[ii];
+          }
+        // Real/imaginary switches of the basis-function coefficients.
+        if (Var_Real_Imag > 0 && !switches_disabled) {
+          Phase_Flags_Type& fk = Phase_Flags(k);
+          for (int j = 1; j <= std::min(Var_Real_Imag, 12); ++j) {
+            const int m = Real_Imag_Switch[static_cast<std::size_t>(j - 1)];
+            if (m < 1 || m > 12) continue;
+            int& sw = fk.Basis_Imag[static_cast<std::size_t>(m - 1)];
+            const int old = sw;
+            sw = uniform() < 0.5 ? 0 : 1;
+            ++Current_Cycle;
+            double c1 = 0.0;
+            Calc_SA_Cost(p, k, offset, last, first_w, sum_w, c1);
+            ++moves;
+            dC = c1 - cost;
+            if (!metropolis(dC)) {
+              sw = old;
+              continue;
+            }
+            cost = c1;
+            if (best > cost) {
+              best = cost;
+              Store_Solution(p, 1, static_cast<int>(std::min<long long>(moves, 2147483647)), k, offset, nat, best, 0);
+            }
+            if (t > NumThCyc) {
+              ++nsw;
+              ++nA;
+              SabsC += std::abs(dC);
+              SR += c1;
+              SC += dC;
+              SC2 += dC * dC;
+            }
+          }
+        }
+      }
+      // Statistics of the temperature.
+      if (100.0 * nsw / Mps < 5.0) switches_disabled = true;
+      const double acc = 100.0 * nA / Mps;
+      double n = nA, meanR = 0.0;
+      if (nA == 0) {
+        n = 1;
+        meanR = cost;
+        SabsC = std::abs(dC);
+        SC = dC;
+        SC2 = dC * dC;
+      } else {
+        meanR = SR / n;
+      }
+      const double meanAbs = SabsC / n;
+      const double Cp = (SC2 / n - (SC / n) * (SC / n)) / (T * T);
+      std::vector<double> a(n1, 0.0), sg(n1, 0.0);
+      double mean_step = 0.0;
+      for (int i = 1; i <= npar; ++i) {
+        const std::size_t ii = static_cast<std::size_t>(i);
+        a[ii] = st.Sx[ii] / Ms;
+        sg[ii] = std::sqrt(std::abs(st.Sxx[ii] / Ms - a[ii] * a[ii]));
+        mean_step += st.step[ii];
+      }
+      mean_step /= std::max(npar, 1);
+      // Temperature report.
+      const std::string line1 = fixfmt::write("(A,I3,2(A,F6.2),2(A,F8.4))", " => NT:", NT, " Temp:", T, " (%Acc):", acc,
+                                              "  <Step>:", mean_step, "  " + Cost_Label + ":", meanR);
+      Write_Message(line1);
+      to_units("");
+      to_units(line1);
+      everywhere(fixfmt::write("(A,F10.4,A,G14.5,A,I10)", "   Abs|R-F|:", meanAbs, "     Cp:", Cp,
+                               "     Num-RF-Evaluations: ", static_cast<int>(std::min<long long>(moves, 2147483647))));
+      to_units(" => Average value of parameters, sigmas and steps:");
+      parameter_block(npar, {a, sg, st.step}, false);
+      for (int i = 1; i <= npar; ++i) {
+        VALX(ILI(i)) = a[static_cast<std::size_t>(i)];
+        SVALX(ILI(i)) = sg[static_cast<std::size_t>(i)];
+      }
+      file_units::write_line(Temp_Unit, fixfmt::write("(I4,5F10.4)", NT, T, meanR, acc, mean_step, Cp) + values_row(a, npar));
+      if (Ls2(p) == 4) {
+        double unused = 0.0;
+        Calc_SA_Cost(p, k, offset, last, first_w, sum_w, unused, "plot");
+        int nt = NT;
+        Show_Progress(nt);
+      }
+      if (acc - Accept <= 0.0) break;
+      if (NAlgor == 0 || NAlgor == 1) {
+        if (Accept > mean_step) break;
+        for (int i = 1; i <= npar; ++i) {
+          const std::size_t ii = static_cast<std::size_t>(i);
+          const double r = st.nacc[ii] / Ms;
+          if (r > 0.6) st.step[ii] *= 1.0 + st.c[ii] * (r - 0.6) / 0.4;
+          else if (r < 0.4) st.step[ii] /= 1.0 + st.c[ii] * (0.4 - r) / 0.4;
+          st.step[ii] = std::min(st.step[ii], range_of(i));
+        }
+      }
+      Magnetic_Domain_Set* dom = code_places::domain_set(k);
+      if (dom && code_places::domain_count(*dom) >= 1) {
+        const int nd = code_places::domain_count(*dom);
+        double s = 0.0;
+        for (int d = 1; d <= nd; ++d) s += dom->Population(1, d) + dom->Population(2, d);
+        if (s != 0.0)
+          for (int d = 1; d <= nd; ++d) {
+            dom->Population(1, d) /= s;
+            dom->Population(2, d) /= s;
+          }
+      }
+    }
+
+    // End of the phase: the best configuration over the whole block.
+    Apply_Solution(p, k, offset, nat);
+    ++Current_Cycle;
+    double final_cost = 0.0;
+    Calc_SA_Cost(p, k, offset, last, first, Int_Stats(k, p).SumF2, final_cost);
+    Int_Stats(k, p).RF2 = final_cost;
+    // Best-configuration report.
+    Write_Message("");
+    Write_Message_Num("BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", k, 0.0, 1);
+    to_units("");
+    to_units(fixfmt::write("(5X,A,I3)", "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", k));
+    to_units("");
+    std::string refl = " -> Configuration parameters (       reflections):";
+    refl.replace(30, 6, fixfmt::I(Num_Ref, 6));
+    everywhere(refl);
+    to_units("");
+    for (int j = 1; j <= std::min(Nsolu, NSOL); ++j) {
+      const std::string sol = fixfmt::write("(A,I2,A,F8.3,A)", " Sol#:", j, " " + fixfmt::trimmed(Cost_Label) + ": ",
+                                            Solution_Cost[static_cast<std::size_t>(j)], " :: ");
+      Write_Message("   ");
+      Write_Message(sol);
+      file_units::write_line(Unit::Summary, "");
+      file_units::write_line(Unit::Summary, sol);
+      file_units::write_line(Unit::Listing, "");
+      file_units::write_line(Unit::Listing, sol);
+      std::vector<double> v(n1, 0.0);
+      for (int i = 1; i <= npar; ++i) v[static_cast<std::size_t>(i)] = SOLUC(ILI(i), j);
+      parameter_block(npar, {v}, true);
+    }
+    if (pf.Jbt < 0) Write_Moment_Fourier(p, k, offset);
+  }
+
+  if (annealed)
+    for (int i = 1; i <= npar; ++i) DVX(i) = st.step[static_cast<std::size_t>(i)];
+  Close_Result_File(Temp_Unit);
+  Close_Result_File(Config_Unit);
+  if (Ls2(p) == 6) Close_Result_File(Movie_Unit);
+  Write_Config_Pcr(p);
+  if (Ipr(p) == -1 || Ipr(p) == -2) {
+    const std::string dash(92, '-');
+    file_units::write_line(Unit::Listing, "");
+    file_units::write_line(Unit::Listing, "");
+    file_units::write_line(Unit::Listing, dash);
+    file_units::write_line(Unit::Listing,
+                           "--- OBSERVED AND CALCULATED PROFILE FOR THE BEST CONFIGURATION USING SIMULATED ANNEALING ---");
+    file_units::write_line(Unit::Listing, dash);
+    file_units::write_line(Unit::Listing, "");
+    file_units::write_line(Unit::Listing, "");
+    for (const Spr_Point& pt : Spr_Points)
+      file_units::write_line(Unit::Listing, fixfmt::write("(4F14.5)", pt.X, pt.Yobs + pt.Backg, pt.Ycal + pt.Backg, pt.Backg));
+  }
+}
+
+}  // namespace tavrel

@@ -1,0 +1,121 @@
+// The structure file of a symmetry-mode phase written during the annealing (positions moved by
+// the modes, colours and display requests of the atom comments), and the parameter utilities
+// (locating, marking and setting parameters by number).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/control_data/control_reset.h"
+#include "tavrel/cycle/tests/pbso4_phase.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/search/global_search.h"
+#include "text/file_units.h"
+
+using namespace tavrel;
+
+namespace {
+
+void pbso4_model() {
+  Num_Patterns = 1;
+  Init_Run_Globals();
+  Run_Dimensions = Run_Dimensions_Type{400, 100, 40, 100};
+  Deallocate_Global_Arrays();
+  Allocate_Global_Arrays();
+  Nph = 1;
+  cycle_testing::pbso4_phase();
+  const double c[6] = {8.478, 5.398, 6.958, 90, 90, 90};
+  for (int k = 1; k <= 6; ++k) Cell_Constants(1, k, 1) = c[k - 1];
+}
+
+std::vector<std::string> lines(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> out;
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+TEST(ModeStructureFile, PlacesAtomsByTheirModesAndKeepsTheirDisplayRequests) {
+  pbso4_model();
+  Phase_Flags(1).Jbt = 6;
+  auto& model = Phase_Model_Data(1);
+  model.Pol_Vectors.clear();
+  // Two modes move Pb; O3 has none.
+  model.Pol_Vectors.push_back({1, "Pb", "GM1+", 0.5, {0.1, 0.0, -0.2}});
+  model.Pol_Vectors.push_back({2, "Pb", "GM2+", 1.0, {0.0, 0.0, 0.05}});
+  Phase_Pattern_Params.Value(1, 98, 1) = 0.2;  // amplitude of mode 1
+  Phase_Pattern_Params.Value(1, 99, 1) = -0.4;
+  Atom_Text(1) = "# COLOR DARKGREEN";
+  Atom_Text(2) = "# COLOR RED";
+  Atom_Text(3) = "#COLOR RED ball";
+  Atom_Text(5) = "# BOND O3 Pb 2.0 3.0 POLY Pb";
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("tavrel_mode_structure_" + std::to_string(::getpid()) + ".vzm");
+  ASSERT_EQ(file_units::open(30, file.string(), file_units::Mode::Replace), file_units::IO_OK);
+  Write_SA_Mode_Structure(1);
+  file_units::close(30);
+  const auto l = lines(file);
+  std::filesystem::remove(file);
+  ASSERT_EQ(l.size(), 4u + 5u + 2u);
+  EXPECT_EQ(l[0], "!Title: Current Structure output by Simulated Annealing");
+  EXPECT_EQ(l[1], "SPACEG P n m a" + std::string(66, ' '));  // an 80-character record
+  EXPECT_EQ(l[3], "box -0.29 1.29  -0.31 1.31 -0.25 1.25");
+  // Pb: x + 0.5 0.1 0.2, z - 0.5 0.2 0.2 + 0.05 (-0.4); coordinates from columns 17, 29, 41.
+  double x = 0, y = 0, z = 0;
+  ASSERT_EQ(std::sscanf(l[4].c_str() + 16, "%lf %lf %lf", &x, &y, &z), 3) << l[4];
+  EXPECT_NEAR(x, 0.1879 + 0.01, 1e-5);
+  EXPECT_NEAR(y, 0.25, 1e-5);
+  EXPECT_NEAR(z, 0.1673 - 0.02 - 0.02, 1e-5);
+  EXPECT_EQ(l[4].substr(0, 16), "Atom Pb     PB  ");
+  // DARKGREEN is found before GREEN; RED at the end of the comment is a whole name, RED
+  // followed by another word is not.
+  EXPECT_NE(l[4].find(" COLOR  0.00 0.39 0.00 1.00"), std::string::npos) << l[4];
+  EXPECT_NE(l[5].find(" COLOR  1.00 0.00 0.00 1.00"), std::string::npos) << l[5];
+  EXPECT_NE(l[6].find("  COLOR RED ball"), std::string::npos) << l[6];
+  // The bond and polyhedron requests leave the atom line and follow the atoms.
+  EXPECT_EQ(l[8].find("BOND"), std::string::npos) << l[8];
+  EXPECT_EQ(l[9], "BOND O3 Pb 2.0 3.0 POLY Pb");
+  EXPECT_EQ(l[10], "POLY Pb");
+}
+
+TEST(SearchParameters, LocateMarkAndSetByNumber) {
+  pbso4_model();
+  for (int i = 1; i <= 3; ++i) ILI(i) = i, NUMPAR(i) = 1;
+  // 1 on x of Pb (1) and of S (-1); 2 only on the scale slot; 3 nowhere.
+  Atom_Params.Num(1, 1) = 1, Atom_Params.Code(1, 1) = 1.0;
+  Atom_Params.Num(2, 1) = 1, Atom_Params.Code(2, 1) = -1.0;
+  Phase_Pattern_Params.Num(1, 1, 1) = 2, Phase_Pattern_Params.Code(1, 1, 1) = 1.0;
+  Phase_Pattern_Params.Value(1, 1, 1) = 3.0;
+  std::vector<int> counts, atoms, slots, domains;
+  Locate_Search_Params(1, 1, 5, 0, 3, counts, atoms, slots, domains);
+  EXPECT_EQ(counts[1], 2);
+  EXPECT_EQ(atoms[1], 65 * 1 + 1);
+  EXPECT_EQ(atoms[4], 65 * 2 + 1);  // the further place after the three first ones
+  EXPECT_EQ(counts[2], -1);
+  EXPECT_EQ(slots[2], 1);
+  EXPECT_EQ(counts[3], 0);
+  Mark_Phase_Params(1, 1, 0, 5);
+  EXPECT_EQ(IANA(1), 1);
+  EXPECT_EQ(IANA(2), 1);
+  EXPECT_EQ(IANA(3), 0);
+  EXPECT_NEAR(DVX(1), 0.1879, 1e-12);
+  EXPECT_EQ(DVX(2), 3.0);
+  const double x_s = Atom_Params.Value(2, 1);
+  Set_Search_Param(1, 1, 0, 5, 1, 0.2);
+  EXPECT_EQ(Atom_Params.Value(1, 1), 0.2);
+  EXPECT_NEAR(Atom_Params.Value(2, 1), x_s - (0.2 - 0.1879), 1e-12);
+  EXPECT_NEAR(DERIV(1), 0.1879, 1e-12);
+  // A number acting nowhere changes nothing but the marks.
+  Set_Search_Param(1, 1, 0, 5, 3, 9.0);
+  EXPECT_EQ(IANA(1), 0);
+  EXPECT_EQ(Atom_Params.Value(1, 1), 0.2);
+  EXPECT_EQ(Phase_Pattern_Params.Value(1, 1, 1), 3.0);
+}
+
+}  // namespace
