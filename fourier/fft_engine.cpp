@@ -276,7 +276,7 @@ void Transform_Axis(Complex* Values, const std::vector<int>& Shape, int Axis, in
   }
   // Lines are handled in groups of `width`, copied side by side into a buffer that stays in
   // the cache while the passes run over it.
-  const std::size_t target = std::max<std::size_t>(4, 4096 / nn);
+  const std::size_t target = std::max<std::size_t>(4, 16384 / nn);
   if (inner == 1) {
     const std::size_t width = std::min(target, outer);
     std::vector<Complex> buf(nn * width), scratch(nn * width);
