@@ -119,7 +119,9 @@ void read_reflections() {
     if (counted >= 6 && line.find("Phase") != std::string::npos) break;
     const int n = numbers(line, v, iv);
     if (n < 5) {
-      // A line that starts with numbers after the reflections began is a cut reflection line.
+      // After the reflections began, a short line of numbers is a cut reflection line, except
+      // a line 0 0 0 that ends the list.
+      if (!R.refl.empty() && n >= 3 && v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0) break;
       if ((!R.refl.empty() && n > 0) || ++headers > 3) {
         Step_Error("In the Reflections File...", where);
         break;

@@ -513,3 +513,100 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped example runs as its README says: the observed map's five peaks on the five sites
+// of the input, the difference map flat against the S peak, and the Patterson origin highest.
+TEST(FourierProgram, ExampleOfThePbSO4Maps) {
+  const fs::path dir = scratch("fourier_example");
+  for (const auto& e : fs::directory_iterator(fs::path(KSX_EXAMPLES_DIR) / "pbso4_fourier"))
+    fs::copy_file(e.path(), dir / e.path().filename());
+  for (const char* inp : {"pbso4", "pbso4_diff", "pbso4_patt"}) {
+    const Run_Result r = run_fourier(dir, {inp});
+    ASSERT_EQ(r.status, 0) << inp << r.output;
+    EXPECT_NE(read_file(dir / (std::string(inp) + ".fout")).find("Fourier Program finished OK"), std::string::npos);
+  }
+  const Map_File m = read_map(dir / "pbso4.bin");
+  const std::vector<std::array<double, 5>> peaks = read_peaks(dir / "pbso4.pks");
+  ASSERT_EQ(peaks.size(), 5u);
+  ASSERT_EQ(m.atoms.N_Atoms, 5);
+  std::vector<double> on_atom(5, 0.0);
+  for (const auto& p : peaks) {
+    int nearest = -1;
+    double best = 1e9;
+    for (int a = 0; a < 5; ++a) {
+      const double d = image_distance({p[0], p[1], p[2]}, m.atoms.Atom[static_cast<std::size_t>(a)].X, m.spg, m.cell);
+      if (d < best) best = d, nearest = a;
+    }
+    EXPECT_LT(best, 0.02);
+    on_atom[static_cast<std::size_t>(nearest)] = p[4];
+  }
+  EXPECT_EQ(m.atoms.Atom[0].Label, "Pb");
+  EXPECT_EQ(on_atom[0], peaks[0][4]);                                 // Pb highest
+  EXPECT_EQ(*std::min_element(on_atom.begin(), on_atom.end()), on_atom[1]);  // S lowest
+  const Map_File d = read_map(dir / "pbso4_diff.bin");
+  EXPECT_LT(std::max(d.rmax, -d.rmin), 1e-3 * on_atom[1]);
+  const std::vector<std::array<double, 5>> patt = read_peaks(dir / "pbso4_patt.pks");
+  ASSERT_GE(patt.size(), 2u);
+  EXPECT_NEAR(patt[0][0] + patt[0][1] + patt[0][2], 0.0, 1e-3);
+  EXPECT_NEAR(patt[1][0], 0.5, 1e-3);
+  EXPECT_NEAR(patt[1][1], 0.0, 1e-3);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The chain from the neutron powder refinement of PbSO4: its reflection file (Fou = 3: h, k, l,
+// A, B and the observed modulus) and its Fourier input give an observed map with its peaks on the
+// refined atoms and a difference map below a few percent of the lightest atom's peak. The
+// refinement writes the reflection file of powder data only once its final-output writer does;
+// until then the test is skipped.
+TEST(FourierProgram, MapsOfTheNeutronPowderRefinement) {
+  const fs::path dir = scratch("fourier_powder");
+  if (!prepare_example(dir, "pbso4_neutron", "pbso4n.pcr", "PBSO4.CWN")) GTEST_SKIP() << "PBSO4.CWN is missing";
+  std::string pcr = read_file(dir / "pbso4n.pcr");
+  const std::size_t at = pcr.find("!Ipr Ppl Ioc");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t start = pcr.find('\n', at) + 1, end = pcr.find('\n', start);
+  std::vector<double> v = numbers_of(pcr.substr(start, end - start));
+  ASSERT_GT(v.size(), 14u);
+  v[14] = 3;
+  std::string line;
+  for (double x : v) line += fixfmt::I(static_cast<int>(x), 4);
+  pcr.replace(start, end - start, line);
+  write_text(dir / "pbso4n.pcr", pcr);
+  ASSERT_EQ(run_program(dir, {"pbso4n", "PBSO4.CWN"}).status, 0);
+  ASSERT_TRUE(fs::exists(dir / "pbso4n.inp"));
+  if (!fs::exists(dir / "pbso4n.fou")) GTEST_SKIP() << "the refinement wrote no reflection file for powder data";
+  const std::string inp = read_file(dir / "pbso4n.inp");
+  const Run_Result obs = run_fourier(dir, {"pbso4n"});
+  ASSERT_EQ(obs.status, 0) << obs.output;
+  const Map_File m = read_map(dir / "pbso4n.bin");
+  ASSERT_EQ(m.atoms.N_Atoms, 5);
+  std::vector<double> on_atom(5, 0.0);
+  for (const auto& p : read_peaks(dir / "pbso4n.pks")) {
+    int nearest = -1;
+    double best = 1e9;
+    for (int a = 0; a < 5; ++a) {
+      const double d = image_distance({p[0], p[1], p[2]}, m.atoms.Atom[static_cast<std::size_t>(a)].X, m.spg, m.cell);
+      if (d < best) best = d, nearest = a;
+    }
+    EXPECT_LT(best, 0.1) << m.atoms.Atom[static_cast<std::size_t>(nearest)].Label;
+    on_atom[static_cast<std::size_t>(nearest)] = p[4];
+  }
+  const double lightest = *std::min_element(on_atom.begin(), on_atom.end());
+  EXPECT_GT(lightest, 0.0);
+  std::string dinp = inp;
+  const std::size_t f = dinp.find("Fourier Fobs");
+  ASSERT_NE(f, std::string::npos);
+  write_text(dir / "diff.inp", dinp.replace(f, 12, "Fourier Diff"));
+  ASSERT_EQ(run_fourier(dir, {"diff"}).status, 0);
+  const Map_File d = read_map(dir / "diff.bin");
+  EXPECT_LT(std::max(d.rmax, -d.rmin), 0.05 * lightest);
+  fs::remove_all(dir);
+}
+
+}  // namespace
