@@ -218,3 +218,64 @@ TEST(FourierReaders, PeakTableColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+// An atom file replaces the atoms (labels of 10 characters), each atom's occupancy is that of its
+// site; every line of the file is an atom line, so a trailing blank line is refused.
+TEST(FourierReaders, AtomFileAndSiteOccupancies) {
+  Scratch s;
+  const auto& R = Fourier_Run;
+  std::ofstream("a.atm") << "Fe_long_label 0 0 0\nO1 0.1 0.2 0.3\n";
+  const std::string inp = "cell 5 5 5 90 90 90\nspgr P -1\nfile atom a.atm\nfour fobs\nfile fou r.fou\n";
+  run_input(inp, " 1 0 0 1 1 0\n", true);
+  ASSERT_EQ(R.Err, 0);
+  ASSERT_EQ(R.atoms.N_Atoms, 2);
+  EXPECT_EQ(R.atoms.Atom[0].Label, "Fe_long_la");
+  EXPECT_EQ(R.atoms.Atom[0].Occ, 0.5);  // on the inversion centre
+  EXPECT_EQ(R.atoms.Atom[1].Occ, 1.0);
+  // The reverse order of the two file commands reads both files as well.
+  run_input("cell 5 5 5 90 90 90\nspgr P -1\nfile fou r.fou\nfile atom a.atm\nfour fobs\n", " 1 0 0 1 1 0\n", true);
+  EXPECT_EQ(R.Err, 0);
+  EXPECT_EQ(R.file_mode, 3);
+  std::ofstream("a.atm") << "Fe1 0 0 0\n\n";
+  const std::string listing = run_input(inp, " 1 0 0 1 1 0\n", true);
+  EXPECT_NE(listing.find(" => Message Error: In coordinates of the atom\n => In file a.atm, line 2"), std::string::npos)
+      << listing;
+}
+
+// A maximum-entropy density on the whole cell is taken as stored; one on half of the cell along
+// a is completed by the inversion images to twice the points along a.
+TEST(FourierReaders, MaximumEntropyDensity) {
+  Scratch s;
+  const auto& R = Fourier_Run;
+  const auto write_den = [](const std::string& upper_a) {
+    std::ofstream f("m.den");
+    f << "density\n   2   2   2\n 0.000 " << upper_a << "\n 0.000 1.000\n 0.000 1.000\ntext\n";
+    f << "     1.000     2.000     3.000     4.000     5.000     6.000     7.000     8.000\n";
+  };
+  write_den("1.000");
+  run_input("cell 5 5 5 90 90 90\nspgr P -1\nfour fobs mem m.den\n", "", true);
+  ASSERT_EQ(R.Err, 0);
+  fourier::Load_MEM_Density();
+  ASSERT_EQ(R.Err, 0);
+  EXPECT_EQ(R.grid, (std::array<int, 3>{2, 2, 2}));
+  EXPECT_EQ(R.rho(2, 1, 1), 2.0);
+  EXPECT_EQ(R.rho(1, 2, 2), 7.0);
+  EXPECT_EQ(R.rho_max, 8.0);
+  write_den("0.500");
+  run_input("cell 5 5 5 90 90 90\nspgr P -1\nfour fobs mem m.den\n", "", true);
+  fourier::Load_MEM_Density();
+  ASSERT_EQ(R.Err, 0);
+  EXPECT_EQ(R.grid, (std::array<int, 3>{4, 2, 2}));
+  EXPECT_EQ(R.limits[1], 1.0);
+  // Point (x, y, z) = (3/4, 1/2, 1/2) is the image of (1/4, 1/2, 1/2), the stored value 8.
+  EXPECT_EQ(R.rho(4, 2, 2), 8.0);
+  EXPECT_EQ(R.rho(3, 1, 1), 0.0);  // (1/2, 0, 0) is no image of a stored point
+  write_den("0.000");
+  run_input("cell 5 5 5 90 90 90\nspgr P -1\nfour fobs mem m.den\n", "", true);
+  fourier::Load_MEM_Density();
+  EXPECT_NE(R.Err, 0);
+}
+
+}  // namespace
