@@ -63,7 +63,7 @@ void read_atom_file() {
     const int st = fu::read_line(R.atom_unit, line);
     if (st == fu::IO_EOF) break;
     ++lineno;
-    const std::string where = File_Line(R.atom_file, lineno);
+    const std::string where = File_Line(R.atom_file, lineno) + (st == fu::IO_OK && !line.empty() ? ": " + line : "");
     if (st != fu::IO_OK) {
       Step_Error("Reading the Atom File...", where);
       break;
@@ -108,7 +108,7 @@ void read_reflections() {
     const int st = fu::read_line(R.hkl_unit, line);
     if (st == fu::IO_EOF) break;
     ++lineno;
-    const std::string where = File_Line(R.hkl_file, lineno);
+    const std::string where = File_Line(R.hkl_file, lineno) + (st == fu::IO_OK ? ": " + line.substr(0, 80) : "");
     if (st != fu::IO_OK) {
       Step_Error("In the Reflections File", where);
       break;

@@ -91,11 +91,15 @@ void Read_Fourier_Input() {
   std::vector<double> v;
   std::vector<int> iv;
   int lineno = 0;
-  const auto fail = [&](const std::string& msg) { Step_Error(msg, File_Line(R.input_file, lineno)); };
+  std::string current;  // the line last read, as it stands in the file
+  const auto fail = [&](const std::string& msg) {
+    Step_Error(msg, File_Line(R.input_file, lineno) + (current.empty() ? "" : ": " + left_adjust(current)));
+  };
   const auto read = [&](std::string& line) {
     const int st = fu::read_line(R.input_unit, line);
     if (st == fu::IO_OK) ++lineno;
     if (line.size() > 80) line.resize(80);
+    current = st == fu::IO_OK ? line : std::string();
     return st;
   };
   std::string raw;

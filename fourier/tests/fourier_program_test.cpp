@@ -610,3 +610,40 @@ TEST(FourierProgram, MapsOfTheNeutronPowderRefinement) {
 }
 
 }  // namespace
+
+namespace {
+
+// The listing of a run that fails in the input reader: the banner, the message with its place,
+// the banner again and the closing lines with a blank title; the listing of a good run prints an
+// 80-character title cut to 72 characters and "..." in its section heads, and to 63 at the end.
+TEST(FourierProgram, ListingsOfFailedAndGoodRuns) {
+  const fs::path dir = scratch("fourier_listing");
+  (void)prepare_known(dir, "fobs", "h k l fo fc phase", 0.0, 1.0);
+  std::string inp = read_file(dir / "known.inp");
+  const std::string title(80, 'q');
+  inp.replace(inp.find("title known structure"), 21, "title " + title);
+  write_text(dir / "known.inp", inp);
+  ASSERT_EQ(run_fourier(dir, {"known"}).status, 0);
+  const std::vector<std::string> good = lines_of(read_file(dir / "known.fout"));
+  EXPECT_NE(std::find(good.begin(), good.end(), " !----  " + std::string(72, 'q') + "..."), good.end());
+  EXPECT_NE(std::find(good.begin(), good.end(), " !****  " + std::string(63, 'q') + "  ****!"), good.end());
+  EXPECT_NE(std::find(good.begin(), good.end(), "       Fourier Program finished OK"), good.end());
+
+  write_text(dir / "known.inp", "title a failed run\nxyz\n");
+  const Run_Result r = run_fourier(dir, {"known"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find(" => In file known.inp, line 2: xyz"), std::string::npos) << r.output;
+  const std::vector<std::string> bad = lines_of(read_file(dir / "known.fout"));
+  ASSERT_EQ(bad.size(), 26u);
+  const std::string star = " !" + std::string(75, '*') + "!";
+  EXPECT_EQ(bad[0], star);
+  EXPECT_EQ(bad[7], " => Message Error: Unknown command name: xyz");
+  EXPECT_EQ(bad[9], star);
+  EXPECT_EQ(bad[14], star);
+  EXPECT_EQ(bad[19], "       Fourier Program finished in Error");
+  EXPECT_EQ(bad[22], " !****  " + std::string(63, ' ') + "  ****!");
+  EXPECT_EQ(bad[25], star);
+  fs::remove_all(dir);
+}
+
+}  // namespace
