@@ -37,7 +37,7 @@ void close_unit(int& unit) {
 // The size of one grid axis: one point per 0.25 A, more than twice the largest index, raised to a
 // power of two from 8 to 2^20.
 int axis_size(double length, int m) {
-  int n = static_cast<int>(length / 0.25 + 0.5);
+  int n = static_cast<int>(std::min(length / 0.25 + 0.5, 1073741824.0));
   if (n <= 2 * m) n = 2 * m + 1;
   if (n > (1 << 20)) return n;
   int p = 8;
@@ -132,6 +132,13 @@ void read_reflections() {
     int needed = 0;
     for (int k : c) needed = std::max(needed, k);
     if (needed > n) {
+      Step_Error("In the Reflections File...", where);
+      break;
+    }
+    // Indices far beyond any diffraction experiment are a damaged line, not a reflection.
+    bool indices_ok = true;
+    for (int k = 0; k < 3; ++k) indices_ok = indices_ok && std::abs(col(Col_H + k)) <= 99999.0;
+    if (!indices_ok) {
       Step_Error("In the Reflections File...", where);
       break;
     }

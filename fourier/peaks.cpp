@@ -1,5 +1,7 @@
 // Peak search of the map, the occupancy of each peak's site, and the peak table of the peaks
 // file and the listing.
+#include <algorithm>
+
 #include "fourier/run_driver.h"
 #include "fourier/run_state.h"
 #include "fourier/units.h"
@@ -22,7 +24,10 @@ void Write_Map_Peaks() {
     Step_Error("Number of peaks to found is zero", "In file " + R.input_file);
     return;
   }
-  ksx::Array<double, 2> found(4, R.npeaks);
+  // No map has more peaks than grid points: the table is never made larger.
+  const double points = static_cast<double>(R.rho.extent(1)) * R.rho.extent(2) * R.rho.extent(3);
+  if (R.npeaks > points) R.npeaks = static_cast<int>(points);
+  ksx::Array<double, 2> found(4, std::max(R.npeaks, 1));
   int n = R.npeaks;
   KSX_Density_Maps::Search_Density_Peaks(R.rho, R.spg, R.cell, n, found, true);
   R.npeaks_found = n;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include "fourier/ksx_fft.h"
 #include "fourier/run_driver.h"
@@ -46,12 +47,24 @@ void Calc_Density_FFT() {
   R.refl_used = 0;
   Set_Synthesis_Coefficients();
   const double points = static_cast<double>(n[0]) * n[1] * n[2];
-  if (points > 1.0e9) {
+  if (points > 268435456.0) {  // more than 2^28 points (6 GB with the transform)
     Step_Error("Allocating memory for RHO array");
     return;
   }
-  R.rho = ksx::Array<double, 3>(n[0], n[1], n[2]);
-  ksx::Array<KSX_FFT::Complex, 3> grid(n[0], n[1], n[2]);
+  ksx::Array<KSX_FFT::Complex, 3> grid;
+  try {
+    R.rho = ksx::Array<double, 3>(n[0], n[1], n[2]);
+  } catch (const std::bad_alloc&) {
+    Step_Error("Allocating memory for RHO array");
+    return;
+  }
+  try {
+    grid = ksx::Array<KSX_FFT::Complex, 3>(n[0], n[1], n[2]);
+  } catch (const std::bad_alloc&) {
+    R.rho = ksx::Array<double, 3>();
+    Step_Error("Allocating memory for Re[RHO]");
+    return;
+  }
   const double V = R.cell.cell_volume;
   const bool patterson = R.kind == 4 || R.kind == 5;
   const int nops = R.spg.Multiplicity;
@@ -132,13 +145,20 @@ void Load_MEM_Density() {
       lim[2 * k + 1] = 1.0;
     }
   }
-  if (static_cast<double>(M[0]) * M[1] * M[2] > 1.0e9) {
+  if (static_cast<double>(M[0]) * M[1] * M[2] > 268435456.0) {  // more than 2^28 points (6 GB with the transform)
     fail("Allocating memory for RHO array");
     return;
   }
   R.steps = {1.0 / M[0], 1.0 / M[1], 1.0 / M[2]};
-  R.rho = ksx::Array<double, 3>(M[0], M[1], M[2]);
-  ksx::Array<std::uint8_t, 3> mark(M[0], M[1], M[2]);
+  ksx::Array<std::uint8_t, 3> mark;
+  try {
+    R.rho = ksx::Array<double, 3>(M[0], M[1], M[2]);
+    mark = ksx::Array<std::uint8_t, 3>(M[0], M[1], M[2]);
+  } catch (const std::bad_alloc&) {
+    R.rho = ksx::Array<double, 3>();
+    fail("Allocating memory for RHO array");
+    return;
+  }
   if (!next()) {
     fail("Reading the Maximum Entropy Density file");
     return;

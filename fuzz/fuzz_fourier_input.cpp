@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (n < 8) std::abort();
     if (static_cast<double>(R.grid[0]) * R.grid[1] * R.grid[2] <= 32768.0) {
       Calc_Density_FFT();
-      if (R.Err == 0 && R.scan_given && R.npeaks > 0 && R.npeaks < 50) Write_Map_Peaks();
+      if (R.Err == 0 && R.scan_given) Write_Map_Peaks();
       if (R.Err == 0) Write_Fourier_Listing(R.listing_unit);
     }
   }
