@@ -61,9 +61,10 @@ void BM_Synthesis128(benchmark::State& state) {
     for (int k = 0; k < 20; ++k)
       for (int l = 1; l <= 10; ++l) {
         fourier::Refl_Type r;
-        r.H = {h, k, l};
-        r.Fo = r.Fc = 10.0;
-        r.Phase = u(gen);
+        r.hkl = {h, k, l};
+        r.fobs = r.fcalc = 10.0;
+        r.aux1 = 1.0;
+        r.phase = u(gen);
         R.refl.push_back(r);
       }
   R.s_min = 0.0;

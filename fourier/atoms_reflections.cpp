@@ -143,21 +143,21 @@ void read_reflections() {
       break;
     }
     Refl_Type r;
-    for (int k = 0; k < 3; ++k) r.H[k] = static_cast<int>(std::lround(col(Col_H + k)));
-    if (r.H[0] == 0 && r.H[1] == 0 && r.H[2] == 0) break;
-    r.Fo = col(Col_Fo);
-    r.Fc = col(Col_Fc);
-    r.Sigma = col(Col_Sigma);
+    for (int k = 0; k < 3; ++k) r.hkl[k] = static_cast<int>(std::lround(col(Col_H + k)));
+    if (r.hkl[0] == 0 && r.hkl[1] == 0 && r.hkl[2] == 0) break;
+    r.fobs = col(Col_Fo);
+    r.fcalc = col(Col_Fc);
+    r.sfobs = col(Col_Sigma);
     double phase = col(Col_Phase);
-    r.A_In = col(Col_A);
-    r.B_In = col(Col_B);
-    if (c[Col_Fc] == 0 && (r.A_In != 0.0 || r.B_In != 0.0)) r.Fc = std::hypot(r.A_In, r.B_In);
-    if (c[Col_Phase] == 0 && std::abs(r.A_In) > 0.0) phase = std::atan2(r.B_In, r.A_In) * 180.0 / Pi;
+    r.f_real = col(Col_A);
+    r.f_imag = col(Col_B);
+    if (c[Col_Fc] == 0 && (r.f_real != 0.0 || r.f_imag != 0.0)) r.fcalc = std::hypot(r.f_real, r.f_imag);
+    if (c[Col_Phase] == 0 && std::abs(r.f_real) > 0.0) phase = std::atan2(r.f_imag, r.f_real) * 180.0 / Pi;
     if (R.msf_mode) {
-      phase = r.Fo >= 0.0 ? 0.0 : 180.0;
-      r.Fc = r.Fo = std::abs(r.Fo);
+      phase = r.fobs >= 0.0 ? 0.0 : 180.0;
+      r.fcalc = r.fobs = std::abs(r.fobs);
     }
-    if (!std::isfinite(phase) || std::abs(phase) > 1.0e6 || !std::isfinite(r.Fo) || !std::isfinite(r.Fc)) {
+    if (!std::isfinite(phase) || std::abs(phase) > 1.0e6 || !std::isfinite(r.fobs) || !std::isfinite(r.fcalc)) {
       Step_Error("In the Reflections File...", where);
       break;
     }
@@ -165,11 +165,11 @@ void read_reflections() {
       Console_Info_Message("You have more than " + std::to_string(Max_Reflections) + " reflections", R.listing_unit);
       break;
     }
-    r.Phase = std::fmod(phase + 3600.0, 360.0);
-    if (r.Phase < 0.0) r.Phase += 360.0;
-    r.S = KSX_Reflections_Utilities::hs_i(r.H, R.cell);
-    r.Mult = KSX_Reflections_Utilities::hkl_multi(r.H, R.spg, false);
-    r.W = 1.0;
+    r.phase = std::fmod(phase + 3600.0, 360.0);
+    if (r.phase < 0.0) r.phase += 360.0;
+    r.stl = KSX_Reflections_Utilities::hs_i(r.hkl, R.cell);
+    r.mult = KSX_Reflections_Utilities::hkl_multi(r.hkl, R.spg, false);
+    r.aux1 = 1.0;
     R.refl.push_back(r);
   }
   close_unit(R.hkl_unit);
@@ -224,11 +224,11 @@ void Read_Fourier_Atoms_Reflections() {
   R.s_list_max = -std::numeric_limits<double>::max();
   for (const Refl_Type& r : R.refl) {
     for (int k = 0; k < 3; ++k) {
-      R.hmin[k] = std::min(R.hmin[k], r.H[k]);
-      R.hmax[k] = std::max(R.hmax[k], r.H[k]);
+      R.hmin[k] = std::min(R.hmin[k], r.hkl[k]);
+      R.hmax[k] = std::max(R.hmax[k], r.hkl[k]);
     }
-    R.s_list_min = std::min(R.s_list_min, r.S);
-    R.s_list_max = std::max(R.s_list_max, r.S);
+    R.s_list_min = std::min(R.s_list_min, r.stl);
+    R.s_list_max = std::max(R.s_list_max, r.stl);
   }
   const double in_min = R.s_min, in_max = R.s_max;
   R.s_min = R.smin_given ? std::max(in_min, R.s_list_min) : R.s_list_min;
@@ -244,7 +244,7 @@ void Read_Fourier_Atoms_Reflections() {
     for (int op = 0; op < R.spg.Multiplicity; ++op) {
       const CS::SymOp_Type& o = R.spg.Ops[static_cast<std::size_t>(op)];
       for (int q = 0; q < 3; ++q)
-        m[q] = std::max(m[q], std::abs(r.H[0] * o.Rotation[0][q] + r.H[1] * o.Rotation[1][q] + r.H[2] * o.Rotation[2][q]));
+        m[q] = std::max(m[q], std::abs(r.hkl[0] * o.Rotation[0][q] + r.hkl[1] * o.Rotation[1][q] + r.hkl[2] * o.Rotation[2][q]));
     }
   bool compute = !R.grid_given;
   if (R.grid_given) {
@@ -263,14 +263,14 @@ void Read_Fourier_Atoms_Reflections() {
 void Set_Synthesis_Coefficients() {
   Fourier_Run_Type& R = Fourier_Run;
   for (Refl_Type& r : R.refl) {
-    const double c = std::cos(r.Phase * Pi / 180.0), s = std::sin(r.Phase * Pi / 180.0);
+    const double c = std::cos(r.phase * Pi / 180.0), s = std::sin(r.phase * Pi / 180.0);
     switch (R.kind) {
-      case 1: r.A = r.W * r.Fo * c, r.B = r.W * r.Fo * s; break;
-      case 2: r.A = r.W * r.Fc * c, r.B = r.W * r.Fc * s; break;
-      case 3: r.A = (r.Fo - r.Fc) * c, r.B = (r.Fo - r.Fc) * s; break;
-      case 4: r.A = r.Fo * r.Fo, r.B = 0.0; break;
-      case 5: r.A = r.Fc * r.Fc, r.B = 0.0; break;
-      default: r.A = r.A_In, r.B = r.B_In;
+      case 1: r.aux2 = r.aux1 * r.fobs * c, r.aux3 = r.aux1 * r.fobs * s; break;
+      case 2: r.aux2 = r.aux1 * r.fcalc * c, r.aux3 = r.aux1 * r.fcalc * s; break;
+      case 3: r.aux2 = (r.fobs - r.fcalc) * c, r.aux3 = (r.fobs - r.fcalc) * s; break;
+      case 4: r.aux2 = r.fobs * r.fobs, r.aux3 = 0.0; break;
+      case 5: r.aux2 = r.fcalc * r.fcalc, r.aux3 = 0.0; break;
+      default: r.aux2 = r.f_real, r.aux3 = r.f_imag;
     }
   }
 }

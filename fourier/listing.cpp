@@ -96,8 +96,8 @@ void Write_Fourier_Listing(int unit) {
     fu::write_line(unit, "");
     fu::write_line(unit, "        H   K   L     Obs-SFactor   Calc-SFactor      Phase    2sinTheta/Lambda");
     for (const Refl_Type& r : R.refl)
-      fu::write_line(unit, "     " + I(r.H[0], 4) + I(r.H[1], 4) + I(r.H[2], 4) + "   " + F(r.Fo, 14, 5) + F(r.Fc, 14, 5) +
-                               F(r.Phase, 14, 3) + F(r.S, 16, 5));
+      fu::write_line(unit, "     " + I(r.hkl[0], 4) + I(r.hkl[1], 4) + I(r.hkl[2], 4) + "   " + F(r.fobs, 14, 5) + F(r.fcalc, 14, 5) +
+                               F(r.phase, 14, 3) + F(r.stl, 16, 5));
     for (int i = 0; i < 3; ++i) fu::write_line(unit, "");
   }
   if (R.list_option & 2) {

@@ -7,6 +7,7 @@
 
 #include "formats/ksx_atoms.h"
 #include "math/ksx_array.h"
+#include "reflections/ksx_reflections_utilities.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 
@@ -15,17 +16,10 @@ namespace fourier {
 inline constexpr int Max_Atoms = 800;
 inline constexpr int Max_Reflections = 100000;
 
-// One reflection of the synthesis.
-struct Refl_Type {
-  std::array<int, 3> H{};
-  int Mult = 0;
-  double Fo = 0.0, Fc = 0.0, Sigma = 0.0;
-  double S = 0.0;  // sin(theta)/lambda
-  double W = 1.0;
-  double Phase = 0.0;  // degrees, 0 <= phase < 360
-  double A_In = 0.0, B_In = 0.0;
-  double A = 0.0, B = 0.0;  // coefficient of the synthesis
-};
+// A reflection of the synthesis: hkl, mult, fobs, fcalc, sfobs (sigma of fobs), stl
+// (sin(theta)/lambda), aux1 the weight, phase (degrees, 0 <= phase < 360), f_real and f_imag the
+// A and B read from the file, aux2 and aux3 the coefficient of the synthesis.
+using Refl_Type = KSX_Reflections_Utilities::Refl_Type;
 
 // Column numbers (1-based, 0 absent) of the reflection file.
 enum Column { Col_H, Col_K, Col_L, Col_Fo, Col_Fc, Col_Sigma, Col_Phase, Col_A, Col_B };

@@ -69,16 +69,16 @@ void Calc_Density_FFT() {
   const bool patterson = R.kind == 4 || R.kind == 5;
   const int nops = R.spg.Multiplicity;
   for (const Refl_Type& r : R.refl) {
-    if (r.S < R.s_min || r.S > R.s_max || r.Fo < R.sigma_factor * r.Sigma) continue;
+    if (r.stl < R.s_min || r.stl > R.s_max || r.fobs < R.sigma_factor * r.sfobs) continue;
     ++R.refl_used;
-    const KSX_FFT::Complex F(r.A / V, r.B / V);
+    const KSX_FFT::Complex F(r.aux2 / V, r.aux3 / V);
     for (int op = 0; op < nops; ++op) {
       const CS::SymOp_Type& o = R.spg.Ops[static_cast<std::size_t>(op)];
       std::array<int, 3> hp{};
-      for (int q = 0; q < 3; ++q) hp[q] = r.H[0] * o.Rotation[0][q] + r.H[1] * o.Rotation[1][q] + r.H[2] * o.Rotation[2][q];
+      for (int q = 0; q < 3; ++q) hp[q] = r.hkl[0] * o.Rotation[0][q] + r.hkl[1] * o.Rotation[1][q] + r.hkl[2] * o.Rotation[2][q];
       KSX_FFT::Complex Fp = F;
       if (!patterson) {
-        const double ht = r.H[0] * o.Translation[0] + r.H[1] * o.Translation[1] + r.H[2] * o.Translation[2];
+        const double ht = r.hkl[0] * o.Translation[0] + r.hkl[1] * o.Translation[1] + r.hkl[2] * o.Translation[2];
         const double a = -2.0 * Pi * ht;
         Fp = F * KSX_FFT::Complex(std::cos(a), std::sin(a));
       }

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (R.Err == 0) Read_Fourier_Atoms_Reflections();
   if (R.Err == 0 && !R.mem_mode) {
     for (const Refl_Type& r : R.refl)
-      if (!std::isfinite(r.Fo) || !std::isfinite(r.Fc) || !std::isfinite(r.Phase) || r.Phase < 0.0 || r.Phase >= 360.0)
+      if (!std::isfinite(r.fobs) || !std::isfinite(r.fcalc) || !std::isfinite(r.phase) || r.phase < 0.0 || r.phase >= 360.0)
         std::abort();
     for (int n : R.grid)
       if (n < 8) std::abort();

@@ -133,20 +133,20 @@ TEST(FourierReaders, ReflectionFileRangesAndGrid) {
   run_input(base + "form h k l a b fo\n", " 1 0 0 3 4 5\n 0 1 0 0 4 4\n 2 0 0 1 1 1\n", true);
   ASSERT_EQ(R.Err, 0);
   ASSERT_EQ(R.refl.size(), 3u);
-  EXPECT_NEAR(R.refl[0].Fc, 5.0, 1e-12);
-  EXPECT_NEAR(R.refl[0].Phase, 53.130102, 1e-5);
-  EXPECT_NEAR(R.refl[1].Fc, 4.0, 1e-12);
-  EXPECT_EQ(R.refl[1].Phase, 0.0);
-  EXPECT_NEAR(R.refl[2].S, 0.1, 1e-12);  // 2/(2 x 10 A)
+  EXPECT_NEAR(R.refl[0].fcalc, 5.0, 1e-12);
+  EXPECT_NEAR(R.refl[0].phase, 53.130102, 1e-5);
+  EXPECT_NEAR(R.refl[1].fcalc, 4.0, 1e-12);
+  EXPECT_EQ(R.refl[1].phase, 0.0);
+  EXPECT_NEAR(R.refl[2].stl, 0.1, 1e-12);  // 2/(2 x 10 A)
 
   run_input(Head + "four fobs msf\nfile fou r.fou\n", " 1 0 0 -12.5 0 0\n 0 1 0 3 1 -90\n", true);
   ASSERT_EQ(R.refl.size(), 2u);
-  EXPECT_EQ(R.refl[0].Fo, 12.5);
-  EXPECT_EQ(R.refl[0].Fc, 12.5);
-  EXPECT_EQ(R.refl[0].Phase, 180.0);
+  EXPECT_EQ(R.refl[0].fobs, 12.5);
+  EXPECT_EQ(R.refl[0].fcalc, 12.5);
+  EXPECT_EQ(R.refl[0].phase, 180.0);
   run_input(base, " 0 1 0 3 1 -90\n 1 1 1 2 2 -3590\n", true);
-  EXPECT_EQ(R.refl[0].Phase, 270.0);
-  EXPECT_NEAR(R.refl[1].Phase, 10.0, 1e-9);
+  EXPECT_EQ(R.refl[0].phase, 270.0);
+  EXPECT_NEAR(R.refl[1].phase, 10.0, 1e-9);
 
   // Three headers anywhere are taken, a fourth is refused; 0 0 0 ends the list.
   run_input(base, "head 1\n! comment\nhead 2\n 1 0 0 1 1 0\nhead 3\n 0 0 0 0 0 0\n 2 0 0 1 1 0\n", true);
