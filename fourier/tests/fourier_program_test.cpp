@@ -447,6 +447,16 @@ TEST(FourierProgram, CommandLineNamesTheFiles) {
   EXPECT_NE(three.status, 0);
   EXPECT_NE(three.output.find(" => Message Error: Wrong arguments in command line"), std::string::npos);
   EXPECT_NE(three.output.find("Fourier Program finished in Error"), std::string::npos);
+  // The first dot of the whole name counts, also in a folder name: run.1/x.inp gives run.*.
+  fs::create_directories(dir / "run.1");
+  fs::copy_file(dir / "known.inp", dir / "run.1" / "x.inp");
+  ASSERT_EQ(run_fourier(dir, {"run.1/x.inp"}).status, 0);
+  for (const char* f : {"run.fout", "run.pks", "run.bin", "run.vts", "run.pdb"}) EXPECT_TRUE(fs::exists(dir / f)) << f;
+  // Without arguments the names are asked for; a blank answer ends the run in error.
+  const Run_Result asked = run_fourier(dir, {});
+  EXPECT_EQ(asked.status, 1);
+  EXPECT_NE(asked.output.find(" Input Data File (.inp): "), std::string::npos);
+  EXPECT_NE(asked.output.find("Fourier Program finished in Error"), std::string::npos);
   // No folder leftovers of the files written through temporaries.
   for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
   fs::remove_all(dir);
