@@ -171,7 +171,6 @@ void Load_MEM_Density() {
       fail("The Maximum Entropy Density file ends before its values");
       return;
     }
-    std::array<double, 8> row{};
     const std::size_t take = std::min<std::size_t>(8, count - values.size());
     const std::string fmt = "(" + std::to_string(take) + "f10.3)";
     std::vector<double> part(take);
@@ -179,7 +178,6 @@ void Load_MEM_Density() {
       fail("Reading the values of the Maximum Entropy Density file");
       return;
     }
-    (void)row;
     values.insert(values.end(), part.begin(), part.end());
   }
   fu::close(Mem_Unit);
