@@ -8,6 +8,7 @@
 // Split_Radix_FFT and Mixed_Radix_FFT_ND take exp(-2 pi i jk/n) forward.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <complex>
 #include <functional>
@@ -53,6 +54,57 @@ inline int Mixed_Radix_Status = 0;
 std::vector<Complex> Mixed_Radix_FFT_Copy(const std::vector<Complex>& Values, const std::vector<int>& Shape,
                                           const std::optional<std::vector<int>>& Axes = std::nullopt,
                                           std::optional<bool> Inverse = std::nullopt);
+
+// The transformed copy of an array of 1 to 7 axes (as Mixed_Radix_FFT_ND, status in
+// Mixed_Radix_Status); the array's extents are its shape.
+template <int Rank>
+ksx::Array<Complex, Rank> Mixed_Radix_FFT_Array(const ksx::Array<Complex, Rank>& Values,
+                                                const std::optional<std::vector<int>>& Axes = std::nullopt,
+                                                std::optional<bool> Inverse = std::nullopt) {
+  std::vector<int> shape(Rank);
+  std::size_t total = 1;
+  for (int d = 1; d <= Rank; ++d) total *= static_cast<std::size_t>(shape[d - 1] = Values.extent(d));
+  std::vector<Complex> work(Values.data(), Values.data() + total);
+  Mixed_Radix_FFT_ND(work, shape, Axes, Inverse, &Mixed_Radix_Status);
+  ksx::Array<Complex, Rank> out = Values;
+  std::copy(work.begin(), work.end(), out.data());
+  return out;
+}
+inline ksx::Array<Complex, 1> Mixed_Radix_FFT_1D(const ksx::Array<Complex, 1>& Values,
+                                                  const std::optional<std::vector<int>>& Axes = std::nullopt,
+                                                  std::optional<bool> Inverse = std::nullopt) {
+  return Mixed_Radix_FFT_Array<1>(Values, Axes, Inverse);
+}
+inline ksx::Array<Complex, 2> Mixed_Radix_FFT_2D(const ksx::Array<Complex, 2>& Values,
+                                                  const std::optional<std::vector<int>>& Axes = std::nullopt,
+                                                  std::optional<bool> Inverse = std::nullopt) {
+  return Mixed_Radix_FFT_Array<2>(Values, Axes, Inverse);
+}
+inline ksx::Array<Complex, 3> Mixed_Radix_FFT_3D(const ksx::Array<Complex, 3>& Values,
+                                                  const std::optional<std::vector<int>>& Axes = std::nullopt,
+                                                  std::optional<bool> Inverse = std::nullopt) {
+  return Mixed_Radix_FFT_Array<3>(Values, Axes, Inverse);
+}
+inline ksx::Array<Complex, 4> Mixed_Radix_FFT_4D(const ksx::Array<Complex, 4>& Values,
+                                                  const std::optional<std::vector<int>>& Axes = std::nullopt,
+                                                  std::optional<bool> Inverse = std::nullopt) {
+  return Mixed_Radix_FFT_Array<4>(Values, Axes, Inverse);
+}
+inline ksx::Array<Complex, 5> Mixed_Radix_FFT_5D(const ksx::Array<Complex, 5>& Values,
+                                                  const std::optional<std::vector<int>>& Axes = std::nullopt,
+                                                  std::optional<bool> Inverse = std::nullopt) {
+  return Mixed_Radix_FFT_Array<5>(Values, Axes, Inverse);
+}
+inline ksx::Array<Complex, 6> Mixed_Radix_FFT_6D(const ksx::Array<Complex, 6>& Values,
+                                                  const std::optional<std::vector<int>>& Axes = std::nullopt,
+                                                  std::optional<bool> Inverse = std::nullopt) {
+  return Mixed_Radix_FFT_Array<6>(Values, Axes, Inverse);
+}
+inline ksx::Array<Complex, 7> Mixed_Radix_FFT_7D(const ksx::Array<Complex, 7>& Values,
+                                                  const std::optional<std::vector<int>>& Axes = std::nullopt,
+                                                  std::optional<bool> Inverse = std::nullopt) {
+  return Mixed_Radix_FFT_Array<7>(Values, Axes, Inverse);
+}
 
 // Sampling range of a convolution: number of points and the interval.
 struct Sampling_Range {

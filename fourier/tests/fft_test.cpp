@@ -155,6 +155,22 @@ TEST(FFT, MixedRadixScalingAxesAndRoundTrip) {
     }
 }
 
+// The wrapper of a 2-axis array transforms both axes: a single 1 at (2, 1) of a 4 x 3 array gives
+// exp(-2 pi i (k1/4)) / sqrt(12) everywhere, and the inverse brings it back.
+TEST(FFT, MixedRadixArrayWrappers) {
+  ksx::Array<Complex, 2> a(4, 3);
+  a(2, 1) = 1.0;
+  const ksx::Array<Complex, 2> f = KSX_FFT::Mixed_Radix_FFT_2D(a);
+  EXPECT_EQ(KSX_FFT::Mixed_Radix_Status, 0);
+  for (int k1 = 1; k1 <= 4; ++k1)
+    for (int k2 = 1; k2 <= 3; ++k2)
+      EXPECT_NEAR(std::abs(f(k1, k2) - std::polar(1.0, -2.0 * Pi * (k1 - 1) / 4.0) / std::sqrt(12.0)), 0.0, 1e-15);
+  const ksx::Array<Complex, 2> back = KSX_FFT::Mixed_Radix_FFT_2D(f, std::nullopt, true);
+  EXPECT_NEAR(std::abs(back(2, 1) - 1.0), 0.0, 1e-15);
+  EXPECT_NEAR(std::abs(back(1, 1)), 0.0, 1e-15);
+  EXPECT_NEAR(std::abs(KSX_FFT::cross_product_cmpl_dp({1.0, 0.0, 0.0}, {0.0, Complex(0.0, 1.0), 0.0})[2] - Complex(0.0, 1.0)), 0.0, 0.0);
+}
+
 // The convolution has unit area whatever the scale of the functions, and two normalised
 // Gaussians give the Gaussian of the summed variances.
 TEST(FFT, ConvolutionsHaveUnitAreaAndAddVariances) {
