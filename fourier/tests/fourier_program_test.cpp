@@ -632,9 +632,30 @@ TEST(FourierProgram, ListingsOfFailedAndGoodRuns) {
   std::string inp = read_file(dir / "known.inp");
   const std::string title(80, 'q');
   inp.replace(inp.find("title known structure"), 21, "title " + title);
+  inp.replace(inp.find("fourier fobs"), 12, "fourier fobs sflist\nlist atom");
   write_text(dir / "known.inp", inp);
   ASSERT_EQ(run_fourier(dir, {"known"}).status, 0);
   const std::vector<std::string> good = lines_of(read_file(dir / "known.fout"));
+  // The atoms of the unit cell: each of the three general positions four times.
+  const auto cell_list = std::find(good.begin(), good.end(), " !----     Atoms List in the Unit Cell");
+  const auto reflections = std::find(good.begin(), good.end(), " !----     Structure factors list in the reflections file");
+  ASSERT_NE(cell_list, good.end());
+  ASSERT_NE(reflections, good.end());
+  EXPECT_EQ(std::count_if(cell_list, reflections, [](const std::string& l) { return l.rfind("    Fe1", 0) == 0; }), 4);
+  // The reflections read, in the columns of the list, against the reflection file.
+  const std::vector<std::string> fou = lines_of(read_file(dir / "known.fou"));
+  const auto head = std::find(reflections, good.end(), "        H   K   L     Obs-SFactor   Calc-SFactor      Phase    2sinTheta/Lambda");
+  ASSERT_NE(head, good.end());
+  ASSERT_GT(good.end() - head, 111);
+  for (int i = 1; i <= 111; ++i) {
+    const std::string& l = *(head + i);
+    ASSERT_EQ(l.size(), 5u + 12 + 3 + 14 + 14 + 14 + 16) << l;
+    const std::vector<double> want = numbers_of(fou[static_cast<std::size_t>(i)]);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(std::stoi(l.substr(5 + 4 * k, 4)), want[static_cast<std::size_t>(k)]);
+    EXPECT_NEAR(std::stod(l.substr(20, 14)), want[3], 1e-5);
+    EXPECT_NEAR(std::stod(l.substr(34, 14)), want[4], 1e-5);
+    EXPECT_NEAR(std::stod(l.substr(48, 14)), want[5] < 0 ? want[5] + 360.0 : want[5], 1e-3);
+  }
   EXPECT_NE(std::find(good.begin(), good.end(), " !----  " + std::string(72, 'q') + "..."), good.end());
   EXPECT_NE(std::find(good.begin(), good.end(), " !****  " + std::string(63, 'q') + "  ****!"), good.end());
   EXPECT_NE(std::find(good.begin(), good.end(), "       Fourier Program finished OK"), good.end());
