@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -253,6 +254,20 @@ TEST(FourierProgram, MapsOfAKnownStructureAgainstDirectSums) {
     EXPECT_EQ(m.range, (std::array<float, 6>{0, 1, 0, 1, 0, 1}));
     EXPECT_FLOAT_EQ(m.step[2], 0.125f);
     EXPECT_EQ(m.peaks, 0);
+    // The VTK grid carries the same map: after the points (3 reals per grid point, with their
+    // byte count) the density values with theirs, first index fastest.
+    const std::string vts = read_file(dir / "known.vts");
+    const std::size_t data = vts.find("<AppendedData encoding=\"raw\">");
+    ASSERT_NE(data, std::string::npos);
+    const std::size_t values = vts.find('_', data) + 1 + 4 + 512 * 12 + 4;
+    ASSERT_GE(vts.size(), values + 512 * 4);
+    for (int i = 0; i < 8; ++i)
+      for (int j = 0; j < 8; ++j)
+        for (int l = 0; l < 8; ++l) {
+          float v = 0.0f;
+          std::memcpy(&v, vts.data() + values + 4 * static_cast<std::size_t>(i + 8 * (j + 8 * l)), 4);
+          ASSERT_EQ(v, m.at(i, j, l));
+        }
     // The listing reports the synthesis of every reflection read (h >= 0, k >= 0: 4 x 4 x 7 - 1).
     EXPECT_NE(read_file(dir / "known.fout").find("Reflections used:      111"), std::string::npos);
     fs::remove_all(dir);
