@@ -29,18 +29,18 @@ struct Run_Result {
   std::string output;
 };
 
-// Starts the program with an argument vector in folder dir, standard input from /dev/null and
-// standard output into the file descriptor out; in_child runs in the child before the program
-// starts (limits, signal dispositions).
+// Starts the program (the refinement program unless exe names another) with an argument vector
+// in folder dir, standard input from /dev/null and standard output into the file descriptor out;
+// in_child runs in the child before the program starts (limits, signal dispositions).
 inline pid_t start_program(const fs::path& dir, const std::vector<std::string>& args, int out,
-                    const std::function<void()>& in_child = {}) {
+                    const std::function<void()>& in_child = {}, const std::string& exe_path = TAVREL_EXE) {
   const pid_t pid = fork();
   if (pid == 0) {
     const int in = ::open("/dev/null", O_RDONLY);
     if (chdir(dir.c_str()) != 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(127);
     if (in_child) in_child();
     std::vector<char*> argv;
-    std::string exe = TAVREL_EXE;
+    std::string exe = exe_path;
     argv.push_back(exe.data());
     std::vector<std::string> copy = args;
     for (auto& a : copy) argv.push_back(a.data());
@@ -53,10 +53,10 @@ inline pid_t start_program(const fs::path& dir, const std::vector<std::string>& 
 
 // Runs the program to its end and collects what it prints.
 inline Run_Result run_program(const fs::path& dir, const std::vector<std::string>& args,
-                       const std::function<void()>& in_child = {}) {
+                       const std::function<void()>& in_child = {}, const std::string& exe_path = TAVREL_EXE) {
   int pipe_ends[2];
   if (pipe(pipe_ends) != 0) return {};
-  const pid_t pid = start_program(dir, args, pipe_ends[1], in_child);
+  const pid_t pid = start_program(dir, args, pipe_ends[1], in_child, exe_path);
   close(pipe_ends[1]);
   Run_Result r;
   char buffer[4096];

@@ -1,0 +1,311 @@
+// The transform engine: self-sorting (Stockham) mixed-radix passes over a block of independent
+// lines stored side by side ([n][width], the lines fastest), and Bluestein's algorithm for lengths
+// with a prime factor above 13.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+
+#include "fourier/ksx_fft.h"
+
+namespace KSX_FFT {
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846264338327950288;
+
+// Complex products written out, so that no library call for infinite operands is made.
+inline Complex mul(const Complex& a, const Complex& b) {
+  return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+// i * sign * a
+inline Complex rot(const Complex& a, double sign) { return {-sign * a.imag(), sign * a.real()}; }
+
+// exp(i * 2 pi * k / n) for the integer k, reduced first so that large k lose no accuracy.
+Complex unit_root(long long k, long long n, int sign) {
+  k %= n;
+  if (k < 0) k += n;
+  const double a = 2.0 * Pi * static_cast<double>(k) / static_cast<double>(n);
+  return {std::cos(a), sign * std::sin(a)};
+}
+
+struct Pass {
+  int radix = 0;
+  int m = 0;                // length of the sub-transforms that follow
+  std::vector<Complex> tw;  // tw[p * (radix - 1) + u - 1] = w^(p u), w = exp(sign 2 pi i / (radix m))
+  std::vector<Complex> roots;  // exp(sign 2 pi i k / radix) for the direct sums
+};
+
+struct Line_Plan {
+  int n = 1;
+  int sign = 1;
+  bool chirp_method = false;
+  std::vector<Pass> passes;
+  // Bluestein: chirp c_j = exp(sign pi i j^2 / n), the transform of the conjugate chirp on M
+  // points, and the plans of the convolution.
+  int M = 0;
+  std::vector<Complex> chirp;
+  std::vector<Complex> kernel;
+  std::unique_ptr<Line_Plan> forward, backward;
+};
+
+std::unique_ptr<Line_Plan> make_plan(int n, int sign);
+void run_passes(const Line_Plan& plan, Complex* x, Complex* y, int width);
+
+void factor_passes(Line_Plan& plan) {
+  std::vector<int> radices;
+  int rest = plan.n;
+  while (rest % 4 == 0) radices.push_back(4), rest /= 4;
+  while (rest % 2 == 0) radices.push_back(2), rest /= 2;
+  for (int r : {3, 5, 7, 11, 13})
+    while (rest % r == 0) radices.push_back(r), rest /= r;
+  if (rest != 1) {
+    plan.chirp_method = true;
+    return;
+  }
+  int len = plan.n;
+  for (int r : radices) {
+    Pass p;
+    p.radix = r;
+    p.m = len / r;
+    p.tw.resize(static_cast<std::size_t>(p.m) * (r - 1));
+    for (int q = 0; q < p.m; ++q)
+      for (int u = 1; u < r; ++u)
+        p.tw[static_cast<std::size_t>(q) * (r - 1) + u - 1] = unit_root(static_cast<long long>(q) * u, len, plan.sign);
+    if (r > 5) {
+      p.roots.resize(r);
+      for (int k = 0; k < r; ++k) p.roots[k] = unit_root(k, r, plan.sign);
+    }
+    plan.passes.push_back(std::move(p));
+    len /= r;
+  }
+}
+
+std::unique_ptr<Line_Plan> make_plan(int n, int sign) {
+  auto plan = std::make_unique<Line_Plan>();
+  plan->n = n;
+  plan->sign = sign;
+  factor_passes(*plan);
+  if (plan->chirp_method) {
+    int M = 1;
+    while (M < 2 * n - 1) M *= 2;
+    plan->M = M;
+    plan->chirp.resize(n);
+    const long long two_n = 2LL * n;
+    for (int j = 0; j < n; ++j) {
+      const long long q = (static_cast<long long>(j) * j) % two_n;
+      const double a = Pi * static_cast<double>(q) / static_cast<double>(n);
+      plan->chirp[j] = {std::cos(a), sign * std::sin(a)};
+    }
+    plan->forward = make_plan(M, -1);
+    plan->backward = make_plan(M, +1);
+    std::vector<Complex> b(M, Complex{});
+    for (int j = 0; j < n; ++j) {
+      b[j] = std::conj(plan->chirp[j]);
+      if (j > 0) b[M - j] = b[j];
+    }
+    std::vector<Complex> scratch(M);
+    // The kernel is stored already divided by M, the normalisation of the convolution.
+    run_passes(*plan->forward, b.data(), scratch.data(), 1);
+    for (Complex& v : b) v /= static_cast<double>(M);
+    plan->kernel = std::move(b);
+  }
+  return plan;
+}
+
+// One radix pass from x to y over `s` interleaved values per element (s = lines times the
+// radices already applied).
+void radix_pass(const Pass& ps, int sign, const Complex* x, Complex* y, std::size_t s) {
+  const int r = ps.radix;
+  const std::size_t m = static_cast<std::size_t>(ps.m);
+  const double sg = static_cast<double>(sign);
+  switch (r) {
+    case 2:
+      for (std::size_t p = 0; p < m; ++p) {
+        const Complex w1 = ps.tw[p];
+        const Complex* x0 = x + s * p;
+        const Complex* x1 = x + s * (p + m);
+        Complex* y0 = y + s * (2 * p);
+        Complex* y1 = y0 + s;
+        for (std::size_t q = 0; q < s; ++q) {
+          const Complex a = x0[q], b = x1[q];
+          y0[q] = a + b;
+          y1[q] = mul(a - b, w1);
+        }
+      }
+      break;
+    case 4:
+      for (std::size_t p = 0; p < m; ++p) {
+        const Complex w1 = ps.tw[3 * p], w2 = ps.tw[3 * p + 1], w3 = ps.tw[3 * p + 2];
+        const Complex* x0 = x + s * p;
+        const Complex* x1 = x + s * (p + m);
+        const Complex* x2 = x + s * (p + 2 * m);
+        const Complex* x3 = x + s * (p + 3 * m);
+        Complex* y0 = y + s * (4 * p);
+        Complex* y1 = y0 + s;
+        Complex* y2 = y1 + s;
+        Complex* y3 = y2 + s;
+        if (p == 0) {
+          for (std::size_t q = 0; q < s; ++q) {
+            const Complex a0 = x0[q], a1 = x1[q], a2 = x2[q], a3 = x3[q];
+            const Complex s02 = a0 + a2, d02 = a0 - a2, s13 = a1 + a3, d13 = rot(a1 - a3, sg);
+            y0[q] = s02 + s13;
+            y1[q] = d02 + d13;
+            y2[q] = s02 - s13;
+            y3[q] = d02 - d13;
+          }
+          continue;
+        }
+        for (std::size_t q = 0; q < s; ++q) {
+          const Complex a0 = x0[q], a1 = x1[q], a2 = x2[q], a3 = x3[q];
+          const Complex s02 = a0 + a2, d02 = a0 - a2, s13 = a1 + a3, d13 = rot(a1 - a3, sg);
+          y0[q] = s02 + s13;
+          y1[q] = mul(d02 + d13, w1);
+          y2[q] = mul(s02 - s13, w2);
+          y3[q] = mul(d02 - d13, w3);
+        }
+      }
+      break;
+    case 3: {
+      const double h = sg * 0.86602540378443864676372317075294;  // sin 120 degrees
+      for (std::size_t p = 0; p < m; ++p) {
+        const Complex w1 = ps.tw[2 * p], w2 = ps.tw[2 * p + 1];
+        const Complex* x0 = x + s * p;
+        const Complex* x1 = x + s * (p + m);
+        const Complex* x2 = x + s * (p + 2 * m);
+        Complex* y0 = y + s * (3 * p);
+        Complex* y1 = y0 + s;
+        Complex* y2 = y1 + s;
+        for (std::size_t q = 0; q < s; ++q) {
+          const Complex a0 = x0[q], a1 = x1[q], a2 = x2[q];
+          const Complex t1 = a1 + a2;
+          const Complex t2 = a0 - 0.5 * t1;
+          const Complex t3 = rot(a1 - a2, h);
+          y0[q] = a0 + t1;
+          y1[q] = mul(t2 + t3, w1);
+          y2[q] = mul(t2 - t3, w2);
+        }
+      }
+      break;
+    }
+    case 5: {
+      const double c1 = 0.30901699437494742410229341718282;   // cos 72
+      const double c2 = -0.80901699437494742410229341718282;  // cos 144
+      const double s1 = sg * 0.95105651629515357211643933337938;
+      const double s2 = sg * 0.58778525229247312916870595463907;
+      for (std::size_t p = 0; p < m; ++p) {
+        const Complex* tw = &ps.tw[4 * p];
+        const Complex* x0 = x + s * p;
+        Complex* y0 = y + s * (5 * p);
+        for (std::size_t q = 0; q < s; ++q) {
+          const Complex a0 = x0[q], a1 = x0[q + s * m], a2 = x0[q + 2 * s * m], a3 = x0[q + 3 * s * m],
+                        a4 = x0[q + 4 * s * m];
+          const Complex t1 = a1 + a4, t2 = a2 + a3, t3 = a1 - a4, t4 = a2 - a3;
+          const Complex m1 = a0 + c1 * t1 + c2 * t2, m2 = a0 + c2 * t1 + c1 * t2;
+          const Complex n1 = s1 * t3 + s2 * t4, n2 = s2 * t3 - s1 * t4;
+          y0[q] = a0 + t1 + t2;
+          y0[q + s] = mul(m1 + rot(n1, 1.0), tw[0]);
+          y0[q + 2 * s] = mul(m2 + rot(n2, 1.0), tw[1]);
+          y0[q + 3 * s] = mul(m2 - rot(n2, 1.0), tw[2]);
+          y0[q + 4 * s] = mul(m1 - rot(n1, 1.0), tw[3]);
+        }
+      }
+      break;
+    }
+    default: {
+      std::vector<Complex> a(r);
+      for (std::size_t p = 0; p < m; ++p) {
+        const Complex* tw = &ps.tw[(r - 1) * p];
+        for (std::size_t q = 0; q < s; ++q) {
+          for (int t = 0; t < r; ++t) a[t] = x[q + s * (p + t * m)];
+          for (int u = 0; u < r; ++u) {
+            Complex b{};
+            for (int t = 0; t < r; ++t) b += mul(a[t], ps.roots[(t * u) % r]);
+            y[q + s * (r * p + u)] = u == 0 ? b : mul(b, tw[u - 1]);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Transforms the `width` lines of x ([n][width], lines fastest) through the passes; y is scratch
+// of the same size. The result ends in x.
+void run_passes(const Line_Plan& plan, Complex* x, Complex* y, int width) {
+  const std::size_t total = static_cast<std::size_t>(plan.n) * width;
+  std::size_t s = static_cast<std::size_t>(width);
+  Complex* from = x;
+  Complex* to = y;
+  for (const Pass& ps : plan.passes) {
+    radix_pass(ps, plan.sign, from, to, s);
+    s *= static_cast<std::size_t>(ps.radix);
+    std::swap(from, to);
+  }
+  if (from != x) std::copy(from, from + total, x);
+}
+
+// Bluestein: X_k = c_k sum_j (x_j c_j) conj(c_{k-j}), the sum a cyclic convolution on M points.
+void chirp_line(const Line_Plan& plan, Complex* line, std::size_t stride, std::vector<Complex>& a,
+                std::vector<Complex>& scratch) {
+  const int n = plan.n;
+  std::fill(a.begin(), a.end(), Complex{});
+  for (int j = 0; j < n; ++j) a[j] = mul(line[j * stride], plan.chirp[j]);
+  run_passes(*plan.forward, a.data(), scratch.data(), 1);
+  for (int j = 0; j < plan.M; ++j) a[j] = mul(a[j], plan.kernel[j]);
+  run_passes(*plan.backward, a.data(), scratch.data(), 1);
+  for (int k = 0; k < n; ++k) line[k * stride] = mul(a[k], plan.chirp[k]);
+}
+
+}  // namespace
+
+void Transform_Axis(Complex* Values, const std::vector<int>& Shape, int Axis, int Sign) {
+  const int n = Shape[static_cast<std::size_t>(Axis)];
+  if (n < 2) return;
+  std::size_t inner = 1, outer = 1;
+  for (int d = 0; d < static_cast<int>(Shape.size()); ++d) {
+    if (d < Axis) inner *= static_cast<std::size_t>(Shape[d]);
+    if (d > Axis) outer *= static_cast<std::size_t>(Shape[d]);
+  }
+  const std::unique_ptr<Line_Plan> plan = make_plan(n, Sign);
+  const std::size_t nn = static_cast<std::size_t>(n);
+  if (plan->chirp_method) {
+    std::vector<Complex> a(plan->M), scratch(plan->M);
+    for (std::size_t o = 0; o < outer; ++o)
+      for (std::size_t c = 0; c < inner; ++c) chirp_line(*plan, Values + o * nn * inner + c, inner, a, scratch);
+    return;
+  }
+  // Lines are handled in groups of `width`, copied side by side into a buffer that stays in
+  // the cache while the passes run over it.
+  const std::size_t target = std::max<std::size_t>(4, 16384 / nn);
+  if (inner == 1) {
+    const std::size_t width = std::min(target, outer);
+    std::vector<Complex> buf(nn * width), scratch(nn * width);
+    for (std::size_t o0 = 0; o0 < outer; o0 += width) {
+      const std::size_t w = std::min(width, outer - o0);
+      Complex* base = Values + o0 * nn;
+      for (std::size_t l = 0; l < w; ++l)
+        for (std::size_t i = 0; i < nn; ++i) buf[i * w + l] = base[l * nn + i];
+      run_passes(*plan, buf.data(), scratch.data(), static_cast<int>(w));
+      for (std::size_t l = 0; l < w; ++l)
+        for (std::size_t i = 0; i < nn; ++i) base[l * nn + i] = buf[i * w + l];
+    }
+    return;
+  }
+  const std::size_t width = std::min(std::max<std::size_t>(target, 16), inner);
+  std::vector<Complex> buf(nn * width), scratch(nn * width);
+  for (std::size_t o = 0; o < outer; ++o) {
+    Complex* block = Values + o * nn * inner;
+    for (std::size_t c0 = 0; c0 < inner; c0 += width) {
+      const std::size_t w = std::min(width, inner - c0);
+      if (w == inner) {
+        run_passes(*plan, block, buf.data(), static_cast<int>(w));
+        continue;
+      }
+      for (std::size_t i = 0; i < nn; ++i) std::copy_n(block + i * inner + c0, w, buf.data() + i * w);
+      run_passes(*plan, buf.data(), scratch.data(), static_cast<int>(w));
+      for (std::size_t i = 0; i < nn; ++i) std::copy_n(buf.data() + i * w, w, block + i * inner + c0);
+    }
+  }
+}
+
+}  // namespace KSX_FFT

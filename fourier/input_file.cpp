@@ -1,0 +1,370 @@
+// The Fourier input file: opening it with the listing, and reading its keyword commands.
+#include <algorithm>
+#include <filesystem>
+
+#include "fourier/run_driver.h"
+#include "fourier/run_state.h"
+#include "fourier/units.h"
+#include "reflections/ksx_scattering_tables.h"
+#include "refine_support/ksx_console_messages.h"
+#include "text/fixed_format.h"
+#include "text/ksx_string_utilities.h"
+
+namespace fourier {
+
+namespace {
+
+namespace fu = file_units;
+namespace CS = KSX_Crystallographic_Symmetry;
+using KSX_Console_Messages::Console_Error_Message;
+using KSX_Console_Messages::Console_Info_Message;
+
+bool file_exists(const std::string& name) {
+  std::error_code ec;
+  return !name.empty() && std::filesystem::is_regular_file(name, ec);
+}
+
+std::string left_adjust(const std::string& s) {
+  const std::size_t p = s.find_first_not_of(' ');
+  return p == std::string::npos ? std::string() : fixfmt::trimmed(s.substr(p));
+}
+
+// The first four characters of a word as a blank-padded key ("end", "bin", "fou" thus match
+// only as whole words).
+std::string key4(const std::string& word) { return fixfmt::pad(word.substr(0, std::min<std::size_t>(4, word.size())), 4); }
+
+std::string first_word(const std::string& s) {
+  std::string rest = s, word;
+  KSX_String_Utilities::cutst(rest, nullptr, &word);
+  return word;
+}
+
+int numbers(const std::string& text, std::vector<double>& v, std::vector<int>& iv) {
+  v.assign(15, 0.0);
+  iv.assign(15, 0);
+  int n = 0;
+  KSX_String_Utilities::GETNUM(text, v, iv, n);
+  KSX_String_Utilities::init_err_string();
+  return n;
+}
+
+// Opens a data file named by a "file" command for reading from its start.
+bool open_data_file(int& unit, int number, const std::string& name) {
+  if (unit > 0) fu::close(unit);
+  unit = 0;
+  if (!file_exists(name)) return false;
+  if (fu::open(number, name, fu::Mode::Read) != fu::IO_OK) return false;
+  unit = number;
+  return true;
+}
+
+}  // namespace
+
+void Open_Fourier_Input() {
+  Fourier_Run_Type& R = Fourier_Run;
+  R.Err = 0;
+  if (!file_exists(R.input_file)) {
+    Console_Error_Message("Input Control File does not exist");
+    Console_Info_Message("File: " + R.input_file);
+    R.Err = -1;
+    return;
+  }
+  if (fu::open(Input_Unit, R.input_file, fu::Mode::Read) != fu::IO_OK) {
+    Console_Error_Message("Opening the Input Control File: " + R.input_file);
+    R.Err = -1;
+    return;
+  }
+  R.input_unit = Input_Unit;
+  if (fu::open(Listing_Unit, R.listing_file, fu::Mode::Replace) != fu::IO_OK) {
+    Console_Error_Message("Opening the Output File");
+    Console_Info_Message("File: " + R.listing_file + " (" + fu::failure_reason() + ")");
+    R.Err = -1;
+    return;
+  }
+  R.listing_unit = Listing_Unit;
+  Write_Fourier_Banner(R.listing_unit);
+}
+
+void Read_Fourier_Input() {
+  Fourier_Run_Type& R = Fourier_Run;
+  R.Err = 0;
+  std::vector<double> v;
+  std::vector<int> iv;
+  int lineno = 0;
+  std::string current;  // the line last read, as it stands in the file
+  const auto fail = [&](const std::string& msg) {
+    Step_Error(msg, File_Line(R.input_file, lineno) + (current.empty() ? "" : ": " + left_adjust(current)));
+  };
+  const auto read = [&](std::string& line) {
+    const int st = fu::read_line(R.input_unit, line);
+    if (st == fu::IO_OK) ++lineno;
+    if (line.size() > 80) line.resize(80);
+    current = st == fu::IO_OK ? line : std::string();
+    return st;
+  };
+  std::string raw;
+  bool done = false;
+  while (!done && R.Err == 0) {
+    const int st = read(raw);
+    if (st == fu::IO_EOF) break;
+    if (st != fu::IO_OK) {
+      ++lineno;
+      fail("Reading instructions on Input File");
+      break;
+    }
+    const std::string orig = left_adjust(raw);
+    if (orig.empty() || orig[0] == '!') continue;
+    const std::string line = KSX_String_Utilities::l_case(orig);
+    const std::string key = key4(line);
+    std::string rest = line;
+    KSX_String_Utilities::cutst(rest);
+    std::string orig_rest = orig;
+    KSX_String_Utilities::cutst(orig_rest);
+    const std::string sub = key4(first_word(rest));
+    std::string sub_rest = rest;
+    KSX_String_Utilities::cutst(sub_rest);
+
+    if (key == "titl") {
+      R.title = rest.empty() ? " !****  Fourier Maps Calculations Program ****!" : rest.substr(0, std::min<std::size_t>(80, rest.size()));
+    } else if (key == "cell") {
+      if (numbers(rest, v, iv) != 6) {
+        fail("Cell Parameters in Input File");
+        break;
+      }
+      KSX_Crystal_Metrics::Crys_Error = false;
+      KSX_Crystal_Metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, R.cell);
+      if (KSX_Crystal_Metrics::Crys_Error) {
+        fail(KSX_Crystal_Metrics::Crys_Error_Text);
+        break;
+      }
+      R.cell_given = true;
+    } else if (key == "f000") {
+      const int n = numbers(rest, v, iv);
+      if (n >= 3) {
+        fail("F000 Parameters in Input File");
+        break;
+      }
+      R.f000 = n >= 1 ? v[0] : 0.0;
+      if (n == 2) R.scale = v[1];
+    } else if (key == "spgr") {
+      R.spgr_symbol = KSX_String_Utilities::u_case(rest.substr(0, std::min<std::size_t>(12, rest.size())));
+      CS::init_err_symm();
+      CS::Set_SpaceGroup(R.spgr_symbol, R.spg);
+      if (CS::Symm_Error || R.spg.Multiplicity < 1) {
+        fail(CS::Symm_Error ? CS::Symm_Error_Text : "Wrong space group symbol: " + R.spgr_symbol);
+        break;
+      }
+      R.spgr_given = true;
+    } else if (key == "atom") {
+      std::string label;
+      std::string after = orig_rest;
+      KSX_String_Utilities::cutst(after, nullptr, &label);
+      if (label.size() > 4) label.resize(4);
+      if (label.empty() || numbers(label, v, iv) > 0) {
+        fail("Name of the atom not found");
+        break;
+      }
+      if (numbers(after, v, iv) < 3) {
+        fail("Coordinates of the atom are wrong");
+        break;
+      }
+      if (R.atoms.N_Atoms >= Max_Atoms) {
+        Console_Info_Message("You have exceeded the maximum number of atoms, skipping...", R.listing_unit);
+        continue;
+      }
+      KSX_Atoms::Xtal_Atom_Type& a = R.atoms.Atom[static_cast<std::size_t>(R.atoms.N_Atoms)];
+      a = KSX_Atoms::Xtal_Atom_Type{};
+      a.Label = label;
+      KSX_Scattering_Tables::Lookup_Chem_Symbol(label, a.Chem_Symbol);
+      a.X = {v[0], v[1], v[2]};
+      a.Active = true;
+      ++R.atoms.N_Atoms;
+      R.atoms_given = true;
+    } else if (key == "four") {
+      if (sub == "fobs") {
+        R.kind = 1;
+        if (rest.find("msf") != std::string::npos) R.msf_mode = true;
+        if (rest.find("sflist") != std::string::npos) R.sflist_mode = true;
+        const std::size_t m = rest.find("mem");
+        if (m != std::string::npos) {
+          R.mem_mode = true;
+          R.mem_file = left_adjust(rest.substr(m + 3));
+          if (!file_exists(R.mem_file)) {
+            fail("File with Maximum Entropy Density doesn't exist!");
+            break;
+          }
+        }
+      } else if (sub == "fcal") {
+        R.kind = 2;
+      } else if (sub == "diff") {
+        R.kind = 3;
+      } else if (sub == "patt") {
+        const std::string second = key4(first_word(sub_rest));
+        if (second == "fosq") {
+          R.kind = 4;
+        } else if (second == "fcsq") {
+          R.kind = 5;
+        } else {
+          fail("Patterson type wrong");
+          break;
+        }
+      } else if (sub == "aabb" || sub == "user") {
+        R.kind = 6;
+      } else {
+        fail("Fourier Synthesis Type Wrong");
+        break;
+      }
+      R.four_given = true;
+    } else if (key == "tran") {
+      if (sub != "matr") continue;
+      const int n = numbers(sub_rest, v, iv);
+      if (n != 0 && n != 3 && n != 9) {
+        fail("In U transformation matrix");
+        break;
+      }
+      const int rows = n == 9 ? 0 : (n == 3 ? 2 : 3);
+      for (int r = 0; r < rows && R.Err == 0; ++r) {
+        std::string row;
+        if (read(row) != fu::IO_OK) {
+          fail("Reading the Matrix...");
+        } else if (numbers(row, v, iv) != 3) {
+          fail("Invalid format for transformation U matrix");
+        }
+      }
+    } else if (key == "refl") {
+      const int n = numbers(sub_rest, v, iv);
+      if (sub == "sran") {
+        if (n != 2) {
+          fail("You must write the values for (Smax-Smin) range");
+          break;
+        }
+        R.s_min = std::min(v[0], v[1]);
+        R.s_max = std::max(v[0], v[1]);
+        R.smin_given = R.smax_given = true;
+      } else if (sub == "smax") {
+        if (n != 1) {
+          fail("Write the value for Smax");
+          break;
+        }
+        R.s_max = v[0];
+        R.smax_given = true;
+      } else if (sub == "smin") {
+        if (n != 1) {
+          fail("Write the value for Smin");
+          break;
+        }
+        R.s_min = v[0];
+        R.smin_given = true;
+      } else if (sub == "sigm") {
+        if (n != 1) {
+          fail("Write the value for Sigma");
+          break;
+        }
+        R.sigma_factor = v[0];
+      } else {
+        fail("In reflections limits");
+        break;
+      }
+      R.refl_given = true;
+    } else if (key == "grid") {
+      if (numbers(rest, v, iv) != 3) {
+        fail("In Grid values");
+        break;
+      }
+      R.grid = {iv[0], iv[1], iv[2]};
+      R.grid_given = true;
+    } else if (key == "form") {
+      std::vector<std::string> words(15);
+      int n = 0;
+      KSX_String_Utilities::getword(rest, words, n);
+      KSX_String_Utilities::init_err_string();
+      if (n == 0) {
+        fail("You are using an incorrect format for reading data...");
+        break;
+      }
+      R.refl_columns.fill(0);
+      for (int i = 0; i < n && R.Err == 0; ++i) {
+        const std::string w2 = fixfmt::pad(words[i].substr(0, std::min<std::size_t>(2, words[i].size())), 2);
+        static const std::array<std::string, 9> names = {"h ", "k ", "l ", "fo", "fc", "si", "ph", "a ", "b "};
+        const auto it = std::find(names.begin(), names.end(), w2);
+        if (it == names.end()) {
+          fail("In the format instructions");
+        } else {
+          R.refl_columns[static_cast<std::size_t>(it - names.begin())] = i + 1;
+        }
+      }
+      R.form_given = true;
+    } else if (key == "file") {
+      std::string name = first_word([&] {
+        std::string r = orig_rest;
+        KSX_String_Utilities::cutst(r);
+        return r;
+      }());
+      if (name.size() > 150) name.resize(150);
+      if (sub == "bin ") {
+        R.bin_given = true;
+        if (!name.empty()) R.bin_file = name.find('.') == std::string::npos ? name + ".bin" : name;
+      } else if (sub == "fou ") {
+        if (!name.empty()) R.hkl_file = name;
+        if (!open_data_file(R.hkl_unit, Hkl_Unit, R.hkl_file)) {
+          fail("Opening the HKL - F's Data File: " + R.hkl_file);
+          break;
+        }
+        R.file_mode |= 1;
+      } else if (sub == "atom") {
+        if (!name.empty() && R.atoms_given) {
+          fail("Atom command incompatible with atoms file");
+          break;
+        }
+        R.atom_file = name;
+        if (!open_data_file(R.atom_unit, Atom_Unit, R.atom_file)) {
+          fail("Opening the ATM Data File: " + R.atom_file);
+          break;
+        }
+        R.file_mode |= 2;
+      } else {
+        fail("In File command...");
+        break;
+      }
+    } else if (key == "scan") {
+      if (numbers(rest, v, iv) != 1) {
+        fail("You need indicate the number of peaks to found...");
+        break;
+      }
+      R.npeaks = iv[0];
+      R.scan_given = true;
+    } else if (key == "list") {
+      if (sub == "atom") {
+        R.list_option |= 1;
+      } else if (sub == "dist") {
+        const int n = numbers(sub_rest, v, iv);
+        if (n == 1) {
+          fail("In List Dist values");
+          break;
+        }
+        if (n >= 2) {
+          R.dist_min = std::min(v[0], v[1]);
+          R.dist_max = std::max(v[0], v[1]);
+        }
+        if (n == 3) R.angle_dmax = v[2];
+        R.list_option |= 2;
+      } else {
+        fail("In List command...");
+        break;
+      }
+    } else if (key == "end ") {
+      done = true;
+    } else {
+      fail("Unknown command name: " + key);
+      break;
+    }
+  }
+  R.input_line = lineno;
+  if (R.spgr_given)
+    for (int i = 0; i < R.atoms.N_Atoms; ++i) {
+      KSX_Atoms::Xtal_Atom_Type& a = R.atoms.Atom[static_cast<std::size_t>(i)];
+      a.Mult = CS::get_multip_pos(a.X, R.spg);
+    }
+}
+
+}  // namespace fourier

@@ -1,0 +1,81 @@
+// The binary map file: the structure, the settings of the run, the grid and density values and,
+// after a peak search that found peaks, the atoms merged with the peaks.
+#include "fourier/run_driver.h"
+#include "fourier/run_state.h"
+#include "fourier/units.h"
+#include "text/fixed_format.h"
+
+namespace fourier {
+
+namespace {
+
+namespace fu = file_units;
+
+void text(int unit, const std::string& s, std::size_t n) {
+  const std::string f = fixfmt::pad(s, n);
+  fu::write_bytes(unit, f.data(), f.size());
+}
+
+void real(int unit, double v) { fu::write_f32(unit, static_cast<float>(v)); }
+
+}  // namespace
+
+void Write_Map_Binary() {
+  Fourier_Run_Type& R = Fourier_Run;
+  R.Err = 0;
+  const int u = Bin_Unit;
+  if (fu::is_connected(u)) fu::close(u, false);
+  if (fu::open(u, R.bin_file, fu::Mode::Replace, fu::Access::Stream) != fu::IO_OK) {
+    Step_Error("Opening the Binary File: " + R.bin_file);
+    return;
+  }
+  text(u, R.title, 80);
+  text(u, R.release_text, 5);
+  KSX_Crystal_Metrics::write_bin_crystal_cell(R.cell, u);
+  KSX_Crystallographic_Symmetry::write_bin_spacegroup(R.spg, u);
+  KSX_Atoms::Save_Bin_Atom_List(R.atoms, u);
+  text(u, R.input_file, 150);
+  text(u, R.bin_file, 150);
+  text(u, R.hkl_file, 150);
+  text(u, (R.file_mode & 2) ? R.atom_file : std::string(), 150);
+  for (int c : R.refl_columns) fu::write_i32(u, c);
+  fu::write_i32(u, R.list_option);
+  real(u, R.dist_min);
+  real(u, R.dist_max);
+  real(u, R.angle_dmax);
+  real(u, R.f000);
+  real(u, R.scale);
+  fu::write_i32(u, R.kind);
+  real(u, R.s_min);
+  real(u, R.s_max);
+  real(u, R.sigma_factor);
+  fu::write_i32(u, R.scan_given ? R.npeaks : 0);
+  for (int k = 0; k < 3; ++k) fu::write_i32(u, R.grid[k]);
+  real(u, R.rho_min);
+  real(u, R.rho_max);
+  for (double v : R.limits) real(u, v);
+  for (double v : R.steps) real(u, v);
+  real(u, R.rho_mean);
+  real(u, R.rho_sigma);
+  const int n1 = R.rho.extent(1), n2 = R.rho.extent(2), n3 = R.rho.extent(3);
+  std::vector<float> row(static_cast<std::size_t>(std::max(n3, 0)));
+  for (int i = 1; i <= n1; ++i)
+    for (int j = 1; j <= n2; ++j) {
+      for (int k = 1; k <= n3; ++k) row[static_cast<std::size_t>(k - 1)] = static_cast<float>(R.rho(i, j, k));
+      for (float v : row) fu::write_f32(u, v);
+    }
+  if (R.npeaks_found > 0) {
+    ksx::Array<double, 2> m(4, R.npeaks_found);
+    for (int p = 1; p <= R.npeaks_found; ++p) {
+      const std::array<double, 5>& k = R.peaks[static_cast<std::size_t>(p - 1)];
+      m(1, p) = k[0], m(2, p) = k[1], m(3, p) = k[2], m(4, p) = k[4];
+    }
+    KSX_Atoms::Xtal_Atom_List_Type combined;
+    KSX_Atoms::Set_Peak_List(R.cell, R.atoms, R.npeaks_found, m, R.spg, combined);
+    KSX_Atoms::Save_Bin_Atom_List(combined, u);
+  }
+  if (fu::close(u) != fu::IO_OK)
+    Step_Error("Error writing file: " + R.bin_file + " (" + fu::failure_reason() + ")");
+}
+
+}  // namespace fourier

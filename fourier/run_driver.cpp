@@ -1,0 +1,222 @@
+// The spine of the Fourier program: defaults, command line and file names, the fixed order of
+// the run steps, the exports of every run, the banner and the closing lines.
+#include "fourier/run_driver.h"
+
+#include <ctime>
+
+#include "fourier/run_state.h"
+#include "refine_support/ksx_console_messages.h"
+#include "refine_support/ksx_grid_writers.h"
+#include "text/fixed_format.h"
+
+namespace fourier {
+
+namespace {
+
+namespace fu = file_units;
+using KSX_Console_Messages::Console_Error_Message;
+using KSX_Console_Messages::Console_Info_Message;
+
+std::string cut(std::string s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+
+std::string left_adjust(const std::string& s) {
+  const std::size_t p = s.find_first_not_of(' ');
+  return p == std::string::npos ? std::string() : fixfmt::trimmed(s.substr(p));
+}
+
+double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+std::string banner_line1() { return " !" + std::string(75, '*') + "!"; }
+
+std::string date_time_line() {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  char date[32], tim[32];
+  std::strftime(date, sizeof date, "%d/%m/%Y", &t);
+  std::strftime(tim, sizeof tim, "%H:%M:%S", &t);
+  std::string text = fixfmt::pad(std::string("Date: ") + date, 49) + "Time: " + tim;
+  return " !****  " + fixfmt::pad(text, 63) + "  ****!";
+}
+
+}  // namespace
+
+std::string File_Line(const std::string& name, int line) {
+  return "In file " + name + ", line " + std::to_string(line);
+}
+
+void Step_Error(const std::string& message, const std::string& where) {
+  Fourier_Run_Type& R = Fourier_Run;
+  const int unit = R.listing_unit > 0 ? R.listing_unit : fu::Stdout_Unit;
+  Console_Error_Message(message, unit);
+  if (!where.empty()) Console_Info_Message(where, unit);
+  if (unit != fu::Stdout_Unit) {
+    Console_Error_Message(message);
+    if (!where.empty()) Console_Info_Message(where);
+  }
+  R.Err = -1;
+}
+
+void Init_Fourier_Defaults() {
+  Fourier_Run_Type& R = Fourier_Run;
+  R = Fourier_Run_Type{};
+  R.listing_file = "fourier.out";
+  R.kind = 1;
+  R.scale = 1.0;
+  R.dist_min = 1.0;
+  R.dist_max = 2.5;
+  KSX_Atoms::Init_Atom_List(Max_Atoms, R.atoms);
+  R.atoms.N_Atoms = 0;
+}
+
+void Get_Fourier_Command_Line(const std::vector<std::string>& args) {
+  Fourier_Run_Type& R = Fourier_Run;
+  R.Err = 0;
+  std::string second;
+  if (args.empty()) {
+    Write_Fourier_Banner();
+    fu::write_text(fu::Stdout_Unit, " Input Data File (.inp): ");
+    fu::flush(fu::Stdout_Unit);
+    std::string line;
+    if (fu::read_line(fu::Stdin_Unit, line) != fu::IO_OK) line.clear();
+    R.input_file = left_adjust(line);
+    if (R.input_file.empty()) {
+      R.Err = -1;
+      return;
+    }
+    fu::write_text(fu::Stdout_Unit, " Output Data File (.out): ");
+    fu::flush(fu::Stdout_Unit);
+    if (fu::read_line(fu::Stdin_Unit, line) != fu::IO_OK) line.clear();
+    second = left_adjust(line);
+    if (second.empty()) {
+      R.Err = -1;
+      return;
+    }
+  } else if (args.size() <= 2) {
+    R.input_file = left_adjust(args[0]);
+    if (args.size() == 2) second = left_adjust(args[1]);
+  } else {
+    Console_Error_Message("Wrong arguments in command line");
+    R.Err = -1;
+    return;
+  }
+  if (R.input_file.empty()) {
+    R.Err = -1;
+    return;
+  }
+  R.input_file = cut(R.input_file, 150);
+  const std::size_t dot = R.input_file.find('.');
+  if (dot == std::string::npos) {
+    R.code = R.input_file;
+    R.input_file = cut(R.input_file + ".inp", 150);
+  } else {
+    R.code = R.input_file.substr(0, dot);
+  }
+  const std::string stem = R.input_file.substr(0, R.input_file.find('.') + 1);
+  if (second.empty())
+    R.listing_file = stem + "fout";
+  else if (second.find('.') == std::string::npos)
+    R.listing_file = cut(second + ".fout", 150);
+  else
+    R.listing_file = cut(second, 150);
+  R.peaks_file = stem + "pks";
+  R.bin_file = stem + "bin";
+  R.hkl_file = stem + "fou";
+}
+
+void Write_Fourier_Banner(int unit) {
+  const std::string l1 = banner_line1();
+  fu::write_line(unit, l1);
+  fu::write_line(unit, " !****  FOURIER MAPS CALCULATION PROGRAM " + fixfmt::pad(Fourier_Run.version_text, 32) + "****!");
+  fu::write_line(unit, fixfmt::pad(" !****", 57) + "Release:  " + fixfmt::pad(Fourier_Run.release_text, 5) + " ****!");
+  fu::write_line(unit, " !****" + std::string(67, ' ') + "****!");
+  fu::write_line(unit, date_time_line());
+  fu::write_line(unit, l1);
+  fu::write_line(unit, " ");
+}
+
+void Write_Fourier_Closing(int unit) {
+  const Fourier_Run_Type& R = Fourier_Run;
+  if (R.Err != 0) Write_Fourier_Banner(unit);
+  fu::write_line(unit, " ");
+  fu::write_line(unit, std::string(7, ' ') + "Cpu Time: " + fixfmt::F(R.cpu_end - R.cpu_start, 8, 2) + " secs");
+  fu::write_line(unit, " ");
+  fu::write_line(unit, std::string(7, ' ') +
+                           (R.Err == 0 ? "Fourier Program finished OK" : "Fourier Program finished in Error"));
+  fu::write_line(unit, " ");
+  fu::write_line(unit, banner_line1());
+  fu::write_line(unit, " !****  " + fixfmt::pad(R.title_line, 63) + "  ****!");
+  fu::write_line(unit, date_time_line());
+  fu::write_line(unit, " !****" + std::string(67, ' ') + "****!");
+  fu::write_line(unit, banner_line1());
+}
+
+void Free_Fourier_Arrays() {
+  Fourier_Run_Type& R = Fourier_Run;
+  R.rho = ksx::Array<double, 3>();
+  R.peaks.clear();
+  R.peaks.shrink_to_fit();
+}
+
+void Close_Fourier_Files() {
+  Fourier_Run_Type& R = Fourier_Run;
+  for (int* unit : {&R.input_unit, &R.hkl_unit, &R.atom_unit, &R.listing_unit}) {
+    if (*unit <= 0) continue;
+    const std::string name = fu::name_of(*unit);
+    if (fu::close(*unit) != fu::IO_OK) {
+      Console_Error_Message("Error writing file: " + name + " (" + fu::failure_reason() + ")");
+      R.Err = -1;
+    }
+    *unit = 0;
+  }
+}
+
+int Positive_Modulo(int a, int b) {
+  if (a < 0) return ((a + 1) % b) + b - 1;
+  if (a < b) return a;
+  return a % b;
+}
+
+int Main_Fourier(const std::vector<std::string>& args) {
+  Fourier_Run_Type& R = Fourier_Run;
+  Init_Fourier_Defaults();
+  Get_Fourier_Command_Line(args);
+  R.cpu_start = cpu_seconds();
+  const auto step = [&R](void (*f)()) {
+    if (R.Err == 0) f();
+  };
+  step(Open_Fourier_Input);
+  step(Read_Fourier_Input);
+  step(Read_Fourier_Atoms_Reflections);
+  if (R.Err == 0) {
+    if (R.mem_mode)
+      Load_MEM_Density();
+    else
+      Calc_Density_FFT();
+  }
+  if (R.scan_given) step(Write_Map_Peaks);
+  if (R.Err == 0) Write_Fourier_Listing(R.listing_unit);
+  if (R.bin_given) step(Write_Map_Binary);
+  const int err = R.Err;
+  // The exports of the density and the structure; a run that computed no map leaves the files
+  // of an earlier run in place.
+  if (R.rho_done) {
+    const int out = R.listing_unit > 0 ? R.listing_unit : fu::Stdout_Unit;
+    KSX_Grid_Writers::Grid_Writers_Error = false;
+    KSX_Grid_Writers::Write_Density_Vts(R.rho, R.cell, R.limits[0], R.limits[1], R.limits[2], R.limits[3],
+                                        R.limits[4], R.limits[5], R.code);
+    if (KSX_Grid_Writers::Grid_Writers_Error) Console_Error_Message(KSX_Grid_Writers::Grid_Writers_Error_Text, out);
+    KSX_Grid_Writers::Grid_Writers_Error = false;
+    KSX_Grid_Writers::Write_Structure_Pdb(R.cell, R.spg, R.atoms, R.code);
+    if (KSX_Grid_Writers::Grid_Writers_Error) Console_Error_Message(KSX_Grid_Writers::Grid_Writers_Error_Text, out);
+  }
+  R.Err = err;
+  Free_Fourier_Arrays();
+  R.cpu_end = cpu_seconds();
+  Write_Fourier_Closing(R.listing_unit > 0 ? R.listing_unit : fu::Stdout_Unit);
+  if (R.Err != 0 && R.listing_unit > 0) Console_Info_Message("Fourier Program finished in Error (see " + R.listing_file + ")");
+  Close_Fourier_Files();
+  return R.Err == 0 ? 0 : 1;
+}
+
+}  // namespace fourier

@@ -1,0 +1,47 @@
+// The steps of a run of the Fourier program, in the order the driver calls them, and its
+// banner and closing lines. Every step clears Fourier_Run.Err at its start and sets it to -1 on
+// failure; the driver stops calling steps at the first failure.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "text/file_units.h"
+
+namespace fourier {
+
+// The program: returns the exit status (0 when every step succeeded, 1 otherwise).
+int Main_Fourier(const std::vector<std::string>& args);
+
+void Init_Fourier_Defaults();
+void Get_Fourier_Command_Line(const std::vector<std::string>& args);
+void Write_Fourier_Banner(int unit = file_units::Stdout_Unit);
+void Write_Fourier_Closing(int unit = file_units::Stdout_Unit);
+void Free_Fourier_Arrays();
+void Close_Fourier_Files();
+int Positive_Modulo(int a, int b);
+
+// Input file (opening the input and the listing; reading the commands).
+void Open_Fourier_Input();
+void Read_Fourier_Input();
+// Checks of the required commands, the atom file and the reflection file, ranges and grid.
+void Read_Fourier_Atoms_Reflections();
+void Set_Synthesis_Coefficients();
+// The density: synthesis by the 3-D FFT, or a maximum-entropy density read from its file.
+void Calc_Density_FFT();
+void Load_MEM_Density();
+void Write_Synthesis_Summary(int unit = file_units::Stdout_Unit);
+// Peak search and the peaks file; the peak table.
+void Write_Map_Peaks();
+void Write_Peaks_Table(int unit = file_units::Stdout_Unit);
+// The listing and the binary map file.
+void Write_Fourier_Listing(int unit = file_units::Stdout_Unit);
+void Write_Map_Binary();
+
+// An error of a step: the message on the unit (the listing when open) and on the console;
+// where, when not blank, names the file and line (" => In file NAME, line N").
+void Step_Error(const std::string& message, const std::string& where = "");
+// " => In file NAME, line N".
+std::string File_Line(const std::string& name, int line);
+
+}  // namespace fourier
