@@ -100,13 +100,22 @@ void Store_Ring_Row(int s) {
   r.split_version = 0;
   if (slot_stamps.size() <= static_cast<std::size_t>(s)) slot_stamps.resize(static_cast<std::size_t>(s) + 1);
   ++slot_stamps[static_cast<std::size_t>(s)];
-  for (int j = 1; j <= Nref_Par; ++j) {
-    const double d = DERSTO(s, j);
-    if (d != 0.0) {
-      r.index.push_back(j);
-      r.value.push_back(d);
-    }
+  const int np = Nref_Par;
+  if (np <= 0) return;
+  // Written at every number and kept only when non-zero.
+  r.index.resize(static_cast<std::size_t>(np));
+  r.value.resize(static_cast<std::size_t>(np));
+  const double* const row = &DERSTO(s, 1);
+  const std::ptrdiff_t stride = np > 1 ? &DERSTO(s, 2) - row : 1;
+  std::size_t m = 0;
+  for (int j = 1; j <= np; ++j) {
+    const double d = row[(j - 1) * stride];
+    r.index[m] = j;
+    r.value[m] = d;
+    m += d != 0.0;
   }
+  r.index.resize(m);
+  r.value.resize(m);
 }
 
 void Invalidate_Param_Classes() {
@@ -345,6 +354,8 @@ struct Normal_Block {
   std::vector<double> v;  // v[b] is VX(nz[b])
   std::vector<int> last_nz;  // the numbers of the last point added directly
   std::size_t last_count = 0;  // the points in a row with those numbers
+  // Per parameter number j (from 1, at j - 1): all bits set when j is one of nz, else 0.
+  std::vector<long long> mask;
 };
 Normal_Block normal_block;
 
@@ -366,6 +377,8 @@ void open_normal_block(double* rjac, std::ptrdiff_t ld, double* vx, const int* n
   nb.open = true;
   nb.rjac = rjac, nb.ld = ld, nb.vx = vx;
   nb.nz.assign(nz, nz + n);
+  nb.mask.assign(static_cast<std::size_t>(Nref_Par), 0);
+  for (std::size_t a = 0; a < n; ++a) nb.mask[static_cast<std::size_t>(nz[a] - 1)] = -1;
   nb.c.resize(n * (n + 1) / 2);
   nb.v.resize(n);
   for (std::size_t b = 0; b < n; ++b) {
@@ -374,6 +387,25 @@ void open_normal_block(double* rjac, std::ptrdiff_t ld, double* vx, const int* n
     for (std::size_t a = 0; a <= b; ++a) cb[a] = col[nz[a]];
     nb.v[b] = vx[nz[b] - 1];
   }
+}
+
+typedef long long v4i __attribute__((vector_size(32)));
+
+// Whether d[j] != 0 exactly where mask[j] has its bits set, j < n.
+[[gnu::always_inline]] inline bool same_nonzeros(const double* d, const long long* mask, std::size_t n) {
+  v4i diff = {0, 0, 0, 0};
+  std::size_t j = 0;
+  const v4d zero = {0.0, 0.0, 0.0, 0.0};
+  for (; j + 4 <= n; j += 4) {
+    v4d dv;
+    v4i mv;
+    __builtin_memcpy(&dv, d + j, sizeof dv);
+    __builtin_memcpy(&mv, mask + j, sizeof mv);
+    diff |= (dv != zero) ^ mv;
+  }
+  long long t = diff[0] | diff[1] | diff[2] | diff[3];
+  for (; j < n; ++j) t |= (d[j] != 0.0 ? -1LL : 0LL) ^ mask[j];
+  return t == 0;
 }
 
 // One point's terms added to the open block: c(a, b) += dz[a] g_b for a <= b and v[b] += r g_b,
@@ -1053,6 +1085,17 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
   double* const dz = dz_store.data();
   std::size_t* const run_start = run_store.data();
   const double ww = w * Pattern_Weight(n);
+  double* const rjac0 = &RJAC(1, 1);
+  Normal_Block& nb0 = normal_block;
+  if (pass_open && nb0.open && nb0.rjac == rjac0 && nb0.vx == &VX(1) &&
+      nb0.mask.size() == static_cast<std::size_t>(NP) && nb0.ld == &RJAC(1, 2) - rjac0 &&
+      same_nonzeros(deriv + 1, nb0.mask.data(), static_cast<std::size_t>(NP))) {
+    // The point has the open block's non-zero derivatives: they go to it directly.
+    const std::size_t nb_n = nb0.nz.size();
+    for (std::size_t a = 0; a < nb_n; ++a) dz[a] = deriv[nb0.nz[a]];
+    add_block_point(nb0.c.data(), nb0.v.data(), dz, nb_n, ww, r);
+    return i;
+  }
   // Written at every number and kept only when non-zero (no branch to mispredict).
   std::size_t nn = 0;
   for (int j = 1; j <= NP; ++j) {
