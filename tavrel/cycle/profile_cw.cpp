@@ -739,8 +739,14 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
     // that needs them (ex_at: their places in ex, -1 for none).
     const std::size_t nk = static_cast<std::size_t>(k2 - k1 + 1);
     static thread_local std::vector<double> ex;
-    static thread_local std::vector<int> ex_at;
-    if (ex.size() < 2 * nk) ex.resize(2 * nk), ex_at.resize(2 * nk);
+    static thread_local std::vector<int> ex_at, active;
+    if (ex.size() < 2 * nk) ex.resize(2 * nk), ex_at.resize(2 * nk), active.resize(2 * nk);
+    double* const exv = ex.data();
+    int* const exa = ex_at.data();
+    // The reflections that reach the point (number and slot): those of code 5 outside their
+    // window add nothing and are passed over below.
+    int* const act = active.data();
+    std::size_t na = 0;
     // The slots of k1..k2 follow each other round the ring (no division per reflection).
     const int MaxOVERL = Run_Dimensions.MaxOVERL, s1 = Ring_Slot(k1);
     const auto next_slot = [MaxOVERL](int s) { return s == MaxOVERL ? 1 : s + 1; };
@@ -748,37 +754,41 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
     for (int k = k1, s = s1; k <= k2; ++k, s = next_slot(s)) {
       const Refl_Consts& r = consts_of(k, n, s);
       const std::size_t m = 2 * static_cast<std::size_t>(k - k1);
-      ex_at[m] = ex_at[m + 1] = -1;
+      exa[m] = exa[m + 1] = -1;
       if (r.skip) continue;
       const double d = x - r.P;
       if (r.code == 5) {
         const double z = d * r.inv_H;
         const double x2 = z * z;
         if (x2 > r.W2) continue;
-        ex_at[m] = static_cast<int>(ne);
-        ex[ne++] = -pv_shape::four_ln2 * x2;
+        act[2 * na] = k, act[2 * na + 1] = s, ++na;
+        exa[m] = static_cast<int>(ne);
+        exv[ne++] = -pv_shape::four_ln2 * x2;
         if (r.asym) {
-          ex_at[m + 1] = static_cast<int>(ne);
-          ex[ne++] = -x2;
+          exa[m + 1] = static_cast<int>(ne);
+          exv[ne++] = -x2;
         }
         continue;
       }
+      act[2 * na] = k, act[2 * na + 1] = s, ++na;
       if (!r.asym) continue;  // the other shapes take their exponentials themselves
       const double Hs = r.code == 11 && d > 0.0 ? r.HR : r.Hk;
       const double x2 = d * d / (Hs * Hs);
       if (x2 > r.W2) continue;
       const double z = d / r.Hk;
-      ex_at[m + 1] = static_cast<int>(ne);
-      ex[ne++] = -z * z;
+      exa[m + 1] = static_cast<int>(ne);
+      exv[ne++] = -z * z;
     }
-    fast_exp_n(ex.data(), ex.data(), ne);
-    for (int k = k1, s = s1; k <= k2; ++k, s = next_slot(s)) {
+    fast_exp_n(exv, exv, ne);
+    const double* const ex_data = exv;
+    for (std::size_t a = 0; a < na; ++a) {
+      const int k = act[2 * a], s = act[2 * a + 1];
       // The constants were taken above (again only when two reflections of the point share a
       // slot).
       const Refl_Consts& kept = refl_consts[static_cast<std::size_t>(s)];
       const Refl_Consts& r = kept.k == k && kept.n == n ? kept : consts_of(k, n, s);
       if (r.skip) continue;
-      const int* const exk = &ex_at[2 * static_cast<std::size_t>(k - k1)];
+      const int* const exk = exa + 2 * static_cast<std::size_t>(k - k1);
       const int ph = r.ph;
       c.Cur_Phase = ph;
       const int code = r.code;
@@ -820,14 +830,14 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
         const double z = c.Delta * r.inv_H;
         const double x2 = z * z;
         if (x2 > r.W2) continue;
-        const double g = ex[static_cast<std::size_t>(exk[0])];
+        const double g = ex_data[exk[0]];
         const double lz = 1.0 / (1.0 + 4.0 * x2);
         const double pv = r.g_val * g + r.l_val * lz;
         const double pd = r.l_der * lz * lz + r.g_der * g;
         double Af = 1.0, Fa = 0.0, Fb = 0.0, dA_dz = 0.0;
         bool af_floor = false;
         if (r.asym) {
-          const double e = ex[static_cast<std::size_t>(exk[1])];
+          const double e = ex_data[exk[1]];
           Fa = 2.0 * z * e;
           const double q = 4.0 * x2 - 3.0;
           Fb = Fa * q;
@@ -893,7 +903,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
       bool af_floor = false;
       if (c.Asym_On) {
         const double z = c.Delta / Hk;
-        const double e = ex[static_cast<std::size_t>(exk[1])];
+        const double e = ex_data[exk[1]];
         Calc_Asym_Terms(z, e, Fa, Fb);
         const double t1 = tanth, t2 = r.t2;
         const double A = (r.asy1 * Fa + r.asy2 * Fb) / t1 + (r.asy3 * Fa + r.asy4 * Fb) / t2;
@@ -910,7 +920,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
       // the eta derivative.
       double gauss = 0.0, Om = 0.0;
       if (code == 5) {
-        gauss = ex[static_cast<std::size_t>(exk[0])];
+        gauss = ex_data[exk[0]];
         const double pv = PV_Peak_Value(eta, x2, gauss);
         c.Dln_Dx2 = pv != 0.0 ? PV_Peak_Deriv(eta, x2, gauss) / pv : 0.0;
         Om = pv / Hk;
