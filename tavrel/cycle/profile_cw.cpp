@@ -103,19 +103,25 @@ void Store_Ring_Row(int s) {
   const int np = Nref_Par;
   if (np <= 0) return;
   // Written at every number and kept only when non-zero.
-  r.index.resize(static_cast<std::size_t>(np));
-  r.value.resize(static_cast<std::size_t>(np));
+  static thread_local std::vector<int> index_buf;
+  static thread_local std::vector<double> value_buf;
+  if (index_buf.size() < static_cast<std::size_t>(np)) {
+    index_buf.resize(static_cast<std::size_t>(np));
+    value_buf.resize(static_cast<std::size_t>(np));
+  }
+  int* const ib = index_buf.data();
+  double* const vb = value_buf.data();
   const double* const row = &DERSTO(s, 1);
   const std::ptrdiff_t stride = np > 1 ? &DERSTO(s, 2) - row : 1;
   std::size_t m = 0;
   for (int j = 1; j <= np; ++j) {
     const double d = row[(j - 1) * stride];
-    r.index[m] = j;
-    r.value[m] = d;
+    ib[m] = j;
+    vb[m] = d;
     m += d != 0.0;
   }
-  r.index.resize(m);
-  r.value.resize(m);
+  r.index.assign(ib, ib + m);
+  r.value.assign(vb, vb + m);
 }
 
 void Invalidate_Param_Classes() {
