@@ -689,6 +689,7 @@ const Refl_Consts& take_consts(int k, int n, int s) {
     const int* const ri = row.other_index.data();
     const double* const rv = row.other_value.data();
     const unsigned char* const cl = row.other_class.data();
+#pragma GCC unroll 4
     for (std::size_t m = 0; m < m_end; ++m) deriv[ri[m]] += rv[m] * V * cf[cl[m]];
   }
   if (!r.special && !r.satellite) return;
