@@ -362,13 +362,38 @@ struct Normal_Block {
   std::size_t last_count = 0;  // the points in a row with those numbers
   // Per parameter number j (from 1, at j - 1): all bits set when j is one of nz, else 0.
   std::vector<long long> mask;
+  // A point held back to be added together with the next one (derivatives, weight, residual).
+  bool pending = false;
+  std::vector<double> pend_dz;
+  double pend_ww = 0.0, pend_r = 0.0;
 };
 Normal_Block normal_block;
+
+void add_block_point(double* c, double* v, const double* dz, std::size_t n, double ww, double r);
+void add_block_points(double* c, double* v, const double* dza, double wwa, double ra,
+                      const double* dzb, double wwb, double rb, std::size_t n);
+
+// A point's terms for the open block: held back, or added with the point held back.
+void block_add(Normal_Block& nb, const double* dz, std::size_t n, double ww, double r) {
+  if (!nb.pending) {
+    nb.pend_dz.assign(dz, dz + n);
+    nb.pend_ww = ww;
+    nb.pend_r = r;
+    nb.pending = true;
+    return;
+  }
+  add_block_points(nb.c.data(), nb.v.data(), nb.pend_dz.data(), nb.pend_ww, nb.pend_r, dz, ww, r, n);
+  nb.pending = false;
+}
 
 void close_normal_block() {
   Normal_Block& nb = normal_block;
   if (!nb.open) return;
   nb.open = false;
+  if (nb.pending) {
+    add_block_point(nb.c.data(), nb.v.data(), nb.pend_dz.data(), nb.nz.size(), nb.pend_ww, nb.pend_r);
+    nb.pending = false;
+  }
   const std::size_t n = nb.nz.size();
   for (std::size_t b = 0; b < n; ++b) {
     double* const col = nb.rjac + (nb.nz[b] - 1) * nb.ld - 1;
@@ -381,6 +406,7 @@ void close_normal_block() {
 void open_normal_block(double* rjac, std::ptrdiff_t ld, double* vx, const int* nz, std::size_t n) {
   Normal_Block& nb = normal_block;
   nb.open = true;
+  nb.pending = false;
   nb.rjac = rjac, nb.ld = ld, nb.vx = vx;
   nb.nz.assign(nz, nz + n);
   nb.mask.assign(static_cast<std::size_t>(Nref_Par), 0);
@@ -432,6 +458,48 @@ __attribute__((target_clones("avx2", "default"))) void add_block_point(
     const double g = dz[b] * ww;
     v[b] += r * g;
     axpy1(c + b * (b + 1) / 2, dz, g, b + 1);
+  }
+}
+
+// Two points' terms added to the open block, point a's before point b's in every element (the
+// sums of adding them one after the other), two columns at a time.
+__attribute__((target_clones("avx2", "default"))) void add_block_points(
+    double* c, double* v, const double* dza, double wwa, double ra, const double* dzb, double wwb,
+    double rb, std::size_t n) {
+  std::size_t b = 0;
+  for (; b + 1 < n; b += 2) {
+    const double ga0 = dza[b] * wwa, ga1 = dza[b + 1] * wwa;
+    const double gb0 = dzb[b] * wwb, gb1 = dzb[b + 1] * wwb;
+    v[b] = (v[b] + ra * ga0) + rb * gb0;
+    v[b + 1] = (v[b + 1] + ra * ga1) + rb * gb1;
+    double* const c0 = c + b * (b + 1) / 2;
+    double* const c1 = c0 + (b + 1);
+    const std::size_t len = b + 1;
+    std::size_t a = 0;
+    for (; a + 4 <= len; a += 4) {
+      v4d da, db, x0, x1;
+      __builtin_memcpy(&da, dza + a, sizeof da);
+      __builtin_memcpy(&db, dzb + a, sizeof db);
+      __builtin_memcpy(&x0, c0 + a, sizeof x0);
+      __builtin_memcpy(&x1, c1 + a, sizeof x1);
+      x0 += da * ga0;
+      x1 += da * ga1;
+      x0 += db * gb0;
+      x1 += db * gb1;
+      __builtin_memcpy(c0 + a, &x0, sizeof x0);
+      __builtin_memcpy(c1 + a, &x1, sizeof x1);
+    }
+    for (; a < len; ++a) {
+      c0[a] = (c0[a] + dza[a] * ga0) + dzb[a] * gb0;
+      c1[a] = (c1[a] + dza[a] * ga1) + dzb[a] * gb1;
+    }
+    c1[b + 1] = (c1[b + 1] + dza[b + 1] * ga1) + dzb[b + 1] * gb1;
+  }
+  if (b < n) {
+    const double ga = dza[b] * wwa, gb = dzb[b] * wwb;
+    v[b] = (v[b] + ra * ga) + rb * gb;
+    double* const c0 = c + b * (b + 1) / 2;
+    for (std::size_t a = 0; a <= b; ++a) c0[a] = (c0[a] + dza[a] * ga) + dzb[a] * gb;
   }
 }
 
@@ -1110,7 +1178,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
     // The point has the open block's non-zero derivatives: they go to it directly.
     const std::size_t nb_n = nb0.nz.size();
     for (std::size_t a = 0; a < nb_n; ++a) dz[a] = deriv[nb0.nz[a]];
-    add_block_point(nb0.c.data(), nb0.v.data(), dz, nb_n, ww, r);
+    block_add(nb0, dz, nb_n, ww, r);
     return i;
   }
   // Written at every number and kept only when non-zero (no branch to mispredict).
@@ -1131,7 +1199,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
   };
   if (pass_open) {
     if (nb.open && nb.rjac == rjac && nb.ld == ld && nb.vx == vx && same(nb.nz)) {
-      add_block_point(nb.c.data(), nb.v.data(), dz, nn, ww, r);
+      block_add(nb, dz, nn, ww, r);
       return i;
     }
     close_normal_block();
@@ -1141,7 +1209,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
     if (same(nb.last_nz)) {
       if (++nb.last_count >= 1 + nn / 4) {
         open_normal_block(rjac, ld, vx, nz, nn);
-        add_block_point(nb.c.data(), nb.v.data(), dz, nn, ww, r);
+        block_add(nb, dz, nn, ww, r);
         return i;
       }
     } else {
