@@ -856,6 +856,11 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
     }
     fast_exp_n(exv, exv, ne);
     const double* const ex_data = exv;
+    // Class factors of the pseudo-Voigt (code 5) pairs: those that do not depend on the pair.
+    std::array<double, Num_Classes> cf5;
+    cf5[C_Int] = 1.0;
+    cf5[C_Width_Right] = cf5[C_EtaR] = cf5[C_XR] = 0.0;
+    cf5[C_Size] = cf5[C_PY] = cf5[C_Shp1] = cf5[C_Shp2] = 1.0;
     for (std::size_t a = 0; a < na; ++a) {
       const int k = act[2 * a], s = act[2 * a + 1];
       // The constants were taken above (again only when two reflections of the point share a
@@ -951,16 +956,14 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
           eta_f = (pv_shape::two_over_pi * lz - pv_shape::gauss_norm * g) * inv_pv;
         }
         f.cell = 0.5 * f.pos;
-        std::array<double, Num_Classes> cf;
-        cf[C_Int] = 1.0;
+        // The classes of fixed factors were set before the reflections of the point.
+        std::array<double, Num_Classes>& cf = cf5;
         cf[C_Cell] = f.cell;
         cf[C_Pos] = f.pos;
         cf[C_Shift_Model] = r.sol ? f.pos : 1.0;
         cf[C_Asa] = r.asym ? f.asa : 0.0;
         cf[C_Asb] = r.asym ? f.asb : 0.0;
         cf[C_Width] = cf[C_GSize] = cf[C_Strain] = f.width2;
-        cf[C_Width_Right] = cf[C_EtaR] = cf[C_XR] = 0.0;
-        cf[C_Size] = cf[C_PY] = cf[C_Shp1] = cf[C_Shp2] = 1.0;
         cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = eta_f;
         add_pair_row(deriv, NP, s, r, code, V, cf, f);
         continue;
