@@ -180,8 +180,11 @@ void Calc_Peak_FWHM(int i, int p, bool& neg_gauss, bool& neg_lorentz) {
   Store_Ring_Row(slot);
 }
 
+// A plain reflection takes the fast routine's steps here too; everything else (propagation
+// vectors, special reflections, broadening and shift models, all structure types) the general
+// routine's.
 void Calc_Phase_Contribution(int r, int m, bool& neg_gauss, bool& neg_lorentz) {
-  Calc_Refl_CW(r, m, neg_gauss, neg_lorentz);
+  Calc_Peak_FWHM(r, m, neg_gauss, neg_lorentz);
 }
 
 int Calc_Profile_Value(int i, int m, double x) { return Calc_Profile_CW(i, m, x); }
