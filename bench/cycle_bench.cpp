@@ -6,6 +6,8 @@
 // refinement: reflections and structure factors, the profile of every point with the normal
 // equations, their solution, the shifts, the phase agreement factors and the cycle's listing.
 // BM_PbSO4_Xray_Cycle_Optimised: the same cycle in the optimised X-ray mode (CM_XRAYS).
+// BM_PbSO4_Xray_Reflections and BM_PbSO4_Xray_Reflections_Optimised: the reflection step of that
+// cycle alone, by the general routine and by the optimised mode's own.
 // BM_PbSO4_Neutron_Cycle and BM_PbSO4_Neutron_Cycle_Optimised: the cycle of the PbSO4 neutron
 // example (examples/pbso4_neutron: 2,919 points, 48 refined parameters, 212 reflections, TCH
 // pseudo-Voigt with axial divergence) in the full and in the pseudo-Voigt mode (CM_PSEUDO_VOIGT).
@@ -37,6 +39,7 @@
 #include "tavrel/cycle/overlaps.h"
 #include "tavrel/cycle/profile_cw.h"
 #include "tavrel/cycle/refine_lsq.h"
+#include "tavrel/cycle/refl_cw.h"
 #include "tavrel/cycle/reflection_codes.h"
 #include "tavrel/cycle/tests/cycle_model.h"
 #include "tavrel/dimensions.h"
@@ -46,7 +49,9 @@
 #include "tavrel/reader/control_file_reader.h"
 #include "tavrel/run_clock.h"
 #include "tavrel/run_state.h"
+#include "tavrel/reflections/profile_modes.h"
 #include "tavrel/setup/run_conditions.h"
+#include "tavrel/structure_factors/nuclear_kernel.h"
 
 namespace {
 
@@ -103,10 +108,62 @@ void BM_PbSO4_Neutron_Cycle(benchmark::State& s) {
 void BM_PbSO4_Neutron_Cycle_Optimised(benchmark::State& s) {
   example_cycle(s, "pbso4_neutron", "pbso4n", "PBSO4", ".CWN", 10);
 }
+// The reflection step of the X-ray cycle alone (all 769 reflections: position, widths,
+// structure factor, corrections and inner derivatives), by the general routine and by the
+// optimised mode's own, at the converged model.
+void reflection_step(benchmark::State& state, bool optimised) {
+  const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray";
+  const fs::path shared = fs::path(KSX_SHARED_DATA) / "pbso4" / "PBSO4.XRA";
+  const fs::path data = fs::exists(shared) ? shared : example / "PBSO4.XRA";
+  const fs::path dir = fs::temp_directory_path() / "tavrel_bench_reflection_step";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(example / "pbso4.pcr", dir / "pbso4.pcr");
+  fs::copy_file(data, dir / "PBSO4.XRA");
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  Message_Output = [](const std::string&) {};
+  File_Names.fill(std::string());
+  Data_Ext.fill(std::string());
+  File_Names(0) = "pbso4";
+  File_Names(1) = "PBSO4";
+  Data_Ext(1) = ".XRA";
+  try {
+    bench_support::set_up_job();
+    Calc_Mode(1) = optimised ? 5 : 0;
+    Nref_Par = Refined_Count;
+    int status = 0;
+    Refine_LSQ(status);
+    const int nref = Phase_Refl_Count(1, 1);
+    for (auto _ : state) {
+      const SF_Nuclear_Pass sf_pass;
+      bool ng = false, nl = false;
+      for (int k = 1; k <= nref; ++k) {
+        if (optimised) {
+          Calc_Peak_FWHM(k, 1, ng, nl);
+        } else {
+          Calc_Refl_CW(k, 1, ng, nl);
+        }
+      }
+      benchmark::DoNotOptimize(FF(nref, 1));
+    }
+    state.counters["reflections"] = nref;
+  } catch (const Program_Stop& s) {
+    state.SkipWithError(s.Text.c_str());
+  }
+  Discard_Run_Files();
+  fs::current_path(old);
+  fs::remove_all(dir);
+}
+void BM_PbSO4_Xray_Reflections(benchmark::State& s) { reflection_step(s, false); }
+void BM_PbSO4_Xray_Reflections_Optimised(benchmark::State& s) { reflection_step(s, true); }
+
 BENCHMARK(BM_PbSO4_Xray_Cycle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PbSO4_Xray_Cycle_Optimised)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PbSO4_Neutron_Cycle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PbSO4_Neutron_Cycle_Optimised)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PbSO4_Xray_Reflections)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PbSO4_Xray_Reflections_Optimised)->Unit(benchmark::kMicrosecond);
 
 // ---- Made-up patterns ----
 

@@ -41,9 +41,16 @@ void interp_node(int p, double x, int& j, double& t) {
     j = N;
     return;
   }
-  // The segment X(j) <= x < X(j+1).
-  const double* up = std::upper_bound(X, X + N, x);
-  j = static_cast<int>(up - X);
+  // The segment X(j) <= x < X(j+1): the previous call's first (points come in order), else
+  // searched.
+  static thread_local int last = 1;
+  if (last >= 1 && last < N && X[last - 1] <= x && x < X[last]) {
+    j = last;
+  } else {
+    const double* up = std::upper_bound(X, X + N, x);
+    j = static_cast<int>(up - X);
+    last = j;
+  }
   const double w = X[j] - X[j - 1];
   t = std::abs(w) > 1.0e-4 ? (x - X[j - 1]) / w : 0.0;
 }

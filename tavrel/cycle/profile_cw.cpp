@@ -100,13 +100,28 @@ void Store_Ring_Row(int s) {
   r.split_version = 0;
   if (slot_stamps.size() <= static_cast<std::size_t>(s)) slot_stamps.resize(static_cast<std::size_t>(s) + 1);
   ++slot_stamps[static_cast<std::size_t>(s)];
-  for (int j = 1; j <= Nref_Par; ++j) {
-    const double d = DERSTO(s, j);
-    if (d != 0.0) {
-      r.index.push_back(j);
-      r.value.push_back(d);
-    }
+  const int np = Nref_Par;
+  if (np <= 0) return;
+  // Written at every number and kept only when non-zero.
+  static thread_local std::vector<int> index_buf;
+  static thread_local std::vector<double> value_buf;
+  if (index_buf.size() < static_cast<std::size_t>(np)) {
+    index_buf.resize(static_cast<std::size_t>(np));
+    value_buf.resize(static_cast<std::size_t>(np));
   }
+  int* const ib = index_buf.data();
+  double* const vb = value_buf.data();
+  const double* const row = &DERSTO(s, 1);
+  const std::ptrdiff_t stride = np > 1 ? &DERSTO(s, 2) - row : 1;
+  std::size_t m = 0;
+  for (int j = 1; j <= np; ++j) {
+    const double d = row[(j - 1) * stride];
+    ib[m] = j;
+    vb[m] = d;
+    m += d != 0.0;
+  }
+  r.index.assign(ib, ib + m);
+  r.value.assign(vb, vb + m);
 }
 
 void Invalidate_Param_Classes() {
@@ -345,13 +360,40 @@ struct Normal_Block {
   std::vector<double> v;  // v[b] is VX(nz[b])
   std::vector<int> last_nz;  // the numbers of the last point added directly
   std::size_t last_count = 0;  // the points in a row with those numbers
+  // Per parameter number j (from 1, at j - 1): all bits set when j is one of nz, else 0.
+  std::vector<long long> mask;
+  // A point held back to be added together with the next one (derivatives, weight, residual).
+  bool pending = false;
+  std::vector<double> pend_dz;
+  double pend_ww = 0.0, pend_r = 0.0;
 };
 Normal_Block normal_block;
+
+void add_block_point(double* c, double* v, const double* dz, std::size_t n, double ww, double r);
+void add_block_points(double* c, double* v, const double* dza, double wwa, double ra,
+                      const double* dzb, double wwb, double rb, std::size_t n);
+
+// A point's terms for the open block: held back, or added with the point held back.
+void block_add(Normal_Block& nb, const double* dz, std::size_t n, double ww, double r) {
+  if (!nb.pending) {
+    nb.pend_dz.assign(dz, dz + n);
+    nb.pend_ww = ww;
+    nb.pend_r = r;
+    nb.pending = true;
+    return;
+  }
+  add_block_points(nb.c.data(), nb.v.data(), nb.pend_dz.data(), nb.pend_ww, nb.pend_r, dz, ww, r, n);
+  nb.pending = false;
+}
 
 void close_normal_block() {
   Normal_Block& nb = normal_block;
   if (!nb.open) return;
   nb.open = false;
+  if (nb.pending) {
+    add_block_point(nb.c.data(), nb.v.data(), nb.pend_dz.data(), nb.nz.size(), nb.pend_ww, nb.pend_r);
+    nb.pending = false;
+  }
   const std::size_t n = nb.nz.size();
   for (std::size_t b = 0; b < n; ++b) {
     double* const col = nb.rjac + (nb.nz[b] - 1) * nb.ld - 1;
@@ -364,8 +406,11 @@ void close_normal_block() {
 void open_normal_block(double* rjac, std::ptrdiff_t ld, double* vx, const int* nz, std::size_t n) {
   Normal_Block& nb = normal_block;
   nb.open = true;
+  nb.pending = false;
   nb.rjac = rjac, nb.ld = ld, nb.vx = vx;
   nb.nz.assign(nz, nz + n);
+  nb.mask.assign(static_cast<std::size_t>(Nref_Par), 0);
+  for (std::size_t a = 0; a < n; ++a) nb.mask[static_cast<std::size_t>(nz[a] - 1)] = -1;
   nb.c.resize(n * (n + 1) / 2);
   nb.v.resize(n);
   for (std::size_t b = 0; b < n; ++b) {
@@ -374,6 +419,25 @@ void open_normal_block(double* rjac, std::ptrdiff_t ld, double* vx, const int* n
     for (std::size_t a = 0; a <= b; ++a) cb[a] = col[nz[a]];
     nb.v[b] = vx[nz[b] - 1];
   }
+}
+
+typedef long long v4i __attribute__((vector_size(32)));
+
+// Whether d[j] != 0 exactly where mask[j] has its bits set, j < n.
+[[gnu::always_inline]] inline bool same_nonzeros(const double* d, const long long* mask, std::size_t n) {
+  v4i diff = {0, 0, 0, 0};
+  std::size_t j = 0;
+  const v4d zero = {0.0, 0.0, 0.0, 0.0};
+  for (; j + 4 <= n; j += 4) {
+    v4d dv;
+    v4i mv;
+    __builtin_memcpy(&dv, d + j, sizeof dv);
+    __builtin_memcpy(&mv, mask + j, sizeof mv);
+    diff |= (dv != zero) ^ mv;
+  }
+  long long t = diff[0] | diff[1] | diff[2] | diff[3];
+  for (; j < n; ++j) t |= (d[j] != 0.0 ? -1LL : 0LL) ^ mask[j];
+  return t == 0;
 }
 
 // One point's terms added to the open block: c(a, b) += dz[a] g_b for a <= b and v[b] += r g_b,
@@ -394,6 +458,48 @@ __attribute__((target_clones("avx2", "default"))) void add_block_point(
     const double g = dz[b] * ww;
     v[b] += r * g;
     axpy1(c + b * (b + 1) / 2, dz, g, b + 1);
+  }
+}
+
+// Two points' terms added to the open block, point a's before point b's in every element (the
+// sums of adding them one after the other), two columns at a time.
+__attribute__((target_clones("avx2", "default"))) void add_block_points(
+    double* c, double* v, const double* dza, double wwa, double ra, const double* dzb, double wwb,
+    double rb, std::size_t n) {
+  std::size_t b = 0;
+  for (; b + 1 < n; b += 2) {
+    const double ga0 = dza[b] * wwa, ga1 = dza[b + 1] * wwa;
+    const double gb0 = dzb[b] * wwb, gb1 = dzb[b + 1] * wwb;
+    v[b] = (v[b] + ra * ga0) + rb * gb0;
+    v[b + 1] = (v[b + 1] + ra * ga1) + rb * gb1;
+    double* const c0 = c + b * (b + 1) / 2;
+    double* const c1 = c0 + (b + 1);
+    const std::size_t len = b + 1;
+    std::size_t a = 0;
+    for (; a + 4 <= len; a += 4) {
+      v4d da, db, x0, x1;
+      __builtin_memcpy(&da, dza + a, sizeof da);
+      __builtin_memcpy(&db, dzb + a, sizeof db);
+      __builtin_memcpy(&x0, c0 + a, sizeof x0);
+      __builtin_memcpy(&x1, c1 + a, sizeof x1);
+      x0 += da * ga0;
+      x1 += da * ga1;
+      x0 += db * gb0;
+      x1 += db * gb1;
+      __builtin_memcpy(c0 + a, &x0, sizeof x0);
+      __builtin_memcpy(c1 + a, &x1, sizeof x1);
+    }
+    for (; a < len; ++a) {
+      c0[a] = (c0[a] + dza[a] * ga0) + dzb[a] * gb0;
+      c1[a] = (c1[a] + dza[a] * ga1) + dzb[a] * gb1;
+    }
+    c1[b + 1] = (c1[b + 1] + dza[b + 1] * ga1) + dzb[b + 1] * gb1;
+  }
+  if (b < n) {
+    const double ga = dza[b] * wwa, gb = dzb[b] * wwb;
+    v[b] = (v[b] + ra * ga) + rb * gb;
+    double* const c0 = c + b * (b + 1) / 2;
+    for (std::size_t a = 0; a <= b; ++a) c0[a] = (c0[a] + dza[a] * ga) + dzb[a] * gb;
   }
 }
 
@@ -651,6 +757,7 @@ const Refl_Consts& take_consts(int k, int n, int s) {
     const int* const ri = row.other_index.data();
     const double* const rv = row.other_value.data();
     const unsigned char* const cl = row.other_class.data();
+#pragma GCC unroll 4
     for (std::size_t m = 0; m < m_end; ++m) deriv[ri[m]] += rv[m] * V * cf[cl[m]];
   }
   if (!r.special && !r.satellite) return;
@@ -707,8 +814,14 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
     // that needs them (ex_at: their places in ex, -1 for none).
     const std::size_t nk = static_cast<std::size_t>(k2 - k1 + 1);
     static thread_local std::vector<double> ex;
-    static thread_local std::vector<int> ex_at;
-    if (ex.size() < 2 * nk) ex.resize(2 * nk), ex_at.resize(2 * nk);
+    static thread_local std::vector<int> ex_at, active;
+    if (ex.size() < 2 * nk) ex.resize(2 * nk), ex_at.resize(2 * nk), active.resize(2 * nk);
+    double* const exv = ex.data();
+    int* const exa = ex_at.data();
+    // The reflections that reach the point (number and slot): those of code 5 outside their
+    // window add nothing and are passed over below.
+    int* const act = active.data();
+    std::size_t na = 0;
     // The slots of k1..k2 follow each other round the ring (no division per reflection).
     const int MaxOVERL = Run_Dimensions.MaxOVERL, s1 = Ring_Slot(k1);
     const auto next_slot = [MaxOVERL](int s) { return s == MaxOVERL ? 1 : s + 1; };
@@ -716,37 +829,46 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
     for (int k = k1, s = s1; k <= k2; ++k, s = next_slot(s)) {
       const Refl_Consts& r = consts_of(k, n, s);
       const std::size_t m = 2 * static_cast<std::size_t>(k - k1);
-      ex_at[m] = ex_at[m + 1] = -1;
+      exa[m] = exa[m + 1] = -1;
       if (r.skip) continue;
       const double d = x - r.P;
       if (r.code == 5) {
         const double z = d * r.inv_H;
         const double x2 = z * z;
         if (x2 > r.W2) continue;
-        ex_at[m] = static_cast<int>(ne);
-        ex[ne++] = -pv_shape::four_ln2 * x2;
+        act[2 * na] = k, act[2 * na + 1] = s, ++na;
+        exa[m] = static_cast<int>(ne);
+        exv[ne++] = -pv_shape::four_ln2 * x2;
         if (r.asym) {
-          ex_at[m + 1] = static_cast<int>(ne);
-          ex[ne++] = -x2;
+          exa[m + 1] = static_cast<int>(ne);
+          exv[ne++] = -x2;
         }
         continue;
       }
+      act[2 * na] = k, act[2 * na + 1] = s, ++na;
       if (!r.asym) continue;  // the other shapes take their exponentials themselves
       const double Hs = r.code == 11 && d > 0.0 ? r.HR : r.Hk;
       const double x2 = d * d / (Hs * Hs);
       if (x2 > r.W2) continue;
       const double z = d / r.Hk;
-      ex_at[m + 1] = static_cast<int>(ne);
-      ex[ne++] = -z * z;
+      exa[m + 1] = static_cast<int>(ne);
+      exv[ne++] = -z * z;
     }
-    fast_exp_n(ex.data(), ex.data(), ne);
-    for (int k = k1, s = s1; k <= k2; ++k, s = next_slot(s)) {
+    fast_exp_n(exv, exv, ne);
+    const double* const ex_data = exv;
+    // Class factors of the pseudo-Voigt (code 5) pairs: those that do not depend on the pair.
+    std::array<double, Num_Classes> cf5;
+    cf5[C_Int] = 1.0;
+    cf5[C_Width_Right] = cf5[C_EtaR] = cf5[C_XR] = 0.0;
+    cf5[C_Size] = cf5[C_PY] = cf5[C_Shp1] = cf5[C_Shp2] = 1.0;
+    for (std::size_t a = 0; a < na; ++a) {
+      const int k = act[2 * a], s = act[2 * a + 1];
       // The constants were taken above (again only when two reflections of the point share a
       // slot).
       const Refl_Consts& kept = refl_consts[static_cast<std::size_t>(s)];
       const Refl_Consts& r = kept.k == k && kept.n == n ? kept : consts_of(k, n, s);
       if (r.skip) continue;
-      const int* const exk = &ex_at[2 * static_cast<std::size_t>(k - k1)];
+      const int* const exk = exa + 2 * static_cast<std::size_t>(k - k1);
       const int ph = r.ph;
       c.Cur_Phase = ph;
       const int code = r.code;
@@ -788,14 +910,14 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
         const double z = c.Delta * r.inv_H;
         const double x2 = z * z;
         if (x2 > r.W2) continue;
-        const double g = ex[static_cast<std::size_t>(exk[0])];
+        const double g = ex_data[exk[0]];
         const double lz = 1.0 / (1.0 + 4.0 * x2);
         const double pv = r.g_val * g + r.l_val * lz;
         const double pd = r.l_der * lz * lz + r.g_der * g;
         double Af = 1.0, Fa = 0.0, Fb = 0.0, dA_dz = 0.0;
         bool af_floor = false;
         if (r.asym) {
-          const double e = ex[static_cast<std::size_t>(exk[1])];
+          const double e = ex_data[exk[1]];
           Fa = 2.0 * z * e;
           const double q = 4.0 * x2 - 3.0;
           Fb = Fa * q;
@@ -834,16 +956,14 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
           eta_f = (pv_shape::two_over_pi * lz - pv_shape::gauss_norm * g) * inv_pv;
         }
         f.cell = 0.5 * f.pos;
-        std::array<double, Num_Classes> cf;
-        cf[C_Int] = 1.0;
+        // The classes of fixed factors were set before the reflections of the point.
+        std::array<double, Num_Classes>& cf = cf5;
         cf[C_Cell] = f.cell;
         cf[C_Pos] = f.pos;
         cf[C_Shift_Model] = r.sol ? f.pos : 1.0;
         cf[C_Asa] = r.asym ? f.asa : 0.0;
         cf[C_Asb] = r.asym ? f.asb : 0.0;
         cf[C_Width] = cf[C_GSize] = cf[C_Strain] = f.width2;
-        cf[C_Width_Right] = cf[C_EtaR] = cf[C_XR] = 0.0;
-        cf[C_Size] = cf[C_PY] = cf[C_Shp1] = cf[C_Shp2] = 1.0;
         cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = eta_f;
         add_pair_row(deriv, NP, s, r, code, V, cf, f);
         continue;
@@ -861,7 +981,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
       bool af_floor = false;
       if (c.Asym_On) {
         const double z = c.Delta / Hk;
-        const double e = ex[static_cast<std::size_t>(exk[1])];
+        const double e = ex_data[exk[1]];
         Calc_Asym_Terms(z, e, Fa, Fb);
         const double t1 = tanth, t2 = r.t2;
         const double A = (r.asy1 * Fa + r.asy2 * Fb) / t1 + (r.asy3 * Fa + r.asy4 * Fb) / t2;
@@ -878,7 +998,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
       // the eta derivative.
       double gauss = 0.0, Om = 0.0;
       if (code == 5) {
-        gauss = ex[static_cast<std::size_t>(exk[0])];
+        gauss = ex_data[exk[0]];
         const double pv = PV_Peak_Value(eta, x2, gauss);
         c.Dln_Dx2 = pv != 0.0 ? PV_Peak_Deriv(eta, x2, gauss) / pv : 0.0;
         Om = pv / Hk;
@@ -1053,6 +1173,17 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
   double* const dz = dz_store.data();
   std::size_t* const run_start = run_store.data();
   const double ww = w * Pattern_Weight(n);
+  double* const rjac0 = &RJAC(1, 1);
+  Normal_Block& nb0 = normal_block;
+  if (pass_open && nb0.open && nb0.rjac == rjac0 && nb0.vx == &VX(1) &&
+      nb0.mask.size() == static_cast<std::size_t>(NP) && nb0.ld == &RJAC(1, 2) - rjac0 &&
+      same_nonzeros(deriv + 1, nb0.mask.data(), static_cast<std::size_t>(NP))) {
+    // The point has the open block's non-zero derivatives: they go to it directly.
+    const std::size_t nb_n = nb0.nz.size();
+    for (std::size_t a = 0; a < nb_n; ++a) dz[a] = deriv[nb0.nz[a]];
+    block_add(nb0, dz, nb_n, ww, r);
+    return i;
+  }
   // Written at every number and kept only when non-zero (no branch to mispredict).
   std::size_t nn = 0;
   for (int j = 1; j <= NP; ++j) {
@@ -1071,7 +1202,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
   };
   if (pass_open) {
     if (nb.open && nb.rjac == rjac && nb.ld == ld && nb.vx == vx && same(nb.nz)) {
-      add_block_point(nb.c.data(), nb.v.data(), dz, nn, ww, r);
+      block_add(nb, dz, nn, ww, r);
       return i;
     }
     close_normal_block();
@@ -1081,7 +1212,7 @@ __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int
     if (same(nb.last_nz)) {
       if (++nb.last_count >= 1 + nn / 4) {
         open_normal_block(rjac, ld, vx, nz, nn);
-        add_block_point(nb.c.data(), nb.v.data(), dz, nn, ww, r);
+        block_add(nb, dz, nn, ww, r);
         return i;
       }
     } else {

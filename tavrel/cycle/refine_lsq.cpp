@@ -260,7 +260,13 @@ void Refine_LSQ(int& abnormal_end) {
     Write_Message("   ");
     for (const auto& h : headers) Write_Message(h);
     for (int j = 1; j <= P; ++j) VX(j) = 0.0;
-    RJAC.fill(0.0);
+    // Only the leading block of the normal matrix (the refined parameters) is summed, solved
+    // and read.
+    {
+      const int q = static_cast<int>(std::min<long long>(
+          std::max(P, Refined_Count), std::min(RJAC.extent(1), RJAC.extent(2))));
+      for (int j = 1; j <= q; ++j) std::fill_n(&RJAC(1, j), q, 0.0);
+    }
     if (Cry == 0) {
       for (int p = 1; p <= Num_Patterns; ++p) {
         if (!pattern_used(p) || Int(p) != 0) continue;

@@ -52,22 +52,42 @@ struct Sums {
   int count = 0;
 };
 
-void add_point(Sums& s, double yo, double yc, double b, double w) {
-  const double d = yo - yc;
-  const double r = d * std::sqrt(w);
-  if (s.count > 0) s.dw += (r - s.r_prev) * (r - s.r_prev);
-  s.r_prev = r;
+// The terms of one point, taken once for every set of sums it joins.
+struct Point_Terms {
+  double yo, yc, d, r, dev, inv, res, wyo2, yn, wyn2;
+  bool has_dev, has_inv;
+};
+
+Point_Terms point_terms(double yo, double yc, double b, double w) {
+  Point_Terms t;
+  t.yo = yo;
+  t.yc = yc;
+  t.d = yo - yc;
+  t.r = t.d * std::sqrt(w);
+  t.has_dev = std::abs(yc) > 1.0e-10 && std::abs(yo) > 1.0e-10;
+  t.dev = t.has_dev ? yo * std::log(std::abs(yo / yc)) - t.d : 0.0;
+  t.has_inv = std::abs(yc) > 1.0e-10;
+  t.inv = t.has_inv ? 1.0 / yc : 0.0;
+  t.res = w * t.d * t.d;
+  t.wyo2 = w * yo * yo;
+  t.yn = yo - b;
+  t.wyn2 = w * t.yn * t.yn;
+  return t;
+}
+
+void add_point(Sums& s, const Point_Terms& t) {
+  if (s.count > 0) s.dw += (t.r - s.r_prev) * (t.r - s.r_prev);
+  s.r_prev = t.r;
   ++s.count;
-  if (std::abs(yc) > 1.0e-10 && std::abs(yo) > 1.0e-10) s.dev += yo * std::log(std::abs(yo / yc)) - d;
-  if (std::abs(yc) > 1.0e-10) s.inv += 1.0 / yc;
-  s.ydif += std::abs(d);
-  s.res += w * d * d;
-  s.yobs += yo;
-  s.wyobs2 += w * yo * yo;
-  s.ycal += yc;
-  const double yn = yo - b;
-  s.ynet += yn;
-  s.wynet2 += w * yn * yn;
+  if (t.has_dev) s.dev += t.dev;
+  if (t.has_inv) s.inv += t.inv;
+  s.ydif += std::abs(t.d);
+  s.res += t.res;
+  s.yobs += t.yo;
+  s.wyobs2 += t.wyo2;
+  s.ycal += t.yc;
+  s.ynet += t.yn;
+  s.wynet2 += t.wyn2;
 }
 
 double ratio(double a, double b) { return b != 0.0 ? a / b : 0.0; }
@@ -119,8 +139,9 @@ void Calc_Berar_Factor(int p, int cycle, int final_code) {
     const double b = Get_Background(i, p);
     const double yc = b + YC(i, p);
     const double w = Point_Weight(i, p, yc);
-    add_point(all, Y(i, p), yc, b, w);
-    if (bragg_point(i, p)) add_point(bragg, Y(i, p), yc, b, w);
+    const Point_Terms t = point_terms(Y(i, p), yc, b, w);
+    add_point(all, t);
+    if (bragg_point(i, p)) add_point(bragg, t);
   }
   store(st.All, all);
   store(st.Bragg, bragg);

@@ -1,17 +1,190 @@
 // Reflection and point routines of the optimised calculation modes.
 #include "tavrel/reflections/profile_modes.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/phase_intensity.h"
 #include "tavrel/cycle/profile_cw.h"
 #include "tavrel/cycle/refl_cw.h"
+#include "tavrel/cycle/refl_derivatives.h"
+#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reflections/intensity_corrections.h"
+#include "tavrel/reflections/reflection_lists.h"
+#include "text/fixed_format.h"
 
 namespace tavrel {
 
-void Calc_Peak_FWHM(int r, int m, bool& neg_gauss, bool& neg_lorentz) {
-  Calc_Refl_CW(r, m, neg_gauss, neg_lorentz);
+namespace {
+
+constexpr double two_deg = 114.59155;  // 360 / pi: radians of theta to degrees of 2theta
+constexpr double sin2_limit = 1.0 - 1.0e-7;
+
+void width_warning(const std::string& what, double pos, int phase, const std::string& fix) {
+  Write_Listing(what + fixfmt::F(pos, 8, 3) + " for phase no. " + fixfmt::I(phase, 4) + fix);
 }
 
+// Whether reflection i of phase ph in pattern p lies within what the fast routine knows: a
+// nuclear or stored-intensity phase of profile code 5, 7 or 12 with the plain width model (no
+// strain, size, shift or layer broadening, no phase shift), an ordinary reflection on the
+// lattice.
+bool plain_reflection(int i, int p, int ph) {
+  const Phase_Flags_Type& pf = Phase_Flags(ph);
+  const int jbt = std::abs(pf.Jbt), npr = Phase_Npr(ph, p);
+  return (jbt == 0 || jbt == 2 || jbt == 3) && (npr == 5 || npr == 7 || npr == 12) &&
+         pf.Str == 0 && pf.Strain_Model == 0 && pf.Size_Model == 0 && ModS(ph) == 0 &&
+         !(Layer_Axis(ph) >= 1 && Layer_Axis(ph) <= 3) && Ph_Shift(ph, p) == 0 &&
+         (SPEC_REF(i, p) & 1) == 0 && IHKL(i, p) <= 0;
+}
+
+}  // namespace
+
+// The steps of the general routine that such a reflection takes, in the same order and with the
+// same operations (so the same values): without the broadening and shift models and the
+// branches of other profile codes and reflection kinds. Anything else goes to the general
+// routine.
+void Calc_Peak_FWHM(int i, int p, bool& neg_gauss, bool& neg_lorentz) {
+  const Refl_Code rc = Unpack_Refl_Code(IREFS(i, p));
+  const int ph = rc.phase;
+  if (!plain_reflection(i, p, ph)) {
+    Calc_Refl_CW(i, p, neg_gauss, neg_lorentz);
+    return;
+  }
+  const int NP = Nref_Par;
+  for (int j = 1; j <= NP; ++j) DERIV(j) = 0.0;
+  if (Contributes(ph, p) == 0) return;
+  const auto& V = Phase_Pattern_Params.Value;
+  const auto par = [&](int slot) { return V(ph, slot, p); };
+
+  const auto [h, k, l, nv, cf, s2] = refl_indices(rc, i, p);
+  const double lambda = rc.wave == 2 ? Lambda2(p) : Lambda1(p);
+  const double sin2 = s2 * lambda * lambda / 4.0;
+  const int slot = Ring_Slot(i);
+  if (!(sin2 < sin2_limit) || !(s2 > 0.0)) {
+    REFS(i, 1, p) = 0.0;
+    FF(i, p) = 0.0;
+    CORR(i, p) = 0.0;
+    if (NP > 0) {
+      for (int j = 1; j <= NP; ++j) DERSTO(slot, j) = 0.0;
+      Store_Ring_Row(slot);
+    }
+    return;
+  }
+  const double cos2 = 1.0 - sin2;
+  const double tan2 = sin2 / cos2;
+  const double tanth = std::sqrt(tan2);
+  const double costh = std::sqrt(cos2);
+  TANN(slot) = tanth;
+  const double theta = std::atan(tanth);
+  const double two_th = 2.0 * theta;
+  const double sin2t = std::sin(two_th);
+  const double cos2t = std::cos(two_th);
+  TANN2(slot) = std::tan(two_th);
+  const double sinth = std::sqrt(sin2);
+
+  // The metric of the cell coefficients, for the corrections.
+  const double A = cf[0], B = cf[1], C = cf[2], D = cf[3], E = cf[4], F = cf[5];
+  Metric3 g;
+  g[0] = {A, F / 2, E / 2};
+  g[1] = {F / 2, B, D / 2};
+  g[2] = {E / 2, D / 2, C};
+  // No strain, size or shift model: their terms are zeros.
+  const double S = 0.0, Z = 0.0, shift = 0.0, T = 0.0;
+
+  const bool lam2 = rc.wave == 2 && Lambda2_UVW(p) != 0;
+  const int sU = lam2 ? Slot_ULam2 : Slot_U;
+  const double U = par(sU), Vv = par(sU + 1), W = par(sU + 2);
+  const int npr = Phase_Npr(ph, p);
+  const double xi = par(Slot_LorStr);
+  double Up = U + S, Xp = 0.0, Yp = 0.0;
+  if (npr == 7) {
+    Up = U + S * (1.0 - xi) * (1.0 - xi);
+    HSS(slot) = std::sqrt(std::abs(S));
+    Xp = par(Slot_PX) + xi * std::sqrt(std::abs(S));
+    Yp = par(Slot_PY) + Z;
+  }
+  const double dHG2_sp = 0.0, dHL_sp = 0.0, shift_sp = 0.0;
+
+  const double pos = shift_sp + shift + theta * two_deg;
+  REFS(i, 2, p) = pos;
+  REFS(i, 4, p) = 1.0 / std::sqrt(s2);
+  const bool asym = pos <= AsyLim(p);
+
+  const double HG2 = W + GGI(i, p) + dHG2_sp + par(Slot_GauSiz) / cos2 + T * T + (Vv + Up * tanth) * tanth;
+  const double kappa = Displacement_Shift(p) != 0 ? cos2t : costh;
+  if (HG2 < 0.0) {
+    HALFG(i, p) = 1.0e-10;
+    neg_gauss = true;
+    width_warning(" => Square of FWHM(G) < 0 at 2theta: ", pos, ph, " -> Fixing to HG=1.0e-10");
+  } else {
+    HALFG(i, p) = std::sqrt(HG2);
+  }
+  const double HG = HALFG(i, p);
+  if (npr == 7) {
+    store_lorentz_width(i, p, HG, dHL_sp + CCI(i, p) + Xp * tanth + Yp / costh, neg_lorentz, [&] {
+      width_warning(" => Lorentzian FWHM < 0 at 2theta: ", pos, ph, " -> Fixing to HL=1.0e-10");
+    });
+  } else {
+    REFS(i, 1, p) = HG;
+  }
+
+  double I = Phase_Structure_Intensity(p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2);
+  FF(i, p) = I;
+  Calc_Pref_Orient(p, rc.wave, i, ph, s2, s2 / 4.0, {h, k, l}, g, sin2, I, NP);
+  if (NP == 0) return;
+
+  // Inner derivatives as the general routine stores them; the strain and size terms, zero
+  // without their models, add nothing.
+  const auto add = [&](int s, double v) { add_phase_deriv(ph, p, NP, s, v); };
+  const auto addg = [&](int s, double v) { add_pattern_deriv(p, NP, s, v); };
+  add_scale_deriv(ph, p, NP, par(Slot_Scale), I);
+  const double Cs = two_deg * I * lambda * lambda / (4.0 * sinth * costh);
+  add_cell_deriv(ph, p, NP, nv, cf, h, k, l, Cs);
+  add(sU, I * tan2);
+  add(sU + 1, I * tanth);
+  add(sU + 2, I);
+  add(Slot_GauSiz, I / cos2);
+  if (npr == 7) {
+    add(Slot_LorStr, I * tanth * std::sqrt(std::abs(S)));
+    add(Slot_PX, I);
+    add(Slot_PY, I / costh);
+    if (asym) {
+      add(Slot_Shp1, I);
+      add(Slot_Shp2, I);
+    }
+  } else {
+    add(Slot_Shape1, I);
+    add(Slot_LorStr, I * HG);
+    add(Slot_PX, I * pos);
+    if (npr == 12 && asym) {
+      add(Slot_Shp1, I);
+      add(Slot_Shp2, I);
+    }
+  }
+  addg(Slot_Zero, I);
+  addg(Slot_SyCos, I * kappa);
+  addg(Slot_SySin, I * sin2t);
+  if (Lambda1(p) != 0.0) addg(Slot_Lambda, two_deg * I * tanth / Lambda1(p));
+  if (asym) {
+    add(Slot_Asy1, -I / tanth);
+    add(Slot_Asy2, -I / tanth);
+    add(Slot_Asy3, -I / TANN2(slot));
+    add(Slot_Asy4, -I / TANN2(slot));
+  }
+  for (int j = 1; j <= NP; ++j) DERSTO(slot, j) = DERIV(j);
+  Store_Ring_Row(slot);
+}
+
+// A plain reflection takes the fast routine's steps here too; everything else (propagation
+// vectors, special reflections, broadening and shift models, all structure types) the general
+// routine's.
 void Calc_Phase_Contribution(int r, int m, bool& neg_gauss, bool& neg_lorentz) {
-  Calc_Refl_CW(r, m, neg_gauss, neg_lorentz);
+  Calc_Peak_FWHM(r, m, neg_gauss, neg_lorentz);
 }
 
 int Calc_Profile_Value(int i, int m, double x) { return Calc_Profile_CW(i, m, x); }

@@ -2,11 +2,14 @@
 //
 // The phases these modes serve (nuclear phases without broadening models in modes 1 and 5;
 // phases of profile code 7 of any structure type in modes 10 to 18) are all within the scope of
-// the general constant-wavelength routines, which evaluate them with the fast nuclear kernel,
-// the reflection constants kept per profile pass and the sparse normal-matrix update. The
-// routines of these modes are therefore those routines: they give the same calculated pattern,
-// the same derivatives (the cell coefficients with the same factor in every mode) and the same
-// refinement as the full mode.
+// the general constant-wavelength routines. A reflection of a nuclear or stored-intensity phase
+// with the plain width model (no strain, size, shift or layer broadening, no phase shift, not a
+// special reflection or satellite) is prepared by a reflection routine of its own, which takes
+// only the steps such a reflection needs, with the same operations as the general routine;
+// every other reflection and every point go through the general routines (the fast nuclear
+// kernel, the reflection constants kept per profile pass, the sparse normal-matrix update). The
+// modes thus give the same calculated pattern, the same derivatives (the cell coefficients with
+// the same factor in every mode) and the same refinement as the full mode.
 #pragma once
 
 namespace tavrel {
