@@ -300,3 +300,23 @@ TEST(DrevinProgram, FileNamesFromTheArgumentOrThePrompts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DrevinProgram, ShippedExampleFindsItsVector) {
+  const fs::path dir = scratch("example");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "drevin_satellites", dir, fs::copy_options::recursive);
+  const Run_Result r = run_tool(DREVIN_EXE, dir, {"satellites.sat"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string report = read_file(dir / "satellites.kup");
+  EXPECT_EQ(report.find(" => Special k-vector solutions found! "), std::string::npos);
+  Vec3 k{};
+  double R = 0;
+  ASSERT_TRUE(best_solution(report, k, R));
+  EXPECT_NEAR(k[0], 0.21, 1e-6);
+  EXPECT_NEAR(k[1], 0.0, 1e-6);
+  EXPECT_NEAR(k[2], 0.0, 1e-6);
+  EXPECT_LT(R, 0.01);
+}
+
+}  // namespace

@@ -309,3 +309,22 @@ TEST(RuvendaProgram, WithoutACellAZmatrixIsListedThreeTimes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RuvendaProgram, ShippedExampleWritesItsThreeBlocks) {
+  const fs::path dir = scratch("example");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "ruvenda_water", dir, fs::copy_options::recursive);
+  const Run_Result r = run_tool(RUVENDA_EXE, dir, {"water"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string report = read_file(dir / "water.tpcr");
+  // The example is the molecule of the tests above.
+  const auto xc = internal_coordinates();
+  const auto cartesian = block(report, " => Cartesian internal coordinates xc,yc,zc");
+  ASSERT_EQ(cartesian.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(cartesian[i][2][0], xc[i][0], 1e-4);
+  EXPECT_EQ(block(report, " => Spherical internal coordinates r,the,phi").size(), 3u);
+  EXPECT_EQ(block(report, " => Z-matrix type: distance - bond angle - torsion angle").size(), 3u);
+}
+
+}  // namespace

@@ -340,3 +340,24 @@ TEST(ValsumProgram, BadInputNamesTheFileAndKeepsTheEarlierListing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ValsumProgram, ShippedExampleRuns) {
+  const fs::path dir = scratch("example");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "valsum_fluorite", dir, fs::copy_options::recursive);
+  const Run_Result r = run_tool(VALSUM_EXE, dir, {"fluorite"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string listing = read_file(dir / "fluorite.bvs");
+  EXPECT_NE(listing.find(" Bond type: CA - F       Num:    8\n  Num. Bonds         Distance\n"
+                         "     8                  2.3653"),
+            std::string::npos);
+  EXPECT_NE(listing.find(" Coordination number:   8"), std::string::npos);
+  const auto sums = summary_sums(dir / "fluorite_sum.bvs");
+  const double d = 5.4625 * std::sqrt(3.0) / 4;
+  EXPECT_NEAR(sums.at("Ca1"), 8 * std::exp((1.842 - d) / 0.37), 0.002);
+  EXPECT_NEAR(sums.at("F1"), 4 * std::exp((1.842 - d) / 0.37), 0.002);
+  EXPECT_TRUE(fs::exists(dir / "fluorite.map"));
+}
+
+}  // namespace
