@@ -320,3 +320,34 @@ TEST(DrevinProgram, ShippedExampleFindsItsVector) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DrevinSearch, EqualRFactorsAmongSpecialVectors) {
+  // On a cubic cell (1/2,0,0), (0,1/2,0) and (0,0,1/2) index the satellites equally well: the
+  // first stays entry 1 of the list, the last is the probable special solution.
+  const Cell cell{5.0, 5.0, 5.0, 90, 90, 90};
+  const fs::path dir = scratch("ties");
+  write_file(dir / "t.sat", "CELL 5 5 5 90 90 90\nCWTOL 1.5406 0.02\nK_COMMENSURATE\nNSOL 4\n" +
+                                two_theta_list(satellite_dstars(cell, {0.5, 0, 0}, 8, false), 1.5406));
+  ASSERT_EQ(run_tool(DREVIN_EXE, dir, {"t.sat"}).status, 0);
+  const std::string report = read_file(dir / "t.kup");
+  const std::string head = "       Kx          Ky          Kz         R-factor \n";
+  const auto p = report.find(head);
+  ASSERT_NE(p, std::string::npos);
+  std::istringstream in(report.substr(p + head.size()));
+  std::vector<Vec3> ks;
+  for (int i = 0; i < 3; ++i) {
+    Vec3 k{};
+    double R = 0;
+    ASSERT_TRUE(in >> k[0] >> k[1] >> k[2] >> R);
+    ks.push_back(k);
+  }
+  EXPECT_EQ(ks[0], (Vec3{0.5, 0, 0}));
+  EXPECT_EQ(ks[1], (Vec3{0, 0.5, 0}));
+  EXPECT_EQ(ks[2], (Vec3{0, 0, 0.5}));
+  EXPECT_NE(report.find(" => A probable solution is the special kvector ks =(  0.0000  0.0000  0.5000)"),
+            std::string::npos);
+}
+
+}  // namespace

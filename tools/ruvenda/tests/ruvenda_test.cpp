@@ -328,3 +328,33 @@ TEST(RuvendaProgram, ShippedExampleWritesItsThreeBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RuvendaProgram, TenMoleculesAtMostAndFrameLinesOfTheirOwnBlock) {
+  const std::string atoms = "O1 O 0.10 0.20 0.30\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n";
+  const std::string frame = "XYZ_FRAME 0.11 0.22 0.40  0.25 0.18 0.33  0.10 0.20 0.30\n";
+  // A frame line before the first block is nobody's; one of eight numbers is ignored; a
+  // frame line in lower case after the second block belongs to it.
+  std::string text = "CELL 10 11 12 90 90 90\n" + frame;
+  for (int i = 1; i <= 11; ++i) {
+    text += "MOLE 3 m" + std::to_string(i) + " F\n" + atoms;
+    if (i == 1) text += "XYZ_FRAME 0.11 0.22 0.40  0.25 0.18 0.33  0.10 0.20\n";
+    if (i == 2) text += "xyz_frame 0.11 0.22 0.40  0.25 0.18 0.33  0.10 0.20 0.30\n";
+  }
+  const fs::path dir = scratch("eleven");
+  write_file(dir / "m.kxf", text);
+  const Run_Result r = run_tool(RUVENDA_EXE, dir, {"m"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(" => Number of molecules read: 10"), std::string::npos);
+  EXPECT_NE(r.output.find("        Name of molecule #10: m10"), std::string::npos);
+  EXPECT_EQ(r.output.find("m11"), std::string::npos);
+  const std::string report = read_file(dir / "m.tpcr");
+  EXPECT_EQ(report.find(" => INPUT MOLECULE # 1"), std::string::npos);
+  EXPECT_NE(report.find(" => INPUT MOLECULE # 2"), std::string::npos);
+  EXPECT_EQ(report.find(" => INPUT MOLECULE # 3"), std::string::npos);
+  EXPECT_EQ(block(report, " => Cartesian internal coordinates xc,yc,zc").size(), 3u);
+  EXPECT_NE(r.output.find(" => No XYZ_Frame instruction has been given for molecule #1\n"), std::string::npos);
+}
+
+}  // namespace
