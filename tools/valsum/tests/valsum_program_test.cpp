@@ -287,15 +287,23 @@ TEST(ValsumProgram, KeywordLines) {
 }
 
 TEST(ValsumProgram, ToleranceWidensTheBondsCounted) {
-  // With a tolerance of 0 (taken as 20) Ca-F at 2.365 is a bond; the F-F distance of 2.73 is
-  // never one (like charges).
-  for (const char* tol : {"TOL 0", "TOLERANCE 35"}) {
-    SCOPED_TRACE(tol);
+  // Ca-F at 2.365 A is a bond within the sum of the ionic radii enlarged by the tolerance: by
+  // 20 % (TOL 0 is taken as 20) or 35 %, not by 1 %. RESTR writes the restraints file.
+  const struct {
+    const char* tol;
+    bool bonded;
+  } cases[] = {{"TOL 0", true}, {"TOLERANCE 35\nRESTRAINTS", true}, {"TOL 1", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tol);
     const fs::path dir = scratch("tol");
-    write_file(dir / "f.kxf", fluorite_kxf(std::string(tol) + "\n"));
+    write_file(dir / "f.kxf", fluorite_kxf(std::string(c.tol) + "\n"));
     ASSERT_EQ(run_tool(VALSUM_EXE, dir, {"f"}).status, 0);
     const auto sums = summary_sums(dir / "f_sum.bvs");
-    EXPECT_NEAR(sums.at("Ca1"), 8 * std::exp((1.842 - 5.4625 * std::sqrt(3.0) / 4) / 0.37), 0.002);
+    if (c.bonded)
+      EXPECT_NEAR(sums.at("Ca1"), 8 * std::exp((1.842 - 5.4625 * std::sqrt(3.0) / 4) / 0.37), 0.002);
+    else
+      EXPECT_EQ(sums.count("Ca1"), 0u);
+    EXPECT_EQ(fs::exists(dir / "KSX_Restraints.tpcr"), std::string(c.tol).find("RESTR") != std::string::npos);
   }
 }
 
