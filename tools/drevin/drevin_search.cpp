@@ -277,7 +277,8 @@ void Search_K_Vectors() {
   const int nx = (kr[1] - kr[0] < 1.0e-6 || D.K_Div[0] == 0) ? 0 : D.K_Div[0];
   const int ny = (kr[3] - kr[2] < 1.0e-6 || D.K_Div[1] == 0) ? 0 : D.K_Div[1];
   const int nz = (kr[5] - kr[4] < 1.0e-6 || D.K_Div[2] == 0) ? 0 : D.K_Div[2];
-  const long long npoints = static_cast<long long>(nx + 1) * (ny + 1) * (nz + 1);
+  const long long npoints = (static_cast<long long>(nx) + 1) * (static_cast<long long>(ny) + 1) *
+                            (static_cast<long long>(nz) + 1);
   put(Con, " => Testing 90 internal k-vectors");
 
   for (int s = 1; s <= 90; ++s) {
@@ -330,13 +331,13 @@ void Search_K_Vectors() {
 
     long long visited = 0;
     int progress = 0;
-    for (int i = 0; i <= nx; ++i)
-      for (int j = 0; j <= ny; ++j)
-        for (int m = 0; m <= nz; ++m) {
+    for (long long i = 0; i <= nx; ++i)
+      for (long long j = 0; j <= ny; ++j)
+        for (long long m = 0; m <= nz; ++m) {
           // A direction of one value (empty range or no divisions) stays at its minimum.
-          const Vec3 k = {nx ? (i * (kr[1] - kr[0])) / D.K_Div[0] + kr[0] : kr[0],
-                          ny ? (j * (kr[3] - kr[2])) / D.K_Div[1] + kr[2] : kr[2],
-                          nz ? (m * (kr[5] - kr[4])) / D.K_Div[2] + kr[4] : kr[4]};
+          const Vec3 k = {nx ? (static_cast<double>(i) * (kr[1] - kr[0])) / D.K_Div[0] + kr[0] : kr[0],
+                          ny ? (static_cast<double>(j) * (kr[3] - kr[2])) / D.K_Div[1] + kr[2] : kr[2],
+                          nz ? (static_cast<double>(m) * (kr[5] - kr[4])) / D.K_Div[2] + kr[4] : kr[4]};
           ++visited;
           st.satellites(k, D.Harmonic);
           if (!st.index_all(D)) continue;

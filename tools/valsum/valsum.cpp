@@ -169,6 +169,9 @@ bool build_bvs_atoms(Job& J, bool& built) {
   return false;
 }
 
+int line_of(const std::string& file, const std::vector<std::string>& keys);
+std::string where(const std::string& file, int line);
+
 // Steps after the listing is open; returns the exit status.
 int run_listing(Job& J) {
   using namespace KSX_Bond_Valence;
@@ -212,6 +215,26 @@ int run_listing(Job& J) {
     scan_keywords(J);
   }
 
+  // The library sizes its table of neighbours by the distance limit ((Dmax/0.4)^3 places per
+  // atom) and fills it at once: a limit that would need more memory than a run can have is
+  // refused here, as the error of the distance calculation.
+  {
+    const double q = J.Dmax / 0.4;
+    const double per_atom = std::max(static_cast<double>(J.SpG.Multiplicity) * J.Atoms.N_Atoms,
+                                     std::isfinite(q) ? q * q * q : 1e300);
+    constexpr double Max_Places = 2.0e7;
+    if (per_atom * J.Atoms.N_Atoms > Max_Places) {
+      const std::string input = code + (J.Is_Cif ? ".cif" : ".kxf");
+      const std::string mess = fixfmt::write(
+          "(A,F10.3,A)", " => The distance limit DMAX =", J.Dmax,
+          " is too large for the table of neighbours of this structure");
+      for (int u : {Lst, Con}) {
+        put(u, "\n" + mess);
+        put(u, where(input, J.Is_Cif ? 0 : line_of(input, {"DMAX"})));
+      }
+      return 1;
+    }
+  }
   SG::Reset_Geometry_Error();
   if (J.Write_Restraints)
     SG::Write_Distances_Restraints(J.Dmax, J.Dangl, J.Cell, J.SpG, J.Atoms, Lst, Restr);

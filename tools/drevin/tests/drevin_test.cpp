@@ -259,6 +259,7 @@ TEST(DrevinProgram, BadInputNamesTheFileAndLineAndKeepsTheEarlierReport) {
       {"CELL 5 5 5 90 90 90\nK_DIV 10 10\n",
        " => Error reading number of divisions of k-vector ranges\n => File: bad.sat, line 2"},
       {"CELL 5 5 5 90 90 90\nHARMONIC two\n", " => Error reading the HARMONIC value"},
+      {"CELL 5 5 5 90 90 90\nNSOL 0\n", "NSOL must be from 1 to 6000\n => File: bad.sat, line 2"},
       {"CELL 5 5 5 90 90 90\n2THETA_LIST n\n",
        " => Error reading the number of observation in 2THETA_LIST\n => File: bad.sat, line 2"},
       {"CELL 5 5 5 90 90 90\n2THETA_LIST 0\n", "must be from 1 to 80\n => File: bad.sat, line 2"},

@@ -307,6 +307,19 @@ TEST(ValsumProgram, ToleranceWidensTheBondsCounted) {
   }
 }
 
+TEST(ValsumProgram, DistanceLimitBeyondTheTableOfNeighboursEndsInError) {
+  const fs::path dir = scratch("dmax");
+  write_file(dir / "f.kxf", fluorite_kxf("DMAX 1000 0\n"));
+  const Run_Result r = run_tool(VALSUM_EXE, dir, {"f"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("is too large for the table of neighbours of this structure\n"
+                          " => File: f.kxf, line 6"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(read_file(dir / "f.bvs").find("Normal End"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "f_sum.bvs"));
+}
+
 TEST(ValsumProgram, PromptedCodeAndBlankAnswer) {
   const fs::path dir = scratch("prompt");
   write_file(dir / "f.kxf", fluorite_kxf(""));
