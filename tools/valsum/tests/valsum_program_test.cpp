@@ -327,6 +327,12 @@ TEST(ValsumProgram, PromptedCodeAndBlankAnswer) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find(" => Code of the file xx.kxf(cif) (give xx): "), std::string::npos);
   EXPECT_TRUE(fs::exists(dir / "f.bvs"));
+  // With both files the KXF one is read.
+  if (have_shared_cifs()) {
+    fs::copy_file(cif_dir / "NaCl.cif", dir / "f.cif");
+    ASSERT_EQ(run_tool(VALSUM_EXE, dir, {"f"}).status, 0);
+    EXPECT_NE(read_file(dir / "f.bvs").find(" => Content of the input file: "), std::string::npos);
+  }
   fs::remove(dir / "f.bvs");
   r = run_tool(VALSUM_EXE, dir, {}, "\n");
   EXPECT_EQ(r.status, 0);
