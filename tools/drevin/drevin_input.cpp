@@ -1,0 +1,341 @@
+// The keyword file of drevin: settings, cell and the list of observed satellites, converted to
+// d* with a matching window each, and the input echo that opens the report.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+#include "tools/drevin/drevin.h"
+
+namespace drevin {
+
+namespace {
+
+namespace fu = file_units;
+constexpr int Con = fu::Stdout_Unit;
+constexpr int Max_Obs = 80;
+constexpr std::size_t Line_Length = 132;
+
+void put(int lun, const std::string& text) { fu::write_line(lun, text); }
+
+std::vector<std::string> free_words(const std::string& text) {
+  std::vector<std::string> words;
+  std::string w;
+  for (char c : text) {
+    if (c == ' ' || c == ',' || c == '\t') {
+      if (!w.empty()) words.push_back(w), w.clear();
+    } else {
+      w += c;
+    }
+  }
+  if (!w.empty()) words.push_back(w);
+  return words;
+}
+
+// The first n numbers of a free-format text; false when fewer can be read.
+bool read_reals(const std::string& text, std::size_t n, std::vector<double>& v) {
+  const auto w = free_words(text);
+  v.assign(n, 0.0);
+  if (w.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!fixfmt::parse_free_real(w[i], v[i]) || !std::isfinite(v[i])) return false;
+  return true;
+}
+
+bool read_ints(const std::string& text, std::size_t n, std::vector<int>& v) {
+  const auto w = free_words(text);
+  v.assign(n, 0);
+  if (w.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string& s = w[i];
+    const std::size_t p = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    if (p == s.size() || s.find_first_not_of("0123456789", p) != std::string::npos ||
+        s.size() > 10)
+      return false;
+    const long long x = std::stoll(s);
+    if (x > 2147483647LL || x < -2147483647LL) return false;
+    v[i] = static_cast<int>(x);
+  }
+  return true;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// The error report of a line: the message, then the file and line it is about.
+bool fail(const std::string& message, const std::string& file, int line) {
+  put(Con, message);
+  put(Con, " => File: " + file + (line > 0 ? ", line " + std::to_string(line) : ""));
+  return true;
+}
+
+// Converts the list values v (in the order of the file) into observations, with the
+// wavelength, tolerance, dtt1 and mode in force.
+void convert_list(Drevin_Input_Type& D, std::vector<double> v) {
+  constexpr double deg_half = 0.008726646;  // pi/360
+  constexpr double deg = 0.017453292;       // pi/180
+  constexpr double two_pi = 6.2831855;
+  const int n = static_cast<int>(v.size());
+  const bool by_dstar = D.List_Type <= 3;  // 2theta, d*, Q grow with d*
+  if ((by_dstar && v.front() > v.back()) || (!by_dstar && v.back() > v.front()))
+    std::reverse(v.begin(), v.end());
+  D.N = n;
+  D.Obs.Position.assign(n, 0.0);
+  D.Obs.Dstar.assign(n, 0.0);
+  D.Obs.Error.assign(n, 0.0);
+  const double lam = D.Lambda, t = D.Tol, dtt1 = D.Dtt1;
+  for (int i = 0; i < n; ++i) {
+    double& pos = D.Obs.Position[i];
+    double& ds = D.Obs.Dstar[i];
+    double& err = D.Obs.Error[i];
+    const double x = v[i];
+    switch (D.List_Type) {
+      case 1:  // 2theta, whatever the mode
+        ds = 2.0 * std::sin(x * deg_half) / lam;
+        pos = x;
+        err = t * deg * std::cos(x * deg_half) / lam;
+        break;
+      case 5:  // TOF, whatever the mode
+        ds = dtt1 / x;
+        pos = x;
+        err = t * dtt1 / (x * x);
+        break;
+      default: {
+        ds = D.List_Type == 2 ? x : D.List_Type == 3 ? x / two_pi : 1.0 / x;
+        if (D.Cw_Mode) {
+          pos = 2.0 * std::asin(lam * ds / 2.0) / deg;
+          err = std::sqrt(4.0 - (lam * ds) * (lam * ds)) * t * deg_half / lam;
+        } else {
+          pos = dtt1 / ds;
+          err = t * ds * ds / dtt1;
+        }
+      }
+    }
+  }
+}
+
+void write_echo(const Drevin_Input_Type& D) {
+  using fixfmt::write;
+  const int u = Report_Unit;
+  put(u, "");
+  put(u, "");
+  put(u, "   *********************************************");
+  put(u, "   *            PROGRAM DREVIN                 *");
+  put(u, "   *********************************************");
+  put(u, "     (Hallvik  Ostrel-January 2009)  ");
+  put(u, "");
+  put(u, " => Title: " + fixfmt::pad(D.Title, 132));
+  put(u, write("(A,I5)", " => NO. of observations:", D.N));
+  if (D.Cw_Mode)
+    put(u, write("(A,F8.4)", " => Angular tolerance (degrees 2theta):", D.Tol));
+  else
+    put(u, write("(A,F12.4)", " => TOF tolerance (micro-seconds):", D.Tol));
+  put(u, " => Cell parameters");
+  put(u, write("(A,F10.4,A,F10.4,A,F10.4)", "              a=", D.Cell[0], "    b=", D.Cell[1],
+               "      c=", D.Cell[2]));
+  put(u, write("(A,F10.4,A,F10.4,A,F10.4)", "          alpha=", D.Cell[3], " beta=", D.Cell[4],
+               "  gamma=", D.Cell[5]));
+  if (D.Cw_Mode)
+    put(u, write("(A,F8.5)", "     Wavelength=", D.Lambda));
+  else
+    put(u, write("(A,F12.3)", "     TOF = dtt1 * d,  dtt1=", D.Dtt1));
+  put(u, "");
+  put(u, write("(A,I2)", " => Number of solutions to be retained: ", D.Nsol));
+  put(u, " => Input superstructure reflections:");
+  put(u, "");
+  if (D.Cw_Mode) {
+    put(u, "     2*Theta      Dstar      Error(Dstar)");
+    for (int i = 0; i < D.N; ++i)
+      put(u, write("(5X,F7.3,4X,F7.4,4X,F7.4,I5)", D.Obs.Position[i], D.Obs.Dstar[i],
+                   D.Obs.Error[i], i + 1));
+  } else {
+    put(u, "             TOF       Dstar      Error(Dstar)");
+    for (int i = 0; i < D.N; ++i)
+      put(u, write("(5X,F12.3,4X,F7.4,4X,F7.4,I5)", D.Obs.Position[i], D.Obs.Dstar[i],
+                   D.Obs.Error[i], i + 1));
+  }
+  put(u, "");
+  put(u, " => The R_factor used below is defined as:");
+  put(u, "    R_factor= Sum[abs{Sobs-Scal(closest)}/Sobs]    S=2sin(Theta)/Lambda=1/d");
+  put(u, write("(A,I3,A)", "    (where the sum is extended to", D.N, " terms)"));
+  const std::string rexp =
+      write("(A,F10.4)", " => The expected maximum R-factor for a solution is: ", D.Rexp);
+  put(u, rexp);
+  put(Con, rexp);
+  put(u, "");
+  put(u, write("(A,I2,A,I2)", " => Lattice = ", D.Lattice_Code, " => Harmonic index = ",
+               D.Harmonic));
+  static const char* lattices[] = {" => Primitive lattice",
+                                   " => Rhombohedral lattice on hexagonal indices",
+                                   " => F-Centered lattice",
+                                   " => I-Centered lattice",
+                                   " => C-Centered lattice",
+                                   " => A-Centered lattice",
+                                   " => B-Centered lattice"};
+  put(u, lattices[D.Lattice_Code - 1]);
+  if (!D.K_Commensurate) {
+    put(u, "");
+    put(u, " => Propagation vector to be searched between:");
+    const char* names[] = {"     (Kxmin, Kxmax) =  (", "     (Kymin, Kymax) =  (",
+                           "     (Kzmin, Kzmax) =  ("};
+    for (int c = 0; c < 3; ++c)
+      put(u, write("(A,2F8.4,A)", names[c], D.K_Range[2 * c], D.K_Range[2 * c + 1], ")"));
+    put(u, "");
+  }
+  for (int unit : {u, Con}) {
+    put(unit, "");
+    put(unit, " => Writing partial results ...");
+    put(unit, "");
+  }
+}
+
+}  // namespace
+
+bool Read_Drevin_Input(const std::string& Name) {
+  Drevin_Input_Type& D = Drevin_Input;
+  const std::string name = fixfmt::trimmed(Name);
+  std::ifstream in(name);
+  if (!in || std::filesystem::is_directory(name)) {
+    put(Con, " => Warning! ... File not found! ");
+    put(Con, " => File: " + name);
+    return true;
+  }
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l.substr(0, std::min(l.size(), Line_Length)));
+  }
+  if (lines.empty()) {
+    put(Con, " => The file " + name + " contains nothing");
+    return true;
+  }
+  // Values that every read starts from.
+  D.Nsol = 10;
+  D.Tol = 0.3;
+  D.Lambda = 1.0;
+  D.Cw_Mode = true;
+  D.Tof_Mode = false;
+  D.Harmonic = 0;
+  D.Lattice_Code = 1;
+  D.List_Type = 1;
+  D.Title = " ";
+  bool cell_read = false, list_read = false;
+
+  const int nlines = static_cast<int>(lines.size());
+  for (int i = 0; i < nlines; ++i) {
+    std::string line = upper(lines[i]);
+    line.erase(0, line.find_first_not_of(' '));
+    const std::size_t p = line.find(' ');
+    const std::string key = line.substr(0, std::min<std::size_t>(p, 15));
+    const std::string args = p == std::string::npos ? "" : line.substr(p + 1);
+    const int lineno = i + 1;
+    std::vector<double> v;
+    std::vector<int> iv;
+    if (key == "TITLE") {
+      D.Title = args.empty() ? " " : args;
+    } else if (key == "SPGR") {
+      const std::size_t q = args.find_first_not_of(' ');
+      if (q != std::string::npos) {
+        const std::string codes = "PRFICAB";
+        const std::size_t c = codes.find(args[q]);
+        if (c != std::string::npos) D.Lattice_Code = static_cast<int>(c) + 1;
+      }
+    } else if (key == "LONG-OUTPUT") {
+      D.Output_Mode = Output_Mode_Type::LONG;
+    } else if (key == "NO-OUTPUT") {
+      D.Output_Mode = Output_Mode_Type::NO;
+    } else if (key == "SHORT-OUTPUT") {
+      D.Output_Mode = Output_Mode_Type::SHORT;
+    } else if (key == "NSOL") {
+      D.Nsol = read_ints(args, 1, iv) ? iv[0] : 10;
+      // The list of best solutions holds 1 to 6000 entries.
+      if (D.Nsol < 1 || D.Nsol > 6000)
+        return fail(" => The number of solutions NSOL must be from 1 to 6000", name, lineno);
+    } else if (key == "K_COMMENSURATE") {
+      D.K_Commensurate = true;
+    } else if (key == "CWTOL" || key == "TOFTOL") {
+      const bool cw = key == "CWTOL";
+      D.Cw_Mode = cw;
+      D.Tof_Mode = !cw;
+      double& first = cw ? D.Lambda : D.Dtt1;
+      if (read_reals(args, 2, v)) {
+        first = v[0], D.Tol = v[1];
+      } else if (read_reals(args, 1, v)) {
+        first = v[0], D.Tol = cw ? 0.3 : 20.0;
+      } else {
+        return fail(cw ? " => Error reading the wavelength of CWTOL"
+                       : " => Error reading dtt1 of TOFTOL",
+                    name, lineno);
+      }
+    } else if (key == "CELL") {
+      if (!read_reals(args, 6, v)) return fail(" => Error reading the cell parameters", name, lineno);
+      std::copy(v.begin(), v.end(), D.Cell.begin());
+      cell_read = true;
+    } else if (key == "HARMONIC") {
+      if (!read_ints(args, 1, iv)) return fail(" => Error reading the HARMONIC value", name, lineno);
+      D.Harmonic = iv[0];
+    } else if (key == "K_RANGE") {
+      if (!read_reals(args, 6, v))
+        return fail(" => Error reading the k-vectors range values", name, lineno);
+      std::copy(v.begin(), v.end(), D.K_Range.begin());
+    } else if (key == "K_DIV") {
+      if (!read_ints(args, 3, iv) || *std::min_element(iv.begin(), iv.end()) < 0)
+        return fail(" => Error reading number of divisions of k-vector ranges", name, lineno);
+      std::copy(iv.begin(), iv.end(), D.K_Div.begin());
+    } else if (key == "2THETA_LIST" || key == "D*_LIST" || key == "Q_LIST" || key == "D_LIST" ||
+               key == "TOF_LIST") {
+      const char* keys[] = {"2THETA_LIST", "D*_LIST", "Q_LIST", "D_LIST", "TOF_LIST"};
+      D.List_Type = static_cast<int>(std::find(keys, keys + 5, key) - keys) + 1;
+      if (!read_ints(args, 1, iv))
+        return fail(" => Error reading the number of observation in " + key, name, lineno);
+      const int n = iv[0];
+      // The list holds 1 to 80 observations, one a line after the keyword.
+      if (n < 1 || n > Max_Obs)
+        return fail(" => The number of observations in " + key + " must be from 1 to 80", name,
+                    lineno);
+      // The values follow on the next lines; comment lines ("!") and blank lines among them
+      // are passed over.
+      std::vector<double> values;
+      for (int k = i + 1; k < nlines && static_cast<int>(values.size()) < n; ++k) {
+        const std::size_t q = lines[k].find_first_not_of(" \t");
+        if (q == std::string::npos || lines[k][q] == '!') continue;
+        if (!read_reals(lines[k], 1, v) || v[0] <= 0.0)
+          return fail(" => Error reading the observed position of " + key +
+                          ": a positive number is expected",
+                      name, k + 1);
+        values.push_back(v[0]);
+      }
+      if (static_cast<int>(values.size()) < n)
+        return fail(" => The list " + key + " ends before its " + std::to_string(n) +
+                        " observations",
+                    name, nlines);
+      convert_list(D, values);
+      list_read = true;
+    }
+  }
+  if (!cell_read) {
+    put(Con, " => No unit cell parameters have been provided!");
+    put(Con, " => File: " + name);
+    return true;
+  }
+  if (!list_read) {
+    put(Con, " => No list of satellite peak positions has been provided!");
+    put(Con, " => File: " + name);
+    return true;
+  }
+  D.Rexp = 0.0;
+  for (int i = 0; i < D.N; ++i) D.Rexp += D.Obs.Error[i] / D.Obs.Dstar[i];
+  D.Rexp *= 100.0;
+  D.R_Limit = 2.0 * D.Rexp;
+  write_echo(D);
+  return false;
+}
+
+}  // namespace drevin

@@ -1,0 +1,94 @@
+// The drevin program: file names, the report file, the input, the search and the CPU time.
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+#include "tools/drevin/drevin.h"
+
+namespace drevin {
+
+namespace {
+
+namespace fu = file_units;
+constexpr int Con = fu::Stdout_Unit;
+
+void put(int lun, const std::string& text) { fu::write_line(lun, text); }
+
+std::string ask(const std::string& prompt, const std::string& fallback) {
+  fu::write_text(Con, prompt);
+  fu::flush(Con);
+  std::string line;
+  if (fu::read_line(fu::Stdin_Unit, line) != fu::IO_OK) line.clear();
+  line = fixfmt::trimmed(line.substr(0, std::min<std::size_t>(line.size(), 256)));
+  line.erase(0, line.find_first_not_of(' '));
+  return line.empty() ? fallback : line;
+}
+
+std::string reason_text() {
+  const std::string r = fu::failure_reason();
+  return r.empty() ? "" : " (" + r + ")";
+}
+
+}  // namespace
+
+int Main_Drevin(const std::vector<std::string>& args) {
+  put(Con, "");
+  put(Con, "");
+  put(Con, "   *******************************************");
+  put(Con, "   *            PROGRAM DREVIN               *");
+  put(Con, "   *******************************************");
+  put(Con, "           (T.H.K.  Ostrel-January 2009)     ");
+  put(Con, "");
+
+  std::string arg = args.empty() ? "" : fixfmt::trimmed(args[0].substr(0, 250));
+  std::string input, output;
+  if (arg.find_first_not_of(' ') == std::string::npos) {
+    input = ask(" => Name of the  input file: ", "drevin.kxf");
+    output = ask(" => Name of the output file: ", "drevin.kup");
+  } else if (const std::size_t dot = arg.find('.'); dot != std::string::npos) {
+    input = arg;
+    output = arg.substr(0, dot) + ".kup";
+  } else {
+    input = arg + ".kxf";
+    output = arg + ".kup";
+  }
+
+  const std::clock_t start = std::clock();
+  // The report is written beside its final name and moved into place at the end; a run that
+  // fails on its input leaves an earlier report as it was.
+  if (fu::open(Report_Unit, output, fu::Mode::Replace) != fu::IO_OK) {
+    put(Con, " => Error opening file: " + output + reason_text());
+    return 1;
+  }
+  int status = 0;
+  if (Read_Drevin_Input(input)) {
+    put(Con, " => Some error has been found ");
+    fu::close(Report_Unit, false);
+    status = 1;
+  } else {
+    Search_K_Vectors();
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    for (int u : {Con, Report_Unit}) {
+      put(u, "");
+      put(u, "                  Total CPU-Time ");
+      put(u, "");
+      put(u, fixfmt::write("(A,F14.2)", "             CPU-seconds: ", seconds));
+      put(u, fixfmt::write("(A,F14.2)", "             CPU-minutes: ", seconds / 60.0));
+      put(u, fixfmt::write("(A,F14.2)", "             CPU-hours  : ", seconds / 3600.0));
+    }
+    if (fu::close(Report_Unit) != fu::IO_OK) {
+      put(Con, " => Error writing file: " + output + reason_text());
+      status = 1;
+    }
+  }
+  put(Con, "");
+  fu::write_text(Con, " => Press <enter> to finish ");
+  put(Con, "");
+  std::string line;
+  fu::read_line(fu::Stdin_Unit, line);
+  return status;
+}
+
+}  // namespace drevin

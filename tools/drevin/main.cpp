@@ -1,0 +1,13 @@
+#include <string>
+#include <vector>
+
+#include "text/file_units.h"
+#include "tools/drevin/drevin.h"
+
+int main(int argc, char** argv) {
+  file_units::remove_temporaries_on_signals();
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const int status = drevin::Main_Drevin(args);
+  file_units::close_all();
+  return status;
+}

@@ -1,0 +1,354 @@
+// drevin: the search finds the propagation vector of satellites calculated here from a known
+// k; the keyword reader, the file names and bad input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "text/file_units.h"
+#include "tools/drevin/drevin.h"
+#include "tools/testing/tool_run.h"
+
+namespace {
+
+using namespace tool_tests;
+using Vec3 = std::array<double, 3>;
+
+struct Cell {
+  double a, b, c, alpha, beta, gamma;
+};
+
+// Reciprocal basis from the direct basis vectors, by cross products.
+std::array<Vec3, 3> reciprocal(const Cell& c) {
+  const double r = M_PI / 180.0;
+  const Vec3 A = {c.a, 0, 0};
+  const Vec3 B = {c.b * std::cos(c.gamma * r), c.b * std::sin(c.gamma * r), 0};
+  const double cx = c.c * std::cos(c.beta * r);
+  const double cy = c.c * (std::cos(c.alpha * r) - std::cos(c.beta * r) * std::cos(c.gamma * r)) /
+                    std::sin(c.gamma * r);
+  const Vec3 C = {cx, cy, std::sqrt(c.c * c.c - cx * cx - cy * cy)};
+  auto cross = [](const Vec3& u, const Vec3& v) {
+    return Vec3{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  };
+  const Vec3 bc = cross(B, C), ca = cross(C, A), ab = cross(A, B);
+  const double V = A[0] * bc[0] + A[1] * bc[1] + A[2] * bc[2];
+  std::array<Vec3, 3> out;
+  for (int i = 0; i < 3; ++i) out[0][i] = bc[i] / V, out[1][i] = ca[i] / V, out[2][i] = ab[i] / V;
+  return out;
+}
+
+// The n smallest distinct d* of the satellites H - m k (m = 1, and m = 2 when asked) of the
+// parents that the centring allows.
+std::vector<double> satellite_dstars(const Cell& cell, const Vec3& k, int n, bool f_centred,
+                                     bool second_harmonic = false) {
+  const auto rs = reciprocal(cell);
+  std::set<long long> seen;
+  std::vector<double> out;
+  for (int h = -6; h <= 6; ++h)
+    for (int kk = -6; kk <= 6; ++kk)
+      for (int l = -6; l <= 6; ++l) {
+        if (f_centred && ((h + kk) % 2 != 0 || (kk + l) % 2 != 0)) continue;
+        for (int m = 1; m <= (second_harmonic ? 2 : 1); ++m) {
+          Vec3 q{};
+          const double x[] = {h - m * k[0], kk - m * k[1], l - m * k[2]};
+          for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) q[j] += x[i] * rs[i][j];
+          const double d = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+          if (d < 1e-6) continue;
+          if (seen.insert(std::llround(d * 1e5)).second) out.push_back(d);
+        }
+      }
+  std::sort(out.begin(), out.end());
+  out.resize(n);
+  return out;
+}
+
+std::string two_theta_list(const std::vector<double>& dstar, double lambda) {
+  std::ostringstream s;
+  s.precision(7);
+  s << "2THETA_LIST " << dstar.size() << "\n! peak_position  peak_intensity  peak_background\n";
+  for (double d : dstar) s << 2 * std::asin(lambda * d / 2) * 180 / M_PI << " 100. 10.\n";
+  return s.str();
+}
+
+// Entry 1 of the list of best solutions in the report, and its R.
+bool best_solution(const std::string& report, Vec3& k, double& R) {
+  const std::string head = "       Kx          Ky          Kz         R-factor \n";
+  const auto p = report.find(head);
+  if (p == std::string::npos) return false;
+  std::istringstream in(report.substr(p + head.size()));
+  return static_cast<bool>(in >> k[0] >> k[1] >> k[2] >> R);
+}
+
+struct Known_K {
+  const char* name;
+  Cell cell;
+  const char* spgr;
+  Vec3 k;
+  const char* settings;
+};
+
+TEST(DrevinSearch, BestCandidateIsTheVectorOfTheSatellites) {
+  const Known_K cases[] = {
+      {"commensurate", {5.0, 6.0, 7.0, 90, 90, 90}, "P m m m", {0.5, 0, 0}, "K_COMMENSURATE\n"},
+      {"incommensurate monoclinic", {5.2, 6.1, 7.3, 90, 104.5, 90}, "P 1 2/m 1", {0.2, 0, 0.35},
+       "K_RANGE 0 0.5 0 0.5 0 0.5\nK_DIV 20 20 20\n"},
+      {"incommensurate F cell", {8.4, 9.1, 10.3, 90, 90, 90}, "F m m m", {0.1, 0.2, 0.0},
+       "K_RANGE 0 0.5 0 0.5 0 0\nK_DIV 10 10 1\n"},
+  };
+  for (const Known_K& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool f = std::string(c.spgr)[0] == 'F';
+    const auto ds = satellite_dstars(c.cell, c.k, 12, f);
+    std::ostringstream in;
+    in << "TITLE " << c.name << "\nSPGR " << c.spgr << "\nCELL " << c.cell.a << " " << c.cell.b
+       << " " << c.cell.c << " " << c.cell.alpha << " " << c.cell.beta << " " << c.cell.gamma
+       << "\nCWTOL 1.5406 0.02\nNSOL 5\n"
+       << c.settings << two_theta_list(ds, 1.5406);
+    const fs::path dir = scratch("known");
+    write_file(dir / "job.sat", in.str());
+    const Run_Result r = run_tool(DREVIN_EXE, dir, {"job.sat"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string report = read_file(dir / "job.kup");
+    Vec3 k{};
+    double R = 0;
+    ASSERT_TRUE(best_solution(report, k, R)) << report;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(k[i], c.k[i], 1e-6);
+    EXPECT_LT(R, 0.01);
+    EXPECT_NE(report.find("                  Total CPU-Time "), std::string::npos);
+    // The indexing of the best solution: calculated 2theta equal to the observed ones.
+    const auto sat = report.find("2Th(obs-cal) \n");
+    ASSERT_NE(sat, std::string::npos);
+    std::istringstream rows(report.substr(sat));
+    std::string line;
+    std::getline(rows, line);
+    std::getline(rows, line);
+    for (std::size_t i = 0; i < ds.size(); ++i) {
+      ASSERT_TRUE(std::getline(rows, line));
+      std::istringstream row(line);
+      int h, kk, l, n;
+      double dcal, dobs, tcal, tobs, diff;
+      ASSERT_TRUE(row >> h >> kk >> l >> n >> dcal >> dobs >> tcal >> tobs >> diff) << line;
+      EXPECT_EQ(n, 1);
+      EXPECT_NEAR(dcal, ds[i], 1.5e-4);
+      EXPECT_NEAR(diff, 0.0, 0.02);
+    }
+    if (std::string(c.settings).find("K_COMMENSURATE") != std::string::npos) {
+      EXPECT_NE(report.find(" => Special k-vector solutions found! "), std::string::npos);
+      EXPECT_EQ(report.find("Total number of points in the grid"), std::string::npos);
+      EXPECT_EQ(report.find(" => Propagation vector to be searched between:"), std::string::npos);
+      EXPECT_NE(report.find(" => A probable solution is the special kvector ks =(  0.5000  0.0000  0.0000)"),
+                std::string::npos);
+    }
+  }
+}
+
+TEST(DrevinSearch, SecondHarmonicAndTimeOfFlight) {
+  const Cell cell{4.1, 4.1, 9.7, 90, 90, 90};
+  const Vec3 k{0.0, 0.0, 0.15};
+  // Satellites of k and of 2k, given as d-spacings in time-of-flight mode.
+  const auto ds = satellite_dstars(cell, k, 14, false, true);
+  std::ostringstream in;
+  in << "title harmonic\nspgr p4/mmm\ncell 4.1 4.1 9.7 90 90 90\ntoftol 6000 2\nharmonic 2\n"
+     << "no-output\nk_range 0 0 0 0 0 0.5\nk_div 1 1 100\nd_list " << ds.size() << "\n";
+  in.precision(8);
+  for (double d : ds) in << 1.0 / d << "\n";
+  const fs::path dir = scratch("harmonic");
+  write_file(dir / "h.sat", in.str());
+  const Run_Result r = run_tool(DREVIN_EXE, dir, {"h.sat"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string report = read_file(dir / "h.kup");
+  Vec3 best{};
+  double R = 0;
+  ASSERT_TRUE(best_solution(report, best, R)) << report;
+  EXPECT_NEAR(best[2], 0.15, 1e-6);
+  EXPECT_NE(report.find(" => TOF tolerance (micro-seconds):      2.0000"), std::string::npos);
+  EXPECT_NE(report.find("TOF(obs-cal) "), std::string::npos);
+  EXPECT_NE(report.find("     and its harmonic of order  2, kn = (  0.0000  0.0000  0.3000) "),
+            std::string::npos);
+  // Some observation is indexed by a satellite of order 2.
+  EXPECT_NE(report.find("   2    "), std::string::npos);
+}
+
+TEST(DrevinSearch, CommensurateOnlyWithoutASpecialSolution) {
+  const Cell cell{5.0, 6.0, 7.0, 90, 90, 90};
+  const auto ds = satellite_dstars(cell, {0.21, 0, 0}, 8, false);
+  const fs::path dir = scratch("nosolution");
+  write_file(dir / "n.sat", "CELL 5 6 7 90 90 90\nCWTOL 1.5406 0.01\nK_COMMENSURATE\n" +
+                                two_theta_list(ds, 1.5406));
+  const Run_Result r = run_tool(DREVIN_EXE, dir, {"n"}, "");
+  // Without a dot the argument is a code: n.kxf is read, so it is not found.
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find(" => Warning! ... File not found! \n => File: n.kxf"), std::string::npos);
+  fs::rename(dir / "n.sat", dir / "n.kxf");
+  const Run_Result again = run_tool(DREVIN_EXE, dir, {"n"});
+  ASSERT_EQ(again.status, 0);
+  const std::string report = read_file(dir / "n.kup");
+  EXPECT_NE(report.find(" => No solutions found! for commensurate special k-vectors\n"
+                        "    Remove the keyword K_COMMENSURATE in the input file and give k_range & k_ndiv!\n"),
+            std::string::npos);
+  EXPECT_EQ(report.find("List of the best"), std::string::npos);
+  EXPECT_NE(report.find("CPU-seconds:"), std::string::npos);
+}
+
+// Reads a keyword file in process, the report going to a scratch file.
+bool read_input(const std::string& text) {
+  const fs::path dir = scratch("reader");
+  write_file(dir / "in.sat", text);
+  drevin::Drevin_Input = {};
+  file_units::open(drevin::Report_Unit, (dir / "out.kup").string(), file_units::Mode::Write);
+  const bool error = drevin::Read_Drevin_Input((dir / "in.sat").string());
+  file_units::close(drevin::Report_Unit);
+  return error;
+}
+
+TEST(DrevinInput, KeywordsAndListConversions) {
+  const auto& D = drevin::Drevin_Input;
+  // Lower case, a single wavelength, a list in decreasing 2theta.
+  ASSERT_FALSE(read_input("cell 5 5 5 90 90 90\nspgr Fm-3m\ncwtol 1.5406\nnsol many\n"
+                          "2theta_list 3\n30.0\n20.0\n10.0\n"));
+  EXPECT_EQ(D.Lattice_Code, 3);
+  EXPECT_DOUBLE_EQ(D.Lambda, 1.5406);
+  EXPECT_DOUBLE_EQ(D.Tol, 0.3);
+  EXPECT_EQ(D.Nsol, 10);
+  ASSERT_EQ(D.N, 3);
+  for (int i = 0; i < 3; ++i) {
+    const double tt = 10.0 * (i + 1);
+    EXPECT_DOUBLE_EQ(D.Obs.Position[i], tt);
+    EXPECT_NEAR(D.Obs.Dstar[i], 2 * std::sin(tt * M_PI / 360) / 1.5406, 1e-7);
+    // The window is the change of d* for 0.3 degrees of 2theta.
+    const double up = 2 * std::sin((tt + 0.3) * M_PI / 360) / 1.5406;
+    EXPECT_NEAR(D.Obs.Error[i], up - D.Obs.Dstar[i], 2e-6);
+  }
+  double rexp = 0;
+  for (int i = 0; i < 3; ++i) rexp += 100 * D.Obs.Error[i] / D.Obs.Dstar[i];
+  EXPECT_NEAR(D.Rexp, rexp, 1e-9);
+
+  // d-spacings in increasing d end in increasing d*; TOFTOL with dtt1 alone has t = 20.
+  ASSERT_FALSE(read_input("SPGR  r-3c\nCELL 5 5 13 90 90 120\nTOFTOL 6000\nD_LIST 2\n1.0\n2.0\n"));
+  EXPECT_EQ(D.Lattice_Code, 2);
+  EXPECT_DOUBLE_EQ(D.Tol, 20.0);
+  EXPECT_TRUE(D.Tof_Mode);
+  EXPECT_DOUBLE_EQ(D.Obs.Dstar[0], 0.5);
+  EXPECT_DOUBLE_EQ(D.Obs.Position[1], 6000.0);
+  EXPECT_NEAR(D.Obs.Error[1], 20.0 / 6000.0, 1e-12);
+
+  // A d* list before CWTOL is converted with the initial wavelength; an unknown lattice letter
+  // keeps the code.
+  ASSERT_FALSE(read_input("SPGR Z\nCELL 5 5 5 90 90 90\nD*_LIST 1\n0.5\nCWTOL 2.0 0.1\n"));
+  EXPECT_EQ(D.Lattice_Code, 1);
+  EXPECT_NEAR(D.Obs.Position[0], 2 * std::asin(0.25) * 180 / M_PI, 1e-5);
+  EXPECT_DOUBLE_EQ(D.Lambda, 2.0);
+}
+
+TEST(DrevinProgram, BadInputNamesTheFileAndLineAndKeepsTheEarlierReport) {
+  struct Case {
+    const char* content;
+    const char* message;
+  };
+  const std::string list = "2THETA_LIST 2\n10.0\n20.0\n";
+  const Case cases[] = {
+      {"", " => The file bad.sat contains nothing"},
+      {"CELL 5 5 x5 90 90 90\n", " => Error reading the cell parameters\n => File: bad.sat, line 1"},
+      {"CELL 5 5 5 90 90 90\nK_RANGE 0 0.5 0 0.5a 0 1\n",
+       " => Error reading the k-vectors range values\n => File: bad.sat, line 2"},
+      {"CELL 5 5 5 90 90 90\nK_DIV 10 10\n",
+       " => Error reading number of divisions of k-vector ranges\n => File: bad.sat, line 2"},
+      {"CELL 5 5 5 90 90 90\nHARMONIC two\n", " => Error reading the HARMONIC value"},
+      {"CELL 5 5 5 90 90 90\nNSOL 0\n", "NSOL must be from 1 to 6000\n => File: bad.sat, line 2"},
+      {"CELL 5 5 5 90 90 90\n2THETA_LIST n\n",
+       " => Error reading the number of observation in 2THETA_LIST\n => File: bad.sat, line 2"},
+      {"CELL 5 5 5 90 90 90\n2THETA_LIST 0\n", "must be from 1 to 80\n => File: bad.sat, line 2"},
+      {"CELL 5 5 5 90 90 90\n2THETA_LIST 3\n10.0\n20.0\n", " => File: bad.sat, line 4"},
+      {"CELL 5 5 5 90 90 90\n2THETA_LIST 2\n10.0\nabc\n", " => File: bad.sat, line 4"},
+      {"CELL 5 5 5 90 90 90\nCWTOL lambda\n", " => File: bad.sat, line 2"},
+      {"2THETA_LIST 2\n10.0\n20.0\n", " => No unit cell parameters have been provided!"},
+      {"CELL 5 5 5 90 90 90\n", " => No list of satellite peak positions has been provided!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    const fs::path dir = scratch("bad");
+    write_file(dir / "bad.sat", c.content);
+    write_file(dir / "bad.kup", "earlier report\n");
+    const Run_Result r = run_tool(DREVIN_EXE, dir, {"bad.sat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(" => Some error has been found "), std::string::npos);
+    EXPECT_EQ(read_file(dir / "bad.kup"), "earlier report\n");
+    EXPECT_TRUE(temporaries(dir).empty());
+  }
+}
+
+TEST(DrevinProgram, FileNamesFromTheArgumentOrThePrompts) {
+  const std::string input = "CELL 5 6 7 90 90 90\nK_COMMENSURATE\nCWTOL 1.5406 0.05\n" +
+                            two_theta_list(satellite_dstars({5, 6, 7, 90, 90, 90}, {0.5, 0, 0}, 6, false), 1.5406);
+  const fs::path dir = scratch("names");
+  fs::create_directories(dir / "run.1");
+  write_file(dir / "run.1" / "ni2.sat", input);
+  EXPECT_EQ(run_tool(DREVIN_EXE, dir, {"run.1/ni2.sat"}).status, 0);
+  EXPECT_TRUE(fs::exists(dir / "run.kup"));
+  write_file(dir / "drevin.kxf", input);
+  const Run_Result r = run_tool(DREVIN_EXE, dir, {}, "\n\n\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find(" => Name of the  input file: "), std::string::npos);
+  EXPECT_NE(r.output.find(" => Name of the output file: "), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "drevin.kup"));
+  EXPECT_NE(r.output.find(" => Press <enter> to finish "), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DrevinProgram, ShippedExampleFindsItsVector) {
+  const fs::path dir = scratch("example");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "drevin_satellites", dir, fs::copy_options::recursive);
+  const Run_Result r = run_tool(DREVIN_EXE, dir, {"satellites.sat"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string report = read_file(dir / "satellites.kup");
+  EXPECT_EQ(report.find(" => Special k-vector solutions found! "), std::string::npos);
+  Vec3 k{};
+  double R = 0;
+  ASSERT_TRUE(best_solution(report, k, R));
+  EXPECT_NEAR(k[0], 0.21, 1e-6);
+  EXPECT_NEAR(k[1], 0.0, 1e-6);
+  EXPECT_NEAR(k[2], 0.0, 1e-6);
+  EXPECT_LT(R, 0.01);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DrevinSearch, EqualRFactorsAmongSpecialVectors) {
+  // On a cubic cell (1/2,0,0), (0,1/2,0) and (0,0,1/2) index the satellites equally well: the
+  // first stays entry 1 of the list, the last is the probable special solution.
+  const Cell cell{5.0, 5.0, 5.0, 90, 90, 90};
+  const fs::path dir = scratch("ties");
+  write_file(dir / "t.sat", "CELL 5 5 5 90 90 90\nCWTOL 1.5406 0.02\nK_COMMENSURATE\nNSOL 4\n" +
+                                two_theta_list(satellite_dstars(cell, {0.5, 0, 0}, 8, false), 1.5406));
+  ASSERT_EQ(run_tool(DREVIN_EXE, dir, {"t.sat"}).status, 0);
+  const std::string report = read_file(dir / "t.kup");
+  const std::string head = "       Kx          Ky          Kz         R-factor \n";
+  const auto p = report.find(head);
+  ASSERT_NE(p, std::string::npos);
+  std::istringstream in(report.substr(p + head.size()));
+  std::vector<Vec3> ks;
+  for (int i = 0; i < 3; ++i) {
+    Vec3 k{};
+    double R = 0;
+    ASSERT_TRUE(in >> k[0] >> k[1] >> k[2] >> R);
+    ks.push_back(k);
+  }
+  EXPECT_EQ(ks[0], (Vec3{0.5, 0, 0}));
+  EXPECT_EQ(ks[1], (Vec3{0, 0.5, 0}));
+  EXPECT_EQ(ks[2], (Vec3{0, 0, 0.5}));
+  EXPECT_NE(report.find(" => A probable solution is the special kvector ks =(  0.0000  0.0000  0.5000)"),
+            std::string::npos);
+}
+
+}  // namespace

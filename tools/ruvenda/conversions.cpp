@@ -1,0 +1,139 @@
+// Conversion of every molecule: placed in the frame of its three points and described in all
+// four kinds of coordinates, or, without a frame, the descriptions that need none.
+#include <string>
+
+#include "formats/ksx_structure_geometry.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+#include "tools/ruvenda/ruvenda.h"
+
+namespace ruvenda {
+
+namespace {
+
+namespace MC = KSX_Molecular_Crystals;
+constexpr int Con = file_units::Stdout_Unit;
+constexpr int Rep = Report_Unit;
+
+void put(int u, const std::string& text) { file_units::write_line(u, text); }
+
+// A full copy of m, sized anew for its atoms.
+void copy_molecule(const Molecule_Type& m, Molecule_Type& out) {
+  MC::Init_Molecule_Record(out, m.N_Atoms);
+  out = m;
+}
+
+void convert_without_frame(int i) {
+  Ruvenda_State& R = Ruvenda;
+  Molecule_Type M = R.Molecules[i - 1];
+  put(Con, " => No XYZ_Frame instruction has been given for molecule #" + std::to_string(i));
+  if (R.Cell_Given) {
+    put(Con, " => Transformation to Z-matrix of molecule #" + std::to_string(i));
+    Molecule_Type a = M, b = M;
+    MC::Fractional_to_Cartesian(a, R.Cell, &R.Mol_C);
+    MC::Fractional_to_Zmatrix(b, R.Cell, &R.Mol_Z);
+    copy_molecule(M, R.Mol_F);
+    MC::Write_Molecule(R.Mol_F, Rep);
+    MC::Write_Molecule(R.Mol_C, Rep);
+    MC::Write_Molecule(R.Mol_Z, Rep);
+  } else {
+    put(Con, " => Transformation from Z-matrix to cartesian of molecule #" + std::to_string(i));
+    copy_molecule(M, R.Mol_Z);
+    Molecule_Type a = M, b = M;
+    MC::Zmatrix_to_Spherical(a, &R.Mol_S);
+    MC::Zmatrix_to_Cartesian(b, &R.Mol_C);
+    MC::Write_Molecule(M, Rep);
+    MC::Write_Molecule(R.Mol_S, Rep);
+    MC::Write_Molecule(R.Mol_C, Rep);
+  }
+  MC::Reset_Molecule_Error();
+}
+
+void convert_with_frame(int i) {
+  using fixfmt::write;
+  Ruvenda_State& R = Ruvenda;
+  Molecule_Type& M = R.Molecules[i - 1];
+  const auto& T = R.Cell.Cr_Orth_cel;
+  std::array<std::array<double, 3>, 3> Rm{};
+  double phi = 0, theta = 0, chi = 0;
+  KSX_Structure_Geometry::Get_Molecule_Frame_Angles(R.P1[i - 1], R.P2[i - 1], R.P3[i - 1], T, phi,
+                                                    theta, chi, &Rm, std::string("D"));
+  put(Rep, write("(/,a,i2)", " => INPUT MOLECULE #", i));
+  put(Rep, "  Conversion of Fractional coordinates to internal coordinates given P1,P2,P3");
+  put(Rep, write("(a,/)", "  z//P1-P3, x within the plane (P1-P3,P2-P3), y completes the direct frame "));
+  put(Rep, " => Euler Matrix (get_euler_from_fract)                      "
+           "Input Points                      Fractional to Cartesian");
+  const Vec3* points[] = {&R.P1[i - 1], &R.P2[i - 1], &R.P3[i - 1]};
+  for (int k = 0; k < 3; ++k)
+    put(Rep, write("(3(10x,3f10.5))", Rm[k], *points[k], T[k]));
+
+  // The molecule placed: P3 is the origin of its internal coordinates.
+  M.Orientation = {phi, theta, chi};
+  M.Centre = R.P3[i - 1];
+  MC::Euler_Matrix_From_Angles(M.Rotation_Type, phi, theta, chi, M.Euler_Matrix);
+  M.Euler_Matrix_Set = true;
+  M.In_Crystal = true;
+  MC::Write_Molecule(M, Rep);
+
+  int failed = 0;
+  auto run = [&](auto&& conversion, int code) {
+    Molecule_Type in = M;
+    MC::Reset_Molecule_Error();
+    conversion(in);
+    if (MC::Molecule_Error) failed = code;
+  };
+  const std::string& type = M.Coordinates_Type;
+  if (type == "F") {
+    copy_molecule(M, R.Mol_F);
+    run([&](Molecule_Type& in) { MC::Fractional_to_Spherical(in, R.Cell, &R.Mol_S); }, 2);
+    run([&](Molecule_Type&) {
+      Molecule_Type s = R.Mol_S;
+      MC::Spherical_to_Cartesian(s, &R.Mol_C);
+    }, 3);
+    run([&](Molecule_Type& in) { MC::Fractional_to_Zmatrix(in, R.Cell, &R.Mol_Z); }, 4);
+  } else if (type == "C") {
+    copy_molecule(M, R.Mol_C);
+    run([&](Molecule_Type& in) { MC::Cartesian_to_Spherical(in, &R.Mol_S); }, 2);
+    run([&](Molecule_Type& in) { MC::Cartesian_to_Fractional(in, R.Cell, &R.Mol_F); }, 1);
+    run([&](Molecule_Type& in) { MC::Cartesian_to_Zmatrix(in, &R.Mol_Z); }, 4);
+  } else if (type == "S") {
+    copy_molecule(M, R.Mol_S);
+    run([&](Molecule_Type& in) { MC::Spherical_to_Fractional(in, R.Cell, &R.Mol_F); }, 1);
+    run([&](Molecule_Type& in) { MC::Spherical_to_Cartesian(in, &R.Mol_C); }, 3);
+    run([&](Molecule_Type& in) { MC::Spherical_to_Zmatrix(in, &R.Mol_Z); }, 4);
+  } else if (type == "Z") {
+    copy_molecule(M, R.Mol_Z);
+    run([&](Molecule_Type& in) { MC::Zmatrix_to_Spherical(in, &R.Mol_S); }, 2);
+    run([&](Molecule_Type& in) { MC::Zmatrix_to_Fractional(in, R.Cell, &R.Mol_F); }, 1);
+    run([&](Molecule_Type& in) { MC::Zmatrix_to_Cartesian(in, &R.Mol_C); }, 3);
+  }
+  if (MC::Molecule_Error) {
+    const std::string mess = fixfmt::trimmed(MC::Molecule_Error_Text);
+    put(Rep, write("(/,a,i2)", " => ERROR for Molecule #", i));
+    put(Rep, write("(a,/)", "   " + mess));
+    put(Con, write("(/,a,i2)", " => ERROR for Molecule #", i));
+    put(Con, write("(a,/)", "    " + mess));
+  }
+  put(Rep, write("(/,a,i2)", " => OUTPUT MOLECULE #", i));
+  if (failed != 2) MC::Write_Molecule(R.Mol_S, Rep);
+  if (failed != 1) MC::Write_Molecule(R.Mol_F, Rep);
+  if (failed != 3) MC::Write_Molecule(R.Mol_C, Rep);
+  if (failed != 4) MC::Write_Molecule(R.Mol_Z, Rep);
+  Write_Rigid_Body_Tpcr(failed);
+  MC::Reset_Molecule_Error();
+}
+
+}  // namespace
+
+void Convert_Molecule_Coordinates() {
+  Ruvenda_State& R = Ruvenda;
+  if (R.Cell_Given) KSX_Crystal_Metrics::write_crystal_cell(R.Cell, Rep);
+  for (int i = 1; i <= R.N_Molecules; ++i) {
+    if (R.Has_XYZ_Frame[i - 1])
+      convert_with_frame(i);
+    else
+      convert_without_frame(i);
+  }
+}
+
+}  // namespace ruvenda

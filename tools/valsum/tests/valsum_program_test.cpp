@@ -1,0 +1,390 @@
+// Whole runs of valsum: bond-valence sums and polyhedra of real structures against direct
+// computations, the keyword lines, the CIF conversion and bad input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "formats/ksx_structure_input.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "tools/testing/tool_run.h"
+
+namespace {
+
+using namespace tool_tests;
+namespace SI = KSX_Structure_Input;
+using Vec3 = std::array<double, 3>;
+
+const fs::path cif_dir = fs::path(KSX_SHARED_DATA) / "cif";
+
+struct Structure {
+  KSX_Crystal_Metrics::Cell_Type cell;
+  KSX_Crystallographic_Symmetry::SpaceGroup_Type spg;
+  KSX_Atoms::Xtal_Atom_List_Type atoms;
+};
+
+Structure read_structure(const fs::path& file, const std::string& mode) {
+  Structure s;
+  SI::Init_Err_Input();
+  SI::Read_Xtal_Structure_File(file.string(), s.cell, s.spg, s.atoms, mode);
+  EXPECT_FALSE(SI::Input_Error) << file << ": " << SI::Input_Error_Text;
+  return s;
+}
+
+Vec3 cart(const Structure& s, const Vec3& x) {
+  Vec3 r{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i] += s.cell.Cr_Orth_cel[i][j] * x[j];
+  return r;
+}
+
+// Cartesian vectors from atom i to every image of every atom within dmax, by brute force
+// over all operators and the neighbouring cells.
+std::vector<std::pair<int, Vec3>> neighbours(const Structure& s, int i, double dmax) {
+  std::vector<std::pair<int, Vec3>> out;
+  const Vec3 c0 = cart(s, s.atoms.Atom[i].X);
+  for (int k = 0; k < s.atoms.N_Atoms; ++k) {
+    std::vector<Vec3> seen;
+    for (int op = 0; op < s.spg.Multiplicity; ++op) {
+      const Vec3 y = KSX_Crystallographic_Symmetry::applyso(s.spg.Ops[op], s.atoms.Atom[k].X);
+      for (int a = -2; a <= 2; ++a)
+        for (int b = -2; b <= 2; ++b)
+          for (int c = -2; c <= 2; ++c) {
+            const Vec3 p = cart(s, {y[0] + a, y[1] + b, y[2] + c});
+            const Vec3 d = {p[0] - c0[0], p[1] - c0[1], p[2] - c0[2]};
+            const double r = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            if (r < 1e-3 || r > dmax) continue;
+            bool dup = false;
+            for (const Vec3& q : seen)
+              dup = dup || std::hypot(q[0] - d[0], q[1] - d[1], q[2] - d[2]) < 1e-4;
+            if (!dup) seen.push_back(d), out.push_back({k, d});
+          }
+    }
+  }
+  return out;
+}
+
+double length(const Vec3& d) { return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]); }
+
+// The structure of a shared CIF with ionic charges by element, written as CODE.kxf with extra
+// keyword lines.
+Structure charged_kxf(const std::string& cif, const std::map<std::string, double>& charges,
+                      const fs::path& kxf, const std::string& keywords) {
+  Structure s = read_structure(cif_dir / (cif + ".cif"), "CIF");
+  for (int i = 0; i < s.atoms.N_Atoms; ++i) {
+    auto& a = s.atoms.Atom[i];
+    std::string sym = a.Chem_Symbol;
+    for (std::size_t j = 1; j < sym.size(); ++j) sym[j] = static_cast<char>(std::tolower(sym[j]));
+    a.Chem_Symbol = sym;
+    a.Charge = charges.at(sym);
+    a.Species.clear();
+  }
+  const int lun = 40;
+  EXPECT_EQ(file_units::open(lun, kxf.string(), file_units::Mode::Write), 0);
+  SI::Write_KXF(lun, s.cell, s.spg, s.atoms, std::string("charged ") + cif);
+  file_units::write_line(lun, keywords);
+  file_units::close(lun);
+  return s;
+}
+
+// BVSum column of the summary file, by label.
+std::map<std::string, double> summary_sums(const fs::path& file) {
+  std::map<std::string, double> out;
+  const std::regex row(R"(^\s+(\S+)\s+\d+\.\d+\s+\d+\.\d+\(.*\s(\d+\.\d+)\(\s*\d+\)\s*$)");
+  std::smatch m;
+  for (const std::string& l : lines_of(read_file(file)))
+    if (std::regex_match(l, m, row)) out[m[1]] = std::stod(m[2]);
+  return out;
+}
+
+struct Bvs_Case {
+  const char* cif;
+  std::map<std::string, double> charges;
+  std::map<std::string, std::pair<double, double>> r0_b;  // by cation symbol, with the anion
+};
+
+// Published bond-valence parameters (R0, b) of the cation-anion pairs.
+const std::vector<Bvs_Case> bvs_cases = {
+    {"CaF2_fluorite", {{"Ca", 2}, {"F", -1}}, {{"Ca", {1.842, 0.37}}}},
+    {"TiO2_rutile", {{"Ti", 4}, {"O", -2}}, {{"Ti", {1.815, 0.37}}}},
+    {"SrTiO3_tausonite", {{"Sr", 2}, {"Ti", 4}, {"O", -2}}, {{"Sr", {2.118, 0.37}}, {"Ti", {1.815, 0.37}}}},
+    {"CaTiO3", {{"Ca", 2}, {"Ti", 4}, {"O", -2}}, {{"Ca", {1.967, 0.37}}, {"Ti", {1.815, 0.37}}}},
+    {"NaCl", {{"Na", 1}, {"Cl", -1}}, {{"Na", {2.15, 0.37}}}},
+};
+
+bool have_shared_cifs() { return fs::exists(cif_dir / "CaF2_fluorite.cif"); }
+
+TEST(ValsumProgram, BondValenceSumsOfSharedStructuresMatchDirectSums) {
+  if (!have_shared_cifs()) GTEST_SKIP() << "shared CIF folder absent: " << cif_dir;
+  for (const Bvs_Case& c : bvs_cases) {
+    SCOPED_TRACE(c.cif);
+    const fs::path dir = scratch(std::string("bvs_") + c.cif);
+    const Structure s = charged_kxf(c.cif, c.charges, dir / "job.kxf", "VDIST");
+    const Run_Result r = run_tool(VALSUM_EXE, dir, {"job"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(" => Normal End of: PROGRAM VALSUM "), std::string::npos);
+    const auto sums = summary_sums(dir / "job_sum.bvs");
+    ASSERT_EQ(static_cast<int>(sums.size()), s.atoms.N_Atoms) << read_file(dir / "job_sum.bvs");
+    // A bond: an anion within 1.25 times the shortest cation-anion distance of the cation.
+    std::vector<double> dmin(s.atoms.N_Atoms, 1e9);
+    for (int i = 0; i < s.atoms.N_Atoms; ++i)
+      for (const auto& [k, d] : neighbours(s, i, 3.6))
+        if (s.atoms.Atom[k].Charge * s.atoms.Atom[i].Charge < 0)
+          dmin[i] = std::min(dmin[i], length(d));
+    for (int i = 0; i < s.atoms.N_Atoms; ++i) {
+      const auto& a = s.atoms.Atom[i];
+      double sum = 0.0;
+      for (const auto& [k, d] : neighbours(s, i, 3.6)) {
+        const auto& b = s.atoms.Atom[k];
+        if (b.Charge * a.Charge >= 0 || length(d) > 1.25 * dmin[a.Charge > 0 ? i : k]) continue;
+        const auto& p = c.r0_b.at(a.Charge > 0 ? a.Chem_Symbol : b.Chem_Symbol);
+        sum += std::exp((p.first - length(d)) / p.second);
+      }
+      EXPECT_NEAR(sums.at(a.Label), sum, 0.005 + 0.002 * sum) << a.Label;
+    }
+  }
+}
+
+// Lines of the polyhedron section of the listing that follow the central atom label.
+std::map<std::string, double> polyhedron_values(const std::string& listing, const std::string& label) {
+  std::map<std::string, double> out;
+  const auto lines = lines_of(listing);
+  bool in = false;
+  for (const std::string& l : lines) {
+    if (l.rfind(" Central Atom (Fract. & Cartesian Coord.): ", 0) == 0)
+      in = l.substr(43, label.size() + 1) == label + " ";
+    if (!in) continue;
+    const auto colon = l.find(": ");
+    if (colon == std::string::npos || l.find("Central") != std::string::npos) continue;
+    try {
+      out[l.substr(0, colon)] = std::stod(l.substr(colon + 2));
+    } catch (...) {
+    }
+  }
+  return out;
+}
+
+TEST(ValsumProgram, OctahedraOfTitanatesAgainstTheirVertices) {
+  if (!have_shared_cifs()) GTEST_SKIP() << "shared CIF folder absent: " << cif_dir;
+  for (const char* cif : {"SrTiO3_tausonite", "TiO2_rutile", "CaTiO3"}) {
+    SCOPED_TRACE(cif);
+    const Bvs_Case& c = *std::find_if(bvs_cases.begin(), bvs_cases.end(),
+                                      [&](const Bvs_Case& x) { return std::string(x.cif) == cif; });
+    const fs::path dir = scratch(std::string("poly_") + cif);
+    const Structure s = charged_kxf(cif, c.charges, dir / "job.kxf", "VDIST");
+    ASSERT_EQ(run_tool(VALSUM_EXE, dir, {"job"}).status, 0);
+    int ti = 0;
+    while (s.atoms.Atom[ti].Chem_Symbol != "Ti") ++ti;
+    // The Ti site is centrosymmetric: its octahedron is spanned by three half-diagonals u, v,
+    // w and has the volume 4/3 |u . (v x w)|.
+    const auto nb = neighbours(s, ti, 2.3);
+    ASSERT_EQ(nb.size(), 6u);
+    std::vector<Vec3> half;
+    double rsum = 0.0;
+    for (const auto& [k, d] : nb) {
+      rsum += length(d);
+      bool has_opposite = false;
+      for (const Vec3& h : half) has_opposite = has_opposite || length({h[0] + d[0], h[1] + d[1], h[2] + d[2]}) < 1e-4;
+      if (!has_opposite) half.push_back(d);
+    }
+    ASSERT_EQ(half.size(), 3u);
+    const Vec3& u = half[0];
+    const Vec3& v = half[1];
+    const Vec3& w = half[2];
+    const double volume = 4.0 / 3.0 * std::fabs(u[0] * (v[1] * w[2] - v[2] * w[1]) -
+                                                 u[1] * (v[0] * w[2] - v[2] * w[0]) +
+                                                 u[2] * (v[0] * w[1] - v[1] * w[0]));
+    const double r = rsum / 6.0;
+    const auto p = polyhedron_values(read_file(dir / "job.bvs"), s.atoms.Atom[ti].Label);
+    EXPECT_EQ(p.at(" Coordination number"), 6);
+    EXPECT_NEAR(p.at(" Polyhedron volume"), volume, 0.002);
+    EXPECT_NEAR(p.at(" Volume of the idealized Polyhedron"), 4.0 / 3.0 * r * r * r, 0.01);
+    EXPECT_NEAR(p.at(" Linear eccentricity"), 0.0, 0.001);
+    EXPECT_NEAR(p.at(" Volume   discrepancy factor (v%)  "),
+                100.0 * (4.0 / 3.0 * r * r * r - volume) / (4.0 / 3.0 * r * r * r), 0.05);
+    if (std::string(cif) == "SrTiO3_tausonite") {
+      EXPECT_NEAR(p.at(" Volume   discrepancy factor (v%)  "), 0.0, 0.001);
+      EXPECT_NEAR(p.at(" Linear   sphericity"), 1.0, 0.001);
+    }
+  }
+}
+
+TEST(ValsumProgram, CifInputListsDistancesAndWritesAKxfFileThatRunsAgain) {
+  if (!have_shared_cifs()) GTEST_SKIP() << "shared CIF folder absent: " << cif_dir;
+  const fs::path dir = scratch("cif");
+  fs::copy_file(cif_dir / "CaF2_fluorite.cif", dir / "caf2.cif");
+  write_file(dir / "KXF_file.kxf", "older content\n");
+  const Run_Result r = run_tool(VALSUM_EXE, dir, {"caf2", "ignored"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("(give xx)"), std::string::npos);
+  EXPECT_NE(r.output.find(" => A KXF-file has been generated from CIF -> KXF_file.kxf"), std::string::npos);
+  const std::string listing = read_file(dir / "caf2.bvs");
+  EXPECT_NE(listing.find(" => Data obtained from CIF file: caf2.cif"), std::string::npos);
+  EXPECT_NE(listing.find("    Distances less than  3.2000"), std::string::npos);
+  // The space-group report goes to the console only.
+  EXPECT_NE(r.output.find("Hermann-Mauguin Symbol"), std::string::npos);
+  EXPECT_EQ(listing.find("Hermann-Mauguin Symbol"), std::string::npos);
+
+  // The KXF file read back by the library's KXF reader is the same structure.
+  const Structure cif = read_structure(dir / "caf2.cif", "CIF");
+  const Structure kxf = read_structure(dir / "KXF_file.kxf", "KXF");
+  EXPECT_EQ(read_file(dir / "KXF_file.kxf").rfind("Title  KXF-file generated from CIF file: caf2.cif", 0), 0u);
+  ASSERT_EQ(kxf.atoms.N_Atoms, cif.atoms.N_Atoms);
+  EXPECT_EQ(kxf.spg.Multiplicity, cif.spg.Multiplicity);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(kxf.cell.cell_len[i], cif.cell.cell_len[i], 1e-4);
+  for (int i = 0; i < kxf.atoms.N_Atoms; ++i)
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(kxf.atoms.Atom[i].X[c], cif.atoms.Atom[i].X[c], 1e-5);
+
+  // Charges of the CIF file are not known: no sums. The KXF file takes them from its species.
+  EXPECT_NE(listing.find(" => Bond-Valence calculations imposible: ionic charges must be provided!"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "caf2_sum.bvs"));
+  fs::copy_file(dir / "KXF_file.kxf", dir / "again.kxf");
+  { std::ofstream(dir / "again.kxf", std::ios::app) << "MAP 8 8 8 CA+2 2.5\n"; }
+  const Run_Result again = run_tool(VALSUM_EXE, dir, {"again"});
+  ASSERT_EQ(again.status, 0) << again.output;
+  EXPECT_TRUE(fs::exists(dir / "again_sum.bvs"));
+  EXPECT_TRUE(fs::exists(dir / "again.map"));
+  EXPECT_TRUE(temporaries(dir).empty());
+}
+
+// A small KXF structure: fluorite with its charges in the species, and keyword lines.
+std::string fluorite_kxf(const std::string& keywords) {
+  return "TITLE fluorite\nCELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\n"
+         "ATOM Ca1 Ca2+ 0 0 0 0.5 0.0208333\nATOM F1 F1- 0.25 0.25 0.25 0.5 0.0416667\n" + keywords;
+}
+
+TEST(ValsumProgram, KeywordLines) {
+  struct Case {
+    const char* keywords;
+    const char* header;   // distributions header, with the distance limit
+    bool distances;       // distance table listed
+    const char* console;  // a text of the console, or ""
+  };
+  const Case cases[] = {
+      {"", "(UP TO  3.200 )", false, ""},
+      {"DMAX 3.5\nDISTAN", "(UP TO  3.200 )", true, ""},
+      {"DMAX 3.5 0\ndistance", "(UP TO  3.500 )", true, ""},
+      {" DISTAN", "(UP TO  3.200 )", false, ""},
+      {"MAP", "(UP TO  3.200 )", false, "is not in the Species Table"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keywords);
+    const fs::path dir = scratch("keys");
+    write_file(dir / "f.kxf", fluorite_kxf(std::string(c.keywords) + "\n"));
+    const Run_Result r = run_tool(VALSUM_EXE, dir, {"f"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string listing = read_file(dir / "f.bvs");
+    EXPECT_NE(listing.find(c.header), std::string::npos);
+    EXPECT_EQ(listing.find("    Distances less than") != std::string::npos, c.distances);
+    EXPECT_NE(r.output.find(c.console), std::string::npos);
+    EXPECT_NE(listing.find(" => Normal End of: PROGRAM VALSUM "), std::string::npos);
+  }
+}
+
+TEST(ValsumProgram, ToleranceWidensTheBondsCounted) {
+  // Ca-F at 2.365 A is a bond within the sum of the ionic radii enlarged by the tolerance: by
+  // 20 % (TOL 0 is taken as 20) or 35 %, not by 1 %. RESTR writes the restraints file.
+  const struct {
+    const char* tol;
+    bool bonded;
+  } cases[] = {{"TOL 0", true}, {"TOLERANCE 35\nRESTRAINTS", true}, {"TOL 1", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tol);
+    const fs::path dir = scratch("tol");
+    write_file(dir / "f.kxf", fluorite_kxf(std::string(c.tol) + "\n"));
+    ASSERT_EQ(run_tool(VALSUM_EXE, dir, {"f"}).status, 0);
+    const auto sums = summary_sums(dir / "f_sum.bvs");
+    if (c.bonded)
+      EXPECT_NEAR(sums.at("Ca1"), 8 * std::exp((1.842 - 5.4625 * std::sqrt(3.0) / 4) / 0.37), 0.002);
+    else
+      EXPECT_EQ(sums.count("Ca1"), 0u);
+    EXPECT_EQ(fs::exists(dir / "KSX_Restraints.tpcr"), std::string(c.tol).find("RESTR") != std::string::npos);
+  }
+}
+
+TEST(ValsumProgram, DistanceLimitBeyondTheTableOfNeighboursEndsInError) {
+  const fs::path dir = scratch("dmax");
+  write_file(dir / "f.kxf", fluorite_kxf("DMAX 1000 0\n"));
+  const Run_Result r = run_tool(VALSUM_EXE, dir, {"f"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("is too large for the table of neighbours of this structure\n"
+                          " => File: f.kxf, line 6"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(read_file(dir / "f.bvs").find("Normal End"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "f_sum.bvs"));
+}
+
+TEST(ValsumProgram, PromptedCodeAndBlankAnswer) {
+  const fs::path dir = scratch("prompt");
+  write_file(dir / "f.kxf", fluorite_kxf(""));
+  Run_Result r = run_tool(VALSUM_EXE, dir, {}, "f\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find(" => Code of the file xx.kxf(cif) (give xx): "), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "f.bvs"));
+  // With both files the KXF one is read.
+  if (have_shared_cifs()) {
+    fs::copy_file(cif_dir / "NaCl.cif", dir / "f.cif");
+    ASSERT_EQ(run_tool(VALSUM_EXE, dir, {"f"}).status, 0);
+    EXPECT_NE(read_file(dir / "f.bvs").find(" => Content of the input file: "), std::string::npos);
+  }
+  fs::remove(dir / "f.bvs");
+  r = run_tool(VALSUM_EXE, dir, {}, "\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(fs::exists(dir / "f.bvs"));
+}
+
+TEST(ValsumProgram, BadInputNamesTheFileAndKeepsTheEarlierListing) {
+  struct Case {
+    const char* name;
+    const char* content;  // nullptr: no file
+    const char* message;
+  };
+  const Case cases[] = {
+      {"missing", nullptr, " File: missing.kxf (or .cif) does'nt exist!"},
+      {"truncated", "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nAT",
+       " => File: truncated.kxf"},
+      {"letters", "CELL 5.4625 5.4x625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n",
+       " => File: letters.kxf, line 1"},
+      {"group", "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR Q q 9 q\nATOM Ca1 Ca2+ 0 0 0\n",
+       " => File: group.kxf, line 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = scratch("bad");
+    if (c.content) write_file(dir / (std::string(c.name) + ".kxf"), c.content);
+    write_file(dir / (std::string(c.name) + ".bvs"), "earlier listing\n");
+    const Run_Result r = run_tool(VALSUM_EXE, dir, {c.name});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_EQ(read_file(dir / (std::string(c.name) + ".bvs")), "earlier listing\n");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ValsumProgram, ShippedExampleRuns) {
+  const fs::path dir = scratch("example");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "valsum_fluorite", dir, fs::copy_options::recursive);
+  const Run_Result r = run_tool(VALSUM_EXE, dir, {"fluorite"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string listing = read_file(dir / "fluorite.bvs");
+  EXPECT_NE(listing.find(" Bond type: CA - F       Num:    8\n  Num. Bonds         Distance\n"
+                         "     8                  2.3653"),
+            std::string::npos);
+  EXPECT_NE(listing.find(" Coordination number:   8"), std::string::npos);
+  const auto sums = summary_sums(dir / "fluorite_sum.bvs");
+  const double d = 5.4625 * std::sqrt(3.0) / 4;
+  EXPECT_NEAR(sums.at("Ca1"), 8 * std::exp((1.842 - d) / 0.37), 0.002);
+  EXPECT_NEAR(sums.at("F1"), 4 * std::exp((1.842 - d) / 0.37), 0.002);
+  EXPECT_TRUE(fs::exists(dir / "fluorite.map"));
+}
+
+}  // namespace

@@ -1,0 +1,399 @@
+// The valsum program: reads the structure and its keyword lines, has the library build the
+// table of neighbours, and writes the listing CODE.bvs with the distributions, the polyhedra
+// distortion and the bond-valence sums (and, when asked, the bond-valence map).
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/ksx_structure_geometry.h"
+#include "formats/ksx_structure_input.h"
+#include "math/ksx_math_general.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+#include "text/ksx_string_utilities.h"
+#include "tools/valsum/valsum.h"
+
+namespace valsum {
+
+namespace {
+
+namespace fu = file_units;
+using KSX_Bond_Valence::Bvs_Atom_List_Type;
+
+constexpr int Lst = 1;    // listing CODE.bvs
+constexpr int Kxf = 2;    // KXF_file.kxf
+constexpr int Restr = 3;  // restraints file
+constexpr int Con = fu::Stdout_Unit;
+constexpr int Max_Bvpar = 15;
+
+void put(int lun, const std::string& text) { fu::write_line(lun, text); }
+
+// The words of a free-format text: separated by blanks or commas.
+std::vector<std::string> free_words(const std::string& text) {
+  std::vector<std::string> words;
+  std::string w;
+  for (char c : text) {
+    if (c == ' ' || c == ',') {
+      if (!w.empty()) words.push_back(w), w.clear();
+    } else {
+      w += c;
+    }
+  }
+  if (!w.empty()) words.push_back(w);
+  return words;
+}
+
+bool read_int(const std::string& w, int& v) {
+  std::size_t p = (w[0] == '+' || w[0] == '-') ? 1 : 0;
+  if (p == w.size() || w.find_first_not_of("0123456789", p) != std::string::npos) return false;
+  try {
+    v = std::stoi(w);
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+// The text after the keyword word that starts the line, but no earlier than column col: the
+// values of "TOLERANCE 35" are read after the whole word, as those of "TOL 35".
+std::string values_after(const std::string& line, std::size_t col) {
+  std::size_t p = line.find(' ');
+  if (p == std::string::npos) p = line.size();
+  p = std::max(p, col - 1);
+  return p < line.size() ? line.substr(p) : std::string();
+}
+
+void banner(int lun, int indent) {
+  const std::string eq = "                      ==============================";
+  const std::string st = "    ***********************************************************************";
+  put(lun, fixfmt::write("(/,/,6(A,/))", eq, "                      ====== PROGRAM VALSUM ======",
+                         eq, st,
+                         "    * Distances, angles and Bond-Valence Sums from  *.kxf or *.cif files  *",
+                         st, std::string(indent, ' ') + "(THK - Ostrel, version: February 2010 )"));
+}
+
+// Reports of the files that could not be written, on the console.
+bool close_file(int unit, const std::string& name) {
+  if (fu::close(unit) == fu::IO_OK) return true;
+  const std::string reason = fu::failure_reason();
+  put(Con, " => Error writing file: " + name + (reason.empty() ? "" : " (" + reason + ")"));
+  return false;
+}
+
+struct Job {
+  std::string Job_Code;
+  bool Is_Cif = false;
+  KSX_Crystal_Metrics::Cell_Type Cell;
+  KSX_Crystallographic_Symmetry::SpaceGroup_Type SpG;
+  KSX_Atoms::Xtal_Atom_List_Type Atoms;
+  KSX_Structure_Input::File_Lines_Type Kxf_Lines;
+  Bvs_Atom_List_Type Bvs_Atoms;
+  double Dmax = 3.2;
+  double Dangl = 0.0;
+  double Tolerance = 20.0;
+  std::string Title;
+  std::vector<std::string> Bvpar_Lines = std::vector<std::string>(Max_Bvpar);
+  int N_Bvpar = 0;
+  std::array<int, 3> Map_Grid{32, 32, 32};
+  std::string Map_Atom;
+  double Map_Range = 4.0;
+  bool List_Distances = false, Write_Restraints = false, Polyhedra_Wanted = false,
+       Map_Wanted = false, Bvpar_Given = false;
+  bool Bvs_Possible = true;
+};
+
+void scan_keywords(Job& J) {
+  for (int n = 0; n < J.Kxf_Lines.N_Lines; ++n) {
+    const std::string line =
+        fixfmt::trimmed(KSX_String_Utilities::u_case(J.Kxf_Lines.Line[n]));
+    auto starts = [&](const char* key) { return line.rfind(key, 0) == 0; };
+    if (starts("TITL")) {
+      J.Title = line.size() > 5 ? line.substr(5) : "";
+    } else if (starts("BVPAR")) {
+      J.Bvpar_Given = true;
+      const std::size_t p = line.find(' ');
+      // Only 15 parameter lines can be kept; later ones are not used.
+      if (J.N_Bvpar < Max_Bvpar)
+        J.Bvpar_Lines[J.N_Bvpar++] = p == std::string::npos ? "" : line.substr(p + 1, 80);
+    } else if (starts("DMAX")) {
+      const auto w = free_words(values_after(line, 5));
+      double a = 0, b = 0;
+      if (w.size() >= 2 && fixfmt::parse_free_real(w[0], a) && fixfmt::parse_free_real(w[1], b)) {
+        J.Dmax = a, J.Dangl = b;
+      } else {
+        J.Dmax = 3.2, J.Dangl = 0.0;
+      }
+    } else if (starts("TOL")) {
+      const auto w = free_words(values_after(line, 4));
+      double t = 0;
+      J.Tolerance = (!w.empty() && fixfmt::parse_free_real(w[0], t) && t >= 0.001) ? t : 20.0;
+    } else if (starts("DISTAN")) {
+      J.List_Distances = true;
+    } else if (starts("RESTR")) {
+      J.Write_Restraints = true;
+    } else if (starts("MAP")) {
+      J.Map_Wanted = true;
+      const auto w = free_words(values_after(line, 4));
+      std::array<int, 3> g{};
+      double r = 0;
+      if (w.size() >= 5 && read_int(w[0], g[0]) && read_int(w[1], g[1]) && read_int(w[2], g[2]) &&
+          fixfmt::parse_free_real(w[4], r)) {
+        J.Map_Grid = g, J.Map_Atom = w[3].substr(0, 4), J.Map_Range = r;
+      } else {
+        J.Map_Grid = {32, 32, 32}, J.Map_Atom.clear(), J.Map_Range = 4.0;
+      }
+    } else if (starts("VDIST")) {
+      J.Polyhedra_Wanted = true;
+    }
+  }
+}
+
+// Bond-valence configuration from the atoms; false (after the error report) on a species error.
+bool build_bvs_atoms(Job& J, bool& built) {
+  using namespace KSX_Bond_Valence;
+  if (built) return true;
+  built = true;
+  Alloc_Bvs_Atom_List(J.Atoms.N_Atoms, J.Bvs_Atoms);
+  for (int i = 0; i < J.Atoms.N_Atoms; ++i) J.Bvs_Atoms.Atom[i] = J.Atoms.Atom[i];
+  Set_Bvs_Species(J.Bvs_Atoms, J.SpG.Multiplicity, J.Tolerance);
+  if (!Bvs_Error) return true;
+  const std::string mess = "    Species on list: " + fixfmt::trimmed(Bvs_Error_Text);
+  put(Con, "\n" + mess);
+  put(Con, " => PROGRAM VALSUM finished in error!\n");
+  put(Lst, "\n" + mess);
+  put(Lst, " => PROGRAM VALSUM finished in error!");
+  return false;
+}
+
+int line_of(const std::string& file, const std::vector<std::string>& keys);
+std::string where(const std::string& file, int line);
+
+// Steps after the listing is open; returns the exit status.
+int run_listing(Job& J) {
+  using namespace KSX_Bond_Valence;
+  namespace SG = KSX_Structure_Geometry;
+  const std::string code = J.Job_Code;
+  if (J.Is_Cif) {
+    put(Lst, " => Data obtained from CIF file: " + code + ".cif\n");
+    if (fu::open(Kxf, "KXF_file.kxf", fu::Mode::Replace) != fu::IO_OK) {
+      const std::string reason = fu::failure_reason();
+      put(Con, " => Error writing file: KXF_file.kxf" + (reason.empty() ? "" : " (" + reason + ")"));
+    } else {
+      put(Kxf, "Title  KXF-file generated from CIF file: " + code + ".cif");
+      KSX_Structure_Input::Write_KXF(Kxf, J.Cell, J.SpG, J.Atoms);
+      if (close_file(Kxf, "KXF_file.kxf")) {
+        put(Con, " => A KXF-file has been generated from CIF -> KXF_file.kxf");
+        put(Con, "    This file may be used to add instructions for VALSUM");
+      }
+    }
+  } else {
+    put(Lst, " => Content of the input file: \n");
+    for (int n = 0; n < J.Kxf_Lines.N_Lines; ++n)
+      put(Lst, std::string(10, ' ') + fixfmt::pad(J.Kxf_Lines.Line[n], 256));
+  }
+  put(Lst, " ");
+  put(Lst, "");
+  KSX_Crystal_Metrics::write_crystal_cell(J.Cell, Lst);
+  KSX_Crystallographic_Symmetry::write_spacegroup(J.SpG, Con);
+  KSX_Atoms::Write_Atoms_Table(J.Atoms, std::nullopt, Lst);
+
+  for (int i = 0; i < J.Atoms.N_Atoms; ++i)
+    if (std::fabs(J.Atoms.Atom[i].Charge) <= 0.001) {
+      J.Bvs_Possible = false;
+      break;
+    }
+  J.Tolerance = 20.0;
+  if (J.Is_Cif) {
+    J.List_Distances = true;
+  } else {
+    J.Bvpar_Lines.assign(Max_Bvpar, "");
+    J.N_Bvpar = 0;
+    scan_keywords(J);
+  }
+
+  // The library sizes its table of neighbours by the distance limit ((Dmax/0.4)^3 places per
+  // atom) and fills it at once: a limit that would need more memory than a run can have is
+  // refused here, as the error of the distance calculation.
+  {
+    const double q = J.Dmax / 0.4;
+    const double per_atom = std::max(static_cast<double>(J.SpG.Multiplicity) * J.Atoms.N_Atoms,
+                                     std::isfinite(q) ? q * q * q : 1e300);
+    constexpr double Max_Places = 2.0e7;
+    if (per_atom * J.Atoms.N_Atoms > Max_Places) {
+      const std::string input = code + (J.Is_Cif ? ".cif" : ".kxf");
+      const std::string mess = fixfmt::write(
+          "(A,F10.3,A)", " => The distance limit DMAX =", J.Dmax,
+          " is too large for the table of neighbours of this structure");
+      for (int u : {Lst, Con}) {
+        put(u, "\n" + mess);
+        put(u, where(input, J.Is_Cif ? 0 : line_of(input, {"DMAX"})));
+      }
+      return 1;
+    }
+  }
+  SG::Reset_Geometry_Error();
+  if (J.Write_Restraints)
+    SG::Write_Distances_Restraints(J.Dmax, J.Dangl, J.Cell, J.SpG, J.Atoms, Lst, Restr);
+  else if (J.List_Distances)
+    SG::Write_Distances_Restraints(J.Dmax, J.Dangl, J.Cell, J.SpG, J.Atoms, Lst);
+  else
+    SG::Write_Distances_Restraints(J.Dmax, J.Dangl, J.Cell, J.SpG, J.Atoms);
+  if (SG::Geometry_Error) {
+    const std::string mess = "\n" + fixfmt::pad(SG::Geometry_Error_Text, 150);
+    put(Lst, mess);
+    put(Con, mess);
+    return 1;
+  }
+
+  Calc_Bond_Distributions(J.Atoms, J.Dmax, Lst);
+  bool built = false;
+  Reset_Bvs_Error();
+  if (J.Polyhedra_Wanted) {
+    if (!build_bvs_atoms(J, built)) return 1;
+    Calc_Polyhedra_Distortion(J.Bvs_Atoms, J.SpG, J.Cell, Lst);
+  }
+  bool sums_written = false;
+  if (!J.Bvs_Possible) {
+    put(Lst, "\n => Bond-Valence calculations imposible: ionic charges must be provided!");
+  } else {
+    if (!build_bvs_atoms(J, built)) return 1;
+    if (J.Bvpar_Given)
+      Set_Bvs_Table(J.Bvs_Atoms, J.N_Bvpar, J.Bvpar_Lines);
+    else
+      Set_Bvs_Table(J.Bvs_Atoms);
+    if (Bvs_Error) {
+      const std::string mess = "    Setting Table: " + fixfmt::trimmed(Bvs_Error_Text);
+      put(Con, "\n" + mess);
+      put(Con, " => PROGRAM VALSUM finished in error!\n");
+      put(Lst, "\n" + mess);
+      put(Lst, " => PROGRAM VALSUM finished in error!");
+      return 1;
+    }
+    Calc_BVS(J.Bvs_Atoms, Lst, fixfmt::pad(J.Job_Code, 256));
+    sums_written = true;
+    if (J.Map_Wanted && !Bvs_Error)
+      Calc_Bvs_Map(J.Bvs_Atoms, J.SpG, J.Cell, code, J.Map_Grid[0], J.Map_Grid[1], J.Map_Grid[2],
+                   J.Map_Atom, J.Map_Range);
+  }
+  if (Bvs_Error) {
+    const std::string mess = "\n" + fixfmt::pad(Bvs_Error_Text, 150);
+    put(Lst, mess);
+    put(Con, mess);
+  }
+  if (!J.Is_Cif && J.Bvs_Possible && sums_written) {
+    std::ifstream sum(code + "_sum.bvs");
+    for (std::string l; std::getline(sum, l);) put(Con, l);
+  }
+  put(Con, "\n => Normal End of: PROGRAM VALSUM ");
+  put(Lst, "\n => Normal End of: PROGRAM VALSUM ");
+  put(Con, " => Results in File: " + code + ".bvs");
+  return 0;
+}
+
+// Number of the first line of the file that starts (after blanks, case-blind) with one of the
+// keys; 0 when none does.
+int line_of(const std::string& file, const std::vector<std::string>& keys) {
+  std::ifstream in(file);
+  int n = 0;
+  for (std::string l; std::getline(in, l);) {
+    ++n;
+    l = KSX_String_Utilities::u_case(l);
+    l.erase(0, l.find_first_not_of(" \t"));
+    for (const std::string& k : keys)
+      if (l.rfind(KSX_String_Utilities::u_case(k), 0) == 0) return n;
+  }
+  return 0;
+}
+
+// " => File: NAME, line N" (without the line when it is not known).
+std::string where(const std::string& file, int line) {
+  return " => File: " + file + (line > 0 ? ", line " + std::to_string(line) : "");
+}
+
+// The item of the structure file that a reader message is about, as the keys of its line.
+std::vector<std::string> keys_of(const std::string& mess, bool cif) {
+  const std::string m = KSX_String_Utilities::u_case(mess);
+  if (m.find("CELL") != std::string::npos)
+    return cif ? std::vector<std::string>{"_CELL_"} : std::vector<std::string>{"CELL"};
+  if (m.find("SPACE") != std::string::npos || m.find("SYMM") != std::string::npos)
+    return cif ? std::vector<std::string>{"_SYMMETRY_SPACE_GROUP", "_SPACE_GROUP"}
+               : std::vector<std::string>{"SPGR", "SPACEG"};
+  if (m.find("ATOM") != std::string::npos)
+    return cif ? std::vector<std::string>{"_ATOM_SITE"} : std::vector<std::string>{"ATOM"};
+  return {};
+}
+
+}  // namespace
+
+int Main_Valsum(const std::vector<std::string>& args) {
+  namespace SI = KSX_Structure_Input;
+  KSX_Math_General::set_epsg(0.001);
+  Job J;
+  if (!args.empty()) J.Job_Code = fixfmt::trimmed(args[0].substr(0, 256));
+  banner(Con, 21);
+  put(Con, " ");
+  if (args.empty()) {
+    put(Con, " => Code of the file xx.kxf(cif) (give xx): ");
+    std::string line;
+    if (fu::read_line(fu::Stdin_Unit, line) != fu::IO_OK) line.clear();
+    J.Job_Code = fixfmt::trimmed(line.substr(0, std::min<std::size_t>(line.size(), 256)));
+    // Leading blanks are not part of a code.
+    J.Job_Code.erase(0, J.Job_Code.find_first_not_of(' '));
+  }
+  if (J.Job_Code.empty()) return 0;
+  const std::string code = J.Job_Code;
+
+  SI::Init_Err_Input();
+  if (std::filesystem::exists(code + ".kxf")) {
+    SI::Read_Xtal_Structure_File(code + ".kxf", J.Cell, J.SpG, J.Atoms, "KXF", std::nullopt,
+                                 nullptr, &J.Kxf_Lines);
+  } else if (std::filesystem::exists(code + ".cif")) {
+    J.Is_Cif = true;
+    SI::Read_Xtal_Structure_File(code + ".cif", J.Cell, J.SpG, J.Atoms, "CIF");
+  } else {
+    put(Con, " File: " + code + ".kxf (or .cif) does'nt exist!");
+    return 1;
+  }
+  const std::string input = code + (J.Is_Cif ? ".cif" : ".kxf");
+  // A structure the readers accept without a usable group or without atoms cannot be treated
+  // either: it is reported as an input error, naming the line where one can be found.
+  std::string problem;
+  int line = 0;
+  if (SI::Input_Error) {
+    problem = fixfmt::trimmed(SI::Input_Error_Text);
+    const auto keys = keys_of(problem, J.Is_Cif);
+    line = keys.size() ? line_of(input, keys) : 0;
+  } else if (J.SpG.Num_Ops <= 0) {
+    problem = " => The space group of the file is missing or not understood";
+    line = J.Is_Cif ? line_of(input, {"_symmetry_space_group", "_space_group"})
+                    : line_of(input, {"SPGR", "SPACEG"});
+  } else if (J.Atoms.N_Atoms <= 0) {
+    problem = " => No atoms have been found in the file";
+  }
+  if (!problem.empty()) {
+    put(Con, problem);
+    put(Con, where(input, line));
+    put(Con, "\n => PROGRAM VALSUM finished in error!");
+    return 1;
+  }
+
+  const std::string listing = code + ".bvs";
+  if (fu::open(Lst, listing, fu::Mode::Replace) != fu::IO_OK) {
+    const std::string reason = fu::failure_reason();
+    put(Con, " => Error writing file: " + listing + (reason.empty() ? "" : " (" + reason + ")"));
+    return 1;
+  }
+  banner(Lst, 20);
+  put(Lst, " ");
+  put(Lst, "");
+  const int status = run_listing(J);
+  const bool written = close_file(Lst, listing);
+  KSX_Bond_Valence::Free_Bvs_Atom_List(J.Bvs_Atoms);
+  return written ? status : 1;
+}
+
+}  // namespace valsum
