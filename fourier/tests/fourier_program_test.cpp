@@ -586,9 +586,7 @@ namespace {
 
 // The chain from the neutron powder refinement of PbSO4: its reflection file (Fou = 3: h, k, l,
 // A, B and the observed modulus) and its Fourier input give an observed map with its peaks on the
-// refined atoms and a difference map below a few percent of the lightest atom's peak. The
-// refinement writes the reflection file of powder data only once its final-output writer does;
-// until then the test is skipped.
+// refined atoms and a difference map below a few percent of the lightest atom's peak.
 TEST(FourierProgram, MapsOfTheNeutronPowderRefinement) {
   const fs::path dir = scratch("fourier_powder");
   if (!prepare_example(dir, "pbso4_neutron", "pbso4n.pcr", "PBSO4.CWN")) GTEST_SKIP() << "PBSO4.CWN is missing";
@@ -605,7 +603,7 @@ TEST(FourierProgram, MapsOfTheNeutronPowderRefinement) {
   write_text(dir / "pbso4n.pcr", pcr);
   ASSERT_EQ(run_program(dir, {"pbso4n", "PBSO4.CWN"}).status, 0);
   ASSERT_TRUE(fs::exists(dir / "pbso4n.inp"));
-  if (!fs::exists(dir / "pbso4n.fou")) GTEST_SKIP() << "the refinement wrote no reflection file for powder data";
+  ASSERT_TRUE(fs::exists(dir / "pbso4n.fou"));
   const std::string inp = read_file(dir / "pbso4n.inp");
   const Run_Result obs = run_fourier(dir, {"pbso4n"});
   ASSERT_EQ(obs.status, 0) << obs.output;
