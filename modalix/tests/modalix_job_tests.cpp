@@ -1,0 +1,268 @@
+// Whole jobs of the representation-analysis program run in process on small inputs: the
+// decomposition of the magnetic and mechanical representations and the basis functions written
+// to the block file, checked against projections computed here from the atoms and the irreps.
+#include <cmath>
+#include <complex>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "modalix/modalix_data.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+
+namespace {
+namespace fs = std::filesystem;
+using cplx = std::complex<double>;
+using Vec3 = std::array<double, 3>;
+
+struct Op {
+  std::string text;
+  std::array<std::array<int, 3>, 3> rot{};
+  Vec3 tr{};
+};
+
+// A little group and its 1-dimensional irreps, given by the phase (fraction of a turn) of each
+// irrep at each operator.
+struct Case {
+  const char* name;
+  const char* hall;
+  std::vector<std::string> ops;
+  std::vector<std::vector<double>> phases;  // [irrep][operator]
+  const char* kvec;
+  const char* atom;
+  bool axial;
+  int site_atoms;
+};
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string input_of(const Case& c) {
+  std::ostringstream in;
+  in.precision(15);
+  in << "TITLE " << c.name << "\nSPGR " << c.hall << "\n";
+  in << "LITTLE_GROUP " << c.ops.size() << " " << c.phases.size();
+  for (std::size_t j = 0; j < c.phases.size(); ++j) in << " -1";
+  in << "\n";
+  for (std::size_t s = 0; s < c.ops.size(); ++s) {
+    in << "Op       " << c.ops[s] << "\n";
+    for (const auto& ir : c.phases) in << "Mod      1\nPhase    " << ir[s] << "\n";
+  }
+  in << "KVEC " << c.kvec << "\nBASIR" << (c.axial ? " AXIAL" : "") << "\nATOM " << c.atom << "\n";
+  return in.str();
+}
+
+struct Job_Run {
+  int status = -1;
+  std::string bsr, tv;
+};
+
+Job_Run run_job(const std::string& name, const std::string& input, std::vector<std::string> args = {}) {
+  const fs::path dir = fs::temp_directory_path() / ("modalix_test_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "job.smb") << input;
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  if (args.empty()) args = {"modalix", "job"};
+  Job_Run r;
+  r.status = Modalix::Modalix_Main(args);
+  fs::current_path(here);
+  r.bsr = read_file(dir / "job.bsr");
+  r.tv = read_file(dir / "job.tv");
+  return r;
+}
+
+struct Block {
+  int irrep = 0, dim = 0, times = 0, n_atoms = 0, n_bas = 0;
+  std::vector<std::vector<cplx>> functions;  // [function][3 * atom + axis]
+};
+
+// The blocks of the .tv file, read back from their counts and BASR/BASI lines.
+std::vector<Block> read_blocks(const std::string& tv) {
+  std::vector<Block> blocks;
+  std::istringstream in(tv);
+  std::string line;
+  const std::regex head(R"( => Basis functions of Representation IRrep\(\s*(\d+)\) of dimension\s*(\d+) contained\s*(\d+) times in GAMMA)");
+  int atom = 0;
+  std::vector<std::string> lines;
+  while (std::getline(in, line)) lines.push_back(line);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::smatch m;
+    if (std::regex_match(lines[i], m, head)) {
+      Block b;
+      b.irrep = std::stoi(m[1]);
+      b.dim = std::stoi(m[2]);
+      b.times = std::stoi(m[3]);
+      blocks.push_back(b);
+    } else if (lines[i].rfind("! Nsym", 0) == 0) {
+      std::istringstream c(lines[++i]);
+      int cen, laue, ireps;
+      c >> blocks.back().n_atoms >> cen >> laue >> ireps >> blocks.back().n_bas;
+      blocks.back().functions.assign(blocks.back().n_bas, std::vector<cplx>(3 * blocks.back().n_atoms));
+      atom = 0;
+    } else if (lines[i].rfind("BASR", 0) == 0 || lines[i].rfind("BASI", 0) == 0) {
+      const bool im = lines[i][3] == 'I';
+      std::istringstream v(lines[i].substr(4));
+      auto& b = blocks.back();
+      for (int n = 0; n < b.n_bas; ++n)
+        for (int a = 0; a < 3; ++a) {
+          double x = 0;
+          EXPECT_TRUE(static_cast<bool>(v >> x)) << lines[i];
+          b.functions[n][3 * atom + a] += im ? cplx(0, x) : cplx(x, 0);
+        }
+      if (im) ++atom;
+    }
+  }
+  return blocks;
+}
+
+// Positions of the atoms of site 1 from the atoms report.
+std::vector<Vec3> site_positions(const std::string& bsr) {
+  std::vector<Vec3> pos;
+  std::istringstream in(bsr);
+  std::string line;
+  bool in_list = false;
+  while (std::getline(in, line)) {
+    if (line.find("for site:  1") != std::string::npos) in_list = true;
+    else if (in_list && line.rfind(" -> ", 0) == 0) {
+      const auto c = line.find(':');
+      std::istringstream v(line.substr(c + 1));
+      Vec3 x{};
+      v >> x[0] >> x[1] >> x[2];
+      pos.push_back(x);
+    } else if (in_list) break;
+  }
+  return pos;
+}
+
+Op parse_op(const std::string& text) {
+  Op o{text};
+  KSX_Crystallographic_Symmetry::read_xsym(text, 1, o.rot, o.tr);
+  return o;
+}
+
+// The operator g acting on a field of vectors on the atoms: the vector of atom j, rotated (times
+// the determinant for axial vectors), goes to the atom that g maps j onto, with the phase
+// exp(-2 pi i k.R) of the lattice vector R that brings the image back onto that atom.
+std::vector<cplx> apply(const Op& g, const std::vector<Vec3>& pos, const Vec3& k, bool axial,
+                        const std::vector<cplx>& f) {
+  const auto& r = g.rot;
+  const int det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                  r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                  r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+  std::vector<cplx> out(f.size());
+  for (std::size_t j = 0; j < pos.size(); ++j) {
+    Vec3 y{};
+    for (int a = 0; a < 3; ++a)
+      y[a] = r[a][0] * pos[j][0] + r[a][1] * pos[j][1] + r[a][2] * pos[j][2] + g.tr[a];
+    std::size_t i = 0;
+    Vec3 R{};
+    for (; i < pos.size(); ++i) {
+      bool lattice = true;
+      for (int a = 0; a < 3; ++a) {
+        R[a] = pos[i][a] - y[a];
+        lattice = lattice && std::fabs(R[a] - std::round(R[a])) < 1e-4;
+      }
+      if (lattice) break;
+    }
+    EXPECT_LT(i, pos.size()) << "image of atom " << j + 1 << " under " << g.text;
+    if (i == pos.size()) return out;
+    const cplx ph = std::polar(1.0, -2 * std::numbers::pi * (k[0] * R[0] + k[1] * R[1] + k[2] * R[2]));
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b)
+        out[3 * i + a] += ph * double(axial ? det * r[a][b] : r[a][b]) * f[3 * j + b];
+  }
+  return out;
+}
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> table = {
+      // k inside the zone along a 2-fold axis: P 2, k = (0, 1/3, 0) (both operators keep k).
+      {"p2_inside", "P 2y", {"x,y,z", "-x,y,-z"}, {{0, 0}, {0, 0.5}}, "0 0.3333 0  DT", "Fe Fe 0.1 0.2 0.3", true, 2},
+      // k on a face, centrosymmetric: P -1, k = (1/2, 0, 0).
+      {"p-1_face", "-P 1", {"x,y,z", "-x,-y,-z"}, {{0, 0}, {0, 0.5}}, "0.5 0 0  X", "Fe Fe 0.1 0.2 0.3", true, 2},
+      // k at a corner, polar vectors: P -1, k = (1/2, 1/2, 1/2).
+      {"p-1_corner", "-P 1", {"x,y,z", "-x,-y,-z"}, {{0, 0}, {0, 0.5}}, "0.5 0.5 0.5  R", "Fe Fe 0.1 0.2 0.3", false, 2},
+      // Non-symmorphic, zone boundary: P 21, k = (0, 1/2, 0); the screw has characters +-i.
+      {"p21_boundary", "P 2yb", {"x,y,z", "-x,y+1/2,-z"}, {{0, 0.25}, {0, 0.75}}, "0 0.5 0  Z", "Mn Mn 0.1 0.2 0.3", true, 2},
+      // Hexagonal: P 6, k = 0, atom on 2b (site symmetry 3): six complex 1-dimensional irreps.
+      {"p6_gamma", "P 6",
+       {"x,y,z", "x-y,x,z", "-y,x-y,z", "-x,-y,z", "-x+y,-x,z", "y,-x+y,z"},
+       {{0, 0, 0, 0, 0, 0}, {0, 1. / 6, 2. / 6, 3. / 6, 4. / 6, 5. / 6}, {0, 2. / 6, 4. / 6, 0, 2. / 6, 4. / 6},
+        {0, 0.5, 0, 0.5, 0, 0.5}, {0, 4. / 6, 2. / 6, 0, 4. / 6, 2. / 6}, {0, 5. / 6, 4. / 6, 3. / 6, 2. / 6, 1. / 6}},
+       "0 0 0  GM", "Co Co 0.33333 0.66667 0.1", true, 2},
+  };
+  return table;
+}
+
+class ModalixCase : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ModalixCase, DecompositionAndBasisFunctionsAreProjections) {
+  const Case& c = GetParam();
+  const Job_Run r = run_job(c.name, input_of(c));
+  ASSERT_EQ(r.status, 0) << r.bsr;
+  const auto pos = site_positions(r.bsr);
+  ASSERT_EQ(static_cast<int>(pos.size()), c.site_atoms);
+  const auto blocks = read_blocks(r.tv);
+  std::vector<Op> ops;
+  for (const auto& t : c.ops) ops.push_back(parse_op(t));
+  Vec3 k{};
+  std::istringstream(c.kvec) >> k[0] >> k[1] >> k[2];
+  for (auto& x : k)
+    for (double t : {0.5, 1. / 3})
+      if (std::fabs(std::fabs(x) - t) < 0.001) x = std::copysign(t, x);
+
+  // Multiplicities times dimensions add up to three per atom of the orbit.
+  int total = 0;
+  for (const auto& b : blocks) {
+    total += b.times * b.dim;
+    EXPECT_EQ(b.n_atoms, c.site_atoms);
+    EXPECT_EQ(b.n_bas, b.times * b.dim) << c.name << " irrep " << b.irrep;
+  }
+  EXPECT_EQ(total, 3 * c.site_atoms) << c.name;
+
+  // Each function is left as it is by the projection operator of its irrep, computed here
+  // from the characters exp(2 pi i phase), and is killed by those of the other irreps.
+  const double n = static_cast<double>(ops.size());
+  for (const auto& b : blocks) {
+    for (const auto& f : b.functions) {
+      for (std::size_t nu = 0; nu < c.phases.size(); ++nu) {
+        std::vector<cplx> p(f.size());
+        for (std::size_t g = 0; g < ops.size(); ++g) {
+          const cplx chi = std::polar(1.0, 2 * std::numbers::pi * c.phases[nu][g]);
+          const auto gf = apply(ops[g], pos, k, c.axial, f);
+          for (std::size_t i = 0; i < f.size(); ++i) p[i] += std::conj(chi) * gf[i] / n;
+        }
+        const bool own = static_cast<int>(nu) + 1 == b.irrep;
+        double norm = 0, dev = 0;
+        for (std::size_t i = 0; i < f.size(); ++i) {
+          norm += std::norm(f[i]);
+          dev += std::norm(p[i] - (own ? f[i] : cplx(0)));
+        }
+        EXPECT_GT(norm, 0.1);
+        EXPECT_LT(dev, 1e-6 * norm) << c.name << " function of irrep " << b.irrep << " projected on " << nu + 1;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, ModalixCase, ::testing::ValuesIn(cases()),
+                         [](const auto& info) {
+                           std::string s = info.param.name;
+                           for (auto& ch : s)
+                             if (ch == '-') ch = 'm';
+                           return s;
+                         });
+
+}  // namespace
