@@ -38,7 +38,12 @@ struct Case {
   const char* atom;
   bool axial;
   int site_atoms;
+  // Irreps of higher dimension: the LITTLE_GROUP block as written and the characters.
+  std::string block = {};
+  std::vector<std::vector<cplx>> chars = {};
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p);
@@ -51,6 +56,10 @@ std::string input_of(const Case& c) {
   std::ostringstream in;
   in.precision(15);
   in << "TITLE " << c.name << "\nSPGR " << c.hall << "\n";
+  if (!c.block.empty()) {
+    in << c.block << "KVEC " << c.kvec << "\nBASIR" << (c.axial ? " AXIAL" : "") << "\nATOM " << c.atom << "\n";
+    return in.str();
+  }
   in << "LITTLE_GROUP " << c.ops.size() << " " << c.phases.size();
   for (std::size_t j = 0; j < c.phases.size(); ++j) in << " -1";
   in << "\n";
@@ -202,6 +211,16 @@ const std::vector<Case>& cases() {
        {{0, 0, 0, 0, 0, 0}, {0, 1. / 6, 2. / 6, 3. / 6, 4. / 6, 5. / 6}, {0, 2. / 6, 4. / 6, 0, 2. / 6, 4. / 6},
         {0, 0.5, 0, 0.5, 0, 0.5}, {0, 4. / 6, 2. / 6, 0, 4. / 6, 2. / 6}, {0, 5. / 6, 4. / 6, 3. / 6, 2. / 6, 1. / 6}},
        "0 0 0  GM", "Co Co 0.33333 0.66667 0.1", true, 2},
+      // Non-symmorphic, zone boundary, one 2-dimensional irrep: P 21/m, k = (0, 1/2, 0), where
+      // the screw and the inversion anticommute.
+      {"p21m_boundary_2d", "-P 2yb", {"x,y,z", "-x,y+1/2,-z", "-x,-y,-z", "x,-y+1/2,z"}, {}, "0 0.5 0  Z",
+       "Mn Mn 0.1 0.2 0.3", true, 4,
+       "LITTLE_GROUP 4 1 -2\n"
+       "Op       x,y,z\nMod      1 0 0 1\nPhase    0 0 0 0\n"
+       "Op       -x,y+1/2,-z\nMod      1 0 0 1\nPhase    0.25 0 0 0.75\n"
+       "Op       -x,-y,-z\nMod      0 1 1 0\nPhase    0 0 0 0\n"
+       "Op       x,-y+1/2,z\nMod      0 1 1 0\nPhase    0 0.25 0.75 0\n",
+       {{2, 0, 0, 0}}},
   };
   return table;
 }
@@ -237,12 +256,15 @@ TEST_P(ModalixCase, DecompositionAndBasisFunctionsAreProjections) {
   const double n = static_cast<double>(ops.size());
   for (const auto& b : blocks) {
     for (const auto& f : b.functions) {
-      for (std::size_t nu = 0; nu < c.phases.size(); ++nu) {
+      const std::size_t n_irreps = c.chars.empty() ? c.phases.size() : c.chars.size();
+      for (std::size_t nu = 0; nu < n_irreps; ++nu) {
         std::vector<cplx> p(f.size());
         for (std::size_t g = 0; g < ops.size(); ++g) {
-          const cplx chi = std::polar(1.0, 2 * std::numbers::pi * c.phases[nu][g]);
+          const cplx chi = c.chars.empty() ? std::polar(1.0, 2 * std::numbers::pi * c.phases[nu][g])
+                                           : c.chars[nu][g];
           const auto gf = apply(ops[g], pos, k, c.axial, f);
-          for (std::size_t i = 0; i < f.size(); ++i) p[i] += std::conj(chi) * gf[i] / n;
+          const double d = static_cast<double>(c.chars.empty() ? 1 : std::lround(c.chars[nu][0].real()));
+          for (std::size_t i = 0; i < f.size(); ++i) p[i] += d * std::conj(chi) * gf[i] / n;
         }
         const bool own = static_cast<int>(nu) + 1 == b.irrep;
         double norm = 0, dev = 0;
@@ -264,5 +286,92 @@ INSTANTIATE_TEST_SUITE_P(Groups, ModalixCase, ::testing::ValuesIn(cases()),
                              if (ch == '-') ch = 'm';
                            return s;
                          });
+
+}  // namespace
+
+namespace {
+
+// Bad input: a message naming the file and the line, a non-zero status, and the job stops.
+TEST(ModalixInput, BadInputNamesFileAndLine) {
+  const std::string head = "TITLE bad\nSPGR -P 1\n";
+  const std::string lg = "LITTLE_GROUP 2 2 1 -1\nOp       x,y,z\nMod      1\nMod      1\nPhase    0\n"
+                         "Op       -x,-y,-z\nMod      1\nMod      1\nPhase    0.5\n";
+  struct Bad {
+    const char* name;
+    std::string input;
+    std::string expected;  // part of the message, after "line N: "
+    int line;
+  };
+  const std::vector<Bad> table = {
+      {"k_letters", head + lg + "KVEC 0.5 a 0  X\n", "KVEC needs three numbers", 12},
+      {"k_missing", head + lg + "KVEC\n", "KVEC needs three numbers", 12},
+      {"truncated_block", head + "LITTLE_GROUP 2 2 1 -1\nOp       x,y,z\nMod      1\n", "LITTLE_GROUP block ends", 5},
+      {"non_numeric_modulus", head + "LITTLE_GROUP 2 2 1 -1\nOp       x,y,z\nMod      one\n", "moduli of irrep 1", 5},
+      {"bad_operator", head + "LITTLE_GROUP 1 1 1\nOp       x,q,z\nMod      1\n", "operator in x,y,z form", 4},
+      {"bad_head", head + "LITTLE_GROUP two\n", "LITTLE_GROUP needs", 3},
+      {"wrong_group", "SPGR Q 9 9\n" + lg + "KVEC 0.5 0 0  X\n", "is not a Hall symbol", 1},
+      {"kvec_first", "KVEC 0.5 0 0  X\nSPGR -P 1\n", "KVEC before any SPGR", 1},
+      {"atom_short", head + lg + "KVEC 0.5 0 0  X\nATOM Fe Fe 0.1 0.2\n", "ATOM needs", 13},
+      {"subl_outside_orbit", head + lg + "KVEC 0.5 0 0  X\nSUBL Fe 2\nAt   0.1 0.2 0.3\nAt   0.3 0.2 0.1\n",
+       "not one orbit", 13},
+  };
+  for (const auto& b : table) {
+    testing::internal::CaptureStdout();
+    const auto r = run_job(std::string("bad_") + b.name, b.input);
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_NE(r.status, 0) << b.name;
+    EXPECT_NE(console.find(b.expected), std::string::npos) << b.name << "\n" << console;
+    if (b.expected != "not one orbit")
+      EXPECT_NE(console.find("job.smb, line " + std::to_string(b.line) + ":"), std::string::npos) << b.name << "\n"
+                                                                                                 << console;
+    else
+      EXPECT_NE(console.find("line " + std::to_string(b.line) + " of job.smb"), std::string::npos) << console;
+    EXPECT_EQ(console.find("Normal End"), std::string::npos) << b.name;
+  }
+}
+
+// A missing input file, and an input without KVEC: the run says so and fails.
+TEST(ModalixInput, MissingInputOrNoKvecFails) {
+  testing::internal::CaptureStdout();
+  const fs::path dir = fs::temp_directory_path() / "modalix_test_missing";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  const int status = Modalix::Modalix_Main({"modalix", "nothere"});
+  fs::current_path(here);
+  const auto r = run_job("nokvec", "TITLE no k\nSPGR -P 1\n");
+  const std::string console = testing::internal::GetCapturedStdout();
+  EXPECT_NE(status, 0);
+  EXPECT_NE(console.find("Error opening the input file of code: nothere"), std::string::npos);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.bsr.find("no KVEC keyword given"), std::string::npos);
+}
+
+// The code may carry an extension and a comment; k components snap to simple fractions and
+// polar vectors of a centrosymmetric pair split into odd and even functions.
+TEST(ModalixInput, CodeWithExtensionAndSnappedK) {
+  const std::string input = "TITLE polar\nSPGR -P 1\nLITTLE_GROUP 2 2 1 -1\nOp       x,y,z\nMod      1\nMod      1\n"
+                            "Phase    0\nOp       -x,-y,-z\nMod      1\nMod      1\nPhase    0.5\n"
+                            "kvec 0.5003 0 -0.2500  X\nATOM Fe Fe 0.1 0.2 0.3\n";
+  const fs::path dir = fs::temp_directory_path() / "modalix_test_ext";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "abc.xyz") << input;
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  testing::internal::CaptureStdout();
+  const int status = Modalix::Modalix_Main({"modalix", "abc.xyz!comment"});
+  testing::internal::GetCapturedStdout();
+  fs::current_path(here);
+  ASSERT_EQ(status, 0);
+  const std::string bsr = read_file(dir / "abc.bsr");
+  EXPECT_NE(bsr.find(" => Propagation vector:   0.5000  0.0000 -0.2500"), std::string::npos);
+  EXPECT_NE(bsr.find(" => BZ-point labelled as  X"), std::string::npos);
+  // k = (1/2, 0, -1/4) is not kept by the inversion, but the input gives the pair: the
+  // reader takes the given operators as they are.
+  EXPECT_NE(bsr.find(" -> GAMMA(Mechanic):"), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "abc.tv"));
+}
 
 }  // namespace
