@@ -200,20 +200,16 @@ void Calc_Basis_Functions(int s) {
     // Block of lines for the control file.
     out(Tv_Unit, "");
     out(Tv_Unit, " ----- Block-of-lines for PCR start just below this line");
-    const std::string lattice = Spg_Symbol.empty() ? std::string("P") : Spg_Symbol.substr(0, 1);
+    // The lattice letter of the group (a Hall symbol may begin with "-").
+    const std::string lattice = Lat_Type.empty() ? std::string("P") : Lat_Type.substr(0, 1);
     out(Tv_Unit, lattice + " -1                           <--Space group symbol for hkl generation");
     out(Tv_Unit, "! Nsym   Cen  Laue Ireps N_Bas ");
     out(Tv_Unit, fixfmt::I(N, 6) + fixfmt::I(1, 6) + fixfmt::I(1, 6) + fixfmt::I(-1, 6) + fixfmt::I(nb, 6));
     out(Tv_Unit, "! Real(0)-Imaginary(1) indicator for Ci");
+    // All indicators on one line: the control-file reader takes them from a single line.
     std::string ind;
-    for (int n = 0; n < nb; ++n) {
-      ind += fixfmt::I(0, 3);
-      if ((n + 1) % 9 == 0 || n + 1 == nb) {
-        out(Tv_Unit, ind);
-        ind.clear();
-      }
-    }
-    if (nb == 0) out(Tv_Unit, "");
+    for (int n = 0; n < nb; ++n) ind += fixfmt::I(0, 3);
+    out(Tv_Unit, ind);
     for (int j = 0; j < N; ++j) {
       out(Tv_Unit, "SYMM " + fixfmt::pad(Site_Atom_Symop[si][j], 60));
       out(Tv_Unit, basis_line("BASR ", basis, j, false));

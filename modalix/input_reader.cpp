@@ -102,8 +102,10 @@ void Build_Site_Atoms(int cel_option, const Vec3& x, const std::string& label, i
     Vec3 y = image(g, x);
     Vec3 L{};
     for (int i = 0; i < 3; ++i) {
-      while (y[i] < 0.0) y[i] += 1.0, L[i] += 1.0;
-      while (y[i] >= 1.0) y[i] -= 1.0, L[i] -= 1.0;
+      // Whole cells at once: the same result as stepping by one, for any size of coordinate.
+      L[i] = -std::floor(y[i]);
+      y[i] += L[i];
+      if (y[i] >= 1.0) y[i] -= 1.0, L[i] -= 1.0;
     }
     if (Lat_Type != "P" && nlat > 1) {
       bool flag = true;

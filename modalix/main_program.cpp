@@ -80,7 +80,8 @@ void run(const std::vector<std::string>& args) {
   if (args.size() >= 2 && !fixfmt::trimmed(args[1]).empty()) {
     code = args[1].substr(0, 132).substr(0, 40);
   } else {
-    file_units::write_text(file_units::Stdout_Unit, " => Code of the Input file (XX for XX.opr or XX.smb): ");
+    if (!Console_Quiet)
+      file_units::write_text(file_units::Stdout_Unit, " => Code of the Input file (XX for XX.opr or XX.smb): ");
     file_units::flush(file_units::Stdout_Unit);
     std::string line;
     if (file_units::read_line(file_units::Stdin_Unit, line) != file_units::IO_OK) line.clear();
@@ -172,7 +173,9 @@ void out(int unit, std::string_view text) {
   if (file_units::write_line(unit, text) != file_units::IO_OK) write_failed = true;
 }
 
-void console(std::string_view text) { file_units::write_line(file_units::Stdout_Unit, text); }
+void console(std::string_view text) {
+  if (!Console_Quiet) file_units::write_line(file_units::Stdout_Unit, text);
+}
 
 void Reset_Modalix_Data() {
   Little_Group_Irreps = Little_Group_Irreps_Type{};

@@ -120,7 +120,8 @@ void Calc_Basis_Functions(int s);
 
 // Writes one line to a unit and notes a failed write (the main program reports it at the end).
 void out(int unit, std::string_view text);
-// One line to the console.
+// One line to the console (nothing while Console_Quiet is set, as in the fuzz target).
+inline bool Console_Quiet = false;
 void console(std::string_view text);
 
 // The whole run: args[0] the program name, args[1] the optional code; answers to the prompt

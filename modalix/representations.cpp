@@ -45,8 +45,9 @@ void Write_Irreps_Symbolic() {
     Vec3 L{};
     auto& t = lg.Tr_Gk[n];
     for (int i = 0; i < 3; ++i) {
-      while (t[i] < 0) t[i] += 1, L[i] += 1;
-      while (t[i] >= 1) t[i] -= 1, L[i] -= 1;
+      L[i] = -std::floor(t[i]);
+      t[i] += L[i];
+      if (t[i] >= 1) t[i] -= 1, L[i] -= 1;
     }
     lg.Phase_Kt[n] = Kvec[0] * L[0] + Kvec[1] * L[1] + Kvec[2] * L[2];
     sym::get_symsymbi(lg.Rot_Gk[n], t, Op_Text_Gk[n], 30);
