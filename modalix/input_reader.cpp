@@ -367,7 +367,7 @@ void Read_Little_Group_Irreps(int spgr_line) {
   }
 }
 
-void kvec_line(const std::string& line, int line_no, int spgr_line) {
+void kvec_line(const std::string& line, int line_no, int spgr_line, int gen_line) {
   std::vector<double> v;
   const std::string rest = line.size() > 5 ? line.substr(5) : std::string();
   if (!read_numbers(rest, 3, v)) input_error(line_no, "KVEC needs three numbers kx ky kz", line);
@@ -393,13 +393,35 @@ void kvec_line(const std::string& line, int line_no, int spgr_line) {
   }
   if (!Lg_Given) {
     out(Bsr_Unit, " => The representations of Gk will be calculated ");
-    input_error(line_no,
-                "the irreps of Gk must be given in a LITTLE_GROUP block before KVEC "
-                "(their construction from the space group is not available in this version)",
-                line);
+    sym::init_err_symm();
+    int group_line = spgr_line;
+    if (!Gen_Known) {
+      sym::Set_SpaceGroup(Spg_Symbol, Spg, nullptr, std::nullopt, "HAL");
+    } else if (!Spg_Given) {
+      group_line = gen_line;
+      std::vector<std::string> gens;
+      std::string cur;
+      for (char ch : Gen_Text + ";") {
+        if (ch == ';') {
+          if (!fixfmt::trimmed(cur).empty()) gens.push_back(fixfmt::trimmed(left_adjusted(cur)));
+          cur.clear();
+        } else {
+          cur += ch;
+        }
+      }
+      sym::Set_SpaceGroup("", Spg, &gens, static_cast<int>(gens.size()), "GEN");
+    } else {
+      sym::Set_SpaceGroup(Spg_Symbol, Spg);
+    }
+    if (sym::Symm_Error || Spg.Num_Ops < 1)
+      input_error(group_line,
+                  "no space group from this line (" + fixfmt::trimmed(sym::Symm_Error_Text) + ")",
+                  group_line >= 1 ? Input_Lines[group_line - 1] : line);
+    Calc_Little_Group_Irreps();
+  } else {
+    out(Bsr_Unit, " => The representations of Gk are read from the input file ");
+    Read_Little_Group_Irreps(spgr_line);
   }
-  out(Bsr_Unit, " => The representations of Gk are read from the input file ");
-  Read_Little_Group_Irreps(spgr_line);
   Lat_Type = Spg.Lattice_Letter.empty() ? "P" : Spg.Lattice_Letter.substr(0, 1);
   for (auto& site : Site_Atom_Op) site.fill("");
   for (auto& site : Site_Atom_Symop) site.fill("");
@@ -485,7 +507,7 @@ void Read_Modalix_Input(int n_lines) {
   Vector_Type = 1;
   Cel_Option = 1;
   set_epsg(0.001);
-  int spgr_line = 0;
+  int spgr_line = 0, gen_line = 0;
   for (std::size_t i = 0; i < Input_Lines.size(); ++i) {
     const std::string& line = Input_Lines[i];
     const int line_no = static_cast<int>(i) + 1;
@@ -512,12 +534,13 @@ void Read_Modalix_Input(int n_lines) {
       }
     } else if (key == "GEN") {
       Gen_Text = columns(line, 6, 130).substr(0, 120);
+      gen_line = line_no;
       out(Bsr_Unit, " => List of space group generators: " + fixfmt::trimmed(Gen_Text));
       Gen_Known = true;
     } else if (key == "LITTLE_GROUP") {
       little_group_block(i);
     } else if (key == "KVEC") {
-      kvec_line(line, line_no, spgr_line);
+      kvec_line(line, line_no, spgr_line, gen_line);
     } else if (key == "BASIR") {
       if (line.find("AXI") != std::string::npos) Vector_Type = 0;
       if (line.find("CEL") != std::string::npos) Cel_Option = 0;

@@ -113,6 +113,7 @@ void Reset_Modalix_Data();
 
 // Steps of the run, in the order the main program calls them.
 void Read_Modalix_Input(int n_lines);
+void Calc_Little_Group_Irreps();
 void Write_Irreps_Symbolic();
 void Calc_Site_Representations(int s);
 void Decompose_Representations();

@@ -310,6 +310,8 @@ TEST(ModalixInput, BadInputNamesFileAndLine) {
       {"bad_operator", head + "LITTLE_GROUP 1 1 1\nOp       x,q,z\nMod      1\n", "operator in x,y,z form", 4},
       {"bad_head", head + "LITTLE_GROUP two\n", "LITTLE_GROUP needs", 3},
       {"wrong_group", "SPGR Q 9 9\n" + lg + "KVEC 0.5 0 0  X\n", "is not a Hall symbol", 1},
+      {"wrong_group_computed", "TITLE t\nSPGR Q 9 9\nKVEC 0.5 0 0  X\n", "no space group from this line", 2},
+      {"bad_generator", "GEN x,y,q\nKVEC 0.5 0 0  X\n", "no space group from this line", 1},
       {"kvec_first", "KVEC 0.5 0 0  X\nSPGR -P 1\n", "KVEC before any SPGR", 1},
       {"atom_short", head + lg + "KVEC 0.5 0 0  X\nATOM Fe Fe 0.1 0.2\n", "ATOM needs", 13},
       {"subl_outside_orbit", head + lg + "KVEC 0.5 0 0  X\nSUBL Fe 2\nAt   0.1 0.2 0.3\nAt   0.3 0.2 0.1\n",
