@@ -117,6 +117,7 @@ void Calc_Basis_Functions(int s) {
           imag_flag.push_back(s2 > 0.002);
         }
     // Normalisation to small numbers.
+    Real_Constants.clear();
     for (auto& f : basis) {
       std::vector<double> six, all;
       for (const auto& z : f) {
@@ -143,6 +144,19 @@ void Calc_Basis_Functions(int s) {
       }
       if (w > 0 && w != 1)
         for (auto& z : f) z /= static_cast<float>(w);
+      if (!integral(six)) {
+        // Distinct magnitudes of the components that are not integral become named constants.
+        std::vector<double> parts;
+        for (const auto& z : f) parts.push_back(z.real());
+        for (const auto& z : f) parts.push_back(z.imag());
+        for (double x : parts) {
+          if (mg::zbelongn(x)) continue;
+          const double a = std::fabs(x);
+          bool known = false;
+          for (double e : Real_Constants) known = known || std::fabs(a - e) < 0.001;
+          if (!known && Real_Constants.size() < Constant_Names.size()) Real_Constants.push_back(a);
+        }
+      }
     }
     const int nb = static_cast<int>(basis.size());
     const int expected = N_Nu[nu] * d;
@@ -196,6 +210,40 @@ void Calc_Basis_Functions(int s) {
         if (imag_flag[n]) out(Bsr_Unit, "               Im " + report_group(basis[n], g, h, true));
       }
       out(Bsr_Unit, " ");
+    }
+    out(Bsr_Unit, "");
+    out(Bsr_Unit, " ----- The Fourier coefficients are LINEAR COMBINATIONS of Basis Functions: coefficients u,v,w,p,q ....(may be complex!)");
+    out(Bsr_Unit, "       ");
+    out(Bsr_Unit, "       The general expressions of the Fourier coefficients Sk(j) of the atoms non-related ");
+    out(Bsr_Unit, "       by lattice translations are the following:");
+    for (int j = 0; j < N; ++j) {
+      const auto& x = Site_Atom_Pos[si][j];
+      out(Bsr_Unit, "");
+      out(Bsr_Unit, "       SYMM " + fixfmt::pad(Site_Atom_Symop[si][j], 60) + "   Atom: " +
+                        fixfmt::pad(Site_Atom_Label[si][j], 8) + fixfmt::F(x[0], 8, 4) + fixfmt::F(x[1], 8, 4) +
+                        fixfmt::F(x[2], 8, 4));
+      out(Bsr_Unit, Sk_Expression(j, basis));
+    }
+    if (!Real_Constants.empty()) {
+      out(Bsr_Unit, "");
+      out(Bsr_Unit, "");
+      out(Bsr_Unit, "        Values of real constants r0,r1,...");
+      std::string line = std::string(10, ' ');
+      for (std::size_t i = 0; i < Real_Constants.size(); ++i) {
+        line += "    " + Constant_Names[i] + " = " + fixfmt::F(Real_Constants[i], 10, 6);
+        if ((i + 1) % 10 == 0 || i + 1 == Real_Constants.size()) {
+          out(Bsr_Unit, line);
+          line = std::string(10, ' ');
+        }
+      }
+      out(Bsr_Unit, "");
+      for (const char* t :
+           {" To simplify the expressions of the Fourier vector coefficients Sk(j), check combinations of values by pairs ",
+            " Usually these real constants are related to k-vector, they can constitute real and/or imaginary parts of exp{+/-2.pi.i.K.T },",
+            " being T the translation associated to a symmetry operator",
+            " In many simple cases r0=cos(2.pi.k.t) and r1=sin(2.pi.k.t), etc ...",
+            " Look for common factors and conjugation operations to further simplify the expressions "})
+        out(Bsr_Unit, std::string("       ") + t);
     }
     // Block of lines for the control file.
     out(Tv_Unit, "");

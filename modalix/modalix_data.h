@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <complex>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,21 @@ inline std::array<int, Max_Irreps> N_Nu_Perm{};
 inline constexpr std::array<double, 11> Frac_Values = {1.0 / 2, 1.0 / 3, 2.0 / 3, 1.0 / 4, 3.0 / 4,
                                                        1.0 / 6, 5.0 / 6, 1.0 / 8, 3.0 / 8, 5.0 / 8,
                                                        7.0 / 8};
+
+// ---- Basis functions of the current irrep ----
+inline constexpr std::string_view Coef_Letters = "uvwpqrabcdefglmnstUVWPQRABCDEFGLMNST";
+inline const std::array<std::string, 50> Constant_Names = [] {
+  std::array<std::string, 50> n;
+  const char* heads = "rpqst";
+  for (int i = 0; i < 50; ++i) n[i] = std::string(1, heads[i / 10]) + static_cast<char>('0' + i % 10);
+  return n;
+}();
+inline std::vector<double> Real_Constants;  // at most 50, named by Constant_Names
+
+// The Fourier-coefficient expression of atom j (0-based) from the normalised basis functions
+// (per function the 3N complex components), and the text join of three component expressions.
+std::string Sk_Expression(int j, const std::vector<std::vector<std::complex<float>>>& basis);
+std::string Join_Component_Expressions(const std::string& X, const std::string& Y, const std::string& Z);
 
 // Clears every item above, as at the start of a run.
 void Reset_Modalix_Data();
