@@ -131,6 +131,76 @@ std::vector<Irrep> split_regular(const std::vector<std::vector<int>>& prod,
   return found;
 }
 
+// A readable basis for an irrep of dimension above 1: the eigenvectors of the first operator
+// whose matrix has distinct eigenvalues (so that its matrix is diagonal), then the phases of
+// the basis vectors chosen so that the first non-zero element of row 1 in each column, over
+// the operators in order, is real and positive.
+void readable_basis(Irrep& ir) {
+  const int d = ir.dim;
+  const int n = static_cast<int>(ir.D.size());
+  if (d < 2) return;
+  CMat U;
+  for (int g = 1; g < n && U.empty(); ++g) {
+    // Hermitian H = (D + D+) + c i (D - D+) shares the eigenvectors of the unitary D.
+    const double c = 0.37;
+    ksx::Matrix<double> S(2 * d, 2 * d), V(2 * d, 2 * d);
+    for (int r = 0; r < d; ++r)
+      for (int q = 0; q < d; ++q) {
+        const cplx a = ir.D[g][r * d + q], b = std::conj(ir.D[g][q * d + r]);
+        const cplx h = (a + b) + cplx(0, c) * (a - b);
+        S(r + 1, q + 1) = h.real();
+        S(d + r + 1, d + q + 1) = h.real();
+        S(r + 1, d + q + 1) = -h.imag();
+        S(d + r + 1, q + 1) = h.imag();
+      }
+    std::vector<double> ev;
+    mg::init_err_mathgen();
+    mg::Diagonalize_SYMM(S, 2 * d, ev, V);
+    if (mg::MathGen_Error) continue;
+    // Eigenvalues come in pairs; d distinct pairs are needed.
+    bool distinct = true;
+    for (int a = 0; a + 2 < 2 * d; a += 2) distinct = distinct && std::fabs(ev[a] - ev[a + 2]) > 1e-6;
+    if (!distinct) continue;
+    CMat W(d * d);
+    for (int col = 0; col < d; ++col) {
+      std::vector<cplx> v(d);
+      double norm = 0;
+      for (int r = 0; r < d; ++r) {
+        v[r] = cplx(V(r + 1, 2 * col + 1), V(d + r + 1, 2 * col + 1));
+        norm += std::norm(v[r]);
+      }
+      norm = std::sqrt(norm);
+      for (int r = 0; r < d; ++r) W[r * d + col] = v[r] / norm;
+    }
+    U = W;
+  }
+  if (U.empty()) return;
+  auto transform = [&](const CMat& X) {
+    CMat T(d * d, 0.0), Y(d * d, 0.0);
+    for (int r = 0; r < d; ++r)
+      for (int q = 0; q < d; ++q)
+        for (int m = 0; m < d; ++m) T[r * d + q] += X[r * d + m] * U[m * d + q];
+    for (int r = 0; r < d; ++r)
+      for (int q = 0; q < d; ++q)
+        for (int m = 0; m < d; ++m) Y[r * d + q] += std::conj(U[m * d + r]) * T[m * d + q];
+    return Y;
+  };
+  for (auto& X : ir.D) X = transform(X);
+  // Phases of the basis vectors 2..d.
+  std::vector<cplx> ph(d, 1.0);
+  for (int q = 1; q < d; ++q)
+    for (int g = 0; g < n; ++g) {
+      const cplx z = ir.D[g][q];
+      if (std::abs(z) > 1e-6) {
+        ph[q] = std::conj(z / std::abs(z));
+        break;
+      }
+    }
+  for (auto& X : ir.D)
+    for (int r = 0; r < d; ++r)
+      for (int q = 0; q < d; ++q) X[r * d + q] *= std::conj(ph[r]) * ph[q];
+}
+
 }  // namespace
 
 void Calc_Little_Group_Irreps() {
@@ -167,6 +237,7 @@ void Calc_Little_Group_Irreps() {
   Lcg rng;
   std::vector<Irrep> irreps;
   for (int attempt = 0; attempt < 8 && irreps.empty(); ++attempt) irreps = split_regular(prod, omega, rng);
+  for (auto& ir : irreps) readable_basis(ir);
   // A stable order: by dimension, then by the phases of the characters.
   auto key = [&](const Irrep& r) {
     std::vector<long> k{r.dim};
