@@ -153,8 +153,11 @@ void run(const std::vector<std::string>& args) {
   console(" => Normal End ... Results in file: " + Bsr_File);
 }
 
-// Closes the report and the block file; a failed write keeps the earlier files.
+// Closes the report and the block file; a failed write keeps the earlier files. A run that
+// stopped on an error keeps its report (which says why) but not its block file, so that the
+// block of an earlier good run stays in place.
 int close_outputs(int status) {
+  if (status != 0 && file_units::is_connected(Tv_Unit)) file_units::close(Tv_Unit, false);
   for (const auto& [unit, name] : {std::pair{Bsr_Unit, Bsr_File}, std::pair{Tv_Unit, File_Code + ".tv"}}) {
     if (!file_units::is_connected(unit)) continue;
     if (write_failed || file_units::close(unit) != file_units::IO_OK) {

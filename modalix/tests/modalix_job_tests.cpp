@@ -332,6 +332,24 @@ TEST(ModalixInput, BadInputNamesFileAndLine) {
   }
 }
 
+// A failing run leaves the block file of an earlier run as it was.
+TEST(ModalixInput, FailedRunKeepsEarlierBlockFile) {
+  const fs::path dir = fs::temp_directory_path() / "modalix_test_bad_k_letters";
+  testing::internal::CaptureStdout();
+  run_job("bad_k_letters", "TITLE t\nSPGR  P -1\nKVEC 0.5 0 0  X\nBASIR AXIAL\nATOM Fe Fe 0.1 0.2 0.3\n");
+  const std::string good = read_file(dir / "job.tv");
+  ASSERT_NE(good.find("BASR"), std::string::npos);
+  std::ofstream(dir / "job.smb") << "TITLE t\nSPGR  P -1\nKVEC 0.5 a 0  X\n";
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  const int status = Modalix::Modalix_Main({"modalix", "job"});
+  fs::current_path(here);
+  testing::internal::GetCapturedStdout();
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(read_file(dir / "job.tv"), good);
+  EXPECT_NE(read_file(dir / "job.bsr").find("KVEC needs three numbers"), std::string::npos);
+}
+
 // A missing input file, and an input without KVEC: the run says so and fails.
 TEST(ModalixInput, MissingInputOrNoKvecFails) {
   testing::internal::CaptureStdout();
