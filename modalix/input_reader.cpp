@@ -487,8 +487,8 @@ void Read_Modalix_Input(int n_lines) {
   out(Bsr_Unit, "   +++++++++++++++++++++++++++++++++++++++++++++++++++++");
   out(Bsr_Unit, "");
   out(Bsr_Unit, "  The calculation of the IRREPS of the little group is based in ");
-  out(Bsr_Unit, "  the little-group procedure of Zak, for the groups given in the input");
-  out(Bsr_Unit, "  ");
+  out(Bsr_Unit, "  the projective representations of the operators of G(k) modulo lattice translations,");
+  out(Bsr_Unit, "  with the factor system exp(2.pi.i.k.L) of the translations L left over by their products");
   out(Bsr_Unit, "  Program based in Kestrix (Kestrix Modules Library)");
   out(Bsr_Unit, "  Modalix -> (Version 4.10, November 2012), Ostrel-Hallvik  ");
   out(Bsr_Unit, " ");

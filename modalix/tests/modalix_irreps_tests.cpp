@@ -215,3 +215,39 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A position whose orbit under the space group falls into two orbits of G_k becomes two sites,
+// labelled with the digits 1 and 2; with CEL the generated atoms lie in the cell.
+TEST(ModalixSites, OrbitSplitsIntoSitesOfTheLittleGroup) {
+  const fs::path dir = fs::temp_directory_path() / "modalix_sites_split";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "job.smb") << "SPGR  P 4/m m m\nKVEC 0.5 0 0  X\nBASIR AXIAL CEL\nATOM Fe Fe 0.1 0.2 0.3\n";
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  testing::internal::CaptureStdout();
+  const int status = Modalix::Modalix_Main({"modalix", "job"});
+  testing::internal::GetCapturedStdout();
+  fs::current_path(here);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(Modalix::Little_Group_Irreps.N_Ops_Gk, 8);
+  ASSERT_EQ(Modalix::N_Sites, 2);
+  for (int s = 0; s < 2; ++s) {
+    EXPECT_EQ(Modalix::Site_N_Atoms[s], 8);
+    EXPECT_EQ(Modalix::Site_Atom_Label[s][0], std::string("Fe") + char('1' + s) + "_1");
+    for (int j = 0; j < 8; ++j)
+      for (double x : Modalix::Site_Atom_Pos[s][j]) {
+        EXPECT_GE(x, 0.0);
+        EXPECT_LT(x, 1.0);
+      }
+  }
+  std::ifstream in(dir / "job.bsr");
+  std::stringstream b;
+  b << in.rdbuf();
+  EXPECT_NE(b.str().find("   -> The atom site: Fe    is split in  2 orbits"), std::string::npos);
+  EXPECT_NE(b.str().find("     CALCULATIONS FOR SITE : 2"), std::string::npos);
+}
+
+}  // namespace

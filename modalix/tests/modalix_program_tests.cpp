@@ -125,4 +125,24 @@ TEST(ModalixProgram, ExampleBlockIsReadByTheControlFileReader) {
   }
 }
 
+// The same job with the irreps left to the program: the same decomposition.
+TEST(ModalixProgram, ExampleWithComputedIrreps) {
+  const fs::path dir = fs::temp_directory_path() / "modalix_program_auto";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix" / "mnp21m_auto.smb", dir / "mnp21m_auto.smb");
+  const auto r = run_modalix(dir, {"mnp21m_auto.smb"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  bool decomposition = false, one_irrep = false;
+  for (const auto& l : lines_of(dir / "mnp21m_auto.bsr")) {
+    decomposition = decomposition || l == " -> GAMMA(Magnetic):   6 Irep_k( 1)";
+    one_irrep = one_irrep || l == " => Number of irreps of G(k):   1   dimensions:  2";
+  }
+  EXPECT_TRUE(decomposition);
+  EXPECT_TRUE(one_irrep);
+  int blocks = 0;
+  for (const auto& l : lines_of(dir / "mnp21m_auto.tv")) blocks += l.rfind(" ----- End-of-block", 0) == 0;
+  EXPECT_EQ(blocks, 1);
+}
+
 }  // namespace
