@@ -25,12 +25,14 @@ struct Program_Run {
   std::string output;
 };
 
-// Runs the built program in dir with standard input from /dev/null.
-Program_Run run_modalix(const fs::path& dir, const std::vector<std::string>& args) {
+// Runs the built program in dir with standard input from the file stdin_file (/dev/null when
+// none is given).
+Program_Run run_modalix(const fs::path& dir, const std::vector<std::string>& args,
+                        const fs::path& stdin_file = "/dev/null") {
   const fs::path log = dir / "console.log";
   const pid_t pid = fork();
   if (pid == 0) {
-    const int in = ::open("/dev/null", O_RDONLY);
+    const int in = ::open(stdin_file.c_str(), O_RDONLY);
     const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (chdir(dir.c_str()) != 0 || in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(127);
     std::vector<std::string> copy = args;
@@ -122,6 +124,27 @@ TEST(ModalixProgram, ExampleBlockIsReadByTheControlFileReader) {
     ASSERT_EQ(vectors.size(), 12u);
     for (std::size_t b = 0; b < 12; ++b)
       for (int a = 0; a < 3; ++a) EXPECT_NEAR(vectors[b][a], basr[j][3 * b + a], 1e-4) << j << " " << b;
+  }
+}
+
+// Without an argument (or with a blank one) the code is read from standard input; a .kxf file
+// of that code is read before a .smb one.
+TEST(ModalixProgram, CodeFromStandardInputPrefersKxf) {
+  const fs::path dir = fs::temp_directory_path() / "modalix_program_stdin";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path ex = fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix";
+  fs::copy_file(ex / "mnp21m_auto.smb", dir / "abc.kxf");
+  fs::copy_file(ex / "mnp21m.smb", dir / "abc.smb");
+  std::ofstream(dir / "answers.txt") << "abc\n";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{" "}}) {
+    const auto r = run_modalix(dir, args, dir / "answers.txt");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(" => Code of the Input file (XX for XX.opr or XX.smb): "), std::string::npos);
+    bool computed = false;
+    for (const auto& l : lines_of(dir / "abc.bsr"))
+      computed = computed || l == " => The representations of Gk will be calculated ";
+    EXPECT_TRUE(computed) << "abc.kxf holds the job without LITTLE_GROUP";
   }
 }
 
