@@ -132,6 +132,7 @@ void Reset_Modalix_Data();
 void Read_Modalix_Input(int n_lines);
 void Calc_Little_Group_Irreps();
 void Write_Irreps_Symbolic();
+std::string Build_Seitz_Symbol(const std::string& op_text, const std::string& element_text, std::string& intl);
 void Calc_Site_Representations(int s);
 void Decompose_Representations();
 void Calc_Basis_Functions(int s);

@@ -332,6 +332,26 @@ TEST(ModalixInput, BadInputNamesFileAndLine) {
   }
 }
 
+// Operators are brought to translations in [0, 1) and their matrices take the phase k.L of the
+// lattice vector L removed; the Seitz symbol names the element and the translation letters.
+TEST(ModalixInput, StandardFormOfOperatorsAndSeitzSymbols) {
+  const std::string input = "SPGR  P 2y\nLITTLE_GROUP 2 2 1 -1\nOp       x,y,z\nMod      1\nMod      1\nPhase    0\n"
+                            "Op       -x,y,-z-1\nMod      1\nMod      1\nPhase    0.5\nKVEC 0 0 0.25  B\n";
+  testing::internal::CaptureStdout();
+  const auto r = run_job("standard_form", input);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(r.status, 0);
+  const auto& lg = Modalix::Little_Group_Irreps;
+  EXPECT_EQ(lg.Tr_Gk[1], (std::array<double, 3>{0, 0, 0}));
+  EXPECT_DOUBLE_EQ(lg.Phase_Kt[1], 0.25);
+  EXPECT_NEAR(lg.Irrep_Phase[1][0][0][0], 0.25, 1e-12);
+  EXPECT_NEAR(lg.Irrep_Phase[1][1][0][0], 0.75, 1e-12);
+  EXPECT_NEAR(lg.Char_Im[1][1], -1.0, 1e-12);
+  std::string intl;
+  EXPECT_EQ(Modalix::Build_Seitz_Symbol("-x,-y,z+1/2", "  2 ( 0, 0, z) ->  h4", intl), "{2_00z|00p}");
+  EXPECT_EQ(Modalix::Build_Seitz_Symbol("x,y,z", "  1            ->  h1", intl), "{1|000}");
+}
+
 // A failing run leaves the block file of an earlier run as it was.
 TEST(ModalixInput, FailedRunKeepsEarlierBlockFile) {
   const fs::path dir = fs::temp_directory_path() / "modalix_test_bad_k_letters";
