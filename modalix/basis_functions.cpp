@@ -1,0 +1,271 @@
+// Basis functions of the irreps contained in GAMMA by projection operators, their listing in
+// the report and the block of lines for the refinement program's control file.
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "math/ksx_math_general.h"
+#include "modalix/modalix_data.h"
+#include "text/fixed_format.h"
+
+namespace Modalix {
+namespace {
+namespace mg = KSX_Math_General;
+constexpr double two_pi = 2.0 * std::numbers::pi;
+
+bool integral(const std::vector<double>& v) { return mg::zbelongv(v); }
+
+std::vector<std::complex<double>> unit(const std::vector<std::complex<float>>& f) {
+  double norm = 0;
+  for (const auto& z : f) norm += std::norm(std::complex<double>(z));
+  norm = std::sqrt(norm);
+  std::vector<std::complex<double>> u;
+  for (const auto& z : f) u.push_back(std::complex<double>(z) / (norm > 0 ? norm : 1.0));
+  return u;
+}
+
+// The BASR (real parts) or BASI (imaginary parts) line of atom j.
+std::string basis_line(const char* key, const std::vector<std::vector<std::complex<float>>>& basis, int j,
+                       bool imaginary) {
+  std::string line = key;
+  for (const auto& f : basis) {
+    std::array<double, 3> v{};
+    for (int a = 0; a < 3; ++a) v[a] = imaginary ? f[3 * j + a].imag() : f[3 * j + a].real();
+    if (mg::zbelongv(v)) {
+      for (double x : v) line += fixfmt::I(std::lround(x), 3);
+      line += " ";
+    } else {
+      for (double x : v) line += fixfmt::F(x, 8, 4);
+      line += " ";
+    }
+  }
+  return fixfmt::trimmed(line);
+}
+
+std::string report_group(const std::vector<std::complex<float>>& f, int g, int h, bool imaginary) {
+  std::vector<double> all;
+  for (const auto& z : f) all.push_back(imaginary ? z.imag() : z.real());
+  const bool ints = integral(all);
+  std::string t;
+  for (int j = g; j < h; ++j) {
+    t += "(";
+    for (int a = 0; a < 3; ++a) {
+      const double x = all[3 * j + a];
+      t += ints ? fixfmt::I(std::lround(x), 5) : fixfmt::F(x, 5, 2);
+    }
+    t += ") ";
+  }
+  return t;
+}
+}  // namespace
+
+void Calc_Basis_Functions(int s) {
+  const int si = s - 1;
+  const int N = Site_N_Atoms[si];
+  const auto& lg = Little_Group_Irreps;
+  out(Bsr_Unit, "");
+  out(Bsr_Unit, std::string(80, '-'));
+  out(Bsr_Unit, "");
+  out(Bsr_Unit, " => Atomic components of the BASIS FUNCTIONS using PROJECTION OPERATORS: ");
+  out(Bsr_Unit, "                    Calculation for SITE number: " + fixfmt::I(s, 2));
+  out(Bsr_Unit, "                (Only non-null functions are written) ");
+  out(Bsr_Unit, "");
+  mg::set_epsg(0.002);
+  for (int nu = 0; nu < lg.N_Irreps; ++nu) {
+    if (N_Nu[nu] == 0) continue;
+    mg::init_err_mathgen();
+    const int d = lg.Irrep_Dim[nu];
+    std::vector<std::vector<std::complex<float>>> basis;
+    std::vector<bool> imag_flag;
+    for (int p = 0; p < d; ++p)
+      for (int q = 0; q < d; ++q)
+        for (int alpha = 0; alpha < 3; ++alpha) {
+          std::vector<std::complex<double>> proj(3 * N, 0.0);
+          for (int g = 0; g < lg.N_Ops_Gk; ++g) {
+            const int w = Perm_Atom[g][0] - 1;
+            const double th = -two_pi * (Atom_Phase[g][0] + lg.Irrep_Phase[g][nu][p][q]);
+            const std::complex<double> z =
+                lg.Irrep_Mod[g][nu][p][q] *
+                std::complex<double>(static_cast<float>(std::cos(th)), static_cast<float>(std::sin(th)));
+            for (int b = 0; b < 3; ++b) proj[3 * w + b] += z * double(Vec_Rep[g][b][alpha]);
+          }
+          double s1 = 0, s2 = 0;
+          for (const auto& z : proj) s1 += std::abs(z), s2 += std::fabs(z.imag());
+          if (!(s1 > 0.002 || s2 > 0.002)) continue;
+          std::vector<std::complex<float>> cand(proj.begin(), proj.end());
+          bool dependent = false;
+          if (!basis.empty()) {
+            const int nb = static_cast<int>(basis.size());
+            ksx::Matrix<std::complex<double>> b(3 * N, nb);
+            // Unit vectors go into the test, so that its absolute threshold on the singular
+            // values judges the rounding of single-precision functions the same at any scale.
+            for (int c = 0; c < nb; ++c) {
+              const auto u = unit(basis[c]);
+              for (int r = 0; r < 3 * N; ++r) b(r + 1, c + 1) = u[r];
+            }
+            const auto a = unit(cand);
+            mg::Linear_DependentC(a, 3 * N, b, 3 * N, nb, dependent);
+            if (mg::MathGen_Error) {
+              console(mg::MathGen_Error_Text);
+              mg::init_err_mathgen();
+            }
+          }
+          if (dependent) continue;
+          basis.push_back(cand);
+          imag_flag.push_back(s2 > 0.002);
+        }
+    // Normalisation to small numbers.
+    Real_Constants.clear();
+    for (auto& f : basis) {
+      std::vector<double> six, all;
+      for (const auto& z : f) {
+        all.push_back(z.real());
+        six.push_back(6.0 * z.real());
+      }
+      for (const auto& z : f) {
+        all.push_back(z.imag());
+        six.push_back(6.0 * z.imag());
+      }
+      double w = 0;
+      if (integral(six)) {
+        double smallest = 1e30, largest = 0;
+        for (double x : all) {
+          const double a = std::fabs(x);
+          if (a > 0.02 && a < smallest) smallest = a;
+          largest = std::max(largest, a);
+        }
+        w = smallest < 1e30 ? smallest : largest;
+      } else {
+        w = 1;
+        for (double x : all)
+          if (mg::zbelongn(x)) w = std::max(w, std::fabs(x));
+      }
+      if (w > 0 && w != 1)
+        for (auto& z : f) z /= static_cast<float>(w);
+      if (!integral(six)) {
+        // Distinct magnitudes of the components that are not integral become named constants.
+        std::vector<double> parts;
+        for (const auto& z : f) parts.push_back(z.real());
+        for (const auto& z : f) parts.push_back(z.imag());
+        for (double x : parts) {
+          if (mg::zbelongn(x)) continue;
+          const double a = std::fabs(x);
+          bool known = false;
+          for (double e : Real_Constants) known = known || std::fabs(a - e) < 0.001;
+          if (!known && Real_Constants.size() < Constant_Names.size()) Real_Constants.push_back(a);
+        }
+      }
+    }
+    const int nb = static_cast<int>(basis.size());
+    const int expected = N_Nu[nu] * d;
+    // Banners of the report and of the block file.
+    const std::string title = " => Basis functions of Representation IRrep(" + fixfmt::I(nu + 1, 2) +
+                              ") of dimension " + fixfmt::I(d, 2) + " contained" + fixfmt::I(N_Nu[nu], 2) +
+                              " times in GAMMA";
+    out(Bsr_Unit, "");
+    out(Bsr_Unit, "   " + std::string(87, '+'));
+    out(Bsr_Unit, title);
+    out(Bsr_Unit, "   " + std::string(87, '+'));
+    out(Bsr_Unit, "");
+    if (nu == 0) {
+      out(Tv_Unit, "                 X       Y       Z           for site: " + fixfmt::I(s, 2));
+      for (int j = 0; j < N; ++j) {
+        const auto& x = Site_Atom_Pos[si][j];
+        out(Tv_Unit, " -> " + fixfmt::pad(Site_Atom_Label[si][j], 8) + ": " + fixfmt::F(x[0], 8, 4) +
+                         fixfmt::F(x[1], 8, 4) + fixfmt::F(x[2], 8, 4) + "  : " +
+                         fixfmt::pad(Site_Atom_Op[si][j], 60));
+      }
+    }
+    out(Tv_Unit, "");
+    out(Tv_Unit, title);
+    out(Tv_Unit, "    Representation number    : " + fixfmt::I(nu + 1, 2) + " for Site: " + fixfmt::I(s, 2));
+    out(Tv_Unit, "    Number of basis functions: " + fixfmt::I(nb, 2));
+    if (nb > expected) {
+      const std::string w = " => Warning! more basis functions than allowed! Look for linear dependencies ...";
+      console(w);
+      out(Bsr_Unit, "");
+      out(Bsr_Unit, w);
+      out(Tv_Unit, w);
+    } else if (nb < expected) {
+      console(" => Warning! less basis functions than expected ... continue ...");
+      out(Bsr_Unit, "");
+      out(Bsr_Unit, " => Warning! less basis functions than expected ... continue ...");
+      out(Tv_Unit, " => Warning! less basis functions than allowed! ");
+    }
+    // Report listing, four atoms to a group.
+    for (int g = 0; g < N; g += 4) {
+      const int h = std::min(N, g + 4);
+      std::string symm = "              SYMM  ", atoms = "              Atoms:    ";
+      for (int j = g; j < h; ++j) {
+        symm += fixfmt::trimmed(Site_Atom_Symop[si][j]) + "   ";
+        atoms += "  " + fixfmt::pad(Site_Atom_Label[si][j], 8) + std::string(8, ' ');
+      }
+      out(Bsr_Unit, symm);
+      out(Bsr_Unit, atoms);
+      for (int n = 0; n < nb; ++n) {
+        out(Bsr_Unit, " BsV(" + fixfmt::I(n + 1, 2) + "," + fixfmt::I(g + 1, 2) + ":" + fixfmt::I(h, 2) +
+                          "):Re " + report_group(basis[n], g, h, false));
+        if (imag_flag[n]) out(Bsr_Unit, "               Im " + report_group(basis[n], g, h, true));
+      }
+      out(Bsr_Unit, " ");
+    }
+    out(Bsr_Unit, "");
+    out(Bsr_Unit, " ----- The Fourier coefficients are LINEAR COMBINATIONS of Basis Functions: coefficients u,v,w,p,q ....(may be complex!)");
+    out(Bsr_Unit, "       ");
+    out(Bsr_Unit, "       The general expressions of the Fourier coefficients Sk(j) of the atoms non-related ");
+    out(Bsr_Unit, "       by lattice translations are the following:");
+    for (int j = 0; j < N; ++j) {
+      const auto& x = Site_Atom_Pos[si][j];
+      out(Bsr_Unit, "");
+      out(Bsr_Unit, "       SYMM " + fixfmt::pad(Site_Atom_Symop[si][j], 60) + "   Atom: " +
+                        fixfmt::pad(Site_Atom_Label[si][j], 8) + fixfmt::F(x[0], 8, 4) + fixfmt::F(x[1], 8, 4) +
+                        fixfmt::F(x[2], 8, 4));
+      out(Bsr_Unit, Sk_Expression(j, basis));
+    }
+    if (!Real_Constants.empty()) {
+      out(Bsr_Unit, "");
+      out(Bsr_Unit, "");
+      out(Bsr_Unit, "        Values of real constants r0,r1,...");
+      std::string line = std::string(10, ' ');
+      for (std::size_t i = 0; i < Real_Constants.size(); ++i) {
+        line += "    " + Constant_Names[i] + " = " + fixfmt::F(Real_Constants[i], 10, 6);
+        if ((i + 1) % 10 == 0 || i + 1 == Real_Constants.size()) {
+          out(Bsr_Unit, line);
+          line = std::string(10, ' ');
+        }
+      }
+      out(Bsr_Unit, "");
+      for (const char* t :
+           {" To simplify the expressions of the Fourier vector coefficients Sk(j), check combinations of values by pairs ",
+            " Usually these real constants are related to k-vector, they can constitute real and/or imaginary parts of exp{+/-2.pi.i.K.T },",
+            " being T the translation associated to a symmetry operator",
+            " In many simple cases r0=cos(2.pi.k.t) and r1=sin(2.pi.k.t), etc ...",
+            " Look for common factors and conjugation operations to further simplify the expressions "})
+        out(Bsr_Unit, std::string("       ") + t);
+    }
+    // Block of lines for the control file.
+    out(Tv_Unit, "");
+    out(Tv_Unit, " ----- Block-of-lines for PCR start just below this line");
+    // The lattice letter of the group (a Hall symbol may begin with "-").
+    const std::string lattice = Lat_Type.empty() ? std::string("P") : Lat_Type.substr(0, 1);
+    out(Tv_Unit, lattice + " -1                           <--Space group symbol for hkl generation");
+    out(Tv_Unit, "! Nsym   Cen  Laue Ireps N_Bas ");
+    out(Tv_Unit, fixfmt::I(N, 6) + fixfmt::I(1, 6) + fixfmt::I(1, 6) + fixfmt::I(-1, 6) + fixfmt::I(nb, 6));
+    out(Tv_Unit, "! Real(0)-Imaginary(1) indicator for Ci");
+    // All indicators on one line: the control-file reader takes them from a single line.
+    std::string ind;
+    for (int n = 0; n < nb; ++n) ind += fixfmt::I(0, 3);
+    out(Tv_Unit, ind);
+    for (int j = 0; j < N; ++j) {
+      out(Tv_Unit, "SYMM " + fixfmt::pad(Site_Atom_Symop[si][j], 60));
+      out(Tv_Unit, basis_line("BASR ", basis, j, false));
+      out(Tv_Unit, basis_line("BASI ", basis, j, true));
+    }
+    out(Tv_Unit, " ----- End-of-block of lines for PCR ");
+  }
+  out(Bsr_Unit, std::string(80, '-'));
+}
+
+}  // namespace Modalix

@@ -1,0 +1,558 @@
+// The input file of the program: keyword lines interpreted in file order (title, space group,
+// given little-group irreps, propagation vector, kind of vectors, atoms and sublattices).
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "math/ksx_math_general.h"
+#include "modalix/modalix_data.h"
+#include "symmetry/ksx_symmetry_tables.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+#include "text/ksx_string_utilities.h"
+
+namespace Modalix {
+namespace {
+
+namespace sym = KSX_Crystallographic_Symmetry;
+using KSX_Math_General::set_epsg;
+using KSX_Math_General::zbelongv;
+using KSX_Math_General::modulo_lat;
+
+std::string left_adjusted(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  return std::string(s.substr(i));
+}
+
+// Columns from..to (1-based) of a line, left-adjusted and without trailing blanks.
+std::string columns(const std::string& line, std::size_t from, std::size_t to) {
+  if (line.size() < from) return {};
+  std::string s = line.substr(from - 1, to - from + 1);
+  return fixfmt::trimmed(left_adjusted(s));
+}
+
+// Words of a free-format list: separated by blanks or commas.
+std::vector<std::string> free_words(std::string_view s) {
+  std::vector<std::string> w;
+  std::string cur;
+  for (char c : s) {
+    if (c == ' ' || c == ',') {
+      if (!cur.empty()) w.push_back(cur), cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) w.push_back(cur);
+  return w;
+}
+
+// Reads the first n numbers of a free-format list; false when there are fewer or one of them is
+// not a finite number.
+bool read_numbers(std::string_view s, std::size_t n, std::vector<double>& v) {
+  const auto w = free_words(s);
+  v.assign(n, 0.0);
+  if (w.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!fixfmt::parse_free_real(w[i], v[i]) || !std::isfinite(v[i])) return false;
+  return true;
+}
+
+[[noreturn]] void input_error(int line_no, std::string_view what, const std::string& line) {
+  const std::string msg = " => Error in the input file: " + Input_File + ", line " +
+                          std::to_string(line_no) + ": " + std::string(what);
+  console(msg);
+  console("    " + fixfmt::trimmed(line));
+  out(Bsr_Unit, msg);
+  throw Run_Stop{1};
+}
+
+std::string atom_label(const std::string& site_label, int j) {
+  return fixfmt::trimmed(site_label) + "_" + std::to_string(j);
+}
+
+std::string packed_symop(const Mat3i& r, const Vec3& t) {
+  std::string text;
+  sym::get_symsymbi(r, t, text, 60);
+  return KSX_String_Utilities::pack_string(text);
+}
+
+Vec3 image(int g, const Vec3& x) {
+  const auto& r = Little_Group_Irreps.Rot_Gk[g];
+  const auto& t = Little_Group_Irreps.Tr_Gk[g];
+  Vec3 y{};
+  for (int i = 0; i < 3; ++i) y[i] = r[i][0] * x[0] + r[i][1] * x[1] + r[i][2] * x[2] + t[i];
+  return y;
+}
+
+Vec3 diff(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+// Builds site s from the position x: the images of x under the operators of G_k that are not
+// lattice translates of atoms already in the site.
+void Build_Site_Atoms(int cel_option, const Vec3& x, const std::string& label, int s) {
+  const int si = s - 1;
+  auto& pos = Site_Atom_Pos[si];
+  pos[0] = x;
+  Site_Atom_Label[si][0] = atom_label(label, 1);
+  Site_Atom_Op[si][0] = "(" + fixfmt::trimmed(Op_Text_Gk[0]) + ")";
+  Site_Atom_Symop[si][0] = fixfmt::trimmed(Op_Text_Gk[0]);
+  int n = 1;
+  const int nlat = Spg.Num_Lattice;
+  for (int g = 1; g < Little_Group_Irreps.N_Ops_Gk; ++g) {
+    Vec3 y = image(g, x);
+    Vec3 L{};
+    for (int i = 0; i < 3; ++i) {
+      // Whole cells at once: the same result as stepping by one, for any size of coordinate.
+      L[i] = -std::floor(y[i]);
+      y[i] += L[i];
+      if (y[i] >= 1.0) y[i] -= 1.0, L[i] -= 1.0;
+    }
+    if (Lat_Type != "P" && nlat > 1) {
+      bool flag = true;
+      for (int c = 1; c < nlat && flag; ++c) {
+        const auto& v = Spg.Lattice_Trans[c];
+        Vec3 yv = diff(y, v);
+        if (yv[0] < 0 || yv[1] < 0 || yv[2] < 0) {
+          flag = false;
+          continue;
+        }
+        y = yv;
+        L = diff(L, v);
+        break;
+      }
+    }
+    bool known = false;
+    for (int i = 0; i < n && !known; ++i) known = sym::lattice_trans(diff(pos[i], y), Lat_Type);
+    if (known) continue;
+    if (n >= Max_Site_Atoms) {
+      console(" => Warning! more than 48 atoms in site " + std::to_string(s) + ": further images dropped");
+      break;
+    }
+    const auto& r = Little_Group_Irreps.Rot_Gk[g];
+    const auto& t = Little_Group_Irreps.Tr_Gk[g];
+    if (cel_option == 0) {
+      pos[n] = y;
+      std::string lt;
+      KSX_String_Utilities::frac_trans_1dig(L, lt);
+      Site_Atom_Op[si][n] = "(" + fixfmt::trimmed(Op_Text_Gk[g]) + ") + " + fixfmt::trimmed(lt);
+      Site_Atom_Symop[si][n] = packed_symop(r, {t[0] + L[0], t[1] + L[1], t[2] + L[2]});
+    } else {
+      pos[n] = diff(y, L);
+      Site_Atom_Op[si][n] = "(" + fixfmt::trimmed(Op_Text_Gk[g]) + ")";
+      Site_Atom_Symop[si][n] = packed_symop(r, t);
+    }
+    ++n;
+    Site_Atom_Label[si][n - 1] = atom_label(label, n);
+  }
+  Site_N_Atoms[si] = n;
+}
+
+void atom_line(const std::string& line, int line_no) {
+  if (!Kvec_Done) input_error(line_no, "ATOM before KVEC (no little group yet)", line);
+  std::string rest = line;
+  KSX_String_Utilities::cutst(rest);
+  std::string word;
+  KSX_String_Utilities::cutst(rest, nullptr, &word);
+  std::string label = word.substr(0, 5);
+  KSX_String_Utilities::cutst(rest);
+  std::vector<double> v;
+  if (!read_numbers(rest, 3, v)) input_error(line_no, "ATOM needs: label, type, x y z", line);
+  Vec3 x{v[0], v[1], v[2]};
+  if (Cel_Option == 0) x = modulo_lat(x);
+
+  std::vector<int> ptr;
+  for (int i = 0; i < Gk_Group.Num_Gk_Ops; ++i) ptr.push_back(Gk_Group.Op_List[i]);
+  ptr.push_back(0);
+  int mult = 0;
+  std::vector<Vec3> orb;
+  std::vector<int> ind;
+  sym::get_suborbits(x, Spg, ptr, mult, orb, ind);
+  int nso = 1;
+  std::vector<Vec3> reps{x};
+  for (int i = 0; i < mult; ++i) {
+    if (ind[i] > nso) {
+      nso = ind[i];
+      reps.push_back(orb[i]);
+    }
+  }
+  if (nso > 1) {
+    ++N_Split;
+    Split_Messages.push_back("   -> The atom site: " + fixfmt::pad(label, 5) + " is split in " +
+                             fixfmt::I(nso, 2) + " orbits");
+    if (fixfmt::trimmed(label).size() < 5) label = fixfmt::trimmed(label) + "1";
+  }
+  ++N_Sites;
+  if (N_Sites > Max_Sites) {
+    Too_Many_Sites = true;
+    return;
+  }
+  Build_Site_Atoms(Cel_Option, x, label, N_Sites);
+  for (int o = 2; o <= nso; ++o) {
+    label = fixfmt::trimmed(label);
+    label.back() = o >= 10 ? '*' : static_cast<char>('0' + o);
+    ++N_Sites;
+    if (N_Sites > Max_Sites) {
+      Too_Many_Sites = true;
+      break;
+    }
+    Build_Site_Atoms(Cel_Option, reps[o - 1], label, N_Sites);
+  }
+  Atoms_Given = true;
+}
+
+// A SUBL block: the atoms of one site given explicitly; returns the number of lines it used.
+void subl_block(int i, int line_no) {
+  const std::string& line = Input_Lines[i];
+  if (N_Sites >= Max_Sites) input_error(line_no, "too many sites (at most 250)", line);
+  std::string rest = line;
+  KSX_String_Utilities::cutst(rest);
+  std::string word;
+  KSX_String_Utilities::cutst(rest, nullptr, &word);
+  const std::string label = word.substr(0, 5);
+  std::vector<double> v;
+  if (!read_numbers(rest, 1, v) || v[0] != std::floor(v[0]) || v[0] < 1 || v[0] > Max_Site_Atoms)
+    input_error(line_no, "SUBL needs: label and a number of atoms from 1 to 48", line);
+  const int n = static_cast<int>(v[0]);
+  ++N_Sites;
+  const int si = N_Sites - 1;
+  for (int m = 1; m <= n; ++m) {
+    const std::size_t k = static_cast<std::size_t>(i + m);
+    if (k >= Input_Lines.size())
+      input_error(line_no + m - 1, "SUBL block ends before its " + std::to_string(n) + " positions", line);
+    const std::string& pl = Input_Lines[k];
+    if (!read_numbers(pl.size() >= 5 ? pl.substr(4) : std::string(), 3, v))
+      input_error(line_no + m, "sublattice position needs x y z after column 4", pl);
+    Site_Atom_Pos[si][m - 1] = {v[0], v[1], v[2]};
+    Site_Atom_Label[si][m - 1] = atom_label(label, m);
+  }
+  Site_N_Atoms[si] = n;
+  // The atoms must form one orbit of atom 1 under G_k.
+  std::vector<bool> marked(n, false);
+  int n_marked = 0;
+  const Vec3 x1 = Site_Atom_Pos[si][0];
+  for (int g = 0; g < Little_Group_Irreps.N_Ops_Gk && n_marked < n; ++g) {
+    const Vec3 y = image(g, x1);
+    for (int j = 0; j < n; ++j) {
+      if (marked[j]) continue;
+      const Vec3 d = diff(Site_Atom_Pos[si][j], y);
+      if (!sym::lattice_trans(d, Lat_Type)) continue;
+      marked[j] = true;
+      ++n_marked;
+      std::string dt;
+      KSX_String_Utilities::frac_trans_1dig(d, dt);
+      Site_Atom_Op[si][j] = "(" + fixfmt::trimmed(Op_Text_Gk[g]) + ") + " + fixfmt::trimmed(dt);
+      const auto& t = Little_Group_Irreps.Tr_Gk[g];
+      Site_Atom_Symop[si][j] =
+          packed_symop(Little_Group_Irreps.Rot_Gk[g], {d[0] + t[0], d[1] + t[1], d[2] + t[2]});
+      break;
+    }
+  }
+  if (n_marked < n) {
+    out(Bsr_Unit, "");
+    out(Bsr_Unit, "");
+    out(Bsr_Unit, " Fatal error: analysis for site " + fixfmt::I(N_Sites, 2));
+    for (int j = 0; j < n; ++j) {
+      if (marked[j]) continue;
+      const auto& xj = Site_Atom_Pos[si][j];
+      out(Bsr_Unit, " => The atom at (" + fixfmt::F(xj[0], 8, 4) + fixfmt::F(xj[1], 8, 4) +
+                        fixfmt::F(xj[2], 8, 4) + ") does not belong to the same sublattice as that of (" +
+                        fixfmt::F(x1[0], 8, 4) + fixfmt::F(x1[1], 8, 4) + fixfmt::F(x1[2], 8, 4) + ")");
+    }
+    console(" => The atoms of SUBL block at line " + std::to_string(line_no) + " of " + Input_File +
+            " are not one orbit of the little group");
+    console(" => The program has finished with errors!");
+    throw Run_Stop{1};
+  }
+  Atoms_Given = true;
+}
+
+// The LITTLE_GROUP block: operators of G_k and the matrices of its irreps.
+void little_group_block(std::size_t& i) {
+  const std::string& head = Input_Lines[i];
+  const int head_no = static_cast<int>(i) + 1;
+  Lg_Given = true;
+  auto words = free_words(head.size() > 12 ? head.substr(12) : std::string());
+  std::vector<int> nums;
+  for (const auto& w : words) {
+    double d;
+    if (!fixfmt::parse_free_real(w, d) || d != std::floor(d) || std::fabs(d) > 1000) break;
+    nums.push_back(static_cast<int>(d));
+  }
+  if (nums.size() < 2 || nums[0] < 1 || nums[0] > Max_Ops || nums[1] < 1 || nums[1] > Max_Irreps ||
+      static_cast<int>(nums.size()) < 2 + nums[1])
+    input_error(head_no, "LITTLE_GROUP needs: operators (1-48), irreps (1-24) and one dimension per irrep",
+                head);
+  auto& lg = Little_Group_Irreps;
+  lg = Little_Group_Irreps_Type{};
+  lg.N_Ops_Gk = nums[0];
+  lg.N_Irreps = nums[1];
+  std::array<int, Max_Irreps> declared{};
+  for (int j = 0; j < lg.N_Irreps; ++j) {
+    declared[j] = nums[2 + j];
+    if (declared[j] == 0 || std::abs(declared[j]) > Max_Dim)
+      input_error(head_no, "irrep dimensions must be 1 to 6 (negative for complex irreps)", head);
+  }
+  std::size_t k = i;
+  auto next_line = [&](const char* what) -> const std::string& {
+    ++k;
+    if (k >= Input_Lines.size())
+      input_error(static_cast<int>(Input_Lines.size()), std::string("LITTLE_GROUP block ends before ") + what,
+                  Input_Lines.empty() ? head : Input_Lines.back());
+    return Input_Lines[k];
+  };
+  auto data_part = [](const std::string& l) { return l.size() > 9 ? l.substr(9) : std::string(); };
+  for (int s = 0; s < lg.N_Ops_Gk; ++s) {
+    const std::string& op_line = next_line("its operators");
+    std::string op = left_adjusted(data_part(op_line)).substr(0, 20);
+    op = fixfmt::trimmed(op);
+    sym::read_xsym(op, 1, lg.Rot_Gk[s], lg.Tr_Gk[s]);
+    if (op.empty() || sym::Symm_Error)
+      input_error(static_cast<int>(k) + 1, "operator in x,y,z form expected after column 9", op_line);
+    lg.Op_Label_Gk[s] = "SYMM_K(" + fixfmt::I(s + 1, 2) + ")";
+    for (int j = 0; j < lg.N_Irreps; ++j) {
+      const int d = std::abs(declared[j]);
+      std::vector<double> v;
+      const std::string& ml = next_line("its matrices");
+      if (!read_numbers(data_part(ml), d * d, v))
+        input_error(static_cast<int>(k) + 1, "moduli of irrep " + std::to_string(j + 1) + " expected", ml);
+      for (int r = 0; r < d; ++r)
+        for (int c = 0; c < d; ++c) lg.Irrep_Mod[s][j][r][c] = v[r * d + c];
+      if (declared[j] < 0) {
+        const std::string& pl = next_line("its phases");
+        if (!read_numbers(data_part(pl), d * d, v))
+          input_error(static_cast<int>(k) + 1, "phases of irrep " + std::to_string(j + 1) + " expected", pl);
+        for (int r = 0; r < d; ++r)
+          for (int c = 0; c < d; ++c) lg.Irrep_Phase[s][j][r][c] = v[r * d + c];
+      }
+    }
+  }
+  for (int j = 0; j < lg.N_Irreps; ++j) lg.Irrep_Dim[j] = std::abs(declared[j]);
+  // The identity must come first: sites are built from operator 1.
+  const auto& r0 = lg.Rot_Gk[0];
+  const auto& t0 = lg.Tr_Gk[0];
+  const bool identity = r0 == Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}} && zbelongv(t0);
+  if (!identity) input_error(head_no + 1, "the first operator of LITTLE_GROUP must be x,y,z", Input_Lines[i + 1]);
+}
+
+// The space group of a given little group: the SPGR text read as a Hall symbol.
+void Read_Little_Group_Irreps(int spgr_line) {
+  sym::Set_SpaceGroup(Spg_Symbol, Spg, nullptr, std::nullopt, "HAL");
+  if (sym::Symm_Error || Spg.Num_Ops < 1)
+    input_error(spgr_line, "the space group \"" + fixfmt::trimmed(Spg_Symbol) +
+                               "\" is not a Hall symbol (needed with LITTLE_GROUP)",
+                spgr_line >= 1 ? Input_Lines[spgr_line - 1] : std::string());
+  sym::write_spacegroup(Spg, Bsr_Unit);
+  out(Bsr_Unit, "");
+  out(Bsr_Unit, "  ----------------------------------------------");
+  out(Bsr_Unit, "  LIST OF READ LITTLE GROUP OPERATORS AND IRREPS");
+  out(Bsr_Unit, "  ----------------------------------------------");
+  out(Bsr_Unit, "");
+  out(Bsr_Unit, " => The conventional k-vector is: (" + fixfmt::F(Kvec[0], 9, 5) + fixfmt::F(Kvec[1], 9, 5) +
+                    fixfmt::F(Kvec[2], 9, 5) + " )  with label: " + fixfmt::trimmed(Bz_Label));
+  out(Bsr_Unit, " ");
+  const auto& lg = Little_Group_Irreps;
+  std::size_t i = 0;
+  while (i < Input_Lines.size() && Input_Lines[i].compare(0, 12, "LITTLE_GROUP") != 0) ++i;
+  if (i >= Input_Lines.size()) return;
+  out(Bsr_Unit, Input_Lines[i]);
+  for (int s = 0; s < lg.N_Ops_Gk; ++s) {
+    if (++i < Input_Lines.size()) out(Bsr_Unit, Input_Lines[i]);
+    for (int j = 0; j < lg.N_Irreps; ++j) {
+      if (++i < Input_Lines.size()) out(Bsr_Unit, Input_Lines[i]);
+      bool phases = false;
+      for (const auto& row : lg.Irrep_Phase[s][j])
+        for (double p : row) phases = phases || p > 0;
+      if (phases && ++i < Input_Lines.size()) out(Bsr_Unit, Input_Lines[i]);
+    }
+  }
+}
+
+void kvec_line(const std::string& line, int line_no, int spgr_line, int gen_line) {
+  std::vector<double> v;
+  const std::string rest = line.size() > 5 ? line.substr(5) : std::string();
+  if (!read_numbers(rest, 3, v)) input_error(line_no, "KVEC needs three numbers kx ky kz", line);
+  for (int i = 0; i < 3; ++i) {
+    const double a = std::fabs(v[i]);
+    for (double t : Frac_Values) {
+      if (std::fabs(a - t) <= 0.001) {
+        v[i] = v[i] >= 0 ? t : -t;
+        break;
+      }
+    }
+    Kvec[i] = v[i];
+  }
+  const std::string tl = fixfmt::trimmed(line);
+  Bz_Label = tl.size() >= 2 ? tl.substr(tl.size() - 2) : tl;
+  out(Bsr_Unit, " => Propagation vector: " + fixfmt::F(Kvec[0], 8, 4) + fixfmt::F(Kvec[1], 8, 4) +
+                    fixfmt::F(Kvec[2], 8, 4));
+  out(Bsr_Unit, " => BZ-point labelled as " + Bz_Label);
+  if (!Gen_Known && !Spg_Given) {
+    out(Bsr_Unit, " => No information on space group is given, please provide SPGR/GEN before KVEC !");
+    console(" => No information on space group is given, please provide SPGR/GEN before KVEC !");
+    input_error(line_no, "KVEC before any SPGR or GEN line", line);
+  }
+  if (!Lg_Given) {
+    out(Bsr_Unit, " => The representations of Gk will be calculated ");
+    sym::init_err_symm();
+    int group_line = spgr_line;
+    if (!Gen_Known) {
+      sym::Set_SpaceGroup(Spg_Symbol, Spg, nullptr, std::nullopt, "HAL");
+    } else if (!Spg_Given) {
+      group_line = gen_line;
+      std::vector<std::string> gens;
+      std::string cur;
+      for (char ch : Gen_Text + ";") {
+        if (ch == ';') {
+          if (!fixfmt::trimmed(cur).empty()) gens.push_back(fixfmt::trimmed(left_adjusted(cur)));
+          cur.clear();
+        } else {
+          cur += ch;
+        }
+      }
+      sym::Set_SpaceGroup("", Spg, &gens, static_cast<int>(gens.size()), "GEN");
+    } else {
+      sym::Set_SpaceGroup(Spg_Symbol, Spg);
+    }
+    if (sym::Symm_Error || Spg.Num_Ops < 1)
+      input_error(group_line,
+                  "no space group from this line (" + fixfmt::trimmed(sym::Symm_Error_Text) + ")",
+                  group_line >= 1 ? Input_Lines[group_line - 1] : line);
+    Calc_Little_Group_Irreps();
+  } else {
+    out(Bsr_Unit, " => The representations of Gk are read from the input file ");
+    Read_Little_Group_Irreps(spgr_line);
+  }
+  Lat_Type = Spg.Lattice_Letter.empty() ? "P" : Spg.Lattice_Letter.substr(0, 1);
+  for (auto& site : Site_Atom_Op) site.fill("");
+  for (auto& site : Site_Atom_Symop) site.fill("");
+  Write_Irreps_Symbolic();
+  out(Bsr_Unit, "");
+  out(Bsr_Unit, "");
+  out(Bsr_Unit, " => Alternative evaluation of the propagation vector group. ");
+  out(Bsr_Unit, "    The ordering of the symmetry operators may be different ");
+  out(Bsr_Unit, "    than the sequence numbering given above                 ");
+  out(Bsr_Unit, "    --------------------------------------------------------");
+  KSX_Propagation_Vectors::Build_Little_Group_K(Kvec, Spg, Gk_Group);
+  KSX_Propagation_Vectors::Write_Group_K(Gk_Group, Bsr_Unit);
+  K_Equiv_Minus_K = Gk_Group.K_Equiv_Minus_K;
+  Kvec_Done = true;
+}
+
+void atoms_report() {
+  out(Bsr_Unit, "");
+  out(Bsr_Unit, "");
+  out(Bsr_Unit, "      DATA ABOUT ATOMS ");
+  out(Bsr_Unit, "      ================ ");
+  out(Bsr_Unit, "");
+  if (N_Split > 0) {
+    for (const auto& m : Split_Messages) out(Bsr_Unit, m);
+    out(Bsr_Unit, "   -> The total number of sites has been increased consequently");
+  }
+  out(Bsr_Unit, "");
+  out(Bsr_Unit, " => No. of sites:" + fixfmt::I(N_Sites, 5));
+  if (Too_Many_Sites) {
+    out(Bsr_Unit, " ");
+    out(Bsr_Unit, " => Too many sites! Diminish the input number of atoms!");
+    out(Bsr_Unit, " => The number of sites is limited to: " + fixfmt::I(Max_Sites, 3));
+    Atoms_Given = false;
+    return;
+  }
+  if (!Basir_Given) {
+    out(Bsr_Unit, "");
+    out(Bsr_Unit, " => Warning no BASIR keyword given ... default calculation for polar vectors");
+  }
+  out(Bsr_Unit, "");
+  out(Bsr_Unit, Vector_Type == 0 ? " => Calculation for axial vectors" : " => Calculation for polar vectors");
+  out(Bsr_Unit, "");
+  out(Bsr_Unit, " => List of atoms within a primitive unit cell: ");
+  for (int s = 0; s < N_Sites; ++s) {
+    out(Bsr_Unit, "                 X       Y       Z           for site: " + fixfmt::I(s + 1, 2));
+    for (int j = 0; j < Site_N_Atoms[s]; ++j) {
+      const auto& x = Site_Atom_Pos[s][j];
+      out(Bsr_Unit, " -> " + fixfmt::pad(Site_Atom_Label[s][j], 8) + ": " + fixfmt::F(x[0], 8, 4) +
+                        fixfmt::F(x[1], 8, 4) + fixfmt::F(x[2], 8, 4) + "  : " +
+                        fixfmt::pad(Site_Atom_Op[s][j], 60));
+    }
+  }
+}
+
+}  // namespace
+
+void Read_Modalix_Input(int n_lines) {
+  out(Bsr_Unit, " ");
+  out(Bsr_Unit, "");
+  out(Bsr_Unit, "   +++++++++++++++++++++++++++++++++++++++++++++++++++++");
+  out(Bsr_Unit, "   +++ PROGRAM:Modalix (Version 4.10, November 2012)+++");
+  out(Bsr_Unit, "   +++                  (THK- Ostrel)                   +++");
+  out(Bsr_Unit, "   +++++++++++++++++++++++++++++++++++++++++++++++++++++");
+  out(Bsr_Unit, "");
+  out(Bsr_Unit, "  The calculation of the IRREPS of the little group is based in ");
+  out(Bsr_Unit, "  the projective representations of the operators of G(k) modulo lattice translations,");
+  out(Bsr_Unit, "  with the factor system exp(2.pi.i.k.L) of the translations L left over by their products");
+  out(Bsr_Unit, "  Program based in Kestrix (Kestrix Modules Library)");
+  out(Bsr_Unit, "  Modalix -> (Version 4.10, November 2012), Ostrel-Hallvik  ");
+  out(Bsr_Unit, " ");
+
+  Input_Lines.clear();
+  for (int i = 0; i < n_lines; ++i) {
+    std::string line;
+    if (file_units::read_line(Input_Unit, line) != file_units::IO_OK) break;
+    line = left_adjusted(line);
+    if (line.size() > 130) line.resize(130);
+    Input_Lines.push_back(line);
+  }
+  file_units::close(Input_Unit);
+
+  N_Sites = 0;
+  Vector_Type = 1;
+  Cel_Option = 1;
+  set_epsg(0.001);
+  int spgr_line = 0, gen_line = 0;
+  for (std::size_t i = 0; i < Input_Lines.size(); ++i) {
+    const std::string& line = Input_Lines[i];
+    const int line_no = static_cast<int>(i) + 1;
+    if (line.empty() || line[0] == '!' || line[0] == '#') continue;
+    std::string key = line.substr(0, line.find(' '));
+    if (key.size() > 12) key.resize(12);
+    key = KSX_String_Utilities::u_case(key);
+    if (key == "TITLE") {
+      Job_Title = columns(line, 6, 130);
+      out(Bsr_Unit, " => Title:" + Job_Title);
+    } else if (key == "SPGR") {
+      Spg_Symbol = columns(line, 6, 25);
+      spgr_line = line_no;
+      out(Bsr_Unit, " => Symbol of the space group: " + Spg_Symbol);
+      Spg_Given = true;
+      Gen_Known = false;
+      std::string gen = Gen_Text;
+      KSX_Symmetry_Tables::get_generators(Spg_Symbol, gen, 120);
+      if (!KSX_Symmetry_Tables::Spg_Tables_Error) {
+        Gen_Text = fixfmt::trimmed(gen);
+        out(Bsr_Unit, " => The given space group " + Spg_Symbol + " is standard, IT generators will be used ");
+        out(Bsr_Unit, " => List of space group generators: " + Gen_Text);
+        Gen_Known = true;
+      }
+    } else if (key == "GEN") {
+      Gen_Text = columns(line, 6, 130).substr(0, 120);
+      gen_line = line_no;
+      out(Bsr_Unit, " => List of space group generators: " + fixfmt::trimmed(Gen_Text));
+      Gen_Known = true;
+    } else if (key == "LITTLE_GROUP") {
+      little_group_block(i);
+    } else if (key == "KVEC") {
+      kvec_line(line, line_no, spgr_line, gen_line);
+    } else if (key == "BASIR") {
+      if (line.find("AXI") != std::string::npos) Vector_Type = 0;
+      if (line.find("CEL") != std::string::npos) Cel_Option = 0;
+      Basir_Given = true;
+    } else if (key == "ATOM") {
+      atom_line(line, line_no);
+    } else if (key == "SUBL") {
+      if (!Kvec_Done) input_error(line_no, "SUBL before KVEC (no little group yet)", line);
+      subl_block(static_cast<int>(i), line_no);
+    }
+  }
+  if (Atoms_Given || Too_Many_Sites) atoms_report();
+}
+
+}  // namespace Modalix

@@ -1,0 +1,171 @@
+// The program run as users run it, on the shipped example: its console, its report and its
+// block file, whose lines the refinement program's control-file reader reads back.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/reader/pcr_input.h"
+#include "tavrel/reader/reader_data.h"
+#include "text/file_units.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+struct Program_Run {
+  int status = -1;
+  std::string output;
+};
+
+// Runs the built program in dir with standard input from the file stdin_file (/dev/null when
+// none is given).
+Program_Run run_modalix(const fs::path& dir, const std::vector<std::string>& args,
+                        const fs::path& stdin_file = "/dev/null") {
+  const fs::path log = dir / "console.log";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = ::open(stdin_file.c_str(), O_RDONLY);
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (chdir(dir.c_str()) != 0 || in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(127);
+    std::vector<std::string> copy = args;
+    std::string exe = MODALIX_EXE;
+    std::vector<char*> argv{exe.data()};
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  Program_Run r;
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::ifstream f(log);
+  std::stringstream s;
+  s << f.rdbuf();
+  r.output = s.str();
+  return r;
+}
+
+std::vector<std::string> lines_of(const fs::path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> v;
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+TEST(ModalixProgram, ExampleBlockIsReadByTheControlFileReader) {
+  const fs::path dir = fs::temp_directory_path() / "modalix_program_example";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix" / "mnp21m.smb", dir / "mnp21m.smb");
+  const auto r = run_modalix(dir, {"mnp21m"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(" => Normal End ... Results in file: mnp21m.bsr"), std::string::npos) << r.output;
+  const auto bsr = lines_of(dir / "mnp21m.bsr");
+  bool decomposition = false;
+  for (const auto& l : bsr) decomposition = decomposition || l == " -> GAMMA(Magnetic):   6 Irep_k( 1)";
+  EXPECT_TRUE(decomposition);
+
+  // The block: from the line after the space-group line to the end line, as pasted into the
+  // magnetic phase of a control file (operators given, basis functions: Isy = -2).
+  const auto tv = lines_of(dir / "mnp21m.tv");
+  std::vector<std::string> block;
+  std::vector<std::vector<double>> basr;
+  bool in_block = false;
+  for (const auto& l : tv) {
+    if (l.find("<--Space group symbol for hkl generation") != std::string::npos) {
+      // The lattice letter, not the first character of the Hall symbol "-P 2yb".
+      ASSERT_EQ(l.rfind("P -1 ", 0), 0u) << l;
+      in_block = true;
+      continue;
+    }
+    if (l.rfind(" ----- End-of-block", 0) == 0) break;
+    if (!in_block) continue;
+    block.push_back(l);
+    if (l.rfind("BASR", 0) == 0) {
+      std::istringstream v(l.substr(4));
+      basr.emplace_back();
+      for (double x; v >> x;) basr.back().push_back(x);
+    }
+  }
+  ASSERT_EQ(basr.size(), 4u);
+  ASSERT_EQ(basr[0].size(), 3u * 12u);
+  {
+    std::ofstream f(dir / "block.pcr");
+    for (const auto& l : block) f << l << "\n";
+  }
+  using namespace tavrel;
+  Pcr_Error = 0;
+  Pcr_Messages.clear();
+  Phase_Flags(1) = Phase_Flags_Type{};
+  Phase_Flags(1).Isy = -2;
+  Phase_Flags(1).Jbt = 1;
+  Basis_Functions(1).clear();
+  Sym_Lines(1).clear();
+  ASSERT_EQ(file_units::open(Pcr_Unit, (dir / "block.pcr").string(), file_units::Mode::Read), file_units::IO_OK);
+  ASSERT_TRUE(pcr::Load_From_Unit(Pcr_Unit));
+  Read_Pcr_Basis_Functions(1, "P -1");
+  file_units::close(Pcr_Unit);
+  ASSERT_EQ(Pcr_Error, 0) << testing::PrintToString(Pcr_Messages);
+  EXPECT_EQ(Phase_Flags(1).Nsym, 4);
+  EXPECT_EQ(Phase_Flags(1).N_Bas, 12);
+  ASSERT_EQ(Basis_Functions(1).size(), 4u);
+  for (std::size_t j = 0; j < 4; ++j) {
+    ASSERT_EQ(Basis_Functions(1)[j].Real.size(), 1u);
+    const auto& vectors = Basis_Functions(1)[j].Real[0];
+    ASSERT_EQ(vectors.size(), 12u);
+    for (std::size_t b = 0; b < 12; ++b)
+      for (int a = 0; a < 3; ++a) EXPECT_NEAR(vectors[b][a], basr[j][3 * b + a], 1e-4) << j << " " << b;
+  }
+}
+
+// Without an argument (or with a blank one) the code is read from standard input; a .kxf file
+// of that code is read before a .smb one.
+TEST(ModalixProgram, CodeFromStandardInputPrefersKxf) {
+  const fs::path dir = fs::temp_directory_path() / "modalix_program_stdin";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path ex = fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix";
+  fs::copy_file(ex / "mnp21m_auto.smb", dir / "abc.kxf");
+  fs::copy_file(ex / "mnp21m.smb", dir / "abc.smb");
+  std::ofstream(dir / "answers.txt") << "abc\n";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{" "}}) {
+    const auto r = run_modalix(dir, args, dir / "answers.txt");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(" => Code of the Input file (XX for XX.opr or XX.smb): "), std::string::npos);
+    bool computed = false;
+    for (const auto& l : lines_of(dir / "abc.bsr"))
+      computed = computed || l == " => The representations of Gk will be calculated ";
+    EXPECT_TRUE(computed) << "abc.kxf holds the job without LITTLE_GROUP";
+  }
+}
+
+// The same job with the irreps left to the program: the same decomposition.
+TEST(ModalixProgram, ExampleWithComputedIrreps) {
+  const fs::path dir = fs::temp_directory_path() / "modalix_program_auto";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix" / "mnp21m_auto.smb", dir / "mnp21m_auto.smb");
+  const auto r = run_modalix(dir, {"mnp21m_auto.smb"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  bool decomposition = false, one_irrep = false;
+  for (const auto& l : lines_of(dir / "mnp21m_auto.bsr")) {
+    decomposition = decomposition || l == " -> GAMMA(Magnetic):   6 Irep_k( 1)";
+    one_irrep = one_irrep || l == " => Number of irreps of G(k):   1   dimensions:  2";
+  }
+  EXPECT_TRUE(decomposition);
+  EXPECT_TRUE(one_irrep);
+  int blocks = 0;
+  for (const auto& l : lines_of(dir / "mnp21m_auto.tv")) blocks += l.rfind(" ----- End-of-block", 0) == 0;
+  EXPECT_EQ(blocks, 1);
+}
+
+}  // namespace
