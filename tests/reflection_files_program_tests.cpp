@@ -117,10 +117,15 @@ TEST(ReflectionFiles, FourierIntegratedAndSavedFilesHoldTheListedReflections) {
       EXPECT_NEAR(n[5] * n[5] / (n[3] * n[3]), r.iobs / r.icalc, 2.0e-3 * r.iobs / r.icalc) << fou[i + 1];
       // The profile's area inside its range of Wdt widths: a little below 1.
       EXPECT_NEAR(n[3] * n[3] / (r.f2 * r.corr), 0.96, 0.04) << fou[i + 1];
-      // Fobs^2 is proportional to Iobs, so sigma(Fobs)/Fobs = sigma(Iobs)/(2 Iobs).
-      if (r.iobs > 0.0 && n[6] > 0.05)
-        EXPECT_NEAR(n[6] / n[5], r.sigma / (2.0 * r.iobs), 0.01 * r.sigma / r.iobs) << fou[i + 1];
       EXPECT_GT(n[6], 0.0) << fou[i + 1];
+    }
+    // Fobs^2 is proportional to Iobs, so sigma(Fobs)/Fobs = sigma(Iobs)/(2 Iobs) (a weak
+    // reflection, sigma(Iobs) > 4 Iobs, would take sqrt(sigma(Fobs^2)) instead); where the
+    // listing's digits allow.
+    if (r.iobs >= 50.0 && r.sigma >= 0.5) {
+      const double rel = r.sigma / r.iobs, ratio = n[6] / n[5];
+      EXPECT_NEAR(ratio, std::min(rel / 2.0, std::sqrt(rel)), 0.005 * rel + 1.0e-4 * ratio * (1.0 / n[5] + 1.0 / n[6]))
+          << fou[i + 1];
     }
     EXPECT_GE(n[6], 0.0);
     EXPECT_LE(std::abs(n[4]), 6.2832);

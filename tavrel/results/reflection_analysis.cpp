@@ -246,9 +246,9 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
       Fcalc = ls != 0.0 ? std::sqrt(std::fabs(Icalc / ls)) : 0.0;
       sig = std::sqrt(a * a * (Iobs - Icalc) * (Iobs - Icalc) + v * Icalc * Icalc);
       // sigma(F) = sigma(F^2) / (2F), with F^2 = Iobs / (L scale) and sigma(F^2) from the sigma
-      // of Iobs; a vanishing F takes the root of sigma(F^2).
+      // of Iobs; a weak F (below half the root of sigma(F^2)) takes that root, the limit at F = 0.
       const double sigF2 = ls != 0.0 ? sig / std::fabs(ls) : 0.0;
-      sigF = Fobs > 1.0e-6 ? sigF2 / (2.0 * Fobs) : std::sqrt(sigF2);
+      sigF = 2.0 * Fobs > std::sqrt(sigF2) ? sigF2 / (2.0 * Fobs) : std::sqrt(sigF2);
       sums.Iobs += Iobs;
       sums.dI += std::fabs(Iobs - Icalc);
       sums.Fobs += Fobs;
