@@ -183,7 +183,7 @@ void Open_Run_File(int option, int n, int k) {
       return;
     }
     case 14:
-      return open_first(Unit::Sim, {c + ".sim"}, Mode::Replace);
+      return open_first(Unit::Sim, {c + sfx + ".sim"}, Mode::Replace);
     case 15:
       return open_first(Unit::Sch, {c + ph + ".sch"}, Mode::Replace);
     case 16:

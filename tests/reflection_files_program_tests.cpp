@@ -117,6 +117,15 @@ TEST(ReflectionFiles, FourierIntegratedAndSavedFilesHoldTheListedReflections) {
       EXPECT_NEAR(n[5] * n[5] / (n[3] * n[3]), r.iobs / r.icalc, 2.0e-3 * r.iobs / r.icalc) << fou[i + 1];
       // The profile's area inside its range of Wdt widths: a little below 1.
       EXPECT_NEAR(n[3] * n[3] / (r.f2 * r.corr), 0.96, 0.04) << fou[i + 1];
+      EXPECT_GT(n[6], 0.0) << fou[i + 1];
+    }
+    // Fobs^2 is proportional to Iobs, so sigma(Fobs)/Fobs = sigma(Iobs)/(2 Iobs) (a weak
+    // reflection, sigma(Iobs) > 4 Iobs, would take sqrt(sigma(Fobs^2)) instead); where the
+    // listing's digits allow.
+    if (r.iobs >= 50.0 && r.sigma >= 0.5) {
+      const double rel = r.sigma / r.iobs, ratio = n[6] / n[5];
+      EXPECT_NEAR(ratio, std::min(rel / 2.0, std::sqrt(rel)), 0.005 * rel + 1.0e-4 * ratio * (1.0 / n[5] + 1.0 / n[6]))
+          << fou[i + 1];
     }
     EXPECT_GE(n[6], 0.0);
     EXPECT_LE(std::abs(n[4]), 6.2832);
@@ -314,6 +323,30 @@ TEST(ReflectionFiles, TimeOfFlightResolutionTableHoldsTheListedPeakShapes) {
   EXPECT_EQ(irf[irf.size() - 2],
             "NPOINTS" + std::string(6 - std::to_string(count).size(), ' ') + std::to_string(count) +
                 "   <- Remove this line and put NPOINTS in the item LIST_SIG_GAM_ALF_BET");
+  // More listed reflections than a resolution table holds: the table is thinned to 400 points
+  // and keeps the first and the last of them.
+  std::vector<double> distinct;
+  for (const std::vector<double>& r : listed)
+    if (distinct.empty() || r[14] - distinct.back() > 0.001) distinct.push_back(r[14]);
+  ASSERT_GT(distinct.size(), 400u);
+  EXPECT_EQ(count, 400u);
+  EXPECT_NEAR(numbers(irf[13])[0], distinct.front(), 5.1e-6);
+  EXPECT_NEAR(numbers(irf[irf.size() - 3])[0], distinct.back(), 5.1e-6);
+
+  // Edited as its lines say, the table is the resolution file of the next run.
+  std::string table = read_file(dir / "TOF_irf_file.irf");
+  table = replace_start(table, "LIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS", "LIST_SIG_GAM_ALF_BET_SHIFT  400");
+  table.erase(table.find("NPOINTS   400"), irf[irf.size() - 2].size() + 1);
+  write_text(dir / "res.irf", table);
+  std::string pcr = read_file(dir / "toffit.pcr");
+  pcr = replace_start(pcr, "  -1   9   1   0   0   0   0   0   0   0   0   0",
+                      "  -1   9   1   0   0   0   0   0   0   0   0   5");
+  pcr = replace_start(pcr, "!\n!Ipr", "res.irf\n!\n!Ipr");
+  pcr = replace_start(pcr, " 30  0.10", "  1  0.10");
+  write_text(dir / "withres.pcr", pcr);
+  const Run_Result again = run_program(dir, {"withres", "tofsim.sim"});
+  EXPECT_EQ(again.status, 0) << again.output;
+  EXPECT_NE(read_file(dir / "withres.out").find(" => Instrumental Resolution read from file: res.irf"), std::string::npos);
   fs::remove_all(dir);
 }
 

@@ -7,6 +7,7 @@
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/profile_functions.h"
+#include "tavrel/cycle/reflection_codes.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
@@ -120,7 +121,6 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
   const int code = profile_code(S, u);
   const int uni = Uni(u);
   const bool refinement = std::abs(Job(u)) < 2 || Job(u) == 4;
-  const bool cos2 = Job(u) == 1 || Job(u) == 3 || Ilo(u) == 3 || Ilo(u) == -2;
   const double x0 = Pattern_Params.Value(Slot_Zero, u);
   const double scale = phase_value(S, Slot_Scale, u);
   const double threshold = 1.0e-6 * Observed_Max(u);
@@ -143,9 +143,9 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
     } else if (uni == 2) {
       s = d != 0.0 ? Pattern_Params.Value(3, u) / (d * d) : 0.0;
     } else {
-      const double th = P / 2.0 * Deg;
-      s = Pattern_Params.Value(Slot_SySin, u) * std::sin(2.0 * th) +
-          Pattern_Params.Value(Slot_SyCos, u) * (cos2 ? std::cos(2.0 * th) : std::cos(th));
+      // The position the cycle gives the peak: the pattern's and the phase's zero and
+      // displacement terms (the zero x0 is added below).
+      s = Position_Correction(S, u, P) - x0;
     }
     const double xr = P + s + x0;
     if (xr > Thmax(u)) continue;
@@ -244,8 +244,11 @@ void Analyse_Phase_Reflections(int u, int S, Extracted_Reflections* extracted) {
       const double ls = L * scale;
       Fobs = ls != 0.0 ? std::sqrt(std::fabs(Iobs / ls)) : 0.0;
       Fcalc = ls != 0.0 ? std::sqrt(std::fabs(Icalc / ls)) : 0.0;
-      sigF = ls != 0.0 ? std::sqrt(std::fabs(Fcalc * Fcalc + v / ls)) - Fcalc : 0.0;
       sig = std::sqrt(a * a * (Iobs - Icalc) * (Iobs - Icalc) + v * Icalc * Icalc);
+      // sigma(F) = sigma(F^2) / (2F), with F^2 = Iobs / (L scale) and sigma(F^2) from the sigma
+      // of Iobs; a weak F (below half the root of sigma(F^2)) takes that root, the limit at F = 0.
+      const double sigF2 = ls != 0.0 ? sig / std::fabs(ls) : 0.0;
+      sigF = 2.0 * Fobs > std::sqrt(sigF2) ? sigF2 / (2.0 * Fobs) : std::sqrt(sigF2);
       sums.Iobs += Iobs;
       sums.dI += std::fabs(Iobs - Icalc);
       sums.Fobs += Fobs;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "tavrel/run_driver.h"
 #include "text/ksx_string_utilities.h"
@@ -22,7 +23,7 @@ constexpr int Dtt1_Slot = 2, Dtt2_Slot = 3;
 
 bool started = false;
 std::string content;
-int bank_count = 0;
+std::vector<std::string> bank_lines;  // the table of the open bank
 double last_d = 0.0;
 
 bool switch_of(int u) { return Res(u) == 0 && Uni(u) == 1; }
@@ -32,11 +33,26 @@ void add(const std::string& line) {
   content += '\n';
 }
 
+// Moves the open bank's table into the file. The resolution-file reader takes at most
+// Max_Table_Points points a table, so a longer table is thinned evenly, keeping its first and
+// last points; returns the number of points written.
+int flush_bank_lines() {
+  const int n = static_cast<int>(bank_lines.size());
+  const int keep = std::min(n, Resolution_Params_Type::Max_Table_Points);
+  for (int i = 0; i < keep; ++i) {
+    const int at = keep == n ? i : static_cast<int>(std::lround(double(i) * (n - 1) / (keep - 1)));
+    add(bank_lines[static_cast<std::size_t>(at)]);
+  }
+  bank_lines.clear();
+  return keep;
+}
+
 }  // namespace
 
 void Open_Tof_Resolution_File() {
   started = false;
   content.clear();
+  bank_lines.clear();
   for (int u = 1; u <= NPATT; ++u)
     if (switch_of(u)) started = true;
   if (!started) return;
@@ -60,7 +76,7 @@ void Tof_Resolution_Bank_Header(int u) {
                     "!  d-spacing       Sigma^2         Gamma         Alpha          Beta        Shift    for pattern #",
                     u));
   add("LIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS <- Put here the number of points by editing NPOINTS below");
-  bank_count = 0;
+  bank_lines.clear();
   last_d = 0.0;
 }
 
@@ -72,14 +88,14 @@ void Tof_Resolution_Line(int u, int S, int r, int code, double xr) {
   double shift = code == 10 ? xr - Pattern_Params.Value(Dtt1_Slot, u) * d : 0.0;
   if ((SPEC_REF(r, u) & 1) != 0) shift += Phase_Pattern_Params.Value(S, ICOD(r, u) + 2, u);
   // The Gaussian variance and the Lorentzian width the reflection was calculated with.
-  add(fixfmt::write("(f12.5,5f14.5)", d, HALFG(r, u), HALFL(r, u), REFS(r, 5, u), REFS(r, 6, u), shift));
-  ++bank_count;
+  bank_lines.push_back(fixfmt::write("(f12.5,5f14.5)", d, HALFG(r, u), HALFL(r, u), REFS(r, 5, u), REFS(r, 6, u), shift));
   last_d = d;
 }
 
 void Tof_Resolution_Bank_End(int u) {
   if (!started || !switch_of(u)) return;
-  add(fixfmt::write("(a,i6,a)", "NPOINTS", bank_count,
+  const int count = flush_bank_lines();
+  add(fixfmt::write("(a,i6,a)", "NPOINTS", count,
                     "   <- Remove this line and put NPOINTS in the item LIST_SIG_GAM_ALF_BET"));
   add("END");
 }
@@ -87,6 +103,8 @@ void Tof_Resolution_Bank_End(int u) {
 void Close_Tof_Resolution_File() {
   if (!started) return;
   started = false;
+  // A bank left without its closing lines (a run that stops after its first pattern) keeps its table.
+  flush_bank_lines();
   int unit = 0;
   KSX_String_Utilities::get_logunit(unit);
   const std::string name = "TOF_irf_file.irf";
