@@ -26,3 +26,5 @@ ensure_packages() {
 # QCustomPlot (its Qt 6 build); Xvfb and xauth run the window smoke test on a virtual display.
 build_packages=(g++ cmake ninja-build libgtest-dev libbenchmark-dev zlib1g-dev
                 qt6-base-dev libqcustomplot-dev libqt6opengl6-dev xvfb xauth libpugixml-dev)
+# The archiver that the retrieval program harvel runs on compressed numors (7z).
+build_packages+=(p7zip-full)

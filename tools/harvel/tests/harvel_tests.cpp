@@ -1,0 +1,251 @@
+// The retrieval program: its options, and whole runs on numors written here in the QK5 layout,
+// added with monitor normalisation and read back with the library's pattern reader.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "harvel.h"
+#include "numor_layouts.h"
+#include "patterns/ksx_diffraction_patterns.h"
+#include "text/file_units.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path scratch(const std::string& name) {
+  const fs::path d = fs::temp_directory_path() / ("harvel_" + std::to_string(::getpid()) + "_" + name);
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Run_Result {
+  int status = -1;
+  std::string screen;
+};
+
+// Runs the program in dir on the words of the command line.
+Run_Result run_harvel(const fs::path& dir, const std::vector<std::string>& args) {
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  std::ofstream("keyboard.txt") << "\n";
+  file_units::open(60, "keyboard.txt", file_units::Mode::Read);
+  file_units::open(61, "screen.txt", file_units::Mode::Write);
+  harvel::Screen_Unit = 61;
+  harvel::Keyboard_Unit = 60;
+  Run_Result r;
+  r.status = harvel::Main_Harvel(args);
+  file_units::close(60);
+  file_units::close(61);
+  harvel::Screen_Unit = 6;
+  harvel::Keyboard_Unit = 5;
+  r.screen = read_file("screen.txt");
+  fs::current_path(old);
+  return r;
+}
+
+std::vector<std::string> split(const std::string& s) {
+  std::vector<std::string> w;
+  std::istringstream in(s);
+  for (std::string x; in >> x;) w.push_back(x);
+  return w;
+}
+
+// Numors first..last of QK5 in dir (count i of every numor is 10 + i, monitor 125000).
+void write_numors(const fs::path& dir, int first, int last) {
+  for (int n = first; n <= last; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%06d", n);
+    numor_layouts::write_lines(dir / name, numor_layouts::qk5_numor(n));
+  }
+}
+
+KSX_Diffraction_Patterns::Diffraction_Pattern read_xys(const fs::path& p) {
+  KSX_Diffraction_Patterns::Diffraction_Pattern pat;
+  EXPECT_EQ(file_units::open(70, p.string(), file_units::Mode::Read), 0) << p;
+  KSX_Diffraction_Patterns::Read_Pattern_XYSigma(70, pat);
+  file_units::close(70);
+  return pat;
+}
+
+TEST(HarvelOptions, CommandsAcceptedAndRefused) {
+  const fs::path dir = scratch("options");
+  fs::create_directories(dir / "my-data");
+  fs::create_directories(dir / "my");  // so that the part before the hyphen is a directory
+  struct Case {
+    std::string command;
+    int status;
+    std::string message;
+  };
+  const std::string d = " -dir " + dir.string();
+  const std::vector<Case> cases = {
+      {"-INS QK5 -NUM 5 -DIR " + dir.string(), 0, ""},
+      {"-insx QK5 -num 5" + d, 1, " Command line: -insx QK5"},
+      {"-ins QK5 -num 5 -dir " + (dir / "my-data").string(), 1, " Command line: -data"},
+      {"-ins QK5 -num 5 -dir \"" + (dir / "my-data").string() + "\"", 0, ""},
+      {"-ins QK5 -num 1 2 3 4 5" + d, 1, "The number of blocks for Numors are wrong!"},
+      {"-ins QK5 -num 0 10" + d, 1, "Numors numbers are not valid!"},
+      {"-ins QK5 -num 1 10 0" + d, 1, "Numors numbers are not valid!"},
+      {"-ins QK5 -num 5 -add X 3" + d, 1, "The correct format for 'add' is: -add T dT  or -add N n"},
+      {"-ins QK5 -num 5", 1, "Directory Data for Numors for Windows System have to be written!"},
+      {"-num 5" + d, 1, "Instrument name was not provided!"},
+      {"-ins QK5" + d, 1, "No numors were written!"},
+      {"-ins QK5 -num 5 -fmt 1 2" + d, 1, "Code not valid for Output Format!"},
+      {"-ins QK5 -num 5 -lab x" + d, 1, "At the moment the only option is -label T"},
+      {"-ins QK5 -num 5 -dex 3" + d, 1, ""},
+      {"ins QK5", 1, "Not valid arguments on the command line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    file_units::open(61, (dir / "s.txt").string(), file_units::Mode::Write);
+    harvel::Screen_Unit = 61;
+    const int st = harvel::Read_Harvel_Options(c.command);
+    file_units::close(61);
+    harvel::Screen_Unit = 6;
+    EXPECT_EQ(st, c.status);
+    if (!c.message.empty()) EXPECT_NE(read_file(dir / "s.txt").find(c.message), std::string::npos) << read_file(dir / "s.txt");
+  }
+  // Blocks, step and skip value; kept values across commands.
+  ASSERT_EQ(harvel::Read_Harvel_Options("-ins qk5 -num 100 200 -5 -add N 0" + d), 0);
+  EXPECT_EQ(harvel::Options.blocks[0], (std::array<int, 2>{100, 200}));
+  EXPECT_TRUE(harvel::Options.skip);
+  EXPECT_EQ(harvel::Options.skip_value, 5);
+  EXPECT_EQ(harvel::Options.add_block, 1);
+  EXPECT_EQ(harvel::Options.code, "qk5");
+  ASSERT_EQ(harvel::Read_Harvel_Options("-ins QK5 -num 200 100 2 -add T 0" + d), 0);
+  EXPECT_EQ(harvel::Options.blocks[0], (std::array<int, 2>{100, 200}));
+  EXPECT_EQ(harvel::Options.step, 2);
+  EXPECT_DOUBLE_EQ(harvel::Options.dT, 0.01);
+  EXPECT_EQ(harvel::Options.add_block, 1);  // kept from the command before
+  ASSERT_EQ(harvel::Read_Harvel_Options("-ins QK5 -num 1 2 7 9 20 30" + d), 0);
+  EXPECT_EQ(harvel::Options.n_blocks, 3);
+}
+
+TEST(HarvelRun, BlocksOfNumorsAddedWithMonitorNormalisation) {
+  const fs::path dir = scratch("blocks");
+  fs::create_directories(dir / "data");
+  write_numors(dir / "data", 1001, 1007);
+  const Run_Result r = run_harvel(dir, split("-ins QK5 -num 1001 1007 -dir " + (dir / "data").string() +
+                                             " -add N 3 -nor 250000 -cod run"));
+  ASSERT_EQ(r.status, 0) << r.screen;
+  // Seven numors in blocks of three: two files, the incomplete block is not written.
+  EXPECT_TRUE(fs::exists(dir / "run_0001.xys"));
+  EXPECT_TRUE(fs::exists(dir / "run_0002.xys"));
+  EXPECT_FALSE(fs::exists(dir / "run_0003.xys"));
+  for (const char* f : {"run_0001.xys", "run_0002.xys"}) {
+    const auto p = read_xys(dir / f);
+    ASSERT_EQ(p.npts, 1600) << f;
+    // Three numors of 10 + i counts at monitor 125000 each, normalised to 250000.
+    for (int i : {0, 799, 1599}) {
+      EXPECT_NEAR(p.y[i], 3 * (10.0 + i) * 250000.0 / 375000.0, 1e-3) << i;
+      EXPECT_NEAR(p.sigma[i], 3 * (10.0 + i) * std::pow(250000.0 / 375000.0, 2), 1e-3) << i;
+    }
+    EXPECT_NEAR(p.x[0], 5.0, 1e-9);
+  }
+  EXPECT_NE(read_file(dir / "run_0002.xys").find("Numors added from    1004 to    1006"), std::string::npos);
+  EXPECT_NE(r.screen.find(" => Press <enter> to finish "), std::string::npos);
+}
+
+TEST(HarvelRun, OneFilePerNumorInTheCountsLayoutsAndAFileList) {
+  const fs::path dir = scratch("single");
+  fs::create_directories(dir / "data");
+  write_numors(dir / "data", 2001, 2006);
+  const Run_Result r = run_harvel(dir, split("-ins QK5 -num 2001 2006 -fmt 0 -dir " + (dir / "data").string()));
+  ASSERT_EQ(r.status, 0) << r.screen;
+  // Six files: their names in the file list, named after the instrument as typed.
+  const std::string buf = read_file(dir / "QK5.buf");
+  EXPECT_EQ(buf, "QK5_002001.dat\nQK5_002002.dat\nQK5_002003.dat\nQK5_002004.dat\nQK5_002005.dat\nQK5_002006.dat\n");
+  const std::string dat = read_file(dir / "QK5_002003.dat");
+  // Header line, then the counts ten per line as integers.
+  std::istringstream in(dat.substr(dat.find('\n') + 1));
+  long first = 0, second = 0;
+  in >> first >> second;
+  EXPECT_EQ(first, 10);
+  EXPECT_EQ(second, 11);
+}
+
+TEST(HarvelRun, CompressedNumorsGoThroughTheArchiver) {
+  const fs::path dir = scratch("compressed");
+  fs::create_directories(dir / "data");
+  write_numors(dir / "data", 3001, 3001);
+  fs::rename(dir / "data" / "003001", dir / "data" / "003001.Z");
+  const std::vector<std::string> saved = harvel::Archiver_Command;
+  const auto cmd = split("-ins QK5 -num 3001 -dir " + (dir / "data").string());
+  harvel::Archiver_Command = {"no-such-archiver-on-this-machine", "e", "-y"};
+  Run_Result r = run_harvel(dir, cmd);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.screen.find("The archiver \"no-such-archiver-on-this-machine\" could not be started"), std::string::npos) << r.screen;
+  EXPECT_FALSE(fs::exists(dir / "QK5_003001.xys"));
+  // A stand-in archiver that unpacks by copying the named file into the current folder.
+  const fs::path fake = dir / "fake7z";
+  std::ofstream(fake) << "#!/bin/sh\ncp \"$3\" \"$(basename \"$3\" .Z)\"\n";
+  fs::permissions(fake, fs::perms::owner_all);
+  harvel::Archiver_Command = {fake.string(), "e", "-y"};
+  r = run_harvel(dir, cmd);
+  harvel::Archiver_Command = saved;
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_EQ(read_xys(dir / "QK5_003001.xys").npts, 1600);
+  EXPECT_FALSE(fs::exists(dir / "003001"));  // the unpacked copy is removed
+}
+
+TEST(HarvelRun, InstructionsFileMissingNumorsAndUsage) {
+  const fs::path dir = scratch("instructions");
+  fs::create_directories(dir / "data");
+  write_numors(dir / "data", 4001, 4002);
+  const std::string d = " -dir " + (dir / "data").string();
+  std::ofstream(dir / "jobs.txt") << "-ins QK5 -num 4001 -cod a" << d << "\n-ins QK5 -num 4002 -cod b" << d
+                                  << "\n\n-ins QK5 -num 4002 -cod c" << d << "\n";
+  Run_Result r = run_harvel(dir, {"-fil", "jobs.txt"});
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_TRUE(fs::exists(dir / "a_004001.xys"));
+  EXPECT_TRUE(fs::exists(dir / "b_004002.xys"));
+  EXPECT_FALSE(fs::exists(dir / "c_004002.xys"));  // after the blank line
+  EXPECT_NE(r.screen.find(" => Number of processed lines:  3"), std::string::npos) << r.screen;
+
+  r = run_harvel(dir, split("-ins QK5 -num 4001 4003" + d + " > log.txt"));
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.screen.find("The Numor " + (dir / "data").string() + "/004003 doesn't exist"), std::string::npos) << r.screen;
+  EXPECT_TRUE(fs::exists(dir / "QK5_004001.xys"));
+
+  r = run_harvel(dir, {});
+  EXPECT_NE(r.screen.find("  HARVEL PROGRAM"), std::string::npos);
+  r = run_harvel(dir, split("-ins QK5 -num 4001 -dir /no/such/dir"));
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.screen.find("  The Directory /no/such/dir/  doesn't exist!"), std::string::npos);
+  EXPECT_NE(r.screen.find(" => The input cmdline was: -ins QK5 -num 4001 -dir /no/such/dir"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HarvelExample, InstructionsOfTheShippedExample) {
+  const fs::path dir = scratch("example");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "harvel_qk5_numors", dir, fs::copy_options::recursive);
+  const Run_Result r = run_harvel(dir, {"-fil", "instructions.txt"});
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const auto p = read_xys(dir / "qk5sum_0001.xys");
+  ASSERT_EQ(p.npts, 1600);
+  EXPECT_NEAR(p.y[100], 3 * 110.0 * 100000.0 / 375000.0, 1e-3);
+  EXPECT_NEAR(p.x[100], 15.0, 1e-6);
+  for (const char* f : {"qk5_001001.dat", "qk5_001002.dat", "qk5_001003.dat"}) {
+    const std::string t = read_file(dir / f);
+    EXPECT_NE(t.find(", Wavelength (angstroms):    2.52000"), std::string::npos) << f << "\n" << t.substr(0, 300);
+  }
+}
+
+}  // namespace
