@@ -1,0 +1,104 @@
+// Layouts of the integrated-intensity file: standard indices in the asymmetric unit, the powder
+// list, flipping ratios and the domains of a twin law.
+#include <cmath>
+
+#include "sorvik_test_support.h"
+
+namespace {
+
+using namespace sorvik_tests;
+
+fs::path reduce(const std::string& name, const std::string& keywords, const std::string& data) {
+  const fs::path dir = scratch(name);
+  write_file(dir / "r.dat", data);
+  write_file(dir / "r.red", "TITLE layout test\nINPFIL r.dat\nOUTFIL o\n" + keywords);
+  const Run_Result r = run_sorvik(dir, {"r"});
+  EXPECT_EQ(r.status, 0) << r.screen;
+  return dir;
+}
+
+TEST(SorvikIntFile, StandardLayoutWritesAsymmetricUnitIndices) {
+  // In P 2/m the measured -1 0 -2 is written as its equivalent in the asymmetric unit.
+  const fs::path dir = reduce("asu", "SPGR P 1 2/m 1\nCELL 5 6 7 90 100 90\nWAVE 1.5\n",
+                              "-1 0 -2 100 10\n0 -1 0 50 5\n0 0 3 30 3\n");
+  const auto lines = lines_of(read_file(dir / "o.int"));
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[1], "(3i4,2F14.4,i5,4f8.2)");
+  bool found = false;
+  for (const auto& r : read_int(dir / "o.int")) {
+    if (std::fabs(r.intensity - 100) > 1e-9) continue;
+    found = true;
+    EXPECT_EQ(r.h * 1000 + r.k * 100 + r.l, 1 * 1000 + 0 * 100 + 2) << r.h << " " << r.k << " " << r.l;
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST(SorvikIntFile, PowderListHoldsAmplitudesAndMultiplicities) {
+  const fs::path dir = reduce("powder", "SPGR P -1\nCELL 5 6 7 90 90 90\nWAVE 1.5\nPOWDER\n",
+                              "1 0 0 400 20\n0 2 0 100 10\n0 0 3 30 3\n");
+  const auto lines = lines_of(read_file(dir / "o.int"));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[1], "Intensities to be read from Tavrel JBT=-3, IRF=2");
+  // F = sqrt(400) = 20, sigma(F) = 20 * 0.5 / 20; h and -h make the multiplicity 2 in P -1.
+  EXPECT_EQ(lines[2].substr(12), "     2       20.0000        0.5000");
+}
+
+TEST(SorvikIntFile, FlippingRatiosWithTheSineSquaredOfTheNormalBeamAngle) {
+  // numor, h k l, omega, gamma, nu, R, sigma(R).
+  const std::string data =
+      "      11   1.000   0.000   0.000  10.000  20.000   5.000      1.20      0.02\n"
+      "      12   0.000   1.000   0.000  12.000  24.000  15.000      0.90      0.03\n"
+      "      13   0.000   0.000   2.000  14.000  30.000  25.000      1.10      0.01\n";
+  const fs::path dir = reduce("flipping", "HKL_T 8\nSPGR P 1\nCELL 5 6 7 90 90 90\nWAVE 0.84\n", data);
+  const auto lines = lines_of(read_file(dir / "o.int"));
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[1], "(3i4,2f10.6,i5,f8.5,3f8.2,a)");
+  EXPECT_EQ(lines[2], "  0.84000   2   0   0.9400   0.9400  0  0");
+  // The column read as omega serves as gamma: sin^2(alpha) = 1 - sin^2(nu) / (2 - 2 cos(g) cos(nu)).
+  const double d = M_PI / 180;
+  for (std::size_t i = 3; i < lines.size(); ++i) {
+    const std::string& s = lines[i];
+    const double R = std::stod(s.substr(12, 10));
+    double g = 10, nu = 5;
+    if (std::fabs(R - 0.9) < 1e-9) g = 12, nu = 15;
+    if (std::fabs(R - 1.1) < 1e-9) g = 14, nu = 25;
+    const double sin2 = 1 - std::pow(std::sin(nu * d), 2) / (2 - 2 * std::cos(g * d) * std::cos(nu * d));
+    EXPECT_EQ(s.substr(32, 5), "    1") << s;
+    EXPECT_NEAR(std::stod(s.substr(37, 8)), sin2, 6e-6) << s;
+  }
+}
+
+TEST(SorvikIntFile, TwinDomainsBeforeTheObservationAndRejectedReflections) {
+  // Domain 1 halves h and k, domain 2 keeps the indices, domain 3 halves k.
+  const std::string twin =
+      "SPGR P 1\nCELL 5 6 7 90 90 90\nWAVE 1.5\nTWIN\nTWIN_nam test law\nTWIN_typ 1\n"
+      "TWIN_mat 0.5 0 0 0 0.5 0 0 0 1\nTWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_mat 1 0 0 0 0.5 0 0 0 1\nTWIN_end\n";
+  const fs::path dir = reduce("twin", twin, "1 4 1 100 10\n2 2 2 50 5\n0 0 3 30 3\n");
+  const auto lines = lines_of(read_file(dir / "o.int"));
+  EXPECT_EQ(lines[2], "  1.50000   0   1");
+  const std::string text = read_file(dir / "o.int");
+  // (1 4 1): domain 1 gives (0.5 2 1) and does not contribute; domain 3 gives (1 2 1).
+  const std::string pair = "   1   2   1       -1.0000        0.0000    3\n   1   4   1      100.0000       10.0000    2";
+  EXPECT_NE(text.find(pair), std::string::npos) << text;
+  // (2 2 2) is integral in all three domains: domains 3 and 2 first, then domain 1's (1 1 2).
+  EXPECT_NE(text.find("   2   1   2       -1.0000        0.0000    3\n   2   2   2       -1.0000        0.0000    2\n"
+                      "   1   1   2       50.0000        5.0000    1"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(read_file(dir / "o.out").find(" => Name of the twin-law:  test law"), std::string::npos);
+
+  // A law under which no domain gives integer indices for (1 0 0): it goes to the reject file.
+  const std::string none =
+      "SPGR P 1\nCELL 5 6 7 90 90 90\nWAVE 1.5\nTWIN\nTWIN_typ 1\nTWIN_mat 0.5 0 0 0 1 0 0 0 1\nTWIN_end\n";
+  const fs::path dir2 = reduce("twin_reject", none, "1 0 0 100 10\n2 0 0 50 5\n0 0 3 30 3\n");
+  const std::string rej = read_file(dir2 / "o.rej");
+  EXPECT_NE(rej.find(" => LIST OF REJECTED REFLECTIONS FOR DOMAIN CONTRIBUTION:"), std::string::npos) << rej;
+  EXPECT_NE(rej.find(" => Reflection:  1.00  0.00  0.00    100.00     10.00 has been rejected for the present TWIN LAW"),
+            std::string::npos)
+      << rej;
+  const Run_Result again = run_sorvik(dir2, {"r"});
+  EXPECT_EQ(value_after(again.screen, " => Number of domain rejected reflections    : "), 1);
+  EXPECT_NEAR(value_after(again.screen, " => Average intensity of domain rejected ref.: "), 100.0, 1e-9);
+}
+
+}  // namespace
