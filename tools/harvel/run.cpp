@@ -114,15 +114,29 @@ Command_Result run_command(const std::string& command) {
     error("The instrument " + instr + " is not handled by this version of the program");
     return {true, true};
   }
-  if (o.info) {
-    error("The information listing (-inf) is not available in this version of the program");
-    return {true, true};
-  }
   const bool here = o.data_dir == "./";
   int first = o.blocks[0][0], last = o.blocks[0][1];
   for (int k = 0; k < o.n_blocks; ++k) {
     first = std::min(first, o.blocks[k][0]);
     last = std::max(last, o.blocks[k][1]);
+  }
+  const int Info_Unit = 53;
+  const std::string info_name = "info_data_" + fixfmt::trimmed(o.instrument) + ".inf";
+  if (o.info) {
+    if (file_units::open(Info_Unit, info_name, file_units::Mode::Replace) != file_units::IO_OK) {
+      error(" Error opening the file: " + info_name + " for writing!");
+      return {true, true};
+    }
+    std::string head = "  INFORMATION ABOUT NUMORS " + digits(first, 6) + " TO " + digits(last, 6);
+    if (o.year_cycle) head += " OF CYCLE" + digits(o.cycle, 6) + " AND YEAR " + digits(o.year, 6);
+    head += " FROM " + instr;
+    file_units::write_line(Info_Unit, head);
+    file_units::write_line(Info_Unit, "  " + std::string(o.year_cycle ? 67 : 62, '='));
+    file_units::write_line(Info_Unit, " ");
+    const std::string cols =
+        "   Numor             Title                          Header                  Time(sec.)  Monitor    Tset    Treg  Tsample  Wavelength";
+    file_units::write_line(Info_Unit, cols);
+    screen(cols);
   }
   std::vector<ID::Powder_Numor_Type> list;
   ID::Alloc_Powder_Numors((last - first) / o.step + 1, 0, 0, 0, list);
@@ -152,7 +166,16 @@ Command_Result run_command(const std::string& command) {
       }
     }
     ID::Instrm_Data_Error = false;
-    ID::Read_Powder_Numor(read_from, instr, list[nread], false);
+    ID::Read_Powder_Numor(read_from, instr, list[nread], o.info);
+    if (o.info) {
+      const ID::Powder_Numor_Type& n = list[nread];
+      std::string l = fixfmt::I(n.numor, 8) + "  " + fixfmt::pad(n.title, 32) + "  " + fixfmt::pad(n.header, 32);
+      if (!ID::Instrm_Data_Error)
+        l += fixfmt::F(n.time, 8, 2) + fixfmt::F(n.monitor, 12, 1) + fixfmt::F(n.conditions[0], 8, 2) +
+             fixfmt::F(n.conditions[1], 8, 2) + fixfmt::F(n.conditions[2], 8, 2) + fixfmt::F(n.wave, 12, 5);
+      file_units::write_line(Info_Unit, l);
+      screen(l);
+    }
     if (ID::Instrm_Data_Error) {
       error(ID::Instrm_Data_Error_Text);
       res.failed = true;
@@ -161,6 +184,14 @@ Command_Result run_command(const std::string& command) {
     ++nread;
     // The unpacked copy is removed unless the data directory is the current one.
     if (unpacked && !here) std::filesystem::remove(name, ec);
+  }
+  if (o.info) {
+    if (file_units::close(Info_Unit) != file_units::IO_OK) {
+      screen(" => Error writing file: " + info_name + " (" + file_units::failure_reason() + ")");
+      return {true, true};
+    }
+    screen(" => The information about read Numors are in file: " + info_name);
+    return {true, res.failed};
   }
   // Groups, numbered from 1 (0 none).
   std::vector<int> group(nread, 0);
@@ -220,12 +251,10 @@ Command_Result run_command(const std::string& command) {
         if (firstm < 0) firstm = i;
       }
     std::string out = o.code + "_";
-    if (o.label)
-      out += digits(std::lround(list[firstm].conditions[0]), 4).substr(0, 4) == "****" ||
-                     std::lround(list[firstm].conditions[0]) > 9999
-                 ? "****"
-                 : digits(std::lround(list[firstm].conditions[0]), 4);
-    else if (o.add)
+    if (o.label) {
+      const long t = std::lround(list[firstm].conditions[0]);
+      out += t < 0 || t > 9999 ? "****" : digits(t, 4);
+    } else if (o.add)
       out += digits(g, 4);
     else
       out += list[firstm].numor > 999999 ? "******" : digits(list[firstm].numor, 6);
@@ -342,7 +371,7 @@ int Main_Harvel(const std::vector<std::string>& args) {
       failed = failed || r.failed;
       if (r.stop) {
         file_units::close(Instructions_Unit);
-        return finish(1);
+        return finish(r.failed ? 1 : 0);
       }
       first_command = false;
     }
@@ -353,7 +382,7 @@ int Main_Harvel(const std::vector<std::string>& args) {
     screen("");
     const std::size_t p = cmd.find_first_not_of(' ');
     const Command_Result r = run_command(p == std::string::npos ? std::string() : cmd.substr(p));
-    if (r.stop) return finish(1);
+    if (r.stop) return finish(r.failed ? 1 : 0);
     failed = r.failed;
   }
   screen(" => Total CPU-time: " + seconds_since(t0) + " seconds");

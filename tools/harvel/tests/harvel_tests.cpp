@@ -249,3 +249,61 @@ TEST(HarvelExample, InstructionsOfTheShippedExample) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace numor_layouts;
+
+// A QK5 numor at the set-point and sample temperatures given (count i is 10 + i).
+void write_qk5_at(const fs::path& dir, int numor, double t_set, double t_sample) {
+  std::vector<double> f1(10, 0.0);
+  f1[3] = 2.52;
+  std::vector<double> f5(60, 0.0);
+  f5[50] = 125000.0;
+  f5[51] = 300.0;
+  std::vector<int> counts(1600);
+  for (int i = 0; i < 1600; ++i) counts[i] = 10 + i;
+  char name[16];
+  std::snprintf(name, sizeof name, "%06d", numor);
+  write_lines(dir / name,
+              join({r_block(numor), a_block(header_text("QK5", "exp01", "19-Dec-26 10:00")),
+                    a_block("Title : Powder run 12\tLocal contact: X"), s_block(), f_block(f1), f_block({1.0}),
+                    f_block({2.0}), f_block({3.0}), f_block(f5), f_block({0.0, t_set, t_set, t_sample, 5.0}),
+                    int_block('J', counts)}));
+}
+
+TEST(HarvelRun, TemperatureWindowsLabelsAndTheInfoFile) {
+  const fs::path dir = scratch("temperatures");
+  fs::create_directories(dir / "data");
+  write_qk5_at(dir / "data", 5001, 10.2, 10.0);
+  write_qk5_at(dir / "data", 5002, 10.4, 10.5);
+  write_qk5_at(dir / "data", 5003, 12.6, 12.2);
+  const std::string d = " -dir " + (dir / "data").string();
+  Run_Result r = run_harvel(dir, split("-ins QK5 -num 5001 5003 -add T 1.0 -cod t" + d));
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_NEAR(read_xys(dir / "t_0001.xys").y[0], 20.0, 1e-9);  // 10.0 and 10.5 added
+  EXPECT_NEAR(read_xys(dir / "t_0002.xys").y[0], 10.0, 1e-9);  // 12.2 alone
+  EXPECT_FALSE(fs::exists(dir / "t_0003.xys"));
+  // Named by the rounded set-point temperature.
+  r = run_harvel(dir, split("-ins QK5 -num 5001 5003 -lab T -cod l" + d));
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_TRUE(fs::exists(dir / "l_0010.xys"));
+  EXPECT_TRUE(fs::exists(dir / "l_0013.xys"));
+  // A numor exactly dT from a window centre belongs to no window: the list is shown, nothing written.
+  write_qk5_at(dir / "data", 5004, 11.0, 11.0);
+  r = run_harvel(dir, split("-ins QK5 -num 5001 5004 -add T 1.0 -cod u" + d));
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.screen.find("Some Numors weren't selected to be added in a particular range"), std::string::npos);
+  EXPECT_NE(r.screen.find("Numor: 005004  Interval:     0"), std::string::npos) << r.screen;
+  EXPECT_FALSE(fs::exists(dir / "u_0001.xys"));
+  // Headers only: the info file lists the numors and no pattern is written.
+  r = run_harvel(dir, split("-ins QK5 -num 5001 5003 -inf -cod i" + d));
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string inf = read_file(dir / "info_data_QK5.inf");
+  EXPECT_EQ(inf.substr(0, inf.find('\n')), "  INFORMATION ABOUT NUMORS 005001 TO 005003 FROM QK5");
+  EXPECT_NE(inf.find("    5003  "), std::string::npos);
+  EXPECT_NE(inf.find("  300.00    125000.0   12.60   12.60   12.20     2.52000"), std::string::npos) << inf;
+  EXPECT_FALSE(fs::exists(dir / "i_005001.xys"));
+}
+
+}  // namespace
