@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "fixed_helpers.h"
+#include "detector_frames.h"
 #include "harvel.h"
 #include "patterns/ksx_diffraction_patterns.h"
 #include "patterns/ksx_instrm_data.h"
@@ -95,6 +96,25 @@ bool unpack(const std::string& path) {
   return true;
 }
 
+// The efficiencies of the active cells times 1000 as four-byte integers, detector by detector.
+void write_calibration_image(const ID::Calibration_Type& cal) {
+  const int unit = 55;
+  if (file_units::open(unit, "calib_qc5.bin", file_units::Mode::Replace, file_units::Access::Stream) != file_units::IO_OK) {
+    error(" Error opening the file: calib_qc5.bin for writing!");
+    return;
+  }
+  file_units::write_i32(unit, 128);
+  file_units::write_i32(unit, 128);
+  for (int d = 1; d <= 128; ++d)
+    for (int c = 1; c <= 128; ++c) {
+      const bool inside = d <= cal.effic.extent(2) && c <= cal.effic.extent(1);
+      const bool on = inside && cal.active(c, d) != 0;
+      file_units::write_i32(unit, on ? static_cast<std::int32_t>(std::lround(cal.effic(c, d) * 1000.0)) : 0);
+    }
+  if (file_units::close(unit) != file_units::IO_OK)
+    screen(" => Error writing file: calib_qc5.bin (" + file_units::failure_reason() + ")");
+}
+
 struct Command_Result {
   bool stop = false;  // end the program (option error, -inf, a grouping failure)
   bool failed = false;
@@ -110,7 +130,7 @@ Command_Result run_command(const std::string& command) {
   }
   const Harvel_Options& o = Options;
   const std::string instr = detail::upper(fixfmt::trimmed(o.instrument));
-  if (o.single_crystal || instr == "QC5") {
+  if (o.single_crystal) {
     error("The instrument " + instr + " is not handled by this version of the program");
     return {true, true};
   }
@@ -281,7 +301,13 @@ Command_Result run_command(const std::string& command) {
     if (o.monitor > 0.01) mon = o.monitor;
     std::optional<int> det;
     if (instr == "QD2" && o.detector >= 1) det = o.detector;
-    ID::Add_Powder_Numors(list, nread, active, pat, mon, det, cal_ok ? &cal : nullptr);
+    if (instr == "QC5") {
+      if (cal_ok) write_calibration_image(cal);
+      Calc_Detector_Frames(list, nread, active, std::array<bool, 128>{}, pat, mon, o.percentage,
+                           cal_ok ? &cal : nullptr);
+    } else {
+      ID::Add_Powder_Numors(list, nread, active, pat, mon, det, cal_ok ? &cal : nullptr);
+    }
     if (ID::Instrm_Data_Error) {
       error(ID::Instrm_Data_Error_Text);
       res.failed = true;
