@@ -6,6 +6,8 @@
 
 #include "fixed_helpers.h"
 #include "detector_frames.h"
+#include "formats/ksx_diffractometer_geometry.h"
+#include "hkl_map.h"
 #include "harvel.h"
 #include "patterns/ksx_diffraction_patterns.h"
 #include "patterns/ksx_instrm_data.h"
@@ -115,6 +117,31 @@ void write_calibration_image(const ID::Calibration_Type& cal) {
     screen(" => Error writing file: calib_qc5.bin (" + file_units::failure_reason() + ")");
 }
 
+// The file to read numor num from: the data directory's copy, or one unpacked from its ".Z"
+// copy into the current folder (unpacked set). Blank, with a message, when there is none.
+std::string fetch(int num, bool& unpacked) {
+  const Harvel_Options& o = Options;
+  unpacked = false;
+  const std::string name = digits(num, 6);
+  const std::string path = o.data_dir + name;
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) return path;
+  if (std::filesystem::exists(path + ".Z", ec)) {
+    if (!unpack(path)) return "";
+    unpacked = true;
+    return name;
+  }
+  error("The Numor " + fixfmt::trimmed(path) + " doesn't exist");
+  return "";
+}
+
+bool selected(int num) {
+  const Harvel_Options& o = Options;
+  bool in_block = false;
+  for (int k = 0; k < o.n_blocks; ++k) in_block = in_block || (o.blocks[k][0] <= num && num <= o.blocks[k][1]);
+  return in_block && !(o.skip && o.skip_value > 1 && num % o.skip_value == 0);
+}
+
 struct Command_Result {
   bool stop = false;  // end the program (option error, -inf, a grouping failure)
   bool failed = false;
@@ -130,10 +157,6 @@ Command_Result run_command(const std::string& command) {
   }
   const Harvel_Options& o = Options;
   const std::string instr = detail::upper(fixfmt::trimmed(o.instrument));
-  if (o.single_crystal) {
-    error("The instrument " + instr + " is not handled by this version of the program");
-    return {true, true};
-  }
   const bool here = o.data_dir == "./";
   int first = o.blocks[0][0], last = o.blocks[0][1];
   for (int k = 0; k < o.n_blocks; ++k) {
@@ -161,30 +184,67 @@ Command_Result run_command(const std::string& command) {
   std::vector<ID::Powder_Numor_Type> list;
   ID::Alloc_Powder_Numors((last - first) / o.step + 1, 0, 0, 0, list);
   int nread = 0;
-  for (int num = first; num <= last; num += o.step) {
-    bool in_block = false;
-    for (int k = 0; k < o.n_blocks; ++k) in_block = in_block || (o.blocks[k][0] <= num && num <= o.blocks[k][1]);
-    if (!in_block) continue;
-    if (o.skip && o.skip_value > 1 && num % o.skip_value == 0) continue;
-    const std::string name = digits(num, 6);
-    const std::string path = o.data_dir + name;
-    std::error_code ec;
-    std::string read_from = path;
-    bool unpacked = false;
-    if (!std::filesystem::exists(path, ec)) {
-      if (std::filesystem::exists(path + ".Z", ec)) {
-        if (!unpack(path)) {
-          res.failed = true;
-          continue;
-        }
-        unpacked = true;
-        read_from = name;
-      } else {
-        error("The Numor " + fixfmt::trimmed(path) + " doesn't exist");
+  if (o.single_crystal) {
+    if (o.info) {
+      file_units::close(Info_Unit, false);
+      error("The information listing (-inf) of single-crystal numors is not available in this version");
+      return {true, true};
+    }
+    std::vector<ID::SXTAL_Numor_Type> sx;
+    ID::Alloc_SXTAL_Numors((last - first) / o.step + 1, 0, 0, 0, sx);
+    int ns = 0;
+    for (int num = first; num <= last; num += o.step) {
+      if (!selected(num)) continue;
+      bool unpacked = false;
+      const std::string from = fetch(num, unpacked);
+      if (from.empty()) {
         res.failed = true;
         continue;
       }
+      ID::Instrm_Data_Error = false;
+      ID::Read_SXTAL_Numor(from, instr, sx[ns], false);
+      if (ID::Instrm_Data_Error) {
+        error(ID::Instrm_Data_Error_Text);
+        res.failed = true;
+        continue;
+      }
+      ++ns;
+      std::error_code ec;
+      if (unpacked && !here) std::filesystem::remove(from, ec);
     }
+    screen(" => CPU-time for copying-reading data: " + seconds_since(t0) + " seconds");
+    if (ns < 1) return {false, true};
+    KSX_Console_Messages::Console_Info_Message("Now we have to construct I(qh,qk,ql)", Screen_Unit);
+    ID::Matrix3 ub = sx[0].ub;
+    double wave = sx[0].wave;
+    if (o.ub_read) {
+      ub = o.ub;
+      if (o.wave_read) wave = o.wavelength;
+    }
+    ID::Instrm_Data_Error = false;
+    ID::Set_Current_Orientation(wave, ub);
+    if (ID::Instrm_Data_Error) {
+      error(ID::Instrm_Data_Error_Text);
+      return {false, true};
+    }
+    if (instr == "QJ9")
+      KSX_Diffractometer_Geometry::Set_Diff_Geometry_Params(760.0f, 2.5f, 1.56f, 640, 256, 3);
+    else
+      KSX_Diffractometer_Geometry::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 32, 32, 2);
+    int status = 0;
+    if (!Write_HKL_Binary_Map(status, sx, ns)) res.failed = true;
+    return res;
+  }
+  for (int num = first; num <= last; num += o.step) {
+    if (!selected(num)) continue;
+    const std::string name = digits(num, 6);
+    bool unpacked = false;
+    const std::string read_from = fetch(num, unpacked);
+    if (read_from.empty()) {
+      res.failed = true;
+      continue;
+    }
+    std::error_code ec;
     ID::Instrm_Data_Error = false;
     ID::Read_Powder_Numor(read_from, instr, list[nread], o.info);
     if (o.info) {
