@@ -77,6 +77,10 @@ void Average_Equivalents(Run_Data& run) {
     put(Out_Unit, detail_line(run, b, arm, ghkl));
     int last = b;
     for (int c = b + 1; c < n && std::fabs(r.sort_key[b] - r.sort_key[c]) <= 0.2; ++c) {
+      // Laue data: only reflections measured at nearly the same wavelength are compared.
+      if (o.hkl_type == 7 && static_cast<int>(r.sxd_lambda.size()) == n &&
+          std::fabs(r.sxd_lambda[b] - r.sxd_lambda[c]) > 0.1)
+        continue;
       bool eq = false;
       if (!o.kvec_given) {
         eq = RU::hkl_equivr(as_real(H), r.hkl[c], run.spg, o.friedel);

@@ -15,7 +15,28 @@ using detail::nint3;
 using detail::put;
 namespace RU = KSX_Reflections_Utilities;
 
+bool sxd(const Run_Data& run) { return run.opt.hkl_type == 7; }
+
+// The layout of the Laue file's data lines with the dubious text appended.
+std::string sxd_layout(const Run_Data& run) {
+  std::string l = fixfmt::trimmed(run.refl.sxd_layout);
+  const std::size_t close = l.rfind(')');
+  return close == std::string::npos ? l : l.substr(0, close) + ",a)";
+}
+
+// A Laue line: indices (and arm), mean, sigma, the Laue columns of reflection e, the dubious text.
+std::string sxd_line(const Run_Data& run, const std::array<int, 3>& h, const int* arm, double mean,
+                     double sigma, int e, int dubious) {
+  const Reflection_Table& r = run.refl;
+  if (arm)
+    return fixfmt::write(sxd_layout(run), h, *arm, mean, sigma, r.sxd_code[e], r.sxd_lambda[e],
+                         r.sxd_twotheta[e], r.sxd_absorption[e], r.sxd_tbar[e], Dubious_Text(dubious));
+  return fixfmt::write(sxd_layout(run), h, mean, sigma, r.sxd_code[e], r.sxd_lambda[e], r.sxd_twotheta[e],
+                       r.sxd_absorption[e], r.sxd_tbar[e], Dubious_Text(dubious));
+}
+
 void head(const Run_Data& run, const std::string& layout, const std::string& tail) {
+  if (sxd(run)) return;  // the head of the Laue file is in the .int file already
   put(Int_Unit, fixfmt::pad(run.opt.title, 132));
   put(Int_Unit, layout);
   put(Int_Unit, fixfmt::F(run.opt.wavelength, 9, 5) + tail);
@@ -43,6 +64,10 @@ void satellites(Run_Data& run) {
     for (int l = 1; l <= nk; ++l) put(Int_Unit, fixfmt::write("(i4,3f10.4)", l, run.gk.Star_K[l - 1]));
     for (int j = 0; j < g.m; ++j) {
       const int e = g.first[j];
+      if (sxd(run)) {
+        put(Int_Unit, sxd_line(run, g.group_hkl[j], &g.star_index[j], g.mean[j], g.sigma[j], e, g.dubious[j]));
+        continue;
+      }
       put(Int_Unit, fixfmt::write("(3i4,i5,2f14.4,i5,4f8.2,a)", g.group_hkl[j], g.star_index[j],
                                   g.mean[j], g.sigma[j], 1, r.sort_key[e], r.angle2[e],
                                   r.angle3[e], r.angle4[e], Dubious_Text(g.dubious[j])));
@@ -55,9 +80,11 @@ void satellites(Run_Data& run) {
     put(Int_Unit, fixfmt::write("(i6,a)", 1, "  ! Number of Propagation vectors (Domain averaged for all k in the star)"));
     put(Int_Unit, fixfmt::write("(i4,3f10.4)", 1, k1));
   } else {
-    put(Int_Unit, fixfmt::write("(i6,a)", 2, "  ! Number of Propagation vectors (Domain averaged: only k,-k)"));
-    put(Int_Unit, fixfmt::write("(i4,3f10.4)", 1, k1));
-    put(Int_Unit, fixfmt::write("(i4,3f10.4)", 2, Vec3{-k1[0], -k1[1], -k1[2]}));
+    if (!sxd(run)) {
+      put(Int_Unit, fixfmt::write("(i6,a)", 2, "  ! Number of Propagation vectors (Domain averaged: only k,-k)"));
+      put(Int_Unit, fixfmt::write("(i4,3f10.4)", 1, k1));
+      put(Int_Unit, fixfmt::write("(i4,3f10.4)", 2, Vec3{-k1[0], -k1[1], -k1[2]}));
+    }
     nd = nk / 2;
   }
   for (int& arm : g.star_index) arm = arm > nd ? 2 : (arm >= 1 ? 1 : 0);
@@ -78,10 +105,14 @@ void satellites(Run_Data& run) {
       sd += std::fabs(g.mean[j] - g.mean[i]);
     }
     const double Id = nd * si / nq, sgd = nd * ss / nq, Rd = sd * nd / nq * 100.0 / Id;
+    ++sets;
+    if (sxd(run)) {
+      put(Int_Unit, sxd_line(run, g.group_hkl[j], &g.star_index[j], Id, sgd, e, g.dubious[j]));
+      continue;
+    }
     put(Int_Unit, fixfmt::write("(3i4,i5,2f14.4,i5,4f8.2,5x,f8.2,i5,a)", g.group_hkl[j], g.star_index[j],
                                 Id, sgd, 1, r.sort_key[e], r.angle2[e], r.angle3[e], r.angle4[e], Rd,
                                 nq, Dubious_Text(g.dubious[j])));
-    ++sets;
   }
   Screen(fixfmt::write("(a,i6)", " => Number of domain-averaged reflections    : ", sets));
 }
@@ -150,7 +181,9 @@ void standard(const Run_Data& run) {
   for (int j = 0; j < g.m; ++j) {
     const int e = g.first[j];
     const auto H = nint3(r.hkl[e]);
-    if (flip) {
+    if (sxd(run)) {
+      put(Int_Unit, sxd_line(run, H, nullptr, g.mean[j], g.sigma[j], e, g.dubious[j]));
+    } else if (flip) {
       // The normal-beam angles are taken as the program has always passed them: the column
       // listed as omega in the place of gamma, the one listed as gamma in the place of omega.
       const auto z = Calc_Z1_Normal_Beam(run.opt.wavelength, r.angle4[e], r.angle2[e], r.angle3[e]);

@@ -116,6 +116,76 @@ void read_col(Run_Data& run, Reader& rd, const std::string& layout, bool real_fo
   }
 }
 
+// Time-of-flight Laue file: a head copied into the .int file that gives the data layout (and
+// the propagation vectors), then one reflection per line in that layout.
+void read_sxd(Run_Data& run, Reader& rd) {
+  Reduction_Options& o = run.opt;
+  Reflection_Table& t = run.refl;
+  if (!o.cell_given) stop({" => UNIT CELL not GIVEN! Modify your input file."});
+  auto copy = [](const std::string& l) { detail::put(Int_Unit, fixfmt::pad(l, 132)); };
+  std::string line;
+  for (;;) {
+    if (!rd.next(line)) rd.bad(line);
+    copy(line);
+    if (!line.empty() && line[0] == '(') break;
+  }
+  t.sxd_layout = fixfmt::trimmed(line.substr(0, std::min<std::size_t>(line.size(), 50)));
+  if (!rd.next(line)) rd.bad(line);
+  copy(line);
+  std::vector<double> v;
+  if (o.kvec_given) {
+    if (!rd.next(line) || detail::free_numbers(line, 1, v) < 1) rd.bad(line);
+    copy(line);
+    const int nk = static_cast<int>(v[0]);
+    if (nk < 0 || nk > 48)
+      stop({" => Error reading the reflection file: " + o.input_file + ", line: " + std::to_string(rd.lineno),
+            " => The number of propagation vectors must lie from 0 to 48"});
+    for (int i = 0; i < nk; ++i) {
+      if (!rd.next(line) || detail::free_numbers(line, 4, v) < 4) rd.bad(line);
+      copy(line);
+      t.sxd_kvectors.push_back({v[1], v[2], v[3]});
+    }
+  }
+  while (rd.next(line)) {
+    if (!line.empty() && (line[0] == '#' || line[0] == '!')) {
+      copy(line);
+      continue;
+    }
+    std::array<int, 3> ih{};
+    int ivk = 0, cod = 0;
+    double in = 0, sg = 0, lam = 0, tt = 0, ab = 0, tb = 0;
+    int st = 0;
+    if (o.kvec_given)
+      st = fixfmt::read_finite_values(line, t.sxd_layout, std::array<fixfmt::Target, 11>{&ih[0], &ih[1], &ih[2], &ivk, &in, &sg, &cod, &lam, &tt, &ab, &tb});
+    else
+      st = fixfmt::read_finite_values(line, t.sxd_layout, std::array<fixfmt::Target, 10>{&ih[0], &ih[1], &ih[2], &in, &sg, &cod, &lam, &tt, &ab, &tb});
+    if (st != fixfmt::Read_OK) rd.bad(line);
+    if (ih[0] == 0 && ih[1] == 0 && ih[2] == 0 && (!o.kvec_given || ivk == 0)) break;
+    Vec3 h{double(ih[0]), double(ih[1]), double(ih[2])};
+    if (o.kvec_given && ivk != 0) {
+      if (ivk < 1 || ivk > static_cast<int>(t.sxd_kvectors.size()))
+        stop({" => Error reading the reflection file: " + o.input_file + ", line: " + std::to_string(rd.lineno),
+              " => No propagation vector number " + std::to_string(ivk) + " in the head of the file"});
+      for (int m = 0; m < 3; ++m) h[m] += t.sxd_kvectors[ivk - 1][m];
+    }
+    if (o.trans_given) h = detail::mat_vec(o.trans, h);
+    in = std::max(in, 0.0001);
+    if (sg < 0.00001) sg = std::sqrt(std::fabs(in));
+    if (in <= 0.0) in = 0.001;
+    if (sg <= 0.0) sg = 0.004;
+    if (t.n >= Max_Reflections)
+      stop({" => Too many reflections in file: " + o.input_file + " (at most " + std::to_string(Max_Reflections) +
+            "), line: " + std::to_string(rd.lineno)});
+    t.push(0, h, in, sg, KSX_Reflections_Utilities::hs_r(h, o.cell), 0, 0, 0);
+    t.star_index.push_back(ivk);
+    t.sxd_code.push_back(cod);
+    t.sxd_lambda.push_back(lam);
+    t.sxd_twotheta.push_back(tt);
+    t.sxd_absorption.push_back(ab);
+    t.sxd_tbar.push_back(tb);
+  }
+}
+
 }  // namespace
 
 void Read_Reflections(Run_Data& run) {
@@ -194,7 +264,8 @@ void Read_Reflections(Run_Data& run) {
       read_col(run, rd, "(i4,3f6.2,2f10.2,4f8.2)", true, false);
       break;
     case 7:
-      stop({" => Reflection files of format 7 (SXD) are not read by this version of the program"});
+      read_sxd(run, rd);
+      break;
     case 8: {
       require(o, true);
       while (rd.next(line)) {

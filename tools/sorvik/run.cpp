@@ -98,6 +98,12 @@ void listing_head(Run_Data& run) {
   put(Out_Unit, " Reject  file: " + o.output_code + ".rej");
   put(Out_Unit, "");
   put(Out_Unit, "");
+  if (o.hkl_type == 7) {
+    put(Out_Unit, " Data from SXD in format adequate for Tavrel");
+    put(Out_Unit, " Format of the reflections file => " + fixfmt::trimmed(run.refl.sxd_layout));
+    put(Out_Unit, o.kvec_given ? " For reading:  h k l ivk Fsqr s(Fsqr) Cod  Lambda Twotheta Absorpt. Tbar "
+                               : " For reading:  h k l Fsqr s(Fsqr) Cod  Lambda Twotheta Absorpt. Tbar ");
+  }
   for (const auto& l : format_lines(o.hkl_type)) put(Out_Unit, l);
   put(Out_Unit, "");
   put(Out_Unit, fixfmt::write("(a,i6)", " => Number of reflections read: ", run.refl.n));

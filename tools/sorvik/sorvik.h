@@ -63,6 +63,12 @@ struct Reflection_Table {
   std::vector<int> numor;
   std::vector<Vec3> hkl;
   std::vector<double> intensity, sigma, sort_key, angle2, angle3, angle4;
+  // Format 7 only: arm of the propagation vector and the columns Cod, Lambda, Twotheta,
+  // Absorpt. and Tbar of the line (empty for the other formats).
+  std::vector<int> star_index, sxd_code;
+  std::vector<double> sxd_lambda, sxd_twotheta, sxd_absorption, sxd_tbar;
+  std::string sxd_layout;                  // the data layout given in the head of the file
+  std::vector<Vec3> sxd_kvectors;          // the propagation vectors of its head
   bool real_indices = false;
   std::string last_line;  // the last line read from the reflection file
   void push(int num, const Vec3& h, double i, double s, double key, double a2, double a3, double a4);

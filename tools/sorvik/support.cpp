@@ -49,6 +49,14 @@ void Reflection_Table::reorder(const std::vector<int>& perm) {
   apply(angle2);
   apply(angle3);
   apply(angle4);
+  if (static_cast<int>(sxd_code.size()) == n) {
+    apply(star_index);
+    apply(sxd_code);
+    apply(sxd_lambda);
+    apply(sxd_twotheta);
+    apply(sxd_absorption);
+    apply(sxd_tbar);
+  }
 }
 
 namespace detail {

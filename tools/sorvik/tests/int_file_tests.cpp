@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "sorvik_test_support.h"
+#include "text/fixed_format.h"
 
 namespace {
 
@@ -99,6 +100,40 @@ TEST(SorvikIntFile, TwinDomainsBeforeTheObservationAndRejectedReflections) {
   const Run_Result again = run_sorvik(dir2, {"r"});
   EXPECT_EQ(value_after(again.screen, " => Number of domain rejected reflections    : "), 1);
   EXPECT_NEAR(value_after(again.screen, " => Average intensity of domain rejected ref.: "), 100.0, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace sorvik_tests;
+
+TEST(SorvikIntFile, LaueFileKeepsItsHeadAndColumns) {
+  const std::string layout = "(3i4,2f12.2,i5,f10.4,f10.3,f10.4,f10.4)";
+  char l1[160], l2[160], l3[160], l4[160];
+  std::snprintf(l1, sizeof l1, "%4d%4d%4d%12.2f%12.2f%5d%10.4f%10.3f%10.4f%10.4f", 1, 1, 0, 100.0, 10.0, 3, 1.2, 80.0, 0.9, 0.1);
+  std::snprintf(l2, sizeof l2, "%4d%4d%4d%12.2f%12.2f%5d%10.4f%10.3f%10.4f%10.4f", -1, -1, 0, 140.0, 10.0, 4, 1.25, 82.0, 0.8, 0.2);
+  // The same reflection measured at a wavelength 0.3 away: not averaged with the others.
+  std::snprintf(l3, sizeof l3, "%4d%4d%4d%12.2f%12.2f%5d%10.4f%10.3f%10.4f%10.4f", 1, 1, 0, 300.0, 30.0, 5, 1.5, 70.0, 0.7, 0.3);
+  std::snprintf(l4, sizeof l4, "%4d%4d%4d%12.2f%12.2f%5d%10.4f%10.3f%10.4f%10.4f", 0, 0, 2, 50.0, 5.0, 6, 1.0, 90.0, 0.6, 0.4);
+  const std::string data = "SXD data of a test crystal\n" + layout + "\nline after the layout\n" + l1 + "\n" + l2 +
+                           "\n# a comment\n" + l3 + "\n" + l4 + "\n   0   0   0\n";
+  const fs::path dir = reduce("laue", "HKL_T 7\nSPGR P -1\nCELL 5 6 7 90 90 90\n", data);
+  const auto lines = lines_of(read_file(dir / "o.int"));
+  ASSERT_GE(lines.size(), 7u) << read_file(dir / "o.int");
+  EXPECT_EQ(lines[0], fixfmt::pad("SXD data of a test crystal", 132));
+  EXPECT_EQ(lines[1], fixfmt::pad(layout, 132));
+  EXPECT_EQ(lines[2], fixfmt::pad("line after the layout", 132));
+  EXPECT_EQ(fixfmt::trimmed(lines[3]), "# a comment");
+  // Three groups, in ascending sin(theta)/lambda: (1 1 0) twice (two wavelengths), then (0 0 2).
+  ASSERT_EQ(lines.size(), 7u);
+  std::string merged;
+  char buf[200];
+  std::snprintf(buf, sizeof buf, "%4d%4d%4d%12.2f%12.2f%5d%10.4f%10.3f%10.4f%10.4f", 1, 1, 0, 120.0, 20.0, 3, 1.2, 80.0, 0.9, 0.1);
+  merged = buf;
+  EXPECT_EQ(lines[4], merged + std::string(22, ' '));
+  EXPECT_EQ(lines[5].substr(0, 40), std::string(l3).substr(0, 40));
+  EXPECT_NE(read_file(dir / "o.out").find(" Format of the reflections file => " + layout), std::string::npos);
 }
 
 }  // namespace
