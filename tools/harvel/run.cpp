@@ -204,7 +204,7 @@ Command_Result run_command(const std::string& command) {
       ID::Instrm_Data_Error = false;
       ID::Read_SXTAL_Numor(from, instr, sx[ns], false);
       if (ID::Instrm_Data_Error) {
-        error(ID::Instrm_Data_Error_Text);
+        error(ID::Instrm_Data_Error_Message());
         res.failed = true;
         continue;
       }
@@ -257,7 +257,7 @@ Command_Result run_command(const std::string& command) {
       screen(l);
     }
     if (ID::Instrm_Data_Error) {
-      error(ID::Instrm_Data_Error_Text);
+      error(ID::Instrm_Data_Error_Message());
       res.failed = true;
       continue;
     }

@@ -307,3 +307,57 @@ TEST(HarvelRun, TemperatureWindowsLabelsAndTheInfoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace numor_layouts;
+
+// A QB3 numor: monitor 90000, time 45, 400 counts 1 .. 400 from 10.5 degrees.
+std::vector<std::string> qb3_numor(int numor) {
+  std::vector<int> i2 = {90000, 45000, 10500};
+  for (int k = 1; k <= 400; ++k) i2.push_back(k);
+  std::vector<double> f1(48, 0.0);
+  f1[17] = 1.594;
+  return join({r_block(numor), a_block(header_text("QB3", "e", "d")), a_block("QB3 title"), s_block(),
+               f_block(f1), int_block('I', std::vector<int>(10, 3)), int_block('I', i2)});
+}
+
+TEST(HarvelRun, QB3NumorsAddedAndATruncatedOneReported) {
+  const fs::path dir = scratch("qb3");
+  fs::create_directories(dir / "data");
+  write_lines(dir / "data" / "102576", qb3_numor(102576));
+  write_lines(dir / "data" / "102578", qb3_numor(102578));
+  auto cut = qb3_numor(102580);
+  cut.resize(cut.size() - 20);
+  write_lines(dir / "data" / "102580", cut);
+  const Run_Result r = run_harvel(dir, split("-ins QB3 -num 102576 102580 2 -add -nor 45000 -fmt 2 -cod b -dir " +
+                                             (dir / "data").string()));
+  // The truncated numor is reported and the run fails, but the two good ones are added.
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.screen.find("102580"), std::string::npos) << r.screen;  // the message names the file
+  const std::string dat = read_file(dir / "b_0001.dat");
+  ASSERT_FALSE(dat.empty()) << r.screen;
+  std::istringstream in(dat);
+  std::string title, kind, head;
+  std::getline(in, title);
+  std::getline(in, kind);
+  std::getline(in, head);
+  EXPECT_NE(title.find("Numors added from  102576 to  102578"), std::string::npos) << title;
+  EXPECT_NE(kind.find("Wavelength (angstroms):    1.59400"), std::string::npos) << kind;
+  int npts = 0;
+  double ts, tset, nmon, mon, x0, step, x1;
+  int var = 0;
+  in >> npts >> ts >> tset >> var >> nmon >> mon >> x0 >> step >> x1;
+  EXPECT_EQ(npts, 400);
+  EXPECT_DOUBLE_EQ(nmon, 45000.0);
+  EXPECT_DOUBLE_EQ(mon, 180000.0);
+  EXPECT_NEAR(x0, 10.5, 1e-5);
+  // Counts k + k at a summed monitor of 180000, normalised to 45000: k / 2.
+  for (int k = 1; k <= 400; ++k) {
+    double y = 0;
+    in >> y;
+    ASSERT_NEAR(y, k / 2.0, 0.005) << k;
+  }
+}
+
+}  // namespace
