@@ -205,7 +205,6 @@ TEST(SorvikAveraging, SatellitesAndFundamentalsStaySeparate) {
                             "WAVE 1.0\nKVEC 0 0 0.5\n");
   const Run_Result r = run_sorvik(dir, {"s"});
   ASSERT_EQ(r.status, 0) << r.screen;
-  const auto lines = lines_of(read_file(dir / "ss.int"));
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[1], "(3i4,i5,2F14.4,i5,4f8.2)");
   const int nk = std::stoi(lines[3].substr(0, 6));
@@ -223,6 +222,42 @@ TEST(SorvikAveraging, SatellitesAndFundamentalsStaySeparate) {
     if (key.substr(12) != "    0") satellite = mean;
   EXPECT_NEAR(satellite, (40.0 / 16 + 44.0 / 16) / (2.0 / 16), 1e-4);
   EXPECT_NE(read_file(dir / "ss.out").find(" => Input propagation vector:   0.0000  0.0000  0.5000"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace sorvik_tests;
+
+TEST(SorvikAveraging, TransformedPropagationVectorAndProgress) {
+  const fs::path dir = scratch("kvec_trans");
+  write_file(dir / "s.hkl", "1 0 0 100 10\n1 0 0.25 40 4\n0 0 1 10 1\n");
+  write_file(dir / "s.red", "TITLE\nINPFIL s.hkl\nOUTFIL ss\nSPGR P -1\nCELL 5 5 20 90 90 90\nWAVE 1.0\n"
+                            "KVEC 0 0 0.25\nTRANSF 1 0 0 0 1 0 0 0 2\n");
+  const Run_Result r = run_sorvik(dir, {"s"});
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string out = read_file(dir / "ss.out");
+  const std::size_t in = out.find(" => Input propagation vector:   0.0000  0.0000  0.2500");
+  const std::size_t tr = out.find(" => Transformed propagation vector:   0.0000  0.0000  0.5000");
+  ASSERT_NE(in, std::string::npos) << out;
+  ASSERT_NE(tr, std::string::npos) << out;
+  EXPECT_LT(in, tr);
+  EXPECT_NE(out.find("         (Lnew)     (   0.00   0.00   2.00 )   (Lold)"), std::string::npos);
+  // The satellite (1 0 0.5) after the transformation belongs to the arm of the transformed k.
+  EXPECT_NE(read_file(dir / "ss.int").find("   1   0   0    1       40.0000"), std::string::npos) << read_file(dir / "ss.int");
+
+  // Progress every max(100, n / 60) reflections: with 6000, every 100.
+  std::string many;
+  for (int i = 0; i < 6000; ++i) many += std::to_string(1 + i % 7) + " " + std::to_string(i / 7 % 11) + " " + std::to_string(i / 77) + " 100 10\n";
+  const fs::path d2 = scratch("progress");
+  write_file(d2 / "p.hkl", many);
+  write_file(d2 / "p.red", "TITLE\nINPFIL p.hkl\nOUTFIL pp\nSPGR P 1\nCELL 5 5 5 90 90 90\nWAVE 0.5\n");
+  const Run_Result p = run_sorvik(d2, {"p"});
+  ASSERT_EQ(p.status, 0);
+  EXPECT_NE(p.screen.find("=> Reflection:       100\n"), std::string::npos);
+  EXPECT_NE(p.screen.find("=> Reflection:      6000\n"), std::string::npos);
+  EXPECT_EQ(p.screen.find("=> Reflection:        50\n"), std::string::npos);
 }
 
 }  // namespace
