@@ -205,6 +205,7 @@ TEST(SorvikAveraging, SatellitesAndFundamentalsStaySeparate) {
                             "WAVE 1.0\nKVEC 0 0 0.5\n");
   const Run_Result r = run_sorvik(dir, {"s"});
   ASSERT_EQ(r.status, 0) << r.screen;
+  const auto lines = lines_of(read_file(dir / "ss.int"));
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[1], "(3i4,i5,2F14.4,i5,4f8.2)");
   const int nk = std::stoi(lines[3].substr(0, 6));

@@ -137,3 +137,26 @@ TEST(SorvikIntFile, LaueFileKeepsItsHeadAndColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace sorvik_tests;
+
+TEST(SorvikIntFile, SatellitesAveragedOverTheDomainsOfTheStar) {
+  // In P 4/m m m the star of k = (1/2 0 0) has two arms, (1/2 0 0) and (0 -1/2 0), and k is
+  // equivalent to -k: (1/2 0 1) and (0 -1/2 1) are one reflection (0 0 1) of two domains.
+  const fs::path dir = reduce("domains", "SPGR P 4/m m m\nCELL 4 4 6 90 90 90\nWAVE 1.2\nKVEC 0.5 0 0\nDOMAIN\n",
+                              "0.5 0 1 100 10\n0 -0.5 1 120 10\n1 1 1 50 5\n");
+  const std::string text = read_file(dir / "o.int");
+  const auto lines = lines_of(text);
+  ASSERT_GE(lines.size(), 5u) << text;
+  EXPECT_EQ(lines[3], "     1  ! Number of Propagation vectors (Domain averaged for all k in the star)");
+  EXPECT_EQ(lines[4], "   1    0.5000    0.0000    0.0000");
+  // I = nd * (100 + 120) / 2 with nd = 2 arms; R = |100 - 120| * 2 / 2 * 100 / I.
+  const std::size_t at = text.find("   0   0   1    1      220.0000       20.0000    1");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string line = text.substr(at, text.find('\n', at) - at);
+  EXPECT_EQ(line.substr(82, 18), "         9.09    2") << line;  // five blanks, R (8.2), count (5)
+}
+
+}  // namespace
