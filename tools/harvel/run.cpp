@@ -373,6 +373,13 @@ Command_Result run_command(const std::string& command) {
       res.failed = true;
       continue;
     }
+    if (pat.npts < 1) {
+      // An adding that gives no point is a failure, not an empty file.
+      error(" The numors added from " + digits(list[firstm].numor, 6) + " gave no points (instrument of the numor: " +
+            fixfmt::trimmed(list[firstm].instrm) + ")");
+      res.failed = true;
+      continue;
+    }
     screen(" => Writing file: " + out);
     if (buf) file_units::write_line(Buf_Unit, out);
     DP::Pattern_Error = false;

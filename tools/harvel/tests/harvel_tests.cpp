@@ -117,7 +117,9 @@ TEST(HarvelOptions, CommandsAcceptedAndRefused) {
     file_units::close(61);
     harvel::Screen_Unit = 6;
     EXPECT_EQ(st, c.status);
-    if (!c.message.empty()) EXPECT_NE(read_file(dir / "s.txt").find(c.message), std::string::npos) << read_file(dir / "s.txt");
+    if (!c.message.empty()) {
+      EXPECT_NE(read_file(dir / "s.txt").find(c.message), std::string::npos) << read_file(dir / "s.txt");
+    }
   }
   // Blocks, step and skip value; kept values across commands.
   ASSERT_EQ(harvel::Read_Harvel_Options("-ins qk5 -num 100 200 -5 -add N 0" + d), 0);
@@ -358,6 +360,52 @@ TEST(HarvelRun, QB3NumorsAddedAndATruncatedOneReported) {
     in >> y;
     ASSERT_NEAR(y, k / 2.0, 0.005) << k;
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace numor_layouts;
+
+// A QD2 numor: nine detector banks of 64 cells.
+std::vector<std::string> qd2_numor(int numor, const std::string& name = "QD2") {
+  std::vector<double> f1(39, 0.0);
+  f1[0] = 1000.0;
+  f1[1] = 60.0;
+  f1[4] = 0.5;
+  std::vector<Block> b = {r_block(numor), a_block(header_text(name, "liq", "d")),
+                          a_block("Title : water   Subtitle x"), f_block(f1), f_block({300, 301, 302})};
+  for (int d = 1; d <= 9; ++d) {
+    std::vector<int> c(64);
+    for (std::size_t p = 0; p < c.size(); ++p) c[p] = d * 100 + static_cast<int>(p);
+    b.push_back(int_block('I', c));
+  }
+  return join(b);
+}
+
+TEST(HarvelRun, OneDetectorOfQD2) {
+  const fs::path dir = scratch("multi");
+  fs::create_directories(dir / "data");
+  write_lines(dir / "data" / "000321", qd2_numor(321));
+  write_lines(dir / "data" / "000322", qd2_numor(322, "QD2X"));
+  const std::string d = " -dir " + (dir / "data").string();
+  // QD2 with detector 5: the name carries the detector and only its bank is added.
+  const Run_Result r = run_harvel(dir, split("-ins QD2 -num 321 -det 5 -cod q" + d));
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const auto qd2 = read_xys(dir / "q_000321_Det_005.xys");
+  ASSERT_GT(qd2.npts, 0);
+  double top = 0;
+  for (int i = 0; i < qd2.npts; ++i) top = std::max(top, qd2.y[i]);
+  EXPECT_LE(top, 563.0 + 1e-6);  // bank 5 holds 500 .. 563
+  EXPECT_GE(top, 500.0);
+  // A numor whose header names another instrument adds to nothing: reported, no empty file.
+  const Run_Result other = run_harvel(dir, split("-ins QD2 -num 322 -cod q" + d));
+  EXPECT_NE(other.status, 0);
+  EXPECT_NE(other.screen.find(" The numors added from 000322 gave no points (instrument of the numor: QD2X)"),
+            std::string::npos)
+      << other.screen;
+  EXPECT_FALSE(fs::exists(dir / "q_000322.xys"));
 }
 
 }  // namespace
