@@ -87,8 +87,11 @@ struct Int_File {
     ++line_no;
     return true;
   }
-  // A header line through FindFMT with the template; stops naming the line when it fails.
-  std::vector<double> header(const std::string& tmpl, const char* what) {
+  // A header line through FindFMT with the template; stops naming the line when it fails. Fields
+  // after the first `required` ones may be missing at the end of the line and read as 0, as the
+  // built format reads the blank columns (the data-reduction program writes only the wavelength,
+  // Itypdata and iPow, and flipping-ratio headers without the nuclear flag).
+  std::vector<double> header(const std::string& tmpl, const char* what, std::size_t required = std::string::npos) {
     using namespace KSX_String_Utilities;
     std::string line, fmt;
     FindFMT_Line_Number = line_no;
@@ -103,7 +106,10 @@ struct Int_File {
     std::size_t at = 0;
     for (std::size_t k = 0; k < tmpl.size(); ++k) {
       at = at == std::string::npos ? at : line.find_first_not_of(" \t,", at);
-      if (at == std::string::npos) stop(std::string("Error reading ") + what + " (fields missing)", line_no);
+      if (at == std::string::npos) {
+        if (k >= required) break;
+        stop(std::string("Error reading ") + what + " (fields missing)", line_no);
+      }
       std::size_t e = line.find_first_of(" \t,", at);
       const std::string tok = line.substr(at, e == std::string::npos ? std::string::npos : e - at);
       at = e;
@@ -184,7 +190,7 @@ void Read_Integrated_Intensities(int pattern, int phase) {
     }
   }
   KSX_String_Utilities::init_findfmt(in.line_no);
-  const std::vector<double> h = in.header("fiiffiii", "the header line");
+  const std::vector<double> h = in.header("fiiffiii", "the header line", 3);
   st.Lambda = h[0];
   st.Itypdata = static_cast<int>(h[1]);
   int ipow = static_cast<int>(h[2]);

@@ -1,0 +1,12 @@
+T
+INPFIL a.hkl
+OUTFIL o
+KVEC 0 0 0.5
+TRANSF 1 0 0 0 1 0 0 0 2
+TWIN
+TWIN_typ 4
+TWIN_rot 0 0 1 90
+TWIN_ubm 1 0 0 0 1 0 0 0 1
+TWIN_spg P 1
+TWIN_end
+SCALE 2

@@ -1,0 +1,18 @@
+// Small helpers of the retrieval program.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace harvel::detail {
+
+// The leading blank-separated numbers of text (GETNUM-like): stops at the first word that is no
+// finite number. Returns how many were read.
+int numbers(std::string_view text, std::vector<double>& v);
+// The number of blank-separated words of text.
+int words(std::string_view text);
+std::string upper(std::string s);
+void screen(const std::string& line);
+
+}  // namespace harvel::detail

@@ -1,0 +1,65 @@
+// Retrieval of raw data files (numors) of the institute's powder diffractometers: the numors of
+// a command are fetched from a data directory (compressed copies unpacked with the outside
+// archiver), grouped, added with the instrument's corrections and monitor normalisation, and
+// written as one pattern file per group.
+//
+// Screen lines go to Screen_Unit and the final keypress is read from Keyboard_Unit (the console
+// by default), so that a whole run can be driven from a test.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace harvel {
+
+inline int Screen_Unit = 6;
+inline int Keyboard_Unit = 5;
+inline constexpr int Instructions_Unit = 51, Buf_Unit = 52;
+
+// The archiver run on compressed numors, as an argument vector (the numor path is appended).
+inline std::vector<std::string> Archiver_Command = {"7z", "e", "-y"};
+
+struct Harvel_Options {
+  // Reset for every command.
+  std::string instrument;
+  bool single_crystal = false;
+  int n_blocks = 0;
+  std::array<std::array<int, 2>, 5> blocks{};
+  int step = 1;
+  bool skip = false;
+  int skip_value = 0;
+  std::string data_dir;
+  std::string code;
+  std::string calibration;
+  int format = 1;
+  bool format_given = false;
+  double monitor = -1.0;
+  int detector = 0;
+  bool label = false;
+  bool add = false;
+  double dT = 0.0;
+  bool info = false;
+  int year = 0, cycle = 0;
+  bool year_cycle = false;
+  bool verbose = false;
+  // Kept from the previous command.
+  int add_block = 0;
+  double percentage = 100.0;
+  std::array<std::array<double, 3>, 3> ub{};
+  double wavelength = 0.0;
+  bool ub_read = false, wave_read = false;
+  int n_excluded = 0;
+  bool excluded = false;
+};
+
+inline Harvel_Options Options;
+
+// Reads one command into Options; 0 when valid, 1 when refused (the message is on the screen).
+int Read_Harvel_Options(const std::string& command);
+void Write_Harvel_Usage();
+// The whole run: args are the words after the program name. Returns the exit status: 0, or 1
+// when a command was refused or a file could not be read or written.
+int Main_Harvel(const std::vector<std::string>& args);
+
+}  // namespace harvel

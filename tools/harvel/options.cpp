@@ -1,0 +1,249 @@
+// The options of one retrieval command and the usage text.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "fixed_helpers.h"
+#include "harvel.h"
+#include "refine_support/ksx_console_messages.h"
+#include "text/fixed_format.h"
+
+namespace harvel {
+
+namespace {
+
+using detail::numbers;
+
+int refuse(const std::string& message) {
+  if (!message.empty()) KSX_Console_Messages::Console_Error_Message(message, Screen_Unit);
+  return 1;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string left(std::string_view s) {
+  const std::size_t p = s.find_first_not_of(' ');
+  return p == std::string_view::npos ? std::string() : fixfmt::trimmed(s.substr(p));
+}
+
+// A double quote in the first and in the last non-blank position replaced by blanks.
+std::string unquote(std::string s) {
+  s = left(s);
+  if (!s.empty() && s.front() == '"') {
+    s.front() = ' ';
+    if (s.size() > 1 && s.back() == '"') s.back() = ' ';
+  }
+  return left(s);
+}
+
+}  // namespace
+
+void Write_Harvel_Usage() {
+  static const std::vector<std::string> text = {
+      "  HARVEL PROGRAM",
+      "  ================",
+      "  Retrieves information on the Ostrel DataBase or creates corrected files from powder",
+      "  diffraction instruments (QA7, QB3, QC5, ...). Without arguments it shows this text; the",
+      "  minimum it needs is the instrument name and the numors.",
+      "",
+      "  List of possible arguments (when '-fil myfile' is given the arguments are written in myfile)",
+      "",
+      "  -ins instrument_name      : instrument name (QB3, QA7, ...)",
+      "  -num num1 [num2 [step]]   : numors from num1 to num2 every step numors; with a negative step",
+      "                              the multiples of its absolute value are skipped",
+      "  -num n1 n2 ... [n9 n10]   : up to 5 blocks of numor ranges (2 blocks at least)",
+      "  -dir pathdir              : the directory in which the data are searched",
+      "",
+      "  (Optionals):",
+      "  -add                      : adds all numors",
+      "  -add [N n ]               : adds blocks of n numors between num1 and num2",
+      "  -add [T dT]               : adds numors with temperatures within +/-dT",
+      "  -cal filename             : calibration file of the instrument, with its path",
+      "  -cod Codefiles            : text put in front of the output file names; without it the",
+      "                              instrument name is used",
+      "  -det n                    : makes a file with the scan measured by detector n",
+      "  -fil file_instructions    : file holding the commands to run",
+      "  -fmt 0|1|2                : 0: the INSTR=0 format; 1: the XYSigma format (the default);",
+      "                              2: the INSTR=5 format (suited to QB3 and QK5)",
+      "  -inf                      : reads only the headers and writes the file 'info_data_inst.inf'",
+      "                              listing the numors",
+      "  -lab T                    : appends the temperature to the output file names",
+      "  -nor value                : normalisation value for the monitor",
+      "  -dex n_1  n_2 ...n_nexcl  : numbers of detectors to exclude",
+      "  -per value                : percentage of vertical cells added in the integration (QC5); 100",
+      "                              when not given, so that all 128 cells count; 31.25 means the 40",
+      "                              central cells",
+      "  -yc year cycle            : year (4 digits) and cycle (1 to 4), for the institute's database",
+      "  -mat file_name            : UB matrix (single crystals) read from that file instead of the",
+      "                              numor's; 'ubfrom.raf' when no name is given",
+      "",
+      "  Examples of use of this program:",
+      "  harvel -fil instructions.txt",
+      "  harvel -ins QB3 -num 12341 12387 -add -dir /data/qb3/ -cod ymn2 -fmt 0",
+      "  harvel -ins QC5 -num 85544 85553 -add -dir /data/qc5/ -cod test -fmt 1"};
+  for (const auto& l : text) detail::screen(l);
+}
+
+int Read_Harvel_Options(const std::string& command) {
+  Harvel_Options& o = Options;
+  const Harvel_Options kept = o;
+  o = Harvel_Options{};
+  o.add_block = kept.add_block;
+  o.percentage = kept.percentage;
+  o.ub = kept.ub;
+  o.wavelength = kept.wavelength;
+  o.ub_read = kept.ub_read;
+  o.wave_read = kept.wave_read;
+  o.n_excluded = kept.n_excluded;
+  o.excluded = kept.excluded;
+
+  // Option words: from each '-' outside double quotes to the next one.
+  std::vector<std::size_t> pos;
+  bool quoted = false;
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    if (command[i] == '"') quoted = !quoted;
+    if (command[i] == '-' && !quoted && pos.size() < 50) pos.push_back(i);
+  }
+  if (pos.empty()) return refuse("Not valid arguments on the command line");
+  std::vector<std::string> words;
+  for (std::size_t k = 0; k < pos.size(); ++k)
+    words.push_back(command.substr(pos[k], (k + 1 < pos.size() ? pos[k + 1] : command.size()) - pos[k]));
+  std::vector<double> v;
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    const std::string& word = words[w];
+    if (numbers(word, v) >= 1) continue;  // a number such as the skip value of -num
+    const std::string t = left(word);
+    const std::size_t blank = t.find(' ');
+    std::string key = lower(t.substr(0, std::min<std::size_t>(blank, 10)));
+    const std::string arg = blank == std::string::npos ? std::string() : left(t.substr(blank));
+    const int count = numbers(arg, v);
+    const bool all_numbers = count == detail::words(arg);
+    if (key == "-ins") {
+      if (arg.empty()) return refuse("The instrument name is empty!");
+      o.instrument = arg.substr(0, 4);
+      const std::string up = detail::upper(fixfmt::trimmed(o.instrument));
+      o.single_crystal = up == "QE8" || up == "QF4" || up == "QJ9";
+    } else if (key == "-num") {
+      if (count < 1 || !all_numbers) return refuse("");
+      auto block = [&](int k, double a, double b) {
+        o.blocks[k] = {static_cast<int>(std::min(a, b)), static_cast<int>(std::max(a, b))};
+      };
+      if (count == 1) {
+        o.n_blocks = 1;
+        block(0, v[0], v[0]);
+      } else if (count == 2) {
+        o.n_blocks = 1;
+        block(0, v[0], v[1]);
+        if (w + 1 < words.size()) {
+          std::vector<double> s;
+          const std::string next = left(words[w + 1]);
+          if (numbers(next.substr(0, next.find(' ')), s) == 1) {
+            o.skip = true;
+            o.skip_value = static_cast<int>(std::fabs(s[0]));
+          }
+        }
+      } else if (count == 3) {
+        o.n_blocks = 1;
+        block(0, v[0], v[1]);
+        o.step = static_cast<int>(v[2]);
+      } else if (count <= 10) {
+        if (count % 2 != 0) return refuse("The number of blocks for Numors are wrong!");
+        o.n_blocks = count / 2;
+        for (int k = 0; k < o.n_blocks; ++k) block(k, v[2 * k], v[2 * k + 1]);
+      }
+      for (int k = 0; k < o.n_blocks; ++k)
+        if (o.blocks[k][0] < 1 || o.blocks[k][1] < 1) return refuse("Numors numbers are not valid!");
+      if (o.step < 1) return refuse("Numors numbers are not valid!");
+    } else if (key == "-dir") {
+      std::string d = unquote(arg);
+      if (!d.empty() && d.back() != '/') d += '/';
+      std::error_code ec;
+      if (d.empty() || !std::filesystem::is_directory(d, ec))
+        return refuse("  The Directory " + fixfmt::trimmed(d) + "  doesn't exist!");
+      o.data_dir = d;
+    } else if (key == "-mat") {
+      const std::string name = arg.empty() ? "ubfrom.raf" : arg.substr(0, 80);
+      std::ifstream in(name);
+      if (!in) {
+        KSX_Console_Messages::Console_Error_Message("  The UB-matrix file does not exist!, Numor UB-matrix will be used ... ", Screen_Unit);
+      } else {
+        o.ub_read = true;
+        for (auto& r : o.ub)
+          if (!(in >> r[0] >> r[1] >> r[2])) o.ub_read = false;
+        if (!o.ub_read)
+          KSX_Console_Messages::Console_Error_Message("  Error reading the UB-matrix!, Numor UB-matrix will be used ... ", Screen_Unit);
+        else if (in >> o.wavelength)
+          o.wave_read = true;
+      }
+    } else if (key == "-ver") {
+      o.verbose = true;
+    } else if (key == "-add") {
+      o.add = true;
+      if (!arg.empty()) {
+        const char c = arg[0];
+        const int n = numbers(arg.substr(1), v);
+        if (c == 't' || c == 'T') {
+          if (n != 1) return refuse("The correct format for 'add' is: -add T dT ");
+          o.dT = std::max(v[0], 0.01);
+        } else if (c == 'n' || c == 'N') {
+          if (n != 1) return refuse("The correct format for 'add' is: -add N n ");
+          o.add_block = std::max(static_cast<int>(v[0]), 1);
+        } else {
+          return refuse("The correct format for 'add' is: -add T dT  or -add N n");
+        }
+      }
+    } else if (key == "-cal") {
+      std::error_code ec;
+      if (arg.empty() || !std::filesystem::exists(arg, ec))
+        return refuse("  The calibration file is not found in " + fixfmt::trimmed(arg));
+      o.calibration = arg;
+    } else if (key == "-fmt") {
+      if (count != 1 || !all_numbers) return refuse("Code not valid for Output Format!");
+      o.format_given = true;
+      o.format = static_cast<int>(v[0]);
+    } else if (key == "-yc") {
+      if (count != 2) return refuse("");
+      o.year = static_cast<int>(v[0]);
+      o.cycle = static_cast<int>(v[1]);
+      o.year_cycle = o.year >= 1973 && o.cycle >= 1 && o.cycle <= 6;
+    } else if (key == "-dex") {
+      if (count < 2) return refuse("");
+      o.n_excluded = count;
+      o.excluded = false;
+      for (int k = 0; k < count; ++k) o.excluded = o.excluded || (v[k] >= 1 && v[k] <= 128);
+    } else if (key == "-cod") {
+      const std::string c = unquote(arg.substr(0, std::min<std::size_t>(arg.size(), 40)));
+      if (c.empty()) return refuse("The Codefile is empty!");
+      o.code = c;
+    } else if (key == "-nor") {
+      if (count != 1 || !all_numbers) return refuse("A value for Monitor normalization shoulb be given!");
+      o.monitor = v[0];
+    } else if (key == "-per") {
+      if (count != 1 || !all_numbers)
+        return refuse("The instruction -per needs a value for percentage of contributing vertical cells for QC5!");
+      o.percentage = v[0];
+    } else if (key == "-lab") {
+      if (arg.empty() || (arg[0] != 't' && arg[0] != 'T')) return refuse("At the moment the only option is -label T");
+      o.label = true;
+    } else if (key == "-det") {
+      if (count != 1 || !all_numbers) return refuse("Need the number of detector!");
+      o.detector = static_cast<int>(v[0]);
+    } else if (key == "-inf") {
+      o.info = true;
+    } else {
+      return refuse(" Command line: " + fixfmt::trimmed(word));
+    }
+  }
+  int err = 0;
+  if (fixfmt::trimmed(o.instrument).empty()) err = refuse("Instrument name was not provided!");
+  if (o.n_blocks == 0) err = refuse("No numors were written!");
+  if (o.data_dir.empty()) err = refuse("Directory Data for Numors for Windows System have to be written!");
+  if (o.code.empty()) o.code = fixfmt::trimmed(o.instrument);
+  return err;
+}
+
+}  // namespace harvel

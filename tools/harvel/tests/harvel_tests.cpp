@@ -1,0 +1,411 @@
+// The retrieval program: its options, and whole runs on numors written here in the QK5 layout,
+// added with monitor normalisation and read back with the library's pattern reader.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "harvel.h"
+#include "numor_layouts.h"
+#include "patterns/ksx_diffraction_patterns.h"
+#include "text/file_units.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path scratch(const std::string& name) {
+  const fs::path d = fs::temp_directory_path() / ("harvel_" + std::to_string(::getpid()) + "_" + name);
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Run_Result {
+  int status = -1;
+  std::string screen;
+};
+
+// Runs the program in dir on the words of the command line.
+Run_Result run_harvel(const fs::path& dir, const std::vector<std::string>& args) {
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  std::ofstream("keyboard.txt") << "\n";
+  file_units::open(60, "keyboard.txt", file_units::Mode::Read);
+  file_units::open(61, "screen.txt", file_units::Mode::Write);
+  harvel::Screen_Unit = 61;
+  harvel::Keyboard_Unit = 60;
+  Run_Result r;
+  r.status = harvel::Main_Harvel(args);
+  file_units::close(60);
+  file_units::close(61);
+  harvel::Screen_Unit = 6;
+  harvel::Keyboard_Unit = 5;
+  r.screen = read_file("screen.txt");
+  fs::current_path(old);
+  return r;
+}
+
+std::vector<std::string> split(const std::string& s) {
+  std::vector<std::string> w;
+  std::istringstream in(s);
+  for (std::string x; in >> x;) w.push_back(x);
+  return w;
+}
+
+// Numors first..last of QK5 in dir (count i of every numor is 10 + i, monitor 125000).
+void write_numors(const fs::path& dir, int first, int last) {
+  for (int n = first; n <= last; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%06d", n);
+    numor_layouts::write_lines(dir / name, numor_layouts::qk5_numor(n));
+  }
+}
+
+KSX_Diffraction_Patterns::Diffraction_Pattern read_xys(const fs::path& p) {
+  KSX_Diffraction_Patterns::Diffraction_Pattern pat;
+  EXPECT_EQ(file_units::open(70, p.string(), file_units::Mode::Read), 0) << p;
+  KSX_Diffraction_Patterns::Read_Pattern_XYSigma(70, pat);
+  file_units::close(70);
+  return pat;
+}
+
+TEST(HarvelOptions, CommandsAcceptedAndRefused) {
+  const fs::path dir = scratch("options");
+  fs::create_directories(dir / "my-data");
+  fs::create_directories(dir / "my");  // so that the part before the hyphen is a directory
+  struct Case {
+    std::string command;
+    int status;
+    std::string message;
+  };
+  const std::string d = " -dir " + dir.string();
+  const std::vector<Case> cases = {
+      {"-INS QK5 -NUM 5 -DIR " + dir.string(), 0, ""},
+      {"-insx QK5 -num 5" + d, 1, " Command line: -insx QK5"},
+      {"-ins QK5 -num 5 -dir " + (dir / "my-data").string(), 1, " Command line: -data"},
+      {"-ins QK5 -num 5 -dir \"" + (dir / "my-data").string() + "\"", 0, ""},
+      {"-ins QK5 -num 1 2 3 4 5" + d, 1, "The number of blocks for Numors are wrong!"},
+      {"-ins QK5 -num 0 10" + d, 1, "Numors numbers are not valid!"},
+      {"-ins QK5 -num 1 10 0" + d, 1, "Numors numbers are not valid!"},
+      {"-ins QK5 -num 5 -add X 3" + d, 1, "The correct format for 'add' is: -add T dT  or -add N n"},
+      {"-ins QK5 -num 5", 1, "Directory Data for Numors for Windows System have to be written!"},
+      {"-num 5" + d, 1, "Instrument name was not provided!"},
+      {"-ins QK5" + d, 1, "No numors were written!"},
+      {"-ins QK5 -num 5 -fmt 1 2" + d, 1, "Code not valid for Output Format!"},
+      {"-ins QK5 -num 5 -lab x" + d, 1, "At the moment the only option is -label T"},
+      {"-ins QK5 -num 5 -dex 3" + d, 1, ""},
+      {"ins QK5", 1, "Not valid arguments on the command line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    file_units::open(61, (dir / "s.txt").string(), file_units::Mode::Write);
+    harvel::Screen_Unit = 61;
+    const int st = harvel::Read_Harvel_Options(c.command);
+    file_units::close(61);
+    harvel::Screen_Unit = 6;
+    EXPECT_EQ(st, c.status);
+    if (!c.message.empty()) {
+      EXPECT_NE(read_file(dir / "s.txt").find(c.message), std::string::npos) << read_file(dir / "s.txt");
+    }
+  }
+  // Blocks, step and skip value; kept values across commands.
+  ASSERT_EQ(harvel::Read_Harvel_Options("-ins qk5 -num 100 200 -5 -add N 0" + d), 0);
+  EXPECT_EQ(harvel::Options.blocks[0], (std::array<int, 2>{100, 200}));
+  EXPECT_TRUE(harvel::Options.skip);
+  EXPECT_EQ(harvel::Options.skip_value, 5);
+  EXPECT_EQ(harvel::Options.add_block, 1);
+  EXPECT_EQ(harvel::Options.code, "qk5");
+  ASSERT_EQ(harvel::Read_Harvel_Options("-ins QK5 -num 200 100 2 -add T 0" + d), 0);
+  EXPECT_EQ(harvel::Options.blocks[0], (std::array<int, 2>{100, 200}));
+  EXPECT_EQ(harvel::Options.step, 2);
+  EXPECT_DOUBLE_EQ(harvel::Options.dT, 0.01);
+  EXPECT_EQ(harvel::Options.add_block, 1);  // kept from the command before
+  ASSERT_EQ(harvel::Read_Harvel_Options("-ins QK5 -num 1 2 7 9 20 30" + d), 0);
+  EXPECT_EQ(harvel::Options.n_blocks, 3);
+}
+
+TEST(HarvelRun, BlocksOfNumorsAddedWithMonitorNormalisation) {
+  const fs::path dir = scratch("blocks");
+  fs::create_directories(dir / "data");
+  write_numors(dir / "data", 1001, 1007);
+  const Run_Result r = run_harvel(dir, split("-ins QK5 -num 1001 1007 -dir " + (dir / "data").string() +
+                                             " -add N 3 -nor 250000 -cod run"));
+  ASSERT_EQ(r.status, 0) << r.screen;
+  // Seven numors in blocks of three: two files, the incomplete block is not written.
+  EXPECT_TRUE(fs::exists(dir / "run_0001.xys"));
+  EXPECT_TRUE(fs::exists(dir / "run_0002.xys"));
+  EXPECT_FALSE(fs::exists(dir / "run_0003.xys"));
+  for (const char* f : {"run_0001.xys", "run_0002.xys"}) {
+    const auto p = read_xys(dir / f);
+    ASSERT_EQ(p.npts, 1600) << f;
+    // Three numors of 10 + i counts at monitor 125000 each, normalised to 250000.
+    for (int i : {0, 799, 1599}) {
+      EXPECT_NEAR(p.y[i], 3 * (10.0 + i) * 250000.0 / 375000.0, 1e-3) << i;
+      EXPECT_NEAR(p.sigma[i], 3 * (10.0 + i) * std::pow(250000.0 / 375000.0, 2), 1e-3) << i;
+    }
+    EXPECT_NEAR(p.x[0], 5.0, 1e-9);
+  }
+  EXPECT_NE(read_file(dir / "run_0002.xys").find("Numors added from    1004 to    1006"), std::string::npos);
+  EXPECT_NE(r.screen.find(" => Press <enter> to finish "), std::string::npos);
+}
+
+TEST(HarvelRun, OneFilePerNumorInTheCountsLayoutsAndAFileList) {
+  const fs::path dir = scratch("single");
+  fs::create_directories(dir / "data");
+  write_numors(dir / "data", 2001, 2006);
+  const Run_Result r = run_harvel(dir, split("-ins QK5 -num 2001 2006 -fmt 0 -dir " + (dir / "data").string()));
+  ASSERT_EQ(r.status, 0) << r.screen;
+  // Six files: their names in the file list, named after the instrument as typed.
+  const std::string buf = read_file(dir / "QK5.buf");
+  EXPECT_EQ(buf, "QK5_002001.dat\nQK5_002002.dat\nQK5_002003.dat\nQK5_002004.dat\nQK5_002005.dat\nQK5_002006.dat\n");
+  const std::string dat = read_file(dir / "QK5_002003.dat");
+  // Header line, then the counts ten per line as integers.
+  std::istringstream in(dat.substr(dat.find('\n') + 1));
+  long first = 0, second = 0;
+  in >> first >> second;
+  EXPECT_EQ(first, 10);
+  EXPECT_EQ(second, 11);
+}
+
+TEST(HarvelRun, CompressedNumorsGoThroughTheArchiver) {
+  const fs::path dir = scratch("compressed");
+  fs::create_directories(dir / "data");
+  write_numors(dir / "data", 3001, 3001);
+  fs::rename(dir / "data" / "003001", dir / "data" / "003001.Z");
+  const std::vector<std::string> saved = harvel::Archiver_Command;
+  const auto cmd = split("-ins QK5 -num 3001 -dir " + (dir / "data").string());
+  harvel::Archiver_Command = {"no-such-archiver-on-this-machine", "e", "-y"};
+  Run_Result r = run_harvel(dir, cmd);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.screen.find("The archiver \"no-such-archiver-on-this-machine\" could not be started"), std::string::npos) << r.screen;
+  EXPECT_FALSE(fs::exists(dir / "QK5_003001.xys"));
+  // A stand-in archiver that unpacks by copying the named file into the current folder.
+  const fs::path fake = dir / "fake7z";
+  std::ofstream(fake) << "#!/bin/sh\ncp \"$3\" \"$(basename \"$3\" .Z)\"\n";
+  fs::permissions(fake, fs::perms::owner_all);
+  harvel::Archiver_Command = {fake.string(), "e", "-y"};
+  r = run_harvel(dir, cmd);
+  harvel::Archiver_Command = saved;
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_EQ(read_xys(dir / "QK5_003001.xys").npts, 1600);
+  EXPECT_FALSE(fs::exists(dir / "003001"));  // the unpacked copy is removed
+}
+
+TEST(HarvelRun, InstructionsFileMissingNumorsAndUsage) {
+  const fs::path dir = scratch("instructions");
+  fs::create_directories(dir / "data");
+  write_numors(dir / "data", 4001, 4002);
+  const std::string d = " -dir " + (dir / "data").string();
+  std::ofstream(dir / "jobs.txt") << "-ins QK5 -num 4001 -cod a" << d << "\n-ins QK5 -num 4002 -cod b" << d
+                                  << "\n\n-ins QK5 -num 4002 -cod c" << d << "\n";
+  Run_Result r = run_harvel(dir, {"-fil", "jobs.txt"});
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_TRUE(fs::exists(dir / "a_004001.xys"));
+  EXPECT_TRUE(fs::exists(dir / "b_004002.xys"));
+  EXPECT_FALSE(fs::exists(dir / "c_004002.xys"));  // after the blank line
+  EXPECT_NE(r.screen.find(" => Number of processed lines:  3"), std::string::npos) << r.screen;
+
+  r = run_harvel(dir, split("-ins QK5 -num 4001 4003" + d + " > log.txt"));
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.screen.find("The Numor " + (dir / "data").string() + "/004003 doesn't exist"), std::string::npos) << r.screen;
+  EXPECT_TRUE(fs::exists(dir / "QK5_004001.xys"));
+
+  r = run_harvel(dir, {});
+  EXPECT_NE(r.screen.find("  HARVEL PROGRAM"), std::string::npos);
+  r = run_harvel(dir, split("-ins QK5 -num 4001 -dir /no/such/dir"));
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.screen.find("  The Directory /no/such/dir/  doesn't exist!"), std::string::npos);
+  EXPECT_NE(r.screen.find(" => The input cmdline was: -ins QK5 -num 4001 -dir /no/such/dir"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HarvelExample, InstructionsOfTheShippedExample) {
+  const fs::path dir = scratch("example");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "harvel_qk5_numors", dir, fs::copy_options::recursive);
+  const Run_Result r = run_harvel(dir, {"-fil", "instructions.txt"});
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const auto p = read_xys(dir / "qk5sum_0001.xys");
+  ASSERT_EQ(p.npts, 1600);
+  EXPECT_NEAR(p.y[100], 3 * 110.0 * 100000.0 / 375000.0, 1e-3);
+  EXPECT_NEAR(p.x[100], 15.0, 1e-6);
+  for (const char* f : {"qk5_001001.dat", "qk5_001002.dat", "qk5_001003.dat"}) {
+    const std::string t = read_file(dir / f);
+    EXPECT_NE(t.find(", Wavelength (angstroms):    2.52000"), std::string::npos) << f << "\n" << t.substr(0, 300);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace numor_layouts;
+
+// A QK5 numor at the set-point and sample temperatures given (count i is 10 + i).
+void write_qk5_at(const fs::path& dir, int numor, double t_set, double t_sample) {
+  std::vector<double> f1(10, 0.0);
+  f1[3] = 2.52;
+  std::vector<double> f5(60, 0.0);
+  f5[50] = 125000.0;
+  f5[51] = 300.0;
+  std::vector<int> counts(1600);
+  for (int i = 0; i < 1600; ++i) counts[i] = 10 + i;
+  char name[16];
+  std::snprintf(name, sizeof name, "%06d", numor);
+  write_lines(dir / name,
+              join({r_block(numor), a_block(header_text("QK5", "exp01", "19-Dec-26 10:00")),
+                    a_block("Title : Powder run 12\tLocal contact: X"), s_block(), f_block(f1), f_block({1.0}),
+                    f_block({2.0}), f_block({3.0}), f_block(f5), f_block({0.0, t_set, t_set, t_sample, 5.0}),
+                    int_block('J', counts)}));
+}
+
+TEST(HarvelRun, TemperatureWindowsLabelsAndTheInfoFile) {
+  const fs::path dir = scratch("temperatures");
+  fs::create_directories(dir / "data");
+  write_qk5_at(dir / "data", 5001, 10.2, 10.0);
+  write_qk5_at(dir / "data", 5002, 10.4, 10.5);
+  write_qk5_at(dir / "data", 5003, 12.6, 12.2);
+  const std::string d = " -dir " + (dir / "data").string();
+  Run_Result r = run_harvel(dir, split("-ins QK5 -num 5001 5003 -add T 1.0 -cod t" + d));
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_NEAR(read_xys(dir / "t_0001.xys").y[0], 20.0, 1e-9);  // 10.0 and 10.5 added
+  EXPECT_NEAR(read_xys(dir / "t_0002.xys").y[0], 10.0, 1e-9);  // 12.2 alone
+  EXPECT_FALSE(fs::exists(dir / "t_0003.xys"));
+  // Named by the rounded set-point temperature.
+  r = run_harvel(dir, split("-ins QK5 -num 5001 5003 -lab T -cod l" + d));
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_TRUE(fs::exists(dir / "l_0010.xys"));
+  EXPECT_TRUE(fs::exists(dir / "l_0013.xys"));
+  // A numor exactly dT from a window centre belongs to no window: the list is shown, nothing written.
+  write_qk5_at(dir / "data", 5004, 11.0, 11.0);
+  r = run_harvel(dir, split("-ins QK5 -num 5001 5004 -add T 1.0 -cod u" + d));
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.screen.find("Some Numors weren't selected to be added in a particular range"), std::string::npos);
+  EXPECT_NE(r.screen.find("Numor: 005004  Interval:     0"), std::string::npos) << r.screen;
+  EXPECT_FALSE(fs::exists(dir / "u_0001.xys"));
+  // Headers only: the info file lists the numors and no pattern is written.
+  r = run_harvel(dir, split("-ins QK5 -num 5001 5003 -inf -cod i" + d));
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string inf = read_file(dir / "info_data_QK5.inf");
+  EXPECT_EQ(inf.substr(0, inf.find('\n')), "  INFORMATION ABOUT NUMORS 005001 TO 005003 FROM QK5");
+  EXPECT_NE(inf.find("    5003  "), std::string::npos);
+  EXPECT_NE(inf.find("  300.00    125000.0   12.60   12.60   12.20     2.52000"), std::string::npos) << inf;
+  EXPECT_FALSE(fs::exists(dir / "i_005001.xys"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace numor_layouts;
+
+// A QB3 numor: monitor 90000, time 45, 400 counts 1 .. 400 from 10.5 degrees.
+std::vector<std::string> qb3_numor(int numor) {
+  std::vector<int> i2 = {90000, 45000, 10500};
+  for (int k = 1; k <= 400; ++k) i2.push_back(k);
+  std::vector<double> f1(48, 0.0);
+  f1[17] = 1.594;
+  return join({r_block(numor), a_block(header_text("QB3", "e", "d")), a_block("QB3 title"), s_block(),
+               f_block(f1), int_block('I', std::vector<int>(10, 3)), int_block('I', i2)});
+}
+
+TEST(HarvelRun, QB3NumorsAddedAndATruncatedOneReported) {
+  const fs::path dir = scratch("qb3");
+  fs::create_directories(dir / "data");
+  write_lines(dir / "data" / "102576", qb3_numor(102576));
+  write_lines(dir / "data" / "102578", qb3_numor(102578));
+  auto cut = qb3_numor(102580);
+  cut.resize(cut.size() - 20);
+  write_lines(dir / "data" / "102580", cut);
+  const Run_Result r = run_harvel(dir, split("-ins QB3 -num 102576 102580 2 -add -nor 45000 -fmt 2 -cod b -dir " +
+                                             (dir / "data").string()));
+  // The truncated numor is reported and the run fails, but the two good ones are added.
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.screen.find("102580"), std::string::npos) << r.screen;  // the message names the file
+  const std::string dat = read_file(dir / "b_0001.dat");
+  ASSERT_FALSE(dat.empty()) << r.screen;
+  std::istringstream in(dat);
+  std::string title, kind, head;
+  std::getline(in, title);
+  std::getline(in, kind);
+  std::getline(in, head);
+  EXPECT_NE(title.find("Numors added from  102576 to  102578"), std::string::npos) << title;
+  EXPECT_NE(kind.find("Wavelength (angstroms):    1.59400"), std::string::npos) << kind;
+  int npts = 0;
+  double ts, tset, nmon, mon, x0, step, x1;
+  int var = 0;
+  in >> npts >> ts >> tset >> var >> nmon >> mon >> x0 >> step >> x1;
+  EXPECT_EQ(npts, 400);
+  EXPECT_DOUBLE_EQ(nmon, 45000.0);
+  EXPECT_DOUBLE_EQ(mon, 180000.0);
+  EXPECT_NEAR(x0, 10.5, 1e-5);
+  // Counts k + k at a summed monitor of 180000, normalised to 45000: k / 2.
+  for (int k = 1; k <= 400; ++k) {
+    double y = 0;
+    in >> y;
+    ASSERT_NEAR(y, k / 2.0, 0.005) << k;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace numor_layouts;
+
+// A QD2 numor: nine detector banks of 64 cells.
+std::vector<std::string> qd2_numor(int numor, const std::string& name = "QD2") {
+  std::vector<double> f1(39, 0.0);
+  f1[0] = 1000.0;
+  f1[1] = 60.0;
+  f1[4] = 0.5;
+  std::vector<Block> b = {r_block(numor), a_block(header_text(name, "liq", "d")),
+                          a_block("Title : water   Subtitle x"), f_block(f1), f_block({300, 301, 302})};
+  for (int d = 1; d <= 9; ++d) {
+    std::vector<int> c(64);
+    for (std::size_t p = 0; p < c.size(); ++p) c[p] = d * 100 + static_cast<int>(p);
+    b.push_back(int_block('I', c));
+  }
+  return join(b);
+}
+
+TEST(HarvelRun, OneDetectorOfQD2) {
+  const fs::path dir = scratch("multi");
+  fs::create_directories(dir / "data");
+  write_lines(dir / "data" / "000321", qd2_numor(321));
+  write_lines(dir / "data" / "000322", qd2_numor(322, "QD2X"));
+  const std::string d = " -dir " + (dir / "data").string();
+  // QD2 with detector 5: the name carries the detector and only its bank is added.
+  const Run_Result r = run_harvel(dir, split("-ins QD2 -num 321 -det 5 -cod q" + d));
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const auto qd2 = read_xys(dir / "q_000321_Det_005.xys");
+  ASSERT_GT(qd2.npts, 0);
+  double top = 0;
+  for (int i = 0; i < qd2.npts; ++i) top = std::max(top, qd2.y[i]);
+  EXPECT_LE(top, 563.0 + 1e-6);  // bank 5 holds 500 .. 563
+  EXPECT_GE(top, 500.0);
+  // A numor whose header names another instrument adds to nothing: reported, no empty file.
+  const Run_Result other = run_harvel(dir, split("-ins QD2 -num 322 -cod q" + d));
+  EXPECT_NE(other.status, 0);
+  EXPECT_NE(other.screen.find(" The numors added from 000322 gave no points (instrument of the numor: QD2X)"),
+            std::string::npos)
+      << other.screen;
+  EXPECT_FALSE(fs::exists(dir / "q_000322.xys"));
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// Reader of the data-reduction control file <code>.red.
+#include "math/ksx_math_general.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+#include "tools/sorvik/sorvik_detail.h"
+
+namespace sorvik {
+
+namespace {
+
+using detail::free_numbers;
+
+std::string line_ref(const std::string& file, std::size_t line) {
+  return " => In file: " + file + ", line: " + std::to_string(line);
+}
+
+}  // namespace
+
+void Read_Reduction_Control(const std::string& name, Run_Data& run) {
+  Reduction_Options& o = run.opt;
+  if (file_units::open(Control_Unit, name, file_units::Mode::Read) != file_units::IO_OK)
+    detail::stop({" => File: " + fixfmt::trimmed(name) + " not found!"});
+  std::vector<std::string> lines;
+  std::string line;
+  while (file_units::read_line(Control_Unit, line) == file_units::IO_OK)
+    lines.push_back(line.size() > 132 ? line.substr(0, 132) : line);
+  file_units::close(Control_Unit);
+  if (lines.size() < 3)
+    detail::stop({" => File: " + name + " has " + std::to_string(lines.size()) +
+                  " lines: the title, the input file and the output code are required"});
+  o.control_file = name;
+  o.title = lines[0];
+  o.input_file = detail::left_adjust(lines[1].size() > 6 ? std::string_view(lines[1]).substr(6) : "");
+  o.output_code = detail::left_adjust(lines[2].size() > 6 ? std::string_view(lines[2]).substr(6) : "");
+  if (o.input_file.size() > 256) o.input_file.resize(256);
+  if (o.output_code.size() > 256) o.output_code.resize(256);
+  o.hkl_type = 1;
+  o.warn = 0.25;
+  o.friedel = true;
+
+  std::vector<double> v;
+  std::size_t i = 3;
+  while (i < lines.size()) {
+    const std::size_t lineno = i + 1;
+    const std::string& l = lines[i++];
+    if (!l.empty() && l[0] == '!') continue;
+    const std::string key = detail::upper(fixfmt::pad(l, 5));
+    const std::string_view value = l.size() > 5 ? std::string_view(l).substr(5) : std::string_view{};
+    // A keyword whose numbers cannot be read stops the run naming the file and line.
+    auto need = [&](int count, const char* what) {
+      if (free_numbers(value, count, v) < count)
+        detail::stop({" => Error reading the value of the keyword " + std::string(what),
+                      line_ref(name, lineno)});
+    };
+    if (key == "KVEC ") {
+      if (free_numbers(value, 3, v) < 3)
+        detail::stop({" => Error reading the propagation vector", line_ref(name, lineno)});
+      o.kvec = {v[0], v[1], v[2]};
+      o.kvec_given = true;
+    } else if (key == "TRANS") {
+      const std::string_view from7 = l.size() > 6 ? std::string_view(l).substr(6) : std::string_view{};
+      if (free_numbers(from7, 9, v) < 9)
+        detail::stop({" => Error reading the value of the keyword TRANS", line_ref(name, lineno)});
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) o.trans[r][c] = v[3 * r + c];
+      o.trans_given = true;
+    } else if (key == "SCALE") {
+      need(1, "SCALE");
+      o.scale = v[0];
+      o.scale_given = true;
+    } else if (key == "STATI") {
+      o.statistical_sigma = true;
+    } else if (key == "SPGR ") {
+      o.spgr_symbol = detail::left_adjust(value);
+      o.spgr_line = static_cast<int>(lineno);
+      if (o.spgr_symbol.size() > 20) o.spgr_symbol = fixfmt::trimmed(o.spgr_symbol.substr(0, 20));
+    } else if (key == "EPSIL") {
+      need(1, "EPSIL");
+      o.eps = v[0];
+      o.eps_given = true;
+    } else if (key == "NFRDL") {
+      o.friedel = false;
+    } else if (key == "CELL ") {
+      need(6, "CELL");
+      KSX_Crystal_Metrics::Crys_Error = false;
+      KSX_Crystal_Metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, o.cell);
+      if (KSX_Crystal_Metrics::Crys_Error)
+        detail::stop({" => Error in the cell parameters:" + KSX_Crystal_Metrics::Crys_Error_Text,
+                      line_ref(name, lineno)});
+      o.cell_given = true;
+    } else if (key == "WAVE ") {
+      need(1, "WAVE");
+      o.wavelength = v[0];
+      o.wave_given = true;
+    } else if (key == "HKL_T") {
+      need(1, "HKL_T");
+      if (v[0] != static_cast<int>(v[0]))
+        detail::stop({" => Error reading the value of the keyword HKL_T", line_ref(name, lineno)});
+      o.hkl_type = static_cast<int>(v[0]);
+    } else if (key == "WARN ") {
+      need(1, "WARN");
+      o.warn = v[0];
+    } else if (key == "POWDE") {
+      o.powder = true;
+    } else if (key == "TWIN ") {
+      o.twin = true;
+      Read_Twin_Law_Items(lines, i, run.twin);
+      if (run.twin.ub_given) run.twin.wavelength = o.wavelength;
+    } else if (key == "DOMAI") {
+      o.domain_average = true;
+    }
+  }
+}
+
+}  // namespace sorvik

@@ -1,0 +1,316 @@
+// The data-reduction run: control file or questions, reading, sorting, the listing head, the
+// space group and propagation vector, averaging, statistics, the .int file and the summary.
+#include <cmath>
+
+#include "math/ksx_math_general.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+#include "tools/sorvik/sorvik_detail.h"
+
+namespace sorvik {
+
+namespace {
+
+using detail::put;
+using detail::stop;
+namespace CS = KSX_Crystallographic_Symmetry;
+
+const std::vector<std::string> Banner = {
+    "       ===============================", "       DATA REDUCTION PROGRAM: Sorvik",
+    "       ===============================", "          THK-Ostrel version:30-5-2006", "       "};
+
+std::string ask(const std::string& prompt, bool same_line = false) {
+  std::string a;
+  if (!Ask(prompt, a, same_line)) stop({" => No answer given to the question: " + fixfmt::trimmed(prompt)});
+  return a;
+}
+
+bool yes(const std::string& a) {
+  const std::string t = detail::left_adjust(a);
+  return !t.empty() && (t[0] == 'y' || t[0] == 'Y');
+}
+
+void ask_numbers(const std::string& prompt, int count, std::vector<double>& v) {
+  const std::string a = ask(prompt);
+  if (detail::free_numbers(a, count, v) < count)
+    stop({" => " + std::to_string(count) + " numbers expected in the answer: " + fixfmt::trimmed(a)});
+}
+
+void questions(Run_Data& run) {
+  Reduction_Options& o = run.opt;
+  o.title = " Data reduction on the file: ";
+  o.input_file = detail::left_adjust(ask(" => Give the name of the input file: "));
+  o.output_code = detail::left_adjust(ask(" => Give the code of the output file (xx for xx.out,xx.int): "));
+  std::vector<double> v;
+  if (yes(ask(" => Is there a propagation vector?:"))) {
+    ask_numbers(" => Give the propagation vector: ", 3, v);
+    o.kvec = {v[0], v[1], v[2]};
+    o.kvec_given = true;
+  }
+  if (yes(ask(" => Do you want to change the indexation?:"))) {
+    ask_numbers(" => Give the transformation matrix (by rows):", 9, v);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) o.trans[r][c] = v[3 * r + c];
+    o.trans_given = true;
+  }
+  ask_numbers(" => Raw data (hkl F2 sigma - 1) or angles also given ( hkl F2 sigma twotheta, .. -2): ", 1, v);
+  o.hkl_type = static_cast<int>(v[0]);
+}
+
+const std::vector<std::string>& format_lines(int t) {
+  static const std::vector<std::vector<std::string>> lines = {
+      {" Format of the reflections file =>  ShelX-like format h k l intens sigma (3i4,2f8.2)"},
+      {" Format of the reflections file =>  FREE format:  h k l intens sigma "},
+      {" Data from VESK6 (two lines per reflection) *.fsq           ",
+       " Format of the reflections file =>  (i6,3f7.3,2f10.2,3f8.2) ",
+       " For reading the items: Numor, h k l Int Sigma gamma nu phi"},
+      {" Data in Tavrel *.int format           ", " Format of the reflections read in the file ",
+       " For reading the items:  h k l Int Sigma angles(1:4)"},
+      {" Data from VESK6 (1 line per reflection) *.col (hkl-integer)      ",
+       " Format of the reflections file =>  (i6,3i4,2f10.2,4f8.2) ",
+       " For reading the items: Numor, h k l Int Sigma theta omega chi phi"},
+      {" Data from VESK6 (1 line per reflection) *.col (hkl-real)",
+       " Format of the reflections file =>  (i6,3f6.2,f8.0,f4.0,4f8.2) ",
+       " For reading the items: Numor, h k l Int Sigma theta omega chi phi"},
+      {" Data from VESK6 (1 line per reflection) *.col (hkl-real) 9W6-Pendrix",
+       " Format of the reflections file =>  (i4,3f6.2,2f10.2,4f8.2) ",
+       " For reading the items: Numor, h k l Int Sigma theta omega chi phi"},
+      {},
+      {" Data from QR8 file (1 line per reflection) *.bpbres (hkl-real) QR8-Ostrel",
+       " Format of the Flipping Ratio reflections file =>  (i8,6f8.3,2f10.2) ",
+       " For reading the items: Numor, h k l omega gamma nu R Sigma(R) "},
+      {" Data from Modified VESK6 (1 line per reflection) *.col (hkl-real)",
+       " Format of the reflections file =>  (i6,3f10.4,2f10.2,4f8.2) ",
+       " For reading the items: Numor, h k l Int Sigma theta omega chi phi"}};
+  static const std::vector<std::string> none;
+  return t >= 0 && t <= 9 ? lines[t] : none;
+}
+
+std::string k_text(const Vec3& k) { return fixfmt::write("(3f8.4)", k); }
+
+void listing_head(Run_Data& run) {
+  Reduction_Options& o = run.opt;
+  for (const auto& l : Banner) put(Out_Unit, l);
+  put(Out_Unit, o.control_file.empty() ? " Control file: interactive" : " Control file: " + o.control_file);
+  put(Out_Unit, " Input   file: " + fixfmt::trimmed(o.input_file));
+  put(Out_Unit, " Output  file: " + o.output_code + ".out");
+  put(Out_Unit, " Reflex  file: " + o.output_code + ".int");
+  put(Out_Unit, " Reject  file: " + o.output_code + ".rej");
+  put(Out_Unit, "");
+  put(Out_Unit, "");
+  if (o.hkl_type == 7) {
+    put(Out_Unit, " Data from SXD in format adequate for Tavrel");
+    put(Out_Unit, " Format of the reflections file => " + fixfmt::trimmed(run.refl.sxd_layout));
+    put(Out_Unit, o.kvec_given ? " For reading:  h k l ivk Fsqr s(Fsqr) Cod  Lambda Twotheta Absorpt. Tbar "
+                               : " For reading:  h k l Fsqr s(Fsqr) Cod  Lambda Twotheta Absorpt. Tbar ");
+  }
+  for (const auto& l : format_lines(o.hkl_type)) put(Out_Unit, l);
+  put(Out_Unit, "");
+  put(Out_Unit, fixfmt::write("(a,i6)", " => Number of reflections read: ", run.refl.n));
+  if (o.scale_given) {
+    put(Out_Unit, " => A scale factor " + fixfmt::F(o.scale, 8, 4) + " has been applied to intensities and sigmas ");
+    for (int k = 0; k < run.refl.n; ++k) {
+      run.refl.intensity[k] *= o.scale;
+      run.refl.sigma[k] *= o.scale;
+    }
+  }
+  if (run.refl.real_indices) {
+    put(Out_Unit, " => hkl indices will be treated as real numbers ");
+    Screen(" => hkl indices will be treated as real numbers ");
+  }
+  if (o.kvec_given) put(Out_Unit, " => Input propagation vector: " + k_text(o.kvec));
+  const std::string rule =
+      o.statistical_sigma
+          ? " => Statistical errors are considered for sigmas of average intensisites (propagation error formula)"
+          : " => Statistics is NOT considered for sigmas of average intensities: exp. variance weighted with 1/sigmas^2";
+  put(Out_Unit, rule);
+  Screen(rule);
+  if (o.trans_given) {
+    put(Out_Unit, " => Input indices trasformed with matrix: ");
+    const char* lab[3][2] = {{"         (Hnew)     (", " )   (Hold)"},
+                             {"         (Knew)  =  (", " )   (Kold)"},
+                             {"         (Lnew)     (", " )   (Lold)"}};
+    for (int r = 0; r < 3; ++r) put(Out_Unit, lab[r][0] + fixfmt::write("(3f7.2)", o.trans[r]) + lab[r][1]);
+    if (o.kvec_given) {
+      o.kvec = detail::mat_vec(o.trans, o.kvec);
+      put(Out_Unit, " => Transformed propagation vector: " + k_text(o.kvec));
+    }
+  }
+}
+
+void build_group(const std::string& symbol, CS::SpaceGroup_Type& g, const Reduction_Options& o, int line) {
+  CS::Symm_Error = false;
+  CS::Set_SpaceGroup(symbol, g);
+  if (CS::Symm_Error || fixfmt::trimmed(symbol).empty()) {
+    std::vector<std::string> msg = {" => The space group \"" + fixfmt::trimmed(symbol) + "\" cannot be built:" +
+                                    CS::Symm_Error_Text};
+    if (!o.control_file.empty())
+      msg.push_back(line > 0 ? " => In file: " + o.control_file + ", line: " + std::to_string(line)
+                             : " => No SPGR line in file: " + o.control_file);
+    stop(msg);
+  }
+}
+
+void summary(const Run_Data& run) {
+  const Agreement& a = run.stats;
+  std::vector<std::string> lines = {
+      "",
+      fixfmt::write("(a,i6)", " => Number of reflections read               : ", run.refl.n),
+      fixfmt::write("(a,i6)", " => Number of valid independent   reflections: ", run.groups.m),
+      fixfmt::write("(a,i6)", " => Number of obs. with equival.  reflections: ", a.n_equiv),
+      fixfmt::write("(a,i6)", " => Number of rejected (absences) reflections: ", run.groups.rejected),
+      fixfmt::write("(a,f6.2)", " => R-internal for equivalent reflections (%): ", a.r_int),
+      fixfmt::write("(a,f6.2)", " => R-weighted for equivalent reflections (%): ", a.r_w),
+      fixfmt::write("(a,f6.2)", " => Average sigma for equivalent reflections : ", a.avg_sigma)};
+  for (const auto& l : lines) put(Out_Unit, l);
+  for (const auto& l : lines) Screen(l);
+  if (run.opt.twin && !run.opt.kvec_given && !run.opt.powder) {
+    const std::string l1 = fixfmt::write("(a,i6)", " => Number of domain rejected reflections    : ", run.domain_rejected);
+    const std::string l2 = fixfmt::write("(a,f9.2)", " => Average intensity of domain rejected ref.: ", run.domain_rejected_mean);
+    put(Out_Unit, l1);
+    Screen(l1);
+    put(Out_Unit, l2);
+    Screen(l2);
+  }
+}
+
+void open_output(int unit, const std::string& name) {
+  if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK)
+    stop({" => Error opening file: " + name + " (" + file_units::failure_reason() + ")"});
+}
+
+void run_steps(Run_Data& run, const std::vector<std::string>& args) {
+  Reduction_Options& o = run.opt;
+  std::string code;
+  if (!args.empty() && !detail::left_adjust(args[0]).empty()) {
+    code = args[0].substr(0, args[0].find(' '));
+  }
+  if (!code.empty() && !file_units::is_connected(Control_Unit)) {
+    const std::string name = code + ".red";
+    if (file_units::open(Control_Unit, name, file_units::Mode::Read) != file_units::IO_OK)
+      stop({" => File: " + name + " not found!"});
+    file_units::close(Control_Unit);
+  }
+  for (const auto& l : Banner) Screen(l);
+  if (!code.empty()) {
+    Read_Reduction_Control(code + ".red", run);
+    Screen(" => Name of the input file: " + fixfmt::trimmed(o.input_file));
+    Screen(" => Code of the output file: " + fixfmt::trimmed(o.output_code));
+    if (o.twin && !run.twin.read_ok)
+      stop({" => The TWIN items of file: " + o.control_file + " could not be read"});
+  } else {
+    questions(run);
+  }
+  if (o.eps_given) {
+    KSX_Math_General::set_epsg(o.eps);
+    Screen(" => Epsilon for integer/real comparisons set to: " + fixfmt::F(o.eps, 8, 4));
+  } else {
+    KSX_Math_General::set_epsg(0.01);
+    Screen(" => Default value of Epsilon for integer/real comparisons : 0.0100");
+  }
+  if (file_units::open(Input_Unit, o.input_file, file_units::Mode::Read) != file_units::IO_OK)
+    stop({" => File: " + fixfmt::trimmed(o.input_file) + " not found!"});
+  open_output(Out_Unit, o.output_code + ".out");
+  open_output(Int_Unit, o.output_code + ".int");
+  open_output(Rej_Unit, o.output_code + ".rej");
+
+  Read_Reflections(run);
+  file_units::close(Input_Unit);
+  Screen(fixfmt::write("(a,i6)", " => Total number of reflections read: ", run.refl.n));
+  if (run.refl.n < 3)
+    stop({" => The number of reflections is TOO LOW! ... there is a problem!",
+          " => Last read line: " + fixfmt::trimmed(run.refl.last_line)});
+
+  std::vector<int> perm;
+  KSX_Math_General::sort_r(run.refl.sort_key, run.refl.n, perm);
+  run.refl.reorder(perm);
+  Screen(" => Reflections ordered by ascending two-theta O.K.!");
+
+  listing_head(run);
+  if (code.empty()) {
+    std::string s = detail::left_adjust(ask(" => Give the symbol (H-M,Hall,number) of the space group: ", true));
+    if (s.size() > 20) s = fixfmt::trimmed(s.substr(0, 20));
+    o.spgr_symbol = s;
+  }
+  put(Out_Unit, "");
+  put(Out_Unit, " => Input Space Group Symbol: " + fixfmt::trimmed(o.spgr_symbol));
+  build_group(o.spgr_symbol, run.spg, o, o.spgr_line);
+  CS::write_spacegroup(run.spg, Out_Unit);
+  if (o.cell_given) KSX_Crystal_Metrics::write_crystal_cell(o.cell, Out_Unit);
+  if (o.twin) {
+    Calc_Twin_Domains(run.twin, Out_Unit, o.cell_given ? &o.cell : nullptr);
+    if (run.twin.spg_given) {
+      build_group(run.twin.domain_spg, run.domain_spg, o, 0);
+      put(Out_Unit, "");
+      put(Out_Unit, "     SPACE GROUP FOR DOMAINS OF A TWINNED CRYSTAL: USED FOR SYSTEMATIC ABSENCES");
+      put(Out_Unit, "     " + std::string(74, '='));
+      CS::write_spacegroup(run.domain_spg, Out_Unit);
+    }
+  }
+  if (run.spg.Centred == 1 && code.empty())
+    if (const std::string a = detail::left_adjust(ask(" => Non-centrosymmetric group, is the Friedel law obeyed? (y/n): "));
+        !a.empty() && (a[0] == 'n' || a[0] == 'N'))
+      o.friedel = false;
+  if (o.kvec_given) {
+    KSX_Propagation_Vectors::Build_Little_Group_K(o.kvec, run.spg, run.gk);
+    KSX_Propagation_Vectors::Write_Group_K(run.gk, Out_Unit);
+  }
+  put(Out_Unit, "");
+  if (o.trans_given) {
+    put(Out_Unit, "    DETAILED TREATMENT OF REFLECTIONS USING TRANSFORMED INDICES AS GIVEN ABOVE");
+    put(Out_Unit, "    " + std::string(74, '='));
+  } else {
+    put(Out_Unit, "    DETAILED TREATMENT OF REFLECTIONS USING INDICES AS IN DATA COLLECTION");
+    put(Out_Unit, "    " + std::string(69, '='));
+  }
+  put(Out_Unit, "");
+  put(Out_Unit, o.kvec_given
+                    ? "  No      hr      kr      lr    NEqv   Ini   Fin     <Inten>      Sigma      h   k   l   iv       Numor    2Theta"
+                    : "      No   h   k   l  NEqv   Ini   Fin     <Inten>       Sigma       Numor    2Theta");
+  Average_Equivalents(run);
+  run.stats = Agreement_Statistics(run.refl, run.groups);
+  Write_Int_File(run);
+  summary(run);
+}
+
+// Closes the three result files; a failed write is reported and makes the run fail.
+bool close_outputs(const Reduction_Options& o) {
+  bool ok = true;
+  const std::array<std::pair<int, const char*>, 3> files = {{{Out_Unit, ".out"}, {Int_Unit, ".int"}, {Rej_Unit, ".rej"}}};
+  for (const auto& [unit, ext] : files) {
+    if (!file_units::is_connected(unit)) continue;
+    if (file_units::close(unit) != file_units::IO_OK) {
+      Screen(" => Error writing file: " + o.output_code + ext + " (" + file_units::failure_reason() + ")");
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+int Main_Sorvik(const std::vector<std::string>& args) {
+  Run_Data run;
+  try {
+    run_steps(run, args);
+  } catch (const Stop& s) {
+    // The older files of the same names stay as they were.
+    for (int unit : {Control_Unit, Input_Unit}) file_units::close(unit);
+    for (int unit : {Out_Unit, Int_Unit, Rej_Unit}) file_units::close(unit, false);
+    return s.status;
+  }
+  if (!close_outputs(run.opt)) return 1;
+  const std::string& c = run.opt.output_code;
+  Screen(" => Program finished O.K.!, look in output files!");
+  Screen("           Output  file: " + c + ".out");
+  Screen("           Reflex  file: " + c + ".int");
+  Screen("           Reject  file: " + c + ".rej");
+  file_units::write_text(Screen_Unit, " " + std::string("  => Press <cr> to finish ...."));
+  file_units::write_line(Screen_Unit, "");
+  file_units::flush(Screen_Unit);
+  std::string key;
+  file_units::read_line(Keyboard_Unit, key);
+  return 0;
+}
+
+}  // namespace sorvik

@@ -1,0 +1,196 @@
+// Control-file keywords, the reflection layouts with their re-indexing and floors, and bad input:
+// a clear message naming the file and line, a failure status, and earlier results kept.
+#include <cmath>
+
+#include "math/ksx_math_general.h"
+#include "sorvik_test_support.h"
+
+namespace {
+
+using namespace sorvik_tests;
+
+TEST(SorvikControl, KeywordsAsTheReaderTakesThem) {
+  const fs::path dir = scratch("control");
+  write_file(dir / "c.red",
+             "TITLE keywords\nINPFIL   data.hkl\nOUTFIL  res\n"
+             "cell 4 5 6 90 90 90\nCELLS 9 9 9 90 90 90\n"
+             "TRANSF 0.5 0 0 0 1 0 0 0 1\n"
+             "! SCALE 7\n\nSCALE 2\nTWIN\nTWIN_nam law\nTWIN_typ 1\nTWIN_mat 1 0 0 0 1 0 0 0 1\n"
+             "TWIN_ubm 1 0 0 0 1 0 0 0 1\nTWIN_end\nSCALE 3\nWAVE 1.1\nKVECT 1 1 1\nNFRDL\nSPGR   P 21 21 21\n");
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  sorvik::Run_Data run;
+  sorvik::Read_Reduction_Control("c.red", run);
+  fs::current_path(old);
+  const auto& o = run.opt;
+  EXPECT_EQ(o.title, "TITLE keywords");
+  EXPECT_EQ(o.input_file, "data.hkl");
+  EXPECT_EQ(o.output_code, "res");
+  EXPECT_TRUE(o.cell_given);
+  EXPECT_DOUBLE_EQ(o.cell.cell_len[0], 4.0);  // CELLS is not CELL
+  EXPECT_TRUE(o.trans_given);
+  EXPECT_DOUBLE_EQ(o.trans[0][0], 0.5);
+  EXPECT_DOUBLE_EQ(o.scale, 3.0);  // the later SCALE, after the twin block
+  EXPECT_TRUE(o.twin);
+  EXPECT_TRUE(run.twin.read_ok);
+  EXPECT_EQ(run.twin.n_domains, 1);
+  EXPECT_DOUBLE_EQ(run.twin.wavelength, 0.0);  // the wavelength known at the TWIN line
+  EXPECT_DOUBLE_EQ(o.wavelength, 1.1);
+  EXPECT_FALSE(o.kvec_given);
+  EXPECT_FALSE(o.friedel);
+  EXPECT_EQ(o.spgr_symbol, "P 21 21 21");
+  EXPECT_EQ(o.hkl_type, 1);
+  EXPECT_DOUBLE_EQ(o.warn, 0.25);
+}
+
+struct Read_Case {
+  const char* name;
+  int format;
+  const char* keywords;
+  const char* file;
+  std::vector<std::array<double, 5>> expected;  // h k l intensity sigma
+};
+
+TEST(SorvikFormats, LayoutsReindexingAndFloors) {
+  const char* cell = "CELL 5 5 5 90 90 90\nWAVE 1.0\n";
+  const std::vector<Read_Case> cases = {
+      {"shelx-like, zero line ends, floors", 0, cell,
+       "   1   2   3  -3.00   0.00\n   2   0   0 100.00   5.00\n   0   0   0   1.00   1.00\n   3   0   0  10.00   1.00\n",
+       {{1, 2, 3, 0.0001, 0.01}, {2, 0, 0, 100, 5}}},
+      {"free list, integer test", 1, cell, "0.4999 0 0 10 1\n1.004 2 3 20 2\n1 2 0.5 30 3\n",
+       {{1, 2, 3, 20, 2}}},
+      {"free list with a propagation vector", 1, "CELL 5 5 5 90 90 90\nWAVE 1.0\nKVEC 0 0 0.5\n", "1 2 0.5 30 3\n",
+       {{1, 2, 0.5, 30, 3}}},
+      {"halving matrix, no test after it", 1, "CELL 5 5 5 90 90 90\nWAVE 1.0\nTRANS 0.5 0 0 0 1 0 0 0 1\n",
+       "2 0 0 10 1\n1 0 0 20 2\n", {{1, 0, 0, 10, 1}, {0.5, 0, 0, 20, 2}}},
+      {"column file, numor 0 ends, floors", 4, "",
+       "     1   1   0   0      0.00     -1.00   10.00    5.00    0.00    0.00\n"
+       "     0   2   0   0     10.00      1.00   20.00    5.00    0.00    0.00\n",
+       {{1, 0, 0, 0.001, 0.004}}},
+      {"real-index column file, second layout", 5, "",
+       "    12  1.000  2.000  3.000    100.00      5.00   20.00    0.00    0.00    0.00\n", {{1, 2, 3, 100, 5}}},
+      {"real-index column file, first layout", 5, "", "    12  1.00  2.00  3.00     100   5   20.00    0.00    0.00    0.00\n",
+       {{1, 2, 3, 100, 5}}},
+      {"two lines per reflection, dropped one skips its second line", 2, cell,
+       "     1  0.500  0.000  0.000     10.00      1.00    0.00    0.00    0.00\nsecond line\n"
+       "     2  1.000  1.000  0.000     20.00      2.00    0.00    0.00    0.00\nsecond line\n",
+       {{1, 1, 0, 20, 2}}},
+  };
+  for (const Read_Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = scratch("formats");
+    write_file(dir / "r.dat", c.file);
+    const fs::path old = fs::current_path();
+    fs::current_path(dir);
+    sorvik::Run_Data run;
+    run.opt.hkl_type = c.format;
+    run.opt.input_file = "r.dat";
+    const std::string red = std::string("T\nINPFIL r.dat\nOUTFIL o\nHKL_T ") + std::to_string(c.format) + "\n" + c.keywords;
+    write_file("r.red", red);
+    sorvik::Read_Reduction_Control("r.red", run);
+    KSX_Math_General::set_epsg(0.01);
+    file_units::open(61, "screen.txt", file_units::Mode::Write);
+    sorvik::Screen_Unit = 61;
+    ASSERT_EQ(file_units::open(sorvik::Input_Unit, "r.dat", file_units::Mode::Read), 0);
+    sorvik::Read_Reflections(run);
+    file_units::close(sorvik::Input_Unit);
+    file_units::close(61);
+    sorvik::Screen_Unit = 6;
+    fs::current_path(old);
+    ASSERT_EQ(run.refl.n, static_cast<int>(c.expected.size()));
+    for (int k = 0; k < run.refl.n; ++k) {
+      for (int j = 0; j < 3; ++j) EXPECT_DOUBLE_EQ(run.refl.hkl[k][j], c.expected[k][j]) << k;
+      EXPECT_NEAR(run.refl.intensity[k], c.expected[k][3], 1e-9) << k;
+      EXPECT_NEAR(run.refl.sigma[k], c.expected[k][4], 1e-9) << k;
+    }
+  }
+}
+
+TEST(SorvikFormats, TwoThetaFromTheCellAndBeyondTheSphere) {
+  const fs::path dir = scratch("two_theta");
+  // d(100) = 5: 2theta = 2 asin(1.0 / 10); (0 0 9) with lambda 1.2 lies beyond the sphere.
+  write_file(dir / "r.hkl", "1 0 0 10 1\n0 0 9 10 1\n0 1 0 10 1\n");
+  write_file(dir / "r.red", "T\nINPFIL r.hkl\nOUTFIL o\nCELL 5 5 5 90 90 90\nWAVE 1.2\nSPGR P 1\n");
+  ASSERT_EQ(run_sorvik(dir, {"r"}).status, 0);
+  const auto got = read_int(dir / "o.int");
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_NEAR(got[0].sort_key, 2 * std::asin(1.2 / 10) * 180 / M_PI, 0.005);
+  EXPECT_NEAR(got[1].sort_key, got[0].sort_key, 1e-9);
+  EXPECT_NEAR(got[2].sort_key, 180.0, 1e-9);
+  // P 1 without Friedel pairs: (0 1 0) and (1 0 0) stay apart; the .int header carries the wavelength.
+  EXPECT_EQ(lines_of(read_file(dir / "o.int"))[2], "  1.20000   0   0");
+}
+
+struct Bad_Case {
+  const char* name;
+  std::string red;   // control file "b.red" ("" none)
+  std::string data;  // reflection file "b.hkl"
+  std::vector<std::string> messages;
+};
+
+TEST(SorvikBadInput, ClearMessageFailureStatusAndEarlierResultsKept) {
+  const std::string head = "T\nINPFIL b.hkl\nOUTFIL res\nCELL 5 5 5 90 90 90\nWAVE 1\n";
+  const std::string good = "1 0 0 10 1\n0 1 0 10 1\n0 0 1 10 1\n";
+  const std::vector<Bad_Case> cases = {
+      {"missing control file", "", good, {" => File: b.red not found!"}},
+      {"missing reflection file", "T\nINPFIL nothere.hkl\nOUTFIL res\nSPGR P 1\n", good,
+       {" => File: nothere.hkl not found!"}},
+      {"truncated control file", "T\nINPFIL b.hkl\n", good, {" => File: b.red has 2 lines"}},
+      {"non-numeric reflection line", head + "SPGR P 1\n", "1 0 0 10 1\n0 1 0 ten 1\n0 0 1 10 1\n",
+       {" => Error reading the reflection file: b.hkl, line: 2", " => Last read line: 0 1 0 ten 1"}},
+      {"non-numeric keyword value", head + "SCALE two\nSPGR P 1\n", good,
+       {" => Error reading the value of the keyword SCALE", " => In file: b.red, line: 6"}},
+      {"unreadable propagation vector", head + "KVEC 0 0 x\n", good,
+       {" => Error reading the propagation vector", " => In file: b.red, line: 6"}},
+      {"wrong space-group symbol", head + "SPGR Q 9 9\n", good,
+       {" => The space group \"Q 9 9\" cannot be built:", " => In file: b.red, line: 6"}},
+      {"no space group", head, good, {" => No SPGR line in file: b.red"}},
+      {"empty reflection list", head + "SPGR P 1\n", "",
+       {" => Total number of reflections read:      0", " => The number of reflections is TOO LOW! ... there is a problem!"}},
+      {"two reflections", head + "SPGR P 1\n", "1 0 0 10 1\n0 1 0 10 1\n",
+       {" => Total number of reflections read:      2", " => Last read line: 0 1 0 10 1"}},
+      {"format needing a cell", "T\nINPFIL b.hkl\nOUTFIL res\nSPGR P 1\n", good,
+       {" => UNIT CELL not GIVEN! Modify your input file."}},
+      {"format needing a wavelength", "T\nINPFIL b.hkl\nOUTFIL res\nSPGR P 1\nCELL 5 5 5 90 90 90\n", good,
+       {" => WAVELENGTH not GIVEN! Modify your input file."}},
+      {"unreadable twin law", head + "SPGR P 1\nTWIN\nTWIN_typ 1\nTWIN_mat 1 0 0 0 1 0 0 0\nTWIN_end\n", good,
+       {" => Error reading the TWIN law file, item: TWIN_mat"}},
+  };
+  for (const Bad_Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = scratch("bad");
+    write_file(dir / "b.hkl", c.data);
+    if (!c.red.empty()) write_file(dir / "b.red", c.red);
+    for (const char* ext : {".out", ".int", ".rej"}) write_file(dir / (std::string("res") + ext), "earlier result\n");
+    const Run_Result r = run_sorvik(dir, {"b"});
+    EXPECT_NE(r.status, 0);
+    for (const auto& m : c.messages) EXPECT_NE(r.screen.find(m), std::string::npos) << m << "\n" << r.screen;
+    for (const char* ext : {".out", ".int", ".rej"})
+      EXPECT_EQ(read_file(dir / (std::string("res") + ext)), "earlier result\n") << ext;
+    // The inputs stay, and no temporary file is left behind.
+    EXPECT_EQ(read_file(dir / "b.hkl"), c.data);
+    if (!c.red.empty()) EXPECT_EQ(read_file(dir / "b.red"), c.red);
+    for (const auto& e : fs::directory_iterator(dir))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+}
+
+TEST(SorvikQuestions, AnswersFromTheKeyboard) {
+  const fs::path dir = scratch("questions");
+  write_file(dir / "q.col",
+             "     1   1   0   0    100.00     10.00   10.00    0.00    0.00    0.00\n"
+             "     2  -1   0   0    140.00     10.00   10.00    0.00    0.00    0.00\n"
+             "     3   0   0   2     50.00      5.00   20.00    0.00    0.00    0.00\n");
+  // Input file, output code, no propagation vector, no new indices, format 4, the group, and
+  // the Friedel question of an acentric group answered no; then the final keypress.
+  const Run_Result r = run_sorvik(dir, {}, "q.col\nqq\nn\nn\n4\nP 1\nn\n\n");
+  ASSERT_EQ(r.status, 0) << r.screen;
+  EXPECT_NE(r.screen.find(" => Non-centrosymmetric group, is the Friedel law obeyed? (y/n): "), std::string::npos);
+  EXPECT_EQ(read_int(dir / "qq.int").size(), 3u);  // h and -h apart without Friedel's law
+  EXPECT_NE(read_file(dir / "qq.out").find(" Control file: interactive"), std::string::npos);
+  const Run_Result cell = run_sorvik(dir, {}, "q.col\nqq\nn\nn\n1\n");
+  EXPECT_NE(cell.status, 0);
+  EXPECT_NE(cell.screen.find(" => UNIT CELL not GIVEN! Modify your input file."), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// The built program on the shipped example: the reduced data set against the refinement
+// program's own simulation, and the .int file read and refined by the refinement program.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "sorvik_test_support.h"
+
+namespace {
+
+using namespace sorvik_tests;
+
+// Runs exe with args in dir, standard input from the text, and returns status and output.
+Run_Result run_exe(const fs::path& dir, const std::string& exe, const std::vector<std::string>& args,
+                   const std::string& input = "\n") {
+  write_file(dir / "stdin.txt", input);
+  int out[2];
+  if (pipe(out) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = ::open((dir / "stdin.txt").c_str(), O_RDONLY);
+    if (chdir(dir.c_str()) != 0 || in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0) _exit(127);
+    std::vector<std::string> words = args;
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  Run_Result r;
+  char buf[4096];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) r.screen.append(buf, static_cast<std::size_t>(n));
+  close(out[0]);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+TEST(SorvikProgram, ExampleReducesToTheSimulatedReflectionsThatTheRefinementReads) {
+  const fs::path dir = scratch("example");
+  const fs::path ex = fs::path(KSX_EXAMPLES_DIR);
+  for (const auto& e : fs::directory_iterator(ex / "sorvik_pbso4_reduction")) fs::copy_file(e.path(), dir / e.path().filename());
+  for (const char* f : {"pbso4sx.pcr", "pbso4sxfit.pcr"}) fs::copy_file(ex / "pbso4_single_crystal" / f, dir / f);
+
+  const Run_Result red = run_exe(dir, SORVIK_EXE, {"pbso4"});
+  ASSERT_EQ(red.status, 0) << red.screen;
+  EXPECT_NE(red.screen.find(" => Program finished O.K.!, look in output files!"), std::string::npos);
+  EXPECT_EQ(value_after(red.screen, " => Number of rejected (absences) reflections: "), 3);
+  EXPECT_EQ(lines_of(read_file(dir / "pbso4red.rej")).size(), 3u);
+  // The equivalents scatter by +-4 per cent around their value: R-internal is 4 per cent.
+  EXPECT_NEAR(value_after(red.screen, " => R-internal for equivalent reflections (%): "), 4.0, 0.01);
+
+  // The refinement program's simulation gives the values the measured equivalents scatter around.
+  ASSERT_EQ(run_exe(dir, TAVREL_EXE, {"pbso4sx"}).status, 0);
+  std::map<std::array<int, 3>, double> simulated;
+  const auto sim = lines_of(read_file(dir / "pbso4sx.int"));
+  for (std::size_t i = 5; i < sim.size(); ++i)
+    simulated[{std::stoi(sim[i].substr(0, 4)), std::stoi(sim[i].substr(4, 4)), std::stoi(sim[i].substr(8, 4))}] =
+        std::stod(sim[i].substr(12, 13));
+  const auto reduced = read_int(dir / "pbso4red.int");
+  ASSERT_EQ(reduced.size(), simulated.size());
+  for (const Int_Line& r : reduced) {
+    const std::array<int, 3> h{r.h, r.k, r.l};
+    ASSERT_TRUE(simulated.count(h)) << r.h << " " << r.k << " " << r.l << ": not in the asymmetric unit";
+    EXPECT_NEAR(r.intensity, simulated.at(h), 1e-4);
+  }
+
+  // The refinement program reads the reduced file to the same reflections and refines from it.
+  const Run_Result fit = run_exe(dir, TAVREL_EXE, {"pbso4sxfit", "pbso4red"});
+  ASSERT_EQ(fit.status, 0) << fit.screen;
+  EXPECT_NE(fit.screen.find("Convergence reached at this CYCLE"), std::string::npos) << fit.screen;
+  EXPECT_NE(read_file(dir / "pbso4sxfit.out").find("Total Number of reflections:        755"), std::string::npos);
+}
+
+TEST(SorvikProgram, MissingControlFileStopsBeforeAnyOutput) {
+  const fs::path dir = scratch("missing");
+  const Run_Result r = run_exe(dir, SORVIK_EXE, {"nothing"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.screen.find(" => File: nothing.red not found!"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "nothing.out"));
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// Support of the data-reduction tests: a scratch folder, a whole run in process with its screen
+// and keyboard on files, and the lines of the integrated-intensity file read back.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "text/file_units.h"
+#include "tools/sorvik/sorvik.h"
+
+namespace sorvik_tests {
+
+namespace fs = std::filesystem;
+
+inline fs::path scratch(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() /
+                       ("sorvik_" + std::to_string(::getpid()) + "_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+inline void write_file(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+inline std::string read_file(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+struct Run_Result {
+  int status = -1;
+  std::string screen;
+};
+
+// Runs the program in dir with the words args; keyboard holds the answers, one per line.
+inline Run_Result run_sorvik(const fs::path& dir, const std::vector<std::string>& args,
+                             const std::string& keyboard = "\n") {
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  write_file("keyboard.txt", keyboard);
+  file_units::open(60, "keyboard.txt", file_units::Mode::Read);
+  file_units::open(61, "screen.txt", file_units::Mode::Write);
+  sorvik::Screen_Unit = 61;
+  sorvik::Keyboard_Unit = 60;
+  Run_Result r;
+  r.status = sorvik::Main_Sorvik(args);
+  file_units::close(60);
+  file_units::close(61);
+  sorvik::Screen_Unit = 6;
+  sorvik::Keyboard_Unit = 5;
+  r.screen = read_file("screen.txt");
+  fs::current_path(old);
+  return r;
+}
+
+// One reflection line of an integrated-intensity file in the standard layout.
+struct Int_Line {
+  int h = 0, k = 0, l = 0;
+  double intensity = 0, sigma = 0, sort_key = 0;
+  bool dubious = false;
+};
+
+inline std::vector<Int_Line> read_int(const fs::path& p) {
+  std::vector<Int_Line> out;
+  const auto lines = lines_of(read_file(p));
+  for (std::size_t i = 3; i < lines.size(); ++i) {
+    const std::string& s = lines[i];
+    Int_Line r;
+    r.h = std::stoi(s.substr(0, 4));
+    r.k = std::stoi(s.substr(4, 4));
+    r.l = std::stoi(s.substr(8, 4));
+    r.intensity = std::stod(s.substr(12, 14));
+    r.sigma = std::stod(s.substr(26, 14));
+    r.sort_key = std::stod(s.substr(45, 8));
+    r.dubious = s.find("<- Dubious reflection") != std::string::npos;
+    out.push_back(r);
+  }
+  return out;
+}
+
+// The number after a label on the screen, or -1.
+inline double value_after(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  if (at == std::string::npos) return -1.0;
+  return std::stod(text.substr(at + label.size(), 12));
+}
+
+}  // namespace sorvik_tests
