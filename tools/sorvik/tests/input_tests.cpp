@@ -169,7 +169,9 @@ TEST(SorvikBadInput, ClearMessageFailureStatusAndEarlierResultsKept) {
       EXPECT_EQ(read_file(dir / (std::string("res") + ext)), "earlier result\n") << ext;
     // The inputs stay, and no temporary file is left behind.
     EXPECT_EQ(read_file(dir / "b.hkl"), c.data);
-    if (!c.red.empty()) EXPECT_EQ(read_file(dir / "b.red"), c.red);
+    if (!c.red.empty()) {
+      EXPECT_EQ(read_file(dir / "b.red"), c.red);
+    }
     for (const auto& e : fs::directory_iterator(dir))
       EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
   }
