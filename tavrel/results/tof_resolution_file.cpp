@@ -5,7 +5,6 @@
 #include <string>
 
 #include "tavrel/run_driver.h"
-#include "text/ksx_string_utilities.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
@@ -87,12 +86,8 @@ void Tof_Resolution_Bank_End(int u) {
 void Close_Tof_Resolution_File() {
   if (!started) return;
   started = false;
-  int unit = 0;
-  KSX_String_Utilities::get_logunit(unit);
-  const std::string name = "TOF_irf_file.irf";
-  if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    Write_Message(" => Error opening file: " + name + " (" + file_units::failure_reason() + ")");
-    Job_Abnormal_End = true;
+  const int unit = Open_Result_File("TOF_irf_file.irf");
+  if (unit < 0) {
     content.clear();
     return;
   }
