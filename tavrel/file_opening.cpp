@@ -15,6 +15,7 @@
 #include "tavrel/run_state.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
+#include "text/ksx_string_utilities.h"
 
 namespace tavrel {
 
@@ -230,6 +231,15 @@ bool Close_Run_File(int unit) {
 std::string Failure_Reason_Text() {
   const std::string reason = file_units::failure_reason();
   return reason.empty() ? std::string() : " (" + reason + ")";
+}
+
+int Open_Result_File(const std::string& name) {
+  int unit = 0;
+  KSX_String_Utilities::get_logunit(unit);
+  if (unit >= 0 && file_units::open(unit, name, Mode::Replace) == file_units::IO_OK) return unit;
+  Write_Message(" => Error opening file: " + name + " (" + file_units::failure_reason() + ")");
+  Job_Abnormal_End = true;
+  return -1;
 }
 
 void Close_Result_File(int unit) {

@@ -68,6 +68,10 @@ bool Close_Run_File(int unit);
 // " (<reason>)", the system's reason for the last failed open or close of a file unit; blank
 // when it has none.
 std::string Failure_Reason_Text();
+// Opens a result file of the job on a free unit, to replace an older file of that name when it
+// is closed. -1 when it cannot be opened: " => Error opening file: <name> (<reason>)" is then
+// written and the job ends with the failure status (Job_Abnormal_End).
+int Open_Result_File(const std::string& name);
 // Closes the unit of a result file of the job (opened here or by the file's writer): a failure
 // is written as its report and ends the job with the failure status (Job_Abnormal_End); the job
 // goes on writing its other results, and Run_Error is left clear.

@@ -75,8 +75,9 @@ double Phase_Structure_Intensity(int p, int i, int ph, const std::array<int, 3>&
       break;
     }
     default:
-      Write_Message_Stop(" Structure-factor kernel of structure type" + fixfmt::I(pf.Jbt, 4) +
-                             ": not built yet",
+      // The control-file reader refuses these types; a phase set up otherwise stops here.
+      Write_Message_Stop(" Unknown structure type (Jbt):" + fixfmt::I(pf.Jbt, 4) + " of phase " +
+                             fixfmt::I(ph, 2),
                          true);
   }
   return I;

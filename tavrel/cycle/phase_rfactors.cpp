@@ -82,7 +82,10 @@ void phase_pattern(int n, int ph, bool print) {
     const double P = REFS(k, 2, n), H = REFS(k, 1, n);
     if (!(H > 0.0)) continue;
     double elo = W * H, ehi = W * H;
-    c.Asym_On = P <= AsyLim(n);
+    // 2theta patterns take the asymmetry and the sample corrections; a pattern in Q or 1/d has
+    // no angle for them and only its zero shift.
+    const bool two_theta = Uni(n) == 0;
+    c.Asym_On = two_theta && P <= AsyLim(n);
     c.Fwhm = H;
     double eta = 0.0, eta_r = 0.0;
     if (code == 11) {
@@ -95,7 +98,7 @@ void phase_pattern(int n, int ph, bool print) {
       c.Asym_SL = par(Slot_Shp1) + SL_I(k, n);
       c.Asym_DL = par(Slot_Shp2) + DL_I(k, n);
     }
-    const double Pp = P + Position_Correction(ph, n, P);
+    const double Pp = P + (two_theta ? Position_Correction(ph, n, P) : Pattern_Params.Value(Slot_Zero, n));
     c.Two_Theta_Peak = Pp;
     bool excluded = false;
     for (int r = 1; r <= Nex(n) && !excluded; ++r)
@@ -261,8 +264,7 @@ void Calc_Phase_Rfactors(int print, int flip_flag) {
         Phase_Rfactors_TOF_ED(n, ph, pr);
         continue;
       }
-      if (Uni(n) != 0)
-        Write_Message_Stop(" Phase agreement factors of this x unit: not built yet", true);
+      if (Uni(n) == 10) continue;  // integrated data are rated by their own routine
       phase_pattern(n, ph, pr);
     }
   }

@@ -165,7 +165,7 @@ void cycle_block(Out& out, const Context& ctx) {
       // The reader takes no range for integrated data: the Int flag, or pattern 1 of a
       // single-crystal or global-search run.
       // A simulation of integrated data generates its reflections from pattern 1's range.
-      if (Int(p) != 0 || (p == 1 && Cry > 0 && Cry != 4)) continue;
+      if (Int(p) != 0 || (p == 1 && Cry != 0 && Cry != 4)) continue;
       const char* head = Uni(p) == 1   ? "!    TOF-min      <Step>       TOF-max  -> Patt#:"
                          : Uni(p) == 2 ? "!      Emin      <Step>       Emax    -> Patt#:"
                                        : "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:";

@@ -15,7 +15,6 @@
 #include "tavrel/run_state.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
-#include "text/ksx_string_utilities.h"
 
 namespace tavrel {
 
@@ -100,11 +99,8 @@ void List_Pattern_Points_B(int p, int& sy, int& sd) {
 void Write_Calc_File(int p, double y_max) {
   const std::string data = fixfmt::trimmed(File_Names(p));
   const std::string name = data + ".calc";
-  int unit = 0;
-  KSX_String_Utilities::get_logunit(unit);
-  if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    Write_Message(" => Error opening file: " + name + " (" + file_units::failure_reason() + ")");
-    Job_Abnormal_End = true;
+  const int unit = Open_Result_File(name);
+  if (unit < 0) {
     return;
   }
   const auto put = [unit](const std::string& t) { Put_Lines(unit, t); };

@@ -180,6 +180,15 @@ void read_wght_lines(int p, double fail_c1, bool one_line = false) {
   }
 }
 
+// False, with a content error naming the value, for an x unit that the program does not know
+// (2theta, time of flight, energy, Q, 1/d and integrated data are).
+bool known_x_unit(int p) {
+  const int u = Uni(p);
+  if ((u >= 0 && u <= 4) || u == 10) return true;
+  pcr::Content_Error({" Unknown x unit (Uni):" + i4(u) + " of pattern " + i3(p)});
+  return false;
+}
+
 bool read_flag_lines() {
   Fields f;
   if (Single_Layout) {
@@ -203,6 +212,7 @@ bool read_flag_lines() {
     Cor(1) = f.i(16);
     Opt = f.i(17) == 1;
     Aut = f.i(18) == 1;
+    if (!known_x_unit(1)) return false;
     if (Uni(1) == 10 && Cry == 0) Cry = 1;
   } else {
     if (!pcr::Find_Fmt("iiiiiii", f)) return false;
@@ -229,6 +239,7 @@ bool read_flag_lines() {
       Cor(p) = f.i(11);
       Anm(p) = f.i(12);
       Int(p) = f.i(13);
+      if (!known_x_unit(p)) return false;
     }
   }
   for (int p = 1; p <= Num_Patterns; ++p) {
@@ -236,7 +247,8 @@ bool read_flag_lines() {
     if (!Single_Layout && Int(p) != 0) Int_Data(p) = 1;
   }
   if (Single_Layout && Iwg(1) == 3) read_wght_lines(1, 0.1);
-  if (Cry > 0) Int_Data(1) = 1;
+  // A search (Cry 2 or -2), an annealing or a single-crystal job works on integrated data.
+  if (Cry != 0) Int_Data(1) = 1;
   if (Cry == 3) Allocate_SimAnneal_Profile();
   // One set of WGHT lines per pattern: in the single layout pattern 1's lines are used up.
   if (!Single_Layout) {

@@ -20,6 +20,18 @@ namespace su = KSX_String_Utilities;
 namespace {
 
 std::string i2(int v) { return fixfmt::I(v, 2); }
+
+// False, with a content error naming the value and the phase, for a structure type that no
+// structure-factor kernel serves.
+bool known_structure_type(int jbt, int p) {
+  switch (std::abs(jbt)) {
+    case 0: case 1: case 2: case 3: case 5: case 6: case 10: case 15: return true;
+    case 4: if (jbt == 4) return true; break;
+    default: break;
+  }
+  pcr::Content_Error({" Unknown structure type (Jbt):" + fixfmt::I(jbt, 4) + " of phase " + i2(p)});
+  return false;
+}
 std::string i3(int v) { return fixfmt::I(v, 3); }
 
 bool is_magnetic(int jbt) {
@@ -147,6 +159,7 @@ void Read_Pcr_Phase(int p, int& nat) {
     ph.Nvk = f.i(12);
     Phase_Npr(p, 1) = f.i(13);
     ph.More = f.i(14);
+    if (!known_structure_type(ph.Jbt, p)) return;
     if (std::abs(ph.Jbt) == 2 && Irf(p, 1) == 0 && Job(1) >= 2) {
       pcr::Content_Error(
           {"  ERROR: You are trying to perform a calculation of intensities without atoms for phase " +
@@ -179,6 +192,7 @@ void Read_Pcr_Phase(int p, int& nat) {
     ATZ(p) = f.f(7);
     ph.Nvk = f.i(8);
     ph.More = f.i(9);
+    if (!known_structure_type(ph.Jbt, p)) return;
     if (ph.More != 0) {
       if (!pcr::Find_Fmt("iiiiiii", f)) return;
       read_more_switches(ph, p, f);

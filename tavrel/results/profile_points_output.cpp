@@ -19,7 +19,6 @@
 #include "tavrel/run_driver.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
-#include "text/ksx_string_utilities.h"
 
 namespace tavrel {
 
@@ -32,11 +31,8 @@ int refl_type(int code) { return (std::abs(code) / (1 << 24)) % 8; }
 void Write_Spr_File(int n, int npts) {
   std::string name = fixfmt::trimmed(Spr_File_Names(n));
   if (name.find('.') == std::string::npos) name += ".spr";
-  int unit = 0;
-  KSX_String_Utilities::get_logunit(unit);
-  if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    Write_Message(" => Error opening file: " + name + " (" + file_units::failure_reason() + ")");
-    Job_Abnormal_End = true;
+  const int unit = Open_Result_File(name);
+  if (unit < 0) {
     return;
   }
   const auto put = [unit](const std::string& t) { Put_Lines(unit, t); };

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "tavrel/run_driver.h"
-#include "text/ksx_string_utilities.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
@@ -105,12 +104,8 @@ void Close_Tof_Resolution_File() {
   started = false;
   // A bank left without its closing lines (a run that stops after its first pattern) keeps its table.
   flush_bank_lines();
-  int unit = 0;
-  KSX_String_Utilities::get_logunit(unit);
-  const std::string name = "TOF_irf_file.irf";
-  if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    Write_Message(" => Error opening file: " + name + " (" + file_units::failure_reason() + ")");
-    Job_Abnormal_End = true;
+  const int unit = Open_Result_File("TOF_irf_file.irf");
+  if (unit < 0) {
     content.clear();
     return;
   }

@@ -9,6 +9,7 @@
 
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/listing/coordinate_conversions.h"
 #include "tavrel/search/global_search.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
@@ -18,7 +19,6 @@ namespace tavrel {
 namespace {
 
 constexpr int Structure_Unit = 30;
-constexpr double Deg = M_PI / 180.0;
 
 using Mat3 = std::array<std::array<double, 3>, 3>;
 using Vec3 = std::array<double, 3>;
@@ -32,13 +32,6 @@ struct Frame_Ops {
 };
 std::array<Frame_Ops, NPHT + 1> frame_ops;
 
-Vec3 apply(const Mat3& m, const Vec3& v) {
-  Vec3 r{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r[i] += m[i][j] * v[j];
-  return r;
-}
-
 // Each coordinate brought into [0, 0.99999) by whole steps; shift receives the steps added.
 void reduce(Vec3& x, Vec3& shift) {
   for (int c = 0; c < 3; ++c) {
@@ -50,17 +43,6 @@ void reduce(Vec3& x, Vec3& shift) {
     x[c] = y;
     shift[c] = s;
   }
-}
-
-// Components along the cell axes (in the unit of the modulus per axis) of the vector given by
-// its modulus and two angles in degrees (phi from x towards y, theta from z) in the phase's
-// Cartesian frame.
-Vec3 sph_to_cryst(double modulus, double phi, double theta, const KSX_Crystal_Metrics::Cell_Type& cell) {
-  const Vec3 u = {modulus * std::sin(theta * Deg) * std::cos(phi * Deg), modulus * std::sin(theta * Deg) * std::sin(phi * Deg),
-                  modulus * std::cos(theta * Deg)};
-  Vec3 f = apply(cell.Orth_Cr_cel, u);
-  for (int c = 0; c < 3; ++c) f[c] *= cell.cell_len[c];
-  return f;
 }
 
 std::string upper(std::string s) {
@@ -138,20 +120,19 @@ void Write_SA_Magnetic_Frame(int phase, int offset, int unit) {
       R = {P(6), P(7), P(8)};
       I = {P(9), P(10), P(11)};
       if (pf.Jbt == -1 || pf.Jbt == -10 || pf.Jbt == -15) {
-        R = sph_to_cryst(P(6), P(7), P(8), cell);
-        I = sph_to_cryst(P(9), P(10), P(11), cell);
+        Sph_To_Cryst_Vector(P(6), P(7), P(8), cell.Orth_Cr_cel, cell.cell_len, R);
+        Sph_To_Cryst_Vector(P(9), P(10), P(11), cell.Orth_Cr_cel, cell.cell_len, I);
       }
     } else {
       // The cone axis of the phase's first atom.
       const double Phi = Atom_Params.Value(offset + 1, 9), Theta = Atom_Params.Value(offset + 1, 10);
-      R = sph_to_cryst(P(6), Phi + 180.0, 90.0 - Theta, cell);
-      I = sph_to_cryst(P(6), Phi - 90.0, 90.0, cell);
+      Sph_To_Cryst_Vector(P(6), Phi + 180.0, 90.0 - Theta, cell.Orth_Cr_cel, cell.cell_len, R);
+      Sph_To_Cryst_Vector(P(6), Phi - 90.0, 90.0, cell.Orth_Cr_cel, cell.cell_len, I);
     }
     std::vector<Vec3> seen;
     for (int i = 0; i < F.nm; ++i) {
-      Vec3 ri = jbt == 5 ? r0 : apply(F.S[static_cast<std::size_t>(i)], r0);
-      if (jbt != 5)
-        for (int c = 0; c < 3; ++c) ri[c] += F.t[static_cast<std::size_t>(i)][c];
+      Vec3 ri = r0;
+      if (jbt != 5) Apply_Sym_Op(F.S[static_cast<std::size_t>(i)], r0, ri, F.t[static_cast<std::size_t>(i)], 1);
       Vec3 si{};
       reduce(ri, si);
       bool dup = false;
@@ -179,8 +160,8 @@ void Write_SA_Magnetic_Frame(int phase, int offset, int unit) {
         for (int r = 0; r < 3; ++r)
           for (int c = 0; c < 3; ++c)
             M[r][c] = eps * KSX_Crystallographic_Symmetry::rotation_table[static_cast<std::size_t>(bb - 1)][r][c];
-        Ri = apply(M, R);
-        Ii = apply(M, I);
+        Apply_Sym_Op(M, R, Ri, {}, 0);
+        Apply_Sym_Op(M, I, Ii, {}, 0);
       }
       const std::string atom = fixfmt::write("(A,A,1X,3F12.5,5X,A)", "ATOM ", fixfmt::pad(Atom_Label(a), 6), ri,
                                              fixfmt::trimmed(Atom_Typ(a)));

@@ -177,33 +177,30 @@ void build_place_lists(Anneal_State& st, int p, int ph, int offset, int nat) {
   }
 }
 
+// x(1..npar) takes the control file's values of the searched parameters (the first place of
+// each parameter number).
+void control_file_values(int p, int ph, int offset, int nat, int npar, std::vector<double>& x) {
+  clear_iana();
+  std::vector<double> first(static_cast<std::size_t>(IANA.size() + 1), 0.0);
+  for_each_place(p, ph, offset, nat, Place_All, [&](Place& pl) {
+    if (pl.num < 1 || pl.num > static_cast<int>(IANA.size()) || IANA(pl.num) != 0) return;
+    IANA(pl.num) = 1;
+    first[static_cast<std::size_t>(pl.num)] = *pl.value;
+  });
+  for (int i = 1; i <= npar; ++i) x[static_cast<std::size_t>(i)] = first[static_cast<std::size_t>(ILI(i))];
+}
+
 void initial_configuration(Anneal_State& st, int p, int ph, int offset, int nat) {
   const int npar = st.npar;
   if (InitConf == 1) {
-    clear_iana();
-    std::vector<double> first(static_cast<std::size_t>(IANA.size() + 1), 0.0);
-    for_each_place(p, ph, offset, nat, Place_All, [&](Place& pl) {
-      if (pl.num < 1 || pl.num > static_cast<int>(IANA.size()) || IANA(pl.num) != 0) return;
-      IANA(pl.num) = 1;
-      first[static_cast<std::size_t>(pl.num)] = *pl.value;
-    });
-    for (int i = 1; i <= npar; ++i) st.x[static_cast<std::size_t>(i)] = first[static_cast<std::size_t>(ILI(i))];
+    control_file_values(p, ph, offset, nat, npar, st.x);
     return;
   }
   Magnetic_Domain_Set* dom = code_places::domain_set(ph);
   std::vector<double> x = st.x;
   // Flagged parameters start at their value in the control file unless they are domain
   // populations drawn below.
-  {
-    clear_iana();
-    std::vector<double> first(static_cast<std::size_t>(IANA.size() + 1), 0.0);
-    for_each_place(p, ph, offset, nat, Place_All, [&](Place& pl) {
-      if (pl.num < 1 || pl.num > static_cast<int>(IANA.size()) || IANA(pl.num) != 0) return;
-      IANA(pl.num) = 1;
-      first[static_cast<std::size_t>(pl.num)] = *pl.value;
-    });
-    for (int i = 1; i <= npar; ++i) x[static_cast<std::size_t>(i)] = first[static_cast<std::size_t>(ILI(i))];
-  }
+  control_file_values(p, ph, offset, nat, npar, x);
   if (dom && code_places::domain_count(*dom) >= 1) {
     std::vector<int> F;
     for (int i = 1; i <= npar; ++i)
