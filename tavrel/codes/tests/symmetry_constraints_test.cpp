@@ -18,28 +18,6 @@ namespace {
 
 using testing::Code_Model;
 
-// Runs the constraints; skips the test while the cell set-up of a phase is not in this tree.
-#define CONSTRAIN_OR_SKIP()                                                  \
-  do {                                                                       \
-    try {                                                                    \
-      Set_Symmetry_Constraints(false);                                       \
-    } catch (const Program_Stop& stop) {                                     \
-      if (stop.Text == "Set_Phase_Cell: not built yet") GTEST_SKIP() << stop.Text; \
-      throw;                                                                 \
-    }                                                                        \
-  } while (false)
-
-// The same with the diagnostic listing.
-#define CONSTRAIN_OR_SKIP_DEBUG()                                            \
-  do {                                                                       \
-    try {                                                                    \
-      Set_Symmetry_Constraints(true);                                        \
-    } catch (const Program_Stop& stop) {                                     \
-      if (stop.Text == "Set_Phase_Cell: not built yet") GTEST_SKIP() << stop.Text; \
-      throw;                                                                 \
-    }                                                                        \
-  } while (false)
-
 class Constraints : public Code_Model {
  protected:
   void SetUp() override {
@@ -121,7 +99,7 @@ TEST_F(Constraints, CellCodesFollowTheLaueClass) {
     space_group(1, c.symbol, c.laue);
     cubic_cell(1, 5.0);
     for (int k = 1; k <= 6; ++k) Phase_Pattern_Params.Code(1, Slot_Cell + k - 1, 1) = c.codes[k - 1];
-    CONSTRAIN_OR_SKIP();
+    Set_Symmetry_Constraints(false);
     for (int k = 1; k <= 6; ++k) EXPECT_DOUBLE_EQ(cell_code(1, k), c.expected[k - 1]) << k;
   }
 }
@@ -137,7 +115,7 @@ TEST_F(Constraints, HexagonalCellIsNumberedPerPattern) {
     Phase_Pattern_Params.Code(1, Slot_Cell, n) = 1.0;
     Phase_Pattern_Params.Code(1, Slot_Cell + 2, n) = 1.0;
   }
-  CONSTRAIN_OR_SKIP();
+  Set_Symmetry_Constraints(false);
   const std::array<double, 6> expected1{311, 311, 1, 0, 0, 311}, expected2{321, 321, 1, 0, 0, 321};
   for (int k = 1; k <= 6; ++k) {
     EXPECT_DOUBLE_EQ(cell_code(1, k, 1), expected1[k - 1]) << k;
@@ -159,7 +137,7 @@ TEST_F(Constraints, AtomsOnOneSiteShareTheFirstAtomsCodes) {
   Atom_Params.Code(1, 1) = 1.0, Atom_Params.Code(1, 2) = 0.5, Atom_Params.Code(1, 4) = 41.0;
   Atom_Params.Code(2, 1) = 0.0, Atom_Params.Code(2, 4) = 1.0;
   Atom_Params.Code(3, 1) = 1.0;
-  CONSTRAIN_OR_SKIP();
+  Set_Symmetry_Constraints(false);
   // Atom 1, general position: the marked codes get the next numbers (threshold 0.001).
   EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 1), 111.0);
   EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 2), 120.5);
@@ -183,7 +161,7 @@ TEST_F(Constraints, IsotropicAtomTurnedAnisotropicGetsBetasOfTheCell) {
   Atom_Params.Value(1, 1) = 0.11, Atom_Params.Value(1, 2) = 0.23, Atom_Params.Value(1, 3) = 0.37;
   Atom_Params.Value(1, Slot_Biso) = 0.8;
   Atom_Params.Code(1, Slot_Biso) = 41.0;
-  CONSTRAIN_OR_SKIP();
+  Set_Symmetry_Constraints(false);
   EXPECT_EQ(Atom_N_t(1), 2);
   EXPECT_DOUBLE_EQ(Atom_Params.Value(1, Slot_Biso), 0.0);
   EXPECT_DOUBLE_EQ(Atom_Params.Code(1, Slot_Biso), 0.0);
@@ -201,7 +179,7 @@ TEST_F(Constraints, OnlyPhasesOfStructureTypes0And6And10GetAtomConstraints) {
   Phase_Flags(1).Jbt = 4;
   cubic_cell(1, 5.0);
   Atom_Params.Code(1, 1) = 1.0;
-  CONSTRAIN_OR_SKIP();
+  Set_Symmetry_Constraints(false);
   EXPECT_DOUBLE_EQ(Atom_Params.Code(1, 1), 1.0);
 }
 
@@ -220,7 +198,7 @@ TEST_F(Constraints, AtomsOnSpecialPositionsTakeTheirSiteConstraints) {
     Atom_Params.Value(2, Slot_Beta + k) = betas[k];
     Atom_Params.Code(2, Slot_Beta + k) = 1.0;
   }
-  CONSTRAIN_OR_SKIP();
+  Set_Symmetry_Constraints(false);
   for (int k = 1; k <= 3; ++k) EXPECT_DOUBLE_EQ(Atom_Params.Code(1, k), 0.0) << k;
   EXPECT_DOUBLE_EQ(Atom_Params.Code(2, 1), 0.0);
   EXPECT_DOUBLE_EQ(Atom_Params.Code(2, 2), 51.0);
@@ -244,7 +222,7 @@ TEST_F(Constraints, DiagnosticListingIsWrittenOnRequest) {
   Phase_Flags(1).Nat = 1;
   Atom_Params.Value(1, 1) = 0.5;
   Atom_Params.Code(1, 1) = 1.0;
-  CONSTRAIN_OR_SKIP_DEBUG();
+  Set_Symmetry_Constraints(true);
   std::ifstream in(dir / "run_debug.inf");
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
