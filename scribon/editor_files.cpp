@@ -34,6 +34,7 @@ namespace fs = std::filesystem;
 bool Arrays_Allocated = false;
 bool Model_Loaded = false;   // a control file (or a new one) is held
 std::string Baseline_Text;   // the model as last read or saved, in the writer's lines
+std::string Model_Folder;    // the working folder of the model held
 
 std::string pcr_name() { return fixfmt::trimmed(Editor_State.File_Code) + ".pcr"; }
 
@@ -52,6 +53,7 @@ std::string model_text() {
 void take_baseline() {
   Baseline_Text = model_text();
   Model_Loaded = true;
+  Model_Folder = platform::current_folder();
 }
 
 // The chosen path cut before its last "." (the whole path when there is none).
@@ -235,7 +237,7 @@ void Open_Control_File() {
   std::string kept_text, kept_baseline = Baseline_Text, kept_folder, kept_code;
   if (had_model) {
     kept_text = model_text();
-    kept_folder = platform::current_folder();
+    kept_folder = Model_Folder;
     kept_code = tavrel::File_Names(0);
   }
   const std::array<int, 7> stamp = File_Stamp(pcr_name());
@@ -244,7 +246,6 @@ void Open_Control_File() {
     error_box(failure);
     if (had_model) {
       // The earlier model is read back from its own text, in its own folder, under its code.
-      const std::string here = platform::current_folder();
       platform::change_folder(kept_folder);
       const std::string tmp = (fs::path(kept_folder) / ".scribon_kept.pcr").string();
       platform::write_text_file(tmp, kept_text);
@@ -256,7 +257,6 @@ void Open_Control_File() {
         tavrel::Encode_Codes();
       }
       platform::delete_file(tmp);
-      if (here != kept_folder) platform::change_folder(kept_folder);
       Editor_State.File_Code = fixfmt::trimmed(kept_code);
       Editor_State.Pcr_Stamp = File_Stamp(pcr_name());
       Baseline_Text = kept_baseline;

@@ -149,3 +149,225 @@ TEST(EditorFiles, EveryExampleOpensAndSavesToTheSameModel) {
     tavrel::Deallocate_Global_Arrays();
   }
 }
+
+namespace {
+
+// A control file of the examples copied into dir under name.
+void copy_example(const fs::path& dir, const std::string& name = "pbso4.pcr") {
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / name,
+                fs::copy_options::overwrite_existing);
+}
+
+std::vector<std::string> box_texts() {
+  std::vector<std::string> t;
+  for (const auto& r : Session::boxes()) t.push_back(r.box.text);
+  return t;
+}
+
+}  // namespace
+
+TEST(EditorStart, WindowMenusAndStatusWithoutAFile) {
+  const fs::path dir = scratch("start");
+  Session s(dir, platform::Script{}.menu(Cmd::Exit));
+  Start_Editor({});
+  EXPECT_EQ(Status_Parts[0], " ");
+  EXPECT_EQ(Status_Parts[1], "Profiles:  1");
+  EXPECT_FALSE(platform::Scripted.of("toolbar").empty());
+  EXPECT_FALSE(platform::Scripted.of("dialog-show").empty());
+  for (int item : {Cmd::Close, Cmd::Save, Cmd::Save_As, Cmd::Reload, Cmd::Print, Cmd::Editor_Popup,
+                   Cmd::View_Pcr, Cmd::View_Out, Cmd::Tavrel, Cmd::User_Defined})
+    EXPECT_FALSE(menu_enabled(item)) << item;
+  EXPECT_TRUE(menu_enabled(Cmd::Open));
+  // Exit without a model asks nothing.
+  EXPECT_EQ(Run_Editor_Loop(), 0);
+  EXPECT_TRUE(Session::boxes().empty());
+}
+
+TEST(EditorStart, CommandLineCodeAndMissingFile) {
+  const fs::path dir = scratch("code");
+  Session s(dir, platform::Script{}.box());
+  const std::pair<std::string, std::string> cases[] = {
+      {"/work/run/abc.def.pcr", "abc"}, {"abc", "abc"}, {"x.pcr", "x"}, {"run.1/test", "test"}};
+  for (const auto& [arg, code] : cases) {
+    Get_Command_Line_Code({arg});
+    EXPECT_EQ(Editor_State.File_Code, code) << arg;
+  }
+  Start_Editor({"absent.pcr"});
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"The required input file wasn't found"});
+  EXPECT_EQ(Editor_State.File_Code, "");
+  EXPECT_FALSE(menu_enabled(Cmd::Save));
+}
+
+TEST(EditorStart, OpenedFileEnablesTheCommandsAndShowsItsCounts) {
+  const fs::path dir = scratch("opened");
+  copy_example(dir);
+  Session s(dir);
+  Start_Editor({"pbso4"});
+  EXPECT_EQ(Status_Parts[0], "pbso4");
+  EXPECT_EQ(Status_Parts[1], "Profiles:  1");
+  EXPECT_EQ(Status_Parts[2], "Phases:  1");
+  for (int item : {Cmd::Close, Cmd::Save, Cmd::Save_As, Cmd::Reload, Cmd::View_Pcr})
+    EXPECT_TRUE(menu_enabled(item)) << item;
+  // The Editor menu offers the files of the code that exist.
+  EXPECT_FALSE(menu_enabled(Cmd::View_Out));
+}
+
+// The model in memory is never dropped without a question: exit, close, open and new ask, and
+// Cancel keeps everything; No drops the changes, Yes saves them.
+TEST(EditorUnsaved, ChangesAreOfferedForSavingBeforeTheyAreLost) {
+  const fs::path dir = scratch("unsaved");
+  copy_example(dir);
+  copy_example(dir, "other.pcr");
+  const std::string original = read_file(dir / "pbso4.pcr");
+  Session s(dir, platform::Script{}
+                     .menu(Cmd::Exit).box(platform::Answer_Cancel)        // exit: cancelled
+                     .menu(Cmd::Open).box(platform::Answer_Cancel)        // open another: cancelled
+                     .menu(Cmd::New).box(platform::Answer_Cancel)         // new: cancelled
+                     .menu(Cmd::Close).box(platform::Answer_Yes)          // close: saved first
+                     .menu(Cmd::Exit));                                   // nothing left to ask
+  Start_Editor({"pbso4"});
+  EXPECT_FALSE(Model_Changed());
+  tavrel::Title = "Edited title";
+  EXPECT_TRUE(Model_Changed());
+  EXPECT_EQ(Run_Editor_Loop(), 0);
+  const auto texts = box_texts();
+  ASSERT_EQ(texts.size(), 4u);
+  for (const std::string& t : texts) EXPECT_NE(t.find("pbso4.pcr"), std::string::npos) << t;
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  const std::string saved = read_file(dir / "pbso4.pcr");
+  EXPECT_NE(saved, original);
+  EXPECT_EQ(saved.substr(0, saved.find('\n')), "Edited title");
+  EXPECT_EQ(Editor_State.File_Code, "");
+  EXPECT_EQ(Status_Parts[1], "Profiles:  0");
+}
+
+TEST(EditorUnsaved, NoDropsTheChangesAndLeavesTheFile) {
+  const fs::path dir = scratch("unsaved_no");
+  copy_example(dir);
+  const std::string original = read_file(dir / "pbso4.pcr");
+  Session s(dir, platform::Script{}.menu(Cmd::Exit).box(platform::Answer_No));
+  Start_Editor({"pbso4"});
+  tavrel::Title = "Edited title";
+  EXPECT_EQ(Run_Editor_Loop(), 0);
+  EXPECT_EQ(read_file(dir / "pbso4.pcr"), original);
+}
+
+// A new control file: Save asks for a name and writes an empty control file titled "COMM".
+TEST(EditorFiles, NewThenSaveAsksForTheName) {
+  const fs::path dir = scratch("new");
+  Session s(dir, platform::Script{}.file((dir / "fresh.pcr").string()));
+  Start_Editor({});
+  New_Control_File();
+  EXPECT_TRUE(Editor_State.New_File);
+  EXPECT_EQ(Status_Parts[1], "Profiles:  0");
+  EXPECT_EQ(Status_Parts[2], "Phases:  0");
+  EXPECT_TRUE(menu_enabled(Cmd::Save));
+  ASSERT_TRUE(Save_Control_File());
+  EXPECT_EQ(Editor_State.File_Code, (dir / "fresh").string());
+  const std::string text = read_file(dir / "fresh.pcr");
+  EXPECT_EQ(text.substr(0, 4), "COMM");
+}
+
+// Save As cancelled writes the control data under the current code again; it keeps Saved.
+TEST(EditorFiles, SaveAsCancelledRewritesTheCurrentFile) {
+  const fs::path dir = scratch("saveas");
+  copy_example(dir);
+  Session s(dir, platform::Script{}.cancel_file().file((dir / "copy.pcr").string()));
+  Start_Editor({"pbso4"});
+  tavrel::Title = "Edited";
+  Save_Control_File_As();
+  EXPECT_EQ(read_file(dir / "pbso4.pcr").substr(0, 6), "Edited");
+  EXPECT_FALSE(Editor_State.Saved);
+  EXPECT_FALSE(Model_Changed());
+  Save_Control_File_As();
+  EXPECT_EQ(Editor_State.File_Code, (dir / "copy").string());
+  EXPECT_EQ(Editor_State.LastDirectory, dir.string());
+  EXPECT_EQ(read_file(dir / "copy.pcr"), read_file(dir / "pbso4.pcr"));
+}
+
+// A file that fails to read leaves the model, code and folder as they were and shows the
+// reader's message naming the line.
+TEST(EditorFiles, AFileThatFailsToReadLeavesTheCurrentModel) {
+  const fs::path dir = scratch("failed");
+  copy_example(dir);
+  fs::create_directories(dir / "elsewhere");
+  std::string bad = read_file(dir / "pbso4.pcr");
+  const auto at = bad.find("   0   5   1  20");
+  ASSERT_NE(at, std::string::npos);
+  bad.replace(at, 16, "   0   x   1  20");
+  write_file(dir / "elsewhere" / "broken.pcr", bad);
+  // The changes are not saved (No), then the chosen file fails: the edited model stays.
+  Session s(dir, platform::Script{}
+                     .box(platform::Answer_No)
+                     .file((dir / "elsewhere" / "broken.pcr").string())
+                     .box());
+  Start_Editor({"pbso4"});
+  tavrel::Title = "Edited but kept";
+  const auto before = tavrel::testing::take_snapshot();
+  Select_And_Open();
+  const auto texts = box_texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[1].find("Please check your input file at line:"), std::string::npos) << texts[1];
+  EXPECT_NE(texts[1].find("broken.pcr"), std::string::npos) << texts[1];
+  EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-6),
+            std::vector<std::string>{});
+  EXPECT_EQ(tavrel::Title, "Edited but kept");
+  EXPECT_EQ(Editor_State.File_Code, "pbso4");
+  EXPECT_EQ(fs::current_path(), dir);
+  EXPECT_EQ(Status_Parts[0], "pbso4");
+}
+
+// Another program rewrites the control file: the question comes once per change; an older
+// copy raises none; the same second with another size does.
+TEST(EditorFiles, AFileChangedOnDiskIsOfferedForReload) {
+  const fs::path dir = scratch("external");
+  copy_example(dir);
+  const fs::path pcr = dir / "pbso4.pcr";
+  const auto t0 = fs::last_write_time(pcr);
+  Session s(dir, platform::Script{}.box(platform::Answer_No).box(platform::Answer_Yes));
+  Start_Editor({"pbso4"});
+  const std::string question = "The PCR File was modified by external program\r\nRe-load PCR File?";
+  EXPECT_EQ(question.size(), 64u);
+  External_Change_Check();
+  EXPECT_TRUE(Session::boxes().empty());
+  // Rewritten later by another program: offered once; declined, not offered again.
+  std::string text = read_file(pcr);
+  const std::string retitled = "Rewritten" + text.substr(text.find('\n'));
+  write_file(pcr, retitled);
+  fs::last_write_time(pcr, t0 + std::chrono::seconds(10));
+  External_Change_Check();
+  External_Change_Check();
+  ASSERT_EQ(box_texts(), std::vector<std::string>{question});
+  EXPECT_NE(tavrel::Title.substr(0, 9), "Rewritten");
+  // An older copy raises no question.
+  fs::last_write_time(pcr, t0 - std::chrono::seconds(100));
+  External_Change_Check();
+  EXPECT_EQ(box_texts().size(), 1u);
+  // The same second with another size: offered; Yes reads the file.
+  fs::last_write_time(pcr, t0 + std::chrono::seconds(10));
+  Editor_State.Pcr_Stamp = File_Stamp(pcr.string());
+  write_file(pcr, retitled + "!\n");
+  fs::last_write_time(pcr, t0 + std::chrono::seconds(10));
+  External_Change_Check();
+  EXPECT_EQ(box_texts().size(), 2u);
+  EXPECT_EQ(tavrel::Title.substr(0, 9), "Rewritten");
+  External_Change_Check();
+  EXPECT_EQ(box_texts().size(), 2u);
+}
+
+// The unsaved data shown in the built-in viewer: the viewer closes on a close request and no
+// Unsaved.pcr stays behind.
+TEST(EditorFiles, ViewingTheUnsavedDataLeavesNoFile) {
+  const fs::path dir = scratch("view");
+  copy_example(dir);
+  Session s(dir, platform::Script{}.event(platform::Event{platform::Event_Close_Request, 0}));
+  Start_Editor({"pbso4"});
+  tavrel::Title = "Shown, not saved";
+  View_Unsaved_Control_File();
+  EXPECT_FALSE(fs::exists(dir / "Unsaved.pcr"));
+  EXPECT_TRUE(Model_Changed());
+  bool shown = false;
+  for (const auto& [h, w] : platform::Windows)
+    if (w.title == "External Scribon Text Editor") shown = true;
+  EXPECT_FALSE(shown);  // closed again
+}
