@@ -119,6 +119,12 @@ void after_read() {
 // written; the earlier file then stays.
 bool write_model(const std::string& code) {
   const std::string name = code + ".pcr";
+  // The symmetry constraints are applied again before writing, as edits may have broken them;
+  // they add the -k vectors again, so their count is halved first.
+  for (int p = 1; p <= tavrel::Nph && p <= tavrel::NPHT; ++p)
+    if (fixfmt::trimmed(tavrel::Minus_K_Flag(p)) == "Y") tavrel::Phase_Flags(p).Nvk /= 2;
+  tavrel::Set_Symmetry_Constraints(false);
+  tavrel::Decode_Codes();
   const std::vector<std::string> lines = [] {
     tavrel::Editor_Writing = true;
     std::vector<std::string> l = tavrel::Control_File_Lines(0, 0);
