@@ -371,3 +371,71 @@ TEST(EditorFiles, ViewingTheUnsavedDataLeavesNoFile) {
     if (w.title == "External Scribon Text Editor") shown = true;
   EXPECT_FALSE(shown);  // closed again
 }
+
+namespace {
+
+// pbso4.pcr with its pattern line's Nba (20) replaced.
+void write_pbso4_with_nba(const fs::path& file, const std::string& nba) {
+  std::string text = read_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr");
+  const auto at = text.find("   0   5   1  20");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 16, "   0   5   1" + nba);
+  write_file(file, text);
+}
+
+}  // namespace
+
+// The editor holds at most 200 background points a pattern; a negative count keeps its sign
+// through a save.
+TEST(EditorReading, BackgroundPointLimitAndSign) {
+  const fs::path dir = scratch("background");
+  write_pbso4_with_nba(dir / "many.pcr", " 201");
+  write_pbso4_with_nba(dir / "negative.pcr", " -20");
+  Session s(dir, platform::Script{}.box());
+  Start_Editor({"many"});
+  const auto texts = box_texts();
+  ASSERT_EQ(texts.size(), 1u);
+  // The reader's lines, each without its trailing blanks, joined by carriage returns; the last
+  // names the file and the line.
+  EXPECT_EQ(texts[0].substr(0, texts[0].find('\r')), "         Number of backg. points/pattern: 201");
+  EXPECT_NE(texts[0].find("\r Maximum Number of backg. points/pattern: 200\r Too many background points\r"),
+            std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("many.pcr"), std::string::npos) << texts[0];
+  Editor_State.File_Code = "negative";
+  Open_Control_File();
+  EXPECT_EQ(box_texts().size(), 1u);
+  EXPECT_EQ(tavrel::Nba(1), 20);
+  EXPECT_EQ(tavrel::Nba_Sign(1), -1);
+  ASSERT_TRUE(Save_Control_File());
+  ASSERT_EQ(tavrel_read("negative.pcr"), "");
+  EXPECT_EQ(tavrel::Nba(1), 20);
+  EXPECT_EQ(tavrel::Nba_Sign(1), -1);
+}
+
+// A phase that includes the vectors -k (negative Nvk; here the magnetic phase 2) keeps its count
+// through open and repeated saves.
+TEST(EditorReading, MinusKVectorsKeepTheirCountThroughASave) {
+  const fs::path dir = scratch("minus_k");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic", dir, fs::copy_options::recursive);
+  std::string text = read_file(dir / "mnofit.pcr");
+  const std::string line = "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0        0.00   1   7   0";
+  const auto at = text.find(line);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, line.size(), "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0        0.00  -1   7   0");
+  write_file(dir / "mnofit.pcr", text);
+  fs::current_path(dir);
+  provide_named_files("mnofit.pcr");
+  ASSERT_EQ(tavrel_read("mnofit.pcr"), "");
+  const int nvk = tavrel::Phase_Flags(2).Nvk;
+  EXPECT_EQ(nvk, 2);
+  fs::current_path(dir.parent_path());
+  Session s(dir);
+  Start_Editor({"mnofit"});
+  ASSERT_TRUE(Session::boxes().empty()) << Session::boxes()[0].box.text;
+  EXPECT_EQ(tavrel::Phase_Flags(2).Nvk, nvk);
+  ASSERT_TRUE(Save_Control_File());
+  EXPECT_EQ(tavrel::Phase_Flags(2).Nvk, nvk);
+  ASSERT_TRUE(Save_Control_File());
+  ASSERT_EQ(tavrel_read("mnofit.pcr"), "");
+  EXPECT_EQ(tavrel::Phase_Flags(2).Nvk, nvk);
+}
