@@ -80,8 +80,10 @@ std::string read_open_file() {
   tavrel::Run_Error = false;
   tavrel::Run_Error_Text.clear();
   tavrel::Editor_Reading = true;
+  tavrel::Editor_Beta_Codes = true;
   tavrel::Read_Control_File();
   tavrel::Editor_Reading = false;
+  tavrel::Editor_Beta_Codes = false;
   file_units::close(tavrel::Pcr_Unit);
   Arrays_Allocated = true;
   if (tavrel::Run_Error) return fixfmt::trimmed(tavrel::Run_Error_Text).substr(0, 512);
@@ -123,7 +125,9 @@ bool write_model(const std::string& code) {
   // they add the -k vectors again, so their count is halved first.
   for (int p = 1; p <= tavrel::Nph && p <= tavrel::NPHT; ++p)
     if (fixfmt::trimmed(tavrel::Minus_K_Flag(p)) == "Y") tavrel::Phase_Flags(p).Nvk /= 2;
+  tavrel::Editor_Beta_Codes = true;
   tavrel::Set_Symmetry_Constraints(false);
+  tavrel::Editor_Beta_Codes = false;
   tavrel::Decode_Codes();
   const std::vector<std::string> lines = [] {
     tavrel::Editor_Writing = true;
