@@ -308,16 +308,8 @@ void Reload_Control_File() {
   if (!Keep_Unsaved_Model()) return;
   Editor_State.Saved = false;
   if (Editor_State.File_Code.empty()) return;
-  const std::string failure = read_code(fixfmt::trimmed(Editor_State.File_Code));
-  if (!failure.empty()) {
-    // Shown like Open, so that the user knows why the data are not the file's.
-    error_box(failure);
-  } else {
-    after_read();
-  }
-  Set_File_Menu_State(true);
-  Update_View_Menu();
-  Update_Status_Bar();
+  // Read as Open reads: a file that fails to read is reported and leaves the model held.
+  Open_Control_File();
 }
 
 bool Save_Control_File() {

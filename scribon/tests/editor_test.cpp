@@ -300,6 +300,8 @@ TEST(EditorFiles, AFileThatFailsToReadLeavesTheCurrentModel) {
   Session s(dir, platform::Script{}
                      .box(platform::Answer_No)
                      .file((dir / "elsewhere" / "broken.pcr").string())
+                     .box()
+                     .box(platform::Answer_No)  // reload: the changes are not saved
                      .box());
   Start_Editor({"pbso4"});
   tavrel::Title = "Edited but kept";
@@ -315,6 +317,14 @@ TEST(EditorFiles, AFileThatFailsToReadLeavesTheCurrentModel) {
   EXPECT_EQ(Editor_State.File_Code, "pbso4");
   EXPECT_EQ(fs::current_path(), dir);
   EXPECT_EQ(Status_Parts[0], "pbso4");
+  // The same for a reload of the file broken on disk.
+  fs::copy_file(dir / "elsewhere" / "broken.pcr", dir / "pbso4.pcr", fs::copy_options::overwrite_existing);
+  Reload_Control_File();
+  ASSERT_EQ(box_texts().size(), 4u);
+  EXPECT_NE(box_texts()[3].find("pbso4.pcr"), std::string::npos) << box_texts()[3];
+  EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-6),
+            std::vector<std::string>{});
+  EXPECT_EQ(Editor_State.File_Code, "pbso4");
 }
 
 // Another program rewrites the control file: the question comes once per change; an older
