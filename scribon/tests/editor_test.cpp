@@ -449,3 +449,25 @@ TEST(EditorReading, MinusKVectorsKeepTheirCountThroughASave) {
   ASSERT_EQ(tavrel_read("mnofit.pcr"), "");
   EXPECT_EQ(tavrel::Phase_Flags(2).Nvk, nvk);
 }
+
+// The Editor menu offers the files of the code that exist; an expose refreshes the status bar.
+TEST(EditorStart, ViewMenuFollowsTheFilesOfTheCode) {
+  const fs::path dir = scratch("view_menu");
+  copy_example(dir);
+  write_file(dir / "pbso4.out", "listing\n");
+  write_file(dir / "pbso4_1.hkl", "reflections\n");
+  write_file(dir / "other.sum", "summary\n");
+  Session s(dir, platform::Script{}
+                     .event(platform::Event{platform::Event_Expose, 0})
+                     .menu(Cmd::Exit));
+  Start_Editor({"pbso4"});
+  EXPECT_TRUE(menu_enabled(Cmd::View_Pcr));
+  EXPECT_TRUE(menu_enabled(Cmd::View_Out));
+  EXPECT_TRUE(menu_enabled(Cmd::View_Hkl));
+  EXPECT_FALSE(menu_enabled(Cmd::View_Sum));
+  EXPECT_FALSE(menu_enabled(Cmd::View_Dat));
+  Status_Parts = {};
+  EXPECT_EQ(Run_Editor_Loop(), 0);
+  EXPECT_EQ(Status_Parts[0], "pbso4");
+  EXPECT_EQ(Status_Parts[4].size(), 8u);
+}
