@@ -81,11 +81,20 @@ std::string read_open_file() {
   tavrel::Run_Error_Text.clear();
   tavrel::Editor_Reading = true;
   tavrel::Editor_Beta_Codes = true;
-  tavrel::Read_Control_File();
+  std::string stop_text;
+  try {
+    tavrel::Read_Control_File();
+  } catch (const tavrel::Program_Stop& stop) {
+    // A fatal check of a file the control file names (a resolution file's table, a file for
+    // checking a phase) is reported like any failure, so that no data held are lost.
+    stop_text = fixfmt::trimmed(stop.Text);
+    if (stop_text.empty()) stop_text = " => Error reading " + pcr_name();
+  }
   tavrel::Editor_Reading = false;
   tavrel::Editor_Beta_Codes = false;
   file_units::close(tavrel::Pcr_Unit);
   Arrays_Allocated = true;
+  if (!stop_text.empty()) return stop_text.substr(0, 800);
   if (tavrel::Run_Error) return fixfmt::trimmed(tavrel::Run_Error_Text).substr(0, 512);
   if (tavrel::Pcr_Error != 0) {
     std::string text;

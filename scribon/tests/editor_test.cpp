@@ -471,3 +471,27 @@ TEST(EditorStart, ViewMenuFollowsTheFilesOfTheCode) {
   EXPECT_EQ(Status_Parts[0], "pbso4");
   EXPECT_EQ(Status_Parts[4].size(), 8u);
 }
+
+// A fatal check inside the reader (a resolution file's lookup table cut short) is shown as a
+// read failure; the editor goes on with the model it held.
+TEST(EditorReading, AFatalCheckOfANamedFileIsShownAndTheModelKept) {
+  const fs::path dir = scratch("fatal");
+  copy_example(dir);
+  std::string text = read_file(fs::path(KSX_EXAMPLES_DIR) / "mno_tof" / "mnotoffit.pcr");
+  const std::string flags = "  -1   9   2   0   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0\n";
+  const auto at = text.find(flags);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, flags.size(), "  -1   9   2   0   0   0   0   0   0   0   0   5   0   0   0   1   0   0   0\nres.irf\n");
+  write_file(dir / "tof.pcr", text);
+  write_file(dir / "res.irf", "t\nLIST_SIG_GAM_ALF_BET_SHIFT 3\n0.5 1 2 3 4 5\n");
+  Session s(dir, platform::Script{}.box());
+  Start_Editor({"pbso4"});
+  const auto before = tavrel::testing::take_snapshot();
+  Editor_State.File_Code = "tof";
+  Open_Control_File();
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_NE(box_texts()[0].find("LOOKUP table"), std::string::npos) << box_texts()[0];
+  EXPECT_EQ(Editor_State.File_Code, "pbso4");
+  EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-6),
+            std::vector<std::string>{});
+}
