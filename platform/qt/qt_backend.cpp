@@ -548,6 +548,12 @@ void qt_process_events() {
   if (app) QApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
+bool qt_save_dialog_screenshot(int dialog_id, const std::string& png_path) {
+  qt_process_events();
+  QWidget* w = qt_parts::dialog_widget(dialog_id);
+  return w != nullptr && write_image_file(w->grab().toImage(), png_path);
+}
+
 void use_qt_backend(int& argc, char** argv) {
   if (!app) app = new QApplication(argc, argv);
   Backend b;

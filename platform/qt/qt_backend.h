@@ -13,6 +13,10 @@ void use_qt_backend(int& argc, char** argv);
 // Processes pending toolkit events (layout and painting) without waiting.
 void qt_process_events();
 
+// Writes a PNG image of open dialog dialog_id (shown beside the program); false when it is not
+// open or the file cannot be written. Screenshot tests of dialogs use it.
+bool qt_save_dialog_screenshot(int dialog_id, const std::string& png_path);
+
 // The number of pixels of a PNG file whose colour lies within tolerance (per component) of rgb
 // (red in the lowest byte); -1 when the file cannot be read. Screenshot tests look for curves
 // by their colours with it.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
@@ -351,6 +352,98 @@ void get_atombet_ctr(const std::array<double, 3>& position, std::array<double, 6
                fixfmt::write("(a,a,6f7.3)", "     Codes and multipliers:  ", letters, p.t));
     debug_line(debug_unit, "     Beta_TOT matrix:  ");
     for (const auto& row : s) debug_line(debug_unit, fixfmt::write("(22x,3f12.4)", row));
+  }
+}
+
+void Set_Beta_Codes(const std::array<double, 3>& x, std::array<double, 6>& beta,
+                    const SpaceGroup_Type& group, int& n_par, std::array<double, 6>& codes,
+                    const Site_Stabilizer* stabilizer, std::optional<int> unit) {
+  std::array<int, 6> n{};
+  std::array<double, 6> m{};
+  double sum = 0.0;
+  for (int k = 0; k < 6; ++k) {
+    sum += std::fabs(codes[k]);
+    split_code(codes[k], 0.01, n_par, n[k], m[k]);
+  }
+  if (sum < 0.01) return;
+  const Site_Stabilizer site = stabilizer_of(x, group, stabilizer);
+  std::array<int, 6> P = n;
+  std::string ref = "abcdef", cur = "abcdef";
+  std::array<double, 6> M = m;
+  // Per operator: the beta each one equals and ten times the multiplier, for the pair checks.
+  std::vector<std::array<int, 6>> index(static_cast<std::size_t>(std::max(site.order, 1)) + 1);
+  std::vector<std::array<long, 6>> mult10(index.size());
+  for (int k = 2; k <= site.order; ++k) {
+    const auto& op = group.Ops[static_cast<std::size_t>(site.operators[static_cast<std::size_t>(k - 1)] - 1)];
+    std::array<double, 3> tr = op.Translation;
+    for (int i = 0; i < 3; ++i) tr[i] += site.translations[static_cast<std::size_t>(k - 1)][i];
+    std::string text;
+    KSX_Crystallographic_Symmetry::get_symsymbi(op.Rotation, tr, text, 40);
+    std::array<int, 6> ic{};
+    std::array<double, 6> r{};
+    KSX_Crystallographic_Symmetry::sym_b_relations_st(text, ic, r);
+    for (int j = 0; j < 6; ++j) {
+      index[static_cast<std::size_t>(k)][j] = ic[j];
+      mult10[static_cast<std::size_t>(k)][j] = std::lround(10.0 * r[j]);
+      if (std::fabs(r[j]) <= 0.01) {
+        cur[j] = '0';
+        M[j] = 0.0;
+      } else if (cur[j] != '0' && ic[j] >= 1 && ic[j] <= 6) {
+        // An index outside 1 to 6 (a relation the symmetry routine could not settle) leaves
+        // the beta as the earlier operators left it.
+        cur[j] = ref[static_cast<std::size_t>(ic[j] - 1)];
+        M[j] = r[j];
+      }
+    }
+    ref = cur;
+  }
+  // Mixed terms tied by letter must be tied with one multiplier pair by every operator.
+  auto pair_check = [&](int a, int b) {
+    if (cur[a] != cur[b]) return;
+    std::vector<long> got;
+    for (int k = 2; k <= site.order; ++k)
+      if (index[static_cast<std::size_t>(k)][a] == index[static_cast<std::size_t>(k)][b])
+        got.push_back(10 * mult10[static_cast<std::size_t>(k)][a] + mult10[static_cast<std::size_t>(k)][b]);
+    bool same = true;
+    for (long g : got) same = same && g == got.front();
+    if (got.size() >= 2 && !same) M[a] = M[b] = 0.0;
+  };
+  pair_check(3, 4);
+  pair_check(4, 5);
+  for (int a = 0; a < 6; ++a)
+    for (int b = a + 1; b < 6; ++b)
+      if (cur[a] == cur[b] && (std::fabs(M[a]) < 0.01 || std::fabs(M[b]) < 0.01)) {
+        cur[a] = cur[b] = '0';
+        M[a] = M[b] = 0.0;
+        P[a] = P[b] = 0;
+      }
+  for (int j = 1; j < 6; ++j) {
+    if (cur[j] == '0') {
+      P[j] = 0;
+      beta[j] = 0.0;
+    }
+    if (cur[j] == cur[0]) {
+      P[j] = P[0];
+      beta[j] = beta[0] * M[j];
+    }
+    if (cur[j] == 'a') {
+      P[j] = P[0];
+      beta[j] = beta[0] * M[j];
+    } else if (cur[j] == static_cast<char>('a' + j)) {
+      beta[j] *= M[j];
+    } else if (cur[j] >= 'b' && cur[j] <= 'f') {
+      const int o = cur[j] - 'a';
+      P[j] = P[o];
+      beta[j] = beta[o] * M[j];
+    }
+  }
+  for (int j = 0; j < 6; ++j)
+    codes[j] = std::fabs(m[j]) < 0.01 || cur[j] == '0' ? 0.0 : code_of(P[j], M[j]);
+  if (unit) {
+    debug_line(unit, fixfmt::write("(a,6f10.4)", "     Codes on Betas       : ", codes));
+    std::string letters;
+    for (char c : cur) letters += std::string(1, c) + " ";
+    debug_line(unit, fixfmt::write("(a,a,6f7.3)", "     Codes and multipliers:  ", letters, M));
   }
 }
 

@@ -37,6 +37,15 @@ void get_atombet_ctr(const std::array<double, 3>& position, std::array<double, 6
                      int& highest, std::array<double, 6>& codes,
                      const Site_Stabilizer* stabilizer = nullptr,
                      std::optional<int> debug_unit = std::nullopt);
+// The control-file editor's variant of get_atombet_ctr: the same reading of the codes, numbering
+// and stabilizer, with the ties of the six betas found operator by operator
+// (sym_b_relations_st) and merged; mixed terms tied with different multipliers by different
+// operators, and ties to a zero multiplier, are fixed at zero. n_par is the highest parameter
+// number handed out. With unit, two diagnostic lines are written there.
+void Set_Beta_Codes(const std::array<double, 3>& x, std::array<double, 6>& beta,
+                    const KSX_Crystallographic_Symmetry::SpaceGroup_Type& group, int& n_par,
+                    std::array<double, 6>& codes, const Site_Stabilizer* stabilizer = nullptr,
+                    std::optional<int> unit = std::nullopt);
 // beta = (B / 4) G* of the phase's cell; b11 takes the code of B, the others 1.0.
 void Convert_Biso_To_Betas(int phase, double b, double b_code, std::array<double, 6>& betas,
                            std::array<double, 6>& codes);

@@ -184,8 +184,11 @@ void constrain_atom(int p, int first, int a, const Phase_Command_State& st,
   for (int k = 1; k <= 3; ++k) C(a, k) = xyz_codes[k - 1];
   if (anisotropic(a)) {
     std::array<double, 6> betas = six(V, a), codes = six(C, a);
-    get_atombet_ctr(x, betas, Phase_Space_Groups(p), Highest_Code_Number, codes, &site,
-                    debug_unit);
+    if (Editor_Beta_Codes)
+      Set_Beta_Codes(x, betas, Phase_Space_Groups(p), Highest_Code_Number, codes, &site, debug_unit);
+    else
+      get_atombet_ctr(x, betas, Phase_Space_Groups(p), Highest_Code_Number, codes, &site,
+                      debug_unit);
     put_six(V, a, betas);
     put_six(C, a, codes);
   }

@@ -10,6 +10,9 @@
 
 namespace tavrel {
 
+// Set by the control-file editor: the betas are constrained by Set_Beta_Codes instead of
+// get_atombet_ctr.
+inline bool Editor_Beta_Codes = false;
 // debug: write the diagnostic listing <code>_debug.inf.
 void Set_Symmetry_Constraints(bool debug);
 

@@ -237,7 +237,8 @@ std::vector<std::string> file_lines(int Iscale, int Idif) {
   Context ctx;
   ctx.Iscale = Iscale;
   ctx.Idif = Idif;
-  ctx.classic = Num_Patterns == 1 && Single_Layout && fixfmt::trimmed(Title).substr(0, 4) == "COMM";
+  ctx.classic = Num_Patterns == 1 && Single_Layout &&
+                (Editor_Writing || fixfmt::trimmed(Title).substr(0, 4) == "COMM");
   write_header_and_flags(out, ctx);
   write_pattern_blocks(out, ctx);
   int first_atom = 1;

@@ -18,6 +18,10 @@
 
 namespace tavrel {
 
+// Set by the control-file editor while it writes: a control file read in the single-pattern
+// layout is written in that layout again, whatever its title.
+inline bool Editor_Writing = false;
+
 // Writes the updated control file; Iscale and Idif go to the lines of the patterns with Ppl = 1.
 void Write_Control_File(int& Iscale, int& Idif);
 

@@ -319,9 +319,10 @@ bool check_counts_and_resolution() {
     } else {
       Nba_Sign(p) = 1;
     }
-    if (Nba(p) >= 278) {
+    const int max_background = Editor_Reading ? Editor_Max_Background : 277;
+    if (Nba(p) > max_background) {
       pcr::Content_Error({"         Number of backg. points/pattern:" + i4(Nba(p)),
-                          " Maximum Number of backg. points/pattern:" + i4(277),
+                          " Maximum Number of backg. points/pattern:" + i4(max_background),
                           " Too many background points "});
       return false;
     }
@@ -758,7 +759,7 @@ bool read_all(std::optional<int> reader_switch) {
     Single_Layout = false;
   } else {
     pcr::Step_Back();
-    if (pcr::Trim(File_Names(1)).empty()) {
+    if (pcr::Trim(File_Names(1)).empty() && !Editor_Reading) {
       Write_Message("==> Give the name of data file (yy for yy.dat)  ");
       Write_Message("                           (yy.uxd, or yy.acq)  ");
       Write_Message("                 (<cr> =" + pcr::Trim(File_Names(0)) + "): ");

@@ -15,6 +15,10 @@ namespace tavrel {
 inline int Pcr_Error = 0;
 inline std::vector<std::string> Pcr_Messages;
 
+// Set by the control-file editor while it reads: a file without an NPATT line never leads to a
+// question for the data file, and a pattern holds at most Editor_Max_Background points.
+inline bool Editor_Reading = false;
+inline constexpr int Editor_Max_Background = 200;
 // Unit of the control file (opened by the run driver).
 inline constexpr int Pcr_Unit = 1;
 

@@ -1,0 +1,58 @@
+// The control-file editor: start-up, menus, status bar, message loop and the commands on the
+// control file it holds in the refinement program's control data.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "scribon/editor_state.h"
+
+namespace scribon {
+
+// Start-up and loop.
+int Editor_Main(const std::vector<std::string>& args);  // returns the exit status
+// The start-up before the loop, and the loop until exit.
+void Start_Editor(const std::vector<std::string>& args);
+int Run_Editor_Loop();
+void Get_Command_Line_Code(const std::vector<std::string>& args);
+void Open_Main_Window();
+void Build_Tools_Menu();
+void Set_File_Menu_State(bool enabled);
+void Set_Main_Buttons_State(bool enabled);
+void Update_Status_Bar();
+void Show_About();
+// Runs one menu command or main-dialog button; false when the command ends the program.
+bool Menu_Command(int command);
+void Push_Button(int button);
+// Puts the editor back into its state before start-up (tests).
+void Reset_Editor();
+
+// Control data.
+void Control_Data_Defaults();
+void New_Control_File();
+
+// Files.
+void Open_Control_File();
+void Select_And_Open();
+void Reload_Control_File();
+// False when nothing was written (cancelled selector or a write error, which has been shown).
+bool Save_Control_File();
+void Save_Control_File_As();
+void Close_Control_File();
+void External_Change_Check();
+void Update_View_Menu();
+void View_Run_File(const std::string& ext);
+void View_Unsaved_Control_File();
+void Show_Structure_Picture();
+void Print_File();
+
+// The file stamp: size (-1 when missing), year, month, day, hour, minute, second (local time).
+std::array<int, 7> File_Stamp(const std::string& path);
+// True when the model differs from what was last read or saved.
+bool Model_Changed();
+void Reset_File_State();
+// Asks before the model in memory is replaced or dropped; false when the user cancelled.
+bool Keep_Unsaved_Model();
+
+}  // namespace scribon

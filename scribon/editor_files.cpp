@@ -1,0 +1,495 @@
+// The file commands of the editor: new, open, reload, save, save as, close, the check for a
+// control file rewritten by another program, the Editor menu and the structure picture.
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/backend.h"
+#include "platform/core/environment.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "scribon/editor.h"
+#include "tavrel/codes/code_words.h"
+#include "tavrel/codes/symmetry_constraints.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/control_data/control_reset.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/exports/control_file_writer.h"
+#include "tavrel/file_opening.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/run_state.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace scribon {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Arrays_Allocated = false;
+bool Model_Loaded = false;   // a control file (or a new one) is held
+std::string Baseline_Text;   // the model as last read or saved, in the writer's lines
+std::string Model_Folder;    // the working folder of the model held
+
+std::string pcr_name() { return fixfmt::trimmed(Editor_State.File_Code) + ".pcr"; }
+
+void error_box(const std::string& text) {
+  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1, text, "Error Message");
+}
+
+std::string model_text() {
+  std::string text;
+  tavrel::Editor_Writing = true;
+  for (const std::string& l : tavrel::Control_File_Lines(0, 0)) text += l + "\n";
+  tavrel::Editor_Writing = false;
+  return text;
+}
+
+void take_baseline() {
+  Baseline_Text = model_text();
+  Model_Loaded = true;
+  Model_Folder = platform::current_folder();
+}
+
+// The chosen path cut before its last "." (the whole path when there is none).
+std::string code_of(const std::string& path) {
+  const auto dot = path.find_last_of('.');
+  return dot == std::string::npos ? path : path.substr(0, dot);
+}
+
+std::string folder_of(const std::string& path) {
+  const auto sep = path.find_last_of(Editor_State.Dir_Sep);
+  return sep == std::string::npos ? std::string() : path.substr(0, sep);
+}
+
+// The file selectors make the chosen file's folder the working folder.
+void enter_folder_of(const std::string& path) {
+  const std::string folder = folder_of(path);
+  if (!folder.empty()) platform::change_folder(folder);
+}
+
+// Reads the control file open on unit 1 with the editor's reader; the text of the failure,
+// blank on success.
+std::string read_open_file() {
+  tavrel::File_Names(1).clear();
+  tavrel::Run_Error = false;
+  tavrel::Run_Error_Text.clear();
+  tavrel::Editor_Reading = true;
+  tavrel::Editor_Beta_Codes = true;
+  std::string stop_text;
+  try {
+    tavrel::Read_Control_File();
+  } catch (const tavrel::Program_Stop& stop) {
+    // A fatal check of a file the control file names (a resolution file's table, a file for
+    // checking a phase) is reported like any failure, so that no data held are lost.
+    stop_text = fixfmt::trimmed(stop.Text);
+    if (stop_text.empty()) stop_text = " => Error reading " + pcr_name();
+  }
+  tavrel::Editor_Reading = false;
+  tavrel::Editor_Beta_Codes = false;
+  file_units::close(tavrel::Pcr_Unit);
+  Arrays_Allocated = true;
+  if (!stop_text.empty()) return stop_text.substr(0, 800);
+  if (tavrel::Run_Error) return fixfmt::trimmed(tavrel::Run_Error_Text).substr(0, 512);
+  if (tavrel::Pcr_Error != 0) {
+    std::string text;
+    for (const std::string& l : tavrel::Pcr_Messages) {
+      if (!text.empty()) text += '\r';
+      text += fixfmt::trimmed(l.substr(0, 132));
+    }
+    return text.substr(0, 800);
+  }
+  return {};
+}
+
+// Opens {code}.pcr on unit 1 and reads it; the failure text, blank on success.
+std::string read_code(const std::string& code) {
+  Control_Data_Defaults();
+  tavrel::File_Names(0) = code;
+  tavrel::Run_Error = false;
+  tavrel::Open_Run_File(1, 0, 0);
+  if (tavrel::Run_Error) return fixfmt::trimmed(tavrel::Run_Error_Text).substr(0, 512);
+  return read_open_file();
+}
+
+// What a successful read is followed by.
+void after_read() {
+  // The file's own automatic-numbering switch is kept, so that saving does not change it.
+  tavrel::Decode_Codes();
+  tavrel::Encode_Codes();
+  take_baseline();
+}
+
+// Writes the control data to {code}.pcr with the refinement program's writer, through a
+// temporary file renamed into place. False (and the message shown) when the file could not be
+// written; the earlier file then stays.
+bool write_model(const std::string& code) {
+  const std::string name = code + ".pcr";
+  // The symmetry constraints are applied again before writing, as edits may have broken them;
+  // they add the -k vectors again, so their count is halved first.
+  for (int p = 1; p <= tavrel::Nph && p <= tavrel::NPHT; ++p)
+    if (fixfmt::trimmed(tavrel::Minus_K_Flag(p)) == "Y") tavrel::Phase_Flags(p).Nvk /= 2;
+  tavrel::Editor_Beta_Codes = true;
+  tavrel::Set_Symmetry_Constraints(false);
+  tavrel::Editor_Beta_Codes = false;
+  tavrel::Decode_Codes();
+  const std::vector<std::string> lines = [] {
+    tavrel::Editor_Writing = true;
+    std::vector<std::string> l = tavrel::Control_File_Lines(0, 0);
+    tavrel::Editor_Writing = false;
+    return l;
+  }();
+  const int unit = tavrel::Unit::New_Pcr;
+  if (file_units::is_connected(unit)) file_units::close(unit);
+  if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
+    const std::string reason = file_units::failure_reason();
+    error_box(" => Error writing file: " + name + (reason.empty() ? "" : " (" + reason + ")"));
+    return false;
+  }
+  bool ok = true;
+  for (const std::string& l : lines)
+    if (file_units::write_line(unit, l) != file_units::IO_OK) {
+      ok = false;
+      break;
+    }
+  const int status = file_units::close(unit, ok);
+  if (!ok || status != file_units::IO_OK) {
+    const std::string reason = file_units::failure_reason();
+    error_box(" => Error writing file: " + name + (reason.empty() ? "" : " (" + reason + ")"));
+    return false;
+  }
+  return true;
+}
+
+std::string save_selector(bool& ok) {
+  std::string name = fixfmt::trimmed(Editor_State.LastDirectory);
+  if (!name.empty()) name += Editor_State.Dir_Sep;
+  pull_kit::WSelectFile("Tavrel Input File|*.pcr|", 0, name, "Tavrel Files (PCR)", true);
+  ok = pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1;
+  if (ok) enter_folder_of(name);
+  return name;
+}
+
+}  // namespace
+
+std::array<int, 7> File_Stamp(const std::string& path) {
+  std::array<int, 7> s{};
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    s[0] = -1;
+    return s;
+  }
+  std::tm t{};
+  localtime_r(&st.st_mtime, &t);
+  s = {static_cast<int>(st.st_size), t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+  return s;
+}
+
+void Control_Data_Defaults() {
+  tavrel::Init_Run_Globals();
+  tavrel::Nph = 1;
+  tavrel::Pcr = 1;
+  tavrel::Run_Error = false;
+  tavrel::Run_Error_Text.clear();
+}
+
+void Reset_File_State() {
+  Model_Loaded = false;
+  Baseline_Text.clear();
+}
+
+bool Model_Changed() { return Model_Loaded && model_text() != Baseline_Text; }
+
+bool Keep_Unsaved_Model() {
+  if (!Model_Changed()) return true;
+  const std::string name = Editor_State.File_Code.empty() ? std::string("the new control file") : pcr_name();
+  pull_kit::WMessageBox(platform::Buttons_Yes_No_Cancel, platform::Icon_Question, 1,
+                        "The control data of " + name + " were changed.\r\nSave them before they are lost?",
+                        "Unsaved Changes");
+  const int answer = pull_kit::WInfoDialog(pull_kit::Exit_Button);
+  if (answer == platform::Answer_Yes) return Save_Control_File();
+  return answer == platform::Answer_No;
+}
+
+void New_Control_File() {
+  Editor_State.Saved = false;
+  Editor_State.New_File = true;
+  Editor_State.File_Code.clear();
+  if (!Arrays_Allocated) {
+    tavrel::Read_Dimension_File();
+    tavrel::Allocate_Global_Arrays();
+    Arrays_Allocated = true;
+  }
+  Control_Data_Defaults();
+  tavrel::File_Names(1).clear();
+  tavrel::Title = "COMM ";
+  tavrel::Num_Patterns = 0;
+  tavrel::Nph = 0;
+  tavrel::Single_Layout = true;
+  tavrel::Pcr = 1;
+  tavrel::Aut = true;
+  Set_Main_Buttons_State(true);
+  Set_File_Menu_State(true);
+  Update_Status_Bar();
+  pull_kit::WDialogSelect(Main_Dialog);
+  pull_kit::WDialogPutImage(Picture_Field, Main_Bitmap);
+  take_baseline();
+}
+
+void Open_Control_File() {
+  Editor_State.Saved = false;
+  Editor_State.New_File = false;
+  Editor_State.Pcr_Stamp = {};
+  if (Editor_State.File_Code.empty()) return;
+  if (!platform::file_exists(pcr_name())) {
+    error_box("The required input file wasn't found");
+    Editor_State.File_Code.clear();
+    return;
+  }
+  // The model held now, to be put back when the new file cannot be read.
+  const bool had_model = Model_Loaded;
+  std::string kept_text, kept_baseline = Baseline_Text, kept_folder, kept_code;
+  if (had_model) {
+    kept_text = model_text();
+    kept_folder = Model_Folder;
+    kept_code = tavrel::File_Names(0);
+  }
+  const std::array<int, 7> stamp = File_Stamp(pcr_name());
+  const std::string failure = read_code(fixfmt::trimmed(Editor_State.File_Code));
+  if (!failure.empty()) {
+    error_box(failure);
+    if (had_model) {
+      // The earlier model is read back from its own text, in its own folder, under its code.
+      platform::change_folder(kept_folder);
+      const std::string tmp = (fs::path(kept_folder) / ".scribon_kept.pcr").string();
+      platform::write_text_file(tmp, kept_text);
+      Control_Data_Defaults();
+      if (file_units::open(tavrel::Pcr_Unit, tmp, file_units::Mode::Read) == file_units::IO_OK) {
+        tavrel::File_Names(0) = kept_code;
+        read_open_file();
+        tavrel::Decode_Codes();
+        tavrel::Encode_Codes();
+      }
+      platform::delete_file(tmp);
+      Editor_State.File_Code = fixfmt::trimmed(kept_code);
+      Editor_State.Pcr_Stamp = File_Stamp(pcr_name());
+      Baseline_Text = kept_baseline;
+      Update_Status_Bar();
+    } else {
+      Model_Loaded = false;
+    }
+    return;
+  }
+  Editor_State.Pcr_Stamp = stamp;
+  after_read();
+  Set_Main_Buttons_State(true);
+  Set_File_Menu_State(true);
+  Update_View_Menu();
+  Update_Status_Bar();
+  Show_Structure_Picture();
+}
+
+void Select_And_Open() {
+  if (!Keep_Unsaved_Model()) return;
+  std::string name = fixfmt::trimmed(Editor_State.LastDirectory) + Editor_State.Dir_Sep + "*.pcr";
+  pull_kit::WSelectFile("Tavrel Input File|*.pcr|", 0, name, "Tavrel Files (PCR)");
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
+  const std::string previous_folder = platform::current_folder();
+  enter_folder_of(name);
+  Editor_State.LastDirectory = folder_of(name);
+  const std::string previous_code = Editor_State.File_Code;
+  Editor_State.File_Code = code_of(name);
+  Open_Control_File();
+  // A missing file leaves the editor where it was.
+  if (Editor_State.File_Code.empty() && Model_Loaded) {
+    platform::change_folder(previous_folder);
+    Editor_State.File_Code = previous_code;
+    Editor_State.Pcr_Stamp = File_Stamp(pcr_name());
+  }
+}
+
+void Reload_Control_File() {
+  if (!Keep_Unsaved_Model()) return;
+  Editor_State.Saved = false;
+  if (Editor_State.File_Code.empty()) return;
+  // Read as Open reads: a file that fails to read is reported and leaves the model held.
+  Open_Control_File();
+}
+
+bool Save_Control_File() {
+  if (Editor_State.File_Code.empty()) {
+    bool ok = false;
+    const std::string name = save_selector(ok);
+    if (!ok) return false;
+    Editor_State.File_Code = code_of(name);
+  }
+  if (!write_model(fixfmt::trimmed(Editor_State.File_Code))) return false;
+  Editor_State.Saved = true;
+  Editor_State.Pcr_Stamp = File_Stamp(pcr_name());
+  take_baseline();
+  return true;
+}
+
+void Save_Control_File_As() {
+  bool ok = false;
+  const std::string name = save_selector(ok);
+  if (ok) {
+    Editor_State.LastDirectory = folder_of(name);
+    Editor_State.File_Code = code_of(name);
+  }
+  if (!Editor_State.File_Code.empty() && write_model(fixfmt::trimmed(Editor_State.File_Code))) {
+    Editor_State.Pcr_Stamp = File_Stamp(pcr_name());
+    take_baseline();
+  }
+  Update_Status_Bar();
+}
+
+void Close_Control_File() {
+  if (!Keep_Unsaved_Model()) return;
+  Editor_State.Saved = false;
+  Editor_State.File_Code.clear();
+  Control_Data_Defaults();
+  tavrel::File_Names(1).clear();
+  tavrel::Num_Patterns = 0;
+  tavrel::Nph = 0;
+  tavrel::Pcr = 1;
+  tavrel::Aut = true;
+  Model_Loaded = false;
+  Set_Main_Buttons_State(false);
+  Set_File_Menu_State(false);
+  Update_Status_Bar();
+  pull_kit::WDialogSelect(Main_Dialog);
+  pull_kit::WDialogPutImage(Picture_Field, Main_Bitmap);
+}
+
+void External_Change_Check() {
+  if (Editor_State.File_Code.empty()) return;
+  const std::array<int, 7> now = File_Stamp(pcr_name());
+  if (now[0] < 1 || Editor_State.Pcr_Stamp[0] < 1) return;
+  bool changed = false;
+  bool decided = false;
+  for (int k = 1; k <= 6 && !decided; ++k) {
+    if (now[static_cast<std::size_t>(k)] == Editor_State.Pcr_Stamp[static_cast<std::size_t>(k)]) continue;
+    decided = true;
+    if (now[static_cast<std::size_t>(k)] < Editor_State.Pcr_Stamp[static_cast<std::size_t>(k)]) return;
+    changed = true;
+  }
+  if (!decided) changed = now[0] != Editor_State.Pcr_Stamp[0];
+  if (!changed) return;
+  pull_kit::WMessageBox(platform::Buttons_Yes_No, platform::Icon_Question, 1,
+                        "The PCR File was modified by external program\r\nRe-load PCR File?", "");
+  const bool yes = pull_kit::WInfoDialog(pull_kit::Exit_Button) == platform::Answer_Yes;
+  Editor_State.Pcr_Stamp = now;
+  // Changes made in the editor are offered for saving before the file's are read.
+  if (yes && Keep_Unsaved_Model()) {
+    Open_Control_File();
+    // A save made to keep the editor's changes renews the stamp; the file read is the one shown.
+  }
+  Editor_State.Pcr_Stamp = File_Stamp(pcr_name());
+}
+
+void Update_View_Menu() {
+  static const std::pair<const char*, int> items[] = {
+      {"pcr", Cmd::View_Pcr}, {"dat", Cmd::View_Dat}, {"irf", Cmd::View_Irf}, {"shp", Cmd::View_Shp},
+      {"cor", Cmd::View_Cor}, {"mic", Cmd::View_Mic}, {"out", Cmd::View_Out}, {"sym", Cmd::View_Sym},
+      {"bac", Cmd::View_Bac}, {"sum", Cmd::View_Sum}, {"sub", Cmd::View_Sub}, {"hkl", Cmd::View_Hkl},
+      {"int", Cmd::View_Int}, {"atm", Cmd::View_Atm}, {"dis", Cmd::View_Dis}, {"inp", Cmd::View_Inp}};
+  const fs::path code = fixfmt::trimmed(Editor_State.File_Code);
+  const fs::path dir = code.has_parent_path() ? code.parent_path() : fs::path(".");
+  const std::string stem = code.filename().string();
+  for (const auto& [ext, item] : items) {
+    bool found = false;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+      const std::string n = e.path().filename().string();
+      const std::string tail = std::string(".") + ext;
+      if (n.size() >= stem.size() + tail.size() && n.compare(0, stem.size(), stem) == 0 &&
+          n.compare(n.size() - tail.size(), tail.size(), tail) == 0) {
+        found = true;
+        break;
+      }
+    }
+    pull_kit::WMenuSetState(item, 1, found ? 1 : 0);
+  }
+}
+
+namespace {
+
+// Shows a file in the built-in viewer until a close request, or in the external editor.
+void show_file(const std::string& file) {
+  if (fixfmt::trimmed(Editor_State.Editor).empty()) {
+    int handle = 0;
+    pull_kit::Child_Window spec;
+    spec.title = "External Scribon Text Editor";
+    pull_kit::WindowOpenChild(handle, spec);
+    pull_kit::WEditFile(file, 0, 0);
+    for (;;) {
+      int type = 0;
+      pull_kit::Win_Message m;
+      pull_kit::WMessage(type, m);
+      if (type == platform::Event_Close_Request) break;
+    }
+    pull_kit::WindowCloseChild(handle);
+    pull_kit::WindowSelect(0);
+    return;
+  }
+  pull_kit::IOsCommand({fixfmt::trimmed(Editor_State.Editor), file}, false, true);
+}
+
+}  // namespace
+
+void View_Run_File(const std::string& ext) {
+  const fs::path code = fixfmt::trimmed(Editor_State.File_Code);
+  const fs::path dir = code.has_parent_path() ? code.parent_path() : fs::path(".");
+  const std::string stem = code.filename().string();
+  std::string file;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    const std::string n = e.path().filename().string();
+    const std::string tail = "." + ext;
+    if (n.size() >= stem.size() + tail.size() && n.compare(0, stem.size(), stem) == 0 &&
+        n.compare(n.size() - tail.size(), tail.size(), tail) == 0) {
+      file = (dir / n).string();
+      break;
+    }
+  }
+  show_file(file);
+}
+
+void View_Unsaved_Control_File() {
+  // Written with the baseline kept: viewing is no save.
+  const std::string baseline = Baseline_Text;
+  if (!write_model("Unsaved")) return;
+  Baseline_Text = baseline;
+  show_file("Unsaved.pcr");
+  platform::delete_file("Unsaved.pcr");
+}
+
+void Show_Structure_Picture() {
+  if (Editor_State.File_Code.empty()) return;
+  const std::string code = fixfmt::trimmed(Editor_State.File_Code);
+  std::string picture;
+  if (platform::file_exists(code + ".png")) picture = code + ".png";
+  else if (platform::file_exists(code + ".bmp")) picture = code + ".bmp";
+  else return;
+  pull_kit::WindowSelect(0);
+  pull_kit::WDialogSelect(Main_Dialog);
+  pull_kit::IGrSelect(3, Picture_Field);
+  pull_kit::IGrLoadImage(picture);
+  pull_kit::IGrSelect(1, 0);
+}
+
+void Print_File() {
+  std::string name;
+  pull_kit::WSelectFile("Tavrel Files|*.pcr;*.out|", 0, name, "Print Tavrel Files");
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
+  // Printing a text file is not offered by the windowing layer yet; the file is shown instead.
+  show_file(name);
+}
+
+}  // namespace scribon

@@ -1,0 +1,250 @@
+// Start-up, menus, toolbar, status bar and the message loop of the editor.
+#include <ctime>
+#include <filesystem>
+
+#include "platform/core/backend.h"
+#include "platform/core/environment.h"
+#include "platform/core/menu_state.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "scribon/editor.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/messages.h"
+#include "text/fixed_format.h"
+
+namespace scribon {
+
+namespace {
+
+const int File_Items[] = {Cmd::Close, Cmd::Save, Cmd::Save_As, Cmd::Reload, Cmd::Print,
+                          Cmd::Editor_Popup, Cmd::View_Pcr, Cmd::View_Out, Cmd::Tavrel};
+const int Main_Buttons[] = {Btn_General, Btn_Patterns, Btn_Phases, Btn_Refinement,
+                            Btn_Constraints, Btn_Restraints, Btn_Output};
+
+void grey(int item, bool enabled) { pull_kit::WMenuSetState(item, 1, enabled ? 1 : 0); }
+
+void select_main_dialog() { pull_kit::WDialogSelect(Main_Dialog); }
+
+void info_box(const std::string& text) {
+  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Information, 1, text, "Information Message");
+}
+
+// The numbers of a date or time, each right-aligned in its width.
+std::string num(int v, int w) { return fixfmt::I(v, w); }
+
+// The editor's dialogs are not part of this program yet; their buttons say so.
+void dialog_not_built() { info_box("Sorry! This option is under construction!"); }
+
+// Starts a companion program or a user tool without waiting for it.
+void start_detached(const std::vector<std::string>& argv) {
+  if (argv.empty() || argv[0].empty()) return;
+  pull_kit::IOsCommand(argv, false, false);
+}
+
+// A user tool's command as the user wrote it: words split at blanks, double quotes grouping.
+std::vector<std::string> command_words(const std::string& command) {
+  std::vector<std::string> words;
+  std::string cur;
+  bool quoted = false, any = false;
+  for (char c : command) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (c == ' ' && !quoted) {
+      if (any) words.push_back(cur);
+      cur.clear();
+      any = false;
+    } else {
+      cur += c;
+      any = true;
+    }
+  }
+  if (any) words.push_back(cur);
+  return words;
+}
+
+}  // namespace
+
+void Get_Command_Line_Code(const std::vector<std::string>& args) {
+  Editor_State.File_Code.clear();
+  if (args.empty()) return;
+  std::string a = args[0].substr(0, 250);
+  const auto sep = a.find_last_of(Editor_State.Dir_Sep);
+  if (sep != std::string::npos) a = a.substr(sep + 1);
+  const auto dot = a.find('.');
+  if (dot != std::string::npos) a = a.substr(0, dot);
+  Editor_State.File_Code = fixfmt::trimmed(a);
+}
+
+void Set_File_Menu_State(bool enabled) {
+  for (int item : File_Items) grey(item, enabled);
+}
+
+void Set_Main_Buttons_State(bool enabled) {
+  pull_kit::WDialogSelect(Main_Dialog);
+  for (int b : Main_Buttons) pull_kit::WDialogFieldState(b, enabled ? 1 : 0);
+}
+
+void Update_Status_Bar() {
+  pull_kit::WindowSelect(0);
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  Status_Parts[0] = Editor_State.File_Code.empty() ? " " : fixfmt::trimmed(Editor_State.File_Code);
+  Status_Parts[1] = "Profiles: " + num(tavrel::Num_Patterns, 2);
+  Status_Parts[2] = "Phases: " + num(tavrel::Nph, 2);
+  Status_Parts[3] = num(t.tm_mday, 2) + "/" + num(t.tm_mon + 1, 2) + "/" + num(t.tm_year + 1900, 4);
+  Status_Parts[4] = num(t.tm_hour, 2) + ":" + num(t.tm_min, 2) + ":" + num(t.tm_sec, 2);
+  std::string text;
+  for (std::size_t k = 0; k < Status_Parts.size(); ++k) text += (k ? "   |   " : "") + Status_Parts[k];
+  if (auto it = platform::Windows.find(0); it != platform::Windows.end()) {
+    it->second.status = text;
+    if (platform::backend().window_changed) platform::backend().window_changed(it->second, platform::Change::Status);
+  }
+}
+
+void Open_Main_Window() {
+  pull_kit::WindowOpen("Editor of PCR Files", 760, 140, Root_Menu);
+  pull_kit::WMenuToolbar(Root_Toolbar);
+  pull_kit::WDialogLoad(Main_Dialog);
+  pull_kit::WDialogShow(15, 15, 0, pull_kit::Semi_Modeless);
+  Update_Status_Bar();
+  if (!Editor_State.File_Code.empty()) Show_Structure_Picture();
+}
+
+void Build_Tools_Menu() {
+  if (Editor_State.N_Tools == 0) {
+    grey(Cmd::User_Defined, false);
+    return;
+  }
+  Editor_State.Tools[0].Menu_Id = Cmd::User_First;
+  for (int i = 2; i <= Editor_State.N_Tools; ++i) Editor_State.Tools[static_cast<std::size_t>(i - 1)].Menu_Id = 40143 + i;
+}
+
+void Show_About() {
+  pull_kit::WDialogLoad(About_Dialog);
+  pull_kit::WDialogPutString(1351, "Scribon (version 2.00)");
+  pull_kit::WDialogPutString(1312, "Apr-2005");
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  pull_kit::WDialogUnload(About_Dialog);
+}
+
+void Push_Button(int button) {
+  switch (button) {
+    case Btn_General: case Btn_Refinement: case Btn_Constraints: case Btn_Restraints: case Btn_Output:
+      dialog_not_built();
+      break;
+    case Btn_Patterns: case Btn_Phases:
+      dialog_not_built();
+      Update_Status_Bar();
+      break;
+    case Btn_Help:
+      pull_kit::WHelpFile(Editor_State.Help_Dir + "dialog_main.htm");
+      break;
+    default: return;
+  }
+  select_main_dialog();
+}
+
+bool Menu_Command(int command) {
+  switch (command) {
+    case Cmd::New:
+      if (Keep_Unsaved_Model()) New_Control_File();
+      break;
+    case Cmd::Open: Select_And_Open(); break;
+    case Cmd::Close: Close_Control_File(); break;
+    case Cmd::Save: Save_Control_File(); break;
+    case Cmd::Save_As: Save_Control_File_As(); break;
+    case Cmd::Reload: Reload_Control_File(); break;
+    case Cmd::Print: Print_File(); break;
+    case Cmd::Exit: case Cmd::Exit_Bar:
+      return !Keep_Unsaved_Model();
+    case Cmd::View_Pcr: View_Run_File("pcr"); break;
+    case Cmd::View_Dat: View_Run_File("dat"); break;
+    case Cmd::View_Irf: View_Run_File("irf"); break;
+    case Cmd::View_Shp: View_Run_File("shp"); break;
+    case Cmd::View_Cor: View_Run_File("cor"); break;
+    case Cmd::View_Mic: View_Run_File("mic"); break;
+    case Cmd::View_Unsaved: View_Unsaved_Control_File(); break;
+    case Cmd::View_Out: View_Run_File("out"); break;
+    case Cmd::View_Sum: View_Run_File("sum"); break;
+    case Cmd::View_Bac: View_Run_File("bac"); break;
+    case Cmd::View_Sub: View_Run_File("sub"); break;
+    case Cmd::View_Hkl: View_Run_File("hkl"); break;
+    case Cmd::View_Int: View_Run_File("int"); break;
+    case Cmd::View_Sym: View_Run_File("sym"); break;
+    case Cmd::View_Atm: View_Run_File("atm"); break;
+    case Cmd::View_Dis: View_Run_File("dis"); break;
+    case Cmd::View_Inp: View_Run_File("inp"); break;
+    case Cmd::Pellix: case Cmd::Vantor: info_box("Sorry! This option is under construction!"); break;
+    case Cmd::Modalix: start_detached({"gmodalix"}); break;
+    case Cmd::Ombrel: start_detached({"ombrel"}); break;
+    case Cmd::Tavrel: case Cmd::Cif_Pcr: case Cmd::Ins_Pcr: case Cmd::Simple_Calc: case Cmd::Irf_Template:
+      dialog_not_built();
+      select_main_dialog();
+      break;
+    case Cmd::Manual: pull_kit::WHelpFile(Editor_State.Help_Dir + "index.htm"); break;
+    case Cmd::About:
+      Show_About();
+      select_main_dialog();
+      break;
+    default: break;
+  }
+  for (int i = 1; i <= Editor_State.N_Tools; ++i) {
+    const Tool_Entry& t = Editor_State.Tools[static_cast<std::size_t>(i - 1)];
+    if (t.Menu_Id == command) start_detached(command_words(fixfmt::trimmed(t.Command)));
+  }
+  return true;
+}
+
+void Reset_Editor() {
+  Editor_State = Editor_State_Type{};
+  Status_Parts = {};
+  Reset_File_State();
+}
+
+int Editor_Main(const std::vector<std::string>& args) {
+  Start_Editor(args);
+  return Run_Editor_Loop();
+}
+
+void Start_Editor(const std::vector<std::string>& args) {
+  Reset_Editor();
+  // Inside the editor the shared modules print nothing.
+  tavrel::Message_Output = [](const std::string&) {};
+  Editor_State.Op_System = "UNIX";
+  Editor_State.Dir_Sep = '/';
+  Editor_State.Suite_Dir = fixfmt::trimmed(pull_kit::IOsVariable("TAVREL")).substr(0, 80);
+  Editor_State.Help_Dir = Editor_State.Suite_Dir + Editor_State.Dir_Sep + "scribon_htman" + Editor_State.Dir_Sep;
+  Editor_State.Tavrel = "tavrel";
+  Get_Command_Line_Code(args);
+  Open_Main_Window();
+  Build_Tools_Menu();
+  Set_File_Menu_State(false);
+  Set_Main_Buttons_State(false);
+  Open_Control_File();
+  select_main_dialog();
+}
+
+int Run_Editor_Loop() {
+  for (;;) {
+    int type = 0;
+    pull_kit::Win_Message m;
+    pull_kit::WMessage(type, m);
+    if (type == platform::Event_Menu) {
+      if (!Menu_Command(m.value)) break;
+    } else if (type == platform::Event_Push_Button) {
+      Push_Button(m.value);
+    } else if (type == platform::Event_Expose || type == platform::Event_Resize) {
+      Update_Status_Bar();
+      Show_Structure_Picture();
+      select_main_dialog();
+    } else if (type == platform::Event_Close_Request) {
+      if (Keep_Unsaved_Model()) break;
+    }
+    External_Change_Check();
+  }
+  tavrel::Message_Output = nullptr;
+  return 0;
+}
+
+}  // namespace scribon

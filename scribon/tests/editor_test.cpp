@@ -1,0 +1,497 @@
+// The editor driven through the scripted backend: start-up, the examples opened, saved and read
+// back by the refinement program's reader, unsaved data kept, files changed on disk, failures.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "platform/core/menu_state.h"
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+#include "scribon/editor.h"
+#include "tavrel/codes/code_words.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/exports/tests/model_snapshot.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/reader/pcr_input.h"
+#include "tavrel/run_state.h"
+#include "text/file_units.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace scribon;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+fs::path scratch(const std::string& name) {
+  const fs::path dir = fs::current_path() / ("scribon_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// A scripted editor in folder dir; the working folder is put back afterwards.
+struct Session {
+  fs::path old;
+  explicit Session(const fs::path& dir, platform::Script script = {}) : old(fs::current_path()) {
+    fs::current_path(dir);
+    platform::use_scripted_backend(std::move(script));
+    pull_kit::Reset_Kit();
+    platform::Resources = platform::Resource_Set{};
+    EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/scribon.res", platform::Resources))
+        << platform::Resource_Error_Text;
+  }
+  ~Session() {
+    tavrel::Message_Output = nullptr;
+    file_units::close(tavrel::Pcr_Unit);
+    fs::current_path(old);
+  }
+  static std::vector<platform::Record> boxes() { return platform::Scripted.of("box"); }
+};
+
+// The refinement program's reader on file (in the working folder), as the refinement program
+// reads it; the failure's first message, blank on success.
+std::string tavrel_read(const std::string& file) {
+  tavrel::File_Names.fill("");
+  tavrel::Data_Ext.fill("");
+  tavrel::File_Names(0) = fs::path(file).stem().string();
+  tavrel::Message_Output = [](const std::string&) {};
+  if (file_units::open(tavrel::Pcr_Unit, file, file_units::Mode::Read) != file_units::IO_OK) return "cannot open";
+  tavrel::Read_Control_File();
+  file_units::close(tavrel::Pcr_Unit);
+  if (tavrel::Run_Error) return tavrel::Run_Error_Text;
+  return tavrel::Pcr_Error == 0 ? std::string() : tavrel::Pcr_Messages.empty() ? "?" : tavrel::Pcr_Messages[0];
+}
+
+// The model as a run sees it: codes given as bare multipliers numbered.
+tavrel::testing::Model_Snapshot numbered_snapshot() {
+  tavrel::Decode_Codes();
+  tavrel::Encode_Codes();
+  return tavrel::testing::take_snapshot();
+}
+
+// Creates empty stand-ins for the data and resolution files a control file names, until the
+// refinement program's reader finds every file it checks.
+void provide_named_files(const std::string& file) {
+  const std::regex missing(R"((?:The data file: |The IRF file: )(.*) does not exist)");
+  for (int k = 0; k < 60; ++k) {
+    const std::string m = tavrel_read(file);
+    std::smatch hit;
+    if (!std::regex_search(m, hit, missing)) return;
+    write_file(hit[1].str(), "");
+  }
+}
+
+std::vector<fs::path> example_control_files() {
+  std::vector<fs::path> files;
+  for (const auto& d : fs::recursive_directory_iterator(KSX_EXAMPLES_DIR))
+    if (d.path().extension() == ".pcr") files.push_back(d.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+bool menu_enabled(int item) {
+  const platform::Menu_Item* it = platform::Resources.menus[Root_Menu].item(item);
+  return it != nullptr && !it->greyed;
+}
+
+}  // namespace
+
+// Every example: opened from the command line, saved, and the saved file read by the refinement
+// program's reader gives the model that it reads from the original.
+TEST(EditorFiles, EveryExampleOpensAndSavesToTheSameModel) {
+  const auto files = example_control_files();
+  ASSERT_GT(files.size(), 20u);
+  for (const fs::path& example : files) {
+    SCOPED_TRACE(example.string());
+    const fs::path dir = scratch("example");
+    fs::copy(example.parent_path(), dir, fs::copy_options::recursive);
+    const std::string name = example.filename().string();
+    fs::current_path(dir);
+    provide_named_files(name);
+    ASSERT_EQ(tavrel_read(name), "");
+    const tavrel::testing::Model_Snapshot original = numbered_snapshot();
+    fs::current_path(dir.parent_path());
+    std::string saved;
+    {
+      Session s(dir);
+      Start_Editor({name});
+      ASSERT_TRUE(Session::boxes().empty()) << Session::boxes()[0].box.text;
+      EXPECT_EQ(Editor_State.File_Code, example.stem().string());
+      EXPECT_FALSE(Model_Changed());
+      EXPECT_TRUE(menu_enabled(Cmd::Save));
+      ASSERT_TRUE(Menu_Command(Cmd::Save));
+      ASSERT_TRUE(Session::boxes().empty()) << Session::boxes()[0].box.text;
+      EXPECT_TRUE(Editor_State.Saved);
+      saved = read_file(dir / name);
+      // Saving again writes the same text.
+      Menu_Command(Cmd::Save);
+      EXPECT_EQ(read_file(dir / name), saved);
+    }
+    fs::current_path(dir);
+    ASSERT_EQ(tavrel_read(name), "") << saved;
+    // The writer's columns round a few hand-written values in their last place (moments 3.2385).
+    EXPECT_EQ(tavrel::testing::compare_snapshots(original, numbered_snapshot(), 2e-4),
+              std::vector<std::string>{});
+    fs::current_path(dir.parent_path());
+    tavrel::Deallocate_Global_Arrays();
+  }
+}
+
+namespace {
+
+// A control file of the examples copied into dir under name.
+void copy_example(const fs::path& dir, const std::string& name = "pbso4.pcr") {
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / name,
+                fs::copy_options::overwrite_existing);
+}
+
+std::vector<std::string> box_texts() {
+  std::vector<std::string> t;
+  for (const auto& r : Session::boxes()) t.push_back(r.box.text);
+  return t;
+}
+
+}  // namespace
+
+TEST(EditorStart, WindowMenusAndStatusWithoutAFile) {
+  const fs::path dir = scratch("start");
+  Session s(dir, platform::Script{}.menu(Cmd::Exit));
+  Start_Editor({});
+  EXPECT_EQ(Status_Parts[0], " ");
+  EXPECT_EQ(Status_Parts[1], "Profiles:  1");
+  EXPECT_FALSE(platform::Scripted.of("toolbar").empty());
+  EXPECT_FALSE(platform::Scripted.of("dialog-show").empty());
+  for (int item : {Cmd::Close, Cmd::Save, Cmd::Save_As, Cmd::Reload, Cmd::Print, Cmd::Editor_Popup,
+                   Cmd::View_Pcr, Cmd::View_Out, Cmd::Tavrel, Cmd::User_Defined})
+    EXPECT_FALSE(menu_enabled(item)) << item;
+  EXPECT_TRUE(menu_enabled(Cmd::Open));
+  // Exit without a model asks nothing.
+  EXPECT_EQ(Run_Editor_Loop(), 0);
+  EXPECT_TRUE(Session::boxes().empty());
+}
+
+TEST(EditorStart, CommandLineCodeAndMissingFile) {
+  const fs::path dir = scratch("code");
+  Session s(dir, platform::Script{}.box());
+  const std::pair<std::string, std::string> cases[] = {
+      {"/work/run/abc.def.pcr", "abc"}, {"abc", "abc"}, {"x.pcr", "x"}, {"run.1/test", "test"}};
+  for (const auto& [arg, code] : cases) {
+    Get_Command_Line_Code({arg});
+    EXPECT_EQ(Editor_State.File_Code, code) << arg;
+  }
+  Start_Editor({"absent.pcr"});
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"The required input file wasn't found"});
+  EXPECT_EQ(Editor_State.File_Code, "");
+  EXPECT_FALSE(menu_enabled(Cmd::Save));
+}
+
+TEST(EditorStart, OpenedFileEnablesTheCommandsAndShowsItsCounts) {
+  const fs::path dir = scratch("opened");
+  copy_example(dir);
+  Session s(dir);
+  Start_Editor({"pbso4"});
+  EXPECT_EQ(Status_Parts[0], "pbso4");
+  EXPECT_EQ(Status_Parts[1], "Profiles:  1");
+  EXPECT_EQ(Status_Parts[2], "Phases:  1");
+  for (int item : {Cmd::Close, Cmd::Save, Cmd::Save_As, Cmd::Reload, Cmd::View_Pcr})
+    EXPECT_TRUE(menu_enabled(item)) << item;
+  // The Editor menu offers the files of the code that exist.
+  EXPECT_FALSE(menu_enabled(Cmd::View_Out));
+}
+
+// The model in memory is never dropped without a question: exit, close, open and new ask, and
+// Cancel keeps everything; No drops the changes, Yes saves them.
+TEST(EditorUnsaved, ChangesAreOfferedForSavingBeforeTheyAreLost) {
+  const fs::path dir = scratch("unsaved");
+  copy_example(dir);
+  copy_example(dir, "other.pcr");
+  const std::string original = read_file(dir / "pbso4.pcr");
+  Session s(dir, platform::Script{}
+                     .menu(Cmd::Exit).box(platform::Answer_Cancel)        // exit: cancelled
+                     .menu(Cmd::Open).box(platform::Answer_Cancel)        // open another: cancelled
+                     .menu(Cmd::New).box(platform::Answer_Cancel)         // new: cancelled
+                     .menu(Cmd::Close).box(platform::Answer_Yes)          // close: saved first
+                     .menu(Cmd::Exit));                                   // nothing left to ask
+  Start_Editor({"pbso4"});
+  EXPECT_FALSE(Model_Changed());
+  tavrel::Title = "Edited title";
+  EXPECT_TRUE(Model_Changed());
+  EXPECT_EQ(Run_Editor_Loop(), 0);
+  const auto texts = box_texts();
+  ASSERT_EQ(texts.size(), 4u);
+  for (const std::string& t : texts) EXPECT_NE(t.find("pbso4.pcr"), std::string::npos) << t;
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  const std::string saved = read_file(dir / "pbso4.pcr");
+  EXPECT_NE(saved, original);
+  EXPECT_EQ(saved.substr(0, saved.find('\n')), "Edited title");
+  EXPECT_EQ(Editor_State.File_Code, "");
+  EXPECT_EQ(Status_Parts[1], "Profiles:  0");
+}
+
+TEST(EditorUnsaved, NoDropsTheChangesAndLeavesTheFile) {
+  const fs::path dir = scratch("unsaved_no");
+  copy_example(dir);
+  const std::string original = read_file(dir / "pbso4.pcr");
+  Session s(dir, platform::Script{}.menu(Cmd::Exit).box(platform::Answer_No));
+  Start_Editor({"pbso4"});
+  tavrel::Title = "Edited title";
+  EXPECT_EQ(Run_Editor_Loop(), 0);
+  EXPECT_EQ(read_file(dir / "pbso4.pcr"), original);
+}
+
+// A new control file: Save asks for a name and writes an empty control file titled "COMM".
+TEST(EditorFiles, NewThenSaveAsksForTheName) {
+  const fs::path dir = scratch("new");
+  Session s(dir, platform::Script{}.file((dir / "fresh.pcr").string()));
+  Start_Editor({});
+  New_Control_File();
+  EXPECT_TRUE(Editor_State.New_File);
+  EXPECT_EQ(Status_Parts[1], "Profiles:  0");
+  EXPECT_EQ(Status_Parts[2], "Phases:  0");
+  EXPECT_TRUE(menu_enabled(Cmd::Save));
+  ASSERT_TRUE(Save_Control_File());
+  EXPECT_EQ(Editor_State.File_Code, (dir / "fresh").string());
+  const std::string text = read_file(dir / "fresh.pcr");
+  EXPECT_EQ(text.substr(0, 4), "COMM");
+}
+
+// Save As cancelled writes the control data under the current code again; it keeps Saved.
+TEST(EditorFiles, SaveAsCancelledRewritesTheCurrentFile) {
+  const fs::path dir = scratch("saveas");
+  copy_example(dir);
+  Session s(dir, platform::Script{}.cancel_file().file((dir / "copy.pcr").string()));
+  Start_Editor({"pbso4"});
+  tavrel::Title = "Edited";
+  Save_Control_File_As();
+  EXPECT_EQ(read_file(dir / "pbso4.pcr").substr(0, 6), "Edited");
+  EXPECT_FALSE(Editor_State.Saved);
+  EXPECT_FALSE(Model_Changed());
+  Save_Control_File_As();
+  EXPECT_EQ(Editor_State.File_Code, (dir / "copy").string());
+  EXPECT_EQ(Editor_State.LastDirectory, dir.string());
+  EXPECT_EQ(read_file(dir / "copy.pcr"), read_file(dir / "pbso4.pcr"));
+}
+
+// A file that fails to read leaves the model, code and folder as they were and shows the
+// reader's message naming the line.
+TEST(EditorFiles, AFileThatFailsToReadLeavesTheCurrentModel) {
+  const fs::path dir = scratch("failed");
+  copy_example(dir);
+  fs::create_directories(dir / "elsewhere");
+  std::string bad = read_file(dir / "pbso4.pcr");
+  const auto at = bad.find("   0   5   1  20");
+  ASSERT_NE(at, std::string::npos);
+  bad.replace(at, 16, "   0   x   1  20");
+  write_file(dir / "elsewhere" / "broken.pcr", bad);
+  // The changes are not saved (No), then the chosen file fails: the edited model stays.
+  Session s(dir, platform::Script{}
+                     .box(platform::Answer_No)
+                     .file((dir / "elsewhere" / "broken.pcr").string())
+                     .box()
+                     .box(platform::Answer_No)  // reload: the changes are not saved
+                     .box());
+  Start_Editor({"pbso4"});
+  tavrel::Title = "Edited but kept";
+  const auto before = tavrel::testing::take_snapshot();
+  Select_And_Open();
+  const auto texts = box_texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[1].find("Please check your input file at line:"), std::string::npos) << texts[1];
+  EXPECT_NE(texts[1].find("broken.pcr"), std::string::npos) << texts[1];
+  EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-6),
+            std::vector<std::string>{});
+  EXPECT_EQ(tavrel::Title, "Edited but kept");
+  EXPECT_EQ(Editor_State.File_Code, "pbso4");
+  EXPECT_EQ(fs::current_path(), dir);
+  EXPECT_EQ(Status_Parts[0], "pbso4");
+  // The same for a reload of the file broken on disk.
+  fs::copy_file(dir / "elsewhere" / "broken.pcr", dir / "pbso4.pcr", fs::copy_options::overwrite_existing);
+  Reload_Control_File();
+  ASSERT_EQ(box_texts().size(), 4u);
+  EXPECT_NE(box_texts()[3].find("pbso4.pcr"), std::string::npos) << box_texts()[3];
+  EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-6),
+            std::vector<std::string>{});
+  EXPECT_EQ(Editor_State.File_Code, "pbso4");
+}
+
+// Another program rewrites the control file: the question comes once per change; an older
+// copy raises none; the same second with another size does.
+TEST(EditorFiles, AFileChangedOnDiskIsOfferedForReload) {
+  const fs::path dir = scratch("external");
+  copy_example(dir);
+  const fs::path pcr = dir / "pbso4.pcr";
+  const auto t0 = fs::last_write_time(pcr);
+  Session s(dir, platform::Script{}.box(platform::Answer_No).box(platform::Answer_Yes));
+  Start_Editor({"pbso4"});
+  const std::string question = "The PCR File was modified by external program\r\nRe-load PCR File?";
+  EXPECT_EQ(question.size(), 64u);
+  External_Change_Check();
+  EXPECT_TRUE(Session::boxes().empty());
+  // Rewritten later by another program: offered once; declined, not offered again.
+  std::string text = read_file(pcr);
+  const std::string retitled = "Rewritten" + text.substr(text.find('\n'));
+  write_file(pcr, retitled);
+  fs::last_write_time(pcr, t0 + std::chrono::seconds(10));
+  External_Change_Check();
+  External_Change_Check();
+  ASSERT_EQ(box_texts(), std::vector<std::string>{question});
+  EXPECT_NE(tavrel::Title.substr(0, 9), "Rewritten");
+  // An older copy raises no question.
+  fs::last_write_time(pcr, t0 - std::chrono::seconds(100));
+  External_Change_Check();
+  EXPECT_EQ(box_texts().size(), 1u);
+  // The same second with another size: offered; Yes reads the file.
+  fs::last_write_time(pcr, t0 + std::chrono::seconds(10));
+  Editor_State.Pcr_Stamp = File_Stamp(pcr.string());
+  write_file(pcr, retitled + "!\n");
+  fs::last_write_time(pcr, t0 + std::chrono::seconds(10));
+  External_Change_Check();
+  EXPECT_EQ(box_texts().size(), 2u);
+  EXPECT_EQ(tavrel::Title.substr(0, 9), "Rewritten");
+  External_Change_Check();
+  EXPECT_EQ(box_texts().size(), 2u);
+}
+
+// The unsaved data shown in the built-in viewer: the viewer closes on a close request and no
+// Unsaved.pcr stays behind.
+TEST(EditorFiles, ViewingTheUnsavedDataLeavesNoFile) {
+  const fs::path dir = scratch("view");
+  copy_example(dir);
+  Session s(dir, platform::Script{}.event(platform::Event{platform::Event_Close_Request, 0}));
+  Start_Editor({"pbso4"});
+  tavrel::Title = "Shown, not saved";
+  View_Unsaved_Control_File();
+  EXPECT_FALSE(fs::exists(dir / "Unsaved.pcr"));
+  EXPECT_TRUE(Model_Changed());
+  bool shown = false;
+  for (const auto& [h, w] : platform::Windows)
+    if (w.title == "External Scribon Text Editor") shown = true;
+  EXPECT_FALSE(shown);  // closed again
+}
+
+namespace {
+
+// pbso4.pcr with its pattern line's Nba (20) replaced.
+void write_pbso4_with_nba(const fs::path& file, const std::string& nba) {
+  std::string text = read_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr");
+  const auto at = text.find("   0   5   1  20");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 16, "   0   5   1" + nba);
+  write_file(file, text);
+}
+
+}  // namespace
+
+// The editor holds at most 200 background points a pattern; a negative count keeps its sign
+// through a save.
+TEST(EditorReading, BackgroundPointLimitAndSign) {
+  const fs::path dir = scratch("background");
+  write_pbso4_with_nba(dir / "many.pcr", " 201");
+  write_pbso4_with_nba(dir / "negative.pcr", " -20");
+  Session s(dir, platform::Script{}.box());
+  Start_Editor({"many"});
+  const auto texts = box_texts();
+  ASSERT_EQ(texts.size(), 1u);
+  // The reader's lines, each without its trailing blanks, joined by carriage returns; the last
+  // names the file and the line.
+  EXPECT_EQ(texts[0].substr(0, texts[0].find('\r')), "         Number of backg. points/pattern: 201");
+  EXPECT_NE(texts[0].find("\r Maximum Number of backg. points/pattern: 200\r Too many background points\r"),
+            std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("many.pcr"), std::string::npos) << texts[0];
+  Editor_State.File_Code = "negative";
+  Open_Control_File();
+  EXPECT_EQ(box_texts().size(), 1u);
+  EXPECT_EQ(tavrel::Nba(1), 20);
+  EXPECT_EQ(tavrel::Nba_Sign(1), -1);
+  ASSERT_TRUE(Save_Control_File());
+  ASSERT_EQ(tavrel_read("negative.pcr"), "");
+  EXPECT_EQ(tavrel::Nba(1), 20);
+  EXPECT_EQ(tavrel::Nba_Sign(1), -1);
+}
+
+// A phase that includes the vectors -k (negative Nvk; here the magnetic phase 2) keeps its count
+// through open and repeated saves.
+TEST(EditorReading, MinusKVectorsKeepTheirCountThroughASave) {
+  const fs::path dir = scratch("minus_k");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic", dir, fs::copy_options::recursive);
+  std::string text = read_file(dir / "mnofit.pcr");
+  const std::string line = "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0        0.00   1   7   0";
+  const auto at = text.find(line);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, line.size(), "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0        0.00  -1   7   0");
+  write_file(dir / "mnofit.pcr", text);
+  fs::current_path(dir);
+  provide_named_files("mnofit.pcr");
+  ASSERT_EQ(tavrel_read("mnofit.pcr"), "");
+  const int nvk = tavrel::Phase_Flags(2).Nvk;
+  EXPECT_EQ(nvk, 2);
+  fs::current_path(dir.parent_path());
+  Session s(dir);
+  Start_Editor({"mnofit"});
+  ASSERT_TRUE(Session::boxes().empty()) << Session::boxes()[0].box.text;
+  EXPECT_EQ(tavrel::Phase_Flags(2).Nvk, nvk);
+  ASSERT_TRUE(Save_Control_File());
+  EXPECT_EQ(tavrel::Phase_Flags(2).Nvk, nvk);
+  ASSERT_TRUE(Save_Control_File());
+  ASSERT_EQ(tavrel_read("mnofit.pcr"), "");
+  EXPECT_EQ(tavrel::Phase_Flags(2).Nvk, nvk);
+}
+
+// The Editor menu offers the files of the code that exist; an expose refreshes the status bar.
+TEST(EditorStart, ViewMenuFollowsTheFilesOfTheCode) {
+  const fs::path dir = scratch("view_menu");
+  copy_example(dir);
+  write_file(dir / "pbso4.out", "listing\n");
+  write_file(dir / "pbso4_1.hkl", "reflections\n");
+  write_file(dir / "other.sum", "summary\n");
+  Session s(dir, platform::Script{}
+                     .event(platform::Event{platform::Event_Expose, 0})
+                     .menu(Cmd::Exit));
+  Start_Editor({"pbso4"});
+  EXPECT_TRUE(menu_enabled(Cmd::View_Pcr));
+  EXPECT_TRUE(menu_enabled(Cmd::View_Out));
+  EXPECT_TRUE(menu_enabled(Cmd::View_Hkl));
+  EXPECT_FALSE(menu_enabled(Cmd::View_Sum));
+  EXPECT_FALSE(menu_enabled(Cmd::View_Dat));
+  Status_Parts = {};
+  EXPECT_EQ(Run_Editor_Loop(), 0);
+  EXPECT_EQ(Status_Parts[0], "pbso4");
+  EXPECT_EQ(Status_Parts[4].size(), 8u);
+}
+
+// A fatal check inside the reader (a resolution file's lookup table cut short) is shown as a
+// read failure; the editor goes on with the model it held.
+TEST(EditorReading, AFatalCheckOfANamedFileIsShownAndTheModelKept) {
+  const fs::path dir = scratch("fatal");
+  copy_example(dir);
+  std::string text = read_file(fs::path(KSX_EXAMPLES_DIR) / "mno_tof" / "mnotoffit.pcr");
+  const std::string flags = "  -1   9   2   0   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0\n";
+  const auto at = text.find(flags);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, flags.size(), "  -1   9   2   0   0   0   0   0   0   0   0   5   0   0   0   1   0   0   0\nres.irf\n");
+  write_file(dir / "tof.pcr", text);
+  write_file(dir / "res.irf", "t\nLIST_SIG_GAM_ALF_BET_SHIFT 3\n0.5 1 2 3 4 5\n");
+  Session s(dir, platform::Script{}.box());
+  Start_Editor({"pbso4"});
+  const auto before = tavrel::testing::take_snapshot();
+  Editor_State.File_Code = "tof";
+  Open_Control_File();
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_NE(box_texts()[0].find("LOOKUP table"), std::string::npos) << box_texts()[0];
+  EXPECT_EQ(Editor_State.File_Code, "pbso4");
+  EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-6),
+            std::vector<std::string>{});
+}
