@@ -130,7 +130,6 @@ void Reset_Modalix_Data();
 
 // Steps of the run, in the order the main program calls them.
 void Read_Modalix_Input(int n_lines);
-void Calc_Little_Group_Irreps();
 void Write_Irreps_Symbolic();
 std::string Build_Seitz_Symbol(const std::string& op_text, const std::string& element_text, std::string& intl);
 void Calc_Site_Representations(int s);
