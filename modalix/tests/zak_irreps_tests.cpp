@@ -1,5 +1,6 @@
 // The little-group code: operator and phase utilities, the space-group cosets, the members of
 // G_k and their chain, the intertwining matrix, and the report lines of whole jobs.
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <filesystem>
@@ -325,6 +326,65 @@ TEST(ZakReport, GeneratorsCosetsAndOperatorsOfGk) {
   EXPECT_TRUE(has(g, "  Operator of Gk Number( 1): x,y,z"));
   EXPECT_EQ(Little_Group_Irreps.N_Irreps, 1);
   EXPECT_EQ(Little_Group_Irreps.Irrep_Dim[0], 1);
+}
+
+}  // namespace
+
+#include "modalix/tests/numerical_irreps.h"
+
+namespace {
+
+// Every space group by its number: the cosets are all rotations of the group, and at the zone
+// centre and at points of the zone boundary the irreps have the characters of the numerical split.
+TEST(ZakAllGroups, CosetsAndCharactersAgreeWithTheNumericalSplit) {
+  for (int number = 1; number <= 230; ++number) {
+    const std::string text = std::to_string(number);
+    for (const Vec3& k : {Vec3{0, 0, 0}, Vec3{0.5, 0.5, 0.5}, Vec3{0, 0, 0.5}, Vec3{0.5, 0.5, 0}, Vec3{1, 0, 0}}) {
+      Little_Group_Irreps = Little_Group_Irreps_Type{};
+      testing::internal::CaptureStdout();
+      Calc_Little_Group_Irreps(2, k, 1, "XX", text, 0, false, &text);
+      testing::internal::GetCapturedStdout();
+      std::vector<Mat3i> rots;
+      for (int i = 0; i < KSX_Crystallographic_Symmetry::num_primitive_ops(Spg); ++i)
+        if (std::find(rots.begin(), rots.end(), Spg.Ops[i].Rotation) == rots.end()) rots.push_back(Spg.Ops[i].Rotation);
+      const auto& lg = Little_Group_Irreps;
+      const int n = lg.N_Ops_Gk;
+      const auto num = numerical::Numerical_Irreps(k, Spg);
+      ASSERT_EQ(static_cast<int>(num.ops.size()), n) << "group " << number << " k " << k[0];
+      ASSERT_EQ(static_cast<int>(num.chi.size()), lg.N_Irreps) << "group " << number << " k " << k[0];
+      if (k == Vec3{0, 0, 0}) {
+        EXPECT_EQ(n, static_cast<int>(rots.size())) << "group " << number;
+      }
+      std::vector<bool> used(num.chi.size(), false);
+      for (int j = 0; j < lg.N_Irreps; ++j) {
+        std::vector<cplx> chi(n);
+        for (int s = 0; s < n; ++s) {
+          int u = 0;
+          while (num.ops[u].Rotation != lg.Rot_Gk[s]) ++u;
+          double kl = 0;
+          for (int i = 0; i < 3; ++i) kl += k[i] * (lg.Tr_Gk[s][i] - num.ops[u].Translation[i]);
+          cplx c = 0;
+          for (int r = 0; r < lg.Irrep_Dim[j]; ++r)
+            c += std::polar(lg.Irrep_Mod[s][j][r][r], 2 * std::numbers::pi * lg.Irrep_Phase[s][j][r][r]);
+          chi[s] = c * std::conj(std::polar(1.0, 2 * std::numbers::pi * kl));
+          (void)u;
+        }
+        int match = -1;
+        for (std::size_t v = 0; v < num.chi.size() && match < 0; ++v) {
+          if (used[v]) continue;
+          double dev = 0;
+          for (int s = 0; s < n; ++s) {
+            int u = 0;
+            while (num.ops[u].Rotation != lg.Rot_Gk[s]) ++u;
+            dev += std::abs(chi[s] - num.chi[v][u]);
+          }
+          if (dev < 1e-4 * n) match = static_cast<int>(v);
+        }
+        ASSERT_GE(match, 0) << "group " << number << " k " << k[0] << " irrep " << j + 1;
+        used[match] = true;
+      }
+    }
+  }
 }
 
 }  // namespace
