@@ -5,6 +5,8 @@
 #include <complex>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -176,7 +178,10 @@ TEST(ZakCosets, RepresentativesModuloTranslations) {
   std::vector<int> start;
   int n = 0, n_gen = 0;
   Op_List cosets;
+  testing::internal::CaptureStdout();
   EXPECT_THROW(Get_Coset_Representatives(2, "Q 9 z", 1, start, n_gen, n, cosets, false, nullptr), Run_Stop);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find(" => Generators of the Space group: Q 9 z not determined!"),
+            std::string::npos);
 }
 
 // Members of G_k and the chain of generators.
@@ -385,6 +390,94 @@ TEST(ZakAllGroups, CosetsAndCharactersAgreeWithTheNumericalSplit) {
       }
     }
   }
+}
+
+}  // namespace
+
+#include "text/file_units.h"
+
+namespace {
+
+std::vector<std::string> lines_of_unit2(const fs::path& p, const std::function<void()>& write) {
+  EXPECT_EQ(file_units::open(2, p.string(), file_units::Mode::Write), file_units::IO_OK);
+  testing::internal::CaptureStdout();
+  write();
+  testing::internal::GetCapturedStdout();
+  file_units::close(2);
+  std::ifstream in(p);
+  std::vector<std::string> v;
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+// With listing_mode 1 the matrices follow the operators, column by column, as modulus and
+// phase; they are the matrices of the record.
+TEST(ZakReport, MatrixListingReadsBackToTheRecord) {
+  const std::string text = "P 21/c";
+  const auto lines = lines_of_unit2(fs::temp_directory_path() / "modalix_zak_listing.bsr", [&] {
+    Calc_Little_Group_Irreps(2, {0, 0.5, 0}, 0, "Z ", text, 1, false, &text);
+  });
+  const auto& lg = Little_Group_Irreps;
+  ASSERT_EQ(lg.N_Irreps, 1);
+  ASSERT_EQ(lg.N_Ops_Gk, 4);
+  EXPECT_TRUE(has(lines, " There are  1 little-group representations for this k-vector."));
+  EXPECT_TRUE(has(lines, " The dimensions are, respectively:  2"));
+  int seen = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("  IRREP Number( 1) for operator(", 0) != 0) continue;
+    const int n = std::stoi(lines[i].substr(32, 2)) - 1;
+    for (int l = 0; l < 2; ++l) {
+      std::istringstream v(lines[i + 1 + l]);
+      double m[2], p[2];
+      v >> m[0] >> m[1] >> p[0] >> p[1];
+      for (int r = 0; r < 2; ++r) {
+        EXPECT_NEAR(m[r], lg.Irrep_Mod[n][0][r][l], 1e-6);
+        EXPECT_NEAR(p[r], lg.Irrep_Phase[n][0][r][l], 1e-6);
+      }
+    }
+    ++seen;
+  }
+  EXPECT_EQ(seen, 4);
+}
+
+TEST(ZakGenerators, StandAloneChoiceAndPhases) {
+  auto cosets_of = [](const std::string& text) {
+    std::vector<int> start;
+    int n_gen = 0, n = 0;
+    Op_List cosets;
+    testing::internal::CaptureStdout();
+    Get_Coset_Representatives(2, text, 1, start, n_gen, n, cosets, false, &text);
+    testing::internal::GetCapturedStdout();
+    return std::pair{n, cosets};
+  };
+  std::array<int, 8> pos{};
+  int steps = 0, n_gk = 0, n_gen = 0, inv = 0;
+  Op_List seitz;
+  std::vector<double> phases;
+  // A trivial G_k: no generator counted, the identity listed once, one phase 0.
+  auto [n1, c1] = cosets_of("P -1");
+  auto lines = lines_of_unit2(fs::temp_directory_path() / "modalix_zak_gens.bsr", [&] {
+    Write_Little_Group_Generators(2, "aP", "GP", {0.1, 0.2, 0.3}, n1, c1, pos, steps, n_gk, n_gen, inv, seitz, phases);
+  });
+  EXPECT_EQ(n_gen, 0);
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(n_gk, 1);
+  EXPECT_EQ(phases, std::vector<double>{0.0});
+  EXPECT_TRUE(has(lines, " THE GENERATORS OF THE LITTLE GROUP OF BRILLOUIN ZONE POINT GP"));
+  EXPECT_TRUE(has(lines, "  => GENk(1): x,y,z"));
+  // The centring letter is compared as given: in lower case the I-lattice test is not made.
+  auto [n2, c2] = cosets_of("I 4/m m m");
+  Write_Little_Group_Generators(2, "ci", "Z ", {0, 0, 0.5}, n2, c2, pos, steps, n_gk, n_gen, inv, seitz, phases);
+  EXPECT_EQ(n_gk, 16);
+  Write_Little_Group_Generators(2, "CI", "Z ", {0, 0, 0.5}, n2, c2, pos, steps, n_gk, n_gen, inv, seitz, phases);
+  EXPECT_EQ(n_gk, 8);
+  // A screw whose k.t lies just below a whole turn has phase 0.
+  auto [n3, c3] = cosets_of("P 21");
+  Write_Little_Group_Generators(2, "mP", "LD", {0, 1.9999958, 0}, n3, c3, pos, steps, n_gk, n_gen, inv, seitz, phases);
+  ASSERT_EQ(phases.size(), 1u);
+  EXPECT_EQ(phases[0], 0.0);
+  Write_Little_Group_Generators(2, "mP", "LD", {0, 0.25, 0}, n3, c3, pos, steps, n_gk, n_gen, inv, seitz, phases);
+  EXPECT_NEAR(phases[0], 3.0, 1e-9);
 }
 
 }  // namespace
