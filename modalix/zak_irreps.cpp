@@ -317,13 +317,18 @@ void Calc_Intertwining_Matrix(int n_gen, int d, int i, const std::array<int, 8>&
   int npiv = 0;
   std::array<int, 46> piv{};
   std::array<std::array<cplx, 3>, 3> U{};
+  if (n_gen * d * d > 45 || d > 3) {
+    Zak_Failed = true;
+    return;
+  }
   if (Row_Reduce_Complex(A, n_gen * d * d, d * d, npiv, piv), Null_Space_Matrix(A, d * d, npiv, piv, d)) {
     for (int r = 0; r < d; ++r)
       for (int l = 0; l < d; ++l) U[r][l] = A[r + 1][l + 1];
   } else {
-    // No intertwiner within the tolerances: the identity keeps the matrices defined; the
-    // driver's check of the dimensions then reports the failure.
+    // No intertwiner within the tolerances: the identity keeps the matrices defined and the
+    // driver reports the failure.
     for (int r = 0; r < d; ++r) U[r][r] = 1;
+    Zak_Failed = true;
   }
   auto P = U;
   for (int a = 1; a < p; ++a) {
@@ -354,6 +359,7 @@ void Build_Irreps_Chain(const Vec3& k, const std::array<int, 8>& Gen_Pos_Gk, int
                         const Op_List& Seitz_Gk, int& order) {
   auto& w = *Wk;
   constexpr int MaxI = Zak_Workspace::Irreps;
+  Zak_Failed = false;
   w.Buf = 1;
   w.N_Irreps[0] = 1;
   w.dim(1, 1) = 1;
@@ -370,7 +376,10 @@ void Build_Irreps_Chain(const Vec3& k, const std::array<int, 8>& Gen_Pos_Gk, int
     const int M = s < n ? Gen_Pos_Gk[s + 1] - 1 : N;
     order = M;
     const int p = K > 0 ? M / K : 0;
-    if (K > 24 || (p != 2 && p != 3)) return;  // not a chain of index 2 or 3
+    if (K > 24 || N > Max_Ops || (p != 2 && p != 3)) {  // not a chain of index 2 or 3
+      Zak_Failed = true;
+      return;
+    }
     Op_List gi(1);
     Invert_Operator(g, 0, gi, 0);
     std::array<bool, MaxI + 1> pending{};
@@ -439,10 +448,14 @@ void Build_Irreps_Chain(const Vec3& k, const std::array<int, 8>& Gen_Pos_Gk, int
         } else if (d <= 3) {
           Calc_Intertwining_Matrix(s - 1, d, i, Gen_Pos_Gk, Conj_Index, b, Um, Up, r0, l0, psi0, p, Conj_Phase);
         } else {
-          return;  // beyond the procedure's limits; the driver reports the failure
+          Zak_Failed = true;  // beyond the procedure's limits
+          return;
         }
         for (int m = 1; m <= p; ++m) {
-          if (w.N_Irreps[b2 - 1] >= MaxI) return;
+          if (w.N_Irreps[b2 - 1] >= MaxI) {
+            Zak_Failed = true;
+            return;
+          }
           const int n2 = ++w.N_Irreps[b2 - 1];
           w.dim(n2, b2) = d;
           const double theta = (w.phase(r0, l0, i, h0, b) + 24.0 * (m - 1) - psi0 + x0) / p;
@@ -474,7 +487,10 @@ void Build_Irreps_Chain(const Vec3& k, const std::array<int, 8>& Gen_Pos_Gk, int
         }
       } else {
         // Induction of the orbit of irrep i: dimension p d.
-        if (d > 3 || w.N_Irreps[b2 - 1] >= MaxI) return;
+        if (d > 3 || p * d > Max_Dim || w.N_Irreps[b2 - 1] >= MaxI) {
+          Zak_Failed = true;
+          return;
+        }
         std::array<std::array<cplx, 3>, 3> Gp{};
         for (int r = 1; r <= d; ++r)
           for (int l = 1; l <= d; ++l) Gp[r - 1][l - 1] = polar24(w.mod(r, l, i, h0, b), w.phase(r, l, i, h0, b) + x0);
@@ -563,7 +579,7 @@ void Calc_Little_Group_Irreps(int unit, const Vec3& k, int skip_cosets, const st
   // The irreps of G_k exhaust its order (sum of squared dimensions) unless the procedure failed.
   int sum = 0;
   for (int j = 1; j <= workspace.N_Irreps[b - 1]; ++j) sum += workspace.dim(j, b) * workspace.dim(j, b);
-  if (order == 0 || order != ch.N || sum != order) {
+  if (Zak_Failed || order == 0 || order != ch.N || sum != order) {
     const std::string msg = " => Error: the irreps of the little group could not be built (order" +
                             fixfmt::I(ch.N, 3) + ", sum of squared dimensions" + fixfmt::I(sum, 3) + ")";
     out(unit, msg);

@@ -82,6 +82,9 @@ struct Zak_Workspace {
   }
 };
 inline Zak_Workspace* Wk = nullptr;  // allocated by the driver for its call
+// Raised when an intertwining matrix could not be found or a step went beyond the limits of the
+// workspace; the driver then reports that the irreps could not be built.
+inline bool Zak_Failed = false;
 
 // The members of G_k among the coset representatives, and their chain (`Seitz_Gk`, `Gen_Pos_Gk`).
 struct Gk_Chain {
