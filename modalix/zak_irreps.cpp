@@ -552,7 +552,9 @@ void Calc_Little_Group_Irreps(int unit, const Vec3& k, int skip_cosets, const st
   } release;
   workspace.mod(1, 1, 1, 1, 1) = 1;
   const std::string lab = label.substr(0, std::min<std::size_t>(2, label.size()));
-  out(unit, " ");
+  // Free-format lines carry one leading blank before their text.
+  auto free = [&](const std::string& t) { out(unit, " " + t); };
+  free(" ");
   out(unit, "  ");
   std::vector<int> block_start;
   int n_gen = 0, n_cosets = 0;
@@ -560,14 +562,14 @@ void Calc_Little_Group_Irreps(int unit, const Vec3& k, int skip_cosets, const st
   Get_Coset_Representatives(unit, group_text, skip_cosets, block_start, n_gen, n_cosets, cosets, text_is_gen,
                             it_symbol);
   std::string lattice = fixfmt::pad(Spg.Lattice_Symbol, 2).substr(0, 2);
-  out(unit, " ");
+  free(" ");
   out(unit, " => The lattice symbol is " + lattice);
   for (auto& ch : lattice) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  out(unit, " ");
-  out(unit, " ");
-  out(unit, " The conventional k-vector is");
+  free(" ");
+  free(" ");
+  free(" The conventional k-vector is");
   out(unit, "   " + fixfmt::F(k[0], 9, 5) + "   " + fixfmt::F(k[1], 9, 5) + "   " + fixfmt::F(k[2], 9, 5));
-  out(unit, " ");
+  free(" ");
   out(unit, " THE GENERATORS OF THE LITTLE GROUP OF BRILLOUIN ZONE POINT " + lab);
   out(unit, "");
   Gk_Chain ch;

@@ -310,6 +310,7 @@ TEST(ZakReport, GeneratorsCosetsAndOperatorsOfGk) {
   const auto r = run_job("r3m", "SPGR R -3 m\nKVEC 0 0 1.5  T\nBASIR AXIAL\nATOM Fe Fe 0 0 0.1\n");
   EXPECT_TRUE(has(r, "  TRANSLATIONAL COSET REPRESENTATIVES OF SPACE GROUP: R -3 m"));
   EXPECT_TRUE(has(r, " => The lattice symbol is hR"));
+  EXPECT_TRUE(has(r, "  The conventional k-vector is"));
   EXPECT_TRUE(has(r, "     0.00000     0.00000     1.50000"));
   EXPECT_TRUE(has(r, " THE GENERATORS OF THE LITTLE GROUP OF BRILLOUIN ZONE POINT  T"));
   EXPECT_TRUE(has(r, " The little group can be generated from the following 3 elements:-"));
