@@ -1,5 +1,6 @@
-// Irreps of the little group built from the space group: their number and dimensions, the
-// orthogonality of their characters and the product rule D(a) D(b) = exp(2 pi i k.L) D(ab)
+// Irreps of the little group built from the space group: their number and dimensions, their
+// characters against a numerical split of the regular representation, the orthogonality of
+// their characters and the product rule D(a) D(b) = exp(2 pi i k.L) D(ab)
 // checked here from the operators, and the basis functions of whole jobs checked by applying
 // every operator.
 #include <cmath>
