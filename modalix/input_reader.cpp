@@ -6,6 +6,7 @@
 
 #include "math/ksx_math_general.h"
 #include "modalix/modalix_data.h"
+#include "modalix/zak_irreps.h"
 #include "symmetry/ksx_symmetry_tables.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
@@ -417,7 +418,13 @@ void kvec_line(const std::string& line, int line_no, int spgr_line, int gen_line
       input_error(group_line,
                   "no space group from this line (" + fixfmt::trimmed(sym::Symm_Error_Text) + ")",
                   group_line >= 1 ? Input_Lines[group_line - 1] : line);
-    Calc_Little_Group_Irreps();
+    // The irreps by Zak's procedure, from the space group as the job names it.
+    if (!Gen_Known)
+      Calc_Little_Group_Irreps(Bsr_Unit, Kvec, 0, Bz_Label, Spg_Symbol, 0, false, nullptr);
+    else if (!Spg_Given)
+      Calc_Little_Group_Irreps(Bsr_Unit, Kvec, 0, Bz_Label, Gen_Text, 0, true, nullptr);
+    else
+      Calc_Little_Group_Irreps(Bsr_Unit, Kvec, 0, Bz_Label, Spg_Symbol, 0, false, &Spg_Symbol);
   } else {
     out(Bsr_Unit, " => The representations of Gk are read from the input file ");
     Read_Little_Group_Irreps(spgr_line);

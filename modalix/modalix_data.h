@@ -130,10 +130,15 @@ void Reset_Modalix_Data();
 
 // Steps of the run, in the order the main program calls them.
 void Read_Modalix_Input(int n_lines);
-void Calc_Little_Group_Irreps();
 void Write_Irreps_Symbolic();
 std::string Build_Seitz_Symbol(const std::string& op_text, const std::string& element_text, std::string& intl);
 void Calc_Site_Representations(int s);
+// Site s (1-based): the G_k operator and centring translation that bring atom 1 onto each atom
+// (images reduced into the cell), the same up to any lattice translation (ending the run when an
+// atom cannot be reached), and the atom that x returns to by a lattice translation d.
+void Match_Site_Atoms(int s);
+void Check_Site_Sublattice(int s);
+void Find_Returning_Vector(int s, const Vec3& x, int& j, Vec3& d);
 void Decompose_Representations();
 void Calc_Basis_Functions(int s);
 

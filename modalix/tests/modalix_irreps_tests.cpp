@@ -1,5 +1,6 @@
-// Irreps of the little group built from the space group: their number and dimensions, the
-// orthogonality of their characters and the product rule D(a) D(b) = exp(2 pi i k.L) D(ab)
+// Irreps of the little group built from the space group: their number and dimensions, their
+// characters against a numerical split of the regular representation, the orthogonality of
+// their characters and the product rule D(a) D(b) = exp(2 pi i k.L) D(ab)
 // checked here from the operators, and the basis functions of whole jobs checked by applying
 // every operator.
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "modalix/modalix_data.h"
+#include "modalix/tests/numerical_irreps.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -82,9 +84,39 @@ TEST_P(ComputedIrreps, CountsCharactersProductsAndBasisFunctions) {
       EXPECT_NEAR(std::abs(p - (a == b ? double(n) : 0.0)), 0.0, 1e-4) << a + 1 << " " << b + 1;
     }
 
-  // Product rule over the operators in standard form (translations in [0, 1)).
   Vec3 k{};
   std::istringstream(c.kvec) >> k[0] >> k[1] >> k[2];
+  // The same characters as the irreps split numerically from the regular representation, each
+  // irrep matched once: chi({R|t + L}) = exp(2 pi i k.L) chi({R|t}) relates the two operator lists.
+  {
+    const auto num = Modalix::numerical::Numerical_Irreps(k, Modalix::Spg);
+    ASSERT_EQ(static_cast<int>(num.ops.size()), n);
+    ASSERT_EQ(num.chi.size(), static_cast<std::size_t>(lg.N_Irreps));
+    std::vector<int> at(n, -1);
+    std::vector<cplx> shift(n);
+    for (int s = 0; s < n; ++s) {
+      for (int u = 0; u < n; ++u)
+        if (num.ops[u].Rotation == lg.Rot_Gk[s]) at[s] = u;
+      ASSERT_GE(at[s], 0);
+      double kl = 0;
+      for (int i = 0; i < 3; ++i) kl += k[i] * (lg.Tr_Gk[s][i] - num.ops[at[s]].Translation[i]);
+      shift[s] = std::polar(1.0, two_pi * kl);
+    }
+    std::vector<bool> used(num.chi.size(), false);
+    for (int j = 0; j < lg.N_Irreps; ++j) {
+      int match = -1;
+      for (std::size_t v = 0; v < num.chi.size() && match < 0; ++v) {
+        if (used[v]) continue;
+        double dev = 0;
+        for (int s = 0; s < n; ++s) dev += std::abs(chi[j][s] - shift[s] * num.chi[v][at[s]]);
+        if (dev < 1e-4 * n) match = static_cast<int>(v);
+      }
+      ASSERT_GE(match, 0) << "irrep " << j + 1 << " has no numerical counterpart";
+      used[match] = true;
+    }
+  }
+
+  // Product rule over the operators in standard form (translations in [0, 1)).
   for (int a = 0; a < n; ++a)
     for (int b = 0; b < n; ++b) {
       const auto &Ra = lg.Rot_Gk[a], &Rb = lg.Rot_Gk[b];
@@ -141,14 +173,18 @@ TEST_P(ComputedIrreps, CountsCharactersProductsAndBasisFunctions) {
             y[a] = r[a][0] * pos[j][0] + r[a][1] * pos[j][1] + r[a][2] * pos[j][2] + lg.Tr_Gk[g][a];
           int i = 0;
           Vec3 R{};
-          for (; i < atoms; ++i) {
-            bool lat = true;
-            for (int a = 0; a < 3; ++a) {
-              R[a] = pos[i][a] - y[a];
-              lat = lat && std::fabs(R[a] - std::round(R[a])) < 1e-4;
+          // Returning vectors are lattice vectors of the centred lattice.
+          bool lat = false;
+          for (; i < atoms && !lat; ++i)
+            for (int z = 0; z < std::max(Modalix::Spg.Num_Lattice, 1) && !lat; ++z) {
+              lat = true;
+              for (int a = 0; a < 3; ++a) {
+                R[a] = pos[i][a] - y[a];
+                const double f = R[a] - Modalix::Spg.Lattice_Trans[z][a];
+                lat = lat && std::fabs(f - std::round(f)) < 1e-4;
+              }
             }
-            if (lat) break;
-          }
+          if (lat) --i;
           ASSERT_LT(i, atoms);
           const cplx ph = std::polar(1.0, -two_pi * (k[0] * R[0] + k[1] * R[1] + k[2] * R[2]));
           const cplx wgt = double(dims[irrep - 1]) / n * std::conj(chi[irrep - 1][g]) * ph;
@@ -211,7 +247,16 @@ INSTANTIATE_TEST_SUITE_P(
         Irreps_Case{"p21c_boundary", "SPGR P 21/c", "0 0.5 0  Z", "Mn Mn 0.1 0.2 0.3", 4, {2}},
         // Hexagonal: P 63/m m c, A point; two irreps of dimension 2 and one of dimension 4.
         Irreps_Case{"p63mmc_a", "SPGR P 63/m m c", "0 0 0.5  A", "Co Co 0.3333333 0.6666667 0.25", 24,
-                    {2, 2, 4}}),
+                    {2, 2, 4}},
+        // Cubic, body-centred, non-symmorphic: I a -3 d at H, dimensions 2, 2, 2, 6.
+        Irreps_Case{"ia3d_h", "SPGR I a -3 d", "1 1 1  H", "Fe Fe 0.125 0 0.25", 48, {2, 2, 2, 6}},
+        // Cubic at the zone centre: the ten irreps of m-3m, 48 cosets of an F lattice.
+        Irreps_Case{"fm3m_gamma", "SPGR F m -3 m", "0 0 0  GM", "Fe Fe 0.1 0.2 0.3", 48,
+                    {1, 1, 1, 1, 2, 2, 3, 3, 3, 3}},
+        // Rhombohedral on hexagonal axes (lattice symbol hR) at T: G_k is -3m.
+        Irreps_Case{"r3m_t", "SPGR R -3 m", "0 0 1.5  T", "Fe Fe 0 0 0.1", 12, {1, 1, 1, 1, 2, 2}},
+        // Three-fold screw at the zone boundary: P 31 at A, three 1-dimensional irreps.
+        Irreps_Case{"p31_a", "SPGR P 31", "0 0 0.5  A", "Fe Fe 0.1 0.2 0.3", 3, {1, 1, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

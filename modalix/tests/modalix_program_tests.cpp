@@ -159,7 +159,7 @@ TEST(ModalixProgram, ExampleWithComputedIrreps) {
   bool decomposition = false, one_irrep = false;
   for (const auto& l : lines_of(dir / "mnp21m_auto.bsr")) {
     decomposition = decomposition || l == " -> GAMMA(Magnetic):   6 Irep_k( 1)";
-    one_irrep = one_irrep || l == " => Number of irreps of G(k):   1   dimensions:  2";
+    one_irrep = one_irrep || l == " => Dimensions:  2";
   }
   EXPECT_TRUE(decomposition);
   EXPECT_TRUE(one_irrep);
