@@ -207,10 +207,12 @@ TEST(RuvendaProgram, BlocksReadByTheControlFileReaderGiveTheSameMolecule) {
     EXPECT_EQ(Atom_Coord_Type(1), b.kind);
     for (int a = 1; a <= 3; ++a) {
       for (int c = 1; c <= 3; ++c) EXPECT_NEAR(Atom_Params.Value(a, c), atoms_f[a - 1][c - 1], 1e-5);
-      if (b.kind == 1)
+      if (b.kind == 1) {
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(Atom_Params.Value(a, 9 + c), xc[a - 1][c], 1e-3);
-      if (b.kind == 0)
+      }
+      if (b.kind == 0) {
         EXPECT_NEAR(Atom_Params.Value(a, 9), std::sqrt(dot(xc[a - 1], xc[a - 1])), 1e-4);
+      }
     }
     // The centre of the body is P3.
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(Atom_Params.Value(1, 12 + c), frame_pts[2][c], 1e-5);
