@@ -6,7 +6,7 @@ namespace tavrel {
 
 namespace {
 
-// Working precision throughout (the values were single precision in the design).
+// Double precision throughout.
 double sind(double a) { return KSX_Math_General::sind_dp(a); }
 double cosd(double a) { return KSX_Math_General::cosd_dp(a); }
 
