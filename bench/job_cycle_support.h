@@ -12,6 +12,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/reader/control_file_reader.h"
 #include "tavrel/run_clock.h"
+#include "tavrel/run_state.h"
 #include "tavrel/setup/run_conditions.h"
 
 namespace tavrel::bench_support {
@@ -23,6 +24,17 @@ inline void set_up_job() {
   Open_Run_File(2, 1, 1);
   Read_Control_File();
   Set_Run_Conditions();
+}
+
+// Reads and sets up the job code (data name data) in the current folder, its parameters
+// numbered.
+inline void start_job(const char* code, const char* data) {
+  File_Names.fill(std::string());
+  Data_Ext.fill(std::string());
+  File_Names(0) = code;
+  File_Names(1) = data;
+  set_up_job();
+  Nref_Par = Refined_Count;
 }
 
 // The job's refinement first (its cycles from the start), then one cycle at a time from the
