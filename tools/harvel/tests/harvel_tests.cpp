@@ -302,16 +302,6 @@ namespace {
 
 using namespace numor_layouts;
 
-// A QB3 numor: monitor 90000, time 45, 400 counts 1 .. 400 from 10.5 degrees.
-std::vector<std::string> qb3_numor(int numor) {
-  std::vector<int> i2 = {90000, 45000, 10500};
-  for (int k = 1; k <= 400; ++k) i2.push_back(k);
-  std::vector<double> f1(48, 0.0);
-  f1[17] = 1.594;
-  return join({r_block(numor), a_block(header_text("QB3", "e", "d")), a_block("QB3 title"), s_block(),
-               f_block(f1), int_block('I', std::vector<int>(10, 3)), int_block('I', i2)});
-}
-
 TEST(HarvelRun, QB3NumorsAddedAndATruncatedOneReported) {
   const fs::path dir = scratch("qb3");
   fs::create_directories(dir / "data");
