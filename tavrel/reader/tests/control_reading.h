@@ -17,13 +17,24 @@
 
 namespace tavrel::testing {
 
-// Captures the messages into messages and names the job "job" with no data files.
-inline void start_control_reading(std::vector<std::string>& messages) {
-  Message_Output = [&messages](const std::string& l) { messages.push_back(l); };
+// Names the job "job" with no data files, single-job mode.
+inline void name_control_job() {
   File_Names.fill("");
   File_Names(0) = "job";
   Data_Ext.fill("");
   Seq_Mode = 0;
+}
+
+// Captures the messages into messages and names the job.
+inline void start_control_reading(std::vector<std::string>& messages) {
+  Message_Output = [&messages](const std::string& l) { messages.push_back(l); };
+  name_control_job();
+}
+
+// The same with the messages discarded.
+inline void start_control_reading() {
+  Message_Output = [](const std::string&) {};
+  name_control_job();
 }
 
 inline void end_control_reading() {
