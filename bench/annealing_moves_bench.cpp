@@ -41,11 +41,7 @@ void BM_PbSO4_Annealing_Move(benchmark::State& state) {
   fs::current_path(dir);
   Message_Output = [](const std::string&) {};
   try {
-    int status = 0;
-    start_job("pbso4f2", "pbso4f2");
-    Refine_LSQ(status);
-    Write_Final_Results(1);  // writes pbso4f2.int
-    Close_Run_Files();
+    bench_support::run_simulation_job("pbso4f2");  // writes pbso4f2.int
     start_job("pbso4sa", "pbso4f2");
     int first = 0, last = 0;
     Integrated_Range(1, 1, first, last);

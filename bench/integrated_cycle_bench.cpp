@@ -39,12 +39,9 @@ void BM_PbSO4_SXtal_Cycle(benchmark::State& state) {
   fs::current_path(dir);
   Message_Output = [](const std::string&) {};
   try {
-    int status = 0;
-    start_job("pbso4sx", "pbso4sx");
-    Refine_LSQ(status);
-    Write_Final_Results(1);  // writes pbso4sx.int
-    Close_Run_Files();
+    bench_support::run_simulation_job("pbso4sx");  // writes pbso4sx.int
     start_job("pbso4sxfit", "pbso4sx");
+    int status = 0;
     Refine_LSQ(status);
     NCY = 1;
     for (auto _ : state) {

@@ -11,6 +11,7 @@
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/reader/control_file_reader.h"
+#include "tavrel/results/final_results.h"
 #include "tavrel/run_clock.h"
 #include "tavrel/run_state.h"
 #include "tavrel/setup/run_conditions.h"
@@ -35,6 +36,16 @@ inline void start_job(const char* code, const char* data) {
   File_Names(1) = data;
   set_up_job();
   Nref_Par = Refined_Count;
+}
+
+// Runs the simulation job code on its own data name to its end and writes its results (the
+// data file the fitting job then reads).
+inline void run_simulation_job(const char* code) {
+  start_job(code, code);
+  int status = 0;
+  Refine_LSQ(status);
+  Write_Final_Results(1);
+  Close_Run_Files();
 }
 
 // The job's refinement first (its cycles from the start), then one cycle at a time from the
