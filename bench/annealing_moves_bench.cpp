@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "job_cycle_support.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/refine_lsq.h"
 #include "tavrel/file_opening.h"
@@ -28,18 +29,7 @@ namespace {
 using namespace tavrel;
 namespace fs = std::filesystem;
 
-void start_job(const char* code, const char* data) {
-  File_Names.fill(std::string());
-  Data_Ext.fill(std::string());
-  File_Names(0) = code;
-  File_Names(1) = data;
-  Run_Clock(1);
-  Open_Run_File(1, 1, 1);
-  Open_Run_File(2, 1, 1);
-  Read_Control_File();
-  Set_Run_Conditions();
-  Nref_Par = Refined_Count;
-}
+using bench_support::start_job;
 
 void BM_PbSO4_Annealing_Move(benchmark::State& state) {
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_annealing";
@@ -51,11 +41,7 @@ void BM_PbSO4_Annealing_Move(benchmark::State& state) {
   fs::current_path(dir);
   Message_Output = [](const std::string&) {};
   try {
-    int status = 0;
-    start_job("pbso4f2", "pbso4f2");
-    Refine_LSQ(status);
-    Write_Final_Results(1);  // writes pbso4f2.int
-    Close_Run_Files();
+    bench_support::run_simulation_job("pbso4f2");  // writes pbso4f2.int
     start_job("pbso4sa", "pbso4f2");
     int first = 0, last = 0;
     Integrated_Range(1, 1, first, last);

@@ -11,7 +11,9 @@
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/reader/control_file_reader.h"
+#include "tavrel/results/final_results.h"
 #include "tavrel/run_clock.h"
+#include "tavrel/run_state.h"
 #include "tavrel/setup/run_conditions.h"
 
 namespace tavrel::bench_support {
@@ -23,6 +25,27 @@ inline void set_up_job() {
   Open_Run_File(2, 1, 1);
   Read_Control_File();
   Set_Run_Conditions();
+}
+
+// Reads and sets up the job code (data name data) in the current folder, its parameters
+// numbered.
+inline void start_job(const char* code, const char* data) {
+  File_Names.fill(std::string());
+  Data_Ext.fill(std::string());
+  File_Names(0) = code;
+  File_Names(1) = data;
+  set_up_job();
+  Nref_Par = Refined_Count;
+}
+
+// Runs the simulation job code on its own data name to its end and writes its results (the
+// data file the fitting job then reads).
+inline void run_simulation_job(const char* code) {
+  start_job(code, code);
+  int status = 0;
+  Refine_LSQ(status);
+  Write_Final_Results(1);
+  Close_Run_Files();
 }
 
 // The job's refinement first (its cycles from the start), then one cycle at a time from the

@@ -20,15 +20,6 @@ namespace CS = KSX_Crystallographic_Symmetry;
 using KSX_Console_Messages::Console_Info_Message;
 constexpr double Pi = 3.14159265358979323846;
 
-int numbers(const std::string& text, std::vector<double>& v, std::vector<int>& iv) {
-  v.assign(15, 0.0);
-  iv.assign(15, 0);
-  int n = 0;
-  KSX_String_Utilities::GETNUM(text, v, iv, n);
-  KSX_String_Utilities::init_err_string();
-  return n;
-}
-
 void close_unit(int& unit) {
   if (unit > 0) fu::close(unit);
   unit = 0;
@@ -72,25 +63,15 @@ void read_atom_file() {
     std::string rest = line, label;
     KSX_String_Utilities::cutst(rest, nullptr, &label);
     if (label.size() > 10) label.resize(10);
-    if (!label.empty() && numbers(label, v, iv) > 0) {
+    if (!label.empty() && Read_Numbers(label, v, iv) > 0) {
       Step_Error("Name of the atom not found", where);
       break;
     }
-    if (numbers(rest, v, iv) < 3) {
+    if (Read_Numbers(rest, v, iv) < 3) {
       Step_Error("In coordinates of the atom", where);
       break;
     }
-    if (R.atoms.N_Atoms >= Max_Atoms) {
-      Console_Info_Message("You have exceeded the maximum number of atoms", R.listing_unit);
-      continue;
-    }
-    KSX_Atoms::Xtal_Atom_Type& a = R.atoms.Atom[static_cast<std::size_t>(R.atoms.N_Atoms)];
-    a = KSX_Atoms::Xtal_Atom_Type{};
-    a.Label = label;
-    KSX_Scattering_Tables::Lookup_Chem_Symbol(label, a.Chem_Symbol);
-    a.X = {v[0], v[1], v[2]};
-    a.Active = true;
-    ++R.atoms.N_Atoms;
+    Add_Atom(label, v, "You have exceeded the maximum number of atoms");
   }
   close_unit(R.atom_unit);
   if (R.Err == 0) R.atoms_given = true;
@@ -117,7 +98,7 @@ void read_reflections() {
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     ++counted;
     if (counted >= 6 && line.find("Phase") != std::string::npos) break;
-    const int n = numbers(line, v, iv);
+    const int n = Read_Numbers(line, v, iv);
     if (n < 5) {
       // After the reflections began, a short line of numbers is a cut reflection line, except
       // a line 0 0 0 that ends the list.
@@ -273,6 +254,31 @@ void Set_Synthesis_Coefficients() {
       default: r.aux2 = r.f_real, r.aux3 = r.f_imag;
     }
   }
+}
+
+int Read_Numbers(const std::string& text, std::vector<double>& v, std::vector<int>& iv) {
+  v.assign(15, 0.0);
+  iv.assign(15, 0);
+  int n = 0;
+  KSX_String_Utilities::GETNUM(text, v, iv, n);
+  KSX_String_Utilities::init_err_string();
+  return n;
+}
+
+bool Add_Atom(const std::string& label, const std::vector<double>& x, const std::string& full_message) {
+  Fourier_Run_Type& R = Fourier_Run;
+  if (R.atoms.N_Atoms >= Max_Atoms) {
+    Console_Info_Message(full_message, R.listing_unit);
+    return false;
+  }
+  KSX_Atoms::Xtal_Atom_Type& a = R.atoms.Atom[static_cast<std::size_t>(R.atoms.N_Atoms)];
+  a = KSX_Atoms::Xtal_Atom_Type{};
+  a.Label = label;
+  KSX_Scattering_Tables::Lookup_Chem_Symbol(label, a.Chem_Symbol);
+  a.X = {x[0], x[1], x[2]};
+  a.Active = true;
+  ++R.atoms.N_Atoms;
+  return true;
 }
 
 }  // namespace fourier

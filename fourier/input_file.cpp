@@ -39,15 +39,6 @@ std::string first_word(const std::string& s) {
   return word;
 }
 
-int numbers(const std::string& text, std::vector<double>& v, std::vector<int>& iv) {
-  v.assign(15, 0.0);
-  iv.assign(15, 0);
-  int n = 0;
-  KSX_String_Utilities::GETNUM(text, v, iv, n);
-  KSX_String_Utilities::init_err_string();
-  return n;
-}
-
 // Opens a data file named by a "file" command for reading from its start.
 bool open_data_file(int& unit, int number, const std::string& name) {
   if (unit > 0) fu::close(unit);
@@ -127,7 +118,7 @@ void Read_Fourier_Input() {
     if (key == "titl") {
       R.title = rest.empty() ? " !****  Fourier Maps Calculations Program ****!" : rest.substr(0, std::min<std::size_t>(80, rest.size()));
     } else if (key == "cell") {
-      if (numbers(rest, v, iv) != 6) {
+      if (Read_Numbers(rest, v, iv) != 6) {
         fail("Cell Parameters in Input File");
         break;
       }
@@ -139,7 +130,7 @@ void Read_Fourier_Input() {
       }
       R.cell_given = true;
     } else if (key == "f000") {
-      const int n = numbers(rest, v, iv);
+      const int n = Read_Numbers(rest, v, iv);
       if (n >= 3) {
         fail("F000 Parameters in Input File");
         break;
@@ -160,25 +151,15 @@ void Read_Fourier_Input() {
       std::string after = orig_rest;
       KSX_String_Utilities::cutst(after, nullptr, &label);
       if (label.size() > 4) label.resize(4);
-      if (label.empty() || numbers(label, v, iv) > 0) {
+      if (label.empty() || Read_Numbers(label, v, iv) > 0) {
         fail("Name of the atom not found");
         break;
       }
-      if (numbers(after, v, iv) < 3) {
+      if (Read_Numbers(after, v, iv) < 3) {
         fail("Coordinates of the atom are wrong");
         break;
       }
-      if (R.atoms.N_Atoms >= Max_Atoms) {
-        Console_Info_Message("You have exceeded the maximum number of atoms, skipping...", R.listing_unit);
-        continue;
-      }
-      KSX_Atoms::Xtal_Atom_Type& a = R.atoms.Atom[static_cast<std::size_t>(R.atoms.N_Atoms)];
-      a = KSX_Atoms::Xtal_Atom_Type{};
-      a.Label = label;
-      KSX_Scattering_Tables::Lookup_Chem_Symbol(label, a.Chem_Symbol);
-      a.X = {v[0], v[1], v[2]};
-      a.Active = true;
-      ++R.atoms.N_Atoms;
+      if (!Add_Atom(label, v, "You have exceeded the maximum number of atoms, skipping...")) continue;
       R.atoms_given = true;
     } else if (key == "four") {
       if (sub == "fobs") {
@@ -217,7 +198,7 @@ void Read_Fourier_Input() {
       R.four_given = true;
     } else if (key == "tran") {
       if (sub != "matr") continue;
-      const int n = numbers(sub_rest, v, iv);
+      const int n = Read_Numbers(sub_rest, v, iv);
       if (n != 0 && n != 3 && n != 9) {
         fail("In U transformation matrix");
         break;
@@ -227,12 +208,12 @@ void Read_Fourier_Input() {
         std::string row;
         if (read(row) != fu::IO_OK) {
           fail("Reading the Matrix...");
-        } else if (numbers(row, v, iv) != 3) {
+        } else if (Read_Numbers(row, v, iv) != 3) {
           fail("Invalid format for transformation U matrix");
         }
       }
     } else if (key == "refl") {
-      const int n = numbers(sub_rest, v, iv);
+      const int n = Read_Numbers(sub_rest, v, iv);
       if (sub == "sran") {
         if (n != 2) {
           fail("You must write the values for (Smax-Smin) range");
@@ -267,7 +248,7 @@ void Read_Fourier_Input() {
       }
       R.refl_given = true;
     } else if (key == "grid") {
-      if (numbers(rest, v, iv) != 3) {
+      if (Read_Numbers(rest, v, iv) != 3) {
         fail("In Grid values");
         break;
       }
@@ -327,7 +308,7 @@ void Read_Fourier_Input() {
         break;
       }
     } else if (key == "scan") {
-      if (numbers(rest, v, iv) != 1) {
+      if (Read_Numbers(rest, v, iv) != 1) {
         fail("You need indicate the number of peaks to found...");
         break;
       }
@@ -337,7 +318,7 @@ void Read_Fourier_Input() {
       if (sub == "atom") {
         R.list_option |= 1;
       } else if (sub == "dist") {
-        const int n = numbers(sub_rest, v, iv);
+        const int n = Read_Numbers(sub_rest, v, iv);
         if (n == 1) {
           fail("In List Dist values");
           break;

@@ -38,6 +38,13 @@ void Write_Peaks_Table(int unit = file_units::Stdout_Unit);
 void Write_Fourier_Listing(int unit = file_units::Stdout_Unit);
 void Write_Map_Binary();
 
+// Up to 15 numbers of a text: reals into v, integers into iv; returns how many were read.
+int Read_Numbers(const std::string& text, std::vector<double>& v, std::vector<int>& iv);
+// Appends an active atom (label, chemical symbol from it, fractional coordinates x[0..2]) to the
+// run's atoms; when the table is full, writes full_message on the console and listing and
+// returns false.
+bool Add_Atom(const std::string& label, const std::vector<double>& x, const std::string& full_message);
+
 // An error of a step: the message on the unit (the listing when open) and on the console;
 // where, when not blank, names the file and line (" => In file NAME, line N").
 void Step_Error(const std::string& message, const std::string& where = "");

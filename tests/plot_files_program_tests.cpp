@@ -510,6 +510,27 @@ TEST(PlotFilesProgram, FailedPlotFileKeepsTheEarlierFile) {
   }
 }
 
+// Copies the X-ray and neutron patterns of PbSO4 into dir; false when they are not available.
+bool copy_pbso4_patterns(const fs::path& dir) {
+  const fs::path xray = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "PBSO4.XRA";
+  const fs::path neutron = fs::path(KSX_EXAMPLES_DIR) / "pbso4_neutron" / "PBSO4.CWN";
+  if (!fs::exists(xray) || !fs::exists(neutron)) return false;
+  fs::copy_file(xray, dir / "PBSO4.XRA");
+  fs::copy_file(neutron, dir / "PBSO4.CWN");
+  return true;
+}
+
+// The points of the count pattern blocks of a GVZ file, block by block.
+std::vector<std::vector<std::vector<double>>> gvz_blocks(const std::vector<std::string>& gvz, std::size_t count) {
+  std::vector<std::vector<std::vector<double>>> blocks(count);
+  int block = -1;
+  for (const std::string& l : gvz) {
+    if (l.rfind("# >>>>>>>> PATTERN #:", 0) == 0) block = std::stoi(l.substr(22)) - 1;
+    else if (block >= 0 && !l.empty() && l[0] != '#') blocks[static_cast<std::size_t>(block)].push_back(numbers_of(l));
+  }
+  return blocks;
+}
+
 // A refinement of the neutron (reference, Anm -1) and X-ray (Anm 1) patterns of PbSO4 writes
 // the GVZ file of the X-ray pattern: on a common grid of 2 sin(theta)/lambda, the difference of
 // the Lorentz-corrected net observed patterns (the X-ray one on the scale of the neutron one),
@@ -517,11 +538,7 @@ TEST(PlotFilesProgram, FailedPlotFileKeepsTheEarlierFile) {
 // lowest observed difference. Recomputed here from the two calculated-pattern files.
 TEST(PlotFilesProgram, GvzFileHoldsTheAnomalousDifferencesOfTwoPatterns) {
   const fs::path dir = scratch("plots_gvz");
-  const fs::path xray = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "PBSO4.XRA";
-  const fs::path neutron = fs::path(KSX_EXAMPLES_DIR) / "pbso4_neutron" / "PBSO4.CWN";
-  if (!fs::exists(xray) || !fs::exists(neutron)) GTEST_SKIP() << "the PbSO4 data are not available";
-  fs::copy_file(xray, dir / "PBSO4.XRA");
-  fs::copy_file(neutron, dir / "PBSO4.CWN");
+  if (!copy_pbso4_patterns(dir)) GTEST_SKIP() << "the PbSO4 data are not available";
   fs::copy_file(fs::path(KSX_PROGRAM_TEST_DATA) / "pbso4_anomalous.pcr", dir / "anom.pcr");
   const Run_Result run = run_program(dir, {"anom"});
   ASSERT_EQ(run.status, 0) << run.output;
@@ -567,12 +584,7 @@ TEST(PlotFilesProgram, GvzFileHoldsTheAnomalousDifferencesOfTwoPatterns) {
   ASSERT_EQ(xlim.size(), 6u);
   EXPECT_NEAR(xlim[0], x0, 2e-6);
   EXPECT_NEAR(xlim[1], x1, 2e-6);
-  std::vector<std::vector<std::vector<double>>> blocks(3);
-  int block = -1;
-  for (const std::string& l : gvz) {
-    if (l.rfind("# >>>>>>>> PATTERN #:", 0) == 0) block = std::stoi(l.substr(22)) - 1;
-    else if (block >= 0 && !l.empty() && l[0] != '#') blocks[static_cast<std::size_t>(block)].push_back(numbers_of(l));
-  }
+  const std::vector<std::vector<std::vector<double>>> blocks = gvz_blocks(gvz, 3);
   for (const auto& b : blocks) ASSERT_EQ(b.size(), N);
   EXPECT_EQ(line_after(gvz, "# >>>>>>>> PATTERN #:      3", 1), "#        FILE NAME  :  Difference: PBSO4 minus PBSO4");
   std::vector<double> d_obs(N), d_cal(N);
@@ -601,11 +613,7 @@ TEST(PlotFilesProgram, GvzFileHoldsTheAnomalousDifferencesOfTwoPatterns) {
 // fixed seed: a second run writes the same files.
 TEST(PlotFilesProgram, SimulatedAnomalousFilesHoldTheirDifferencesAndRepeat) {
   const fs::path dir = scratch("plots_anomalous");
-  const fs::path xray = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "PBSO4.XRA";
-  const fs::path neutron = fs::path(KSX_EXAMPLES_DIR) / "pbso4_neutron" / "PBSO4.CWN";
-  if (!fs::exists(xray) || !fs::exists(neutron)) GTEST_SKIP() << "the PbSO4 data are not available";
-  fs::copy_file(xray, dir / "PBSO4.XRA");
-  fs::copy_file(neutron, dir / "PBSO4.CWN");
+  if (!copy_pbso4_patterns(dir)) GTEST_SKIP() << "the PbSO4 data are not available";
   std::vector<std::string> pcr = lines_of(read_file(fs::path(KSX_PROGRAM_TEST_DATA) / "pbso4_anomalous.pcr"));
   std::string text;
   for (std::size_t i = 0; i < pcr.size(); ++i) {
@@ -630,12 +638,7 @@ TEST(PlotFilesProgram, SimulatedAnomalousFilesHoldTheirDifferencesAndRepeat) {
   EXPECT_EQ(line_after(gvz, "# MAIN LEGEND TEXT:  Anomalous dispersion patterns for : ", 0),
             "# MAIN LEGEND TEXT:  Anomalous dispersion patterns for : PbSO4 neutron and X-ray patterns: anomalous "
             "differences of the X-ray pattern");
-  std::vector<std::vector<std::vector<double>>> blocks(4);
-  int block = -1;
-  for (const std::string& l : gvz) {
-    if (l.rfind("# >>>>>>>> PATTERN #:", 0) == 0) block = std::stoi(l.substr(22)) - 1;
-    else if (block >= 0 && !l.empty() && l[0] != '#') blocks[static_cast<std::size_t>(block)].push_back(numbers_of(l));
-  }
+  const std::vector<std::vector<std::vector<double>>> blocks = gvz_blocks(gvz, 4);
   const std::size_t n = 6001;
   for (const auto& b : blocks) ASSERT_EQ(b.size(), n);
   double top = -1e30, lowest_dc = 1e30;

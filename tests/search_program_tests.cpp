@@ -405,17 +405,24 @@ TEST(SearchProgram, MovieFileOfACrystalStructureHoldsTheOrbitsOfEveryCycle) {
   EXPECT_EQ(frames[0][16].substr(52), "O     O3        ");
 }
 
+// The MnO single-crystal data simulated in dir by the example's own job, and in pcr the
+// example's fitting control file switched to simulated annealing (Cry 3).
+void start_mno_annealing(const fs::path& dir, std::string& pcr) {
+  const fs::path mno = fs::path(KSX_EXAMPLES_DIR) / "mno_single_crystal";
+  fs::copy_file(mno / "mnosx.pcr", dir / "mnosx.pcr");
+  ASSERT_EQ(run_program(dir, {"mnosx"}).status, 0);
+  pcr = read_file(mno / "mnosxfit.pcr");
+  pcr = replace_start(pcr, "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1",
+                      "   1   0   1   0   0   0   0   0   0   0   0   0   0   1   3");
+}
+
 // The annealing of a magnetic phase given by spherical moment components (Jbt -1): the moment
 // of MnO found again from its simulated magnetic F2, and the Fourier components of the moments
 // of the best configuration listed along the cell axes.
 TEST(SearchProgram, AnnealingOfASphericalMomentListsItsFourierComponents) {
-  const fs::path mno = fs::path(KSX_EXAMPLES_DIR) / "mno_single_crystal";
   const fs::path dir = scratch("search_magnetic");
-  fs::copy_file(mno / "mnosx.pcr", dir / "mnosx.pcr");
-  ASSERT_EQ(run_program(dir, {"mnosx"}).status, 0);
-  std::string pcr = read_file(mno / "mnosxfit.pcr");
-  pcr = replace_start(pcr, "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1",
-                      "   1   0   1   0   0   0   0   0   0   0   0   0   0   1   3");
+  std::string pcr;
+  ASSERT_NO_FATAL_FAILURE(start_mno_annealing(dir, pcr));
   pcr = replace_start(pcr, "    2    !Number", "    1    !Number");
   pcr = replace_start(pcr, "   1   0   0 0.0 0.0 1.0   1   4  -1", "   1   0   0 0.0 0.0 1.0  -1   4  -1");
   // Rm 3, phi -45, theta 90 (the simulation's direction, a wrong size); only Rm is searched.
@@ -473,13 +480,9 @@ TEST(SearchProgram, AnnealingOfASphericalMomentListsItsFourierComponents) {
 // only, and one frame per cycle whose moment is the configuration of that cycle in the .cfg
 // (Rx searched, Ry tied to it by the multiplier -1).
 TEST(SearchProgram, MovieFileOfAMagneticAnnealingHoldsOneFramePerCycle) {
-  const fs::path mno = fs::path(KSX_EXAMPLES_DIR) / "mno_single_crystal";
   const fs::path dir = scratch("search_movie");
-  fs::copy_file(mno / "mnosx.pcr", dir / "mnosx.pcr");
-  ASSERT_EQ(run_program(dir, {"mnosx"}).status, 0);
-  std::string pcr = read_file(mno / "mnosxfit.pcr");
-  pcr = replace_start(pcr, "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1",
-                      "   1   0   1   0   0   0   0   0   0   0   0   0   0   1   3");
+  std::string pcr;
+  ASSERT_NO_FATAL_FAILURE(start_mno_annealing(dir, pcr));
   pcr = replace_start(pcr, "   0   0   1   0   1   0   0   0   0   1", "   0   0   1   0   1   0   6   0   0   1");
   pcr = replace_start(pcr, "    2    !Number", "    1    !Number");
   pcr = replace_start(pcr, "                 0.00     0.00     0.00    21.00     0.00    11.00   -11.00     0.00",

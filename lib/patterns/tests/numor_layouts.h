@@ -102,4 +102,14 @@ inline std::vector<std::string> qk5_numor(int numor, double wave = 2.52, double 
                int_block('J', counts)});
 }
 
+// A QB3 numor: monitor 90000, time 45, 400 counts 1 .. 400 from 10.5 degrees.
+inline std::vector<std::string> qb3_numor(int numor) {
+  std::vector<int> i2 = {90000, 45000, 10500};
+  for (int k = 1; k <= 400; ++k) i2.push_back(k);
+  std::vector<double> f1(48, 0.0);
+  f1[17] = 1.594;
+  return join({r_block(numor), a_block(header_text("QB3", "e", "d")), a_block("QB3 title"), s_block(),
+               f_block(f1), int_block('I', std::vector<int>(10, 3)), int_block('I', i2)});
+}
+
 }  // namespace numor_layouts

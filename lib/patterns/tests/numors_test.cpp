@@ -143,15 +143,6 @@ std::vector<std::string> qa7_numor(int n_frames, int n_values) {
                f_block(f1), int_block('I', i1), int_block('I', i2)});
 }
 
-std::vector<std::string> qb3_single(int numor) {
-  std::vector<int> i2 = {90000, 45000, 10500};
-  for (int k = 1; k <= 400; ++k) i2.push_back(k);
-  std::vector<double> f1(48, 0.0);
-  f1[17] = 1.594;
-  return join({r_block(numor), a_block(header_text("QB3", "e", "d")), a_block("QB3 title"), s_block(),
-               f_block(f1), int_block('I', std::vector<int>(10, 3)), int_block('I', i2)});
-}
-
 std::vector<std::string> qd2_numor(int bad_bank = 0) {
   std::vector<double> f1(39, 0.0);
   f1[0] = 1000.0;
@@ -212,7 +203,7 @@ TEST(PowderNumors, QA7QB3AndQD2) {
   }
 
   for (int numor : {102576, 102577}) {
-    Read_Powder_Numor(numor_file("qb3", qb3_single(numor)), "QB3", n);
+    Read_Powder_Numor(numor_file("qb3", qb3_numor(numor)), "QB3", n);
     ASSERT_FALSE(Instrm_Data_Error) << Instrm_Data_Error_Message();
     EXPECT_DOUBLE_EQ(n.scans[1], numor == 102577 ? 0.1 : 0.2);
   }

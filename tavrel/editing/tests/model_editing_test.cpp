@@ -19,6 +19,7 @@
 #include "tavrel/reader/control_file_reader.h"
 #include "tavrel/reader/pcr_input.h"
 #include "tavrel/reader/reader_data.h"
+#include "tavrel/reader/tests/control_reading.h"
 #include "tavrel/run_state.h"
 #include "tavrel/tests/test_support.h"
 #include "text/file_units.h"
@@ -32,25 +33,9 @@ class ModelEditing : public ::testing::Test {
   tavrel::testing::Scratch_Folder dir{"model_editing"};
   std::vector<std::string> messages;
 
-  void SetUp() override {
-    Message_Output = [this](const std::string& l) { messages.push_back(l); };
-    File_Names.fill("");
-    File_Names(0) = "job";
-    Data_Ext.fill("");
-    Seq_Mode = 0;
-  }
-  void TearDown() override {
-    Message_Output = nullptr;
-    file_units::close(Pcr_Unit);
-    Deallocate_Global_Arrays();
-  }
-  void read(const std::string& file) {
-    ASSERT_EQ(file_units::open(Pcr_Unit, file, file_units::Mode::Read), file_units::IO_OK);
-    Read_Control_File();
-    file_units::close(Pcr_Unit);
-    ASSERT_EQ(Pcr_Error, 0) << file << ": " << (Pcr_Messages.empty() ? std::string() : Pcr_Messages[0])
-                            << " at line " << pcr::Input.Next;
-  }
+  void SetUp() override { tavrel::testing::start_control_reading(messages); }
+  void TearDown() override { tavrel::testing::end_control_reading(); }
+  void read(const std::string& file) { tavrel::testing::read_control(file); }
   void load(const std::string& example, const std::string& data) {
     tavrel::testing::write_file("job.pcr", tavrel::testing::read_file(std::filesystem::path(KSX_EXAMPLES_DIR) / example));
     tavrel::testing::write_file(data, "");

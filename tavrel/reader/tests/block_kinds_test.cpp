@@ -19,6 +19,7 @@
 #include "tavrel/reader/control_file_reader.h"
 #include "tavrel/reader/pcr_input.h"
 #include "tavrel/reader/reader_data.h"
+#include "tavrel/reader/tests/control_reading.h"
 #include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/run_state.h"
 #include "tavrel/setup/setup_stages.h"
@@ -374,19 +375,11 @@ class BlockRoundTrip : public ::testing::TestWithParam<Case> {
  protected:
   tavrel::testing::Scratch_Folder dir{std::string("reader_block_round_trip_") + GetParam().name};
   void SetUp() override {
-    Message_Output = [](const std::string&) {};
-    File_Names.fill("");
-    File_Names(0) = "job";
-    Data_Ext.fill("");
+    tavrel::testing::start_control_reading();
     File_Names(1) = "data";
     Data_Ext(1) = ".dat";
-    Seq_Mode = 0;
   }
-  void TearDown() override {
-    Message_Output = nullptr;
-    file_units::close(Pcr_Unit);
-    Deallocate_Global_Arrays();
-  }
+  void TearDown() override { tavrel::testing::end_control_reading(); }
   void read(const std::string& file, const std::string& text) {
     tavrel::testing::write_file("data.dat", "");  // the data file the written file names
     tavrel::testing::write_file(file, text);
@@ -450,19 +443,11 @@ class BlockValues : public ::testing::Test {
                                       ::testing::UnitTest::GetInstance()->current_test_info()->name()};
   std::vector<std::string> messages;
   void SetUp() override {
-    Message_Output = [this](const std::string& l) { messages.push_back(l); };
-    File_Names.fill("");
-    File_Names(0) = "job";
-    Data_Ext.fill("");
+    tavrel::testing::start_control_reading(messages);
     File_Names(1) = "data";
     Data_Ext(1) = ".dat";
-    Seq_Mode = 0;
   }
-  void TearDown() override {
-    Message_Output = nullptr;
-    file_units::close(Pcr_Unit);
-    Deallocate_Global_Arrays();
-  }
+  void TearDown() override { tavrel::testing::end_control_reading(); }
   // Reads the text as the control file (with the further files of the case named).
   void read(const std::string& text, const std::string& files_of = "") {
     if (!files_of.empty())

@@ -16,6 +16,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/reader_data.h"
+#include "tavrel/reader/tests/control_reading.h"
 #include "tavrel/run_state.h"
 #include "tavrel/tests/test_support.h"
 #include "text/file_units.h"
@@ -68,18 +69,8 @@ class ReaderTest : public ::testing::Test {
                                       ::testing::UnitTest::GetInstance()->current_test_info()->name()};
   std::vector<std::string> messages;
 
-  void SetUp() override {
-    Message_Output = [this](const std::string& l) { messages.push_back(l); };
-    File_Names.fill("");
-    File_Names(0) = "job";
-    Data_Ext.fill("");
-    Seq_Mode = 0;
-  }
-  void TearDown() override {
-    Message_Output = nullptr;
-    file_units::close(Pcr_Unit);
-    Deallocate_Global_Arrays();
-  }
+  void SetUp() override { tavrel::testing::start_control_reading(messages); }
+  void TearDown() override { tavrel::testing::end_control_reading(); }
   // Reads text as the control file job.pcr.
   void read(const std::string& text, std::optional<int> sw = std::nullopt) {
     tavrel::testing::write_file("job.pcr", text);

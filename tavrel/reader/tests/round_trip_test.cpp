@@ -13,6 +13,7 @@
 #include "tavrel/messages.h"
 #include "tavrel/reader/control_file_reader.h"
 #include "tavrel/reader/pcr_input.h"
+#include "tavrel/reader/tests/control_reading.h"
 #include "tavrel/run_state.h"
 #include "tavrel/tests/test_support.h"
 #include "text/file_units.h"
@@ -27,29 +28,13 @@ class FixtureRoundTrip : public ::testing::TestWithParam<const char*> {
   std::vector<std::string> messages;
 
   void SetUp() override {
-    Message_Output = [this](const std::string& l) { messages.push_back(l); };
-    File_Names.fill("");
-    File_Names(0) = "job";
-    Data_Ext.fill("");
+    tavrel::testing::start_control_reading(messages);
     // The data file given on the command line (the single-pattern layout names none).
     File_Names(1) = "PBSO4";
     Data_Ext(1) = ".XRA";
-    Seq_Mode = 0;
   }
-  void TearDown() override {
-    Message_Output = nullptr;
-    file_units::close(Pcr_Unit);
-    Deallocate_Global_Arrays();
-  }
-  // Reads the file as the control file; the failure names the line the reader stopped at.
-  void read(const std::string& file) {
-    ASSERT_EQ(file_units::open(Pcr_Unit, file, file_units::Mode::Read), file_units::IO_OK);
-    Read_Control_File();
-    file_units::close(Pcr_Unit);
-    ASSERT_EQ(Pcr_Error, 0) << file << ": " << (Pcr_Messages.empty() ? std::string() : Pcr_Messages[0])
-                            << " at line " << pcr::Input.Next << ": "
-                            << (pcr::Input.Next > 0 ? pcr::Input.Lines[pcr::Input.Next - 1] : "");
-  }
+  void TearDown() override { tavrel::testing::end_control_reading(); }
+  void read(const std::string& file) { tavrel::testing::read_control(file); }
 };
 
 TEST_P(FixtureRoundTrip, WrittenFileReadsBackToTheSameModel) {

@@ -14,6 +14,7 @@
 #include "numor_layouts.h"
 #include "patterns/ksx_diffraction_patterns.h"
 #include "text/file_units.h"
+#include "tools/testing/in_process_run.h"
 
 namespace {
 
@@ -40,22 +41,9 @@ struct Run_Result {
 
 // Runs the program in dir on the words of the command line.
 Run_Result run_harvel(const fs::path& dir, const std::vector<std::string>& args) {
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  std::ofstream("keyboard.txt") << "\n";
-  file_units::open(60, "keyboard.txt", file_units::Mode::Read);
-  file_units::open(61, "screen.txt", file_units::Mode::Write);
-  harvel::Screen_Unit = 61;
-  harvel::Keyboard_Unit = 60;
-  Run_Result r;
-  r.status = harvel::Main_Harvel(args);
-  file_units::close(60);
-  file_units::close(61);
-  harvel::Screen_Unit = 6;
-  harvel::Keyboard_Unit = 5;
-  r.screen = read_file("screen.txt");
-  fs::current_path(old);
-  return r;
+  const tool_tests::Screen_Run r = tool_tests::run_on_units(dir, "\n", harvel::Screen_Unit, harvel::Keyboard_Unit,
+                                                           [&] { return harvel::Main_Harvel(args); });
+  return {r.status, r.screen};
 }
 
 std::vector<std::string> split(const std::string& s) {
@@ -313,16 +301,6 @@ TEST(HarvelRun, TemperatureWindowsLabelsAndTheInfoFile) {
 namespace {
 
 using namespace numor_layouts;
-
-// A QB3 numor: monitor 90000, time 45, 400 counts 1 .. 400 from 10.5 degrees.
-std::vector<std::string> qb3_numor(int numor) {
-  std::vector<int> i2 = {90000, 45000, 10500};
-  for (int k = 1; k <= 400; ++k) i2.push_back(k);
-  std::vector<double> f1(48, 0.0);
-  f1[17] = 1.594;
-  return join({r_block(numor), a_block(header_text("QB3", "e", "d")), a_block("QB3 title"), s_block(),
-               f_block(f1), int_block('I', std::vector<int>(10, 3)), int_block('I', i2)});
-}
 
 TEST(HarvelRun, QB3NumorsAddedAndATruncatedOneReported) {
   const fs::path dir = scratch("qb3");

@@ -1,12 +1,9 @@
 // The built program on the shipped example: the reduced data set against the refinement
 // program's own simulation, and the .int file read and refined by the refinement program.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <map>
 
 #include "sorvik_test_support.h"
+#include "tools/testing/tool_run.h"
 
 namespace {
 
@@ -15,29 +12,8 @@ using namespace sorvik_tests;
 // Runs exe with args in dir, standard input from the text, and returns status and output.
 Run_Result run_exe(const fs::path& dir, const std::string& exe, const std::vector<std::string>& args,
                    const std::string& input = "\n") {
-  write_file(dir / "stdin.txt", input);
-  int out[2];
-  if (pipe(out) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = ::open((dir / "stdin.txt").c_str(), O_RDONLY);
-    if (chdir(dir.c_str()) != 0 || in < 0 || dup2(in, 0) < 0 || dup2(out[1], 1) < 0) _exit(127);
-    std::vector<std::string> words = args;
-    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  Run_Result r;
-  char buf[4096];
-  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) r.screen.append(buf, static_cast<std::size_t>(n));
-  close(out[0]);
-  int st = 0;
-  waitpid(pid, &st, 0);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+  const tool_tests::Run_Result r = tool_tests::run_tool(exe, dir, args, input);
+  return {r.status, r.output};
 }
 
 TEST(SorvikProgram, ExampleReducesToTheSimulatedReflectionsThatTheRefinementReads) {

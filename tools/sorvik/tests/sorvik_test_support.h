@@ -14,6 +14,7 @@
 
 #include "text/file_units.h"
 #include "tools/sorvik/sorvik.h"
+#include "tools/testing/in_process_run.h"
 
 namespace sorvik_tests {
 
@@ -51,22 +52,9 @@ struct Run_Result {
 // Runs the program in dir with the words args; keyboard holds the answers, one per line.
 inline Run_Result run_sorvik(const fs::path& dir, const std::vector<std::string>& args,
                              const std::string& keyboard = "\n") {
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  write_file("keyboard.txt", keyboard);
-  file_units::open(60, "keyboard.txt", file_units::Mode::Read);
-  file_units::open(61, "screen.txt", file_units::Mode::Write);
-  sorvik::Screen_Unit = 61;
-  sorvik::Keyboard_Unit = 60;
-  Run_Result r;
-  r.status = sorvik::Main_Sorvik(args);
-  file_units::close(60);
-  file_units::close(61);
-  sorvik::Screen_Unit = 6;
-  sorvik::Keyboard_Unit = 5;
-  r.screen = read_file("screen.txt");
-  fs::current_path(old);
-  return r;
+  const tool_tests::Screen_Run r = tool_tests::run_on_units(dir, keyboard, sorvik::Screen_Unit, sorvik::Keyboard_Unit,
+                                                           [&] { return sorvik::Main_Sorvik(args); });
+  return {r.status, r.screen};
 }
 
 // One reflection line of an integrated-intensity file in the standard layout.
