@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "modalix/modalix_data.h"
@@ -50,7 +52,7 @@ class ComputedIrreps : public ::testing::TestWithParam<Irreps_Case> {};
 
 TEST_P(ComputedIrreps, CountsCharactersProductsAndBasisFunctions) {
   const auto& c = GetParam();
-  const fs::path dir = fs::temp_directory_path() / (std::string("modalix_irreps_") + c.name);
+  const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_irreps_" + c.name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / "job.smb") << "TITLE " << c.name << "\n"
@@ -266,7 +268,7 @@ namespace {
 // A position whose orbit under the space group falls into two orbits of G_k becomes two sites,
 // labelled with the digits 1 and 2; with CEL the generated atoms lie in the cell.
 TEST(ModalixSites, OrbitSplitsIntoSitesOfTheLittleGroup) {
-  const fs::path dir = fs::temp_directory_path() / "modalix_sites_split";
+  const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_sites_split");
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / "job.smb") << "SPGR  P 4/m m m\nKVEC 0.5 0 0  X\nBASIR AXIAL CEL\nATOM Fe Fe 0.1 0.2 0.3\n";

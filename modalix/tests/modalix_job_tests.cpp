@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "modalix/modalix_data.h"
@@ -77,7 +79,7 @@ struct Job_Run {
 };
 
 Job_Run run_job(const std::string& name, const std::string& input, std::vector<std::string> args = {}) {
-  const fs::path dir = fs::temp_directory_path() / ("modalix_test_" + name);
+  const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_test_" + name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / "job.smb") << input;
@@ -354,7 +356,7 @@ TEST(ModalixInput, StandardFormOfOperatorsAndSeitzSymbols) {
 
 // A failing run leaves the block file of an earlier run as it was.
 TEST(ModalixInput, FailedRunKeepsEarlierBlockFile) {
-  const fs::path dir = fs::temp_directory_path() / "modalix_test_bad_k_letters";
+  const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_test_bad_k_letters");
   testing::internal::CaptureStdout();
   run_job("bad_k_letters", "TITLE t\nSPGR  P -1\nKVEC 0.5 0 0  X\nBASIR AXIAL\nATOM Fe Fe 0.1 0.2 0.3\n");
   const std::string good = read_file(dir / "job.tv");
@@ -373,7 +375,7 @@ TEST(ModalixInput, FailedRunKeepsEarlierBlockFile) {
 // A missing input file, and an input without KVEC: the run says so and fails.
 TEST(ModalixInput, MissingInputOrNoKvecFails) {
   testing::internal::CaptureStdout();
-  const fs::path dir = fs::temp_directory_path() / "modalix_test_missing";
+  const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_test_missing");
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path here = fs::current_path();
@@ -394,7 +396,7 @@ TEST(ModalixInput, CodeWithExtensionAndSnappedK) {
   const std::string input = "TITLE polar\nSPGR -P 1\nLITTLE_GROUP 2 2 1 -1\nOp       x,y,z\nMod      1\nMod      1\n"
                             "Phase    0\nOp       -x,-y,-z\nMod      1\nMod      1\nPhase    0.5\n"
                             "kvec 0.5003 0 -0.2500  X\nATOM Fe Fe 0.1 0.2 0.3\n";
-  const fs::path dir = fs::temp_directory_path() / "modalix_test_ext";
+  const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_test_ext");
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / "abc.xyz") << input;

@@ -62,7 +62,7 @@ std::vector<std::string> lines_of(const fs::path& p) {
 }
 
 TEST(ModalixProgram, ExampleBlockIsReadByTheControlFileReader) {
-  const fs::path dir = fs::temp_directory_path() / "modalix_program_example";
+  const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_example");
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix" / "mnp21m.smb", dir / "mnp21m.smb");
@@ -130,7 +130,7 @@ TEST(ModalixProgram, ExampleBlockIsReadByTheControlFileReader) {
 // Without an argument (or with a blank one) the code is read from standard input; a .kxf file
 // of that code is read before a .smb one.
 TEST(ModalixProgram, CodeFromStandardInputPrefersKxf) {
-  const fs::path dir = fs::temp_directory_path() / "modalix_program_stdin";
+  const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_stdin");
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path ex = fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix";
@@ -150,7 +150,7 @@ TEST(ModalixProgram, CodeFromStandardInputPrefersKxf) {
 
 // The same job with the irreps left to the program: the same decomposition.
 TEST(ModalixProgram, ExampleWithComputedIrreps) {
-  const fs::path dir = fs::temp_directory_path() / "modalix_program_auto";
+  const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_auto");
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix" / "mnp21m_auto.smb", dir / "mnp21m_auto.smb");

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "modalix/modalix_data.h"
@@ -263,7 +265,9 @@ TEST(ZakIntertwiner, CarriesTheConjugateIntoTheIrrep) {
     for (int r = 0; r < 2; ++r)
       for (int l = 0; l < 2; ++l) {
         EXPECT_NEAR(Um[r][l], std::abs(c.expect_abs[r][l]), 1e-6);
-        if (Um[r][l] == 0) EXPECT_EQ(Up[r][l], 0.0);
+        if (Um[r][l] == 0) {
+          EXPECT_EQ(Up[r][l], 0.0);
+        }
         U[r][l] = std::polar(Um[r][l], std::numbers::pi / 12 * Up[r][l]);
       }
     // D(h) U = U D^[2](h) for both generators.
@@ -283,7 +287,7 @@ TEST(ZakIntertwiner, CarriesTheConjugateIntoTheIrrep) {
 }
 
 std::vector<std::string> run_job(const std::string& name, const std::string& input) {
-  const fs::path dir = fs::temp_directory_path() / ("modalix_zak_" + name);
+  const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_zak_" + name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / "job.smb") << input;
@@ -415,7 +419,7 @@ std::vector<std::string> lines_of_unit2(const fs::path& p, const std::function<v
 // phase; they are the matrices of the record.
 TEST(ZakReport, MatrixListingReadsBackToTheRecord) {
   const std::string text = "P 21/c";
-  const auto lines = lines_of_unit2(fs::temp_directory_path() / "modalix_zak_listing.bsr", [&] {
+  const auto lines = lines_of_unit2(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_zak_listing.bsr"), [&] {
     Calc_Little_Group_Irreps(2, {0, 0.5, 0}, 0, "Z ", text, 1, false, &text);
   });
   const auto& lg = Little_Group_Irreps;
@@ -457,7 +461,7 @@ TEST(ZakGenerators, StandAloneChoiceAndPhases) {
   std::vector<double> phases;
   // A trivial G_k: no generator counted, the identity listed once, one phase 0.
   auto [n1, c1] = cosets_of("P -1");
-  auto lines = lines_of_unit2(fs::temp_directory_path() / "modalix_zak_gens.bsr", [&] {
+  auto lines = lines_of_unit2(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_zak_gens.bsr"), [&] {
     Write_Little_Group_Generators(2, "aP", "GP", {0.1, 0.2, 0.3}, n1, c1, pos, steps, n_gk, n_gen, inv, seitz, phases);
   });
   EXPECT_EQ(n_gen, 0);

@@ -1,4 +1,6 @@
 // The editor's constraints of the anisotropic displacement coefficients by site symmetry.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -71,7 +73,7 @@ TEST(BetaCodes, NothingRefinedChangesNothing) {
 }
 
 TEST(BetaCodes, NewNumbersFollowTheHighestAndDiagnosticsNeedTheUnit) {
-  const auto file = std::filesystem::temp_directory_path() / "scribon_beta_debug.inf";
+  const auto file = std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "_scribon_beta_debug.inf");
   constexpr int unit = 78;
   ASSERT_EQ(file_units::open(unit, file.string(), file_units::Mode::Write), file_units::IO_OK);
   Six betas{0.010, 0.012, 0.014, 0.002, 0.003, 0.004}, codes{1, 1, 1, 1, 1, 1};
