@@ -81,12 +81,17 @@ inline std::string Lat_Type = "P";
 inline KSX_Propagation_Vectors::Little_Group_K Gk_Group;
 
 // ---- Sites ----
+// The text tables are built at start-up (a constant-initialised table of that many strings is too
+// large for some compilers' constant evaluation).
 inline int N_Sites = 0;
 inline std::array<int, Max_Sites> Site_N_Atoms{};
-inline std::array<std::array<std::string, Max_Site_Atoms>, Max_Sites> Site_Atom_Label{};
+inline std::vector<std::array<std::string, Max_Site_Atoms>> Site_Atom_Label =
+    std::vector<std::array<std::string, Max_Site_Atoms>>(Max_Sites);
 inline std::array<std::array<Vec3, Max_Site_Atoms>, Max_Sites> Site_Atom_Pos{};
-inline std::array<std::array<std::string, Max_Site_Atoms>, Max_Sites> Site_Atom_Op{};
-inline std::array<std::array<std::string, Max_Site_Atoms>, Max_Sites> Site_Atom_Symop{};
+inline std::vector<std::array<std::string, Max_Site_Atoms>> Site_Atom_Op =
+    std::vector<std::array<std::string, Max_Site_Atoms>>(Max_Sites);
+inline std::vector<std::array<std::string, Max_Site_Atoms>> Site_Atom_Symop =
+    std::vector<std::array<std::string, Max_Site_Atoms>>(Max_Sites);
 inline bool Atoms_Given = false;
 inline bool Too_Many_Sites = false;
 inline std::vector<std::string> Split_Messages;

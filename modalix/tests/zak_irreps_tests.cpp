@@ -460,7 +460,9 @@ TEST(ZakGenerators, StandAloneChoiceAndPhases) {
   Op_List seitz;
   std::vector<double> phases;
   // A trivial G_k: no generator counted, the identity listed once, one phase 0.
-  auto [n1, c1] = cosets_of("P -1");
+  auto p1 = cosets_of("P -1");  // named parts: the lambda below captures them
+  auto n1 = p1.first;
+  auto& c1 = p1.second;
   auto lines = lines_of_unit2(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_zak_gens.bsr"), [&] {
     Write_Little_Group_Generators(2, "aP", "GP", {0.1, 0.2, 0.3}, n1, c1, pos, steps, n_gk, n_gen, inv, seitz, phases);
   });

@@ -369,9 +369,11 @@ struct Normal_Block {
 };
 Normal_Block normal_block;
 
-void add_block_point(double* c, double* v, const double* dz, std::size_t n, double ww, double r);
-void add_block_points(double* c, double* v, const double* dza, double wwa, double ra,
-                      const double* dzb, double wwb, double rb, std::size_t n);
+__attribute__((target_clones("avx2", "default"))) void add_block_point(double* c, double* v, const double* dz,
+                                                                      std::size_t n, double ww, double r);
+__attribute__((target_clones("avx2", "default"))) void add_block_points(double* c, double* v, const double* dza,
+                                                                       double wwa, double ra, const double* dzb,
+                                                                       double wwb, double rb, std::size_t n);
 
 // A point's terms for the open block: held back, or added with the point held back.
 void block_add(Normal_Block& nb, const double* dz, std::size_t n, double ww, double r) {
