@@ -1,4 +1,5 @@
 // The options of one retrieval command and the usage text.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,17 @@
 #include "text/fixed_format.h"
 
 namespace harvel {
+
+namespace {
+
+// An integer option value: numbers beyond the integer range are held at its ends (they name no
+// numor or setting, and the command then fails where the value is used).
+int to_int(double x) {
+  if (!(x == x)) return 0;
+  return static_cast<int>(std::clamp(x, -2147483647.0, 2147483647.0));
+}
+
+}  // namespace
 
 namespace {
 
@@ -130,7 +142,7 @@ int Read_Harvel_Options(const std::string& command) {
     } else if (key == "-num") {
       if (count < 1 || !all_numbers) return refuse("");
       auto block = [&](int k, double a, double b) {
-        o.blocks[k] = {static_cast<int>(std::min(a, b)), static_cast<int>(std::max(a, b))};
+        o.blocks[k] = {to_int(std::min(a, b)), to_int(std::max(a, b))};
       };
       if (count == 1) {
         o.n_blocks = 1;
@@ -143,13 +155,13 @@ int Read_Harvel_Options(const std::string& command) {
           const std::string next = left(words[w + 1]);
           if (numbers(next.substr(0, next.find(' ')), s) == 1) {
             o.skip = true;
-            o.skip_value = static_cast<int>(std::fabs(s[0]));
+            o.skip_value = to_int(std::fabs(s[0]));
           }
         }
       } else if (count == 3) {
         o.n_blocks = 1;
         block(0, v[0], v[1]);
-        o.step = static_cast<int>(v[2]);
+        o.step = to_int(v[2]);
       } else if (count <= 10) {
         if (count % 2 != 0) return refuse("The number of blocks for Numors are wrong!");
         o.n_blocks = count / 2;
@@ -191,7 +203,7 @@ int Read_Harvel_Options(const std::string& command) {
           o.dT = std::max(v[0], 0.01);
         } else if (c == 'n' || c == 'N') {
           if (n != 1) return refuse("The correct format for 'add' is: -add N n ");
-          o.add_block = std::max(static_cast<int>(v[0]), 1);
+          o.add_block = std::max(to_int(v[0]), 1);
         } else {
           return refuse("The correct format for 'add' is: -add T dT  or -add N n");
         }
@@ -204,11 +216,11 @@ int Read_Harvel_Options(const std::string& command) {
     } else if (key == "-fmt") {
       if (count != 1 || !all_numbers) return refuse("Code not valid for Output Format!");
       o.format_given = true;
-      o.format = static_cast<int>(v[0]);
+      o.format = to_int(v[0]);
     } else if (key == "-yc") {
       if (count != 2) return refuse("");
-      o.year = static_cast<int>(v[0]);
-      o.cycle = static_cast<int>(v[1]);
+      o.year = to_int(v[0]);
+      o.cycle = to_int(v[1]);
       o.year_cycle = o.year >= 1973 && o.cycle >= 1 && o.cycle <= 6;
     } else if (key == "-dex") {
       if (count < 2) return refuse("");
@@ -231,7 +243,7 @@ int Read_Harvel_Options(const std::string& command) {
       o.label = true;
     } else if (key == "-det") {
       if (count != 1 || !all_numbers) return refuse("Need the number of detector!");
-      o.detector = static_cast<int>(v[0]);
+      o.detector = to_int(v[0]);
     } else if (key == "-inf") {
       o.info = true;
     } else {

@@ -122,7 +122,9 @@ TEST(HarvelOptions, CommandsAcceptedAndRefused) {
   EXPECT_DOUBLE_EQ(harvel::Options.dT, 0.01);
   EXPECT_EQ(harvel::Options.add_block, 1);  // kept from the command before
   ASSERT_EQ(harvel::Read_Harvel_Options("-ins QK5 -num 1 2 7 9 20 30" + d), 0);
-  EXPECT_EQ(harvel::Options.n_blocks, 3);
+  EXPECT_EQ(harvel::Options.n_blocks, 3);  // A numor number beyond the integer range is held at its end.
+  ASSERT_EQ(harvel::Read_Harvel_Options("-ins QK5 -num 100 2e10" + d), 0);
+  EXPECT_EQ(harvel::Options.blocks[0], (std::array<int, 2>{100, 2147483647}));
 }
 
 TEST(HarvelRun, BlocksOfNumorsAddedWithMonitorNormalisation) {
