@@ -329,6 +329,22 @@ std::vector<std::string> keys_of(const std::string& mess, bool cif) {
 
 }  // namespace
 
+namespace {
+
+// A cell with positive lengths, angles between 0 and 180 degrees and a volume of at least a
+// thousandth of a b c (the readers accept any numbers; a flat or impossible cell would make the
+// neighbour search run without end).
+bool possible_cell(const KSX_Crystal_Metrics::Cell_Type& c) {
+  for (int i = 0; i < 3; ++i)
+    if (!(c.cell_len[i] > 0.0) || !(c.cell_ang[i] > 0.0 && c.cell_ang[i] < 180.0)) return false;
+  const double d2r = std::acos(-1.0) / 180.0;
+  const double ca = std::cos(c.cell_ang[0] * d2r), cb = std::cos(c.cell_ang[1] * d2r), cg = std::cos(c.cell_ang[2] * d2r);
+  const double D = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
+  return D >= 1.0e-6;
+}
+
+}  // namespace
+
 int Main_Valsum(const std::vector<std::string>& args) {
   namespace SI = KSX_Structure_Input;
   KSX_Math_General::set_epsg(0.001);
@@ -373,6 +389,9 @@ int Main_Valsum(const std::vector<std::string>& args) {
                     : line_of(input, {"SPGR", "SPACEG"});
   } else if (J.Atoms.N_Atoms <= 0) {
     problem = " => No atoms have been found in the file";
+  } else if (!possible_cell(J.Cell)) {
+    problem = " => The cell of the file is not a possible cell (lengths, angles or volume)";
+    line = J.Is_Cif ? line_of(input, {"_cell_length_a", "_cell_angle_alpha"}) : line_of(input, {"CELL"});
   }
   if (!problem.empty()) {
     put(Con, problem);

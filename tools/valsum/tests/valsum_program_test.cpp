@@ -353,6 +353,8 @@ TEST(ValsumProgram, BadInputNamesTheFileAndKeepsTheEarlierListing) {
        " => File: letters.kxf, line 1"},
       {"group", "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR Q q 9 q\nATOM Ca1 Ca2+ 0 0 0\n",
        " => File: group.kxf, line 2"},
+      {"flat", "TITLE t\nCELL 5.4625 5.4625 5.4625 9 99 0\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n",
+       " => File: flat.kxf, line 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
