@@ -21,7 +21,7 @@ namespace {
 
 using namespace tavrel;
 
-// Tabulated coefficients (A a B b C c D) of Fe3+ (International Tables C, 4.4.5): <j0>, and <j2>/s^2.
+// Published coefficients (A a B b C c D) of the Fe3+ radial integrals: <j0>, and <j2>/s^2.
 constexpr std::array<double, 7> Fe3_j0 = {0.3972, 13.2442, 0.6295, 4.9034, -0.0314, 0.3496, 0.0044};
 constexpr std::array<double, 7> Fe3_j2 = {1.3602, 11.998, 1.5188, 5.003, 0.4705, 1.991, 0.0038};
 
