@@ -33,13 +33,7 @@ using bench_support::start_job;
 
 void BM_PbSO4_Annealing_Move(benchmark::State& state) {
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_annealing";
-  const fs::path dir = fs::temp_directory_path() / "tavrel_bench_annealing_moves";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  for (const char* f : {"pbso4f2.pcr", "pbso4sa.pcr"}) fs::copy_file(example / f, dir / f);
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  Message_Output = [](const std::string&) {};
+  const bench_support::Scratch_Folder scratch("tavrel_bench_annealing_moves", example, {"pbso4f2.pcr", "pbso4sa.pcr"});
   try {
     bench_support::run_simulation_job("pbso4f2");  // writes pbso4f2.int
     start_job("pbso4sa", "pbso4f2");
@@ -74,9 +68,6 @@ void BM_PbSO4_Annealing_Move(benchmark::State& state) {
   } catch (const Program_Stop& s) {
     state.SkipWithError(s.Text.c_str());
   }
-  Discard_Run_Files();
-  fs::current_path(old);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -31,13 +31,7 @@ using bench_support::start_job;
 
 void BM_PbSO4_SXtal_Cycle(benchmark::State& state) {
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_single_crystal";
-  const fs::path dir = fs::temp_directory_path() / "tavrel_bench_integrated_cycle";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  for (const char* f : {"pbso4sx.pcr", "pbso4sxfit.pcr"}) fs::copy_file(example / f, dir / f);
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  Message_Output = [](const std::string&) {};
+  const bench_support::Scratch_Folder scratch("tavrel_bench_integrated_cycle", example, {"pbso4sx.pcr", "pbso4sxfit.pcr"});
   try {
     bench_support::run_simulation_job("pbso4sx");  // writes pbso4sx.int
     start_job("pbso4sxfit", "pbso4sx");
@@ -53,9 +47,6 @@ void BM_PbSO4_SXtal_Cycle(benchmark::State& state) {
   } catch (const Program_Stop& s) {
     state.SkipWithError(s.Text.c_str());
   }
-  Discard_Run_Files();
-  fs::current_path(old);
-  fs::remove_all(dir);
 }
 
 }  // namespace

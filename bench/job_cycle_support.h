@@ -4,12 +4,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/refine_lsq.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
 #include "tavrel/reader/control_file_reader.h"
 #include "tavrel/results/final_results.h"
 #include "tavrel/run_clock.h"
@@ -74,5 +79,28 @@ inline void report_cycle_size(benchmark::State& state) {
   state.counters["reflections"] = Phase_Refl_Count(1, 1);
   state.counters["parameters"] = Nref_Par;
 }
+
+// A scratch folder in the temporary folder holding copies of an example's files, the current
+// folder while it lives, with the run's messages silenced; on leaving, the run's open files are
+// dropped, the earlier folder comes back and the scratch folder is removed.
+struct Scratch_Folder {
+  std::filesystem::path dir, old;
+  Scratch_Folder(const std::string& name, const std::filesystem::path& example,
+                 std::initializer_list<const char*> files)
+      : dir(std::filesystem::temp_directory_path() / name), old(std::filesystem::current_path()) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    for (const char* f : files) std::filesystem::copy_file(example / f, dir / f);
+    std::filesystem::current_path(dir);
+    Message_Output = [](const std::string&) {};
+  }
+  ~Scratch_Folder() {
+    Discard_Run_Files();
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+  }
+  Scratch_Folder(const Scratch_Folder&) = delete;
+  Scratch_Folder& operator=(const Scratch_Folder&) = delete;
+};
 
 }  // namespace tavrel::bench_support

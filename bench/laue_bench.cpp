@@ -33,13 +33,7 @@ namespace fs = std::filesystem;
 
 void laue_job(benchmark::State& state, bool whole_cycle) {
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_laue";
-  const fs::path dir = fs::temp_directory_path() / "tavrel_bench_laue";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  for (const char* f : {"pbso4laue.pcr", "pbso4_laue.int"}) fs::copy_file(example / f, dir / f);
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  Message_Output = [](const std::string&) {};
+  const bench_support::Scratch_Folder scratch("tavrel_bench_laue", example, {"pbso4laue.pcr", "pbso4_laue.int"});
   File_Names.fill(std::string());
   File_Names(0) = "pbso4laue";
   File_Names(1) = "pbso4laue";
@@ -63,9 +57,6 @@ void laue_job(benchmark::State& state, bool whole_cycle) {
   } catch (const Program_Stop& s) {
     state.SkipWithError(s.Text.c_str());
   }
-  Discard_Run_Files();
-  fs::current_path(old);
-  fs::remove_all(dir);
 }
 
 void BM_Laue_Normal_Eqs(benchmark::State& s) { laue_job(s, false); }
