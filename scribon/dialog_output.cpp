@@ -10,6 +10,7 @@
 #include "scribon/editor_shell.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/reader/reader_data.h"
+#include "tavrel/run_state.h"
 #include "text/fixed_format.h"
 
 namespace scribon {
@@ -212,11 +213,20 @@ void range_fill(int dialog, int grid) {
   }
 }
 
+// The ranges as the dialog showed them: both range grids show the same two fields, and the one
+// the user left as shown must not undo what was typed into the other.
+std::vector<std::pair<double, double>> Shown_Ranges;
+
 void take_range(int grid, int p) {
-  tavrel::Range_Th1(p) = real_cell(grid, 2, p, tavrel::Range_Th1(p));
-  tavrel::Range_Th2(p) = real_cell(grid, 3, p, tavrel::Range_Th2(p));
-  tavrel::Plot_Range(1, p) = tavrel::Range_Th1(p);
-  tavrel::Plot_Range(2, p) = tavrel::Range_Th2(p);
+  const double lo = real_cell(grid, 2, p, tavrel::Range_Th1(p));
+  const double hi = real_cell(grid, 3, p, tavrel::Range_Th2(p));
+  const auto shown = static_cast<std::size_t>(p - 1) < Shown_Ranges.size() ? Shown_Ranges[static_cast<std::size_t>(p - 1)]
+                                                                          : std::pair<double, double>{lo, hi};
+  if (grid == Grid_Plot && tavrel::Rpa == 2 && lo == shown.first && hi == shown.second) return;
+  tavrel::Range_Th1(p) = lo;
+  tavrel::Range_Th2(p) = hi;
+  tavrel::Plot_Range(1, p) = lo;
+  tavrel::Plot_Range(2, p) = hi;
 }
 
 void patterns_fill() {
@@ -232,6 +242,11 @@ void patterns_fill() {
       pk::WGridLabelRow(Grid_Hkl, 1, "h,k,l,mult,I_calc,2TH,d_hkl");
   range_fill(Dlg_Sav, Grid_Sav);
   range_fill(Dlg_Plot, Grid_Plot);
+  // As the cells show them (a value read back from a cell that was left empty is 0).
+  Shown_Ranges.clear();
+  pk::WDialogSelect(Dlg_Plot);
+  for (int p = 1; p <= patterns(); ++p)
+    Shown_Ranges.push_back({real_cell(Grid_Plot, 2, p, 0.0), real_cell(Grid_Plot, 3, p, 0.0)});
 }
 
 void patterns_store() {
@@ -597,6 +612,13 @@ void store_all() {
   } else {
     tavrel::Single_Layout = false;
     tavrel::Title = title_without_comm(tavrel::Title);
+    // The multi-pattern layout names the data file of each pattern; one given to the run on
+    // its command line (blank here) becomes the code's, as the refinement program takes it.
+    const std::string code = fixfmt::trimmed(tavrel::File_Names(0));
+    const auto sep = code.find_last_of(Editor_State.Dir_Sep);
+    for (int p = 1; p <= patterns(); ++p)
+      if (fixfmt::trimmed(tavrel::File_Names(p)).empty())
+        tavrel::File_Names(p) = sep == std::string::npos ? code : code.substr(sep + 1);
   }
   int box = 0;
   pk::WDialogGetCheckBox(Chk_Rpa, box);
