@@ -668,8 +668,8 @@ void Output_Phases_Tab(const std::string& mode) {
   }
 }
 
-void Edit_Output_Info() {
-  if (!pk::WDialogLoad(Dlg_Output)) return;
+bool Load_Output_Dialog() {
+  if (!pk::WDialogLoad(Dlg_Output)) return false;
   pk::WDialogPutOption(Opt_Pcr, tavrel::Pcr == 1 ? 1 : 2);
   if (patterns() > 1) {
     pk::WDialogPutCheckBox(Chk_Classical, 0);
@@ -695,6 +695,11 @@ void Edit_Output_Info() {
   if (!overlap) pk::WDialogTabState(Tab_Phases, Dlg_Int, platform::Field_Disabled);
   Output_Phases_Tab("F");
   pk::WDialogSelect(Dlg_Output);
+  return true;
+}
+
+void Edit_Output_Info() {
+  if (!Load_Output_Dialog()) return;
   pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
   pk::WMessageEnable(pk::Field_Changed, 1);
 

@@ -22,8 +22,10 @@ bool Start_Program(const std::vector<std::string>& argv, bool wait, const std::s
 // data file, waits and offers to reload the control file it rewrote.
 void Run_Tavrel();
 
-// The output-option dialog and its tabs ("F" fill, "S" store, "M" a field change).
+// The output-option dialog and its tabs ("F" fill, "S" store, "M" a field change). Loading
+// fills it from the control data and leaves it selected, not shown.
 void Edit_Output_Info();
+bool Load_Output_Dialog();
 void Output_General_Tab(const std::string& mode);
 void Output_Patterns_Tab(const std::string& mode);
 void Output_Phases_Tab(const std::string& mode);
