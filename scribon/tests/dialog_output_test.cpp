@@ -132,15 +132,17 @@ TEST(OutputDialog, EditsReachTheFileTheRefinementProgramReads) {
          EXPECT_NEAR(Max_dst(1), 3.1, 1e-9);
          EXPECT_NEAR(Max_Angle(1), 2.9, 1e-9);
        }},
+      // A second cation column added after the names were typed moves the anion one place on.
       {"bond-valence sums with names",
        ok(Script{}
               .change_cell(318, 1524, 4, 1, "1")
-              .change_cell(318, 1524, 5, 1, "2")
+              .change_cell(318, 1524, 5, 1, "1")
               .change_cell(318, 1524, 6, 1, "1")
               .change_cell(318, 1524, 7, 1, "5")
               .change_cell(318, 1524, 8, 1, "PB+2")
-              .change_cell(318, 1524, 9, 1, "S+6")
-              .change_cell(318, 1524, 10, 1, "O-2")),
+              .change_cell(318, 1524, 9, 1, "O-2")
+              .change_cell(318, 1524, 5, 1, "2")
+              .change_cell(318, 1524, 9, 1, "S+6")),
        [] {
          EXPECT_EQ(Phase_Flags(1).Jdi, 4);
          EXPECT_EQ(Bvs_Flag(1), "BVS");
@@ -153,7 +155,11 @@ TEST(OutputDialog, EditsReachTheFileTheRefinementProgramReads) {
        }},
       {"atoms in a conventional cell", ok(Script{}.change_cell(317, 1522, 1, 3, "1")),
        [] { EXPECT_EQ(Phase_Flags(1).Jdi, 2); }},
-      {"the multi-pattern layout", ok(Script{}.change(326, 1299, "0")), [] { EXPECT_FALSE(Single_Layout); }},
+      {"the multi-pattern layout", ok(Script{}.change(326, 1299, "0")),
+       [] {
+         EXPECT_FALSE(Single_Layout);
+         EXPECT_EQ(File_Names(1), "pbso4");
+       }},
       {"cancel keeps everything",
        Script{}.change(326, 1019, "1").change_cell(332, 1514, 1, 1, "1").change(326, 1299, "0").push(326, 2),
        [] {
@@ -227,4 +233,36 @@ TEST(OutputDialog, ClassicalLayoutAndTheWordCommInTheTitle) {
   Push_Button(Btn_Output);
   EXPECT_EQ(tavrel::Title, "Run COMMENTED");
   EXPECT_TRUE(tavrel::Single_Layout);
+}
+
+// Rpa = 2 in the file: OK without changes keeps the reflection list and its range; checking
+// the summary box instead stores Rpa = 1 (the list is one switch for all patterns).
+TEST(OutputDialog, ReflectionListOfTheFile) {
+  for (const bool summary : {false, true}) {
+    SCOPED_TRACE(summary ? "summary checked" : "unchanged");
+    const fs::path dir = scratch("sav");
+    std::string text;
+    {
+      std::ifstream in(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr");
+      text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string flags = "   0   0   1   0   0   0   0   0   0   1  12   0   0   0   0   0   0";
+    text.replace(text.find(flags), flags.size(), "   0   0   1   0   0   0   4   0   0   1  12   2   0   0   0   0   0");
+    const std::string range = "     10.000      160.000       1";
+    text.replace(text.find(range), range.size(), "     12.000       88.000       1");
+    std::ofstream(dir / "pbso4.pcr") << text;
+    {
+      Session s(dir, summary ? Script{}.change(326, 1019, "1").push(326, 1) : Script{}.push(326, 1));
+      Start_Editor({"pbso4"});
+      ASSERT_EQ(tavrel::Rpa, 2);
+      Push_Button(Btn_Output);
+      ASSERT_TRUE(Save_Control_File());
+    }
+    fs::current_path(dir);
+    ASSERT_EQ(tavrel_read("pbso4.pcr"), "");
+    fs::current_path(dir.parent_path());
+    EXPECT_EQ(tavrel::Rpa, summary ? 1 : 2);
+    EXPECT_DOUBLE_EQ(tavrel::Range_Th1(1), 12.0);
+    EXPECT_DOUBLE_EQ(tavrel::Range_Th2(1), 88.0);
+  }
 }
