@@ -55,9 +55,12 @@ bool Start_Program(const std::vector<std::string>& argv, bool wait, const std::s
   r.folder = folder;
   const platform::Process_Result res = platform::run_process(r);
   if (res.started) return true;
+  // The system's reason, without the program's name that the runner puts before it.
+  std::string reason = res.error;
+  if (const auto colon = reason.rfind(": "); colon != std::string::npos) reason = reason.substr(colon + 2);
   pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1,
                         " => The program " + argv[0] + " could not be started" +
-                            (res.error.empty() ? std::string() : " (" + res.error + ")"),
+                            (reason.empty() ? std::string() : " (" + reason + ")"),
                         "Error Message");
   return false;
 }

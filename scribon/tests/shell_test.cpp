@@ -325,17 +325,25 @@ TEST(EditorRun, AMissingProgramIsReported) {
   Start_Editor({"pbso4"});
   Run_Tavrel();
   ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_NE(boxes()[0].find("no-such-program could not be started"), std::string::npos) << boxes()[0];
+  EXPECT_EQ(boxes()[0], " => The program " + (dir / "no-such-program").string() +
+                           " could not be started (No such file or directory)");
 }
 
-// The external text editor gets the file as its one argument, and is waited for.
+// The external text editor gets the file as its one argument and is waited for; a control file
+// changed in it is offered for reloading when it ends.
 TEST(EditorRun, TheExternalEditorGetsTheFile) {
   const fs::path dir = scratch("editor");
   copy_pbso4(dir);
-  const fs::path editor = stand_in(dir, "my editor", false);
+  const fs::path editor = dir / "my editor";
+  write_file(editor, "#!/bin/sh\nprintf '%s\\n' \"$@\" > args.txt\n"
+                     "{ echo 'Retitled in the editor'; tail -n +2 \"$1\"; } > t.tmp && mv t.tmp \"$1\"\n");
+  ::chmod(editor.c_str(), 0755);
   write_file(settings_file(), "  Editor = " + editor.string() + "\n");
-  Session s(dir, {}, true);
+  Session s(dir, platform::Script{}.event(platform::Event{platform::Event_Menu, Cmd::View_Pcr}).box().menu(Cmd::Exit), true);
   Start_Editor({"pbso4"});
-  Menu_Command(Cmd::View_Pcr);
+  Run_Editor_Loop();
   EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"./pbso4.pcr"}));
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_NE(boxes()[0].find("Re-load PCR File?"), std::string::npos);
+  EXPECT_EQ(tavrel::Title, "Retitled in the editor");
 }
