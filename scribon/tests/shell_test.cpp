@@ -193,6 +193,23 @@ TEST(EditorSettings, MissingFileDefaultsAndTheFileWrittenAtExit) {
   EXPECT_EQ(read_file(settings_file()), written);
 }
 
+// The Windows flavour keeps the file in the suite folder, or without one in the working folder
+// of the moment, and writes no browser lines.
+TEST(EditorSettings, WindowsFlavourPlacesTheFileByTheSuiteFolder) {
+  const fs::path dir = scratch("settings_windows");
+  Session s(dir);
+  Start_Editor({});
+  Editor_State.Op_System = "WIND";
+  Editor_State.Suite_Dir = "";
+  EXPECT_EQ(Settings_File_Name(), "scribon.set");
+  Write_Settings();
+  const std::string text = read_file(dir / "scribon.set");
+  EXPECT_EQ(text.find("Browser"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  Tavrel = tavrel\n \n! Last Directory Worked\n"), std::string::npos) << text;
+  Editor_State.Suite_Dir = dir.string();
+  EXPECT_EQ(Settings_File_Name(), (dir / "scribon.set").string());
+}
+
 // A line that is not text is reported with the file and the line; the editor starts with its
 // defaults, not with half a file.
 TEST(EditorSettings, AnUnreadableLineIsReportedAndTheDefaultsApply) {
