@@ -123,85 +123,114 @@ Vec cross(const Vec& a, const Vec& b) {
 Mat turn_z(double a) { return {{{std::cos(a), -std::sin(a), 0}, {std::sin(a), std::cos(a), 0}, {0, 0, 1}}}; }
 Mat turn_x(double a) { return {{{1, 0, 0}, {0, std::cos(a), -std::sin(a)}, {0, std::sin(a), std::cos(a)}}}; }
 
+// The detectors of the instruments as the run sets them: distance, pixel width and height (mm),
+// columns and rows, flat or curved about the vertical axis through the sample; the tilt of the
+// crystal and the turn of the detector away from each spot put the spots far from the centre.
+struct Map_Instrument {
+  std::string name;
+  double D, W, H;
+  int columns, rows;
+  bool flat;
+  double tilt, detector_turn;
+};
+
 TEST(HarvelMap, ReflectionsOfAKnownCrystalLandInTheirCells) {
-  const fs::path dir = scratch("map_geometry");
-  fs::create_directories(dir / "data");
-  // Orthorhombic cell 4 x 5 x 6, oriented so that the zone h + k + l = 0 lies (almost) in the
-  // horizontal plane, then tilted 2 degrees out of it: the rows of U are two directions across
-  // [111] and [111] itself.
-  const double a = 4.0, b = 5.0, c = 6.0, lambda = 1.2;
-  const Mat B = {{{1 / a, 0, 0}, {0, 1 / b, 0}, {0, 0, 1 / c}}};
-  const Vec n = unit({a, b, c});
-  const Vec u1 = unit(cross(n, {0, 0, 1}));
-  const Mat U = {u1, cross(n, u1), n};
-  const Mat UB = mul(turn_x(2.0 * deg), mul(turn_z(25 * deg), mul(U, B)));
-  // The instrument: a flat detector of 32 x 32 pixels of 2 mm at 488 mm, centre between pixels
-  // 15 and 16 (counted from 0, the first pixel index being 1).
-  const double D = 488.0, W = 2.0, centre = 15.5;
-  const std::vector<Vec> reflections = {{1, -1, 0}, {2, -1, -1}, {-1, 2, -1}, {1, 1, -2}};
-  for (std::size_t r = 0; r < reflections.size(); ++r) {
-    const Vec h = reflections[r];
-    // z1 = UB h turned by omega about the vertical axis meets the Ewald sphere of the beam along
-    // +y when its y component is -lambda |z1|^2 / 2.
-    const Vec z1 = mul(UB, h);
-    const double q2 = z1[0] * z1[0] + z1[1] * z1[1] + z1[2] * z1[2];
-    const double rho = std::hypot(z1[0], z1[1]);
-    const double omega = std::round((std::acos(-lambda * q2 / 2 / rho) - std::atan2(z1[0], z1[1])) / deg * 1000) / 1000;
-    const double co = std::cos(omega * deg), so = std::sin(omega * deg);
-    const Vec z4 = {co * z1[0] + so * z1[1], -so * z1[0] + co * z1[1], z1[2]};
-    ASSERT_NEAR(z4[1], -lambda * q2 / 2, 1e-4);
-    // The diffracted beam, and the detector turned 3 degrees to one side of it or the other, so
-    // that the spot lies near an edge: where the beam meets the detector plane.
-    const Vec kf = {z4[0], 1 / lambda + z4[1], z4[2]};
-    const double gamma_c = std::atan2(kf[0], kf[1]) / deg + (r % 2 ? -3.0 : 3.0);
-    const double cg = std::cos(gamma_c * deg), sg = std::sin(gamma_c * deg);
-    const Vec v = {kf[0] * cg - kf[1] * sg, kf[0] * sg + kf[1] * cg, kf[2]};
-    const long col = std::lround(centre - v[0] * D / v[1] / W);
-    const long row = std::lround(centre + v[2] * D / v[1] / W);
-    ASSERT_TRUE(col >= 1 && col <= 32 && row >= 1 && row <= 32) << col << " " << row;
-    Sxtal_Numor s;
-    s.numor = 101 + static_cast<int>(r);
-    s.angles = {0, 0, 0, gamma_c, 0};
-    s.ub = UB;
-    s.wave = lambda;
-    s.n_pixels = 1024;
-    if (r == 0) s.hmin = {-2.5, -2.5, -2.5}, s.hmax = {2.5, 2.5, 2.5};  // the range offered starts from these
-    s.omegas = {omega - 0.2, omega, omega + 0.2};
-    s.counts.assign(3, std::vector<int>(1024, 0));
-    s.counts[1][(col - 1) * 32 + (row - 1)] = 1000;  // rows fastest
-    write_sxtal(dir / "data", s);
-  }
-  const Run_Result run = run_harvel(dir, split("-ins QE8 -num 101 104 -dir " + (dir / "data").string()),
-                                    "-2.5 -2.5 -2.5\n2.5 2.5 2.5\n100 100 100\n\n");
-  ASSERT_EQ(run.status, 0) << run.screen;
-  EXPECT_NE(run.screen.find(" => Cell parameters:     4.0000    5.0000    6.0000   90.00   90.00   90.00"),
-            std::string::npos)
-      << run.screen;
-  const std::string bytes = read_file(dir / "Z_hkl_000101_000104.bin");
-  const int nd = 100;
-  ASSERT_EQ(bytes.size(), 112u + 4u * nd * nd * nd);
-  auto f32 = [&](std::size_t at) {
-    float x;
-    std::memcpy(&x, bytes.data() + at, 4);
-    return x;
-  };
-  EXPECT_NEAR(f32(80), 100 / a, 1e-3);
-  EXPECT_NEAR(f32(84), 100 / b, 1e-3);
-  EXPECT_NEAR(f32(88), 100 / c, 1e-3);
-  auto cell = [&](int i, int j, int k) { return f32(112 + 4 * ((std::size_t(k - 1) * nd + (j - 1)) * nd + (i - 1))); };
-  for (const Vec& h : reflections) {
-    SCOPED_TRACE(testing::Message() << h[0] << " " << h[1] << " " << h[2]);
-    // Cell m of an axis is centred on -2.5 + m * 0.05, finer than a few pixels of the detector.
-    std::array<int, 3> at{};
-    for (int m = 0; m < 3; ++m) at[m] = static_cast<int>(std::lround((h[m] + 2.5) / 0.05));
-    const float peak = cell(at[0], at[1], at[2]);
-    EXPECT_GT(peak, 0.0f);
-    for (int i = at[0] - 2; i <= at[0] + 2; ++i)
-      for (int j = at[1] - 2; j <= at[1] + 2; ++j)
-        for (int k = at[2] - 2; k <= at[2] + 2; ++k)
-          if (std::array<int, 3>{i, j, k} != at) {
-            EXPECT_LT(cell(i, j, k), peak) << i << " " << j << " " << k;
-          }
+  const std::vector<Map_Instrument> instruments = {{"QE8", 488.0, 2.0, 2.0, 32, 32, true, 2.0, 3.0},
+                                                   {"QJ9", 760.0, 2.5, 1.56, 640, 256, false, 6.0, 20.0}};
+  for (const Map_Instrument& ins : instruments) {
+    SCOPED_TRACE(ins.name);
+    const fs::path dir = scratch("map_geometry_" + ins.name);
+    fs::create_directories(dir / "data");
+    // Orthorhombic cell 4 x 5 x 6, oriented so that the zone h + k + l = 0 lies in the horizontal
+    // plane, then tilted out of it: the rows of U are two directions across [111] and [111]
+    // itself.
+    const double a = 4.0, b = 5.0, c = 6.0, lambda = 1.2;
+    const Mat B = {{{1 / a, 0, 0}, {0, 1 / b, 0}, {0, 0, 1 / c}}};
+    const Vec n = unit({a, b, c});
+    const Vec u1 = unit(cross(n, {0, 0, 1}));
+    const Mat U = {u1, cross(n, u1), n};
+    const Mat UB = mul(turn_x(ins.tilt * deg), mul(turn_z(25 * deg), mul(U, B)));
+    // Pixel coordinates count from 0 with the centre at (N - 1) / 2; the run's pixel indices
+    // start at 1.
+    const double xc = 0.5 * (ins.columns - 1), zc = 0.5 * (ins.rows - 1);
+    const std::vector<Vec> reflections = {{1, -1, 0}, {2, -1, -1}, {-1, 2, -1}, {1, 1, -2}};
+    for (std::size_t r = 0; r < reflections.size(); ++r) {
+      const Vec h = reflections[r];
+      // z1 = UB h turned by omega about the vertical axis meets the Ewald sphere of the beam
+      // along +y when its y component is -lambda |z1|^2 / 2.
+      const Vec z1 = mul(UB, h);
+      const double q2 = z1[0] * z1[0] + z1[1] * z1[1] + z1[2] * z1[2];
+      const double rho = std::hypot(z1[0], z1[1]);
+      const double omega =
+          std::round((std::acos(-lambda * q2 / 2 / rho) - std::atan2(z1[0], z1[1])) / deg * 1000) / 1000;
+      const double co = std::cos(omega * deg), so = std::sin(omega * deg);
+      const Vec z4 = {co * z1[0] + so * z1[1], -so * z1[0] + co * z1[1], z1[2]};
+      ASSERT_NEAR(z4[1], -lambda * q2 / 2, 1e-4);
+      // The diffracted beam, the detector centre turned to one side of it or the other, and
+      // where the beam meets the detector.
+      const Vec kf = {z4[0], 1 / lambda + z4[1], z4[2]};
+      const double gamma = std::atan2(kf[0], kf[1]) / deg;
+      const double gamma_c = gamma + (r % 2 ? -ins.detector_turn : ins.detector_turn);
+      double x = 0, z = 0;  // on the detector from its centre, z upwards
+      if (ins.flat) {
+        const double cg = std::cos(gamma_c * deg), sg = std::sin(gamma_c * deg);
+        const Vec v = {kf[0] * cg - kf[1] * sg, kf[0] * sg + kf[1] * cg, kf[2]};
+        x = v[0] * ins.D / v[1];
+        z = v[2] * ins.D / v[1];
+      } else {
+        x = (gamma - gamma_c) * deg * ins.D;  // along the arc
+        z = kf[2] * ins.D / std::hypot(kf[0], kf[1]);
+      }
+      // Columns count against x; rows count upwards on the flat detector, downwards on the
+      // curved one.
+      const long col = std::lround(xc - x / ins.W);
+      const long row = std::lround(ins.flat ? zc + z / ins.H : zc - z / ins.H);
+      ASSERT_TRUE(col >= 1 && col <= ins.columns && row >= 1 && row <= ins.rows) << col << " " << row;
+      Sxtal_Numor s;
+      s.instrument = ins.name;
+      s.numor = 101 + static_cast<int>(r);
+      s.angles = {0, 0, 0, gamma_c, 0};
+      s.ub = UB;
+      s.wave = lambda;
+      s.n_pixels = ins.columns * ins.rows;
+      if (r == 0) s.hmin = {-2.5, -2.5, -2.5}, s.hmax = {2.5, 2.5, 2.5};  // the range offered starts from these
+      s.omegas = {omega - 0.2, omega, omega + 0.2};
+      s.counts.assign(3, std::vector<int>(s.n_pixels, 0));
+      s.counts[1][(col - 1) * ins.rows + (row - 1)] = 1000;  // rows fastest
+      write_sxtal(dir / "data", s);
+    }
+    const Run_Result run = run_harvel(dir, split("-ins " + ins.name + " -num 101 104 -dir " + (dir / "data").string()),
+                                      "-2.5 -2.5 -2.5\n2.5 2.5 2.5\n100 100 100\n\n");
+    ASSERT_EQ(run.status, 0) << run.screen;
+    EXPECT_NE(run.screen.find(" => Cell parameters:     4.0000    5.0000    6.0000   90.00   90.00   90.00"),
+              std::string::npos)
+        << run.screen;
+    const std::string bytes = read_file(dir / "Z_hkl_000101_000104.bin");
+    const int nd = 100;
+    ASSERT_EQ(bytes.size(), 112u + 4u * nd * nd * nd);
+    auto f32 = [&](std::size_t at) {
+      float v;
+      std::memcpy(&v, bytes.data() + at, 4);
+      return v;
+    };
+    EXPECT_NEAR(f32(80), 100 / a, 1e-3);
+    EXPECT_NEAR(f32(84), 100 / b, 1e-3);
+    EXPECT_NEAR(f32(88), 100 / c, 1e-3);
+    auto cell = [&](int i, int j, int k) { return f32(112 + 4 * ((std::size_t(k - 1) * nd + (j - 1)) * nd + (i - 1))); };
+    for (const Vec& h : reflections) {
+      SCOPED_TRACE(testing::Message() << h[0] << " " << h[1] << " " << h[2]);
+      // Cell m of an axis is centred on -2.5 + m * 0.05, finer than a few pixels of the detector.
+      std::array<int, 3> at{};
+      for (int m = 0; m < 3; ++m) at[m] = static_cast<int>(std::lround((h[m] + 2.5) / 0.05));
+      const float peak = cell(at[0], at[1], at[2]);
+      EXPECT_GT(peak, 0.0f);
+      for (int i = at[0] - 2; i <= at[0] + 2; ++i)
+        for (int j = at[1] - 2; j <= at[1] + 2; ++j)
+          for (int k = at[2] - 2; k <= at[2] + 2; ++k)
+            if (std::array<int, 3>{i, j, k} != at) {
+              EXPECT_LT(cell(i, j, k), peak) << i << " " << j << " " << k;
+            }
+    }
   }
 }
 
