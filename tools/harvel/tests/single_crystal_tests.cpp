@@ -231,6 +231,7 @@ TEST(HarvelMap, ReflectionsOfAKnownCrystalLandInTheirCells) {
               EXPECT_LT(cell(i, j, k), peak) << i << " " << j << " " << k;
             }
     }
+    if (!HasFailure()) fs::remove_all(dir);  // the QJ9 frames are large
   }
 }
 
@@ -255,6 +256,7 @@ TEST(HarvelMap, ALongListOfQJ9NumorsLeavesTheUnitsForTheMap) {
       run_harvel(dir, split("-ins QJ9 -num 201 260 -dir " + (dir / "data").string()), "-1 -1 -1\n1 1 1\n4 4 4\n\n");
   ASSERT_EQ(r.status, 0) << r.screen;
   EXPECT_EQ(read_file(dir / "Z_hkl_000201_000260.bin").size(), 112u + 4u * 64u);
+  if (!HasFailure()) fs::remove_all(dir);
 }
 
 }  // namespace
