@@ -14,6 +14,8 @@
 #include "scribon/dialog_info.h"
 #include "scribon/editor.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/exports/tests/model_snapshot.h"
+#include "tavrel/codes/code_words.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/main_program.h"
 #include "tavrel/messages.h"
@@ -344,4 +346,243 @@ TEST(PhasesInfo, DeletedAndCopiedPhasesLeaveAFileThatRuns) {
   EXPECT_EQ(tavrel::Phase_Flags(3).Nat, atoms);
   EXPECT_EQ(tavrel::Phase_Flags(3).Jbt, tavrel::Phase_Flags(1).Jbt);
   EXPECT_EQ(tavrel_run(dir2, "mnosim"), 0);
+}
+
+namespace {
+
+tavrel::testing::Model_Snapshot numbered_snapshot() {
+  tavrel::Decode_Codes();
+  tavrel::Encode_Codes();
+  return tavrel::testing::take_snapshot();
+}
+
+}  // namespace
+
+// Opening the symmetry dialog of a phase whose operators the user gives (with magnetic,
+// displacement or basis-function lines) and confirming it keeps the model the file gives.
+TEST(SymmetryInfo, OpeningAndConfirmingKeepsTheUserLines) {
+  struct Case {
+    const char* example;
+    const char* code;
+    int phase;
+  };
+  const Case cases[] = {{"mno_magnetic", "mnofit", 2}, {"mno_magnetic", "mnofit_basis", 2},
+                        {"mno_magnetic", "mnofit_complex", 2}, {"modulated_chain", "chainfit", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const fs::path dir = example_folder(std::string("symmetry_") + c.code, c.example);
+    for (const char* f : {"mnosim.sim", "chainsim.sim"}) write_file(dir / f, "");
+    const std::string pcr = std::string(c.code) + ".pcr";
+    ASSERT_EQ(tavrel_read(dir, pcr), "");
+    const auto original = numbered_snapshot();
+    const std::vector<std::string> lines = tavrel::Sym_Lines(c.phase);
+    Script script;
+    if (c.phase == 2) script.push(101, 1140);
+    script.push(101, 1232).push(148, 1).push(101, 1);
+    edit_and_save(dir, c.code, script, [] { Push_Button(Btn_Phases); });
+    ASSERT_EQ(tavrel_read(dir, pcr), "");
+    EXPECT_EQ(tavrel::testing::compare_snapshots(original, numbered_snapshot(), 1e-6), std::vector<std::string>{});
+    // The keywords of the lines in their order (comment lines aside).
+    auto keywords = [](const std::vector<std::string>& v) {
+      std::vector<std::string> k;
+      for (const std::string& l : v)
+        if (!l.empty() && l[0] != '!') k.push_back(l.substr(0, 4));
+      return k;
+    };
+    EXPECT_EQ(keywords(tavrel::Sym_Lines(c.phase)), keywords(lines));
+  }
+}
+
+// Operators given by the user: a second operator with its magnetic matrix typed into the grids
+// is in the file; the automatic mode takes the operators from the symbol typed in.
+TEST(SymmetryInfo, UserOperatorsAndTheAutomaticMode) {
+  const fs::path dir = example_folder("symmetry_user", "mno_magnetic");
+  write_file(dir / "mnosim.sim", "");
+  edit_and_save(dir, "mnofit",
+                Script{}
+                    .push(101, 1140)
+                    .push(101, 1232)
+                    .change(145, 1234, "2")
+                    .change_cell(145, 1237, 4, 1, "2")
+                    .change_cell(145, 1237, 5, 1, "-x,-y,-z")
+                    .change(149, 1240, "1")
+                    .change_cell(149, 1241, 2, 2, "-u,-v,-w")
+                    .change_cell(149, 1241, 3, 2, "0.5")
+                    .push(148, 1)
+                    .push(101, 1),
+                [] { Push_Button(Btn_Phases); });
+  const std::string text = read_file(dir / "mnofit.pcr");
+  EXPECT_NE(text.find("SYMM x,y,z\nMSYM u,v,w, 0.000\nSYMM -x,-y,-z\nMSYM -u,-v,-w, 0.500\n"), std::string::npos) << text;
+  ASSERT_EQ(tavrel_read(dir, "mnofit.pcr"), "");
+  EXPECT_EQ(tavrel::Phase_Flags(2).Nsym, 2);
+  EXPECT_EQ(tavrel::Phase_Flags(2).MagMat, 1);
+  EXPECT_DOUBLE_EQ(tavrel::Phase_Model_Data(2).Mag_Phase[1][0], 0.5);
+
+  // A group of 4 general positions with 2 operators in its reduced set (the centre at the
+  // origin): the automatic mode stores the reduced count.
+  const fs::path dir2 = example_folder("symmetry_auto", "pbso4_xray");
+  int reduced = 0;
+  edit_and_save(dir2, "pbso4",
+                Script{}.push(101, 1232).change(148, 1233, "P 21/c").push(148, 1).push(101, 1),
+                [&reduced] {
+                  Push_Button(Btn_Phases);
+                  reduced = tavrel::Phase_Flags(1).Nsym;
+                });
+  EXPECT_EQ(reduced, 2);
+  ASSERT_EQ(tavrel_read(dir2, "pbso4.pcr"), "");
+  EXPECT_EQ(tavrel::Space_Group_Symbol(1), "P 21/c");
+}
+
+// The kinds of calculation of the phases list, with the entry of the symmetry modes kept; a
+// weight coefficient at 0.001 or below is computed by the program (stored 0).
+TEST(PhasesInfo, KindOfCalculationAndWeightCoefficient) {
+  struct Case {
+    int jbt_before;
+    double atz_before;
+    std::string entry;  // blank: no change
+    int jbt_after;
+    double atz_after;
+  };
+  const Case cases[] = {{0, 0.0005, "11", -10, 0.0}, {6, 25.0, "", 6, 25.0}, {0, 3.0, "5", -2, 3.0},
+                        {15, 1.0, "13", -15, 1.0}};
+  for (const Case& c : cases) {
+    const fs::path dir = example_folder("phases_kinds", "pbso4_xray");
+    Script script;
+    if (!c.entry.empty()) script.change(101, 1270, c.entry);
+    script.push(101, 1);
+    edit_and_save(dir, "pbso4", script, [&c] {
+      tavrel::Phase_Flags(1).Jbt = c.jbt_before;
+      tavrel::ATZ(1) = c.atz_before;
+      Push_Button(Btn_Phases);
+      EXPECT_EQ(tavrel::Phase_Flags(1).Jbt, c.jbt_after) << c.jbt_before;
+      EXPECT_DOUBLE_EQ(tavrel::ATZ(1), c.atz_after) << c.atz_before;
+      EXPECT_EQ(tavrel::Contributes(1, 1), 1);
+    });
+  }
+}
+
+// The general dialog's kinds of run: a search job that the editor does not offer is said so and
+// OK stores a refinement; an unknown kind opens as a refinement without a message; a title
+// longer than 80 characters is cut.
+TEST(GeneralInfo, KindsOfRunTheDialogDoesNotOffer) {
+  const fs::path dir = example_folder("general_kinds", "tof_two_banks");
+  edit_and_save(dir, "twobanks", Script{}.box().push(103, 1).box().push(103, 2).push(103, 1), [] {
+    tavrel::Cry = 2;
+    Push_Button(Btn_General);
+    const auto boxes = platform::Scripted.of("box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].box.text, "Option not available in Scribon");
+    EXPECT_EQ(tavrel::Cry, 0);
+    tavrel::Cry = 2;
+    Push_Button(Btn_General);  // Cancel keeps it
+    EXPECT_EQ(tavrel::Cry, 2);
+    tavrel::Cry = 4;
+    tavrel::Title = std::string(90, 'x');
+    Push_Button(Btn_General);
+    EXPECT_EQ(platform::Scripted.of("box").size(), 2u);
+    EXPECT_EQ(tavrel::Cry, 0);
+    EXPECT_EQ(tavrel::Title, std::string(80, 'x'));
+  });
+}
+
+// The data-file dialog: a name with a long extension keeps six characters of it; the anode
+// list puts its wavelengths; a peak shape without a place among the first entries keeps its value.
+TEST(PatternsInfo, DataFileExtensionWavelengthsAndPeakShape) {
+  const fs::path dir = example_folder("pattern_data", "pbso4_xray");
+  edit_and_save(dir, "pbso4",
+                Script{}
+                    .change(304, 1099, "run7.xrdmlong")
+                    .change(303, 1207, "5")
+                    .push(300, 1)
+                    .push(300, 1),
+                [] {
+                  int i = 1;
+                  tavrel::Single_Layout = false;
+                  Edit_Pattern_Data(i);
+                  EXPECT_EQ(tavrel::File_Names(1), "run7");
+                  EXPECT_EQ(tavrel::Data_Ext(1), ".xrdml");
+                  EXPECT_DOUBLE_EQ(tavrel::Lambda1(1), 0.70932);
+                  EXPECT_DOUBLE_EQ(tavrel::Lambda2(1), 0.71360);
+                  EXPECT_DOUBLE_EQ(tavrel::Ratio(1), 0.5);
+                  // Ikeda-Carpenter (13) shows and stores as itself; time of flight leaves the
+                  // wavelengths.
+                  tavrel::Npr(1) = 13;
+                  tavrel::Uni(1) = 1;
+                  tavrel::Lambda1(1) = 1.25;
+                  Edit_Pattern_Data(i);
+                  EXPECT_EQ(tavrel::Npr(1), 13);
+                  EXPECT_EQ(tavrel::Uni(1), 1);
+                  EXPECT_DOUBLE_EQ(tavrel::Lambda1(1), 1.25);
+                  tavrel::Uni(1) = 0;
+                  tavrel::Single_Layout = true;
+                });
+}
+
+// The geometry dialog: a change of the geometry list is stored at once (kept after Cancel); a
+// resolution function without its file is refused and the dialog stays open.
+TEST(PatternsInfo, GeometryListAndResolutionFile) {
+  const fs::path dir = example_folder("geometry", "pbso4_xray");
+  write_file(dir / "inst.irf", "Instrument\n0.01 -0.02 0.03 0.001 0.002 0.0\n0.01 -0.02 0.03 0.001 0.002 0.0\n");
+  edit_and_save(dir, "pbso4",
+                Script{}
+                    .change(302, 1114, "3")
+                    .push(302, 2)
+                    .change(121, 1295, "1")
+                    .push(302, 1)
+                    .box()
+                    .change(121, 1185, "inst.irf")
+                    .change(301, 1292, "1")
+                    .change(301, 1036, "0.35")
+                    .push(302, 1),
+                [] {
+                  int i = 1;
+                  Edit_Pattern_Geometry(i);
+                  EXPECT_EQ(tavrel::Ilo(1), -1);
+                  Edit_Pattern_Geometry(i);
+                  const auto boxes = platform::Scripted.of("box");
+                  ASSERT_EQ(boxes.size(), 1u);
+                  EXPECT_EQ(boxes[0].box.text, "Filename for IRF is neccessary");
+                });
+  ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
+  EXPECT_EQ(tavrel::Ilo(1), -1);
+  EXPECT_EQ(tavrel::Res(1), 1);
+  EXPECT_EQ(tavrel::Res_File_Names(1), "inst.irf");
+  EXPECT_EQ(tavrel::Cor(1), 1);
+  EXPECT_DOUBLE_EQ(tavrel::muR(1), 0.35);
+}
+
+// Tabulated form factors: two tables, the second starting on the row after the first one's
+// last point, are stored with their points; opening and confirming keeps them.
+TEST(PatternsInfo, TabulatedScatteringSets) {
+  const fs::path dir = example_folder("tables", "pbso4_xray");
+  Script script;
+  script.change(122, 1192, "1").change(122, 1297, "2");
+  const std::vector<std::array<const char*, 5>> rows = {
+      {"Pb", "0.1", "0.2", "0.0", "82.0"}, {"", "", "", "0.1", "78.5"}, {"", "", "", "0.2", "70.25"},
+      {"S", "0.0", "0.0", "0.0", "16.0"},  {"", "", "", "0.5", "9.5"}};
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (int c = 0; c < 5; ++c)
+      if (rows[r][static_cast<std::size_t>(c)][0] != 0)
+        script.change_cell(122, 1194, c + 1, static_cast<int>(r) + 1, rows[r][static_cast<std::size_t>(c)]);
+  script.push(122, 1).push(122, 1);
+  edit_and_save(dir, "pbso4", script, [] {
+    int i = 1;
+    Edit_Scattering_Sets(i);
+    ASSERT_EQ(tavrel::Nsc(1), -2);
+    const auto first = tavrel::Scatt_Entries(1, 1), second = tavrel::Scatt_Entries(2, 1);
+    EXPECT_EQ(first.Count, 3);
+    EXPECT_EQ(second.Count, 2);
+    Edit_Scattering_Sets(i);
+    EXPECT_EQ(tavrel::Nsc(1), -2);
+    EXPECT_EQ(tavrel::Scatt_Entries(1, 1).Count, 3);
+    EXPECT_EQ(tavrel::Scatt_Entries(2, 1).Count, 2);
+    EXPECT_DOUBLE_EQ(tavrel::Scatt_Entries(2, 1).F[1], 9.5);
+  });
+  ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
+  ASSERT_EQ(tavrel::Nsc(1), -2);
+  EXPECT_EQ(tavrel::Scatt_Factor_Names(2, 1), "S");
+  EXPECT_EQ(tavrel::Scatt_Entries(1, 1).Count, 3);
+  EXPECT_DOUBLE_EQ(tavrel::Scatt_Entries(1, 1).X[2], 0.2);
+  EXPECT_DOUBLE_EQ(tavrel::Scatt_Entries(1, 1).F[2], 70.25);
+  EXPECT_DOUBLE_EQ(tavrel::Scatt_Entries(2, 1).F[1], 9.5);
 }
