@@ -291,7 +291,7 @@ void Edit_Pattern_Data(int& i) {
   WDialogShow(-1, -1, 0, Semi_Modeless);
   WMessageEnable(Field_Changed, 1);
   for (;;) {
-    const Dialog_Event e = next_event(300);
+    const Dialog_Event e = next_event(300, {304, 303, 109});
     if (e.into(1162)) {
       scattering_variable(0, cry);
     } else if (e.into(1163) || e.into(1164)) {
@@ -424,7 +424,7 @@ void Edit_Pattern_Geometry(int& i) {
   WDialogShow(-1, -1, 0, Semi_Modeless);
   WMessageEnable(Field_Changed, 1);
   for (;;) {
-    const Dialog_Event e = next_event(302);
+    const Dialog_Event e = next_event(302, {121, 301});
     if (e.into(1108)) {
       WDialogSelect(121);
       state(1185, false), state(1105, false);

@@ -138,7 +138,7 @@ void Edit_Phases_Info() {
       case 1139: {
         if (v.cur == 0) break;
         const int n = tavrel::Nph;
-        if (v.cur < n) tavrel::Delete_Phase(v.cur);
+        tavrel::Delete_Phase(v.cur);
         tavrel::Nph = std::max(n - 1, 0);
         const int left = tavrel::Nph;
         if (v.cur > left) v.cur = left;
@@ -280,7 +280,7 @@ void Edit_Pattern_Contribution(int& p) {
   WDialogShow(-1, -1, 0, Semi_Modeless);
   WMessageEnable(Tab_Changed, 1);
   for (;;) {
-    const Dialog_Event e = next_event(Contribution_Dialog);
+    const Dialog_Event e = next_event(Contribution_Dialog, {216, 217, 218, 219, 220, 221, 222});
     if (e.type == platform::Event_Tab_Changed) {
       int left = e.m.value - First_Tab + 1;
       const int entered = e.m.value2 - First_Tab + 1;

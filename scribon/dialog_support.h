@@ -2,6 +2,8 @@
 // dialog's own loop and the texts its titles and labels are made of.
 #pragma once
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "platform/pull_kit/pull_kit.h"
@@ -32,12 +34,15 @@ struct Dialog_Event {
   bool into(int field) const { return changed() && m.value2 == field; }
 };
 
-// The next message for dialog id (or one of its pages); push buttons of other dialogs are passed over.
-inline Dialog_Event next_event(int id) {
+// The next message for dialog id or one of its tab pages; push buttons of other dialogs are
+// passed over.
+inline Dialog_Event next_event(int id, std::initializer_list<int> pages = {}) {
   for (;;) {
     Dialog_Event e;
     pull_kit::WMessage(e.type, e.m);
-    if (e.type == platform::Event_Push_Button && e.m.dialog != 0 && e.m.dialog != id) continue;
+    if (e.type == platform::Event_Push_Button && e.m.dialog != 0 && e.m.dialog != id &&
+        std::find(pages.begin(), pages.end(), e.m.dialog) == pages.end())
+      continue;
     return e;
   }
 }

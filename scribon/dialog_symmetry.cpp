@@ -249,7 +249,7 @@ void Edit_Phase_Symmetry(int& p, int& jbt) {
   Load_Symmetry_Tabs(w);
   WDialogShow(-1, -1, 0, Semi_Modeless);
   for (;;) {
-    const Dialog_Event e = next_event(Symmetry_Dialog);
+    const Dialog_Event e = next_event(Symmetry_Dialog, {145, 149, 150});
     const int into = e.m.value2;
     if (e.changed() && e.m.dialog == Symmetry_Dialog && into == 1236) {
       WDialogSelect(Symmetry_Dialog);

@@ -586,3 +586,64 @@ TEST(PatternsInfo, TabulatedScatteringSets) {
   EXPECT_DOUBLE_EQ(tavrel::Scatt_Entries(1, 1).F[2], 70.25);
   EXPECT_DOUBLE_EQ(tavrel::Scatt_Entries(2, 1).F[1], 9.5);
 }
+
+// The file selectors of the pattern dialogs: a data file chosen without an extension takes the
+// one found beside the job's code; a background file selector left without a choice blanks its field.
+TEST(PatternsInfo, FileSelectorsOfThePatternDialogs) {
+  const fs::path dir = example_folder("browse", "tof_two_banks");
+  write_file(dir / "twobanks.dat", "");
+  fs::copy_file(dir / "pbso4_banks.dat", dir / "run5.dat");
+  edit_and_save(dir, "twobanks",
+                Script{}
+                    .push(304, 1105)
+                    .file("run5")
+                    .push(300, 1)
+                    .change(118, 1172, "1")
+                    .push(118, 1105)
+                    .cancel_file()
+                    .push(118, 2),
+                [] {
+                  int i = 2;
+                  Edit_Pattern_Data(i);
+                  EXPECT_EQ(tavrel::File_Names(2), "run5");
+                  EXPECT_EQ(tavrel::Data_Ext(2), ".dat");
+                  Edit_Background_Type(i);
+                });
+  ASSERT_EQ(tavrel_read(dir, "twobanks.pcr"), "");
+  EXPECT_EQ(tavrel::File_Names(2), "run5");
+}
+
+// The contribution tab keeps what its lists cannot show: integrated intensities read as -4 and
+// a peak shape chosen from the entry without a value; unticking the special controls says
+// what it may affect.
+TEST(PhasesInfo, ContributionTabKeepsWhatItsListsCannotShow) {
+  const fs::path dir = example_folder("contribution", "pbso4_xray");
+  int npr = 0;
+  edit_and_save(dir, "pbso4",
+                Script{}
+                    .push(101, 1283)
+                    .change(216, 1307, "14")
+                    .change(216, 1309, "0.75")
+                    .push(168, 1)
+                    .push(101, 1283)
+                    .change(216, 1568, "0")
+                    .box()
+                    .push(168, 1)
+                    .push(101, 1),
+                [&npr] {
+                  tavrel::Phase_Flags(1).More = 1;
+                  tavrel::Irf(1, 1) = -4;
+                  npr = tavrel::Phase_Npr(1, 1);
+                  Push_Button(Btn_Phases);
+                  const auto boxes = platform::Scripted.of("box");
+                  ASSERT_EQ(boxes.size(), 1u);
+                  EXPECT_EQ(boxes[0].box.text, "Disabling this option could be affect other options. See the manual");
+                  EXPECT_EQ(tavrel::Irf(1, 1), -4);
+                  EXPECT_EQ(tavrel::Phase_Npr(1, 1), npr);
+                  EXPECT_DOUBLE_EQ(tavrel::Brind(1, 1), 0.75);
+                  EXPECT_EQ(tavrel::Phase_Flags(1).More, 0);
+                  tavrel::Irf(1, 1) = 0;
+                });
+  ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
+  EXPECT_EQ(tavrel::Phase_Flags(1).More, 0);
+}
