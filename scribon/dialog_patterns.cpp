@@ -573,7 +573,8 @@ void region_rows(int n) {
 }  // namespace
 
 void Edit_Excluded_Regions(int& i) {
-  constexpr int Max_Regions = 25;
+  // The dialog offers 25 regions; a file that holds more (the control data keep 30) keeps them.
+  const int Max_Regions = std::min(std::max(25, tavrel::Nex(i)), tavrel::Max_Excluded);
   WDialogLoad(119);
   WDialogColour(1181, -1, 65535);
   WDialogRangeInteger(1181, 0, Max_Regions);

@@ -160,6 +160,8 @@ void Edit_Scattering_Sets(int& i) {
         if (cells >= 3) WGridGetCellReal(Analytical, 3, r, n.B);
         n.Kind = cells == 3 ? 2 : cells == 10 ? 1 : 0;
         for (int c = 4; c <= cells; ++c) WGridGetCellReal(Analytical, c, r, n.F[static_cast<std::size_t>(c - 4)]);
+        // The pairs given before the coefficients are not shown: a set keeps them.
+        if (r <= std::abs(tavrel::Nsc(i)) && !tabulated(i, s)) n.Pairs = s.Pairs;
         s = n;
         tavrel::Scatt_Factor_Names(r, i) = n.Name;
       }

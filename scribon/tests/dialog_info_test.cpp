@@ -243,7 +243,8 @@ TEST(PatternsInfo, ExcludedRegionsRefuseBlankCellsAndBackgroundKeepsItsCount) {
                     .push(119, 1)
                     .push(118, 1)   // linear interpolation: the 20 points stay
                     .change(118, 1175, "1")
-                    .push(118, 1),  // splines from 20 points: -10
+                    .push(118, 1)   // splines from 20 points: -10
+                    .push(119, 1),  // 28 regions shown and kept
                 [] {
                   int i = 1;
                   Edit_Excluded_Regions(i);
@@ -253,6 +254,15 @@ TEST(PatternsInfo, ExcludedRegionsRefuseBlankCellsAndBackgroundKeepsItsCount) {
                   Edit_Background_Type(i);
                   EXPECT_EQ(tavrel::Nba(1), 20);
                   Edit_Background_Type(i);
+                  // More regions than the dialog offers, as the control data hold them, are kept.
+                  const double low = tavrel::LowT(1, 1);
+                  tavrel::Nex(1) = 28;
+                  for (int r = 2; r <= 28; ++r) tavrel::LowT(r, 1) = r, tavrel::HighT(r, 1) = r + 0.5;
+                  Edit_Excluded_Regions(i);
+                  EXPECT_EQ(tavrel::Nex(1), 28);
+                  EXPECT_DOUBLE_EQ(tavrel::LowT(1, 1), low);
+                  EXPECT_DOUBLE_EQ(tavrel::HighT(28, 1), 28.5);
+                  tavrel::Nex(1) = 1;
                 });
   ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
   ASSERT_EQ(tavrel::Nex(1), 1);
