@@ -26,6 +26,7 @@ struct Working {
   int mode = 0;
   std::string symbol;
   int ops = 0, mag = 0, dep = 0;
+  int mag_at_opening = 0;
 };
 
 int rows_for(int n) { return (n + 1) / 2; }
@@ -245,6 +246,7 @@ void Edit_Phase_Symmetry(int& p, int& jbt) {
   w.symbol = left_cut(tavrel::Space_Group_Symbol(p), 20);
   w.mode = f.Isy;
   w.ops = f.Nsym, w.mag = f.MagMat, w.dep = f.DepMat;
+  w.mag_at_opening = f.MagMat;
   const std::string opening = w.symbol;
   Load_Symmetry_Tabs(w);
   WDialogShow(-1, -1, 0, Semi_Modeless);
@@ -328,8 +330,14 @@ void Edit_Phase_Symmetry(int& p, int& jbt) {
         f.Nsym = get_int(1234);
         f.Cen = get_check(1238) + 1;
         f.Laue = get_option(1235);
-        WDialogSelect(150);
-        f.MagMat = get_int(1250) * (get_check(1252) != 0 ? -1 : 1);
+        if (std::abs(jbt) == 1) {
+          WDialogSelect(150);
+          f.MagMat = get_int(1250) * (get_check(1252) != 0 ? -1 : 1);
+        } else {
+          // Without basis-function lines the count of representations is the one tab 149 shows.
+          WDialogSelect(149);
+          f.MagMat = get_int(1240) * (w.mag_at_opening < 0 ? -1 : 1);
+        }
         if (std::abs(jbt) == 1) ok = store_lines(w);
         if (ok) {
           WDialogSelect(150);
