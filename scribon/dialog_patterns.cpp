@@ -331,24 +331,19 @@ void Edit_Pattern_Data(int& i) {
         const std::string t = fixfmt::trimmed(text);
         tavrel::File_Names(i) = t.empty() ? " " : t;
       }
-      if (const int k = get_radio(1100); k >= 1 && k <= 16) tavrel::Ins(i) = Format_Ins[k - 1];
+      tavrel::Ins(i) = group_value(1100, Format_Ins, tavrel::Ins(i));
       WDialogSelect(303);
-      if (const int k = get_radio(1153); k >= 1 && k <= 6) tavrel::Job(i) = Job_Values[k - 1];
+      tavrel::Job(i) = group_value(1153, Job_Values, tavrel::Job(i));
       if (cry == 0 && tavrel::Uni(i) == 0) {
         tavrel::Lambda1(i) = get_real(1159, tavrel::Lambda1(i));
         tavrel::Lambda2(i) = get_real(1160, tavrel::Lambda2(i));
         tavrel::Ratio(i) = get_real(1161, std::abs(tavrel::Ratio(i)));
       }
       WDialogSelect(109);
-      switch (get_radio(1162)) {
-        case 1:
-          tavrel::Uni(i) = 0;
-          tavrel::PSD(i) = get_real(1169, tavrel::PSD(i));
-          break;
-        case 2: tavrel::Uni(i) = 1; break;
-        case 3: tavrel::Uni(i) = 2; break;
-        default: break;
-      }
+      // Integrated intensities (10) have no button and stay unless another is chosen.
+      constexpr int Uni_Values[] = {0, 1, 2};
+      tavrel::Uni(i) = group_value(1162, Uni_Values, tavrel::Uni(i));
+      if (tavrel::Uni(i) == 0) tavrel::PSD(i) = get_real(1169, tavrel::PSD(i));
       tavrel::Thmin(i) = get_real(1165, tavrel::Thmin(i));
       tavrel::Thmax(i) = get_real(1166, tavrel::Thmax(i));
       tavrel::Step(i) = get_real(1167, tavrel::Step(i));
@@ -451,10 +446,8 @@ void Edit_Pattern_Geometry(int& i) {
       WDialogSelect(302);
       if (const int k = get_option(1114); k >= 1 && k <= 5) tavrel::Ilo(i) = Ilo_Values[k - 1];
       WDialogSelect(121);
-      if (const int k = get_radio(1108); k >= 1 && k <= 8) {
-        tavrel::Res(i) = Res_Values[k - 1];
-        if (k > 1) tavrel::Res_File_Names(i) = fixfmt::trimmed(get_string(1185));
-      }
+      tavrel::Res(i) = group_value(1108, Res_Values, tavrel::Res(i));
+      if (get_radio(1108) > 1) tavrel::Res_File_Names(i) = fixfmt::trimmed(get_string(1185));
       if (tavrel::Res(i) != 0 && fixfmt::trimmed(tavrel::Res_File_Names(i)).empty()) {
         error_box("Filename for IRF is neccessary");
         WDialogSelect(302);
@@ -469,8 +462,9 @@ void Edit_Pattern_Geometry(int& i) {
           }
       }
       WDialogSelect(301);
-      if (const int k = get_radio(1291); k >= 1 && k <= 3) tavrel::Cor(i) = k - 1;
-      if (const int k = get_radio(1110); k >= 1 && k <= 4) tavrel::Nor(i) = k - 1;
+      constexpr int Cor_Values[] = {0, 1, 2}, Nor_Values[] = {0, 1, 2, 3};
+      tavrel::Cor(i) = group_value(1291, Cor_Values, tavrel::Cor(i));
+      tavrel::Nor(i) = group_value(1110, Nor_Values, tavrel::Nor(i));
       if (uni == 0) tavrel::Sent0(i) = get_real(1183, tavrel::Sent0(i));
       if (cry == 0) {
         tavrel::Rpolarz(i) = get_real(1095, tavrel::Rpolarz(i));

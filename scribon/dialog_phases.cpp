@@ -241,7 +241,7 @@ void Store_Contribution_Tab(int& p, int& k) {
     return;
   }
   tavrel::Contributes(p, k) = 1;
-  if (const int j = get_radio(1301); j >= 1 && j <= 6) tavrel::Jtyp(p, k) = Jtyp_Values[j - 1];
+  tavrel::Jtyp(p, k) = group_value(1301, Jtyp_Values, tavrel::Jtyp(p, k));
   if (const int j = get_option(1307); j >= 1 && j <= 13) tavrel::Phase_Npr(p, k) = Contribution_Npr[j - 1];
   // Integrated intensities read as -4 stay -4.
   if (const int j = get_option(1308); j >= 1 && j <= 6)

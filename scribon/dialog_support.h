@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 
 #include "platform/pull_kit/pull_kit.h"
@@ -80,6 +81,15 @@ inline int get_option(int field) {
   int v = 0;
   pull_kit::WDialogGetOption(field, v);
   return v;
+}
+// The value a radio group stores: the value of the button on, except that a stored value which
+// no button shows stays while the group still shows its first (the resource's) button.
+template <std::size_t N>
+int group_value(int first_button, const int (&values)[N], int stored) {
+  const int place = get_radio(first_button);
+  const bool shown = std::find(std::begin(values), std::end(values), stored) != std::end(values);
+  if (place < 1 || place > static_cast<int>(N) || (!shown && place == 1)) return stored;
+  return values[place - 1];
 }
 inline std::string get_string(int field) {
   std::string v;

@@ -504,6 +504,7 @@ TEST(PatternsInfo, DataFileExtensionWavelengthsAndPeakShape) {
                     .change(304, 1099, "run7.xrdmlong")
                     .change(303, 1207, "5")
                     .push(300, 1)
+                    .push(300, 1)
                     .push(300, 1),
                 [] {
                   int i = 1;
@@ -523,7 +524,18 @@ TEST(PatternsInfo, DataFileExtensionWavelengthsAndPeakShape) {
                   EXPECT_EQ(tavrel::Npr(1), 13);
                   EXPECT_EQ(tavrel::Uni(1), 1);
                   EXPECT_DOUBLE_EQ(tavrel::Lambda1(1), 1.25);
+                  // Values that no button shows (integrated intensities, a kind of data and a
+                  // format without a button) stay through OK.
+                  tavrel::Uni(1) = 10;
+                  tavrel::Job(1) = -2;
+                  tavrel::Ins(1) = -1;
+                  Edit_Pattern_Data(i);
+                  EXPECT_EQ(tavrel::Uni(1), 10);
+                  EXPECT_EQ(tavrel::Job(1), -2);
+                  EXPECT_EQ(tavrel::Ins(1), -1);
                   tavrel::Uni(1) = 0;
+                  tavrel::Job(1) = 0;
+                  tavrel::Ins(1) = 12;
                   tavrel::Single_Layout = true;
                 });
 }
