@@ -193,7 +193,7 @@ void Edit_Patterns_Info() {
         v.store_weight();
         // The shared deletion moves the later patterns down and shrinks the pattern arrays; the
         // last pattern left has no arrays to shrink: only the count falls.
-        if (n >= 2) tavrel::Delete_Pattern(v.cur);
+        if (n >= 2 && !tavrel::Delete_Pattern(v.cur)) break;
         tavrel::Num_Patterns = std::max(n - 1, 0);
         const int left = tavrel::Num_Patterns;
         if (v.cur > left) v.cur = left;
