@@ -669,3 +669,27 @@ TEST(PhasesInfo, ContributionTabKeepsWhatItsListsCannotShow) {
   ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
   EXPECT_EQ(tavrel::Phase_Flags(1).More, 0);
 }
+
+// Time reversal of a nuclear and magnetic phase: the "TR" cells show the stored values of the
+// operators and the inversion; unticking one stores 1 for it.
+TEST(SymmetryInfo, TimeReversalOfTheOperators) {
+  const fs::path dir = example_folder("time_reversal", "pbso4_xray");
+  edit_and_save(dir, "pbso4", Script{}.change_cell(145, 1237, 6, 1, "0").push(148, 1), [] {
+    tavrel::Phase_Flags_Type& f = tavrel::Phase_Flags(1);
+    f.Jbt = 10;
+    tavrel::Mag_Symmetry_Below(1) = 1;
+    f.Nsym = 4;
+    f.Cen = 2;
+    f.Time_Reversal.fill(1);
+    f.Time_Reversal[1] = -1;  // operator 2
+    f.Time_Reversal[4] = -1;  // the inversion
+    int p = 1, jbt = 10;
+    Edit_Phase_Symmetry(p, jbt);
+    EXPECT_EQ(f.Nsym, 4);
+    EXPECT_EQ(f.Time_Reversal[1], 1);
+    EXPECT_EQ(f.Time_Reversal[0], 1);
+    EXPECT_EQ(f.Time_Reversal[4], -1);
+    f.Jbt = 0;
+    tavrel::Mag_Symmetry_Below(1) = 0;
+  });
+}
