@@ -8,6 +8,7 @@
 #include "platform/core/menu_state.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "scribon/dialog_info.h"
 #include "scribon/editor.h"
 #include "scribon/editor_shell.h"
 #include "tavrel/control_data/control_data.h"
@@ -159,12 +160,19 @@ void Show_About() {
 
 void Push_Button(int button) {
   switch (button) {
-    case Btn_General: case Btn_Refinement: case Btn_Constraints: case Btn_Restraints:
+    case Btn_General:
+      Edit_General_Info();
+      break;
+    case Btn_Refinement: case Btn_Constraints: case Btn_Restraints:
       dialog_not_built();
       break;
     case Btn_Output: Edit_Output_Info(); break;
-    case Btn_Patterns: case Btn_Phases:
-      dialog_not_built();
+    case Btn_Patterns:
+      Edit_Patterns_Info();
+      Update_Status_Bar();
+      break;
+    case Btn_Phases:
+      Edit_Phases_Info();
       Update_Status_Bar();
       break;
     case Btn_Help:

@@ -179,7 +179,7 @@ TEST(ResourcesScribon, EditorDialogs) {
             (std::vector<int>{263, 262, 264, 290, 298, 306, 314, 322}));
   EXPECT_EQ(set.dialogs.at(129).field(1443)->parts.pages, (std::vector<int>{279, 285, 284, 281}));
   EXPECT_EQ(set.dialogs.at(139).field(1508)->parts.pages, (std::vector<int>{294, 296, 297, 311, 312}));
-  EXPECT_EQ(set.dialogs.at(101).field(1270)->items.size(), 13u);
+  EXPECT_EQ(set.dialogs.at(101).field(1270)->items.size(), 14u);
   EXPECT_EQ(*set.dialogs.at(127).field(1200)->low, 2);
   EXPECT_EQ(*set.dialogs.at(127).field(1200)->high, 1000);
   EXPECT_EQ(*set.dialogs.at(118).field(1112)->high, 100000);

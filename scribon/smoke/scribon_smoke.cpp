@@ -1,14 +1,18 @@
 // Screenshot test of the editor on a real (virtual) display: starts it on the PbSO4 example as
-// "scribon pbso4.pcr" does, saves PNG images of the main window, of the main dialog and of the
-// output-option dialog into the folder given, and checks that the control file was read and its counts are in the status bar.
+// "scribon pbso4.pcr" does, saves PNG images of the main window, of the main dialog, of the
+// output-option dialog and of two edit dialogs (general information; data file and peak shape of
+// the pattern) into the folder given, and checks that the control file was read and its counts
+// are in the status bar.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "platform/core/backend.h"
+#include "platform/core/dialogs.h"
 #include "platform/core/resources.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "scribon/dialog_info.h"
 #include "scribon/editor.h"
 #include "scribon/editor_shell.h"
 #include "tavrel/control_data/control_data.h"
@@ -56,6 +60,35 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not save %s\n", output_png.c_str());
     return 1;
   }
+  // The edit dialogs: each is photographed when it is shown and then answered as the user would
+  // (the patterns dialog opens the data-file dialog; every dialog is cancelled).
+  bool shots = true;
+  auto show = platform::backend().show_dialog;
+  platform::backend().show_dialog = [&](platform::Dialog_Store& d, int mode) {
+    if (show) show(d, mode);
+    platform::qt_process_events();
+    const int id = d.id;
+    if (id == 103 || id == 300) {
+      const std::string file = (out / (id == 103 ? "scribon_general_dialog.png" : "scribon_pattern_data_dialog.png")).string();
+      if (!platform::qt_save_dialog_screenshot(id, file)) {
+        std::fprintf(stderr, "could not save %s\n", file.c_str());
+        shots = false;
+      } else {
+        std::printf("dialog %d: %s\n", id, file.c_str());
+      }
+    }
+    if (id == 107) {
+      platform::push_button_message(d, 1022);
+    } else {
+      platform::push_button_message(d, 2);
+      if (id == 300)
+        if (platform::Dialog_Store* patterns = platform::loaded_dialog(107)) platform::push_button_message(*patterns, 2);
+    }
+  };
+  scribon::Push_Button(scribon::Btn_General);
+  scribon::Push_Button(scribon::Btn_Patterns);
+  platform::backend().show_dialog = show;
+  platform::qt_process_events();
   // The seven buttons of the main dialog are enabled once the file is read: dark caption pixels.
   const int dark = platform::png_colour_count(dialog_png, platform::rgb(0, 0, 0), 60);
   std::printf("main dialog %s: %d dark pixels\n", dialog_png.c_str(), dark);
@@ -63,5 +96,5 @@ int main(int argc, char** argv) {
               scribon::Status_Parts[1].c_str(), scribon::Status_Parts[2].c_str());
   const bool read = scribon::Editor_State.File_Code == "pbso4" && tavrel::Nph >= 1 &&
                     scribon::Status_Parts[1] == "Profiles:  1";
-  return read && dark > 200 ? 0 : 1;
+  return read && shots && dark > 200 ? 0 : 1;
 }

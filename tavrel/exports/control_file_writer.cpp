@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tavrel/codes/code_places.h"
 #include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/exports/control_file_writer_detail.h"
@@ -49,13 +50,20 @@ void Written_Numbering::Settle() {
   const std::size_t top = std::max(Kept.size(), Lost.size());
   Kept.resize(top, 0);
   Lost.resize(top, 0);
+  // The editor also closes the gaps that no value of the control data carries any more (a
+  // deleted pattern or phase took its parameters with it), so that the file it writes has no
+  // hole among its parameters.
+  auto dropped = [this](std::size_t n) {
+    const bool present = n < Present.size() && Present[n];
+    return !Kept[n] && (Lost[n] || (Editor_Writing && !present));
+  };
   for (std::size_t n = 1; n < top; ++n)
-    if (Lost[n] && !Kept[n]) ++Dropped;
+    if (dropped(n)) ++Dropped;
   if (Dropped == 0) return;
   New_Number.assign(top, 0);
   int next = 0;
   for (std::size_t n = 1; n < top; ++n)
-    New_Number[n] = (Lost[n] && !Kept[n]) ? 0 : ++next;
+    New_Number[n] = dropped(n) ? 0 : ++next;
 }
 
 void Out::values_codes(const std::vector<double>& v, const std::vector<double>& c, int wv, int dv,
@@ -259,6 +267,18 @@ std::vector<std::string> file_lines(int Iscale, int Idif) {
 std::vector<std::string> Control_File_Lines(int Iscale, int Idif) {
   using namespace control_writer;
   Numbering.Clear();
+  if (Editor_Writing) {
+    // The parameter numbers that some value of the control data carries.
+    std::vector<char>& present = Numbering.Present;
+    code_places::for_each_place(
+        [&present](double, double code, auto& num) {
+          const int n = Codes_Decoded ? static_cast<int>(num) : Code_Number(code);
+          if (n < 1 || n > 1000000) return;
+          if (present.size() <= static_cast<std::size_t>(n)) present.resize(static_cast<std::size_t>(n) + 1, 0);
+          present[static_cast<std::size_t>(n)] = 1;
+        },
+        true);
+  }
   Numbering.Probing = true;
   file_lines(Iscale, Idif);
   Numbering.Settle();

@@ -19,7 +19,8 @@
 namespace tavrel {
 
 // Set by the control-file editor while it writes: a control file read in the single-pattern
-// layout is written in that layout again, whatever its title.
+// layout is written in that layout again, whatever its title, and parameter numbers that no
+// field carries any more are closed up.
 inline bool Editor_Writing = false;
 
 // Writes the updated control file; Iscale and Idif go to the lines of the patterns with Ppl = 1.

@@ -21,6 +21,7 @@ namespace tavrel::control_writer {
 struct Written_Numbering {
   bool Probing = false;
   std::vector<char> Kept, Lost;  // per number (index 0 unused)
+  std::vector<char> Present;     // per number: carried by a value of the control data (editor)
   std::vector<int> New_Number;   // per number: its number in the file, 0 dropped; empty: same
   int Dropped = 0;               // numbers dropped
   void Clear() { *this = Written_Numbering{}; }

@@ -1,0 +1,177 @@
+// General information of the job (title, kind of run, optimisation) and the options of a
+// simulated-annealing job.
+#include <algorithm>
+
+#include "scribon/dialog_info.h"
+#include "scribon/dialog_support.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/reader/reader_data.h"
+
+namespace scribon {
+
+namespace {
+
+using namespace dialog_support;
+using namespace pull_kit;
+
+constexpr int General_Dialog = 103, SA_Dialog = 146;
+constexpr int Max_Switches = 12;  // the switch list of the control data
+
+const char* const Percentage_Label = "Percentage of accepted configurations for convergence:";
+const char* const Step_Label = "Lowest admissible average step for convergence:";
+
+// Rows of the switch grid for count coefficients, labelled and ticked from the switch list.
+void switch_rows(int count) {
+  const int rows = std::min(count, Max_Switches);
+  WGridRows(1231, rows);
+  for (int i = 1; i <= rows; ++i) {
+    WGridLabelRow(1231, i, "Coefficient #" + fixfmt::I(i, i < 10 ? 1 : 2));
+    WGridPutCellCheckBox(1231, 1, i, tavrel::Real_Imag_Switch[static_cast<std::size_t>(i - 1)] != 0 ? 1 : 0);
+  }
+}
+
+}  // namespace
+
+void Edit_SA_Options() {
+  WDialogLoad(SA_Dialog);
+  WDialogColour(1230, -1, 65535);
+  WDialogRangeInteger(1224, 0, 10000);
+  WDialogRangeInteger(1226, 0, 10000);
+  WDialogRangeInteger(1227, 0, 1000);
+  WDialogRangeInteger(1217, 1, 1000);
+  WDialogRangeInteger(1218, 0, 10000);
+  WDialogRangeInteger(1229, 0, 10000);
+  WDialogRangeInteger(1029, 0, 1000000);
+  WDialogRangeInteger(1230, 0, 50);
+  state(1229, false);
+  state(1231, false);
+  switch (tavrel::NAlgor) {
+    case 0: WDialogPutString(1009, Step_Label); WDialogPutOption(1220, 2); break;
+    case 1: WDialogPutString(1009, Step_Label); WDialogPutOption(1220, 3); break;
+    case 2: WDialogPutOption(1220, 1); break;
+    default: break;
+  }
+  if (tavrel::InitConf == 0) WDialogPutOption(1223, 2);
+  if (tavrel::InitConf == 1) WDialogPutOption(1223, 1);
+  if (tavrel::ISwap != 0) {
+    WDialogPutCheckBox(1228, 1);
+    state(1229, true);
+    WDialogPutInteger(1229, tavrel::ISwap);
+  }
+  WDialogPutInteger(1217, tavrel::Nsolu);
+  WDialogPutInteger(1218, tavrel::Num_Ref);
+  if (tavrel::Nscalef != 0) WDialogPutCheckBox(1219, 1);
+  WDialogPutReal(1221, tavrel::T_ini);
+  WDialogPutReal(1285, tavrel::Anneal);
+  WDialogPutInteger(1224, tavrel::NumTemps);
+  WDialogPutInteger(1226, tavrel::NCyclM);
+  WDialogPutReal(1225, tavrel::Accept);
+  WDialogPutInteger(1227, tavrel::NumThCyc);
+  if (tavrel::Seed_Random > 0) WDialogPutInteger(1029, tavrel::Seed_Random);
+  if (tavrel::Var_Real_Imag != 0) {
+    WDialogPutInteger(1230, tavrel::Var_Real_Imag);
+    state(1231, true);
+    switch_rows(tavrel::Var_Real_Imag);
+  }
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  for (;;) {
+    const Dialog_Event e = next_event(SA_Dialog);
+    if (e.changed() && e.m.value == 1228 && e.m.value2 == 1228) {
+      state(1229, get_check(1228) != 0);
+    } else if (e.into(1220)) {
+      WDialogPutString(1009, get_option(1220) == 1 ? Percentage_Label : Step_Label);
+    } else if (e.into(1230)) {
+      const int n = get_int(1230);
+      state(1231, n != 0);
+      if (n != 0) switch_rows(n);
+    } else if (e.push(9)) {
+      help("dialog_simann.htm");
+    } else if (e.push(1)) {
+      switch (get_option(1220)) {
+        case 1: tavrel::NAlgor = 2; break;
+        case 2: tavrel::NAlgor = 0; break;
+        case 3: tavrel::NAlgor = 1; break;
+        default: break;
+      }
+      switch (get_option(1223)) {
+        case 1: tavrel::InitConf = 1; break;
+        case 2: tavrel::InitConf = 0; break;
+        default: break;
+      }
+      tavrel::ISwap = get_check(1228) == 0 ? 0 : get_int(1229);
+      tavrel::Num_Ref = get_int(1218);
+      tavrel::Nscalef = get_check(1219) != 0 ? 1 : 0;
+      tavrel::Nsolu = get_int(1217);
+      tavrel::T_ini = get_real(1221, tavrel::T_ini);
+      tavrel::Anneal = get_real(1285, tavrel::Anneal);
+      tavrel::NumTemps = get_int(1224);
+      tavrel::NCyclM = get_int(1226);
+      tavrel::Accept = get_real(1225, tavrel::Accept);
+      tavrel::NumThCyc = get_int(1227);
+      tavrel::Seed_Random = get_int(1029);
+      const int n = get_int(1230);
+      if (n > 0) {
+        // The control data hold twelve switches: a larger count is kept at twelve.
+        tavrel::Var_Real_Imag = std::min(n, Max_Switches);
+        for (int i = 1; i <= tavrel::Var_Real_Imag; ++i) {
+          int v = 0;
+          WGridGetCellCheckBox(1231, 1, i, v);
+          tavrel::Real_Imag_Switch[static_cast<std::size_t>(i - 1)] = v != 0 ? 1 : 0;
+        }
+      }
+      break;
+    } else if (e.push(2)) {
+      break;
+    }
+  }
+  WDialogUnload(SA_Dialog);
+}
+
+void Edit_General_Info() {
+  WDialogLoad(General_Dialog);
+  state(1040, false);
+  std::string title = left_cut(tavrel::Title, 80);
+  if (title.substr(0, 4) == "COMM") title = left_cut(title.substr(4), 80);
+  WDialogPutString(1023, title);
+  switch (tavrel::Cry) {
+    case 0: WDialogPutRadioButton(1001); break;
+    case 1: WDialogPutRadioButton(1002); break;
+    case 3:
+      state(1040, true);
+      WDialogPutRadioButton(1003);
+      break;
+    case 2: info_box("Option not available in Scribon"); break;
+    default: break;
+  }
+  if (tavrel::Opt) WDialogPutCheckBox(1038, 1);
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  WMessageEnable(Field_Changed, 1);
+  for (;;) {
+    const Dialog_Event e = next_event(General_Dialog);
+    if (e.changed() && e.m.value == e.m.value2) {
+      state(1040, get_radio(1001) == 3);
+    } else if (e.push(1040)) {
+      Edit_SA_Options();
+      WDialogSelect(General_Dialog);
+    } else if (e.push(9)) {
+      help("dialog_general.htm");
+    } else if (e.push(1)) {
+      const std::string text = fixfmt::trimmed(get_string(1023).substr(0, 80));
+      tavrel::Title = tavrel::Single_Layout ? "COMM " + text : text;
+      switch (get_radio(1001)) {
+        case 1: tavrel::Cry = 0; break;
+        case 2: tavrel::Cry = 1; break;
+        case 3: tavrel::Cry = 3; break;
+        default: break;
+      }
+      tavrel::Opt = get_check(1038) != 0;
+      break;
+    } else if (e.push(2)) {
+      break;
+    }
+  }
+  WMessageEnable(Field_Changed, 0);
+  WDialogUnload(General_Dialog);
+}
+
+}  // namespace scribon

@@ -1,0 +1,622 @@
+// The patterns of the job: the patterns dialog with its navigation, adding and deleting, and the
+// dialogs of one pattern (data file and peak shape, geometry and resolution file, user
+// scattering sets, background type, excluded regions).
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "scribon/dialog_info.h"
+#include "scribon/dialog_support.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/editing/model_editing.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/resolution/resolution_file.h"
+#include "tavrel/run_state.h"
+
+namespace scribon {
+
+namespace {
+
+using namespace dialog_support;
+using namespace pull_kit;
+namespace fs = std::filesystem;
+
+constexpr int Patterns_Dialog = 107;
+constexpr int Max_Patterns = 50;
+
+bool exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+std::string code() { return fixfmt::trimmed(Editor_State.File_Code); }
+
+// The extension of the first data file of the job's code that exists: .dat, .csv, .xrdml.
+std::string probed_extension() {
+  for (const char* ext : {".dat", ".csv", ".xrdml"})
+    if (exists(code() + ext)) return ext;
+  return "";
+}
+
+int signed_nba(int i) { return tavrel::Nba_Sign(i) < 0 ? -std::abs(tavrel::Nba(i)) : tavrel::Nba(i); }
+void set_nba(int i, int v) {
+  tavrel::Nba(i) = std::abs(v);
+  tavrel::Nba_Sign(i) = v < 0 ? -1 : 1;
+}
+
+// ---- Data file, kind of data and peak shape ----
+
+const int Format_Buttons[] = {1100, 1101, 1102, 1142, 1143, 1144, 1145, 1146,
+                              1147, 1148, 1149, 1150, 1151, 1152, 1170, 1171};
+const int Format_Ins[] = {1, 6, 2, 3, 7, 8, 0, 5, 12, 9, 4, -4, 11, 10, 13, 14};
+const int Job_Buttons[] = {1153, 1154, 1155, 1156, 1157, 1158};
+const int Job_Values[] = {0, 1, -1, 2, 3, -3};
+// Peak shapes of the list, entry by entry.
+const int Shape_Npr[] = {1, 0, 2, 3, 8, 6, 5, 12, 11, 7, 4, 9, 10, 13};
+struct Anode {
+  double k1, k2;
+};
+const Anode Anodes[] = {{2.28988, 2.29428}, {1.93631, 1.94043}, {1.54059, 1.54431}, {0.70932, 0.71360},
+                        {0.55942, 0.56380}, {1.78919, 1.79321}, {1.65805, 1.66199}};
+
+template <std::size_t N>
+int index_of(const int (&values)[N], int v) {
+  for (std::size_t k = 0; k < N; ++k)
+    if (values[k] == v) return static_cast<int>(k);
+  return -1;
+}
+
+void wavelength_fields(bool on) {
+  WDialogSelect(303);
+  for (int f : {1159, 1160, 1161, 1207}) state(f, on);
+}
+
+void scattering_variable(int uni, int cry) {
+  WDialogSelect(109);
+  const double high = uni == 0 ? 360.0 : 1.0e16;
+  for (int f : {1165, 1166, 1167, 1169}) WDialogRangeReal(f, 0.0, high);
+  if (uni == 0) {
+    WDialogPutString(1098, "Theta_min:");
+    WDialogPutString(1130, "Theta_max:");
+  } else if (uni == 1) {
+    WDialogPutString(1098, "TOF_min:");
+    WDialogPutString(1130, "TOF_max:");
+  } else {
+    WDialogPutString(1098, "E_min:");
+    WDialogPutString(1130, "E_max:");
+  }
+  state(1169, uni == 0);
+  wavelength_fields(uni == 0 && cry == 0);
+}
+
+// ---- Patterns dialog ----
+
+struct Patterns_View {
+  int cur = 0;
+  void label() {
+    WDialogPutString(1035, "Pattern: " + fixfmt::I(cur, 1) + "/" + fixfmt::I(tavrel::Num_Patterns, 1));
+  }
+  void show_weight() {
+    if (cur > 0) WDialogPutReal(1132, tavrel::W_PAT(cur));
+  }
+  // A disabled weight field (the single-pattern layout has no weights) holds no weight.
+  void store_weight() {
+    if (cur > 0 && WInfoField(1132, Field_State) == 1) tavrel::W_PAT(cur) = get_real(1132, tavrel::W_PAT(cur));
+  }
+  static void nav(bool first_prev, bool del, bool next_last) {
+    state(1136, first_prev), state(1137, first_prev), state(1139, del), state(1140, next_last), state(1141, next_last);
+  }
+  static void pattern_buttons(bool on) {
+    for (int f : {1022, 1133, 1134, 1039, 1129, 1132}) state(f, on);
+  }
+  void after_move() {
+    label();
+    show_weight();
+  }
+};
+
+}  // namespace
+
+void Edit_Patterns_Info() {
+  WDialogLoad(Patterns_Dialog);
+  WDialogRangeReal(1132, 0.0, 1.0);
+  Patterns_View v;
+  const int count = tavrel::Num_Patterns;
+  v.cur = count > 0 ? 1 : 0;
+  v.label();
+  if (count == 1) {
+    if (tavrel::Single_Layout) state(1132, false);
+    else v.show_weight();
+    state(1136, false), state(1137, false), state(1140, false), state(1141, false);
+  } else if (count == 0) {
+    Patterns_View::nav(false, false, false);
+    Patterns_View::pattern_buttons(false);
+  } else {
+    v.show_weight();
+    state(1136, false), state(1137, false);
+  }
+  if (tavrel::Cry != 0) state(1133, false);
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  for (;;) {
+    const Dialog_Event e = next_event(Patterns_Dialog);
+    if (e.type != platform::Event_Push_Button) continue;
+    const int n = tavrel::Num_Patterns;
+    switch (e.m.value) {
+      case 1136:
+        v.store_weight();
+        v.cur = 1;
+        Patterns_View::nav(false, true, true);
+        v.after_move();
+        break;
+      case 1137:
+        v.store_weight();
+        v.cur = std::max(v.cur - 1, 1);
+        if (v.cur == 1) Patterns_View::nav(false, true, true);
+        else Patterns_View::nav(true, true, true);
+        v.after_move();
+        break;
+      case 1140:
+        v.store_weight();
+        v.cur = std::min(v.cur + 1, n);
+        Patterns_View::nav(true, true, v.cur < n);
+        v.after_move();
+        break;
+      case 1141:
+        v.store_weight();
+        v.cur = n;
+        Patterns_View::nav(true, true, false);
+        v.after_move();
+        break;
+      case 1138: {
+        v.store_weight();
+        if (n >= Max_Patterns) {
+          v.cur = Max_Patterns;
+          v.after_move();
+        } else {
+          // The new pattern starts as a copy of the one shown (the first has nothing to copy).
+          const bool made = v.cur > 0 ? tavrel::Copy_Pattern_Slot(v.cur) : tavrel::Increase_Patterns();
+          if (made) {
+            ++tavrel::Num_Patterns;
+            v.cur = tavrel::Num_Patterns;
+            state(1132, true);
+            tavrel::W_PAT(v.cur) = 1.0;
+          }
+          v.after_move();
+        }
+        const bool one = tavrel::Num_Patterns == 1;
+        Patterns_View::nav(!one, true, false);
+        if (one) Patterns_View::pattern_buttons(true);
+        break;
+      }
+      case 1139: {
+        if (v.cur == 0) break;
+        v.store_weight();
+        // The shared deletion moves the later patterns down and shrinks the pattern arrays; the
+        // last pattern left has no arrays to shrink: only the count falls.
+        if (n >= 2 && !tavrel::Delete_Pattern(v.cur)) break;
+        tavrel::Num_Patterns = std::max(n - 1, 0);
+        const int left = tavrel::Num_Patterns;
+        if (v.cur > left) v.cur = left;
+        v.after_move();
+        if (v.cur == 0) Patterns_View::nav(false, false, false);
+        else if (v.cur == 1 && left == 1) Patterns_View::nav(false, true, false);
+        else if (v.cur == 1) {
+        } else if (v.cur == left) Patterns_View::nav(true, true, false);
+        else Patterns_View::nav(true, true, true);
+        if (left == 0) Patterns_View::pattern_buttons(false);
+        break;
+      }
+      case 1022: case 1133: case 1134: case 1039: case 1129: {
+        if (v.cur == 0) break;
+        v.store_weight();
+        int i = v.cur;
+        if (e.m.value == 1022) Edit_Pattern_Data(i);
+        if (e.m.value == 1133) Edit_Background_Type(i);
+        if (e.m.value == 1134) Edit_Excluded_Regions(i);
+        if (e.m.value == 1039) Edit_Pattern_Geometry(i);
+        if (e.m.value == 1129) Edit_Scattering_Sets(i);
+        WDialogSelect(Patterns_Dialog);
+        break;
+      }
+      case 9: help("dialog_patterns.htm"); break;
+      case 1:
+        v.store_weight();
+        if (tavrel::Num_Patterns != 1) tavrel::Single_Layout = false;
+        WDialogUnload(Patterns_Dialog);
+        return;
+      case 2:
+        WDialogUnload(Patterns_Dialog);
+        return;
+      default: break;
+    }
+  }
+}
+
+void Edit_Pattern_Data(int& i) {
+  const int cry = tavrel::Cry;
+  WDialogLoad(300);
+  WDialogTitle("Profile Data Information: " + pattern_word(i));
+  // Data file and format.
+  WDialogSelect(304);
+  const std::string probe = probed_extension();
+  if (tavrel::Single_Layout && tavrel::Num_Patterns == 1)
+    WDialogPutString(1099, code() + probe);
+  else
+    WDialogPutString(1099, fixfmt::trimmed(tavrel::File_Names(i)) + fixfmt::trimmed(tavrel::Data_Ext(i)));
+  if (const int k = index_of(Format_Ins, tavrel::Ins(i)); k >= 0) WDialogPutRadioButton(Format_Buttons[k]);
+  // Kind of data and wavelengths.
+  WDialogSelect(303);
+  WDialogRangeReal(1159, 0.0, 50.0);
+  WDialogRangeReal(1160, 0.0, 50.0);
+  WDialogRangeReal(1161, 0.0, 10.0);
+  if (const int k = index_of(Job_Values, tavrel::Job(i)); k >= 0) WDialogPutRadioButton(Job_Buttons[k]);
+  const bool waves = cry == 0 && tavrel::Uni(i) == 0;
+  if (!waves) {
+    wavelength_fields(false);
+  } else {
+    WDialogPutReal(1159, tavrel::Lambda1(i));
+    WDialogPutReal(1160, tavrel::Lambda2(i));
+    WDialogPutReal(1161, std::abs(tavrel::Ratio(i)));
+    int entry = 1;
+    for (int a = 0; a < 7; ++a)
+      if (std::abs(Anodes[a].k1 - tavrel::Lambda1(i)) <= 0.0001) entry = a + 2;
+    WDialogPutOption(1207, entry);
+  }
+  // Scattering variable, range and peak shape.
+  WDialogSelect(109);
+  const int uni = tavrel::Uni(i);
+  if (uni == 0) {
+    for (int f : {1165, 1166, 1167, 1169}) WDialogRangeReal(f, 0.0, 360.0);
+    WDialogPutRadioButton(1162);
+    WDialogPutReal(1169, tavrel::PSD(i));
+  } else if (uni == 1 || uni == 2) {
+    for (int f : {1165, 1166, 1167, 1169}) WDialogRangeReal(f, 0.0, 1.0e16);
+    WDialogPutRadioButton(uni == 1 ? 1163 : 1164);
+    WDialogPutString(1098, uni == 1 ? "TOF_min:" : "E_min:");
+    WDialogPutString(1130, uni == 1 ? "TOF_max:" : "E_max:");
+    state(1169, false);
+  }
+  WDialogPutReal(1165, tavrel::Thmin(i));
+  WDialogPutReal(1166, tavrel::Thmax(i));
+  WDialogPutReal(1167, tavrel::Step(i));
+  if (cry == 0) WDialogPutReal(1168, tavrel::Wdt(i));
+  else state(1168, false);
+  state(1286, false), state(1288, false);
+  if (const int k = index_of(Shape_Npr, tavrel::Npr(i)); k >= 0) WDialogPutOption(1107, k + 1);
+  if (tavrel::Npr(i) == 8) {
+    state(1286, true), state(1288, true);
+    WDialogPutRadioButton(exists(code() + ".shp") ? 1286 : 1288);
+  }
+  WDialogSelect(300);
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  WMessageEnable(Field_Changed, 1);
+  for (;;) {
+    const Dialog_Event e = next_event(300, {304, 303, 109});
+    if (e.into(1162)) {
+      scattering_variable(0, cry);
+    } else if (e.into(1163) || e.into(1164)) {
+      scattering_variable(e.m.value2 == 1163 ? 1 : 2, cry);
+    } else if (e.into(1207)) {
+      WDialogSelect(303);
+      const int entry = get_option(1207);
+      if (entry == 1) {
+        WDialogPutReal(1159, tavrel::Lambda1(i));
+        WDialogPutReal(1160, tavrel::Lambda2(i));
+        WDialogPutReal(1161, std::abs(tavrel::Ratio(i)));
+      } else if (entry >= 2 && entry <= 8) {
+        WDialogPutReal(1159, Anodes[entry - 2].k1);
+        WDialogPutReal(1160, Anodes[entry - 2].k2);
+        WDialogPutReal(1161, 0.5);
+      }
+    } else if (e.into(1107)) {
+      WDialogSelect(109);
+      const bool numerical = get_option(1107) == 5;
+      state(1286, numerical), state(1288, numerical);
+    } else if (e.push(1105)) {
+      WDialogSelect(304);
+      std::string name = get_string(1099);
+      WSelectFile("Name of Profile Data|*.dat;*.csv;*.xrdml|", 0, name, "Tavrel Input Files");
+      if (WInfoDialog(Exit_Confirmed) == 1 && name.find('.') == std::string::npos) name += probe;
+      WDialogPutString(1099, name);
+    } else if (e.push(9)) {
+      help("dialog_patdatafile.htm");
+    } else if (e.push(1)) {
+      WDialogSelect(304);
+      const std::string text = get_string(1099).substr(0, 255);
+      const auto dot = text.find_last_of('.');
+      if (dot != std::string::npos) {
+        tavrel::File_Names(i) = fixfmt::trimmed(text.substr(0, dot));
+        tavrel::Data_Ext(i) = fixfmt::trimmed(text.substr(dot)).substr(0, 6);
+      } else {
+        const std::string t = fixfmt::trimmed(text);
+        tavrel::File_Names(i) = t.empty() ? " " : t;
+      }
+      tavrel::Ins(i) = group_value(1100, Format_Ins, tavrel::Ins(i));
+      WDialogSelect(303);
+      tavrel::Job(i) = group_value(1153, Job_Values, tavrel::Job(i));
+      if (cry == 0 && tavrel::Uni(i) == 0) {
+        tavrel::Lambda1(i) = get_real(1159, tavrel::Lambda1(i));
+        tavrel::Lambda2(i) = get_real(1160, tavrel::Lambda2(i));
+        tavrel::Ratio(i) = get_real(1161, std::abs(tavrel::Ratio(i)));
+      }
+      WDialogSelect(109);
+      // Integrated intensities (10) have no button and stay unless another is chosen.
+      constexpr int Uni_Values[] = {0, 1, 2};
+      tavrel::Uni(i) = group_value(1162, Uni_Values, tavrel::Uni(i));
+      if (tavrel::Uni(i) == 0) tavrel::PSD(i) = get_real(1169, tavrel::PSD(i));
+      tavrel::Thmin(i) = get_real(1165, tavrel::Thmin(i));
+      tavrel::Thmax(i) = get_real(1166, tavrel::Thmax(i));
+      tavrel::Step(i) = get_real(1167, tavrel::Step(i));
+      if (cry == 0) tavrel::Wdt(i) = get_real(1168, tavrel::Wdt(i));
+      if (const int k = get_option(1107); k >= 1 && k <= 14) tavrel::Npr(i) = Shape_Npr[k - 1];
+      break;
+    } else if (e.push(2)) {
+      break;
+    }
+  }
+  WMessageEnable(Field_Changed, 0);
+  WDialogUnload(300);
+}
+
+namespace {
+
+const int Ilo_Values[] = {0, 1, -1, 2, 3};
+const int Res_Buttons[] = {1108, 1295, 20001, 1296, 20002, 1297, 1298, 1299};
+const int Res_Values[] = {0, 1, 2, 3, 4, -1, 5, 6};
+const char* const Mosaic_Label = "Fraction of mosaic-crystal(transmission):";
+const char* const Polarisation_Label = "Polarisation factor (Synchroton):";
+
+}  // namespace
+
+void Edit_Pattern_Geometry(int& i) {
+  const int cry = tavrel::Cry, uni = tavrel::Uni(i);
+  WDialogLoad(302);
+  WDialogTitle("Pattern Diffraction Geometry Information: " + pattern_word(i));
+  if (tavrel::Ins(i) == 10) WDialogPutOption(1114, 5);
+  if (const int k = index_of(Ilo_Values, tavrel::Ilo(i)); k >= 0) WDialogPutOption(1114, k + 1);
+  WDialogSelect(121);
+  if (const int k = index_of(Res_Values, tavrel::Res(i)); k >= 0) WDialogPutRadioButton(Res_Buttons[k]);
+  if (tavrel::Res(i) == 0) {
+    state(1185, false), state(1105, false);
+  } else {
+    WDialogPutString(1185, fixfmt::trimmed(tavrel::Res_File_Names(i)));
+  }
+  if (uni != 0) {
+    if (tavrel::Npr(i) == 9) state(1299, false);
+    if (tavrel::Npr(i) == 10) state(1298, false);
+  } else {
+    state(1298, false), state(1299, false);
+  }
+  WDialogSelect(301);
+  WDialogRangeReal(1183, 0.0, 360.0);
+  WDialogRangeReal(1037, 0.0, 360.0);
+  if (tavrel::Cor(i) >= 0 && tavrel::Cor(i) <= 2) WDialogPutRadioButton(1291 + tavrel::Cor(i));
+  const int nor_buttons[] = {1110, 1187, 1188, 1189};
+  if (tavrel::Nor(i) >= 0 && tavrel::Nor(i) <= 3) WDialogPutRadioButton(nor_buttons[tavrel::Nor(i)]);
+  if (uni == 0) WDialogPutReal(1183, tavrel::Sent0(i));
+  else state(1183, false);
+  if (cry == 0) {
+    if (tavrel::Ilo(i) == 2) {
+      WDialogPutReal(1095, tavrel::Rpolarz(i));
+    } else if (tavrel::Ilo(i) == 3) {
+      WDialogPutString(1184, Polarisation_Label);
+      WDialogPutReal(1095, tavrel::Rpolarz(i));
+    } else {
+      state(1095, false);
+    }
+    WDialogPutReal(1096, tavrel::Cthm(i));
+    WDialogPutReal(1036, tavrel::muR(i));
+    WDialogPutReal(1037, tavrel::AsyLim(i));
+  } else {
+    for (int f : {1095, 1096, 1036, 1037}) state(f, false);
+  }
+  if (uni != 0) {
+    if (tavrel::Iabscor(i) >= 0 && tavrel::Iabscor(i) <= 3) WDialogPutOption(1109, tavrel::Iabscor(i) + 1);
+  } else {
+    state(1109, false);
+  }
+  WDialogSelect(302);
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  WMessageEnable(Field_Changed, 1);
+  for (;;) {
+    const Dialog_Event e = next_event(302, {121, 301});
+    if (e.into(1108)) {
+      WDialogSelect(121);
+      state(1185, false), state(1105, false);
+    } else if (e.changed() && index_of(Res_Buttons, e.m.value2) > 0) {
+      WDialogSelect(121);
+      state(1185, true), state(1105, true);
+    } else if (e.into(1114) && cry == 0) {
+      WDialogSelect(302);
+      const int entry = get_option(1114);
+      if (entry >= 1 && entry <= 5) {
+        tavrel::Ilo(i) = Ilo_Values[entry - 1];
+        WDialogSelect(301);
+        WDialogPutString(1184, entry == 5 ? Polarisation_Label : Mosaic_Label);
+      }
+    } else if (e.push(1105)) {
+      WDialogSelect(121);
+      std::string name;
+      WSelectFile("Instrumental Resolution File|*.irf|", 0, name, "Tavrel Input Files");
+      if (WInfoDialog(Exit_Confirmed) == 1 && name.find('.') == std::string::npos) name += ".irf";
+      WDialogPutString(1185, name);
+    } else if (e.push(9)) {
+      help("dialog_patgeometry.htm");
+    } else if (e.push(1)) {
+      WDialogSelect(302);
+      if (const int k = get_option(1114); k >= 1 && k <= 5) tavrel::Ilo(i) = Ilo_Values[k - 1];
+      WDialogSelect(121);
+      tavrel::Res(i) = group_value(1108, Res_Values, tavrel::Res(i));
+      if (get_radio(1108) > 1) tavrel::Res_File_Names(i) = fixfmt::trimmed(get_string(1185));
+      if (tavrel::Res(i) != 0 && fixfmt::trimmed(tavrel::Res_File_Names(i)).empty()) {
+        error_box("Filename for IRF is neccessary");
+        WDialogSelect(302);
+        continue;
+      }
+      if (tavrel::Res(i) != 0 && Editor_State.New_File) {
+        tavrel::Read_Resolution_File(i);
+        for (int ph = 1; ph <= tavrel::NPHT; ++ph)
+          for (int s : {0, 1, 2, 11, 12, 13, 30, 31, 32, 33, 34, 40, 41, 42, 43, 44, 45, 46, 57, 58, 59, 60}) {
+            const int slot = s == 0 ? tavrel::Slot_U : s == 1 ? tavrel::Slot_V : s == 2 ? tavrel::Slot_W : tavrel::Slot_U + s;
+            if (slot <= tavrel::MPAR) tavrel::Phase_Pattern_Params.Value(ph, slot, i) = 0.0;
+          }
+      }
+      WDialogSelect(301);
+      constexpr int Cor_Values[] = {0, 1, 2}, Nor_Values[] = {0, 1, 2, 3};
+      tavrel::Cor(i) = group_value(1291, Cor_Values, tavrel::Cor(i));
+      tavrel::Nor(i) = group_value(1110, Nor_Values, tavrel::Nor(i));
+      if (uni == 0) tavrel::Sent0(i) = get_real(1183, tavrel::Sent0(i));
+      if (cry == 0) {
+        tavrel::Rpolarz(i) = get_real(1095, tavrel::Rpolarz(i));
+        tavrel::Cthm(i) = get_real(1096, tavrel::Cthm(i));
+        tavrel::muR(i) = get_real(1036, tavrel::muR(i));
+        tavrel::AsyLim(i) = get_real(1037, tavrel::AsyLim(i));
+      }
+      if (uni != 0)
+        if (const int k = get_option(1109); k >= 1 && k <= 4) tavrel::Iabscor(i) = k - 1;
+      break;
+    } else if (e.push(2)) {
+      break;
+    }
+  }
+  WMessageEnable(Field_Changed, 0);
+  WDialogUnload(302);
+}
+
+namespace {
+
+// Radio buttons of the background dialog in their group's order.
+const int Background_Buttons[] = {1171, 1176, 1177, 1181, 1174, 1172, 1173, 1175};
+
+int background_place(int nba) {
+  switch (nba) {
+    case 0: return 1;
+    case -3: return 2;
+    case -1: return 3;
+    case -4: return 4;
+    case -2: return 5;
+    case 1: return 6;
+    default: return nba >= 2 ? 7 : nba <= -5 ? 8 : 0;
+  }
+}
+
+}  // namespace
+
+void Edit_Background_Type(int& i) {
+  WDialogLoad(118);
+  WDialogRangeReal(1112, 0.0, 100000.0);
+  WDialogSpinnerStep(1112, 1, 10);
+  state(1112, false), state(1178, false), state(1105, false);
+  WDialogPutReal(1180, tavrel::Bkpos(i));
+  const int nba = signed_nba(i);
+  if (const int place = background_place(nba); place > 0) WDialogPutRadioButton(Background_Buttons[place - 1]);
+  if (nba == 1) state(1178, true), state(1105, true);
+  if (nba == -2) {
+    state(1112, true);
+    WDialogPutReal(1112, tavrel::Fourier_Window(i));
+  }
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  WMessageEnable(Field_Changed, 1);
+  for (;;) {
+    const Dialog_Event e = next_event(118);
+    if (e.changed() && index_of(Background_Buttons, e.m.value2) >= 0) {
+      const int b = e.m.value2;
+      state(1112, b == 1174);
+      state(1178, b == 1172), state(1105, b == 1172);
+    } else if (e.push(1105)) {
+      std::string name;
+      WSelectFile("Name of Background Data File|*.bac|", 0, name, "Tavrel Input Files");
+      if (WInfoDialog(Exit_Confirmed) == 1 && name.find('.') == std::string::npos) name += ".bac";
+      if (WInfoDialog(Exit_Confirmed) != 1) name.clear();
+      WDialogPutString(1178, name);
+    } else if (e.push(9)) {
+      help("dialog_patbackground.htm");
+    } else if (e.push(1)) {
+      tavrel::Bkpos(i) = get_real(1180, tavrel::Bkpos(i));
+      const int old = signed_nba(i);
+      switch (get_radio(1171)) {
+        case 1: set_nba(i, 0); break;
+        case 2: set_nba(i, -3); break;
+        case 3: set_nba(i, -1); break;
+        case 4: set_nba(i, -4); break;
+        case 5:
+          set_nba(i, -2);
+          tavrel::Fourier_Window(i) = get_real(1112, tavrel::Fourier_Window(i));
+          break;
+        case 6: set_nba(i, 1); break;
+        case 7: set_nba(i, old >= 2 ? old : 10); break;
+        case 8: set_nba(i, old <= -5 ? old : -10); break;
+        default: break;
+      }
+      break;
+    } else if (e.push(2)) {
+      break;
+    }
+  }
+  WMessageEnable(Field_Changed, 0);
+  WDialogUnload(118);
+}
+
+namespace {
+
+void region_rows(int n) {
+  WGridRows(1182, n);
+  for (int r = 1; r <= n; ++r) WGridLabelRow(1182, r, "Region " + fixfmt::I(r, r < 10 ? 1 : r < 100 ? 2 : 3));
+}
+
+}  // namespace
+
+void Edit_Excluded_Regions(int& i) {
+  // The dialog offers 25 regions; a file that holds more (the control data keep 30) keeps them.
+  const int Max_Regions = std::min(std::max(25, tavrel::Nex(i)), tavrel::Max_Excluded);
+  WDialogLoad(119);
+  WDialogColour(1181, -1, 65535);
+  WDialogRangeInteger(1181, 0, Max_Regions);
+  WDialogTitle("Exclude Regions: " + pattern_word(i));
+  const int nex = std::min(tavrel::Nex(i), Max_Regions);
+  WDialogPutInteger(1181, nex);
+  if (nex == 0) {
+    state(1182, false);
+  } else {
+    region_rows(nex);
+    for (int r = 1; r <= nex; ++r) {
+      WGridPutCellReal(1182, 1, r, tavrel::LowT(r, i), "(f12.2)");
+      WGridPutCellReal(1182, 2, r, tavrel::HighT(r, i), "(f12.2)");
+    }
+  }
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  WMessageEnable(Field_Changed, 1);
+  for (;;) {
+    const Dialog_Event e = next_event(119);
+    if (e.into(1181)) {
+      const int n = std::clamp(get_int(1181), 0, Max_Regions);
+      state(1182, n != 0);
+      if (n != 0) region_rows(n);
+    } else if (e.push(9)) {
+      help("dialog_patexcludereg.htm");
+    } else if (e.push(1)) {
+      tavrel::Nex(i) = std::clamp(get_int(1181), 0, Max_Regions);
+      const int n = tavrel::Nex(i);
+      bool failed = false;
+      for (int column = 1; column <= 2 && n > 0 && !failed; ++column) {
+        InfoError(1);
+        for (int r = 1; r <= n; ++r) {
+          double& target = column == 1 ? tavrel::LowT(r, i) : tavrel::HighT(r, i);
+          WGridGetCellReal(1182, column, r, target);
+        }
+        if (InfoError(1) != 0) failed = true;
+      }
+      if (failed) {
+        error_box("Cells are undefined. Please check it!");
+        continue;
+      }
+      break;
+    } else if (e.push(2)) {
+      break;
+    }
+  }
+  WMessageEnable(Field_Changed, 0);
+  WDialogUnload(119);
+}
+
+}  // namespace scribon

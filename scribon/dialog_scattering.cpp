@@ -1,0 +1,181 @@
+// User scattering sets of a pattern: analytical sets (a neutron scattering length, anomalous
+// terms, or the coefficients of an exponential expansion) and tabulated form factors.
+#include <algorithm>
+#include <cmath>
+
+#include "scribon/dialog_info.h"
+#include "scribon/dialog_support.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/reader/reader_data.h"
+
+namespace scribon {
+
+namespace {
+
+using namespace dialog_support;
+using namespace pull_kit;
+
+constexpr int Scattering_Dialog = 122, Analytical = 1193, Tabulated = 1194;
+constexpr int Max_Sets = tavrel::Max_Scatt_Entries, Max_Points = tavrel::Max_Scatt_Pairs;
+constexpr int Tabulated_Rows = 600;
+
+bool neutron(int i) { return std::abs(tavrel::Job(i)) == 1 || std::abs(tavrel::Job(i)) == 3; }
+
+// A set of a pattern given as a table: in the control file every set of a pattern with a
+// negative count is a table, except the sets that carry no further lines.
+bool tabulated(int i, const tavrel::Scatt_Factor_Entry& s) {
+  return tavrel::Nsc(i) < 0 && s.Kind != 2 && !(s.Kind == 0 && neutron(i));
+}
+
+int leading_cells(int row) {
+  int n = 0;
+  while (n < 12 && WInfoGridCell(Analytical, n + 1, row, Grid_Cell_Occupied) == 1) ++n;
+  return n;
+}
+
+bool occupied(int column, int row) { return WInfoGridCell(Tabulated, column, row, Grid_Cell_Occupied) == 1; }
+
+}  // namespace
+
+void Edit_Scattering_Sets(int& i) {
+  WDialogLoad(Scattering_Dialog);
+  for (int f : {1186, 1297}) {
+    WDialogColour(f, -1, 65535);
+    WDialogRangeInteger(f, 0, 60);
+  }
+  WDialogTitle("User given Scattering Sets: " + pattern_word(i));
+  const int count = std::min(std::abs(tavrel::Nsc(i)), Max_Sets);
+  WDialogPutInteger(1188, count);
+  if (count == 0) {
+    for (int f : {1186, 1297, Analytical, Tabulated}) state(f, false);
+  } else {
+    int arow = 0, trow = 0, tsets = 0;
+    for (int k = 1; k <= count; ++k) {
+      const tavrel::Scatt_Factor_Entry& s = tavrel::Scatt_Entries(k, i);
+      const std::string name = fixfmt::trimmed(tavrel::Scatt_Factor_Names(k, i));
+      if (tabulated(i, s)) {
+        ++tsets;
+        ++trow;
+        WGridPutCellString(Tabulated, 1, trow, name);
+        WGridPutCellReal(Tabulated, 2, trow, s.A, "(f12.5)");
+        WGridPutCellReal(Tabulated, 3, trow, s.B, "(f12.5)");
+        const int n = std::clamp(s.Count, 0, Max_Points);
+        for (int q = 0; q < n; ++q) {
+          if (q > 0) ++trow;
+          WGridPutCellReal(Tabulated, 4, trow, s.X[static_cast<std::size_t>(q)], "(f12.5)");
+          WGridPutCellReal(Tabulated, 5, trow, s.F[static_cast<std::size_t>(q)], "(f12.5)");
+        }
+        ++trow;  // a blank row between two tables
+        continue;
+      }
+      ++arow;
+      WGridPutCellString(Analytical, 1, arow, name);
+      WGridPutCellReal(Analytical, 2, arow, s.A, "(f12.5)");
+      int cells = 2;
+      if (s.Kind == 1) cells = 10;
+      else if (s.Kind == 2) cells = 3;
+      else if (!neutron(i)) cells = 12;
+      if (cells >= 3) WGridPutCellReal(Analytical, 3, arow, s.B, "(f12.5)");
+      for (int c = 4; c <= cells; ++c) WGridPutCellReal(Analytical, c, arow, s.F[static_cast<std::size_t>(c - 4)], "(f12.5)");
+      for (int c = cells + 1; c <= 12; ++c) WGridClearCell(Analytical, c, arow);
+    }
+    if (arow > 0) WDialogPutCheckBox(1189, 1);
+    else state(1186, false), state(Analytical, false);
+    if (tsets > 0) WDialogPutCheckBox(1192, 1);
+    else state(1297, false), state(Tabulated, false);
+    WDialogPutInteger(1186, arow);
+    WDialogPutInteger(1297, tsets);
+  }
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  WMessageEnable(Field_Changed, 1);
+  for (;;) {
+    const Dialog_Event e = next_event(Scattering_Dialog);
+    if (e.into(1186) || e.into(1297)) {
+      state(e.m.value2 == 1186 ? Analytical : Tabulated, get_int(e.m.value2) > 0);
+    } else if (e.changed() && (e.m.value2 == 1189 || e.m.value2 == 1192) && e.m.value == e.m.value2) {
+      const int box = e.m.value2, counter = box == 1189 ? 1186 : 1297, grid = box == 1189 ? Analytical : Tabulated;
+      const bool on = get_check(box) != 0;
+      state(counter, on);
+      state(grid, on && get_int(counter) > 0);
+    } else if (e.push(9)) {
+      help("dialog_patscatterform.htm");
+    } else if (e.push(2)) {
+      break;
+    } else if (e.push(1)) {
+      const int m = get_check(1189) != 0 ? get_int(1186) : 0;
+      const int t = get_check(1192) != 0 ? get_int(1297) : 0;
+      if (m + t > Max_Sets) {
+        error_box("Input values are incorrect");
+        continue;
+      }
+      // The tables first: where each starts, and that each has points.
+      std::vector<int> starts;
+      for (int r = 1; r <= Tabulated_Rows && static_cast<int>(starts.size()) < t; ++r)
+        if (occupied(1, r)) starts.push_back(r);
+      std::vector<tavrel::Scatt_Factor_Entry> tables;
+      bool bad = static_cast<int>(starts.size()) < t;
+      for (int k = 0; k < t && !bad; ++k) {
+        const int first = starts[static_cast<std::size_t>(k)];
+        const int end = k + 1 < t ? starts[static_cast<std::size_t>(k + 1)] : Tabulated_Rows + 1;
+        tavrel::Scatt_Factor_Entry s;
+        WGridGetCellString(Tabulated, 1, first, s.Name);
+        s.Name = fixfmt::trimmed(s.Name.substr(0, 4));
+        WGridGetCellReal(Tabulated, 2, first, s.A);
+        WGridGetCellReal(Tabulated, 3, first, s.B);
+        // A row whose sin(theta)/lambda and value are both blank is no point.
+        for (int r = first; r < end; ++r) {
+          if (!occupied(4, r) && !occupied(5, r)) continue;
+          if (s.Count >= Max_Points) {
+            bad = true;
+            break;
+          }
+          WGridGetCellReal(Tabulated, 4, r, s.X[static_cast<std::size_t>(s.Count)]);
+          WGridGetCellReal(Tabulated, 5, r, s.F[static_cast<std::size_t>(s.Count)]);
+          ++s.Count;
+        }
+        if (s.Count == 0) bad = true;
+        tables.push_back(s);
+      }
+      // Beside tables, an analytical set may carry no coefficients: the file then holds a
+      // table for every set that has further lines.
+      for (int r = 1; r <= m && !bad && t > 0; ++r) {
+        const int cells = leading_cells(r);
+        if (cells > 3 || (cells == 2 && !neutron(i))) bad = true;
+      }
+      if (bad) {
+        error_box("Input values are incorrect");
+        continue;
+      }
+      for (int r = 1; r <= m; ++r) {
+        const int cells = leading_cells(r);
+        tavrel::Scatt_Factor_Entry& s = tavrel::Scatt_Entries(r, i);
+        if (cells != 2 && cells != 3 && cells != 10 && cells != 12) {
+          error_box("Format is incompatible");
+          continue;
+        }
+        tavrel::Scatt_Factor_Entry n;
+        WGridGetCellString(Analytical, 1, r, n.Name);
+        n.Name = fixfmt::trimmed(n.Name.substr(0, 4));
+        WGridGetCellReal(Analytical, 2, r, n.A);
+        if (cells >= 3) WGridGetCellReal(Analytical, 3, r, n.B);
+        n.Kind = cells == 3 ? 2 : cells == 10 ? 1 : 0;
+        for (int c = 4; c <= cells; ++c) WGridGetCellReal(Analytical, c, r, n.F[static_cast<std::size_t>(c - 4)]);
+        // The pairs given before the coefficients are not shown: a set keeps them.
+        if (r <= std::abs(tavrel::Nsc(i)) && !tabulated(i, s)) n.Pairs = s.Pairs;
+        s = n;
+        tavrel::Scatt_Factor_Names(r, i) = n.Name;
+      }
+      for (int k = 0; k < t; ++k) {
+        tavrel::Scatt_Entries(m + k + 1, i) = tables[static_cast<std::size_t>(k)];
+        tavrel::Scatt_Factor_Names(m + k + 1, i) = tables[static_cast<std::size_t>(k)].Name;
+      }
+      tavrel::Nsc(i) = t > 0 ? -(m + t) : m + t;
+      InfoError(1);
+      break;
+    }
+  }
+  WMessageEnable(Field_Changed, 0);
+  WDialogUnload(Scattering_Dialog);
+}
+
+}  // namespace scribon

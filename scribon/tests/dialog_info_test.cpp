@@ -1,0 +1,695 @@
+// The dialogs of the job, its patterns and its phases driven through the scripted backend: the
+// edits made in their fields reach the saved file and the model the refinement program's reader
+// reads from it; adding, copying and deleting patterns and phases leave files the refinement
+// program runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+#include "scribon/dialog_info.h"
+#include "scribon/editor.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/exports/tests/model_snapshot.h"
+#include "tavrel/codes/code_words.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/main_program.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/reader/pcr_input.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/run_state.h"
+#include "text/file_units.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace scribon;
+using platform::Script;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+// The folder of an example copied into a fresh scratch folder.
+fs::path example_folder(const std::string& name, const std::string& example) {
+  const fs::path dir = fs::current_path() / ("scribon_info_" + name);
+  fs::remove_all(dir);
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / example, dir, fs::copy_options::recursive);
+  return dir;
+}
+
+// The editor on control file code of dir, run with script; body works in the editor (dialogs
+// opened by their buttons) and the control file is saved afterwards.
+void edit_and_save(const fs::path& dir, const std::string& code, Script script, const std::function<void()>& body) {
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  platform::use_scripted_backend(std::move(script));
+  pull_kit::Reset_Kit();
+  platform::Resources = platform::Resource_Set{};
+  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/scribon.res", platform::Resources))
+      << platform::Resource_Error_Text;
+  Start_Editor({code});
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_TRUE(boxes.empty()) << boxes[0].box.text;
+  body();
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  ASSERT_TRUE(Save_Control_File());
+  tavrel::Message_Output = nullptr;
+  file_units::close(tavrel::Pcr_Unit);
+  fs::current_path(old);
+}
+
+// The refinement program's reader on dir/file; the first failure message, blank on success.
+std::string tavrel_read(const fs::path& dir, const std::string& file) {
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  tavrel::File_Names.fill("");
+  tavrel::Data_Ext.fill("");
+  tavrel::File_Names(0) = fs::path(file).stem().string();
+  tavrel::Message_Output = [](const std::string&) {};
+  std::string result;
+  if (file_units::open(tavrel::Pcr_Unit, file, file_units::Mode::Read) != file_units::IO_OK) {
+    result = "cannot open";
+  } else {
+    tavrel::Read_Control_File();
+    file_units::close(tavrel::Pcr_Unit);
+    if (tavrel::Run_Error) result = tavrel::Run_Error_Text;
+    else if (tavrel::Pcr_Error != 0) result = tavrel::Pcr_Messages.empty() ? "?" : tavrel::Pcr_Messages[0];
+  }
+  tavrel::Message_Output = nullptr;
+  fs::current_path(old);
+  return result;
+}
+
+// The refinement program run on dir/code with one cycle; its exit status.
+int tavrel_run(const fs::path& dir, const std::string& code, const std::vector<std::string>& more = {}) {
+  std::string text = read_file(dir / (code + ".pcr"));
+  const auto at = text.find("!NCY  Eps");
+  if (at != std::string::npos) {
+    const auto line = text.find('\n', at) + 1;
+    text.replace(line, 3, "  1");
+  }
+  write_file(dir / (code + ".pcr"), text);
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  std::vector<std::string> args{code};
+  args.insert(args.end(), more.begin(), more.end());
+  int status = -1;
+  try {
+    status = tavrel::Main_Console(args);
+  } catch (...) {
+    status = -2;
+  }
+  tavrel::Message_Output = nullptr;
+  fs::current_path(old);
+  tavrel::Deallocate_Global_Arrays();
+  return status;
+}
+
+std::string first_line(const fs::path& p) {
+  const std::string t = read_file(p);
+  return t.substr(0, t.find('\n'));
+}
+
+}  // namespace
+
+// The general dialog: the title keeps the single-pattern layout's COMM word, the kind of run and
+// the annealing options reach the file; the options stored survive a Cancel of the general dialog.
+TEST(GeneralInfo, TitleRunKindAndAnnealingOptionsReachTheFile) {
+  const fs::path dir = example_folder("general", "pbso4_xray");
+  edit_and_save(dir, "pbso4",
+                Script{}
+                    .change(103, 1023, "Edited PbSO4 title")
+                    .change(103, 1003, "1")
+                    .push(103, 1040)
+                    .change(146, 1221, "5.5")
+                    .change(146, 1224, "20")
+                    .change(146, 1217, "3")
+                    .change(146, 1220, "2")
+                    .push(146, 1)
+                    .push(103, 1),
+                [] { Push_Button(Btn_General); });
+  EXPECT_EQ(first_line(dir / "pbso4.pcr"), "COMM Edited PbSO4 title");
+  ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
+  EXPECT_EQ(tavrel::Cry, 3);
+  EXPECT_DOUBLE_EQ(tavrel::T_ini, 5.5);
+  EXPECT_EQ(tavrel::NumTemps, 20);
+  EXPECT_EQ(tavrel::Nsolu, 3);
+  EXPECT_EQ(tavrel::NAlgor, 0);
+
+  // The options stored, then the general dialog cancelled: the options stay, the title and the
+  // kind of run do not change.
+  const fs::path dir2 = example_folder("general_cancel", "pbso4_annealing");
+  edit_and_save(dir2, "pbso4sa",
+                Script{}
+                    .change(103, 1023, "Not kept")
+                    .push(103, 1040)
+                    .change(146, 1226, "77")
+                    .push(146, 1)
+                    .change(103, 1001, "1")
+                    .push(103, 2),
+                [] {
+                  ASSERT_EQ(tavrel::Cry, 3);
+                  Push_Button(Btn_General);
+                  EXPECT_EQ(tavrel::NCyclM, 77);
+                  EXPECT_EQ(tavrel::Cry, 3);
+                });
+  EXPECT_NE(first_line(dir2 / "pbso4sa.pcr"), "Not kept");
+  ASSERT_EQ(tavrel_read(dir2, "pbso4sa.pcr"), "");
+  EXPECT_EQ(tavrel::NCyclM, 77);
+}
+
+// A title of the word COMM, blanks and a text is shown without the word; in the layout with
+// several patterns OK stores the text alone.
+TEST(GeneralInfo, CommWordOfATitleInTheLayoutWithPatternLines) {
+  const fs::path dir = example_folder("general_comm", "tof_two_banks");
+  edit_and_save(dir, "twobanks", Script{}.push(103, 1),
+                [] {
+                  tavrel::Title = "COMM  Two banks";
+                  Push_Button(Btn_General);
+                  EXPECT_EQ(tavrel::Title, "Two banks");
+                });
+  EXPECT_EQ(first_line(dir / "twobanks.pcr"), "Two banks");
+}
+
+// The pattern dialogs of the second pattern of two: its data file and peak shape, an excluded
+// region, the background type and a scattering set are in the file the reader reads.
+TEST(PatternsInfo, EditsOfThePatternDialogsReachTheFile) {
+  const fs::path dir = example_folder("patterns", "tof_two_banks");
+  fs::copy_file(dir / "pbso4_banks.dat", dir / "bank_two.dat");
+  edit_and_save(dir, "twobanks",
+                Script{}
+                    .push(107, 1140)  // pattern 2
+                    .change(107, 1132, "0.5")
+                    .push(107, 1022)
+                    .change(304, 1099, "bank_two.dat")
+                    .change(109, 1107, "13")
+                    .push(300, 1)
+                    .push(107, 1134)
+                    .change(119, 1181, "2")
+                    .change_cell(119, 1182, 1, 1, "5500")
+                    .change_cell(119, 1182, 2, 1, "6000")
+                    .change_cell(119, 1182, 1, 2, "9000")
+                    .change_cell(119, 1182, 2, 2, "9100.5")
+                    .push(119, 1)
+                    .push(107, 1133)
+                    .change(118, 1176, "1")
+                    .push(118, 1)
+                    .push(107, 1129)
+                    .change(122, 1189, "1")
+                    .change(122, 1186, "1")
+                    .change_cell(122, 1193, 1, 1, "PB")
+                    .change_cell(122, 1193, 2, 1, "0.9405")
+                    .push(122, 1)
+                    .push(107, 1),
+                [] { Push_Button(Btn_Patterns); });
+  ASSERT_EQ(tavrel_read(dir, "twobanks.pcr"), "");
+  EXPECT_EQ(tavrel::File_Names(2), "bank_two");
+  EXPECT_EQ(tavrel::Data_Ext(2), ".dat");
+  EXPECT_EQ(tavrel::File_Names(1), "pbso4_banks");
+  EXPECT_EQ(tavrel::Npr(2), 10);
+  EXPECT_EQ(tavrel::Npr(1), 9);
+  EXPECT_DOUBLE_EQ(tavrel::W_PAT(2), 0.5);
+  ASSERT_EQ(tavrel::Nex(2), 2);
+  EXPECT_DOUBLE_EQ(tavrel::LowT(1, 2), 5500.0);
+  EXPECT_DOUBLE_EQ(tavrel::HighT(2, 2), 9100.5);
+  EXPECT_EQ(tavrel::Nex(1), 0);
+  EXPECT_EQ(tavrel::Nba(2) * tavrel::Nba_Sign(2), -3);
+  ASSERT_EQ(tavrel::Nsc(2), 1);
+  EXPECT_EQ(tavrel::Scatt_Factor_Names(1, 2), "PB");
+  EXPECT_DOUBLE_EQ(tavrel::Scatt_Entries(1, 2).A, 0.9405);
+  EXPECT_EQ(tavrel::Scatt_Entries(1, 2).Kind, 0);
+}
+
+// A blank cell of the excluded regions is refused and the dialog stays open; what was read
+// stays stored. The background choices map the stored counts as the dialog's buttons say.
+TEST(PatternsInfo, ExcludedRegionsRefuseBlankCellsAndBackgroundKeepsItsCount) {
+  const fs::path dir = example_folder("regions", "pbso4_xray");
+  edit_and_save(dir, "pbso4",
+                Script{}
+                    .change(119, 1181, "1")
+                    .change_cell(119, 1182, 1, 1, "20")
+                    .push(119, 1)
+                    .box()
+                    .change_cell(119, 1182, 2, 1, "25")
+                    .push(119, 1)
+                    .push(118, 1)   // linear interpolation: the 20 points stay
+                    .change(118, 1175, "1")
+                    .push(118, 1)   // splines from 20 points: -10
+                    .push(119, 1),  // 28 regions shown and kept
+                [] {
+                  int i = 1;
+                  Edit_Excluded_Regions(i);
+                  const auto boxes = platform::Scripted.of("box");
+                  ASSERT_EQ(boxes.size(), 1u);
+                  EXPECT_EQ(boxes[0].box.text, "Cells are undefined. Please check it!");
+                  Edit_Background_Type(i);
+                  EXPECT_EQ(tavrel::Nba(1), 20);
+                  Edit_Background_Type(i);
+                  // More regions than the dialog offers, as the control data hold them, are kept.
+                  const double low = tavrel::LowT(1, 1);
+                  tavrel::Nex(1) = 28;
+                  for (int r = 2; r <= 28; ++r) tavrel::LowT(r, 1) = r, tavrel::HighT(r, 1) = r + 0.5;
+                  Edit_Excluded_Regions(i);
+                  EXPECT_EQ(tavrel::Nex(1), 28);
+                  EXPECT_DOUBLE_EQ(tavrel::LowT(1, 1), low);
+                  EXPECT_DOUBLE_EQ(tavrel::HighT(28, 1), 28.5);
+                  tavrel::Nex(1) = 1;
+                });
+  ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
+  ASSERT_EQ(tavrel::Nex(1), 1);
+  EXPECT_DOUBLE_EQ(tavrel::LowT(1, 1), 20.0);
+  EXPECT_DOUBLE_EQ(tavrel::HighT(1, 1), 25.0);
+  EXPECT_EQ(tavrel::Nba(1) * tavrel::Nba_Sign(1), -10);
+}
+
+// Adding a pattern copies the pattern shown (here a simulated pattern, so that the copy runs
+// too); deleting one moves the later ones down. Both leave a file the refinement program runs.
+TEST(PatternsInfo, AddedAndDeletedPatternsLeaveAFileThatRuns) {
+  const fs::path dir = example_folder("patterns_add", "pbso4_simulation");
+  edit_and_save(dir, "pbso4sim", Script{}.push(107, 1138).change(107, 1132, "0.25").push(107, 1), [] {
+    EXPECT_TRUE(tavrel::Single_Layout);
+    Push_Button(Btn_Patterns);
+    EXPECT_EQ(tavrel::Num_Patterns, 2);
+    EXPECT_FALSE(tavrel::Single_Layout);
+    EXPECT_EQ(Status_Parts[1], "Profiles:  2");
+  });
+  ASSERT_EQ(tavrel_read(dir, "pbso4sim.pcr"), "");
+  ASSERT_EQ(tavrel::Num_Patterns, 2);
+  EXPECT_DOUBLE_EQ(tavrel::Thmax(2), tavrel::Thmax(1));
+  EXPECT_DOUBLE_EQ(tavrel::Lambda1(2), tavrel::Lambda1(1));
+  // The first pattern keeps its weight (the single-pattern layout's disabled field held none);
+  // the reader scales the weights to a sum of one.
+  EXPECT_NEAR(tavrel::W_PAT(2) / tavrel::W_PAT(1), 0.25, 1e-9);
+  EXPECT_EQ(tavrel::Contributes(1, 2), 1);
+  EXPECT_EQ(tavrel_run(dir, "pbso4sim"), 0);
+
+  const fs::path dir2 = example_folder("patterns_delete", "tof_two_banks");
+  edit_and_save(dir2, "twobanks", Script{}.push(107, 1141).push(107, 1139).push(107, 1), [] {
+    Push_Button(Btn_Patterns);
+    EXPECT_EQ(tavrel::Num_Patterns, 1);
+  });
+  ASSERT_EQ(tavrel_read(dir2, "twobanks.pcr"), "");
+  ASSERT_EQ(tavrel::Num_Patterns, 1);
+  EXPECT_DOUBLE_EQ(tavrel::Step(1), 6.0);
+  EXPECT_EQ(tavrel_run(dir2, "twobanks"), 0);
+}
+
+// The phases dialog: name, kind of calculation and the weight coefficient; the symmetry dialog's
+// new space group; the contribution of the phase to a pattern switched off on its tab.
+TEST(PhasesInfo, NameKindSymbolAndContributionReachTheFile) {
+  const fs::path dir = example_folder("phases", "tof_two_banks");
+  edit_and_save(dir, "twobanks",
+                Script{}
+                    .change(101, 1239, "Lead sulphate")
+                    .change(101, 1206, "1")
+                    .change(101, 1268, "12.5")
+                    .push(101, 1232)
+                    .change(148, 1233, "P b n m")
+                    .push(148, 1)
+                    .push(101, 1283)
+                    .change(216, 1300, "0")
+                    .switch_tab(168, 1680, 217)
+                    .change(217, 1307, "13")
+                    .push(168, 1)
+                    .push(101, 1),
+                [] { Push_Button(Btn_Phases); });
+  ASSERT_EQ(tavrel_read(dir, "twobanks.pcr"), "");
+  EXPECT_EQ(tavrel::Phase_Name(1), "Lead sulphate");
+  EXPECT_DOUBLE_EQ(tavrel::ATZ(1), 12.5);
+  EXPECT_EQ(tavrel::Space_Group_Symbol(1), "P b n m");
+  EXPECT_EQ(tavrel::Contributes(1, 1), 0);
+  EXPECT_EQ(tavrel::Contributes(1, 2), 1);
+  EXPECT_EQ(tavrel::Phase_Npr(1, 2), 10);
+}
+
+// Deleting the magnetic phase of a two-phase simulation and copying the nuclear one leave files
+// that the refinement program runs.
+TEST(PhasesInfo, DeletedAndCopiedPhasesLeaveAFileThatRuns) {
+  const fs::path dir = example_folder("phases_delete", "mno_magnetic");
+  edit_and_save(dir, "mnosim", Script{}.push(101, 1140).push(101, 1139).push(101, 1), [] {
+    Push_Button(Btn_Phases);
+    EXPECT_EQ(tavrel::Nph, 1);
+    EXPECT_EQ(Status_Parts[2], "Phases:  1");
+  });
+  ASSERT_EQ(tavrel_read(dir, "mnosim.pcr"), "");
+  EXPECT_EQ(tavrel::Nph, 1);
+  EXPECT_EQ(tavrel_run(dir, "mnosim"), 0);
+
+  const fs::path dir2 = example_folder("phases_copy", "mno_magnetic");
+  int atoms = 0;
+  edit_and_save(dir2, "mnosim", Script{}.push(101, 1138).push(101, 1), [&atoms] {
+    atoms = tavrel::Phase_Flags(1).Nat;
+    Push_Button(Btn_Phases);
+    EXPECT_EQ(tavrel::Nph, 3);
+  });
+  ASSERT_EQ(tavrel_read(dir2, "mnosim.pcr"), "");
+  ASSERT_EQ(tavrel::Nph, 3);
+  EXPECT_EQ(tavrel::Phase_Flags(3).Nat, atoms);
+  EXPECT_EQ(tavrel::Phase_Flags(3).Jbt, tavrel::Phase_Flags(1).Jbt);
+  EXPECT_EQ(tavrel_run(dir2, "mnosim"), 0);
+}
+
+namespace {
+
+tavrel::testing::Model_Snapshot numbered_snapshot() {
+  tavrel::Decode_Codes();
+  tavrel::Encode_Codes();
+  return tavrel::testing::take_snapshot();
+}
+
+}  // namespace
+
+// Opening the symmetry dialog of a phase whose operators the user gives (with magnetic,
+// displacement or basis-function lines) and confirming it keeps the model the file gives.
+TEST(SymmetryInfo, OpeningAndConfirmingKeepsTheUserLines) {
+  struct Case {
+    const char* example;
+    const char* code;
+    int phase;
+  };
+  const Case cases[] = {{"mno_magnetic", "mnofit", 2}, {"mno_magnetic", "mnofit_basis", 2},
+                        {"mno_magnetic", "mnofit_complex", 2}, {"modulated_chain", "chainfit", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const fs::path dir = example_folder(std::string("symmetry_") + c.code, c.example);
+    for (const char* f : {"mnosim.sim", "chainsim.sim"}) write_file(dir / f, "");
+    const std::string pcr = std::string(c.code) + ".pcr";
+    ASSERT_EQ(tavrel_read(dir, pcr), "");
+    const auto original = numbered_snapshot();
+    const std::vector<std::string> lines = tavrel::Sym_Lines(c.phase);
+    Script script;
+    if (c.phase == 2) script.push(101, 1140);
+    script.push(101, 1232).push(148, 1).push(101, 1);
+    edit_and_save(dir, c.code, script, [] { Push_Button(Btn_Phases); });
+    ASSERT_EQ(tavrel_read(dir, pcr), "");
+    EXPECT_EQ(tavrel::testing::compare_snapshots(original, numbered_snapshot(), 1e-6), std::vector<std::string>{});
+    // The keywords of the lines in their order (comment lines aside).
+    auto keywords = [](const std::vector<std::string>& v) {
+      std::vector<std::string> k;
+      for (const std::string& l : v)
+        if (!l.empty() && l[0] != '!') k.push_back(l.substr(0, 4));
+      return k;
+    };
+    EXPECT_EQ(keywords(tavrel::Sym_Lines(c.phase)), keywords(lines));
+  }
+}
+
+// Operators given by the user: a second operator with its magnetic matrix typed into the grids
+// is in the file; the automatic mode takes the operators from the symbol typed in.
+TEST(SymmetryInfo, UserOperatorsAndTheAutomaticMode) {
+  const fs::path dir = example_folder("symmetry_user", "mno_magnetic");
+  write_file(dir / "mnosim.sim", "");
+  edit_and_save(dir, "mnofit",
+                Script{}
+                    .push(101, 1140)
+                    .push(101, 1232)
+                    .change(145, 1234, "2")
+                    .change_cell(145, 1237, 4, 1, "2")
+                    .change_cell(145, 1237, 5, 1, "-x,-y,-z")
+                    .change(149, 1240, "1")
+                    .change_cell(149, 1241, 2, 2, "-u,-v,-w")
+                    .change_cell(149, 1241, 3, 2, "0.5")
+                    .push(148, 1)
+                    .push(101, 1),
+                [] { Push_Button(Btn_Phases); });
+  const std::string text = read_file(dir / "mnofit.pcr");
+  EXPECT_NE(text.find("SYMM x,y,z\nMSYM u,v,w, 0.000\nSYMM -x,-y,-z\nMSYM -u,-v,-w, 0.500\n"), std::string::npos) << text;
+  ASSERT_EQ(tavrel_read(dir, "mnofit.pcr"), "");
+  EXPECT_EQ(tavrel::Phase_Flags(2).Nsym, 2);
+  EXPECT_EQ(tavrel::Phase_Flags(2).MagMat, 1);
+  EXPECT_DOUBLE_EQ(tavrel::Phase_Model_Data(2).Mag_Phase[1][0], 0.5);
+
+  // A group of 4 general positions with 2 operators in its reduced set (the centre at the
+  // origin): the automatic mode stores the reduced count.
+  const fs::path dir2 = example_folder("symmetry_auto", "pbso4_xray");
+  int reduced = 0;
+  edit_and_save(dir2, "pbso4",
+                Script{}.push(101, 1232).change(148, 1233, "P 21/c").push(148, 1).push(101, 1),
+                [&reduced] {
+                  Push_Button(Btn_Phases);
+                  reduced = tavrel::Phase_Flags(1).Nsym;
+                });
+  EXPECT_EQ(reduced, 2);
+  ASSERT_EQ(tavrel_read(dir2, "pbso4.pcr"), "");
+  EXPECT_EQ(tavrel::Space_Group_Symbol(1), "P 21/c");
+}
+
+// The kinds of calculation of the phases list, with the entry of the symmetry modes kept; a
+// weight coefficient at 0.001 or below is computed by the program (stored 0).
+TEST(PhasesInfo, KindOfCalculationAndWeightCoefficient) {
+  struct Case {
+    int jbt_before;
+    double atz_before;
+    std::string entry;  // blank: no change
+    int jbt_after;
+    double atz_after;
+  };
+  const Case cases[] = {{0, 0.0005, "11", -10, 0.0}, {6, 25.0, "", 6, 25.0}, {0, 3.0, "5", -2, 3.0},
+                        {15, 1.0, "13", -15, 1.0}};
+  for (const Case& c : cases) {
+    const fs::path dir = example_folder("phases_kinds", "pbso4_xray");
+    Script script;
+    if (!c.entry.empty()) script.change(101, 1270, c.entry);
+    script.push(101, 1);
+    edit_and_save(dir, "pbso4", script, [&c] {
+      tavrel::Phase_Flags(1).Jbt = c.jbt_before;
+      tavrel::ATZ(1) = c.atz_before;
+      Push_Button(Btn_Phases);
+      EXPECT_EQ(tavrel::Phase_Flags(1).Jbt, c.jbt_after) << c.jbt_before;
+      EXPECT_DOUBLE_EQ(tavrel::ATZ(1), c.atz_after) << c.atz_before;
+      EXPECT_EQ(tavrel::Contributes(1, 1), 1);
+    });
+  }
+}
+
+// The general dialog's kinds of run: a search job that the editor does not offer is said so and
+// OK stores a refinement; an unknown kind opens as a refinement without a message; a title
+// longer than 80 characters is cut.
+TEST(GeneralInfo, KindsOfRunTheDialogDoesNotOffer) {
+  const fs::path dir = example_folder("general_kinds", "tof_two_banks");
+  edit_and_save(dir, "twobanks", Script{}.box().push(103, 1).box().push(103, 2).push(103, 1), [] {
+    tavrel::Cry = 2;
+    Push_Button(Btn_General);
+    const auto boxes = platform::Scripted.of("box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].box.text, "Option not available in Scribon");
+    EXPECT_EQ(tavrel::Cry, 0);
+    tavrel::Cry = 2;
+    Push_Button(Btn_General);  // Cancel keeps it
+    EXPECT_EQ(tavrel::Cry, 2);
+    tavrel::Cry = 4;
+    tavrel::Title = std::string(90, 'x');
+    Push_Button(Btn_General);
+    EXPECT_EQ(platform::Scripted.of("box").size(), 2u);
+    EXPECT_EQ(tavrel::Cry, 0);
+    EXPECT_EQ(tavrel::Title, std::string(80, 'x'));
+  });
+}
+
+// The data-file dialog: a name with a long extension keeps six characters of it; the anode
+// list puts its wavelengths; a peak shape without a place among the first entries keeps its value.
+TEST(PatternsInfo, DataFileExtensionWavelengthsAndPeakShape) {
+  const fs::path dir = example_folder("pattern_data", "pbso4_xray");
+  edit_and_save(dir, "pbso4",
+                Script{}
+                    .change(304, 1099, "run7.xrdmlong")
+                    .change(303, 1207, "5")
+                    .push(300, 1)
+                    .push(300, 1)
+                    .push(300, 1),
+                [] {
+                  int i = 1;
+                  tavrel::Single_Layout = false;
+                  Edit_Pattern_Data(i);
+                  EXPECT_EQ(tavrel::File_Names(1), "run7");
+                  EXPECT_EQ(tavrel::Data_Ext(1), ".xrdml");
+                  EXPECT_DOUBLE_EQ(tavrel::Lambda1(1), 0.70932);
+                  EXPECT_DOUBLE_EQ(tavrel::Lambda2(1), 0.71360);
+                  EXPECT_DOUBLE_EQ(tavrel::Ratio(1), 0.5);
+                  // Ikeda-Carpenter (13) shows and stores as itself; time of flight leaves the
+                  // wavelengths.
+                  tavrel::Npr(1) = 13;
+                  tavrel::Uni(1) = 1;
+                  tavrel::Lambda1(1) = 1.25;
+                  Edit_Pattern_Data(i);
+                  EXPECT_EQ(tavrel::Npr(1), 13);
+                  EXPECT_EQ(tavrel::Uni(1), 1);
+                  EXPECT_DOUBLE_EQ(tavrel::Lambda1(1), 1.25);
+                  // Values that no button shows (integrated intensities, a kind of data and a
+                  // format without a button) stay through OK.
+                  tavrel::Uni(1) = 10;
+                  tavrel::Job(1) = -2;
+                  tavrel::Ins(1) = -1;
+                  Edit_Pattern_Data(i);
+                  EXPECT_EQ(tavrel::Uni(1), 10);
+                  EXPECT_EQ(tavrel::Job(1), -2);
+                  EXPECT_EQ(tavrel::Ins(1), -1);
+                  tavrel::Uni(1) = 0;
+                  tavrel::Job(1) = 0;
+                  tavrel::Ins(1) = 12;
+                  tavrel::Single_Layout = true;
+                });
+}
+
+// The geometry dialog: a change of the geometry list is stored at once (kept after Cancel); a
+// resolution function without its file is refused and the dialog stays open.
+TEST(PatternsInfo, GeometryListAndResolutionFile) {
+  const fs::path dir = example_folder("geometry", "pbso4_xray");
+  write_file(dir / "inst.irf", "Instrument\n0.01 -0.02 0.03 0.001 0.002 0.0\n0.01 -0.02 0.03 0.001 0.002 0.0\n");
+  edit_and_save(dir, "pbso4",
+                Script{}
+                    .change(302, 1114, "3")
+                    .push(302, 2)
+                    .change(121, 1295, "1")
+                    .push(302, 1)
+                    .box()
+                    .change(121, 1185, "inst.irf")
+                    .change(301, 1292, "1")
+                    .change(301, 1036, "0.35")
+                    .push(302, 1),
+                [] {
+                  int i = 1;
+                  Edit_Pattern_Geometry(i);
+                  EXPECT_EQ(tavrel::Ilo(1), -1);
+                  Edit_Pattern_Geometry(i);
+                  const auto boxes = platform::Scripted.of("box");
+                  ASSERT_EQ(boxes.size(), 1u);
+                  EXPECT_EQ(boxes[0].box.text, "Filename for IRF is neccessary");
+                });
+  ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
+  EXPECT_EQ(tavrel::Ilo(1), -1);
+  EXPECT_EQ(tavrel::Res(1), 1);
+  EXPECT_EQ(tavrel::Res_File_Names(1), "inst.irf");
+  EXPECT_EQ(tavrel::Cor(1), 1);
+  EXPECT_DOUBLE_EQ(tavrel::muR(1), 0.35);
+}
+
+// Tabulated form factors: two tables, the second starting on the row after the first one's
+// last point, are stored with their points; opening and confirming keeps them.
+TEST(PatternsInfo, TabulatedScatteringSets) {
+  const fs::path dir = example_folder("tables", "pbso4_xray");
+  Script script;
+  script.change(122, 1192, "1").change(122, 1297, "2");
+  const std::vector<std::array<const char*, 5>> rows = {
+      {"Pb", "0.1", "0.2", "0.0", "82.0"}, {"", "", "", "0.1", "78.5"}, {"", "", "", "0.2", "70.25"},
+      {"S", "0.0", "0.0", "0.0", "16.0"},  {"", "", "", "0.5", "9.5"}};
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (int c = 0; c < 5; ++c)
+      if (rows[r][static_cast<std::size_t>(c)][0] != 0)
+        script.change_cell(122, 1194, c + 1, static_cast<int>(r) + 1, rows[r][static_cast<std::size_t>(c)]);
+  script.push(122, 1).push(122, 1);
+  edit_and_save(dir, "pbso4", script, [] {
+    int i = 1;
+    Edit_Scattering_Sets(i);
+    ASSERT_EQ(tavrel::Nsc(1), -2);
+    const auto first = tavrel::Scatt_Entries(1, 1), second = tavrel::Scatt_Entries(2, 1);
+    EXPECT_EQ(first.Count, 3);
+    EXPECT_EQ(second.Count, 2);
+    Edit_Scattering_Sets(i);
+    EXPECT_EQ(tavrel::Nsc(1), -2);
+    EXPECT_EQ(tavrel::Scatt_Entries(1, 1).Count, 3);
+    EXPECT_EQ(tavrel::Scatt_Entries(2, 1).Count, 2);
+    EXPECT_DOUBLE_EQ(tavrel::Scatt_Entries(2, 1).F[1], 9.5);
+  });
+  ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
+  ASSERT_EQ(tavrel::Nsc(1), -2);
+  EXPECT_EQ(tavrel::Scatt_Factor_Names(2, 1), "S");
+  EXPECT_EQ(tavrel::Scatt_Entries(1, 1).Count, 3);
+  EXPECT_DOUBLE_EQ(tavrel::Scatt_Entries(1, 1).X[2], 0.2);
+  EXPECT_DOUBLE_EQ(tavrel::Scatt_Entries(1, 1).F[2], 70.25);
+  EXPECT_DOUBLE_EQ(tavrel::Scatt_Entries(2, 1).F[1], 9.5);
+}
+
+// The file selectors of the pattern dialogs: a data file chosen without an extension takes the
+// one found beside the job's code; a background file selector left without a choice blanks its field.
+TEST(PatternsInfo, FileSelectorsOfThePatternDialogs) {
+  const fs::path dir = example_folder("browse", "tof_two_banks");
+  write_file(dir / "twobanks.dat", "");
+  fs::copy_file(dir / "pbso4_banks.dat", dir / "run5.dat");
+  edit_and_save(dir, "twobanks",
+                Script{}
+                    .push(304, 1105)
+                    .file("run5")
+                    .push(300, 1)
+                    .change(118, 1172, "1")
+                    .push(118, 1105)
+                    .cancel_file()
+                    .push(118, 2),
+                [] {
+                  int i = 2;
+                  Edit_Pattern_Data(i);
+                  EXPECT_EQ(tavrel::File_Names(2), "run5");
+                  EXPECT_EQ(tavrel::Data_Ext(2), ".dat");
+                  Edit_Background_Type(i);
+                });
+  ASSERT_EQ(tavrel_read(dir, "twobanks.pcr"), "");
+  EXPECT_EQ(tavrel::File_Names(2), "run5");
+}
+
+// The contribution tab keeps what its lists cannot show: integrated intensities read as -4 and
+// a peak shape chosen from the entry without a value; unticking the special controls says
+// what it may affect.
+TEST(PhasesInfo, ContributionTabKeepsWhatItsListsCannotShow) {
+  const fs::path dir = example_folder("contribution", "pbso4_xray");
+  int npr = 0;
+  edit_and_save(dir, "pbso4",
+                Script{}
+                    .push(101, 1283)
+                    .change(216, 1307, "14")
+                    .change(216, 1309, "0.75")
+                    .push(168, 1)
+                    .push(101, 1283)
+                    .change(216, 1568, "0")
+                    .box()
+                    .push(168, 1)
+                    .push(101, 1),
+                [&npr] {
+                  tavrel::Phase_Flags(1).More = 1;
+                  tavrel::Irf(1, 1) = -4;
+                  npr = tavrel::Phase_Npr(1, 1);
+                  Push_Button(Btn_Phases);
+                  const auto boxes = platform::Scripted.of("box");
+                  ASSERT_EQ(boxes.size(), 1u);
+                  EXPECT_EQ(boxes[0].box.text, "Disabling this option could be affect other options. See the manual");
+                  EXPECT_EQ(tavrel::Irf(1, 1), -4);
+                  EXPECT_EQ(tavrel::Phase_Npr(1, 1), npr);
+                  EXPECT_DOUBLE_EQ(tavrel::Brind(1, 1), 0.75);
+                  EXPECT_EQ(tavrel::Phase_Flags(1).More, 0);
+                  tavrel::Irf(1, 1) = 0;
+                });
+  ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
+  EXPECT_EQ(tavrel::Phase_Flags(1).More, 0);
+}
+
+// Time reversal of a nuclear and magnetic phase: the "TR" cells show the stored values of the
+// operators and the inversion; unticking one stores 1 for it.
+TEST(SymmetryInfo, TimeReversalOfTheOperators) {
+  const fs::path dir = example_folder("time_reversal", "pbso4_xray");
+  edit_and_save(dir, "pbso4", Script{}.change_cell(145, 1237, 6, 1, "0").push(148, 1), [] {
+    tavrel::Phase_Flags_Type& f = tavrel::Phase_Flags(1);
+    f.Jbt = 10;
+    tavrel::Mag_Symmetry_Below(1) = 1;
+    f.Nsym = 4;
+    f.Cen = 2;
+    f.Time_Reversal.fill(1);
+    f.Time_Reversal[1] = -1;  // operator 2
+    f.Time_Reversal[4] = -1;  // the inversion
+    int p = 1, jbt = 10;
+    Edit_Phase_Symmetry(p, jbt);
+    EXPECT_EQ(f.Nsym, 4);
+    EXPECT_EQ(f.Time_Reversal[1], 1);
+    EXPECT_EQ(f.Time_Reversal[0], 1);
+    EXPECT_EQ(f.Time_Reversal[4], -1);
+    f.Jbt = 0;
+    tavrel::Mag_Symmetry_Below(1) = 0;
+  });
+}
