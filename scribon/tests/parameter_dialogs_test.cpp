@@ -1,0 +1,246 @@
+// The parameter dialogs driven through the scripted backend on the shipped examples: an edit
+// typed into a dialog (a value, a code box) is in the saved control file and in the model the
+// refinement program's reader reads from it; failed reads, counts and layouts of the dialogs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+
+#include "platform/core/dialogs.h"
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+#include "scribon/editor.h"
+#include "scribon/parameter_dialogs.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/run_state.h"
+#include "text/file_units.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace scribon;
+using platform::Script;
+
+void write_file(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+std::string tavrel_read(const std::string& file) {
+  tavrel::File_Names.fill("");
+  tavrel::Data_Ext.fill("");
+  tavrel::File_Names(0) = fs::path(file).stem().string();
+  tavrel::Message_Output = [](const std::string&) {};
+  if (file_units::open(tavrel::Pcr_Unit, file, file_units::Mode::Read) != file_units::IO_OK) return "cannot open";
+  tavrel::Read_Control_File();
+  file_units::close(tavrel::Pcr_Unit);
+  if (tavrel::Run_Error) return tavrel::Run_Error_Text;
+  return tavrel::Pcr_Error == 0 ? std::string() : tavrel::Pcr_Messages.empty() ? "?" : tavrel::Pcr_Messages[0];
+}
+
+// Empty stand-ins for the data and resolution files a control file names.
+void provide_named_files(const std::string& file) {
+  const std::regex missing(R"((?:The data file: |The IRF file: )(.*) does not exist)");
+  for (int k = 0; k < 60; ++k) {
+    const std::string m = tavrel_read(file);
+    std::smatch hit;
+    if (!std::regex_search(m, hit, missing)) return;
+    write_file(hit[1].str(), "");
+  }
+}
+
+std::vector<std::string> box_texts() {
+  std::vector<std::string> t;
+  for (const auto& r : platform::Scripted.of("box")) t.push_back(r.box.text);
+  return t;
+}
+
+// An example folder copied to a scratch folder, opened in a scripted editor.
+struct Example_Session {
+  fs::path dir, old;
+  std::string name;
+  Example_Session(const std::string& folder, const std::string& file, Script script) : old(fs::current_path()), name(file) {
+    dir = fs::current_path() / ("dialogs_" + fs::path(file).stem().string());
+    fs::remove_all(dir);
+    fs::copy(fs::path(KSX_EXAMPLES_DIR) / folder, dir, fs::copy_options::recursive);
+    fs::current_path(dir);
+    provide_named_files(file);
+    platform::use_scripted_backend(std::move(script));
+    pull_kit::Reset_Kit();
+    platform::Resources = platform::Resource_Set{};
+    EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/scribon.res", platform::Resources))
+        << platform::Resource_Error_Text;
+    Start_Editor({file});
+    EXPECT_TRUE(box_texts().empty()) << box_texts()[0];
+  }
+  // Saves and reads the saved file with the refinement program's reader.
+  void save_and_reread() {
+    ASSERT_TRUE(Save_Control_File());
+    ASSERT_EQ(tavrel_read(name), "");
+  }
+  ~Example_Session() {
+    tavrel::Message_Output = nullptr;
+    file_units::close(tavrel::Pcr_Unit);
+    fs::current_path(old);
+    tavrel::Deallocate_Global_Arrays();
+  }
+};
+
+// Refined: a code the run numbers (a bare multiplier such as 1, or a numbered code).
+bool refined(double code) { return std::fabs(code) > 0.5; }
+
+int first_atom(int phase) {
+  int n = 0;
+  for (int q = 1; q < phase; ++q) n += tavrel::Phase_Flags(q).Nat;
+  return n + 1;
+}
+
+// One edit made through a dialog of an example, and what the reader finds after the save.
+struct Edit_Case {
+  const char* what;
+  const char* folder;
+  const char* file;
+  std::function<Script()> script;
+  std::function<void()> open;
+  std::function<void()> check;
+};
+
+}  // namespace
+
+TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
+  using namespace tavrel;
+  const std::vector<Edit_Case> cases = {
+      {"atom coordinates and codes (nuclear)", "pbso4_xray", "pbso4.pcr",
+       [] {
+         return Script{}.change_cell(174, 1353, 3, 2, "0.1234").change_cell(174, 1353, 4, 2, "1")
+             .change_cell(174, 1353, 6, 1, "0").change_cell(174, 1353, 1, 5, "Ox").push(174, 1);
+       },
+       [] { Open_Atoms_Dialog(1); },
+       [] {
+         EXPECT_NEAR(Atom_Params.Value(2, 1), 0.1234, 1e-6);
+         EXPECT_TRUE(refined(Atom_Params.Code(2, 1)));
+         EXPECT_EQ(Atom_Params.Code(1, 2), 0.0);
+         EXPECT_EQ(Atom_Label(5), "Ox");
+       }},
+      {"magnetic moment and its code", "mno_magnetic", "mnofit.pcr",
+       [] { return Script{}.change_cell(178, 1358, 5, 1, "1.2500").change_cell(178, 1358, 6, 1, "1").push(178, 1); },
+       [] { Open_Atoms_Dialog(2); },
+       [] {
+         const int a = first_atom(2);
+         EXPECT_NEAR(Atom_Params.Value(a, 8), 1.25, 1e-6);
+         EXPECT_TRUE(refined(Atom_Params.Code(a, 8)));
+         EXPECT_NEAR(Atom_Params.Value(a, 6), 3.9, 1e-6);
+       }},
+      {"rigid-block internal coordinate and centre", "pbso4_rigid", "pbso4r.pcr",
+       [] {
+         return Script{}.change_cell(167, 1408, 2, 2, "-1.2000").change_cell(167, 1407, 3, 1, "0.0700").push(167, 1);
+       },
+       [] { Open_Atoms_Dialog(1); },
+       [] {
+         // Pb is free; S1 heads the block S whose second atom is S2.
+         EXPECT_EQ(Atom_Label(2), "S1");
+         EXPECT_NEAR(Atom_Params.Value(3, 9), -1.2, 1e-5);
+         EXPECT_NEAR(Atom_Params.Value(2, 12), 0.07, 1e-5);
+         // What the dialog does not show stays: the head's P6 and the block's DEG and KIND.
+         EXPECT_NEAR(Atom_Params.Value(2, 6), 5.0, 1e-6);
+         EXPECT_EQ(Atom_Orient_Code(2), 1);
+         EXPECT_EQ(Atom_Coord_Type(2), 1);
+         EXPECT_EQ(Atom_Label(3), "S2");
+       }},
+      {"mode amplitude and its code", "symmetry_modes", "batio3fit.pcr",
+       [] { return Script{}.change_cell(115, 1066, 2, 3, "0.0420").change_cell(115, 1066, 3, 3, "1").push(115, 1); },
+       [] { Open_Atoms_Dialog(1); },
+       [] {
+         EXPECT_NEAR(Phase_Pattern_Params.Value(1, 100, 1), 0.042, 1e-6);
+         EXPECT_TRUE(refined(Phase_Pattern_Params.Code(1, 100, 1)));
+         EXPECT_EQ(Amp_Count(1), 3);
+         EXPECT_EQ(N_vector_modes(1), 5);
+       }},
+      {"profile width and its code (time of flight)", "mno_tof", "mnotoffit.pcr",
+       [] {
+         return Script{}.change_cell(143, 1381, 5, 1, "12.5").change_cell(143, 1381, 6, 1, "1")
+             .change_cell(200, 1266, 2, 1, "0").push(200, 1);
+       },
+       [] { Edit_Profile_Parameters(1, 1); },
+       [] {
+         EXPECT_NEAR(Phase_Pattern_Params.Value(1, 5, 1), 12.5, 1e-6);
+         EXPECT_TRUE(refined(Phase_Pattern_Params.Code(1, 5, 1)));
+         EXPECT_EQ(Phase_Pattern_Params.Code(1, 1, 1), 0.0);
+       }},
+      {"profile shape parameter (constant wavelength)", "pbso4_xray", "pbso4.pcr",
+       [] { return Script{}.change_cell(143, 1380, 1, 1, "0.4321").push(200, 1); },
+       [] { Edit_Profile_Parameters(1, 1); },
+       [] { EXPECT_NEAR(Phase_Pattern_Params.Value(1, 17, 1), 0.4321, 1e-6); }},
+      {"instrumental parameter (time of flight)", "mno_tof", "mnotoffit.pcr",
+       [] { return Script{}.change_cell(131, 1415, 3, 1, "5001.25").change_cell(131, 1415, 4, 1, "1").push(131, 1); },
+       [] { Edit_Instrumental_Parameters(1); },
+       [] {
+         EXPECT_NEAR(Pattern_Params.Value(2, 1), 5001.25, 1e-3);
+         EXPECT_TRUE(refined(Pattern_Params.Code(2, 1)));
+         EXPECT_NEAR(Bank_Angle(1), 90.0, 1e-6);
+       }},
+      {"wavelength code (2theta)", "pbso4_xray", "pbso4.pcr",
+       [] { return Script{}.change_cell(131, 1415, 8, 1, "1").push(131, 1); },
+       [] { Edit_Instrumental_Parameters(1); },
+       [] { EXPECT_TRUE(refined(Pattern_Params.Code(Slot_Lambda, 1))); }},
+      {"microabsorption switched on", "pbso4_xray", "pbso4.pcr",
+       [] {
+         return Script{}.change(132, 1344, "1").change_cell(132, 1103, 1, 1, "0.5").change_cell(132, 1103, 3, 1, "0.25")
+             .change_cell(132, 1103, 5, 1, "0.125").change_cell(132, 1103, 4, 1, "1").push(132, 1);
+       },
+       [] { Edit_Microabsorption(1); },
+       [] {
+         EXPECT_EQ(Pattern_More(1), 1);
+         EXPECT_NEAR(Pattern_Params.Value(10, 1), 0.5, 1e-6);
+         EXPECT_NEAR(Pattern_Params.Value(12, 1), 0.125, 1e-6);
+         EXPECT_TRUE(refined(Pattern_Params.Code(11, 1)));
+       }},
+      {"integrated-intensity scale and extinction", "pbso4_single_crystal", "pbso4sxfit.pcr",
+       [] {
+         return Script{}.change_cell(194, 1359, 1, 1, "1.75").change_cell(194, 1369, 1, 1, "0.01")
+             .change_cell(194, 1369, 2, 1, "1").push(194, 1);
+       },
+       [] { Edit_Intensity_Parameters(1, 1); },
+       [] {
+         EXPECT_NEAR(Phase_Pattern_Params.Value(1, 1, 1), 1.75, 1e-6);
+         EXPECT_NEAR(Phase_Pattern_Params.Value(1, 13, 1), 0.01, 1e-6);
+         EXPECT_TRUE(refined(Phase_Pattern_Params.Code(1, 13, 1)));
+       }},
+      {"microstructure: platelet size and Lorentzian strain coefficient", "pbso4_neutron", "pbso4n.pcr",
+       [] {
+         return Script{}.change(134, 1255, "2").change_cell(205, 1294, 1, 1, "0.0")
+             .change_cell(205, 1294, 2, 1, "0.0").change_cell(205, 1294, 3, 1, "1.0")
+             .change(210, 1310, "2").change_cell(169, 1247, 1, 1, "1.0")
+             .change_cell(169, 1247, 2, 1, "0.0").change_cell(169, 1247, 3, 1, "0.0").push(198, 1)
+             // Opened again with a strain model: the Lorentzian coefficient is offered.
+             .change_cell(210, 1414, 1, 1, "0.3").change_cell(210, 1414, 2, 1, "1").push(198, 1);
+       },
+       [] {
+         Edit_Microstructure(1, 1);
+         Edit_Microstructure(1, 1);
+       },
+       [] {
+         EXPECT_EQ(Phase_Flags(1).Size_Model, 1);
+         EXPECT_NEAR(Size_Axis(3, 1), 1.0, 1e-6);
+         EXPECT_EQ(Phase_Flags(1).Strain_Model, 7);
+         EXPECT_NEAR(Strain_Axis(1, 1), 1.0, 1e-6);
+         EXPECT_NEAR(Phase_Pattern_Params.Value(1, 33, 1), 0.3, 1e-6);
+         EXPECT_TRUE(refined(Phase_Pattern_Params.Code(1, 33, 1)));
+       }},
+  };
+  for (const Edit_Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Example_Session s(c.folder, c.file, c.script());
+    c.open();
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_TRUE(box_texts().empty()) << box_texts()[0];
+    EXPECT_TRUE(platform::Loaded_Dialogs.empty() || !platform::loaded_dialog(174));
+    s.save_and_reread();
+    c.check();
+  }
+}
