@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <set>
 
 #include "platform/core/dialogs.h"
 #include "platform/core/resources.h"
@@ -15,7 +16,9 @@
 #include "platform/scripted/scripted_backend.h"
 #include "scribon/editor.h"
 #include "scribon/parameter_dialogs.h"
+#include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/exports/tests/model_snapshot.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/control_file_reader.h"
@@ -90,6 +93,16 @@ struct Example_Session {
     tavrel::Deallocate_Global_Arrays();
   }
 };
+
+// What the script refused while run went on (a locked cell typed into, ...); blank when nothing.
+std::string script_failure(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const platform::Script_Error& e) {
+    return e.what();
+  }
+  return {};
+}
 
 // Refined: a code the run numbers (a bare multiplier such as 1, or a numbered code).
 bool refined(double code) { return std::fabs(code) > 0.5; }
@@ -243,4 +256,195 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
     s.save_and_reread();
     c.check();
   }
+}
+
+namespace {
+
+std::vector<fs::path> example_control_files() {
+  std::vector<fs::path> files;
+  for (const auto& d : fs::recursive_directory_iterator(KSX_EXAMPLES_DIR))
+    if (d.path().extension() == ".pcr") files.push_back(d.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+tavrel::testing::Model_Snapshot numbered_snapshot() {
+  tavrel::Decode_Codes();
+  tavrel::Encode_Codes();
+  return tavrel::testing::take_snapshot();
+}
+
+int atoms_dialog_of(int jbt) {
+  switch (std::abs(jbt)) {
+    case 0: case 2: return 174;
+    case 1: return 178;
+    case 4: return 167;
+    case 5: return 183;
+    case 6: return 115;
+    case 10: return 185;
+    case 15: return 189;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+// Every dialog of this family opened on every example and left with OK, untouched: the saved
+// file reads back to the model the original gives.
+TEST(ParameterDialogs, OkWithoutEditsKeepsEveryExampleModel) {
+  using namespace tavrel;
+  std::set<int> shown;
+  for (const fs::path& example : example_control_files()) {
+    SCOPED_TRACE(example.string());
+    const std::string name = example.filename().string();
+    Example_Session s(example.parent_path().filename().string(), name, Script{});
+    ASSERT_EQ(tavrel_read(name), "");
+    const tavrel::testing::Model_Snapshot original = numbered_snapshot();
+    Reset_Editor();
+    Start_Editor({name});
+    // The dialogs each phase and pattern offers, each left with OK.
+    Script script;
+    std::vector<std::function<void()>> runs;
+    for (int ph = 1; ph <= Nph; ++ph) {
+      if (const int id = atoms_dialog_of(Phase_Flags(ph).Jbt); id != 0 && Phase_Flags(ph).Nat > 0) {
+        script.push(id, 1);
+        runs.push_back([ph] { Open_Atoms_Dialog(ph); });
+      }
+      for (int p = 1; p <= Num_Patterns; ++p) {
+        if (Contributes(ph, p) == 0) continue;
+        const bool integrated = std::abs(Irf(ph, p)) == 4;
+        script.push(integrated ? 194 : 200, 1);
+        runs.push_back([ph, p, integrated] {
+          if (integrated) Edit_Intensity_Parameters(ph, p);
+          else Edit_Profile_Parameters(ph, p);
+        });
+        if (!integrated) {
+          script.push(198, 1);
+          runs.push_back([ph, p] { Edit_Microstructure(ph, p); });
+        }
+      }
+    }
+    for (int p = 1; p <= Num_Patterns; ++p) {
+      script.push(131, 1).push(132, 1);
+      runs.push_back([p] { Edit_Instrumental_Parameters(p); });
+      runs.push_back([p] { Edit_Microabsorption(p); });
+    }
+    platform::Scripted.script = script;
+    platform::Scripted.next = 0;
+    for (const auto& run : runs) run();
+    for (const auto& r : platform::Scripted.of("dialog-show")) shown.insert(std::atoi(r.detail.c_str()));
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{});
+    s.save_and_reread();
+    EXPECT_EQ(tavrel::testing::compare_snapshots(original, numbered_snapshot(), 2e-4), std::vector<std::string>{});
+  }
+  // The examples hold every kind of atoms but the moment cones, and every kind of pattern.
+  EXPECT_EQ(shown, (std::set<int>{115, 131, 132, 167, 174, 178, 181, 185, 189, 194, 198, 200}));
+}
+
+// The nuclear atoms dialog: a kind made anisotropic locks B at 0 and gives the atom a row of
+// betas; the stored betas are read back under N_t = 2.
+TEST(AtomsDialogs, AnisotropicKindGivesARowOfBetas) {
+  using namespace tavrel;
+  Example_Session s("pbso4_xray", "pbso4.pcr",
+                    Script{}.change_cell(174, 1353, 13, 3, "2").change_cell(174, 1354, 1, 1, "0.0040")
+                        .change_cell(174, 1354, 4, 1, "1").push(174, 1));
+  const double b3 = Atom_Params.Value(3, 4);
+  ASSERT_GT(b3, 0.0);
+  Open_Atoms_Dialog(1);
+  EXPECT_EQ(Atom_N_t(3), 2);
+  EXPECT_EQ(Atom_Params.Value(3, 4), 0.0);
+  s.save_and_reread();
+  EXPECT_EQ(Atom_N_t(3), 2);
+  EXPECT_NEAR(Atom_Params.Value(3, 13), 0.004, 1e-6);
+  EXPECT_TRUE(refined(Atom_Params.Code(3, 14)));
+  // The B cell of an anisotropic atom cannot be typed into.
+  Script again = Script{}.change_cell(174, 1353, 9, 3, "0.5");
+  platform::Scripted.script = again;
+  platform::Scripted.next = 0;
+  EXPECT_NE(script_failure([] { Open_Atoms_Dialog(1); }).find("cannot be typed into"), std::string::npos);
+}
+
+// A raised count with an empty row: the rows before are stored, the message names the grid's
+// failure, the count is kept and the dialog closes; Cancel keeps nothing.
+TEST(AtomsDialogs, UndefinedCellsAndCancel) {
+  using namespace tavrel;
+  Example_Session s("pbso4_xray", "pbso4.pcr",
+                    Script{}.change(174, 1356, "3").push(174, 2)
+                        .change(174, 1356, "6").change_cell(174, 1353, 3, 5, "0.3333").push(174, 1).box());
+  const std::string label5 = Atom_Label(5);
+  Open_Atoms_Dialog(1);
+  EXPECT_EQ(Phase_Flags(1).Nat, 5);
+  Open_Atoms_Dialog(1);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Some cells are undefined (II)"});
+  EXPECT_EQ(Phase_Flags(1).Nat, 6);
+  EXPECT_NEAR(Atom_Params.Value(5, 1), 0.3333, 1e-6);
+  EXPECT_EQ(Atom_Label(5), label5);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+// A phase given more atoms moves the atoms of the phases after it with their data.
+TEST(AtomsDialogs, ALargerPhaseKeepsTheAtomsOfTheNextPhase) {
+  using namespace tavrel;
+  Script script = Script{}.change(174, 1356, "3");
+  for (const auto& [column, value] : std::vector<std::pair<int, std::string>>{
+           {1, "O2"}, {2, "O"}, {3, "0.5"}, {5, "0.5"}, {7, "0.5"}, {9, "0.3"}, {11, "1.0"}, {13, "1"}})
+    script.change_cell(174, 1353, column, 3, value);
+  Example_Session s("mno_magnetic", "mnofit.pcr", script.push(174, 1));
+  ASSERT_EQ(Phase_Flags(1).Nat, 2);
+  ASSERT_EQ(std::abs(Phase_Flags(1).Jbt), 0);
+  const std::string mn = Atom_Label(3);
+  const double moment = Atom_Params.Value(3, 6);
+  Open_Atoms_Dialog(1);
+  EXPECT_EQ(Atom_Label(4), mn);
+  EXPECT_EQ(Atom_Params.Value(4, 6), moment);
+  s.save_and_reread();
+  EXPECT_EQ(Phase_Flags(1).Nat, 3);
+  EXPECT_EQ(Atom_Label(3), "O2");
+  EXPECT_NEAR(Atom_Params.Value(3, 4), 0.3, 1e-6);
+  EXPECT_EQ(Atom_Label(4), mn);
+  EXPECT_NEAR(Atom_Params.Value(4, 6), moment, 1e-6);
+}
+
+// Microabsorption: unticked on a pattern with both blocks keeps the background-profile block;
+// Refine All does nothing while the grid is off.
+TEST(PatternDialogs, MicroabsorptionOffKeepsTheBackgroundProfileBlock) {
+  using namespace tavrel;
+  Example_Session s("pbso4_xray", "pbso4.pcr", Script{}.change(132, 1344, "0").push(132, 1342).push(132, 1));
+  Pattern_More(1) = 3;
+  const double code = Pattern_Params.Code(11, 1);
+  Edit_Microabsorption(1);
+  EXPECT_EQ(Pattern_More(1), 2);
+  EXPECT_EQ(Pattern_Params.Code(11, 1), code);
+}
+
+// The bank angle of a time-of-flight pattern has a locked box and keeps no code.
+TEST(PatternDialogs, BankAngleBoxIsLocked) {
+  Example_Session s("mno_tof", "mnotoffit.pcr", Script{}.change_cell(131, 1415, 8, 1, "1"));
+  EXPECT_NE(script_failure([] { Edit_Instrumental_Parameters(1); }).find("cell (8,1) of grid 1415 of dialog 131 cannot be typed into"),
+            std::string::npos);
+}
+
+// Profile dialog: a failed step keeps the steps before it stored and the dialog open.
+TEST(PatternDialogs, ProfileFailedStepKeepsTheEarlierSteps) {
+  using namespace tavrel;
+  Example_Session s("pbso4_xray", "pbso4.pcr",
+                    Script{}.change_cell(200, 1266, 1, 1, "2.5").change_cell(266, 1382, 1, 1, "").push(200, 1).box()
+                        .push(200, 2));
+  const double asy = Phase_Pattern_Params.Value(1, 14, 1);
+  Edit_Profile_Parameters(1, 1);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Some fields are undefined (2)"});
+  EXPECT_NEAR(Phase_Pattern_Params.Value(1, 1, 1), 2.5, 1e-9);
+  EXPECT_EQ(Phase_Pattern_Params.Value(1, 14, 1), asy);
+}
+
+// Symmetry modes: a vector row that fails stores the vectors before it, and the modes are still read.
+TEST(AtomsDialogs, ModesVectorFailureStillReadsTheModes) {
+  using namespace tavrel;
+  Example_Session s("symmetry_modes", "batio3fit.pcr",
+                    Script{}.change_cell(115, 1065, 4, 2, "").change_cell(115, 1066, 2, 1, "0.03").push(115, 1).box());
+  Open_Atoms_Dialog(1);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Some cells are undefined (III)"});
+  EXPECT_EQ(N_vector_modes(1), 1);
+  EXPECT_NEAR(Phase_Pattern_Params.Value(1, 98, 1), 0.03, 1e-9);
 }
