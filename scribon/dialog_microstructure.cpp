@@ -369,7 +369,8 @@ void Edit_Microstructure(int phase, int pattern) {
     for (int j = 0; j < 3; ++j) {
       held[static_cast<std::size_t>(j)] = QV(phase, 18 + j, pattern);
       held_codes[static_cast<std::size_t>(j)] = QC(phase, 18 + j, pattern);
-      get_pair(Strain_Grid, 2 * j + 1, 1, held[static_cast<std::size_t>(j)], held_codes[static_cast<std::size_t>(j)]);
+      pull_kit::WGridGetCellReal(Strain_Grid, 2 * j + 1, 1, held[static_cast<std::size_t>(j)]);
+      Get_Code_Cell(Strain_Grid, 2 * j + 2, 1, held_codes[static_cast<std::size_t>(j)]);
     }
     auto fail = [&](const char* text) {
       if (!read_failed()) return false;
@@ -413,8 +414,10 @@ void Edit_Microstructure(int phase, int pattern) {
     if (failed) continue;
     if (f.Str == 0 || f.Str == 3 || (f.Str == 1 && f.Strain_Model == 0))
       for (int j = 0; j < 3; ++j) {
+        const double before = QC(phase, 18 + j, pattern);
         QV(phase, 18 + j, pattern) = held[static_cast<std::size_t>(j)];
         QC(phase, 18 + j, pattern) = held_codes[static_cast<std::size_t>(j)];
+        number_new_code(before, QC(phase, 18 + j, pattern));
       }
     pull_kit::WDialogSelect(Size_Page);
     const int ze = option_of(Size_Model);

@@ -448,3 +448,49 @@ TEST(AtomsDialogs, ModesVectorFailureStillReadsTheModes) {
   EXPECT_EQ(N_vector_modes(1), 1);
   EXPECT_NEAR(Phase_Pattern_Params.Value(1, 98, 1), 0.03, 1e-9);
 }
+
+// The bulk buttons re-state the boxes; the codes follow the boxes on OK.
+TEST(AtomsDialogs, BulkButtonsSetTheCodesOnOk) {
+  using namespace tavrel;
+  struct Case {
+    int button;
+    std::vector<int> refined_slots, fixed_slots;
+  };
+  const std::vector<Case> cases = {{1343, {}, {1, 2, 3, 4, 5}}, {1269, {1, 2, 3}, {}}, {1509, {4}, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    Example_Session s("pbso4_xray", "pbso4.pcr", Script{}.push(174, c.button).push(174, 1));
+    Open_Atoms_Dialog(1);
+    for (int a = 1; a <= Phase_Flags(1).Nat; ++a) {
+      for (int k : c.refined_slots) EXPECT_TRUE(refined(Atom_Params.Code(a, k))) << a << " " << k;
+      for (int k : c.fixed_slots) EXPECT_EQ(Atom_Params.Code(a, k), 0.0) << a << " " << k;
+    }
+  }
+}
+
+// Rigid blocks: one more atom for the block leaves its last internal-coordinate row empty; OK
+// stores the free atom and reports the block's failed read.
+TEST(AtomsDialogs, RigidBlockGrownWithoutItsRowIsReported) {
+  using namespace tavrel;
+  Example_Session s("pbso4_rigid", "pbso4r.pcr", Script{}.change_cell(167, 1407, 2, 1, "6").push(167, 1).box());
+  ASSERT_EQ(Phase_Flags(1).Nat, 6);
+  Open_Atoms_Dialog(1);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Some Cells are undefined in ridig blocks area"});
+  EXPECT_EQ(Atom_Label(1), "Pb");
+  EXPECT_EQ(Atom_Label(2), "S1");
+  EXPECT_EQ(Atom_Label(6), "S5");
+}
+
+// Values refined in one OK of a file that numbers its codes by hand get parameters of their own.
+TEST(PatternDialogs, NewlyRefinedValuesGetParametersOfTheirOwn) {
+  using namespace tavrel;
+  Example_Session s("pbso4_neutron", "pbso4n.pcr",
+                    Script{}.change_cell(210, 1385, 2, 1, "1").change_cell(210, 1385, 4, 1, "1").push(198, 1));
+  ASSERT_FALSE(Aut);
+  Edit_Microstructure(1, 1);
+  s.save_and_reread();
+  const double a = Phase_Pattern_Params.Code(1, 18, 1), b = Phase_Pattern_Params.Code(1, 19, 1);
+  EXPECT_GE(std::fabs(a), 10.0);
+  EXPECT_GE(std::fabs(b), 10.0);
+  EXPECT_NE(static_cast<int>(std::fabs(a) / 10), static_cast<int>(std::fabs(b) / 10));
+}
