@@ -494,3 +494,56 @@ TEST(PatternDialogs, NewlyRefinedValuesGetParametersOfTheirOwn) {
   EXPECT_GE(std::fabs(b), 10.0);
   EXPECT_NE(static_cast<int>(std::fabs(a) / 10), static_cast<int>(std::fabs(b) / 10));
 }
+
+// The combined layouts: a kind made magnetic gives the atom a moment row; a wave added to an
+// atom gives it a displacement row before those of the atoms after it; the moment cone.
+TEST(AtomsDialogs, KindsAndWavesOfTheCombinedLayouts) {
+  using namespace tavrel;
+  {
+    SCOPED_TRACE("nuclear and magnetic: form factor made magnetic");
+    Example_Session s("fe_flipping_ratios", "fefit.pcr",
+                      Script{}.change_cell(185, 1362, 15, 1, "2").change_cell(185, 1363, 1, 1, "2.0").push(185, 1));
+    Open_Atoms_Dialog(1);
+    s.save_and_reread();
+    EXPECT_EQ(Atom_N_t(1), 1);
+    EXPECT_NEAR(Atom_Params.Value(1, 6), 2.0, 1e-6);
+  }
+  {
+    SCOPED_TRACE("modulated: a wave for the first atom");
+    Example_Session s("modulated_chain", "chainfit.pcr",
+                      Script{}.change_cell(189, 1365, 16, 1, "1").change_cell(189, 1368, 5, 1, "0.1500").push(189, 1));
+    ASSERT_EQ(std::abs(Phase_Flags(1).Jbt), 15);
+    const int o = first_atom(1) + 1;
+    const double o_wave = Atom_Params.Value(o, 21);
+    ASSERT_NEAR(o_wave, 0.3, 1e-6);
+    Open_Atoms_Dialog(1);
+    s.save_and_reread();
+    EXPECT_EQ(Atom_Nki(o - 1), 1);
+    EXPECT_NEAR(Atom_Params.Value(o - 1, 21), 0.15, 1e-6);
+    EXPECT_EQ(Atom_Nki(o), 1);
+    EXPECT_NEAR(Atom_Params.Value(o, 21), o_wave, 1e-6);
+  }
+  {
+    SCOPED_TRACE("moment cone");
+    // The magnetic example with its magnetic phase read as moment cones (the same atom lines).
+    const fs::path src = fs::current_path() / "cone_fixture";
+    fs::remove_all(src);
+    fs::copy(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic", src, fs::copy_options::recursive);
+    std::ifstream in(src / "mnofit.pcr");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::string line = "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0        0.00   1   7   0";
+    const auto at = text.find(line);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, line.size(), "   1   0   0 0.0 0.0 1.0   5   0  -1   0   0        0.00   1   7   0");
+    write_file(src / "mnofit.pcr", text);
+    Example_Session s(src.string(), "mnofit.pcr",
+                      Script{}.change_cell(183, 1440, 9, 1, "45.0").change_cell(183, 1440, 10, 1, "1").push(183, 1));
+    ASSERT_EQ(Phase_Flags(2).Jbt, 5);
+    Open_Atoms_Dialog(2);
+    s.save_and_reread();
+    const int a = first_atom(2);
+    EXPECT_NEAR(Atom_Params.Value(a, 10), 45.0, 1e-4);
+    EXPECT_TRUE(refined(Atom_Params.Code(a, 10)));
+    EXPECT_NEAR(Atom_Params.Value(a, 6), 3.9, 1e-6);
+  }
+}
