@@ -547,3 +547,40 @@ TEST(AtomsDialogs, KindsAndWavesOfTheCombinedLayouts) {
     EXPECT_NEAR(Atom_Params.Value(a, 6), 3.9, 1e-6);
   }
 }
+
+// A special form-factor atom: three rows of its shape record in the special grid, edited and
+// read back.
+TEST(AtomsDialogs, SpecialFormFactorRecordIsEdited) {
+  using namespace tavrel;
+  const fs::path src = fs::current_path() / "sash_fixture";
+  fs::remove_all(src);
+  fs::create_directories(src);
+  std::ifstream in(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  const std::string o3 = "O3     O       0.08500  0.02600  0.80600  0.78957  1.00000   0   0   0    0\n";
+  const auto at = text.find(o3);
+  ASSERT_NE(at, std::string::npos);
+  const std::string codes = "                381.00   391.00   401.00   451.00     0.00\n";
+  text.replace(at, o3.size() + codes.size(),
+               "O3     SASH    0.08500  0.02600  0.80600  0.78957  1.00000   0   0   4    0\n" + codes +
+                   "  1.0 0.0 0.0 0.0 0.0 0.0 0.0\n  0.0 0.0 0.0 0.0 0.0 0.0 0.0\n"
+                   "  0.0 0.0 0.0 0.0 0.0 0.0 0.0\n  0.0 0.0 0.0 0.0 0.0 0.0 0.0\n"
+                   "ylmp  2  1.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0\n  0  0  1  2  0  1\n");
+  write_file(src / "pbso4.pcr", text);
+  Example_Session s(src.string(), "pbso4.pcr",
+                    Script{}.change_cell(174, 1355, 4, 1, "0.5").change_cell(174, 1355, 8, 1, "4")
+                        .change_cell(174, 1354, 1, 1, "0.9").push(174, 1));
+  ASSERT_EQ(Shape_Count, 1);
+  Open_Atoms_Dialog(1);
+  s.save_and_reread();
+  EXPECT_EQ(Atom_N_t(5), 4);
+  EXPECT_NEAR(Atom_Params.Value(5, 19), 0.9, 1e-6);
+  ASSERT_EQ(Shape_Count, 1);
+  const Shape_Record& r = Shape_Records(1);
+  EXPECT_EQ(r.Kind, "ylmp");
+  EXPECT_EQ(r.Terms, 2);
+  EXPECT_NEAR(r.Matrix[1], 0.5, 1e-6);
+  EXPECT_EQ(r.Index[0][0], 4);
+  EXPECT_EQ(r.Index[1][0], 2);
+  EXPECT_EQ(r.Index[1][2], 1);
+}
