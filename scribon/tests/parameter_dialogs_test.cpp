@@ -584,3 +584,70 @@ TEST(AtomsDialogs, SpecialFormFactorRecordIsEdited) {
   EXPECT_EQ(r.Index[1][0], 2);
   EXPECT_EQ(r.Index[1][2], 1);
 }
+
+// Microstructure layouts by formulation and model: what the grids offer and what OK stores.
+TEST(PatternDialogs, MicrostructureLayoutsAndModels) {
+  using namespace tavrel;
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+    std::function<Script()> script;
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"quartic form of 1 1 2/m: nine parameters in eighteen columns",
+       [] { Phase_Flags(1).Str = 1, Phase_Flags(1).Strain_Model = -2; },
+       [] { return Script{}.change_cell(269, 1402, 17, 1, "0.125").push(198, 1); },
+       [] {
+         EXPECT_EQ(Phase_Flags(1).Strain_Model, -2);
+         EXPECT_NEAR(Phase_Pattern_Params.Value(1, 26, 1), 0.125, 1e-9);
+       }},
+      {"quartic form of m3: columns after the second parameter locked",
+       [] { Phase_Flags(1).Str = 1, Phase_Flags(1).Strain_Model = 13; },
+       [] { return Script{}.change_cell(269, 1402, 5, 1, "0.1"); },
+       nullptr},
+      {"three complete rules store -3",
+       [] {
+         Phase_Flags(1).Size_Model = -3;
+         for (int r = 1; r <= 3; ++r) Size_Conditions(4, r, 1) = r;
+       },
+       [] { return Script{}.change_cell(265, 1387, 6, 2, "0.5").push(198, 1); },
+       [] {
+         EXPECT_EQ(Phase_Flags(1).Size_Model, -3);
+         EXPECT_EQ(Size_Conditions(4, 3, 1), 3);
+         EXPECT_NEAR(Phase_Pattern_Params.Value(1, 52, 1), 0.5, 1e-9);
+       }},
+      {"one complete rule is refused",
+       [] { Phase_Flags(1).Size_Model = -2; },
+       [] {
+         return Script{}.change_cell(265, 1387, 1, 2, "").push(198, 1).box().push(198, 2);
+       },
+       [] { EXPECT_EQ(box_texts(), std::vector<std::string>{"Incorrect number of rules"}); }},
+      {"harmonics of m3, chosen as m3m, store 17",
+       [] { Phase_Flags(1).Size_Model = 17; },
+       [] { return Script{}.change(280, 1393, "5").change_cell(280, 1391, 9, 1, "0.2").push(198, 1); },
+       [] {
+         EXPECT_EQ(Phase_Flags(1).Size_Model, 17);
+         EXPECT_NEAR(Phase_Pattern_Params.Value(1, 55, 1), 0.2, 1e-9);
+       }},
+      {"general size formulation: six parameters; formulation 1 drops the page",
+       [] { Phase_Flags(1).Str = 2; },
+       [] { return Script{}.change_cell(286, 1394, 11, 1, "0.06").change(198, 1413, "1").push(198, 1); },
+       [] {
+         EXPECT_EQ(Phase_Flags(1).Str, 0);
+         EXPECT_EQ(Phase_Pattern_Params.Value(1, 56, 1), 0.0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Example_Session s("pbso4_neutron", "pbso4n.pcr", c.script());
+    c.setup();
+    if (!c.check) {
+      EXPECT_NE(script_failure([] { Edit_Microstructure(1, 1); }).find("cannot be typed into"), std::string::npos);
+      continue;
+    }
+    Edit_Microstructure(1, 1);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    c.check();
+  }
+}
