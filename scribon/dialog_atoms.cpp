@@ -150,7 +150,7 @@ void fill_second(const Nuclear_Layout& g, int first, const std::vector<int>& kin
     for (int j = 1; j <= 14; ++j) {
       std::string label;
       if (aniso == 0)
-        label = on_change ? "F" + fixfmt::I(j, 2) : (j <= 6 ? "F" + std::to_string(j) : "F" + std::to_string(j));
+        label = on_change ? "F" + fixfmt::I(j, 2) : "F" + std::to_string(j);
       else
         label = j <= 6 ? BF[j - 1] : (on_change ? "F" + fixfmt::I(j, 2) : "F" + std::to_string(j));
       pull_kit::WGridLabelColumn(g.second, 2 * j - 1, label);
@@ -562,8 +562,8 @@ void fill_further(const Magnetic_Layout& g, int first, int count, const std::vec
       }
   }
   for (const auto& [grid, rows] : {std::pair{g.moments, mrow}, std::pair{g.aniso, arow}, std::pair{g.waves, wrow}}) {
-    if (grid == 0 || (grid == g.moments && !g.moments_all_rows && false)) continue;
-    if (grid == g.moments && g.moment_slots.empty()) continue;
+    // A moment grid without slots (basis functions in the other grid) stays disabled.
+    if (grid == 0 || (grid == g.moments && g.moment_slots.empty())) continue;
     pull_kit::WDialogFieldState(grid, rows > 0 ? 1 : 0);
     if (rows > 0) pull_kit::WGridRows(grid, rows);
   }
