@@ -62,9 +62,13 @@ void Edit_Instrumental_Parameters(int pattern) {
     for (int j = 0; j < 4; ++j) pull_kit::WGridLabelColumn(Main, 2 * j + 1, labels[static_cast<std::size_t>(j)]);
     pull_kit::WGridStateCell(Main, 8, 1, 2);
   }
-  for (int s = 1; s <= 3; ++s) put_pair(Main, 2 * s - 1, 1, PV(s, pattern), PC(s, pattern), format);
-  if (uni == 0) put_pair(Main, 7, 1, PV(Slot_Lambda, pattern), PC(Slot_Lambda, pattern), format);
-  else Put_Code_Cell(Main, 7, 1, Bank_Angle(pattern), "fixed", format);
+  // Other kinds of pattern have no zero-point line of this form: the grid stays empty.
+  const bool known = uni == 0 || uni == 1 || uni == 2;
+  if (known) {
+    for (int s = 1; s <= 3; ++s) put_pair(Main, 2 * s - 1, 1, PV(s, pattern), PC(s, pattern), format);
+    if (uni == 0) put_pair(Main, 7, 1, PV(Slot_Lambda, pattern), PC(Slot_Lambda, pattern), format);
+    else Put_Code_Cell(Main, 7, 1, Bank_Angle(pattern), "fixed", format);
+  }
   if (thermal)
     for (int s = 4; s <= 8; ++s) put_pair(Thermal, 2 * (s - 4) + 1, 1, PV(s, pattern), PC(s, pattern), "(f14.6)");
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
@@ -85,6 +89,7 @@ void Edit_Instrumental_Parameters(int pattern) {
     }
     if (b == 2) break;
     if (b == 1) {
+      if (!known) break;
       clear_error();
       for (int s = 1; s <= 3; ++s) get_pair(Main, 2 * s - 1, 1, PV(s, pattern), PC(s, pattern));
       if (uni == 0) get_pair(Main, 7, 1, PV(Slot_Lambda, pattern), PC(Slot_Lambda, pattern));
