@@ -651,3 +651,16 @@ TEST(PatternDialogs, MicrostructureLayoutsAndModels) {
     c.check();
   }
 }
+
+// The atoms of all phases share one table of 830 rows: a count that would overflow it is
+// refused and nothing is stored; the dialog stays open.
+TEST(AtomsDialogs, ACountBeyondTheAtomTableIsRefused) {
+  using namespace tavrel;
+  Example_Session s("mno_magnetic", "mnofit.pcr", Script{}.change(174, 1356, "3").push(174, 1).box().push(174, 2));
+  Phase_Flags(2).Nat = NATS - Phase_Flags(1).Nat;
+  Open_Atoms_Dialog(1);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{" Too many atoms: the limit is 830"});
+  EXPECT_EQ(Phase_Flags(1).Nat, 2);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  Phase_Flags(2).Nat = 1;
+}
