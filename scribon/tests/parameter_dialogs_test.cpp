@@ -664,3 +664,38 @@ TEST(AtomsDialogs, ACountBeyondTheAtomTableIsRefused) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   Phase_Flags(2).Nat = 1;
 }
+
+// Profile dialog: Refine All acts on the factors, the cell and the page shown; the axes of a
+// multi-axial preferred orientation are stored with their codes.
+TEST(PatternDialogs, ProfileRefineAllAndOrientationAxes) {
+  using namespace tavrel;
+  {
+    SCOPED_TRACE("Refine All with the widths page shown");
+    Example_Session s("pbso4_xray", "pbso4.pcr", Script{}.push(200, 1342).push(200, 1));
+    const double asy = Phase_Pattern_Params.Code(1, 14, 1);
+    Edit_Profile_Parameters(1, 1);
+    for (int slot : {1, 2, 3, 4, 5, 34, 6, 7, 8, 9, 10, 11})
+      EXPECT_TRUE(refined(Phase_Pattern_Params.Code(1, slot, 1))) << slot;
+    EXPECT_EQ(Phase_Pattern_Params.Code(1, 14, 1), asy);
+  }
+  {
+    SCOPED_TRACE("two axes of the multi-axial model");
+    Example_Session s("pbso4_xray", "pbso4.pcr",
+                      Script{}.switch_tab(200, 1441, 287).change(287, 1511, "2")
+                          .change_cell(287, 1069, 1, 2, "1").change_cell(287, 1069, 2, 2, "1").change_cell(287, 1069, 3, 2, "0")
+                          .change_cell(287, 1069, 4, 2, "0.8").change_cell(287, 1069, 5, 2, "1")
+                          .change_cell(287, 1069, 6, 2, "0.5").push(200, 1));
+    Nor(1) = 2;
+    Naxes(1, 1) = 1;
+    Pref_Axis(1, 1, 1, 3) = 1.0;
+    Phase_Pattern_Params.Value(1, 85, 1) = 1.0;
+    Phase_Pattern_Params.Value(1, 86, 1) = 1.0;
+    Edit_Profile_Parameters(1, 1);
+    s.save_and_reread();
+    EXPECT_EQ(Naxes(1, 1), 2);
+    EXPECT_NEAR(Pref_Axis(1, 1, 2, 1), 1.0, 1e-6);
+    EXPECT_NEAR(Phase_Pattern_Params.Value(1, 87, 1), 0.8, 1e-6);
+    EXPECT_TRUE(refined(Phase_Pattern_Params.Code(1, 87, 1)));
+    EXPECT_NEAR(Phase_Pattern_Params.Value(1, 88, 1), 0.5, 1e-6);
+  }
+}
