@@ -1,8 +1,8 @@
 // Screenshot test of the editor on a real (virtual) display: starts it on the PbSO4 example as
 // "scribon pbso4.pcr" does, saves PNG images of the main window, of the main dialog, of the
-// output-option dialog and of two edit dialogs (general information; data file and peak shape of
-// the pattern) into the folder given, and checks that the control file was read and its counts
-// are in the status bar.
+// output-option dialog, of two edit dialogs (general information; data file and peak shape of
+// the pattern) and of the atoms dialog of its phase into the folder given, and checks that the
+// control file was read, its counts are in the status bar and its atoms are in the atoms grid.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -15,6 +15,7 @@
 #include "scribon/dialog_info.h"
 #include "scribon/editor.h"
 #include "scribon/editor_shell.h"
+#include "scribon/parameter_dialogs.h"
 #include "tavrel/control_data/control_data.h"
 
 namespace fs = std::filesystem;
@@ -96,5 +97,26 @@ int main(int argc, char** argv) {
               scribon::Status_Parts[1].c_str(), scribon::Status_Parts[2].c_str());
   const bool read = scribon::Editor_State.File_Code == "pbso4" && tavrel::Nph >= 1 &&
                     scribon::Status_Parts[1] == "Profiles:  1";
-  return read && shots && dark > 200 ? 0 : 1;
+
+  // The atoms dialog of the phase, filled as its handler fills it, shown beside the main window.
+  pull_kit::WDialogLoad(174);
+  pull_kit::WDialogTitle("Atoms Information: Phase    1");
+  pull_kit::WDialogColour(1356, -1, 65535);
+  scribon::Load_Atoms_Grids(1, 0);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
+  platform::qt_process_events();
+  std::string first_label;
+  pull_kit::WGridGetCellString(1353, 1, 1, first_label);
+  const int rows = pull_kit::WInfoGrid(1353, pull_kit::Grid_Rows);
+  const std::string atoms_png = (out / "scribon_atoms_dialog.png").string();
+  if (!platform::qt_save_dialog_screenshot(174, atoms_png)) {
+    std::fprintf(stderr, "could not save %s\n", atoms_png.c_str());
+    return 1;
+  }
+  const int atom_dark = platform::png_colour_count(atoms_png, platform::rgb(0, 0, 0), 60);
+  std::printf("atoms dialog %s: %d rows, first atom %s, %d dark pixels\n", atoms_png.c_str(), rows,
+              first_label.c_str(), atom_dark);
+  pull_kit::WDialogUnload(174);
+  const bool atoms = rows == tavrel::Phase_Flags(1).Nat && first_label == "Pb" && atom_dark > 200;
+  return read && shots && atoms && dark > 200 ? 0 : 1;
 }

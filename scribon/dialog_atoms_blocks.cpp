@@ -1,0 +1,415 @@
+// The atoms dialogs of rigid blocks and of symmetry modes: the phase's plain atom list shown as
+// free atoms, blocks and their internal coordinates, or as parent atoms with polarisation
+// vectors and mode amplitudes.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "platform/core/backend.h"
+#include "scribon/code_cells.h"
+#include "scribon/parameter_dialog_support.h"
+#include "scribon/parameter_dialogs.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/reader/reader_data.h"
+#include "text/fixed_format.h"
+
+namespace scribon {
+
+using namespace dialogs;
+
+namespace {
+
+const std::string F10 = "(f10.5)";
+constexpr int Dialog_Rigid = 167, Dialog_Modes = 115;
+constexpr int Free_Count = 1411, Free_Grid = 1361, Block_Count = 1409, Block_Grid = 1407, Internal_Grid = 1408;
+
+double& V(int a, int s) { return tavrel::Atom_Params.Value(a, s); }
+double& C(int a, int s) { return tavrel::Atom_Params.Code(a, s); }
+
+std::string cell_string(int grid, int column, int row, std::size_t width) {
+  std::string s;
+  pull_kit::WGridGetCellString(grid, column, row, s);
+  return fixfmt::trimmed(s).substr(0, width);
+}
+
+// The number in a label: from its second character when that is a digit, else from its third;
+// -1 when neither is.
+int label_number(const std::string& label) {
+  const std::string t = fixfmt::trimmed(label);
+  auto digit = [&](std::size_t k) { return k < t.size() && std::isdigit(static_cast<unsigned char>(t[k])); };
+  std::size_t from = 0, to = 0;
+  if (digit(1)) from = 1, to = 4;
+  else if (digit(2)) from = 2, to = 4;
+  else return -1;
+  int v = 0;
+  for (std::size_t k = from; k < std::min(to, t.size()) && digit(k); ++k) v = 10 * v + (t[k] - '0');
+  return v;
+}
+
+struct Block {
+  std::string name;
+  std::vector<int> atoms;  // atom rows, the first holds the block's centre and angles
+};
+
+// A click on a check box of a grid whose boxes stand in the odd columns (value, box pairs from
+// column 2): the value cell to its left is re-coloured by the code the box gives.
+void update_odd_pair(const pull_kit::Win_Message& m) {
+  const int column = m.column_left, row = m.row_left;
+  if (column != m.column_entered || row != m.row_entered || column < 3 || column % 2 == 0 || column > 11) return;
+  Get_Code_Cell(m.value, column, row, Cell_Code);
+  pull_kit::InfoError(1);
+  double value = Cell_Value;
+  pull_kit::WGridGetCellReal(m.value, column - 1, row, value);
+  if (pull_kit::InfoError(1) != 0) return;
+  Cell_Value = value;
+  Cell_Status = Code_Status(Cell_Code);
+  Put_Code_Cell(m.value, column - 1, row, Cell_Value, Cell_Status, F10);
+}
+
+void label_rows(int grid, int rows, bool atoms) {
+  for (int r = 1; r <= rows; ++r) pull_kit::WGridLabelRow(grid, r, atoms ? "Atom #" + fixfmt::I(r, 3) : "#" + std::to_string(r));
+}
+
+// Rows of the internal-coordinate grid follow the atom counts of the blocks grid.
+void internal_rows(int blocks) {
+  int total = 0;
+  for (int b = 1; b <= blocks; ++b) {
+    int n = 0;
+    pull_kit::WGridGetCellInteger(Block_Grid, 2, b, n);
+    total += std::max(n, 0);
+  }
+  total = std::min(total, 500);
+  pull_kit::WGridRows(Internal_Grid, total);
+  label_rows(Internal_Grid, total, false);
+  pull_kit::WDialogFieldState(Internal_Grid, total > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+void Edit_Atoms_Rigid(int phase) {
+  using namespace tavrel;
+  const int first = atoms_before(phase);
+  const int nat = Phase_Flags(phase).Nat;
+  pull_kit::WDialogLoad(Dialog_Rigid);
+  for (int f : {Free_Count, Block_Count}) {
+    pull_kit::WDialogColour(f, -1, 65535);
+    pull_kit::WDialogRangeInteger(f, 0, 500);
+  }
+  pull_kit::WDialogTitle("Atoms Information: " + phase_title(phase));
+  pull_kit::WDialogFieldState(1311, 0);
+  // The phase's atoms split into free atoms and blocks by the numbers in their labels.
+  std::vector<int> free_atoms;
+  std::vector<Block> blocks;
+  bool bad = false;
+  for (int a = first + 1; a <= first + nat; ++a) {
+    const int n = label_number(Atom_Label(a));
+    if (n <= 0) {
+      free_atoms.push_back(a);
+    } else if (n == 1) {
+      const std::string l = fixfmt::trimmed(Atom_Label(a));
+      blocks.push_back({l.substr(0, l.find('1')), {a}});
+    } else if (!blocks.empty()) {
+      blocks.back().atoms.push_back(a);
+    } else {
+      // A member before any block start has no block to join: it is shown as a free atom.
+      bad = true;
+      free_atoms.push_back(a);
+    }
+  }
+  if (bad) error_box("Bad Format for Rigid Body");
+  const std::vector<int> old_free = free_atoms;
+  const std::vector<Block> old_blocks = blocks;
+  std::vector<Atom_Row> snapshot;
+  for (int a = first + 1; a <= first + nat; ++a) snapshot.push_back(take(a));
+  auto old_row = [&](int a) { return snapshot[static_cast<std::size_t>(a - first - 1)]; };
+
+  pull_kit::WDialogPutInteger(Free_Count, static_cast<int>(free_atoms.size()));
+  pull_kit::WGridRows(Free_Grid, static_cast<int>(free_atoms.size()));
+  label_rows(Free_Grid, static_cast<int>(free_atoms.size()), true);
+  for (std::size_t i = 0; i < free_atoms.size(); ++i) {
+    const int a = free_atoms[i], r = static_cast<int>(i) + 1;
+    pull_kit::WGridPutCellString(Free_Grid, 1, r, fixfmt::trimmed(Atom_Label(a)));
+    pull_kit::WGridPutCellString(Free_Grid, 2, r, fixfmt::trimmed(Atom_Typ(a)));
+    for (int k = 1; k <= 5; ++k) put_pair(Free_Grid, 2 * k + 1, r, V(a, k), C(a, k), F10);
+  }
+  pull_kit::WDialogPutInteger(Block_Count, static_cast<int>(blocks.size()));
+  pull_kit::WGridRows(Block_Grid, static_cast<int>(blocks.size()));
+  label_rows(Block_Grid, static_cast<int>(blocks.size()), false);
+  int internal = 0;
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    const int r = static_cast<int>(b) + 1, h = blocks[b].atoms[0];
+    pull_kit::WGridPutCellString(Block_Grid, 1, r, blocks[b].name);
+    pull_kit::WGridPutCellInteger(Block_Grid, 2, r, static_cast<int>(blocks[b].atoms.size()));
+    const int slots[] = {12, 13, 14, 7, 8, 15};
+    for (int j = 0; j < 6; ++j) put_pair(Block_Grid, 3 + 2 * j, r, V(h, slots[j]), C(h, slots[j]), F10);
+    for (int a : blocks[b].atoms) {
+      ++internal;
+      pull_kit::WGridRows(Internal_Grid, internal);
+      pull_kit::WGridPutCellString(Internal_Grid, 1, internal, fixfmt::trimmed(Atom_Typ(a)));
+      const int s[] = {9, 10, 11, 4, 5};
+      for (int j = 0; j < 5; ++j) put_pair(Internal_Grid, 2 + 2 * j, internal, V(a, s[j]), C(a, s[j]), F10);
+    }
+  }
+  label_rows(Internal_Grid, internal, false);
+  pull_kit::WDialogFieldState(Free_Grid, free_atoms.empty() ? 0 : 1);
+  pull_kit::WDialogFieldState(Block_Grid, blocks.empty() ? 0 : 1);
+  pull_kit::WDialogFieldState(Internal_Grid, internal == 0 ? 0 : 1);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
+  Field_Messages on;
+
+  auto rows = [](int grid) { return pull_kit::WInfoGrid(grid, pull_kit::Grid_Rows); };
+  auto bulk = [&](const std::string& status, bool positions, bool b_iso) {
+    for (int r = 1; r <= rows(Free_Grid); ++r) {
+      if (positions) restatus(Free_Grid, {3, 5, 7}, r, status, F10);
+      if (b_iso) restatus(Free_Grid, {9}, r, status, F10);
+      if (!positions && !b_iso) restatus(Free_Grid, {3, 5, 7, 9, 11}, r, status, F10);
+    }
+    if (positions || !b_iso)
+      for (int r = 1; r <= rows(Block_Grid); ++r) restatus(Block_Grid, {3, 5, 7, 9, 11, 13}, r, status, F10);
+    for (int r = 1; r <= rows(Internal_Grid); ++r) {
+      if (positions) restatus(Internal_Grid, {2, 4, 6}, r, status, F10);
+      if (b_iso) restatus(Internal_Grid, {8}, r, status, F10);
+      if (!positions && !b_iso) restatus(Internal_Grid, {2, 4, 6, 8, 10}, r, status, F10);
+    }
+  };
+
+  for (;;) {
+    const Message x = next_message();
+    if (x.type == platform::Event_Push_Button) {
+      pull_kit::WDialogSelect(Dialog_Rigid);
+      const int b = x.m.value;
+      if (b == 2) break;
+      if (b == 9) help("dialog_refphaatm3.htm");
+      if (b == 1269) bulk("refin", true, false);
+      if (b == 1509) bulk("refin", false, true);
+      if (b == 1343) bulk("fixed", false, false);
+      if (b != 1) continue;
+      // OK: free atoms first, then each block's atoms in order. Each keeps what the dialog does
+      // not show from the atom that held its place when the dialog opened.
+      int nfree = 0, nblocks = 0;
+      pull_kit::WDialogGetInteger(Free_Count, nfree);
+      pull_kit::WDialogGetInteger(Block_Count, nblocks);
+      nfree = std::clamp(nfree, 0, 500);
+      nblocks = std::clamp(nblocks, 0, 500);
+      std::vector<int> counts;
+      int total = nfree;
+      for (int k = 1; k <= nblocks; ++k) {
+        int n = 0;
+        pull_kit::WGridGetCellInteger(Block_Grid, 2, k, n);
+        counts.push_back(std::max(n, 0));
+        total += counts.back();
+      }
+      if (!resize_phase_atoms(phase, total)) {
+        error_box(" Too many atoms: the limit is " + std::to_string(NATS));
+        continue;
+      }
+      Phase_Flags(phase).Nat = 0;
+      int a = first;
+      clear_error();
+      bool failed = false;
+      for (int r = 1; r <= nfree; ++r) {
+        ++a;
+        place(a, r <= static_cast<int>(old_free.size()) ? old_row(old_free[static_cast<std::size_t>(r - 1)]) : Atom_Row{});
+        Atom_Label(a) = cell_string(Free_Grid, 1, r, 6);
+        Atom_Typ(a) = cell_string(Free_Grid, 2, r, 4);
+        for (int k = 1; k <= 5; ++k) get_pair(Free_Grid, 2 * k + 1, r, V(a, k), C(a, k));
+        ++Phase_Flags(phase).Nat;
+        if (read_failed()) {
+          error_box("Some Cells are undefined in free atoms area");
+          failed = true;
+          break;
+        }
+      }
+      int irow = 0;
+      for (int k = 1; k <= nblocks && !failed; ++k) {
+        const std::string name = cell_string(Block_Grid, 1, k, 3);
+        const int n = counts[static_cast<std::size_t>(k - 1)];
+        Phase_Flags(phase).Nat += n;
+        for (int j = 1; j <= n; ++j) {
+          ++a;
+          ++irow;
+          const Block* old = k <= static_cast<int>(old_blocks.size()) ? &old_blocks[static_cast<std::size_t>(k - 1)] : nullptr;
+          place(a, old && j <= static_cast<int>(old->atoms.size()) ? old_row(old->atoms[static_cast<std::size_t>(j - 1)]) : Atom_Row{});
+          Atom_Label(a) = (name + std::to_string(j)).substr(0, 6);
+          Atom_Typ(a) = cell_string(Internal_Grid, 1, irow, 4);
+          const int s[] = {9, 10, 11, 4, 5};
+          for (int q = 0; q < 5; ++q) get_pair(Internal_Grid, 2 + 2 * q, irow, V(a, s[q]), C(a, s[q]));
+          // The block's centre and angles go with its first atom: the later atoms' lines hold
+          // other items in those places.
+          if (j == 1) {
+            const int bs[] = {12, 13, 14, 7, 8, 15};
+            for (int q = 0; q < 6; ++q) get_pair(Block_Grid, 3 + 2 * q, k, V(a, bs[q]), C(a, bs[q]));
+          }
+          if (read_failed()) break;
+        }
+        if (read_failed()) {
+          error_box("Some Cells are undefined in ridig blocks area");
+          failed = true;
+        }
+      }
+      // Atoms the failed read did not reach leave the table as the count says.
+      if (failed) resize_phase_atoms(phase, Phase_Flags(phase).Nat);
+      break;
+    } else if (x.type == platform::Event_Field_Changed) {
+      pull_kit::WDialogSelect(x.m.dialog ? x.m.dialog : Dialog_Rigid);
+      const int f = x.m.value;
+      if (f == x.m.value2 && f == Internal_Grid) update_odd_pair(x.m);
+      else if (f == x.m.value2 && (f == Free_Grid || f == Block_Grid) && x.m.column_left > 3) Update_Code_Cell(2, F10, x.m);
+      if (x.m.value2 == Block_Count) {
+        int n = 0;
+        pull_kit::WDialogGetInteger(Block_Count, n);
+        n = std::clamp(n, 0, 500);
+        pull_kit::WGridRows(Block_Grid, n);
+        label_rows(Block_Grid, n, false);
+        pull_kit::WDialogFieldState(Block_Grid, n > 0 ? 1 : 0);
+        internal_rows(n);
+      } else if (f == x.m.value2 && f == Block_Grid && x.m.column_left == 2) {
+        internal_rows(rows(Block_Grid));
+      } else if (x.m.value2 == Free_Count) {
+        int n = 0;
+        pull_kit::WDialogGetInteger(Free_Count, n);
+        n = std::clamp(n, 0, 500);
+        pull_kit::WGridRows(Free_Grid, n);
+        label_rows(Free_Grid, n, true);
+        pull_kit::WDialogFieldState(Free_Grid, n > 0 ? 1 : 0);
+      }
+    }
+  }
+  pull_kit::WDialogUnload(Dialog_Rigid);
+  pull_kit::WDialogSelect(Refinement_Dialog);
+}
+
+// ---- Symmetry modes.
+
+namespace {
+
+constexpr int Vector_Count = 1062, Vector_Grid = 1065, Mode_Count = 1061, Mode_Grid = 1066;
+constexpr int Max_Amplitudes = 703;
+const std::string F11 = "(f11.6)";
+
+void load_vectors_and_modes(int phase) {
+  using namespace tavrel;
+  const auto& vectors = Phase_Model_Data(phase).Pol_Vectors;
+  const int nv = std::min(N_vector_modes(phase), static_cast<int>(vectors.size()));
+  pull_kit::WDialogPutInteger(Vector_Count, nv);
+  for (int v = 1; v <= nv; ++v) {
+    const auto& p = vectors[static_cast<std::size_t>(v - 1)];
+    pull_kit::WGridLabelRow(Vector_Grid, v, "Vector #" + fixfmt::I(v, 3));
+    pull_kit::WGridPutCellInteger(Vector_Grid, 1, v, p.Nm);
+    pull_kit::WGridPutCellString(Vector_Grid, 2, v, fixfmt::trimmed(p.Atm));
+    pull_kit::WGridPutCellString(Vector_Grid, 3, v, fixfmt::trimmed(p.Irrep));
+    for (int k = 0; k < 3; ++k) pull_kit::WGridPutCellReal(Vector_Grid, 4 + k, v, p.V[static_cast<std::size_t>(k)], F11);
+    pull_kit::WGridPutCellReal(Vector_Grid, 7, v, p.Coeff, F11);
+  }
+  const int nm = std::clamp(Amp_Count(phase), 0, Max_Amplitudes);
+  pull_kit::WDialogPutInteger(Mode_Count, nm);
+  const auto& flags = Phase_Model_Data(phase).Amp_Flags;
+  for (int m = 1; m <= nm; ++m) {
+    pull_kit::WGridLabelRow(Mode_Grid, m, "Mode #" + fixfmt::I(m, 3));
+    pull_kit::WGridPutCellString(Mode_Grid, 1, m, fixfmt::trimmed(Further_Param_Name(97 + m, phase)));
+    put_pair(Mode_Grid, 2, m, Phase_Pattern_Params.Value(phase, 97 + m, 1), Phase_Pattern_Params.Code(phase, 97 + m, 1), F11);
+    pull_kit::WGridPutCellInteger(Mode_Grid, 4, m, m <= static_cast<int>(flags.size()) ? flags[static_cast<std::size_t>(m - 1)] : 0);
+  }
+}
+
+void store_vectors_and_modes(int phase) {
+  using namespace tavrel;
+  int nv = 0, nm = 0;
+  pull_kit::WDialogGetInteger(Vector_Count, nv);
+  pull_kit::WDialogGetInteger(Mode_Count, nm);
+  nv = std::clamp(nv, 0, 500);
+  nm = std::clamp(nm, 0, std::min(500, Max_Amplitudes));
+  // The reader asks each phase for no more vectors than the phase before it has.
+  const bool fits = (phase == 1 || nv <= N_vector_modes(phase - 1)) && (phase == Nph || N_vector_modes(phase + 1) <= nv);
+  if (!fits) {
+    error_box("The first phase must have the highest number of modes!");
+  } else {
+    auto& vectors = Phase_Model_Data(phase).Pol_Vectors;
+    std::vector<Phase_Model_Data_Type::Polarisation_Vector> read(static_cast<std::size_t>(nv));
+    clear_error();
+    int done = 0;
+    for (int v = 1; v <= nv; ++v) {
+      auto& p = read[static_cast<std::size_t>(v - 1)];
+      pull_kit::WGridGetCellInteger(Vector_Grid, 1, v, p.Nm);
+      std::string s;
+      pull_kit::WGridGetCellString(Vector_Grid, 2, v, s);
+      p.Atm = fixfmt::trimmed(s).substr(0, 6);
+      pull_kit::WGridGetCellString(Vector_Grid, 3, v, s);
+      p.Irrep = fixfmt::trimmed(s).substr(0, 12);
+      for (int k = 0; k < 3; ++k) pull_kit::WGridGetCellReal(Vector_Grid, 4 + k, v, p.V[static_cast<std::size_t>(k)]);
+      pull_kit::WGridGetCellReal(Vector_Grid, 7, v, p.Coeff);
+      if (read_failed()) break;
+      done = v;
+    }
+    // The vectors read before a failed row are stored; the count says how many there are.
+    vectors.assign(read.begin(), read.begin() + done);
+    N_vector_modes(phase) = done;
+    if (done < nv) error_box("Some cells are undefined (III)");
+  }
+  clear_error();
+  auto& flags = Phase_Model_Data(phase).Amp_Flags;
+  flags.resize(static_cast<std::size_t>(nm), 0);
+  int done = 0;
+  for (int m = 1; m <= nm; ++m) {
+    std::string s;
+    pull_kit::WGridGetCellString(Mode_Grid, 1, m, s);
+    Further_Param_Name(97 + m, phase) = fixfmt::pad(fixfmt::trimmed(s).substr(0, 14), 14);
+    get_pair(Mode_Grid, 2, m, Phase_Pattern_Params.Value(phase, 97 + m, 1), Phase_Pattern_Params.Code(phase, 97 + m, 1));
+    pull_kit::WGridGetCellInteger(Mode_Grid, 4, m, flags[static_cast<std::size_t>(m - 1)]);
+    if (read_failed()) break;
+    done = m;
+  }
+  flags.resize(static_cast<std::size_t>(done));
+  Amp_Count(phase) = done;
+  Phase_Flags(phase).Furth = done;
+  Last_Further_Slot(phase) = 97 + done;
+  if (done < nm) error_box("Some cells are undefined (IV)");
+}
+
+}  // namespace
+
+std::array<int, 2> Load_Modes_Grids(int phase, int first) {
+  pull_kit::WDialogFieldState(Mode_Grid, 1);
+  pull_kit::WDialogFieldState(Vector_Grid, 1);
+  const std::array<int, 3> n = load_nuclear_part(1028, 1064, 0, phase, first);
+  load_vectors_and_modes(phase);
+  return {n[0], n[1]};
+}
+
+void Edit_Atoms_Modes(int phase) {
+  pull_kit::WDialogLoad(Dialog_Modes);
+  pull_kit::WDialogColour(1356, -1, 65535);
+  pull_kit::WDialogRangeInteger(1356, 0, 500);
+  pull_kit::WDialogTitle("Atoms Information (Symmetry Modes): " + phase_title(phase));
+  pull_kit::WDialogFieldState(Mode_Grid, 1);
+  pull_kit::WDialogFieldState(Vector_Grid, 1);
+  load_vectors_and_modes(phase);
+  auto modes_status = [](const std::string& status) {
+    int nm = 0;
+    pull_kit::WDialogGetInteger(Mode_Count, nm);
+    for (int m = 1; m <= nm; ++m) restatus(Mode_Grid, {2}, m, status, F11);
+  };
+  auto extra = [&](const Message& x) {
+    if (x.type == platform::Event_Push_Button) {
+      if (x.m.value == 9) return true;  // no help page
+      if (x.m.value == 1060) modes_status("refin");
+      if (x.m.value == 1063) modes_status("fixed");
+      return x.m.value == 1060 || x.m.value == 1063;
+    }
+    if (x.m.value == Vector_Grid && x.m.value2 == Vector_Grid) return true;
+    if (x.m.value == Mode_Grid && x.m.value2 == Mode_Grid) {
+      int nm = 0;
+      pull_kit::WDialogGetInteger(Mode_Count, nm);
+      for (int m = 1; m <= nm; ++m) {
+        int box = 0;
+        pull_kit::WGridGetCellCheckBox(Mode_Grid, 3, m, box);
+        restatus(Mode_Grid, {2}, m, box ? "refin" : "fixed", F11);
+      }
+      return true;
+    }
+    return x.m.value2 == Vector_Count || x.m.value2 == Mode_Count;
+  };
+  run_nuclear_frame(Dialog_Modes, 1028, 1064, 0, phase, "", extra, [&] { store_vectors_and_modes(phase); });
+}
+
+}  // namespace scribon
