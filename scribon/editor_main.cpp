@@ -7,6 +7,8 @@
 #include "platform/core/menu_state.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "scribon/editor.h"
+#include "scribon/refine_dialogs.h"
+#include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/messages.h"
 #include "text/fixed_format.h"
@@ -130,9 +132,10 @@ void Show_About() {
 
 void Push_Button(int button) {
   switch (button) {
-    case Btn_General: case Btn_Refinement: case Btn_Constraints: case Btn_Restraints: case Btn_Output:
+    case Btn_General: case Btn_Constraints: case Btn_Restraints: case Btn_Output:
       dialog_not_built();
       break;
+    case Btn_Refinement: Edit_Refinement_Info(); break;
     case Btn_Patterns: case Btn_Phases:
       dialog_not_built();
       Update_Status_Bar();
@@ -211,6 +214,8 @@ void Start_Editor(const std::vector<std::string>& args) {
   Reset_Editor();
   // Inside the editor the shared modules print nothing.
   tavrel::Message_Output = [](const std::string&) {};
+  // Values the dialogs mark for refinement get their numbers when the codes are decoded.
+  tavrel::Editor_Numbering = true;
   Editor_State.Op_System = "UNIX";
   Editor_State.Dir_Sep = '/';
   Editor_State.Suite_Dir = fixfmt::trimmed(pull_kit::IOsVariable("TAVREL")).substr(0, 80);
