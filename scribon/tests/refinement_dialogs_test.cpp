@@ -26,7 +26,7 @@ std::string Last_Saved;
 // Opens the example in the editor, runs the refinement dialog on script, saves, and reads the
 // saved file with the refinement program's reader. Returns the boxes the editor showed.
 std::vector<std::string> edit_and_save(const std::string& folder, const std::string& file, Script script,
-                                       const std::function<void()>& before = {}) {
+                                       const std::function<void()>& before = {}, int button = Btn_Refinement) {
   const fs::path dir = scratch("hub");
   fs::copy(fs::path(KSX_EXAMPLES_DIR) / folder, dir, fs::copy_options::recursive);
   std::vector<std::string> boxes;
@@ -36,7 +36,7 @@ std::vector<std::string> edit_and_save(const std::string& folder, const std::str
     EXPECT_TRUE(box_texts().empty());
     if (before) before();
     try {
-      Push_Button(Btn_Refinement);
+      Push_Button(button);
     } catch (const platform::Script_Error& e) {
       for (const auto& r : platform::Scripted.records) std::cerr << r.kind << " " << r.detail << " " << r.box.text << "\n";
       throw;
@@ -54,8 +54,9 @@ std::vector<std::string> edit_and_save(const std::string& folder, const std::str
   return boxes;
 }
 
-std::vector<std::string> edit_pbso4(Script script, const std::function<void()>& before = {}) {
-  return edit_and_save("pbso4_xray", "pbso4.pcr", std::move(script), before);
+std::vector<std::string> edit_pbso4(Script script, const std::function<void()>& before = {},
+                                    int button = Btn_Refinement) {
+  return edit_and_save("pbso4_xray", "pbso4.pcr", std::move(script), before, button);
 }
 
 }  // namespace
@@ -286,4 +287,52 @@ TEST(PropagationVectors, TooManyVectorsWithMinusKAreRefused) {
   const auto boxes = edit_pbso4(std::move(s));
   EXPECT_EQ(boxes, std::vector<std::string>{"At most 48 propagation vectors, -k partners included"});
   EXPECT_EQ(tavrel::Phase_Flags(1).Nvk, 0);
+}
+
+namespace {
+
+// pbso4 with the x of S sharing the parameter of the x of Pb, with the factor -1.
+void share_x() { tavrel::Atom_Params.Code(2, 1) = -301.0; }
+
+Script on_atom_page() { return Script{}.switch_tab(129, 1443, 285); }
+
+double atom_code(int atom, int slot) { return tavrel::Atom_Params.Code(atom, slot); }
+
+}  // namespace
+
+TEST(Constraints, AddAMemberSharesTheRelationsNumberWithItsFactor) {
+  edit_pbso4(on_atom_page()
+                 .pick_node(285, 1448, 1)
+                 .push(129, 1454)
+                 .change(246, 1046, "2")
+                 .change(246, 1444, "0.5")
+                 .push(246, 1)
+                 .push(129, 1),
+             share_x, Btn_Constraints);
+  EXPECT_EQ(atom_code(2, 1), -301.0);
+  EXPECT_EQ(atom_code(1, 3), 300.5) << Last_Saved;
+}
+
+TEST(Constraints, ModifyChangesTheFactorAndDeleteGivesANumberOfItsOwn) {
+  edit_pbso4(on_atom_page().pick_node(285, 1448, 2).push(129, 1453).change(246, 1444, "2").push(246, 1).push(129, 1),
+             share_x, Btn_Constraints);
+  EXPECT_EQ(atom_code(2, 1), 302.0);
+  edit_pbso4(on_atom_page().pick_node(285, 1448, 2).push(129, 1455).push(129, 1), share_x, Btn_Constraints);
+  const int n = tavrel::Code_Number(atom_code(2, 1));
+  EXPECT_NE(n, 0);
+  EXPECT_NE(n, tavrel::Code_Number(atom_code(1, 1)));
+}
+
+TEST(Constraints, RefusalsOfTheOperations) {
+  // Add without a selected entry; nothing refined at all.
+  auto boxes = edit_pbso4(on_atom_page().push(129, 1454).box().push(129, 2), share_x, Btn_Constraints);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Not found the Parent"});
+  boxes = edit_pbso4(Script{}.box(),
+                     [] {
+                       tavrel::Atom_Params.Code.fill(0.0);
+                       tavrel::Pattern_Params.Code.fill(0.0);
+                       tavrel::Phase_Pattern_Params.Code.fill(0.0);
+                     },
+                     Btn_Constraints);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Nor refinable parameters were found!"});
 }
