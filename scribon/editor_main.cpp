@@ -132,9 +132,10 @@ void Show_About() {
 
 void Push_Button(int button) {
   switch (button) {
-    case Btn_General: case Btn_Restraints: case Btn_Output:
+    case Btn_General: case Btn_Output:
       dialog_not_built();
       break;
+    case Btn_Restraints: Edit_Restraints(); break;
     case Btn_Refinement: Edit_Refinement_Info(); break;
     case Btn_Constraints: Edit_Constraints(); break;
     case Btn_Patterns: case Btn_Phases:

@@ -336,3 +336,61 @@ TEST(Constraints, RefusalsOfTheOperations) {
                      Btn_Constraints);
   EXPECT_EQ(boxes, std::vector<std::string>{"Nor refinable parameters were found!"});
 }
+
+TEST(Restraints, DistanceAndLinearRestraintsAreSaved) {
+  Script s = Script{}.switch_tab(139, 1508, 297).change(297, 1256, "1");
+  const std::pair<int, const char*> dist[] = {{1, "Pb"}, {2, "S"}, {3, "7"}, {4, "1"}, {5, "0 1 0"}, {6, "3.5"}, {7, "0.01"}};
+  for (const auto& [c, v] : dist) s.change_cell(297, 1320, c, 1, v);
+  s.switch_tab(139, 1508, 296).change(296, 1371, "1");
+  const std::pair<int, const char*> lin[] = {{1, "SUM1"}, {2, "2"}, {3, "1.0"}, {4, "0.01"},
+                                             {5, "1.0"},  {6, "2"}, {7, "-1"},  {8, "3"}};
+  for (const auto& [c, v] : lin) s.change_cell(296, 1427, c, 1, v);
+  s.push(139, 1);
+  edit_pbso4(std::move(s), {}, Btn_Restraints);
+  ASSERT_EQ(tavrel::Phase_Flags(1).Dis, 1) << Last_Saved;
+  const tavrel::Distance_Restraint& d = tavrel::Distance_Restraints(1)[0];
+  EXPECT_EQ(fixfmt::trimmed(d.Label1), "Pb");
+  EXPECT_EQ(fixfmt::trimmed(d.Label2), "S");
+  EXPECT_EQ(d.Rot, -5);
+  EXPECT_EQ(d.Trans, (std::array<double, 3>{0.0, 1.0, 0.0}));
+  EXPECT_NEAR(d.Dist, 3.5, 1e-6);
+  ASSERT_EQ(tavrel::NLI, 1);
+  const tavrel::Linear_Constraint& l = tavrel::Linear_Constraints[0];
+  EXPECT_EQ(fixfmt::trimmed(l.Name), "SUM1");
+  ASSERT_EQ(l.N, 2);
+  // The first refined names of the list: the zero point and the displacement shift of the pattern.
+  EXPECT_EQ(l.Param[0], tavrel::Code_Number(tavrel::Pattern_Params.Code(1, 1)));
+  EXPECT_EQ(l.Param[1], tavrel::Code_Number(tavrel::Pattern_Params.Code(2, 1)));
+  EXPECT_DOUBLE_EQ(l.Coeff[1], -1.0);
+}
+
+TEST(Restraints, BadOperatorOrTranslationKeepsTheDialogOpen) {
+  struct Case {
+    const char* rotation;
+    const char* translation;
+    const char* message;
+  };
+  const Case cases[] = {{"27", "", "Option no valid"}, {"1", "", "Option no valid"},
+                        {"3", "1 2 x", "Three reals are expected"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    Script s = Script{}.switch_tab(139, 1508, 297).change(297, 1256, "1");
+    s.change_cell(297, 1320, 1, 1, "Pb").change_cell(297, 1320, 2, 1, "S").change_cell(297, 1320, 3, 1, c.rotation);
+    s.change_cell(297, 1320, 5, 1, c.translation).change_cell(297, 1320, 6, 1, "3").change_cell(297, 1320, 7, 1, "0.1");
+    s.push(139, 1).box().push(139, 2);
+    EXPECT_EQ(edit_pbso4(std::move(s), {}, Btn_Restraints), std::vector<std::string>{c.message});
+  }
+}
+
+// The annealing example's limits: kept as read, one changed.
+TEST(Restraints, RangeLimitsKeepTheirParametersAndTakeAnEdit) {
+  edit_and_save("pbso4_annealing", "pbso4sa.pcr", Script{}.change_cell(294, 1215, 3, 2, "0.5").push(139, 1), {},
+                Btn_Restraints);
+  ASSERT_EQ(tavrel::Nre, 11) << Last_Saved;
+  // Relation 2 limits z of Pb (atom 1, slot 3).
+  const int z_pb = tavrel::Code_Number(tavrel::Atom_Params.Code(1, 3));
+  EXPECT_EQ(tavrel::ILI(2), z_pb);
+  EXPECT_DOUBLE_EQ(tavrel::VLIM2(z_pb), 0.5);
+  EXPECT_DOUBLE_EQ(tavrel::VLIM2(tavrel::ILI(1)), 1.0);
+  EXPECT_NEAR(tavrel::DVX(3), 0.1, 1e-9);
+}
