@@ -90,3 +90,27 @@ TEST(ConstraintRelations, RemovingMembersAndRelationsRenumbers) {
   EXPECT_EQ(l.Records[1].Member_Ids[0], 2001);
   EXPECT_EQ(l.Records[1].Member_Ids[1], 2002);
 }
+
+TEST(RefinedNameLists, KindsCountTheRefinedCodesInOrder) {
+  three_atoms();
+  tavrel::Atom_Params.Code(2, 3) = 41.0;
+  tavrel::Atom_Params.Code(1, 1) = -21.0;
+  tavrel::Atom_Params.Code(3, 5) = 1.0;  // marked, no number: not listed
+  tavrel::Pattern_Params.Code(15, 1) = 51.0;
+  Build_Refined_Name_List("XL");
+  EXPECT_EQ(Refined_Xl.Count, 2);
+  EXPECT_EQ(Refined_Xl.Names, (std::vector<std::string>{"X_Fe1_ph1", "Z_Fe2_ph1"}));
+  Build_Refined_Name_List("glb");
+  EXPECT_EQ(Refined_Glb.Names, std::vector<std::string>{"Bck_1_pat1"});
+  // Nothing refined of a kind: the count is 0 and the old list stays.
+  Build_Refined_Name_List("nvk");
+  EXPECT_EQ(Refined_Nvk.Count, 0);
+  tavrel::Atom_Params.Code.fill(0.0);
+  Build_Refined_Name_List("xl");
+  EXPECT_EQ(Refined_Xl.Count, 0);
+  EXPECT_EQ(Refined_Xl.Names.size(), 2u);
+  Build_Refined_Name_List("zz");
+  Free_Refined_Name_Lists();
+  EXPECT_TRUE(Refined_Xl.Names.empty());
+  EXPECT_TRUE(Refined_Glb.Names.empty());
+}

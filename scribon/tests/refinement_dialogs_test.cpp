@@ -394,3 +394,23 @@ TEST(Restraints, RangeLimitsKeepTheirParametersAndTakeAnEdit) {
   EXPECT_DOUBLE_EQ(tavrel::VLIM2(tavrel::ILI(1)), 1.0);
   EXPECT_NEAR(tavrel::DVX(3), 0.1, 1e-9);
 }
+
+// Only the pattern pages filled while the dialog was open are read back.
+TEST(RefinementHub, PatternPagesNotVisitedKeepTheirValues) {
+  const fs::path dir = scratch("pages");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray", dir, fs::copy_options::recursive);
+  Session s(dir, Script{}.switch_tab(104, 1051, 125).change(125, 1094, "4").change(124, 1094, "9").push(104, 1));
+  Start_Editor({"pbso4.pcr"});
+  tavrel::Num_Patterns = 3;
+  for (int p = 2; p <= 3; ++p) {
+    tavrel::Ste(p) = 7;
+    tavrel::Iwg(p) = 2;
+  }
+  Push_Button(Btn_Refinement);
+  EXPECT_EQ(tavrel::Ste(1), 9);
+  EXPECT_EQ(tavrel::Ste(2), 4);
+  EXPECT_EQ(tavrel::Iwg(2), 2);
+  EXPECT_EQ(tavrel::Ste(3), 7);
+  EXPECT_EQ(tavrel::Iwg(3), 2);
+  tavrel::Num_Patterns = 1;
+}
