@@ -414,3 +414,30 @@ TEST(RefinementHub, PatternPagesNotVisitedKeepTheirValues) {
   EXPECT_EQ(tavrel::Iwg(3), 2);
   tavrel::Num_Patterns = 1;
 }
+
+// A saved vector with -k opens again as one vector with the box checked; OK keeps both.
+TEST(PropagationVectors, SavedMinusKOpensAsOneVectorWithTheBoxChecked) {
+  edit_pbso4(Script{}
+                 .push(263, 1273)
+                 .change(170, 1347, "1")
+                 .change_cell(170, 1349, 1, 1, "0.5")
+                 .change_cell(170, 1349, 3, 1, "0")
+                 .change_cell(170, 1349, 5, 1, "0")
+                 .change(170, 1348, "1")
+                 .push(170, 1)
+                 .push(104, 1));
+  const std::string saved = Last_Saved;
+  const fs::path dir = scratch("reopen");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray", dir, fs::copy_options::recursive);
+  std::ofstream(dir / "pbso4.pcr") << saved;
+  Session s(dir, Script{}.push(263, 1273).change(170, 1347, "1").push(170, 1).push(104, 1));
+  Start_Editor({"pbso4.pcr"});
+  Push_Button(Btn_Refinement);
+  EXPECT_EQ(tavrel::Minus_K_Flag(1), "Y");
+  EXPECT_EQ(tavrel::Phase_Flags(1).Nvk, 2);
+  EXPECT_DOUBLE_EQ(tavrel::Prop_Vectors.Value(1, 1, 1), 0.5);
+  bool shown_checked = false;
+  for (const auto& r : platform::Scripted.of("field"))
+    if (r.detail.find("170/1348=1") != std::string::npos) shown_checked = true;
+  EXPECT_TRUE(shown_checked);
+}
