@@ -441,3 +441,32 @@ TEST(PropagationVectors, SavedMinusKOpensAsOneVectorWithTheBoxChecked) {
     if (r.detail.find("170/1348=1") != std::string::npos) shown_checked = true;
   EXPECT_TRUE(shown_checked);
 }
+
+// The cubic classes show three coefficients and a read-only fourth pair; a class chosen after
+// them takes that pair back.
+TEST(ShiftParameters, CubicClassLeavesItsFourthPairReadOnly) {
+  Script s;
+  s.push(263, 1383).change(199, 1386, "1").switch_tab(199, 1204, 261);
+  for (int c : {1, 3, 5}) s.change_cell(199, 1259, c, 1, "0");
+  s.change(261, 1284, "14");  // m3
+  s.change(261, 1284, "4");   // mmm
+  for (int j = 1; j <= 9; ++j) s.change_cell(261, 1412, 2 * j - 1, 1, std::to_string(j));
+  s.push(199, 1).push(104, 1);
+  edit_pbso4(std::move(s));
+  EXPECT_EQ(tavrel::ModS(1), 103);
+  EXPECT_DOUBLE_EQ(tavrel::Phase_Pattern_Params.Value(1, 70, 1), 4.0);
+  // m3: the fourth pair cannot be typed into.
+  Script cubic;
+  cubic.push(263, 1383).change(199, 1386, "1").switch_tab(199, 1204, 261).change(261, 1284, "14");
+  cubic.change_cell(261, 1412, 7, 1, "1");
+  const fs::path dir = scratch("cubic");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray", dir, fs::copy_options::recursive);
+  Session session(dir, std::move(cubic));
+  Start_Editor({"pbso4.pcr"});
+  try {
+    Push_Button(Btn_Refinement);
+    ADD_FAILURE() << "the read-only cell took a value";
+  } catch (const platform::Script_Error& e) {
+    EXPECT_NE(std::string(e.what()).find("cannot be typed into"), std::string::npos) << e.what();
+  }
+}
