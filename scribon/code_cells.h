@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/pull_kit/pull_kit.h"
 
@@ -39,5 +40,23 @@ void Get_Code_Cell(int grid, int column, int row, double& code);
 // a click on a check box (its column a multiple of width) re-colours its value cell and sets
 // Cell_Code, Cell_Value and Cell_Status; a value that is not a number leaves the row as it was.
 void Update_Code_Cell(int width, const std::string& format, const pull_kit::Win_Message& message);
+
+// Lists of the names of the refined parameters of one kind, for the constraints and restraints
+// dialogs: "gl" pattern codes, "xl" atom codes, "pa" phase-in-pattern codes, "nv" propagation-
+// vector codes. A code counts when NINT(|code|) div 10 is not 0.
+struct Refined_Name_List {
+  int Count = 0;
+  bool Allocated = false;
+  std::vector<std::string> Names;  // 20 characters each, in the order of the codes
+};
+inline Refined_Name_List Refined_Glb, Refined_Xl, Refined_Par, Refined_Nvk;
+// The list of a kind (the first two characters count, without regard to case); nullptr for
+// any other kind.
+Refined_Name_List* Refined_List_Of(const std::string& kind);
+// Counts the kind's refined codes into its Count; with a count above 0, replaces its list by
+// their names in code order (a count of 0 leaves the old list). Other kinds: nothing.
+void Build_Refined_Name_List(const std::string& kind);
+// Releases the four lists.
+void Free_Refined_Name_Lists();
 
 }  // namespace scribon

@@ -11,6 +11,8 @@
 #include "scribon/dialog_info.h"
 #include "scribon/editor.h"
 #include "scribon/editor_shell.h"
+#include "scribon/refine_dialogs.h"
+#include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/messages.h"
 #include "text/fixed_format.h"
@@ -163,10 +165,10 @@ void Push_Button(int button) {
     case Btn_General:
       Edit_General_Info();
       break;
-    case Btn_Refinement: case Btn_Constraints: case Btn_Restraints:
-      dialog_not_built();
-      break;
     case Btn_Output: Edit_Output_Info(); break;
+    case Btn_Restraints: Edit_Restraints(); break;
+    case Btn_Refinement: Edit_Refinement_Info(); break;
+    case Btn_Constraints: Edit_Constraints(); break;
     case Btn_Patterns:
       Edit_Patterns_Info();
       Update_Status_Bar();
@@ -253,6 +255,8 @@ void Start_Editor(const std::vector<std::string>& args) {
   Reset_Editor();
   // Inside the editor the shared modules print nothing.
   tavrel::Message_Output = [](const std::string&) {};
+  // Values the dialogs mark for refinement get their numbers when the codes are decoded.
+  tavrel::Editor_Numbering = true;
   Get_Command_Line_Code(args);
   Read_Settings();
   Open_Main_Window();

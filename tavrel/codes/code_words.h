@@ -22,6 +22,10 @@ namespace tavrel {
 // True while the code arrays hold multipliers (set by Decode_Codes, also when it meets a bad
 // code; cleared by Encode_Codes).
 inline bool Codes_Decoded = false;
+// Set by the control-file editor: a value its dialogs marked for refinement without a number
+// (code +-1) is numbered by Decode_Codes also without automatic numbering, so that saving keeps it
+// refined. Nothing is renumbered while no value carries such a mark.
+inline bool Editor_Numbering = false;
 // Highest parameter number met by the last Decode_Codes that ended without error (before the
 // automatic numbering); the automatic constraints raise it as they hand out numbers.
 inline int Highest_Code_Number = 0;

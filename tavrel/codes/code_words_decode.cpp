@@ -1,4 +1,5 @@
 // Decoding of the code words into parameter numbers and multipliers.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -191,6 +192,30 @@ bool decode_all(int& highest) {
   return decode_pattern_blocks(highest);
 }
 
+// After decoding: a value of the phases and patterns in use marked for refinement without a
+// number.
+bool marked_without_number() {
+  auto marked = [](double m, int n) { return n == 0 && std::fabs(m) > 0.001; };
+  int atoms = 0;
+  for (int q = 1; q <= Nph; ++q) {
+    atoms += std::max(Phase_Flags(q).Nat, 0);
+    for (int v = 1; v <= std::min(Phase_Flags(q).Nvk, Max_Prop_Vectors); ++v)
+      for (int c = 1; c <= 3; ++c)
+        if (marked(Prop_Vectors.Code(c, v, q), Prop_Vectors.Num(c, v, q))) return true;
+  }
+  for (int a = 1; a <= std::min(atoms, NATS); ++a)
+    for (int s = 1; s <= NAT_P; ++s)
+      if (marked(Atom_Params.Code(a, s), Atom_Params.Num(a, s))) return true;
+  for (int k = 1; k <= Num_Patterns; ++k) {
+    for (int s = 1; s <= NGL; ++s)
+      if (marked(Pattern_Params.Code(s, k), Pattern_Params.Num(s, k))) return true;
+    for (int q = 1; q <= Nph; ++q)
+      for (int s = 1; s <= MPAR; ++s)
+        if (marked(Phase_Pattern_Params.Code(q, s, k), Phase_Pattern_Params.Num(q, s, k))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void Decode_Codes() {
@@ -203,7 +228,7 @@ void Decode_Codes() {
   const bool complete = decode_all(highest);
   Codes_Decoded = true;
   if (!complete || Pcr_Error != 0) return;
-  if (Aut) {
+  if (Aut || (Editor_Numbering && marked_without_number())) {
     Renumber_Codes(highest);
     if (Pcr_Error != 0) return;
   }

@@ -1,0 +1,102 @@
+// The refined-name lists of the code cells: the names of the refined parameters of one kind of
+// code, in the order the constraints and restraints dialogs show them.
+#include <cmath>
+#include <functional>
+
+#include "scribon/code_cells.h"
+#include "scribon/param_names.h"
+#include "tavrel/control_data/control_data.h"
+#include "text/ksx_string_utilities.h"
+
+namespace scribon {
+
+namespace {
+
+constexpr int Pattern_Slots = 223;
+
+bool names_parameter(double code) { return std::lround(std::fabs(code)) / 10 != 0; }
+
+// Calls visit(code, name builder) for every code of the kind, in the kind's order.
+void walk(int kind, const std::function<void(double, const std::function<std::string()>&)>& visit) {
+  using namespace tavrel;
+  switch (kind) {
+    case 0:
+      for (int i = 1; i <= Num_Patterns; ++i)
+        for (int s = 1; s <= Pattern_Slots; ++s)
+          visit(Pattern_Params.Code(s, i), [=] { return Get_Pattern_Param_Name(s, i); });
+      break;
+    case 1: {
+      int before = 0;
+      for (int p = 1; p <= Nph; ++p) {
+        const int nat = std::max(Phase_Flags(p).Nat, 0);
+        for (int a = before + 1; a <= before + nat && a <= NATS; ++a)
+          for (int s = 1; s <= NAT_P; ++s)
+            visit(Atom_Params.Code(a, s), [=] { return Get_Atom_Param_Name(a, s, p); });
+        before += nat;
+      }
+      break;
+    }
+    case 2:
+      for (int i = 1; i <= Num_Patterns; ++i)
+        for (int p = 1; p <= Nph; ++p)
+          for (int s = 1; s <= MPAR; ++s)
+            visit(Phase_Pattern_Params.Code(p, s, i), [=] { return Get_Phase_Param_Name(p, s, i); });
+      break;
+    case 3:
+      for (int p = 1; p <= Nph; ++p)
+        for (int v = 1; v <= std::min(Phase_Flags(p).Nvk, Max_Prop_Vectors); ++v)
+          for (int c = 1; c <= 3; ++c)
+            visit(Prop_Vectors.Code(c, v, p), [=] { return Get_Kvec_Param_Name(p, v, c); });
+      break;
+    default: break;
+  }
+}
+
+int kind_index(const std::string& kind) {
+  const std::string k = KSX_String_Utilities::l_case(kind.substr(0, 2));
+  if (k == "gl") return 0;
+  if (k == "xl") return 1;
+  if (k == "pa") return 2;
+  if (k == "nv") return 3;
+  return -1;
+}
+
+}  // namespace
+
+Refined_Name_List* Refined_List_Of(const std::string& kind) {
+  switch (kind_index(kind)) {
+    case 0: return &Refined_Glb;
+    case 1: return &Refined_Xl;
+    case 2: return &Refined_Par;
+    case 3: return &Refined_Nvk;
+    default: return nullptr;
+  }
+}
+
+void Build_Refined_Name_List(const std::string& kind) {
+  Refined_Name_List* list = Refined_List_Of(kind);
+  if (list == nullptr) return;
+  const int k = kind_index(kind);
+  int count = 0;
+  walk(k, [&](double code, const auto&) { count += names_parameter(code) ? 1 : 0; });
+  list->Count = count;
+  if (count == 0) return;
+  list->Names.clear();
+  list->Names.reserve(static_cast<std::size_t>(count));
+  list->Allocated = true;
+  walk(k, [&](double code, const auto& name) {
+    if (names_parameter(code)) list->Names.push_back(name());
+  });
+}
+
+void Free_Refined_Name_Lists() {
+  for (Refined_Name_List* l : {&Refined_Glb, &Refined_Xl, &Refined_Par, &Refined_Nvk}) {
+    if (!l->Allocated) continue;
+    l->Names.clear();
+    l->Names.shrink_to_fit();
+    l->Allocated = false;
+    l->Count = 0;
+  }
+}
+
+}  // namespace scribon

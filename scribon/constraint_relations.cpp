@@ -1,0 +1,213 @@
+// The relations of the constraints dialog built from the codes, and the list operations the
+// dialog changes them with.
+#include "scribon/constraint_relations.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "scribon/code_cells.h"
+#include "scribon/param_names.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/global_arrays.h"
+#include "text/fixed_format.h"
+#include "text/ksx_string_utilities.h"
+
+namespace scribon {
+
+namespace {
+
+constexpr int Pattern_Slots = 223;
+
+int kind_index(const std::string& kind) {
+  const std::string k = KSX_String_Utilities::l_case(kind.substr(0, 2));
+  if (k == "gl") return 0;
+  if (k == "xl") return 1;
+  if (k == "pa") return 2;
+  if (k == "nv") return 3;
+  return -1;
+}
+
+std::string padded(const std::string& s, std::size_t n) {
+  std::string t = s.substr(0, std::min(n, s.size()));
+  t.resize(n, ' ');
+  return t;
+}
+
+using Visit = std::function<void(double, const std::function<std::string()>&)>;
+
+// The codes of one kind in the kind's order.
+void walk_kind(int kind, const Visit& visit) {
+  using namespace tavrel;
+  switch (kind) {
+    case 0:
+      for (int i = 1; i <= Num_Patterns; ++i)
+        for (int s = 1; s <= Pattern_Slots; ++s)
+          visit(Pattern_Params.Code(s, i), [=] { return Get_Pattern_Param_Name(s, i); });
+      break;
+    case 1: {
+      int before = 0;
+      for (int p = 1; p <= Nph; ++p) {
+        const int nat = std::max(Phase_Flags(p).Nat, 0);
+        for (int a = before + 1; a <= before + nat && a <= NATS; ++a)
+          for (int s = 1; s <= NAT_P; ++s)
+            visit(Atom_Params.Code(a, s), [=] { return Get_Atom_Param_Name(a, s, p); });
+        before += nat;
+      }
+      break;
+    }
+    case 2:
+      for (int i = 1; i <= Num_Patterns; ++i)
+        for (int p = 1; p <= Nph; ++p)
+          for (int s = 1; s <= MPAR; ++s)
+            visit(Phase_Pattern_Params.Code(p, s, i), [=] { return Get_Phase_Param_Name(p, s, i); });
+      break;
+    case 3:
+      for (int p = 1; p <= Nph; ++p)
+        for (int v = 1; v <= std::min(Phase_Flags(p).Nvk, Max_Prop_Vectors); ++v)
+          for (int c = 1; c <= 3; ++c)
+            visit(Prop_Vectors.Code(c, v, p), [=] { return Get_Kvec_Param_Name(p, v, c); });
+      break;
+    default: break;
+  }
+}
+
+// Every code, in the order the members are listed: per pattern its phases' codes then its own,
+// afterwards per phase its atoms' codes and then its vectors'.
+void walk_all(const Visit& visit) {
+  using namespace tavrel;
+  for (int i = 1; i <= Num_Patterns; ++i) {
+    for (int p = 1; p <= Nph; ++p)
+      for (int s = 1; s <= MPAR; ++s)
+        visit(Phase_Pattern_Params.Code(p, s, i), [=] { return Get_Phase_Param_Name(p, s, i); });
+    for (int s = 1; s <= Pattern_Slots; ++s)
+      visit(Pattern_Params.Code(s, i), [=] { return Get_Pattern_Param_Name(s, i); });
+  }
+  int before = 0;
+  for (int p = 1; p <= Nph; ++p) {
+    const int nat = std::max(Phase_Flags(p).Nat, 0);
+    for (int a = before + 1; a <= before + nat && a <= NATS; ++a)
+      for (int s = 1; s <= NAT_P; ++s) visit(Atom_Params.Code(a, s), [=] { return Get_Atom_Param_Name(a, s, p); });
+    before += nat;
+    for (int v = 1; v <= std::min(Phase_Flags(p).Nvk, Max_Prop_Vectors); ++v)
+      for (int c = 1; c <= 3; ++c) visit(Prop_Vectors.Code(c, v, p), [=] { return Get_Kvec_Param_Name(p, v, c); });
+  }
+}
+
+std::string nampar(int n) {
+  using tavrel::NAMPAR;
+  if (NAMPAR.empty() || n < 1 || n > NAMPAR.ubound(1)) return "";
+  return NAMPAR(n);
+}
+
+// Renumbers records from..count: identifiers by position, member identifiers after them.
+void renumber(Relation_List& list, int from) {
+  for (int r = from; r <= list.Count; ++r) {
+    Constraint_Relation& rec = list.Records[static_cast<std::size_t>(r - 1)];
+    rec.Identifier = r;
+    for (int k = 1; k <= Max_Relation_Members; ++k)
+      rec.Member_Ids[static_cast<std::size_t>(k - 1)] = k <= rec.Member_Count ? 1000 * r + k : 0;
+  }
+}
+
+}  // namespace
+
+std::string Factor_Text(double m, int width) {
+  return fixfmt::trimmed(padded("Factor:" + fixfmt::F(m, 12, 4), static_cast<std::size_t>(width)));
+}
+
+Relation_List* Relation_List_Of(const std::string& kind) {
+  const int k = kind_index(kind);
+  return k < 0 ? nullptr : &Relation_Lists[static_cast<std::size_t>(k)];
+}
+
+void Allocate_Relation_Lists(int npar) {
+  for (Relation_List& l : Relation_Lists) {
+    l.Records.assign(static_cast<std::size_t>(std::max(npar, 0)), Constraint_Relation{});
+    l.Count = 0;
+  }
+  Relation_Marks.assign(static_cast<std::size_t>(std::max(npar, 0)) + 1, 0);
+}
+
+void Release_Relation_Lists() {
+  for (Relation_List& l : Relation_Lists) l = Relation_List{};
+  Relation_Marks.clear();
+}
+
+void Build_Constraint_Relations(const std::string& kind) {
+  const int k = kind_index(kind);
+  if (k < 0) return;
+  Relation_List& list = Relation_Lists[static_cast<std::size_t>(k)];
+  std::fill(Relation_Marks.begin(), Relation_Marks.end(), 0);
+  int r = 0;
+  walk_kind(k, [&](double x, const std::function<std::string()>&) {
+    const int s = Count_Shared_Uses(x);
+    if (s < 1 || (k == 3 && s > 50)) return;
+    int n = 0;
+    double m = 0.0;
+    Split_Code(x, n, m);
+    if (n < 1 || n >= static_cast<int>(Relation_Marks.size()) || Relation_Marks[static_cast<std::size_t>(n)] == 1) return;
+    if (r >= static_cast<int>(list.Records.size())) return;
+    ++r;
+    Constraint_Relation& rec = list.Records[static_cast<std::size_t>(r - 1)];
+    rec = Constraint_Relation{};
+    rec.Identifier = r;
+    rec.Title = padded(padded(nampar(n), 29) + Factor_Text(m), 50);
+    // A parameter shared by more codes than the places of a relation lists the first of them.
+    rec.Member_Count = std::min(s, Max_Relation_Members);
+    for (int q = 1; q <= rec.Member_Count; ++q) rec.Member_Ids[static_cast<std::size_t>(q - 1)] = 1000 * r + q;
+    list.Count = r;
+    Fill_Relation_Members(kind, r, n);
+    Relation_Marks[static_cast<std::size_t>(n)] = 1;
+  });
+  list.Count = r;
+}
+
+void Fill_Relation_Members(const std::string& kind, int r, int n) {
+  Relation_List* list = Relation_List_Of(kind);
+  if (list == nullptr || r < 1 || r > static_cast<int>(list->Records.size())) return;
+  Constraint_Relation& rec = list->Records[static_cast<std::size_t>(r - 1)];
+  const std::string head = fixfmt::trimmed(nampar(n));
+  int q = 0;
+  walk_all([&](double y, const std::function<std::string()>& name_of) {
+    int ny = 0;
+    double m = 0.0;
+    Split_Code(y, ny, m);
+    if (ny == 0 || ny != n || q >= Max_Relation_Members) return;
+    const std::string name = name_of();
+    if (fixfmt::trimmed(name) == head) return;
+    rec.Member_Texts[static_cast<std::size_t>(q++)] = padded(padded(name, 27) + Factor_Text(m), 50);
+  });
+}
+
+void Append_Relation_Member(const std::string& text, int r, Relation_List& list) {
+  if (r < 1 || r > list.Count) return;
+  Constraint_Relation& rec = list.Records[static_cast<std::size_t>(r - 1)];
+  if (rec.Member_Count >= Max_Relation_Members) return;
+  const int c = ++rec.Member_Count;
+  rec.Member_Ids[static_cast<std::size_t>(c - 1)] = 1000 * r + c;
+  rec.Member_Texts[static_cast<std::size_t>(c - 1)] = padded(text, 50);
+}
+
+void Remove_Relation_Member(int r, int k, Relation_List& list) {
+  if (r < 1 || r > list.Count) return;
+  Constraint_Relation& rec = list.Records[static_cast<std::size_t>(r - 1)];
+  if (rec.Member_Count < 2) return Remove_Relation(r, list);
+  const int c = rec.Member_Count;
+  if (k < 1 || k > c) return;
+  for (int j = k; j < c; ++j)
+    rec.Member_Texts[static_cast<std::size_t>(j - 1)] = rec.Member_Texts[static_cast<std::size_t>(j)];
+  rec.Member_Texts[static_cast<std::size_t>(c - 1)] = std::string(50, ' ');
+  rec.Member_Ids[static_cast<std::size_t>(c - 1)] = 0;
+  rec.Member_Count = c - 1;
+}
+
+void Remove_Relation(int r, Relation_List& list) {
+  if (r < 1 || r > list.Count) return;
+  for (int j = r; j < list.Count; ++j)
+    list.Records[static_cast<std::size_t>(j - 1)] = list.Records[static_cast<std::size_t>(j)];
+  list.Records[static_cast<std::size_t>(list.Count - 1)] = Constraint_Relation{};
+  --list.Count;
+  renumber(list, r);
+}
+
+}  // namespace scribon

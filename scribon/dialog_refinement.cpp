@@ -1,0 +1,284 @@
+// The refinement-information hub (dialog 104): cycles, convergence and relaxation factors, and
+// per pattern and per phase the pages that open the parameter dialogs.
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "platform/core/backend.h"
+#include "platform/core/events.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "scribon/editor_state.h"
+#include "scribon/parameter_dialogs.h"
+#include "scribon/refine_dialogs.h"
+#include "tavrel/control_data/control_data.h"
+#include "text/fixed_format.h"
+
+namespace scribon {
+
+namespace {
+
+constexpr int Dialog = 104;
+constexpr std::array<int, 7> Pattern_Pages = {124, 125, 151, 272, 273, 274, 275};
+constexpr std::array<int, 8> Phase_Pages = {263, 262, 264, 290, 298, 306, 314, 322};
+constexpr int Pattern_Tab = 1051, Phase_Tab = 1093;
+constexpr int Btn_Background = 1125, Btn_Instrumental = 1127, Btn_Microabsorption = 1126;
+constexpr int Btn_Atoms = 1034, Btn_Vectors = 1273, Btn_Profile = 1271, Btn_Microstructure = 1346,
+              Btn_Shifts = 1383, Btn_Further = 1396;
+constexpr int First_Pattern_Radio = 1190;
+
+struct Hub_State {
+  int pattern = 0, phase = 0;
+  std::array<bool, 7> filled{};
+};
+Hub_State Hub;
+
+int page_index(const auto& pages, int page) {
+  for (std::size_t k = 0; k < pages.size(); ++k)
+    if (pages[k] == page) return static_cast<int>(k) + 1;
+  return 0;
+}
+
+// The first pattern phase q contributes to (0: none).
+int first_contribution(int q) {
+  for (int k = 1; k <= tavrel::Num_Patterns; ++k)
+    if (tavrel::Contributes(q, k) != 0) return k;
+  return 0;
+}
+
+void pattern_button(int button) {
+  const int p = Hub.pattern;
+  if (p < 1) return;
+  pull_kit::WDialogSelect(Pattern_Pages[static_cast<std::size_t>(std::min(p, 7) - 1)]);
+  if (button == Btn_Background) Open_Background_Dialog(p);
+  else if (button == Btn_Instrumental) Edit_Instrumental_Parameters(p);
+  else if (button == Btn_Microabsorption) Edit_Microabsorption(p);
+  pull_kit::WDialogSelect(Dialog);
+}
+
+void phase_button(int button) {
+  const int q = Hub.phase;
+  if (q < 1) return;
+  pull_kit::WDialogSelect(Phase_Pages[static_cast<std::size_t>(q - 1)]);
+  int k = 0;
+  pull_kit::WDialogGetRadioButton(First_Pattern_Radio, k);
+  switch (button) {
+    case Btn_Vectors: Edit_Propagation_Vectors(q); break;
+    case Btn_Shifts:
+      if (k >= 1) Edit_Shift_Parameters(q, k);
+      break;
+    case Btn_Further:
+      if (k >= 1) Edit_Further_Parameters(q, k);
+      break;
+    case Btn_Atoms: Open_Atoms_Dialog(q); break;
+    case Btn_Profile:
+      if (k >= 1) {
+        if (std::abs(tavrel::Irf(q, k)) == 4) Edit_Intensity_Parameters(q, k);
+        else Edit_Profile_Parameters(q, k);
+      }
+      break;
+    case Btn_Microstructure:
+      if (k >= 1) Edit_Microstructure(q, k);
+      break;
+    default: break;
+  }
+  pull_kit::WDialogSelect(Dialog);
+}
+
+}  // namespace
+
+int Signed_Nba(int p) { return tavrel::Nba_Sign(p) < 0 ? -std::abs(tavrel::Nba(p)) : tavrel::Nba(p); }
+
+void Set_Signed_Nba(int p, int nba) {
+  tavrel::Nba(p) = std::abs(nba);
+  tavrel::Nba_Sign(p) = nba < 0 ? -1 : 1;
+}
+
+std::string Pattern_Label(int pattern) { return "Pattern " + fixfmt::I(pattern, 2); }
+std::string Phase_Label(int phase) { return "Phase " + fixfmt::I(phase, 4); }
+
+void Error_Box(const std::string& text) {
+  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1, text, "Error Message");
+}
+void Info_Box(const std::string& text) {
+  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Information, 1, text, "Information Message");
+}
+void Open_Help_Page(const std::string& page) {
+  pull_kit::WHelpFile(fixfmt::trimmed(Editor_State.Help_Dir) + page);
+}
+
+void Fill_Pattern_Page(int p) {
+  if (p < 1) {
+    pull_kit::WDialogSelect(Pattern_Pages[0]);
+    for (int f : {Btn_Background, Btn_Instrumental, Btn_Microabsorption, 1094, 1209, 1210, 1211})
+      pull_kit::WDialogFieldState(f, 0);
+    pull_kit::WDialogSelect(Dialog);
+    return;
+  }
+  if (p > 7) return;
+  const int page = Pattern_Pages[static_cast<std::size_t>(p - 1)];
+  pull_kit::WDialogSelect(Dialog);
+  pull_kit::WDialogSetTab(Pattern_Tab, page);
+  pull_kit::WDialogSelect(page);
+  pull_kit::WDialogRangeInteger(1094, 0, 1000);
+  pull_kit::WDialogPutInteger(1094, tavrel::Ste(p));
+  const int iwg = tavrel::Iwg(p);
+  if (iwg >= 0 && iwg <= 2) pull_kit::WDialogPutRadioButton(1209 + iwg);
+  if (Signed_Nba(p) == -2) pull_kit::WDialogFieldState(Btn_Background, 0);
+  if (tavrel::Cry != 0)
+    for (int f : {Btn_Background, Btn_Instrumental, Btn_Microabsorption}) pull_kit::WDialogFieldState(f, 0);
+  if ((tavrel::Job(p) != 0 && tavrel::Job(p) != 2) || tavrel::Ilo(p) != 0)
+    pull_kit::WDialogFieldState(Btn_Microabsorption, 0);
+  Hub.filled[static_cast<std::size_t>(p - 1)] = true;
+  pull_kit::WDialogSelect(Dialog);
+}
+
+void Fill_Phase_Page(int q) {
+  if (q < 1) {
+    pull_kit::WDialogSelect(Phase_Pages[0]);
+    for (int f : {Btn_Atoms, Btn_Vectors, Btn_Profile, Btn_Microstructure, Btn_Shifts, Btn_Further})
+      pull_kit::WDialogFieldState(f, 0);
+    for (int r = 0; r < 7; ++r) pull_kit::WDialogFieldState(First_Pattern_Radio + r, 0);
+    pull_kit::WDialogSelect(Dialog);
+    return;
+  }
+  if (q > 8) return;
+  const int page = Phase_Pages[static_cast<std::size_t>(q - 1)];
+  pull_kit::WDialogSelect(Dialog);
+  pull_kit::WDialogSetTab(Phase_Tab, page);
+  pull_kit::WDialogSelect(page);
+  for (int k = 1; k <= 7; ++k)
+    if (k > tavrel::Num_Patterns || tavrel::Contributes(q, k) == 0)
+      pull_kit::WDialogFieldState(First_Pattern_Radio + k - 1, 0);
+  const int k = tavrel::Num_Patterns >= 1 ? first_contribution(q) : 0;
+  if (k >= 1) {
+    if (k <= 7) pull_kit::WDialogPutRadioButton(First_Pattern_Radio + k - 1);
+    if (std::abs(tavrel::Irf(q, k)) == 4) {
+      pull_kit::WDialogPutString(Btn_Profile, "Intensities");
+      pull_kit::WDialogFieldState(Btn_Microstructure, 0);
+    }
+  } else {
+    for (int f : {Btn_Profile, Btn_Microstructure, Btn_Shifts, Btn_Further}) pull_kit::WDialogFieldState(f, 0);
+  }
+  const int jbt = std::abs(tavrel::Phase_Flags(q).Jbt);
+  if (jbt == 2 || jbt == 3) pull_kit::WDialogFieldState(Btn_Atoms, 0);
+  pull_kit::WDialogSelect(Dialog);
+}
+
+void Open_Background_Dialog(int p) {
+  const int nba = Signed_Nba(p);
+  // -5 is the Chebychev-polynomial model, which neither dialog edits.
+  if (nba >= 2 || nba <= -6) Edit_Background_Points(p);
+  else if (nba == -4 || nba == -3 || nba == -1 || nba == 0 || nba == 1) Edit_Background_Coefficients(p);
+  pull_kit::WDialogSelect(Dialog);
+}
+
+void Edit_Refinement_Info() {
+  using namespace tavrel;
+  Hub = Hub_State{};
+  pull_kit::WDialogLoad(Dialog);
+  if (Num_Patterns == 1 && Nph == 1) Contributes(1, 1) = 1;
+  pull_kit::WDialogSelect(Dialog);
+  for (int p = Num_Patterns + 1; p <= 7; ++p)
+    pull_kit::WDialogTabState(Pattern_Tab, Pattern_Pages[static_cast<std::size_t>(std::max(p, 1) - 1)], 0);
+  for (int q = Nph + 1; q <= 8; ++q)
+    pull_kit::WDialogTabState(Phase_Tab, Phase_Pages[static_cast<std::size_t>(std::max(q, 1) - 1)], 0);
+  pull_kit::WDialogPutInteger(1045, NCY);
+  pull_kit::WDialogPutReal(1049, Eps);
+  pull_kit::WDialogPutReal(1052, R_at);
+  pull_kit::WDialogPutReal(1054, R_an);
+  pull_kit::WDialogPutReal(1053, R_pr);
+  pull_kit::WDialogPutReal(1055, R_gl);
+  if (Dum >= 0 && Dum <= 2) {
+    pull_kit::WDialogPutOption(1041, Dum + 1);
+  } else if (Dum == 3) {
+    pull_kit::WDialogFieldState(1041, 0);
+    pull_kit::WDialogPutCheckBox(1059, 1);
+  }
+  pull_kit::WDialogPutRadioButton(Ias == 1 ? 1213 : 1212);
+  Fill_Pattern_Page(Num_Patterns >= 1 ? 1 : 0);
+  Hub.pattern = Num_Patterns >= 1 ? 1 : 0;
+  Fill_Phase_Page(Nph >= 1 ? 1 : 0);
+  Hub.phase = Nph >= 1 ? 1 : 0;
+  pull_kit::WDialogSelect(Dialog);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
+  pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+  pull_kit::WMessageEnable(pull_kit::Tab_Changed, 1);
+  for (;;) {
+    int type = 0;
+    pull_kit::Win_Message m;
+    pull_kit::WMessage(type, m);
+    if (type == platform::Event_Tab_Changed) {
+      if (m.field == Pattern_Tab) {
+        const int p = page_index(Pattern_Pages, m.value2);
+        if (p >= 1) {
+          Fill_Pattern_Page(p);
+          Hub.pattern = p;
+        }
+      } else if (m.field == Phase_Tab) {
+        const int q = page_index(Phase_Pages, m.value2);
+        if (q >= 1) {
+          Fill_Phase_Page(q);
+          Hub.phase = q;
+        }
+      }
+    } else if (type == platform::Event_Field_Changed) {
+      if (m.value2 == 1059) {
+        pull_kit::WDialogSelect(Dialog);
+        int on = 0;
+        pull_kit::WDialogGetCheckBox(1059, on);
+        pull_kit::WDialogFieldState(1041, on != 0 ? 0 : 1);
+      }
+    } else if (type == platform::Event_Push_Button) {
+      switch (m.value) {
+        case Btn_Background: case Btn_Instrumental: case Btn_Microabsorption: pattern_button(m.value); break;
+        case Btn_Atoms: case Btn_Vectors: case Btn_Profile: case Btn_Microstructure: case Btn_Shifts:
+        case Btn_Further:
+          phase_button(m.value);
+          break;
+        case 9: Open_Help_Page("dialog_refinement.htm"); break;
+        case 2:
+          pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
+          pull_kit::WMessageEnable(pull_kit::Tab_Changed, 0);
+          pull_kit::WDialogUnload(Dialog);
+          return;
+        case 1: {
+          pull_kit::WDialogSelect(Dialog);
+          pull_kit::WDialogGetInteger(1045, NCY);
+          pull_kit::WDialogGetReal(1049, Eps);
+          pull_kit::WDialogGetReal(1052, R_at);
+          pull_kit::WDialogGetReal(1054, R_an);
+          pull_kit::WDialogGetReal(1053, R_pr);
+          pull_kit::WDialogGetReal(1055, R_gl);
+          int which = 0;
+          pull_kit::WDialogGetRadioButton(1212, which);
+          if (which >= 1) Ias = which - 1;
+          int bragg = 0;
+          pull_kit::WDialogGetCheckBox(1059, bragg);
+          if (bragg != 0) {
+            Dum = 3;
+          } else {
+            int entry = 0;
+            pull_kit::WDialogGetOption(1041, entry);
+            if (entry >= 1) Dum = entry - 1;
+          }
+          for (int p = 1; p <= std::min(Num_Patterns, 7); ++p) {
+            if (!Hub.filled[static_cast<std::size_t>(p - 1)]) continue;
+            pull_kit::WDialogSelect(Pattern_Pages[static_cast<std::size_t>(p - 1)]);
+            pull_kit::WDialogGetInteger(1094, Ste(p));
+            int w = 0;
+            pull_kit::WDialogGetRadioButton(1209, w);
+            if (w >= 1) Iwg(p) = w - 1;
+          }
+          pull_kit::WDialogSelect(Dialog);
+          pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
+          pull_kit::WMessageEnable(pull_kit::Tab_Changed, 0);
+          pull_kit::WDialogUnload(Dialog);
+          return;
+        }
+        default: break;
+      }
+    }
+  }
+}
+
+}  // namespace scribon

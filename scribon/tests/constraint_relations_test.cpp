@@ -1,0 +1,116 @@
+// Relations built from shared codes, and the list operations of the constraints dialog.
+#include "scribon/constraint_relations.h"
+
+#include <gtest/gtest.h>
+
+#include "scribon/code_cells.h"
+#include "scribon/param_names.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/control_data/control_reset.h"
+#include "tavrel/global_arrays.h"
+
+namespace {
+
+using namespace scribon;
+
+// One phase of three atoms, one pattern.
+void three_atoms() {
+  tavrel::Init_Run_Globals();
+  tavrel::Atom_Params.Code.fill(0.0);
+  tavrel::Pattern_Params.Code.fill(0.0);
+  tavrel::Phase_Pattern_Params.Code.fill(0.0);
+  tavrel::Nph = 1;
+  tavrel::Num_Patterns = 1;
+  tavrel::Phase_Flags(1).Nat = 3;
+  const char* labels[] = {"Fe1", "Fe2", "O1"};
+  for (int a = 1; a <= 3; ++a) tavrel::Atom_Label(a) = labels[a - 1];
+}
+
+std::string cols(const std::string& s, int from, int to) { return s.substr(from - 1, to - from + 1); }
+
+}  // namespace
+
+TEST(ConstraintRelations, SharedAtomCodesMakeOneRelationWithItsMembers) {
+  three_atoms();
+  tavrel::Atom_Params.Code(1, 1) = 21.0;
+  tavrel::Atom_Params.Code(2, 1) = 22.0;
+  tavrel::Atom_Params.Code(3, 2) = -20.5;
+  tavrel::Atom_Params.Code(3, 4) = 31.0;  // shared with nothing
+  const int npar = Build_Param_Names();
+  ASSERT_EQ(npar, 3);
+  Allocate_Relation_Lists(npar);
+  Build_Constraint_Relations("XL");
+  const Relation_List& l = *Relation_List_Of("xl");
+  ASSERT_EQ(l.Count, 1);
+  const Constraint_Relation& r = l.Records[0];
+  EXPECT_EQ(cols(r.Title, 1, 20), "X_Fe1_ph1           ");
+  EXPECT_EQ(cols(r.Title, 30, 48), "Factor:      1.0000");
+  EXPECT_EQ(r.Member_Count, 2);
+  EXPECT_EQ(r.Member_Ids[0], 1001);
+  EXPECT_EQ(r.Member_Ids[1], 1002);
+  EXPECT_EQ(cols(r.Member_Texts[0], 1, 9), "X_Fe2_ph1");
+  EXPECT_EQ(cols(r.Member_Texts[0], 28, 46), "Factor:      2.0000");
+  EXPECT_EQ(cols(r.Member_Texts[1], 1, 8), "Y_O1_ph1");
+  EXPECT_EQ(cols(r.Member_Texts[1], 28, 46), "Factor:     -0.5000");
+  // A pattern code sharing the number shows the relation on both pages, each with the other.
+  tavrel::Pattern_Params.Code(1, 1) = 32.0;
+  Build_Constraint_Relations("glb");
+  Build_Constraint_Relations("xl");
+  ASSERT_EQ(Relation_List_Of("gl")->Count, 1);
+  EXPECT_EQ(cols(Relation_List_Of("gl")->Records[0].Title, 1, 11), "Biso_O1_ph1");
+  EXPECT_EQ(cols(Relation_List_Of("gl")->Records[0].Member_Texts[0], 1, 9), "Zero_pat1");
+  ASSERT_EQ(Relation_List_Of("xl")->Count, 2);
+  EXPECT_EQ(cols(Relation_List_Of("xl")->Records[1].Member_Texts[0], 1, 9), "Zero_pat1");
+  Release_Relation_Lists();
+}
+
+TEST(ConstraintRelations, RemovingMembersAndRelationsRenumbers) {
+  Relation_List l;
+  l.Records.resize(3);
+  l.Count = 3;
+  for (int r = 1; r <= 3; ++r) {
+    auto& rec = l.Records[static_cast<std::size_t>(r - 1)];
+    rec.Identifier = r;
+    rec.Title = "R" + std::to_string(r);
+  }
+  Append_Relation_Member("a", 1, l);
+  Append_Relation_Member("b", 1, l);
+  Append_Relation_Member("c", 3, l);
+  Append_Relation_Member("d", 3, l);
+  Remove_Relation_Member(1, 1, l);
+  EXPECT_EQ(l.Records[0].Member_Count, 1);
+  EXPECT_EQ(l.Records[0].Member_Texts[0].substr(0, 1), "b");
+  EXPECT_EQ(l.Records[0].Member_Ids[0], 1001);
+  EXPECT_EQ(l.Records[0].Member_Ids[1], 0);
+  // The only member left: the whole relation goes, the later ones move up.
+  Remove_Relation_Member(1, 1, l);
+  ASSERT_EQ(l.Count, 2);
+  EXPECT_EQ(l.Records[1].Title, "R3");
+  EXPECT_EQ(l.Records[1].Identifier, 2);
+  EXPECT_EQ(l.Records[1].Member_Ids[0], 2001);
+  EXPECT_EQ(l.Records[1].Member_Ids[1], 2002);
+}
+
+TEST(RefinedNameLists, KindsCountTheRefinedCodesInOrder) {
+  three_atoms();
+  tavrel::Atom_Params.Code(2, 3) = 41.0;
+  tavrel::Atom_Params.Code(1, 1) = -21.0;
+  tavrel::Atom_Params.Code(3, 5) = 1.0;  // marked, no number: not listed
+  tavrel::Pattern_Params.Code(15, 1) = 51.0;
+  Build_Refined_Name_List("XL");
+  EXPECT_EQ(Refined_Xl.Count, 2);
+  EXPECT_EQ(Refined_Xl.Names, (std::vector<std::string>{"X_Fe1_ph1", "Z_Fe2_ph1"}));
+  Build_Refined_Name_List("glb");
+  EXPECT_EQ(Refined_Glb.Names, std::vector<std::string>{"Bck_1_pat1"});
+  // Nothing refined of a kind: the count is 0 and the old list stays.
+  Build_Refined_Name_List("nvk");
+  EXPECT_EQ(Refined_Nvk.Count, 0);
+  tavrel::Atom_Params.Code.fill(0.0);
+  Build_Refined_Name_List("xl");
+  EXPECT_EQ(Refined_Xl.Count, 0);
+  EXPECT_EQ(Refined_Xl.Names.size(), 2u);
+  Build_Refined_Name_List("zz");
+  Free_Refined_Name_Lists();
+  EXPECT_TRUE(Refined_Xl.Names.empty());
+  EXPECT_TRUE(Refined_Glb.Names.empty());
+}

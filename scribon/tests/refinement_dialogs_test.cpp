@@ -1,0 +1,487 @@
+// The refinement hub and the parameter dialogs it opens, driven through the scripted backend on
+// an example: each edit is in the saved file, as the refinement program's reader reads it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "scribon/editor.h"
+#include "scribon/refine_dialogs.h"
+#include "scribon/tests/refine_support.h"
+#include "tavrel/codes/code_words.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/reader/reader_data.h"
+#include "text/fixed_format.h"
+
+namespace {
+
+using namespace scribon;
+using namespace refine_support;
+using platform::Script;
+
+// The text of the file saved last.
+std::string Last_Saved;
+
+// Opens the example in the editor, runs the refinement dialog on script, saves, and reads the
+// saved file with the refinement program's reader. Returns the boxes the editor showed.
+std::vector<std::string> edit_and_save(const std::string& folder, const std::string& file, Script script,
+                                       const std::function<void()>& before = {}, int button = Btn_Refinement) {
+  const fs::path dir = scratch("hub");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / folder, dir, fs::copy_options::recursive);
+  std::vector<std::string> boxes;
+  {
+    Session s(dir, std::move(script));
+    Start_Editor({file});
+    EXPECT_TRUE(box_texts().empty());
+    if (before) before();
+    try {
+      Push_Button(button);
+    } catch (const platform::Script_Error& e) {
+      for (const auto& r : platform::Scripted.records) std::cerr << r.kind << " " << r.detail << " " << r.box.text << "\n";
+      throw;
+    }
+    boxes = box_texts();
+    EXPECT_TRUE(Save_Control_File());
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  }
+  const fs::path home = fs::current_path();
+  Last_Saved = read_file(dir / file);
+  fs::current_path(dir);
+  provide_named_files(file);
+  EXPECT_EQ(tavrel_read(file), "") << read_file(dir / file);
+  fs::current_path(home);
+  return boxes;
+}
+
+std::vector<std::string> edit_pbso4(Script script, const std::function<void()>& before = {},
+                                    int button = Btn_Refinement) {
+  return edit_and_save("pbso4_xray", "pbso4.pcr", std::move(script), before, button);
+}
+
+}  // namespace
+
+TEST(RefinementHub, GlobalItemsAndTheFilledPatternPageAreStored) {
+  edit_pbso4(Script{}
+                 .change(104, 1045, "12")
+                 .change(104, 1041, "3")
+                 .change(104, 1213, "1")
+                 .change(124, 1210, "1")
+                 .change(124, 1094, "2")
+                 .push(104, 1));
+  EXPECT_EQ(tavrel::NCY, 12);
+  EXPECT_EQ(tavrel::Dum, 2);
+  EXPECT_EQ(tavrel::Ias, 1);
+  EXPECT_EQ(tavrel::Iwg(1), 1);
+  EXPECT_EQ(tavrel::Ste(1), 2);
+}
+
+TEST(RefinementHub, BraggBoxStoresStopCriterionThreeAndCancelStoresNothing) {
+  edit_pbso4(Script{}.change(104, 1059, "1").push(104, 1));
+  EXPECT_EQ(tavrel::Dum, 3);
+  edit_pbso4(Script{}.change(104, 1045, "77").push(104, 2));
+  EXPECT_EQ(tavrel::NCY, 30);
+}
+
+// Buttons the data do not allow are disabled: pushing them is refused by the scripted user.
+TEST(RefinementHub, ButtonsTheDataDoNotAllowAreDisabled) {
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    int page, button;
+  };
+  const Case cases[] = {
+      {"run mode", [] { tavrel::Cry = 1; }, 124, 1125},
+      {"Fourier filtering", [] { Set_Signed_Nba(1, -2); }, 124, 1125},
+      {"neutron microabsorption", [] { tavrel::Job(1) = 1; }, 124, 1126},
+      {"profile matching atoms", [] { tavrel::Phase_Flags(1).Jbt = 2; }, 263, 1034},
+      {"no contribution", [] { tavrel::Contributes(1, 1) = 0; tavrel::Num_Patterns = 1; tavrel::Nph = 2; }, 263, 1383},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = scratch("disabled");
+    fs::copy(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray", dir, fs::copy_options::recursive);
+    Session s(dir, Script{}.push(c.page, c.button));
+    Start_Editor({"pbso4.pcr"});
+    c.before();
+    EXPECT_THROW(Push_Button(Btn_Refinement), platform::Script_Error);
+  }
+}
+
+TEST(BackgroundPoints, EditedHeightAndClearedBoxAreSaved) {
+  edit_pbso4(Script{}
+                 .push(124, 1125)
+                 .change_cell(127, 1201, 2, 3, "77.5")
+                 .change_cell(127, 1201, 3, 4, "0")
+                 .change_cell(127, 1201, 1, 20, "161.0")
+                 .push(127, 1)
+                 .push(104, 1));
+  EXPECT_EQ(tavrel::Nba(1), 20);
+  EXPECT_DOUBLE_EQ(tavrel::Pattern_Params.Value(16, 1), 77.5);
+  EXPECT_NE(tavrel::Code_Number(tavrel::Pattern_Params.Code(16, 1)), 0) << Last_Saved;
+  EXPECT_EQ(tavrel::Pattern_Params.Code(17, 1), 0.0);
+  EXPECT_DOUBLE_EQ(tavrel::Bkg_Pos(20, 1), 161.0);
+}
+
+TEST(BackgroundPoints, FewerPointsAndSplinesAreSavedAsTheSignedCount) {
+  edit_pbso4(Script{}
+                 .push(124, 1125)
+                 .change(127, 1200, "6")
+                 .change(127, 1199, "1")
+                 .push(127, 1)
+                 .push(104, 1));
+  EXPECT_EQ(tavrel::Nba(1), 6);
+  EXPECT_EQ(tavrel::Nba_Sign(1), -1);
+  EXPECT_DOUBLE_EQ(tavrel::Bkg_Pos(6, 1), 32.0);
+}
+
+TEST(BackgroundPoints, AnEmptyCellAndTooFewPointsForSplinesKeepTheDialogOpen) {
+  const auto boxes = edit_pbso4(Script{}
+                                    .push(124, 1125)
+                                    .change(127, 1200, "21")
+                                    .push(127, 1)
+                                    .box()
+                                    .change(127, 1200, "5")
+                                    .change(127, 1199, "1")
+                                    .box()
+                                    .push(127, 2)
+                                    .push(104, 1));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Some fields are undefined", "You need 6 points as minimum"}));
+  EXPECT_EQ(tavrel::Nba(1), 20);
+  EXPECT_EQ(tavrel::Nba_Sign(1), 1);
+}
+
+TEST(BackgroundPoints, ImportedFileDecidesTheModeAndCodes) {
+  struct Case {
+    const char* text;
+    int nba, sign;
+    double code3;
+  };
+  const Case cases[] = {
+      {"! points\n10 100\n 12 999\n20 110\n30 120 5\n40 130\n1 2 3 4\n50 140\n60 150\n", 6, -1, 5.0},
+      {"10 100\n20 110\n30 120\nword\n40 130\n", 4, 1, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const fs::path bgr = fs::current_path() / "import.bgr";
+    std::ofstream(bgr) << c.text;
+    edit_pbso4(Script{}.push(124, 1125).push(127, 1506).file(bgr.string()).push(127, 1).push(104, 1));
+    EXPECT_EQ(tavrel::Nba(1), c.nba);
+    EXPECT_EQ(tavrel::Nba_Sign(1), c.sign);
+    EXPECT_DOUBLE_EQ(tavrel::Bkg_Pos(3, 1), 30.0) << Last_Saved;
+    EXPECT_DOUBLE_EQ(tavrel::Pattern_Params.Value(16, 1), 120.0);
+    if (c.sign > 0) EXPECT_EQ(tavrel::Pattern_Params.Code(16, 1), c.code3);
+  }
+}
+
+TEST(BackgroundCoefficients, PolynomialCoefficientsOfTheModel) {
+  edit_pbso4(Script{}
+                 .push(124, 1125)
+                 .change_cell(128, 1042, 3, 1, "12.5")
+                 .change_cell(128, 1042, 4, 1, "1")
+                 .push(128, 1)
+                 .push(104, 1),
+             [] { Set_Signed_Nba(1, 0); });
+  EXPECT_EQ(tavrel::Nba(1), 0);
+  EXPECT_DOUBLE_EQ(tavrel::Pattern_Params.Value(15, 1), 12.5);
+  EXPECT_NE(tavrel::Code_Number(tavrel::Pattern_Params.Code(15, 1)), 0);
+}
+
+// The rigid-body example's TLS parameters: a renamed one, a value typed and its box ticked, a box
+// cleared.
+TEST(FurtherParameters, NamesValuesAndCodesOfARigidBodyPhase) {
+  edit_and_save("pbso4_rigid", "pbso4r.pcr",
+                Script{}
+                    .push(263, 1396)
+                    .change_cell(172, 1350, 1, 6, "T23_X")
+                    .change_cell(172, 1350, 2, 4, "0.02")
+                    .change_cell(172, 1350, 3, 4, "1")
+                    .change_cell(172, 1350, 2, 1, "0.03")
+                    .change_cell(172, 1350, 3, 1, "0")
+                    .push(172, 1)
+                    .push(104, 1));
+  EXPECT_EQ(tavrel::Phase_Flags(1).Furth, 21);
+  EXPECT_EQ(fixfmt::trimmed(tavrel::Further_Param_Name(98, 1)), "T11_RGB1");
+  EXPECT_EQ(fixfmt::trimmed(tavrel::Further_Param_Name(103, 1)), "T23_X");
+  EXPECT_DOUBLE_EQ(tavrel::Phase_Pattern_Params.Value(1, 101, 1), 0.02);
+  EXPECT_NE(tavrel::Code_Number(tavrel::Phase_Pattern_Params.Code(1, 101, 1)), 0);
+  EXPECT_DOUBLE_EQ(tavrel::Phase_Pattern_Params.Value(1, 98, 1), 0.03);
+  EXPECT_EQ(tavrel::Phase_Pattern_Params.Code(1, 98, 1), 0.0);
+  EXPECT_NE(tavrel::Code_Number(tavrel::Phase_Pattern_Params.Code(1, 99, 1)), 0);
+}
+
+TEST(FurtherParameters, EmptyValueKeepsTheDialogOpen) {
+  const auto boxes = edit_pbso4(Script{}
+                                    .push(263, 1396)
+                                    .change(172, 1274, "1")
+                                    .push(172, 1)
+                                    .box()
+                                    .change_cell(172, 1350, 2, 1, "3")
+                                    .push(172, 1)
+                                    .push(104, 1));
+  EXPECT_EQ(boxes, std::vector<std::string>{"Some fields are undefined"});
+  EXPECT_EQ(tavrel::Phase_Flags(1).Furth, 1);
+}
+
+TEST(ShiftParameters, RulesAreSavedAndTooFewAreRefused) {
+  Script s;
+  s.push(263, 1383).change(199, 1386, "1").switch_tab(199, 1204, 207);
+  const int rules[2][6] = {{1, 0, 0, 2, 0, 1}, {0, 1, 1, 2, 1, 0}};
+  s.change_cell(199, 1259, 1, 1, "0.01").change_cell(199, 1259, 3, 1, "0").change_cell(199, 1259, 5, 1, "0");
+  for (int c = 1; c <= 5; ++c) s.change_cell(207, 1277, c, 1, std::to_string(rules[0][c - 1]));
+  s.change_cell(207, 1277, 6, 1, "0.002").change_cell(207, 1277, 7, 1, "1");
+  s.push(199, 1).box();  // one rule only
+  for (int c = 1; c <= 5; ++c) s.change_cell(207, 1277, c, 2, std::to_string(rules[1][c - 1]));
+  s.change_cell(207, 1277, 6, 2, "-0.003");
+  s.push(199, 1).push(104, 1);
+  const auto boxes = edit_pbso4(std::move(s));
+  EXPECT_EQ(boxes, std::vector<std::string>{"Insufficient number of relations"});
+  EXPECT_EQ(tavrel::Phase_Flags(1).Sol, 1) << Last_Saved;
+  EXPECT_EQ(tavrel::ModS(1), -2);
+  for (int r = 1; r <= 2; ++r)
+    for (int c = 1; c <= 5; ++c) EXPECT_EQ(tavrel::Shift_Conditions(c, r, 1), rules[r - 1][c - 1]) << r << " " << c;
+  EXPECT_DOUBLE_EQ(tavrel::Phase_Pattern_Params.Value(1, 38, 1), 0.01);
+  EXPECT_NEAR(tavrel::Phase_Pattern_Params.Value(1, 64, 1), 0.002, 1e-9);
+  EXPECT_NEAR(tavrel::Phase_Pattern_Params.Value(1, 65, 1), -0.003, 1e-9);
+  EXPECT_NE(tavrel::Code_Number(tavrel::Phase_Pattern_Params.Code(1, 64, 1)), 0);
+}
+
+TEST(ShiftParameters, LaueClassCoefficientsGoToTheirSlots) {
+  Script s;
+  s.push(263, 1383).change(199, 1386, "1").switch_tab(199, 1204, 261);
+  for (int c : {1, 3, 5}) s.change_cell(199, 1259, c, 1, "0");
+  s.change(261, 1284, "6");  // 4/mmm: D2_200 D2_002 D4_400 D4_004 D4_220 D4_202
+  for (int j = 1; j <= 6; ++j) s.change_cell(261, 1412, 2 * j - 1, 1, std::to_string(j) + ".5");
+  s.push(199, 1).push(104, 1);
+  edit_pbso4(std::move(s));
+  EXPECT_EQ(tavrel::ModS(1), 105);
+  const int slots[] = {64, 65, 70, 71, 72, 73};
+  for (int j = 1; j <= 6; ++j)
+    EXPECT_NEAR(tavrel::Phase_Pattern_Params.Value(1, slots[j - 1], 1), j + 0.5, 1e-9) << slots[j - 1];
+}
+
+TEST(PropagationVectors, VectorWithRefinedComponentAndMinusK) {
+  edit_pbso4(Script{}
+                 .push(263, 1273)
+                 .change(170, 1347, "1")
+                 .change_cell(170, 1349, 1, 1, "0.5")
+                 .change_cell(170, 1349, 2, 1, "1")
+                 .change_cell(170, 1349, 3, 1, "0")
+                 .change_cell(170, 1349, 5, 1, "0.25")
+                 .change(170, 1348, "1")
+                 .push(170, 1)
+                 .push(104, 1));
+  // The file holds one vector with -k; the reader adds the partner.
+  EXPECT_EQ(tavrel::Minus_K_Flag(1), "Y");
+  EXPECT_EQ(tavrel::Phase_Flags(1).Nvk, 2) << Last_Saved;
+  EXPECT_DOUBLE_EQ(tavrel::Prop_Vectors.Value(1, 2, 1), -0.5);
+  EXPECT_DOUBLE_EQ(tavrel::Prop_Vectors.Value(1, 1, 1), 0.5);
+  EXPECT_DOUBLE_EQ(tavrel::Prop_Vectors.Value(3, 1, 1), 0.25);
+  EXPECT_NE(tavrel::Code_Number(tavrel::Prop_Vectors.Code(1, 1, 1)), 0);
+  EXPECT_EQ(tavrel::Prop_Vectors.Code(2, 1, 1), 0.0);
+}
+
+TEST(PropagationVectors, TooManyVectorsWithMinusKAreRefused) {
+  Script s;
+  s.push(263, 1273).change(170, 1347, "25").change(170, 1348, "1").push(170, 1).box().push(170, 2).push(104, 1);
+  const auto boxes = edit_pbso4(std::move(s));
+  EXPECT_EQ(boxes, std::vector<std::string>{"At most 48 propagation vectors, -k partners included"});
+  EXPECT_EQ(tavrel::Phase_Flags(1).Nvk, 0);
+}
+
+namespace {
+
+// pbso4 with the x of S sharing the parameter of the x of Pb, with the factor -1.
+void share_x() { tavrel::Atom_Params.Code(2, 1) = -301.0; }
+
+Script on_atom_page() { return Script{}.switch_tab(129, 1443, 285); }
+
+double atom_code(int atom, int slot) { return tavrel::Atom_Params.Code(atom, slot); }
+
+}  // namespace
+
+TEST(Constraints, AddAMemberSharesTheRelationsNumberWithItsFactor) {
+  edit_pbso4(on_atom_page()
+                 .pick_node(285, 1448, 1)
+                 .push(129, 1454)
+                 .change(246, 1046, "2")
+                 .change(246, 1444, "0.5")
+                 .push(246, 1)
+                 .push(129, 1),
+             share_x, Btn_Constraints);
+  EXPECT_EQ(atom_code(2, 1), -301.0);
+  EXPECT_EQ(atom_code(1, 3), 300.5) << Last_Saved;
+}
+
+TEST(Constraints, ModifyChangesTheFactorAndDeleteGivesANumberOfItsOwn) {
+  edit_pbso4(on_atom_page().pick_node(285, 1448, 2).push(129, 1453).change(246, 1444, "2").push(246, 1).push(129, 1),
+             share_x, Btn_Constraints);
+  EXPECT_EQ(atom_code(2, 1), 302.0);
+  edit_pbso4(on_atom_page().pick_node(285, 1448, 2).push(129, 1455).push(129, 1), share_x, Btn_Constraints);
+  const int n = tavrel::Code_Number(atom_code(2, 1));
+  EXPECT_NE(n, 0);
+  EXPECT_NE(n, tavrel::Code_Number(atom_code(1, 1)));
+}
+
+TEST(Constraints, RefusalsOfTheOperations) {
+  // Add without a selected entry; nothing refined at all.
+  auto boxes = edit_pbso4(on_atom_page().push(129, 1454).box().push(129, 2), share_x, Btn_Constraints);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Not found the Parent"});
+  boxes = edit_pbso4(Script{}.box(),
+                     [] {
+                       tavrel::Atom_Params.Code.fill(0.0);
+                       tavrel::Pattern_Params.Code.fill(0.0);
+                       tavrel::Phase_Pattern_Params.Code.fill(0.0);
+                     },
+                     Btn_Constraints);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Nor refinable parameters were found!"});
+}
+
+TEST(Restraints, DistanceAndLinearRestraintsAreSaved) {
+  Script s = Script{}.switch_tab(139, 1508, 297).change(297, 1256, "1");
+  const std::pair<int, const char*> dist[] = {{1, "Pb"}, {2, "S"}, {3, "7"}, {4, "1"}, {5, "0 1 0"}, {6, "3.5"}, {7, "0.01"}};
+  for (const auto& [c, v] : dist) s.change_cell(297, 1320, c, 1, v);
+  s.switch_tab(139, 1508, 296).change(296, 1371, "1");
+  const std::pair<int, const char*> lin[] = {{1, "SUM1"}, {2, "2"}, {3, "1.0"}, {4, "0.01"},
+                                             {5, "1.0"},  {6, "2"}, {7, "-1"},  {8, "3"}};
+  for (const auto& [c, v] : lin) s.change_cell(296, 1427, c, 1, v);
+  s.push(139, 1);
+  edit_pbso4(std::move(s), {}, Btn_Restraints);
+  ASSERT_EQ(tavrel::Phase_Flags(1).Dis, 1) << Last_Saved;
+  const tavrel::Distance_Restraint& d = tavrel::Distance_Restraints(1)[0];
+  EXPECT_EQ(fixfmt::trimmed(d.Label1), "Pb");
+  EXPECT_EQ(fixfmt::trimmed(d.Label2), "S");
+  EXPECT_EQ(d.Rot, -5);
+  EXPECT_EQ(d.Trans, (std::array<double, 3>{0.0, 1.0, 0.0}));
+  EXPECT_NEAR(d.Dist, 3.5, 1e-6);
+  ASSERT_EQ(tavrel::NLI, 1);
+  const tavrel::Linear_Constraint& l = tavrel::Linear_Constraints[0];
+  EXPECT_EQ(fixfmt::trimmed(l.Name), "SUM1");
+  ASSERT_EQ(l.N, 2);
+  // The first refined names of the list: the zero point and the displacement shift of the pattern.
+  EXPECT_EQ(l.Param[0], tavrel::Code_Number(tavrel::Pattern_Params.Code(1, 1)));
+  EXPECT_EQ(l.Param[1], tavrel::Code_Number(tavrel::Pattern_Params.Code(2, 1)));
+  EXPECT_DOUBLE_EQ(l.Coeff[1], -1.0);
+}
+
+TEST(Restraints, BadOperatorOrTranslationKeepsTheDialogOpen) {
+  struct Case {
+    const char* rotation;
+    const char* translation;
+    const char* message;
+  };
+  const Case cases[] = {{"27", "", "Option no valid"}, {"1", "", "Option no valid"},
+                        {"3", "1 2 x", "Three reals are expected"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    Script s = Script{}.switch_tab(139, 1508, 297).change(297, 1256, "1");
+    s.change_cell(297, 1320, 1, 1, "Pb").change_cell(297, 1320, 2, 1, "S").change_cell(297, 1320, 3, 1, c.rotation);
+    s.change_cell(297, 1320, 5, 1, c.translation).change_cell(297, 1320, 6, 1, "3").change_cell(297, 1320, 7, 1, "0.1");
+    s.push(139, 1).box().push(139, 2);
+    EXPECT_EQ(edit_pbso4(std::move(s), {}, Btn_Restraints), std::vector<std::string>{c.message});
+  }
+}
+
+// The annealing example's limits: kept as read, one changed.
+TEST(Restraints, RangeLimitsKeepTheirParametersAndTakeAnEdit) {
+  edit_and_save("pbso4_annealing", "pbso4sa.pcr", Script{}.change_cell(294, 1215, 3, 2, "0.5").push(139, 1), {},
+                Btn_Restraints);
+  ASSERT_EQ(tavrel::Nre, 11) << Last_Saved;
+  // Relation 2 limits z of Pb (atom 1, slot 3).
+  const int z_pb = tavrel::Code_Number(tavrel::Atom_Params.Code(1, 3));
+  EXPECT_EQ(tavrel::ILI(2), z_pb);
+  EXPECT_DOUBLE_EQ(tavrel::VLIM2(z_pb), 0.5);
+  EXPECT_DOUBLE_EQ(tavrel::VLIM2(tavrel::ILI(1)), 1.0);
+  EXPECT_NEAR(tavrel::DVX(3), 0.1, 1e-9);
+}
+
+// Only the pattern pages filled while the dialog was open are read back.
+TEST(RefinementHub, PatternPagesNotVisitedKeepTheirValues) {
+  const fs::path dir = scratch("pages");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray", dir, fs::copy_options::recursive);
+  Session s(dir, Script{}.switch_tab(104, 1051, 125).change(125, 1094, "4").change(124, 1094, "9").push(104, 1));
+  Start_Editor({"pbso4.pcr"});
+  tavrel::Num_Patterns = 3;
+  for (int p = 2; p <= 3; ++p) {
+    tavrel::Ste(p) = 7;
+    tavrel::Iwg(p) = 2;
+  }
+  Push_Button(Btn_Refinement);
+  EXPECT_EQ(tavrel::Ste(1), 9);
+  EXPECT_EQ(tavrel::Ste(2), 4);
+  EXPECT_EQ(tavrel::Iwg(2), 2);
+  EXPECT_EQ(tavrel::Ste(3), 7);
+  EXPECT_EQ(tavrel::Iwg(3), 2);
+  tavrel::Num_Patterns = 1;
+}
+
+// A saved vector with -k opens again as one vector with the box checked; OK keeps both.
+TEST(PropagationVectors, SavedMinusKOpensAsOneVectorWithTheBoxChecked) {
+  edit_pbso4(Script{}
+                 .push(263, 1273)
+                 .change(170, 1347, "1")
+                 .change_cell(170, 1349, 1, 1, "0.5")
+                 .change_cell(170, 1349, 3, 1, "0")
+                 .change_cell(170, 1349, 5, 1, "0")
+                 .change(170, 1348, "1")
+                 .push(170, 1)
+                 .push(104, 1));
+  const std::string saved = Last_Saved;
+  const fs::path dir = scratch("reopen");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray", dir, fs::copy_options::recursive);
+  std::ofstream(dir / "pbso4.pcr") << saved;
+  Session s(dir, Script{}.push(263, 1273).change(170, 1347, "1").push(170, 1).push(104, 1));
+  Start_Editor({"pbso4.pcr"});
+  Push_Button(Btn_Refinement);
+  EXPECT_EQ(tavrel::Minus_K_Flag(1), "Y");
+  EXPECT_EQ(tavrel::Phase_Flags(1).Nvk, 2);
+  EXPECT_DOUBLE_EQ(tavrel::Prop_Vectors.Value(1, 1, 1), 0.5);
+  bool shown_checked = false;
+  for (const auto& r : platform::Scripted.of("field"))
+    if (r.detail.find("170/1348=1") != std::string::npos) shown_checked = true;
+  EXPECT_TRUE(shown_checked);
+}
+
+// The cubic classes show three coefficients and a read-only fourth pair; a class chosen after
+// them takes that pair back.
+TEST(ShiftParameters, CubicClassLeavesItsFourthPairReadOnly) {
+  Script s;
+  s.push(263, 1383).change(199, 1386, "1").switch_tab(199, 1204, 261);
+  for (int c : {1, 3, 5}) s.change_cell(199, 1259, c, 1, "0");
+  s.change(261, 1284, "14");  // m3
+  s.change(261, 1284, "4");   // mmm
+  for (int j = 1; j <= 9; ++j) s.change_cell(261, 1412, 2 * j - 1, 1, std::to_string(j));
+  s.push(199, 1).push(104, 1);
+  edit_pbso4(std::move(s));
+  EXPECT_EQ(tavrel::ModS(1), 103);
+  EXPECT_DOUBLE_EQ(tavrel::Phase_Pattern_Params.Value(1, 70, 1), 4.0);
+  // m3: the fourth pair cannot be typed into.
+  Script cubic;
+  cubic.push(263, 1383).change(199, 1386, "1").switch_tab(199, 1204, 261).change(261, 1284, "14");
+  cubic.change_cell(261, 1412, 7, 1, "1");
+  const fs::path dir = scratch("cubic");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray", dir, fs::copy_options::recursive);
+  Session session(dir, std::move(cubic));
+  Start_Editor({"pbso4.pcr"});
+  try {
+    Push_Button(Btn_Refinement);
+    ADD_FAILURE() << "the read-only cell took a value";
+  } catch (const platform::Script_Error& e) {
+    EXPECT_NE(std::string(e.what()).find("cannot be typed into"), std::string::npos) << e.what();
+  }
+}
+
+// The phase page opens the parameter dialogs: an atom's coordinate typed in the atoms dialog
+// and the overall B in the profile dialog reach the saved file through the hub.
+TEST(RefinementHub, PhaseButtonsOpenTheParameterDialogs) {
+  edit_pbso4(Script{}
+                 .push(263, 1034)
+                 .change_cell(174, 1353, 3, 2, "0.0711")
+                 .push(174, 1)
+                 .push(263, 1271)
+                 .change_cell(200, 1266, 3, 1, "0.2345")
+                 .push(200, 1)
+                 .push(104, 1));
+  EXPECT_DOUBLE_EQ(tavrel::Atom_Params.Value(2, tavrel::Slot_X), 0.0711);
+  EXPECT_DOUBLE_EQ(tavrel::Phase_Pattern_Params.Value(1, tavrel::Slot_Bov, 1), 0.2345) << Last_Saved;
+}
