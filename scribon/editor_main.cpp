@@ -7,6 +7,7 @@
 #include "platform/core/menu_state.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "scribon/editor.h"
+#include "scribon/imports.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/messages.h"
 #include "text/fixed_format.h"
@@ -178,8 +179,24 @@ bool Menu_Command(int command) {
     case Cmd::Pellix: case Cmd::Vantor: info_box("Sorry! This option is under construction!"); break;
     case Cmd::Modalix: start_detached({"gmodalix"}); break;
     case Cmd::Ombrel: start_detached({"ombrel"}); break;
-    case Cmd::Tavrel: case Cmd::Cif_Pcr: case Cmd::Ins_Pcr: case Cmd::Simple_Calc: case Cmd::Irf_Template:
+    case Cmd::Tavrel:
       dialog_not_built();
+      select_main_dialog();
+      break;
+    case Cmd::Cif_Pcr: case Cmd::Ins_Pcr: case Cmd::Simple_Calc:
+      if (command == Cmd::Cif_Pcr) Select_Cif_File();
+      if (command == Cmd::Ins_Pcr) Select_Shelx_File();
+      if (command == Cmd::Simple_Calc) Simple_Calculation_Template();
+      else Simple_Calculation_Template(command == Cmd::Cif_Pcr ? "cif" : "shelx");
+      select_main_dialog();
+      if (tavrel::Num_Patterns >= 1 && tavrel::Nph >= 1) {
+        Set_File_Menu_State(true);
+        Set_Main_Buttons_State(true);
+        Update_Status_Bar();
+      }
+      break;
+    case Cmd::Irf_Template:
+      Irf_Template_Dialog();
       select_main_dialog();
       break;
     case Cmd::Manual: pull_kit::WHelpFile(Editor_State.Help_Dir + "index.htm"); break;
