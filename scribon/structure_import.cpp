@@ -173,6 +173,10 @@ std::string read_shelx(const std::vector<std::string>& lines, const std::string&
   s.Title = trim(title);
   double lambda = 0.0;
   inp::Get_Shx_Cell(lines, n, last, s.Cell, nullptr, &lambda);
+  // Without a CELL card the card reader leaves its defaults, which are no cell.
+  bool has_cell = false;
+  for (const std::string& l : lines) has_cell = has_cell || su::u_case(trim(l).substr(0, 5)) == "CELL ";
+  if (!has_cell) return "Cannot read Cell parameters!\r" + where(file, 0);
   s.Lambda = lambda;
   int latt = 1;
   inp::Get_Shx_Latt(lines, n, last, latt);
@@ -226,6 +230,10 @@ std::string read_cif(const std::vector<std::string>& lines, const std::string& f
   s.Title = trim(title);
   n = 1;
   inp::Get_Cif_Cell(lines, n, last, s.Cell);
+  // Without the six items the item reader leaves its defaults, which are no cell.
+  for (const char* item : {"_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_alpha",
+                           "_cell_angle_beta", "_cell_angle_gamma"})
+    if (line_of(lines, item) == 0) return "Cannot read Cell parameters!\r" + where(file, line_of(lines, "_cell_"));
   if (!sound_cell(s.Cell)) return "Cannot read Cell parameters!\r" + where(file, line_of(lines, "_cell_length_a"));
   const met::Cell_Type cell = cell_record(s.Cell);
   sym::SpaceGroup_Type g;
@@ -459,10 +467,11 @@ bool import_file(Kind kind, const std::string& file, const std::string& code) {
   return true;
 }
 
-std::string shelx_file_of(const std::string& code) {
+// The .ins file of the code, else its .res file; the name given when neither exists.
+std::string shelx_file_of(const std::string& code, const std::string& absent) {
   if (platform::file_exists(code + ".ins")) return code + ".ins";
   if (platform::file_exists(code + ".res")) return code + ".res";
-  return code + ".ins";
+  return absent;
 }
 
 std::string folder_of(const std::string& path) {
@@ -498,7 +507,7 @@ void select_and_import(Kind kind) {
   const std::string folder = folder_of(*chosen);
   Editor_State.LastDirectory = folder;
   const std::string code = code_of(*chosen);
-  const std::string file = kind == Kind::Shelx ? shelx_file_of(code) : kind == Kind::Cif ? code + ".cif" : *chosen;
+  const std::string file = kind == Kind::Shelx ? shelx_file_of(code, *chosen) : kind == Kind::Cif ? code + ".cif" : *chosen;
   // The file is read and the data held offered for saving before the working folder moves.
   Imported_Structure s;
   if (read_structure(kind, file, s) && Keep_Unsaved_Model()) {
@@ -516,7 +525,7 @@ void Select_Cif_File() { select_and_import(Kind::Cif); }
 void Import_Shelx_File() {
   const std::string code = fixfmt::trimmed(Editor_State.File_Code);
   if (code.empty()) return;
-  import_file(Kind::Shelx, shelx_file_of(code), code);
+  import_file(Kind::Shelx, shelx_file_of(code, code + ".ins"), code);
 }
 
 void Import_Cif_File() {

@@ -19,12 +19,14 @@
 #include "scribon/imports.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/exports/tests/model_snapshot.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/main_program.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/control_file_reader.h"
 #include "tavrel/reader/reader_data.h"
 #include "text/file_units.h"
+#include "text/fixed_format.h"
 
 namespace {
 
@@ -70,6 +72,12 @@ std::vector<std::string> box_texts() {
   std::vector<std::string> t;
   for (const auto& r : platform::Scripted.of("box")) t.push_back(r.box.text);
   return t;
+}
+
+std::string su_upper(const std::string& s) {
+  std::string u = fixfmt::trimmed(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
 }
 
 bool menu_enabled(int item) {
@@ -256,4 +264,270 @@ TEST(StructureImport, EachSharedCifRunsAsACalculation) {
     expect_calculation_of(dir, code, cell, symbol, 1.54056);
     tavrel::Deallocate_Global_Arrays();
   }
+}
+
+namespace {
+
+const char* const Shelx_File =
+    "TITL Small test structure\n"
+    "CELL 0.71073 5.0 6.0 7.0 90 90 90\n"
+    "ZERR 2 0.001 0.001 0.001 0 0 0\n"
+    "LATT 1\n"
+    "SYMM -X,-Y,Z\n"
+    "SYMM -X,Y,-Z\n"
+    "SFAC C H O\n"
+    "UNIT 4 4 4\n"
+    "FVAR 1.0 0.5\n"
+    "H0 2 0.1 0.1 0.1 11.0 -1.2\n"
+    "C1 1 0.1 0.2 0.3 11.0 0.02 0.03 =\n"
+    "  0.04 0.001 0.002 0.003\n"
+    "H1 2 0.15 0.25 0.35 21.0 -1.5\n"
+    "O1 3 0.0 0.0 0.5 10.5 0.025\n"
+    "HKLF 4\n"
+    "END\n";
+
+}  // namespace
+
+// A SHELX file: title, cell and wavelength of the CELL card, the group of LATT and SYMM, atoms
+// with free variables, anisotropic and riding displacements; a .res beside an .ins gives the
+// .ins. The saved file runs as a calculation at the wavelength of the file.
+TEST(StructureImport, ShelxFileRunsAsACalculation) {
+  const fs::path dir = scratch("shelx");
+  write_file(dir / "small.ins", Shelx_File);
+  write_file(dir / "small.res", std::string(Shelx_File).replace(5, 5, "Refined"));
+  {
+    Session s(dir, platform::Script{}.file((dir / "small.res").string()).push(Template, 1));
+    Menu_Command(Cmd::Ins_Pcr);
+    ASSERT_EQ(box_texts(), std::vector<std::string>{});
+    EXPECT_EQ(tavrel::Title, "COMM Small test structure");
+    EXPECT_EQ(tavrel::Phase_Name(1), "Small test structure");
+    EXPECT_EQ(su_upper(tavrel::Space_Group_Symbol(1)), "P M M M");
+    EXPECT_DOUBLE_EQ(tavrel::Lambda1(1), 0.71073);
+    EXPECT_DOUBLE_EQ(tavrel::Lambda2(1), 0.71073);
+    EXPECT_DOUBLE_EQ(tavrel::Ratio(1), 1.0);
+    EXPECT_DOUBLE_EQ(tavrel::Weight1(1), 1.0);
+    ASSERT_EQ(tavrel::Phase_Flags(1).Nat, 4);
+    const double pi2 = std::acos(-1.0) * std::acos(-1.0);
+    // H0 rides on no earlier atom: its negative U gives Biso 1.
+    EXPECT_EQ(tavrel::Atom_Label(1), "H0");
+    EXPECT_DOUBLE_EQ(tavrel::Atom_Params.Value(1, tavrel::Slot_Biso), 1.0);
+    // C1 anisotropic: beta_ij = 2 pi^2 U_ij a*_i a*_j (orthogonal cell), Biso = 8 pi^2 Ueq, as
+    // the control file's columns hold them (five decimals).
+    EXPECT_EQ(tavrel::Atom_N_t(2), 2);
+    const double a[3] = {5.0, 6.0, 7.0};
+    const double u[6] = {0.02, 0.03, 0.04, 0.003, 0.002, 0.001};
+    const int ij[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
+    for (int k = 0; k < 6; ++k)
+      EXPECT_NEAR(tavrel::Atom_Params.Value(2, tavrel::Slot_Beta + k), 2 * pi2 * u[k] / (a[ij[k][0]] * a[ij[k][1]]), 6e-6) << k;
+    const double ueq = (0.02 + 0.03 + 0.04) / 3;
+    EXPECT_NEAR(tavrel::Atom_Params.Value(2, tavrel::Slot_Biso), 8 * pi2 * ueq, 6e-6);
+    // H1 rides on C1 (1.5 Ueq) with the occupancy of free variable 2.
+    EXPECT_NEAR(tavrel::Atom_Params.Value(3, tavrel::Slot_Biso), 8 * pi2 * 1.5 * ueq, 6e-6);
+    EXPECT_DOUBLE_EQ(tavrel::Atom_Params.Value(3, tavrel::Slot_Occ), 0.5);
+    EXPECT_DOUBLE_EQ(tavrel::Atom_Params.Value(4, tavrel::Slot_Occ), 0.5);
+    EXPECT_EQ(tavrel::Atom_Typ(4), "O");
+    ASSERT_TRUE(Save_Control_File());
+  }
+  expect_calculation_of(dir, "small", {5, 6, 7, 90, 90, 90}, "P m m m", 0.71073);
+  tavrel::Deallocate_Global_Arrays();
+}
+
+// The lattice types of LATT: the inversion for a positive number, the centring translations by
+// its absolute value, and no LATT card as LATT 1.
+TEST(StructureImport, ShelxLatticeTypesGiveTheirGroups) {
+  const fs::path dir = scratch("latt");
+  struct Case {
+    const char* latt;
+    const char* cell;
+    const char* symm;
+    const char* group;
+  };
+  const char* ortho = "SYMM -X,-Y,Z\nSYMM -X,Y,-Z\n";
+  const char* hexa = "SYMM -Y,X-Y,Z\nSYMM -X+Y,-X,Z\n";
+  const Case cases[] = {{"", "5 6 7 90 90 90", ortho, "P m m m"},          {"LATT -1\n", "5 6 7 90 90 90", ortho, "P 2 2 2"},
+                        {"LATT 2\n", "5 6 7 90 90 90", ortho, "I m m m"},   {"LATT -4\n", "5 6 7 90 90 90", ortho, "F 2 2 2"},
+                        {"LATT 4\n", "5 6 7 90 90 90", ortho, "F m m m"},   {"LATT 5\n", "5 6 7 90 90 90", ortho, "A m m m"},
+                        {"LATT -7\n", "5 6 7 90 90 90", ortho, "C 2 2 2"},  {"LATT 3\n", "5 5 7 90 90 120", hexa, "R -3"},
+                        {"LATT -3\n", "5 5 7 90 90 120", hexa, "R 3"}};
+  platform::Script script;
+  for (std::size_t k = 1; k < std::size(cases); ++k) script.box(platform::Answer_No);  // the earlier import dropped
+  Session s(dir, script);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.latt);
+    write_file(dir / "latt.ins", std::string("TITL t\nCELL 1.5 ") + c.cell + "\n" + c.latt + c.symm +
+                                     "SFAC C\nUNIT 1\nC1 1 0.1 0.2 0.3 11.0 0.02\nEND\n");
+    Editor_State.File_Code = "latt";
+    Import_Shelx_File();
+    EXPECT_EQ(su_upper(tavrel::Space_Group_Symbol(1)), su_upper(c.group));
+  }
+  EXPECT_EQ(box_texts().size(), std::size(cases) - 1);
+}
+
+// The free keyword file through the template's Ascii button: the title, cell, group as written
+// and atoms of three to five numbers; the phase name stays blank. It runs as a calculation.
+TEST(StructureImport, KeywordFileThroughTheTemplate) {
+  const fs::path dir = scratch("ascii");
+  write_file(dir / "spinel.txt",
+             "! a spinel\n"
+             "title Spinel test\n"
+             "cell 8.08 8.08 8.08 90 90 90\n"
+             "spgr F d -3 m\n"
+             "atom Mg1 Mg 0.125 0.125 0.125 0.5\n"
+             "atom Al1 Al 0.5 0.5 0.5 0.4 0.5 7 8\n"
+             "atom O1 O 0.263 0.263 0.263\n"
+             "atom Xx1 X 0.1 0.2\n"
+             "atom Oxygen2 O 0.3 0.3 0.3\n");
+  {
+    Session s(dir, platform::Script{}.push(Template, 1456).file((dir / "spinel.txt").string()).push(Template, 1));
+    Menu_Command(Cmd::Simple_Calc);
+    ASSERT_EQ(box_texts(), std::vector<std::string>{});
+    EXPECT_EQ(Editor_State.File_Code, (dir / "spinel").string());
+    EXPECT_EQ(tavrel::Title, "COMM Spinel test");
+    EXPECT_EQ(fixfmt::trimmed(tavrel::Phase_Name(1)), "");
+    EXPECT_EQ(tavrel::Space_Group_Symbol(1), "F d -3 m");
+    ASSERT_EQ(tavrel::Phase_Flags(1).Nat, 4);
+    struct Atom {
+      const char* label;
+      const char* typ;
+      double x, biso, occ;
+    };
+    const Atom atoms[] = {{"Mg1", "Mg", 0.125, 0.5, 1.0}, {"Al1", "Al", 0.5, 0.4, 0.5},
+                          {"O1", "O", 0.263, 1.0, 1.0},   {"Oxygen", "O", 0.3, 1.0, 1.0}};
+    for (int i = 1; i <= 4; ++i) {
+      const Atom& a = atoms[i - 1];
+      EXPECT_EQ(tavrel::Atom_Label(i), a.label);
+      EXPECT_EQ(su_upper(tavrel::Atom_Typ(i)), su_upper(a.typ));
+      EXPECT_DOUBLE_EQ(tavrel::Atom_Params.Value(i, tavrel::Slot_X), a.x);
+      EXPECT_DOUBLE_EQ(tavrel::Atom_Params.Value(i, tavrel::Slot_Biso), a.biso);
+      EXPECT_DOUBLE_EQ(tavrel::Atom_Params.Value(i, tavrel::Slot_Occ), a.occ);
+    }
+    EXPECT_EQ(tavrel::Job(1), 2);
+    EXPECT_TRUE(Editor_State.New_File);
+    ASSERT_TRUE(Save_Control_File());
+  }
+  expect_calculation_of(dir, "spinel", {8.08, 8.08, 8.08, 90, 90, 90}, "F d -3 m", 1.54056);
+  tavrel::Deallocate_Global_Arrays();
+}
+
+// A CIF item by item: an ion's type without its charge, the occupancy of a special position,
+// an anisotropic atom (Biso 0, betas from U) and no title.
+TEST(StructureImport, CifAtomsTakeTheControlFileConventions) {
+  const fs::path dir = scratch("cif_atoms");
+  write_file(dir / "t.cif",
+             "data_t\n"
+             "_cell_length_a 4.0\n_cell_length_b 4.0\n_cell_length_c 5.0\n"
+             "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+             "_symmetry_space_group_name_H-M 'P 4/m m m'\n"
+             "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+             "_atom_site_fract_z\n_atom_site_occupancy\n_atom_site_U_iso_or_equiv\n"
+             "O1 O2- 0.0 0.5 0.3 1.0 0.01\n"
+             "Fe1 Fe3+ 0.1 0.2 0.3 1.0 0.02\n"
+             "Longlabel9 Ba 0 0 0 1.0 0.01\n"
+             "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n_atom_site_aniso_U_33\n"
+             "_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\n"
+             "Fe1 0.02 0.02 0.03 0 0 0\n");
+  Session s(dir, platform::Script{}.file((dir / "t.cif").string()).push(Template, 2));
+  Menu_Command(Cmd::Cif_Pcr);
+  ASSERT_EQ(box_texts(), std::vector<std::string>{});
+  EXPECT_EQ(fixfmt::trimmed(tavrel::Title), "COMM");
+  EXPECT_EQ(fixfmt::trimmed(tavrel::Phase_Name(1)), "");
+  ASSERT_EQ(tavrel::Phase_Flags(1).Nat, 3);
+  EXPECT_EQ(su_upper(tavrel::Atom_Typ(1)), "O");
+  EXPECT_EQ(su_upper(tavrel::Atom_Typ(2)), "FE");
+  // O1 on 4i (multiplicity 4 of 16): 1 x 4 / 16.
+  EXPECT_DOUBLE_EQ(tavrel::Atom_Params.Value(1, tavrel::Slot_Occ), 0.25);
+  EXPECT_NEAR(tavrel::Atom_Params.Value(1, tavrel::Slot_Biso), 8 * std::acos(-1.0) * std::acos(-1.0) * 0.01, 6e-6);
+  EXPECT_EQ(tavrel::Atom_N_t(2), 2);
+  EXPECT_DOUBLE_EQ(tavrel::Atom_Params.Value(2, tavrel::Slot_Biso), 0.0);
+  EXPECT_NEAR(tavrel::Atom_Params.Value(2, tavrel::Slot_Beta + 2), 2 * std::acos(-1.0) * std::acos(-1.0) * 0.03 / 25, 6e-6);
+  EXPECT_EQ(su_upper(tavrel::Atom_Label(3)), "LONGLA");
+  // The values pass through the control file's columns (betas with five decimals).
+  // Cancel in the template keeps the import.
+  EXPECT_EQ(Editor_State.File_Code, (dir / "t").string());
+}
+
+// A file that cannot be imported is reported with its name (and the line where one is at
+// fault) and leaves the data held, their code and the working folder as they were.
+TEST(StructureImport, BadFilesLeaveTheDataHeld) {
+  const fs::path dir = scratch("bad");
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
+  fs::create_directories(dir / "in");
+  struct Case {
+    int command;
+    const char* file;     // chosen in the selector
+    const char* content;  // nullptr: no file
+    const char* message;  // first line of the box
+    int line;             // line named, 0 none
+  };
+  const Case cases[] = {
+      {Cmd::Simple_Calc, "one.txt", "title T\ncell 8.08\nspgr P 1\n", "Cannot read Cell parameters!", 2},
+      {Cmd::Simple_Calc, "angles.txt", "title T\ncell 5 5 5 90 200 90\nspgr P 1\n", "Cannot read Cell parameters!", 2},
+      {Cmd::Simple_Calc, "group.txt", "cell 5 5 5 90 90 90\nspgr Q 7 z\natom A A 0 0 0\n",
+       "Cannot set up the space group \"Q 7 z\"", 2},
+      {Cmd::Cif_Pcr, "group.cif", "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n"
+       "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'X 9 9'\n",
+       "Cannot set up the space group \"X 9 9\"", 8},
+      {Cmd::Cif_Pcr, "nocell.cif", "data_x\n_symmetry_space_group_name_H-M 'P 1'\n", "Cannot read Cell parameters!", 0},
+      {Cmd::Ins_Pcr, "nocell.ins", "TITL x\nLATT 1\nSFAC C\nC1 1 0 0 0 11 0.02\nEND\n", "Cannot read Cell parameters!", 0},
+      {Cmd::Cif_Pcr, "empty.cif", "", "No lines could be read", 0},
+      {Cmd::Ins_Pcr, "absent.res", nullptr, "The required input file wasn't found", 0},
+  };
+  // The template's own selector comes after the menu's (none for the Templates menu).
+  platform::Script ordered;
+  for (const Case& c : cases) {
+    if (c.command == Cmd::Simple_Calc) ordered.push(Template, 1456).file((dir / "in" / c.file).string()).box().push(Template, 2);
+    else ordered.file((dir / "in" / c.file).string()).box().push(Template, 2);
+  }
+  Session s(dir, ordered);
+  Editor_State.File_Code = "pbso4";
+  Open_Control_File();
+  tavrel::Title = "Edited, not saved";
+  const auto before = tavrel::testing::take_snapshot();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path file = dir / "in" / c.file;
+    if (c.content) write_file(file, c.content);
+    const std::size_t shown = box_texts().size();
+    Menu_Command(c.command);
+    ASSERT_EQ(box_texts().size(), shown + 1);
+    const std::string text = box_texts().back();
+    EXPECT_EQ(text.substr(0, text.find('\r')), c.message);
+    const std::string named = " => File: " + file.string() + (c.line ? ", line " + std::to_string(c.line) : "");
+    EXPECT_NE(text.find(named), std::string::npos) << text;
+    EXPECT_EQ(Editor_State.File_Code, "pbso4");
+    EXPECT_EQ(fs::current_path(), dir);
+    EXPECT_EQ(tavrel::Title, "Edited, not saved");
+    EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-9),
+              std::vector<std::string>{});
+  }
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+// Data not saved are offered for saving before an import replaces them: Cancel keeps them,
+// Yes saves them first; the imported data are then unsaved data themselves.
+TEST(StructureImport, UnsavedDataAreOfferedBeforeAnImport) {
+  const fs::path dir = scratch("unsaved");
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
+  write_file(dir / "small.ins", Shelx_File);
+  Session s(dir, platform::Script{}
+                     .file((dir / "small.ins").string()).box(platform::Answer_Cancel).push(Template, 2)
+                     .file((dir / "small.ins").string()).box(platform::Answer_Yes).push(Template, 1)
+                     .menu(Cmd::Exit).box(platform::Answer_Cancel)
+                     .menu(Cmd::Exit).box(platform::Answer_No));
+  Editor_State.File_Code = "pbso4";
+  Open_Control_File();
+  tavrel::Title = "Kept title";
+  Menu_Command(Cmd::Ins_Pcr);
+  EXPECT_EQ(tavrel::Title, "Kept title");
+  EXPECT_EQ(Editor_State.File_Code, "pbso4");
+  Menu_Command(Cmd::Ins_Pcr);
+  EXPECT_EQ(read_file(dir / "pbso4.pcr").substr(0, 10), "Kept title");
+  EXPECT_EQ(tavrel::Title, "COMM Small test structure");
+  EXPECT_EQ(Editor_State.File_Code, (dir / "small").string());
+  // Exit asks again: the import is not saved yet.
+  EXPECT_EQ(Run_Editor_Loop(), 0);
+  const auto texts = box_texts();
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_NE(texts[2].find("small.pcr"), std::string::npos) << texts[2];
+  EXPECT_FALSE(fs::exists(dir / "small.pcr"));
 }
