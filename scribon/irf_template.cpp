@@ -110,10 +110,9 @@ void cells(int grid, std::array<double, N>& v, std::size_t n = N) {
 }
 
 double real_field(int field) {
-  std::string text;
-  pull_kit::WDialogGetString(field, text);
   double v = 0.0;
-  return one_value(text, v) ? v : 0.0;
+  pull_kit::WDialogGetReal(field, v);
+  return std::isfinite(v) ? v : 0.0;
 }
 
 bool checked(int field) {
@@ -134,7 +133,7 @@ void put_cells(int grid, const std::array<double, N>& v, int row = 1) {
     pull_kit::WGridPutCellReal(grid, static_cast<int>(k + 1), row, v[k], "(f10.4)");
 }
 
-void put_real(int field, double v) { pull_kit::WDialogPutString(field, left_trimmed(F(v, 10, 4))); }
+void put_real(int field, double v) { pull_kit::WDialogPutReal(field, v); }
 
 void state(int field, bool on) { pull_kit::WDialogFieldState(field, on ? 1 : 0); }
 
@@ -288,8 +287,8 @@ void form_to_dialog(const Irf_Form& f) {
   };
   if (cw(f.Ireso)) {
     pull_kit::WDialogSelect(Page_Cw);
-    for (int x : {Opt_Jobt, Opt_Prof, Grid_Shape, Grid_Wave, Opt_Geom, Real_Geom, Real_Cthm, Real_Rkk, Grid_Thrg,
-                  Grid_Asym, Grid_Uvw})
+    // The menus keep their items.
+    for (int x : {Grid_Shape, Grid_Wave, Real_Geom, Real_Cthm, Real_Rkk, Grid_Thrg, Grid_Asym, Grid_Uvw})
       pull_kit::WDialogClearField(x);
     block(Chk_Jobt, f.Jobt_On, {Opt_Jobt});
     if (f.Jobt >= 1 && f.Jobt <= 6) pull_kit::WDialogPutOption(Opt_Jobt, f.Jobt);
@@ -319,7 +318,7 @@ void form_to_dialog(const Irf_Form& f) {
         pull_kit::WGridPutCellReal(Grid_Uvw, k + 1, r + 1, f.Uvw[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)], "(f10.4)");
   } else if (tof(f.Ireso)) {
     pull_kit::WDialogSelect(Page_Tof);
-    for (int x : {Opt_Jobt, Real_Twoth, Grid_Tofrg, Grid_D2tof, Grid_Sigma, Grid_Gamma, Grid_D2tot, Grid_Alfbe, Grid_Alfbt})
+    for (int x : {Real_Twoth, Grid_Tofrg, Grid_D2tof, Grid_Sigma, Grid_Gamma, Grid_D2tot, Grid_Alfbe, Grid_Alfbt})
       pull_kit::WDialogClearField(x);
     block(Chk_Jobt, f.Jobt_On, {Opt_Jobt});
     if (f.Jobt >= 1 && f.Jobt <= 6) pull_kit::WDialogPutOption(Opt_Jobt, f.Jobt);
@@ -522,9 +521,11 @@ bool Irf_File_Lines(const Irf_Form& f, std::vector<std::string>& out, std::strin
     }
   } else if (f.Ireso == 4) {
     const int n = std::clamp(f.N_Points, 0, 60);
+    // Both comment lines stand before the number of points: the refinement program reads the
+    // points right after that number.
     out.push_back("!   Points");
-    out.push_back(I(n, 4));
     out.push_back("!     2-Theta     Gaussian-HW   Lorentzian-HW");
+    out.push_back(I(n, 4));
     for (int p = 0; p < n; ++p) {
       const auto& pt = f.Points[static_cast<std::size_t>(p)];
       out.push_back(F(pt[0], 15, 4) + F(pt[1], 15, 6) + F(pt[2], 15, 6));
