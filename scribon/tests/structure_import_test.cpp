@@ -255,6 +255,13 @@ TEST(StructureImport, EachSharedCifRunsAsACalculation) {
       EXPECT_TRUE(menu_enabled(Cmd::Save));
       EXPECT_TRUE(Model_Changed());  // an import is new, unsaved data
       ASSERT_TRUE(Save_Control_File());
+      EXPECT_FALSE(Model_Changed());
+      // The saved file opens again to the data held.
+      const auto held = tavrel::testing::take_snapshot();
+      Open_Control_File();
+      ASSERT_EQ(box_texts(), std::vector<std::string>{});
+      EXPECT_EQ(tavrel::testing::compare_snapshots(held, tavrel::testing::take_snapshot(), 1e-9),
+                std::vector<std::string>{});
     }
     std::array<double, 6> cell{};
     const char* items[6] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
