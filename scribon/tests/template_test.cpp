@@ -227,3 +227,22 @@ TEST(SimpleTemplate, ResolutionTypeOfTheFirstLine) {
   }
   EXPECT_EQ(Get_Irf_Ireso((dir / "absent.irf").string()), 0);
 }
+
+// The magnetic-phase box opens the operator count, the count opens that many rows of the
+// operator grid, and a change on the atoms page then opens the moment grid (the script fails
+// on a field that is not enabled); none of it reaches the control data.
+TEST(SimpleTemplate, MagneticPhaseFieldsFollowTheBox) {
+  const fs::path dir = scratch("magnetic");
+  Session s(dir, platform::Script{}
+                     .change_cell(259, 1374, 1, 1, "Fe1")  // not magnetic: the moment grid is closed
+                     .change(252, 1375, "1")
+                     .change(252, 1390, "3")
+                     .change_cell(252, 1376, 2, 3, "x,y,z")
+                     .change_cell(259, 1374, 2, 1, "Fe")
+                     .change_cell(259, 1395, 1, 1, "2.5")
+                     .push(Template, 1));
+  Simple_Calculation_Template();
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(tavrel::Phase_Flags(1).Nat, 0);
+  EXPECT_EQ(tavrel::Job(1), 2);
+}
