@@ -10,6 +10,7 @@
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "scribon/editor.h"
+#include "scribon/editor_shell.h"
 #include "tavrel/codes/code_words.h"
 #include "tavrel/codes/symmetry_constraints.h"
 #include "tavrel/control_data/control_data.h"
@@ -438,7 +439,7 @@ void show_file(const std::string& file) {
     pull_kit::WindowSelect(0);
     return;
   }
-  pull_kit::IOsCommand({fixfmt::trimmed(Editor_State.Editor), file}, false, true);
+  Start_Program({fixfmt::trimmed(Editor_State.Editor), file}, true);
 }
 
 }  // namespace

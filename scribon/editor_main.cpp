@@ -1,12 +1,15 @@
 // Start-up, menus, toolbar, status bar and the message loop of the editor.
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/core/menu_state.h"
+#include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "scribon/editor.h"
+#include "scribon/editor_shell.h"
 #include "scribon/imports.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/messages.h"
@@ -38,7 +41,7 @@ void dialog_not_built() { info_box("Sorry! This option is under construction!");
 // Starts a companion program or a user tool without waiting for it.
 void start_detached(const std::vector<std::string>& argv) {
   if (argv.empty() || argv[0].empty()) return;
-  pull_kit::IOsCommand(argv, false, false);
+  Start_Program(argv, false);
 }
 
 // A user tool's command as the user wrote it: words split at blanks, double quotes grouping.
@@ -61,6 +64,14 @@ std::vector<std::string> command_words(const std::string& command) {
   }
   if (any) words.push_back(cur);
   return words;
+}
+
+platform::Menu_Item* find_popup(std::vector<platform::Menu_Item>& items, int id) {
+  for (platform::Menu_Item& m : items) {
+    if (m.popup && m.id == id) return &m;
+    if (platform::Menu_Item* sub = find_popup(m.items, id)) return sub;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -119,6 +130,24 @@ void Build_Tools_Menu() {
   }
   Editor_State.Tools[0].Menu_Id = Cmd::User_First;
   for (int i = 2; i <= Editor_State.N_Tools; ++i) Editor_State.Tools[static_cast<std::size_t>(i - 1)].Menu_Id = 40143 + i;
+  // Tool 1 takes the caption of the "Empty" item; each further tool goes directly below it.
+  auto menu = platform::Resources.menus.find(Root_Menu);
+  platform::Menu_Item* popup = menu == platform::Resources.menus.end() ? nullptr : find_popup(menu->second.items, Cmd::User_Defined);
+  if (popup == nullptr) return;
+  auto& items = popup->items;
+  std::erase_if(items, [](const platform::Menu_Item& m) { return m.id > 40143 && m.id <= 40153; });
+  auto first = std::find_if(items.begin(), items.end(), [](const platform::Menu_Item& m) { return m.id == Cmd::User_First; });
+  if (first == items.end()) return;
+  first->text = fixfmt::trimmed(Editor_State.Tools[0].Menu_Text);
+  const std::size_t at = static_cast<std::size_t>(first - items.begin()) + 1;
+  for (int i = 2; i <= Editor_State.N_Tools; ++i) {
+    platform::Menu_Item m;
+    m.id = Editor_State.Tools[static_cast<std::size_t>(i - 1)].Menu_Id;
+    m.text = fixfmt::trimmed(Editor_State.Tools[static_cast<std::size_t>(i - 1)].Menu_Text);
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), m);
+  }
+  grey(Cmd::User_Defined, true);
+  if (platform::Windows.count(0)) platform::changed(0, platform::Change::Menu);
 }
 
 void Show_About() {
@@ -131,9 +160,10 @@ void Show_About() {
 
 void Push_Button(int button) {
   switch (button) {
-    case Btn_General: case Btn_Refinement: case Btn_Constraints: case Btn_Restraints: case Btn_Output:
+    case Btn_General: case Btn_Refinement: case Btn_Constraints: case Btn_Restraints:
       dialog_not_built();
       break;
+    case Btn_Output: Edit_Output_Info(); break;
     case Btn_Patterns: case Btn_Phases:
       dialog_not_built();
       Update_Status_Bar();
@@ -180,8 +210,8 @@ bool Menu_Command(int command) {
     case Cmd::Modalix: start_detached({"gmodalix"}); break;
     case Cmd::Ombrel: start_detached({"ombrel"}); break;
     case Cmd::Tavrel:
-      dialog_not_built();
-      select_main_dialog();
+      Run_Tavrel();
+      Update_View_Menu();
       break;
     case Cmd::Cif_Pcr: case Cmd::Ins_Pcr: case Cmd::Simple_Calc:
       if (command == Cmd::Cif_Pcr) Select_Cif_File();
@@ -228,12 +258,8 @@ void Start_Editor(const std::vector<std::string>& args) {
   Reset_Editor();
   // Inside the editor the shared modules print nothing.
   tavrel::Message_Output = [](const std::string&) {};
-  Editor_State.Op_System = "UNIX";
-  Editor_State.Dir_Sep = '/';
-  Editor_State.Suite_Dir = fixfmt::trimmed(pull_kit::IOsVariable("TAVREL")).substr(0, 80);
-  Editor_State.Help_Dir = Editor_State.Suite_Dir + Editor_State.Dir_Sep + "scribon_htman" + Editor_State.Dir_Sep;
-  Editor_State.Tavrel = "tavrel";
   Get_Command_Line_Code(args);
+  Read_Settings();
   Open_Main_Window();
   Build_Tools_Menu();
   Set_File_Menu_State(false);
@@ -260,6 +286,7 @@ int Run_Editor_Loop() {
     }
     External_Change_Check();
   }
+  Write_Settings();
   tavrel::Message_Output = nullptr;
   return 0;
 }

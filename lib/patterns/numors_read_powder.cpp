@@ -322,12 +322,15 @@ void Read_Numor_QA7(std::string_view filename, Powder_Numor_Type& num) {
     for (int c = 0; c < 5; ++c) num.conditions[c] = detail::real_value(46 + c);
   }
   if (Header_Only) return;
-  const int rows_fv = std::max(num.n_angles + 2, 0);
+  // Rows: time, monitor, the step's first value after them, then its angles from row 4 on, where
+  // the merging of the detectors and the frame report take the scan angle.
+  const long long rows_wanted = std::max(num.n_angles + 3LL, 0LL);
   if (!sizes_fit(std::max(num.n_pixels, 0), std::max(num.n_frames, 0)) ||
-      !sizes_fit(rows_fv, std::max(num.n_frames, 0))) {
+      !sizes_fit(rows_wanted, std::max(num.n_frames, 0)) || rows_wanted > detail::Max_Numor_Values) {
     detail::set_error("Counts problems in Numor format for QA7 Instrument");
     return;
   }
+  const int rows_fv = static_cast<int>(rows_wanted);
   num.counts = ksx::Array<double, 2>(std::max(num.n_pixels, 0), std::max(num.n_frames, 0));
   num.frame_values = ksx::Array<double, 2>(rows_fv, std::max(num.n_frames, 0));
   read_i(lines, 2);
@@ -345,6 +348,7 @@ void Read_Numor_QA7(std::string_view filename, Powder_Numor_Type& num) {
       num.frame_values(1, j) = value(2) * 0.001;
       num.frame_values(2, j) = value(1);
       num.frame_values(3, j) = value(3) * 0.001;
+      for (int a = 1; a <= num.n_angles; ++a) num.frame_values(3 + a, j) = value(2 + a) * 0.001;
     }
     for (int k = 1; k <= num.n_pixels; ++k) num.counts(k, j) = value(step - num.n_pixels + k);
     time_sum += rows_fv >= 3 ? num.frame_values(1, j) : value(2) * 0.001;

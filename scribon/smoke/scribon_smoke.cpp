@@ -1,6 +1,6 @@
 // Screenshot test of the editor on a real (virtual) display: starts it on the PbSO4 example as
-// "scribon pbso4.pcr" does, saves PNG images of the main window and of the main dialog into the
-// folder given, and checks that the control file was read and its counts are in the status bar.
+// "scribon pbso4.pcr" does, saves PNG images of the main window, of the main dialog and of the
+// output-option dialog into the folder given, and checks that the control file was read and its counts are in the status bar.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -8,7 +8,9 @@
 #include "platform/core/backend.h"
 #include "platform/core/resources.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/pull_kit/pull_kit.h"
 #include "scribon/editor.h"
+#include "scribon/editor_shell.h"
 #include "tavrel/control_data/control_data.h"
 
 namespace fs = std::filesystem;
@@ -41,6 +43,17 @@ int main(int argc, char** argv) {
   const std::string dialog_png = (out / "scribon_main_dialog.png").string();
   if (!platform::qt_save_dialog_screenshot(scribon::Main_Dialog, dialog_png)) {
     std::fprintf(stderr, "could not save %s\n", dialog_png.c_str());
+    return 1;
+  }
+  // The output-option dialog filled from the control file, as the Output button shows it.
+  scribon::Load_Output_Dialog();
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
+  platform::qt_process_events();
+  const std::string output_png = (out / "scribon_output_dialog.png").string();
+  const bool output_shown = platform::qt_save_dialog_screenshot(326, output_png);
+  pull_kit::WDialogUnload(326);
+  if (!output_shown) {
+    std::fprintf(stderr, "could not save %s\n", output_png.c_str());
     return 1;
   }
   // The seven buttons of the main dialog are enabled once the file is read: dark caption pixels.

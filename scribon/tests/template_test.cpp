@@ -26,10 +26,6 @@ constexpr int Template = 213;
 
 void write_file(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 fs::path scratch(const std::string& name) {
   const fs::path dir = fs::current_path() / ("scribon_template_" + name);

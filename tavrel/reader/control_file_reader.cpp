@@ -889,7 +889,8 @@ void Read_Control_File(std::optional<int> reader_switch) {
     close_debug();
     throw;
   }
-  if (Pcr_Error == 0) close_debug();
+  // The editor closes the listing after a failed read too, so that it holds what was read.
+  if (Pcr_Error == 0 || Editor_Reading) close_debug();
   KSX_String_Utilities::inc_linenum(0);
   KSX_String_Utilities::FindFMT_Line_Number = pcr::Input.Next;
 }

@@ -16,7 +16,8 @@ inline int Pcr_Error = 0;
 inline std::vector<std::string> Pcr_Messages;
 
 // Set by the control-file editor while it reads: a file without an NPATT line never leads to a
-// question for the data file, and a pattern holds at most Editor_Max_Background points.
+// question for the data file, a pattern holds at most Editor_Max_Background points, and the
+// "print_pcr" listing is closed after a failed read as well.
 inline bool Editor_Reading = false;
 inline constexpr int Editor_Max_Background = 200;
 // Unit of the control file (opened by the run driver).

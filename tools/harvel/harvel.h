@@ -1,7 +1,8 @@
-// Retrieval of raw data files (numors) of the institute's powder diffractometers: the numors of
-// a command are fetched from a data directory (compressed copies unpacked with the outside
-// archiver), grouped, added with the instrument's corrections and monitor normalisation, and
-// written as one pattern file per group.
+// Retrieval of raw data files (numors) of the institute's diffractometers: the numors of a
+// command are fetched from a data directory (compressed copies unpacked with the outside
+// archiver); powder numors are grouped, added with the instrument's corrections and monitor
+// normalisation and written as one pattern file per group, single-crystal numors mapped into
+// reciprocal space; with -inf only their headers are listed.
 //
 // Screen lines go to Screen_Unit and the final keypress is read from Keyboard_Unit (the console
 // by default), so that a whole run can be driven from a test.

@@ -177,19 +177,25 @@ Command_Result run_command(const std::string& command) {
     file_units::write_line(Info_Unit, "  " + std::string(o.year_cycle ? 67 : 62, '='));
     file_units::write_line(Info_Unit, " ");
     const std::string cols =
-        "   Numor             Title                          Header                  Time(sec.)  Monitor    Tset    Treg  Tsample  Wavelength";
+        o.single_crystal
+            ? "   Numor          Title                                  Header                 Hmin    Kmin    Lmin      Hmax    Kmax    Lmax      Tset    Treg  Tsample   Wavelength"
+            : "   Numor             Title                          Header                  Time(sec.)  Monitor    Tset    Treg  Tsample  Wavelength";
     file_units::write_line(Info_Unit, cols);
     screen(cols);
   }
+  // The info file closed, its name announced; the command then ends the program.
+  auto finish_info = [&](bool failed) -> Command_Result {
+    if (file_units::close(Info_Unit) != file_units::IO_OK) {
+      screen(" => Error writing file: " + info_name + " (" + file_units::failure_reason() + ")");
+      return {true, true};
+    }
+    screen(" => The information about read Numors are in file: " + info_name);
+    return {true, failed};
+  };
   std::vector<ID::Powder_Numor_Type> list;
   ID::Alloc_Powder_Numors((last - first) / o.step + 1, 0, 0, 0, list);
   int nread = 0;
   if (o.single_crystal) {
-    if (o.info) {
-      file_units::close(Info_Unit, false);
-      error("The information listing (-inf) of single-crystal numors is not available in this version");
-      return {true, true};
-    }
     std::vector<ID::SXTAL_Numor_Type> sx;
     ID::Alloc_SXTAL_Numors((last - first) / o.step + 1, 0, 0, 0, sx);
     int ns = 0;
@@ -202,7 +208,22 @@ Command_Result run_command(const std::string& command) {
         continue;
       }
       ID::Instrm_Data_Error = false;
-      ID::Read_SXTAL_Numor(from, instr, sx[ns], false);
+      ID::Read_SXTAL_Numor(from, instr, sx[ns], o.info);
+      // The QJ9 reader keeps its file connected for later frames; each numor is read once here,
+      // so its unit is freed (a long list would otherwise use up the units the run writes on).
+      if (const int u = file_units::unit_of(from); u >= 0) file_units::close(u);
+      if (o.info) {
+        // Written also after a failed read, from what the record holds.
+        const ID::SXTAL_Numor_Type& n = sx[ns];
+        auto three = [](const std::array<double, 3>& v) {
+          return fixfmt::F(v[0], 8, 2) + fixfmt::F(v[1], 8, 2) + fixfmt::F(v[2], 8, 2) + "  ";
+        };
+        const std::string l = fixfmt::I(n.numor, 8) + "  " + fixfmt::pad(n.title, 32) + "  " + fixfmt::pad(n.header, 32) +
+                              three(n.hmin) + three(n.hmax) + three({n.conditions[0], n.conditions[1], n.conditions[2]}) +
+                              fixfmt::F(n.wave, 12, 5);
+        file_units::write_line(Info_Unit, l);
+        screen(l);
+      }
       if (ID::Instrm_Data_Error) {
         error(ID::Instrm_Data_Error_Message());
         res.failed = true;
@@ -212,6 +233,7 @@ Command_Result run_command(const std::string& command) {
       std::error_code ec;
       if (unpacked && !here) std::filesystem::remove(from, ec);
     }
+    if (o.info) return finish_info(res.failed);
     screen(" => CPU-time for copying-reading data: " + seconds_since(t0) + " seconds");
     if (ns < 1) return {false, true};
     KSX_Console_Messages::Console_Info_Message("Now we have to construct I(qh,qk,ql)", Screen_Unit);
@@ -265,14 +287,7 @@ Command_Result run_command(const std::string& command) {
     // The unpacked copy is removed unless the data directory is the current one.
     if (unpacked && !here) std::filesystem::remove(name, ec);
   }
-  if (o.info) {
-    if (file_units::close(Info_Unit) != file_units::IO_OK) {
-      screen(" => Error writing file: " + info_name + " (" + file_units::failure_reason() + ")");
-      return {true, true};
-    }
-    screen(" => The information about read Numors are in file: " + info_name);
-    return {true, res.failed};
-  }
+  if (o.info) return finish_info(res.failed);
   // Groups, numbered from 1 (0 none).
   std::vector<int> group(nread, 0);
   int ngroups = 0;

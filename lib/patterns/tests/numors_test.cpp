@@ -190,6 +190,7 @@ TEST(PowderNumors, QA7QB3AndQD2) {
   EXPECT_DOUBLE_EQ(n.frame_values(1, 3), 60.0);
   EXPECT_DOUBLE_EQ(n.frame_values(2, 3), 5000.0);
   EXPECT_DOUBLE_EQ(n.frame_values(3, 3), 12.5);
+  EXPECT_DOUBLE_EQ(n.frame_values(4, 3), 12.5);  // the scan angle where the merging takes it
   EXPECT_DOUBLE_EQ(n.counts(25, 10), 925.0);
   EXPECT_DOUBLE_EQ(n.time, 600.0);
   EXPECT_DOUBLE_EQ(n.monitor, 5000.0);

@@ -10,64 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include "harvel.h"
-#include "numor_layouts.h"
-#include "patterns/ksx_diffraction_patterns.h"
-#include "text/file_units.h"
-#include "tools/testing/in_process_run.h"
+#include "harvel_test_support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path scratch(const std::string& name) {
-  const fs::path d = fs::temp_directory_path() / ("harvel_" + std::to_string(::getpid()) + "_" + name);
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct Run_Result {
-  int status = -1;
-  std::string screen;
-};
-
-// Runs the program in dir on the words of the command line.
-Run_Result run_harvel(const fs::path& dir, const std::vector<std::string>& args) {
-  const tool_tests::Screen_Run r = tool_tests::run_on_units(dir, "\n", harvel::Screen_Unit, harvel::Keyboard_Unit,
-                                                           [&] { return harvel::Main_Harvel(args); });
-  return {r.status, r.screen};
-}
-
-std::vector<std::string> split(const std::string& s) {
-  std::vector<std::string> w;
-  std::istringstream in(s);
-  for (std::string x; in >> x;) w.push_back(x);
-  return w;
-}
+using namespace harvel_tests;
 
 // Numors first..last of QK5 in dir (count i of every numor is 10 + i, monitor 125000).
 void write_numors(const fs::path& dir, int first, int last) {
-  for (int n = first; n <= last; ++n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%06d", n);
-    numor_layouts::write_lines(dir / name, numor_layouts::qk5_numor(n));
-  }
-}
-
-KSX_Diffraction_Patterns::Diffraction_Pattern read_xys(const fs::path& p) {
-  KSX_Diffraction_Patterns::Diffraction_Pattern pat;
-  EXPECT_EQ(file_units::open(70, p.string(), file_units::Mode::Read), 0) << p;
-  KSX_Diffraction_Patterns::Read_Pattern_XYSigma(70, pat);
-  file_units::close(70);
-  return pat;
+  for (int n = first; n <= last; ++n) numor_layouts::write_lines(dir / numor_name(n), numor_layouts::qk5_numor(n));
 }
 
 TEST(HarvelOptions, CommandsAcceptedAndRefused) {

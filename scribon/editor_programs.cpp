@@ -1,0 +1,102 @@
+// Programs the editor starts: the refinement program on the current control file (waited for,
+// then the control file it rewrote offered for reloading), the companion programs, the
+// external text editor and the user tools. Every program gets an argument vector; none is
+// started through a shell.
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/core/backend.h"
+#include "platform/core/environment.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "scribon/editor.h"
+#include "scribon/editor_shell.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/reader/reader_data.h"
+#include "text/fixed_format.h"
+
+namespace scribon {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The path cut before its last "." (unchanged when it has none).
+std::string cut_extension(const std::string& path) {
+  const auto dot = path.find_last_of('.');
+  return dot == std::string::npos ? path : path.substr(0, dot);
+}
+
+std::string folder_part(const std::string& path) {
+  const auto sep = path.find_last_of(Editor_State.Dir_Sep);
+  return sep == std::string::npos ? std::string() : path.substr(0, sep);
+}
+
+std::string name_part(const std::string& path) {
+  const auto sep = path.find_last_of(Editor_State.Dir_Sep);
+  return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+bool same_folder(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  const fs::path pa = a.empty() ? fs::current_path(ec) : fs::path(a);
+  const fs::path pb = b.empty() ? fs::current_path(ec) : fs::path(b);
+  return fs::equivalent(pa, pb, ec);
+}
+
+bool exists(const std::string& path) { return platform::file_exists(path); }
+
+}  // namespace
+
+bool Start_Program(const std::vector<std::string>& argv, bool wait, const std::string& folder) {
+  if (argv.empty() || fixfmt::trimmed(argv[0]).empty()) return false;
+  platform::Process_Request r;
+  r.argv = argv;
+  r.wait = wait;
+  r.folder = folder;
+  const platform::Process_Result res = platform::run_process(r);
+  if (res.started) return true;
+  // The system's reason, without the program's name that the runner puts before it.
+  std::string reason = res.error;
+  if (const auto colon = reason.rfind(": "); colon != std::string::npos) reason = reason.substr(colon + 2);
+  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1,
+                        " => The program " + argv[0] + " could not be started" +
+                            (reason.empty() ? std::string() : " (" + reason + ")"),
+                        "Error Message");
+  return false;
+}
+
+void Run_Tavrel() {
+  // The control data are written first when they were not saved since they were read, or were
+  // changed after the last save. A new control file has no name yet: the save asks for it once,
+  // and the run is on the file saved. Nothing runs when nothing could be saved.
+  if (!Editor_State.Saved || Model_Changed() || fixfmt::trimmed(Editor_State.File_Code).empty()) {
+    if (!Save_Control_File()) return;
+  }
+  const std::string run = fixfmt::trimmed(Editor_State.File_Code);
+  if (run.empty()) return;
+
+  std::string data;
+  if (tavrel::Single_Layout) {
+    const bool found = exists(run + ".dat") || exists(run + ".int") || exists(run + ".csv");
+    if (!found && std::abs(tavrel::Job(1)) <= 1) {
+      std::string chosen;
+      pull_kit::WSelectFile("Tavrel Data File|*.dat;*.int;*.csv|", 0, chosen, "Tavrel Files (DAT, INT, etc)");
+      if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) data = cut_extension(chosen);
+    }
+  }
+
+  // The program runs in the control file's folder on the bare names; a data file chosen in
+  // another folder keeps its folder, so that the program finds it.
+  const std::string run_folder = folder_part(run);
+  if (!data.empty() && same_folder(folder_part(data), run_folder)) data = name_part(data);
+  std::string program = fixfmt::trimmed(Editor_State.Tavrel);
+  if (program.empty()) program = Default_Tavrel();
+  std::vector<std::string> argv = {program, name_part(run)};
+  if (!data.empty()) argv.push_back(data);
+  if (!Start_Program(argv, true, run_folder)) return;
+
+  pull_kit::WMessageBox(platform::Buttons_Yes_No, platform::Icon_Question, 1, "Re-load PCR File?", "");
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == platform::Answer_Yes) Open_Control_File();
+}
+
+}  // namespace scribon

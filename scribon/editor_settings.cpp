@@ -1,0 +1,201 @@
+// The editor's settings file scribon.set: the external text editor, the refinement program, the
+// browser, the last folder and up to ten user tools of the User Defined menu.
+#include <filesystem>
+
+#include "platform/core/backend.h"
+#include "platform/core/environment.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "scribon/editor.h"
+#include "scribon/editor_shell.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace scribon {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The unit the settings file is read and written on.
+constexpr int Settings_Unit = 96;
+
+std::string left_adjusted(const std::string& s) {
+  const auto k = s.find_first_not_of(' ');
+  return k == std::string::npos ? std::string() : s.substr(k);
+}
+
+// A field's value: left-adjusted, cut to its length, without trailing blanks.
+std::string field(const std::string& s, std::size_t length) {
+  return fixfmt::trimmed(left_adjusted(s).substr(0, length));
+}
+
+// The text after the first "=" of the line (the whole line when there is none).
+std::string value_of(const std::string& line) {
+  const auto eq = line.find('=');
+  return eq == std::string::npos ? line : line.substr(eq + 1);
+}
+
+// A line holding other control characters than a tab or a carriage return is not text.
+bool is_text(const std::string& line) {
+  for (unsigned char c : line)
+    if ((c < 32 && c != '\t' && c != '\r') || c == 127) return false;
+  return true;
+}
+
+void clear_settings() {
+  Editor_State.Editor.clear();
+  Editor_State.Tavrel.clear();
+  Editor_State.Browser.clear();
+  Editor_State.LastDirectory.clear();
+  Editor_State.Help_Dir.clear();
+  Editor_State.N_Tools = 0;
+  Editor_State.Tools.fill(Tool_Entry{});
+}
+
+void take_line(const std::string& raw, bool& stop) {
+  std::string line = raw;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  line = left_adjusted(line.substr(0, 80));
+  if (line.empty() || line[0] == '!') return;
+  const std::string key = line.substr(0, 5);
+  if (key == "Edito") Editor_State.Editor = field(value_of(line), 80);
+  else if (key == "Tavre") Editor_State.Tavrel = field(value_of(line), 80);
+  else if (key == "Brows") Editor_State.Browser = field(value_of(line), 80);
+  else if (key == "LastD") Editor_State.LastDirectory = field(value_of(line), 80);
+  else if (key == "Tools" && line.find('=') != std::string::npos) {
+    if (Editor_State.N_Tools == 10) {
+      stop = true;
+      return;
+    }
+    Tool_Entry& t = Editor_State.Tools[static_cast<std::size_t>(Editor_State.N_Tools++)];
+    const std::string rest = value_of(line);
+    const auto text = rest.find("Text=");
+    if (text != std::string::npos) {
+      t.Command = field(rest.substr(0, text), 80);
+      t.Menu_Text = field(rest.substr(text + 5), 20);
+    } else {
+      t.Command = field(rest, 80);
+      t.Menu_Text = fixfmt::trimmed(t.Command.substr(0, 20));
+    }
+  }
+}
+
+// Reads the settings file; false, with the failure's text, when a line cannot be read.
+bool read_file(const std::string& name, std::string& failure) {
+  if (file_units::is_connected(Settings_Unit)) file_units::close(Settings_Unit);
+  if (file_units::open(Settings_Unit, name, file_units::Mode::Read) != file_units::IO_OK) {
+    const std::string reason = file_units::failure_reason();
+    failure = " => Error opening file: " + name + (reason.empty() ? "" : " (" + reason + ")");
+    return false;
+  }
+  std::string line;
+  bool stop = false;
+  for (int n = 1; !stop; ++n) {
+    const int status = file_units::read_line(Settings_Unit, line);
+    if (status == file_units::IO_EOF) break;
+    if (status != file_units::IO_OK || !is_text(line)) {
+      failure = " => Error reading file: " + name + "  line: " + std::to_string(n) +
+                (status != file_units::IO_OK ? "" : " (not a line of text)");
+      file_units::close(Settings_Unit);
+      return false;
+    }
+    take_line(line, stop);
+  }
+  file_units::close(Settings_Unit);
+  return true;
+}
+
+}  // namespace
+
+std::string Default_Tavrel() { return Editor_State.Op_System == "WIND" ? "tavrelw" : "tavrel"; }
+
+std::string Settings_File_Name() {
+  const std::string sep(1, Editor_State.Dir_Sep);
+  std::string name;
+  if (Editor_State.Op_System == "WIND") {
+    const std::string suite = fixfmt::trimmed(Editor_State.Suite_Dir);
+    name = suite.empty() ? "scribon.set" : suite + sep + "scribon.set";
+  } else {
+    name = fixfmt::trimmed(pull_kit::IOsVariable("HOME")) + sep + ".tvs" + sep + "scribon.set";
+  }
+  return name.substr(0, 250);
+}
+
+void Read_Settings() {
+  Editor_State.Suite_Dir = fixfmt::trimmed(pull_kit::IOsVariable("TAVREL").substr(0, 80));
+  const platform::OS_Info os = platform::os_info();
+  Editor_State.Op_System = os.type == 6 ? "WIND" : "UNIX";
+  Editor_State.Dir_Sep = os.separator;
+  clear_settings();
+  Editor_State.Settings_File = Settings_File_Name();
+  const std::string& name = Editor_State.Settings_File;
+  std::error_code ec;
+  if (!fs::exists(name, ec)) {
+    Editor_State.Tavrel = Default_Tavrel();
+  } else {
+    std::string failure;
+    if (!read_file(name, failure)) {
+      // What was read of a damaged file is dropped: the editor starts with its defaults.
+      clear_settings();
+      Editor_State.Tavrel = Default_Tavrel();
+      pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1,
+                            failure + "\r The editor starts with its default settings.", "Error Message");
+    }
+  }
+  Editor_State.Help_Dir = fixfmt::trimmed(Editor_State.Suite_Dir) + Editor_State.Dir_Sep + "scribon_htman" +
+                          Editor_State.Dir_Sep;
+}
+
+void Write_Settings() {
+  Editor_State.Settings_File = Settings_File_Name();
+  const std::string name = Editor_State.Settings_File;
+  const bool unix_flavour = Editor_State.Op_System != "WIND";
+  auto report = [&](const std::string& reason) {
+    pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1,
+                          " => Error writing file: " + name + (reason.empty() ? "" : " (" + reason + ")"),
+                          "Error Message");
+  };
+  if (unix_flavour) {
+    const fs::path folder = fs::path(name).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !fs::is_directory(folder, ec)) {
+      fs::create_directories(folder, ec);
+      if (ec) return report(ec.message());
+    }
+  }
+  if (fixfmt::trimmed(Editor_State.Tavrel).empty()) Editor_State.Tavrel = "tavrelw";
+  Editor_State.LastDirectory = platform::current_folder().substr(0, 80);
+  std::vector<std::string> lines = {"! External ASCII Editor for Scribon",
+                                    "  Editor = " + fixfmt::trimmed(Editor_State.Editor),
+                                    " ",
+                                    "! Executable Tavrel program",
+                                    "  Tavrel = " + fixfmt::trimmed(Editor_State.Tavrel),
+                                    " "};
+  if (unix_flavour) {
+    lines.push_back("! Browser for Linux version");
+    lines.push_back("  Browser = " + fixfmt::trimmed(Editor_State.Browser));
+    lines.push_back(" ");
+  }
+  lines.push_back("! Last Directory Worked");
+  lines.push_back("  LastDirectory = " + fixfmt::trimmed(Editor_State.LastDirectory));
+  lines.push_back(" ");
+  lines.push_back("! External Programs");
+  for (int i = 0; i < Editor_State.N_Tools && i < 10; ++i) {
+    const Tool_Entry& t = Editor_State.Tools[static_cast<std::size_t>(i)];
+    lines.push_back("  Tools Defined = " + fixfmt::trimmed(t.Command) + " Text= " + fixfmt::trimmed(t.Menu_Text));
+  }
+  lines.push_back(" ");
+  if (file_units::is_connected(Settings_Unit)) file_units::close(Settings_Unit);
+  if (file_units::open(Settings_Unit, name, file_units::Mode::Replace) != file_units::IO_OK)
+    return report(file_units::failure_reason());
+  bool ok = true;
+  for (const std::string& l : lines)
+    if (file_units::write_line(Settings_Unit, l) != file_units::IO_OK) {
+      ok = false;
+      break;
+    }
+  const int status = file_units::close(Settings_Unit, ok);
+  if (!ok || status != file_units::IO_OK) report(file_units::failure_reason());
+}
+
+}  // namespace scribon

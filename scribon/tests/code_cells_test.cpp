@@ -1,0 +1,167 @@
+// Refinement-code cells: code arithmetic, the status of a code against the stored codes, and
+// the value/check-box pairs of a grid driven through the scripted backend.
+#include <gtest/gtest.h>
+
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+#include "scribon/code_cells.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/control_data/control_reset.h"
+
+namespace {
+
+using namespace scribon;
+
+constexpr const char* Fixture = R"(
+dialog 500 "Parameters" size 300 100
+  grid 510 at 5 5 size 290 80 rows 3 columns 4 column 1 real "Value" column 2 check "" column 3 real "Value" column 4 check ""
+end
+)";
+
+void start() {
+  platform::use_scripted_backend(platform::Script{});
+  pull_kit::Reset_Kit();
+  platform::Resources = platform::Resource_Set{};
+  ASSERT_TRUE(platform::parse_resources(Fixture, "fixture.res", platform::Resources))
+      << platform::Resource_Error_Text;
+  ASSERT_TRUE(pull_kit::WDialogLoad(500));
+}
+
+// The text colour last given to a cell of grid 510, -2 when none.
+int colour_of(int column, int row) {
+  const std::string key = "500/510(" + std::to_string(column) + "," + std::to_string(row) + ")";
+  int colour = -2;
+  for (const platform::Record& r : platform::Scripted.of("cell")) {
+    const auto at = r.detail.find(" colour=");
+    if (r.detail.rfind(key, 0) == 0 && at != std::string::npos) colour = std::stoi(r.detail.substr(at + 8));
+  }
+  return colour;
+}
+
+// One phase of one atom and one pattern: stored codes a test can set.
+void one_atom_model() {
+  tavrel::Init_Run_Globals();
+  tavrel::Nph = 1;
+  tavrel::Num_Patterns = 1;
+  tavrel::Phase_Flags(1).Nat = 1;
+}
+
+TEST(CodeCells, ArithmeticOfCodes) {
+  int n = 0;
+  double m = 0;
+  struct Case { double c; int n; double m; };
+  for (const Case& k : {Case{-21, 2, -1}, Case{10, 1, 0}, Case{30.5, 3, 0.5}, Case{-20.5, 2, -0.5},
+                        Case{24.5, 2, 4.5}, Case{0.5, 0, 0.5}}) {
+    Split_Code(k.c, n, m);
+    EXPECT_EQ(n, k.n) << k.c;
+    EXPECT_DOUBLE_EQ(m, k.m) << k.c;
+  }
+  // The parameter number is taken after rounding half away from zero: 99.5 names 10.
+  Split_Code(99.5, n, m);
+  EXPECT_EQ(n, 10);
+  EXPECT_DOUBLE_EQ(Compose_Code(2, -1), -21);
+  EXPECT_DOUBLE_EQ(Compose_Code(3, 0.5), 30.5);
+  EXPECT_DOUBLE_EQ(Compose_Code(0, 1), 1);
+}
+
+TEST(CodeCells, StatusAndSharedUsesAgainstTheStoredCodes) {
+  one_atom_model();
+  for (double c : {0.0, 0.0005, -0.001}) EXPECT_EQ(Code_Status(c), "fixed") << c;
+  for (double c : {1.0, -1.0, 5.0}) EXPECT_EQ(Code_Status(c), "refin") << c;
+  EXPECT_EQ(Count_Shared_Uses(5.0), -1);
+
+  tavrel::Atom_Params.Code(1, tavrel::Slot_X) = 21;
+  EXPECT_EQ(Code_Status(21), "refin");
+  EXPECT_EQ(Count_Shared_Uses(21), 0);
+  // Another stored code naming parameter 2, in each block the scan covers.
+  for (int where = 0; where < 4; ++where) {
+    double* other = nullptr;
+    switch (where) {
+      case 0: other = &tavrel::Atom_Params.Code(1, tavrel::Slot_Occ); break;
+      case 1: tavrel::Phase_Flags(1).Nvk = 1; other = &tavrel::Prop_Vectors.Code(3, 1, 1); break;
+      case 2: other = &tavrel::Phase_Pattern_Params.Code(1, 800, 1); break;
+      case 3: other = &tavrel::Pattern_Params.Code(223, 1); break;
+    }
+    *other = where % 2 ? 22.0 : -20.5;
+    EXPECT_EQ(Code_Status(21), "refco") << where;
+    EXPECT_EQ(Count_Shared_Uses(21), 1) << where;
+    *other = 0;
+  }
+  // Codes outside the phases, vectors and patterns in use, or past the editor's 223 pattern
+  // slots, are not counted.
+  tavrel::Atom_Params.Code(2, tavrel::Slot_X) = 21;
+  tavrel::Phase_Pattern_Params.Code(2, 1, 1) = 21;
+  tavrel::Phase_Pattern_Params.Code(1, 1, 2) = 21;
+  tavrel::Pattern_Params.Code(224, 1) = 21;
+  tavrel::Prop_Vectors.Code(1, 2, 1) = 21;
+  EXPECT_EQ(Code_Status(21), "refin");
+  tavrel::Init_Run_Globals();
+}
+
+TEST(CodeCells, PutGetAndClicksOnTheCheckBoxes) {
+  one_atom_model();
+  start();
+  Put_Code_Cell(510, 1, 1, 0.25, "fixed", "(f10.5)");
+  Put_Code_Cell(510, 3, 1, 1.5, "refco", "(f10.5)");
+  EXPECT_EQ(colour_of(1, 1), Colour_Fixed);
+  EXPECT_EQ(colour_of(3, 1), Colour_Refco);
+  int box = -1;
+  pull_kit::WGridGetCellCheckBox(510, 2, 1, box);
+  EXPECT_EQ(box, 0);
+  pull_kit::WGridGetCellCheckBox(510, 4, 1, box);
+  EXPECT_EQ(box, 1);
+
+  // Reading back on OK.
+  double code = 0;
+  Get_Code_Cell(510, 4, 1, code);
+  EXPECT_DOUBLE_EQ(code, 1);
+  code = 31;
+  Get_Code_Cell(510, 4, 1, code);
+  EXPECT_DOUBLE_EQ(code, 31);
+  Get_Code_Cell(510, 2, 1, code);
+  EXPECT_DOUBLE_EQ(code, 0);
+
+  pull_kit::Win_Message click;
+  click.value = click.value2 = 510;
+  auto at = [&](int c, int r) {
+    click.column_left = click.column_entered = c;
+    click.row_left = click.row_entered = r;
+  };
+  // A click that checks the box of a fixed value: blue, checked, Cell_Code 1.
+  Cell_Code = 0;
+  pull_kit::WGridPutCellCheckBox(510, 2, 1, 1);
+  at(2, 1);
+  Update_Code_Cell(2, "(f10.5)", click);
+  EXPECT_DOUBLE_EQ(Cell_Code, 1);
+  EXPECT_DOUBLE_EQ(Cell_Value, 0.25);
+  EXPECT_EQ(Cell_Status, "refin");
+  EXPECT_EQ(colour_of(1, 1), Colour_Refin);
+  // Clearing it: black, code 0.
+  pull_kit::WGridPutCellCheckBox(510, 2, 1, 0);
+  Update_Code_Cell(2, "(f10.5)", click);
+  EXPECT_DOUBLE_EQ(Cell_Code, 0);
+  EXPECT_EQ(colour_of(1, 1), Colour_Fixed);
+
+  // A move between cells, or a click in a value column, changes nothing.
+  const std::size_t records = platform::Scripted.records.size();
+  pull_kit::WGridPutCellCheckBox(510, 2, 1, 1);
+  click.column_entered = 4;
+  Update_Code_Cell(2, "(f10.5)", click);
+  at(1, 1);
+  Update_Code_Cell(2, "(f10.5)", click);
+  EXPECT_DOUBLE_EQ(Cell_Code, 0);
+  EXPECT_EQ(platform::Scripted.records.size(), records + 1);  // only the box put by the test
+
+  // A value cell that does not hold a number: the row stays as it was.
+  pull_kit::WGridPutCellString(510, 1, 2, "abc");
+  pull_kit::WGridPutCellCheckBox(510, 2, 2, 1);
+  const std::size_t before = platform::Scripted.records.size();
+  at(2, 2);
+  Update_Code_Cell(2, "(f10.5)", click);
+  EXPECT_EQ(platform::Scripted.records.size(), before);
+  EXPECT_EQ(pull_kit::InfoError(1), 0);
+  tavrel::Init_Run_Globals();
+}
+
+}  // namespace

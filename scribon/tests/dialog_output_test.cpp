@@ -1,0 +1,268 @@
+// The output-option dialog: options set in its fields reach the saved control file, as the
+// refinement program's reader reads it back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+#include "scribon/editor.h"
+#include "scribon/editor_shell.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/run_state.h"
+#include "text/file_units.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace scribon;
+using platform::Script;
+
+fs::path scratch(const std::string& name) {
+  const fs::path dir = fs::current_path() / ("output_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+struct Session {
+  fs::path old;
+  Session(const fs::path& dir, Script script) : old(fs::current_path()) {
+    fs::current_path(dir);
+    platform::use_scripted_backend(std::move(script));
+    pull_kit::Reset_Kit();
+    platform::Resources = platform::Resource_Set{};
+    EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/scribon.res", platform::Resources));
+  }
+  ~Session() {
+    tavrel::Message_Output = nullptr;
+    file_units::close(tavrel::Pcr_Unit);
+    fs::current_path(old);
+  }
+};
+
+// The refinement program's reader on file; the first failure message, blank on success.
+std::string tavrel_read(const std::string& file) {
+  tavrel::File_Names.fill("");
+  tavrel::Data_Ext.fill("");
+  tavrel::File_Names(0) = fs::path(file).stem().string();
+  tavrel::Message_Output = [](const std::string&) {};
+  if (file_units::open(tavrel::Pcr_Unit, file, file_units::Mode::Read) != file_units::IO_OK) return "cannot open";
+  tavrel::Read_Control_File();
+  file_units::close(tavrel::Pcr_Unit);
+  if (tavrel::Run_Error) return tavrel::Run_Error_Text;
+  return tavrel::Pcr_Error == 0 ? std::string() : tavrel::Pcr_Messages.empty() ? "?" : tavrel::Pcr_Messages[0];
+}
+
+// The PbSO4 example opened, the dialog run by script (which ends with OK or Cancel), the
+// control file saved and read again by the refinement program.
+void edit_and_reread(const fs::path& dir, Script script) {
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr",
+                fs::copy_options::overwrite_existing);
+  std::ofstream(dir / "pbso4.dat") << "";
+  {
+    Session s(dir, std::move(script));
+    Start_Editor({"pbso4"});
+    ASSERT_TRUE(platform::Scripted.of("box").empty());
+    Push_Button(Btn_Output);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    ASSERT_TRUE(Save_Control_File());
+  }
+  fs::current_path(dir);
+  const std::string failure = tavrel_read("pbso4.pcr");
+  fs::current_path(dir.parent_path());
+  ASSERT_EQ(failure, "");
+}
+
+}  // namespace
+
+TEST(OutputDialog, EditsReachTheFileTheRefinementProgramReads) {
+  using namespace tavrel;
+  struct Case {
+    const char* what;
+    Script script;
+    std::function<void()> check;
+  };
+  auto ok = [](Script s) { return s.push(326, 1); };
+  const Case cases[] = {
+      {"summary of refined parameters", ok(Script{}.change(326, 1019, "1")), [] { EXPECT_EQ(Rpa, 1); }},
+      {"CIF wins over RPA", ok(Script{}.change(326, 1019, "1").change(326, 1020, "1")), [] { EXPECT_EQ(Rpa, -1); }},
+      {"symmetry operators", ok(Script{}.change(326, 1018, "1")), [] { EXPECT_EQ(Sym, 1); }},
+      {"a new control file instead", ok(Script{}.change(326, 1016, "2")), [] { EXPECT_EQ(Pcr, 2); }},
+      {"last cycle only, correlation matrix", ok(Script{}.change(108, 1031, "1").change(108, 1032, "2")),
+       [] { EXPECT_EQ(Sho, 1); EXPECT_EQ(Mat, 1); }},
+      {"reflection list before the cycles", ok(Script{}.change_cell(332, 1514, 1, 1, "1")), [] { EXPECT_EQ(Ls1(1), 1); }},
+      {"second wavelength checks integrated intensities", ok(Script{}.change_cell(332, 1514, 1, 6, "1")),
+       [] { EXPECT_EQ(Ioc(1), 2); }},
+      {"no integrated intensities", ok(Script{}.change_cell(332, 1514, 1, 5, "0")), [] { EXPECT_EQ(Ioc(1), 0); }},
+      {"difference pattern file", ok(Script{}.change_cell(156, 1517, 1, 2, "1")), [] { EXPECT_EQ(Ppl(1), 3); }},
+      {"structure factors for SHELX", ok(Script{}.change_cell(288, 1518, 1, 2, "1")), [] { EXPECT_EQ(Fou(1), 2); }},
+      {"reflection file layout 4", ok(Script{}.change_cell(157, 1519, 1, 4, "1")), [] { EXPECT_EQ(Hkl(1), 4); }},
+      {"profile file replaces the one checked", ok(Script{}.change_cell(141, 1520, 1, 5, "1")),
+       [] { EXPECT_EQ(Prf(1), 5); }},
+      {"profile unchecked", ok(Script{}.change_cell(141, 1520, 1, 1, "0")), [] { EXPECT_EQ(Prf(1), 0); }},
+      {"profiles of each phase with background", ok(Script{}.change_cell(155, 1521, 1, 2, "1")),
+       [] { EXPECT_EQ(Ipr(1), 3); }},
+      {"reflection list over a range",
+       ok(Script{}.change_cell(315, 1525, 1, 1, "1").change_cell(315, 1525, 2, 1, "20").change_cell(315, 1525, 3, 1, "60")),
+       [] {
+         EXPECT_EQ(Rpa, 2);
+         EXPECT_DOUBLE_EQ(Range_Th1(1), 20.0);
+         EXPECT_DOUBLE_EQ(Range_Th2(1), 60.0);
+       }},
+      {"plot on screen over a range",
+       ok(Script{}.change_cell(352, 1526, 2, 1, "15").change_cell(352, 1526, 3, 1, "45")),
+       [] {
+         EXPECT_EQ(Ls2(1), 4);
+         EXPECT_DOUBLE_EQ(Range_Th1(1), 15.0);
+         EXPECT_DOUBLE_EQ(Range_Th2(1), 45.0);
+       }},
+      {"STRUPLO file", ok(Script{}.change_cell(350, 1523, 1, 2, "1")),
+       [] { EXPECT_EQ(Phase_Flags(1).Jvi, 2); EXPECT_EQ(Phase_Flags(1).More, 1); }},
+      {"geometric calculations",
+       ok(Script{}.change_cell(318, 1524, 1, 1, "1").change_cell(318, 1524, 2, 1, "3.1").change_cell(318, 1524, 3, 1, "2.9")),
+       [] {
+         EXPECT_EQ(Phase_Flags(1).Jdi, 3);
+         EXPECT_NEAR(Max_dst(1), 3.1, 1e-9);
+         EXPECT_NEAR(Max_Angle(1), 2.9, 1e-9);
+       }},
+      // A second cation column added after the names were typed moves the anion one place on.
+      {"bond-valence sums with names",
+       ok(Script{}
+              .change_cell(318, 1524, 4, 1, "1")
+              .change_cell(318, 1524, 5, 1, "1")
+              .change_cell(318, 1524, 6, 1, "1")
+              .change_cell(318, 1524, 7, 1, "5")
+              .change_cell(318, 1524, 8, 1, "PB+2")
+              .change_cell(318, 1524, 9, 1, "O-2")
+              .change_cell(318, 1524, 5, 1, "2")
+              .change_cell(318, 1524, 9, 1, "S+6")),
+       [] {
+         EXPECT_EQ(Phase_Flags(1).Jdi, 4);
+         EXPECT_EQ(Bvs_Flag(1), "BVS");
+         EXPECT_EQ(N_Cations(1), 2);
+         EXPECT_EQ(N_Anions(1), 1);
+         EXPECT_NEAR(Bvs_Tolerance(1), 5.0, 1e-9);
+         EXPECT_EQ(Cations(1, 1), "PB+2");
+         EXPECT_EQ(Cations(2, 1), "S+6");
+         EXPECT_EQ(Anions(1, 1), "O-2");
+       }},
+      {"atoms in a conventional cell", ok(Script{}.change_cell(317, 1522, 1, 3, "1")),
+       [] { EXPECT_EQ(Phase_Flags(1).Jdi, 2); }},
+      {"the multi-pattern layout", ok(Script{}.change(326, 1299, "0")),
+       [] {
+         EXPECT_FALSE(Single_Layout);
+         EXPECT_EQ(File_Names(1), "pbso4");
+       }},
+      {"cancel keeps everything",
+       Script{}.change(326, 1019, "1").change_cell(332, 1514, 1, 1, "1").change(326, 1299, "0").push(326, 2),
+       [] {
+         EXPECT_EQ(Rpa, 0);
+         EXPECT_EQ(Ls1(1), 0);
+         EXPECT_TRUE(Single_Layout);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = scratch("edit");
+    edit_and_reread(dir, c.script);
+    c.check();
+  }
+}
+
+// Without changes, OK gives back the switches the file had, also those a grid shows as no
+// choice (Ipr 2 shows in the profile-per-phase grid, Hkl -2 as its second layout).
+TEST(OutputDialog, OkWithoutChangesKeepsTheSwitches) {
+  const fs::path dir = scratch("unchanged");
+  std::string text;
+  {
+    std::ifstream in(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr");
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string flags = "   0   0   1   0   0   0   0   0   0   1  12   0   0   0   0   0   0";
+  const auto at = text.find(flags);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, flags.size(), "   2   2   1   1   0   1   0   0   0   3  12   0   1  -2   3   0   1");
+  fs::create_directories(dir);
+  std::ofstream(dir / "pbso4.pcr") << text;
+  {
+    Session s(dir, Script{}.push(326, 1));
+    Start_Editor({"pbso4"});
+    Push_Button(Btn_Output);
+    ASSERT_TRUE(Save_Control_File());
+  }
+  fs::current_path(dir);
+  ASSERT_EQ(tavrel_read("pbso4.pcr"), "");
+  fs::current_path(dir.parent_path());
+  using namespace tavrel;
+  EXPECT_EQ(Ipr(1), 2);
+  EXPECT_EQ(Ppl(1), 2);
+  EXPECT_EQ(Mat, 1);
+  EXPECT_EQ(Ls1(1), 1);
+  EXPECT_EQ(Prf(1), 3);
+  EXPECT_EQ(Sym, 1);
+  EXPECT_EQ(Hkl(1), 2);
+  EXPECT_EQ(Fou(1), 3);
+  EXPECT_EQ(Ana(1), 1);
+}
+
+// With two patterns the classical-layout box is disabled and unchecked; OK takes the word COMM,
+// what stands before it and the character after it out of the title. With one pattern,
+// checking the box on a title that holds COMM anywhere leaves the title as it is.
+TEST(OutputDialog, ClassicalLayoutAndTheWordCommInTheTitle) {
+  const fs::path dir = scratch("layout");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "tof_two_banks", dir, fs::copy_options::recursive);
+  {
+    Session s(dir, Script{}.push(326, 1));
+    Start_Editor({"twobanks"});
+    tavrel::Title = "Old COMM Two banks";
+    Push_Button(Btn_Output);
+    EXPECT_EQ(tavrel::Title, "Two banks");
+    EXPECT_FALSE(tavrel::Single_Layout);
+  }
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
+  Session s(dir, Script{}.push(326, 1));
+  Start_Editor({"pbso4"});
+  tavrel::Title = "Run COMMENTED";
+  Push_Button(Btn_Output);
+  EXPECT_EQ(tavrel::Title, "Run COMMENTED");
+  EXPECT_TRUE(tavrel::Single_Layout);
+}
+
+// Rpa = 2 in the file: OK without changes keeps the reflection list and its range; checking
+// the summary box instead stores Rpa = 1 (the list is one switch for all patterns).
+TEST(OutputDialog, ReflectionListOfTheFile) {
+  for (const bool summary : {false, true}) {
+    SCOPED_TRACE(summary ? "summary checked" : "unchanged");
+    const fs::path dir = scratch("sav");
+    std::string text;
+    {
+      std::ifstream in(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr");
+      text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string flags = "   0   0   1   0   0   0   0   0   0   1  12   0   0   0   0   0   0";
+    text.replace(text.find(flags), flags.size(), "   0   0   1   0   0   0   4   0   0   1  12   2   0   0   0   0   0");
+    const std::string range = "     10.000      160.000       1";
+    text.replace(text.find(range), range.size(), "     12.000       88.000       1");
+    std::ofstream(dir / "pbso4.pcr") << text;
+    {
+      Session s(dir, summary ? Script{}.change(326, 1019, "1").push(326, 1) : Script{}.push(326, 1));
+      Start_Editor({"pbso4"});
+      ASSERT_EQ(tavrel::Rpa, 2);
+      Push_Button(Btn_Output);
+      ASSERT_TRUE(Save_Control_File());
+    }
+    fs::current_path(dir);
+    ASSERT_EQ(tavrel_read("pbso4.pcr"), "");
+    fs::current_path(dir.parent_path());
+    EXPECT_EQ(tavrel::Rpa, summary ? 1 : 2);
+    EXPECT_DOUBLE_EQ(tavrel::Range_Th1(1), 12.0);
+    EXPECT_DOUBLE_EQ(tavrel::Range_Th2(1), 88.0);
+  }
+}

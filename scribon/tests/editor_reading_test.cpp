@@ -1,0 +1,151 @@
+// The editor's reading of control files: the listing a title asks for, its limits and messages,
+// and the data-file names of the multi-pattern layout.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+#include "scribon/editor.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/run_state.h"
+#include "text/file_units.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace scribon;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void write_file(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+fs::path scratch(const std::string& name) {
+  const fs::path dir = fs::current_path() / ("reading_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+struct Session {
+  fs::path old;
+  Session(const fs::path& dir, platform::Script script) : old(fs::current_path()) {
+    fs::current_path(dir);
+    platform::use_scripted_backend(std::move(script));
+    pull_kit::Reset_Kit();
+    platform::Resources = platform::Resource_Set{};
+    EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/scribon.res", platform::Resources));
+  }
+  ~Session() {
+    tavrel::Message_Output = nullptr;
+    file_units::close(tavrel::Pcr_Unit);
+    fs::current_path(old);
+  }
+};
+
+std::vector<std::string> boxes() {
+  std::vector<std::string> t;
+  for (const auto& r : platform::Scripted.of("box")) t.push_back(r.box.text);
+  return t;
+}
+
+std::string example(const std::string& path) { return read_file(fs::path(KSX_EXAMPLES_DIR) / path); }
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string i4(int n) {
+  std::string s = std::to_string(n);
+  return std::string(s.size() < 4 ? 4 - s.size() : 0, ' ') + s;
+}
+
+// pbso4.pcr with n excluded regions after its background points.
+std::string pbso4_with_excluded(int n) {
+  std::string regions;
+  for (int i = 0; i < n; ++i) regions += "  " + std::to_string(200 + i) + ".0  " + std::to_string(200 + i) + ".5\n";
+  std::string text = replaced(example("pbso4_xray/pbso4.pcr"), "   0   5   1  20   0", "   0   5   1  20" + i4(n));
+  return replaced(text, "  160.0000    203.000    221.00\n", "  160.0000    203.000    221.00\n" + regions);
+}
+
+}  // namespace
+
+// A title holding print_pcr in any case writes debug_PCR.lst with the title and the lines read;
+// it is complete also when the read fails. Without the word no listing is written.
+TEST(EditorReadingFiles, TheListingATitleAsksFor) {
+  const fs::path dir = scratch("listing");
+  const std::string text = example("pbso4_xray/pbso4.pcr");
+  write_file(dir / "plain.pcr", text);
+  write_file(dir / "listed.pcr", "PbSO4 Print_PCR" + text.substr(text.find('\n')));
+  write_file(dir / "failed.pcr", "PbSO4 PRINT_pcr" + pbso4_with_excluded(31).substr(text.find('\n')));
+  Session s(dir, platform::Script{}.box());
+  Start_Editor({"plain"});
+  EXPECT_FALSE(fs::exists(dir / "debug_PCR.lst"));
+  Editor_State.File_Code = "listed";
+  Open_Control_File();
+  ASSERT_TRUE(boxes().empty());
+  std::string listing = read_file(dir / "debug_PCR.lst");
+  EXPECT_EQ(listing.substr(0, listing.find('\n')), "PbSO4 Print_PCR");
+  EXPECT_NE(listing.find("   0   5   1  20   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0"), std::string::npos);
+  Editor_State.File_Code = "plain";
+  Open_Control_File();
+  Editor_State.File_Code = "failed";
+  Open_Control_File();
+  ASSERT_EQ(boxes().size(), 1u);
+  listing = read_file(dir / "debug_PCR.lst");
+  EXPECT_EQ(listing.substr(0, listing.find('\n')), "PbSO4 PRINT_pcr");
+  EXPECT_NE(listing.find("   0   5   1  20  31"), std::string::npos) << listing;
+}
+
+// At most 30 excluded regions a pattern: 30 are read, 31 are refused with the reader's lines.
+TEST(EditorReadingFiles, ExcludedRegionLimit) {
+  const fs::path dir = scratch("excluded");
+  write_file(dir / "thirty.pcr", pbso4_with_excluded(30));
+  write_file(dir / "many.pcr", pbso4_with_excluded(31));
+  Session s(dir, platform::Script{}.box());
+  Start_Editor({"thirty"});
+  ASSERT_TRUE(boxes().empty()) << boxes()[0];
+  EXPECT_EQ(tavrel::Nex(1), 30);
+  EXPECT_DOUBLE_EQ(tavrel::HighT(30, 1), 229.5);
+  Editor_State.File_Code = "many";
+  Open_Control_File();
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].substr(0, boxes()[0].find("\r Too many excluded regions\r")),
+            "          Number of excl. regions/pattern:   31\r  Maximum number of excl. regions/pattern:   30");
+}
+
+// A file without an NPATT line is read without a question, its data file not named; in the
+// multi-pattern layout a name without extension takes ".dat" when that file exists, and the
+// message of a missing one names the ".int" file.
+TEST(EditorReadingFiles, DataFileNames) {
+  const fs::path dir = scratch("data_names");
+  write_file(dir / "pbso4.pcr", example("pbso4_xray/pbso4.pcr"));
+  std::string two = example("tof_two_banks/twobanks.pcr");
+  two = replaced(two, "pbso4_banks.dat\npbso4_banks.dat\n", "abc\nabc\n");
+  write_file(dir / "two.pcr", two);
+  Session s(dir, platform::Script{}.box());
+  Start_Editor({"pbso4"});
+  ASSERT_TRUE(boxes().empty());
+  EXPECT_EQ(tavrel::File_Names(1), "");
+  EXPECT_TRUE(tavrel::Single_Layout);
+  Editor_State.File_Code = "two";
+  Open_Control_File();
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_NE(boxes()[0].find(" The data file: abc.int does not exist! -> Pattern#  1"), std::string::npos) << boxes()[0];
+  write_file(dir / "abc.dat", "");
+  Editor_State.File_Code = "two";
+  Open_Control_File();
+  EXPECT_EQ(boxes().size(), 1u);
+  EXPECT_FALSE(tavrel::Single_Layout);
+  EXPECT_EQ(tavrel::Data_Ext(2), ".dat");
+}

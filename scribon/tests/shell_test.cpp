@@ -1,0 +1,366 @@
+// The editor's settings file, the programs it starts (the refinement program, the external
+// text editor, the user tools) and its output-option dialog, through the scripted backend.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+#include "scribon/editor.h"
+#include "scribon/editor_shell.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/reader/reader_data.h"
+#include "tavrel/run_state.h"
+#include "text/file_units.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace scribon;
+
+// The editor keeps its settings under $HOME: every test process gets a home of its own.
+struct Scratch_Home {
+  fs::path dir;
+  Scratch_Home() {
+    std::error_code ec;
+    dir = fs::temp_directory_path(ec) / ("scribon_home_" + std::to_string(::getpid()));
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir, ec);
+    ::setenv("HOME", dir.c_str(), 1);
+    ::unsetenv("TAVREL");
+  }
+  ~Scratch_Home() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+const Scratch_Home home;
+
+const fs::path settings_file() { return home.dir / ".tvs" / "scribon.set"; }
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void write_file(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+fs::path scratch(const std::string& name) {
+  const fs::path dir = fs::current_path() / ("shell_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+struct Session {
+  fs::path old;
+  explicit Session(const fs::path& dir, platform::Script script = {}, bool run = false) : old(fs::current_path()) {
+    fs::current_path(dir);
+    platform::use_scripted_backend(std::move(script));
+    platform::Scripted.run_processes = run;
+    pull_kit::Reset_Kit();
+    platform::Resources = platform::Resource_Set{};
+    EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/scribon.res", platform::Resources));
+  }
+  ~Session() {
+    tavrel::Message_Output = nullptr;
+    file_units::close(tavrel::Pcr_Unit);
+    fs::current_path(old);
+    fs::remove(settings_file());
+  }
+};
+
+std::vector<std::string> boxes() {
+  std::vector<std::string> t;
+  for (const auto& r : platform::Scripted.of("box")) t.push_back(r.box.text);
+  return t;
+}
+
+std::vector<std::vector<std::string>> processes() {
+  std::vector<std::vector<std::string>> p;
+  for (const auto& r : platform::Scripted.of("process")) p.push_back(r.argv);
+  return p;
+}
+
+void copy_pbso4(const fs::path& dir, const std::string& name = "pbso4.pcr") {
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / name,
+                fs::copy_options::overwrite_existing);
+}
+
+// A stand-in program: writes its arguments one a line into args.txt beside it and, given
+// rewrite, replaces the title of the control file named by its first argument.
+fs::path stand_in(const fs::path& dir, const std::string& name, bool rewrite) {
+  const fs::path p = dir / name;
+  std::string script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + (dir / "args.txt").string() + "\"\n";
+  if (rewrite) script += "cp \"$1.pcr\" seen.pcr\n{ echo 'Rewritten by the run'; tail -n +2 \"$1.pcr\"; } > \"$1.tmp\" && mv \"$1.tmp\" \"$1.pcr\"\n";
+  write_file(p, script);
+  ::chmod(p.c_str(), 0755);
+  return p;
+}
+
+std::vector<std::string> lines_of(const fs::path& p) {
+  std::vector<std::string> l;
+  std::ifstream in(p);
+  for (std::string s; std::getline(in, s);) l.push_back(s);
+  return l;
+}
+
+}  // namespace
+
+// ---- Settings ----
+
+// Each case: the settings file, then what the reader takes from it.
+TEST(EditorSettings, KeysValuesAndToolsAsRead) {
+  struct Case {
+    std::string text, editor, tavrel;
+    int tools;
+    std::string command1, text1;
+  };
+  const std::string twelve = [] {
+    std::string t;
+    for (int i = 1; i <= 12; ++i) t += "Tools Defined = prog" + std::to_string(i) + " Text= P" + std::to_string(i) + "\n";
+    return t + "  Editor = late\n";
+  }();
+  const Case cases[] = {
+      {"   Editor =    gedit  \n  Tavrel = /opt/bin/tavrel\n", "gedit", "/opt/bin/tavrel", 0, "", ""},
+      {"Editor notepad\n", "Editor notepad", "", 0, "", ""},
+      {"editor = lower\n! Editor = comment\n\n", "", "", 0, "", ""},
+      {"Tools Defined = xterm -e top Text= Top\n", "", "", 1, "xterm -e top", "Top"},
+      {"Tools Defined = abcdefghij klmnopqrst uvwxyz1234\n", "", "", 1, "abcdefghij klmnopqrst uvwxyz1234",
+       "abcdefghij klmnopqrs"},
+      {"Tools without an equals sign\n", "", "", 0, "", ""},
+      {"Editor = first\r\nEditor = second\r\n", "second", "", 0, "", ""},
+      {twelve, "", "", 10, "prog1", "P1"},
+  };
+  const fs::path dir = scratch("settings_read");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Session s(dir);
+    write_file(settings_file(), c.text);
+    Read_Settings();
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(Editor_State.Op_System, "UNIX");
+    EXPECT_EQ(Editor_State.Settings_File, settings_file().string());
+    EXPECT_EQ(Editor_State.Editor, c.editor);
+    EXPECT_EQ(Editor_State.Tavrel, c.tavrel);
+    EXPECT_EQ(Editor_State.N_Tools, c.tools);
+    if (c.tools > 0) {
+      EXPECT_EQ(Editor_State.Tools[0].Command, c.command1);
+      EXPECT_EQ(Editor_State.Tools[0].Menu_Text, c.text1);
+    }
+  }
+}
+
+// Without a file the refinement program is the default one; the file written at exit has the
+// layout of the writer, and reading it back and writing again changes nothing.
+TEST(EditorSettings, MissingFileDefaultsAndTheFileWrittenAtExit) {
+  const fs::path dir = scratch("settings_write");
+  {
+    Session s(dir, platform::Script{}.menu(Cmd::Exit));
+    Start_Editor({});
+    EXPECT_EQ(Editor_State.Tavrel, "tavrel");
+    EXPECT_EQ(Editor_State.Help_Dir, "/scribon_htman/");
+    EXPECT_EQ(Run_Editor_Loop(), 0);
+    ASSERT_TRUE(fs::exists(settings_file()));
+    EXPECT_EQ(read_file(settings_file()),
+              "! External ASCII Editor for Scribon\n  Editor = \n \n! Executable Tavrel program\n  Tavrel = tavrel\n \n"
+              "! Browser for Linux version\n  Browser = \n \n! Last Directory Worked\n  LastDirectory = " +
+                  dir.string() + "\n \n! External Programs\n \n");
+  }
+  // A file without a tavrel key: blank during the run, "tavrelw" when written.
+  write_file(settings_file(), "! mine\n  Editor = vi\nTools Defined = xterm -e top Text= Top\nTools Defined = \"my tool\" -x\n");
+  Session s(dir, platform::Script{}.menu(Cmd::Exit));
+  Start_Editor({});
+  EXPECT_EQ(Editor_State.Tavrel, "");
+  Run_Editor_Loop();
+  const std::string written = read_file(settings_file());
+  EXPECT_EQ(written.find("! mine"), std::string::npos);
+  EXPECT_NE(written.find("\n  Tavrel = tavrelw\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\n  Tools Defined = xterm -e top Text= Top\n  Tools Defined = \"my tool\" -x Text= \"my tool\" -x\n"),
+            std::string::npos) << written;
+  Read_Settings();
+  Write_Settings();
+  EXPECT_EQ(read_file(settings_file()), written);
+}
+
+// The Windows flavour keeps the file in the suite folder, or without one in the working folder
+// of the moment, and writes no browser lines.
+TEST(EditorSettings, WindowsFlavourPlacesTheFileByTheSuiteFolder) {
+  const fs::path dir = scratch("settings_windows");
+  Session s(dir);
+  Start_Editor({});
+  Editor_State.Op_System = "WIND";
+  Editor_State.Suite_Dir = "";
+  EXPECT_EQ(Settings_File_Name(), "scribon.set");
+  Write_Settings();
+  const std::string text = read_file(dir / "scribon.set");
+  EXPECT_EQ(text.find("Browser"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  Tavrel = tavrel\n \n! Last Directory Worked\n"), std::string::npos) << text;
+  Editor_State.Suite_Dir = dir.string();
+  EXPECT_EQ(Settings_File_Name(), (dir / "scribon.set").string());
+}
+
+// A line that is not text is reported with the file and the line; the editor starts with its
+// defaults, not with half a file.
+TEST(EditorSettings, AnUnreadableLineIsReportedAndTheDefaultsApply) {
+  const fs::path dir = scratch("settings_bad");
+  Session s(dir, platform::Script{}.box());
+  write_file(settings_file(), "  Editor = vi\nTools Defined = top\nbin" + std::string(1, '\0') + "ary\n  Tavrel = x\n");
+  Start_Editor({});
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_NE(boxes()[0].find(settings_file().string() + "  line: 3"), std::string::npos) << boxes()[0];
+  EXPECT_EQ(Editor_State.Editor, "");
+  EXPECT_EQ(Editor_State.N_Tools, 0);
+  EXPECT_EQ(Editor_State.Tavrel, "tavrel");
+}
+
+// The settings folder cannot be made (a file of its name): the exit still ends the program and
+// says which file was not written.
+TEST(EditorSettings, AFailedWriteIsReportedAndTheExitGoesOn) {
+  const fs::path dir = scratch("settings_fail");
+  fs::remove_all(home.dir / ".tvs");
+  write_file(home.dir / ".tvs", "a file, not a folder");
+  Session s(dir, platform::Script{}.menu(Cmd::Exit).box());
+  Start_Editor({});
+  EXPECT_EQ(Run_Editor_Loop(), 0);
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_NE(boxes()[0].find(" => Error writing file: " + settings_file().string()), std::string::npos) << boxes()[0];
+  fs::remove(home.dir / ".tvs");
+}
+
+// ---- User tools ----
+
+// Three tools: the menu lists first, third, second; choosing one starts its command only, split
+// into words by the editor (quotes keep a word together); a missing program is reported.
+TEST(EditorTools, UserDefinedMenuStartsTheToolChosen) {
+  const fs::path dir = scratch("tools");
+  write_file(settings_file(),
+             "Tools Defined = first-tool a Text= First\nTools Defined = second-tool Text= Second\n"
+             "Tools Defined = third-tool \"two words\" x Text= Third\n");
+  Session s(dir, platform::Script{}.box());
+  Start_Editor({});
+  const platform::Menu_Item* popup = nullptr;
+  for (const auto& top : platform::Resources.menus[Root_Menu].items)
+    for (const auto& m : top.items)
+      if (m.popup && m.id == Cmd::User_Defined) popup = &m;
+  ASSERT_NE(popup, nullptr);
+  EXPECT_FALSE(popup->greyed);
+  std::vector<std::pair<int, std::string>> items;
+  for (const auto& m : popup->items) items.push_back({m.id, m.text});
+  EXPECT_EQ(items, (std::vector<std::pair<int, std::string>>{{40043, "First"}, {40146, "Third"}, {40145, "Second"}}));
+  Menu_Command(40146);
+  EXPECT_EQ(processes(), (std::vector<std::vector<std::string>>{{"third-tool", "two words", "x"}}));
+  // Started for real, a program that does not exist is a message, not silence.
+  platform::Scripted.run_processes = true;
+  Menu_Command(40043);
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_NE(boxes()[0].find("first-tool could not be started"), std::string::npos) << boxes()[0];
+}
+
+// ---- The refinement program ----
+
+// Tools > Tavrel on a saved control file: the program named in the settings gets the code and
+// the data file as an argument vector, in the control file's folder; Yes to the question reads
+// the control file it rewrote.
+TEST(EditorRun, TheRefinementProgramRunsAndItsControlFileIsReloaded) {
+  const fs::path dir = scratch("run");
+  fs::create_directories(dir / "data folder");
+  copy_pbso4(dir, "my run.pcr");
+  write_file(dir / "data folder" / "pat.xy", "1 2\n");
+  const fs::path program = stand_in(dir, "fake tavrel", true);
+  write_file(settings_file(), "  Tavrel = " + program.string() + "\n");
+  Session s(dir, platform::Script{}
+                     .file((dir / "data folder" / "pat.xy").string())  // no my run.dat: asked for
+                     .box(platform::Answer_Yes),                        // reload
+            true);
+  Start_Editor({"my run"});
+  ASSERT_TRUE(boxes().empty());
+  // Edited after a save: the edit is written before the run.
+  ASSERT_TRUE(Save_Control_File());
+  tavrel::Title = "Edited before the run";
+  Menu_Command(Cmd::Tavrel);
+  EXPECT_EQ(lines_of(dir / "args.txt"),
+            (std::vector<std::string>{"my run", (dir / "data folder" / "pat").string()}));
+  ASSERT_EQ(processes().size(), 1u);
+  EXPECT_EQ(processes()[0][0], program.string());
+  EXPECT_EQ(lines_of(dir / "seen.pcr").at(0), "Edited before the run");
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Re-load PCR File?"});
+  EXPECT_EQ(tavrel::Title, "Rewritten by the run");
+  EXPECT_FALSE(Model_Changed());
+  // The file read is the one shown: no question about an external change follows.
+  External_Change_Check();
+  EXPECT_EQ(boxes().size(), 1u);
+}
+
+// Which data file the run is given: none when the code's .dat exists or the job calculates,
+// the bare name of one chosen beside the control file; No keeps the model, and the
+// external-change check then offers the rewritten file once more.
+TEST(EditorRun, DataFileQuestionAndDecliningTheReload) {
+  const fs::path dir = scratch("run_data");
+  copy_pbso4(dir, "x.pcr");
+  const fs::path program = stand_in(dir, "runner", true);
+  write_file(settings_file(), "  Tavrel = " + program.string() + "\n");
+  write_file(dir / "pat.dat", "1 2\n");
+  Session s(dir, platform::Script{}
+                     .file((dir / "pat.dat").string())
+                     .box(platform::Answer_No)    // reload declined
+                     .box(platform::Answer_No)    // the external change, declined too
+                     .box(platform::Answer_No),   // second run: reload declined
+            true);
+  Start_Editor({"x"});
+  const std::string title = tavrel::Title;
+  Run_Tavrel();
+  EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"x", "pat"}));
+  EXPECT_EQ(tavrel::Title, title);
+  External_Change_Check();
+  EXPECT_EQ(boxes().size(), 2u);
+  EXPECT_NE(boxes()[1].find("modified by external program"), std::string::npos);
+  // A calculation (Job 2) is never asked for its data file.
+  tavrel::Job(1) = 2;
+  Run_Tavrel();
+  EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"x"}));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+// A refinement program that does not exist is a clear message, and no reload question follows.
+TEST(EditorRun, AMissingProgramIsReported) {
+  const fs::path dir = scratch("run_missing");
+  copy_pbso4(dir);
+  write_file(dir / "pbso4.dat", "");
+  write_file(settings_file(), "  Tavrel = " + (dir / "no-such-program").string() + "\n");
+  Session s(dir, platform::Script{}.box(), true);
+  Start_Editor({"pbso4"});
+  Run_Tavrel();
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0], " => The program " + (dir / "no-such-program").string() +
+                           " could not be started (No such file or directory)");
+}
+
+// The external text editor gets the file as its one argument and is waited for; a control file
+// changed in it is offered for reloading when it ends.
+TEST(EditorRun, TheExternalEditorGetsTheFile) {
+  const fs::path dir = scratch("editor");
+  copy_pbso4(dir);
+  const fs::path editor = dir / "my editor";
+  write_file(editor, "#!/bin/sh\nprintf '%s\\n' \"$@\" > args.txt\n"
+                     "{ echo 'Retitled in the editor'; tail -n +2 \"$1\"; } > t.tmp && mv t.tmp \"$1\"\n");
+  ::chmod(editor.c_str(), 0755);
+  write_file(settings_file(), "  Editor = " + editor.string() + "\n");
+  Session s(dir, platform::Script{}.event(platform::Event{platform::Event_Menu, Cmd::View_Pcr}).box().menu(Cmd::Exit), true);
+  Start_Editor({"pbso4"});
+  Run_Editor_Loop();
+  EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"./pbso4.pcr"}));
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_NE(boxes()[0].find("Re-load PCR File?"), std::string::npos);
+  EXPECT_EQ(tavrel::Title, "Retitled in the editor");
+}
