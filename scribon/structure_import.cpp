@@ -1,7 +1,10 @@
 // Structure files into a new control data set: SHELX instruction and result files, CIF and the
 // editor's free keyword file. Each file is read and checked completely before the control data
 // are touched, so a file that cannot be imported leaves the data held as they were.
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include "formats/ksx_structure_input.h"
@@ -352,7 +355,10 @@ std::string settle_through_text() {
   tavrel::Editor_Writing = true;
   for (const std::string& l : tavrel::Control_File_Lines(0, 0)) text += l + "\n";
   tavrel::Editor_Writing = false;
-  const std::string tmp = ".scribon_import.pcr";
+  // In the temporary folder: the structure file's folder may be read-only.
+  std::error_code ec;
+  const std::string tmp =
+      (std::filesystem::temp_directory_path(ec) / ("scribon_import_" + std::to_string(::getpid()) + ".pcr")).string();
   if (!platform::write_text_file(tmp, text)) return " => Error writing file: " + tmp;
   Control_Data_Defaults();
   if (file_units::open(tavrel::Pcr_Unit, tmp, file_units::Mode::Read) != file_units::IO_OK) {
