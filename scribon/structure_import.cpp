@@ -145,6 +145,14 @@ std::string check_structure(const Imported_Structure& s, const std::string& file
     return "Cannot read Cell parameters!\r" + where(file, line_of(lines, cell_word));
   if (!symbol_builds(s.Symbol))
     return "Cannot set up the space group \"" + trim(s.Symbol) + "\"\r" + where(file, line_of(lines, group_word));
+  // A blank label or type would leave the atom line of the control file unreadable.
+  for (std::size_t i = 0; i < s.Atoms.size(); ++i) {
+    const Imported_Atom& a = s.Atoms[i];
+    if (trim(a.Label).empty() || trim(a.Typ).empty())
+      return "Atom " + std::to_string(i + 1) + (trim(a.Label).empty() ? std::string() : " " + trim(a.Label)) +
+             " has no " + (trim(a.Label).empty() ? "label" : "scattering type") + "\r" +
+             where(file, trim(a.Label).empty() ? 0 : line_of(lines, trim(a.Label)));
+  }
   if (s.Atoms.size() > static_cast<std::size_t>(Max_Atoms))
     return "Too many atoms: " + std::to_string(s.Atoms.size()) + " (at most " + std::to_string(Max_Atoms) + ")\r" +
            where(file, 0);

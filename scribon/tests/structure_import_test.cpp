@@ -477,6 +477,8 @@ TEST(StructureImport, BadFilesLeaveTheDataHeld) {
       {Cmd::Cif_Pcr, "nocell.cif", "data_x\n_symmetry_space_group_name_H-M 'P 1'\n", "Cannot read Cell parameters!", 0},
       {Cmd::Ins_Pcr, "nocell.ins", "TITL x\nLATT 1\nSFAC C\nC1 1 0 0 0 11 0.02\nEND\n", "Cannot read Cell parameters!", 0},
       {Cmd::Cif_Pcr, "empty.cif", "", "No lines could be read", 0},
+      {Cmd::Ins_Pcr, "sfac.ins", "TITL x\nCELL 1.5 5 5 5 90 90 90\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02\nQ1 4 0.5 0.5 0.5 11 0.02\nEND\n",
+       "Atom 2 Q1 has no scattering type", 6},
       {Cmd::Ins_Pcr, "absent.res", nullptr, "The required input file wasn't found", 0},
   };
   // The template's own selector comes after the menu's (none for the Templates menu).
