@@ -358,17 +358,22 @@ std::string read_ascii(const std::vector<std::string>& lines, const std::string&
 // Reads the control data back through the editor's reader from the writer's text, so that the
 // imported data are held exactly as a saved and opened file would hold them (space group,
 // site symmetry, codes). The failure text, blank on success.
-std::string settle_through_text() {
+std::string model_text() {
   std::string text;
   tavrel::Editor_Writing = true;
   for (const std::string& l : tavrel::Control_File_Lines(0, 0)) text += l + "\n";
   tavrel::Editor_Writing = false;
+  return text;
+}
+
+std::string read_from_text(const std::string& text) {
   // In the temporary folder: the structure file's folder may be read-only.
   std::error_code ec;
   const std::string tmp =
       (std::filesystem::temp_directory_path(ec) / ("scribon_import_" + std::to_string(::getpid()) + ".pcr")).string();
   if (!platform::write_text_file(tmp, text)) return " => Error writing file: " + tmp;
   Control_Data_Defaults();
+  tavrel::File_Names(0) = fixfmt::trimmed(Editor_State.File_Code);
   if (file_units::open(tavrel::Pcr_Unit, tmp, file_units::Mode::Read) != file_units::IO_OK) {
     platform::delete_file(tmp);
     return " => Error opening file: " + tmp;
@@ -399,8 +404,13 @@ std::string settle_through_text() {
   return failure;
 }
 
-// Replaces the control data by the imported structure, under the code of the structure file.
-void apply_import(const Imported_Structure& s, const std::string& code) {
+std::string settle_through_text() { return read_from_text(model_text()); }
+
+// Replaces the control data by the imported structure, under the code of the structure file;
+// when the result cannot be read back, the data held before are put back and false returned.
+bool apply_import(const Imported_Structure& s, const std::string& code, const std::string& previous_folder) {
+  const std::string kept_text = model_text();
+  const Editor_State_Type kept_state = Editor_State;
   const bool saved = Editor_State.Saved, new_file = Editor_State.New_File;
   // A new data set (defaults, arrays allocated), held as not yet saved.
   New_Control_File();
@@ -442,9 +452,17 @@ void apply_import(const Imported_Structure& s, const std::string& code) {
       for (int k = 0; k < 6; ++k) tavrel::Atom_Params.Value(n, tavrel::Slot_Beta + k) = a.Betas[static_cast<std::size_t>(k)];
   }
   const std::string failure = settle_through_text();
-  if (!failure.empty()) error_box(failure);
+  if (!failure.empty()) {
+    error_box(failure.substr(0, 700) + "\r => The structure could not be taken over; the data held are kept");
+    Editor_State = kept_state;
+    platform::change_folder(previous_folder);
+    read_from_text(kept_text);
+    Update_Status_Bar();
+    return false;
+  }
   Set_File_Menu_State(true);
   Update_Status_Bar();
+  return true;
 }
 
 enum class Kind { Shelx, Cif, Ascii };
@@ -477,8 +495,7 @@ bool import_file(Kind kind, const std::string& file, const std::string& code) {
   if (!read_structure(kind, file, s)) return false;
   // The data held are offered for saving before they are replaced.
   if (!Keep_Unsaved_Model()) return false;
-  apply_import(s, code);
-  return true;
+  return apply_import(s, code, platform::current_folder());
 }
 
 // The .ins file of the code, else its .res file; the name given when neither exists.
@@ -525,8 +542,9 @@ void select_and_import(Kind kind) {
   // The file is read and the data held offered for saving before the working folder moves.
   Imported_Structure s;
   if (read_structure(kind, file, s) && Keep_Unsaved_Model()) {
+    const std::string previous_folder = platform::current_folder();
     if (!folder.empty()) platform::change_folder(folder);
-    apply_import(s, code);
+    apply_import(s, code, previous_folder);
   }
   Update_Status_Bar();
 }

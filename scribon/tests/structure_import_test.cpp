@@ -540,3 +540,30 @@ TEST(StructureImport, UnsavedDataAreOfferedBeforeAnImport) {
   EXPECT_NE(texts[2].find("small.pcr"), std::string::npos) << texts[2];
   EXPECT_FALSE(fs::exists(dir / "small.pcr"));
 }
+
+// A structure that passes the checks but whose control file cannot be read back (an atom label
+// that reads as a comment) puts the data held back.
+TEST(StructureImport, AStructureThatCannotBeReadBackLeavesTheDataHeld) {
+  const fs::path dir = scratch("read_back");
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
+  fs::create_directories(dir / "in");
+  write_file(dir / "in" / "comment.txt", "title T\ncell 5 5 5 90 90 90\nspgr P 1\natom !x O 0 0 0\natom O2 O 0.5 0.5 0.5\n");
+  // The data held are not saved (No) before the import is tried.
+  Session s(dir, platform::Script{}
+                     .push(Template, 1456).file((dir / "in" / "comment.txt").string())
+                     .box(platform::Answer_No).box()
+                     .push(Template, 2));
+  Editor_State.File_Code = "pbso4";
+  Open_Control_File();
+  tavrel::Title = "Edited, not saved";
+  const auto before = tavrel::testing::take_snapshot();
+  Menu_Command(Cmd::Simple_Calc);
+  const auto texts = box_texts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[1].find("the data held are kept"), std::string::npos) << texts[1];
+  EXPECT_EQ(Editor_State.File_Code, "pbso4");
+  EXPECT_EQ(fs::current_path(), dir);
+  EXPECT_EQ(tavrel::Title, "Edited, not saved");
+  EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-9),
+            std::vector<std::string>{});
+}
