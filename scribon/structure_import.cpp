@@ -193,9 +193,9 @@ std::string read_shelx(const std::vector<std::string>& lines, const std::string&
   inp::Get_Shx_Latt(lines, n, last, latt);
   std::vector<std::string> ops(48);
   int nsymm = 0;
-  const int before_symm = n;
   inp::Get_Shx_Symm(lines, n, last, nsymm, ops);
-  if (nsymm == 0 || n == before_symm) n = 1;
+  // Without SYMM cards the later cards are searched from the first line.
+  if (nsymm == 0) n = 1;
   ops.resize(static_cast<std::size_t>(std::max(nsymm, 0)));
   if (latt > 0) ops.push_back("-X,-Y,-Z");
   for (const std::string& t : centring_texts(latt)) ops.push_back(t);
