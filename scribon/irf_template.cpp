@@ -210,6 +210,9 @@ bool form_from_dialog(Irf_Form& f, std::string& message) {
   return true;
 }
 
+// The resolution type the form shows, as last set in its field.
+int Shown_Ireso = 0;
+
 void show_pages(int ireso) {
   pull_kit::WDialogSelect(Dlg);
   const int page = cw(ireso) ? Page_Cw : ireso == 4 ? Page_Table : Page_Tof;
@@ -415,6 +418,7 @@ void load_form() {
     show_pages(ireso);
   }
   form_to_dialog(Irf_Form_From_Lines(lines, ireso));
+  Shown_Ireso = ireso;
 }
 
 void browse() {
@@ -631,6 +635,7 @@ void Irf_Template_Dialog() {
   pull_kit::WDialogSelect(Dlg);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
   pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+  Shown_Ireso = 0;
   for (bool open = true; open;) {
     int type = 0;
     pull_kit::Win_Message m;
@@ -644,14 +649,20 @@ void Irf_Template_Dialog() {
         default: break;
       }
     } else if (type == platform::Event_Field_Changed) {
-      if (m.dialog == Dlg && m.value == Spin_Ireso) {
+      // The field left and the field entered: either may be the one whose value changed.
+      // The type is acted on when it changed, not when the focus only passes its field.
+      if (m.dialog == Dlg && (m.value == Spin_Ireso || m.value2 == Spin_Ireso)) {
         pull_kit::WDialogSelect(Dlg);
         int ireso = 0;
         pull_kit::WDialogGetInteger(Spin_Ireso, ireso);
-        if (ireso == 0) error_box("Zero value is not permitted");
-        else show_pages(ireso);
+        if (ireso != Shown_Ireso) {
+          Shown_Ireso = ireso;
+          if (ireso == 0) error_box("Zero value is not permitted");
+          else show_pages(ireso);
+        }
       } else if (m.dialog == Page_Cw || m.dialog == Page_Tof || m.dialog == Page_Table) {
         block_changed(m.dialog, m.value);
+        if (m.value2 != m.value) block_changed(m.dialog, m.value2);
       }
     }
     if (open) pull_kit::WDialogSelect(Dlg);

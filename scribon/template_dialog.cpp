@@ -261,7 +261,13 @@ void Simple_Calculation_Template(std::optional<std::string> mode) {
         default: break;
       }
     } else if (type == platform::Event_Field_Changed) {
+      // The field left and the field entered: either may be the one whose value changed.
       field_changed(m, magnetic);
+      if (m.value2 != m.value) {
+        pull_kit::Win_Message entered = m;
+        entered.value = m.value2;
+        field_changed(entered, magnetic);
+      }
     } else if (type == platform::Event_Close_Request && m.dialog == Dlg) {
       open = false;
     }

@@ -370,6 +370,7 @@ TEST(IrfForm, LoadedFileSavesAgainUnchangedAndRefusals) {
   table.N_Points = 5;
   for (int k = 0; k < 5; ++k) table.Points[k] = {10.0 + k, 0.1 * k, 0.01 * k};
   platform::Script script;
+  script.focus(Form, 1460, 1488).focus(Form, 1488, 1463);  // passing the type field asks nothing
   for (const char* name : {"cw", "tof", "table"})
     script.change(Form, 1460, name).push(Form, 1459).change(Form, 1460, std::string(name) + "_again").push(Form, 1458);
   script.change(Form, 1460, "").push(Form, 1458).box()
