@@ -11,6 +11,7 @@
 #include "scribon/dialog_info.h"
 #include "scribon/editor.h"
 #include "scribon/editor_shell.h"
+#include "scribon/imports.h"
 #include "scribon/refine_dialogs.h"
 #include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
@@ -222,8 +223,20 @@ bool Menu_Command(int command) {
       Run_Tavrel();
       Update_View_Menu();
       break;
-    case Cmd::Cif_Pcr: case Cmd::Ins_Pcr: case Cmd::Simple_Calc: case Cmd::Irf_Template:
-      dialog_not_built();
+    case Cmd::Cif_Pcr: case Cmd::Ins_Pcr: case Cmd::Simple_Calc:
+      if (command == Cmd::Cif_Pcr) Select_Cif_File();
+      if (command == Cmd::Ins_Pcr) Select_Shelx_File();
+      if (command == Cmd::Simple_Calc) Simple_Calculation_Template();
+      else Simple_Calculation_Template(command == Cmd::Cif_Pcr ? "cif" : "shelx");
+      select_main_dialog();
+      if (tavrel::Num_Patterns >= 1 && tavrel::Nph >= 1) {
+        Set_File_Menu_State(true);
+        Set_Main_Buttons_State(true);
+        Update_Status_Bar();
+      }
+      break;
+    case Cmd::Irf_Template:
+      Irf_Template_Dialog();
       select_main_dialog();
       break;
     case Cmd::Manual: pull_kit::WHelpFile(Editor_State.Help_Dir + "index.htm"); break;

@@ -1,0 +1,394 @@
+// The resolution-file form: what its writer writes, what its reader gives back, and files
+// typed into dialog 305 that the refinement program's resolution reader reads to the values
+// typed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+#include "scribon/editor.h"
+#include "scribon/imports.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/resolution/resolution_file.h"
+#include "text/file_units.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace scribon;
+
+constexpr int Form = 305, Cw = 310, Tof = 309, Table = 308;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+fs::path scratch(const std::string& name) {
+  const fs::path dir = fs::current_path() / ("scribon_irf_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+struct Session {
+  fs::path old;
+  explicit Session(const fs::path& dir, platform::Script script = {}) : old(fs::current_path()) {
+    fs::current_path(dir);
+    platform::use_scripted_backend(std::move(script));
+    pull_kit::Reset_Kit();
+    platform::Resources = platform::Resource_Set{};
+    EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/scribon.res", platform::Resources));
+    Start_Editor({});
+  }
+  ~Session() {
+    tavrel::Message_Output = nullptr;
+    file_units::close(tavrel::Pcr_Unit);
+    fs::current_path(old);
+  }
+};
+
+std::vector<std::string> box_texts() {
+  std::vector<std::string> t;
+  for (const auto& r : platform::Scripted.of("box")) t.push_back(r.box.text);
+  return t;
+}
+
+std::vector<std::string> lines_of(const Irf_Form& f) {
+  std::vector<std::string> lines;
+  std::string message;
+  EXPECT_TRUE(Irf_File_Lines(f, lines, message)) << message;
+  return lines;
+}
+
+// The refinement program's reader on file for pattern 1 of the given type and units.
+void tavrel_reads(const fs::path& file, int res, int uni) {
+  tavrel::Num_Patterns = 1;
+  tavrel::Nph = 1;
+  tavrel::Res(1) = res;
+  tavrel::Uni(1) = uni;
+  tavrel::Job(1) = 0;
+  tavrel::Res_File_Names(1) = file.string();
+  tavrel::Run_Error = false;
+  try {
+    tavrel::Read_Resolution_File(1);
+  } catch (const tavrel::Program_Stop& stop) {
+    FAIL() << stop.Text;
+  }
+  ASSERT_FALSE(tavrel::Run_Error) << tavrel::Run_Error_Text;
+}
+
+}  // namespace
+
+// The writer's lines for the edge cases of the form.
+TEST(IrfForm, WriterLines) {
+  Irf_Form f;
+  f.Title = "Diffractometer";
+  EXPECT_EQ(lines_of(f), std::vector<std::string>{"Diffractometer ireso    0"});
+  f.Title = "";
+  EXPECT_EQ(lines_of(f), std::vector<std::string>{" ireso    0"});
+  f.Title = "Loaded ireso 3";
+  f.Ireso = 1;
+  EXPECT_EQ(lines_of(f)[0], "Loaded ireso 3");
+  f.Title = "Upper IRESO 3";
+  EXPECT_EQ(lines_of(f)[0], "Upper IRESO 3 ireso    1");
+  // Thompson-Cox-Hastings profile: code 7 and no shape values; geometry items.
+  f.Prof_On = true;
+  f.Profile_Code = 7;
+  f.Shape = {1, 2, 3};
+  f.Geom_On = true;
+  f.Geometry = 6;
+  f.Geom_Value = 12.5;
+  f.Uvw_On = true;
+  f.Uvw = {{{1, 2, 3, 4, 5, 6}, {7, 0, 0, 0, 0, 0}}};
+  f.Uvw_Rows = 2;
+  const std::vector<std::string> cw = {"Upper IRESO 3 ireso    1",
+                                       "!      Profile      Shape_1     Shape_2     Shape_3",
+                                       "PROF      7         0.0000      0.0000      0.0000",
+                                       "!   Geometry Type",
+                                       "GEOM TRMF      12.5000",
+                                       "!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst",
+                                       "     1.00000     2.00000     3.00000     4.00000     5.00000     6.00000",
+                                       "     7.00000     0.00000     0.00000     0.00000     0.00000     0.00000"};
+  EXPECT_EQ(lines_of(f), cw);
+  f.Geometry = 1;
+  f.Uvw_Rows = 1;
+  f.Ireso = -1;
+  const auto lw = lines_of(f);
+  EXPECT_EQ(lw[4], "GEOM BRAG");
+  EXPECT_EQ(lw[5], "!    U-inst      V-inst      W-inst      Eta-inst   X-inst");
+  EXPECT_EQ(lw.size(), 7u);
+  // Time of flight: D2TOF with two values for type 5, one for type 6.
+  Irf_Form t;
+  t.Title = "Bank";
+  t.D2tof_On = true;
+  t.D2tof = {7000.5, -1.25};
+  t.Ireso = 5;
+  EXPECT_EQ(lines_of(t), (std::vector<std::string>{"Bank ireso    5", "!      Dtt1_i         Dtt2_i",
+                                                    "D2TOF     7000.50000      -1.25000"}));
+  t.Ireso = 6;
+  EXPECT_EQ(lines_of(t), (std::vector<std::string>{"Bank ireso    6", "!      Dtt1_i", "D2TOF     7000.50000"}));
+  // A job of the other page is refused.
+  t.Jobt_On = true;
+  t.Jobt = 2;
+  std::vector<std::string> lines;
+  std::string message;
+  EXPECT_FALSE(Irf_File_Lines(t, lines, message));
+  EXPECT_EQ(message, "JOBT and IRESO are incompatibles!");
+}
+
+// The reader gives back what the writer writes, accepts indented lower-case keywords and skips
+// comment lines; D2TOF is read by the type given.
+TEST(IrfForm, ReaderGivesBackTheWriterValues) {
+  Irf_Form f;
+  f.Title = "Round trip";
+  f.Ireso = 2;
+  f.Jobt_On = true;
+  f.Jobt = 4;
+  f.Prof_On = true;
+  f.Profile_Code = 5;
+  f.Shape = {0.5, 0.25, 0.125};
+  f.Wave_On = true;
+  f.Wave = {1.5406, 1.5444, 0.5};
+  f.Geom_On = true;
+  f.Geometry = 6;
+  f.Geom_Value = 30.25;
+  f.Thrg_On = true;
+  f.Range = {5, 0.02, 120};
+  f.Cthm_On = true;
+  f.Cthm = 0.8;
+  f.Rkk_On = true;
+  f.Rkk = 0.5;
+  f.Asym_On = true;
+  f.Asym = {0.02, 0.03};
+  f.Uvw_On = true;
+  f.Uvw = {{{0.004, -0.005, 0.006, 0.01, 0.02, 0.03}, {0.1, 0.2, 0, 0, 0, 0}}};
+  f.Uvw_Rows = 2;
+  std::vector<std::string> lines = lines_of(f);
+  lines.insert(lines.begin() + 1, "# a comment line");
+  const Irf_Form b = Irf_Form_From_Lines(lines, 2);
+  EXPECT_EQ(b.Title, "Round trip ireso    2");
+  EXPECT_TRUE(b.Jobt_On && b.Prof_On && b.Wave_On && b.Geom_On && b.Thrg_On && b.Cthm_On && b.Rkk_On && b.Asym_On &&
+              b.Uvw_On);
+  EXPECT_EQ(b.Jobt, 4);
+  EXPECT_EQ(b.Profile_Code, 5);
+  EXPECT_EQ(b.Shape, f.Shape);
+  EXPECT_EQ(b.Wave, f.Wave);
+  EXPECT_EQ(b.Geometry, 6);
+  EXPECT_DOUBLE_EQ(b.Geom_Value, 30.25);
+  EXPECT_EQ(b.Range, f.Range);
+  EXPECT_DOUBLE_EQ(b.Cthm, 0.8);
+  EXPECT_DOUBLE_EQ(b.Rkk, 0.5);
+  EXPECT_EQ(b.Asym, f.Asym);
+  EXPECT_EQ(b.Uvw_Rows, 2);
+  EXPECT_EQ(b.Uvw, f.Uvw);
+  // Written again from what was read: the same lines, the first unchanged.
+  b.Title.find("ireso");
+  Irf_Form again = b;
+  lines.erase(lines.begin() + 1);
+  EXPECT_EQ(lines_of(again), lines);
+  // Indented lower-case keywords; D2TOF by the type given.
+  const std::vector<std::string> text = {"t", "   wave 1.1 1.2 0.3", "D2TOF 100 2", "!       JOBT", "jobt tofc"};
+  const Irf_Form w = Irf_Form_From_Lines(text, 5);
+  EXPECT_TRUE(w.Wave_On);
+  EXPECT_EQ(w.Wave, (std::array<double, 3>{1.1, 1.2, 0.3}));
+  EXPECT_EQ(w.D2tof, (std::array<double, 2>{100, 2}));
+  EXPECT_EQ(w.Jobt, 6);
+  EXPECT_EQ(Irf_Form_From_Lines(text, 6).D2tof, (std::array<double, 2>{100, 0}));
+  // A line whose values cannot be read leaves its block absent.
+  EXPECT_FALSE(Irf_Form_From_Lines({"t", "WAVE 1.5 x 0.5"}, 1).Wave_On);
+  // At most two U-V-W rows and 60 table points are kept.
+  std::vector<std::string> many = {"t", "1 2 3 4 5 6", "1 2 3 4 5 6", "9 9 9 9 9 9", "70"};
+  for (int k = 0; k < 70; ++k) many.push_back(std::to_string(k) + " 0.1 0.2");
+  const Irf_Form m = Irf_Form_From_Lines(many, 4);
+  EXPECT_EQ(m.Uvw_Rows, 2);
+  EXPECT_EQ(m.N_Points, 60);
+  EXPECT_DOUBLE_EQ(m.Points[59][0], 59.0);
+}
+
+// A constant-wavelength file typed into the form: the refinement program's reader gives the
+// values typed; the second U-V-W row is cut at its first empty cell.
+TEST(IrfForm, ConstantWavelengthFileReadByTheRefinementProgram) {
+  const fs::path dir = scratch("cw");
+  Session s(dir, platform::Script{}
+                     .menu(Cmd::Irf_Template)
+                     .change(Form, 1460, "d1b")
+                     .change(Form, 1463, "D1B instrument")
+                     .change(Form, 1488, "1")
+                     .change(Cw, 1501, "1").change(Cw, 1465, "2")
+                     .change(Cw, 1467, "1").change(Cw, 1470, "7")
+                     .change_cell(Cw, 1461, 1, 1, "0.5").change_cell(Cw, 1461, 2, 1, "0.01").change_cell(Cw, 1461, 3, 1, "0.02")
+                     .change(Cw, 1466, "1")
+                     .change_cell(Cw, 1469, 1, 1, "1.5406").change_cell(Cw, 1469, 2, 1, "1.5444").change_cell(Cw, 1469, 3, 1, "0.5")
+                     .change(Cw, 1496, "1").change(Cw, 1499, "3").change(Cw, 1500, "0.8")
+                     .change(Cw, 1502, "1")
+                     .change_cell(Cw, 1503, 1, 1, "5").change_cell(Cw, 1503, 2, 1, "0.02").change_cell(Cw, 1503, 3, 1, "120")
+                     .change(Cw, 1494, "1").change(Cw, 1497, "0.85")
+                     .change(Cw, 1484, "1")
+                     .change_cell(Cw, 1485, 1, 1, "0.004").change_cell(Cw, 1485, 2, 1, "-0.005").change_cell(Cw, 1485, 3, 1, "0.006")
+                     .change_cell(Cw, 1485, 4, 1, "0.01").change_cell(Cw, 1485, 5, 1, "0.02").change_cell(Cw, 1485, 6, 1, "0.03")
+                     .change_cell(Cw, 1485, 1, 2, "0.1").change_cell(Cw, 1485, 2, 2, "0.2").change_cell(Cw, 1485, 4, 2, "0.4")
+                     .push(Form, 1458)
+                     .push(Form, 1486));
+  int type = 0;
+  pull_kit::Win_Message m;
+  pull_kit::WMessage(type, m);
+  Menu_Command(m.value);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{});
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  const std::string text = read_file(dir / "d1b.irf");
+  EXPECT_EQ(text.substr(0, text.find('\n')), "D1B instrument ireso    1");
+  tavrel_reads(dir / "d1b.irf", 1, 0);
+  const auto& r = tavrel::Resolution_Params(1);
+  EXPECT_EQ(tavrel::Job(1), 2);
+  EXPECT_EQ(tavrel::Npr(1), 5);
+  EXPECT_DOUBLE_EQ(tavrel::Phase_Pattern_Params.Value(1, tavrel::Slot_Shape1, 1), 0.5);
+  EXPECT_DOUBLE_EQ(tavrel::Phase_Pattern_Params.Value(1, tavrel::Slot_PY, 1), 0.02);
+  EXPECT_DOUBLE_EQ(tavrel::Lambda1(1), 1.5406);
+  EXPECT_DOUBLE_EQ(tavrel::Lambda2(1), 1.5444);
+  EXPECT_DOUBLE_EQ(tavrel::Ratio(1), 0.5);
+  EXPECT_EQ(tavrel::Ilo(1), 3);
+  EXPECT_DOUBLE_EQ(tavrel::Rpolarz(1), 0.8);
+  EXPECT_DOUBLE_EQ(tavrel::Thmin(1), 5.0);
+  EXPECT_DOUBLE_EQ(tavrel::Step(1), 0.02);
+  EXPECT_DOUBLE_EQ(tavrel::Thmax(1), 120.0);
+  EXPECT_DOUBLE_EQ(tavrel::Cthm(1), 0.85);
+  const double u1[6] = {0.004, -0.005, 0.006, 0.01, 0.02, 0.03};
+  const std::array<double, 2>* rows[6] = {&r.U_inst, &r.V_inst, &r.W_inst, &r.X_inst, &r.Y_inst, &r.Z_inst};
+  const double u2[6] = {0.1, 0.2, 0, 0, 0, 0};
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_DOUBLE_EQ((*rows[k])[0], u1[k]) << k;
+    EXPECT_DOUBLE_EQ((*rows[k])[1], u2[k]) << k;
+  }
+}
+
+// Time of flight (type 5) and the half-width table (type 4) typed into the form, read by the
+// refinement program's reader.
+TEST(IrfForm, TimeOfFlightAndTableFilesReadByTheRefinementProgram) {
+  const fs::path dir = scratch("tof");
+  Session s(dir, platform::Script{}
+                     .change(Form, 1460, "bank")
+                     .change(Form, 1463, "Bank 2")
+                     .change(Form, 1488, "5")
+                     .change(Tof, 1501, "1").change(Tof, 1465, "6")
+                     .change(Tof, 1504, "1")
+                     .change_cell(Tof, 1505, 1, 1, "1000").change_cell(Tof, 1505, 2, 1, "5").change_cell(Tof, 1505, 3, 1, "20000")
+                     .change(Tof, 1472, "1")
+                     .change_cell(Tof, 1480, 1, 1, "7000.5").change_cell(Tof, 1480, 2, 1, "-1.25")
+                     .change(Tof, 1475, "1").change(Tof, 1481, "145.5")
+                     .change(Tof, 1476, "1")
+                     .change_cell(Tof, 1482, 1, 1, "10.5").change_cell(Tof, 1482, 2, 1, "20.25").change_cell(Tof, 1482, 3, 1, "1.5")
+                     .change(Tof, 1478, "1")
+                     .change_cell(Tof, 1464, 1, 1, "0.1").change_cell(Tof, 1464, 2, 1, "0.2").change_cell(Tof, 1464, 3, 1, "0.3")
+                     .change_cell(Tof, 1464, 4, 1, "0.4")
+                     .push(Form, 1458)
+                     // The table of five points in file "table".
+                     .change(Form, 1460, "table")
+                     .change(Form, 1463, "")
+                     .change(Form, 1488, "4")
+                     .change(Table, 1493, "5")
+                     .change_cell(Table, 1489, 2, 1, "10").change_cell(Table, 1489, 3, 1, "0.1").change_cell(Table, 1489, 4, 1, "0.01")
+                     .change_cell(Table, 1489, 6, 1, "20").change_cell(Table, 1489, 7, 1, "0.2").change_cell(Table, 1489, 8, 1, "0.02")
+                     .change_cell(Table, 1489, 2, 2, "30").change_cell(Table, 1489, 3, 2, "0.3").change_cell(Table, 1489, 4, 2, "0.03")
+                     .change_cell(Table, 1489, 6, 2, "40").change_cell(Table, 1489, 7, 2, "0.4").change_cell(Table, 1489, 8, 2, "0.04")
+                     .change_cell(Table, 1489, 2, 3, "50").change_cell(Table, 1489, 3, 3, "0.5").change_cell(Table, 1489, 4, 3, "0.05")
+                     .push(Form, 1458)
+                     .push(Form, 1486));
+  Irf_Template_Dialog();
+  EXPECT_EQ(box_texts(), std::vector<std::string>{});
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  tavrel_reads(dir / "bank.irf", 5, 1);
+  const auto& r = tavrel::Resolution_Params(1);
+  EXPECT_EQ(tavrel::Job(1), -3);
+  EXPECT_DOUBLE_EQ(tavrel::Thmin(1), 1000);
+  EXPECT_DOUBLE_EQ(tavrel::Step(1), 5);
+  EXPECT_DOUBLE_EQ(tavrel::Thmax(1), 20000);
+  EXPECT_DOUBLE_EQ(r.Dtt1_i, 7000.5);
+  EXPECT_DOUBLE_EQ(r.Dtt2_i, -1.25);
+  EXPECT_DOUBLE_EQ(r.TwoThetaBank, 145.5);
+  EXPECT_DOUBLE_EQ(r.Sig2_i, 10.5);
+  EXPECT_DOUBLE_EQ(r.Sig1_i, 20.25);
+  EXPECT_DOUBLE_EQ(r.Sig0_i, 1.5);
+  EXPECT_DOUBLE_EQ(r.Alpha0_i, 0.1);
+  EXPECT_DOUBLE_EQ(r.Beta1_i, 0.4);
+  const std::string table = read_file(dir / "table.irf");
+  EXPECT_EQ(table.substr(0, table.find('\n')), " ireso    4");
+  tavrel_reads(dir / "table.irf", 4, 0);
+  ASSERT_EQ(r.Table_N, 5);
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_DOUBLE_EQ(r.Table_X[k], 10.0 * (k + 1));
+    EXPECT_DOUBLE_EQ(r.Table_HG[k], 0.1 * (k + 1));
+    EXPECT_DOUBLE_EQ(r.Table_HL[k], 0.01 * (k + 1));
+  }
+}
+
+// Load fills the form from a file and its type; saving it under another name writes the same
+// file. The dialog's refusals: no name, type 0, a job of the other page.
+TEST(IrfForm, LoadedFileSavesAgainUnchangedAndRefusals) {
+  const fs::path dir = scratch("load");
+  std::vector<std::string> texts;
+  Irf_Form cw;
+  cw.Title = "Loaded";
+  cw.Ireso = 3;
+  cw.Jobt_On = cw.Prof_On = cw.Wave_On = cw.Geom_On = cw.Thrg_On = cw.Cthm_On = cw.Rkk_On = cw.Asym_On = cw.Uvw_On = true;
+  cw.Jobt = 1;
+  cw.Profile_Code = 12;
+  cw.Shape = {0.1, 0.2, 0.3};
+  cw.Wave = {1.54, 1.55, 0.5};
+  cw.Geometry = 4;
+  cw.Geom_Value = 1.5;
+  cw.Range = {2, 0.05, 150};
+  cw.Cthm = 0.8;
+  cw.Rkk = 0.1;
+  cw.Asym = {0.01, 0.02};
+  cw.Uvw = {{{0.1, 0.2, 0.3, 0.4, 0.5, 0.6}, {}}};
+  cw.Uvw_Rows = 1;
+  Irf_Form tof;
+  tof.Title = "Bank";
+  tof.Ireso = 6;
+  tof.Jobt_On = tof.Tofrg_On = tof.D2tof_On = tof.Twoth_On = tof.Sigma_On = tof.Gamma_On = tof.D2tot_On = tof.Alfbe_On =
+      tof.Alfbt_On = true;
+  tof.Jobt = 5;
+  tof.Range = {100, 2, 9000};
+  tof.D2tof = {6000, 0};
+  tof.Twoth = 90;
+  tof.Sigma = {1, 2, 3};
+  tof.Gamma = {4, 5, 6};
+  tof.D2tot = {7, 8, 9, 10};
+  tof.Alfbe = {0.1, 0.2, 0.3, 0.4};
+  tof.Alfbt = {0.5, 0.6, 0.7, 0.8};
+  Irf_Form table;
+  table.Title = "Table";
+  table.Ireso = 4;
+  table.N_Points = 5;
+  for (int k = 0; k < 5; ++k) table.Points[k] = {10.0 + k, 0.1 * k, 0.01 * k};
+  platform::Script script;
+  script.focus(Form, 1460, 1488).focus(Form, 1488, 1463);  // passing the type field asks nothing
+  for (const char* name : {"cw", "tof", "table"})
+    script.change(Form, 1460, name).push(Form, 1459).change(Form, 1460, std::string(name) + "_again").push(Form, 1458);
+  script.change(Form, 1460, "").push(Form, 1458).box()
+      .change(Form, 1488, "0").box()
+      .change(Form, 1460, "cw").push(Form, 1459).change(Cw, 1465, "5").push(Form, 1458).box()
+      .push(Form, 1486);
+  for (const auto& [name, form] : {std::pair<const char*, const Irf_Form*>{"cw", &cw}, {"tof", &tof}, {"table", &table}}) {
+    std::string text;
+    for (const std::string& l : lines_of(*form)) text += l + "\n";
+    write_file(dir / (std::string(name) + ".irf"), text);
+  }
+  Session s(dir, script);
+  const std::string cw_before = read_file(dir / "cw.irf");
+  Irf_Template_Dialog();
+  for (const char* name : {"cw", "tof", "table"})
+    EXPECT_EQ(read_file(dir / (std::string(name) + "_again.irf")), read_file(dir / (std::string(name) + ".irf"))) << name;
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"You need introduce the name of the IRF file", "Zero value is not permitted",
+                                                   "JOBT and IRESO are incompatibles!"}));
+  EXPECT_EQ(read_file(dir / "cw.irf"), cw_before);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}

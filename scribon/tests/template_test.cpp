@@ -1,0 +1,244 @@
+// The simple-calculation template: the new data set of its OK, the type of calculation, a
+// resolution file and its type, the imported mode that keeps the data held.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+#include "scribon/editor.h"
+#include "scribon/imports.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/reader/reader_data.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace scribon;
+
+constexpr int Template = 213;
+
+void write_file(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+
+fs::path scratch(const std::string& name) {
+  const fs::path dir = fs::current_path() / ("scribon_template_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+struct Session {
+  fs::path old;
+  explicit Session(const fs::path& dir, platform::Script script = {}) : old(fs::current_path()) {
+    fs::current_path(dir);
+    platform::use_scripted_backend(std::move(script));
+    pull_kit::Reset_Kit();
+    platform::Resources = platform::Resource_Set{};
+    EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/scribon.res", platform::Resources));
+    Start_Editor({});
+  }
+  ~Session() {
+    tavrel::Message_Output = nullptr;
+    file_units::close(tavrel::Pcr_Unit);
+    fs::current_path(old);
+  }
+};
+
+std::vector<std::string> box_texts() {
+  std::vector<std::string> t;
+  for (const auto& r : platform::Scripted.of("box")) t.push_back(r.box.text);
+  return t;
+}
+
+// A time-of-flight resolution file of type ireso written by the form's writer, with a title
+// line as given.
+void write_tof_irf(const fs::path& file, int ireso, const std::string& title) {
+  Irf_Form f;
+  f.Title = title;
+  f.Ireso = ireso;
+  f.Sigma_On = true;
+  f.Sigma = {1.5, 2.5, 3.5};
+  f.D2tof_On = true;
+  f.D2tof = {7000.0, -2.0};
+  std::vector<std::string> lines;
+  std::string message;
+  ASSERT_TRUE(Irf_File_Lines(f, lines, message)) << message;
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  write_file(file, text);
+}
+
+}  // namespace
+
+// OK outside imported mode: a new data set of one phase and one pattern, the job of the type
+// chosen, the profile file flag and the plot line; the earlier data are offered for saving.
+TEST(SimpleTemplate, TypesGiveTheirJobsOnANewDataSet) {
+  const fs::path dir = scratch("types");
+  struct Case {
+    int radio;  // 0: the initial choice
+    int job, uni;
+  };
+  const Case cases[] = {{0, 2, 0}, {1379, 3, 0}, {1384, -3, 1}};
+  platform::Script script;
+  bool first = true;
+  for (const Case& c : cases) {
+    script.menu(Cmd::Simple_Calc);
+    if (c.radio) script.change(Template, c.radio, "1");
+    script.push(Template, 1);
+    if (!first) script.box(platform::Answer_No);  // the data of the case before are dropped
+    first = false;
+  }
+  Session s(dir, script);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job);
+    int type = 0;
+    pull_kit::Win_Message m;
+    pull_kit::WMessage(type, m);
+    ASSERT_EQ(type, platform::Event_Menu);
+    ASSERT_TRUE(Menu_Command(m.value));
+    EXPECT_EQ(tavrel::Num_Patterns, 1);
+    EXPECT_EQ(tavrel::Nph, 1);
+    EXPECT_EQ(tavrel::Job(1), c.job);
+    EXPECT_EQ(tavrel::Uni(1), c.uni);
+    EXPECT_EQ(tavrel::Ls2(1), 4);
+    EXPECT_EQ(tavrel::Prf(1), 3);
+    EXPECT_EQ(tavrel::Res(1), 0);
+    EXPECT_EQ(tavrel::Phase_Flags(1).Nat, 0);
+    EXPECT_TRUE(tavrel::Single_Layout);
+    EXPECT_EQ(fixfmt::trimmed(tavrel::Title), "COMM");
+    EXPECT_TRUE(Editor_State.New_File);
+    EXPECT_EQ(Status_Parts[1], "Profiles:  1");
+    EXPECT_EQ(Status_Parts[2], "Phases:  1");
+  }
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(box_texts().size(), 2u);
+}
+
+// A resolution file: an empty name is refused with the dialog left open; Browse adds ".irf"
+// to a name without extension; the file's type (5) is read with the file, the instrument's
+// profile values are cleared and the phase takes the profile of that type.
+TEST(SimpleTemplate, ResolutionFileAndItsType) {
+  const fs::path dir = scratch("irf");
+  write_tof_irf(dir / "bank.irf", 5, "Bank 1");
+  write_file(dir / "upper.irf", "Bank 1 IRESO 5\nSIGMA 1 2 3\n");
+  Session s(dir, platform::Script{}
+                     .change(Template, 1384, "1")
+                     .change(Template, 1450, "1")
+                     .push(Template, 1).box()
+                     .push(Template, 1105).file((dir / "bank").string())
+                     .push(Template, 1)
+                     // In imported mode, a file whose first line lacks the lower-case word.
+                     .change(Template, 1384, "1")
+                     .change(Template, 1450, "1")
+                     .push(Template, 1105).file((dir / "upper.irf").string())
+                     .push(Template, 1));
+  Simple_Calculation_Template();
+  ASSERT_EQ(box_texts(), std::vector<std::string>{"Instrumental Resolution File is neccesary..."});
+  EXPECT_EQ(tavrel::Res_File_Names(1), (dir / "bank.irf").string());
+  EXPECT_EQ(tavrel::Res(1), 5);
+  EXPECT_EQ(tavrel::Phase_Npr(1, 1), 9);
+  EXPECT_EQ(tavrel::Job(1), -3);
+  EXPECT_DOUBLE_EQ(tavrel::Resolution_Params(1).Sig1_i, 2.5);
+  EXPECT_DOUBLE_EQ(tavrel::Resolution_Params(1).Dtt2_i, -2.0);
+  for (int slot : {3, 4, 5, 15, 16, 34, 14, 35, 36, 37})
+    EXPECT_EQ(tavrel::Phase_Pattern_Params.Value(1, slot, 1), 0.0) << slot;
+  const int npr = tavrel::Phase_Npr(1, 1);
+  tavrel::Phase_Npr(1, 1) = 7;
+  Simple_Calculation_Template("cif");  // keeps the data held
+  EXPECT_EQ(tavrel::Res(1), 0);
+  EXPECT_EQ(tavrel::Phase_Npr(1, 1), 7);
+  EXPECT_EQ(npr, 9);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+// After CIF -> PCR with a cancelled selector the template shows the data held and OK keeps
+// them: the type is set, values typed into the pages are not taken over.
+TEST(SimpleTemplate, ImportedModeKeepsTheDataHeld) {
+  const fs::path dir = scratch("imported");
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
+  Session s(dir, platform::Script{}
+                     .cancel_file()
+                     .change_cell(252, 1372, 1, 1, "9.99")
+                     .change(252, 1373, "P 1")
+                     .change(Template, 1379, "1")
+                     .push(Template, 1));
+  Editor_State.File_Code = "pbso4";
+  Open_Control_File();
+  const std::string title = tavrel::Title;
+  Menu_Command(Cmd::Cif_Pcr);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{});
+  EXPECT_EQ(tavrel::Title, title);
+  EXPECT_EQ(Editor_State.File_Code, "pbso4");
+  EXPECT_EQ(tavrel::Phase_Flags(1).Nat, 5);
+  EXPECT_DOUBLE_EQ(tavrel::Cell_Constants(1, 1, 1), 8.48);
+  EXPECT_EQ(tavrel::Space_Group_Symbol(1), "P n m a");
+  EXPECT_EQ(tavrel::Job(1), 3);
+  EXPECT_EQ(tavrel::Ls2(1), 4);
+}
+
+// The pages show the structure held: the cell in its formats, the group and the atoms.
+TEST(SimpleTemplate, PagesShowTheStructureHeld) {
+  const fs::path dir = scratch("pages");
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
+  Session s(dir);
+  Editor_State.File_Code = "pbso4";
+  Open_Control_File();
+  pull_kit::WDialogLoad(Template);
+  Fill_Template_Pages();
+  pull_kit::WDialogSelect(252);
+  auto shown = [](const std::string& s) { return s.substr(s.find_first_not_of(' ')); };
+  std::string text;
+  pull_kit::WGridGetCellString(1372, 1, 1, text);
+  EXPECT_EQ(shown(text), shown(fixfmt::F(tavrel::Cell_Constants(1, 1, 1), 11, 6)));
+  pull_kit::WGridGetCellString(1372, 6, 1, text);
+  EXPECT_EQ(shown(text), "90.000");
+  pull_kit::WDialogGetString(1373, text);
+  EXPECT_EQ(text, "P n m a");
+  pull_kit::WDialogSelect(259);
+  EXPECT_EQ(pull_kit::WInfoGrid(1374, pull_kit::Grid_Rows), 5);
+  pull_kit::WGridGetCellString(1374, 1, 3, text);
+  EXPECT_EQ(text, "O1");
+  pull_kit::WGridGetCellString(1374, 3, 3, text);
+  EXPECT_EQ(shown(text), shown(fixfmt::F(tavrel::Atom_Params.Value(3, 1), 10, 5)));
+  EXPECT_EQ(pull_kit::WInfoField(1395, pull_kit::Field_State), 0);
+  pull_kit::WDialogUnload(Template);
+}
+
+// The type on the first line of a resolution file.
+TEST(SimpleTemplate, ResolutionTypeOfTheFirstLine) {
+  const fs::path dir = scratch("ireso");
+  const std::pair<const char*, int> cases[] = {{"Bank ireso 5", 5},        {"ireso    6", 6},   {"x=ireso 4 ", 4},
+                                               {"IRESO 5", 0},             {"ireso 5 6", 0},    {"ireso", 0},
+                                               {"title ireso x", 0},       {"no type", 0}};
+  for (const auto& [line, type] : cases) {
+    write_file(dir / "t.irf", std::string(line) + "\nWAVE 1 1 0\n");
+    EXPECT_EQ(Get_Irf_Ireso((dir / "t.irf").string()), type) << line;
+  }
+  EXPECT_EQ(Get_Irf_Ireso((dir / "absent.irf").string()), 0);
+}
+
+// The magnetic-phase box opens the operator count, the count opens that many rows of the
+// operator grid, and a change on the atoms page then opens the moment grid (the script fails
+// on a field that is not enabled); none of it reaches the control data.
+TEST(SimpleTemplate, MagneticPhaseFieldsFollowTheBox) {
+  const fs::path dir = scratch("magnetic");
+  Session s(dir, platform::Script{}
+                     .change_cell(259, 1374, 1, 1, "Fe1")  // not magnetic: the moment grid is closed
+                     .change(252, 1375, "1")
+                     .change(252, 1390, "3")
+                     .change_cell(252, 1376, 2, 3, "x,y,z")
+                     .change_cell(259, 1374, 2, 1, "Fe")
+                     .change_cell(259, 1395, 1, 1, "2.5")
+                     .push(Template, 1));
+  Simple_Calculation_Template();
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(tavrel::Phase_Flags(1).Nat, 0);
+  EXPECT_EQ(tavrel::Job(1), 2);
+}
