@@ -39,7 +39,6 @@ void info_box(const std::string& text) {
 std::string num(int v, int w) { return fixfmt::I(v, w); }
 
 // The editor's dialogs are not part of this program yet; their buttons say so.
-void dialog_not_built() { info_box("Sorry! This option is under construction!"); }
 
 // Starts a companion program or a user tool without waiting for it.
 void start_detached(const std::vector<std::string>& argv) {
