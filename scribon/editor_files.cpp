@@ -489,8 +489,8 @@ void Print_File() {
   std::string name;
   pull_kit::WSelectFile("Tavrel Files|*.pcr;*.out|", 0, name, "Print Tavrel Files");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
-  // Printing a text file is not offered by the windowing layer yet; the file is shown instead.
-  show_file(name);
+  pull_kit::IGrHardCopyTextFile(name);
+  if (!pull_kit::Hardcopy_Written()) error_box(" => Error printing file: " + name);
 }
 
 }  // namespace scribon

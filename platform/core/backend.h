@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/contour.h"
 #include "platform/core/dialogs.h"
@@ -124,6 +125,8 @@ struct Backend {
   // went (a printer's name or the PDF file written), nullopt when cancelled or failed.
   std::function<void(const Window&, const Map_Plot&)> map_drawn;
   std::function<std::optional<std::string>(const Drawing& picture, const Print_Request&)> print;
+  // Lines of a text file to print as plain text, page after page; returns as print does.
+  std::function<std::optional<std::string>(const std::vector<std::string>& lines, const Print_Request&)> print_text;
   // OpenGL views.
   // The window's scene was created (OpenGL output directed to it) or got a new frame.
   std::function<void(const Window&)> gl_frame;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <vector>
 
 #include "platform/core/bitmaps.h"
 #include "platform/core/environment.h"
@@ -397,6 +399,22 @@ bool hardcopy(int handle, const Hardcopy_Request& r) {
     case Hardcopy_Format::EMF: ok = write_emf(picture, r.path, vector_page(r)); break;
   }
   return ok;
+}
+
+bool print_text_file(const std::string& path, const Print_Request& request) {
+  if (!backend().print_text) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  if (in.bad()) return false;
+  Print_Request p = request;
+  if (p.title.empty()) p.title = path;
+  if (p.fallback_pdf.empty()) p.fallback_pdf = current_folder() + "/hardcopy.pdf";
+  return backend().print_text(lines, p).has_value();
 }
 
 }  // namespace platform

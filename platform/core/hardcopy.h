@@ -75,4 +75,9 @@ std::pair<int, int> hardcopy_page_size(const Hardcopy_Request& request);
 // False when the window does not exist, the file cannot be written or the print did not go.
 bool hardcopy(int handle, const Hardcopy_Request& request);
 
+// Prints the text file path as plain text (a PDF file where no printer is present, blank
+// fallback: "hardcopy.pdf" in the working folder). False when the file cannot be read or the
+// print did not go.
+bool print_text_file(const std::string& path, const Print_Request& request);
+
 }  // namespace platform

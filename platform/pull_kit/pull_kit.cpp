@@ -854,6 +854,13 @@ void IGrHardCopy(const std::string& option) {
 
 bool Hardcopy_Written() { return hard.written; }
 
+void IGrHardCopyTextFile(const std::string& file) {
+  platform::Print_Request r;
+  r.title = file;
+  r.landscape = false;
+  hard.written = platform::print_text_file(file, r);
+}
+
 void WHardCopyOptions(std::string& name) {
   const char* filter = nullptr;
   switch (hard.driver) {

@@ -240,6 +240,9 @@ void IGrHardCopySelect(int option, int driver);
 void IGrHardCopyOptions(int option, int value);
 void IGrHardCopy(const std::string& option);
 bool Hardcopy_Written();
+// Prints the text file as plain text (a PDF file "hardcopy.pdf" in the working folder where no
+// printer is present); Hardcopy_Written tells whether it went.
+void IGrHardCopyTextFile(const std::string& file);
 // The hardcopy-options dialog of the selected driver: a file driver asks for the file in a save
 // selector that starts from name; leaving it without OK makes name a single blank. The printer
 // asks nothing here: its own dialog comes when the hardcopy ends.

@@ -579,6 +579,7 @@ void use_qt_backend(int& argc, char** argv) {
   b.timer_stopped = qt_parts::timer_stopped;
   // Maps and hardcopy: maps arrive as drawing primitives; printing in qt_hardcopy.cpp.
   b.print = qt_print;
+  b.print_text = qt_print_text;
   // OpenGL views.
   b.gl_frame = gl_frame;
   b.gl_view_size = gl_size;

@@ -1,12 +1,16 @@
-// Printing of the Qt backend: a picture of a window on a printer, or in a PDF file where none is
-// present or one is asked for.
+// Printing of the Qt backend: a picture of a window or a text file on a printer, or in a PDF
+// file where none is present or one is asked for.
 #include <QBuffer>
+#include <QFont>
+#include <QFontMetrics>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include <functional>
 
 #include "platform/core/environment.h"
 #include "platform/core/hardcopy.h"
@@ -36,10 +40,34 @@ void paint_page(QPainter& p, const Drawing& picture, QRect page, int dpi) {
   p.restore();
 }
 
-}  // namespace
+// Lays lines out in a fixed-pitch font over the pages of device (a page, then newPage() for
+// the next), as many lines a page as its height takes.
+bool paint_text_pages(QPagedPaintDevice& device, const std::vector<std::string>& lines) {
+  QPainter p;
+  if (!p.begin(&device)) return false;
+  QFont font("Monospace");
+  font.setStyleHint(QFont::TypeWriter);
+  font.setPointSizeF(9);
+  p.setFont(font);
+  const QFontMetrics metrics(font, &device);
+  const QRect page = device.pageLayout().paintRectPixels(device.logicalDpiX());
+  const int step = std::max(1, metrics.lineSpacing());
+  const int per_page = std::max(1, page.height() / step);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int row = static_cast<int>(i % static_cast<std::size_t>(per_page));
+    if (i > 0 && row == 0) device.newPage();
+    p.drawText(0, row * step + metrics.ascent(), QString::fromStdString(lines[i]));
+  }
+  p.end();
+  return true;
+}
 
-std::optional<std::string> qt_print(const Drawing& picture, const Print_Request& r) {
-  const QPageLayout::Orientation orientation = r.landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+// Paints on a printer (its dialog first when asked) or, where none is present or a PDF file is
+// asked for, into a PDF made in memory and written through the file writer (temporary file,
+// renamed). Returns the printer's name or the PDF file; nullopt when cancelled or failed.
+std::optional<std::string> print_pages(const Print_Request& r, QPageLayout::Orientation orientation,
+                                       const QMarginsF& pdf_margins,
+                                       const std::function<bool(QPagedPaintDevice&)>& paint) {
   if (r.pdf_path.empty() && !QPrinterInfo::availablePrinters().isEmpty()) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QString::fromStdString(r.title));
@@ -48,14 +76,9 @@ std::optional<std::string> qt_print(const Drawing& picture, const Print_Request&
       QPrintDialog dialog(&printer);
       if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     }
-    QPainter p;
-    if (!p.begin(&printer)) return std::nullopt;
-    paint_page(p, picture, QRect(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size()),
-               printer.resolution());
-    p.end();
+    if (!paint(printer)) return std::nullopt;
     return printer.printerName().toStdString();
   }
-  // The PDF is made in memory and written through the file writer (temporary file, renamed).
   const std::string path = r.pdf_path.empty() ? r.fallback_pdf : r.pdf_path;
   if (path.empty()) return std::nullopt;
   QByteArray bytes;
@@ -66,15 +89,31 @@ std::optional<std::string> qt_print(const Drawing& picture, const Print_Request&
     pdf.setTitle(QString::fromStdString(r.title));
     pdf.setCreator("Tavrel Suite");
     pdf.setResolution(150);
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
-    QPainter p;
-    if (!p.begin(&pdf)) return std::nullopt;
-    paint_page(p, picture, QRect(QPoint(0, 0), pdf.pageLayout().paintRectPixels(pdf.resolution()).size()), pdf.resolution());
-    p.end();
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, pdf_margins, QPageLayout::Millimeter));
+    if (!paint(pdf)) return std::nullopt;
   }
   if (bytes.isEmpty() || !write_text_file(path, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()))))
     return std::nullopt;
   return path;
+}
+
+}  // namespace
+
+std::optional<std::string> qt_print(const Drawing& picture, const Print_Request& r) {
+  const QPageLayout::Orientation orientation = r.landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+  return print_pages(r, orientation, QMarginsF(10, 10, 10, 10), [&](QPagedPaintDevice& device) {
+    QPainter p;
+    if (!p.begin(&device)) return false;
+    const int dpi = device.logicalDpiX();
+    paint_page(p, picture, QRect(QPoint(0, 0), device.pageLayout().paintRectPixels(dpi).size()), dpi);
+    p.end();
+    return true;
+  });
+}
+
+std::optional<std::string> qt_print_text(const std::vector<std::string>& lines, const Print_Request& r) {
+  return print_pages(r, QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+                     [&](QPagedPaintDevice& device) { return paint_text_pages(device, lines); });
 }
 
 }  // namespace platform

@@ -24,6 +24,7 @@ void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fill
 // Prints picture on a printer (the print dialog first when asked) or into a PDF file; returns
 // the printer's name or the file written, nullopt when cancelled or failed.
 std::optional<std::string> qt_print(const Drawing& picture, const Print_Request& request);
+std::optional<std::string> qt_print_text(const std::vector<std::string>& lines, const Print_Request& request);
 
 // Bitmaps and images: writes image to path (format from the extension: BMP, PCX, JPEG, PPM,
 // else PNG; image_file_format) through a temporary file renamed into place; a 2-D drawing rendered at width x height

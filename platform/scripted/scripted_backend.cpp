@@ -525,6 +525,11 @@ void use_scripted_backend(Script script) {
     record("print", r.title + " -> " + where + " (" + std::to_string(picture.primitives.size()) + " primitives)");
     return r.pdf_path.empty() ? std::string("scripted") : r.pdf_path;
   };
+  b.print_text = [](const std::vector<std::string>& lines, const Print_Request& r) -> std::optional<std::string> {
+    const std::string where = r.pdf_path.empty() ? "printer scripted" : r.pdf_path;
+    record("print", r.title + " -> " + where + " (" + std::to_string(lines.size()) + " text lines)");
+    return r.pdf_path.empty() ? std::string("scripted") : r.pdf_path;
+  };
 
   // OpenGL views: frames and lists are recorded; the scene itself stays in the window table and
   // the recorder's lists, where tests read what was drawn.

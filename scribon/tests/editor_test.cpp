@@ -495,3 +495,26 @@ TEST(EditorReading, AFatalCheckOfANamedFileIsShownAndTheModelKept) {
   EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-6),
             std::vector<std::string>{});
 }
+
+// Print sends the chosen file to the printer as plain text; a file that cannot be read is named
+// in an error box.
+TEST(EditorFiles, PrintSendsTheChosenFileAsText) {
+  const fs::path dir = scratch("print");
+  copy_example(dir);
+  const std::string pcr = (dir / "pbso4.pcr").string();
+  const std::string missing = (dir / "gone.out").string();
+  Session s(dir, platform::Script{}.file(pcr).file(missing).box());
+  Start_Editor({"pbso4"});
+  Print_File();
+  const auto prints = platform::Scripted.of("print");
+  ASSERT_EQ(prints.size(), 1u);
+  std::ifstream in(pcr);
+  int lines = 0;
+  for (std::string l; std::getline(in, l);) ++lines;
+  EXPECT_EQ(prints[0].detail, pcr + " -> printer scripted (" + std::to_string(lines) + " text lines)");
+  Print_File();
+  EXPECT_EQ(platform::Scripted.of("print").size(), 1u);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().box.text, " => Error printing file: " + missing);
+}

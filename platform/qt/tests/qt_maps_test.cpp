@@ -88,6 +88,42 @@ TEST(QtMaps, PrintGoesToAPdfFile) {
   fs::remove_all(dir);
 }
 
+// A text file printed as plain text: a long file runs over several pages of the PDF, an
+// unreadable one prints nothing.
+TEST(QtMaps, TextFilePrintsPageAfterPage) {
+  start_qt_backend();
+  const fs::path dir = fs::temp_directory_path() / ("ksx_qt_text_print_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path text = dir / "listing.out";
+  {
+    std::ofstream out(text);
+    for (int i = 1; i <= 250; ++i) out << " Line " << i << " of the listing\r\n";
+  }
+  auto pages = [](const std::string& pdf) {
+    std::ifstream in(pdf, std::ios::binary);
+    const std::string s((std::istreambuf_iterator<char>(in)), {});
+    int n = 0;
+    for (std::size_t at = s.find("/Type /Page"); at != std::string::npos; at = s.find("/Type /Page", at + 1))
+      n += s.compare(at, 12, "/Type /Pages") != 0;
+    return n;
+  };
+  Print_Request r;
+  r.dialog = false;
+  r.pdf_path = (dir / "short.pdf").string();
+  {
+    std::ofstream(dir / "short.txt") << "one line\n";
+  }
+  ASSERT_TRUE(print_text_file((dir / "short.txt").string(), r));
+  EXPECT_EQ(head_of(r.pdf_path, 5), "%PDF-");
+  const int one = pages(r.pdf_path);
+  EXPECT_EQ(one, 1);
+  r.pdf_path = (dir / "long.pdf").string();
+  ASSERT_TRUE(print_text_file(text.string(), r));
+  EXPECT_GE(pages(r.pdf_path), 3);  // 250 lines of a 9-point font do not fit two A4 pages
+  EXPECT_FALSE(print_text_file((dir / "missing.txt").string(), r));
+  fs::remove_all(dir);
+}
+
 TEST(QtMaps, SurfaceIsPaintedOnTheDrawingPane) {
   start_qt_backend();
   pull_kit::WindowOpen("Surface", 500, 400);
