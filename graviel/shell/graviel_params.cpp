@@ -99,8 +99,8 @@ void allocate_tmp_arrays() {
   create(tmp_int, "tmp_int", MaxPoints);
 }
 
-void allocate_sigma_arrays() {
-  create(sigY, "sigY", MaxPoints, MaxCourbes);
+void allocate_sigma_arrays(int columns) {
+  create(sigY, "sigY", MaxPoints, columns);
   create(sigma, "sigma", MaxCourbes);
   create(raw_sigma, "raw_sigma", MaxCourbes);
 }

@@ -147,9 +147,9 @@ void deallocate_arrays();
 // nb_dos_arg; a console kind ending in "(n)" takes n file arguments (clamped to 0..3); else 0.
 void windows_or_dos_version(int i);
 
-// Creates sigY (MaxPoints x MaxCourbes) and sigma, raw_sigma (MaxCourbes), all zero / false,
+// Creates sigY (MaxPoints x columns) and sigma, raw_sigma (MaxCourbes), all zero / false,
 // releasing any that exist (the settings reader and the readers that re-create the arrays).
-void allocate_sigma_arrays();
+void allocate_sigma_arrays(int columns);
 
 // Test hook: when set, the creation of the array with this message name fails.
 inline std::string Fail_Allocation_Of;

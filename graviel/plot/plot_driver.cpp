@@ -1,0 +1,432 @@
+// Drawing of the main window and the default pointer (plot_driver.h).
+#include "graviel/plot/plot_driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "graviel/import/data_import.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "platform/core/backend.h"
+
+namespace graviel {
+namespace {
+
+constexpr double Char_Height = 0.022;  // texts: a fraction of the window's height
+
+bool rietveld_plot() { return file_type.RIETVELD && Npat >= 3; }
+
+bool in_excluded(int i, int p) {
+  for (int r = 1; r <= n_excluded && r <= ALOW.extent(1); ++r)
+    if (X(i, p) >= ALOW(r) && X(i, p) <= AHIGH(r)) return true;
+  return false;
+}
+
+// Data to drawing units (y upwards); fractions from the top are 1 - y.
+double ux(double x) { return (x - first_X) * coef_gr_X + frame_left; }
+double uy(double y) { return 1.0 - (frame_bottom - (y - first_y) * coef_gr_Y); }
+
+// A round step giving about n intervals over the range.
+double nice_step(double range, int n) {
+  if (!(range > 0.0)) return 1.0;
+  const double raw = range / n;
+  const double p = std::pow(10.0, std::floor(std::log10(raw)));
+  const double m = raw / p;
+  const double f = m < 1.5 ? 1.0 : m < 3.0 ? 2.0 : m < 7.0 ? 5.0 : 10.0;
+  return f * p;
+}
+
+std::string number_text(double v, double step) {
+  int dec = 0;
+  if (step < 1.0) dec = std::min(6, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
+  if (std::fabs(v) < step * 1e-6) v = 0.0;
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.*f", dec, v);
+  return buf;
+}
+
+void text_centred(platform::Drawing& d, double x, double y, const std::string& t) {
+  const double w = 0.55 * Char_Height * 0.75 * static_cast<double>(t.size());
+  d.text(x - w / 2.0, y, cp1252_to_utf8(t));
+}
+
+void set_text_style(platform::Drawing& d, int colour) {
+  d.colour = colour;
+  d.char_height = Char_Height;
+}
+
+// The marker of a point in the style of its curve: 1 none (a line), 8 a vertical bar,
+// others a small cross.
+void marker(platform::Drawing& d, double x, double y, const Curve_Features& f) {
+  const double s = 0.0015 * std::max(1.0, f.size);
+  if (f.type == 8) {
+    d.line(x, y - 2.5 * s, x, y + 2.5 * s);
+  } else {
+    d.line(x - s, y, x + s, y);
+    d.line(x, y - s * 1.4, x, y + s * 1.4);
+  }
+}
+
+bool x_inside(double x) { return x >= first_X && x <= last_X; }
+bool y_inside(double y) { return y >= first_y && y <= last_y; }
+
+// One pattern, with the features given: line segments inside the frame and/or markers.
+void trace_pattern_curve(platform::Drawing& d, int p, const Curve_Features& f, bool lines, bool markers) {
+  d.colour = f.color < 0 ? 0 : f.color;
+  d.line_width = std::max(1, f.pen_width);
+  const int n = nombre_de_points(p);
+  bool have_prev = false;
+  double px = 0, py = 0;
+  for (int i = 1; i <= n; ++i) {
+    const double x = X(i, p), y = Y(i, p);
+    const bool hidden = n_excluded > 0 && rietveld_plot() && p <= 3 && in_excluded(i, p);
+    if (hidden || !x_inside(x)) {
+      have_prev = false;
+      continue;
+    }
+    const double cy = std::clamp(y, first_y, last_y);
+    if (lines && have_prev) d.line(ux(px), uy(py), ux(x), uy(cy));
+    if (markers && y_inside(y)) marker(d, ux(x), uy(y), f);
+    have_prev = true;
+    px = x;
+    py = cy;
+  }
+  d.line_width = 1;
+}
+
+void draw_frame_and_graduations(platform::Drawing& d) {
+  d.colour = frame_color < 0 ? 0 : frame_color;
+  d.line_width = 2;
+  const double l = frame_left, r = frame_right, t = 1.0 - frame_top, b = 1.0 - frame_bottom;
+  if (X_line_down) d.line(l, b, r, b);
+  if (X_line_up) d.line(l, t, r, t);
+  if (Y_line_left) d.line(l, b, l, t);
+  if (Y_line_right) d.line(r, b, r, t);
+  d.line_width = 1;
+  const double tick = 0.012;
+  grad_step_X = nice_step(last_X - first_X, 8);
+  grad_step_Y = nice_step(last_y - first_y, 6);
+  set_text_style(d, frame_color < 0 ? 0 : frame_color);
+  for (double v = std::ceil(first_X / grad_step_X - 1e-9) * grad_step_X; v <= last_X + 1e-9 * grad_step_X;
+       v += grad_step_X) {
+    const double x = ux(v);
+    d.line(x, b, x, b + tick);
+    d.line(x, t, x, t - tick);
+    if (grad_X.write) text_centred(d, x, b - 0.035, number_text(v, grad_step_X));
+  }
+  // Minor ticks: five intervals.
+  const double minor_x = grad_step_X / 5.0;
+  for (double v = std::ceil(first_X / minor_x - 1e-9) * minor_x; v <= last_X; v += minor_x) {
+    const double x = ux(v);
+    d.line(x, b, x, b + tick / 2);
+  }
+  for (double v = std::ceil(first_y / grad_step_Y - 1e-9) * grad_step_Y; v <= last_y + 1e-9 * grad_step_Y;
+       v += grad_step_Y) {
+    const double y = uy(v);
+    d.line(l, y, l + tick * 0.75, y);
+    d.line(r, y, r - tick * 0.75, y);
+    if (grad_Y.write) {
+      const std::string s = number_text(v, grad_step_Y);
+      d.text(l - 0.012 - 0.55 * Char_Height * 0.75 * static_cast<double>(s.size()), y - Char_Height / 3, s);
+    }
+  }
+  // Axis legends.
+  text_centred(d, 0.5 * (l + r), b - 0.075, x_label.empty() ? legend_2theta : x_label);
+  d.text(0.01, t + 0.02, cp1252_to_utf8(y_label.empty() ? legend_intensity : y_label));
+}
+
+}  // namespace
+
+void calcul_extrema() {
+  Xmini = Ymini = 1.0e9;
+  Xmaxi = Ymaxi = -1.0e9;
+  const int n = std::min(Npat + sup, MaxCourbes);
+  for (int p = 1; p <= n; ++p) {
+    Xmin(p) = Ymin(p) = 1.0e9;
+    Xmax(p) = Ymax(p) = -1.0e9;
+    if (!trace_pattern(p) || nombre_de_points(p) < 1) continue;
+    for (int i = 1; i <= nombre_de_points(p); ++i) {
+      if (n_excluded > 0 && !plot_in_excluded_regions && rietveld_plot() && p <= 3 && in_excluded(i, p)) continue;
+      Xmin(p) = std::min(Xmin(p), X(i, p));
+      Xmax(p) = std::max(Xmax(p), X(i, p));
+      Ymin(p) = std::min(Ymin(p), Y(i, p));
+      Ymax(p) = std::max(Ymax(p), Y(i, p));
+    }
+    // The reflection row takes no part in the X range of a Rietveld plot.
+    if (rietveld_plot() && p == 4) {
+      Ymini = std::min(Ymini, Ymin(p));
+      continue;
+    }
+    Xmini = std::min(Xmini, Xmin(p));
+    Xmaxi = std::max(Xmaxi, Xmax(p));
+    Ymini = std::min(Ymini, Ymin(p));
+    Ymaxi = std::max(Ymaxi, Ymax(p));
+  }
+  if (Xmini > Xmaxi) {
+    Xmini = -10.0;
+    Xmaxi = 130.0;
+  }
+  if (Ymini > Ymaxi) {
+    Ymini = 0.0;
+    Ymaxi = 1.0;
+  }
+  zoom_Xmin = Xmini;
+  zoom_Xmax = Xmaxi;
+  zoom_Ymin = Ymini;
+  zoom_Ymax = Ymaxi;
+  // The reflection ticks lie below the lowest curve: leave room for the lowest row.
+  if (rietveld_plot()) zoom_Ymin -= 0.02 * (zoom_Ymax - zoom_Ymin);
+  test_min_max(zoom_Xmin, zoom_Xmax, zoom_Ymin, zoom_Ymax);
+  double a = Xmini, b = Xmaxi, c = Ymini, e = Ymaxi;
+  test_min_max(a, b, c, e);
+  Xmini = a;
+  Xmaxi = b;
+  Ymini = c;
+  Ymaxi = e;
+}
+
+void calcul_yextrema_range() {
+  double lo = 1.0e9, hi = -1.0e9;
+  const int n = std::min(Npat + sup, MaxCourbes);
+  for (int p = 1; p <= n; ++p) {
+    if (!trace_pattern(p)) continue;
+    for (int i = 1; i <= nombre_de_points(p); ++i)
+      if (X(i, p) > zoom_Xmin && X(i, p) < zoom_Xmax) {
+        lo = std::min(lo, Y(i, p));
+        hi = std::max(hi, Y(i, p));
+      }
+  }
+  if (lo <= hi) {
+    zoom_Ymin = lo;
+    zoom_Ymax = hi;
+  }
+}
+
+void init_grad() {
+  zoom = false;
+  focus = false;
+  calcul_extrema();
+}
+
+void get_coord_pixel(const std::string& axis, double value, double& result, int length) {
+  const std::string a = axis.substr(0, static_cast<std::size_t>(std::max(1, length)));
+  if (a == "X") {
+    result = (value - first_X) * coef_gr_X + frame_left;
+  } else if (a == "Y") {
+    const double t = frame_bottom - (value - first_y) * coef_gr_Y;
+    result = std::clamp(t, frame_top, frame_bottom);
+  }
+}
+
+void get_position_curseur(const std::string& axis, double fraction, double& result, int length) {
+  (void)length;
+  if (axis.empty()) return;
+  if (axis[0] == 'X')
+    result = (fraction - frame_left) / coef_gr_X + first_X;
+  else if (axis[0] == 'Y')
+    result = (frame_bottom - fraction) / coef_gr_Y + first_y;
+}
+
+void affichage_coordonnees(double fx, double fy) {
+  double x = 0, y = 0;
+  get_position_curseur("X", fx, x);
+  get_position_curseur("Y", fy, y);
+  std::string tx = "X = ", ty = "Y = ";
+  bool keep_y = false;
+  if (first_X < x && x < last_X && first_y < y && y < last_y) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "X = %12.5f", x);
+    tx = buf;
+    if (scale_Y.LOG) {
+      std::snprintf(buf, sizeof buf, "Y = %12.5G / I = %12.5G", y, std::exp(y));
+      ty = buf;
+    } else if (scale_Y.SQRT) {
+      std::snprintf(buf, sizeof buf, "Y = %12.5G / I = %12.5G", y, y * y);
+      ty = buf;
+    } else if (scale_Y.Y_Q2) {
+      keep_y = true;
+    } else {
+      std::snprintf(buf, sizeof buf, "Y = %12.5G", y);
+      ty = buf;
+    }
+  }
+  int fx_field = 0, fy_field = 0;
+  if (nb_status_in_status_bar == 3) {
+    fx_field = 2;
+    fy_field = 3;
+  } else if (nb_status_in_status_bar == 6) {
+    fx_field = 5;
+    fy_field = 6;
+  } else {
+    return;
+  }
+  status_items[static_cast<std::size_t>(fx_field - 1)].text = tx.substr(0, 48);
+  if (!keep_y) status_items[static_cast<std::size_t>(fy_field - 1)].text = ty.substr(0, 48);
+  set_status_bar();
+}
+
+void mouse_zoom(int event, double fx, double fy, double left, double top, double right, double bottom) {
+  switch (event) {
+    case Mouse_Drag_End:
+      zoom_Xmin = (left - frame_left) / coef_gr_X + first_X;
+      zoom_Xmax = (right - frame_left) / coef_gr_X + first_X;
+      zoom_Ymin = (frame_bottom - bottom) / coef_gr_Y + first_y;
+      zoom_Ymax = (frame_bottom - top) / coef_gr_Y + first_y;
+      test_min_max(zoom_Xmin, zoom_Xmax, zoom_Ymin, zoom_Ymax);
+      zoom = true;
+      dessin();
+      break;
+    case Mouse_Right_Click:
+      click_on_tic = false;
+      init_grad();
+      general_status_bar();
+      dessin();
+      break;
+    case Mouse_Move:
+      affichage_coordonnees(fx, fy);
+      break;
+    case Mouse_Left_Click:
+      click_on_tic = true;
+      break;
+    default:
+      break;
+  }
+}
+
+namespace {
+struct Drag_State {
+  bool down = false;
+  int button = 0;
+  double x0 = 0, y0 = 0;          // press, in fractions
+  bool rubber = false;            // a rectangle is drawn
+  double rx = 0, ry = 0;          // its far corner
+};
+Drag_State drag;
+constexpr double Drag_Distance = 0.006;
+
+void rubber_rectangle(double x1, double y1) {
+  platform::Window* w = platform::window(0);
+  if (!w) return;
+  platform::Drawing& d = w->drawing;
+  const bool old = d.xor_mode;
+  d.xor_mode = true;
+  d.colour = 0xFFFFFF;
+  d.rectangle(drag.x0, 1.0 - drag.y0, x1, 1.0 - y1);
+  d.xor_mode = old;
+  platform::changed(0, platform::Change::Drawing);
+}
+}  // namespace
+
+void main_window_mouse(const platform::Event& e) {
+  if (e.window != 0) return;
+  const double fx = e.x, fy = 1.0 - e.y;
+  if (e.type == platform::Event_Mouse_Down) {
+    drag = Drag_State{true, e.value, fx, fy, false, fx, fy};
+  } else if (e.type == platform::Event_Mouse_Move) {
+    if (drag.down && drag.button == 1 &&
+        (std::fabs(fx - drag.x0) > Drag_Distance || std::fabs(fy - drag.y0) > Drag_Distance)) {
+      if (drag.rubber) rubber_rectangle(drag.rx, drag.ry);  // erase
+      rubber_rectangle(fx, fy);
+      drag.rubber = true;
+      drag.rx = fx;
+      drag.ry = fy;
+    }
+    mouse_zoom(Mouse_Move, fx, fy);
+  } else if (e.type == platform::Event_Mouse_Up) {
+    if (!drag.down) return;
+    drag.down = false;
+    const bool moved = std::fabs(fx - drag.x0) > Drag_Distance || std::fabs(fy - drag.y0) > Drag_Distance;
+    if (drag.rubber) rubber_rectangle(drag.rx, drag.ry);
+    drag.rubber = false;
+    if (drag.button == 1 && moved) {
+      mouse_zoom(Mouse_Drag_End, fx, fy, std::min(fx, drag.x0), std::min(fy, drag.y0), std::max(fx, drag.x0),
+                 std::max(fy, drag.y0));
+    } else if (!moved) {
+      mouse_zoom(drag.button == 3 ? Mouse_Right_Click : Mouse_Left_Click, drag.x0, drag.y0);
+    }
+  }
+}
+
+void dessin() {
+  if (!zoom && !focus) {
+    calcul_extrema();
+    if (!Lecture_ok && Npat > 0) return;
+  }
+  frame_width = frame_width_set;
+  frame_left = 0.5 - 0.5 * frame_width;
+  frame_right = 0.5 + 0.5 * frame_width;
+  frame_top = 0.08;
+  frame_bottom = 0.86;
+  frame_height = frame_bottom - frame_top;
+  Critere_x = 0.005 * frame_width;
+  critere_y = 0.01 * frame_height;
+  first_X = zoom_Xmin;
+  last_X = zoom_Xmax;
+  first_y = zoom_Ymin;
+  last_y = zoom_Ymax;
+  coef_gr_X = (frame_right - frame_left) / (last_X - first_X);
+  coef_gr_Y = (frame_bottom - frame_top) / (last_y - first_y);
+  delta_x = zoom_Xmax - zoom_Xmin;
+  delta_y = zoom_Ymax - zoom_Ymin;
+  click_on_tic = false;
+
+  platform::Window* w = platform::window(0);
+  if (!w) return;
+  w->plot.reset();
+  platform::Drawing& d = w->drawing;
+  d.clear();
+  d.x0 = 0;
+  d.y0 = 0;
+  d.x1 = 1;
+  d.y1 = 1;
+  d.xor_mode = false;
+  d.filled = true;
+  d.colour = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
+  d.rectangle(frame_left, 1.0 - frame_bottom, frame_right, 1.0 - frame_top);
+  d.filled = false;
+
+  if (Npat >= 1) {
+    if (rietveld_plot()) {
+      // Observed points, calculated curve, difference curve, reflection ticks.
+      trace_pattern_curve(d, 1, PRF_pattern(1), PRF_pattern(1).style != 0, true);
+      trace_pattern_curve(d, 2, PRF_pattern(2), true, false);
+      trace_pattern_curve(d, 3, PRF_pattern(3), true, false);
+      if (Npat >= 4) {
+        const Curve_Features& f = PRF_pattern(4);
+        d.colour = f.color < 0 ? 0 : f.color;
+        const double half = 0.012;
+        for (int j = 1; j <= nombre_de_points(4); ++j) {
+          const double x = X(j, 4), y = Y(j, 4);
+          if (!x_inside(x) || !y_inside(y)) continue;
+          d.line(ux(x), uy(y) - half, ux(x), uy(y) + half);
+        }
+      }
+      // Zero line of the difference curve.
+      d.colour = PRF_pattern(3).color < 0 ? 0 : PRF_pattern(3).color;
+      if (y_inside(difference_offset)) {
+        d.line(frame_left, uy(difference_offset), frame_right, uy(difference_offset));
+      }
+    } else {
+      const int n = std::min(Npat + sup, MaxCourbes);
+      for (int p = 1; p <= n; ++p) {
+        if (!trace_pattern(p)) continue;
+        const Curve_Features& f = pattern(p);
+        trace_pattern_curve(d, p, f, f.style != 0, f.type != 0 && f.type != 1);
+      }
+    }
+  }
+  draw_frame_and_graduations(d);
+  // Title: the pattern's title or file name.
+  if (Npat >= 1 && legend_filename.write) {
+    set_text_style(d, back_text_color < 0 ? 0 : back_text_color);
+    const std::string title = trim(data_title).empty() ? trim(data_file(1).name) : trim(data_title);
+    d.text(frame_left, 1.0 - frame_top + 0.02, cp1252_to_utf8(title.substr(0, 110)));
+  }
+  platform::changed(0, platform::Change::Drawing);
+}
+
+}  // namespace graviel

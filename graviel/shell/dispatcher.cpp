@@ -1,0 +1,188 @@
+// The command dispatcher and the cases built so far (dispatcher.h).
+#include "graviel/shell/dispatcher.h"
+
+#include <functional>
+#include <map>
+
+#include "graviel/import/data_import.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/settings.h"
+#include "graviel/shell/startup.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+struct Range {
+  int first, last;
+};
+// The command ranges of the menus, tested in this order.
+constexpr Range Ranges[] = {{101, 134}, {201, 220}, {302, 316}, {401, 417}, {501, 512}, {601, 627},
+                            {701, 709}, {800, 820}, {901, 949}, {1001, 1008}, {1101, 1138}, {2001, 2033}};
+
+void log_line(const std::string& t) {
+  if (log_file) write_log_file(t);
+}
+
+void plot_all() {  // 201 "&Focus" shows the whole data range again
+  if (Npat < 1) {
+    info_box = push_kit::Message_Box("! No data on screen!", "GRAVIEL WARNING !", platform::Buttons_OK,
+                                     platform::Icon_Exclamation);
+    if (log_file) {
+      write_log_file(" => WARNING: ! No data on screen!");
+      write_log_file(" ");
+    }
+    return;
+  }
+  init_grad();
+  dessin();
+}
+
+const std::map<int, std::function<void()>>& cases() {
+  static const std::map<int, std::function<void()>> table = {
+      {101, open_pattern_file},
+      {103, open_rietveld_file},
+      {127,
+       [] {
+         log_line("> Reset all the arrays and initialize parameters");
+         reinitialisation();
+         allocate_tmp_arrays();
+       }},
+      {2007, plot_all},
+  };
+  return table;
+}
+
+}  // namespace
+
+bool realwin_knows_command(int id) { return (id & 16384) != 0; }
+
+bool rw_control(int id) {
+  last_command = id;
+  for (const Range& r : Ranges) {
+    if (id < r.first || id > r.last) continue;
+    const auto& table = cases();
+    const auto it = table.find(id);
+    if (it != table.end()) {
+      it->second();
+      return true;
+    }
+    break;
+  }
+  if (realwin_knows_command(id)) return false;
+  info_box = push_kit::Message_Box("Command not yet implemented", "Graviel message: ", platform::Buttons_OK,
+                                   platform::Icon_Information);
+  if (log_file) {
+    write_log_file("=> WARNING: Command not yet implemented !");
+    write_log_file(" ");
+  }
+  return true;
+}
+
+void shutdown_check() {
+  if (!skip_exit_message) {
+    info_box = push_kit::Message_Box("Do you really want to quit Graviel?", "Graviel", platform::Buttons_Yes_No,
+                                     platform::Icon_Question);
+    if (info_box != platform::Answer_Yes) return;
+  }
+  push_kit::Quit_Loop();
+}
+
+void reinitialisation() {
+  deallocate_arrays();
+  get_dimensions_arrays();
+  allocate_arrays();
+  init_param();
+  read_graviel_set(false);
+  definition_couleurs();
+  data_title.clear();
+  x_label.clear();
+  y_label.clear();
+  n_excluded = 0;
+  n_phases = 0;
+  prf_loaded = result_file_loaded = raw_data_loaded = false;
+  redefinition_menus();
+  effacer_ecran();
+}
+
+void open_pattern_file() {
+  log_line("> Open a data file:");
+  if (file_type.MIC || TV_Xtal) reinitialisation();
+  if (file_type.UXD || data_single_crystal) reinitialisation();
+  if (Npat >= MaxCourbes) {
+    const std::string t = "!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!";
+    info_box = push_kit::Message_Box(t, "Graviel Warning!", platform::Buttons_OK, platform::Icon_Exclamation);
+    if (log_file) {
+      write_log_file(" => WARNING: " + t);
+      write_log_file(" ");
+    }
+    return;
+  }
+  sup_file = Npat + 2 != MaxCourbes;
+  // The format chooser of this version offers the formats it reads: the free-format XY files.
+  Num_file_format = file_format.XY;
+  const File_Type_Entry& ft = graviel_data_file(Num_file_format);
+  if (trim(scroll_name.pattern).empty()) scroll_name.pattern = ft.extension;
+  std::string patterns = trim(ft.extension);
+  replace_car(patterns, "*.", "*.");
+  const std::optional<std::string> chosen =
+      push_kit::Open_File_Dialog("Select a data file:", trim(ft.type) + "|" + patterns, data_directory);
+  if (!chosen) return;
+  std::string bare;
+  get_name_directory(*chosen, bare, data_directory);
+  current_file_name = *chosen;
+  scroll_name.selected = *chosen;
+  scroll_name.pattern = *chosen;
+  log_line("          format:    " + trim(ft.type));
+  log_line("          file name: " + trim(current_file_name));
+  lecture_fichier();
+  if (!Lecture_ok) {
+    // The patterns loaded before stay as they were.
+    Lecture_ok = Npat > 0;
+    modification_menus();
+    return;
+  }
+  file_type.RIETVELD = false;
+  dessin();
+  sup = 0;
+  peak_search = background_search = false;
+  modification_menus();
+}
+
+void open_rietveld_file() {
+  log_line("> Open a Rietveld file:");
+  reinitialisation();
+  // The refinement program's profile files (format 101).
+  Num_file_format = 101;
+  prof_fit_type = Prof_Fit_Switches{};
+  prof_fit_type.Tavrel = true;
+  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
+      "Select a Rietveld file:", trim(prof_fit_file(2).type) + "|*.prf;*.PRF", data_directory);
+  if (!chosen) {
+    prof_fit_type = Prof_Fit_Switches{};
+    return;
+  }
+  std::string bare;
+  get_name_directory(*chosen, bare, data_directory);
+  current_file_name = *chosen;
+  scroll_name.rietveld = *chosen;
+  scroll_name.selected = *chosen;
+  file_type.RIETVELD = true;
+  lecture_rietveld_file();
+  if (Lecture_ok) {
+    dessin();
+  } else {
+    file_type.RIETVELD = false;
+    prof_fit_type = Prof_Fit_Switches{};
+  }
+  sup = 0;
+  peak_search = background_search = false;
+  modification_menus();
+}
+
+}  // namespace graviel

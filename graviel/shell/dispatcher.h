@@ -1,0 +1,27 @@
+// The command dispatcher of the plotting program: every menu, tool-bar and key command reaches
+// rw_control with its number; a number without a case is reported ("Command not yet
+// implemented"), and the kit's own numbers (bit 16384) are left to the kit.
+#pragma once
+
+#include <string>
+
+namespace graviel {
+
+inline int last_command = 0;
+inline std::string texte;  // scratch text of the cases
+
+// True when the program handled the command, false when the kit applies its own default.
+bool rw_control(int id);
+bool realwin_knows_command(int id);
+// The close check of the main window: asks "Do you really want to quit Graviel?" and ends the
+// message loop on Yes.
+void shutdown_check();
+// The program's reset: the arrays re-created to the settings' limits, the defaults, the
+// settings, the curve features, the menus and the blank window.
+void reinitialisation();
+
+// ---- File commands ----
+void open_pattern_file();   // 101
+void open_rietveld_file();  // 103
+
+}  // namespace graviel

@@ -1,0 +1,197 @@
+// Profile files of a refinement run read back into the store: the points, curves and
+// reflection positions that the refinement program wrote, parsed here independently.
+#include <cmath>
+#include <sstream>
+
+#include "graviel_fixture.h"
+#include "platform/core/environment.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+constexpr double Pi = 3.14159265358979323846;
+
+// Runs the refinement of an example in a scratch folder with the Prf choice given; returns the
+// path of the profile file written.
+fs::path refine(const std::string& example, const std::string& code, const std::string& data, int prf) {
+  const fs::path dir = graviel_test::scratch(example + "_prf" + std::to_string(prf < 0 ? 10 - prf : prf));
+  const fs::path src = fs::path(KSX_EXAMPLES_DIR) / example;
+  fs::copy_file(src / data, dir / data);
+  // The control file with the Prf flag of its output line replaced.
+  std::ifstream in(src / (code + ".pcr"));
+  std::ostringstream out;
+  bool next_is_flags = false;
+  for (std::string line; std::getline(in, line);) {
+    if (next_is_flags) {
+      std::istringstream f(line);
+      std::vector<std::string> v;
+      for (std::string w; f >> w;) v.push_back(w);
+      v[9] = std::to_string(prf);
+      line.clear();
+      for (const std::string& w : v) line += "   " + w;
+      next_is_flags = false;
+    }
+    if (line.rfind("!Ipr Ppl", 0) == 0) next_is_flags = true;
+    out << line << "\n";
+  }
+  graviel_test::write_file(dir / (code + ".pcr"), out.str());
+  platform::Process_Request r;
+  r.argv = {TAVREL_EXE, code, data};
+  r.folder = dir.string();
+  r.output_file = (dir / "run.log").string();
+  const platform::Process_Result res = platform::spawn_process(r);
+  EXPECT_TRUE(res.started) << res.error;
+  EXPECT_TRUE(fs::exists(dir / (code + ".prf"))) << "the refinement wrote no profile file";
+  return dir / (code + ".prf");
+}
+
+std::vector<std::string> lines_of(const fs::path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> v;
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+std::vector<double> numbers(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<double> v;
+  for (double x; in >> x;) v.push_back(x);
+  return v;
+}
+
+double two_theta_corrected(double x, double zero, double c, double s) {
+  return x - (zero + c * std::cos(x * Pi / 360.0) + s * std::sin(x * Pi / 180.0));
+}
+
+bool load_prf(const fs::path& p) {
+  file_type.RIETVELD = true;
+  prof_fit_type.Tavrel = true;
+  current_file_name = p.string();
+  Num_file_format = 101;
+  run_Graviel_by_command_line = true;  // no folder listing
+  lecture_rietveld_file();
+  run_Graviel_by_command_line = false;
+  return Lecture_ok;
+}
+
+void expect_difference_below(int npts) {
+  // Slot 3 is observed minus calculated shifted by one constant below the patterns.
+  const double shift = Y(1, 3) - (Y(1, 1) - Y(1, 2));
+  double low = 1e30;
+  for (int i = 1; i <= npts; ++i) {
+    ASSERT_NEAR(Y(i, 3) - (Y(i, 1) - Y(i, 2)), shift, 1e-6 * (1 + std::fabs(shift)));
+    low = std::min({low, Y(i, 1), Y(i, 2)});
+  }
+  EXPECT_LT(shift, low);
+}
+
+TEST(GravielPrf, BlockLayoutOfTheXrayRefinement) {
+  const fs::path prf = refine("pbso4_xray", "pbso4", "PBSO4.XRA", 1);
+  const std::vector<std::string> L = lines_of(prf);
+  ASSERT_GT(L.size(), 6u);
+  ASSERT_EQ(L[1].substr(0, 4), "3111");
+  const std::vector<double> h3 = numbers(L[2]), h4 = numbers(L[3]), counts = numbers(L[4]);
+  const double thmin = h3[1], step = h3[2];
+  const int npts = static_cast<int>(h4[1]);
+  const double zero = h4[4], cosc = h4[5], sinc = h4[6];
+  const int nref = static_cast<int>(counts[0]);
+  std::vector<double> values;
+  std::size_t k = 5;
+  while (static_cast<int>(values.size()) < 2 * npts + 2 * nref && k < L.size()) {
+    for (double v : numbers(L[k])) values.push_back(v);
+    ++k;
+  }
+  ASSERT_GE(static_cast<int>(values.size()), 2 * npts + 2 * nref);
+
+  graviel_test::start(platform::Script(), 6, 100, 10);  // the reader makes room itself
+  ASSERT_TRUE(load_prf(prf));
+  EXPECT_EQ(Npat, 4);
+  EXPECT_EQ(data_file(1).title, "Yobs");
+  EXPECT_EQ(data_file(2).title, "Ycalc");
+  EXPECT_EQ(data_file(3).title, "Yobs-Ycalc");
+  EXPECT_EQ(data_file(4).title, "Bragg_position");
+  for (int s = 1; s <= 4; ++s) EXPECT_EQ(sigma(s), 0);
+  EXPECT_EQ(x_label, "2 Theta (deg.)");
+  EXPECT_EQ(y_label, "Intensity (arb. units)");
+  ASSERT_EQ(nombre_de_points(1), npts);
+  ASSERT_EQ(nombre_de_points(4), nref);
+  EXPECT_GE(MaxPoints, npts);
+  for (int i = 1; i <= npts; i += 37) {
+    const double x = two_theta_corrected(thmin + (i - 1) * step, zero, cosc, sinc);
+    ASSERT_NEAR(X(i, 1), x, 1e-9) << i;
+    EXPECT_EQ(X(i, 2), X(i, 1));
+    EXPECT_EQ(Y(i, 1), values[static_cast<std::size_t>(i - 1)]) << i;
+    EXPECT_EQ(Y(i, 2), values[static_cast<std::size_t>(npts + i - 1)]) << i;
+  }
+  for (int j = 1; j <= nref; ++j) {
+    const long code = static_cast<long>(values[static_cast<std::size_t>(2 * npts + j - 1)]);
+    EXPECT_EQ(X(j, 4), values[static_cast<std::size_t>(2 * npts + nref + j - 1)]) << j;
+    EXPECT_EQ(H_ref(j).i_phase, static_cast<int>(code / (1L << 27))) << j;
+    char hkl[32];
+    std::snprintf(hkl, sizeof hkl, "(%3ld%3ld%3ld)", (code / 65536) % 256 - 128, (code / 256) % 256 - 128,
+                  code % 256 - 128);
+    EXPECT_EQ(H_ref(j).hkl, hkl) << j;
+  }
+  expect_difference_below(npts);
+  // The ticks of the single phase lie in one row below the curves.
+  for (int j = 2; j <= nref; ++j) EXPECT_EQ(Y(j, 4), Y(1, 4));
+  EXPECT_LT(Y(1, 4), Y(1, 3) + (Y(1, 1) - Y(1, 3)));
+}
+
+TEST(GravielPrf, CurrentLayoutsOfTheNeutronRefinement) {
+  for (int prf : {3, -3}) {
+    const fs::path file = refine("pbso4_neutron", "pbso4n", "PBSO4.CWN", prf);
+    const std::vector<std::string> L = lines_of(file);
+    ASSERT_GT(L.size(), 5u);
+    const std::vector<double> h = numbers(L[1]);
+    const int npts = static_cast<int>(h[1]);
+    const double zero = h[4], cosc = h[5], sinc = h[6];
+    const std::vector<double> counts = numbers(L[2]);
+    const int nref = static_cast<int>(counts[0]);
+    const int nex = static_cast<int>(counts[2]);
+    const std::size_t first = 3 + static_cast<std::size_t>(nex) + 1;  // after the column titles
+    graviel_test::start(platform::Script(), 6, 100, 10);
+    ASSERT_TRUE(load_prf(file)) << prf;
+    ASSERT_EQ(nombre_de_points(1), npts);
+    ASSERT_EQ(nombre_de_points(4), nref);
+    EXPECT_TRUE(data_2theta);
+    EXPECT_EQ(n_excluded, nex);
+    for (int i = 1; i <= npts; i += 29) {
+      const std::vector<double> v = numbers(L[first + static_cast<std::size_t>(i - 1)]);
+      ASSERT_NEAR(X(i, 1), two_theta_corrected(v[0], zero, cosc, sinc), 1e-9) << i;
+      EXPECT_EQ(Y(i, 1), v[1]) << i;
+      EXPECT_EQ(Y(i, 2), v[2]) << i;
+    }
+    for (int j = 1; j <= nref; j += 7) {
+      // +3: reflections after the points; -3: on the line of point j, after its five values.
+      const std::string& line =
+          L[first + static_cast<std::size_t>(prf == 3 ? npts + j - 1 : j - 1)];
+      const std::vector<double> v = numbers(line.substr(0, line.find('(')));
+      const double pos = prf == 3 ? v[0] : v[5];
+      ASSERT_NEAR(X(j, 4), two_theta_corrected(pos, zero, cosc, sinc), 1e-9) << j;
+      const std::string hkl = line.substr(line.find('('), 11);
+      EXPECT_EQ(H_ref(j).hkl, hkl) << j;
+      EXPECT_EQ(H_ref(j).i_phase, 1);
+    }
+    expect_difference_below(npts);
+  }
+}
+
+TEST(GravielPrf, BadProfileFilesAreRefused) {
+  const auto dir = graviel_test::scratch("prf_bad");
+  graviel_test::write_file(dir / "short.prf", "A title\n  1   10\n");
+  graviel_test::start(platform::Script().box().box().box().box());
+  EXPECT_FALSE(load_prf(dir / "short.prf"));
+  EXPECT_EQ(Npat, 0);
+  const auto texts = graviel_test::box_texts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "Problem reading the data file: erroneous format ?");
+  EXPECT_NE(platform::Scripted.of("box").back().box.title.find("short.prf"), std::string::npos);
+  graviel_test::start(platform::Script().box());
+  EXPECT_FALSE(load_prf(dir / "none.prf"));
+  EXPECT_EQ(graviel_test::box_texts().at(0), "! ERROR OPENING THE " + (dir / "none.prf").string() + " FILE !");
+}
+
+}  // namespace
