@@ -136,7 +136,7 @@ void draw_frame_and_graduations(platform::Drawing& d) {
   }
   // Axis legends.
   text_centred(d, 0.5 * (l + r), b - 0.075, x_label.empty() ? legend_2theta : x_label);
-  d.text(0.01, t + 0.02, cp1252_to_utf8(y_label.empty() ? legend_intensity : y_label));
+  d.text(0.01, t + 0.008, cp1252_to_utf8(y_label.empty() ? legend_intensity : y_label));
 }
 
 }  // namespace
@@ -359,7 +359,7 @@ void dessin() {
   frame_width = frame_width_set;
   frame_left = 0.5 - 0.5 * frame_width;
   frame_right = 0.5 + 0.5 * frame_width;
-  frame_top = 0.08;
+  frame_top = 0.1;
   frame_bottom = 0.86;
   frame_height = frame_bottom - frame_top;
   Critere_x = 0.005 * frame_width;
@@ -424,7 +424,7 @@ void dessin() {
   if (Npat >= 1 && legend_filename.write) {
     set_text_style(d, back_text_color < 0 ? 0 : back_text_color);
     const std::string title = trim(data_title).empty() ? trim(data_file(1).name) : trim(data_title);
-    d.text(frame_left, 1.0 - frame_top + 0.02, cp1252_to_utf8(title.substr(0, 110)));
+    d.text(frame_left, 1.0 - frame_top + 0.045, cp1252_to_utf8(title.substr(0, 100)));
   }
   platform::changed(0, platform::Change::Drawing);
 }
