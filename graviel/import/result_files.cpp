@@ -55,6 +55,25 @@ bool make_room(int npts, int nrefl) {
   return true;
 }
 
+// A header that declares more points than the file can hold (each point takes at least
+// min_bytes characters) is a truncated or broken file: reported before any room is made.
+bool room_in_file(const std::string& name, long long npts, int min_bytes) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(name, ec);
+  if (ec || npts * min_bytes <= static_cast<long long>(size)) return true;
+  ier = 1;
+  gestion_des_erreurs(name, at_line("The file is too short for its " + std::to_string(npts) + " points"));
+  return false;
+}
+
+// End of the file inside a list of points or reflections: reported with the line.
+bool ended(const std::string& name) {
+  if (ier >= 0) return false;
+  ier = 1;
+  gestion_des_erreurs(name, at_line("Unexpected end of file"));
+  return true;
+}
+
 // The abscissa of the file brought to the plotted scale with the instrument constants.
 double corrected_x(double x) {
   if (data_tof) {
@@ -158,9 +177,7 @@ void dir_prf_files() {
 
 void lecture_fichier_prf_3() {
   const std::string name = trim(current_file_name);
-  data_unit.close();
-  data_unit.clear();
-  data_unit.open(name, std::ios::binary);
+  reopen_data_unit(name);
   std::string line;
   read_line(data_unit, line, 128);
   gestion_des_erreurs(name, std::string("Error reading Title"));
@@ -202,7 +219,7 @@ void lecture_fichier_prf_3() {
     return;
   }
   n_phases = nph;
-  if (!make_room(npts, 0)) return;
+  if (!room_in_file(name, npts, 40) || !make_room(npts, 0)) return;
   if (data_2theta) {
     for (int k = 1; k <= 4 && k <= longueur_d_onde.extent(1); ++k) longueur_d_onde(k) = lambda1;
     wavelength_known = true;
@@ -274,6 +291,7 @@ void lecture_fichier_prf_3() {
     return;
   }
   // Slot 4 holds one point per reflection: X and Y must have room for them too.
+  if (!room_in_file(name, static_cast<long long>(npts) + nreft / 2, 40)) return;
   if (!make_room(std::max(npts, nreft), nreft)) return;
   if (nkt != 0) {
     for (int p = 1; p <= nph; ++p)
@@ -308,10 +326,12 @@ void lecture_fichier_prf_3() {
   if (len == 46) {
     for (int i = 1; i <= npts; ++i) {
       read_line(data_unit, line, 512);
+      if (ended(name)) return;
       point(i, line);
     }
     for (int j = 1; j <= nreft; ++j) {
       read_line(data_unit, line, 512);
+      if (ended(name)) return;
       Reflection_Record& h = H_ref(j);
       X(j, 4) = corrected_x(field_real(line, 1, 12));
       heights[static_cast<std::size_t>(j)] = field_real(line, 50, 8);
@@ -327,6 +347,7 @@ void lecture_fichier_prf_3() {
     const int both = std::min(npts, nreft);
     for (int i = 1; i <= both; ++i) {
       read_line(data_unit, line, 512);
+      if (ended(name)) return;
       point(i, line);
       Reflection_Record& h = H_ref(i);
       X(i, 4) = corrected_x(field_real(line, 50, 12));
@@ -336,8 +357,15 @@ void lecture_fichier_prf_3() {
     }
     for (int i = both + 1; i <= npts; ++i) {
       read_line(data_unit, line, 512);
+      if (ended(name)) return;
       point(i, line);
     }
+  }
+  if (len != 46 && len != 52) {
+    // No layout has such column titles: the curves would hold nothing read.
+    ier = 1;
+    gestion_des_erreurs(name, at_line("Error reading comment line !"));
+    return;
   }
   nombre_de_points(1) = nombre_de_points(2) = nombre_de_points(3) = npts;
   nombre_de_points(4) = nreft;
@@ -444,7 +472,7 @@ void lecture_fichier_prf_1() {
     return;
   }
   n_phases = nph;
-  if (!make_room(npts, 0)) return;
+  if (!room_in_file(name, npts, 16) || !make_room(npts, 0)) return;
   for (int k = 1; k <= 4 && k <= longueur_d_onde.extent(1); ++k) longueur_d_onde(k) = lambda1;
   wavelength_known = true;
   std::vector<int> nref(17, 0), nvk(17, 0);
@@ -471,6 +499,7 @@ void lecture_fichier_prf_1() {
     nreft += nref[k];
     nkt += nvk[k];
   }
+  if (!room_in_file(name, static_cast<long long>(npts) + nreft, 16)) return;
   if (!make_room(std::max(npts, nreft), nreft)) return;
   // Value lists over several lines: count values of width w per line.
   auto read_list = [&](int count, int per_line, int width, int gap, bool integer, const char* err,
@@ -483,7 +512,7 @@ void lecture_fichier_prf_1() {
         gestion_des_erreurs(name, std::string(err));
         if (!Lecture_ok) return false;
       }
-      if (!got) return true;
+      if (!got) return !ended(name);
       for (int c = 0; c < per_line && i <= count; ++c, ++i) {
         const int col = 1 + c * (width + gap);
         out[static_cast<std::size_t>(i)] = integer ? field_int(line, col, width) : field_real(line, col, width);
@@ -498,7 +527,9 @@ void lecture_fichier_prf_1() {
   {
     codes.assign(static_cast<std::size_t>(nreft) + 1, 0.0);
     int j = 1;
-    while (j <= nreft && read_line(data_unit, line, 512)) {
+    while (j <= nreft) {
+      read_line(data_unit, line, 512);
+      if (ended(name)) return;
       const std::vector<std::string> items = free_items(line);
       for (const std::string& it : items) {
         if (j > nreft) break;
@@ -568,10 +599,7 @@ void lecture_fichier_prf2() {
 
 void lecture_rietveld_file() {
   const std::string name = trim(current_file_name);
-  data_unit.close();
-  data_unit.clear();
-  data_unit.open(name, std::ios::binary);
-  if (!data_unit.is_open()) {
+  if (!reopen_data_unit(name)) {
     box("! ERROR OPENING THE " + name + " FILE !", "Graviel message: ");
     Lecture_ok = false;
     return;

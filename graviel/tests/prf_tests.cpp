@@ -179,6 +179,41 @@ TEST(GravielPrf, CurrentLayoutsOfTheNeutronRefinement) {
   }
 }
 
+TEST(GravielPrf, TruncatedProfileFilesNameTheirLastLine) {
+  const fs::path prf = refine("pbso4_xray", "pbso4", "PBSO4.XRA", 3);
+  const std::vector<std::string> L = lines_of(prf);
+  const auto dir = graviel_test::scratch("prf_cut");
+  // Cut inside the reflections; then a header that declares far more points than the file holds.
+  ASSERT_GT(L.size(), 100u);
+  const std::size_t kept = L.size() - 50;
+  std::string cut;
+  for (std::size_t i = 0; i < kept; ++i) cut += L[i] + "\n";
+  graviel_test::write_file(dir / "cut.prf", cut);
+  std::string big = L[0] + "\n";
+  char header[128];
+  std::snprintf(header, sizeof header, "%3d%7d%12.5f%12.5f%12.5f%12.5f%12.5f%5d", 1, 9999999, 1.54, 1.54, 0.0, 0.0,
+                0.0, 0);
+  big += std::string(header) + "\n";
+  for (std::size_t i = 2; i < 40; ++i) big += L[i] + "\n";
+  graviel_test::write_file(dir / "big.prf", big);
+  struct Case {
+    const char* name;
+    std::string message;
+  };
+  for (const Case& c : {Case{"cut.prf", "Unexpected end of file (line " + std::to_string(kept + 1) + ")"},
+                        Case{"big.prf", "The file is too short for its 9999999 points (line 2)"}}) {
+    graviel_test::start(platform::Script().box().box().box());
+    EXPECT_FALSE(load_prf(dir / c.name)) << c.name;
+    EXPECT_EQ(Npat, 0);
+    EXPECT_LT(MaxPoints, 9999999);
+    const auto boxes = platform::Scripted.of("box");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].box.text, c.message);
+    EXPECT_EQ(boxes[0].box.title, "Graviel message: ERROR in file " + (dir / c.name).string());
+    EXPECT_EQ(boxes.back().box.text, "Problem reading the data file: erroneous format ?");
+  }
+}
+
 TEST(GravielPrf, BadProfileFilesAreRefused) {
   const auto dir = graviel_test::scratch("prf_bad");
   graviel_test::write_file(dir / "short.prf", "A title\n  1   10\n");
