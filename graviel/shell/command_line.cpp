@@ -190,6 +190,7 @@ void ligne_commande() {
   }
   const std::vector<std::string> items = free_items(line);
   int number = 0;
+  int selected = 0;
   if (items.size() == 1) {
     current_file_name = items[0];
     // The name is lowered for the comparisons only: the file is opened by the name as given,
@@ -220,7 +221,7 @@ void ligne_commande() {
       read = true;
     }
     if (read && items.size() >= 3) {
-      if (const std::optional<int> sel = read_int(items[2])) num_file_on_screen = *sel;
+      if (const std::optional<int> sel = read_int(items[2])) selected = *sel;
     }
     if (!read) {
       message("! Problem in reading the arguments !", "Graviel message:");
@@ -253,6 +254,8 @@ void ligne_commande() {
   }
   int error = 0;
   lecture_fichier_cmd(number, error);
+  // The selected pattern of the third item, once the file has given its patterns.
+  if (Lecture_ok && selected >= 1 && selected <= Npat) num_file_on_screen = selected;
   scroll_name.pattern = scroll_name.selected = current_file_name;
   plot_from_cmd(Lecture_ok && run_Graviel_by_command_line);
 }
