@@ -10,6 +10,7 @@
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
+#include "graviel/shell/option_dialogs.h"
 #include "graviel/shell/plot_state.h"
 #include "graviel/shell/settings.h"
 #include "graviel/shell/startup.h"
@@ -124,14 +125,24 @@ void open_pattern_file() {
     return;
   }
   sup_file = Npat + 2 != MaxCourbes;
-  // The format chooser of this version offers the formats it reads: the free-format XY files.
-  Num_file_format = file_format.XY;
+  std::string filter;
+  for (;;) {  // until a format that suits the loaded data is chosen, or the chooser is cancelled
+    Num_file_format = 0;
+    dialog_box_format(filter);
+    if (Num_file_format == 0) return;
+    if (Npat == 0 || !data_tof || Num_file_format == 1 || Num_file_format == 14 ||
+        Num_file_format == file_format.GSAS)
+      break;
+    info_box = push_kit::Message_Box("! Constant wavelength data cannot be mixed with time of flight data !",
+                                     "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+    if (log_file) {
+      write_log_file(" => ! Constant wavelength data can not be mixed with time of flight data !");
+      write_log_file(" ");
+    }
+  }
   const File_Type_Entry& ft = graviel_data_file(Num_file_format);
   if (trim(scroll_name.pattern).empty()) scroll_name.pattern = ft.extension;
-  std::string patterns = trim(ft.extension);
-  replace_car(patterns, "*.", "*.");
-  const std::optional<std::string> chosen =
-      push_kit::Open_File_Dialog("Select a data file:", trim(ft.type) + "|" + patterns, data_directory);
+  const std::optional<std::string> chosen = push_kit::Open_File_Dialog("Select a data file:", filter, data_directory);
   if (!chosen) return;
   std::string bare;
   get_name_directory(*chosen, bare, data_directory);
@@ -157,12 +168,13 @@ void open_pattern_file() {
 void open_rietveld_file() {
   log_line("> Open a Rietveld file:");
   reinitialisation();
-  // The refinement program's profile files (format 101).
-  Num_file_format = 101;
-  prof_fit_type = Prof_Fit_Switches{};
-  prof_fit_type.Tavrel = true;
-  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
-      "Select a Rietveld file:", trim(prof_fit_file(2).type) + "|*.prf;*.PRF", data_directory);
+  std::string filter;
+  select_rietveld_format(filter);
+  if (!click_on_ok) {
+    modification_menus();
+    return;
+  }
+  const std::optional<std::string> chosen = push_kit::Open_File_Dialog("Select a Rietveld file:", filter, data_directory);
   if (!chosen) {
     prof_fit_type = Prof_Fit_Switches{};
     return;

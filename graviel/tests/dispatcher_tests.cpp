@@ -51,7 +51,16 @@ TEST(GravielDispatcher, WithTheLogOnAnUnknownCommandAddsTwoLines) {
 }
 
 TEST(GravielDispatcher, CancelledOpenChangesNothingAndIsHandled) {
-  graviel_test::start(platform::Script().cancel_file().cancel_file());
+  // The format choosers cancelled, then the file dialogs cancelled.
+  graviel_test::start(platform::Script()
+                          .dialog(3520, {}, 2)
+                          .dialog(3522, {}, 2)
+                          .dialog(3520, {}, 1)
+                          .cancel_file()
+                          .dialog(3522, {}, 1)
+                          .cancel_file());
+  EXPECT_TRUE(rw_control(101));
+  EXPECT_TRUE(rw_control(103));
   EXPECT_TRUE(rw_control(101));
   EXPECT_TRUE(rw_control(103));
   EXPECT_EQ(Npat, 0);

@@ -154,7 +154,7 @@ TEST(GravielXY, TimeOfFlightFirstPatternSetsTheAxis) {
 TEST(GravielXY, OpenPatternCommandLoadsAndDraws) {
   const auto dir = graviel_test::scratch("xy_cmd");
   graviel_test::write_file(dir / "c.xy", "10 1\n11 4\n12 9\n");
-  graviel_test::start(platform::Script().file((dir / "c.xy").string()));
+  graviel_test::start(platform::Script().dialog(3520, {}, 1).file((dir / "c.xy").string()));
   EXPECT_TRUE(rw_control(101));
   EXPECT_EQ(Npat, 1);
   EXPECT_EQ(nombre_de_points(1), 3);
@@ -164,6 +164,17 @@ TEST(GravielXY, OpenPatternCommandLoadsAndDraws) {
   EXPECT_FALSE(platform::window(0)->drawing.primitives.empty());
   EXPECT_EQ(zoom_Xmin, 10.0);
   EXPECT_EQ(zoom_Xmax, 12.0);
+  // The DIFFAX format chosen in the format chooser: the third column against the first.
+  graviel_test::write_file(dir / "s.spc", "10 7 1\n11 8 4\n");
+  platform::Script s;
+  s.dialog(3520, {{103, "0"}, {118, "1"}}, 1).file((dir / "s.spc").string());
+  const platform::Window w = *platform::window(0);
+  platform::use_scripted_backend(s);
+  platform::open_window(w);
+  EXPECT_TRUE(rw_control(101));
+  EXPECT_EQ(Npat, 2);
+  EXPECT_EQ(data_file(2).format, 16);
+  EXPECT_EQ(Y(2, 2), 4.0);
 }
 
 }  // namespace
