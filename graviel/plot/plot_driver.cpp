@@ -30,25 +30,6 @@ bool in_excluded(int i, int p) {
 double ux(double x) { return (x - first_X) * coef_gr_X + frame_left; }
 double uy(double y) { return 1.0 - (frame_bottom - (y - first_y) * coef_gr_Y); }
 
-// A round step giving about n intervals over the range.
-double nice_step(double range, int n) {
-  if (!(range > 0.0)) return 1.0;
-  const double raw = range / n;
-  const double p = std::pow(10.0, std::floor(std::log10(raw)));
-  const double m = raw / p;
-  const double f = m < 1.5 ? 1.0 : m < 3.0 ? 2.0 : m < 7.0 ? 5.0 : 10.0;
-  return f * p;
-}
-
-std::string number_text(double v, double step) {
-  int dec = 0;
-  if (step < 1.0) dec = std::min(6, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
-  if (std::fabs(v) < step * 1e-6) v = 0.0;
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.*f", dec, v);
-  return buf;
-}
-
 void text_centred(platform::Drawing& d, double x, double y, const std::string& t) {
   const double w = 0.55 * Char_Height * 0.75 * static_cast<double>(t.size());
   d.text(x - w / 2.0, y, cp1252_to_utf8(t));
@@ -98,42 +79,102 @@ void trace_pattern_curve(platform::Drawing& d, int p, const Curve_Features& f, b
   d.line_width = 1;
 }
 
+// Decimals that the graduation labels need (at most 4).
+int label_decimals(double first, double step, int n) {
+  int best = 0;
+  for (int j = 0; j <= n; ++j) {
+    int nd = 0;
+    determ_format(first + j * step, nd, 8);
+    best = std::max(best, std::min(nd, 4));
+  }
+  return best;
+}
+
+std::string label_text(double v, int ndec) {
+  std::string fmt;
+  format_ecriture(v, ndec, fmt);
+  char buf[40];
+  if (fmt.size() > 1 && fmt[1] == 'I')
+    std::snprintf(buf, sizeof buf, "%.0f", std::trunc(v));
+  else
+    std::snprintf(buf, sizeof buf, "%.*f", ndec, v);
+  return buf;
+}
+
 void draw_frame_and_graduations(platform::Drawing& d) {
-  d.colour = frame_color < 0 ? 0 : frame_color;
-  d.line_width = 2;
+  const int pen = frame_color < 0 ? 0 : frame_color;
+  d.colour = pen;
   const double l = frame_left, r = frame_right, t = 1.0 - frame_top, b = 1.0 - frame_bottom;
-  if (X_line_down) d.line(l, b, r, b);
-  if (X_line_up) d.line(l, t, r, t);
-  if (Y_line_left) d.line(l, b, l, t);
-  if (Y_line_right) d.line(r, b, r, t);
-  d.line_width = 1;
-  const double tick = 0.012;
-  grad_step_X = nice_step(last_X - first_X, 8);
-  grad_step_Y = nice_step(last_y - first_y, 6);
-  set_text_style(d, frame_color < 0 ? 0 : frame_color);
-  for (double v = std::ceil(first_X / grad_step_X - 1e-9) * grad_step_X; v <= last_X + 1e-9 * grad_step_X;
-       v += grad_step_X) {
-    const double x = ux(v);
-    d.line(x, b, x, b + tick);
-    d.line(x, t, x, t - tick);
-    if (grad_X.write) text_centred(d, x, b - 0.035, number_text(v, grad_step_X));
+  if (frame_line_thickness != 0) {
+    d.line_width = frame_line_thickness * 0.67;
+    if (X_line_up) d.line(l, t, r, t);
+    if (Y_line_right) d.line(r, b, r, t);
+    if (X_line_down) d.line(l, b, r, b);
+    if (Y_line_left) d.line(l, b, l, t);
   }
-  // Minor ticks: five intervals.
-  const double minor_x = grad_step_X / 5.0;
-  for (double v = std::ceil(first_X / minor_x - 1e-9) * minor_x; v <= last_X; v += minor_x) {
-    const double x = ux(v);
-    d.line(x, b, x, b + tick / 2);
+  const bool even_x = auto_first_grad_X && auto_last_grad_X;
+  const bool even_y = auto_first_grad_Y && auto_last_grad_Y;
+  set_text_style(d, pen);
+  const int nx = label_decimals(borne_inf_x, div_x, x_nb_grad);
+  double du = 0.0;
+  for (int j = 0; j <= x_nb_grad; ++j) {
+    const double v = borne_inf_x + j * div_x;
+    const double u = even_x ? j * frame_width / x_nb_grad : (v - zoom_Xmin) / delta_x * frame_width;
+    if (j == 1) du = u - (even_x ? 0.0 : (borne_inf_x - zoom_Xmin) / delta_x * frame_width);
+    const double x = frame_left + u;
+    if (x_tick_width != 0) {
+      d.line_width = std::max(1.0, x_tick_width * 0.5);
+      const double len = 0.0025 * x_tick_length;
+      if (grille_X) {
+        d.line(x, b, x, t);
+      } else {
+        if (X_line_down) d.line(x, b + len, x, b);
+        if (X_line_up) d.line(x, t - len, x, t);
+      }
+    }
+    if (j >= 1 && x_minor_intervals != 1 && x_minor_width != 0) {
+      d.line_width = std::max(1, x_minor_width);
+      const double len = 0.0025 * x_minor_length;
+      for (int m = 1; m < x_minor_intervals; ++m) {
+        const double xm = frame_left + u - m * du / x_minor_intervals;
+        if (X_line_down) d.line(xm, b + len, xm, b);
+        if (X_line_up) d.line(xm, t - len, xm, t);
+      }
+    }
+    if (grad_X.write) text_centred(d, x, b - 0.035, label_text(v, nx));
   }
-  for (double v = std::ceil(first_y / grad_step_Y - 1e-9) * grad_step_Y; v <= last_y + 1e-9 * grad_step_Y;
-       v += grad_step_Y) {
-    const double y = uy(v);
-    d.line(l, y, l + tick * 0.75, y);
-    d.line(r, y, r - tick * 0.75, y);
-    if (grad_Y.write) {
-      const std::string s = number_text(v, grad_step_Y);
+  const int ny = label_decimals(borne_inf_y, div_y, y_nb_grad);
+  double dv = 0.0;
+  for (int j = 0; j <= y_nb_grad; ++j) {
+    const double v = borne_inf_y + j * div_y;
+    const double pos = even_y ? j * frame_height / y_nb_grad : (v - zoom_Ymin) / delta_y * frame_height;
+    if (j == 1) dv = pos - (even_y ? 0.0 : (borne_inf_y - zoom_Ymin) / delta_y * frame_height);
+    const double y = 1.0 - (frame_bottom - pos);
+    if (grad_Y.write && (v >= 0.0 || write_neg_grad)) {
+      const std::string s = label_text(v, ny);
       d.text(l - 0.012 - 0.55 * Char_Height * 0.75 * static_cast<double>(s.size()), y - Char_Height / 3, s);
     }
+    if (y_tick_width != 0) {
+      d.line_width = std::max(1.0, y_tick_width * 0.5);
+      const double len = 0.0025 * y_tick_length;
+      if (grille_Y) {
+        d.line(l, y, r, y);
+      } else {
+        if (Y_line_left) d.line(l + len, y, l, y);
+        if (Y_line_right) d.line(r - len, y, r, y);
+      }
+    }
+    if (j >= 1 && Y_tics_number != 1 && y_minor_width != 0) {
+      d.line_width = std::max(1, y_minor_width);
+      const double len = 0.0025 * y_minor_length;
+      for (int m = 1; m < Y_tics_number; ++m) {
+        const double ym = 1.0 - (frame_bottom - (pos - m * dv / Y_tics_number));
+        if (Y_line_left) d.line(l + len, ym, l, ym);
+        if (Y_line_right) d.line(r - len, ym, r, ym);
+      }
+    }
   }
+  d.line_width = 1;
   // Axis legends.
   text_centred(d, 0.5 * (l + r), b - 0.075, x_label.empty() ? legend_2theta : x_label);
   d.text(0.01, t + 0.008, cp1252_to_utf8(y_label.empty() ? legend_intensity : y_label));
@@ -210,6 +251,68 @@ void init_grad() {
   zoom = false;
   focus = false;
   calcul_extrema();
+}
+
+void graduations_automatiques(double xmin, double xmax, double& step, int& n, double& first, double& last) {
+  step = 0.1 * (xmax - xmin);
+  int e = static_cast<int>(std::trunc(std::log10(step)));
+  int k = 0;
+  while (e < 1 && k < 40) {
+    xmin *= 10.0;
+    xmax *= 10.0;
+    step = 0.1 * (xmax - xmin);
+    e = static_cast<int>(std::trunc(std::log10(step)));
+    ++k;
+  }
+  const double p = std::pow(10.0, e);
+  double g = std::trunc(step / p);
+  if (std::fabs(step / p - g) > eps) g += 1.0;
+  step = p * g;
+  first = p * std::floor(xmin / p);
+  n = static_cast<int>(std::ceil((xmax - first) / step - eps));
+  if (n < 1) n = 1;
+  last = first + n * step;
+  if (k > 0) {
+    const double f = std::pow(10.0, k);
+    step /= f;
+    first /= f;
+    last /= f;
+  }
+}
+
+void new_graduations() {
+  auto axis = [](bool automatic, bool auto_first, bool auto_last, double zmin, double zmax, double user_first,
+                 double user_last, double& lo, double& hi, double& div, int& n) {
+    if (automatic) {
+      double step = 0, first = 0, last = 0;
+      graduations_automatiques(zmin, zmax, step, n, first, last);
+      if (!auto_first) {  // the user's first graduation, the rule's step
+        first = user_first;
+        n = std::max(1, static_cast<int>(std::ceil((zmax - first) / step - eps)));
+        last = first + n * step;
+      }
+      div = step;
+      lo = first;
+      hi = last;
+    } else {
+      const double a = auto_first ? zmin : user_first;
+      const double b = auto_last ? zmax : user_last;
+      if (n < 1) n = 5;
+      div = (b - a) / n;
+      lo = a;
+      hi = b;
+    }
+  };
+  axis(grad_auto_X, auto_first_grad_X, auto_last_grad_X, zoom_Xmin, zoom_Xmax, first_grad_X, last_grad_X,
+       borne_inf_x, borne_sup_x, div_x, x_nb_grad);
+  axis(grad_auto_Y, auto_first_grad_Y, auto_last_grad_Y, zoom_Ymin, zoom_Ymax, first_grad_Y, last_grad_Y,
+       borne_inf_y, borne_sup_y, div_y, y_nb_grad);
+  first_X = auto_first_grad_X ? borne_inf_x : zoom_Xmin;
+  last_X = auto_last_grad_X ? borne_sup_x : zoom_Xmax;
+  first_y = auto_first_grad_Y ? borne_inf_y : zoom_Ymin;
+  last_y = auto_last_grad_Y ? borne_sup_y : zoom_Ymax;
+  coef_gr_X = frame_width / (last_X - first_X);
+  coef_gr_Y = frame_height / (last_y - first_y);
 }
 
 void get_coord_pixel(const std::string& axis, double value, double& result, int length) {
@@ -364,12 +467,7 @@ void dessin() {
   frame_height = frame_bottom - frame_top;
   Critere_x = 0.005 * frame_width;
   critere_y = 0.01 * frame_height;
-  first_X = zoom_Xmin;
-  last_X = zoom_Xmax;
-  first_y = zoom_Ymin;
-  last_y = zoom_Ymax;
-  coef_gr_X = (frame_right - frame_left) / (last_X - first_X);
-  coef_gr_Y = (frame_bottom - frame_top) / (last_y - first_y);
+  new_graduations();
   delta_x = zoom_Xmax - zoom_Xmin;
   delta_y = zoom_Ymax - zoom_Ymin;
   click_on_tic = false;

@@ -23,8 +23,22 @@ inline bool click_on_tic = false;
 inline bool focus = false;
 inline int nombre_de_regions_exclues = 0;
 inline bool plot_in_excluded_regions = false;
-// Graduation steps chosen by the last redraw.
-inline double grad_step_X = 0.0, grad_step_Y = 0.0;
+// Axis graduations of the last redraw: borne_inf + j div for j = 0..nb_grad.
+inline double borne_inf_x = 0.0, borne_sup_x = 1.0, div_x = 0.1;
+inline double borne_inf_y = 0.0, borne_sup_y = 1.0, div_y = 0.1;
+inline int x_nb_grad = 10, y_nb_grad = 10;
+inline double first_grad_X = 0.0, last_grad_X = 0.0, first_grad_Y = 0.0, last_grad_Y = 0.0;
+// Frame features: widths in thousandths and lengths in 0.0025 of the window.
+inline int frame_line_thickness = 3, x_tick_width = 3, y_tick_width = 3, x_tick_length = 4, y_tick_length = 4;
+inline int x_minor_width = 1, y_minor_width = 1, x_minor_length = 3, y_minor_length = 3;
+inline int x_minor_intervals = 5, Y_tics_number = 5;
+inline bool grille_X = false, grille_Y = false, write_neg_grad = true;
+
+// The program's rule for round graduation steps over (xmin, xmax): step, number of intervals,
+// first and last graduation.
+void graduations_automatiques(double xmin, double xmax, double& step, int& n, double& first, double& last);
+// The axis mappings of the plot window (graduations, first and last values, scale factors).
+void new_graduations();
 
 // Mouse event codes of the plot handlers.
 inline constexpr int Mouse_Left_Click = 0x200;

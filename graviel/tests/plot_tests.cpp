@@ -100,9 +100,11 @@ TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
   EXPECT_NEAR(zoom_Xmax, x1, 1e-9);
   EXPECT_NEAR(zoom_Ymin, ybottom, 1e-9);
   EXPECT_NEAR(zoom_Ymax, ytop, 1e-9);
-  // The redraw keeps the boxed window.
-  EXPECT_NEAR(first_X, x0, 1e-9);
-  EXPECT_NEAR(last_y, ytop, 1e-9);
+  // The redraw keeps the boxed window, its axes running from graduation to graduation.
+  EXPECT_LE(first_X, x0);
+  EXPECT_GT(first_X, x0 - div_x);
+  EXPECT_GE(last_y, ytop);
+  EXPECT_LT(last_y, ytop + div_y);
   const auto statuses = platform::Scripted.of("status");
   bool seen = false;
   for (const auto& r : statuses)
@@ -131,6 +133,25 @@ TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
   EXPECT_FALSE(zoom);
   EXPECT_EQ(first_X, 10.0);
   EXPECT_EQ(last_X, 30.0);
+}
+
+TEST(GravielPlot, RoundGraduationSteps) {
+  struct Case {
+    double lo, hi, step, first;
+    int n;
+  };
+  for (const Case& c : {Case{0.0, 95.0, 10.0, 0.0, 10}, Case{0.7, 0.95, 0.03, 0.7, 9},
+                        Case{-3.5, 6.3, 1.0, -3.5, 10}, Case{10.0, 30.0, 2.0, 10.0, 10},
+                        Case{9.97, 160.03, 20.0, 0.0, 9}}) {
+    double step = 0, first = 0, last = 0;
+    int n = 0;
+    graduations_automatiques(c.lo, c.hi, step, n, first, last);
+    EXPECT_NEAR(step, c.step, 1e-12) << c.lo << ".." << c.hi;
+    EXPECT_NEAR(first, c.first, 1e-12) << c.lo << ".." << c.hi;
+    EXPECT_EQ(n, c.n) << c.lo << ".." << c.hi;
+    EXPECT_NEAR(last, c.first + c.n * c.step, 1e-9);
+    EXPECT_GE(last, c.hi);
+  }
 }
 
 TEST(GravielPlot, ReadOutOutsideTheFrameShowsBareLabels) {
