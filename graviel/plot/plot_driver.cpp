@@ -11,6 +11,7 @@
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
+#include "graviel/shell/settings.h"
 #include "platform/core/backend.h"
 
 namespace graviel {
@@ -40,41 +41,120 @@ void set_text_style(platform::Drawing& d, int colour) {
   d.char_height = Char_Height;
 }
 
-// The marker of a point in the style of its curve: 1 none (a line), 8 a vertical bar,
-// others a small cross.
-void marker(platform::Drawing& d, double x, double y, const Curve_Features& f) {
-  const double s = 0.0015 * std::max(1.0, f.size);
-  if (f.type == 8) {
-    d.line(x, y - 2.5 * s, x, y + 2.5 * s);
-  } else {
-    d.line(x - s, y, x + s, y);
-    d.line(x, y - s * 1.4, x, y + s * 1.4);
+// One marker of the given type and size at (x, y), in drawing units (y upwards).
+void trace_symbole(platform::Drawing& d, int type, double size, int colour) {
+  (void)colour;
+  const double r = 0.002 * size, w = 0.8 * r;
+  const double x = d.pen.x, y = d.pen.y;
+  switch (type) {
+    case 1:
+      d.line(x, y - r, x, y + r);
+      d.line(x - w, y, x + w, y);
+      break;
+    case 2:
+      d.line(x - w, y - r, x + w, y + r);
+      d.line(x - w, y + r, x + w, y - r);
+      break;
+    case 3:
+      d.line(x, y - r, x, y + r);
+      d.line(x - w, y, x + w, y);
+      d.line(x - w, y - r, x + w, y + r);
+      d.line(x - w, y + r, x + w, y - r);
+      break;
+    case 4:
+      d.circle(x, y, r);
+      break;
+    case 5:
+      d.filled = true;
+      d.circle(x, y, r);
+      d.filled = false;
+      break;
+    case 6:
+      d.rectangle(x - r, y - r, x + r, y + r);
+      break;
+    case 7:
+      d.filled = true;
+      d.rectangle(x - r, y - r, x + r, y + r);
+      d.filled = false;
+      break;
+    case 8:
+      d.line(x, y - 2 * r, x, y + 2 * r);
+      break;
+    default:
+      break;
   }
 }
 
 bool x_inside(double x) { return x >= first_X && x <= last_X; }
-bool y_inside(double y) { return y >= first_y && y <= last_y; }
 
-// One pattern, with the features given: line segments inside the frame and/or markers.
-void trace_pattern_curve(platform::Drawing& d, int p, const Curve_Features& f, bool lines, bool markers) {
-  d.colour = f.color < 0 ? 0 : f.color;
-  d.line_width = std::max(1, f.pen_width);
+// One pattern with its features: the line (1 solid, 2 dashed, 3 dotted, 4 sticks, 5 filled,
+// 0 none) and the markers. Points left or right of the frame are left out; Y is clipped into
+// the frame. In excluded regions the segments and markers take the background pen.
+void trace_pattern_curve(platform::Drawing& d, int p, const Curve_Features& f) {
+  const int colour = f.color < 0 ? 0 : f.color;
+  const int back = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
   const int n = nombre_de_points(p);
-  bool have_prev = false;
-  double px = 0, py = 0;
-  for (int i = 1; i <= n; ++i) {
-    const double x = X(i, p), y = Y(i, p);
-    const bool hidden = n_excluded > 0 && rietveld_plot() && p <= 3 && in_excluded(i, p);
-    if (hidden || !x_inside(x)) {
-      have_prev = false;
-      continue;
+  const bool regions = n_excluded > 0;
+  auto excluded = [&](int i) { return regions && in_excluded(i, p); };
+  auto line_style = [&](int st) {
+    if (!d.primitives.empty()) d.primitives.back().line_style = st == 2 ? 1 : st == 3 ? 2 : 0;
+  };
+  d.line_width = std::max(1, f.pen_width);
+  if (f.style == 5) {
+    std::vector<platform::Point> poly;
+    for (int i = 1; i <= n; ++i) {
+      if (!x_inside(X(i, p)) || (excluded(i) && !plot_in_excluded_regions)) continue;
+      poly.push_back({ux(X(i, p)), uy(std::clamp(Y(i, p), first_y, last_y))});
     }
-    const double cy = std::clamp(y, first_y, last_y);
-    if (lines && have_prev) d.line(ux(px), uy(py), ux(x), uy(cy));
-    if (markers && y_inside(y)) marker(d, ux(x), uy(y), f);
-    have_prev = true;
-    px = x;
-    py = cy;
+    if (!poly.empty()) {
+      poly.push_back({poly.back().x, 1.0 - frame_bottom});
+      poly.push_back({poly.front().x, 1.0 - frame_bottom});
+      d.colour = colour;
+      d.filled = true;
+      d.polygon(poly);
+      d.filled = false;
+    }
+  }
+  if (f.style >= 1 && f.style <= 4) {
+    bool have_prev = false;
+    double px = 0, py = 0;
+    int pen = colour;
+    for (int i = 1; i <= n; ++i) {
+      const double x = X(i, p);
+      if (!x_inside(x)) continue;
+      const double y = std::clamp(Y(i, p), first_y, last_y);
+      if (regions && i > 1 && !excluded(i - 1)) {
+        if (!excluded(i))
+          pen = colour;
+        else
+          pen = plot_in_excluded_regions && !rietveld_plot() ? excluded_region_color : back;
+      }
+      d.colour = regions ? pen : colour;
+      if (f.style == 4) {
+        d.line(ux(x), 1.0 - frame_bottom, ux(x), uy(y));
+      } else if (have_prev) {
+        d.line(ux(px), uy(py), ux(x), uy(y));
+        line_style(f.style);
+      } else {
+        d.line(ux(x), uy(y), ux(x), uy(y));
+      }
+      have_prev = true;
+      px = x;
+      py = y;
+    }
+  }
+  if (std::fabs(f.size) > 1.0e-5) {
+    for (int i = 1; i <= n; ++i) {
+      const double x = X(i, p);
+      if (!x_inside(x)) continue;
+      int pen = colour;
+      if (regions && excluded(i)) pen = plot_in_excluded_regions ? excluded_region_color : back;
+      if (p == 4 && rietveld_plot() && colored_tics && H_ref(i).i_phase >= 1 && H_ref(i).i_phase <= pattern.extent(1))
+        pen = pattern(H_ref(i).i_phase).color;
+      d.colour = pen;
+      d.move_to(ux(x), uy(std::clamp(Y(i, p), first_y, last_y)));
+      trace_symbole(d, f.type, f.size, pen);
+    }
   }
   d.line_width = 1;
 }
@@ -488,33 +568,12 @@ void dessin() {
   d.filled = false;
 
   if (Npat >= 1) {
-    if (rietveld_plot()) {
-      // Observed points, calculated curve, difference curve, reflection ticks.
-      trace_pattern_curve(d, 1, PRF_pattern(1), PRF_pattern(1).style != 0, true);
-      trace_pattern_curve(d, 2, PRF_pattern(2), true, false);
-      trace_pattern_curve(d, 3, PRF_pattern(3), true, false);
-      if (Npat >= 4) {
-        const Curve_Features& f = PRF_pattern(4);
-        d.colour = f.color < 0 ? 0 : f.color;
-        const double half = 0.012;
-        for (int j = 1; j <= nombre_de_points(4); ++j) {
-          const double x = X(j, 4), y = Y(j, 4);
-          if (!x_inside(x) || !y_inside(y)) continue;
-          d.line(ux(x), uy(y) - half, ux(x), uy(y) + half);
-        }
-      }
-      // Zero line of the difference curve.
-      d.colour = PRF_pattern(3).color < 0 ? 0 : PRF_pattern(3).color;
-      if (y_inside(difference_offset)) {
-        d.line(frame_left, uy(difference_offset), frame_right, uy(difference_offset));
-      }
-    } else {
-      const int n = std::min(Npat + sup, MaxCourbes);
-      for (int p = 1; p <= n; ++p) {
-        if (!trace_pattern(p)) continue;
-        const Curve_Features& f = pattern(p);
-        trace_pattern_curve(d, p, f, f.style != 0, f.type != 0 && f.type != 1);
-      }
+    const int n = std::min(Npat + sup, MaxCourbes);
+    for (int p = 1; p <= n; ++p) {
+      if (!trace_pattern(p)) continue;
+      // A Rietveld plot takes the profile features: observed, calculated, difference, ticks.
+      const Curve_Features& f = rietveld_plot() && p <= 4 ? PRF_pattern(p) : pattern(p);
+      trace_pattern_curve(d, p, f);
     }
   }
   draw_frame_and_graduations(d);
