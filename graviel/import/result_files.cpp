@@ -593,8 +593,116 @@ void lecture_fichier_prf_1() {
 }
 
 void lecture_fichier_prf2() {
-  box("! IGOR text profile files are not read by this version of Graviel !", "Graviel warning!");
-  Lecture_ok = false;
+  const std::string name = trim(current_file_name);
+  n_phases = 0;
+  n_excluded = 0;
+  nombre_de_points(4) = 0;
+  int nrefl = 0;
+  const std::string obs_calc = "WAVES     TwoTheta,       Iobs,   Icalc,  Diff";
+  const std::string calc_only = "WAVES     TwoTheta,       Icalc";
+  const std::string phase_key = "WAVES     Phase";
+  const std::string excl_key = "WAVES Excrg";
+  std::string line;
+  auto next = [&](const std::string& what) {
+    const bool got = read_line(data_unit, line, 512);
+    gestion_des_erreurs(name, "Error reading \"" + what + "\" line !");
+    return got && Lecture_ok;
+  };
+  // After a WAVES line: the BEGIN line, else the erroneous-format box and that line is a value.
+  auto begin = [&](const std::string& what) {
+    if (!next(what)) return false;
+    if (line.rfind("BEGIN", 0) != 0) info_erroneous_format();  // that line is dropped
+    return true;
+  };
+  auto digit_at = [&](const std::string& l, std::size_t col) {
+    return col <= l.size() && l[col - 1] >= '0' && l[col - 1] <= '9' ? l[col - 1] - '0' : 0;
+  };
+  for (;;) {
+    if (!read_line(data_unit, line, 512)) {
+      gestion_des_erreurs(name, std::string("Error reading IGOR line !"));
+      if (!Lecture_ok) return;
+      // The end of the file without the closing "X" lines: the curves read so far stay.
+      data_2theta = true;
+      data_tof = data_energy = false;
+      Lecture_ok = nombre_de_points(1) > 0;
+      if (!Lecture_ok) info_erroneous_format();
+      return;
+    }
+    if (line.rfind(obs_calc, 0) == 0 || line.rfind(calc_only, 0) == 0) {
+      const bool both = line.rfind(obs_calc, 0) == 0;
+      if (!begin(both ? obs_calc : calc_only)) return;
+      int i = 0;
+      for (;;) {
+        if (!next(both ? "X Yobs Ycalc Ydiff" : "X Y")) {
+          if (Lecture_ok) break;  // end of file inside the block
+          return;
+        }
+        if (line.rfind("END", 0) == 0) break;
+        std::vector<double> v;
+        if (!read_numbers(line, both ? 3 : 2, v)) {
+          ier = 1;
+          gestion_des_erreurs(name, at_line(both ? "Error reading \"X Yobs Ycalc Ydiff\" line !" : "Error reading \"X Y\" line !"));
+          return;
+        }
+        if (i >= X.extent(1)) {
+          increase_maxpoints(i + 1);
+          continue;
+        }
+        ++i;
+        X(i, 1) = X(i, 2) = X(i, 3) = v[0];
+        Y(i, 1) = v[1];
+        Y(i, 2) = both ? v[2] : v[1];
+      }
+      nombre_de_points(1) = nombre_de_points(2) = nombre_de_points(3) = i;
+    } else if (line.rfind(phase_key, 0) == 0) {
+      const int phase = digit_at(line, 16);
+      ++n_phases;
+      if (!begin(phase_key)) return;
+      for (;;) {
+        if (!next("X_ref    Ydiff")) {
+          if (Lecture_ok) break;
+          return;
+        }
+        if (line.rfind("END", 0) == 0) break;
+        std::vector<double> v;
+        if (!read_numbers(line, 1, v)) {
+          ier = 1;
+          gestion_des_erreurs(name, at_line("Error reading \"X_ref    Ydiff\" line !"));
+          return;
+        }
+        if (nrefl >= H_ref.extent(1) || nrefl >= X.extent(1)) continue;  // beyond the room: left out
+        ++nrefl;
+        X(nrefl, 4) = v[0];
+        H_ref(nrefl).i_phase = phase;
+        H_ref(nrefl).hkl = "(  ?  ?  ?)";
+      }
+      nombre_de_points(4) = nrefl;
+    } else if (line.rfind(excl_key, 0) == 0) {
+      const int r = digit_at(line, 12);
+      if (!begin(excl_key)) return;
+      std::vector<double> lo, hi;
+      if (!next("ALOW Ydiff") || !read_numbers(line, 1, lo)) {
+        ier = 1;
+        gestion_des_erreurs(name, at_line("Error reading \"ALOW Ydiff\" line !"));
+        return;
+      }
+      if (!next("AHIGH Ydiff") || !read_numbers(line, 1, hi)) {
+        ier = 1;
+        gestion_des_erreurs(name, at_line("Error reading \"AHIGH Ydiff\" line !"));
+        return;
+      }
+      if (r >= 1 && r <= ALOW.extent(1)) {
+        ++n_excluded;
+        ALOW(r) = std::min(lo[0], hi[0]);
+        AHIGH(r) = std::max(lo[0], hi[0]);
+      }
+    } else if (!line.empty() && line[0] == 'X') {
+      data_2theta = true;
+      data_tof = data_energy = false;
+      Lecture_ok = true;
+      return;
+    }
+  }
 }
 
 void lecture_rietveld_file() {

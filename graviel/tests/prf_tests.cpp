@@ -179,6 +179,42 @@ TEST(GravielPrf, CurrentLayoutsOfTheNeutronRefinement) {
   }
 }
 
+TEST(GravielPrf, IgorTextOfTheXrayRefinement) {
+  const fs::path prf = refine("pbso4_xray", "pbso4", "PBSO4.XRA", 2);
+  const std::vector<std::string> L = lines_of(prf);
+  ASSERT_EQ(L[0].substr(0, 4), "IGOR");
+  // Independent parse: the blocks between BEGIN and END after their WAVES lines.
+  std::vector<std::vector<double>> points, ticks;
+  std::vector<std::vector<double>>* block = nullptr;
+  for (const std::string& l : L) {
+    if (l.rfind("WAVES     TwoTheta", 0) == 0) block = &points;
+    else if (l.rfind("WAVES     Phase", 0) == 0) block = &ticks;
+    else if (l.rfind("BEGIN", 0) == 0 || l.rfind("X ", 0) == 0) continue;
+    else if (l.rfind("END", 0) == 0) block = nullptr;
+    else if (block) block->push_back(numbers(l));
+  }
+  graviel_test::start(platform::Script(), 6, 100, 10);
+  MaxPoints = 7000;  // the IGOR text takes the points that fit the store
+  X = ksx::Array<double, 2>(MaxPoints, MaxCourbes);
+  Y = ksx::Array<double, 2>(MaxPoints, MaxCourbes);
+  H_ref = ksx::Array<Reflection_Record, 1>(1000);
+  ASSERT_TRUE(load_prf(prf));
+  ASSERT_EQ(nombre_de_points(1), static_cast<int>(points.size()));
+  ASSERT_EQ(nombre_de_points(4), static_cast<int>(ticks.size()));
+  EXPECT_EQ(n_phases, 1);
+  for (std::size_t i = 0; i < points.size(); i += 53) {
+    const int k = static_cast<int>(i) + 1;
+    EXPECT_EQ(X(k, 1), points[i][0]);
+    EXPECT_EQ(Y(k, 1), points[i][1]);
+    EXPECT_EQ(Y(k, 2), points[i][2]);
+  }
+  for (std::size_t j = 0; j < ticks.size(); j += 11) {
+    EXPECT_EQ(X(static_cast<int>(j) + 1, 4), ticks[j][0]);
+    EXPECT_EQ(H_ref(static_cast<int>(j) + 1).hkl, "(  ?  ?  ?)");
+  }
+  expect_difference_below(nombre_de_points(1));
+}
+
 TEST(GravielPrf, TruncatedProfileFilesNameTheirLastLine) {
   const fs::path prf = refine("pbso4_xray", "pbso4", "PBSO4.XRA", 3);
   const std::vector<std::string> L = lines_of(prf);
