@@ -69,6 +69,11 @@ bool reopen_data_unit(const std::string& name);
 // The reader's message for a bad line, with the number of the line.
 std::string at_line(const std::string& message);
 
+// Reads the buffer list current_file_name (data-file names relative to its folder, after
+// optional comment, COMMENT and TITLE lines) into the names of data_file 1 to
+// nb_pattern_to_plot and legend_buf_text; sets fichier_tampon and Lecture_ok.
+void lecture_fichier_tampon();
+
 // ---- Readers ----
 void lecture_fichier_format1();
 

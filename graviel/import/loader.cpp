@@ -95,6 +95,49 @@ void increase_maxpoints(int n) {
   Lecture_ok = false;
 }
 
+void lecture_fichier_tampon() {
+  const std::string name = trim(adjustl(current_file_name));
+  std::ifstream in(name, std::ios::binary);
+  if (!in) {
+    box("! ERROR OPENING THE " + name + " FILE !", "Graviel message:");
+    Lecture_ok = false;
+    return;
+  }
+  std::string bare, folder;
+  get_name_directory(name, bare, folder);
+  std::string line;
+  int n = 0;
+  bool header = true;
+  while (n < MaxCourbes && read_line(in, line, 256)) {
+    line = adjustl(line);
+    if (header) {
+      if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+      if (line.rfind("COMMENT", 0) == 0) {
+        legend_buf_text = line.size() > 8 ? line.substr(8) : std::string();
+        continue;
+      }
+      if (line.rfind("TITLE", 0) == 0) {
+        legend_buf_text = line.size() > 6 ? line.substr(6) : std::string();
+        continue;
+      }
+      header = false;
+    }
+    if (trim(line).empty()) break;
+    const std::vector<std::string> items = free_items(line);
+    if (items.empty()) break;
+    std::string file = items[0];
+    // Names are relative to the folder of the buffer file unless they give their own folder.
+    if (file.empty() || (file[0] != '/' && file.find(':') == std::string::npos)) file = folder + file;
+    if (file.size() > 256) file.resize(256);
+    data_file(++n).name = file;
+  }
+  nb_pattern_to_plot = n;
+  extra_slot_free = n != MaxCourbes;
+  if (n == 1) num_file_on_screen = 1;
+  fichier_tampon = true;
+  Lecture_ok = true;
+}
+
 void definition_legendes() {
   if (user_legends) return;
   if (x_start > 180.0) {
@@ -183,7 +226,7 @@ void lecture_fichier() {
   // Labels.
   if (multi_column) {
     for (int k = 1; k <= last; ++k) {
-      char buf[16];
+      char buf[32];
       std::snprintf(buf, sizeof buf, "column %2d", k + 1);
       data_file(k).title = buf;
     }

@@ -129,6 +129,7 @@ void lecture_fichier_cmd(int number, int& error) {
         if (!Lecture_ok) break;
       }
       Npat = Lecture_ok ? nb_pattern_to_plot : 0;
+      fichier_tampon = false;
     } else {
       lecture_fichier();
     }
@@ -248,9 +249,11 @@ void ligne_commande() {
     return;
   }
   if (l_case(current_file_name).find(".buf") != std::string::npos) {
-    message("! Buffer files are not read by this version of Graviel !", "Graviel message:");
-    run_Graviel_by_command_line = false;
-    return;
+    lecture_fichier_tampon();
+    if (!Lecture_ok) {
+      run_Graviel_by_command_line = false;
+      return;
+    }
   }
   int error = 0;
   lecture_fichier_cmd(number, error);

@@ -48,6 +48,7 @@ const std::map<int, std::function<void()>>& cases() {
   static const std::map<int, std::function<void()>> table = {
       {101, open_pattern_file},
       {103, open_rietveld_file},
+      {110, open_buffer_file},
       {127,
        [] {
          log_line("> Reset all the arrays and initialize parameters");
@@ -195,6 +196,49 @@ void open_rietveld_file() {
   sup = 0;
   peak_search = background_search = false;
   modification_menus();
+}
+
+}  // namespace graviel
+
+namespace graviel {
+
+void open_buffer_file() {
+  log_line("> Open a buffer file:");
+  reinitialisation();
+  const std::optional<std::string> chosen =
+      push_kit::Open_File_Dialog("Select a buffer file:", "Buffer file|*.buf", data_directory);
+  if (!chosen) return;
+  std::string bare;
+  get_name_directory(*chosen, bare, data_directory);
+  current_file_name = *chosen;
+  scroll_name.buf = *chosen;
+  log_line("buffer file name: " + trim(current_file_name));
+  lecture_fichier_tampon();
+  if (Lecture_ok) {
+    std::string filter;
+    Num_file_format = 0;
+    dialog_box_format(filter);
+    if (Num_file_format != 0) {
+      log_line("format:    " + trim(graviel_data_file(Num_file_format).type));
+      for (Npat = 1; Npat <= nb_pattern_to_plot; ++Npat) {
+        current_file_name = trim(data_file(Npat).name);
+        log_line("file name: " + current_file_name);
+        lecture_fichier();
+        if (!Lecture_ok) break;
+      }
+      if (Lecture_ok) {
+        Npat = nb_pattern_to_plot;
+        data_title = legend_buf_text;
+        dessin();
+        modification_menus();
+      } else {
+        Npat = 0;
+        nb_pattern_to_plot = 0;
+        Lecture_ok = false;
+      }
+    }
+  }
+  fichier_tampon = false;
 }
 
 }  // namespace graviel

@@ -23,5 +23,6 @@ void reinitialisation();
 // ---- File commands ----
 void open_pattern_file();   // 101
 void open_rietveld_file();  // 103
+void open_buffer_file();    // 110
 
 }  // namespace graviel

@@ -141,6 +141,30 @@ TEST(GravielXY, BadFilesAreRefusedAndTheLoadedPatternsStay) {
   EXPECT_EQ(nombre_de_points(1), 10);
 }
 
+TEST(GravielXY, BufferListsLoadEveryFileOrNone) {
+  const auto dir = graviel_test::scratch("xy_buf");
+  graviel_test::write_file(dir / "a.xy", "10 1\n11 2\n");
+  graviel_test::write_file(dir / "b.xy", "10 3\n11 4\n12 5\n");
+  graviel_test::write_file(dir / "c.xy", "10 6\n");
+  graviel_test::write_file(dir / "bad.xy", "10 x\n");
+  graviel_test::write_file(dir / "list.buf", "! three files\nTITLE Three runs\na.xy\nb.xy, comment\n\"c.xy\"\n\nd.xy\n");
+  graviel_test::write_file(dir / "broken.buf", "a.xy\nbad.xy\nc.xy\n");
+  graviel_test::start(platform::Script().file((dir / "list.buf").string()).dialog(3520, {}, 1));
+  EXPECT_TRUE(rw_control(110));
+  EXPECT_EQ(Npat, 3);
+  EXPECT_EQ(nb_pattern_to_plot, 3);
+  EXPECT_EQ(nombre_de_points(2), 3);
+  EXPECT_EQ(Y(1, 3), 6.0);
+  EXPECT_EQ(data_title, "Three runs");
+  EXPECT_EQ(data_file(2).name, (dir / "b.xy").string());
+  EXPECT_FALSE(fichier_tampon);
+  graviel_test::start(platform::Script().file((dir / "broken.buf").string()).dialog(3520, {}, 1).box());
+  EXPECT_TRUE(rw_control(110));
+  EXPECT_EQ(Npat, 0);  // one file of the list fails: nothing stays loaded
+  ASSERT_EQ(graviel_test::box_texts().size(), 1u);
+  EXPECT_EQ(graviel_test::box_texts()[0], "Error reading X and Y data (line 1)");
+}
+
 TEST(GravielXY, TimeOfFlightFirstPatternSetsTheAxis) {
   graviel_test::start(platform::Script());
   const auto dir = graviel_test::scratch("xy_tof");
