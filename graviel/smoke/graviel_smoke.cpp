@@ -1,5 +1,6 @@
 // Screenshot test of the plotting program on a real (virtual) display: refines the PbSO4 X-ray
-// and neutron examples with the refinement program, shows each profile file as the Rietveld
+// and neutron examples and the MnO time-of-flight example with the refinement program, shows each
+// profile file as the Rietveld
 // plot (whole range, then a box zoom), saves PNG screenshots into the folder given and checks
 // that the observed points, the difference curve and the reflection ticks show by their colours.
 // Exit status 77 (skipped) when an example's data file is not available.
@@ -38,6 +39,25 @@ bool refine(const fs::path& run, const std::string& example, const std::string& 
   r.output_file = (run / "run.log").string();
   platform::spawn_process(r);
   return fs::exists(run / (code + ".prf"));
+}
+
+// The two jobs of the time-of-flight example: the simulation, then the refinement of it.
+bool refine_tof(const fs::path& run) {
+  const fs::path src = fs::path(KSX_EXAMPLES_DIR) / "mno_tof";
+  if (!fs::exists(src / "mnotoffit.pcr")) return false;
+  fs::remove_all(run);
+  fs::create_directories(run);
+  fs::copy_file(src / "mnotofsim.pcr", run / "mnotofsim.pcr");
+  fs::copy_file(src / "mnotoffit.pcr", run / "mnotoffit.pcr");
+  for (const std::vector<std::string>& argv : {std::vector<std::string>{TAVREL_EXE, "mnotofsim"},
+                                               std::vector<std::string>{TAVREL_EXE, "mnotoffit", "mnotofsim.sim"}}) {
+    platform::Process_Request r;
+    r.argv = argv;
+    r.folder = run.string();
+    r.output_file = (run / "run.log").string();
+    platform::spawn_process(r);
+  }
+  return fs::exists(run / "mnotoffit.prf");
 }
 
 // Shows the profile file and saves the whole range and a zoom on its strongest region.
@@ -85,8 +105,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path out = fs::absolute(argv[1]);
-  const fs::path xray = out / "graviel_xray", neutron = out / "graviel_neutron";
-  if (!refine(xray, "pbso4_xray", "pbso4", "PBSO4.XRA") || !refine(neutron, "pbso4_neutron", "pbso4n", "PBSO4.CWN")) {
+  const fs::path xray = out / "graviel_xray", neutron = out / "graviel_neutron", tof = out / "graviel_tof";
+  if (!refine(xray, "pbso4_xray", "pbso4", "PBSO4.XRA") || !refine(neutron, "pbso4_neutron", "pbso4n", "PBSO4.CWN") ||
+      !refine_tof(tof)) {
     std::printf("graviel_smoke: an example or its refinement is not available; skipped\n");
     return 77;
   }
@@ -105,5 +126,6 @@ int main(int argc, char** argv) {
   rw_main();
   bool ok = shoot(xray / "pbso4.prf", out, "graviel_pbso4_xray");
   ok = shoot(neutron / "pbso4n.prf", out, "graviel_pbso4_neutron") && ok;
+  ok = shoot(tof / "mnotoffit.prf", out, "graviel_mno_tof") && ok;
   return ok ? 0 : 1;
 }

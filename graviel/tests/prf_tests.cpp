@@ -179,6 +179,64 @@ TEST(GravielPrf, CurrentLayoutsOfTheNeutronRefinement) {
   }
 }
 
+TEST(GravielPrf, TimeOfFlightRefinementWithTwoPhases) {
+  const fs::path dir = graviel_test::scratch("prf_tof");
+  const fs::path src = fs::path(KSX_EXAMPLES_DIR) / "mno_tof";
+  fs::copy_file(src / "mnotofsim.pcr", dir / "mnotofsim.pcr");
+  fs::copy_file(src / "mnotoffit.pcr", dir / "mnotoffit.pcr");
+  for (const std::vector<std::string>& argv : {std::vector<std::string>{TAVREL_EXE, "mnotofsim"},
+                                               std::vector<std::string>{TAVREL_EXE, "mnotoffit", "mnotofsim.sim"}}) {
+    platform::Process_Request r;
+    r.argv = argv;
+    r.folder = dir.string();
+    r.output_file = (dir / "run.log").string();
+    platform::spawn_process(r);
+  }
+  const fs::path prf = dir / "mnotoffit.prf";
+  ASSERT_TRUE(fs::exists(prf));
+  const std::vector<std::string> L = lines_of(prf);
+  const std::vector<double> h = numbers(L[1]);
+  const int npts = static_cast<int>(h[1]);
+  const double zero = h[4], dtt1 = h[5], dtt2 = h[6];
+  ASSERT_EQ(static_cast<int>(h[7]), 1);  // the time-of-flight code
+  const std::vector<double> counts = numbers(L[2]);
+  const int nph = static_cast<int>(h[0]);
+  ASSERT_EQ(nph, 2);
+  const int nref = static_cast<int>(counts[0] + counts[1]);
+  const int nvk = static_cast<int>(counts[2] + counts[3]);
+  const int nex = static_cast<int>(counts[4]);
+  const std::size_t first = 3 + static_cast<std::size_t>(nvk + nex) + 1;
+  graviel_test::start(platform::Script(), 6, 100, 10);
+  ASSERT_TRUE(load_prf(prf));
+  EXPECT_TRUE(data_tof);
+  EXPECT_FALSE(data_2theta);
+  EXPECT_EQ(x_label, "t.o.f. (microsec.)");
+  EXPECT_EQ(p1(1), dtt1);
+  EXPECT_EQ(p2(1), dtt2);
+  EXPECT_EQ(vecteur_k(2, 1).substr(0, 1), "[");
+  ASSERT_EQ(nombre_de_points(1), npts);
+  ASSERT_EQ(nombre_de_points(4), nref);
+  // The abscissa u solves u + (Dtt2 / Dtt1^2) u^2 = t - zero: checked on the quadratic itself.
+  for (int i = 1; i <= npts; i += 97) {
+    const double t = numbers(L[first + static_cast<std::size_t>(i - 1)])[0];
+    const double u = X(i, 1);
+    EXPECT_NEAR(u + dtt2 / (dtt1 * dtt1) * u * u, t - zero, 1e-6 * t) << i;
+  }
+  // Two rows of ticks, the first phase's above the second's.
+  int rows[3] = {0, 0, 0};
+  for (int j = 1; j <= nref; ++j) {
+    ASSERT_GE(H_ref(j).i_phase, 1);
+    ASSERT_LE(H_ref(j).i_phase, 2);
+    ++rows[H_ref(j).i_phase];
+  }
+  EXPECT_EQ(rows[1], static_cast<int>(counts[0]));
+  EXPECT_EQ(rows[2], static_cast<int>(counts[1]));
+  double y1 = 0, y2 = 0;
+  for (int j = 1; j <= nref; ++j) (H_ref(j).i_phase == 1 ? y1 : y2) = Y(j, 4);
+  EXPECT_GT(y1, y2);
+  expect_difference_below(npts);
+}
+
 TEST(GravielPrf, IgorTextOfTheXrayRefinement) {
   const fs::path prf = refine("pbso4_xray", "pbso4", "PBSO4.XRA", 2);
   const std::vector<std::string> L = lines_of(prf);
