@@ -30,14 +30,9 @@ void log_line(const std::string& t) {
   if (log_file) write_log_file(t);
 }
 
-void plot_all() {  // 201 "&Focus" shows the whole data range again
+void plot_all() {  // the whole data range again
   if (Npat < 1) {
-    info_box = push_kit::Message_Box("! No data on screen!", "GRAVIEL WARNING !", platform::Buttons_OK,
-                                     platform::Icon_Exclamation);
-    if (log_file) {
-      write_log_file(" => WARNING: ! No data on screen!");
-      write_log_file(" ");
-    }
+    warning_no_file();
     return;
   }
   init_grad();
@@ -49,6 +44,9 @@ const std::map<int, std::function<void()>>& cases() {
       {101, open_pattern_file},
       {103, open_rietveld_file},
       {110, open_buffer_file},
+      {115, view_file},
+      {128, load_setting_file},
+      {130, print_plot},
       {127,
        [] {
          log_line("> Reset all the arrays and initialize parameters");
@@ -239,6 +237,64 @@ void open_buffer_file() {
     }
   }
   fichier_tampon = false;
+}
+
+}  // namespace graviel
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/backend.h"
+
+namespace graviel {
+
+void warning_no_file() {
+  info_box = push_kit::Message_Box("! No data on screen!", "GRAVIEL WARNING !", platform::Buttons_OK,
+                                   platform::Icon_Exclamation);
+  if (log_file) {
+    write_log_file(" => WARNING: ! No data on screen!");
+    write_log_file(" ");
+  }
+}
+
+void view_file() {
+  log_line("> Open a file to view:");
+  const std::optional<std::string> chosen = push_kit::Open_File_Dialog("Select a file:", "", data_directory);
+  if (!chosen) return;
+  log_line("file name: " + *chosen);
+  std::ifstream in(*chosen, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  platform::Window w;
+  w.kind = platform::Window_Kind::Child;
+  w.title = *chosen;
+  w.editor = true;
+  w.width = 700;
+  w.height = 500;
+  w.text = cp1252_to_utf8(text.str());
+  const int h = platform::open_window(w);
+  platform::changed(h, platform::Change::Text);
+}
+
+void load_setting_file() {
+  log_line("> Select and load a Graviel settings file");
+  const std::optional<std::string> chosen =
+      push_kit::Open_File_Dialog("Select a Graviel setting file:", "Graviel settings file|*.set", graviel_file_setup);
+  if (!chosen) return;
+  graviel_file_setup = *chosen;
+  reinitialisation();
+}
+
+void print_plot() {
+  log_line("> Print current plot");
+  if (Npat == 0) {
+    warning_no_file();
+    return;
+  }
+  if (push_kit::Start_Print("Graviel")) {
+    dessin();
+    push_kit::End_Print();
+  }
 }
 
 }  // namespace graviel

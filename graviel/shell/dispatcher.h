@@ -24,5 +24,10 @@ void reinitialisation();
 void open_pattern_file();   // 101
 void open_rietveld_file();  // 103
 void open_buffer_file();    // 110
+void view_file();           // 115
+void load_setting_file();   // 128
+void print_plot();          // 130
+// The refusal of a command that needs data: "! No data on screen!".
+void warning_no_file();
 
 }  // namespace graviel

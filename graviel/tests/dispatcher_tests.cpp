@@ -66,6 +66,35 @@ TEST(GravielDispatcher, CancelledOpenChangesNothingAndIsHandled) {
   EXPECT_EQ(Npat, 0);
 }
 
+TEST(GravielDispatcher, ViewPrintAndSettingsCommands) {
+  const auto dir = graviel_test::scratch("commands");
+  graviel_test::write_file(dir / "notes.txt", "line one\nline two\n");
+  graviel_test::write_file(dir / "other.set", "[DIMENSIONS OF ARRAYS]\nMax_Patterns = 9\nMax_Points = 300\nMax_Refl = 50\n"
+                                              "[OPTIONS]\nskip_exit_message=y\n");
+  graviel_test::start(platform::Script().file((dir / "notes.txt").string()).box().file((dir / "other.set").string()));
+  EXPECT_TRUE(rw_control(115));
+  bool shown = false;
+  for (const auto& [h, w] : platform::Windows)
+    if (w.title == (dir / "notes.txt").string() && w.text == "line one\nline two\n") shown = true;
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(rw_control(130));  // nothing loaded: refused
+  EXPECT_EQ(graviel_test::box_texts().at(0), "! No data on screen!");
+  EXPECT_TRUE(rw_control(128));  // another settings file: the arrays take its limits
+  EXPECT_EQ(MaxCourbes, 9);
+  EXPECT_EQ(MaxPoints, 300);
+  EXPECT_EQ(X.extent(2), 9);
+  EXPECT_TRUE(skip_exit_message);
+  skip_exit_message = false;
+  // With a pattern loaded the plot goes to the printer.
+  graviel_test::write_file(dir / "p.xy", "1 1\n2 4\n3 9\n");
+  current_file_name = (dir / "p.xy").string();
+  Num_file_format = 1;
+  lecture_fichier();
+  ASSERT_TRUE(Lecture_ok);
+  EXPECT_TRUE(rw_control(130));
+  ASSERT_EQ(platform::Scripted.of("print").size(), 1u);
+}
+
 TEST(GravielMenus, StatesFollowWhatIsLoaded) {
   graviel_test::start(platform::Script());
   const auto greyed = [](int id) {
