@@ -122,6 +122,44 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   log_file = false;
 }
 
+TEST(GravielStartup, MainWindowWritesTheLogHeaderWhenTheLogIsOn) {
+  for (bool on : {false, true}) {
+    graviel_test::start(platform::Script());
+    const fs::path dir = graviel_test::scratch("header");
+    log_file = on;
+    log_file_name = (dir / "graviel.log").string();
+    run_Graviel_by_command_line = true;  // the window without its loop
+    rw_main();
+    run_Graviel_by_command_line = false;
+    log_file = false;
+    std::ifstream in(dir / "graviel.log");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    if (!on) {
+      EXPECT_TRUE(lines.empty());
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[0], " ");
+    EXPECT_EQ(lines[1], " ");
+    EXPECT_EQ(lines[2], " " + std::string(42, '*'));
+    EXPECT_EQ(lines[7], lines[2]);
+    for (int k = 3; k <= 6; ++k) {
+      EXPECT_EQ(lines[static_cast<std::size_t>(k)].size(), 43u);
+      EXPECT_EQ(lines[static_cast<std::size_t>(k)].substr(0, 2), " *");
+      EXPECT_EQ(lines[static_cast<std::size_t>(k)].back(), '*');
+    }
+    EXPECT_NE(lines[3].find("Graviel"), std::string::npos);
+    EXPECT_NE(lines[4].find("a graphic tool for powder diffraction"), std::string::npos);
+    EXPECT_EQ(lines[8], " ");
+    // " Date: dd/mm/yyyy     Time: hh:mm:ss"
+    ASSERT_EQ(lines[9].size(), 36u) << lines[9];
+    EXPECT_EQ(lines[9].substr(0, 7), " Date: ");
+    EXPECT_EQ(lines[9].substr(17, 11), "     Time: ");
+    EXPECT_EQ(lines[10], " ");
+  }
+}
+
 TEST(GravielCommandLine, ExtensionsAndFormatNumbers) {
   graviel_test::start(platform::Script());
   struct Case {
