@@ -135,6 +135,20 @@ void get_dimensions_arrays() {
   MaxRefl = value(6000);
 }
 
+void get_quorbar_working_directory() {
+  // The launcher's settings are read whether or not the launcher runs; no task list is taken.
+  std::ifstream in(trim(tavrel_path_name) + path_separator() + "quorbar.set", std::ios::binary);
+  if (!in) return;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find("LastDirectory =") == std::string::npos) continue;
+    const std::string l = adjustl(line);
+    data_directory = l.size() > 15 ? l.substr(15) : std::string();
+    return;
+  }
+}
+
 namespace {
 
 std::string centred(const std::string& t, int width) {

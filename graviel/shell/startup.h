@@ -23,6 +23,9 @@ void read_tavrel_environment();
 std::string drop_final_separator(const std::string& folder);
 void read_dimensions();
 void get_dimensions_arrays();
+// The working folder from the launcher's settings (quorbar.set in the TAVREL folder, line
+// "LastDirectory ="); nothing changes when the file or the line is missing.
+void get_quorbar_working_directory();
 // Builds the main window (menus, status bar, tool bar, log header) and, unless the command line
 // drives the program, runs the message loop.
 int rw_main();

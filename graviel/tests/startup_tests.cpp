@@ -68,6 +68,18 @@ TEST(GravielStartup, FoldersSettingsPathAndArrayLimits) {
   EXPECT_EQ(graviel_file_setup, "graviel.set");
 }
 
+TEST(GravielStartup, LauncherFolder) {
+  Env_Guard g;
+  const fs::path dir = graviel_test::scratch("quorbar");
+  tavrel_path_name = dir.string();
+  data_directory = "unchanged";
+  get_quorbar_working_directory();  // no file
+  EXPECT_EQ(data_directory, "unchanged");
+  graviel_test::write_file(dir / "quorbar.set", "[x]\nOther = 1\n  LastDirectory =/data/runs/\r\n");
+  get_quorbar_working_directory();
+  EXPECT_EQ(data_directory, "/data/runs/");
+}
+
 TEST(GravielStartup, SettingsDefaultsAndSections) {
   graviel_test::start(platform::Script());
   // Without a settings file.
