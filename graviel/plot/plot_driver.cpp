@@ -491,17 +491,36 @@ struct Drag_State {
 Drag_State drag;
 constexpr double Drag_Distance = 0.006;
 
+// The rubber rectangle of a drag is one primitive of the window's drawing, moved with the
+// pointer and removed at the release (so that a long drag adds nothing to the picture).
+std::size_t rubber_index = 0;
+
 void rubber_rectangle(double x1, double y1) {
   platform::Window* w = platform::window(0);
   if (!w) return;
   platform::Drawing& d = w->drawing;
-  const bool old = d.xor_mode;
-  d.xor_mode = true;
-  d.colour = 0xFFFFFF;
-  d.rectangle(drag.x0, 1.0 - drag.y0, x1, 1.0 - y1);
-  d.xor_mode = old;
+  if (drag.rubber && rubber_index < d.primitives.size()) {
+    d.primitives[rubber_index].points = {{drag.x0, 1.0 - drag.y0}, {x1, 1.0 - y1}};
+  } else {
+    const bool old = d.xor_mode;
+    d.xor_mode = true;
+    d.colour = 0xFFFFFF;
+    d.rectangle(drag.x0, 1.0 - drag.y0, x1, 1.0 - y1);
+    d.xor_mode = old;
+    rubber_index = d.primitives.size() - 1;
+  }
   platform::changed(0, platform::Change::Drawing);
 }
+
+void remove_rubber() {
+  platform::Window* w = platform::window(0);
+  if (!w || !drag.rubber) return;
+  platform::Drawing& d = w->drawing;
+  if (rubber_index < d.primitives.size()) d.primitives.erase(d.primitives.begin() + static_cast<long>(rubber_index));
+  drag.rubber = false;
+  platform::changed(0, platform::Change::Drawing);
+}
+
 }  // namespace
 
 void main_window_mouse(const platform::Event& e) {
@@ -512,7 +531,6 @@ void main_window_mouse(const platform::Event& e) {
   } else if (e.type == platform::Event_Mouse_Move) {
     if (drag.down && drag.button == 1 &&
         (std::fabs(fx - drag.x0) > Drag_Distance || std::fabs(fy - drag.y0) > Drag_Distance)) {
-      if (drag.rubber) rubber_rectangle(drag.rx, drag.ry);  // erase
       rubber_rectangle(fx, fy);
       drag.rubber = true;
       drag.rx = fx;
@@ -523,8 +541,7 @@ void main_window_mouse(const platform::Event& e) {
     if (!drag.down) return;
     drag.down = false;
     const bool moved = std::fabs(fx - drag.x0) > Drag_Distance || std::fabs(fy - drag.y0) > Drag_Distance;
-    if (drag.rubber) rubber_rectangle(drag.rx, drag.ry);
-    drag.rubber = false;
+    remove_rubber();
     if (drag.button == 1 && moved) {
       mouse_zoom(Mouse_Drag_End, fx, fy, std::min(fx, drag.x0), std::min(fy, drag.y0), std::max(fx, drag.x0),
                  std::max(fy, drag.y0));

@@ -98,6 +98,8 @@ TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
   EXPECT_TRUE(zoom);
   EXPECT_NEAR(zoom_Xmin, x0, 1e-9);
   EXPECT_NEAR(zoom_Xmax, x1, 1e-9);
+  // No rubber rectangle stays in the redrawn picture.
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives) EXPECT_FALSE(p.xor_mode);
   EXPECT_NEAR(zoom_Ymin, ybottom, 1e-9);
   EXPECT_NEAR(zoom_Ymax, ytop, 1e-9);
   // The redraw keeps the boxed window, its axes running from graduation to graduation.
@@ -113,15 +115,22 @@ TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
 
   // A click (no movement) does not zoom; a right click goes back to the whole pattern.
   platform::Script s2;
+  // The pointer goes out and back before the release: a click, and the rubber rectangle drawn
+  // meanwhile is gone.
   s2.event(mouse(platform::Event_Mouse_Down, 0.5, 0.5))
+      .event(mouse(platform::Event_Mouse_Move, 0.6, 0.6))
+      .event(mouse(platform::Event_Mouse_Move, 0.62, 0.65))
       .event(mouse(platform::Event_Mouse_Up, 0.5, 0.5))
       .event(platform::Event{platform::Event_Close_Request});
   const platform::Window w2 = *platform::window(0);
   platform::use_scripted_backend(s2);
   platform::open_window(w2);
+  const std::size_t before = platform::window(0)->drawing.primitives.size();
   run_loop();
   EXPECT_TRUE(zoom);
   EXPECT_NEAR(zoom_Xmin, x0, 1e-9);
+  EXPECT_EQ(platform::window(0)->drawing.primitives.size(), before);
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives) EXPECT_FALSE(p.xor_mode);
   platform::Script s3;
   s3.event(mouse(platform::Event_Mouse_Down, 0.5, 0.5, 3))
       .event(mouse(platform::Event_Mouse_Up, 0.5, 0.5, 3))
