@@ -96,6 +96,47 @@ TEST(GravielXY, XYDataAndTitledLayouts) {
   EXPECT_EQ(X(1, 2), 7.0);
 }
 
+TEST(GravielXY, ChiIgorAndGeneralLayouts) {
+  graviel_test::start(platform::Script().box());
+  const auto dir = graviel_test::scratch("xy_more");
+  // .chi: three header lines, the count on line 4, then that many pairs (more lines are ignored).
+  graviel_test::write_file(dir / "a.chi", "title\nh2\nh3\n3\n1.0 10\n2.0 20\n3.0 30\n4.0 40\n");
+  ASSERT_TRUE(load(dir / "a.chi"));
+  EXPECT_EQ(nombre_de_points(1), 3);
+  EXPECT_EQ(Y(3, 1), 30.0);
+  // IGOR text of an .int file: pairs up to END, repeated X dropped.
+  graviel_test::write_file(dir / "b.int", "IGOR\nWAVES x y\nBEGIN\n5 1\n5 9\n6 2\nEND\nX junk\n");
+  ASSERT_TRUE(load(dir / "b.int"));
+  EXPECT_EQ(nombre_de_points(2), 2);
+  EXPECT_EQ(Y(2, 2), 2.0);
+  // GENERAL header of an .int file: data from line 3.
+  graviel_test::write_file(dir / "c.int", "GENERAL\nsecond\n7 3\n8 4\n");
+  ASSERT_TRUE(load(dir / "c.int"));
+  EXPECT_EQ(nombre_de_points(3), 2);
+  EXPECT_EQ(X(1, 3), 7.0);
+  // A .chi file whose points repeat an X is refused.
+  graviel_test::write_file(dir / "d.chi", "t\nh\nh\n2\n1.0 1\n1.0 2\n");
+  EXPECT_FALSE(load(dir / "d.chi"));
+  EXPECT_EQ(graviel_test::box_texts().at(0), "!! Continuous points have same X =      1.00000 values !!");
+  EXPECT_EQ(Npat, 3);
+}
+
+TEST(GravielXY, EachPatternKeepsItsSigmasWhenAskedFor) {
+  graviel_test::start(platform::Script());
+  keep_sigmas = true;
+  allocate_sigma_arrays(MaxCourbes);
+  const auto dir = graviel_test::scratch("xy_sig");
+  graviel_test::write_file(dir / "a.xy", "1 1 0.5\n2 2 0.6\n");
+  graviel_test::write_file(dir / "b.xy", "1 1 7.5\n2 2 8.5\n");
+  ASSERT_TRUE(load(dir / "a.xy"));
+  ASSERT_TRUE(load(dir / "b.xy"));
+  EXPECT_EQ(sigY(1, 2), 7.5);  // pattern 2's own column
+  EXPECT_EQ(sigY(2, 2), 8.5);
+  EXPECT_EQ(sigY(1, 1), 0.5);  // column 1 holds pattern 1's again
+  EXPECT_EQ(sigY(2, 1), 0.6);
+  keep_sigmas = false;
+}
+
 TEST(GravielXY, BadFilesAreRefusedAndTheLoadedPatternsStay) {
   const auto dir = graviel_test::scratch("xy_bad");
   graviel_test::write_file(dir / "good.xy", "10 1\n11 2\n");
