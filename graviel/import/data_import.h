@@ -50,6 +50,9 @@ inline bool wavelength_known = false, tof_constants_known = false;
 inline bool exclude_cell_from_title = false;
 inline double x_plot_min = 0.0, x_plot_max = 0.0;  // X window of a result plot
 inline double difference_offset = 0.0;
+// Last-write time of the profile file shown (recorded at its load; a change re-reads it).
+inline long long prf_file_time = 0;
+long long file_time(const std::string& path);
 
 // True while the command line or a command file drives the program (no reading box).
 bool silent_mode();

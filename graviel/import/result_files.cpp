@@ -144,6 +144,12 @@ void place_difference_and_ticks() {
 
 }  // namespace
 
+long long file_time(const std::string& path) {
+  std::error_code ec;
+  const auto t = std::filesystem::last_write_time(path, ec);
+  return ec ? 0 : static_cast<long long>(t.time_since_epoch().count());
+}
+
 void info_erroneous_format() {
   box("! Erroneous format!", "Graviel message: " + trim(current_file_name));
   Lecture_ok = false;
@@ -736,6 +742,7 @@ void lecture_rietveld_file() {
     lecture_fichier_prf();
     prf_loaded = true;
     reader = true;
+    if (Lecture_ok) prf_file_time = file_time(name);
   } else {
     box("! Profile format " + std::to_string(Num_file_format) + " is not read by this version of Graviel !",
         "Graviel message: " + name);

@@ -469,9 +469,30 @@ void mouse_zoom(int event, double fx, double fy, double left, double top, double
       general_status_bar();
       dessin();
       break;
-    case Mouse_Move:
+    case Mouse_Move: {
       affichage_coordonnees(fx, fy);
+      double x = 0;
+      get_position_curseur("X", fx, x);
+      if (x < first_X || x > last_X) break;
+      // A profile file rewritten by a refinement run is re-plotted when the pointer moves.
+      if (prf_loaded && prof_fit_type.Tavrel && Npat >= 1) {
+        const std::string name = trim(data_file(1).name);
+        const long long t = file_time(name);
+        if (t != 0 && t != prf_file_time) {
+          prf_file_time = t;
+          Npat = 0;
+          nb_pattern_to_plot = 0;
+          current_file_name = name;
+          Num_file_format = 101;
+          const bool silent = run_Graviel_by_command_line;
+          run_Graviel_by_command_line = true;  // no folder listing on a reload
+          lecture_rietveld_file();
+          run_Graviel_by_command_line = silent;
+          if (Lecture_ok) dessin();
+        }
+      }
       break;
+    }
     case Mouse_Left_Click:
       click_on_tic = true;
       break;

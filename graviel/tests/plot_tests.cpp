@@ -8,6 +8,7 @@
 namespace {
 
 using namespace graviel;
+namespace fs = std::filesystem;
 
 platform::Event mouse(int type, double fx, double fy, int button = 1) {
   platform::Event e;
@@ -238,6 +239,48 @@ TEST(GravielPlot, RietveldPlotHasTicksBelowTheDifference) {
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
     if (p.kind == platform::Primitive_Kind::Line && p.colour == PRF_pattern(4).color) ++ticks;
   EXPECT_EQ(ticks, 3);
+}
+
+TEST(GravielPlot, ARewrittenProfileFileIsReplottedWhenThePointerMoves) {
+  const auto dir = graviel_test::scratch("plot_reload");
+  auto write = [&](double peak) {
+    std::string t = "Reload\n";
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%3d%7d%12.5f%12.5f%12.5f%12.5f%12.5f%5d\n", 1, 3, 1.54, 1.54, 0.0, 0.0, 0.0, 0);
+    t += buf;
+    t += "     1     0     0\n 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n";
+    for (int i = 0; i < 3; ++i) {
+      const double y = i == 1 ? peak : 10.0;
+      std::snprintf(buf, sizeof buf, "%12.4f\t%8.1f\t%8.1f\t%8.1f\t%8.1f\n", 20.0 + i, y, y, 0.0, 1.0);
+      t += buf;
+    }
+    std::snprintf(buf, sizeof buf, "%12.4f\t%8s\t%8s\t%8s\t%8s\t%8d\t(%3d%3d%3d)\t%3d%3d\n", 21.0, "", "", "", "", 0, 1,
+                  1, 1, 0, 1);
+    t += buf;
+    graviel_test::write_file(dir / "r.prf", t);
+  };
+  write(100.0);
+  graviel_test::start(platform::Script());
+  file_type.RIETVELD = true;
+  prof_fit_type.Tavrel = true;
+  current_file_name = (dir / "r.prf").string();
+  Num_file_format = 101;
+  run_Graviel_by_command_line = true;
+  lecture_rietveld_file();
+  run_Graviel_by_command_line = false;
+  ASSERT_TRUE(Lecture_ok);
+  dessin();
+  EXPECT_EQ(Y(2, 1), 100.0);
+  mouse_zoom(Mouse_Move, 0.5, 0.5);  // unchanged file: nothing read
+  EXPECT_EQ(Y(2, 1), 100.0);
+  write(500.0);
+  fs::last_write_time(dir / "r.prf", fs::last_write_time(dir / "r.prf") + std::chrono::seconds(5));
+  mouse_zoom(Mouse_Move, 0.02, 0.5);  // left of the frame: no check
+  EXPECT_EQ(Y(2, 1), 100.0);
+  mouse_zoom(Mouse_Move, 0.5, 0.5);
+  EXPECT_EQ(Y(2, 1), 500.0);
+  EXPECT_EQ(Npat, 4);
+  EXPECT_GE(last_y, 500.0);  // redrawn with the new range
 }
 
 }  // namespace
