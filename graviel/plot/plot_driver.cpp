@@ -459,6 +459,12 @@ void mouse_zoom(int event, double fx, double fy, double left, double top, double
       zoom_Xmax = (right - frame_left) / coef_gr_X + first_X;
       zoom_Ymin = (frame_bottom - bottom) / coef_gr_Y + first_y;
       zoom_Ymax = (frame_bottom - top) / coef_gr_Y + first_y;
+      if (TV_Xtal && F2calc_F2obs_plot) {  // the square plot keeps one range on both axes
+        zoom_Xmin = zoom_Ymin = std::min(zoom_Xmin, zoom_Ymin);
+        zoom_Xmax = zoom_Ymax = std::max(zoom_Xmax, zoom_Ymax);
+        delta_x = zoom_Xmax - zoom_Xmin;
+        delta_y = zoom_Ymax - zoom_Ymin;
+      }
       test_min_max(zoom_Xmin, zoom_Xmax, zoom_Ymin, zoom_Ymax);
       zoom = true;
       dessin();

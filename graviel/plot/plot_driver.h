@@ -33,7 +33,8 @@ inline int frame_line_thickness = 3, x_tick_width = 3, y_tick_width = 3, x_tick_
 inline int x_minor_width = 1, y_minor_width = 1, x_minor_length = 3, y_minor_length = 3;
 inline int x_minor_intervals = 5, Y_tics_number = 5;
 inline bool grille_X = false, grille_Y = false, write_neg_grad = true;
-inline bool colored_tics = false;  // each reflection tick in the colour of its phase
+inline bool colored_tics = false;
+inline bool F2calc_F2obs_plot = false;  // the observed-against-calculated square plot  // each reflection tick in the colour of its phase
 
 // The program's rule for round graduation steps over (xmin, xmax): step, number of intervals,
 // first and last graduation.

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "graviel/import/data_import.h"
+#include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -288,6 +289,61 @@ void read_graviel_set(bool report) {
         decode_rgb_color(v, c, ok);
         if (ok) *targets[k] = c;
       }
+    }
+  }
+  // Frame width, frame features, graduations and grid.
+  {
+    frame_width_set = 0.7;
+    std::vector<double> v;
+    if (section(f, in, "FRAME WIDTH [0.2-0.8]") && next(in, line) && read_numbers(line, 1, v) && v[0] >= 0.2 &&
+        v[0] <= 0.8)
+      frame_width_set = v[0];
+    int fe[9] = {3, 3, 3, 1, 1, 4, 4, 3, 3};
+    if (section(f, in, "FRAME FEATURES") && next(in, line)) {
+      const int n = count_values(line);
+      int got[9];
+      bool ok = false;
+      if (n == 5 && read_numbers(line, 5, v)) {
+        const int a[9] = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[1]),
+                          static_cast<int>(v[2]), static_cast<int>(v[2]), static_cast<int>(v[3]),
+                          static_cast<int>(v[3]), static_cast<int>(v[4]), static_cast<int>(v[4])};
+        std::copy(a, a + 9, got);
+        ok = true;
+      } else if (n == 9 && read_numbers(line, 9, v)) {
+        for (int k = 0; k < 9; ++k) got[k] = static_cast<int>(v[static_cast<std::size_t>(k)]);
+        ok = true;
+      }
+      for (int k = 0; ok && k < 9; ++k) ok = got[k] >= 0 && got[k] <= 9;
+      if (ok) std::copy(got, got + 9, fe);
+    }
+    frame_line_thickness = fe[0];
+    x_tick_width = fe[1];
+    y_tick_width = fe[2];
+    x_minor_width = fe[3];
+    y_minor_width = fe[4];
+    x_tick_length = fe[5];
+    y_tick_length = fe[6];
+    x_minor_length = fe[7];
+    y_minor_length = fe[8];
+    x_nb_grad = y_nb_grad = 0;
+    x_minor_intervals = Y_tics_number = 5;
+    if (section(f, in, "GRADUATIONS") && next(in, line)) {
+      const int n = count_values(line);
+      if ((n == 2 || n == 4) && read_numbers(line, n, v)) {
+        x_nb_grad = static_cast<int>(v[0]);
+        y_nb_grad = static_cast<int>(v[1]);
+        if (n == 4) {
+          x_minor_intervals = static_cast<int>(v[2]);
+          Y_tics_number = static_cast<int>(v[3]);
+        }
+      }
+    }
+    grad_auto_X = x_nb_grad == 0;
+    grad_auto_Y = y_nb_grad == 0;
+    grille_X = grille_Y = false;
+    if (section(f, in, "GRID") && next(in, line) && read_numbers(line, 2, v)) {
+      grille_X = static_cast<int>(v[0]) == 1;
+      grille_Y = static_cast<int>(v[1]) == 1;
     }
   }
   // Default wavelengths.

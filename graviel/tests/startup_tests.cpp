@@ -125,6 +125,23 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   EXPECT_EQ(tics_shift, 30.0);
   EXPECT_EQ(tics_interval, 2.0);
   EXPECT_EQ(prf_diff_shift, 0.25);
+  // Frame, graduations and grid.
+  graviel_test::write_file(dir / "graviel.set", "[FRAME WIDTH [0.2-0.8]]\n0.9\n[FRAME FEATURES]\n2 2 1 5 10\n"
+                                                "[GRADUATIONS]\n4 6\n[GRID]\n2 1\n");
+  read_graviel_set(false);
+  EXPECT_EQ(frame_width_set, 0.7);     // 0.9 is outside 0.2-0.8
+  EXPECT_EQ(frame_line_thickness, 3);  // a value of 10: all the defaults
+  EXPECT_EQ(x_tick_length, 4);
+  EXPECT_FALSE(grad_auto_X);
+  EXPECT_EQ(x_nb_grad, 4);
+  EXPECT_EQ(y_nb_grad, 6);
+  EXPECT_FALSE(grille_X);
+  EXPECT_TRUE(grille_Y);
+  graviel_file_setup.clear();
+  read_graviel_set(false);
+  EXPECT_TRUE(grad_auto_X);
+  EXPECT_FALSE(grille_Y);
+  graviel_file_setup = (dir / "graviel.set").string();
   // A commented copy of a title above the real one makes the section absent.
   graviel_test::write_file(dir / "graviel.set", "! [OPTIONS]\n[OPTIONS]\nwrite_log_file=y\n\n[MY COMMAND LINE DEFAULT FORMATS]\n1 104\n");
   read_graviel_set(false);
