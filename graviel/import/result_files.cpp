@@ -460,6 +460,9 @@ void lecture_fichier_prf_1() {
   x_end = field_real(line, 1, 8);
   x_start = field_real(line, 9, 8);
   x_step = field_real(line, 17, 8);
+  // The integer after IVERS is the X code of the refinement program's block layout (0 2theta,
+  // 1 time of flight, 2 energy): a file of another kind is not plotted as 2theta.
+  const int x_code = field_int(line, 33, 8);
   read_line(data_unit, line, 128);
   gestion_des_erreurs(name, std::string("Error reading: Nphase, NPTS, Lambda1, ...."));
   if (!Lecture_ok) return;
@@ -470,8 +473,9 @@ void lecture_fichier_prf_1() {
   glb1 = field_real(line, 31, 10);
   glb8 = field_real(line, 41, 10);
   glb9 = field_real(line, 51, 10);
-  data_2theta = true;
-  data_tof = data_energy = false;
+  data_2theta = x_code != 1 && x_code != 2;
+  data_tof = x_code == 1;
+  data_energy = x_code == 2;
   if (nph < 1 || nph > 16 || npts < 1) {
     ier = 1;
     gestion_des_erreurs(name, std::string("Error reading: Nphase, NPTS, Lambda1, ...."));
@@ -479,8 +483,16 @@ void lecture_fichier_prf_1() {
   }
   n_phases = nph;
   if (!room_in_file(name, npts, 16) || !make_room(npts, 0)) return;
-  for (int k = 1; k <= 4 && k <= longueur_d_onde.extent(1); ++k) longueur_d_onde(k) = lambda1;
-  wavelength_known = true;
+  if (data_2theta) {
+    for (int k = 1; k <= 4 && k <= longueur_d_onde.extent(1); ++k) longueur_d_onde(k) = lambda1;
+    wavelength_known = true;
+  } else {
+    for (int k = 1; k <= 4 && k <= p1.extent(1); ++k) {
+      p1(k) = glb8;
+      p2(k) = glb9;
+    }
+    tof_constants_known = true;
+  }
   std::vector<int> nref(17, 0), nvk(17, 0);
   const int n8 = std::min(nph, 8);
   read_line(data_unit, line, 128);

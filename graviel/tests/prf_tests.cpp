@@ -237,6 +237,36 @@ TEST(GravielPrf, TimeOfFlightRefinementWithTwoPhases) {
   expect_difference_below(npts);
 }
 
+TEST(GravielPrf, EnergyDispersiveBlockLayout) {
+  const fs::path dir = graviel_test::scratch("prf_ed");
+  const fs::path src = fs::path(KSX_EXAMPLES_DIR) / "ed_simulation";
+  fs::copy_file(src / "edsim.pcr", dir / "edsim.pcr");
+  fs::copy_file(src / "edfit.pcr", dir / "edfit.pcr");
+  for (const std::vector<std::string>& argv : {std::vector<std::string>{TAVREL_EXE, "edsim"},
+                                               std::vector<std::string>{TAVREL_EXE, "edfit", "edsim.sim"}}) {
+    platform::Process_Request r;
+    r.argv = argv;
+    r.folder = dir.string();
+    r.output_file = (dir / "run.log").string();
+    platform::spawn_process(r);
+  }
+  const fs::path prf = dir / "edfit.prf";
+  ASSERT_TRUE(fs::exists(prf));
+  const std::vector<std::string> L = lines_of(prf);
+  ASSERT_EQ(L[1].substr(0, 4), "3111");
+  const std::vector<double> h3 = numbers(L[2]), h4 = numbers(L[3]);
+  ASSERT_EQ(static_cast<int>(h3[4]), 2);  // the energy code of the refinement program
+  graviel_test::start(platform::Script(), 6, 100, 10);
+  ASSERT_TRUE(load_prf(prf));
+  EXPECT_TRUE(data_energy);
+  EXPECT_FALSE(data_2theta);
+  EXPECT_EQ(x_label, "Energy (Kev)");
+  const int npts = static_cast<int>(h4[1]);
+  ASSERT_EQ(nombre_de_points(1), npts);
+  // Energies lowered by the zero of the header only.
+  for (int i = 1; i <= npts; i += 101) EXPECT_NEAR(X(i, 1), h3[1] + (i - 1) * h3[2] - h4[4], 1e-9) << i;
+}
+
 TEST(GravielPrf, IgorTextOfTheXrayRefinement) {
   const fs::path prf = refine("pbso4_xray", "pbso4", "PBSO4.XRA", 2);
   const std::vector<std::string> L = lines_of(prf);
