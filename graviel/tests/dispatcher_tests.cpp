@@ -1,5 +1,6 @@
 // The command dispatcher, the log and the menu state of the plotting program.
 #include <fstream>
+#include <set>
 
 #include "graviel_fixture.h"
 
@@ -18,6 +19,21 @@ TEST(GravielDispatcher, CommandsWithoutACaseAreReported) {
     EXPECT_EQ(boxes[0].box.text, "Command not yet implemented");
     EXPECT_EQ(boxes[0].box.title, "Graviel message: ");
   }
+}
+
+TEST(GravielDispatcher, EveryNumberWithoutACaseGivesOneBoxAndNothingElse) {
+  const std::set<int> built = {101, 103, 110, 115, 127, 128, 130, 2007};
+  platform::Script s;
+  for (int k = 0; k < 2100; ++k) s.box();
+  graviel_test::start(s);
+  int shown = 0;
+  for (int id = 1; id <= 2100; ++id) {
+    if (built.count(id)) continue;
+    EXPECT_TRUE(rw_control(id)) << id;
+    ++shown;
+    ASSERT_EQ(static_cast<int>(platform::Scripted.of("box").size()), shown) << id;
+  }
+  EXPECT_EQ(Npat, 0);
 }
 
 TEST(GravielDispatcher, TheKitsOwnNumbersAreLeftToTheKit) {
