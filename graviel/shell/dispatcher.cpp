@@ -105,6 +105,7 @@ void reinitialisation() {
   y_label.clear();
   n_excluded = 0;
   n_phases = 0;
+  x_start = x_end = x_step = 0.0;
   prf_loaded = result_file_loaded = raw_data_loaded = false;
   redefinition_menus();
   effacer_ecran();
