@@ -9,6 +9,7 @@ using namespace platform;
 
 namespace {
 Dispatcher dispatcher;
+Mouse_Handler mouse_handler;
 bool quit = false;
 }  // namespace
 
@@ -23,6 +24,7 @@ void Open_Main_Window(const std::string& title, int width, int height, int menu_
 }
 
 void Set_Dispatcher(Dispatcher d) { dispatcher = std::move(d); }
+void Set_Mouse_Handler(Mouse_Handler h) { mouse_handler = std::move(h); }
 
 void Run_Message_Loop(std::optional<int> close_command) {
   quit = false;
@@ -32,6 +34,8 @@ void Run_Message_Loop(std::optional<int> close_command) {
       if (dispatcher) dispatcher(e.value);
     } else if (e.type == Event_Timer) {
       if (dispatcher) dispatcher(e.value);
+    } else if (e.type == Event_Mouse_Down || e.type == Event_Mouse_Up || e.type == Event_Mouse_Move) {
+      if (mouse_handler) mouse_handler(e);
     } else if (e.type == Event_Close_Request) {
       if (close_command && dispatcher)
         dispatcher(*close_command);

@@ -21,6 +21,10 @@ void Set_Dispatcher(Dispatcher d);
 // A close request calls close_command's dispatch when given (the program's quit check), else ends.
 void Run_Message_Loop(std::optional<int> close_command = std::nullopt);
 void Quit_Loop();
+// Mouse presses, releases and moves in the program's windows go to this handler (none: they
+// are dropped); the event carries the window and the position in its drawing units.
+using Mouse_Handler = std::function<void(const platform::Event& e)>;
+void Set_Mouse_Handler(Mouse_Handler h);
 
 void Set_Status_Text(const std::string& text);
 void Check_Menu_Item(int command, bool checked);

@@ -1,0 +1,92 @@
+// Data import of the plotting program: the loader of one data file into the next pattern slot
+// (format dispatch, comment lines, labels, legends, default wavelength, the copy of pattern 1),
+// the free-format XY reader, the result-file dispatch and the profile (.prf) readers.
+//
+// The loader works on the store (graviel_params.h) and the plot state (plot_state.h): the file
+// current_file_name with the format Num_file_format goes into slot Npat (raised by one unless
+// fichier_tampon is set); Lecture_ok tells the caller whether the pattern is in the store. A
+// failed load gives its slot back and leaves the patterns loaded before as they were.
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace graviel {
+
+// ---- State of the import ----
+inline std::ifstream data_unit;         // the data file being loaded ("unit 1")
+inline int data_line = 0;               // number of the line of data_unit read last
+inline std::string data_title;          // title line of the pattern being loaded
+inline double x_start = 0.0, x_end = 0.0, x_step = 0.0;
+inline bool keep_sigmas = false;        // sigY keeps one column per pattern
+inline bool multi_column = false;       // one file gave several Y columns
+inline bool user_legends = false;       // the axis legends are fixed, not recomputed
+inline std::string x_label, y_label;    // axis legends of the plot
+inline bool single_crystal_prf = false, plot_intensity_stl = false, plot_f2calc_f2obs = false,
+            plot_flipping_ratio = false, fwhm_plot = false, irf_plot = false;
+inline bool raw_data_loaded = false;
+inline bool extra_slot_free = false;
+inline double default_wavelength = 1.540598;  // from the settings file's wavelength section
+inline std::string current_folder;      // folder of the file last chosen
+// Copies kept when pattern 1 is loaded.
+inline int reference_npts = 0;
+inline bool reference_2theta = true, reference_tof = false;
+inline std::string reference_title, reference_name;
+inline int reference_format = 0;
+
+// ---- Result files ----
+inline bool result_file_loaded = false, prf_loaded = false, fit_profile_loaded = false,
+            cvx_loaded = false, jana_loaded = false, pat_loaded = false, gra_loaded = false,
+            cif_loaded = false, xnd_loaded = false, xnd_reflections = false;
+inline bool refinement_prf_mode = false, keep_x_window = false;
+inline bool prf_browse = false;
+inline int n_prf_in_folder = 0, prf_index = 0;
+inline std::vector<std::string> prf_file_list;
+inline int n_phases = 0;
+inline int n_excluded = 0;
+inline double glb1 = 0.0, glb8 = 0.0, glb9 = 0.0;
+inline bool wavelength_known = false, tof_constants_known = false;
+inline bool exclude_cell_from_title = false;
+inline double x_plot_min = 0.0, x_plot_max = 0.0;  // X window of a result plot
+inline double difference_offset = 0.0;
+// Last-write time of the profile file shown (recorded at its load; a change re-reads it).
+inline long long prf_file_time = 0;
+long long file_time(const std::string& path);
+
+// True while the command line or a command file drives the program (no reading box).
+bool silent_mode();
+
+// ---- Loader ----
+void lecture_fichier();
+// Positions the open data file on its first data line, past blank, "!", "#" and "REM" lines.
+void lecture_lignes_commentaires(std::ifstream& unit, const std::string& file_name);
+void increase_maxpoints(int n);
+void definition_legendes();
+// Reads one line of the unit (its end of line removed); sets ier (0, -1 at the end) and counts
+// the lines of data_unit in data_line.
+bool read_line(std::ifstream& unit, std::string& line, std::size_t max_length = 512);
+
+// Opens the data unit again at its first line.
+bool reopen_data_unit(const std::string& name);
+// The reader's message for a bad line, with the number of the line.
+std::string at_line(const std::string& message);
+
+// Reads the buffer list current_file_name (data-file names relative to its folder, after
+// optional comment, COMMENT and TITLE lines) into the names of data_file 1 to
+// nb_pattern_to_plot and legend_buf_text; sets fichier_tampon and Lecture_ok.
+void lecture_fichier_tampon();
+
+// ---- Readers ----
+void lecture_fichier_format1();
+
+// ---- Result files ----
+void lecture_rietveld_file();
+void dir_prf_files();
+void info_erroneous_format();
+void lecture_fichier_prf();
+void lecture_fichier_prf_1();
+void lecture_fichier_prf_3();
+void lecture_fichier_prf2();
+
+}  // namespace graviel

@@ -1,0 +1,261 @@
+// Loading one data file into the next pattern slot (data_import.h).
+#include <cmath>
+
+#include "graviel/import/data_import.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+
+bool silent_mode() { return run_Graviel_by_command_line || run_graviel_by_command_file; }
+
+bool reopen_data_unit(const std::string& name) {
+  data_unit.close();
+  data_unit.clear();
+  data_unit.open(name, std::ios::binary);
+  data_line = 0;
+  return data_unit.is_open();
+}
+
+std::string at_line(const std::string& message) { return message + " (line " + std::to_string(data_line) + ")"; }
+
+bool read_line(std::ifstream& unit, std::string& line, std::size_t max_length) {
+  if (&unit == &data_unit) ++data_line;
+  if (!std::getline(unit, line)) {
+    line.clear();
+    ier = unit.bad() ? 1 : -1;
+    return false;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > max_length) line.resize(max_length);
+  ier = 0;
+  return true;
+}
+
+namespace {
+
+bool is_comment(const std::string& raw) {
+  const std::string l = adjustl(raw);
+  if (trim(l).empty()) return true;
+  if (l[0] == '!' || l[0] == '#') return true;
+  return l.size() >= 3 && u_case(l.substr(0, 3)) == "REM";
+}
+
+void give_back_slot() {
+  if (Npat > 0) --Npat;
+  if (nb_pattern_to_plot > 0) --nb_pattern_to_plot;
+}
+
+void box(const std::string& text, const std::string& title) {
+  info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
+}
+
+}  // namespace
+
+void lecture_lignes_commentaires(std::ifstream& unit, const std::string& file_name) {
+  int count = 0;
+  std::string line;
+  for (;;) {
+    const bool got = read_line(unit, line, 132);
+    gestion_des_erreurs(file_name, std::string("Error reading comment line"));
+    if (!Lecture_ok) return;
+    if (!got) {
+      box(trim(file_name) + " file contains no data !!", "Graviel message:");
+      Lecture_ok = false;
+      return;
+    }
+    if (!is_comment(line)) break;
+    ++count;
+  }
+  if (&unit == &data_unit) {
+    reopen_data_unit(trim(file_name));
+  } else {
+    unit.close();
+    unit.clear();
+    unit.open(trim(file_name), std::ios::binary);
+  }
+  for (int k = 0; k < count; ++k) {
+    read_line(unit, line, 132);
+    gestion_des_erreurs(file_name, std::string("Error reading comment line"));
+    if (!Lecture_ok) return;
+  }
+}
+
+void increase_maxpoints(int n) {
+  // The title names the file, as every message of a bad file does.
+  box("! NPTS = " + std::to_string(n) + ". Please increase MaxPoints in \"graviel.set !",
+      "Graviel message: " + trim(current_file_name));
+  if (log_file) {
+    write_log_file(" => ! Increase MaxPoints in \"Graviel.set\" to plot all data points !");
+    write_log_file(" ");
+  }
+  Lecture_ok = false;
+}
+
+void lecture_fichier_tampon() {
+  const std::string name = trim(adjustl(current_file_name));
+  std::ifstream in(name, std::ios::binary);
+  if (!in) {
+    box("! ERROR OPENING THE " + name + " FILE !", "Graviel message:");
+    Lecture_ok = false;
+    return;
+  }
+  std::string bare, folder;
+  get_name_directory(name, bare, folder);
+  std::string line;
+  int n = 0;
+  bool header = true;
+  while (n < MaxCourbes && read_line(in, line, 256)) {
+    line = adjustl(line);
+    if (header) {
+      if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+      if (line.rfind("COMMENT", 0) == 0) {
+        legend_buf_text = line.size() > 8 ? line.substr(8) : std::string();
+        continue;
+      }
+      if (line.rfind("TITLE", 0) == 0) {
+        legend_buf_text = line.size() > 6 ? line.substr(6) : std::string();
+        continue;
+      }
+      header = false;
+    }
+    if (trim(line).empty()) break;
+    const std::vector<std::string> items = free_items(line);
+    if (items.empty()) break;
+    std::string file = items[0];
+    // Names are relative to the folder of the buffer file unless they give their own folder.
+    if (file.empty() || (file[0] != '/' && file.find(':') == std::string::npos)) file = folder + file;
+    if (file.size() > 256) file.resize(256);
+    data_file(++n).name = file;
+  }
+  nb_pattern_to_plot = n;
+  extra_slot_free = n != MaxCourbes;
+  if (n == 1) num_file_on_screen = 1;
+  fichier_tampon = true;
+  Lecture_ok = true;
+}
+
+void definition_legendes() {
+  if (user_legends) return;
+  if (x_start > 180.0) {
+    data_tof = true;
+    data_2theta = false;
+    data_energy = false;
+  }
+  if (data_tof)
+    x_label = legend_tof;
+  else if (data_energy)
+    x_label = legend_energy;
+  else if (single_crystal_prf && plot_intensity_stl)
+    x_label = legend_stl;
+  else if (single_crystal_prf)
+    x_label = legend_F2obs;
+  else
+    x_label = legend_2theta;
+  if (fwhm_plot || irf_plot)
+    y_label = legend_fwhm;
+  else if (single_crystal_prf && !plot_intensity_stl)
+    y_label = legend_F2calc;
+  else
+    y_label = legend_intensity;
+}
+
+void lecture_fichier() {
+  current_file_name = adjustl(current_file_name);
+  const std::string name = trim(current_file_name);
+  if (!reopen_data_unit(name)) {
+    box("! ERROR OPENING THE " + name + " FILE !", "Graviel message:");
+    Lecture_ok = false;
+    return;
+  }
+  // Take the slot.
+  if (!fichier_tampon) {
+    ++Npat;
+    ++nb_pattern_to_plot;
+    if (nb_pattern_to_plot == 1) num_file_on_screen = 1;
+    extra_slot_free = Npat + 2 != MaxCourbes;
+  }
+  const int slot = Npat;
+  if (slot < 1 || slot > MaxCourbes) {
+    box("!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!", "Graviel Warning!");
+    if (!fichier_tampon) give_back_slot();
+    Lecture_ok = false;
+    data_unit.close();
+    return;
+  }
+  multi_column = false;
+  data_file(slot).format = Num_file_format;
+  data_file(slot).name = name;
+  Lecture_ok = true;
+
+  lecture_lignes_commentaires(data_unit, name);
+  if (!Lecture_ok) {
+    give_back_slot();
+    data_unit.close();
+    return;
+  }
+  if (raw_sigma.extent(1) >= slot) raw_sigma(slot) = 0;
+
+  const int fmt = Num_file_format;
+  bool reader_ran = false;
+  if (fmt == file_format.XY || fmt == file_format.DIFFAX) {
+    lecture_fichier_format1();
+    reader_ran = true;
+  } else {
+    // Readers of the other formats are not part of this program yet: a clear refusal rather
+    // than an empty pattern.
+    box("! Format " + std::to_string(fmt) + " is not read by this version of Graviel !",
+        "Graviel message: " + name);
+    Lecture_ok = false;
+  }
+  data_unit.close();
+  if (!Lecture_ok) {
+    give_back_slot();
+    return;
+  }
+  const int last = Npat;
+  if (reader_ran) {
+    for (int k = (multi_column ? 1 : last); k <= last; ++k) {
+      if (sigma.extent(1) >= k) sigma(k) = multi_column ? 0 : 1;
+    }
+    raw_data_loaded = fmt != file_format.DIFFAX;
+  }
+  // Labels.
+  if (multi_column) {
+    for (int k = 1; k <= last; ++k) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "column %2d", k + 1);
+      data_file(k).title = buf;
+    }
+  } else {
+    std::string bare, folder;
+    get_name_directory(name, bare, folder);
+    data_file(last).title = bare;
+  }
+  definition_legendes();
+  if (longueur_d_onde(last) < 1.0E-6) longueur_d_onde(last) = default_wavelength;
+  if (Npat == 1) {
+    const int n = nombre_de_points(1);
+    for (int i = 1; i <= n && i <= tmp_X.extent(1); ++i) {
+      tmp_X(i) = X(i, 1);
+      tmp_Y(i) = Y(i, 1);
+      tmp_sigY(i) = sigY.extent(1) >= i ? sigY(i, 1) : 0.0;
+    }
+    reference_npts = n;
+    reference_2theta = data_2theta;
+    reference_tof = data_tof;
+    reference_title = data_title;
+    if (num_file_on_screen != 0) {
+      reference_format = data_file(num_file_on_screen).format;
+      reference_name = data_file(num_file_on_screen).name;
+    }
+  } else if (keep_sigmas && sigma.extent(1) >= Npat && sigma(Npat) && sigY.extent(2) >= Npat) {
+    for (int i = 1; i <= nombre_de_points(Npat) && i <= sigY.extent(1); ++i) sigY(i, Npat) = sigY(i, 1);
+    for (int i = 1; i <= sigY.extent(1) && i <= tmp_sigY.extent(1); ++i) sigY(i, 1) = tmp_sigY(i);
+  }
+}
+
+}  // namespace graviel

@@ -1,0 +1,633 @@
+// Drawing of the main window and the default pointer (plot_driver.h).
+#include "graviel/plot/plot_driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "graviel/import/data_import.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/settings.h"
+#include "platform/core/backend.h"
+
+namespace graviel {
+namespace {
+
+constexpr double Char_Height = 0.022;  // texts: a fraction of the window's height
+
+bool rietveld_plot() { return file_type.RIETVELD && Npat >= 3; }
+
+bool in_excluded(int i, int p) {
+  for (int r = 1; r <= n_excluded && r <= ALOW.extent(1); ++r)
+    if (X(i, p) >= ALOW(r) && X(i, p) <= AHIGH(r)) return true;
+  return false;
+}
+
+// Data to drawing units (y upwards); fractions from the top are 1 - y.
+double ux(double x) { return (x - first_X) * coef_gr_X + frame_left; }
+double uy(double y) { return 1.0 - (frame_bottom - (y - first_y) * coef_gr_Y); }
+
+void text_centred(platform::Drawing& d, double x, double y, const std::string& t) {
+  const double w = 0.55 * Char_Height * 0.75 * static_cast<double>(t.size());
+  d.text(x - w / 2.0, y, cp1252_to_utf8(t));
+}
+
+void set_text_style(platform::Drawing& d, int colour) {
+  d.colour = colour;
+  d.char_height = Char_Height;
+}
+
+// One marker of the given type and size at (x, y), in drawing units (y upwards).
+void trace_symbole(platform::Drawing& d, int type, double size, int colour) {
+  (void)colour;
+  const double r = 0.002 * size, w = 0.8 * r;
+  const double x = d.pen.x, y = d.pen.y;
+  switch (type) {
+    case 1:
+      d.line(x, y - r, x, y + r);
+      d.line(x - w, y, x + w, y);
+      break;
+    case 2:
+      d.line(x - w, y - r, x + w, y + r);
+      d.line(x - w, y + r, x + w, y - r);
+      break;
+    case 3:
+      d.line(x, y - r, x, y + r);
+      d.line(x - w, y, x + w, y);
+      d.line(x - w, y - r, x + w, y + r);
+      d.line(x - w, y + r, x + w, y - r);
+      break;
+    case 4:
+      d.circle(x, y, r);
+      break;
+    case 5:
+      d.filled = true;
+      d.circle(x, y, r);
+      d.filled = false;
+      break;
+    case 6:
+      d.rectangle(x - r, y - r, x + r, y + r);
+      break;
+    case 7:
+      d.filled = true;
+      d.rectangle(x - r, y - r, x + r, y + r);
+      d.filled = false;
+      break;
+    case 8:
+      d.line(x, y - 2 * r, x, y + 2 * r);
+      break;
+    default:
+      break;
+  }
+}
+
+bool x_inside(double x) { return x >= first_X && x <= last_X; }
+
+// One pattern with its features: the line (1 solid, 2 dashed, 3 dotted, 4 sticks, 5 filled,
+// 0 none) and the markers. Points left or right of the frame are left out; Y is clipped into
+// the frame. In excluded regions the segments and markers take the background pen.
+void trace_pattern_curve(platform::Drawing& d, int p, const Curve_Features& f) {
+  const int colour = f.color < 0 ? 0 : f.color;
+  const int back = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
+  const int n = nombre_de_points(p);
+  const bool regions = n_excluded > 0;
+  auto excluded = [&](int i) { return regions && in_excluded(i, p); };
+  auto line_style = [&](int st) {
+    if (!d.primitives.empty()) d.primitives.back().line_style = st == 2 ? 1 : st == 3 ? 2 : 0;
+  };
+  d.line_width = std::max(1, f.pen_width);
+  if (f.style == 5) {
+    std::vector<platform::Point> poly;
+    for (int i = 1; i <= n; ++i) {
+      if (!x_inside(X(i, p)) || (excluded(i) && !plot_in_excluded_regions)) continue;
+      poly.push_back({ux(X(i, p)), uy(std::clamp(Y(i, p), first_y, last_y))});
+    }
+    if (!poly.empty()) {
+      poly.push_back({poly.back().x, 1.0 - frame_bottom});
+      poly.push_back({poly.front().x, 1.0 - frame_bottom});
+      d.colour = colour;
+      d.filled = true;
+      d.polygon(poly);
+      d.filled = false;
+    }
+  }
+  if (f.style >= 1 && f.style <= 4) {
+    bool have_prev = false;
+    double px = 0, py = 0;
+    int pen = colour;
+    for (int i = 1; i <= n; ++i) {
+      const double x = X(i, p);
+      if (!x_inside(x)) continue;
+      const double y = std::clamp(Y(i, p), first_y, last_y);
+      if (regions && i > 1 && !excluded(i - 1)) {
+        if (!excluded(i))
+          pen = colour;
+        else
+          pen = plot_in_excluded_regions && !rietveld_plot() ? excluded_region_color : back;
+      }
+      d.colour = regions ? pen : colour;
+      if (f.style == 4) {
+        d.line(ux(x), 1.0 - frame_bottom, ux(x), uy(y));
+      } else if (have_prev) {
+        d.line(ux(px), uy(py), ux(x), uy(y));
+        line_style(f.style);
+      } else {
+        d.line(ux(x), uy(y), ux(x), uy(y));
+      }
+      have_prev = true;
+      px = x;
+      py = y;
+    }
+  }
+  if (std::fabs(f.size) > 1.0e-5) {
+    for (int i = 1; i <= n; ++i) {
+      const double x = X(i, p);
+      if (!x_inside(x)) continue;
+      int pen = colour;
+      if (regions && excluded(i)) pen = plot_in_excluded_regions ? excluded_region_color : back;
+      if (p == 4 && rietveld_plot() && colored_tics && H_ref(i).i_phase >= 1 && H_ref(i).i_phase <= pattern.extent(1))
+        pen = pattern(H_ref(i).i_phase).color;
+      d.colour = pen;
+      d.move_to(ux(x), uy(std::clamp(Y(i, p), first_y, last_y)));
+      trace_symbole(d, f.type, f.size, pen);
+    }
+  }
+  d.line_width = 1;
+}
+
+// Decimals that the graduation labels need (at most 4).
+int label_decimals(double first, double step, int n) {
+  int best = 0;
+  for (int j = 0; j <= n; ++j) {
+    int nd = 0;
+    determ_format(first + j * step, nd, 8);
+    best = std::max(best, std::min(nd, 4));
+  }
+  return best;
+}
+
+std::string label_text(double v, int ndec) {
+  std::string fmt;
+  format_ecriture(v, ndec, fmt);
+  char buf[40];
+  if (fmt.size() > 1 && fmt[1] == 'I')
+    std::snprintf(buf, sizeof buf, "%.0f", std::trunc(v));
+  else
+    std::snprintf(buf, sizeof buf, "%.*f", ndec, v);
+  return buf;
+}
+
+void draw_frame_and_graduations(platform::Drawing& d) {
+  const int pen = frame_color < 0 ? 0 : frame_color;
+  d.colour = pen;
+  const double l = frame_left, r = frame_right, t = 1.0 - frame_top, b = 1.0 - frame_bottom;
+  if (frame_line_thickness != 0) {
+    d.line_width = frame_line_thickness * 0.67;
+    if (X_line_up) d.line(l, t, r, t);
+    if (Y_line_right) d.line(r, b, r, t);
+    if (X_line_down) d.line(l, b, r, b);
+    if (Y_line_left) d.line(l, b, l, t);
+  }
+  const bool even_x = auto_first_grad_X && auto_last_grad_X;
+  const bool even_y = auto_first_grad_Y && auto_last_grad_Y;
+  set_text_style(d, pen);
+  const int nx = label_decimals(borne_inf_x, div_x, x_nb_grad);
+  double du = 0.0;
+  for (int j = 0; j <= x_nb_grad; ++j) {
+    const double v = borne_inf_x + j * div_x;
+    const double u = even_x ? j * frame_width / x_nb_grad : (v - zoom_Xmin) / delta_x * frame_width;
+    if (j == 1) du = u - (even_x ? 0.0 : (borne_inf_x - zoom_Xmin) / delta_x * frame_width);
+    const double x = frame_left + u;
+    if (x_tick_width != 0) {
+      d.line_width = std::max(1.0, x_tick_width * 0.5);
+      const double len = 0.0025 * x_tick_length;
+      if (grille_X) {
+        d.line(x, b, x, t);
+      } else {
+        if (X_line_down) d.line(x, b + len, x, b);
+        if (X_line_up) d.line(x, t - len, x, t);
+      }
+    }
+    if (j >= 1 && x_minor_intervals != 1 && x_minor_width != 0) {
+      d.line_width = std::max(1, x_minor_width);
+      const double len = 0.0025 * x_minor_length;
+      for (int m = 1; m < x_minor_intervals; ++m) {
+        const double xm = frame_left + u - m * du / x_minor_intervals;
+        if (X_line_down) d.line(xm, b + len, xm, b);
+        if (X_line_up) d.line(xm, t - len, xm, t);
+      }
+    }
+    if (grad_X.write) text_centred(d, x, b - 0.035, label_text(v, nx));
+  }
+  const int ny = label_decimals(borne_inf_y, div_y, y_nb_grad);
+  double dv = 0.0;
+  for (int j = 0; j <= y_nb_grad; ++j) {
+    const double v = borne_inf_y + j * div_y;
+    const double pos = even_y ? j * frame_height / y_nb_grad : (v - zoom_Ymin) / delta_y * frame_height;
+    if (j == 1) dv = pos - (even_y ? 0.0 : (borne_inf_y - zoom_Ymin) / delta_y * frame_height);
+    const double y = 1.0 - (frame_bottom - pos);
+    if (grad_Y.write && (v >= 0.0 || write_neg_grad)) {
+      const std::string s = label_text(v, ny);
+      d.text(l - 0.012 - 0.55 * Char_Height * 0.75 * static_cast<double>(s.size()), y - Char_Height / 3, s);
+    }
+    if (y_tick_width != 0) {
+      d.line_width = std::max(1.0, y_tick_width * 0.5);
+      const double len = 0.0025 * y_tick_length;
+      if (grille_Y) {
+        d.line(l, y, r, y);
+      } else {
+        if (Y_line_left) d.line(l + len, y, l, y);
+        if (Y_line_right) d.line(r - len, y, r, y);
+      }
+    }
+    if (j >= 1 && Y_tics_number != 1 && y_minor_width != 0) {
+      d.line_width = std::max(1, y_minor_width);
+      const double len = 0.0025 * y_minor_length;
+      for (int m = 1; m < Y_tics_number; ++m) {
+        const double ym = 1.0 - (frame_bottom - (pos - m * dv / Y_tics_number));
+        if (Y_line_left) d.line(l + len, ym, l, ym);
+        if (Y_line_right) d.line(r - len, ym, r, ym);
+      }
+    }
+  }
+  d.line_width = 1;
+  // Axis legends.
+  text_centred(d, 0.5 * (l + r), b - 0.075, x_label.empty() ? legend_2theta : x_label);
+  d.text(0.01, t + 0.008, cp1252_to_utf8(y_label.empty() ? legend_intensity : y_label));
+}
+
+}  // namespace
+
+void calcul_extrema() {
+  Xmini = Ymini = 1.0e9;
+  Xmaxi = Ymaxi = -1.0e9;
+  const int n = std::min(Npat + sup, MaxCourbes);
+  for (int p = 1; p <= n; ++p) {
+    Xmin(p) = Ymin(p) = 1.0e9;
+    Xmax(p) = Ymax(p) = -1.0e9;
+    if (!trace_pattern(p) || nombre_de_points(p) < 1) continue;
+    for (int i = 1; i <= nombre_de_points(p); ++i) {
+      if (n_excluded > 0 && !plot_in_excluded_regions && rietveld_plot() && p <= 3 && in_excluded(i, p)) continue;
+      Xmin(p) = std::min(Xmin(p), X(i, p));
+      Xmax(p) = std::max(Xmax(p), X(i, p));
+      Ymin(p) = std::min(Ymin(p), Y(i, p));
+      Ymax(p) = std::max(Ymax(p), Y(i, p));
+    }
+    // The reflection row takes no part in the X range of a Rietveld plot.
+    if (rietveld_plot() && p == 4) {
+      Ymini = std::min(Ymini, Ymin(p));
+      continue;
+    }
+    Xmini = std::min(Xmini, Xmin(p));
+    Xmaxi = std::max(Xmaxi, Xmax(p));
+    Ymini = std::min(Ymini, Ymin(p));
+    Ymaxi = std::max(Ymaxi, Ymax(p));
+  }
+  if (Xmini > Xmaxi) {
+    Xmini = -10.0;
+    Xmaxi = 130.0;
+  }
+  if (Ymini > Ymaxi) {
+    Ymini = 0.0;
+    Ymaxi = 1.0;
+  }
+  zoom_Xmin = Xmini;
+  zoom_Xmax = Xmaxi;
+  zoom_Ymin = Ymini;
+  zoom_Ymax = Ymaxi;
+  // The reflection ticks lie below the lowest curve: leave room for the lowest row.
+  if (rietveld_plot()) zoom_Ymin -= 0.02 * (zoom_Ymax - zoom_Ymin);
+  test_min_max(zoom_Xmin, zoom_Xmax, zoom_Ymin, zoom_Ymax);
+  double a = Xmini, b = Xmaxi, c = Ymini, e = Ymaxi;
+  test_min_max(a, b, c, e);
+  Xmini = a;
+  Xmaxi = b;
+  Ymini = c;
+  Ymaxi = e;
+}
+
+void calcul_yextrema_range() {
+  double lo = 1.0e9, hi = -1.0e9;
+  const int n = std::min(Npat + sup, MaxCourbes);
+  for (int p = 1; p <= n; ++p) {
+    if (!trace_pattern(p)) continue;
+    for (int i = 1; i <= nombre_de_points(p); ++i)
+      if (X(i, p) > zoom_Xmin && X(i, p) < zoom_Xmax) {
+        lo = std::min(lo, Y(i, p));
+        hi = std::max(hi, Y(i, p));
+      }
+  }
+  if (lo <= hi) {
+    zoom_Ymin = lo;
+    zoom_Ymax = hi;
+  }
+}
+
+void init_grad() {
+  zoom = false;
+  focus = false;
+  calcul_extrema();
+}
+
+void graduations_automatiques(double xmin, double xmax, double& step, int& n, double& first, double& last) {
+  step = 0.1 * (xmax - xmin);
+  int e = static_cast<int>(std::trunc(std::log10(step)));
+  int k = 0;
+  while (e < 1 && k < 40) {
+    xmin *= 10.0;
+    xmax *= 10.0;
+    step = 0.1 * (xmax - xmin);
+    e = static_cast<int>(std::trunc(std::log10(step)));
+    ++k;
+  }
+  const double p = std::pow(10.0, e);
+  double g = std::trunc(step / p);
+  if (std::fabs(step / p - g) > eps) g += 1.0;
+  step = p * g;
+  first = p * std::floor(xmin / p);
+  n = static_cast<int>(std::ceil((xmax - first) / step - eps));
+  if (n < 1) n = 1;
+  last = first + n * step;
+  if (k > 0) {
+    const double f = std::pow(10.0, k);
+    step /= f;
+    first /= f;
+    last /= f;
+  }
+}
+
+void new_graduations() {
+  auto axis = [](bool automatic, bool auto_first, bool auto_last, double zmin, double zmax, double user_first,
+                 double user_last, double& lo, double& hi, double& div, int& n) {
+    if (automatic) {
+      double step = 0, first = 0, last = 0;
+      graduations_automatiques(zmin, zmax, step, n, first, last);
+      if (!auto_first) {  // the user's first graduation, the rule's step
+        first = user_first;
+        n = std::max(1, static_cast<int>(std::ceil((zmax - first) / step - eps)));
+        last = first + n * step;
+      }
+      div = step;
+      lo = first;
+      hi = last;
+    } else {
+      const double a = auto_first ? zmin : user_first;
+      const double b = auto_last ? zmax : user_last;
+      if (n < 1) n = 5;
+      div = (b - a) / n;
+      lo = a;
+      hi = b;
+    }
+  };
+  axis(grad_auto_X, auto_first_grad_X, auto_last_grad_X, zoom_Xmin, zoom_Xmax, first_grad_X, last_grad_X,
+       borne_inf_x, borne_sup_x, div_x, x_nb_grad);
+  axis(grad_auto_Y, auto_first_grad_Y, auto_last_grad_Y, zoom_Ymin, zoom_Ymax, first_grad_Y, last_grad_Y,
+       borne_inf_y, borne_sup_y, div_y, y_nb_grad);
+  first_X = auto_first_grad_X ? borne_inf_x : zoom_Xmin;
+  last_X = auto_last_grad_X ? borne_sup_x : zoom_Xmax;
+  first_y = auto_first_grad_Y ? borne_inf_y : zoom_Ymin;
+  last_y = auto_last_grad_Y ? borne_sup_y : zoom_Ymax;
+  coef_gr_X = frame_width / (last_X - first_X);
+  coef_gr_Y = frame_height / (last_y - first_y);
+}
+
+void get_coord_pixel(const std::string& axis, double value, double& result, int length) {
+  const std::string a = axis.substr(0, static_cast<std::size_t>(std::max(1, length)));
+  if (a == "X") {
+    result = (value - first_X) * coef_gr_X + frame_left;
+  } else if (a == "Y") {
+    const double t = frame_bottom - (value - first_y) * coef_gr_Y;
+    result = std::clamp(t, frame_top, frame_bottom);
+  }
+}
+
+void get_position_curseur(const std::string& axis, double fraction, double& result, int length) {
+  (void)length;
+  if (axis.empty()) return;
+  if (axis[0] == 'X')
+    result = (fraction - frame_left) / coef_gr_X + first_X;
+  else if (axis[0] == 'Y')
+    result = (frame_bottom - fraction) / coef_gr_Y + first_y;
+}
+
+void affichage_coordonnees(double fx, double fy) {
+  double x = 0, y = 0;
+  get_position_curseur("X", fx, x);
+  get_position_curseur("Y", fy, y);
+  std::string tx = "X = ", ty = "Y = ";
+  bool keep_y = false;
+  if (first_X < x && x < last_X && first_y < y && y < last_y) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "X = %12.5f", x);
+    tx = buf;
+    if (scale_Y.LOG) {
+      std::snprintf(buf, sizeof buf, "Y = %12.5G / I = %12.5G", y, std::exp(y));
+      ty = buf;
+    } else if (scale_Y.SQRT) {
+      std::snprintf(buf, sizeof buf, "Y = %12.5G / I = %12.5G", y, y * y);
+      ty = buf;
+    } else if (scale_Y.Y_Q2) {
+      keep_y = true;
+    } else {
+      std::snprintf(buf, sizeof buf, "Y = %12.5G", y);
+      ty = buf;
+    }
+  }
+  int fx_field = 0, fy_field = 0;
+  if (nb_status_in_status_bar == 3) {
+    fx_field = 2;
+    fy_field = 3;
+  } else if (nb_status_in_status_bar == 6) {
+    fx_field = 5;
+    fy_field = 6;
+  } else {
+    return;
+  }
+  status_items[static_cast<std::size_t>(fx_field - 1)].text = tx.substr(0, 48);
+  if (!keep_y) status_items[static_cast<std::size_t>(fy_field - 1)].text = ty.substr(0, 48);
+  set_status_bar();
+}
+
+void mouse_zoom(int event, double fx, double fy, double left, double top, double right, double bottom) {
+  switch (event) {
+    case Mouse_Drag_End:
+      zoom_Xmin = (left - frame_left) / coef_gr_X + first_X;
+      zoom_Xmax = (right - frame_left) / coef_gr_X + first_X;
+      zoom_Ymin = (frame_bottom - bottom) / coef_gr_Y + first_y;
+      zoom_Ymax = (frame_bottom - top) / coef_gr_Y + first_y;
+      if (TV_Xtal && F2calc_F2obs_plot) {  // the square plot keeps one range on both axes
+        zoom_Xmin = zoom_Ymin = std::min(zoom_Xmin, zoom_Ymin);
+        zoom_Xmax = zoom_Ymax = std::max(zoom_Xmax, zoom_Ymax);
+        delta_x = zoom_Xmax - zoom_Xmin;
+        delta_y = zoom_Ymax - zoom_Ymin;
+      }
+      test_min_max(zoom_Xmin, zoom_Xmax, zoom_Ymin, zoom_Ymax);
+      zoom = true;
+      dessin();
+      break;
+    case Mouse_Right_Click:
+      click_on_tic = false;
+      init_grad();
+      general_status_bar();
+      dessin();
+      break;
+    case Mouse_Move: {
+      affichage_coordonnees(fx, fy);
+      double x = 0;
+      get_position_curseur("X", fx, x);
+      if (x < first_X || x > last_X) break;
+      // A profile file rewritten by a refinement run is re-plotted when the pointer moves.
+      if (prf_loaded && prof_fit_type.Tavrel && Npat >= 1) {
+        const std::string name = trim(data_file(1).name);
+        const long long t = file_time(name);
+        if (t != 0 && t != prf_file_time) {
+          prf_file_time = t;
+          Npat = 0;
+          nb_pattern_to_plot = 0;
+          current_file_name = name;
+          Num_file_format = 101;
+          const bool silent = run_Graviel_by_command_line;
+          run_Graviel_by_command_line = true;  // no folder listing on a reload
+          lecture_rietveld_file();
+          run_Graviel_by_command_line = silent;
+          if (Lecture_ok) dessin();
+        }
+      }
+      break;
+    }
+    case Mouse_Left_Click:
+      click_on_tic = true;
+      break;
+    default:
+      break;
+  }
+}
+
+namespace {
+struct Drag_State {
+  bool down = false;
+  int button = 0;
+  double x0 = 0, y0 = 0;          // press, in fractions
+  bool rubber = false;            // a rectangle is drawn
+  double rx = 0, ry = 0;          // its far corner
+};
+Drag_State drag;
+constexpr double Drag_Distance = 0.006;
+
+// The rubber rectangle of a drag is one primitive of the window's drawing, moved with the
+// pointer and removed at the release (so that a long drag adds nothing to the picture).
+std::size_t rubber_index = 0;
+
+void rubber_rectangle(double x1, double y1) {
+  platform::Window* w = platform::window(0);
+  if (!w) return;
+  platform::Drawing& d = w->drawing;
+  if (drag.rubber && rubber_index < d.primitives.size()) {
+    d.primitives[rubber_index].points = {{drag.x0, 1.0 - drag.y0}, {x1, 1.0 - y1}};
+  } else {
+    const bool old = d.xor_mode;
+    d.xor_mode = true;
+    d.colour = 0xFFFFFF;
+    d.rectangle(drag.x0, 1.0 - drag.y0, x1, 1.0 - y1);
+    d.xor_mode = old;
+    rubber_index = d.primitives.size() - 1;
+  }
+  platform::changed(0, platform::Change::Drawing);
+}
+
+void remove_rubber() {
+  platform::Window* w = platform::window(0);
+  if (!w || !drag.rubber) return;
+  platform::Drawing& d = w->drawing;
+  if (rubber_index < d.primitives.size()) d.primitives.erase(d.primitives.begin() + static_cast<long>(rubber_index));
+  drag.rubber = false;
+  platform::changed(0, platform::Change::Drawing);
+}
+
+}  // namespace
+
+void main_window_mouse(const platform::Event& e) {
+  if (e.window != 0) return;
+  const double fx = e.x, fy = 1.0 - e.y;
+  if (e.type == platform::Event_Mouse_Down) {
+    drag = Drag_State{true, e.value, fx, fy, false, fx, fy};
+  } else if (e.type == platform::Event_Mouse_Move) {
+    if (drag.down && drag.button == 1 &&
+        (std::fabs(fx - drag.x0) > Drag_Distance || std::fabs(fy - drag.y0) > Drag_Distance)) {
+      rubber_rectangle(fx, fy);
+      drag.rubber = true;
+      drag.rx = fx;
+      drag.ry = fy;
+    }
+    mouse_zoom(Mouse_Move, fx, fy);
+  } else if (e.type == platform::Event_Mouse_Up) {
+    if (!drag.down) return;
+    drag.down = false;
+    const bool moved = std::fabs(fx - drag.x0) > Drag_Distance || std::fabs(fy - drag.y0) > Drag_Distance;
+    remove_rubber();
+    if (drag.button == 1 && moved) {
+      mouse_zoom(Mouse_Drag_End, fx, fy, std::min(fx, drag.x0), std::min(fy, drag.y0), std::max(fx, drag.x0),
+                 std::max(fy, drag.y0));
+    } else if (!moved) {
+      mouse_zoom(drag.button == 3 ? Mouse_Right_Click : Mouse_Left_Click, drag.x0, drag.y0);
+    }
+  }
+}
+
+void dessin() {
+  if (!zoom && !focus) {
+    calcul_extrema();
+    if (!Lecture_ok && Npat > 0) return;
+  }
+  frame_width = frame_width_set;
+  frame_left = 0.5 - 0.5 * frame_width;
+  frame_right = 0.5 + 0.5 * frame_width;
+  frame_top = 0.1;
+  frame_bottom = 0.86;
+  frame_height = frame_bottom - frame_top;
+  Critere_x = 0.005 * frame_width;
+  critere_y = 0.01 * frame_height;
+  new_graduations();
+  delta_x = zoom_Xmax - zoom_Xmin;
+  delta_y = zoom_Ymax - zoom_Ymin;
+  click_on_tic = false;
+
+  platform::Window* w = platform::window(0);
+  if (!w) return;
+  w->plot.reset();
+  platform::Drawing& d = w->drawing;
+  d.clear();
+  d.x0 = 0;
+  d.y0 = 0;
+  d.x1 = 1;
+  d.y1 = 1;
+  d.xor_mode = false;
+  d.filled = true;
+  d.colour = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
+  d.rectangle(frame_left, 1.0 - frame_bottom, frame_right, 1.0 - frame_top);
+  d.filled = false;
+
+  if (Npat >= 1) {
+    const int n = std::min(Npat + sup, MaxCourbes);
+    for (int p = 1; p <= n; ++p) {
+      if (!trace_pattern(p)) continue;
+      // A Rietveld plot takes the profile features: observed, calculated, difference, ticks.
+      const Curve_Features& f = rietveld_plot() && p <= 4 ? PRF_pattern(p) : pattern(p);
+      trace_pattern_curve(d, p, f);
+    }
+  }
+  draw_frame_and_graduations(d);
+  // Title: the pattern's title or file name.
+  if (Npat >= 1 && legend_filename.write) {
+    set_text_style(d, back_text_color < 0 ? 0 : back_text_color);
+    const std::string title = trim(data_title).empty() ? trim(data_file(1).name) : trim(data_title);
+    d.text(frame_left, 1.0 - frame_top + 0.045, cp1252_to_utf8(title.substr(0, 100)));
+  }
+  platform::changed(0, platform::Change::Drawing);
+}
+
+}  // namespace graviel

@@ -1,0 +1,67 @@
+// Drawing of the main window: extrema of the drawn patterns, the frame with its graduations,
+// the curves (the Rietveld plot: observed points, calculated curve, difference curve below and
+// one row of reflection ticks per phase), and the default pointer: box zoom with the left
+// button, un-zoom with a right click and the coordinate read-out in the status bar.
+//
+// Window fractions run from 0 at the left and top edges to 1 at the right and bottom edges;
+// the main window's drawing units are fractions with y upwards (y units = 1 - fraction).
+#pragma once
+
+#include <string>
+
+#include "platform/core/events.h"
+
+namespace graviel {
+
+// ---- Frame mapping (set by the redraw) ----
+inline double frame_left = 0.15, frame_right = 0.85, frame_top = 0.1, frame_bottom = 0.85;
+inline double frame_width = 0.7, frame_width_set = 0.7, frame_height = 0.75;
+inline double first_X = 0.0, last_X = 1.0, first_y = 0.0, last_y = 1.0;
+inline double coef_gr_X = 1.0, coef_gr_Y = 1.0;
+inline double Critere_x = 0.0035, critere_y = 0.0075;
+inline bool click_on_tic = false;
+inline bool focus = false;
+inline int nombre_de_regions_exclues = 0;
+inline bool plot_in_excluded_regions = false;
+// Axis graduations of the last redraw: borne_inf + j div for j = 0..nb_grad.
+inline double borne_inf_x = 0.0, borne_sup_x = 1.0, div_x = 0.1;
+inline double borne_inf_y = 0.0, borne_sup_y = 1.0, div_y = 0.1;
+inline int x_nb_grad = 10, y_nb_grad = 10;
+inline double first_grad_X = 0.0, last_grad_X = 0.0, first_grad_Y = 0.0, last_grad_Y = 0.0;
+// Frame features: widths in thousandths and lengths in 0.0025 of the window.
+inline int frame_line_thickness = 3, x_tick_width = 3, y_tick_width = 3, x_tick_length = 4, y_tick_length = 4;
+inline int x_minor_width = 1, y_minor_width = 1, x_minor_length = 3, y_minor_length = 3;
+inline int x_minor_intervals = 5, Y_tics_number = 5;
+inline bool grille_X = false, grille_Y = false, write_neg_grad = true;
+inline bool colored_tics = false;
+inline bool F2calc_F2obs_plot = false;  // the observed-against-calculated square plot  // each reflection tick in the colour of its phase
+
+// The program's rule for round graduation steps over (xmin, xmax): step, number of intervals,
+// first and last graduation.
+void graduations_automatiques(double xmin, double xmax, double& step, int& n, double& first, double& last);
+// The axis mappings of the plot window (graduations, first and last values, scale factors).
+void new_graduations();
+
+// Mouse event codes of the plot handlers.
+inline constexpr int Mouse_Left_Click = 0x200;
+inline constexpr int Mouse_Right_Click = 0x800;
+inline constexpr int Mouse_Move = 0x1000;
+inline constexpr int Mouse_Drag_End = 0x8000;
+
+void dessin();
+void calcul_extrema();
+void calcul_yextrema_range();
+// Back to the data extrema (un-zoom).
+void init_grad();
+void get_coord_pixel(const std::string& axis, double value, double& result, int length = 1);
+void get_position_curseur(const std::string& axis, double fraction, double& result, int length = 1);
+void affichage_coordonnees(double fx, double fy);
+// The default pointer: event code, pointer (fractions) and, for a drag, its rectangle in
+// fractions (left <= right, top <= bottom).
+void mouse_zoom(int event, double fx, double fy, double left = 0, double top = 0, double right = 0,
+                double bottom = 0);
+// Turns the main window's raw mouse presses, moves and releases into clicks and drags (with a
+// rubber rectangle drawn in exclusive-or mode) for the handler in force.
+void main_window_mouse(const platform::Event& e);
+
+}  // namespace graviel

@@ -1,0 +1,266 @@
+// The command line (command_line.h).
+#include "graviel/shell/command_line.h"
+
+#include "graviel/import/data_import.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/startup.h"
+#include "platform/core/environment.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+void message(const std::string& text, const std::string& title) {
+  info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
+}
+
+bool is_int(const std::string& s) { return read_int(s).has_value(); }
+
+}  // namespace
+
+void get_numero_format(const std::string& name, int& number) {
+  const std::string t = trim(name);
+  const std::size_t dot = t.rfind('.');
+  if (dot == std::string::npos) return;
+  const std::string ext = l_case(adjustl(t.substr(dot + 1)));
+  struct Entry {
+    const char* ext;
+    int number;
+  };
+  if (ext == "uxd") {
+    BAXS_file.UXD = true;
+    BAXS_file.DQL = false;
+    number = my_cmd_line_default_format_uxd;
+    return;
+  }
+  if (ext == "dql") {
+    BAXS_file.UXD = false;
+    BAXS_file.DQL = true;
+    number = 9;
+    return;
+  }
+  for (const char* p : {"udf", "jcp", "csv", "xrdml"})
+    if (ext == p) {
+      PAN_file = PAN_File_Switches{};
+      if (ext == "udf") PAN_file.UDF = true;
+      if (ext == "jcp") PAN_file.JCP = true;
+      if (ext == "csv") PAN_file.CSV = true;
+      if (ext == "xrdml") PAN_file.XRDML = true;
+      number = 13;
+      return;
+    }
+  if (ext == "txt" || ext == "asc") {
+    RIGAKU_file.TXT = ext == "txt";
+    RIGAKU_file.ASC = ext == "asc";
+    number = 15;
+    return;
+  }
+  if (ext == "cvx") {
+    file_type.CVX = true;
+    number = 100;
+    return;
+  }
+  const Entry table[] = {{"xy", 1},   {"int", 1},  {"sub", 2},   {"sim", 2},   {"cpi", 12},  {"spc", 16},
+                         {"7w4", 52}, {"mpd", 53}, {"00", 54},   {"pat", 103}, {"gra", 104}, {"cif", 105},
+                         {"plg", 106}, {"mic", 201}, {"whp", 202}, {"ass", 203}, {"gvz", -1}, {"xyy", -2},
+                         {"seq", -10}};
+  if (ext == "dat") {
+    number = my_cmd_line_default_format_dat;
+    return;
+  }
+  if (ext == "prf") {
+    number = my_cmd_line_default_format_prf;
+    return;
+  }
+  for (const Entry& e : table)
+    if (ext == e.ext) {
+      number = e.number;
+      return;
+    }
+  number = 999;
+}
+
+void test_format(int number, int& ok) {
+  ok = (number == -2 || number == -1 || (number >= 1 && number <= 16) || (number >= 51 && number <= 58) ||
+        (number >= 100 && number <= 106) || (number >= 201 && number <= 204))
+           ? 1
+           : 0;
+}
+
+void lecture_fichier_cmd(int number, int& error) {
+  if (number >= 100 && number <= 106) {
+    file_type.RIETVELD = true;
+    Num_file_format = number;
+    prof_fit_type = Prof_Fit_Switches{};
+    switch (number) {
+      case 100: prof_fit_type.Corvek = true; break;
+      case 101: prof_fit_type.Tavrel = true; break;
+      case 102: prof_fit_type.JANA2000_2006 = true; break;
+      case 103: prof_fit_type.Rietan2000 = true; break;
+      case 104: prof_fit_type.Vavude = true; break;
+      case 105: prof_fit_type.CIF = true; break;
+      default: prof_fit_type.XND = true; break;
+    }
+    lecture_rietveld_file();
+    if (!Lecture_ok) file_type.RIETVELD = false;
+    return;
+  }
+  if (number >= 201 && number <= 204) {
+    file_type.MIC = true;
+    Num_file_format = number;
+    click_on_ok = true;
+    message("! Microstructure files are not read by this version of Graviel !", "Graviel message:");
+    Lecture_ok = false;
+    return;
+  }
+  if (number >= 1 && number <= 16) {
+    Num_file_format = number;
+    if (fichier_tampon) {
+      for (int k = 1; k <= nb_pattern_to_plot; ++k) {
+        Npat = k;
+        current_file_name = trim(data_file(k).name);
+        lecture_fichier();
+        if (!Lecture_ok) break;
+      }
+      Npat = Lecture_ok ? nb_pattern_to_plot : 0;
+      fichier_tampon = false;
+    } else {
+      lecture_fichier();
+    }
+    return;
+  }
+  if (number >= 51 && number <= 58) {
+    Num_file_format = number;
+    if (number == 57) file_type.SC_9W6 = true;
+    lecture_fichier();
+    return;
+  }
+  if (number == -1 || number == -2) {
+    message(number == -1 ? "! Plot files (.gvz) are not read by this version of Graviel !"
+                         : "! XYY files are not read by this version of Graviel !",
+            "Graviel message:");
+    Lecture_ok = false;
+    return;
+  }
+  if (number > 204 || number < -2) {
+    message("! Erroneous format in command line !", "Graviel message:");
+    run_Graviel_by_command_line = false;
+    error = 1;
+    Lecture_ok = false;
+    return;
+  }
+  if (number == 0) {
+    message("!! Undetermined format !! (complete the line [MY COMMAND LINE DEFAULT FORMATS] in graviel.set)",
+            "Graviel WARNING:");
+    run_Graviel_by_command_line = false;
+    Lecture_ok = false;
+    return;
+  }
+  Lecture_ok = false;  // numbers between the ranges: nothing is read
+}
+
+void plot_from_cmd(bool ok) {
+  if (!ok) {
+    run_Graviel_by_command_line = false;
+    return;
+  }
+  rw_main();  // the window, without its loop
+  dessin();
+  if (file_type.RIETVELD && !prof_fit_type.CIF) dir_prf_files();
+  sup = 0;
+  peak_search = background_search = false;
+  modification_menus();
+  push_kit::Run_Message_Loop(Exit_Command);
+}
+
+void ligne_commande() {
+  const std::string line = command_line_text;
+  if (trim(line).empty()) return;
+  run_Graviel_by_command_line = true;
+  int ncol = 0;
+  nombre_de_colonnes(line, ncol);
+  if (!Lecture_ok) {
+    run_Graviel_by_command_line = false;
+    return;
+  }
+  const std::vector<std::string> items = free_items(line);
+  int number = 0;
+  int selected = 0;
+  if (items.size() == 1) {
+    current_file_name = items[0];
+    // The name is lowered for the comparisons only: the file is opened by the name as given,
+    // which a case-sensitive file system needs.
+    const std::string lowered = l_case(current_file_name);
+    if (lowered.rfind("last", 0) == 0) {
+      number = file_format.gvz;
+      current_file_name = trim(graviel_path_name) + path_separator() + "last.gvz";
+      data_directory = graviel_path_name;
+      scroll_name.gvz = current_file_name;
+    } else if (lowered.size() >= 4 && lowered.substr(lowered.size() - 4) == ".cmd") {
+      run_graviel_by_command_file = true;
+      message("! Command files are not run by this version of Graviel !", "Graviel message:");
+      throw Program_Stop{};
+    } else {
+      get_numero_format(lowered, number);
+    }
+  } else {
+    // (file, format[, pattern]) or (format, file[, pattern]).
+    bool read = false;
+    if (items.size() >= 2 && is_int(items[1]) && !is_int(items[0])) {
+      current_file_name = items[0];
+      number = *read_int(items[1]);
+      read = true;
+    } else if (items.size() >= 2 && is_int(items[0])) {
+      number = *read_int(items[0]);
+      current_file_name = items[1];
+      read = true;
+    }
+    if (read && items.size() >= 3) {
+      if (const std::optional<int> sel = read_int(items[2])) selected = *sel;
+    }
+    if (!read) {
+      message("! Problem in reading the arguments !", "Graviel message:");
+      run_Graviel_by_command_line = false;
+      return;
+    }
+    int ok = 0;
+    test_format(number, ok);
+    if (ok == 0) {
+      message("! Erroneous Graviel format number !", "Graviel message:");
+      run_Graviel_by_command_line = false;
+      return;
+    }
+  }
+  command_line_format = number;
+  if (current_file_name.find('.') == std::string::npos) {
+    message("! No extension in the data file name !", "Graviel message:");
+    run_Graviel_by_command_line = false;
+    return;
+  }
+  if (!platform::file_exists(trim(current_file_name))) {
+    message(" ==> " + trim(current_file_name) + " does not exist in the current directory", "Graviel WARNING:");
+    run_Graviel_by_command_line = false;
+    return;
+  }
+  if (l_case(current_file_name).find(".buf") != std::string::npos) {
+    lecture_fichier_tampon();
+    if (!Lecture_ok) {
+      run_Graviel_by_command_line = false;
+      return;
+    }
+  }
+  int error = 0;
+  lecture_fichier_cmd(number, error);
+  // The selected pattern of the third item, once the file has given its patterns.
+  if (Lecture_ok && selected >= 1 && selected <= Npat) num_file_on_screen = selected;
+  scroll_name.pattern = scroll_name.selected = current_file_name;
+  plot_from_cmd(Lecture_ok && run_Graviel_by_command_line);
+}
+
+}  // namespace graviel

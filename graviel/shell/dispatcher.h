@@ -1,0 +1,33 @@
+// The command dispatcher of the plotting program: every menu, tool-bar and key command reaches
+// rw_control with its number; a number without a case is reported ("Command not yet
+// implemented"), and the kit's own numbers (bit 16384) are left to the kit.
+#pragma once
+
+#include <string>
+
+namespace graviel {
+
+inline int last_command = 0;
+inline std::string texte;  // scratch text of the cases
+
+// True when the program handled the command, false when the kit applies its own default.
+bool rw_control(int id);
+bool realwin_knows_command(int id);
+// The close check of the main window: asks "Do you really want to quit Graviel?" and ends the
+// message loop on Yes.
+void shutdown_check();
+// The program's reset: the arrays re-created to the settings' limits, the defaults, the
+// settings, the curve features, the menus and the blank window.
+void reinitialisation();
+
+// ---- File commands ----
+void open_pattern_file();   // 101
+void open_rietveld_file();  // 103
+void open_buffer_file();    // 110
+void view_file();           // 115
+void load_setting_file();   // 128
+void print_plot();          // 130
+// The refusal of a command that needs data: "! No data on screen!".
+void warning_no_file();
+
+}  // namespace graviel

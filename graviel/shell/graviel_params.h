@@ -1,0 +1,157 @@
+// The plotting program's data-sized arrays: the loaded patterns (X and Y per point and pattern),
+// the per-pattern records and display features, the reflection list, the excluded regions and
+// the fixed tables of file types, outside programs, user programs and web links.
+//
+// The limits MaxCourbes (patterns), MaxPoints (points per pattern) and MaxRefl (reflections)
+// size them. allocate_arrays creates arrays 1-51 to the current limits (releasing any that
+// exist); deallocate_arrays releases them and the on-demand arrays; a failed creation calls
+// write_err, which reports the array, releases everything and stops the program (Program_Stop).
+//
+// Every array is indexed from 1. Pattern k has nombre_de_points(k) points, held in column k of
+// X and Y from row 1 on (the point index varies fastest).
+//
+// Re-creation protocol for a caller that needs other limits: deallocate_arrays, set new limits,
+// allocate_arrays, then restore what it needs (read_graviel_set, definition_couleurs,
+// init_param). Every content is lost at each re-creation.
+#pragma once
+
+#include <string>
+
+#include "math/ksx_array.h"
+
+namespace graviel {
+
+// A logical element of the arrays (char, so that an element can be referenced: 0 false, 1 true).
+using Logical = char;
+
+// Thrown where the program stops (after its message has been shown); the main routine catches it.
+struct Program_Stop {};
+
+// Element of data_file.
+struct File_Record {
+  int format = 0;       // format number of the file
+  std::string name;     // 256
+  std::string title;    // 256
+  std::string comment;  // 256
+};
+
+// Element of graviel_data_file, graviel_raw_data_file, prof_fit_file and MIC_file.
+struct File_Type_Entry {
+  std::string extension;  // 256
+  std::string type;       // 256, the description shown with it
+};
+
+// Element of pattern and the other feature arrays.
+struct Curve_Features {
+  int color = 0;       // red + 256 green + 65536 blue, -1 the kit's default
+  int type = 0;        // marker kind
+  double size = 0.0;   // marker size
+  int style = 0;       // line style
+  int pen_width = 0;
+};
+
+// Element of H_ref.
+struct Reflection_Record {
+  int code = 0;
+  int i_vk = 0;
+  int i_phase = 0;
+  int i_wave = 0;
+  double wave = 0.0;
+  std::string hkl;  // 256
+  int h = 0;
+  int k = 0;
+  int l = 0;
+  double F2_obs = 0.0;
+  double F2_calc = 0.0;
+  double F_phase = 0.0;
+};
+
+// ---- Limits ----
+inline int MaxCourbes = 0;
+inline int MaxPoints = 0;
+inline int MaxRefl = 0;
+
+// ---- Arrays 1-51, created by allocate_arrays in this order ----
+inline ksx::Array<File_Record, 1> data_file;                // MaxCourbes
+inline ksx::Array<File_Type_Entry, 1> graviel_data_file;    // 16
+inline ksx::Array<File_Type_Entry, 1> graviel_raw_data_file;  // 8
+inline ksx::Array<File_Type_Entry, 1> prof_fit_file;        // 7
+inline ksx::Array<File_Type_Entry, 1> MIC_file;             // 4
+inline ksx::Array<int, 1> MIC_Format_Fichier;               // MaxCourbes
+inline ksx::Array<int, 1> TV_format;                        // MaxCourbes
+inline ksx::Array<int, 1> nombre_de_points;                 // MaxCourbes: points of each pattern
+inline ksx::Array<double, 2> X;                             // MaxPoints x MaxCourbes
+inline ksx::Array<double, 2> Y;                             // MaxPoints x MaxCourbes
+inline ksx::Array<Logical, 1> fit_point;                       // MaxCourbes
+inline ksx::Array<int, 1> code;                             // MaxPoints
+inline ksx::Array<double, 1> Xmin, Xmax, Ymin, Ymax;        // MaxCourbes
+inline ksx::Array<int, 1> my_diffracto;                     // MaxCourbes
+inline ksx::Array<double, 1> Moniteur;                      // MaxCourbes
+inline ksx::Array<double, 1> step_size;                     // MaxCourbes
+inline ksx::Array<double, 1> longueur_d_onde;               // MaxCourbes: wavelength
+inline ksx::Array<double, 1> p1, p2;                        // MaxCourbes
+inline ksx::Array<double, 1> temperature;                   // MaxCourbes
+inline ksx::Array<Curve_Features, 1> pattern;               // MaxCourbes: working features
+inline ksx::Array<Curve_Features, 1> set_pattern;           // MaxCourbes: from the settings file
+inline ksx::Array<Curve_Features, 1> PRF_pattern;           // MaxCourbes
+inline ksx::Array<Curve_Features, 1> set_PRF_pattern;       // MaxCourbes
+inline ksx::Array<Curve_Features, 1> CVX_pattern;           // MaxCourbes
+inline ksx::Array<Curve_Features, 1> set_CVX_pattern;       // MaxCourbes
+inline ksx::Array<Curve_Features, 1> MIC_pattern;           // MaxCourbes
+inline ksx::Array<Curve_Features, 1> set_MIC_pattern;       // MaxCourbes
+inline ksx::Array<Logical, 1> trace_pattern;                   // MaxCourbes: pattern is drawn
+inline ksx::Array<Logical, 1> trace_section;                   // 7
+inline ksx::Array<Reflection_Record, 1> H_ref;              // MaxRefl
+inline ksx::Array<double, 1> ALOW, AHIGH;                   // 100: excluded regions
+inline ksx::Array<std::string, 2> vecteur_k;                // 16 x 64, texts of 32
+inline ksx::Array<Logical, 1> write_indices_reflexion, write_position_reflexion,
+    write_d_reflexion;                                      // 16
+inline ksx::Array<std::string, 1> version;                  // 21: kind text of each outside program
+inline ksx::Array<int, 1> nb_dos_arg;                       // 21
+inline ksx::Array<Logical, 1> tavrel_progr;                    // 12
+inline ksx::Array<std::string, 1> user_progr_name;          // 12, texts of 16
+inline ksx::Array<std::string, 1> user_progr, user_progr_help;  // 12
+inline ksx::Array<std::string, 1> web_site_name;            // 5, texts of 32
+inline ksx::Array<std::string, 1> web_site_address, web_site_comment;  // 5
+inline ksx::Array<std::string, 1> user_file_extension, user_file_name;  // 4
+
+// ---- Scratch arrays, created by allocate_tmp_arrays ----
+inline ksx::Array<double, 1> tmp_ALOW, tmp_AHIGH;                     // 100
+inline ksx::Array<double, 1> tmp_X, tempo_X, tmp_Y, tempo_Y, tmp_sigY;  // MaxPoints
+inline ksx::Array<int, 1> tmp_int;                                    // MaxPoints
+
+// ---- Created on demand by other parts of the program, released by deallocate_arrays ----
+inline ksx::Array<double, 2> sigY;                 // MaxPoints x patterns: point sigmas
+inline ksx::Array<Logical, 1> sigma, raw_sigma;       // per pattern: the pattern has sigmas
+inline ksx::Array<std::string, 1> XRDML_line, XRDML_intensities_line;
+inline ksx::Array<double, 1> X_IRESO_4, HG_IRESO_4, HL_IRESO_4;
+inline ksx::Array<double, 1> position_pic, intensite_pic, background_pic;
+
+// Fixed table sizes used by the settings file and the menus.
+inline constexpr int N_Pattern_Formats = 16;
+inline constexpr int N_Raw_Formats = 8;
+inline constexpr int N_Profile_Formats = 7;
+inline constexpr int N_MIC_Formats = 4;
+inline constexpr int N_Programs = 21;
+inline constexpr int N_User_Programs = 12;
+inline constexpr int N_Web_Sites = 5;
+inline constexpr int N_User_Files = 4;
+inline constexpr int N_Excluded_Regions = 100;
+
+void allocate_arrays();
+void allocate_tmp_arrays();
+void deallocate_arrays();
+// The allocation-failure exit: message box "Graviel message: memory allocation:", release, stop.
+[[noreturn]] void write_err(const std::string& name);
+// Classifies entry i (1..21) of the outside-program table: a Windows program keeps its
+// nb_dos_arg; a console kind ending in "(n)" takes n file arguments (clamped to 0..3); else 0.
+void windows_or_dos_version(int i);
+
+// Creates sigY (MaxPoints x columns) and sigma, raw_sigma (MaxCourbes), all zero / false,
+// releasing any that exist (the settings reader and the readers that re-create the arrays).
+void allocate_sigma_arrays(int columns);
+
+// Test hook: when set, the creation of the array with this message name fails.
+inline std::string Fail_Allocation_Of;
+
+}  // namespace graviel

@@ -1,0 +1,73 @@
+// Log window and file, status-bar layouts (log_status.h).
+#include "graviel/shell/log_status.h"
+
+#include <fstream>
+
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "platform/core/backend.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+
+void write_log_file(const std::string& text) {
+  std::ofstream file(log_file_name, std::ios::app | std::ios::binary);
+  if (log_file_window == 0 || platform::window(log_file_window) == nullptr) {
+    platform::Window w;
+    w.kind = platform::Window_Kind::Child;
+    w.title = "Log file:";
+    w.editor = true;
+    w.width = 600;
+    w.height = 300;
+    log_file_window = platform::open_window(w);
+  }
+  std::vector<std::string> lines;
+  const std::string t = trim(text);
+  if (t.empty())
+    lines = {" "};
+  else if (t[0] == '>')
+    lines = {" ", t};
+  else
+    lines = {t};
+  platform::Window* w = platform::window(log_file_window);
+  for (const std::string& l : lines) {
+    if (file) file << l << '\n';
+    if (w) w->text += cp1252_to_utf8(l) + "\n";
+  }
+  if (w) platform::changed(log_file_window, platform::Change::Text);
+}
+
+namespace {
+void layout(std::vector<Status_Item> items) {
+  status_items = std::move(items);
+  nb_status_in_status_bar = static_cast<int>(status_items.size());
+}
+}  // namespace
+
+void general_status_bar() { layout({{7, ""}, {4, ""}, {1, ""}, {2, ""}, {12, " "}, {12, " "}}); }
+
+void new_status() {
+  layout({{12, "Mouse: Left : select point / Right: Valid & exit"}, {12, " "}, {12, " "}});
+}
+
+void clear_status() { layout({{12, " "}, {12, " "}, {12, " "}}); }
+
+void set_status_bar() {
+  std::string s;
+  for (const Status_Item& it : status_items) {
+    const std::string t = trim(it.text);
+    if (t.empty()) continue;
+    if (!s.empty()) s += "   |   ";
+    s += t;
+  }
+  push_kit::Set_Status_Text(cp1252_to_utf8(s));
+}
+
+void set_status_item(int n, const std::string& text) {
+  if (n < 1) return;
+  if (static_cast<int>(status_items.size()) < n) status_items.resize(static_cast<std::size_t>(n));
+  status_items[static_cast<std::size_t>(n - 1)].text = text;
+  set_status_bar();
+}
+
+}  // namespace graviel

@@ -1,0 +1,30 @@
+// The log of the plotting program (a text window titled "Log file:" and the file graviel.log,
+// written line by line) and the layouts of the main window's status bar.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace graviel {
+
+inline int log_file_window = 0;  // handle of the log window; 0 until the first line
+inline int nb_status_in_status_bar = 0;
+
+struct Status_Item {
+  int width = 0;
+  std::string text;
+};
+inline std::vector<Status_Item> status_items;
+
+// Appends one message to the log window and the log file (a line beginning with ">" follows an
+// empty line; a blank text writes one blank).
+void write_log_file(const std::string& text);
+void general_status_bar();
+void new_status();
+void clear_status();
+// Shows the status items on the main window's status bar.
+void set_status_bar();
+// Sets the text of status field n (from 1) and shows the bar.
+void set_status_item(int n, const std::string& text);
+
+}  // namespace graviel

@@ -1,0 +1,420 @@
+// Small text services of the plotting program (macros.h).
+#include "graviel/shell/macros.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/plot_state.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+
+std::string adjustl(const std::string& s) {
+  std::size_t i = s.find_first_not_of(' ');
+  return i == std::string::npos ? std::string() : s.substr(i);
+}
+
+std::string trim(const std::string& s) {
+  std::size_t i = s.find_last_not_of(' ');
+  return i == std::string::npos ? std::string() : s.substr(0, i + 1);
+}
+
+std::vector<std::string> free_items(const std::string& text) {
+  std::vector<std::string> items;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n) {
+    while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r')) ++i;
+    if (i >= n) break;
+    if (text[i] == ',') {  // an empty item between two commas
+      ++i;
+      continue;
+    }
+    std::string item;
+    if (text[i] == '"' || text[i] == '\'') {
+      const char q = text[i++];
+      while (i < n && text[i] != q) item += text[i++];
+      if (i < n) ++i;
+    } else {
+      while (i < n && text[i] != ' ' && text[i] != '\t' && text[i] != ',' && text[i] != '\r')
+        item += text[i++];
+    }
+    items.push_back(item);
+    while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r')) ++i;
+    if (i < n && text[i] == ',') ++i;
+  }
+  return items;
+}
+
+std::optional<double> read_real(const std::string& item) {
+  if (item.empty()) return std::nullopt;
+  std::string t = item;
+  for (char& c : t)
+    if (c == 'd' || c == 'D') c = 'e';
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  if (end == t.c_str() || *end != '\0') return std::nullopt;
+  if (std::isnan(v) || std::isinf(v)) {
+    // The run time reads NaN and Infinity texts as numbers too.
+    return v;
+  }
+  return v;
+}
+
+std::optional<int> read_int(const std::string& item) {
+  if (item.empty()) return std::nullopt;
+  char* end = nullptr;
+  const long v = std::strtol(item.c_str(), &end, 10);
+  if (end == item.c_str() || *end != '\0') return std::nullopt;
+  return static_cast<int>(v);
+}
+
+bool read_numbers(const std::string& text, int n, std::vector<double>& out) {
+  out.clear();
+  for (const std::string& item : free_items(text)) {
+    if (static_cast<int>(out.size()) >= n) break;
+    const std::optional<double> v = read_real(item);
+    if (!v) return false;
+    out.push_back(*v);
+  }
+  return static_cast<int>(out.size()) >= n;
+}
+
+double field_real(const std::string& line, int column, int width) {
+  if (column - 1 >= static_cast<int>(line.size())) return 0.0;
+  std::string f = trim(adjustl(line.substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(width))));
+  for (char& c : f)
+    if (c == '\t') c = ' ';
+  f = trim(adjustl(f));
+  if (f.empty()) return 0.0;
+  return read_real(f).value_or(0.0);
+}
+
+int field_int(const std::string& line, int column, int width) {
+  if (column - 1 >= static_cast<int>(line.size())) return 0;
+  std::string f = trim(adjustl(line.substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(width))));
+  if (f.empty()) return 0;
+  return read_int(f).value_or(0);
+}
+
+std::string cp1252_to_utf8(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+void nombre_de_colonnes(const std::string& line, int& ncol) {
+  ncol = 1;
+  const std::string copy = trim(adjustl(line));
+  if (copy.empty()) {
+    Lecture_ok = false;
+    return;
+  }
+  std::size_t start = 0;
+  const std::size_t q = copy.rfind('"');
+  if (q != std::string::npos) start = q + 1;
+  for (std::size_t p = start; p < copy.size(); ++p)
+    if (p > 0 && copy[p] != ' ' && copy[p - 1] == ' ') ++ncol;
+  if (file_type.UXD || PAN_file.XRDML) {
+    Lecture_ok = true;
+    return;
+  }
+  std::string t = line;
+  replace_car(t, ",", "_");
+  replace_car(t, "'", " ");
+  std::vector<std::string> items;
+  {  // blank-separated items, a quoted text being one item
+    std::size_t i = 0;
+    while (i < t.size()) {
+      while (i < t.size() && t[i] == ' ') ++i;
+      if (i >= t.size()) break;
+      std::string item;
+      if (t[i] == '"') {
+        ++i;
+        while (i < t.size() && t[i] != '"') item += t[i++];
+        if (i < t.size()) ++i;
+      } else {
+        while (i < t.size() && t[i] != ' ') item += t[i++];
+      }
+      items.push_back(item);
+    }
+  }
+  for (int k = 1; k <= ncol && k <= static_cast<int>(items.size()); ++k) {
+    if (items[static_cast<std::size_t>(k - 1)] == "-NaN") {
+      char num[16];
+      std::snprintf(num, sizeof num, "%2d", k);
+      info_box = push_kit::Message_Box(std::string(" ==> Error reading: string ") + num + " is -NaN !!",
+                                       "Graviel WARNING:", platform::Buttons_OK, platform::Icon_Exclamation);
+      Lecture_ok = false;
+      return;
+    }
+  }
+  Lecture_ok = true;
+}
+
+void remove_character_left(char ch, std::string& s) {
+  while (!s.empty() && s[0] == ch) s = adjustl(s.substr(1));
+}
+
+bool get_texte(std::istream& in, std::string& line) {
+  do {
+    if (!std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = adjustl(line);
+  } while (!line.empty() && line[0] == '!');
+  return true;
+}
+
+void chaine_caractere(double x, std::string& s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.7g", x);
+  s = trim(adjustl(buf));
+}
+
+void determ_format(double x, int& ndec, int maxdec) {
+  const double a = std::fabs(x);
+  const double f = a - std::trunc(a);
+  const double m = std::round(f * std::pow(10.0, maxdec));
+  if (m == 0.0) {
+    ndec = 0;
+    return;
+  }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%*.0f", maxdec, m);
+  std::string t = buf;
+  if (static_cast<int>(t.size()) > maxdec) {  // does not fit: no trailing zero counted
+    ndec = maxdec;
+    return;
+  }
+  int zeros = 0;
+  for (int i = static_cast<int>(t.size()) - 1; i >= 0 && t[static_cast<std::size_t>(i)] == '0'; --i) ++zeros;
+  ndec = maxdec - zeros;
+}
+
+void format_ecriture(double x, int ndec, std::string& fmt) {
+  char buf[64];
+  if (ndec <= 0) {
+    std::snprintf(buf, sizeof buf, "%.0f", std::trunc(x));
+    const int w = static_cast<int>(std::string(buf).size());
+    fmt = "(I" + std::to_string(w) + ")";
+  } else {
+    std::snprintf(buf, sizeof buf, "%.*f", ndec, x);
+    const int w = static_cast<int>(std::string(buf).size());
+    fmt = "(F" + std::to_string(w) + "." + std::to_string(ndec) + ")";
+  }
+}
+
+void transf_variable_text_formate(double x, std::string& s) {
+  int ndec = 0;
+  determ_format(x, ndec, 8);
+  std::string fmt;
+  format_ecriture(x, ndec, fmt);
+  char buf[64];
+  if (fmt.size() > 1 && fmt[1] == 'I')
+    std::snprintf(buf, sizeof buf, "%.0f", std::trunc(x));
+  else
+    std::snprintf(buf, sizeof buf, "%.*f", ndec, x);
+  s = buf;
+}
+
+namespace {
+void repair(double& lo, double& hi, double dmin, double dmax) {
+  if ((lo < dmin && hi < dmin) || (lo > dmax && hi > dmax)) {
+    lo = dmin;
+    hi = dmax;
+  }
+  if (std::fabs(hi - lo) < 1.0E-4) {
+    if (lo > -1.0E-4 && lo < 1.0E-4 && hi > -1.0E-4 && hi < 1.0E-4) {
+      lo -= 1.0;
+      hi += 1.0;
+    } else {
+      lo *= 0.95;
+      hi *= 1.05;
+    }
+  }
+}
+}  // namespace
+
+void test_min_max(double& xmin, double& xmax, double& ymin, double& ymax) {
+  repair(xmin, xmax, Xmini, Xmaxi);
+  repair(ymin, ymax, Ymini, Ymaxi);
+}
+
+void get_name_directory(const std::string& path, std::string& name, std::string& folder) {
+  const std::size_t i = path.find_last_of("\\/");
+  const std::string t = trim(path);
+  if (i == std::string::npos || i >= t.size()) {
+    folder.clear();
+    name = t;
+    return;
+  }
+  folder = t.substr(0, i + 1);
+  name = t.substr(i + 1);
+}
+
+void recherche(std::istream& in, std::string& keyword, int& found, std::string& line) {
+  lower_case(keyword);
+  const std::string key = trim(keyword);
+  found = 0;
+  std::string l;
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    l = adjustl(l);
+    lower_case(l);
+    if (l.find(key) != std::string::npos) {
+      line = l;
+      found = (!l.empty() && (l[0] == '!' || l[0] == '#')) ? 0 : 1;
+      return;
+    }
+  }
+  line.clear();
+}
+
+void determine_indice(double x, int& i) {
+  const int p = num_file_on_screen;
+  if (p < 1 || p > nombre_de_points.extent(1)) return;
+  for (int k = 1; k <= nombre_de_points(p) && k <= X.extent(1); ++k)
+    if (X(k, p) > x) {
+      i = k;
+      return;
+    }
+}
+
+void lower_case(std::string& s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+void upper_case(std::string& s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+std::string l_case(const std::string& s) {
+  std::string t = trim(s);
+  lower_case(t);
+  return t;
+}
+std::string u_case(const std::string& s) {
+  std::string t = trim(s);
+  upper_case(t);
+  return t;
+}
+
+void without_car(std::string& s, char ch) {
+  std::string t;
+  for (char c : s)
+    if (c != ch) t += c;
+  s = t;
+}
+
+std::string remove_car(const std::string& s, const std::string& t) {
+  std::string copy = s;
+  const std::string pat = t.empty() ? std::string(" ") : t;
+  const std::size_t n = trim(t).empty() ? 1 : trim(t).size();
+  std::size_t i;
+  while ((i = copy.find(pat)) != std::string::npos && i < trim(copy).size()) copy.erase(i, n);
+  return copy;
+}
+
+void replace_car(std::string& s, const std::string& old_text, const std::string& new_text) {
+  if (old_text.empty()) return;
+  if (new_text.find(old_text) != std::string::npos) return;  // outside the contract
+  const std::size_t n = trim(old_text).empty() ? old_text.size() : trim(old_text).size();
+  std::size_t i;
+  while ((i = s.find(old_text)) != std::string::npos && i < std::max<std::size_t>(trim(s).size(), 1))
+    s = s.substr(0, i) + new_text + s.substr(i + n);
+}
+
+void wait(double seconds) {
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+void test_extension(std::string& name, const std::string& ext) {
+  if (name.find('.') == std::string::npos) name = trim(name) + trim(ext);
+}
+
+void test_alpha_character(const std::string& s, int& flag) {
+  flag = !s.empty() && ((s[0] >= 'a' && s[0] <= 'z') || (s[0] >= 'A' && s[0] <= 'Z')) ? 1 : 0;
+}
+
+void decode_rgb_color(const std::string& s, int& colour, int& ok) {
+  ok = 0;
+  const std::size_t open = s.find('('), c1 = s.find(','), c2 = s.rfind(','), close = s.find(')');
+  if (open == std::string::npos || c1 == std::string::npos || close == std::string::npos || c1 == c2) return;
+  auto part = [&](std::size_t a, std::size_t b) {
+    return b > a ? trim(adjustl(s.substr(a + 1, b - a - 1))) : std::string();
+  };
+  const std::optional<int> r = read_int(part(open, c1));
+  if (!r) return;
+  const std::optional<int> g = read_int(part(c1, c2));
+  if (!g) return;
+  const std::optional<int> b = read_int(part(c2, close));
+  if (!b) return;
+  colour = *r + 256 * *g + 65536 * *b;
+  ok = 1;
+}
+
+void get_rgb_color(int colour, std::string& s) {
+  const int b = colour / 65536;
+  const int g = (colour - 65536 * b) / 256;
+  const int r = colour - 65536 * b - 256 * g;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "RGB(%3d,%3d,%3d)", r, g, b);
+  s = buf;
+}
+
+void verif_logical_item(int flag, char& ch) { ch = flag != 0 ? 'T' : 'F'; }
+
+void gestion_des_erreurs(const std::string& file, const std::optional<std::string>& message) {
+  if (ier <= 0) {
+    Lecture_ok = true;
+    return;
+  }
+  Lecture_ok = false;
+  if (!message) {
+    info_box = push_kit::Message_Box("! Problem !", "Graviel message:" + trim(file), platform::Buttons_OK,
+                                     platform::Icon_Exclamation);
+    if (log_file) {
+      write_log_file(" => ! Problem !");
+      write_log_file("");
+    }
+  } else {
+    info_box = push_kit::Message_Box(trim(*message), "Graviel message: ERROR in file " + trim(file),
+                                     platform::Buttons_OK, platform::Icon_Exclamation);
+    if (log_file) {
+      write_log_file(" => ERROR in file " + trim(file) + " : " + trim(*message));
+      write_log_file("");
+    }
+  }
+}
+
+void get_value_esd(std::string& s, double& value, double& esd) {
+  s = adjustl(s);
+  const std::size_t i = s.find('(');
+  if (i == std::string::npos) {
+    const std::vector<std::string> items = free_items(s);
+    value = items.empty() ? 0.0 : read_real(items[0]).value_or(0.0);
+    esd = 0.0;
+    return;
+  }
+  const std::string vt = trim(s.substr(0, i));
+  const std::size_t close = s.find(')', i);
+  const std::string dt = trim(s.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1));
+  value = read_real(vt).value_or(0.0);
+  const std::size_t dot = vt.find('.');
+  const int d = dot == std::string::npos ? 0 : static_cast<int>(vt.size() - dot - 1);
+  esd = dt.empty() ? 0.0 : read_real(dt + "E-" + std::to_string(d)).value_or(0.0);
+}
+
+}  // namespace graviel

@@ -1,0 +1,20 @@
+// The settings file graviel.set: the reader's sections that start-up needs (window placement,
+// log and sigma options, shifts and tick rows, curve styles, file types, default formats of the
+// command line, screen colours, default wavelength) with their defaults when a section is
+// absent, and the sigma arrays it creates.
+#pragma once
+
+namespace graviel {
+
+inline bool help_file = false;
+inline bool pcr_history = false, locked_cursor = false, peak_search_write_d = false;
+inline bool peak_search_write_2t = false;
+inline double shift_x = 0.0, shift_y = 0.0, offset_x = 0.0, offset_y = 0.0;
+inline int default_pattern_format = 1, default_raw_format = 56, default_profile_format = 101;
+inline int excluded_region_color = 192 + 256 * 192 + 65536 * 192;
+inline double lambda2_default = 1.54439, lambda_ratio = 0.5;
+
+// Reads graviel_file_setup (report: start-up, which may show messages).
+void read_graviel_set(bool report);
+
+}  // namespace graviel

@@ -1,0 +1,373 @@
+// Reader of the settings file graviel.set (settings.h).
+#include <fstream>
+#include <sstream>
+
+#include "graviel/import/data_import.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/settings.h"
+#include "graviel/shell/startup.h"
+#include "platform/core/drawing.h"
+#include "platform/core/environment.h"
+
+namespace graviel {
+namespace {
+
+constexpr int Colour_Table[10][3] = {{0, 0, 255},   {255, 0, 0},   {0, 128, 0},     {255, 0, 255},
+                                     {128, 0, 0},   {0, 255, 0},   {0, 0, 0},       {128, 128, 128},
+                                     {255, 0, 0},   {0, 255, 255}};
+
+int table_colour(int slot) {
+  const int* c = Colour_Table[(slot - 1) % 10];
+  return c[0] + 256 * c[1] + 65536 * c[2];
+}
+
+struct Settings_File {
+  std::string text;
+  bool found = false;
+  // A stream at the start of the file.
+  std::istringstream rewind() const { return std::istringstream(text); }
+};
+
+// Finds a section title; the stream then stands after the title line.
+bool section(const Settings_File& f, std::istringstream& in, const std::string& title) {
+  if (!f.found) return false;
+  in = f.rewind();
+  std::string key = title, line;
+  int found = 0;
+  recherche(in, key, found, line);
+  return found == 1;
+}
+
+bool next(std::istringstream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > 132) line.resize(132);
+  return true;
+}
+
+int count_values(const std::string& line) {
+  int n = 0;
+  nombre_de_colonnes(line, n);
+  return Lecture_ok ? n : -1;
+}
+
+bool flag_line(std::istringstream& in) {
+  std::string l;
+  if (!next(in, l)) return false;
+  l = adjustl(l);
+  return !l.empty() && (l[0] == 'y' || l[0] == 'Y' || l[0] == '1');
+}
+
+// A curve-style entry: n, colour (integer or RGB text), marker, size, style, pen width.
+bool style_entry(const std::string& line, Curve_Features& f) {
+  std::vector<double> v;
+  if (read_numbers(line, 6, v)) {
+    f = {static_cast<int>(v[1]), static_cast<int>(v[2]), v[3], static_cast<int>(v[4]), static_cast<int>(v[5])};
+    return true;
+  }
+  const std::size_t rgb = line.find("RGB(");
+  if (rgb == std::string::npos) return false;
+  const std::size_t close = line.find(')', rgb);
+  if (close == std::string::npos) return false;
+  int colour = 0, ok = 0;
+  decode_rgb_color(line.substr(rgb, close - rgb + 1), colour, ok);
+  if (!read_numbers(line.substr(close + 1), 4, v)) return false;
+  if (!ok) return false;
+  f = {colour, static_cast<int>(v[0]), v[1], static_cast<int>(v[2]), static_cast<int>(v[3])};
+  return true;
+}
+
+void default_prf_styles() {
+  const Curve_Features d[4] = {{platform::rgb(255, 0, 0), 4, 1.5, 0, 1},
+                               {platform::rgb(0, 0, 0), 1, 0.0, 1, 1},
+                               {platform::rgb(0, 0, 255), 1, 0.0, 1, 1},
+                               {platform::rgb(0, 128, 0), 8, 2.5, 0, 1}};
+  for (int k = 1; k <= 4 && k <= set_PRF_pattern.extent(1); ++k) set_PRF_pattern(k) = d[k - 1];
+}
+
+}  // namespace
+
+void read_graviel_set(bool report) {
+  (void)report;
+  Settings_File f;
+  const std::string name = trim(graviel_file_setup);
+  f.found = !name.empty() && platform::file_exists(name);
+  if (f.found) {
+    std::ifstream file(name, std::ios::binary);
+    std::ostringstream s;
+    s << file.rdbuf();
+    f.text = s.str();
+  }
+  std::istringstream in;
+  std::string line;
+  const std::string sep(1, path_separator());
+
+  // Main-window placement.
+  {
+    bool ok = false;
+    std::vector<double> v;
+    if (section(f, in, "MAIN WINDOW POSITION AND SIZE") && next(in, line) && count_values(line) == 4 &&
+        read_numbers(line, 4, v)) {
+      ok = true;
+      window_left = v[0];
+      window_top = v[1];
+      window_width = v[2];
+      window_height = v[3];
+    }
+    if (!ok) {
+      window_left = window_top = 0.1;
+      window_width = window_height = 0.8;
+    }
+    if (window_left < 0.0 || window_left > 0.8) window_left = 0.1;
+    if (window_top < 0.0 || window_top > 0.8) window_top = 0.1;
+    if (window_width < 0.0 || window_width > 1.0 - window_left) window_width = 1.0 - window_left;
+    if (window_height < 0.0 || window_height > 1.0 - window_top) window_height = 1.0 - window_top;
+  }
+  // Log.
+  log_file = false;
+  if (f.found) {
+    if (section(f, in, "LOG FILE")) log_file = flag_line(in);
+    log_file_name = trim(graviel_path_name).empty() ? std::string("graviel.log")
+                                                    : trim(graviel_path_name) + sep + "graviel.log";
+    if (platform::file_exists(log_file_name)) platform::delete_file(log_file_name);
+  }
+  keep_sigmas = false;
+  if (section(f, in, "SIGMA ARRAYS")) keep_sigmas = flag_line(in);
+  skip_exit_message = pcr_history = locked_cursor = follow_quorbar_folder = peak_search_write_d = false;
+  if (section(f, in, "[OPTIONS]")) {
+    while (next(in, line)) {
+      std::string l = adjustl(line);
+      if (trim(l).empty()) break;
+      lower_case(l);
+      without_car(l, ' ');
+      auto on = [&](const std::string& key) {
+        return l.rfind(key + "=y", 0) == 0 || l.rfind(key + "=1", 0) == 0;
+      };
+      if (on("write_log_file")) log_file = true;
+      if (on("help_file")) help_file = true;
+      if (on("sigma_arrays")) keep_sigmas = true;
+      if (on("skip_exit_message")) skip_exit_message = true;
+      if (on("pcr_history")) pcr_history = true;
+      if (on("locked_cursor")) locked_cursor = true;
+      if (on("follow_quorbar_folder")) follow_quorbar_folder = true;
+      if (on("peak_search_write_d")) peak_search_write_d = true;
+      if (on("peak_search_write_2t")) peak_search_write_2t = true;
+    }
+  }
+  // Sigma arrays: one column per pattern only when asked for.
+  allocate_sigma_arrays(keep_sigmas ? MaxCourbes : 1);
+  // Shifts, offsets and the tick rows of profile plots.
+  shift_x = shift_y = offset_x = offset_y = 0.0;
+  tics_shift = 20.0;
+  tics_interval = 1.0;
+  prf_diff_shift = 0.1875;
+  if (section(f, in, "SHIFT AND OFFSET")) {
+    for (int k = 0; k < 6 && next(in, line); ++k) {
+      std::string l = adjustl(line);
+      lower_case(l);
+      const std::size_t eq = l.find('=');
+      if (eq == std::string::npos) continue;
+      std::vector<double> v;
+      const std::string rest = l.substr(eq + 1);
+      auto starts = [&](const char* a, const char* b) { return l.rfind(a, 0) == 0 || l.rfind(b, 0) == 0; };
+      if (starts("shift_x", "x_shift") && read_numbers(rest, 1, v)) shift_x = v[0];
+      else if (starts("shift_y", "y_shift") && read_numbers(rest, 1, v)) shift_y = v[0];
+      else if (starts("offset_x", "x_offset") && read_numbers(rest, 1, v)) offset_x = v[0];
+      else if (starts("offset_y", "y_offset") && read_numbers(rest, 1, v)) offset_y = v[0];
+      else if (starts("prf_tics", "tics_prf") && read_numbers(rest, 2, v)) {
+        tics_shift = v[0];
+        tics_interval = v[1];
+      } else if (starts("shift_prf_diff", "prf_diff_shift") && read_numbers(rest, 1, v)) {
+        prf_diff_shift = v[0];
+      }
+    }
+  }
+  // Pattern curve styles.
+  {
+    int read = 0;
+    bool found = section(f, in, "PLOT OPTIONS SETTINGS") || section(f, in, "PATTERNS PLOT OPTIONS");
+    if (found && next(in, line)) {
+      while (read < set_pattern.extent(1) && next(in, line)) {
+        Curve_Features c;
+        if (!style_entry(line, c)) break;
+        set_pattern(++read) = c;
+      }
+    }
+    for (int k = read + 1; k <= set_pattern.extent(1); ++k) set_pattern(k) = {table_colour(k), 4, 1.5, 1, 1};
+  }
+  // Profile-plot styles.
+  {
+    bool ok = section(f, in, "PRF FILE OPTIONS") || section(f, in, "PRF PLOT OPTIONS");
+    if (ok && next(in, line)) {
+      Curve_Features c[4];
+      for (int k = 0; k < 4 && ok; ++k) ok = next(in, line) && style_entry(line, c[k]);
+      if (ok)
+        for (int k = 1; k <= 4 && k <= set_PRF_pattern.extent(1); ++k) set_PRF_pattern(k) = c[k - 1];
+    } else {
+      ok = false;
+    }
+    if (!ok) default_prf_styles();
+  }
+  for (int k = 1; k <= set_MIC_pattern.extent(1); ++k) set_MIC_pattern(k) = {table_colour(k), 5, 2.5, 0, 1};
+  // File types of the pattern formats (the filters of the open dialogs).
+  {
+    static const char* filters[16] = {"*.XY;*.DAT;*.BGR;*.EPF;*.XYN", "*.DAT;*.SUB;*.SIM;*.BAC", "*.DAT",
+                                      "*.DAT;*.QB3", "*.DAT", "*.DAT", "*.DAT", "*.DAT", "*.UXD;*.DQL", "*.DAT",
+                                      "*.DAT;*.GSS;*.GSA", "*.CPI", "*.UDF;*.XRDML;*.JCP;*.CSV", "*.DAT",
+                                      "*.TXT", "*.SPC"};
+    static const char* types[16] = {" 1. X,Y data + INSTRM=10", " 2. INSTRM=0: Free F.(Ti,step,Tf)",
+                                    " 3. INSTRM=1: Old QA7 ", " 4. INSTRM=3: QB3 (Ostrel)",
+                                    " 5. INSTRM=4: Brookhaven(Synchr.)", " 6. INSTRM=5: K5.3",
+                                    " 7. INSTRM=6: QC5/7W4/K5.7", " 8. INSTRM=8: HRPT/DMC (PSI)",
+                                    " 9. INSTRM=9: RX (BAXS/Socabim)", "10. INSTRM=11: Variable Time step",
+                                    "11. GSAS data", "12. CPI (Xrays)", "13. PANalytical / Philips formats",
+                                    "14. INSTRM=14: ISIS norm. data", "15. Rigaku RINT", "16. DIFFAX (.spc)"};
+    for (int k = 1; k <= 16 && k <= graviel_data_file.extent(1); ++k) graviel_data_file(k) = {filters[k - 1], types[k - 1]};
+    static const char* prf_f[7][2] = {{"*.CVX", "100: Graviel/Corvek CVX file"}, {"*.PRF", "101: Tavrel PRF file"},
+                                      {"*.PRF", "102: Jana2000/Jana2006 PRF file"}, {"*.PAT", "103: Rietan2000 PAT file"},
+                                      {"*.GRA", "104: Vavude GRA file"}, {"*.CIF", "105: powder CIF file"},
+                                      {"*.PLG", "106: XND profile file"}};
+    for (int k = 1; k <= 7 && k <= prof_fit_file.extent(1); ++k) prof_fit_file(k) = {prf_f[k - 1][0], prf_f[k - 1][1]};
+  }
+  // Default formats of the command line (.dat, .uxd, .prf).
+  my_cmd_line_default_format_dat = 1;
+  my_cmd_line_default_format_uxd = 56;
+  my_cmd_line_default_format_prf = 101;
+  if (section(f, in, "COMMAND LINE DEFAULT FORMATS") && next(in, line)) {
+    const std::vector<std::string> items = free_items(line);
+    std::vector<double> v;
+    const int n = static_cast<int>(items.size());
+    bool ok = true;
+    if (n == 1 && read_numbers(line, 1, v)) {
+      ok = v[0] >= 1 && v[0] <= 16;
+      if (ok) my_cmd_line_default_format_dat = static_cast<int>(v[0]);
+    } else if (n == 2 && read_numbers(line, 2, v)) {
+      ok = v[0] >= 1 && v[0] <= 16 && v[1] >= 51;
+      if (ok) {
+        my_cmd_line_default_format_dat = static_cast<int>(v[0]);
+        if (v[1] > 100 && v[1] < 106) {
+          my_cmd_line_default_format_prf = static_cast<int>(v[1]);
+          my_cmd_line_default_format_uxd = 56;
+        } else {
+          my_cmd_line_default_format_uxd = static_cast<int>(v[1]);
+        }
+      }
+    } else if (n >= 3 && read_numbers(line, 3, v)) {
+      ok = v[0] >= 1 && v[0] <= 16 && v[1] >= 51 && v[1] <= 58 && v[2] >= 100 && v[2] <= 106;
+      if (ok) {
+        my_cmd_line_default_format_dat = static_cast<int>(v[0]);
+        my_cmd_line_default_format_uxd = static_cast<int>(v[1]);
+        my_cmd_line_default_format_prf = static_cast<int>(v[2]);
+      }
+    } else if (n > 0) {
+      ok = false;
+    }
+    if (!ok) {
+      my_cmd_line_default_format_dat = 1;
+      my_cmd_line_default_format_uxd = 56;
+      my_cmd_line_default_format_prf = 101;
+    }
+  }
+  // Screen colours.
+  back_screen_color = platform::rgb(166, 202, 240);
+  back_text_color = platform::rgb(0, 0, 255);
+  back_plot_color = platform::rgb(255, 255, 255);
+  frame_color = platform::rgb(0, 0, 0);
+  if (section(f, in, "BACKGROUND SCREEN")) {
+    int* targets[4] = {&back_screen_color, &back_text_color, &back_plot_color, &frame_color};
+    for (int k = 0; k < 4 && next(in, line); ++k) {
+      const std::size_t colon = line.find(':');
+      const std::string v = trim(adjustl(colon == std::string::npos ? line : line.substr(colon + 1)));
+      if (v.empty()) continue;
+      if (const std::optional<int> n = read_int(v)) {
+        *targets[k] = *n;
+      } else {
+        int c = 0, ok = 0;
+        decode_rgb_color(v, c, ok);
+        if (ok) *targets[k] = c;
+      }
+    }
+  }
+  // Frame width, frame features, graduations and grid.
+  {
+    frame_width_set = 0.7;
+    std::vector<double> v;
+    if (section(f, in, "FRAME WIDTH [0.2-0.8]") && next(in, line) && read_numbers(line, 1, v) && v[0] >= 0.2 &&
+        v[0] <= 0.8)
+      frame_width_set = v[0];
+    int fe[9] = {3, 3, 3, 1, 1, 4, 4, 3, 3};
+    if (section(f, in, "FRAME FEATURES") && next(in, line)) {
+      const int n = count_values(line);
+      int got[9];
+      bool ok = false;
+      if (n == 5 && read_numbers(line, 5, v)) {
+        const int a[9] = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[1]),
+                          static_cast<int>(v[2]), static_cast<int>(v[2]), static_cast<int>(v[3]),
+                          static_cast<int>(v[3]), static_cast<int>(v[4]), static_cast<int>(v[4])};
+        std::copy(a, a + 9, got);
+        ok = true;
+      } else if (n == 9 && read_numbers(line, 9, v)) {
+        for (int k = 0; k < 9; ++k) got[k] = static_cast<int>(v[static_cast<std::size_t>(k)]);
+        ok = true;
+      }
+      for (int k = 0; ok && k < 9; ++k) ok = got[k] >= 0 && got[k] <= 9;
+      if (ok) std::copy(got, got + 9, fe);
+    }
+    frame_line_thickness = fe[0];
+    x_tick_width = fe[1];
+    y_tick_width = fe[2];
+    x_minor_width = fe[3];
+    y_minor_width = fe[4];
+    x_tick_length = fe[5];
+    y_tick_length = fe[6];
+    x_minor_length = fe[7];
+    y_minor_length = fe[8];
+    x_nb_grad = y_nb_grad = 0;
+    x_minor_intervals = Y_tics_number = 5;
+    if (section(f, in, "GRADUATIONS") && next(in, line)) {
+      const int n = count_values(line);
+      if ((n == 2 || n == 4) && read_numbers(line, n, v)) {
+        x_nb_grad = static_cast<int>(v[0]);
+        y_nb_grad = static_cast<int>(v[1]);
+        if (n == 4) {
+          x_minor_intervals = static_cast<int>(v[2]);
+          Y_tics_number = static_cast<int>(v[3]);
+        }
+      }
+    }
+    grad_auto_X = x_nb_grad == 0;
+    grad_auto_Y = y_nb_grad == 0;
+    grille_X = grille_Y = false;
+    if (section(f, in, "GRID") && next(in, line) && read_numbers(line, 2, v)) {
+      grille_X = static_cast<int>(v[0]) == 1;
+      grille_Y = static_cast<int>(v[1]) == 1;
+    }
+  }
+  // Default wavelengths.
+  {
+    bool found = section(f, in, "MY X-Rays WAVELENGTHS (A)") || section(f, in, "MY WAVELENGTHS (A)");
+    std::vector<double> v;
+    bool set = false;
+    if (found && next(in, line)) {
+      const int n = static_cast<int>(free_items(line).size());
+      if (n == 0) {
+        set = true;  // an empty line keeps the wavelengths
+      } else if (n <= 4 && read_numbers(line, n, v)) {
+        set = true;
+        default_wavelength = v[0];
+        lambda2_default = n >= 2 ? v[1] : v[0];
+        lambda_ratio = n >= 3 ? v[2] : (n == 2 && std::abs(v[1] - v[0]) >= eps ? 0.5 : 1.0);
+      }
+    }
+    if (!set) {
+      default_wavelength = 1.540598;
+      lambda2_default = 1.54439;
+      lambda_ratio = 0.5;
+    }
+  }
+}
+
+}  // namespace graviel

@@ -1,0 +1,228 @@
+// Start-up of the plotting program (startup.h).
+#include "graviel/shell/startup.h"
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/command_line.h"
+#include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/settings.h"
+#include "platform/core/backend.h"
+#include "platform/core/environment.h"
+#include "platform/push_kit/push_kit.h"
+#include "text/fixed_format.h"
+
+namespace graviel {
+
+std::string drop_final_separator(const std::string& folder) {
+  std::string f = fixfmt::trimmed(folder);
+  if (!f.empty() && (f.back() == '\\' || f.back() == '/')) f.pop_back();
+  return f;
+}
+
+void read_tavrel_environment() {
+  tavrel_path_name = platform::environment_variable("TAVREL");
+  if (!fixfmt::trimmed(tavrel_path_name).empty()) {
+    tavrel_getenv = true;
+    tavrel_path_name = drop_final_separator(tavrel_path_name);
+    tavrel_dir = tavrel_path_name + path_separator() + "tavrel.dir";
+  } else {
+    tavrel_path_name.clear();
+    tavrel_getenv = false;
+  }
+}
+
+void read_dimensions() {
+  const std::string sep(1, path_separator());
+  read_tavrel_environment();
+  graviel_path_name = platform::environment_variable("GRAVIEL");
+  if (!trim(graviel_path_name).empty()) {
+    graviel_getenv = true;
+    graviel_path_name = drop_final_separator(graviel_path_name);
+  } else if (tavrel_getenv) {
+    graviel_path_name = tavrel_path_name;
+    graviel_getenv = true;
+  } else {
+    graviel_path_name.clear();
+    graviel_getenv = false;
+    info_box = push_kit::Message_Box(
+        " The GRAVIEL/TAVREL environment variable has not been set or activated (Close Graviel and re-open it "
+        "/ Close your Windows and re-open it)",
+        "Graviel message:", platform::Buttons_OK, platform::Icon_Information);
+  }
+  graviel_file_setup = "graviel.set";
+  // The working folder starts as the current one (the system's default drive on Windows).
+  data_directory = platform::os_info().type == 6 ? std::string("c:\\") : platform::current_folder() + sep;
+  if (graviel_getenv) {
+    graviel_dir = graviel_path_name + sep + "graviel.dir";
+    if (platform::file_exists(graviel_dir)) {
+      std::ifstream in(graviel_dir, std::ios::binary);
+      if (!in) {
+        push_kit::Message_Box(" Graviel.dir file can not be open: please check the file properties !!",
+                              "Graviel message:", platform::Buttons_OK, platform::Icon_Stop);
+        throw Program_Stop{};
+      }
+      std::string line;
+      if (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > 132) line.resize(132);
+        data_directory = trim(adjustl(line));
+        if (data_directory.empty() || (data_directory.back() != '\\' && data_directory.back() != '/'))
+          data_directory += sep;
+      }
+      graviel_file_setup = data_directory + "graviel.set";
+      wdicvol04_file_setup = data_directory + "wdicvol04.ini";
+      wtreor90_file_setup = data_directory + "wtreor90.ini";
+    }
+  }
+  if (!platform::file_exists(graviel_file_setup) && graviel_getenv)
+    graviel_file_setup = graviel_path_name + sep + "graviel.set";
+  if (!platform::file_exists(wdicvol04_file_setup))
+    wdicvol04_file_setup = graviel_getenv ? graviel_path_name + sep + "wdicvol04.ini" : std::string();
+  if (!platform::file_exists(wtreor90_file_setup))
+    wtreor90_file_setup = graviel_getenv ? graviel_path_name + sep + "wtreor90.ini" : std::string();
+  get_dimensions_arrays();
+}
+
+void get_dimensions_arrays() {
+  if (!platform::file_exists(graviel_file_setup)) {
+    MaxCourbes = 15;
+    MaxPoints = 15000;
+    MaxRefl = 6000;
+    return;
+  }
+  std::ifstream in(graviel_file_setup, std::ios::binary);
+  if (!in) {
+    MaxCourbes = 15;
+    MaxPoints = 50000;
+    MaxRefl = 6000;
+    return;
+  }
+  std::string key = "DIMENSIONS OF ARRAYS";
+  int found = 0;
+  std::string line;
+  recherche(in, key, found, line);
+  if (found == 0) {
+    // Without the section the limits take the fallbacks of an unreadable file.
+    if (MaxCourbes <= 0) MaxCourbes = 15;
+    if (MaxPoints <= 0) MaxPoints = 50000;
+    if (MaxRefl <= 0) MaxRefl = 6000;
+    return;
+  }
+  auto value = [&](int fallback) {
+    std::string l;
+    if (!std::getline(in, l)) return fallback;
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    const std::size_t eq = l.find('=');
+    if (eq == std::string::npos) return fallback;
+    std::string t = l.substr(eq + 1);
+    const std::size_t bang = t.find('!');
+    if (bang != std::string::npos) t = t.substr(0, bang + 1);
+    const std::vector<std::string> items = free_items(t);
+    if (items.empty()) return fallback;
+    const std::optional<int> v = read_int(items[0]);
+    return v ? *v : fallback;
+  };
+  MaxCourbes = value(15);
+  MaxPoints = value(50000);
+  MaxRefl = value(6000);
+}
+
+void get_quorbar_working_directory() {
+  // The launcher's settings are read whether or not the launcher runs; no task list is taken.
+  std::ifstream in(trim(tavrel_path_name) + path_separator() + "quorbar.set", std::ios::binary);
+  if (!in) return;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find("LastDirectory =") == std::string::npos) continue;
+    const std::string l = adjustl(line);
+    data_directory = l.size() > 15 ? l.substr(15) : std::string();
+    return;
+  }
+}
+
+namespace {
+
+std::string centred(const std::string& t, int width) {
+  const int n = static_cast<int>(t.size());
+  const int left = (width - n) / 2;
+  std::string s(static_cast<std::size_t>(std::max(0, left)), ' ');
+  s += t;
+  s.resize(static_cast<std::size_t>(width), ' ');
+  return s;
+}
+
+void write_log_header() {
+  write_log_file(" ");
+  write_log_file(" ");
+  const std::string stars = " " + std::string(42, '*');
+  write_log_file(stars);
+  for (const char* t : {"Graviel", "a graphic tool for powder diffraction", "The suite's developers",
+                        "(Crystallography suite)"})
+    write_log_file(" *" + centred(t, 40) + "*");
+  write_log_file(stars);
+  write_log_file(" ");
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[80];
+  std::snprintf(buf, sizeof buf, " Date: %02d/%02d/%04d     Time: %02d:%02d:%02d", tm.tm_mday, tm.tm_mon + 1,
+                tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  write_log_file(buf);
+  write_log_file(" ");
+}
+
+}  // namespace
+
+int rw_main() {
+  general_status_bar();
+  const auto [sw, sh] = platform::backend().screen_size ? platform::backend().screen_size()
+                                                         : std::pair<int, int>{1280, 1024};
+  if (!platform::window(0)) {
+    push_kit::Open_Main_Window("Graviel [Crystallography suite]", static_cast<int>(sw * window_width),
+                               static_cast<int>(sh * window_height), Main_Menu);
+    push_kit::Show_Toolbar(Powder_Toolbar, 1);
+  }
+  push_kit::Set_Dispatcher([](int id) {
+    if (!rw_control(id) && id == Exit_Command) shutdown_check();
+  });
+  push_kit::Set_Mouse_Handler(main_window_mouse);
+  set_status_bar();
+  redefinition_menus();
+  effacer_ecran();
+  if (log_file) write_log_header();
+  if (!run_Graviel_by_command_line) push_kit::Run_Message_Loop(Exit_Command);
+  return 0;
+}
+
+void start_up() {
+  read_dimensions();
+  allocate_arrays();
+  allocate_tmp_arrays();
+  init_param();
+  read_graviel_set(true);
+  definition_couleurs();
+}
+
+int graviel_main(const std::vector<std::string>& args) {
+  try {
+    start_up();
+    command_line_text.clear();
+    for (std::size_t i = 0; i < args.size(); ++i) command_line_text += (i ? " " : "") + args[i];
+    ligne_commande();
+    if (!run_Graviel_by_command_line) rw_main();
+  } catch (const Program_Stop&) {
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace graviel

@@ -1,0 +1,37 @@
+// Start-up of the plotting program: the folders named by the environment, the settings paths,
+// the last working folder and the array limits, the main window and the main routine's fixed
+// sequence (kit, folders and limits, arrays, defaults, settings, colours, command line, window
+// and message loop).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace graviel {
+
+// Main-window placement: fractions of the screen (left, top, width, height).
+inline double window_left = 0.1, window_top = 0.1, window_width = 0.8, window_height = 0.8;
+inline constexpr int Main_Menu = 30001;
+inline constexpr int Powder_Toolbar = 30101;
+inline constexpr int Exit_Command = 16385;
+// The command line as the program received it (items joined by blanks).
+inline std::string command_line_text;
+
+// Reads TAVREL into tavrel_path_name (final separator dropped), tavrel_getenv and tavrel_dir.
+void read_tavrel_environment();
+// The text trimmed and without one final folder separator ("\" or "/").
+std::string drop_final_separator(const std::string& folder);
+void read_dimensions();
+void get_dimensions_arrays();
+// The working folder from the launcher's settings (quorbar.set in the TAVREL folder, line
+// "LastDirectory ="); nothing changes when the file or the line is missing.
+void get_quorbar_working_directory();
+// Builds the main window (menus, status bar, tool bar, log header) and, unless the command line
+// drives the program, runs the message loop.
+int rw_main();
+// The main routine: returns the exit status (a stop of the program gives 1).
+int graviel_main(const std::vector<std::string>& args);
+// The start-up steps up to the command line (folders, arrays, defaults, settings, colours).
+void start_up();
+
+}  // namespace graviel

@@ -1,0 +1,131 @@
+// Screenshot test of the plotting program on a real (virtual) display: refines the PbSO4 X-ray
+// and neutron examples and the MnO time-of-flight example with the refinement program, shows each
+// profile file as the Rietveld
+// plot (whole range, then a box zoom), saves PNG screenshots into the folder given and checks
+// that the observed points, the difference curve and the reflection ticks show by their colours.
+// Exit status 77 (skipped) when an example's data file is not available.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "graviel/import/data_import.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/command_line.h"
+#include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/startup.h"
+#include "platform/core/backend.h"
+#include "platform/core/environment.h"
+#include "platform/core/resources.h"
+#include "platform/qt/qt_backend.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool refine(const fs::path& run, const std::string& example, const std::string& code, const std::string& data) {
+  const fs::path src = fs::path(KSX_EXAMPLES_DIR) / example;
+  if (!fs::exists(src / data)) return false;
+  fs::remove_all(run);
+  fs::create_directories(run);
+  fs::copy_file(src / (code + ".pcr"), run / (code + ".pcr"));
+  fs::copy_file(src / data, run / data);
+  platform::Process_Request r;
+  r.argv = {TAVREL_EXE, code, data};
+  r.folder = run.string();
+  r.output_file = (run / "run.log").string();
+  platform::spawn_process(r);
+  return fs::exists(run / (code + ".prf"));
+}
+
+// The two jobs of the time-of-flight example: the simulation, then the refinement of it.
+bool refine_tof(const fs::path& run) {
+  const fs::path src = fs::path(KSX_EXAMPLES_DIR) / "mno_tof";
+  if (!fs::exists(src / "mnotoffit.pcr")) return false;
+  fs::remove_all(run);
+  fs::create_directories(run);
+  fs::copy_file(src / "mnotofsim.pcr", run / "mnotofsim.pcr");
+  fs::copy_file(src / "mnotoffit.pcr", run / "mnotoffit.pcr");
+  for (const std::vector<std::string>& argv : {std::vector<std::string>{TAVREL_EXE, "mnotofsim"},
+                                               std::vector<std::string>{TAVREL_EXE, "mnotoffit", "mnotofsim.sim"}}) {
+    platform::Process_Request r;
+    r.argv = argv;
+    r.folder = run.string();
+    r.output_file = (run / "run.log").string();
+    platform::spawn_process(r);
+  }
+  return fs::exists(run / "mnotoffit.prf");
+}
+
+// Shows the profile file and saves the whole range and a zoom on its strongest region.
+bool shoot(const fs::path& prf, const fs::path& out, const std::string& name) {
+  using namespace graviel;
+  reinitialisation();
+  current_file_name = prf.string();
+  int error = 0;
+  lecture_fichier_cmd(101, error);
+  if (!Lecture_ok) {
+    std::fprintf(stderr, "%s: the profile file was not read\n", prf.c_str());
+    return false;
+  }
+  dessin();
+  modification_menus();
+  platform::qt_process_events();
+  bool ok = true;
+  const auto check = [&](const std::string& png) {
+    if (!platform::save_screenshot(0, png)) {
+      std::fprintf(stderr, "could not save %s\n", png.c_str());
+      return false;
+    }
+    const int red = platform::png_colour_count(png, platform::rgb(255, 0, 0));
+    const int blue = platform::png_colour_count(png, platform::rgb(0, 0, 255));
+    const int green = platform::png_colour_count(png, platform::rgb(0, 128, 0), 30);
+    std::printf("screenshot %s: red %d, blue %d, green %d pixels\n", png.c_str(), red, blue, green);
+    return red > 50 && blue > 50 && green > 20;
+  };
+  ok = check((out / (name + "_rietveld.png")).string()) && ok;
+  // A box over the first sixth of the pattern, from just above the ticks to the top.
+  const double f0 = frame_left + 0.05 * (frame_right - frame_left);
+  const double f1 = frame_left + 0.22 * (frame_right - frame_left);
+  mouse_zoom(Mouse_Drag_End, 0, 0, f0, frame_top, f1, frame_bottom);
+  platform::qt_process_events();
+  ok = check((out / (name + "_rietveld_zoom.png")).string()) && ok;
+  init_grad();
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: graviel_smoke <folder for the screenshots>\n");
+    return 2;
+  }
+  const fs::path out = fs::absolute(argv[1]);
+  const fs::path xray = out / "graviel_xray", neutron = out / "graviel_neutron", tof = out / "graviel_tof";
+  if (!refine(xray, "pbso4_xray", "pbso4", "PBSO4.XRA") || !refine(neutron, "pbso4_neutron", "pbso4n", "PBSO4.CWN") ||
+      !refine_tof(tof)) {
+    std::printf("graviel_smoke: an example or its refinement is not available; skipped\n");
+    return 77;
+  }
+  setenv("GRAVIEL", xray.c_str(), 1);
+  setenv("HOME", xray.c_str(), 1);
+  fs::current_path(xray);
+
+  platform::use_qt_backend(argc, argv);
+  if (!platform::load_program_resources("graviel.res")) {
+    std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());
+    return 1;
+  }
+  using namespace graviel;
+  start_up();
+  run_Graviel_by_command_line = true;  // the window without its loop
+  rw_main();
+  bool ok = shoot(xray / "pbso4.prf", out, "graviel_pbso4_xray");
+  ok = shoot(neutron / "pbso4n.prf", out, "graviel_pbso4_neutron") && ok;
+  ok = shoot(tof / "mnotoffit.prf", out, "graviel_mno_tof") && ok;
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,156 @@
+// The command dispatcher, the log and the menu state of the plotting program.
+#include <fstream>
+#include <set>
+
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+
+TEST(GravielDispatcher, CommandsWithoutACaseAreReported) {
+  // 301 lies below the Options range, 821 above the Text range, 104 is a hole of the File menu
+  // and 5000 lies outside every range.
+  for (int id : {301, 821, 104, 118, 206, 1130, 2025, 5000}) {
+    graviel_test::start(platform::Script().box());
+    EXPECT_TRUE(rw_control(id)) << id;
+    const auto boxes = platform::Scripted.of("box");
+    ASSERT_EQ(boxes.size(), 1u) << id;
+    EXPECT_EQ(boxes[0].box.text, "Command not yet implemented");
+    EXPECT_EQ(boxes[0].box.title, "Graviel message: ");
+  }
+}
+
+TEST(GravielDispatcher, EveryNumberWithoutACaseGivesOneBoxAndNothingElse) {
+  const std::set<int> built = {101, 103, 110, 115, 127, 128, 130, 2007};
+  platform::Script s;
+  for (int k = 0; k < 2100; ++k) s.box();
+  graviel_test::start(s);
+  int shown = 0;
+  for (int id = 1; id <= 2100; ++id) {
+    if (built.count(id)) continue;
+    EXPECT_TRUE(rw_control(id)) << id;
+    ++shown;
+    ASSERT_EQ(static_cast<int>(platform::Scripted.of("box").size()), shown) << id;
+  }
+  EXPECT_EQ(Npat, 0);
+}
+
+TEST(GravielDispatcher, TheKitsOwnNumbersAreLeftToTheKit) {
+  graviel_test::start(platform::Script());
+  EXPECT_FALSE(rw_control(16385));           // the File menu's Exit: the kit closes the window
+  EXPECT_FALSE(rw_control(16384 + 0x0100));  // a key message
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+}
+
+TEST(GravielDispatcher, WithTheLogOnAnUnknownCommandAddsTwoLines) {
+  graviel_test::start(platform::Script().box());
+  const auto dir = graviel_test::scratch("log");
+  log_file = true;
+  log_file_name = (dir / "graviel.log").string();
+  write_log_file("> Open a data file:");
+  write_log_file("abc");
+  write_log_file("");
+  rw_control(301);
+  std::ifstream in(log_file_name);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  const std::vector<std::string> expected = {" ", "> Open a data file:", "abc", " ",
+                                             "=> WARNING: Command not yet implemented !", " "};
+  EXPECT_EQ(lines, expected);
+  // The log window holds the same lines.
+  ASSERT_NE(platform::window(log_file_window), nullptr);
+  EXPECT_EQ(platform::window(log_file_window)->title, "Log file:");
+  EXPECT_EQ(platform::window(log_file_window)->text,
+            " \n> Open a data file:\nabc\n \n=> WARNING: Command not yet implemented !\n \n");
+  log_file = false;
+}
+
+TEST(GravielDispatcher, CancelledOpenChangesNothingAndIsHandled) {
+  // The format choosers cancelled, then the file dialogs cancelled.
+  graviel_test::start(platform::Script()
+                          .dialog(3520, {}, 2)
+                          .dialog(3522, {}, 2)
+                          .dialog(3520, {}, 1)
+                          .cancel_file()
+                          .dialog(3522, {}, 1)
+                          .cancel_file());
+  EXPECT_TRUE(rw_control(101));
+  EXPECT_TRUE(rw_control(103));
+  EXPECT_TRUE(rw_control(101));
+  EXPECT_TRUE(rw_control(103));
+  EXPECT_EQ(Npat, 0);
+}
+
+TEST(GravielDispatcher, ViewPrintAndSettingsCommands) {
+  const auto dir = graviel_test::scratch("commands");
+  graviel_test::write_file(dir / "notes.txt", "line one\nline two\n");
+  graviel_test::write_file(dir / "other.set", "[DIMENSIONS OF ARRAYS]\nMax_Patterns = 9\nMax_Points = 300\nMax_Refl = 50\n"
+                                              "[OPTIONS]\nskip_exit_message=y\n");
+  graviel_test::start(platform::Script().file((dir / "notes.txt").string()).box().file((dir / "other.set").string()));
+  EXPECT_TRUE(rw_control(115));
+  bool shown = false;
+  for (const auto& [h, w] : platform::Windows)
+    if (w.title == (dir / "notes.txt").string() && w.text == "line one\nline two\n") shown = true;
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(rw_control(130));  // nothing loaded: refused
+  EXPECT_EQ(graviel_test::box_texts().at(0), "! No data on screen!");
+  EXPECT_TRUE(rw_control(128));  // another settings file: the arrays take its limits
+  EXPECT_EQ(MaxCourbes, 9);
+  EXPECT_EQ(MaxPoints, 300);
+  EXPECT_EQ(X.extent(2), 9);
+  EXPECT_TRUE(skip_exit_message);
+  skip_exit_message = false;
+  // With a pattern loaded the plot goes to the printer.
+  graviel_test::write_file(dir / "p.xy", "1 1\n2 4\n3 9\n");
+  current_file_name = (dir / "p.xy").string();
+  Num_file_format = 1;
+  lecture_fichier();
+  ASSERT_TRUE(Lecture_ok);
+  EXPECT_TRUE(rw_control(130));
+  ASSERT_EQ(platform::Scripted.of("print").size(), 1u);
+}
+
+TEST(GravielMenus, StatesFollowWhatIsLoaded) {
+  graviel_test::start(platform::Script());
+  const auto greyed = [](int id) {
+    const platform::Menu_Item* m = platform::Resources.menus.at(Main_Menu).item(id);
+    return m && m->greyed;
+  };
+  EXPECT_TRUE(greyed(121));
+  EXPECT_TRUE(greyed(202));
+  // One 2theta pattern drawn in d space: no XY or INSTRM_0 export.
+  Npat = nb_pattern_to_plot = 1;
+  data_2theta = true;
+  X_space = 3;
+  modification_menus();
+  EXPECT_TRUE(greyed(121));
+  EXPECT_TRUE(greyed(122));
+  EXPECT_FALSE(greyed(202));
+  X_space = 1;
+  modification_menus();
+  EXPECT_FALSE(greyed(121));
+  EXPECT_FALSE(greyed(601));  // one pattern: summation enabled (the one-pattern rule wins)
+  // Two patterns drawn: the single-peak fit is greyed.
+  Npat = nb_pattern_to_plot = 2;
+  modification_menus();
+  EXPECT_TRUE(greyed(612));
+  EXPECT_FALSE(greyed(602));
+}
+
+TEST(GravielMenus, ToolbarPairsToggle) {
+  graviel_test::start(platform::Script());
+  hkl_buttons = false;
+  modif_toolbar("hkl");
+  EXPECT_TRUE(hkl_buttons);
+  modif_toolbar("hkl");
+  EXPECT_FALSE(hkl_buttons);
+  modif_toolbar("xyz");
+  EXPECT_FALSE(hkl_buttons);
+  effacer_ecran();
+  EXPECT_FALSE(powder_toolbar_enabled);
+  EXPECT_FALSE(PRF_buttons);
+  EXPECT_FALSE(dist_buttons);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// Test set-up of the plotting program: the scripted backend with a script, the resources, the
+// arrays to small limits, the defaults and the settings' defaults, and the main window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "graviel/import/data_import.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/settings.h"
+#include "graviel/shell/startup.h"
+#include "platform/core/resources.h"
+#include "platform/push_kit/push_kit.h"
+#include "platform/scripted/scripted_backend.h"
+
+namespace graviel_test {
+
+namespace fs = std::filesystem;
+
+// A scratch folder of the test, emptied at its start.
+inline fs::path scratch(const std::string& name) {
+  const fs::path p = fs::temp_directory_path() / ("graviel_test_" + name + "_" + std::to_string(::getpid()));
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p;
+}
+
+inline void write_file(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+// The program in its start-up state with the given limits and no settings file.
+inline void start(platform::Script script, int max_patterns = 6, int max_points = 200, int max_refl = 100) {
+  using namespace graviel;
+  platform::use_scripted_backend(std::move(script));
+  platform::Resources = platform::Resource_Set{};
+  ASSERT_TRUE(platform::load_program_resources("graviel.res")) << platform::Resource_Error_Text;
+  ::unsetenv("GRAVIEL");
+  ::unsetenv("TAVREL");
+  deallocate_arrays();
+  MaxCourbes = max_patterns;
+  MaxPoints = max_points;
+  MaxRefl = max_refl;
+  allocate_arrays();
+  allocate_tmp_arrays();
+  init_param();
+  graviel_file_setup.clear();
+  read_graviel_set(false);
+  definition_couleurs();
+  file_type = File_Type_Switches{};
+  keep_sigmas = false;
+  data_title.clear();
+  x_label.clear();
+  y_label.clear();
+  n_excluded = 0;
+  prf_browse = false;
+  log_file = false;
+  log_file_window = 0;
+  platform::Window w;
+  w.kind = platform::Window_Kind::Main;
+  w.title = "Graviel";
+  w.menu = Main_Menu;
+  platform::open_window(w);
+  general_status_bar();
+  redefinition_menus();
+}
+
+// The texts of the message boxes shown so far.
+inline std::vector<std::string> box_texts() {
+  std::vector<std::string> t;
+  for (const platform::Record& r : platform::Scripted.of("box")) t.push_back(r.box.text);
+  return t;
+}
+
+}  // namespace graviel_test

@@ -1,0 +1,286 @@
+// The drawing of the main window, the box zoom and the coordinate read-out, driven by the
+// user's mouse through the scripted backend.
+#include <cmath>
+#include <cstdio>
+
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+platform::Event mouse(int type, double fx, double fy, int button = 1) {
+  platform::Event e;
+  e.type = type;
+  e.value = button;
+  e.window = 0;
+  e.x = fx;
+  e.y = 1.0 - fy;  // drawing units run upwards
+  return e;
+}
+
+// Loads a small two-column pattern (X 10..30, Y 0..400) and draws it.
+void load_parabola() {
+  const auto dir = graviel_test::scratch("plot");
+  std::string text;
+  for (int i = 0; i <= 20; ++i) text += std::to_string(10 + i) + " " + std::to_string(i * i) + "\n";
+  graviel_test::write_file(dir / "p.xy", text);
+  current_file_name = (dir / "p.xy").string();
+  Num_file_format = 1;
+  lecture_fichier();
+  ASSERT_TRUE(Lecture_ok);
+  dessin();
+}
+
+void run_loop() {
+  skip_exit_message = true;
+  push_kit::Set_Mouse_Handler(main_window_mouse);
+  push_kit::Set_Dispatcher([](int id) {
+    if (!rw_control(id) && id == Exit_Command) shutdown_check();
+  });
+  push_kit::Run_Message_Loop(Exit_Command);
+  skip_exit_message = false;
+}
+
+// The data value at a window fraction, from the frame of the last redraw.
+double x_at(double f) { return first_X + (f - frame_left) * (last_X - first_X) / (frame_right - frame_left); }
+double y_at(double f) { return first_y + (frame_bottom - f) * (last_y - first_y) / (frame_bottom - frame_top); }
+
+TEST(GravielPlot, FrameAndCurveOfOnePattern) {
+  graviel_test::start(platform::Script());
+  load_parabola();
+  EXPECT_EQ(first_X, 10.0);
+  EXPECT_EQ(last_X, 30.0);
+  EXPECT_EQ(first_y, 0.0);
+  EXPECT_EQ(last_y, 400.0);
+  // Every segment of the curve lies inside the frame, and the frame's graduation labels run
+  // from the first to the last X.
+  const platform::Drawing& d = platform::window(0)->drawing;
+  int segments = 0;
+  std::vector<std::string> labels;
+  for (const platform::Primitive& p : d.primitives) {
+    if (p.kind == platform::Primitive_Kind::Line && p.colour == pattern(1).color) {
+      ++segments;
+      for (const platform::Point& q : p.points) {
+        EXPECT_GE(q.x, frame_left - 0.003);  // a marker may reach over the edge
+        EXPECT_LE(q.x, frame_right + 0.003);
+      }
+    }
+    if (p.kind == platform::Primitive_Kind::Text) labels.push_back(p.text);
+  }
+  EXPECT_GE(segments, 20);
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "10"), labels.end());
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "30"), labels.end());
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "2 Theta (deg.)"), labels.end());
+}
+
+TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
+  platform::Script s;
+  graviel_test::start(platform::Script());
+  load_parabola();
+  const double fx0 = 0.3, fy0 = 0.2, fx1 = 0.6, fy1 = 0.5;
+  const double x0 = x_at(fx0), x1 = x_at(fx1), ytop = y_at(fy0), ybottom = y_at(fy1);
+  const double rx = 0.45, ry = 0.4;
+  s.event(mouse(platform::Event_Mouse_Move, rx, ry, 0))
+      .event(mouse(platform::Event_Mouse_Down, fx0, fy0))
+      .event(mouse(platform::Event_Mouse_Move, 0.5, 0.4))
+      .event(mouse(platform::Event_Mouse_Up, fx1, fy1))
+      .event(platform::Event{platform::Event_Close_Request});
+  const platform::Window saved = *platform::window(0);
+  platform::use_scripted_backend(s);
+  platform::open_window(saved);
+  // The read-out of the first move, in the frame of the whole pattern.
+  char expect_x[64];
+  std::snprintf(expect_x, sizeof expect_x, "X = %12.5f", x_at(rx));
+  char expect_y[64];
+  std::snprintf(expect_y, sizeof expect_y, "Y = %12.5G", y_at(ry));
+  run_loop();
+  EXPECT_TRUE(zoom);
+  EXPECT_NEAR(zoom_Xmin, x0, 1e-9);
+  EXPECT_NEAR(zoom_Xmax, x1, 1e-9);
+  // No rubber rectangle stays in the redrawn picture.
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives) EXPECT_FALSE(p.xor_mode);
+  EXPECT_NEAR(zoom_Ymin, ybottom, 1e-9);
+  EXPECT_NEAR(zoom_Ymax, ytop, 1e-9);
+  // The redraw keeps the boxed window, its axes running from graduation to graduation.
+  EXPECT_LE(first_X, x0);
+  EXPECT_GT(first_X, x0 - div_x);
+  EXPECT_GE(last_y, ytop);
+  EXPECT_LT(last_y, ytop + div_y);
+  const auto statuses = platform::Scripted.of("status");
+  bool seen = false;
+  for (const auto& r : statuses)
+    if (r.detail.find(expect_x) != std::string::npos && r.detail.find(expect_y) != std::string::npos) seen = true;
+  EXPECT_TRUE(seen) << expect_x << " " << expect_y;
+
+  // A click (no movement) does not zoom; a right click goes back to the whole pattern.
+  platform::Script s2;
+  // The pointer goes out and back before the release: a click, and the rubber rectangle drawn
+  // meanwhile is gone.
+  s2.event(mouse(platform::Event_Mouse_Down, 0.5, 0.5))
+      .event(mouse(platform::Event_Mouse_Move, 0.6, 0.6))
+      .event(mouse(platform::Event_Mouse_Move, 0.62, 0.65))
+      .event(mouse(platform::Event_Mouse_Up, 0.5, 0.5))
+      .event(platform::Event{platform::Event_Close_Request});
+  const platform::Window w2 = *platform::window(0);
+  platform::use_scripted_backend(s2);
+  platform::open_window(w2);
+  const std::size_t before = platform::window(0)->drawing.primitives.size();
+  run_loop();
+  EXPECT_TRUE(zoom);
+  EXPECT_NEAR(zoom_Xmin, x0, 1e-9);
+  EXPECT_EQ(platform::window(0)->drawing.primitives.size(), before);
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives) EXPECT_FALSE(p.xor_mode);
+  platform::Script s3;
+  s3.event(mouse(platform::Event_Mouse_Down, 0.5, 0.5, 3))
+      .event(mouse(platform::Event_Mouse_Up, 0.5, 0.5, 3))
+      .event(platform::Event{platform::Event_Close_Request});
+  const platform::Window w3 = *platform::window(0);
+  platform::use_scripted_backend(s3);
+  platform::open_window(w3);
+  run_loop();
+  EXPECT_FALSE(zoom);
+  EXPECT_EQ(first_X, 10.0);
+  EXPECT_EQ(last_X, 30.0);
+}
+
+TEST(GravielPlot, RoundGraduationSteps) {
+  struct Case {
+    double lo, hi, step, first;
+    int n;
+  };
+  for (const Case& c : {Case{0.0, 95.0, 10.0, 0.0, 10}, Case{0.7, 0.95, 0.03, 0.7, 9},
+                        Case{-3.5, 6.3, 1.0, -3.5, 10}, Case{10.0, 30.0, 2.0, 10.0, 10},
+                        Case{9.97, 160.03, 20.0, 0.0, 9}}) {
+    double step = 0, first = 0, last = 0;
+    int n = 0;
+    graduations_automatiques(c.lo, c.hi, step, n, first, last);
+    EXPECT_NEAR(step, c.step, 1e-12) << c.lo << ".." << c.hi;
+    EXPECT_NEAR(first, c.first, 1e-12) << c.lo << ".." << c.hi;
+    EXPECT_EQ(n, c.n) << c.lo << ".." << c.hi;
+    EXPECT_NEAR(last, c.first + c.n * c.step, 1e-9);
+    EXPECT_GE(last, c.hi);
+  }
+}
+
+TEST(GravielPlot, ReadOutOutsideTheFrameShowsBareLabels) {
+  graviel_test::start(platform::Script());
+  load_parabola();
+  affichage_coordonnees(frame_left, 0.5);  // on the left edge
+  EXPECT_EQ(status_items[4].text, "X = ");
+  EXPECT_EQ(status_items[5].text, "Y = ");
+  scale_Y.linear = false;
+  scale_Y.LOG = true;
+  double fy = 0;
+  get_coord_pixel("Y", 0.0, fy);  // ln I = 0 lies inside only when the frame holds it
+  first_y = -1.0;
+  last_y = 1.0;
+  coef_gr_Y = (frame_bottom - frame_top) / 2.0;
+  get_coord_pixel("Y", 0.0, fy);
+  affichage_coordonnees(0.5, fy);
+  EXPECT_NE(status_items[5].text.find("/ I = "), std::string::npos);
+  EXPECT_NE(status_items[5].text.find("1"), std::string::npos);
+  // Above the frame the Y fraction is the frame's top.
+  get_coord_pixel("Y", 5.0, fy);
+  EXPECT_EQ(fy, frame_top);
+  double fx = 0;
+  get_coord_pixel("X", first_X - 1.0, fx);
+  EXPECT_LT(fx, frame_left);
+}
+
+TEST(GravielPlot, RietveldPlotHasTicksBelowTheDifference) {
+  const auto dir = graviel_test::scratch("plot_prf");
+  // A small profile file of the current layout: 2 phases, 5 points, 3 reflections.
+  std::string t = "Test title\n";
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "%3d%7d%12.5f%12.5f%12.5f%12.5f%12.5f%5d\n", 2, 5, 1.5406, 1.5444, 0.0, 0.0, 0.0, 0);
+  t += buf;
+  t += "     2     1     0     0     0\n";
+  t += " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n";
+  const double ys[5][2] = {{10, 12}, {50, 45}, {200, 190}, {40, 44}, {12, 11}};
+  for (int i = 0; i < 5; ++i) {
+    std::snprintf(buf, sizeof buf, "%12.4f\t%8.1f\t%8.1f\t%8.1f\t%8.1f\n", 20.0 + i, ys[i][0], ys[i][1],
+                  ys[i][0] - ys[i][1], 5.0);
+    t += buf;
+  }
+  const double pos[3] = {21.0, 22.5, 23.0};
+  const int height[3] = {0, 0, -12};
+  const int hkl[3][3] = {{1, 0, 0}, {1, 1, 0}, {-2, 1, 3}};
+  for (int j = 0; j < 3; ++j) {
+    std::snprintf(buf, sizeof buf, "%12.4f\t%8s\t%8s\t%8s\t%8s\t%8d\t(%3d%3d%3d)\t%3d%3d\n", pos[j], "", "", "", "",
+                  height[j], hkl[j][0], hkl[j][1], hkl[j][2], 0, 1);
+    t += buf;
+  }
+  graviel_test::write_file(dir / "two.prf", t);
+  graviel_test::start(platform::Script());
+  current_file_name = (dir / "two.prf").string();
+  Num_file_format = 101;
+  run_Graviel_by_command_line = true;
+  lecture_rietveld_file();
+  run_Graviel_by_command_line = false;
+  ASSERT_TRUE(Lecture_ok);
+  EXPECT_EQ(data_title, "Test title");
+  EXPECT_EQ(H_ref(1).i_phase, 1);
+  EXPECT_EQ(H_ref(2).i_phase, 1);
+  EXPECT_EQ(H_ref(3).i_phase, 2);
+  EXPECT_EQ(H_ref(3).hkl, "( -2  1  3)");
+  EXPECT_DOUBLE_EQ(H_ref(1).wave, 1.5406);
+  // Rows below the lowest observed or calculated value strictly inside the X window (points 2
+  // to 4): row 2 under row 1.
+  const double lo = 40.0, range = 160.0;
+  EXPECT_DOUBLE_EQ(Y(1, 4), lo - range / 20.0);
+  EXPECT_DOUBLE_EQ(Y(3, 4), lo - 2.0 * range / 20.0);
+  // The difference curve lies under both rows: offset lo - (1 x 2 + 1) x range x 0.2.
+  EXPECT_DOUBLE_EQ(Y(1, 3), 10.0 - 12.0 + lo - 3.0 * range * 0.2);
+  dessin();
+  // Tick marks are drawn in the colour of the reflection features, one per reflection.
+  int ticks = 0;
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Line && p.colour == PRF_pattern(4).color) ++ticks;
+  EXPECT_EQ(ticks, 3);
+}
+
+TEST(GravielPlot, ARewrittenProfileFileIsReplottedWhenThePointerMoves) {
+  const auto dir = graviel_test::scratch("plot_reload");
+  auto write = [&](double peak) {
+    std::string t = "Reload\n";
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%3d%7d%12.5f%12.5f%12.5f%12.5f%12.5f%5d\n", 1, 3, 1.54, 1.54, 0.0, 0.0, 0.0, 0);
+    t += buf;
+    t += "     1     0     0\n 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n";
+    for (int i = 0; i < 3; ++i) {
+      const double y = i == 1 ? peak : 10.0;
+      std::snprintf(buf, sizeof buf, "%12.4f\t%8.1f\t%8.1f\t%8.1f\t%8.1f\n", 20.0 + i, y, y, 0.0, 1.0);
+      t += buf;
+    }
+    std::snprintf(buf, sizeof buf, "%12.4f\t%8s\t%8s\t%8s\t%8s\t%8d\t(%3d%3d%3d)\t%3d%3d\n", 21.0, "", "", "", "", 0, 1,
+                  1, 1, 0, 1);
+    t += buf;
+    graviel_test::write_file(dir / "r.prf", t);
+  };
+  write(100.0);
+  graviel_test::start(platform::Script());
+  file_type.RIETVELD = true;
+  prof_fit_type.Tavrel = true;
+  current_file_name = (dir / "r.prf").string();
+  Num_file_format = 101;
+  run_Graviel_by_command_line = true;
+  lecture_rietveld_file();
+  run_Graviel_by_command_line = false;
+  ASSERT_TRUE(Lecture_ok);
+  dessin();
+  EXPECT_EQ(Y(2, 1), 100.0);
+  mouse_zoom(Mouse_Move, 0.5, 0.5);  // unchanged file: nothing read
+  EXPECT_EQ(Y(2, 1), 100.0);
+  write(500.0);
+  fs::last_write_time(dir / "r.prf", fs::last_write_time(dir / "r.prf") + std::chrono::seconds(5));
+  mouse_zoom(Mouse_Move, 0.02, 0.5);  // left of the frame: no check
+  EXPECT_EQ(Y(2, 1), 100.0);
+  mouse_zoom(Mouse_Move, 0.5, 0.5);
+  EXPECT_EQ(Y(2, 1), 500.0);
+  EXPECT_EQ(Npat, 4);
+  EXPECT_GE(last_y, 500.0);  // redrawn with the new range
+}
+
+}  // namespace

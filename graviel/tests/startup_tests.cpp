@@ -1,0 +1,291 @@
+// Start-up of the plotting program: folders and limits, the settings' defaults, the command line
+// and the main routine with a profile file on its command line.
+#include "graviel/shell/command_line.h"
+#include "graviel/shell/macros.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+struct Env_Guard {
+  ~Env_Guard() {
+    ::unsetenv("GRAVIEL");
+    ::unsetenv("TAVREL");
+  }
+};
+
+TEST(GravielStartup, FoldersSettingsPathAndArrayLimits) {
+  Env_Guard g;
+  const fs::path dir = graviel_test::scratch("startup");
+  const fs::path work = dir / "work";
+  fs::create_directories(work);
+  const std::string sep(1, path_separator());
+  // GRAVIEL with a final separator; graviel.dir names a working folder without one.
+  graviel_test::write_file(dir / "graviel.dir", work.string() + "\n");
+  graviel_test::write_file(work / "graviel.set",
+                           "[DIMENSIONS OF ARRAYS]\nMax_Patterns = 20 ! patterns\nMax_Points=20000 !\nMax_Refl = x\n");
+  platform::use_scripted_backend(platform::Script());
+  ::setenv("GRAVIEL", (dir.string() + sep).c_str(), 1);
+  ::unsetenv("TAVREL");
+  read_dimensions();
+  EXPECT_EQ(graviel_path_name, dir.string());
+  EXPECT_EQ(graviel_dir, dir.string() + sep + "graviel.dir");
+  EXPECT_EQ(data_directory, work.string() + sep);
+  EXPECT_EQ(graviel_file_setup, work.string() + sep + "graviel.set");
+  EXPECT_EQ(MaxCourbes, 20);
+  EXPECT_EQ(MaxPoints, 20000);
+  EXPECT_EQ(MaxRefl, 6000);  // a value that does not read takes its fallback
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+
+  // A value written against the "!" or a missing section: fallbacks.
+  graviel_test::write_file(work / "graviel.set", "[DIMENSIONS OF ARRAYS]\nMax_Patterns = 7!\n");
+  get_dimensions_arrays();
+  EXPECT_EQ(MaxCourbes, 15);
+  EXPECT_EQ(MaxPoints, 50000);
+  fs::remove(work / "graviel.set");
+  fs::remove(dir / "graviel.dir");
+  read_dimensions();  // no settings anywhere
+  EXPECT_EQ(graviel_file_setup, dir.string() + sep + "graviel.set");
+  EXPECT_EQ(MaxCourbes, 15);
+  EXPECT_EQ(MaxPoints, 15000);
+  EXPECT_EQ(MaxRefl, 6000);
+
+  // Only TAVREL: the program's folder is the suite's, without a message; neither: a message.
+  ::unsetenv("GRAVIEL");
+  ::setenv("TAVREL", dir.string().c_str(), 1);
+  read_dimensions();
+  EXPECT_EQ(graviel_path_name, dir.string());
+  EXPECT_TRUE(graviel_getenv);
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  ::unsetenv("TAVREL");
+  platform::use_scripted_backend(platform::Script().box());
+  read_dimensions();
+  EXPECT_FALSE(graviel_getenv);
+  ASSERT_EQ(platform::Scripted.of("box").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("box")[0].box.title, "Graviel message:");
+  EXPECT_EQ(graviel_file_setup, "graviel.set");
+}
+
+TEST(GravielStartup, LauncherFolder) {
+  Env_Guard g;
+  const fs::path dir = graviel_test::scratch("quorbar");
+  tavrel_path_name = dir.string();
+  data_directory = "unchanged";
+  get_quorbar_working_directory();  // no file
+  EXPECT_EQ(data_directory, "unchanged");
+  graviel_test::write_file(dir / "quorbar.set", "[x]\nOther = 1\n  LastDirectory =/data/runs/\r\n");
+  get_quorbar_working_directory();
+  EXPECT_EQ(data_directory, "/data/runs/");
+}
+
+TEST(GravielStartup, SettingsDefaultsAndSections) {
+  graviel_test::start(platform::Script());
+  // Without a settings file.
+  EXPECT_EQ(window_left, 0.1);
+  EXPECT_EQ(window_width, 0.8);
+  EXPECT_FALSE(log_file);
+  EXPECT_EQ(tics_shift, 20.0);
+  EXPECT_EQ(prf_diff_shift, 0.1875);
+  EXPECT_EQ(set_pattern(1).type, 4);
+  EXPECT_EQ(set_pattern(1).size, 1.5);
+  EXPECT_EQ(pattern(2).color, 255);       // table colour 2: red
+  EXPECT_EQ(PRF_pattern(4).type, 8);
+  EXPECT_EQ(my_cmd_line_default_format_dat, 1);
+  EXPECT_EQ(my_cmd_line_default_format_uxd, 56);
+  EXPECT_EQ(my_cmd_line_default_format_prf, 101);
+  EXPECT_EQ(graviel_data_file(13).extension, "*.UDF;*.XRDML;*.JCP;*.CSV");
+  EXPECT_EQ(sigY.extent(2), 1);
+  const fs::path dir = graviel_test::scratch("settings");
+  graviel_test::write_file(dir / "graviel.set",
+                           "[MAIN WINDOW POSITION AND SIZE]\n0.9 0.2 0.5 0.9\n"
+                           "[OPTIONS]\nWrite_Log_File = yes\nsigma_arrays=1 ! comment\nhelp_files=y\n\n"
+                           "[PATTERNS PLOT OPTIONS]\n! n color marker size style pen\n 1 RGB(0,128,255) 2 2.0 0 3\n"
+                           " 2 255 5 1.0 1 1\n\n"
+                           "[MY COMMAND LINE DEFAULT FORMATS (.dat, .prf, .uxd)]\n1 106\n"
+                           "[SHIFT AND OFFSET]\nprf_tics = 30.0 2.0\nprf_diff_shift=0.25\n");
+  graviel_file_setup = (dir / "graviel.set").string();
+  read_graviel_set(false);
+  definition_couleurs();
+  EXPECT_EQ(window_left, 0.1);
+  EXPECT_EQ(window_top, 0.2);
+  EXPECT_EQ(window_width, 0.5);
+  EXPECT_DOUBLE_EQ(window_height, 0.8);
+  EXPECT_TRUE(log_file);
+  EXPECT_TRUE(keep_sigmas);
+  EXPECT_FALSE(help_file);
+  EXPECT_EQ(sigY.extent(2), MaxCourbes);
+  EXPECT_EQ(pattern(1).color, 16744448);
+  EXPECT_EQ(pattern(1).pen_width, 3);
+  EXPECT_EQ(pattern(2).type, 5);
+  EXPECT_EQ(pattern(3).color, platform::rgb(0, 128, 0));  // table colour 3 after the list
+  EXPECT_EQ(my_cmd_line_default_format_uxd, 106);  // 106 is not moved to the profile format
+  EXPECT_EQ(my_cmd_line_default_format_prf, 101);
+  EXPECT_EQ(tics_shift, 30.0);
+  EXPECT_EQ(tics_interval, 2.0);
+  EXPECT_EQ(prf_diff_shift, 0.25);
+  // Frame, graduations and grid.
+  graviel_test::write_file(dir / "graviel.set", "[FRAME WIDTH [0.2-0.8]]\n0.9\n[FRAME FEATURES]\n2 2 1 5 10\n"
+                                                "[GRADUATIONS]\n4 6\n[GRID]\n2 1\n");
+  read_graviel_set(false);
+  EXPECT_EQ(frame_width_set, 0.7);     // 0.9 is outside 0.2-0.8
+  EXPECT_EQ(frame_line_thickness, 3);  // a value of 10: all the defaults
+  EXPECT_EQ(x_tick_length, 4);
+  EXPECT_FALSE(grad_auto_X);
+  EXPECT_EQ(x_nb_grad, 4);
+  EXPECT_EQ(y_nb_grad, 6);
+  EXPECT_FALSE(grille_X);
+  EXPECT_TRUE(grille_Y);
+  graviel_file_setup.clear();
+  read_graviel_set(false);
+  EXPECT_TRUE(grad_auto_X);
+  EXPECT_FALSE(grille_Y);
+  graviel_file_setup = (dir / "graviel.set").string();
+  // A commented copy of a title above the real one makes the section absent.
+  graviel_test::write_file(dir / "graviel.set", "! [OPTIONS]\n[OPTIONS]\nwrite_log_file=y\n\n[MY COMMAND LINE DEFAULT FORMATS]\n1 104\n");
+  read_graviel_set(false);
+  EXPECT_FALSE(log_file);
+  EXPECT_EQ(my_cmd_line_default_format_uxd, 56);
+  EXPECT_EQ(my_cmd_line_default_format_prf, 104);
+  log_file = false;
+}
+
+TEST(GravielStartup, MainWindowWritesTheLogHeaderWhenTheLogIsOn) {
+  for (bool on : {false, true}) {
+    graviel_test::start(platform::Script());
+    const fs::path dir = graviel_test::scratch("header");
+    log_file = on;
+    log_file_name = (dir / "graviel.log").string();
+    run_Graviel_by_command_line = true;  // the window without its loop
+    rw_main();
+    run_Graviel_by_command_line = false;
+    log_file = false;
+    std::ifstream in(dir / "graviel.log");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    if (!on) {
+      EXPECT_TRUE(lines.empty());
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[0], " ");
+    EXPECT_EQ(lines[1], " ");
+    EXPECT_EQ(lines[2], " " + std::string(42, '*'));
+    EXPECT_EQ(lines[7], lines[2]);
+    for (int k = 3; k <= 6; ++k) {
+      EXPECT_EQ(lines[static_cast<std::size_t>(k)].size(), 43u);
+      EXPECT_EQ(lines[static_cast<std::size_t>(k)].substr(0, 2), " *");
+      EXPECT_EQ(lines[static_cast<std::size_t>(k)].back(), '*');
+    }
+    EXPECT_NE(lines[3].find("Graviel"), std::string::npos);
+    EXPECT_NE(lines[4].find("a graphic tool for powder diffraction"), std::string::npos);
+    EXPECT_EQ(lines[8], " ");
+    // " Date: dd/mm/yyyy     Time: hh:mm:ss"
+    ASSERT_EQ(lines[9].size(), 36u) << lines[9];
+    EXPECT_EQ(lines[9].substr(0, 7), " Date: ");
+    EXPECT_EQ(lines[9].substr(17, 11), "     Time: ");
+    EXPECT_EQ(lines[10], " ");
+  }
+}
+
+TEST(GravielCommandLine, ExtensionsAndFormatNumbers) {
+  graviel_test::start(platform::Script());
+  struct Case {
+    const char* name;
+    int number;
+  };
+  const Case cases[] = {{"a.xy", 1},      {"A.INT", 1},    {"b.sub", 2},   {"c.dat", 1},   {"d.uxd", 56},
+                        {"e.dql", 9},     {"f.XRDML", 13}, {"g.asc", 15},  {"h.spc", 16},  {"i.7w4", 52},
+                        {"j.00", 54},     {"k.cvx", 100},  {"l.prf", 101}, {"m.cif", 105}, {"n.whp", 202},
+                        {"o.gvz", -1},    {"p.xyy", -2},   {"q.seq", -10}, {"r.abc", 999}, {"dir.x/name.xy", 1}};
+  for (const Case& c : cases) {
+    int n = -77;
+    get_numero_format(c.name, n);
+    EXPECT_EQ(n, c.number) << c.name;
+  }
+  int n = 5;
+  get_numero_format("noextension", n);
+  EXPECT_EQ(n, 5);
+  get_numero_format("x.asc", n);
+  EXPECT_TRUE(RIGAKU_file.ASC);
+  EXPECT_FALSE(RIGAKU_file.TXT);
+  for (const auto& [number, valid] : std::vector<std::pair<int, int>>{
+           {-2, 1}, {-1, 1}, {0, 0}, {1, 1}, {16, 1}, {17, 0}, {51, 1}, {58, 1}, {59, 0}, {100, 1}, {106, 1},
+           {107, 0}, {201, 1}, {204, 1}, {205, 0}, {-10, 0}}) {
+    int ok = -1;
+    test_format(number, ok);
+    EXPECT_EQ(ok, valid) << number;
+  }
+}
+
+TEST(GravielCommandLine, BadCommandLinesStartNormally) {
+  const fs::path dir = graviel_test::scratch("cmdline");
+  graviel_test::write_file(dir / "a.abc", "1 2\n");
+  graviel_test::write_file(dir / "a.xy", "1 2\n2 3\n");
+  struct Case {
+    std::string line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {(dir / "a.abc").string(), "! Erroneous format in command line !"},
+      {(dir / "none.xy").string(), " ==> " + (dir / "none.xy").string() + " does not exist in the current directory"},
+      {(dir / "a.xy").string() + " 77", "! Erroneous Graviel format number !"},
+      {"1 " + dir.string() + "/noext", "! No extension in the data file name !"},
+  };
+  for (const Case& c : cases) {
+    graviel_test::start(platform::Script().box());
+    command_line_text = c.line;
+    ligne_commande();
+    EXPECT_FALSE(run_Graviel_by_command_line) << c.line;
+    ASSERT_EQ(graviel_test::box_texts().size(), 1u) << c.line;
+    EXPECT_EQ(graviel_test::box_texts()[0], c.message);
+  }
+  graviel_test::start(platform::Script());
+  command_line_text = "   ";
+  ligne_commande();
+  EXPECT_FALSE(run_Graviel_by_command_line);
+}
+
+TEST(GravielCommandLine, ProfileFileOnTheCommandLineIsPlotted) {
+  const fs::path dir = graviel_test::scratch("cmdline_prf");
+  const fs::path src = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray";
+  fs::copy_file(src / "pbso4.pcr", dir / "pbso4.pcr");
+  fs::copy_file(src / "PBSO4.XRA", dir / "PBSO4.XRA");
+  platform::Process_Request r;
+  r.argv = {TAVREL_EXE, "pbso4", "PBSO4.XRA"};
+  r.folder = dir.string();
+  r.output_file = (dir / "run.log").string();
+  platform::spawn_process(r);
+  ASSERT_TRUE(fs::exists(dir / "pbso4.prf"));
+  Env_Guard g;
+  ::setenv("GRAVIEL", dir.string().c_str(), 1);
+  // The main routine: start-up, the command line, the plot, then the loop until the close
+  // request, answered Yes.
+  platform::use_scripted_backend(platform::Script().event(platform::Event{platform::Event_Close_Request}).box(
+      platform::Answer_Yes));
+  platform::Resources = platform::Resource_Set{};
+  ASSERT_TRUE(platform::load_program_resources("graviel.res"));
+  EXPECT_EQ(graviel_main({(dir / "pbso4.prf").string()}), 0);
+  EXPECT_TRUE(run_Graviel_by_command_line);
+  EXPECT_EQ(Npat, 4);
+  EXPECT_TRUE(file_type.RIETVELD);
+  EXPECT_EQ(data_file(4).title, "Bragg_position");
+  ASSERT_NE(platform::window(0), nullptr);
+  EXPECT_FALSE(platform::window(0)->drawing.primitives.empty());
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, "Do you really want to quit Graviel?");
+  // Two items: format then file, and the selected pattern.
+  ::setenv("GRAVIEL", dir.string().c_str(), 1);
+  platform::use_scripted_backend(platform::Script().event(platform::Event{platform::Event_Close_Request}).box(
+      platform::Answer_Yes));
+  platform::Resources = platform::Resource_Set{};
+  ASSERT_TRUE(platform::load_program_resources("graviel.res"));
+  EXPECT_EQ(graviel_main({"101", (dir / "pbso4.prf").string(), "2"}), 0);
+  EXPECT_EQ(Npat, 4);
+  EXPECT_EQ(num_file_on_screen, 2);
+  run_Graviel_by_command_line = false;
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// Text and format services of the plotting program.
+#include <sstream>
+
+#include "graviel/shell/macros.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+
+TEST(GravielText, ColumnCountsAndNaNItems) {
+  graviel_test::start(platform::Script().box());
+  struct Case {
+    const char* line;
+    int ncol;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"1.0 2.0 3.0", 3, true},       {"1.0,2.0,3.0", 1, true},  {"\"a title\" 1.0 2.0", 3, true},
+      {"   ", 1, false},              {"1.0 NaN", 2, true},      {"1.0 -nan", 2, true},
+      {"  12.5   7   ", 2, true},
+  };
+  for (const Case& c : cases) {
+    int n = 0;
+    nombre_de_colonnes(c.line, n);
+    EXPECT_EQ(n, c.ncol) << c.line;
+    EXPECT_EQ(Lecture_ok, c.ok) << c.line;
+  }
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  int n = 0;
+  nombre_de_colonnes("1.0 -NaN 3.0", n);
+  EXPECT_FALSE(Lecture_ok);
+  ASSERT_EQ(graviel_test::box_texts().size(), 1u);
+  EXPECT_EQ(graviel_test::box_texts()[0], " ==> Error reading: string  2 is -NaN !!");
+  // While a UXD file is read the item passes silently.
+  file_type.UXD = true;
+  nombre_de_colonnes("1.0 -NaN 3.0", n);
+  EXPECT_TRUE(Lecture_ok);
+  file_type.UXD = false;
+}
+
+TEST(GravielText, TightestFormatsOfValues) {
+  struct Case {
+    double x;
+    int ndec;
+    const char* text;
+  };
+  // Reals are held in working precision, so 3.7 is written as 3.7.
+  const Case cases[] = {{2.5, 1, "2.5"}, {3.0, 0, "3"}, {0.125, 3, "0.125"}, {3.7, 1, "3.7"},
+                        {-12.25, 2, "-12.25"}, {0.999999999, 8, "1.00000000"}};
+  for (const Case& c : cases) {
+    int ndec = -1;
+    determ_format(c.x, ndec);
+    EXPECT_EQ(ndec, c.ndec) << c.x;
+    std::string s;
+    transf_variable_text_formate(c.x, s);
+    EXPECT_EQ(s, c.text) << c.x;
+  }
+  std::string fmt;
+  format_ecriture(12.5, 1, fmt);
+  EXPECT_EQ(fmt, "(F4.1)");
+  format_ecriture(1234.0, 0, fmt);
+  EXPECT_EQ(fmt, "(I4)");
+}
+
+TEST(GravielText, RangeRepair) {
+  Xmini = 0.0;
+  Xmaxi = 100.0;
+  Ymini = 0.0;
+  Ymaxi = 50.0;
+  double x0 = 0, x1 = 0, y0 = 10, y1 = 10;
+  test_min_max(x0, x1, y0, y1);
+  EXPECT_EQ(x0, -1.0);
+  EXPECT_EQ(x1, 1.0);
+  EXPECT_DOUBLE_EQ(y0, 9.5);
+  EXPECT_DOUBLE_EQ(y1, 10.5);
+  double a = 200, b = 300, c = 60, d = 70;  // both ends above the data
+  test_min_max(a, b, c, d);
+  EXPECT_EQ(a, 0.0);
+  EXPECT_EQ(b, 100.0);
+  EXPECT_EQ(c, 0.0);
+  EXPECT_EQ(d, 50.0);
+}
+
+TEST(GravielText, ValuesWithDeviationColoursAndNames) {
+  struct Esd {
+    const char* text;
+    double value, esd;
+  };
+  for (const Esd& c : {Esd{"0.12345(67)", 0.12345, 0.00067}, Esd{"1.234(5)", 1.234, 0.005},
+                       Esd{"12(3)", 12.0, 3.0}, Esd{"5.0", 5.0, 0.0}, Esd{"  2.50()", 2.5, 0.0}}) {
+    std::string s = c.text;
+    double v = 0, e = -1;
+    get_value_esd(s, v, e);
+    EXPECT_NEAR(v, c.value, 1e-12) << c.text;
+    EXPECT_NEAR(e, c.esd, 1e-12) << c.text;
+  }
+  std::string t;
+  get_rgb_color(255, t);
+  EXPECT_EQ(t, "RGB(255,  0,  0)");
+  get_rgb_color(166 + 256 * 202 + 65536 * 240, t);
+  EXPECT_EQ(t, "RGB(166,202,240)");
+  int colour = 7, ok = 0;
+  decode_rgb_color("RGB(0,128,255)", colour, ok);
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(colour, 16744448);
+  colour = 7;
+  decode_rgb_color("RGB(0,x,255)", colour, ok);
+  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(colour, 7);
+
+  std::string name = "C:\\data\\run1";
+  test_extension(name, ".prn");
+  EXPECT_EQ(name, "C:\\data\\run1.prn");
+  name = "run1.dat";
+  test_extension(name, ".prn");
+  EXPECT_EQ(name, "run1.dat");
+  std::string bare, folder;
+  get_name_directory("C:\\data\\run1.dat", bare, folder);
+  EXPECT_EQ(bare, "run1.dat");
+  EXPECT_EQ(folder, "C:\\data\\");
+  std::string r = "a\tb\tc";
+  replace_car(r, "\t", " ");
+  EXPECT_EQ(r, "a b c");
+  EXPECT_EQ(remove_car("a-b-c", "-"), "abc");
+}
+
+TEST(GravielText, KeywordSearchStopsAtTheFirstLineHoldingIt) {
+  struct Case {
+    const char* text;
+    int found;
+  };
+  for (const Case& c : {Case{"title\n   SCALE = 2\nscale = 3\n", 1}, Case{"title\n! scale = 1\nscale = 3\n", 0},
+                        Case{"nothing here\n", 0}}) {
+    std::istringstream in(c.text);
+    std::string key = "Scale", line;
+    int found = -1;
+    recherche(in, key, found, line);
+    EXPECT_EQ(found, c.found) << c.text;
+    EXPECT_EQ(key, "scale");
+  }
+}
+
+TEST(GravielText, ReadErrorsAreReportedWithTheFileName) {
+  graviel_test::start(platform::Script().box().box());
+  ier = -1;
+  gestion_des_erreurs("a.dat", std::string("Error reading X and Y data"));
+  EXPECT_TRUE(Lecture_ok);  // the end of a file is no error
+  ier = 5;
+  gestion_des_erreurs("a.dat", std::string("Error reading X and Y data"));
+  EXPECT_FALSE(Lecture_ok);
+  ier = 5;
+  gestion_des_erreurs("b.dat");
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].box.title, "Graviel message: ERROR in file a.dat");
+  EXPECT_EQ(boxes[0].box.text, "Error reading X and Y data");
+  EXPECT_EQ(boxes[1].box.title, "Graviel message:b.dat");
+  EXPECT_EQ(boxes[1].box.text, "! Problem !");
+}
+
+}  // namespace
