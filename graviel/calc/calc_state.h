@@ -100,6 +100,10 @@ struct Calc_Services {
   std::function<void(const std::string& line)> write_results_line;
   std::function<void(int nb_bg)> write_background_window;
   std::function<void(int nb_peaks)> write_peaks_window;
+  std::function<void()> close_peaks_window;  // the results window, when it exists
+  // Status bar: the default texts, and the picking help of the mouse modes.
+  std::function<void()> general_status_bar;
+  std::function<void()> new_status;
   // Redraw of the main window and the menu update.
   std::function<void()> dessin;
   std::function<void()> modification_menus;
