@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "graviel/calc/pattern_arithmetic.h"
 #include "graviel/tests/calc_fixture.h"
@@ -262,7 +265,8 @@ TEST_F(GravielFilters, FourierWindowTooLargeIsReported) {
 using GravielWavelength = Store;
 
 TEST_F(GravielWavelength, NewWavelengthFollowsBraggAndIsWritten) {
-  const auto dir = std::filesystem::temp_directory_path() / "graviel_calc_nwl";
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("graviel_calc_nwl_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string source = (dir / "abc.dat").string();
   struct Case {

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "graviel/calc/curve_math.h"
 #include "graviel/calc/peak_search.h"
@@ -39,7 +42,10 @@ struct GravielPeakSearch : Store {
   void SetUp() override {
     Store::SetUp();
     previous = std::filesystem::current_path();
-    dir = std::filesystem::temp_directory_path() / "graviel_calc_peaks";
+    // One folder per test and process: ctest runs the tests side by side.
+    dir = std::filesystem::temp_directory_path() /
+          ("graviel_calc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+           "_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
     nb_iter = 1;
