@@ -43,6 +43,14 @@ inline bool centroide = false;
 inline bool change_wl = false;
 inline int fourier_window = 0;    // points of the Fourier filter window, kept between calls
 
+// ---- Centroid, integration and linear fit ----
+inline double first_X = 0.0, last_X = 0.0;  // X range of the drawn frame
+inline bool sigY_available = false;          // the loaded data carry standard deviations
+inline bool WHP_plot = false, ASS_plot = false;  // Williamson-Hall / average size-strain plot
+inline bool plot_linear_fit = false;         // a fitted line is the calculated curve
+inline constexpr int Integration_Unit = 73;  // gvl_integration.int while the mode lasts
+inline bool integration_file_open = false;
+
 // ---- Peak and background search ----
 inline double peak_critere = 0.02;
 inline double shoulder_critere = 2.0;
@@ -108,6 +116,20 @@ struct Calc_Services {
   std::function<void()> dessin;
   std::function<void()> modification_menus;
   std::function<void()> calcul_extrema;
+  // Result text windows by name: open (closing an earlier one of that name when replace is
+  // set; screen fractions) and add a line in a colour (RGB, red in the low byte).
+  std::function<void(const std::string& window, const std::string& title, double left, double top,
+                     double width, double height, bool replace)>
+      open_text_window;
+  std::function<void(const std::string& window, const std::string& line, int colour)>
+      write_text_window;
+  // Drawing on the plot being painted: a line between two data points, the area under pattern p
+  // between points i1 and i2.
+  std::function<void(int context, double x1, double y1, double x2, double y2, int rgb)> draw_data_line;
+  std::function<void(int p, int n, int i1, int i2)> filled_polygone;
+  // The linear fit's questions: all points (true) or a choice, and the choice setting fit_point.
+  std::function<bool()> fit_all_points_dialog_box;
+  std::function<void(int p)> fit_points_dialog_box;
 };
 inline Calc_Services calc_services;
 
