@@ -130,6 +130,21 @@ struct Calc_Services {
   // The linear fit's questions: all points (true) or a choice, and the choice setting fit_point.
   std::function<bool()> fit_all_points_dialog_box;
   std::function<void(int p)> fit_points_dialog_box;
+  // A modal dialog of labelled text fields and one list: the texts and the list selection as the
+  // user left them, and whether OK closed it.
+  struct Fields_And_List {
+    bool ok = false;
+    std::vector<std::string> fields;
+    int selection = 0;  // 1-based
+  };
+  std::function<Fields_And_List(const std::string& title,
+                                const std::vector<std::pair<std::string, std::string>>& fields,
+                                const std::vector<std::string>& list, int selection)>
+      fields_and_list_dialog;
+  // A text window showing a file (screen fractions); its handle.
+  std::function<int(const std::string& title, const std::string& path, double left, double top,
+                    double width, double height)>
+      show_file_window;
 };
 inline Calc_Services calc_services;
 
