@@ -97,8 +97,8 @@ void get_hkl_generation_parameters(int& ok) {
       {"beta (deg) :", strip(F(h.hkl_cell[4], 10, 3))},
       {"gamma (deg):", strip(F(h.hkl_cell[5], 10, 3))},
       {"Enter wavelength (A):", strip(F(h.hkl_wavelength, 10, 5))},
-      {"2Theta_min (deg):", transf_variable_text_formate(h.hkl_two_theta_min)},
-      {"2Theta_max (deg):", transf_variable_text_formate(h.hkl_two_theta_max)}};
+      {"2Theta_min (deg):", calc_field_text(h.hkl_two_theta_min)},
+      {"2Theta_max (deg):", calc_field_text(h.hkl_two_theta_max)}};
   if (!calc_services.fields_and_list_dialog) return;
   const auto answer = calc_services.fields_and_list_dialog("Enter HKL generation parameters:",
                                                            fields, list, h.hkl_sg_number);

@@ -59,7 +59,7 @@ int sum_into_slot(int r, std::vector<std::string>* names) {
 
 }  // namespace
 
-std::string transf_variable_text_formate(double v) {
+std::string calc_field_text(double v) {
   if (v == std::trunc(v) && std::fabs(v) < 1.0E15) {
     std::string t = fixfmt::I(static_cast<long long>(v), 20);
     return t.erase(0, t.find_first_not_of(' '));
@@ -198,8 +198,8 @@ void enter_coef(int p) {
   std::optional<std::vector<std::string>> texts;
   if (calc_services.fields_dialog)
     texts = calc_services.fields_dialog(
-        title, {{"X multiplying coefficient:", transf_variable_text_formate(fx)},
-                {"Y multiplying coefficient:", transf_variable_text_formate(fy)}});
+        title, {{"X multiplying coefficient:", calc_field_text(fx)},
+                {"Y multiplying coefficient:", calc_field_text(fy)}});
   click_on_ok = false;
   if (!texts || texts->size() < 2) return;
   click_on_ok = true;

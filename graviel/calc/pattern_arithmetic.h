@@ -29,8 +29,9 @@ void fourier(double* data, int nn, int isign);
 void change_wave_length();
 void data_normalization();
 
-// The text of a value for a dialog field: an integer edit of a whole value, else fixed point.
-std::string transf_variable_text_formate(double v);
+// The text of a value for a dialog field: an integer edit of a whole value, else fixed point
+// (the calculations' own copy of the shell's field formatting).
+std::string calc_field_text(double v);
 // Reads one real in free format from a field; false when the text is not a number.
 bool read_real_field(const std::string& text, double& v);
 

@@ -266,7 +266,7 @@ void data_normalization() {
   std::optional<std::vector<std::string>> texts;
   if (calc_services.fields_dialog)
     texts = calc_services.fields_dialog(
-        "", {{"Enter normalization rate: [100]:", transf_variable_text_formate(rate)}});
+        "", {{"Enter normalization rate: [100]:", calc_field_text(rate)}});
   click_on_ok = false;
   if (texts && !texts->empty()) {
     std::string t = (*texts)[0];
