@@ -1,0 +1,170 @@
+// Background points of the shown pattern (automatic or with the mouse), the background curve
+// interpolated through them and the data minus that curve.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/calc/curve_math.h"
+#include "graviel/calc/peak_search.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/plot_state.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+
+namespace {
+
+void redraw() {
+  if (calc_services.dessin) calc_services.dessin();
+}
+
+// The automatic background without its dialogs (also the second half of command 621's choice 1).
+void run_automatic_background() {
+  background_search = true;
+  auto_background_search = true;
+  automatic_search();
+  if (Npat == 2) redraw();
+  push_kit::Grey_Menu_Item(415, false);
+  calc_log("   . automatic background points selection");
+}
+
+void set_features(int p, int colour, int type, double size, int style) {
+  for (auto* f : {&set_pattern(p), &pattern(p)}) {
+    f->color = colour;
+    f->type = type;
+    f->size = size;
+    f->style = style;
+  }
+}
+
+}  // namespace
+
+void background_points_selection() {
+  if (BG_num != 0) return;
+  std::optional<int> choice;
+  if (calc_services.radio_dialog)
+    choice = calc_services.radio_dialog("Select your background selection:",
+                                        {"automatic background", "select background points"});
+  click_on_ok = choice.has_value();
+  if (!choice) return;
+  if (*choice == 1) {
+    peaks_search_on = false;
+    const bool ok = calc_services.background_threshold_dialog && calc_services.background_threshold_dialog();
+    if (!ok) {
+      background_search = false;
+      auto_background_search = false;
+      return;
+    }
+    run_automatic_background();
+    return;
+  }
+  select_points = corvek_calcul = integration = false;
+  selected_points_number = 0;
+  create_Background = true;
+  if (calc_services.new_status) calc_services.new_status();
+  redraw();
+  peaks_search_on = false;
+  background_search = true;
+  auto_background_search = false;
+  calc_log("   . background points selection");
+}
+
+void remove_background_contribution() {
+  if (BG_num == 0) {
+    peaks_search_on = false;
+    run_automatic_background();
+  }
+  if (BG_num == 0) {
+    calc_message(" You have to select background points before !", "Graviel message:");
+    return;
+  }
+  if (!auto_background_search) {
+    // The points clicked with the mouse are the last pattern.
+    background_X = ksx::Array<double, 1>(BG_num);
+    background_Y = ksx::Array<double, 1>(BG_num);
+    for (int j = 1; j <= BG_num; ++j) background_X(j) = X(j, Npat), background_Y(j) = Y(j, Npat);
+    zoom_Xmin = Xmini;
+    zoom_Xmax = Xmaxi;
+    zoom_Ymin = Ymini;
+    zoom_Ymax = Ymaxi;
+    zoom = false;
+    create_Background = false;
+    if (calc_services.general_status_bar) calc_services.general_status_bar();
+  }
+  std::optional<int> choice;
+  if (calc_services.radio_dialog)
+    choice = calc_services.radio_dialog("Select your interpolation type:",
+                                        {"Linear interpolation", "Spline interpolation"});
+  click_on_ok = choice.has_value();
+  if (!choice) return;
+  interpolate_background_points(*choice);
+  data_moins_background();
+  redraw();
+  if (calc_services.modification_menus) calc_services.modification_menus();
+}
+
+void interpolate_background_points(int choice) {
+  const int a = num_file_on_screen, g = Npat, n = nombre_de_points(a);
+  // The points in increasing X; a later point at the X of an earlier one is left out, as two
+  // points at one X define no curve.
+  std::vector<double> xb, yb;
+  for (int j = 1; j <= BG_num; ++j) {
+    if (!xb.empty() && background_X(j) <= xb.back()) continue;
+    xb.push_back(background_X(j));
+    yb.push_back(background_Y(j));
+  }
+  const int N = static_cast<int>(xb.size());
+  if (N == 0) return;
+  std::vector<double> y2(N, 0.0);
+  if (choice == 2 && N >= 2) derivee_seconde(xb.data(), yb.data(), N, y2.data());
+  for (int i = 1; i <= n; ++i) {
+    const double x = X(i, a);
+    double y = 0.0;
+    if (choice == 2 && N >= 2) {
+      splint(xb.data(), yb.data(), N, y2.data(), x, y);
+    } else if (x <= xb[0]) {
+      y = yb[0];
+    } else if (x > xb[N - 1]) {
+      y = yb[N - 1];
+    } else {
+      int j = 0;  // the last point strictly below x
+      while (j + 1 < N && xb[j + 1] < x) ++j;
+      y = yb[j] + (yb[j + 1] - yb[j]) * (x - xb[j]) / (xb[j + 1] - xb[j]);
+    }
+    X(i, g) = x;
+    Y(i, g) = y;
+  }
+  if (choice == 2) {
+    data_file(g).name = "background (spline interpol.)";
+    calc_log("   . background points determination by Spline interpolation");
+  } else {
+    data_file(g).name = "background (linear interpol.)";
+    calc_log("   . background points determination by linear interpolation");
+  }
+  nombre_de_points(g) = n;
+  trace_pattern(g) = 1;
+  set_features(g, 32768, 5, 0.0, 1);
+  data_file(g).format = 1;
+  BG_num = 0;
+}
+
+void data_moins_background() {
+  const int a = num_file_on_screen, g = Npat, r = Npat + 1;
+  if (r > MaxCourbes) return;
+  sup = 1;
+  nb_pattern_to_plot += 1;
+  for (int i = 1; i <= nombre_de_points(a); ++i) {
+    X(i, r) = X(i, a);
+    Y(i, r) = Y(i, a) - Y(i, g);
+  }
+  nombre_de_points(r) = nombre_de_points(a);
+  data_file(r).name = "data - background";
+  trace_pattern(r) = 1;
+  data_file(r).format = 1;
+  set_features(r, 8388608, 5, 0.0, 1);
+  sup_comment = "! data - background";
+  calc_log("   . data - background calculation");
+}
+
+}  // namespace graviel

@@ -1,0 +1,307 @@
+#include "graviel/calc/measurements.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <utility>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/plot_state.h"
+#include "lib/text/file_units.h"
+#include "lib/text/fixed_format.h"
+
+namespace graviel {
+
+namespace {
+
+constexpr int black = 0, red = 255, green = 65280;
+
+void open_window(const std::string& w, const std::string& title, double l, double t, double wd,
+                 double h, bool replace) {
+  if (calc_services.open_text_window) calc_services.open_text_window(w, title, l, t, wd, h, replace);
+}
+
+void window_line(const std::string& w, const std::string& line, int colour) {
+  if (calc_services.write_text_window) calc_services.write_text_window(w, line, colour);
+  calc_log(std::string(fixfmt::trim_right(line)));
+}
+
+void draw(int context, double x1, double y1, double x2, double y2, int rgb) {
+  if (calc_services.draw_data_line) calc_services.draw_data_line(context, x1, y1, x2, y2, rgb);
+}
+
+// Kept from call to call: used again when a call finds no maximum or no point past the centroid.
+double previous_Xmax = 0.0, previous_H = 0.0;
+
+}  // namespace
+
+void calcul_centroide(int context) {
+  const int q = num_file_on_screen;
+  if (q < 1 || q > MaxCourbes) return;
+  int i1 = 0, i2 = 0;
+  double Ymax = 1.0E-9, Xmax = previous_Xmax;
+  for (int i = 1; i <= nombre_de_points(q); ++i) {
+    if (X(i, q) < first_X || X(i, q) > last_X) continue;
+    if (i1 == 0) i1 = i;
+    i2 = i;
+    if (Y(i, q) > Ymax) Ymax = Y(i, q), Xmax = X(i, q);
+  }
+  // Three points at least, with distinct end abscissae, for the background line.
+  if (i1 == 0 || i2 - i1 < 2 || X(i1, q) == X(i2, q)) return;
+  previous_Xmax = Xmax;
+  const double B1 = (Y(i1, q) + Y(i1 + 1, q) + Y(i1 + 2, q)) * 0.3333333;
+  const double B2 = (Y(i2 - 2, q) + Y(i2 - 1, q) + Y(i2, q)) * 0.3333333;
+  const double s = (B1 - B2) / (X(i1, q) - X(i2, q));
+  const double b = B1 - s * X(i1, q);
+  auto bg = [&](double x) { return b + s * x; };
+  const double Bmax = bg(Xmax);
+  draw(context, Xmax, Bmax, Xmax, Ymax, green);
+  draw(context, X(i1, q), B1, X(i2, q), B2, red);
+  auto net = [&](int i) { return Y(i, q) - bg(X(i, q)); };
+  double S = 0.0, SX = 0.0;
+  for (int i = i1; i <= i2; ++i) S += net(i), SX += net(i) * X(i, q);
+  if (S == 0.0) return;  // no net intensity: no centroid
+  const double Xc = SX / S;
+  double H = previous_H;
+  for (int i = i1 + 1; i <= i2; ++i) {
+    const bool past = X_space == 3 ? X(i, q) <= Xc : X(i, q) >= Xc;
+    if (!past) continue;
+    H = net(i - 1) + (net(i) - net(i - 1)) * (Xc - X(i - 1, q)) / (X(i, q) - X(i - 1, q));
+    break;
+  }
+  previous_H = H;
+  draw(context, Xc, bg(Xc), Xc, bg(Xc) + H, red);
+  double G = 0.0, M = 0.0;
+  for (int i = i1; i <= i2; ++i) {
+    if (Y(i, q) > bg(X(i, q))) G += Y(i, q);
+    M += net(i) * (X(i, q) - Xc) * (X(i, q) - Xc);
+  }
+  const double FWHM = 2.0 * std::sqrt(2.0 * std::log(2.0)) * std::sqrt(std::fabs(M / S));
+  draw(context, Xc - FWHM / 2, bg(Xc) + H / 2, Xc + FWHM / 2, bg(Xc) + H / 2, red);
+
+  Centroid_Result& r = centroid_result;
+  r = {Xc, H, G, FWHM, Xmax, Ymax, Bmax, {}};
+  const std::pair<std::string, int> lines[] = {
+      {"", black},
+      {"=> CENTROID:", red},
+      {"   . position             = " + fixfmt::F(Xc, 10, 4), black},
+      {"   . intensity            = " + fixfmt::F(H, 10, 0), black},
+      {"   . integrated intensity = " + fixfmt::F(G, 10, 0), black},
+      {"   . estimated FWHM       = " + fixfmt::F(FWHM, 10, 4), black},
+      {"", black},
+      {"=> MAX. INTENSITY:", green},
+      {"   . position   = " + fixfmt::F(Xmax, 10, 4), black},
+      {"   . intensity  = " + fixfmt::F(Ymax, 10, 0), black},
+      {"   . background = " + fixfmt::F(Bmax, 10, 0), black},
+      {"   . Int. - BG  = " + fixfmt::F(Ymax - Bmax, 10, 0), black}};
+  open_window("centroid", std::string(fixfmt::trim_right(data_file(q).name)), 0.5, 0.0, 0.5, 0.3,
+              true);
+  for (const auto& [text, colour] : lines) {
+    r.lines.push_back(fixfmt::pad(text, 80));
+    window_line("centroid", r.lines.back(), colour);
+  }
+}
+
+void open_integration_file() {
+  ier = file_units::open(Integration_Unit, "gvl_integration.int", file_units::Mode::Append);
+  integration_file_open = ier == file_units::IO_OK;
+  if (integration_file_open)
+    file_units::write_line(Integration_Unit,
+                           "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part");
+}
+
+void close_integration_file() {
+  if (integration_file_open) file_units::close(Integration_Unit);
+  integration_file_open = false;
+}
+
+void calcul_integration(int& i1, int& i2) {
+  const int p = num_file_on_screen, L = Npat + 1;
+  if (p < 1 || p > MaxCourbes || L > MaxCourbes) return;
+  double level1 = Y(1, L), level2 = Y(2, L);
+  if (i1 > i2) {
+    std::swap(i1, i2);
+    std::swap(level1, level2);
+  }
+  if (i1 == i2 || X(i1, p) == X(i2, p)) return;  // a background of no width: nothing to integrate
+  Integration_Result& r = integration_result;
+  r = Integration_Result();
+  r.n = i2 - i1 + 1;
+  const double s = (level2 - level1) / (X(i2, p) - X(i1, p));
+  const double b0 = level1 - s * X(i1, p);
+  auto bg = [&](double x) { return b0 + s * x; };
+  // Standard deviations of the shown pattern's own column when the store keeps one per pattern.
+  const int sc = !sigY.empty() && sigY.extent(2) >= p ? p : 1;
+  const bool with_sigma = sigY_available && !sigY.empty();
+  auto sig2 = [&](int i) { return sigY(i, sc) * sigY(i, sc); };
+  auto v = [&](double x) {
+    return sig2(i1) + (sig2(i2) - sig2(i1)) * (x - X(i1, p)) / (X(i2, p) - X(i1, p));
+  };
+  for (int i = i1 + 1; i <= i2; ++i) {
+    const double dx = X(i, p) - X(i - 1, p);
+    const double a = dx * (0.5 * (Y(i, p) + Y(i - 1, p)) - 0.5 * (bg(X(i, p)) + bg(X(i - 1, p))));
+    r.I += a;
+    (a >= 0.0 ? r.P : r.N) += a;
+    if (with_sigma)
+      r.sigma_I += 0.5 * dx * std::sqrt(sig2(i - 1) + sig2(i) + v(X(i - 1, p)) + v(X(i, p)));
+  }
+  double num = 0.0, den = 0.0;
+  r.maximum = -3.4028235e38;
+  for (int i = i1; i <= i2; ++i) {
+    num += X(i, p) * (Y(i, p) - bg(X(i, p)));
+    den += Y(i, p) - bg(X(i, p));
+    r.maximum = std::max(r.maximum, Y(i, p));
+  }
+  r.centroid = den != 0.0 ? num / den : 0.0;
+  r.integral_breadth = r.maximum != 0.0 ? r.I / r.maximum : 0.0;
+  // The report shows the background line subtracted at the two limits.
+  r.left_background = bg(X(i1, p));
+  r.right_background = bg(X(i2, p));
+  if (calc_services.filled_polygone) calc_services.filled_polygone(p, r.n, i1, i2);
+
+  std::vector<std::string> lines{"",
+                                 " INTEGRATION:",
+                                 "",
+                                 "   . low limit            = " + fixfmt::F(X(i1, p), 12, 4),
+                                 "   . up limit             = " + fixfmt::F(X(i2, p), 12, 4),
+                                 "   . left background      = " + fixfmt::F(r.left_background, 12, 4),
+                                 "   . right background     = " + fixfmt::F(r.right_background, 12, 4),
+                                 "   . integrated intensity = " + fixfmt::F(r.I, 12, 2)};
+  if (sigY_available) lines.push_back("                        +/-" + fixfmt::F(r.sigma_I, 12, 2));
+  for (const std::string& l :
+       {"   . positive part        = " + fixfmt::F(r.P, 12, 2),
+        "   . negative part        = " + fixfmt::F(r.N, 12, 2), std::string(),
+        "   . Centroid position    = " + fixfmt::F(r.centroid, 12, 2), std::string(),
+        "   . Max. of intensity    = " + fixfmt::F(r.maximum, 12, 2), std::string(),
+        "   . Estimated integral breath = " + fixfmt::F(r.integral_breadth, 8, 4)})
+    lines.push_back(l);
+  open_window("integration", std::string(fixfmt::trim_right(data_file(p).name)), 0.6, 0.05, 0.35,
+              0.3, true);
+  for (const auto& l : lines) {
+    r.lines.push_back(fixfmt::pad(l, 80));
+    window_line("integration", r.lines.back(), black);
+  }
+  if (integration_file_open)
+    file_units::write_line(Integration_Unit,
+                           fixfmt::F(X(i1, p), 10, 2) + fixfmt::F(X(i2, p), 10, 2) +
+                               fixfmt::F(r.centroid, 10, 2) + fixfmt::F(r.left_background, 10, 2) +
+                               fixfmt::F(r.right_background, 10, 2) + fixfmt::F(r.I, 15, 2) +
+                               fixfmt::F(r.P, 15, 2) + fixfmt::F(r.N, 15, 2));
+}
+
+bool line_fit(const std::vector<double>& x, const std::vector<double>& y,
+              const std::vector<double>& sig, const std::vector<bool>& flag, bool weighted,
+              double& intercept, double& slope, double& sig_intercept, double& sig_slope,
+              double& chi2) {
+  const std::size_t n = x.size();
+  int m = 0;
+  double s = 0.0, sx = 0.0, sy = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!flag[i]) continue;
+    ++m;
+    const double w = weighted ? 1.0 / (sig[i] * sig[i]) : 1.0;
+    s += w, sx += w * x[i], sy += w * y[i];
+  }
+  if (m < 3) return false;
+  const double sxoss = sx / s;
+  double st2 = 0.0, sty = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!flag[i]) continue;
+    const double t = weighted ? (x[i] - sxoss) / sig[i] : x[i] - sxoss;
+    st2 += t * t;
+    sty += weighted ? t * y[i] / sig[i] : t * y[i];
+  }
+  if (st2 == 0.0) return false;
+  slope = sty / st2;
+  intercept = (sy - sx * slope) / s;
+  sig_intercept = std::sqrt((1.0 + sx * sx / (s * st2)) / s);
+  sig_slope = std::sqrt(1.0 / st2);
+  chi2 = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!flag[i]) continue;
+    const double r = y[i] - intercept - slope * x[i];
+    chi2 += weighted ? (r / sig[i]) * (r / sig[i]) : r * r;
+  }
+  if (!weighted) {
+    const double sigdat = std::sqrt(chi2 / (m - 2));
+    sig_intercept *= sigdat;
+    sig_slope *= sigdat;
+  }
+  return true;
+}
+
+void affichage_info_linear_fit(double intercept, double slope, double chi2) {
+  const int q = num_file_on_screen;
+  open_window("linear_fit", "", 0.2, 0.0, 0.6, 0.3, false);
+  std::vector<std::string> lines{" ",
+                                 " Microstructural data: linear fit",
+                                 " --------------------------------",
+                                 " ",
+                                 "    Data file: " + std::string(fixfmt::trim_right(data_file(q).name)),
+                                 " ",
+                                 "      y = a.x + b",
+                                 " ",
+                                 "      a = " + fixfmt::F(slope, 10, 5),
+                                 "      b = " + fixfmt::F(intercept, 10, 5),
+                                 " ",
+                                 "   Chi2 = " + fixfmt::F(chi2, 10, 6),
+                                 " "};
+  if (ASS_plot) {
+    lines.push_back("    Apparent size and apparent strains are calculated from the Halder-Wagner approximation:");
+    lines.push_back("    beta_f_star**2 = beta_f_star/app_size + 0.25*(app_strain*d_star)**2");
+    lines.push_back(" ");
+    lines.push_back(slope < 1.0E-6 ? " ===> Apparent size is not calculated: no size broadening"
+                                   : " ===> Apparent size (A) = 1000./a   : " + fixfmt::F(1000.0 / slope, 8, 2));
+    lines.push_back(intercept < 1.0E-6
+                        ? " ===> Apparent strain   = 2.sqrt(b) : not calculated !"
+                        : " ===> Apparent strain   = 2.sqrt(b) : " + fixfmt::F(2.0 * std::sqrt(intercept), 8, 2) + " E-04");
+    lines.push_back(" ");
+  }
+  for (const auto& l : lines) window_line("linear_fit", l, black);
+}
+
+void linear_fit() {
+  if (Npat == 0) return;
+  const int q = num_file_on_screen, N = Npat + 1;
+  if (q < 1 || q > MaxCourbes || N > MaxCourbes) return;
+  const int n = nombre_de_points(q);
+  // The fit flags are kept per point: make room for every point of the pattern.
+  if (fit_point.extent(1) < n) fit_point = ksx::Array<Logical, 1>(std::max(n, MaxPoints));
+  const bool all = !calc_services.fit_all_points_dialog_box || calc_services.fit_all_points_dialog_box();
+  if (all) {
+    for (int i = 1; i <= n; ++i) fit_point(i) = 1;
+  } else if (calc_services.fit_points_dialog_box) {
+    calc_services.fit_points_dialog_box(q);
+  }
+  std::vector<double> xx(n), yy(n), sig_yy(n, 0.0);
+  std::vector<bool> flag(n);
+  for (int i = 1; i <= n; ++i) xx[i - 1] = X(i, q), yy[i - 1] = Y(i, q), flag[i - 1] = fit_point(i) != 0;
+  double a = 0, b = 0, sa = 0, sb = 0, chi2 = 0;
+  if (!line_fit(xx, yy, sig_yy, flag, false, b, a, sb, sa, chi2)) {
+    calc_message(" ! The linear fit needs three chosen points at two abscissae at least !",
+                 "Graviel message: ");
+    return;
+  }
+  affichage_info_linear_fit(b, a, chi2);
+  std::vector<double> lx(xx);
+  lx.push_back(0.0);
+  std::sort(lx.begin(), lx.end());
+  for (int i = 1; i <= n + 1; ++i) X(i, N) = lx[i - 1], Y(i, N) = b + a * lx[i - 1];
+  nombre_de_points(N) = n + 1;
+  data_file(N).name = "linear fit";
+  for (auto* f : {&pattern(N), &set_pattern(N)}) {
+    f->color = 255;
+    f->type = MaxCourbes >= 4 ? set_pattern(4).type : f->type;
+    f->size = 0.0;
+    f->style = 1;
+    f->pen_width = pattern(q).pen_width;
+  }
+  pattern(q) = MIC_pattern(q);
+  trace_pattern(N) = 1;
+  sup = 1;
+  plot_linear_fit = true;
+  if (calc_services.dessin) calc_services.dessin();
+}
+
+}  // namespace graviel

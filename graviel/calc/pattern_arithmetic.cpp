@@ -1,0 +1,225 @@
+#include "graviel/calc/pattern_arithmetic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/calc/curve_math.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/plot_state.h"
+#include "lib/text/file_units.h"
+#include "lib/text/fixed_format.h"
+
+namespace graviel {
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+const std::string not_identical = "! X values are not identical !";
+const std::string ten_blanks(10, ' ');
+// Remembered between calls: the reference patterns of the sum and the average, the two
+// patterns of the difference.
+int sum_reference = 0, average_reference = 0, difference_a = 0, difference_b = 0;
+
+std::string name_of(int p) { return std::string(fixfmt::trim_right(short_file_name(p))); }
+
+// The selected patterns among 1..Npat, in increasing order.
+std::vector<int> selected_patterns() {
+  std::vector<int> s;
+  for (int k = 1; k <= Npat; ++k)
+    if (trace_pattern(k)) s.push_back(k);
+  return s;
+}
+
+bool slot_free() { return Npat + 1 <= MaxCourbes; }
+
+void not_identical_warning(const std::string& title) {
+  calc_message(not_identical, title);
+  calc_log(" => WARNING: X values are not identical !");
+  calc_log("");
+}
+
+// Sum over the selected patterns with the reference's point count; the count taken.
+int sum_into_slot(int r, std::vector<std::string>* names) {
+  const int N = Npat + 1, n = nombre_de_points(r);
+  for (int i = 1; i <= n; ++i) Y(i, N) = 0.0;
+  int count = 0;
+  for (int k = 1; k <= Npat; ++k) {
+    if (!trace_pattern(k) || nombre_de_points(k) != n) continue;
+    ++count;
+    if (names) names->push_back(name_of(k));
+    for (int i = 1; i <= n; ++i)
+      if (std::fabs(X(i, k) - X(i, r)) < 0.005) Y(i, N) += Y(i, k);
+  }
+  return count;
+}
+
+}  // namespace
+
+std::string calc_field_text(double v) {
+  if (v == std::trunc(v) && std::fabs(v) < 1.0E15) {
+    std::string t = fixfmt::I(static_cast<long long>(v), 20);
+    return t.erase(0, t.find_first_not_of(' '));
+  }
+  std::string t = fixfmt::F(v, 24, 8);
+  t.erase(0, t.find_first_not_of(' '));
+  while (!t.empty() && t.back() == '0') t.pop_back();
+  return t;
+}
+
+bool read_real_field(const std::string& text, double& v) {
+  const auto b = text.find_first_not_of(" \t");
+  if (b == std::string::npos) return false;
+  const std::string t = text.substr(b);
+  char* end = nullptr;
+  const double r = std::strtod(t.c_str(), &end);
+  if (end == t.c_str()) return false;
+  for (const char* c = end; *c; ++c)
+    if (*c != ' ' && *c != '\t' && *c != ',') return false;
+  v = r;
+  return true;
+}
+
+void addition() {
+  const auto sel = selected_patterns();
+  if (sel.empty() || !slot_free()) {
+    sup = 0;
+    return;
+  }
+  sum_reference = sel.front();
+  const int r = sum_reference, N = Npat + 1;
+  const int count = sum_into_slot(r, nullptr);
+  sup = 1;
+  if (count == 1) {
+    not_identical_warning("Graviel message: Summed curve");
+    sup = 0;
+    return;
+  }
+  nombre_de_points(N) = nombre_de_points(r);
+  for (int i = 1; i <= nombre_de_points(r); ++i) X(i, N) = X(i, r);
+  data_file(N).name = "summed_curve";
+}
+
+void soustraction(const std::string& mode) {
+  const auto sel = selected_patterns();
+  if (sel.size() < 2 || !slot_free()) {
+    sup = 0;
+    return;
+  }
+  difference_a = sel[0];
+  difference_b = sel[1];
+  int a = difference_a, b = difference_b;
+  if (std::string(fixfmt::trim_right(mode)) != "CMD") {
+    auto choice_text = [](int first, int second) {
+      std::string t = name_of(first).substr(0, 64);
+      t += std::string(" - ").substr(0, std::min<std::size_t>(3, 64 - t.size()));
+      t += name_of(second);
+      return t.substr(0, 64);
+    };
+    const std::string t1 = choice_text(a, b), t2 = choice_text(b, a);
+    std::optional<int> choice;
+    if (calc_services.radio_dialog) choice = calc_services.radio_dialog("- Difference curve -", {t1, t2});
+    sup = 0;
+    if (!choice) return;
+    if (*choice == 2) {
+      std::swap(a, b);
+      sup_comment = "! " + std::string(fixfmt::trim_right(t2));
+    } else {
+      sup_comment = "! " + std::string(fixfmt::trim_right(t1));
+    }
+    sup = 1;
+  }
+  const int N = Npat + 1;
+  const int n_min = std::min(nombre_de_points(a), nombre_de_points(b));
+  const int n_max = std::max(nombre_de_points(a), nombre_de_points(b));
+  int k = 0;
+  for (int i = 1; i <= n_min; ++i) {
+    const double local_step = i == 1 ? X(2, a) - X(1, a) : X(i, a) - X(i - 1, a);
+    const double t = std::fabs(0.25 * local_step);
+    if (std::fabs(X(i, a) - X(i, b)) < t) {
+      ++k;
+      X(k, N) = X(i, a);
+      Y(k, N) = Y(i, a) - Y(i, b);
+      continue;
+    }
+    for (int j = k + 1; j <= n_max; ++j)
+      if (std::fabs(X(i, a) - X(j, b)) < t) {
+        ++k;
+        X(k, N) = X(j, b);
+        Y(k, N) = Y(i, a) - Y(j, b);
+        break;
+      }
+  }
+  if (k == 0) {
+    not_identical_warning("Graviel message: Difference curve");
+    sup = 0;
+  } else {
+    sup = 1;
+    nombre_de_points(N) = k;
+    data_file(N).name = "difference_curve";
+  }
+  calc_log(ten_blanks + std::string(fixfmt::trim_right(sup_comment)));
+}
+
+void moyenne() {
+  const auto sel = selected_patterns();
+  if (sel.empty() || !slot_free()) {
+    sup = 0;
+    return;
+  }
+  average_reference = sel.front();
+  const int r = average_reference, N = Npat + 1, n = nombre_de_points(r);
+  std::vector<std::string> names;
+  const int count = sum_into_slot(r, &names);
+  if (count == 1) {
+    not_identical_warning("Graviel message: Averaged curve");
+    sup = 0;
+    return;
+  }
+  sup = 1;
+  std::string listed;
+  for (const auto& nm : names) listed += nm + " \\ ";
+  sup_comment = "! Average curve: " + listed.substr(0, 111);
+  nombre_de_points(N) = n;
+  for (int i = 1; i <= n; ++i) {
+    X(i, N) = X(i, r);
+    Y(i, N) = Y(i, N) * (1.0 / count);
+  }
+  data_file(N).name = "averaged_curve";
+  calc_log(ten_blanks + std::string(fixfmt::trim_right(sup_comment)));
+}
+
+void enter_coef(int p) {
+  double fx = 1.0, fy = 1.0;
+  const std::string title = fixfmt::I(p, 3) + "- " + name_of(p);
+  std::optional<std::vector<std::string>> texts;
+  if (calc_services.fields_dialog)
+    texts = calc_services.fields_dialog(
+        title, {{"X multiplying coefficient:", calc_field_text(fx)},
+                {"Y multiplying coefficient:", calc_field_text(fy)}});
+  click_on_ok = false;
+  if (!texts || texts->size() < 2) return;
+  click_on_ok = true;
+  std::string tx = (*texts)[0], ty = (*texts)[1];
+  if (fixfmt::trim_right(tx).empty()) tx = "1.";
+  if (fixfmt::trim_right(ty).empty()) ty = "1.";
+  ier = 0;
+  if (!read_real_field(tx, fx) || !read_real_field(ty, fy)) {
+    ier = 1;
+    return;
+  }
+  if (fx < eps) fx = 1.0;
+  if (fy < eps) fy = 1.0;
+  const bool scale_sigma = sigma_arrays && !sigma.empty() && sigma(p) && !sigY.empty();
+  for (int i = 1; i <= nombre_de_points(p); ++i) {
+    X(i, p) *= fx;
+    Y(i, p) *= fy;
+    if (scale_sigma) sigY(i, p) *= fy;
+  }
+  calc_log(ten_blanks + fixfmt::I(p, 3) + fixfmt::F(fx, 8, 4) + fixfmt::F(fy, 8, 4));
+}
+
+}  // namespace graviel

@@ -1,0 +1,38 @@
+// Calculations on the loaded patterns as wholes: their sum, difference and average as the
+// calculated curve (slot Npat + 1, announced by sup = 1), the multiplication of a pattern's X and
+// Y by two factors, the derivative, the conventional and the Fourier smoothing of the shown
+// pattern, the change of wavelength of a 2theta pattern and the normalisation of the selected
+// patterns to a given maximum.
+#pragma once
+
+#include <string>
+
+namespace graviel {
+
+void addition();
+// mode "CMD": from a command file (no dialog, first minus second selected pattern).
+void soustraction(const std::string& mode);
+void moyenne();
+void enter_coef(int p);
+
+void calcul_derivative();
+void calcul_smoothing();
+void calcul_fourier_filtering();
+// Low-pass Fourier filter of y(1..n) with a window of pts points; y has room for nmax values.
+void smooft(double* y, int n, double pts, int nmax);
+// Real transform of n values (a power of two), isign +1 forward, -1 inverse (n/2 times the input
+// after both).
+void realft(double* data, int n, int isign);
+// Complex radix-2 transform of nn values stored as real and imaginary parts, unnormalised.
+void fourier(double* data, int nn, int isign);
+
+void change_wave_length();
+void data_normalization();
+
+// The text of a value for a dialog field: an integer edit of a whole value, else fixed point
+// (the calculations' own copy of the shell's field formatting).
+std::string calc_field_text(double v);
+// Reads one real in free format from a field; false when the text is not a number.
+bool read_real_field(const std::string& text, double& v);
+
+}  // namespace graviel

@@ -1,0 +1,300 @@
+// Derivative, conventional and Fourier smoothing of the shown pattern, change of wavelength and
+// normalisation.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/calc/curve_math.h"
+#include "graviel/calc/pattern_arithmetic.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/plot_state.h"
+#include "lib/text/file_units.h"
+#include "lib/text/fixed_format.h"
+
+namespace graviel {
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+const std::string ten_blanks(10, ' ');
+constexpr int NWL_Unit = 71;  // unit of the re-expressed pattern file
+
+std::string name_of(int p) { return std::string(fixfmt::trim_right(short_file_name(p))); }
+
+// The pattern shown and the calculated-curve slot, when there is room for it.
+bool shown_and_slot(int& q, int& N) {
+  q = num_file_on_screen;
+  N = Npat + 1;
+  return q >= 1 && q <= MaxCourbes && N <= MaxCourbes;
+}
+
+}  // namespace
+
+void calcul_derivative() {
+  int q = 0, N = 0;
+  if (!shown_and_slot(q, N)) return;
+  const int n = nombre_de_points(q);
+  if (n < 3) return;  // the derivative needs two intervals
+  std::vector<double> x(n), y(n), y2(n), d(n);
+  for (int i = 1; i <= n; ++i) x[i - 1] = X(i, q), y[i - 1] = Y(i, q);
+  derivee_seconde(x.data(), y.data(), n, y2.data());
+  const int m = n - 1;
+  derivee_premiere(x.data(), y.data(), m, d.data(), y2.data());
+  for (int i = 1; i <= m; ++i) X(i, N) = x[i - 1], Y(i, N) = d[i - 1];
+  nombre_de_points(N) = m;
+  data_file(N).name = "derivative_curve";
+  sup_comment = "! " + name_of(q) + " derivative_curve";
+  sup = 1;
+}
+
+void calcul_smoothing() {
+  int q = 0, N = 0;
+  if (!shown_and_slot(q, N)) return;
+  click_on_ok = false;
+  if (calc_services.dialog_box_enter_integer)
+    calc_services.dialog_box_enter_integer(nb_iter, "iterations", 100);
+  nb_iter = std::min(nb_iter, 100);
+  if (!click_on_ok || nb_iter == 0) return;
+  const int n = nombre_de_points(q);
+  std::vector<double> y(n);
+  for (int i = 1; i <= n; ++i) y[i - 1] = Y(i, q);
+  smoothing_proc(y.data(), n, nb_iter);
+  sup = 1;
+  for (int i = 1; i <= n; ++i) X(i, N) = X(i, q), Y(i, N) = y[i - 1];
+  nombre_de_points(N) = n;
+  data_file(N).name = "smoothed_curve";
+  sup_comment = "! " + name_of(q) + " smoothed_curve with " + fixfmt::I(nb_iter, 2) + " iterations:";
+  calc_log(ten_blanks + sup_comment);
+}
+
+void calcul_fourier_filtering() {
+  int q = 0, N = 0;
+  if (!shown_and_slot(q, N)) return;
+  click_on_ok = false;
+  if (calc_services.dialog_box_enter_integer)
+    calc_services.dialog_box_enter_integer(fourier_window, "points in window", 1000);
+  fourier_window = std::min(fourier_window, 1000);
+  if (!click_on_ok || fourier_window == 0) return;
+  const int n = nombre_de_points(q);
+  std::vector<double> work(4 * static_cast<std::size_t>(n), 0.0);
+  for (int i = 1; i <= n; ++i) work[i - 1] = Y(i, q);
+  smooft(work.data(), 2 * n, static_cast<double>(fourier_window), 4 * n);
+  sup = 1;
+  for (int i = 1; i <= n; ++i) X(i, N) = X(i, q), Y(i, N) = 2.0 * work[i - 1];
+  nombre_de_points(N) = n;
+  data_file(N).name = "Fourier_smoothed_curve";
+  sup_comment = "! " + name_of(q) + " smoothed_curve with a window of " +
+                fixfmt::I(fourier_window, 2) + " points";
+  calc_log(ten_blanks + sup_comment);
+}
+
+void smooft(double* y, int n, double pts, int nmax) {
+  auto Y1 = [&](int i) -> double& { return y[i - 1]; };
+  const int n_min = static_cast<int>(n + 2.0 * pts);
+  int m = 2;
+  while (m < n_min) m *= 2;
+  if (m > nmax) {
+    const std::string text = " M is too big! ....m = " + fixfmt::I(m, 6) + "  Maximun: " + fixfmt::I(nmax, 6);
+    calc_message(std::string(fixfmt::trim_right(text)), "Graviel message: ");
+    return;
+  }
+  const double cst = (pts / m) * (pts / m);
+  for (int i = n + 1; i <= m; ++i) Y1(i) = 0.0;
+  const int m2 = m / 2;
+  realft(y, m2, 1);
+  Y1(1) = Y1(1) / m2;
+  double f = 1.0;
+  for (int j = 1; j <= m2 - 1; ++j) {
+    const int k = 2 * j + 1;
+    if (std::fabs(f) > 1.0E-8) {
+      f = (1.0 - cst * j * j) / m2;
+      if (f <= 0.0) f = 0.0;
+      Y1(k) *= f;
+      Y1(k + 1) *= f;
+    } else {
+      Y1(k) = 0.0;
+      Y1(k + 1) = 0.0;
+    }
+  }
+  Y1(2) *= std::max(0.0, (1.0 - 0.25 * pts * pts) / m2);
+  realft(y, m2, -1);
+}
+
+void realft(double* data, int n, int isign) {
+  auto D = [&](int i) -> double& { return data[i - 1]; };
+  double theta = pi / static_cast<double>(n / 2);
+  const double c1 = 0.5;
+  double c2 = 0.0;
+  if (isign == 1) {
+    c2 = -0.5;
+    fourier(data, n / 2, 1);
+  } else {
+    c2 = 0.5;
+    theta = -theta;
+  }
+  const double s_half = std::sin(0.5 * theta);
+  const double wpr = -2.0 * s_half * s_half, wpi = std::sin(theta);
+  double wr = 1.0 + wpr, wi = wpi;
+  for (int i = 2; i <= n / 4; ++i) {
+    const int i1 = 2 * i - 1, i2 = i1 + 1, i3 = n + 3 - i2, i4 = i3 + 1;
+    const double h1r = c1 * (D(i1) + D(i3));
+    const double h1i = c1 * (D(i2) - D(i4));
+    const double h2r = -c2 * (D(i2) + D(i4));
+    const double h2i = c2 * (D(i1) - D(i3));
+    D(i1) = h1r + wr * h2r - wi * h2i;
+    D(i2) = h1i + wr * h2i + wi * h2r;
+    D(i3) = h1r - wr * h2r + wi * h2i;
+    D(i4) = -h1i + wr * h2i + wi * h2r;
+    const double wtemp = wr;
+    wr = wr * wpr - wi * wpi + wr;
+    wi = wi * wpr + wtemp * wpi + wi;
+  }
+  const double h1r = D(1);
+  if (isign == 1) {
+    D(1) = h1r + D(2);
+    D(2) = h1r - D(2);
+  } else {
+    D(1) = c1 * (h1r + D(2));
+    D(2) = c1 * (h1r - D(2));
+    fourier(data, n / 2, -1);
+  }
+}
+
+void fourier(double* data, int nn, int isign) {
+  auto D = [&](int i) -> double& { return data[i - 1]; };
+  const int n = 2 * nn;
+  int j = 1;
+  for (int i = 1; i < n; i += 2) {  // bit-reversal reordering
+    if (j > i) {
+      std::swap(D(j), D(i));
+      std::swap(D(j + 1), D(i + 1));
+    }
+    int m = nn;
+    while (m >= 2 && j > m) {
+      j -= m;
+      m /= 2;
+    }
+    j += m;
+  }
+  int mmax = 2;
+  while (n > mmax) {
+    const int istep = 2 * mmax;
+    const double theta = 6.28318530717959 / (isign * mmax);
+    const double s_half = std::sin(0.5 * theta);
+    const double wpr = -2.0 * s_half * s_half, wpi = std::sin(theta);
+    double wr = 1.0, wi = 0.0;
+    for (int m = 1; m < mmax; m += 2) {
+      for (int i = m; i <= n; i += istep) {
+        const int k = i + mmax;
+        const double tr = wr * D(k) - wi * D(k + 1);
+        const double ti = wr * D(k + 1) + wi * D(k);
+        D(k) = D(i) - tr;
+        D(k + 1) = D(i + 1) - ti;
+        D(i) += tr;
+        D(i + 1) += ti;
+      }
+      const double wtemp = wr;
+      wr = wr * wpr - wi * wpi + wr;
+      wi = wi * wpr + wtemp * wpi + wi;
+    }
+    mmax = istep;
+  }
+}
+
+void change_wave_length() {
+  const int q = num_file_on_screen;
+  if (q < 1 || q > MaxCourbes) return;
+  if (longueur_d_onde(q) < 0.1) {
+    click_on_ok = false;
+    if (calc_services.select_longueurdonde) calc_services.select_longueurdonde(q);
+    if (!click_on_ok || longueur_d_onde(q) < 0.1) return;
+  }
+  const int p = Npat + 1;
+  if (p > MaxCourbes) return;
+  click_on_ok = false;
+  if (calc_services.select_longueurdonde) calc_services.select_longueurdonde(p);
+  if (!click_on_ok || longueur_d_onde(p) <= 0.1) {
+    click_on_ok = false;
+    return;
+  }
+  const double l0 = longueur_d_onde(q), l1 = longueur_d_onde(p);
+  // The file name of q without its extension (a dot in a folder name is not one), then ".NWL".
+  const std::string full(fixfmt::trim_right(data_file(q).name));
+  const auto sep = full.find_last_of("\\/");
+  const auto dot = full.find_last_of('.');
+  const std::string file =
+      (dot != std::string::npos && (sep == std::string::npos || dot > sep) ? full.substr(0, dot)
+                                                                            : full) + ".NWL";
+  if (file_units::open(NWL_Unit, file, file_units::Mode::Replace) != file_units::IO_OK) {
+    calc_message(" => Error writing file: " + file + " (" + file_units::failure_reason() + ")",
+                 "Graviel message: ");
+    click_on_ok = false;
+    return;
+  }
+  Npat = p;
+  file_units::write_line(NWL_Unit, "! Powder Diffraction Pattern calculated from : " + full);
+  file_units::write_line(NWL_Unit, "! Old wavelength: " + fixfmt::F(l0, 10, 5) + " \xC5");
+  file_units::write_line(NWL_Unit, "! New wavelength: " + fixfmt::F(l1, 10, 5) + " \xC5");
+  int kept = 0;
+  for (int i = 1; i <= nombre_de_points(q); ++i) {
+    const double s = std::sin(X(i, q) * pi / 360.0) * l1 / l0;
+    if (s * s >= 1.0) continue;
+    const double t = 2.0 * std::atan(s / std::sqrt(1.0 - s * s)) * 180.0 / pi;
+    file_units::write_line(NWL_Unit, fixfmt::F(t, 15, 5) + fixfmt::F(Y(i, q), 15, 5));
+    ++kept;
+    X(kept, p) = t;
+    Y(kept, p) = Y(i, q);
+  }
+  nombre_de_points(p) = kept;
+  data_file(p).name = "new_wave_length";
+  data_file(p).format = 1;
+  trace_pattern(p) = 1;
+  nb_pattern_to_plot = Npat;
+  if (file_units::close(NWL_Unit) != file_units::IO_OK) {
+    calc_message(" => Error writing file: " + file + " (" + file_units::failure_reason() + ")",
+                 "Graviel message: ");
+    return;
+  }
+  info_text = file + " has been created ";
+  calc_message(std::string(fixfmt::trim_right(info_text)), "Graviel message: ");
+}
+
+void data_normalization() {
+  double rate = 100.0;
+  std::optional<std::vector<std::string>> texts;
+  if (calc_services.fields_dialog)
+    texts = calc_services.fields_dialog(
+        "", {{"Enter normalization rate: [100]:", calc_field_text(rate)}});
+  click_on_ok = false;
+  if (texts && !texts->empty()) {
+    std::string t = (*texts)[0];
+    if (fixfmt::trim_right(t).empty()) t = "1.";
+    ier = 0;
+    if (!read_real_field(t, rate)) {
+      ier = 1;
+      return;
+    }
+    if (rate < eps) rate = 100.0;
+    for (int k = 1; k <= Npat + sup && k <= MaxCourbes; ++k) {
+      if (!trace_pattern(k) || nombre_de_points(k) < 1) continue;
+      double ymax = Y(1, k);
+      for (int i = 2; i <= nombre_de_points(k); ++i) ymax = std::max(ymax, Y(i, k));
+      if (ymax == 0.0) continue;  // nothing to scale a flat zero pattern to
+      const double f = rate / ymax;
+      const bool scale_sigma = sigma_arrays && !sigma.empty() && sigma(k) && !sigY.empty();
+      for (int i = 1; i <= nombre_de_points(k); ++i) {
+        Y(i, k) *= f;
+        if (scale_sigma) sigY(i, k) *= f;
+      }
+    }
+    calc_log(ten_blanks + " ===> normalization_rate: " + fixfmt::F(rate, 10, 4));
+    click_on_ok = true;
+  }
+  if (calc_services.calcul_extrema) calc_services.calcul_extrema();
+  user_zoom_ymax = zoom_Ymax;
+  user_zoom_ymin = zoom_Ymin;
+}
+
+}  // namespace graviel

@@ -1,0 +1,17 @@
+// The names of the 230 space groups in the order of their numbers, as the hkl list tool offers
+// them; every name is one that the library's space-group builder accepts.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace graviel {
+
+// Entry n (1-based: space_group_symbol[n - 1]) is the symbol of space group n; blank until
+// definition_space_groups has run.
+inline std::array<std::string, 230> space_group_symbol;
+
+// (Re)writes the 230 entries.
+void definition_space_groups();
+
+}  // namespace graviel

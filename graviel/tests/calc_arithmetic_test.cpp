@@ -1,0 +1,365 @@
+// Sum, difference, average and multiplication of patterns, the filters of the shown pattern, the
+// change of wavelength and the normalisation, against direct sums and the Bragg law.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "graviel/calc/pattern_arithmetic.h"
+#include "graviel/tests/calc_fixture.h"
+#include "platform/scripted/scripted_backend.h"
+
+namespace {
+
+using namespace graviel;
+using calc_test::Store;
+
+constexpr double pi = 3.14159265358979323846;
+
+using GravielArithmetic = Store;
+
+TEST_F(GravielArithmetic, SumMatchesPointsWithinTheTolerance) {
+  auto f = [](double x) { return 100 + x * x; };
+  auto g = [](double x) { return 3 * x; };
+  struct Case {
+    double dx;
+    bool second_counts;
+  } cases[] = {{0.004, true}, {0.006, false}};
+  for (const auto& c : cases) {
+    sample(1, 50, 10.0, 0.02, f, "a.dat");
+    sample(2, 50, 10.0 + c.dx, 0.02, g, "b.dat");
+    addition();
+    ASSERT_EQ(sup, 1);
+    EXPECT_EQ(nombre_de_points(3), 50);
+    EXPECT_EQ(short_file_name(3), "summed_curve");
+    for (int i = 1; i <= 50; ++i) {
+      const double x = 10.0 + (i - 1) * 0.02;
+      EXPECT_EQ(X(i, 3), X(i, 1));
+      EXPECT_NEAR(Y(i, 3), f(x) + (c.second_counts ? g(x + c.dx) : 0.0), 1e-9);
+    }
+    EXPECT_EQ(Npat, 2);  // the loaded patterns stay as they are
+  }
+}
+
+TEST_F(GravielArithmetic, SumOrAverageOfOnePatternIsRefused) {
+  platform::use_scripted_backend(platform::Script().box().box());
+  sample(1, 10, 0, 1, [](double x) { return x; });
+  sample(2, 12, 0, 1, [](double x) { return x; });  // another point count
+  addition();
+  EXPECT_EQ(sup, 0);
+  moyenne();
+  EXPECT_EQ(sup, 0);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].box.text, "! X values are not identical !");
+  EXPECT_EQ(boxes[0].box.title, "Graviel message: Summed curve");
+  EXPECT_EQ(boxes[1].box.title, "Graviel message: Averaged curve");
+}
+
+TEST_F(GravielArithmetic, AverageOfThreeIdenticalPatternsIsEachOfThem) {
+  for (int p = 1; p <= 3; ++p) sample(p, 20, 5, 0.1, [](double x) { return std::sin(x) + 2; }, "p" + std::to_string(p));
+  moyenne();
+  ASSERT_EQ(sup, 1);
+  for (int i = 1; i <= 20; ++i) EXPECT_NEAR(Y(i, 4), Y(i, 1), 1e-12);
+  EXPECT_EQ(sup_comment.rfind("! Average curve: ", 0), 0u);
+  EXPECT_LE(sup_comment.size(), 128u);
+  EXPECT_EQ(short_file_name(4), "averaged_curve");
+}
+
+TEST_F(GravielArithmetic, DifferenceMatchesGridsAndFollowsTheChosenOrder) {
+  // 1000 and 998 points on one grid: 998 points a - b.
+  sample(1, 1000, 10, 0.01, [](double x) { return 5 * x; }, "C:\\d\\first.dat");
+  sample(2, 998, 10, 0.01, [](double x) { return x; }, "second.dat");
+  soustraction("CMD");
+  ASSERT_EQ(sup, 1);
+  EXPECT_EQ(nombre_de_points(3), 998);
+  EXPECT_NEAR(Y(500, 3), 4 * X(500, 1), 1e-9);
+  // b shifted by one step: each point of a finds its X in b by the search; the common range.
+  sample(2, 1000, 10.01, 0.01, [](double x) { return x; }, "second.dat");
+  soustraction("CMD");
+  EXPECT_EQ(nombre_de_points(3), 999);
+  for (int k : {1, 400, 999}) {
+    EXPECT_NEAR(X(k, 3), 10.01 + (k - 1) * 0.01, 1e-9);
+    EXPECT_NEAR(Y(k, 3), 4 * X(k, 3), 1e-9);
+  }
+  // Interactive, second choice: second - first, named in the title.
+  sample(2, 1000, 10, 0.01, [](double x) { return x; }, "second.dat");
+  std::vector<std::string> offered;
+  calc_services.radio_dialog = [&](const std::string& title, const std::vector<std::string>& c) {
+    EXPECT_EQ(title, "- Difference curve -");
+    offered = c;
+    return std::optional<int>(2);
+  };
+  soustraction(" ");
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(offered[0], "first.dat - second.dat");
+  EXPECT_EQ(offered[1], "second.dat - first.dat");
+  EXPECT_EQ(sup_comment, "! second.dat - first.dat");
+  EXPECT_NEAR(Y(10, 3), -4 * X(10, 1), 1e-9);
+  EXPECT_EQ(short_file_name(3), "difference_curve");
+  calc_services.radio_dialog = [](const std::string&, const std::vector<std::string>&) {
+    return std::optional<int>();
+  };
+  soustraction(" ");
+  EXPECT_EQ(sup, 0);
+}
+
+TEST_F(GravielArithmetic, MultiplicationFactorsAndTheirRefusals) {
+  sigma_arrays = true;
+  sample(2, 3, 1, 1, [](double x) { return 10 * x; }, "sample.dat");
+  sigma(2) = 1;
+  sigY(1, 2) = 2.0;
+  std::string title;
+  std::vector<std::pair<std::string, std::string>> answers{{"2", "3"}, {"0.5", "-2"}, {"abc", "4"}};
+  std::size_t call = 0;
+  calc_services.fields_dialog = [&](const std::string& t,
+                                    const std::vector<std::pair<std::string, std::string>>& f) {
+    title = t;
+    EXPECT_EQ(f[0].first, "X multiplying coefficient:");
+    EXPECT_EQ(f[1].second, "1");
+    const auto& a = answers[call++];
+    return std::optional<std::vector<std::string>>({a.first, a.second});
+  };
+  enter_coef(2);
+  EXPECT_EQ(title, "  2- sample.dat");
+  EXPECT_TRUE(click_on_ok);
+  EXPECT_EQ(X(3, 2), 6.0);
+  EXPECT_EQ(Y(3, 2), 90.0);
+  EXPECT_EQ(sigY(1, 2), 6.0);
+  enter_coef(2);  // a negative factor becomes 1
+  EXPECT_EQ(X(3, 2), 3.0);
+  EXPECT_EQ(Y(3, 2), 90.0);
+  enter_coef(2);  // letters: nothing changes, the dialog was still confirmed
+  EXPECT_EQ(X(3, 2), 3.0);
+  EXPECT_TRUE(click_on_ok);
+  calc_services.fields_dialog = nullptr;  // cancelled
+  enter_coef(2);
+  EXPECT_FALSE(click_on_ok);
+  sigma_arrays = false;
+}
+
+using GravielFilters = Store;
+
+TEST_F(GravielFilters, DerivativeOfALineAndOfASine) {
+  sample(1, 40, 2, 0.5, [](double x) { return 7 * x - 3; }, "line.dat");
+  num_file_on_screen = 1;
+  calcul_derivative();
+  ASSERT_EQ(sup, 1);
+  EXPECT_EQ(nombre_de_points(2), 39);
+  for (int i = 1; i <= 39; ++i) EXPECT_NEAR(Y(i, 2), 7.0, 1e-9);
+  sample(1, 300, 0, 0.02, [](double x) { return std::sin(x); });
+  calcul_derivative();
+  for (int i = 20; i <= 280; i += 52) EXPECT_NEAR(Y(i, 2), std::cos(X(i, 2)), 1e-4);
+}
+
+TEST_F(GravielFilters, SmoothingCommandAsksThePassesAndTitlesTheCurve) {
+  std::vector<double> xs, ys;
+  for (int i = 0; i < 15; ++i) xs.push_back(i), ys.push_back(i == 7 ? 64.0 : 0.0);
+  load(1, xs, ys, "spike.dat");
+  num_file_on_screen = 1;
+  int answer = 1;
+  calc_services.dialog_box_enter_integer = [&](int& v, const std::string& key, int max) {
+    EXPECT_EQ(key, "iterations");
+    EXPECT_EQ(max, 100);
+    v = answer;
+    click_on_ok = true;
+  };
+  calcul_smoothing();
+  ASSERT_EQ(sup, 1);
+  EXPECT_EQ(Y(8, 2), 0.0);
+  EXPECT_EQ(Y(9, 2), 20.0);
+  EXPECT_EQ(Y(10, 2), 10.0);
+  EXPECT_EQ(Y(11, 2), 2.0);
+  EXPECT_EQ(sup_comment, "! spike.dat smoothed_curve with  1 iterations:");
+  answer = 250;  // capped at 100, which does not fit two columns
+  calcul_smoothing();
+  EXPECT_EQ(nb_iter, 100);
+  EXPECT_EQ(sup_comment, "! spike.dat smoothed_curve with ** iterations:");
+  sup = 0;
+  answer = 0;
+  calcul_smoothing();
+  EXPECT_EQ(sup, 0);
+}
+
+// The filter by a direct discrete Fourier sum: the first L values transformed, each frequency j
+// weighted by max(0, 1 - (pts/m)^2 j^2) and the last by max(0, 1 - pts^2/4), returned halved.
+std::vector<double> direct_low_pass(const std::vector<double>& v, int L, int m, double pts) {
+  std::vector<std::complex<double>> C(L / 2 + 1);
+  for (int j = 0; j <= L / 2; ++j)
+    for (int t = 0; t < L; ++t) C[j] += v[t] * std::polar(1.0, 2 * pi * j * t / L);
+  const double cst = (pts / m) * (pts / m);
+  std::vector<double> out(L);
+  for (int t = 0; t < L; ++t) {
+    double s = C[0].real();
+    for (int j = 1; j < L / 2; ++j)
+      s += 2 * std::max(0.0, 1 - cst * j * j) * (C[j] * std::polar(1.0, -2 * pi * j * t / L)).real();
+    s += std::max(0.0, 1 - 0.25 * pts * pts) * C[L / 2].real() * (t % 2 ? -1 : 1);
+    out[t] = 0.5 * s / L;
+  }
+  return out;
+}
+
+TEST_F(GravielFilters, FourierFilterIsTheDirectLowPass) {
+  const int n = 100;
+  std::vector<double> y(4 * n, 0.0);
+  for (int i = 0; i < n; ++i) y[i] = 50 + 30 * std::exp(-0.01 * (i - 40) * (i - 40)) + 5 * std::sin(2.5 * i);
+  const std::vector<double> original = y;
+  const double pts = 7.0;
+  smooft(y.data(), 2 * n, pts, 4 * n);  // n_min = 214: m = 256, the first 128 values transformed
+  const auto want = direct_low_pass(original, 128, 256, pts);
+  for (int t = 0; t < 128; ++t) EXPECT_NEAR(y[t], want[t], 1e-9) << t;
+
+  // The command doubles the halved result.
+  std::vector<double> xs, ys(original.begin(), original.begin() + n);
+  for (int i = 0; i < n; ++i) xs.push_back(i);
+  load(1, xs, ys, "p.dat");
+  num_file_on_screen = 1;
+  calc_services.dialog_box_enter_integer = [](int& v, const std::string& key, int max) {
+    EXPECT_EQ(key, "points in window");
+    EXPECT_EQ(max, 1000);
+    v = 7;
+    click_on_ok = true;
+  };
+  calcul_fourier_filtering();
+  ASSERT_EQ(sup, 1);
+  for (int i = 1; i <= n; ++i) EXPECT_NEAR(Y(i, 2), 2 * want[i - 1], 1e-9);
+  EXPECT_EQ(sup_comment, "! p.dat smoothed_curve with a window of  7 points");
+  EXPECT_EQ(fourier_window, 7);
+}
+
+TEST_F(GravielFilters, RealTransformMatchesTheDirectSums) {
+  const int n = 16;
+  std::vector<double> d(n), v(n);
+  for (int i = 0; i < n; ++i) v[i] = d[i] = std::cos(0.3 * i) + 0.1 * i;
+  realft(d.data(), n, 1);
+  // d(1) the zero-frequency sum, d(2) the last frequency, then real and imaginary pairs.
+  std::vector<std::complex<double>> C(n / 2 + 1);
+  for (int j = 0; j <= n / 2; ++j)
+    for (int t = 0; t < n; ++t) C[j] += v[t] * std::polar(1.0, 2 * pi * j * t / n);
+  EXPECT_NEAR(d[0], C[0].real(), 1e-9);
+  EXPECT_NEAR(d[1], C[n / 2].real(), 1e-9);
+  for (int j = 1; j < n / 2; ++j) {
+    EXPECT_NEAR(d[2 * j], C[j].real(), 1e-9) << j;
+    EXPECT_NEAR(d[2 * j + 1], C[j].imag(), 1e-9) << j;
+  }
+  realft(d.data(), n, -1);
+  for (int i = 0; i < n; ++i) EXPECT_NEAR(d[i], v[i] * n / 2, 1e-9);
+}
+
+TEST_F(GravielFilters, FourierWindowTooLargeIsReported) {
+  platform::use_scripted_backend(platform::Script().box());
+  std::vector<double> y(400, 1.0);
+  smooft(y.data(), 200, 1000.0, 400);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, " M is too big! ....m =   4096  Maximun:    400");
+  EXPECT_EQ(y[0], 1.0);
+}
+
+using GravielWavelength = Store;
+
+TEST_F(GravielWavelength, NewWavelengthFollowsBraggAndIsWritten) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("graviel_calc_nwl_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string source = (dir / "abc.dat").string();
+  struct Case {
+    double l0, l1, top;
+    int kept;
+  } cases[] = {{1.5406, 0.7093, 140.0, 131}, {0.7093, 1.5406, 100.0, -1}};
+  for (const auto& c : cases) {
+    Npat = 0;
+    sample(1, static_cast<int>(c.top - 10) + 1, 10.0, 1.0, [](double x) { return x * 2; }, source);
+    longueur_d_onde(1) = c.l0;
+    num_file_on_screen = 1;
+    calc_services.select_longueurdonde = [&](int p) {
+      EXPECT_EQ(p, 2);
+      longueur_d_onde(p) = c.l1;
+      click_on_ok = true;
+    };
+    platform::use_scripted_backend(platform::Script().box());
+    change_wave_length();
+    ASSERT_EQ(Npat, 2);
+    // Every kept point obeys sin(theta') = sin(theta) l1 / l0; a point beyond it is dropped.
+    int expected = 0;
+    for (int i = 1; i <= nombre_de_points(1); ++i) {
+      const double s = std::sin(X(i, 1) * pi / 360) * c.l1 / c.l0;
+      if (s * s >= 1) continue;
+      ++expected;
+      EXPECT_NEAR(X(expected, 2), 2 * std::asin(s) * 180 / pi, 1e-9);
+      EXPECT_EQ(Y(expected, 2), Y(i, 1));
+    }
+    EXPECT_EQ(nombre_de_points(2), expected);
+    if (c.kept > 0) {
+      EXPECT_EQ(expected, c.kept);
+      EXPECT_NEAR(X(1, 2), 4.60, 0.005);
+      EXPECT_NEAR(X(expected, 2), 51.27, 0.005);
+    } else {
+      EXPECT_LT(X(expected, 2), 180.0);
+      EXPECT_NEAR(2 * std::asin(c.l0 / c.l1) * 180 / pi, 54.83, 0.01);
+      EXPECT_EQ(expected, 45);  // 10..54 degrees
+    }
+    // The file read back holds the header and the kept points.
+    std::ifstream in(dir / "abc.NWL");
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "! Powder Diffraction Pattern calculated from : " + source);
+    std::getline(in, line);
+    EXPECT_EQ(line.substr(0, 18), "! Old wavelength: ");
+    EXPECT_NEAR(std::stod(line.substr(18, 10)), c.l0, 1e-5);
+    std::getline(in, line);
+    int rows = 0;
+    double t = 0, yv = 0;
+    while (in >> t >> yv) {
+      ++rows;
+      EXPECT_NEAR(t, X(rows, 2), 1e-5);
+      EXPECT_NEAR(yv, Y(rows, 2), 1e-5);
+    }
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(platform::Scripted.of("box").at(0).box.text, (dir / "abc.NWL").string() + " has been created");
+  }
+  // A refused new wavelength changes nothing.
+  calc_services.select_longueurdonde = [](int) { click_on_ok = false; };
+  Npat = 1;
+  change_wave_length();
+  EXPECT_EQ(Npat, 1);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(GravielWavelength, NormalisationScalesToTheRate) {
+  sigma_arrays = true;
+  sample(1, 5, 0, 1, [](double x) { return 500 * x + 500; });  // maximum 2500
+  sigma(1) = 1;
+  sigY(3, 1) = 50.0;
+  sample(2, 3, 0, 1, [](double x) { return x + 1; });
+  std::string typed = "100";
+  calc_services.fields_dialog = [&](const std::string&,
+                                    const std::vector<std::pair<std::string, std::string>>& f) {
+    EXPECT_EQ(f[0].first, "Enter normalization rate: [100]:");
+    EXPECT_EQ(f[0].second, "100");
+    return std::optional<std::vector<std::string>>({typed});
+  };
+  zoom_Ymax = 77.0;
+  data_normalization();
+  EXPECT_TRUE(click_on_ok);
+  EXPECT_NEAR(Y(5, 1), 100.0, 1e-12);
+  EXPECT_NEAR(Y(1, 1), 20.0, 1e-12);
+  EXPECT_NEAR(sigY(3, 1), 2.0, 1e-12);
+  EXPECT_NEAR(Y(3, 2), 100.0, 1e-12);
+  EXPECT_EQ(user_zoom_ymax, 77.0);
+  typed = "";  // an empty field means rate 1
+  data_normalization();
+  EXPECT_NEAR(Y(5, 1), 1.0, 1e-12);
+  typed = "x";
+  data_normalization();
+  EXPECT_NEAR(Y(5, 1), 1.0, 1e-12);
+  sigma_arrays = false;
+}
+
+}  // namespace

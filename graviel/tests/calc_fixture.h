@@ -1,0 +1,80 @@
+// A small pattern store for the tests of the calculations: arrays to chosen limits, the plot
+// state at its start values, and helpers that load a pattern.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/plot_state.h"
+
+namespace calc_test {
+
+struct Store : ::testing::Test {
+  void SetUp() override {
+    graviel::MaxCourbes = 8;
+    graviel::MaxPoints = 5000;
+    graviel::MaxRefl = 50;
+    graviel::allocate_arrays();
+    graviel::allocate_sigma_arrays();
+    graviel::init_param();
+    graviel::calc_services = {};
+    graviel::wl = graviel::coef_p1 = 0;
+    graviel::nombre_de_regions_exclues = 0;
+    graviel::GLB1 = graviel::GLB8 = graviel::GLB9 = 0.0;
+    graviel::sup = 0;
+    graviel::sup_file = 1;
+    graviel::sup_comment.clear();
+    graviel::BG_num = 0;
+    graviel::peaks_search_on = graviel::background_search = false;
+    graviel::auto_background_search = false;
+    graviel::doublet_type = 1;
+    graviel::peak_critere = 0.02;
+    graviel::shoulder_critere = 2.0;
+    graviel::background_critere = 0.05;
+    graviel::log_file = false;
+  }
+  void TearDown() override {
+    graviel::calc_services = {};
+    graviel::deallocate_arrays();
+    graviel::MaxCourbes = graviel::MaxPoints = graviel::MaxRefl = 0;
+  }
+  // Pattern p gets the points (xs, ys), drawn; Npat grows to p.
+  static void load(int p, const std::vector<double>& xs, const std::vector<double>& ys,
+                   const std::string& name = "") {
+    graviel::nombre_de_points(p) = static_cast<int>(xs.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      graviel::X(static_cast<int>(i) + 1, p) = xs[i];
+      graviel::Y(static_cast<int>(i) + 1, p) = ys[i];
+    }
+    graviel::trace_pattern(p) = 1;
+    graviel::data_file(p).name = name;
+    if (graviel::Npat < p) graviel::Npat = p;
+    graviel::nb_pattern_to_plot = graviel::Npat;
+  }
+  // Pattern p sampled from f on n points from x0 by dx.
+  static void sample(int p, int n, double x0, double dx, const std::function<double(double)>& f,
+                     const std::string& name = "") {
+    std::vector<double> xs, ys;
+    for (int i = 0; i < n; ++i) {
+      xs.push_back(x0 + i * dx);
+      ys.push_back(f(xs.back()));
+    }
+    load(p, xs, ys, name);
+  }
+  static std::vector<double> column_x(int p) {
+    std::vector<double> v;
+    for (int i = 1; i <= graviel::nombre_de_points(p); ++i) v.push_back(graviel::X(i, p));
+    return v;
+  }
+  static std::vector<double> column_y(int p) {
+    std::vector<double> v;
+    for (int i = 1; i <= graviel::nombre_de_points(p); ++i) v.push_back(graviel::Y(i, p));
+    return v;
+  }
+};
+
+}  // namespace calc_test

@@ -1,0 +1,211 @@
+// The space-group list and the hkl list tool: the reflections written against an enumeration of
+// the cubic lattice and the Bragg law done here, the cell constraints and the range rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+
+#include <unistd.h>
+
+#include "graviel/calc/hkl_generation.h"
+#include "graviel/calc/space_group_list.h"
+#include "graviel/tests/calc_fixture.h"
+#include "lib/text/fixed_format.h"
+#include "platform/scripted/scripted_backend.h"
+
+namespace {
+
+using namespace graviel;
+using calc_test::Store;
+namespace CS = KSX_Crystallographic_Symmetry;
+
+TEST(GravielSpaceGroups, EveryEntryIsADistinctGroupOfItsNumber) {
+  definition_space_groups();
+  EXPECT_EQ(space_group_symbol[13], "P 21/C");
+  EXPECT_EQ(space_group_symbol[229], "I A 3 D");
+  std::set<std::string> seen;
+  for (int n = 1; n <= 230; ++n) {
+    const std::string& s = space_group_symbol[n - 1];
+    EXPECT_TRUE(seen.insert(s).second) << s;
+    EXPECT_LE(s.size(), 10u) << s;
+    CS::SpaceGroup_Type g;
+    CS::Set_SpaceGroup(s, g);
+    EXPECT_FALSE(CS::Symm_Error) << s << ": " << CS::Symm_Error_Text;
+    EXPECT_EQ(g.Number, n) << s;
+  }
+}
+
+struct GravielHkl : Store {
+  std::filesystem::path dir, previous;
+  std::vector<std::pair<std::string, std::string>> shown;
+  int shown_selection = 0;
+  std::vector<std::string> typed;
+  bool press_ok = true;
+  int selection = 1;
+  void SetUp() override {
+    Store::SetUp();
+    previous = std::filesystem::current_path();
+    dir = std::filesystem::temp_directory_path() / ("graviel_calc_hkl_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    hkl_generation_parameters = Hkl_Generation_Parameters_Type();
+    calc_services.fields_and_list_dialog = [this](const std::string& title,
+                                                  const std::vector<std::pair<std::string, std::string>>& f,
+                                                  const std::vector<std::string>& list, int sel) {
+      EXPECT_EQ(title, "Enter HKL generation parameters:");
+      EXPECT_EQ(list.size(), 230u);
+      shown = f;
+      shown_selection = sel;
+      Calc_Services::Fields_And_List a;
+      a.ok = press_ok;
+      a.fields = typed.empty() ? std::vector<std::string>() : typed;
+      if (typed.empty())
+        for (const auto& x : f) a.fields.push_back(x.second);
+      a.selection = selection;
+      return a;
+    };
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(dir);
+    Store::TearDown();
+  }
+  static std::vector<std::string> lines_of(const std::string& file) {
+    std::ifstream in(file);
+    std::vector<std::string> v;
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+  }
+};
+
+TEST_F(GravielHkl, FirstRunShowsTheDefaultsAndCubicListMatchesTheLattice) {
+  platform::use_scripted_backend(platform::Script().box());
+  typed.clear();
+  press_ok = false;  // look at the first dialog only
+  hkl_generation();
+  ASSERT_EQ(shown.size(), 10u);
+  EXPECT_EQ(shown[1].second, "10.00000");
+  EXPECT_EQ(shown[4].second, "90.000");
+  EXPECT_EQ(shown[7].second, "1.54060");
+  EXPECT_EQ(shown[8].second, "0");
+  EXPECT_EQ(shown[9].second, "180");
+  EXPECT_EQ(shown_selection, 1);
+  EXPECT_FALSE(std::filesystem::exists("gen_hkl.out"));
+
+  // P m -3 m, a = 4 typed with b and c other values: the cubic constraint makes them a.
+  press_ok = true;
+  typed = {"cubic test", "4", "5", "6", "90", "91", "90", "1.5406", "0", "90"};
+  selection = 221;
+  hkl_generation();
+  const auto out = lines_of("gen_hkl.out");
+  const auto txt = lines_of("gen_hkl_out.txt");
+  ASSERT_GE(out.size(), 15u);
+  EXPECT_EQ(out[8], " Cell parameters:    4.00000   4.00000   4.00000");
+  EXPECT_EQ(out[9], " Cell angles:       90.00000  90.00000  90.00000");
+  EXPECT_EQ(txt[8], "!Cell parameters:    4.00000   4.00000   4.00000");
+  EXPECT_EQ(out[0], " HKL list generation:");
+  EXPECT_EQ(txt[0], "!HKL list generation:");
+  // The unique reflections h >= k >= l >= 0 of the cubic lattice up to 2theta = 90 degrees, with
+  // the number of their distinct sign and order variants as multiplicity.
+  struct R {
+    double tt;
+    int h, k, l, mult;
+  };
+  std::vector<R> want;
+  const double lambda = 1.5406, a = 4.0;
+  for (int h = 0; h <= 5; ++h)
+    for (int k = 0; k <= h; ++k)
+      for (int l = 0; l <= k; ++l) {
+        if (h + k + l == 0) continue;
+        const double s = std::sqrt(h * h + k * k + l * l) / (2 * a);
+        if (s > std::sin(45.0 * M_PI / 180) / lambda) continue;
+        std::set<std::tuple<int, int, int>> variants;
+        std::array<int, 3> v{h, k, l};
+        std::sort(v.begin(), v.end());
+        do
+          for (int sx : {-1, 1})
+            for (int sy : {-1, 1})
+              for (int sz : {-1, 1}) variants.insert({sx * v[0], sy * v[1], sz * v[2]});
+        while (std::next_permutation(v.begin(), v.end()));
+        want.push_back({2 * std::asin(lambda * s) * 180 / M_PI, h, k, l, static_cast<int>(variants.size())});
+      }
+  std::sort(want.begin(), want.end(), [](const R& x, const R& y) { return x.tt < y.tt; });
+  EXPECT_EQ(out[11], " > Number of reflexions: " + fixfmt::I(static_cast<int>(want.size()), 6));
+  ASSERT_EQ(out.size(), 15 + want.size());
+  ASSERT_EQ(txt.size(), 15 + want.size());
+  for (std::size_t n = 0; n < want.size(); ++n) {
+    std::istringstream is(out[15 + n]);
+    int num, h, k, l, mult;
+    double stl, d, tt;
+    is >> num >> h >> k >> l >> mult >> stl >> d >> tt;
+    EXPECT_EQ(num, static_cast<int>(n) + 1);
+    std::array<int, 3> got{std::abs(h), std::abs(k), std::abs(l)};
+    std::sort(got.rbegin(), got.rend());
+    EXPECT_EQ(got, (std::array<int, 3>{want[n].h, want[n].k, want[n].l})) << n;
+    EXPECT_EQ(mult, want[n].mult) << n;
+    EXPECT_NEAR(tt, want[n].tt, 0.0006) << n;
+    EXPECT_NEAR(d, a / std::sqrt(h * h + k * k + l * l), 6e-6);
+    EXPECT_NEAR(std::stod(txt[15 + n].substr(0, 7)), want[n].tt, 0.0006);
+  }
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, "hkl list stored in the " + (dir / "gen_hkl.out").string() + " and " +
+                                   (dir / "gen_hkl_out.txt").string() + " file");
+  EXPECT_EQ(unit_cell.param[0], 4.0);  // the typed cell becomes the current cell
+}
+
+TEST_F(GravielHkl, CellConstraintsAndRangeRules) {
+  struct Case {
+    int group;
+    std::vector<std::string> typed;
+    std::string cell_line, angle_line;
+    double tt_min, tt_max;
+  } cases[] = {
+      {194, {"", "3", "4", "5", "90", "90", "90", "1.5406", "10", "50"},
+       " Cell parameters:    3.00000   3.00000   5.00000", " Cell angles:       90.00000  90.00000 120.00000", 10, 50},
+      {14, {"", "3", "4", "5", "80", "100", "70", "1.5406", "-5", "-1"},
+       " Cell parameters:    3.00000   4.00000   5.00000", " Cell angles:       90.00000 100.00000  90.00000", 0, 180},
+      {62, {"", "3", "4", "5", "80", "100", "70", "1.5406", "60", "20"},
+       " Cell parameters:    3.00000   4.00000   5.00000", " Cell angles:       90.00000  90.00000  90.00000", 0, 180}};
+  for (const auto& c : cases) {
+    platform::use_scripted_backend(platform::Script().box());
+    typed = c.typed;
+    selection = c.group;
+    hkl_generation();
+    const auto out = lines_of("gen_hkl.out");
+    ASSERT_GE(out.size(), 15u);
+    EXPECT_EQ(out[8], c.cell_line) << c.group;
+    EXPECT_EQ(out[9], c.angle_line) << c.group;
+    EXPECT_EQ(hkl_generation_parameters.hkl_two_theta_min, c.tt_min);
+    EXPECT_EQ(hkl_generation_parameters.hkl_two_theta_max, c.tt_max);
+    EXPECT_EQ(hkl_generation_parameters.hkl_sg_number, c.group);
+  }
+  // A range holding no reflection: both headers with a count of 0.
+  platform::use_scripted_backend(platform::Script().box());
+  typed = {"", "3", "3", "3", "90", "90", "90", "1.5406", "1", "2"};
+  selection = 221;
+  hkl_generation();
+  auto out = lines_of("gen_hkl.out");
+  EXPECT_EQ(out.size(), 15u);
+  EXPECT_EQ(out[11], " > Number of reflexions:      0");
+  // A negative or an empty cell constant: nothing written, no message.
+  std::filesystem::remove("gen_hkl.out");
+  for (const auto& a : {std::string("-3"), std::string("")}) {
+    platform::use_scripted_backend(platform::Script());
+    typed = {"", a, "3", "3", "90", "90", "90", "1.5406", "1", "2"};
+    hkl_generation();
+    EXPECT_FALSE(std::filesystem::exists("gen_hkl.out"));
+    EXPECT_TRUE(platform::Scripted.of("box").empty());
+  }
+  double tt = 0;
+  calcul_2theta(0.7, 1.5406, tt);
+  EXPECT_EQ(tt, 180.0);
+}
+
+}  // namespace

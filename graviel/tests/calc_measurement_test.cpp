@@ -1,0 +1,206 @@
+// Centroid of a peak, integration between two limits and the linear fit of microstructural
+// plots, against sums and closed forms written here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "graviel/calc/measurements.h"
+#include "graviel/tests/calc_fixture.h"
+#include "lib/text/fixed_format.h"
+#include "platform/scripted/scripted_backend.h"
+
+namespace {
+
+using namespace graviel;
+using calc_test::Store;
+
+struct GravielMeasurements : Store {
+  std::map<std::string, std::vector<std::pair<std::string, int>>> windows;
+  void SetUp() override {
+    Store::SetUp();
+    calc_services.open_text_window = [this](const std::string& w, const std::string&, double, double,
+                                            double, double, bool replace) {
+      if (replace) windows[w].clear();
+    };
+    calc_services.write_text_window = [this](const std::string& w, const std::string& l, int c) {
+      windows[w].emplace_back(l, c);
+    };
+  }
+  std::string line(const std::string& w, std::size_t k) {
+    return std::string(fixfmt::trim_right(windows[w].at(k).first));
+  }
+};
+
+TEST_F(GravielMeasurements, CentroidOfAGaussianOnAFlatBackground) {
+  const double x0 = 30.0, fwhm = 0.4, height = 500.0, background = 80.0;
+  const double s = fwhm / (2 * std::sqrt(2 * std::log(2.0)));
+  for (bool in_d : {false, true}) {
+    sample(1, 401, 28.0, 0.01, [&](double x) {
+      return background + height * std::exp(-0.5 * (x - x0) * (x - x0) / (s * s));
+    }, "g.dat");
+    X_space = in_d ? 3 : 1;
+    if (in_d)  // the same curve listed with X running downwards
+      for (int i = 1; i <= 401; ++i) X(i, 1) = 32.0 - (i - 1) * 0.01;
+    num_file_on_screen = 1;
+    first_X = 28.0;
+    last_X = 32.0;
+    calcul_centroide(0);
+    EXPECT_NEAR(centroid_result.Xc, in_d ? 32.0 - (x0 - 28.0) : x0, 1e-6);
+    EXPECT_NEAR(centroid_result.FWHM, fwhm, 1e-3);
+    EXPECT_NEAR(centroid_result.H, height, 0.5);
+    EXPECT_NEAR(centroid_result.Ymax - centroid_result.Bmax, height, 1e-4);
+    EXPECT_EQ(line("centroid", 1), "=> CENTROID:");
+    EXPECT_EQ(windows["centroid"][1].second, 255);
+    EXPECT_EQ(windows["centroid"][7].second, 65280);
+    EXPECT_EQ(line("centroid", 11), "   . Int. - BG  =       500.");
+    EXPECT_EQ(windows["centroid"].size(), 12u);
+  }
+  X_space = 1;
+}
+
+TEST_F(GravielMeasurements, IntegrationAboveTheClickedBackground) {
+  struct Case {
+    std::vector<double> y;
+    double level1, level2;
+    double I, P, N, centroid, maximum, breadth;
+  } cases[] = {{{12, 20, 12}, 12, 12, 8.0, 8.0, 0.0, 1.0, 20.0, 0.4},
+               {{0, 10, 0}, 0, 0, 10.0, 10.0, 0.0, 1.0, 10.0, 1.0},
+               // below the line through (0, 2) and (2, 2): a negative part, I = P + N
+               {{2, 0, 6}, 2, 2, 0.0, 1.0, -1.0, 3.0, 6.0, 0.0}};
+  for (const auto& c : cases) {
+    for (bool reversed : {false, true}) {
+      Npat = 0;
+      load(1, {0, 1, 2}, c.y, "tri.dat");
+      num_file_on_screen = 1;
+      // The limit points of the mouse: point 1 the first click, point 2 the second.
+      X(1, 2) = reversed ? 2 : 0, Y(1, 2) = reversed ? c.level2 : c.level1;
+      X(2, 2) = reversed ? 0 : 2, Y(2, 2) = reversed ? c.level1 : c.level2;
+      int i1 = reversed ? 3 : 1, i2 = reversed ? 1 : 3;
+      calcul_integration(i1, i2);
+      EXPECT_EQ(i1, 1);
+      EXPECT_EQ(i2, 3);
+      const auto& r = integration_result;
+      EXPECT_NEAR(r.I, c.I, 1e-12);
+      EXPECT_NEAR(r.P, c.P, 1e-12);
+      EXPECT_NEAR(r.N, c.N, 1e-12);
+      EXPECT_NEAR(r.I, r.P + r.N, 1e-12);
+      EXPECT_NEAR(r.maximum, c.maximum, 1e-12);
+      EXPECT_NEAR(r.integral_breadth, c.breadth, 1e-12);
+      EXPECT_NEAR(r.centroid, c.centroid, 1e-12);
+    }
+  }
+  EXPECT_EQ(line("integration", 7), "   . integrated intensity =         0.00");
+  EXPECT_EQ(line("integration", 15), "   . Estimated integral breath =   0.0000");
+}
+
+TEST_F(GravielMeasurements, IntegrationSigmaAndTheResultsFile) {
+  const auto dir = std::filesystem::temp_directory_path() / ("graviel_calc_int_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  load(1, {0, 0.5, 1.0, 1.5}, {10, 30, 50, 10}, "s.dat");
+  num_file_on_screen = 1;
+  for (int i = 1; i <= 4; ++i) sigY(i, 1) = std::sqrt(Y(i, 1));
+  sigY_available = true;
+  X(1, 2) = 0, Y(1, 2) = 10;
+  X(2, 2) = 1.5, Y(2, 2) = 10;
+  open_integration_file();
+  ASSERT_TRUE(integration_file_open);
+  int i1 = 1, i2 = 4;
+  calcul_integration(i1, i2);
+  close_integration_file();
+  // Direct sums: trapezoids above 10, and the linear sum of the interval deviations.
+  const double I = 0.5 * (10 + 30 - 20) * 0.5 + 0.5 * (30 + 50 - 20) * 0.5 + 0.5 * (50 + 10 - 20) * 0.5;
+  double sI = 0;
+  const double v = 10.0;  // both limit variances are 10
+  const double var[] = {10, 30, 50, 10};
+  for (int i = 1; i < 4; ++i) sI += 0.5 * 0.5 * std::sqrt(var[i - 1] + var[i] + 2 * v);
+  EXPECT_NEAR(integration_result.I, I, 1e-12);
+  EXPECT_NEAR(integration_result.sigma_I, sI, 1e-12);
+  EXPECT_EQ(line("integration", 8).substr(0, 27), "                        +/-");
+  sigY_available = false;
+  std::ifstream in("gvl_integration.int");
+  std::string header, record;
+  std::getline(in, header);
+  std::getline(in, record);
+  EXPECT_EQ(header.substr(0, 20), "        Xlow       X");
+  std::istringstream is(record);
+  std::vector<double> f{std::istream_iterator<double>(is), std::istream_iterator<double>()};
+  ASSERT_EQ(f.size(), 8u);
+  EXPECT_NEAR(f[1], 1.5, 1e-9);
+  EXPECT_NEAR(f[5], I, 0.005);
+  EXPECT_NEAR(f[6], I, 0.005);
+  EXPECT_NEAR(f[7], 0.0, 0.005);
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(GravielMeasurements, LinearFitOfTheChosenPoints) {
+  load(1, {1, 2, 3}, {3, 5, 7}, "whp.dat");
+  num_file_on_screen = 1;
+  linear_fit();
+  ASSERT_EQ(sup, 1);
+  EXPECT_EQ(line("linear_fit", 8), "      a =    2.00000");
+  EXPECT_EQ(line("linear_fit", 9), "      b =    1.00000");
+  EXPECT_EQ(line("linear_fit", 11), "   Chi2 =   0.000000");
+  EXPECT_EQ(nombre_de_points(2), 4);
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(X(i, 2), i - 1.0);
+    EXPECT_NEAR(Y(i, 2), 2 * (i - 1.0) + 1, 1e-12);
+  }
+  EXPECT_EQ(short_file_name(2), "linear fit");
+  EXPECT_EQ(pattern(2).color, 255);
+
+  // A chosen subset against the normal equations solved here; the line still spans every X and 0.
+  const std::vector<double> xs{0.5, 1.0, 1.5, 2.0, 2.5, 3.0}, ys{1.1, 1.9, 3.2, 3.9, 40.0, 6.1};
+  Npat = 0;
+  load(1, xs, ys, "sub.dat");
+  calc_services.fit_all_points_dialog_box = [] { return false; };
+  calc_services.fit_points_dialog_box = [](int) {
+    for (int i = 1; i <= 6; ++i) fit_point(i) = i != 5;
+  };
+  linear_fit();
+  double s = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (int i = 0; i < 6; ++i)
+    if (i != 4) s += 1, sx += xs[i], sy += ys[i], sxx += xs[i] * xs[i], sxy += xs[i] * ys[i];
+  const double slope = (s * sxy - sx * sy) / (s * sxx - sx * sx), intercept = (sy - slope * sx) / s;
+  EXPECT_EQ(nombre_de_points(2), 7);
+  EXPECT_EQ(X(1, 2), 0.0);
+  EXPECT_NEAR(Y(1, 2), intercept, 1e-12);
+  EXPECT_NEAR(Y(7, 2), intercept + 3.0 * slope, 1e-12);
+  std::vector<double> x(xs), y(ys), sig(6, 0.0);
+  std::vector<bool> flag{true, true, true, true, false, true};
+  double a = 0, b = 0, sa = 0, sb = 0, chi2 = 0;
+  ASSERT_TRUE(line_fit(x, y, sig, flag, false, a, b, sa, sb, chi2));
+  double rss = 0;
+  for (int i = 0; i < 6; ++i)
+    if (flag[i]) rss += std::pow(ys[i] - intercept - slope * xs[i], 2);
+  EXPECT_NEAR(chi2, rss, 1e-12);
+  EXPECT_NEAR(sb, std::sqrt(rss / 3 * s / (s * sxx - sx * sx)), 1e-12);
+  flag = {true, true, false, false, false, false};
+  EXPECT_FALSE(line_fit(x, y, sig, flag, false, a, b, sa, sb, chi2));  // two points: no fit
+}
+
+TEST_F(GravielMeasurements, SizeStrainReport) {
+  ASS_plot = true;
+  num_file_on_screen = 1;
+  data_file(1).name = "ass.dat";
+  affichage_info_linear_fit(4.0, 0.002, 0.0);
+  const auto& w = windows["linear_fit"];
+  EXPECT_EQ(std::string(fixfmt::trim_right(w[w.size() - 3].first)), " ===> Apparent size (A) = 1000./a   : ********");
+  EXPECT_EQ(std::string(fixfmt::trim_right(w[w.size() - 2].first)), " ===> Apparent strain   = 2.sqrt(b) :     4.00 E-04");
+  affichage_info_linear_fit(-1.0, -0.5, 0.0);
+  EXPECT_EQ(std::string(fixfmt::trim_right(w[w.size() - 3].first)), " ===> Apparent size is not calculated: no size broadening");
+  EXPECT_EQ(std::string(fixfmt::trim_right(w[w.size() - 2].first)), " ===> Apparent strain   = 2.sqrt(b) : not calculated !");
+  ASS_plot = false;
+}
+
+}  // namespace

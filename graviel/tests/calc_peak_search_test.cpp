@@ -1,0 +1,345 @@
+// Automatic peak and background search on simulated patterns (known peaks on a known background
+// with a little noise), the detection steps on small lists, and the background subtraction.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "graviel/calc/curve_math.h"
+#include "graviel/calc/peak_search.h"
+#include "graviel/tests/calc_fixture.h"
+#include "platform/scripted/scripted_backend.h"
+
+namespace {
+
+using namespace graviel;
+using calc_test::Store;
+
+struct Peak {
+  double position, height, fwhm;
+};
+
+double background_at(double x) { return 100.0 + 0.5 * x; }
+
+// Gaussian peaks on the linear background, plus a reproducible noise of amplitude `noise`.
+double simulated(double x, const std::vector<Peak>& peaks, double noise, unsigned& seed) {
+  double y = background_at(x);
+  for (const auto& p : peaks) {
+    const double s = p.fwhm / (2.0 * std::sqrt(2.0 * std::log(2.0)));
+    y += p.height * std::exp(-0.5 * (x - p.position) * (x - p.position) / (s * s));
+  }
+  seed = seed * 1103515245u + 12345u;
+  return y + noise * (((seed >> 16) & 0x7fff) / 16383.5 - 1.0);
+}
+
+struct GravielPeakSearch : Store {
+  std::filesystem::path dir, previous;
+  void SetUp() override {
+    Store::SetUp();
+    previous = std::filesystem::current_path();
+    // One folder per test and process: ctest runs the tests side by side.
+    dir = std::filesystem::temp_directory_path() /
+          ("graviel_calc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+           "_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    nb_iter = 1;
+    X_space = 1;
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(dir);
+    free_lists();
+    Store::TearDown();
+  }
+  static void free_lists() {
+    position_pic = intensite_pic = background_pic = ksx::Array<double, 1>();
+    background_X = background_Y = ksx::Array<double, 1>();
+  }
+  // Pattern 1 from 10 to 70 deg in steps of 0.02, shown, the frame over all of it.
+  void simulate(const std::vector<Peak>& peaks, double noise) {
+    unsigned seed = 12345u;
+    sample(1, 3001, 10.0, 0.02, [&](double x) { return simulated(x, peaks, noise, seed); },
+           "C:\\data\\sim.dat");
+    data_file(1).format = 1;
+    num_file_on_screen = 1;
+    borne_inf_x = 10.0;
+    borne_sup_x = 70.0;
+  }
+  static std::vector<std::vector<double>> read_table(const std::string& file, int& comments) {
+    std::ifstream in(file);
+    std::vector<std::vector<double>> rows;
+    std::string line;
+    comments = 0;
+    while (std::getline(in, line)) {
+      if (line.rfind("!", 0) == 0) {
+        ++comments;
+        continue;
+      }
+      std::istringstream is(line);
+      std::vector<double> r;
+      double v;
+      while (is >> v) r.push_back(v);
+      rows.push_back(r);
+    }
+    return rows;
+  }
+};
+
+TEST_F(GravielPeakSearch, FindsEverySimulatedPeakAndNothingElse) {
+  const std::vector<Peak> peaks{{20.0, 1000.0, 0.2}, {35.0, 400.0, 0.25}, {52.3, 120.0, 0.3}};
+  simulate(peaks, 1.0);
+  platform::use_scripted_backend(platform::Script().box());
+  peaks_search_on = true;
+  background_search = false;
+  automatic_search();
+  ASSERT_EQ(nb_peaks, 3);
+  EXPECT_TRUE(peaks_search_on);
+  EXPECT_EQ(selected_points_number, 3);
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_NEAR(position_pic(k), peaks[k - 1].position, 0.01) << k;
+    EXPECT_NEAR(intensite_pic(k), background_at(peaks[k - 1].position) + peaks[k - 1].height,
+                0.03 * peaks[k - 1].height) << k;
+    EXPECT_NEAR(background_pic(k), background_at(peaks[k - 1].position), 3.0) << k;
+  }
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.title, "Graviel message: Automatic peaks search results:");
+  EXPECT_EQ(boxes[0].box.text, "  3 peaks have been found");
+  // The peaks are the new pattern, and peak.aps read back holds the same list.
+  ASSERT_EQ(Npat, 2);
+  EXPECT_EQ(nombre_de_points(2), 3);
+  EXPECT_EQ(X(2, 2), position_pic(2));
+  EXPECT_EQ(pattern(2).style, 4);
+  int comments = 0;
+  const auto rows = read_table("peak.aps", comments);
+  EXPECT_EQ(comments, 2);
+  ASSERT_EQ(rows.size(), 3u);
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_NEAR(rows[k - 1][0], position_pic(k), 1e-5);
+    EXPECT_NEAR(rows[k - 1][1], intensite_pic(k), 1e-5);
+    EXPECT_NEAR(rows[k - 1][2], background_pic(k), 1e-5);
+  }
+  // background.xy holds points on the known background.
+  const auto bg = read_table("background.xy", comments);
+  EXPECT_EQ(comments, 3);
+  ASSERT_GE(bg.size(), 10u);
+  for (const auto& r : bg) EXPECT_NEAR(r[1], background_at(r[0]), 2.0) << r[0];
+  // Start values of the profile fit: one refined intensity per peak above its background.
+  EXPECT_EQ(npeak, 3);
+  EXPECT_EQ(fit_start.fit_mode, 2);
+  const int j = 10 + fit_start.fit_nb_background;
+  EXPECT_EQ(fit_start.fit_param[j - 1], position_pic(1));
+  EXPECT_EQ(fit_start.fit_code[j], 1);
+  EXPECT_NEAR(fit_start.fit_param[j], intensite_pic(1) - background_pic(1), 1e-12);
+  EXPECT_EQ(BG_num, 0);  // the background lists are freed after a peak search
+  EXPECT_TRUE(background_X.empty());
+}
+
+TEST_F(GravielPeakSearch, NoiseAloneGivesNoPeak) {
+  simulate({}, 1.0);
+  platform::use_scripted_backend(platform::Script().box());
+  peaks_search_on = true;
+  int closed = 0;
+  calc_services.close_peaks_window = [&] { ++closed; };
+  automatic_search();
+  EXPECT_EQ(nb_peaks, 0);
+  EXPECT_FALSE(peaks_search_on);
+  EXPECT_EQ(selected_points_number, 0);
+  EXPECT_EQ(Npat, 1);
+  EXPECT_EQ(closed, 1);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, " ! No peak detected !");
+}
+
+TEST_F(GravielPeakSearch, InDSpacingTheListComesOutIncreasing) {
+  // The same peaks given in d, the file listing d decreasing.
+  const double lambda = 1.5406;
+  const std::vector<Peak> peaks{{20.0, 1000.0, 0.2}, {35.0, 400.0, 0.25}};
+  simulate(peaks, 0.5);
+  for (int i = 1; i <= nombre_de_points(1); ++i)
+    X(i, 1) = lambda / (2 * std::sin(X(i, 1) * M_PI / 360));
+  borne_inf_x = X(3001, 1);
+  borne_sup_x = X(1, 1);
+  X_space = 3;
+  platform::use_scripted_backend(platform::Script().box());
+  peaks_search_on = true;
+  automatic_search();
+  ASSERT_EQ(nb_peaks, 2);
+  EXPECT_NEAR(position_pic(1), lambda / (2 * std::sin(35.0 * M_PI / 360)), 2e-3);
+  EXPECT_NEAR(position_pic(2), lambda / (2 * std::sin(20.0 * M_PI / 360)), 2e-3);
+}
+
+TEST_F(GravielPeakSearch, TooFewPointsAreReportedAsTooFewBackgroundPoints) {
+  sample(1, 4, 10, 1, [](double x) { return x; });
+  num_file_on_screen = 1;
+  borne_inf_x = 0;
+  borne_sup_x = 100;
+  platform::use_scripted_backend(platform::Script().box());
+  peaks_search_on = true;
+  automatic_search();
+  EXPECT_FALSE(peaks_search_on);
+  EXPECT_EQ(Npat, 1);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.title, "Graviel message: Peak search procedure:");
+  EXPECT_EQ(boxes[0].box.text.rfind("! Not enough data points", 0), 0u);
+}
+
+TEST_F(GravielPeakSearch, DoubletCompanionsAreRemovedByRatioAndHeight) {
+  struct Case {
+    int type;
+    double second_position, second_height;
+    int kept;
+  } cases[] = {{2, 30.0767, 50.0, 1}, {2, 30.0767, 80.0, 2}, {1, 30.0767, 50.0, 2}};
+  for (const auto& c : cases) {
+    position_pic = intensite_pic = background_pic = ksx::Array<double, 1>(3);
+    position_pic(1) = 30.0, intensite_pic(1) = 110.0, background_pic(1) = 10.0;
+    position_pic(2) = c.second_position, intensite_pic(2) = 10.0 + c.second_height, background_pic(2) = 10.0;
+    position_pic(3) = 45.0, intensite_pic(3) = 60.0, background_pic(3) = 10.0;
+    doublet_type = c.type;
+    int nb = 3;
+    if (c.type != 1) search_doublets(nb);
+    EXPECT_EQ(nb, c.kept + 1) << c.second_height;
+    EXPECT_EQ(position_pic(nb), 45.0);
+  }
+  // Fe uses the cobalt ratio 1.0022: sin ratio 1.0022 is a companion, 1.0072 is not.
+  const double t1 = 40.0;
+  for (double r : {1.0022, 1.0072}) {
+    position_pic = intensite_pic = background_pic = ksx::Array<double, 1>(2);
+    position_pic(1) = t1, intensite_pic(1) = 100.0;
+    position_pic(2) = 2 * std::asin(r * std::sin(t1 * M_PI / 360)) * 360 / (2 * M_PI);
+    intensite_pic(2) = 50.0;
+    doublet_type = 5;
+    int nb = 2;
+    search_doublets(nb);
+    EXPECT_EQ(nb, r < 1.005 ? 1 : 2) << r;
+  }
+}
+
+TEST_F(GravielPeakSearch, PeakBelowTheFirstBackgroundPointIsDroppedAndReported) {
+  background_X = background_Y = ksx::Array<double, 1>(2);
+  background_X(1) = 5.0, background_Y(1) = 10.0;
+  background_X(2) = 15.0, background_Y(2) = 10.0;
+  position_pic = intensite_pic = background_pic = ksx::Array<double, 1>(2);
+  position_pic(1) = 4.0, intensite_pic(1) = 50.0;
+  position_pic(2) = 10.0, intensite_pic(2) = 50.0;
+  bruit_de_fond_pic(2, 2);
+  EXPECT_EQ(background_pic(1), -1.0);
+  EXPECT_NEAR(background_pic(2), 10.0, 1e-12);
+  // A resampled curve that stands 40 above the background around x = 10 only.
+  ksx::Array<double, 1> xs(40), ys(40);
+  for (int i = 1; i <= 40; ++i) xs(i) = 0.5 * i, ys(i) = std::fabs(xs(i) - 10.0) < 2 ? 50.0 : 10.0;
+  std::vector<std::string> lines;
+  calc_services.write_results_line = [&](const std::string& l) { lines.push_back(l); };
+  int nb = 2;
+  verif_intensite(xs, ys, 39, nb);
+  EXPECT_EQ(nb, 1);
+  EXPECT_EQ(position_pic(1), 10.0);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "  X=         4.00000 :   >> negative background value !");
+}
+
+using GravielBackground = GravielPeakSearch;
+
+TEST_F(GravielBackground, AutomaticBackgroundSubtractionLeavesThePeaks) {
+  const std::vector<Peak> peaks{{25.0, 800.0, 0.2}, {48.0, 300.0, 0.3}};
+  simulate(peaks, 0.5);
+  platform::use_scripted_backend(platform::Script());
+  sup_file = 1;
+  std::vector<std::string> titles;
+  for (int choice : {1, 2}) {
+    Npat = 1;
+    BG_num = 0;
+    calc_services.radio_dialog = [&](const std::string& title, const std::vector<std::string>& c) {
+      titles.push_back(title);
+      EXPECT_EQ(c[choice - 1], choice == 1 ? "Linear interpolation" : "Spline interpolation");
+      return std::optional<int>(choice);
+    };
+    remove_background_contribution();
+    // Pattern 2 is the background curve on the data's X, pattern 3 the data minus it.
+    ASSERT_EQ(Npat, 2);
+    ASSERT_EQ(sup, 1);
+    EXPECT_EQ(nombre_de_points(2), 3001);
+    EXPECT_EQ(nombre_de_points(3), 3001);
+    EXPECT_EQ(sup_comment, "! data - background");
+    EXPECT_EQ(short_file_name(3), "data - background");
+    for (int i = 1; i <= 3001; i += 50) {
+      const double x = X(i, 1);
+      EXPECT_NEAR(Y(i, 2), background_at(x), 2.0) << x;
+      double peak = 0;
+      for (const auto& p : peaks) {
+        const double s = p.fwhm / (2 * std::sqrt(2 * std::log(2.0)));
+        peak += p.height * std::exp(-0.5 * (x - p.position) * (x - p.position) / (s * s));
+      }
+      EXPECT_NEAR(Y(i, 3), peak, 2.5) << x;
+    }
+    EXPECT_EQ(BG_num, 0);  // the points are used up
+  }
+  EXPECT_EQ(titles.front(), "Select your interpolation type:");
+}
+
+TEST_F(GravielBackground, InterpolationThroughClickedPoints) {
+  sample(1, 9, 0, 1, [](double) { return 50.0; });  // data x = 0..8
+  std::vector<double> bx{1.5, 4.0, 6.0}, by{10.0, 20.0, 10.0};
+  load(2, bx, by);
+  num_file_on_screen = 1;
+  BG_num = 3;
+  background_X = background_Y = ksx::Array<double, 1>(3);
+  for (int j = 1; j <= 3; ++j) background_X(j) = bx[j - 1], background_Y(j) = by[j - 1];
+  interpolate_background_points(1);
+  const std::vector<double> want{10, 10, 12, 16, 20, 15, 10, 10, 10};
+  for (int i = 1; i <= 9; ++i) EXPECT_NEAR(Y(i, 2), want[i - 1], 1e-12) << i;
+  EXPECT_EQ(short_file_name(2), "background (linear interpol.)");
+  EXPECT_EQ(BG_num, 0);
+  // Spline: through the points, extended beyond them by the end cubics.
+  BG_num = 3;
+  interpolate_background_points(2);
+  EXPECT_NEAR(Y(5, 2), 20.0, 1e-12);  // x = 4 is a point
+  std::vector<double> y2(3);
+  derivee_seconde(bx.data(), by.data(), 3, y2.data());
+  double beyond = 0;
+  splint(bx.data(), by.data(), 3, y2.data(), 8.0, beyond);
+  EXPECT_NEAR(Y(9, 2), beyond, 1e-12);
+  data_moins_background();
+  EXPECT_NEAR(Y(5, 3), 30.0, 1e-12);
+}
+
+TEST_F(GravielBackground, SelectionRefusesASecondListAndAsksForPoints) {
+  platform::use_scripted_backend(platform::Script().box());
+  sample(1, 9, 0, 1, [](double) { return 50.0; });
+  num_file_on_screen = 1;
+  int asked = 0;
+  calc_services.radio_dialog = [&](const std::string& t, const std::vector<std::string>& c) {
+    ++asked;
+    EXPECT_EQ(t, "Select your background selection:");
+    EXPECT_EQ(c[1], "select background points");
+    return std::optional<int>(2);
+  };
+  background_points_selection();
+  EXPECT_TRUE(create_Background);
+  EXPECT_TRUE(background_search);
+  EXPECT_FALSE(auto_background_search);
+  BG_num = 4;
+  background_points_selection();  // a list exists: nothing happens
+  EXPECT_EQ(asked, 1);
+  // Command 622 with no points and a search that finds none: both messages.
+  BG_num = 0;
+  create_Background = false;
+  platform::use_scripted_backend(platform::Script().box().box());
+  borne_inf_x = 0, borne_sup_x = 8;
+  remove_background_contribution();
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].box.title, "Graviel message: Background points search procedure");
+  EXPECT_EQ(boxes[1].box.text, " You have to select background points before !");
+  EXPECT_EQ(asked, 1);
+}
+
+}  // namespace
