@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <algorithm>
 #include <climits>
 #include <map>
 
@@ -361,7 +362,11 @@ QWidget* build_field(Dialog_Store& d, Field& f, QWidget* parent, QDialog* top, b
   w->setObjectName(QString("field_%1").arg(f.id));
   w->setProperty(Dialog_Property, dialog);
   w->setProperty(Field_Property, f.id);
-  w->setGeometry(int(f.x * Unit_X), int(f.y * Unit_Y), int(f.width * Unit_X), int(f.height * Unit_Y));
+  // An option field's height in the resources is that of its drop-down list: the closed box
+  // takes its own height, so that it does not cover the fields below it.
+  const int height = f.kind == Field_Kind::Option ? std::min(int(f.height * Unit_Y), w->sizeHint().height())
+                                                  : int(f.height * Unit_Y);
+  w->setGeometry(int(f.x * Unit_X), int(f.y * Unit_Y), int(f.width * Unit_X), height);
   show_value(w, f);
   if (f.kind == Field_Kind::Group) w->lower();
   return w;
