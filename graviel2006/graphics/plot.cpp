@@ -1,0 +1,502 @@
+#include "graviel2006/graphics/plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "graviel2006/startup/menu_states.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/startup/startup.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/pull_kit/pull_kit_gl.h"
+#include "text/fixed_format.h"
+
+namespace graviel2006 {
+namespace {
+
+namespace pk = pull_kit;
+
+constexpr double Page_W = 1200, Page_H = 800;
+constexpr double Area_X0 = 180, Area_X1 = 1020, Area_Y0 = 120, Area_Y1 = 680;
+
+int rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+
+// Colours of the twelve profile style rows; profile i uses row ((i - 1) mod 12) + 1.
+const int Profile_Colours[12] = {rgb(255, 0, 0),   rgb(0, 0, 255),   rgb(0, 128, 0),   rgb(255, 0, 255),
+                                 rgb(0, 128, 128), rgb(128, 0, 0),   rgb(0, 0, 128),   rgb(128, 128, 0),
+                                 rgb(128, 0, 128), rgb(255, 128, 0), rgb(64, 64, 64),  rgb(0, 200, 200)};
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// A new off-screen picture of the window's size, made the drawing target in page units.
+void begin_picture() {
+  pk::IGrSelect(pk::Target_Window, 0);
+  int w = pk::WInfoDrawable(1), h = pk::WInfoDrawable(2);
+  if (w < 1) w = Window_Width;
+  if (h < 1) h = Window_Height;
+  if (Plot_Bitmap != 0) pk::WBitmapDestroy(Plot_Bitmap);
+  pk::WBitmapCreate(Plot_Bitmap, w, h);
+  pk::IGrSelect(pk::Target_Bitmap, Plot_Bitmap);
+  pk::IGrArea(0, 0, 1, 1);
+  pk::IGrUnits(0, 0, Page_W, Page_H);
+}
+
+void end_picture() {
+  pk::IGrSelect(pk::Target_Window, 0);
+  pk::WBitmapPut(Plot_Bitmap);
+}
+
+void fill_page(int colour) {
+  pk::IGrColour(colour);
+  pk::IGrFillPattern(1);
+  pk::IGrRectangle(0, 0, Page_W, Page_H);
+  pk::IGrFillPattern(0);
+}
+
+// A round step giving about n intervals over the range.
+double nice_step(double range, int n) {
+  if (!(range > 0)) return 1.0;
+  const double raw = range / n;
+  const double mag = std::pow(10.0, std::floor(std::log10(raw)));
+  const double f = raw / mag;
+  return (f < 1.5 ? 1 : f < 3.5 ? 2 : f < 7.5 ? 5 : 10) * mag;
+}
+
+std::string number_text(double v, double step) {
+  const int decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(step))), 0, 6);
+  if (decimals == 0) return trim(fixfmt::I(std::llround(v), 16));
+  return trim(fixfmt::F(v, 16, decimals));
+}
+
+struct Mapping {
+  double xmin, xmax, ymin, ymax;
+  double px(double x) const { return Area_X0 + (x - xmin) / (xmax - xmin) * (Area_X1 - Area_X0); }
+  double py(double y) const { return Area_Y0 + (y - ymin) / (ymax - ymin) * (Area_Y1 - Area_Y0); }
+};
+
+double clip(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
+
+// A polyline of x, y in the plot area; dense curves keep the lowest and highest point of each
+// page unit across, so that every peak stays visible.
+void curve(const Mapping& m, const std::vector<double>& x, const std::vector<double>& y, int n) {
+  bool pen = false;
+  double col = -1, lo = 0, hi = 0, last = 0;
+  auto flush = [&](double c) {
+    if (!pen) {
+      pk::IGrMoveTo(c, lo);
+      pen = true;
+    } else {
+      pk::IGrLineTo(c, last);
+    }
+    pk::IGrLineTo(c, lo);
+    pk::IGrLineTo(c, hi);
+  };
+  const bool dense = n > 2 * static_cast<int>(Area_X1 - Area_X0);
+  for (int i = 0; i < n; ++i) {
+    if (x[static_cast<std::size_t>(i)] < m.xmin || x[static_cast<std::size_t>(i)] > m.xmax) continue;
+    const double px = m.px(x[static_cast<std::size_t>(i)]);
+    const double py = clip(m.py(y[static_cast<std::size_t>(i)]), Area_Y0, Area_Y1);
+    if (!dense) {
+      if (!pen) pk::IGrMoveTo(px, py), pen = true;
+      else pk::IGrLineTo(px, py);
+      continue;
+    }
+    const double c = std::floor(px);
+    if (c != col) {
+      if (col >= 0) flush(col);
+      col = c, lo = hi = py;
+    }
+    lo = std::min(lo, py), hi = std::max(hi, py), last = py;
+  }
+  if (dense && col >= 0) flush(col);
+}
+
+void frame_and_scales(const Mapping& m, const std::string& title) {
+  pk::IGrColour(Graph_Prefs.frame_colour);
+  pk::IGrFillPattern(0);
+  pk::IGrRectangle(Area_X0, Area_Y0, Area_X1, Area_Y1);
+  pk::WGrTextFont(101, 0, 0.008, 0.02);
+  const double sx = nice_step(m.xmax - m.xmin, 8), sy = nice_step(m.ymax - m.ymin, 6);
+  for (double v = std::ceil(m.xmin / sx) * sx; v <= m.xmax + 1e-9 * sx; v += sx) {
+    const double p = m.px(v);
+    pk::IGrMoveTo(p, Area_Y0), pk::IGrLineTo(p, Area_Y0 + 10);
+    pk::IGrCharOut(p - 20, Area_Y0 - 30, number_text(v, sx));
+  }
+  for (double v = std::ceil(m.ymin / sy) * sy; v <= m.ymax + 1e-9 * sy; v += sy) {
+    const double p = m.py(v);
+    pk::IGrMoveTo(Area_X0, p), pk::IGrLineTo(Area_X0 + 10, p);
+    pk::IGrCharOut(Area_X0 - 110, p - 6, number_text(v, sy));
+  }
+  pk::WGrTextFont(101, 1, 0.01, 0.025);
+  pk::IGrCharOut(520, 50, X_Axis_Label);
+  pk::IGrCharOut(20, 700, Y_Axis_Label);
+  pk::IGrCharOut(Area_X0, 720, title.substr(0, 90));
+}
+
+void excluded_regions(const Mapping& m, const Profile_Display_Record& r) {
+  pk::IGrColour(rgb(210, 210, 210));
+  pk::IGrFillPattern(1);
+  for (int j = 0; j < r.nexcl; ++j) {
+    const double a = clip(m.px(r.excl_low[static_cast<std::size_t>(j)]), Area_X0, Area_X1);
+    const double b = clip(m.px(r.excl_high[static_cast<std::size_t>(j)]), Area_X0, Area_X1);
+    if (b > a) pk::IGrRectangle(a, Area_Y0, b, Area_Y1);
+  }
+  pk::IGrFillPattern(0);
+}
+
+bool is_prf(const Profile_Display_Record& r) {
+  const std::string k = trim(r.kind.substr(0, std::min<std::size_t>(r.kind.size(), 10)));
+  return k == "PRF" || k == "MONO";
+}
+
+void tick_table(double band) {
+  Limits.prf_band = band;
+  if (Limits.phase_count >= 1) {
+    Limits.tick_step = band / (8.0 * Limits.phase_count + 20.0);
+    for (int p = 1; p <= Limits.phase_count && p <= Max_Prf_Phases; ++p) {
+      Limits.tick_top[static_cast<std::size_t>(p - 1)] = band - (8.0 * (p - 1) + 10.0) * Limits.tick_step;
+      Limits.tick_bottom[static_cast<std::size_t>(p - 1)] = band - (8.0 * (p - 1) + 17.0) * Limits.tick_step;
+    }
+  }
+}
+
+}  // namespace
+
+void Set_MultiFile_Titles() { Graph_Prefs = Graph_Preferences{}; }
+
+void Calc_Global_XRange() {
+  double lo = std::numeric_limits<float>::max(), hi = -std::numeric_limits<float>::max();
+  for (int i = 1; i <= nperfiles; ++i) {
+    const Diffraction_Pattern& p = Slot(i).pattern;
+    if (p.npts < 1) continue;
+    lo = std::min(lo, p.x.front());
+    hi = std::max(hi, p.x[static_cast<std::size_t>(p.npts - 1)]);
+  }
+  if (Graph_Prefs.ignore_excluded_at_sides) {
+    double clo = std::numeric_limits<float>::max(), chi = -std::numeric_limits<float>::max();
+    for (int i = 1; i <= nperfiles; ++i) {
+      const Profile_Slot& s = Slot(i);
+      double a = s.pattern.xmin, b = s.pattern.xmax;
+      for (int j = 0; j < s.display.nexcl; ++j)
+        if (s.display.excl_low[static_cast<std::size_t>(j)] <= 0 || s.display.excl_low[static_cast<std::size_t>(j)] <= a)
+          a = std::max(s.display.excl_high[static_cast<std::size_t>(j)], a);
+      for (int j = 0; j < s.display.nexcl; ++j)
+        if (s.display.excl_high[static_cast<std::size_t>(j)] >= b) b = std::min(s.display.excl_low[static_cast<std::size_t>(j)], b);
+      clo = std::min(clo, a), chi = std::max(chi, b);
+    }
+    if (clo < chi) lo = clo, hi = chi;
+  }
+  Limits.data_xmin = Limits.view_xmin = lo;
+  Limits.data_xmax = Limits.view_xmax = hi;
+}
+
+void Calc_Global_YRange() {
+  double low = Limits.data_ymax, high = Limits.data_ymin;
+  for (int i = 1; i <= nperfiles; ++i) {
+    const Diffraction_Pattern& p = Slot(i).pattern;
+    for (int k = 0; k < p.npts; ++k) {
+      const double x = p.x[static_cast<std::size_t>(k)];
+      if (x > Limits.view_xmin && x < Limits.view_xmax) {
+        low = std::min(low, p.y[static_cast<std::size_t>(k)]);
+        high = std::max(high, p.y[static_cast<std::size_t>(k)]);
+      }
+    }
+  }
+  if (low >= high) return;
+  const double w = 0.05 * (high - low);
+  Limits.view_ymax = high + w;
+  const double lo = low - w;
+  if (PRF_Loaded) {
+    const double R = Limits.view_ymax - lo;
+    Limits.diff_baseline = lo - 0.14 * R;
+    Limits.prf_floor = lo - 0.2 * R;
+    tick_table(0.14 * R);
+    if (PRF_Curve_Switches[1]) Limits.view_ymin = Limits.prf_floor;
+    else if (PRF_Curve_Switches[2] && Limits.phase_count >= 1)
+      Limits.view_ymin = Limits.diff_baseline + Limits.tick_bottom[static_cast<std::size_t>(Limits.phase_count - 1)];
+    else Limits.view_ymin = lo;
+  } else {
+    Limits.view_ymin = lo;
+  }
+}
+
+void Plot_ReMake() {
+  if (Plot_Mode != "none" && Plot_Mode != "single" && Plot_Mode != "multi" && Plot_Mode != "calculation")
+    Fault("Fault /lgrav_graphics/Plot_ReMake/02 mode invalid por this subroutine");
+  if (nperfiles == 0) {
+    Plot_Empty();
+    return;
+  }
+  pk::IGrSelect(pk::Target_Window, 0);
+  Calc_Global_XRange();
+  double ymin = std::numeric_limits<double>::max(), ymax = -std::numeric_limits<double>::max();
+  for (int i = 1; i <= nperfiles; ++i) ymin = std::min(ymin, Slot(i).pattern.ymin), ymax = std::max(ymax, Slot(i).pattern.ymax);
+  const double d = ymax - ymin;
+  Limits.data_ymin = ymin, Limits.data_ymax = ymax;
+  Limits.view_ymax = ymax + 0.05 * d;
+  Limits.view_ymin = ymin - 0.05 * d;
+  Limits.first_profile = 1, Limits.last_profile = nperfiles;
+  Limits.prf_band = 0.14 * d;
+  Limits.diff_baseline = ymin - 0.14 * d;
+  Limits.prf_floor = ymin - 0.2 * d;
+  pk::WMenuSetState(40016, 1, 1);
+  PRF_Loaded = false;
+  for (int i = 1; i <= nperfiles; ++i)
+    if (is_prf(Slot(i).display)) {
+      ProfilePRFactive = i;
+      PRF_Loaded = true;
+      Limits.view_ymin = Limits.prf_floor;
+      Limits.phase_count = Slot(i).display.nphases;
+      tick_table(Limits.prf_band);
+      break;
+    }
+  Limits.mixed_scat_var = false;
+  const std::string v1 = trim(Slot(1).pattern.scat_var);
+  for (int i = 2; i <= nperfiles; ++i)
+    if (trim(Slot(i).pattern.scat_var) != v1) Limits.mixed_scat_var = true;
+  pk::WMenuSetState(40042, 1, !Limits.mixed_scat_var && v1 == "2theta" ? 1 : 0);
+  pk::WMenuSetState(40043, 1, !Limits.mixed_scat_var && v1 == "TOF" ? 1 : 0);
+  if (nperfiles == 1) {
+    int zero = 0;
+    Set_MoveMode_Menus(zero);
+    Set_Menus_Single();
+    if (PRF_Loaded)
+      for (int c : {40024, 40095, 40099, 40120, 40138, 40139, 40154}) pk::WMenuSetState(c, 1, 0);
+  } else {
+    Set_Menus_Multi();
+  }
+  Plot_Graph2D(nperfiles, Limits.view_xmin, Limits.view_xmax, Limits.view_ymin, Limits.view_ymax);
+}
+
+void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
+  begin_picture();
+  fill_page(Graph_Prefs.background_colour);
+  if (!(xmax > xmin)) xmax = xmin + 1.0;
+  if (!(ymax > ymin)) ymax = ymin + 1.0;
+  const Mapping m{xmin, xmax, ymin, ymax};
+  Limits.drawn_xmin = xmin, Limits.drawn_xmax = xmax, Limits.drawn_ymin = ymin, Limits.drawn_ymax = ymax;
+  for (int i = 1; i <= n; ++i)
+    if (Shown_Profiles[static_cast<std::size_t>(i - 1)]) excluded_regions(m, Slot(i).display);
+  int shown = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (!Shown_Profiles[static_cast<std::size_t>(i - 1)]) continue;
+    const Profile_Slot& s = Slot(i);
+    const Diffraction_Pattern& p = s.pattern;
+    const int n_points = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
+    if (is_prf(s.display) && i == ProfilePRFactive) {
+      // Observed points as small crosses, the calculated curve, the difference and the ticks.
+      pk::IGrColour(rgb(255, 0, 0));
+      for (int k = 0; k < n_points; ++k) {
+        const double x = p.x[static_cast<std::size_t>(k)];
+        if (x < xmin || x > xmax) continue;
+        const double px = m.px(x), py = clip(m.py(p.y[static_cast<std::size_t>(k)]), Area_Y0, Area_Y1);
+        pk::IGrMoveTo(px - 2, py), pk::IGrLineTo(px + 2, py);
+        pk::IGrMoveTo(px, py - 2), pk::IGrLineTo(px, py + 2);
+      }
+      if (PRF_Curve_Switches[0] && p.ycalc.size() >= static_cast<std::size_t>(n_points)) {
+        pk::IGrColour(rgb(0, 0, 0));
+        curve(m, p.x, p.ycalc, n_points);
+      }
+      if (PRF_Curve_Switches[1] && p.ycalc.size() >= static_cast<std::size_t>(n_points)) {
+        std::vector<double> diff(static_cast<std::size_t>(n_points));
+        for (int k = 0; k < n_points; ++k)
+          diff[static_cast<std::size_t>(k)] = p.y[static_cast<std::size_t>(k)] - p.ycalc[static_cast<std::size_t>(k)] + Limits.diff_baseline;
+        pk::IGrColour(rgb(0, 0, 255));
+        curve(m, p.x, diff, n_points);
+      }
+      if (PRF_Curve_Switches[2]) {
+        pk::IGrColour(rgb(0, 128, 0));
+        for (int r = 0; r < s.display.nrefl; ++r) {
+          const double x = s.display.ref_pos[static_cast<std::size_t>(r)];
+          const int ph = std::clamp(s.display.ref_phase[static_cast<std::size_t>(r)], 1, Max_Prf_Phases);
+          if (x < xmin || x > xmax) continue;
+          const double top = Limits.diff_baseline + Limits.tick_top[static_cast<std::size_t>(ph - 1)];
+          const double bottom = Limits.diff_baseline + Limits.tick_bottom[static_cast<std::size_t>(ph - 1)];
+          pk::IGrMoveTo(m.px(x), clip(m.py(top), Area_Y0, Area_Y1));
+          pk::IGrLineTo(m.px(x), clip(m.py(bottom), Area_Y0, Area_Y1));
+        }
+      }
+    } else {
+      pk::IGrColour(Profile_Colours[(i - 1) % 12]);
+      curve(m, p.x, p.y, n_points);
+    }
+    if (n > 1 && shown < 25) {
+      pk::IGrColour(Profile_Colours[(i - 1) % 12]);
+      pk::WGrTextFont(101, 0, 0.006, 0.016);
+      pk::IGrCharOut(Area_X1 + 12, Area_Y1 - 14 - 22 * shown, trim(s.display.name).substr(0, 22));
+    }
+    ++shown;
+  }
+  std::string title = n == 1 ? trim(Slot(1).pattern.title) : std::to_string(n) + " profiles";
+  if (n == 1 && title.empty()) title = trim(Slot(1).display.name);
+  frame_and_scales(m, title);
+  end_picture();
+}
+
+void Plot_Redraw() {
+  if (Plot_Mode == "none") Plot_Empty();
+  else if (Plot_Mode == "single" || Plot_Mode == "multi" || Plot_Mode == "calculation")
+    Plot_Graph2D(nperfiles, Limits.view_xmin, Limits.view_xmax, Limits.view_ymin, Limits.view_ymax);
+  else if (Plot_Mode == "graph2dcontour") Plot_Graph2DContour();
+  else if (Plot_Mode == "graph3d") Plot_Graph3D();
+  else if (Plot_Mode == "graph3dsurf") Plot_Graph3DSurf();
+}
+
+void Plot_Repaint() {
+  pk::IGrSelect(pk::Target_Window, 0);
+  if (Plot_Bitmap != 0) pk::WBitmapPut(Plot_Bitmap);
+}
+
+void Plot_Empty() {
+  begin_picture();
+  fill_page(Empty_Background_Colour);
+  pk::IGrColour(Empty_Text_Colour);
+  pk::WGrTextFont(101, 1, 0.05, 0.07);
+  const std::string t = trim(Program_Title);
+  pk::IGrCharOut(600 - 30.0 * t.size(), 480, t);
+  pk::WGrTextFont(101, 3, 0.02, 0.04);
+  pk::IGrCharOut(600 - 12.0 * Program_Subtitle_1.size(), 400, Program_Subtitle_1);
+  pk::IGrCharOut(600 - 12.0 * Program_Subtitle_2.size(), 360, Program_Subtitle_2);
+  pk::WGrTextFont(101, 1, 0.015, 0.03);
+  const std::string v = trim(Version_Text) + "  " + trim(Date_Text);
+  pk::IGrCharOut(600 - 9.0 * v.size(), 160, v);
+  end_picture();
+}
+
+// ---- Contour map and 3-D views ----
+
+int Prepare_Graph2DContour(double xmin, double xmax, int first, int last, std::string& message) {
+  if (nperfiles < 2 || last - first + 1 < 2) {
+    message = "At least two profiles are needed for this plot";
+    return 1;
+  }
+  if (Limits.mixed_scat_var) {
+    message = "The profiles have different scattering variables";
+    return 1;
+  }
+  if (!(xmax > xmin)) {
+    message = "Empty x range for the plot";
+    return 1;
+  }
+  Contour_Grid g;
+  g.nx = std::max(2, Graph_Prefs.contour_points);
+  g.ny = last - first + 1;
+  g.xmin = xmin, g.xmax = xmax;
+  g.ymin = first, g.ymax = last;
+  g.z.assign(static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny), 0.0);
+  g.zmin = std::numeric_limits<double>::max(), g.zmax = -std::numeric_limits<double>::max();
+  for (int j = 0; j < g.ny; ++j) {
+    const Diffraction_Pattern& p = Slot(first + j).pattern;
+    const int n = std::min<int>(p.npts, static_cast<int>(p.y.size()));
+    std::size_t k = 0;
+    for (int i = 0; i < g.nx; ++i) {
+      // Linear interpolation of the profile at the grid abscissa (its end values outside it).
+      const double x = xmin + (xmax - xmin) * i / (g.nx - 1);
+      double v = 0.0;
+      if (n >= 1) {
+        while (k + 1 < static_cast<std::size_t>(n) && p.x[k + 1] < x) ++k;
+        if (x <= p.x[0]) v = p.y[0];
+        else if (k + 1 >= static_cast<std::size_t>(n)) v = p.y[static_cast<std::size_t>(n - 1)];
+        else {
+          const double t = (x - p.x[k]) / (p.x[k + 1] - p.x[k]);
+          v = p.y[k] + t * (p.y[k + 1] - p.y[k]);
+        }
+      }
+      g.z[static_cast<std::size_t>(j) * static_cast<std::size_t>(g.nx) + static_cast<std::size_t>(i)] = v;
+      g.zmin = std::min(g.zmin, v), g.zmax = std::max(g.zmax, v);
+    }
+  }
+  if (!(g.zmax > g.zmin)) g.zmax = g.zmin + 1.0;
+  Grid = std::move(g);
+  Limits.first_profile = first, Limits.last_profile = last;
+  return 0;
+}
+
+void Plot_Graph2DContour() {
+  begin_picture();
+  fill_page(Graph_Prefs.background_colour);
+  const int nl = std::max(2, Graph_Prefs.contour_levels);
+  std::vector<double> levels;
+  for (int k = 0; k < nl; ++k) levels.push_back(Grid.zmin + (Grid.zmax - Grid.zmin) * (k + 0.5) / nl);
+  pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);
+  pk::IPgNewPlot(8, nl, Grid.nx, Grid.ny);
+  pk::IPgStyle(1, 4, 3, 3, rgb(0, 0, 160), 0);
+  pk::IPgStyle(nl, 4, 3, 3, rgb(255, 255, 0), 0);
+  pk::IPgArea(Grid.xmin, Grid.ymin, Grid.xmax, Grid.ymax);
+  pk::IPgContourPlotF(Grid.z, Grid.nx, Grid.ny, levels);
+  pk::IGrColour(Graph_Prefs.frame_colour);
+  pk::IPgBorder();
+  pk::IPgXScale("TN");
+  pk::IPgYScale("TN");
+  pk::IPgXLabel(X_Axis_Label);
+  pk::IPgYLabel("Pattern number");
+  pk::IPgTitle(std::to_string(Grid.ny) + " profiles", "C");
+  pk::IPgPlotArea(0, 0, 1, 1);
+  end_picture();
+}
+
+void Plot_Graph3D() {
+  begin_picture();
+  fill_page(Graph_Prefs.background_colour);
+  pk::IPgPlotArea(0.08, 0.08, 0.92, 0.92);
+  pk::IPgNewPlot(8, Grid.ny, Grid.nx, 0);
+  pk::IPgElevation(View_Elevation);
+  pk::IPgAzimuth(View_Rotation - 30.0);
+  pk::IPgArea3D(Grid.xmin, Grid.ymin, Grid.zmin, Grid.xmax, Grid.ymax, Grid.zmax);
+  pk::IGrColour(Graph_Prefs.frame_colour);
+  pk::IPgFrame3D();
+  std::vector<double> x(static_cast<std::size_t>(Grid.nx)), y(x.size()), z(x.size());
+  for (int j = 0; j < Grid.ny; ++j) {
+    pk::IPgStyle(j + 1, 1, 0, 0, Profile_Colours[j % 12], 0);
+    for (int i = 0; i < Grid.nx; ++i) {
+      x[static_cast<std::size_t>(i)] = Grid.xmin + (Grid.xmax - Grid.xmin) * i / (Grid.nx - 1);
+      y[static_cast<std::size_t>(i)] = Grid.ymin + j;
+      z[static_cast<std::size_t>(i)] = Grid.z[static_cast<std::size_t>(j * Grid.nx + i)];
+    }
+    pk::IPgLine3D(j + 1, x, y, z);
+  }
+  pk::IPgPlotArea(0, 0, 1, 1);
+  end_picture();
+  Set_Status(3, " Rotation : " + fixfmt::F(View_Rotation, 8, 2));
+  Set_Status(4, " Elevation : " + fixfmt::F(View_Elevation, 8, 2));
+}
+
+void Plot_Graph3DSurf() {
+  begin_picture();
+  fill_page(Graph_Prefs.background_colour);
+  pk::IGrArea(0.08, 0.08, 0.92, 0.92);
+  pk::IGrUnits(0, 0, Page_W, Page_H);
+  pk::IPgNewPlot(8, 2, Grid.nx, Grid.ny);
+  pk::IPgStyle(1, 1, 0, 0, rgb(0, 0, 160), 0);
+  pk::IPgStyle(2, 1, 0, 0, rgb(255, 60, 0), 0);
+  pk::IPgArea(Grid.xmin, Grid.ymin, Grid.xmax, Grid.ymax);
+  pk::IPgUnitsZ(Grid.zmin, Grid.zmax);
+  pk::IPgElevation(View_Elevation);
+  pk::IPgAzimuth(View_Rotation - 30.0);
+  pk::IGrColour(rgb(90, 90, 90));
+  // The surface of a coarser grid (one facet per cell stays readable on the screen); each
+  // column keeps the highest value of the columns it stands for, so no peak is lost.
+  const int step = std::max(1, Grid.nx / 120);
+  const int nx = (Grid.nx - 1) / step + 1;
+  std::vector<double> z;
+  z.reserve(static_cast<std::size_t>(nx * Grid.ny));
+  for (int j = 0; j < Grid.ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      double v = -std::numeric_limits<double>::max();
+      for (int c = i * step; c < std::min(Grid.nx, (i + 1) * step); ++c)
+        v = std::max(v, Grid.z[static_cast<std::size_t>(j * Grid.nx + c)]);
+      z.push_back(v);
+    }
+  pk::IPgSurfacePlot(z, nx, Grid.ny);
+  pk::IGrArea(0, 0, 1, 1);
+  pk::IGrUnits(0, 0, Page_W, Page_H);
+  end_picture();
+  Set_Status(3, " Rotation : " + fixfmt::F(View_Rotation, 8, 2));
+  Set_Status(4, " Elevation : " + fixfmt::F(View_Elevation, 8, 2));
+}
+
+}  // namespace graviel2006

@@ -1,0 +1,95 @@
+// Screenshot test of graviel-2006 on a real (virtual) display: writes a temperature series of 50
+// patterns as XYSIGMA files, loads them as the open command does, and saves PNG images of the
+// empty window, the curves, the contour map, the 3-D curves and the 3-D surface into the folder
+// given. Each image must show the colours its plot draws.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "graviel2006/graphics/plot.h"
+#include "graviel2006/io/data_files.h"
+#include "graviel2006/startup/menu_states.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/startup/startup.h"
+#include "platform/core/backend.h"
+#include "platform/core/resources.h"
+#include "platform/qt/qt_backend.h"
+
+namespace fs = std::filesystem;
+using namespace graviel2006;
+
+namespace {
+
+// Two peaks that move apart as the temperature rises, on a flat background.
+void write_series(const fs::path& dir) {
+  for (int k = 1; k <= 50; ++k) {
+    std::ofstream out(dir / ("t" + std::to_string(1000 + k) + ".xys"));
+    out << "Series pattern " << k << "\n";
+    for (int i = 0; i < 2000; ++i) {
+      const double x = 10.0 + 0.04 * i;
+      const double c1 = 40.0 - 0.05 * k, c2 = 50.0 + 0.08 * k;
+      const double y = 100.0 + 2000.0 * std::exp(-0.5 * std::pow((x - c1) / 0.3, 2)) +
+                       (500.0 + 30.0 * k) * std::exp(-0.5 * std::pow((x - c2) / 0.4, 2));
+      out << x << ' ' << y << ' ' << std::sqrt(y) << '\n';
+    }
+  }
+}
+
+bool shot(const fs::path& out, const std::string& name, int colour, int at_least) {
+  platform::qt_process_events();
+  const std::string png = (out / name).string();
+  if (!platform::save_screenshot(0, png)) {
+    std::fprintf(stderr, "could not save %s\n", png.c_str());
+    return false;
+  }
+  const int n = platform::png_colour_count(png, colour, 40);
+  std::printf("%s: %d pixels of the plot's colour\n", png.c_str(), n);
+  return n >= at_least;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: graviel2006_smoke <folder for the screenshots>\n");
+    return 2;
+  }
+  const fs::path out = fs::absolute(argv[1]);
+  const fs::path run = out / "graviel2006_run";
+  fs::remove_all(run);
+  fs::create_directories(run);
+  write_series(run);
+  fs::current_path(run);
+
+  platform::use_qt_backend(argc, argv);
+  if (!platform::load_program_resources("graviel-2006.res")) {
+    std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());
+    return 1;
+  }
+  init_configure();
+  Window_Width = 1000, Window_Height = 700;
+  Open_Main_Window();
+  Close_All_Profiles();
+  Set_Menus_None();
+  Plot_Empty();
+  bool ok = shot(out, "graviel2006_empty.png", Empty_Background_Colour, 10000);
+  for (int k = 1; k <= 50; ++k) Open_Data_Files((run / ("t" + std::to_string(1000 + k) + ".xys")).string());
+  std::printf("profiles loaded: %d\n", nperfiles);
+  ok = ok && nperfiles == 50;
+  Plot_ReMake();
+  ok = shot(out, "graviel2006_curves.png", 255, 200) && ok;  // red: the first profile's colour
+  std::string message;
+  ok = Prepare_Graph2DContour(Limits.view_xmin, Limits.view_xmax, 1, nperfiles, message) == 0 && ok;
+  Set_Menus_Graph2DContour();
+  Plot_Graph2DContour();
+  ok = shot(out, "graviel2006_contour.png", 160 * 65536, 5000) && ok;  // the low band's dark blue
+  Set_Menus_Graph3D();
+  Plot_Graph3D();
+  ok = shot(out, "graviel2006_3d_curves.png", 255, 100) && ok;
+  Set_Menus_Graph3DSurf();
+  Plot_Graph3DSurf();
+  ok = shot(out, "graviel2006_3d_surface.png", 160 * 65536, 1000) && ok;
+  return ok ? 0 : 1;
+}
