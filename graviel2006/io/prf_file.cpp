@@ -248,9 +248,9 @@ void Read_PRF_File(const std::string& filename, Diffraction_Pattern& pattern, Pr
     message = "Error reading headings of columns";
     return;
   }
-  const std::size_t hl = trim(heading).size();
+  const std::size_t hl = trim_right(heading).size();
   if (hl != 46 && hl != 52) {
-    message = ("Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " + trim(heading)).substr(0, 200);
+    message = ("Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " + trim_right(heading)).substr(0, 200);
     return;
   }
   const std::string point_format = "(f12.4,1x,f8.0,1x,f8.0,1x,f8.0,1x,f8.0)";
