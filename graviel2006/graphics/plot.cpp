@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "graviel2006/io/preferences.h"
 #include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/startup.h"
@@ -21,10 +22,8 @@ constexpr double Area_X0 = 180, Area_X1 = 1020, Area_Y0 = 120, Area_Y1 = 680;
 
 int rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 
-// Colours of the twelve profile style rows; profile i uses row ((i - 1) mod 12) + 1.
-const int Profile_Colours[12] = {rgb(255, 0, 0),   rgb(0, 0, 255),   rgb(0, 128, 0),   rgb(255, 0, 255),
-                                 rgb(0, 128, 128), rgb(128, 0, 0),   rgb(0, 0, 128),   rgb(128, 128, 0),
-                                 rgb(128, 0, 128), rgb(255, 128, 0), rgb(64, 64, 64),  rgb(0, 200, 200)};
+// Line colour of the profile style rows; profile i uses row ((i - 1) mod 12) + 1.
+int profile_colour(int i) { return Prefs.styles[static_cast<std::size_t>((i - 1) % 12)][0]; }
 
 std::string trim(const std::string& s) {
   const auto b = s.find_first_not_of(' ');
@@ -138,7 +137,8 @@ void frame_and_scales(const Mapping& m, const std::string& title) {
 }
 
 void excluded_regions(const Mapping& m, const Profile_Display_Record& r) {
-  pk::IGrColour(rgb(210, 210, 210));
+  if (!Prefs.show_excluded) return;
+  pk::IGrColour(Prefs.exclude_colour);
   pk::IGrFillPattern(1);
   for (int j = 0; j < r.nexcl; ++j) {
     const double a = clip(m.px(r.excl_low[static_cast<std::size_t>(j)]), Area_X0, Area_X1);
@@ -166,7 +166,7 @@ void tick_table(double band) {
 
 }  // namespace
 
-void Set_MultiFile_Titles() { Graph_Prefs = Graph_Preferences{}; }
+void Set_MultiFile_Titles() { Set_Preference_Defaults(); }
 
 void Calc_Global_XRange() {
   double lo = std::numeric_limits<float>::max(), hi = -std::numeric_limits<float>::max();
@@ -321,11 +321,11 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
         }
       }
     } else {
-      pk::IGrColour(Profile_Colours[(i - 1) % 12]);
+      pk::IGrColour(profile_colour(i));
       curve(m, p.x, p.y, n_points);
     }
     if (n > 1 && shown < 25) {
-      pk::IGrColour(Profile_Colours[(i - 1) % 12]);
+      pk::IGrColour(profile_colour(i));
       pk::WGrTextFont(101, 0, 0.006, 0.016);
       pk::IGrCharOut(Area_X1 + 12, Area_Y1 - 14 - 22 * shown, trim(s.display.name).substr(0, 22));
     }
@@ -418,14 +418,15 @@ int Prepare_Graph2DContour(double xmin, double xmax, int first, int last, std::s
 
 void Plot_Graph2DContour() {
   begin_picture();
-  fill_page(Graph_Prefs.background_colour);
+  fill_page(Prefs.contour_colours[0]);
   const int nl = std::max(2, Graph_Prefs.contour_levels);
   std::vector<double> levels;
-  for (int k = 0; k < nl; ++k) levels.push_back(Grid.zmin + (Grid.zmax - Grid.zmin) * (k + 0.5) / nl);
+  // Band k from level k up: the lowest level at the grid's minimum, so that every cell is filled.
+  for (int k = 0; k < nl; ++k) levels.push_back(Grid.zmin + (Grid.zmax - Grid.zmin) * k / nl);
   pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);
   pk::IPgNewPlot(8, nl, Grid.nx, Grid.ny);
-  pk::IPgStyle(1, 4, 3, 3, rgb(0, 0, 160), 0);
-  pk::IPgStyle(nl, 4, 3, 3, rgb(255, 255, 0), 0);
+  pk::IPgStyle(1, 4, 3, 3, Prefs.contour_colours[2], 0);
+  pk::IPgStyle(nl, 4, 3, 3, Prefs.contour_colours[3], 0);
   pk::IPgArea(Grid.xmin, Grid.ymin, Grid.xmax, Grid.ymax);
   pk::IPgContourPlotF(Grid.z, Grid.nx, Grid.ny, levels);
   pk::IGrColour(Graph_Prefs.frame_colour);
@@ -441,7 +442,7 @@ void Plot_Graph2DContour() {
 
 void Plot_Graph3D() {
   begin_picture();
-  fill_page(Graph_Prefs.background_colour);
+  fill_page(Prefs.graph3d_background);
   pk::IPgPlotArea(0.08, 0.08, 0.92, 0.92);
   pk::IPgNewPlot(8, Grid.ny, Grid.nx, 0);
   pk::IPgElevation(View_Elevation);
@@ -451,7 +452,7 @@ void Plot_Graph3D() {
   pk::IPgFrame3D();
   std::vector<double> x(static_cast<std::size_t>(Grid.nx)), y(x.size()), z(x.size());
   for (int j = 0; j < Grid.ny; ++j) {
-    pk::IPgStyle(j + 1, 1, 0, 0, Profile_Colours[j % 12], 0);
+    pk::IPgStyle(j + 1, 1, 0, 0, profile_colour(j + 1), 0);
     for (int i = 0; i < Grid.nx; ++i) {
       x[static_cast<std::size_t>(i)] = Grid.xmin + (Grid.xmax - Grid.xmin) * i / (Grid.nx - 1);
       y[static_cast<std::size_t>(i)] = Grid.ymin + j;
@@ -467,17 +468,17 @@ void Plot_Graph3D() {
 
 void Plot_Graph3DSurf() {
   begin_picture();
-  fill_page(Graph_Prefs.background_colour);
+  fill_page(Prefs.surface_colours[0]);
   pk::IGrArea(0.08, 0.08, 0.92, 0.92);
   pk::IGrUnits(0, 0, Page_W, Page_H);
   pk::IPgNewPlot(8, 2, Grid.nx, Grid.ny);
-  pk::IPgStyle(1, 1, 0, 0, rgb(0, 0, 160), 0);
-  pk::IPgStyle(2, 1, 0, 0, rgb(255, 60, 0), 0);
+  pk::IPgStyle(1, 1, 0, 0, Prefs.surface_colours[2], 0);
+  pk::IPgStyle(2, 1, 0, 0, Prefs.surface_colours[3], 0);
   pk::IPgArea(Grid.xmin, Grid.ymin, Grid.xmax, Grid.ymax);
   pk::IPgUnitsZ(Grid.zmin, Grid.zmax);
   pk::IPgElevation(View_Elevation);
   pk::IPgAzimuth(View_Rotation - 30.0);
-  pk::IGrColour(rgb(90, 90, 90));
+  pk::IGrColour(Prefs.surface_colours[1]);
   // The surface of a coarser grid (one facet per cell stays readable on the screen); each
   // column keeps the highest value of the columns it stands for, so no peak is lost.
   const int step = std::max(1, Grid.nx / 120);

@@ -10,6 +10,7 @@
 
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/data_files.h"
+#include "graviel2006/io/preferences.h"
 #include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/startup.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   init_configure();
+  Set_MultiFile_Titles();
   Window_Width = 1000, Window_Height = 700;
   Open_Main_Window();
   Close_All_Profiles();
@@ -84,12 +86,12 @@ int main(int argc, char** argv) {
   ok = Prepare_Graph2DContour(Limits.view_xmin, Limits.view_xmax, 1, nperfiles, message) == 0 && ok;
   Set_Menus_Graph2DContour();
   Plot_Graph2DContour();
-  ok = shot(out, "graviel2006_contour.png", 160 * 65536, 5000) && ok;  // the low band's dark blue
+  ok = shot(out, "graviel2006_contour.png", Prefs.contour_colours[2], 5000) && ok;  // the lowest band
   Set_Menus_Graph3D();
   Plot_Graph3D();
   ok = shot(out, "graviel2006_3d_curves.png", 255, 100) && ok;
   Set_Menus_Graph3DSurf();
   Plot_Graph3DSurf();
-  ok = shot(out, "graviel2006_3d_surface.png", 160 * 65536, 1000) && ok;
+  ok = shot(out, "graviel2006_3d_surface.png", Prefs.surface_colours[2], 1000) && ok;
   return ok ? 0 : 1;
 }

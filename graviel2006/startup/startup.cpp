@@ -9,6 +9,7 @@
 #include "graviel2006/dialogs/treatments.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/data_files.h"
+#include "graviel2006/io/preferences.h"
 #include "graviel2006/io/prf_file.h"
 #include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
@@ -218,16 +219,25 @@ void Start_Program(const std::vector<std::string>& args) {
   const std::string start = current_dir();
   Read_Configuration();
   Set_MultiFile_Titles();
-  const char* home = std::getenv("HOME");
-  const std::string prefs = std::string(home ? home : "") + Path_Separator + ".tvs" + Path_Separator +
-                            Preferences_File_Name;
+  const std::string prefs = Preferences_Path();
   std::error_code ec;
   Preferences_Found = fs::exists(prefs, ec);
+  bool prefs_error = false;
+  std::string prefs_message;
+  if (Preferences_Found) {
+    prefs_error = true;
+    Read_Preferences(prefs, prefs_error, prefs_message);
+    if (prefs_error) Set_MultiFile_Titles();
+  }
   Open_Main_Window();
   if (!Preferences_Found)
     pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1,
                           "WARNING: No preferences file.\rDefault preferences will be used\r"
                           "Go to <Options> menu, click on <Preferences>\rand then on <Save global preferences>",
+                          "Loading preferences file");
+  if (prefs_error)
+    pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1,
+                          "ERROR: loading preferences file.\r" + trim(prefs_message) + "\rDefault preferences will be used",
                           "Loading preferences file");
   Plot_Empty();
   Close_All_Profiles();

@@ -51,6 +51,7 @@ struct Session {
     Plot_Bitmap = 0;
     if (!open_window) return;
     init_configure();
+    Set_MultiFile_Titles();
     Open_Main_Window();
     Close_All_Profiles();
     Set_Menus_None();
