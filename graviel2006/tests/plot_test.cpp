@@ -1,0 +1,176 @@
+// Plot assembly: limits from the loaded profiles, the band of a calculated pattern, the states of
+// each plot mode, the contour grid against an interpolation done here, and the start-up command
+// line.
+#include <cmath>
+
+#include "graviel2006/io/data_files.h"
+#include "graviel2006/io/prf_file.h"
+#include "graviel2006_test_support.h"
+#include "platform/core/events.h"
+
+namespace graviel2006::testing {
+namespace {
+
+void add_profile(int k, double x0, double step, int n, double (*y)(double), const char* kind = "DATA      XYSIGMA") {
+  Profile_Slot& s = Slot(k);
+  s.pattern = Diffraction_Pattern{};
+  s.pattern.npts = n;
+  for (int i = 0; i < n; ++i) s.pattern.x.push_back(x0 + step * i), s.pattern.y.push_back(y(x0 + step * i));
+  s.pattern.ycalc = s.pattern.y;
+  s.pattern.xmin = s.pattern.x.front(), s.pattern.xmax = s.pattern.x.back();
+  s.pattern.ymin = *std::min_element(s.pattern.y.begin(), s.pattern.y.end());
+  s.pattern.ymax = *std::max_element(s.pattern.y.begin(), s.pattern.y.end());
+  s.pattern.scat_var = "2theta";
+  s.display.name = "p" + std::to_string(k);
+  s.display.kind = kind;
+  nperfiles = std::max(nperfiles, k);
+}
+
+double flat(double) { return 100.0; }
+double ramp(double x) { return 10.0 * x; }
+
+bool greyed(int item) {
+  platform::Menu_Item* it = platform::Resources.menus.at(30001).item(item);
+  return it && it->greyed;
+}
+
+TEST(PlotAssembly, LimitsFollowTheDataWithAFivePercentMargin) {
+  Session session("limits");
+  add_profile(1, 10.0, 0.5, 21, flat);  // x 10..20, y 100
+  add_profile(2, 5.0, 1.0, 11, ramp);   // x 5..15, y 50..150
+  Plot_ReMake();
+  EXPECT_DOUBLE_EQ(Limits.view_xmin, 5.0);
+  EXPECT_DOUBLE_EQ(Limits.view_xmax, 20.0);
+  EXPECT_DOUBLE_EQ(Limits.view_ymin, 50.0 - 5.0);
+  EXPECT_DOUBLE_EQ(Limits.view_ymax, 150.0 + 5.0);
+  EXPECT_EQ(Plot_Mode, "multi");
+  EXPECT_FALSE(PRF_Loaded);
+
+  // The y range of a zoomed window: only points strictly inside it count.
+  Limits.view_xmin = 5.5, Limits.view_xmax = 8.5;  // ramp points 6, 7, 8: y 60..80
+  Calc_Global_YRange();
+  EXPECT_DOUBLE_EQ(Limits.view_ymin, 60.0 - 1.0);
+  EXPECT_DOUBLE_EQ(Limits.view_ymax, 80.0 + 1.0);
+
+  // Excluded regions at the sides cut the range when the preference asks for it.
+  Graph_Prefs.ignore_excluded_at_sides = true;
+  Slot(2).display.nexcl = 1;
+  Slot(2).display.excl_low[0] = 0.0, Slot(2).display.excl_high[0] = 9.0;
+  Calc_Global_XRange();
+  EXPECT_DOUBLE_EQ(Limits.view_xmin, 9.0);
+}
+
+TEST(PlotAssembly, CalculatedPatternLeavesRoomForDifferenceAndTicks) {
+  Session session("prf_band");
+  add_profile(1, 10.0, 0.5, 21, ramp, "PRF");  // y 100..200
+  Slot(1).display.nphases = 5;
+  Plot_ReMake();
+  EXPECT_TRUE(PRF_Loaded);
+  EXPECT_EQ(ProfilePRFactive, 1);
+  const double d = 100.0;
+  EXPECT_DOUBLE_EQ(Limits.view_ymin, 100.0 - 0.2 * d);
+  EXPECT_DOUBLE_EQ(Limits.tick_step, 0.14 * d / 60.0);
+  // Phase 5's ticks run from 42 to 49 steps below the lowest intensity.
+  EXPECT_NEAR(Limits.diff_baseline + Limits.tick_top[4], 100.0 - 42 * Limits.tick_step, 1e-9);
+  EXPECT_NEAR(Limits.diff_baseline + Limits.tick_bottom[4], 100.0 - 49 * Limits.tick_step, 1e-9);
+  EXPECT_EQ(Plot_Mode, "single");
+  EXPECT_TRUE(greyed(40095));  // profile fitting is not offered for a calculated pattern
+}
+
+TEST(PlotAssembly, MenuStatesOfTheEmptyWindowAndThePlotModes) {
+  Session session("menus");
+  EXPECT_TRUE(greyed(40122));   // Print
+  EXPECT_TRUE(greyed(40009));   // Save Buffer file
+  EXPECT_FALSE(greyed(40014));  // Open Pattern file
+  EXPECT_FALSE(greyed(40095));  // profile fitting Enable stays usable
+  add_profile(1, 10.0, 0.5, 21, flat);
+  Plot_ReMake();
+  EXPECT_FALSE(greyed(40122));
+  EXPECT_TRUE(greyed(40031));   // no contour of one profile
+  add_profile(2, 10.0, 0.5, 21, ramp);
+  Plot_ReMake();
+  EXPECT_FALSE(greyed(40031));
+  EXPECT_FALSE(greyed(40141));  // Shift
+  std::string message;
+  ASSERT_EQ(Prepare_Graph2DContour(Limits.view_xmin, Limits.view_xmax, 1, 2, message), 0) << message;
+  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40031));
+  EXPECT_EQ(Plot_Mode, "graph2dcontour");
+  EXPECT_TRUE(greyed(40031));
+  EXPECT_FALSE(greyed(40027));
+  EXPECT_TRUE(greyed(40014));
+  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40027));
+  EXPECT_EQ(Plot_Mode, "multi");
+}
+
+TEST(ContourMap, GridInterpolatesEachProfileAtItsColumns) {
+  Session session("contour");
+  // Profiles on different grids: the map's column x takes each profile's straight line between
+  // its two neighbouring points.
+  add_profile(1, 10.0, 0.3, 40, [](double x) { return x * x; });
+  add_profile(2, 10.1, 0.7, 20, [](double x) { return std::sin(x); });
+  add_profile(3, 9.0, 0.2, 80, ramp);
+  Graph_Prefs.contour_points = 37;
+  std::string message;
+  ASSERT_EQ(Prepare_Graph2DContour(12.0, 20.0, 1, 3, message), 0) << message;
+  ASSERT_EQ(Grid.nx, 37);
+  ASSERT_EQ(Grid.ny, 3);
+  for (int j = 0; j < 3; ++j) {
+    const Diffraction_Pattern& p = Slot(j + 1).pattern;
+    for (int i = 0; i < Grid.nx; i += 5) {
+      const double x = 12.0 + 8.0 * i / 36.0;
+      std::size_t k = 0;
+      while (p.x[k + 1] < x) ++k;
+      const double expected = p.y[k] + (x - p.x[k]) / (p.x[k + 1] - p.x[k]) * (p.y[k + 1] - p.y[k]);
+      EXPECT_NEAR(Grid.z[static_cast<std::size_t>(j * Grid.nx + i)], expected, 1e-9) << j << " " << i;
+    }
+  }
+  Set_Menus_Graph2DContour();
+  Plot_Graph2DContour();
+  // The map reaches the window as filled bands.
+  int polygons = 0;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    polygons += pr.kind == platform::Primitive_Kind::Polygon && pr.filled;
+  EXPECT_GT(polygons, 36 * 2);
+
+  // One profile, or profiles of different variables, give no map.
+  nperfiles = 1;
+  EXPECT_NE(Prepare_Graph2DContour(12.0, 20.0, 1, 1, message), 0);
+}
+
+TEST(StartUp, CommandLineFileAndWindowSize) {
+  Session session("cmdline", {}, false);
+  const struct {
+    std::vector<std::string> args;
+    std::string file;
+    int width, height;
+  } cases[] = {
+      {{}, "", 800, 500},
+      {{"run.dat", "1000", "700"}, "run.dat", 1000, 700},
+      {{"run.dat", "1000"}, "run.dat", 800, 500},            // two arguments: both sizes stay
+      {{"\"my run.prf\"", "9x9", "600"}, "my run.prf", 800, 600},  // quotes go; a bad number keeps its default
+  };
+  for (const auto& c : cases) {
+    Window_Width = 800, Window_Height = 500;
+    Read_Command_Line(c.args);
+    EXPECT_EQ(Command_Line_File, c.file);
+    EXPECT_EQ(Window_Width, c.width);
+    EXPECT_EQ(Window_Height, c.height);
+  }
+}
+
+TEST(StartUp, CommandLineOpensByExtension) {
+  Session session("cmd_open", platform::Script{}.box().box().box(), false);
+  setenv("TAVREL", session.dir.c_str(), 1);
+  write_file(session.dir / "pattern.xys", "Series\n10 100 10\n10.5 200 14\n11 150 12\n");
+  Start_Program({(session.dir / "pattern.xys").string()});  // the no-preferences warning: box 1
+  EXPECT_EQ(nperfiles, 1);
+  EXPECT_EQ(Plot_Mode, "single");
+  Reset_Program_State();
+  Start_Program({"nodot"});  // the warning again, then the refusal
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes.back().box.text, "ERROR: Unkown Data File format");
+}
+
+}  // namespace
+}  // namespace graviel2006::testing
