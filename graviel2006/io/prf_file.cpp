@@ -67,6 +67,187 @@ std::string reflection_label(const Profile_Display_Record& r, int h, int k, int 
   return s.substr(0, 60);
 }
 
+
+// A block of count values, per_line to a line, each through field (a descriptor such as
+// "f7.0,1x"); a block of no values still takes one line.
+template <class T>
+bool read_block(std::istream& in, int count, int per_line, const std::string& field, std::vector<T>& values) {
+  values.assign(static_cast<std::size_t>(std::max(count, 0)), T{});
+  int done = 0;
+  do {
+    std::string line;
+    if (!next_line(in, line)) return false;
+    const int k = std::min(per_line, count - done);
+    if (k <= 0) return true;
+    std::vector<fixfmt::Target> t;
+    for (int j = 0; j < k; ++j) t.emplace_back(&values[static_cast<std::size_t>(done + j)]);
+    if (fixfmt::read_finite_values(line, "(" + std::to_string(k) + "(" + field + "))", t) != fixfmt::Read_OK) return false;
+    done += k;
+  } while (done < count);
+  return true;
+}
+
+// The older fixed-column layout ("3111" on line 2).
+void read_older_layout(std::istream& in, Diffraction_Pattern& pattern, Profile_Display_Record& record, std::string& message,
+                       bool& error) {
+  std::string line;
+  double thmax = 0, thmin = 0, ste = 0;
+  int ivers = 0;
+  if (!next_line(in, line) || !read_fixed(line, "(2f8.3,f8.5,i8)", {&thmax, &thmin, &ste, &ivers})) {
+    message = "ERROR: thmax,thmin,ste,ivers";
+    return;
+  }
+  pattern.xmin = thmin, pattern.xmax = thmax;
+  int nphases = 0, npts = 0;
+  double l1 = 0, l2 = 0, glb1 = 0, glb8 = 0, glb9 = 0;
+  if (!next_line(in, line) || !read_fixed(line, "(i3,i7,5f10.5)", {&nphases, &npts, &l1, &l2, &glb1, &glb8, &glb9})) {
+    message = "ERROR: nphases,npts,lambda1,lambda2,glb1,glb8,glb9";
+    return;
+  }
+  record.nphases = nphases;
+  pattern.wavelength1 = l1, pattern.wavelength2 = l2;
+  if (npts < 1) {
+    message = "ERROR: npts <= 0";
+    return;
+  }
+  if (npts > KSX_Diffraction_Patterns::Max_Pattern_Points || nphases < 0 || nphases > Max_Prf_Phases) {
+    message = "ERROR: nphases,npts,lambda1,lambda2,glb1,glb8,glb9";
+    return;
+  }
+  const auto n = static_cast<std::size_t>(npts);
+  pattern.npts = npts;
+  pattern.x.assign(n, 0.0), pattern.y.assign(n, 0.0), pattern.ycalc.assign(n, 0.0), pattern.bgr.assign(n, 0.0);
+  pattern.x_allocated = pattern.y_allocated = pattern.ycalc_allocated = pattern.bgr_allocated = true;
+  pattern.y_present = pattern.ycalc_present = pattern.bgr_present = true;
+  std::array<int, Max_Prf_Phases> ic{}, nvk{};
+  {
+    const int a = std::min(nphases, 8);
+    std::vector<fixfmt::Target> t;
+    for (int p = 0; p < a; ++p) t.emplace_back(&ic[static_cast<std::size_t>(p)]);
+    for (int p = 0; p < a; ++p) t.emplace_back(&nvk[static_cast<std::size_t>(p)]);
+    if (!next_line(in, line) || fixfmt::read_values(line, "(8i5,8i3)", t) != fixfmt::Read_OK) {
+      message = nphases <= 8 ? "ERROR: reading nphases <= 8" : "ERROR: reading nphases > 8 (Part 1)";
+      return;
+    }
+    if (nphases > 8) {
+      const int m = nphases - 8;
+      int extra = 0;
+      std::vector<fixfmt::Target> b;
+      for (int p = 8; p < nphases; ++p) b.emplace_back(&ic[static_cast<std::size_t>(p)]);
+      for (int p = 8; p < nphases; ++p) b.emplace_back(&nvk[static_cast<std::size_t>(p)]);
+      b.emplace_back(&extra);
+      const std::string format = "(" + std::to_string(m) + "i5," + std::to_string(m) + "i5,i5)";
+      if (!next_line(in, line) || fixfmt::read_values(line, format, b) != fixfmt::Read_OK) {
+        message = "ERROR: reading nphases > 8 (Part 2)";
+        return;
+      }
+    }
+  }
+  int nrefl = 0, nvk_total = 0, vmax = 0;
+  for (int p = 0; p < nphases; ++p) {
+    nrefl += std::max(0, ic[static_cast<std::size_t>(p)]);
+    nvk_total += std::max(0, nvk[static_cast<std::size_t>(p)]);
+    vmax = std::max(vmax, nvk[static_cast<std::size_t>(p)]);
+  }
+  if (nrefl > KSX_Diffraction_Patterns::Max_Pattern_Points || vmax > 1000) {
+    message = nphases <= 8 ? "ERROR: reading nphases <= 8" : "ERROR: reading nphases > 8 (Part 1)";
+    return;
+  }
+  record.nrefl = nrefl;
+  record.nvk.assign(nvk.begin(), nvk.begin() + nphases);
+  record.nvk_max = vmax;
+  record.kvec.assign(static_cast<std::size_t>(3 * vmax * std::max(nphases, 1)), 0.0);
+  std::vector<double> values;
+  if (!read_block(in, npts, 8, "f7.0,1x", values)) {
+    message = "ERROR: reading Yobs values";
+    return;
+  }
+  pattern.y = values;
+  if (!read_block(in, npts, 8, "f7.0,1x", values)) {
+    message = "ERROR: reading Ycalc values";
+    return;
+  }
+  pattern.ycalc = values;
+  std::vector<int> codes;
+  if (!read_block(in, nrefl, 8, "i10", codes)) {
+    message = "ERROR: loading reflection codes";
+    return;
+  }
+  std::vector<double> positions;
+  if (!read_block(in, nrefl, 10, "f8.3", positions)) {
+    message = "ERROR: loading angular positions of reflections";
+    return;
+  }
+  int nexcl = 0;
+  if (!next_line(in, line) || !read_fixed(line, "(i8)", {&nexcl})) {
+    message = "ERROR: reading number of excluded regions";
+    return;
+  }
+  if (nexcl < 0 || nexcl > Max_Excluded_Regions) {
+    message = "ERROR: reading number of excluded regions";
+    return;
+  }
+  record.nexcl = nexcl;
+  for (int r = 0; r < nexcl; ++r) {
+    double lo = 0, hi = 0;
+    if (!next_line(in, line) || !read_fixed(line, "(2f8.2)", {&lo, &hi})) {
+      message = "ERROR: reading excluded regions";
+      return;
+    }
+    record.excl_low[static_cast<std::size_t>(r)] = lo - Prf_Shift(lo, glb1, glb8, glb9);
+    record.excl_high[static_cast<std::size_t>(r)] = hi - Prf_Shift(hi, glb1, glb8, glb9);
+  }
+  std::vector<int> kv(static_cast<std::size_t>(nrefl), 0);
+  if (nvk_total != 0) {
+    for (int p = 1; p <= nphases; ++p)
+      for (int j = 1; j <= nvk[static_cast<std::size_t>(p - 1)]; ++j)
+        if (!next_line(in, line) ||
+            !read_fixed(line, "(3f10.5)", {&record.k(1, j, p), &record.k(2, j, p), &record.k(3, j, p)})) {
+          message = "ERROR: reading propagation vectors";
+          return;
+        }
+    if (!read_block(in, nrefl, 24, "i3", kv)) {
+      message = "ERROR: reading indices of propagation vectors";
+      return;
+    }
+  }
+  if (nrefl >= 1) {
+    record.hkl_code = codes;
+    record.kv_index = kv;
+    record.ref_pos = positions;
+    record.ref_phase.assign(static_cast<std::size_t>(nrefl), 1);
+    record.ref_label.assign(static_cast<std::size_t>(nrefl), "");
+  }
+  for (int r = 0; r < nrefl; ++r) {
+    const auto u = static_cast<std::size_t>(r);
+    const int code = codes[u];
+    const int a = std::abs(code);
+    const int h = (a / 65536) % 256 - 128, k = (a / 256) % 256 - 128, l = a % 256 - 128;
+    const int g = code / (1 << 27);
+    int phase = g >= 0 ? g : 8 - g;
+    // A phase outside the file's phases (a phase part of 0, a foreign code) counts as phase 1.
+    if (phase < 1 || phase > std::max(nphases, 1)) phase = 1;
+    record.ref_phase[u] = phase;
+    if (kv[u] < 0 || kv[u] > (phase <= nphases ? nvk[static_cast<std::size_t>(phase - 1)] : 0)) record.kv_index[u] = 0;
+    record.ref_label[u] = reflection_label(record, h, k, l, phase, record.kv_index[u]);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x0 = thmin + static_cast<double>(i) * ste;
+    pattern.x[i] = x0 - Prf_Shift(x0, glb1, glb8, glb9);
+  }
+  double ymax = 0.0, ymin = pattern.y[0];
+  for (std::size_t i = 0; i < n; ++i) {
+    bool inside = false;
+    for (int r = 0; r < nexcl && !inside; ++r)
+      inside = record.excl_low[static_cast<std::size_t>(r)] <= pattern.x[i] && pattern.x[i] <= record.excl_high[static_cast<std::size_t>(r)];
+    if (!inside) ymax = std::max({ymax, pattern.y[i], pattern.ycalc[i]});
+    ymin = std::min(ymin, pattern.y[i]);
+  }
+  pattern.ymax = ymax, pattern.ymin = ymin;
+  pattern.scat_var = pattern.x[0] > 180.0 ? "TOF" : "2theta";
+  error = false;
+}
+
 }  // namespace
 
 double Prf_Shift(double x, double zero, double c1, double c2, std::optional<bool> tof) {
@@ -121,8 +302,12 @@ void Read_PRF_File(const std::string& filename, Diffraction_Pattern& pattern, Pr
     message = "ERROR: Reading line 2";
     return;
   }
-  if (line.compare(0, 4, "3111") == 0 || line.compare(0, 4, " Sin") == 0) {
-    message = "Error! PRF layout not supported: older or single-crystal file";
+  if (line.compare(0, 4, "3111") == 0) {
+    read_older_layout(in, pattern, record, message, error);
+    return;
+  }
+  if (line.compare(0, 4, " Sin") == 0) {
+    message = "Error! PRF layout not supported: single-crystal file";
     return;
   }
   int nphases = 0, npts = 0, flag = 0;

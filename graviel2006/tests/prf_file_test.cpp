@@ -220,6 +220,41 @@ TEST(PrfFile, DamagedFilesAreRefusedWithTheirMessage) {
   EXPECT_EQ(missing.message, "ERROR 00: File not found");
 }
 
+// The older block layout with ten phases: two count lines, codes of phases 1 and 9 (phase part
+// -1), positions as written, the shift on the abscissae from start and step.
+TEST(PrfFile, OlderLayoutWithTenPhases) {
+  Session session("prf_older", {}, false);
+  std::string counts = "";
+  for (int p = 1; p <= 8; ++p) counts += fixfmt::I(p == 1 ? 1 : 0, 5);
+  for (int p = 1; p <= 8; ++p) counts += fixfmt::I(0, 3);
+  const int code1 = (1 << 27) + (1 << 24) + 129 * 65536 + 128 * 256 + 130;  // phase 1, (1 0 2)
+  const int code9 = -((1 << 27) + (1 << 24) + 126 * 65536 + 131 * 256 + 128);  // phase 9, (-2 3 0)
+  const std::string text = "Old run\n3111   1.0000  0.0100\n" + fixfmt::write("(2f8.3,f8.5,2i8)", 10.2, 10.0, 0.02, 8, 0) +
+                           "\n" + fixfmt::write("(i3,i7,5f10.5)", 10, 11, 1.5406, 1.5444, 0.01, 0.0, 0.0) + "\n" + counts +
+                           "\n" + fixfmt::I(1, 5) + fixfmt::I(0, 5) + fixfmt::I(0, 5) + fixfmt::I(0, 5) + fixfmt::I(0, 5) + "\n" +
+                           "  100.0   200.0   300.0   400.0   500.0   600.0   700.0   800.0\n  900.0  1000.0  1100.0\n" +
+                           "  101.0   201.0   301.0   401.0   501.0   601.0   701.0   801.0\n  901.0  1001.0  1101.0\n" +
+                           fixfmt::write("(2i10)", code1, code9) + "\n" + fixfmt::write("(2f8.3)", 10.05, 10.15) + "\n" +
+                           fixfmt::I(0, 8) + "\n";
+  const Read_Result r = read(session, text);
+  ASSERT_FALSE(r.error) << r.message;
+  ASSERT_EQ(r.p.npts, 11);
+  EXPECT_NEAR(r.p.x[5], 10.1 - 0.01, 1e-9);
+  EXPECT_DOUBLE_EQ(r.p.y[10], 1100.0);
+  EXPECT_DOUBLE_EQ(r.p.ycalc[8], 901.0);
+  EXPECT_DOUBLE_EQ(r.p.ymin, 100.0);  // the calculated values do not take part
+  EXPECT_DOUBLE_EQ(r.p.xmax, 10.2);   // from the header
+  ASSERT_EQ(r.r.nrefl, 2);
+  EXPECT_EQ(r.r.ref_phase, (std::vector<int>{1, 9}));
+  EXPECT_EQ(r.r.ref_label[1], " ( -2  3  0) ph: 9");
+  EXPECT_DOUBLE_EQ(r.r.ref_pos[1], 10.15);
+  EXPECT_EQ(r.r.hkl_code[0], code1);
+
+  const Read_Result cut = read(session, text.substr(0, text.find("  101.0")));
+  EXPECT_TRUE(cut.error);
+  EXPECT_EQ(cut.message, "ERROR: reading Ycalc values");
+}
+
 TEST(PrfFile, OpeningASecondFileAsksBeforeReplacingTheFirst) {
   for (int answer : {platform::Answer_Yes, platform::Answer_No}) {
     SCOPED_TRACE(answer);

@@ -143,6 +143,75 @@ TEST(RefinementLaunch, RealRunIsWaitedForAndItsPrfReadBack) {
   }
 }
 
+std::vector<double> numbers(std::istream& in, std::size_t count) {
+  std::vector<double> out;
+  std::string line;
+  while (out.size() < count && std::getline(in, line)) {
+    std::istringstream words(line);
+    for (double v; words >> v;) out.push_back(v);
+  }
+  return out;
+}
+
+// The example's own setting writes the older block layout; read back against a parse of the
+// blocks done here.
+TEST(RefinementLaunch, OlderLayoutOfTheRealProgramReadsBack) {
+  Session session("older_layout", {}, false);
+  for (const char* f : {"pbso4.pcr", "PBSO4.XRA"})
+    fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / f, session.dir / f);
+  platform::Scripted.run_processes = true;
+  const platform::Process_Result run = pull_kit::IOsCommand({TAVREL_PROGRAM, "pbso4", "PBSO4.XRA"}, true, true, 120.0);
+  platform::Scripted.run_processes = false;
+  ASSERT_TRUE(run.started) << run.error;
+  Diffraction_Pattern p;
+  Profile_Display_Record r;
+  bool error = true;
+  std::string message;
+  Read_PRF_File((session.dir / "pbso4.prf").string(), p, r, error, message);
+  ASSERT_FALSE(error) << message;
+
+  std::ifstream in(session.dir / "pbso4.prf");
+  std::string line;
+  std::getline(in, line), std::getline(in, line);
+  std::getline(in, line);
+  std::istringstream range(line);
+  double thmax, thmin, step;
+  range >> thmax >> thmin >> step;
+  std::getline(in, line);
+  std::istringstream head(line);
+  int nph = 0, npts = 0;
+  double l1, l2, zero, c1, c2;
+  head >> nph >> npts >> l1 >> l2 >> zero >> c1 >> c2;
+  std::getline(in, line);
+  const int nrefl = std::stoi(line.substr(0, 5));
+  const std::vector<double> yobs = numbers(in, static_cast<std::size_t>(npts));
+  const std::vector<double> ycalc = numbers(in, static_cast<std::size_t>(npts));
+  const std::vector<double> codes = numbers(in, static_cast<std::size_t>(nrefl));
+  const std::vector<double> pos = numbers(in, static_cast<std::size_t>(nrefl));
+  ASSERT_EQ(p.npts, npts);
+  ASSERT_EQ(r.nrefl, nrefl);
+  EXPECT_EQ(p.scat_var, "2theta");
+  auto shift = [&](double t) { return zero + c1 * std::cos(t * M_PI / 360.0) + c2 * std::sin(t * M_PI / 360.0); };
+  for (int i = 0; i < npts; i += 700) {
+    const auto u = static_cast<std::size_t>(i);
+    const double t = thmin + i * step;
+    EXPECT_NEAR(p.x[u], t - shift(t), 1e-6);
+    EXPECT_DOUBLE_EQ(p.y[u], yobs[u]);
+    EXPECT_DOUBLE_EQ(p.ycalc[u], ycalc[u]);
+  }
+  for (int j = 0; j < nrefl; j += 40) {
+    const auto u = static_cast<std::size_t>(j);
+    const long long c = static_cast<long long>(codes[u]);
+    EXPECT_DOUBLE_EQ(r.ref_pos[u], pos[u]);
+    EXPECT_EQ(r.ref_phase[u], 1);
+    const int h = static_cast<int>((c / 65536) % 256 - 128), k = static_cast<int>((c / 256) % 256 - 128),
+              l = static_cast<int>(c % 256 - 128);
+    char label[32];
+    std::snprintf(label, sizeof label, " (%3d%3d%3d) ph: 1", h, k, l);
+    EXPECT_EQ(r.ref_label[u], label);
+  }
+}
+
 TEST(RefinementLaunch, MissingPrfAfterTheRunLeavesTheStoreEmpty) {
   Session session("missing_prf");
   write_file(session.dir / "job.new", "COMM no data\nNPATT 1\n");
