@@ -11,6 +11,7 @@
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/io/prf_file.h"
+#include "graviel2006/io/raw_scan.h"
 #include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
 #include "platform/core/backend.h"
@@ -325,6 +326,14 @@ bool Ihand_WinRoot(int type, int value) {
       pull_kit::WSelectFile("Rietveld/Profile File (*.prf)|*.prf|", 0, name, "Select PRF file to open");
       if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return true;
       Open_Prf_File(name);
+      if (nperfiles > 0) Plot_Mode = "none", Plot_ReMake();
+      return true;
+    }
+    case Cmd::Open_Raw: {
+      std::string name;
+      pull_kit::WSelectFile("Input RawData File (*.7W4)|*.7W4|", 0, name, "Select Raw Data File");
+      if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return true;
+      Open_Raw_Data_File(name);
       if (nperfiles > 0) Plot_Mode = "none", Plot_ReMake();
       return true;
     }
