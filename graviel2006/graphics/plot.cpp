@@ -370,72 +370,132 @@ void Plot_Empty() {
 // ---- Contour map and 3-D views ----
 
 int Prepare_Graph2DContour(double xmin, double xmax, int first, int last, std::string& message) {
-  if (nperfiles < 2 || last - first + 1 < 2) {
-    message = "At least two profiles are needed for this plot";
-    return 1;
+  if (xspace != "2theta" && xspace != "TOF" && xspace != "mono") {
+    message = "Graphic type not permitted in present xspace";
+    return -1;
   }
-  if (Limits.mixed_scat_var) {
-    message = "The profiles have different scattering variables";
-    return 1;
+  for (int k = 1; k < nperfiles; ++k)
+    if (Slot(k).pattern.x.size() != Slot(k + 1).pattern.x.size()) {
+      message = "X Size mismatch data";
+      return -1;
+    }
+  for (int k = 1; k < nperfiles; ++k) {
+    const std::vector<double>& a = Slot(k).pattern.x;
+    const std::vector<double>& b = Slot(k + 1).pattern.x;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!(a[i] == b[i])) {
+        message = "X-values of different patterns are not equal ";
+        return -1;
+      }
   }
-  if (!(xmax > xmin)) {
-    message = "Empty x range for the plot";
-    return 1;
+  const Diffraction_Pattern& p1 = Slot(1).pattern;
+  const int n = std::min<int>(p1.npts, static_cast<int>(p1.x.size()));
+  int i1 = 0, i2 = 0;
+  if (n >= 1) {
+    i1 = n, i2 = 1;
+    for (int i = 1; i <= n; ++i)
+      if (p1.x[static_cast<std::size_t>(i - 1)] > xmin) {
+        i1 = i;
+        break;
+      }
+    for (int i = n; i >= 1; --i)
+      if (p1.x[static_cast<std::size_t>(i - 1)] < xmax) {
+        i2 = i;
+        break;
+      }
+  }
+  const int ny = last - first + 1;
+  if (ny < 4) {
+    message = "Data points along Y < 4";
+    return -1;
+  }
+  const int nx = i2 - i1 + 1;
+  if (nx < 10) {
+    message = "Data points along X < 10";
+    return -1;
   }
   Contour_Grid g;
-  g.nx = std::max(2, Graph_Prefs.contour_points);
-  g.ny = last - first + 1;
-  g.xmin = xmin, g.xmax = xmax;
-  g.ymin = first, g.ymax = last;
-  g.z.assign(static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny), 0.0);
+  g.nx = nx, g.ny = ny;
+  g.x.assign(p1.x.begin() + (i1 - 1), p1.x.begin() + i2);
+  // The profile axis: temperatures when they run strictly one way over all loaded profiles.
+  bool monotonic = nperfiles >= 2;
+  if (monotonic) {
+    const bool up = Slot(2).pattern.t_sample > Slot(1).pattern.t_sample;
+    for (int k = 3; k <= nperfiles && monotonic; ++k)
+      monotonic = up ? Slot(k).pattern.t_sample > Slot(k - 1).pattern.t_sample
+                     : Slot(k).pattern.t_sample < Slot(k - 1).pattern.t_sample;
+  }
+  g.by_temperature = monotonic;
+  for (int j = 0; j < ny; ++j) g.y.push_back(monotonic ? Slot(first + j).pattern.t_sample : first + j);
+  g.z.resize(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
   g.zmin = std::numeric_limits<double>::max(), g.zmax = -std::numeric_limits<double>::max();
-  for (int j = 0; j < g.ny; ++j) {
-    const Diffraction_Pattern& p = Slot(first + j).pattern;
-    const int n = std::min<int>(p.npts, static_cast<int>(p.y.size()));
-    std::size_t k = 0;
-    for (int i = 0; i < g.nx; ++i) {
-      // Linear interpolation of the profile at the grid abscissa (its end values outside it).
-      const double x = xmin + (xmax - xmin) * i / (g.nx - 1);
-      double v = 0.0;
-      if (n >= 1) {
-        while (k + 1 < static_cast<std::size_t>(n) && p.x[k + 1] < x) ++k;
-        if (x <= p.x[0]) v = p.y[0];
-        else if (k + 1 >= static_cast<std::size_t>(n)) v = p.y[static_cast<std::size_t>(n - 1)];
-        else {
-          const double t = (x - p.x[k]) / (p.x[k + 1] - p.x[k]);
-          v = p.y[k] + t * (p.y[k + 1] - p.y[k]);
-        }
-      }
-      g.z[static_cast<std::size_t>(j) * static_cast<std::size_t>(g.nx) + static_cast<std::size_t>(i)] = v;
+  for (int j = 0; j < ny; ++j) {
+    const std::vector<double>& y = Slot(first + j).pattern.y;
+    for (int i = 0; i < nx; ++i) {
+      const std::size_t src = static_cast<std::size_t>(i1 - 1 + i);
+      const double v = src < y.size() ? y[src] : 0.0;
+      g.z[static_cast<std::size_t>(j) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i)] = v;
       g.zmin = std::min(g.zmin, v), g.zmax = std::max(g.zmax, v);
     }
   }
-  if (!(g.zmax > g.zmin)) g.zmax = g.zmin + 1.0;
+  g.xmin = *std::min_element(g.x.begin(), g.x.end()), g.xmax = *std::max_element(g.x.begin(), g.x.end());
+  g.ymin = *std::min_element(g.y.begin(), g.y.end()), g.ymax = *std::max_element(g.y.begin(), g.y.end());
+  if (!(g.ymax > g.ymin)) g.ymax = g.ymin + 1.0;
   Grid = std::move(g);
-  Limits.first_profile = first, Limits.last_profile = last;
   return 0;
 }
 
 void Plot_Graph2DContour() {
+  Limits.first_profile = static_cast<int>(Grid.y.empty() ? 1 : Grid.y.front());
   begin_picture();
   fill_page(Prefs.contour_colours[0]);
-  const int nl = std::max(2, Graph_Prefs.contour_levels);
-  std::vector<double> levels;
-  // Band k from level k up: the lowest level at the grid's minimum, so that every cell is filled.
-  for (int k = 0; k < nl; ++k) levels.push_back(Grid.zmin + (Grid.zmax - Grid.zmin) * k / nl);
+  pk::IGrColour(Prefs.contour_colours[1]);
+  pk::IGrFillPattern(1);
+  pk::IGrRectangle(Area_X0, Area_Y0, Area_X1, Area_Y1);
+  pk::IGrFillPattern(0);
   pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);
-  pk::IPgNewPlot(8, nl, Grid.nx, Grid.ny);
-  pk::IPgStyle(1, 4, 3, 3, Prefs.contour_colours[2], 0);
-  pk::IPgStyle(nl, 4, 3, 3, Prefs.contour_colours[3], 0);
   pk::IPgArea(Grid.xmin, Grid.ymin, Grid.xmax, Grid.ymax);
-  pk::IPgContourPlotF(Grid.z, Grid.nx, Grid.ny, levels);
-  pk::IGrColour(Graph_Prefs.frame_colour);
-  pk::IPgBorder();
+  const double zr = Grid.zmax - Grid.zmin;
+  const int type = Prefs.contour_type;
+  if (type == 1 || type == 2) {
+    // Ten contour lines inside the intensity range.
+    pk::IPgNewPlot(8, 10, Grid.nx, Grid.ny);
+    pk::IPgStyle(1, 0, 0, 0, Prefs.contour_colours[2], 0);
+    pk::IPgStyle(2, 0, 0, 0, Prefs.contour_colours[3], 0);
+    std::vector<double> levels;
+    for (int k = 1; k <= 10; ++k) levels.push_back(Grid.zmin + zr * k / 11.0);
+    pk::IPgContourPlot(Grid.z, Grid.nx, Grid.ny, levels);
+  } else if (type == 3 || type == 4) {
+    // Sixteen bands from the lowest value, coloured from the minimum-Z to the maximum-Z colour.
+    pk::IPgNewPlot(8, 2, Grid.nx, Grid.ny);
+    pk::IPgStyle(1, 4, 3, 3, Prefs.contour_colours[2], 0);
+    pk::IPgStyle(2, 4, 3, 3, Prefs.contour_colours[3], 0);
+    std::vector<double> levels;
+    for (int k = 0; k < 16; ++k) levels.push_back(Grid.zmin + zr * k / 16.0);
+    pk::IPgContourPlotF(Grid.z, Grid.nx, Grid.ny, levels);
+  } else if (type == 5) {
+    Prefs.contour_granularity = std::clamp(Prefs.contour_granularity, 3, 50);
+    const int n = std::clamp(Graph_Prefs.contour_levels, 4, 20) / 4 * 4;
+    Graph_Prefs.contour_levels = n;
+    pk::IPgNewPlot(8, n, Grid.nx, Grid.ny);
+    std::vector<double> levels;
+    std::vector<std::string> labels;
+    for (int m = 1; m <= n; ++m) {
+      pk::IPgStyle(m, 4, 0, 0, Prefs.level_colours[static_cast<std::size_t>(m - 1)], 0);
+      levels.push_back(Grid.zmin + m * zr / n);
+      const std::string num = trim(fixfmt::I(m, 3));
+      labels.push_back(m == 1 ? "1 Min" : m == n ? num + " Max" : num);
+    }
+    pk::IPgContourPlotF(Grid.z, Grid.nx, Grid.ny, levels);
+    pk::IPgKeyAll(labels, 1030, Area_Y0, 1190, Area_Y1);
+  }
+  pk::IGrColour(0);
   pk::IPgXScale("TN");
   pk::IPgYScale("TN");
   pk::IPgXLabel(X_Axis_Label);
-  pk::IPgYLabel("Pattern number");
-  pk::IPgTitle(std::to_string(Grid.ny) + " profiles", "C");
+  pk::IPgYLabel(Grid.by_temperature ? "Temperature" : "Pattern");
+  pk::IPgTitle(Prefs.contour_title, "C");
+  pk::IPgBorder();
   pk::IPgPlotArea(0, 0, 1, 1);
   end_picture();
 }
@@ -454,8 +514,8 @@ void Plot_Graph3D() {
   for (int j = 0; j < Grid.ny; ++j) {
     pk::IPgStyle(j + 1, 1, 0, 0, profile_colour(j + 1), 0);
     for (int i = 0; i < Grid.nx; ++i) {
-      x[static_cast<std::size_t>(i)] = Grid.xmin + (Grid.xmax - Grid.xmin) * i / (Grid.nx - 1);
-      y[static_cast<std::size_t>(i)] = Grid.ymin + j;
+      x[static_cast<std::size_t>(i)] = Grid.x[static_cast<std::size_t>(i)];
+      y[static_cast<std::size_t>(i)] = Grid.y[static_cast<std::size_t>(j)];
       z[static_cast<std::size_t>(i)] = Grid.z[static_cast<std::size_t>(j * Grid.nx + i)];
     }
     pk::IPgLine3D(j + 1, x, y, z);

@@ -23,11 +23,13 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax);
 struct Contour_Grid {
   int nx = 0, ny = 0;
   double xmin = 0, xmax = 0, ymin = 0, ymax = 0, zmin = 0, zmax = 0;
-  bool by_temperature = false;
-  std::vector<double> z;  // nx * ny, x fastest
+  bool by_temperature = false;  // the profile axis holds temperatures, else pattern numbers
+  std::vector<double> x, y;     // nx abscissae of the first profile, ny profile values
+  std::vector<double> z;        // nx * ny, x fastest
 };
 inline Contour_Grid Grid;
-// Fills the grid from the profiles; 0 when done, else a message is set.
+// Fills the grid from the profiles (all on the same abscissae); 0 when done, else -1 with the
+// reason in message.
 int Prepare_Graph2DContour(double xmin, double xmax, int first, int last, std::string& message);
 void Plot_Graph2DContour();
 void Plot_Graph3D();

@@ -86,7 +86,10 @@ int main(int argc, char** argv) {
   ok = Prepare_Graph2DContour(Limits.view_xmin, Limits.view_xmax, 1, nperfiles, message) == 0 && ok;
   Set_Menus_Graph2DContour();
   Plot_Graph2DContour();
-  ok = shot(out, "graviel2006_contour.png", Prefs.contour_colours[2], 5000) && ok;  // the lowest band
+  ok = shot(out, "graviel2006_contour.png", Prefs.contour_colours[2], 500) && ok;  // the lowest line
+  Prefs.contour_type = 5;  // filled bands at the preference's levels, with their key
+  Plot_Graph2DContour();
+  ok = shot(out, "graviel2006_contour_filled.png", Prefs.level_colours[0], 1000) && ok;
   Set_Menus_Graph3D();
   Plot_Graph3D();
   ok = shot(out, "graviel2006_3d_curves.png", 255, 100) && ok;

@@ -122,7 +122,6 @@ struct Graph_Preferences {
   bool ignore_excluded_at_sides = false;
   double multi_y_offset = 0.0;     // fraction of the y range between curves of the multi plot
   int contour_levels = 20;
-  int contour_points = 400;        // grid columns of the contour map
   int background_colour = 255 + 256 * 255 + 65536 * 255;
   int frame_colour = 0;
 };

@@ -284,8 +284,8 @@ bool run_graph(int command) {
     Plot_ReMake();
     return true;
   }
-  if (Prepare_Graph2DContour(Limits.view_xmin, Limits.view_xmax, 1, nperfiles, message) != 0) {
-    if (message != "Cancelled") Show_Error_Box(message);
+  if (Prepare_Graph2DContour(Limits.view_xmin, Limits.view_xmax, Limits.first_profile, Limits.last_profile, message) != 0) {
+    Show_Error_Box("ERROR: " + message);
     return true;
   }
   if (command == Cmd::Graph_Contour) {

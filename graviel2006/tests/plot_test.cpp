@@ -24,6 +24,7 @@ void add_profile(int k, double x0, double step, int n, double (*y)(double), cons
   s.display.name = "p" + std::to_string(k);
   s.display.kind = kind;
   nperfiles = std::max(nperfiles, k);
+  xspace = "2theta";
 }
 
 double flat(double) { return 100.0; }
@@ -87,54 +88,75 @@ TEST(PlotAssembly, MenuStatesOfTheEmptyWindowAndThePlotModes) {
   Plot_ReMake();
   EXPECT_FALSE(greyed(40122));
   EXPECT_TRUE(greyed(40031));   // no contour of one profile
-  add_profile(2, 10.0, 0.5, 21, ramp);
+  for (int k = 2; k <= 4; ++k) add_profile(k, 10.0, 0.5, 21, ramp);
   Plot_ReMake();
   EXPECT_FALSE(greyed(40031));
   EXPECT_FALSE(greyed(40141));  // Shift
-  std::string message;
-  ASSERT_EQ(Prepare_Graph2DContour(Limits.view_xmin, Limits.view_xmax, 1, 2, message), 0) << message;
   ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40031));
   EXPECT_EQ(Plot_Mode, "graph2dcontour");
   EXPECT_TRUE(greyed(40031));
   EXPECT_FALSE(greyed(40027));
   EXPECT_TRUE(greyed(40014));
+  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40125));
+  EXPECT_EQ(Plot_Mode, "graph3dsurf");
+  EXPECT_EQ(Status_Parts[3], " Elevation :    22.00");
   ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40027));
   EXPECT_EQ(Plot_Mode, "multi");
 }
 
-TEST(ContourMap, GridInterpolatesEachProfileAtItsColumns) {
+TEST(ContourMap, GridOfTheProfilesInsideTheWindowAndItsProfileAxis) {
   Session session("contour");
-  // Profiles on different grids: the map's column x takes each profile's straight line between
-  // its two neighbouring points.
-  add_profile(1, 10.0, 0.3, 40, [](double x) { return x * x; });
-  add_profile(2, 10.1, 0.7, 20, [](double x) { return std::sin(x); });
-  add_profile(3, 9.0, 0.2, 80, ramp);
-  Graph_Prefs.contour_points = 37;
-  std::string message;
-  ASSERT_EQ(Prepare_Graph2DContour(12.0, 20.0, 1, 3, message), 0) << message;
-  ASSERT_EQ(Grid.nx, 37);
-  ASSERT_EQ(Grid.ny, 3);
-  for (int j = 0; j < 3; ++j) {
-    const Diffraction_Pattern& p = Slot(j + 1).pattern;
-    for (int i = 0; i < Grid.nx; i += 5) {
-      const double x = 12.0 + 8.0 * i / 36.0;
-      std::size_t k = 0;
-      while (p.x[k + 1] < x) ++k;
-      const double expected = p.y[k] + (x - p.x[k]) / (p.x[k + 1] - p.x[k]) * (p.y[k + 1] - p.y[k]);
-      EXPECT_NEAR(Grid.z[static_cast<std::size_t>(j * Grid.nx + i)], expected, 1e-9) << j << " " << i;
-    }
+  for (int k = 1; k <= 4; ++k) {
+    add_profile(k, 10.0, 1.0, 20, [](double x) { return x * x; });
+    for (double& v : Slot(k).pattern.y) v += 1000.0 * k;
+    Slot(k).pattern.t_sample = 10.0 * k;
   }
+  Plot_ReMake();
+  std::string message;
+  // Ten points strictly inside 10.5 .. 20.5 (11 .. 20); a point on a limit stays out.
+  ASSERT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), 0) << message;
+  EXPECT_EQ(Grid.nx, 10);
+  EXPECT_EQ(Grid.ny, 4);
+  EXPECT_DOUBLE_EQ(Grid.x.front(), 11.0);
+  EXPECT_TRUE(Grid.by_temperature);
+  EXPECT_EQ(Grid.y, (std::vector<double>{10, 20, 30, 40}));
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 10; ++i)
+      EXPECT_DOUBLE_EQ(Grid.z[static_cast<std::size_t>(j * 10 + i)], (11.0 + i) * (11.0 + i) + 1000.0 * (j + 1));
   Set_Menus_Graph2DContour();
   Plot_Graph2DContour();
-  // The map reaches the window as filled bands.
   int polygons = 0;
   for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
-    polygons += pr.kind == platform::Primitive_Kind::Polygon && pr.filled;
-  EXPECT_GT(polygons, 36 * 2);
+    polygons += pr.kind == platform::Primitive_Kind::Polygon || pr.kind == platform::Primitive_Kind::Line;
+  EXPECT_GT(polygons, 10);
 
-  // One profile, or profiles of different variables, give no map.
-  nperfiles = 1;
-  EXPECT_NE(Prepare_Graph2DContour(12.0, 20.0, 1, 1, message), 0);
+  // Temperatures that do not run one way: pattern numbers.
+  Slot(3).pattern.t_sample = 15.0;
+  ASSERT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), 0);
+  EXPECT_FALSE(Grid.by_temperature);
+  EXPECT_EQ(Grid.y, (std::vector<double>{1, 2, 3, 4}));
+
+  const struct {
+    double xmin, xmax;
+    int last;
+    const char* message;
+  } refused[] = {
+      {11.0, 20.5, 4, "Data points along X < 10"},  // 11 on the limit: nine points
+      {10.5, 20.5, 3, "Data points along Y < 4"},
+  };
+  for (const auto& r : refused) {
+    EXPECT_EQ(Prepare_Graph2DContour(r.xmin, r.xmax, 1, r.last, message), -1);
+    EXPECT_EQ(message, r.message);
+  }
+  Slot(2).pattern.x[3] += 0.01;
+  EXPECT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), -1);
+  EXPECT_EQ(message, "X-values of different patterns are not equal ");
+  Slot(2).pattern.x.push_back(99.0);
+  EXPECT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), -1);
+  EXPECT_EQ(message, "X Size mismatch data");
+  xspace = "d-space";
+  EXPECT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), -1);
+  EXPECT_EQ(message, "Graphic type not permitted in present xspace");
 }
 
 TEST(StartUp, CommandLineFileAndWindowSize) {
