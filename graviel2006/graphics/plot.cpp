@@ -503,27 +503,44 @@ void Plot_Graph2DContour() {
 void Plot_Graph3D() {
   begin_picture();
   fill_page(Prefs.graph3d_background);
-  pk::IPgPlotArea(0.08, 0.08, 0.92, 0.92);
-  pk::IPgNewPlot(8, Grid.ny, Grid.nx, 0);
-  pk::IPgElevation(View_Elevation);
-  pk::IPgAzimuth(View_Rotation - 30.0);
-  pk::IPgArea3D(Grid.xmin, Grid.ymin, Grid.zmin, Grid.xmax, Grid.ymax, Grid.zmax);
-  pk::IGrColour(Graph_Prefs.frame_colour);
-  pk::IPgFrame3D();
-  std::vector<double> x(static_cast<std::size_t>(Grid.nx)), y(x.size()), z(x.size());
-  for (int j = 0; j < Grid.ny; ++j) {
-    pk::IPgStyle(j + 1, 1, 0, 0, profile_colour(j + 1), 0);
-    for (int i = 0; i < Grid.nx; ++i) {
-      x[static_cast<std::size_t>(i)] = Grid.x[static_cast<std::size_t>(i)];
-      y[static_cast<std::size_t>(i)] = Grid.y[static_cast<std::size_t>(j)];
-      z[static_cast<std::size_t>(i)] = Grid.z[static_cast<std::size_t>(j * Grid.nx + i)];
-    }
-    pk::IPgLine3D(j + 1, x, y, z);
+  int u = std::numeric_limits<int>::max();
+  for (int i = 1; i <= nperfiles; ++i) u = std::min(u, Slot(i).pattern.npts);
+  if (nperfiles < 1 || u < 1) {
+    end_picture();
+    return;
   }
-  pk::IPgPlotArea(0, 0, 1, 1);
+  pk::IPgPlotArea(0.08, 0.08, 0.92, 0.92);
+  pk::IPgNewPlot(6, nperfiles, u, 0);
+  // A negative rotation is taken as 360 degrees plus its value.
+  pk::IPgAzimuth(View_Rotation < 0 ? 360.0 + View_Rotation : View_Rotation);
+  pk::IPgElevation(std::clamp(View_Elevation, 0.0, 45.0));
+  // Scattering axis across, profiles in depth (0 .. count - 1), intensity up.
+  pk::IPgArea3D(Limits.data_xmin, 0.0, Limits.data_ymin, Limits.data_xmax, std::max(1.0, nperfiles - 1.0),
+                Limits.data_ymax > Limits.data_ymin ? Limits.data_ymax : Limits.data_ymin + 1.0);
+  pk::IGrColour(0);
+  pk::WGrTextFont(101, 0, 0.013333, 0.04);
+  pk::IGrCharOut(Area_X0, 760, Prefs.graph3d_title);
+  pk::IPgFrame3D();
+  std::vector<double> x(static_cast<std::size_t>(u)), y(x.size()), z(x.size());
+  for (int i = 1; i <= nperfiles; ++i) {
+    const Diffraction_Pattern& p = Slot(i).pattern;
+    pk::IPgStyle(i, 0, 0, 0, profile_colour(i), 0);
+    for (int k = 0; k < u; ++k) {
+      x[static_cast<std::size_t>(k)] = p.x[static_cast<std::size_t>(k)];
+      y[static_cast<std::size_t>(k)] = i - 1;
+      z[static_cast<std::size_t>(k)] = p.y[static_cast<std::size_t>(k)];
+    }
+    pk::IPgLine3D(i, x, y, z);
+  }
+  pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);
   end_picture();
   Set_Status(3, " Rotation : " + fixfmt::F(View_Rotation, 8, 2));
   Set_Status(4, " Elevation : " + fixfmt::F(View_Elevation, 8, 2));
+}
+
+void Turn_3D_View(double dx, double dy) {
+  View_Rotation = std::clamp(View_Rotation + (dx > 0 ? 1.0 : -1.0), -180.0, 180.0);
+  View_Elevation = std::clamp(View_Elevation + (dy > 0 ? 1.0 : -1.0), 0.0, 45.0);
 }
 
 void Plot_Graph3DSurf() {

@@ -33,6 +33,8 @@ inline Contour_Grid Grid;
 int Prepare_Graph2DContour(double xmin, double xmax, int first, int last, std::string& message);
 void Plot_Graph2DContour();
 void Plot_Graph3D();
+// One step of a drag in a 3-D view: rotation and elevation by one degree each, within their ranges.
+void Turn_3D_View(double dx, double dy);
 void Plot_Graph3DSurf();
 
 }  // namespace graviel2006

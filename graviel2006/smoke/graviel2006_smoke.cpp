@@ -91,9 +91,11 @@ int main(int argc, char** argv) {
   Plot_Graph2DContour();
   ok = shot(out, "graviel2006_contour_filled.png", Prefs.level_colours[0], 1000) && ok;
   Set_Menus_Graph3D();
+  View_Rotation = -35.0;  // as after a drag of the mouse
   Plot_Graph3D();
   ok = shot(out, "graviel2006_3d_curves.png", 255, 100) && ok;
   Set_Menus_Graph3DSurf();
+  View_Rotation = 30.0;
   Plot_Graph3DSurf();
   ok = shot(out, "graviel2006_3d_surface.png", Prefs.surface_colours[2], 1000) && ok;
   return ok ? 0 : 1;

@@ -284,6 +284,12 @@ bool run_graph(int command) {
     Plot_ReMake();
     return true;
   }
+  if (command == Cmd::Graph_3D) {
+    Set_Menus_Graph3D();
+    View_Rotation = 0.0, View_Elevation = 22.0;
+    Plot_Graph3D();
+    return true;
+  }
   if (Prepare_Graph2DContour(Limits.view_xmin, Limits.view_xmax, Limits.first_profile, Limits.last_profile, message) != 0) {
     Show_Error_Box("ERROR: " + message);
     return true;
@@ -291,10 +297,6 @@ bool run_graph(int command) {
   if (command == Cmd::Graph_Contour) {
     Set_Menus_Graph2DContour();
     Plot_Graph2DContour();
-  } else if (command == Cmd::Graph_3D) {
-    Set_Menus_Graph3D();
-    View_Rotation = 0.0, View_Elevation = 22.0;
-    Plot_Graph3D();
   } else {
     Set_Menus_Graph3DSurf();
     View_Rotation = 0.0, View_Elevation = 22.0;
@@ -305,7 +307,24 @@ bool run_graph(int command) {
 
 }  // namespace
 
-bool Ihand_WinRoot(int type, int value) {
+namespace {
+// A drag in a 3-D view: a press starts it, each move turns the view, the next press ends it.
+bool Dragging_3D = false;
+double Last_X = 0, Last_Y = 0;
+}  // namespace
+
+bool Ihand_WinRoot(int type, int value, double x, double y) {
+  if ((Plot_Mode == "graph3d" || Plot_Mode == "graph3dsurf") &&
+      (type == platform::Event_Mouse_Down || type == platform::Event_Mouse_Move)) {
+    if (type == platform::Event_Mouse_Down) {
+      Dragging_3D = !Dragging_3D;
+    } else if (Dragging_3D) {
+      Turn_3D_View(x - Last_X, y - Last_Y);
+      Plot_Redraw();
+    }
+    Last_X = x, Last_Y = y;
+    return true;
+  }
   if (type == platform::Event_Expose) {
     Plot_Repaint();
     return true;
@@ -403,7 +422,7 @@ int Message_Loop() {
     int type = 0;
     pull_kit::Win_Message message;
     pull_kit::WMessage(type, message);
-    if (message.win == 0 && !Ihand_WinRoot(type, message.value)) return 0;
+    if (message.win == 0 && !Ihand_WinRoot(type, message.value, message.x, message.y)) return 0;
   }
 }
 

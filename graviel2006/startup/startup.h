@@ -25,6 +25,6 @@ int Message_Loop();
 // Start-up and message loop.
 int Main_Program(const std::vector<std::string>& args);
 // One event of the main window; false when the program is to end.
-bool Ihand_WinRoot(int type, int value);
+bool Ihand_WinRoot(int type, int value, double x = 0, double y = 0);
 
 }  // namespace graviel2006

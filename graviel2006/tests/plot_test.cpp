@@ -159,6 +159,27 @@ TEST(ContourMap, GridOfTheProfilesInsideTheWindowAndItsProfileAxis) {
   EXPECT_EQ(message, "Graphic type not permitted in present xspace");
 }
 
+TEST(ThreeDimensionalViews, ADragTurnsTheViewWithinItsLimits) {
+  Session session("turn");
+  for (int k = 1; k <= 4; ++k) add_profile(k, 10.0, 0.5, 21, ramp);
+  Plot_ReMake();
+  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40028));
+  EXPECT_EQ(Plot_Mode, "graph3d");
+  EXPECT_DOUBLE_EQ(View_Rotation, 0.0);
+  EXPECT_DOUBLE_EQ(View_Elevation, 22.0);
+  Ihand_WinRoot(platform::Event_Mouse_Down, 0, 100, 100);
+  for (int i = 1; i <= 30; ++i) Ihand_WinRoot(platform::Event_Mouse_Move, 0, 100 - i, 100 + i);
+  EXPECT_DOUBLE_EQ(View_Rotation, -30.0);
+  EXPECT_DOUBLE_EQ(View_Elevation, 45.0);  // 22 + 30, held at 45
+  EXPECT_EQ(Status_Parts[2], " Rotation :   -30.00");
+  Ihand_WinRoot(platform::Event_Mouse_Down, 0, 70, 130);  // the drag ends
+  Ihand_WinRoot(platform::Event_Mouse_Move, 0, 200, 200);
+  EXPECT_DOUBLE_EQ(View_Rotation, -30.0);
+  for (int i = 0; i < 400; ++i) Turn_3D_View(-1, -1);
+  EXPECT_DOUBLE_EQ(View_Rotation, -180.0);
+  EXPECT_DOUBLE_EQ(View_Elevation, 0.0);
+}
+
 TEST(StartUp, CommandLineFileAndWindowSize) {
   Session session("cmdline", {}, false);
   const struct {
