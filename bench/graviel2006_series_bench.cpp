@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,8 +26,12 @@ constexpr int Patterns = 50, Points = 10000;
 
 fs::path series_folder() {
   static const fs::path dir = [] {
-    const fs::path d = fs::temp_directory_path() / "graviel2006_series_bench";
+    static const fs::path d = fs::temp_directory_path() / "graviel2006_series_bench";
     fs::create_directories(d);
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(d, ec);
+    });
     for (int k = 1; k <= Patterns; ++k) {
       std::ofstream out(d / ("s" + std::to_string(k) + ".xys"));
       out << "Series " << k << "\n";
