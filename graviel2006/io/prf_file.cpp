@@ -1,5 +1,6 @@
 #include "graviel2006/io/prf_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -248,6 +249,51 @@ void read_older_layout(std::istream& in, Diffraction_Pattern& pattern, Profile_D
   error = false;
 }
 
+// The single-crystal layout (" Sin" on line 2): one reflection a line, x = sin(theta)/lambda.
+void read_single_crystal_layout(std::istream& in, Diffraction_Pattern& pattern, Profile_Display_Record& record,
+                                std::string& message, bool& error, const std::string& file) {
+  std::vector<std::string> lines;
+  for (std::string line; next_line(in, line);) lines.push_back(line.substr(0, std::min<std::size_t>(line.size(), 200)));
+  const auto n = lines.size();
+  pattern.npts = static_cast<int>(n);
+  pattern.x.assign(n, 0.0), pattern.y.assign(n, 0.0), pattern.ycalc.assign(n, 0.0), pattern.sigma.assign(n, 0.0);
+  pattern.x_allocated = pattern.y_allocated = pattern.ycalc_allocated = pattern.sigma_allocated = true;
+  record.nrefl = static_cast<int>(n);
+  record.nphases = 1;
+  record.hkl_code.assign(n, 0), record.kv_index.assign(n, 0), record.ref_phase.assign(n, 1);
+  record.ref_pos.assign(n, 0.0), record.ref_label.assign(n, "");
+  Last_Phase_Code = 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string t = lines[i];
+    for (char& c : t)
+      if (c == ',' || c == '\t') c = ' ';
+    std::istringstream words(t);
+    double x = 0, yo = 0, yc = 0, sg = 0, extra = 0;
+    int h = 0, k = 0, l = 0;
+    if (!(words >> x >> yo >> yc >> sg >> extra >> h >> k >> l)) {
+      // A reflection line that does not hold five reals and three integers.
+      message = "ERROR: reading reflection " + std::to_string(i + 1) + " of the single-crystal file " + file;
+      message = message.substr(0, 200);
+      return;
+    }
+    pattern.x[i] = x, pattern.y[i] = yo, pattern.ycalc[i] = yc, pattern.sigma[i] = sg;
+    record.ref_pos[i] = x;
+    record.ref_label[i] = reflection_label(record, h, k, l, 1, 0);
+    h = std::clamp(h, -128, 127), k = std::clamp(k, -128, 127), l = std::clamp(l, -128, 127);
+    record.hkl_code[i] = (1 << 27) + (1 << 24) + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
+  }
+  if (n >= 1) {
+    pattern.xmin = *std::min_element(pattern.x.begin(), pattern.x.end());
+    pattern.xmax = *std::max_element(pattern.x.begin(), pattern.x.end());
+    pattern.ymax = std::max(*std::max_element(pattern.y.begin(), pattern.y.end()),
+                            *std::max_element(pattern.ycalc.begin(), pattern.ycalc.end()));
+    pattern.ymin = *std::min_element(pattern.y.begin(), pattern.y.end());
+    pattern.scat_var = "mono";
+    record.kind = "MONO";
+  }
+  error = false;
+}
+
 }  // namespace
 
 double Prf_Shift(double x, double zero, double c1, double c2, std::optional<bool> tof) {
@@ -307,7 +353,7 @@ void Read_PRF_File(const std::string& filename, Diffraction_Pattern& pattern, Pr
     return;
   }
   if (line.compare(0, 4, " Sin") == 0) {
-    message = "Error! PRF layout not supported: single-crystal file";
+    read_single_crystal_layout(in, pattern, record, message, error, record.name);
     return;
   }
   int nphases = 0, npts = 0, flag = 0;

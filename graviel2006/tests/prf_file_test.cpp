@@ -255,6 +255,31 @@ TEST(PrfFile, OlderLayoutWithTenPhases) {
   EXPECT_EQ(cut.message, "ERROR: reading Ycalc values");
 }
 
+TEST(PrfFile, SingleCrystalLayoutOneReflectionALine) {
+  Session session("prf_mono", {}, false);
+  const Read_Result r = read(session, "Crystal run\n SinTheta/Lambda  F2obs  F2calc\n"
+                                      "0.30 120.0 118.0 4.0 0.0 1 0 2\n0.10,50.0,55.0,2.0,0.0,-1,1,0\n");
+  ASSERT_FALSE(r.error) << r.message;
+  EXPECT_EQ(r.p.scat_var, "mono");
+  EXPECT_EQ(r.r.kind, "MONO");
+  ASSERT_EQ(r.r.nrefl, 2);
+  EXPECT_DOUBLE_EQ(r.p.xmin, 0.10);  // searched: the lines are not in order
+  EXPECT_DOUBLE_EQ(r.p.xmax, 0.30);
+  EXPECT_DOUBLE_EQ(r.p.sigma[1], 2.0);
+  EXPECT_DOUBLE_EQ(r.p.ymax, 120.0);
+  EXPECT_EQ(r.r.ref_label[1], " ( -1  1  0) ph: 1");
+
+  const Read_Result empty = read(session, "Crystal run\n Sin\n", "empty.prf");
+  EXPECT_FALSE(empty.error);
+  EXPECT_EQ(empty.p.npts, 0);
+  EXPECT_EQ(empty.r.kind, "PRF");
+  EXPECT_EQ(empty.p.scat_var, "");
+
+  const Read_Result bad = read(session, "Crystal run\n Sin\n0.3 1 2 3\n", "bad.prf");
+  EXPECT_TRUE(bad.error);
+  EXPECT_EQ(bad.message, "ERROR: reading reflection 1 of the single-crystal file bad.prf");
+}
+
 TEST(PrfFile, OpeningASecondFileAsksBeforeReplacingTheFirst) {
   for (int answer : {platform::Answer_Yes, platform::Answer_No}) {
     SCOPED_TRACE(answer);
