@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/startup/menu_states.h"
@@ -20,7 +21,6 @@ namespace pk = pull_kit;
 constexpr double Page_W = 1200, Page_H = 800;
 constexpr double Area_X0 = 180, Area_X1 = 1020, Area_Y0 = 120, Area_Y1 = 680;
 
-int rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 
 // Line colour of the profile style rows; profile i uses row ((i - 1) mod 12) + 1.
 int profile_colour(int i) { return Prefs.styles[static_cast<std::size_t>((i - 1) % 12)][0]; }
@@ -112,40 +112,6 @@ void curve(const Mapping& m, const std::vector<double>& x, const std::vector<dou
     lo = std::min(lo, py), hi = std::max(hi, py), last = py;
   }
   if (dense && col >= 0) flush(col);
-}
-
-void frame_and_scales(const Mapping& m, const std::string& title) {
-  pk::IGrColour(Graph_Prefs.frame_colour);
-  pk::IGrFillPattern(0);
-  pk::IGrRectangle(Area_X0, Area_Y0, Area_X1, Area_Y1);
-  pk::WGrTextFont(101, 0, 0.008, 0.02);
-  const double sx = nice_step(m.xmax - m.xmin, 8), sy = nice_step(m.ymax - m.ymin, 6);
-  for (double v = std::ceil(m.xmin / sx) * sx; v <= m.xmax + 1e-9 * sx; v += sx) {
-    const double p = m.px(v);
-    pk::IGrMoveTo(p, Area_Y0), pk::IGrLineTo(p, Area_Y0 + 10);
-    pk::IGrCharOut(p - 20, Area_Y0 - 30, number_text(v, sx));
-  }
-  for (double v = std::ceil(m.ymin / sy) * sy; v <= m.ymax + 1e-9 * sy; v += sy) {
-    const double p = m.py(v);
-    pk::IGrMoveTo(Area_X0, p), pk::IGrLineTo(Area_X0 + 10, p);
-    pk::IGrCharOut(Area_X0 - 110, p - 6, number_text(v, sy));
-  }
-  pk::WGrTextFont(101, 1, 0.01, 0.025);
-  pk::IGrCharOut(520, 50, X_Axis_Label);
-  pk::IGrCharOut(20, 700, Y_Axis_Label);
-  pk::IGrCharOut(Area_X0, 720, title.substr(0, 90));
-}
-
-void excluded_regions(const Mapping& m, const Profile_Display_Record& r) {
-  if (!Prefs.show_excluded) return;
-  pk::IGrColour(Prefs.exclude_colour);
-  pk::IGrFillPattern(1);
-  for (int j = 0; j < r.nexcl; ++j) {
-    const double a = clip(m.px(r.excl_low[static_cast<std::size_t>(j)]), Area_X0, Area_X1);
-    const double b = clip(m.px(r.excl_high[static_cast<std::size_t>(j)]), Area_X0, Area_X1);
-    if (b > a) pk::IGrRectangle(a, Area_Y0, b, Area_Y1);
-  }
-  pk::IGrFillPattern(0);
 }
 
 bool is_prf(const Profile_Display_Record& r) {
@@ -272,68 +238,175 @@ void Plot_ReMake() {
   Plot_Graph2D(nperfiles, Limits.view_xmin, Limits.view_xmax, Limits.view_ymin, Limits.view_ymax);
 }
 
+namespace {
+
+// Markers of a set when there are few enough to be told apart, else none (the line shows them).
+void markers(const Mapping& m, const std::vector<double>& x, const std::vector<double>& y, int n, int type, int size) {
+  if (type <= 1) return;
+  int inside = 0;
+  for (int k = 0; k < n; ++k) inside += x[static_cast<std::size_t>(k)] >= m.xmin && x[static_cast<std::size_t>(k)] <= m.xmax;
+  if (inside > 1500) return;
+  const double r = std::max(1.0, 0.4 * size);
+  for (int k = 0; k < n; ++k) {
+    const double xv = x[static_cast<std::size_t>(k)], yv = y[static_cast<std::size_t>(k)];
+    if (xv < m.xmin || xv > m.xmax || yv < m.ymin || yv > m.ymax) continue;
+    pk::IGrCircle(m.px(xv), m.py(yv), r);
+  }
+}
+
+// The set of one profile or of a part of it: markers, then the line unless its style is -None-
+// or the profile is a single-crystal one.
+void profile_set(const Mapping& m, const std::vector<double>& x, const std::vector<double>& y, int n,
+                 const std::array<int, 6>& style, bool mono, std::optional<int> colour = std::nullopt) {
+  pk::IGrColour(colour.value_or(style[3]));
+  markers(m, x, y, n, style[4], style[5]);
+  if (style[1] >= 0 && !mono) {
+    pk::IGrColour(colour.value_or(style[0]));
+    curve(m, x, y, n);
+  }
+}
+
+void text_setting(const std::array<int, 5>& t) {
+  pk::IGrColour(t[0]);
+  static const int styles[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
+  pk::WGrTextFont(100 + std::clamp(t[2], 1, 4), styles[std::clamp(t[3], 1, 9) - 1], t[4] / 1000.0, 2.0 * t[4] / 1000.0);
+}
+
+}  // namespace
+
 void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
+  if (PRF_Loaded && ProfilePRFactive < 1) Fault("Fault /lgrav_graphics/plot_graph2d/034");
+  if (PRF_Loaded && ProfilePRFactive > n) Fault("Fault /lgrav_graphics/plot_graph2d/035");
   begin_picture();
+  Limits.drawn_xmin = xmin, Limits.drawn_xmax = xmax, Limits.drawn_ymin = ymin, Limits.drawn_ymax = ymax;
   fill_page(Graph_Prefs.background_colour);
+  pk::IGrColour(Prefs.graph_foreground);
+  pk::IGrFillPattern(1);
+  pk::IGrRectangle(Area_X0, Area_Y0, Area_X1, Area_Y1);
+  pk::IGrFillPattern(0);
   if (!(xmax > xmin)) xmax = xmin + 1.0;
   if (!(ymax > ymin)) ymax = ymin + 1.0;
   const Mapping m{xmin, xmax, ymin, ymax};
-  Limits.drawn_xmin = xmin, Limits.drawn_xmax = xmax, Limits.drawn_ymin = ymin, Limits.drawn_ymax = ymax;
-  for (int i = 1; i <= n; ++i)
-    if (Shown_Profiles[static_cast<std::size_t>(i - 1)]) excluded_regions(m, Slot(i).display);
-  int shown = 0;
   for (int i = 1; i <= n; ++i) {
     if (!Shown_Profiles[static_cast<std::size_t>(i - 1)]) continue;
     const Profile_Slot& s = Slot(i);
     const Diffraction_Pattern& p = s.pattern;
-    const int n_points = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
-    if (is_prf(s.display) && i == ProfilePRFactive) {
-      // Observed points as small crosses, the calculated curve, the difference and the ticks.
-      pk::IGrColour(rgb(255, 0, 0));
-      for (int k = 0; k < n_points; ++k) {
-        const double x = p.x[static_cast<std::size_t>(k)];
+    const std::array<int, 6>& style = Prefs.styles[static_cast<std::size_t>((i - 1) % 12)];
+    const int np = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
+    const bool mono = trim(s.display.kind.substr(0, std::min<std::size_t>(s.display.kind.size(), 10))) == "MONO";
+    profile_set(m, p.x, p.y, np, style, mono);
+    if (mono && p.sigma.size() >= static_cast<std::size_t>(np)) {
+      pk::IGrColour(style[0]);
+      for (int k = 0; k < np; ++k) {
+        const double x = p.x[static_cast<std::size_t>(k)], y = p.y[static_cast<std::size_t>(k)], e = p.sigma[static_cast<std::size_t>(k)];
         if (x < xmin || x > xmax) continue;
-        const double px = m.px(x), py = clip(m.py(p.y[static_cast<std::size_t>(k)]), Area_Y0, Area_Y1);
-        pk::IGrMoveTo(px - 2, py), pk::IGrLineTo(px + 2, py);
-        pk::IGrMoveTo(px, py - 2), pk::IGrLineTo(px, py + 2);
+        pk::IGrMoveTo(m.px(x), clip(m.py(y - e), Area_Y0, Area_Y1));
+        pk::IGrLineTo(m.px(x), clip(m.py(y + e), Area_Y0, Area_Y1));
       }
-      if (PRF_Curve_Switches[0] && p.ycalc.size() >= static_cast<std::size_t>(n_points)) {
-        pk::IGrColour(rgb(0, 0, 0));
-        curve(m, p.x, p.ycalc, n_points);
-      }
-      if (PRF_Curve_Switches[1] && p.ycalc.size() >= static_cast<std::size_t>(n_points)) {
-        std::vector<double> diff(static_cast<std::size_t>(n_points));
-        for (int k = 0; k < n_points; ++k)
-          diff[static_cast<std::size_t>(k)] = p.y[static_cast<std::size_t>(k)] - p.ycalc[static_cast<std::size_t>(k)] + Limits.diff_baseline;
-        pk::IGrColour(rgb(0, 0, 255));
-        curve(m, p.x, diff, n_points);
-      }
-      if (PRF_Curve_Switches[2]) {
-        pk::IGrColour(rgb(0, 128, 0));
-        for (int r = 0; r < s.display.nrefl; ++r) {
-          const double x = s.display.ref_pos[static_cast<std::size_t>(r)];
-          const int ph = std::clamp(s.display.ref_phase[static_cast<std::size_t>(r)], 1, Max_Prf_Phases);
-          if (x < xmin || x > xmax) continue;
-          const double top = Limits.diff_baseline + Limits.tick_top[static_cast<std::size_t>(ph - 1)];
-          const double bottom = Limits.diff_baseline + Limits.tick_bottom[static_cast<std::size_t>(ph - 1)];
-          pk::IGrMoveTo(m.px(x), clip(m.py(top), Area_Y0, Area_Y1));
-          pk::IGrLineTo(m.px(x), clip(m.py(bottom), Area_Y0, Area_Y1));
-        }
-      }
-    } else {
-      pk::IGrColour(profile_colour(i));
-      curve(m, p.x, p.y, n_points);
     }
-    if (n > 1 && shown < 25) {
-      pk::IGrColour(profile_colour(i));
-      pk::WGrTextFont(101, 0, 0.006, 0.016);
-      pk::IGrCharOut(Area_X1 + 12, Area_Y1 - 14 - 22 * shown, trim(s.display.name).substr(0, 22));
+    if (!Prefs.show_excluded || np < 1) continue;
+    for (int j = 0; j < s.display.nexcl; ++j) {
+      const double lo = s.display.excl_low[static_cast<std::size_t>(j)], hi = s.display.excl_high[static_cast<std::size_t>(j)];
+      if (!(lo <= hi && lo < xmax && hi > xmin && lo <= p.x[static_cast<std::size_t>(np - 1)] && p.x[0] <= hi)) continue;
+      int i1 = -1, i2 = -1;
+      for (int k = 0; k < np && i1 < 0; ++k)
+        if (p.x[static_cast<std::size_t>(k)] >= lo && p.x[static_cast<std::size_t>(k)] <= hi) i1 = k;
+      for (int k = np - 1; k >= 0 && i2 < 0; --k)
+        if (p.x[static_cast<std::size_t>(k)] >= lo && p.x[static_cast<std::size_t>(k)] <= hi) i2 = k;
+      if (i1 < 0 || i2 - i1 + 1 < 2) continue;
+      const std::vector<double> xs(p.x.begin() + i1, p.x.begin() + i2 + 1), ys(p.y.begin() + i1, p.y.begin() + i2 + 1);
+      profile_set(m, xs, ys, i2 - i1 + 1, style, mono, Prefs.exclude_colour);
     }
-    ++shown;
   }
-  std::string title = n == 1 ? trim(Slot(1).pattern.title) : std::to_string(n) + " profiles";
-  if (n == 1 && title.empty()) title = trim(Slot(1).display.name);
-  frame_and_scales(m, title);
+  // Title: the pattern title of profile n cut before "CELL:", or the titles of the preferences.
+  std::string title = n >= 1 ? Slot(n).pattern.title : std::string();
+  if (title.find("CELL:") != std::string::npos) title = title.substr(0, title.find("CELL:"));
+  if (n < 2 && trim(Prefs.single_title).size() >= 5) title = Prefs.single_title;
+  if (n >= 2) title = Prefs.multi_title;
+  const std::array<int, 5>& ts = Prefs.title_labels[0];
+  if (ts[1] != 1) {
+    text_setting(ts);
+    const double w = trim(title).size() * ts[4] * 1.2;
+    const double tx = ts[1] == 2 ? Area_X0 : ts[1] == 4 ? Area_X1 - w : 600 - w / 2;
+    pk::IGrCharOut(tx, 700, trim(title));
+  }
+  // Scales.
+  text_setting(Prefs.scales[1]);
+  const double sx = nice_step(xmax - xmin, 8), sy = nice_step(ymax - ymin, 6);
+  double hide_below = -1;
+  if (PRF_Loaded && Prefs.hide_negative && m.py(0.0) > Area_Y0) hide_below = 0.0;
+  for (double v = std::ceil(ymin / sy) * sy; v <= ymax + 1e-9 * sy; v += sy) {
+    const double py = m.py(v);
+    pk::IGrMoveTo(Area_X0, py), pk::IGrLineTo(Area_X0 + 10, py);
+    if (hide_below >= 0 && v < hide_below - 1e-9 * sy) continue;  // negative numbers hidden
+    pk::IGrCharOut(Area_X0 - 110, py - 6, number_text(v, sy));
+  }
+  text_setting(Prefs.scales[0]);
+  for (double v = std::ceil(xmin / sx) * sx; v <= xmax + 1e-9 * sx; v += sx) {
+    const double px = m.px(v);
+    pk::IGrMoveTo(px, Area_Y0), pk::IGrLineTo(px, Area_Y0 + 10);
+    pk::IGrCharOut(px - 20, Area_Y0 - 30, number_text(v, sx));
+  }
+  if (Prefs.title_labels[2][1] != 1) {
+    text_setting(Prefs.title_labels[2]);
+    pk::IGrCharOut(20, 700, trim(Y_Axis_Label));
+  }
+  if (Prefs.title_labels[1][1] != 1) {
+    text_setting(Prefs.title_labels[1]);
+    pk::IGrCharOut(520, 45, trim(X_Axis_Label));
+  }
+  if (PRF_Loaded) {
+    const Profile_Slot& s = Slot(ProfilePRFactive);
+    const Diffraction_Pattern& p = s.pattern;
+    const int np = std::min<int>(p.npts, static_cast<int>(std::min({p.x.size(), p.y.size(), p.ycalc.size()})));
+    const bool mono = trim(s.display.kind.substr(0, std::min<std::size_t>(s.display.kind.size(), 10))) == "MONO";
+    auto prf_curve = [&](const std::vector<double>& y, const std::array<int, 5>& c) {
+      pk::IGrColour(c[0]);
+      if (mono) markers(m, p.x, y, np, c[3], c[4]);
+      else curve(m, p.x, y, np);
+    };
+    if (PRF_Curve_Switches[0]) prf_curve(p.ycalc, Prefs.prf_curves[0]);
+    if (PRF_Curve_Switches[1]) {
+      std::vector<double> d(static_cast<std::size_t>(np));
+      for (int k = 0; k < np; ++k)
+        d[static_cast<std::size_t>(k)] = Limits.diff_baseline - p.ycalc[static_cast<std::size_t>(k)] + p.y[static_cast<std::size_t>(k)];
+      prf_curve(d, Prefs.prf_curves[1]);
+    }
+    pk::IGrColour(Prefs.prf_ticks[0]);
+    if (PRF_Curve_Switches[2] && s.display.nphases >= 1)
+      for (int r = 0; r < s.display.nrefl; ++r) {
+        const double x = s.display.ref_pos[static_cast<std::size_t>(r)];
+        const int ph = std::clamp(s.display.ref_phase[static_cast<std::size_t>(r)], 1, Max_Prf_Phases);
+        if (x < xmin || x > xmax) continue;
+        const double top = Limits.diff_baseline + Limits.tick_top[static_cast<std::size_t>(ph - 1)];
+        const double bottom = Limits.diff_baseline + Limits.tick_bottom[static_cast<std::size_t>(ph - 1)];
+        pk::IGrMoveTo(m.px(x), clip(m.py(top), Area_Y0, Area_Y1));
+        pk::IGrLineTo(m.px(x), clip(m.py(bottom), Area_Y0, Area_Y1));
+      }
+  }
+  if (View_Target_At_Centre) {
+    pk::IGrColour(0);
+    pk::IGrMoveTo(600, 120), pk::IGrLineTo(600, 680);
+    pk::IGrMoveTo(180, 400), pk::IGrLineTo(1020, 400);
+    pk::IGrRectangle(500, 320, 700, 480);
+    pk::IGrRectangle(400, 240, 800, 560);
+  }
+  pk::IGrColour(0);
+  pk::IGrRectangle(Area_X0, Area_Y0, Area_X1, Area_Y1);
+  // Legend: every profile, shown or not, when there are at most 32.
+  const int lp = Prefs.legend[0];
+  if (lp != 1 && nperfiles <= 32) {
+    const double lx = lp == 2 ? 216 : lp == 3 ? 840 : 1044;
+    static const int styles[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
+    pk::WGrTextFont(100 + std::clamp(Prefs.legend[1], 1, 4), styles[std::clamp(Prefs.legend[2], 1, 9) - 1],
+                    Prefs.legend[3] / 1000.0, 2.0 * Prefs.legend[3] / 1000.0);
+    for (int i = 1; i <= n; ++i) {
+      const double ly = (0.8 - 0.02 * (i - 1)) * 800.0;
+      pk::IGrColour(profile_colour(i));
+      pk::IGrMoveTo(lx, ly + 5), pk::IGrLineTo(lx + 30, ly + 5);
+      pk::IGrCharOut(lx + 36, ly, trim(Slot(i).display.name));
+    }
+  }
   end_picture();
 }
 
