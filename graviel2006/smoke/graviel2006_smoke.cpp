@@ -11,6 +11,8 @@
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/preferences.h"
+#include "graviel2006/io/prf_file.h"
+#include "text/fixed_format.h"
 #include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/startup.h"
@@ -35,6 +37,33 @@ void write_series(const fs::path& dir) {
                        (500.0 + 30.0 * k) * std::exp(-0.5 * std::pow((x - c2) / 0.4, 2));
       out << x << ' ' << y << ' ' << std::sqrt(y) << '\n';
     }
+  }
+}
+
+// A calculated pattern of two phases in the tab layout of the refinement program.
+void write_prf(const fs::path& file) {
+  std::ofstream out(file);
+  const std::string tab = "\t";
+  std::vector<double> x, yo, yc;
+  for (int i = 0; i < 1500; ++i) {
+    const double t = 10.0 + 0.05 * i;
+    double c = 200.0;
+    for (double p : {22.0, 31.5, 38.2, 45.0, 52.7, 61.3, 70.1, 78.4}) c += 3000.0 * std::exp(-0.5 * std::pow((t - p) / 0.12, 2));
+    x.push_back(t), yc.push_back(c), yo.push_back(c + 40.0 * std::sin(7.0 * t));
+  }
+  out << "Two-phase test    CELL: 5.0 5.0 5.0\n";
+  out << fixfmt::write("(i3,i7,5f12.5,i5)", 2, 1500, 1.5406, 1.5444, 0.0, 0.0, 0.0, 0) << "\n";
+  out << "     5     3     0     0     0\n";
+  out << " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n";
+  for (int i = 0; i < 1500; ++i)
+    out << fixfmt::write("(f12.4,4(a,f8.1))", x[i], tab, yo[i], tab, yc[i], tab, yo[i] - yc[i], tab, 200.0) << "\n";
+  const int m = static_cast<int>(3240.0 / 16.0);
+  const double pos[8] = {22.0, 31.5, 38.2, 45.0, 52.7, 61.3, 70.1, 78.4};
+  for (int r = 0; r < 8; ++r) {
+    const int phase = r < 5 ? 1 : 2;
+    out << fixfmt::F(pos[r], 12, 4) << tab << std::string(8, ' ') << tab << std::string(8, ' ') << tab << std::string(8, ' ')
+        << tab << std::string(8, ' ') << fixfmt::write("(a,i8,a,3i3,a,2i3)", tab, (1 - phase) * m, tab + "(", 1, r, 0, ")" + tab, 0, 0)
+        << "\n";
   }
 }
 
@@ -98,5 +127,13 @@ int main(int argc, char** argv) {
   View_Rotation = 30.0;
   Plot_Graph3DSurf();
   ok = shot(out, "graviel2006_3d_surface.png", Prefs.surface_colours[2], 1000) && ok;
+  // A calculated pattern: observed, calculated and difference curves with the ticks of two phases.
+  write_prf(run / "job.prf");
+  Close_All_Profiles();
+  Set_Menus_None();
+  Open_Prf_File((run / "job.prf").string());
+  Plot_ReMake();
+  ok = nperfiles == 1 && PRF_Loaded && ok;
+  ok = shot(out, "graviel2006_prf.png", Prefs.prf_ticks[0], 50) && ok;  // the reflection ticks
   return ok ? 0 : 1;
 }
