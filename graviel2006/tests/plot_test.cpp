@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graviel2006/io/data_files.h"
+#include "graviel2006/io/preferences.h"
 #include "graviel2006/io/prf_file.h"
 #include "graviel2006_test_support.h"
 #include "platform/core/events.h"
@@ -102,6 +103,45 @@ TEST(PlotAssembly, MenuStatesOfTheEmptyWindowAndThePlotModes) {
   EXPECT_EQ(Status_Parts[3], " Elevation :    22.00");
   ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40027));
   EXPECT_EQ(Plot_Mode, "multi");
+}
+
+std::vector<std::string> texts() {
+  std::vector<std::string> out;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Text) out.push_back(pr.text);
+  return out;
+}
+
+bool has(const std::vector<std::string>& v, const std::string& t) { return std::find(v.begin(), v.end(), t) != v.end(); }
+
+TEST(ProfilePlot, TitlesLegendAndExcludedRegions) {
+  Session session("plot2d");
+  add_profile(1, 10.0, 0.5, 21, flat);
+  Slot(1).pattern.title = "PbSO4 run    CELL: 8.47 5.39 6.95";
+  Plot_ReMake();
+  EXPECT_TRUE(has(texts(), "PbSO4 run"));  // the pattern title before "CELL:"
+  EXPECT_TRUE(has(texts(), "p1"));         // its legend entry
+  Prefs.single_title = "My own title";
+  Plot_Redraw();
+  EXPECT_TRUE(has(texts(), "My own title"));
+  Prefs.single_title = "Four";             // four characters or fewer: the pattern title again
+  Plot_Redraw();
+  EXPECT_TRUE(has(texts(), "PbSO4 run"));
+
+  // An excluded region redrawn in its colour over the points inside it.
+  Slot(1).display.nexcl = 1;
+  Slot(1).display.excl_low[0] = 12.0, Slot(1).display.excl_high[0] = 14.0;
+  Plot_Redraw();
+  int grey = 0;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    grey += pr.colour == Prefs.exclude_colour && pr.kind == platform::Primitive_Kind::Circle;
+  EXPECT_EQ(grey, 5);  // the markers of x = 12, 12.5, 13, 13.5, 14
+
+  // Thirty-three profiles: the multi title and no legend.
+  for (int k = 2; k <= 33; ++k) add_profile(k, 10.0, 0.5, 21, flat);
+  Plot_ReMake();
+  EXPECT_TRUE(has(texts(), "Plot multi file"));
+  EXPECT_FALSE(has(texts(), "p1"));
 }
 
 TEST(ContourMap, GridOfTheProfilesInsideTheWindowAndItsProfileAxis) {
