@@ -255,5 +255,36 @@ TEST(StartUp, CommandLineOpensByExtension) {
   EXPECT_EQ(boxes.back().box.text, "ERROR: Unkown Data File format");
 }
 
+TEST(StartUp, SettingsFilesOfTheSuiteFolderAndTheExitCommand) {
+  Session session("settings", platform::Script{}.box(platform::Answer_No).box(platform::Answer_Yes), false);
+  namespace fs = std::filesystem;
+  const fs::path tvs = session.dir / ".tvs";
+  fs::create_directories(tvs);
+  fs::create_directories(session.dir / "from_quorbar");
+  fs::create_directories(session.dir / "from_graviel");
+  setenv("TAVREL", session.dir.c_str(), 1);
+  init_configure();
+  // quorbar.set: the first LASTD line (any case) after comments; graviel.dir then wins.
+  write_file(tvs / "quorbar.set", "! comment\n\nlastd = " + (session.dir / "from_quorbar").string() + "\nLASTD=/nowhere\n");
+  Read_Configuration();
+  EXPECT_EQ(std::filesystem::current_path(), session.dir / "from_quorbar");
+  write_file(tvs / "graviel.dir", (session.dir / "from_graviel").string() + "\n");
+  write_file(tvs / "tavrel.dir", "/data/runs/\npbso4.pcr\n");
+  Read_Configuration();
+  EXPECT_EQ(std::filesystem::current_path(), session.dir / "from_graviel");
+  EXPECT_EQ(Current_Control_File, "/data/runs/pbso4.pcr");
+  write_file(tvs / "tavrel.dir", "/data/runs/\n/other/job.pcr\n");
+  Read_Configuration();
+  EXPECT_EQ(Current_Control_File, "/other/job.pcr");
+
+  // Exit: the folder is kept in graviel.dir, then the question; No goes back to the loop.
+  Open_Main_Window();
+  std::filesystem::current_path(session.dir);
+  EXPECT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40005));
+  EXPECT_EQ(read_file(tvs / "graviel.dir"), session.dir.string() + "\n");
+  EXPECT_FALSE(Ihand_WinRoot(platform::Event_Menu, 40005));
+  EXPECT_EQ(platform::Scripted.of("box").back().box.text, "Are you sure?");
+}
+
 }  // namespace
 }  // namespace graviel2006::testing
