@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graviel2006/startup/program_state.h"
+#include "platform/core/environment.h"
 #include "text/fixed_format.h"
 
 namespace graviel2006 {
@@ -203,24 +204,10 @@ void Write_Preferences(bool& error, std::string& message, const std::string&) {
   const std::string path = Preferences_Path();
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    if (!out) {
-      message = "Unable to write setting file";
-      return;
-    }
-    for (const Line& line : layout()) out << record(line) << '\n';
-    out.close();
-    if (!out) {
-      std::filesystem::remove(tmp, ec);
-      message = "Unable to write setting file";
-      return;
-    }
-  }
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
+  std::string text;
+  for (const Line& line : layout()) text += record(line) + "\n";
+  // Through a temporary file renamed into place: a failed write keeps the earlier file.
+  if (!platform::write_text_file(path, text)) {
     message = "Unable to write setting file";
     return;
   }

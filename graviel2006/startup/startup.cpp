@@ -15,6 +15,7 @@
 #include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
 #include "platform/core/backend.h"
+#include "platform/core/environment.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/file_units.h"
@@ -265,16 +266,9 @@ void Start_Program(const std::vector<std::string>& args) {
 namespace {
 
 void exit_program_files() {
-  if (!Settings_Directory.empty()) {
-    const std::string path = Settings_Directory + Path_Separator + "graviel.dir";
-    const std::string tmp = path + ".tmp";
-    std::ofstream out(tmp, std::ios::trunc);
-    out << current_dir() << '\n';
-    out.close();
-    std::error_code ec;
-    if (out) fs::rename(tmp, path, ec);
-    else fs::remove(tmp, ec);
-  }
+  if (Settings_Directory.empty()) return;
+  // Through a temporary file renamed into place: a failed write keeps the earlier file.
+  platform::write_text_file(Settings_Directory + Path_Separator + "graviel.dir", current_dir() + "\n");
 }
 
 bool run_graph(int command) {
