@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 
+#include "graviel2006/io/recent_files.h"
 #include "graviel2006/startup/startup.h"
 #include "platform/pull_kit/pull_kit.h"
 
@@ -96,7 +97,7 @@ void read_one(const std::string& folder, const std::string& name, int format) {
       }
       any = true;
     }
-    if (any) Add_Recent_File(path);
+    if (any) Add_Recent_File(path), Update_Recent_Files();
     return;
   }
   ++nperfiles;
@@ -118,6 +119,7 @@ void read_one(const std::string& folder, const std::string& name, int format) {
     return;
   }
   Add_Recent_File(path);
+  Update_Recent_Files();
 }
 
 }  // namespace
@@ -175,8 +177,6 @@ void Add_Recent_File(const std::string& name) {
     for (int k = 4; k >= 1; --k) Recent_Files[static_cast<std::size_t>(k)] = Recent_Files[static_cast<std::size_t>(k - 1)];
     Recent_Files[0] = n;
   }
-  static const std::array<int, 5> items = {40038, 40067, 40068, 40069, 40070};
-  (void)items;  // the File-menu texts follow the list when it is shown
 }
 
 void Open_Data_Files(const std::string& names) {

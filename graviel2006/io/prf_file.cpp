@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "graviel2006/io/data_files.h"
+#include "graviel2006/io/recent_files.h"
 #include "graviel2006/startup/startup.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
@@ -598,6 +599,7 @@ void Open_Prf_File(const std::string& filename) {
     --nperfiles;
   }
   Add_Recent_File(name);
+  Update_Recent_Files();
   PRF_Loaded = true;
 }
 

@@ -12,6 +12,7 @@
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/io/prf_file.h"
 #include "graviel2006/io/raw_scan.h"
+#include "graviel2006/io/recent_files.h"
 #include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
 #include "platform/core/backend.h"
@@ -232,6 +233,8 @@ void Start_Program(const std::vector<std::string>& args) {
     if (prefs_error) Set_MultiFile_Titles();
   }
   Open_Main_Window();
+  Read_Recent_Files();
+  Update_Recent_Files();
   if (!Preferences_Found)
     pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1,
                           "WARNING: No preferences file.\rDefault preferences will be used\r"
@@ -405,7 +408,19 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
     case Cmd::Exit:
       exit_program_files();
       if (Confirm_Exit && !Ask_Yes_No("Are you sure?", "Exit")) return true;
+      Write_Recent_Files();
       return false;
+    case 40038:
+    case 40067:
+    case 40068:
+    case 40069:
+    case 40070: {
+      const int k = value == 40038 ? 0 : value - 40066;
+      Open_Recent_File(Recent_Files[static_cast<std::size_t>(k)]);
+      Plot_Mode = "none";
+      Plot_ReMake();
+      return true;
+    }
     default:
       return true;
   }
