@@ -3,6 +3,7 @@
 #include <array>
 #include <fstream>
 
+#include "graviel2006/io/buffer_files.h"
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/prf_file.h"
 #include "graviel2006/startup/program_state.h"
@@ -78,7 +79,10 @@ void Open_Recent_File(const std::string& name) {
     Update_Recent_Files();
     return;
   }
-  // Buffer files (.buf) are not opened by this program yet: they count as unknown.
+  if (ext == ".buf" || ext == ".BUF") {
+    Load_Buffer_File(n);
+    return;
+  }
   Show_Error_Box("Unknown file extension ");
 }
 

@@ -8,6 +8,7 @@
 #include "graviel2006/dialogs/refinement.h"
 #include "graviel2006/dialogs/treatments.h"
 #include "graviel2006/graphics/plot.h"
+#include "graviel2006/io/buffer_files.h"
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/io/prf_file.h"
@@ -353,6 +354,14 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
       if (nperfiles > 0) Plot_Mode = "none", Plot_ReMake();
       return true;
     }
+    case Cmd::Open_Buffer:
+      Load_Buffer_File("");
+      if (nperfiles > 0) Plot_Mode = "none";
+      Plot_ReMake();
+      return true;
+    case Cmd::Save_Buffer:
+      Write_Buffer_File();
+      return true;
     case Cmd::Reset:
       Close_All_Profiles();
       Set_Menus_None();
