@@ -1,0 +1,92 @@
+// graviel-2006 on a series of 50 patterns of 10,000 points: loading them through the open command
+// (XYSIGMA files) and drawing the contour map once (grid and map, scripted backend).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "graviel2006/graphics/plot.h"
+#include "graviel2006/io/data_files.h"
+#include "graviel2006/startup/menu_states.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/startup/startup.h"
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+
+namespace fs = std::filesystem;
+using namespace graviel2006;
+
+namespace {
+
+constexpr int Patterns = 50, Points = 10000;
+
+fs::path series_folder() {
+  static const fs::path dir = [] {
+    static const fs::path d = fs::temp_directory_path() / "graviel2006_series_bench";
+    fs::create_directories(d);
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(d, ec);
+    });
+    for (int k = 1; k <= Patterns; ++k) {
+      std::ofstream out(d / ("s" + std::to_string(k) + ".xys"));
+      out << "Series " << k << "\n";
+      for (int i = 0; i < Points; ++i) {
+        const double x = 5.0 + 0.01 * i;
+        const double y = 100.0 + 3000.0 * std::exp(-0.5 * std::pow((x - 40.0 - 0.05 * k) / 0.2, 2));
+        out << x << ' ' << y << ' ' << std::sqrt(y) << '\n';
+      }
+    }
+    return d;
+  }();
+  return dir;
+}
+
+void start() {
+  platform::use_scripted_backend(platform::Script{});
+  pull_kit::Reset_Kit();
+  platform::Resources = platform::Resource_Set{};
+  platform::load_resources(platform::find_resource_file("graviel-2006.res"), platform::Resources);
+  Reset_Program_State();
+  Plot_Bitmap = 0;
+  init_configure();
+  Set_MultiFile_Titles();
+  Open_Main_Window();
+  Close_All_Profiles();
+  Set_Menus_None();
+}
+
+void load_series() {
+  for (int k = 1; k <= Patterns; ++k) Open_Data_Files((series_folder() / ("s" + std::to_string(k) + ".xys")).string());
+}
+
+void BM_Load_50_Patterns_Of_10000_Points(benchmark::State& state) {
+  series_folder();
+  for (auto _ : state) {
+    state.PauseTiming();
+    start();
+    state.ResumeTiming();
+    load_series();
+    benchmark::DoNotOptimize(nperfiles);
+  }
+}
+BENCHMARK(BM_Load_50_Patterns_Of_10000_Points)->Unit(benchmark::kMillisecond);
+
+void BM_Contour_Map_Of_50_Patterns_Of_10000_Points(benchmark::State& state) {
+  start();
+  load_series();
+  Plot_ReMake();
+  for (auto _ : state) {
+    std::string message;
+    Prepare_Graph2DContour(Limits.view_xmin, Limits.view_xmax, 1, nperfiles, message);
+    Set_Menus_Graph2DContour();
+    Plot_Graph2DContour();
+  }
+}
+BENCHMARK(BM_Contour_Map_Of_50_Patterns_Of_10000_Points)->Unit(benchmark::kMillisecond);
+
+}  // namespace

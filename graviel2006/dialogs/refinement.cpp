@@ -1,0 +1,205 @@
+#include "graviel2006/dialogs/refinement.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "graviel2006/io/prf_file.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/startup/startup.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "text/fixed_format.h"
+
+namespace fs = std::filesystem;
+
+namespace graviel2006 {
+namespace {
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+bool exists(const std::string& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+std::string without_folder(const std::string& s) {
+  const auto sep = s.rfind(Path_Separator);
+  return sep == std::string::npos ? s : s.substr(sep + 1);
+}
+
+// The working folder follows the folder of the file chosen in a selector.
+void follow_folder(const std::string& path) {
+  const auto sep = path.rfind(Path_Separator);
+  if (sep == std::string::npos) return;
+  std::error_code ec;
+  fs::current_path(sep == 0 ? std::string(1, Path_Separator) : path.substr(0, sep), ec);
+}
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  std::string w;
+  while (in >> w) out.push_back(w);
+  return out;
+}
+
+std::string program_path(const std::string& name) {
+  const std::string suite = trim(Suite_Directory);
+  return suite.empty() ? trim(name) : suite + Path_Separator + trim(name);
+}
+
+}  // namespace
+
+std::vector<std::string> Refinement_Command(const std::string& code, const std::string& data_word) {
+  const std::string program = trim(Refinement_Program_Name);
+  const bool windowed = (!program.empty() && program[0] == 'w') || program.rfind("tavrelw", 0) == 0;
+  std::vector<std::string> argv;
+  if (!windowed) argv = words(Console_Prefix);
+  argv.push_back(program_path(program));
+  argv.push_back(trim(code));
+  if (!trim(data_word).empty()) argv.push_back(trim(data_word));
+  if (!windowed) argv.push_back("lprompt");
+  return argv;
+}
+
+bool Control_File_Needs_No_Data(const std::string& pcr_file) {
+  std::ifstream in(pcr_file);
+  if (!in) return false;
+  std::vector<std::string> lines;
+  std::string line;
+  for (int i = 0; i < 6 && std::getline(in, line); ++i) lines.push_back(line.substr(0, std::min<std::size_t>(line.size(), 256)));
+  for (std::size_t i = 0; i < lines.size() && i < 4; ++i)
+    if (lines[i].find("NPATT") != std::string::npos) return true;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+    if (lines[i].find("!Job") != std::string::npos) {
+      std::istringstream next(lines[i + 1]);
+      int job = 0;
+      if (next >> job) return std::abs(job) == 2 || std::abs(job) == 3;
+      return false;
+    }
+  return false;
+}
+
+void Run_Refinement(int& status) {
+  status = -1;
+  std::string pcr = trim(Current_Control_File).substr(0, 256);
+  pull_kit::WSelectFile("Input PCR File|*.pcr;*.new|", 0, pcr, "Tavrel Program");
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(pcr).empty()) return;
+  pcr = trim(pcr);
+  follow_folder(pcr);
+  const bool no_data = Control_File_Needs_No_Data(pcr);
+  std::string code = pcr;
+  const auto dot = pcr.rfind('.');
+  const auto sep = pcr.rfind(Path_Separator);
+  if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) {
+    const std::string ext = pcr.substr(dot);
+    code = pcr.substr(0, dot);
+    if (ext.find("new") != std::string::npos || ext.find("NEW") != std::string::npos)
+      pull_kit::IOsCopyFile(pcr, code + ".pcr");
+  }
+  std::string data;
+  if (!no_data) {
+    if (exists(code + ".dat")) {
+      data = code;
+      Last_Data_File = code + ".dat";
+    } else if (exists(code + ".int")) {
+      data = code;
+      Last_Data_File = code + ".int";
+    } else {
+      std::string chosen = trim(Last_Data_File);
+      pull_kit::WSelectFile("Input DAT INT Files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|", 0, chosen,
+                            "Tavrel Program");
+      if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(chosen).empty()) return;
+      data = trim(chosen);
+      Last_Data_File = data;
+      follow_folder(data);
+    }
+  }
+  code = without_folder(code);
+  data = without_folder(data);
+  Current_Control_File = code + ".pcr";
+  std::string prf = code + ".prf";
+  // An argument vector: names with blanks reach the program as one word each, no shell between.
+  pull_kit::IOsCommand(Refinement_Command(code, data), false, true);
+  if (!exists(prf)) prf = code + "_1.prf";
+  ++nperfiles;
+  bool error = true;
+  std::string message;
+  Profile_Slot& slot = Slot(nperfiles);
+  Read_PRF_File(prf, slot.pattern, slot.display, error, message);
+  if (error) {
+    Show_Error_Box(message.compare(0, 8, "ERROR 00") == 0 ? "PRF File not found" : "Unknown PRF Format");
+    --nperfiles;
+    return;
+  }
+  status = 0;
+}
+
+void Sequential_Refinement_Setup(std::string& answer, int& status, std::string& message) {
+  answer.clear();
+  status = -1;
+  message.clear();
+  pull_kit::WDialogLoad(151);
+  pull_kit::WDialogSelect(151);
+  pull_kit::WDialogPutInteger(1401, 1);
+  pull_kit::WDialogPutInteger(1402, 2);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
+  for (;;) {
+    int type = 0;
+    pull_kit::Win_Message m;
+    pull_kit::WMessage(type, m);
+    if (type == platform::Event_Expose && m.win == 0) continue;
+    if (type == platform::Event_Close_Request && m.dialog == 151) m.value = 2, type = platform::Event_Push_Button;
+    if (type != platform::Event_Push_Button || m.dialog != 151) continue;
+    pull_kit::WDialogSelect(151);
+    if (m.value == 1400) {
+      std::string name;
+      pull_kit::WSelectFile("Input PCR File (*.pcr)|*.pcr|", 0, name, "Select PCR file");
+      if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) {
+        follow_folder(name);
+        const auto dot = name.rfind('.');
+        pull_kit::WDialogSelect(151);
+        pull_kit::WDialogPutString(1326, dot == std::string::npos ? name : name.substr(0, dot));
+      }
+    } else if (m.value == 2) {
+      message = "Cancelled";
+      pull_kit::WDialogUnload(151);
+      return;
+    } else if (m.value == 1) {
+      std::string pcr, dat;
+      int first = 0, last = 0;
+      pull_kit::WDialogGetString(1326, pcr);
+      pull_kit::WDialogGetString(1407, dat);
+      pull_kit::WDialogGetInteger(1401, first);
+      pull_kit::WDialogGetInteger(1402, last);
+      auto add = [&](const std::string& piece) { answer = trim(answer) + " " + piece; };
+      answer = "cyc";
+      add(trim(pcr.substr(0, std::min<std::size_t>(pcr.size(), 200))));
+      add(trim(dat.substr(0, std::min<std::size_t>(dat.size(), 200))));
+      // Each piece follows the trimmed line after one blank: the numbers keep their leading blanks.
+      add(fixfmt::I(first, 6));
+      add(fixfmt::I(last, 6));
+      for (int box = 1403; box <= 1406; ++box) {
+        int ticked = 0;
+        pull_kit::WDialogGetCheckBox(box, ticked);
+        add(ticked ? "Y" : "N");
+      }
+      answer = answer.substr(0, std::min<std::size_t>(answer.size(), 250));
+      status = 0;
+      pull_kit::WDialogUnload(151);
+      return;
+    }
+  }
+}
+
+std::vector<std::string> Sequential_Command(const std::string& answer) {
+  std::vector<std::string> argv{program_path(Refinement_Program_Name)};
+  for (const std::string& w : words(answer)) argv.push_back(w);
+  return argv;
+}
+
+}  // namespace graviel2006

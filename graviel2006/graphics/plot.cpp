@@ -1,0 +1,653 @@
+#include "graviel2006/graphics/plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "graviel2006/io/preferences.h"
+#include "graviel2006/startup/menu_states.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/startup/startup.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/pull_kit/pull_kit_gl.h"
+#include "text/fixed_format.h"
+
+namespace graviel2006 {
+namespace {
+
+namespace pk = pull_kit;
+
+constexpr double Page_W = 1200, Page_H = 800;
+constexpr double Area_X0 = 180, Area_X1 = 1020, Area_Y0 = 120, Area_Y1 = 680;
+
+
+// Line colour of the profile style rows; profile i uses row ((i - 1) mod 12) + 1.
+int profile_colour(int i) { return Prefs.styles[static_cast<std::size_t>((i - 1) % 12)][0]; }
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// A new off-screen picture of the window's size, made the drawing target in page units.
+void begin_picture() {
+  pk::IGrSelect(pk::Target_Window, 0);
+  int w = pk::WInfoDrawable(1), h = pk::WInfoDrawable(2);
+  if (w < 1) w = Window_Width;
+  if (h < 1) h = Window_Height;
+  if (Plot_Bitmap != 0) pk::WBitmapDestroy(Plot_Bitmap);
+  pk::WBitmapCreate(Plot_Bitmap, w, h);
+  pk::IGrSelect(pk::Target_Bitmap, Plot_Bitmap);
+  pk::IGrArea(0, 0, 1, 1);
+  pk::IGrUnits(0, 0, Page_W, Page_H);
+}
+
+void end_picture() {
+  pk::IGrSelect(pk::Target_Window, 0);
+  pk::WBitmapPut(Plot_Bitmap);
+}
+
+void fill_page(int colour) {
+  pk::IGrColour(colour);
+  pk::IGrFillPattern(1);
+  pk::IGrRectangle(0, 0, Page_W, Page_H);
+  pk::IGrFillPattern(0);
+}
+
+// A round step giving about n intervals over the range.
+double nice_step(double range, int n) {
+  if (!(range > 0)) return 1.0;
+  const double raw = range / n;
+  const double mag = std::pow(10.0, std::floor(std::log10(raw)));
+  const double f = raw / mag;
+  return (f < 1.5 ? 1 : f < 3.5 ? 2 : f < 7.5 ? 5 : 10) * mag;
+}
+
+std::string number_text(double v, double step) {
+  const int decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(step))), 0, 6);
+  if (decimals == 0) return trim(fixfmt::I(std::llround(v), 16));
+  return trim(fixfmt::F(v, 16, decimals));
+}
+
+struct Mapping {
+  double xmin, xmax, ymin, ymax;
+  double px(double x) const { return Area_X0 + (x - xmin) / (xmax - xmin) * (Area_X1 - Area_X0); }
+  double py(double y) const { return Area_Y0 + (y - ymin) / (ymax - ymin) * (Area_Y1 - Area_Y0); }
+};
+
+double clip(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
+
+// A polyline of x, y in the plot area; dense curves keep the lowest and highest point of each
+// page unit across, so that every peak stays visible.
+void curve(const Mapping& m, const std::vector<double>& x, const std::vector<double>& y, int n) {
+  bool pen = false;
+  double col = -1, lo = 0, hi = 0, last = 0;
+  auto flush = [&](double c) {
+    if (!pen) {
+      pk::IGrMoveTo(c, lo);
+      pen = true;
+    } else {
+      pk::IGrLineTo(c, last);
+    }
+    pk::IGrLineTo(c, lo);
+    pk::IGrLineTo(c, hi);
+  };
+  const bool dense = n > 2 * static_cast<int>(Area_X1 - Area_X0);
+  for (int i = 0; i < n; ++i) {
+    if (x[static_cast<std::size_t>(i)] < m.xmin || x[static_cast<std::size_t>(i)] > m.xmax) continue;
+    const double px = m.px(x[static_cast<std::size_t>(i)]);
+    const double py = clip(m.py(y[static_cast<std::size_t>(i)]), Area_Y0, Area_Y1);
+    if (!dense) {
+      if (!pen) pk::IGrMoveTo(px, py), pen = true;
+      else pk::IGrLineTo(px, py);
+      continue;
+    }
+    const double c = std::floor(px);
+    if (c != col) {
+      if (col >= 0) flush(col);
+      col = c, lo = hi = py;
+    }
+    lo = std::min(lo, py), hi = std::max(hi, py), last = py;
+  }
+  if (dense && col >= 0) flush(col);
+}
+
+bool is_prf(const Profile_Display_Record& r) {
+  const std::string k = trim(r.kind.substr(0, std::min<std::size_t>(r.kind.size(), 10)));
+  return k == "PRF" || k == "MONO";
+}
+
+void tick_table(double band) {
+  Limits.prf_band = band;
+  if (Limits.phase_count >= 1) {
+    Limits.tick_step = band / (8.0 * Limits.phase_count + 20.0);
+    for (int p = 1; p <= Limits.phase_count && p <= Max_Prf_Phases; ++p) {
+      Limits.tick_top[static_cast<std::size_t>(p - 1)] = band - (8.0 * (p - 1) + 10.0) * Limits.tick_step;
+      Limits.tick_bottom[static_cast<std::size_t>(p - 1)] = band - (8.0 * (p - 1) + 17.0) * Limits.tick_step;
+    }
+  }
+}
+
+}  // namespace
+
+void Set_MultiFile_Titles() { Set_Preference_Defaults(); }
+
+void Calc_Global_XRange() {
+  double lo = std::numeric_limits<float>::max(), hi = -std::numeric_limits<float>::max();
+  for (int i = 1; i <= nperfiles; ++i) {
+    const Diffraction_Pattern& p = Slot(i).pattern;
+    if (p.npts < 1) continue;
+    lo = std::min(lo, p.x.front());
+    hi = std::max(hi, p.x[static_cast<std::size_t>(p.npts - 1)]);
+  }
+  if (Graph_Prefs.ignore_excluded_at_sides) {
+    double clo = std::numeric_limits<float>::max(), chi = -std::numeric_limits<float>::max();
+    for (int i = 1; i <= nperfiles; ++i) {
+      const Profile_Slot& s = Slot(i);
+      double a = s.pattern.xmin, b = s.pattern.xmax;
+      for (int j = 0; j < s.display.nexcl; ++j)
+        if (s.display.excl_low[static_cast<std::size_t>(j)] <= 0 || s.display.excl_low[static_cast<std::size_t>(j)] <= a)
+          a = std::max(s.display.excl_high[static_cast<std::size_t>(j)], a);
+      for (int j = 0; j < s.display.nexcl; ++j)
+        if (s.display.excl_high[static_cast<std::size_t>(j)] >= b) b = std::min(s.display.excl_low[static_cast<std::size_t>(j)], b);
+      clo = std::min(clo, a), chi = std::max(chi, b);
+    }
+    if (clo < chi) lo = clo, hi = chi;
+  }
+  Limits.data_xmin = Limits.view_xmin = lo;
+  Limits.data_xmax = Limits.view_xmax = hi;
+}
+
+void Calc_Global_YRange() {
+  double low = Limits.data_ymax, high = Limits.data_ymin;
+  for (int i = 1; i <= nperfiles; ++i) {
+    const Diffraction_Pattern& p = Slot(i).pattern;
+    for (int k = 0; k < p.npts; ++k) {
+      const double x = p.x[static_cast<std::size_t>(k)];
+      if (x > Limits.view_xmin && x < Limits.view_xmax) {
+        low = std::min(low, p.y[static_cast<std::size_t>(k)]);
+        high = std::max(high, p.y[static_cast<std::size_t>(k)]);
+      }
+    }
+  }
+  if (low >= high) return;
+  const double w = 0.05 * (high - low);
+  Limits.view_ymax = high + w;
+  const double lo = low - w;
+  if (PRF_Loaded) {
+    const double R = Limits.view_ymax - lo;
+    Limits.diff_baseline = lo - 0.14 * R;
+    Limits.prf_floor = lo - 0.2 * R;
+    tick_table(0.14 * R);
+    if (PRF_Curve_Switches[1]) Limits.view_ymin = Limits.prf_floor;
+    else if (PRF_Curve_Switches[2] && Limits.phase_count >= 1)
+      Limits.view_ymin = Limits.diff_baseline + Limits.tick_bottom[static_cast<std::size_t>(Limits.phase_count - 1)];
+    else Limits.view_ymin = lo;
+  } else {
+    Limits.view_ymin = lo;
+  }
+}
+
+void Plot_ReMake() {
+  if (Plot_Mode != "none" && Plot_Mode != "single" && Plot_Mode != "multi" && Plot_Mode != "calculation")
+    Fault("Fault /lgrav_graphics/Plot_ReMake/02 mode invalid por this subroutine");
+  if (nperfiles == 0) {
+    Plot_Empty();
+    return;
+  }
+  pk::IGrSelect(pk::Target_Window, 0);
+  Calc_Global_XRange();
+  double ymin = std::numeric_limits<double>::max(), ymax = -std::numeric_limits<double>::max();
+  for (int i = 1; i <= nperfiles; ++i) ymin = std::min(ymin, Slot(i).pattern.ymin), ymax = std::max(ymax, Slot(i).pattern.ymax);
+  const double d = ymax - ymin;
+  Limits.data_ymin = ymin, Limits.data_ymax = ymax;
+  Limits.view_ymax = ymax + 0.05 * d;
+  Limits.view_ymin = ymin - 0.05 * d;
+  Limits.first_profile = 1, Limits.last_profile = nperfiles;
+  Limits.prf_band = 0.14 * d;
+  Limits.diff_baseline = ymin - 0.14 * d;
+  Limits.prf_floor = ymin - 0.2 * d;
+  pk::WMenuSetState(40016, 1, 1);
+  PRF_Loaded = false;
+  for (int i = 1; i <= nperfiles; ++i)
+    if (is_prf(Slot(i).display)) {
+      ProfilePRFactive = i;
+      PRF_Loaded = true;
+      Limits.view_ymin = Limits.prf_floor;
+      Limits.phase_count = Slot(i).display.nphases;
+      tick_table(Limits.prf_band);
+      break;
+    }
+  Limits.mixed_scat_var = false;
+  const std::string v1 = trim(Slot(1).pattern.scat_var);
+  for (int i = 2; i <= nperfiles; ++i)
+    if (trim(Slot(i).pattern.scat_var) != v1) Limits.mixed_scat_var = true;
+  pk::WMenuSetState(40042, 1, !Limits.mixed_scat_var && v1 == "2theta" ? 1 : 0);
+  pk::WMenuSetState(40043, 1, !Limits.mixed_scat_var && v1 == "TOF" ? 1 : 0);
+  if (nperfiles == 1) {
+    int zero = 0;
+    Set_MoveMode_Menus(zero);
+    Set_Menus_Single();
+    if (PRF_Loaded)
+      for (int c : {40024, 40095, 40099, 40120, 40138, 40139, 40154}) pk::WMenuSetState(c, 1, 0);
+  } else {
+    Set_Menus_Multi();
+  }
+  Plot_Graph2D(nperfiles, Limits.view_xmin, Limits.view_xmax, Limits.view_ymin, Limits.view_ymax);
+}
+
+namespace {
+
+// Markers of a set when there are few enough to be told apart, else none (the line shows them).
+void markers(const Mapping& m, const std::vector<double>& x, const std::vector<double>& y, int n, int type, int size) {
+  if (type <= 1) return;
+  int inside = 0;
+  for (int k = 0; k < n; ++k) inside += x[static_cast<std::size_t>(k)] >= m.xmin && x[static_cast<std::size_t>(k)] <= m.xmax;
+  if (inside > 1500) return;
+  const double r = std::max(1.0, 0.4 * size);
+  for (int k = 0; k < n; ++k) {
+    const double xv = x[static_cast<std::size_t>(k)], yv = y[static_cast<std::size_t>(k)];
+    if (xv < m.xmin || xv > m.xmax || yv < m.ymin || yv > m.ymax) continue;
+    pk::IGrCircle(m.px(xv), m.py(yv), r);
+  }
+}
+
+// The set of one profile or of a part of it: markers, then the line unless its style is -None-
+// or the profile is a single-crystal one.
+void profile_set(const Mapping& m, const std::vector<double>& x, const std::vector<double>& y, int n,
+                 const std::array<int, 6>& style, bool mono, std::optional<int> colour = std::nullopt) {
+  pk::IGrColour(colour.value_or(style[3]));
+  markers(m, x, y, n, style[4], style[5]);
+  if (style[1] >= 0 && !mono) {
+    pk::IGrColour(colour.value_or(style[0]));
+    curve(m, x, y, n);
+  }
+}
+
+void text_setting(const std::array<int, 5>& t) {
+  pk::IGrColour(t[0]);
+  static const int styles[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
+  pk::WGrTextFont(100 + std::clamp(t[2], 1, 4), styles[std::clamp(t[3], 1, 9) - 1], t[4] / 1000.0, 2.0 * t[4] / 1000.0);
+}
+
+}  // namespace
+
+void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
+  if (PRF_Loaded && ProfilePRFactive < 1) Fault("Fault /lgrav_graphics/plot_graph2d/034");
+  if (PRF_Loaded && ProfilePRFactive > n) Fault("Fault /lgrav_graphics/plot_graph2d/035");
+  begin_picture();
+  Limits.drawn_xmin = xmin, Limits.drawn_xmax = xmax, Limits.drawn_ymin = ymin, Limits.drawn_ymax = ymax;
+  fill_page(Graph_Prefs.background_colour);
+  pk::IGrColour(Prefs.graph_foreground);
+  pk::IGrFillPattern(1);
+  pk::IGrRectangle(Area_X0, Area_Y0, Area_X1, Area_Y1);
+  pk::IGrFillPattern(0);
+  if (!(xmax > xmin)) xmax = xmin + 1.0;
+  if (!(ymax > ymin)) ymax = ymin + 1.0;
+  const Mapping m{xmin, xmax, ymin, ymax};
+  for (int i = 1; i <= n; ++i) {
+    if (!Shown_Profiles[static_cast<std::size_t>(i - 1)]) continue;
+    const Profile_Slot& s = Slot(i);
+    const Diffraction_Pattern& p = s.pattern;
+    const std::array<int, 6>& style = Prefs.styles[static_cast<std::size_t>((i - 1) % 12)];
+    const int np = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
+    const bool mono = trim(s.display.kind.substr(0, std::min<std::size_t>(s.display.kind.size(), 10))) == "MONO";
+    profile_set(m, p.x, p.y, np, style, mono);
+    if (mono && p.sigma.size() >= static_cast<std::size_t>(np)) {
+      pk::IGrColour(style[0]);
+      for (int k = 0; k < np; ++k) {
+        const double x = p.x[static_cast<std::size_t>(k)], y = p.y[static_cast<std::size_t>(k)], e = p.sigma[static_cast<std::size_t>(k)];
+        if (x < xmin || x > xmax) continue;
+        pk::IGrMoveTo(m.px(x), clip(m.py(y - e), Area_Y0, Area_Y1));
+        pk::IGrLineTo(m.px(x), clip(m.py(y + e), Area_Y0, Area_Y1));
+      }
+    }
+    if (!Prefs.show_excluded || np < 1) continue;
+    for (int j = 0; j < s.display.nexcl; ++j) {
+      const double lo = s.display.excl_low[static_cast<std::size_t>(j)], hi = s.display.excl_high[static_cast<std::size_t>(j)];
+      if (!(lo <= hi && lo < xmax && hi > xmin && lo <= p.x[static_cast<std::size_t>(np - 1)] && p.x[0] <= hi)) continue;
+      int i1 = -1, i2 = -1;
+      for (int k = 0; k < np && i1 < 0; ++k)
+        if (p.x[static_cast<std::size_t>(k)] >= lo && p.x[static_cast<std::size_t>(k)] <= hi) i1 = k;
+      for (int k = np - 1; k >= 0 && i2 < 0; --k)
+        if (p.x[static_cast<std::size_t>(k)] >= lo && p.x[static_cast<std::size_t>(k)] <= hi) i2 = k;
+      if (i1 < 0 || i2 - i1 + 1 < 2) continue;
+      const std::vector<double> xs(p.x.begin() + i1, p.x.begin() + i2 + 1), ys(p.y.begin() + i1, p.y.begin() + i2 + 1);
+      profile_set(m, xs, ys, i2 - i1 + 1, style, mono, Prefs.exclude_colour);
+    }
+  }
+  // Title: the pattern title of profile n cut before "CELL:", or the titles of the preferences.
+  std::string title = n >= 1 ? Slot(n).pattern.title : std::string();
+  if (title.find("CELL:") != std::string::npos) title = title.substr(0, title.find("CELL:"));
+  if (n < 2 && trim(Prefs.single_title).size() >= 5) title = Prefs.single_title;
+  if (n >= 2) title = Prefs.multi_title;
+  const std::array<int, 5>& ts = Prefs.title_labels[0];
+  if (ts[1] != 1) {
+    text_setting(ts);
+    const double w = trim(title).size() * ts[4] * 1.2;
+    const double tx = ts[1] == 2 ? Area_X0 : ts[1] == 4 ? Area_X1 - w : 600 - w / 2;
+    pk::IGrCharOut(tx, 700, trim(title));
+  }
+  // Scales.
+  text_setting(Prefs.scales[1]);
+  const double sx = nice_step(xmax - xmin, 8), sy = nice_step(ymax - ymin, 6);
+  double hide_below = -1;
+  if (PRF_Loaded && Prefs.hide_negative && m.py(0.0) > Area_Y0) hide_below = 0.0;
+  for (double v = std::ceil(ymin / sy) * sy; v <= ymax + 1e-9 * sy; v += sy) {
+    const double py = m.py(v);
+    pk::IGrMoveTo(Area_X0, py), pk::IGrLineTo(Area_X0 + 10, py);
+    if (hide_below >= 0 && v < hide_below - 1e-9 * sy) continue;  // negative numbers hidden
+    pk::IGrCharOut(Area_X0 - 110, py - 6, number_text(v, sy));
+  }
+  text_setting(Prefs.scales[0]);
+  for (double v = std::ceil(xmin / sx) * sx; v <= xmax + 1e-9 * sx; v += sx) {
+    const double px = m.px(v);
+    pk::IGrMoveTo(px, Area_Y0), pk::IGrLineTo(px, Area_Y0 + 10);
+    pk::IGrCharOut(px - 20, Area_Y0 - 30, number_text(v, sx));
+  }
+  if (Prefs.title_labels[2][1] != 1) {
+    text_setting(Prefs.title_labels[2]);
+    pk::IGrCharOut(20, 700, trim(Y_Axis_Label));
+  }
+  if (Prefs.title_labels[1][1] != 1) {
+    text_setting(Prefs.title_labels[1]);
+    pk::IGrCharOut(520, 45, trim(X_Axis_Label));
+  }
+  if (PRF_Loaded) {
+    const Profile_Slot& s = Slot(ProfilePRFactive);
+    const Diffraction_Pattern& p = s.pattern;
+    const int np = std::min<int>(p.npts, static_cast<int>(std::min({p.x.size(), p.y.size(), p.ycalc.size()})));
+    const bool mono = trim(s.display.kind.substr(0, std::min<std::size_t>(s.display.kind.size(), 10))) == "MONO";
+    auto prf_curve = [&](const std::vector<double>& y, const std::array<int, 5>& c) {
+      pk::IGrColour(c[0]);
+      if (mono) markers(m, p.x, y, np, c[3], c[4]);
+      else curve(m, p.x, y, np);
+    };
+    if (PRF_Curve_Switches[0]) prf_curve(p.ycalc, Prefs.prf_curves[0]);
+    if (PRF_Curve_Switches[1]) {
+      std::vector<double> d(static_cast<std::size_t>(np));
+      for (int k = 0; k < np; ++k)
+        d[static_cast<std::size_t>(k)] = Limits.diff_baseline - p.ycalc[static_cast<std::size_t>(k)] + p.y[static_cast<std::size_t>(k)];
+      prf_curve(d, Prefs.prf_curves[1]);
+    }
+    pk::IGrColour(Prefs.prf_ticks[0]);
+    if (PRF_Curve_Switches[2] && s.display.nphases >= 1)
+      for (int r = 0; r < s.display.nrefl; ++r) {
+        const double x = s.display.ref_pos[static_cast<std::size_t>(r)];
+        const int ph = std::clamp(s.display.ref_phase[static_cast<std::size_t>(r)], 1, Max_Prf_Phases);
+        if (x < xmin || x > xmax) continue;
+        const double top = Limits.diff_baseline + Limits.tick_top[static_cast<std::size_t>(ph - 1)];
+        const double bottom = Limits.diff_baseline + Limits.tick_bottom[static_cast<std::size_t>(ph - 1)];
+        pk::IGrMoveTo(m.px(x), clip(m.py(top), Area_Y0, Area_Y1));
+        pk::IGrLineTo(m.px(x), clip(m.py(bottom), Area_Y0, Area_Y1));
+      }
+  }
+  if (View_Target_At_Centre) {
+    pk::IGrColour(0);
+    pk::IGrMoveTo(600, 120), pk::IGrLineTo(600, 680);
+    pk::IGrMoveTo(180, 400), pk::IGrLineTo(1020, 400);
+    pk::IGrRectangle(500, 320, 700, 480);
+    pk::IGrRectangle(400, 240, 800, 560);
+  }
+  pk::IGrColour(0);
+  pk::IGrRectangle(Area_X0, Area_Y0, Area_X1, Area_Y1);
+  // Legend: every profile, shown or not, when there are at most 32.
+  const int lp = Prefs.legend[0];
+  if (lp != 1 && nperfiles <= 32) {
+    const double lx = lp == 2 ? 216 : lp == 3 ? 840 : 1044;
+    static const int styles[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
+    pk::WGrTextFont(100 + std::clamp(Prefs.legend[1], 1, 4), styles[std::clamp(Prefs.legend[2], 1, 9) - 1],
+                    Prefs.legend[3] / 1000.0, 2.0 * Prefs.legend[3] / 1000.0);
+    for (int i = 1; i <= n; ++i) {
+      const double ly = (0.8 - 0.02 * (i - 1)) * 800.0;
+      pk::IGrColour(profile_colour(i));
+      pk::IGrMoveTo(lx, ly + 5), pk::IGrLineTo(lx + 30, ly + 5);
+      pk::IGrCharOut(lx + 36, ly, trim(Slot(i).display.name));
+    }
+  }
+  end_picture();
+}
+
+void Plot_Redraw() {
+  if (Plot_Mode == "none") Plot_Empty();
+  else if (Plot_Mode == "single" || Plot_Mode == "multi" || Plot_Mode == "calculation")
+    Plot_Graph2D(nperfiles, Limits.view_xmin, Limits.view_xmax, Limits.view_ymin, Limits.view_ymax);
+  else if (Plot_Mode == "graph2dcontour") Plot_Graph2DContour();
+  else if (Plot_Mode == "graph3d") Plot_Graph3D();
+  else if (Plot_Mode == "graph3dsurf") Plot_Graph3DSurf();
+}
+
+void Plot_Repaint() {
+  pk::IGrSelect(pk::Target_Window, 0);
+  if (Plot_Bitmap != 0) pk::WBitmapPut(Plot_Bitmap);
+}
+
+void Plot_Empty() {
+  begin_picture();
+  fill_page(Empty_Background_Colour);
+  pk::IGrColour(Empty_Text_Colour);
+  pk::WGrTextFont(101, 1, 0.05, 0.07);
+  const std::string t = trim(Program_Title);
+  pk::IGrCharOut(600 - 30.0 * t.size(), 480, t);
+  pk::WGrTextFont(101, 3, 0.02, 0.04);
+  pk::IGrCharOut(600 - 12.0 * Program_Subtitle_1.size(), 400, Program_Subtitle_1);
+  pk::IGrCharOut(600 - 12.0 * Program_Subtitle_2.size(), 360, Program_Subtitle_2);
+  pk::WGrTextFont(101, 1, 0.015, 0.03);
+  const std::string v = trim(Version_Text) + "  " + trim(Date_Text);
+  pk::IGrCharOut(600 - 9.0 * v.size(), 160, v);
+  end_picture();
+}
+
+// ---- Contour map and 3-D views ----
+
+int Prepare_Graph2DContour(double xmin, double xmax, int first, int last, std::string& message) {
+  if (xspace != "2theta" && xspace != "TOF" && xspace != "mono") {
+    message = "Graphic type not permitted in present xspace";
+    return -1;
+  }
+  for (int k = 1; k < nperfiles; ++k)
+    if (Slot(k).pattern.x.size() != Slot(k + 1).pattern.x.size()) {
+      message = "X Size mismatch data";
+      return -1;
+    }
+  for (int k = 1; k < nperfiles; ++k) {
+    const std::vector<double>& a = Slot(k).pattern.x;
+    const std::vector<double>& b = Slot(k + 1).pattern.x;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!(a[i] == b[i])) {
+        message = "X-values of different patterns are not equal ";
+        return -1;
+      }
+  }
+  const Diffraction_Pattern& p1 = Slot(1).pattern;
+  const int n = std::min<int>(p1.npts, static_cast<int>(p1.x.size()));
+  int i1 = 0, i2 = 0;
+  if (n >= 1) {
+    i1 = n, i2 = 1;
+    for (int i = 1; i <= n; ++i)
+      if (p1.x[static_cast<std::size_t>(i - 1)] > xmin) {
+        i1 = i;
+        break;
+      }
+    for (int i = n; i >= 1; --i)
+      if (p1.x[static_cast<std::size_t>(i - 1)] < xmax) {
+        i2 = i;
+        break;
+      }
+  }
+  const int ny = last - first + 1;
+  if (ny < 4) {
+    message = "Data points along Y < 4";
+    return -1;
+  }
+  const int nx = i2 - i1 + 1;
+  if (nx < 10) {
+    message = "Data points along X < 10";
+    return -1;
+  }
+  Contour_Grid g;
+  g.nx = nx, g.ny = ny;
+  g.x.assign(p1.x.begin() + (i1 - 1), p1.x.begin() + i2);
+  // The profile axis: temperatures when they run strictly one way over all loaded profiles.
+  bool monotonic = nperfiles >= 2;
+  if (monotonic) {
+    const bool up = Slot(2).pattern.t_sample > Slot(1).pattern.t_sample;
+    for (int k = 3; k <= nperfiles && monotonic; ++k)
+      monotonic = up ? Slot(k).pattern.t_sample > Slot(k - 1).pattern.t_sample
+                     : Slot(k).pattern.t_sample < Slot(k - 1).pattern.t_sample;
+  }
+  g.by_temperature = monotonic;
+  for (int j = 0; j < ny; ++j) g.y.push_back(monotonic ? Slot(first + j).pattern.t_sample : first + j);
+  g.z.resize(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
+  g.zmin = std::numeric_limits<double>::max(), g.zmax = -std::numeric_limits<double>::max();
+  for (int j = 0; j < ny; ++j) {
+    const std::vector<double>& y = Slot(first + j).pattern.y;
+    for (int i = 0; i < nx; ++i) {
+      const std::size_t src = static_cast<std::size_t>(i1 - 1 + i);
+      const double v = src < y.size() ? y[src] : 0.0;
+      g.z[static_cast<std::size_t>(j) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i)] = v;
+      g.zmin = std::min(g.zmin, v), g.zmax = std::max(g.zmax, v);
+    }
+  }
+  g.xmin = *std::min_element(g.x.begin(), g.x.end()), g.xmax = *std::max_element(g.x.begin(), g.x.end());
+  g.ymin = *std::min_element(g.y.begin(), g.y.end()), g.ymax = *std::max_element(g.y.begin(), g.y.end());
+  if (!(g.ymax > g.ymin)) g.ymax = g.ymin + 1.0;
+  Grid = std::move(g);
+  return 0;
+}
+
+void Plot_Graph2DContour() {
+  Limits.first_profile = static_cast<int>(Grid.y.empty() ? 1 : Grid.y.front());
+  begin_picture();
+  fill_page(Prefs.contour_colours[0]);
+  pk::IGrColour(Prefs.contour_colours[1]);
+  pk::IGrFillPattern(1);
+  pk::IGrRectangle(Area_X0, Area_Y0, Area_X1, Area_Y1);
+  pk::IGrFillPattern(0);
+  pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);
+  pk::IPgArea(Grid.xmin, Grid.ymin, Grid.xmax, Grid.ymax);
+  const double zr = Grid.zmax - Grid.zmin;
+  const int type = Prefs.contour_type;
+  if (type == 1 || type == 2) {
+    // Ten contour lines inside the intensity range.
+    pk::IPgNewPlot(8, 10, Grid.nx, Grid.ny);
+    pk::IPgStyle(1, 0, 0, 0, Prefs.contour_colours[2], 0);
+    pk::IPgStyle(2, 0, 0, 0, Prefs.contour_colours[3], 0);
+    std::vector<double> levels;
+    for (int k = 1; k <= 10; ++k) levels.push_back(Grid.zmin + zr * k / 11.0);
+    pk::IPgContourPlot(Grid.z, Grid.nx, Grid.ny, levels);
+  } else if (type == 3 || type == 4) {
+    // Sixteen bands from the lowest value, coloured from the minimum-Z to the maximum-Z colour.
+    pk::IPgNewPlot(8, 2, Grid.nx, Grid.ny);
+    pk::IPgStyle(1, 4, 3, 3, Prefs.contour_colours[2], 0);
+    pk::IPgStyle(2, 4, 3, 3, Prefs.contour_colours[3], 0);
+    std::vector<double> levels;
+    for (int k = 0; k < 16; ++k) levels.push_back(Grid.zmin + zr * k / 16.0);
+    pk::IPgContourPlotF(Grid.z, Grid.nx, Grid.ny, levels);
+  } else if (type == 5) {
+    Prefs.contour_granularity = std::clamp(Prefs.contour_granularity, 3, 50);
+    const int n = std::clamp(Graph_Prefs.contour_levels, 4, 20) / 4 * 4;
+    Graph_Prefs.contour_levels = n;
+    pk::IPgNewPlot(8, n, Grid.nx, Grid.ny);
+    std::vector<double> levels;
+    std::vector<std::string> labels;
+    for (int m = 1; m <= n; ++m) {
+      pk::IPgStyle(m, 4, 0, 0, Prefs.level_colours[static_cast<std::size_t>(m - 1)], 0);
+      levels.push_back(Grid.zmin + m * zr / n);
+      const std::string num = trim(fixfmt::I(m, 3));
+      labels.push_back(m == 1 ? "1 Min" : m == n ? num + " Max" : num);
+    }
+    pk::IPgContourPlotF(Grid.z, Grid.nx, Grid.ny, levels);
+    pk::IPgKeyAll(labels, 1030, Area_Y0, 1190, Area_Y1);
+  }
+  pk::IGrColour(0);
+  pk::IPgXScale("TN");
+  pk::IPgYScale("TN");
+  pk::IPgXLabel(X_Axis_Label);
+  pk::IPgYLabel(Grid.by_temperature ? "Temperature" : "Pattern");
+  pk::IPgTitle(Prefs.contour_title, "C");
+  pk::IPgBorder();
+  pk::IPgPlotArea(0, 0, 1, 1);
+  end_picture();
+}
+
+void Plot_Graph3D() {
+  begin_picture();
+  fill_page(Prefs.graph3d_background);
+  int u = std::numeric_limits<int>::max();
+  for (int i = 1; i <= nperfiles; ++i) u = std::min(u, Slot(i).pattern.npts);
+  if (nperfiles < 1 || u < 1) {
+    end_picture();
+    return;
+  }
+  pk::IPgPlotArea(0.08, 0.08, 0.92, 0.92);
+  pk::IPgNewPlot(6, nperfiles, u, 0);
+  // A negative rotation is taken as 360 degrees plus its value.
+  pk::IPgAzimuth(View_Rotation < 0 ? 360.0 + View_Rotation : View_Rotation);
+  pk::IPgElevation(std::clamp(View_Elevation, 0.0, 45.0));
+  // Scattering axis across, profiles in depth (0 .. count - 1), intensity up.
+  pk::IPgArea3D(Limits.data_xmin, 0.0, Limits.data_ymin, Limits.data_xmax, std::max(1.0, nperfiles - 1.0),
+                Limits.data_ymax > Limits.data_ymin ? Limits.data_ymax : Limits.data_ymin + 1.0);
+  pk::IGrColour(0);
+  pk::WGrTextFont(101, 0, 0.013333, 0.04);
+  pk::IGrCharOut(Area_X0, 760, Prefs.graph3d_title);
+  pk::IPgFrame3D();
+  std::vector<double> x(static_cast<std::size_t>(u)), y(x.size()), z(x.size());
+  for (int i = 1; i <= nperfiles; ++i) {
+    const Diffraction_Pattern& p = Slot(i).pattern;
+    pk::IPgStyle(i, 0, 0, 0, profile_colour(i), 0);
+    for (int k = 0; k < u; ++k) {
+      x[static_cast<std::size_t>(k)] = p.x[static_cast<std::size_t>(k)];
+      y[static_cast<std::size_t>(k)] = i - 1;
+      z[static_cast<std::size_t>(k)] = p.y[static_cast<std::size_t>(k)];
+    }
+    pk::IPgLine3D(i, x, y, z);
+  }
+  pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);
+  end_picture();
+  Set_Status(3, " Rotation : " + fixfmt::F(View_Rotation, 8, 2));
+  Set_Status(4, " Elevation : " + fixfmt::F(View_Elevation, 8, 2));
+}
+
+void Turn_3D_View(double dx, double dy) {
+  View_Rotation = std::clamp(View_Rotation + (dx > 0 ? 1.0 : -1.0), -180.0, 180.0);
+  View_Elevation = std::clamp(View_Elevation + (dy > 0 ? 1.0 : -1.0), 0.0, 45.0);
+}
+
+void Plot_Graph3DSurf() {
+  begin_picture();
+  fill_page(Prefs.surface_colours[0]);
+  pk::IGrArea(0.08, 0.08, 0.92, 0.92);
+  pk::IGrUnits(0, 0, Page_W, Page_H);
+  pk::IPgNewPlot(8, 2, Grid.nx, Grid.ny);
+  pk::IPgStyle(1, 1, 0, 0, Prefs.surface_colours[2], 0);
+  pk::IPgStyle(2, 1, 0, 0, Prefs.surface_colours[3], 0);
+  pk::IPgArea(Grid.xmin, Grid.ymin, Grid.xmax, Grid.ymax);
+  pk::IPgUnitsZ(Grid.zmin, Grid.zmax);
+  pk::IPgElevation(View_Elevation);
+  pk::IPgAzimuth(View_Rotation - 30.0);
+  pk::IGrColour(Prefs.surface_colours[1]);
+  // The surface of a coarser grid (one facet per cell stays readable on the screen); each
+  // column keeps the highest value of the columns it stands for, so no peak is lost.
+  const int step = std::max(1, Grid.nx / 120);
+  const int nx = (Grid.nx - 1) / step + 1;
+  std::vector<double> z;
+  z.reserve(static_cast<std::size_t>(nx * Grid.ny));
+  for (int j = 0; j < Grid.ny; ++j)
+    for (int i = 0; i < nx; ++i) {
+      double v = -std::numeric_limits<double>::max();
+      for (int c = i * step; c < std::min(Grid.nx, (i + 1) * step); ++c)
+        v = std::max(v, Grid.z[static_cast<std::size_t>(j * Grid.nx + c)]);
+      z.push_back(v);
+    }
+  pk::IPgSurfacePlot(z, nx, Grid.ny);
+  pk::IGrArea(0, 0, 1, 1);
+  pk::IGrUnits(0, 0, Page_W, Page_H);
+  end_picture();
+  Set_Status(3, " Rotation : " + fixfmt::F(View_Rotation, 8, 2));
+  Set_Status(4, " Elevation : " + fixfmt::F(View_Elevation, 8, 2));
+}
+
+}  // namespace graviel2006

@@ -1,0 +1,40 @@
+// Plot assembly of the main window: limits from the loaded profiles, the picture of each plot
+// mode drawn off-screen and copied to the window, the empty-window picture.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace graviel2006 {
+
+inline int Plot_Bitmap = 0;
+
+void Plot_ReMake();
+void Calc_Global_XRange();
+void Calc_Global_YRange();
+void Plot_Redraw();
+void Plot_Repaint();
+void Plot_Empty();
+void Set_MultiFile_Titles();
+// The two-dimensional plot of profiles 1..n in the window xmin..xmax, ymin..ymax.
+void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax);
+
+// Contour map and 3-D views of profiles first..last over xmin..xmax.
+struct Contour_Grid {
+  int nx = 0, ny = 0;
+  double xmin = 0, xmax = 0, ymin = 0, ymax = 0, zmin = 0, zmax = 0;
+  bool by_temperature = false;  // the profile axis holds temperatures, else pattern numbers
+  std::vector<double> x, y;     // nx abscissae of the first profile, ny profile values
+  std::vector<double> z;        // nx * ny, x fastest
+};
+inline Contour_Grid Grid;
+// Fills the grid from the profiles (all on the same abscissae); 0 when done, else -1 with the
+// reason in message.
+int Prepare_Graph2DContour(double xmin, double xmax, int first, int last, std::string& message);
+void Plot_Graph2DContour();
+void Plot_Graph3D();
+// One step of a drag in a 3-D view: rotation and elevation by one degree each, within their ranges.
+void Turn_3D_View(double dx, double dy);
+void Plot_Graph3DSurf();
+
+}  // namespace graviel2006

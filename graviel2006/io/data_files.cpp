@@ -1,0 +1,248 @@
+#include "graviel2006/io/data_files.h"
+
+#include <array>
+#include <filesystem>
+
+#include "graviel2006/io/recent_files.h"
+#include "graviel2006/startup/startup.h"
+#include "platform/pull_kit/pull_kit.h"
+
+namespace graviel2006 {
+namespace {
+
+namespace kdp = KSX_Diffraction_Patterns;
+
+const std::array<std::string, 14> keywords = {"FreeFormat", "QB3",     "NLS",  "K53",         "QA7",
+                                              "QA7OLD",     "DMC",     "SOCABIM", "XYSIGMA",  "GSAS",
+                                              "GSASTOF",    "PANALYTICAL", "TIMEVARIABLE", "ISIS"};
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+const char* const Full_Message = "The maximum number of profiles has been attained!";
+
+// The tests every new profile passes; an empty text when it is sound.
+std::string check_profile(const Diffraction_Pattern& p, const std::string& name, bool bank) {
+  if (!(p.xmin < p.xmax)) return "ERROR Opening file: " + name + "\n" + "xmin value >= xmax value";
+  if (p.npts < 1) return std::string(bank ? "ERROR in file: " : "ERROR Opening file: ") + name + "\n" + "npts<1";
+  if (static_cast<int>(p.x.size()) < p.npts || !(p.x[0] < p.x[static_cast<std::size_t>(p.npts - 1)]))
+    return "ERROR Opening file: " + name + "\n" + "x(1)>=x(npts)";
+  return {};
+}
+
+void trim_arrays(Diffraction_Pattern& p) {
+  const auto n = static_cast<std::size_t>(p.npts);
+  for (auto* v : {&p.x, &p.y, &p.sigma, &p.ycalc, &p.bgr})
+    if (v->size() > n) v->resize(n);
+  if (p.point_status.size() > n) p.point_status.resize(n);
+  if (p.n_contrib.size() > n) p.n_contrib.resize(n);
+}
+
+// Fills a new profile's display record and admits it; false (slot given back) when refused.
+bool admit(Profile_Slot& slot, const std::string& name, const std::string& folder, const std::string& keyword) {
+  trim_arrays(slot.pattern);
+  Init_Profile_Record(slot.display);
+  slot.display.name = name;
+  slot.display.folder = folder;
+  slot.display.kind = "DATA      " + keyword;
+  bool error = true;
+  std::string message;
+  Convert_Xspace(slot.pattern, slot.display, error, message);
+  if (error) {
+    Show_Error_Box(message);
+    return false;
+  }
+  return true;
+}
+
+void read_one(const std::string& folder, const std::string& name, int format) {
+  const std::string path = trim(folder) + Path_Separator + trim(name);
+  const std::string& keyword = keywords[static_cast<std::size_t>(format - 1)];
+  if (format == 14) {
+    std::vector<Diffraction_Pattern> banks(7);
+    int count = 7;
+    kdp::Read_Pattern_Multi(path, banks, count, keyword);
+    if (kdp::Pattern_Error) {
+      Show_Error_Box("ERROR in file: " + trim(name) + "\n" + kdp::Pattern_Error_Message());
+      return;
+    }
+    bool any = false;
+    for (int b = 0; b < count && b < 7; ++b) {
+      if (nperfiles + 1 > Max_Profiles) {
+        Show_Error_Box(Full_Message);
+        break;
+      }
+      ++nperfiles;
+      Profile_Slot& slot = Slot(nperfiles);
+      slot.pattern = banks[static_cast<std::size_t>(b)];
+      slot.pattern.file_name = trim(name);
+      const std::string bad = check_profile(slot.pattern, trim(name), true);
+      if (!bad.empty()) {
+        Show_Error_Box(bad);
+        --nperfiles;
+        continue;
+      }
+      if (!admit(slot, trim(name), trim(folder), keyword)) {
+        --nperfiles;
+        continue;
+      }
+      any = true;
+    }
+    if (any) Add_Recent_File(path), Update_Recent_Files();
+    return;
+  }
+  ++nperfiles;
+  Profile_Slot& slot = Slot(nperfiles);
+  Init_Pattern(slot.pattern);
+  kdp::Read_Diffraction_Pattern(path, slot.pattern, keyword);
+  std::string bad;
+  if (kdp::Pattern_Error)
+    bad = "ERROR in file: " + trim(name) + "\n" + kdp::Pattern_Error_Message();
+  else
+    bad = check_profile(slot.pattern, trim(name), false);
+  if (!bad.empty()) {
+    Show_Error_Box(bad);
+    --nperfiles;
+    return;
+  }
+  if (!admit(slot, trim(name), trim(folder), keyword)) {
+    --nperfiles;
+    return;
+  }
+  Add_Recent_File(path);
+  Update_Recent_Files();
+}
+
+}  // namespace
+
+const std::string& Format_Keyword(int number) { return keywords.at(static_cast<std::size_t>(number - 1)); }
+
+void Set_Xspace_Labels(const std::string& scat_var) {
+  xspace = trim(scat_var);
+  const std::string v = lower(xspace);
+  Y_Axis_Label = "Intensity (arb. units)";
+  if (v == "2theta") X_Axis_Label = "2Theta (degrees)";
+  else if (v == "tof") X_Axis_Label = "TOF (micro-seconds)";
+  else if (v == "energy") X_Axis_Label = "Energy (keV)";
+  else if (v == "lambda") X_Axis_Label = "Lambda (Angstroms)";
+  else if (v == "temperature") X_Axis_Label = "Temperature (K)";
+  else if (v == "mono") X_Axis_Label = "Sin(Theta)/Lambda", Y_Axis_Label = "F2obs, F2calc";
+  else X_Axis_Label = xspace;
+  pull_kit::WMenuSetState(40042, 2, v == "2theta" ? 1 : 0);
+  pull_kit::WMenuSetState(40043, 2, v == "tof" ? 1 : 0);
+}
+
+void Convert_Xspace(Diffraction_Pattern& pattern, Profile_Display_Record&, bool& error, std::string& message) {
+  error = true;
+  const std::string var = trim(pattern.scat_var);
+  if (xspace == "----") {
+    static const std::array<const char*, 9> known = {"2theta", "tof",  "mono",      "lambda",  "energy",
+                                                     "temperature", "frequency", "time", "distance"};
+    bool ok = false;
+    for (const char* k : known) ok = ok || lower(var) == k;
+    if (!ok) {
+      message = "Unknown scattering variable: " + var;
+      return;
+    }
+    Set_Xspace_Labels(var);
+    error = false;
+    return;
+  }
+  if (lower(var) == lower(xspace)) {
+    error = false;
+    return;
+  }
+  message = "Present space: " + xspace + ", file in " + var + ",\nIt is not possible to merge different scattering variables ";
+}
+
+void Add_Recent_File(const std::string& name) {
+  const std::string n = trim(name).substr(0, 200);
+  int found = 0;
+  for (int k = 1; k <= 5; ++k)
+    if (trim(Recent_Files[static_cast<std::size_t>(k - 1)]) == n) found = k;
+  if (found == 1) return;
+  if (found > 1) {
+    Recent_Files[static_cast<std::size_t>(found - 1)] = Recent_Files[0];
+    Recent_Files[0] = n;
+  } else {
+    for (int k = 4; k >= 1; --k) Recent_Files[static_cast<std::size_t>(k)] = Recent_Files[static_cast<std::size_t>(k - 1)];
+    Recent_Files[0] = n;
+  }
+}
+
+void Open_Data_Files(const std::string& names) {
+  const bool was_empty = nperfiles == 0;
+  std::string list = names;
+  if (trim(list).empty()) {
+    pull_kit::WSelectFile(
+        "Input Data File |*.dat;*.xy;*.xys;*.xye;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;*.gss|", 1, list,
+        "Select data files to open");
+    if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
+  }
+  while (!list.empty() && list.back() == '\0') list.pop_back();
+  list = list.substr(0, std::min<std::size_t>(list.size(), 600));
+  std::string folder;
+  std::vector<std::string> files;
+  const auto nul = list.find('\0');
+  if (nul != std::string::npos) {
+    // Multiple selection: folder NUL name NUL name ...
+    folder = list.substr(0, nul);
+    std::string rest = list.substr(nul + 1);
+    rest = rest.substr(0, std::min<std::size_t>(rest.size(), 200));
+    std::size_t start = 0;
+    for (;;) {
+      const auto e = rest.find('\0', start);
+      files.push_back(rest.substr(start, e == std::string::npos ? std::string::npos : e - start));
+      if (e == std::string::npos) break;
+      start = e + 1;
+    }
+  } else {
+    const auto sep = list.rfind(Path_Separator);
+    if (sep == std::string::npos) {
+      std::error_code ec;
+      folder = std::filesystem::current_path(ec).string();
+      files.push_back(list);
+    } else {
+      folder = list.substr(0, sep);
+      files.push_back(list.substr(sep + 1));
+    }
+  }
+  int format = 9;
+  if (list.find(".xy") == std::string::npos && list.find(".XY") == std::string::npos) {
+    pull_kit::WDialogLoad(104);
+    pull_kit::WDialogSelect(104);
+    pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+    if (pull_kit::WInfoDialog(pull_kit::Exit_Button) != 1) {
+      pull_kit::WDialogUnload(104);
+      return;
+    }
+    int which = 1;
+    pull_kit::WDialogGetRadioButton(1001, which);
+    pull_kit::WDialogUnload(104);
+    format = which >= 1 && which <= 14 ? which : 1;
+  }
+  Data_Format_Number = format;
+  // From the end of the list: a multiple selection loads in reverse order.
+  for (auto it = files.rbegin(); it != files.rend(); ++it) {
+    if (trim(*it).empty()) continue;
+    if (nperfiles + 1 > Max_Profiles) {
+      Show_Error_Box(Full_Message);
+      break;
+    }
+    read_one(folder, *it, format);
+  }
+  if (nperfiles >= 1)
+    kdp::Release_Pattern_Arrays(Slot(nperfiles).pattern, nperfiles > 5 ? "DATA" : "RIETV");
+  Multi_File_Set_Loaded = was_empty && nperfiles > 1;
+}
+
+}  // namespace graviel2006

@@ -1,0 +1,22 @@
+// Opening pattern files into the profile store, the x-space check of a new profile and the
+// recent-file list.
+#pragma once
+
+#include <string>
+
+#include "graviel2006/startup/program_state.h"
+
+namespace graviel2006 {
+
+// Reader keywords of the formats of the format dialog, 1..14.
+const std::string& Format_Keyword(int number);
+// Loads the files of a name list (a blank name asks the user); formats 1..14.
+void Open_Data_Files(const std::string& names);
+// Reconciles a new profile's scattering variable with the plot's; error true when refused.
+void Convert_Xspace(Diffraction_Pattern& pattern, Profile_Display_Record& record, bool& error,
+                    std::string& message);
+void Set_Xspace_Labels(const std::string& scat_var);
+// Puts a file first in the recent-file list (moving it up when it is there already).
+void Add_Recent_File(const std::string& name);
+
+}  // namespace graviel2006

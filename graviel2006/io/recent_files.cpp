@@ -1,0 +1,89 @@
+#include "graviel2006/io/recent_files.h"
+
+#include <array>
+#include <fstream>
+
+#include "graviel2006/io/buffer_files.h"
+#include "graviel2006/io/data_files.h"
+#include "graviel2006/io/prf_file.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/startup/startup.h"
+#include "platform/core/backend.h"
+#include "platform/core/environment.h"
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+
+namespace graviel2006 {
+namespace {
+
+const std::array<int, 5> Items = {40038, 40067, 40068, 40069, 40070};
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string list_path() { return trim(Start_Directory) + Path_Separator + Recent_File_Name; }
+
+}  // namespace
+
+void Read_Recent_Files() {
+  std::ifstream in(list_path());
+  if (!in) return;
+  std::string line;
+  for (std::size_t k = 0; k < 5 && std::getline(in, line); ++k) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    Recent_Files[k] = line.substr(0, std::min<std::size_t>(line.size(), 200));
+  }
+}
+
+void Write_Recent_Files() {
+  std::string text;
+  for (const std::string& e : Recent_Files) text += trim(e) + "\n";
+  platform::write_text_file(list_path(), text);
+}
+
+void Update_Recent_Files() {
+  auto menu = platform::Resources.menus.find(30001);
+  for (std::size_t k = 0; k < 5; ++k) {
+    const bool empty = trim(Recent_Files[k]) == "-";
+    const std::string label = std::to_string(k + 1) + ". " + (empty ? std::string("<Empty>") : Recent_Files[k]);
+    if (menu != platform::Resources.menus.end())
+      if (platform::Menu_Item* it = menu->second.item(Items[k])) it->text = label;
+    pull_kit::WMenuSetState(Items[k], 1, empty ? 0 : 1);
+  }
+  if (platform::window(0)) platform::changed(0, platform::Change::Menu);
+}
+
+void Open_Recent_File(const std::string& name) {
+  const std::string n = trim(name);
+  if (n.empty()) {
+    Show_Error_Box("Bad name: len_trim=0");
+    return;
+  }
+  const auto dot = n.rfind('.');
+  if (dot == std::string::npos) {
+    Show_Error_Box("Bad name: without extension");
+    return;
+  }
+  const std::string ext = n.substr(dot, 10);
+  for (const char* e : {".dat", ".DAT", ".xy", ".XY", ".xys", ".XYS", ".bac", ".BAC", ".gss", ".GSS"})
+    if (ext == e) {
+      Open_Data_Files(n);
+      Update_Recent_Files();
+      return;
+    }
+  if (ext == ".prf" || ext == ".PRF") {
+    Open_Prf_File(n);
+    Update_Recent_Files();
+    return;
+  }
+  if (ext == ".buf" || ext == ".BUF") {
+    Load_Buffer_File(n);
+    return;
+  }
+  Show_Error_Box("Unknown file extension ");
+}
+
+}  // namespace graviel2006

@@ -1,0 +1,139 @@
+// Screenshot test of graviel-2006 on a real (virtual) display: writes a temperature series of 50
+// patterns as XYSIGMA files, loads them as the open command does, and saves PNG images of the
+// empty window, the curves, the contour map, the 3-D curves and the 3-D surface into the folder
+// given. Each image must show the colours its plot draws.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "graviel2006/graphics/plot.h"
+#include "graviel2006/io/data_files.h"
+#include "graviel2006/io/preferences.h"
+#include "graviel2006/io/prf_file.h"
+#include "text/fixed_format.h"
+#include "graviel2006/startup/menu_states.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/startup/startup.h"
+#include "platform/core/backend.h"
+#include "platform/core/resources.h"
+#include "platform/qt/qt_backend.h"
+
+namespace fs = std::filesystem;
+using namespace graviel2006;
+
+namespace {
+
+// Two peaks that move apart as the temperature rises, on a flat background.
+void write_series(const fs::path& dir) {
+  for (int k = 1; k <= 50; ++k) {
+    std::ofstream out(dir / ("t" + std::to_string(1000 + k) + ".xys"));
+    out << "Series pattern " << k << "\n";
+    for (int i = 0; i < 2000; ++i) {
+      const double x = 10.0 + 0.04 * i;
+      const double c1 = 40.0 - 0.05 * k, c2 = 50.0 + 0.08 * k;
+      const double y = 100.0 + 2000.0 * std::exp(-0.5 * std::pow((x - c1) / 0.3, 2)) +
+                       (500.0 + 30.0 * k) * std::exp(-0.5 * std::pow((x - c2) / 0.4, 2));
+      out << x << ' ' << y << ' ' << std::sqrt(y) << '\n';
+    }
+  }
+}
+
+// A calculated pattern of two phases in the tab layout of the refinement program.
+void write_prf(const fs::path& file) {
+  std::ofstream out(file);
+  const std::string tab = "\t";
+  std::vector<double> x, yo, yc;
+  for (int i = 0; i < 1500; ++i) {
+    const double t = 10.0 + 0.05 * i;
+    double c = 200.0;
+    for (double p : {22.0, 31.5, 38.2, 45.0, 52.7, 61.3, 70.1, 78.4}) c += 3000.0 * std::exp(-0.5 * std::pow((t - p) / 0.12, 2));
+    x.push_back(t), yc.push_back(c), yo.push_back(c + 40.0 * std::sin(7.0 * t));
+  }
+  out << "Two-phase test    CELL: 5.0 5.0 5.0\n";
+  out << fixfmt::write("(i3,i7,5f12.5,i5)", 2, 1500, 1.5406, 1.5444, 0.0, 0.0, 0.0, 0) << "\n";
+  out << "     5     3     0     0     0\n";
+  out << " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n";
+  for (int i = 0; i < 1500; ++i)
+    out << fixfmt::write("(f12.4,4(a,f8.1))", x[i], tab, yo[i], tab, yc[i], tab, yo[i] - yc[i], tab, 200.0) << "\n";
+  const int m = static_cast<int>(3240.0 / 16.0);
+  const double pos[8] = {22.0, 31.5, 38.2, 45.0, 52.7, 61.3, 70.1, 78.4};
+  for (int r = 0; r < 8; ++r) {
+    const int phase = r < 5 ? 1 : 2;
+    out << fixfmt::F(pos[r], 12, 4) << tab << std::string(8, ' ') << tab << std::string(8, ' ') << tab << std::string(8, ' ')
+        << tab << std::string(8, ' ') << fixfmt::write("(a,i8,a,3i3,a,2i3)", tab, (1 - phase) * m, tab + "(", 1, r, 0, ")" + tab, 0, 0)
+        << "\n";
+  }
+}
+
+bool shot(const fs::path& out, const std::string& name, int colour, int at_least) {
+  platform::qt_process_events();
+  const std::string png = (out / name).string();
+  if (!platform::save_screenshot(0, png)) {
+    std::fprintf(stderr, "could not save %s\n", png.c_str());
+    return false;
+  }
+  const int n = platform::png_colour_count(png, colour, 40);
+  std::printf("%s: %d pixels of the plot's colour\n", png.c_str(), n);
+  return n >= at_least;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: graviel2006_smoke <folder for the screenshots>\n");
+    return 2;
+  }
+  const fs::path out = fs::absolute(argv[1]);
+  const fs::path run = out / "graviel2006_run";
+  fs::remove_all(run);
+  fs::create_directories(run);
+  write_series(run);
+  fs::current_path(run);
+
+  platform::use_qt_backend(argc, argv);
+  if (!platform::load_program_resources("graviel-2006.res")) {
+    std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());
+    return 1;
+  }
+  init_configure();
+  Set_MultiFile_Titles();
+  Window_Width = 1000, Window_Height = 700;
+  Open_Main_Window();
+  Close_All_Profiles();
+  Set_Menus_None();
+  Plot_Empty();
+  bool ok = shot(out, "graviel2006_empty.png", Empty_Background_Colour, 10000);
+  for (int k = 1; k <= 50; ++k) Open_Data_Files((run / ("t" + std::to_string(1000 + k) + ".xys")).string());
+  std::printf("profiles loaded: %d\n", nperfiles);
+  ok = ok && nperfiles == 50;
+  Plot_ReMake();
+  ok = shot(out, "graviel2006_curves.png", 255, 200) && ok;  // red: the first profile's colour
+  std::string message;
+  ok = Prepare_Graph2DContour(Limits.view_xmin, Limits.view_xmax, 1, nperfiles, message) == 0 && ok;
+  Set_Menus_Graph2DContour();
+  Plot_Graph2DContour();
+  ok = shot(out, "graviel2006_contour.png", Prefs.contour_colours[2], 500) && ok;  // the lowest line
+  Prefs.contour_type = 5;  // filled bands at the preference's levels, with their key
+  Plot_Graph2DContour();
+  ok = shot(out, "graviel2006_contour_filled.png", Prefs.level_colours[0], 1000) && ok;
+  Set_Menus_Graph3D();
+  View_Rotation = -35.0;  // as after a drag of the mouse
+  Plot_Graph3D();
+  ok = shot(out, "graviel2006_3d_curves.png", 255, 100) && ok;
+  Set_Menus_Graph3DSurf();
+  View_Rotation = 30.0;
+  Plot_Graph3DSurf();
+  ok = shot(out, "graviel2006_3d_surface.png", Prefs.surface_colours[2], 1000) && ok;
+  // A calculated pattern: observed, calculated and difference curves with the ticks of two phases.
+  write_prf(run / "job.prf");
+  Close_All_Profiles();
+  Set_Menus_None();
+  Open_Prf_File((run / "job.prf").string());
+  Plot_ReMake();
+  ok = nperfiles == 1 && PRF_Loaded && ok;
+  ok = shot(out, "graviel2006_prf.png", Prefs.prf_ticks[0], 50) && ok;  // the reflection ticks
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,134 @@
+// Program-wide state of graviel-2006: the store of loaded profiles, the switches that say how they
+// are shown, the start-up configuration and the plot limits. Single-threaded, as the program is.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "patterns/ksx_diffraction_patterns.h"
+
+namespace graviel2006 {
+
+using KSX_Diffraction_Patterns::Diffraction_Pattern;
+
+inline constexpr int Max_Profiles = 2000;
+inline constexpr int Max_Excluded_Regions = 100;
+inline constexpr int Max_Prf_Phases = 16;
+
+// What the program keeps beside each pattern: where it came from, its calculated-pattern fields
+// (phases, reflections), its excluded regions.
+struct Profile_Display_Record {
+  std::string name;    // 250: the data file's name
+  std::string folder;  // 250
+  std::string kind;    // 40: "DATA" + format keyword from column 11, "PRF", "MONO"
+  int nphases = 0;
+  int nrefl = 0;
+  std::vector<int> nvk;
+  int nvk_max = 0;                 // vectors per phase that kvec holds
+  std::vector<double> kvec;        // (3, nvk_max, nphases), column-major
+  std::vector<int> hkl_code;
+  std::vector<int> kv_index;
+  std::vector<int> ref_phase;
+  std::vector<double> ref_pos;
+  std::vector<std::string> ref_label;
+  int nexcl = 0;
+  std::array<double, Max_Excluded_Regions> excl_low{};
+  std::array<double, Max_Excluded_Regions> excl_high{};
+  double& k(int component, int vector, int phase) {  // 1-based, as the file gives them
+    return kvec[static_cast<std::size_t>((component - 1) + 3 * ((vector - 1) + nvk_max * (phase - 1)))];
+  }
+};
+
+struct Profile_Slot {
+  Diffraction_Pattern pattern;
+  Profile_Display_Record display;
+};
+
+// Slots 1..nperfiles are in use (Profiles[0] is slot 1).
+inline std::vector<Profile_Slot> Profiles;
+inline int nperfiles = 0;
+inline int ProfilePRFactive = 0;
+inline bool PRF_Loaded = false;
+inline std::vector<bool> Shown_Profiles(Max_Profiles, true);
+inline std::array<bool, 3> PRF_Curve_Switches{true, true, true};  // Ycalc, Yobs-Ycalc, ticks
+inline std::array<double, 2> Shift_Offsets{0.0, 0.0};
+inline bool View_Target_At_Centre = false;
+inline bool Raw_Efficiency_Flag = false;
+inline bool Numor_Data_Flag = false;
+inline bool Multi_File_Set_Loaded = false;
+inline int Data_Format_Number = 1;
+inline std::string Plot_Mode = "none";
+inline std::string xspace = "----";
+inline int MoveMode = 0;
+inline std::string X_Axis_Label, Y_Axis_Label;
+
+// Slot i (1-based); the store grows to hold it.
+Profile_Slot& Slot(int i);
+// Empties the store and puts every display switch back to its start value.
+void Close_All_Profiles();
+// Fresh records for one slot.
+void Init_Pattern(Diffraction_Pattern& pattern);
+void Init_Profile_Record(Profile_Display_Record& record);
+
+// ---- Start-up configuration ----
+inline std::string Command_Line_File;
+inline int Window_Width = 800, Window_Height = 500;
+inline std::string OS_Tag = "LINU";
+inline char Path_Separator = '/';
+inline std::string Program_Title = "Graviel-2006";
+inline std::string Version_Text = "Version: 0.50";
+inline std::string Date_Text = "June 2013";
+inline std::string Program_Subtitle_1 = "a Powder Diffraction graphic tool";
+inline std::string Program_Subtitle_2 = "for Windows, Linux and MacOS";
+inline std::string Start_Directory;
+inline std::string Suite_Directory;
+inline std::string Settings_Directory;
+inline std::string Last_Directory;
+inline std::string Current_Control_File;
+inline std::string Last_Data_File;
+inline std::string Preferences_File_Name = "wgrav050.set";
+inline std::string Recent_File_Name = "graviel.mlf";
+inline std::array<std::string, 5> Recent_Files{"-", "-", "-", "-", "-"};
+inline std::array<std::string, 11> Helper_Programs;
+inline std::string Refinement_Program_Name = "tavrelw";
+inline std::string Console_Prefix = "xterm -e";
+inline std::string Text_Editor = "gedit";
+inline int Empty_Background_Colour = 130 + 256 * 200 + 65536 * 130;
+inline int Empty_Text_Colour = 65536 * 255;
+inline bool Confirm_Exit = true;
+inline std::array<std::string, 5> Status_Parts;
+
+void init_configure();
+void Read_Configuration();
+// Sets one part (1..5) of the main window's status bar.
+void Set_Status(int part, const std::string& text);
+
+// ---- Plot limits ----
+struct Plot_Limits {
+  double data_xmin = 0, data_xmax = 0, data_ymin = 0, data_ymax = 0;
+  double view_xmin = 0, view_xmax = 0, view_ymin = 0, view_ymax = 0;
+  double drawn_xmin = 0, drawn_xmax = 0, drawn_ymin = 0, drawn_ymax = 0;
+  double prf_band = 0, diff_baseline = 0, prf_floor = 0, tick_step = 0;
+  std::array<double, Max_Prf_Phases> tick_top{}, tick_bottom{};
+  int phase_count = 0;
+  int first_profile = 1, last_profile = 1;
+  bool mixed_scat_var = false;
+};
+inline Plot_Limits Limits;
+
+// Display preferences the plots use (defaults of the preferences file).
+struct Graph_Preferences {
+  bool ignore_excluded_at_sides = false;
+  double multi_y_offset = 0.0;     // fraction of the y range between curves of the multi plot
+  int contour_levels = 20;
+  int background_colour = 255 + 256 * 255 + 65536 * 255;
+  int frame_colour = 0;
+};
+inline Graph_Preferences Graph_Prefs;
+inline double View_Rotation = 0.0, View_Elevation = 22.0;
+
+// Puts the whole program state back to its start (tests and a fresh start).
+void Reset_Program_State();
+
+}  // namespace graviel2006

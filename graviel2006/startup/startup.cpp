@@ -1,0 +1,452 @@
+#include "graviel2006/startup/startup.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "graviel2006/dialogs/refinement.h"
+#include "graviel2006/dialogs/treatments.h"
+#include "graviel2006/graphics/plot.h"
+#include "graviel2006/io/buffer_files.h"
+#include "graviel2006/io/data_files.h"
+#include "graviel2006/io/preferences.h"
+#include "graviel2006/io/prf_file.h"
+#include "graviel2006/io/raw_scan.h"
+#include "graviel2006/io/recent_files.h"
+#include "graviel2006/startup/menu_states.h"
+#include "graviel2006/startup/program_state.h"
+#include "platform/core/backend.h"
+#include "platform/core/environment.h"
+#include "platform/core/events.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "text/file_units.h"
+
+namespace fs = std::filesystem;
+
+namespace graviel2006 {
+namespace {
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+bool is_dir(const std::string& p) {
+  std::error_code ec;
+  return !p.empty() && fs::is_directory(p, ec);
+}
+
+void change_dir(const std::string& p) {
+  std::error_code ec;
+  fs::current_path(p, ec);
+}
+
+std::string current_dir() {
+  std::error_code ec;
+  return fs::current_path(ec).string();
+}
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+bool Preferences_Found = false;
+
+}  // namespace
+
+void Show_Error_Box(const std::string& message) {
+  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, trim(message), "Error Message");
+}
+
+void Show_Info_Box(const std::string& message) {
+  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Information, 1, message, "Information Message");
+}
+
+bool Ask_Yes_No(const std::string& message, const std::string& title) {
+  pull_kit::WMessageBox(platform::Buttons_Yes_No, platform::Icon_Question, 2, message, title);
+  return pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
+}
+
+void Fault(const std::string& message) {
+  std::cerr << message << '\n';
+  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, message, "Error Message");
+  platform::stop_program(1);
+}
+
+void init_configure() {
+  Program_Title = "Graviel-2006";
+  Version_Text = "Version: 0.50";
+  Date_Text = "June 2013";
+  Program_Subtitle_1 = "a Powder Diffraction graphic tool";
+  Program_Subtitle_2 = "for Windows, Linux and MacOS";
+  Window_Width = 800;
+  Window_Height = 500;
+  Empty_Background_Colour = 130 + 256 * 200 + 65536 * 130;
+  Empty_Text_Colour = 65536 * 255;
+  Confirm_Exit = true;
+#if defined(__APPLE__)
+  OS_Tag = "MACO";
+#else
+  OS_Tag = "LINU";
+#endif
+  Path_Separator = '/';
+  Text_Editor = OS_Tag == "MACO" ? "bbedit" : "gedit";
+  Console_Prefix = OS_Tag == "MACO" ? "xterm" : "xterm -e";
+  Helper_Programs = {"tavrelw", "scribon", "vistrel", "gvalsum", "gmodalix", "ombrel",
+                     "dicvol06", "drevin", "treor90", "Harvel", "ito15"};
+  Refinement_Program_Name = Helper_Programs[0];
+  Start_Directory = current_dir();
+  // "wgrav" + the digit before the last "." of the version text + the two after it.
+  const auto dot = Version_Text.rfind('.');
+  if (dot == std::string::npos || dot == 0) Fault("Fault: /lgrav_initialize/init_configure/03 bad setfilename");
+  Preferences_File_Name = "wgrav" + Version_Text.substr(dot - 1, 1) + Version_Text.substr(dot + 1, 2) + ".set";
+  Recent_File_Name = "graviel.mlf";
+  Recent_Files = {"-", "-", "-", "-", "-"};
+}
+
+void Read_Configuration() {
+  if (!is_dir(Suite_Directory)) {
+    const char* t = std::getenv("TAVREL");
+    Suite_Directory = t ? t : "";
+    if (!is_dir(Suite_Directory)) {
+      pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1, "Tavrel path not found...",
+                            "Warning");
+      Suite_Directory.clear();
+    }
+  }
+  const char* home = std::getenv("HOME");
+  Settings_Directory = std::string(home ? home : "") + Path_Separator + ".tvs";
+  std::error_code ec;
+  if (!is_dir(Settings_Directory)) fs::create_directories(Settings_Directory, ec);
+  Current_Control_File.clear();
+  Last_Data_File.clear();
+  Last_Directory.clear();
+  if (Suite_Directory.empty()) return;
+  while (Suite_Directory.size() > 1 && Suite_Directory.back() == Path_Separator) Suite_Directory.pop_back();
+  while (Settings_Directory.size() > 1 && Settings_Directory.back() == Path_Separator) Settings_Directory.pop_back();
+  const std::string sd = Settings_Directory + Path_Separator;
+  if (fs::exists(sd + "quorbar.set", ec)) {
+    std::ifstream in(sd + "quorbar.set");
+    if (!in) {
+      Show_Error_Box("The file: quorbar.set, cannot be opened!");
+      return;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+      line = trim(line.substr(0, 132));
+      if (line.empty() || line[0] == '!') continue;
+      std::string key = line.substr(0, 5);
+      for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (key != "LASTD") continue;
+      const auto eq = line.find('=');
+      Last_Directory = eq == std::string::npos ? "" : trim(line.substr(eq + 1));
+      if (!Last_Directory.empty()) change_dir(Last_Directory);
+      break;
+    }
+  }
+  if (fs::exists(sd + "graviel.dir", ec)) {
+    std::ifstream in(sd + "graviel.dir");
+    if (!in) {
+      Show_Error_Box("The file: graviel.dir, cannot be opened!");
+      return;
+    }
+    std::string line;
+    if (std::getline(in, line) && !trim(line).empty()) {
+      Last_Directory = trim(line.substr(0, 512));
+      change_dir(Last_Directory);
+    }
+  }
+  if (fs::exists(sd + "tavrel.dir", ec)) {
+    std::ifstream in(sd + "tavrel.dir");
+    if (!in) {
+      Show_Error_Box("The file: tavrel.dir, cannot be opened!");
+      return;
+    }
+    std::string l1, l2;
+    std::getline(in, l1);
+    const bool second = static_cast<bool>(std::getline(in, l2));
+    l1 = trim(l1.substr(0, std::min<std::size_t>(l1.size(), 512)));
+    l2 = trim(l2.substr(0, std::min<std::size_t>(l2.size(), 132)));
+    if (!second || l2.empty())
+      Current_Control_File.clear();
+    else if (l2.find(Path_Separator) != std::string::npos)
+      Current_Control_File = l2;
+    else
+      Current_Control_File = l1 + l2;
+  }
+}
+
+void Read_Command_Line(const std::vector<std::string>& args) {
+  Command_Line_File.clear();
+  if (!args.empty()) {
+    std::string f = args[0].substr(0, std::min<std::size_t>(args[0].size(), 256));
+    if (!f.empty() && f.front() == '"') f[0] = ' ';
+    const auto last = f.find_last_not_of(' ');
+    if (last != std::string::npos && f[last] == '"') f[last] = ' ';
+    Command_Line_File = trim(f);
+  }
+  if (args.size() >= 3) {
+    auto read_int = [](const std::string& s, int& v) {
+      const std::string t = trim(s.substr(0, std::min<std::size_t>(s.size(), 30)));
+      char* end = nullptr;
+      const long x = std::strtol(t.c_str(), &end, 10);
+      if (!t.empty() && end && *end == '\0') v = static_cast<int>(x);
+    };
+    read_int(args[1], Window_Width);
+    read_int(args[2], Window_Height);
+  }
+}
+
+void Open_Main_Window() {
+  int w = Window_Width, h = Window_Height;
+  if (w < 1) w = pull_kit::WInfoScreen(1) * 8 / 10;
+  if (h < 1) h = pull_kit::WInfoScreen(2) * 8 / 10;
+  pull_kit::WindowOpen(trim(Program_Title) + " " + trim(Version_Text) + "-2012", w, h, 30001);
+  pull_kit::WMenuToolbar(30101, 1);
+  pull_kit::WMenu(30001);
+  pull_kit::IGrSelect(pull_kit::Target_Window, 0);
+}
+
+void Start_Program(const std::vector<std::string>& args) {
+  Read_Command_Line(args);
+  const std::vector<std::string> keep(args);
+  const std::string file = Command_Line_File;
+  const int w = Window_Width, h = Window_Height;
+  init_configure();
+  Command_Line_File = file;
+  Window_Width = w;
+  Window_Height = h;
+  const std::string start = current_dir();
+  Read_Configuration();
+  Set_MultiFile_Titles();
+  const std::string prefs = Preferences_Path();
+  std::error_code ec;
+  Preferences_Found = fs::exists(prefs, ec);
+  bool prefs_error = false;
+  std::string prefs_message;
+  if (Preferences_Found) {
+    prefs_error = true;
+    Read_Preferences(prefs, prefs_error, prefs_message);
+    if (prefs_error) Set_MultiFile_Titles();
+  }
+  Open_Main_Window();
+  Read_Recent_Files();
+  Update_Recent_Files();
+  if (!Preferences_Found)
+    pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1,
+                          "WARNING: No preferences file.\rDefault preferences will be used\r"
+                          "Go to <Options> menu, click on <Preferences>\rand then on <Save global preferences>",
+                          "Loading preferences file");
+  if (prefs_error)
+    pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1,
+                          "ERROR: loading preferences file.\r" + trim(prefs_message) + "\rDefault preferences will be used",
+                          "Loading preferences file");
+  Plot_Empty();
+  Close_All_Profiles();
+  Set_Menus_None();
+  Plot_Empty();
+  if (Command_Line_File.empty()) return;
+  change_dir(start);
+  const auto dot = Command_Line_File.rfind('.');
+  if (dot == std::string::npos) {
+    pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, "ERROR: Unkown Data File format",
+                          "Graviel-2006");
+    return;
+  }
+  const std::string ext = lower(Command_Line_File.substr(dot + 1, 3));
+  if (ext == "prf") {
+    Open_Prf_File(Command_Line_File);
+    Plot_ReMake();
+  } else if (ext == "dat" || ext == "xys" || ext == "xy" || ext.rfind("xy ", 0) == 0) {
+    Open_Data_Files(Command_Line_File);
+    Plot_ReMake();
+  }
+}
+
+namespace {
+
+void exit_program_files() {
+  if (Settings_Directory.empty()) return;
+  // Through a temporary file renamed into place: a failed write keeps the earlier file.
+  platform::write_text_file(Settings_Directory + Path_Separator + "graviel.dir", current_dir() + "\n");
+}
+
+bool run_graph(int command) {
+  std::string message;
+  if (command == Cmd::Graph_2D) {
+    Plot_Mode = "none";
+    Plot_ReMake();
+    return true;
+  }
+  if (command == Cmd::Graph_3D) {
+    Set_Menus_Graph3D();
+    View_Rotation = 0.0, View_Elevation = 22.0;
+    Plot_Graph3D();
+    return true;
+  }
+  if (Prepare_Graph2DContour(Limits.view_xmin, Limits.view_xmax, Limits.first_profile, Limits.last_profile, message) != 0) {
+    Show_Error_Box("ERROR: " + message);
+    return true;
+  }
+  if (command == Cmd::Graph_Contour) {
+    Set_Menus_Graph2DContour();
+    Plot_Graph2DContour();
+  } else {
+    Set_Menus_Graph3DSurf();
+    View_Rotation = 0.0, View_Elevation = 22.0;
+    Plot_Graph3DSurf();
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+// A drag in a 3-D view: a press starts it, each move turns the view, the next press ends it.
+bool Dragging_3D = false;
+double Last_X = 0, Last_Y = 0;
+}  // namespace
+
+bool Ihand_WinRoot(int type, int value, double x, double y) {
+  if ((Plot_Mode == "graph3d" || Plot_Mode == "graph3dsurf") &&
+      (type == platform::Event_Mouse_Down || type == platform::Event_Mouse_Move)) {
+    if (type == platform::Event_Mouse_Down) {
+      Dragging_3D = !Dragging_3D;
+    } else if (Dragging_3D) {
+      Turn_3D_View(x - Last_X, y - Last_Y);
+      Plot_Redraw();
+    }
+    Last_X = x, Last_Y = y;
+    return true;
+  }
+  if (type == platform::Event_Expose) {
+    Plot_Repaint();
+    return true;
+  }
+  if (type == platform::Event_Resize) {
+    Plot_Redraw();
+    return true;
+  }
+  if (type == platform::Event_Close_Request) value = Cmd::Exit, type = platform::Event_Menu;
+  if (type != platform::Event_Menu) return true;
+  switch (value) {
+    case Cmd::Open_Pattern:
+      Open_Data_Files("");
+      if (nperfiles > 0) Plot_Mode = "none", Plot_ReMake();
+      return true;
+    case Cmd::Open_Prf: {
+      std::string name;
+      pull_kit::WSelectFile("Rietveld/Profile File (*.prf)|*.prf|", 0, name, "Select PRF file to open");
+      if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return true;
+      Open_Prf_File(name);
+      if (nperfiles > 0) Plot_Mode = "none", Plot_ReMake();
+      return true;
+    }
+    case Cmd::Open_Raw: {
+      std::string name;
+      pull_kit::WSelectFile("Input RawData File (*.7W4)|*.7W4|", 0, name, "Select Raw Data File");
+      if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return true;
+      Open_Raw_Data_File(name);
+      if (nperfiles > 0) Plot_Mode = "none", Plot_ReMake();
+      return true;
+    }
+    case Cmd::Open_Buffer:
+      Load_Buffer_File("");
+      if (nperfiles > 0) Plot_Mode = "none";
+      Plot_ReMake();
+      return true;
+    case Cmd::Save_Buffer:
+      Write_Buffer_File();
+      return true;
+    case Cmd::Reset:
+      Close_All_Profiles();
+      Set_Menus_None();
+      Plot_Empty();
+      return true;
+    case Cmd::Graph_2D:
+    case Cmd::Graph_3D:
+    case Cmd::Graph_Contour:
+    case Cmd::Graph_3D_Surface:
+      return run_graph(value);
+    case Cmd::Run_Tavrel: {
+      Close_All_Profiles();
+      Set_Menus_None();
+      int status = -1;
+      Run_Refinement(status);
+      if (status != 0) {
+        Show_Error_Box("Error loading PRF file ...");
+      } else {
+        Set_Menus_Single();
+        PRF_Loaded = true;
+        bool error = true;
+        std::string message;
+        Convert_Xspace(Slot(nperfiles).pattern, Slot(nperfiles).display, error, message);
+        if (error) {
+          Show_Error_Box(message);
+          Set_Menus_None();
+          PRF_Loaded = false;
+        }
+      }
+      Plot_Mode = "none";
+      Plot_ReMake();
+      return true;
+    }
+    case Cmd::Run_Sequential: {
+      std::string answer, message;
+      int status = -1;
+      Sequential_Refinement_Setup(answer, status, message);
+      if (status == -1 && message != "Cancelled") Show_Error_Box(message);
+      if (status == 0) pull_kit::IOsCommand(Sequential_Command(answer), false, true);
+      return true;
+    }
+    case Cmd::Admin_Excluded:
+    case Cmd::Insert_Excluded:
+    case Cmd::Delete:
+    case Cmd::Sorting:
+    case Cmd::Shift:
+    case Cmd::Normalize:
+    case Cmd::Offset_Align:
+    case Cmd::Scaling_X:
+    case Cmd::Scaling_Y:
+      Run_Treatment_Command(value);
+      return true;
+    case Cmd::Exit:
+      exit_program_files();
+      if (Confirm_Exit && !Ask_Yes_No("Are you sure?", "Exit")) return true;
+      Write_Recent_Files();
+      return false;
+    case 40038:
+    case 40067:
+    case 40068:
+    case 40069:
+    case 40070: {
+      const int k = value == 40038 ? 0 : value - 40066;
+      Open_Recent_File(Recent_Files[static_cast<std::size_t>(k)]);
+      Plot_Mode = "none";
+      Plot_ReMake();
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+int Message_Loop() {
+  for (;;) {
+    int type = 0;
+    pull_kit::Win_Message message;
+    pull_kit::WMessage(type, message);
+    if (message.win == 0 && !Ihand_WinRoot(type, message.value, message.x, message.y)) return 0;
+  }
+}
+
+int Main_Program(const std::vector<std::string>& args) {
+  Start_Program(args);
+  return Message_Loop();
+}
+
+}  // namespace graviel2006

@@ -1,0 +1,30 @@
+// Start-up of graviel-2006 and its message loop.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace graviel2006 {
+
+// Boxes of the program: error, information and a Yes/No question (No preselected); the
+// question returns true for Yes.
+void Show_Error_Box(const std::string& message);
+void Show_Info_Box(const std::string& message);
+bool Ask_Yes_No(const std::string& message, const std::string& title);
+// Stops the program after an internal inconsistency.
+[[noreturn]] void Fault(const std::string& message);
+
+// Command-line words and window size (steps before the window opens).
+void Read_Command_Line(const std::vector<std::string>& args);
+// Opens the main window with its menus, tool bar and status bar.
+void Open_Main_Window();
+// The whole start-up: configuration, preferences, window, the command-line file.
+void Start_Program(const std::vector<std::string>& args);
+// Waits for events and hands them to their window; returns when the exit command ends the run.
+int Message_Loop();
+// Start-up and message loop.
+int Main_Program(const std::vector<std::string>& args);
+// One event of the main window; false when the program is to end.
+bool Ihand_WinRoot(int type, int value, double x = 0, double y = 0);
+
+}  // namespace graviel2006

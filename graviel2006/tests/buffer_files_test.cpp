@@ -1,0 +1,73 @@
+// Buffer files: the data files of the store saved as a list and loaded again in one step.
+#include "graviel2006/io/buffer_files.h"
+#include "graviel2006/io/data_files.h"
+#include "graviel2006/io/preferences.h"
+#include "graviel2006_test_support.h"
+#include "patterns/tests/pattern_layouts.h"
+
+namespace graviel2006::testing {
+namespace {
+
+namespace pl = pattern_layouts;
+
+TEST(BufferFiles, SavedListLoadsTheSameProfilesAgain) {
+  Session session("buffer_round");
+  for (int k = 1; k <= 3; ++k) {
+    pl::Source s = pl::peak_source(30, 10.0 + k, 0.05);
+    write_file(session.dir / ("p" + std::to_string(k) + ".xys"), pl::xysigma(s));
+    Open_Data_Files((session.dir / ("p" + std::to_string(k) + ".xys")).string());
+  }
+  ASSERT_EQ(nperfiles, 3);
+  Slot(4) = Slot(3);
+  Slot(4).display.kind = "PRF";  // not listed
+  nperfiles = 4;
+  const auto before = Profiles;
+  platform::Scripted.script.file((session.dir / "set.buf").string());
+  Write_Buffer_File();
+  EXPECT_EQ(read_file(session.dir / "set.buf"), session.dir.string() + "/p1.xys\n" + session.dir.string() + "/p2.xys\n" +
+                                                     session.dir.string() + "/p3.xys\n");
+  Close_All_Profiles();
+  Set_Menus_None();
+  platform::Scripted.script.dialog(104, {{1009, "1"}, {1001, "0"}}, 1);
+  Load_Buffer_File((session.dir / "set.buf").string());
+  ASSERT_EQ(nperfiles, 3);
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_EQ(Slot(k).display.name, before[static_cast<std::size_t>(k - 1)].display.name);
+    EXPECT_EQ(Slot(k).pattern.y, before[static_cast<std::size_t>(k - 1)].pattern.y);
+    EXPECT_EQ(Slot(k).display.kind, "DATA");
+  }
+  EXPECT_TRUE(Multi_File_Set_Loaded);
+  EXPECT_EQ(Recent_Files[0], (session.dir / "set.buf").string());
+
+  // Saving over it asks first; No keeps the file.
+  platform::Scripted.script.file((session.dir / "set.buf").string()).box(platform::Answer_No);
+  nperfiles = 1;
+  Write_Buffer_File();
+  const std::string kept = read_file(session.dir / "set.buf");
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 3);
+}
+
+TEST(BufferFiles, BareNamesHeadersBlankLinesAndBadFiles) {
+  Session session("buffer_list", platform::Script{}.dialog(104, {{1009, "1"}, {1001, "0"}}, 1));
+  for (const char* n : {"a.xys", "b.xys", "c.xys"}) write_file(session.dir / n, pl::xysigma(pl::peak_source(20)));
+  write_file(session.dir / "list.buf", "! set of three\nTITLE First title\nCOMMENT Heating run\na.xys\nb.xys\n\nc.xys\n");
+  Load_Buffer_File((session.dir / "list.buf").string());
+  EXPECT_EQ(nperfiles, 2);  // the blank line ends the list
+  EXPECT_EQ(Slot(1).display.name, "a.xys");
+  EXPECT_EQ(Slot(1).display.folder, "");
+  EXPECT_EQ(Prefs.multi_title, "Heating run");
+
+  // A listed file that cannot be read: its message, the profiles loaded before stay.
+  write_file(session.dir / "bad.xys", "Title\n10.0 100 10\n10.1 abc 10\n");
+  write_file(session.dir / "bad.buf", "c.xys\nbad.xys\na.xys\n");
+  platform::Scripted.script.dialog(104, {{1009, "1"}, {1001, "0"}}, 1).box();
+  Load_Buffer_File((session.dir / "bad.buf").string());
+  EXPECT_EQ(nperfiles, 3);
+  ASSERT_EQ(session.errors().size(), 1u);
+  EXPECT_NE(session.errors()[0].find("ERROR Opening file: bad.xys"), std::string::npos);
+  EXPECT_NE(session.errors()[0].find("line 3"), std::string::npos);
+  EXPECT_EQ(Slot(3).display.name, "c.xys");
+}
+
+}  // namespace
+}  // namespace graviel2006::testing

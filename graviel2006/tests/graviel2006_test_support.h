@@ -1,0 +1,74 @@
+// Helpers of graviel-2006's tests: a scratch folder per test and a scripted start of the main
+// window with an empty profile store.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "graviel2006/graphics/plot.h"
+#include "graviel2006/startup/menu_states.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/startup/startup.h"
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+
+namespace graviel2006::testing {
+
+inline std::filesystem::path write_file(const std::filesystem::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+  return p;
+}
+
+inline std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A scratch folder (HOME points there too), the scripted backend with the program's resources,
+// a fresh program state and the main window in its empty state.
+struct Session {
+  std::filesystem::path old, dir;
+  explicit Session(const std::string& name, platform::Script script = {}, bool open_window = true)
+      : old(std::filesystem::current_path()) {
+    dir = std::filesystem::temp_directory_path() / ("graviel2006_" + name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    setenv("HOME", dir.c_str(), 1);
+    unsetenv("TAVREL");
+    platform::use_scripted_backend(std::move(script));
+    pull_kit::Reset_Kit();
+    platform::Resources = platform::Resource_Set{};
+    EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/graviel-2006.res", platform::Resources))
+        << platform::Resource_Error_Text;
+    Reset_Program_State();
+    Plot_Bitmap = 0;
+    if (!open_window) return;
+    init_configure();
+    Set_MultiFile_Titles();
+    Open_Main_Window();
+    Close_All_Profiles();
+    Set_Menus_None();
+    Plot_Empty();
+  }
+  ~Session() {
+    std::filesystem::current_path(old);
+    std::error_code ec;
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir, ec);
+  }
+  // The texts of the error boxes shown so far.
+  std::vector<std::string> errors() const {
+    std::vector<std::string> out;
+    for (const auto& r : platform::Scripted.of("box"))
+      if (r.box.title == "Error Message") out.push_back(r.box.text);
+    return out;
+  }
+};
+
+}  // namespace graviel2006::testing

@@ -1,0 +1,158 @@
+// Opening pattern files: every format of the format dialog, read from small files written in
+// their layouts; bad files refused with the file and line named and the store left as it was.
+#include <cmath>
+
+#include "graviel2006/io/data_files.h"
+#include "graviel2006_test_support.h"
+#include "patterns/tests/pattern_layouts.h"
+
+namespace graviel2006::testing {
+namespace {
+
+namespace pl = pattern_layouts;
+
+struct Format_Case {
+  int format;             // button of the format dialog; 0: chosen by the .xy name
+  const char* file;
+  std::string (*layout)(const pl::Source&);
+  double x_scale;         // abscissa of the file per abscissa of the source
+  int points = 0;         // points the reader keeps (0: all of them)
+};
+
+std::string tof_bank(const pl::Source& s) { return pl::gsas_tof(s, 1, 1); }
+
+TEST(OpeningDataFiles, EachFormatOfTheDialogLoadsThePointsOfItsFile) {
+  const pl::Source s = pl::peak_source(50);  // whole lines of ten for the layouts that need them
+  const std::vector<Format_Case> cases = {
+      {1, "free.dat", pl::free_format, 1},   {2, "qb3.dat", pl::qb3, 1},
+      {3, "nls.dat", pl::nls, 1, 40},            {4, "k53.dat", pl::k53, 1},
+      {5, "qa7.dat", pl::qa7, 1},            {6, "oldqa7.dat", pl::old_qa7, 1},
+      {7, "hrpt.dat", pl::hrpt, 1},          {8, "socabim.uxd", pl::socabim, 1},
+      {9, "xysigma.dat", pl::xysigma, 1},    {10, "gsas.gsa", pl::gsas_std, 1},
+      {11, "tof.gss", tof_bank, 1},          {12, "panalytical.csv", pl::csv, 1},
+      {13, "timevar.dat", pl::timevar, 1},   {0, "chosen_by_name.xye", pl::xysigma_plain, 1},
+  };
+  for (const Format_Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    platform::Script script;
+    if (c.format != 0) script.dialog(104, {{1000 + c.format, "1"}}, 1);
+    Session session(std::string("fmt") + std::to_string(c.format), script);
+    write_file(session.dir / c.file, c.layout(s));
+    Open_Data_Files((session.dir / c.file).string());
+    EXPECT_TRUE(session.errors().empty()) << (session.errors().empty() ? "" : session.errors()[0]);
+    ASSERT_EQ(nperfiles, 1);
+    const Profile_Slot& slot = Slot(1);
+    const int points = c.points ? c.points : s.n();
+    ASSERT_GE(slot.pattern.npts, points);
+    for (int i = 0; i < points; i += 11) {
+      EXPECT_NEAR(slot.pattern.x[static_cast<std::size_t>(i)], c.x_scale * s.x(i), 1e-3 * c.x_scale) << i;
+      EXPECT_NEAR(slot.pattern.y[static_cast<std::size_t>(i)], s.y[static_cast<std::size_t>(i)], 0.51) << i;
+    }
+    EXPECT_EQ(slot.display.name, c.file);
+    EXPECT_EQ(slot.display.folder, session.dir.string());
+    EXPECT_EQ(slot.display.kind.substr(0, 10), "DATA      ");
+    EXPECT_EQ(slot.display.kind.substr(10), Format_Keyword(c.format == 0 ? 9 : c.format));
+    EXPECT_EQ(Recent_Files[0], (session.dir / c.file).string());
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  }
+}
+
+TEST(OpeningDataFiles, IsisFileGivesOneProfilePerBank) {
+  Session session("isis", platform::Script{}.dialog(104, {{1014, "1"}}, 1));
+  write_file(session.dir / "banks.dat",
+             "Three banks\nfac_y 1.0\nBANK 1\n1000 10 1\n1010 20 2\n1020 30 1\n0 0 0\nBANK 2\n2000 40 2\n2010 50 2\n"
+             "2020 60 2\n0 0 0\nBANK 3\n3000 70 2\n3010 80 2\n3020 90 2\n");
+  Open_Data_Files((session.dir / "banks.dat").string());
+  ASSERT_EQ(nperfiles, 3);
+  for (int b = 1; b <= 3; ++b) {
+    EXPECT_EQ(Slot(b).display.name, "banks.dat");
+    EXPECT_DOUBLE_EQ(Slot(b).pattern.x[0], 1000.0 * b);
+    EXPECT_DOUBLE_EQ(Slot(b).pattern.y[2], 30.0 * b);
+  }
+  EXPECT_EQ(xspace, "TOF");
+  EXPECT_EQ(Recent_Files[0], (session.dir / "banks.dat").string());
+  EXPECT_EQ(Recent_Files[1], "-");  // the path once, whatever the number of banks
+}
+
+TEST(OpeningDataFiles, CancelledFormatDialogLoadsNothing) {
+  Session session("cancel", platform::Script{}.dialog(104, {}, 2));
+  write_file(session.dir / "a.dat", pl::free_format(pl::peak_source()));
+  Open_Data_Files((session.dir / "a.dat").string());
+  EXPECT_EQ(nperfiles, 0);
+  EXPECT_TRUE(session.errors().empty());
+}
+
+TEST(OpeningDataFiles, MultipleSelectionLoadsInReverseOrder) {
+  platform::Script script;
+  Session session("multi", script);
+  for (const char* n : {"a.xys", "b.xys", "c.xys"}) write_file(session.dir / n, pl::xysigma(pl::peak_source()));
+  Open_Data_Files(session.dir.string() + std::string(1, '\0') + "a.xys" + '\0' + "b.xys" + '\0' + "c.xys" + '\0' + '\0');
+  ASSERT_EQ(nperfiles, 3);
+  EXPECT_EQ(Slot(1).display.name, "c.xys");
+  EXPECT_EQ(Slot(2).display.name, "b.xys");
+  EXPECT_EQ(Slot(3).display.name, "a.xys");
+  EXPECT_TRUE(Multi_File_Set_Loaded);
+}
+
+// Bad files: each gives one error box that names the file (and the line where the reader knows
+// it); the profiles loaded before stay as they were.
+TEST(OpeningDataFiles, BadFilesAreRefusedAndTheLoadedProfilesStay) {
+  const pl::Source s = pl::peak_source();
+  std::string decreasing = "Falling\n";
+  for (int i = 0; i < 5; ++i) decreasing += std::to_string(50 - i) + " 100 10\n";
+  struct Bad {
+    const char* file;
+    std::string text;
+    std::vector<std::string> expected;  // pieces of the message
+  } cases[] = {
+      {"decreasing.xys", decreasing, {"ERROR Opening file: decreasing.xys", "xmin value >= xmax value"}},
+      {"letters.xys", "Title\n10.0 100 10\n10.1 abc 10\n", {"ERROR in file: letters.xys", "line 3"}},
+      {"empty.xys", "", {"ERROR in file: empty.xys"}},
+      {"missing.xys", "", {"ERROR in file: missing.xys"}},
+  };
+  Session session("bad");
+  write_file(session.dir / "good.xys", pl::xysigma(s));
+  Open_Data_Files((session.dir / "good.xys").string());
+  ASSERT_EQ(nperfiles, 1);
+  const std::vector<double> y_before = Slot(1).pattern.y;
+  for (const Bad& b : cases) {
+    SCOPED_TRACE(b.file);
+    if (std::string(b.file) != "missing.xys") write_file(session.dir / b.file, b.text);
+    const std::size_t before = session.errors().size();
+    platform::Scripted.script.box();
+    Open_Data_Files((session.dir / b.file).string());
+    ASSERT_EQ(session.errors().size(), before + 1);
+    for (const std::string& piece : b.expected) EXPECT_NE(session.errors().back().find(piece), std::string::npos) << session.errors().back();
+    EXPECT_EQ(nperfiles, 1);
+    EXPECT_EQ(Slot(1).pattern.y, y_before);
+    EXPECT_EQ(Slot(1).display.name, "good.xys");
+  }
+}
+
+TEST(OpeningDataFiles, AProfileOfAnotherScatteringVariableIsRefused) {
+  Session session("xspace", platform::Script{}.box());
+  write_file(session.dir / "angles.xys", pl::xysigma(pl::peak_source()));
+  write_file(session.dir / "tof.xys", pl::xysigma(pl::peak_source(45, 5000.0, 10.0)));
+  Open_Data_Files((session.dir / "angles.xys").string());
+  Open_Data_Files((session.dir / "tof.xys").string());
+  EXPECT_EQ(nperfiles, 1);
+  ASSERT_EQ(session.errors().size(), 1u);
+  EXPECT_NE(session.errors()[0].find("It is not possible to merge different scattering variables"), std::string::npos);
+}
+
+TEST(OpeningDataFiles, TheStoreHoldsAtMostTwoThousandProfiles) {
+  Session session("full", platform::Script{}.box());
+  write_file(session.dir / "one.xys", pl::xysigma(pl::peak_source(12)));
+  Open_Data_Files((session.dir / "one.xys").string());
+  ASSERT_EQ(nperfiles, 1);
+  const Profile_Slot one = Slot(1);
+  Profiles.resize(Max_Profiles, one);
+  nperfiles = Max_Profiles;
+  Open_Data_Files((session.dir / "one.xys").string());
+  EXPECT_EQ(nperfiles, Max_Profiles);
+  ASSERT_EQ(session.errors().size(), 1u);
+  EXPECT_EQ(session.errors()[0], "The maximum number of profiles has been attained!");
+}
+
+}  // namespace
+}  // namespace graviel2006::testing

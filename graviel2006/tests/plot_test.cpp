@@ -1,0 +1,290 @@
+// Plot assembly: limits from the loaded profiles, the band of a calculated pattern, the states of
+// each plot mode, the contour grid against an interpolation done here, and the start-up command
+// line.
+#include <cmath>
+
+#include "graviel2006/io/data_files.h"
+#include "graviel2006/io/preferences.h"
+#include "graviel2006/io/prf_file.h"
+#include "graviel2006_test_support.h"
+#include "platform/core/events.h"
+
+namespace graviel2006::testing {
+namespace {
+
+void add_profile(int k, double x0, double step, int n, double (*y)(double), const char* kind = "DATA      XYSIGMA") {
+  Profile_Slot& s = Slot(k);
+  s.pattern = Diffraction_Pattern{};
+  s.pattern.npts = n;
+  for (int i = 0; i < n; ++i) s.pattern.x.push_back(x0 + step * i), s.pattern.y.push_back(y(x0 + step * i));
+  s.pattern.ycalc = s.pattern.y;
+  s.pattern.xmin = s.pattern.x.front(), s.pattern.xmax = s.pattern.x.back();
+  s.pattern.ymin = *std::min_element(s.pattern.y.begin(), s.pattern.y.end());
+  s.pattern.ymax = *std::max_element(s.pattern.y.begin(), s.pattern.y.end());
+  s.pattern.scat_var = "2theta";
+  s.display.name = "p" + std::to_string(k);
+  s.display.kind = kind;
+  nperfiles = std::max(nperfiles, k);
+  xspace = "2theta";
+}
+
+double flat(double) { return 100.0; }
+double ramp(double x) { return 10.0 * x; }
+
+bool greyed(int item) {
+  platform::Menu_Item* it = platform::Resources.menus.at(30001).item(item);
+  return it && it->greyed;
+}
+
+TEST(PlotAssembly, LimitsFollowTheDataWithAFivePercentMargin) {
+  Session session("limits");
+  add_profile(1, 10.0, 0.5, 21, flat);  // x 10..20, y 100
+  add_profile(2, 5.0, 1.0, 11, ramp);   // x 5..15, y 50..150
+  Plot_ReMake();
+  EXPECT_DOUBLE_EQ(Limits.view_xmin, 5.0);
+  EXPECT_DOUBLE_EQ(Limits.view_xmax, 20.0);
+  EXPECT_DOUBLE_EQ(Limits.view_ymin, 50.0 - 5.0);
+  EXPECT_DOUBLE_EQ(Limits.view_ymax, 150.0 + 5.0);
+  EXPECT_EQ(Plot_Mode, "multi");
+  EXPECT_FALSE(PRF_Loaded);
+
+  // The y range of a zoomed window: only points strictly inside it count.
+  Limits.view_xmin = 5.5, Limits.view_xmax = 8.5;  // ramp points 6, 7, 8: y 60..80
+  Calc_Global_YRange();
+  EXPECT_DOUBLE_EQ(Limits.view_ymin, 60.0 - 1.0);
+  EXPECT_DOUBLE_EQ(Limits.view_ymax, 80.0 + 1.0);
+
+  // Excluded regions at the sides cut the range when the preference asks for it.
+  Graph_Prefs.ignore_excluded_at_sides = true;
+  Slot(2).display.nexcl = 1;
+  Slot(2).display.excl_low[0] = 0.0, Slot(2).display.excl_high[0] = 9.0;
+  Calc_Global_XRange();
+  EXPECT_DOUBLE_EQ(Limits.view_xmin, 9.0);
+}
+
+TEST(PlotAssembly, CalculatedPatternLeavesRoomForDifferenceAndTicks) {
+  Session session("prf_band");
+  add_profile(1, 10.0, 0.5, 21, ramp, "PRF");  // y 100..200
+  Slot(1).display.nphases = 5;
+  Plot_ReMake();
+  EXPECT_TRUE(PRF_Loaded);
+  EXPECT_EQ(ProfilePRFactive, 1);
+  const double d = 100.0;
+  EXPECT_DOUBLE_EQ(Limits.view_ymin, 100.0 - 0.2 * d);
+  EXPECT_DOUBLE_EQ(Limits.tick_step, 0.14 * d / 60.0);
+  // Phase 5's ticks run from 42 to 49 steps below the lowest intensity.
+  EXPECT_NEAR(Limits.diff_baseline + Limits.tick_top[4], 100.0 - 42 * Limits.tick_step, 1e-9);
+  EXPECT_NEAR(Limits.diff_baseline + Limits.tick_bottom[4], 100.0 - 49 * Limits.tick_step, 1e-9);
+  EXPECT_EQ(Plot_Mode, "single");
+  EXPECT_TRUE(greyed(40095));  // profile fitting is not offered for a calculated pattern
+}
+
+TEST(PlotAssembly, MenuStatesOfTheEmptyWindowAndThePlotModes) {
+  Session session("menus");
+  EXPECT_TRUE(greyed(40122));   // Print
+  EXPECT_TRUE(greyed(40009));   // Save Buffer file
+  EXPECT_FALSE(greyed(40014));  // Open Pattern file
+  EXPECT_FALSE(greyed(40095));  // profile fitting Enable stays usable
+  add_profile(1, 10.0, 0.5, 21, flat);
+  Plot_ReMake();
+  EXPECT_FALSE(greyed(40122));
+  EXPECT_TRUE(greyed(40031));   // no contour of one profile
+  for (int k = 2; k <= 4; ++k) add_profile(k, 10.0, 0.5, 21, ramp);
+  Plot_ReMake();
+  EXPECT_FALSE(greyed(40031));
+  EXPECT_FALSE(greyed(40141));  // Shift
+  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40031));
+  EXPECT_EQ(Plot_Mode, "graph2dcontour");
+  EXPECT_TRUE(greyed(40031));
+  EXPECT_FALSE(greyed(40027));
+  EXPECT_TRUE(greyed(40014));
+  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40125));
+  EXPECT_EQ(Plot_Mode, "graph3dsurf");
+  EXPECT_EQ(Status_Parts[3], " Elevation :    22.00");
+  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40027));
+  EXPECT_EQ(Plot_Mode, "multi");
+}
+
+std::vector<std::string> texts() {
+  std::vector<std::string> out;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Text) out.push_back(pr.text);
+  return out;
+}
+
+bool has(const std::vector<std::string>& v, const std::string& t) { return std::find(v.begin(), v.end(), t) != v.end(); }
+
+TEST(ProfilePlot, TitlesLegendAndExcludedRegions) {
+  Session session("plot2d");
+  add_profile(1, 10.0, 0.5, 21, flat);
+  Slot(1).pattern.title = "PbSO4 run    CELL: 8.47 5.39 6.95";
+  Plot_ReMake();
+  EXPECT_TRUE(has(texts(), "PbSO4 run"));  // the pattern title before "CELL:"
+  EXPECT_TRUE(has(texts(), "p1"));         // its legend entry
+  Prefs.single_title = "My own title";
+  Plot_Redraw();
+  EXPECT_TRUE(has(texts(), "My own title"));
+  Prefs.single_title = "Four";             // four characters or fewer: the pattern title again
+  Plot_Redraw();
+  EXPECT_TRUE(has(texts(), "PbSO4 run"));
+
+  // An excluded region redrawn in its colour over the points inside it.
+  Slot(1).display.nexcl = 1;
+  Slot(1).display.excl_low[0] = 12.0, Slot(1).display.excl_high[0] = 14.0;
+  Plot_Redraw();
+  int grey = 0;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    grey += pr.colour == Prefs.exclude_colour && pr.kind == platform::Primitive_Kind::Circle;
+  EXPECT_EQ(grey, 5);  // the markers of x = 12, 12.5, 13, 13.5, 14
+
+  // Thirty-three profiles: the multi title and no legend.
+  for (int k = 2; k <= 33; ++k) add_profile(k, 10.0, 0.5, 21, flat);
+  Plot_ReMake();
+  EXPECT_TRUE(has(texts(), "Plot multi file"));
+  EXPECT_FALSE(has(texts(), "p1"));
+}
+
+TEST(ContourMap, GridOfTheProfilesInsideTheWindowAndItsProfileAxis) {
+  Session session("contour");
+  for (int k = 1; k <= 4; ++k) {
+    add_profile(k, 10.0, 1.0, 20, [](double x) { return x * x; });
+    for (double& v : Slot(k).pattern.y) v += 1000.0 * k;
+    Slot(k).pattern.t_sample = 10.0 * k;
+  }
+  Plot_ReMake();
+  std::string message;
+  // Ten points strictly inside 10.5 .. 20.5 (11 .. 20); a point on a limit stays out.
+  ASSERT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), 0) << message;
+  EXPECT_EQ(Grid.nx, 10);
+  EXPECT_EQ(Grid.ny, 4);
+  EXPECT_DOUBLE_EQ(Grid.x.front(), 11.0);
+  EXPECT_TRUE(Grid.by_temperature);
+  EXPECT_EQ(Grid.y, (std::vector<double>{10, 20, 30, 40}));
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 10; ++i)
+      EXPECT_DOUBLE_EQ(Grid.z[static_cast<std::size_t>(j * 10 + i)], (11.0 + i) * (11.0 + i) + 1000.0 * (j + 1));
+  Set_Menus_Graph2DContour();
+  Plot_Graph2DContour();
+  int polygons = 0;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    polygons += pr.kind == platform::Primitive_Kind::Polygon || pr.kind == platform::Primitive_Kind::Line;
+  EXPECT_GT(polygons, 10);
+
+  // Temperatures that do not run one way: pattern numbers.
+  Slot(3).pattern.t_sample = 15.0;
+  ASSERT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), 0);
+  EXPECT_FALSE(Grid.by_temperature);
+  EXPECT_EQ(Grid.y, (std::vector<double>{1, 2, 3, 4}));
+
+  const struct {
+    double xmin, xmax;
+    int last;
+    const char* message;
+  } refused[] = {
+      {11.0, 20.5, 4, "Data points along X < 10"},  // 11 on the limit: nine points
+      {10.5, 20.5, 3, "Data points along Y < 4"},
+  };
+  for (const auto& r : refused) {
+    EXPECT_EQ(Prepare_Graph2DContour(r.xmin, r.xmax, 1, r.last, message), -1);
+    EXPECT_EQ(message, r.message);
+  }
+  Slot(2).pattern.x[3] += 0.01;
+  EXPECT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), -1);
+  EXPECT_EQ(message, "X-values of different patterns are not equal ");
+  Slot(2).pattern.x.push_back(99.0);
+  EXPECT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), -1);
+  EXPECT_EQ(message, "X Size mismatch data");
+  xspace = "d-space";
+  EXPECT_EQ(Prepare_Graph2DContour(10.5, 20.5, 1, 4, message), -1);
+  EXPECT_EQ(message, "Graphic type not permitted in present xspace");
+}
+
+TEST(ThreeDimensionalViews, ADragTurnsTheViewWithinItsLimits) {
+  Session session("turn");
+  for (int k = 1; k <= 4; ++k) add_profile(k, 10.0, 0.5, 21, ramp);
+  Plot_ReMake();
+  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40028));
+  EXPECT_EQ(Plot_Mode, "graph3d");
+  EXPECT_DOUBLE_EQ(View_Rotation, 0.0);
+  EXPECT_DOUBLE_EQ(View_Elevation, 22.0);
+  Ihand_WinRoot(platform::Event_Mouse_Down, 0, 100, 100);
+  for (int i = 1; i <= 30; ++i) Ihand_WinRoot(platform::Event_Mouse_Move, 0, 100 - i, 100 + i);
+  EXPECT_DOUBLE_EQ(View_Rotation, -30.0);
+  EXPECT_DOUBLE_EQ(View_Elevation, 45.0);  // 22 + 30, held at 45
+  EXPECT_EQ(Status_Parts[2], " Rotation :   -30.00");
+  Ihand_WinRoot(platform::Event_Mouse_Down, 0, 70, 130);  // the drag ends
+  Ihand_WinRoot(platform::Event_Mouse_Move, 0, 200, 200);
+  EXPECT_DOUBLE_EQ(View_Rotation, -30.0);
+  for (int i = 0; i < 400; ++i) Turn_3D_View(-1, -1);
+  EXPECT_DOUBLE_EQ(View_Rotation, -180.0);
+  EXPECT_DOUBLE_EQ(View_Elevation, 0.0);
+}
+
+TEST(StartUp, CommandLineFileAndWindowSize) {
+  Session session("cmdline", {}, false);
+  const struct {
+    std::vector<std::string> args;
+    std::string file;
+    int width, height;
+  } cases[] = {
+      {{}, "", 800, 500},
+      {{"run.dat", "1000", "700"}, "run.dat", 1000, 700},
+      {{"run.dat", "1000"}, "run.dat", 800, 500},            // two arguments: both sizes stay
+      {{"\"my run.prf\"", "9x9", "600"}, "my run.prf", 800, 600},  // quotes go; a bad number keeps its default
+  };
+  for (const auto& c : cases) {
+    Window_Width = 800, Window_Height = 500;
+    Read_Command_Line(c.args);
+    EXPECT_EQ(Command_Line_File, c.file);
+    EXPECT_EQ(Window_Width, c.width);
+    EXPECT_EQ(Window_Height, c.height);
+  }
+}
+
+TEST(StartUp, CommandLineOpensByExtension) {
+  Session session("cmd_open", platform::Script{}.box().box().box(), false);
+  setenv("TAVREL", session.dir.c_str(), 1);
+  write_file(session.dir / "pattern.xys", "Series\n10 100 10\n10.5 200 14\n11 150 12\n");
+  Start_Program({(session.dir / "pattern.xys").string()});  // the no-preferences warning: box 1
+  EXPECT_EQ(nperfiles, 1);
+  EXPECT_EQ(Plot_Mode, "single");
+  Reset_Program_State();
+  Start_Program({"nodot"});  // the warning again, then the refusal
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes.back().box.text, "ERROR: Unkown Data File format");
+}
+
+TEST(StartUp, SettingsFilesOfTheSuiteFolderAndTheExitCommand) {
+  Session session("settings", platform::Script{}.box(platform::Answer_No).box(platform::Answer_Yes), false);
+  namespace fs = std::filesystem;
+  const fs::path tvs = session.dir / ".tvs";
+  fs::create_directories(tvs);
+  fs::create_directories(session.dir / "from_quorbar");
+  fs::create_directories(session.dir / "from_graviel");
+  setenv("TAVREL", session.dir.c_str(), 1);
+  init_configure();
+  // quorbar.set: the first LASTD line (any case) after comments; graviel.dir then wins.
+  write_file(tvs / "quorbar.set", "! comment\n\nlastd = " + (session.dir / "from_quorbar").string() + "\nLASTD=/nowhere\n");
+  Read_Configuration();
+  EXPECT_EQ(std::filesystem::current_path(), session.dir / "from_quorbar");
+  write_file(tvs / "graviel.dir", (session.dir / "from_graviel").string() + "\n");
+  write_file(tvs / "tavrel.dir", "/data/runs/\npbso4.pcr\n");
+  Read_Configuration();
+  EXPECT_EQ(std::filesystem::current_path(), session.dir / "from_graviel");
+  EXPECT_EQ(Current_Control_File, "/data/runs/pbso4.pcr");
+  write_file(tvs / "tavrel.dir", "/data/runs/\n/other/job.pcr\n");
+  Read_Configuration();
+  EXPECT_EQ(Current_Control_File, "/other/job.pcr");
+
+  // Exit: the folder is kept in graviel.dir, then the question; No goes back to the loop.
+  Open_Main_Window();
+  std::filesystem::current_path(session.dir);
+  EXPECT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40005));
+  EXPECT_EQ(read_file(tvs / "graviel.dir"), session.dir.string() + "\n");
+  EXPECT_FALSE(Ihand_WinRoot(platform::Event_Menu, 40005));
+  EXPECT_EQ(platform::Scripted.of("box").back().box.text, "Are you sure?");
+}
+
+}  // namespace
+}  // namespace graviel2006::testing

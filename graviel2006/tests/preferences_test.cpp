@@ -1,0 +1,152 @@
+// The preferences file: written and read back, older files without the two optional lines, and
+// damaged files reported with defaults in force, at start-up too.
+#include "graviel2006/io/preferences.h"
+#include "graviel2006_test_support.h"
+
+namespace graviel2006::testing {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t s = 0;
+  for (std::size_t e; (e = text.find('\n', s)) != std::string::npos; s = e + 1) out.push_back(text.substr(s, e - s));
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& l, std::size_t from, std::size_t to) {
+  std::string t;
+  for (std::size_t i = from; i < to && i < l.size(); ++i) t += l[i] + "\n";
+  return t;
+}
+
+TEST(PreferencesFile, WrittenAndReadBackGivesTheSameValues) {
+  Session session("prefs_round");
+  Window_Width = 1000, Window_Height = 700, Confirm_Exit = false;
+  Prefs.styles[4] = {123456, 2, 3, 654321, 7, 12};
+  Prefs.style_match[4] = false;
+  Graph_Prefs.ignore_excluded_at_sides = true;
+  Graph_Prefs.contour_levels = 12;
+  Prefs.multi_title = "My series";
+  Prefs.level_colours[19] = 42;
+  Refinement_Program_Name = "tavrelc";
+  Console_Prefix = "konsole -e";
+  bool error = false;
+  std::string message;
+  Write_Preferences(error, message, "global");
+  ASSERT_FALSE(error) << message;
+  const std::string text = read_file(Preferences_Path());
+  const auto l = lines_of(text);
+  ASSERT_EQ(l.size(), 59u);
+  EXPECT_EQ(l[0], "<<<<< Preferences setting file (do not edit and modify) >>>>>");
+  EXPECT_EQ(l[3], " 1000  700   8571010  16711680  F");
+  EXPECT_EQ(l[20], "    123456         2         3    654321         7        12  F");
+
+  const Preferences written = Prefs;
+  Window_Width = 800, Window_Height = 500, Confirm_Exit = true;
+  Refinement_Program_Name = "tavrelw";
+  Console_Prefix = "xterm -e";
+  Set_MultiFile_Titles();
+  error = true;
+  Read_Preferences(Preferences_Path(), error, message);
+  ASSERT_FALSE(error) << message;
+  EXPECT_EQ(Window_Width, 1000);
+  EXPECT_EQ(Window_Height, 700);
+  EXPECT_FALSE(Confirm_Exit);
+  EXPECT_EQ(Prefs.styles, written.styles);
+  EXPECT_EQ(Prefs.style_match, written.style_match);
+  EXPECT_EQ(Prefs.multi_title, "My series");
+  EXPECT_EQ(Prefs.level_colours, written.level_colours);
+  EXPECT_TRUE(Graph_Prefs.ignore_excluded_at_sides);
+  EXPECT_EQ(Graph_Prefs.contour_levels, 12);
+  EXPECT_EQ(Refinement_Program_Name, "tavrelc");
+  EXPECT_EQ(Console_Prefix, "konsole -e");
+  // Written again, the file is the same.
+  Write_Preferences(error, message, "global");
+  EXPECT_EQ(read_file(Preferences_Path()), text);
+}
+
+TEST(PreferencesFile, OlderFilesAndDamagedFiles) {
+  Session session("prefs_damaged");
+  Prefs.styles[0][0] = 11, Prefs.styles[3][0] = 44, Prefs.styles[6][0] = 77;
+  bool error = false;
+  std::string message;
+  Write_Preferences(error, message, "global");
+  const auto l = lines_of(read_file(Preferences_Path()));
+  const std::string path = (session.dir / "test.set").string();
+
+  // Without lines 14 and 15: the two values keep theirs and the rest reads.
+  write_file(path, joined(l, 0, 13) + joined(l, 15, 59));
+  Set_MultiFile_Titles();
+  Refinement_Program_Name = "tavrelw";
+  Read_Preferences(path, error, message);
+  EXPECT_FALSE(error) << message;
+  EXPECT_EQ(Refinement_Program_Name, "tavrelw");
+  EXPECT_EQ(Prefs.styles[6][0], 77);
+
+  // Cut after line 20: rows 1 to 4 come from the file, the later ones keep what they held.
+  write_file(path, joined(l, 0, 20));
+  Set_MultiFile_Titles();
+  Read_Preferences(path, error, message);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(message, "Error reading setting of profiles data");
+  EXPECT_EQ(Prefs.styles[3][0], 44);
+  EXPECT_EQ(Prefs.styles[6][0], 255);  // the default red of row 7
+
+  const struct {
+    const char* what;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"empty", "", "Error reading line 1 of header"},
+      {"letters for the size", joined(l, 0, 3) + " abcd  500\n" + joined(l, 4, 59), "Error reading main window preferences values"},
+      {"bad style row", joined(l, 0, 17) + "red\n" + joined(l, 18, 59), "Error reading setting of profiles data"},
+      {"bad level colours", joined(l, 0, 47) + "x\n" + joined(l, 48, 59), "Error reading graphic 2D contour preferences values"},
+      {"ends before the last line", joined(l, 0, 58), "Error reading QuickView preferences values"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(path, c.text);
+    Read_Preferences(path, error, message);
+    EXPECT_TRUE(error);
+    EXPECT_EQ(message, c.message);
+  }
+  Read_Preferences((session.dir / "none.set").string(), error, message);
+  EXPECT_EQ(message, "Unable to read setting file");
+}
+
+TEST(PreferencesFile, StartUpReportsADamagedFileAndUsesTheDefaults) {
+  Session session("prefs_startup", platform::Script{}.box(), false);
+  std::filesystem::create_directories(session.dir / ".tvs");
+  write_file(session.dir / ".tvs" / "wgrav050.set", "<<<<< Preferences >>>>>\nGraviel\n<-- Main -->\n 1200  900   garbage\n");
+  setenv("TAVREL", session.dir.c_str(), 1);
+  Start_Program({"", "640", "480"});
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.title, "Loading preferences file");
+  EXPECT_EQ(boxes[0].box.text,
+            "ERROR: loading preferences file.\rError reading main window preferences values\rDefault preferences will be used");
+  EXPECT_EQ(Window_Width, 640);
+  EXPECT_EQ(Prefs.styles[0][0], 255);
+  EXPECT_EQ(Plot_Mode, "none");
+  EXPECT_EQ(nperfiles, 0);
+}
+
+TEST(PreferencesFile, StartUpTakesTheWindowSizeFromAReadableFile) {
+  Session session("prefs_size", {}, false);
+  init_configure();
+  Set_MultiFile_Titles();
+  Window_Width = 1111, Window_Height = 666;
+  bool error = false;
+  std::string message;
+  Write_Preferences(error, message, "global");
+  ASSERT_FALSE(error);
+  Reset_Program_State();
+  setenv("TAVREL", session.dir.c_str(), 1);
+  Start_Program({"", "1000", "700"});
+  EXPECT_EQ(Window_Width, 1111);
+  EXPECT_EQ(Window_Height, 666);
+  EXPECT_EQ(platform::Windows.at(0).width, 1111);
+}
+
+}  // namespace
+}  // namespace graviel2006::testing

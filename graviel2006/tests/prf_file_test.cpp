@@ -1,0 +1,305 @@
+// Calculated-pattern files: the two current layouts read back to the values written, the
+// instrumental shift, the phases of the reflections from their tick levels, and the refusals.
+#include <cmath>
+
+#include "graviel2006/io/prf_file.h"
+#include "graviel2006_test_support.h"
+#include "text/fixed_format.h"
+
+namespace graviel2006::testing {
+namespace {
+
+const std::string tab = "\t";
+
+struct Refl {
+  double pos;
+  int phase, h, k, l, kv;
+};
+
+// A file in the refinement program's layout: header, counts, vectors, excluded regions,
+// headings, then the points (and the reflections after them, or on them when combined).
+struct Prf_Source {
+  int nphases = 2;
+  int flag = 0;  // the last header item: 1 time of flight
+  double zero = 0.0, c1 = 0.0, c2 = 0.0;
+  std::vector<double> x, yobs, ycalc, bg;
+  std::vector<Refl> refl;
+  std::vector<int> nvk{0, 0};
+  std::vector<std::array<double, 3>> vectors;
+  std::vector<std::pair<double, double>> excluded;
+  bool combined = false;
+
+  Prf_Source() {
+    for (int i = 0; i < 60; ++i) {
+      const double t = 10.0 + 0.05 * i;
+      x.push_back(t);
+      ycalc.push_back(std::round(1000.0 * std::exp(-0.5 * std::pow((t - 11.0) / 0.1, 2)) + 50.0));
+      yobs.push_back(ycalc.back() + (i % 3) - 1);
+      bg.push_back(50.0);
+    }
+    refl = {{10.5, 1, 1, 0, 2, 0}, {11.0, 1, -2, 1, 3, 0}, {12.0, 2, 0, 0, 4, 0}};
+  }
+  double ymax() const {
+    double m = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) m = std::max({m, yobs[i], ycalc[i]});
+    return m;
+  }
+  std::string text() const {
+    std::string out = " Test phase run    CELL: 8.48 5.40 6.96\n";
+    out += fixfmt::write("(i3,i7,5f12.5,i5)", nphases, static_cast<int>(x.size()), 1.5406, 1.5444, zero, c1, c2, flag) + "\n";
+    std::vector<int> ic(static_cast<std::size_t>(nphases), 0);
+    for (const Refl& r : refl) ++ic[static_cast<std::size_t>(r.phase - 1)];
+    std::string counts;
+    for (int v : ic) counts += fixfmt::I(v, 6);
+    for (int v : nvk) counts += fixfmt::I(v, 6);
+    out += counts + fixfmt::I(static_cast<int>(excluded.size()), 6) + "\n";
+    for (const auto& v : vectors) out += fixfmt::write("(3f10.5)", v[0], v[1], v[2]) + "\n";
+    for (const auto& e : excluded) out += fixfmt::write("(2f14.5)", e.first, e.second) + "\n";
+    out += std::string(" 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg") + (combined ? "\tBragg" : "") + "\tPosr\t(hkl)\tK\n";
+    const int m = static_cast<int>(ymax() / 16.0);
+    auto point = [&](std::size_t i) {
+      return fixfmt::write("(f12.4,4(a,f8.2))", x[i], tab, yobs[i], tab, ycalc[i], tab, yobs[i] - ycalc[i], tab, bg[i]);
+    };
+    auto reflection = [&](const Refl& r) {
+      return fixfmt::write("(a,i8,a,3i3,a,2i3)", tab, (1 - r.phase) * m, tab + "(", r.h, r.k, r.l, ")" + tab, r.kv, 0);
+    };
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      out += point(i);
+      if (combined && i < refl.size()) out += fixfmt::write("(a,f12.4)", tab, refl[i].pos) + reflection(refl[i]);
+      out += "\n";
+    }
+    if (!combined)
+      for (const Refl& r : refl)
+        out += fixfmt::F(r.pos, 12, 4) + tab + std::string(8, ' ') + tab + std::string(8, ' ') + tab + std::string(8, ' ') +
+               tab + std::string(8, ' ') + reflection(r) + "\n";
+    return out;
+  }
+};
+
+struct Read_Result {
+  Diffraction_Pattern p;
+  Profile_Display_Record r;
+  bool error = true;
+  std::string message;
+};
+
+Read_Result read(const Session& s, const std::string& text, const std::string& name = "job.prf") {
+  write_file(s.dir / name, text);
+  Read_Result out;
+  Read_PRF_File((s.dir / name).string(), out.p, out.r, out.error, out.message);
+  return out;
+}
+
+TEST(PrfFile, BothLayoutsReadBackThePointsAndReflectionsWritten) {
+  Session session("prf_layouts", {}, false);
+  for (bool combined : {false, true}) {
+    SCOPED_TRACE(combined ? "Prf=-3" : "Prf=+3");
+    Prf_Source src;
+    src.combined = combined;
+    const Read_Result r = read(session, src.text());
+    ASSERT_FALSE(r.error) << r.message;
+    EXPECT_EQ(r.p.title, "Test phase run    CELL: 8.48 5.40 6.96");
+    EXPECT_EQ(r.p.scat_var, "2theta");
+    EXPECT_DOUBLE_EQ(r.p.wavelength1, 1.5406);
+    ASSERT_EQ(r.p.npts, 60);
+    for (std::size_t i = 0; i < 60; i += 7) {
+      EXPECT_NEAR(r.p.x[i], src.x[i], 1e-9);
+      EXPECT_DOUBLE_EQ(r.p.y[i], src.yobs[i]);
+      EXPECT_DOUBLE_EQ(r.p.ycalc[i], src.ycalc[i]);
+      EXPECT_DOUBLE_EQ(r.p.bgr[i], src.bg[i]);
+    }
+    EXPECT_EQ(r.r.kind, "PRF");
+    EXPECT_EQ(r.r.name, "job.prf");
+    EXPECT_EQ(r.r.folder, session.dir.string());
+    EXPECT_EQ(r.r.nphases, 2);
+    ASSERT_EQ(r.r.nrefl, 3);
+    EXPECT_EQ(r.r.ref_phase, (std::vector<int>{1, 1, 2}));
+    EXPECT_DOUBLE_EQ(r.r.ref_pos[1], 11.0);
+    EXPECT_EQ(r.r.ref_label[0], " (  1  0  2) ph: 1");
+    EXPECT_EQ(r.r.ref_label[2], " (  0  0  4) ph: 2");
+    // Packed: phase * 2^27 + 2^24 + (h+128) 2^16 + (k+128) 2^8 + (l+128), decoded independently.
+    const int code = r.r.hkl_code[1];
+    EXPECT_EQ(code / (1 << 27), 1);
+    EXPECT_EQ((code / 65536) % 256 - 128, -2);
+    EXPECT_EQ((code / 256) % 256 - 128, 1);
+    EXPECT_EQ(code % 256 - 128, 3);
+    EXPECT_DOUBLE_EQ(r.p.xmin, src.x.front());
+    EXPECT_DOUBLE_EQ(r.p.xmax, src.x.back());
+    EXPECT_DOUBLE_EQ(r.p.ymax, src.ymax());
+  }
+}
+
+TEST(PrfFile, AbscissaeRegionsAndPositionsLoseTheInstrumentalShift) {
+  Session session("prf_shift", {}, false);
+  Prf_Source src;
+  src.zero = 0.02, src.c1 = 0.05, src.c2 = -0.03;
+  src.excluded = {{10.0, 10.2}};
+  const Read_Result r = read(session, src.text());
+  ASSERT_FALSE(r.error) << r.message;
+  auto shift = [&](double t) {
+    return 0.02 + 0.05 * std::cos(t / 2.0 * M_PI / 180.0) - 0.03 * std::sin(t / 2.0 * M_PI / 180.0);
+  };
+  EXPECT_NEAR(r.p.x[5], src.x[5] - shift(src.x[5]), 1e-9);
+  EXPECT_NEAR(r.r.ref_pos[2], 12.0 - shift(12.0), 1e-9);
+  ASSERT_EQ(r.r.nexcl, 1);
+  EXPECT_NEAR(r.r.excl_high[0], 10.2 - shift(10.2), 1e-9);
+  // The largest intensity ignores the points inside the region.
+  double outside = 0;
+  for (std::size_t i = 0; i < src.x.size(); ++i)
+    if (r.p.x[i] < r.r.excl_low[0] || r.p.x[i] > r.r.excl_high[0]) outside = std::max({outside, src.yobs[i], src.ycalc[i]});
+  EXPECT_DOUBLE_EQ(r.p.ymax, outside);
+
+  // Time of flight (flag 1): only the zero comes off, and the two constants replace the wavelengths.
+  Prf_Source tof;
+  tof.flag = 1, tof.zero = 5.0, tof.c1 = 7000.0, tof.c2 = -2.0;
+  const Read_Result t = read(session, tof.text(), "tof.prf");
+  ASSERT_FALSE(t.error) << t.message;
+  EXPECT_EQ(t.p.scat_var, "TOF");
+  EXPECT_DOUBLE_EQ(t.p.wavelength1, 7000.0);
+  EXPECT_NEAR(t.p.x[3], tof.x[3] - 5.0, 1e-9);
+}
+
+TEST(PrfFile, PropagationVectorsGoIntoTheLabels) {
+  Session session("prf_vectors", {}, false);
+  Prf_Source src;
+  src.nvk = {1, 0};
+  src.vectors = {{0.5, 0.0, 0.25}};
+  src.refl[1].kv = 1;
+  const Read_Result r = read(session, src.text());
+  ASSERT_FALSE(r.error) << r.message;
+  EXPECT_EQ(r.r.kv_index[1], 1);
+  EXPECT_EQ(r.r.ref_label[1], " ( -2  1  3) ph: 1, nvk[ 0.5000 0.0000 0.2500]");
+  EXPECT_EQ(r.r.kv_index[0], 0);
+}
+
+TEST(PrfFile, DamagedFilesAreRefusedWithTheirMessage) {
+  Session session("prf_bad", {}, false);
+  const std::string good = Prf_Source().text();
+  auto lines = [&] {
+    std::vector<std::string> out;
+    std::size_t s = 0;
+    for (std::size_t e; (e = good.find('\n', s)) != std::string::npos; s = e + 1) out.push_back(good.substr(s, e - s));
+    return out;
+  }();
+  auto join = [](const std::vector<std::string>& l, std::size_t upto) {
+    std::string t;
+    for (std::size_t i = 0; i < upto && i < l.size(); ++i) t += l[i] + "\n";
+    return t;
+  };
+  std::vector<std::string> bad_heading = lines;
+  bad_heading[3] = " 2Theta\tYobs";
+  std::vector<std::string> bad_point = lines;
+  bad_point[10] = "   10.3000\tabc";
+  const struct {
+    const char* what;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"igor", "IGOR\n", "ERROR: file type IGOR"},
+      {"one line", lines[0] + "\n", "ERROR: Reading line 2"},
+      {"header in column 1", lines[0] + "\n" + "12    60     1.54060\n", "Error in number of columns"},
+      {"no points", lines[0] + "\n" + fixfmt::write("(i3,i7,5f12.5,i5)", 1, 0, 1.5, 1.5, 0.0, 0.0, 0.0, 0) + "\n",
+       "ERROR Format Special: npts <= 0"},
+      {"counts missing", join(lines, 2), "Error reading: ic, nvk"},
+      {"headings missing", join(lines, 3), "Error reading headings of columns"},
+      {"other headings", join(bad_heading, 4), "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read:  2Theta\tYobs"},
+      {"bad point", join(bad_point, bad_point.size()), "Error reading profile for Prf=+3"},
+      {"reflections cut", join(lines, lines.size() - 1), "Error reading reflections for Prf=+3"},
+      {"seventeen phases", lines[0] + "\n" + fixfmt::write("(i3,i7,5f12.5,i5)", 17, 5, 1.5, 1.5, 0.0, 0.0, 0.0, 0) + "\n",
+       "Error: number of phases out of the range 0 to 16"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Read_Result r = read(session, c.text);
+    EXPECT_TRUE(r.error);
+    EXPECT_EQ(r.message, c.message);
+  }
+  Read_Result missing;
+  Read_PRF_File((session.dir / "none.prf").string(), missing.p, missing.r, missing.error, missing.message);
+  EXPECT_TRUE(missing.error);
+  EXPECT_EQ(missing.message, "ERROR 00: File not found");
+}
+
+// The older block layout with ten phases: two count lines, codes of phases 1 and 9 (phase part
+// -1), positions as written, the shift on the abscissae from start and step.
+TEST(PrfFile, OlderLayoutWithTenPhases) {
+  Session session("prf_older", {}, false);
+  std::string counts = "";
+  for (int p = 1; p <= 8; ++p) counts += fixfmt::I(p == 1 ? 1 : 0, 5);
+  for (int p = 1; p <= 8; ++p) counts += fixfmt::I(0, 3);
+  const int code1 = (1 << 27) + (1 << 24) + 129 * 65536 + 128 * 256 + 130;  // phase 1, (1 0 2)
+  const int code9 = -((1 << 27) + (1 << 24) + 126 * 65536 + 131 * 256 + 128);  // phase 9, (-2 3 0)
+  const std::string text = "Old run\n3111   1.0000  0.0100\n" + fixfmt::write("(2f8.3,f8.5,2i8)", 10.2, 10.0, 0.02, 8, 0) +
+                           "\n" + fixfmt::write("(i3,i7,5f10.5)", 10, 11, 1.5406, 1.5444, 0.01, 0.0, 0.0) + "\n" + counts +
+                           "\n" + fixfmt::I(1, 5) + fixfmt::I(0, 5) + fixfmt::I(0, 5) + fixfmt::I(0, 5) + fixfmt::I(0, 5) + "\n" +
+                           "  100.0   200.0   300.0   400.0   500.0   600.0   700.0   800.0\n  900.0  1000.0  1100.0\n" +
+                           "  101.0   201.0   301.0   401.0   501.0   601.0   701.0   801.0\n  901.0  1001.0  1101.0\n" +
+                           fixfmt::write("(2i10)", code1, code9) + "\n" + fixfmt::write("(2f8.3)", 10.05, 10.15) + "\n" +
+                           fixfmt::I(0, 8) + "\n";
+  const Read_Result r = read(session, text);
+  ASSERT_FALSE(r.error) << r.message;
+  ASSERT_EQ(r.p.npts, 11);
+  EXPECT_NEAR(r.p.x[5], 10.1 - 0.01, 1e-9);
+  EXPECT_DOUBLE_EQ(r.p.y[10], 1100.0);
+  EXPECT_DOUBLE_EQ(r.p.ycalc[8], 901.0);
+  EXPECT_DOUBLE_EQ(r.p.ymin, 100.0);  // the calculated values do not take part
+  EXPECT_DOUBLE_EQ(r.p.xmax, 10.2);   // from the header
+  ASSERT_EQ(r.r.nrefl, 2);
+  EXPECT_EQ(r.r.ref_phase, (std::vector<int>{1, 9}));
+  EXPECT_EQ(r.r.ref_label[1], " ( -2  3  0) ph: 9");
+  EXPECT_DOUBLE_EQ(r.r.ref_pos[1], 10.15);
+  EXPECT_EQ(r.r.hkl_code[0], code1);
+
+  const Read_Result cut = read(session, text.substr(0, text.find("  101.0")));
+  EXPECT_TRUE(cut.error);
+  EXPECT_EQ(cut.message, "ERROR: reading Ycalc values");
+}
+
+TEST(PrfFile, SingleCrystalLayoutOneReflectionALine) {
+  Session session("prf_mono", {}, false);
+  const Read_Result r = read(session, "Crystal run\n SinTheta/Lambda  F2obs  F2calc\n"
+                                      "0.30 120.0 118.0 4.0 0.0 1 0 2\n0.10,50.0,55.0,2.0,0.0,-1,1,0\n");
+  ASSERT_FALSE(r.error) << r.message;
+  EXPECT_EQ(r.p.scat_var, "mono");
+  EXPECT_EQ(r.r.kind, "MONO");
+  ASSERT_EQ(r.r.nrefl, 2);
+  EXPECT_DOUBLE_EQ(r.p.xmin, 0.10);  // searched: the lines are not in order
+  EXPECT_DOUBLE_EQ(r.p.xmax, 0.30);
+  EXPECT_DOUBLE_EQ(r.p.sigma[1], 2.0);
+  EXPECT_DOUBLE_EQ(r.p.ymax, 120.0);
+  EXPECT_EQ(r.r.ref_label[1], " ( -1  1  0) ph: 1");
+
+  const Read_Result empty = read(session, "Crystal run\n Sin\n", "empty.prf");
+  EXPECT_FALSE(empty.error);
+  EXPECT_EQ(empty.p.npts, 0);
+  EXPECT_EQ(empty.r.kind, "PRF");
+  EXPECT_EQ(empty.p.scat_var, "");
+
+  const Read_Result bad = read(session, "Crystal run\n Sin\n0.3 1 2 3\n", "bad.prf");
+  EXPECT_TRUE(bad.error);
+  EXPECT_EQ(bad.message, "ERROR: reading reflection 1 of the single-crystal file bad.prf");
+}
+
+TEST(PrfFile, OpeningASecondFileAsksBeforeReplacingTheFirst) {
+  for (int answer : {platform::Answer_Yes, platform::Answer_No}) {
+    SCOPED_TRACE(answer);
+    Session session("prf_open", platform::Script{}.box(answer));
+    Prf_Source a, b;
+    b.yobs[0] = 777.0;
+    write_file(session.dir / "a.prf", a.text());
+    write_file(session.dir / "b.prf", b.text());
+    Open_Prf_File((session.dir / "a.prf").string());
+    Plot_ReMake();
+    ASSERT_EQ(nperfiles, 1);
+    EXPECT_EQ(ProfilePRFactive, 1);
+    Open_Prf_File((session.dir / "b.prf").string());
+    EXPECT_EQ(nperfiles, 1);
+    EXPECT_EQ(Slot(1).display.name, answer == platform::Answer_Yes ? "b.prf" : "a.prf");
+    EXPECT_EQ(Recent_Files[0], (session.dir / "b.prf").string());
+    EXPECT_EQ(Recent_Files[1], (session.dir / "a.prf").string());
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace graviel2006::testing

@@ -1,0 +1,77 @@
+// Raw multidetector scans: one profile per detector, shifted and corrected as the header says.
+#include "graviel2006/io/raw_scan.h"
+#include "graviel2006_test_support.h"
+#include "text/fixed_format.h"
+
+namespace graviel2006::testing {
+namespace {
+
+// A scan of 20 detectors (line 5 holds 20 shifts) with 50 efficiencies, detector 3's zero;
+// three complete records (the second over two lines) and one cut short by the end.
+std::string scan_file(bool cut_at_the_end = true) {
+  std::string t = "Raw scan\nD1B  lambda : 2.5200\nline three\n";
+  // Header lines count up to 400 characters: the 50 numbers fit in five columns each.
+  for (int j = 1; j <= 50; ++j) t += j == 3 ? "  0.0" : fixfmt::F(1.0 + 0.1 * j, 5, 2);
+  t += "\n";
+  for (int j = 1; j <= 20; ++j) t += " " + std::to_string(0.5 * (j - 1));
+  t += "\nalpha\nmonitor\nomega\ntemp\nowner\nline eleven\ndescriptors\n";
+  for (int r = 0; r < 3; ++r) {
+    t += std::to_string(10.0 + r * 0.2);
+    for (int j = 1; j <= 20; ++j) {
+      t += " " + std::to_string(100 * j + r);
+      if (r == 1 && j == 10) t += "\n";
+    }
+    t += " " + std::to_string(290 + r) + "\n";
+  }
+  if (cut_at_the_end) t += "10.6 1 2 3\n";
+  return t;
+}
+
+TEST(RawScan, OneProfilePerDetectorShiftedAndCorrected) {
+  for (bool correct : {true, false}) {
+    SCOPED_TRACE(correct);
+    Session session("raw", platform::Script{}.dialog(158, {{1001, correct ? "1" : "0"}, {1002, correct ? "0" : "1"}}, 1));
+    write_file(session.dir / "scan.7W4", scan_file());
+    nperfiles = 0;
+    Open_Raw_Data_File((session.dir / "scan.7W4").string());
+    ASSERT_EQ(nperfiles, 20);
+    for (int j : {1, 3, 20}) {
+      const Diffraction_Pattern& p = Slot(j).pattern;
+      ASSERT_EQ(p.npts, 3);
+      const double eff = (!correct || j == 3) ? 1.0 : 1.0 + 0.1 * j;
+      for (int r = 0; r < 3; ++r) {
+        EXPECT_NEAR(p.x[static_cast<std::size_t>(r)], 10.0 + r * 0.2 - 0.5 * (j - 1), 1e-9);
+        EXPECT_NEAR(p.y[static_cast<std::size_t>(r)], (100.0 * j + r) / eff, 1e-9);
+      }
+      EXPECT_DOUBLE_EQ(p.wavelength1, 2.52);
+      EXPECT_DOUBLE_EQ(p.t_sample, 292.0);
+      EXPECT_EQ(Slot(j).display.kind, "RAW       ");
+    }
+    EXPECT_EQ(Slot(3).pattern.title, "Detector No.      3 of scan.7W4");
+    EXPECT_EQ(Raw_Efficiency_Flag, correct);
+    EXPECT_EQ(xspace, "2theta");
+  }
+}
+
+TEST(RawScan, DamagedHeaderIsRefusedAndTheStoreStays) {
+  Session session("raw_bad", platform::Script{}.dialog(158, {}, 1).box());
+  std::string t = scan_file();
+  t = t.substr(0, t.find("monitor"));  // ends after line 6
+  write_file(session.dir / "bad.7W4", t);
+  Open_Raw_Data_File((session.dir / "bad.7W4").string());
+  EXPECT_EQ(nperfiles, 0);
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"ERROR: Reading line #7: monitor value"}));
+}
+
+TEST(RawScan, NoRoomForFiftyDetectorsLoadsNothing) {
+  Session session("raw_full", platform::Script{}.dialog(158, {}, 1).box());
+  write_file(session.dir / "scan.7W4", scan_file());
+  nperfiles = Max_Profiles - 49;
+  Slot(nperfiles);
+  Open_Raw_Data_File((session.dir / "scan.7W4").string());
+  EXPECT_EQ(nperfiles, Max_Profiles - 49);
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"The maximum number of profiles has been attained!"}));
+}
+
+}  // namespace
+}  // namespace graviel2006::testing

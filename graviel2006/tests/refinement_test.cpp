@@ -1,0 +1,262 @@
+// Starting the refinement program: its argument vector (never a shell), the control files that
+// need no data file, a real run whose .prf is read back, and the sequential series.
+#include <cmath>
+#include <sstream>
+
+#include "graviel2006/dialogs/refinement.h"
+#include "graviel2006/io/prf_file.h"
+#include "graviel2006_test_support.h"
+#include "platform/core/events.h"
+
+namespace graviel2006::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Argv = std::vector<std::string>;
+
+TEST(RefinementLaunch, ArgumentVectorOfEachBuild) {
+  Session session("argv", {}, false);
+  init_configure();
+  Suite_Directory = "/opt/suite";
+  Console_Prefix = "xterm -e";
+  const struct {
+    const char* program;
+    const char* code;
+    const char* data;
+    Argv argv;
+  } cases[] = {
+      // Windowed builds (a leading lower-case "w" or the windowed build's name): the names only.
+      {"tavrelw", "pbso4", "pbso4", {"/opt/suite/tavrelw", "pbso4", "pbso4"}},
+      {"wtavrel.exe", "job", "", {"/opt/suite/wtavrel.exe", "job"}},
+      // A name with blanks stays one word: no quoting, no shell.
+      {"tavrelw", "my job", "my data.dat", {"/opt/suite/tavrelw", "my job", "my data.dat"}},
+      // Console builds: the console's program first, "lprompt" last; an upper-case W is a console build.
+      {"tavrelc", "job", "run.dat", {"xterm", "-e", "/opt/suite/tavrelc", "job", "run.dat", "lprompt"}},
+      {"Wtavrel", "job; rm -rf x", "", {"xterm", "-e", "/opt/suite/Wtavrel", "job; rm -rf x", "lprompt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    Refinement_Program_Name = c.program;
+    EXPECT_EQ(Refinement_Command(c.code, c.data), c.argv);
+  }
+}
+
+TEST(RefinementLaunch, ControlFilesThatNeedNoDataFile) {
+  Session session("nodata", {}, false);
+  const struct {
+    const char* text;
+    bool no_data;
+  } cases[] = {
+      {"COMM x\n! a\nNPATT 2 1 1\n", true},
+      {"COMM x\n!Job Npr Nph\n   2   5   1\n", true},
+      {"COMM x\n!Job Npr Nph\n  -3   5   1\n", true},
+      {"COMM x\n!Job Npr Nph\n   0   5   1\n", false},
+      {"COMM x\n!Job Npr Nph\n   1   5   1\n", false},
+      {"1\n2\n3\n4\nNPATT 2\n", false},  // only the first four lines are searched for NPATT
+      {"COMM x\n!Job\nno number\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    write_file(session.dir / "job.pcr", c.text);
+    EXPECT_EQ(Control_File_Needs_No_Data((session.dir / "job.pcr").string()), c.no_data);
+  }
+}
+
+std::vector<std::string> split_tabs(const std::string& line) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t t = line.find('\t', start);
+    out.push_back(line.substr(start, t == std::string::npos ? std::string::npos : t - start));
+    if (t == std::string::npos) return out;
+    start = t + 1;
+  }
+}
+
+// The PbSO4 example refined by the real program (its console build under the windowed build's
+// name, so that it is started without a console); the .prf it leaves is shown as the profile.
+TEST(RefinementLaunch, RealRunIsWaitedForAndItsPrfReadBack) {
+  Session session("real_run");
+  fs::create_directories(session.dir / "suite");
+  fs::create_symlink(TAVREL_PROGRAM, session.dir / "suite" / "tavrelw");
+  std::string pcr = read_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr");
+  // The calculated pattern in the tab layout: Prf = 3 (tenth number of the flags line).
+  const std::string flags = "   0   0   1   0   0   0   0   0   0   1  12";
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  pcr.replace(pcr.find(flags), flags.size(), "   0   0   1   0   0   0   0   0   0   3  12");
+  write_file(session.dir / "pbso4.pcr", pcr);
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "PBSO4.XRA", session.dir / "PBSO4.XRA");
+  Suite_Directory = (session.dir / "suite").string();
+  Refinement_Program_Name = "tavrelw";
+  platform::Scripted.run_processes = true;
+  platform::Scripted.script.file((session.dir / "pbso4.pcr").string()).file((session.dir / "PBSO4.XRA").string());
+  fs::current_path(fs::temp_directory_path());
+  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40135));
+  platform::Scripted.run_processes = false;
+  EXPECT_TRUE(session.errors().empty()) << session.errors()[0];
+  const auto runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].argv, (Argv{(session.dir / "suite" / "tavrelw").string(), "pbso4", "PBSO4.XRA"}));
+  EXPECT_EQ(fs::current_path(), session.dir);  // the run's folder is the control file's
+  EXPECT_EQ(Current_Control_File, "pbso4.pcr");
+  ASSERT_EQ(nperfiles, 1);
+  EXPECT_TRUE(PRF_Loaded);
+  EXPECT_EQ(ProfilePRFactive, 1);
+  EXPECT_EQ(Plot_Mode, "single");
+
+  // The file parsed here on its own: header numbers, then tab-separated columns.
+  std::ifstream in(session.dir / "pbso4.prf");
+  std::string title, header, line;
+  std::getline(in, title);
+  std::getline(in, header);
+  std::istringstream h(header);
+  int nph = 0, npts = 0, flag = 0;
+  double l1, l2, zero, c1, c2;
+  h >> nph >> npts >> l1 >> l2 >> zero >> c1 >> c2 >> flag;
+  int nrefl = 0, nex = 0, nvk = 0;
+  std::getline(in, line);
+  std::istringstream counts(line);
+  counts >> nrefl >> nvk >> nex;
+  for (int i = 0; i < nex; ++i) std::getline(in, line);
+  std::getline(in, line);  // headings
+  const Profile_Slot& slot = Slot(1);
+  ASSERT_EQ(slot.pattern.npts, npts);
+  ASSERT_EQ(slot.display.nrefl, nrefl);
+  auto shift = [&](double t) { return zero + c1 * std::cos(t * M_PI / 360.0) + c2 * std::sin(t * M_PI / 360.0); };
+  for (int i = 0; i < npts; ++i) {
+    std::getline(in, line);
+    if (i % 500) continue;
+    const auto f = split_tabs(line);
+    ASSERT_GE(f.size(), 5u) << line;
+    const double t = std::stod(f[0]);
+    EXPECT_NEAR(slot.pattern.x[static_cast<std::size_t>(i)], t - shift(t), 1e-6) << i;
+    EXPECT_DOUBLE_EQ(slot.pattern.y[static_cast<std::size_t>(i)], std::stod(f[1])) << i;
+    EXPECT_DOUBLE_EQ(slot.pattern.ycalc[static_cast<std::size_t>(i)], std::stod(f[2])) << i;
+  }
+  for (int r = 0; r < nrefl; ++r) {
+    std::getline(in, line);
+    if (r % 50) continue;
+    const auto f = split_tabs(line);
+    const double t = std::stod(f[0]);
+    EXPECT_NEAR(slot.display.ref_pos[static_cast<std::size_t>(r)], t - shift(t), 1e-6) << r;
+    EXPECT_EQ(slot.display.ref_label[static_cast<std::size_t>(r)].substr(0, 12), " " + f[6]) << r;
+  }
+}
+
+std::vector<double> numbers(std::istream& in, std::size_t count) {
+  std::vector<double> out;
+  std::string line;
+  while (out.size() < count && std::getline(in, line)) {
+    std::istringstream words(line);
+    for (double v; words >> v;) out.push_back(v);
+  }
+  return out;
+}
+
+// The example's own setting writes the older block layout; read back against a parse of the
+// blocks done here.
+TEST(RefinementLaunch, OlderLayoutOfTheRealProgramReadsBack) {
+  Session session("older_layout", {}, false);
+  for (const char* f : {"pbso4.pcr", "PBSO4.XRA"})
+    fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / f, session.dir / f);
+  platform::Scripted.run_processes = true;
+  const platform::Process_Result run = pull_kit::IOsCommand({TAVREL_PROGRAM, "pbso4", "PBSO4.XRA"}, true, true, 120.0);
+  platform::Scripted.run_processes = false;
+  ASSERT_TRUE(run.started) << run.error;
+  Diffraction_Pattern p;
+  Profile_Display_Record r;
+  bool error = true;
+  std::string message;
+  Read_PRF_File((session.dir / "pbso4.prf").string(), p, r, error, message);
+  ASSERT_FALSE(error) << message;
+
+  std::ifstream in(session.dir / "pbso4.prf");
+  std::string line;
+  std::getline(in, line), std::getline(in, line);
+  std::getline(in, line);
+  std::istringstream range(line);
+  double thmax, thmin, step;
+  range >> thmax >> thmin >> step;
+  std::getline(in, line);
+  std::istringstream head(line);
+  int nph = 0, npts = 0;
+  double l1, l2, zero, c1, c2;
+  head >> nph >> npts >> l1 >> l2 >> zero >> c1 >> c2;
+  std::getline(in, line);
+  const int nrefl = std::stoi(line.substr(0, 5));
+  const std::vector<double> yobs = numbers(in, static_cast<std::size_t>(npts));
+  const std::vector<double> ycalc = numbers(in, static_cast<std::size_t>(npts));
+  const std::vector<double> codes = numbers(in, static_cast<std::size_t>(nrefl));
+  const std::vector<double> pos = numbers(in, static_cast<std::size_t>(nrefl));
+  ASSERT_EQ(p.npts, npts);
+  ASSERT_EQ(r.nrefl, nrefl);
+  EXPECT_EQ(p.scat_var, "2theta");
+  auto shift = [&](double t) { return zero + c1 * std::cos(t * M_PI / 360.0) + c2 * std::sin(t * M_PI / 360.0); };
+  for (int i = 0; i < npts; i += 700) {
+    const auto u = static_cast<std::size_t>(i);
+    const double t = thmin + i * step;
+    EXPECT_NEAR(p.x[u], t - shift(t), 1e-6);
+    EXPECT_DOUBLE_EQ(p.y[u], yobs[u]);
+    EXPECT_DOUBLE_EQ(p.ycalc[u], ycalc[u]);
+  }
+  for (int j = 0; j < nrefl; j += 40) {
+    const auto u = static_cast<std::size_t>(j);
+    const long long c = static_cast<long long>(codes[u]);
+    EXPECT_DOUBLE_EQ(r.ref_pos[u], pos[u]);
+    EXPECT_EQ(r.ref_phase[u], 1);
+    const int h = static_cast<int>((c / 65536) % 256 - 128), k = static_cast<int>((c / 256) % 256 - 128),
+              l = static_cast<int>(c % 256 - 128);
+    char label[32];
+    std::snprintf(label, sizeof label, " (%3d%3d%3d) ph: 1", h, k, l);
+    EXPECT_EQ(r.ref_label[u], label);
+  }
+}
+
+TEST(RefinementLaunch, MissingPrfAfterTheRunLeavesTheStoreEmpty) {
+  Session session("missing_prf");
+  write_file(session.dir / "job.new", "COMM no data\nNPATT 1\n");
+  platform::Scripted.script.file((session.dir / "job.new").string()).box().box();
+  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40135));
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"PRF File not found", "Error loading PRF file ..."}));
+  EXPECT_EQ(nperfiles, 0);
+  EXPECT_TRUE(fs::exists(session.dir / "job.pcr"));  // the .new file copied to .pcr
+  EXPECT_TRUE(fs::exists(session.dir / "job.new"));
+  const auto runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].argv.size(), 2u);  // NPATT: no data word
+  EXPECT_EQ(runs[0].argv[1], "job");
+}
+
+TEST(RefinementLaunch, CancelledSelectorRunsNothing) {
+  Session session("cancel_run", platform::Script{}.cancel_file().box());
+  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40135));
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"Error loading PRF file ..."}));
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
+}
+
+TEST(RefinementLaunch, SequentialSeriesFromTheDialogAnswers) {
+  Session session("sequential", platform::Script{}
+                                    .change(151, 1326, "job")
+                                    .change(151, 1407, "run.dat")
+                                    .change(151, 1401, "1")
+                                    .change(151, 1402, "20")
+                                    .change(151, 1403, "1")
+                                    .push(151, 1));
+  Suite_Directory = "/opt/suite";
+  std::string answer, message;
+  int status = -1;
+  Sequential_Refinement_Setup(answer, status, message);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(message, "");
+  EXPECT_EQ(answer, "cyc job run.dat      1     20 Y N N N");
+  EXPECT_EQ(Sequential_Command(answer),
+            (Argv{"/opt/suite/tavrelw", "cyc", "job", "run.dat", "1", "20", "Y", "N", "N", "N"}));
+
+  platform::Scripted.script.push(151, 2);
+  Sequential_Refinement_Setup(answer, status, message);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(message, "Cancelled");
+}
+
+}  // namespace
+}  // namespace graviel2006::testing
