@@ -414,10 +414,8 @@ void Edit_Microstructure(int phase, int pattern) {
     if (failed) continue;
     if (f.Str == 0 || f.Str == 3 || (f.Str == 1 && f.Strain_Model == 0))
       for (int j = 0; j < 3; ++j) {
-        const double before = QC(phase, 18 + j, pattern);
         QV(phase, 18 + j, pattern) = held[static_cast<std::size_t>(j)];
         QC(phase, 18 + j, pattern) = held_codes[static_cast<std::size_t>(j)];
-        number_new_code(before, QC(phase, 18 + j, pattern));
       }
     pull_kit::WDialogSelect(Size_Page);
     const int ze = option_of(Size_Model);

@@ -231,7 +231,7 @@ void fill_atom_pages() {
     pull_kit::WDialogTabState(Tabs, Page_Angle, 0);
     pull_kit::WDialogSelect(Page_Moment);
     yellow(Moment_Count, 100);
-    const int nm = std::clamp(std::max(f.Mom, f.Ang), 0, std::min(100, static_cast<int>(Moment_Restraints(1).size())));
+    const int nm = std::clamp(f.Mom, 0, std::min(100, static_cast<int>(Moment_Restraints(1).size())));
     pull_kit::WDialogPutInteger(Moment_Count, nm);
     pull_kit::WDialogFieldState(Moment_Grid, nm == 0 ? 0 : 1);
     pull_kit::WGridRows(Moment_Grid, nm);
@@ -365,7 +365,7 @@ std::string read_pages() {
   pull_kit::WDialogSelect(Page_Moment);
   {
     const int n = std::min(count_of(Moment_Count), NCONST);
-    if (magnetic(f.Jbt)) f.Mom = f.Ang = n;
+    if (magnetic(f.Jbt)) f.Mom = n;
     auto& list = Moment_Restraints(1);
     if (static_cast<int>(list.size()) < n) list.resize(static_cast<std::size_t>(n));
     pull_kit::InfoError(1);

@@ -3,12 +3,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 #include "platform/core/dialogs.h"
 #include "scribon/code_cells.h"
 #include "scribon/editor_state.h"
-#include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
 #include "text/fixed_format.h"
 
@@ -40,20 +38,9 @@ void put_pair(int grid, int column, int row, double value, double code, const st
   Put_Code_Cell(grid, column, row, value, Code_Status(code), format);
 }
 
-void number_new_code(double before, double& code) {
-  // A file that numbers its codes by hand has them numbered by nobody else: a value refined
-  // here takes the next parameter number, or the decoder would leave it fixed.
-  if (tavrel::Aut || std::fabs(before) >= 0.001 || code != 1.0) return;
-  int highest = 0;
-  tavrel::Get_Max_Code_Number(highest);
-  code = 10.0 * (highest + 1) + 1.0;
-}
-
 void get_pair(int grid, int column, int row, double& value, double& code) {
   pull_kit::WGridGetCellReal(grid, column, row, value);
-  const double before = code;
   Get_Code_Cell(grid, column + 1, row, code);
-  number_new_code(before, code);
 }
 
 void restatus(int grid, const std::vector<int>& columns, int row, const std::string& status,

@@ -37,9 +37,6 @@ void put_pair(int grid, int column, int row, double value, double code, const st
 // The value of (column, row) and its check box (column + 1) into value and code; a cell that is
 // no number leaves value and raises the kit's error.
 void get_pair(int grid, int column, int row, double& value, double& code);
-// A code that the box made 1 from fixed (before) takes the next parameter number when the
-// control file numbers its codes by hand; stored before the next pair is read.
-void number_new_code(double before, double& code);
 // Re-reads each value column and puts it back with status; cells that are no number are left.
 void restatus(int grid, const std::vector<int>& columns, int row, const std::string& status,
               const std::string& format);
