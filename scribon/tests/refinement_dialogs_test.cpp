@@ -7,7 +7,7 @@
 
 #include "scribon/editor.h"
 #include "scribon/refine_dialogs.h"
-#include "scribon/tests/refine_support.h"
+#include "scribon/tests/editor_test_support.h"
 #include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
@@ -17,7 +17,7 @@
 namespace {
 
 using namespace scribon;
-using namespace refine_support;
+using namespace editor_test_support;
 using platform::Script;
 
 // The text of the file saved last.
