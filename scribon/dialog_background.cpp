@@ -96,7 +96,7 @@ void Edit_Background_Points(int p) {
   pull_kit::WDialogSelect(Points_Dialog);
   pull_kit::WDialogTitle((linear ? "Linear interpolation between a set of Background Points: "
                                  : "Interpolation by Cubic splines between a set of Background Points: ") +
-                         Pattern_Label(p));
+                         dialog_support::pattern_title(p));
   pull_kit::WDialogColour(Count_Field, -1, 65535);
   // The control data hold at most this many points.
   pull_kit::WDialogRangeInteger(Count_Field, 2, tavrel::Max_Background_Points);
@@ -262,7 +262,7 @@ void Edit_Background_Coefficients(int p) {
     default: break;
   }
   if (title != nullptr) {
-    pull_kit::WDialogTitle(title + Pattern_Label(p));
+    pull_kit::WDialogTitle(title + dialog_support::pattern_title(p));
     for (int grid : {Grid_Bottom, Grid_Top, Grid_Middle}) {
       bool used = false;
       for (const Coefficient& c : coefficients) used = used || c.grid == grid;

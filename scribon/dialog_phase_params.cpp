@@ -42,7 +42,7 @@ void Edit_Further_Parameters(int q, int k) {
   };
   pull_kit::WDialogLoad(Dialog);
   pull_kit::WDialogSelect(Dialog);
-  pull_kit::WDialogTitle("Futher Parameters: " + dialog_support::phase_title(q) + " " + Pattern_Label(k));
+  pull_kit::WDialogTitle("Futher Parameters: " + dialog_support::phase_title(q) + " " + dialog_support::pattern_title(k));
   pull_kit::WDialogColour(Count, -1, 65535);
   pull_kit::WDialogRangeInteger(Count, 0, 100);
   const int furth = std::clamp(tavrel::Phase_Flags(q).Furth, 0, 100);
@@ -178,7 +178,7 @@ int entry_of(int mods) {
   return 0;
 }
 
-std::string shift_title(int q, int k) { return "HKL Shifts: " + dialog_support::phase_title(q) + " " + Pattern_Label(k); }
+std::string shift_title(int q, int k) { return "HKL Shifts: " + dialog_support::phase_title(q) + " " + dialog_support::pattern_title(k); }
 
 // Enables or disables what the "in use" box governs: the shift grid, the tabs, the pages and the
 // grid (and list) of the current page.

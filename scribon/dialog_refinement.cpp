@@ -94,8 +94,6 @@ void Set_Signed_Nba(int p, int nba) {
   tavrel::Nba_Sign(p) = nba < 0 ? -1 : 1;
 }
 
-std::string Pattern_Label(int pattern) { return "Pattern " + fixfmt::I(pattern, 2); }
-
 void Fill_Pattern_Page(int p) {
   if (p < 1) {
     pull_kit::WDialogSelect(Pattern_Pages[0]);

@@ -58,6 +58,8 @@ inline Dialog_Event next_event(int id, std::initializer_list<int> pages = {}) {
 
 // "Pattern" and the index written with I1 into a two-character place ("*" from 10 on).
 inline std::string pattern_word(int i) { return "Pattern " + fixfmt::I(i, 1); }
+// "Pattern " and the number in two characters.
+inline std::string pattern_title(int pattern) { return "Pattern " + fixfmt::I(pattern, 2); }
 // "Phase " and the number in four characters.
 inline std::string phase_title(int phase) { return "Phase " + fixfmt::I(phase, 4); }
 
@@ -107,6 +109,7 @@ inline std::string get_string(int field) {
   return v;
 }
 inline void state(int field, bool on) { pull_kit::WDialogFieldState(field, on ? 1 : 0); }
+inline bool enabled(int field) { return pull_kit::WInfoField(field, pull_kit::Field_State) == 1; }
 
 // The value and code into (column, row) of grid as a code cell.
 void put_pair(int grid, int column, int row, double value, double code, const std::string& format);

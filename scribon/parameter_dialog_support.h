@@ -16,11 +16,14 @@ namespace scribon::dialogs {
 // The shared dialog services under the names the parameter dialogs use.
 using Message = dialog_support::Dialog_Event;
 using dialog_support::clear_error;
+using dialog_support::enabled;
 using dialog_support::error_box;
 using dialog_support::Field_Messages;
+using dialog_support::get_option;
 using dialog_support::get_pair;
 using dialog_support::help;
 using dialog_support::next_message;
+using dialog_support::pattern_title;
 using dialog_support::phase_title;
 using dialog_support::put_pair;
 using dialog_support::read_failed;

@@ -33,8 +33,4 @@ void Edit_Restraints();
 int Signed_Nba(int pattern);
 void Set_Signed_Nba(int pattern, int nba);
 
-// The label appended to the parameter dialogs' titles: "Pattern" and the number in 2
-// characters (the phase's is dialog_support::phase_title).
-std::string Pattern_Label(int pattern);
-
 }  // namespace scribon
