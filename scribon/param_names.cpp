@@ -27,44 +27,19 @@ constexpr int Name_Length = 20;
 
 std::string upper(std::string_view s) { return KSX_String_Utilities::u_case(s); }
 
-// The stems of pattern and atom names: the refinement program's words and the editor's own
-// (background "Bck_" of every pattern, form factors "FF").
+// A stem table: the refinement program's words, then the editor's own (the background "Bck_"
+// of every pattern, form factors "FF").
 std::vector<std::pair<std::string, int>> with(const std::vector<tavrel::Param_Word>& words,
-                                              std::pair<std::string, int> more) {
+                                              const std::vector<std::pair<std::string, int>>& more) {
   std::vector<std::pair<std::string, int>> v;
   for (const tavrel::Param_Word& w : words) v.push_back({w.word, w.slot});
-  v.push_back(std::move(more));
+  v.insert(v.end(), more.begin(), more.end());
   return v;
 }
 
-// The phase-pattern stems with their slots.
+// The phase-pattern stems: the refinement program's words.
 const std::vector<std::pair<std::string, int>>& phase_stems() {
-  static const std::vector<std::pair<std::string, int>> table = [] {
-    std::vector<std::pair<std::string, int>> t = {
-        {"Scale1", 1},   {"Scale", 1},    {"Scale2", 2},   {"Bover", 2},    {"Scale3", 3},   {"Sig-2", 3},
-        {"U-left", 3},   {"U-cagl", 3},   {"Scale4", 4},   {"Sig-1", 4},    {"V-left", 4},   {"V-cagl", 4},
-        {"Scale5", 5},   {"Sig-0", 5},    {"W-left", 5},   {"W-cagl", 5},   {"Cell_A", 6},   {"Cell_B", 7},
-        {"Cell_C", 8},   {"Cell_D", 9},   {"Cell_E", 10},  {"Cell_F", 11},  {"Scale6", 12},  {"Or1", 12},
-        {"Ext1", 13},    {"Or2", 13},     {"Ext2", 14},    {"Alpha0", 14},  {"Asym1", 14},   {"Ext3", 15},
-        {"XTOF", 15},    {"X-left", 15},  {"X-tan", 15},   {"Ext4", 16},    {"YTOF", 16},    {"Y-left", 16},
-        {"Y-cos", 16},   {"Ext5", 17},    {"ExtTOF", 17},  {"EtaPV", 17},   {"MPears", 17},  {"Ext6", 18},
-        {"Strain1", 18}, {"Ext7", 19},    {"Strain2", 19}, {"LorStr", 33},  {"Scale20", 33}, {"Z1", 34},
-        {"G-Size", 34},  {"Scale21", 34}, {"Beta0", 35},   {"Asym2", 35},   {"Alpha1", 36},  {"Asym3", 36},
-        {"Scale22", 36}, {"Beta1", 37},   {"Asym4", 37},   {"Scale23", 37}, {"Shift1", 38},  {"Scale24", 38},
-        {"Shift2", 39},  {"Shift3", 40},  {"TOF_Abs1", 41}, {"SL_asym", 41}, {"Shp1", 41},   {"TOF_Abs2", 42},
-        {"DL_asym", 42}, {"Shp2", 42},    {"U-Lam2", 43},  {"V-Lam2", 44},  {"W-Lam2", 45},  {"Gam-2", 46},
-        {"U-Rght", 46},  {"Gam-1", 47},   {"V-Rght", 47},  {"Gam-0", 48},   {"W-Rght", 48},  {"LStr", 49},
-        {"EtaRght0", 49}, {"LSiz", 50},   {"X-Rght", 50},  {"Z0", 51},      {"L-Size", 51},  {"Size1", 51},
-        {"Alph0t", 60},  {"Beta0t", 61},  {"Alph1t", 62},  {"Beta1t", 63},  {"D2_Shf", 64},  {"Shf", 64},
-        {"D4_Shf", 70},  {"PO_MDol_", 85}, {"PO_Frac_", 86}, {"phZero", 95}, {"phSyCos", 96}, {"phSySin", 97},
-        {"DHG2_ref", 98}, {"DHLo_ref", 99}, {"Shft_ref", 100}};
-    for (int n = 3; n <= 15; ++n) {
-      t.push_back({"Strain" + std::to_string(n), n + 17});
-      t.push_back({"Scale" + std::to_string(n + 4), n + 17});
-    }
-    for (int n = 2; n <= 9; ++n) t.push_back({"Size" + std::to_string(n), n + 50});
-    return t;
-  }();
+  static const auto table = with(tavrel::Phase_Param_Words, {});
   return table;
 }
 
@@ -220,7 +195,7 @@ void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) 
   if (pat != npos) {
     d.Kind = 1;
     read(pat + 4, name.size(), d.Pattern);
-    static const auto table = with(tavrel::Pattern_Param_Words, {"Bck_", 14});
+    static const auto table = with(tavrel::Pattern_Param_Words, {{"Bck_", 14}});
     const auto stem = longest_stem(up, table);
     if (stem.second == 0) return fail(d, status);
     if (stem.first == "Bck_") {
@@ -254,7 +229,7 @@ void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) 
         d.Atom_Number = a;
         return;
       }
-  static const auto table = with(tavrel::Atom_Param_Words, {"FF", 19});
+  static const auto table = with(tavrel::Atom_Param_Words, {{"FF", 19}});
   const auto stem = longest_stem(up, table);
   if (stem.second == 0) return fail(d, status);
   std::size_t label_from = stem.first.size();

@@ -55,11 +55,9 @@ int First_Atom_Of_Phase(int phase) {
   return a;
 }
 
-namespace {
-
-// The phase-pattern words in their table order (numbered words given by their first slot).
-std::vector<Word> phase_words() {
-  std::vector<Word> w = {
+// The phase-pattern words in the decoder's order: the first that begins a name gives its slot.
+const std::vector<Param_Word> Phase_Param_Words = [] {
+  std::vector<Param_Word> w = {
       {"Scale1", 1},   {"Scale", 1},    {"Scale2", 2},  {"Bover", 2},   {"Scale3", 3},  {"Sig-2", 3},
       {"U-left", 3},   {"U-cagl", 3},   {"Scale4", 4},  {"Sig-1", 4},   {"V-left", 4},  {"V-cagl", 4},
       {"Scale5", 5},   {"Sig-0", 5},    {"W-left", 5},  {"W-cagl", 5},  {"Cell_A", 6},  {"Cell_B", 7},
@@ -68,8 +66,8 @@ std::vector<Word> phase_words() {
       {"XTOF", 15},    {"X-left", 15},  {"X-tan", 15},  {"Ext4", 16},   {"YTOF", 16},   {"Y-left", 16},
       {"Y-cos", 16},   {"Ext5", 17},    {"ExtTOF", 17}, {"EtaPV", 17},  {"MPears", 17}, {"Ext6", 18},
       {"Strain1", 18}, {"Ext7", 19},    {"Strain2", 19}};
-  for (int k = 3; k <= 15; ++k) w.push_back({nullptr, 17 + k});  // Strain3..Strain15: 20..32
-  const std::vector<Word> tail = {
+  for (int k = 3; k <= 15; ++k) w.push_back({"Strain" + std::to_string(k), 17 + k});  // slots 20..32
+  const std::vector<Param_Word> tail = {
       {"LorStr", 33},  {"Z1", 34},      {"G-Size", 34},  {"Beta0", 35},   {"Asym2", 35},  {"Alpha1", 36},
       {"Asym3", 36},   {"Beta1", 37},   {"Asym4", 37},   {"Shift1", 38},  {"Shift2", 39}, {"Shift3", 40},
       {"TOF_Abs1", 41}, {"SL_asym", 41}, {"Shp1", 41},   {"TOF_Abs2", 42}, {"DL_asym", 42}, {"Shp2", 42},
@@ -77,30 +75,23 @@ std::vector<Word> phase_words() {
       {"V-Rght", 47},  {"Gam-0", 48},   {"W-Rght", 48},  {"LStr", 49},    {"EtaRght0", 49}, {"LSiz", 50},
       {"X-Rght", 50},  {"Z0", 51},      {"L-Size", 51},  {"Size1", 51}};
   w.insert(w.end(), tail.begin(), tail.end());
+  for (int k = 2; k <= 9; ++k) w.push_back({"Size" + std::to_string(k), 50 + k});
+  const std::vector<Param_Word> rest = {
+      {"Alph0t", 60},   {"Beta0t", 61},   {"Alph1t", 62},  {"Beta1t", 63},   {"D2_Shf", 64},
+      {"D4_Shf", 70},   {"Shf", 64},      {"PO_MDol_", 85}, {"PO_Frac_", 86}, {"phZero", 95},
+      {"phSyCos", 96},  {"phSySin", 97},  {"DHG2_ref", 98}, {"DHLo_ref", 99}, {"Shft_ref", 100}};
+  w.insert(w.end(), rest.begin(), rest.end());
+  for (int k = 7; k <= 21; ++k) w.push_back({"Scale" + std::to_string(k), 13 + k});
+  for (int k = 22; k <= 24; ++k) w.push_back({"Scale" + std::to_string(k), 14 + k});
   return w;
-}
+}();
 
-std::string numbered(const char* base, int k) { return std::string(base) + std::to_string(k); }
+namespace {
 
 // The slot of a phase-pattern word the upper-cased name begins with; 0 when none.
 int phase_word_slot(const std::string& up) {
-  auto begins = [&](const std::string& w) { return up.rfind(upper(w), 0) == 0; };
-  int strain = 3;
-  for (const Word& w : phase_words()) {
-    const std::string word = w.word != nullptr ? w.word : numbered("Strain", strain++);
-    if (begins(word)) return w.slot;
-  }
-  for (int k = 2; k <= 9; ++k)
-    if (begins(numbered("Size", k))) return 50 + k;
-  const Word rest[] = {{"Alph0t", 60}, {"Beta0t", 61}, {"Alph1t", 62}, {"Beta1t", 63}, {"D2_Shf", 64},
-                       {"D4_Shf", 70}, {"Shf", 64},    {"PO_MDol_", 85}, {"PO_Frac_", 86}, {"phZero", 95},
-                       {"phSyCos", 96}, {"phSySin", 97}, {"DHG2_ref", 98}, {"DHLo_ref", 99}, {"Shft_ref", 100}};
-  for (const Word& w : rest)
-    if (begins(w.word)) return w.slot;
-  for (int k = 7; k <= 21; ++k)
-    if (begins(numbered("Scale", k))) return 13 + k;
-  for (int k = 22; k <= 24; ++k)
-    if (begins(numbered("Scale", k))) return 14 + k;
+  for (const Word& w : Phase_Param_Words)
+    if (up.rfind(upper(w.word), 0) == 0) return w.slot;
   return 0;
 }
 
