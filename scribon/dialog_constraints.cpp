@@ -10,6 +10,7 @@
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "scribon/dialog_support.h"
+#include "scribon/editor.h"
 #include "scribon/code_cells.h"
 #include "scribon/constraint_relations.h"
 #include "scribon/param_names.h"
@@ -302,12 +303,7 @@ void Delete_Constraint(int k) {
 
 // The symmetry constraints and the numbering derived again, as saving does.
 void rederive_codes() {
-  for (int p = 1; p <= tavrel::Nph && p <= tavrel::NPHT; ++p)
-    if (fixfmt::trimmed(tavrel::Minus_K_Flag(p)) == "Y") tavrel::Phase_Flags(p).Nvk /= 2;
-  tavrel::Editor_Beta_Codes = true;
-  tavrel::Set_Symmetry_Constraints(false);
-  tavrel::Editor_Beta_Codes = false;
-  tavrel::Decode_Codes();
+  Reapply_Symmetry_Constraints();
   tavrel::Encode_Codes();
 }
 
