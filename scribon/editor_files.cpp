@@ -9,6 +9,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "scribon/dialog_support.h"
 #include "scribon/editor.h"
 #include "scribon/editor_shell.h"
 #include "tavrel/codes/code_words.h"
@@ -39,9 +40,7 @@ std::string Model_Folder;    // the working folder of the model held
 
 std::string pcr_name() { return fixfmt::trimmed(Editor_State.File_Code) + ".pcr"; }
 
-void error_box(const std::string& text) {
-  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1, text, "Error Message");
-}
+using dialog_support::error_box;
 
 std::string model_text() {
   std::string text;
