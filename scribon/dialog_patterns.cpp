@@ -7,6 +7,7 @@
 
 #include "scribon/dialog_info.h"
 #include "scribon/dialog_support.h"
+#include "scribon/editor_state.h"
 #include "scribon/refine_dialogs.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/editing/model_editing.h"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/pull_kit/pull_kit.h"
-#include "scribon/editor_state.h"
 #include "text/fixed_format.h"
 
 namespace scribon::dialog_support {
