@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "scribon/code_cells.h"
+#include "scribon/code_walk.h"
 #include "scribon/param_names.h"
 #include "tavrel/control_data/control_data.h"
 #include "text/ksx_string_utilities.h"
@@ -12,17 +13,16 @@ namespace scribon {
 
 namespace {
 
-constexpr int Pattern_Slots = 223;
-
 bool names_parameter(double code) { return std::lround(std::fabs(code)) / 10 != 0; }
 
-// Calls visit(code, name builder) for every code of the kind, in the kind's order.
-void walk(int kind, const std::function<void(double, const std::function<std::string()>&)>& visit) {
+}  // namespace
+
+void Walk_Code_Kind(int kind, const Code_Visit& visit) {
   using namespace tavrel;
   switch (kind) {
     case 0:
       for (int i = 1; i <= Num_Patterns; ++i)
-        for (int s = 1; s <= Pattern_Slots; ++s)
+        for (int s = 1; s <= Pattern_Code_Slots; ++s)
           visit(Pattern_Params.Code(s, i), [=] { return Get_Pattern_Param_Name(s, i); });
       break;
     case 1: {
@@ -52,7 +52,7 @@ void walk(int kind, const std::function<void(double, const std::function<std::st
   }
 }
 
-int kind_index(const std::string& kind) {
+int Code_Kind_Index(const std::string& kind) {
   const std::string k = KSX_String_Utilities::l_case(kind.substr(0, 2));
   if (k == "gl") return 0;
   if (k == "xl") return 1;
@@ -61,10 +61,9 @@ int kind_index(const std::string& kind) {
   return -1;
 }
 
-}  // namespace
 
 Refined_Name_List* Refined_List_Of(const std::string& kind) {
-  switch (kind_index(kind)) {
+  switch (Code_Kind_Index(kind)) {
     case 0: return &Refined_Glb;
     case 1: return &Refined_Xl;
     case 2: return &Refined_Par;
@@ -76,15 +75,15 @@ Refined_Name_List* Refined_List_Of(const std::string& kind) {
 void Build_Refined_Name_List(const std::string& kind) {
   Refined_Name_List* list = Refined_List_Of(kind);
   if (list == nullptr) return;
-  const int k = kind_index(kind);
+  const int k = Code_Kind_Index(kind);
   int count = 0;
-  walk(k, [&](double code, const auto&) { count += names_parameter(code) ? 1 : 0; });
+  Walk_Code_Kind(k, [&](double code, const auto&) { count += names_parameter(code) ? 1 : 0; });
   list->Count = count;
   if (count == 0) return;
   list->Names.clear();
   list->Names.reserve(static_cast<std::size_t>(count));
   list->Allocated = true;
-  walk(k, [&](double code, const auto& name) {
+  Walk_Code_Kind(k, [&](double code, const auto& name) {
     if (names_parameter(code)) list->Names.push_back(name());
   });
 }

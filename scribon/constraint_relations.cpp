@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "scribon/code_cells.h"
+#include "scribon/code_walk.h"
 #include "scribon/param_names.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
@@ -16,70 +17,21 @@ namespace scribon {
 
 namespace {
 
-constexpr int Pattern_Slots = 223;
-
-int kind_index(const std::string& kind) {
-  const std::string k = KSX_String_Utilities::l_case(kind.substr(0, 2));
-  if (k == "gl") return 0;
-  if (k == "xl") return 1;
-  if (k == "pa") return 2;
-  if (k == "nv") return 3;
-  return -1;
-}
-
 std::string padded(const std::string& s, std::size_t n) {
   std::string t = s.substr(0, std::min(n, s.size()));
   t.resize(n, ' ');
   return t;
 }
 
-using Visit = std::function<void(double, const std::function<std::string()>&)>;
-
-// The codes of one kind in the kind's order.
-void walk_kind(int kind, const Visit& visit) {
-  using namespace tavrel;
-  switch (kind) {
-    case 0:
-      for (int i = 1; i <= Num_Patterns; ++i)
-        for (int s = 1; s <= Pattern_Slots; ++s)
-          visit(Pattern_Params.Code(s, i), [=] { return Get_Pattern_Param_Name(s, i); });
-      break;
-    case 1: {
-      int before = 0;
-      for (int p = 1; p <= Nph; ++p) {
-        const int nat = std::max(Phase_Flags(p).Nat, 0);
-        for (int a = before + 1; a <= before + nat && a <= NATS; ++a)
-          for (int s = 1; s <= NAT_P; ++s)
-            visit(Atom_Params.Code(a, s), [=] { return Get_Atom_Param_Name(a, s, p); });
-        before += nat;
-      }
-      break;
-    }
-    case 2:
-      for (int i = 1; i <= Num_Patterns; ++i)
-        for (int p = 1; p <= Nph; ++p)
-          for (int s = 1; s <= MPAR; ++s)
-            visit(Phase_Pattern_Params.Code(p, s, i), [=] { return Get_Phase_Param_Name(p, s, i); });
-      break;
-    case 3:
-      for (int p = 1; p <= Nph; ++p)
-        for (int v = 1; v <= std::min(Phase_Flags(p).Nvk, Max_Prop_Vectors); ++v)
-          for (int c = 1; c <= 3; ++c)
-            visit(Prop_Vectors.Code(c, v, p), [=] { return Get_Kvec_Param_Name(p, v, c); });
-      break;
-    default: break;
-  }
-}
-
 // Every code, in the order the members are listed: per pattern its phases' codes then its own,
 // afterwards per phase its atoms' codes and then its vectors'.
-void walk_all(const Visit& visit) {
+void walk_all(const Code_Visit& visit) {
   using namespace tavrel;
   for (int i = 1; i <= Num_Patterns; ++i) {
     for (int p = 1; p <= Nph; ++p)
       for (int s = 1; s <= MPAR; ++s)
         visit(Phase_Pattern_Params.Code(p, s, i), [=] { return Get_Phase_Param_Name(p, s, i); });
-    for (int s = 1; s <= Pattern_Slots; ++s)
+    for (int s = 1; s <= Pattern_Code_Slots; ++s)
       visit(Pattern_Params.Code(s, i), [=] { return Get_Pattern_Param_Name(s, i); });
   }
   int before = 0;
@@ -116,7 +68,7 @@ std::string Factor_Text(double m, int width) {
 }
 
 Relation_List* Relation_List_Of(const std::string& kind) {
-  const int k = kind_index(kind);
+  const int k = Code_Kind_Index(kind);
   return k < 0 ? nullptr : &Relation_Lists[static_cast<std::size_t>(k)];
 }
 
@@ -134,12 +86,12 @@ void Release_Relation_Lists() {
 }
 
 void Build_Constraint_Relations(const std::string& kind) {
-  const int k = kind_index(kind);
+  const int k = Code_Kind_Index(kind);
   if (k < 0) return;
   Relation_List& list = Relation_Lists[static_cast<std::size_t>(k)];
   std::fill(Relation_Marks.begin(), Relation_Marks.end(), 0);
   int r = 0;
-  walk_kind(k, [&](double x, const std::function<std::string()>&) {
+  Walk_Code_Kind(k, [&](double x, const std::function<std::string()>&) {
     const int s = Count_Shared_Uses(x);
     if (s < 1 || (k == 3 && s > 50)) return;
     int n = 0;

@@ -56,7 +56,6 @@ std::string cell_string(int grid, int column, int row, std::size_t width) {
   return fixfmt::trimmed(s).substr(0, width);
 }
 
-bool enabled(int field) { return pull_kit::WInfoField(field, pull_kit::Field_State) == 1; }
 
 // ---- The shape ("SASH") records, numbered over all phases in the order the writer gives them.
 

@@ -8,6 +8,7 @@
 
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "scribon/dialog_support.h"
 #include "scribon/code_cells.h"
 #include "scribon/editor_state.h"
 #include "scribon/refine_dialogs.h"
@@ -95,7 +96,7 @@ void Edit_Background_Points(int p) {
   pull_kit::WDialogSelect(Points_Dialog);
   pull_kit::WDialogTitle((linear ? "Linear interpolation between a set of Background Points: "
                                  : "Interpolation by Cubic splines between a set of Background Points: ") +
-                         Pattern_Label(p));
+                         dialog_support::pattern_title(p));
   pull_kit::WDialogColour(Count_Field, -1, 65535);
   // The control data hold at most this many points.
   pull_kit::WDialogRangeInteger(Count_Field, 2, tavrel::Max_Background_Points);
@@ -104,16 +105,13 @@ void Edit_Background_Points(int p) {
   pull_kit::WDialogPutInteger(Count_Field, n);
   label_rows(n);
   fill_points(p, n, linear);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
-  pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+  dialog_support::show_semi_modeless();
   auto leave = [] {
     pull_kit::WDialogUnload(Points_Dialog);
     pull_kit::WDialogSelect(104);
   };
   for (;;) {
-    int type = 0;
-    pull_kit::Win_Message m;
-    pull_kit::WMessage(type, m);
+    auto [type, m] = dialog_support::next_message();
     pull_kit::WDialogSelect(Points_Dialog);
     if (type == platform::Event_Field_Changed) {
       if (m.value == Points_Grid && m.value2 == Points_Grid) {
@@ -128,7 +126,7 @@ void Edit_Background_Points(int p) {
         const int rows = grid_count();
         if (which == 1 && !linear) {
           if (rows < 2) {
-            Info_Box("You need 2 points as minimum");
+            dialog_support::info_box("You need 2 points as minimum");
             pull_kit::WDialogSelect(Points_Dialog);
             pull_kit::WDialogPutRadioButton(Radio_Splines);
             continue;
@@ -145,7 +143,7 @@ void Edit_Background_Points(int p) {
           }
         } else if (which == 2 && linear) {
           if (rows < Min_Spline_Points) {
-            Info_Box(Too_Few_Spline_Points);
+            dialog_support::info_box(Too_Few_Spline_Points);
             pull_kit::WDialogSelect(Points_Dialog);
             pull_kit::WDialogPutRadioButton(Radio_Linear);
             continue;
@@ -182,7 +180,7 @@ void Edit_Background_Points(int p) {
         fill_points(p, count, linear);
         break;
       }
-      case 9: Open_Help_Page("dialog_refpatbackground.htm"); break;
+      case 9: dialog_support::help("dialog_refpatbackground.htm"); break;
       case 2: return leave();
       case 1: {
         const int rows = grid_count();
@@ -200,11 +198,11 @@ void Edit_Background_Points(int p) {
           }
         }
         if (pull_kit::InfoError(1) != 0) {
-          Error_Box("Some fields are undefined");
+          dialog_support::error_box("Some fields are undefined");
           break;
         }
         if (!lin && rows < Min_Spline_Points) {
-          Info_Box(Too_Few_Spline_Points);
+          dialog_support::info_box(Too_Few_Spline_Points);
           break;
         }
         Set_Signed_Nba(p, lin ? rows : -rows);
@@ -264,7 +262,7 @@ void Edit_Background_Coefficients(int p) {
     default: break;
   }
   if (title != nullptr) {
-    pull_kit::WDialogTitle(title + Pattern_Label(p));
+    pull_kit::WDialogTitle(title + dialog_support::pattern_title(p));
     for (int grid : {Grid_Bottom, Grid_Top, Grid_Middle}) {
       bool used = false;
       for (const Coefficient& c : coefficients) used = used || c.grid == grid;
@@ -277,12 +275,9 @@ void Edit_Background_Coefficients(int p) {
                     Coeff_Format);
   };
   put_all(nullptr);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
-  pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+  dialog_support::show_semi_modeless();
   for (;;) {
-    int type = 0;
-    pull_kit::Win_Message m;
-    pull_kit::WMessage(type, m);
+    auto [type, m] = dialog_support::next_message();
     pull_kit::WDialogSelect(Coeff_Dialog);
     if (type == platform::Event_Field_Changed) {
       if (m.value == m.value2 && (m.value == Grid_Bottom || m.value == Grid_Top || m.value == Grid_Middle))
@@ -294,7 +289,7 @@ void Edit_Background_Coefficients(int p) {
       const std::string status = m.value == Btn_Refine_All ? "refin" : "fixed";
       put_all(&status);
     } else if (m.value == 9) {
-      Open_Help_Page("dialog_refpatbackground.htm");
+      dialog_support::help("dialog_refpatbackground.htm");
     } else if (m.value == 1 || m.value == 2) {
       if (m.value == 1) {
         pull_kit::InfoError(1);
@@ -303,7 +298,7 @@ void Edit_Background_Coefficients(int p) {
           Get_Code_Cell(c.grid, c.column + 1, 1, bck_code(c.k, p));
         }
         if (pull_kit::InfoError(1) != 0) {
-          Error_Box("Some fields are undefined");
+          dialog_support::error_box("Some fields are undefined");
           continue;
         }
       }

@@ -9,6 +9,8 @@
 
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "scribon/dialog_support.h"
+#include "scribon/editor.h"
 #include "scribon/code_cells.h"
 #include "scribon/constraint_relations.h"
 #include "scribon/param_names.h"
@@ -155,9 +157,7 @@ bool pick_parameter(int k, std::string& name, double& factor, const std::string*
   pull_kit::WDialogPutReal(Picker_Factor, factor);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
   for (;;) {
-    int type = 0;
-    pull_kit::Win_Message m;
-    pull_kit::WMessage(type, m);
+    auto [type, m] = dialog_support::next_message();
     pull_kit::WDialogSelect(Picker);
     if (type == platform::Event_Field_Changed && m.value == Picker_List && m.value2 == Picker_List && fixed == nullptr) {
       factor = 1.0;
@@ -183,7 +183,7 @@ bool pick_parameter(int k, std::string& name, double& factor, const std::string*
 void New_Constraint_Relation(int k) {
   Relation_List& list = relations_of(k);
   if (list.Count >= NPAR || list.Count >= static_cast<int>(list.Records.size())) {
-    Error_Box("Exceed limits on List Constraints");
+    dialog_support::error_box("Exceed limits on List Constraints");
     return;
   }
   std::string name;
@@ -209,7 +209,7 @@ void Add_Constraint(int k) {
   const int r = id > 1000 ? id / 1000 : id;
   Relation_List& list = relations_of(k);
   if (r < 1 || r > list.Count) {
-    Error_Box("Not found the Parent");
+    dialog_support::error_box("Not found the Parent");
     return;
   }
   Constraint_Relation& rec = list.Records[static_cast<std::size_t>(r - 1)];
@@ -220,11 +220,11 @@ void Add_Constraint(int k) {
   double m = 0.0;
   if (head != nullptr) Split_Code(*head, n, m);
   if (n == 0) {
-    Error_Box("Not found the Parent");
+    dialog_support::error_box("Not found the Parent");
     return;
   }
   if (rec.Member_Count >= Max_Relation_Members) {
-    Error_Box("Exceed limits on List Constraints");
+    dialog_support::error_box("Exceed limits on List Constraints");
     return;
   }
   std::string name;
@@ -289,7 +289,7 @@ void Delete_Constraint(int k) {
   const int member = id >= 1001 ? id % 1000 : 0;
   Relation_List& list = relations_of(k);
   if (r < 1 || r > list.Count) {
-    Error_Box("Not found the Parent");
+    dialog_support::error_box("Not found the Parent");
     return;
   }
   // The value leaves the relation: refined, with a number of its own when the codes are next
@@ -303,12 +303,7 @@ void Delete_Constraint(int k) {
 
 // The symmetry constraints and the numbering derived again, as saving does.
 void rederive_codes() {
-  for (int p = 1; p <= tavrel::Nph && p <= tavrel::NPHT; ++p)
-    if (fixfmt::trimmed(tavrel::Minus_K_Flag(p)) == "Y") tavrel::Phase_Flags(p).Nvk /= 2;
-  tavrel::Editor_Beta_Codes = true;
-  tavrel::Set_Symmetry_Constraints(false);
-  tavrel::Editor_Beta_Codes = false;
-  tavrel::Decode_Codes();
+  Reapply_Symmetry_Constraints();
   tavrel::Encode_Codes();
 }
 
@@ -326,7 +321,7 @@ void Edit_Constraints() {
   Constraints_Changed = false;
   NPAR = Build_Param_Names();
   if (NPAR < 1) {
-    Error_Box("Nor refinable parameters were found!");
+    dialog_support::error_box("Nor refinable parameters were found!");
     return;
   }
   Allocate_Relation_Lists(NPAR);
@@ -339,16 +334,13 @@ void Edit_Constraints() {
   if (!vectors) pull_kit::WDialogTabState(Tabs, 281, 0);
   for (int k = 0; k < (vectors ? 4 : 3); ++k) refill_tree(k);
   pull_kit::WDialogSelect(Dialog);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
-  pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+  dialog_support::show_semi_modeless();
   for (;;) {
-    int type = 0;
-    pull_kit::Win_Message m;
-    pull_kit::WMessage(type, m);
+    auto [type, m] = dialog_support::next_message();
     if (type == platform::Event_Push_Button) {
       const int k = current_page_index();
       switch (m.value) {
-        case 9: Open_Help_Page("dialog_constraints.htm"); break;
+        case 9: dialog_support::help("dialog_constraints.htm"); break;
         case Btn_New: New_Constraint_Relation(k); break;
         case Btn_Add: Add_Constraint(k); break;
         case Btn_Modify: Modify_Constraint(k); break;

@@ -101,14 +101,6 @@ void get_slots(int grid, int first_slot, int n, int ph, int p) {
   for (int j = 0; j < n; ++j) get_pair(grid, 2 * j + 1, 1, QV(ph, first_slot + j, p), QC(ph, first_slot + j, p));
 }
 
-bool field_enabled(int field) { return pull_kit::WInfoField(field, pull_kit::Field_State) == 1; }
-
-int option_of(int field) {
-  int c = 0;
-  pull_kit::WDialogGetOption(field, c);
-  return c;
-}
-
 void only_tab(int tab, const std::vector<int>& pages, int page) {
   for (int q : pages) pull_kit::WDialogTabState(tab, q, q == page ? 1 : 0);
   if (page) pull_kit::WDialogSetTab(tab, page);
@@ -268,9 +260,9 @@ void Edit_Microstructure(int phase, int pattern) {
       const int fld = x.m.value;
       if (d == Id && fld == Formulation) {
         pull_kit::WDialogSelect(Size_Page);
-        pull_kit::WDialogTabState(Size_Tab, General_Page, option_of(Formulation) >= 3 ? 1 : 0);
+        pull_kit::WDialogTabState(Size_Tab, General_Page, get_option(Formulation) >= 3 ? 1 : 0);
       } else if (d == Strain_Page && fld == Strain_Model) {
-        const int e = option_of(Strain_Model);
+        const int e = get_option(Strain_Model);
         const std::vector<int> pages = {Axial_Page, Additional_Page, Quartic_Page};
         if (e == 1) {
           only_tab(Strain_Tab, pages, 0);
@@ -292,22 +284,22 @@ void Edit_Microstructure(int phase, int pattern) {
           pull_kit::WDialogSelect(Quartic_Page);
           pull_kit::WDialogFieldState(Quartic_Laue, 1);
           pull_kit::WDialogFieldState(Quartic_Grid, 1);
-          const int entry = std::max(option_of(Quartic_Laue), 1);
+          const int entry = std::max(get_option(Quartic_Laue), 1);
           Set_Strain_Laue_Layout(quartic_rows()[static_cast<std::size_t>(entry - 1)].model);
         }
       } else if (d == Strain_Page) {
         Update_Code_Cell(2, F12, x.m);
       } else if (d == Quartic_Page && fld == Quartic_Laue) {
-        const int entry = std::max(option_of(Quartic_Laue), 1);
+        const int entry = std::max(get_option(Quartic_Laue), 1);
         Set_Strain_Laue_Layout(quartic_rows()[static_cast<std::size_t>(entry - 1)].model);
       } else if (d == Harmonic_Page && fld == Harmonic_Laue) {
-        if (const Harmonic_Row* r = harmonic_of_entry(option_of(Harmonic_Laue))) Set_Size_Harmonics_Layout(r->model);
+        if (const Harmonic_Row* r = harmonic_of_entry(get_option(Harmonic_Laue))) Set_Size_Harmonics_Layout(r->model);
       } else if (d == Rules_Page) {
         Update_Code_Cell(7, F12, x.m);
       } else if (d == Quartic_Page || d == Additional_Page || d == Harmonic_Page || d == General_Page) {
         Update_Code_Cell(2, F12, x.m);
       } else if (d == Size_Page && fld == Size_Model) {
-        const int e = option_of(Size_Model);
+        const int e = get_option(Size_Model);
         const std::vector<int> pages = {Platelet_Page, Rules_Page, Harmonic_Page};
         const int page = e == 2 ? Platelet_Page : e == 3 ? Rules_Page : e == 4 ? Harmonic_Page : 0;
         only_tab(Size_Tab, pages, page);
@@ -324,7 +316,7 @@ void Edit_Microstructure(int phase, int pattern) {
           pull_kit::WDialogSelect(Harmonic_Page);
           pull_kit::WDialogFieldState(Harmonic_Laue, 1);
           pull_kit::WDialogFieldState(Harmonic_Grid, 1);
-          if (const Harmonic_Row* r = harmonic_of_entry(std::max(option_of(Harmonic_Laue), 1))) Set_Size_Harmonics_Layout(r->model);
+          if (const Harmonic_Row* r = harmonic_of_entry(std::max(get_option(Harmonic_Laue), 1))) Set_Size_Harmonics_Layout(r->model);
         }
       }
     }
@@ -340,7 +332,7 @@ void Edit_Microstructure(int phase, int pattern) {
       if (page == Strain_Page) {
         pull_kit::WDialogSelect(Strain_Page);
         restatus(Strain_Grid, {1, 3, 5}, 1, status, F10);
-        if (field_enabled(Mixing_Grid)) restatus(Mixing_Grid, {1}, 1, status, F10);
+        if (enabled(Mixing_Grid)) restatus(Mixing_Grid, {1}, 1, status, F10);
         int sub = 0;
         pull_kit::WDialogGetTab(Strain_Tab, sub);
         if (sub == Additional_Page || sub == Quartic_Page) {
@@ -362,7 +354,7 @@ void Edit_Microstructure(int phase, int pattern) {
     }
     if (b != 1) continue;
     // OK, step by step: each step stores what it read; a failed step shows its message.
-    f.Str = Str_Of_Entry[std::clamp(option_of(Formulation), 1, 5) - 1];
+    f.Str = Str_Of_Entry[std::clamp(get_option(Formulation), 1, 5) - 1];
     pull_kit::WDialogSelect(Strain_Page);
     clear_error();
     std::array<double, 3> held{}, held_codes{};
@@ -379,12 +371,12 @@ void Edit_Microstructure(int phase, int pattern) {
       return true;
     };
     if (fail("Undefine Values parameters")) continue;
-    if (field_enabled(Mixing_Grid)) {
+    if (enabled(Mixing_Grid)) {
       clear_error();
       get_slots(Mixing_Grid, 33, 1, phase, pattern);
       if (fail("Lorentzian Strain mixing is undefined")) continue;
     }
-    const int se = option_of(Strain_Model);
+    const int se = get_option(Strain_Model);
     clear_error();
     bool failed = false;
     if (se <= 1) {
@@ -406,7 +398,7 @@ void Edit_Microstructure(int phase, int pattern) {
       failed = fail("Additional Strain Parameters are undefined");
     } else {
       pull_kit::WDialogSelect(Quartic_Page);
-      const Quartic_Row& r = quartic_rows()[static_cast<std::size_t>(std::clamp(option_of(Quartic_Laue), 1, 15) - 1)];
+      const Quartic_Row& r = quartic_rows()[static_cast<std::size_t>(std::clamp(get_option(Quartic_Laue), 1, 15) - 1)];
       f.Strain_Model = r.model;
       get_slots(Quartic_Grid, 18, static_cast<int>(r.labels.size()), phase, pattern);
       failed = fail("Broadening model was not completly fill");
@@ -414,13 +406,11 @@ void Edit_Microstructure(int phase, int pattern) {
     if (failed) continue;
     if (f.Str == 0 || f.Str == 3 || (f.Str == 1 && f.Strain_Model == 0))
       for (int j = 0; j < 3; ++j) {
-        const double before = QC(phase, 18 + j, pattern);
         QV(phase, 18 + j, pattern) = held[static_cast<std::size_t>(j)];
         QC(phase, 18 + j, pattern) = held_codes[static_cast<std::size_t>(j)];
-        number_new_code(before, QC(phase, 18 + j, pattern));
       }
     pull_kit::WDialogSelect(Size_Page);
-    const int ze = option_of(Size_Model);
+    const int ze = get_option(Size_Model);
     clear_error();
     if (ze <= 1) {
       f.Size_Model = 0;
@@ -454,7 +444,7 @@ void Edit_Microstructure(int phase, int pattern) {
       }
     } else {
       pull_kit::WDialogSelect(Harmonic_Page);
-      const Harmonic_Row* r = harmonic_of_entry(std::max(option_of(Harmonic_Laue), 1));
+      const Harmonic_Row* r = harmonic_of_entry(std::max(get_option(Harmonic_Laue), 1));
       if (r) {
         f.Size_Model = r->model;
         get_slots(Harmonic_Grid, 51, static_cast<int>(r->labels.size()), phase, pattern);

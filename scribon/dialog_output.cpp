@@ -6,6 +6,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "scribon/dialog_support.h"
 #include "scribon/editor.h"
 #include "scribon/editor_shell.h"
 #include "tavrel/control_data/control_data.h"
@@ -700,23 +701,19 @@ bool Load_Output_Dialog() {
 
 void Edit_Output_Info() {
   if (!Load_Output_Dialog()) return;
-  pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
-  pk::WMessageEnable(pk::Field_Changed, 1);
+  dialog_support::show_semi_modeless();
 
   for (;;) {
-    int type = 0;
-    pk::Win_Message m;
-    pk::WMessage(type, m);
+    auto [type, m] = dialog_support::next_message();
     if (type == platform::Event_Push_Button) {
       if (m.value == Btn_Help) {
-        const std::string help = fixfmt::trimmed(Editor_State.Help_Dir);
-        pk::WHelpFile(help + "dialog_output.htm");
+        dialog_support::help("dialog_output.htm");
         pk::WDialogSelect(Dlg_Output);
         int page = 0;
         pk::WDialogGetTab(Tab_Main, page);
-        if (page == Dlg_General) pk::WHelpFile(help + "dialog_outputgeneral.htm");
-        else if (page == Dlg_Patterns) pk::WHelpFile(help + "dialog_outputpattern.htm");
-        else if (page == Dlg_Phases) pk::WHelpFile(help + "dialog_outputphase.htm");
+        if (page == Dlg_General) dialog_support::help("dialog_outputgeneral.htm");
+        else if (page == Dlg_Patterns) dialog_support::help("dialog_outputpattern.htm");
+        else if (page == Dlg_Phases) dialog_support::help("dialog_outputphase.htm");
       } else if (m.value == 2) {
         close_dialog();
         return;

@@ -22,9 +22,7 @@ double& PC(int s, int p) { return tavrel::Pattern_Params.Code(s, p); }
 double& QV(int ph, int s, int p) { return tavrel::Phase_Pattern_Params.Value(ph, s, p); }
 double& QC(int ph, int s, int p) { return tavrel::Phase_Pattern_Params.Code(ph, s, p); }
 
-std::string pattern_title(int p) { return "Pattern " + fixfmt::I(p, 2); }
 
-bool enabled(int field) { return pull_kit::WInfoField(field, pull_kit::Field_State) == 1; }
 
 void leave(int id) {
   pull_kit::WDialogUnload(id);

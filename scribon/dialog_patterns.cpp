@@ -7,6 +7,8 @@
 
 #include "scribon/dialog_info.h"
 #include "scribon/dialog_support.h"
+#include "scribon/editor_state.h"
+#include "scribon/refine_dialogs.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/editing/model_editing.h"
 #include "tavrel/reader/reader_data.h"
@@ -36,12 +38,6 @@ std::string probed_extension() {
   for (const char* ext : {".dat", ".csv", ".xrdml"})
     if (exists(code() + ext)) return ext;
   return "";
-}
-
-int signed_nba(int i) { return tavrel::Nba_Sign(i) < 0 ? -std::abs(tavrel::Nba(i)) : tavrel::Nba(i); }
-void set_nba(int i, int v) {
-  tavrel::Nba(i) = std::abs(v);
-  tavrel::Nba_Sign(i) = v < 0 ? -1 : 1;
 }
 
 // ---- Data file, kind of data and peak shape ----
@@ -508,7 +504,7 @@ void Edit_Background_Type(int& i) {
   WDialogSpinnerStep(1112, 1, 10);
   state(1112, false), state(1178, false), state(1105, false);
   WDialogPutReal(1180, tavrel::Bkpos(i));
-  const int nba = signed_nba(i);
+  const int nba = Signed_Nba(i);
   if (const int place = background_place(nba); place > 0) WDialogPutRadioButton(Background_Buttons[place - 1]);
   if (nba == 1) state(1178, true), state(1105, true);
   if (nba == -2) {
@@ -533,19 +529,19 @@ void Edit_Background_Type(int& i) {
       help("dialog_patbackground.htm");
     } else if (e.push(1)) {
       tavrel::Bkpos(i) = get_real(1180, tavrel::Bkpos(i));
-      const int old = signed_nba(i);
+      const int old = Signed_Nba(i);
       switch (get_radio(1171)) {
-        case 1: set_nba(i, 0); break;
-        case 2: set_nba(i, -3); break;
-        case 3: set_nba(i, -1); break;
-        case 4: set_nba(i, -4); break;
+        case 1: Set_Signed_Nba(i, 0); break;
+        case 2: Set_Signed_Nba(i, -3); break;
+        case 3: Set_Signed_Nba(i, -1); break;
+        case 4: Set_Signed_Nba(i, -4); break;
         case 5:
-          set_nba(i, -2);
+          Set_Signed_Nba(i, -2);
           tavrel::Fourier_Window(i) = get_real(1112, tavrel::Fourier_Window(i));
           break;
-        case 6: set_nba(i, 1); break;
-        case 7: set_nba(i, old >= 2 ? old : 10); break;
-        case 8: set_nba(i, old <= -5 ? old : -10); break;
+        case 6: Set_Signed_Nba(i, 1); break;
+        case 7: Set_Signed_Nba(i, old >= 2 ? old : 10); break;
+        case 8: Set_Signed_Nba(i, old <= -5 ? old : -10); break;
         default: break;
       }
       break;

@@ -8,6 +8,7 @@
 
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "scribon/dialog_support.h"
 #include "scribon/code_cells.h"
 #include "scribon/refine_dialogs.h"
 #include "tavrel/control_data/control_data.h"
@@ -20,19 +21,7 @@ namespace {
 
 constexpr int Btn_Refine_All = 1342, Btn_Fix_All = 1343;
 
-int read_count(int field, int high) {
-  int n = 0;
-  pull_kit::WDialogGetInteger(field, n);
-  return std::clamp(n, 0, high);
-}
-
-// Puts a value cell again with status when it holds a number.
-void restate(int grid, int column, int row, const std::string& status, const std::string& format) {
-  pull_kit::InfoError(1);
-  double v = 0.0;
-  pull_kit::WGridGetCellReal(grid, column, row, v);
-  if (pull_kit::InfoError(1) == 0) Put_Code_Cell(grid, column, row, v, status, format);
-}
+int read_count(int field, int high) { return std::clamp(dialog_support::get_int(field), 0, high); }
 
 void back_to_hub(int dialog) {
   pull_kit::WDialogUnload(dialog);
@@ -53,7 +42,7 @@ void Edit_Further_Parameters(int q, int k) {
   };
   pull_kit::WDialogLoad(Dialog);
   pull_kit::WDialogSelect(Dialog);
-  pull_kit::WDialogTitle("Futher Parameters: " + Phase_Label(q) + " " + Pattern_Label(k));
+  pull_kit::WDialogTitle("Futher Parameters: " + dialog_support::phase_title(q) + " " + dialog_support::pattern_title(k));
   pull_kit::WDialogColour(Count, -1, 65535);
   pull_kit::WDialogRangeInteger(Count, 0, 100);
   const int furth = std::clamp(tavrel::Phase_Flags(q).Furth, 0, 100);
@@ -67,12 +56,9 @@ void Edit_Further_Parameters(int q, int k) {
       Put_Code_Cell(Grid, 2, i, P.Value(q, 97 + i, k), Code_Status(P.Code(q, 97 + i, k)), format);
     }
   }
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
-  pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+  dialog_support::show_semi_modeless();
   for (;;) {
-    int type = 0;
-    pull_kit::Win_Message m;
-    pull_kit::WMessage(type, m);
+    auto [type, m] = dialog_support::next_message();
     pull_kit::WDialogSelect(Dialog);
     if (type == platform::Event_Field_Changed) {
       if (m.value == Grid && m.value2 == Grid) {
@@ -88,9 +74,9 @@ void Edit_Further_Parameters(int q, int k) {
     switch (m.value) {
       case Btn_Refine_All: case Btn_Fix_All:
         for (int i = 1; i <= read_count(Count, 100); ++i)
-          restate(Grid, 2, i, m.value == Btn_Refine_All ? "refin" : "fixed", format);
+          dialog_support::restatus(Grid, {2}, i, m.value == Btn_Refine_All ? "refin" : "fixed", format);
         break;
-      case 9: Open_Help_Page("dialog_refphapatfurther.htm"); break;
+      case 9: dialog_support::help("dialog_refphapatfurther.htm"); break;
       case 2: return back_to_hub(Dialog);
       case 1: {
         const int n = read_count(Count, 100);
@@ -106,7 +92,7 @@ void Edit_Further_Parameters(int q, int k) {
           Get_Code_Cell(Grid, 3, i, P.Code(q, 97 + i, k));
         }
         if (pull_kit::InfoError(1) != 0) {
-          Error_Box("Some fields are undefined");
+          dialog_support::error_box("Some fields are undefined");
           break;
         }
         return back_to_hub(Dialog);
@@ -192,7 +178,7 @@ int entry_of(int mods) {
   return 0;
 }
 
-std::string shift_title(int q, int k) { return "HKL Shifts: " + Phase_Label(q) + " " + Pattern_Label(k); }
+std::string shift_title(int q, int k) { return "HKL Shifts: " + dialog_support::phase_title(q) + " " + dialog_support::pattern_title(k); }
 
 // Enables or disables what the "in use" box governs: the shift grid, the tabs, the pages and the
 // grid (and list) of the current page.
@@ -283,12 +269,9 @@ void Edit_Shift_Parameters(int q, int k) {
     }
   }
   pull_kit::WDialogSelect(Shift_Dialog);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
-  pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+  dialog_support::show_semi_modeless();
   for (;;) {
-    int type = 0;
-    pull_kit::Win_Message m;
-    pull_kit::WMessage(type, m);
+    auto [type, m] = dialog_support::next_message();
     pull_kit::WDialogSelect(Shift_Dialog);
     if (type == platform::Event_Field_Changed) {
       if (m.value != m.value2) continue;
@@ -317,22 +300,22 @@ void Edit_Shift_Parameters(int q, int k) {
     if (m.value == Btn_Refine_All || m.value == Btn_Fix_All) {
       const std::string status = m.value == Btn_Refine_All ? "refin" : "fixed";
       if (pull_kit::WInfoField(Shift_Grid, pull_kit::Field_State) == 1)
-        for (int j = 0; j < 3; ++j) restate(Shift_Grid, 2 * j + 1, 1, status, cell_format);
+        dialog_support::restatus(Shift_Grid, {1, 3, 5}, 1, status, cell_format);
       int on = 0;
       pull_kit::WDialogGetCheckBox(Box_In_Use, on);
       if (on != 0) {
         pull_kit::WDialogSelect(Page_Rules);
-        for (int r = 1; r <= 10; ++r) restate(Rules_Grid, 6, r, status, cell_format);
+        for (int r = 1; r <= 10; ++r) dialog_support::restatus(Rules_Grid, {6}, r, status, cell_format);
         pull_kit::WDialogSelect(Page_Laue);
         const int cols = pull_kit::WInfoGrid(Laue_Grid, pull_kit::Grid_Columns);
         for (int c = 1; c < cols; c += 2)
           if (pull_kit::WInfoGridCell(Laue_Grid, c, 1, pull_kit::Grid_Cell_State) != 2)
-            restate(Laue_Grid, c, 1, status, cell_format);
+            dialog_support::restatus(Laue_Grid, {c}, 1, status, cell_format);
       }
       continue;
     }
     if (m.value == 9) {
-      Open_Help_Page("dialog_refphapatshifts.htm");
+      dialog_support::help("dialog_refphapatshifts.htm");
       continue;
     }
     if (m.value == 2) return back_to_hub(Shift_Dialog);
@@ -350,7 +333,7 @@ void Edit_Shift_Parameters(int q, int k) {
       Get_Code_Cell(Shift_Grid, 2 * j + 2, 1, P.Code(q, 38 + j, k));
     }
     if (pull_kit::InfoError(1) != 0) {
-      Error_Box("Some cells are undefined");
+      dialog_support::error_box("Some cells are undefined");
       continue;
     }
     int page = 0;
@@ -361,7 +344,7 @@ void Edit_Shift_Parameters(int q, int k) {
       pull_kit::InfoError(1);
       for (int c = 1; c <= 3; ++c) pull_kit::WGridGetCellReal(Axis_Grid, c, 1, tavrel::Shift_Axis(c, q));
       if (pull_kit::InfoError(1) != 0) {
-        Error_Box("Some cells are undefined in axis vector");
+        dialog_support::error_box("Some cells are undefined in axis vector");
         continue;
       }
     } else if (page == Page_Rules) {
@@ -381,7 +364,7 @@ void Edit_Shift_Parameters(int q, int k) {
         rules = r;
       }
       if (rules < 2) {
-        Error_Box("Insufficient number of relations");
+        dialog_support::error_box("Insufficient number of relations");
         continue;
       }
       tavrel::ModS(q) = -rules;
@@ -398,7 +381,7 @@ void Edit_Shift_Parameters(int q, int k) {
           pull_kit::WGridGetCellReal(Laue_Grid, 2 * static_cast<int>(j) + 1, 1, P.Value(q, s, k));
           Get_Code_Cell(Laue_Grid, 2 * static_cast<int>(j) + 2, 1, P.Code(q, s, k));
         }
-        if (pull_kit::InfoError(1) != 0) Error_Box("Some Cells are undefined");
+        if (pull_kit::InfoError(1) != 0) dialog_support::error_box("Some Cells are undefined");
       }
     }
     return back_to_hub(Shift_Dialog);
@@ -439,12 +422,9 @@ void Edit_Propagation_Vectors(int p) {
     pull_kit::WDialogFieldState(Grid, 0);
     pull_kit::WDialogFieldState(Minus_K, 0);
   }
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
-  pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+  dialog_support::show_semi_modeless();
   for (;;) {
-    int type = 0;
-    pull_kit::Win_Message m;
-    pull_kit::WMessage(type, m);
+    auto [type, m] = dialog_support::next_message();
     pull_kit::WDialogSelect(Dialog);
     if (type == platform::Event_Field_Changed) {
       if (m.value == Grid && m.value2 == Grid) {
@@ -461,9 +441,9 @@ void Edit_Propagation_Vectors(int p) {
     switch (m.value) {
       case Btn_Refine_All: case Btn_Fix_All:
         for (int r = 1; r <= read_count(Count, 50); ++r)
-          for (int c : {1, 3, 5}) restate(Grid, c, r, m.value == Btn_Refine_All ? "refin" : "fixed", format);
+          dialog_support::restatus(Grid, {1, 3, 5}, r, m.value == Btn_Refine_All ? "refin" : "fixed", format);
         break;
-      case 9: Open_Help_Page("dialog_refphapropvec.htm"); break;
+      case 9: dialog_support::help("dialog_refphapropvec.htm"); break;
       case 2: return back_to_hub(Dialog);
       case 1: {
         const int count = read_count(Count, 50);
@@ -471,7 +451,7 @@ void Edit_Propagation_Vectors(int p) {
         pull_kit::WDialogGetCheckBox(Minus_K, box);
         // The control data hold 48 vectors per phase, the -k partners included.
         if (count * (box != 0 ? 2 : 1) > tavrel::Max_Prop_Vectors) {
-          Error_Box("At most 48 propagation vectors, -k partners included");
+          dialog_support::error_box("At most 48 propagation vectors, -k partners included");
           break;
         }
         tavrel::Phase_Flags(p).Nvk = count;
@@ -488,7 +468,7 @@ void Edit_Propagation_Vectors(int p) {
           tavrel::Minus_K_Flag(p) = "N";
         }
         if (pull_kit::InfoError(1) != 0) {
-          Error_Box("Some fields are undefined");
+          dialog_support::error_box("Some fields are undefined");
           break;
         }
         return back_to_hub(Dialog);

@@ -7,6 +7,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "scribon/dialog_support.h"
 #include "scribon/editor_state.h"
 #include "scribon/parameter_dialogs.h"
 #include "scribon/refine_dialogs.h"
@@ -91,19 +92,6 @@ int Signed_Nba(int p) { return tavrel::Nba_Sign(p) < 0 ? -std::abs(tavrel::Nba(p
 void Set_Signed_Nba(int p, int nba) {
   tavrel::Nba(p) = std::abs(nba);
   tavrel::Nba_Sign(p) = nba < 0 ? -1 : 1;
-}
-
-std::string Pattern_Label(int pattern) { return "Pattern " + fixfmt::I(pattern, 2); }
-std::string Phase_Label(int phase) { return "Phase " + fixfmt::I(phase, 4); }
-
-void Error_Box(const std::string& text) {
-  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1, text, "Error Message");
-}
-void Info_Box(const std::string& text) {
-  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Information, 1, text, "Information Message");
-}
-void Open_Help_Page(const std::string& page) {
-  pull_kit::WHelpFile(fixfmt::trimmed(Editor_State.Help_Dir) + page);
 }
 
 void Fill_Pattern_Page(int p) {
@@ -200,13 +188,10 @@ void Edit_Refinement_Info() {
   Fill_Phase_Page(Nph >= 1 ? 1 : 0);
   Hub.phase = Nph >= 1 ? 1 : 0;
   pull_kit::WDialogSelect(Dialog);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
-  pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+  dialog_support::show_semi_modeless();
   pull_kit::WMessageEnable(pull_kit::Tab_Changed, 1);
   for (;;) {
-    int type = 0;
-    pull_kit::Win_Message m;
-    pull_kit::WMessage(type, m);
+    auto [type, m] = dialog_support::next_message();
     if (type == platform::Event_Tab_Changed) {
       if (m.field == Pattern_Tab) {
         const int p = page_index(Pattern_Pages, m.value2);
@@ -235,7 +220,7 @@ void Edit_Refinement_Info() {
         case Btn_Further:
           phase_button(m.value);
           break;
-        case 9: Open_Help_Page("dialog_refinement.htm"); break;
+        case 9: dialog_support::help("dialog_refinement.htm"); break;
         case 2:
           pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
           pull_kit::WMessageEnable(pull_kit::Tab_Changed, 0);

@@ -9,6 +9,7 @@
 
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "scribon/dialog_support.h"
 #include "scribon/code_cells.h"
 #include "scribon/param_names.h"
 #include "scribon/refine_dialogs.h"
@@ -231,7 +232,7 @@ void fill_atom_pages() {
     pull_kit::WDialogTabState(Tabs, Page_Angle, 0);
     pull_kit::WDialogSelect(Page_Moment);
     yellow(Moment_Count, 100);
-    const int nm = std::clamp(std::max(f.Mom, f.Ang), 0, std::min(100, static_cast<int>(Moment_Restraints(1).size())));
+    const int nm = std::clamp(f.Mom, 0, std::min(100, static_cast<int>(Moment_Restraints(1).size())));
     pull_kit::WDialogPutInteger(Moment_Count, nm);
     pull_kit::WDialogFieldState(Moment_Grid, nm == 0 ? 0 : 1);
     pull_kit::WGridRows(Moment_Grid, nm);
@@ -365,7 +366,7 @@ std::string read_pages() {
   pull_kit::WDialogSelect(Page_Moment);
   {
     const int n = std::min(count_of(Moment_Count), NCONST);
-    if (magnetic(f.Jbt)) f.Mom = f.Ang = n;
+    if (magnetic(f.Jbt)) f.Mom = n;
     auto& list = Moment_Restraints(1);
     if (static_cast<int>(list.size()) < n) list.resize(static_cast<std::size_t>(n));
     pull_kit::InfoError(1);
@@ -405,20 +406,17 @@ void Edit_Restraints() {
   fill_linear();
   fill_atom_pages();
   pull_kit::WDialogSelect(Dialog);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
-  pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+  dialog_support::show_semi_modeless();
   for (;;) {
-    int type = 0;
-    pull_kit::Win_Message m;
-    pull_kit::WMessage(type, m);
+    auto [type, m] = dialog_support::next_message();
     if (type == platform::Event_Push_Button) {
-      if (m.value == 9) Open_Help_Page("dialog_restraints.htm");
+      if (m.value == 9) dialog_support::help("dialog_restraints.htm");
       if (m.value == 2) return close_dialog();
       if (m.value == 1) {
         const std::string failure = read_pages();
         if (failure.empty()) return close_dialog();
         // A cell of the distance or angle page that holds no value fails without a message.
-        if (failure != "-") Info_Box(failure);
+        if (failure != "-") dialog_support::info_box(failure);
       }
     } else if (type == platform::Event_Field_Changed && m.value == m.value2) {
       int page = 0;

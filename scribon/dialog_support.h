@@ -1,29 +1,22 @@
-// Small services shared by the editor's dialogs: message boxes, help pages, the event wait of a
-// dialog's own loop and the texts its titles and labels are made of.
+// Services shared by the editor's dialogs: message boxes, help pages, the message wait of a
+// dialog's own loop, field readers, code-cell pairs and the texts titles and labels are made of.
 #pragma once
 
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/pull_kit/pull_kit.h"
-#include "scribon/editor_state.h"
 #include "text/fixed_format.h"
 
 namespace scribon::dialog_support {
 
-inline void info_box(const std::string& text) {
-  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Information, 1, text, "Information Message");
-}
-
-inline void error_box(const std::string& text) {
-  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1, text, "Error Message");
-}
-
-inline void help(const std::string& page) {
-  pull_kit::WHelpFile(fixfmt::trimmed(Editor_State.Help_Dir) + page);
-}
+void info_box(const std::string& text);
+void error_box(const std::string& text);
+// The page of the help folder named in the settings.
+void help(const std::string& page);
 
 // One message of the kit's wait.
 struct Dialog_Event {
@@ -33,14 +26,28 @@ struct Dialog_Event {
   bool changed() const { return type == platform::Event_Field_Changed; }
   // A field change into field (the field entered).
   bool into(int field) const { return changed() && m.value2 == field; }
+  // A change inside one field (field left = field entered).
+  bool inside(int field) const { return changed() && m.value == field && m.value2 == field; }
+};
+
+// The next message of the kit's wait, whatever dialog it comes from.
+Dialog_Event next_message();
+
+// The selected dialog shown semi-modeless, with field-changed messages on.
+void show_semi_modeless();
+
+// Field-changed messages on while a dialog runs; the earlier state comes back afterwards.
+struct Field_Messages {
+  bool was_on;
+  Field_Messages();
+  ~Field_Messages();
 };
 
 // The next message for dialog id or one of its tab pages; push buttons of other dialogs are
 // passed over.
 inline Dialog_Event next_event(int id, std::initializer_list<int> pages = {}) {
   for (;;) {
-    Dialog_Event e;
-    pull_kit::WMessage(e.type, e.m);
+    Dialog_Event e = next_message();
     if (e.type == platform::Event_Push_Button && e.m.dialog != 0 && e.m.dialog != id &&
         std::find(pages.begin(), pages.end(), e.m.dialog) == pages.end())
       continue;
@@ -50,6 +57,10 @@ inline Dialog_Event next_event(int id, std::initializer_list<int> pages = {}) {
 
 // "Pattern" and the index written with I1 into a two-character place ("*" from 10 on).
 inline std::string pattern_word(int i) { return "Pattern " + fixfmt::I(i, 1); }
+// "Pattern " and the number in two characters.
+inline std::string pattern_title(int pattern) { return "Pattern " + fixfmt::I(pattern, 2); }
+// "Phase " and the number in four characters.
+inline std::string phase_title(int phase) { return "Phase " + fixfmt::I(phase, 4); }
 
 // A text moved left (leading blanks removed) and cut to n characters.
 inline std::string left_cut(const std::string& s, std::size_t n) {
@@ -97,5 +108,20 @@ inline std::string get_string(int field) {
   return v;
 }
 inline void state(int field, bool on) { pull_kit::WDialogFieldState(field, on ? 1 : 0); }
+inline bool enabled(int field) { return pull_kit::WInfoField(field, pull_kit::Field_State) == 1; }
+
+// The value and code into (column, row) of grid as a code cell.
+void put_pair(int grid, int column, int row, double value, double code, const std::string& format);
+// The value of (column, row) and its check box (column + 1) into value and code; a cell that is
+// no number leaves value and raises the kit's error.
+void get_pair(int grid, int column, int row, double& value, double& code);
+// Re-reads each value column and puts it back with status; cells that are no number are left.
+void restatus(int grid, const std::vector<int>& columns, int row, const std::string& status,
+              const std::string& format);
+// Every odd column up to the grid's column count, rows 1..rows.
+void restatus_odd(int grid, int rows, const std::string& status, const std::string& format);
+// Clears the kit's error; true when a read since the last clear failed.
+void clear_error();
+bool read_failed();
 
 }  // namespace scribon::dialog_support

@@ -38,6 +38,8 @@ void Select_And_Open();
 void Reload_Control_File();
 // False when nothing was written (cancelled selector or a write error, which has been shown).
 bool Save_Control_File();
+// The symmetry constraints applied again and the codes decoded, as before every save.
+void Reapply_Symmetry_Constraints();
 void Save_Control_File_As();
 void Close_Control_File();
 void External_Change_Check();

@@ -9,6 +9,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "scribon/dialog_support.h"
 #include "scribon/editor.h"
 #include "scribon/editor_shell.h"
 #include "tavrel/codes/code_words.h"
@@ -39,9 +40,7 @@ std::string Model_Folder;    // the working folder of the model held
 
 std::string pcr_name() { return fixfmt::trimmed(Editor_State.File_Code) + ".pcr"; }
 
-void error_box(const std::string& text) {
-  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1, text, "Error Message");
-}
+using dialog_support::error_box;
 
 std::string model_text() {
   std::string text;
@@ -126,19 +125,27 @@ void after_read() {
   take_baseline();
 }
 
-// Writes the control data to {code}.pcr with the refinement program's writer, through a
-// temporary file renamed into place. False (and the message shown) when the file could not be
-// written; the earlier file then stays.
-bool write_model(const std::string& code) {
-  const std::string name = code + ".pcr";
-  // The symmetry constraints are applied again before writing, as edits may have broken them;
-  // they add the -k vectors again, so their count is halved first.
+}  // namespace
+
+void Reapply_Symmetry_Constraints() {
+  // They add the -k vectors again, so their count is halved first.
   for (int p = 1; p <= tavrel::Nph && p <= tavrel::NPHT; ++p)
     if (fixfmt::trimmed(tavrel::Minus_K_Flag(p)) == "Y") tavrel::Phase_Flags(p).Nvk /= 2;
   tavrel::Editor_Beta_Codes = true;
   tavrel::Set_Symmetry_Constraints(false);
   tavrel::Editor_Beta_Codes = false;
   tavrel::Decode_Codes();
+}
+
+namespace {
+
+// Writes the control data to {code}.pcr with the refinement program's writer, through a
+// temporary file renamed into place. False (and the message shown) when the file could not be
+// written; the earlier file then stays.
+bool write_model(const std::string& code) {
+  const std::string name = code + ".pcr";
+  // Edits may have broken the symmetry constraints.
+  Reapply_Symmetry_Constraints();
   const std::vector<std::string> lines = [] {
     tavrel::Editor_Writing = true;
     std::vector<std::string> l = tavrel::Control_File_Lines(0, 0);

@@ -8,6 +8,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "scribon/dialog_support.h"
 #include "scribon/editor.h"
 #include "scribon/editor_shell.h"
 #include "tavrel/control_data/control_data.h"
@@ -58,10 +59,8 @@ bool Start_Program(const std::vector<std::string>& argv, bool wait, const std::s
   // The system's reason, without the program's name that the runner puts before it.
   std::string reason = res.error;
   if (const auto colon = reason.rfind(": "); colon != std::string::npos) reason = reason.substr(colon + 2);
-  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1,
-                        " => The program " + argv[0] + " could not be started" +
-                            (reason.empty() ? std::string() : " (" + reason + ")"),
-                        "Error Message");
+  dialog_support::error_box(" => The program " + argv[0] + " could not be started" +
+                            (reason.empty() ? std::string() : " (" + reason + ")"));
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "scribon/dialog_support.h"
 #include "scribon/editor.h"
 #include "scribon/editor_shell.h"
 #include "text/file_units.h"
@@ -138,8 +139,7 @@ void Read_Settings() {
       // What was read of a damaged file is dropped: the editor starts with its defaults.
       clear_settings();
       Editor_State.Tavrel = Default_Tavrel();
-      pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1,
-                            failure + "\r The editor starts with its default settings.", "Error Message");
+      dialog_support::error_box(failure + "\r The editor starts with its default settings.");
     }
   }
   Editor_State.Help_Dir = fixfmt::trimmed(Editor_State.Suite_Dir) + Editor_State.Dir_Sep + "scribon_htman" +
@@ -151,9 +151,7 @@ void Write_Settings() {
   const std::string name = Editor_State.Settings_File;
   const bool unix_flavour = Editor_State.Op_System != "WIND";
   auto report = [&](const std::string& reason) {
-    pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1,
-                          " => Error writing file: " + name + (reason.empty() ? "" : " (" + reason + ")"),
-                          "Error Message");
+    dialog_support::error_box(" => Error writing file: " + name + (reason.empty() ? "" : " (" + reason + ")"));
   };
   if (unix_flavour) {
     const fs::path folder = fs::path(name).parent_path();

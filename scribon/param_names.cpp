@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "scribon/code_walk.h"
 #include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
+#include "tavrel/reader/parameter_names.h"
 #include "tavrel/reader/pcr_input.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
@@ -22,59 +24,22 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 constexpr int Name_Length = 20;
-constexpr int Pattern_Slots = 223;
 
 std::string upper(std::string_view s) { return KSX_String_Utilities::u_case(s); }
 
-struct Stem {
-  const char* text;
-  int slot;
-};
+// A stem table: the refinement program's words, then the editor's own (the background "Bck_"
+// of every pattern, form factors "FF").
+std::vector<std::pair<std::string, int>> with(const std::vector<tavrel::Param_Word>& words,
+                                              const std::vector<std::pair<std::string, int>>& more) {
+  std::vector<std::pair<std::string, int>> v;
+  for (const tavrel::Param_Word& w : words) v.push_back({w.word, w.slot});
+  v.insert(v.end(), more.begin(), more.end());
+  return v;
+}
 
-const Stem pattern_stems[] = {{"Zero", 1},    {"SyCos", 2},    {"Dtt1", 2},     {"SySin", 3},
-                              {"Dtt2", 3},    {"Ztherm", 4},   {"Dtt1t", 5},    {"Dtt2t", 6},
-                              {"Xcross", 7},  {"Wcross", 8},   {"Lambda", 9},   {"TOF_2Theta", 9},
-                              {"P0_mabs", 10}, {"Cp_mabs", 11}, {"Tau_mabs", 12}, {"Lambda_rat", 13},
-                              {"Bck_", 14}};
-
-const Stem atom_stems[] = {
-    {"X_", 1},      {"Y_", 2},      {"Z_", 3},      {"Biso_", 4},   {"Occ_", 5},    {"C1_", 6},
-    {"Rx_", 6},     {"Rmom_", 6},   {"Mr_", 6},     {"C2_", 7},     {"Ry_", 7},     {"RPhi_", 7},
-    {"ThRGB_", 7},  {"Mi_", 7},     {"C3_", 8},     {"Rz_", 8},     {"RThet_", 8},  {"PhRGB_", 8},
-    {"HChi_", 8},   {"C4_", 9},     {"Ix_", 9},     {"Imon_", 9},   {"Dm_In_", 9},  {"HPhi_", 9},
-    {"C5_", 10},    {"Iy_", 10},    {"IPhi_", 10},  {"TheIn_", 10}, {"HThet_", 10}, {"C6_", 11},
-    {"Iz_", 11},    {"IThet_", 11}, {"PhiIn_", 11}, {"Mphas_", 12}, {"X_RGB_", 12}, {"C7_", 13},
-    {"bet11_", 13}, {"Y_RGB_", 13}, {"C8_", 14},    {"bet22_", 14}, {"Z_RGB_", 14}, {"C9_", 15},
-    {"bet33_", 15}, {"ChRGB_", 15}, {"bet12_", 16}, {"bet13_", 17}, {"bet23_", 18}, {"FF", 19}};
-
-// The phase-pattern stems with their slots.
+// The phase-pattern stems: the refinement program's words.
 const std::vector<std::pair<std::string, int>>& phase_stems() {
-  static const std::vector<std::pair<std::string, int>> table = [] {
-    std::vector<std::pair<std::string, int>> t = {
-        {"Scale1", 1},   {"Scale", 1},    {"Scale2", 2},   {"Bover", 2},    {"Scale3", 3},   {"Sig-2", 3},
-        {"U-left", 3},   {"U-cagl", 3},   {"Scale4", 4},   {"Sig-1", 4},    {"V-left", 4},   {"V-cagl", 4},
-        {"Scale5", 5},   {"Sig-0", 5},    {"W-left", 5},   {"W-cagl", 5},   {"Cell_A", 6},   {"Cell_B", 7},
-        {"Cell_C", 8},   {"Cell_D", 9},   {"Cell_E", 10},  {"Cell_F", 11},  {"Scale6", 12},  {"Or1", 12},
-        {"Ext1", 13},    {"Or2", 13},     {"Ext2", 14},    {"Alpha0", 14},  {"Asym1", 14},   {"Ext3", 15},
-        {"XTOF", 15},    {"X-left", 15},  {"X-tan", 15},   {"Ext4", 16},    {"YTOF", 16},    {"Y-left", 16},
-        {"Y-cos", 16},   {"Ext5", 17},    {"ExtTOF", 17},  {"EtaPV", 17},   {"MPears", 17},  {"Ext6", 18},
-        {"Strain1", 18}, {"Ext7", 19},    {"Strain2", 19}, {"LorStr", 33},  {"Scale20", 33}, {"Z1", 34},
-        {"G-Size", 34},  {"Scale21", 34}, {"Beta0", 35},   {"Asym2", 35},   {"Alpha1", 36},  {"Asym3", 36},
-        {"Scale22", 36}, {"Beta1", 37},   {"Asym4", 37},   {"Scale23", 37}, {"Shift1", 38},  {"Scale24", 38},
-        {"Shift2", 39},  {"Shift3", 40},  {"TOF_Abs1", 41}, {"SL_asym", 41}, {"Shp1", 41},   {"TOF_Abs2", 42},
-        {"DL_asym", 42}, {"Shp2", 42},    {"U-Lam2", 43},  {"V-Lam2", 44},  {"W-Lam2", 45},  {"Gam-2", 46},
-        {"U-Rght", 46},  {"Gam-1", 47},   {"V-Rght", 47},  {"Gam-0", 48},   {"W-Rght", 48},  {"LStr", 49},
-        {"EtaRght0", 49}, {"LSiz", 50},   {"X-Rght", 50},  {"Z0", 51},      {"L-Size", 51},  {"Size1", 51},
-        {"Alph0t", 60},  {"Beta0t", 61},  {"Alph1t", 62},  {"Beta1t", 63},  {"D2_Shf", 64},  {"Shf", 64},
-        {"D4_Shf", 70},  {"PO_MDol_", 85}, {"PO_Frac_", 86}, {"phZero", 95}, {"phSyCos", 96}, {"phSySin", 97},
-        {"DHG2_ref", 98}, {"DHLo_ref", 99}, {"Shft_ref", 100}};
-    for (int n = 3; n <= 15; ++n) {
-      t.push_back({"Strain" + std::to_string(n), n + 17});
-      t.push_back({"Scale" + std::to_string(n + 4), n + 17});
-    }
-    for (int n = 2; n <= 9; ++n) t.push_back({"Size" + std::to_string(n), n + 50});
-    return t;
-  }();
+  static const auto table = with(tavrel::Phase_Param_Words, {});
   return table;
 }
 
@@ -87,27 +52,6 @@ std::pair<std::string, int> longest_stem(const std::string& up, const Table& tab
     if (stem.size() > best.first.size() && up.rfind(upper(stem), 0) == 0) best = {stem, entry.second};
   }
   return best;
-}
-std::vector<std::pair<std::string, int>> as_pairs(const Stem* b, const Stem* e) {
-  std::vector<std::pair<std::string, int>> v;
-  for (const Stem* s = b; s != e; ++s) v.push_back({s->text, s->slot});
-  return v;
-}
-
-// A free-format integer of text[from, to); false when none can be read.
-bool read_int(const std::string& text, std::size_t from, std::size_t to, int& v) {
-  if (from >= text.size() || to <= from) return false;
-  return tavrel::pcr::Read_Int(text.substr(from, std::min(to, text.size()) - from), v);
-}
-
-int first_atom_of(int phase) {
-  int a = 1;
-  for (int q = 1; q < phase; ++q) a += std::max(tavrel::Phase_Flags(q).Nat, 0);
-  return a;
-}
-
-bool same(const std::string& built, const std::string& up) {
-  return !built.empty() && built.find("..?") == npos && upper(built) == up;
 }
 
 void fail(Decoded_Param& d, int& status) {
@@ -186,7 +130,7 @@ int Build_Param_Names() {
   for (int i = 1; i <= Num_Patterns; ++i) {
     for (int p = 1; p <= Nph; ++p)
       for (int s = 1; s <= MPAR; ++s) top(Phase_Pattern_Params.Code(p, s, i), Phase_Pattern_Params.Num(p, s, i));
-    for (int s = 1; s <= Pattern_Slots; ++s) top(Pattern_Params.Code(s, i), Pattern_Params.Num(s, i));
+    for (int s = 1; s <= Pattern_Code_Slots; ++s) top(Pattern_Params.Code(s, i), Pattern_Params.Num(s, i));
   }
   if (highest <= 0 || highest == INT_MAX) return 0;
   if (NAMPAR.empty() || NAMPAR.ubound(1) < highest) NAMPAR = ksx::Array<std::string, 1>(highest);
@@ -213,7 +157,7 @@ int Build_Param_Names() {
       for (int s = 1; s <= MPAR; ++s)
         visit(Phase_Pattern_Params.Code(p, s, i), Phase_Pattern_Params.Num(p, s, i),
               [&] { return Get_Phase_Param_Name(p, s, i); });
-    for (int s = 1; s <= Pattern_Slots; ++s)
+    for (int s = 1; s <= Pattern_Code_Slots; ++s)
       visit(Pattern_Params.Code(s, i), Pattern_Params.Num(s, i), [&] { return Get_Pattern_Param_Name(s, i); });
   }
   return highest;
@@ -229,7 +173,7 @@ void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) 
   const std::size_t pat = name.find("_pat");
   const std::size_t ph = name.find("_ph");
   auto read = [&](std::size_t from, std::size_t to, int& v) {
-    if (!read_int(name, from, to, v)) status = Name_Read_Error;
+    if (!tavrel::Param_Number_In(name, from, to, v)) status = Name_Read_Error;
   };
 
   if (pat != npos && ph != npos) {
@@ -240,7 +184,7 @@ void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) 
     // (numbered stems and the further parameters among them); other names by their stem.
     if (status == 0 && d.Phase >= 1 && d.Phase <= NPHT && d.Pattern >= 1 && d.Pattern <= NPATT)
       for (int s = 1; s <= MPAR; ++s)
-        if (same(Get_Phase_Param_Name(d.Phase, s, d.Pattern), up)) {
+        if (tavrel::Same_Param_Name(Get_Phase_Param_Name(d.Phase, s, d.Pattern), up)) {
           d.Slot = s;
           return;
         }
@@ -251,12 +195,12 @@ void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) 
   if (pat != npos) {
     d.Kind = 1;
     read(pat + 4, name.size(), d.Pattern);
-    static const auto table = as_pairs(std::begin(pattern_stems), std::end(pattern_stems));
+    static const auto table = with(tavrel::Pattern_Param_Words, {{"Bck_", 14}});
     const auto stem = longest_stem(up, table);
     if (stem.second == 0) return fail(d, status);
     if (stem.first == "Bck_") {
       int n = 0;
-      if (read_int(name, 4, pat, n)) d.Slot = 14 + n;
+      if (tavrel::Param_Number_In(name, 4, pat, n)) d.Slot = 14 + n;
       else status = Name_Read_Error;
     } else {
       d.Slot = stem.second;
@@ -275,24 +219,24 @@ void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) 
   read(ph != npos ? ph + 3 : 2, name.size(), d.Phase);
   if (status != 0) return;
   if (d.Phase < 1 || d.Phase > Nph || Phase_Flags(d.Phase).Nat < 1) return fail(d, status);
-  const int first = first_atom_of(d.Phase);
+  const int first = tavrel::First_Atom_Of_Phase(d.Phase);
   const int last = std::min(first + Phase_Flags(d.Phase).Nat - 1, NATS);
   // A built name decodes to the atom and slot that gave it, whatever labels contain others.
   for (int a = first; a <= last; ++a)
     for (int s = 1; s <= NAT_P; ++s)
-      if (same(Get_Atom_Param_Name(a, s, d.Phase), up)) {
+      if (tavrel::Same_Param_Name(Get_Atom_Param_Name(a, s, d.Phase), up)) {
         d.Slot = s;
         d.Atom_Number = a;
         return;
       }
-  static const auto table = as_pairs(std::begin(atom_stems), std::end(atom_stems));
+  static const auto table = with(tavrel::Atom_Param_Words, {{"FF", 19}});
   const auto stem = longest_stem(up, table);
   if (stem.second == 0) return fail(d, status);
   std::size_t label_from = stem.first.size();
   if (stem.first == "FF") {
     const std::size_t u = name.find('_');
     int m = 0;
-    if (read_int(name, 2, u == npos ? name.size() : u, m)) d.Slot = 18 + m;
+    if (tavrel::Param_Number_In(name, 2, u == npos ? name.size() : u, m)) d.Slot = 18 + m;
     else status = Name_Read_Error;
     label_from = u == npos ? name.size() : u + 1;
   } else {

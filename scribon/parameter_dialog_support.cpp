@@ -3,92 +3,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 #include "platform/core/dialogs.h"
 #include "scribon/code_cells.h"
 #include "scribon/editor_state.h"
-#include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
 #include "text/fixed_format.h"
 
 namespace scribon::dialogs {
-
-Field_Messages::Field_Messages() : was_on(platform::message_enabled(pull_kit::Field_Changed)) {
-  pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
-}
-Field_Messages::~Field_Messages() { pull_kit::WMessageEnable(pull_kit::Field_Changed, was_on ? 1 : 0); }
-
-bool Message::push(int button) const { return type == platform::Event_Push_Button && m.value == button; }
-bool Message::inside(int field) const {
-  return type == platform::Event_Field_Changed && m.value == field && m.value2 == field;
-}
-
-Message next_message() {
-  Message x;
-  pull_kit::WMessage(x.type, x.m);
-  return x;
-}
-
-void help(const std::string& page) { pull_kit::WHelpFile(fixfmt::trimmed(Editor_State.Help_Dir) + page); }
-
-void error_box(const std::string& text) {
-  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1, text, "Error Message");
-}
-
-void put_pair(int grid, int column, int row, double value, double code, const std::string& format) {
-  Put_Code_Cell(grid, column, row, value, Code_Status(code), format);
-}
-
-void number_new_code(double before, double& code) {
-  // A file that numbers its codes by hand has them numbered by nobody else: a value refined
-  // here takes the next parameter number, or the decoder would leave it fixed.
-  if (tavrel::Aut || std::fabs(before) >= 0.001 || code != 1.0) return;
-  int highest = 0;
-  tavrel::Get_Max_Code_Number(highest);
-  code = 10.0 * (highest + 1) + 1.0;
-}
-
-void get_pair(int grid, int column, int row, double& value, double& code) {
-  pull_kit::WGridGetCellReal(grid, column, row, value);
-  const double before = code;
-  Get_Code_Cell(grid, column + 1, row, code);
-  number_new_code(before, code);
-}
-
-void restatus(int grid, const std::vector<int>& columns, int row, const std::string& status,
-              const std::string& format) {
-  for (int c : columns) {
-    pull_kit::InfoError(1);
-    double v = 0.0;
-    pull_kit::WGridGetCellReal(grid, c, row, v);
-    if (pull_kit::InfoError(1) != 0) continue;
-    Put_Code_Cell(grid, c, row, v, status, format);
-  }
-}
-
-void restatus_odd(int grid, int rows, const std::string& status, const std::string& format) {
-  const int columns = pull_kit::WInfoGrid(grid, pull_kit::Grid_Columns);
-  std::vector<int> odd;
-  for (int c = 1; c < columns; c += 2) odd.push_back(c);
-  for (int r = 1; r <= rows; ++r) restatus(grid, odd, r, status, format);
-}
-
-namespace {
-bool Read_Error = false;
-}
-
-void clear_error() {
-  pull_kit::InfoError(1);
-  Read_Error = false;
-}
-
-bool read_failed() {
-  if (pull_kit::InfoError(1) != 0) Read_Error = true;
-  return Read_Error;
-}
-
-std::string phase_title(int phase) { return "Phase " + fixfmt::I(phase, 4); }
 
 int atoms_before(int phase) {
   int n = 0;

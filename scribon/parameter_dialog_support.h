@@ -1,6 +1,5 @@
-// What the parameter dialogs share: the message loop's one message, the help page, the error
-// box, code-cell pairs filled from and read into the control data, bulk re-colouring of pairs,
-// and the atom table's layout (where a phase's atoms start, how a phase's count is changed).
+// What the parameter dialogs share beyond the editor's dialog services: the atom table's layout
+// (where a phase's atoms start, how a phase's count is changed) and the nuclear atoms frame.
 #pragma once
 
 #include <array>
@@ -9,48 +8,27 @@
 #include <vector>
 
 #include "platform/pull_kit/pull_kit.h"
+#include "scribon/dialog_support.h"
 #include "tavrel/control_data/control_limits.h"
 
 namespace scribon::dialogs {
 
-// Field-changed messages on while a dialog runs; the earlier state comes back afterwards.
-struct Field_Messages {
-  bool was_on;
-  Field_Messages();
-  ~Field_Messages();
-};
-
-struct Message {
-  int type = 0;
-  pull_kit::Win_Message m;
-  bool push(int button) const;
-  // A change inside one field (field left = field entered).
-  bool inside(int field) const;
-};
-Message next_message();
-
-void help(const std::string& page);
-void error_box(const std::string& text);
-
-// The value and code into (column, row) of grid as a code cell.
-void put_pair(int grid, int column, int row, double value, double code, const std::string& format);
-// The value of (column, row) and its check box (column + 1) into value and code; a cell that is
-// no number leaves value and raises the kit's error.
-void get_pair(int grid, int column, int row, double& value, double& code);
-// A code that the box made 1 from fixed (before) takes the next parameter number when the
-// control file numbers its codes by hand; stored before the next pair is read.
-void number_new_code(double before, double& code);
-// Re-reads each value column and puts it back with status; cells that are no number are left.
-void restatus(int grid, const std::vector<int>& columns, int row, const std::string& status,
-              const std::string& format);
-// Every odd column up to the grid's column count, rows 1..rows.
-void restatus_odd(int grid, int rows, const std::string& status, const std::string& format);
-// Clears the kit's error; true when a read since the last clear failed.
-void clear_error();
-bool read_failed();
-
-// "Phase " and the number in four characters, and the like.
-std::string phase_title(int phase);
+// The shared dialog services under the names the parameter dialogs use.
+using Message = dialog_support::Dialog_Event;
+using dialog_support::clear_error;
+using dialog_support::enabled;
+using dialog_support::error_box;
+using dialog_support::Field_Messages;
+using dialog_support::get_option;
+using dialog_support::get_pair;
+using dialog_support::help;
+using dialog_support::next_message;
+using dialog_support::pattern_title;
+using dialog_support::phase_title;
+using dialog_support::put_pair;
+using dialog_support::read_failed;
+using dialog_support::restatus;
+using dialog_support::restatus_odd;
 
 // Everything the control data hold for one atom row; take reads row a, place writes it.
 struct Atom_Row {

@@ -33,14 +33,4 @@ void Edit_Restraints();
 int Signed_Nba(int pattern);
 void Set_Signed_Nba(int pattern, int nba);
 
-// Labels appended to the parameter dialogs' titles: "Pattern" and the number in 2 characters,
-// "Phase" and the number in 4 characters.
-std::string Pattern_Label(int pattern);
-std::string Phase_Label(int phase);
-
-// Boxes of the dialogs.
-void Error_Box(const std::string& text);
-void Info_Box(const std::string& text);
-void Open_Help_Page(const std::string& page);
-
 }  // namespace scribon

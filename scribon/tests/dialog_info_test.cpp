@@ -13,6 +13,7 @@
 #include "platform/scripted/scripted_backend.h"
 #include "scribon/dialog_info.h"
 #include "scribon/editor.h"
+#include "scribon/tests/editor_test_support.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/exports/tests/model_snapshot.h"
 #include "tavrel/codes/code_words.h"
@@ -29,64 +30,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace scribon;
+using namespace editor_test_support;
 using platform::Script;
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
-
-// The folder of an example copied into a fresh scratch folder.
-fs::path example_folder(const std::string& name, const std::string& example) {
-  const fs::path dir = fs::current_path() / ("scribon_info_" + name);
-  fs::remove_all(dir);
-  fs::copy(fs::path(KSX_EXAMPLES_DIR) / example, dir, fs::copy_options::recursive);
-  return dir;
-}
 
 // The editor on control file code of dir, run with script; body works in the editor (dialogs
 // opened by their buttons) and the control file is saved afterwards.
 void edit_and_save(const fs::path& dir, const std::string& code, Script script, const std::function<void()>& body) {
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  platform::use_scripted_backend(std::move(script));
-  pull_kit::Reset_Kit();
-  platform::Resources = platform::Resource_Set{};
-  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/scribon.res", platform::Resources))
-      << platform::Resource_Error_Text;
+  Session s(dir, std::move(script));
   Start_Editor({code});
   const auto boxes = platform::Scripted.of("box");
   ASSERT_TRUE(boxes.empty()) << boxes[0].box.text;
   body();
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   ASSERT_TRUE(Save_Control_File());
-  tavrel::Message_Output = nullptr;
-  file_units::close(tavrel::Pcr_Unit);
-  fs::current_path(old);
-}
-
-// The refinement program's reader on dir/file; the first failure message, blank on success.
-std::string tavrel_read(const fs::path& dir, const std::string& file) {
-  const fs::path old = fs::current_path();
-  fs::current_path(dir);
-  tavrel::File_Names.fill("");
-  tavrel::Data_Ext.fill("");
-  tavrel::File_Names(0) = fs::path(file).stem().string();
-  tavrel::Message_Output = [](const std::string&) {};
-  std::string result;
-  if (file_units::open(tavrel::Pcr_Unit, file, file_units::Mode::Read) != file_units::IO_OK) {
-    result = "cannot open";
-  } else {
-    tavrel::Read_Control_File();
-    file_units::close(tavrel::Pcr_Unit);
-    if (tavrel::Run_Error) result = tavrel::Run_Error_Text;
-    else if (tavrel::Pcr_Error != 0) result = tavrel::Pcr_Messages.empty() ? "?" : tavrel::Pcr_Messages[0];
-  }
-  tavrel::Message_Output = nullptr;
-  fs::current_path(old);
-  return result;
 }
 
 // The refinement program run on dir/code with one cycle; its exit status.
@@ -357,16 +313,6 @@ TEST(PhasesInfo, DeletedAndCopiedPhasesLeaveAFileThatRuns) {
   EXPECT_EQ(tavrel::Phase_Flags(3).Jbt, tavrel::Phase_Flags(1).Jbt);
   EXPECT_EQ(tavrel_run(dir2, "mnosim"), 0);
 }
-
-namespace {
-
-tavrel::testing::Model_Snapshot numbered_snapshot() {
-  tavrel::Decode_Codes();
-  tavrel::Encode_Codes();
-  return tavrel::testing::take_snapshot();
-}
-
-}  // namespace
 
 // Opening the symmetry dialog of a phase whose operators the user gives (with magnetic,
 // displacement or basis-function lines) and confirming it keeps the model the file gives.

@@ -11,6 +11,7 @@
 #include "platform/scripted/scripted_backend.h"
 #include "scribon/editor.h"
 #include "scribon/editor_shell.h"
+#include "scribon/tests/editor_test_support.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/control_file_reader.h"
@@ -22,49 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace scribon;
+using namespace editor_test_support;
 using platform::Script;
-
-fs::path scratch(const std::string& name) {
-  const fs::path dir = fs::current_path() / ("output_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-struct Session {
-  fs::path old;
-  Session(const fs::path& dir, Script script) : old(fs::current_path()) {
-    fs::current_path(dir);
-    platform::use_scripted_backend(std::move(script));
-    pull_kit::Reset_Kit();
-    platform::Resources = platform::Resource_Set{};
-    EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/scribon.res", platform::Resources));
-  }
-  ~Session() {
-    tavrel::Message_Output = nullptr;
-    file_units::close(tavrel::Pcr_Unit);
-    fs::current_path(old);
-  }
-};
-
-// The refinement program's reader on file; the first failure message, blank on success.
-std::string tavrel_read(const std::string& file) {
-  tavrel::File_Names.fill("");
-  tavrel::Data_Ext.fill("");
-  tavrel::File_Names(0) = fs::path(file).stem().string();
-  tavrel::Message_Output = [](const std::string&) {};
-  if (file_units::open(tavrel::Pcr_Unit, file, file_units::Mode::Read) != file_units::IO_OK) return "cannot open";
-  tavrel::Read_Control_File();
-  file_units::close(tavrel::Pcr_Unit);
-  if (tavrel::Run_Error) return tavrel::Run_Error_Text;
-  return tavrel::Pcr_Error == 0 ? std::string() : tavrel::Pcr_Messages.empty() ? "?" : tavrel::Pcr_Messages[0];
-}
 
 // The PbSO4 example opened, the dialog run by script (which ends with OK or Cancel), the
 // control file saved and read again by the refinement program.
 void edit_and_reread(const fs::path& dir, Script script) {
-  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr",
-                fs::copy_options::overwrite_existing);
+  copy_example(dir);
   std::ofstream(dir / "pbso4.dat") << "";
   {
     Session s(dir, std::move(script));

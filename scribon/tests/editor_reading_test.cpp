@@ -9,6 +9,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
 #include "scribon/editor.h"
+#include "scribon/tests/editor_test_support.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/control_file_reader.h"
@@ -20,43 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace scribon;
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-void write_file(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
-
-fs::path scratch(const std::string& name) {
-  const fs::path dir = fs::current_path() / ("reading_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-struct Session {
-  fs::path old;
-  Session(const fs::path& dir, platform::Script script) : old(fs::current_path()) {
-    fs::current_path(dir);
-    platform::use_scripted_backend(std::move(script));
-    pull_kit::Reset_Kit();
-    platform::Resources = platform::Resource_Set{};
-    EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/scribon.res", platform::Resources));
-  }
-  ~Session() {
-    tavrel::Message_Output = nullptr;
-    file_units::close(tavrel::Pcr_Unit);
-    fs::current_path(old);
-  }
-};
-
-std::vector<std::string> boxes() {
-  std::vector<std::string> t;
-  for (const auto& r : platform::Scripted.of("box")) t.push_back(r.box.text);
-  return t;
-}
-
-std::string example(const std::string& path) { return read_file(fs::path(KSX_EXAMPLES_DIR) / path); }
+using namespace editor_test_support;
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   const auto at = text.find(from);
@@ -93,7 +58,7 @@ TEST(EditorReadingFiles, TheListingATitleAsksFor) {
   EXPECT_FALSE(fs::exists(dir / "debug_PCR.lst"));
   Editor_State.File_Code = "listed";
   Open_Control_File();
-  ASSERT_TRUE(boxes().empty());
+  ASSERT_TRUE(box_texts().empty());
   std::string listing = read_file(dir / "debug_PCR.lst");
   EXPECT_EQ(listing.substr(0, listing.find('\n')), "PbSO4 Print_PCR");
   EXPECT_NE(listing.find("   0   5   1  20   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0"), std::string::npos);
@@ -101,7 +66,7 @@ TEST(EditorReadingFiles, TheListingATitleAsksFor) {
   Open_Control_File();
   Editor_State.File_Code = "failed";
   Open_Control_File();
-  ASSERT_EQ(boxes().size(), 1u);
+  ASSERT_EQ(box_texts().size(), 1u);
   listing = read_file(dir / "debug_PCR.lst");
   EXPECT_EQ(listing.substr(0, listing.find('\n')), "PbSO4 PRINT_pcr");
   EXPECT_NE(listing.find("   0   5   1  20  31"), std::string::npos) << listing;
@@ -114,13 +79,13 @@ TEST(EditorReadingFiles, ExcludedRegionLimit) {
   write_file(dir / "many.pcr", pbso4_with_excluded(31));
   Session s(dir, platform::Script{}.box());
   Start_Editor({"thirty"});
-  ASSERT_TRUE(boxes().empty()) << boxes()[0];
+  ASSERT_TRUE(box_texts().empty()) << box_texts()[0];
   EXPECT_EQ(tavrel::Nex(1), 30);
   EXPECT_DOUBLE_EQ(tavrel::HighT(30, 1), 229.5);
   Editor_State.File_Code = "many";
   Open_Control_File();
-  ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0].substr(0, boxes()[0].find("\r Too many excluded regions\r")),
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_EQ(box_texts()[0].substr(0, box_texts()[0].find("\r Too many excluded regions\r")),
             "          Number of excl. regions/pattern:   31\r  Maximum number of excl. regions/pattern:   30");
 }
 
@@ -135,17 +100,17 @@ TEST(EditorReadingFiles, DataFileNames) {
   write_file(dir / "two.pcr", two);
   Session s(dir, platform::Script{}.box());
   Start_Editor({"pbso4"});
-  ASSERT_TRUE(boxes().empty());
+  ASSERT_TRUE(box_texts().empty());
   EXPECT_EQ(tavrel::File_Names(1), "");
   EXPECT_TRUE(tavrel::Single_Layout);
   Editor_State.File_Code = "two";
   Open_Control_File();
-  ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_NE(boxes()[0].find(" The data file: abc.int does not exist! -> Pattern#  1"), std::string::npos) << boxes()[0];
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_NE(box_texts()[0].find(" The data file: abc.int does not exist! -> Pattern#  1"), std::string::npos) << box_texts()[0];
   write_file(dir / "abc.dat", "");
   Editor_State.File_Code = "two";
   Open_Control_File();
-  EXPECT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(box_texts().size(), 1u);
   EXPECT_FALSE(tavrel::Single_Layout);
   EXPECT_EQ(tavrel::Data_Ext(2), ".dat");
 }

@@ -13,6 +13,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
 #include "scribon/editor.h"
+#include "scribon/tests/editor_test_support.h"
 #include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/exports/tests/model_snapshot.h"
@@ -27,80 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace scribon;
+using namespace editor_test_support;
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
-
-fs::path scratch(const std::string& name) {
-  const fs::path dir = fs::current_path() / ("scribon_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-// A scripted editor in folder dir; the working folder is put back afterwards.
-struct Session {
-  fs::path old;
-  explicit Session(const fs::path& dir, platform::Script script = {}) : old(fs::current_path()) {
-    fs::current_path(dir);
-    platform::use_scripted_backend(std::move(script));
-    pull_kit::Reset_Kit();
-    platform::Resources = platform::Resource_Set{};
-    EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/scribon.res", platform::Resources))
-        << platform::Resource_Error_Text;
-  }
-  ~Session() {
-    tavrel::Message_Output = nullptr;
-    file_units::close(tavrel::Pcr_Unit);
-    fs::current_path(old);
-  }
-  static std::vector<platform::Record> boxes() { return platform::Scripted.of("box"); }
-};
-
-// The refinement program's reader on file (in the working folder), as the refinement program
-// reads it; the failure's first message, blank on success.
-std::string tavrel_read(const std::string& file) {
-  tavrel::File_Names.fill("");
-  tavrel::Data_Ext.fill("");
-  tavrel::File_Names(0) = fs::path(file).stem().string();
-  tavrel::Message_Output = [](const std::string&) {};
-  if (file_units::open(tavrel::Pcr_Unit, file, file_units::Mode::Read) != file_units::IO_OK) return "cannot open";
-  tavrel::Read_Control_File();
-  file_units::close(tavrel::Pcr_Unit);
-  if (tavrel::Run_Error) return tavrel::Run_Error_Text;
-  return tavrel::Pcr_Error == 0 ? std::string() : tavrel::Pcr_Messages.empty() ? "?" : tavrel::Pcr_Messages[0];
-}
-
-// The model as a run sees it: codes given as bare multipliers numbered.
-tavrel::testing::Model_Snapshot numbered_snapshot() {
-  tavrel::Decode_Codes();
-  tavrel::Encode_Codes();
-  return tavrel::testing::take_snapshot();
-}
-
-// Creates empty stand-ins for the data and resolution files a control file names, until the
-// refinement program's reader finds every file it checks.
-void provide_named_files(const std::string& file) {
-  const std::regex missing(R"((?:The data file: |The IRF file: )(.*) does not exist)");
-  for (int k = 0; k < 60; ++k) {
-    const std::string m = tavrel_read(file);
-    std::smatch hit;
-    if (!std::regex_search(m, hit, missing)) return;
-    write_file(hit[1].str(), "");
-  }
-}
-
-std::vector<fs::path> example_control_files() {
-  std::vector<fs::path> files;
-  for (const auto& d : fs::recursive_directory_iterator(KSX_EXAMPLES_DIR))
-    if (d.path().extension() == ".pcr") files.push_back(d.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 bool menu_enabled(int item) {
   const platform::Menu_Item* it = platform::Resources.menus[Root_Menu].item(item);
@@ -149,22 +78,6 @@ TEST(EditorFiles, EveryExampleOpensAndSavesToTheSameModel) {
     tavrel::Deallocate_Global_Arrays();
   }
 }
-
-namespace {
-
-// A control file of the examples copied into dir under name.
-void copy_example(const fs::path& dir, const std::string& name = "pbso4.pcr") {
-  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / name,
-                fs::copy_options::overwrite_existing);
-}
-
-std::vector<std::string> box_texts() {
-  std::vector<std::string> t;
-  for (const auto& r : Session::boxes()) t.push_back(r.box.text);
-  return t;
-}
-
-}  // namespace
 
 TEST(EditorStart, WindowMenusAndStatusWithoutAFile) {
   const fs::path dir = scratch("start");

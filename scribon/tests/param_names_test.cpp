@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scribon/tests/refine_support.h"
+#include "scribon/tests/editor_test_support.h"
 #include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_reset.h"
@@ -111,10 +111,10 @@ TEST(ParamNames, NumberedPhaseStemsKeepTheirNumber) {
 TEST(ParamNames, EveryRefinedPlaceOfTheExamplesRoundTrips) {
   const fs::path home = fs::current_path();
   int checked = 0;
-  for (const fs::path& example : refine_support::example_control_files()) {
+  for (const fs::path& example : editor_test_support::example_control_files()) {
     SCOPED_TRACE(example.string());
-    const fs::path dir = refine_support::scratch("names");
-    refine_support::load_example(example, dir);
+    const fs::path dir = editor_test_support::scratch("names");
+    editor_test_support::load_example(example, dir);
     fs::current_path(home);
     using namespace tavrel;
     auto check = [&](double& code, const std::string& name) {

@@ -16,6 +16,7 @@
 #include "platform/scripted/scripted_backend.h"
 #include "scribon/editor.h"
 #include "scribon/parameter_dialogs.h"
+#include "scribon/tests/editor_test_support.h"
 #include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/exports/tests/model_snapshot.h"
@@ -30,54 +31,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace scribon;
+using namespace editor_test_support;
 using platform::Script;
-
-void write_file(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
-
-std::string tavrel_read(const std::string& file) {
-  tavrel::File_Names.fill("");
-  tavrel::Data_Ext.fill("");
-  tavrel::File_Names(0) = fs::path(file).stem().string();
-  tavrel::Message_Output = [](const std::string&) {};
-  if (file_units::open(tavrel::Pcr_Unit, file, file_units::Mode::Read) != file_units::IO_OK) return "cannot open";
-  tavrel::Read_Control_File();
-  file_units::close(tavrel::Pcr_Unit);
-  if (tavrel::Run_Error) return tavrel::Run_Error_Text;
-  return tavrel::Pcr_Error == 0 ? std::string() : tavrel::Pcr_Messages.empty() ? "?" : tavrel::Pcr_Messages[0];
-}
-
-// Empty stand-ins for the data and resolution files a control file names.
-void provide_named_files(const std::string& file) {
-  const std::regex missing(R"((?:The data file: |The IRF file: )(.*) does not exist)");
-  for (int k = 0; k < 60; ++k) {
-    const std::string m = tavrel_read(file);
-    std::smatch hit;
-    if (!std::regex_search(m, hit, missing)) return;
-    write_file(hit[1].str(), "");
-  }
-}
-
-std::vector<std::string> box_texts() {
-  std::vector<std::string> t;
-  for (const auto& r : platform::Scripted.of("box")) t.push_back(r.box.text);
-  return t;
-}
 
 // An example folder copied to a scratch folder, opened in a scripted editor.
 struct Example_Session {
-  fs::path dir, old;
+  fs::path dir;
   std::string name;
-  Example_Session(const std::string& folder, const std::string& file, Script script) : old(fs::current_path()), name(file) {
-    dir = fs::current_path() / ("dialogs_" + fs::path(file).stem().string());
-    fs::remove_all(dir);
-    fs::copy(fs::path(KSX_EXAMPLES_DIR) / folder, dir, fs::copy_options::recursive);
-    fs::current_path(dir);
+  Session session;
+  Example_Session(const std::string& folder, const std::string& file, Script script)
+      : dir(example_folder("dialogs_" + fs::path(file).stem().string(), folder)), name(file),
+        session(dir, std::move(script)) {
     provide_named_files(file);
-    platform::use_scripted_backend(std::move(script));
-    pull_kit::Reset_Kit();
-    platform::Resources = platform::Resource_Set{};
-    EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/scribon.res", platform::Resources))
-        << platform::Resource_Error_Text;
     Start_Editor({file});
     EXPECT_TRUE(box_texts().empty()) << box_texts()[0];
   }
@@ -86,12 +51,7 @@ struct Example_Session {
     ASSERT_TRUE(Save_Control_File());
     ASSERT_EQ(tavrel_read(name), "");
   }
-  ~Example_Session() {
-    tavrel::Message_Output = nullptr;
-    file_units::close(tavrel::Pcr_Unit);
-    fs::current_path(old);
-    tavrel::Deallocate_Global_Arrays();
-  }
+  ~Example_Session() { tavrel::Deallocate_Global_Arrays(); }
 };
 
 // What the script refused while run went on (a locked cell typed into, ...); blank when nothing.
@@ -259,20 +219,6 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
 }
 
 namespace {
-
-std::vector<fs::path> example_control_files() {
-  std::vector<fs::path> files;
-  for (const auto& d : fs::recursive_directory_iterator(KSX_EXAMPLES_DIR))
-    if (d.path().extension() == ".pcr") files.push_back(d.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-tavrel::testing::Model_Snapshot numbered_snapshot() {
-  tavrel::Decode_Codes();
-  tavrel::Encode_Codes();
-  return tavrel::testing::take_snapshot();
-}
 
 int atoms_dialog_of(int jbt) {
   switch (std::abs(jbt)) {

@@ -7,7 +7,7 @@
 
 #include "scribon/editor.h"
 #include "scribon/refine_dialogs.h"
-#include "scribon/tests/refine_support.h"
+#include "scribon/tests/editor_test_support.h"
 #include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
@@ -17,7 +17,7 @@
 namespace {
 
 using namespace scribon;
-using namespace refine_support;
+using namespace editor_test_support;
 using platform::Script;
 
 // The text of the file saved last.
@@ -484,4 +484,40 @@ TEST(RefinementHub, PhaseButtonsOpenTheParameterDialogs) {
                  .push(104, 1));
   EXPECT_DOUBLE_EQ(tavrel::Atom_Params.Value(2, tavrel::Slot_X), 0.0711);
   EXPECT_DOUBLE_EQ(tavrel::Phase_Pattern_Params.Value(1, tavrel::Slot_Bov, 1), 0.2345) << Last_Saved;
+}
+
+// The moment restraints of a magnetic phase outlive an open and a save: their count stays the
+// third value of the phase line.
+TEST(Restraints, MomentRestraintsOfAMagneticPhaseAreKeptBySaving) {
+  const fs::path dir = scratch("moments");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic", dir, fs::copy_options::recursive);
+  std::string text = read_file(dir / "mnofit.pcr");
+  const std::string line = "   1   0   0 0.0 0.0 1.0   1   0  -1   0   0        0.00   1   7   0";
+  const std::string limits = "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot";
+  ASSERT_NE(text.find(line), std::string::npos);
+  ASSERT_NE(text.find(limits), std::string::npos);
+  text.replace(text.find(line), line.size(), "   1   0   2 0.0 0.0 1.0   1   0  -1   0   0        0.00   1   7   0");
+  text.insert(text.find(limits), "MN   4.500 0.01000\nMN   4.250 0.12500\n");
+  std::ofstream(dir / "mnofit.pcr") << text;
+  auto check = [](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(tavrel::Phase_Flags(2).Mom, 2);
+    ASSERT_EQ(tavrel::Moment_Restraints(2).size(), 2u);
+    EXPECT_NEAR(tavrel::Moment_Restraints(2)[0].Moment, 4.5, 1e-6);
+    EXPECT_NEAR(tavrel::Moment_Restraints(2)[1].Sigma, 0.125, 1e-6);
+  };
+  {
+    Session s(dir);
+    Start_Editor({"mnofit.pcr"});
+    ASSERT_TRUE(box_texts().empty()) << box_texts()[0];
+    check("opened");
+    EXPECT_TRUE(Save_Control_File());
+  }
+  const fs::path home = fs::current_path();
+  fs::current_path(dir);
+  provide_named_files("mnofit.pcr");
+  EXPECT_EQ(tavrel_read("mnofit.pcr"), "") << read_file(dir / "mnofit.pcr");
+  fs::current_path(home);
+  check("saved and read again");
+  tavrel::Deallocate_Global_Arrays();
 }

@@ -13,6 +13,7 @@
 #include "platform/scripted/scripted_backend.h"
 #include "scribon/editor.h"
 #include "scribon/editor_shell.h"
+#include "scribon/tests/editor_test_support.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
@@ -25,6 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace scribon;
+using editor_test_support::box_texts;
+using editor_test_support::read_file;
+using editor_test_support::scratch;
+using editor_test_support::write_file;
 
 // The editor keeps its settings under $HOME: every test process gets a home of its own.
 struct Scratch_Home {
@@ -46,45 +51,11 @@ const Scratch_Home home;
 
 const fs::path settings_file() { return home.dir / ".tvs" / "scribon.set"; }
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-void write_file(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-fs::path scratch(const std::string& name) {
-  const fs::path dir = fs::current_path() / ("shell_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-struct Session {
-  fs::path old;
-  explicit Session(const fs::path& dir, platform::Script script = {}, bool run = false) : old(fs::current_path()) {
-    fs::current_path(dir);
-    platform::use_scripted_backend(std::move(script));
-    platform::Scripted.run_processes = run;
-    pull_kit::Reset_Kit();
-    platform::Resources = platform::Resource_Set{};
-    EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/scribon.res", platform::Resources));
-  }
-  ~Session() {
-    tavrel::Message_Output = nullptr;
-    file_units::close(tavrel::Pcr_Unit);
-    fs::current_path(old);
-    fs::remove(settings_file());
-  }
+// The shared session, which also removes the settings file the editor wrote.
+struct Session : editor_test_support::Session {
+  using editor_test_support::Session::Session;
+  ~Session() { fs::remove(settings_file()); }
 };
-
-std::vector<std::string> boxes() {
-  std::vector<std::string> t;
-  for (const auto& r : platform::Scripted.of("box")) t.push_back(r.box.text);
-  return t;
-}
 
 std::vector<std::vector<std::string>> processes() {
   std::vector<std::vector<std::string>> p;
@@ -148,7 +119,7 @@ TEST(EditorSettings, KeysValuesAndToolsAsRead) {
     Session s(dir);
     write_file(settings_file(), c.text);
     Read_Settings();
-    EXPECT_TRUE(boxes().empty());
+    EXPECT_TRUE(box_texts().empty());
     EXPECT_EQ(Editor_State.Op_System, "UNIX");
     EXPECT_EQ(Editor_State.Settings_File, settings_file().string());
     EXPECT_EQ(Editor_State.Editor, c.editor);
@@ -217,8 +188,8 @@ TEST(EditorSettings, AnUnreadableLineIsReportedAndTheDefaultsApply) {
   Session s(dir, platform::Script{}.box());
   write_file(settings_file(), "  Editor = vi\nTools Defined = top\nbin" + std::string(1, '\0') + "ary\n  Tavrel = x\n");
   Start_Editor({});
-  ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_NE(boxes()[0].find(settings_file().string() + "  line: 3"), std::string::npos) << boxes()[0];
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_NE(box_texts()[0].find(settings_file().string() + "  line: 3"), std::string::npos) << box_texts()[0];
   EXPECT_EQ(Editor_State.Editor, "");
   EXPECT_EQ(Editor_State.N_Tools, 0);
   EXPECT_EQ(Editor_State.Tavrel, "tavrel");
@@ -233,8 +204,8 @@ TEST(EditorSettings, AFailedWriteIsReportedAndTheExitGoesOn) {
   Session s(dir, platform::Script{}.menu(Cmd::Exit).box());
   Start_Editor({});
   EXPECT_EQ(Run_Editor_Loop(), 0);
-  ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_NE(boxes()[0].find(" => Error writing file: " + settings_file().string()), std::string::npos) << boxes()[0];
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_NE(box_texts()[0].find(" => Error writing file: " + settings_file().string()), std::string::npos) << box_texts()[0];
   fs::remove(home.dir / ".tvs");
 }
 
@@ -263,8 +234,8 @@ TEST(EditorTools, UserDefinedMenuStartsTheToolChosen) {
   // Started for real, a program that does not exist is a message, not silence.
   platform::Scripted.run_processes = true;
   Menu_Command(40043);
-  ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_NE(boxes()[0].find("first-tool could not be started"), std::string::npos) << boxes()[0];
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_NE(box_texts()[0].find("first-tool could not be started"), std::string::npos) << box_texts()[0];
 }
 
 // ---- The refinement program ----
@@ -284,7 +255,7 @@ TEST(EditorRun, TheRefinementProgramRunsAndItsControlFileIsReloaded) {
                      .box(platform::Answer_Yes),                        // reload
             true);
   Start_Editor({"my run"});
-  ASSERT_TRUE(boxes().empty());
+  ASSERT_TRUE(box_texts().empty());
   // Edited after a save: the edit is written before the run.
   ASSERT_TRUE(Save_Control_File());
   tavrel::Title = "Edited before the run";
@@ -294,12 +265,12 @@ TEST(EditorRun, TheRefinementProgramRunsAndItsControlFileIsReloaded) {
   ASSERT_EQ(processes().size(), 1u);
   EXPECT_EQ(processes()[0][0], program.string());
   EXPECT_EQ(lines_of(dir / "seen.pcr").at(0), "Edited before the run");
-  EXPECT_EQ(boxes(), std::vector<std::string>{"Re-load PCR File?"});
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Re-load PCR File?"});
   EXPECT_EQ(tavrel::Title, "Rewritten by the run");
   EXPECT_FALSE(Model_Changed());
   // The file read is the one shown: no question about an external change follows.
   External_Change_Check();
-  EXPECT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(box_texts().size(), 1u);
 }
 
 // Which data file the run is given: none when the code's .dat exists or the job calculates,
@@ -323,8 +294,8 @@ TEST(EditorRun, DataFileQuestionAndDecliningTheReload) {
   EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"x", "pat"}));
   EXPECT_EQ(tavrel::Title, title);
   External_Change_Check();
-  EXPECT_EQ(boxes().size(), 2u);
-  EXPECT_NE(boxes()[1].find("modified by external program"), std::string::npos);
+  EXPECT_EQ(box_texts().size(), 2u);
+  EXPECT_NE(box_texts()[1].find("modified by external program"), std::string::npos);
   // A calculation (Job 2) is never asked for its data file.
   tavrel::Job(1) = 2;
   Run_Tavrel();
@@ -341,8 +312,8 @@ TEST(EditorRun, AMissingProgramIsReported) {
   Session s(dir, platform::Script{}.box(), true);
   Start_Editor({"pbso4"});
   Run_Tavrel();
-  ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0], " => The program " + (dir / "no-such-program").string() +
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_EQ(box_texts()[0], " => The program " + (dir / "no-such-program").string() +
                            " could not be started (No such file or directory)");
 }
 
@@ -360,7 +331,7 @@ TEST(EditorRun, TheExternalEditorGetsTheFile) {
   Start_Editor({"pbso4"});
   Run_Editor_Loop();
   EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"./pbso4.pcr"}));
-  ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_NE(boxes()[0].find("Re-load PCR File?"), std::string::npos);
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_NE(box_texts()[0].find("Re-load PCR File?"), std::string::npos);
   EXPECT_EQ(tavrel::Title, "Retitled in the editor");
 }

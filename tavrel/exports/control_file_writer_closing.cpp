@@ -170,7 +170,7 @@ void write_phase_end(Out& out, int ph) {
     }
   }
   const int nang = magnetic_kind(f.Jbt) ? 0 : f.Ang;
-  const int nmom = magnetic_kind(f.Jbt) ? f.Ang : 0;
+  const int nmom = magnetic_kind(f.Jbt) ? f.Mom : 0;
   if (nang > 0) {
     out.put("! Soft angle constraints:");
     for (int j = 0; j < nang; ++j) {

@@ -194,13 +194,16 @@ void write_phase_head(Out& out, Context& ctx, int ph) {
   }
   const int nvk = written_Nvk(ph);
   const bool mag = magnetic_kind(f.Jbt);
+  // The third value of the phase line: the moment restraints of a magnetic phase (the reader
+  // keeps them in Mom), the angle restraints of any other.
+  const int third = mag ? f.Mom : f.Ang;
   if (ctx.classic) {
     out.put(std::string(mag ? "!Nat Dis Mom Pr1 Pr2 Pr3 Jbt" : "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt") +
             " Irf Isy Str Furth       ATZ    Nvk Npr More");
     // Pr1 to Pr3 with three decimals: one decimal changes the direction, a negative component
     // would touch the field before it.
     Line l;
-    l.i(f.Nat, 4).i(f.Dis, 4).i(f.Ang, 4);
+    l.i(f.Nat, 4).i(f.Dis, 4).i(third, 4);
     for (int k = 1; k <= 3; ++k) l.f(Pref_Axis(ph, 1, 1, k), 7, 3);
     l.i(f.Jbt, 4).i(Irf(ph, 1), 4).i(f.Isy, 4).i(f.Str, 4).i(f.Furth, 4).f(ATZ(ph), 15, 3).i(nvk, 4)
         .i(Phase_Npr(ph, 1), 4).i(f.More, 4);
@@ -220,7 +223,7 @@ void write_phase_head(Out& out, Context& ctx, int ph) {
     out.put(mag ? "!Nat Dis Mom Jbt Isy Str Furth        ATZ     Nvk More"
                 : "!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More");
     Line l;
-    for (int v : {f.Nat, f.Dis, f.Ang, f.Jbt, f.Isy, f.Str, f.Furth}) l.i(v, 4);
+    for (int v : {f.Nat, f.Dis, third, f.Jbt, f.Isy, f.Str, f.Furth}) l.i(v, 4);
     out.put(l.f(ATZ(ph), 16, 4).i(nvk, 4).i(f.More, 4));
     if (f.More != 0) {
       out.put("!Jvi Jdi Hel Sol Mom Ter  N_Domains");

@@ -21,23 +21,21 @@ constexpr int Field = 30;
 
 std::string upper(std::string_view s) { return KSX_String_Utilities::u_case(s); }
 
-// An integer read from text[from, to); false when none.
-bool number_in(std::string_view text, std::size_t from, std::size_t to, int& v) {
+using Word = Param_Word;
+
+}  // namespace
+
+bool Param_Number_In(std::string_view text, std::size_t from, std::size_t to, int& v) {
   if (from >= text.size() || to <= from) return false;
   return pcr::Read_Int(text.substr(from, std::min(to, text.size()) - from), v);
 }
 
-struct Word {
-  const char* word;
-  int slot;
-};
+const std::vector<Param_Word> Pattern_Param_Words = {
+    {"Zero", 1},     {"SyCos", 2},    {"Dtt1", 2},      {"SySin", 3},     {"Dtt2", 3},    {"Ztherm", 4},
+    {"Dtt1t", 5},    {"Dtt2t", 6},    {"Xcross", 7},    {"Wcross", 8},    {"Lambda", 9},  {"TOF_2Theta", 9},
+    {"P0_mabs", 10}, {"Cp_mabs", 11}, {"Tau_mabs", 12}, {"Lambda_rat", 13}};
 
-const Word pattern_words[] = {{"Zero", 1},   {"SyCos", 2},   {"Dtt1", 2},     {"SySin", 3},
-                              {"Dtt2", 3},   {"Ztherm", 4},  {"Dtt1t", 5},    {"Dtt2t", 6},
-                              {"Xcross", 7}, {"Wcross", 8},  {"Lambda", 9},   {"TOF_2Theta", 9},
-                              {"P0_mabs", 10}, {"Cp_mabs", 11}, {"Tau_mabs", 12}, {"Lambda_rat", 13}};
-
-const Word atom_words[] = {
+const std::vector<Param_Word> Atom_Param_Words = {
     {"X_", 1},      {"Y_", 2},      {"Z_", 3},      {"Biso_", 4},   {"Occ_", 5},    {"C1_", 6},
     {"Rx_", 6},     {"Rmom_", 6},   {"Mr_", 6},     {"C2_", 7},     {"Ry_", 7},     {"RPhi_", 7},
     {"ThRGB_", 7},  {"Mi_", 7},     {"C3_", 8},     {"Rz_", 8},     {"RThet_", 8},  {"PhRGB_", 8},
@@ -47,9 +45,19 @@ const Word atom_words[] = {
     {"bet11_", 13}, {"Y_RGB_", 13}, {"C8_", 14},    {"bet22_", 14}, {"Z_RGB_", 14}, {"C9_", 15},
     {"bet33_", 15}, {"ChRGB_", 15}, {"bet12_", 16}, {"bet13_", 17}, {"bet23_", 18}};
 
-// The phase-pattern words in their table order (numbered words given by their first slot).
-std::vector<Word> phase_words() {
-  std::vector<Word> w = {
+bool Same_Param_Name(const std::string& built, const std::string& up) {
+  return !built.empty() && built.find("..?") == std::string::npos && upper(built) == up;
+}
+
+int First_Atom_Of_Phase(int phase) {
+  int a = 1;
+  for (int q = 1; q < phase; ++q) a += std::max(Phase_Flags(q).Nat, 0);
+  return a;
+}
+
+// The phase-pattern words in the decoder's order: the first that begins a name gives its slot.
+const std::vector<Param_Word> Phase_Param_Words = [] {
+  std::vector<Param_Word> w = {
       {"Scale1", 1},   {"Scale", 1},    {"Scale2", 2},  {"Bover", 2},   {"Scale3", 3},  {"Sig-2", 3},
       {"U-left", 3},   {"U-cagl", 3},   {"Scale4", 4},  {"Sig-1", 4},   {"V-left", 4},  {"V-cagl", 4},
       {"Scale5", 5},   {"Sig-0", 5},    {"W-left", 5},  {"W-cagl", 5},  {"Cell_A", 6},  {"Cell_B", 7},
@@ -58,8 +66,8 @@ std::vector<Word> phase_words() {
       {"XTOF", 15},    {"X-left", 15},  {"X-tan", 15},  {"Ext4", 16},   {"YTOF", 16},   {"Y-left", 16},
       {"Y-cos", 16},   {"Ext5", 17},    {"ExtTOF", 17}, {"EtaPV", 17},  {"MPears", 17}, {"Ext6", 18},
       {"Strain1", 18}, {"Ext7", 19},    {"Strain2", 19}};
-  for (int k = 3; k <= 15; ++k) w.push_back({nullptr, 17 + k});  // Strain3..Strain15: 20..32
-  const std::vector<Word> tail = {
+  for (int k = 3; k <= 15; ++k) w.push_back({"Strain" + std::to_string(k), 17 + k});  // slots 20..32
+  const std::vector<Param_Word> tail = {
       {"LorStr", 33},  {"Z1", 34},      {"G-Size", 34},  {"Beta0", 35},   {"Asym2", 35},  {"Alpha1", 36},
       {"Asym3", 36},   {"Beta1", 37},   {"Asym4", 37},   {"Shift1", 38},  {"Shift2", 39}, {"Shift3", 40},
       {"TOF_Abs1", 41}, {"SL_asym", 41}, {"Shp1", 41},   {"TOF_Abs2", 42}, {"DL_asym", 42}, {"Shp2", 42},
@@ -67,46 +75,29 @@ std::vector<Word> phase_words() {
       {"V-Rght", 47},  {"Gam-0", 48},   {"W-Rght", 48},  {"LStr", 49},    {"EtaRght0", 49}, {"LSiz", 50},
       {"X-Rght", 50},  {"Z0", 51},      {"L-Size", 51},  {"Size1", 51}};
   w.insert(w.end(), tail.begin(), tail.end());
+  for (int k = 2; k <= 9; ++k) w.push_back({"Size" + std::to_string(k), 50 + k});
+  const std::vector<Param_Word> rest = {
+      {"Alph0t", 60},   {"Beta0t", 61},   {"Alph1t", 62},  {"Beta1t", 63},   {"D2_Shf", 64},
+      {"D4_Shf", 70},   {"Shf", 64},      {"PO_MDol_", 85}, {"PO_Frac_", 86}, {"phZero", 95},
+      {"phSyCos", 96},  {"phSySin", 97},  {"DHG2_ref", 98}, {"DHLo_ref", 99}, {"Shft_ref", 100}};
+  w.insert(w.end(), rest.begin(), rest.end());
+  for (int k = 7; k <= 21; ++k) w.push_back({"Scale" + std::to_string(k), 13 + k});
+  for (int k = 22; k <= 24; ++k) w.push_back({"Scale" + std::to_string(k), 14 + k});
   return w;
-}
+}();
 
-std::string numbered(const char* base, int k) { return std::string(base) + std::to_string(k); }
+namespace {
 
 // The slot of a phase-pattern word the upper-cased name begins with; 0 when none.
 int phase_word_slot(const std::string& up) {
-  auto begins = [&](const std::string& w) { return up.rfind(upper(w), 0) == 0; };
-  int strain = 3;
-  for (const Word& w : phase_words()) {
-    const std::string word = w.word != nullptr ? w.word : numbered("Strain", strain++);
-    if (begins(word)) return w.slot;
-  }
-  for (int k = 2; k <= 9; ++k)
-    if (begins(numbered("Size", k))) return 50 + k;
-  const Word rest[] = {{"Alph0t", 60}, {"Beta0t", 61}, {"Alph1t", 62}, {"Beta1t", 63}, {"D2_Shf", 64},
-                       {"D4_Shf", 70}, {"Shf", 64},    {"PO_MDol_", 85}, {"PO_Frac_", 86}, {"phZero", 95},
-                       {"phSyCos", 96}, {"phSySin", 97}, {"DHG2_ref", 98}, {"DHLo_ref", 99}, {"Shft_ref", 100}};
-  for (const Word& w : rest)
-    if (begins(w.word)) return w.slot;
-  for (int k = 7; k <= 21; ++k)
-    if (begins(numbered("Scale", k))) return 13 + k;
-  for (int k = 22; k <= 24; ++k)
-    if (begins(numbered("Scale", k))) return 14 + k;
+  for (const Word& w : Phase_Param_Words)
+    if (up.rfind(upper(w.word), 0) == 0) return w.slot;
   return 0;
-}
-
-bool same_name(const std::string& built, const std::string& up) {
-  return !built.empty() && built.find("..?") == npos && upper(built) == up;
 }
 
 int not_recognised(Decoded_Name& d) {
   d = Decoded_Name{};
   return 1;
-}
-
-int first_atom_of(int phase) {
-  int a = 1;
-  for (int q = 1; q < phase; ++q) a += std::max(Phase_Flags(q).Nat, 0);
-  return a;
 }
 
 }  // namespace
@@ -120,12 +111,12 @@ int Decode_Param_Name(std::string_view name_in, Decoded_Name& d) {
   const std::size_t h = name.find("_ph");
   if (a != npos && h != npos) {
     d.Kind = 3;
-    if (!number_in(name, h + 3, a, d.Phase) || !number_in(name, a + 4, name.size(), d.Pattern)) return 2;
+    if (!Param_Number_In(name, h + 3, a, d.Phase) || !Param_Number_In(name, a + 4, name.size(), d.Pattern)) return 2;
     if (d.Phase < 1 || d.Phase > NPHT || d.Pattern < 1 || d.Pattern > NPATT) return not_recognised(d);
     for (int s = 1; s <= MPAR; ++s) {
       std::string built;
       Build_Global_Param_Names(d.Phase, s, d.Pattern, built, Field);
-      if (same_name(built, up)) {
+      if (Same_Param_Name(built, up)) {
         d.Slot = s;
         return 0;
       }
@@ -147,7 +138,7 @@ int Decode_Param_Name(std::string_view name_in, Decoded_Name& d) {
       for (int k = 0; k < 3; ++k) {
         if (up.find(words[k]) == npos) continue;
         int r = 0;
-        if (!number_in(up, 8, up.find('_', 8), r)) return 2;
+        if (!Param_Number_In(up, 8, up.find('_', 8), r)) return 2;
         slot = Last_Further_Slot(d.Phase) + 3 * r - 2 + k;
       }
       if (slot != 0) {
@@ -159,23 +150,23 @@ int Decode_Param_Name(std::string_view name_in, Decoded_Name& d) {
   }
   if (a != npos) {
     d.Kind = 1;
-    if (!number_in(name, a + 4, name.size(), d.Pattern)) return 2;
+    if (!Param_Number_In(name, a + 4, name.size(), d.Pattern)) return 2;
     if (d.Pattern < 1 || d.Pattern > NPATT) return not_recognised(d);
     for (int s = 1; s <= NGL; ++s) {
       std::string built;
       Build_Pattern_Param_Names(s, d.Pattern, built, Field);
-      if (same_name(built, up)) {
+      if (Same_Param_Name(built, up)) {
         d.Slot = s;
         return 0;
       }
     }
     if (up.find("BCK_") != npos) {
       int index = 0;
-      if (!number_in(name, 4, a, index)) return 2;
+      if (!Param_Number_In(name, 4, a, index)) return 2;
       d.Slot = index + 14;
       return 0;
     }
-    for (const Word& w : pattern_words)
+    for (const Word& w : Pattern_Param_Words)
       if (up.find(upper(w.word)) != npos) {
         d.Slot = w.slot;
         return 0;
@@ -186,33 +177,33 @@ int Decode_Param_Name(std::string_view name_in, Decoded_Name& d) {
     d.Kind = 4;
     d.Slot = first2[1] - 'x' + 1;
     const std::size_t u = name.find('_');
-    if (h == npos || !number_in(name, h + 3, name.size(), d.Phase) || !number_in(name, u + 1, h, d.Vector))
+    if (h == npos || !Param_Number_In(name, h + 3, name.size(), d.Phase) || !Param_Number_In(name, u + 1, h, d.Vector))
       return 2;
     return 0;
   }
   d.Kind = 2;
-  if (h == npos || !number_in(name, h + 3, name.size(), d.Phase)) return 2;
+  if (h == npos || !Param_Number_In(name, h + 3, name.size(), d.Phase)) return 2;
   if (d.Phase < 1 || d.Phase > NPHT || Phase_Flags(d.Phase).Nat < 1) return not_recognised(d);
-  const int first = first_atom_of(d.Phase);
+  const int first = First_Atom_Of_Phase(d.Phase);
   const int last = std::min(first + Phase_Flags(d.Phase).Nat - 1, NATS);
   for (int at = first; at <= last; ++at)
     for (int s = 1; s <= NAT_P; ++s) {
       std::string built;
       Build_Atom_Param_Names(at, s, d.Phase, built, Field);
-      if (same_name(built, up)) {
+      if (Same_Param_Name(built, up)) {
         d.Slot = s;
         d.Atom_Number = at;
         return 0;
       }
     }
-  for (const Word& w : atom_words)
+  for (const Word& w : Atom_Param_Words)
     if (up.find(upper(w.word)) != npos) {
       d.Slot = w.slot;
       break;
     }
   if (d.Slot == 0 && up.rfind("FF", 0) == 0) {
     int n = 0;
-    if (!number_in(up, 2, up.find('_'), n)) return 2;
+    if (!Param_Number_In(up, 2, up.find('_'), n)) return 2;
     d.Slot = n + 18;
   }
   if (d.Slot == 0) return not_recognised(d);

@@ -52,4 +52,21 @@ int Decode_Param_Name(std::string_view name, Decoded_Name& decoded);
 inline std::vector<std::string> Name_List;
 void Build_Param_Name_List(int& count);
 
+// Pieces of name decoding that the editor's decoder shares.
+struct Param_Word {
+  std::string word;
+  int slot;
+};
+// The words that begin pattern names (slots 1..13), atom names (slots 1..18) and names of
+// phases in patterns, in the decoder's order.
+extern const std::vector<Param_Word> Pattern_Param_Words;
+extern const std::vector<Param_Word> Atom_Param_Words;
+extern const std::vector<Param_Word> Phase_Param_Words;
+// An integer read from text[from, to); false when none.
+bool Param_Number_In(std::string_view text, std::size_t from, std::size_t to, int& v);
+// True when a builder's complete name is the upper-cased name up.
+bool Same_Param_Name(const std::string& built, const std::string& up);
+// The number over all phases of the first atom of phase.
+int First_Atom_Of_Phase(int phase);
+
 }  // namespace tavrel

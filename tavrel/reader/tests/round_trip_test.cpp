@@ -2,7 +2,9 @@
 // control-file writer, and the written file read again: both reads give the same model.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "tavrel/run_state.h"
 #include "tavrel/tests/test_support.h"
 #include "text/file_units.h"
+#include "text/fixed_format.h"
 
 namespace {
 
@@ -76,5 +79,47 @@ INSTANTIATE_TEST_SUITE_P(Examples, FixtureRoundTrip,
                                            "pbso4_simulation/pbso4sim.pcr",
                                            "pbso4_simulation/pbso4fit.pcr"),
                          case_name);
+
+}  // namespace
+
+namespace {
+
+// A magnetic phase keeps its moment restraints through a write and a read: their count is the
+// third value of the phase line and the restraint lines follow the atoms.
+class MagneticRoundTrip : public ::testing::Test {
+ protected:
+  tavrel::testing::Scratch_Folder dir{"reader_round_trip_moments"};
+  std::vector<std::string> messages;
+  void SetUp() override { tavrel::testing::start_control_reading(messages); }
+  void TearDown() override { tavrel::testing::end_control_reading(); }
+};
+
+TEST_F(MagneticRoundTrip, MomentRestraintsReadBack) {
+  using namespace tavrel;
+  tavrel::testing::write_file(
+      "job.pcr", tavrel::testing::read_file(std::filesystem::path(KSX_EXAMPLES_DIR) / "mno_magnetic/mnosim.pcr"));
+  tavrel::testing::read_control("job.pcr");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(std::abs(Phase_Flags(2).Jbt), 1);
+  Phase_Flags(2).Mom = 2;
+  Moment_Restraints(2) = {{"MN", 4.5, 0.01}, {"MN", 4.25, 0.125}};
+  Restraints_Present = true;
+
+  std::string text;
+  for (const std::string& l : Control_File_Lines(0, 0)) text += l + "\n";
+  tavrel::testing::write_file("written.pcr", text);
+  Deallocate_Global_Arrays();
+  tavrel::testing::read_control("written.pcr");
+  ASSERT_FALSE(HasFatalFailure()) << text;
+  EXPECT_EQ(Phase_Flags(2).Mom, 2) << text;
+  EXPECT_EQ(Phase_Flags(2).Ang, 0);
+  ASSERT_EQ(Moment_Restraints(2).size(), 2u) << text;
+  const std::vector<std::array<double, 2>> want{{4.5, 0.01}, {4.25, 0.125}};
+  for (std::size_t j = 0; j < 2; ++j) {
+    EXPECT_EQ(fixfmt::trimmed(Moment_Restraints(2)[j].Species), "MN");
+    EXPECT_NEAR(Moment_Restraints(2)[j].Moment, want[j][0], 1e-6);
+    EXPECT_NEAR(Moment_Restraints(2)[j].Sigma, want[j][1], 1e-6);
+  }
+}
 
 }  // namespace

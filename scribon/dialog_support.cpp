@@ -1,0 +1,78 @@
+// Services shared by the editor's dialogs.
+#include "scribon/dialog_support.h"
+
+#include "platform/core/dialogs.h"
+#include "scribon/code_cells.h"
+#include "scribon/editor_state.h"
+#include "text/fixed_format.h"
+
+namespace scribon::dialog_support {
+
+Field_Messages::Field_Messages() : was_on(platform::message_enabled(pull_kit::Field_Changed)) {
+  pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+}
+Field_Messages::~Field_Messages() { pull_kit::WMessageEnable(pull_kit::Field_Changed, was_on ? 1 : 0); }
+
+Dialog_Event next_message() {
+  Dialog_Event x;
+  pull_kit::WMessage(x.type, x.m);
+  return x;
+}
+
+void show_semi_modeless() {
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
+  pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+}
+
+void info_box(const std::string& text) {
+  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Information, 1, text, "Information Message");
+}
+
+void help(const std::string& page) { pull_kit::WHelpFile(fixfmt::trimmed(Editor_State.Help_Dir) + page); }
+
+void error_box(const std::string& text) {
+  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1, text, "Error Message");
+}
+
+void put_pair(int grid, int column, int row, double value, double code, const std::string& format) {
+  Put_Code_Cell(grid, column, row, value, Code_Status(code), format);
+}
+
+void get_pair(int grid, int column, int row, double& value, double& code) {
+  pull_kit::WGridGetCellReal(grid, column, row, value);
+  Get_Code_Cell(grid, column + 1, row, code);
+}
+
+void restatus(int grid, const std::vector<int>& columns, int row, const std::string& status,
+              const std::string& format) {
+  for (int c : columns) {
+    pull_kit::InfoError(1);
+    double v = 0.0;
+    pull_kit::WGridGetCellReal(grid, c, row, v);
+    if (pull_kit::InfoError(1) != 0) continue;
+    Put_Code_Cell(grid, c, row, v, status, format);
+  }
+}
+
+void restatus_odd(int grid, int rows, const std::string& status, const std::string& format) {
+  const int columns = pull_kit::WInfoGrid(grid, pull_kit::Grid_Columns);
+  std::vector<int> odd;
+  for (int c = 1; c < columns; c += 2) odd.push_back(c);
+  for (int r = 1; r <= rows; ++r) restatus(grid, odd, r, status, format);
+}
+
+namespace {
+bool Read_Error = false;
+}
+
+void clear_error() {
+  pull_kit::InfoError(1);
+  Read_Error = false;
+}
+
+bool read_failed() {
+  if (pull_kit::InfoError(1) != 0) Read_Error = true;
+  return Read_Error;
+}
+
+}  // namespace scribon::dialog_support

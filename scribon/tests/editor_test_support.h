@@ -1,0 +1,157 @@
+// Helpers of the editor's whole-program tests: scratch folders, files, a scripted editor session,
+// the boxes it showed, the examples, and the refinement program's reader on a saved file.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+#include "tavrel/codes/code_words.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/exports/tests/model_snapshot.h"
+#include "tavrel/messages.h"
+#include "tavrel/reader/control_file_reader.h"
+#include "tavrel/reader/pcr_input.h"
+#include "tavrel/run_state.h"
+#include "text/file_units.h"
+
+namespace editor_test_support {
+
+namespace fs = std::filesystem;
+
+inline std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Writes text to p, making its folder first.
+inline void write_file(const fs::path& p, const std::string& text) {
+  if (p.has_parent_path()) fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// A fresh empty folder under the working folder, named for the test and the process.
+inline fs::path scratch(const std::string& name) {
+  const fs::path dir = fs::current_path() / (name + "_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// A scripted editor in folder dir (the working folder while it lasts); run starts the
+// programs it asks for instead of recording them.
+struct Session {
+  fs::path old;
+  explicit Session(const fs::path& dir, platform::Script script = {}, bool run = false) : old(fs::current_path()) {
+    fs::current_path(dir);
+    platform::use_scripted_backend(std::move(script));
+    platform::Scripted.run_processes = run;
+    pull_kit::Reset_Kit();
+    platform::Resources = platform::Resource_Set{};
+    EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/scribon.res", platform::Resources))
+        << platform::Resource_Error_Text;
+  }
+  ~Session() {
+    tavrel::Message_Output = nullptr;
+    file_units::close(tavrel::Pcr_Unit);
+    fs::current_path(old);
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  static std::vector<platform::Record> boxes() { return platform::Scripted.of("box"); }
+};
+
+// The texts of the boxes the editor showed.
+inline std::vector<std::string> box_texts() {
+  std::vector<std::string> t;
+  for (const auto& r : platform::Scripted.of("box")) t.push_back(r.box.text);
+  return t;
+}
+
+// The refinement program's reader on file (in the working folder), as the refinement program
+// reads it; the failure's first message, blank on success.
+inline std::string tavrel_read(const std::string& file) {
+  tavrel::File_Names.fill("");
+  tavrel::Data_Ext.fill("");
+  tavrel::File_Names(0) = fs::path(file).stem().string();
+  tavrel::Message_Output = [](const std::string&) {};
+  if (file_units::open(tavrel::Pcr_Unit, file, file_units::Mode::Read) != file_units::IO_OK) return "cannot open";
+  tavrel::Read_Control_File();
+  file_units::close(tavrel::Pcr_Unit);
+  if (tavrel::Run_Error) return tavrel::Run_Error_Text;
+  return tavrel::Pcr_Error == 0 ? std::string() : tavrel::Pcr_Messages.empty() ? "?" : tavrel::Pcr_Messages[0];
+}
+
+// The same on dir/file; the working folder and the message output are put back afterwards.
+inline std::string tavrel_read(const fs::path& dir, const std::string& file) {
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  const std::string result = tavrel_read(file);
+  tavrel::Message_Output = nullptr;
+  fs::current_path(old);
+  return result;
+}
+
+// Creates empty stand-ins for the data and resolution files a control file names, until the
+// refinement program's reader finds every file it checks.
+inline void provide_named_files(const std::string& file) {
+  const std::regex missing(R"((?:The data file: |The IRF file: )(.*) does not exist)");
+  for (int k = 0; k < 60; ++k) {
+    const std::string m = tavrel_read(file);
+    std::smatch hit;
+    if (!std::regex_search(m, hit, missing)) return;
+    write_file(hit[1].str(), "");
+  }
+}
+
+// The control files of the examples, sorted.
+inline std::vector<fs::path> example_control_files() {
+  std::vector<fs::path> files;
+  for (const auto& d : fs::recursive_directory_iterator(KSX_EXAMPLES_DIR))
+    if (d.path().extension() == ".pcr") files.push_back(d.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The model as a run sees it: codes given as bare multipliers numbered.
+inline tavrel::testing::Model_Snapshot numbered_snapshot() {
+  tavrel::Decode_Codes();
+  tavrel::Encode_Codes();
+  return tavrel::testing::take_snapshot();
+}
+
+// The text of a file of the examples ("folder/file").
+inline std::string example(const std::string& path) { return read_file(fs::path(KSX_EXAMPLES_DIR) / path); }
+
+// The folder of an example copied into a fresh scratch folder.
+inline fs::path example_folder(const std::string& name, const std::string& folder) {
+  const fs::path dir = scratch(name);
+  fs::remove_all(dir);
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / folder, dir, fs::copy_options::recursive);
+  return dir;
+}
+
+// The PbSO4 X-ray control file of the examples copied into dir under name.
+inline void copy_example(const fs::path& dir, const std::string& name = "pbso4.pcr") {
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / name,
+                fs::copy_options::overwrite_existing);
+}
+
+// The example's folder copied into dir (the working folder afterwards) and the example read.
+inline void load_example(const fs::path& example, const fs::path& dir) {
+  fs::copy(example.parent_path(), dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::current_path(dir);
+  provide_named_files(example.filename().string());
+  ASSERT_EQ(tavrel_read(example.filename().string()), "") << example;
+}
+
+}  // namespace editor_test_support
