@@ -63,7 +63,7 @@ void Write_Phase_Conditions(int ph) {
   if (std::abs(f.Jbt) == 1 || std::abs(f.Jbt) == 5) {
     out(" => Number of atoms: " + I(f.Nat, 4));
     out(" => Number   of   distance    constraints: " + I(f.Dis, 4));
-    out(" => Number of magnetic moment constraints: " + I(f.Ang, 4));
+    out(" => Number of magnetic moment constraints: " + I(f.Mom, 4));
   } else {
     out(" => Number of atoms: " + I(f.Nat, 4));
     out(" => Number of distance  constraints: " + I(f.Dis, 4));

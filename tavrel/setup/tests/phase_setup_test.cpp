@@ -114,6 +114,15 @@ TEST_F(Setup_Job, PhaseConditionsAndSymmetryListing) {
   EXPECT_TRUE(has_line(" -> The multiplicity of the general position is:   8"));
 }
 
+// A magnetic phase holds its number of moment restraints in Mom (Ang is 0 for it).
+TEST_F(Setup_Job, MagneticPhaseListsItsMomentRestraints) {
+  Phase_Flags(1).Jbt = 1;
+  Phase_Flags(1).Mom = 2;
+  Phase_Flags(1).Ang = 0;
+  setup::Write_Phase_Conditions(1);
+  EXPECT_TRUE(has_line(" => Number of magnetic moment constraints:    2"));
+}
+
 TEST_F(Setup_Job, CentreAwayFromTheOriginKeepsCenAtLeastOne) {
   set_phase("P n n n", {10.0, 11.0, 12.0}, {90.0, 90.0, 90.0});
   setup::Write_Phase_Conditions(1);
