@@ -1,0 +1,55 @@
+// Readers of the loader's numbered pattern formats beyond the free-format XY files: the
+// instrument-numbered layouts (formats 2 to 8, 10 and the multi-bank format 14), the GSAS files
+// (format 11), CPI (12) and Rigaku (15) files; the profile-fit file (.CVX) of the result files;
+// the reflection list and the cell, wavelength and space group of a control file.
+//
+// Every reader works on the data unit that the loader opened and positioned on the first data
+// line, fills slot Npat (the multi-bank readers fill Npat and the next slots) and the sigmas of
+// that pattern in column 1 of sigY, and leaves Lecture_ok false after its message. A bad line is
+// reported with the file name and the line number; the patterns loaded before stay.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace graviel {
+
+// Kind of the GSAS data in the store: 0 none, 1 constant wavelength, -1 time of flight.
+inline int gsas_x_kind = 0;
+// Mean of the counter column of the last format 3 or format 7 file.
+inline double mean_counters = 1.0;
+// The fitted peaks of the last profile-fit (.CVX) file.
+struct Cvx_Peak {
+  double intensity = 0.0, fwhm = 0.0, eta = 0.0;
+};
+inline std::vector<Cvx_Peak> cvx_peaks;
+// The loader's flags of a multi-bank load.
+inline bool tof_loaded = false;
+
+void lecture_fichier_instrm0();
+void lecture_fichier_instrm1();
+void lecture_fichier_instrm3();
+void lecture_fichier_instrm4();
+void lecture_fichier_instrm5();
+void lecture_fichier_instrm6();
+void lecture_fichier_instrm8();
+void lecture_fichier_instrm11();
+void lecture_fichier_instrm14();
+void read_gsas();
+void data_cpi();
+void data_rigaku_txt();
+void data_rigaku_asc();
+void lecture_fichier_cvx();
+
+// The loader's dispatch to these readers: the INSTRM code recorded for a pattern of format fmt
+// (-2 when the reader leaves it as it is, -1 when the format is not read here), and the call of
+// the format's reader.
+int instrm_code_of_format(int fmt);
+void read_pattern_format(int fmt);
+
+// The kind-of-data choices: the INSTRM = 11 dialog (choice 1 normalised, 0 raw; false when
+// cancelled) and the GSAS dialog (sets data_tof; false when it would mix the two kinds).
+bool instrm11_data_type(int& choice);
+bool dialog_box_2theta_tof();
+
+}  // namespace graviel
