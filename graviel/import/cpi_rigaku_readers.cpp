@@ -157,9 +157,11 @@ void data_rigaku_txt() {
     }
     line = adjustl(line);
     if (trim(line).empty() || line[0] == '!' || line[0] == '#') continue;
-    int alpha = 0;
-    test_alpha_character(line, alpha);
-    if (alpha != 0) continue;
+    // A line holding a letter (an exponent too) is no data line.
+    if (std::any_of(line.begin(), line.end(), [](char ch) {
+          return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+        }))
+      continue;
     if (k >= MaxPoints) {
       // The pattern keeps the points that fit.
       increase_maxpoints(k + 1);

@@ -211,8 +211,22 @@ void lecture_fichier() {
   } else if (const int code = instrm_code_of_format(fmt); code != -1) {
     if (fmt == file_format.ISIS && !keep_sigmas) {
       // The banks keep their own sigma columns from now on.
+      // The flags of the patterns loaded before and pattern 1's sigmas (column 1 holds them
+      // again after each load) are kept.
+      const int old_columns = sigY.extent(1) >= 1 ? sigY.extent(2) : 0;
+      std::vector<Logical> kept_sigma(static_cast<std::size_t>(MaxCourbes) + 1, 0), kept_raw = kept_sigma;
+      for (int k = 1; k < slot && k <= sigma.extent(1); ++k) {
+        kept_sigma[static_cast<std::size_t>(k)] = sigma(k);
+        kept_raw[static_cast<std::size_t>(k)] = raw_sigma(k);
+      }
       keep_sigmas = true;
       allocate_sigma_arrays(MaxCourbes);
+      for (int k = 1; k < slot; ++k) {
+        sigma(k) = kept_sigma[static_cast<std::size_t>(k)];
+        raw_sigma(k) = kept_raw[static_cast<std::size_t>(k)];
+      }
+      if (slot > 1 && old_columns >= 1)
+        for (int i = 1; i <= nombre_de_points(1) && i <= tmp_sigY.extent(1); ++i) sigY(i, 1) = tmp_sigY(i);
     }
     read_pattern_format(fmt);
     reader_ran = true;

@@ -183,4 +183,186 @@ TEST(GravielPatternReaders, SameFilesAsTheLibraryReaders) {
   EXPECT_DOUBLE_EQ(sigY(2, 1), std::sqrt(pbso4_counts()[1]));
 }
 
+
+// Bad files: a clear message naming the file and the line, the slot given back and the pattern
+// loaded before kept.
+TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
+  const auto dir = graviel_test::scratch("instrm_bad");
+  struct Case {
+    int format;
+    std::string text;
+    std::string message;  // part of the box text
+  };
+  const std::vector<Case> cases = {
+      {2, "10.0 0.5 12.0\n1 2 3\n", "the file ends before value 4 of 5 (line 3)"},
+      {2, "10.0 0.5 12.0\n1 2 x 4 5\n", "Error reading intensities (line 2)"},
+      {2, "20.0 0.1 10.0\n1 2 3\n", "! THmin <= THmax !"},
+      {2, "10.0 20.0 12.0\n1 2 3\n", "! Problem with THmin, step & THmax !"},
+      {2, "10.0 0.01 12.0\n1 2 3\n", "! NPTS = 50. Please increase MaxPoints in \"graviel.set !"},
+      {2, std::string(15, 'a') + "\n" + "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm\nn\no\np\n",
+       " Error reading the \"2Theta_min step 2Theta_max\" line (line 15)"},
+      {5, "10.0 0.01 12.0\n", "! NPTS = 201. Please increase MaxPoints"},
+      {8, "t\nl2\n10.0 0.5 11.0\n1 2 3\n1 2 zz\n", "Error reading standard deviations (line 5)"},
+      {3, "10.0 0.5 11.0\n 1   100 1   1x0 1   100\n", "Error reading data (line 2)"},
+      {7, "t\n" + std::string(16, ' ') + "   0.025\n  10.000\n 1000.0  1000.0\n  -1000\n",
+       "no data point before the end line (line 5)"},
+      {10, "l1\nl2\nl3\nl4\n10.0 0.5 11.0\n     0       100     1       100     1       100\n", " ! Zero time at     1point !"},
+      {4, "1\n2\n3\n 0 0 190.0 0 0 0 0 0 0.025\n", "! Erroneous format: THmin > 180.00 !"},
+      {12, "c\n10\n11\n0.5\nCu\n1.54\n", "No \"SCANDATA\" line before the end of the file (line 7)"},
+      {12, "c\n50\n40\n", "! THmin <= THmax !"},
+      {11, "title\nl2\nl3\nl4\nl5\nl6\nl7\nBANK 1 2 1 CONST 1000 2 0 0 STD\n", "BANK not found!"},
+      {11, "title\nBANK 1 2 1 CONST 1000 2 0 0 XYZ\n", " !! XYZ keyword not recognized by Graviel !!"},
+      {11, "title\nBANK 1 2 1 RALF 1000 2 0 0 STD\n", " => Only BINTYP=CONST is allowed for standard data"},
+      {11, "title\nBANK 1 3 1 CONST 1000 2 0 0 FXYE\n10 1 1\n", "Error reading data: the file ends before value 1 of 3 (line 4)"},
+      {14, "h\n1 2\n", "no BANK line in the file (line 2)"},
+      {14, "h\n100 1 1\n", "no BANK line before the data (line 2)"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("format " + std::to_string(k.format) + ": " + k.message);
+    graviel_test::start(platform::Script().box(1).box(1), 6, 50);
+    Silent silent;
+    graviel_test::write_file(dir / "good.dat", "10.0 0.5 12.0\n5 6 7 8 9\n");
+    ASSERT_TRUE(load(dir / "good.dat", 2));
+    graviel_test::write_file(dir / "bad.dat", k.text);
+    EXPECT_FALSE(load(dir / "bad.dat", k.format));
+    EXPECT_EQ(Npat, 1);
+    EXPECT_EQ(nb_pattern_to_plot, 1);
+    ASSERT_EQ(nombre_de_points(1), 5);
+    EXPECT_EQ(Y(5, 1), 9.0);
+    const auto boxes = platform::Scripted.of("box");
+    ASSERT_FALSE(boxes.empty());
+    const std::string text = boxes.back().box.text;
+    EXPECT_NE(text.find(k.message), std::string::npos) << text;
+    if (text.find("(line") != std::string::npos)
+      EXPECT_NE(boxes.back().box.title.find(dir.string() + "/bad.dat"), std::string::npos);
+  }
+}
+
+TEST(GravielPatternReaders, InstrumentEdgeCases) {
+  graviel_test::start(platform::Script(), 6, 50);
+  Silent silent;
+  const auto dir = graviel_test::scratch("instrm_edges");
+  // Format 10, normalised: times 1, 2, 3 (mean 2) and counts 10, 10, 30 give 20, 10, 20.
+  graviel_test::write_file(dir / "t.dat", "l1\nl2\nl3\nl4\n10.0 0.5 11.0\n     1        10     2        10     3        30\n");
+  ASSERT_TRUE(load(dir / "t.dat", 10));
+  EXPECT_EQ(Y(1, 1), 20.0);
+  EXPECT_EQ(Y(2, 1), 10.0);
+  EXPECT_EQ(Y(3, 1), 20.0);
+  EXPECT_DOUBLE_EQ(sigY(2, 1), std::sqrt(10.0));
+  // Format 3: intensity 0 and counter 0 become 1 and 1 (sigma 1); counter 4 on 400 gives 10.
+  graviel_test::write_file(dir / "q.dat", "10.0 0.5 10.5\n 0     0 4   400\n");
+  ASSERT_TRUE(load(dir / "q.dat", 3));
+  EXPECT_EQ(Y(1, 2), 1.0);
+  EXPECT_EQ(sigY(1, 1), 1.0);
+  EXPECT_EQ(sigY(2, 1), 10.0);
+  EXPECT_DOUBLE_EQ(mean_counters, 2.5);
+  // Format 7 with the second monitor below 1: ratio 1; a counter of 4 on 400 gives 10.
+  std::string f7 = "t\n" + std::string(16, ' ') + "   0.500\n  10.000\n  5000.0     0.5\n";
+  for (int l = 0; l < 2; ++l) f7 += " 4   400\n";  // a short line: the other pairs read as 0
+  f7 += "  -1000\n";
+  graviel_test::write_file(dir / "q7.dat", f7);
+  ASSERT_TRUE(load(dir / "q7.dat", 7));
+  ASSERT_EQ(nombre_de_points(3), 10);  // two lines before the end line: the first one counts
+  EXPECT_EQ(sigY(1, 1), 10.0);
+  EXPECT_EQ(Y(2, 3), 1.0);  // blank pairs read as 0 and become 1
+  EXPECT_DOUBLE_EQ(X(10, 3), 14.5);
+}
+
+TEST(GravielPatternReaders, MultiBankFiles) {
+  graviel_test::start(platform::Script(), 8, 50);
+  Silent silent;
+  const auto dir = graviel_test::scratch("banks");
+  graviel_test::write_file(dir / "one.dat", "10.0 0.5 11.0\n1 2 3\n");
+  ASSERT_TRUE(load(dir / "one.dat", 2));
+  // ISIS: two banks in slots 2 and 3, the sigmas in their own columns; x and y and sigma times
+  // 1000, and with RALF divided by the bin width, the last point dropped.
+  graviel_test::write_file(dir / "isis.dat",
+                           "header\nBANK 1 RALF\n1000 1 0.1\n1002 2 0.2\n1006 3 0.3\n# note\nBANK 2\n2000 4 0.4\n2001 5 0.5\n");
+  ASSERT_TRUE(load(dir / "isis.dat", 14)) << last_box();
+  EXPECT_EQ(Npat, 3);
+  EXPECT_EQ(nb_pattern_to_plot, 3);
+  ASSERT_EQ(nombre_de_points(2), 2);
+  ASSERT_EQ(nombre_de_points(3), 1);
+  EXPECT_DOUBLE_EQ(Y(1, 2), 1000.0 / 2.0);
+  EXPECT_DOUBLE_EQ(Y(2, 2), 2000.0 / 4.0);
+  EXPECT_DOUBLE_EQ(sigY(2, 2), 200.0 / 4.0);
+  EXPECT_DOUBLE_EQ(Y(1, 3), 4000.0 / 1.0);
+  EXPECT_DOUBLE_EQ(sigY(1, 3), 400.0);
+  EXPECT_EQ(data_file(2).title, "BANK_1");
+  EXPECT_EQ(data_file(3).title, "BANK_2");
+  EXPECT_EQ(data_file(1).title, "one.dat");
+  EXPECT_TRUE(data_tof);
+  EXPECT_EQ(sigY(2, 1), std::sqrt(2.0));  // column 1 holds pattern 1's sigmas again
+  EXPECT_EQ(TV_format(3), 14);
+
+  // GSAS: an FXYE bank, an ESD bank and an ALT RALF bank in three slots.
+  graviel_test::start(platform::Script(), 8, 50);
+  run_graviel_by_command_file = true;
+  std::string alt;
+  char b[96];
+  std::snprintf(b, sizeof b, "%8.0f%7.4f%5.3f%8.0f%7.4f%5.3f\n", 32000.0, 5.0, 1.0, 32064.0, 7.0, 0.0);
+  alt = b;
+  graviel_test::write_file(dir / "g.gsa",
+                           "title\nBANK 1 2 1 CONST 1000.0 2.0 0 0 FXYE\n10.0 400 20\n10.02 0 0\n"
+                           "BANK 2 3 1 CONST 2000.0 1.0 0 0 ESD\n     100      10     200       0     300       3\n"
+                           "BANK 3 2 1 RALF 32000 64 0 0 ALT\n" + alt);
+  ASSERT_TRUE(load(dir / "g.gsa", 11)) << last_box();
+  EXPECT_EQ(Npat, 3);
+  EXPECT_EQ(data_file(1).title, "BANK_1");
+  EXPECT_EQ(data_file(3).title, "g.gsa");  // the ALT bank has no bank label
+  EXPECT_EQ(X(2, 1), 10.02);
+  EXPECT_EQ(Y(2, 1), 1.0);  // below 1.0E-5
+  ASSERT_EQ(nombre_de_points(2), 3);
+  EXPECT_DOUBLE_EQ(X(3, 2), 20.02);  // centidegrees: 2000 / 100 + 2 x 1 / 100
+  EXPECT_EQ(Y(3, 2), 300.0);
+  ASSERT_EQ(nombre_de_points(3), 2);
+  EXPECT_DOUBLE_EQ(X(1, 3), 1000.0);
+  EXPECT_DOUBLE_EQ(Y(1, 3), 5.0 * 1000.0 / 2.0);
+  EXPECT_DOUBLE_EQ(Y(2, 3), 7.0 * 1000.0 / 2.0);  // the last point takes the last interval's factor
+  EXPECT_DOUBLE_EQ(sigY(2, 1), 1000.0 / 2.0);     // sigma 0 becomes 1 before the scaling
+  EXPECT_EQ(TV_format(3), 12);
+  EXPECT_EQ(gsas_x_kind, 1);
+}
+
+TEST(GravielPatternReaders, CpiAndRigakuFiles) {
+  graviel_test::start(platform::Script(), 6, 5000);
+  Silent silent;
+  const auto dir = graviel_test::scratch("cpi");
+  std::string cpi = "comment\n10.0\n90.0\n0.02\nCu\n1.5406\nother\nSCANDATA\n";
+  for (int i = 0; i < 4001; ++i) cpi += std::to_string(100 + i % 7) + "\n";
+  graviel_test::write_file(dir / "a.cpi", cpi);
+  ASSERT_TRUE(load(dir / "a.cpi", 12)) << last_box();
+  ASSERT_EQ(nombre_de_points(1), 4001);
+  EXPECT_DOUBLE_EQ(X(4001, 1), 90.0);
+  EXPECT_EQ(Y(8, 1), 100.0);
+  EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.5406);
+
+  graviel_test::write_file(dir / "r.txt", "Sample\tquartz\nStart\t5\nStep\t9\n10.00\t125\n1.0E+02\t5\n# c\n10.02,130\n");
+  ASSERT_TRUE(load(dir / "r.txt", 15)) << last_box();
+  ASSERT_EQ(nombre_de_points(2), 2);
+  EXPECT_NEAR(x_step, 0.02, 1.0E-12);  // from the data, not the header
+  EXPECT_DOUBLE_EQ(sigY(1, 1), std::sqrt(125.0));
+  EXPECT_EQ(Y(2, 2), 130.0);
+  EXPECT_EQ(data_title, "quartz");
+
+  graviel_test::write_file(dir / "r.asc",
+                           "*SAMPLE\t= corundum\n*WAVE_LENGTH1\t= 1.5405\n*START\t= 20\n*STEP\t= 0.5\n*COUNT\t= 3\n1,2,3\n*END\n9 9 9\n");
+  ASSERT_TRUE(load(dir / "r.asc", 15)) << last_box();
+  ASSERT_EQ(nombre_de_points(3), 3);
+  EXPECT_EQ(Y(3, 3), 3.0);
+  EXPECT_DOUBLE_EQ(X(3, 3), 21.0);
+  EXPECT_DOUBLE_EQ(longueur_d_onde(3), 1.5405);
+  EXPECT_DOUBLE_EQ(sigY(2, 1), std::sqrt(2.0));
+
+  // A count equal to the largest pattern is refused; another extension is not a Rigaku file.
+  graviel_test::start(platform::Script().box(1).box(1), 6, 5000);
+  run_graviel_by_command_file = true;
+  graviel_test::write_file(dir / "big.asc", "*COUNT\t= 5000\n");
+  EXPECT_FALSE(load(dir / "big.asc", 15));
+  EXPECT_NE(last_box().find("! NPTS = 5000."), std::string::npos);
+  graviel_test::write_file(dir / "r.raw", "1 2\n");
+  EXPECT_FALSE(load(dir / "r.raw", 15));
+  EXPECT_EQ(last_box(), "Extension and data file format not compatible");
+  EXPECT_EQ(Npat, 0);
+}
 }  // namespace
