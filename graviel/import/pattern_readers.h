@@ -40,12 +40,23 @@ void data_cpi();
 void data_rigaku_txt();
 void data_rigaku_asc();
 void lecture_fichier_cvx();
+void lecture_fichier_rietan2000_pat();
+void lecture_fichier_vavude_gra();
+void lecture_fichier_xnd();
+// Reads the XND reflection file into H_ref, X(:, 4), nombre_de_points(4) and n_phases.
+void read_xnd_hkl(const std::string& hkl_name);
 
 // The loader's dispatch to these readers: the INSTRM code recorded for a pattern of format fmt
 // (-2 when the reader leaves it as it is, -1 when the format is not read here), and the call of
 // the format's reader.
 int instrm_code_of_format(int fmt);
 void read_pattern_format(int fmt);
+
+// The result-file dispatch to the readers of formats 100, 103, 104 and 106 (after: the slots
+// the file takes after the first), and the labels of their slots (false when the labels of the
+// refinement program's profile files apply).
+void read_outside_result_file(int fmt, int& after);
+bool result_labels(int n);
 
 // The kind-of-data choices: the INSTRM = 11 dialog (choice 1 normalised, 0 raw; false when
 // cancelled) and the GSAS dialog (sets data_tof; false when it would mix the two kinds).

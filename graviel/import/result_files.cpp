@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "graviel/import/data_import.h"
+#include "graviel/import/pattern_readers.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -110,6 +111,8 @@ bool excluded(double x) {
   return false;
 }
 
+}  // namespace
+
 // Places the difference curve below the patterns and the tick rows under it, from the
 // observed and calculated points inside the X window and outside the excluded regions.
 void place_difference_and_ticks() {
@@ -141,8 +144,6 @@ void place_difference_and_ticks() {
     }
   }
 }
-
-}  // namespace
 
 void info_erroneous_format() {
   box("! Erroneous format!", "Graviel message: " + trim(current_file_name));
@@ -731,10 +732,14 @@ void lecture_rietveld_file() {
   data_file(Npat).format = Num_file_format;
   Lecture_ok = true;
   bool reader = false;
+  int after = 3;  // slots taken after the reader
   if (Num_file_format == 101) {
     if (!silent_mode() && !refinement_prf_mode) dir_prf_files();
     lecture_fichier_prf();
     prf_loaded = true;
+    reader = true;
+  } else if (Num_file_format == 100 || Num_file_format == 103 || Num_file_format == 104 || Num_file_format == 106) {
+    read_outside_result_file(Num_file_format, after);
     reader = true;
   } else {
     box("! Profile format " + std::to_string(Num_file_format) + " is not read by this version of Graviel !",
@@ -745,10 +750,10 @@ void lecture_rietveld_file() {
     raw_data_loaded = false;
     result_file_loaded = true;
     data_file(Npat).format = Num_file_format;
-    if (!fichier_tampon) {
-      Npat += 3;
-      nb_pattern_to_plot += 3;
-      advanced += 3;
+    if (!fichier_tampon || Num_file_format != 101) {
+      Npat += after;
+      nb_pattern_to_plot += after;
+      advanced += after;
     }
     for (int i = 1; i <= Npat && i <= sigma.extent(1); ++i) sigma(i) = 0;
   }
@@ -758,14 +763,16 @@ void lecture_rietveld_file() {
     nb_pattern_to_plot -= advanced;
     if (Npat < 0) Npat = 0;
     if (nb_pattern_to_plot < 0) nb_pattern_to_plot = 0;
-    prf_loaded = false;
+    if (!cvx_loaded && !cif_loaded) prf_loaded = false;
     if (reader)
       box("Problem reading the data file: erroneous format ?", "Graviel message: " + name);
     return;
   }
   std::string bare;
   get_name_directory(data_file(1).name, bare, current_folder);
-  if (Npat == 4 || Npat == 3) {
+  if (result_labels(Npat)) {
+    // labelled by the result file's kind
+  } else if (Npat == 4 || Npat == 3) {
     const char* labels[] = {"Yobs", "Ycalc", "Yobs-Ycalc", "Bragg_position"};
     for (int k = 1; k <= Npat; ++k) {
       data_file(k).title = labels[k - 1];

@@ -1,0 +1,165 @@
+// Result files of the profile fit and of three outside refinement programs, written here in
+// their layouts, read back into the slots of a result plot.
+#include <cmath>
+#include <cstdio>
+
+#include "graviel/import/pattern_readers.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+bool load_result(const fs::path& p, int format) {
+  Npat = 0;
+  nb_pattern_to_plot = 0;
+  cvx_loaded = fit_profile_loaded = pat_loaded = gra_loaded = xnd_loaded = prf_loaded = false;
+  current_file_name = p.string();
+  Num_file_format = format;
+  run_Graviel_by_command_line = true;
+  lecture_rietveld_file();
+  run_Graviel_by_command_line = false;
+  return Lecture_ok;
+}
+
+std::string last_box() {
+  const auto t = graviel_test::box_texts();
+  return t.empty() ? std::string() : t.back();
+}
+
+// Slot 3 is observed minus calculated, shifted by one constant.
+void expect_difference(int n) {
+  const double shift = Y(1, 3) - (Y(1, 1) - Y(1, 2));
+  for (int i = 1; i <= n; ++i) ASSERT_NEAR(Y(i, 3) - (Y(i, 1) - Y(i, 2)), shift, 1.0E-9);
+}
+
+TEST(GravielOutsideResults, RietanPlotFile) {
+  graviel_test::start(platform::Script(), 6, 50, 20);
+  const auto dir = graviel_test::scratch("rietan");
+  std::string t = "IGOR\nWAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n";
+  t += "10.0 100 90 10 5\nNaN NaN NaN NaN NaN\n10.1 120 125 -5 5\n10.2 80 70 10 5\nEND\n";
+  t += "WAVES/O xrefl, yrefl\nBEGIN\n1 2\nEND\n";
+  t += "WAVES/O xphase_1\nBEGIN\n10.05 0 0\n10.15 0 0\nEND\nWAVES/B/O h_1\nBEGIN\n  1   1   1\n  2   0   0\nEND\n";
+  t += "WAVES/O xphase_2\nBEGIN\n10.12 0 0\nEND\nWAVES/B/O h_2\nBEGIN\n  0 -1  10\nEND\n";
+  t += "WAVES Excrg1\nBEGIN\n 10.19 0\n 10.17 0\nEND\nWAVES Excrg2\nBEGIN\n 5 0\n 6 0\nEND\nX\nWAVES/O garbage after the end\n";
+  graviel_test::write_file(dir / "r.pat", t);
+  ASSERT_TRUE(load_result(dir / "r.pat", 103)) << last_box();
+  EXPECT_EQ(Npat, 4);
+  ASSERT_EQ(nombre_de_points(1), 3);  // the NaN line is passed over
+  EXPECT_EQ(X(2, 1), 10.1);
+  EXPECT_EQ(Y(2, 2), 125.0);
+  EXPECT_EQ(X(3, 3), 10.2);
+  expect_difference(3);
+  ASSERT_EQ(nombre_de_points(4), 3);
+  EXPECT_EQ(X(3, 4), 10.12);
+  EXPECT_EQ(H_ref(3).i_phase, 2);
+  EXPECT_EQ(H_ref(1).hkl, "(  1  1  1)");
+  EXPECT_EQ(H_ref(3).hkl, "(  0 -1 10)");
+  EXPECT_EQ(n_phases, 2);
+  EXPECT_LT(Y(3, 4), Y(1, 4));  // the second phase's row lies below the first
+  ASSERT_EQ(n_excluded, 2);
+  EXPECT_EQ(ALOW(1), 10.17);  // given in reverse order
+  EXPECT_EQ(AHIGH(1), 10.19);
+  EXPECT_EQ(data_file(4).title, "Bragg_position");
+  EXPECT_TRUE(pat_loaded);
+
+  // A bad profile line: the file and the line named, nothing loaded.
+  graviel_test::start(platform::Script().box(1).box(1), 6, 50, 20);
+  graviel_test::write_file(dir / "bad.pat", "WAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n10.0 100 90 10\nEND\nX\n");
+  EXPECT_FALSE(load_result(dir / "bad.pat", 103));
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].box.text, "Error readind X, Y, background values (line 3)");
+  EXPECT_NE(boxes[0].box.title.find("bad.pat"), std::string::npos);
+  EXPECT_EQ(boxes[1].box.text, "Problem reading the data file: erroneous format ?");
+  EXPECT_EQ(Npat, 0);
+}
+
+TEST(GravielOutsideResults, VavudeAndXndFiles) {
+  graviel_test::start(platform::Script(), 6, 600, 20);
+  const auto dir = graviel_test::scratch("gra");
+  std::string g;
+  for (int i = 0; i < 500; ++i) {
+    char b[96];
+    // Every tenth point runs over two lines.
+    std::snprintf(b, sizeof b, i % 10 == 0 ? "%.2f %d\n%d %d\n" : "%.2f %d %d %d\n", 10.0 + 0.02 * i, 100 + i, 90 + i, 7);
+    g += b;
+  }
+  graviel_test::write_file(dir / "v.gra", g);
+  ASSERT_TRUE(load_result(dir / "v.gra", 104)) << last_box();
+  EXPECT_EQ(Npat, 4);
+  for (int k = 1; k <= 4; ++k) ASSERT_EQ(nombre_de_points(k), 500);
+  EXPECT_DOUBLE_EQ(X(500, 4), 10.0 + 0.02 * 499);
+  EXPECT_EQ(Y(500, 1), 599.0);
+  EXPECT_EQ(Y(11, 4), 7.0);  // the background column is kept, not replaced by ticks
+  expect_difference(500);
+  EXPECT_EQ(data_file(4).title, "Background_points");
+
+  // XND without a reflection file: four columns, the fourth is slot 4.
+  graviel_test::write_file(dir / "x.PLG", "# my sample\n20.0 10 9 1\n20.1 12 13 2\n# restart\n30.0 5 4 3\n30.1 6 5 4\n30.2 7 6 5\n");
+  ASSERT_TRUE(load_result(dir / "x.PLG", 106)) << last_box();
+  EXPECT_FALSE(xnd_reflections);
+  ASSERT_EQ(nombre_de_points(1), 3);  // the points after the last comment
+  EXPECT_EQ(X(1, 1), 30.0);
+  EXPECT_EQ(Y(3, 4), 5.0);
+  EXPECT_EQ(data_title, "my sample");
+  EXPECT_EQ(data_file(4).title, "Background_points");
+
+  // With its reflection file: three columns and the reflections in slot 4.
+  graviel_test::write_file(dir / "y.PLG", "# s\n20.0 10 9\n20.1 12 13\n20.2 11 11\n");
+  auto hkl_line = [](int phase, int h, int k, int l, int wave, double x) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%6s%1d %3d%3d%3d  %1d %8.4f\n", "", phase, h, k, l, wave, x);
+    return std::string(b);
+  };
+  graviel_test::write_file(dir / "y.hkl", "header 1\nheader 2\n" + hkl_line(0, 1, 1, 1, 1, 20.05) + hkl_line(1, 2, 0, 0, 2, 20.15));
+  ASSERT_TRUE(load_result(dir / "y.PLG", 106)) << last_box();
+  EXPECT_TRUE(xnd_reflections);
+  ASSERT_EQ(nombre_de_points(4), 2);
+  EXPECT_EQ(X(2, 4), 20.15);
+  EXPECT_EQ(H_ref(1).i_phase, 1);  // phase index 0
+  EXPECT_EQ(H_ref(2).i_phase, 2);
+  EXPECT_EQ(H_ref(2).i_wave, 2);
+  EXPECT_EQ(H_ref(2).hkl, "(  2  0  0)");
+  EXPECT_EQ(n_phases, 2);
+  EXPECT_EQ(data_file(4).title, "Bragg_position");
+}
+
+TEST(GravielOutsideResults, ProfileFitFile) {
+  graviel_test::start(platform::Script(), 6, 200, 20);
+  const auto dir = graviel_test::scratch("cvx");
+  std::string t = "fit of quartz\ndata: q.dat\nformat: 1\nwavelength: 1.5406\nNumber of points : 100\nNumber of peaks: 3\ncolumns\n";
+  for (int i = 1; i <= 100; ++i) {
+    char b[160];
+    const double x = 20.0 + 0.01 * i, yo = 100.0 + i, yc = 99.0 + i;
+    if (i <= 3)
+      std::snprintf(b, sizeof b, "%10.4f%10.2f%10.2f%10.2f%10.2f%10.4f%10.2f %10.2f%8.4f%8.4f\n", x, yo, yc, yo - yc, 50.0,
+                    20.3 + i, -5.0, 1000.0 * i, 0.1, 0.5);
+    else
+      std::snprintf(b, sizeof b, "%10.4f%10.2f%10.2f%10.2f%10.2f\n", x, yo, yc, yo - yc, 50.0);
+    t += b;
+  }
+  graviel_test::write_file(dir / "q.CVX", t);
+  ASSERT_TRUE(load_result(dir / "q.CVX", 100)) << last_box();
+  EXPECT_EQ(Npat, 5);
+  for (int k = 1; k <= 4; ++k) ASSERT_EQ(nombre_de_points(k), 100);
+  ASSERT_EQ(nombre_de_points(5), 3);
+  EXPECT_DOUBLE_EQ(X(100, 4), 21.0);
+  EXPECT_DOUBLE_EQ(Y(100, 3), 1.0);
+  EXPECT_DOUBLE_EQ(X(2, 5), 22.3);
+  ASSERT_EQ(cvx_peaks.size(), 3u);
+  EXPECT_DOUBLE_EQ(cvx_peaks[2].intensity, 3000.0);
+  EXPECT_DOUBLE_EQ(cvx_peaks[2].eta, 0.5);
+  EXPECT_EQ(data_file(5).title, "Bragg_position");
+  EXPECT_EQ(data_file(4).title, "Background_points");
+  EXPECT_EQ(data_title, "fit of quartz");
+
+  graviel_test::start(platform::Script().box(1).box(1), 6, 200, 20);
+  graviel_test::write_file(dir / "n.CVX", "t\nd\nf\nw\nno colon 100\n");
+  EXPECT_FALSE(load_result(dir / "n.CVX", 100));
+  EXPECT_EQ(graviel_test::box_texts().front(), "! Erroneous format !");
+  EXPECT_EQ(Npat, 0);
+}
+
+}  // namespace
