@@ -9,6 +9,7 @@
 // reported with the file name and the line number; the patterns loaded before stay.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,21 @@ void lecture_fichier_vavude_gra();
 void lecture_fichier_xnd();
 // Reads the XND reflection file into H_ref, X(:, 4), nombre_de_points(4) and n_phases.
 void read_xnd_hkl(const std::string& hkl_name);
+
+// ---- Reflection list and control file ----
+inline bool reflection_texts_on = false;      // the texts of the reflection list are drawn
+inline bool write_2t = false;                 // 2theta positions written beside the texts
+inline bool reflection_file_loaded = false;   // a reflection list is in the store
+inline std::array<double, 6> cell_parameters{};  // a, b, c, alpha, beta, gamma
+
+// Asks for a reflection list ("*.txt") and reads it; redraws the plot when it was read.
+void open_reflections_file();
+// Reads the reflection list current_file_name into slot nb_pattern_to_plot + 1 (positions)
+// and the texts of H_ref; the pattern counters stay.
+void read_reflections_file();
+// Takes the cell ("CELL"), the wavelength ("WAVE") or the space group ("SPACE_GROUP") of a
+// control file into the hkl tools; silent, and a missing marker leaves the values as they were.
+void read_pcr_file(const std::string& file_name, const std::string& keyword);
 
 // The loader's dispatch to these readers: the INSTRM code recorded for a pattern of format fmt
 // (-2 when the reader leaves it as it is, -1 when the format is not read here), and the call of
