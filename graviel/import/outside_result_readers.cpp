@@ -406,6 +406,19 @@ bool result_labels(int n) {
     }
   };
   const int fmt = Num_file_format;
+  if (fmt == 101 && single_crystal_prf) {
+    if (plot_intensity_stl) {
+      put({"F2obs", "F2calc", "F2obs-F2calc"});
+      X_space = 4;
+    } else if (plot_flipping_ratio) {
+      put({"R+/-_obs", "R+/-_calc", "R+/-_obs - R+/-_calc"});
+      X_space = -2;
+    } else {
+      put({"F2calc"});
+      X_space = -1;
+    }
+    return true;
+  }
   if (fmt == 100 && n == 5) {
     put({"Yobs", "Ycalc", "Yobs-Ycalc", "Background_points", "Bragg_position"});
     return true;

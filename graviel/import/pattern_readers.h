@@ -68,6 +68,18 @@ void read_pcr_file(const std::string& file_name, const std::string& keyword);
 int instrm_code_of_format(int fmt);
 void read_pattern_format(int fmt);
 
+// ---- Single-crystal profile files ----
+inline bool dialog_ok = false;  // the plot-type dialog was confirmed
+inline bool sort_by_x = false;  // the reflections are sorted by increasing X
+// The plot-type dialog of a single-crystal profile file.
+void select_plot_type();
+// Reads the reflection lines of a single-crystal profile file (after its second line) into slot
+// 1 (F2calc = F2obs) or slots 1 to 3 of the other plot types.
+void lecture_fichier_prf_cristal();
+void sort_single_crystal_data();
+// The axis legends of a single-crystal result plot.
+void single_crystal_legends();
+
 // The result-file dispatch to the readers of formats 100, 103, 104 and 106 (after: the slots
 // the file takes after the first), and the labels of their slots (false when the labels of the
 // refinement program's profile files apply).

@@ -423,8 +423,8 @@ void lecture_fichier_prf() {
       failure = "PRF file (IPL2 = 1)";
     } else if (line.rfind(" Sinthet/lamb", 0) == 0) {
       single_crystal_prf = true;
-      box("! Single-crystal profile files are not read by this version of Graviel !", "Graviel warning!");
-      Lecture_ok = false;
+      lecture_fichier_prf_cristal();
+      if (!dialog_ok) return;  // the plot type was not chosen: no message
       failure = "PRF file (crystal DATA)";
     } else {
       lecture_fichier_prf_3();
@@ -731,11 +731,22 @@ void lecture_rietveld_file() {
   data_file(Npat).name = name;
   data_file(Npat).format = Num_file_format;
   Lecture_ok = true;
+  single_crystal_prf = false;
+  dialog_ok = true;
   bool reader = false;
   int after = 3;  // slots taken after the reader
   if (Num_file_format == 101) {
     if (!silent_mode() && !refinement_prf_mode) dir_prf_files();
     lecture_fichier_prf();
+    if (single_crystal_prf && !dialog_ok) {
+      single_crystal_prf = false;
+      Lecture_ok = false;
+      data_unit.close();
+      Npat = 0;
+      nb_pattern_to_plot = 0;
+      return;
+    }
+    if (single_crystal_prf) after = plot_intensity_stl || plot_flipping_ratio ? 2 : 0;
     prf_loaded = true;
     reader = true;
   } else if (Num_file_format == 100 || Num_file_format == 103 || Num_file_format == 104 || Num_file_format == 106) {
@@ -785,6 +796,7 @@ void lecture_rietveld_file() {
   if (!user_legends) {
     x_label = data_tof ? legend_tof : data_energy ? legend_energy : legend_2theta;
     y_label = legend_intensity;
+    if (single_crystal_prf && !data_tof && !data_energy) single_crystal_legends();
   }
   file_type.RIETVELD = true;
 }

@@ -163,3 +163,71 @@ TEST(GravielOutsideResults, ProfileFitFile) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace graviel;
+
+std::string crystal_line(double stl, double obs, double calc, int h, int k, int l, const std::string& text) {
+  char b[200];
+  std::snprintf(b, sizeof b, "%12.5f%12.2f%12.2f%12.2f%12.2f%4d%4d%4d%s\n", stl, obs, calc, 0.0, 0.0, h, k, l, text.c_str());
+  return b;
+}
+
+TEST(GravielSingleCrystalResults, PlotTypes) {
+  const auto dir = graviel_test::scratch("xtal");
+  const std::string file = "YbMnO3 integrated intensities\n Sinthet/lamb   F2obs   F2calc\n" +
+                           crystal_line(0.30, 200.0, 190.0, 1, 0, 0, "  first   ") + crystal_line(0.20, 200.0, 210.0, 0, 0, 2, "third") +
+                           crystal_line(0.10, 50.0, 60.0, 0, 1, 0, "");
+  graviel_test::write_file(dir / "x.prf", file);
+  struct Case {
+    bool stl, flip, sort;
+    int slots, x_space;
+    std::vector<double> x;
+    const char* label1;
+    const char* x_legend;
+  };
+  const std::vector<Case> cases = {
+      {true, false, false, 3, 4, {0.30, 0.20, 0.10}, "F2obs", "sinTheta / lambda (\xC5-1)"},
+      {false, true, true, 3, -2, {1, 2, 3}, "R+/-_obs", "reflection number"},
+      // F2obs 200 (first), 200 (third), 50: the exchange sort puts "third" before "first".
+      {false, false, true, 1, -1, {50.0, 200.0, 200.0}, "F2calc", "F2obs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label1);
+    graviel_test::start(platform::Script(), 6, 50, 20);
+    plot_intensity_stl = c.stl;
+    plot_flipping_ratio = c.flip;
+    plot_f2calc_f2obs = !c.stl && !c.flip;
+    sort_by_x = c.sort;
+    ASSERT_TRUE(load_result(dir / "x.prf", 101)) << last_box();
+    EXPECT_TRUE(single_crystal_prf);
+    EXPECT_EQ(Npat, c.slots);
+    ASSERT_EQ(nombre_de_points(1), 3);
+    for (int i = 1; i <= 3; ++i) EXPECT_DOUBLE_EQ(X(i, 1), c.x[static_cast<std::size_t>(i - 1)]);
+    EXPECT_EQ(X_space, c.x_space);
+    EXPECT_EQ(data_file(1).title, c.label1);
+    EXPECT_EQ(x_label, c.x_legend);
+    if (c.slots == 3) {
+      EXPECT_EQ(Y(1, 2), 190.0);
+      expect_difference(3);
+      EXPECT_EQ(H_ref(1).hkl, "(  1  0  0)  first");
+    } else {
+      EXPECT_EQ(Y(1, 1), 60.0);
+      EXPECT_EQ(Y(2, 1), 210.0);
+      EXPECT_EQ(H_ref(2).hkl, "(  0  0  2)third");
+      EXPECT_EQ(H_ref(3).hkl, "(  1  0  0)  first");
+      EXPECT_EQ(y_label, "F2calc");
+    }
+  }
+  plot_intensity_stl = plot_flipping_ratio = plot_f2calc_f2obs = sort_by_x = false;
+
+  // A bad reflection line is refused.
+  graviel_test::start(platform::Script().box(1).box(1).box(1), 6, 50, 20);
+  graviel_test::write_file(dir / "bad.prf", "t\n Sinthet/lamb\n" + crystal_line(0.3, 1, 2, 1, 0, 0, "") + "     0.2xx\n");
+  EXPECT_FALSE(load_result(dir / "bad.prf", 101));
+  EXPECT_EQ(graviel_test::box_texts().front(), "! Problem !");
+  EXPECT_EQ(Npat, 0);
+}
+
+}  // namespace
