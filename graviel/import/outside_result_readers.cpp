@@ -368,6 +368,11 @@ void read_outside_result_file(int fmt, int& after) {
       fit_profile_loaded = cvx_loaded = true;
       after = 4;
       break;
+    case 102:
+      if (!silent_mode() && !refinement_prf_mode) dir_prf_files();
+      lecture_fichier_jana2000_2006_prf();
+      jana_loaded = true;
+      break;
     case 103:
       lecture_fichier_rietan2000_pat();
       pat_loaded = true;

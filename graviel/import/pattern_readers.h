@@ -44,6 +44,7 @@ void lecture_fichier_cvx();
 void lecture_fichier_rietan2000_pat();
 void lecture_fichier_vavude_gra();
 void lecture_fichier_xnd();
+void lecture_fichier_jana2000_2006_prf();
 // Reads the XND reflection file into H_ref, X(:, 4), nombre_de_points(4) and n_phases.
 void read_xnd_hkl(const std::string& hkl_name);
 

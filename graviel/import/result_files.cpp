@@ -749,7 +749,7 @@ void lecture_rietveld_file() {
     if (single_crystal_prf) after = plot_intensity_stl || plot_flipping_ratio ? 2 : 0;
     prf_loaded = true;
     reader = true;
-  } else if (Num_file_format == 100 || Num_file_format == 103 || Num_file_format == 104 || Num_file_format == 106) {
+  } else if (Num_file_format == 100 || Num_file_format == 102 || Num_file_format == 103 || Num_file_format == 104 || Num_file_format == 106) {
     read_outside_result_file(Num_file_format, after);
     reader = true;
   } else {

@@ -231,3 +231,114 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace graviel;
+
+// A reflection line: indices in 4 columns, a 5-column real, the phase, then groups of a, b and
+// the unused values.
+std::string jana_reflection(const std::vector<int>& hkl, int phase, const std::vector<std::pair<double, double>>& groups,
+                            bool three_values) {
+  std::string s;
+  char b[64];
+  for (int v : hkl) {
+    std::snprintf(b, sizeof b, "%4d", v);
+    s += b;
+  }
+  std::snprintf(b, sizeof b, "%4.0f.%4d", 1.0, phase);
+  s += b;
+  for (const auto& g : groups) {
+    std::snprintf(b, sizeof b, "%10.4f%10.4f", g.first, g.second);
+    s += b;
+    if (three_values) {
+      std::snprintf(b, sizeof b, "%10.4f", 0.5);
+      s += b;
+    }
+    std::snprintf(b, sizeof b, "%15.4E", 1.0);
+    s += b;
+  }
+  return s + "\n";
+}
+
+TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
+  const auto dir = graviel_test::scratch("jana");
+  // 2006 layout, two components, two phases with 3 and 4 indices, X kind 2 (shown in d).
+  std::string t = "Block 1\n 2 1 2 2 3 4\n 2 1 2 2 3 4\n";
+  t += jana_reflection({1, 1, 1, 0}, 1, {{30.1234, 0.01}, {30.2, 0.0}}, true);
+  t += jana_reflection({2, 0, 0, 1}, 2, {{35.0, 0.0}, {35.1, 0.1}}, true);
+  t += " 999\n";
+  const double prof[][6] = {{0, 10, 9, 1, 30.0, 0}, {0, 12, 11, 1, 30.1, 0}, {0, 14, 15, 1, 30.2, 1},
+                            {0, 16, 15, 1, 30.3, 0}, {0, 13, 12, 1, 30.4, 1}, {0, 11, 11, 1, 30.5, 0}};
+  for (const auto& p : prof) {
+    char b[128];
+    std::snprintf(b, sizeof b, "%g %g %g %g %g %g\n", p[0], p[1], p[2], p[3], p[4], p[5]);
+    t += b;
+  }
+  t += "   999.\n";
+  graviel_test::write_file(dir / "j.prf", t);
+  graviel_test::start(platform::Script().box(1), 6, 50, 20);
+  ASSERT_TRUE(load_result(dir / "j.prf", 102)) << last_box();
+  EXPECT_EQ(graviel_test::box_texts().front(), " ! Only the first data block of the Jana PRF file will be displayed  !");
+  EXPECT_EQ(Npat, 4);
+  ASSERT_EQ(nombre_de_points(4), 4);  // two entries per line
+  EXPECT_NEAR(X(1, 4), 30.1134, 1.0E-9);
+  EXPECT_NEAR(X(4, 4), 35.0, 1.0E-9);
+  EXPECT_EQ(H_ref(2).i_wave, 2);
+  EXPECT_EQ(H_ref(3).i_phase, 2);
+  EXPECT_EQ(H_ref(2).hkl, "(  1  1  1  0)");
+  EXPECT_EQ(n_phases, 2);
+  EXPECT_TRUE(data_tof);
+  EXPECT_FALSE(data_2theta);
+  EXPECT_EQ(X_space, 3);
+  ASSERT_EQ(nombre_de_points(1), 6);
+  EXPECT_EQ(Y(3, 2), 15.0);
+  EXPECT_EQ(sigY(2, 1), 1.0);
+  expect_difference(6);
+  // Runs of flag 0: points 1-2, 4 and 6 (closed by the last point).
+  ASSERT_EQ(n_excluded, 3);
+  EXPECT_EQ(ALOW(1), 30.0);
+  EXPECT_EQ(AHIGH(1), 30.1);
+  EXPECT_EQ(ALOW(2), 30.3);
+  EXPECT_EQ(AHIGH(2), 30.3);
+  EXPECT_EQ(ALOW(3), 30.5);
+  EXPECT_EQ(AHIGH(3), 30.5);
+  EXPECT_EQ(data_file(4).title, "Bragg_position");
+
+  // 2000 layout: the indices probed from the first "." (column 17: three indices); no flag
+  // column, a zero sigma excludes the point.
+  std::string u = " 1 0\n 1 0\n";
+  u += jana_reflection({1, 0, 0}, 1, {{20.0, 0.0}}, true) + jana_reflection({1, 1, 0}, 1, {{28.5, 0.5}}, true) + " 999\n";
+  u += "0 10 9 1 20.0\n0 10 9 0 20.1\n0 10 9 1 20.2\n999.\n";
+  graviel_test::write_file(dir / "k.prf", u);
+  graviel_test::start(platform::Script(), 6, 50, 20);
+  ASSERT_TRUE(load_result(dir / "k.prf", 102)) << last_box();
+  ASSERT_EQ(nombre_de_points(4), 2);
+  EXPECT_EQ(X(2, 4), 28.0);
+  EXPECT_EQ(H_ref(2).hkl, "(  1  1  0)");
+  ASSERT_EQ(n_excluded, 1);
+  EXPECT_EQ(ALOW(1), 20.1);
+  EXPECT_EQ(AHIGH(1), 20.1);
+
+  // Header errors.
+  struct Bad {
+    std::string header;
+    std::string message;
+  };
+  const std::vector<Bad> bad = {
+      {" 2 0 0 16 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3\n", "Max. number of phases > 15 ! (line 1)"},
+      {" 2 0 0 2 3 0\n", "Error reading first line of Jana PRF file ! (line 1)"},
+      {" 1 0\n 1 0\n" + std::string(31, ' ') + "1.\n", "Dimension limited to 6 ! (line 3)"},
+      {" 1 0\n 1 0\n" + std::string(17, ' ') + "1.\n", "Error reading first line of Jana PRF file ! (line 3)"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.message);
+    graviel_test::start(platform::Script().box(1).box(1), 6, 50, 20);
+    graviel_test::write_file(dir / "bad.prf", b.header + b.header);
+    EXPECT_FALSE(load_result(dir / "bad.prf", 102));
+    EXPECT_EQ(graviel_test::box_texts().front(), b.message);
+    EXPECT_EQ(Npat, 0);
+  }
+}
+
+}  // namespace
