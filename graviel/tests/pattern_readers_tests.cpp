@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <tuple>
 
 #include "graviel/import/pattern_readers.h"
 #include "graviel_fixture.h"
@@ -181,6 +182,34 @@ TEST(GravielPatternReaders, SameFilesAsTheLibraryReaders) {
   expect_pbso4(1, 6001);
   EXPECT_EQ(TV_format(1), 12);
   EXPECT_DOUBLE_EQ(sigY(2, 1), std::sqrt(pbso4_counts()[1]));
+
+  // The QC5 and HRPT layouts of a part of the same counts.
+  const auto dir = graviel_test::scratch("library");
+  const auto& c = pbso4_counts();
+  const int n = 400;
+  std::string f7 = "PbSO4 QC5 layout\n" + std::string(16, ' ') + "   0.025\n  10.000\n 1000.0   500.0\n";
+  f7 += lines_of(n + 10, 10, [&](int i) { return fmt(" 2%6.0f", c[static_cast<std::size_t>(i)]); }) + "  -1000\n";
+  // Eight columns a value, which both free format and the library's fixed columns read.
+  std::string f8 = "PbSO4 HRPT\nl2\n   10.000   0.025   19.975\n" +
+                   lines_of(n, 10, [&](int i) { return fmt("%8.0f", c[static_cast<std::size_t>(i)]); }) +
+                   lines_of(n, 10, [&](int i) { return fmt("%8.3f", std::sqrt(c[static_cast<std::size_t>(i)]) + 1.0); });
+  const std::vector<std::tuple<int, std::string, const char*>> layouts = {{7, f7, "QC5"}, {8, f8, "HRPT"}};
+  for (const auto& [format, text, mode] : layouts) {
+    SCOPED_TRACE(mode);
+    const fs::path path = dir / (std::string(mode) + ".dat");
+    graviel_test::write_file(path, text);
+    ASSERT_TRUE(load(path, format)) << last_box();
+    dp::Diffraction_Pattern other;
+    dp::Read_Diffraction_Pattern(path.string(), other, std::string_view(mode));
+    ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Text;
+    ASSERT_EQ(nombre_de_points(Npat), other.npts);
+    for (int i = 1; i <= other.npts; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i - 1);
+      ASSERT_NEAR(X(i, Npat), other.x[k], 1.0E-9) << i;
+      ASSERT_NEAR(Y(i, Npat), other.y[k], 1.0E-9) << i;
+      ASSERT_NEAR(sigY(i, 1), std::sqrt(other.sigma[k]), 1.0E-6 * sigY(i, 1)) << i;
+    }
+  }
 }
 
 
