@@ -394,4 +394,31 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
   EXPECT_EQ(last_box(), "Extension and data file format not compatible");
   EXPECT_EQ(Npat, 0);
 }
+
+// The kind-of-data dialogs: GSAS time of flight, INSTRM = 11 raw counts, and a cancelled choice.
+TEST(GravielPatternReaders, KindOfDataDialogs) {
+  const auto dir = graviel_test::scratch("dialogs");
+  graviel_test::start(platform::Script()
+                          .dialog(3525, {{101, "0"}, {102, "1"}}, 1)
+                          .dialog(3523, {{101, "0"}, {102, "1"}}, 1)
+                          .dialog(3523, {}, 2),
+                      6, 50);
+  graviel_test::write_file(dir / "t.gsa", "title\nBANK 1 3 1 CONST 1000.0 2.0 0 0 STD\n 4   400 0     0 1     9\n");
+  ASSERT_TRUE(load(dir / "t.gsa", 11)) << last_box();
+  EXPECT_DOUBLE_EQ(X(1, 1), 1000.0);  // no division by 100 for time of flight
+  EXPECT_DOUBLE_EQ(X(3, 1), 1004.0);
+  EXPECT_EQ(Y(2, 1), 1.0);             // no count
+  EXPECT_DOUBLE_EQ(sigY(1, 1), 10.0);  // 400 counts on counter 4
+  EXPECT_TRUE(data_tof);
+  EXPECT_EQ(gsas_x_kind, -1);
+  EXPECT_EQ(x_label, legend_tof);
+  const std::string f10 = "l1\nl2\nl3\nl4\n10.0 0.5 11.0\n     1        10     2        10     3        30\n";
+  graviel_test::write_file(dir / "t.dat", f10);
+  ASSERT_TRUE(load(dir / "t.dat", 10));
+  EXPECT_EQ(Y(3, 2), 30.0);  // raw counts: not rescaled by the times
+  EXPECT_DOUBLE_EQ(sigY(3, 1), std::sqrt(30.0));
+  EXPECT_FALSE(load(dir / "t.dat", 10));  // cancelled: no message, the slot given back
+  EXPECT_EQ(Npat, 2);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+}
 }  // namespace
