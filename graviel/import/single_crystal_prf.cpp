@@ -17,13 +17,10 @@ constexpr int Plot_Type_Dialog = 3527;
 
 void select_plot_type() {
   dialog_ok = false;
-  if (!pull_kit::WDialogLoad(Plot_Type_Dialog)) {
-    // Without the dialog the plot type stays as the settings gave it.
-    dialog_ok = true;
-    return;
-  }
+  if (!pull_kit::WDialogLoad(Plot_Type_Dialog)) return;
   pull_kit::WDialogSelect(Plot_Type_Dialog);
   pull_kit::WDialogPutRadioButton(101);
+  pull_kit::WDialogPutCheckBox(104, 0);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
   if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1) {
     int place = 1, sort = 0;

@@ -222,6 +222,26 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
   }
   plot_intensity_stl = plot_flipping_ratio = plot_f2calc_f2obs = sort_by_x = false;
 
+  // The plot-type dialog when the program is not driven by a command file; Cancel loads nothing
+  // and shows no message.
+  graviel_test::start(platform::Script().dialog(3527, {{101, "0"}, {102, "1"}, {104, "1"}}, 1).dialog(3527, {}, 2), 6,
+                      50, 20);
+  current_file_name = (dir / "x.prf").string();
+  Num_file_format = 101;
+  Npat = nb_pattern_to_plot = 0;
+  lecture_rietveld_file();
+  ASSERT_TRUE(Lecture_ok) << last_box();
+  EXPECT_TRUE(plot_intensity_stl);
+  EXPECT_TRUE(sort_by_x);
+  EXPECT_DOUBLE_EQ(X(1, 1), 0.10);  // sorted
+  EXPECT_EQ(Npat, 3);
+  lecture_rietveld_file();
+  EXPECT_FALSE(Lecture_ok);
+  EXPECT_EQ(Npat, 0);
+  EXPECT_FALSE(single_crystal_prf);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  plot_intensity_stl = sort_by_x = false;
+
   // A bad reflection line is refused.
   graviel_test::start(platform::Script().box(1).box(1).box(1), 6, 50, 20);
   graviel_test::write_file(dir / "bad.prf", "t\n Sinthet/lamb\n" + crystal_line(0.3, 1, 2, 1, 0, 0, "") + "     0.2xx\n");
