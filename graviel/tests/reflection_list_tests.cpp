@@ -46,6 +46,19 @@ TEST(GravielReflectionList, PositionsAndTexts) {
   EXPECT_EQ(graviel_test::box_texts()[0], "Error reading the reflection position (line 2)");
 }
 
+TEST(GravielReflectionList, ChosenInTheFileDialog) {
+  const auto dir = graviel_test::scratch("refl_dialog");
+  graviel_test::write_file(dir / "r.txt", "28.44  (1 1 1)\n");
+  graviel_test::start(platform::Script().cancel_file().file((dir / "r.txt").string()), 6, 50, 20);
+  reflection_file_loaded = false;
+  open_reflections_file();  // cancelled: nothing read
+  EXPECT_FALSE(reflection_file_loaded);
+  open_reflections_file();
+  EXPECT_TRUE(reflection_file_loaded);
+  EXPECT_EQ(nombre_de_points(1), 1);
+  EXPECT_EQ(data_directory, dir.string() + "/");
+}
+
 TEST(GravielReflectionList, ControlFileValues) {
   const std::string pcr = std::string(KSX_EXAMPLES_DIR) + "/pbso4_xray/pbso4.pcr";
   Hkl_Generation_Parameters_Type& hkl = hkl_generation_parameters;
