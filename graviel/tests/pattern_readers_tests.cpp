@@ -306,7 +306,7 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   // ISIS: two banks in slots 2 and 3, the sigmas in their own columns; x and y and sigma times
   // 1000, and with RALF divided by the bin width, the last point dropped.
   graviel_test::write_file(dir / "isis.dat",
-                           "header\nBANK 1 RALF\n1000 1 0.1\n1002 2 0.2\n1006 3 0.3\n# note\nBANK 2\n2000 4 0.4\n2001 5 0.5\n");
+                           "header\nBANK 1 RALF\n1000 1 0.1\n1002 2 0.2\n1006 3 0.3\n# note\nBANK 2\n2000 4 0.4\n2001 5 0.5\n\n2002 6 0.6\n");  // a blank line ends the file
   ASSERT_TRUE(load(dir / "isis.dat", 14)) << last_box();
   EXPECT_EQ(Npat, 3);
   EXPECT_EQ(nb_pattern_to_plot, 3);
