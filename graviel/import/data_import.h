@@ -84,6 +84,8 @@ void lecture_fichier_format1();
 void lecture_rietveld_file();
 void dir_prf_files();
 void info_erroneous_format();
+// The difference curve (slot 3) below the patterns and the tick rows of slot 4.
+void place_difference_and_ticks();
 void lecture_fichier_prf();
 void lecture_fichier_prf_1();
 void lecture_fichier_prf_3();

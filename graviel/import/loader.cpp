@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "graviel/import/data_import.h"
+#include "graviel/import/pattern_readers.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -189,6 +190,7 @@ void lecture_fichier() {
   multi_column = false;
   data_file(slot).format = Num_file_format;
   data_file(slot).name = name;
+  data_file(slot).title.clear();
   Lecture_ok = true;
 
   lecture_lignes_commentaires(data_unit, name);
@@ -201,9 +203,34 @@ void lecture_fichier() {
 
   const int fmt = Num_file_format;
   bool reader_ran = false;
+  const int first_slot = slot;
+  int tv_code = -1;  // INSTRM code recorded for the pattern; -1 left as it is
   if (fmt == file_format.XY || fmt == file_format.DIFFAX) {
     lecture_fichier_format1();
     reader_ran = true;
+  } else if (const int code = instrm_code_of_format(fmt); code != -1) {
+    if (fmt == file_format.ISIS && !keep_sigmas) {
+      // The banks keep their own sigma columns from now on.
+      // The flags of the patterns loaded before and pattern 1's sigmas (column 1 holds them
+      // again after each load) are kept.
+      const int old_columns = sigY.extent(1) >= 1 ? sigY.extent(2) : 0;
+      std::vector<Logical> kept_sigma(static_cast<std::size_t>(MaxCourbes) + 1, 0), kept_raw = kept_sigma;
+      for (int k = 1; k < slot && k <= sigma.extent(1); ++k) {
+        kept_sigma[static_cast<std::size_t>(k)] = sigma(k);
+        kept_raw[static_cast<std::size_t>(k)] = raw_sigma(k);
+      }
+      keep_sigmas = true;
+      allocate_sigma_arrays(MaxCourbes);
+      for (int k = 1; k < slot; ++k) {
+        sigma(k) = kept_sigma[static_cast<std::size_t>(k)];
+        raw_sigma(k) = kept_raw[static_cast<std::size_t>(k)];
+      }
+      if (slot > 1 && old_columns >= 1)
+        for (int i = 1; i <= nombre_de_points(1) && i <= tmp_sigY.extent(1); ++i) sigY(i, 1) = tmp_sigY(i);
+    }
+    read_pattern_format(fmt);
+    reader_ran = true;
+    tv_code = code;
   } else {
     // Readers of the other formats are not part of this program yet: a clear refusal rather
     // than an empty pattern.
@@ -213,6 +240,8 @@ void lecture_fichier() {
   }
   data_unit.close();
   if (!Lecture_ok) {
+    // A multi-bank file that fails gives back every slot it took.
+    while (Npat > first_slot) give_back_slot();
     give_back_slot();
     return;
   }
@@ -221,6 +250,8 @@ void lecture_fichier() {
     for (int k = (multi_column ? 1 : last); k <= last; ++k) {
       if (sigma.extent(1) >= k) sigma(k) = multi_column ? 0 : 1;
     }
+    if (tv_code >= 0 && fmt != file_format.ISIS) TV_format(last) = tv_code;
+    if (fmt == file_format.ISIS) tof_loaded = true;
     raw_data_loaded = fmt != file_format.DIFFAX;
   }
   // Labels.
@@ -230,10 +261,16 @@ void lecture_fichier() {
       std::snprintf(buf, sizeof buf, "column %2d", k + 1);
       data_file(k).title = buf;
     }
+  } else if (fmt == file_format.ISIS) {
+    for (int k = first_slot; k <= last; ++k) data_file(k).title = "BANK_" + std::to_string(k - first_slot + 1);
   } else {
     std::string bare, folder;
     get_name_directory(name, bare, folder);
-    data_file(last).title = bare;
+    if (fmt == file_format.GSAS && !trim(data_file(last).title).empty()) {
+      if (last < 100) data_file(last).title = "BANK_" + std::to_string(last);
+    } else {
+      data_file(last).title = bare;
+    }
   }
   definition_legendes();
   if (longueur_d_onde(last) < 1.0E-6) longueur_d_onde(last) = default_wavelength;
@@ -252,7 +289,7 @@ void lecture_fichier() {
       reference_format = data_file(num_file_on_screen).format;
       reference_name = data_file(num_file_on_screen).name;
     }
-  } else if (keep_sigmas && sigma.extent(1) >= Npat && sigma(Npat) && sigY.extent(2) >= Npat) {
+  } else if (fmt != file_format.ISIS && keep_sigmas && sigma.extent(1) >= Npat && sigma(Npat) && sigY.extent(2) >= Npat) {
     for (int i = 1; i <= nombre_de_points(Npat) && i <= sigY.extent(1); ++i) sigY(i, Npat) = sigY(i, 1);
     for (int i = 1; i <= sigY.extent(1) && i <= tmp_sigY.extent(1); ++i) sigY(i, 1) = tmp_sigY(i);
   }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "graviel/import/data_import.h"
+#include "graviel/import/pattern_readers.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -110,6 +111,8 @@ bool excluded(double x) {
   return false;
 }
 
+}  // namespace
+
 // Places the difference curve below the patterns and the tick rows under it, from the
 // observed and calculated points inside the X window and outside the excluded regions.
 void place_difference_and_ticks() {
@@ -141,8 +144,6 @@ void place_difference_and_ticks() {
     }
   }
 }
-
-}  // namespace
 
 long long file_time(const std::string& path) {
   std::error_code ec;
@@ -428,8 +429,8 @@ void lecture_fichier_prf() {
       failure = "PRF file (IPL2 = 1)";
     } else if (line.rfind(" Sinthet/lamb", 0) == 0) {
       single_crystal_prf = true;
-      box("! Single-crystal profile files are not read by this version of Graviel !", "Graviel warning!");
-      Lecture_ok = false;
+      lecture_fichier_prf_cristal();
+      if (!dialog_ok) return;  // the plot type was not chosen: no message
       failure = "PRF file (crystal DATA)";
     } else {
       lecture_fichier_prf_3();
@@ -748,13 +749,28 @@ void lecture_rietveld_file() {
   data_file(Npat).name = name;
   data_file(Npat).format = Num_file_format;
   Lecture_ok = true;
+  single_crystal_prf = false;
+  dialog_ok = true;
   bool reader = false;
+  int after = 3;  // slots taken after the reader
   if (Num_file_format == 101) {
     if (!silent_mode() && !refinement_prf_mode) dir_prf_files();
     lecture_fichier_prf();
+    if (single_crystal_prf && !dialog_ok) {
+      single_crystal_prf = false;
+      Lecture_ok = false;
+      data_unit.close();
+      Npat = 0;
+      nb_pattern_to_plot = 0;
+      return;
+    }
+    if (single_crystal_prf) after = plot_intensity_stl || plot_flipping_ratio ? 2 : 0;
     prf_loaded = true;
     reader = true;
     if (Lecture_ok) prf_file_time = file_time(name);
+  } else if (Num_file_format == 100 || Num_file_format == 102 || Num_file_format == 103 || Num_file_format == 104 || Num_file_format == 106) {
+    read_outside_result_file(Num_file_format, after);
+    reader = true;
   } else {
     box("! Profile format " + std::to_string(Num_file_format) + " is not read by this version of Graviel !",
         "Graviel message: " + name);
@@ -764,10 +780,10 @@ void lecture_rietveld_file() {
     raw_data_loaded = false;
     result_file_loaded = true;
     data_file(Npat).format = Num_file_format;
-    if (!fichier_tampon) {
-      Npat += 3;
-      nb_pattern_to_plot += 3;
-      advanced += 3;
+    if (!fichier_tampon || Num_file_format != 101) {
+      Npat += after;
+      nb_pattern_to_plot += after;
+      advanced += after;
     }
     for (int i = 1; i <= Npat && i <= sigma.extent(1); ++i) sigma(i) = 0;
   }
@@ -777,14 +793,16 @@ void lecture_rietveld_file() {
     nb_pattern_to_plot -= advanced;
     if (Npat < 0) Npat = 0;
     if (nb_pattern_to_plot < 0) nb_pattern_to_plot = 0;
-    prf_loaded = false;
+    if (!cvx_loaded && !cif_loaded) prf_loaded = false;
     if (reader)
       box("Problem reading the data file: erroneous format ?", "Graviel message: " + name);
     return;
   }
   std::string bare;
   get_name_directory(data_file(1).name, bare, current_folder);
-  if (Npat == 4 || Npat == 3) {
+  if (result_labels(Npat)) {
+    // labelled by the result file's kind
+  } else if (Npat == 4 || Npat == 3) {
     const char* labels[] = {"Yobs", "Ycalc", "Yobs-Ycalc", "Bragg_position"};
     for (int k = 1; k <= Npat; ++k) {
       data_file(k).title = labels[k - 1];
@@ -797,6 +815,7 @@ void lecture_rietveld_file() {
   if (!user_legends) {
     x_label = data_tof ? legend_tof : data_energy ? legend_energy : legend_2theta;
     y_label = legend_intensity;
+    if (single_crystal_prf && !data_tof && !data_energy) single_crystal_legends();
   }
   file_type.RIETVELD = true;
 }

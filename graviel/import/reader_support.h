@@ -1,0 +1,130 @@
+// Services shared by the pattern readers of pattern_readers.h: messages naming the file and the
+// line, fixed-column fields, a free-format number stream over the data unit and the usual
+// sigma of counts.
+#pragma once
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "graviel/import/data_import.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel::readers {
+
+inline double counts_sigma(double y) {
+  const double s = std::sqrt(std::fabs(y));
+  return s <= 1.0E-5 ? 1.0 : s;
+}
+
+inline std::string file_name() { return trim(current_file_name); }
+
+// A read error of the line read last: the error box naming the file and the line.
+inline void fail_at(const std::string& message) {
+  ier = 1;
+  gestion_des_erreurs(file_name(), at_line(message));
+}
+
+// The result of a good header read (clears a failure left by an earlier step).
+inline void header_ok() {
+  ier = 0;
+  gestion_des_erreurs(file_name(), std::string());
+}
+
+// A message box titled "Graviel message: " and the file name, with its log line and a blank one.
+inline void report(const std::string& text, const std::string& log_text, bool with_blank = true) {
+  info_box = push_kit::Message_Box(text, "Graviel message: " + file_name(), platform::Buttons_OK,
+                                   platform::Icon_Exclamation);
+  if (log_file && !log_text.empty()) {
+    write_log_file(log_text);
+    write_log_file(" ");
+  }
+  (void)with_blank;
+  Lecture_ok = false;
+}
+
+inline bool next_line(std::string& line, std::size_t max_length = 512) {
+  return read_line(data_unit, line, max_length);
+}
+
+// A fixed field (1-based column, width, implied decimals): a blank field or one past the end of
+// the line reads as 0; a field holding no number clears ok.
+inline double fixed_real(const std::string& line, int column, int width, int decimals, bool& ok) {
+  if (column - 1 >= static_cast<int>(line.size())) return 0.0;
+  std::string f = line.substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(width));
+  for (char& c : f)
+    if (c == '\t') c = ' ';
+  f = trim(adjustl(f));
+  if (f.empty()) return 0.0;
+  const std::optional<double> v = read_real(f);
+  if (!v || !std::isfinite(*v)) {
+    ok = false;
+    return 0.0;
+  }
+  if (decimals > 0 && f.find_first_of(".eEdD") == std::string::npos) return *v / std::pow(10.0, decimals);
+  return *v;
+}
+
+// Numbers read in free format from the data unit, running over the lines as needed.
+class Free_Numbers {
+ public:
+  // The next number; false at the end of the file (end_of_file) or at an item that is not a
+  // number (bad).
+  bool next(double& v) {
+    while (pos_ >= items_.size()) {
+      std::string line;
+      if (!next_line(line)) {
+        end_of_file = true;
+        return false;
+      }
+      items_ = free_items(line);
+      pos_ = 0;
+    }
+    const std::optional<double> r = read_real(items_[pos_++]);
+    if (!r || !std::isfinite(*r)) {
+      bad = true;
+      return false;
+    }
+    v = *r;
+    return true;
+  }
+  // Reads n numbers; on failure reports the message (with the file name and line).
+  bool read(int n, std::vector<double>& out, const std::string& message) {
+    out.assign(static_cast<std::size_t>(n), 0.0);
+    for (int k = 0; k < n; ++k) {
+      if (!next(out[static_cast<std::size_t>(k)])) {
+        fail_at(end_of_file ? message + ": the file ends before value " + std::to_string(k + 1) + " of " +
+                                  std::to_string(n)
+                            : message);
+        return false;
+      }
+    }
+    return true;
+  }
+  // Items of the current line not read yet.
+  std::vector<std::string> rest() const {
+    return std::vector<std::string>(items_.begin() + static_cast<std::ptrdiff_t>(std::min(pos_, items_.size())),
+                                    items_.end());
+  }
+  void drop_line() { pos_ = items_.size(); }
+  bool end_of_file = false, bad = false;
+
+ private:
+  std::vector<std::string> items_;
+  std::size_t pos_ = 0;
+};
+
+// The point count of a start, step and end line: trunc((end - start) / step + 1.5); -1 when the
+// step is zero or the count does not fit an integer.
+inline long points_of_range(double start, double step, double end) {
+  if (step == 0.0) return -1;
+  const double n = (end - start) / step + 1.5;
+  if (!std::isfinite(n) || n > 2.0E9 || n < -2.0E9) return -1;
+  return static_cast<long>(n);
+}
+
+}  // namespace graviel::readers

@@ -1,0 +1,154 @@
+// Profile files of a single-crystal refinement (pattern_readers.h): one point per reflection,
+// plotted as F2calc against F2obs, as intensities against sinTheta/lambda or as flipping
+// ratios against the reflection number.
+#include <algorithm>
+#include <cstdio>
+
+#include "graviel/import/pattern_readers.h"
+#include "graviel/import/reader_support.h"
+#include "platform/pull_kit/pull_kit.h"
+
+namespace graviel {
+namespace {
+
+constexpr int Plot_Type_Dialog = 3527;
+
+}  // namespace
+
+void select_plot_type() {
+  dialog_ok = false;
+  if (!pull_kit::WDialogLoad(Plot_Type_Dialog)) return;
+  pull_kit::WDialogSelect(Plot_Type_Dialog);
+  pull_kit::WDialogPutRadioButton(101);
+  pull_kit::WDialogPutCheckBox(104, 0);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1) {
+    int place = 1, sort = 0;
+    pull_kit::WDialogGetRadioButton(101, place);
+    pull_kit::WDialogGetCheckBox(104, sort);
+    dialog_ok = true;
+    sort_by_x = sort != 0;
+    plot_f2calc_f2obs = place == 1;
+    plot_intensity_stl = place == 2;
+    plot_flipping_ratio = place == 3;
+  }
+  pull_kit::WDialogUnload(Plot_Type_Dialog);
+}
+
+void lecture_fichier_prf_cristal() {
+  if (!silent_mode()) {
+    select_plot_type();
+    if (!dialog_ok) {
+      Npat = 0;
+      Lecture_ok = false;
+      return;
+    }
+  } else {
+    dialog_ok = true;
+  }
+  n_phases = 1;
+  const bool three_slots = plot_intensity_stl || plot_flipping_ratio;
+  const int limit = std::min(MaxPoints, MaxRefl);
+  std::string line;
+  int n = 0;
+  while (n < limit) {
+    if (!readers::next_line(line, 512)) {
+      if (ier > 0) break;
+      break;  // end of the list
+    }
+    if (trim(line).empty()) continue;
+    bool ok = true;
+    const double stl = readers::fixed_real(line, 1, 12, 5, ok);
+    const double obs = readers::fixed_real(line, 13, 12, 2, ok);
+    const double calc = readers::fixed_real(line, 25, 12, 2, ok);
+    readers::fixed_real(line, 37, 12, 2, ok);
+    readers::fixed_real(line, 49, 12, 2, ok);
+    int hkl[3];
+    for (int c = 0; c < 3; ++c) hkl[c] = static_cast<int>(readers::fixed_real(line, 61 + 4 * c, 4, 0, ok));
+    if (!ok) {
+      ier = 1;
+      info_box = push_kit::Message_Box("! Problem !", "Graviel message: " + readers::file_name(), platform::Buttons_OK,
+                                       platform::Icon_Exclamation);
+      if (log_file) {
+        write_log_file(" => Problem to read PRF file for single crystal data (line " + std::to_string(data_line) + ")");
+        write_log_file(" ");
+      }
+      Lecture_ok = false;
+      return;
+    }
+    ++n;
+    if (plot_intensity_stl) {
+      X(n, 1) = stl;
+      Y(n, 1) = obs;
+      Y(n, 2) = calc;
+    } else if (plot_flipping_ratio) {
+      X(n, 1) = n;
+      Y(n, 1) = obs;
+      Y(n, 2) = calc;
+    } else {
+      X(n, 1) = obs;
+      Y(n, 1) = calc;
+    }
+    if (three_slots) X(n, 2) = X(n, 3) = X(n, 4) = X(n, 1);
+    char label[40];
+    std::snprintf(label, sizeof label, "(%3d%3d%3d)", hkl[0], hkl[1], hkl[2]);
+    std::string text = line.size() > 72 ? line.substr(72, 64) : std::string();
+    H_ref(n).hkl = std::string(label) + trim(text);
+    H_ref(n).i_phase = 1;
+  }
+  if (ier > 0) {
+    readers::fail_at("! Problem !");
+    return;
+  }
+  nombre_de_points(1) = n;
+  if (three_slots) nombre_de_points(2) = nombre_de_points(3) = nombre_de_points(4) = n;
+  if (sort_by_x) sort_single_crystal_data();
+  Lecture_ok = true;
+}
+
+void sort_single_crystal_data() {
+  const int n = nombre_de_points(1);
+  std::vector<double> x(static_cast<std::size_t>(n)), y1(x), y2(x);
+  std::vector<Reflection_Record> r(static_cast<std::size_t>(n));
+  for (int i = 1; i <= n; ++i) {
+    x[static_cast<std::size_t>(i - 1)] = X(i, 1);
+    y1[static_cast<std::size_t>(i - 1)] = Y(i, 1);
+    y2[static_cast<std::size_t>(i - 1)] = Y(i, 2);
+    r[static_cast<std::size_t>(i - 1)] = H_ref(i);
+  }
+  // An exchange sort: the order of equal values is that of this sort, not of the file.
+  for (std::size_t p = 0; p + 1 < x.size(); ++p)
+    for (std::size_t q = p + 1; q < x.size(); ++q)
+      if (x[q] < x[p]) {
+        std::swap(x[p], x[q]);
+        std::swap(y1[p], y1[q]);
+        std::swap(y2[p], y2[q]);
+        std::swap(r[p], r[q]);
+      }
+  for (int i = 1; i <= n; ++i) {
+    X(i, 1) = X(i, 2) = X(i, 3) = x[static_cast<std::size_t>(i - 1)];
+    Y(i, 1) = y1[static_cast<std::size_t>(i - 1)];
+    Y(i, 2) = y2[static_cast<std::size_t>(i - 1)];
+    H_ref(i).hkl = r[static_cast<std::size_t>(i - 1)].hkl;
+    H_ref(i).i_phase = r[static_cast<std::size_t>(i - 1)].i_phase;
+  }
+}
+
+}  // namespace graviel
+
+namespace graviel {
+
+void single_crystal_legends() {
+  if (plot_intensity_stl) {
+    x_label = legend_stl;
+    y_label = legend_intensity;
+  } else if (plot_flipping_ratio) {
+    x_label = legend_ref_numor;
+    y_label = legend_flipping_ratio;
+  } else {
+    x_label = legend_F2obs;
+    y_label = legend_F2calc;
+  }
+}
+
+}  // namespace graviel

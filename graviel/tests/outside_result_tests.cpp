@@ -1,0 +1,364 @@
+// Result files of the profile fit and of three outside refinement programs, written here in
+// their layouts, read back into the slots of a result plot.
+#include <cmath>
+#include <cstdio>
+
+#include "graviel/import/pattern_readers.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+bool load_result(const fs::path& p, int format) {
+  Npat = 0;
+  nb_pattern_to_plot = 0;
+  cvx_loaded = fit_profile_loaded = pat_loaded = gra_loaded = xnd_loaded = prf_loaded = false;
+  current_file_name = p.string();
+  Num_file_format = format;
+  run_Graviel_by_command_line = true;
+  lecture_rietveld_file();
+  run_Graviel_by_command_line = false;
+  return Lecture_ok;
+}
+
+std::string last_box() {
+  const auto t = graviel_test::box_texts();
+  return t.empty() ? std::string() : t.back();
+}
+
+// Slot 3 is observed minus calculated, shifted by one constant.
+void expect_difference(int n) {
+  const double shift = Y(1, 3) - (Y(1, 1) - Y(1, 2));
+  for (int i = 1; i <= n; ++i) ASSERT_NEAR(Y(i, 3) - (Y(i, 1) - Y(i, 2)), shift, 1.0E-9);
+}
+
+TEST(GravielOutsideResults, RietanPlotFile) {
+  graviel_test::start(platform::Script(), 6, 50, 20);
+  const auto dir = graviel_test::scratch("rietan");
+  std::string t = "IGOR\nWAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n";
+  t += "10.0 100 90 10 5\nNaN NaN NaN NaN NaN\n10.1 120 125 -5 5\n10.2 80 70 10 5\nEND\n";
+  t += "WAVES/O xrefl, yrefl\nBEGIN\n1 2\nEND\n";
+  t += "WAVES/O xphase_1\nBEGIN\n10.05 0 0\n10.15 0 0\nEND\nWAVES/B/O h_1\nBEGIN\n  1   1   1\n  2   0   0\nEND\n";
+  t += "WAVES/O xphase_2\nBEGIN\n10.12 0 0\nEND\nWAVES/B/O h_2\nBEGIN\n  0 -1  10\nEND\n";
+  t += "WAVES Excrg1\nBEGIN\n 10.19 0\n 10.17 0\nEND\nWAVES Excrg2\nBEGIN\n 5 0\n 6 0\nEND\nX\nWAVES/O garbage after the end\n";
+  graviel_test::write_file(dir / "r.pat", t);
+  ASSERT_TRUE(load_result(dir / "r.pat", 103)) << last_box();
+  EXPECT_EQ(Npat, 4);
+  ASSERT_EQ(nombre_de_points(1), 3);  // the NaN line is passed over
+  EXPECT_EQ(X(2, 1), 10.1);
+  EXPECT_EQ(Y(2, 2), 125.0);
+  EXPECT_EQ(X(3, 3), 10.2);
+  expect_difference(3);
+  ASSERT_EQ(nombre_de_points(4), 3);
+  EXPECT_EQ(X(3, 4), 10.12);
+  EXPECT_EQ(H_ref(3).i_phase, 2);
+  EXPECT_EQ(H_ref(1).hkl, "(  1  1  1)");
+  EXPECT_EQ(H_ref(3).hkl, "(  0 -1 10)");
+  EXPECT_EQ(n_phases, 2);
+  EXPECT_LT(Y(3, 4), Y(1, 4));  // the second phase's row lies below the first
+  ASSERT_EQ(n_excluded, 2);
+  EXPECT_EQ(ALOW(1), 10.17);  // given in reverse order
+  EXPECT_EQ(AHIGH(1), 10.19);
+  EXPECT_EQ(data_file(4).title, "Bragg_position");
+  EXPECT_TRUE(pat_loaded);
+
+  // A bad profile line: the file and the line named, nothing loaded.
+  graviel_test::start(platform::Script().box(1).box(1), 6, 50, 20);
+  graviel_test::write_file(dir / "bad.pat", "WAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n10.0 100 90 10\nEND\nX\n");
+  EXPECT_FALSE(load_result(dir / "bad.pat", 103));
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].box.text, "Error readind X, Y, background values (line 3)");
+  EXPECT_NE(boxes[0].box.title.find("bad.pat"), std::string::npos);
+  EXPECT_EQ(boxes[1].box.text, "Problem reading the data file: erroneous format ?");
+  EXPECT_EQ(Npat, 0);
+}
+
+TEST(GravielOutsideResults, VavudeAndXndFiles) {
+  graviel_test::start(platform::Script(), 6, 600, 20);
+  const auto dir = graviel_test::scratch("gra");
+  std::string g;
+  for (int i = 0; i < 500; ++i) {
+    char b[96];
+    // Every tenth point runs over two lines.
+    std::snprintf(b, sizeof b, i % 10 == 0 ? "%.2f %d\n%d %d\n" : "%.2f %d %d %d\n", 10.0 + 0.02 * i, 100 + i, 90 + i, 7);
+    g += b;
+  }
+  graviel_test::write_file(dir / "v.gra", g);
+  ASSERT_TRUE(load_result(dir / "v.gra", 104)) << last_box();
+  EXPECT_EQ(Npat, 4);
+  for (int k = 1; k <= 4; ++k) ASSERT_EQ(nombre_de_points(k), 500);
+  EXPECT_DOUBLE_EQ(X(500, 4), 10.0 + 0.02 * 499);
+  EXPECT_EQ(Y(500, 1), 599.0);
+  EXPECT_EQ(Y(11, 4), 7.0);  // the background column is kept, not replaced by ticks
+  expect_difference(500);
+  EXPECT_EQ(data_file(4).title, "Background_points");
+
+  // XND without a reflection file: four columns, the fourth is slot 4.
+  graviel_test::write_file(dir / "x.PLG", "# my sample\n20.0 10 9 1\n20.1 12 13 2\n# restart\n30.0 5 4 3\n30.1 6 5 4\n30.2 7 6 5\n");
+  ASSERT_TRUE(load_result(dir / "x.PLG", 106)) << last_box();
+  EXPECT_FALSE(xnd_reflections);
+  ASSERT_EQ(nombre_de_points(1), 3);  // the points after the last comment
+  EXPECT_EQ(X(1, 1), 30.0);
+  EXPECT_EQ(Y(3, 4), 5.0);
+  EXPECT_EQ(data_title, "my sample");
+  EXPECT_EQ(data_file(4).title, "Background_points");
+
+  // With its reflection file: three columns and the reflections in slot 4.
+  graviel_test::write_file(dir / "y.PLG", "# s\n20.0 10 9\n20.1 12 13\n20.2 11 11\n");
+  auto hkl_line = [](int phase, int h, int k, int l, int wave, double x) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%6s%1d %3d%3d%3d  %1d %8.4f\n", "", phase, h, k, l, wave, x);
+    return std::string(b);
+  };
+  graviel_test::write_file(dir / "y.hkl", "header 1\nheader 2\n" + hkl_line(0, 1, 1, 1, 1, 20.05) + hkl_line(1, 2, 0, 0, 2, 20.15));
+  ASSERT_TRUE(load_result(dir / "y.PLG", 106)) << last_box();
+  EXPECT_TRUE(xnd_reflections);
+  ASSERT_EQ(nombre_de_points(4), 2);
+  EXPECT_EQ(X(2, 4), 20.15);
+  EXPECT_EQ(H_ref(1).i_phase, 1);  // phase index 0
+  EXPECT_EQ(H_ref(2).i_phase, 2);
+  EXPECT_EQ(H_ref(2).i_wave, 2);
+  EXPECT_EQ(H_ref(2).hkl, "(  2  0  0)");
+  EXPECT_EQ(n_phases, 2);
+  EXPECT_EQ(data_file(4).title, "Bragg_position");
+}
+
+TEST(GravielOutsideResults, ProfileFitFile) {
+  graviel_test::start(platform::Script(), 6, 200, 20);
+  const auto dir = graviel_test::scratch("cvx");
+  std::string t = "fit of quartz\ndata: q.dat\nformat: 1\nwavelength: 1.5406\nNumber of points : 100\nNumber of peaks: 3\ncolumns\n";
+  for (int i = 1; i <= 100; ++i) {
+    char b[160];
+    const double x = 20.0 + 0.01 * i, yo = 100.0 + i, yc = 99.0 + i;
+    if (i <= 3)
+      std::snprintf(b, sizeof b, "%10.4f%10.2f%10.2f%10.2f%10.2f%10.4f%10.2f %10.2f%8.4f%8.4f\n", x, yo, yc, yo - yc, 50.0,
+                    20.3 + i, -5.0, 1000.0 * i, 0.1, 0.5);
+    else
+      std::snprintf(b, sizeof b, "%10.4f%10.2f%10.2f%10.2f%10.2f\n", x, yo, yc, yo - yc, 50.0);
+    t += b;
+  }
+  graviel_test::write_file(dir / "q.CVX", t);
+  ASSERT_TRUE(load_result(dir / "q.CVX", 100)) << last_box();
+  EXPECT_EQ(Npat, 5);
+  for (int k = 1; k <= 4; ++k) ASSERT_EQ(nombre_de_points(k), 100);
+  ASSERT_EQ(nombre_de_points(5), 3);
+  EXPECT_DOUBLE_EQ(X(100, 4), 21.0);
+  EXPECT_DOUBLE_EQ(Y(100, 3), 1.0);
+  EXPECT_DOUBLE_EQ(X(2, 5), 22.3);
+  ASSERT_EQ(cvx_peaks.size(), 3u);
+  EXPECT_DOUBLE_EQ(cvx_peaks[2].intensity, 3000.0);
+  EXPECT_DOUBLE_EQ(cvx_peaks[2].eta, 0.5);
+  EXPECT_EQ(data_file(5).title, "Bragg_position");
+  EXPECT_EQ(data_file(4).title, "Background_points");
+  EXPECT_EQ(data_title, "fit of quartz");
+
+  graviel_test::start(platform::Script().box(1).box(1), 6, 200, 20);
+  graviel_test::write_file(dir / "n.CVX", "t\nd\nf\nw\nno colon 100\n");
+  EXPECT_FALSE(load_result(dir / "n.CVX", 100));
+  EXPECT_EQ(graviel_test::box_texts().front(), "! Erroneous format !");
+  EXPECT_EQ(Npat, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace graviel;
+
+std::string crystal_line(double stl, double obs, double calc, int h, int k, int l, const std::string& text) {
+  char b[200];
+  std::snprintf(b, sizeof b, "%12.5f%12.2f%12.2f%12.2f%12.2f%4d%4d%4d%s\n", stl, obs, calc, 0.0, 0.0, h, k, l, text.c_str());
+  return b;
+}
+
+TEST(GravielSingleCrystalResults, PlotTypes) {
+  const auto dir = graviel_test::scratch("xtal");
+  const std::string file = "YbMnO3 integrated intensities\n Sinthet/lamb   F2obs   F2calc\n" +
+                           crystal_line(0.30, 200.0, 190.0, 1, 0, 0, "  first   ") + crystal_line(0.20, 200.0, 210.0, 0, 0, 2, "third") +
+                           crystal_line(0.10, 50.0, 60.0, 0, 1, 0, "");
+  graviel_test::write_file(dir / "x.prf", file);
+  struct Case {
+    bool stl, flip, sort;
+    int slots, x_space;
+    std::vector<double> x;
+    const char* label1;
+    const char* x_legend;
+  };
+  const std::vector<Case> cases = {
+      {true, false, false, 3, 4, {0.30, 0.20, 0.10}, "F2obs", "sinTheta / lambda (\xC5-1)"},
+      {false, true, true, 3, -2, {1, 2, 3}, "R+/-_obs", "reflection number"},
+      // F2obs 200 (first), 200 (third), 50: the exchange sort puts "third" before "first".
+      {false, false, true, 1, -1, {50.0, 200.0, 200.0}, "F2calc", "F2obs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label1);
+    graviel_test::start(platform::Script(), 6, 50, 20);
+    plot_intensity_stl = c.stl;
+    plot_flipping_ratio = c.flip;
+    plot_f2calc_f2obs = !c.stl && !c.flip;
+    sort_by_x = c.sort;
+    ASSERT_TRUE(load_result(dir / "x.prf", 101)) << last_box();
+    EXPECT_TRUE(single_crystal_prf);
+    EXPECT_EQ(Npat, c.slots);
+    ASSERT_EQ(nombre_de_points(1), 3);
+    for (int i = 1; i <= 3; ++i) EXPECT_DOUBLE_EQ(X(i, 1), c.x[static_cast<std::size_t>(i - 1)]);
+    EXPECT_EQ(X_space, c.x_space);
+    EXPECT_EQ(data_file(1).title, c.label1);
+    EXPECT_EQ(x_label, c.x_legend);
+    if (c.slots == 3) {
+      EXPECT_EQ(Y(1, 2), 190.0);
+      expect_difference(3);
+      EXPECT_EQ(H_ref(1).hkl, "(  1  0  0)  first");
+    } else {
+      EXPECT_EQ(Y(1, 1), 60.0);
+      EXPECT_EQ(Y(2, 1), 210.0);
+      EXPECT_EQ(H_ref(2).hkl, "(  0  0  2)third");
+      EXPECT_EQ(H_ref(3).hkl, "(  1  0  0)  first");
+      EXPECT_EQ(y_label, "F2calc");
+    }
+  }
+  plot_intensity_stl = plot_flipping_ratio = plot_f2calc_f2obs = sort_by_x = false;
+
+  // The plot-type dialog when the program is not driven by a command file; Cancel loads nothing
+  // and shows no message.
+  graviel_test::start(platform::Script().dialog(3527, {{101, "0"}, {102, "1"}, {104, "1"}}, 1).dialog(3527, {}, 2), 6,
+                      50, 20);
+  current_file_name = (dir / "x.prf").string();
+  Num_file_format = 101;
+  Npat = nb_pattern_to_plot = 0;
+  lecture_rietveld_file();
+  ASSERT_TRUE(Lecture_ok) << last_box();
+  EXPECT_TRUE(plot_intensity_stl);
+  EXPECT_TRUE(sort_by_x);
+  EXPECT_DOUBLE_EQ(X(1, 1), 0.10);  // sorted
+  EXPECT_EQ(Npat, 3);
+  lecture_rietveld_file();
+  EXPECT_FALSE(Lecture_ok);
+  EXPECT_EQ(Npat, 0);
+  EXPECT_FALSE(single_crystal_prf);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  plot_intensity_stl = sort_by_x = false;
+
+  // A bad reflection line is refused.
+  graviel_test::start(platform::Script().box(1).box(1).box(1), 6, 50, 20);
+  graviel_test::write_file(dir / "bad.prf", "t\n Sinthet/lamb\n" + crystal_line(0.3, 1, 2, 1, 0, 0, "") + "     0.2xx\n");
+  EXPECT_FALSE(load_result(dir / "bad.prf", 101));
+  EXPECT_EQ(graviel_test::box_texts().front(), "! Problem !");
+  EXPECT_EQ(Npat, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace graviel;
+
+// A reflection line: indices in 4 columns, a 5-column real, the phase, then groups of a, b and
+// the unused values.
+std::string jana_reflection(const std::vector<int>& hkl, int phase, const std::vector<std::pair<double, double>>& groups,
+                            bool three_values) {
+  std::string s;
+  char b[64];
+  for (int v : hkl) {
+    std::snprintf(b, sizeof b, "%4d", v);
+    s += b;
+  }
+  std::snprintf(b, sizeof b, "%4.0f.%4d", 1.0, phase);
+  s += b;
+  for (const auto& g : groups) {
+    std::snprintf(b, sizeof b, "%10.4f%10.4f", g.first, g.second);
+    s += b;
+    if (three_values) {
+      std::snprintf(b, sizeof b, "%10.4f", 0.5);
+      s += b;
+    }
+    std::snprintf(b, sizeof b, "%15.4E", 1.0);
+    s += b;
+  }
+  return s + "\n";
+}
+
+TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
+  const auto dir = graviel_test::scratch("jana");
+  // 2006 layout, two components, two phases with 3 and 4 indices, X kind 2 (shown in d).
+  std::string t = "Block 1\n 2 1 2 2 3 4\n 2 1 2 2 3 4\n";
+  t += jana_reflection({1, 1, 1, 0}, 1, {{30.1234, 0.01}, {30.2, 0.0}}, true);
+  t += jana_reflection({2, 0, 0, 1}, 2, {{35.0, 0.0}, {35.1, 0.1}}, true);
+  t += " 999\n";
+  const double prof[][6] = {{0, 10, 9, 1, 30.0, 0}, {0, 12, 11, 1, 30.1, 0}, {0, 14, 15, 1, 30.2, 1},
+                            {0, 16, 15, 1, 30.3, 0}, {0, 13, 12, 1, 30.4, 1}, {0, 11, 11, 1, 30.5, 0}};
+  for (const auto& p : prof) {
+    char b[128];
+    std::snprintf(b, sizeof b, "%g %g %g %g %g %g\n", p[0], p[1], p[2], p[3], p[4], p[5]);
+    t += b;
+  }
+  t += "   999.\n";
+  graviel_test::write_file(dir / "j.prf", t);
+  graviel_test::start(platform::Script().box(1), 6, 50, 20);
+  ASSERT_TRUE(load_result(dir / "j.prf", 102)) << last_box();
+  EXPECT_EQ(graviel_test::box_texts().front(), " ! Only the first data block of the Jana PRF file will be displayed  !");
+  EXPECT_EQ(Npat, 4);
+  ASSERT_EQ(nombre_de_points(4), 4);  // two entries per line
+  EXPECT_NEAR(X(1, 4), 30.1134, 1.0E-9);
+  EXPECT_NEAR(X(4, 4), 35.0, 1.0E-9);
+  EXPECT_EQ(H_ref(2).i_wave, 2);
+  EXPECT_EQ(H_ref(3).i_phase, 2);
+  EXPECT_EQ(H_ref(2).hkl, "(  1  1  1  0)");
+  EXPECT_EQ(n_phases, 2);
+  EXPECT_TRUE(data_tof);
+  EXPECT_FALSE(data_2theta);
+  EXPECT_EQ(X_space, 3);
+  ASSERT_EQ(nombre_de_points(1), 6);
+  EXPECT_EQ(Y(3, 2), 15.0);
+  EXPECT_EQ(sigY(2, 1), 1.0);
+  expect_difference(6);
+  // Runs of flag 0: points 1-2, 4 and 6 (closed by the last point).
+  ASSERT_EQ(n_excluded, 3);
+  EXPECT_EQ(ALOW(1), 30.0);
+  EXPECT_EQ(AHIGH(1), 30.1);
+  EXPECT_EQ(ALOW(2), 30.3);
+  EXPECT_EQ(AHIGH(2), 30.3);
+  EXPECT_EQ(ALOW(3), 30.5);
+  EXPECT_EQ(AHIGH(3), 30.5);
+  EXPECT_EQ(data_file(4).title, "Bragg_position");
+
+  // 2000 layout: the indices probed from the first "." (column 17: three indices); no flag
+  // column, a zero sigma excludes the point.
+  std::string u = " 1 0\n 1 0\n";
+  u += jana_reflection({1, 0, 0}, 1, {{20.0, 0.0}}, true) + jana_reflection({1, 1, 0}, 1, {{28.5, 0.5}}, true) + " 999\n";
+  u += "0 10 9 1 20.0\n0 10 9 0 20.1\n0 10 9 1 20.2\n999.\n";
+  graviel_test::write_file(dir / "k.prf", u);
+  graviel_test::start(platform::Script(), 6, 50, 20);
+  ASSERT_TRUE(load_result(dir / "k.prf", 102)) << last_box();
+  ASSERT_EQ(nombre_de_points(4), 2);
+  EXPECT_EQ(X(2, 4), 28.0);
+  EXPECT_EQ(H_ref(2).hkl, "(  1  1  0)");
+  ASSERT_EQ(n_excluded, 1);
+  EXPECT_EQ(ALOW(1), 20.1);
+  EXPECT_EQ(AHIGH(1), 20.1);
+
+  // Header errors.
+  struct Bad {
+    std::string header;
+    std::string message;
+  };
+  const std::vector<Bad> bad = {
+      {" 2 0 0 16 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3\n", "Max. number of phases > 15 ! (line 1)"},
+      {" 2 0 0 2 3 0\n", "Error reading first line of Jana PRF file ! (line 1)"},
+      {" 1 0\n 1 0\n" + std::string(31, ' ') + "1.\n", "Dimension limited to 6 ! (line 3)"},
+      {" 1 0\n 1 0\n" + std::string(17, ' ') + "1.\n", "Error reading first line of Jana PRF file ! (line 3)"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.message);
+    graviel_test::start(platform::Script().box(1).box(1), 6, 50, 20);
+    graviel_test::write_file(dir / "bad.prf", b.header + b.header);
+    EXPECT_FALSE(load_result(dir / "bad.prf", 102));
+    EXPECT_EQ(graviel_test::box_texts().front(), b.message);
+    EXPECT_EQ(Npat, 0);
+  }
+}
+
+}  // namespace

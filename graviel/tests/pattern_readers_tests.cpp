@@ -1,0 +1,424 @@
+// Loading the instrument-numbered, GSAS, CPI and Rigaku pattern files: the PbSO4 X-ray counts
+// written by the test in each layout come back as the same points, steps and sigmas; bad files
+// are refused with the file and line named and the patterns loaded before kept.
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <tuple>
+
+#include "graviel/import/pattern_readers.h"
+#include "graviel_fixture.h"
+#include "patterns/ksx_diffraction_patterns.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+constexpr double Start = 10.0, Step = 0.025;
+
+// The counts of the example's GSAS file, parsed here from its fixed columns (eight a count).
+const std::vector<double>& pbso4_counts() {
+  static const std::vector<double> counts = [] {
+    std::ifstream in(std::string(KSX_EXAMPLES_DIR) + "/pbso4_xray/PBSO4.XRA", std::ios::binary);
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    std::vector<double> c;
+    while (std::getline(in, line))
+      for (std::size_t col = 0; col + 8 <= line.size(); col += 8) c.push_back(std::stod(line.substr(col, 8)));
+    c.resize(6001);
+    return c;
+  }();
+  return counts;
+}
+
+std::string fmt(const char* f, double a) {
+  char b[64];
+  std::snprintf(b, sizeof b, f, a);
+  return b;
+}
+std::string fmt(const char* f, double a, double b2) {
+  char b[64];
+  std::snprintf(b, sizeof b, f, a, b2);
+  return b;
+}
+
+// Values in lines of per_line items, each item made by item(i).
+template <class F>
+std::string lines_of(int n, int per_line, F item) {
+  std::string s;
+  for (int i = 0; i < n; ++i) {
+    s += item(i);
+    if ((i + 1) % per_line == 0 || i + 1 == n) s += "\n";
+  }
+  return s;
+}
+
+std::string free_counts(int n) {
+  const auto& c = pbso4_counts();
+  return lines_of(n, 10, [&](int i) { return fmt(" %.0f", c[static_cast<std::size_t>(i)]); });
+}
+
+struct Silent {
+  Silent() { run_graviel_by_command_file = true; }
+  ~Silent() { run_graviel_by_command_file = false; }
+};
+
+bool load(const fs::path& path, int format) {
+  current_file_name = path.string();
+  Num_file_format = format;
+  lecture_fichier();
+  return Lecture_ok;
+}
+
+// The pattern of slot p holds the first n PbSO4 counts at 10 + 0.025 (i - 1).
+void expect_pbso4(int p, int n) {
+  const auto& c = pbso4_counts();
+  ASSERT_EQ(nombre_de_points(p), n);
+  for (int i = 1; i <= n; ++i) {
+    ASSERT_NEAR(X(i, p), Start + (i - 1) * Step, 1.0E-9) << "point " << i;
+    ASSERT_EQ(Y(i, p), c[static_cast<std::size_t>(i - 1)] < 1.0E-5 ? 1.0 : c[static_cast<std::size_t>(i - 1)])
+        << "point " << i;
+  }
+}
+
+std::string last_box() {
+  const auto t = graviel_test::box_texts();
+  return t.empty() ? std::string() : t.back();
+}
+
+// Each layout of the family, written from the same counts, gives the same pattern.
+TEST(GravielPatternReaders, InstrumentLayoutsGiveTheSameCounts) {
+  graviel_test::start(platform::Script(), 12, 7000);
+  Silent silent;
+  const auto dir = graviel_test::scratch("instrm");
+  const auto& c = pbso4_counts();
+  const int n = 6001;
+  const std::string range = "   10.000   0.025  160.000\n";
+  auto pairs = [&](int width) {
+    return lines_of(n, 10, [&](int i) { return fmt(width == 6 ? " 1%6.0f" : " 1%8.0f", c[static_cast<std::size_t>(i)]); });
+  };
+  struct Case {
+    int format;
+    const char* file;
+    std::string text;
+    int tv;
+    int points;
+  };
+  char monitors[80];
+  std::snprintf(monitors, sizeof monitors, "%6d %10.3f%10.3f%5d%10.1f%10.1f", n, 0.0, 0.0, 0, 2000.0, 1000.0);
+  std::string blocks;
+  for (int i = 0; i < n; i += 10) {
+    const int m = std::min(10, n - i);
+    for (int k = 0; k < m; ++k) blocks += fmt("%8.0f", c[static_cast<std::size_t>(i + k)]);
+    blocks += "\n";
+    for (int k = 0; k < m; ++k) blocks += fmt("%8.1f", std::sqrt(c[static_cast<std::size_t>(i + k)]));
+    blocks += "\n";
+  }
+  // Format 7 counts 10 points less than its full lines: 601 lines give 6000 points.
+  std::string f7 = "PbSO4 QC5 layout\n" + std::string(16, ' ') + "   0.025\n  10.000\n 1000.0  1000.0\n";
+  f7 += lines_of(6010, 10, [&](int i) { return fmt(" 1%6.0f", i < n ? c[static_cast<std::size_t>(i)] : 0.0); });
+  f7 += "  -1000\n";
+  std::string f10 = "l1\nl2\nl3\nl4\n" + range;
+  f10 += lines_of(n, 5, [&](int i) { return fmt("%6.0f%10.0f", 1.0, c[static_cast<std::size_t>(i)]); });
+  const std::vector<Case> cases = {
+      {2, "f2.dat", range.substr(0, range.size() - 1) + "  PbSO4 free\n" + free_counts(n), 0, n},
+      {3, "f3.dat", range + pairs(6), 1, n},
+      {4, "f4.dat",
+       "line one\n" + std::string(32, ' ') + "PbSO4 QB3\nline three\n 0 0 10.0 0 0 0 0 0 0.025\n6001\n" + pairs(8), 3,
+       n},
+      {5, "f5.dat", range + blocks, 4, n},
+      {6, "f6.dat", std::string("PbSO4 K5.3\nl2\nl3\n") + monitors + "\n" + range + free_counts(n),
+       5, n},
+      {7, "f7.dat", f7, 6, 6000},
+      {8, "f8.dat", "PbSO4 HRPT\nl2\n" + range + free_counts(n) +
+                        lines_of(n, 10, [&](int i) { return fmt(" %.3f", std::sqrt(c[static_cast<std::size_t>(i)])); }),
+       8, n},
+      {10, "f10.dat", f10, 11, n},
+  };
+  int slot = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE("format " + std::to_string(k.format));
+    graviel_test::write_file(dir / k.file, k.text);
+    ASSERT_TRUE(load(dir / k.file, k.format)) << last_box();
+    ++slot;
+    ASSERT_EQ(Npat, slot);
+    expect_pbso4(slot, k.points);
+    EXPECT_EQ(TV_format(slot), k.tv);
+    EXPECT_EQ(sigma(slot), 1);
+    EXPECT_EQ(data_file(slot).title, k.file);
+    // Sigmas, from the layout's own rule (the loader keeps them in column 1 for the last load).
+    for (int i : {1, 100, k.points}) {
+      const double y = c[static_cast<std::size_t>(i - 1)];
+      double expected = std::sqrt(y);
+      if (k.format == 6) expected = std::sqrt(4.0 * y);  // (m1 / m2)^2 with monitors 2000 and 1000
+      if (k.format == 5) expected = std::round(std::sqrt(y) * 10.0) / 10.0;
+      if (k.format == 8) expected = std::round(std::sqrt(y) * 1000.0) / 1000.0;
+      EXPECT_NEAR(sigY(i, 1), expected, 1.0E-9) << "point " << i;
+    }
+  }
+  EXPECT_EQ(data_title, "PbSO4 HRPT");
+  EXPECT_DOUBLE_EQ(mean_counters, 1.0);
+  // The title of format 2 is what follows the range; the loads after it kept slot 1 as it was.
+  expect_pbso4(1, n);
+}
+
+// The library's readers of the same layouts give the same points.
+TEST(GravielPatternReaders, SameFilesAsTheLibraryReaders) {
+  graviel_test::start(platform::Script(), 6, 7000);
+  Silent silent;
+  const std::string xra = std::string(KSX_EXAMPLES_DIR) + "/pbso4_xray/PBSO4.XRA";
+  ASSERT_TRUE(load(xra, 11)) << last_box();
+  namespace dp = KSX_Diffraction_Patterns;
+  dp::Diffraction_Pattern lib;
+  dp::Read_Diffraction_Pattern(xra, lib, std::string_view("GSAS"));
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Text;
+  ASSERT_EQ(nombre_de_points(1), lib.npts);
+  for (int i = 1; i <= lib.npts; ++i) {
+    ASSERT_NEAR(X(i, 1), lib.x[static_cast<std::size_t>(i - 1)], 1.0E-9);
+    ASSERT_NEAR(Y(i, 1), lib.y[static_cast<std::size_t>(i - 1)], 1.0E-9);
+  }
+  expect_pbso4(1, 6001);
+  EXPECT_EQ(TV_format(1), 12);
+  EXPECT_DOUBLE_EQ(sigY(2, 1), std::sqrt(pbso4_counts()[1]));
+
+  // The QC5 and HRPT layouts of a part of the same counts.
+  const auto dir = graviel_test::scratch("library");
+  const auto& c = pbso4_counts();
+  const int n = 400;
+  std::string f7 = "PbSO4 QC5 layout\n" + std::string(16, ' ') + "   0.025\n  10.000\n 1000.0   500.0\n";
+  f7 += lines_of(n + 10, 10, [&](int i) { return fmt(" 2%6.0f", c[static_cast<std::size_t>(i)]); }) + "  -1000\n";
+  // Eight columns a value, which both free format and the library's fixed columns read.
+  std::string f8 = "PbSO4 HRPT\nl2\n   10.000   0.025   19.975\n" +
+                   lines_of(n, 10, [&](int i) { return fmt("%8.0f", c[static_cast<std::size_t>(i)]); }) +
+                   lines_of(n, 10, [&](int i) { return fmt("%8.3f", std::sqrt(c[static_cast<std::size_t>(i)]) + 1.0); });
+  const std::vector<std::tuple<int, std::string, const char*>> layouts = {{7, f7, "QC5"}, {8, f8, "HRPT"}};
+  for (const auto& [format, text, mode] : layouts) {
+    SCOPED_TRACE(mode);
+    const fs::path path = dir / (std::string(mode) + ".dat");
+    graviel_test::write_file(path, text);
+    ASSERT_TRUE(load(path, format)) << last_box();
+    dp::Diffraction_Pattern other;
+    dp::Read_Diffraction_Pattern(path.string(), other, std::string_view(mode));
+    ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Text;
+    ASSERT_EQ(nombre_de_points(Npat), other.npts);
+    for (int i = 1; i <= other.npts; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i - 1);
+      ASSERT_NEAR(X(i, Npat), other.x[k], 1.0E-9) << i;
+      ASSERT_NEAR(Y(i, Npat), other.y[k], 1.0E-9) << i;
+      ASSERT_NEAR(sigY(i, 1), std::sqrt(other.sigma[k]), 1.0E-6 * sigY(i, 1)) << i;
+    }
+  }
+}
+
+
+// Bad files: a clear message naming the file and the line, the slot given back and the pattern
+// loaded before kept.
+TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
+  const auto dir = graviel_test::scratch("instrm_bad");
+  struct Case {
+    int format;
+    std::string text;
+    std::string message;  // part of the box text
+  };
+  const std::vector<Case> cases = {
+      {2, "10.0 0.5 12.0\n1 2 3\n", "the file ends before value 4 of 5 (line 3)"},
+      {2, "10.0 0.5 12.0\n1 2 x 4 5\n", "Error reading intensities (line 2)"},
+      {2, "20.0 0.1 10.0\n1 2 3\n", "! THmin <= THmax !"},
+      {2, "10.0 20.0 12.0\n1 2 3\n", "! Problem with THmin, step & THmax !"},
+      {2, "10.0 0.01 12.0\n1 2 3\n", "! NPTS = 50. Please increase MaxPoints in \"graviel.set !"},
+      {2, std::string(15, 'a') + "\n" + "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm\nn\no\np\n",
+       " Error reading the \"2Theta_min step 2Theta_max\" line (line 15)"},
+      {5, "10.0 0.01 12.0\n", "! NPTS = 201. Please increase MaxPoints"},
+      {8, "t\nl2\n10.0 0.5 11.0\n1 2 3\n1 2 zz\n", "Error reading standard deviations (line 5)"},
+      {3, "10.0 0.5 11.0\n 1   100 1   1x0 1   100\n", "Error reading data (line 2)"},
+      {7, "t\n" + std::string(16, ' ') + "   0.025\n  10.000\n 1000.0  1000.0\n  -1000\n",
+       "no data point before the end line (line 5)"},
+      {10, "l1\nl2\nl3\nl4\n10.0 0.5 11.0\n     0       100     1       100     1       100\n", " ! Zero time at     1point !"},
+      {4, "1\n2\n3\n 0 0 190.0 0 0 0 0 0 0.025\n", "! Erroneous format: THmin > 180.00 !"},
+      {12, "c\n10\n11\n0.5\nCu\n1.54\n", "No \"SCANDATA\" line before the end of the file (line 7)"},
+      {12, "c\n50\n40\n", "! THmin <= THmax !"},
+      {11, "title\nl2\nl3\nl4\nl5\nl6\nl7\nBANK 1 2 1 CONST 1000 2 0 0 STD\n", "BANK not found!"},
+      {11, "title\nBANK 1 2 1 CONST 1000 2 0 0 XYZ\n", " !! XYZ keyword not recognized by Graviel !!"},
+      {11, "title\nBANK 1 2 1 RALF 1000 2 0 0 STD\n", " => Only BINTYP=CONST is allowed for standard data"},
+      {11, "title\nBANK 1 3 1 CONST 1000 2 0 0 FXYE\n10 1 1\n", "Error reading data: the file ends before value 1 of 3 (line 4)"},
+      {14, "h\n1 2\n", "no BANK line in the file (line 2)"},
+      {14, "h\n100 1 1\n", "no BANK line before the data (line 2)"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("format " + std::to_string(k.format) + ": " + k.message);
+    graviel_test::start(platform::Script().box(1).box(1), 6, 50);
+    Silent silent;
+    graviel_test::write_file(dir / "good.dat", "10.0 0.5 12.0\n5 6 7 8 9\n");
+    ASSERT_TRUE(load(dir / "good.dat", 2));
+    graviel_test::write_file(dir / "bad.dat", k.text);
+    EXPECT_FALSE(load(dir / "bad.dat", k.format));
+    EXPECT_EQ(Npat, 1);
+    EXPECT_EQ(nb_pattern_to_plot, 1);
+    ASSERT_EQ(nombre_de_points(1), 5);
+    EXPECT_EQ(Y(5, 1), 9.0);
+    const auto boxes = platform::Scripted.of("box");
+    ASSERT_FALSE(boxes.empty());
+    const std::string text = boxes.back().box.text;
+    EXPECT_NE(text.find(k.message), std::string::npos) << text;
+    if (text.find("(line") != std::string::npos)
+      EXPECT_NE(boxes.back().box.title.find(dir.string() + "/bad.dat"), std::string::npos);
+  }
+}
+
+TEST(GravielPatternReaders, InstrumentEdgeCases) {
+  graviel_test::start(platform::Script(), 6, 50);
+  Silent silent;
+  const auto dir = graviel_test::scratch("instrm_edges");
+  // Format 10, normalised: times 1, 2, 3 (mean 2) and counts 10, 10, 30 give 20, 10, 20.
+  graviel_test::write_file(dir / "t.dat", "l1\nl2\nl3\nl4\n10.0 0.5 11.0\n     1        10     2        10     3        30\n");
+  ASSERT_TRUE(load(dir / "t.dat", 10));
+  EXPECT_EQ(Y(1, 1), 20.0);
+  EXPECT_EQ(Y(2, 1), 10.0);
+  EXPECT_EQ(Y(3, 1), 20.0);
+  EXPECT_DOUBLE_EQ(sigY(2, 1), std::sqrt(10.0));
+  // Format 3: intensity 0 and counter 0 become 1 and 1 (sigma 1); counter 4 on 400 gives 10.
+  graviel_test::write_file(dir / "q.dat", "10.0 0.5 10.5\n 0     0 4   400\n");
+  ASSERT_TRUE(load(dir / "q.dat", 3));
+  EXPECT_EQ(Y(1, 2), 1.0);
+  EXPECT_EQ(sigY(1, 1), 1.0);
+  EXPECT_EQ(sigY(2, 1), 10.0);
+  EXPECT_DOUBLE_EQ(mean_counters, 2.5);
+  // Format 7 with the second monitor below 1: ratio 1; a counter of 4 on 400 gives 10.
+  std::string f7 = "t\n" + std::string(16, ' ') + "   0.500\n  10.000\n  5000.0     0.5\n";
+  for (int l = 0; l < 2; ++l) f7 += " 4   400\n";  // a short line: the other pairs read as 0
+  f7 += "  -1000\n";
+  graviel_test::write_file(dir / "q7.dat", f7);
+  ASSERT_TRUE(load(dir / "q7.dat", 7));
+  ASSERT_EQ(nombre_de_points(3), 10);  // two lines before the end line: the first one counts
+  EXPECT_EQ(sigY(1, 1), 10.0);
+  EXPECT_EQ(Y(2, 3), 1.0);  // blank pairs read as 0 and become 1
+  EXPECT_DOUBLE_EQ(X(10, 3), 14.5);
+}
+
+TEST(GravielPatternReaders, MultiBankFiles) {
+  graviel_test::start(platform::Script(), 8, 50);
+  Silent silent;
+  const auto dir = graviel_test::scratch("banks");
+  graviel_test::write_file(dir / "one.dat", "10.0 0.5 11.0\n1 2 3\n");
+  ASSERT_TRUE(load(dir / "one.dat", 2));
+  // ISIS: two banks in slots 2 and 3, the sigmas in their own columns; x and y and sigma times
+  // 1000, and with RALF divided by the bin width, the last point dropped.
+  graviel_test::write_file(dir / "isis.dat",
+                           "header\nBANK 1 RALF\n1000 1 0.1\n1002 2 0.2\n1006 3 0.3\n# note\nBANK 2\n2000 4 0.4\n2001 5 0.5\n\n2002 6 0.6\n");  // a blank line ends the file
+  ASSERT_TRUE(load(dir / "isis.dat", 14)) << last_box();
+  EXPECT_EQ(Npat, 3);
+  EXPECT_EQ(nb_pattern_to_plot, 3);
+  ASSERT_EQ(nombre_de_points(2), 2);
+  ASSERT_EQ(nombre_de_points(3), 1);
+  EXPECT_DOUBLE_EQ(Y(1, 2), 1000.0 / 2.0);
+  EXPECT_DOUBLE_EQ(Y(2, 2), 2000.0 / 4.0);
+  EXPECT_DOUBLE_EQ(sigY(2, 2), 200.0 / 4.0);
+  EXPECT_DOUBLE_EQ(Y(1, 3), 4000.0 / 1.0);
+  EXPECT_DOUBLE_EQ(sigY(1, 3), 400.0);
+  EXPECT_EQ(data_file(2).title, "BANK_1");
+  EXPECT_EQ(data_file(3).title, "BANK_2");
+  EXPECT_EQ(data_file(1).title, "one.dat");
+  EXPECT_TRUE(data_tof);
+  EXPECT_EQ(sigY(2, 1), std::sqrt(2.0));  // column 1 holds pattern 1's sigmas again
+  EXPECT_EQ(TV_format(3), 14);
+
+  // GSAS: an FXYE bank, an ESD bank and an ALT RALF bank in three slots.
+  graviel_test::start(platform::Script(), 8, 50);
+  run_graviel_by_command_file = true;
+  std::string alt;
+  char b[96];
+  std::snprintf(b, sizeof b, "%8.0f%7.4f%5.3f%8.0f%7.4f%5.3f\n", 32000.0, 5.0, 1.0, 32064.0, 7.0, 0.0);
+  alt = b;
+  graviel_test::write_file(dir / "g.gsa",
+                           "title\nBANK 1 2 1 CONST 1000.0 2.0 0 0 FXYE\n10.0 400 20\n10.02 0 0\n"
+                           "BANK 2 3 1 CONST 2000.0 1.0 0 0 ESD\n     100      10     200       0     300       3\n"
+                           "BANK 3 2 1 RALF 32000 64 0 0 ALT\n" + alt);
+  ASSERT_TRUE(load(dir / "g.gsa", 11)) << last_box();
+  EXPECT_EQ(Npat, 3);
+  EXPECT_EQ(data_file(1).title, "BANK_1");
+  EXPECT_EQ(data_file(3).title, "g.gsa");  // the ALT bank has no bank label
+  EXPECT_EQ(X(2, 1), 10.02);
+  EXPECT_EQ(Y(2, 1), 1.0);  // below 1.0E-5
+  ASSERT_EQ(nombre_de_points(2), 3);
+  EXPECT_DOUBLE_EQ(X(3, 2), 20.02);  // centidegrees: 2000 / 100 + 2 x 1 / 100
+  EXPECT_EQ(Y(3, 2), 300.0);
+  ASSERT_EQ(nombre_de_points(3), 2);
+  EXPECT_DOUBLE_EQ(X(1, 3), 1000.0);
+  EXPECT_DOUBLE_EQ(Y(1, 3), 5.0 * 1000.0 / 2.0);
+  EXPECT_DOUBLE_EQ(Y(2, 3), 7.0 * 1000.0 / 2.0);  // the last point takes the last interval's factor
+  EXPECT_DOUBLE_EQ(sigY(2, 1), 1000.0 / 2.0);     // sigma 0 becomes 1 before the scaling
+  EXPECT_EQ(TV_format(3), 12);
+  EXPECT_EQ(gsas_x_kind, 1);
+}
+
+TEST(GravielPatternReaders, CpiAndRigakuFiles) {
+  graviel_test::start(platform::Script(), 6, 5000);
+  Silent silent;
+  const auto dir = graviel_test::scratch("cpi");
+  std::string cpi = "comment\n10.0\n90.0\n0.02\nCu\n1.5406\nother\nSCANDATA\n";
+  for (int i = 0; i < 4001; ++i) cpi += std::to_string(100 + i % 7) + "\n";
+  graviel_test::write_file(dir / "a.cpi", cpi);
+  ASSERT_TRUE(load(dir / "a.cpi", 12)) << last_box();
+  ASSERT_EQ(nombre_de_points(1), 4001);
+  EXPECT_DOUBLE_EQ(X(4001, 1), 90.0);
+  EXPECT_EQ(Y(8, 1), 100.0);
+  EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.5406);
+
+  graviel_test::write_file(dir / "r.txt", "Sample\tquartz\nStart\t5\nStep\t9\n10.00\t125\n1.0E+02\t5\n# c\n10.02,130\n");
+  ASSERT_TRUE(load(dir / "r.txt", 15)) << last_box();
+  ASSERT_EQ(nombre_de_points(2), 2);
+  EXPECT_NEAR(x_step, 0.02, 1.0E-12);  // from the data, not the header
+  EXPECT_DOUBLE_EQ(sigY(1, 1), std::sqrt(125.0));
+  EXPECT_EQ(Y(2, 2), 130.0);
+  EXPECT_EQ(data_title, "quartz");
+
+  graviel_test::write_file(dir / "r.asc",
+                           "*SAMPLE\t= corundum\n*WAVE_LENGTH1\t= 1.5405\n*START\t= 20\n*STEP\t= 0.5\n*COUNT\t= 3\n1,2,3\n*END\n9 9 9\n");
+  ASSERT_TRUE(load(dir / "r.asc", 15)) << last_box();
+  ASSERT_EQ(nombre_de_points(3), 3);
+  EXPECT_EQ(Y(3, 3), 3.0);
+  EXPECT_DOUBLE_EQ(X(3, 3), 21.0);
+  EXPECT_DOUBLE_EQ(longueur_d_onde(3), 1.5405);
+  EXPECT_DOUBLE_EQ(sigY(2, 1), std::sqrt(2.0));
+
+  // A count equal to the largest pattern is refused; another extension is not a Rigaku file.
+  graviel_test::start(platform::Script().box(1).box(1), 6, 5000);
+  run_graviel_by_command_file = true;
+  graviel_test::write_file(dir / "big.asc", "*COUNT\t= 5000\n");
+  EXPECT_FALSE(load(dir / "big.asc", 15));
+  EXPECT_NE(last_box().find("! NPTS = 5000."), std::string::npos);
+  graviel_test::write_file(dir / "r.raw", "1 2\n");
+  EXPECT_FALSE(load(dir / "r.raw", 15));
+  EXPECT_EQ(last_box(), "Extension and data file format not compatible");
+  EXPECT_EQ(Npat, 0);
+}
+
+// The kind-of-data dialogs: GSAS time of flight, INSTRM = 11 raw counts, and a cancelled choice.
+TEST(GravielPatternReaders, KindOfDataDialogs) {
+  const auto dir = graviel_test::scratch("dialogs");
+  graviel_test::start(platform::Script()
+                          .dialog(3525, {{101, "0"}, {102, "1"}}, 1)
+                          .dialog(3523, {{101, "0"}, {102, "1"}}, 1)
+                          .dialog(3523, {}, 2),
+                      6, 50);
+  graviel_test::write_file(dir / "t.gsa", "title\nBANK 1 3 1 CONST 1000.0 2.0 0 0 STD\n 4   400 0     0 1     9\n");
+  ASSERT_TRUE(load(dir / "t.gsa", 11)) << last_box();
+  EXPECT_DOUBLE_EQ(X(1, 1), 1000.0);  // no division by 100 for time of flight
+  EXPECT_DOUBLE_EQ(X(3, 1), 1004.0);
+  EXPECT_EQ(Y(2, 1), 1.0);             // no count
+  EXPECT_DOUBLE_EQ(sigY(1, 1), 10.0);  // 400 counts on counter 4
+  EXPECT_TRUE(data_tof);
+  EXPECT_EQ(gsas_x_kind, -1);
+  EXPECT_EQ(x_label, legend_tof);
+  const std::string f10 = "l1\nl2\nl3\nl4\n10.0 0.5 11.0\n     1        10     2        10     3        30\n";
+  graviel_test::write_file(dir / "t.dat", f10);
+  ASSERT_TRUE(load(dir / "t.dat", 10));
+  EXPECT_EQ(Y(3, 2), 30.0);  // raw counts: not rescaled by the times
+  EXPECT_DOUBLE_EQ(sigY(3, 1), std::sqrt(30.0));
+  EXPECT_FALSE(load(dir / "t.dat", 10));  // cancelled: no message, the slot given back
+  EXPECT_EQ(Npat, 2);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+}
+}  // namespace
