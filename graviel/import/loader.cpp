@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "graviel/import/data_import.h"
+#include "graviel/import/raw_readers.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -200,10 +201,11 @@ void lecture_fichier() {
   if (raw_sigma.extent(1) >= slot) raw_sigma(slot) = 0;
 
   const int fmt = Num_file_format;
-  bool reader_ran = false;
+  bool reader_ran = false, multi_scan = false;
   if (fmt == file_format.XY || fmt == file_format.DIFFAX) {
     lecture_fichier_format1();
     reader_ran = true;
+  } else if (read_raw_format(fmt, name, reader_ran, multi_scan)) {
   } else {
     // Readers of the other formats are not part of this program yet: a clear refusal rather
     // than an empty pattern.
@@ -218,7 +220,7 @@ void lecture_fichier() {
   }
   const int last = Npat;
   if (reader_ran) {
-    for (int k = (multi_column ? 1 : last); k <= last; ++k) {
+    for (int k = (multi_column || multi_scan ? 1 : last); k <= last; ++k) {
       if (sigma.extent(1) >= k) sigma(k) = multi_column ? 0 : 1;
     }
     raw_data_loaded = fmt != file_format.DIFFAX;
@@ -230,6 +232,8 @@ void lecture_fichier() {
       std::snprintf(buf, sizeof buf, "column %2d", k + 1);
       data_file(k).title = buf;
     }
+  } else if (multi_scan) {
+    for (int k = 1; k <= last; ++k) data_file(k).title = "scan_#" + std::to_string(k);
   } else {
     std::string bare, folder;
     get_name_directory(name, bare, folder);

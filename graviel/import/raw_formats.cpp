@@ -1,0 +1,135 @@
+// The loader's dispatch of the UXD, DQL, PANalytical and Philips formats (raw_readers.h).
+#include "graviel/import/data_import.h"
+#include "graviel/import/raw_readers.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+// The store of the patterns a multiscan file replaces, kept to put back when its load fails.
+struct Store_Copy {
+  ksx::Array<double, 2> x, y, sig;
+  ksx::Array<int, 1> npts;
+  ksx::Array<File_Record, 1> files;
+  ksx::Array<double, 1> wave, monitor, step, xmin, xmax, ymin, ymax;
+  int npat = 0, to_plot = 0;
+};
+
+Store_Copy keep_store() {
+  return {X, Y, sigY, nombre_de_points, data_file, longueur_d_onde, Moniteur, step_size,
+          Xmin, Xmax, Ymin, Ymax, Npat, nb_pattern_to_plot};
+}
+
+void put_back(Store_Copy& c) {
+  X = c.x;
+  Y = c.y;
+  sigY = c.sig;
+  nombre_de_points = c.npts;
+  data_file = c.files;
+  longueur_d_onde = c.wave;
+  Moniteur = c.monitor;
+  step_size = c.step;
+  Xmin = c.xmin;
+  Xmax = c.xmax;
+  Ymin = c.ymin;
+  Ymax = c.ymax;
+  // The counts as the loader left them; it gives the slot back after a failure.
+  Npat = c.npat;
+  nb_pattern_to_plot = c.to_plot;
+}
+
+}  // namespace
+
+bool read_raw_format(int format, const std::string& name, bool& reader_ran, bool& multi_scan) {
+  reader_ran = false;
+  multi_scan = false;
+  const int slot = Npat;
+  if (format == file_format.BAXS || format == file_format.PAN) {
+    std::string bare, folder;
+    get_name_directory(name, bare, folder);
+    const std::size_t dot = bare.rfind('.');
+    const std::string ext = dot == std::string::npos ? std::string() : l_case(trim(bare.substr(dot + 1)));
+    PAN_file = PAN_File_Switches{};
+    RIGAKU_file = RIGAKU_File_Switches{};
+    BAXS_file = BAXS_File_Switches{};
+    if (ext == "udf") PAN_file.UDF = true;
+    else if (ext == "csv") PAN_file.CSV = true;
+    else if (ext == "jcp") PAN_file.JCP = true;
+    else if (ext == "xrdml") PAN_file.XRDML = true;
+    else if (ext == "txt") RIGAKU_file.TXT = true;
+    else if (ext == "asc") RIGAKU_file.ASC = true;
+    else if (ext == "uxd") BAXS_file.UXD = true;
+    else if (ext == "dql") BAXS_file.DQL = true;
+    else if (dot != std::string::npos) {
+      info_box = push_kit::Message_Box("Extension and data file format not compatible", "Graviel warning:",
+                                       platform::Buttons_OK, platform::Icon_Exclamation);
+      Lecture_ok = false;
+      return true;
+    }
+    if (format == file_format.BAXS) {
+      if (BAXS_file.UXD) {
+        file_type.UXD = true;
+        data_socabim("single");
+        TV_format(slot) = 9;
+        reader_ran = true;
+      } else if (BAXS_file.DQL) {
+        data_baxs_dql();
+        reader_ran = true;
+      }
+    } else {
+      reader_ran = true;
+      philips_multiscan = false;
+      if (PAN_file.UDF) data_panalytical_udf();
+      else if (PAN_file.JCP) data_panalytical_jcp();
+      else if (PAN_file.CSV) data_panalytical_csv();
+      else if (PAN_file.XRDML) data_panalytical_xrdml("single");
+      else if (dot == std::string::npos) data_old_philips();
+      else reader_ran = false;
+      if (reader_ran && Lecture_ok) {
+        for (int k = slot; k <= Npat; ++k) {
+          TV_format(k) = 13;
+          data_file(k).format = format;
+          data_file(k).name = name;
+        }
+        multi_scan = philips_multiscan;
+      }
+    }
+    if (!Lecture_ok) {
+      file_type.UXD = false;
+      PAN_file.XRDML = false;
+    }
+    return true;
+  }
+  if (format == file_format.UXD_multi || format == file_format.XRDML_multi) {
+    Store_Copy kept = keep_store();
+    const bool uxd = format == file_format.UXD_multi;
+    if (uxd) {
+      file_type.UXD = true;
+      data_socabim("multi");
+    } else {
+      PAN_file.XRDML = true;
+      data_panalytical_xrdml("multi");
+    }
+    reader_ran = true;
+    if (!Lecture_ok || Npat < 1) {
+      Lecture_ok = false;
+      file_type.UXD = false;
+      PAN_file.XRDML = false;
+      put_back(kept);
+      return true;
+    }
+    for (int k = 1; k <= Npat; ++k) {
+      TV_format(k) = uxd ? 9 : 13;
+      data_file(k).format = format;
+      data_file(k).name = name;
+    }
+    multi_scan = true;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace graviel

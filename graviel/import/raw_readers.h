@@ -1,0 +1,38 @@
+// Readers of laboratory X-ray formats: UXD and DQL files (format 9, UXD multiscans 56) and the
+// PANalytical and Philips files (UDF, JCP, CSV, XRDML and the old extension-less layout, format
+// 13; XRDML multiscans 58). They read the open data unit into the store like every reader.
+#pragma once
+
+#include <string>
+
+#include "graviel/shell/settings.h"
+
+namespace graviel {
+
+// ---- State of these readers ----
+inline bool cps_asked = false;    // the ".UXD data:" question was answered for this run
+inline bool cps_display = false;  // UXD counts are shown per second
+inline double step_time = 0.0;    // UXD counting time per step, kept from scan to scan
+inline std::string work_text;     // the measurement date of the last UXD file
+// The first and second wavelengths of the last PANalytical file (their ratio: lambda_ratio).
+inline double lambda1 = 0.0, lambda2 = 0.0;
+inline bool philips_multiscan = false;  // an old Philips file gave several scans
+inline bool open_request = true;        // the File command may go on with the file chosen
+
+// Asks ".UXD data:": counts or counts per second; false on Cancel.
+bool dialog_box_cps(bool& per_second);
+
+void data_socabim(const std::string& mode);
+void data_baxs_dql();
+void data_panalytical_udf();
+void data_panalytical_jcp();
+void data_panalytical_csv();
+void data_panalytical_xrdml(const std::string& mode);
+void data_old_philips();
+
+// The loader's part for formats 9, 13, 56 and 58: the extension check and the reader; sets
+// reader_ran when a reader read the file and multi_scan when the slots 1 to Npat are scans of
+// one file (labelled "scan_#" and the number). False when the format is not one of these.
+bool read_raw_format(int format, const std::string& name, bool& reader_ran, bool& multi_scan);
+
+}  // namespace graviel
