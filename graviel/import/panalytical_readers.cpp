@@ -66,7 +66,7 @@ bool number_of(const std::string& text, double& value, const std::string& messag
 
 // A header point count; false (the load fails) when it is above the store's capacity.
 bool set_point_count(int slot, double count) {
-  if (count > MaxPoints) {
+  if (!(count <= MaxPoints)) {  // above, or not a number
     nombre_de_points(slot) = MaxPoints;
     increase_maxpoints(MaxPoints);
     return false;
@@ -482,17 +482,17 @@ void data_old_philips() {
       if (r == 0) break;
       return;
     }
-    const int npts = static_cast<int>(m) + 1;
-    const int slot = first + static_cast<int>(s) - 1;
-    if (s < 1 || slot > MaxCourbes) {
+    if (!(s >= 1 && s <= MaxCourbes) || first + static_cast<int>(s) - 1 > MaxCourbes) {
       bad_item("Error reading the scan number");
       Lecture_ok = false;
       return;
     }
-    if (npts < 1 || npts > MaxPoints) {
-      increase_maxpoints(std::min(npts, MaxPoints));
+    if (!(m >= 0 && m + 1 <= MaxPoints)) {
+      increase_maxpoints(MaxPoints);
       return;
     }
+    const int npts = static_cast<int>(m) + 1;
+    const int slot = first + static_cast<int>(s) - 1;
     nombre_de_points(slot) = npts;
     Moniteur(slot) = monitor;
     x_start = a * 0.1;

@@ -36,3 +36,17 @@ void data_old_philips();
 bool read_raw_format(int format, const std::string& name, bool& reader_ran, bool& multi_scan);
 
 }  // namespace graviel
+
+namespace graviel {
+
+// ---- Multicolumn .XYY files ----
+inline bool error_bars = false;  // draw error bars (menu entry 213)
+
+// Number of TAB characters in the first 256 characters of the line.
+void get_tab_nb(const std::string& line, int& count, int length = 256);
+// Loads the TAB-separated table named by current_file_name: column 1 is x, every other column
+// one pattern (with its "sig(" column of sigmas after it when there is one). The store is made
+// 1000 patterns of 1000 points. A bad file changes nothing in the store.
+void lecture_fichier_xyy();
+
+}  // namespace graviel

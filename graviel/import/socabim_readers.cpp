@@ -159,12 +159,12 @@ bool uxd_scan(int slot, bool single) {
     } else if (starts("_STEPCOUNT")) {
       double v = nombre_de_points(slot);
       if (!keyword_number(line, "_STEPCOUNT", v)) return false;
-      if (v > MaxPoints) {
+      if (!(v <= MaxPoints)) {  // above, or not a number
         nombre_de_points(slot) = MaxPoints;
         increase_maxpoints(MaxPoints);
         return false;
       }
-      nombre_de_points(slot) = static_cast<int>(v);
+      nombre_de_points(slot) = v < 0 ? 0 : static_cast<int>(v);
     } else if (starts("_WL1")) {
       double v = longueur_d_onde(slot);
       if (!keyword_number(line, "_WL1", v)) return false;
