@@ -50,3 +50,15 @@ void get_tab_nb(const std::string& line, int& count, int length = 256);
 void lecture_fichier_xyy();
 
 }  // namespace graviel
+
+namespace graviel {
+
+// ---- Multiscan normalisation ----
+inline int normalisation_window = 0;  // the report window, replaced by every call
+
+// Brings the scans of a multiscan load (formats 56 and 58) to one counting time per step, merges
+// them sorted by x into "<stem>_INSTRM10.dat" beside the data file and, unless origin begins
+// with "CMD" (a command file), loads that file in place of the scans.
+void constant_time_normalization(const std::string& origin);
+
+}  // namespace graviel
