@@ -62,3 +62,19 @@ inline int normalisation_window = 0;  // the report window, replaced by every ca
 void constant_time_normalization(const std::string& origin);
 
 }  // namespace graviel
+
+namespace graviel {
+
+// ---- Powder CIF profiles (result format 105) ----
+inline int n_refinement_prf = 0;   // diffractograms listed by the file
+inline int cif_pattern_index = 0;  // profile loops met in several-diffractogram mode
+
+// Counts the diffractograms of the open CIF file and positions it for the reader.
+void lecture_fichier_cif_profile_nb_pattern();
+// Reads observed and calculated profiles, wavelength, title and the first reflection loop.
+void lecture_fichier_cif_profile();
+// Swap a time-of-flight CIF pattern between its TOF and d-spacing abscissae.
+void passage_tof_d_cif();
+void passage_d_tof_cif();
+
+}  // namespace graviel

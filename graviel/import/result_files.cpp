@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "graviel/import/data_import.h"
+#include "graviel/import/raw_readers.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -735,6 +736,11 @@ void lecture_rietveld_file() {
     if (!silent_mode() && !refinement_prf_mode) dir_prf_files();
     lecture_fichier_prf();
     prf_loaded = true;
+    reader = true;
+  } else if (Num_file_format == 105) {
+    lecture_fichier_cif_profile_nb_pattern();
+    if (Lecture_ok) lecture_fichier_cif_profile();
+    cif_loaded = Lecture_ok;
     reader = true;
   } else {
     box("! Profile format " + std::to_string(Num_file_format) + " is not read by this version of Graviel !",
