@@ -1,5 +1,5 @@
-// Fuzz target of the plotting program's UXD, DQL, PANalytical and Philips readers: the first byte
-// picks the format and the file's extension, the rest is the file. A bad file must end in a
+// Fuzz target of the plotting program's UXD, DQL, PANalytical, Philips, XYY and powder CIF
+// readers: the first byte picks the format and the file's extension, the rest is the file. A bad file must end in a
 // refused load with the patterns loaded before kept, never in a crash.
 #include <cstdint>
 #include <cstdio>
@@ -34,7 +34,8 @@ struct Kind {
   const char* extension;
 };
 constexpr Kind Kinds[] = {{9, ".uxd"},  {9, ".dql"},   {56, ".uxd"},   {13, ".udf"}, {13, ".jcp"},
-                          {13, ".csv"}, {13, ".xrdml"}, {58, ".xrdml"}, {13, ""}};
+                          {13, ".csv"}, {13, ".xrdml"}, {58, ".xrdml"}, {13, ""},    {-2, ".xyy"},
+                          {105, ".cif"}};
 
 }  // namespace
 
@@ -54,7 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   cps_display = (data[0] & 0x80) != 0;
   current_file_name = path;
   Num_file_format = kind.format;
-  lecture_fichier();
+  if (kind.format == -2) {
+    lecture_fichier_xyy();
+  } else if (kind.format == 105) {
+    refinement_prf_mode = false;
+    lecture_rietveld_file();
+  } else {
+    lecture_fichier();
+  }
   if (Npat < 0 || Npat > MaxCourbes) __builtin_trap();
   for (int k = 1; k <= Npat; ++k)
     if (nombre_de_points(k) < 0 || nombre_de_points(k) > MaxPoints) __builtin_trap();
