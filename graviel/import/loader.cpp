@@ -201,11 +201,12 @@ void lecture_fichier() {
   if (raw_sigma.extent(1) >= slot) raw_sigma(slot) = 0;
 
   const int fmt = Num_file_format;
-  bool reader_ran = false, multi_scan = false;
+  bool reader_ran = false;
+  std::string multi_label;
   if (fmt == file_format.XY || fmt == file_format.DIFFAX) {
     lecture_fichier_format1();
     reader_ran = true;
-  } else if (read_raw_format(fmt, name, reader_ran, multi_scan)) {
+  } else if (read_raw_format(fmt, name, reader_ran, multi_label)) {
   } else {
     // Readers of the other formats are not part of this program yet: a clear refusal rather
     // than an empty pattern.
@@ -220,10 +221,12 @@ void lecture_fichier() {
   }
   const int last = Npat;
   if (reader_ran) {
-    for (int k = (multi_column || multi_scan ? 1 : last); k <= last; ++k) {
-      if (sigma.extent(1) >= k) sigma(k) = multi_column ? 0 : 1;
+    // Counters and analysers of multi-detector files carry no sigmas.
+    const bool no_sigma = multi_column || (fmt >= 51 && fmt <= 53);
+    for (int k = (multi_column || !multi_label.empty() ? 1 : last); k <= last; ++k) {
+      if (sigma.extent(1) >= k) sigma(k) = no_sigma ? 0 : 1;
     }
-    raw_data_loaded = fmt != file_format.DIFFAX;
+    raw_data_loaded = fmt != file_format.DIFFAX && !(fmt >= 51 && fmt <= 53);
   }
   // Labels.
   if (multi_column) {
@@ -232,8 +235,8 @@ void lecture_fichier() {
       std::snprintf(buf, sizeof buf, "column %2d", k + 1);
       data_file(k).title = buf;
     }
-  } else if (multi_scan) {
-    for (int k = 1; k <= last; ++k) data_file(k).title = "scan_#" + std::to_string(k);
+  } else if (!multi_label.empty()) {
+    for (int k = 1; k <= last; ++k) data_file(k).title = multi_label + std::to_string(k);
   } else {
     std::string bare, folder;
     get_name_directory(name, bare, folder);

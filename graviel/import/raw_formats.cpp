@@ -1,9 +1,13 @@
 // The loader's dispatch of the UXD, DQL, PANalytical and Philips formats (raw_readers.h).
+#include <optional>
+
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
+#include "graviel/shell/dispatcher.h"
 #include "graviel/shell/plot_state.h"
+#include "graviel/shell/settings.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {
@@ -41,11 +45,28 @@ void put_back(Store_Copy& c) {
   nb_pattern_to_plot = c.to_plot;
 }
 
+// The store made patterns x points, the settings read again; the file and format are kept.
+void redimension_store(int patterns, int points) {
+  const std::string name = current_file_name;
+  const int format = Num_file_format;
+  deallocate_arrays();
+  MaxCourbes = patterns;
+  MaxPoints = points;
+  allocate_arrays();
+  allocate_tmp_arrays();
+  read_graviel_set(false);
+  definition_couleurs();
+  init_param();
+  current_file_name = name;
+  Num_file_format = format;
+  Npat = nb_pattern_to_plot = 1;
+}
+
 }  // namespace
 
-bool read_raw_format(int format, const std::string& name, bool& reader_ran, bool& multi_scan) {
+bool read_raw_format(int format, const std::string& name, bool& reader_ran, std::string& multi_label) {
   reader_ran = false;
-  multi_scan = false;
+  multi_label.clear();
   const int slot = Npat;
   if (format == file_format.BAXS || format == file_format.PAN) {
     std::string bare, folder;
@@ -94,7 +115,7 @@ bool read_raw_format(int format, const std::string& name, bool& reader_ran, bool
           data_file(k).format = format;
           data_file(k).name = name;
         }
-        multi_scan = philips_multiscan;
+        if (philips_multiscan) multi_label = "scan_#";
       }
     }
     if (!Lecture_ok) {
@@ -126,7 +147,64 @@ bool read_raw_format(int format, const std::string& name, bool& reader_ran, bool
       data_file(k).format = format;
       data_file(k).name = name;
     }
-    multi_scan = true;
+    multi_label = "scan_#";
+    return true;
+  }
+  if (format >= 51 && format <= 55) {
+    reader_ran = true;
+    if (format == 54) {
+      data_k53_k86();
+      return true;
+    }
+    if (format == 55) {
+      read_9w2();
+      return true;
+    }
+    // The store is prepared, then kept so that a failed read puts it back.
+    if (format == 51) {
+      reinitialisation();
+      allocate_tmp_arrays();
+      Npat = nb_pattern_to_plot = 1;
+    }
+    // A store too small for the counters is enlarged; a failed read brings the old one back.
+    std::optional<Store_Copy> before;
+    const int old_patterns = MaxCourbes, old_points = MaxPoints;
+    if (format != 51 && MaxCourbes < (format == 52 ? 50 : 70)) {
+      before = keep_store();
+      redimension_store(format == 52 ? 80 : 75, format == 52 ? 5000 : 2500);
+    }
+    Store_Copy kept = keep_store();
+    int count = 70;
+    if (format == 51) {
+      data_esrf_multi_analysers();
+      multi_label = "analyser_";
+    } else if (format == 52) {
+      file_type.RAW = true;
+      count = 50;
+      read_7w4(count);
+      multi_label = "counter_";
+    } else {
+      file_type.MPD = true;
+      read_mpd();
+      multi_label = "counter_";
+    }
+    if (!Lecture_ok) {
+      file_type.MPD = file_type.RAW = false;
+      if (before) {
+        redimension_store(old_patterns, old_points);
+        allocate_sigma_arrays(before->sig.extent(2));
+        put_back(*before);
+      } else {
+        put_back(kept);
+      }
+      multi_label.clear();
+      return true;
+    }
+    if (format != 51) Npat = nb_pattern_to_plot = count;
+    for (int k = 1; k <= Npat; ++k) {
+      data_file(k).format = format;
+      data_file(k).name = name;
+    }
     return true;
   }
   return false;

@@ -30,10 +30,11 @@ void data_panalytical_csv();
 void data_panalytical_xrdml(const std::string& mode);
 void data_old_philips();
 
-// The loader's part for formats 9, 13, 56 and 58: the extension check and the reader; sets
-// reader_ran when a reader read the file and multi_scan when the slots 1 to Npat are scans of
-// one file (labelled "scan_#" and the number). False when the format is not one of these.
-bool read_raw_format(int format, const std::string& name, bool& reader_ran, bool& multi_scan);
+// The loader's part for formats 9, 13 and 51 to 58: the extension check, the store's preparation
+// and the reader; sets reader_ran when a reader read the file and multi_label when the slots 1
+// to Npat are the scans, counters or analysers of one file, labelled multi_label and the number
+// ("scan_#", "counter_", "analyser_"). False when the format is not one of these.
+bool read_raw_format(int format, const std::string& name, bool& reader_ran, std::string& multi_label);
 
 }  // namespace graviel
 
@@ -76,5 +77,16 @@ void lecture_fichier_cif_profile();
 // Swap a time-of-flight CIF pattern between its TOF and d-spacing abscissae.
 void passage_tof_d_cif();
 void passage_d_tof_cif();
+
+}  // namespace graviel
+
+namespace graviel {
+
+// ---- Raw multi-detector step scans ----
+void data_esrf_multi_analysers();   // one pattern per analyser
+void read_7w4(int& n_counters);     // 50 or 20 counters
+void read_mpd();                    // 70 counters, seven modules of ten
+void data_k53_k86();                // 400 or 800 cells, one pattern
+void read_9w2();                    // one pattern
 
 }  // namespace graviel
