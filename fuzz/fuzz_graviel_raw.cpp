@@ -1,5 +1,5 @@
 // Fuzz target of the plotting program's UXD, DQL, PANalytical, Philips, XYY, powder CIF and
-// multi-detector readers: the first byte picks the format and the file's extension, the rest is
+// multi-detector and single-crystal scan readers: the first byte picks the format and the file's extension, the rest is
 // the file. A bad file must end in a refused load, never in a crash.
 #include <cstdint>
 #include <cstdio>
@@ -36,7 +36,7 @@ struct Kind {
 constexpr Kind Kinds[] = {{9, ".uxd"},  {9, ".dql"},   {56, ".uxd"},   {13, ".udf"}, {13, ".jcp"},
                           {13, ".csv"}, {13, ".xrdml"}, {58, ".xrdml"}, {13, ""},    {-2, ".xyy"},
                           {105, ".cif"}, {51, ".dat"},   {52, ".7w4"},   {53, ".mpd"}, {54, ".00"},
-                          {55, ".dat"}};
+                          {55, ".dat"},  {57, ".001"}};
 
 }  // namespace
 

@@ -237,14 +237,14 @@ void lecture_fichier() {
     }
   } else if (!multi_label.empty()) {
     for (int k = 1; k <= last; ++k) data_file(k).title = multi_label + std::to_string(k);
-  } else {
+  } else if (fmt != file_format.SC_9W6) {  // single-crystal scans keep the reader's labels
     std::string bare, folder;
     get_name_directory(name, bare, folder);
     data_file(last).title = bare;
   }
   definition_legendes();
   if (longueur_d_onde(last) < 1.0E-6) longueur_d_onde(last) = default_wavelength;
-  if (Npat == 1) {
+  if (Npat == 1 && fmt != file_format.SC_9W6) {
     const int n = nombre_de_points(1);
     for (int i = 1; i <= n && i <= tmp_X.extent(1); ++i) {
       tmp_X(i) = X(i, 1);
@@ -259,7 +259,7 @@ void lecture_fichier() {
       reference_format = data_file(num_file_on_screen).format;
       reference_name = data_file(num_file_on_screen).name;
     }
-  } else if (keep_sigmas && sigma.extent(1) >= Npat && sigma(Npat) && sigY.extent(2) >= Npat) {
+  } else if (fmt != file_format.SC_9W6 && keep_sigmas && sigma.extent(1) >= Npat && sigma(Npat) && sigY.extent(2) >= Npat) {
     for (int i = 1; i <= nombre_de_points(Npat) && i <= sigY.extent(1); ++i) sigY(i, Npat) = sigY(i, 1);
     for (int i = 1; i <= sigY.extent(1) && i <= tmp_sigY.extent(1); ++i) sigY(i, 1) = tmp_sigY(i);
   }

@@ -20,11 +20,13 @@ struct Store_Copy {
   ksx::Array<File_Record, 1> files;
   ksx::Array<double, 1> wave, monitor, step, xmin, xmax, ymin, ymax;
   int npat = 0, to_plot = 0;
+  ksx::Array<Logical, 1> sig_flag, raw_flag;
+  bool keep = false;
 };
 
 Store_Copy keep_store() {
   return {X, Y, sigY, nombre_de_points, data_file, longueur_d_onde, Moniteur, step_size,
-          Xmin, Xmax, Ymin, Ymax, Npat, nb_pattern_to_plot};
+          Xmin, Xmax, Ymin, Ymax, Npat, nb_pattern_to_plot, sigma, raw_sigma, keep_sigmas};
 }
 
 void put_back(Store_Copy& c) {
@@ -40,15 +42,21 @@ void put_back(Store_Copy& c) {
   Xmax = c.xmax;
   Ymin = c.ymin;
   Ymax = c.ymax;
+  sigma = c.sig_flag;
+  raw_sigma = c.raw_flag;
+  keep_sigmas = c.keep;
   // The counts as the loader left them; it gives the slot back after a failure.
   Npat = c.npat;
   nb_pattern_to_plot = c.to_plot;
 }
 
+}  // namespace
+
 // The store made patterns x points, the settings read again; the file and format are kept.
 void redimension_store(int patterns, int points) {
   const std::string name = current_file_name;
   const int format = Num_file_format;
+  const int active = num_file_on_screen;
   deallocate_arrays();
   MaxCourbes = patterns;
   MaxPoints = points;
@@ -60,9 +68,8 @@ void redimension_store(int patterns, int points) {
   current_file_name = name;
   Num_file_format = format;
   Npat = nb_pattern_to_plot = 1;
+  num_file_on_screen = active;
 }
-
-}  // namespace
 
 bool read_raw_format(int format, const std::string& name, bool& reader_ran, std::string& multi_label) {
   reader_ran = false;
@@ -148,6 +155,24 @@ bool read_raw_format(int format, const std::string& name, bool& reader_ran, std:
       data_file(k).name = name;
     }
     multi_label = "scan_#";
+    return true;
+  }
+  if (format == file_format.SC_9W6) {
+    reader_ran = true;
+    Store_Copy before = keep_store();
+    const int old_patterns = MaxCourbes, old_points = MaxPoints;
+    file_type.SC_9W6 = true;
+    reuse_slot = false;
+    read_9w6();
+    if (!Lecture_ok) {
+      file_type.SC_9W6 = reuse_slot = false;
+      if (MaxCourbes != old_patterns || MaxPoints != old_points) redimension_store(old_patterns, old_points);
+      allocate_sigma_arrays(before.sig.extent(2));
+      put_back(before);
+      return true;
+    }
+    data_single_crystal = true;
+    user_legends = true;
     return true;
   }
   if (format >= 51 && format <= 55) {

@@ -90,3 +90,21 @@ void data_k53_k86();                // 400 or 800 cells, one pattern
 void read_9w2();                    // one pattern
 
 }  // namespace graviel
+
+namespace graviel {
+
+// ---- Single-crystal scans (9W6) ----
+inline bool reuse_slot = false;  // the scans of one file are in the store; the tools step through them
+
+// The store made patterns x points (settings read again; file, format and active pattern kept).
+void redimension_store(int patterns, int points);
+// Reads the scans of the open file into the store, one pattern each.
+void read_9w6();
+// Reads the n records of one scan of the given kind into slot Npat.
+void read_9w6_scan(int kind, int n, double hkl[3], const double hkl_ref[3], double delta[3]);
+// Makes the active pattern the scan on screen (drawn alone when the store holds several).
+void get_num_file_on_screen_features();
+// Moves step scans through the store, or to the next numbered file (at_end 1 when it is missing).
+void plot_another_hkl(int step, int& at_end);
+
+}  // namespace graviel
