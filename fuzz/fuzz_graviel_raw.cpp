@@ -1,6 +1,7 @@
-// Fuzz target of the plotting program's UXD, DQL, PANalytical, Philips, XYY, powder CIF and
-// multi-detector and single-crystal scan readers: the first byte picks the format and the file's extension, the rest is
-// the file. A bad file must end in a refused load, never in a crash.
+// Fuzz target of the plotting program's UXD, DQL, PANalytical, Philips, XYY, powder CIF,
+// multi-detector, single-crystal scan and microstructure readers: the first byte picks the
+// format and the file's extension, the rest is the file. A bad file must end in a refused load,
+// never in a crash.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -36,7 +37,7 @@ struct Kind {
 constexpr Kind Kinds[] = {{9, ".uxd"},  {9, ".dql"},   {56, ".uxd"},   {13, ".udf"}, {13, ".jcp"},
                           {13, ".csv"}, {13, ".xrdml"}, {58, ".xrdml"}, {13, ""},    {-2, ".xyy"},
                           {105, ".cif"}, {51, ".dat"},   {52, ".7w4"},   {53, ".mpd"}, {54, ".00"},
-                          {55, ".dat"},  {57, ".001"}};
+                          {55, ".dat"},  {57, ".001"},  {201, ".mic"},  {202, ".whp"}, {204, ".ipc"}};
 
 }  // namespace
 
@@ -58,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Num_file_format = kind.format;
   if (kind.format == -2) {
     lecture_fichier_xyy();
+  } else if (kind.format >= 201) {
+    lecture_mic_file();
   } else if (kind.format == 105) {
     refinement_prf_mode = false;
     lecture_rietveld_file();

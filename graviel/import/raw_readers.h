@@ -108,3 +108,21 @@ void get_num_file_on_screen_features();
 void plot_another_hkl(int step, int& at_end);
 
 }  // namespace graviel
+
+namespace graviel {
+
+// ---- Microstructure files (formats 201 to 204) ----
+inline bool hkl_columns = false;  // the file gave h, k, l for every point
+
+// Loads current_file_name as format Num_file_format (201 to 204) into one new slot.
+void lecture_mic_file();
+void lecture_fichier_whp_ass();
+void lecture_fichier_tvmic();
+void lecture_fichier_ipc();
+// Convert all the patterns between the Williamson-Hall and the average size-strain plots.
+void change_from_ass_to_whp();
+void change_from_whp_to_ass();
+// Writes the active pattern as a WHP or ASS file chosen by the user.
+void save_as_mic_file();
+
+}  // namespace graviel

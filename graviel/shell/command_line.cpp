@@ -116,8 +116,7 @@ void lecture_fichier_cmd(int number, int& error) {
     file_type.MIC = true;
     Num_file_format = number;
     click_on_ok = true;
-    message("! Microstructure files are not read by this version of Graviel !", "Graviel message:");
-    Lecture_ok = false;
+    lecture_mic_file();
     return;
   }
   if (number >= 1 && number <= 16) {
