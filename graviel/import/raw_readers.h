@@ -126,3 +126,21 @@ void change_from_whp_to_ass();
 void save_as_mic_file();
 
 }  // namespace graviel
+
+namespace graviel {
+
+// ---- Sequential microstructure results ----
+inline int n_mic_reflections = 0;      // reflections of the list
+inline int mic_reflection = 0;         // the reflection chosen
+inline std::string mic_quantity;       // "Size" or "Max_strain"
+inline bool seq_mic_mode = false;      // the store shows sequential microstructure results
+inline std::string seq_mic_file_name;  // the sequential microstructure file
+
+// Takes a slot, lists the reflections of the file and lets the user choose one ("?" first: no
+// phase, else the second character is the phase number).
+void lecture_seq_mic(const std::string& phase_text);
+void mic_hkl_list_dialog_box(const std::string& phase_text);
+// Fills slot Npat with the size or strain of the chosen reflection in every block of the file.
+void read_tvseq_mic_file();
+
+}  // namespace graviel
