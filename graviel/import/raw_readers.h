@@ -144,3 +144,12 @@ void mic_hkl_list_dialog_box(const std::string& phase_text);
 void read_tvseq_mic_file();
 
 }  // namespace graviel
+
+namespace graviel {
+
+// Lets the user pick a scan of the store by its label and shows it.
+void select_hkl_reflexion();
+// The list of the scans; choice is the scan number picked (click_on_ok when one was).
+void select_hkl_dialog_box(int& choice);
+
+}  // namespace graviel

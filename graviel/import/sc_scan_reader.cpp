@@ -12,6 +12,7 @@
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
+#include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {
@@ -313,6 +314,42 @@ void plot_another_hkl(int step, int& at_end) {
   current_file_name = next_name;
   lecture_fichier();
   if (Lecture_ok) dessin();
+}
+
+}  // namespace graviel
+
+namespace graviel {
+
+void select_hkl_dialog_box(int& choice) {
+  constexpr int Hkl_List_Dialog = 3418;
+  click_on_ok = false;
+  if (!pull_kit::WDialogLoad(Hkl_List_Dialog)) return;
+  pull_kit::WDialogSelect(Hkl_List_Dialog);
+  std::vector<std::string> items;
+  for (int k = 1; k <= Npat; ++k) items.push_back(trim(data_file(k).title));
+  pull_kit::WDialogPutMenu(101, items, Npat, num_file_on_screen);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1) {
+    int picked = 0;
+    std::string text;
+    pull_kit::WDialogGetMenu(101, picked, text);
+    // The scan number is the first word of the entry, after its "#".
+    const std::string word = free_items(text).empty() ? std::string() : free_items(text)[0];
+    const std::optional<int> n = word.size() > 1 ? read_int(word.substr(1)) : std::nullopt;
+    if (n) {
+      choice = *n;
+      click_on_ok = true;
+    }
+  }
+  pull_kit::WDialogUnload(Hkl_List_Dialog);
+}
+
+void select_hkl_reflexion() {
+  int choice = 0;
+  select_hkl_dialog_box(choice);
+  if (!click_on_ok) return;
+  int at_end = 0;
+  plot_another_hkl(choice - num_file_on_screen, at_end);
 }
 
 }  // namespace graviel

@@ -36,15 +36,14 @@ bool load(const fs::path& p) {
   return Lecture_ok;
 }
 
-void start() {
-  platform::Script s;
+void start(platform::Script s = platform::Script()) {
   for (int i = 0; i < 20; ++i) s.box();
   graviel_test::start(std::move(s), 6, 200);
   reuse_slot = false;
 }
 
 TEST(GravielScans, SeveralScansInOneFile) {
-  start();
+  start(platform::Script().dialog(3418, {{101, "2"}}, 1));
   const auto dir = graviel_test::scratch("sc");
   const double r1[3] = {1, 0, -2}, r2[3] = {0, 2, 0}, r3[3] = {3, 1, 1};
   // Scan 1: a Q scan moving k by 0.5; monitors 1000 and 3000 for two counts of 100.
@@ -87,6 +86,10 @@ TEST(GravielScans, SeveralScansInOneFile) {
   EXPECT_EQ(x_start, 15.0);
   EXPECT_EQ(reference_npts, 3);
   EXPECT_EQ(at_end, -1);  // not written with the scans in the store
+  // Picking scan #2 from the list shows it.
+  select_hkl_reflexion();
+  EXPECT_EQ(num_file_on_screen, 2);
+  EXPECT_TRUE(trace_pattern(2));
 }
 
 TEST(GravielScans, NumberedFilesAndBadScans) {
