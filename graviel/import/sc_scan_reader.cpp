@@ -152,8 +152,9 @@ void read_9w6_scan(int kind, int n, double hkl[3], const double hkl_ref[3], doub
       monitor.push_back(*mon);
       sum += *mon;
     }
+    nombre_de_points(p) = i;  // the end of the file may end the scan early
     if (sum > 0.0 && i > 0) {
-      const double mean = sum / n;
+      const double mean = sum / i;
       for (int j = 1; j <= i; ++j) {
         const double f = mean / monitor[static_cast<std::size_t>(j - 1)];
         Y(j, p) *= f;
@@ -175,6 +176,7 @@ void read_9w6_scan(int kind, int n, double hkl[3], const double hkl_ref[3], doub
       Y(i, p) = v[4];
       sigY(i, p) = computed_sigma(v[4]);
     }
+    nombre_de_points(p) = i;
     if (kind == 1) {
       X_space = 1;
     } else {
@@ -239,9 +241,9 @@ void read_9w6() {
     double ref[3] = {0, 0, 0}, hkl[3] = {0, 0, 0}, delta[3] = {0, 0, 0};
     if (!scan_header(n, kind, ref)) return;
     Lecture_ok = true;
+    if (kind < 0 || kind > 2) return erroneous();  // no records of another kind
     read_9w6_scan(kind, n, hkl, ref, delta);
     if (!Lecture_ok) return;
-    nombre_de_points(slot) = n;
     char buf[64];
     std::snprintf(buf, sizeof buf, " (%4ld%4ld%4ld)", std::lround(ref[0]), std::lround(ref[1]), std::lround(ref[2]));
     data_file(slot).title = "#" + std::to_string(slot) + buf;

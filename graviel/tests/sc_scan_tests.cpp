@@ -98,7 +98,9 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
   const double r[3] = {2, 0, 0};
   graviel_test::write_file(dir / "s.009", block(1, r, {"1000 0 0 0 4", "1010 0 0 0 9"}));
   graviel_test::write_file(dir / "s.010", block(1, r, {"2000 0 0 0 25"}));
-  graviel_test::write_file(dir / "t.000", block(1, r, {"3000 0 0 0 25"}));
+  std::string short_scan = block(1, r, {"3000 0 0 0 25", "3010 0 0 0 36"});
+  short_scan.replace(short_scan.find(" 2 points"), 9, " 5 points");  // the file ends after 2 of 5
+  graviel_test::write_file(dir / "t.000", short_scan);
   graviel_test::write_file(dir / "p.xy", "1 10\n2 20\n");
   current_file_name = (dir / "p.xy").string();
   Num_file_format = 1;
@@ -118,6 +120,7 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
   EXPECT_EQ(Npat, 1);
   EXPECT_DOUBLE_EQ(X(1, 1), 20.0);
   ASSERT_TRUE(load(dir / "t.000"));
+  EXPECT_EQ(nombre_de_points(Npat), 2);
   plot_another_hkl(-1, at_end);
   EXPECT_EQ(at_end, 1);
   EXPECT_EQ(trim(current_file_name), (dir / "t.000").string());
@@ -135,6 +138,7 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
       {"rec.dat", block(1, q, {"1 2 x 4 5"}), "! Problem !"},
       {"colon.dat", block(1, q, {"1 2 3 4 5"}, ";"), "=> Erroneous format !"},
       {"two.dat", block(1, q, {"1 2 3 4 5"}) + block(1, q, {"1 2 3 4 x"}), "line 18"},
+      {"kind.dat", block(5, q, {"1 2 3 4 5"}), "=> Erroneous format !"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
