@@ -243,8 +243,8 @@ TEST(GravielPANalytical, EachLayoutGivesThePbSO4Points) {
   }
   EXPECT_EQ(Npat, 4);
   EXPECT_EQ(Ymax(4), c.back());  // the last intensity, as the file gives it
-  // The library reads the UDF and XRDML files to the same points.
-  for (const char* name : {"a.udf", "a.XRDML"}) {
+  // The library reads the same files to the same counts.
+  for (const char* name : {"a.udf", "a.csv", "a.jcp", "a.XRDML"}) {
     SCOPED_TRACE(name);
     KSX_Diffraction_Patterns::Diffraction_Pattern p;
     KSX_Diffraction_Patterns::Read_Diffraction_Pattern((dir / name).string(), p, "PANALYTICAL");
