@@ -3,6 +3,7 @@
 
 #include "graviel/import/data_import.h"
 #include "graviel/import/pattern_readers.h"
+#include "graviel/import/raw_readers.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -205,6 +206,7 @@ void lecture_fichier() {
   bool reader_ran = false;
   const int first_slot = slot;
   int tv_code = -1;  // INSTRM code recorded for the pattern; -1 left as it is
+  std::string multi_label;
   if (fmt == file_format.XY || fmt == file_format.DIFFAX) {
     lecture_fichier_format1();
     reader_ran = true;
@@ -231,6 +233,7 @@ void lecture_fichier() {
     read_pattern_format(fmt);
     reader_ran = true;
     tv_code = code;
+  } else if (read_raw_format(fmt, name, reader_ran, multi_label)) {
   } else {
     // Readers of the other formats are not part of this program yet: a clear refusal rather
     // than an empty pattern.
@@ -247,12 +250,14 @@ void lecture_fichier() {
   }
   const int last = Npat;
   if (reader_ran) {
-    for (int k = (multi_column ? 1 : last); k <= last; ++k) {
-      if (sigma.extent(1) >= k) sigma(k) = multi_column ? 0 : 1;
+    // Counters and analysers of multi-detector files carry no sigmas.
+    const bool no_sigma = multi_column || (fmt >= 51 && fmt <= 53);
+    for (int k = (multi_column || !multi_label.empty() ? 1 : last); k <= last; ++k) {
+      if (sigma.extent(1) >= k) sigma(k) = no_sigma ? 0 : 1;
     }
     if (tv_code >= 0 && fmt != file_format.ISIS) TV_format(last) = tv_code;
     if (fmt == file_format.ISIS) tof_loaded = true;
-    raw_data_loaded = fmt != file_format.DIFFAX;
+    raw_data_loaded = fmt != file_format.DIFFAX && !(fmt >= 51 && fmt <= 53);
   }
   // Labels.
   if (multi_column) {
@@ -263,7 +268,9 @@ void lecture_fichier() {
     }
   } else if (fmt == file_format.ISIS) {
     for (int k = first_slot; k <= last; ++k) data_file(k).title = "BANK_" + std::to_string(k - first_slot + 1);
-  } else {
+  } else if (!multi_label.empty()) {
+    for (int k = 1; k <= last; ++k) data_file(k).title = multi_label + std::to_string(k);
+  } else if (fmt != file_format.SC_9W6) {  // single-crystal scans keep the reader's labels
     std::string bare, folder;
     get_name_directory(name, bare, folder);
     if (fmt == file_format.GSAS && !trim(data_file(last).title).empty()) {
@@ -274,7 +281,7 @@ void lecture_fichier() {
   }
   definition_legendes();
   if (longueur_d_onde(last) < 1.0E-6) longueur_d_onde(last) = default_wavelength;
-  if (Npat == 1) {
+  if (Npat == 1 && fmt != file_format.SC_9W6) {
     const int n = nombre_de_points(1);
     for (int i = 1; i <= n && i <= tmp_X.extent(1); ++i) {
       tmp_X(i) = X(i, 1);
@@ -289,7 +296,7 @@ void lecture_fichier() {
       reference_format = data_file(num_file_on_screen).format;
       reference_name = data_file(num_file_on_screen).name;
     }
-  } else if (fmt != file_format.ISIS && keep_sigmas && sigma.extent(1) >= Npat && sigma(Npat) && sigY.extent(2) >= Npat) {
+  } else if (fmt != file_format.ISIS && fmt != file_format.SC_9W6 && keep_sigmas && sigma.extent(1) >= Npat && sigma(Npat) && sigY.extent(2) >= Npat) {
     for (int i = 1; i <= nombre_de_points(Npat) && i <= sigY.extent(1); ++i) sigY(i, Npat) = sigY(i, 1);
     for (int i = 1; i <= sigY.extent(1) && i <= tmp_sigY.extent(1); ++i) sigY(i, 1) = tmp_sigY(i);
   }

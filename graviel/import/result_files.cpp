@@ -6,6 +6,7 @@
 
 #include "graviel/import/data_import.h"
 #include "graviel/import/pattern_readers.h"
+#include "graviel/import/raw_readers.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -770,6 +771,11 @@ void lecture_rietveld_file() {
     if (Lecture_ok) prf_file_time = file_time(name);
   } else if (Num_file_format == 100 || Num_file_format == 102 || Num_file_format == 103 || Num_file_format == 104 || Num_file_format == 106) {
     read_outside_result_file(Num_file_format, after);
+    reader = true;
+  } else if (Num_file_format == 105) {
+    lecture_fichier_cif_profile_nb_pattern();
+    if (Lecture_ok) lecture_fichier_cif_profile();
+    cif_loaded = Lecture_ok;
     reader = true;
   } else {
     box("! Profile format " + std::to_string(Num_file_format) + " is not read by this version of Graviel !",

@@ -2,6 +2,7 @@
 #include "graviel/shell/command_line.h"
 
 #include "graviel/import/data_import.h"
+#include "graviel/import/raw_readers.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/dispatcher.h"
 #include "graviel/shell/graviel_params.h"
@@ -115,8 +116,7 @@ void lecture_fichier_cmd(int number, int& error) {
     file_type.MIC = true;
     Num_file_format = number;
     click_on_ok = true;
-    message("! Microstructure files are not read by this version of Graviel !", "Graviel message:");
-    Lecture_ok = false;
+    lecture_mic_file();
     return;
   }
   if (number >= 1 && number <= 16) {
@@ -141,10 +141,12 @@ void lecture_fichier_cmd(int number, int& error) {
     lecture_fichier();
     return;
   }
-  if (number == -1 || number == -2) {
-    message(number == -1 ? "! Plot files (.gvz) are not read by this version of Graviel !"
-                         : "! XYY files are not read by this version of Graviel !",
-            "Graviel message:");
+  if (number == -2) {
+    lecture_fichier_xyy();
+    return;
+  }
+  if (number == -1) {
+    message("! Plot files (.gvz) are not read by this version of Graviel !", "Graviel message:");
     Lecture_ok = false;
     return;
   }

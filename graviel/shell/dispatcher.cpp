@@ -5,6 +5,7 @@
 #include <map>
 
 #include "graviel/import/data_import.h"
+#include "graviel/import/raw_readers.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
@@ -52,6 +53,11 @@ const std::map<int, std::function<void()>>& cases() {
          log_line("> Reset all the arrays and initialize parameters");
          reinitialisation();
          allocate_tmp_arrays();
+       }},
+      {609,
+       [] {
+         log_line("> Constant time normalization of data");
+         constant_time_normalization("");
        }},
       {2007, plot_all},
   };

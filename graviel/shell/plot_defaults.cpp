@@ -1,5 +1,6 @@
 // Start values of the plot state (init_param) and the copy of the settings file's curve
 // features into the working ones (definition_couleurs).
+#include "graviel/import/raw_readers.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/plot_state.h"
 #include "graviel/shell/startup.h"
@@ -56,6 +57,7 @@ void fill_if(ksx::Array<T, R>& a, const T& v) {
 }  // namespace
 
 void init_param() {
+  cps_asked = cps_display = false;  // the UXD counts question is asked again
   read_tavrel_environment();
   graviel_path_name = platform::environment_variable("GRAVIEL");
   if (!fixfmt::trimmed(graviel_path_name).empty()) {

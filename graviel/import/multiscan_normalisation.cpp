@@ -1,0 +1,170 @@
+// Constant-time normalisation of multiscan data (raw_readers.h).
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "graviel/import/data_import.h"
+#include "graviel/import/raw_readers.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "lib/text/file_units.h"
+#include "lib/text/fixed_format.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+constexpr int Norm_Unit = 76;  // unit of the merged file
+constexpr double Same_X = 1.0E-6;
+
+void box(const std::string& text, const std::string& title) {
+  info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
+}
+
+std::string data_line3(double x, double y, double s) {
+  return " " + fixfmt::F(x, 15, 5) + " " + fixfmt::F(y, 15, 5) + " " + fixfmt::F(s, 15, 5);
+}
+
+}  // namespace
+
+void constant_time_normalization(const std::string& origin) {
+  const bool from_cmd = !trim(origin).empty() && origin.substr(0, 3) == "CMD";
+  const int fmt = Num_file_format;
+  if (fmt != file_format.UXD_multi && fmt != file_format.XRDML_multi) {
+    box("This routine is adapted for multiscans data files !", "Graviel message: constant time normalization");
+    return;
+  }
+  const int n = Npat;
+  long long total = 0;
+  double seconds = 0.0;
+  for (int p = 1; p <= n; ++p) {
+    total += nombre_de_points(p);
+    seconds += Moniteur(p) * nombre_de_points(p);
+  }
+  if (total > MaxPoints) {
+    increase_maxpoints(static_cast<int>(total));
+    return;
+  }
+  const int N = static_cast<int>(total);
+  const double T = N > 0 ? seconds / N : 0.0;
+
+  // The output file, beside the data file.
+  std::string bare, folder;
+  get_name_directory(trim(current_file_name), bare, folder);
+  const std::size_t dot = bare.rfind('.');
+  const std::string stem = dot == std::string::npos ? std::string() : bare.substr(0, dot);
+  const std::string out_name = stem + "_INSTRM10.dat";
+  const std::string out_path = folder + out_name;
+  if (file_units::open(Norm_Unit, out_path, file_units::Mode::Replace) != file_units::IO_OK) {
+    box(" => Error writing file: " + out_path + " (" + file_units::failure_reason() + ")", "Graviel message:");
+    return;
+  }
+
+  if (normalisation_window != 0 && platform::Windows.count(normalisation_window))
+    platform::close_window(normalisation_window);
+  std::string report;
+  auto both = [&](const std::string& file_text, const std::string* window_text) {
+    file_units::write_line(Norm_Unit, file_text);
+    if (window_text) report += *window_text + "\n";
+  };
+  auto file_only = [&](const std::string& t) { both(t, nullptr); };
+  const bool uxd = fmt == file_format.UXD_multi;
+  file_only("! file created from: " + stem + (uxd ? ".uxd" : ".xrdml"));
+  file_only("! ");
+  file_only("! DATE:              " + trim(work_text));
+  file_only("! SAMPLE:            " + trim(data_title));
+  file_only("! DIFFRACTOMETER:    ");
+  file_only("! WAVE (A):          " + fixfmt::F(longueur_d_onde(1), 10, 5));
+  const std::string blank = " ";
+  both("! ", &blank);
+  const std::string head_window =
+      "   Scan number       2Theta_min       2Theta_max             Step        time(sec)     npts      total_time (min)";
+  both("!   Scan number       2Theta_min       2Theta_max             Step        time(sec)    npts      total_time (min)",
+       &head_window);
+  report += " \n";
+  for (int p = 1; p <= n; ++p) {
+    std::string row = fixfmt::I(p, 3) + std::string(5, ' ');
+    for (double v : {Xmin(p), Xmax(p), step_size(p), Moniteur(p)}) row += "  " + fixfmt::F(v, 15, 5);
+    row += fixfmt::I(nombre_de_points(p), 8) + std::string(10, ' ') +
+           fixfmt::F(Moniteur(p) * nombre_de_points(p) * 0.016666668, 8, 0);
+    const std::string w = "      #" + row;
+    both("!     #" + row, &w);
+  }
+  both("!", &blank);
+  const std::string l1 = fixfmt::F(T, 15, 5) + " sec.", l2 = fixfmt::I(N, 8), l3 = fixfmt::F(seconds * 2.7777778E-4, 8, 1);
+  const std::string w1 = "  data are normalised to a constant acquisition time: " + l1,
+                    w2 = "  total number of points     : " + l2, w3 = "  total counting time (hours): " + l3;
+  both("! data are normalised to a constant acquisition time: " + l1, &w1);
+  both("! total number of points     : " + l2, &w2);
+  both("! total counting time (hours): " + l3, &w3);
+  file_only("!");
+  file_only("!" + std::string(120, '-'));
+
+  // The points, each brought to the common counting time.
+  std::vector<double> x, y, s;
+  x.reserve(static_cast<std::size_t>(N));
+  for (int p = 1; p <= n; ++p)
+    for (int i = 1; i <= nombre_de_points(p); ++i) {
+      x.push_back(X(i, p));
+      y.push_back(T * Y(i, p) / Moniteur(p));
+      s.push_back(T * std::sqrt(std::fabs(Y(i, p))) / Moniteur(p));
+    }
+  if (n < 2) {
+    for (std::size_t k = 0; k < x.size(); ++k) file_units::write_line(Norm_Unit, data_line3(x[k], y[k], s[k]));
+  } else {
+    std::vector<std::size_t> order(x.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return x[a] < x[b]; });
+    for (std::size_t k = 0; k < order.size();) {
+      std::size_t end = k + 1;
+      while (end < order.size() && std::fabs(x[order[end]] - x[order[end - 1]]) < Same_X) ++end;
+      if (end - k == 1) {
+        file_units::write_line(Norm_Unit, data_line3(x[order[k]], y[order[k]], s[order[k]]));
+      } else {
+        double sy = 0.0, ss = 0.0;
+        for (std::size_t j = k; j < end; ++j) {
+          sy += y[order[j]];
+          ss += s[order[j]];
+        }
+        const double m = static_cast<double>(end - k);
+        file_units::write_line(Norm_Unit, data_line3(x[order[end - 2]], sy / m, ss / m));
+      }
+      k = end;
+    }
+  }
+  if (file_units::close(Norm_Unit) != file_units::IO_OK) {
+    box(" => Error writing file: " + out_path + " (" + file_units::failure_reason() + ")", "Graviel message:");
+    return;
+  }
+  {
+    platform::Window w;
+    w.kind = platform::Window_Kind::Child;
+    w.title = uxd ? " Constant time normalization of UXD data:  " : " Constant time normalization of XRDML data:  ";
+    w.editor = true;
+    w.editor_font = 1;  // monospaced
+    w.width = 700;
+    w.height = 350;
+    w.text = report;
+    normalisation_window = platform::open_window(w);
+    platform::changed(normalisation_window, platform::Change::Text);
+  }
+  if (from_cmd) return;
+
+  box(trim(" >> The " + out_name + " file has been created. "), "Graviel message:");
+  legend_filename.write = true;
+  Num_file_format = file_format.XY;
+  Npat = 0;
+  nb_pattern_to_plot = 0;
+  current_file_name = out_path.substr(0, 256);
+  lecture_fichier();
+  if (Lecture_ok) {
+    modification_menus();
+    dessin();
+  }
+}
+
+}  // namespace graviel

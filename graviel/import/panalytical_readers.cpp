@@ -1,0 +1,528 @@
+// PANalytical exports (UDF, JCP, CSV, XRDML) and the old Philips files (raw_readers.h).
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+
+#include "graviel/import/data_import.h"
+#include "graviel/import/raw_readers.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+constexpr double Sigma_Floor = 1.0E-5;
+constexpr std::size_t Intensities_Length = 256000;
+
+double computed_sigma(double y) {
+  const double s = std::sqrt(std::fabs(y));
+  return s <= Sigma_Floor ? 1.0 : s;
+}
+
+std::string file_name() { return trim(current_file_name); }
+
+void box(const std::string& text, const std::string& title) {
+  info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
+}
+
+void erroneous_format() {
+  Lecture_ok = false;
+  box(at_line("! Erroneous format !"), "Graviel message: " + file_name());
+  if (log_file) {
+    write_log_file(" => ! Erroneous format !");
+    write_log_file(" ");
+  }
+}
+
+void bad_item(const std::string& message) {
+  ier = 1;
+  gestion_des_erreurs(file_name(), at_line(message));
+}
+
+// Columns from (1-based) to to (inclusive) of the line; empty when the range is empty.
+std::string columns(const std::string& line, int from, int to) {
+  if (to < from || from > static_cast<int>(line.size())) return std::string();
+  return line.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1));
+}
+
+int trimmed_length(const std::string& line) {
+  const std::size_t last = line.find_last_not_of(" \t");
+  return last == std::string::npos ? 0 : static_cast<int>(last + 1);
+}
+
+bool number_of(const std::string& text, double& value, const std::string& message) {
+  std::vector<double> v;
+  if (!read_numbers(text, 1, v)) {
+    bad_item(message);
+    return false;
+  }
+  value = v[0];
+  return true;
+}
+
+// A header point count; false (the load fails) when it is above the store's capacity.
+bool set_point_count(int slot, double count) {
+  if (!(count <= MaxPoints)) {  // above, or not a number
+    nombre_de_points(slot) = MaxPoints;
+    increase_maxpoints(MaxPoints);
+    return false;
+  }
+  nombre_de_points(slot) = count < 0 ? 0 : static_cast<int>(count);
+  return true;
+}
+
+void sigmas_of(int slot) {
+  for (int i = 1; i <= nombre_de_points(slot); ++i) sigY(i, 1) = computed_sigma(Y(i, slot));
+}
+
+// One keyword of a keyword reader: its text, the first column of its value, and what is done.
+struct Keyword {
+  const char* text;
+  std::function<bool(const std::string& line, int n)> act;  // false ends the load
+};
+
+// Reads lines and acts on the first keyword each begins with; done() tells when the data are read.
+void keyword_loop(const std::vector<Keyword>& keys, const bool& done) {
+  std::string line;
+  while (!done) {
+    if (!read_line(data_unit, line, 132)) {
+      if (ier > 0) {
+        gestion_des_erreurs(file_name(), at_line("Error reading the file"));
+        return;
+      }
+      erroneous_format();
+      return;
+    }
+    const int n = trimmed_length(line);
+    for (const Keyword& k : keys) {
+      if (line.rfind(k.text, 0) != 0) continue;
+      if (!k.act(line, n)) {
+        Lecture_ok = false;
+        return;
+      }
+      break;
+    }
+  }
+}
+
+void max_patterns_warning() {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%3d", MaxCourbes);
+  const std::string text = std::string("!! Max_Patterns = ") + buf + "in Graviel.set !!";
+  info_box = push_kit::Message_Box(text, "Graviel warning:", platform::Buttons_OK, platform::Icon_Exclamation);
+  if (log_file) {
+    write_log_file(" => WARNING: " + text);
+    write_log_file("");
+  }
+  open_request = false;
+}
+
+// The number between the text open (or the first ">" when open is empty) and close.
+bool between(const std::string& line, const std::string& open, const std::string& close, double& value) {
+  std::size_t a = open.empty() ? line.find('>') : line.find(open);
+  if (a == std::string::npos) return false;
+  a += open.empty() ? 1 : open.size();
+  const std::size_t b = line.find(close, a);
+  if (b == std::string::npos) return false;
+  std::vector<double> v;
+  if (!read_numbers(line.substr(a, b - a), 1, v)) return false;
+  value = v[0];
+  return true;
+}
+
+}  // namespace
+
+void data_panalytical_udf() {
+  const int slot = Npat;
+  bool done = false;
+  Lecture_ok = true;
+  const std::vector<Keyword> keys = {
+      {"SampleIdent,", [&](const std::string& l, int n) { data_title = columns(l, 13, n - 2); return true; }},
+      {"LabdaAlpha1,",
+       [&](const std::string& l, int n) {
+         if (!number_of(columns(l, 23, n - 2), lambda1, "Error reading the \"LabdaAlpha1\" value")) return false;
+         longueur_d_onde(slot) = lambda1;
+         return true;
+       }},
+      {"LabdaAlpha2,",
+       [&](const std::string& l, int n) {
+         return number_of(columns(l, 23, n - 2), lambda2, "Error reading the \"LabdaAlpha2\" value");
+       }},
+      {"RatioAlpha21,",
+       [&](const std::string& l, int n) {
+         return number_of(columns(l, 14, n - 2), lambda_ratio, "Error reading the \"RatioAlpha21\" value");
+       }},
+      {"DataAngleRange,",
+       [&](const std::string& l, int n) {
+         const std::string v = columns(l, 16, n - 2);
+         const std::size_t c = v.find(',');
+         if (c == std::string::npos) {
+           bad_item("Error reading the \"DataAngleRange\" line");
+           return false;
+         }
+         return number_of(v.substr(0, c), x_start, "Error reading the \"2Thmin\" value") &&
+                number_of(v.substr(c + 1), x_end, "Error reading the \"2Thmax\" value");
+       }},
+      {"ScanStepSize,",
+       [&](const std::string& l, int n) {
+         if (!number_of(columns(l, 14, n - 2), x_step, "Error reading the \"ScanStepSize\" value")) return false;
+         if (std::fabs(x_step) < 1.0E-12) {
+           bad_item("Error reading the \"ScanStepSize\" value");
+           return false;
+         }
+         return set_point_count(slot, std::trunc((x_end - x_start) / x_step + 1.5));
+       }},
+      {"RawScan",
+       [&](const std::string&, int) {
+         const int total = nombre_de_points(slot);
+         int i = 0;
+         std::string line;
+         while (i < total) {
+           if (!read_line(data_unit, line, 132)) {
+             erroneous_format();
+             return false;
+           }
+           const int on_line = std::min(8, total - i);
+           for (int j = 0; j < on_line; ++j) {
+             std::vector<double> v;
+             if (!read_numbers(remove_car(columns(line, 1 + 9 * j, 8 + 9 * j), ","), 1, v)) {
+               bad_item("Error reading the counts");
+               return false;
+             }
+             Y(++i, slot) = v[0];
+           }
+         }
+         double r = 0.0;
+         for (int k = 1; k <= total; ++k, r += 1.0) X(k, slot) = x_start + r * x_step;
+         sigmas_of(slot);
+         done = true;
+         return true;
+       }},
+  };
+  keyword_loop(keys, done);
+}
+
+void data_panalytical_jcp() {
+  const int slot = Npat;
+  // The reader sees the file from its first line.
+  reopen_data_unit(file_name());
+  bool done = false;
+  Lecture_ok = true;
+  auto value = [&](const std::string& l, int from, int n, double& target, const char* key) {
+    return number_of(columns(l, from, n), target, std::string("Error reading the \"") + key + "\" line");
+  };
+  const std::vector<Keyword> keys = {
+      {"## END=",
+       [&](const std::string&, int) {
+         sigmas_of(slot);
+         done = true;
+         return true;
+       }},
+      {"## TITLE=", [&](const std::string& l, int n) { data_title = columns(l, 10, n); return true; }},
+      {"##$WAVELENGTH ALPHA1=",
+       [&](const std::string& l, int n) {
+         if (!value(l, 22, n, lambda1, "##$WAVELENGTH ALPHA1=")) return false;
+         longueur_d_onde(slot) = lambda1;
+         return true;
+       }},
+      {"##$WAVELENGTH ALPHA2=", [&](const std::string& l, int n) { return value(l, 22, n, lambda2, "##$WAVELENGTH ALPHA2="); }},
+      {"##$INTENSITY RATIO ALPHA2/ALPHA1=",
+       [&](const std::string& l, int n) { return value(l, 34, n, lambda_ratio, "##$INTENSITY RATIO ALPHA2/ALPHA1="); }},
+      {"## FIRSTX=", [&](const std::string& l, int n) { return value(l, 11, n, x_start, "## FIRSTX="); }},
+      {"## LASTX= ", [&](const std::string& l, int n) { return value(l, 11, n, x_end, "## LASTX="); }},
+      {"## DELTAX=", [&](const std::string& l, int n) { return value(l, 11, n, x_step, "## DELTAX="); }},
+      {"## NPOINTS=",
+       [&](const std::string& l, int n) {
+         double count = 0.0;
+         return value(l, 12, n, count, "## NPOINTS=") && set_point_count(slot, count);
+       }},
+      {"## XYDATA= X++<Y..Y>",
+       [&](const std::string&, int) {
+         // Lines of one x and five counts; the count kept is the header's, none stored past it.
+         const int total = nombre_de_points(slot);
+         std::string line;
+         for (int k = 1;; k += 5) {
+           if (!read_line(data_unit, line, 132)) {
+             erroneous_format();
+             return false;
+           }
+           double x = 0.0;
+           if (!number_of(columns(line, 1, 9), x, "Error reading the \"## XYDATA=\" line")) return false;
+           for (int j = 0; j < 5; ++j) {
+             double y = 0.0;
+             if (k + j > total) break;
+             if (!number_of(columns(line, 11 + 11 * j, 21 + 11 * j), y, "Error reading the \"## XYDATA=\" line"))
+               return false;
+             X(k + j, slot) = x + j * x_step;
+             Y(k + j, slot) = y;
+           }
+           if (k + 5 > total) break;
+         }
+         Lecture_ok = true;
+         return true;
+       }},
+  };
+  keyword_loop(keys, done);
+}
+
+void data_panalytical_csv() {
+  const int slot = Npat;
+  bool done = false;
+  Lecture_ok = true;
+  auto value = [&](const std::string& l, int from, int n, double& target, const char* key) {
+    return number_of(columns(l, from, n), target, std::string("Error reading the \"") + key + "\" line");
+  };
+  const std::vector<Keyword> keys = {
+      {"Title 1", [&](const std::string& l, int n) { data_title = columns(l, 9, n); return true; }},
+      {"K-Alpha1 wavelength",
+       [&](const std::string& l, int n) {
+         if (!value(l, 21, n, lambda1, "K-Alpha1 wavelength")) return false;
+         longueur_d_onde(slot) = lambda1;
+         return true;
+       }},
+      {"K-Alpha2 wavelength", [&](const std::string& l, int n) { return value(l, 21, n, lambda2, "K-Alpha2 wavelength"); }},
+      {"Ratio K-Alpha2/K-Alpha1",
+       [&](const std::string& l, int n) { return value(l, 25, n, lambda_ratio, "Ratio K-Alpha2/K-Alpha1"); }},
+      {"Data angle range",
+       [&](const std::string& l, int n) {
+         std::vector<double> v;
+         if (!read_numbers(columns(l, 18, n), 2, v)) {
+           bad_item("Error reading the \"Data angle range\" line");
+           return false;
+         }
+         x_start = v[0];
+         x_end = v[1];
+         return true;
+       }},
+      {"Scan step size", [&](const std::string& l, int n) { return value(l, 16, n, x_step, "Scan step size"); }},
+      {"No. of points",
+       [&](const std::string& l, int n) {
+         double count = 0.0;
+         return value(l, 15, n, count, "No. of points") && set_point_count(slot, count);
+       }},
+      {"[Scan points]",
+       [&](const std::string&, int) {
+         std::string line;
+         if (!read_line(data_unit, line, 132)) {
+           erroneous_format();
+           return false;
+         }
+         for (int k = 1; k <= nombre_de_points(slot); ++k) {
+           if (!read_line(data_unit, line, 132)) {
+             erroneous_format();
+             return false;
+           }
+           std::vector<double> v;
+           if (!read_numbers(line, 2, v)) {
+             bad_item("Error reading the scan points");
+             return false;
+           }
+           X(k, slot) = v[0];
+           Y(k, slot) = v[1];
+         }
+         sigmas_of(slot);
+         done = true;
+         return true;
+       }},
+  };
+  keyword_loop(keys, done);
+}
+
+void data_panalytical_xrdml(const std::string& mode) {
+  const bool multi = mode.substr(0, 5) == "multi";
+  if (multi) Npat = 0;
+  Lecture_ok = false;
+  std::string line;
+  // Reads lines until one holds the tag; false (with the message) at a read error or the end.
+  auto search = [&](const std::string& tag, const std::string& message, const char* stop) {
+    for (;;) {
+      if (!read_line(data_unit, line, Intensities_Length)) {
+        ier = 1;
+        gestion_des_erreurs(file_name(), at_line(message));
+        return 0;
+      }
+      line = adjustl(line);
+      if (stop && line.rfind(stop, 0) == 0) return -1;
+      if (line.find(tag) != std::string::npos) return 1;
+    }
+  };
+  auto bad_number = [&](const std::string& what) {
+    bad_item("Error reading the \"" + what + "\" value");
+    Lecture_ok = false;
+  };
+  if (search("<kAlpha1 unit=", " \"<kAlpha1\" string has not been found ", nullptr) != 1) return;
+  double first_wavelength = 0.0;
+  if (!between(line, "", "</kAlpha1>", first_wavelength)) return bad_number("kAlpha1");
+  for (;;) {
+    if (multi) {
+      std::string peek;
+      const std::streampos pos = data_unit.tellg();
+      const int at = data_line;
+      if (!read_line(data_unit, peek, Intensities_Length)) break;
+      data_unit.clear();
+      data_unit.seekg(pos);
+      data_line = at;
+      ++Npat;
+      if (Npat == MaxCourbes) {
+        --Npat;
+        max_patterns_warning();
+        break;
+      }
+    }
+    const int slot = Npat;
+    const int found = search("<startPosition>", " \"<startPosition>\" string has not been found ", "</xrdMeasurements>");
+    if (found == -1) {
+      if (multi) --Npat;
+      if (!multi || Npat == 0) {
+        ier = 1;
+        gestion_des_erreurs(file_name(), at_line(" \"<startPosition>\" string has not been found "));
+        Lecture_ok = false;
+      }
+      break;
+    }
+    if (found == 0) return;
+    if (!between(line, "<startPosition>", "</startPosition>", x_start)) return bad_number("startPosition");
+    if (search("<endPosition>", " \"<endPosition>\" string has not been found ", nullptr) != 1) return;
+    if (!between(line, "<endPosition>", "</endPosition>", x_end)) return bad_number("endPosition");
+    if (search("<commonCountingTime", " \"<commonCountingTime\" string has not been found ", nullptr) != 1) return;
+    double counting = 0.0;
+    if (!between(line, "", "</commonCountingTime>", counting)) return bad_number("commonCountingTime");
+    Moniteur(slot) = counting;
+    const std::string open = "<intensities unit=\"counts\">";
+    if (search(open, " \"<intensities unit=\"counts\">\" string has not been found ", nullptr) != 1) return;
+    // The values, on the line of the tag or continued on lines ended by "!".
+    std::string values;
+    std::string piece = line.substr(line.find(open) + open.size());
+    for (;;) {
+      const std::size_t close = piece.find("</intensities>");
+      if (close != std::string::npos) {
+        values += " " + piece.substr(0, close);
+        break;
+      }
+      const std::size_t bang = piece.find('!');
+      if (bang == std::string::npos) {
+        Lecture_ok = false;
+        box(at_line("! Erroneous format !"), "Graviel message: " + file_name());
+        return;
+      }
+      values += " " + piece.substr(0, bang);
+      if (!read_line(data_unit, piece, Intensities_Length)) {
+        ier = 1;
+        gestion_des_erreurs(file_name(), at_line(" \"</intensities>\" string has not been found "));
+        return;
+      }
+    }
+    if (values.size() > Intensities_Length) values.resize(Intensities_Length);
+    const std::vector<std::string> items = free_items(values);
+    const int count = static_cast<int>(items.size());
+    if (count > MaxPoints) {
+      nombre_de_points(slot) = MaxPoints;
+      increase_maxpoints(count);
+      return;
+    }
+    if (count < 1) {
+      Lecture_ok = false;
+      box(at_line("! Erroneous format !"), "Graviel message: " + file_name());
+      return;
+    }
+    for (int i = 1; i <= count; ++i) {
+      const std::optional<double> v = read_real(items[static_cast<std::size_t>(i - 1)]);
+      if (!v) return bad_number("intensities");
+      Y(i, slot) = *v;
+    }
+    nombre_de_points(slot) = count;
+    x_step = count > 1 ? (x_end - x_start) / (count - 1) : 0.0;
+    step_size(slot) = x_step;
+    Xmin(slot) = x_start;
+    Xmax(slot) = x_end;
+    Ymin(slot) = Y(1, slot);
+    Ymax(slot) = Y(count, slot);
+    longueur_d_onde(slot) = first_wavelength;
+    Lecture_ok = true;
+    double r = 0.0;
+    for (int i = 1; i <= count; ++i, r += 1.0) {
+      X(i, slot) = x_start + r * x_step;
+      sigY(i, 1) = computed_sigma(Y(i, slot));
+    }
+    if (!multi) break;
+  }
+  if (multi) nb_pattern_to_plot = Npat;
+}
+
+void data_old_philips() {
+  const int first = Npat;
+  int last_scan = 0, last_slot = first;
+  std::string line;
+  Lecture_ok = false;
+  // The next item; 1 read, 0 end of the file, -1 not a number (the load fails).
+  auto item = [&](double& v, const char* what) {
+    for (;;) {
+      if (!read_line(data_unit, line, 512)) return 0;
+      if (!trim(line).empty()) break;
+    }
+    std::vector<double> got;
+    if (!read_numbers(line, 1, got)) {
+      bad_item(std::string("Error reading the ") + what);
+      return -1;
+    }
+    v = got[0];
+    return 1;
+  };
+  for (;;) {
+    double m = 0.0, s = 0.0, monitor = 0.0, a = 0.0, b = 0.0;
+    int r = item(m, "number of steps");
+    if (r == 0) break;
+    if (r < 0) return;
+    if ((r = item(s, "scan number")) <= 0 || (r = item(monitor, "counting time")) <= 0 ||
+        (r = item(a, "start angle")) <= 0 || (r = item(b, "end angle")) <= 0) {
+      if (r == 0) break;
+      return;
+    }
+    if (!(s >= 1 && s <= MaxCourbes) || first + static_cast<int>(s) - 1 > MaxCourbes) {
+      bad_item("Error reading the scan number");
+      Lecture_ok = false;
+      return;
+    }
+    if (!(m >= 0 && m + 1 <= MaxPoints)) {
+      increase_maxpoints(MaxPoints);
+      return;
+    }
+    const int npts = static_cast<int>(m) + 1;
+    const int slot = first + static_cast<int>(s) - 1;
+    nombre_de_points(slot) = npts;
+    Moniteur(slot) = monitor;
+    x_start = a * 0.1;
+    x_end = b * 0.1;
+    x_step = (x_end - x_start) / (npts - 1.5);
+    double c = 0.0;
+    for (int i = 1; i <= npts; ++i, c += 1.0) {
+      X(i, slot) = x_start + c * x_step;
+      double y = 0.0;
+      r = item(y, "counts");
+      if (r < 0) return;
+      if (r == 0) {
+        nombre_de_points(slot) = i - 1;
+        break;
+      }
+      Y(i, slot) = y;
+      sigY(i, 1) = computed_sigma(y);
+    }
+    last_scan = static_cast<int>(s);
+    last_slot = slot;
+    Lecture_ok = true;
+    if (r == 0) break;
+  }
+  if (last_scan == 0) {
+    box(at_line("! Erroneous format !"), "Graviel message: " + file_name());
+    return;
+  }
+  philips_multiscan = last_scan != 1;
+  Npat = last_slot;
+  if (Npat > nb_pattern_to_plot) nb_pattern_to_plot = Npat;
+}
+
+}  // namespace graviel

@@ -1,0 +1,155 @@
+// Readers of laboratory X-ray formats: UXD and DQL files (format 9, UXD multiscans 56) and the
+// PANalytical and Philips files (UDF, JCP, CSV, XRDML and the old extension-less layout, format
+// 13; XRDML multiscans 58). They read the open data unit into the store like every reader.
+#pragma once
+
+#include <string>
+
+#include "graviel/shell/settings.h"
+
+namespace graviel {
+
+// ---- State of these readers ----
+inline bool cps_asked = false;    // the ".UXD data:" question was answered for this run
+inline bool cps_display = false;  // UXD counts are shown per second
+inline double step_time = 0.0;    // UXD counting time per step, kept from scan to scan
+inline std::string work_text;     // the measurement date of the last UXD file
+// The first and second wavelengths of the last PANalytical file (their ratio: lambda_ratio).
+inline double lambda1 = 0.0, lambda2 = 0.0;
+inline bool philips_multiscan = false;  // an old Philips file gave several scans
+inline bool open_request = true;        // the File command may go on with the file chosen
+
+// Asks ".UXD data:": counts or counts per second; false on Cancel.
+bool dialog_box_cps(bool& per_second);
+
+void data_socabim(const std::string& mode);
+void data_baxs_dql();
+void data_panalytical_udf();
+void data_panalytical_jcp();
+void data_panalytical_csv();
+void data_panalytical_xrdml(const std::string& mode);
+void data_old_philips();
+
+// The loader's part for formats 9, 13 and 51 to 58: the extension check, the store's preparation
+// and the reader; sets reader_ran when a reader read the file and multi_label when the slots 1
+// to Npat are the scans, counters or analysers of one file, labelled multi_label and the number
+// ("scan_#", "counter_", "analyser_"). False when the format is not one of these.
+bool read_raw_format(int format, const std::string& name, bool& reader_ran, std::string& multi_label);
+
+}  // namespace graviel
+
+namespace graviel {
+
+// ---- Multicolumn .XYY files ----
+inline bool error_bars = false;  // draw error bars (menu entry 213)
+
+// Number of TAB characters in the first 256 characters of the line.
+void get_tab_nb(const std::string& line, int& count, int length = 256);
+// Loads the TAB-separated table named by current_file_name: column 1 is x, every other column
+// one pattern (with its "sig(" column of sigmas after it when there is one). The store is made
+// 1000 patterns of 1000 points. A bad file changes nothing in the store.
+void lecture_fichier_xyy();
+
+}  // namespace graviel
+
+namespace graviel {
+
+// ---- Multiscan normalisation ----
+inline int normalisation_window = 0;  // the report window, replaced by every call
+
+// Brings the scans of a multiscan load (formats 56 and 58) to one counting time per step, merges
+// them sorted by x into "<stem>_INSTRM10.dat" beside the data file and, unless origin begins
+// with "CMD" (a command file), loads that file in place of the scans.
+void constant_time_normalization(const std::string& origin);
+
+}  // namespace graviel
+
+namespace graviel {
+
+// ---- Powder CIF profiles (result format 105) ----
+inline int n_refinement_prf = 0;   // diffractograms listed by the file
+inline int cif_pattern_index = 0;  // profile loops met in several-diffractogram mode
+
+// Counts the diffractograms of the open CIF file and positions it for the reader.
+void lecture_fichier_cif_profile_nb_pattern();
+// Reads observed and calculated profiles, wavelength, title and the first reflection loop.
+void lecture_fichier_cif_profile();
+// Swap a time-of-flight CIF pattern between its TOF and d-spacing abscissae.
+void passage_tof_d_cif();
+void passage_d_tof_cif();
+
+}  // namespace graviel
+
+namespace graviel {
+
+// ---- Raw multi-detector step scans ----
+void data_esrf_multi_analysers();   // one pattern per analyser
+void read_7w4(int& n_counters);     // 50 or 20 counters
+void read_mpd();                    // 70 counters, seven modules of ten
+void data_k53_k86();                // 400 or 800 cells, one pattern
+void read_9w2();                    // one pattern
+
+}  // namespace graviel
+
+namespace graviel {
+
+// ---- Single-crystal scans (9W6) ----
+inline bool reuse_slot = false;  // the scans of one file are in the store; the tools step through them
+
+// The store made patterns x points (settings read again; file, format and active pattern kept).
+void redimension_store(int patterns, int points);
+// Reads the scans of the open file into the store, one pattern each.
+void read_9w6();
+// Reads the n records of one scan of the given kind into slot Npat.
+void read_9w6_scan(int kind, int n, double hkl[3], const double hkl_ref[3], double delta[3]);
+// Makes the active pattern the scan on screen (drawn alone when the store holds several).
+void get_num_file_on_screen_features();
+// Moves step scans through the store, or to the next numbered file (at_end 1 when it is missing).
+void plot_another_hkl(int step, int& at_end);
+
+}  // namespace graviel
+
+namespace graviel {
+
+// ---- Microstructure files (formats 201 to 204) ----
+inline bool hkl_columns = false;  // the file gave h, k, l for every point
+
+// Loads current_file_name as format Num_file_format (201 to 204) into one new slot.
+void lecture_mic_file();
+void lecture_fichier_whp_ass();
+void lecture_fichier_tvmic();
+void lecture_fichier_ipc();
+// Convert all the patterns between the Williamson-Hall and the average size-strain plots.
+void change_from_ass_to_whp();
+void change_from_whp_to_ass();
+// Writes the active pattern as a WHP or ASS file chosen by the user.
+void save_as_mic_file();
+
+}  // namespace graviel
+
+namespace graviel {
+
+// ---- Sequential microstructure results ----
+inline int n_mic_reflections = 0;      // reflections of the list
+inline int mic_reflection = 0;         // the reflection chosen
+inline std::string mic_quantity;       // "Size" or "Max_strain"
+inline bool seq_mic_mode = false;      // the store shows sequential microstructure results
+inline std::string seq_mic_file_name;  // the sequential microstructure file
+
+// Takes a slot, lists the reflections of the file and lets the user choose one ("?" first: no
+// phase, else the second character is the phase number).
+void lecture_seq_mic(const std::string& phase_text);
+void mic_hkl_list_dialog_box(const std::string& phase_text);
+// Fills slot Npat with the size or strain of the chosen reflection in every block of the file.
+void read_tvseq_mic_file();
+
+}  // namespace graviel
+
+namespace graviel {
+
+// Lets the user pick a scan of the store by its label and shows it.
+void select_hkl_reflexion();
+// The list of the scans; choice is the scan number picked (click_on_ok when one was).
+void select_hkl_dialog_box(int& choice);
+
+}  // namespace graviel

@@ -1,0 +1,152 @@
+// Powder CIF profiles written here from the PbSO4 counts and loaded as result files.
+#include <cmath>
+#include <sstream>
+
+#include "graviel/import/raw_readers.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+constexpr double Pi = 3.14159265358979323846;
+
+std::vector<double> pbso4(std::size_t n) {
+  std::ifstream in(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "PBSO4.XRA");
+  std::string l;
+  std::getline(in, l);
+  std::getline(in, l);
+  std::vector<double> v;
+  for (double c; v.size() < n && in >> c;) v.push_back(c);
+  return v;
+}
+
+bool load_cif(const fs::path& p) {
+  current_file_name = p.string();
+  Num_file_format = 105;
+  prof_fit_type = Prof_Fit_Switches{};
+  prof_fit_type.CIF = true;
+  lecture_rietveld_file();
+  return Lecture_ok;
+}
+
+void start() {
+  platform::Script s;
+  for (int i = 0; i < 20; ++i) s.box();
+  graviel_test::start(std::move(s), 6, 400, 100);
+  refinement_prf_mode = false;
+  wavelength_known = false;
+}
+
+TEST(GravielCIF, TwoThetaProfileWithReflections) {
+  start();
+  const auto dir = graviel_test::scratch("cif");
+  const std::vector<double> c = pbso4(50);
+  std::ostringstream o;
+  o << "data_pbso4\n_pd_block_id\n  PbSO4|test\n_diffrn_radiation_wavelength 1.5406\n\nloop_\n"
+    << "_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n";
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    const double x = 10.0 + 0.025 * i;
+    if (i == 3) o << x << " " << c[i] << "(36) " << c[i] - 1 << "\n";  // with its uncertainty
+    else o << x << " " << c[i] << " " << c[i] - 1 << "\n";
+    if (i == 5) o << x + 0.01 << " . " << c[i] << "\n";  // not a point
+  }
+  o << "_pd_proc_number_of_points 50\n\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n"
+    << "_refln_F_squared_meas\n_refln_F_squared_calc\n_refln_phase_calc\n_refln_d_spacing\n"
+    << "1 0 1 100.5 99.0 0.0 2.0\n-2 1 0 50.0 51.0 180.0 1.5\n\n";
+  graviel_test::write_file(dir / "p.cif", o.str());
+  ASSERT_TRUE(load_cif(dir / "p.cif"));
+  EXPECT_TRUE(cif_loaded);
+  EXPECT_EQ(data_title, "PbSO4|test");
+  EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.5406);
+  ASSERT_EQ(nombre_de_points(1), 50);
+  for (int i = 1; i <= 50; ++i) {
+    EXPECT_NEAR(X(i, 1), 10.0 + 0.025 * (i - 1), 1e-9);
+    EXPECT_EQ(X(i, 3), X(i, 1));
+    EXPECT_EQ(Y(i, 1), c[static_cast<std::size_t>(i - 1)]);
+    EXPECT_EQ(Y(i, 2), c[static_cast<std::size_t>(i - 1)] - 1);
+  }
+  ASSERT_EQ(nombre_de_points(4), 2);
+  EXPECT_NEAR(X(1, 4), 2.0 * std::asin(1.5406 / 4.0) * 180.0 / Pi, 1e-9);  // about 45.31
+  EXPECT_NEAR(X(1, 4), 45.31, 0.01);
+  EXPECT_NEAR(X(2, 4), 2.0 * std::asin(1.5406 / 3.0) * 180.0 / Pi, 1e-9);
+  EXPECT_EQ(H_ref(1).hkl, "(   1   0   1)");
+  EXPECT_EQ(H_ref(2).hkl, "(  -2   1   0)");
+  EXPECT_EQ(H_ref(2).F2_obs, 50.0);
+  EXPECT_EQ(H_ref(2).F2_calc, 51.0);
+  EXPECT_EQ(H_ref(2).F_phase, 180.0);
+  EXPECT_EQ(H_ref(1).i_phase, 1);  // no phase column: all in row 1
+  EXPECT_EQ(n_phases, 1);
+  EXPECT_EQ(Npat, 4);
+  EXPECT_EQ(x_plot_min, 10.0);
+  EXPECT_NEAR(x_plot_max, 10.0 + 0.025 * 49, 1e-9);
+  EXPECT_FALSE(refinement_prf_mode);  // one diffractogram
+}
+
+TEST(GravielCIF, TimeOfFlightSwapsToDSpacingAndBack) {
+  start();
+  const auto dir = graviel_test::scratch("cif_tof");
+  std::ostringstream o;
+  // The list of diffractograms heads the file; each has its own block after it.
+  o << "data_global\n_pd_block_diffractogram_id\n a\n b\n c\n\ndata_a\n_pd_block_id tof\nloop_\n_pd_meas_time_of_flight\n_pd_proc_d_spacing\n"
+    << "_pd_meas_intensity_total\n_pd_calc_intensity_total\n";
+  for (int i = 0; i < 5; ++i) o << 5000 + 100 * i << " " << 1.0 + 0.02 * i << " " << 10 * i << " " << 9 * i << "\n";
+  o << "\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_pd_refln_phase_id\n_refln_d_spacing\n"
+    << "1 1 0 1 1.05\n2.0 0.5 0 2 1.02\n";
+  graviel_test::write_file(dir / "t.cif", o.str());
+  ASSERT_TRUE(load_cif(dir / "t.cif"));
+  EXPECT_EQ(n_refinement_prf, 3);
+  EXPECT_TRUE(refinement_prf_mode);
+  EXPECT_EQ(prf_index, 1);
+  EXPECT_EQ(cif_pattern_index, 1);
+  EXPECT_TRUE(data_tof);
+  EXPECT_EQ(nombre_de_points(4), 0);  // reflections shown in d only
+  EXPECT_EQ(reference_npts, 2);
+  EXPECT_EQ(n_phases, 2);
+  EXPECT_EQ(H_ref(2).hkl, "(   2.00   0.50   0.00");
+  EXPECT_EQ(X(2, 4), 1.02);
+  passage_tof_d_cif();
+  EXPECT_DOUBLE_EQ(X(3, 1), 1.04);
+  EXPECT_EQ(nombre_de_points(4), 2);
+  EXPECT_EQ(data_file(4).title, "Bragg_position");
+  passage_d_tof_cif();
+  EXPECT_EQ(X(3, 1), 5200.0);
+  EXPECT_EQ(nombre_de_points(4), 0);
+  passage_tof_d_cif();
+  passage_d_tof_cif();
+  EXPECT_EQ(X(5, 2), 5400.0);
+  EXPECT_DOUBLE_EQ(tmp_X(5), 1.08);
+}
+
+TEST(GravielCIF, BadFilesAreRefusedWithTheirLine) {
+  start();
+  const auto dir = graviel_test::scratch("cif_bad");
+  const std::string loop = "loop_\n_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* words;
+  } cases[] = {
+      {"noid.cif", loop + "10 1 1\n", "'_pd_block_id' not detected"},
+      {"nowave.cif", "_pd_block_id x\n" + loop + "10 1 1\n\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_d_spacing\n1 0 0 2.0\n",
+       "Wavelength is missing in the CIF file."},
+      {"badrow.cif", "_pd_block_id x\n" + loop + "10 1 1\n10.1 abc 1\n", "line 7"},
+      {"noloop.cif", "_pd_block_id x\n_pd_calc_intensity_total\n", "Error reading CIF file"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    graviel_test::write_file(dir / k.name, k.text);
+    const std::size_t before = platform::Scripted.of("box").size();
+    EXPECT_FALSE(load_cif(dir / k.name));
+    const auto all = platform::Scripted.of("box");
+    ASSERT_GT(all.size(), before);
+    std::string seen;
+    for (std::size_t i = before; i < all.size(); ++i) seen += all[i].box.title + " | " + all[i].box.text + "\n";
+    EXPECT_NE(seen.find(k.words), std::string::npos) << seen;
+    EXPECT_NE(seen.find(k.name), std::string::npos) << seen;
+    EXPECT_EQ(Npat, 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// Microstructure files written here: the refinement program's .mic layout, the profile fit's
+// IPC layout and the WHP/ASS files this program writes, read back to the same points.
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "graviel/import/raw_readers.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+struct Refl {
+  double s, beta;
+  int h, k, l;
+};
+const Refl Refls[] = {{0.25, 0.0031, 1, 0, 1}, {0.31, 0.0035, 1, 1, 1}, {0.42, 0.0042, 2, 0, 0}, {0.55, 0.0050, 2, 1, -1}};
+
+std::string mic_file() {
+  std::ostringstream o;
+  o << "! microstructure of a test\n! s HGo ...\n";
+  for (const Refl& r : Refls) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.2f%10.4f%6d%6d%6d  %8.4f%8.4f%8.4f%10.2f%10.2f%10.4f\n",
+                  r.s, 0.1, 0.1, 0.1, 0.1, 0.002, 0.002, r.beta, 0.003, 500.0, 12.5, r.h, r.k, r.l, 20.0, 0.1, 0.5, 100.0,
+                  101.0, 0.004);
+    o << buf;
+  }
+  o << "\n" << "    9.0000\n";  // after the blank line: not read
+  return o.str();
+}
+
+bool load(const fs::path& p, int format) {
+  current_file_name = p.string();
+  Num_file_format = format;
+  lecture_mic_file();
+  return Lecture_ok;
+}
+
+TEST(GravielMicrostructure, MicFileSavedAsWhpAndReadBack) {
+  platform::Script script;
+  const auto dir = graviel_test::scratch("mic");
+  script.file((dir / "out.whp").string());
+  for (int i = 0; i < 6; ++i) script.box();
+  graviel_test::start(std::move(script), 6, 200);
+  WHP_plot = true;
+  ASS_plot = false;
+  graviel_test::write_file(dir / "a.mic", mic_file());
+  ASSERT_TRUE(load(dir / "a.mic", 201));
+  ASSERT_EQ(Npat, 1);
+  ASSERT_EQ(nombre_de_points(1), 4);
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_DOUBLE_EQ(X(i, 1), Refls[i - 1].s);
+    EXPECT_DOUBLE_EQ(Y(i, 1), Refls[i - 1].beta);
+  }
+  EXPECT_EQ(H_ref(4).hkl, "(  2  1 -1)");
+  EXPECT_EQ(x_label, "d* (A-1)");
+  EXPECT_EQ(sigma(1), 0);
+  // Written as WHP, read back: the same points from the last to the first, the same hkl.
+  save_as_mic_file();
+  ASSERT_TRUE(load(dir / "out.whp", 202));
+  ASSERT_EQ(Npat, 2);
+  ASSERT_EQ(nombre_de_points(2), 4);
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_NEAR(X(i, 2), Refls[4 - i].s, 1e-5);
+    EXPECT_NEAR(Y(i, 2), Refls[4 - i].beta, 1e-5);
+  }
+  EXPECT_EQ(H_ref(1).hkl, "(  2  1 -1)");
+  // WHP to ASS and back gives the points again.
+  change_from_whp_to_ass();
+  EXPECT_NEAR(X(1, 1), 0.0031 / (0.25 * 0.25), 1e-12);
+  EXPECT_NEAR(Y(1, 1), std::pow(0.0031 / 0.25, 2), 1e-12);
+  EXPECT_EQ(x_label, "beta* / d*2 (A)");
+  change_from_ass_to_whp();
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_NEAR(X(i, 1), Refls[i - 1].s, 1e-12);
+    EXPECT_NEAR(Y(i, 1), Refls[i - 1].beta, 1e-12);
+  }
+  // In the ASS mode a .mic file loads as ASS points.
+  WHP_plot = false;
+  ASS_plot = true;
+  ASSERT_TRUE(load(dir / "a.mic", 201));
+  EXPECT_NEAR(X(2, 3), 0.0035 / (0.31 * 0.31), 1e-12);
+  EXPECT_EQ(y_label, "(beta* / d*)2 ");
+  ASS_plot = false;
+}
+
+TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
+  platform::Script script;
+  for (int i = 0; i < 10; ++i) script.box();
+  graviel_test::start(std::move(script), 6, 200);
+  WHP_plot = ASS_plot = false;
+  const auto dir = graviel_test::scratch("ipc");
+  auto ipc_line = [](double d, double beta, bool hkl) {
+    std::ostringstream o;
+    o << 20.0 << " " << d;
+    for (int k = 3; k <= 19; ++k) o << " " << (k == 15 ? beta : 0.1 * k);
+    if (hkl) o << " 1 2 3";
+    return o.str() + "\n";
+  };
+  graviel_test::write_file(dir / "a_PF.IPC", "! fit\n" + ipc_line(0.3, 0.004, false) + ipc_line(0.4, 0.005, false));
+  ASSERT_TRUE(load(dir / "a_PF.IPC", 204));
+  EXPECT_FALSE(hkl_columns);
+  ASSERT_EQ(nombre_de_points(1), 2);
+  EXPECT_DOUBLE_EQ(X(2, 1), 0.4);
+  EXPECT_DOUBLE_EQ(Y(2, 1), 0.005);
+  graviel_test::write_file(dir / "b_PF.IPC", ipc_line(0.3, 0.004, true));
+  ASSERT_TRUE(load(dir / "b_PF.IPC", 204));
+  EXPECT_TRUE(hkl_columns);
+  EXPECT_EQ(H_ref(1).hkl, "(  1  2  3)");
+
+  struct Case {
+    const char* name;
+    int format;
+    const char* text;
+    const char* words;
+  } cases[] = {
+      {"three.whp", 202, "! x\n1.0 2.0 3.0\n", "!! Erroneous format !!"},
+      {"bad.ass", 203, "1.0 2.0\n1.5 x\n", "line 2"},
+      {"bad.mic", 201, "    0.2500                                                                   abc\n",
+       "!! Erroneous TVMIC format !!"},  // beta, field 8, is not a number
+      {"bad_PF.IPC", 204, "1 2 3 4 5 6 7 8 9 10 11 12 13 14 x 16 17 18 19\n", "!! Erroneous IPC format !!"},
+      {"missing.whp", 202, nullptr, "ERROR OPENING"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (k.text) graviel_test::write_file(dir / k.name, k.text);
+    EXPECT_FALSE(load(dir / k.name, k.format));
+    const auto b = platform::Scripted.of("box").back().box;
+    EXPECT_NE((b.title + b.text).find(k.words), std::string::npos) << b.title << " | " << b.text;
+    EXPECT_NE((b.title + b.text).find(k.name), std::string::npos) << b.title << " | " << b.text;
+    EXPECT_EQ(Npat, 2);
+    EXPECT_DOUBLE_EQ(X(2, 1), 0.4);
+  }
+}
+
+}  // namespace

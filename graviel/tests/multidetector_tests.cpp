@@ -1,0 +1,161 @@
+// Raw multi-detector step scans written here in each layout, with PbSO4 counts as the counts.
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "graviel/import/raw_readers.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+std::vector<double> pbso4(std::size_t n) {
+  std::ifstream in(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "PBSO4.XRA");
+  std::string l;
+  std::getline(in, l);
+  std::getline(in, l);
+  std::vector<double> v;
+  for (double c; v.size() < n && in >> c;) v.push_back(c);
+  return v;
+}
+
+bool load(const fs::path& p, int format) {
+  current_file_name = p.string();
+  Num_file_format = format;
+  lecture_fichier();
+  return Lecture_ok;
+}
+
+void start(int patterns, int points) {
+  platform::Script s;
+  for (int i = 0; i < 20; ++i) s.box();
+  graviel_test::start(std::move(s), patterns, points);
+}
+
+TEST(GravielMultiDetector, AnalysersAndCounters) {
+  start(80, 1000);
+  const auto dir = graviel_test::scratch("multidet");
+  const std::vector<double> c = pbso4(2000);
+  // Analysers: 10 columns give 4 patterns sharing x; "#" lines are skipped.
+  std::ostringstream a;
+  for (int i = 0; i < 5; ++i) {
+    if (i == 2) a << "# comment\n";
+    a << 5.0 + 0.01 * i << " 1 2.5 3";
+    for (int j = 0; j < 4; ++j) a << " " << c[static_cast<std::size_t>(4 * i + j)];
+    a << " 7 8\n";
+  }
+  graviel_test::write_file(dir / "a.dat", a.str());
+  ASSERT_TRUE(load(dir / "a.dat", 51));
+  ASSERT_EQ(Npat, 4);
+  for (int j = 1; j <= 4; ++j) {
+    ASSERT_EQ(nombre_de_points(j), 5);
+    EXPECT_EQ(data_file(j).title, "analyser_" + std::to_string(j));
+    EXPECT_EQ(sigma(j), 0);
+    for (int i = 1; i <= 5; ++i) {
+      EXPECT_NEAR(X(i, j), 5.0 + 0.01 * (i - 1), 1e-9);
+      EXPECT_EQ(Y(i, j), c[static_cast<std::size_t>(4 * (i - 1) + j - 1)]);
+    }
+  }
+
+  // 7W4: twenty shifts on line 5, 100 records (run over two lines) give 99 points.
+  std::ostringstream w;
+  w << "head\n lambda : 1.2255\n3\n4\n";
+  for (int k = 0; k < 20; ++k) w << " " << 0.1 * k;
+  w << "\n6\n7\n8\n9\n10\n11\n12\n";
+  for (int i = 0; i < 100; ++i) {
+    w << 10.0 + 0.05 * i;
+    for (int k = 0; k < 20; ++k) w << (k == 10 ? "\n" : " ") << c[static_cast<std::size_t>(20 * i + k)];
+    w << " 0.0\n";
+  }
+  graviel_test::write_file(dir / "b.7w4", w.str());
+  ASSERT_TRUE(load(dir / "b.7w4", 52));
+  ASSERT_EQ(Npat, 20);
+  EXPECT_DOUBLE_EQ(longueur_d_onde(20), 1.2255);
+  for (int k = 1; k <= 20; ++k) {
+    ASSERT_EQ(nombre_de_points(k), 99);
+    EXPECT_EQ(data_file(k).title, "counter_" + std::to_string(k));
+  }
+  EXPECT_NEAR(X(3, 7), 10.1 - 0.6, 1e-9);
+  EXPECT_EQ(Y(3, 7), c[2 * 20 + 6]);
+
+  // K57: counter 11 is the first of module 2 at t2, counter 10 at t1 + 18.
+  std::ostringstream m;
+  for (int k = 0; k < 7; ++k) m << "header " << k << "\n";
+  for (int s = 0; s < 3; ++s) {
+    m << s << " 1.0";
+    for (int t = 0; t < 7; ++t) m << " " << 5.0 + 20.0 * t + 0.1 * s;
+    m << "\n";
+    for (int k = 0; k < 70; ++k) m << c[static_cast<std::size_t>(70 * s + k)] << (k % 10 == 9 ? "\n" : " ");
+  }
+  graviel_test::write_file(dir / "c.mpd", m.str());
+  ASSERT_TRUE(load(dir / "c.mpd", 53));
+  ASSERT_EQ(Npat, 70);
+  EXPECT_EQ(nombre_de_points(70), 3);
+  EXPECT_NEAR(X(2, 11), 25.1, 1e-9);
+  EXPECT_NEAR(X(2, 10), 5.1 + 18.0, 1e-9);
+  EXPECT_EQ(Y(3, 11), c[140 + 10]);
+}
+
+TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
+  start(6, 1000);
+  const auto dir = graviel_test::scratch("multidet1");
+  const std::vector<double> c = pbso4(400);
+  // K53: 50 lines of 8 cells, the first angle from columns 19 to 25 of line 7.
+  std::ostringstream k;
+  k << "PbSO4 K53 title\n2\n3\n4\n5\n6\n" << std::string(18, ' ') << "  12000\n";
+  for (int l = 0; l < 50; ++l) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%3d", l);
+    k << buf;
+    for (int j = 0; j < 8; ++j) {
+      std::snprintf(buf, sizeof buf, "%9.0f", c[static_cast<std::size_t>(8 * l + j)]);
+      k << buf;
+    }
+    k << "\n";
+  }
+  graviel_test::write_file(dir / "d.00", k.str());
+  ASSERT_TRUE(load(dir / "d.00", 54));
+  ASSERT_EQ(nombre_de_points(1), 400);
+  const double x1 = (12000.0 + 343.0 - 22300.0) / 100.0;
+  EXPECT_NEAR(X(1, 1), x1, 1e-9);
+  EXPECT_NEAR(X(400, 1), x1 + 399 * 0.2, 1e-9);
+  EXPECT_EQ(Y(17, 1), c[16]);
+  EXPECT_EQ(data_title, "PbSO4 K53 title");
+  EXPECT_EQ(sigma(1), 1);
+
+  // 9W2: x in hundredths of a degree; sigma 1 for a count of 0, 2 for 4.
+  graviel_test::write_file(dir / "e.dat", "head\nFILE x\n1\n2\n3\n4\n5\n6\n1000 1 2 3 0\n1005 1 2 3 4\n1010 1 2 3 9\n");
+  ASSERT_TRUE(load(dir / "e.dat", 55));
+  EXPECT_EQ(Npat, 2);
+  ASSERT_EQ(nombre_de_points(2), 3);
+  EXPECT_NEAR(X(2, 2), 10.05, 1e-9);
+  EXPECT_EQ(sigY(1, 1), 1.0);
+  EXPECT_EQ(sigY(2, 1), 2.0);
+
+  struct Case {
+    const char* name;
+    int format;
+    std::string text;
+    const char* words;
+  } cases[] = {
+      {"nofile.dat", 55, "a\nb\n", "=> Erroneous format !"},
+      {"bad9w2.dat", 55, "FILE\n1\n2\n3\n4\n5\n6\n1000 1 2 3 x\n", "line 8"},
+      {"big.mpd", 53, "1\n2\n3\n4\n5\n6\n7\n1 1.0 360.5 2 3 4 5 6 7\n", "2THETA > 360."},
+      {"bad.00", 54, "t\n2\n3\n4\n5\n6\n7\n  1      abc\n", "line 8"},
+  };
+  for (const Case& b : cases) {
+    SCOPED_TRACE(b.name);
+    graviel_test::write_file(dir / b.name, b.text);
+    EXPECT_FALSE(load(dir / b.name, b.format));
+    const auto box = platform::Scripted.of("box").back().box;
+    EXPECT_NE((box.title + box.text).find(b.words), std::string::npos) << box.title << " | " << box.text;
+    EXPECT_EQ(Npat, 2);
+    EXPECT_EQ(MaxCourbes, 6);  // the store enlarged for the counters is given back
+    EXPECT_EQ(nombre_de_points(1), 400);
+    EXPECT_EQ(Y(17, 1), c[16]);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// Multiscan UXD data brought to one counting time per step: the merged file read back and its
+// values compared with counts normalised here.
+#include <cmath>
+#include <sstream>
+
+#include "graviel/import/raw_readers.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+std::vector<std::string> lines_of(const fs::path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> v;
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+std::string scan(double start, double time, const std::vector<double>& counts) {
+  std::ostringstream o;
+  o << "; scan\n_START=" << start << "\n_STEPSIZE=0.5\n_STEPTIME=" << time << "\n_COUNTS\n";
+  for (double c : counts) o << c << "\n";
+  return o.str();
+}
+
+TEST(GravielNormalisation, TwoScansToTheMeanCountingTime) {
+  platform::Script script;
+  for (int i = 0; i < 6; ++i) script.box();
+  graviel_test::start(std::move(script));
+  cps_asked = true;
+  cps_display = false;
+  const auto dir = graviel_test::scratch("norm");
+  // Scans of 3 points, 1 s and 3 s a step; the second starts on the last x of the first.
+  const std::vector<double> a = {10.0, 40.0, 90.0}, b = {30.0, 120.0, 300.0};
+  graviel_test::write_file(dir / "ms.uxd", scan(10.0, 1.0, a) + scan(11.0, 3.0, b));
+  current_file_name = (dir / "ms.uxd").string();
+  Num_file_format = file_format.UXD_multi;
+  lecture_fichier();
+  ASSERT_TRUE(Lecture_ok);
+  ASSERT_EQ(Npat, 2);
+
+  // From a command file: the file only, the scans stay.
+  constant_time_normalization("CMD");
+  const fs::path out = dir / "ms_INSTRM10.dat";
+  const std::vector<std::string> l = lines_of(out);
+  ASSERT_GT(l.size(), 15u);
+  EXPECT_EQ(l[0], "! file created from: ms.uxd");
+  EXPECT_NE(std::find(l.begin(), l.end(), "! total number of points     :        6"), l.end());
+  EXPECT_NE(std::find(l.begin(), l.end(), "! total counting time (hours):      0.0"), l.end());
+  EXPECT_EQ(Npat, 2);
+  // T = (3*1 + 3*3) / 6 = 2 s; each count times T over its own time, sigma T sqrt(count) / time.
+  const double T = 2.0;
+  struct P {
+    double x, y, s;
+  };
+  std::vector<P> expect = {{10.0, T * 10.0, T * std::sqrt(10.0)},
+                           {10.5, T * 40.0, T * std::sqrt(40.0)},
+                           // x = 11 twice: one line with the means
+                           {11.0, (T * 90.0 + T * 30.0 / 3.0) / 2.0,
+                            (T * std::sqrt(90.0) + T * std::sqrt(30.0) / 3.0) / 2.0},
+                           {11.5, T * 120.0 / 3.0, T * std::sqrt(120.0) / 3.0},
+                           {12.0, T * 300.0 / 3.0, T * std::sqrt(300.0) / 3.0}};
+  std::vector<P> got;
+  for (const std::string& line : l) {
+    if (line.empty() || line[0] == '!') continue;
+    std::istringstream f(line);
+    P p{};
+    f >> p.x >> p.y >> p.s;
+    got.push_back(p);
+  }
+  ASSERT_EQ(got.size(), expect.size());
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    EXPECT_NEAR(got[k].x, expect[k].x, 1e-5);
+    EXPECT_NEAR(got[k].y, expect[k].y, 1e-5);
+    EXPECT_NEAR(got[k].s, expect[k].s, 1e-5);
+  }
+
+  // From the menu: the merged file replaces the scans.
+  constant_time_normalization("");
+  ASSERT_TRUE(Lecture_ok);
+  EXPECT_EQ(Npat, 1);
+  ASSERT_EQ(nombre_de_points(1), 5);
+  EXPECT_NEAR(Y(4, 1), 80.0, 1e-5);
+  EXPECT_NEAR(sigY(4, 1), expect[3].s, 1e-5);
+  // Now a single-pattern format: refused.
+  constant_time_normalization("");
+  EXPECT_EQ(graviel_test::box_texts().back(), "This routine is adapted for multiscans data files !");
+}
+
+}  // namespace

@@ -1,0 +1,359 @@
+// UXD, DQL, PANalytical and Philips files written here in each layout from the PbSO4 counts of
+// the examples, loaded through the loader and compared point by point; bad files are refused
+// with the file and line named and the patterns loaded before kept.
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "graviel/import/raw_readers.h"
+#include "graviel_fixture.h"
+#include "lib/patterns/ksx_diffraction_patterns.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+constexpr double Start = 10.0, Step = 0.025;
+
+// The first n counts of the PbSO4 X-ray data (ten counts a line after two header lines).
+std::vector<double> pbso4_counts(std::size_t n) {
+  std::ifstream in(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "PBSO4.XRA");
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  std::vector<double> v;
+  for (double c; v.size() < n && in >> c;) v.push_back(c);
+  return v;
+}
+
+bool load(const fs::path& path, int format) {
+  current_file_name = path.string();
+  Num_file_format = format;
+  lecture_fichier();
+  return Lecture_ok;
+}
+
+void start_store(int max_patterns = 6, int max_points = 400) {
+  platform::Script script;
+  for (int i = 0; i < 40; ++i) script.box();  // answers to the boxes of the bad files
+  graviel_test::start(std::move(script), max_patterns, max_points);
+  cps_asked = true;  // counts, without the question
+  cps_display = false;
+  step_time = 0.0;
+}
+
+// The slot holds the counts on the regular grid with sigmas sqrt(count) (1 for 0) in column 1.
+void expect_counts(int slot, const std::vector<double>& c, double start, double step) {
+  ASSERT_EQ(nombre_de_points(slot), static_cast<int>(c.size()));
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    const int k = static_cast<int>(i) + 1;
+    EXPECT_NEAR(X(k, slot), start + i * step, 1e-9) << "point " << k;
+    EXPECT_EQ(Y(k, slot), c[i]) << "point " << k;
+  }
+}
+
+void expect_sigmas(const std::vector<double>& c) {
+  for (std::size_t i = 0; i < c.size(); ++i)
+    EXPECT_NEAR(sigY(static_cast<int>(i) + 1, 1), c[i] > 0 ? std::sqrt(c[i]) : 1.0, 1e-9);
+}
+
+std::string uxd(const std::vector<double>& c, const std::string& block, int per_line, const std::string& sep,
+                double start = Start, const std::string& extra = "") {
+  std::ostringstream o;
+  o << "; PbSO4 scan\n_SAMPLE='PbSO4'\n_WL1=1.5406\n_START=" << start << "\n_STEPSIZE=" << Step
+    << "\n_STEPTIME=2.0\n_STEPCOUNT=" << c.size() << "\n" << extra << block << "\n";
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    if (block.rfind("_2THETA", 0) == 0 && i % per_line == 0) o << start + i * Step << sep;
+    o << c[i] << ((i + 1) % per_line == 0 || i + 1 == c.size() ? "\n" : sep);
+  }
+  return o.str();
+}
+
+TEST(GravielUXD, LayoutsGiveTheSamePointsAsTheLibraryReader) {
+  start_store();
+  const auto dir = graviel_test::scratch("uxd");
+  const std::vector<double> c = pbso4_counts(300);
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"blank8.uxd", uxd(c, "_COUNTS", 8, " ")},
+      {"semicolon.uxd", uxd(c, "_COUNTS", 2, ";")},
+      {"theta_tab.uxd", uxd(c, "_2THETACOUNTS", 1, "\t")},
+      {"theta_blank.uxd", uxd(c, "_2THETACOUNTS", 4, " ")},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    graviel_test::write_file(dir / k.name, k.text);
+    const int before = Npat;
+    ASSERT_TRUE(load(dir / k.name, 9));
+    EXPECT_EQ(Npat, before + 1);
+    expect_counts(Npat, c, Start, Step);
+    expect_sigmas(c);
+    EXPECT_DOUBLE_EQ(longueur_d_onde(Npat), 1.5406);
+    EXPECT_DOUBLE_EQ(Moniteur(Npat), 2.0);
+    EXPECT_EQ(TV_format(Npat), 9);
+    EXPECT_EQ(data_title, "'PbSO4'");
+  }
+  // The library's reader of the same format finds the same points.
+  KSX_Diffraction_Patterns::Diffraction_Pattern p;
+  KSX_Diffraction_Patterns::Read_Diffraction_Pattern((dir / "blank8.uxd").string(), p, "SOCABIM");
+  ASSERT_FALSE(KSX_Diffraction_Patterns::Pattern_Error) << KSX_Diffraction_Patterns::Pattern_Error_Text;
+  ASSERT_EQ(p.npts, nombre_de_points(1));
+  for (int i = 0; i < p.npts; ++i) {
+    EXPECT_NEAR(p.x[i], X(i + 1, 1), 1e-6);
+    EXPECT_NEAR(p.y[i], Y(i + 1, 1), 1e-6);
+  }
+}
+
+TEST(GravielUXD, CountsPerSecondDriveAndTwoRanges) {
+  start_store();
+  const auto dir = graviel_test::scratch("uxd_cps");
+  // Counts shown per second: 100 counts in 2 s are 50 per second with sigma sqrt(100)/2.
+  cps_display = true;
+  graviel_test::write_file(dir / "cps.uxd", "_DRIVE='OMEGA'\n_START=5\n_STEPSIZE=0.5\n_STEPTIME=2.0\n_COUNTS\n100 0\n");
+  ASSERT_TRUE(load(dir / "cps.uxd", 9));
+  EXPECT_EQ(Y(1, 1), 50.0);
+  EXPECT_DOUBLE_EQ(sigY(1, 1), 5.0);
+  EXPECT_EQ(sigY(2, 1), 1.0);
+  EXPECT_EQ(X(2, 1), 5.5);
+  EXPECT_EQ(X_space, 6);
+  EXPECT_EQ(x_label, legend_omega);
+  // Counts per second without a step time are refused.
+  step_time = 0.0;
+  graviel_test::write_file(dir / "notime.uxd", "_START=5\n_STEPSIZE=0.5\n_COUNTS\n100 0\n");
+  EXPECT_FALSE(load(dir / "notime.uxd", 9));
+  EXPECT_EQ(graviel_test::box_texts().back(), " \"STEP_TIME\" item not defined in the .UXD file !");
+  EXPECT_EQ(Npat, 1);
+  cps_display = false;
+
+  // Two ranges: the first only as format 9 (and one box), both as format 56.
+  const std::vector<double> c = pbso4_counts(40);
+  const std::vector<double> a(c.begin(), c.begin() + 24), b(c.begin() + 24, c.end());
+  graviel_test::write_file(dir / "two.uxd", uxd(a, "_COUNTS", 8, " ") + uxd(b, "_CPS", 8, " ", 20.0));
+  const std::size_t boxes = graviel_test::box_texts().size();
+  ASSERT_TRUE(load(dir / "two.uxd", 9));
+  expect_counts(2, a, Start, Step);
+  ASSERT_EQ(graviel_test::box_texts().size(), boxes + 1);
+  EXPECT_EQ(graviel_test::box_texts().back(), " ! Only the first scan of this multiple scan file can be displayed  !");
+  ASSERT_TRUE(load(dir / "two.uxd", 56));
+  EXPECT_EQ(Npat, 2);
+  expect_counts(1, a, Start, Step);
+  // The second block is in counts per second: shown as counts, times the step time.
+  std::vector<double> b_counts;
+  for (double v : b) b_counts.push_back(v * 2.0);
+  expect_counts(2, b_counts, 20.0, Step);
+  EXPECT_EQ(data_file(1).title, "scan_#1");
+  EXPECT_EQ(data_file(2).title, "scan_#2");
+}
+
+TEST(GravielDQL, OnePointAndAFinalEmptyLine) {
+  start_store();
+  const auto dir = graviel_test::scratch("dql");
+  const std::string text = "Alpha1=1.5406\n[Data]\nAngle, Counts,\n10.00,250,\n";
+  graviel_test::write_file(dir / "a.dql", text);
+  ASSERT_TRUE(load(dir / "a.dql", 9));
+  ASSERT_EQ(nombre_de_points(1), 1);
+  EXPECT_EQ(X(1, 1), 10.0);
+  EXPECT_EQ(Y(1, 1), 250.0);
+  EXPECT_DOUBLE_EQ(sigY(1, 1), std::sqrt(250.0));
+  EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.5406);
+  graviel_test::write_file(dir / "b.dql", text + "\n");
+  EXPECT_FALSE(load(dir / "b.dql", 9));
+  EXPECT_EQ(Npat, 1);
+}
+
+std::string udf(const std::vector<double>& c, double step) {
+  std::ostringstream o;
+  o << "SampleIdent,PbSO4 ,/\nLabdaAlpha1,          1.54060,/\nLabdaAlpha2,          1.54443,/\n"
+    << "RatioAlpha21,0.5,/\nDataAngleRange," << Start << "," << Start + (c.size() - 1) * step << ",/\n"
+    << "ScanStepSize," << step << ",/\nRawScan\n";
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%8.0f", c[i]);
+    o << buf << ((i + 1) % 8 == 0 || i + 1 == c.size() ? "\n" : ",");
+  }
+  return o.str();
+}
+
+std::string csv(const std::vector<double>& c) {
+  std::ostringstream o;
+  o << "Title 1,PbSO4\nK-Alpha1 wavelength,1.5406\nK-Alpha2 wavelength,1.5444\nRatio K-Alpha2/K-Alpha1,0.5\n"
+    << "Data angle range," << Start << "," << Start + (c.size() - 1) * Step << "\nScan step size," << Step
+    << "\nNo. of points," << c.size() << "\n[Scan points]\nAngle,Intensity\n";
+  for (std::size_t i = 0; i < c.size(); ++i) o << Start + i * Step << "," << c[i] << "\n";
+  return o.str();
+}
+
+std::string jcp(const std::vector<double>& c, const std::string& lastx = "## LASTX= 17.475") {
+  std::ostringstream o;
+  o << "## TITLE=PbSO4\n##$WAVELENGTH ALPHA1=1.5406\n## FIRSTX=" << Start << "\n" << lastx << "\n## DELTAX=" << Step
+    << "\n## NPOINTS=" << c.size() << "\n## XYDATA= X++<Y..Y>\n";
+  for (std::size_t i = 0; i < c.size(); i += 5) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%9.3f ", Start + i * Step);
+    o << buf;
+    for (std::size_t j = i; j < i + 5; ++j) {
+      std::snprintf(buf, sizeof buf, "%11.3f", j < c.size() ? c[j] : 0.0);
+      o << buf;
+    }
+    o << "\n";
+  }
+  o << "## END=\n";
+  return o.str();
+}
+
+std::string xrdml(const std::vector<std::vector<double>>& scans) {
+  std::ostringstream o;
+  o << "<?xml version=\"1.0\"?>\n<xrdMeasurements>\n<xrdMeasurement>\n<usedWavelength>\n"
+    << "  <kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>\n  <kAlpha2 unit=\"Angstrom\">1.5444260</kAlpha2>\n"
+    << "  <kBeta unit=\"Angstrom\">1.3922500</kBeta>\n  <ratioKAlpha2KAlpha1>0.5000</ratioKAlpha2KAlpha1>\n"
+    << "</usedWavelength>\n";
+  double start = Start;
+  int n = 0;
+  for (const auto& s : scans) {
+    o << "<scan>\n<dataPoints>\n<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>" << start
+      << "</startPosition>\n<endPosition>" << start + (s.size() - 1) * Step << "</endPosition>\n</positions>\n"
+      << "<commonCountingTime unit=\"seconds\">" << ++n << ".00</commonCountingTime>\n<intensities unit=\"counts\">";
+    for (double v : s) o << v << " ";
+    o << "</intensities>\n</dataPoints>\n</scan>\n";
+    start += 10.0;
+  }
+  o << "</xrdMeasurement>\n</xrdMeasurements>\n";
+  return o.str();
+}
+
+TEST(GravielPANalytical, EachLayoutGivesThePbSO4Points) {
+  start_store(8, 400);
+  const auto dir = graviel_test::scratch("pan");
+  const std::vector<double> c = pbso4_counts(300);
+  const std::vector<double> c300(c.begin(), c.begin() + 300);
+  graviel_test::write_file(dir / "a.udf", udf(c, Step));
+  graviel_test::write_file(dir / "a.csv", csv(c));
+  graviel_test::write_file(dir / "a.jcp", jcp(c));
+  graviel_test::write_file(dir / "a.XRDML", xrdml({c}));
+  for (const char* name : {"a.udf", "a.csv", "a.jcp", "a.XRDML"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(load(dir / name, 13));
+    expect_counts(Npat, c, Start, Step);
+    expect_sigmas(c);
+    EXPECT_NEAR(longueur_d_onde(Npat), 1.5406, 1e-5);
+    EXPECT_EQ(TV_format(Npat), 13);
+  }
+  EXPECT_EQ(Npat, 4);
+  EXPECT_EQ(Ymax(4), c.back());  // the last intensity, as the file gives it
+  // The library reads the same files to the same counts.
+  for (const char* name : {"a.udf", "a.csv", "a.jcp", "a.XRDML"}) {
+    SCOPED_TRACE(name);
+    KSX_Diffraction_Patterns::Diffraction_Pattern p;
+    KSX_Diffraction_Patterns::Read_Diffraction_Pattern((dir / name).string(), p, "PANALYTICAL");
+    ASSERT_FALSE(KSX_Diffraction_Patterns::Pattern_Error) << KSX_Diffraction_Patterns::Pattern_Error_Text;
+    ASSERT_EQ(p.npts, static_cast<int>(c.size()));
+    for (int i = 0; i < p.npts; ++i) EXPECT_NEAR(p.y[i], c[i], 1e-6);
+  }
+  // The UDF count from the range and step: 10 to 80 by 0.02 is 3501 points.
+  start_store(4, 4000);
+  std::vector<double> big(3501, 7.0);
+  graviel_test::write_file(dir / "big.udf", udf(big, 0.02));
+  ASSERT_TRUE(load(dir / "big.udf", 13));
+  EXPECT_EQ(nombre_de_points(1), 3501);
+  EXPECT_NEAR(X(3501, 1), 80.0, 1e-9);
+  // "## LASTX=" without its blank is not the keyword: x_end keeps its value.
+  x_end = -1.0;
+  graviel_test::write_file(dir / "b.jcp", jcp(c, "## LASTX=17.475"));
+  ASSERT_TRUE(load(dir / "b.jcp", 13));
+  EXPECT_EQ(x_end, -1.0);
+  // A CSV zero count has sigma 1.
+  graviel_test::write_file(dir / "z.csv", csv({4.0, 0.0, 9.0}));
+  ASSERT_TRUE(load(dir / "z.csv", 13));
+  EXPECT_EQ(sigY(1, 1), 2.0);
+  EXPECT_EQ(sigY(2, 1), 1.0);
+}
+
+TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {
+  start_store(8, 400);
+  const auto dir = graviel_test::scratch("pan_multi");
+  const std::vector<double> c = pbso4_counts(90);
+  const std::vector<std::vector<double>> scans = {{c.begin(), c.begin() + 30}, {c.begin() + 30, c.begin() + 60},
+                                                  {c.begin() + 60, c.end()}};
+  graviel_test::write_file(dir / "m.xrdml", xrdml(scans));
+  ASSERT_TRUE(load(dir / "m.xrdml", 58));
+  ASSERT_EQ(Npat, 3);
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    expect_counts(k, scans[k - 1], Start + 10.0 * (k - 1), Step);
+    EXPECT_EQ(Moniteur(k), k);
+    EXPECT_DOUBLE_EQ(longueur_d_onde(k), 1.540598);
+    EXPECT_EQ(data_file(k).title, "scan_#" + std::to_string(k));
+  }
+  // Through the extension only the first scan.
+  ASSERT_TRUE(load(dir / "m.xrdml", 13));
+  EXPECT_EQ(Npat, 4);
+  expect_counts(4, scans[0], Start, Step);
+
+  // Old Philips: numbers one a line; m steps give m + 1 points, the step over m + 1 - 1.5.
+  start_store(8, 400);
+  std::ostringstream o;
+  for (int s = 1; s <= 3; ++s) {
+    o << 9 << "\n" << s << "\n" << 1.5 << "\n" << 100.0 * s << "\n" << 100.0 * s + 85.0 << "\n";
+    for (int i = 0; i < 10; ++i) o << c[static_cast<std::size_t>(10 * (s - 1) + i)] << "\n";
+  }
+  graviel_test::write_file(dir / "philips", o.str());
+  ASSERT_TRUE(load(dir / "philips", 13));
+  ASSERT_EQ(Npat, 3);
+  for (int s = 1; s <= 3; ++s) {
+    SCOPED_TRACE(s);
+    const std::vector<double> part(c.begin() + 10 * (s - 1), c.begin() + 10 * s);
+    expect_counts(s, part, 10.0 * s, 8.5 / 8.5);
+    EXPECT_EQ(data_file(s).title, "scan_#" + std::to_string(s));
+  }
+}
+
+TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
+  start_store(8, 50);
+  const auto dir = graviel_test::scratch("raw_bad");
+  graviel_test::write_file(dir / "good.xy", "1 10\n2 20\n3 30\n");
+  ASSERT_TRUE(load(dir / "good.xy", 1));
+  std::string long_uxd = "_START=1\n_STEPSIZE=1\n_COUNTS\n";
+  for (int i = 0; i < 50; ++i) long_uxd += "5\n";
+  struct Case {
+    const char* name;
+    int format;
+    std::string text;
+    const char* words;  // in the box text
+  } cases[] = {
+      {"nodata.uxd", 9, "_START=1\n_STEPSIZE=1\n", "Erroneous format"},
+      {"badcount.uxd", 9, "_START=1\n_STEPSIZE=1\n_COUNTS\n1 2\n3 x\n", "line 5"},
+      {"badstart.uxd", 9, "_START=abc\n_COUNTS\n1\n", "line 1"},
+      {"full.uxd", 9, long_uxd, "NPTS = 50"},
+      {"multi.uxd", 56, "_START=1\n_STEPSIZE=1\n_COUNTS\n1 2\n;\n_START=1\n_COUNTS\n1 q\n", "line 8"},
+      {"a.udf", 13, "SampleIdent,x,/\nDataAngleRange,10.0,12.0,/\nScanStepSize,1.0,/\nRawScan\n     1,    zz,     3\n", "line 5"},
+      {"a.csv", 13, "No. of points,2\n[Scan points]\nAngle,Counts\n1,2\n", "Erroneous format"},
+      {"a.jcp", 13, "## NPOINTS=1\n## XYDATA= X++<Y..Y>\n   10.000      12.000\n", "Erroneous format"},
+      {"a.xrdml", 58, "<kAlpha1 unit=\"A\">1.54</kAlpha1>\n<startPosition>1</startPosition>\n<endPosition>2</endPosition>\n"
+                      "<commonCountingTime>1</commonCountingTime>\n<intensities unit=\"counts\">1 2\n",
+       "Erroneous format"},
+      {"b.xrdml", 13, "<xrdMeasurements>\n</xrdMeasurements>\n", "kAlpha1"},
+      {"philips", 13, "3\n1\n1.0\n100\n130\nabc\n", "line 6"},
+      {"a.raw", 13, "1 2\n", "Extension and data file format not compatible"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    graviel_test::write_file(dir / k.name, k.text);
+    const std::size_t boxes = platform::Scripted.of("box").size();
+    EXPECT_FALSE(load(dir / k.name, k.format));
+    const auto all = platform::Scripted.of("box");
+    ASSERT_GT(all.size(), boxes);
+    std::string seen;
+    for (std::size_t i = boxes; i < all.size(); ++i) seen += all[i].box.title + " | " + all[i].box.text + "\n";
+    EXPECT_NE(seen.find(k.words), std::string::npos) << seen;
+    if (std::string(k.name) != "a.raw") EXPECT_NE(seen.find(k.name), std::string::npos) << seen;
+    EXPECT_EQ(Npat, 1);
+    ASSERT_EQ(nombre_de_points(1), 3);
+    EXPECT_EQ(Y(3, 1), 30.0);
+    EXPECT_EQ(X(3, 1), 3.0);
+  }
+}
+
+}  // namespace

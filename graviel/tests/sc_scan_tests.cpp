@@ -1,0 +1,156 @@
+// 9W6 single-crystal scan files written here: one pattern per scan, stepping through the scans
+// of one file or through numbered files.
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "graviel/import/raw_readers.h"
+#include "graviel_fixture.h"
+#include "graviel/shell/macros.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+// A scan block: kind, reference hkl and its records.
+std::string block(int kind, const double ref[3], const std::vector<std::string>& records, const char* colon = ":") {
+  std::ostringstream o;
+  o << "FILE scan of " << ref[0] << " " << ref[1] << " " << ref[2] << "\nline 1\n " << records.size()
+    << " points\nline 3\nscan kind" << colon << " " << kind << "\nline 5\nline 6\n 1 2 3 4 " << ref[0] << " " << ref[1]
+    << " " << ref[2] << "\n";
+  for (const std::string& r : records) o << r << "\n";
+  return o.str();
+}
+
+std::string q_record(double h, double k, double l, int count, double monitor) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%7.3f%7.3f%7.3f%6d%7.0f", h, k, l, count, monitor);
+  return buf;
+}
+
+bool load(const fs::path& p) {
+  current_file_name = p.string();
+  Num_file_format = file_format.SC_9W6;
+  lecture_fichier();
+  return Lecture_ok;
+}
+
+void start(platform::Script s = platform::Script()) {
+  for (int i = 0; i < 20; ++i) s.box();
+  graviel_test::start(std::move(s), 6, 200);
+  reuse_slot = false;
+}
+
+TEST(GravielScans, SeveralScansInOneFile) {
+  start(platform::Script().dialog(3418, {{101, "2"}}, 1));
+  const auto dir = graviel_test::scratch("sc");
+  const double r1[3] = {1, 0, -2}, r2[3] = {0, 2, 0}, r3[3] = {3, 1, 1};
+  // Scan 1: a Q scan moving k by 0.5; monitors 1000 and 3000 for two counts of 100.
+  const std::string text = block(0, r1, {q_record(1.0, -0.25, -2.0, 100, 1000), q_record(1.0, 0.25, -2.0, 100, 3000)}) +
+                           "between scans\n" + block(2, r2, {"1 1234 0 0 57", "2 1244 0 0 64"}) +
+                           block(1, r3, {"1500 1 0 0 9", "1510 1 0 0 16", "1520 1 0 0 0"});
+  graviel_test::write_file(dir / "multi.dat", text);
+  ASSERT_TRUE(load(dir / "multi.dat"));
+  EXPECT_TRUE(reuse_slot);
+  EXPECT_EQ(MaxCourbes, 6);   // 2 x 3 scans
+  EXPECT_EQ(MaxPoints, 6);    // 2 x the longest scan
+  ASSERT_EQ(Npat, 3);
+  EXPECT_EQ(data_file(1).title, "#1 (   1   0  -2)");
+  EXPECT_EQ(data_file(2).title, "#2 (   0   2   0)");
+  EXPECT_EQ(data_file(3).title, "#3 (   3   1   1)");
+  ASSERT_EQ(nombre_de_points(1), 2);
+  EXPECT_DOUBLE_EQ(X(1, 1), -0.25);  // against k
+  EXPECT_DOUBLE_EQ(Y(1, 1), 200.0);
+  EXPECT_NEAR(Y(2, 1), 66.6667, 1e-4);
+  EXPECT_NEAR(sigY(1, 1), 20.0, 1e-9);
+  EXPECT_DOUBLE_EQ(X(1, 2), 12.34);
+  EXPECT_EQ(Y(1, 2), 57.0);
+  EXPECT_DOUBLE_EQ(sigY(2, 2), 8.0);
+  EXPECT_DOUBLE_EQ(X(3, 3), 15.2);
+  EXPECT_EQ(sigY(3, 3), 1.0);
+  EXPECT_EQ(y_label, "Neutrons count (a.u.)");
+  // Scan 1 alone on screen, in red.
+  EXPECT_EQ(num_file_on_screen, 1);
+  EXPECT_EQ(pattern(1).color, 255);
+  EXPECT_TRUE(trace_pattern(1));
+  EXPECT_FALSE(trace_pattern(2));
+  EXPECT_EQ(data_title.rfind("FILE", 0), 0u);
+  int at_end = -1;
+  plot_another_hkl(-1, at_end);  // previous on scan 1 stays on it
+  EXPECT_EQ(num_file_on_screen, 1);
+  plot_another_hkl(5, at_end);
+  EXPECT_EQ(num_file_on_screen, 3);
+  EXPECT_TRUE(trace_pattern(3));
+  EXPECT_FALSE(trace_pattern(1));
+  EXPECT_EQ(x_start, 15.0);
+  EXPECT_EQ(reference_npts, 3);
+  EXPECT_EQ(at_end, -1);  // not written with the scans in the store
+  // Picking scan #2 from the list shows it.
+  select_hkl_reflexion();
+  EXPECT_EQ(num_file_on_screen, 2);
+  EXPECT_TRUE(trace_pattern(2));
+}
+
+TEST(GravielScans, NumberedFilesAndBadScans) {
+  start();
+  const auto dir = graviel_test::scratch("sc_num");
+  const double r[3] = {2, 0, 0};
+  graviel_test::write_file(dir / "s.009", block(1, r, {"1000 0 0 0 4", "1010 0 0 0 9"}));
+  graviel_test::write_file(dir / "s.010", block(1, r, {"2000 0 0 0 25"}));
+  std::string short_scan = block(1, r, {"3000 0 0 0 25", "3010 0 0 0 36"});
+  short_scan.replace(short_scan.find(" 2 points"), 9, " 5 points");  // the file ends after 2 of 5
+  graviel_test::write_file(dir / "t.000", short_scan);
+  graviel_test::write_file(dir / "p.xy", "1 10\n2 20\n");
+  current_file_name = (dir / "p.xy").string();
+  Num_file_format = 1;
+  lecture_fichier();
+  ASSERT_TRUE(Lecture_ok);
+  // One scan: the slot the loader took, the store as it was, the sigmas in that slot's column.
+  ASSERT_TRUE(load(dir / "s.009"));
+  EXPECT_FALSE(reuse_slot);
+  EXPECT_EQ(MaxCourbes, 6);
+  EXPECT_EQ(Npat, 2);
+  EXPECT_DOUBLE_EQ(sigY(2, 2), 3.0);
+  EXPECT_EQ(data_file(2).title, "#2 (   2   0   0)");
+  int at_end = -1;
+  plot_another_hkl(1, at_end);
+  EXPECT_EQ(at_end, 0);
+  EXPECT_EQ(trim(current_file_name), (dir / "s.010").string());
+  EXPECT_EQ(Npat, 1);
+  EXPECT_DOUBLE_EQ(X(1, 1), 20.0);
+  ASSERT_TRUE(load(dir / "t.000"));
+  EXPECT_EQ(nombre_de_points(Npat), 2);
+  plot_another_hkl(-1, at_end);
+  EXPECT_EQ(at_end, 1);
+  EXPECT_EQ(trim(current_file_name), (dir / "t.000").string());
+
+  // Bad scans: refused with the file named, the store as it was.
+  const int before = Npat;
+  const double q[3] = {1, 1, 1};
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* words;
+  } cases[] = {
+      {"mon.dat", block(0, q, {q_record(1, 1, 1.5, 10, 0)}), "! Problem with monitor value !"},
+      {"flat.dat", block(0, q, {q_record(1, 1, 1, 10, 100)}), "! Problem with Q scan"},
+      {"rec.dat", block(1, q, {"1 2 x 4 5"}), "! Problem !"},
+      {"colon.dat", block(1, q, {"1 2 3 4 5"}, ";"), "=> Erroneous format !"},
+      {"two.dat", block(1, q, {"1 2 3 4 5"}) + block(1, q, {"1 2 3 4 x"}), "line 18"},
+      {"kind.dat", block(5, q, {"1 2 3 4 5"}), "=> Erroneous format !"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    graviel_test::write_file(dir / k.name, k.text);
+    EXPECT_FALSE(load(dir / k.name));
+    const auto b = platform::Scripted.of("box").back().box;
+    EXPECT_NE((b.title + b.text).find(k.words), std::string::npos) << b.title << " | " << b.text;
+    EXPECT_NE((b.title + b.text).find(k.name), std::string::npos) << b.title << " | " << b.text;
+    EXPECT_EQ(Npat, before);
+    EXPECT_EQ(MaxCourbes, 6);
+    EXPECT_DOUBLE_EQ(X(1, before), 30.0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// Sequential microstructure files written here: the size or strain of one reflection over the
+// blocks of the file.
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "graviel/import/raw_readers.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+const std::string Heading =
+    "  !    s=1/d     HGo       HGi       HLo       HLi       betaG     betaL      beta    betaVo  App-size Max-strain";
+
+double size_of(int block, int refl) { return 100.0 + 10.0 * block + refl; }
+double strain_of(int block, int refl) { return 5.0 + block + 0.01 * refl; }
+
+std::string seq_file(int blocks, int refls) {
+  std::ostringstream o;
+  o << "Sequential refinement\n  Number of data files: " << blocks << "\n";
+  for (int b = 1; b <= blocks; ++b) {
+    o << "! data file " << b << "\n" << Heading << "\n";
+    for (int r = 1; r <= refls; ++r) {
+      char buf[256];
+      std::snprintf(buf, sizeof buf, "%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.2f%10.4f%6d%6d%6d\n",
+                    0.1 * r, 0.1, 0.1, 0.1, 0.1, 0.002, 0.002, 0.003, 0.003, size_of(b, r), strain_of(b, r), r, 0, 1);
+      o << buf;
+    }
+    o << "\n";
+  }
+  return o.str();
+}
+
+platform::Script choose(int refl, bool strain, const std::string& legend) {
+  platform::Script s;
+  s.dialog(3409, {{101, std::to_string(refl)}, {strain ? 103 : 102, "1"}, {106, legend}}, 1);
+  return s;
+}
+
+TEST(GravielSequentialMic, SizeAndStrainOfOneReflection) {
+  platform::Script s = choose(3, false, "Temperature (K)");
+  s.dialog(3409, {{101, "4"}, {103, "1"}, {106, "T"}}, 1);
+  s.dialog(3409, {}, 2);
+  graviel_test::start(std::move(s), 6, 200);
+  const auto dir = graviel_test::scratch("seqmic");
+  graviel_test::write_file(dir / "seq.mic", seq_file(5, 12));
+  seq_mic_file_name = (dir / "seq.mic").string();
+  mic_reflection = 0;
+  lecture_seq_mic("?");
+  ASSERT_TRUE(Lecture_ok);
+  EXPECT_EQ(n_mic_reflections, 12);
+  EXPECT_EQ(MaxCourbes, 1000);
+  ASSERT_EQ(Npat, 1);
+  ASSERT_EQ(nombre_de_points(1), 5);
+  for (int j = 1; j <= 5; ++j) {
+    EXPECT_EQ(X(j, 1), j);
+    EXPECT_DOUBLE_EQ(Y(j, 1), size_of(j, 3));
+  }
+  EXPECT_EQ(data_file(1).title, "(   3   0   1)");
+  EXPECT_EQ(y_label, legend_size);
+  EXPECT_EQ(x_label, "Temperature (K)");
+  // A second load from the same file lists each reflection once; strains of reflection 4.
+  lecture_seq_mic("#2");
+  ASSERT_TRUE(Lecture_ok);
+  EXPECT_EQ(n_mic_reflections, 12);
+  ASSERT_EQ(Npat, 2);
+  EXPECT_DOUBLE_EQ(Y(5, 2), strain_of(5, 4));
+  EXPECT_EQ(y_label, "strain (%% x10000)");
+  // Cancel gives the slot back.
+  lecture_seq_mic("?");
+  EXPECT_FALSE(Lecture_ok);
+  EXPECT_EQ(Npat, 2);
+}
+
+TEST(GravielSequentialMic, OneBlockAndNoFiles) {
+  platform::Script s = choose(1, false, "x");
+  s.dialog(3409, {}, 1);
+  s.box();
+  graviel_test::start(std::move(s), 6, 200);
+  const auto dir = graviel_test::scratch("seqmic1");
+  graviel_test::write_file(dir / "one.mic", seq_file(1, 2));
+  seq_mic_file_name = (dir / "one.mic").string();
+  lecture_seq_mic("?");
+  ASSERT_TRUE(Lecture_ok);
+  EXPECT_EQ(nombre_de_points(1), 1);
+  EXPECT_EQ(x_label, "File order");
+  // No data files: the box, and the slot given back.
+  std::string none = seq_file(1, 2);
+  none.replace(none.find(": 1"), 3, ": 0");
+  graviel_test::write_file(dir / "none.mic", none);
+  seq_mic_file_name = (dir / "none.mic").string();
+  lecture_seq_mic("?");
+  EXPECT_FALSE(Lecture_ok);
+  EXPECT_EQ(graviel_test::box_texts().back(), "Number of data files = 0 !");
+  EXPECT_EQ(Npat, 1);
+}
+
+}  // namespace

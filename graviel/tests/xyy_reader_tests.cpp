@@ -1,0 +1,101 @@
+// Multicolumn .XYY tables written here and loaded into the store.
+#include <cmath>
+
+#include "graviel/import/raw_readers.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+bool load_xyy(const fs::path& p) {
+  current_file_name = p.string();
+  Num_file_format = file_format.XYY;
+  lecture_fichier_xyy();
+  return Lecture_ok;
+}
+
+platform::Script boxes() {
+  platform::Script s;
+  for (int i = 0; i < 10; ++i) s.box();
+  return s;
+}
+
+TEST(GravielXYY, PatternsPerColumnWithTheirSigmaColumns) {
+  graviel_test::start(boxes());
+  const auto dir = graviel_test::scratch("xyy");
+  // PbSO4 counts in a first pattern with sigmas, the next counts in a second without.
+  std::ifstream in(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "PBSO4.XRA");
+  std::string skip;
+  std::getline(in, skip);
+  std::getline(in, skip);
+  std::vector<double> c(5);
+  for (double& v : c) in >> v;
+  std::string text = "! XYY file created by a test\n!2Theta\tPbSO4 a\tSIG(a)\tPbSO4 b\n";
+  for (int i = 0; i < 3; ++i)
+    text += std::to_string(10.0 + 0.025 * i) + "\t" + std::to_string(c[i]) + "\t" + std::to_string(std::sqrt(c[i])) + "\n";
+  for (int i = 3; i < 5; ++i) text += std::to_string(10.0 + 0.025 * i) + "\t\t\t" + std::to_string(c[i]) + "\n";
+  graviel_test::write_file(dir / "t.xyy", text + "\n");
+  ASSERT_TRUE(load_xyy(dir / "t.xyy"));
+  EXPECT_EQ(MaxCourbes, 1000);
+  EXPECT_EQ(MaxPoints, 1000);
+  ASSERT_EQ(Npat, 2);
+  ASSERT_EQ(nombre_de_points(1), 3);
+  ASSERT_EQ(nombre_de_points(2), 2);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_NEAR(X(i, 1), 10.0 + 0.025 * (i - 1), 1e-6);
+    EXPECT_NEAR(Y(i, 1), c[i - 1], 1e-6);
+    EXPECT_NEAR(sigY(i, 1), std::sqrt(c[i - 1]), 1e-5);
+  }
+  EXPECT_NEAR(X(2, 2), 10.1, 1e-6);
+  EXPECT_NEAR(Y(2, 2), c[4], 1e-6);
+  EXPECT_EQ(sigma(1), 1);
+  EXPECT_EQ(sigma(2), 0);
+  EXPECT_EQ(data_file(1).title, "PbSO4 a");
+  EXPECT_EQ(data_file(2).title, "PbSO4 b");
+  EXPECT_EQ(x_label, "2Theta");
+  EXPECT_TRUE(user_legends);
+  EXPECT_TRUE(error_bars);
+
+  // "sigma..." is an intensity column, not a sigma column.
+  error_bars = false;
+  graviel_test::write_file(dir / "s.xyy", "x\ty\tsigma\n1\t5\t\n2\t6\t\n3\t\t7\n");
+  ASSERT_TRUE(load_xyy(dir / "s.xyy"));
+  EXPECT_EQ(Npat, 2);
+  EXPECT_EQ(data_file(2).title, "sigma");
+  EXPECT_FALSE(error_bars);
+}
+
+TEST(GravielXYY, BadTablesLeaveTheStoreAsItWas) {
+  graviel_test::start(boxes());
+  const auto dir = graviel_test::scratch("xyy_bad");
+  graviel_test::write_file(dir / "good.xy", "1 10\n2 20\n3 30\n");
+  current_file_name = (dir / "good.xy").string();
+  Num_file_format = 1;
+  lecture_fichier();
+  ASSERT_TRUE(Lecture_ok);
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* words;
+  } cases[] = {
+      {"notab.xyy", "x y\n1 2\n", "line 2"},           // one column: no intensity
+      {"nan.xyy", "x\ty\n1\t2\n2\tabc\n", "line 3"},   // not a number
+      {"empty.xyy", "x\ty\n", "contains no data"},
+      {"missing.xyy", nullptr, "ERROR OPENING"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (k.text) graviel_test::write_file(dir / k.name, k.text);
+    EXPECT_FALSE(load_xyy(dir / k.name));
+    const auto b = platform::Scripted.of("box").back().box;
+    EXPECT_NE(b.text.find(k.words), std::string::npos) << b.text;
+    EXPECT_NE((b.title + b.text).find(k.name), std::string::npos);
+    EXPECT_EQ(Npat, 1);
+    EXPECT_EQ(MaxCourbes, 6);
+    EXPECT_EQ(Y(3, 1), 30.0);
+  }
+}
+
+}  // namespace
