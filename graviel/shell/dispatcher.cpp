@@ -5,6 +5,7 @@
 #include <map>
 
 #include "graviel/import/data_import.h"
+#include "graviel/links/tavrel_run.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
@@ -54,6 +55,17 @@ const std::map<int, std::function<void()>>& cases() {
          allocate_tmp_arrays();
        }},
       {2007, plot_all},
+      {917,
+       [] {
+         log_line("> Run Rietveld Tavrel program");
+         reinitialisation();
+         run_tavrel();
+       }},
+      {2020,
+       [] {
+         log_line("> Launch Vistrel for structure visualisation");
+         launch_vistrel("manu");
+       }},
   };
   return table;
 }

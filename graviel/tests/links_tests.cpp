@@ -1,0 +1,226 @@
+// Links to outside programs: command lines split into argument vectors, the status and
+// stop-request file, and the refinement run (the real refinement program on an example, and
+// recorded starts on small control files).
+#include <sstream>
+
+#include "graviel_fixture.h"
+#include "graviel/links/links_state.h"
+#include "graviel/links/program_runner.h"
+#include "graviel/links/stop_file.h"
+#include "graviel/links/tavrel_run.h"
+#include "graviel/shell/macros.h"
+#include "platform/core/environment.h"
+#include "tavrel/window/stop_request_file.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+using graviel_test::write_file;
+
+std::vector<std::string> lines_of(const fs::path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> v;
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+struct Links : ::testing::Test {
+  fs::path dir;
+  void begin(const std::string& name, platform::Script script) {
+    graviel_test::start(std::move(script), 6, 7000, 2000);
+    dir = graviel_test::scratch(name);
+    data_directory = dir.string() + "/";
+    file_name = File_Names{};
+    multi_NPAT = 0;
+    Tavrel = "tavrelw";
+    plot_prf = true;
+    edit_pcr = edit_new = edit_scribon = draw_vzm = false;
+    pcr_history = false;
+  }
+  // TAVREL names a folder of the test holding a last-run file.
+  void with_tavrel() {
+    fs::create_directories(dir / "suite");
+    write_file(dir / "suite" / "tavrel.dir", "old\nold\n");
+    ::setenv("TAVREL", (dir / "suite").c_str(), 1);
+    read_tavrel_environment();
+  }
+  void TearDown() override {
+    ::unsetenv("TAVREL");
+    platform::Scripted.run_processes = false;
+  }
+};
+
+TEST(CommandLine, WordsAreSplitByTheProgramWithQuotesGrouping) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"\"/opt/my progs/tavrel\" lab6 lab6.dat", {"/opt/my progs/tavrel", "lab6", "lab6.dat"}},
+      {"  editor   \"a b.txt\"  ", {"editor", "a b.txt"}},
+      {"prog; rm -rf x", {"prog;", "rm", "-rf", "x"}},  // no shell: the words are arguments
+      {"prog \"\"", {"prog", ""}},
+      {"", {}},
+      {"\"unclosed arg", {"unclosed arg"}},
+  };
+  for (const auto& [line, words] : cases) EXPECT_EQ(split_command_line(line), words) << line;
+}
+
+TEST_F(Links, AMissingProgramIsReportedWithItsCommandLine) {
+  begin("missing", platform::Script{}.box());
+  platform::Scripted.run_processes = true;
+  EXPECT_FALSE(start_command_line("\"/no/such/program\" x", true));
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Unable to spawn process: \"/no/such/program\" x"}));
+}
+
+TEST_F(Links, StatusAndStopRequestFileIsSharedWithTheRefinementProgram) {
+  begin("tmp", platform::Script{});
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  // Without TAVREL writer and reader meet in the current folder; the reader creates nothing.
+  int status = 7;
+  lecture_tavrel_tmp(status);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(fs::exists(dir / "tavrel.tmp"));
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"WAITING COMMAND\n", 0},          {"  NORMAL END OF TAVREL  \n", 1}, {"TAVREL STOP REQUIRED\n", -1},
+      {"tavrel stop required\n", -1},    {"TAVREL INTERRUPTED\n", -1},     {"\n", -1},
+      {"", 0},  // a file without a line is read as running
+      {"WAITING COMMAND\r\nNORMAL END OF TAVREL\n", 0},
+  };
+  for (const auto& [text, expected] : cases) {
+    write_file(dir / "tavrel.tmp", text);
+    lecture_tavrel_tmp(status);
+    EXPECT_EQ(status, expected) << text;
+  }
+  EXPECT_FALSE(stop_refinement());
+  EXPECT_EQ(lines_of(dir / "tavrel.tmp"), (std::vector<std::string>{"TAVREL STOP REQUIRED"}));
+  // The refinement program's reader sees the stop request in the same file.
+  EXPECT_EQ(tavrel_tmp::read_line(tavrel_tmp::path_in("", '/')), "TAVREL STOP REQUIRED");
+  fs::current_path(old);
+  // With TAVREL the file lies in that folder for both.
+  fs::create_directories(dir / "suite");
+  ::setenv("TAVREL", (dir / "suite/").c_str(), 1);
+  write_waiting_command();
+  EXPECT_EQ(lines_of(dir / "suite" / "tavrel.tmp"), (std::vector<std::string>{"WAITING COMMAND"}));
+  EXPECT_EQ(tavrel_tmp::path_in((dir / "suite/").string(), '/'), (dir / "suite" / "tavrel.tmp").string());
+}
+
+// The real refinement program on the PbSO4 example: started with its argument vector in the
+// working folder, waited for, its profile file loaded and drawn, the last-run file and the
+// history written.
+TEST_F(Links, RunTavrelRefinesTheExampleAndPlotsItsProfileFile) {
+  const fs::path src = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray";
+  platform::Script s;
+  begin("run_pbso4", std::move(s));
+  fs::copy_file(src / "pbso4.pcr", dir / "pbso4.pcr");
+  fs::copy_file(src / "PBSO4.XRA", dir / "PBSO4.XRA");
+  platform::Scripted.script = platform::Script{}.file((dir / "pbso4.pcr").string()).file((dir / "PBSO4.XRA").string());
+  platform::Scripted.next = 0;
+  with_tavrel();
+  Tavrel = TAVREL_EXE;
+  pcr_history = true;
+  platform::Scripted.run_processes = true;
+  run_tavrel();
+
+  const std::vector<platform::Record> runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].argv, (std::vector<std::string>{TAVREL_EXE, "pbso4", "PBSO4.XRA"}));
+  EXPECT_EQ(lines_of(dir / "suite" / "tavrel.dir"), (std::vector<std::string>{dir.string() + "/", "pbso4"}));
+  // The history: separator, date, separator, the control file, separator.
+  const std::vector<std::string> hist = lines_of(dir / "pbso4_pcr_history.lst");
+  const std::vector<std::string> pcr = lines_of(dir / "pbso4.pcr");
+  ASSERT_EQ(hist.size(), pcr.size() + 4);
+  EXPECT_EQ(hist[0], "!" + std::string(80, '#'));
+  EXPECT_EQ(hist[1].substr(0, 8), "! Date: ");
+  EXPECT_EQ(hist[1].substr(18, 11), "     Time: ");  // five blanks after the year
+  EXPECT_EQ(hist[3], trim(pcr[0]));
+  EXPECT_EQ(hist.back(), hist[0]);
+
+  // The profile file read back independently (the block layout of the example): the observed
+  // counts follow the five header lines and are the first curve on screen.
+  ASSERT_TRUE(Lecture_ok);
+  EXPECT_EQ(current_file_name, (dir / "pbso4.prf").string());
+  const std::vector<std::string> L = lines_of(dir / "pbso4.prf");
+  ASSERT_GT(L.size(), 6u);
+  std::istringstream h4(L[3]);
+  int one = 0, npts = 0;
+  h4 >> one >> npts;
+  std::vector<double> obs;
+  for (std::size_t k = 5; k < L.size() && static_cast<int>(obs.size()) < npts; ++k) {
+    std::istringstream f(L[k]);
+    for (double v; f >> v;) obs.push_back(v);
+  }
+  ASSERT_EQ(npts, 6001);
+  ASSERT_EQ(Npat, 4);
+  ASSERT_EQ(nombre_de_points(1), npts);
+  for (int i = 1; i <= npts; i += 500) EXPECT_EQ(Y(i, 1), obs[static_cast<std::size_t>(i - 1)]) << i;
+  EXPECT_FALSE(platform::Scripted.of("plot").empty() && platform::Scripted.of("draw").empty());
+}
+
+// Recorded starts: what the run gives the program for small control files.
+TEST_F(Links, RunTavrelFindsTheDataFileAndTheRunCode) {
+  struct Case {
+    std::string chosen;                  // the file chosen in the dialog
+    std::string pcr;                     // the control file's text (written as lab6.pcr)
+    std::vector<std::string> files;      // further files of the folder
+    std::vector<std::string> argv_tail;  // the words after the program; empty: nothing started
+    std::string first_box;               // the first message box, or blank
+  };
+  const std::string job0 = "title\n! comment\n   0   5   1\n";
+  const std::vector<Case> cases = {
+      {"lab6.pcr", job0, {"lab6.uxd", "lab6.int"}, {"lab6", "lab6.uxd"}, ""},
+      {"lab6.pcr", job0, {"lab61.int"}, {"lab6"}, ""},
+      {"lab6.pcr", "title\n  -3  5\n", {"lab6.dat"}, {"lab6"}, ""},
+      {"lab6.pcr", "title\nNPATT 2 1 1\nW_PAT 1 1\n   0   5\n", {"lab6.dat"}, {"lab6"}, ""},
+      {"lab6.new", job0, {"lab6.dat"}, {"lab6", "lab6.dat"}, "Tavrel input file .NEW is copied to .PCR file before launching Tavrel"},
+      {"lab6.txt", job0, {"lab6.dat"}, {"lab6", "lab6.dat"}, "Incorrect Tavrel input file: the corresponding lab6.PCR file will be used!"},
+      {"lab6.pcr", "title\n! only\n! comments\n", {"lab6.dat"}, {}, ""},
+      {"lab6.pcr", "title\n! c\n  x 5\n", {"lab6.dat"}, {}, "\"READ line\" error"},
+  };
+  for (const Case& c : cases) {
+    begin("codes", platform::Script{}.file("").box().box());
+    platform::Scripted.script = platform::Script{};
+    platform::Scripted.script.file((dir / c.chosen).string()).box().box().box();
+    platform::Scripted.next = 0;
+    plot_prf = false;
+    if (c.chosen == "lab6.new") write_file(dir / "lab6.new", c.pcr); else write_file(dir / "lab6.pcr", c.pcr);
+    for (const std::string& f : c.files) write_file(dir / f, "x\n");
+    ::setenv("TAVREL", (dir / "nosuite").c_str(), 1);  // set, but without a last-run file
+    read_tavrel_environment();
+    run_tavrel();
+    const std::vector<platform::Record> runs = platform::Scripted.of("process");
+    if (c.argv_tail.empty()) {
+      EXPECT_TRUE(runs.empty()) << c.pcr;
+    } else {
+      ASSERT_EQ(runs.size(), 1u) << c.pcr;
+      std::vector<std::string> want{"tavrelw"};
+      want.insert(want.end(), c.argv_tail.begin(), c.argv_tail.end());
+      EXPECT_EQ(runs[0].argv, want) << c.pcr;
+    }
+    const std::vector<std::string> boxes = graviel_test::box_texts();
+    if (c.first_box.empty()) {
+      EXPECT_TRUE(boxes.empty()) << c.pcr << (boxes.empty() ? "" : boxes[0]);
+    } else {
+      ASSERT_FALSE(boxes.empty()) << c.pcr;
+      EXPECT_EQ(boxes[0], c.first_box);
+    }
+    if (c.chosen == "lab6.new") {
+      EXPECT_EQ(lines_of(dir / "lab6.pcr"), lines_of(dir / "lab6.new"));
+    }
+    EXPECT_FALSE(fs::exists(dir / "nosuite" / "tavrel.dir"));  // never created
+  }
+}
+
+TEST_F(Links, RunTavrelWithoutTavrelRunsButCannotPlot) {
+  begin("notavrel", platform::Script{});
+  platform::Scripted.script = platform::Script{}.box().file((dir / "lab6.pcr").string()).box();
+  platform::Scripted.next = 0;
+  write_file(dir / "lab6.pcr", "t\n 0 1\n");
+  write_file(dir / "lab6.dat", "x\n");
+  read_tavrel_environment();
+  run_tavrel();
+  EXPECT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_EQ(graviel_test::box_texts(),
+            (std::vector<std::string>{"No TAVREL environment variable has been defined: ",
+                                      "No TAVREL environment variable defined : PRF file cannot be displayed !"}));
+}
+
+}  // namespace
