@@ -23,6 +23,7 @@ struct File_Names {
 };
 inline File_Names file_name;
 
-inline int multi_NPAT = 0;  // number of patterns of the last multi-pattern control file
+inline int multi_NPAT = 0;
+inline std::string fichier_reduit;  // bare name of the last chosen file  // number of patterns of the last multi-pattern control file
 
 }  // namespace graviel

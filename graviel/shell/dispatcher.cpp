@@ -5,6 +5,7 @@
 #include <map>
 
 #include "graviel/import/data_import.h"
+#include "graviel/links/nimrax_input.h"
 #include "graviel/links/tavrel_run.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_params.h"
@@ -60,6 +61,11 @@ const std::map<int, std::function<void()>>& cases() {
          log_line("> Run Rietveld Tavrel program");
          reinitialisation();
          run_tavrel();
+       }},
+      {414,
+       [] {
+         log_line("> Save selected points as Nimrax points");
+         save_points_for_nimrax();
        }},
       {2020,
        [] {
