@@ -5,6 +5,7 @@
 #include <map>
 
 #include "graviel/import/data_import.h"
+#include "graviel/links/index_inputs.h"
 #include "graviel/links/nimrax_input.h"
 #include "graviel/links/tavrel_run.h"
 #include "graviel/plot/plot_driver.h"
@@ -61,6 +62,10 @@ const std::map<int, std::function<void()>>& cases() {
          log_line("> Run Rietveld Tavrel program");
          reinitialisation();
          run_tavrel();
+       }},
+      {410,
+       [] {
+         save_points_for_dicvol();
        }},
       {414,
        [] {

@@ -1,5 +1,5 @@
-// The Nimrax input file written from the selected points through its three dialogs, read back
-// by fixed columns as the searching program reads it.
+// The input files of the indexing and search programs written from the point list through their
+// dialogs, read back by fixed columns as those programs read them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
 #include "graviel/links/dialog_builder.h"
+#include "graviel/links/index_inputs.h"
 #include "graviel/links/nimrax_input.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/plot_state.h"
@@ -43,7 +44,7 @@ std::vector<std::string> lines_of(const fs::path& p) {
 // Column field (1-based first column, width) of a line as a number.
 double col(const std::string& line, int first, int width) { return std::stod(line.substr(first - 1, width)); }
 
-struct Nimrax : ::testing::Test {
+struct IndexInputs : ::testing::Test {
   fs::path dir;
   void begin(const std::string& name, platform::Script script) {
     platform::use_scripted_backend(std::move(script));
@@ -74,7 +75,7 @@ struct Nimrax : ::testing::Test {
   }
 };
 
-TEST_F(Nimrax, CommensurateFileFromTheSelectedPoints) {
+TEST_F(IndexInputs, CommensurateFileFromTheSelectedPoints) {
   begin("commensurate", platform::Script{});
   const fs::path out = dir / "mno.sat";
   platform::Scripted.script = platform::Script{}
@@ -114,7 +115,7 @@ TEST_F(Nimrax, CommensurateFileFromTheSelectedPoints) {
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"mno.sat has been created"}));
 }
 
-TEST_F(Nimrax, IncommensurateFileWithConditions) {
+TEST_F(IndexInputs, IncommensurateFileWithConditions) {
   begin("incommensurate", platform::Script{});
   const fs::path out = dir / "k.sat";
   platform::Scripted.script =
@@ -146,7 +147,7 @@ TEST_F(Nimrax, IncommensurateFileWithConditions) {
   EXPECT_EQ(L[19], "! R_admis (max. value)");
 }
 
-TEST_F(Nimrax, RefusedValuesWriteNoFile) {
+TEST_F(IndexInputs, RefusedValuesWriteNoFile) {
   struct Case {
     int field;
     std::string text, message;
@@ -169,6 +170,60 @@ TEST_F(Nimrax, RefusedValuesWriteNoFile) {
   selected_points_number = 0;
   save_points_for_nimrax();
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"!No selected points !"}));
+}
+
+// DICVOL06: the point list of the last pattern, the run values and the comment lines.
+TEST_F(IndexInputs, DicvolFileFromThePointList) {
+  begin("dicvol", platform::Script{});
+  data_file(1).title = "my.run.dat";
+  TV_format(1) = 7;
+  Npat = 2;
+  sup = 0;
+  nombre_de_points(2) = 4;
+  X(4, 2) = 140.0;
+  selected_points_number = 4;
+  peak_search = false;
+  peak_search_jobtyp = 2;
+  platform::Scripted.script = platform::Script{}
+                                  .dialog(Dicvol_Dialog, {{item(2), ""}, {item(4), "50"}, {item(19), "1000"},
+                                                          {item(13), "1"}, {item(34), "1.5406"}, {item(47), "-3"}}, 1)
+                                  .box()
+                                  .box(platform::Answer_No)
+                                  .box(platform::Answer_No);
+  platform::Scripted.next = 0;
+  save_points_for_dicvol();
+  const std::vector<std::string> L = lines_of(dir / "my.dic");
+  ASSERT_EQ(L.size(), 10u + 4);
+  EXPECT_EQ(L[0], "# Input file for WDICVOL06 (created by Graviel)");
+  EXPECT_EQ(L[1].substr(0, 22), "# created by Graviel: ");
+  EXPECT_EQ(L[2], "! DATA FILE: my.run.dat");
+  EXPECT_EQ(L[3], "! INSTRM:  7");
+  EXPECT_EQ(L[4], "! WAVE:   1.54060  1.54439   0.5");
+  EXPECT_EQ(L[5], "  DICVOL input parameters:");
+  // N cut to the points there are; 2theta preselected; only hexagonal ticked.
+  EXPECT_EQ(L[6].substr(0, 32), "   4   2   0   0   1   0   0   0");
+  EXPECT_EQ(L[7].substr(0, 12), " *****  25.0");
+  EXPECT_EQ(col(L[8], 2, 8), 1.5406);
+  // EPS 0.03 (angular data), FOM 10, N_IMP -3, zero search off, refinement on, option off, ISUP 0.
+  EXPECT_EQ(L[9].substr(0, 38), "    0.030   10.000  -3   0   1   0   0");
+  EXPECT_NEAR(col(L[10], 3, 12), 12.34567, 1e-9);
+  EXPECT_NEAR(col(L[13], 3, 12), 140.0, 1e-9);
+  EXPECT_EQ(box_texts()[0], "my.dic file has been created");
+  EXPECT_EQ(box_texts()[1], "Edit DICVOL06 input file ?");
+  EXPECT_EQ(box_texts()[2], "Run DICVOL06 ?");
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
+
+  // As many impurity lines as lines: refused, but the wavelength is taken.
+  begin("dicvol_refused", platform::Script{});
+  data_file(1).title = "lab.dat";
+  nombre_de_points(1) = 3;
+  selected_points_number = 3;
+  platform::Scripted.script = platform::Script{}.dialog(Dicvol_Dialog, {{item(34), "0.7093"}, {item(47), "-3"}}, 1).box();
+  platform::Scripted.next = 0;
+  save_points_for_dicvol();
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"! Number of impurity lines = Number of peaks !"}));
+  EXPECT_FALSE(fs::exists(dir / "lab.dic"));
+  EXPECT_EQ(longueur_d_onde(1), 0.7093);
 }
 
 }  // namespace
