@@ -268,6 +268,215 @@ void dialog_box_dicvol06() {
   write_index_input(file_name.DIC, text, "DICVOL06", num_dicvol, dicvol);
 }
 
+namespace {
+
+constexpr double Cu_Ka1 = 1.540598;
+
+double& current_wave() {
+  static double none = 0.0;
+  return num_file_on_screen >= 1 && num_file_on_screen <= MaxCourbes ? longueur_d_onde(num_file_on_screen) : none;
+}
+
+bool show_dialog(int id) {
+  if (!pull_kit::WDialogLoad(id)) return false;
+  pull_kit::WDialogSelect(id);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  click_on_ok = false;
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1) return true;
+  pull_kit::WDialogUnload(id);
+  return false;
+}
+
+// The title field after OK: trimmed, or the fallback (its trailing blank trimmed).
+std::string title_of(int n, const std::string& fallback) {
+  const std::string t = trim(get_text(n));
+  return t.empty() ? trim(fallback) : t;
+}
+
+// The dialog of the ITO and McMaille editors: title, wavelength and zero shift.
+void title_wave_zero_dialog(int id, const std::string& caption, double zero) {
+  Dialog_In_Code d(id, caption, 250);
+  d.add(1, Field_Kind::Label, "* TITLE:", 5, 5, 40);
+  d.add(2, Field_Kind::Text, main_title(), 50, 5, 195).max_length = 64;
+  d.add(3, Field_Kind::Label, "* EXPERIMENTAL PARAMETERS:", 5, 20, 120);
+  pair(d, 4, "Wavelength (\xC5):", current_wave(), 5, 32);
+  pair(d, 6, "zero_shift:", zero, 125, 32);
+  d.finish(55);
+}
+
+// The positions (and intensities) of the point list, one entry per point: x, y.
+std::vector<std::pair<double, double>> point_pairs() {
+  std::vector<std::pair<double, double>> v;
+  if (Npat < 1 || Npat > MaxCourbes) return v;
+  const int code = index_point_code();
+  auto at = [](const std::vector<double>& a, int i) { return static_cast<std::size_t>(i) <= a.size() ? a[i - 1] : 0.0; };
+  auto pic = [](const ksx::Array<double, 1>& a, int i) {
+    return i >= 1 && static_cast<std::size_t>(i) <= a.size() ? a(i) : 0.0;
+  };
+  for (int i = 1; i <= nombre_de_points(Npat); ++i) {
+    if (code == 0) v.emplace_back(i <= MaxPoints ? X(i, Npat) : 0.0, 0.0);
+    else if (code == 1) v.emplace_back(at(select_point_X, i), at(select_point_Y, i));
+    else v.emplace_back(pic(position_pic, i), pic(intensite_pic, i));
+  }
+  return v;
+}
+
+void created_box(const std::string& path) {
+  std::string bare, folder;
+  get_name_directory(path, bare, folder);
+  info_box = push_kit::Message_Box(trim(bare) + " file has been created", "Graviel message:", platform::Buttons_OK,
+                                   platform::Icon_Information);
+}
+
+bool write_or_report(const std::string& path, const std::string& text) {
+  if (platform::write_text_file(path, text)) return true;
+  info_box = push_kit::Message_Box(" => Error writing file: " + path, "Graviel message:", platform::Buttons_OK,
+                                   platform::Icon_Exclamation);
+  return false;
+}
+
+bool refuse(const std::string& text) {
+  info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+  return true;
+}
+
+inline int treor_choice = 0;
+inline double ito_zero = 0.0, mcmaille_zero = 0.0;
+
+}  // namespace
+
+void dialog_box_treor() {
+  if (current_wave() < 0.01) current_wave() = Cu_Ka1;
+  double VOL = 1500.0, MONO = 125.0, CEM = 20.0, zero = 0.0, MERIT = 10.0;
+  Dialog_In_Code d(Treor_Dialog, "Input parameters for TREOR", 300);
+  d.add(1, Field_Kind::Label, "* Title:", 5, 5, 40);
+  d.add(2, Field_Kind::Text, main_title(), 50, 5, 245).max_length = 64;
+  d.add(3, Field_Kind::Label, "* Spacing data type:", 5, 20, 100);
+  static const char* types[] = {"1:  Theta bragg in degrees", "2:  2-theta angle in degrees",
+                                "3:  d-spacing in angstroms"};
+  for (int i = 0; i < 3; ++i)
+    d.add(4 + i, Field_Kind::Radio, types[i], 10, 32 + 12 * i, 200, 1).int_value =
+        (i == 1 && X_space == 1) || (i == 2 && X_space == 3);
+  d.add(7, Field_Kind::Label, "* Unit cell limits:", 5, 72, 100);
+  pair(d, 8, "VOLmax (\xC5" "3)      :", VOL, 5, 84, 70);
+  pair(d, 10, "BETAmax (\xB0)      :", MONO, 150, 84, 70);
+  pair(d, 12, "Cell edge max (A):", CEM, 5, 98, 70);
+  d.add(14, Field_Kind::Label, "* Experimental parameters:", 5, 113, 120);
+  pair(d, 15, "Wavelength (\xC5):", current_wave(), 5, 125, 70);
+  pair(d, 17, "zero_shift:", zero, 150, 125, 70);
+  d.add(19, Field_Kind::Label, "* Figure of merit as stop limit:", 5, 140, 150);
+  pair(d, 20, "MERIT:", MERIT, 5, 152, 70);
+  d.finish(168);
+  if (!show_dialog(Treor_Dialog)) return;
+  struct Unload {
+    ~Unload() { pull_kit::WDialogUnload(Treor_Dialog); }
+  } unload;
+  const std::string title = title_of(2, " TREOR input parameters: ");
+  int which = 0;
+  pull_kit::WDialogGetRadioButton(item(4), which);
+  if (which != 0) treor_choice = which + 1;
+  for (const auto& [f, target] : {std::pair<int, double*>{9, &VOL}, {11, &MONO}, {13, &CEM}}) {
+    const std::optional<double> r = read_first_real(get_text(f));
+    if (!r) return;
+    *target = *r;
+  }
+  const std::optional<double> w = read_first_real(get_text(16));
+  if (!w) return;
+  current_wave() = *w < eps ? Cu_Ka1 : *w;
+  const std::optional<double> z = read_first_real(get_text(18));
+  if (!z) return;
+  zero = *z;
+  const std::optional<double> m = read_first_real(get_text(21));
+  if (!m) return;
+  MERIT = *m;
+
+  std::string text = index_comment_lines(current_wave());
+  text += " " + title + "\n";
+  text += index_point_lines();
+  text += " \n";
+  text += "  CHOICE=" + fx::I(treor_choice, 1) + ",\n";
+  text += "  WAVE=" + fx::F(current_wave(), 8, 5) + ",\n";
+  if (MONO > 0) text += "  MONO=" + fx::F(MONO, 6, 2) + ",\n";
+  text += "  VOL=" + fx::F(VOL, 7, 0) + ",\n";
+  text += "  CEM=" + fx::F(CEM > 0 ? CEM : 20.0, 5, 0) + ",\n";
+  if (MERIT > 0) text += "  MERIT=" + fx::F(MERIT, 5, 0) + ",\n";
+  text += "  END*\n";
+  file_name.TREOR = index_input_path(".inp");
+  write_index_input(file_name.TREOR, text, "WTREOR90", num_treor, treor);
+}
+
+void dialog_box_ito() {
+  title_wave_zero_dialog(Ito_Dialog, "Input parameters for ITO", ito_zero);
+  if (!show_dialog(Ito_Dialog)) return;
+  struct Unload {
+    ~Unload() { pull_kit::WDialogUnload(Ito_Dialog); }
+  } unload;
+  const std::string title = title_of(2, " ITO input parameters: ");
+  const std::optional<double> w = read_first_real(get_text(5));
+  if (!w) return;
+  current_wave() = *w;
+  const std::optional<double> z = read_first_real(get_text(7));
+  if (!z) return;
+  ito_zero = *z;
+  std::string text = "NAME= " + title + "\n";
+  if (current_wave() < 0.001) {
+    text += "9\n";
+  } else {
+    text += fx::I(0, 1) + "0" + " " + fx::I(4, 1) + fx::I(0, 2) + fx::I(0, 2) + fx::I(0, 2) + fx::F(3.0, 5, 2) +
+            fx::F(4.5, 5, 2) + fx::F(current_wave(), 10, 5) + fx::I(0, 2) + fx::I(0, 1) + fx::I(0, 1) + fx::I(3, 2) +
+            fx::I(6, 2) + fx::I(6, 2) + fx::I(6, 2) + fx::I(0, 2) + "\n";
+  }
+  text += fx::F(ito_zero, 10, 5) + fx::F(4.0, 10, 5) + fx::F(14.0, 10, 5) + fx::F(0.0, 10, 5) + "\n";
+  for (const auto& [x, y] : point_pairs()) text += fx::F(x, 10, 5) + "\n";
+  text += "0.0 \n";
+  text += "END\n";
+  file_name.ITO = index_input_path(".ito");
+  if (write_or_report(file_name.ITO, text)) created_box(file_name.ITO);
+}
+
+void dialog_box_mcmaille() {
+  title_wave_zero_dialog(Mcmaille_Dialog, "Input parameters for McMaille", mcmaille_zero);
+  if (!show_dialog(Mcmaille_Dialog)) return;
+  struct Unload {
+    ~Unload() { pull_kit::WDialogUnload(Mcmaille_Dialog); }
+  } unload;
+  const std::string title = title_of(2, " McMaille input parameters: ");
+  const std::optional<double> w = read_first_real(get_text(5));
+  if (!w) return;
+  current_wave() = *w;
+  const std::optional<double> z = read_first_real(get_text(7));
+  if (!z) return;
+  mcmaille_zero = *z;
+  if (current_wave() < 0.001) current_wave() = Cu_Ka1;
+  std::string text = title + "\n";
+  text += "! Wavelength, zeropoint and NGRID (NGRID=3: black box mode)\n";
+  text += fx::F(current_wave(), 10, 6) + fx::X(2) + fx::F(mcmaille_zero, 6, 3) + fx::X(2) + "3\n";
+  text += "! List of 2theta positions, intensity (min.=20)\n";
+  const bool shown = index_point_code() != 0;
+  for (const auto& [x, y] : point_pairs())
+    text += shown ? fx::X(2) + fx::F(x, 12, 5) + fx::X(2) + fx::F(y, 12, 5) + "\n" : fx::F(x, 10, 5) + fx::X(2) + " 100.0\n";
+  file_name.MCMY = index_input_path("_mcmy.dat");
+  if (write_or_report(file_name.MCMY, text)) created_box(file_name.MCMY);
+}
+
+void save_points_for_treor() {
+  if (npeak == 0 && selected_points_number == 0 && refuse("!No selected peaks !")) return;
+  dialog_box_treor();
+}
+
+void save_points_for_ito() {
+  if (npeak == 0 && selected_points_number == 0 && refuse("!No selected peaks !")) return;
+  if (npeak < 20 && selected_points_number < 20 && refuse("!20 selected peaks are necessary to run ITO!")) return;
+  dialog_box_ito();
+}
+
+void save_points_for_mcmaille() {
+  if (npeak == 0 && selected_points_number == 0 && refuse("!No selected peaks !")) return;
+  if (X_space != 1 && refuse("! Data have to be displayed in 2theta!")) return;
+  if (npeak < 20 && selected_points_number < 20 && refuse("!20 selected peaks are necessary to run McMaille!")) return;
+  dialog_box_mcmaille();
+}
+
 void save_points_for_dicvol() {
   if (npeak == 0 && selected_points_number == 0) {
     info_box = push_kit::Message_Box("!No selected peaks !", "Graviel message: ", platform::Buttons_OK,

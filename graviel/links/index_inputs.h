@@ -14,11 +14,23 @@ inline bool auto_peak_search = false;                       // the automatic pea
 inline int peak_search_jobtyp = 1;  // 1 single peaks, 2 Cu, 3 Mo, 4 Co, 5 Fe doublets
 
 inline constexpr int Dicvol_Dialog = 3473;
+inline constexpr int Treor_Dialog = 3474;
+inline constexpr int Ito_Dialog = 3475;
+inline constexpr int Mcmaille_Dialog = 3476;
 
 // "Save points for DICVOL06" (command 410): the dialog, the .dic file, the edit and run offers.
 void dialog_box_dicvol06();
 // The command with its refusal when no point is selected and no peak found.
 void save_points_for_dicvol();
+
+// "Save points for TREOR" (411), "Save points for ITO" (412), "Save points for McMaille" (413).
+void dialog_box_treor();
+void dialog_box_ito();
+void dialog_box_mcmaille();
+// The commands with their refusals (no point list, too few points, not in 2theta).
+void save_points_for_treor();
+void save_points_for_ito();
+void save_points_for_mcmaille();
 
 // ---- Shared steps ----
 // The input file's name: the current pattern's bare file name cut before its first ".",

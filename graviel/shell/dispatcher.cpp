@@ -67,6 +67,9 @@ const std::map<int, std::function<void()>>& cases() {
        [] {
          save_points_for_dicvol();
        }},
+      {411, save_points_for_treor},
+      {412, save_points_for_ito},
+      {413, save_points_for_mcmaille},
       {414,
        [] {
          log_line("> Save selected points as Nimrax points");

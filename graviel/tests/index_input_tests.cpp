@@ -72,6 +72,8 @@ struct IndexInputs : ::testing::Test {
     X_space = 1;
     data_2theta = true;
     data_title = "MnO satellites";
+    peak_search = false;
+    peak_search_jobtyp = 1;
   }
 };
 
@@ -224,6 +226,95 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"! Number of impurity lines = Number of peaks !"}));
   EXPECT_FALSE(fs::exists(dir / "lab.dic"));
   EXPECT_EQ(longueur_d_onde(1), 0.7093);
+}
+
+// TREOR90: the keyword lines after the points, with the defaults of every call.
+TEST_F(IndexInputs, TreorFileWithItsKeywordLines) {
+  struct Case {
+    std::vector<std::pair<int, std::string>> set;
+    std::vector<std::string> keywords;  // the lines after the blank line
+  };
+  const std::vector<Case> cases = {
+      {{}, {"  CHOICE=3,", "  WAVE= 1.54060,", "  MONO=125.00,", "  VOL=  1500.,", "  CEM=  20.,", "  MERIT=  10.,", "  END*"}},
+      {{{item(11), "0"}, {item(13), "0"}, {item(21), "0"}, {item(16), "0"}},
+       {"  CHOICE=3,", "  WAVE= 1.54060,", "  VOL=  1500.,", "  CEM=  20.,", "  END*"}},
+  };
+  for (const Case& c : cases) {
+    begin("treor", platform::Script{});
+    data_file(1).title = "lab6.xy";
+    longueur_d_onde(1) = 0.0;  // replaced by Cu Ka1 before the dialog
+    Npat = 2;
+    nombre_de_points(2) = 2;
+    platform::Scripted.script = platform::Script{}.dialog(Treor_Dialog, c.set, 1).box().box(platform::Answer_No).box(platform::Answer_No);
+    platform::Scripted.next = 0;
+    save_points_for_treor();
+    const std::vector<std::string> L = lines_of(dir / "lab6.inp");
+    ASSERT_EQ(L.size(), 3u + 1 + 2 + 1 + c.keywords.size());
+    EXPECT_EQ(L[2], "! WAVE:   1.54060  1.54060  1.0");
+    EXPECT_EQ(L[3], " MnO satellites");
+    EXPECT_NEAR(col(L[4], 3, 12), 12.34567, 1e-9);
+    EXPECT_EQ(L[6], " ");
+    EXPECT_EQ(std::vector<std::string>(L.begin() + 7, L.end()), c.keywords);
+    EXPECT_EQ(longueur_d_onde(1), 1.540598);
+  }
+  // A zero shift that is not a number stops the command though it is written nowhere.
+  begin("treor_zero", platform::Script{});
+  data_file(1).title = "lab6.xy";
+  platform::Scripted.script = platform::Script{}.dialog(Treor_Dialog, {{item(18), "x"}}, 1);
+  platform::Scripted.next = 0;
+  save_points_for_treor();
+  EXPECT_FALSE(fs::exists(dir / "lab6.inp"));
+  EXPECT_TRUE(box_texts().empty());
+}
+
+// ITO and McMaille: fixed control values, the positions, and their refusals.
+TEST_F(IndexInputs, ItoAndMcmailleFiles) {
+  begin("ito", platform::Script{});
+  data_file(1).title = "my.run.dat";
+  Npat = 2;
+  nombre_de_points(2) = 20;
+  for (int i = 1; i <= 20; ++i) X(i, 2) = 10.0 + i;
+  selected_points_number = 20;
+  platform::Scripted.script = platform::Script{}.dialog(Ito_Dialog, {{item(2), ""}, {item(7), "-0.05"}}, 1).box();
+  platform::Scripted.next = 0;
+  save_points_for_ito();
+  std::vector<std::string> L = lines_of(dir / "my.ito");
+  ASSERT_EQ(L.size(), 3u + 20 + 2);
+  EXPECT_EQ(L[0], "NAME=  ITO input parameters:");
+  EXPECT_EQ(L[1], "00 4 0 0 0 3.00 4.50   1.54060 000 3 6 6 6 0");
+  EXPECT_EQ(L[2], "  -0.05000   4.00000  14.00000   0.00000");
+  EXPECT_EQ(L[3], "  11.00000");
+  EXPECT_EQ(L[22], "  30.00000");
+  EXPECT_EQ(L[23], "0.0 ");
+  EXPECT_EQ(L[24], "END");
+
+  // McMaille: a typed wavelength of 0 becomes Cu Ka1; the hidden list gets the intensity 100.
+  platform::Scripted.script = platform::Script{}.dialog(Mcmaille_Dialog, {{item(2), ""}, {item(5), "0"}}, 1).box();
+  platform::Scripted.next = 0;
+  platform::Scripted.records.clear();
+  save_points_for_mcmaille();
+  L = lines_of(dir / "my_mcmy.dat");
+  ASSERT_EQ(L.size(), 4u + 20);
+  EXPECT_EQ(L[0], " McMaille input parameters:");
+  EXPECT_EQ(L[2], "  1.540598   0.000  3");
+  EXPECT_EQ(L[4], "  11.00000   100.0");
+  EXPECT_EQ(longueur_d_onde(1), 1.540598);
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"my_mcmy.dat file has been created"}));
+
+  // The refusals of the commands.
+  const std::vector<std::tuple<int, int, void (*)(), std::string>> refusals = {
+      {19, 1, save_points_for_ito, "!20 selected peaks are necessary to run ITO!"},
+      {0, 1, save_points_for_ito, "!No selected peaks !"},
+      {25, 3, save_points_for_mcmaille, "! Data have to be displayed in 2theta!"},
+      {19, 1, save_points_for_mcmaille, "!20 selected peaks are necessary to run McMaille!"},
+  };
+  for (const auto& [count, space, command, text] : refusals) {
+    begin("refusals", platform::Script{}.box());
+    selected_points_number = count;
+    X_space = space;
+    command();
+    EXPECT_EQ(box_texts(), (std::vector<std::string>{text}));
+  }
 }
 
 }  // namespace
