@@ -5,6 +5,7 @@
 #include <map>
 
 #include "graviel/import/data_import.h"
+#include "graviel/links/edit_files.h"
 #include "graviel/links/index_inputs.h"
 #include "graviel/links/nimrax_input.h"
 #include "graviel/links/tavrel_run.h"
@@ -75,6 +76,23 @@ const std::map<int, std::function<void()>>& cases() {
          log_line("> Save selected points as Nimrax points");
          save_points_for_nimrax();
        }},
+      {903, [] { log_line(" Select and edit a file *.*"); edit_file("*.*"); }},
+      {904, [] { log_line("> Select and edit a PCR file"); edit_file("*.pcr"); }},
+      {905, [] { log_line("> Select and edit a PIK file"); edit_file("*.pik"); }},
+      {906, [] { log_line("> Select and edit a DIC file"); edit_file("*.dic"); }},
+      {907, [] { log_line("> Select and edit a TREOR file"); edit_file("*.inp"); }},
+      {908, [] { log_line("> Select and edit a ITO file"); edit_file("*.ito"); }},
+      {909, [] { log_line("> Select and edit a SAT file"); edit_file("*.sat"); }},
+      {910, [] { edit_user_file(1); }},
+      {911, [] { edit_user_file(2); }},
+      {912, [] { edit_user_file(3); }},
+      {913, [] { edit_user_file(4); }},
+      {914, [] { log_line("> Edit the Graviel.set file"); edit_graviel_set(); }},
+      {923, calcul_dicvol},
+      {924, calcul_treor},
+      {925, calcul_ito},
+      {926, calcul_nimrax},
+      {1125, graviel_hlp},
       {2020,
        [] {
          log_line("> Launch Vistrel for structure visualisation");

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "graviel_fixture.h"
+#include "graviel/links/edit_files.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
 #include "graviel/links/stop_file.h"
@@ -221,6 +222,41 @@ TEST_F(Links, RunTavrelWithoutTavrelRunsButCannotPlot) {
   EXPECT_EQ(graviel_test::box_texts(),
             (std::vector<std::string>{"No TAVREL environment variable has been defined: ",
                                       "No TAVREL environment variable defined : PRF file cannot be displayed !"}));
+}
+
+// Editing and the indexing runs: the chosen file becomes the default of its kind, the editor
+// and the programs get argument vectors.
+TEST_F(Links, EditFilesAndRunTheIndexingPrograms) {
+  begin("edit", platform::Script{});
+  write_file(dir / "run2.dic", "x\n");
+  write_file(dir / "a.ito", "ito input\n");
+  graviel_file_setup = (dir / "absent.set").string();
+  platform::Scripted.script = platform::Script{}
+                                  .file((dir / "run2.dic").string())
+                                  .file((dir / "run2.dic").string())
+                                  .file((dir / "new file.txt").string())
+                                  .file((dir / "a.ito").string())
+                                  .cancel_file();
+  platform::Scripted.next = 0;
+  data_directory = "/elsewhere/";
+  edit_file("*.dic");
+  EXPECT_EQ(file_name.DIC, (dir / "run2.dic").string());
+  EXPECT_EQ(data_directory, dir.string() + "/");
+  calcul_dicvol();
+  edit_file("*.*");  // a name that does not exist yet
+  calcul_ito();
+  calcul_treor();    // cancelled: nothing starts
+  edit_graviel_set();  // no settings file: nothing happens
+  calcul_nimrax();
+  const std::vector<platform::Record> runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 5u);
+  EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"notepad", (dir / "run2.dic").string()}));
+  EXPECT_EQ(runs[1].argv, (std::vector<std::string>{"wdicvol06", (dir / "run2.dic").string()}));
+  EXPECT_EQ(runs[2].argv, (std::vector<std::string>{"notepad", (dir / "new file.txt").string()}));
+  EXPECT_EQ(runs[3].argv, (std::vector<std::string>{"wito15"}));
+  EXPECT_EQ(runs[4].argv, (std::vector<std::string>{"nimrax"}));
+  EXPECT_EQ(lines_of(dir / "ito_inp.dat"), (std::vector<std::string>{"ito input"}));
+  EXPECT_TRUE(graviel_test::box_texts().empty());
 }
 
 }  // namespace
