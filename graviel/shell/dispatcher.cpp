@@ -9,6 +9,7 @@
 #include "graviel/links/index_inputs.h"
 #include "graviel/links/nimrax_input.h"
 #include "graviel/links/tavrel_run.h"
+#include "graviel/links/user_programs.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
@@ -93,6 +94,21 @@ const std::map<int, std::function<void()>>& cases() {
       {925, calcul_ito},
       {926, calcul_nimrax},
       {1125, graviel_hlp},
+      {930, [] { run_progr(1); }},
+      {931, [] { run_progr(2); }},
+      {932, [] { run_progr(3); }},
+      {933, [] { run_progr(4); }},
+      {934, [] { run_progr(5); }},
+      {935, [] { run_progr(6); }},
+      {936, [] { run_progr(7); }},
+      {937, [] { run_progr(8); }},
+      {938, [] { run_progr(9); }},
+      {939, [] { run_progr(10); }},
+      {940, [] { run_progr(11); }},
+      {941, [] { run_progr(12); }},
+      {942, [] { select_exe_file_to_run("exe"); }},
+      {1002, [] { select_exe_file_to_run("bat"); }},
+      {1003, [] { select_exe_file_to_run("cmd"); }},
       {2020,
        [] {
          log_line("> Launch Vistrel for structure visualisation");

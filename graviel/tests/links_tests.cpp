@@ -9,6 +9,7 @@
 #include "graviel/links/program_runner.h"
 #include "graviel/links/stop_file.h"
 #include "graviel/links/tavrel_run.h"
+#include "graviel/links/user_programs.h"
 #include "graviel/shell/macros.h"
 #include "platform/core/environment.h"
 #include "tavrel/window/stop_request_file.h"
@@ -257,6 +258,88 @@ TEST_F(Links, EditFilesAndRunTheIndexingPrograms) {
   EXPECT_EQ(runs[4].argv, (std::vector<std::string>{"nimrax"}));
   EXPECT_EQ(lines_of(dir / "ito_inp.dat"), (std::vector<std::string>{"ito input"}));
   EXPECT_TRUE(graviel_test::box_texts().empty());
+}
+
+// User programs: a console program asks its file arguments and is recorded in the batch file;
+// the McMaille run needs its seven reflection files; a converting program's result is loaded.
+TEST_F(Links, UserProgramsByKindAndFamily) {
+  begin("user", platform::Script{});
+  fs::create_directories(dir / "gv");
+  ::setenv("GRAVIEL", (dir / "gv").c_str(), 1);
+  graviel_getenv = true;
+  graviel_path_name = (dir / "gv").string();
+  write_file(dir / "a.dat", "1\n");
+  write_file(dir / "b.cal", "2\n");
+  user_progr(1) = "/opt/tools/sumit";
+  user_progr_name(1) = "SUMIT";
+  version(10) = "DOS version (2)";
+  nb_dos_arg(10) = 2;
+  platform::Scripted.script = platform::Script{}.file((dir / "a.dat").string()).file((dir / "b.cal").string());
+  platform::Scripted.next = 0;
+  run_progr(1);
+  const std::vector<platform::Record> dialogs = platform::Scripted.of("file-dialog");
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[0].detail.substr(0, 42), "Select argument 1 for \"/opt/tools/sumit\": ");
+  EXPECT_EQ(dialogs[1].detail.substr(0, 22), "Select argument 2 for ");
+  ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("process")[0].argv, (std::vector<std::string>{"/opt/tools/sumit", "a.dat", "b.cal"}));
+  EXPECT_EQ(lines_of(dir / "gv" / "gvl_temp.bat"),
+            (std::vector<std::string>{"cd " + dir.string(), "\"/opt/tools/sumit\"  a.dat b.cal"}));
+
+  // A cancelled argument of a console program starts nothing.
+  platform::Scripted.script = platform::Script{}.cancel_file();
+  platform::Scripted.next = 0;
+  platform::Scripted.records.clear();
+  run_progr(1);
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
+
+  // McMaille with all reflection files but tri.hkl.
+  user_progr(2) = "/opt/mcm/mcmaille";
+  user_progr_name(2) = "McMaille";
+  version(11) = "DOS version";
+  nb_dos_arg(11) = 0;
+  for (const char* f : {"cub.hkl", "hex.hkl", "mon.hkl", "ort.hkl", "rho.hkl", "tet.hkl"}) write_file(dir / f, "\n");
+  platform::Scripted.script = platform::Script{}.box();
+  platform::Scripted.next = 0;
+  platform::Scripted.records.clear();
+  run_progr(2);
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"! tri.hkl file is missing in the current directory!"}));
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
+
+  // A stand-in of the w_addet family: it writes the file to load and its format number.
+  const fs::path xy = dir / "summed.xy";
+  const fs::path prog = dir / "w_addet_standin";
+  write_file(prog, "#!/bin/sh\nprintf '10.0 5\\n10.5 7\\n11.0 9\\n' > '" + xy.string() + "'\nprintf '" + xy.string() +
+                       "\\n1 xy\\n' > '" + (dir / "gv" / "sum_dat.tmp").string() + "'\n");
+  fs::permissions(prog, fs::perms::owner_all);
+  fs::rename(prog, dir / "w_addet");
+  user_progr(3) = (dir / "w_addet").string();
+  user_progr_name(3) = "Add detectors";
+  version(12) = "Windows version";
+  nb_dos_arg(12) = 0;
+  platform::Scripted.script = platform::Script{};
+  platform::Scripted.next = 0;
+  platform::Scripted.records.clear();
+  platform::Scripted.run_processes = true;
+  run_progr(3);
+  ::unsetenv("GRAVIEL");
+  graviel_getenv = false;
+  ASSERT_TRUE(Lecture_ok);
+  ASSERT_EQ(Npat, 1);
+  ASSERT_EQ(nombre_de_points(1), 3);
+  EXPECT_EQ(X(2, 1), 10.5);
+  EXPECT_EQ(Y(3, 1), 9.0);
+}
+
+TEST_F(Links, ChosenCommandFileStartsANewPlottingProgram) {
+  begin("cmdfile", platform::Script{});
+  write_file(dir / "run.cmd", "\n");
+  platform::Scripted.script = platform::Script{}.file((dir / "run.cmd").string());
+  platform::Scripted.next = 0;
+  select_exe_file_to_run("cmd");
+  ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("process")[0].argv, (std::vector<std::string>{"graviel", (dir / "run.cmd").string()}));
+  EXPECT_EQ(fichier_reduit, "run.cmd");
 }
 
 }  // namespace
