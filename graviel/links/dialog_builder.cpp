@@ -27,7 +27,7 @@ platform::Field& Dialog_In_Code::add(int n, platform::Field_Kind kind, const std
   return store.fields.back();
 }
 
-void Dialog_In_Code::finish(int y) {
+void Dialog_In_Code::finish(int y, const std::string& second) {
   platform::Field ok;
   ok.id = 1;
   ok.kind = platform::Field_Kind::Button;
@@ -39,7 +39,7 @@ void Dialog_In_Code::finish(int y) {
   ok.default_button = true;
   platform::Field cancel = ok;
   cancel.id = 2;
-  cancel.text = "Cancel";
+  cancel.text = second;
   cancel.x = store.width / 2 + 20;
   cancel.default_button = false;
   store.fields.push_back(ok);

@@ -16,7 +16,7 @@ struct Dialog_In_Code {
   platform::Field& add(int n, platform::Field_Kind kind, const std::string& text, int x, int y, int width,
                        int group = 0);
   // OK and Cancel at y; registers the dialog in the program's resources (replacing an earlier one).
-  void finish(int y);
+  void finish(int y, const std::string& second = "Cancel");
 };
 
 // The field id of item n.

@@ -14,6 +14,10 @@ inline std::string scribon = "scribon";
 inline std::string dicvol = "wdicvol06", treor = "wtreor90", ito = "wito15", nimrax = "nimrax";
 inline int num_tavrel = 1, num_edit = 3, num_dicvol = 4, num_nimrax = 5, num_treor = 6, num_ito = 7;
 
+// The outside viewers and the browser (blank: none defined); a path may be written in quotes.
+inline std::string system_browser, system_PS_viewer, system_PDF_reader, system_BMP_viewer, system_HGL_viewer,
+    system_CIF_viewer;
+
 // Choices of the after-run steps of the refinement run.
 inline bool plot_prf = true, edit_pcr = false, edit_new = false, edit_scribon = false, draw_vzm = false;
 

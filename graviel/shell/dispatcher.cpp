@@ -10,6 +10,7 @@
 #include "graviel/links/nimrax_input.h"
 #include "graviel/links/tavrel_run.h"
 #include "graviel/links/user_programs.h"
+#include "graviel/links/viewers.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
@@ -106,6 +107,33 @@ const std::map<int, std::function<void()>>& cases() {
       {939, [] { run_progr(10); }},
       {940, [] { run_progr(11); }},
       {941, [] { run_progr(12); }},
+      {944, [] { log_line("> Run PDF viewer."); scroll_name.pdf.clear(); run_viewer("PDF"); }},
+      {945, [] { log_line("> Run PostScript viewer."); scroll_name.ps.clear(); run_viewer("POSTSCRIPT"); }},
+      {946, [] { log_line("> Run Bitmap viewer."); scroll_name.bmp.clear(); run_viewer("BITMAP"); }},
+      {947, [] { log_line("> Run HGL viewer."); scroll_name.hgl.clear(); run_viewer("HGL"); }},
+      {948, [] { log_line("> Run CIF viewer."); scroll_name.cif.clear(); run_viewer("CIF"); }},
+      {1102, [] { log_line("> Display the Graviel.PDF user's guide"); run_pdf_reader("graviel.pdf"); }},
+      {1104, [] { log_line("> Display TAVREL_manual.PDF file"); run_pdf_reader("tavrel_manual.pdf"); }},
+      {1106, [] { log_line("> Display TOF_tavrel.pdf file"); run_pdf_reader("TOF_tavrel.pdf"); }},
+      {1107, [] { log_line("> Display microstructural_effects.pdf file"); run_pdf_reader("microstructural_effects.pdf"); }},
+      {1112, [] { log_line("> Edit Vistrel user's guide (Manual_Vistrel.pdf file)"); run_pdf_reader("Manual_Vistrel.pdf"); }},
+      {1105, [] { log_line("> Display TV_frame.HTML"); launch_browser("tv_frame.htm"); }},
+      {1114, [] { log_line("> Display Modalix.HTML"); launch_browser("modalix.htm"); }},
+      {1116, [] { log_line("> Display Sorvik.HTML"); launch_browser("sorvik.htm"); }},
+      {1118, [] { log_line("> Display Graviel news (HTML documents)"); launch_browser("graviel_news.htm"); }},
+      {1120, [] { log_line("> Display Tavrel news (HTML documents)"); launch_browser("Tavrel_news.htm"); }},
+      {1121, [] { log_line("> Display Tavrel news (TVS web site)"); launch_browser("tvs_news_web"); }},
+      {1126, [] { launch_browser("graviel.htm"); }},
+      {1127, [] { launch_browser("download_graviel"); }},
+      {1128, [] { launch_browser("tvs"); }},
+      {1129, [] { launch_browser("download_tvs"); }},
+      {1131, [] { launch_browser("ccp14"); }},
+      {1132, [] { launch_browser("iucr_powder"); }},
+      {1133, [] { launch_browser(web_site_address(1)); }},
+      {1134, [] { launch_browser(web_site_address(2)); }},
+      {1135, [] { launch_browser(web_site_address(3)); }},
+      {1136, [] { launch_browser(web_site_address(4)); }},
+      {1137, [] { launch_browser(web_site_address(5)); }},
       {942, [] { select_exe_file_to_run("exe"); }},
       {1002, [] { select_exe_file_to_run("bat"); }},
       {1003, [] { select_exe_file_to_run("cmd"); }},

@@ -10,6 +10,7 @@
 #include "graviel/links/stop_file.h"
 #include "graviel/links/tavrel_run.h"
 #include "graviel/links/user_programs.h"
+#include "graviel/links/viewers.h"
 #include "graviel/shell/macros.h"
 #include "platform/core/environment.h"
 #include "tavrel/window/stop_request_file.h"
@@ -39,6 +40,8 @@ struct Links : ::testing::Test {
     plot_prf = true;
     edit_pcr = edit_new = edit_scribon = draw_vzm = false;
     pcr_history = false;
+    system_browser = system_PS_viewer = system_PDF_reader = system_BMP_viewer = system_HGL_viewer =
+        system_CIF_viewer = "";
   }
   // TAVREL names a folder of the test holding a last-run file.
   void with_tavrel() {
@@ -340,6 +343,53 @@ TEST_F(Links, ChosenCommandFileStartsANewPlottingProgram) {
   ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
   EXPECT_EQ(platform::Scripted.of("process")[0].argv, (std::vector<std::string>{"graviel", (dir / "run.cmd").string()}));
   EXPECT_EQ(fichier_reduit, "run.cmd");
+}
+
+// Viewers and the browser: quoted and unquoted settings, the remembered files, the CIF file of
+// the control file, the tutorials folder and the messages of blank or missing programs.
+TEST_F(Links, ViewersAndBrowser) {
+  EXPECT_EQ(viewer_command_line("\"/opt/my viewer/gv\"", "a b.ps"), "\"/opt/my viewer/gv\" a b.ps");
+  EXPECT_EQ(viewer_command_line("/usr/bin/gv", "a.ps"), "\"/usr/bin/gv\" a.ps");
+
+  begin("viewers", platform::Script{});
+  const fs::path viewer = dir / "my viewer";
+  write_file(viewer, "#!/bin/sh\n");
+  system_PS_viewer = "\"" + viewer.string() + "\"";
+  system_CIF_viewer = viewer.string();
+  system_PDF_reader = viewer.string();
+  system_browser = "";
+  system_HGL_viewer = (dir / "absent").string();
+  file_name.PCR = (dir / "abc.pcr").string();
+  fs::create_directories(dir / "suite" / "tutorials");
+  write_file(dir / "suite" / "tutorials" / "graviel.pdf", "%PDF\n");
+  ::setenv("TAVREL", (dir / "suite").c_str(), 1);
+  read_tavrel_environment();
+  scroll_name.ps = (dir / "plot.ps").string();  // as an export leaves it
+  platform::Scripted.script = platform::Script{}
+                                  .dialog(Launch_Question_Dialog, {}, 1)
+                                  .box()            // HGL viewer missing
+                                  .box()            // no browser
+                                  .box()            // manual missing everywhere
+                                  .file((dir / "x.pdf").string());
+  platform::Scripted.next = 0;
+  launch_appli("PS");
+  rw_control(948);
+  scroll_name.hgl = "h.hgl";
+  run_hgl_viewer();
+  rw_control(1131);
+  run_pdf_reader("graviel.pdf");
+  run_pdf_reader("none.pdf");
+  rw_control(944);
+  const std::vector<platform::Record> runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(runs[0].argv, (std::vector<std::string>{viewer.string(), (dir / "plot.ps").string()}));
+  EXPECT_EQ(runs[1].argv, (std::vector<std::string>{viewer.string(), (dir / "abc.CIF").string()}));
+  EXPECT_EQ(runs[2].argv, (std::vector<std::string>{viewer.string(), (dir / "suite/tutorials/graviel.pdf").string()}));
+  EXPECT_EQ(runs[3].argv, (std::vector<std::string>{viewer.string(), (dir / "x.pdf").string()}));
+  EXPECT_EQ(graviel_test::box_texts(),
+            (std::vector<std::string>{(dir / "absent").string() + " doesn't exist !",
+                                      " No browser defined in the Graviel.Set file!",
+                                      (dir / "suite/tutorials/none.pdf").string() + " doesn't exist !"}));
 }
 
 }  // namespace
