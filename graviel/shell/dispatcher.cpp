@@ -8,6 +8,7 @@
 #include "graviel/links/edit_files.h"
 #include "graviel/links/index_inputs.h"
 #include "graviel/links/nimrax_input.h"
+#include "graviel/links/sequential_run.h"
 #include "graviel/links/tavrel_run.h"
 #include "graviel/links/user_programs.h"
 #include "graviel/links/viewers.h"
@@ -137,6 +138,12 @@ const std::map<int, std::function<void()>>& cases() {
       {942, [] { select_exe_file_to_run("exe"); }},
       {1002, [] { select_exe_file_to_run("bat"); }},
       {1003, [] { select_exe_file_to_run("cmd"); }},
+      {918,
+       [] {
+         log_line("> Run Tavrel (console version) in sequential mode");
+         reinitialisation();
+         run_tv_seq();
+       }},
       {2020,
        [] {
          log_line("> Launch Vistrel for structure visualisation");

@@ -4,10 +4,12 @@
 #include <sstream>
 
 #include "graviel_fixture.h"
+#include "graviel/links/dialog_builder.h"
 #include "graviel/links/edit_files.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
 #include "graviel/links/stop_file.h"
+#include "graviel/links/sequential_run.h"
 #include "graviel/links/tavrel_run.h"
 #include "graviel/links/user_programs.h"
 #include "graviel/links/viewers.h"
@@ -390,6 +392,67 @@ TEST_F(Links, ViewersAndBrowser) {
             (std::vector<std::string>{(dir / "absent").string() + " doesn't exist !",
                                       " No browser defined in the Graviel.Set file!",
                                       (dir / "suite/tutorials/none.pdf").string() + " doesn't exist !"}));
+}
+
+// The sequential run with a stand-in refinement program: the numbering with leading zeros, the
+// command and script lines, the copies of the control file and the reflection list file.
+TEST_F(Links, SequentialRunGathersTheResultsOfTheSeries) {
+  begin("seq", platform::Script{});
+  write_file(dir / "lab6.pcr", "title\n 0 1\n");
+  for (int n = 1; n <= 3; ++n) write_file(dir / ("ab000" + std::to_string(n) + ".dat"), "x\n");
+  // The stand-in records its arguments, changes the control file and leaves reflection files
+  // of phases 2 and 3 for files 1 and 3.
+  const fs::path prog = dir / "seqtavrel";
+  write_file(prog, "#!/bin/sh\necho \"$@\" > args.txt\necho changed > lab6.pcr\n"
+                   "for n in 1 3; do for k in 2 3; do echo \"hkl $n $k  \" > ab000${n}_$k.hkl; done; done\n");
+  fs::permissions(prog, fs::perms::owner_all);
+  Tavrel = prog.string();
+  SEQ_first_numor = SEQ_last_numor = -1;
+  platform::Scripted.script = platform::Script{}
+                                  .box()  // no TAVREL
+                                  .file((dir / "lab6.pcr").string())
+                                  .dialog(Sequential_Dialog, {{item(4), "ab"}, {item(8), "3"}, {item(10), "1"}, {item(18), "1"}}, 1)
+                                  .box();  // the script
+  platform::Scripted.next = 0;
+  platform::Scripted.run_processes = true;
+  run_tv_seq();
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"No TAVREL environment variable has been defined: ",
+                                                                 "SEQ_lab6.bat script file has been created."}));
+  ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("process")[0].argv,
+            (std::vector<std::string>{prog.string(), "cyc", "lab6", "ab.dat", "1", "3", "n", "y", "n", "n"}));
+  EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"cyc lab6 ab.dat 1 3 n y n n"}));
+  EXPECT_EQ(lines_of(dir / "SEQ_lab6.bat"),
+            (std::vector<std::string>{"\"" + prog.string() + "\" seq lab6 ab.dat        1        3 n y n n"}));
+  EXPECT_EQ(lines_of(dir / "lab6_final.pcr"), (std::vector<std::string>{"changed"}));
+  EXPECT_EQ(lines_of(dir / "lab6.pcr"), (std::vector<std::string>{"title", " 0 1"}));
+  // The list file describes the last phase found, for the files that have a result.
+  EXPECT_EQ(lines_of(dir / "ab_tvseq.hkl"),
+            (std::vector<std::string>{"# Sequential Tavrel: ", "# Number of data files:     3", "#",
+                                      "#  PCR file: lab6.pcr", "#  DAT file: ab0001.dat", "#  HKL file: ab0001_3.hkl",
+                                      "hkl 1 3", "#", "#  PCR file: lab6.pcr", "#  DAT file: ab0003.dat",
+                                      "#  HKL file: ab0003_3.hkl", "hkl 3 3"}));
+}
+
+TEST_F(Links, SequentialRunRefusesASeriesWithoutItsFirstFile) {
+  begin("seq_missing", platform::Script{});
+  write_file(dir / "lab6.pcr", "title\n 0 1\n");
+  write_file(dir / "lab6.SEQ", "old summary\n");
+  SEQ_first_numor = SEQ_last_numor = -1;
+  platform::Scripted.script = platform::Script{}
+                                  .box()
+                                  .file((dir / "lab6.pcr").string())
+                                  .dialog(Sequential_Dialog, {{item(4), "zz.xy"}}, 1)
+                                  .box()
+                                  .box();
+  platform::Scripted.next = 0;
+  run_tv_seq();
+  EXPECT_EQ(graviel_test::box_texts(),
+            (std::vector<std::string>{"No TAVREL environment variable has been defined: ",
+                                      "! Illegal format for names of data files! -> zz0.xy", " Initial Datafile -> zz1.xy"}));
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
+  EXPECT_FALSE(fs::exists(dir / "lab6.SEQ"));  // the old summary goes before the dialog
+  EXPECT_TRUE(fs::exists(dir / "lab6_save.pcr"));
 }
 
 }  // namespace
