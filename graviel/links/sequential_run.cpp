@@ -8,6 +8,7 @@
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
+#include "graviel/links/sequential_plot.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -269,7 +270,10 @@ void run_tv_seq() {
   if (hkl == 'y') gather(".hkl", "#  HKL file: ", false, TVSEQ_hkl, SEQ_hkl_file);
   if (dis == 'y') gather(".dis", "#  DIS file: ", true, TVSEQ_dist, SEQ_dis_file);
   if (mic == 'y') gather(".mic", "#  MIC file: ", false, TVSEQ_mic, SEQ_mic_file);
-  (void)plot_results;
+  if (plot_results) {
+    TVSEQ_seq = in_folder(root + ".SEQ");
+    if (platform::file_exists(TVSEQ_seq)) lecture_seq_file();
+  }
   (void)plot_hkl;
   (void)plot_dist;
   (void)plot_mic;

@@ -8,6 +8,7 @@
 #include "graviel/links/edit_files.h"
 #include "graviel/links/index_inputs.h"
 #include "graviel/links/nimrax_input.h"
+#include "graviel/links/sequential_plot.h"
 #include "graviel/links/sequential_run.h"
 #include "graviel/links/tavrel_run.h"
 #include "graviel/links/user_programs.h"
@@ -143,6 +144,11 @@ const std::map<int, std::function<void()>>& cases() {
          log_line("> Run Tavrel (console version) in sequential mode");
          reinitialisation();
          run_tv_seq();
+       }},
+      {919,
+       [] {
+         if (!TVSEQ_SEQ_shown || Npat == 0) reinitialisation();
+         select_tvseq_file("seq");
        }},
       {2020,
        [] {

@@ -9,6 +9,7 @@
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
 #include "graviel/links/stop_file.h"
+#include "graviel/links/sequential_plot.h"
 #include "graviel/links/sequential_run.h"
 #include "graviel/links/tavrel_run.h"
 #include "graviel/links/user_programs.h"
@@ -453,6 +454,70 @@ TEST_F(Links, SequentialRunRefusesASeriesWithoutItsFirstFile) {
   EXPECT_TRUE(platform::Scripted.of("process").empty());
   EXPECT_FALSE(fs::exists(dir / "lab6.SEQ"));  // the old summary goes before the dialog
   EXPECT_TRUE(fs::exists(dir / "lab6_save.pcr"));
+}
+
+// The summary file of a sequential run as curves against the external parameter, the
+// background parameters left out.
+TEST_F(Links, SequentialSummaryFileAsCurves) {
+  begin("seqplot", platform::Script{});
+  std::string text;
+  const double temps[] = {10.0, 20.0, 30.0};
+  for (int b = 0; b < 3; ++b) {
+    const double t = temps[b];
+    text += "NEW_REFINEMENT      ab000" + std::to_string(b + 1) + ".dat\n";
+    text += "NUMPAR 3\nN_PATT 1\nNPHASE 1\n";
+    text += "PARVAL " + std::to_string(b + 1) + " " + std::to_string(t) + "\n";
+    text += "GLOBAL_CHI_2 " + std::to_string(1.5 + b) + "\n";
+    text += "1 R_Bragg(%): " + std::to_string(4.0 + b) + " 2.5\n";
+    text += "1 Unit_Cell_Volume: " + std::to_string(300.0 + t / 10) + " 0.02\n";
+    text += "1 Weight_Fraction: 100.0 0.0\n";
+    text += "1 Scale_ph1 " + std::to_string(0.5 * t) + " 0.01\n";
+    text += "2 Bck_0 12.0 0.1\n";
+    text += "3 Cell_A_ph1 " + std::to_string(5.0 + t / 1000) + " 0.0001\n";
+  }
+  write_file(dir / "lab6.SEQ", text);
+  platform::Scripted.script = platform::Script{}
+                                  .file((dir / "lab6.SEQ").string())
+                                  .dialog(Skip_Background_Dialog, {}, 1)
+                                  .dialog(Select_Seq_Dialog, {{item(1), "1"}, {item(4), "1"}}, 1);
+  platform::Scripted.next = 0;
+  legend_X_text.clear();
+  rw_control(919);
+  ASSERT_TRUE(Lecture_ok) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts()[0]);
+  ASSERT_EQ(Npat, 3 + 4 + 1 - 1);
+  const std::vector<std::string> names = {"GLOBAL_CHI_2", "RB_1 (%)", "RF_1 (%)", "Unit_Cell_Volume_1",
+                                          "Weight_Fraction_1", "Scale_ph1", "Cell_A_ph1"};
+  for (int k = 1; k <= Npat; ++k) {
+    EXPECT_EQ(data_file(k).title, names[static_cast<std::size_t>(k - 1)]);
+    EXPECT_EQ(nombre_de_points(k), 3);
+  }
+  for (int p = 1; p <= 3; ++p) {
+    const double t = temps[p - 1];
+    EXPECT_EQ(X(p, 1), t);
+    EXPECT_DOUBLE_EQ(Y(p, 1), 1.5 + (p - 1));
+    EXPECT_DOUBLE_EQ(Y(p, 3), 2.5);
+    EXPECT_DOUBLE_EQ(Y(p, 4), 300.0 + t / 10);
+    EXPECT_DOUBLE_EQ(sigY(p, 4), 0.02);
+    EXPECT_DOUBLE_EQ(Y(p, 6), 0.5 * t);
+    EXPECT_DOUBLE_EQ(Y(p, 7), 5.0 + t / 1000);
+  }
+  EXPECT_EQ(sigma(2), 0);
+  EXPECT_EQ(sigma(4), 1);
+  EXPECT_TRUE(trace_pattern(1) && trace_pattern(4) && !trace_pattern(2));
+  EXPECT_EQ(x_label, "External parameter");  // the blank field takes the button's name
+  EXPECT_EQ(y_label, "");  // two curves shown
+  EXPECT_EQ(SEQ_first_datafile, "ab0001.dat");
+  EXPECT_EQ(SEQ_last_datafile, "ab0003.dat");
+
+  // A summary without its phase count is refused.
+  begin("seqplot_bad", platform::Script{});
+  write_file(dir / "bad.SEQ", "NEW_REFINEMENT      a.dat\nNUMPAR 1\n");
+  platform::Scripted.script = platform::Script{}.file((dir / "bad.SEQ").string()).box();
+  platform::Scripted.next = 0;
+  select_tvseq_file("seq");
+  EXPECT_FALSE(Lecture_ok);
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Number of phase not defined !!"}));
+  EXPECT_FALSE(TVSEQ_SEQ_shown);
 }
 
 }  // namespace
