@@ -10,6 +10,7 @@
 #include "graviel/links/nimrax_input.h"
 #include "graviel/links/sequential_plot.h"
 #include "graviel/links/sequential_run.h"
+#include "graviel/links/system_applications.h"
 #include "graviel/links/tavrel_run.h"
 #include "graviel/links/user_programs.h"
 #include "graviel/links/viewers.h"
@@ -149,6 +150,11 @@ const std::map<int, std::function<void()>>& cases() {
        [] {
          if (!TVSEQ_SEQ_shown || Npat == 0) reinitialisation();
          select_tvseq_file("seq");
+       }},
+      {943,
+       [] {
+         log_line("> Define applications for Graviel.");
+         define_system_applications();
        }},
       {2020,
        [] {

@@ -11,6 +11,7 @@
 #include "graviel/links/stop_file.h"
 #include "graviel/links/sequential_plot.h"
 #include "graviel/links/sequential_run.h"
+#include "graviel/links/system_applications.h"
 #include "graviel/links/tavrel_run.h"
 #include "graviel/links/user_programs.h"
 #include "graviel/links/viewers.h"
@@ -518,6 +519,42 @@ TEST_F(Links, SequentialSummaryFileAsCurves) {
   EXPECT_FALSE(Lecture_ok);
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Number of phase not defined !!"}));
   EXPECT_FALSE(TVSEQ_SEQ_shown);
+}
+
+// The system applications: Browse starts on the unquoted path, only OK changes the settings.
+TEST_F(Links, SystemApplicationsDialog) {
+  begin("apps", platform::Script{});
+  system_browser = "\"/opt/web/browser\"";
+  system_HGL_viewer = "old";
+  platform::Scripted.script = platform::Script{}
+                                  .push(Applications_Dialog, item(6))
+                                  .file("/opt/web/firefox")
+                                  .change(Applications_Dialog, item(17), "/opt/hgl/view")
+                                  .change(Applications_Dialog, item(20), "")
+                                  .push(Applications_Dialog, 2);
+  platform::Scripted.next = 0;
+  define_system_applications();
+  EXPECT_FALSE(click_on_ok);
+  EXPECT_EQ(system_browser, "\"/opt/web/browser\"");
+  EXPECT_EQ(system_HGL_viewer, "old");
+  const std::vector<platform::Record> dialogs = platform::Scripted.of("file-dialog");
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].detail, "Select Internet browse -> /opt/web/firefox");
+
+  system_CIF_viewer = "cif";
+  platform::Scripted.script = platform::Script{}
+                                  .push(Applications_Dialog, item(6))
+                                  .file("/opt/web/firefox")
+                                  .change(Applications_Dialog, item(17), "/opt/hgl/view")
+                                  .change(Applications_Dialog, item(20), "")
+                                  .push(Applications_Dialog, 1);
+  platform::Scripted.next = 0;
+  define_system_applications();
+  EXPECT_TRUE(click_on_ok);
+  EXPECT_EQ(system_browser, "/opt/web/firefox");
+  EXPECT_EQ(system_HGL_viewer, "/opt/hgl/view");
+  EXPECT_EQ(system_CIF_viewer, "");  // an emptied field stores a blank setting
+  EXPECT_EQ(my_editor, "notepad");
 }
 
 }  // namespace
