@@ -215,6 +215,26 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   EXPECT_EQ(box_texts()[2], "Run DICVOL06 ?");
   EXPECT_TRUE(platform::Scripted.of("process").empty());
 
+  // With the automatic peaks shown: three values per point and ISUP 2.
+  begin("dicvol_peaks", platform::Script{});
+  data_file(1).title = "pk.dat";
+  nombre_de_points(1) = 2;
+  selected_points_number = 2;
+  peak_search = auto_peak_search = true;
+  position_pic = intensite_pic = background_pic = ksx::Array<double, 1>(2);  // as the peak search leaves them
+  position_pic(1) = 21.5, intensite_pic(1) = 1000.25, background_pic(1) = 12.5;
+  position_pic(2) = 30.125, intensite_pic(2) = 250.0, background_pic(2) = 10.0;
+  platform::Scripted.script =
+      platform::Script{}.dialog(Dicvol_Dialog, {{item(47), "0"}}, 1).box().box(platform::Answer_No).box(platform::Answer_No);
+  platform::Scripted.next = 0;
+  save_points_for_dicvol();
+  const std::vector<std::string> P = lines_of(dir / "pk.dic");
+  ASSERT_EQ(P.size(), 10u + 2);
+  EXPECT_EQ(col(P[9], 35, 4), 2);  // ISUP
+  EXPECT_EQ(P[10], "      21.50000    1000.25000      12.50000");
+  EXPECT_EQ(P[11], "      30.12500     250.00000      10.00000");
+  auto_peak_search = false;
+
   // As many impurity lines as lines: refused, but the wavelength is taken.
   begin("dicvol_refused", platform::Script{});
   data_file(1).title = "lab.dat";
