@@ -9,6 +9,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
+#include "graviel/links/sequential_distances.h"
 #include "graviel/links/sequential_run.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_params.h"
@@ -308,7 +309,18 @@ void lecture_seq_file() {
 }
 
 void select_tvseq_file(const std::string& kind) {
-  if (kind != "seq") return;  // the list-file plots are read elsewhere
+  if (kind == "dis") {
+    const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
+        "Select sequential dis file", "Sequential Tavrel .dis files|*_seq.dis", data_directory);
+    if (!chosen) return;
+    TVSEQ_dist = *chosen;
+    get_name_directory(*chosen, fichier_reduit, data_directory);
+    TVSEQ_dist_shown = true;
+    lecture_seq_dist("?");
+    if (!click_on_ok) TVSEQ_dist_shown = false;
+    return;
+  }
+  if (kind != "seq") return;  // the reflection and microstructure plots are read elsewhere
   const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
       "Select sequential seq file", "SEQ files (Sequential Tavrel output)|*.SEQ", data_directory);
   if (!chosen) return;

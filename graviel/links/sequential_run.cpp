@@ -8,6 +8,7 @@
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
+#include "graviel/links/sequential_distances.h"
 #include "graviel/links/sequential_plot.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
@@ -268,14 +269,22 @@ void run_tv_seq() {
     }
   };
   if (hkl == 'y') gather(".hkl", "#  HKL file: ", false, TVSEQ_hkl, SEQ_hkl_file);
-  if (dis == 'y') gather(".dis", "#  DIS file: ", true, TVSEQ_dist, SEQ_dis_file);
+  std::string first_dis_suffix;
+  if (dis == 'y') {
+    gather(".dis", "#  DIS file: ", true, TVSEQ_dist, SEQ_dis_file);
+    for (int k = 1; k <= 9 && first_dis_suffix.empty(); ++k)
+      if (exists(stem_of(m, width) + "_" + std::to_string(k) + ".dis")) first_dis_suffix = "_" + std::to_string(k) + ".dis";
+  }
   if (mic == 'y') gather(".mic", "#  MIC file: ", false, TVSEQ_mic, SEQ_mic_file);
+  if (plot_dist && !first_dis_suffix.empty()) {
+    TVSEQ_dist = in_folder(trim(SEQ_dat_code) + "_" + first_dis_suffix.substr(1, 1) + "_seq.dis");
+    lecture_seq_dist(first_dis_suffix);
+  }
   if (plot_results) {
     TVSEQ_seq = in_folder(root + ".SEQ");
     if (platform::file_exists(TVSEQ_seq)) lecture_seq_file();
   }
   (void)plot_hkl;
-  (void)plot_dist;
   (void)plot_mic;
 }
 

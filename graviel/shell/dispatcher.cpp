@@ -8,6 +8,7 @@
 #include "graviel/links/edit_files.h"
 #include "graviel/links/index_inputs.h"
 #include "graviel/links/nimrax_input.h"
+#include "graviel/links/sequential_distances.h"
 #include "graviel/links/sequential_plot.h"
 #include "graviel/links/sequential_run.h"
 #include "graviel/links/system_applications.h"
@@ -156,6 +157,8 @@ const std::map<int, std::function<void()>>& cases() {
          log_line("> Define applications for Graviel.");
          define_system_applications();
        }},
+      {2018, [] { if (TVSEQ_dist_shown) plot_next_dist(-1); }},
+      {2019, [] { if (TVSEQ_dist_shown) plot_next_dist(1); }},
       {2020,
        [] {
          log_line("> Launch Vistrel for structure visualisation");

@@ -9,6 +9,7 @@
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
 #include "graviel/links/stop_file.h"
+#include "graviel/links/sequential_distances.h"
 #include "graviel/links/sequential_plot.h"
 #include "graviel/links/sequential_run.h"
 #include "graviel/links/system_applications.h"
@@ -555,6 +556,56 @@ TEST_F(Links, SystemApplicationsDialog) {
   EXPECT_EQ(system_HGL_viewer, "/opt/hgl/view");
   EXPECT_EQ(system_CIF_viewer, "");  // an emptied field stores a blank setting
   EXPECT_EQ(my_editor, "notepad");
+}
+
+// A distance line of a report in its raw columns: "(" in 16, the labels in 17-21 and 25-29,
+// ")" in 30, the distance in 32-46 and the translations in 48-49, 53-54, 58-59.
+std::string distance_row(const std::string& a, const std::string& b, const std::string& d, int t1, int t2, int t3) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%15s(%-5s - %-5s) %-15s %2d   %2d   %2d", "", a.c_str(), b.c_str(), d.c_str(), t1, t2, t3);
+  return buf;
+}
+
+TEST_F(Links, SequentialDistancePlot) {
+  begin("seqdist", platform::Script{});
+  std::string text = "# Sequential Tavrel: \n# Number of data files:     2\n";
+  const std::string d2[] = {"2.0345(12)", "2.0401(15)"};
+  for (int b = 0; b < 2; ++b) {
+    text += "#\n#  PCR file: lab6.pcr\n#  DIS file: ab" + std::to_string(b + 1) + "_1.dis\n";
+    text += "  ** PROGRAM VALSUM **\n";
+    text += "  Distances less than  3.0 around Mn1\n  Atom  Atom  Distance  Translation\n";
+    text += distance_row("Mn1", "O1", "1.9876(5)", 0, 0, 0) + "\n";
+    text += distance_row("Mn1", "O1", d2[b], 0, 0, 1) + "\n";
+    text += " ----------\n ==========\n";
+  }
+  write_file(dir / "ab_1_seq.dis", text);
+  platform::Scripted.script = platform::Script{}
+                                  .file((dir / "ab_1_seq.dis").string())
+                                  .dialog(Distance_List_Dialog, {{item(1), "2"}}, 1);
+  platform::Scripted.next = 0;
+  select_tvseq_file("dis");
+  ASSERT_TRUE(click_on_ok);
+  ASSERT_EQ(SEQ_dis_list.nb_dist, 2);
+  EXPECT_EQ(SEQ_dis_list.dist[0], "(Mn1  - O1_555)");  // the first label in its four characters
+  EXPECT_EQ(SEQ_dis_list.dist[1], "(Mn1  - O1_556)");
+  ASSERT_EQ(Npat, 1);
+  ASSERT_EQ(nombre_de_points(1), 2);
+  EXPECT_EQ(X(1, 1), 1.0);
+  EXPECT_EQ(X(2, 1), 2.0);
+  EXPECT_DOUBLE_EQ(Y(1, 1), 2.0345);
+  EXPECT_DOUBLE_EQ(sigY(1, 1), 0.0012);
+  EXPECT_DOUBLE_EQ(Y(2, 1), 2.0401);
+  EXPECT_EQ(data_title, "dist_(Mn1  - O1_556)");
+  EXPECT_EQ(sigma(1), 1);
+  // Next on the last distance changes nothing; previous plots the first.
+  rw_control(2019);
+  EXPECT_EQ(SEQ_dis_list.selected_dist, 2);
+  EXPECT_DOUBLE_EQ(Y(2, 1), 2.0401);
+  rw_control(2018);
+  EXPECT_EQ(SEQ_dis_list.selected_dist, 1);
+  EXPECT_DOUBLE_EQ(Y(1, 1), 1.9876);
+  EXPECT_DOUBLE_EQ(Y(2, 1), 1.9876);
+  EXPECT_DOUBLE_EQ(sigY(2, 1), 0.0005);
 }
 
 }  // namespace
