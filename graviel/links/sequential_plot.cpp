@@ -10,6 +10,7 @@
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/sequential_distances.h"
+#include "graviel/links/sequential_hkl.h"
 #include "graviel/links/sequential_run.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_params.h"
@@ -309,6 +310,17 @@ void lecture_seq_file() {
 }
 
 void select_tvseq_file(const std::string& kind) {
+  if (kind == "hkl") {
+    const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
+        "Select sequential hkl file", "Sequential Tavrel HKL files|*_tvseq.hkl", data_directory);
+    if (!chosen) return;
+    TVSEQ_hkl = *chosen;
+    get_name_directory(*chosen, fichier_reduit, data_directory);
+    TVSEQ_hkl_shown = true;
+    lecture_tvseq_hkl_list("?");
+    if (!click_on_ok) TVSEQ_hkl_shown = false;
+    return;
+  }
   if (kind == "dis") {
     const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
         "Select sequential dis file", "Sequential Tavrel .dis files|*_seq.dis", data_directory);

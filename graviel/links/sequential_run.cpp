@@ -9,6 +9,7 @@
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
 #include "graviel/links/sequential_distances.h"
+#include "graviel/links/sequential_hkl.h"
 #include "graviel/links/sequential_plot.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
@@ -268,7 +269,12 @@ void run_tv_seq() {
       if (!platform::write_text_file(in_folder(list_name), text)) message(" => Error writing file: " + in_folder(list_name));
     }
   };
-  if (hkl == 'y') gather(".hkl", "#  HKL file: ", false, TVSEQ_hkl, SEQ_hkl_file);
+  std::string first_hkl_suffix;
+  if (hkl == 'y') {
+    gather(".hkl", "#  HKL file: ", false, TVSEQ_hkl, SEQ_hkl_file);
+    for (int k = 1; k <= 9 && first_hkl_suffix.empty(); ++k)
+      if (exists(stem_of(m, width) + "_" + std::to_string(k) + ".hkl")) first_hkl_suffix = "_" + std::to_string(k) + ".hkl";
+  }
   std::string first_dis_suffix;
   if (dis == 'y') {
     gather(".dis", "#  DIS file: ", true, TVSEQ_dist, SEQ_dis_file);
@@ -276,6 +282,10 @@ void run_tv_seq() {
       if (exists(stem_of(m, width) + "_" + std::to_string(k) + ".dis")) first_dis_suffix = "_" + std::to_string(k) + ".dis";
   }
   if (mic == 'y') gather(".mic", "#  MIC file: ", false, TVSEQ_mic, SEQ_mic_file);
+  if (plot_hkl && !first_hkl_suffix.empty()) {
+    TVSEQ_hkl = in_folder(TVSEQ_hkl);
+    lecture_tvseq_hkl_list(first_hkl_suffix);
+  }
   if (plot_dist && !first_dis_suffix.empty()) {
     TVSEQ_dist = in_folder(trim(SEQ_dat_code) + "_" + first_dis_suffix.substr(1, 1) + "_seq.dis");
     lecture_seq_dist(first_dis_suffix);
@@ -284,7 +294,6 @@ void run_tv_seq() {
     TVSEQ_seq = in_folder(root + ".SEQ");
     if (platform::file_exists(TVSEQ_seq)) lecture_seq_file();
   }
-  (void)plot_hkl;
   (void)plot_mic;
 }
 

@@ -9,6 +9,7 @@
 #include "graviel/links/index_inputs.h"
 #include "graviel/links/nimrax_input.h"
 #include "graviel/links/sequential_distances.h"
+#include "graviel/links/sequential_hkl.h"
 #include "graviel/links/sequential_plot.h"
 #include "graviel/links/sequential_run.h"
 #include "graviel/links/system_applications.h"
@@ -157,6 +158,8 @@ const std::map<int, std::function<void()>>& cases() {
          log_line("> Define applications for Graviel.");
          define_system_applications();
        }},
+      {2013, [] { if (TVSEQ_hkl_shown) plot_following_hkl(-1); }},
+      {2014, [] { if (TVSEQ_hkl_shown) plot_following_hkl(1); }},
       {2018, [] { if (TVSEQ_dist_shown) plot_next_dist(-1); }},
       {2019, [] { if (TVSEQ_dist_shown) plot_next_dist(1); }},
       {2020,

@@ -10,6 +10,7 @@
 #include "graviel/links/program_runner.h"
 #include "graviel/links/stop_file.h"
 #include "graviel/links/sequential_distances.h"
+#include "graviel/links/sequential_hkl.h"
 #include "graviel/links/sequential_plot.h"
 #include "graviel/links/sequential_run.h"
 #include "graviel/links/system_applications.h"
@@ -606,6 +607,54 @@ TEST_F(Links, SequentialDistancePlot) {
   EXPECT_DOUBLE_EQ(Y(1, 1), 1.9876);
   EXPECT_DOUBLE_EQ(Y(2, 1), 1.9876);
   EXPECT_DOUBLE_EQ(sigY(2, 1), 0.0005);
+}
+
+// A reflection line in its fixed columns: 3I4 h k l, I4 vector index, I5, 2F15.3, 2F13.4.
+std::string reflection_row(int h, int k, int l, int n, double I, double sI, double pos, double fwhm) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%4d%4d%4d%4d%5d%15.3f%15.3f%13.4f%13.4f", h, k, l, n, 1, I, sI, pos, fwhm);
+  return buf;
+}
+
+TEST_F(Links, SequentialReflectionPlot) {
+  begin("seqhkl", platform::Script{});
+  std::string text = "# Sequential Tavrel: \n# Number of data files:     2\n";
+  for (int b = 0; b < 2; ++b) {
+    const double t = 10.0 * (b + 1);
+    text += "#\n#  PCR file: lab6.pcr\n#  DAT file: ab" + std::to_string(b + 1) + ".dat\n";
+    text += "#  TEMPERATURE: " + std::to_string(t) + "\n";
+    text += "Pattern#  1 Phase No:  1 MnO Lambda: 1.5 CELL: 4.4 4.4 4.4 90 90 90\n";
+    text += "   2   " + std::to_string(b + 1) + " " + std::to_string(t) + "  SPGr: F m -3 m\n";
+    text += " Number of propagation vectors: 1\n  1  0.50000   0.50000   0.50000\n";
+    text += reflection_row(1, 1, 1, 0, 1000.0 + b, 12.5, 35.1 + b, 0.11) + "\n";
+    text += reflection_row(0, 0, 0, 1, 50.0 + b, 3.0, 10.25 + b, 0.12 + 0.01 * b) + "\n";
+  }
+  write_file(dir / "ab_tvseq.hkl", text);
+  platform::Scripted.script = platform::Script{}
+                                  .file((dir / "ab_tvseq.hkl").string())
+                                  .dialog(Hkl_List_Dialog, {{item(1), "2"}, {item(2), "0"}, {item(3), "1"}}, 1);
+  platform::Scripted.next = 0;
+  select_tvseq_file("hkl");
+  ASSERT_TRUE(click_on_ok);
+  ASSERT_EQ(TVSEQ_list.nb_ref, 2);
+  EXPECT_EQ(H_ref(1).hkl, "(   1   1   1)");
+  EXPECT_EQ(H_ref(2).hkl, "(   0   0   0   1)");
+  ASSERT_EQ(Npat, 1);
+  ASSERT_EQ(nombre_de_points(1), 2);
+  EXPECT_EQ(X(1, 1), 10.0);
+  EXPECT_EQ(X(2, 1), 20.0);
+  EXPECT_DOUBLE_EQ(Y(1, 1), 10.25);
+  EXPECT_DOUBLE_EQ(Y(2, 1), 11.25);
+  EXPECT_EQ(sigma(1), 0);  // positions have no error bars
+  EXPECT_EQ(data_title, "(   0   0   0  \\ k#   1)");
+  EXPECT_EQ(y_label, legend_bragg_position);
+  // Next on the last changes nothing; previous plots the first reflection's positions.
+  rw_control(2014);
+  EXPECT_DOUBLE_EQ(Y(1, 1), 10.25);
+  rw_control(2013);
+  EXPECT_EQ(TVSEQ_list.selected_hkl, 1);
+  EXPECT_DOUBLE_EQ(Y(1, 1), 35.1);
+  EXPECT_DOUBLE_EQ(Y(2, 1), 36.1);
 }
 
 }  // namespace
