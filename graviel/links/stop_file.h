@@ -16,4 +16,13 @@ bool stop_refinement();
 // Replaces the file with the line "WAITING COMMAND" (before the stop is offered).
 void write_waiting_command();
 
+inline constexpr int Reading_Data_Box = 3484;
+
+// The modeless box shown while a file is loaded: mode "read" ("Graviel is reading the data"),
+// "process" ("Processing data for plot. Please wait ...") or any other ("Reading and process
+// the data"), titled with the current file and ":". It replaces an earlier one.
+void create_reading_data_box(const std::string& mode);
+// Closes the reading-data box when it is open.
+void close_reading_data_box();
+
 }  // namespace graviel

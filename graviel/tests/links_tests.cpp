@@ -18,6 +18,7 @@
 #include "graviel/links/user_programs.h"
 #include "graviel/links/viewers.h"
 #include "graviel/shell/macros.h"
+#include "platform/core/dialogs.h"
 #include "platform/core/environment.h"
 #include "tavrel/window/stop_request_file.h"
 
@@ -112,6 +113,16 @@ TEST_F(Links, StatusAndStopRequestFileIsSharedWithTheRefinementProgram) {
   write_waiting_command();
   EXPECT_EQ(lines_of(dir / "suite" / "tavrel.tmp"), (std::vector<std::string>{"WAITING COMMAND"}));
   EXPECT_EQ(tavrel_tmp::path_in((dir / "suite/").string(), '/'), (dir / "suite" / "tavrel.tmp").string());
+
+  // The box of a file being loaded, titled with the file.
+  current_file_name = "lab6.prf  ";
+  create_reading_data_box("process");
+  const std::vector<platform::Record> shown = platform::Scripted.of("dialog-show");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].detail, std::to_string(Reading_Data_Box) + " lab6.prf: modeless");
+  EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box)->fields[0].text, "Processing data for plot. Please wait ...");
+  close_reading_data_box();
+  EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box), nullptr);
 }
 
 // The real refinement program on the PbSO4 example: started with its argument vector in the
