@@ -6,6 +6,17 @@
 
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/links/edit_files.h"
+#include "graviel/links/index_inputs.h"
+#include "graviel/links/nimrax_input.h"
+#include "graviel/links/sequential_distances.h"
+#include "graviel/links/sequential_hkl.h"
+#include "graviel/links/sequential_plot.h"
+#include "graviel/links/sequential_run.h"
+#include "graviel/links/system_applications.h"
+#include "graviel/links/tavrel_run.h"
+#include "graviel/links/user_programs.h"
+#include "graviel/links/viewers.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
@@ -60,6 +71,108 @@ const std::map<int, std::function<void()>>& cases() {
          constant_time_normalization("");
        }},
       {2007, plot_all},
+      {917,
+       [] {
+         log_line("> Run Rietveld Tavrel program");
+         reinitialisation();
+         run_tavrel();
+       }},
+      {410,
+       [] {
+         save_points_for_dicvol();
+       }},
+      {411, save_points_for_treor},
+      {412, save_points_for_ito},
+      {413, save_points_for_mcmaille},
+      {414,
+       [] {
+         log_line("> Save selected points as Nimrax points");
+         save_points_for_nimrax();
+       }},
+      {903, [] { log_line(" Select and edit a file *.*"); edit_file("*.*"); }},
+      {904, [] { log_line("> Select and edit a PCR file"); edit_file("*.pcr"); }},
+      {905, [] { log_line("> Select and edit a PIK file"); edit_file("*.pik"); }},
+      {906, [] { log_line("> Select and edit a DIC file"); edit_file("*.dic"); }},
+      {907, [] { log_line("> Select and edit a TREOR file"); edit_file("*.inp"); }},
+      {908, [] { log_line("> Select and edit a ITO file"); edit_file("*.ito"); }},
+      {909, [] { log_line("> Select and edit a SAT file"); edit_file("*.sat"); }},
+      {910, [] { edit_user_file(1); }},
+      {911, [] { edit_user_file(2); }},
+      {912, [] { edit_user_file(3); }},
+      {913, [] { edit_user_file(4); }},
+      {914, [] { log_line("> Edit the Graviel.set file"); edit_graviel_set(); }},
+      {923, calcul_dicvol},
+      {924, calcul_treor},
+      {925, calcul_ito},
+      {926, calcul_nimrax},
+      {1125, graviel_hlp},
+      {930, [] { run_progr(1); }},
+      {931, [] { run_progr(2); }},
+      {932, [] { run_progr(3); }},
+      {933, [] { run_progr(4); }},
+      {934, [] { run_progr(5); }},
+      {935, [] { run_progr(6); }},
+      {936, [] { run_progr(7); }},
+      {937, [] { run_progr(8); }},
+      {938, [] { run_progr(9); }},
+      {939, [] { run_progr(10); }},
+      {940, [] { run_progr(11); }},
+      {941, [] { run_progr(12); }},
+      {944, [] { log_line("> Run PDF viewer."); scroll_name.pdf.clear(); run_viewer("PDF"); }},
+      {945, [] { log_line("> Run PostScript viewer."); scroll_name.ps.clear(); run_viewer("POSTSCRIPT"); }},
+      {946, [] { log_line("> Run Bitmap viewer."); scroll_name.bmp.clear(); run_viewer("BITMAP"); }},
+      {947, [] { log_line("> Run HGL viewer."); scroll_name.hgl.clear(); run_viewer("HGL"); }},
+      {948, [] { log_line("> Run CIF viewer."); scroll_name.cif.clear(); run_viewer("CIF"); }},
+      {1102, [] { log_line("> Display the Graviel.PDF user's guide"); run_pdf_reader("graviel.pdf"); }},
+      {1104, [] { log_line("> Display TAVREL_manual.PDF file"); run_pdf_reader("tavrel_manual.pdf"); }},
+      {1106, [] { log_line("> Display TOF_tavrel.pdf file"); run_pdf_reader("TOF_tavrel.pdf"); }},
+      {1107, [] { log_line("> Display microstructural_effects.pdf file"); run_pdf_reader("microstructural_effects.pdf"); }},
+      {1112, [] { log_line("> Edit Vistrel user's guide (Manual_Vistrel.pdf file)"); run_pdf_reader("Manual_Vistrel.pdf"); }},
+      {1105, [] { log_line("> Display TV_frame.HTML"); launch_browser("tv_frame.htm"); }},
+      {1114, [] { log_line("> Display Modalix.HTML"); launch_browser("modalix.htm"); }},
+      {1116, [] { log_line("> Display Sorvik.HTML"); launch_browser("sorvik.htm"); }},
+      {1118, [] { log_line("> Display Graviel news (HTML documents)"); launch_browser("graviel_news.htm"); }},
+      {1120, [] { log_line("> Display Tavrel news (HTML documents)"); launch_browser("Tavrel_news.htm"); }},
+      {1121, [] { log_line("> Display Tavrel news (TVS web site)"); launch_browser("tvs_news_web"); }},
+      {1126, [] { launch_browser("graviel.htm"); }},
+      {1127, [] { launch_browser("download_graviel"); }},
+      {1128, [] { launch_browser("tvs"); }},
+      {1129, [] { launch_browser("download_tvs"); }},
+      {1131, [] { launch_browser("ccp14"); }},
+      {1132, [] { launch_browser("iucr_powder"); }},
+      {1133, [] { launch_browser(web_site_address(1)); }},
+      {1134, [] { launch_browser(web_site_address(2)); }},
+      {1135, [] { launch_browser(web_site_address(3)); }},
+      {1136, [] { launch_browser(web_site_address(4)); }},
+      {1137, [] { launch_browser(web_site_address(5)); }},
+      {942, [] { select_exe_file_to_run("exe"); }},
+      {1002, [] { select_exe_file_to_run("bat"); }},
+      {1003, [] { select_exe_file_to_run("cmd"); }},
+      {918,
+       [] {
+         log_line("> Run Tavrel (console version) in sequential mode");
+         reinitialisation();
+         run_tv_seq();
+       }},
+      {919,
+       [] {
+         if (!TVSEQ_SEQ_shown || Npat == 0) reinitialisation();
+         select_tvseq_file("seq");
+       }},
+      {943,
+       [] {
+         log_line("> Define applications for Graviel.");
+         define_system_applications();
+       }},
+      {2013, [] { if (TVSEQ_hkl_shown) plot_following_hkl(-1); }},
+      {2014, [] { if (TVSEQ_hkl_shown) plot_following_hkl(1); }},
+      {2018, [] { if (TVSEQ_dist_shown) plot_next_dist(-1); }},
+      {2019, [] { if (TVSEQ_dist_shown) plot_next_dist(1); }},
+      {2020,
+       [] {
+         log_line("> Launch Vistrel for structure visualisation");
+         launch_vistrel("manu");
+       }},
   };
   return table;
 }
@@ -67,6 +180,8 @@ const std::map<int, std::function<void()>>& cases() {
 }  // namespace
 
 bool realwin_knows_command(int id) { return (id & 16384) != 0; }
+
+bool command_has_case(int id) { return cases().count(id) != 0; }
 
 bool rw_control(int id) {
   last_command = id;

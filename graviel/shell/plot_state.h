@@ -111,6 +111,7 @@ inline BAXS_File_Switches BAXS_file;
 struct Scroll_Names {
   std::string pattern, selected, raw, rietveld, mic, WHP, ASS, IPC, XYY, buf, gvl, gvz,
       INSTRM, background;
+  std::string pdf, ps, bmp, hgl, cif;  // the remembered files of the viewers
 };
 inline Scroll_Names scroll_name;
 

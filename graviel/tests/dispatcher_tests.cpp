@@ -22,13 +22,12 @@ TEST(GravielDispatcher, CommandsWithoutACaseAreReported) {
 }
 
 TEST(GravielDispatcher, EveryNumberWithoutACaseGivesOneBoxAndNothingElse) {
-  const std::set<int> built = {101, 103, 110, 115, 127, 128, 130, 2007};
   platform::Script s;
   for (int k = 0; k < 2100; ++k) s.box();
   graviel_test::start(s);
   int shown = 0;
   for (int id = 1; id <= 2100; ++id) {
-    if (built.count(id)) continue;
+    if (command_has_case(id)) continue;
     EXPECT_TRUE(rw_control(id)) << id;
     ++shown;
     ASSERT_EQ(static_cast<int>(platform::Scripted.of("box").size()), shown) << id;

@@ -1,0 +1,25 @@
+// Dialogs described in code as an ordered list of items: item n of the list is field 100 + n
+// of the dialog, OK is button 1 and Cancel button 2 (the closing buttons of the kit).
+#pragma once
+
+#include <string>
+
+#include "platform/core/resources.h"
+
+namespace graviel {
+
+struct Dialog_In_Code {
+  platform::Dialog_Store store;
+  int next_y = 5;
+  explicit Dialog_In_Code(int id, const std::string& caption, int width);
+  // Adds item n (its field id is 100 + n) at (x, y) with the width given.
+  platform::Field& add(int n, platform::Field_Kind kind, const std::string& text, int x, int y, int width,
+                       int group = 0);
+  // OK and Cancel at y; registers the dialog in the program's resources (replacing an earlier one).
+  void finish(int y, const std::string& second = "Cancel");
+};
+
+// The field id of item n.
+constexpr int item(int n) { return 100 + n; }
+
+}  // namespace graviel

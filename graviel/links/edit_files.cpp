@@ -1,0 +1,146 @@
+// Editing files and the indexing-program runs (edit_files.h).
+#include "graviel/links/edit_files.h"
+
+#include "graviel/links/links_state.h"
+#include "graviel/links/program_runner.h"
+#include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "platform/core/environment.h"
+#include "platform/core/help.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+struct Edit_Kind {
+  const char* kind;
+  const char* filter;
+  const char* title;
+  std::string* last;  // the default of the dialog
+};
+
+std::string* last_of(const std::string& kind) {
+  if (kind == "*.pcr") return &file_name.PCR;
+  if (kind == "*.pik") return &file_name.PIK;
+  if (kind == "*.dic") return &file_name.DIC;
+  if (kind == "*.inp") return &file_name.TREOR;
+  if (kind == "*.ito") return &file_name.ITO;
+  if (kind == "*.sat") return &file_name.SAT;
+  return &current_file_name;
+}
+
+// The start of a dialog: the folder of the last file of the kind, else the working folder.
+std::string start_of(const std::string& last) {
+  std::string bare, folder;
+  get_name_directory(trim(last), bare, folder);
+  return trim(last).empty() ? data_directory : trim(last);
+}
+
+bool editor_is_shortcut() { return my_editor.find(".lnk") != std::string::npos; }
+
+// The file dialog of an indexing run; the chosen path stays in last, its folder becomes the
+// working folder.
+bool choose_input(const std::string& title, const std::string& filter, std::string& last) {
+  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(title, filter, start_of(last));
+  if (!chosen) return false;
+  std::string bare;
+  get_name_directory(*chosen, bare, data_directory);
+  last = *chosen;
+  return true;
+}
+
+}  // namespace
+
+void edit_file(const std::string& kind) {
+  static const Edit_Kind kinds[] = {
+      {"*.*", "All files|*.*", "Select a file to edit", nullptr},
+      {"*.pcr", "PCR files|*.PCR;*.new", "Select Tavrel input file to edit", nullptr},
+      {"*.pik", "Profile fitting input files|*.PIK; *NEW", "Select Profile Fitting input file to edit", nullptr},
+      {"*.dic", "DICVOL input files|*.DIC;*.DIC04;*.in", "Select DICVOL input file to edit", nullptr},
+      {"*.inp", "TREOR input files|*.INP", "Select TREOR input file to edit", nullptr},
+      {"*.ito", "ITO input files|*.ito", "Select ITO input file to edit", nullptr},
+      {"*.sat", "Nimrax input files|*.SAT; *.PIC", "Select Nimrax input file to edit", nullptr},
+  };
+  const Edit_Kind* row = nullptr;
+  for (const Edit_Kind& k : kinds)
+    if (kind == k.kind) row = &k;
+  if (!row) return;
+  const std::string def = *last_of(kind);
+  // "*.*" lets a new name be typed: the save dialog offers to create the file.
+  const std::optional<std::string> chosen = kind == "*.*"
+                                                ? push_kit::Save_File_Dialog(row->title, row->filter, start_of(def))
+                                                : push_kit::Open_File_Dialog(row->title, row->filter, start_of(def));
+  if (!chosen) return;
+  std::string bare, folder;
+  get_name_directory(*chosen, bare, folder);
+  if (!editor_is_shortcut()) {
+    data_directory = folder;
+    fichier_reduit = l_case(bare);
+  }
+  const auto dot = bare.rfind('.');
+  const std::string ext = dot == std::string::npos ? std::string() : l_case(bare.substr(dot));
+  if (ext == ".pcr") file_name.PCR = *chosen;
+  else if (ext == ".dic") file_name.DIC = *chosen;
+  else if (ext == ".inp") file_name.TREOR = *chosen;
+  else if (ext == ".ito") file_name.ITO = *chosen;
+  else if (ext == ".pik") file_name.PIK = *chosen;
+  else if (ext == ".sat") file_name.SAT = *chosen;
+  edition_fichier(trim(*chosen));
+}
+
+void edit_user_file(int n) {
+  if (n < 1 || n > N_User_Files || user_file_extension.size() < static_cast<std::size_t>(N_User_Files)) return;
+  if (trim(user_file_extension(n)).empty()) return;
+  static std::string last[N_User_Files + 1];
+  const std::optional<std::string> chosen =
+      push_kit::Save_File_Dialog("Select a file to edit", trim(user_file_name(n)) + "|" + trim(user_file_extension(n)),
+                                 start_of(last[n]));
+  if (!chosen) return;
+  last[n] = *chosen;
+  std::string bare;
+  if (!editor_is_shortcut()) get_name_directory(*chosen, bare, data_directory);
+  edition_fichier(*chosen);
+}
+
+void edit_graviel_set() {
+  if (trim(graviel_file_setup).empty() || !platform::file_exists(trim(graviel_file_setup))) return;
+  edition_fichier(trim(graviel_file_setup));
+  info_box = push_kit::Message_Box(" Restart Graviel to take into account changes in the " + trim(graviel_file_setup) +
+                                       " file",
+                                   "Graviel message:", platform::Buttons_OK, platform::Icon_Information);
+  shutdown_check();
+}
+
+void calcul_dicvol() {
+  if (!choose_input("Select DICVOL input file:", "DICVOL input files|*.DIC;*.DIC04;*.in", file_name.DIC)) return;
+  execute(num_dicvol, trim(dicvol), trim(file_name.DIC));
+}
+
+void calcul_treor() {
+  if (!choose_input("Select TREOR input file:", "TREOR input files|*.INP", file_name.TREOR)) return;
+  execute(num_treor, trim(treor), trim(file_name.TREOR));
+}
+
+void calcul_ito() {
+  if (!choose_input("Select ITO input file:", "ITO input files|*.ITO", file_name.ITO)) return;
+  // ITO reads its input under a fixed name in the folder it runs in.
+  if (!platform::copy_file(trim(file_name.ITO), trim(data_directory) + "ito_inp.dat")) {
+    info_box = push_kit::Message_Box(" => Error writing file: " + trim(data_directory) + "ito_inp.dat",
+                                     "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
+    return;
+  }
+  execute(num_ito, trim(ito));
+}
+
+void calcul_nimrax() { execute(num_nimrax, trim(nimrax)); }
+
+void graviel_hlp() {
+  const std::string file =
+      graviel_getenv ? trim(graviel_path_name) + path_separator() + "graviel.hlp" : std::string("graviel.hlp");
+  if (!platform::file_exists(file)) return;
+  platform::show_help(platform::Help_Request{file, ""});
+}
+
+}  // namespace graviel

@@ -1,0 +1,489 @@
+// The indexing-program input editors (index_inputs.h).
+#include "graviel/links/index_inputs.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/import/data_import.h"
+#include "graviel/links/dialog_builder.h"
+#include "graviel/links/links_state.h"
+#include "graviel/links/program_runner.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "platform/core/environment.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/push_kit/push_kit.h"
+#include "text/fixed_format.h"
+
+namespace graviel {
+namespace {
+
+using platform::Field_Kind;
+namespace fx = fixfmt;
+
+std::string number_text(double v) {
+  std::string s;
+  transf_variable_text_formate(v, s);
+  return trim(adjustl(s));
+}
+
+std::string get_text(int n) {
+  std::string s;
+  pull_kit::WDialogGetString(item(n), s);
+  return s;
+}
+
+int get_on(int n) {
+  int v = 0;
+  pull_kit::WDialogGetCheckBox(item(n), v);
+  return v != 0 ? 1 : 0;
+}
+
+std::optional<double> read_first_real(const std::string& text) {
+  const std::vector<std::string> w = free_items(text);
+  return w.empty() ? std::nullopt : read_real(w[0]);
+}
+
+std::optional<int> read_first_int(const std::string& text) {
+  const std::vector<std::string> w = free_items(text);
+  return w.empty() ? std::nullopt : read_int(w[0]);
+}
+
+struct Dicvol_Values {
+  int N = 0, ITYPE = 0, JC = 0, JT = 0, JH = 0, JO = 0, JM = 0, JTR = 0;
+  double AMAX = 25.0, BMAX = 25.0, CMAX = 25.0, VOLMIN = 0.0, VOLMAX = 2500.0, BEMIN = 90.0, BEMAX = 125.0;
+  double WAVE = 1.540598, POIMOL = 0.0, DENS = 0.0, DELDEN = 0.0, EPS = 0.0, FOM = 10.0;
+  int N_IMP = 0, ZERO_search = 0, ZERO_refinement = 0, DV06_option = 0;
+};
+
+Dicvol_Values& dicvol_values() {
+  static Dicvol_Values v = [] {
+    Dicvol_Values d;
+    d.EPS = data_2theta ? 0.03 : 0.0;
+    return d;
+  }();
+  return v;
+}
+
+void pair(Dialog_In_Code& d, int n, const std::string& label, double value, int x, int y, int label_width = 55) {
+  d.add(n, Field_Kind::Label, label, x, y, label_width);
+  d.add(n + 1, Field_Kind::Text, number_text(value), x + label_width + 2, y, 28);
+}
+
+std::string main_title() { return trim(data_title.substr(0, std::min<std::size_t>(64, data_title.size()))); }
+
+}  // namespace
+
+std::string index_input_path(const std::string& ext) {
+  std::string name;
+  if (num_file_on_screen >= 1 && num_file_on_screen <= MaxCourbes) name = trim(data_file(num_file_on_screen).title);
+  const auto dot = name.find('.');
+  if (dot != std::string::npos) name.resize(dot);
+  return trim(data_directory) + name + ext;
+}
+
+std::string index_comment_lines(double wave) {
+  std::string bare, t;
+  const int p = num_file_on_screen >= 1 && num_file_on_screen <= MaxCourbes ? num_file_on_screen : 0;
+  if (p != 0) bare = trim(data_file(p).title);
+  t += "! DATA FILE: " + bare + "\n";
+  t += "! INSTRM:" + fx::I(p != 0 ? TV_format(p) : 0, 3) + "\n";
+  auto wave_line = [&t](double w1, double w2, const std::string& ratio) {
+    t += "! WAVE: " + fx::X(1) + fx::F(w1, 8, 5) + fx::X(1) + fx::F(w2, 8, 5) + ratio + "\n";
+  };
+  switch (peak_search_jobtyp) {
+    case 1: wave_line(wave, wave, "  1.0"); break;
+    case 2: wave_line(1.540598, 1.54439, "   0.5"); break;
+    case 3: wave_line(0.70926, 0.71354, "   0.5"); break;
+    case 4: wave_line(1.78892, 1.79285, "   0.5"); break;
+    case 5: wave_line(1.93608, 1.94002, "   0.5"); break;
+    default: break;
+  }
+  return t;
+}
+
+int index_point_code() { return !peak_search ? 0 : auto_peak_search ? 2 : 1; }
+
+std::string index_point_lines() {
+  std::string t;
+  if (Npat < 1 || Npat > MaxCourbes) return t;
+  const int n = nombre_de_points(Npat);
+  const int code = index_point_code();
+  auto at = [](const auto& v, int i) { return i >= 1 && static_cast<std::size_t>(i) <= v.size() ? v[i - 1] : 0.0; };
+  auto pic = [](const ksx::Array<double, 1>& a, int i) {
+    return i >= 1 && static_cast<std::size_t>(i) <= a.size() ? a(i) : 0.0;
+  };
+  for (int i = 1; i <= n; ++i) {
+    std::string l;
+    if (code == 0) {
+      l = fx::X(2) + fx::F(i <= MaxPoints ? X(i, Npat) : 0.0, 12, 5);
+    } else if (code == 1) {
+      l = fx::X(2) + fx::F(at(select_point_X, i), 12, 5) + fx::X(2) + fx::F(at(select_point_Y, i), 12, 5);
+    } else {
+      l = fx::X(2) + fx::F(pic(position_pic, i), 12, 5) + fx::X(2) + fx::F(pic(intensite_pic, i), 12, 5) + fx::X(2) +
+          fx::F(pic(background_pic, i), 12, 5);
+    }
+    t += l + "\n";
+  }
+  return t;
+}
+
+bool write_index_input(const std::string& path, const std::string& text, const std::string& program_name,
+                       int number, const std::string& program) {
+  if (!platform::write_text_file(path, text)) {
+    info_box = push_kit::Message_Box(" => Error writing file: " + path, "Graviel message:", platform::Buttons_OK,
+                                     platform::Icon_Exclamation);
+    return false;
+  }
+  std::string bare, folder;
+  get_name_directory(path, bare, folder);
+  info_box = push_kit::Message_Box(trim(bare) + " file has been created", "Graviel message:", platform::Buttons_OK,
+                                   platform::Icon_Information);
+  click_on_ok = true;
+  if (push_kit::Message_Box("Edit " + program_name + " input file ?", "", platform::Buttons_Yes_No,
+                            platform::Icon_Question) == platform::Answer_Yes)
+    edition_fichier(path);
+  if (push_kit::Message_Box("Run " + program_name + " ?", "", platform::Buttons_Yes_No, platform::Icon_Question) !=
+      platform::Answer_No)
+    execute(number, program, path);
+  return true;
+}
+
+void dialog_box_dicvol06() {
+  Dicvol_Values& v = dicvol_values();
+  Dialog_In_Code d(Dicvol_Dialog, "Input parameters for DICVOL", 450);
+  d.add(1, Field_Kind::Label, "* TITLE:", 5, 5, 60);
+  d.add(2, Field_Kind::Text, main_title(), 70, 5, 300).max_length = 64;
+  d.add(3, Field_Kind::Label, "* NUMBER OF LINES USED:", 5, 20, 100);
+  d.add(4, Field_Kind::Text, number_text(std::min(selected_points_number, 20)), 110, 20, 30);
+  d.add(5, Field_Kind::Label, "* SPACING DATA TYPE:", 5, 35, 100);
+  static const char* types[] = {"1:  Theta bragg in degrees", "2:  2-theta angle in degrees",
+                                "3:  d-spacing in angstroms", "4:  Q specified in Q-units as E+04/d**2"};
+  for (int i = 0; i < 4; ++i)
+    d.add(6 + i, Field_Kind::Radio, types[i], 10 + 110 * (i % 2) + 110 * (i / 2) * 2, 47, 105, 1).int_value =
+        (i == 1 && X_space == 1) || (i == 2 && X_space == 3);
+  d.add(10, Field_Kind::Label, "* TESTED CRYSTAL SYMMETRY:", 5, 62, 120);
+  static const char* syms[] = {"cubic", "tetragonal", "hexagonal", "orthorhombic", "monoclinic", "triclinic"};
+  for (int i = 0; i < 6; ++i) d.add(11 + i, Field_Kind::Check, syms[i], 10 + 72 * i, 74, 70);
+  d.add(17, Field_Kind::Label, "* UNIT CELL LIMITS:", 5, 89, 120);
+  pair(d, 18, "Amax (\xC5):", v.AMAX, 5, 101, 40);
+  pair(d, 20, "Bmax (\xC5):", v.BMAX, 95, 101, 40);
+  pair(d, 22, "Cmax (\xC5):", v.CMAX, 185, 101, 40);
+  pair(d, 24, "BEmin (\xB0):", v.BEMIN, 275, 101, 40);
+  pair(d, 26, "BEmax (\xB0):", v.BEMAX, 365, 101, 40);
+  pair(d, 28, "VOLmin (\xC5" "3):", v.VOLMIN, 5, 115, 50);
+  pair(d, 30, "VOLmax (\xC5" "3):", v.VOLMAX, 105, 115, 50);
+  d.add(32, Field_Kind::Label, "* EXPERIMENTAL PARAMETERS:", 5, 130, 120);
+  pair(d, 33, "Wavelength (\xC5):", v.WAVE, 5, 142);
+  pair(d, 35, "Mol. weight (g):", v.POIMOL, 115, 142);
+  pair(d, 37, "Density (g/cm3):", v.DENS, 225, 142);
+  pair(d, 39, "Density error:", v.DELDEN, 335, 142);
+  d.add(41, Field_Kind::Label, "* DICVOL PARAMETERS:", 5, 157, 120);
+  pair(d, 42, "Data absolute error (EPS):", v.EPS, 5, 169, 100);
+  pair(d, 44, "Lower figure of merit (FOM):", v.FOM, 160, 169, 100);
+  pair(d, 46, "Max. number of impurity lines (eg 3 or -3):", v.N_IMP, 5, 183, 150);
+  d.add(48, Field_Kind::Check, "A priori search of zero_shift", 5, 198, 130);
+  d.add(49, Field_Kind::Check, "Zero shift refinement", 140, 198, 110).int_value = 1;
+  d.add(50, Field_Kind::Check, "DICVOL06 option", 255, 198, 100);
+  d.finish(250);
+
+  if (!pull_kit::WDialogLoad(Dicvol_Dialog)) return;
+  pull_kit::WDialogSelect(Dicvol_Dialog);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  click_on_ok = false;
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) != 1) {
+    pull_kit::WDialogUnload(Dicvol_Dialog);
+    return;
+  }
+  struct Unload {
+    ~Unload() { pull_kit::WDialogUnload(Dicvol_Dialog); }
+  } unload;
+  std::string title = trim(get_text(2));
+  if (title.empty()) title = trim(" DICVOL input parameters: ");
+  const std::optional<int> n = read_first_int(get_text(4));
+  if (!n) return;
+  v.N = std::min(*n, selected_points_number);
+  int which = 0;
+  pull_kit::WDialogGetRadioButton(item(6), which);
+  if (which != 0) v.ITYPE = which;
+  int* js[] = {&v.JC, &v.JT, &v.JH, &v.JO, &v.JM, &v.JTR};
+  for (int i = 0; i < 6; ++i) *js[i] = get_on(11 + i);
+  if (v.JC + v.JT + v.JH + v.JO + v.JM + v.JTR == 0) v.JC = 1;
+  const std::pair<int, double*> reals[] = {{19, &v.AMAX},  {21, &v.BMAX},   {23, &v.CMAX},  {29, &v.VOLMIN},
+                                           {31, &v.VOLMAX}, {25, &v.BEMIN},  {27, &v.BEMAX}, {34, &v.WAVE},
+                                           {36, &v.POIMOL}, {38, &v.DENS},   {40, &v.DELDEN}};
+  for (const auto& [f, target] : reals) {
+    const std::optional<double> r = read_first_real(get_text(f));
+    if (!r) return;
+    *target = *r;
+  }
+  if (num_file_on_screen >= 1 && num_file_on_screen <= MaxCourbes) longueur_d_onde(num_file_on_screen) = v.WAVE;
+  for (const auto& [f, target] : {std::pair<int, double*>{43, &v.EPS}, {45, &v.FOM}}) {
+    const std::optional<double> r = read_first_real(get_text(f));
+    if (!r) return;
+    *target = *r;
+  }
+  const std::optional<int> imp = read_first_int(get_text(47));
+  if (!imp) return;
+  v.N_IMP = *imp;
+  if (std::abs(v.N_IMP) >= v.N) {
+    info_box = push_kit::Message_Box("! Number of impurity lines = Number of peaks !", "Graviel message: DICVOL input file",
+                                     platform::Buttons_OK, platform::Icon_Exclamation);
+    return;
+  }
+  v.ZERO_search = get_on(48);
+  v.ZERO_refinement = get_on(49);
+  v.DV06_option = get_on(50);
+
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  char date[64];
+  std::snprintf(date, sizeof date, "# created by Graviel: %02d-%02d-%04d  at %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1,
+                t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+  const int isup = index_point_code();
+  std::string text = "# Input file for WDICVOL06 (created by Graviel)\n";
+  text += std::string(date) + "\n";
+  text += index_comment_lines(v.WAVE);
+  text += " " + title + "\n";
+  std::string l;
+  for (int x : {v.N, v.ITYPE, v.JC, v.JT, v.JH, v.JO, v.JM, v.JTR}) l += fx::X(1) + fx::I(x, 3);
+  text += l + fx::X(22) + "! N,ITYPE,JC,JT,JH,JO,JM,JTR\n";
+  l.clear();
+  for (double x : {v.AMAX, v.BMAX, v.CMAX}) l += fx::X(1) + fx::F(x, 5, 1);
+  for (double x : {v.VOLMIN, v.VOLMAX}) l += fx::X(1) + fx::F(x, 8, 1);
+  for (double x : {v.BEMIN, v.BEMAX}) l += fx::X(1) + fx::F(x, 5, 1);
+  text += l + fx::X(6) + "! AMAX,BMAX,CMAX,VOLMIN,VOLMAX,BEMIN,BEMAX\n";
+  l = fx::X(1) + fx::F(v.WAVE, 8, 5);
+  for (double x : {v.POIMOL, v.DENS, v.DELDEN}) l += fx::X(1) + fx::F(x, 8, 3);
+  text += l + fx::X(18) + "! WAVE,POIMOL,DENS,DELDEN\n";
+  l.clear();
+  for (double x : {v.EPS, v.FOM}) l += fx::X(1) + fx::F(x, 8, 3);
+  for (int x : {v.N_IMP, v.ZERO_search, v.ZERO_refinement, v.DV06_option, isup}) l += fx::X(1) + fx::I(x, 3);
+  text += l + fx::X(16) + "! EPS, FOM, N_IMP, ZERO_search, ZERO_refinement, DV06_option, ISUP\n";
+  text += index_point_lines();
+  file_name.DIC = index_input_path(".dic");
+  write_index_input(file_name.DIC, text, "DICVOL06", num_dicvol, dicvol);
+}
+
+namespace {
+
+constexpr double Cu_Ka1 = 1.540598;
+
+double& current_wave() {
+  static double none = 0.0;
+  return num_file_on_screen >= 1 && num_file_on_screen <= MaxCourbes ? longueur_d_onde(num_file_on_screen) : none;
+}
+
+bool show_dialog(int id) {
+  if (!pull_kit::WDialogLoad(id)) return false;
+  pull_kit::WDialogSelect(id);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  click_on_ok = false;
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1) return true;
+  pull_kit::WDialogUnload(id);
+  return false;
+}
+
+// The title field after OK: trimmed, or the fallback (its trailing blank trimmed).
+std::string title_of(int n, const std::string& fallback) {
+  const std::string t = trim(get_text(n));
+  return t.empty() ? trim(fallback) : t;
+}
+
+// The dialog of the ITO and McMaille editors: title, wavelength and zero shift.
+void title_wave_zero_dialog(int id, const std::string& caption, double zero) {
+  Dialog_In_Code d(id, caption, 250);
+  d.add(1, Field_Kind::Label, "* TITLE:", 5, 5, 40);
+  d.add(2, Field_Kind::Text, main_title(), 50, 5, 195).max_length = 64;
+  d.add(3, Field_Kind::Label, "* EXPERIMENTAL PARAMETERS:", 5, 20, 120);
+  pair(d, 4, "Wavelength (\xC5):", current_wave(), 5, 32);
+  pair(d, 6, "zero_shift:", zero, 125, 32);
+  d.finish(55);
+}
+
+// The positions (and intensities) of the point list, one entry per point: x, y.
+std::vector<std::pair<double, double>> point_pairs() {
+  std::vector<std::pair<double, double>> v;
+  if (Npat < 1 || Npat > MaxCourbes) return v;
+  const int code = index_point_code();
+  auto at = [](const std::vector<double>& a, int i) { return static_cast<std::size_t>(i) <= a.size() ? a[i - 1] : 0.0; };
+  auto pic = [](const ksx::Array<double, 1>& a, int i) {
+    return i >= 1 && static_cast<std::size_t>(i) <= a.size() ? a(i) : 0.0;
+  };
+  for (int i = 1; i <= nombre_de_points(Npat); ++i) {
+    if (code == 0) v.emplace_back(i <= MaxPoints ? X(i, Npat) : 0.0, 0.0);
+    else if (code == 1) v.emplace_back(at(select_point_X, i), at(select_point_Y, i));
+    else v.emplace_back(pic(position_pic, i), pic(intensite_pic, i));
+  }
+  return v;
+}
+
+void created_box(const std::string& path) {
+  std::string bare, folder;
+  get_name_directory(path, bare, folder);
+  info_box = push_kit::Message_Box(trim(bare) + " file has been created", "Graviel message:", platform::Buttons_OK,
+                                   platform::Icon_Information);
+}
+
+bool write_or_report(const std::string& path, const std::string& text) {
+  if (platform::write_text_file(path, text)) return true;
+  info_box = push_kit::Message_Box(" => Error writing file: " + path, "Graviel message:", platform::Buttons_OK,
+                                   platform::Icon_Exclamation);
+  return false;
+}
+
+bool refuse(const std::string& text) {
+  info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+  return true;
+}
+
+inline int treor_choice = 0;
+inline double ito_zero = 0.0, mcmaille_zero = 0.0;
+
+}  // namespace
+
+void dialog_box_treor() {
+  if (current_wave() < 0.01) current_wave() = Cu_Ka1;
+  double VOL = 1500.0, MONO = 125.0, CEM = 20.0, zero = 0.0, MERIT = 10.0;
+  Dialog_In_Code d(Treor_Dialog, "Input parameters for TREOR", 300);
+  d.add(1, Field_Kind::Label, "* Title:", 5, 5, 40);
+  d.add(2, Field_Kind::Text, main_title(), 50, 5, 245).max_length = 64;
+  d.add(3, Field_Kind::Label, "* Spacing data type:", 5, 20, 100);
+  static const char* types[] = {"1:  Theta bragg in degrees", "2:  2-theta angle in degrees",
+                                "3:  d-spacing in angstroms"};
+  for (int i = 0; i < 3; ++i)
+    d.add(4 + i, Field_Kind::Radio, types[i], 10, 32 + 12 * i, 200, 1).int_value =
+        (i == 1 && X_space == 1) || (i == 2 && X_space == 3);
+  d.add(7, Field_Kind::Label, "* Unit cell limits:", 5, 72, 100);
+  pair(d, 8, "VOLmax (\xC5" "3)      :", VOL, 5, 84, 70);
+  pair(d, 10, "BETAmax (\xB0)      :", MONO, 150, 84, 70);
+  pair(d, 12, "Cell edge max (A):", CEM, 5, 98, 70);
+  d.add(14, Field_Kind::Label, "* Experimental parameters:", 5, 113, 120);
+  pair(d, 15, "Wavelength (\xC5):", current_wave(), 5, 125, 70);
+  pair(d, 17, "zero_shift:", zero, 150, 125, 70);
+  d.add(19, Field_Kind::Label, "* Figure of merit as stop limit:", 5, 140, 150);
+  pair(d, 20, "MERIT:", MERIT, 5, 152, 70);
+  d.finish(168);
+  if (!show_dialog(Treor_Dialog)) return;
+  struct Unload {
+    ~Unload() { pull_kit::WDialogUnload(Treor_Dialog); }
+  } unload;
+  const std::string title = title_of(2, " TREOR input parameters: ");
+  int which = 0;
+  pull_kit::WDialogGetRadioButton(item(4), which);
+  if (which != 0) treor_choice = which + 1;
+  for (const auto& [f, target] : {std::pair<int, double*>{9, &VOL}, {11, &MONO}, {13, &CEM}}) {
+    const std::optional<double> r = read_first_real(get_text(f));
+    if (!r) return;
+    *target = *r;
+  }
+  const std::optional<double> w = read_first_real(get_text(16));
+  if (!w) return;
+  current_wave() = *w < eps ? Cu_Ka1 : *w;
+  const std::optional<double> z = read_first_real(get_text(18));
+  if (!z) return;
+  zero = *z;
+  const std::optional<double> m = read_first_real(get_text(21));
+  if (!m) return;
+  MERIT = *m;
+
+  std::string text = index_comment_lines(current_wave());
+  text += " " + title + "\n";
+  text += index_point_lines();
+  text += " \n";
+  text += "  CHOICE=" + fx::I(treor_choice, 1) + ",\n";
+  text += "  WAVE=" + fx::F(current_wave(), 8, 5) + ",\n";
+  if (MONO > 0) text += "  MONO=" + fx::F(MONO, 6, 2) + ",\n";
+  text += "  VOL=" + fx::F(VOL, 7, 0) + ",\n";
+  text += "  CEM=" + fx::F(CEM > 0 ? CEM : 20.0, 5, 0) + ",\n";
+  if (MERIT > 0) text += "  MERIT=" + fx::F(MERIT, 5, 0) + ",\n";
+  text += "  END*\n";
+  file_name.TREOR = index_input_path(".inp");
+  write_index_input(file_name.TREOR, text, "WTREOR90", num_treor, treor);
+}
+
+void dialog_box_ito() {
+  title_wave_zero_dialog(Ito_Dialog, "Input parameters for ITO", ito_zero);
+  if (!show_dialog(Ito_Dialog)) return;
+  struct Unload {
+    ~Unload() { pull_kit::WDialogUnload(Ito_Dialog); }
+  } unload;
+  const std::string title = title_of(2, " ITO input parameters: ");
+  const std::optional<double> w = read_first_real(get_text(5));
+  if (!w) return;
+  current_wave() = *w;
+  const std::optional<double> z = read_first_real(get_text(7));
+  if (!z) return;
+  ito_zero = *z;
+  std::string text = "NAME= " + title + "\n";
+  if (current_wave() < 0.001) {
+    text += "9\n";
+  } else {
+    text += fx::I(0, 1) + "0" + " " + fx::I(4, 1) + fx::I(0, 2) + fx::I(0, 2) + fx::I(0, 2) + fx::F(3.0, 5, 2) +
+            fx::F(4.5, 5, 2) + fx::F(current_wave(), 10, 5) + fx::I(0, 2) + fx::I(0, 1) + fx::I(0, 1) + fx::I(3, 2) +
+            fx::I(6, 2) + fx::I(6, 2) + fx::I(6, 2) + fx::I(0, 2) + "\n";
+  }
+  text += fx::F(ito_zero, 10, 5) + fx::F(4.0, 10, 5) + fx::F(14.0, 10, 5) + fx::F(0.0, 10, 5) + "\n";
+  for (const auto& [x, y] : point_pairs()) text += fx::F(x, 10, 5) + "\n";
+  text += "0.0 \n";
+  text += "END\n";
+  file_name.ITO = index_input_path(".ito");
+  if (write_or_report(file_name.ITO, text)) created_box(file_name.ITO);
+}
+
+void dialog_box_mcmaille() {
+  title_wave_zero_dialog(Mcmaille_Dialog, "Input parameters for McMaille", mcmaille_zero);
+  if (!show_dialog(Mcmaille_Dialog)) return;
+  struct Unload {
+    ~Unload() { pull_kit::WDialogUnload(Mcmaille_Dialog); }
+  } unload;
+  const std::string title = title_of(2, " McMaille input parameters: ");
+  const std::optional<double> w = read_first_real(get_text(5));
+  if (!w) return;
+  current_wave() = *w;
+  const std::optional<double> z = read_first_real(get_text(7));
+  if (!z) return;
+  mcmaille_zero = *z;
+  if (current_wave() < 0.001) current_wave() = Cu_Ka1;
+  std::string text = title + "\n";
+  text += "! Wavelength, zeropoint and NGRID (NGRID=3: black box mode)\n";
+  text += fx::F(current_wave(), 10, 6) + fx::X(2) + fx::F(mcmaille_zero, 6, 3) + fx::X(2) + "3\n";
+  text += "! List of 2theta positions, intensity (min.=20)\n";
+  const bool shown = index_point_code() != 0;
+  for (const auto& [x, y] : point_pairs())
+    text += shown ? fx::X(2) + fx::F(x, 12, 5) + fx::X(2) + fx::F(y, 12, 5) + "\n" : fx::F(x, 10, 5) + fx::X(2) + " 100.0\n";
+  file_name.MCMY = index_input_path("_mcmy.dat");
+  if (write_or_report(file_name.MCMY, text)) created_box(file_name.MCMY);
+}
+
+void save_points_for_treor() {
+  if (npeak == 0 && selected_points_number == 0 && refuse("!No selected peaks !")) return;
+  dialog_box_treor();
+}
+
+void save_points_for_ito() {
+  if (npeak == 0 && selected_points_number == 0 && refuse("!No selected peaks !")) return;
+  if (npeak < 20 && selected_points_number < 20 && refuse("!20 selected peaks are necessary to run ITO!")) return;
+  dialog_box_ito();
+}
+
+void save_points_for_mcmaille() {
+  if (npeak == 0 && selected_points_number == 0 && refuse("!No selected peaks !")) return;
+  if (X_space != 1 && refuse("! Data have to be displayed in 2theta!")) return;
+  if (npeak < 20 && selected_points_number < 20 && refuse("!20 selected peaks are necessary to run McMaille!")) return;
+  dialog_box_mcmaille();
+}
+
+void save_points_for_dicvol() {
+  if (npeak == 0 && selected_points_number == 0) {
+    info_box = push_kit::Message_Box("!No selected peaks !", "Graviel message: ", platform::Buttons_OK,
+                                     platform::Icon_Exclamation);
+    return;
+  }
+  dialog_box_dicvol06();
+}
+
+}  // namespace graviel

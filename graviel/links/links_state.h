@@ -1,0 +1,33 @@
+// State of the plotting program's links to outside programs: the program table's paths and
+// numbers, the after-run choices of the refinement run, the last file of each kind and the
+// multi-pattern count of the last control file.
+#pragma once
+
+#include <string>
+
+namespace graviel {
+
+// Paths of the program table (defaults for a settings file without them) and their numbers.
+inline std::string Tavrel = "tavrelw";
+inline std::string my_editor = "notepad";
+inline std::string scribon = "scribon";
+inline std::string dicvol = "wdicvol06", treor = "wtreor90", ito = "wito15", nimrax = "nimrax";
+inline int num_tavrel = 1, num_edit = 3, num_dicvol = 4, num_nimrax = 5, num_treor = 6, num_ito = 7;
+
+// The outside viewers and the browser (blank: none defined); a path may be written in quotes.
+inline std::string system_browser, system_PS_viewer, system_PDF_reader, system_BMP_viewer, system_HGL_viewer,
+    system_CIF_viewer;
+
+// Choices of the after-run steps of the refinement run.
+inline bool plot_prf = true, edit_pcr = false, edit_new = false, edit_scribon = false, draw_vzm = false;
+
+// Last file of each kind (the default of the next dialog of that kind).
+struct File_Names {
+  std::string PCR, NEW, DIC, SAT, TREOR, ITO, MCMY, PIK, VZM, XYY;
+};
+inline File_Names file_name;
+
+inline int multi_NPAT = 0;
+inline std::string fichier_reduit;  // bare name of the last chosen file  // number of patterns of the last multi-pattern control file
+
+}  // namespace graviel

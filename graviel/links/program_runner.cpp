@@ -1,0 +1,140 @@
+// Starting outside programs through the process runner (program_runner.h).
+#include "graviel/links/program_runner.h"
+
+#include "graviel/links/links_state.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "platform/core/environment.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+char kind_letter(int number) {
+  if (number < 1 || number > N_Programs || version.size() < static_cast<std::size_t>(N_Programs)) return ' ';
+  const std::string v = adjustl(version(number));
+  return v.empty() ? ' ' : v[0];
+}
+
+std::string quoted(const std::string& s) { return "\"" + trim(s) + "\""; }
+
+}  // namespace
+
+std::vector<std::string> split_command_line(const std::string& line) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false, in_quotes = false;
+  for (const char c : line) {
+    if (c == '"') {
+      in_quotes = !in_quotes;
+      in_word = true;
+    } else if ((c == ' ' || c == '\t') && !in_quotes) {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+    } else {
+      word += c;
+      in_word = true;
+    }
+  }
+  if (in_word) words.push_back(word);
+  return words;
+}
+
+bool start_command_line(const std::string& line, bool wait) {
+  platform::Process_Request r;
+  r.argv = split_command_line(line);
+  r.wait = wait;
+  r.folder = trim(data_directory);
+  platform::Process_Result res;
+  if (!r.argv.empty()) res = platform::run_process(r);
+  if (res.started) return true;
+  info_box = push_kit::Message_Box("Unable to spawn process: " + trim(line), "Graviel message:", platform::Buttons_OK,
+                                   platform::Icon_Exclamation);
+  if (log_file) {
+    write_log_file(" => Unable to spawn process: " + trim(line));
+    write_log_file(" ");
+  }
+  return false;
+}
+
+void execute_dos_progr(const std::string& line, std::string& batch) {
+  const char sep = path_separator();
+  batch = graviel_getenv ? trim(graviel_path_name) + sep + "gvl_temp.bat" : std::string("gvl_temp.bat");
+  std::string text;
+  if (graviel_getenv) {
+    const std::string dir = trim(data_directory);
+    // The drive line only where the folder has a drive.
+    if (dir.size() >= 2 && dir[1] == ':') text += dir.substr(0, 2) + "\n";
+    text += "cd " + (dir.empty() ? dir : dir.substr(0, dir.size() - 1)) + "\n";
+  }
+  text += trim(line) + "\n";
+  if (!platform::write_text_file(batch, text)) {
+    info_box = push_kit::Message_Box("Define an environment variable for Graviel in the Graviel.set file",
+                                     "Graviel message: ! Problem to create gvl_temp.bat file !", platform::Buttons_OK,
+                                     platform::Icon_Exclamation);
+    if (log_file) {
+      ier = 1;
+      gestion_des_erreurs(batch, "Problem to create gvl_temp.bat file");
+    }
+  }
+}
+
+void get_dos_arguments(int number, std::string& line, std::array<std::string, 3>& args) {
+  args = {};
+  const int count = (number >= 1 && number <= N_Programs && nb_dos_arg.size() >= static_cast<std::size_t>(N_Programs))
+                        ? std::min(3, std::max(0, nb_dos_arg(number)))
+                        : 0;
+  click_on_ok = true;
+  if (count == 0) return;
+  for (int i = 1; i <= count; ++i) {
+    const std::string title = "Select argument " + std::to_string(i) + " for " + trim(line) + ": ";
+    const std::optional<std::string> chosen = push_kit::Open_File_Dialog(title, "All files|*.*", data_directory);
+    if (!chosen) {
+      click_on_ok = false;
+      args = {};
+      return;
+    }
+    std::string bare;
+    get_name_directory(*chosen, bare, data_directory);
+    args[i - 1] = bare;
+    const int user = number - 9;
+    if (user >= 1 && user <= N_User_Programs && user_progr_name.size() >= static_cast<std::size_t>(N_User_Programs)) {
+      const std::string name = u_case(adjustl(user_progr_name(user)));
+      if (name.rfind("INEL", 0) == 0 || name.rfind("MCMAILLE", 0) == 0) {
+        const auto dot = args[i - 1].find('.');
+        if (dot != std::string::npos) args[i - 1].resize(dot);
+      }
+    }
+  }
+  line = trim(line);
+  for (int i = 0; i < count; ++i) line += (i == 0 ? "  " : " ") + args[i];
+}
+
+bool start_console_line(const std::string& line, bool wait) {
+  std::string batch;
+  execute_dos_progr(line, batch);
+  return start_command_line(line, wait);
+}
+
+void start_by_kind(int number, std::string line) {
+  if (kind_letter(number) == 'D') {
+    std::array<std::string, 3> args;
+    get_dos_arguments(number, line, args);
+    start_console_line(line, false);
+  } else {
+    start_command_line(line, false);
+  }
+}
+
+void edition_fichier(const std::string& file) { start_by_kind(num_edit, quoted(my_editor) + " " + quoted(file)); }
+
+void execute(int number, const std::string& program, const std::string& file) {
+  std::string line = quoted(program);
+  if (!trim(file).empty()) line += " " + quoted(file);
+  start_by_kind(number, line);
+}
+
+}  // namespace graviel

@@ -1,0 +1,225 @@
+// Sequential distance plots (sequential_distances.h).
+#include "graviel/links/sequential_distances.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "graviel/import/data_import.h"
+#include "graviel/links/dialog_builder.h"
+#include "graviel/links/links_state.h"
+#include "graviel/links/sequential_plot.h"
+#include "graviel/links/sequential_run.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/settings.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+std::string cols(const std::string& line, int first, int last) {  // columns first..last from 1
+  if (static_cast<int>(line.size()) < first) return std::string();
+  return line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
+}
+
+bool starts(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+
+bool distance_line(const std::string& raw) {
+  return raw.size() >= 30 && raw[15] == '(' && raw[29] == ')';
+}
+
+int translation(const std::string& raw, int first) {
+  const std::vector<std::string> w = free_items(cols(raw, first, first + 1));
+  return w.empty() ? 0 : read_int(w[0]).value_or(0);
+}
+
+std::string list_text(const std::string& raw) {
+  std::string a = adjustl(cols(raw, 17, 21)).substr(0, 4), b = adjustl(cols(raw, 25, 29)).substr(0, 4);
+  std::string t = trim("(" + a + " - " + b) + "_";
+  for (int c : {48, 53, 58}) {
+    const int v = translation(raw, c) + 5;
+    t += v >= 0 && v <= 9 ? static_cast<char>('0' + v) : '*';
+  }
+  return t + ")";
+}
+
+std::vector<std::string> read_lines(const std::string& path, bool& ok) {
+  std::vector<std::string> v;
+  std::ifstream in(path);
+  ok = static_cast<bool>(in);
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.size() > 256) l.resize(256);
+    v.push_back(l);
+  }
+  return v;
+}
+
+}  // namespace
+
+void lecture_seq_dist(const std::string& origin) {
+  ++Npat;
+  if (Npat == 1) {
+    const std::string keep_list = TVSEQ_dist, keep_dir = data_directory, keep_x = legend_X_text;
+    const File_Names keep_files = file_name;
+    const int keep_sel = SEQ_dis_list.selected_dist;
+    deallocate_arrays();
+    MaxCourbes = 1000;
+    MaxPoints = 1000;
+    allocate_arrays();
+    read_graviel_set(false);
+    definition_couleurs();
+    init_param();
+    TVSEQ_dist = current_file_name = keep_list;
+    data_directory = keep_dir;
+    legend_X_text = keep_x;
+    file_name = keep_files;
+    SEQ_dis_list.selected_dist = keep_sel;
+    TVSEQ_dist_shown = true;
+    Npat = 1;
+  }
+  if (sigY.extent(1) < MaxPoints || sigY.extent(2) < MaxCourbes) allocate_sigma_arrays(MaxCourbes);
+  SEQ_dis_list.nb_dist = 0;
+  bool ok = false;
+  const std::vector<std::string> lines = read_lines(trim(TVSEQ_dist), ok);
+  if (!ok) {
+    ier = 1;
+    gestion_des_erreurs(TVSEQ_dist);
+    --Npat;
+    return;
+  }
+  int banners = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string l = adjustl(lines[i]);
+    if (l.find("PROGRAM VALSUM") != std::string::npos && ++banners == 2) break;
+    if (!starts(l, "Distances less than")) continue;
+    ++i;  // the column header
+    for (++i; i < lines.size(); ++i) {
+      const std::string a = adjustl(lines[i]);
+      if (starts(a, "----------") || starts(a, "#")) break;
+      if (lines[i].find('(') != std::string::npos && SEQ_dis_list.nb_dist < 1000)
+        SEQ_dis_list.dist[SEQ_dis_list.nb_dist++] = list_text(lines[i]);
+    }
+  }
+  seq_dist_list_dialog_box(origin);
+  if (click_on_ok) {
+    dessin();
+    modification_menus();
+    if (!dist_buttons) modif_toolbar("dist");
+  } else {
+    --Npat;
+  }
+}
+
+void seq_dist_list_dialog_box(const std::string& origin) {
+  const std::string title = origin.empty() || origin[0] == '?'
+                                ? std::string("Select calculated distance to plot:")
+                                : trim("Select calculated distance to plot for phase #" + origin.substr(1, 1) + ": ");
+  Dialog_In_Code d(Distance_List_Dialog, title, 200);
+  platform::Field& list = d.add(1, platform::Field_Kind::List, "", 5, 5, 100);
+  list.height = 80;
+  list.font_name = "Courier New";
+  list.font_size = 10;
+  for (int i = 0; i < SEQ_dis_list.nb_dist; ++i) list.items.push_back(SEQ_dis_list.dist[i]);
+  list.int_value = SEQ_dis_list.selected_dist == 0 ? 1 : SEQ_dis_list.selected_dist;
+  d.add(2, platform::Field_Kind::Label, "X legend:", 110, 5, 40);
+  d.add(3, platform::Field_Kind::Text, trim(legend_X_text), 110, 17, 80);
+  d.finish(95);
+  click_on_ok = false;
+  if (!pull_kit::WDialogLoad(Distance_List_Dialog)) return;
+  pull_kit::WDialogSelect(Distance_List_Dialog);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) != 1) {
+    pull_kit::WDialogUnload(Distance_List_Dialog);
+    return;
+  }
+  int choice = 0;
+  pull_kit::WDialogGetOption(item(1), choice);
+  std::string text;
+  pull_kit::WDialogGetString(item(3), text);
+  pull_kit::WDialogUnload(Distance_List_Dialog);
+  SEQ_dis_list.selected_dist = std::clamp(choice, 1, std::max(1, SEQ_dis_list.nb_dist));
+  legend_X_text = trim(text);
+  click_on_ok = true;
+  read_seq_dis_file();
+}
+
+void read_seq_dis_file() {
+  bool ok = false;
+  const std::vector<std::string> lines = read_lines(trim(TVSEQ_dist), ok);
+  if (!ok || lines.size() < 2 || lines[1].find("Number of data files:") == std::string::npos) return;
+  const std::vector<std::string> w = free_items(lines[1].substr(lines[1].find(':') + 1));
+  const int N = w.empty() ? 0 : read_int(w[0]).value_or(0);
+  if (N == 0) {
+    info_box = push_kit::Message_Box("Number of data files = 0 !", "Graviel", platform::Buttons_OK,
+                                     platform::Icon_Information);
+    return;
+  }
+  const int c = Npat;
+  const int n = std::min(N, MaxPoints);
+  std::size_t i = 2;
+  bool banner = false;
+  for (int j = 1; j <= n; ++j) {
+    while (i < lines.size()) {
+      const std::string l = adjustl(lines[i++]);
+      if (l.empty()) continue;
+      if (l.find("PROGRAM VALSUM") != std::string::npos) {
+        if (banner) break;
+        banner = true;
+        continue;
+      }
+      if (!starts(l, "Distances less than")) continue;
+      if (i++ >= lines.size()) break;
+      int m = 0;
+      for (; i < lines.size(); ++i) {
+        const std::string& raw = lines[i];
+        if (starts(adjustl(raw), "==========")) break;
+        if (!distance_line(raw) || ++m != SEQ_dis_list.selected_dist) continue;
+        std::string v = cols(raw, 32, 46);
+        const std::vector<std::string> items = free_items(v);
+        std::string first = items.empty() ? std::string() : items[0];
+        double value = 0.0, esd = 0.0;
+        get_value_esd(first, value, esd);
+        Y(j, c) = value;
+        sigY(j, c) = esd;
+      }
+    }
+    X(j, c) = j;
+  }
+  nombre_de_points(c) = n;
+  const std::string text = trim(SEQ_dis_list.dist[std::max(0, SEQ_dis_list.selected_dist - 1)]);
+  data_file(c).title = text;
+  data_title = Npat == 1 ? "dist_" + text : std::string();
+  y_label = legend_distance;
+  SEQ_file_order = n == 1;
+  x_label = SEQ_file_order ? legend_file_order : legend_X_text;
+  double big = 0.0;
+  for (int j = 1; j <= n; ++j) big = std::max(big, sigY(j, c));
+  sigma(c) = big >= 0.0001;
+  TVSEQ_dist_shown = true;
+  X_space = 0;
+  num_file_on_screen = nb_pattern_to_plot = Npat;
+  trace_pattern(c) = 1;
+  Lecture_ok = true;
+}
+
+void plot_next_dist(int step) {
+  SEQ_dis_list.selected_dist += step;
+  if (SEQ_dis_list.selected_dist <= 0) {
+    SEQ_dis_list.selected_dist = 1;
+    return;
+  }
+  if (SEQ_dis_list.selected_dist > SEQ_dis_list.nb_dist) {
+    SEQ_dis_list.selected_dist = SEQ_dis_list.nb_dist;
+    return;
+  }
+  Npat = 1;
+  read_seq_dis_file();
+  dessin();
+}
+
+}  // namespace graviel

@@ -1,0 +1,221 @@
+// Sequential hkl evolution plots (sequential_hkl.h).
+#include "graviel/links/sequential_hkl.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "graviel/import/data_import.h"
+#include "graviel/links/dialog_builder.h"
+#include "graviel/links/links_state.h"
+#include "graviel/links/sequential_plot.h"
+#include "graviel/links/sequential_run.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/settings.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/push_kit/push_kit.h"
+#include "text/fixed_format.h"
+
+namespace graviel {
+namespace {
+
+std::vector<std::string> read_lines(const std::string& path, bool& ok) {
+  std::vector<std::string> v;
+  std::ifstream in(path);
+  ok = static_cast<bool>(in);
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.size() > 256) l.resize(256);
+    v.push_back(l);
+  }
+  return v;
+}
+
+// The number after the first ":" of a line.
+std::optional<int> after_colon(const std::string& line) {
+  const auto p = line.find(':');
+  if (p == std::string::npos) return std::nullopt;
+  const std::vector<std::string> w = free_items(line.substr(p + 1));
+  return w.empty() ? std::nullopt : read_int(w[0]);
+}
+
+std::string hkl_text(const std::string& line, bool satellites, int& n) {
+  const int h = field_int(line, 1, 4), k = field_int(line, 5, 4), l = field_int(line, 9, 4);
+  n = satellites ? field_int(line, 13, 4) : 0;
+  return "(" + fixfmt::I(h, 4) + fixfmt::I(k, 4) + fixfmt::I(l, 4) + (n != 0 ? fixfmt::I(n, 4) : "") + ")";
+}
+
+std::string mode = "intensity";
+
+}  // namespace
+
+void lecture_tvseq_hkl_list(const std::string& origin) {
+  ++Npat;
+  if (Npat == 1) {
+    const std::string keep_list = TVSEQ_hkl, keep_dir = data_directory, keep_x = legend_X_text;
+    const File_Names keep_files = file_name;
+    const int keep_sel = TVSEQ_list.selected_hkl;
+    deallocate_arrays();
+    MaxCourbes = 1000;
+    MaxPoints = 1000;
+    allocate_arrays();
+    read_graviel_set(false);
+    definition_couleurs();
+    init_param();
+    TVSEQ_hkl = current_file_name = keep_list;
+    data_directory = keep_dir;
+    legend_X_text = keep_x;
+    file_name = keep_files;
+    TVSEQ_list.selected_hkl = keep_sel;
+    TVSEQ_hkl_shown = true;
+    Npat = 1;
+  }
+  if (sigY.extent(1) < MaxPoints || sigY.extent(2) < MaxCourbes) allocate_sigma_arrays(MaxCourbes);
+  bool ok = false;
+  const std::vector<std::string> lines = read_lines(trim(TVSEQ_hkl), ok);
+  std::size_t i = 0;
+  while (i < lines.size() && lines[i].find("Pattern#") == std::string::npos) ++i;
+  if (!ok || ++i >= lines.size()) return;
+  const std::vector<std::string> count = free_items(lines[i]);
+  const std::optional<int> R = count.empty() ? std::nullopt : read_int(count[0]);
+  if (!R || ++i >= lines.size()) return;
+  int K = 0;
+  if (lines[i].find("Number of propagation vectors:") != std::string::npos) {
+    K = after_colon(lines[i]).value_or(0);
+    i += 1 + static_cast<std::size_t>(std::max(0, K));
+  }
+  TVSEQ_list.nb_ref = 0;
+  for (int r = 1; r <= *R && r <= MaxRefl; ++r, ++i) {
+    if (i >= lines.size()) return;
+    int n = 0;
+    H_ref(r).hkl = hkl_text(lines[i], K > 0, n);
+    TVSEQ_list.nb_ref = r;
+  }
+  hkl_list_dialog_box(origin);
+  if (click_on_ok) {
+    dessin();
+    modification_menus();
+    if (!hkl_buttons) modif_toolbar("hkl");
+  } else {
+    --Npat;
+  }
+}
+
+void hkl_list_dialog_box(const std::string& origin) {
+  const std::string title = origin.empty() || origin[0] == '?'
+                                ? std::string("Select reflexion to plot:")
+                                : trim("Select reflexion to plot for phase #" + origin.substr(1, 1) + ": ");
+  Dialog_In_Code d(Hkl_List_Dialog, title, 200);
+  platform::Field& list = d.add(1, platform::Field_Kind::List, "", 5, 5, 100);
+  list.height = 80;
+  list.font_name = "Courier New";
+  list.font_size = 10;
+  for (int r = 1; r <= TVSEQ_list.nb_ref; ++r) list.items.push_back(H_ref(r).hkl);
+  list.int_value = TVSEQ_list.selected_hkl == 0 ? 1 : TVSEQ_list.selected_hkl;
+  d.add(2, platform::Field_Kind::Radio, "Intensity", 110, 5, 80, 1).int_value = 1;
+  d.add(3, platform::Field_Kind::Radio, "Position", 110, 17, 80, 1);
+  d.add(4, platform::Field_Kind::Radio, "FWHM(\xB0)", 110, 29, 80, 1);
+  d.add(5, platform::Field_Kind::Label, "X legend:", 110, 45, 40);
+  d.add(6, platform::Field_Kind::Text, trim(legend_X_text), 110, 57, 80);
+  d.finish(95);
+  click_on_ok = false;
+  if (!pull_kit::WDialogLoad(Hkl_List_Dialog)) return;
+  pull_kit::WDialogSelect(Hkl_List_Dialog);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) != 1) {
+    pull_kit::WDialogUnload(Hkl_List_Dialog);
+    return;
+  }
+  int choice = 0, which = 0;
+  pull_kit::WDialogGetOption(item(1), choice);
+  pull_kit::WDialogGetRadioButton(item(2), which);
+  std::string text;
+  pull_kit::WDialogGetString(item(6), text);
+  pull_kit::WDialogUnload(Hkl_List_Dialog);
+  TVSEQ_list.selected_hkl = std::clamp(choice, 1, std::max(1, TVSEQ_list.nb_ref));
+  mode = which == 2 ? "position" : which == 3 ? "fwhm" : "intensity";
+  TVSEQ.mode = mode;
+  legend_X_text = trim(text);
+  click_on_ok = true;
+  read_tvseq_hkl_file();
+}
+
+void read_tvseq_hkl_file() {
+  bool ok = false;
+  const std::vector<std::string> lines = read_lines(trim(TVSEQ_hkl), ok);
+  if (!ok || lines.size() < 2 || lines[1].find("Number of data files:") == std::string::npos) return;
+  const int N = after_colon(lines[1]).value_or(0);
+  if (N == 0) {
+    info_box = push_kit::Message_Box("Number of data files = 0 !", "Graviel", platform::Buttons_OK,
+                                     platform::Icon_Information);
+    return;
+  }
+  const int c = Npat, n = std::min(N, MaxPoints);
+  std::size_t i = 2;
+  int last_index = 0;
+  for (int j = 1; j <= n; ++j) {
+    while (i < lines.size() && lines[i].find("Pattern#") == std::string::npos) ++i;
+    if (++i >= lines.size()) return;
+    const std::vector<std::string> count = free_items(lines[i]);
+    const std::optional<double> T = count.size() >= 3 ? read_real(count[2]) : std::nullopt;
+    if (!T || ++i >= lines.size()) return;
+    int K = 0;
+    if (lines[i].find("Number of propagation vectors:") != std::string::npos) {
+      K = after_colon(lines[i]).value_or(0);
+      i += 1 + static_cast<std::size_t>(std::max(0, K));
+    }
+    i += static_cast<std::size_t>(TVSEQ_list.selected_hkl - 1);
+    if (i >= lines.size()) return;
+    const std::string& l = lines[i++];
+    last_index = field_int(l, 13, 4);
+    if (mode == "intensity") {
+      Y(j, c) = field_real(l, 22, 15);
+      sigY(j, c) = field_real(l, 37, 15);
+    } else {
+      Y(j, c) = field_real(l, mode == "position" ? 52 : 65, 13);
+      sigY(j, c) = 0.0;
+    }
+    X(j, c) = *T;
+  }
+  nombre_de_points(c) = n;
+  const std::string text = trim(H_ref(std::max(1, TVSEQ_list.selected_hkl)).hkl);
+  data_file(c).title = text;
+  data_title = Npat != 1 ? std::string()
+               : last_index != 0 && text.size() > 13 ? text.substr(0, 13) + "  \\ k#" + text.substr(13)
+                                                      : text;
+  y_label = mode == "intensity" ? legend_intensity : mode == "position" ? legend_bragg_position : legend_fwhm;
+  double lo = 1e30, hi = -1e30, big = 0.0;
+  for (int j = 1; j <= n; ++j) lo = std::min(lo, X(j, c)), hi = std::max(hi, X(j, c)), big = std::max(big, sigY(j, c));
+  SEQ_file_order = hi - lo < 0.0001;
+  if (SEQ_file_order) {
+    for (int j = 1; j <= n; ++j) X(j, c) = j;
+    legend_X_text = legend_file_order;
+  }
+  x_label = legend_X_text;
+  sigma(c) = big >= 0.0001;
+  TVSEQ_hkl_shown = true;
+  X_space = 0;
+  num_file_on_screen = nb_pattern_to_plot = Npat;
+  trace_pattern(c) = 1;
+  Lecture_ok = true;
+}
+
+void plot_following_hkl(int step) {
+  TVSEQ_list.selected_hkl += step;
+  if (TVSEQ_list.selected_hkl <= 0) {
+    TVSEQ_list.selected_hkl = 1;
+    return;
+  }
+  if (TVSEQ_list.selected_hkl > TVSEQ_list.nb_ref) {
+    TVSEQ_list.selected_hkl = TVSEQ_list.nb_ref;
+    return;
+  }
+  Npat = 1;
+  read_tvseq_hkl_file();
+  dessin();
+}
+
+}  // namespace graviel

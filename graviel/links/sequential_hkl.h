@@ -1,0 +1,25 @@
+// The reflections of a sequential run: the list file of the reflection lists, one reflection
+// and one quantity (intensity, position or FWHM) plotted against the temperature or the file
+// order, and the previous / next steps.
+#pragma once
+
+#include <string>
+
+namespace graviel {
+
+inline constexpr int Hkl_List_Dialog = 3483;
+
+struct Seq_Reflections {
+  int nb_ref = 0;
+  int selected_hkl = 0;
+};
+inline Seq_Reflections TVSEQ_list;
+inline bool TVSEQ_hkl_shown = false;  // the curves shown are sequential hkl curves
+
+// origin "?" (the file chosen in the selector) or the suffix "_<k>.hkl" of phase k.
+void lecture_tvseq_hkl_list(const std::string& origin);
+void hkl_list_dialog_box(const std::string& origin);
+void read_tvseq_hkl_file();
+void plot_following_hkl(int step);
+
+}  // namespace graviel

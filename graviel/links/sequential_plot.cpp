@@ -1,0 +1,346 @@
+// The sequential results plot (sequential_plot.h).
+#include "graviel/links/sequential_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <vector>
+
+#include "graviel/import/data_import.h"
+#include "graviel/links/dialog_builder.h"
+#include "graviel/links/links_state.h"
+#include "graviel/links/sequential_distances.h"
+#include "graviel/links/sequential_hkl.h"
+#include "graviel/links/sequential_run.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/settings.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/push_kit/push_kit.h"
+#include "text/fixed_format.h"
+
+namespace graviel {
+namespace {
+
+void message(const std::string& text) {
+  info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Information);
+}
+
+std::vector<std::string> words(const std::string& s) {
+  std::vector<std::string> w;
+  std::string cur;
+  for (char c : s) {
+    if (c == ' ' || c == '\t') {
+      if (!cur.empty()) w.push_back(cur), cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) w.push_back(cur);
+  return w;
+}
+
+bool starts(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+
+std::string tail_from(const std::string& line, std::size_t column) {  // column from 1
+  return line.size() >= column ? line.substr(column - 1) : std::string();
+}
+
+struct Curve {
+  std::string name;
+  std::vector<double> x, y, s;
+};
+
+// One phase or parameter line: an integer, a label and two reals.
+bool read_four(const std::string& line, std::string& label, double& a, double& b) {
+  const std::vector<std::string> w = free_items(line);
+  if (w.size() < 4 || !read_int(w[0])) return false;
+  const std::optional<double> va = read_real(w[2]), vb = read_real(w[3]);
+  if (!va || !vb) return false;
+  label = w[1];
+  a = *va;
+  b = *vb;
+  return true;
+}
+
+std::string phase_digits(int i) { return std::to_string(i); }
+
+}  // namespace
+
+void skip_background_box() {
+  Dialog_In_Code d(Skip_Background_Dialog, "Graviel \\ Plot of SEQ file parameters:", 200);
+  d.add(1, platform::Field_Kind::Label, "Do you want to skip refined background parameters  ?", 5, 5, 190);
+  d.finish(25, "NO");
+  SEQ_skip_background = true;
+  if (!pull_kit::WDialogLoad(Skip_Background_Dialog)) return;
+  pull_kit::WDialogSelect(Skip_Background_Dialog);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  SEQ_skip_background = pull_kit::WInfoDialog(pull_kit::Exit_Button) != 2;
+  pull_kit::WDialogUnload(Skip_Background_Dialog);
+}
+
+void dialog_box_select_files_seq(int ncurves) {
+  using platform::Field_Kind;
+  const int columns = (ncurves + 19) / 20;
+  Dialog_In_Code d(Select_Seq_Dialog, "SEQ file: " + trim(fichier_reduit), 100 * std::max(1, columns) + 50);
+  for (int j = 1; j <= ncurves; ++j) {
+    const std::string name = trim(data_file(Npat + j).title).substr(0, 80);
+    d.add(j, Field_Kind::Check, fixfmt::I(j, 3) + "- " + name, 5 + 100 * ((j - 1) / 20), 5 + 11 * ((j - 1) % 20), 100)
+        .int_value = trace_pattern(Npat + j) != 0;
+  }
+  const int y = 5 + 11 * std::min(ncurves, 20) + 5;
+  d.add(ncurves + 1, Field_Kind::Radio, " File order", 5, y, 80, 1).int_value = SEQ_file_order;
+  d.add(ncurves + 2, Field_Kind::Radio, " External parameter", 90, y, 90, 1).int_value = !SEQ_file_order;
+  d.add(ncurves + 3, Field_Kind::Label, "X legend: ", 5, y + 14, 45);
+  d.add(ncurves + 4, Field_Kind::Text, trim(legend_X_text), 55, y + 14, 120);
+  d.finish(y + 32);
+  select_files = false;
+  if (!pull_kit::WDialogLoad(Select_Seq_Dialog)) return;
+  pull_kit::WDialogSelect(Select_Seq_Dialog);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  struct Unload {
+    ~Unload() { pull_kit::WDialogUnload(Select_Seq_Dialog); }
+  } unload;
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) != 1) {
+    Npat = 0;
+    return;
+  }
+  select_files = true;
+  int ticked = 0;
+  for (int j = 1; j <= ncurves; ++j) {
+    int on = 0;
+    pull_kit::WDialogGetCheckBox(item(j), on);
+    trace_pattern(Npat + j) = on != 0;
+    if (!on) continue;
+    ++ticked;
+    if (ticked == 1) {
+      num_file_on_screen = Npat + j;
+      y_label = trim(data_file(Npat + j).title);
+    } else {
+      y_label.clear();
+    }
+  }
+  nb_pattern_to_plot += ticked;
+  int which = 0;
+  pull_kit::WDialogGetRadioButton(item(ncurves + 1), which);
+  SEQ_file_order = which == 1;
+  std::string text;
+  pull_kit::WDialogGetString(item(ncurves + 4), text);
+  legend_X_text = trim(text).empty() ? (SEQ_file_order ? "File order" : "External parameter") : trim(text);
+}
+
+void lecture_seq_file() {
+  Lecture_ok = false;
+  const std::string path = trim(TVSEQ_seq);
+  std::ifstream in(path);
+  if (!in) {
+    ier = 1;
+    gestion_des_erreurs(path);
+    return;
+  }
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.size() > 256) l.resize(256);
+    lines.push_back(l);
+  }
+  // Pre-scan of the first block.
+  int M = 0, P = 0, nbck = 0, blocks = 0;
+  for (const std::string& l : lines) {
+    const std::vector<std::string> w = words(l);
+    if (w.size() < 2) break;
+    if (starts(w[0], "NUMPAR")) M = read_int(free_items(tail_from(l, 7)).empty() ? "" : free_items(tail_from(l, 7))[0]).value_or(0);
+    if (starts(w[0], "NPHASE")) P = read_int(free_items(tail_from(l, 7)).empty() ? "" : free_items(tail_from(l, 7))[0]).value_or(0);
+    if (starts(w[1], "Bck_")) ++nbck;
+    if (starts(w[0], "NEW_REFINEMENT") && ++blocks == 2) break;
+  }
+  const int N = M + 4 * P + 1;
+  if (N < 1) return message("Unknown number of refined parameters !!");
+  if (P == 0) return message("Number of phase not defined !!");
+  SEQ_skip_background = false;
+  if (nbck > 0) skip_background_box();
+  const int ncurves = SEQ_skip_background ? N - nbck : N;
+  TVSEQ_SEQ_shown = true;
+
+  // The main pass into curves held aside until the whole file has been read.
+  std::vector<Curve> c(static_cast<std::size_t>(ncurves));
+  std::vector<int> numbers;
+  int npts = 0;
+  double x = 0.0;
+  auto bad = [&](const std::string& text) {
+    message(text);
+    Lecture_ok = false;
+  };
+  auto put = [&](int k, const std::string& name, double y, double s) {
+    if (k < 1 || k > ncurves) return;
+    Curve& cv = c[static_cast<std::size_t>(k - 1)];
+    if (cv.name.empty()) cv.name = name;
+    cv.x.resize(static_cast<std::size_t>(npts), 0.0);
+    cv.y.resize(static_cast<std::size_t>(npts), 0.0);
+    cv.s.resize(static_cast<std::size_t>(npts), 0.0);
+    cv.x[static_cast<std::size_t>(npts - 1)] = x;
+    cv.y[static_cast<std::size_t>(npts - 1)] = y;
+    cv.s[static_cast<std::size_t>(npts - 1)] = s;
+  };
+  for (std::size_t li = 0; li < lines.size(); ++li) {
+    const std::string& l = lines[li];
+    if (starts(l, "NEW_REFINEMENT")) {
+      ++npts;
+      if (npts > MaxPoints && npts > 1000) return bad("Too many refined data files in " + path);
+      numbers.push_back(numbers.empty() ? 0 : numbers.back());
+      (npts == 1 ? SEQ_first_datafile : SEQ_last_datafile) = trim(adjustl(tail_from(l, 15)));
+    } else if (starts(l, "PARVAL")) {
+      const std::vector<std::string> w = free_items(tail_from(l, 7));
+      const std::optional<int> n = w.size() >= 2 ? read_int(w[0]) : std::nullopt;
+      const std::optional<double> v = w.size() >= 2 ? read_real(w[1]) : std::nullopt;
+      if (!n || !v || npts == 0) return bad("Invalid PARVAL line !");
+      numbers.back() = *n;
+      x = *v;
+    } else if (starts(l, "GLOBAL_CHI_2")) {
+      const std::vector<std::string> w = free_items(tail_from(l, 13));
+      const std::optional<double> v = w.empty() ? std::nullopt : read_real(w[0]);
+      if (!v || npts == 0) return bad("Invalid GLOBAL_CHI_2 line !");
+      put(1, "GLOBAL_CHI_2", *v, 0.0);
+      for (int i = 1; i <= P; ++i) {
+        std::string label[3];
+        double a[3], b[3];
+        for (int r = 0; r < 3; ++r)
+          if (++li >= lines.size() || !read_four(lines[li], label[r], a[r], b[r]))
+            return bad("Invalid phase line " + std::to_string(li + 1) + " in " + path);
+        const bool own = i >= 100 || n_phases == 1;
+        const std::string d = phase_digits(i);
+        put(2 + 4 * (i - 1), own ? adjustl(label[0]) : "RB_" + d + " (%)", a[0], 0.0);
+        put(3 + 4 * (i - 1), own ? std::string("RF (%):") : "RF_" + d + " (%)", b[0], 0.0);
+        auto no_colon = [](std::string s) {
+          if (!s.empty() && s.back() == ':') s.pop_back();
+          return s;
+        };
+        put(4 + 4 * (i - 1), no_colon(label[1]) + "_" + d, a[1], b[1]);
+        put(5 + 4 * (i - 1), no_colon(label[2]) + "_" + d, a[2], b[2]);
+      }
+      int k = 4 * P + 1;
+      for (int j = 0; j < M && li + 1 < lines.size(); ++j) {
+        const std::string& pl = lines[++li];
+        const std::vector<std::string> w = words(pl);
+        if (SEQ_skip_background && w.size() >= 2 && starts(w[1], "Bck_")) continue;
+        std::string name;
+        double v = 0.0, s = 0.0;
+        if (!read_four(pl, name, v, s)) return bad("Invalid parameter line " + std::to_string(li + 1) + " in " + path);
+        put(++k, adjustl(name).substr(0, 64), v, s);
+      }
+    }
+  }
+  Lecture_ok = true;
+  if (npts == 0) return;
+
+  // Room for the new curves: after a reset the arrays take 1000 curves of 1000 points.
+  if (Npat == 0) {
+    const std::string keep_seq = TVSEQ_seq, keep_pcr = file_name.PCR, keep_dir = data_directory, keep_x = legend_X_text;
+    const int keep_format = Num_file_format;
+    const bool keep_cmd = run_Graviel_by_command_line, keep_skip = SEQ_skip_background;
+    deallocate_arrays();
+    MaxCourbes = 1000;
+    MaxPoints = 1000;
+    allocate_arrays();
+    read_graviel_set(false);
+    definition_couleurs();
+    init_param();
+    TVSEQ_seq = keep_seq;
+    current_file_name = scroll_name.selected = keep_seq;
+    file_name.PCR = keep_pcr;
+    data_directory = keep_dir;
+    legend_X_text = keep_x;
+    Num_file_format = keep_format;
+    run_Graviel_by_command_line = keep_cmd;
+    SEQ_skip_background = keep_skip;
+  }
+  if (Npat + ncurves > MaxCourbes || npts > MaxPoints) {
+    Lecture_ok = false;
+    return message("Too many curves or points in " + path + " for the pattern arrays");
+  }
+  if (sigY.extent(1) < MaxPoints || sigY.extent(2) < MaxCourbes || sigma.size() < static_cast<std::size_t>(MaxCourbes))
+    allocate_sigma_arrays(MaxCourbes);
+
+  double xmin = 1e30, xmax = -1e30;
+  for (const Curve& cv : c)
+    for (double v : cv.x) xmin = std::min(xmin, v), xmax = std::max(xmax, v);
+  SEQ_file_order = xmax - xmin < 0.0001;
+  for (int k = 1; k <= ncurves; ++k) {
+    const int slot = Npat + k;
+    Curve& cv = c[static_cast<std::size_t>(k - 1)];
+    cv.x.resize(static_cast<std::size_t>(npts), 0.0);
+    cv.y.resize(static_cast<std::size_t>(npts), 0.0);
+    cv.s.resize(static_cast<std::size_t>(npts), 0.0);
+    data_file(slot).title = cv.name;
+    nombre_de_points(slot) = npts;
+    trace_pattern(slot) = 0;
+    sigma(slot) = (k == 2 || k == 3) ? 0 : 1;
+    pattern(slot).style = 0;
+    for (int p = 1; p <= npts; ++p) {
+      X(p, slot) = cv.x[static_cast<std::size_t>(p - 1)];
+      Y(p, slot) = cv.y[static_cast<std::size_t>(p - 1)];
+      sigY(p, slot) = cv.s[static_cast<std::size_t>(p - 1)];
+    }
+  }
+  Lecture_ok = true;  // the read is complete (the settings and the reset above may clear it)
+  X_space = 0;
+  update_menu_item(213, Item_Checked);
+  dialog_box_select_files_seq(ncurves);
+  if (SEQ_file_order)
+    for (int k = 1; k <= ncurves; ++k)
+      for (int p = 1; p <= npts; ++p) X(p, Npat + k) = numbers[static_cast<std::size_t>(p - 1)];
+  if (!select_files) return;
+  modification_menus();
+  if (nb_pattern_to_plot <= 0) return;
+  data_title.clear();
+  static const char* standard[] = {"2 Theta (deg.)", "t.o.f. (microsec.)", "Energy (Kev)",
+                                   "sinTheta / lambda (\xC5-1)", "F2obs", "reflection number"};
+  const std::string lx = trim(legend_X_text);
+  bool replace = lx.empty();
+  for (const char* s : standard)
+    if (!lx.empty() && std::string(s).compare(0, lx.size(), lx) == 0) replace = true;
+  if (replace) legend_X_text = "PARVAL";
+  x_label = legend_X_text;
+  Npat += ncurves;
+  dessin();
+  modification_menus();
+}
+
+void select_tvseq_file(const std::string& kind) {
+  if (kind == "hkl") {
+    const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
+        "Select sequential hkl file", "Sequential Tavrel HKL files|*_tvseq.hkl", data_directory);
+    if (!chosen) return;
+    TVSEQ_hkl = *chosen;
+    get_name_directory(*chosen, fichier_reduit, data_directory);
+    TVSEQ_hkl_shown = true;
+    lecture_tvseq_hkl_list("?");
+    if (!click_on_ok) TVSEQ_hkl_shown = false;
+    return;
+  }
+  if (kind == "dis") {
+    const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
+        "Select sequential dis file", "Sequential Tavrel .dis files|*_seq.dis", data_directory);
+    if (!chosen) return;
+    TVSEQ_dist = *chosen;
+    get_name_directory(*chosen, fichier_reduit, data_directory);
+    TVSEQ_dist_shown = true;
+    lecture_seq_dist("?");
+    if (!click_on_ok) TVSEQ_dist_shown = false;
+    return;
+  }
+  if (kind != "seq") return;  // the reflection and microstructure plots are read elsewhere
+  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
+      "Select sequential seq file", "SEQ files (Sequential Tavrel output)|*.SEQ", data_directory);
+  if (!chosen) return;
+  TVSEQ_seq = *chosen;
+  get_name_directory(*chosen, fichier_reduit, data_directory);
+  Num_file_format = file_format.SEQ;
+  lecture_seq_file();
+  if (!Lecture_ok) TVSEQ_SEQ_shown = false;
+}
+
+}  // namespace graviel

@@ -1,0 +1,25 @@
+// The summary file of a sequential refinement (.SEQ) as curves: one per refined quantity, one
+// point per refined data file, against the external parameter or the data-file number; the
+// selection dialog of the curves shown and the file choice of the sequential plots.
+#pragma once
+
+#include <string>
+
+namespace graviel {
+
+inline constexpr int Skip_Background_Dialog = 3479;
+inline constexpr int Select_Seq_Dialog = 3480;
+
+inline bool SEQ_file_order = false;
+inline std::string SEQ_first_datafile, SEQ_last_datafile;
+inline bool select_files = false;
+inline bool TVSEQ_SEQ_shown = false;  // the curves shown are those of a summary file
+
+// Commands 919-922: kind "seq", "hkl", "dis" or "mic".
+void select_tvseq_file(const std::string& kind);
+// Reads TVSEQ_seq (sequential_run.h) into new curves after the loaded patterns.
+void lecture_seq_file();
+void skip_background_box();
+void dialog_box_select_files_seq(int ncurves);
+
+}  // namespace graviel

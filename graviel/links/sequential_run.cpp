@@ -1,0 +1,300 @@
+// The sequential refinement run (sequential_run.h).
+#include "graviel/links/sequential_run.h"
+
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
+#include "graviel/links/dialog_builder.h"
+#include "graviel/links/links_state.h"
+#include "graviel/links/program_runner.h"
+#include "graviel/links/sequential_distances.h"
+#include "graviel/links/sequential_hkl.h"
+#include "graviel/links/sequential_plot.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "platform/core/environment.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/push_kit/push_kit.h"
+#include "text/fixed_format.h"
+
+namespace graviel {
+namespace {
+
+namespace fx = fixfmt;
+const std::string Seq_Title = "Graviel message: Sequential Tavrel:";
+
+void message(const std::string& text, const std::string& title = "Graviel message:") {
+  info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Information);
+}
+
+std::string in_folder(const std::string& name) {
+  if (name.empty() || name[0] == path_separator() || (name.size() > 1 && name[1] == ':')) return name;
+  return trim(data_directory) + name;
+}
+
+bool exists(const std::string& name) { return platform::file_exists(in_folder(name)); }
+
+std::vector<std::string> read_lines(const std::string& path) {
+  std::vector<std::string> v;
+  std::ifstream in(path);
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.size() > 256) l.resize(256);
+    v.push_back(trim(l));
+  }
+  return v;
+}
+
+// The stem of data file n: plain numbering (width 0) or with leading zeros in width.
+std::string stem_of(int n, int width) {
+  std::string fmt;
+  int digits = 0;
+  forma(n, fmt, digits);
+  return trim(SEQ_dat_code) + (width == 0 ? fx::I(n, digits) : fx::I(n, width, width));
+}
+
+std::string name_of(int n, int width) { return stem_of(n, width) + trim(SEQ_dat_extension); }
+
+}  // namespace
+
+void forma(int n, std::string& fmt, int& digits) {
+  digits = 9;
+  long long limit = 10;
+  for (int d = 1; d <= 8; ++d, limit *= 10)
+    if (n >= limit / 10 && n < limit) {
+      digits = d;
+      break;
+    }
+  fmt = "(a,i" + std::to_string(digits) + ",a)";
+}
+
+void get_tvseq_arguments(char& prf, char& hkl, char& mic, char& dis, int& plot_results, int& plot_hkl,
+                         int& plot_dist, int& plot_mic) {
+  using platform::Field_Kind;
+  click_on_ok = false;
+  Dialog_In_Code d(Sequential_Dialog, "Sequential mode of Tavrel: ", 300);
+  d.add(1, Field_Kind::Label, "Enter PCR file: ", 5, 5, 150);
+  d.add(2, Field_Kind::Text, trim(file_name.PCR), 160, 5, 135);
+  d.add(3, Field_Kind::Label, "Enter data file code [.extension]: ", 5, 19, 150);
+  d.add(4, Field_Kind::Text, "", 160, 19, 135);
+  d.add(5, Field_Kind::Label, "Enter first numor  : ", 5, 33, 150);
+  platform::Field& first = d.add(6, Field_Kind::Integer, "", 160, 33, 60);
+  first.int_value = SEQ_first_numor == 0 ? 1 : SEQ_first_numor;
+  first.spin = true;
+  d.add(7, Field_Kind::Label, "Enter last numor   : ", 5, 47, 150);
+  platform::Field& last = d.add(8, Field_Kind::Integer, "", 160, 47, 60);
+  last.int_value = SEQ_last_numor == 0 ? 2 : SEQ_last_numor;
+  last.spin = true;
+  static const char* saves[] = {"Save PRF files", "Save HKL files", "Save MIC/SIZ/STR files", "Save DIS files"};
+  for (int i = 0; i < 4; ++i) d.add(9 + i, Field_Kind::Check, saves[i], 5, 62 + 12 * i, 140);
+  static const char* plots[] = {"Plot sequential Tavrel results", "Plot interatomic distances", "Plot HKL features",
+                                "Plot microstructural feastures"};
+  for (int i = 0; i < 4; ++i) d.add(13 + i, Field_Kind::Radio, plots[i], 150, 62 + 12 * i, 145, 1).int_value = i == 0;
+  d.add(17, Field_Kind::Check, "Run Tavrel", 5, 112, 140).int_value = 1;
+  d.add(18, Field_Kind::Check, "Create script for sequential mode", 150, 112, 145);
+  d.add(19, Field_Kind::Label, "Variable external parameter (Temperature. ...): ", 5, 127, 200);
+  d.add(20, Field_Kind::Text, trim(legend_X_text), 205, 127, 90);
+  d.finish(145);
+  if (!pull_kit::WDialogLoad(Sequential_Dialog)) return;
+  pull_kit::WDialogSelect(Sequential_Dialog);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  struct Unload {
+    ~Unload() { pull_kit::WDialogUnload(Sequential_Dialog); }
+  } unload;
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) != 1) return;
+  std::string text;
+  pull_kit::WDialogGetString(item(2), text);
+  file_name.PCR = trim(text);
+  if (file_name.PCR.empty()) return message(" ! Please fill the PCR input file !");
+  pull_kit::WDialogGetString(item(4), text);
+  text = trim(adjustl(text));
+  const auto dot = text.find('.');
+  if (dot != std::string::npos) {
+    SEQ_dat_code = text.substr(0, dot);
+    SEQ_dat_extension = adjustl(text.substr(dot)).substr(0, 10);
+  } else {
+    SEQ_dat_code = text;
+    SEQ_dat_extension = ".dat";
+  }
+  if (trim(SEQ_dat_code).empty()) return message(" ! Please fill the data file code !");
+  pull_kit::WDialogGetInteger(item(6), SEQ_first_numor);
+  pull_kit::WDialogGetInteger(item(8), SEQ_last_numor);
+  int on = 0;
+  char* answers[] = {&prf, &hkl, &mic, &dis};
+  for (int i = 0; i < 4; ++i) {
+    pull_kit::WDialogGetCheckBox(item(9 + i), on);
+    *answers[i] = on ? 'y' : 'n';
+  }
+  int which = 0;
+  pull_kit::WDialogGetRadioButton(item(13), which);
+  plot_results = which == 1;
+  plot_dist = which == 2;
+  plot_hkl = which == 3;
+  plot_mic = which == 4;
+  pull_kit::WDialogGetCheckBox(item(17), on);
+  SEQ_run_TV = on != 0;
+  pull_kit::WDialogGetCheckBox(item(18), on);
+  SEQ_create_script = on != 0;
+  pull_kit::WDialogGetString(item(20), text);
+  legend_X_text = trim(text);
+  click_on_ok = true;
+}
+
+void run_tv_seq() {
+  // The state of the command after the program's reset.
+  SEQ_dat_code.clear();
+  SEQ_dat_extension = ".dat";
+  legend_X_text.clear();
+  file_name.PCR.clear();
+  TVSEQ_hkl.clear();
+  TVSEQ_dist.clear();
+  TVSEQ_mic.clear();
+  if (SEQ_first_numor == -1) SEQ_first_numor = 1;
+  if (SEQ_last_numor == -1) SEQ_last_numor = 2;
+  if (tavrel_getenv) {
+    if (platform::file_exists(trim(tavrel_dir))) {
+      std::ifstream in(trim(tavrel_dir));
+      std::string line;
+      if (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        data_directory = trim(adjustl(line));
+        if (data_directory.empty() || data_directory.back() != path_separator()) data_directory += path_separator();
+      } else {
+        ier = 1;
+        gestion_des_erreurs(tavrel_dir);
+      }
+    }
+  } else {
+    message("No TAVREL environment variable has been defined: ");
+  }
+  const std::optional<std::string> chosen =
+      push_kit::Open_File_Dialog("Select Tavrel input file", "PCR files|*.PCR", data_directory);
+  if (!chosen) return;
+  file_name.PCR = *chosen;
+  if (Tavrel.find(".lnk") == std::string::npos) get_name_directory(*chosen, file_name.PCR, data_directory);
+  // Names keep their case; the extension is compared in any case.
+  if (l_case(file_name.PCR.size() >= 3 ? file_name.PCR.substr(file_name.PCR.size() - 3) : "") != "pcr")
+    return message("Incorrect Tavrel input file !");
+  const std::string pcr = file_name.PCR;
+  const std::string root = pcr.substr(0, pcr.find('.'));
+  platform::copy_file(in_folder(pcr), in_folder(root + "_save.pcr"));
+  TVSEQ_seq = pcr.substr(0, l_case(pcr).find(".pcr")) + ".SEQ";
+  if (exists(TVSEQ_seq)) platform::delete_file(in_folder(TVSEQ_seq));
+
+  char prf = 'n', hkl = 'n', mic = 'n', dis = 'n';
+  int plot_results = 0, plot_hkl = 0, plot_dist = 0, plot_mic = 0;
+  get_tvseq_arguments(prf, hkl, mic, dis, plot_results, plot_hkl, plot_dist, plot_mic);
+  if (!click_on_ok) return;
+
+  // Numbering of the series.
+  const int m = std::min(SEQ_first_numor, SEQ_last_numor);
+  std::string fmt;
+  int digits = 0;
+  forma(m, fmt, digits);
+  int width = 0;
+  if (!exists(name_of(m, 0))) {
+    std::string tried = trim(SEQ_dat_code) + "00000000";
+    for (int w = 8; w > digits; --w) {
+      tried = stem_of(m, w);
+      if (exists(name_of(m, w))) {
+        width = w;
+        break;
+      }
+    }
+    if (width == 0) {
+      message("! Illegal format for names of data files! -> " + tried.substr(0, tried.size() - 1) +
+                  trim(SEQ_dat_extension),
+              Seq_Title);
+      message(" Initial Datafile -> " + name_of(m, 0), Seq_Title);
+      return;
+    }
+  }
+  std::vector<int> series;
+  const int step = SEQ_first_numor > SEQ_last_numor ? -1 : 1;
+  for (int n = SEQ_first_numor;; n += step) {
+    series.push_back(n);
+    if (n == SEQ_last_numor) break;
+  }
+  SEQ_nb_datafile = 0;
+  for (int n : series)
+    if (exists(name_of(n, width))) ++SEQ_nb_datafile;
+  if (SEQ_nb_datafile < static_cast<int>(series.size())) message("Some sequential data files are lacking ... continuing!", Seq_Title);
+
+  if (tavrel_getenv && platform::file_exists(trim(tavrel_dir)))
+    if (!platform::write_text_file(trim(tavrel_dir),
+                                   trim(data_directory) + "\n" + pcr.substr(0, l_case(pcr).find(".pcr")) + "\n")) {
+      ier = 1;
+      gestion_des_erreurs(tavrel_dir);
+      return;
+    }
+
+  const std::string tail = " " + trim(SEQ_dat_code) + trim(SEQ_dat_extension) + " " + fx::I(SEQ_first_numor, 8) + " " +
+                           fx::I(SEQ_last_numor, 8) + " " + prf + " " + hkl + " " + mic + " " + dis;
+  const std::string quoted = "\"" + trim(Tavrel) + "\"";
+  const std::string line = quoted + " cyc " + root + tail;
+  if (SEQ_create_script) {
+    SEQ_script_file = "SEQ_" + root + ".bat";
+    if (platform::write_text_file(in_folder(SEQ_script_file), quoted + " seq " + root + tail + "\n"))
+      message(SEQ_script_file + " script file has been created.", Seq_Title);
+    else
+      message(" => Error writing file: " + in_folder(SEQ_script_file));
+  }
+  if (!SEQ_run_TV) return;
+  start_command_line(line, true);
+  platform::copy_file(in_folder(pcr), in_folder(root + "_final.pcr"));
+  platform::copy_file(in_folder(root + "_save.pcr"), in_folder(pcr));
+
+  // The list files of the per-file results.
+  auto gather = [&](const std::string& ext, const std::string& label, bool per_phase_name, std::string& list_name,
+                    std::string& current) {
+    for (int k = 1; k <= 9; ++k) {
+      const std::string suffix = "_" + std::to_string(k) + ext;
+      if (!exists(stem_of(m, width) + suffix)) continue;
+      list_name = per_phase_name ? trim(SEQ_dat_code) + "_" + std::to_string(k) + "_seq" + ext
+                                 : trim(SEQ_dat_code) + (ext == ".hkl" ? "_tvseq.hkl" : "_seq.mic");
+      std::string text = "# Sequential Tavrel: \n# Number of data files: " + fx::I(SEQ_nb_datafile, 5) + "\n";
+      for (std::size_t i = 0; i < series.size(); ++i) {
+        const int n = series[i];
+        SEQ_dat_file = name_of(n, width);
+        current = stem_of(n, width) + suffix;
+        if (!exists(current)) continue;
+        text += "#\n#  PCR file: " + pcr + "\n#  DAT file: " + SEQ_dat_file + "\n" + label + current + "\n";
+        if (n >= 1 && n <= MaxCourbes && temperature.size() >= static_cast<std::size_t>(MaxCourbes) &&
+            temperature(n) > 0.01)
+          text += "#  TEMPERATURE: " + fx::F(temperature(n), 7, 2) + "\n";
+        for (const std::string& l : read_lines(in_folder(current))) text += l + "\n";
+      }
+      if (!platform::write_text_file(in_folder(list_name), text)) message(" => Error writing file: " + in_folder(list_name));
+    }
+  };
+  std::string first_hkl_suffix;
+  if (hkl == 'y') {
+    gather(".hkl", "#  HKL file: ", false, TVSEQ_hkl, SEQ_hkl_file);
+    for (int k = 1; k <= 9 && first_hkl_suffix.empty(); ++k)
+      if (exists(stem_of(m, width) + "_" + std::to_string(k) + ".hkl")) first_hkl_suffix = "_" + std::to_string(k) + ".hkl";
+  }
+  std::string first_dis_suffix;
+  if (dis == 'y') {
+    gather(".dis", "#  DIS file: ", true, TVSEQ_dist, SEQ_dis_file);
+    for (int k = 1; k <= 9 && first_dis_suffix.empty(); ++k)
+      if (exists(stem_of(m, width) + "_" + std::to_string(k) + ".dis")) first_dis_suffix = "_" + std::to_string(k) + ".dis";
+  }
+  if (mic == 'y') gather(".mic", "#  MIC file: ", false, TVSEQ_mic, SEQ_mic_file);
+  if (plot_hkl && !first_hkl_suffix.empty()) {
+    TVSEQ_hkl = in_folder(TVSEQ_hkl);
+    lecture_tvseq_hkl_list(first_hkl_suffix);
+  }
+  if (plot_dist && !first_dis_suffix.empty()) {
+    TVSEQ_dist = in_folder(trim(SEQ_dat_code) + "_" + first_dis_suffix.substr(1, 1) + "_seq.dis");
+    lecture_seq_dist(first_dis_suffix);
+  }
+  if (plot_results) {
+    TVSEQ_seq = in_folder(root + ".SEQ");
+    if (platform::file_exists(TVSEQ_seq)) lecture_seq_file();
+  }
+  (void)plot_mic;
+}
+
+}  // namespace graviel

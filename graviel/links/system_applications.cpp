@@ -1,0 +1,95 @@
+// The system applications dialog (system_applications.h).
+#include "graviel/links/system_applications.h"
+
+#include <string>
+
+#include "graviel/links/dialog_builder.h"
+#include "graviel/links/links_state.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "platform/core/events.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+struct Row {
+  const char* label;
+  const char* title;
+  std::string* setting;
+};
+
+const Row* rows() {
+  static const Row r[7] = {{"Editor:", "Select editor", &my_editor},
+                           {"Browser:", "Select Internet browse", &system_browser},
+                           {"PostScript viewer:", "Select PostScript viewer", &system_PS_viewer},
+                           {"PDF reader:", "Select PDF reader", &system_PDF_reader},
+                           {"BMP viewer:", "Select BMP viewer", &system_BMP_viewer},
+                           {"HGL reader:", "Select HGL viewer", &system_HGL_viewer},
+                           {"CIF reader:", "Select CIF viewer", &system_CIF_viewer}};
+  return r;
+}
+
+bool browsed = false;
+
+}  // namespace
+
+bool browse_exe(int item_number) {
+  const int row = item_number / 3;
+  if (row < 1 || row > 7 || item_number % 3 != 0) return browsed;
+  std::string def;
+  pull_kit::WDialogGetString(item(item_number - 1), def);
+  def = trim(adjustl(def));
+  if (def.size() >= 2 && def.front() == '"' && def.back() == '"') def = def.substr(1, def.size() - 2);
+  const std::optional<std::string> chosen =
+      push_kit::Open_File_Dialog(rows()[row - 1].title, "executable file|*.exe", def.empty() ? data_directory : def);
+  if (!chosen) return browsed;
+  pull_kit::WDialogPutString(item(item_number - 1), *chosen);
+  browsed = true;
+  return browsed;
+}
+
+void define_system_applications() {
+  using platform::Field_Kind;
+  click_on_ok = false;
+  Dialog_In_Code d(Applications_Dialog, "Define system applications:", 320);
+  for (int r = 1; r <= 7; ++r) {
+    const int y = 5 + 15 * (r - 1);
+    d.add(3 * r - 2, Field_Kind::Label, rows()[r - 1].label, 5, y, 70);
+    d.add(3 * r - 1, Field_Kind::Text, trim(*rows()[r - 1].setting), 80, y, 180);
+    d.add(3 * r, Field_Kind::Button, "Browse", 265, y, 45);
+  }
+  d.finish(115);
+  if (!pull_kit::WDialogLoad(Applications_Dialog)) return;
+  pull_kit::WDialogSelect(Applications_Dialog);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
+  // The dialog stays until OK or Cancel; its "Browse" buttons come as messages meanwhile.
+  bool ok = false;
+  for (;;) {
+    int type = 0;
+    pull_kit::Win_Message m;
+    pull_kit::WMessage(type, m);
+    if (type == platform::Event_Close_Request) break;
+    if (type != platform::Event_Push_Button || m.dialog != Applications_Dialog) continue;
+    if (m.value == 1) {
+      ok = true;
+      break;
+    }
+    if (m.value == 2) break;
+    pull_kit::WDialogSelect(Applications_Dialog);
+    browse_exe(m.value - 100);
+  }
+  if (ok) {
+    pull_kit::WDialogSelect(Applications_Dialog);
+    for (int r = 1; r <= 7; ++r) {
+      std::string text;
+      pull_kit::WDialogGetString(item(3 * r - 1), text);
+      *rows()[r - 1].setting = trim(text);
+    }
+    click_on_ok = true;
+  }
+  pull_kit::WDialogUnload(Applications_Dialog);
+}
+
+}  // namespace graviel

@@ -1,0 +1,332 @@
+// The refinement program's run (tavrel_run.h).
+#include "graviel/links/tavrel_run.h"
+
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "graviel/import/data_import.h"
+#include "graviel/links/links_state.h"
+#include "graviel/links/program_runner.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/settings.h"
+#include "graviel/shell/startup.h"
+#include "platform/core/environment.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+void message(const std::string& text) {
+  info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Information);
+}
+
+bool is_shortcut() { return Tavrel.find(".lnk") != std::string::npos; }
+
+// A file's path: bare names live in the working folder.
+std::string in_folder(const std::string& name) {
+  if (name.empty() || name[0] == path_separator() || (name.size() > 1 && name[1] == ':')) return name;
+  return trim(data_directory) + name;
+}
+
+bool exists(const std::string& name) { return platform::file_exists(in_folder(name)); }
+
+// Reports a file error through the common error report, naming the line when there is one.
+void report(const std::string& file, int line_number, const std::string& label) {
+  ier = 1;
+  gestion_des_erreurs(line_number > 0 ? file + " (line " + std::to_string(line_number) + ")" : file, label);
+}
+
+// Lines 1 and 2 of tavrel.dir; false when it cannot be read.
+bool read_tavrel_dir(std::string& folder, std::string& code) {
+  std::ifstream in(trim(tavrel_dir));
+  if (!in || !std::getline(in, folder) || !std::getline(in, code)) return false;
+  for (std::string* s : {&folder, &code})
+    if (!s->empty() && s->back() == '\r') s->pop_back();
+  folder = adjustl(trim(folder));
+  code = adjustl(trim(code));
+  return true;
+}
+
+std::string lower_ext(const std::string& name, std::size_t n) {
+  return name.size() >= n ? l_case(name.substr(name.size() - n)) : std::string();
+}
+
+// Appends the history record of the control file to <code>_pcr_history.lst.
+void append_history(const std::string& code, const std::string& pcr) {
+  const std::string sep = "!" + std::string(80, '#');
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  char date[64];
+  std::snprintf(date, sizeof date, "! Date: %02d/%02d/%04d     Time: %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1,
+                t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+  std::ostringstream rec;
+  rec << sep << "\n" << date << "\n" << sep << "\n";
+  std::ifstream in(in_folder(pcr));
+  if (!in) {
+    report(pcr, 0, "\"OPEN PCR file\" error");
+  } else {
+    for (std::string l; std::getline(in, l);) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      rec << trim(l) << "\n";
+    }
+  }
+  rec << sep << "\n";
+  const std::string path = in_folder(code + "_pcr_history.lst");
+  std::ofstream out(path, std::ios::app);
+  if (!(out << rec.str()) || !out.flush()) message(" => Error writing file: " + path);
+}
+
+}  // namespace
+
+void get_dernier_fichier_pcr() {
+  std::string folder, code;
+  if (!platform::file_exists(trim(tavrel_dir)) || !read_tavrel_dir(folder, code) || folder.size() >= 256) {
+    Lecture_ok = false;
+    return;
+  }
+  if (folder.empty() || folder.back() != path_separator()) folder += path_separator();
+  if (!is_shortcut()) file_name.PCR = folder + code + ".pcr";
+  const auto p = file_name.PCR.rfind('.');
+  const std::string stem = file_name.PCR.substr(0, p);
+  const std::string tail = multi_NPAT > 1 && multi_pattern ? "_1" : "";
+  // The refinement program writes its profile file in lower case where names keep their case.
+  current_file_name = stem + tail + ".PRF";
+  if (!platform::file_exists(current_file_name) && platform::file_exists(stem + tail + ".prf"))
+    current_file_name = stem + tail + ".prf";
+  Lecture_ok = true;
+}
+
+void trace_dernier_fichier_prf() {
+  if (platform::file_exists(trim(current_file_name))) {
+    const std::string keep_file = current_file_name, keep_pcr = file_name.PCR;
+    const int keep_npat = multi_NPAT;
+    const bool keep_multi = multi_pattern;
+    reinitialisation();
+    current_file_name = keep_file;
+    file_name.PCR = keep_pcr;
+    multi_NPAT = keep_npat;
+    multi_pattern = keep_multi;
+    Num_file_format = 101;
+    index_prf = 1;
+    file_type.RIETVELD = true;
+    prof_fit_type.Tavrel = true;
+    lecture_rietveld_file();
+    sup_file = Npat + 1 != MaxCourbes;
+    if (Lecture_ok) {
+      zoom = focus = false;
+      powder_toolbar_enabled = true;
+      if (multi_NPAT > 1) {
+        PRF_buttons = false;
+        modif_toolbar("prf");
+      }
+      dessin();
+    } else {
+      file_type.RIETVELD = false;
+      prof_fit_type = Prof_Fit_Switches{};
+    }
+    modification_menus();
+  }
+  update_menu_item(703, Item_Greyed);
+}
+
+void launch_vistrel(const std::string& mode) {
+  std::string code;
+  if (tavrel_getenv && platform::file_exists(trim(tavrel_dir))) {
+    std::string folder;
+    if (read_tavrel_dir(folder, code)) {
+      data_directory = folder;
+      if (data_directory.empty() || data_directory.back() != path_separator()) data_directory += path_separator();
+    } else {
+      ier = 1;
+      gestion_des_erreurs(tavrel_dir);
+    }
+  }
+  const std::string def = trim(data_directory) + code + "1.vzm";
+  if (trim(file_name.VZM).empty()) file_name.VZM = def;
+  if (mode.substr(0, 4) == "auto") {
+    if (!platform::file_exists(trim(file_name.VZM))) return;
+    start_command_line("vistrel \"" + trim(file_name.VZM) + "\"", false);
+    return;
+  }
+  if (!platform::file_exists(trim(file_name.VZM))) {
+    start_command_line("vistrel", false);
+    return;
+  }
+  const std::optional<std::string> chosen =
+      push_kit::Open_File_Dialog("Select Vistrel file", "VZM files for Vistrel|*.VZM", data_directory);
+  if (!chosen) return;
+  file_name.VZM = *chosen;
+  start_command_line("vistrel \"" + trim(file_name.VZM) + "\"", false);
+}
+
+void run_tavrel() {
+  // 1. Last folder.
+  if (tavrel_getenv) {
+    if (platform::file_exists(trim(tavrel_dir))) {
+      std::string folder, code;
+      if (read_tavrel_dir(folder, code)) {
+        data_directory = folder;
+        if (data_directory.empty() || data_directory.back() != path_separator()) data_directory += path_separator();
+      } else {
+        ier = 1;
+        gestion_des_erreurs(tavrel_dir);
+      }
+    }
+  } else {
+    message("No TAVREL environment variable has been defined: ");
+  }
+  if (follow_quorbar_folder) get_quorbar_working_directory();
+  const bool shortcut = is_shortcut();
+
+  // 3. The control file.
+  const std::optional<std::string> chosen =
+      push_kit::Open_File_Dialog("Select Tavrel input file", "PCR files|*.PCR;*.NEW", data_directory);
+  if (!chosen) return;
+  file_name.PCR = *chosen;
+  if (!shortcut) get_name_directory(*chosen, file_name.PCR, data_directory);
+  file_name.PCR = trim(file_name.PCR);
+
+  // 4. Name check (names keep their case; the extension is compared in any case).
+  const std::string ext = lower_ext(file_name.PCR, 3);
+  if (ext == "new") {
+    const auto dot = file_name.PCR.find('.');
+    const std::string pcr = file_name.PCR.substr(0, dot == std::string::npos ? file_name.PCR.size() : dot + 1) + "pcr";
+    if (!platform::copy_file(in_folder(file_name.PCR), in_folder(pcr))) {
+      message(" => Error writing file: " + in_folder(pcr));
+      return;
+    }
+    file_name.PCR = pcr;
+    message("Tavrel input file .NEW is copied to .PCR file before launching Tavrel");
+  } else if (ext != "pcr") {
+    const std::string stem = file_name.PCR.substr(0, file_name.PCR.size() >= 3 ? file_name.PCR.size() - 3 : 0);
+    file_name.PCR = stem + "pcr";
+    message("Incorrect Tavrel input file: the corresponding " + stem + "PCR file will be used!");
+  }
+
+  // 5. The run code.
+  const std::string lower = l_case(file_name.PCR);
+  const std::string code = file_name.PCR.substr(0, lower.find(".pcr"));
+
+  // 6. Control-file scan.
+  multi_pattern = false;
+  int job = 0;
+  {
+    std::ifstream in(in_folder(file_name.PCR));
+    if (!in) {
+      report(file_name.PCR, 0, "\"OPEN file\" error");
+      return;
+    }
+    std::string line;
+    if (!std::getline(in, line)) return;  // end of file
+    int number = 1;
+    bool found = false;
+    while (std::getline(in, line)) {
+      ++number;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind("!", 0) == 0 || line.rfind("W_PAT", 0) == 0) continue;
+      if (line.rfind("NPATT", 0) == 0) {
+        multi_pattern = true;
+        const std::vector<std::string> items = free_items(line.substr(5));
+        const std::optional<int> n = items.empty() ? std::nullopt : read_int(items[0]);
+        if (!n) {
+          report(file_name.PCR, number, "\"READ line\" error");
+          return;
+        }
+        multi_NPAT = *n;
+        continue;
+      }
+      const std::vector<std::string> items = free_items(line);
+      const std::optional<int> j = items.empty() ? std::nullopt : read_int(items[0]);
+      if (!j) {
+        report(file_name.PCR, number, "\"READ line\" error");
+        return;
+      }
+      job = *j;
+      found = true;
+      break;
+    }
+    if (!found) return;  // end of file before the job line
+  }
+
+  // 7. Data-file argument.
+  std::string data_arg;
+  if (!(job == 2 || job == 3 || job == -3 || multi_pattern)) {
+    static const char* candidates[] = {".dat", ".uxd", ".int", "1.int", ".acq", ".udf", ".csv", ".xrdml"};
+    bool found = false;
+    for (const char* c : candidates) {
+      if (!exists(code + c)) continue;
+      found = true;
+      current_file_name = in_folder(code + c);
+      if (std::string(c) != "1.int") data_arg = code + c;
+      break;
+    }
+    if (!found) {
+      const std::optional<std::string> data = push_kit::Open_File_Dialog(
+          "Select Tavrel data file", "data files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml ", data_directory);
+      if (!data) return;
+      data_arg = *data;
+      if (!shortcut) get_name_directory(*data, data_arg, data_directory);
+    }
+  }
+
+  // 8. Last-run file, only when it exists.
+  if (tavrel_getenv && platform::file_exists(trim(tavrel_dir))) {
+    if (!platform::write_text_file(trim(tavrel_dir), trim(data_directory) + "\n" + code + "\n")) {
+      message(" => Error writing file: " + trim(tavrel_dir));
+      return;
+    }
+  }
+
+  // 9. History.
+  if (pcr_history) append_history(code, file_name.PCR);
+
+  // 10. The run, waited for.
+  std::string line = "\"" + trim(Tavrel) + "\" " + code + " " + data_arg;
+  line = trim(line);
+  const bool console = !version.empty() && num_tavrel >= 1 && num_tavrel <= N_Programs &&
+                       adjustl(version(num_tavrel)).rfind("D", 0) == 0;
+  if (console) {
+    std::array<std::string, 3> args;
+    get_dos_arguments(num_tavrel, line, args);
+    start_console_line(line, true);
+  } else {
+    start_command_line(line, true);
+  }
+
+  // 11. After the run.
+  bool plot_failed = false;
+  if (plot_prf) {
+    if (tavrel_getenv) {
+      get_dernier_fichier_pcr();
+      if (Lecture_ok) trace_dernier_fichier_prf();
+      plot_failed = !Lecture_ok;
+    } else {
+      message("No TAVREL environment variable defined : PRF file cannot be displayed !");
+    }
+  }
+  if (!plot_failed) {
+    if (edit_pcr || edit_new) {
+      std::string file = trim(file_name.PCR);
+      if (edit_new) {
+        const auto dot = file_name.PCR.rfind('.');
+        file_name.NEW = file_name.PCR.substr(0, dot) + ".new";
+        file = file_name.NEW;
+      }
+      if (trim(file).empty()) return;
+      edition_fichier(file);
+    } else if (edit_scribon) {
+      start_command_line("\"" + trim(scribon) + "\" \"" + trim(file_name.PCR) + "\"", false);
+    }
+  }
+  if (draw_vzm) launch_vistrel("auto");
+}
+
+}  // namespace graviel

@@ -1,0 +1,21 @@
+// The refinement program's run from the plotting program: the control file chosen, its data
+// file found, the last-run file and the history kept, the program started and waited for, then
+// the run's profile file plotted, the control file edited and the structure viewer started as
+// the after-run choices say.
+#pragma once
+
+#include <string>
+
+namespace graviel {
+
+// "Run Tavrel" (command 917).
+void run_tavrel();
+// file_name.PCR from the last-run file tavrel.dir and current_file_name the run's profile file;
+// Lecture_ok tells whether it succeeded.
+void get_dernier_fichier_pcr();
+// Loads and draws the profile file current_file_name (when it exists); disables 703.
+void trace_dernier_fichier_prf();
+// The structure viewer on the run's structure file: mode "auto" after a run, else the user's.
+void launch_vistrel(const std::string& mode);
+
+}  // namespace graviel

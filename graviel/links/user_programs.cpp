@@ -1,0 +1,233 @@
+// User programs and chosen programs (user_programs.h).
+#include "graviel/links/user_programs.h"
+
+#include <array>
+#include <fstream>
+#include <vector>
+
+#include "graviel/import/data_import.h"
+#include "graviel/links/links_state.h"
+#include "graviel/links/program_runner.h"
+#include "graviel/links/tavrel_run.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "platform/core/environment.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+std::string in_graviel_folder(const std::string& name) { return trim(graviel_path_name) + path_separator() + name; }
+
+// A bare name lies in the working folder.
+std::string in_folder_of_work(const std::string& name) {
+  if (name.empty() || name[0] == path_separator() || (name.size() > 1 && name[1] == ':')) return name;
+  return trim(data_directory) + name;
+}
+
+bool starts(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+// Loads file in format number and draws it (the follow-up of the converting programs).
+void load_result(const std::string& file, int format, bool menus) {
+  reinitialisation();
+  current_file_name = file;
+  Num_file_format = format;
+  lecture_fichier();
+  if (menus) modification_menus();
+  if (Lecture_ok) {
+    zoom = focus = false;
+    powder_toolbar_enabled = true;
+    dessin();
+  }
+}
+
+std::vector<std::string> read_lines(const std::string& path, bool& ok) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  ok = static_cast<bool>(in);
+  for (std::string l; in && std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+}  // namespace
+
+void mcmaille_hkl_exist(const std::string& path, bool& exists) {
+  const auto p = path.rfind(path_separator());
+  if (p == std::string::npos) {
+    exists = false;
+    Lecture_ok = false;
+    return;
+  }
+  exists = platform::file_exists(path);
+  Lecture_ok = exists;
+  if (!exists)
+    info_box = push_kit::Message_Box("! " + path.substr(p + 1) + " file is missing in the current directory!",
+                                     "Graviel message: launching McMaille", platform::Buttons_OK,
+                                     platform::Icon_Exclamation);
+}
+
+void test_mcmaille_files() {
+  for (const char* name : {"cub.hkl", "hex.hkl", "mon.hkl", "ort.hkl", "rho.hkl", "tet.hkl", "tri.hkl"}) {
+    bool exists = false;
+    mcmaille_hkl_exist(trim(data_directory) + name, exists);
+    if (!Lecture_ok) return;
+  }
+}
+
+void run_progr(int n) {
+  if (n < 1 || n > N_User_Programs || user_progr.size() < static_cast<std::size_t>(N_User_Programs)) return;
+  const std::string path = trim(adjustl(user_progr(n)));
+  const auto slash = path.rfind(path_separator());
+  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const int number = n + 9;
+  const char kind = adjustl(version(number)).empty() ? ' ' : adjustl(version(number))[0];
+  const std::string name = u_case(adjustl(user_progr_name(n)));
+
+  // 1. The file the mpdsumw family converts.
+  if (starts(file, "mpdsumw") && graviel_getenv) {
+    const std::string text = file_type.MPD ? trim(current_file_name) + "\n" : std::string();
+    if (!platform::write_text_file(in_graviel_folder("k57_mpd.tmp"), text)) {
+      ier = 1;
+      gestion_des_erreurs(in_graviel_folder("k57_mpd.tmp"));
+      return;
+    }
+  }
+
+  // 2. The EXPO family: its configuration names the working folder; it runs in its own folder.
+  if (starts(file, "expo") && !starts(file, "expo2009")) {
+    const bool v2004 = starts(file, "expo2004");
+    const std::string cfg = folder + (v2004 ? "expo2004.cfg" : "sirware.cfg");
+    if (platform::file_exists(cfg)) {
+      bool ok = false;
+      std::vector<std::string> lines = read_lines(cfg, ok);
+      if (v2004) {
+        if (lines.size() < 4) lines.resize(4);
+        lines[3] = trim(data_directory);
+      } else {
+        if (lines.size() < 4) lines.resize(4);
+        lines[1] = trim(data_directory);
+        lines[2] = "expo.in";
+        lines[3] = "expo.out";
+      }
+      std::string text;
+      for (const std::string& l : lines) text += trim(l) + "\n";
+      if (!platform::write_text_file(cfg, text))
+        info_box = push_kit::Message_Box(" => Error writing file: " + cfg, "Graviel message:", platform::Buttons_OK,
+                                         platform::Icon_Exclamation);
+    }
+    if (!folder.empty()) {
+      const std::string program = v2004 ? "expo2004" : "expo";
+      std::string batch;
+      const std::string keep = data_directory;
+      data_directory = folder;
+      execute_dos_progr(program, batch);
+      start_command_line(program, false);
+      data_directory = keep;
+    }
+    return;
+  }
+
+  // 3. The command line and the program's kind.
+  std::string line = "\"" + path + "\"";
+  std::array<std::string, 3> args;
+  click_on_ok = true;
+  if (kind == 'W') {
+    std::string with = line;
+    get_dos_arguments(number, with, args);
+    if (click_on_ok) line = with;
+  } else if (kind == 'D') {
+    get_dos_arguments(number, line, args);
+    if (!click_on_ok) return;
+    if (starts(name, "MCMAILLE")) {
+      test_mcmaille_files();
+      if (!Lecture_ok) return;
+    }
+  }
+  auto start = [&](bool wait) { return kind == 'D' ? start_console_line(line, wait) : start_command_line(line, wait); };
+
+  // 4. A refinement program: waited for, then its profile file plotted.
+  if (tavrel_progr(n)) {
+    start(true);
+    if (kind == 'D') {
+      if (!trim(args[0]).empty() && click_on_ok) {
+        const std::string a = trim(args[0]);
+        const auto dot = a.rfind('.');
+        current_file_name = in_folder_of_work(dot == std::string::npos ? a + ".PRF" : a.substr(0, dot) + ".PRF");
+        trace_dernier_fichier_prf();
+      }
+    } else {
+      get_dernier_fichier_pcr();
+      if (Lecture_ok) trace_dernier_fichier_prf();
+    }
+    return;
+  }
+
+  // 5. The converting families, waited for and their result loaded.
+  const bool mpdsumw = starts(file, "mpdsumw"), w_addet = starts(file, "w_addet");
+  if (mpdsumw || w_addet) {
+    start(true);
+    if (!graviel_getenv) return;
+    bool ok = false;
+    const std::vector<std::string> lines = read_lines(in_graviel_folder("sum_dat.tmp"), ok);
+    int format = 7;
+    if (w_addet) {
+      const std::vector<std::string> items = lines.size() > 1 ? free_items(lines[1]) : std::vector<std::string>{};
+      const std::optional<int> f = items.empty() ? std::nullopt : read_int(items[0]);
+      if (!f) ok = false;
+      else format = *f;
+    }
+    if (!ok || lines.empty()) {
+      ier = 1;
+      gestion_des_erreurs(in_graviel_folder("sum_dat.tmp"), std::string("\"READ line\" error"));
+      return;
+    }
+    load_result(trim(adjustl(lines[0])), format, true);
+  } else if (starts(file, "inel")) {
+    start(true);
+    load_result(in_folder_of_work(trim(args[0]) + ".uxd"), 9, true);
+  } else if (starts(file, "peakoc")) {
+    start(true);
+    const std::string a = trim(args[0]);
+    const auto dot = a.rfind('.');
+    load_result(in_folder_of_work((dot == std::string::npos ? a + "." : a.substr(0, dot + 1)) + "txt"), 2, false);
+  } else {
+    start(false);
+  }
+}
+
+void select_exe_file_to_run(const std::string& kind) {
+  struct Row {
+    const char *kind, *filter, *title, *log;
+  };
+  static const Row rows[] = {
+      {"exe", "executable file|*.exe", "Select an .EXE file to run", "> Selected and launch .EXE file:"},
+      {"bat", "script file|*.bat", "Select a script .bat file to run", "> Selected and launch .bat file:"},
+      {"cmd", "Graviel command file|*.cmd", "Select a Graviel .CMD command file to run",
+       "> Selected and run Graviel command file .CMD:"},
+  };
+  const Row* row = nullptr;
+  for (const Row& r : rows)
+    if (kind == r.kind) row = &r;
+  if (!row) return;
+  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(row->title, row->filter, data_directory);
+  if (!chosen) return;
+  scroll_name.selected = *chosen;
+  get_name_directory(*chosen, fichier_reduit, data_directory);
+  const std::string line = kind == "cmd" ? "graviel \"" + *chosen + "\"" : "\"" + *chosen + "\"";
+  start_command_line(line, false);
+  if (log_file) {
+    write_log_file(row->log);
+    write_log_file(std::string(10, ' ') + *chosen);
+  }
+}
+
+}  // namespace graviel

@@ -1,0 +1,183 @@
+// Outside viewers and the browser (viewers.h).
+#include "graviel/links/viewers.h"
+
+#include <sstream>
+
+#include "graviel/links/dialog_builder.h"
+#include "graviel/links/links_state.h"
+#include "graviel/links/program_runner.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "platform/core/environment.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+void message(const std::string& text) {
+  info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Information);
+}
+
+bool quoted(const std::string& setting) {
+  const std::string s = trim(adjustl(setting));
+  return s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && (s.back() == '"' || s.back() == '\'');
+}
+
+std::string program_file(const std::string& setting) {
+  const std::string s = trim(adjustl(setting));
+  return quoted(s) ? s.substr(1, s.size() - 2) : s;
+}
+
+// The program exists: as a file, or, named without a folder, on the search path.
+bool program_exists(const std::string& setting) {
+  const std::string p = program_file(setting);
+  if (platform::file_exists(p)) return true;
+  if (p.empty() || p.find('/') != std::string::npos || p.find('\\') != std::string::npos) return false;
+  std::istringstream path(platform::environment_variable("PATH"));
+  for (std::string dir; std::getline(path, dir, ':');)
+    if (!dir.empty() && platform::file_exists(dir + "/" + p)) return true;
+  return false;
+}
+
+bool missing(const std::string& setting) {
+  if (program_exists(setting)) return false;
+  message(trim(adjustl(setting)) + " doesn't exist !");
+  return true;
+}
+
+void start_viewer(const std::string& setting, const std::string& file) {
+  start_command_line(viewer_command_line(setting, file), false);
+}
+
+// Asks a file of a kind when its remembered file is blank; false on Cancel.
+bool ask_file(std::string& remembered, const std::string& title, const std::string& filter) {
+  if (!trim(remembered).empty()) {
+    current_file_name = remembered;
+    return true;
+  }
+  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(title, filter, data_directory);
+  if (!chosen) return false;
+  remembered = current_file_name = *chosen;
+  return true;
+}
+
+std::string docs(const std::string& name) {
+  return trim(tavrel_path_name) + path_separator() + "docs" + path_separator() + name;
+}
+
+}  // namespace
+
+std::string viewer_command_line(const std::string& setting, const std::string& file) {
+  const std::string s = trim(adjustl(setting));
+  const std::string line = (quoted(s) ? s : "\"" + s + "\"") + " " + trim(file);
+  return trim(line);
+}
+
+void launch_appli(const std::string& ext) {
+  const std::string e = u_case(trim(ext));
+  std::string question;
+  if (e == "BMP") question = "Launch the BMP viewer ?";
+  else if (e.rfind("PS", 0) == 0 || e == "EPS") question = "Launch the PostScript viewer ?";
+  else if (e == "HGL") question = "Launch the HGL viewer ?";
+  else return;
+  Dialog_In_Code d(Launch_Question_Dialog, "Graviel", 110);
+  d.add(1, platform::Field_Kind::Label, question, 5, 5, 100);
+  d.add(2, platform::Field_Kind::Label, "", 5, 17, 100);
+  d.finish(32, "NO");
+  if (!pull_kit::WDialogLoad(Launch_Question_Dialog)) return;
+  pull_kit::WDialogSelect(Launch_Question_Dialog);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
+  pull_kit::WDialogUnload(Launch_Question_Dialog);
+  if (!ok) return;
+  if (e == "BMP") run_bmp_viewer();
+  else if (e == "HGL") run_hgl_viewer();
+  else run_ps_viewer();
+}
+
+void run_ps_viewer() {
+  const bool blank = trim(system_PS_viewer).empty();
+  if (blank) message(" No PostScript viewer defined in the Graviel.Set file!");
+  else if (missing(system_PS_viewer)) return;
+  if (!ask_file(scroll_name.ps, "Select a PostScript file:", "PostScript file|*.PS;*.EPS")) return;
+  if (!blank) start_viewer(system_PS_viewer, current_file_name);
+}
+
+void run_bmp_viewer() {
+  if (!ask_file(scroll_name.bmp, "Select a BMP file:", "Bitmap file|*.BMP")) return;
+  if (trim(system_BMP_viewer).empty()) return message(" No BMP viewer defined in the Graviel.Set file!");
+  if (missing(system_BMP_viewer)) return;
+  start_viewer(system_BMP_viewer, current_file_name);
+}
+
+void run_hgl_viewer() {
+  if (!ask_file(scroll_name.hgl, "Select a HGL file:", "HGL file|*.HGL")) return;
+  if (trim(system_HGL_viewer).empty()) return message(" No HGL viewer defined in the Graviel.Set file!");
+  if (missing(system_HGL_viewer)) return;
+  start_viewer(system_HGL_viewer, current_file_name);
+}
+
+void run_pdf_reader(const std::string& name) {
+  current_file_name = tavrel_getenv ? docs(name) : name;
+  if (!platform::file_exists(current_file_name) && tavrel_getenv)
+    current_file_name = trim(tavrel_path_name) + path_separator() + "tutorials" + path_separator() + name;
+  if (!platform::file_exists(current_file_name)) return message(trim(current_file_name) + " doesn't exist !");
+  if (trim(system_PDF_reader).empty()) return message(" No PDF reader defined in the Graviel.Set file!");
+  if (missing(system_PDF_reader)) return;
+  start_viewer(system_PDF_reader, current_file_name);
+}
+
+void run_viewer(const std::string& kind) {
+  struct Row {
+    const char* kind;
+    std::size_t compared;
+    std::string* setting;
+    const char* filter;
+    std::string* remembered;
+  };
+  const Row rows[] = {{"PDF", 3, &system_PDF_reader, "PDF file|*.pdf", &scroll_name.pdf},
+                      {"POSTSCRIPT", 10, &system_PS_viewer, "PostScript file|*.PS;*.EPS", &scroll_name.ps},
+                      {"BITMAP", 6, &system_BMP_viewer, "Bitmap file|*.BMP", &scroll_name.bmp},
+                      {"HGL", 3, &system_HGL_viewer, "HGL file|*.HGL", &scroll_name.hgl},
+                      {"CIF", 3, &system_CIF_viewer, "CIF file|*.CIF", &scroll_name.cif}};
+  const Row* row = nullptr;
+  for (const Row& r : rows)
+    if (kind.substr(0, r.compared) == std::string(r.kind).substr(0, r.compared)) {
+      row = &r;
+      break;
+    }
+  if (!row) return;
+  if (std::string(row->kind) == "CIF") {
+    const std::string pcr = trim(file_name.PCR);
+    const auto dot = pcr.find('.');
+    if (dot != std::string::npos) *row->remembered = current_file_name = pcr.substr(0, dot + 1) + "CIF";
+  }
+  if (trim(*row->setting).empty()) return message(" Please define a " + kind + " viewer in the Graviel.set file!");
+  if (missing(*row->setting)) return;
+  if (!ask_file(*row->remembered, "Select a " + kind + " file:", row->filter)) return;
+  start_viewer(*row->setting, current_file_name);
+}
+
+void launch_browser(const std::string& key) {
+  if (!trim(system_browser).empty() && missing(system_browser)) return;
+  const std::string k = trim(adjustl(key));
+  // The suite's pages are those of its documentation folder.
+  static const char* local[] = {"Tavrel_news.htm", "graviel_news.htm", "tv_frame.htm", "modalix.htm", "sorvik.htm"};
+  static const std::pair<const char*, const char*> web[] = {
+      {"graviel.htm", "graviel.htm"},          {"tvs", "index.htm"},
+      {"download_graviel", "download.htm"},    {"download_tvs", "download.htm"},
+      {"tvs_news_web", "Tavrel_news.htm"}};
+  std::string page = k;
+  for (const char* l : local)
+    if (k == l) page = docs(l);
+  for (const auto& [name, file] : web)
+    if (k == name) page = docs(file);
+  if (k == "ccp14") page = "http://www.ccp14.ac.uk/";
+  if (k == "iucr_powder") page = "https://www.iucr.org/resources/commissions/powder-diffraction";
+  if (trim(system_browser).empty()) return message(" No browser defined in the Graviel.Set file!");
+  start_viewer(system_browser, page);
+}
+
+}  // namespace graviel

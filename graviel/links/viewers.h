@@ -1,0 +1,27 @@
+// Outside viewers and the web browser: the question after an export, the viewers of the
+// external-applications menu, the manuals and the documentation pages. Nothing is waited for.
+#pragma once
+
+#include <string>
+
+namespace graviel {
+
+inline constexpr int Launch_Question_Dialog = 3477;
+
+// After an export of kind "BMP", "PS" / "EPS" or "HGL": asks whether to show the file.
+void launch_appli(const std::string& ext);
+void run_ps_viewer();
+void run_bmp_viewer();
+void run_hgl_viewer();
+// A manual of the suite's documentation (or tutorials) folder.
+void run_pdf_reader(const std::string& name);
+// kind "PDF", "POSTSCRIPT", "BITMAP", "HGL" or "CIF" (commands 944-948).
+void run_viewer(const std::string& kind);
+// A page key of the suite or an address.
+void launch_browser(const std::string& key);
+
+// The command line of a viewer setting with its file: a quoted setting as written, else the
+// path between double quotes; one blank; the file.
+std::string viewer_command_line(const std::string& setting, const std::string& file);
+
+}  // namespace graviel

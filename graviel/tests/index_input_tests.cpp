@@ -1,0 +1,340 @@
+// The input files of the indexing and search programs written from the point list through their
+// dialogs, read back by fixed columns as those programs read them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/import/data_import.h"
+#include "graviel/links/dialog_builder.h"
+#include "graviel/links/index_inputs.h"
+#include "graviel/links/nimrax_input.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/plot_state.h"
+#include "platform/core/resources.h"
+#include "platform/scripted/scripted_backend.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+fs::path scratch(const std::string& name) {
+  const fs::path p = fs::temp_directory_path() / ("graviel_nimrax_" + name + "_" + std::to_string(::getpid()));
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p;
+}
+
+std::vector<std::string> box_texts() {
+  std::vector<std::string> t;
+  for (const platform::Record& r : platform::Scripted.of("box")) t.push_back(r.box.text);
+  return t;
+}
+
+std::vector<std::string> lines_of(const fs::path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> v;
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+// Column field (1-based first column, width) of a line as a number.
+double col(const std::string& line, int first, int width) { return std::stod(line.substr(first - 1, width)); }
+
+struct IndexInputs : ::testing::Test {
+  fs::path dir;
+  void begin(const std::string& name, platform::Script script) {
+    platform::use_scripted_backend(std::move(script));
+    platform::Resources = platform::Resource_Set{};
+    deallocate_arrays();
+    MaxCourbes = 6;
+    MaxPoints = 50;
+    MaxRefl = 10;
+    allocate_arrays();
+    init_param();
+    dir = scratch(name);
+    data_directory = dir.string() + "/";
+    nimrax_module = Nimrax_Input{};
+    // One pattern (wavelength 1.5406, drawn) and three selected points in the next slot.
+    Npat = 1;
+    sup = 1;
+    nb_pattern_to_plot = 1;
+    num_file_on_screen = 1;
+    longueur_d_onde(1) = 1.5406;
+    trace_pattern(1) = 1;
+    const double pts[] = {12.34567, 25.5, 101.25};
+    for (int i = 1; i <= 3; ++i) X(i, 2) = pts[i - 1];
+    selected_points_number = 3;
+    npeak = 0;
+    X_space = 1;
+    data_2theta = true;
+    data_title = "MnO satellites";
+    peak_search = false;
+    peak_search_jobtyp = 1;
+  }
+};
+
+TEST_F(IndexInputs, CommensurateFileFromTheSelectedPoints) {
+  begin("commensurate", platform::Script{});
+  const fs::path out = dir / "mno.sat";
+  platform::Scripted.script = platform::Script{}
+                                  .dialog(Nimrax_Dialog, {{item(7), ""}, {item(9), "0"}, {item(14), "0"}, {item(16), "1"}}, 1)
+                                  .dialog(Nimrax_Kvt0_Dialog, {{item(11), "0"}, {item(13), "0"}, {item(18), "1"}, {item(22), "0.01"}, {item(24), ""}}, 1)
+                                  .file(out.string())
+                                  .box();
+  platform::Scripted.next = 0;
+  save_points_for_nimrax();
+  const std::vector<std::string> L = lines_of(out);
+  ASSERT_EQ(L.size(), 15u);
+  EXPECT_EQ(L[0], "MnO satellites");
+  EXPECT_EQ(L[1], "! Nobser  TOL  Nsol  Idat(=1 2th,=2 1/d)  Ind(1=tri,2=mon,3=orth)   K_VT");
+  // Blank TOL and zero NSOL fall back to 0.03 and 5; 2theta; orthorhombic; commensurate.
+  EXPECT_EQ(col(L[2], 2, 4), 3);
+  EXPECT_EQ(col(L[2], 7, 7), 0.03);
+  EXPECT_EQ(col(L[2], 15, 3), 5);
+  EXPECT_EQ(col(L[2], 25, 1), 1);
+  EXPECT_EQ(col(L[2], 48, 1), 3);
+  EXPECT_EQ(col(L[2], 70, 1), 0);
+  // The first use shows 5 A and 90 degrees, and the wavelength of the pattern on screen.
+  const int cell_cols[] = {2, 13, 24, 35, 46, 57};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(col(L[4], cell_cols[i], 9), 5.0);
+  for (int i = 3; i < 6; ++i) EXPECT_EQ(col(L[4], cell_cols[i], 9), 90.0);
+  EXPECT_NEAR(col(L[4], 68, 8), 1.5406, 1e-9);
+  EXPECT_EQ(L[5], "! 2*theta (deg.)");
+  EXPECT_NEAR(col(L[6], 1, 9), 12.34567, 1e-9);
+  EXPECT_NEAR(col(L[7], 1, 9), 25.5, 1e-9);
+  EXPECT_NEAR(col(L[8], 1, 9), 101.25, 1e-9);
+  // i_max 5 5 5 at the first opening, NTRIALS 0 stored as 1, "6: hexagonal", blank delta_B 0.
+  EXPECT_EQ(L[9], "!     IAmax   IBmax   ICmax");
+  EXPECT_EQ(L[10], "       5       5       5");
+  EXPECT_EQ(col(L[12], 6, 4), 1);
+  EXPECT_EQ(col(L[12], 15, 4), 6);
+  EXPECT_EQ(col(L[14], 3, 7), 0.01);
+  EXPECT_EQ(col(L[14], 12, 7), 0.0);
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"mno.sat has been created"}));
+}
+
+TEST_F(IndexInputs, IncommensurateFileWithConditions) {
+  begin("incommensurate", platform::Script{});
+  const fs::path out = dir / "k.sat";
+  platform::Scripted.script =
+      platform::Script{}
+          .dialog(Nimrax_Dialog, {{item(5), "5"}, {item(18), "0"}, {item(19), "1"}, {item(22), "4.4, 9"}}, 1)
+          .dialog(Nimrax_Kvt1_Dialog,
+                  {{item(17), "1"}, {item(21), "1"}, {item(22), "1"}, {item(25), ""}, {item(31), "x"}, {item(38), "20"}},
+                  1)
+          .file(out.string())
+          .box();
+  platform::Scripted.next = 0;
+  save_as_nimrax_file();
+  const std::vector<std::string> L = lines_of(out);
+  ASSERT_EQ(L.size(), 6u + 5 + 10);
+  EXPECT_EQ(col(L[2], 2, 4), 5);
+  EXPECT_EQ(col(L[2], 70, 1), 1);
+  EXPECT_EQ(col(L[4], 2, 9), 4.4);  // the first number of the field
+  // NOBS beyond the selection writes the entries that follow it in the slot.
+  EXPECT_EQ(col(L[9], 1, 9), 0.0);
+  EXPECT_EQ(L[13], "!  axe,x=y,z=0,y=z,x=0,x=z,y=0, Conditions");
+  EXPECT_EQ(L[14], "   1 0 1 1 0 0 0 1");  // Ky = Kz and Kz = 0 ticked, ICOND on
+  // A blank K limit is 1, an unreadable one 0; the others keep their start values.
+  EXPECT_EQ(col(L[16], 1, 8), 1.0);
+  EXPECT_EQ(col(L[16], 9, 8), 0.0);
+  EXPECT_EQ(col(L[16], 21, 8), 0.0);
+  EXPECT_EQ(col(L[16], 29, 8), 1.0);
+  EXPECT_EQ(col(L[18], 5, 4), 20);
+  EXPECT_EQ(col(L[18], 13, 4), 0);
+  EXPECT_EQ(L[19], "! R_admis (max. value)");
+}
+
+TEST_F(IndexInputs, RefusedValuesWriteNoFile) {
+  struct Case {
+    int field;
+    std::string text, message;
+  };
+  const std::vector<Case> cases = {{item(28), "-90", "! Erroneous Alfa parameter value !"},
+                                   {item(22), "0", "! Erroneous A parameter value !"},
+                                   {item(26), "abc", "! Erroneous C parameter value !"},
+                                   {item(34), "", "! Erroneous Wavelength value !"}};
+  for (const Case& c : cases) {
+    begin("refused", platform::Script{}.dialog(Nimrax_Dialog, {{item(7), "0.5"}, {c.field, c.text}}, 1).box());
+    nimrax_module.a = 6.0;
+    save_as_nimrax_file();
+    EXPECT_EQ(box_texts(), (std::vector<std::string>{c.message}));
+    EXPECT_TRUE(fs::is_empty(dir));
+    EXPECT_EQ(nimrax_module.TOL, 0.5);  // stored before the cell check
+    EXPECT_EQ(nimrax_module.a, 6.0);    // the cell only all together
+  }
+  // Nothing selected: the command refuses.
+  begin("none", platform::Script{}.box());
+  selected_points_number = 0;
+  save_points_for_nimrax();
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"!No selected points !"}));
+}
+
+// DICVOL06: the point list of the last pattern, the run values and the comment lines.
+TEST_F(IndexInputs, DicvolFileFromThePointList) {
+  begin("dicvol", platform::Script{});
+  data_file(1).title = "my.run.dat";
+  TV_format(1) = 7;
+  Npat = 2;
+  sup = 0;
+  nombre_de_points(2) = 4;
+  X(4, 2) = 140.0;
+  selected_points_number = 4;
+  peak_search = false;
+  peak_search_jobtyp = 2;
+  platform::Scripted.script = platform::Script{}
+                                  .dialog(Dicvol_Dialog, {{item(2), ""}, {item(4), "50"}, {item(19), "1000"},
+                                                          {item(13), "1"}, {item(34), "1.5406"}, {item(47), "-3"}}, 1)
+                                  .box()
+                                  .box(platform::Answer_No)
+                                  .box(platform::Answer_No);
+  platform::Scripted.next = 0;
+  save_points_for_dicvol();
+  const std::vector<std::string> L = lines_of(dir / "my.dic");
+  ASSERT_EQ(L.size(), 10u + 4);
+  EXPECT_EQ(L[0], "# Input file for WDICVOL06 (created by Graviel)");
+  EXPECT_EQ(L[1].substr(0, 22), "# created by Graviel: ");
+  EXPECT_EQ(L[2], "! DATA FILE: my.run.dat");
+  EXPECT_EQ(L[3], "! INSTRM:  7");
+  EXPECT_EQ(L[4], "! WAVE:   1.54060  1.54439   0.5");
+  EXPECT_EQ(L[5], "  DICVOL input parameters:");
+  // N cut to the points there are; 2theta preselected; only hexagonal ticked.
+  EXPECT_EQ(L[6].substr(0, 32), "   4   2   0   0   1   0   0   0");
+  EXPECT_EQ(L[7].substr(0, 12), " *****  25.0");
+  EXPECT_EQ(col(L[8], 2, 8), 1.5406);
+  // EPS 0.03 (angular data), FOM 10, N_IMP -3, zero search off, refinement on, option off, ISUP 0.
+  EXPECT_EQ(L[9].substr(0, 38), "    0.030   10.000  -3   0   1   0   0");
+  EXPECT_NEAR(col(L[10], 3, 12), 12.34567, 1e-9);
+  EXPECT_NEAR(col(L[13], 3, 12), 140.0, 1e-9);
+  EXPECT_EQ(box_texts()[0], "my.dic file has been created");
+  EXPECT_EQ(box_texts()[1], "Edit DICVOL06 input file ?");
+  EXPECT_EQ(box_texts()[2], "Run DICVOL06 ?");
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
+
+  // With the automatic peaks shown: three values per point and ISUP 2.
+  begin("dicvol_peaks", platform::Script{});
+  data_file(1).title = "pk.dat";
+  nombre_de_points(1) = 2;
+  selected_points_number = 2;
+  peak_search = auto_peak_search = true;
+  position_pic = intensite_pic = background_pic = ksx::Array<double, 1>(2);  // as the peak search leaves them
+  position_pic(1) = 21.5, intensite_pic(1) = 1000.25, background_pic(1) = 12.5;
+  position_pic(2) = 30.125, intensite_pic(2) = 250.0, background_pic(2) = 10.0;
+  platform::Scripted.script =
+      platform::Script{}.dialog(Dicvol_Dialog, {{item(47), "0"}}, 1).box().box(platform::Answer_No).box(platform::Answer_No);
+  platform::Scripted.next = 0;
+  save_points_for_dicvol();
+  const std::vector<std::string> P = lines_of(dir / "pk.dic");
+  ASSERT_EQ(P.size(), 10u + 2);
+  EXPECT_EQ(col(P[9], 35, 4), 2);  // ISUP
+  EXPECT_EQ(P[10], "      21.50000    1000.25000      12.50000");
+  EXPECT_EQ(P[11], "      30.12500     250.00000      10.00000");
+  auto_peak_search = false;
+
+  // As many impurity lines as lines: refused, but the wavelength is taken.
+  begin("dicvol_refused", platform::Script{});
+  data_file(1).title = "lab.dat";
+  nombre_de_points(1) = 3;
+  selected_points_number = 3;
+  platform::Scripted.script = platform::Script{}.dialog(Dicvol_Dialog, {{item(34), "0.7093"}, {item(47), "-3"}}, 1).box();
+  platform::Scripted.next = 0;
+  save_points_for_dicvol();
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"! Number of impurity lines = Number of peaks !"}));
+  EXPECT_FALSE(fs::exists(dir / "lab.dic"));
+  EXPECT_EQ(longueur_d_onde(1), 0.7093);
+}
+
+// TREOR90: the keyword lines after the points, with the defaults of every call.
+TEST_F(IndexInputs, TreorFileWithItsKeywordLines) {
+  struct Case {
+    std::vector<std::pair<int, std::string>> set;
+    std::vector<std::string> keywords;  // the lines after the blank line
+  };
+  const std::vector<Case> cases = {
+      {{}, {"  CHOICE=3,", "  WAVE= 1.54060,", "  MONO=125.00,", "  VOL=  1500.,", "  CEM=  20.,", "  MERIT=  10.,", "  END*"}},
+      {{{item(11), "0"}, {item(13), "0"}, {item(21), "0"}, {item(16), "0"}},
+       {"  CHOICE=3,", "  WAVE= 1.54060,", "  VOL=  1500.,", "  CEM=  20.,", "  END*"}},
+  };
+  for (const Case& c : cases) {
+    begin("treor", platform::Script{});
+    data_file(1).title = "lab6.xy";
+    longueur_d_onde(1) = 0.0;  // replaced by Cu Ka1 before the dialog
+    Npat = 2;
+    nombre_de_points(2) = 2;
+    platform::Scripted.script = platform::Script{}.dialog(Treor_Dialog, c.set, 1).box().box(platform::Answer_No).box(platform::Answer_No);
+    platform::Scripted.next = 0;
+    save_points_for_treor();
+    const std::vector<std::string> L = lines_of(dir / "lab6.inp");
+    ASSERT_EQ(L.size(), 3u + 1 + 2 + 1 + c.keywords.size());
+    EXPECT_EQ(L[2], "! WAVE:   1.54060  1.54060  1.0");
+    EXPECT_EQ(L[3], " MnO satellites");
+    EXPECT_NEAR(col(L[4], 3, 12), 12.34567, 1e-9);
+    EXPECT_EQ(L[6], " ");
+    EXPECT_EQ(std::vector<std::string>(L.begin() + 7, L.end()), c.keywords);
+    EXPECT_EQ(longueur_d_onde(1), 1.540598);
+  }
+  // A zero shift that is not a number stops the command though it is written nowhere.
+  begin("treor_zero", platform::Script{});
+  data_file(1).title = "lab6.xy";
+  platform::Scripted.script = platform::Script{}.dialog(Treor_Dialog, {{item(18), "x"}}, 1);
+  platform::Scripted.next = 0;
+  save_points_for_treor();
+  EXPECT_FALSE(fs::exists(dir / "lab6.inp"));
+  EXPECT_TRUE(box_texts().empty());
+}
+
+// ITO and McMaille: fixed control values, the positions, and their refusals.
+TEST_F(IndexInputs, ItoAndMcmailleFiles) {
+  begin("ito", platform::Script{});
+  data_file(1).title = "my.run.dat";
+  Npat = 2;
+  nombre_de_points(2) = 20;
+  for (int i = 1; i <= 20; ++i) X(i, 2) = 10.0 + i;
+  selected_points_number = 20;
+  platform::Scripted.script = platform::Script{}.dialog(Ito_Dialog, {{item(2), ""}, {item(7), "-0.05"}}, 1).box();
+  platform::Scripted.next = 0;
+  save_points_for_ito();
+  std::vector<std::string> L = lines_of(dir / "my.ito");
+  ASSERT_EQ(L.size(), 3u + 20 + 2);
+  EXPECT_EQ(L[0], "NAME=  ITO input parameters:");
+  EXPECT_EQ(L[1], "00 4 0 0 0 3.00 4.50   1.54060 000 3 6 6 6 0");
+  EXPECT_EQ(L[2], "  -0.05000   4.00000  14.00000   0.00000");
+  EXPECT_EQ(L[3], "  11.00000");
+  EXPECT_EQ(L[22], "  30.00000");
+  EXPECT_EQ(L[23], "0.0 ");
+  EXPECT_EQ(L[24], "END");
+
+  // McMaille: a typed wavelength of 0 becomes Cu Ka1; the hidden list gets the intensity 100.
+  platform::Scripted.script = platform::Script{}.dialog(Mcmaille_Dialog, {{item(2), ""}, {item(5), "0"}}, 1).box();
+  platform::Scripted.next = 0;
+  platform::Scripted.records.clear();
+  save_points_for_mcmaille();
+  L = lines_of(dir / "my_mcmy.dat");
+  ASSERT_EQ(L.size(), 4u + 20);
+  EXPECT_EQ(L[0], " McMaille input parameters:");
+  EXPECT_EQ(L[2], "  1.540598   0.000  3");
+  EXPECT_EQ(L[4], "  11.00000   100.0");
+  EXPECT_EQ(longueur_d_onde(1), 1.540598);
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"my_mcmy.dat file has been created"}));
+
+  // The refusals of the commands.
+  const std::vector<std::tuple<int, int, void (*)(), std::string>> refusals = {
+      {19, 1, save_points_for_ito, "!20 selected peaks are necessary to run ITO!"},
+      {0, 1, save_points_for_ito, "!No selected peaks !"},
+      {25, 3, save_points_for_mcmaille, "! Data have to be displayed in 2theta!"},
+      {19, 1, save_points_for_mcmaille, "!20 selected peaks are necessary to run McMaille!"},
+  };
+  for (const auto& [count, space, command, text] : refusals) {
+    begin("refusals", platform::Script{}.box());
+    selected_points_number = count;
+    X_space = space;
+    command();
+    EXPECT_EQ(box_texts(), (std::vector<std::string>{text}));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,671 @@
+// Links to outside programs: command lines split into argument vectors, the status and
+// stop-request file, and the refinement run (the real refinement program on an example, and
+// recorded starts on small control files).
+#include <sstream>
+
+#include "graviel_fixture.h"
+#include "graviel/links/dialog_builder.h"
+#include "graviel/links/edit_files.h"
+#include "graviel/links/links_state.h"
+#include "graviel/links/program_runner.h"
+#include "graviel/links/stop_file.h"
+#include "graviel/links/sequential_distances.h"
+#include "graviel/links/sequential_hkl.h"
+#include "graviel/links/sequential_plot.h"
+#include "graviel/links/sequential_run.h"
+#include "graviel/links/system_applications.h"
+#include "graviel/links/tavrel_run.h"
+#include "graviel/links/user_programs.h"
+#include "graviel/links/viewers.h"
+#include "graviel/shell/macros.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/environment.h"
+#include "tavrel/window/stop_request_file.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+using graviel_test::write_file;
+
+std::vector<std::string> lines_of(const fs::path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> v;
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+struct Links : ::testing::Test {
+  fs::path dir;
+  void begin(const std::string& name, platform::Script script) {
+    graviel_test::start(std::move(script), 6, 7000, 2000);
+    dir = graviel_test::scratch(name);
+    data_directory = dir.string() + "/";
+    file_name = File_Names{};
+    multi_NPAT = 0;
+    Tavrel = "tavrelw";
+    plot_prf = true;
+    edit_pcr = edit_new = edit_scribon = draw_vzm = false;
+    pcr_history = false;
+    system_browser = system_PS_viewer = system_PDF_reader = system_BMP_viewer = system_HGL_viewer =
+        system_CIF_viewer = "";
+  }
+  // TAVREL names a folder of the test holding a last-run file.
+  void with_tavrel() {
+    fs::create_directories(dir / "suite");
+    write_file(dir / "suite" / "tavrel.dir", "old\nold\n");
+    ::setenv("TAVREL", (dir / "suite").c_str(), 1);
+    read_tavrel_environment();
+  }
+  void TearDown() override {
+    ::unsetenv("TAVREL");
+    platform::Scripted.run_processes = false;
+  }
+};
+
+TEST(CommandLine, WordsAreSplitByTheProgramWithQuotesGrouping) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"\"/opt/my progs/tavrel\" lab6 lab6.dat", {"/opt/my progs/tavrel", "lab6", "lab6.dat"}},
+      {"  editor   \"a b.txt\"  ", {"editor", "a b.txt"}},
+      {"prog; rm -rf x", {"prog;", "rm", "-rf", "x"}},  // no shell: the words are arguments
+      {"prog \"\"", {"prog", ""}},
+      {"", {}},
+      {"\"unclosed arg", {"unclosed arg"}},
+  };
+  for (const auto& [line, words] : cases) EXPECT_EQ(split_command_line(line), words) << line;
+}
+
+TEST_F(Links, AMissingProgramIsReportedWithItsCommandLine) {
+  begin("missing", platform::Script{}.box());
+  platform::Scripted.run_processes = true;
+  EXPECT_FALSE(start_command_line("\"/no/such/program\" x", true));
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Unable to spawn process: \"/no/such/program\" x"}));
+}
+
+TEST_F(Links, StatusAndStopRequestFileIsSharedWithTheRefinementProgram) {
+  begin("tmp", platform::Script{});
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  // Without TAVREL writer and reader meet in the current folder; the reader creates nothing.
+  int status = 7;
+  lecture_tavrel_tmp(status);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(fs::exists(dir / "tavrel.tmp"));
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"WAITING COMMAND\n", 0},          {"  NORMAL END OF TAVREL  \n", 1}, {"TAVREL STOP REQUIRED\n", -1},
+      {"tavrel stop required\n", -1},    {"TAVREL INTERRUPTED\n", -1},     {"\n", -1},
+      {"", 0},  // a file without a line is read as running
+      {"WAITING COMMAND\r\nNORMAL END OF TAVREL\n", 0},
+  };
+  for (const auto& [text, expected] : cases) {
+    write_file(dir / "tavrel.tmp", text);
+    lecture_tavrel_tmp(status);
+    EXPECT_EQ(status, expected) << text;
+  }
+  EXPECT_FALSE(stop_refinement());
+  EXPECT_EQ(lines_of(dir / "tavrel.tmp"), (std::vector<std::string>{"TAVREL STOP REQUIRED"}));
+  // The refinement program's reader sees the stop request in the same file.
+  EXPECT_EQ(tavrel_tmp::read_line(tavrel_tmp::path_in("", '/')), "TAVREL STOP REQUIRED");
+  fs::current_path(old);
+  // With TAVREL the file lies in that folder for both.
+  fs::create_directories(dir / "suite");
+  ::setenv("TAVREL", (dir / "suite/").c_str(), 1);
+  write_waiting_command();
+  EXPECT_EQ(lines_of(dir / "suite" / "tavrel.tmp"), (std::vector<std::string>{"WAITING COMMAND"}));
+  EXPECT_EQ(tavrel_tmp::path_in((dir / "suite/").string(), '/'), (dir / "suite" / "tavrel.tmp").string());
+
+  // The box of a file being loaded, titled with the file.
+  current_file_name = "lab6.prf  ";
+  create_reading_data_box("process");
+  const std::vector<platform::Record> shown = platform::Scripted.of("dialog-show");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].detail, std::to_string(Reading_Data_Box) + " lab6.prf: modeless");
+  EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box)->fields[0].text, "Processing data for plot. Please wait ...");
+  close_reading_data_box();
+  EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box), nullptr);
+}
+
+// The real refinement program on the PbSO4 example: started with its argument vector in the
+// working folder, waited for, its profile file loaded and drawn, the last-run file and the
+// history written.
+TEST_F(Links, RunTavrelRefinesTheExampleAndPlotsItsProfileFile) {
+  const fs::path src = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray";
+  platform::Script s;
+  begin("run_pbso4", std::move(s));
+  fs::copy_file(src / "pbso4.pcr", dir / "pbso4.pcr");
+  fs::copy_file(src / "PBSO4.XRA", dir / "PBSO4.XRA");
+  platform::Scripted.script = platform::Script{}.file((dir / "pbso4.pcr").string()).file((dir / "PBSO4.XRA").string());
+  platform::Scripted.next = 0;
+  with_tavrel();
+  Tavrel = TAVREL_EXE;
+  pcr_history = true;
+  platform::Scripted.run_processes = true;
+  run_tavrel();
+
+  const std::vector<platform::Record> runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].argv, (std::vector<std::string>{TAVREL_EXE, "pbso4", "PBSO4.XRA"}));
+  EXPECT_EQ(lines_of(dir / "suite" / "tavrel.dir"), (std::vector<std::string>{dir.string() + "/", "pbso4"}));
+  // The history: separator, date, separator, the control file, separator.
+  const std::vector<std::string> hist = lines_of(dir / "pbso4_pcr_history.lst");
+  const std::vector<std::string> pcr = lines_of(dir / "pbso4.pcr");
+  ASSERT_EQ(hist.size(), pcr.size() + 4);
+  EXPECT_EQ(hist[0], "!" + std::string(80, '#'));
+  EXPECT_EQ(hist[1].substr(0, 8), "! Date: ");
+  EXPECT_EQ(hist[1].substr(18, 11), "     Time: ");  // five blanks after the year
+  EXPECT_EQ(hist[3], trim(pcr[0]));
+  EXPECT_EQ(hist.back(), hist[0]);
+
+  // The profile file read back independently (the block layout of the example): the observed
+  // counts follow the five header lines and are the first curve on screen.
+  ASSERT_TRUE(Lecture_ok);
+  EXPECT_EQ(current_file_name, (dir / "pbso4.prf").string());
+  const std::vector<std::string> L = lines_of(dir / "pbso4.prf");
+  ASSERT_GT(L.size(), 6u);
+  std::istringstream h4(L[3]);
+  int one = 0, npts = 0;
+  h4 >> one >> npts;
+  std::vector<double> obs;
+  for (std::size_t k = 5; k < L.size() && static_cast<int>(obs.size()) < npts; ++k) {
+    std::istringstream f(L[k]);
+    for (double v; f >> v;) obs.push_back(v);
+  }
+  ASSERT_EQ(npts, 6001);
+  ASSERT_EQ(Npat, 4);
+  ASSERT_EQ(nombre_de_points(1), npts);
+  for (int i = 1; i <= npts; i += 500) EXPECT_EQ(Y(i, 1), obs[static_cast<std::size_t>(i - 1)]) << i;
+  EXPECT_FALSE(platform::Scripted.of("plot").empty() && platform::Scripted.of("draw").empty());
+}
+
+// Recorded starts: what the run gives the program for small control files.
+TEST_F(Links, RunTavrelFindsTheDataFileAndTheRunCode) {
+  struct Case {
+    std::string chosen;                  // the file chosen in the dialog
+    std::string pcr;                     // the control file's text (written as lab6.pcr)
+    std::vector<std::string> files;      // further files of the folder
+    std::vector<std::string> argv_tail;  // the words after the program; empty: nothing started
+    std::string first_box;               // the first message box, or blank
+  };
+  const std::string job0 = "title\n! comment\n   0   5   1\n";
+  const std::vector<Case> cases = {
+      {"lab6.pcr", job0, {"lab6.uxd", "lab6.int"}, {"lab6", "lab6.uxd"}, ""},
+      {"lab6.pcr", job0, {"lab61.int"}, {"lab6"}, ""},
+      {"lab6.pcr", "title\n  -3  5\n", {"lab6.dat"}, {"lab6"}, ""},
+      {"lab6.pcr", "title\nNPATT 2 1 1\nW_PAT 1 1\n   0   5\n", {"lab6.dat"}, {"lab6"}, ""},
+      {"lab6.new", job0, {"lab6.dat"}, {"lab6", "lab6.dat"}, "Tavrel input file .NEW is copied to .PCR file before launching Tavrel"},
+      {"lab6.txt", job0, {"lab6.dat"}, {"lab6", "lab6.dat"}, "Incorrect Tavrel input file: the corresponding lab6.PCR file will be used!"},
+      {"lab6.pcr", "title\n! only\n! comments\n", {"lab6.dat"}, {}, ""},
+      {"lab6.pcr", "title\n! c\n  x 5\n", {"lab6.dat"}, {}, "\"READ line\" error"},
+  };
+  for (const Case& c : cases) {
+    begin("codes", platform::Script{}.file("").box().box());
+    platform::Scripted.script = platform::Script{};
+    platform::Scripted.script.file((dir / c.chosen).string()).box().box().box();
+    platform::Scripted.next = 0;
+    plot_prf = false;
+    if (c.chosen == "lab6.new") write_file(dir / "lab6.new", c.pcr); else write_file(dir / "lab6.pcr", c.pcr);
+    for (const std::string& f : c.files) write_file(dir / f, "x\n");
+    ::setenv("TAVREL", (dir / "nosuite").c_str(), 1);  // set, but without a last-run file
+    read_tavrel_environment();
+    run_tavrel();
+    const std::vector<platform::Record> runs = platform::Scripted.of("process");
+    if (c.argv_tail.empty()) {
+      EXPECT_TRUE(runs.empty()) << c.pcr;
+    } else {
+      ASSERT_EQ(runs.size(), 1u) << c.pcr;
+      std::vector<std::string> want{"tavrelw"};
+      want.insert(want.end(), c.argv_tail.begin(), c.argv_tail.end());
+      EXPECT_EQ(runs[0].argv, want) << c.pcr;
+    }
+    const std::vector<std::string> boxes = graviel_test::box_texts();
+    if (c.first_box.empty()) {
+      EXPECT_TRUE(boxes.empty()) << c.pcr << (boxes.empty() ? "" : boxes[0]);
+    } else {
+      ASSERT_FALSE(boxes.empty()) << c.pcr;
+      EXPECT_EQ(boxes[0], c.first_box);
+    }
+    if (c.chosen == "lab6.new") {
+      EXPECT_EQ(lines_of(dir / "lab6.pcr"), lines_of(dir / "lab6.new"));
+    }
+    EXPECT_FALSE(fs::exists(dir / "nosuite" / "tavrel.dir"));  // never created
+  }
+}
+
+TEST_F(Links, RunTavrelWithoutTavrelRunsButCannotPlot) {
+  begin("notavrel", platform::Script{});
+  platform::Scripted.script = platform::Script{}.box().file((dir / "lab6.pcr").string()).box();
+  platform::Scripted.next = 0;
+  write_file(dir / "lab6.pcr", "t\n 0 1\n");
+  write_file(dir / "lab6.dat", "x\n");
+  read_tavrel_environment();
+  run_tavrel();
+  EXPECT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_EQ(graviel_test::box_texts(),
+            (std::vector<std::string>{"No TAVREL environment variable has been defined: ",
+                                      "No TAVREL environment variable defined : PRF file cannot be displayed !"}));
+}
+
+// Editing and the indexing runs: the chosen file becomes the default of its kind, the editor
+// and the programs get argument vectors.
+TEST_F(Links, EditFilesAndRunTheIndexingPrograms) {
+  begin("edit", platform::Script{});
+  write_file(dir / "run2.dic", "x\n");
+  write_file(dir / "a.ito", "ito input\n");
+  graviel_file_setup = (dir / "absent.set").string();
+  platform::Scripted.script = platform::Script{}
+                                  .file((dir / "run2.dic").string())
+                                  .file((dir / "run2.dic").string())
+                                  .file((dir / "new file.txt").string())
+                                  .file((dir / "a.ito").string())
+                                  .cancel_file();
+  platform::Scripted.next = 0;
+  data_directory = "/elsewhere/";
+  edit_file("*.dic");
+  EXPECT_EQ(file_name.DIC, (dir / "run2.dic").string());
+  EXPECT_EQ(data_directory, dir.string() + "/");
+  calcul_dicvol();
+  edit_file("*.*");  // a name that does not exist yet
+  calcul_ito();
+  calcul_treor();    // cancelled: nothing starts
+  edit_graviel_set();  // no settings file: nothing happens
+  calcul_nimrax();
+  const std::vector<platform::Record> runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 5u);
+  EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"notepad", (dir / "run2.dic").string()}));
+  EXPECT_EQ(runs[1].argv, (std::vector<std::string>{"wdicvol06", (dir / "run2.dic").string()}));
+  EXPECT_EQ(runs[2].argv, (std::vector<std::string>{"notepad", (dir / "new file.txt").string()}));
+  EXPECT_EQ(runs[3].argv, (std::vector<std::string>{"wito15"}));
+  EXPECT_EQ(runs[4].argv, (std::vector<std::string>{"nimrax"}));
+  EXPECT_EQ(lines_of(dir / "ito_inp.dat"), (std::vector<std::string>{"ito input"}));
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+}
+
+// User programs: a console program asks its file arguments and is recorded in the batch file;
+// the McMaille run needs its seven reflection files; a converting program's result is loaded.
+TEST_F(Links, UserProgramsByKindAndFamily) {
+  begin("user", platform::Script{});
+  fs::create_directories(dir / "gv");
+  ::setenv("GRAVIEL", (dir / "gv").c_str(), 1);
+  graviel_getenv = true;
+  graviel_path_name = (dir / "gv").string();
+  write_file(dir / "a.dat", "1\n");
+  write_file(dir / "b.cal", "2\n");
+  user_progr(1) = "/opt/tools/sumit";
+  user_progr_name(1) = "SUMIT";
+  version(10) = "DOS version (2)";
+  nb_dos_arg(10) = 2;
+  platform::Scripted.script = platform::Script{}.file((dir / "a.dat").string()).file((dir / "b.cal").string());
+  platform::Scripted.next = 0;
+  run_progr(1);
+  const std::vector<platform::Record> dialogs = platform::Scripted.of("file-dialog");
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[0].detail.substr(0, 42), "Select argument 1 for \"/opt/tools/sumit\": ");
+  EXPECT_EQ(dialogs[1].detail.substr(0, 22), "Select argument 2 for ");
+  ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("process")[0].argv, (std::vector<std::string>{"/opt/tools/sumit", "a.dat", "b.cal"}));
+  EXPECT_EQ(lines_of(dir / "gv" / "gvl_temp.bat"),
+            (std::vector<std::string>{"cd " + dir.string(), "\"/opt/tools/sumit\"  a.dat b.cal"}));
+
+  // A cancelled argument of a console program starts nothing.
+  platform::Scripted.script = platform::Script{}.cancel_file();
+  platform::Scripted.next = 0;
+  platform::Scripted.records.clear();
+  run_progr(1);
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
+
+  // McMaille with all reflection files but tri.hkl.
+  user_progr(2) = "/opt/mcm/mcmaille";
+  user_progr_name(2) = "McMaille";
+  version(11) = "DOS version";
+  nb_dos_arg(11) = 0;
+  for (const char* f : {"cub.hkl", "hex.hkl", "mon.hkl", "ort.hkl", "rho.hkl", "tet.hkl"}) write_file(dir / f, "\n");
+  platform::Scripted.script = platform::Script{}.box();
+  platform::Scripted.next = 0;
+  platform::Scripted.records.clear();
+  run_progr(2);
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"! tri.hkl file is missing in the current directory!"}));
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
+
+  // A stand-in of the w_addet family: it writes the file to load and its format number.
+  const fs::path xy = dir / "summed.xy";
+  const fs::path prog = dir / "w_addet_standin";
+  write_file(prog, "#!/bin/sh\nprintf '10.0 5\\n10.5 7\\n11.0 9\\n' > '" + xy.string() + "'\nprintf '" + xy.string() +
+                       "\\n1 xy\\n' > '" + (dir / "gv" / "sum_dat.tmp").string() + "'\n");
+  fs::permissions(prog, fs::perms::owner_all);
+  fs::rename(prog, dir / "w_addet");
+  user_progr(3) = (dir / "w_addet").string();
+  user_progr_name(3) = "Add detectors";
+  version(12) = "Windows version";
+  nb_dos_arg(12) = 0;
+  platform::Scripted.script = platform::Script{};
+  platform::Scripted.next = 0;
+  platform::Scripted.records.clear();
+  platform::Scripted.run_processes = true;
+  run_progr(3);
+  ::unsetenv("GRAVIEL");
+  graviel_getenv = false;
+  ASSERT_TRUE(Lecture_ok);
+  ASSERT_EQ(Npat, 1);
+  ASSERT_EQ(nombre_de_points(1), 3);
+  EXPECT_EQ(X(2, 1), 10.5);
+  EXPECT_EQ(Y(3, 1), 9.0);
+}
+
+TEST_F(Links, ChosenCommandFileStartsANewPlottingProgram) {
+  begin("cmdfile", platform::Script{});
+  write_file(dir / "run.cmd", "\n");
+  platform::Scripted.script = platform::Script{}.file((dir / "run.cmd").string());
+  platform::Scripted.next = 0;
+  select_exe_file_to_run("cmd");
+  ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("process")[0].argv, (std::vector<std::string>{"graviel", (dir / "run.cmd").string()}));
+  EXPECT_EQ(fichier_reduit, "run.cmd");
+}
+
+// Viewers and the browser: quoted and unquoted settings, the remembered files, the CIF file of
+// the control file, the tutorials folder and the messages of blank or missing programs.
+TEST_F(Links, ViewersAndBrowser) {
+  EXPECT_EQ(viewer_command_line("\"/opt/my viewer/gv\"", "a b.ps"), "\"/opt/my viewer/gv\" a b.ps");
+  EXPECT_EQ(viewer_command_line("/usr/bin/gv", "a.ps"), "\"/usr/bin/gv\" a.ps");
+
+  begin("viewers", platform::Script{});
+  const fs::path viewer = dir / "my viewer";
+  write_file(viewer, "#!/bin/sh\n");
+  system_PS_viewer = "\"" + viewer.string() + "\"";
+  system_CIF_viewer = viewer.string();
+  system_PDF_reader = viewer.string();
+  system_browser = "";
+  system_HGL_viewer = (dir / "absent").string();
+  file_name.PCR = (dir / "abc.pcr").string();
+  fs::create_directories(dir / "suite" / "tutorials");
+  write_file(dir / "suite" / "tutorials" / "graviel.pdf", "%PDF\n");
+  ::setenv("TAVREL", (dir / "suite").c_str(), 1);
+  read_tavrel_environment();
+  scroll_name.ps = (dir / "plot.ps").string();  // as an export leaves it
+  platform::Scripted.script = platform::Script{}
+                                  .dialog(Launch_Question_Dialog, {}, 1)
+                                  .box()            // HGL viewer missing
+                                  .box()            // no browser
+                                  .box()            // manual missing everywhere
+                                  .file((dir / "x.pdf").string());
+  platform::Scripted.next = 0;
+  launch_appli("PS");
+  rw_control(948);
+  scroll_name.hgl = "h.hgl";
+  run_hgl_viewer();
+  rw_control(1131);
+  run_pdf_reader("graviel.pdf");
+  run_pdf_reader("none.pdf");
+  rw_control(944);
+  const std::vector<platform::Record> runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(runs[0].argv, (std::vector<std::string>{viewer.string(), (dir / "plot.ps").string()}));
+  EXPECT_EQ(runs[1].argv, (std::vector<std::string>{viewer.string(), (dir / "abc.CIF").string()}));
+  EXPECT_EQ(runs[2].argv, (std::vector<std::string>{viewer.string(), (dir / "suite/tutorials/graviel.pdf").string()}));
+  EXPECT_EQ(runs[3].argv, (std::vector<std::string>{viewer.string(), (dir / "x.pdf").string()}));
+  EXPECT_EQ(graviel_test::box_texts(),
+            (std::vector<std::string>{(dir / "absent").string() + " doesn't exist !",
+                                      " No browser defined in the Graviel.Set file!",
+                                      (dir / "suite/tutorials/none.pdf").string() + " doesn't exist !"}));
+}
+
+// The sequential run with a stand-in refinement program: the numbering with leading zeros, the
+// command and script lines, the copies of the control file and the reflection list file.
+TEST_F(Links, SequentialRunGathersTheResultsOfTheSeries) {
+  begin("seq", platform::Script{});
+  write_file(dir / "lab6.pcr", "title\n 0 1\n");
+  for (int n = 1; n <= 3; ++n) write_file(dir / ("ab000" + std::to_string(n) + ".dat"), "x\n");
+  // The stand-in records its arguments, changes the control file and leaves reflection files
+  // of phases 2 and 3 for files 1 and 3.
+  const fs::path prog = dir / "seqtavrel";
+  write_file(prog, "#!/bin/sh\necho \"$@\" > args.txt\necho changed > lab6.pcr\n"
+                   "for n in 1 3; do for k in 2 3; do echo \"hkl $n $k  \" > ab000${n}_$k.hkl; done; done\n");
+  fs::permissions(prog, fs::perms::owner_all);
+  Tavrel = prog.string();
+  SEQ_first_numor = SEQ_last_numor = -1;
+  platform::Scripted.script = platform::Script{}
+                                  .box()  // no TAVREL
+                                  .file((dir / "lab6.pcr").string())
+                                  .dialog(Sequential_Dialog, {{item(4), "ab"}, {item(8), "3"}, {item(10), "1"}, {item(18), "1"}}, 1)
+                                  .box();  // the script
+  platform::Scripted.next = 0;
+  platform::Scripted.run_processes = true;
+  run_tv_seq();
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"No TAVREL environment variable has been defined: ",
+                                                                 "SEQ_lab6.bat script file has been created."}));
+  ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("process")[0].argv,
+            (std::vector<std::string>{prog.string(), "cyc", "lab6", "ab.dat", "1", "3", "n", "y", "n", "n"}));
+  EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"cyc lab6 ab.dat 1 3 n y n n"}));
+  EXPECT_EQ(lines_of(dir / "SEQ_lab6.bat"),
+            (std::vector<std::string>{"\"" + prog.string() + "\" seq lab6 ab.dat        1        3 n y n n"}));
+  EXPECT_EQ(lines_of(dir / "lab6_final.pcr"), (std::vector<std::string>{"changed"}));
+  EXPECT_EQ(lines_of(dir / "lab6.pcr"), (std::vector<std::string>{"title", " 0 1"}));
+  // The list file describes the last phase found, for the files that have a result.
+  EXPECT_EQ(lines_of(dir / "ab_tvseq.hkl"),
+            (std::vector<std::string>{"# Sequential Tavrel: ", "# Number of data files:     3", "#",
+                                      "#  PCR file: lab6.pcr", "#  DAT file: ab0001.dat", "#  HKL file: ab0001_3.hkl",
+                                      "hkl 1 3", "#", "#  PCR file: lab6.pcr", "#  DAT file: ab0003.dat",
+                                      "#  HKL file: ab0003_3.hkl", "hkl 3 3"}));
+}
+
+TEST_F(Links, SequentialRunRefusesASeriesWithoutItsFirstFile) {
+  begin("seq_missing", platform::Script{});
+  write_file(dir / "lab6.pcr", "title\n 0 1\n");
+  write_file(dir / "lab6.SEQ", "old summary\n");
+  SEQ_first_numor = SEQ_last_numor = -1;
+  platform::Scripted.script = platform::Script{}
+                                  .box()
+                                  .file((dir / "lab6.pcr").string())
+                                  .dialog(Sequential_Dialog, {{item(4), "zz.xy"}}, 1)
+                                  .box()
+                                  .box();
+  platform::Scripted.next = 0;
+  run_tv_seq();
+  EXPECT_EQ(graviel_test::box_texts(),
+            (std::vector<std::string>{"No TAVREL environment variable has been defined: ",
+                                      "! Illegal format for names of data files! -> zz0.xy", " Initial Datafile -> zz1.xy"}));
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
+  EXPECT_FALSE(fs::exists(dir / "lab6.SEQ"));  // the old summary goes before the dialog
+  EXPECT_TRUE(fs::exists(dir / "lab6_save.pcr"));
+}
+
+// The summary file of a sequential run as curves against the external parameter, the
+// background parameters left out.
+TEST_F(Links, SequentialSummaryFileAsCurves) {
+  begin("seqplot", platform::Script{});
+  std::string text;
+  const double temps[] = {10.0, 20.0, 30.0};
+  for (int b = 0; b < 3; ++b) {
+    const double t = temps[b];
+    text += "NEW_REFINEMENT      ab000" + std::to_string(b + 1) + ".dat\n";
+    text += "NUMPAR 3\nN_PATT 1\nNPHASE 1\n";
+    text += "PARVAL " + std::to_string(b + 1) + " " + std::to_string(t) + "\n";
+    text += "GLOBAL_CHI_2 " + std::to_string(1.5 + b) + "\n";
+    text += "1 R_Bragg(%): " + std::to_string(4.0 + b) + " 2.5\n";
+    text += "1 Unit_Cell_Volume: " + std::to_string(300.0 + t / 10) + " 0.02\n";
+    text += "1 Weight_Fraction: 100.0 0.0\n";
+    text += "1 Scale_ph1 " + std::to_string(0.5 * t) + " 0.01\n";
+    text += "2 Bck_0 12.0 0.1\n";
+    text += "3 Cell_A_ph1 " + std::to_string(5.0 + t / 1000) + " 0.0001\n";
+  }
+  write_file(dir / "lab6.SEQ", text);
+  platform::Scripted.script = platform::Script{}
+                                  .file((dir / "lab6.SEQ").string())
+                                  .dialog(Skip_Background_Dialog, {}, 1)
+                                  .dialog(Select_Seq_Dialog, {{item(1), "1"}, {item(4), "1"}}, 1);
+  platform::Scripted.next = 0;
+  legend_X_text.clear();
+  rw_control(919);
+  ASSERT_TRUE(Lecture_ok) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts()[0]);
+  ASSERT_EQ(Npat, 3 + 4 + 1 - 1);
+  const std::vector<std::string> names = {"GLOBAL_CHI_2", "RB_1 (%)", "RF_1 (%)", "Unit_Cell_Volume_1",
+                                          "Weight_Fraction_1", "Scale_ph1", "Cell_A_ph1"};
+  for (int k = 1; k <= Npat; ++k) {
+    EXPECT_EQ(data_file(k).title, names[static_cast<std::size_t>(k - 1)]);
+    EXPECT_EQ(nombre_de_points(k), 3);
+  }
+  for (int p = 1; p <= 3; ++p) {
+    const double t = temps[p - 1];
+    EXPECT_EQ(X(p, 1), t);
+    EXPECT_DOUBLE_EQ(Y(p, 1), 1.5 + (p - 1));
+    EXPECT_DOUBLE_EQ(Y(p, 3), 2.5);
+    EXPECT_DOUBLE_EQ(Y(p, 4), 300.0 + t / 10);
+    EXPECT_DOUBLE_EQ(sigY(p, 4), 0.02);
+    EXPECT_DOUBLE_EQ(Y(p, 6), 0.5 * t);
+    EXPECT_DOUBLE_EQ(Y(p, 7), 5.0 + t / 1000);
+  }
+  EXPECT_EQ(sigma(2), 0);
+  EXPECT_EQ(sigma(4), 1);
+  EXPECT_TRUE(trace_pattern(1) && trace_pattern(4) && !trace_pattern(2));
+  EXPECT_EQ(x_label, "External parameter");  // the blank field takes the button's name
+  EXPECT_EQ(y_label, "");  // two curves shown
+  EXPECT_EQ(SEQ_first_datafile, "ab0001.dat");
+  EXPECT_EQ(SEQ_last_datafile, "ab0003.dat");
+
+  // A summary without its phase count is refused.
+  begin("seqplot_bad", platform::Script{});
+  write_file(dir / "bad.SEQ", "NEW_REFINEMENT      a.dat\nNUMPAR 1\n");
+  platform::Scripted.script = platform::Script{}.file((dir / "bad.SEQ").string()).box();
+  platform::Scripted.next = 0;
+  select_tvseq_file("seq");
+  EXPECT_FALSE(Lecture_ok);
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Number of phase not defined !!"}));
+  EXPECT_FALSE(TVSEQ_SEQ_shown);
+}
+
+// The system applications: Browse starts on the unquoted path, only OK changes the settings.
+TEST_F(Links, SystemApplicationsDialog) {
+  begin("apps", platform::Script{});
+  system_browser = "\"/opt/web/browser\"";
+  system_HGL_viewer = "old";
+  platform::Scripted.script = platform::Script{}
+                                  .push(Applications_Dialog, item(6))
+                                  .file("/opt/web/firefox")
+                                  .change(Applications_Dialog, item(17), "/opt/hgl/view")
+                                  .change(Applications_Dialog, item(20), "")
+                                  .push(Applications_Dialog, 2);
+  platform::Scripted.next = 0;
+  define_system_applications();
+  EXPECT_FALSE(click_on_ok);
+  EXPECT_EQ(system_browser, "\"/opt/web/browser\"");
+  EXPECT_EQ(system_HGL_viewer, "old");
+  const std::vector<platform::Record> dialogs = platform::Scripted.of("file-dialog");
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].detail, "Select Internet browse -> /opt/web/firefox");
+
+  system_CIF_viewer = "cif";
+  platform::Scripted.script = platform::Script{}
+                                  .push(Applications_Dialog, item(6))
+                                  .file("/opt/web/firefox")
+                                  .change(Applications_Dialog, item(17), "/opt/hgl/view")
+                                  .change(Applications_Dialog, item(20), "")
+                                  .push(Applications_Dialog, 1);
+  platform::Scripted.next = 0;
+  define_system_applications();
+  EXPECT_TRUE(click_on_ok);
+  EXPECT_EQ(system_browser, "/opt/web/firefox");
+  EXPECT_EQ(system_HGL_viewer, "/opt/hgl/view");
+  EXPECT_EQ(system_CIF_viewer, "");  // an emptied field stores a blank setting
+  EXPECT_EQ(my_editor, "notepad");
+}
+
+// A distance line of a report in its raw columns: "(" in 16, the labels in 17-21 and 25-29,
+// ")" in 30, the distance in 32-46 and the translations in 48-49, 53-54, 58-59.
+std::string distance_row(const std::string& a, const std::string& b, const std::string& d, int t1, int t2, int t3) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%15s(%-5s - %-5s) %-15s %2d   %2d   %2d", "", a.c_str(), b.c_str(), d.c_str(), t1, t2, t3);
+  return buf;
+}
+
+TEST_F(Links, SequentialDistancePlot) {
+  begin("seqdist", platform::Script{});
+  std::string text = "# Sequential Tavrel: \n# Number of data files:     2\n";
+  const std::string d2[] = {"2.0345(12)", "2.0401(15)"};
+  for (int b = 0; b < 2; ++b) {
+    text += "#\n#  PCR file: lab6.pcr\n#  DIS file: ab" + std::to_string(b + 1) + "_1.dis\n";
+    text += "  ** PROGRAM VALSUM **\n";
+    text += "  Distances less than  3.0 around Mn1\n  Atom  Atom  Distance  Translation\n";
+    text += distance_row("Mn1", "O1", "1.9876(5)", 0, 0, 0) + "\n";
+    text += distance_row("Mn1", "O1", d2[b], 0, 0, 1) + "\n";
+    text += " ----------\n ==========\n";
+  }
+  write_file(dir / "ab_1_seq.dis", text);
+  platform::Scripted.script = platform::Script{}
+                                  .file((dir / "ab_1_seq.dis").string())
+                                  .dialog(Distance_List_Dialog, {{item(1), "2"}}, 1);
+  platform::Scripted.next = 0;
+  select_tvseq_file("dis");
+  ASSERT_TRUE(click_on_ok);
+  ASSERT_EQ(SEQ_dis_list.nb_dist, 2);
+  EXPECT_EQ(SEQ_dis_list.dist[0], "(Mn1  - O1_555)");  // the first label in its four characters
+  EXPECT_EQ(SEQ_dis_list.dist[1], "(Mn1  - O1_556)");
+  ASSERT_EQ(Npat, 1);
+  ASSERT_EQ(nombre_de_points(1), 2);
+  EXPECT_EQ(X(1, 1), 1.0);
+  EXPECT_EQ(X(2, 1), 2.0);
+  EXPECT_DOUBLE_EQ(Y(1, 1), 2.0345);
+  EXPECT_DOUBLE_EQ(sigY(1, 1), 0.0012);
+  EXPECT_DOUBLE_EQ(Y(2, 1), 2.0401);
+  EXPECT_EQ(data_title, "dist_(Mn1  - O1_556)");
+  EXPECT_EQ(sigma(1), 1);
+  // Next on the last distance changes nothing; previous plots the first.
+  rw_control(2019);
+  EXPECT_EQ(SEQ_dis_list.selected_dist, 2);
+  EXPECT_DOUBLE_EQ(Y(2, 1), 2.0401);
+  rw_control(2018);
+  EXPECT_EQ(SEQ_dis_list.selected_dist, 1);
+  EXPECT_DOUBLE_EQ(Y(1, 1), 1.9876);
+  EXPECT_DOUBLE_EQ(Y(2, 1), 1.9876);
+  EXPECT_DOUBLE_EQ(sigY(2, 1), 0.0005);
+}
+
+// A reflection line in its fixed columns: 3I4 h k l, I4 vector index, I5, 2F15.3, 2F13.4.
+std::string reflection_row(int h, int k, int l, int n, double I, double sI, double pos, double fwhm) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%4d%4d%4d%4d%5d%15.3f%15.3f%13.4f%13.4f", h, k, l, n, 1, I, sI, pos, fwhm);
+  return buf;
+}
+
+TEST_F(Links, SequentialReflectionPlot) {
+  begin("seqhkl", platform::Script{});
+  std::string text = "# Sequential Tavrel: \n# Number of data files:     2\n";
+  for (int b = 0; b < 2; ++b) {
+    const double t = 10.0 * (b + 1);
+    text += "#\n#  PCR file: lab6.pcr\n#  DAT file: ab" + std::to_string(b + 1) + ".dat\n";
+    text += "#  TEMPERATURE: " + std::to_string(t) + "\n";
+    text += "Pattern#  1 Phase No:  1 MnO Lambda: 1.5 CELL: 4.4 4.4 4.4 90 90 90\n";
+    text += "   2   " + std::to_string(b + 1) + " " + std::to_string(t) + "  SPGr: F m -3 m\n";
+    text += " Number of propagation vectors: 1\n  1  0.50000   0.50000   0.50000\n";
+    text += reflection_row(1, 1, 1, 0, 1000.0 + b, 12.5, 35.1 + b, 0.11) + "\n";
+    text += reflection_row(0, 0, 0, 1, 50.0 + b, 3.0, 10.25 + b, 0.12 + 0.01 * b) + "\n";
+  }
+  write_file(dir / "ab_tvseq.hkl", text);
+  platform::Scripted.script = platform::Script{}
+                                  .file((dir / "ab_tvseq.hkl").string())
+                                  .dialog(Hkl_List_Dialog, {{item(1), "2"}, {item(2), "0"}, {item(3), "1"}}, 1);
+  platform::Scripted.next = 0;
+  select_tvseq_file("hkl");
+  ASSERT_TRUE(click_on_ok);
+  ASSERT_EQ(TVSEQ_list.nb_ref, 2);
+  EXPECT_EQ(H_ref(1).hkl, "(   1   1   1)");
+  EXPECT_EQ(H_ref(2).hkl, "(   0   0   0   1)");
+  ASSERT_EQ(Npat, 1);
+  ASSERT_EQ(nombre_de_points(1), 2);
+  EXPECT_EQ(X(1, 1), 10.0);
+  EXPECT_EQ(X(2, 1), 20.0);
+  EXPECT_DOUBLE_EQ(Y(1, 1), 10.25);
+  EXPECT_DOUBLE_EQ(Y(2, 1), 11.25);
+  EXPECT_EQ(sigma(1), 0);  // positions have no error bars
+  EXPECT_EQ(data_title, "(   0   0   0  \\ k#   1)");
+  EXPECT_EQ(y_label, legend_bragg_position);
+  // Next on the last changes nothing; previous plots the first reflection's positions.
+  rw_control(2014);
+  EXPECT_DOUBLE_EQ(Y(1, 1), 10.25);
+  rw_control(2013);
+  EXPECT_EQ(TVSEQ_list.selected_hkl, 1);
+  EXPECT_DOUBLE_EQ(Y(1, 1), 35.1);
+  EXPECT_DOUBLE_EQ(Y(2, 1), 36.1);
+}
+
+}  // namespace
