@@ -6,6 +6,7 @@
 
 #include "graviel/import/data_import.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/shell/calc_commands.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -40,7 +41,7 @@ void plot_all() {  // the whole data range again
 }
 
 const std::map<int, std::function<void()>>& cases() {
-  static const std::map<int, std::function<void()>> table = {
+  static std::map<int, std::function<void()>> table = {
       {101, open_pattern_file},
       {103, open_rietveld_file},
       {110, open_buffer_file},
@@ -55,6 +56,11 @@ const std::map<int, std::function<void()>>& cases() {
        }},
       {2007, plot_all},
   };
+  static const bool merged = [] {
+    for (const auto& [id, run] : calculation_cases()) table.emplace(id, run);
+    return true;
+  }();
+  (void)merged;
   return table;
 }
 

@@ -1,4 +1,5 @@
 // Start-up of the plotting program (startup.h).
+#include "graviel/shell/calc_commands.h"
 #include "graviel/shell/startup.h"
 
 #include <chrono>
@@ -195,6 +196,7 @@ int rw_main() {
     if (!rw_control(id) && id == Exit_Command) shutdown_check();
   });
   push_kit::Set_Mouse_Handler(main_window_mouse);
+  install_calc_services();
   set_status_bar();
   redefinition_menus();
   effacer_ecran();
