@@ -7,6 +7,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/calc_commands.h"
+#include "graviel/shell/view_commands.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -58,6 +59,7 @@ const std::map<int, std::function<void()>>& cases() {
   };
   static const bool merged = [] {
     for (const auto& [id, run] : calculation_cases()) table.emplace(id, run);
+    for (const auto& [id, run] : view_cases()) table.emplace(id, run);
     return true;
   }();
   (void)merged;

@@ -1,0 +1,266 @@
+// The display commands (view_commands.h).
+#include "graviel/shell/view_commands.h"
+
+#include <algorithm>
+#include <string>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/calc/pattern_arithmetic.h"
+#include "graviel/import/data_import.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/calc_dialogs.h"
+#include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/settings.h"
+#include "lib/text/fixed_format.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+constexpr int Frame_Width_Dialog = 3570;
+constexpr int Grid_Dialog = 3573;
+
+void log_line(const std::string& t) {
+  if (log_file) write_log_file(t);
+}
+
+void redraw_if_loaded() {
+  if (Npat >= 1) dessin();
+}
+
+// Toggles a switch, logs the line of its new state and redraws.
+void toggle(bool& flag, const char* on_line, const char* off_line) {
+  flag = !flag;
+  if (on_line) log_line(flag ? on_line : off_line);
+  dessin();
+}
+
+void frame_width_dialog() {
+  click_on_ok = false;
+  if (pull_kit::WDialogLoad(Frame_Width_Dialog)) {
+    pull_kit::WDialogSelect(Frame_Width_Dialog);
+    pull_kit::WDialogPutReal(102, frame_width);
+    pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+    if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1) {
+      double w = frame_width;
+      pull_kit::WDialogGetReal(102, w);
+      frame_width = std::clamp(w, 0.2, 0.8);
+      click_on_ok = true;
+    }
+    pull_kit::WDialogUnload(Frame_Width_Dialog);
+  }
+  log_line("> Enter frame width:" + fixfmt::F(frame_width, 6, 2));  // logged after a cancel too
+  if (click_on_ok) dessin();
+}
+
+void frame_step(double delta) {
+  frame_width = std::clamp(frame_width + delta, 0.2, 0.8);
+  if (Npat >= 1 && nb_pattern_to_plot >= 1) {
+    dessin();
+  } else {
+    warning_no_file();
+  }
+}
+
+void excluded_regions_command() {
+  dialog_box_enter_integer(nombre_de_regions_exclues, "excluded regions", 10);
+  plot_in_excluded_regions = true;
+  if (!click_on_ok) return;
+  plot_in_excluded_regions = false;
+  if (nombre_de_regions_exclues != 0) {
+    dialog_box_excluded_regions();
+    if (click_on_ok) dessin();
+  } else {
+    dessin();
+  }
+  if (log_file) {
+    write_log_file("> Excluded regions:" + fixfmt::I(nombre_de_regions_exclues, 3));
+    for (int i = 1; i <= nombre_de_regions_exclues; ++i)
+      write_log_file(fixfmt::F(ALOW(i), 12, 4) + fixfmt::F(AHIGH(i), 12, 4));
+  }
+}
+
+void y_scale(bool Scale_Y_Type::*which, const char* line) {
+  if (scale_Y.*which) return;
+  log_line(line);
+  if (which == &Scale_Y_Type::Y_Q2 && X_space != 2) return;  // only in Q space
+  scale_Y = Scale_Y_Type{};
+  scale_Y.linear = false;
+  scale_Y.*which = true;
+  dessin();
+}
+
+void grid_command() {
+  log_line("> Grid: ");
+  if (pull_kit::WDialogLoad(Grid_Dialog)) {
+    pull_kit::WDialogSelect(Grid_Dialog);
+    pull_kit::WDialogPutCheckBox(101, grille_X ? 1 : 0);
+    pull_kit::WDialogPutCheckBox(102, grille_Y ? 1 : 0);
+    pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+    if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1) {
+      int x = 0, y = 0;
+      pull_kit::WDialogGetCheckBox(101, x);
+      pull_kit::WDialogGetCheckBox(102, y);
+      grille_X = x != 0;
+      grille_Y = y != 0;
+      dessin();
+    }
+    pull_kit::WDialogUnload(Grid_Dialog);
+  }
+  log_line(grille_X ? "        grid on X axis" : "        no grid on X axis");
+  log_line(grille_Y ? "        grid on Y axis" : "        no grid on Y axis");
+}
+
+// A colour from the kit's dialog into target; a cancel keeps the old colour.
+void colour_command(const char* line, const char* title, int& target) {
+  log_line(line);
+  const int c = push_kit::choose_color(title, target < 0 ? 0 : target);
+  if (c < 0) return;
+  target = c;
+  redraw_if_loaded();
+}
+
+void reload_rietveld() {
+  log_line("> Reload PRF file");
+  effacer_ecran();
+  Npat = 0;
+  reload_PRF = true;
+  if (prof_fit_type.Tavrel) {
+    Num_file_format = 101;
+  } else if (prof_fit_type.JANA2000_2006) {
+    Num_file_format = 102;
+  }
+  current_file_name = data_file(1).name;
+  log_line("format   :" + fixfmt::I(Num_file_format, 4));
+  log_line("file name:" + trim(current_file_name));
+  lecture_rietveld_file();
+  reload_PRF = false;
+  if (Lecture_ok) dessin();
+}
+
+}  // namespace
+
+void dialog_box_excluded_regions() {
+  const int n = std::clamp(nombre_de_regions_exclues, 0, static_cast<int>(ALOW.extent(1)));
+  std::vector<std::pair<std::string, std::string>> fields;
+  auto text = [](double v) {
+    std::string s;
+    transf_variable_text_formate(v, s);
+    return trim(adjustl(s));
+  };
+  for (int i = 1; i <= n; ++i) {
+    fields.push_back({"Region " + std::to_string(i) + ": low limit", text(ALOW(i))});
+    fields.push_back({"Region " + std::to_string(i) + ": high limit", text(AHIGH(i))});
+  }
+  click_on_ok = false;
+  const auto texts = fields_dialog("Excluded regions:", fields);
+  if (!texts) return;
+  std::vector<double> v(texts->size());
+  for (size_t k = 0; k < texts->size(); ++k)
+    if (!read_real_field((*texts)[k], v[k])) return;  // nothing changes on a text that is no number
+  for (int i = 1; i <= n; ++i) {
+    ALOW(i) = std::min(v[2 * i - 2], v[2 * i - 1]);
+    AHIGH(i) = std::max(v[2 * i - 2], v[2 * i - 1]);
+  }
+  click_on_ok = true;
+}
+
+void move_plot_range(int id) {
+  const double sx = 0.1 * delta_x, sy = 0.1 * delta_y;
+  switch (id) {
+    case 2001: zoom_Xmin = Xmini, zoom_Xmax = Xmini + delta_x; break;
+    case 2002: zoom_Xmin -= sx, zoom_Xmax -= sx; break;
+    case 2003: zoom_Xmin += sx, zoom_Xmax += sx; break;
+    case 2004: zoom_Xmin = Xmaxi - delta_x, zoom_Xmax = Xmaxi; break;
+    case 2005:
+      if (zoom_Xmin + sx < zoom_Xmax - sx) zoom_Xmin += sx, zoom_Xmax -= sx;  // crossing ends: undone
+      break;
+    case 2006: zoom_Xmin -= sx, zoom_Xmax += sx; break;
+    case 2008:
+      zoom_Ymax -= sy;
+      if (zoom_Ymin > zoom_Ymax) zoom_Ymin -= sy, zoom_Ymax += sy;
+      break;
+    case 2009: zoom_Ymax += sy; break;
+    case 2010: calcul_yextrema_range(); break;
+    case 2011: zoom_Ymin += sy, zoom_Ymax += sy; break;
+    case 2012: zoom_Ymin -= sy, zoom_Ymax -= sy; break;
+    default: return;
+  }
+  if (id <= 2007) {
+    auto_first_grad_X = auto_last_grad_X = true;
+  } else {
+    auto_first_grad_Y = auto_last_grad_Y = true;
+  }
+  if (id != 2011 && (add_peaks || remove_peaks)) clear_status();
+  zoom = true;  // the redraw keeps the window set here
+  dessin();
+}
+
+const std::vector<std::pair<int, std::function<void()>>>& view_cases() {
+  static const std::vector<std::pair<int, std::function<void()>>> cases = [] {
+    std::vector<std::pair<int, std::function<void()>>> c = {
+        {209, [] { toggle(hidden_part, "> Plot hidden parts", "> Don't plot hidden parts"); }},
+        {211,
+         [] {
+           toggle(plot_in_positive_order, "> Change plot order: => positive order ",
+                  "> Change plot order: => negative order ");
+         }},
+        {212, frame_width_dialog},
+        {213,
+         [] {
+           trace_sigma = !trace_sigma;
+           log_line(trace_sigma ? "> Plot error barrs" : "> Don't plot error barrs");
+           update_menu_item(213, trace_sigma ? Item_Checked : 0);
+           dessin();
+         }},
+        {214, [] { frame_step(0.01); }},
+        {215, [] { frame_step(-0.01); }},
+        {216, excluded_regions_command},
+        {302, [] { y_scale(&Scale_Y_Type::linear, "> Change Y scale to linear Y"); }},
+        {303, [] { y_scale(&Scale_Y_Type::LOG, "> Change Y scale to log(Y)"); }},
+        {304, [] { y_scale(&Scale_Y_Type::SQRT, "> Change Y scale to SQRT(Y)"); }},
+        {305, [] { y_scale(&Scale_Y_Type::Y_Q2, "> Change Y scale to Y(Q).Q2"); }},
+        {307, grid_command},
+        {312,
+         [] {
+           colour_command("> Change background color:", "Select color for background:", back_screen_color);
+         }},
+        {313,
+         [] {
+           colour_command("> Change color of the background text:", "Select color for background text:",
+                          back_text_color);
+         }},
+        {314,
+         [] {
+           colour_command("> Change color of the background plot area:", "Select color for plot area:",
+                          back_plot_color);
+         }},
+        {315, [] { colour_command("> Change color of plot frame:", "Select color for the plot frame:", frame_color); }},
+        {702,
+         [] {
+           log_line("> Plot an horizontal line as Yobs-Ycalc = 0");
+           plot_zero_difference = !plot_zero_difference;
+           dessin();
+         }},
+        {703, reload_rietveld},
+        {704,
+         [] {
+           toggle(plot_in_excluded_regions, "> Plot in excluded regions", "> Don't plot in excluded regions");
+         }},
+        {706, [] { toggle(colored_tics, nullptr, nullptr); }},
+        {707, [] { toggle(plot_equiF2_line, "> Plot the y = x line", "> Don't plot the y = x line"); }},
+    };
+    for (int id = 2001; id <= 2012; ++id)
+      if (id != 2007) c.push_back({id, [id] { move_plot_range(id); }});
+    return c;
+  }();
+  return cases;
+}
+
+}  // namespace graviel

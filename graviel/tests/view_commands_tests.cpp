@@ -1,0 +1,145 @@
+// The display commands through the dispatcher: switches, frame width, excluded regions, Y
+// scales, grid, colours and the tool bar's steps of the plotted range.
+#include <string>
+#include <vector>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/shell/calc_commands.h"
+#include "graviel/shell/calc_dialogs.h"
+#include "graviel/shell/view_commands.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+using platform::Script;
+
+void begin(Script s) {
+  graviel_test::start(std::move(s));
+  install_calc_services();
+  nombre_de_points(1) = 3;
+  for (int i = 1; i <= 3; ++i) X(i, 1) = 10.0 * i, Y(i, 1) = i;
+  trace_pattern(1) = 1;
+  Npat = nb_pattern_to_plot = num_file_on_screen = 1;
+  sup = 0;
+  X_space = 1;
+  nombre_de_regions_exclues = 0;
+  log_file = false;
+}
+
+bool item_checked(int id) {
+  const platform::Menu_Item* m = platform::Resources.menus.at(Main_Menu).item(id);
+  return m && m->checked;
+}
+
+TEST(View_Commands, Toggles_Return_To_Their_State) {
+  begin(Script());
+  struct Case {
+    int id;
+    bool* flag;
+  };
+  for (const Case c : {Case{209, &hidden_part}, Case{211, &plot_in_positive_order}, Case{213, &trace_sigma},
+                       Case{702, &plot_zero_difference}, Case{704, &plot_in_excluded_regions},
+                       Case{706, &colored_tics}, Case{707, &plot_equiF2_line}}) {
+    const bool before = *c.flag;
+    ASSERT_TRUE(rw_control(c.id));
+    EXPECT_NE(*c.flag, before) << c.id;
+    if (c.id == 213) EXPECT_EQ(item_checked(213), trace_sigma);
+    ASSERT_TRUE(rw_control(c.id));
+    EXPECT_EQ(*c.flag, before) << c.id;
+    if (c.id == 213) EXPECT_EQ(item_checked(213), trace_sigma);
+  }
+  EXPECT_TRUE(graviel_test::box_texts().empty());  // every one has its case
+}
+
+TEST(View_Commands, Frame_Width_Steps_Stop_At_The_Bounds) {
+  begin(Script().box());
+  frame_width = 0.795;
+  ASSERT_TRUE(rw_control(214));
+  EXPECT_DOUBLE_EQ(frame_width, 0.8);
+  frame_width = 0.205;
+  ASSERT_TRUE(rw_control(215));
+  EXPECT_DOUBLE_EQ(frame_width, 0.2);
+  Npat = 0;
+  ASSERT_TRUE(rw_control(214));
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! No data on screen!"});
+}
+
+TEST(View_Commands, Excluded_Regions_Are_Counted_Then_Edited) {
+  begin(Script()
+            .dialog(3622, {{102, "2"}}, 1)
+            .dialog(Fields_Dialog, {{102, "12"}, {104, "11"}, {106, "25"}, {108, "27.5"}}, 1)
+            .dialog(3622, {{102, "12"}}, 2));
+  ASSERT_TRUE(rw_control(216));
+  ASSERT_EQ(nombre_de_regions_exclues, 2);
+  EXPECT_FALSE(plot_in_excluded_regions);
+  EXPECT_DOUBLE_EQ(ALOW(1), 11.0);  // the limits are ordered
+  EXPECT_DOUBLE_EQ(AHIGH(1), 12.0);
+  EXPECT_DOUBLE_EQ(ALOW(2), 25.0);
+  EXPECT_DOUBLE_EQ(AHIGH(2), 27.5);
+  // Cancelled count: the regions stay and their points are drawn.
+  ASSERT_TRUE(rw_control(216));
+  EXPECT_EQ(nombre_de_regions_exclues, 2);
+  EXPECT_TRUE(plot_in_excluded_regions);
+}
+
+TEST(View_Commands, Y_Scales_And_Q2_Only_In_Q_Space) {
+  begin(Script());
+  ASSERT_TRUE(rw_control(303));
+  EXPECT_TRUE(scale_Y.LOG);
+  EXPECT_FALSE(scale_Y.linear);
+  ASSERT_TRUE(rw_control(305));  // 2theta space: nothing
+  EXPECT_TRUE(scale_Y.LOG);
+  X_space = 2;
+  ASSERT_TRUE(rw_control(305));
+  EXPECT_TRUE(scale_Y.Y_Q2);
+  EXPECT_FALSE(scale_Y.LOG);
+  ASSERT_TRUE(rw_control(302));
+  EXPECT_TRUE(scale_Y.linear);
+  EXPECT_FALSE(scale_Y.Y_Q2);
+}
+
+TEST(View_Commands, Grid_And_Colours) {
+  begin(Script().dialog(3573, {{101, "1"}}, 1).colour(0x123456).cancel_colour());
+  grille_X = grille_Y = false;
+  ASSERT_TRUE(rw_control(307));
+  EXPECT_TRUE(grille_X);
+  EXPECT_FALSE(grille_Y);
+  back_plot_color = 7;
+  ASSERT_TRUE(rw_control(314));
+  EXPECT_EQ(back_plot_color, 0x123456);
+  ASSERT_TRUE(rw_control(314));  // cancelled: the colour stays
+  EXPECT_EQ(back_plot_color, 0x123456);
+}
+
+TEST(View_Commands, Toolbar_Steps_Of_The_Plotted_Range) {
+  struct Case {
+    int id;
+    double xmin, xmax, ymin, ymax;
+  };
+  // From the window 20..30 x 0..10 over the data 10..50: steps of a tenth of the widths.
+  const Case cases[] = {{2001, 10, 20, 0, 10}, {2002, 19, 29, 0, 10}, {2003, 21, 31, 0, 10},
+                        {2004, 40, 50, 0, 10}, {2005, 21, 29, 0, 10}, {2006, 19, 31, 0, 10},
+                        {2009, 20, 30, 0, 11}, {2011, 20, 30, 1, 11}, {2012, 20, 30, -1, 9}};
+  for (const Case& c : cases) {
+    begin(Script());
+    Xmini = 10, Xmaxi = 50;
+    zoom_Xmin = 20, zoom_Xmax = 30, zoom_Ymin = 0, zoom_Ymax = 10;
+    delta_x = delta_y = 10;
+    move_plot_range(c.id);
+    // The redraw sets the widths again from the new window.
+    EXPECT_NEAR(zoom_Xmin, c.xmin, 1e-9) << c.id;
+    EXPECT_NEAR(zoom_Xmax, c.xmax, 1e-9) << c.id;
+    EXPECT_NEAR(zoom_Ymin, c.ymin, 1e-9) << c.id;
+    EXPECT_NEAR(zoom_Ymax, c.ymax, 1e-9) << c.id;
+  }
+  // Shrinking a window narrower than two steps leaves it.
+  begin(Script());
+  zoom_Xmin = 20, zoom_Xmax = 20.1;
+  delta_x = 10;
+  move_plot_range(2005);
+  EXPECT_DOUBLE_EQ(zoom_Xmin, 20);
+  EXPECT_DOUBLE_EQ(zoom_Xmax, 20.1);
+}
+
+}  // namespace
