@@ -7,6 +7,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/calc_commands.h"
+#include "graviel/shell/text_commands.h"
 #include "graviel/shell/view_commands.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
@@ -60,6 +61,7 @@ const std::map<int, std::function<void()>>& cases() {
   static const bool merged = [] {
     for (const auto& [id, run] : calculation_cases()) table.emplace(id, run);
     for (const auto& [id, run] : view_cases()) table.emplace(id, run);
+    for (const auto& [id, run] : text_cases()) table.emplace(id, run);
     return true;
   }();
   (void)merged;
@@ -94,10 +96,14 @@ bool rw_control(int id) {
 
 void shutdown_check() {
   if (!skip_exit_message) {
-    info_box = push_kit::Message_Box("Do you really want to quit Graviel?", "Graviel", platform::Buttons_Yes_No,
-                                     platform::Icon_Question);
-    if (info_box != platform::Answer_Yes) return;
+    info_box = push_kit::Message_Box("Do you really want to quit Graviel?", "Graviel message: ",
+                                     platform::Buttons_Yes_No, platform::Icon_Question);
+    if (info_box != platform::Answer_Yes) {
+      click_on_ok = false;
+      return;
+    }
   }
+  quit_housekeeping();
   push_kit::Quit_Loop();
 }
 

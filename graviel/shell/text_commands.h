@@ -1,0 +1,24 @@
+// The Text menu's switches, colours and fonts of the texts on the plot, the start screen of the
+// main window, and what the program leaves behind when it quits (the last folder and file, the
+// scratch reflection files, the log's closing lines).
+#pragma once
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "graviel/shell/plot_state.h"
+
+namespace graviel {
+
+inline Write_Switch legend_main, legend_X, legend_Y, legend_PRF_filename;
+
+// The dispatcher cases of the Text menu: command number and routine.
+const std::vector<std::pair<int, std::function<void()>>>& text_cases();
+// The start screen: the program's name and purpose on the empty main window.
+void introduction_proc();
+// Writes graviel.dir (the working folder, and the last file with its format when one was
+// selected), removes the scratch reflection files and logs the end; before the program stops.
+void quit_housekeeping();
+
+}  // namespace graviel
