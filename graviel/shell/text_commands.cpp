@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "graviel/calc/calc_state.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/shell/command_file.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -126,6 +128,32 @@ const std::vector<std::pair<int, std::function<void()>>>& text_cases() {
       {817, [] { font_command(grad_Y, false, "Select a font for Y gradutions: ", " > Select Y graduations font:"); }},
       {818, [] { font_command(legend_filename, false, "Select a font for file names: ", " > Select file name font:"); }},
       {819, [] { font_command(indices_hkl, true, "Select a font for (hkl) indices: ", " > Select (hkl) indices font:"); }},
+      {1003,
+       [] {
+         log_line("> Run Graviel command file");
+         const std::optional<std::string> chosen =
+             push_kit::Open_File_Dialog("Select a Graviel command file:", "Graviel command file|*.cmd", data_directory);
+         if (!chosen) return;
+         // Read and run here, in this window: no other program and no shell is started.
+         const bool by_line = run_Graviel_by_command_line, by_file = run_graviel_by_command_file;
+         run_command_file(*chosen);
+         run_Graviel_by_command_line = by_line;
+         run_graviel_by_command_file = by_file;
+         if (Npat >= 1) dessin();
+         modification_menus();
+       }},
+      {1122,
+       [] {
+         log_line("> Display Graviel settings (Graviel.set file)");
+         if (calc_services.show_file_window)
+           calc_services.show_file_window(trim(graviel_file_setup), trim(graviel_file_setup), 0.05, 0.05, 0.5, 0.7);
+       }},
+      {1124,
+       [] {
+         help_files = !help_files;
+         log_line(help_files ? "> Display Help Files in windows" : "> Don't display Help Files in windows");
+         update_menu_item(1124, help_files ? Item_Checked : 0);
+       }},
   };
   return cases;
 }

@@ -11,9 +11,11 @@
 
 namespace graviel {
 
+inline bool help_files = false;  // help texts are shown beside the commands
 inline Write_Switch legend_main, legend_X, legend_Y, legend_PRF_filename;
 
-// The dispatcher cases of the Text menu: command number and routine.
+// The dispatcher cases of the Text menu and of the Tools and Help items built here: command
+// number and routine.
 const std::vector<std::pair<int, std::function<void()>>>& text_cases();
 // The start screen: the program's name and purpose on the empty main window.
 void introduction_proc();

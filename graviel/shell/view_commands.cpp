@@ -5,6 +5,7 @@
 #include <string>
 
 #include "graviel/calc/calc_state.h"
+#include "graviel/calc/conversions.h"
 #include "graviel/calc/pattern_arithmetic.h"
 #include "graviel/import/data_import.h"
 #include "graviel/plot/plot_driver.h"
@@ -144,6 +145,71 @@ void reload_rietveld() {
   if (Lecture_ok) dessin();
 }
 
+// Two reals from fields 102 and 104 of dialog id; false on Cancel or a text that is no number.
+bool two_values(int id, const std::string& title, double& a, double& b) {
+  click_on_ok = false;
+  if (!pull_kit::WDialogLoad(id)) return false;
+  pull_kit::WDialogSelect(id);
+  if (!title.empty()) pull_kit::WDialogTitle(title);
+  pull_kit::WDialogPutString(102, "0.");
+  pull_kit::WDialogPutString(104, "0.");
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
+  std::string ta, tb;
+  pull_kit::WDialogGetString(102, ta);
+  pull_kit::WDialogGetString(104, tb);
+  pull_kit::WDialogUnload(id);
+  if (!ok) return false;
+  if (trim(ta).empty()) ta = "0";
+  if (trim(tb).empty()) tb = "0";
+  if (!read_real_field(ta, a) || !read_real_field(tb, b)) return false;
+  click_on_ok = true;
+  return true;
+}
+
+constexpr int Shift_Dialog = 3541;
+constexpr int Offset_Dialog = 3542;
+
+void shifts_command() {
+  log_line("> Shifts X and Y values with respect to the first pattern");
+  double dx = 0, dy = 0;
+  if (!two_values(Shift_Dialog, "", dx, dy)) return;
+  if (dx != 0.0) shift_calc("X", dx);
+  if (dy != 0.0) shift_calc("Y", dy);
+  dessin();
+}
+
+// The offsets of pattern p, or of every drawn pattern when p is -1.
+void dialog_box_offsets(int p) {
+  double dx = 0, dy = 0;
+  const std::string title = p < 0 ? "" : "Offset values of pattern" + fixfmt::I(p, 3) + ":";
+  if (!two_values(Offset_Dialog, title, dx, dy)) return;
+  for (int q = 1; q <= Npat + sup && q <= trace_pattern.extent(1); ++q) {
+    if (p < 0 ? !trace_pattern(q) : q != p) continue;
+    if (dx != 0.0) offset_calc("X", dx, q);
+    if (dy != 0.0) offset_calc("Y", dy, q);
+  }
+}
+
+void offsets_command() {
+  log_line("> Shifts X and Y values for all the patterns");
+  click_on_ok = false;
+  if (nb_pattern_to_plot > 1) {
+    dialog_box_same_for_all("offset value");
+    if (!click_on_ok) return;
+    if (same_for_all) {
+      dialog_box_offsets(-1);
+    } else {
+      for (int p = 1; p <= Npat + sup && p <= trace_pattern.extent(1); ++p)
+        if (trace_pattern(p)) dialog_box_offsets(p);
+    }
+  } else {
+    same_for_all = false;
+    dialog_box_offsets(num_file_on_screen);
+  }
+  if (click_on_ok) dessin();
+}
+
 }  // namespace
 
 void dialog_box_excluded_regions() {
@@ -205,6 +271,8 @@ void move_plot_range(int id) {
 const std::vector<std::pair<int, std::function<void()>>>& view_cases() {
   static const std::vector<std::pair<int, std::function<void()>>> cases = [] {
     std::vector<std::pair<int, std::function<void()>>> c = {
+        {204, shifts_command},
+        {205, offsets_command},
         {209, [] { toggle(hidden_part, "> Plot hidden parts", "> Don't plot hidden parts"); }},
         {211,
          [] {

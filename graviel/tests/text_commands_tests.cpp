@@ -66,6 +66,25 @@ TEST(Text_Commands, Start_Screen_Shows_The_Three_Lines) {
                                              "[Version: Sept. 2013] "}));
 }
 
+TEST(Tools_Commands, Help_Switch_And_Command_File_From_The_Menu) {
+  const fs::path dir = graviel_test::scratch("toolcmd");
+  graviel_test::write_file(dir / "a.xy", "1 5\n2 6\n3 7\n");
+  graviel_test::write_file(dir / "m.cmd", "FILE " + (dir / "a.xy").string() + " 1\nMULTIPLY_Y 2\n");
+  graviel_test::start(Script().file((dir / "m.cmd").string()));
+  help_files = false;
+  ASSERT_TRUE(rw_control(1124));
+  EXPECT_TRUE(help_files);
+  EXPECT_TRUE(item_checked(1124));
+  ASSERT_TRUE(rw_control(1124));
+  EXPECT_FALSE(help_files);
+  EXPECT_FALSE(item_checked(1124));
+  Npat = 0;
+  ASSERT_TRUE(rw_control(1003));
+  ASSERT_EQ(Npat, 1);
+  EXPECT_DOUBLE_EQ(Y(3, 1), 14.0);
+  EXPECT_FALSE(run_Graviel_by_command_line);  // the window goes on with its loop
+}
+
 TEST(Quit_Check, No_Keeps_Everything_Yes_Writes_The_Last_Folder) {
   const fs::path dir = graviel_test::scratch("quit");
   const fs::path here = fs::current_path();

@@ -112,6 +112,34 @@ TEST(View_Commands, Grid_And_Colours) {
   EXPECT_EQ(back_plot_color, 0x123456);
 }
 
+TEST(View_Commands, Offsets_Per_Drawn_Pattern_Or_For_All) {
+  // Separate values: one dialog per drawn pattern, in order, the hidden one skipped.
+  begin(Script()
+            .dialog(3503, {{101, "0"}, {102, "1"}}, 1)
+            .dialog(3542, {{102, "1"}, {104, "0"}}, 1)
+            .dialog(3542, {{102, "0"}, {104, "5"}}, 1)
+            .dialog(3503, {}, 1)
+            .dialog(3542, {{102, "2"}, {104, "3"}}, 1));
+  for (int p = 2; p <= 3; ++p) {
+    nombre_de_points(p) = 3;
+    for (int i = 1; i <= 3; ++i) X(i, p) = 10.0 * i, Y(i, p) = i;
+    trace_pattern(p) = 1;
+  }
+  trace_pattern(2) = 0;
+  Npat = 3;
+  nb_pattern_to_plot = 2;
+  ASSERT_TRUE(rw_control(205));
+  EXPECT_DOUBLE_EQ(X(1, 1), 11.0);
+  EXPECT_DOUBLE_EQ(Y(1, 1), 1.0);
+  EXPECT_DOUBLE_EQ(X(1, 2), 10.0);  // hidden
+  EXPECT_DOUBLE_EQ(Y(1, 3), 6.0);
+  // One value for all drawn patterns.
+  ASSERT_TRUE(rw_control(205));
+  EXPECT_DOUBLE_EQ(X(1, 1), 13.0);
+  EXPECT_DOUBLE_EQ(X(1, 2), 10.0);
+  EXPECT_DOUBLE_EQ(Y(1, 3), 9.0);
+}
+
 TEST(View_Commands, Toolbar_Steps_Of_The_Plotted_Range) {
   struct Case {
     int id;
