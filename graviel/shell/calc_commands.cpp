@@ -182,6 +182,12 @@ void filled_polygone(int p, int, int i1, int i2) {
 
 }  // namespace
 
+void close_result_windows() {
+  for (const auto& [name, handle] : text_windows())
+    if (platform::window(handle)) platform::close_window(handle);
+  text_windows().clear();
+}
+
 void install_calc_services() {
   Calc_Services& s = calc_services;
   s.select_longueurdonde = select_longueurdonde;

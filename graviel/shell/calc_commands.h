@@ -10,6 +10,8 @@ namespace graviel {
 
 // Fills every slot of calc_services with the shell's dialogs, windows and drawing.
 void install_calc_services();
+// Closes the result text windows of the calculations (the reset does).
+void close_result_windows();
 // The dispatcher cases of these menus: command number and routine.
 const std::vector<std::pair<int, std::function<void()>>>& calculation_cases();
 

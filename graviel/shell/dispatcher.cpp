@@ -108,12 +108,15 @@ void shutdown_check() {
 }
 
 void reinitialisation() {
+  close_result_windows();
+  write_graviel_dir(false);  // skipped silently when it cannot be written
   deallocate_arrays();
   get_dimensions_arrays();
   allocate_arrays();
   init_param();
   read_graviel_set(false);
   definition_couleurs();
+  general_status_bar();
   data_title.clear();
   x_label.clear();
   y_label.clear();

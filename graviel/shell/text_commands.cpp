@@ -65,25 +65,27 @@ void introduction_proc() {
   platform::changed(0, platform::Change::Drawing);
 }
 
-void quit_housekeeping() {
-  if (!trim(data_directory).empty() && !trim(graviel_path_name).empty()) {
-    graviel_dir = trim(graviel_path_name) + path_separator() + "graviel.dir";
-    if (file_units::open(Dir_Unit, graviel_dir, file_units::Mode::Replace) == file_units::IO_OK) {
-      std::string folder = trim(data_directory);
-      if (!trim(scroll_name.selected).empty()) {
-        std::string file;
-        get_name_directory(trim(scroll_name.selected), file, folder);
-        file_units::write_line(Dir_Unit, trim(folder));
-        file_units::write_line(Dir_Unit, trim(file));
-        file_units::write_line(Dir_Unit, fixfmt::I(Num_file_format, 4));
-      } else {
-        file_units::write_line(Dir_Unit, folder);
-      }
-      if (file_units::close(Dir_Unit) != file_units::IO_OK)
-        info_box = push_kit::Message_Box(" Graviel.dir can not be updated: please check the file properties !!",
-                                         "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
-    }
+bool write_graviel_dir(bool bare_name) {
+  if (trim(data_directory).empty() || trim(graviel_path_name).empty()) return true;
+  graviel_dir = trim(graviel_path_name) + path_separator() + "graviel.dir";
+  if (file_units::open(Dir_Unit, graviel_dir, file_units::Mode::Replace) != file_units::IO_OK) return true;
+  std::string folder = trim(data_directory);
+  if (!trim(scroll_name.selected).empty()) {
+    std::string file = trim(scroll_name.selected);
+    if (bare_name) get_name_directory(trim(scroll_name.selected), file, folder);
+    file_units::write_line(Dir_Unit, trim(folder));
+    file_units::write_line(Dir_Unit, trim(file));
+    file_units::write_line(Dir_Unit, fixfmt::I(Num_file_format, 4));
+  } else {
+    file_units::write_line(Dir_Unit, folder);
   }
+  return file_units::close(Dir_Unit) == file_units::IO_OK;
+}
+
+void quit_housekeeping() {
+  if (!write_graviel_dir(true))
+    info_box = push_kit::Message_Box(" Graviel.dir can not be updated: please check the file properties !!",
+                                     "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
   // The scratch reflection files of the current folder go (removed directly, without a shell).
   std::error_code ec;
   for (const char* f : {"bragg.hkl", "info.hkl"}) std::filesystem::remove(f, ec);

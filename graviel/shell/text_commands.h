@@ -22,5 +22,9 @@ void introduction_proc();
 // Writes graviel.dir (the working folder, and the last file with its format when one was
 // selected), removes the scratch reflection files and logs the end; before the program stops.
 void quit_housekeeping();
+// Writes graviel.dir beside the program's settings: the working folder, then the selected file
+// (its bare name when bare_name is set, else as selected) and its format. False when it could
+// not be written.
+bool write_graviel_dir(bool bare_name);
 
 }  // namespace graviel

@@ -85,6 +85,31 @@ TEST(Tools_Commands, Help_Switch_And_Command_File_From_The_Menu) {
   EXPECT_FALSE(run_Graviel_by_command_line);  // the window goes on with its loop
 }
 
+TEST(Reset, Writes_The_Working_Folder_And_Keeps_It) {
+  const fs::path dir = graviel_test::scratch("reset");
+  const std::string folder = (dir / "work").string() + "/";
+  struct Case {
+    std::string program_folder, selected;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {{dir.string(), "", {folder}},
+                        {dir.string(), folder + "b.dat", {folder, folder + "b.dat", "   1"}},
+                        {"", "", {}}};  // no program folder: no file
+  for (const Case& c : cases) {
+    graviel_test::start(Script());
+    fs::remove(dir / "graviel.dir");
+    graviel_path_name = c.program_folder;
+    data_directory = folder;
+    scroll_name.selected = c.selected;
+    Num_file_format = 1;
+    reinitialisation();
+    EXPECT_EQ(lines_of(dir / "graviel.dir"), c.lines);
+    EXPECT_EQ(data_directory, folder);
+    EXPECT_EQ(Npat, 0);
+  }
+  graviel_path_name.clear();
+}
+
 TEST(Quit_Check, No_Keeps_Everything_Yes_Writes_The_Last_Folder) {
   const fs::path dir = graviel_test::scratch("quit");
   const fs::path here = fs::current_path();
