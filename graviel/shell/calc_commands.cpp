@@ -20,6 +20,7 @@
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
+#include "graviel/shell/view_commands.h"
 #include "lib/text/fixed_format.h"
 #include "platform/core/backend.h"
 #include "platform/push_kit/push_kit.h"
@@ -60,6 +61,41 @@ void multiply_patterns() {
   if (click_on_ok) dessin();
 }
 
+// The result file of the integrations of the current pattern: its title up to the first "."
+// and "_INT"; for 9W6 raw data the comment's part after the last "\" and "_INT".
+std::string integration_file_name() {
+  const int q = num_file_on_screen >= 1 && num_file_on_screen <= MaxCourbes ? num_file_on_screen : 1;
+  const std::string title = trim(data_file(q).title);
+  const auto dot = title.find('.');
+  if (dot != std::string::npos) return title.substr(0, dot) + "_INT";
+  if (file_type.SC_9W6) {
+    const std::string comment = trim(data_file(q).comment);
+    const auto cut = comment.find_last_of('\\');
+    if (cut != std::string::npos) return comment.substr(cut + 1) + "_INT";
+  }
+  return "gvl_integration.int";
+}
+
+void profile_fitting_command() {
+  log_line("> Fit calculation");
+  trace_sigma = false;
+  if (X_space != 1 && X_space != 6 && X_space != 7) {
+    info_box = push_kit::Message_Box("=> Plot in 2Theta space !", "Graviel message: Corvek not available",
+                                     platform::Buttons_OK, platform::Icon_Exclamation);
+    log_line(" => Corvek not available: Plot in 2Theta space !");
+    return;
+  }
+  // The peaks of the fit are picked with the mouse.
+  create_Background = integration = select_points = false;
+  selected_points_number = BG_num = npeak = 0;
+  corvek_calcul = true;
+  new_status();
+  set_status_item(1, "Mouse: Left: select left background / Right: Valid & exit");
+  modification_menus();
+  dessin();
+  update_menu_item(125, Item_Greyed);
+}
+
 void integration_command() {
   log_line("> Integration calculation");
   create_Background = corvek_calcul = select_points = false;
@@ -68,7 +104,7 @@ void integration_command() {
   new_status();
   integration = true;
   selected_points_number = 0;
-  open_integration_file();
+  open_integration_file(integration_file_name());
   dessin();
 }
 
@@ -394,6 +430,7 @@ const std::vector<std::pair<int, std::function<void()>>>& calculation_cases() {
          centroide = false;
        }},
       {611, integration_command},
+      {612, profile_fitting_command},
       {621,
        [] {
          log_line("> Background points selection:");

@@ -1,10 +1,12 @@
 // The calculation, X-space and points-selection commands through the dispatcher, with their
 // dialogs answered by the scripted backend.
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "graviel/calc/calc_state.h"
+#include "graviel/calc/measurements.h"
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel_fixture.h"
@@ -284,6 +286,47 @@ TEST(Calc_Commands, Cancel_Display_With_One_Pattern_Resets_Counters_Only) {
   EXPECT_FALSE(select_points);
   EXPECT_EQ(Npat, 1);
   EXPECT_TRUE(peak_search);
+}
+
+TEST(Calc_Commands, Integration_File_Is_Named_From_The_Title_And_Appended) {
+  const graviel_test::fs::path dir = graviel_test::scratch("integ");
+  const graviel_test::fs::path here = graviel_test::fs::current_path();
+  graviel_test::fs::current_path(dir);
+  const std::string header =
+      "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part";
+  struct Case {
+    std::string title, file;
+  };
+  for (const Case& c : {Case{"sample.dat", "sample_INT"}, Case{"nodot", "gvl_integration.int"}}) {
+    for (int run = 0; run < 2; ++run) {
+      begin(Script());
+      load(1, {1, 2, 3}, {1, 2, 3}, c.title);
+      ASSERT_TRUE(rw_control(611));
+      EXPECT_TRUE(integration);
+      close_integration_file();
+    }
+    std::ifstream in(dir / c.file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{header, header})) << c.file;  // the second appends
+  }
+  graviel_test::fs::current_path(here);
+}
+
+TEST(Calc_Commands, Profile_Fitting_Needs_The_Data_Space) {
+  begin(Script().box());
+  load(1, {1, 2, 3}, {1, 2, 3});
+  X_space = 3;
+  ASSERT_TRUE(rw_control(612));
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"=> Plot in 2Theta space !"});
+  EXPECT_FALSE(corvek_calcul);
+  X_space = 1;
+  ASSERT_TRUE(rw_control(612));
+  EXPECT_TRUE(corvek_calcul);
+  const platform::Menu_Item* save = platform::Resources.menus.at(Main_Menu).item(125);
+  ASSERT_NE(save, nullptr);
+  EXPECT_TRUE(save->greyed);
+  corvek_calcul = false;
 }
 
 TEST(Calc_Commands, Runtime_Dialogs_Return_What_Was_Chosen) {
