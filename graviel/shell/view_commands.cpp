@@ -210,6 +210,88 @@ void offsets_command() {
   if (click_on_ok) dessin();
 }
 
+bool modif_pattern_marker = false, modif_pattern_style = false, modif_pattern_pen_width = false;
+
+// The patterns a feature dialog applies to: every drawn one when same_for_all, else p.
+template <typename F>
+void for_targets(int p, F apply) {
+  for (int q = 1; q <= Npat + sup && q <= trace_pattern.extent(1); ++q)
+    if (same_for_all ? trace_pattern(q) != 0 : q == p) apply(pattern(q));
+}
+
+std::string feature_title(const char* all, const char* one, int p) {
+  return same_for_all ? std::string(all) : std::string(one) + fixfmt::I(p, 3) + ":";
+}
+
+void dialog_box_select_style(int p) {
+  if (!pull_kit::WDialogLoad(3504)) return;
+  pull_kit::WDialogSelect(3504);
+  pull_kit::WDialogTitle(feature_title("Same style for all curves", "Style of pattern", p));
+  pull_kit::WDialogPutRadioButton(102 + std::clamp(pattern(p).style, 0, 5));
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  int k = 0;
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1) pull_kit::WDialogGetRadioButton(102, k);
+  pull_kit::WDialogUnload(3504);
+  if (k < 1) return;
+  for_targets(p, [&](Curve_Features& f) { f.style = k - 1; });  // 0 points only .. 5 filled area
+  modif_pattern_style = true;
+}
+
+void dialog_box_select_marker(int p) {
+  if (!pull_kit::WDialogLoad(3505)) return;
+  pull_kit::WDialogSelect(3505);
+  pull_kit::WDialogTitle(feature_title("Same marker for all curves", "Marker of pattern", p));
+  pull_kit::WDialogPutRadioButton(101 + std::clamp(pattern(p).type, 1, 8));
+  pull_kit::WDialogPutReal(111, pattern(p).size);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  int k = 0;
+  double size = pattern(p).size;
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1) {
+    pull_kit::WDialogGetRadioButton(102, k);
+    pull_kit::WDialogGetReal(111, size);
+  }
+  pull_kit::WDialogUnload(3505);
+  if (k < 1) return;
+  for_targets(p, [&](Curve_Features& f) {
+    f.type = k;
+    f.size = std::clamp(size, 0.0, 5.0);
+  });
+  modif_pattern_marker = true;
+}
+
+void dialog_box_select_pen_width(int p) {
+  if (!pull_kit::WDialogLoad(3506)) return;
+  pull_kit::WDialogSelect(3506);
+  pull_kit::WDialogTitle(feature_title("For all curves:", "Pattern", p));
+  pull_kit::WDialogPutInteger(102, std::clamp(pattern(p).pen_width, 1, 5));
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
+  int w = pattern(p).pen_width;
+  pull_kit::WDialogGetInteger(102, w);
+  pull_kit::WDialogUnload(3506);
+  if (!ok) return;
+  for_targets(p, [&](Curve_Features& f) { f.pen_width = std::clamp(w, 1, 5); });
+  modif_pattern_pen_width = true;
+}
+
+// The per-pattern dialogs of a feature: once for all drawn patterns, or once per drawn pattern.
+void feature_command(const char* line, const char* word, bool& modified, void (*dialog)(int)) {
+  log_line(line);
+  same_for_all = false;
+  if (nb_pattern_to_plot > 1) {
+    dialog_box_same_for_all(word);
+    if (!click_on_ok) return;
+  }
+  modified = false;
+  const int n = std::min(Npat + sup, static_cast<int>(trace_pattern.extent(1)));
+  for (int p = 1; p <= n; ++p) {
+    if (!trace_pattern(p)) continue;
+    dialog(p);
+    if (same_for_all) break;  // the first drawn pattern's dialog serves them all
+  }
+  if (modified) dessin();
+}
+
 }  // namespace
 
 void dialog_box_excluded_regions() {
@@ -295,6 +377,12 @@ const std::vector<std::pair<int, std::function<void()>>>& view_cases() {
         {304, [] { y_scale(&Scale_Y_Type::SQRT, "> Change Y scale to SQRT(Y)"); }},
         {305, [] { y_scale(&Scale_Y_Type::Y_Q2, "> Change Y scale to Y(Q).Q2"); }},
         {307, grid_command},
+        {309, [] { feature_command("> Change patterns markers", "marker", modif_pattern_marker, dialog_box_select_marker); }},
+        {310, [] { feature_command("> Change patterns styles:", "style", modif_pattern_style, dialog_box_select_style); }},
+        {311,
+         [] {
+           feature_command("> Change pen width:", "pen width", modif_pattern_pen_width, dialog_box_select_pen_width);
+         }},
         {312,
          [] {
            colour_command("> Change background color:", "Select color for background:", back_screen_color);

@@ -140,6 +140,31 @@ TEST(View_Commands, Offsets_Per_Drawn_Pattern_Or_For_All) {
   EXPECT_DOUBLE_EQ(Y(1, 3), 9.0);
 }
 
+TEST(View_Commands, Markers_Styles_And_Pen_Widths_Per_Pattern) {
+  // One drawn pattern: the marker dialog once, without the same-for-all question.
+  begin(Script()
+            .dialog(3505, {{102, "0"}, {103, "0"}, {104, "0"}, {105, "0"}, {106, "0"}, {107, "0"}, {108, "0"},
+                           {109, "0"}, {105, "1"}, {111, "2.5"}}, 1)
+            .dialog(3503, {}, 1)
+            .dialog(3504, {{102, "0"}, {103, "0"}, {104, "0"}, {105, "0"}, {106, "0"}, {107, "1"}}, 1)
+            .dialog(3503, {{101, "0"}, {102, "1"}}, 1)
+            .dialog(3506, {{102, "3"}}, 1)
+            .dialog(3506, {{102, "4"}}, 2));
+  ASSERT_TRUE(rw_control(309));
+  EXPECT_EQ(pattern(1).type, 4);  // circle
+  EXPECT_DOUBLE_EQ(pattern(1).size, 2.5);
+  nombre_de_points(2) = 3;
+  trace_pattern(2) = 1;
+  Npat = nb_pattern_to_plot = 2;
+  pattern(2).pen_width = 1;
+  ASSERT_TRUE(rw_control(310));  // one style for both
+  EXPECT_EQ(pattern(1).style, 5);
+  EXPECT_EQ(pattern(2).style, 5);
+  ASSERT_TRUE(rw_control(311));  // per pattern: 3 for the first, the second cancelled
+  EXPECT_EQ(pattern(1).pen_width, 3);
+  EXPECT_EQ(pattern(2).pen_width, 1);
+}
+
 TEST(View_Commands, Toolbar_Steps_Of_The_Plotted_Range) {
   struct Case {
     int id;
