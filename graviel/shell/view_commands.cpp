@@ -2,6 +2,7 @@
 #include "graviel/shell/view_commands.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "graviel/calc/calc_state.h"
@@ -274,6 +275,46 @@ void dialog_box_select_pen_width(int p) {
   modif_pattern_pen_width = true;
 }
 
+bool modif_pattern_color = false;
+
+// The colour of pattern p, or of every drawn pattern when same_for_all.
+void change_pattern_color(int p) {
+  const int c = push_kit::choose_color(feature_title("Select color for all patterns:", "Select color for pattern", p),
+                                       std::max(0, pattern(p).color));
+  if (c < 0) return;
+  for_targets(p, [&](Curve_Features& f) { f.color = c; });
+  modif_pattern_color = true;
+}
+
+void open_profile_file() {
+  log_line("> Open a .PRF file:");
+  reinitialisation();
+  std::string title = "Select a Tavrel .PRF file :";
+  prof_fit_type = Prof_Fit_Switches{};
+  if (my_cmd_line_default_format_prf == 102) {
+    prof_fit_type.JANA2000_2006 = true;
+    Num_file_format = 102;
+    title = "Select a Jana2000/2006 .PRF file :";
+  } else {
+    prof_fit_type.Tavrel = true;
+    Num_file_format = 101;
+  }
+  const File_Type_Entry& e = prof_fit_file(Num_file_format - 99);
+  const std::optional<std::string> chosen =
+      push_kit::Open_File_Dialog(title, trim(adjustl(e.type)) + "|" + trim(e.extension), data_directory);
+  if (!chosen) return;
+  scroll_name.rietveld = *chosen;
+  std::string bare;
+  get_name_directory(*chosen, bare, data_directory);
+  current_file_name = scroll_name.selected = *chosen;
+  file_type.RIETVELD = true;
+  lecture_rietveld_file();
+  if (Lecture_ok) dessin();
+  sup = 0;
+  peak_search = background_search = false;
+  modification_menus();
+}
+
 // The per-pattern dialogs of a feature: once for all drawn patterns, or once per drawn pattern.
 void feature_command(const char* line, const char* word, bool& modified, void (*dialog)(int)) {
   log_line(line);
@@ -377,6 +418,7 @@ const std::vector<std::pair<int, std::function<void()>>>& view_cases() {
         {304, [] { y_scale(&Scale_Y_Type::SQRT, "> Change Y scale to SQRT(Y)"); }},
         {305, [] { y_scale(&Scale_Y_Type::Y_Q2, "> Change Y scale to Y(Q).Q2"); }},
         {307, grid_command},
+        {308, [] { feature_command("> Change patterns colors", "color", modif_pattern_color, change_pattern_color); }},
         {309, [] { feature_command("> Change patterns markers", "marker", modif_pattern_marker, dialog_box_select_marker); }},
         {310, [] { feature_command("> Change patterns styles:", "style", modif_pattern_style, dialog_box_select_style); }},
         {311,
@@ -412,6 +454,7 @@ const std::vector<std::pair<int, std::function<void()>>>& view_cases() {
         {706, [] { toggle(colored_tics, nullptr, nullptr); }},
         {707, [] { toggle(plot_equiF2_line, "> Plot the y = x line", "> Don't plot the y = x line"); }},
     };
+    c.push_back({2017, open_profile_file});
     for (int id = 2001; id <= 2012; ++id)
       if (id != 2007) c.push_back({id, [id] { move_plot_range(id); }});
     return c;

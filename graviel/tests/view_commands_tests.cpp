@@ -165,6 +165,38 @@ TEST(View_Commands, Markers_Styles_And_Pen_Widths_Per_Pattern) {
   EXPECT_EQ(pattern(2).pen_width, 1);
 }
 
+TEST(View_Commands, Profile_File_Opened_From_The_Toolbar_And_Reloaded) {
+  const graviel_test::fs::path dir = graviel_test::scratch("open_prf");
+  const graviel_test::fs::path src = graviel_test::fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray";
+  graviel_test::fs::copy_file(src / "pbso4.pcr", dir / "pbso4.pcr");
+  graviel_test::fs::copy_file(src / "PBSO4.XRA", dir / "PBSO4.XRA");
+  platform::Process_Request r;
+  r.argv = {TAVREL_EXE, "pbso4", "PBSO4.XRA"};
+  r.folder = dir.string();
+  r.output_file = (dir / "run.log").string();
+  platform::spawn_process(r);
+  const std::string prf = (dir / "pbso4.prf").string();
+  ASSERT_TRUE(graviel_test::fs::exists(prf));
+  begin(Script().file(prf).colour(0x0000FF));
+  my_cmd_line_default_format_prf = 101;
+  ASSERT_TRUE(rw_control(2017));
+  ASSERT_EQ(Npat, 4);
+  EXPECT_TRUE(file_type.RIETVELD);
+  EXPECT_EQ(Num_file_format, 101);
+  const int n = nombre_de_points(1);
+  const double y = Y(n / 2, 1);
+  Y(n / 2, 1) = -1.0;
+  ASSERT_TRUE(rw_control(703));  // read again from the file of pattern 1
+  ASSERT_EQ(Npat, 4);
+  EXPECT_EQ(nombre_de_points(1), n);
+  EXPECT_DOUBLE_EQ(Y(n / 2, 1), y);
+  // The colour of the one drawn pattern, without the same-for-all question.
+  for (int p = 2; p <= 4; ++p) trace_pattern(p) = 0;
+  nb_pattern_to_plot = 1;
+  ASSERT_TRUE(rw_control(308));
+  EXPECT_EQ(pattern(1).color, 0x0000FF);
+}
+
 TEST(View_Commands, Toolbar_Steps_Of_The_Plotted_Range) {
   struct Case {
     int id;
