@@ -13,8 +13,10 @@
 #include "graviel/calc/measurements.h"
 #include "graviel/calc/pattern_arithmetic.h"
 #include "graviel/calc/peak_search.h"
+#include "graviel/import/data_import.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/calc_dialogs.h"
+#include "graviel/shell/dispatcher.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -79,6 +81,11 @@ std::string integration_file_name() {
 void profile_fitting_command() {
   log_line("> Fit calculation");
   trace_sigma = false;
+  {
+    const int q = file_type.SC_9W6 ? 1 : std::clamp(num_file_on_screen, 1, MaxCourbes);
+    fit_file_name = data_file(q).name;
+    fit_file_format = Num_file_format;
+  }
   if (X_space != 1 && X_space != 6 && X_space != 7) {
     info_box = push_kit::Message_Box("=> Plot in 2Theta space !", "Graviel message: Corvek not available",
                                      platform::Buttons_OK, platform::Icon_Exclamation);
@@ -217,6 +224,60 @@ void filled_polygone(int p, int, int i1, int i2) {
 }
 
 }  // namespace
+
+void reload_data_file() {
+  log_line("> Reload data file");
+  std::string name = fit_file_name;
+  int format = fit_file_format;
+  if (file_type.CVX) {  // a fit file names its data file and format on its first two lines
+    std::ifstream in(trim(current_file_name));
+    std::string l1, l2;
+    std::getline(in, l1);
+    std::getline(in, l2);
+    auto after_colon = [](const std::string& l) {
+      const auto c = l.find(':');
+      return c == std::string::npos ? std::string() : trim(adjustl(l.substr(c + 1)));
+    };
+    name = after_colon(l1);
+    format = read_int(after_colon(l2)).value_or(0);
+  }
+  // Without a fit first, the data file of the current pattern is read again.
+  if (trim(name).empty()) {
+    name = data_file(std::clamp(num_file_on_screen, 1, MaxCourbes)).name;
+    format = Num_file_format;
+  }
+  const bool raw_9w6 = file_type.SC_9W6, isis = Num_file_format == file_format.ISIS;
+  const int regions = nombre_de_regions_exclues;
+  std::vector<std::pair<double, double>> limits;
+  for (int i = 1; i <= regions && i <= ALOW.extent(1); ++i) limits.push_back({ALOW(i), AHIGH(i)});
+  const bool in_regions = plot_in_excluded_regions;
+  const int on_screen = num_file_on_screen;
+  reinitialisation();
+  Num_file_format = format;
+  current_file_name = scroll_name.pattern = name;
+  fit_file_name = name;
+  fit_file_format = format;
+  if (raw_9w6 || isis) {  // these data bring their own ranges
+    plot_in_excluded_regions = false;
+    nombre_de_regions_exclues = 0;
+  } else {
+    nombre_de_regions_exclues = static_cast<int>(limits.size());
+    for (size_t i = 0; i < limits.size(); ++i) {
+      ALOW(static_cast<int>(i) + 1) = limits[i].first;
+      AHIGH(static_cast<int>(i) + 1) = limits[i].second;
+    }
+    plot_in_excluded_regions = in_regions;
+  }
+  log_line("format   :" + fixfmt::I(format, 4));
+  log_line("file name:" + trim(name));
+  file_type.SC_9W6 = raw_9w6;
+  num_file_on_screen = on_screen;
+  lecture_fichier();
+  if (!Lecture_ok) return;
+  sup_file = Npat + 1 < MaxCourbes;
+  dessin();
+  modification_menus();
+}
 
 void close_result_windows() {
   for (const auto& [name, handle] : text_windows())
@@ -431,6 +492,7 @@ const std::vector<std::pair<int, std::function<void()>>>& calculation_cases() {
        }},
       {611, integration_command},
       {612, profile_fitting_command},
+      {613, reload_data_file},
       {621,
        [] {
          log_line("> Background points selection:");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,12 @@ namespace graviel {
 
 // Fills every slot of calc_services with the shell's dialogs, windows and drawing.
 void install_calc_services();
+// The data file and format a profile fit works on (set by the fit command, read by the reload).
+inline std::string fit_file_name;
+inline int fit_file_format = 0;
+
+// Reads the current data file again, keeping the excluded regions and the current pattern.
+void reload_data_file();
 // Closes the result text windows of the calculations (the reset does).
 void close_result_windows();
 // The dispatcher cases of these menus: command number and routine.

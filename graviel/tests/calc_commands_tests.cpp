@@ -329,6 +329,32 @@ TEST(Calc_Commands, Profile_Fitting_Needs_The_Data_Space) {
   corvek_calcul = false;
 }
 
+TEST(Calc_Commands, Reload_Reads_The_File_Again_With_The_Regions_Kept) {
+  const graviel_test::fs::path dir = graviel_test::scratch("reload");
+  graviel_test::write_file(dir / "r.xy", "10 1\n11 2\n12 3\n13 4\n");
+  begin(Script());
+  Num_file_format = 1;
+  current_file_name = (dir / "r.xy").string();
+  lecture_fichier();
+  ASSERT_TRUE(Lecture_ok);
+  ASSERT_EQ(Npat, 1);
+  num_file_on_screen = 1;
+  nombre_de_regions_exclues = 1;
+  ALOW(1) = 10.5;
+  AHIGH(1) = 11.5;
+  plot_in_excluded_regions = true;
+  Y(2, 1) = 99.0;
+  ASSERT_TRUE(rw_control(613));
+  ASSERT_EQ(Npat, 1);
+  EXPECT_DOUBLE_EQ(Y(2, 1), 2.0);
+  EXPECT_EQ(nombre_de_regions_exclues, 1);
+  EXPECT_DOUBLE_EQ(ALOW(1), 10.5);
+  EXPECT_DOUBLE_EQ(AHIGH(1), 11.5);
+  EXPECT_TRUE(plot_in_excluded_regions);
+  nombre_de_regions_exclues = 0;
+  plot_in_excluded_regions = false;
+}
+
 TEST(Calc_Commands, Runtime_Dialogs_Return_What_Was_Chosen) {
   begin(Script()
             .dialog(Radio_Dialog, {{101, "0"}, {102, "1"}}, 1)
