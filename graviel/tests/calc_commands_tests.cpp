@@ -9,6 +9,7 @@
 #include "graviel/calc/measurements.h"
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/calc_dialogs.h"
+#include "graviel/calc/peak_search.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -353,6 +354,39 @@ TEST(Calc_Commands, Reload_Reads_The_File_Again_With_The_Regions_Kept) {
   EXPECT_TRUE(plot_in_excluded_regions);
   nombre_de_regions_exclues = 0;
   plot_in_excluded_regions = false;
+}
+
+TEST(Calc_Commands, Automatic_Peak_Search_From_The_Menu_Finds_The_Peaks) {
+  const graviel_test::fs::path dir = graviel_test::scratch("peaks");
+  const graviel_test::fs::path here = graviel_test::fs::current_path();
+  graviel_test::fs::current_path(dir);
+  start(Script().dialog(3620, {}, 1).box(), 6, 4000);
+  install_calc_services();
+  X_space = 1;
+  data_2theta = true;
+  Npat = 0;
+  platform::unload_dialog(3620);
+  data_directory = dir.string() + "/";
+  std::vector<double> xs, ys;
+  const double centres[] = {20.0, 35.0}, heights[] = {1000.0, 400.0}, sigma = 0.2 / 2.3548;
+  for (int i = 0; i <= 3000; ++i) {
+    const double x = 10.0 + 0.02 * i;
+    double y = 10.0;
+    for (int k = 0; k < 2; ++k) y += heights[k] * std::exp(-0.5 * std::pow((x - centres[k]) / sigma, 2));
+    xs.push_back(x);
+    ys.push_back(y);
+  }
+  load(1, xs, ys, "sim.dat");
+  data_file(1).name = (dir / "sim.dat").string();
+  Lecture_ok = true;
+  dessin();  // the plot on screen gives the searched range
+  ASSERT_TRUE(rw_control(401));
+  EXPECT_TRUE(click_on_ok);
+  EXPECT_TRUE(peak_search);
+  ASSERT_EQ(nb_peaks, 2);
+  for (int k = 1; k <= 2; ++k) EXPECT_NEAR(position_pic(k), centres[k - 1], 0.01) << k;
+  EXPECT_EQ(Npat, 2);  // the peaks are the result pattern
+  graviel_test::fs::current_path(here);
 }
 
 TEST(Calc_Commands, Runtime_Dialogs_Return_What_Was_Chosen) {
