@@ -116,6 +116,17 @@ void integration_command() {
 }
 
 // The menu item of the reflexion list follows the data kind and the results shown.
+// The X-axis legend of the space shown, unless the legends are fixed.
+void x_legend_of_space() {
+  if (user_legends) return;
+  const std::string* legends[] = {nullptr, nullptr, &legend_q, &legend_d, &legend_stl, &legend_s};
+  if (X_space >= 2 && X_space <= 5) {
+    x_label = *legends[X_space];
+  } else if (X_space == 1) {
+    x_label = data_tof ? legend_tof : data_energy ? legend_energy : legend_2theta;
+  }
+}
+
 void reflexion_list_item() {
   const bool on = data_2theta && (file_type.RIETVELD || file_type.CVX || peak_search);
   update_menu_item(802, on ? 0 : 1);
@@ -349,6 +360,7 @@ void plot_in_own_space() {
     return;  // the constants were not given: the patterns stay in their space
   }
   X_space = 1;
+  x_legend_of_space();
   dessin();
   reflexion_list_item();
 }
@@ -363,6 +375,7 @@ void plot_in_space(int space) {
   if (X_space != space) converted = transf_x_space(x_space_name(X_space), x_space_name(space));
   if (!converted || !(wl || coef_p1 || TV_Xtal || prof_fit_type.CIF)) return;
   X_space = space;
+  x_legend_of_space();
   dessin();
   update_menu_item(802, 1);
 }
