@@ -128,6 +128,30 @@ void colour_command(const char* line, const char* title, int& target) {
   redraw_if_loaded();
 }
 
+// The frame features: line thicknesses and tick lengths (0..9), and which frame lines are drawn.
+void frame_features_command() {
+  constexpr int Frame_Dialog = 3571;
+  if (!pull_kit::WDialogLoad(Frame_Dialog)) return;
+  pull_kit::WDialogSelect(Frame_Dialog);
+  int* sizes[] = {&frame_line_thickness, &x_tick_width,   &y_tick_width,   &x_minor_width, &y_minor_width,
+                  &x_tick_length,        &y_tick_length,  &x_minor_length, &y_minor_length};
+  bool* lines[] = {&X_line_down, &X_line_up, &Y_line_left, &Y_line_right};
+  for (int k = 0; k < 9; ++k) pull_kit::WDialogPutTrackBar(102 + 3 * k, std::clamp(*sizes[k], 0, 9));
+  for (int k = 0; k < 4; ++k) pull_kit::WDialogPutCheckBox(128 + k, *lines[k] ? 1 : 0);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
+  if (ok) {
+    for (int k = 0; k < 9; ++k) pull_kit::WDialogGetTrackBar(102 + 3 * k, *sizes[k]);
+    for (int k = 0; k < 4; ++k) {
+      int on = 0;
+      pull_kit::WDialogGetCheckBox(128 + k, on);
+      *lines[k] = on != 0;
+    }
+  }
+  pull_kit::WDialogUnload(Frame_Dialog);
+  if (ok) dessin();
+}
+
 void reload_rietveld() {
   log_line("> Reload PRF file");
   effacer_ecran();
@@ -425,6 +449,7 @@ const std::vector<std::pair<int, std::function<void()>>>& view_cases() {
          [] {
            feature_command("> Change pen width:", "pen width", modif_pattern_pen_width, dialog_box_select_pen_width);
          }},
+        {316, frame_features_command},
         {312,
          [] {
            colour_command("> Change background color:", "Select color for background:", back_screen_color);

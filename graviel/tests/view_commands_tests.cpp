@@ -1,5 +1,6 @@
 // The display commands through the dispatcher: switches, frame width, excluded regions, Y
 // scales, grid, colours and the tool bar's steps of the plotted range.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -99,8 +100,8 @@ TEST(View_Commands, Y_Scales_And_Q2_Only_In_Q_Space) {
   EXPECT_FALSE(scale_Y.Y_Q2);
 }
 
-TEST(View_Commands, Grid_And_Colours) {
-  begin(Script().dialog(3573, {{101, "1"}}, 1).colour(0x123456).cancel_colour());
+TEST(View_Commands, Grid_Colours_And_Frame_Lines) {
+  begin(Script().dialog(3573, {{101, "1"}}, 1).colour(0x123456).cancel_colour().dialog(3571, {{129, "0"}}, 1));
   grille_X = grille_Y = false;
   ASSERT_TRUE(rw_control(307));
   EXPECT_TRUE(grille_X);
@@ -110,6 +111,27 @@ TEST(View_Commands, Grid_And_Colours) {
   EXPECT_EQ(back_plot_color, 0x123456);
   ASSERT_TRUE(rw_control(314));  // cancelled: the colour stays
   EXPECT_EQ(back_plot_color, 0x123456);
+  X_line_down = X_line_up = Y_line_left = Y_line_right = true;
+  frame_line_thickness = 3;
+  // The long horizontal lines at the frame's top.
+  auto top_lines = [] {
+    int n = 0;
+    for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+      if (p.kind == platform::Primitive_Kind::Line && p.points.size() == 2 &&
+          std::abs(p.points[0].y - p.points[1].y) < 1e-12 && std::abs(p.points[0].y - (1.0 - frame_top)) < 1e-9 &&
+          std::abs(p.points[1].x - p.points[0].x) > 0.5)
+        ++n;
+    return n;
+  };
+  Lecture_ok = true;
+  dessin();
+  EXPECT_GT(top_lines(), 0);
+  ASSERT_TRUE(rw_control(316));
+  EXPECT_FALSE(X_line_up);
+  EXPECT_TRUE(X_line_down && Y_line_left && Y_line_right);
+  EXPECT_EQ(frame_line_thickness, 3);
+  EXPECT_EQ(top_lines(), 0);
+  X_line_up = true;
 }
 
 TEST(View_Commands, Offsets_Per_Drawn_Pattern_Or_For_All) {
