@@ -128,6 +128,27 @@ void colour_command(const char* line, const char* title, int& target) {
   redraw_if_loaded();
 }
 
+// The numbers of major and minor graduation intervals on both axes.
+void graduations_command() {
+  log_line("> Select number of X and Y graduations");
+  constexpr int Graduation_Dialog = 3572;
+  if (!pull_kit::WDialogLoad(Graduation_Dialog)) return;
+  pull_kit::WDialogSelect(Graduation_Dialog);
+  int* counts[] = {&x_nb_grad, &y_nb_grad, &x_minor_intervals, &Y_tics_number};
+  for (int k = 0; k < 4; ++k) pull_kit::WDialogPutTrackBar(102 + 3 * k, std::clamp(*counts[k], 0, 10));
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
+  if (ok) {
+    for (int k = 0; k < 4; ++k) pull_kit::WDialogGetTrackBar(102 + 3 * k, *counts[k]);
+    // At least one major interval: the graduations divide the frame by their number.
+    x_nb_grad = std::max(1, x_nb_grad);
+    y_nb_grad = std::max(1, y_nb_grad);
+    grad_auto_X = grad_auto_Y = false;  // the plot divides the axes by these numbers
+  }
+  pull_kit::WDialogUnload(Graduation_Dialog);
+  if (ok) redraw_if_loaded();
+}
+
 // The frame features: line thicknesses and tick lengths (0..9), and which frame lines are drawn.
 void frame_features_command() {
   constexpr int Frame_Dialog = 3571;
@@ -441,6 +462,7 @@ const std::vector<std::pair<int, std::function<void()>>>& view_cases() {
         {303, [] { y_scale(&Scale_Y_Type::LOG, "> Change Y scale to log(Y)"); }},
         {304, [] { y_scale(&Scale_Y_Type::SQRT, "> Change Y scale to SQRT(Y)"); }},
         {305, [] { y_scale(&Scale_Y_Type::Y_Q2, "> Change Y scale to Y(Q).Q2"); }},
+        {306, graduations_command},
         {307, grid_command},
         {308, [] { feature_command("> Change patterns colors", "color", modif_pattern_color, change_pattern_color); }},
         {309, [] { feature_command("> Change patterns markers", "marker", modif_pattern_marker, dialog_box_select_marker); }},

@@ -219,6 +219,19 @@ TEST(View_Commands, Profile_File_Opened_From_The_Toolbar_And_Reloaded) {
   EXPECT_EQ(pattern(1).color, 0x0000FF);
 }
 
+TEST(View_Commands, Graduation_Counts_Reach_The_Axis_Labels) {
+  begin(Script().dialog(3572, {{102, "4"}, {105, "0"}, {108, "2"}}, 1));
+  Lecture_ok = true;
+  ASSERT_TRUE(rw_control(306));
+  EXPECT_EQ(x_nb_grad, 4);
+  EXPECT_EQ(y_nb_grad, 1);  // no interval at all is one
+  EXPECT_EQ(x_minor_intervals, 2);
+  EXPECT_NEAR(div_x, (borne_sup_x - borne_inf_x) / 4, 1e-12);  // the redraw divided the X axis by 4
+  grad_auto_X = grad_auto_Y = true;
+  x_nb_grad = y_nb_grad = 10;
+  x_minor_intervals = 5;
+}
+
 TEST(View_Commands, Toolbar_Steps_Of_The_Plotted_Range) {
   struct Case {
     int id;
