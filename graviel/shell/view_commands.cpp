@@ -128,6 +128,38 @@ void colour_command(const char* line, const char* title, int& target) {
   redraw_if_loaded();
 }
 
+std::string number_text(double v) {
+  std::string s;
+  transf_variable_text_formate(v, s);
+  return trim(adjustl(s));
+}
+
+// The X range of the plot, the labels giving the data's extrema; the Y range follows the data
+// inside it.
+void dialog_box_focus() {
+  constexpr int Focus_Dialog = 3560;
+  if (!pull_kit::WDialogLoad(Focus_Dialog)) return;
+  pull_kit::WDialogSelect(Focus_Dialog);
+  pull_kit::WDialogPutString(101, "Xmin (" + number_text(Xmini) + "):");
+  pull_kit::WDialogPutString(103, "Xmax (" + number_text(Xmaxi) + "):");
+  pull_kit::WDialogPutString(102, number_text(zoom_Xmin));
+  pull_kit::WDialogPutString(104, number_text(zoom_Xmax));
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
+  std::string a, b;
+  pull_kit::WDialogGetString(102, a);
+  pull_kit::WDialogGetString(104, b);
+  pull_kit::WDialogUnload(Focus_Dialog);
+  double lo = 0, hi = 0;
+  if (!ok || !read_real_field(a, lo) || !read_real_field(b, hi) || lo == hi) return;
+  if (lo > hi) std::swap(lo, hi);
+  zoom_Xmin = lo;
+  zoom_Xmax = hi;
+  calcul_yextrema_range();
+  focus = true;
+  dessin();
+}
+
 // The numbers of major and minor graduation intervals on both axes.
 void graduations_command() {
   log_line("> Select number of X and Y graduations");
@@ -439,6 +471,15 @@ void move_plot_range(int id) {
 const std::vector<std::pair<int, std::function<void()>>>& view_cases() {
   static const std::vector<std::pair<int, std::function<void()>>> cases = [] {
     std::vector<std::pair<int, std::function<void()>>> c = {
+        {201,
+         [] {
+           log_line("> Focus on plot:");
+           if (Npat >= 1) {
+             dialog_box_focus();
+           } else {
+             warning_no_file();
+           }
+         }},
         {204, shifts_command},
         {205, offsets_command},
         {209, [] { toggle(hidden_part, "> Plot hidden parts", "> Don't plot hidden parts"); }},

@@ -232,6 +232,17 @@ TEST(View_Commands, Graduation_Counts_Reach_The_Axis_Labels) {
   x_minor_intervals = 5;
 }
 
+TEST(View_Commands, Focus_Sets_The_X_Range_And_The_Y_Range_Follows) {
+  begin(Script().dialog(3560, {{102, "25"}, {104, "15"}}, 1));
+  Lecture_ok = true;
+  ASSERT_TRUE(rw_control(201));
+  EXPECT_DOUBLE_EQ(zoom_Xmin, 15.0);  // ordered
+  EXPECT_DOUBLE_EQ(zoom_Xmax, 25.0);
+  EXPECT_DOUBLE_EQ(zoom_Ymin, 2.0);  // the one point inside, at x = 20
+  EXPECT_DOUBLE_EQ(zoom_Ymax, 2.0);
+  focus = false;
+}
+
 TEST(View_Commands, Toolbar_Steps_Of_The_Plotted_Range) {
   struct Case {
     int id;
