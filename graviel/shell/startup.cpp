@@ -212,6 +212,7 @@ void start_up() {
   init_param();
   read_graviel_set(true);
   definition_couleurs();
+  install_calc_services();  // a command file runs before the main window exists
 }
 
 int graviel_main(const std::vector<std::string>& args) {
