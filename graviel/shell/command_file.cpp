@@ -284,11 +284,12 @@ std::string save_as_xy_file(const std::string& mode, const std::string& tag, dou
   return name;
 }
 
-void run_command_file(const std::string& name) {
+bool run_command_file(const std::string& name) {
   run_Graviel_by_command_line = run_graviel_by_command_file = true;
+  command_file_ok = false;
   if (!platform::file_exists(trim(name))) {
     message("! " + trim(name) + " command file does not exist !", "Graviel message:");
-    return;
+    return false;
   }
   std::ifstream in(trim(name), std::ios::binary);
   Run run;
@@ -313,6 +314,8 @@ void run_command_file(const std::string& name) {
     const auto it = table.find(c.keyword);
     if (it != table.end()) it->second(run, c);  // other keywords (and "!" comments) are skipped
   }
+  command_file_ok = !run.stop;
+  return command_file_ok;
 }
 
 }  // namespace graviel

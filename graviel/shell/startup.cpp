@@ -1,5 +1,6 @@
 // Start-up of the plotting program (startup.h).
 #include "graviel/shell/calc_commands.h"
+#include "graviel/shell/command_file.h"
 #include "graviel/shell/startup.h"
 
 #include <chrono>
@@ -223,7 +224,8 @@ int graviel_main(const std::vector<std::string>& args) {
     ligne_commande();
     if (!run_Graviel_by_command_line) rw_main();
   } catch (const Program_Stop&) {
-    return 1;
+    // A command file that ran to its end stops the program as a success.
+    return run_graviel_by_command_file && command_file_ok ? 0 : 1;
   }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/command_file.h"
 #include "graviel/shell/command_line.h"
+#include "graviel/shell/startup.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -181,6 +182,34 @@ TEST(Command_File, Shift_Staggers_The_Later_Patterns) {
   ASSERT_EQ(Npat, 2);
   EXPECT_DOUBLE_EQ(Y(3, 1), line(12.0));
   EXPECT_DOUBLE_EQ(Y(3, 2), peak(12.0) + 10.0);
+}
+
+TEST(Command_File, Named_On_The_Command_Line_Runs_And_Stops) {
+  const path dir = graviel_test::scratch("cmdmain");
+  write_xy(dir / "m.xy", sample(10.0, 1.0, 5, line));
+  graviel_test::write_file(dir / "ok.cmd", "FILE " + (dir / "m.xy").string() + " 1\nMULTIPLY_Y 3\nSAVE_AS_XY\n");
+  graviel_test::write_file(dir / "bad.cmd", "FILE " + (dir / "none.xy").string() + " 1\n");
+  struct Case {
+    std::string file;
+    int status;
+    size_t boxes;
+  };
+  // One box more than the file's own: start-up tells that GRAVIEL is not set.
+  for (const Case& c : {Case{"ok.cmd", 0, 1}, Case{"bad.cmd", 1, 2}}) {
+    platform::use_scripted_backend(Script().box().box());
+    platform::Resources = platform::Resource_Set{};
+    ASSERT_TRUE(platform::load_program_resources("graviel.res"));
+    ::unsetenv("GRAVIEL");
+    ::unsetenv("TAVREL");
+    run_graviel_by_command_file = false;
+    EXPECT_EQ(graviel_main({(dir / c.file).string()}), c.status) << c.file;
+    EXPECT_EQ(graviel_test::box_texts().size(), c.boxes) << c.file;
+    EXPECT_EQ(platform::window(0), nullptr) << "no window in command mode";
+  }
+  const auto back = read_back(dir / "m_gvl.xy");
+  ASSERT_EQ(back.size(), 5u);
+  EXPECT_NEAR(back[2].y, 3 * line(12.0), 1e-4);
+  run_graviel_by_command_file = run_Graviel_by_command_line = false;
 }
 
 TEST(Command_File, Postscript_Export_Writes_The_Plot) {
