@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "graviel/calc/calc_state.h"
@@ -111,6 +112,36 @@ TEST(Calc_Commands, Cancelled_Wavelength_Leaves_Every_Pattern_And_The_Space) {
   ASSERT_TRUE(rw_control(502));
   EXPECT_EQ(X_space, 5);
   EXPECT_DOUBLE_EQ(X(1, 1), 0.5);
+}
+
+TEST(Calc_Commands, Every_Pair_Of_Spaces_Converts_Directly) {
+  // One point at 2theta = 40 deg with lambda = 1.5406 in each of the five spaces.
+  const double lambda = 1.5406, theta = 20.0 * pi / 180.0;
+  const double value[] = {0, 40.0, 4 * pi * std::sin(theta) / lambda, lambda / (2 * std::sin(theta)),
+                          std::sin(theta) / lambda, 2 * std::sin(theta) / lambda};
+  for (int a = 1; a <= 5; ++a)
+    for (int b = 1; b <= 5; ++b) {
+      if (a == b) continue;
+      begin(Script());
+      load(1, {value[a]}, {1.0});
+      longueur_d_onde(1) = lambda;
+      ASSERT_TRUE(transf_x_space(x_space_name(a), x_space_name(b))) << a << " " << b;
+      EXPECT_NEAR(X(1, 1), value[b], 1e-9) << x_space_name(a) << " to " << x_space_name(b);
+    }
+  // Time of flight: tof = p1 d; to Q and back through d.
+  const double p1_value = 5000.0, d = 2.0;
+  for (const auto& [from, to, x0, x1] : {std::tuple{"2theta", "q", p1_value * d, 2 * pi / d},
+                                         std::tuple{"q", "2theta", 2 * pi / d, p1_value * d},
+                                         std::tuple{"2theta", "1sd", p1_value * d, 1 / d}}) {
+    begin(Script());
+    data_2theta = false;
+    data_tof = true;
+    load(1, {x0}, {1.0});
+    p1(1) = p1_value;
+    ASSERT_TRUE(transf_x_space(from, to));
+    EXPECT_NEAR(X(1, 1), x1, 1e-9) << from << " to " << to;
+  }
+  data_tof = false;
 }
 
 TEST(Calc_Commands, Space_Conversion_Dialog_Preselects_And_Converts_Q_To_S) {
