@@ -416,6 +416,24 @@ void automatic_background() {
   auto_background_search = true;
 }
 
+// Background points (405) or peaks (407) picked with the mouse from now on.
+void select_points_mode(bool background) {
+  log_line(background ? "> Select background points" : "> Select points");
+  select_points = corvek_calcul = integration = create_Background = false;
+  if (background) {
+    selected_points_number = 0;
+  } else {
+    BG_num = 0;
+  }
+  (background ? create_Background : select_points) = true;
+  new_status();
+  dessin();
+  peak_search = !background;
+  peaks_search_on = false;
+  background_search = background;
+  auto_background_search = false;
+}
+
 void cancel_peak_display() {
   log_line("> Cancel display of peak/background points");
   sup = selected_points_number = BG_num = 0;
@@ -432,6 +450,8 @@ const std::vector<std::pair<int, std::function<void()>>>& calculation_cases() {
   static const std::vector<std::pair<int, std::function<void()>>> cases = {
       {401, automatic_peak_search},
       {404, automatic_background},
+      {405, [] { select_points_mode(true); }},
+      {407, [] { select_points_mode(false); }},
       {417, cancel_peak_display},
       {501, enter_wavelength},
       {502, plot_in_own_space},

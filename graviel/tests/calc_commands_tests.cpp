@@ -305,6 +305,27 @@ TEST(Calc_Commands, Peak_Search_Needs_One_Drawn_Pattern_And_Cancel_Clears_It) {
   EXPECT_EQ(Npat, 2);
 }
 
+TEST(Calc_Commands, Point_Selection_Modes_Exclude_Each_Other) {
+  begin(Script());
+  load(1, {1, 2}, {1, 2});
+  integration = corvek_calcul = true;
+  selected_points_number = 3;
+  ASSERT_TRUE(rw_control(405));
+  EXPECT_TRUE(create_Background);
+  EXPECT_FALSE(select_points || integration || corvek_calcul);
+  EXPECT_EQ(selected_points_number, 0);
+  EXPECT_TRUE(background_search);
+  EXPECT_FALSE(peak_search);
+  BG_num = 4;
+  ASSERT_TRUE(rw_control(407));
+  EXPECT_TRUE(select_points);
+  EXPECT_FALSE(create_Background);
+  EXPECT_EQ(BG_num, 0);
+  EXPECT_TRUE(peak_search);
+  EXPECT_FALSE(background_search);
+  select_points = peak_search = false;
+}
+
 TEST(Calc_Commands, Cancel_Display_With_One_Pattern_Resets_Counters_Only) {
   begin(Script());
   load(1, {1, 2}, {1, 2});
