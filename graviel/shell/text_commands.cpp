@@ -117,19 +117,45 @@ const std::vector<std::pair<int, std::function<void()>>>& text_cases() {
          log_line(write_neg_grad ? "> Write Y negative graduations" : "> Don't write Y negative graduations");
          dessin();
        }},
-      {807, [] { colour_command(legend_main, "Select color for main legend text:", " > Select main legend color:", "> Select main legend color: "); }},
-      {808, [] { colour_command(legend_X, "Select color for X legend text:", " > Select X legend color:", "> Select X legend color: "); }},
-      {809, [] { colour_command(legend_Y, "Select color for Y legend text:", " > Select Y legend color:", "> Select Y legend color: "); }},
-      {810, [] { colour_command(grad_X, "Select color for X graduations text:", " > Select X graduations color:", "> Select X graduations color"); }},
-      {811, [] { colour_command(grad_Y, "Select color forY graduations text:", " > Select Y graduations color:", "> Select Y graduations color: "); }},
-      {812, [] { colour_command(indices_hkl, "Select color for (hkl) indices:", " > Select (hkl) indices color:", "> Select (hkl) indices color: "); }},
+      {807,
+       [] {
+         colour_command(legend_main, "Select color for main legend text:", " > Select main legend color:",
+                        "> Select main legend color: ");
+       }},
+      {808,
+       [] {
+         colour_command(legend_X,
+                        "Select color for X legend text:", " > Select X legend color:", "> Select X legend color: ");
+       }},
+      {809,
+       [] {
+         colour_command(legend_Y,
+                        "Select color for Y legend text:", " > Select Y legend color:", "> Select Y legend color: ");
+       }},
+      {810,
+       [] {
+         colour_command(grad_X, "Select color for X graduations text:", " > Select X graduations color:",
+                        "> Select X graduations color");
+       }},
+      {811,
+       [] {
+         colour_command(grad_Y, "Select color forY graduations text:", " > Select Y graduations color:",
+                        "> Select Y graduations color: ");
+       }},
+      {812,
+       [] {
+         colour_command(indices_hkl, "Select color for (hkl) indices:", " > Select (hkl) indices color:",
+                        "> Select (hkl) indices color: ");
+       }},
       {813, [] { font_command(legend_main, true, "Select a font for the title: ", " > Select main legend font:"); }},
       {814, [] { font_command(legend_X, true, "Select a font for X legend text: ", nullptr); }},
       {815, [] { font_command(legend_Y, true, "Select a font for the Y legende text: ", nullptr); }},
       {816, [] { font_command(grad_X, false, "Select a font for X graduations: ", " > Select X graduations font:"); }},
       {817, [] { font_command(grad_Y, false, "Select a font for Y gradutions: ", " > Select Y graduations font:"); }},
-      {818, [] { font_command(legend_filename, false, "Select a font for file names: ", " > Select file name font:"); }},
-      {819, [] { font_command(indices_hkl, true, "Select a font for (hkl) indices: ", " > Select (hkl) indices font:"); }},
+      {818,
+       [] { font_command(legend_filename, false, "Select a font for file names: ", " > Select file name font:"); }},
+      {819,
+       [] { font_command(indices_hkl, true, "Select a font for (hkl) indices: ", " > Select (hkl) indices font:"); }},
       {1003,
        [] {
          log_line("> Run Graviel command file");
