@@ -410,6 +410,30 @@ void feature_command(const char* line, const char* word, bool& modified, void (*
   if (modified) dessin();
 }
 
+// The tick rows and the difference curve placement of a profile plot; the profile file is read
+// again so that its curves take the new places.
+void dialog_box_tics_positions() {
+  constexpr int Tics_Dialog = 3575;
+  if (!pull_kit::WDialogLoad(Tics_Dialog)) return;
+  pull_kit::WDialogSelect(Tics_Dialog);
+  double* values[] = {&tics_shift, &tics_interval, &prf_diff_shift};
+  for (int k = 0; k < 3; ++k) pull_kit::WDialogPutString(102 + 2 * k, number_text(*values[k]));
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
+  double read[3] = {tics_shift, tics_interval, prf_diff_shift};
+  bool all = ok;
+  for (int k = 0; k < 3 && all; ++k) {
+    std::string t;
+    pull_kit::WDialogGetString(102 + 2 * k, t);
+    all = read_real_field(t, read[k]);
+  }
+  pull_kit::WDialogUnload(Tics_Dialog);
+  // Nothing changes on Cancel or a text that is no number; a zero shift would divide the range.
+  if (!all || read[0] == 0.0) return;
+  for (int k = 0; k < 3; ++k) *values[k] = read[k];
+  if (file_type.RIETVELD && Npat >= 1) reload_rietveld();
+}
+
 }  // namespace
 
 void dialog_box_excluded_regions() {
@@ -539,6 +563,7 @@ const std::vector<std::pair<int, std::function<void()>>>& view_cases() {
          [] {
            toggle(plot_in_excluded_regions, "> Plot in excluded regions", "> Don't plot in excluded regions");
          }},
+        {705, dialog_box_tics_positions},
         {706, [] { toggle(colored_tics, nullptr, nullptr); }},
         {707, [] { toggle(plot_equiF2_line, "> Plot the y = x line", "> Don't plot the y = x line"); }},
     };

@@ -199,7 +199,7 @@ TEST(View_Commands, Profile_File_Opened_From_The_Toolbar_And_Reloaded) {
   platform::spawn_process(r);
   const std::string prf = (dir / "pbso4.prf").string();
   ASSERT_TRUE(graviel_test::fs::exists(prf));
-  begin(Script().file(prf).colour(0x0000FF));
+  begin(Script().file(prf).dialog(3575, {{104, "3"}}, 1).colour(0x0000FF));
   my_cmd_line_default_format_prf = 101;
   ASSERT_TRUE(rw_control(2017));
   ASSERT_EQ(Npat, 4);
@@ -212,6 +212,15 @@ TEST(View_Commands, Profile_File_Opened_From_The_Toolbar_And_Reloaded) {
   ASSERT_EQ(Npat, 4);
   EXPECT_EQ(nombre_de_points(1), n);
   EXPECT_DOUBLE_EQ(Y(n / 2, 1), y);
+  // A larger tick interval: the file is read again and the difference curve goes further down,
+  // its first row of ticks staying where it was.
+  const double tick_before = Y(1, 4), difference_before = Y(1, 3);
+  ASSERT_TRUE(rw_control(705));
+  EXPECT_DOUBLE_EQ(tics_interval, 3.0);
+  ASSERT_EQ(Npat, 4);
+  EXPECT_DOUBLE_EQ(Y(1, 4), tick_before);
+  EXPECT_LT(Y(1, 3), difference_before);
+  tics_interval = 1.0;
   // The colour of the one drawn pattern, without the same-for-all question.
   for (int p = 2; p <= 4; ++p) trace_pattern(p) = 0;
   nb_pattern_to_plot = 1;
