@@ -103,12 +103,14 @@ void calcul_centroide(int context) {
   }
 }
 
-void open_integration_file() {
-  ier = file_units::open(Integration_Unit, "gvl_integration.int", file_units::Mode::Append);
+void open_integration_file(const std::string& name) {
+  ier = file_units::open(Integration_Unit, name, file_units::Mode::Append);
   integration_file_open = ier == file_units::IO_OK;
-  if (integration_file_open)
-    file_units::write_line(Integration_Unit,
-                           "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part");
+  if (!integration_file_open) return;
+  const std::string header =
+      "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part";
+  file_units::write_line(Integration_Unit, header);
+  calc_log(header);
 }
 
 void close_integration_file() {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "graviel/plot/plot_driver.h"
+
 namespace graviel {
 
 // ---- State of the import ----
@@ -44,7 +46,7 @@ inline bool prf_browse = false;
 inline int n_prf_in_folder = 0, prf_index = 0;
 inline std::vector<std::string> prf_file_list;
 inline int n_phases = 0;
-inline int n_excluded = 0;
+inline int& n_excluded = nombre_de_regions_exclues;  // one count of the excluded regions
 inline double glb1 = 0.0, glb8 = 0.0, glb9 = 0.0;
 inline bool wavelength_known = false, tof_constants_known = false;
 inline bool exclude_cell_from_title = false;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "graviel/calc/calc_state.h"
+#include "graviel/calc/measurements.h"
 #include "graviel/import/data_import.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
@@ -627,6 +629,7 @@ void dessin() {
     const std::string title = trim(data_title).empty() ? trim(data_file(1).name) : trim(data_title);
     d.text(frame_left, 1.0 - frame_top + 0.045, cp1252_to_utf8(title.substr(0, 100)));
   }
+  if (centroide && Npat >= 1) calcul_centroide(0);  // the centroid of the displayed points
   platform::changed(0, platform::Change::Drawing);
 }
 

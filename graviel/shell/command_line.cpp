@@ -1,6 +1,8 @@
 // The command line (command_line.h).
 #include "graviel/shell/command_line.h"
 
+#include "graviel/shell/command_file.h"
+
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/plot/plot_driver.h"
@@ -206,8 +208,8 @@ void ligne_commande() {
       scroll_name.gvz = current_file_name;
     } else if (lowered.size() >= 4 && lowered.substr(lowered.size() - 4) == ".cmd") {
       run_graviel_by_command_file = true;
-      message("! Command files are not run by this version of Graviel !", "Graviel message:");
-      throw Program_Stop{};
+      run_command_file(current_file_name);
+      throw Program_Stop{};  // the program ends after its command file
     } else {
       get_numero_format(lowered, number);
     }

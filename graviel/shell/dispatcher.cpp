@@ -18,6 +18,9 @@
 #include "graviel/links/user_programs.h"
 #include "graviel/links/viewers.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/shell/calc_commands.h"
+#include "graviel/shell/text_commands.h"
+#include "graviel/shell/view_commands.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -52,7 +55,7 @@ void plot_all() {  // the whole data range again
 }
 
 const std::map<int, std::function<void()>>& cases() {
-  static const std::map<int, std::function<void()>> table = {
+  static std::map<int, std::function<void()>> table = {
       {101, open_pattern_file},
       {103, open_rietveld_file},
       {110, open_buffer_file},
@@ -174,6 +177,13 @@ const std::map<int, std::function<void()>>& cases() {
          launch_vistrel("manu");
        }},
   };
+  static const bool merged = [] {
+    for (const auto& [id, run] : calculation_cases()) table.emplace(id, run);
+    for (const auto& [id, run] : view_cases()) table.emplace(id, run);
+    for (const auto& [id, run] : text_cases()) table.emplace(id, run);
+    return true;
+  }();
+  (void)merged;
   return table;
 }
 
@@ -207,20 +217,27 @@ bool rw_control(int id) {
 
 void shutdown_check() {
   if (!skip_exit_message) {
-    info_box = push_kit::Message_Box("Do you really want to quit Graviel?", "Graviel", platform::Buttons_Yes_No,
-                                     platform::Icon_Question);
-    if (info_box != platform::Answer_Yes) return;
+    info_box = push_kit::Message_Box("Do you really want to quit Graviel?", "Graviel message: ",
+                                     platform::Buttons_Yes_No, platform::Icon_Question);
+    if (info_box != platform::Answer_Yes) {
+      click_on_ok = false;
+      return;
+    }
   }
+  quit_housekeeping();
   push_kit::Quit_Loop();
 }
 
 void reinitialisation() {
+  close_result_windows();
+  write_graviel_dir(false);  // skipped silently when it cannot be written
   deallocate_arrays();
   get_dimensions_arrays();
   allocate_arrays();
   init_param();
   read_graviel_set(false);
   definition_couleurs();
+  general_status_bar();
   data_title.clear();
   x_label.clear();
   y_label.clear();

@@ -1,5 +1,6 @@
 // Menu and tool-bar state (menu_state.h).
 #include "graviel/shell/menu_state.h"
+#include "graviel/shell/text_commands.h"
 
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -238,6 +239,7 @@ void effacer_ecran() {
     w->plot.reset();
     platform::changed(0, platform::Change::Drawing);
   }
+  introduction_proc();  // the start screen while no pattern is drawn
 }
 
 }  // namespace graviel

@@ -142,6 +142,9 @@ inline bool plot_in_positive_order = true, plot_fit = true, plot_equiF2_line = t
             hidden_part = true;
 struct Write_Switch {
   bool write = false;
+  int color = 0;          // red + 256 green + 65536 blue
+  int font = 0;           // the kit's font handle, 0 none chosen
+  double rotation = 0.0;  // degrees
 };
 inline Write_Switch legend_filename, grad_X, grad_Y, indices_hkl;
 inline bool grad_auto_X = true, grad_auto_Y = true;

@@ -1,4 +1,6 @@
 // Start-up of the plotting program (startup.h).
+#include "graviel/shell/calc_commands.h"
+#include "graviel/shell/command_file.h"
 #include "graviel/shell/startup.h"
 
 #include <chrono>
@@ -195,6 +197,7 @@ int rw_main() {
     if (!rw_control(id) && id == Exit_Command) shutdown_check();
   });
   push_kit::Set_Mouse_Handler(main_window_mouse);
+  install_calc_services();
   set_status_bar();
   redefinition_menus();
   effacer_ecran();
@@ -210,6 +213,7 @@ void start_up() {
   init_param();
   read_graviel_set(true);
   definition_couleurs();
+  install_calc_services();  // a command file runs before the main window exists
 }
 
 int graviel_main(const std::vector<std::string>& args) {
@@ -220,7 +224,8 @@ int graviel_main(const std::vector<std::string>& args) {
     ligne_commande();
     if (!run_Graviel_by_command_line) rw_main();
   } catch (const Program_Stop&) {
-    return 1;
+    // A command file that ran to its end stops the program as a success.
+    return run_graviel_by_command_file && command_file_ok ? 0 : 1;
   }
   return 0;
 }

@@ -94,6 +94,16 @@ bool shoot(const fs::path& prf, const fs::path& out, const std::string& name) {
   platform::qt_process_events();
   ok = check((out / (name + "_rietveld_zoom.png")).string()) && ok;
   init_grad();
+  // The same plot in d spacing through the X-space command, when every drawn curve has its
+  // wavelength (a missing one would be asked in a dialog).
+  bool known = data_2theta;
+  for (int p = 1; p <= Npat; ++p) known = known && (!trace_pattern(p) || longueur_d_onde(p) > 0.1);
+  if (known) {
+    rw_control(504);
+    platform::qt_process_events();
+    ok = X_space == 3 && check((out / (name + "_rietveld_d.png")).string()) && ok;
+    rw_control(502);
+  }
   return ok;
 }
 

@@ -1,0 +1,553 @@
+// The calculation, points-selection and X-space commands and the calculations' services
+// (calc_commands.h).
+#include "graviel/shell/calc_commands.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/calc/conversions.h"
+#include "graviel/calc/hkl_generation.h"
+#include "graviel/calc/measurements.h"
+#include "graviel/calc/pattern_arithmetic.h"
+#include "graviel/calc/peak_search.h"
+#include "graviel/import/data_import.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/calc_dialogs.h"
+#include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/view_commands.h"
+#include "lib/text/fixed_format.h"
+#include "platform/core/backend.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+void log_line(const std::string& t) {
+  if (log_file) write_log_file(t);
+}
+
+// The result step: a stored result curve is drawn and can be selected and saved.
+void result_step() {
+  if (sup != 1) return;
+  dessin();
+  update_menu_item(113, 0);
+  update_menu_item(117, 0);
+  peak_search = false;
+  background_search = true;
+}
+
+// The result step with the result curve marked as drawn first.
+void result_step_drawn() {
+  if (sup == 1 && Npat + sup <= trace_pattern.extent(1)) trace_pattern(Npat + sup) = 1;
+  result_step();
+}
+
+bool one_drawn_with_room() { return nb_pattern_to_plot == 1 && sup_file != 0; }
+
+void multiply_patterns() {
+  log_line("> Multiply X and Y data by a given coefficient");
+  click_on_ok = false;
+  for (int p = 1; p <= Npat + sup && p <= trace_pattern.extent(1); ++p) {
+    if (!trace_pattern(p)) continue;
+    enter_coef(p);
+    if (!click_on_ok) break;  // a cancelled dialog ends the loop: later curves stay as they are
+  }
+  if (click_on_ok) dessin();
+}
+
+// The result file of the integrations of the current pattern: its title up to the first "."
+// and "_INT"; for 9W6 raw data the comment's part after the last "\" and "_INT".
+std::string integration_file_name() {
+  const int q = num_file_on_screen >= 1 && num_file_on_screen <= MaxCourbes ? num_file_on_screen : 1;
+  const std::string title = trim(data_file(q).title);
+  const auto dot = title.find('.');
+  if (dot != std::string::npos) return title.substr(0, dot) + "_INT";
+  if (file_type.SC_9W6) {
+    const std::string comment = trim(data_file(q).comment);
+    const auto cut = comment.find_last_of('\\');
+    if (cut != std::string::npos) return comment.substr(cut + 1) + "_INT";
+  }
+  return "gvl_integration.int";
+}
+
+void profile_fitting_command() {
+  log_line("> Fit calculation");
+  trace_sigma = false;
+  {
+    const int q = file_type.SC_9W6 ? 1 : std::clamp(num_file_on_screen, 1, MaxCourbes);
+    fit_file_name = data_file(q).name;
+    fit_file_format = Num_file_format;
+  }
+  if (X_space != 1 && X_space != 6 && X_space != 7) {
+    info_box = push_kit::Message_Box("=> Plot in 2Theta space !", "Graviel message: Corvek not available",
+                                     platform::Buttons_OK, platform::Icon_Exclamation);
+    log_line(" => Corvek not available: Plot in 2Theta space !");
+    return;
+  }
+  // The peaks of the fit are picked with the mouse.
+  create_Background = integration = select_points = false;
+  selected_points_number = BG_num = npeak = 0;
+  corvek_calcul = true;
+  new_status();
+  set_status_item(1, "Mouse: Left: select left background / Right: Valid & exit");
+  modification_menus();
+  dessin();
+  update_menu_item(125, Item_Greyed);
+}
+
+void integration_command() {
+  log_line("> Integration calculation");
+  create_Background = corvek_calcul = select_points = false;
+  selected_points_number = 0;
+  BG_num = 0;
+  new_status();
+  integration = true;
+  selected_points_number = 0;
+  open_integration_file(integration_file_name());
+  dessin();
+}
+
+// The menu item of the reflexion list follows the data kind and the results shown.
+// The X-axis legend of the space shown, unless the legends are fixed.
+void x_legend_of_space() {
+  if (user_legends) return;
+  const std::string* legends[] = {nullptr, nullptr, &legend_q, &legend_d, &legend_stl, &legend_s};
+  if (X_space >= 2 && X_space <= 5) {
+    x_label = *legends[X_space];
+  } else if (X_space == 1) {
+    x_label = data_tof ? legend_tof : data_energy ? legend_energy : legend_2theta;
+  }
+}
+
+void reflexion_list_item() {
+  const bool on = data_2theta && (file_type.RIETVELD || file_type.CVX || peak_search);
+  update_menu_item(802, on ? 0 : 1);
+}
+
+// ---- Result text windows by name ----
+std::map<std::string, int>& text_windows() {
+  static std::map<std::string, int> w;
+  return w;
+}
+
+void open_text_window(const std::string& name, const std::string& title, double, double, double, double,
+                      bool replace) {
+  auto& w = text_windows();
+  const auto it = w.find(name);
+  if (it != w.end() && platform::window(it->second)) {
+    if (!replace) return;
+    platform::close_window(it->second);
+  }
+  platform::Window win;
+  win.kind = platform::Window_Kind::Child;
+  win.title = cp1252_to_utf8(title);
+  win.editor = true;
+  win.width = 600;
+  win.height = 400;
+  w[name] = platform::open_window(win);
+}
+
+void write_text_window(const std::string& name, const std::string& line, int) {
+  auto& w = text_windows();
+  if (!w.count(name) || !platform::window(w[name])) open_text_window(name, name, 0, 0, 0, 0, false);
+  const int h = w[name];
+  if (platform::Window* win = platform::window(h)) {
+    win->text += cp1252_to_utf8(line) + "\n";
+    platform::changed(h, platform::Change::Text);
+  }
+}
+
+const char* Results_Window = "search results";
+
+void write_results_line(const std::string& line) { write_text_window(Results_Window, line, 0); }
+
+void write_background_window(int nb_bg) {
+  open_text_window(Results_Window, "Background points", 0.6, 0.05, 0.35, 0.5, true);
+  write_results_line("    X              Y");
+  for (int i = 1; i <= nb_bg && i <= background_X.extent(1); ++i)
+    write_results_line(fixfmt::F(background_X(i), 14, 4) + " " + fixfmt::F(background_Y(i), 14, 2));
+}
+
+void write_peaks_window(int nb) {
+  open_text_window(Results_Window, "Peaks found", 0.6, 0.05, 0.35, 0.5, true);
+  write_results_line("    Position       Intensity");
+  for (int i = 1; i <= nb && i <= position_pic.extent(1); ++i)
+    write_results_line(fixfmt::F(position_pic(i), 14, 4) + " " + fixfmt::F(intensite_pic(i), 14, 2));
+}
+
+void close_results_window() {
+  auto& w = text_windows();
+  const auto it = w.find(Results_Window);
+  if (it == w.end()) return;
+  if (platform::window(it->second)) platform::close_window(it->second);
+  w.erase(it);
+}
+
+int show_file_window(const std::string& title, const std::string& path, double, double, double, double) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  platform::Window w;
+  w.kind = platform::Window_Kind::Child;
+  w.title = cp1252_to_utf8(title);
+  w.editor = true;
+  w.width = 700;
+  w.height = 500;
+  w.text = cp1252_to_utf8(text.str());
+  const int h = platform::open_window(w);
+  platform::changed(h, platform::Change::Text);
+  return h;
+}
+
+// ---- Drawing on the plot, in the data units of the last redraw ----
+double plot_x(double x) { return (x - first_X) * coef_gr_X + frame_left; }
+double plot_y(double y) { return 1.0 - (frame_bottom - (y - first_y) * coef_gr_Y); }
+
+void draw_data_line(int, double x1, double y1, double x2, double y2, int rgb) {
+  platform::Window* w = platform::window(0);
+  if (!w) return;
+  w->drawing.colour = rgb;
+  w->drawing.line(plot_x(x1), plot_y(y1), plot_x(x2), plot_y(y2));
+  platform::changed(0, platform::Change::Drawing);
+}
+
+// The area under pattern p between points i1 and i2, down to the frame's bottom.
+void filled_polygone(int p, int, int i1, int i2) {
+  platform::Window* w = platform::window(0);
+  if (!w || p < 1 || p > MaxCourbes || i1 < 1 || i2 < i1 || i2 > nombre_de_points(p)) return;
+  std::vector<platform::Point> poly;
+  for (int i = i1; i <= i2; ++i) poly.push_back({plot_x(X(i, p)), plot_y(Y(i, p))});
+  poly.push_back({poly.back().x, 1.0 - frame_bottom});
+  poly.push_back({poly.front().x, 1.0 - frame_bottom});
+  const bool filled = w->drawing.filled;
+  w->drawing.filled = true;
+  w->drawing.polygon(poly);
+  w->drawing.filled = filled;
+  platform::changed(0, platform::Change::Drawing);
+}
+
+}  // namespace
+
+void reload_data_file() {
+  log_line("> Reload data file");
+  std::string name = fit_file_name;
+  int format = fit_file_format;
+  if (file_type.CVX) {  // a fit file names its data file and format on its first two lines
+    std::ifstream in(trim(current_file_name));
+    std::string l1, l2;
+    std::getline(in, l1);
+    std::getline(in, l2);
+    auto after_colon = [](const std::string& l) {
+      const auto c = l.find(':');
+      return c == std::string::npos ? std::string() : trim(adjustl(l.substr(c + 1)));
+    };
+    name = after_colon(l1);
+    format = read_int(after_colon(l2)).value_or(0);
+  }
+  // Without a fit first, the data file of the current pattern is read again.
+  if (trim(name).empty()) {
+    name = data_file(std::clamp(num_file_on_screen, 1, MaxCourbes)).name;
+    format = Num_file_format;
+  }
+  const bool raw_9w6 = file_type.SC_9W6, isis = Num_file_format == file_format.ISIS;
+  const int regions = nombre_de_regions_exclues;
+  std::vector<std::pair<double, double>> limits;
+  for (int i = 1; i <= regions && i <= ALOW.extent(1); ++i) limits.push_back({ALOW(i), AHIGH(i)});
+  const bool in_regions = plot_in_excluded_regions;
+  const int on_screen = num_file_on_screen;
+  reinitialisation();
+  Num_file_format = format;
+  current_file_name = scroll_name.pattern = name;
+  fit_file_name = name;
+  fit_file_format = format;
+  if (raw_9w6 || isis) {  // these data bring their own ranges
+    plot_in_excluded_regions = false;
+    nombre_de_regions_exclues = 0;
+  } else {
+    nombre_de_regions_exclues = static_cast<int>(limits.size());
+    for (size_t i = 0; i < limits.size(); ++i) {
+      ALOW(static_cast<int>(i) + 1) = limits[i].first;
+      AHIGH(static_cast<int>(i) + 1) = limits[i].second;
+    }
+    plot_in_excluded_regions = in_regions;
+  }
+  log_line("format   :" + fixfmt::I(format, 4));
+  log_line("file name:" + trim(name));
+  file_type.SC_9W6 = raw_9w6;
+  num_file_on_screen = on_screen;
+  lecture_fichier();
+  if (!Lecture_ok) return;
+  sup_file = Npat + 1 < MaxCourbes;
+  dessin();
+  modification_menus();
+}
+
+void close_result_windows() {
+  for (const auto& [name, handle] : text_windows())
+    if (platform::window(handle)) platform::close_window(handle);
+  text_windows().clear();
+}
+
+void install_calc_services() {
+  Calc_Services& s = calc_services;
+  s.select_longueurdonde = select_longueurdonde;
+  s.coefficient_passage = coefficient_passage;
+  s.dialog_box_enter_integer = dialog_box_enter_integer;
+  s.radio_dialog = radio_dialog;
+  s.fields_dialog = fields_dialog;
+  s.background_threshold_dialog = [] {
+    dialog_box_background_threshold();
+    return click_on_ok;
+  };
+  s.write_log_file = [](const std::string& line) { write_log_file(line); };
+  s.write_results_line = write_results_line;
+  s.write_background_window = write_background_window;
+  s.write_peaks_window = write_peaks_window;
+  s.close_peaks_window = close_results_window;
+  s.general_status_bar = [] { general_status_bar(); };
+  s.new_status = [] { new_status(); };
+  s.dessin = [] { dessin(); };
+  s.modification_menus = [] { modification_menus(); };
+  s.calcul_extrema = [] { calcul_extrema(); };
+  s.open_text_window = open_text_window;
+  s.write_text_window = write_text_window;
+  s.draw_data_line = draw_data_line;
+  s.filled_polygone = filled_polygone;
+  s.fit_all_points_dialog_box = [] {
+    int all = 0;
+    fit_all_points_dialog_box(all);
+    return all == 1;
+  };
+  s.fit_points_dialog_box = fit_points_dialog_box;
+  s.fields_and_list_dialog = fields_and_list_dialog;
+  s.show_file_window = show_file_window;
+}
+
+void enter_wavelength() {
+  log_line("> Enter wavelength (A)");
+  same_for_all = false;
+  click_on_ok = true;
+  if (nb_pattern_to_plot > 1) {
+    dialog_box_same_for_all("wavelength");
+    if (!click_on_ok) return;
+  }
+  const int n = std::min(Npat + sup, static_cast<int>(trace_pattern.extent(1)));
+  for (int p = 1; p <= n; ++p) {
+    if (!trace_pattern(p)) continue;
+    select_longueurdonde(p);
+    if (same_for_all) {
+      if (wl != 0)
+        for (int q = p + 1; q <= n; ++q)
+          if (trace_pattern(q)) longueur_d_onde(q) = longueur_d_onde(p);
+      break;
+    }
+  }
+}
+
+void plot_in_own_space() {
+  log_line("> Plot in 2Theta/tof/energy space");
+  if (X_space == 1) {
+    if (!data_2theta && !data_tof && !data_energy) dialog_box_x_space();
+  } else if (!transf_x_space(x_space_name(X_space), "2theta")) {
+    return;  // the constants were not given: the patterns stay in their space
+  }
+  X_space = 1;
+  x_legend_of_space();
+  dessin();
+  reflexion_list_item();
+}
+
+void plot_in_space(int space) {
+  static const char* lines[] = {"", "", "> Plot in Q space", "> Plot in d space", "> Plot in sin(Theta)/l space",
+                                "> Plot in 1/d space"};
+  if (space < 2 || space > 5) return;
+  log_line(lines[space]);
+  if (!data_2theta && !data_tof && !data_energy) data_2theta = true;
+  bool converted = true;
+  if (X_space != space) converted = transf_x_space(x_space_name(X_space), x_space_name(space));
+  if (!converted || !(wl || coef_p1 || TV_Xtal || prof_fit_type.CIF)) return;
+  X_space = space;
+  x_legend_of_space();
+  dessin();
+  update_menu_item(802, 1);
+}
+
+void automatic_peak_search() {
+  log_line("> Automatic peak search procedure:");
+  if (peak_search || background_search) --Npat;  // the previous results go
+  peak_search = background_search = false;
+  if (!one_drawn_with_room()) return;
+  peak_search = peaks_search_on = true;
+  click_on_ok = false;
+  dialog_box_peak_thresholds();
+  if (!click_on_ok) {
+    peak_search = peaks_search_on = false;
+    return;
+  }
+  automatic_search();
+  if (!peak_search) return;
+  if (Npat == 2) dessin();
+  for (int item : {113, 415, 416, 417, 801}) update_menu_item(item, 0);
+  if (X_space == 1 && data_2theta) update_menu_item(802, 0);
+}
+
+void automatic_background() {
+  log_line("> Automatic search for background points: ");
+  if (peak_search || background_search) --Npat;
+  peak_search = false;
+  click_on_ok = false;
+  dialog_box_background_threshold();
+  if (!click_on_ok) {
+    background_search = auto_background_search = false;
+    return;
+  }
+  background_search = true;
+  automatic_search();
+  if (Npat == 2) dessin();
+  for (int item : {113, 415, 416, 417}) update_menu_item(item, 0);
+  auto_background_search = true;
+}
+
+// Background points (405) or peaks (407) picked with the mouse from now on.
+void select_points_mode(bool background) {
+  log_line(background ? "> Select background points" : "> Select points");
+  select_points = corvek_calcul = integration = create_Background = false;
+  if (background) {
+    selected_points_number = 0;
+  } else {
+    BG_num = 0;
+  }
+  (background ? create_Background : select_points) = true;
+  new_status();
+  dessin();
+  peak_search = !background;
+  peaks_search_on = false;
+  background_search = background;
+  auto_background_search = false;
+}
+
+void cancel_peak_display() {
+  log_line("> Cancel display of peak/background points");
+  sup = selected_points_number = BG_num = 0;
+  select_points = create_Background = false;
+  if (Npat <= 1) return;
+  --Npat;
+  if (Npat == 1) num_file_on_screen = 1;
+  peak_search = background_search = false;
+  for (int item : {113, 415, 416, 417}) update_menu_item(item, 1);
+  dessin();
+}
+
+const std::vector<std::pair<int, std::function<void()>>>& calculation_cases() {
+  static const std::vector<std::pair<int, std::function<void()>>> cases = {
+      {401, automatic_peak_search},
+      {404, automatic_background},
+      {405, [] { select_points_mode(true); }},
+      {407, [] { select_points_mode(false); }},
+      {417, cancel_peak_display},
+      {501, enter_wavelength},
+      {502, plot_in_own_space},
+      {503, [] { plot_in_space(2); }},
+      {504, [] { plot_in_space(3); }},
+      {505, [] { plot_in_space(4); }},
+      {506, [] { plot_in_space(5); }},
+      {507, change_x_space_from_x1_to_x2},
+      {512,
+       [] {
+         change_wl = true;
+         change_wave_length();
+         change_wl = false;
+         if (click_on_ok) dessin();
+       }},
+      {601,
+       [] {
+         log_line("> Add Y data");
+         if (!sup_file) return;
+         addition();
+         result_step();
+       }},
+      {602,
+       [] {
+         log_line("> Plot difference curve");
+         if (!sup_file) return;
+         if (nb_pattern_to_plot == 2) soustraction(" ");
+         result_step();
+       }},
+      {603,
+       [] {
+         log_line("> Plot averaged curve");
+         if (!sup_file) return;
+         moyenne();
+         result_step();
+       }},
+      {604, multiply_patterns},
+      {605,
+       [] {
+         log_line("> Plot derivatived curve");
+         if (!one_drawn_with_room()) return;
+         calcul_derivative();
+         result_step_drawn();
+       }},
+      {606,
+       [] {
+         log_line("> Plot smoothed curve");
+         if (!one_drawn_with_room()) return;
+         calcul_smoothing();
+         if (click_on_ok) result_step_drawn();
+       }},
+      {607,
+       [] {
+         log_line("> Plot Fourier filtered curve");
+         if (!one_drawn_with_room()) return;
+         calcul_fourier_filtering();
+         if (click_on_ok) result_step_drawn();
+       }},
+      {608,
+       [] {
+         log_line("> Normalization of data");
+         data_normalization();
+         if (click_on_ok) dessin();
+       }},
+      {610,
+       [] {
+         log_line("> Centroid calculation");
+         centroide = true;
+         dessin();
+         centroide = false;
+       }},
+      {611, integration_command},
+      {612, profile_fitting_command},
+      {613, reload_data_file},
+      {621,
+       [] {
+         log_line("> Background points selection:");
+         background_points_selection();
+       }},
+      {622,
+       [] {
+         log_line("> Remove background contribution:");
+         remove_background_contribution();
+       }},
+      {626,
+       [] {
+         log_line("> Linear fit of microstructural data");
+         linear_fit();
+       }},
+      {1006,
+       [] {
+         log_line(" > Hkl list generation:");
+         hkl_generation();
+       }},
+  };
+  return cases;
+}
+
+}  // namespace graviel

@@ -1,0 +1,33 @@
+// The commands of the Calculations, Points selection and X space menus, and the services the
+// calculations ask of the shell (their dialogs, the log, the result windows, the plot).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace graviel {
+
+// Fills every slot of calc_services with the shell's dialogs, windows and drawing.
+void install_calc_services();
+// The data file and format a profile fit works on (set by the fit command, read by the reload).
+inline std::string fit_file_name;
+inline int fit_file_format = 0;
+
+// Reads the current data file again, keeping the excluded regions and the current pattern.
+void reload_data_file();
+// Closes the result text windows of the calculations (the reset does).
+void close_result_windows();
+// The dispatcher cases of these menus: command number and routine.
+const std::vector<std::pair<int, std::function<void()>>>& calculation_cases();
+
+// A few of the cases, called by the command-file language as well.
+void enter_wavelength();        // 501
+void plot_in_own_space();       // 502
+void plot_in_space(int space);  // 503..506 for spaces 2..5
+void automatic_peak_search();   // 401
+void automatic_background();    // 404
+void cancel_peak_display();     // 417
+
+}  // namespace graviel

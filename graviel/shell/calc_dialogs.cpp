@@ -1,0 +1,491 @@
+// The dialogs of the calculations (calc_dialogs.h).
+#include "graviel/shell/calc_dialogs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "graviel/calc/conversions.h"
+#include "graviel/calc/pattern_arithmetic.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "lib/text/fixed_format.h"
+#include "platform/core/dialogs.h"
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+
+namespace graviel {
+namespace {
+
+constexpr int X_Space_Dialog = 3550;
+constexpr int Wavelength_Dialog = 3551;
+constexpr int Coefficient_Dialog = 3552;
+constexpr int Conversion_Dialog = 3553;
+constexpr int Same_For_All_Dialog = 3503;
+constexpr int Fit_All_Dialog = 3610;
+constexpr int Peak_Dialog = 3620;
+constexpr int Background_Dialog = 3621;
+constexpr int Integer_Dialog = 3622;
+constexpr int OK = 1;
+
+int exit_button() { return pull_kit::WInfoDialog(pull_kit::Exit_Button); }
+
+std::string field_text(int field) {
+  std::string s;
+  pull_kit::WDialogGetString(field, s);
+  return s;
+}
+
+std::string number_text(double v) {
+  std::string s;
+  transf_variable_text_formate(v, s);
+  return trim(adjustl(s));
+}
+
+// One integer in free format; false when the text holds anything else.
+bool read_int_field(const std::string& text, int& v) {
+  std::istringstream in(text);
+  long long n = 0;
+  if (!(in >> n)) return false;
+  std::string rest;
+  if (in >> rest) return false;
+  v = static_cast<int>(n);
+  return true;
+}
+
+bool blank(const std::string& s) { return trim(adjustl(s)).empty(); }
+
+// "  3- title": the label of pattern n in the constant dialogs.
+std::string pattern_label(int n) { return fixfmt::I(n, 3) + "- " + trim(data_file(n).title); }
+
+// Builds dialog id from fields in the resources (replacing an earlier one) and loads it.
+void build_dialog(int id, const std::string& caption, int width, int height,
+                  std::vector<platform::Field> fields) {
+  platform::unload_dialog(id);
+  platform::Dialog_Store d;
+  d.id = id;
+  d.caption = caption;
+  d.width = width;
+  d.height = height;
+  d.fields = std::move(fields);
+  platform::Resources.dialogs[id] = std::move(d);
+  pull_kit::WDialogLoad(id);
+  pull_kit::WDialogSelect(id);
+}
+
+platform::Field make(int id, platform::Field_Kind kind, const std::string& text, int x, int y, int w,
+                     int h) {
+  platform::Field f;
+  f.id = id;
+  f.kind = kind;
+  f.text = text;
+  f.x = x;
+  f.y = y;
+  f.width = w;
+  f.height = h;
+  return f;
+}
+
+void add_buttons(std::vector<platform::Field>& f, int x, int y) {
+  f.push_back(make(1, platform::Field_Kind::Button, "OK", x, y, 40, 14));
+  f.back().default_button = true;
+  f.push_back(make(2, platform::Field_Kind::Button, "Cancel", x + 50, y, 40, 14));
+}
+
+// Whether the constants of the own X variable are known for every drawn pattern, asking the
+// missing ones first (false when one stays missing).
+bool own_space_constants() {
+  const int count = Npat + sup;
+  if (data_tof) {
+    for (int p = 1; p <= count; ++p) {
+      if (!trace_pattern(p) || std::fabs(p1(p)) >= eps) continue;
+      coefficient_passage(p);
+      if (coef_p1 == 0 || std::fabs(p1(p)) < eps) return false;
+    }
+    return true;
+  }
+  if (data_energy) {
+    for (int p = 1; p <= count; ++p) {
+      if (!trace_pattern(p) || coef_p1 != 0) continue;
+      coefficient_passage(p);
+      GLB8 = p1(p);
+      if (coef_p1 == 0) return false;
+    }
+    return true;
+  }
+  for (int p = 1; p <= count; ++p) {
+    if (!trace_pattern(p) || longueur_d_onde(p) >= eps) continue;
+    select_longueurdonde(p);
+    if (wl == 0) return false;
+  }
+  wl = 1;
+  return true;
+}
+
+enum Space { Own = 1, Q_space = 2, D_space = 3, Stl_space = 4, S_space = 5 };
+
+// Conversions among Q, d, sin theta/lambda and 1/d, which need no constant.
+void free_convert(int a, int b) {
+  if (a == b) return;
+  if (a == Q_space && b == Stl_space) return passage_q_stl();
+  if (a == Stl_space && b == Q_space) return passage_stl_q();
+  if ((a == Stl_space && b == D_space) || (a == D_space && b == Stl_space)) return passage_stl_d_d_stl();
+  if ((a == Q_space && b == D_space) || (a == D_space && b == Q_space)) return passage_d_q_q_d();
+  if (a == Stl_space && b == S_space) return multiplication_x(2.0);
+  if (a == S_space && b == Stl_space) return multiplication_x(0.5);
+  free_convert(a, Stl_space);  // the other pairs go through sin theta/lambda
+  free_convert(Stl_space, b);
+}
+
+// The space reached from the own variable in one step, on the way to target.
+int own_hop(int target) { return !data_tof && target == Q_space ? Q_space : D_space; }
+
+void own_to(int hop) {
+  if (data_tof) return passage_tof_d();
+  if (data_energy) return hop == Q_space ? passage_energy_q() : passage_energy_d_d_energy();
+  return hop == Q_space ? passage_2theta_q() : passage_2theta_d();
+}
+
+void to_own(int hop) {
+  if (data_tof) return passage_d_tof();
+  if (data_energy) return hop == Q_space ? passage_q_energy() : passage_energy_d_d_energy();
+  return hop == Q_space ? passage_q_2theta() : passage_d_2theta();
+}
+
+int space_of(const std::string& name) {
+  const std::string n = trim(adjustl(name));
+  for (int s = 1; s <= 5; ++s)
+    if (n == x_space_name(s)) return s;
+  return 0;
+}
+
+}  // namespace
+
+std::string x_space_name(int space) {
+  static const char* names[] = {"", "2theta", "q", "d", "stl", "1sd"};
+  return space >= 1 && space <= 5 ? names[space] : "";
+}
+
+bool transf_x_space(const std::string& from, const std::string& to) {
+  const int a = space_of(from), b = space_of(to);
+  if (a == 0 || b == 0) return false;
+  if (a == b) return true;
+  if (a == Own || b == Own) {
+    if (!own_space_constants()) return false;
+    if (a == Own) {
+      const int hop = own_hop(b);
+      own_to(hop);
+      free_convert(hop, b);
+    } else {
+      const int hop = own_hop(a);
+      free_convert(a, hop);
+      to_own(hop);
+    }
+    return true;
+  }
+  free_convert(a, b);
+  return true;
+}
+
+void dialog_box_x_space() {
+  static int last = 1;  // the radio buttons keep the last choice
+  if (!pull_kit::WDialogLoad(X_Space_Dialog)) return;
+  pull_kit::WDialogSelect(X_Space_Dialog);
+  pull_kit::WDialogPutRadioButton(100 + last);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  int k = 0;
+  if (exit_button() == OK) pull_kit::WDialogGetRadioButton(101, k);
+  pull_kit::WDialogUnload(X_Space_Dialog);
+  if (k < 1 || k > 3) return;
+  last = k;
+  x_label = k == 1 ? legend_2theta : k == 2 ? legend_tof : legend_energy;
+  data_2theta = k == 1;
+  data_tof = k == 2;
+  data_energy = k == 3;
+}
+
+void select_longueurdonde(int n) {
+  if (!pull_kit::WDialogLoad(Wavelength_Dialog)) return;
+  pull_kit::WDialogSelect(Wavelength_Dialog);
+  pull_kit::WDialogTitle(n != num_file_on_screen && change_wl ? " Enter new wavelength (\xC5): "
+                                                              : " Enter wavelength (\xC5): ");
+  const std::string label =
+      prof_fit_type.Tavrel && TV_Xtal ? trim(data_file(n).name) : pattern_label(n);
+  pull_kit::WDialogPutString(101, label);
+  pull_kit::WDialogPutString(102, number_text(longueur_d_onde(n)));
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  const int button = exit_button();
+  const std::string text = field_text(102);
+  pull_kit::WDialogUnload(Wavelength_Dialog);
+  wl = 0;
+  click_on_ok = false;
+  if (blank(text) || button != OK) return;
+  double v = 0.0;
+  if (!read_real_field(text, v)) return;
+  if (v > 0.1) {  // a smaller value is refused without message
+    longueur_d_onde(n) = v;
+    wl = 1;
+    click_on_ok = true;
+  }
+}
+
+void coefficient_passage(int n) {
+  if (!pull_kit::WDialogLoad(Coefficient_Dialog)) return;
+  pull_kit::WDialogSelect(Coefficient_Dialog);
+  if (data_tof) pull_kit::WDialogTitle("Enter p1 coefficient: t.o.f. = p1 . d(\xC5):");
+  if (data_energy) pull_kit::WDialogTitle("Enter p1 coefficient: energy (KeV) = p1 / d(\xC5):");
+  pull_kit::WDialogPutString(101, pattern_label(n));
+  pull_kit::WDialogPutString(102, number_text(p1(n)));
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  const int button = exit_button();
+  const std::string text = field_text(102);
+  pull_kit::WDialogUnload(Coefficient_Dialog);
+  coef_p1 = 0;
+  if (blank(text) || button != OK) return;
+  double v = 0.0;
+  if (!read_real_field(text, v)) return;
+  p1(n) = v;  // kept even when refused
+  if (v > eps) coef_p1 = 1;
+}
+
+void change_x_space_from_x1_to_x2() {
+  if (!pull_kit::WDialogLoad(Conversion_Dialog)) return;
+  pull_kit::WDialogSelect(Conversion_Dialog);
+  const int s = std::clamp(X_space, 1, 5);
+  pull_kit::WDialogPutRadioButton(101 + s);
+  pull_kit::WDialogPutRadioButton(107 + (s <= 3 ? s + 1 : 1));
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  int i = 0, j = 0;
+  const bool ok = exit_button() == OK;
+  if (ok) {
+    pull_kit::WDialogGetRadioButton(102, i);
+    pull_kit::WDialogGetRadioButton(108, j);
+  }
+  pull_kit::WDialogUnload(Conversion_Dialog);
+  if (!ok || i == j) return;
+  transf_x_space(x_space_name(i), x_space_name(j));
+}
+
+void dialog_box_peak_thresholds() {
+  // Built once: later calls open with what was typed the time before, even after Cancel.
+  if (!platform::loaded_dialog(Peak_Dialog)) {
+    if (!pull_kit::WDialogLoad(Peak_Dialog)) return;
+    pull_kit::WDialogSelect(Peak_Dialog);
+    pull_kit::WDialogPutString(102, number_text(peak_critere));
+    pull_kit::WDialogPutString(104, number_text(shoulder_critere));
+    pull_kit::WDialogPutString(106, number_text(background_critere));
+    pull_kit::WDialogPutRadioButton(106 + std::clamp(peak_search_job, 1, 5));
+    pull_kit::WDialogPutString(113, "3");
+    nb_iter = 3;
+  }
+  pull_kit::WDialogSelect(Peak_Dialog);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  const int button = exit_button();
+  const std::pair<int, const char*> defaults[] = {{102, "0.02"}, {104, "2."}, {106, "0.05"}};
+  for (const auto& [field, text] : defaults)
+    if (blank(field_text(field))) pull_kit::WDialogPutString(field, text);
+  click_on_ok = false;
+  if (button != OK) return;
+  double* targets[] = {&peak_critere, &shoulder_critere, &background_critere};
+  for (int k = 0; k < 3; ++k)
+    if (!read_real_field(field_text(defaults[k].first), *targets[k])) return;
+  int kind = 1;
+  pull_kit::WDialogGetRadioButton(107, kind);
+  peak_search_job = std::clamp(kind, 1, 5);
+  // The K-alpha2 line of the anode becomes the wavelength of the curve on screen.
+  constexpr double alpha2[] = {0.0, 0.0, 1.54439, 0.71354, 1.79278, 1.94002};
+  const int q = num_file_on_screen;
+  if (peak_search_job > 1 && q >= 1 && q <= longueur_d_onde.extent(1)) longueur_d_onde(q) = alpha2[peak_search_job];
+  int iterations = 0;
+  if (!read_int_field(field_text(113), iterations)) return;
+  nb_iter = iterations < 0 || iterations > 10 ? 3 : iterations;
+  int shown = 0;
+  pull_kit::WDialogGetCheckBox(114, shown);
+  write_position = shown != 0;
+  click_on_ok = true;
+}
+
+void dialog_box_background_threshold() {
+  if (!pull_kit::WDialogLoad(Background_Dialog)) return;
+  pull_kit::WDialogSelect(Background_Dialog);
+  pull_kit::WDialogPutString(102, number_text(background_critere));
+  pull_kit::WDialogPutString(104, "3");
+  nb_iter = 3;
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  const int button = exit_button();
+  std::string threshold = field_text(102);
+  const std::string iterations = field_text(104);
+  pull_kit::WDialogUnload(Background_Dialog);
+  if (blank(threshold)) threshold = "0.05";
+  click_on_ok = false;
+  if (button != OK) return;
+  if (!read_real_field(threshold, background_critere)) return;
+  int n = 0;
+  if (!read_int_field(iterations, n)) return;
+  nb_iter = n < 0 || n > 10 ? 3 : n;
+  click_on_ok = true;
+}
+
+void dialog_box_enter_integer(int& value, const std::string& what, int max) {
+  const std::string key = trim(adjustl(what));
+  std::string ending;
+  int width = 200, top = max;
+  if (key == "iterations") {
+    ending = " for smoothing procedure:", top = 100;
+  } else if (key == "points in window") {
+    ending = " for Fourier filtering:", top = 1000;
+  } else if (key == "excluded regions") {
+    ending = " (<10):", top = 10, width = 150;
+  }
+  if (!pull_kit::WDialogLoad(Integer_Dialog)) return;
+  pull_kit::WDialogSelect(Integer_Dialog);
+  pull_kit::WDialogSize(width, 63);
+  pull_kit::WDialogPutString(101, "Number of " + key + ending);
+  pull_kit::WDialogRangeInteger(102, 0, top);
+  pull_kit::WDialogPutInteger(102, std::clamp(value, 0, top));
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  const int button = exit_button();
+  int entered = value;
+  pull_kit::WDialogGetInteger(102, entered);
+  pull_kit::WDialogUnload(Integer_Dialog);
+  click_on_ok = false;
+  if (button == OK) {
+    value = entered;
+    click_on_ok = true;
+  }
+  value = std::min(value, top);  // cut to the use's maximum after OK as after Cancel
+}
+
+void dialog_box_same_for_all(const std::string& word) {
+  same_for_all = false;
+  click_on_ok = false;
+  if (!pull_kit::WDialogLoad(Same_For_All_Dialog)) return;
+  pull_kit::WDialogSelect(Same_For_All_Dialog);
+  pull_kit::WDialogPutString(102, "one file, one " + trim(word));
+  pull_kit::WDialogPutRadioButton(101);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  int k = 0;
+  if (exit_button() == OK) {
+    pull_kit::WDialogGetRadioButton(101, k);
+    click_on_ok = true;
+    same_for_all = k == 1;
+  }
+  pull_kit::WDialogUnload(Same_For_All_Dialog);
+}
+
+void fit_all_points_dialog_box(int& fit_all_flag) {
+  fit_all_flag = 0;
+  if (!pull_kit::WDialogLoad(Fit_All_Dialog)) return;
+  pull_kit::WDialogSelect(Fit_All_Dialog);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  fit_all_flag = exit_button() == 6 ? 1 : 0;  // YES
+  pull_kit::WDialogUnload(Fit_All_Dialog);
+}
+
+void fit_points_dialog_box(int p) {
+  const int n = p >= 1 && p <= nombre_de_points.extent(1) ? nombre_de_points(p) : 0;
+  if (fit_point.extent(1) < n) fit_point = ksx::Array<Logical, 1>(std::max(n, MaxPoints));
+  std::vector<platform::Field> f;
+  for (int i = 1; i <= n; ++i) {
+    fit_point(i) = 1;
+    const int column = (i - 1) / 20, row = (i - 1) % 20;
+    const std::string hkl = i <= H_ref.extent(1) ? trim(H_ref(i).hkl) : "";
+    f.push_back(make(100 + i, platform::Field_Kind::Check, fixfmt::I(i, 3) + ": " + hkl, 10 + 100 * column,
+                     10 + 10 * row, 90, 10));
+    f.back().int_value = 1;
+  }
+  const int columns = std::max(1, (n + 19) / 20);
+  const int rows = std::min(n, 20);
+  add_buttons(f, 10 + 100 * (columns - 1), 10 + 10 * rows + 15);
+  build_dialog(Fit_Points_Dialog, "Select points for the linear fit", 150 * columns, 10 * rows + 50, std::move(f));
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  if (exit_button() == OK) {
+    for (int i = 1; i <= n; ++i) {
+      int on = 1;
+      pull_kit::WDialogGetCheckBox(100 + i, on);
+      if (on == 0) fit_point(i) = 0;
+    }
+  }
+  pull_kit::WDialogUnload(Fit_Points_Dialog);
+}
+
+std::optional<int> radio_dialog(const std::string& title, const std::vector<std::string>& choices) {
+  std::vector<platform::Field> f;
+  for (size_t k = 0; k < choices.size(); ++k) {
+    f.push_back(make(101 + static_cast<int>(k), platform::Field_Kind::Radio, choices[k], 10,
+                     5 + 12 * static_cast<int>(k), 200, 11));
+    f.back().group = 1;
+    f.back().int_value = k == 0;
+  }
+  const int y = 10 + 12 * static_cast<int>(choices.size());
+  add_buttons(f, 20, y);
+  build_dialog(Radio_Dialog, title, 220, y + 20, std::move(f));
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  std::optional<int> choice;
+  if (exit_button() == OK && !choices.empty()) {
+    int k = 1;
+    pull_kit::WDialogGetRadioButton(101, k);
+    choice = k;
+  }
+  pull_kit::WDialogUnload(Radio_Dialog);
+  return choice;
+}
+
+namespace {
+
+// Labels and text fields in rows from the top; the y below the last row.
+int add_rows(std::vector<platform::Field>& f, const std::vector<std::pair<std::string, std::string>>& fields) {
+  int y = 8;
+  for (size_t k = 0; k < fields.size(); ++k, y += 16) {
+    f.push_back(make(101 + 2 * static_cast<int>(k), platform::Field_Kind::Label, fields[k].first, 8, y + 1, 150, 10));
+    f.push_back(make(102 + 2 * static_cast<int>(k), platform::Field_Kind::Text, fields[k].second, 160, y, 100, 12));
+  }
+  return y;
+}
+
+std::vector<std::string> row_texts(size_t count) {
+  std::vector<std::string> t;
+  for (size_t k = 0; k < count; ++k) t.push_back(field_text(102 + 2 * static_cast<int>(k)));
+  return t;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> fields_dialog(
+    const std::string& title, const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::vector<platform::Field> f;
+  const int y = add_rows(f, fields);
+  add_buttons(f, 60, y + 4);
+  build_dialog(Fields_Dialog, title, 270, y + 24, std::move(f));
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  std::optional<std::vector<std::string>> texts;
+  if (exit_button() == OK) texts = row_texts(fields.size());
+  pull_kit::WDialogUnload(Fields_Dialog);
+  return texts;
+}
+
+Calc_Services::Fields_And_List fields_and_list_dialog(
+    const std::string& title, const std::vector<std::pair<std::string, std::string>>& fields,
+    const std::vector<std::string>& list, int selection) {
+  std::vector<platform::Field> f;
+  int y = add_rows(f, fields);
+  platform::Field l = make(100, platform::Field_Kind::List, "", 8, y, 252, 80);
+  l.items = list;
+  l.int_value = std::clamp(selection, list.empty() ? 0 : 1, static_cast<int>(list.size()));
+  f.push_back(l);
+  y += 84;
+  add_buttons(f, 60, y);
+  build_dialog(Fields_List_Dialog, title, 270, y + 20, std::move(f));
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  Calc_Services::Fields_And_List r;
+  r.ok = exit_button() == OK;
+  r.fields = row_texts(fields.size());
+  int chosen = selection;
+  pull_kit::WDialogGetOption(100, chosen);
+  r.selection = chosen;
+  pull_kit::WDialogUnload(Fields_List_Dialog);
+  return r;
+}
+
+}  // namespace graviel

@@ -1,0 +1,60 @@
+// The dialogs the calculations open: the X-space choice, the wavelength and conversion constant
+// of a pattern, the conversion between two X spaces, the peak and background thresholds, the
+// entry of one integer, the same-for-all question, the linear-fit point choice, and the small
+// dialogs of radio buttons, text fields and a list that the calculations build at run time.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "graviel/calc/calc_state.h"
+
+namespace graviel {
+
+inline bool same_for_all = false;    // one value for every drawn pattern (same-for-all question)
+inline bool write_position = false;  // show the positions of the peaks found
+
+// Asks the instrument's own X variable: 2theta, time of flight or energy.
+void dialog_box_x_space();
+// Asks the wavelength of pattern n: longueur_d_onde(n), wl and click_on_ok.
+void select_longueurdonde(int n);
+// Asks the conversion constant p1 of pattern n: p1(n) and coef_p1.
+void coefficient_passage(int n);
+// Asks two X spaces and converts every pattern from the first to the second.
+void change_x_space_from_x1_to_x2();
+// Converts every drawn pattern between two X spaces named "2theta", "q", "d", "stl" or "1sd".
+// A conversion that lacks a wavelength or constant leaves the patterns as they were (false).
+bool transf_x_space(const std::string& from, const std::string& to);
+// The name of X space 1..5 for transf_x_space.
+std::string x_space_name(int space);
+
+// The peak-search thresholds (the dialog keeps what was typed between calls) and the
+// background threshold; both set click_on_ok.
+void dialog_box_peak_thresholds();
+void dialog_box_background_threshold();
+// "Number of " + what: value in and out, cut to the use's maximum after the dialog.
+void dialog_box_enter_integer(int& value, const std::string& what, int max);
+// Whether one value serves every drawn pattern: same_for_all and click_on_ok.
+void dialog_box_same_for_all(const std::string& word);
+
+// The linear fit's questions: 1 for YES, 0 otherwise; and the points of pattern p to fit.
+void fit_all_points_dialog_box(int& fit_all_flag);
+void fit_points_dialog_box(int p);
+
+// Run-time dialogs: radio buttons (1-based choice), labelled text fields, fields with a list.
+std::optional<int> radio_dialog(const std::string& title, const std::vector<std::string>& choices);
+std::optional<std::vector<std::string>> fields_dialog(
+    const std::string& title, const std::vector<std::pair<std::string, std::string>>& fields);
+Calc_Services::Fields_And_List fields_and_list_dialog(
+    const std::string& title, const std::vector<std::pair<std::string, std::string>>& fields,
+    const std::vector<std::string>& list, int selection);
+
+// Dialog numbers of the run-time dialogs.
+inline constexpr int Fit_Points_Dialog = 3611;
+inline constexpr int Radio_Dialog = 3612;
+inline constexpr int Fields_Dialog = 3613;
+inline constexpr int Fields_List_Dialog = 3614;
+
+}  // namespace graviel

@@ -1,0 +1,321 @@
+// The command-file language (command_file.h).
+#include "graviel/shell/command_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/calc/conversions.h"
+#include "graviel/calc/pattern_arithmetic.h"
+#include "graviel/import/data_import.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/calc_dialogs.h"
+#include "graviel/shell/command_line.h"
+#include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/settings.h"
+#include "graviel/shell/startup.h"
+#include "lib/text/file_units.h"
+#include "lib/text/fixed_format.h"
+#include "platform/core/backend.h"
+#include "platform/core/environment.h"
+#include "platform/core/hardcopy.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+constexpr int Xy_Unit = 34;
+
+void message(const std::string& text, const std::string& title) {
+  info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
+}
+
+// One line of a command file: the keyword in capitals, the words as written.
+struct Command {
+  std::string keyword;
+  std::vector<std::string> words;
+};
+
+// The state of one run: the file, the line being run and the file-loaded flag.
+struct Run {
+  std::string file;
+  int line_number = 0;
+  bool loaded = false;
+  bool stop = false;
+  // Ends the run with a message that names the command file and the line.
+  void fail(const std::string& text, const std::string& title) {
+    message(text + " (" + trim(file) + ", line " + std::to_string(line_number) + ")", title);
+    stop = true;
+  }
+};
+
+bool needs_file() { return !trim(current_file_name).empty(); }
+
+int current_pattern() { return num_file_on_screen >= 1 && num_file_on_screen <= MaxCourbes ? num_file_on_screen : Npat; }
+
+// The X range of pattern p as the readers left it.
+std::pair<double, double> x_range(int p) {
+  double lo = 1.0E30, hi = -1.0E30;
+  for (int i = 1; i <= nombre_de_points(p); ++i) lo = std::min(lo, X(i, p)), hi = std::max(hi, X(i, p));
+  return {lo, hi};
+}
+
+// Reads a file by format number; false when the run must end.
+bool load(Run& run, int number) {
+  int error = 0;
+  lecture_fichier_cmd(number, error);
+  if (Lecture_ok) run.loaded = true;
+  if (error != 0) {
+    run.stop = true;
+    return false;
+  }
+  return true;
+}
+
+bool valid_format(Run& run, int number) {
+  int ok = 0;
+  test_format(number, ok);
+  if (ok == 0) run.fail("! Erroneous Graviel format number !", "Graviel message:");
+  return ok != 0;
+}
+
+bool exists(Run& run, const std::string& name) {
+  if (platform::file_exists(trim(name))) return true;
+  run.fail(" ==> " + trim(name) + " does not exist in the current directory", "Graviel WARNING:");
+  return false;
+}
+
+void file_command(Run& run, const Command& c) {
+  std::string name;
+  std::optional<int> number;
+  if (c.words.size() >= 2 && read_int(c.words[1]) && !read_int(c.words[0])) {
+    name = c.words[0];
+    number = read_int(c.words[1]);
+  } else if (c.words.size() >= 2 && read_int(c.words[0])) {
+    number = read_int(c.words[0]);
+    name = c.words[1];
+  }
+  if (!number) return run.fail(" ! Error reading 'FILE' arguments in " + trim(run.file) + " !", "Graviel message:");
+  if (!valid_format(run, *number) || !exists(run, name)) return;
+  current_file_name = name;
+  if (!load(run, *number) || !Lecture_ok || Npat < 1) return;
+  const auto [lo, hi] = x_range(Npat);
+  zoom_Xmin = lo;
+  zoom_Xmax = hi;
+  num_file_on_screen = Npat;
+  std::string bare;
+  get_name_directory(current_file_name, bare, data_directory);
+  scroll_name.selected = current_file_name;
+}
+
+void subtract_command(Run& run, const Command& c) {
+  if (c.words.size() < 3)
+    return run.fail(" ! \"SUBSTRACT\" keyword needs at least 3 arguments (file_1, file_2, common format) !",
+                    "Graviel message:");
+  const std::optional<int> number = read_int(c.words[2]);
+  std::optional<double> factor = 1.0;
+  if (c.words.size() == 4) factor = read_real(c.words[3]);
+  if (!number || !factor)
+    return run.fail(" ! Error reading 'REMOVE_FILES' argument in " + trim(run.file) + " !", "Graviel message:");
+  if (!valid_format(run, *number)) return;
+  if (*number == file_format.ISIS) return run.fail("! Wrong format (#14) for SUBSTRACT routine !", "Graviel message:");
+  if (!exists(run, c.words[0])) return;
+  current_file_name = c.words[0];
+  if (!load(run, *number)) return;
+  const int first = Npat;
+  current_file_name = c.words[1];
+  if (!load(run, *number)) return;
+  if (!Lecture_ok || Npat < 2 || Npat == first) {
+    run.fail(" ! The files of \"SUBSTRACT\" could not both be read !", "Graviel message:");
+    return;
+  }
+  soustraction("CMD");
+  num_file_on_screen = Npat + 1;
+  data_file(Npat + 1).name = data_file(first).name;
+  save_as_xy_file("CMD", "SUBSTRACT", *factor);
+  Npat = 0;
+}
+
+void limits_from(const Command& c) {
+  if (c.words.size() != 2) return;
+  if (const auto a = read_real(c.words[0])) zoom_Xmin = *a;
+  if (const auto b = read_real(c.words[1])) zoom_Xmax = *b;
+  permut_real(zoom_Xmin, zoom_Xmax);
+}
+
+// Writes the picture of the main window; the file written, reported when it could not be.
+void export_picture(Run& run, platform::Hardcopy_Format format, const std::string& ending) {
+  if (!platform::window(0)) rw_main();
+  dessin();
+  platform::Hardcopy_Request r;
+  r.format = format;
+  r.landscape = true;
+  r.path = command_output_name(ending);
+  if (!platform::hardcopy(0, r)) run.fail(" => Error writing file: " + r.path, "Graviel message:");
+}
+
+using Action = std::function<void(Run&, const Command&)>;
+
+void shift_or_offset(const Command& c, double& kept, const std::function<void(double)>& apply) {
+  kept = !c.words.empty() ? read_real(c.words[0]).value_or(0.0) : 0.0;
+  if (std::fabs(kept) > 1.0E-6) apply(kept);
+}
+
+void multiply(const Command& c, bool x_axis) {
+  if (c.words.empty()) return;
+  const std::optional<double> f = read_real(c.words[0]);
+  if (!f || std::fabs(*f) <= 1.0E-6 || Npat < 1) return;
+  for (int i = 1; i <= nombre_de_points(Npat); ++i) (x_axis ? X(i, Npat) : Y(i, Npat)) *= *f;
+}
+
+const std::map<std::string, Action>& keywords() {
+  static const std::map<std::string, Action> table = [] {
+    std::map<std::string, Action> t;
+    t["FILE"] = file_command;
+    t["SUBSTRACT"] = subtract_command;
+    t["SAVE_AS_XY"] = [](Run& run, const Command&) {
+      if (needs_file() && save_as_xy_file("CMD", "", 1.0).empty()) run.stop = true;
+    };
+    t["RESET"] = [](Run&, const Command&) { reinitialisation(); };
+    t["PLOT"] = [](Run& run, const Command& c) {
+      if (!needs_file()) return;
+      if (c.words.size() == 2) {
+        limits_from(c);
+        const double lo = zoom_Xmin, hi = zoom_Xmax;
+        calcul_extrema();
+        zoom_Xmin = lo;
+        zoom_Xmax = hi;
+        focus = true;
+      }
+      plot_from_cmd(run.loaded);
+    };
+    for (const char* k : {"BITMAP", "BMP", "CREATE_BITMAP", "CREATE_BMP", "EXPORT_AS_BITMAP", "EXPORT_AS_BMP",
+                          "SAVE_AS_BITMAP", "SAVE_AS_BMP"})
+      t[k] = [](Run& run, const Command&) {
+        if (needs_file()) export_picture(run, platform::Hardcopy_Format::PNG, ".bmp");
+      };
+    for (const char* k : {"EPS", "PS", "POSTSCRIPT", "CREATE_EPS", "CREATE_PS", "CREATE_POSTSCRIPT", "EXPORT_AS_EPS",
+                          "EXPORT_AS_PS", "EXPORT_AS_POSTSCRIPT", "SAVE_AS_EPS", "SAVE_AS_PS", "SAVE_AS_POSTSCRIPT"})
+      t[k] = [](Run& run, const Command&) {
+        if (needs_file()) export_picture(run, platform::Hardcopy_Format::PostScript, ".eps");
+      };
+    t["SHIFT_X"] = [](Run&, const Command& c) { shift_or_offset(c, shift_x, [](double v) { shift_calc("X", v); }); };
+    t["SHIFT_Y"] = [](Run&, const Command& c) { shift_or_offset(c, shift_y, [](double v) { shift_calc("Y", v); }); };
+    t["OFFSET_X"] = [](Run&, const Command& c) {
+      shift_or_offset(c, offset_x, [](double v) { offset_calc("X", v, 1); });
+    };
+    t["OFFSET_Y"] = [](Run&, const Command& c) {
+      shift_or_offset(c, offset_y, [](double v) { offset_calc("Y", v, 1); });
+    };
+    t["MULTIPLY_X"] = [](Run&, const Command& c) { multiply(c, true); };
+    t["MULTIPLY_Y"] = [](Run&, const Command& c) { multiply(c, false); };
+    t["WAVE"] = [](Run&, const Command& c) {
+      if (Npat < 1) return;
+      double w = 1.5406;
+      if (!c.words.empty()) w = read_real(c.words[0]).value_or(1.5406);
+      longueur_d_onde(Npat) = w < 0.001 ? 1.5406 : w;
+    };
+    // The X-space conversions: TRANSF_a_TO_b and TRANSF_a_b; into 2THETA only without TO.
+    const std::pair<const char*, const char*> spaces[] = {
+        {"2THETA", "2theta"}, {"Q", "q"}, {"D", "d"}, {"STL", "stl"}, {"S", "1sd"}};
+    for (const auto& [a, from] : spaces)
+      for (const auto& [b, to] : spaces) {
+        if (std::string(a) == b) continue;
+        const std::string f = from, d = to;
+        const Action convert = [f, d](Run&, const Command&) {
+          if (needs_file()) transf_x_space(f, d);
+        };
+        t[std::string("TRANSF_") + a + "_" + b] = convert;
+        if (std::string(b) != "2THETA") t[std::string("TRANSF_") + a + "_TO_" + b] = convert;
+      }
+    return t;
+  }();
+  return table;
+}
+
+std::string strip_extension(const std::string& path) {
+  const auto dot = path.find_last_of('.');
+  const auto sep = path.find_last_of("\\/");
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return path;
+  return path.substr(0, dot);
+}
+
+}  // namespace
+
+void permut_real(double& a, double& b) {
+  if (a > b) std::swap(a, b);
+}
+
+std::string command_output_name(const std::string& ending) {
+  const int q = current_pattern();
+  std::string base = q >= 1 && q <= MaxCourbes ? trim(data_file(q).name) : "";
+  if (base.empty()) base = trim(current_file_name);
+  if (base.empty()) base = trim(data_directory) + "graviel";
+  return strip_extension(base) + ending;
+}
+
+std::string save_as_xy_file(const std::string& mode, const std::string& tag, double factor) {
+  if (trim(mode) != "CMD") return "";
+  const int q = current_pattern();
+  if (q < 1 || q > MaxCourbes) return "";
+  // Beside the data file, never over it: "_gvl.xy", or the tag's own ending.
+  const std::string name = command_output_name(trim(tag).empty() ? "_gvl.xy" : "_" + l_case(trim(tag)) + ".xy");
+  if (file_units::open(Xy_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
+    message(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")", "Graviel message:");
+    return "";
+  }
+  std::string title = trim(tag) == "SUBSTRACT" && !trim(sup_comment).empty() ? trim(sup_comment) : "";
+  if (title.empty()) title = "! " + trim(data_file(q).name);
+  file_units::write_line(Xy_Unit, title.substr(0, 256));
+  for (int i = 1; i <= nombre_de_points(q); ++i)
+    file_units::write_line(Xy_Unit, fixfmt::F(X(i, q), 14, 5) + " " + fixfmt::F(factor * Y(i, q), 16, 4));
+  if (file_units::close(Xy_Unit) != file_units::IO_OK) {
+    message(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")", "Graviel message:");
+    return "";
+  }
+  return name;
+}
+
+bool run_command_file(const std::string& name) {
+  run_Graviel_by_command_line = run_graviel_by_command_file = true;
+  command_file_ok = false;
+  if (!platform::file_exists(trim(name))) {
+    message("! " + trim(name) + " command file does not exist !", "Graviel message:");
+    return false;
+  }
+  std::ifstream in(trim(name), std::ios::binary);
+  Run run;
+  run.file = name;
+  std::string line;
+  while (!run.stop && std::getline(in, line)) {
+    ++run.line_number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::vector<std::string> items = free_items(line);
+    if (items.empty()) break;  // an empty line ends the file
+    Command c;
+    // The keyword is compared in capitals; file names keep their case, which a
+    // case-sensitive file system needs.
+    c.keyword = u_case(items[0]);
+    c.words.assign(items.begin() + 1, items.end());
+    if (c.words.size() > 10) {
+      run.fail(" Too much arguments in the command" + trim(c.keyword) + " !!", "Graviel message");
+      break;
+    }
+    Lecture_ok = run.loaded;
+    const auto& table = keywords();
+    const auto it = table.find(c.keyword);
+    if (it != table.end()) it->second(run, c);  // other keywords (and "!" comments) are skipped
+  }
+  command_file_ok = !run.stop;
+  return command_file_ok;
+}
+
+}  // namespace graviel

@@ -1,0 +1,175 @@
+// The Text menu, the start screen and the quit housekeeping (text_commands.h).
+#include "graviel/shell/text_commands.h"
+
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/command_file.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "lib/text/file_units.h"
+#include "lib/text/fixed_format.h"
+#include "platform/core/backend.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+constexpr int Dir_Unit = 35;
+
+void log_line(const std::string& t) {
+  if (log_file) write_log_file(t);
+}
+
+void colour_command(Write_Switch& element, const char* title, const char* log_text, const char* short_text) {
+  const int c = push_kit::choose_color(title, element.color);
+  if (c < 0) {
+    log_line(short_text);  // a cancel is logged too
+    return;
+  }
+  element.color = c;
+  dessin();
+  log_line(std::string(log_text) + std::to_string(c));
+}
+
+void font_command(Write_Switch& element, bool rotated, const char* title, const char* log_text) {
+  const std::optional<double> rotation = rotated ? std::optional<double>(element.rotation) : std::nullopt;
+  const int f = push_kit::choose_font(0, rotation, title);
+  if (f == 0) return;  // cancelled: nothing changes, nothing is logged
+  element.font = f;
+  if (log_text) log_line(std::string(log_text) + std::to_string(f));
+  dessin();
+}
+
+}  // namespace
+
+void introduction_proc() {
+  platform::Window* w = platform::window(0);
+  if (!w) return;
+  platform::Drawing& d = w->drawing;
+  d.colour = back_text_color < 0 ? 0 : back_text_color;
+  const std::pair<const char*, double> lines[] = {
+      {"Graviel,", 0.09}, {"a graphic tool for powder diffraction", 0.04}, {"[Version: Sept. 2013] ", 0.03}};
+  const double y[] = {0.7, 0.5, 0.3};  // from the bottom: 0.3, 0.5 and 0.7 from the top
+  for (int k = 0; k < 3; ++k) {
+    d.char_height = lines[k].second;
+    const double width = 0.55 * lines[k].second * 0.75 * std::string(lines[k].first).size();
+    d.text(0.5 - width / 2.0, y[k], lines[k].first);  // centred
+  }
+  platform::changed(0, platform::Change::Drawing);
+}
+
+bool write_graviel_dir(bool bare_name) {
+  if (trim(data_directory).empty() || trim(graviel_path_name).empty()) return true;
+  graviel_dir = trim(graviel_path_name) + path_separator() + "graviel.dir";
+  if (file_units::open(Dir_Unit, graviel_dir, file_units::Mode::Replace) != file_units::IO_OK) return true;
+  std::string folder = trim(data_directory);
+  if (!trim(scroll_name.selected).empty()) {
+    std::string file = trim(scroll_name.selected);
+    if (bare_name) get_name_directory(trim(scroll_name.selected), file, folder);
+    file_units::write_line(Dir_Unit, trim(folder));
+    file_units::write_line(Dir_Unit, trim(file));
+    file_units::write_line(Dir_Unit, fixfmt::I(Num_file_format, 4));
+  } else {
+    file_units::write_line(Dir_Unit, folder);
+  }
+  return file_units::close(Dir_Unit) == file_units::IO_OK;
+}
+
+void quit_housekeeping() {
+  if (!write_graviel_dir(true))
+    info_box = push_kit::Message_Box(" Graviel.dir can not be updated: please check the file properties !!",
+                                     "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+  // The scratch reflection files of the current folder go (removed directly, without a shell).
+  std::error_code ec;
+  for (const char* f : {"bragg.hkl", "info.hkl"}) std::filesystem::remove(f, ec);
+  if (log_file) {
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    auto two = [](int v) { return fixfmt::I(v, 2, 2); };
+    write_log_file("> Quit Graviel");
+    write_log_file(" Date: " + two(t.tm_mday) + "/" + two(t.tm_mon + 1) + "/" + fixfmt::I(t.tm_year + 1900, 4) +
+                   "    " + " Time: " + two(t.tm_hour) + ":" + two(t.tm_min) + ":" + two(t.tm_sec));
+    write_log_file(" ");
+  }
+}
+
+const std::vector<std::pair<int, std::function<void()>>>& text_cases() {
+  static const std::vector<std::pair<int, std::function<void()>>> cases = {
+      {803,
+       [] {
+         legend_filename.write = !legend_filename.write;
+         log_line(legend_filename.write ? "> Write files names on screen" : "> Don't write files names on screen");
+         update_menu_item(803, legend_filename.write ? Item_Checked : 0);
+         legend_PRF_filename.write = legend_filename.write;
+         dessin();
+       }},
+      {806,
+       [] {
+         write_neg_grad = !write_neg_grad;
+         log_line(write_neg_grad ? "> Write Y negative graduations" : "> Don't write Y negative graduations");
+         dessin();
+       }},
+      {807,
+       [] {
+         colour_command(legend_main, "Select color for main legend text:", " > Select main legend color:",
+                        "> Select main legend color: ");
+       }},
+      {808,
+       [] {
+         colour_command(legend_X,
+                        "Select color for X legend text:", " > Select X legend color:", "> Select X legend color: ");
+       }},
+      {809,
+       [] {
+         colour_command(legend_Y,
+                        "Select color for Y legend text:", " > Select Y legend color:", "> Select Y legend color: ");
+       }},
+      {810,
+       [] {
+         colour_command(grad_X, "Select color for X graduations text:", " > Select X graduations color:",
+                        "> Select X graduations color");
+       }},
+      {811,
+       [] {
+         colour_command(grad_Y, "Select color forY graduations text:", " > Select Y graduations color:",
+                        "> Select Y graduations color: ");
+       }},
+      {812,
+       [] {
+         colour_command(indices_hkl, "Select color for (hkl) indices:", " > Select (hkl) indices color:",
+                        "> Select (hkl) indices color: ");
+       }},
+      {813, [] { font_command(legend_main, true, "Select a font for the title: ", " > Select main legend font:"); }},
+      {814, [] { font_command(legend_X, true, "Select a font for X legend text: ", nullptr); }},
+      {815, [] { font_command(legend_Y, true, "Select a font for the Y legende text: ", nullptr); }},
+      {816, [] { font_command(grad_X, false, "Select a font for X graduations: ", " > Select X graduations font:"); }},
+      {817, [] { font_command(grad_Y, false, "Select a font for Y gradutions: ", " > Select Y graduations font:"); }},
+      {818,
+       [] { font_command(legend_filename, false, "Select a font for file names: ", " > Select file name font:"); }},
+      {819,
+       [] { font_command(indices_hkl, true, "Select a font for (hkl) indices: ", " > Select (hkl) indices font:"); }},
+      {1122,
+       [] {
+         log_line("> Display Graviel settings (Graviel.set file)");
+         if (calc_services.show_file_window)
+           calc_services.show_file_window(trim(graviel_file_setup), trim(graviel_file_setup), 0.05, 0.05, 0.5, 0.7);
+       }},
+      {1124,
+       [] {
+         help_files = !help_files;
+         log_line(help_files ? "> Display Help Files in windows" : "> Don't display Help Files in windows");
+         update_menu_item(1124, help_files ? Item_Checked : 0);
+       }},
+  };
+  return cases;
+}
+
+}  // namespace graviel

@@ -1,0 +1,24 @@
+// The commands that change how the patterns are shown: the Plot menu's switches, frame width and
+// excluded regions, the Options menu's Y scales, grid and colours, the Rietveld-plot switches
+// and reload, and the tool bar's steps of the plotted range.
+#pragma once
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace graviel {
+
+inline bool trace_sigma = false;           // error bars are drawn
+inline bool plot_zero_difference = false;  // the line Yobs - Ycalc = 0 is drawn
+inline bool reload_PRF = false;            // a profile file is being read again
+inline bool add_peaks = false, remove_peaks = false;  // mouse modes of the peak list
+
+// The dispatcher cases of these commands: command number and routine.
+const std::vector<std::pair<int, std::function<void()>>>& view_cases();
+// Edits the limits ALOW, AHIGH of the excluded regions in force; sets click_on_ok.
+void dialog_box_excluded_regions();
+// Steps the plotted range as tool-bar button id (2001..2012) does, and redraws.
+void move_plot_range(int id);
+
+}  // namespace graviel

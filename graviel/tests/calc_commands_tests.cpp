@@ -1,0 +1,461 @@
+// The calculation, X-space and points-selection commands through the dispatcher, with their
+// dialogs answered by the scripted backend.
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/calc/measurements.h"
+#include "graviel/shell/calc_commands.h"
+#include "graviel/shell/calc_dialogs.h"
+#include "graviel/calc/peak_search.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+using graviel_test::start;
+using platform::Script;
+
+constexpr double pi = 3.14159265358979323846;
+
+// Pattern p with the points (xs, ys), drawn.
+void load(int p, const std::vector<double>& xs, const std::vector<double>& ys, const std::string& title = "") {
+  nombre_de_points(p) = static_cast<int>(xs.size());
+  for (size_t i = 0; i < xs.size(); ++i) {
+    X(static_cast<int>(i) + 1, p) = xs[i];
+    Y(static_cast<int>(i) + 1, p) = ys[i];
+  }
+  trace_pattern(p) = 1;
+  data_file(p).title = title;
+  longueur_d_onde(p) = 0.0;
+  Npat = std::max(Npat, p);
+  nb_pattern_to_plot = Npat;
+  num_file_on_screen = 1;
+  sup = 0;
+  sup_file = Npat + 1 < MaxCourbes;
+}
+
+void begin(Script s, int max_patterns = 6) {
+  start(std::move(s), max_patterns);
+  install_calc_services();
+  X_space = 1;
+  data_2theta = true;
+  data_tof = data_energy = false;
+  wl = coef_p1 = 0;
+  change_wl = false;
+  Npat = 0;
+  platform::unload_dialog(3620);
+}
+
+int dialogs_shown(int id) {
+  int n = 0;
+  for (const platform::Record& r : platform::Scripted.of("dialog"))
+    if (r.detail.rfind(std::to_string(id) + " ", 0) == 0) ++n;
+  return n;
+}
+
+TEST(Calc_Commands, Wavelength_Entry_Takes_Only_Values_Above_A_Tenth) {
+  struct Case {
+    std::string typed;
+    int button;
+    bool taken;
+  };
+  const Case cases[] = {{"0.1", 1, false}, {"0.1001", 1, true}, {"1.5406", 1, true},
+                        {"", 1, false},    {"abc", 1, false},   {"1.5406", 2, false}};
+  for (const Case& c : cases) {
+    begin(Script().dialog(3551, {{102, c.typed}}, c.button));
+    load(1, {10, 20}, {1, 2}, "run.dat");
+    longueur_d_onde(1) = 0.7;
+    select_longueurdonde(1);
+    EXPECT_EQ(wl != 0, c.taken) << c.typed;
+    EXPECT_EQ(click_on_ok, c.taken) << c.typed;
+    EXPECT_DOUBLE_EQ(longueur_d_onde(1), c.taken ? std::stod(c.typed) : 0.7) << c.typed;
+  }
+}
+
+TEST(Calc_Commands, Change_To_D_Asks_Each_Missing_Wavelength_And_Converts_Once) {
+  begin(Script().dialog(3551, {{102, "1.5"}}, 1).dialog(3551, {{102, "2.0"}}, 1));
+  load(1, {20, 40, 60}, {1, 2, 3});
+  load(2, {30, 50}, {4, 5});
+  ASSERT_TRUE(rw_control(504));
+  EXPECT_EQ(X_space, 3);
+  const double t1[] = {20, 40, 60};
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(X(i + 1, 1), 1.5 / (2 * std::sin(t1[i] * pi / 360)), 1e-9);
+  EXPECT_NEAR(X(2, 2), 2.0 / (2 * std::sin(50 * pi / 360)), 1e-9);
+  const double d = X(1, 1);
+  ASSERT_TRUE(rw_control(504));  // already in d: nothing is converted again
+  EXPECT_DOUBLE_EQ(X(1, 1), d);
+  EXPECT_EQ(dialogs_shown(3551), 2);
+  ASSERT_TRUE(rw_control(503));  // d to Q needs no constant
+  EXPECT_EQ(X_space, 2);
+  EXPECT_NEAR(X(1, 1), 4 * pi * std::sin(20 * pi / 360) / 1.5, 1e-9);
+  ASSERT_TRUE(rw_control(502));  // back to 2theta
+  EXPECT_EQ(X_space, 1);
+  EXPECT_NEAR(X(3, 1), 60.0, 1e-9);
+}
+
+TEST(Calc_Commands, Cancelled_Wavelength_Leaves_Every_Pattern_And_The_Space) {
+  begin(Script().dialog(3551, {{102, "1.5"}}, 2));  // a second question would fail the script
+  load(1, {20, 40}, {1, 2});
+  load(2, {30, 50}, {4, 5});
+  ASSERT_TRUE(rw_control(506));
+  EXPECT_EQ(X_space, 1);
+  EXPECT_DOUBLE_EQ(X(1, 1), 20.0);
+  EXPECT_DOUBLE_EQ(X(2, 2), 50.0);
+  // From 1/d back to 2theta with the wavelength refused: the patterns stay in 1/d.
+  begin(Script().dialog(3551, {{102, "0.05"}}, 1));
+  load(1, {0.5, 0.25}, {1, 2});
+  X_space = 5;
+  ASSERT_TRUE(rw_control(502));
+  EXPECT_EQ(X_space, 5);
+  EXPECT_DOUBLE_EQ(X(1, 1), 0.5);
+}
+
+TEST(Calc_Commands, Every_Pair_Of_Spaces_Converts_Directly) {
+  // One point at 2theta = 40 deg with lambda = 1.5406 in each of the five spaces.
+  const double lambda = 1.5406, theta = 20.0 * pi / 180.0;
+  const double value[] = {0, 40.0, 4 * pi * std::sin(theta) / lambda, lambda / (2 * std::sin(theta)),
+                          std::sin(theta) / lambda, 2 * std::sin(theta) / lambda};
+  for (int a = 1; a <= 5; ++a)
+    for (int b = 1; b <= 5; ++b) {
+      if (a == b) continue;
+      begin(Script());
+      load(1, {value[a]}, {1.0});
+      longueur_d_onde(1) = lambda;
+      ASSERT_TRUE(transf_x_space(x_space_name(a), x_space_name(b))) << a << " " << b;
+      EXPECT_NEAR(X(1, 1), value[b], 1e-9) << x_space_name(a) << " to " << x_space_name(b);
+    }
+  // Time of flight: tof = p1 d; to Q and back through d.
+  const double p1_value = 5000.0, d = 2.0;
+  for (const auto& [from, to, x0, x1] : {std::tuple{"2theta", "q", p1_value * d, 2 * pi / d},
+                                         std::tuple{"q", "2theta", 2 * pi / d, p1_value * d},
+                                         std::tuple{"2theta", "1sd", p1_value * d, 1 / d}}) {
+    begin(Script());
+    data_2theta = false;
+    data_tof = true;
+    load(1, {x0}, {1.0});
+    p1(1) = p1_value;
+    ASSERT_TRUE(transf_x_space(from, to));
+    EXPECT_NEAR(X(1, 1), x1, 1e-9) << from << " to " << to;
+  }
+  data_tof = false;
+}
+
+TEST(Calc_Commands, Space_Conversion_Dialog_Preselects_And_Converts_Q_To_S) {
+  // (a radio typed into a modal dialog leaves the others of its group as they were)
+  begin(Script().dialog(3553, {{105, "0"}, {103, "1"}, {108, "0"}, {112, "1"}}, 1));
+  load(1, {1.0, 2.0}, {1, 2});
+  X_space = 4;
+  change_x_space_from_x1_to_x2();
+  // Q to s = 1/d: s = Q / (2 pi); the command leaves X_space as it was.
+  EXPECT_NEAR(X(1, 1), 1.0 / (2 * pi), 1e-12);
+  EXPECT_NEAR(X(2, 1), 2.0 / (2 * pi), 1e-12);
+  EXPECT_EQ(X_space, 4);
+  // The preselection: sin theta/lambda as the initial space, 2theta as the final one.
+  bool initial = false, final_one = false;
+  for (const platform::Record& r : platform::Scripted.of("field")) {
+    initial |= r.detail == "3553/105=1";
+    final_one |= r.detail == "3553/108=1";
+  }
+  EXPECT_TRUE(initial && final_one);
+}
+
+TEST(Calc_Commands, Summation_Difference_Average_Against_The_Points) {
+  begin(Script());
+  load(1, {1, 2, 3}, {10, 20, 30});
+  load(2, {1, 2, 3}, {1, 2, 4});
+  ASSERT_TRUE(rw_control(601));
+  ASSERT_EQ(sup, 1);
+  EXPECT_TRUE(background_search);
+  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(Y(i, 3), Y(i, 1) + Y(i, 2), 1e-9);
+  sup = 0;
+  ASSERT_TRUE(rw_control(603));
+  ASSERT_EQ(sup, 1);
+  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(Y(i, 3), 0.5 * (Y(i, 1) + Y(i, 2)), 1e-9);
+}
+
+TEST(Calc_Commands, Summation_With_Full_Arrays_Does_Nothing) {
+  begin(Script(), 3);
+  load(1, {1, 2}, {10, 20});
+  load(2, {1, 2}, {1, 2});
+  ASSERT_EQ(sup_file, 0);
+  ASSERT_TRUE(rw_control(601));
+  EXPECT_EQ(sup, 0);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+}
+
+TEST(Calc_Commands, Multiply_Stops_At_The_First_Cancel) {
+  begin(Script().dialog(3613, {{102, "2"}, {104, "3"}}, 1).dialog(3613, {}, 2));
+  load(1, {1, 2}, {10, 20});
+  load(2, {1, 2}, {1, 2});
+  load(3, {5, 6}, {7, 8});
+  ASSERT_TRUE(rw_control(604));
+  EXPECT_DOUBLE_EQ(X(2, 1), 4.0);
+  EXPECT_DOUBLE_EQ(Y(2, 1), 60.0);
+  EXPECT_DOUBLE_EQ(X(2, 2), 2.0);
+  EXPECT_DOUBLE_EQ(Y(2, 3), 8.0);
+  EXPECT_FALSE(click_on_ok);
+  EXPECT_EQ(dialogs_shown(3613), 2);
+}
+
+TEST(Calc_Commands, Peak_Thresholds_Defaults_Doublets_And_Iterations) {
+  // Cleared fields take the defaults; the Co doublet sets the wavelength on screen.
+  begin(Script().dialog(3620, {{102, ""}, {104, ""}, {106, ""}, {107, "0"}, {110, "1"}, {113, "11"}}, 1));
+  load(1, {1, 2}, {1, 2});
+  peak_critere = shoulder_critere = background_critere = 9.0;
+  dialog_box_peak_thresholds();
+  EXPECT_TRUE(click_on_ok);
+  EXPECT_DOUBLE_EQ(peak_critere, 0.02);
+  EXPECT_DOUBLE_EQ(shoulder_critere, 2.0);
+  EXPECT_DOUBLE_EQ(background_critere, 0.05);
+  EXPECT_EQ(peak_search_job, 4);
+  EXPECT_EQ(doublet_type, 4);  // one global under both names
+  EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.79278);
+  EXPECT_EQ(nb_iter, 3);  // 11 is out of 0..10
+}
+
+TEST(Calc_Commands, Peak_Thresholds_Keep_What_Was_Typed_Even_After_Cancel) {
+  begin(Script().dialog(3620, {{102, "0.5"}}, 2).dialog(3620, {{113, ""}}, 1));
+  load(1, {1, 2}, {1, 2});
+  dialog_box_peak_thresholds();
+  EXPECT_FALSE(click_on_ok);
+  dialog_box_peak_thresholds();
+  EXPECT_DOUBLE_EQ(peak_critere, 0.5);  // the field kept its text from the first showing
+  EXPECT_FALSE(click_on_ok);           // the empty iteration field ends the reading
+}
+
+TEST(Calc_Commands, Background_Threshold_And_Integer_Entry) {
+  begin(Script()
+            .dialog(3621, {{102, ""}, {104, "7"}}, 1)
+            .dialog(3622, {{102, "150"}}, 1)
+            .dialog(3622, {}, 2));
+  background_critere = 0.3;
+  dialog_box_background_threshold();
+  EXPECT_TRUE(click_on_ok);
+  EXPECT_DOUBLE_EQ(background_critere, 0.05);
+  EXPECT_EQ(nb_iter, 7);
+  int iterations = 2;
+  dialog_box_enter_integer(iterations, "iterations", 100);
+  EXPECT_EQ(iterations, 100);
+  // The excluded regions are cut to 10 after Cancel too.
+  int regions = 12;
+  dialog_box_enter_integer(regions, "excluded regions", 10);
+  EXPECT_EQ(regions, 10);
+  EXPECT_FALSE(click_on_ok);
+}
+
+TEST(Calc_Commands, Fit_Points_Two_Columns_And_Cleared_Boxes) {
+  struct Case {
+    int button;
+    bool cleared_out;
+  };
+  for (const Case c : {Case{1, true}, Case{2, false}}) {
+    begin(Script().dialog(Fit_Points_Dialog, {{103, "0"}, {107, "0"}}, c.button));
+    std::vector<double> xs(25), ys(25);
+    for (int i = 0; i < 25; ++i) xs[i] = i, ys[i] = 2 * i;
+    load(1, xs, ys);
+    fit_points_dialog_box(1);
+    const platform::Dialog_Store& d = platform::Resources.dialogs.at(Fit_Points_Dialog);
+    EXPECT_EQ(d.width, 300);
+    EXPECT_EQ(d.field(121)->x, 110);  // the 21st box starts the second column
+    for (int i = 1; i <= 25; ++i)
+      EXPECT_EQ(fit_point(i), (c.cleared_out && (i == 3 || i == 7)) ? 0 : 1) << i;
+  }
+}
+
+TEST(Calc_Commands, Linear_Fit_Through_The_Chosen_Points) {
+  // NO to "Fit all points ?", then the points 2 and 4 (off the line) left out.
+  begin(Script().dialog(3610, {}, 7).dialog(Fit_Points_Dialog, {{102, "0"}, {104, "0"}}, 1));
+  load(1, {1, 2, 3, 4, 5}, {3, 50, 7, -40, 11});
+  ASSERT_TRUE(rw_control(626));
+  for (int i : {1, 3, 5}) EXPECT_EQ(fit_point(i), 1);
+  EXPECT_EQ(fit_point(2), 0);
+  EXPECT_EQ(fit_point(4), 0);
+  // The kept points lie on y = 2x + 1: the fitted curve follows it from x = 0.
+  ASSERT_EQ(sup, 1);
+  for (int i = 1; i <= nombre_de_points(2); ++i) EXPECT_NEAR(Y(i, 2), 2 * X(i, 2) + 1, 1e-9);
+}
+
+TEST(Calc_Commands, Enter_Wavelength_Same_For_All_Drawn_Patterns) {
+  begin(Script().dialog(3503, {{101, "1"}}, 1).dialog(3551, {{102, "1.2"}}, 1));
+  load(1, {1}, {1});
+  load(2, {1}, {1});
+  load(3, {1}, {1});
+  trace_pattern(2) = 0;
+  nb_pattern_to_plot = 2;
+  ASSERT_TRUE(rw_control(501));
+  EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.2);
+  EXPECT_DOUBLE_EQ(longueur_d_onde(2), 0.0);  // hidden: not given
+  EXPECT_DOUBLE_EQ(longueur_d_onde(3), 1.2);
+}
+
+TEST(Calc_Commands, Peak_Search_Needs_One_Drawn_Pattern_And_Cancel_Clears_It) {
+  begin(Script().dialog(3620, {}, 2));
+  load(1, {1, 2}, {1, 2});
+  load(2, {1, 2}, {1, 2});
+  ASSERT_TRUE(rw_control(401));  // two drawn: nothing after the log line
+  EXPECT_EQ(dialogs_shown(3620), 0);
+  nb_pattern_to_plot = 1;
+  ASSERT_TRUE(rw_control(401));
+  EXPECT_FALSE(peak_search);
+  EXPECT_FALSE(peaks_search_on);
+  EXPECT_EQ(Npat, 2);
+}
+
+TEST(Calc_Commands, Point_Selection_Modes_Exclude_Each_Other) {
+  begin(Script());
+  load(1, {1, 2}, {1, 2});
+  integration = corvek_calcul = true;
+  selected_points_number = 3;
+  ASSERT_TRUE(rw_control(405));
+  EXPECT_TRUE(create_Background);
+  EXPECT_FALSE(select_points || integration || corvek_calcul);
+  EXPECT_EQ(selected_points_number, 0);
+  EXPECT_TRUE(background_search);
+  EXPECT_FALSE(peak_search);
+  BG_num = 4;
+  ASSERT_TRUE(rw_control(407));
+  EXPECT_TRUE(select_points);
+  EXPECT_FALSE(create_Background);
+  EXPECT_EQ(BG_num, 0);
+  EXPECT_TRUE(peak_search);
+  EXPECT_FALSE(background_search);
+  select_points = peak_search = false;
+}
+
+TEST(Calc_Commands, Cancel_Display_With_One_Pattern_Resets_Counters_Only) {
+  begin(Script());
+  load(1, {1, 2}, {1, 2});
+  selected_points_number = 4;
+  BG_num = 3;
+  select_points = true;
+  peak_search = true;
+  ASSERT_TRUE(rw_control(417));
+  EXPECT_EQ(selected_points_number, 0);
+  EXPECT_EQ(BG_num, 0);
+  EXPECT_FALSE(select_points);
+  EXPECT_EQ(Npat, 1);
+  EXPECT_TRUE(peak_search);
+}
+
+TEST(Calc_Commands, Integration_File_Is_Named_From_The_Title_And_Appended) {
+  const graviel_test::fs::path dir = graviel_test::scratch("integ");
+  const graviel_test::fs::path here = graviel_test::fs::current_path();
+  graviel_test::fs::current_path(dir);
+  const std::string header =
+      "        Xlow       Xhigh    centroid     left BG  right BG   Integr. int.      pos. part      neg. part";
+  struct Case {
+    std::string title, file;
+  };
+  for (const Case& c : {Case{"sample.dat", "sample_INT"}, Case{"nodot", "gvl_integration.int"}}) {
+    for (int run = 0; run < 2; ++run) {
+      begin(Script());
+      load(1, {1, 2, 3}, {1, 2, 3}, c.title);
+      ASSERT_TRUE(rw_control(611));
+      EXPECT_TRUE(integration);
+      close_integration_file();
+    }
+    std::ifstream in(dir / c.file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    EXPECT_EQ(lines, (std::vector<std::string>{header, header})) << c.file;  // the second appends
+  }
+  graviel_test::fs::current_path(here);
+}
+
+TEST(Calc_Commands, Profile_Fitting_Needs_The_Data_Space) {
+  begin(Script().box());
+  load(1, {1, 2, 3}, {1, 2, 3});
+  X_space = 3;
+  ASSERT_TRUE(rw_control(612));
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"=> Plot in 2Theta space !"});
+  EXPECT_FALSE(corvek_calcul);
+  X_space = 1;
+  ASSERT_TRUE(rw_control(612));
+  EXPECT_TRUE(corvek_calcul);
+  const platform::Menu_Item* save = platform::Resources.menus.at(Main_Menu).item(125);
+  ASSERT_NE(save, nullptr);
+  EXPECT_TRUE(save->greyed);
+  corvek_calcul = false;
+}
+
+TEST(Calc_Commands, Reload_Reads_The_File_Again_With_The_Regions_Kept) {
+  const graviel_test::fs::path dir = graviel_test::scratch("reload");
+  graviel_test::write_file(dir / "r.xy", "10 1\n11 2\n12 3\n13 4\n");
+  begin(Script());
+  Num_file_format = 1;
+  current_file_name = (dir / "r.xy").string();
+  lecture_fichier();
+  ASSERT_TRUE(Lecture_ok);
+  ASSERT_EQ(Npat, 1);
+  num_file_on_screen = 1;
+  nombre_de_regions_exclues = 1;
+  ALOW(1) = 10.5;
+  AHIGH(1) = 11.5;
+  plot_in_excluded_regions = true;
+  Y(2, 1) = 99.0;
+  ASSERT_TRUE(rw_control(613));
+  ASSERT_EQ(Npat, 1);
+  EXPECT_DOUBLE_EQ(Y(2, 1), 2.0);
+  EXPECT_EQ(nombre_de_regions_exclues, 1);
+  EXPECT_DOUBLE_EQ(ALOW(1), 10.5);
+  EXPECT_DOUBLE_EQ(AHIGH(1), 11.5);
+  EXPECT_TRUE(plot_in_excluded_regions);
+  nombre_de_regions_exclues = 0;
+  plot_in_excluded_regions = false;
+}
+
+TEST(Calc_Commands, Automatic_Peak_Search_From_The_Menu_Finds_The_Peaks) {
+  const graviel_test::fs::path dir = graviel_test::scratch("peaks");
+  const graviel_test::fs::path here = graviel_test::fs::current_path();
+  graviel_test::fs::current_path(dir);
+  start(Script().dialog(3620, {}, 1).box(), 6, 4000);
+  install_calc_services();
+  X_space = 1;
+  data_2theta = true;
+  Npat = 0;
+  platform::unload_dialog(3620);
+  data_directory = dir.string() + "/";
+  std::vector<double> xs, ys;
+  const double centres[] = {20.0, 35.0}, heights[] = {1000.0, 400.0}, sigma = 0.2 / 2.3548;
+  for (int i = 0; i <= 3000; ++i) {
+    const double x = 10.0 + 0.02 * i;
+    double y = 10.0;
+    for (int k = 0; k < 2; ++k) y += heights[k] * std::exp(-0.5 * std::pow((x - centres[k]) / sigma, 2));
+    xs.push_back(x);
+    ys.push_back(y);
+  }
+  load(1, xs, ys, "sim.dat");
+  data_file(1).name = (dir / "sim.dat").string();
+  Lecture_ok = true;
+  dessin();  // the plot on screen gives the searched range
+  ASSERT_TRUE(rw_control(401));
+  EXPECT_TRUE(click_on_ok);
+  EXPECT_TRUE(peak_search);
+  ASSERT_EQ(nb_peaks, 2);
+  for (int k = 1; k <= 2; ++k) EXPECT_NEAR(position_pic(k), centres[k - 1], 0.01) << k;
+  EXPECT_EQ(Npat, 2);  // the peaks are the result pattern
+  graviel_test::fs::current_path(here);
+}
+
+TEST(Calc_Commands, Runtime_Dialogs_Return_What_Was_Chosen) {
+  begin(Script()
+            .dialog(Radio_Dialog, {{101, "0"}, {102, "1"}}, 1)
+            .dialog(Radio_Dialog, {}, 2)
+            .dialog(Fields_Dialog, {{104, "b2"}}, 1)
+            .dialog(Fields_List_Dialog, {{102, "x"}, {100, "3"}}, 1));
+  EXPECT_EQ(calc_services.radio_dialog("t", {"one", "two", "three"}), std::optional<int>(2));
+  EXPECT_EQ(calc_services.radio_dialog("t", {"one", "two"}), std::nullopt);
+  const auto texts = calc_services.fields_dialog("t", {{"a", "a1"}, {"b", "b1"}});
+  ASSERT_TRUE(texts);
+  EXPECT_EQ(*texts, (std::vector<std::string>{"a1", "b2"}));
+  const auto r = calc_services.fields_and_list_dialog("t", {{"a", "a1"}}, {"p", "q", "r"}, 1);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.fields, std::vector<std::string>{"x"});
+  EXPECT_EQ(r.selection, 3);
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// Command files written by the tests: loading, converting, shifting, subtracting and writing
+// without dialogs; the results are read back with the program's XY reader.
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/shell/calc_commands.h"
+#include "graviel/shell/command_file.h"
+#include "graviel/shell/command_line.h"
+#include "graviel/shell/startup.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+using graviel_test::fs::path;
+using platform::Script;
+
+constexpr double pi = 3.14159265358979323846;
+
+struct Point {
+  double x, y;
+};
+
+// An XY file of the points.
+void write_xy(const path& p, const std::vector<Point>& pts) {
+  std::ostringstream t;
+  t.precision(17);
+  for (const Point& q : pts) t << q.x << " " << q.y << "\n";
+  graviel_test::write_file(p, t.str());
+}
+
+std::vector<Point> sample(double x0, double dx, int n, double (*f)(double)) {
+  std::vector<Point> v;
+  for (int i = 0; i < n; ++i) v.push_back({x0 + i * dx, f(x0 + i * dx)});
+  return v;
+}
+
+double peak(double x) { return 100.0 + 50.0 * std::exp(-(x - 30.0) * (x - 30.0)); }
+double line(double x) { return 10.0 + 0.5 * x; }
+
+void begin(Script s) {
+  graviel_test::start(std::move(s), 6, 400);
+  install_calc_services();
+  X_space = 1;
+  data_2theta = true;
+  data_tof = data_energy = false;
+  wl = coef_p1 = 0;
+  Npat = 0;
+  sup = 0;
+  current_file_name.clear();
+  run_Graviel_by_command_line = false;
+}
+
+// The points of an XY file read back by the program's reader into a fresh state.
+std::vector<Point> read_back(const path& p) {
+  begin(Script());
+  Num_file_format = 1;
+  current_file_name = p.string();
+  lecture_fichier();
+  std::vector<Point> v;
+  if (!Lecture_ok || Npat < 1) return v;
+  for (int i = 1; i <= nombre_de_points(Npat); ++i) v.push_back({X(i, Npat), Y(i, Npat)});
+  return v;
+}
+
+TEST(Command_File, Load_Shift_Scale_Convert_And_Save_As_Xy) {
+  const path dir = graviel_test::scratch("cmdfile");
+  const auto pts = sample(20.0, 0.5, 41, peak);
+  write_xy(dir / "Run.xy", pts);
+  // Format first on the FILE line; the file name keeps its case.
+  graviel_test::write_file(dir / "job.cmd", "FILE 1 " + (dir / "Run.xy").string() +
+                                                "\noffset_x 0.05\nMULTIPLY_Y 2\nMULTIPLY_Y abc\nWAVE\n"
+                                                "TRANSF_2THETA_TO_D\nSAVE_AS_XY\n");
+  begin(Script());
+  run_command_file((dir / "job.cmd").string());
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  EXPECT_DOUBLE_EQ(longueur_d_onde(1), 1.5406);
+  const auto back = read_back(dir / "Run_gvl.xy");
+  ASSERT_EQ(back.size(), pts.size());
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const double d = 1.5406 / (2.0 * std::sin((pts[i].x + 0.05) * pi / 360.0));
+    EXPECT_NEAR(back[i].x, d, 1e-5) << i;
+    EXPECT_NEAR(back[i].y, 2.0 * pts[i].y, 1e-4) << i;
+  }
+}
+
+TEST(Command_File, Substract_Writes_The_Difference_With_Its_Factor) {
+  const path dir = graviel_test::scratch("cmdsub");
+  const auto a = sample(10.0, 1.0, 11, peak), b = sample(10.0, 1.0, 11, line);
+  write_xy(dir / "a.xy", a);
+  write_xy(dir / "b.xy", b);
+  struct Case {
+    std::string factor;
+    double f;
+  };
+  for (const Case& c : {Case{"", 1.0}, Case{" 0.5", 0.5}}) {
+    graviel_test::write_file(dir / "sub.cmd", "SUBSTRACT " + (dir / "a.xy").string() + " " +
+                                                  (dir / "b.xy").string() + " 1" + c.factor + "\n");
+    begin(Script());
+    run_command_file((dir / "sub.cmd").string());
+    EXPECT_TRUE(graviel_test::box_texts().empty());
+    EXPECT_EQ(Npat, 0);
+    const auto back = read_back(dir / "a_substract.xy");
+    ASSERT_EQ(back.size(), a.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+      EXPECT_NEAR(back[i].x, a[i].x, 1e-5);
+      EXPECT_NEAR(back[i].y, c.f * (a[i].y - b[i].y), 1e-3) << i;
+    }
+  }
+}
+
+TEST(Command_File, Conversions_With_And_Without_To_Agree) {
+  const path dir = graviel_test::scratch("cmdtransf");
+  write_xy(dir / "s.xy", {{0.2, 1}, {0.4, 2}, {0.5, 3}});
+  for (const char* k : {"TRANSF_S_TO_STL", "TRANSF_S_STL"}) {
+    graviel_test::write_file(dir / "t.cmd", "FILE " + (dir / "s.xy").string() + " 1\n" + k + "\n");
+    begin(Script());
+    run_command_file((dir / "t.cmd").string());
+    ASSERT_EQ(Npat, 1) << k;
+    EXPECT_NEAR(X(1, 1), 0.1, 1e-12) << k;  // sin theta/lambda = s / 2
+    EXPECT_NEAR(X(3, 1), 0.25, 1e-12) << k;
+  }
+}
+
+TEST(Command_File, Errors_Name_The_File_And_Line_And_Keep_The_Patterns) {
+  const path dir = graviel_test::scratch("cmderr");
+  write_xy(dir / "a.xy", sample(10.0, 1.0, 5, line));
+  const std::string load = "FILE " + (dir / "a.xy").string() + " 1\n";
+  const std::string cmd = (dir / "bad.cmd").string();
+  struct Case {
+    std::string second_line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"FILE " + (dir / "a.xy").string(), " ! Error reading 'FILE' arguments in " + cmd + " !"},
+      {"FILE " + (dir / "a.xy").string() + " 77", "! Erroneous Graviel format number !"},
+      {"FILE " + (dir / "none.xy").string() + " 1",
+       " ==> " + (dir / "none.xy").string() + " does not exist in the current directory"},
+      {"SUBSTRACT a b", " ! \"SUBSTRACT\" keyword needs at least 3 arguments (file_1, file_2, common format) !"},
+      {"SUBSTRACT a b 14", "! Wrong format (#14) for SUBSTRACT routine !"},
+      {"SUBSTRACT a b 1 x", " ! Error reading 'REMOVE_FILES' argument in " + cmd + " !"},
+      {"SHIFT_X 1 2 3 4 5 6 7 8 9 10 11", " Too much arguments in the commandSHIFT_X !!"},
+  };
+  for (const Case& c : cases) {
+    graviel_test::write_file(dir / "bad.cmd", load + c.second_line + "\nMULTIPLY_Y 3\n");
+    begin(Script().box());
+    run_command_file(cmd);
+    const auto boxes = graviel_test::box_texts();
+    ASSERT_EQ(boxes.size(), 1u) << c.second_line;
+    EXPECT_EQ(boxes[0], c.message + " (" + cmd + ", line 2)");
+    ASSERT_EQ(Npat, 1) << c.second_line;
+    EXPECT_DOUBLE_EQ(Y(1, 1), line(10.0)) << "the run ended at line 2";
+  }
+}
+
+TEST(Command_File, Empty_Line_Ends_And_Unknown_Keywords_Are_Skipped) {
+  const path dir = graviel_test::scratch("cmdempty");
+  write_xy(dir / "a.xy", sample(10.0, 1.0, 5, line));
+  graviel_test::write_file(dir / "e.cmd", "FILE " + (dir / "a.xy").string() +
+                                              " 1\n! a comment\nSHIFT_X 0\nMULTIPLY_X 2\n\nMULTIPLY_X 5\n");
+  begin(Script());
+  run_command_file((dir / "e.cmd").string());
+  EXPECT_DOUBLE_EQ(X(1, 1), 20.0);  // shifted by nothing, doubled once
+  begin(Script().box());
+  run_command_file((dir / "missing.cmd").string());
+  ASSERT_EQ(graviel_test::box_texts().size(), 1u);
+  EXPECT_EQ(graviel_test::box_texts()[0], "! " + (dir / "missing.cmd").string() + " command file does not exist !");
+}
+
+TEST(Command_File, Shift_Staggers_The_Later_Patterns) {
+  const path dir = graviel_test::scratch("cmdshift");
+  write_xy(dir / "a.xy", sample(10.0, 1.0, 5, line));
+  write_xy(dir / "b.xy", sample(10.0, 1.0, 5, peak));
+  graviel_test::write_file(dir / "s.cmd", "FILE " + (dir / "a.xy").string() + " 1\nFILE " + (dir / "b.xy").string() +
+                                              " 1\nSHIFT_Y 0\nSHIFT_Y 10\n");
+  begin(Script());
+  run_command_file((dir / "s.cmd").string());
+  ASSERT_EQ(Npat, 2);
+  EXPECT_DOUBLE_EQ(Y(3, 1), line(12.0));
+  EXPECT_DOUBLE_EQ(Y(3, 2), peak(12.0) + 10.0);
+}
+
+TEST(Command_File, Named_On_The_Command_Line_Runs_And_Stops) {
+  const path dir = graviel_test::scratch("cmdmain");
+  write_xy(dir / "m.xy", sample(10.0, 1.0, 5, line));
+  graviel_test::write_file(dir / "ok.cmd", "FILE " + (dir / "m.xy").string() + " 1\nMULTIPLY_Y 3\nSAVE_AS_XY\n");
+  graviel_test::write_file(dir / "bad.cmd", "FILE " + (dir / "none.xy").string() + " 1\n");
+  struct Case {
+    std::string file;
+    int status;
+    size_t boxes;
+  };
+  // One box more than the file's own: start-up tells that GRAVIEL is not set.
+  for (const Case& c : {Case{"ok.cmd", 0, 1}, Case{"bad.cmd", 1, 2}}) {
+    platform::use_scripted_backend(Script().box().box());
+    platform::Resources = platform::Resource_Set{};
+    ASSERT_TRUE(platform::load_program_resources("graviel.res"));
+    ::unsetenv("GRAVIEL");
+    ::unsetenv("TAVREL");
+    run_graviel_by_command_file = false;
+    EXPECT_EQ(graviel_main({(dir / c.file).string()}), c.status) << c.file;
+    EXPECT_EQ(graviel_test::box_texts().size(), c.boxes) << c.file;
+    EXPECT_EQ(platform::window(0), nullptr) << "no window in command mode";
+  }
+  const auto back = read_back(dir / "m_gvl.xy");
+  ASSERT_EQ(back.size(), 5u);
+  EXPECT_NEAR(back[2].y, 3 * line(12.0), 1e-4);
+  run_graviel_by_command_file = run_Graviel_by_command_line = false;
+}
+
+TEST(Command_File, Postscript_Export_Writes_The_Plot) {
+  const path dir = graviel_test::scratch("cmdeps");
+  write_xy(dir / "p.xy", sample(20.0, 0.5, 41, peak));
+  graviel_test::write_file(dir / "x.cmd", "FILE " + (dir / "p.xy").string() + " 1\nEPS\n");
+  begin(Script());
+  run_command_file((dir / "x.cmd").string());
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  std::ifstream in(dir / "p.eps");
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first.rfind("%!PS", 0), 0u) << first;
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The Text menu, the start screen and the quit check through the scripted backend.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "graviel/shell/text_commands.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+using platform::Script;
+namespace fs = std::filesystem;
+
+std::vector<std::string> lines_of(const fs::path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> v;
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+bool item_checked(int id) {
+  const platform::Menu_Item* m = platform::Resources.menus.at(Main_Menu).item(id);
+  return m && m->checked;
+}
+
+TEST(Text_Commands, File_Names_Switch_Follows_On_Profile_Plots) {
+  graviel_test::start(Script());
+  legend_filename.write = false;
+  ASSERT_TRUE(rw_control(803));
+  EXPECT_TRUE(legend_filename.write);
+  EXPECT_TRUE(legend_PRF_filename.write);
+  EXPECT_TRUE(item_checked(803));
+  ASSERT_TRUE(rw_control(803));
+  EXPECT_FALSE(legend_filename.write);
+  EXPECT_FALSE(legend_PRF_filename.write);
+  EXPECT_FALSE(item_checked(803));
+}
+
+TEST(Text_Commands, Colours_And_Fonts_Are_Kept_On_Cancel) {
+  platform::Font_Choice f;
+  f.family = "Serif";
+  f.size = 14;
+  graviel_test::start(Script().colour(0x00FF00).cancel_colour().font(f).cancel_font());
+  grad_X.color = 5;
+  ASSERT_TRUE(rw_control(810));
+  EXPECT_EQ(grad_X.color, 0x00FF00);
+  ASSERT_TRUE(rw_control(810));
+  EXPECT_EQ(grad_X.color, 0x00FF00);
+  legend_main.font = 0;
+  ASSERT_TRUE(rw_control(813));
+  const int handle = legend_main.font;
+  EXPECT_NE(handle, 0);
+  ASSERT_TRUE(rw_control(813));
+  EXPECT_EQ(legend_main.font, handle);
+}
+
+TEST(Text_Commands, Start_Screen_Shows_The_Three_Lines) {
+  graviel_test::start(Script());
+  effacer_ecran();
+  std::vector<std::string> texts;
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Text) texts.push_back(p.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Graviel,", "a graphic tool for powder diffraction",
+                                             "[Version: Sept. 2013] "}));
+}
+
+TEST(Tools_Commands, Help_Switch) {
+  graviel_test::start(Script());
+  help_files = false;
+  ASSERT_TRUE(rw_control(1124));
+  EXPECT_TRUE(help_files);
+  EXPECT_TRUE(item_checked(1124));
+  ASSERT_TRUE(rw_control(1124));
+  EXPECT_FALSE(help_files);
+  EXPECT_FALSE(item_checked(1124));
+}
+
+TEST(Reset, Writes_The_Working_Folder_And_Keeps_It) {
+  const fs::path dir = graviel_test::scratch("reset");
+  const std::string folder = (dir / "work").string() + "/";
+  struct Case {
+    std::string program_folder, selected;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {{dir.string(), "", {folder}},
+                        {dir.string(), folder + "b.dat", {folder, folder + "b.dat", "   1"}},
+                        {"", "", {}}};  // no program folder: no file
+  for (const Case& c : cases) {
+    graviel_test::start(Script());
+    fs::remove(dir / "graviel.dir");
+    graviel_path_name = c.program_folder;
+    data_directory = folder;
+    scroll_name.selected = c.selected;
+    Num_file_format = 1;
+    reinitialisation();
+    EXPECT_EQ(lines_of(dir / "graviel.dir"), c.lines);
+    EXPECT_EQ(data_directory, folder);
+    EXPECT_EQ(Npat, 0);
+  }
+  graviel_path_name.clear();
+}
+
+TEST(Quit_Check, No_Keeps_Everything_Yes_Writes_The_Last_Folder) {
+  const fs::path dir = graviel_test::scratch("quit");
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  graviel_test::write_file(dir / "bragg.hkl", "x\n");
+  struct Case {
+    std::string selected;
+    std::vector<std::string> lines;
+  };
+  const std::string folder = (dir / "data").string() + "/";
+  const Case cases[] = {{"", {folder}}, {folder + "run.xy", {folder, "run.xy", "   1"}}};
+  for (const Case& c : cases) {
+    graviel_test::start(Script().box(platform::Answer_No).box(platform::Answer_Yes));
+    skip_exit_message = false;
+    graviel_path_name = dir.string();
+    data_directory = folder;
+    scroll_name.selected = c.selected;
+    Num_file_format = 1;
+    fs::remove(dir / "graviel.dir");
+    shutdown_check();  // No
+    EXPECT_FALSE(fs::exists(dir / "graviel.dir"));
+    EXPECT_TRUE(fs::exists(dir / "bragg.hkl"));
+    shutdown_check();  // Yes
+    EXPECT_EQ(lines_of(dir / "graviel.dir"), c.lines);
+    EXPECT_FALSE(fs::exists(dir / "bragg.hkl"));
+    ASSERT_EQ(graviel_test::box_texts().size(), 2u);
+    graviel_test::write_file(dir / "bragg.hkl", "x\n");
+  }
+  // With the question switched off nothing is asked.
+  graviel_test::start(Script());
+  skip_exit_message = true;
+  graviel_path_name.clear();
+  shutdown_check();
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  skip_exit_message = false;
+  fs::current_path(here);
+}
+
+}  // namespace

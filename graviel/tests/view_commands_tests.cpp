@@ -1,0 +1,285 @@
+// The display commands through the dispatcher: switches, frame width, excluded regions, Y
+// scales, grid, colours and the tool bar's steps of the plotted range.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/shell/calc_commands.h"
+#include "graviel/shell/calc_dialogs.h"
+#include "graviel/shell/view_commands.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+using platform::Script;
+
+void begin(Script s) {
+  graviel_test::start(std::move(s));
+  install_calc_services();
+  nombre_de_points(1) = 3;
+  for (int i = 1; i <= 3; ++i) X(i, 1) = 10.0 * i, Y(i, 1) = i;
+  trace_pattern(1) = 1;
+  Npat = nb_pattern_to_plot = num_file_on_screen = 1;
+  sup = 0;
+  X_space = 1;
+  nombre_de_regions_exclues = 0;
+  log_file = false;
+}
+
+bool item_checked(int id) {
+  const platform::Menu_Item* m = platform::Resources.menus.at(Main_Menu).item(id);
+  return m && m->checked;
+}
+
+TEST(View_Commands, Toggles_Return_To_Their_State) {
+  begin(Script());
+  struct Case {
+    int id;
+    bool* flag;
+  };
+  for (const Case c : {Case{209, &hidden_part}, Case{211, &plot_in_positive_order}, Case{213, &trace_sigma},
+                       Case{702, &plot_zero_difference}, Case{704, &plot_in_excluded_regions},
+                       Case{706, &colored_tics}, Case{707, &plot_equiF2_line}}) {
+    const bool before = *c.flag;
+    ASSERT_TRUE(rw_control(c.id));
+    EXPECT_NE(*c.flag, before) << c.id;
+    if (c.id == 213) EXPECT_EQ(item_checked(213), trace_sigma);
+    ASSERT_TRUE(rw_control(c.id));
+    EXPECT_EQ(*c.flag, before) << c.id;
+    if (c.id == 213) EXPECT_EQ(item_checked(213), trace_sigma);
+  }
+  EXPECT_TRUE(graviel_test::box_texts().empty());  // every one has its case
+}
+
+TEST(View_Commands, Frame_Width_Steps_Stop_At_The_Bounds) {
+  begin(Script().box());
+  frame_width = 0.795;
+  ASSERT_TRUE(rw_control(214));
+  EXPECT_DOUBLE_EQ(frame_width, 0.8);
+  frame_width = 0.205;
+  ASSERT_TRUE(rw_control(215));
+  EXPECT_DOUBLE_EQ(frame_width, 0.2);
+  Npat = 0;
+  ASSERT_TRUE(rw_control(214));
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! No data on screen!"});
+}
+
+TEST(View_Commands, Excluded_Regions_Are_Counted_Then_Edited) {
+  begin(Script()
+            .dialog(3622, {{102, "2"}}, 1)
+            .dialog(Fields_Dialog, {{102, "12"}, {104, "11"}, {106, "25"}, {108, "27.5"}}, 1)
+            .dialog(3622, {{102, "12"}}, 2));
+  ASSERT_TRUE(rw_control(216));
+  ASSERT_EQ(nombre_de_regions_exclues, 2);
+  EXPECT_FALSE(plot_in_excluded_regions);
+  EXPECT_DOUBLE_EQ(ALOW(1), 11.0);  // the limits are ordered
+  EXPECT_DOUBLE_EQ(AHIGH(1), 12.0);
+  EXPECT_DOUBLE_EQ(ALOW(2), 25.0);
+  EXPECT_DOUBLE_EQ(AHIGH(2), 27.5);
+  // Cancelled count: the regions stay and their points are drawn.
+  ASSERT_TRUE(rw_control(216));
+  EXPECT_EQ(nombre_de_regions_exclues, 2);
+  EXPECT_TRUE(plot_in_excluded_regions);
+}
+
+TEST(View_Commands, Y_Scales_And_Q2_Only_In_Q_Space) {
+  begin(Script());
+  ASSERT_TRUE(rw_control(303));
+  EXPECT_TRUE(scale_Y.LOG);
+  EXPECT_FALSE(scale_Y.linear);
+  ASSERT_TRUE(rw_control(305));  // 2theta space: nothing
+  EXPECT_TRUE(scale_Y.LOG);
+  X_space = 2;
+  ASSERT_TRUE(rw_control(305));
+  EXPECT_TRUE(scale_Y.Y_Q2);
+  EXPECT_FALSE(scale_Y.LOG);
+  ASSERT_TRUE(rw_control(302));
+  EXPECT_TRUE(scale_Y.linear);
+  EXPECT_FALSE(scale_Y.Y_Q2);
+}
+
+TEST(View_Commands, Grid_Colours_And_Frame_Lines) {
+  begin(Script().dialog(3573, {{101, "1"}}, 1).colour(0x123456).cancel_colour().dialog(3571, {{129, "0"}}, 1));
+  grille_X = grille_Y = false;
+  ASSERT_TRUE(rw_control(307));
+  EXPECT_TRUE(grille_X);
+  EXPECT_FALSE(grille_Y);
+  back_plot_color = 7;
+  ASSERT_TRUE(rw_control(314));
+  EXPECT_EQ(back_plot_color, 0x123456);
+  ASSERT_TRUE(rw_control(314));  // cancelled: the colour stays
+  EXPECT_EQ(back_plot_color, 0x123456);
+  X_line_down = X_line_up = Y_line_left = Y_line_right = true;
+  frame_line_thickness = 3;
+  // The long horizontal lines at the frame's top.
+  auto top_lines = [] {
+    int n = 0;
+    for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+      if (p.kind == platform::Primitive_Kind::Line && p.points.size() == 2 &&
+          std::abs(p.points[0].y - p.points[1].y) < 1e-12 && std::abs(p.points[0].y - (1.0 - frame_top)) < 1e-9 &&
+          std::abs(p.points[1].x - p.points[0].x) > 0.5)
+        ++n;
+    return n;
+  };
+  Lecture_ok = true;
+  dessin();
+  EXPECT_GT(top_lines(), 0);
+  ASSERT_TRUE(rw_control(316));
+  EXPECT_FALSE(X_line_up);
+  EXPECT_TRUE(X_line_down && Y_line_left && Y_line_right);
+  EXPECT_EQ(frame_line_thickness, 3);
+  EXPECT_EQ(top_lines(), 0);
+  X_line_up = true;
+}
+
+TEST(View_Commands, Offsets_Per_Drawn_Pattern_Or_For_All) {
+  // Separate values: one dialog per drawn pattern, in order, the hidden one skipped.
+  begin(Script()
+            .dialog(3503, {{101, "0"}, {102, "1"}}, 1)
+            .dialog(3542, {{102, "1"}, {104, "0"}}, 1)
+            .dialog(3542, {{102, "0"}, {104, "5"}}, 1)
+            .dialog(3503, {}, 1)
+            .dialog(3542, {{102, "2"}, {104, "3"}}, 1));
+  for (int p = 2; p <= 3; ++p) {
+    nombre_de_points(p) = 3;
+    for (int i = 1; i <= 3; ++i) X(i, p) = 10.0 * i, Y(i, p) = i;
+    trace_pattern(p) = 1;
+  }
+  trace_pattern(2) = 0;
+  Npat = 3;
+  nb_pattern_to_plot = 2;
+  ASSERT_TRUE(rw_control(205));
+  EXPECT_DOUBLE_EQ(X(1, 1), 11.0);
+  EXPECT_DOUBLE_EQ(Y(1, 1), 1.0);
+  EXPECT_DOUBLE_EQ(X(1, 2), 10.0);  // hidden
+  EXPECT_DOUBLE_EQ(Y(1, 3), 6.0);
+  // One value for all drawn patterns.
+  ASSERT_TRUE(rw_control(205));
+  EXPECT_DOUBLE_EQ(X(1, 1), 13.0);
+  EXPECT_DOUBLE_EQ(X(1, 2), 10.0);
+  EXPECT_DOUBLE_EQ(Y(1, 3), 9.0);
+}
+
+TEST(View_Commands, Markers_Styles_And_Pen_Widths_Per_Pattern) {
+  // One drawn pattern: the marker dialog once, without the same-for-all question.
+  begin(Script()
+            .dialog(3505, {{102, "0"}, {103, "0"}, {104, "0"}, {105, "0"}, {106, "0"}, {107, "0"}, {108, "0"},
+                           {109, "0"}, {105, "1"}, {111, "2.5"}}, 1)
+            .dialog(3503, {}, 1)
+            .dialog(3504, {{102, "0"}, {103, "0"}, {104, "0"}, {105, "0"}, {106, "0"}, {107, "1"}}, 1)
+            .dialog(3503, {{101, "0"}, {102, "1"}}, 1)
+            .dialog(3506, {{102, "3"}}, 1)
+            .dialog(3506, {{102, "4"}}, 2));
+  ASSERT_TRUE(rw_control(309));
+  EXPECT_EQ(pattern(1).type, 4);  // circle
+  EXPECT_DOUBLE_EQ(pattern(1).size, 2.5);
+  nombre_de_points(2) = 3;
+  trace_pattern(2) = 1;
+  Npat = nb_pattern_to_plot = 2;
+  pattern(2).pen_width = 1;
+  ASSERT_TRUE(rw_control(310));  // one style for both
+  EXPECT_EQ(pattern(1).style, 5);
+  EXPECT_EQ(pattern(2).style, 5);
+  ASSERT_TRUE(rw_control(311));  // per pattern: 3 for the first, the second cancelled
+  EXPECT_EQ(pattern(1).pen_width, 3);
+  EXPECT_EQ(pattern(2).pen_width, 1);
+}
+
+TEST(View_Commands, Profile_File_Opened_From_The_Toolbar_And_Reloaded) {
+  const graviel_test::fs::path dir = graviel_test::scratch("open_prf");
+  const graviel_test::fs::path src = graviel_test::fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray";
+  graviel_test::fs::copy_file(src / "pbso4.pcr", dir / "pbso4.pcr");
+  graviel_test::fs::copy_file(src / "PBSO4.XRA", dir / "PBSO4.XRA");
+  platform::Process_Request r;
+  r.argv = {TAVREL_EXE, "pbso4", "PBSO4.XRA"};
+  r.folder = dir.string();
+  r.output_file = (dir / "run.log").string();
+  platform::spawn_process(r);
+  const std::string prf = (dir / "pbso4.prf").string();
+  ASSERT_TRUE(graviel_test::fs::exists(prf));
+  begin(Script().file(prf).dialog(3575, {{104, "3"}}, 1).colour(0x0000FF));
+  my_cmd_line_default_format_prf = 101;
+  ASSERT_TRUE(rw_control(2017));
+  ASSERT_EQ(Npat, 4);
+  EXPECT_TRUE(file_type.RIETVELD);
+  EXPECT_EQ(Num_file_format, 101);
+  const int n = nombre_de_points(1);
+  const double y = Y(n / 2, 1);
+  Y(n / 2, 1) = -1.0;
+  ASSERT_TRUE(rw_control(703));  // read again from the file of pattern 1
+  ASSERT_EQ(Npat, 4);
+  EXPECT_EQ(nombre_de_points(1), n);
+  EXPECT_DOUBLE_EQ(Y(n / 2, 1), y);
+  // A larger tick interval: the file is read again and the difference curve goes further down,
+  // its first row of ticks staying where it was.
+  const double tick_before = Y(1, 4), difference_before = Y(1, 3);
+  ASSERT_TRUE(rw_control(705));
+  EXPECT_DOUBLE_EQ(tics_interval, 3.0);
+  ASSERT_EQ(Npat, 4);
+  EXPECT_DOUBLE_EQ(Y(1, 4), tick_before);
+  EXPECT_LT(Y(1, 3), difference_before);
+  tics_interval = 1.0;
+  // The colour of the one drawn pattern, without the same-for-all question.
+  for (int p = 2; p <= 4; ++p) trace_pattern(p) = 0;
+  nb_pattern_to_plot = 1;
+  ASSERT_TRUE(rw_control(308));
+  EXPECT_EQ(pattern(1).color, 0x0000FF);
+}
+
+TEST(View_Commands, Graduation_Counts_Reach_The_Axis_Labels) {
+  begin(Script().dialog(3572, {{102, "4"}, {105, "0"}, {108, "2"}}, 1));
+  Lecture_ok = true;
+  ASSERT_TRUE(rw_control(306));
+  EXPECT_EQ(x_nb_grad, 4);
+  EXPECT_EQ(y_nb_grad, 1);  // no interval at all is one
+  EXPECT_EQ(x_minor_intervals, 2);
+  EXPECT_NEAR(div_x, (borne_sup_x - borne_inf_x) / 4, 1e-12);  // the redraw divided the X axis by 4
+  grad_auto_X = grad_auto_Y = true;
+  x_nb_grad = y_nb_grad = 10;
+  x_minor_intervals = 5;
+}
+
+TEST(View_Commands, Focus_Sets_The_X_Range_And_The_Y_Range_Follows) {
+  begin(Script().dialog(3560, {{102, "25"}, {104, "15"}}, 1));
+  Lecture_ok = true;
+  ASSERT_TRUE(rw_control(201));
+  EXPECT_DOUBLE_EQ(zoom_Xmin, 15.0);  // ordered
+  EXPECT_DOUBLE_EQ(zoom_Xmax, 25.0);
+  EXPECT_DOUBLE_EQ(zoom_Ymin, 2.0);  // the one point inside, at x = 20
+  EXPECT_DOUBLE_EQ(zoom_Ymax, 2.0);
+  focus = false;
+}
+
+TEST(View_Commands, Toolbar_Steps_Of_The_Plotted_Range) {
+  struct Case {
+    int id;
+    double xmin, xmax, ymin, ymax;
+  };
+  // From the window 20..30 x 0..10 over the data 10..50: steps of a tenth of the widths.
+  const Case cases[] = {{2001, 10, 20, 0, 10}, {2002, 19, 29, 0, 10}, {2003, 21, 31, 0, 10},
+                        {2004, 40, 50, 0, 10}, {2005, 21, 29, 0, 10}, {2006, 19, 31, 0, 10},
+                        {2009, 20, 30, 0, 11}, {2011, 20, 30, 1, 11}, {2012, 20, 30, -1, 9}};
+  for (const Case& c : cases) {
+    begin(Script());
+    Xmini = 10, Xmaxi = 50;
+    zoom_Xmin = 20, zoom_Xmax = 30, zoom_Ymin = 0, zoom_Ymax = 10;
+    delta_x = delta_y = 10;
+    move_plot_range(c.id);
+    // The redraw sets the widths again from the new window.
+    EXPECT_NEAR(zoom_Xmin, c.xmin, 1e-9) << c.id;
+    EXPECT_NEAR(zoom_Xmax, c.xmax, 1e-9) << c.id;
+    EXPECT_NEAR(zoom_Ymin, c.ymin, 1e-9) << c.id;
+    EXPECT_NEAR(zoom_Ymax, c.ymax, 1e-9) << c.id;
+  }
+  // Shrinking a window narrower than two steps leaves it.
+  begin(Script());
+  zoom_Xmin = 20, zoom_Xmax = 20.1;
+  delta_x = 10;
+  move_plot_range(2005);
+  EXPECT_DOUBLE_EQ(zoom_Xmin, 20);
+  EXPECT_DOUBLE_EQ(zoom_Xmax, 20.1);
+}
+
+}  // namespace
