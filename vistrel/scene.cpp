@@ -261,9 +261,70 @@ void Add_Conn_Rule(const std::string& el1, const std::string& el2, double dmin, 
 
 void Free_Bond_Rules() { Bond_Rules.clear(); }
 
+std::vector<Bond_Group> Gather_Centre_Bonds(const std::string& label, bool& found) {
+  found = false;
+  std::vector<Bond_Group> groups;
+  const std::string key = field(label, 10);
+  for (const Bond_Rule& r : Bond_Rules)
+    if (r.name1 == key && r.name2 != key && Largest_Conn_Distance > r.dmin) {
+      found = true;
+      groups.insert(groups.end(), r.groups.begin(), r.groups.end());
+    }
+  return groups;
+}
+
+bool Build_Polyhedra(const std::string& label, const std::optional<RGBA>& colour, bool edges,
+                     const Vec3& edge_colour, double edge_width, std::vector<Polyhedron_Centre>& centres) {
+  centres.clear();
+  const std::vector<Atom_Node> central = Select_Atoms_By_Label(label);
+  if (central.empty()) return false;
+  bool found = false;
+  std::vector<Bond_Group> groups = Gather_Centre_Bonds(label, found);
+  for (const Atom_Node& a : central) {
+    const std::vector<Bond_Group> more = Gather_Centre_Bonds(a.element, found);
+    groups.insert(groups.end(), more.begin(), more.end());
+  }
+  if (groups.empty()) return false;
+  bool success = false;
+  for (const Atom_Node& a : central) {
+    Polyhedron_Centre c;
+    c.positions = a.positions;
+    c.edges = edges;
+    c.edge_colour = edge_colour;
+    c.edge_width = edge_width;
+    for (std::size_t ip = 0; ip < a.positions.size(); ++ip) {
+      const Vec3& P = a.positions[ip];
+      std::vector<Vec3> found_vertices;
+      for (const Bond_Group& g : groups)
+        for (const Bond& b : g.bonds) {
+          const Vec3 d{b.start[0] - P[0], b.start[1] - P[1], b.start[2] - P[2]};
+          if (Vec3_Norm(d) <= 1e-5 && found_vertices.size() < 1000) found_vertices.push_back(b.end);
+        }
+      if (ip == 0) {
+        c.nvert = static_cast<int>(found_vertices.size());
+        c.face_colour = colour ? *colour : a.colour;
+      }
+      // Every position keeps the vertex count of the first one (the bonds of equivalent
+      // positions are equivalent); a position with fewer vertices keeps those it has.
+      if (static_cast<int>(found_vertices.size()) > c.nvert) found_vertices.resize(c.nvert);
+      std::vector<Vec3> cart;
+      for (const Vec3& v : found_vertices) cart.push_back(Frac_To_Cart(v));
+      c.hulls.push_back(chull3D(cart));
+      c.vertices.push_back(std::move(found_vertices));
+      success = !c.vertices.back().empty();
+    }
+    centres.push_back(std::move(c));
+  }
+  return success;
+}
+
 void Add_Polyhedron(const std::string& label, bool hidden, const std::optional<RGBA>& colour, bool edges,
                     const Vec3& edge_colour, double edge_width) {
-  Polyhedron_Rules.push_back({field(label, 10), hidden, colour, edges, edge_colour, edge_width});
+  Polyhedron_Rule r;
+  if (!Build_Polyhedra(label, colour, edges, edge_colour, edge_width, r.centres)) return;
+  r.label = field(label, 10);
+  r.hidden = hidden;
+  Polyhedron_Rules.push_back(std::move(r));
 }
 
 }  // namespace vistrel

@@ -117,16 +117,39 @@ void Add_Conn_Rule(const std::string& el1, const std::string& el2, double dmin, 
                    double radius, bool hidden, const std::optional<RGBA>& colour);
 void Free_Bond_Rules();
 
-// ---- Polyhedron rules (as read) ----
+// Bond groups of the rules whose first name is label and whose second name differs from it.
+std::vector<Bond_Group> Gather_Centre_Bonds(const std::string& label, bool& found);
+
+// ---- Convex hull ----
+// The faces of the hull (vertices counter-clockwise seen from outside, Cartesian) and the edges
+// between faces that are not coplanar. error and message as recorded by the construction.
+struct Hull_Result {
+  std::vector<std::array<Vec3, 3>> faces;
+  std::vector<std::array<Vec3, 2>> edges;
+  bool error = false;
+  std::string message = "No error in chull3D";
+};
+Hull_Result chull3D(const std::vector<Vec3>& points);
+
+// ---- Coordination polyhedra ----
+struct Polyhedron_Centre {
+  RGBA face_colour{};
+  Vec3 edge_colour{};
+  double edge_width = 1.0;
+  bool edges = true;
+  int nvert = 0;
+  std::vector<Vec3> positions;              // fractional
+  std::vector<std::vector<Vec3>> vertices;  // per position, fractional
+  std::vector<Hull_Result> hulls;           // per position, Cartesian
+};
 struct Polyhedron_Rule {
   std::string label;
   bool hidden = false;
-  std::optional<RGBA> colour;
-  bool edges = false;
-  Vec3 edge_colour{};
-  double edge_width = 1.0;
+  std::vector<Polyhedron_Centre> centres;
 };
 inline std::vector<Polyhedron_Rule> Polyhedron_Rules;
+bool Build_Polyhedra(const std::string& label, const std::optional<RGBA>& colour, bool edges,
+                     const Vec3& edge_colour, double edge_width, std::vector<Polyhedron_Centre>& centres);
 void Add_Polyhedron(const std::string& label, bool hidden, const std::optional<RGBA>& colour, bool edges,
                     const Vec3& edge_colour, double edge_width);
 

@@ -142,6 +142,54 @@ TEST_F(PbSO4Scene, ConnectionRuleFindsTheSulphateBonds) {
   for (std::size_t i = 0; i < pbo.size(); ++i) EXPECT_NEAR(pbo_found[i], pbo[i], 2e-3);
 }
 
+TEST_F(PbSO4Scene, SulphateTetrahedraAreTheHullsOfTheBondedOxygens) {
+  std::string text = read_file(dir / "pbso41.vzm");
+  text += "CONN S O 1.3 1.7\nPOLY S EDGE COLOR 1 1 0 0.5\n";
+  write_text(dir / "poly.vzm", text);
+  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "poly.vzm").string()));
+  ASSERT_EQ(vistrel::Polyhedron_Rules.size(), 1u);
+  ASSERT_EQ(vistrel::Polyhedron_Rules[0].centres.size(), 1u);
+  const vistrel::Polyhedron_Centre& c = vistrel::Polyhedron_Rules[0].centres[0];
+  EXPECT_EQ(c.face_colour, (vistrel::RGBA{1, 1, 0, 0.5}));
+  ASSERT_EQ(c.positions.size(), 4u);
+  const double a = vistrel::Cell->lengths[0], b = vistrel::Cell->lengths[1], cc = vistrel::Cell->lengths[2];
+  for (std::size_t ip = 0; ip < c.positions.size(); ++ip) {
+    SCOPED_TRACE(ip);
+    const Vec3& s = c.positions[ip];
+    // The oxygen positions within 1.7 A of this sulphur position, from the operators here.
+    std::vector<Vec3> oxygens;
+    for (const auto& atom : vistrel::Atoms) {
+      if (atom.element != "O") continue;
+      for (const Vec3& q : orbit(atom.xyz))
+        for (int t1 = -1; t1 <= 1; ++t1)
+          for (int t2 = -1; t2 <= 1; ++t2)
+            for (int t3 = -1; t3 <= 1; ++t3) {
+              const Vec3 o{(q[0] + t1) * a, (q[1] + t2) * b, (q[2] + t3) * cc};
+              const double dx = o[0] - s[0] * a, dy = o[1] - s[1] * b, dz = o[2] - s[2] * cc;
+              if (std::sqrt(dx * dx + dy * dy + dz * dz) <= 1.7) oxygens.push_back(o);
+            }
+    }
+    ASSERT_EQ(oxygens.size(), 4u);
+    const Vec3 u{oxygens[1][0] - oxygens[0][0], oxygens[1][1] - oxygens[0][1], oxygens[1][2] - oxygens[0][2]};
+    const Vec3 v{oxygens[2][0] - oxygens[0][0], oxygens[2][1] - oxygens[0][1], oxygens[2][2] - oxygens[0][2]};
+    const Vec3 w{oxygens[3][0] - oxygens[0][0], oxygens[3][1] - oxygens[0][1], oxygens[3][2] - oxygens[0][2]};
+    const double volume = std::abs(u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
+                                   u[2] * (v[0] * w[1] - v[1] * w[0])) / 6.0;
+    const vistrel::Hull_Result& h = c.hulls[ip];
+    EXPECT_FALSE(h.error);
+    EXPECT_EQ(h.faces.size(), 4u);
+    EXPECT_EQ(h.edges.size(), 6u);
+    double hull_volume = 0.0;
+    for (const auto& f : h.faces) hull_volume += vistrel::Vec3_Dot(f[0], vistrel::Vec3_Cross_sp(f[1], f[2])) / 6.0;
+    EXPECT_NEAR(hull_volume, volume, 1e-3 * volume);
+    for (const auto& f : h.faces)
+      for (const Vec3& corner : f)
+        EXPECT_TRUE(std::any_of(oxygens.begin(), oxygens.end(), [&](const Vec3& o) {
+          return std::abs(o[0] - corner[0]) + std::abs(o[1] - corner[1]) + std::abs(o[2] - corner[2]) < 5e-3;
+        }));
+  }
+}
+
 TEST(MnOScene, MagneticBlockGivesTheRefinedFourierCoefficients) {
   const fs::path dir = scratch("vistrel_mno");
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic";
