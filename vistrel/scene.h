@@ -191,3 +191,16 @@ Quaternion Quat_Multiply(const Quaternion& a, const Quaternion& b);
 Quaternion Quat_From_Angle_Axis(double angle_degrees, const Vec3& axis);
 
 }  // namespace vistrel
+
+namespace vistrel {
+
+// ---- Writer ----
+// Saves the scene as a .vzm file (through a temporary file renamed into place); a refusal or a
+// failure raises Save_Error and leaves its text in Save_Message, and the earlier file stays.
+inline bool Save_Error = false;
+inline std::string Save_Message;
+void Write_Vst_File(const std::string& name, const Quaternion& view);
+// Angle in degrees and axis of a rotation quaternion (the axis unchanged for a null rotation).
+void Quat_To_Angle_Axis(const Quaternion& q, double& angle, Vec3& axis);
+
+}  // namespace vistrel
