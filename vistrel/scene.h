@@ -204,3 +204,26 @@ void Write_Vst_File(const std::string& name, const Quaternion& view);
 void Quat_To_Angle_Axis(const Quaternion& q, double& angle, Vec3& axis);
 
 }  // namespace vistrel
+
+namespace vistrel {
+
+// ---- Moments ----
+// One moment at a site of a magnetic atom: the site (fractional) and the moment in Bohr
+// magnetons, Cartesian, from the Fourier coefficients of every propagation vector:
+// m = sum over records of Re[(R + i I) exp(-2 pi i (k.r + phase))] scaled by the atom's scale,
+// components along the unit vectors of a, b, c.
+struct Moment_Site {
+  Vec3 site{};
+  Vec3 moment{};
+  RGBA colour{};
+};
+// The sites of the magnetic atom at its position and its centring translations inside the box.
+std::vector<Moment_Site> Magnetic_Moments(const Magnetic_Atom& atom);
+
+// ---- Render pass ----
+// Draws the scene into the current OpenGL target of the windowing layer (width x height pixels):
+// background, cell edges, atoms, bonds, polyhedra and moments, turned by view about the box
+// centre, and swaps the buffers.
+void Render_Scene(const Quaternion& view, int width, int height);
+
+}  // namespace vistrel

@@ -226,6 +226,25 @@ TEST(MnOScene, MagneticBlockGivesTheRefinedFourierCoefficients) {
   EXPECT_NEAR(m.skp[0].parts[0][1], -rx, 1e-4);
   EXPECT_EQ(m.skp[0].colour, vistrel::Element_Colour("MN"));
   EXPECT_TRUE(vistrel::Atoms.empty());  // the MATOM inside the block is no ordinary atom
+
+  // Moments at the F-centred sites of the box: the coefficient turned by the phase k.r, which
+  // alternates the moments of the ferromagnetic (111) planes.
+  const std::vector<vistrel::Moment_Site> sites = vistrel::Magnetic_Moments(m);
+  std::size_t expected_sites = 0;
+  for (const Vec3 c : {Vec3{0, 0, 0}, Vec3{0, 0.5, 0.5}, Vec3{0.5, 0, 0.5}, Vec3{0.5, 0.5, 0}})
+    for (int t1 = -1; t1 <= 1; ++t1)
+      for (int t2 = -1; t2 <= 1; ++t2)
+        for (int t3 = -1; t3 <= 1; ++t3) {
+          const Vec3 r{c[0] + t1, c[1] + t2, c[2] + t3};
+          if (std::all_of(r.begin(), r.end(), [](double x) { return x >= -0.15 && x <= 1.15; })) ++expected_sites;
+        }
+  EXPECT_EQ(sites.size(), expected_sites);
+  for (const vistrel::Moment_Site& s : sites) {
+    const double sign = std::cos(M_PI * (s.site[0] + s.site[1] + s.site[2]));
+    EXPECT_NEAR(s.moment[0], sign * rx, 1e-4);
+    EXPECT_NEAR(s.moment[1], -sign * rx, 1e-4);
+    EXPECT_NEAR(s.moment[2], 0.0, 1e-9);
+  }
 }
 
 }  // namespace
