@@ -210,8 +210,8 @@ namespace vistrel {
 // ---- Moments ----
 // One moment at a site of a magnetic atom: the site (fractional) and the moment in Bohr
 // magnetons, Cartesian, from the Fourier coefficients of every propagation vector:
-// m = sum over records of Re[(R + i I) exp(-2 pi i (k.r + phase))] scaled by the atom's scale,
-// components along the unit vectors of a, b, c.
+// m = sum over the terms of Re[S(p) exp(-2 pi i (k.t + phase))], S(p) the coefficient turned by
+// the magnetic operator of position p, t the lattice translation of the site.
 struct Moment_Site {
   Vec3 site{};
   Vec3 moment{};

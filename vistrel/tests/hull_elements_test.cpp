@@ -188,3 +188,49 @@ TEST(VzmReader, BadFieldsAreReportedWithTheFileAndLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MagneticMoments, OperatorsAndCentringsGiveThePositionsAndTurnTheCoefficients) {
+  const std::string path = write_temp("moments.vzm",
+                                      "CELL 5 5 5 90 90 90\n{\nLATTICE C\nK 0 0 0.5\n"
+                                      "SYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,-y,-z\nMSYM -u,-v,-w,0.0\n"
+                                      "MATOM M1 Fe 1.1 0.2 0.3 SCALE 2\nSKP 1 1 1 0 0 0 0 0 0\n}\n");
+  ASSERT_TRUE(vistrel::Read_Vst_File(path));
+  ASSERT_EQ(vistrel::Magnetic_Atoms.size(), 1u);
+  const auto sites = vistrel::Magnetic_Moments(vistrel::Magnetic_Atoms[0]);
+  // The four positions (x0, -x0 and both shifted by the C centring) and their copies in the box.
+  // z_image: the z of the image before its reduction into the cell, from which the lattice
+  // translation of a site (and so the phase of k) is counted.
+  struct Orbit {
+    Vec3 p;
+    double sign, z_image;
+  };
+  const Orbit orbits[] = {{{0.1, 0.2, 0.3}, 1, 0.3}, {{0.9, 0.8, 0.7}, -1, -0.3},
+                          {{0.6, 0.7, 0.3}, 1, 0.3}, {{0.4, 0.3, 0.7}, -1, -0.3}};
+  std::size_t expected = 0;
+  for (const Orbit& o : orbits)
+    for (int t1 = -1; t1 <= 1; ++t1)
+      for (int t2 = -1; t2 <= 1; ++t2)
+        for (int t3 = -1; t3 <= 1; ++t3) {
+          const Vec3 r{o.p[0] + t1, o.p[1] + t2, o.p[2] + t3};
+          if (std::all_of(r.begin(), r.end(), [](double x) { return x >= -0.15 && x <= 1.15; })) ++expected;
+        }
+  ASSERT_EQ(sites.size(), expected);
+  for (const auto& s : sites) {
+    SCOPED_TRACE(s.site[0]);
+    const Orbit* o = nullptr;
+    for (const Orbit& c : orbits)
+      if (std::abs(std::remainder(s.site[0] - c.p[0], 1.0)) < 1e-9 && std::abs(std::remainder(s.site[1] - c.p[1], 1.0)) < 1e-9 &&
+          std::abs(std::remainder(s.site[2] - c.p[2], 1.0)) < 1e-9)
+        o = &c;
+    ASSERT_NE(o, nullptr);
+    // k = (0, 0, 1/2): the sign alternates with the cell along c; the atom was read at x = 1.1,
+    // so its phase is carried from x0 = 0.1 by k.(-1, 0, 0) = 0; the scale does not enter.
+    const double t3 = std::round(s.site[2] - o->z_image);
+    EXPECT_NEAR(s.moment[0], o->sign * std::cos(M_PI * t3), 1e-6);
+    EXPECT_NEAR(s.moment[1], 0.0, 1e-9);
+  }
+}
+
+}  // namespace

@@ -185,11 +185,13 @@ void Render_Scene(const Quaternion& view, int width, int height) {
             }
   }
   WglDisable(platform::Gl_Blend);
-  // Moments: arrows centred on their sites (shaft and head), one Bohr magneton 0.5 A long.
+  // Moments: arrows centred on their sites (shaft and head), one Bohr magneton 0.5 A long at
+  // scale 1.
   for (const Magnetic_Atom& m : Magnetic_Atoms)
     for (const Moment_Site& s : Magnetic_Moments(m)) {
       const Vec3 p = Frac_To_Cart(s.site);
-      const Vec3 half{0.25 * s.moment[0], 0.25 * s.moment[1], 0.25 * s.moment[2]};
+      const double f = 0.25 * m.scale;
+      const Vec3 half{f * s.moment[0], f * s.moment[1], f * s.moment[2]};
       const Vec3 tail{p[0] - half[0], p[1] - half[1], p[2] - half[2]};
       const Vec3 tip{p[0] + half[0], p[1] + half[1], p[2] + half[2]};
       const double len = Vec3_Norm(half) * 2;
