@@ -5,6 +5,8 @@
 #include <complex>
 
 #include "math/ksx_math_general.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
 #include "vistrel/scene.h"
 
 namespace vistrel {
@@ -93,13 +95,20 @@ std::vector<Moment_Site> Magnetic_Moments(const Magnetic_Atom& atom) {
             const Vec3 site{pos[0] + t1, pos[1] + t2, pos[2] + t3};
             if (!Inside_Box(site)) continue;
             Vec3 along{};
+            Moment_Site m;
             for (std::size_t r = 0; r < atom.skp.size(); ++r) {
               const Vec3 k = k_of(atom.skp[r].ik);
               const double alpha = -two_pi * (k[0] * t1 + k[1] * t2 + k[2] * t3 + phases[r]);
               const std::complex<double> e(std::cos(alpha), std::sin(alpha));
-              for (int i = 0; i < 3; ++i) along[i] += (coefficients[r][i] * e).real();
+              Vec3 term{};
+              for (int i = 0; i < 3; ++i) term[i] = (coefficients[r][i] * e).real();
+              for (int i = 0; i < 3; ++i) along[i] += term[i];
+              m.terms.push_back(term);
             }
-            Moment_Site m;
+            m.position = static_cast<int>(&L - centring.data()) * static_cast<int>(ms.symm.size()) + static_cast<int>(g) + 1;
+            m.position_xyz = pos;
+            m.translation = {t1, t2, t3};
+            m.crystal = along;
             m.site = site;
             for (int i = 0; i < 3; ++i)
               for (int j = 0; j < 3; ++j) m.moment[j] += along[i] * unit[i][j];
@@ -108,6 +117,51 @@ std::vector<Moment_Site> Magnetic_Moments(const Magnetic_Atom& atom) {
           }
     }
   return out;
+}
+
+void List_Magnetic_Structure(int unit) {
+  using fixfmt::F;
+  using fixfmt::I;
+  auto line = [unit](const std::string& s) { file_units::write_line(unit, s); };
+  if (Magnetic_Atoms.empty()) {
+    line("No moments found");
+    return;
+  }
+  if (Mag_Symmetry && !Mag_Symmetry->lattice.empty()) line(" Magnetic lattice type : " + Mag_Symmetry->lattice);
+  line(" ");
+  if (Mag_Symmetry && !Mag_Symmetry->k_vectors.empty()) {
+    line(" Magnetic k-vectors :");
+    for (const Vec3& k : Mag_Symmetry->k_vectors) line(F(k[0], 8, 3) + F(k[1], 8, 3) + F(k[2], 8, 3));
+  }
+  line(" ");
+  if (Mag_Symmetry && !Mag_Symmetry->symm.empty() && !Mag_Symmetry->msym.empty()) {
+    line(" Symmetry operations :");
+    for (std::size_t g = 0; g < Mag_Symmetry->symm.size(); ++g) {
+      line("SYMM " + fixfmt::trimmed(Mag_Symmetry->symm[g]));
+      for (const std::string& m : Mag_Symmetry->msym[g]) line(fixfmt::trimmed(m));
+    }
+  }
+  line(" ");
+  for (const Magnetic_Atom& a : Magnetic_Atoms) {
+    line("Atom : " + fixfmt::pad(a.label, 10) + fixfmt::pad(a.type, 2));
+    line(std::string(84, '-'));
+    line("        x        y        z        Translation    k MSYM     m(a)     m(b)     m(c)     Mtot");
+    int last_position = 0;
+    for (const Moment_Site& m : Magnetic_Moments(a)) {
+      if (m.position != last_position) {
+        line(F(m.position_xyz[0], 9, 3) + F(m.position_xyz[1], 9, 3) + F(m.position_xyz[2], 9, 3));
+        last_position = m.position;
+      }
+      line(std::string(30, ' ') + fixfmt::trimmed(fixfmt::pad("(" + I(m.translation[0], 4) + "," + I(m.translation[1], 4) + "," +
+                                                                  I(m.translation[2], 4) + ")", 80)));
+      for (std::size_t r = 0; r < m.terms.size(); ++r)
+        line(std::string(46, ' ') + I(a.skp[r].ik, 5) + I(a.skp[r].is, 5) + F(m.terms[r][0], 9, 3) +
+             F(m.terms[r][1], 9, 3) + F(m.terms[r][2], 9, 3));
+      line(std::string(56, ' ') + std::string(36, '-'));
+      line(std::string(56, ' ') + F(m.crystal[0], 9, 3) + F(m.crystal[1], 9, 3) + F(m.crystal[2], 9, 3) +
+           F(Vec3_Norm(m.moment), 9, 3));
+    }
+  }
 }
 
 }  // namespace vistrel

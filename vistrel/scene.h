@@ -213,12 +213,20 @@ namespace vistrel {
 // m = sum over the terms of Re[S(p) exp(-2 pi i (k.t + phase))], S(p) the coefficient turned by
 // the magnetic operator of position p, t the lattice translation of the site.
 struct Moment_Site {
-  Vec3 site{};
-  Vec3 moment{};
+  int position = 0;          // 1-based equivalent position of the atom
+  Vec3 position_xyz{};       // that position, reduced into the cell
+  std::array<int, 3> translation{};
+  Vec3 site{};               // position + translation
+  std::vector<Vec3> terms;   // the moment of every term, components along a, b, c
+  Vec3 crystal{};            // their sum, along a, b, c
+  Vec3 moment{};             // the sum, Cartesian
   RGBA colour{};
 };
 // The sites of the magnetic atom at its position and its centring translations inside the box.
 std::vector<Moment_Site> Magnetic_Moments(const Magnetic_Atom& atom);
+// The listing of the magnetic structure with the moment of every magnetic atom in the box,
+// written to the open text unit.
+void List_Magnetic_Structure(int unit);
 
 // ---- Render pass ----
 // Draws the scene into the current OpenGL target of the windowing layer (width x height pixels):

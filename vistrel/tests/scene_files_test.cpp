@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tests/program_test_support.h"
+#include "text/file_units.h"
 #include "vistrel/scene.h"
 
 namespace {
@@ -245,6 +246,33 @@ TEST(MnOScene, MagneticBlockGivesTheRefinedFourierCoefficients) {
     EXPECT_NEAR(s.moment[1], -sign * rx, 1e-4);
     EXPECT_NEAR(s.moment[2], 0.0, 1e-9);
   }
+
+  // The listing: one translation line and one sum line per site, the sums as computed.
+  ASSERT_EQ(file_units::open(91, (dir / "temp.dat").string(), file_units::Mode::Replace), file_units::IO_OK);
+  vistrel::List_Magnetic_Structure(91);
+  ASSERT_EQ(file_units::close(91), file_units::IO_OK);
+  const std::vector<std::string> listing = lines_of(read_file(dir / "temp.dat"));
+  ASSERT_FALSE(listing.empty());
+  EXPECT_EQ(listing[0], " Magnetic lattice type : F");
+  std::vector<std::vector<double>> sums;
+  std::size_t translations = 0;
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    if (listing[i].rfind(std::string(30, ' ') + "(", 0) == 0) ++translations;
+    if (listing[i].find(std::string(36, '-')) == 56 && i + 1 < listing.size()) sums.push_back(numbers_of(listing[i + 1]));
+  }
+  EXPECT_EQ(translations, sites.size());
+  ASSERT_EQ(sums.size(), sites.size());
+  for (std::size_t i = 0; i < sites.size(); ++i) {
+    ASSERT_EQ(sums[i].size(), 4u);
+    EXPECT_NEAR(sums[i][0], sites[i].crystal[0], 1e-3);
+    EXPECT_NEAR(sums[i][1], sites[i].crystal[1], 1e-3);
+    EXPECT_NEAR(sums[i][3], std::sqrt(2.0) * std::abs(rx), 1e-3);
+  }
+  vistrel::Magnetic_Atoms.clear();
+  ASSERT_EQ(file_units::open(91, (dir / "empty.dat").string(), file_units::Mode::Replace), file_units::IO_OK);
+  vistrel::List_Magnetic_Structure(91);
+  file_units::close(91);
+  EXPECT_EQ(read_file(dir / "empty.dat"), "No moments found\n");
 }
 
 }  // namespace
