@@ -31,7 +31,7 @@ TEST(ViewerShell, OpensSavesAndExitsFromTheMenu) {
   std::ofstream(in) << "CELL 5 5 5 90 90 90\nSPACEG P -1\nATOM Fe1 Fe 0.1 0.2 0.3\nATOM O1 O 0.1 0.2 0.6\n";
   std::remove(out.c_str());
   platform::Script script;
-  script.menu(40003).file(in).menu(40005).file(out).menu(40007);
+  script.menu(40003).file(in).menu(40005).file(out).menu(40017).menu(40028).file(dir + "view.png").box().menu(40007);  // the scripted backend writes no image: the error is shown
   platform::use_scripted_backend(script);
   pull_kit::Reset_Kit();
   pull_kit::Reset_Gl_Kit();
@@ -45,6 +45,15 @@ TEST(ViewerShell, OpensSavesAndExitsFromTheMenu) {
   // Each atom and its inverse image, the images at x = 0.1 and 0.9 also at 1.1 and -0.1 (inside
   // the box -0.15 .. 1.15): four spheres per atom; the cell drawn once.
   EXPECT_NE(frames.back().detail.find("8 spheres, 1 lines"), std::string::npos) << frames.back().detail;
+  // The listing of a scene without magnetic atoms, and the bitmap asked for at the view's size.
+  EXPECT_NE(platform::Scripted.of("window").back().detail.find("Magnetic structure"), std::string::npos);
+  std::ifstream listing("temp.dat");
+  std::string first;
+  std::getline(listing, first);
+  EXPECT_EQ(first, "No moments found");
+  std::remove("temp.dat");
+  ASSERT_EQ(platform::Scripted.of("gl-image").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("gl-image")[0].detail, dir + "view.png 900x700");
   ASSERT_TRUE(vistrel::Read_Vst_File(out));
   ASSERT_EQ(vistrel::Atoms.size(), 2u);
   EXPECT_EQ(vistrel::Atoms[0].label, "Fe1");

@@ -6,6 +6,7 @@
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
+#include "text/file_units.h"
 #include "text/fixed_format.h"
 
 namespace vistrel {
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int Menu_Main = 30001;
 constexpr int Item_Open = 40003, Item_Save = 40004, Item_Save_As = 40005, Item_Close = 40006, Item_Exit = 40007;
+constexpr int Item_Export = 40028, Item_List_Moments = 40017;
 constexpr int Width = 900, Height = 700;
 
 bool dragging = false;
@@ -50,6 +52,37 @@ void save_file(const std::string& name) {
   Save_Error = false;
   Write_Vst_File(name, View);
   if (Save_Error) show_error(Save_Message);
+}
+
+// The listing of the magnetic structure in "temp.dat", shown in a child window.
+void list_moments() {
+  constexpr int unit = 142;
+  if (file_units::open(unit, "temp.dat", file_units::Mode::Replace) != file_units::IO_OK) {
+    show_error(" Error opening the file temp.dat");
+    return;
+  }
+  List_Magnetic_Structure(unit);
+  if (file_units::close(unit) != file_units::IO_OK) {
+    show_error(" => Error writing file: temp.dat (" + file_units::failure_reason() + ")");
+    return;
+  }
+  int child = 0;
+  pull_kit::WindowOpenChild(child, {"Magnetic structure", -1, -1, 700, 500});
+  pull_kit::WEditFile("temp.dat", 0, 4);
+}
+
+// The view drawn into a bitmap of the drawing area's size and saved as an image file.
+void export_bitmap() {
+  std::string name;
+  pull_kit::WSelectFile("Bitmap files|*.bmp;*.png;*.jpg|", 0, name, "Export bitmap", true);
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
+  int bmp = 0;
+  pull_kit::WBitmapCreate(bmp, Width, Height);
+  pull_kit::WglSelect(pull_kit::Gl_Bitmap, bmp);
+  Render_Scene(View, Width, Height);
+  const bool saved = pull_kit::IGrSaveImage(name);
+  pull_kit::WBitmapDestroy(bmp);
+  if (!saved) show_error(" => Error writing file: " + name);
 }
 
 }  // namespace
@@ -112,6 +145,8 @@ int Main_Viewer(const std::vector<std::string>& args) {
             Magnetic_Atoms.clear();
             Mag_Symmetry.reset();
             break;
+          case Item_Export: export_bitmap(); break;
+          case Item_List_Moments: list_moments(); break;
           case Item_Exit: return 0;
           default: break;
         }
