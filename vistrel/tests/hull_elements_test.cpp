@@ -234,3 +234,20 @@ TEST(MagneticMoments, OperatorsAndCentringsGiveThePositionsAndTurnTheCoefficient
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VzmReader, KxfFileGivesItsCellGroupAndAtoms) {
+  ASSERT_TRUE(vistrel::Read_Vst_File(std::string(KSX_EXAMPLES_DIR) + "/valsum_fluorite/fluorite.kxf"));
+  EXPECT_TRUE(vistrel::Read_Messages.empty());
+  EXPECT_EQ(vistrel::Cell->lengths, (Vec3{5.4625, 5.4625, 5.4625}));
+  EXPECT_EQ(vistrel::Space_Group->Multiplicity, 192);
+  ASSERT_EQ(vistrel::Atoms.size(), 2u);
+  EXPECT_EQ(vistrel::Atoms[0].element, "Ca");  // the species cut to two characters
+  EXPECT_EQ(vistrel::Atoms[0].positions.size(), 4u);
+  EXPECT_EQ(vistrel::Atoms[1].element, "F1");
+  EXPECT_EQ(vistrel::Atoms[1].positions.size(), 8u);
+  EXPECT_DOUBLE_EQ(vistrel::Atoms[0].radius, vistrel::Element_Radius("Ca"));
+}
+
+}  // namespace
