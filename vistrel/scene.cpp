@@ -1,0 +1,330 @@
+// Cell, view box, space group, atoms with their equivalent positions, and the bond rules with
+// the bonds they find.
+#include <algorithm>
+#include <cmath>
+
+#include "math/ksx_math_general.h"
+#include "vistrel/scene.h"
+
+namespace vistrel {
+
+namespace Sym = KSX_Crystallographic_Symmetry;
+
+namespace {
+
+std::string field(const std::string& s, std::size_t width) {
+  std::string t = s.substr(0, width);
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  return t;
+}
+
+}  // namespace
+
+// ---- Cell, box and group ----
+
+void Set_Box_Limits(double xmin, double xmax, double ymin, double ymax, double zmin, double zmax) {
+  Box = std::array<double, 6>{xmin, xmax, ymin, ymax, zmin, zmax};
+  Box_Changed = true;
+}
+
+void Reset_Box_Limits() { Box = std::array<double, 6>{-0.15, 1.15, -0.15, 1.15, -0.15, 1.15}; }
+
+void Set_Cell(const Vec3& lengths, const Vec3& angles) {
+  if (!Box) Reset_Box_Limits();
+  for (int i = 0; i < 3; ++i)
+    if (!(lengths[i] > 0.0) || !(angles[i] > 0.0)) return;
+  if (!Cell) Cell = Viewer_Cell{};
+  constexpr double rad = 0.0174533;
+  const double ca = std::cos(angles[0] * rad), cb = std::cos(angles[1] * rad), cg = std::cos(angles[2] * rad);
+  const double sg = std::sin(angles[2] * rad);
+  const double a = lengths[0], b = lengths[1], c = lengths[2];
+  Cell->lengths = lengths;
+  Cell->angles = angles;
+  Cell->volume = a * b * c * std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
+  Cell->M[0] = {a, 0.0, 0.0};
+  Cell->M[1] = {b * cg, b * sg, 0.0};
+  Cell->M[2] = {c * cb, c * (ca - cb * cg) / sg, Cell->volume / (a * b * sg)};
+  Cell_Changed = true;
+}
+
+void Set_Viewer_Space_Group(const std::string& symbol, const std::vector<std::string>* generators,
+                            std::optional<int> n) {
+  if (!Space_Group) Space_Group.emplace();
+  Sym::init_err_symm();
+  if (generators != nullptr)
+    Sym::Set_SpaceGroup(symbol, *Space_Group, generators, n, "GEN");
+  else
+    Sym::Set_SpaceGroup(field(symbol, 80), *Space_Group);
+  if (Sym::Symm_Error) {
+    Sym::init_err_symm();
+    Sym::Set_SpaceGroup("P 1", *Space_Group);
+  }
+  Group_Changed = true;
+}
+
+void Reset_Space_Group() {
+  if (!Space_Group) Space_Group.emplace();
+  Sym::Set_SpaceGroup("P 1", *Space_Group);
+  Group_Changed = true;
+}
+
+Vec3 Frac_To_Cart(const Vec3& v) {
+  if (!Cell) return v;
+  Vec3 r{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i] += Cell->M[j][i] * v[j];
+  return r;
+}
+
+bool Inside_Box(const Vec3& p) {
+  if (!Box) Reset_Box_Limits();
+  const auto& b = *Box;
+  return b[0] <= p[0] && p[0] <= b[1] && b[2] <= p[1] && p[1] <= b[3] && b[4] <= p[2] && p[2] <= b[5];
+}
+
+// ---- Atoms ----
+
+void Generate_Positions(Atom_Node& node, const std::string& label, const std::string& element,
+                        const Vec3& xyz, double size2, double radius, const RGBA& colour,
+                        const Sym::SpaceGroup_Type& group) {
+  node.label = field(label, 10);
+  node.element = field(element, 2);
+  node.radius = radius;
+  node.size2 = size2;
+  node.colour = colour;
+  node.xyz = Molecule_Mode ? xyz : KSX_Math_General::modulo_lat(xyz);
+  Regenerate_Positions(node, group);
+}
+
+void Regenerate_Positions(Atom_Node& node, const Sym::SpaceGroup_Type& group) {
+  node.positions.clear();
+  if (Molecule_Mode) {
+    node.positions.push_back(node.xyz);
+    return;
+  }
+  // Images are generated from the reduced coordinates and compared up to lattice translations,
+  // so that an atom on a special position at the origin or on a cell face keeps its true
+  // multiplicity; the positions kept are then moved off the cell faces by 1e-4 for drawing.
+  const Vec3 p1 = KSX_Math_General::modulo_lat(node.xyz);
+  std::vector<Vec3> exact{p1};
+  const int multiplicity = std::min<int>(group.Multiplicity, static_cast<int>(group.Ops.size()));
+  for (int n = 1; n < multiplicity; ++n) {
+    const Vec3 q = KSX_Math_General::modulo_lat(Sym::applyso(group.Ops[n], p1));
+    const bool duplicate = std::any_of(exact.begin(), exact.end(), [&](const Vec3& p) {
+      double gap = 0.0;
+      for (int i = 0; i < 3; ++i) {
+        const double d = p[i] - q[i];
+        gap += std::abs(d - std::round(d));
+      }
+      return gap < 2e-4;
+    });
+    if (!duplicate) exact.push_back(q);
+  }
+  for (std::size_t k = 0; k < exact.size(); ++k) {
+    Vec3 q = exact[k];
+    if (k == 0) {
+      if (q[0] + q[1] + q[2] < 1e-4) q = {1e-4, 1e-4, 1e-4};
+    } else {
+      for (double& c : q) c = std::max(c, 1e-4);
+    }
+    node.positions.push_back(q);
+  }
+}
+
+void Add_Atom(const std::string& label, const std::string& element, const Vec3& xyz, double size2,
+              double radius, bool hidden, const std::optional<RGBA>& colour) {
+  if (!Space_Group) Reset_Space_Group();
+  Atom_Node node;
+  Generate_Positions(node, label, element, xyz, size2, radius, colour ? *colour : Element_Colour(element),
+                     *Space_Group);
+  node.colour_from_element = !colour;
+  node.hidden = hidden;
+  Atoms.push_back(std::move(node));
+}
+
+void Delete_Atom(int n) {
+  if (n >= 1 && n <= static_cast<int>(Atoms.size())) Atoms.erase(Atoms.begin() + (n - 1));
+}
+
+void Free_Atoms() { Atoms.clear(); }
+
+void Set_All_Atoms_Hidden(bool flag) {
+  for (Atom_Node& a : Atoms) a.hidden = flag;
+}
+
+void Set_Hydrogen_Hidden(bool flag) {
+  for (Atom_Node& a : Atoms)
+    if (a.element == "H" || a.element == "D") a.hidden = flag;
+}
+
+std::vector<Atom_Node> Select_Atoms_By_Label(const std::string& name) {
+  std::vector<Atom_Node> r;
+  const std::string key = field(name, 10);
+  for (const Atom_Node& a : Atoms)
+    if (a.label == key) r.push_back(a);
+  return r;
+}
+
+std::vector<Atom_Node> Select_Atoms_By_Element(const std::string& symbol) {
+  std::vector<Atom_Node> r;
+  const std::string key = field(symbol, 2);
+  for (const Atom_Node& a : Atoms)
+    if (a.element == key) r.push_back(a);
+  return r;
+}
+
+std::vector<Vec3> Atom_Sites_In_Box(const Atom_Node& node) {
+  if (Molecule_Mode) return {node.positions.at(0)};
+  if (!Box) Reset_Box_Limits();
+  const auto& b = *Box;
+  std::vector<Vec3> sites;
+  for (int t1 = static_cast<int>(std::trunc(b[0])) - 1; t1 <= static_cast<int>(std::trunc(b[1])) + 1; ++t1)
+    for (int t2 = static_cast<int>(std::trunc(b[2])) - 1; t2 <= static_cast<int>(std::trunc(b[3])) + 1; ++t2)
+      for (int t3 = static_cast<int>(std::trunc(b[4])) - 1; t3 <= static_cast<int>(std::trunc(b[5])) + 1; ++t3)
+        for (const Vec3& p : node.positions) {
+          const Vec3 q{p[0] + t1, p[1] + t2, p[2] + t3};
+          if (Inside_Box(q)) sites.push_back(q);
+        }
+  return sites;
+}
+
+// ---- Bonds ----
+
+std::vector<Bond_Group> Find_Bonds(const std::vector<Atom_Node>& first, const std::vector<Atom_Node>& second,
+                                   double dmin, double dmax, bool by_element,
+                                   const std::optional<RGBA>& rule_colour) {
+  std::vector<Bond_Group> result;
+  if (first.empty() || second.empty()) return result;
+  const bool same_kind = by_element ? first[0].element == second[0].element : first[0].label == second[0].label;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    const Atom_Node& ai = first[i];
+    const std::size_t jn = same_kind ? std::min(i + 1, second.size()) : second.size();
+    for (std::size_t j = 0; j < jn; ++j) {
+      const Atom_Node& aj = second[j];
+      const Vec3 dx{ai.xyz[0] - aj.xyz[0], ai.xyz[1] - aj.xyz[1], ai.xyz[2] - aj.xyz[2]};
+      const bool same_atom = Vec3_Norm(dx) <= 0.01;
+      Bond_Group g;
+      g.colour1 = rule_colour ? *rule_colour : ai.colour;
+      g.colour2 = rule_colour ? *rule_colour : aj.colour;
+      for (std::size_t ip = 0; ip < ai.positions.size(); ++ip) {
+        const Vec3& P = ai.positions[ip];
+        for (int t1 = -1; t1 <= 1; ++t1)
+          for (int t2 = -1; t2 <= 1; ++t2)
+            for (int t3 = -1; t3 <= 1; ++t3) {
+              const std::size_t nq = same_atom ? std::min(ip + 1, aj.positions.size()) : aj.positions.size();
+              for (std::size_t iq = 0; iq < nq; ++iq) {
+                const Vec3& Q = aj.positions[iq];
+                const Vec3 v{P[0] - Q[0] - t1, P[1] - Q[1] - t2, P[2] - Q[2] - t3};
+                const double d = Vec3_Norm(Frac_To_Cart(v));
+                if (dmin <= d && d <= dmax && d > 0.01) g.bonds.push_back({P, {Q[0] + t1, Q[1] + t2, Q[2] + t3}});
+              }
+            }
+      }
+      if (g.bonds.empty()) g.bonds.push_back({});
+      result.push_back(std::move(g));
+    }
+  }
+  return result;
+}
+
+namespace {
+
+void add_rule(const std::string& n1, const std::string& n2, bool by_element, double dmin, double dmax,
+              double radius, bool hidden, const std::optional<RGBA>& colour) {
+  Bond_Rule r;
+  const std::size_t width = by_element ? 2 : 10;
+  r.name1 = field(n1, width);
+  r.name2 = field(n2, width);
+  r.by_element = by_element;
+  r.dmin = dmin;
+  r.dmax = dmax;
+  r.radius = radius;
+  r.hidden = hidden;
+  r.colour = colour;
+  const auto first = by_element ? Select_Atoms_By_Element(r.name1) : Select_Atoms_By_Label(r.name1);
+  const auto second = by_element ? Select_Atoms_By_Element(r.name2) : Select_Atoms_By_Label(r.name2);
+  r.groups = Find_Bonds(first, second, dmin, dmax, by_element, colour);
+  Bond_Rules.push_back(std::move(r));
+}
+
+}  // namespace
+
+void Add_Bond_Rule(const std::string& label1, const std::string& label2, double dmin, double dmax,
+                   double radius, bool hidden, const std::optional<RGBA>& colour) {
+  add_rule(label1, label2, false, dmin, dmax, radius, hidden, colour);
+}
+
+void Add_Conn_Rule(const std::string& el1, const std::string& el2, double dmin, double dmax,
+                   double radius, bool hidden, const std::optional<RGBA>& colour) {
+  add_rule(el1, el2, true, dmin, dmax, radius, hidden, colour);
+}
+
+void Free_Bond_Rules() { Bond_Rules.clear(); }
+
+std::vector<Bond_Group> Gather_Centre_Bonds(const std::string& label, bool& found) {
+  found = false;
+  std::vector<Bond_Group> groups;
+  const std::string key = field(label, 10);
+  for (const Bond_Rule& r : Bond_Rules)
+    if (r.name1 == key && r.name2 != key && Largest_Conn_Distance > r.dmin) {
+      found = true;
+      groups.insert(groups.end(), r.groups.begin(), r.groups.end());
+    }
+  return groups;
+}
+
+bool Build_Polyhedra(const std::string& label, const std::optional<RGBA>& colour, bool edges,
+                     const Vec3& edge_colour, double edge_width, std::vector<Polyhedron_Centre>& centres) {
+  centres.clear();
+  const std::vector<Atom_Node> central = Select_Atoms_By_Label(label);
+  if (central.empty()) return false;
+  bool found = false;
+  std::vector<Bond_Group> groups = Gather_Centre_Bonds(label, found);
+  for (const Atom_Node& a : central) {
+    const std::vector<Bond_Group> more = Gather_Centre_Bonds(a.element, found);
+    groups.insert(groups.end(), more.begin(), more.end());
+  }
+  if (groups.empty()) return false;
+  bool success = false;
+  for (const Atom_Node& a : central) {
+    Polyhedron_Centre c;
+    c.positions = a.positions;
+    c.edges = edges;
+    c.edge_colour = edge_colour;
+    c.edge_width = edge_width;
+    for (std::size_t ip = 0; ip < a.positions.size(); ++ip) {
+      const Vec3& P = a.positions[ip];
+      std::vector<Vec3> found_vertices;
+      for (const Bond_Group& g : groups)
+        for (const Bond& b : g.bonds) {
+          const Vec3 d{b.start[0] - P[0], b.start[1] - P[1], b.start[2] - P[2]};
+          if (Vec3_Norm(d) <= 1e-5 && found_vertices.size() < 1000) found_vertices.push_back(b.end);
+        }
+      if (ip == 0) {
+        c.nvert = static_cast<int>(found_vertices.size());
+        c.face_colour = colour ? *colour : a.colour;
+      }
+      // Every position keeps the vertex count of the first one (the bonds of equivalent
+      // positions are equivalent); a position with fewer vertices keeps those it has.
+      if (static_cast<int>(found_vertices.size()) > c.nvert) found_vertices.resize(c.nvert);
+      std::vector<Vec3> cart;
+      for (const Vec3& v : found_vertices) cart.push_back(Frac_To_Cart(v));
+      c.hulls.push_back(chull3D(cart));
+      c.vertices.push_back(std::move(found_vertices));
+      success = !c.vertices.back().empty();
+    }
+    centres.push_back(std::move(c));
+  }
+  return success;
+}
+
+void Add_Polyhedron(const std::string& label, bool hidden, const std::optional<RGBA>& colour, bool edges,
+                    const Vec3& edge_colour, double edge_width) {
+  Polyhedron_Rule r;
+  if (!Build_Polyhedra(label, colour, edges, edge_colour, edge_width, r.centres)) return;
+  r.label = field(label, 10);
+  r.hidden = hidden;
+  Polyhedron_Rules.push_back(std::move(r));
+}
+
+}  // namespace vistrel

@@ -1,0 +1,237 @@
+// The scene of the structure viewer: vector helpers, element defaults, the cell, the view box and
+// the space group, the atom list with the equivalent positions of every atom, the bond rules
+// with the bonds they find, the magnetic block as read, and the reader of .vzm and KXF files.
+// One scene per program (module state), freed and rebuilt when a file is read.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "symmetry/ksx_crystal_metrics.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+
+namespace vistrel {
+
+using Vec3 = std::array<double, 3>;
+using RGBA = std::array<double, 4>;
+
+// ---- Vector helpers ----
+double Vec3_Norm(const Vec3& v);
+double Vec3_Dot(const Vec3& a, const Vec3& b);
+Vec3 Vec3_Cross_sp(const Vec3& a, const Vec3& b);
+Vec3 Vec3_Normalize(const Vec3& v);
+// (length, azimuth, elevation), angles in degrees.
+Vec3 Vec3_Spherical_Angles(const Vec3& v);
+
+// ---- Element defaults ----
+RGBA Element_Colour(const std::string& symbol);
+double Element_Radius(const std::string& symbol);
+
+// ---- Cell, view box and space group ----
+struct Viewer_Cell {
+  Vec3 lengths{};
+  Vec3 angles{};
+  double volume = 0.0;
+  std::array<Vec3, 3> M{};  // M[i] = column i: fractional to Cartesian, x along a
+  RGBA colour{0.5, 0.5, 0.5, 1.0};
+  double line_width = 1.45;
+  bool hidden = false;
+  bool multiple = false;
+};
+
+inline std::optional<Viewer_Cell> Cell;
+inline std::optional<std::array<double, 6>> Box;  // xmin, xmax, ymin, ymax, zmin, zmax
+inline std::optional<KSX_Crystallographic_Symmetry::SpaceGroup_Type> Space_Group;
+inline bool Box_Changed = false, Cell_Changed = false, Group_Changed = false;
+inline bool Molecule_Mode = false;
+inline double Arrow_Displacement = -0.5;
+inline double Largest_Conn_Distance = 1.9;
+inline RGBA Background{0.0, 0.0, 0.0, 1.0};
+
+void Set_Box_Limits(double xmin, double xmax, double ymin, double ymax, double zmin, double zmax);
+void Reset_Box_Limits();
+void Set_Cell(const Vec3& lengths, const Vec3& angles);
+void Set_Viewer_Space_Group(const std::string& symbol, const std::vector<std::string>* generators = nullptr,
+                            std::optional<int> n = std::nullopt);
+void Reset_Space_Group();
+Vec3 Frac_To_Cart(const Vec3& v);
+bool Inside_Box(const Vec3& p);
+
+// ---- Atoms ----
+struct Atom_Node {
+  std::string label;    // at most 10 characters
+  std::string element;  // at most 2 characters
+  double radius = 1.0;
+  double size2 = 0.5;
+  RGBA colour{};
+  Vec3 xyz{};
+  bool colour_from_element = true;
+  std::vector<Vec3> positions;  // fractional, each in [0, 1) (MOLECULE mode: as given)
+  bool hidden = false;
+};
+inline std::vector<Atom_Node> Atoms;
+
+void Add_Atom(const std::string& label, const std::string& element, const Vec3& xyz, double size2,
+              double radius, bool hidden, const std::optional<RGBA>& colour);
+void Delete_Atom(int n);
+void Free_Atoms();
+void Set_All_Atoms_Hidden(bool flag);
+void Set_Hydrogen_Hidden(bool flag);
+// Fills node from the values given, with the positions generated from group.
+void Generate_Positions(Atom_Node& node, const std::string& label, const std::string& element,
+                        const Vec3& xyz, double size2, double radius, const RGBA& colour,
+                        const KSX_Crystallographic_Symmetry::SpaceGroup_Type& group);
+void Regenerate_Positions(Atom_Node& node, const KSX_Crystallographic_Symmetry::SpaceGroup_Type& group);
+std::vector<Atom_Node> Select_Atoms_By_Label(const std::string& name);
+std::vector<Atom_Node> Select_Atoms_By_Element(const std::string& symbol);
+// Every copy of the atom's positions over the lattice translations of the box that falls inside
+// it (MOLECULE mode: its one position), in drawing order.
+std::vector<Vec3> Atom_Sites_In_Box(const Atom_Node& node);
+
+// ---- Bonds ----
+struct Bond {
+  Vec3 start{}, end{};  // fractional
+};
+struct Bond_Group {
+  RGBA colour1{}, colour2{};
+  std::vector<Bond> bonds;
+};
+std::vector<Bond_Group> Find_Bonds(const std::vector<Atom_Node>& first, const std::vector<Atom_Node>& second,
+                                   double dmin, double dmax, bool by_element,
+                                   const std::optional<RGBA>& rule_colour);
+
+struct Bond_Rule {
+  std::string name1, name2;
+  bool by_element = false;  // CONN rule
+  double dmin = 0.0, dmax = 0.0, radius = 1.0;
+  bool hidden = false;
+  std::optional<RGBA> colour;
+  std::vector<Bond_Group> groups;
+};
+inline std::vector<Bond_Rule> Bond_Rules;
+void Add_Bond_Rule(const std::string& label1, const std::string& label2, double dmin, double dmax,
+                   double radius, bool hidden, const std::optional<RGBA>& colour);
+void Add_Conn_Rule(const std::string& el1, const std::string& el2, double dmin, double dmax,
+                   double radius, bool hidden, const std::optional<RGBA>& colour);
+void Free_Bond_Rules();
+
+// Bond groups of the rules whose first name is label and whose second name differs from it.
+std::vector<Bond_Group> Gather_Centre_Bonds(const std::string& label, bool& found);
+
+// ---- Convex hull ----
+// The faces of the hull (vertices counter-clockwise seen from outside, Cartesian) and the edges
+// between faces that are not coplanar. error and message as recorded by the construction.
+struct Hull_Result {
+  std::vector<std::array<Vec3, 3>> faces;
+  std::vector<std::array<Vec3, 2>> edges;
+  bool error = false;
+  std::string message = "No error in chull3D";
+};
+Hull_Result chull3D(const std::vector<Vec3>& points);
+
+// ---- Coordination polyhedra ----
+struct Polyhedron_Centre {
+  RGBA face_colour{};
+  Vec3 edge_colour{};
+  double edge_width = 1.0;
+  bool edges = true;
+  int nvert = 0;
+  std::vector<Vec3> positions;              // fractional
+  std::vector<std::vector<Vec3>> vertices;  // per position, fractional
+  std::vector<Hull_Result> hulls;           // per position, Cartesian
+};
+struct Polyhedron_Rule {
+  std::string label;
+  bool hidden = false;
+  std::vector<Polyhedron_Centre> centres;
+};
+inline std::vector<Polyhedron_Rule> Polyhedron_Rules;
+bool Build_Polyhedra(const std::string& label, const std::optional<RGBA>& colour, bool edges,
+                     const Vec3& edge_colour, double edge_width, std::vector<Polyhedron_Centre>& centres);
+void Add_Polyhedron(const std::string& label, bool hidden, const std::optional<RGBA>& colour, bool edges,
+                    const Vec3& edge_colour, double edge_width);
+
+// ---- Magnetic block (as read) ----
+struct Skp_Record {
+  int ik = 0, is = 0;
+  std::array<Vec3, 2> parts{};  // real and imaginary parts along a, b, c
+  double phase = 0.0;
+  RGBA colour{};
+};
+struct Magnetic_Atom {
+  std::string label, type;
+  Vec3 xyz{};
+  std::vector<Skp_Record> skp;
+  double scale = 1.0;
+  bool group = false, envelope = false, edges = false;
+  std::optional<RGBA> envelope_colour;
+  RGBA edge_colour{};
+  double radius = 1.0;
+};
+struct Magnetic_Symmetry {
+  std::string lattice;
+  std::vector<Vec3> k_vectors;
+  std::vector<std::string> symm;
+  std::vector<std::vector<std::string>> msym;  // msym[i] = the MSYM texts of SYMM i
+};
+inline std::optional<Magnetic_Symmetry> Mag_Symmetry;
+inline std::vector<Magnetic_Atom> Magnetic_Atoms;
+
+// ---- Reader ----
+// Reads a .vzm or KXF file into the scene; view is replaced by the file's orientation when
+// given. Returns false when the file cannot be opened. Lines whose keyword fields cannot be read
+// are passed over as the format says and reported in Read_Messages ("NAME, line N: ...").
+using Quaternion = std::array<double, 4>;  // w, x, y, z
+bool Read_Vst_File(const std::string& name, Quaternion* view = nullptr);
+inline std::vector<std::string> Read_Messages;
+
+Quaternion Quat_Multiply(const Quaternion& a, const Quaternion& b);
+Quaternion Quat_From_Angle_Axis(double angle_degrees, const Vec3& axis);
+
+}  // namespace vistrel
+
+namespace vistrel {
+
+// ---- Writer ----
+// Saves the scene as a .vzm file (through a temporary file renamed into place); a refusal or a
+// failure raises Save_Error and leaves its text in Save_Message, and the earlier file stays.
+inline bool Save_Error = false;
+inline std::string Save_Message;
+void Write_Vst_File(const std::string& name, const Quaternion& view);
+// Angle in degrees and axis of a rotation quaternion (the axis unchanged for a null rotation).
+void Quat_To_Angle_Axis(const Quaternion& q, double& angle, Vec3& axis);
+
+}  // namespace vistrel
+
+namespace vistrel {
+
+// ---- Moments ----
+// One moment at a site of a magnetic atom: the site (fractional) and the moment in Bohr
+// magnetons, Cartesian, from the Fourier coefficients of every propagation vector:
+// m = sum over the terms of Re[S(p) exp(-2 pi i (k.t + phase))], S(p) the coefficient turned by
+// the magnetic operator of position p, t the lattice translation of the site.
+struct Moment_Site {
+  int position = 0;          // 1-based equivalent position of the atom
+  Vec3 position_xyz{};       // that position, reduced into the cell
+  std::array<int, 3> translation{};
+  Vec3 site{};               // position + translation
+  std::vector<Vec3> terms;   // the moment of every term, components along a, b, c
+  Vec3 crystal{};            // their sum, along a, b, c
+  Vec3 moment{};             // the sum, Cartesian
+  RGBA colour{};
+};
+// The sites of the magnetic atom at its position and its centring translations inside the box.
+std::vector<Moment_Site> Magnetic_Moments(const Magnetic_Atom& atom);
+// The listing of the magnetic structure with the moment of every magnetic atom in the box,
+// written to the open text unit.
+void List_Magnetic_Structure(int unit);
+
+// ---- Render pass ----
+// Draws the scene into the current OpenGL target of the windowing layer (width x height pixels):
+// background, cell edges, atoms, bonds, polyhedra and moments, turned by view about the box
+// centre, and swaps the buffers.
+void Render_Scene(const Quaternion& view, int width, int height);
+
+}  // namespace vistrel

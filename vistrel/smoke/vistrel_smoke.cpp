@@ -1,0 +1,84 @@
+// Screenshots of the viewer's render pass under a virtual display: PbSO4 with its SO4 tetrahedra
+// and the magnetic structure of MnO, from the structure files the refinement program writes.
+#include <QImage>
+
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/pull_kit/pull_kit_gl.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_gl.h"
+#include "tests/program_test_support.h"
+#include "vistrel/scene.h"
+
+namespace {
+
+using namespace program_tests;
+using namespace pull_kit;
+
+std::string folder = ".";
+
+// Pixels within tolerance of the colour (r, g, b) in 0..255.
+int colour_count(const QImage& image, int r, int g, int b, int tolerance) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (std::abs(c.red() - r) <= tolerance && std::abs(c.green() - g) <= tolerance && std::abs(c.blue() - b) <= tolerance) ++n;
+    }
+  return n;
+}
+
+QImage render(const std::string& file, const vistrel::Quaternion& view, const std::string& png) {
+  int bmp = 0;
+  WBitmapCreate(bmp, 640, 480);
+  WglSelect(Gl_Bitmap, bmp);
+  vistrel::Render_Scene(view, 640, 480);
+  EXPECT_TRUE(IGrSaveImage(folder + "/" + png)) << file;
+  WBitmapDestroy(bmp);
+  return QImage(QString::fromStdString(folder + "/" + png));
+}
+
+TEST(VistrelScreens, PbSO4WithSulphateTetrahedra) {
+  const fs::path dir = scratch("vistrel_smoke_pbso4");
+  ASSERT_TRUE(prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"));
+  ASSERT_EQ(run_program(dir, {"pbso4", "PBSO4.XRA"}).status, 0);
+  write_text(dir / "tetrahedra.vzm", read_file(dir / "pbso41.vzm") +
+                                         "BKG 1 1 1 1\nCONN S O 1.3 1.7 RADIUS 0.5\nPOLY S EDGE COLOR 0.95 0.85 0.1 0.8\n");
+  vistrel::Quaternion view{};
+  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "tetrahedra.vzm").string(), &view));
+  ASSERT_EQ(vistrel::Polyhedron_Rules.size(), 1u);
+  view = vistrel::Quat_Multiply(vistrel::Quat_From_Angle_Axis(-20, {1, 0, 0}), vistrel::Quat_From_Angle_Axis(30, {0, 1, 0}));
+  const QImage image = render("tetrahedra.vzm", view, "vistrel_pbso4.png");
+  ASSERT_EQ(image.width(), 640);
+  EXPECT_GT(640 * 480 - colour_count(image, 255, 255, 255, 3), 640 * 480 / 20);  // the scene fills the view
+  EXPECT_GT(colour_count(image, 230, 210, 30, 70), 500);                  // yellow tetrahedra
+}
+
+TEST(VistrelScreens, MnOMagneticStructure) {
+  const fs::path dir = scratch("vistrel_smoke_mno");
+  const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic";
+  for (const char* f : {"mnosim.pcr", "mnofit.pcr"}) fs::copy_file(example / f, dir / f);
+  ASSERT_EQ(run_program(dir, {"mnosim"}).status, 0);
+  ASSERT_EQ(run_program(dir, {"mnofit", "mnosim.sim"}).status, 0);
+  write_text(dir / "magnetic.vzm", "BKG 1 1 1 1\n" + read_file(dir / "mnofit2.vzm"));
+  vistrel::Quaternion view{};
+  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "magnetic.vzm").string(), &view));
+  ASSERT_EQ(vistrel::Magnetic_Atoms.size(), 1u);
+  EXPECT_FALSE(vistrel::Magnetic_Moments(vistrel::Magnetic_Atoms[0]).empty());
+  view = vistrel::Quat_Multiply(vistrel::Quat_From_Angle_Axis(-25, {1, 0, 0}), vistrel::Quat_From_Angle_Axis(35, {0, 1, 0}));
+  const QImage image = render("magnetic.vzm", view, "vistrel_mno_magnetic.png");
+  ASSERT_EQ(image.width(), 640);
+  EXPECT_GT(colour_count(image, 173, 18, 173, 80), 500);  // the manganese arrows
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (argc > 1) folder = argv[1];
+  platform::use_qt_backend(argc, argv);
+  if (!platform::gl_context_available()) {
+    std::printf("no OpenGL context with the fixed-function pipeline can be made here; screenshots skipped\n");
+    return 77;
+  }
+  return RUN_ALL_TESTS();
+}

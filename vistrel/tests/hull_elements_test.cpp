@@ -1,0 +1,253 @@
+// Convex hulls against volumes and face planes computed here, element defaults, vector helpers
+// and the reader's edge cases on small files.
+#include <cmath>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "vistrel/scene.h"
+
+namespace {
+
+using vistrel::Vec3;
+
+double hull_volume(const vistrel::Hull_Result& h) {
+  double v = 0.0;
+  for (const auto& f : h.faces) v += vistrel::Vec3_Dot(f[0], vistrel::Vec3_Cross_sp(f[1], f[2])) / 6.0;
+  return v;
+}
+
+// Every point lies on the inner side of every face plane (outward normals).
+void expect_supporting_faces(const vistrel::Hull_Result& h, const std::vector<Vec3>& points) {
+  for (const auto& f : h.faces) {
+    const Vec3 u{f[1][0] - f[0][0], f[1][1] - f[0][1], f[1][2] - f[0][2]};
+    const Vec3 w{f[2][0] - f[0][0], f[2][1] - f[0][1], f[2][2] - f[0][2]};
+    const Vec3 n = vistrel::Vec3_Cross_sp(u, w);
+    for (const Vec3& p : points)
+      EXPECT_LE(vistrel::Vec3_Dot(n, {p[0] - f[0][0], p[1] - f[0][1], p[2] - f[0][2]}), 1e-9);
+  }
+}
+
+TEST(ConvexHull, FacesEdgesAndVolumeOfSolids) {
+  std::vector<Vec3> cube;
+  for (int i = 0; i < 8; ++i) cube.push_back({double(i & 1), double((i >> 1) & 1), double((i >> 2) & 1)});
+  std::vector<Vec3> cube_inner = cube;
+  cube_inner.insert(cube_inner.begin() + 4, Vec3{0.5, 0.4, 0.6});
+  const std::vector<Vec3> octahedron{{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  const std::vector<Vec3> tetrahedron{{0, 0, 0}, {2, 0, 0}, {0, 3, 0}, {0, 0, 4}};
+  struct Case {
+    const char* name;
+    std::vector<Vec3> points;
+    std::size_t faces, edges;
+    double volume;
+  };
+  const Case cases[] = {{"cube", cube, 12, 12, 1.0},
+                        {"cube with a point inside", cube_inner, 12, 12, 1.0},
+                        {"octahedron", octahedron, 8, 12, 4.0 / 3.0},
+                        {"tetrahedron", tetrahedron, 4, 6, 4.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const vistrel::Hull_Result h = vistrel::chull3D(c.points);
+    EXPECT_FALSE(h.error);
+    EXPECT_EQ(h.faces.size(), c.faces);
+    EXPECT_EQ(h.edges.size(), c.edges);
+    EXPECT_NEAR(hull_volume(h), c.volume, 1e-12);
+    expect_supporting_faces(h, c.points);
+  }
+}
+
+TEST(ConvexHull, DegenerateInput) {
+  const vistrel::Hull_Result three = vistrel::chull3D({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  EXPECT_TRUE(three.error);
+  EXPECT_EQ(three.message, " At least 4 points are required for 3D convex Hull");
+  EXPECT_TRUE(three.faces.empty());
+  const vistrel::Hull_Result line = vistrel::chull3D({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
+  EXPECT_TRUE(line.error);
+  EXPECT_EQ(line.message, "All points are colinear.");
+  // A square: coplanar, the fourth point sees no face; two back-to-back triangles remain.
+  const vistrel::Hull_Result square = vistrel::chull3D({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+  EXPECT_FALSE(square.error);
+  EXPECT_EQ(square.message, "The Hull is coplanar.");
+  EXPECT_EQ(square.faces.size(), 2u);
+  EXPECT_NEAR(hull_volume(square), 0.0, 1e-12);
+}
+
+TEST(ElementDefaults, ColoursAndRadiiByTheirSymbolForms) {
+  struct Case {
+    const char* symbol;
+    vistrel::RGBA colour;
+    double radius;
+  };
+  const Case cases[] = {{"H", {0.8, 0.8, 0.8, 1.0}, 0.37},   {"Fe", {0.62, 0.31, 0.01, 1.0}, 0.75},
+                        {"FE", {0.62, 0.31, 0.01, 1.0}, 0.75}, {"fe", {0.5, 0.5, 0.5, 1.0}, 1.0},
+                        {"h", {0.5, 0.5, 0.5, 1.0}, 1.0},      {"Ne", {0.5, 0.5, 0.5, 1.0}, 0.38},
+                        {"Au", {0.55, 0.45, 0.59, 1.0}, 1.0},  {"RB", {0.55, 0.05, 0.59, 1.0}, 1.7},
+                        {"Rn", {0.35, 0.35, 0.59, 1.0}, 1.2},  {"Xx", {0.5, 0.5, 0.5, 1.0}, 1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    EXPECT_EQ(vistrel::Element_Colour(c.symbol), c.colour);
+    EXPECT_DOUBLE_EQ(vistrel::Element_Radius(c.symbol), c.radius);
+  }
+}
+
+TEST(VectorHelpers, SphericalAnglesOfTheAxes) {
+  const std::pair<Vec3, Vec3> cases[] = {
+      {{0, 0, 1}, {1, 0, 90}}, {{0, 1, 0}, {1, 90, 0}}, {{-1, 0, 0}, {1, 180, 0}}, {{0, 0, 0}, {0, 0, 90}}};
+  for (const auto& [v, expected] : cases) {
+    const Vec3 r = vistrel::Vec3_Spherical_Angles(v);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(r[i], expected[i], 1e-4);
+  }
+  EXPECT_EQ(vistrel::Vec3_Cross_sp({1, 0, 0}, {0, 1, 0}), (Vec3{0, 0, 1}));
+}
+
+std::string write_temp(const std::string& name, const std::string& text) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream(path) << text;
+  return path;
+}
+
+TEST(VzmReader, KeywordsAnywhereCommentsAndModifiers) {
+  const std::string path = write_temp("keywords.vzm",
+                                      "! cell 1 1 1 90 90 90\n"
+                                      "   cell 5 6 7 90 90 90 ! a remark\n"
+                                      "ATOM Fe1 Fe 0 0 0 RADIUS 1.3 COLOR 1 0 0 1 NODISPLAY\n"
+                                      "ATOM Fe2 Fe 0.5 0.5 0.5\n"
+                                      "MATOM Mn1 Mn 0.25 0.25 0.25\n");
+  ASSERT_TRUE(vistrel::Read_Vst_File(path));
+  EXPECT_TRUE(vistrel::Read_Messages.empty());
+  EXPECT_EQ(vistrel::Cell->lengths, (Vec3{5, 6, 7}));
+  EXPECT_EQ(vistrel::Space_Group->Multiplicity, 1);
+  EXPECT_EQ(*vistrel::Box, (std::array<double, 6>{-0.15, 1.15, -0.15, 1.15, -0.15, 1.15}));
+  ASSERT_EQ(vistrel::Atoms.size(), 3u);
+  EXPECT_TRUE(vistrel::Atoms[0].hidden);
+  EXPECT_DOUBLE_EQ(vistrel::Atoms[0].radius, 1.3);
+  EXPECT_EQ(vistrel::Atoms[0].colour, (vistrel::RGBA{1, 0, 0, 1}));
+  EXPECT_FALSE(vistrel::Atoms[0].colour_from_element);
+  EXPECT_DOUBLE_EQ(vistrel::Atoms[1].radius, 0.75);
+  EXPECT_TRUE(vistrel::Atoms[1].colour_from_element);
+  EXPECT_EQ(vistrel::Atoms[2].label, "Mn1");  // a MATOM outside the block is an ordinary atom
+}
+
+TEST(VzmReader, GeneratorRunsMagneticBlockAndMoleculeMode) {
+  const std::string path = write_temp("runs.vzm",
+                                      "CELL 4 4 4 90 90 90\n"
+                                      "GENR -x,-y,-z\n"
+                                      "GENR x+1/2,y+1/2,z\n"
+                                      "GENR -x,y,z\n"
+                                      "ATOM A C 0.1 0.2 0.3\n"
+                                      "ATOM B C 0.1 0.2 0.6\n"
+                                      "GENR x,-y,z BOND A B 1 2\n"
+                                      "{\n"
+                                      "K 0.5 0 0\n"
+                                      "K 0 0.5 0\n"
+                                      "SYMM x,y,z\n"
+                                      "MSYM u,v,w,0.0\n"
+                                      "MATOM M1 Fe 0 0 0 SKP 1 1 1 0 0 0 0 0 0\n"
+                                      "SKP 2 1 0 2 0 0 0 0 0.25 COLOR 0 1 0 1\n"
+                                      "}\n");
+  ASSERT_TRUE(vistrel::Read_Vst_File(path));
+  EXPECT_EQ(vistrel::Space_Group->Multiplicity, 8);  // C 2/m from the first run only
+  ASSERT_EQ(vistrel::Atoms.size(), 2u);
+  EXPECT_EQ(vistrel::Atoms[0].positions.size(), 8u);
+  EXPECT_EQ(vistrel::Bond_Rules.size(), 1u);  // a GENR line after the first run is read in full
+  ASSERT_TRUE(vistrel::Mag_Symmetry);
+  EXPECT_EQ(vistrel::Mag_Symmetry->k_vectors.size(), 2u);
+  EXPECT_EQ(vistrel::Mag_Symmetry->symm.size(), 1u);
+  ASSERT_EQ(vistrel::Magnetic_Atoms.size(), 1u);
+  ASSERT_EQ(vistrel::Magnetic_Atoms[0].skp.size(), 2u);
+  EXPECT_EQ(vistrel::Magnetic_Atoms[0].skp[1].ik, 2);
+  EXPECT_DOUBLE_EQ(vistrel::Magnetic_Atoms[0].skp[1].phase, 0.25);
+  EXPECT_EQ(vistrel::Magnetic_Atoms[0].skp[1].colour, (vistrel::RGBA{0, 1, 0, 1}));
+  EXPECT_EQ(vistrel::Magnetic_Atoms[0].skp[0].colour, vistrel::Element_Colour("Fe"));
+
+  const std::string molecule = write_temp("molecule.vzm", "MOLECULE\nSPACEG P -1\nATOM A C 0.1 0.2 0.3\nATOM B C -0.4 0.5 0.3\n");
+  ASSERT_TRUE(vistrel::Read_Vst_File(molecule));
+  EXPECT_EQ(vistrel::Atoms[1].positions, (std::vector<Vec3>{{-0.4, 0.5, 0.3}}));
+  EXPECT_EQ(*vistrel::Box, (std::array<double, 6>{-0.4, 0.1, 0.2, 0.5, 0.3, 0.3}));
+  const std::string empty_molecule = write_temp("empty_molecule.vzm", "MOLECULE\n");
+  ASSERT_TRUE(vistrel::Read_Vst_File(empty_molecule));
+  EXPECT_EQ(*vistrel::Box, (std::array<double, 6>{2, -2, 2, -2, 2, -2}));
+  vistrel::Molecule_Mode = false;
+}
+
+TEST(VzmReader, BadFieldsAreReportedWithTheFileAndLine) {
+  const std::string path = write_temp("bad.vzm",
+                                      "CELL 5 5 x 90 90 90\n"
+                                      "ATOM O1 O 0.1 0.2\n"
+                                      "ATOM O2 O 0.1 0.2 0.3\n");
+  ASSERT_TRUE(vistrel::Read_Vst_File(path));
+  ASSERT_EQ(vistrel::Read_Messages.size(), 2u);
+  EXPECT_EQ(vistrel::Read_Messages[0], " " + path + ", line 1: the fields of CELL cannot be read");
+  EXPECT_EQ(vistrel::Read_Messages[1], " " + path + ", line 2: the fields of ATOM cannot be read");
+  EXPECT_EQ(vistrel::Cell->lengths, (Vec3{10, 10, 10}));
+  ASSERT_EQ(vistrel::Atoms.size(), 1u);
+  EXPECT_EQ(vistrel::Atoms[0].label, "O2");
+  EXPECT_FALSE(vistrel::Read_Vst_File(path + ".missing"));
+  ASSERT_EQ(vistrel::Read_Messages.size(), 1u);
+  EXPECT_NE(vistrel::Read_Messages[0].find(path + ".missing"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MagneticMoments, OperatorsAndCentringsGiveThePositionsAndTurnTheCoefficients) {
+  const std::string path = write_temp("moments.vzm",
+                                      "CELL 5 5 5 90 90 90\n{\nLATTICE C\nK 0 0 0.5\n"
+                                      "SYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,-y,-z\nMSYM -u,-v,-w,0.0\n"
+                                      "MATOM M1 Fe 1.1 0.2 0.3 SCALE 2\nSKP 1 1 1 0 0 0 0 0 0\n}\n");
+  ASSERT_TRUE(vistrel::Read_Vst_File(path));
+  ASSERT_EQ(vistrel::Magnetic_Atoms.size(), 1u);
+  const auto sites = vistrel::Magnetic_Moments(vistrel::Magnetic_Atoms[0]);
+  // The four positions (x0, -x0 and both shifted by the C centring) and their copies in the box.
+  // z_image: the z of the image before its reduction into the cell, from which the lattice
+  // translation of a site (and so the phase of k) is counted.
+  struct Orbit {
+    Vec3 p;
+    double sign, z_image;
+  };
+  const Orbit orbits[] = {{{0.1, 0.2, 0.3}, 1, 0.3}, {{0.9, 0.8, 0.7}, -1, -0.3},
+                          {{0.6, 0.7, 0.3}, 1, 0.3}, {{0.4, 0.3, 0.7}, -1, -0.3}};
+  std::size_t expected = 0;
+  for (const Orbit& o : orbits)
+    for (int t1 = -1; t1 <= 1; ++t1)
+      for (int t2 = -1; t2 <= 1; ++t2)
+        for (int t3 = -1; t3 <= 1; ++t3) {
+          const Vec3 r{o.p[0] + t1, o.p[1] + t2, o.p[2] + t3};
+          if (std::all_of(r.begin(), r.end(), [](double x) { return x >= -0.15 && x <= 1.15; })) ++expected;
+        }
+  ASSERT_EQ(sites.size(), expected);
+  for (const auto& s : sites) {
+    SCOPED_TRACE(s.site[0]);
+    const Orbit* o = nullptr;
+    for (const Orbit& c : orbits)
+      if (std::abs(std::remainder(s.site[0] - c.p[0], 1.0)) < 1e-9 && std::abs(std::remainder(s.site[1] - c.p[1], 1.0)) < 1e-9 &&
+          std::abs(std::remainder(s.site[2] - c.p[2], 1.0)) < 1e-9)
+        o = &c;
+    ASSERT_NE(o, nullptr);
+    // k = (0, 0, 1/2): the sign alternates with the cell along c; the atom was read at x = 1.1,
+    // so its phase is carried from x0 = 0.1 by k.(-1, 0, 0) = 0; the scale does not enter.
+    const double t3 = std::round(s.site[2] - o->z_image);
+    EXPECT_NEAR(s.moment[0], o->sign * std::cos(M_PI * t3), 1e-6);
+    EXPECT_NEAR(s.moment[1], 0.0, 1e-9);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VzmReader, KxfFileGivesItsCellGroupAndAtoms) {
+  ASSERT_TRUE(vistrel::Read_Vst_File(std::string(KSX_EXAMPLES_DIR) + "/valsum_fluorite/fluorite.kxf"));
+  EXPECT_TRUE(vistrel::Read_Messages.empty());
+  EXPECT_EQ(vistrel::Cell->lengths, (Vec3{5.4625, 5.4625, 5.4625}));
+  EXPECT_EQ(vistrel::Space_Group->Multiplicity, 192);
+  ASSERT_EQ(vistrel::Atoms.size(), 2u);
+  EXPECT_EQ(vistrel::Atoms[0].element, "Ca");  // the species cut to two characters
+  EXPECT_EQ(vistrel::Atoms[0].positions.size(), 4u);
+  EXPECT_EQ(vistrel::Atoms[1].element, "F1");
+  EXPECT_EQ(vistrel::Atoms[1].positions.size(), 8u);
+  EXPECT_DOUBLE_EQ(vistrel::Atoms[0].radius, vistrel::Element_Radius("Ca"));
+}
+
+}  // namespace

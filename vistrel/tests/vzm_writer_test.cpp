@@ -1,0 +1,136 @@
+// A scene written by the viewer reads back to the same scene; refusals and failed opens.
+#include <cmath>
+
+#include "tests/program_test_support.h"
+#include "text/file_units.h"
+#include "vistrel/scene.h"
+
+namespace {
+
+using namespace program_tests;
+using vistrel::Vec3;
+
+struct Snapshot {
+  std::optional<vistrel::Viewer_Cell> cell;
+  std::optional<std::array<double, 6>> box;
+  std::string group;
+  int multiplicity = 0;
+  std::vector<vistrel::Atom_Node> atoms;
+  std::vector<vistrel::Bond_Rule> rules;
+  std::vector<vistrel::Polyhedron_Rule> polyhedra;
+  std::optional<vistrel::Magnetic_Symmetry> mag;
+  std::vector<vistrel::Magnetic_Atom> matoms;
+};
+
+Snapshot snapshot() {
+  return {vistrel::Cell,  vistrel::Box,           vistrel::Space_Group->HM_Symbol, vistrel::Space_Group->Multiplicity,
+          vistrel::Atoms, vistrel::Bond_Rules, vistrel::Polyhedron_Rules, vistrel::Mag_Symmetry,
+          vistrel::Magnetic_Atoms};
+}
+
+std::size_t bond_count(const vistrel::Bond_Rule& r) {
+  std::size_t n = 0;
+  for (const auto& g : r.groups)
+    for (const auto& b : g.bonds) n += (b.start == Vec3{} && b.end == Vec3{}) ? 0 : 1;
+  return n;
+}
+
+void expect_same_scene(const Snapshot& a, const Snapshot& b) {
+  ASSERT_EQ(a.cell.has_value(), b.cell.has_value());
+  if (a.cell) {
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a.cell->lengths[i], b.cell->lengths[i], 1e-4);
+    EXPECT_EQ(a.cell->multiple, b.cell->multiple);
+  }
+  ASSERT_TRUE(a.box && b.box);
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR((*a.box)[i], (*b.box)[i], 1e-3);
+  EXPECT_EQ(a.group, b.group);
+  EXPECT_EQ(a.multiplicity, b.multiplicity);
+  ASSERT_EQ(a.atoms.size(), b.atoms.size());
+  for (std::size_t i = 0; i < a.atoms.size(); ++i) {
+    SCOPED_TRACE(a.atoms[i].label);
+    EXPECT_EQ(a.atoms[i].label, b.atoms[i].label);
+    EXPECT_EQ(a.atoms[i].element, b.atoms[i].element);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(a.atoms[i].xyz[k], b.atoms[i].xyz[k], 5e-6);
+    EXPECT_NEAR(a.atoms[i].radius, b.atoms[i].radius, 5e-4);
+    EXPECT_EQ(a.atoms[i].colour_from_element, b.atoms[i].colour_from_element);
+    EXPECT_EQ(a.atoms[i].hidden, b.atoms[i].hidden);
+    EXPECT_EQ(a.atoms[i].positions.size(), b.atoms[i].positions.size());
+  }
+  ASSERT_EQ(a.rules.size(), b.rules.size());
+  for (std::size_t i = 0; i < a.rules.size(); ++i) {
+    EXPECT_EQ(a.rules[i].name1, b.rules[i].name1);
+    EXPECT_EQ(a.rules[i].by_element, b.rules[i].by_element);
+    EXPECT_NEAR(a.rules[i].dmax, b.rules[i].dmax, 5e-4);
+    EXPECT_EQ(bond_count(a.rules[i]), bond_count(b.rules[i]));
+  }
+  ASSERT_EQ(a.polyhedra.size(), b.polyhedra.size());
+  for (std::size_t i = 0; i < a.polyhedra.size(); ++i) {
+    ASSERT_EQ(a.polyhedra[i].centres.size(), b.polyhedra[i].centres.size());
+    EXPECT_EQ(a.polyhedra[i].centres[0].face_colour, b.polyhedra[i].centres[0].face_colour);
+    EXPECT_EQ(a.polyhedra[i].centres[0].hulls[0].faces.size(), b.polyhedra[i].centres[0].hulls[0].faces.size());
+  }
+  ASSERT_EQ(a.mag.has_value(), b.mag.has_value());
+  if (a.mag) {
+    EXPECT_EQ(a.mag->lattice, b.mag->lattice);
+    EXPECT_EQ(a.mag->k_vectors, b.mag->k_vectors);
+    ASSERT_EQ(a.mag->symm.size(), b.mag->symm.size());
+    EXPECT_EQ(a.mag->msym[0][0].substr(0, 14), b.mag->msym[0][0].substr(0, 14));
+  }
+  ASSERT_EQ(a.matoms.size(), b.matoms.size());
+  for (std::size_t i = 0; i < a.matoms.size(); ++i) {
+    ASSERT_EQ(a.matoms[i].skp.size(), b.matoms[i].skp.size());
+    for (std::size_t k = 0; k < a.matoms[i].skp.size(); ++k)
+      for (int p = 0; p < 2; ++p)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(a.matoms[i].skp[k].parts[p][c], b.matoms[i].skp[k].parts[p][c], 5e-4);
+    EXPECT_EQ(a.matoms[i].group, b.matoms[i].group);
+  }
+}
+
+TEST(VzmWriter, WrittenScenesReadBackToTheSameScene) {
+  const fs::path dir = scratch("vistrel_writer");
+  ASSERT_TRUE(prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"));
+  ASSERT_EQ(run_program(dir, {"pbso4", "PBSO4.XRA"}).status, 0);
+  const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic";
+  for (const char* f : {"mnosim.pcr", "mnofit.pcr"}) fs::copy_file(example / f, dir / f);
+  ASSERT_EQ(run_program(dir, {"mnosim"}).status, 0);
+  ASSERT_EQ(run_program(dir, {"mnofit", "mnosim.sim"}).status, 0);
+  write_text(dir / "rules.vzm", read_file(dir / "pbso41.vzm") +
+                                    "ATOM Xq O 0.3 0.3 0.3 COLOR 0 0 1 1 NODISPLAY\n"
+                                    "CONN S O 1.3 1.7 RADIUS 0.4\nBOND Pb O3 2.0 2.8 COLOR 1 0 1 1\n"
+                                    "POLY S COLOR 1 1 0 0.5\nROTAX 30 0 0 1\n");
+  for (const char* file : {"rules.vzm", "mnofit2.vzm"}) {
+    SCOPED_TRACE(file);
+    vistrel::Quaternion view{};
+    ASSERT_TRUE(vistrel::Read_Vst_File((dir / file).string(), &view));
+    const Snapshot first = snapshot();
+    vistrel::Save_Error = false;
+    vistrel::Write_Vst_File((dir / "written.vzm").string(), view);
+    ASSERT_FALSE(vistrel::Save_Error) << vistrel::Save_Message;
+    vistrel::Quaternion back{};
+    ASSERT_TRUE(vistrel::Read_Vst_File((dir / "written.vzm").string(), &back));
+    EXPECT_TRUE(vistrel::Read_Messages.empty());
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(back[i], view[i], 1e-4);
+    expect_same_scene(first, snapshot());
+  }
+}
+
+TEST(VzmWriter, RefusesAFileHeldOpenAndReportsAFailedOpen) {
+  const fs::path dir = scratch("vistrel_writer_refusal");
+  write_text(dir / "held.vzm", "CELL 5 5 5 90 90 90\n");
+  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "held.vzm").string()));
+  ASSERT_EQ(file_units::open(90, (dir / "held.vzm").string(), file_units::Mode::Read), file_units::IO_OK);
+  vistrel::Save_Error = false;
+  vistrel::Write_Vst_File((dir / "held.vzm").string(), {1, 0, 0, 0});
+  file_units::close(90);
+  EXPECT_TRUE(vistrel::Save_Error);
+  EXPECT_EQ(vistrel::Save_Message, " The file is being edited! Please close the file before saving!");
+  EXPECT_EQ(read_file(dir / "held.vzm"), "CELL 5 5 5 90 90 90\n");
+
+  vistrel::Save_Error = false;
+  const std::string missing = (dir / "no_such_folder" / "x.vzm").string();
+  vistrel::Write_Vst_File(missing, {1, 0, 0, 0});
+  EXPECT_TRUE(vistrel::Save_Error);
+  EXPECT_EQ(vistrel::Save_Message, (" Error opening the file " + missing).substr(0, 80));
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// The viewer's main window and its event loop.
+#include "vistrel/view/shell.h"
+
+#include <cmath>
+
+#include "platform/core/events.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/pull_kit/pull_kit_gl.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr int Menu_Main = 30001;
+constexpr int Item_Open = 40003, Item_Save = 40004, Item_Save_As = 40005, Item_Close = 40006, Item_Exit = 40007;
+constexpr int Item_Export = 40028, Item_List_Moments = 40017;
+constexpr int Width = 900, Height = 700;
+
+bool dragging = false;
+double last_x = 0, last_y = 0;
+int drag_button = 0;
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+void redraw() {
+  pull_kit::WglSelect(pull_kit::Gl_Window, 0);
+  Render_Scene(View, Width, Height);
+}
+
+void show_error(const std::string& text) { pull_kit::WMessageBox(0, 4, 1, text, "Error"); }
+
+void open_file(const std::string& name) {
+  if (!Read_Vst_File(name, &View)) {
+    show_error(" The file " + name + " cannot be opened");
+    return;
+  }
+  Current_File = name;
+  if (!Read_Messages.empty()) {
+    std::string text;
+    for (const std::string& m : Read_Messages) text += m + "\n";
+    show_error(text);
+  }
+}
+
+void save_file(const std::string& name) {
+  Save_Error = false;
+  Write_Vst_File(name, View);
+  if (Save_Error) show_error(Save_Message);
+}
+
+// The listing of the magnetic structure in "temp.dat", shown in a child window.
+void list_moments() {
+  constexpr int unit = 142;
+  if (file_units::open(unit, "temp.dat", file_units::Mode::Replace) != file_units::IO_OK) {
+    show_error(" Error opening the file temp.dat");
+    return;
+  }
+  List_Magnetic_Structure(unit);
+  if (file_units::close(unit) != file_units::IO_OK) {
+    show_error(" => Error writing file: temp.dat (" + file_units::failure_reason() + ")");
+    return;
+  }
+  int child = 0;
+  pull_kit::WindowOpenChild(child, {"Magnetic structure", -1, -1, 700, 500});
+  pull_kit::WEditFile("temp.dat", 0, 4);
+}
+
+// The view drawn into a bitmap of the drawing area's size and saved as an image file.
+void export_bitmap() {
+  std::string name;
+  pull_kit::WSelectFile("Bitmap files|*.bmp;*.png;*.jpg|", 0, name, "Export bitmap", true);
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
+  int bmp = 0;
+  pull_kit::WBitmapCreate(bmp, Width, Height);
+  pull_kit::WglSelect(pull_kit::Gl_Bitmap, bmp);
+  Render_Scene(View, Width, Height);
+  const bool saved = pull_kit::IGrSaveImage(name);
+  pull_kit::WBitmapDestroy(bmp);
+  if (!saved) show_error(" => Error writing file: " + name);
+}
+
+}  // namespace
+
+std::string Structure_File_Name(const std::vector<std::string>& args) {
+  if (args.empty()) return {};
+  std::string name = args[0];
+  const std::string u = upper(name);
+  if (!u.empty() && u.front() == '"') name[0] = ' ';
+  const std::size_t last = u.find_last_not_of(' ');
+  if (last != std::string::npos && u[last] == '"') name[last] = ' ';
+  const std::size_t first = name.find_first_not_of(' ');
+  name = first == std::string::npos ? std::string() : fixfmt::trimmed(name.substr(first));
+  if (u.find(".VZM") == std::string::npos && u.find(".KXF") == std::string::npos) name += ".vzm";
+  return name;
+}
+
+int Main_Viewer(const std::vector<std::string>& args) {
+  Current_File = Structure_File_Name(args);
+  View = {1.0, 0.0, 0.0, 0.0};
+  Background = {0.9, 0.9, 0.9, 1.0};
+  pull_kit::WindowOpen("Vistrel Ver-2.0", Width, Height, Menu_Main);
+  pull_kit::WMenu(Menu_Main);
+  if (!Current_File.empty()) open_file(Current_File);
+  redraw();
+  for (;;) {
+    int type = 0;
+    pull_kit::Win_Message m;
+    pull_kit::WMessage(type, m);
+    switch (type) {
+      case platform::Event_Menu:
+        switch (m.value) {
+          case Item_Open: {
+            std::string name = Current_File;
+            pull_kit::WSelectFile("Structure files|*.vzm;*.kxf|All files|*.*|", 0, name, "Open structure file");
+            if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) open_file(name);
+            break;
+          }
+          case Item_Save:
+            if (!fixfmt::trimmed(Current_File).empty()) {
+              save_file(Current_File);
+              break;
+            }
+            [[fallthrough]];
+          case Item_Save_As: {
+            std::string name = Current_File;
+            pull_kit::WSelectFile("Structure files|*.vzm|", 0, name, "Save structure file", true);
+            if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) {
+              save_file(name);
+              if (!Save_Error) Current_File = name;
+            }
+            break;
+          }
+          case Item_Close:
+            Reset_Box_Limits();
+            Reset_Space_Group();
+            Free_Atoms();
+            Free_Bond_Rules();
+            Polyhedron_Rules.clear();
+            Magnetic_Atoms.clear();
+            Mag_Symmetry.reset();
+            break;
+          case Item_Export: export_bitmap(); break;
+          case Item_List_Moments: list_moments(); break;
+          case Item_Exit: return 0;
+          default: break;
+        }
+        redraw();
+        break;
+      case platform::Event_Close_Request: return 0;
+      case platform::Event_Mouse_Down:
+        dragging = true;
+        drag_button = m.value;
+        last_x = m.x;
+        last_y = m.y;
+        break;
+      case platform::Event_Mouse_Move:
+        if (dragging) {
+          // A drag turns the scene about the axis in the screen plane normal to the motion,
+          // half a degree per pixel.
+          const double dx = m.x - last_x, dy = m.y - last_y;
+          const double d = std::hypot(dx, dy);
+          if (d > 0) View = Quat_Multiply(Quat_From_Angle_Axis(0.5 * d, {dy, dx, 0.0}), View);
+          last_x = m.x;
+          last_y = m.y;
+          redraw();
+        }
+        break;
+      case platform::Event_Mouse_Up: dragging = false; break;
+      case platform::Event_Expose:
+      case platform::Event_Resize: redraw(); break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace vistrel
