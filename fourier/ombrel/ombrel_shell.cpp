@@ -31,7 +31,9 @@ bool ask(const std::string& question) {
   return pull_kit::WInfoDialog(pull_kit::Exit_Button) == platform::Answer_Yes;
 }
 
-void show_status() {
+}  // namespace
+
+void Show_Status() {
   auto it = platform::Windows.find(0);
   if (it == platform::Windows.end()) return;
   std::string text;
@@ -39,8 +41,6 @@ void show_status() {
   it->second.status = text;
   if (platform::backend().window_changed) platform::backend().window_changed(it->second, platform::Change::Status);
 }
-
-}  // namespace
 
 std::string Status_Date(int day, int month, int year) {
   return fixfmt::I(day, 2) + "-" + fixfmt::I(month, 2) + "-" + fixfmt::I(year, 4);
@@ -119,7 +119,7 @@ void Read_Ombrel_Settings() {
   std::tm t{};
   localtime_r(&now, &t);
   Status_Parts = {" ", "File: ", "Date: " + Status_Date(t.tm_mday, t.tm_mon + 1, t.tm_year + 1900)};
-  show_status();
+  Show_Status();
   Colours = Colour_Settings{};
   Reset_Level_Colours();
   Reload_Ombrel_Settings();
@@ -154,6 +154,8 @@ void Exit_Sequence() {
 bool Menu_Command(int id) {
   switch (id) {
     case Cmd::Print_File: Print_Fourier_File(); break;
+    case Cmd::Fourier_Program: Run_Fourier(); break;
+    case Cmd::Output_Fourier: View_Fourier_Output(); break;
     case Cmd::Help: Show_Help(); break;
     case Cmd::About: Show_About(); break;
     case Cmd::Exit:

@@ -25,6 +25,8 @@ inline constexpr int About_Dialog = 113;
 
 // The three parts of the main window's status bar.
 inline std::array<std::string, 3> Status_Parts;
+// Shows Status_Parts in the main window's status bar.
+void Show_Status();
 
 // The program: start-up, then the event loop until the exit sequence ends it.
 int Main_Ombrel(const std::vector<std::string>& args);
@@ -51,5 +53,16 @@ bool Menu_Item_Enabled(int id);
 std::string Status_Date(int day, int month, int year);
 // Runs the exit questions and writes the last folder.
 void Exit_Sequence();
+
+}  // namespace ombrel
+
+namespace ombrel {
+
+inline constexpr int Wait_Dialog = 107;
+// Runs fourier on the job's input file, waiting for it; fourier_ran on success, error_flag when
+// it could not be started.
+void Run_Fourier();
+// Shows fourier's listing of the job in the listing window.
+void View_Fourier_Output();
 
 }  // namespace ombrel
