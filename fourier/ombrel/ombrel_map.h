@@ -6,11 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "formats/ksx_atoms.h"
+#include "symmetry/ksx_crystal_metrics.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+
 namespace ombrel {
 
 struct Fourier_Map {
   std::string map_version;
   std::array<double, 6> cell{};  // a, b, c, alpha, beta, gamma
+  KSX_Crystal_Metrics::Cell_Type cell_record;
+  KSX_Crystallographic_Symmetry::SpaceGroup_Type group_record;
+  KSX_Atoms::Xtal_Atom_List_Type atom_list;
   double rho_min = 0, rho_max = 0, rho_mean = 0, rho_sigma = 0;
   double x_min = 0, x_max = 0, y_min = 0, y_max = 0, z_min = 0, z_max = 0;
   double dx = 0, dy = 0, dz = 0;
@@ -34,5 +41,14 @@ inline Fourier_Map Map;
 void Allocate_Map_Arrays(int n1, int n2, int n3);
 // Builds limits_map, rho_min, rho_max and the oblique flags from cell_map, the limits and steps.
 void Resample_Map_To_Limits();
+
+// The binary map file fourier writes: the complete read by the shell's file_kind (running
+// fourier first for an input file) and its steps on the open reading channel. Failures show
+// their message and set the shell's error_flag.
+inline constexpr int Map_Unit = 25;
+void Read_Map_Binary();
+void Read_Map_Binary_Header();
+void Read_Map_Binary_Density();
+void Read_Map_Binary_Peaks();
 
 }  // namespace ombrel

@@ -36,6 +36,8 @@ struct Fourier_Job {
   std::array<int, 9> refl_columns{};
   double dist_min = 0.0, dist_max = 0.0, angle_dmax = 0.0;
   double scale = 1.0;
+  int synthesis = 0;
+  double s_min = 0.0, s_max = 0.0, sigma_limit = 0.0;
 };
 
 // Line style of one contour level.

@@ -1,0 +1,125 @@
+// The binary map that fourier writes for the PbSO4 example, read back: the job's settings, the
+// cell, the density in its grid order (the Pb site is the top of the map), the peaks, and a file
+// cut inside the density.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "fourier/ombrel/ombrel_map.h"
+#include "fourier/ombrel/ombrel_shell.h"
+#include "fourier/ombrel/ombrel_state.h"
+#include "platform/core/environment.h"
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+
+namespace fs = std::filesystem;
+using namespace ombrel;
+
+namespace {
+
+// Periodic trilinear value of the unit-cell map at fractional (x, y, z).
+double trilinear(double x, double y, double z) {
+  const int n[3] = {Map.n1, Map.n2, Map.n3};
+  const double t[3] = {x, y, z};
+  int lo[3];
+  double f[3];
+  for (int a = 0; a < 3; ++a) {
+    const double u = (t[a] - std::floor(t[a])) * n[a];
+    lo[a] = static_cast<int>(std::floor(u)) % n[a];
+    f[a] = u - std::floor(u);
+  }
+  double v = 0;
+  for (int s = 0; s < 8; ++s) {
+    const int i = (lo[0] + (s & 1)) % n[0], j = (lo[1] + ((s >> 1) & 1)) % n[1], k = (lo[2] + ((s >> 2) & 1)) % n[2];
+    v += ((s & 1) ? f[0] : 1 - f[0]) * ((s & 2) ? f[1] : 1 - f[1]) * ((s & 4) ? f[2] : 1 - f[2]) *
+         Map.cell_at(i + 1, j + 1, k + 1);
+  }
+  return v;
+}
+
+struct Map_Binary_Test : ::testing::Test {
+  fs::path dir, start = fs::current_path();
+  void SetUp() override {
+    dir = fs::absolute("map_binary");
+    if (!fs::exists(dir / "pbso4.bin")) {
+      fs::create_directories(dir);
+      for (const char* f : {"pbso4.inp", "pbso4.fou"})
+        fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_fourier" / f, dir / f, fs::copy_options::overwrite_existing);
+      platform::Process_Request run;
+      run.argv = {FOURIER_EXE, "pbso4"};
+      run.folder = dir.string();
+      run.hidden = true;
+      ASSERT_TRUE(platform::spawn_process(run).started);
+    }
+    ASSERT_TRUE(fs::exists(dir / "pbso4.bin"));
+    fs::current_path(dir);
+    platform::use_scripted_backend(platform::Script{}.box());
+    pull_kit::Reset_Kit();
+    platform::Resources = platform::Resource_Set{};
+    ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/ombrel.res", platform::Resources));
+    Init_Ombrel_State();
+  }
+  void TearDown() override { fs::current_path(start); }
+};
+
+TEST_F(Map_Binary_Test, PbSO4MapReadsWithItsSettingsDensityAndPeaks) {
+  Shell.file_kind = 1;
+  Job.bin_file = "pbso4.bin";
+  Read_Map_Binary();
+  ASSERT_FALSE(Shell.error_flag);
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  EXPECT_EQ(Job.title.rfind("pbso4 single crystal", 0), 0u) << Job.title;  // fourier keeps it in lower case
+  EXPECT_EQ(Map.map_version, "04.06");
+  EXPECT_NEAR(Map.cell[0], 8.48, 1e-4);
+  EXPECT_NEAR(Map.cell[2], 6.958, 1e-4);
+  EXPECT_EQ(Job.input_file, "pbso4.inp");
+  EXPECT_EQ(Job.n_peaks, 5);
+  EXPECT_NEAR(Job.dist_max, 2.6, 1e-6);
+  ASSERT_GT(Job.Nx * Job.Ny * Job.Nz, 0);
+  EXPECT_EQ(Map.n1, Job.Nx);
+  // The read statistics against the density read.
+  double sum = 0, top = -1e30;
+  for (double v : Map.cell_map) sum += v, top = std::max(top, v);
+  EXPECT_NEAR(sum / static_cast<double>(Map.cell_map.size()), Map.rho_mean, 1e-3 * std::max(1.0, std::fabs(top)));
+  // The Pb atom is the highest site of an observed map; a wrong grid order would miss it.
+  EXPECT_GT(trilinear(0.1879, 0.25, 0.1673), 0.7 * top);
+  EXPECT_LT(trilinear(0.5, 0.5, 0.5), 0.7 * top);
+  // The whole-cell map repeats its first plane and keeps the extremes.
+  EXPECT_EQ(Map.limits_at(Map.l1, 2, 3), Map.limits_at(1, 2, 3));
+  EXPECT_EQ(Map.rho_max, top);
+  // The atoms merged with the peaks (each of the five peaks lies on an atom site).
+  EXPECT_GE(Map.atom_list.N_Atoms, 5);
+  for (int id : {Cmd::Plot, Cmd::Calculations, Cmd::Edit, Cmd::Save, Cmd::Print_File, Cmd::Fourier_Program})
+    EXPECT_TRUE(Menu_Item_Enabled(id)) << id;
+}
+
+TEST_F(Map_Binary_Test, FileCutInsideTheDensityIsReported) {
+  fs::copy_file("pbso4.bin", "cut.bin", fs::copy_options::overwrite_existing);
+  Shell.file_kind = 1;
+  Job.bin_file = "pbso4.bin";
+  Read_Map_Binary();
+  ASSERT_FALSE(Shell.error_flag);
+  const auto size = fs::file_size("cut.bin");
+  const auto density_bytes = static_cast<std::uintmax_t>(Map.cell_map.size()) * 4;
+  fs::resize_file("cut.bin", size - density_bytes / 2 - 1000);
+  Init_Ombrel_State();
+  Shell.file_kind = 1;
+  Job.bin_file = "cut.bin";
+  Read_Map_Binary();
+  EXPECT_TRUE(Shell.error_flag);
+  ASSERT_EQ(platform::Scripted.of("box").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Error reading the binary file...(Density Map...)");
+
+  Init_Ombrel_State();
+  Job.bin_file = "none.bin";
+  Shell.file_kind = 1;
+  platform::use_scripted_backend(platform::Script{}.box());
+  Read_Map_Binary();
+  EXPECT_TRUE(Shell.error_flag);
+  EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Error opening the binary file");
+}
+
+}  // namespace
