@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "fourier/ombrel/ombrel_map.h"
+#include "fourier/ombrel/ombrel_section.h"
 #include "fourier/ombrel/ombrel_shell.h"
 #include "fourier/ombrel/ombrel_state.h"
 #include "platform/core/environment.h"
@@ -120,6 +121,39 @@ TEST_F(Map_Binary_Test, FileCutInsideTheDensityIsReported) {
   Read_Map_Binary();
   EXPECT_TRUE(Shell.error_flag);
   EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Error opening the binary file");
+}
+
+TEST_F(Map_Binary_Test, SectionThroughThePbAtomsAgreesWithTheInterpolatedMap) {
+  Shell.file_kind = 1;
+  Job.bin_file = "pbso4.bin";
+  Read_Map_Binary();
+  ASSERT_FALSE(Shell.error_flag);
+  struct Limits {
+    double x0, x1, y0, y1, z0, z1;
+    int layer_y;  // the layer at y = 0.25, the mirror plane of the Pb atoms
+  };
+  ASSERT_EQ(Job.Ny % 4, 0);
+  for (const Limits& l : {Limits{0, 1, 0, 1, 0, 1, Job.Ny / 4 + 1}, Limits{0.05, 0.4, 0.25, 0.75, -0.1, 0.35, 1}}) {
+    SCOPED_TRACE(l.x0);
+    Map.x_min = l.x0, Map.x_max = l.x1, Map.y_min = l.y0, Map.y_max = l.y1, Map.z_min = l.z0, Map.z_max = l.z1;
+    Map.dx = (l.x1 - l.x0) / Job.Nx, Map.dy = (l.y1 - l.y0) / Job.Ny, Map.dz = (l.z1 - l.z0) / Job.Nz;
+    Resample_Map_To_Limits();
+    View = Map_View{};
+    View.view_dir = 3;
+    View.layer_y = l.layer_y;
+    Build_Section();
+    ASSERT_EQ(Current_Section.nh, Job.Nz + 1);
+    ASSERT_EQ(Current_Section.nv, Job.Nx + 1);
+    double top = -1e30;
+    for (int j = 1; j <= Current_Section.nv; ++j)
+      for (int i = 1; i <= Current_Section.nh; ++i) {
+        const double want = trilinear(l.x0 + (j - 1) * Map.dx, 0.25, l.z0 + (i - 1) * Map.dz);
+        EXPECT_NEAR(Current_Section.at(i, j), want, 1e-4 * (1 + std::fabs(want))) << i << " " << j;
+        top = std::max(top, Current_Section.at(i, j));
+      }
+    // The section holds the Pb peak near its interpolated height.
+    EXPECT_GT(top, 0.9 * trilinear(0.1879, 0.25, 0.1673));
+  }
 }
 
 }  // namespace

@@ -112,3 +112,38 @@ TEST(Map_Test, SameGridReusesTheArraysAnotherGridResizesThem) {
 }
 
 }  // namespace
+
+#include "fourier/ombrel/ombrel_section.h"
+
+namespace {
+
+TEST(Section_Test, LayerRangesAreSummedWithTheSignFilter) {
+  fill_map(0, 1, 0, 1, 0, 1);
+  Resample_Map_To_Limits();
+  // Direction 2: y-z sections stepping along x; layers 2..4 (x = 0.25 / dx rounded, 0.5 / dx).
+  struct Mode {
+    bool all, positive, negative;
+  };
+  for (const Mode& mode : {Mode{true, false, false}, Mode{false, true, false}, Mode{false, false, true}}) {
+    View = Map_View{};
+    View.view_dir = 2;
+    View.add_layers = true;
+    View.range_from[0] = 0.25;  // layer 2
+    View.range_to[0] = 0.5;     // layer 4
+    View.sum_all = mode.all, View.sum_positive = mode.positive, View.sum_negative = mode.negative;
+    Build_Section();
+    ASSERT_EQ(Current_Section.nh, N2 + 1);
+    ASSERT_EQ(Current_Section.nv, N3 + 1);
+    for (int j = 1; j <= N3 + 1; ++j)
+      for (int i = 1; i <= N2 + 1; ++i) {
+        double want = 0;
+        for (int k = 2; k <= 4; ++k) {
+          const double v = density(k - 1, (i - 1) % N2, (j - 1) % N3);
+          if (mode.all || (mode.positive && v >= 0) || (mode.negative && v < 0)) want += v;
+        }
+        EXPECT_NEAR(Current_Section.at(i, j), want, 1e-12);
+      }
+  }
+}
+
+}  // namespace
