@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "fourier/ombrel/ombrel_map.h"
 #include "fourier/ombrel/ombrel_state.h"
 #include "platform/core/backend.h"
 #include "platform/core/menu_state.h"
@@ -154,7 +155,10 @@ void Exit_Sequence() {
 bool Menu_Command(int id) {
   switch (id) {
     case Cmd::Print_File: Print_Fourier_File(); break;
-    case Cmd::Fourier_Program: Run_Fourier(); break;
+    case Cmd::Fourier_Program:
+      Run_Fourier();
+      if (Shell.fourier_ran) Read_Map_Binary();
+      break;
     case Cmd::Output_Fourier: View_Fourier_Output(); break;
     case Cmd::Help: Show_Help(); break;
     case Cmd::About: Show_About(); break;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fourier/ombrel/ombrel_map.h"
 #include "fourier/ombrel/ombrel_shell.h"
 #include "fourier/ombrel/ombrel_state.h"
 #include "platform/core/resources.h"
@@ -125,6 +126,26 @@ TEST_F(Run_Test, ListingPrefersFoutAndReopensAfterClose) {
   View_Fourier_Output();
   EXPECT_EQ(Job.output_file, "");
   EXPECT_EQ(Shell.listing_window, -1);
+}
+
+TEST_F(Run_Test, FourierProgramCommandRunsFourierOnThePbSO4JobAndReadsItsMap) {
+  for (const char* f : {"pbso4.inp", "pbso4.fou"})
+    fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_fourier" / f, dir / f, fs::copy_options::overwrite_existing);
+  fs::create_symlink(FOURIER_EXE, dir / "bin" / "fourier");
+  ::setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
+  begin(platform::Script{}.menu(Cmd::Fourier_Program).menu(Cmd::Quit), true);
+  Job.input_file = "pbso4.inp";
+  Shell.file_kind = 0;
+  Run_Ombrel_Loop();
+  // The command runs fourier, and the map reader runs it once more for an input file.
+  EXPECT_EQ(processes(), (std::vector<std::vector<std::string>>(2, {"fourier", "pbso4.inp"})));
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_FALSE(Shell.error_flag);
+  EXPECT_EQ(Job.bin_file, "pbso4.bin");
+  EXPECT_GT(Map.n1 * Map.n2 * Map.n3, 0);
+  EXPECT_NEAR(Map.cell[1], 5.398, 1e-4);
+  EXPECT_TRUE(Menu_Item_Enabled(Cmd::Plot));
+  EXPECT_FALSE(Menu_Item_Enabled(Cmd::Fourier_Program));  // disabled after the map of an input file
 }
 
 }  // namespace
