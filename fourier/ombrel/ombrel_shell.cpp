@@ -140,8 +140,14 @@ void Start_Ombrel(const std::vector<std::string>& args) {
   Read_Ombrel_Settings();
   Reset_Drawing_Area();
   if (!args.empty()) Job.code = fixfmt::trimmed(args[0].substr(0, 150));
-  if (Job.code.empty()) Set_Ombrel_Last_Directory("read");
-  Draw_Start_Screen();
+  if (!Job.code.empty()) {
+    Open_Ombrel_File();
+    if (!Shell.error_flag) Read_Map_Binary();
+    if (Shell.os_kind == "UNIX") Draw_Start_Screen();
+  } else {
+    Set_Ombrel_Last_Directory("read");
+    Draw_Start_Screen();
+  }
 }
 
 void Exit_Sequence() {

@@ -64,5 +64,10 @@ inline constexpr int Wait_Dialog = 107;
 void Run_Fourier();
 // Shows fourier's listing of the job in the listing window.
 void View_Fourier_Output();
+// Names the job after the file in code: its folder, its names and its kind (error_flag when the
+// file is missing or of an unknown kind).
+void Name_Ombrel_File();
+// The start-up with a file named on the command line: clears error_flag and names the file.
+void Open_Ombrel_File();
 
 }  // namespace ombrel

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "fourier/ombrel/ombrel_map.h"
 #include "fourier/ombrel/ombrel_section.h"
@@ -154,6 +155,41 @@ TEST_F(Map_Binary_Test, SectionThroughThePbAtomsAgreesWithTheInterpolatedMap) {
     // The section holds the Pb peak near its interpolated height.
     EXPECT_GT(top, 0.9 * trilinear(0.1879, 0.25, 0.1673));
   }
+}
+
+TEST_F(Map_Binary_Test, FileNamedOnTheCommandLineIsOpenedInItsFolder) {
+  // A binary map given with its folder, from another folder.
+  fs::current_path(start);
+  platform::use_scripted_backend(platform::Script{});
+  pull_kit::Reset_Kit();
+  Start_Ombrel({(dir / "pbso4.bin").string()});
+  EXPECT_FALSE(Shell.error_flag);
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  EXPECT_EQ(fs::current_path(), dir);
+  EXPECT_EQ(Job.work_dir, dir.string());
+  EXPECT_EQ(Shell.file_kind, 1);
+  EXPECT_EQ(Job.code, "pbso4");
+  EXPECT_GT(Map.n1, 0);
+  EXPECT_TRUE(Menu_Item_Enabled(Cmd::Plot));
+
+  // A name without a file: the message, and the menus of a fresh start.
+  platform::use_scripted_backend(platform::Script{}.box());
+  pull_kit::Reset_Kit();
+  platform::Resources = platform::Resource_Set{};
+  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/ombrel.res", platform::Resources));
+  Start_Ombrel({"abc"});
+  EXPECT_TRUE(Shell.error_flag);
+  ASSERT_EQ(platform::Scripted.of("box").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Input Control File Not Found");
+  EXPECT_EQ(Job.input_file, "");
+  EXPECT_FALSE(Menu_Item_Enabled(Cmd::Plot));
+  EXPECT_TRUE(Menu_Item_Enabled(Cmd::Open));
+
+  // An unknown kind.
+  std::ofstream("job.xyz") << "x\n";
+  platform::use_scripted_backend(platform::Script{}.box());
+  Start_Ombrel({"job.xyz"});
+  EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Input file type is unknown");
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ struct Run_Test : ::testing::Test {
     pull_kit::Reset_Kit();
     platform::Resources = platform::Resource_Set{};
     ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/ombrel.res", platform::Resources));
-    Start_Ombrel({"job"});
+    Start_Ombrel({});
   }
   static std::vector<std::vector<std::string>> processes() {
     std::vector<std::vector<std::string>> p;

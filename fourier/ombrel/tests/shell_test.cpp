@@ -68,7 +68,7 @@ TEST_F(Shell_Test, FreshStartHasOnlyTheFileAndHelpCommandsAndGoesToTheLastFolder
 TEST_F(Shell_Test, QuitAsksAboutSettingsOnlyWhenTheyChanged) {
   fs::current_path(home);
   begin(platform::Script{}.menu(Cmd::Quit));
-  Start_Ombrel({"job"});
+  Start_Ombrel({});
   EXPECT_EQ(Run_Ombrel_Loop(), 0);
   EXPECT_TRUE(boxes().empty());
   EXPECT_FALSE(fs::exists(home / ".tvs" / "ombrel.set"));
@@ -82,7 +82,7 @@ TEST_F(Shell_Test, QuitAsksAboutSettingsOnlyWhenTheyChanged) {
     SCOPED_TRACE(answer);
     fs::remove(home / ".tvs" / "ombrel.set");
     begin(platform::Script{}.menu(Cmd::About).dialog(About_Dialog, {}, 1).event({platform::Event_Close_Request, 0, 0}).box(answer));
-    Start_Ombrel({"job"});
+    Start_Ombrel({});
     Shell.settings_changed = true;
     Colours.colour_set = 2;
     Run_Ombrel_Loop();
@@ -93,13 +93,13 @@ TEST_F(Shell_Test, QuitAsksAboutSettingsOnlyWhenTheyChanged) {
   }
   // What was saved is read at the next start.
   begin(platform::Script{});
-  Start_Ombrel({"job"});
+  Start_Ombrel({});
   EXPECT_EQ(Colours.colour_set, 2);
 }
 
 TEST_F(Shell_Test, ClosingTheListingWindowForgetsIt) {
   begin(platform::Script{}.event({platform::Event_Close_Request, 0, 5}).menu(Cmd::Exit));
-  Start_Ombrel({"job"});
+  Start_Ombrel({});
   Shell.listing_window = 5;
   Run_Ombrel_Loop();
   EXPECT_EQ(Shell.listing_window, -1);
