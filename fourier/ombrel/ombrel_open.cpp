@@ -72,3 +72,53 @@ void Open_Ombrel_File() {
 }
 
 }  // namespace ombrel
+
+#include "fourier/ombrel/ombrel_map.h"
+#include "text/file_units.h"
+
+namespace ombrel {
+
+void Load_Ombrel_Input() {
+  const std::string folder = fixfmt::trimmed(Job.work_dir);
+  std::string name = folder.empty() ? std::string() : folder + Shell.path_sep;
+  pull_kit::WSelectFile("Fourier Input File|*.inp;*.bin;*.asc;*.map|", 10, name, "Load Input File");
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) {
+    Job.work_dir.clear();
+    Shell.cancelled = true;
+    Draw_Start_Screen();
+    return;
+  }
+  Init_Ombrel_State();
+  const auto k = name.find_first_not_of(' ');
+  Job.code = k == std::string::npos ? std::string() : name.substr(k);
+  Shell.error_flag = false;
+  Name_Ombrel_File();
+  if (!Shell.error_flag && Shell.file_kind == 1) {
+    if (file_units::is_connected(Map_Unit)) file_units::close(Map_Unit);
+    if (file_units::open(Map_Unit, Job.bin_file, file_units::Mode::Read, file_units::Access::Stream) != file_units::IO_OK)
+      error_box("Error opening the binary file");
+  }
+  Draw_Start_Screen();
+  if (Shell.error_flag || Shell.cancelled) return;
+  if (Shell.file_kind == 0) {
+    Set_Menu_Item(Cmd::Fourier_Program, true);
+    Set_Menu_Item(Cmd::Plot, false);
+  } else if (Shell.file_kind == 1) {
+    Read_Map_Binary_Header();
+    if (Shell.error_flag) return;
+    Allocate_Map_Arrays(Job.Nx, Job.Ny, Job.Nz);
+    Read_Map_Binary_Density();
+    if (Shell.error_flag) return;
+    Read_Map_Binary_Peaks();
+    if (Shell.error_flag) return;
+    Set_Menu_Item(Cmd::Fourier_Program, false);
+    Set_Menu_Item(Cmd::Plot, true);
+  }
+  const std::string loaded = Shell.file_kind == 0 ? Job.input_file : Shell.file_kind == 1 ? Job.bin_file : Job.asc_file;
+  Status_Parts[1] = "File: " + fixfmt::trimmed(loaded);
+  Show_Status();
+  Set_Menu_Item(Cmd::Edit, true);
+  Set_Menu_Item(Cmd::Calculations, true);
+}
+
+}  // namespace ombrel

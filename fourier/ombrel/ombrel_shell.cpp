@@ -160,6 +160,7 @@ void Exit_Sequence() {
 
 bool Menu_Command(int id) {
   switch (id) {
+    case Cmd::Open: Load_Ombrel_Input(); break;
     case Cmd::Print_File: Print_Fourier_File(); break;
     case Cmd::Fourier_Program:
       Run_Fourier();

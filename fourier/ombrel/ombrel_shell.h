@@ -69,5 +69,7 @@ void View_Fourier_Output();
 void Name_Ombrel_File();
 // The start-up with a file named on the command line: clears error_flag and names the file.
 void Open_Ombrel_File();
+// The Open command: a file chosen in the selector becomes the job.
+void Load_Ombrel_Input();
 
 }  // namespace ombrel

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,10 @@ struct Map_Binary_Test : ::testing::Test {
   fs::path dir, start = fs::current_path();
   void SetUp() override {
     dir = fs::absolute("map_binary");
+    // A home of its own: the settings and the last folder stay inside the test's folder.
+    fs::create_directories(fs::absolute("home"));
+    ::setenv("HOME", fs::absolute("home").c_str(), 1);
+    ::unsetenv("TAVREL");
     if (!fs::exists(dir / "pbso4.bin")) {
       fs::create_directories(dir);
       for (const char* f : {"pbso4.inp", "pbso4.fou"})
@@ -190,6 +195,28 @@ TEST_F(Map_Binary_Test, FileNamedOnTheCommandLineIsOpenedInItsFolder) {
   platform::use_scripted_backend(platform::Script{}.box());
   Start_Ombrel({"job.xyz"});
   EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Input file type is unknown");
+}
+
+TEST_F(Map_Binary_Test, OpenCommandLoadsAChosenBinaryMapAndCancelKeepsTheJob) {
+  fs::current_path(start);
+  platform::use_scripted_backend(
+      platform::Script{}.menu(Cmd::Open).file((dir / "pbso4.bin").string()).menu(Cmd::Open).cancel_file().menu(Cmd::Quit));
+  pull_kit::Reset_Kit();
+  Start_Ombrel({});
+  Run_Ombrel_Loop();
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  EXPECT_EQ(fs::current_path(), dir);
+  EXPECT_EQ(Shell.file_kind, 1);
+  EXPECT_EQ(Job.bin_file, "pbso4.bin");
+  EXPECT_GT(Map.n1, 0);
+  EXPECT_EQ(Status_Parts[1], "File: pbso4.bin");
+  EXPECT_TRUE(Menu_Item_Enabled(Cmd::Plot));
+  EXPECT_TRUE(Menu_Item_Enabled(Cmd::Edit));
+  EXPECT_FALSE(Menu_Item_Enabled(Cmd::Fourier_Program));
+  // The second Open was cancelled: the map stays, the job's folder is forgotten.
+  EXPECT_TRUE(Shell.cancelled);
+  EXPECT_EQ(Job.work_dir, "");
+  EXPECT_EQ(Job.bin_file, "pbso4.bin");
 }
 
 }  // namespace
