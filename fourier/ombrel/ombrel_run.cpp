@@ -28,6 +28,8 @@ void Run_Fourier() {
   } else {
     Shell.fourier_ran = true;
     Set_Menu_Item(Cmd::Plot, true);
+    // The listing of the run can now be shown.
+    Set_Menu_Item(Cmd::Output_Fourier, true);
     Shell.modified = false;
     Shell.cancelled = false;
   }

@@ -75,6 +75,7 @@ TEST_F(Run_Test, InputWithBlanksReachesFourierAsOneArgument) {
   EXPECT_TRUE(Shell.fourier_ran);
   EXPECT_FALSE(Shell.modified);
   EXPECT_TRUE(Menu_Item_Enabled(Cmd::Plot));
+  EXPECT_TRUE(Menu_Item_Enabled(Cmd::Output_Fourier));
   EXPECT_EQ(Status_Parts[0], " ");
   EXPECT_EQ(Status_Parts[1], "File: my job.inp");
   EXPECT_TRUE(boxes().empty());
@@ -101,6 +102,7 @@ TEST_F(Run_Test, AProgramThatCannotStartIsReported) {
   EXPECT_TRUE(Shell.error_flag);
   EXPECT_FALSE(Shell.fourier_ran);
   EXPECT_FALSE(Menu_Item_Enabled(Cmd::Plot));
+  EXPECT_FALSE(Menu_Item_Enabled(Cmd::Output_Fourier));
 }
 
 TEST_F(Run_Test, ListingPrefersFoutAndReopensAfterClose) {
