@@ -1,0 +1,68 @@
+// Running the console Fourier program on the job and showing its listing.
+#include <filesystem>
+
+#include "fourier/ombrel/ombrel_shell.h"
+#include "fourier/ombrel/ombrel_state.h"
+#include "platform/core/backend.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "text/fixed_format.h"
+
+namespace ombrel {
+
+void Run_Fourier() {
+  Shell.fourier_ran = false;
+  if (Shell.cancelled || Shell.error_flag) return;
+  const std::string input = fixfmt::trimmed(Job.input_file);
+  Status_Parts[0] = "Fourier Program is running...";
+  Show_Status();
+  const bool shown = pull_kit::WDialogLoad(Wait_Dialog);
+  if (shown) pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modeless);
+  // The input file is one argument, blanks and all; fourier runs in the current folder.
+  const platform::Process_Result run = pull_kit::IOsCommand({"fourier", input}, true, true);
+  if (shown) pull_kit::WDialogUnload(Wait_Dialog);
+  Status_Parts[0] = " ";
+  if (!run.started) {
+    pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, "Error executing Fourier Calculations",
+                          "Error Message");
+    Shell.error_flag = true;
+  } else {
+    Shell.fourier_ran = true;
+    Set_Menu_Item(Cmd::Plot, true);
+    // The listing of the run can now be shown.
+    Set_Menu_Item(Cmd::Output_Fourier, true);
+    Shell.modified = false;
+    Shell.cancelled = false;
+  }
+  Status_Parts[1] = "File: " + input;
+  Show_Status();
+}
+
+void View_Fourier_Output() {
+  const std::string input = fixfmt::trimmed(Job.input_file);
+  const auto dot = input.rfind('.');
+  const std::string stem = dot == std::string::npos ? input + "." : input.substr(0, dot + 1);
+  int option = 6;
+  std::error_code ec;
+  if (std::filesystem::exists(stem + "fout", ec)) {
+    Job.output_file = stem + "fout";
+  } else if (std::filesystem::exists(stem + "out", ec)) {
+    Job.output_file = stem + "out";
+  } else {
+    Job.output_file.clear();
+    std::string name;
+    pull_kit::WSelectFile("Fourier Output |*.out;*.fout|", 10, name, "Load Output Fourier File");
+    if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
+    Job.output_file = name;
+    option = 4;
+  }
+  if (Shell.listing_window < 0) {
+    pull_kit::Child_Window spec;
+    spec.title = "View of calculations";
+    pull_kit::WindowOpenChild(Shell.listing_window, spec);
+  }
+  pull_kit::WindowSelect(Shell.listing_window);
+  pull_kit::WEditFile(Job.output_file, 2, 0, option);
+  pull_kit::WindowSelect(0);
+}
+
+}  // namespace ombrel

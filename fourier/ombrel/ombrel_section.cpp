@@ -1,0 +1,50 @@
+// Cutting the rectangular section of the current view from the limits map, summed over the
+// layer ranges with the chosen sign filter.
+#include "fourier/ombrel/ombrel_section.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "fourier/ombrel/ombrel_map.h"
+
+namespace ombrel {
+
+void Build_Section() {
+  const Fourier_Map& m = Map;
+  // Extents of the limits map along x, y, z and the section's axes for the view.
+  const std::array<int, 3> n = {m.l1, m.l2, m.l3};
+  const std::array<double, 3> step = {m.dx, m.dy, m.dz};
+  int h = 0, v = 1, d = 2, layer = View.layer_z;
+  if (View.view_dir == 2) h = 1, v = 2, d = 0, layer = View.layer_x;
+  else if (View.view_dir == 3) h = 2, v = 0, d = 1, layer = View.layer_y;
+  Section& s = Current_Section;
+  s.nh = n[static_cast<std::size_t>(h)];
+  s.nv = n[static_cast<std::size_t>(v)];
+  s.values.assign(static_cast<std::size_t>(s.nh) * s.nv, 0.0);
+  const int intervals = n[static_cast<std::size_t>(d)] - 1;
+  std::vector<std::pair<int, int>> ranges;
+  if (!View.add_layers) {
+    ranges.push_back({layer, layer});
+  } else {
+    const double dd = step[static_cast<std::size_t>(d)];
+    for (int r = 0; r < std::clamp(View.n_ranges, 1, 2); ++r) {
+      const int first = std::clamp(static_cast<int>(std::lround(View.range_from[static_cast<std::size_t>(r)] / dd)), 1, intervals);
+      const int last = std::clamp(static_cast<int>(std::lround(View.range_to[static_cast<std::size_t>(r)] / dd)), 1, intervals);
+      ranges.push_back({first, last});
+    }
+  }
+  for (const auto& [first, last] : ranges)
+    for (int k = first; k <= last; ++k)
+      for (int j = 1; j <= s.nv; ++j)
+        for (int i = 1; i <= s.nh; ++i) {
+          std::array<int, 3> p{};
+          p[static_cast<std::size_t>(h)] = i;
+          p[static_cast<std::size_t>(v)] = j;
+          p[static_cast<std::size_t>(d)] = k;
+          const double value = m.limits_at(p[0], p[1], p[2]);
+          if (View.sum_all || (View.sum_positive && value >= 0) || (View.sum_negative && value < 0))
+            s.values[static_cast<std::size_t>((i - 1) + s.nh * (j - 1))] += value;
+        }
+}
+
+}  // namespace ombrel

@@ -1,0 +1,222 @@
+// The binary map that fourier writes for the PbSO4 example, read back: the job's settings, the
+// cell, the density in its grid order (the Pb site is the top of the map), the peaks, and a file
+// cut inside the density.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "fourier/ombrel/ombrel_map.h"
+#include "fourier/ombrel/ombrel_section.h"
+#include "fourier/ombrel/ombrel_shell.h"
+#include "fourier/ombrel/ombrel_state.h"
+#include "platform/core/environment.h"
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+
+namespace fs = std::filesystem;
+using namespace ombrel;
+
+namespace {
+
+// Periodic trilinear value of the unit-cell map at fractional (x, y, z).
+double trilinear(double x, double y, double z) {
+  const int n[3] = {Map.n1, Map.n2, Map.n3};
+  const double t[3] = {x, y, z};
+  int lo[3];
+  double f[3];
+  for (int a = 0; a < 3; ++a) {
+    const double u = (t[a] - std::floor(t[a])) * n[a];
+    lo[a] = static_cast<int>(std::floor(u)) % n[a];
+    f[a] = u - std::floor(u);
+  }
+  double v = 0;
+  for (int s = 0; s < 8; ++s) {
+    const int i = (lo[0] + (s & 1)) % n[0], j = (lo[1] + ((s >> 1) & 1)) % n[1], k = (lo[2] + ((s >> 2) & 1)) % n[2];
+    v += ((s & 1) ? f[0] : 1 - f[0]) * ((s & 2) ? f[1] : 1 - f[1]) * ((s & 4) ? f[2] : 1 - f[2]) *
+         Map.cell_at(i + 1, j + 1, k + 1);
+  }
+  return v;
+}
+
+struct Map_Binary_Test : ::testing::Test {
+  fs::path dir, start = fs::current_path();
+  void SetUp() override {
+    dir = fs::absolute("map_binary");
+    // A home of its own: the settings and the last folder stay inside the test's folder.
+    fs::create_directories(fs::absolute("home"));
+    ::setenv("HOME", fs::absolute("home").c_str(), 1);
+    ::unsetenv("TAVREL");
+    if (!fs::exists(dir / "pbso4.bin")) {
+      fs::create_directories(dir);
+      for (const char* f : {"pbso4.inp", "pbso4.fou"})
+        fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_fourier" / f, dir / f, fs::copy_options::overwrite_existing);
+      platform::Process_Request run;
+      run.argv = {FOURIER_EXE, "pbso4"};
+      run.folder = dir.string();
+      run.hidden = true;
+      ASSERT_TRUE(platform::spawn_process(run).started);
+    }
+    ASSERT_TRUE(fs::exists(dir / "pbso4.bin"));
+    fs::current_path(dir);
+    platform::use_scripted_backend(platform::Script{}.box());
+    pull_kit::Reset_Kit();
+    platform::Resources = platform::Resource_Set{};
+    ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/ombrel.res", platform::Resources));
+    Init_Ombrel_State();
+  }
+  void TearDown() override { fs::current_path(start); }
+};
+
+TEST_F(Map_Binary_Test, PbSO4MapReadsWithItsSettingsDensityAndPeaks) {
+  Shell.file_kind = 1;
+  Job.bin_file = "pbso4.bin";
+  Read_Map_Binary();
+  ASSERT_FALSE(Shell.error_flag);
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  EXPECT_EQ(Job.title.rfind("pbso4 single crystal", 0), 0u) << Job.title;  // fourier keeps it in lower case
+  EXPECT_EQ(Map.map_version, "04.06");
+  EXPECT_NEAR(Map.cell[0], 8.48, 1e-4);
+  EXPECT_NEAR(Map.cell[2], 6.958, 1e-4);
+  EXPECT_EQ(Job.input_file, "pbso4.inp");
+  EXPECT_EQ(Job.n_peaks, 5);
+  EXPECT_NEAR(Job.dist_max, 2.6, 1e-6);
+  ASSERT_GT(Job.Nx * Job.Ny * Job.Nz, 0);
+  EXPECT_EQ(Map.n1, Job.Nx);
+  // The read statistics against the density read.
+  double sum = 0, top = -1e30;
+  for (double v : Map.cell_map) sum += v, top = std::max(top, v);
+  EXPECT_NEAR(sum / static_cast<double>(Map.cell_map.size()), Map.rho_mean, 1e-3 * std::max(1.0, std::fabs(top)));
+  // The Pb atom is the highest site of an observed map; a wrong grid order would miss it.
+  EXPECT_GT(trilinear(0.1879, 0.25, 0.1673), 0.7 * top);
+  EXPECT_LT(trilinear(0.5, 0.5, 0.5), 0.7 * top);
+  // The whole-cell map repeats its first plane and keeps the extremes.
+  EXPECT_EQ(Map.limits_at(Map.l1, 2, 3), Map.limits_at(1, 2, 3));
+  EXPECT_EQ(Map.rho_max, top);
+  // The atoms merged with the peaks (each of the five peaks lies on an atom site).
+  EXPECT_GE(Map.atom_list.N_Atoms, 5);
+  for (int id : {Cmd::Plot, Cmd::Calculations, Cmd::Edit, Cmd::Save, Cmd::Print_File, Cmd::Fourier_Program})
+    EXPECT_TRUE(Menu_Item_Enabled(id)) << id;
+}
+
+TEST_F(Map_Binary_Test, FileCutInsideTheDensityIsReported) {
+  fs::copy_file("pbso4.bin", "cut.bin", fs::copy_options::overwrite_existing);
+  Shell.file_kind = 1;
+  Job.bin_file = "pbso4.bin";
+  Read_Map_Binary();
+  ASSERT_FALSE(Shell.error_flag);
+  const auto size = fs::file_size("cut.bin");
+  const auto density_bytes = static_cast<std::uintmax_t>(Map.cell_map.size()) * 4;
+  fs::resize_file("cut.bin", size - density_bytes / 2 - 1000);
+  Init_Ombrel_State();
+  Shell.file_kind = 1;
+  Job.bin_file = "cut.bin";
+  Read_Map_Binary();
+  EXPECT_TRUE(Shell.error_flag);
+  ASSERT_EQ(platform::Scripted.of("box").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Error reading the binary file...(Density Map...)");
+
+  Init_Ombrel_State();
+  Job.bin_file = "none.bin";
+  Shell.file_kind = 1;
+  platform::use_scripted_backend(platform::Script{}.box());
+  Read_Map_Binary();
+  EXPECT_TRUE(Shell.error_flag);
+  EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Error opening the binary file");
+}
+
+TEST_F(Map_Binary_Test, SectionThroughThePbAtomsAgreesWithTheInterpolatedMap) {
+  Shell.file_kind = 1;
+  Job.bin_file = "pbso4.bin";
+  Read_Map_Binary();
+  ASSERT_FALSE(Shell.error_flag);
+  struct Limits {
+    double x0, x1, y0, y1, z0, z1;
+    int layer_y;  // the layer at y = 0.25, the mirror plane of the Pb atoms
+  };
+  ASSERT_EQ(Job.Ny % 4, 0);
+  for (const Limits& l : {Limits{0, 1, 0, 1, 0, 1, Job.Ny / 4 + 1}, Limits{0.05, 0.4, 0.25, 0.75, -0.1, 0.35, 1}}) {
+    SCOPED_TRACE(l.x0);
+    Map.x_min = l.x0, Map.x_max = l.x1, Map.y_min = l.y0, Map.y_max = l.y1, Map.z_min = l.z0, Map.z_max = l.z1;
+    Map.dx = (l.x1 - l.x0) / Job.Nx, Map.dy = (l.y1 - l.y0) / Job.Ny, Map.dz = (l.z1 - l.z0) / Job.Nz;
+    Resample_Map_To_Limits();
+    View = Map_View{};
+    View.view_dir = 3;
+    View.layer_y = l.layer_y;
+    Build_Section();
+    ASSERT_EQ(Current_Section.nh, Job.Nz + 1);
+    ASSERT_EQ(Current_Section.nv, Job.Nx + 1);
+    double top = -1e30;
+    for (int j = 1; j <= Current_Section.nv; ++j)
+      for (int i = 1; i <= Current_Section.nh; ++i) {
+        const double want = trilinear(l.x0 + (j - 1) * Map.dx, 0.25, l.z0 + (i - 1) * Map.dz);
+        EXPECT_NEAR(Current_Section.at(i, j), want, 1e-4 * (1 + std::fabs(want))) << i << " " << j;
+        top = std::max(top, Current_Section.at(i, j));
+      }
+    // The section holds the Pb peak near its interpolated height.
+    EXPECT_GT(top, 0.9 * trilinear(0.1879, 0.25, 0.1673));
+  }
+}
+
+TEST_F(Map_Binary_Test, FileNamedOnTheCommandLineIsOpenedInItsFolder) {
+  // A binary map given with its folder, from another folder.
+  fs::current_path(start);
+  platform::use_scripted_backend(platform::Script{});
+  pull_kit::Reset_Kit();
+  Start_Ombrel({(dir / "pbso4.bin").string()});
+  EXPECT_FALSE(Shell.error_flag);
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  EXPECT_EQ(fs::current_path(), dir);
+  EXPECT_EQ(Job.work_dir, dir.string());
+  EXPECT_EQ(Shell.file_kind, 1);
+  EXPECT_EQ(Job.code, "pbso4");
+  EXPECT_GT(Map.n1, 0);
+  EXPECT_TRUE(Menu_Item_Enabled(Cmd::Plot));
+
+  // A name without a file: the message, and the menus of a fresh start.
+  platform::use_scripted_backend(platform::Script{}.box());
+  pull_kit::Reset_Kit();
+  platform::Resources = platform::Resource_Set{};
+  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/ombrel.res", platform::Resources));
+  Start_Ombrel({"abc"});
+  EXPECT_TRUE(Shell.error_flag);
+  ASSERT_EQ(platform::Scripted.of("box").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Input Control File Not Found");
+  EXPECT_EQ(Job.input_file, "");
+  EXPECT_FALSE(Menu_Item_Enabled(Cmd::Plot));
+  EXPECT_TRUE(Menu_Item_Enabled(Cmd::Open));
+
+  // An unknown kind.
+  std::ofstream("job.xyz") << "x\n";
+  platform::use_scripted_backend(platform::Script{}.box());
+  Start_Ombrel({"job.xyz"});
+  EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Input file type is unknown");
+}
+
+TEST_F(Map_Binary_Test, OpenCommandLoadsAChosenBinaryMapAndCancelKeepsTheJob) {
+  fs::current_path(start);
+  platform::use_scripted_backend(
+      platform::Script{}.menu(Cmd::Open).file((dir / "pbso4.bin").string()).menu(Cmd::Open).cancel_file().menu(Cmd::Quit));
+  pull_kit::Reset_Kit();
+  Start_Ombrel({});
+  Run_Ombrel_Loop();
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  EXPECT_EQ(fs::current_path(), dir);
+  EXPECT_EQ(Shell.file_kind, 1);
+  EXPECT_EQ(Job.bin_file, "pbso4.bin");
+  EXPECT_GT(Map.n1, 0);
+  EXPECT_EQ(Status_Parts[1], "File: pbso4.bin");
+  EXPECT_TRUE(Menu_Item_Enabled(Cmd::Plot));
+  EXPECT_TRUE(Menu_Item_Enabled(Cmd::Edit));
+  EXPECT_FALSE(Menu_Item_Enabled(Cmd::Fourier_Program));
+  // The second Open was cancelled: the map stays, the job's folder is forgotten.
+  EXPECT_TRUE(Shell.cancelled);
+  EXPECT_EQ(Job.work_dir, "");
+  EXPECT_EQ(Job.bin_file, "pbso4.bin");
+}
+
+}  // namespace

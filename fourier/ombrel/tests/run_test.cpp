@@ -1,0 +1,153 @@
+// Running fourier from the main window and showing its listing, through the scripted backend
+// (with a stand-in fourier on the PATH where the process really starts).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "fourier/ombrel/ombrel_map.h"
+#include "fourier/ombrel/ombrel_shell.h"
+#include "fourier/ombrel/ombrel_state.h"
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+
+namespace fs = std::filesystem;
+using namespace ombrel;
+
+namespace {
+
+struct Run_Test : ::testing::Test {
+  fs::path dir, start = fs::current_path();
+  std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  void SetUp() override {
+    dir = fs::absolute(std::string("run_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "bin");
+    ::setenv("HOME", dir.c_str(), 1);
+    ::unsetenv("TAVREL");
+    fs::current_path(dir);
+  }
+  void TearDown() override {
+    fs::current_path(start);
+    ::setenv("PATH", old_path.c_str(), 1);
+  }
+  void begin(platform::Script script, bool run = false) {
+    platform::use_scripted_backend(std::move(script));
+    platform::Scripted.run_processes = run;
+    pull_kit::Reset_Kit();
+    platform::Resources = platform::Resource_Set{};
+    ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/ombrel.res", platform::Resources));
+    Start_Ombrel({});
+  }
+  static std::vector<std::vector<std::string>> processes() {
+    std::vector<std::vector<std::string>> p;
+    for (const auto& r : platform::Scripted.of("process")) p.push_back(r.argv);
+    return p;
+  }
+  static std::vector<std::string> boxes() {
+    std::vector<std::string> t;
+    for (const auto& r : platform::Scripted.of("box")) t.push_back(r.box.text);
+    return t;
+  }
+};
+
+TEST_F(Run_Test, InputWithBlanksReachesFourierAsOneArgument) {
+  // A stand-in fourier that writes its argument count and its first argument.
+  const fs::path stand_in = dir / "bin" / "fourier";
+  std::ofstream(stand_in) << "#!/bin/sh\nprintf '%s\\n%s\\n' \"$#\" \"$1\" > args.txt\n";
+  ::chmod(stand_in.c_str(), 0755);
+  ::setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
+  begin(platform::Script{}, true);
+  Job.input_file = "my job.inp";
+  Shell.modified = true;
+  Run_Fourier();
+  ASSERT_EQ(processes().size(), 1u);
+  EXPECT_EQ(processes()[0], (std::vector<std::string>{"fourier", "my job.inp"}));
+  std::ifstream in(dir / "args.txt");
+  std::string count, first;
+  std::getline(in, count);
+  std::getline(in, first);
+  EXPECT_EQ(count, "1");
+  EXPECT_EQ(first, "my job.inp");
+  EXPECT_TRUE(Shell.fourier_ran);
+  EXPECT_FALSE(Shell.modified);
+  EXPECT_TRUE(Menu_Item_Enabled(Cmd::Plot));
+  EXPECT_TRUE(Menu_Item_Enabled(Cmd::Output_Fourier));
+  EXPECT_EQ(Status_Parts[0], " ");
+  EXPECT_EQ(Status_Parts[1], "File: my job.inp");
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(Run_Test, NothingRunsAfterAnErrorOrCancel) {
+  for (int k = 0; k < 2; ++k) {
+    begin(platform::Script{});
+    Job.input_file = "job.inp";
+    (k == 0 ? Shell.error_flag : Shell.cancelled) = true;
+    Shell.fourier_ran = true;
+    Run_Fourier();
+    EXPECT_TRUE(processes().empty());
+    EXPECT_FALSE(Shell.fourier_ran);
+  }
+}
+
+TEST_F(Run_Test, AProgramThatCannotStartIsReported) {
+  ::setenv("PATH", (dir / "bin").c_str(), 1);
+  begin(platform::Script{}.box(), true);
+  Job.input_file = "job.inp";
+  Run_Fourier();
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Error executing Fourier Calculations"});
+  EXPECT_TRUE(Shell.error_flag);
+  EXPECT_FALSE(Shell.fourier_ran);
+  EXPECT_FALSE(Menu_Item_Enabled(Cmd::Plot));
+  EXPECT_FALSE(Menu_Item_Enabled(Cmd::Output_Fourier));
+}
+
+TEST_F(Run_Test, ListingPrefersFoutAndReopensAfterClose) {
+  std::ofstream("job.fout") << "listing\n";
+  std::ofstream("job.out") << "other\n";
+  begin(platform::Script{});
+  Job.input_file = "job.inp";
+  View_Fourier_Output();
+  EXPECT_EQ(Job.output_file, "job.fout");
+  const int first = Shell.listing_window;
+  EXPECT_GE(first, 0);
+  pull_kit::WindowCloseChild(first);
+  Shell.listing_window = -1;
+  fs::remove("job.fout");
+  View_Fourier_Output();
+  EXPECT_EQ(Job.output_file, "job.out");
+  EXPECT_GE(Shell.listing_window, 0);
+
+  // Without a listing the selector is offered; Cancel shows nothing.
+  fs::remove("job.out");
+  begin(platform::Script{}.cancel_file());
+  Job.input_file = "job.inp";
+  View_Fourier_Output();
+  EXPECT_EQ(Job.output_file, "");
+  EXPECT_EQ(Shell.listing_window, -1);
+}
+
+TEST_F(Run_Test, FourierProgramCommandRunsFourierOnThePbSO4JobAndReadsItsMap) {
+  for (const char* f : {"pbso4.inp", "pbso4.fou"})
+    fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_fourier" / f, dir / f, fs::copy_options::overwrite_existing);
+  fs::create_symlink(FOURIER_EXE, dir / "bin" / "fourier");
+  ::setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
+  begin(platform::Script{}.menu(Cmd::Fourier_Program).menu(Cmd::Quit), true);
+  Job.input_file = "pbso4.inp";
+  Shell.file_kind = 0;
+  Run_Ombrel_Loop();
+  // The command runs fourier, and the map reader runs it once more for an input file.
+  EXPECT_EQ(processes(), (std::vector<std::vector<std::string>>(2, {"fourier", "pbso4.inp"})));
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_FALSE(Shell.error_flag);
+  EXPECT_EQ(Job.bin_file, "pbso4.bin");
+  EXPECT_GT(Map.n1 * Map.n2 * Map.n3, 0);
+  EXPECT_NEAR(Map.cell[1], 5.398, 1e-4);
+  EXPECT_TRUE(Menu_Item_Enabled(Cmd::Plot));
+  EXPECT_FALSE(Menu_Item_Enabled(Cmd::Fourier_Program));  // disabled after the map of an input file
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The main window through the scripted backend: the menus of a fresh start, the start folder,
+// the exit questions, the help file and the status bar's date.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "fourier/ombrel/ombrel_shell.h"
+#include "fourier/ombrel/ombrel_state.h"
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+
+namespace fs = std::filesystem;
+using namespace ombrel;
+
+namespace {
+
+struct Shell_Test : ::testing::Test {
+  fs::path home, start = fs::current_path();
+  void SetUp() override {
+    home = fs::absolute(std::string("shell_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(home);
+    fs::create_directories(home / ".tvs");
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("TAVREL");
+    ::unsetenv("OMBREL");
+  }
+  void TearDown() override { fs::current_path(start); }
+  void begin(platform::Script script) {
+    platform::use_scripted_backend(std::move(script));
+    pull_kit::Reset_Kit();
+    platform::Resources = platform::Resource_Set{};
+    ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/ombrel.res", platform::Resources))
+        << platform::Resource_Error_Text;
+  }
+  static std::vector<std::string> boxes() {
+    std::vector<std::string> t;
+    for (const auto& r : platform::Scripted.of("box")) t.push_back(r.box.text);
+    return t;
+  }
+};
+
+TEST_F(Shell_Test, FreshStartHasOnlyTheFileAndHelpCommandsAndGoesToTheLastFolder) {
+  const fs::path work = home / "maps";
+  fs::create_directories(work);
+  std::ofstream(home / ".ombrel_dir") << work.string() << "\n";
+  begin(platform::Script{});
+  Start_Ombrel({});
+  EXPECT_EQ(fs::current_path(), work);
+  for (int id : {Cmd::New, Cmd::Open, Cmd::Print_File, Cmd::Exit, Cmd::Help, Cmd::About, Cmd::Quit})
+    EXPECT_TRUE(Menu_Item_Enabled(id)) << id;
+  for (int id : {Cmd::Edit, Cmd::Calculations, Cmd::Plot, Cmd::Save, Cmd::Fourier_Program, Cmd::Output_Fourier})
+    EXPECT_FALSE(Menu_Item_Enabled(id)) << id;
+  EXPECT_EQ(Status_Parts[1], "File: ");
+  EXPECT_EQ(Status_Parts[2].rfind("Date: ", 0), 0u);
+
+  // The plot window's menu keeps and puts back these states.
+  Save_Menu_States();
+  Set_Menu_Item(Cmd::Plot, true);
+  Set_Menu_Item(Cmd::Print_File, false);
+  Restore_Menu_States();
+  EXPECT_FALSE(Menu_Item_Enabled(Cmd::Plot));
+  EXPECT_TRUE(Menu_Item_Enabled(Cmd::Print_File));
+}
+
+TEST_F(Shell_Test, QuitAsksAboutSettingsOnlyWhenTheyChanged) {
+  fs::current_path(home);
+  begin(platform::Script{}.menu(Cmd::Quit));
+  Start_Ombrel({});
+  EXPECT_EQ(Run_Ombrel_Loop(), 0);
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_FALSE(fs::exists(home / ".tvs" / "ombrel.set"));
+  // The last folder is written at every exit.
+  std::ifstream in(home / ".ombrel_dir");
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, home.string());
+
+  for (int answer : {2, platform::Answer_Yes}) {
+    SCOPED_TRACE(answer);
+    fs::remove(home / ".tvs" / "ombrel.set");
+    begin(platform::Script{}.menu(Cmd::About).dialog(About_Dialog, {}, 1).event({platform::Event_Close_Request, 0, 0}).box(answer));
+    Start_Ombrel({});
+    Shell.settings_changed = true;
+    Colours.colour_set = 2;
+    Run_Ombrel_Loop();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0], "Do you want to save the present settings?");
+    EXPECT_EQ(fs::exists(home / ".tvs" / "ombrel.set"), answer == platform::Answer_Yes);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  }
+  // What was saved is read at the next start.
+  begin(platform::Script{});
+  Start_Ombrel({});
+  EXPECT_EQ(Colours.colour_set, 2);
+}
+
+TEST_F(Shell_Test, ClosingTheListingWindowForgetsIt) {
+  begin(platform::Script{}.event({platform::Event_Close_Request, 0, 5}).menu(Cmd::Exit));
+  Start_Ombrel({});
+  Shell.listing_window = 5;
+  Run_Ombrel_Loop();
+  EXPECT_EQ(Shell.listing_window, -1);
+}
+
+TEST_F(Shell_Test, HelpFileAndStatusDate) {
+  Init_Ombrel_State();
+  EXPECT_EQ(Help_File_Name(), "");
+  Shell.suite_dir = "/opt/suite";
+  EXPECT_EQ(Help_File_Name(), "/opt/suite/Html/fourier.html");
+  Shell.os_kind = "WIND";
+  Shell.path_sep = '\\';
+  Shell.suite_dir = "C:\\Suite";
+  EXPECT_EQ(Help_File_Name(), "C:\\Suite\\Help\\fourier.chm");
+  Shell.suite_dir.clear();
+  EXPECT_EQ(Help_File_Name(false), "\\Help\\fourier.chm");
+  EXPECT_EQ(Status_Date(5, 3, 2026), " 5- 3-2026");
+  EXPECT_EQ(Status_Date(21, 12, 2026), "21-12-2026");
+}
+
+}  // namespace
