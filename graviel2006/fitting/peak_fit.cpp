@@ -9,6 +9,7 @@
 
 #include "graviel2006/startup/startup.h"
 #include "refine_support/ksx_powderprofiles_finger.h"
+#include "refine_support/tof_profiles.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 
@@ -481,6 +482,253 @@ void Fit_CW_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_P
   }
 }
 
+namespace tof_diffraction {
+
+namespace {
+struct TOF_Model_State {
+  std::vector<double> full;
+  std::array<double, 2> bx{};
+  std::vector<std::array<double, 4>> var;  // per peak: sigma2, and the factors d^4, d^2, 1
+} tof;
+}  // namespace
+
+void set_nampar(int nb, int npk) {
+  for (auto& n : Fit_State.nampar) n.clear();
+  const char* globals[6] = {"Global-alpha", "Global-beta",  "Global-Sig-2",
+                            "Global-Sig-1", "Global-Sig-0", "Global-eta"};
+  for (int i = 0; i < 6; ++i) Fit_State.nampar[i] = globals[i];
+  for (int j = 1; j <= nb; ++j) Fit_State.nampar[5 + j] = "background_" + name_number(j);
+  const char* per_peak[6] = {"TOF___Pos_", "Intensity_", "Shf_Sigma_",
+                             "Shf_Alpha_", "Shf__Beta_", "Shf___Eta_"};
+  for (int k = 1; k <= npk; ++k)
+    for (int m = 0; m < 6; ++m) {
+      const int idx = 6 + nb + 6 * (k - 1) + m;
+      if (idx < LSQ::Lsq_Max_Par) Fit_State.nampar[idx] = per_peak[m] + name_number(k);
+    }
+}
+
+void Lay_TOF_Vector() {
+  auto& s = Fit_Settings;
+  auto& v = Fit_State;
+  for (int j = 0; j < 6; ++j) v.pv[j] = s.profile[j], v.code[j] = s.profile_flags[j];
+  for (int j = 0; j < 2; ++j)
+    v.pv[6 + j] = s.background[j].y, v.code[6 + j] = s.background_flags[j];
+  int npk = 0;
+  for (int r = 0; r < s.peak_count; ++r) {
+    const auto& p = Fit_Peak_Table[r];
+    if (p.use <= 0) continue;
+    const int idx = 8 + 6 * npk;
+    const double vals[6] = {p.position,    p.height,     p.width,
+                            p.alpha_shift, p.beta_shift, p.eta_shift};
+    for (int m = 0; m < 6; ++m) v.pv[idx + m] = vals[m], v.code[idx + m] = p.refine[m];
+    ++npk;
+  }
+  v.np = 8 + 6 * npk;
+  set_nampar(2, npk);
+}
+
+void Fit_TOF_Model(int i, double x, double& y, const std::vector<double>& values,
+                   std::vector<double>* derivatives) {
+  const int np = Fit_State.np;
+  const int npk = (np - 8) / 6;
+  auto& p = tof.full;
+  if (i == 1 || static_cast<int>(p.size()) != np) {
+    p.assign(np, 0.0);
+    std::size_t j = 0;
+    for (int k = 0; k < np; ++k)
+      p[k] = Fit_State.code[k] != 0 && j < values.size() ? values[j++] : Fit_State.pv[k];
+    bool lorentz = std::abs(p[5]) > 1e-5 || Fit_State.code[5] == 1;
+    tof.var.assign(npk, {});
+    for (int k = 0; k < npk; ++k) {
+      const int b = 8 + 6 * k;
+      if (std::abs(p[b + 5]) > 1e-5 || Fit_State.code[b + 5] == 1) lorentz = true;
+      const double d = p[b] / Fit_Settings.d_to_tof;
+      const double d2 = d * d;
+      const double s2 = (p[2] * d2 + p[3]) * d2 + p[4];
+      tof.var[k] = s2 > 1e-4 ? std::array<double, 4>{s2, d2 * d2, d2, 1.0}
+                             : std::array<double, 4>{s2, 0.0, 0.0, 0.0};
+    }
+    tof_profiles::with_lorentzian = lorentz;
+  }
+  const double x1 = tof.bx[0], x2 = tof.bx[1];
+  const double s = x2 != x1 ? (x - x1) / (x2 - x1) : 0.0;
+  y = p[6] + s * (p[7] - p[6]);
+  std::vector<double> d(derivatives ? np : 0, 0.0);
+  for (int k = 0; k < npk; ++k) {
+    const int b = 8 + 6 * k;
+    const double P = p[b], I0 = p[b + 1];
+    const double dt = x - P;
+    const double alpha = p[0] + p[b + 3], beta = p[1] + p[b + 4];
+    const double h = 2.35482 * std::sqrt(std::abs(tof.var[k][0] + p[b + 2]));
+    const double r = dt <= 0.0 ? alpha : beta;
+    if (!(std::abs(dt) <= 15.0 * (1.3862944 / r + h))) continue;
+    const double eta = p[5] + p[b + 5];
+    double phi = 0.0;
+    std::array<double, 6> dp{};
+    tof_profiles::tof_jorgensen_vondreele(dt, alpha, beta, h, eta, phi,
+                                          derivatives ? &dp : nullptr);
+    y += I0 * phi;
+    if (!derivatives) continue;
+    d[0] += I0 * dp[0];
+    d[1] += I0 * dp[1];
+    for (int m = 0; m < 3; ++m) d[2 + m] += tof.var[k][1 + m] * I0 * dp[3];
+    d[5] += I0 * dp[5];
+    d[b] -= I0 * dp[2];
+    d[b + 1] += phi;
+    d[b + 2] += I0 * dp[3];
+    d[b + 3] += I0 * dp[0];
+    d[b + 4] += I0 * dp[1];
+    d[b + 5] += I0 * dp[5];
+  }
+  if (derivatives) {
+    d[6] = 1.0 - s;
+    d[7] = s;
+    derivatives->clear();
+    for (int k = 0; k < np; ++k)
+      if (Fit_State.code[k] != 0) derivatives->push_back(d[k]);
+  }
+}
+
+}  // namespace tof_diffraction
+
+namespace {
+
+void write_tof_listing(int u, const KSX_Diffraction_Patterns::Diffraction_Pattern& pat, int npk) {
+  const auto& s = Fit_Settings;
+  const auto& v = Fit_State;
+  w(u, " ");
+  w(u, "            ------------------------------------ ");
+  w(u, "                  --- PROGRAM: Corvek-TOF ---");
+  w(u, "              (peak fitting of graviel-2006)");
+  w(u, "                 (version 4.0 April - 2009) ");
+  w(u, "            ------------------------------------ ");
+  w(u, "");
+  w(u, " => TITLE: " + pat.title);
+  w(u, "");
+  w(u, " => TOF range, peaks and cycles read ");
+  w(u, " => TOF(init)       : " + F(s.background[0].x, 14, 3));
+  w(u, " => TOF(fin )       : " + F(s.background[1].x, 14, 3));
+  w(u, " => Number of peaks : " + I(npk, 5));
+  w(u, " => Number of background points : " + I(2, 5));
+  w(u, " => Number of cycles: " + I(s.cycles, 5));
+  w(u, "");
+  w(u, " => Global parameters          Flag");
+  const char* labels[6] = {" => Global-Alpha", " => Global-Beta ", " => Sig-2       ",
+                           " => Sig-1       ", " => Sig-0       ", " => Global-Eta  "};
+  for (int j = 0; j < 6; ++j) w(u, labels[j] + F(v.pv[j], 14, 6) + I(v.code[j], 3));
+  w(u, "");
+  w(u, " => Background parameters");
+  w(u, "      Scatt. Variable     Background  Flag");
+  for (int j = 0; j < 2; ++j)
+    w(u, F(s.background[j].x, 18, 4) + F(v.pv[6 + j], 18, 4) + I(v.code[6 + j], 4));
+  w(u, "");
+  w(u, "    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags");
+  w(u, "");
+  for (int k = 0; k < npk; ++k) {
+    const int b = 8 + 6 * k;
+    std::string line = F(v.pv[b], 14, 6) + F(v.pv[b + 1], 14, 2);
+    for (int m = 2; m < 6; ++m) line += F(v.pv[b + m], 14, 6);
+    line += fixfmt::X(5);
+    for (int m = 0; m < 6; ++m) line += I(v.code[b + m], 2);
+    w(u, line);
+  }
+  int nref = 0;
+  for (int k = 0; k < v.np; ++k) nref += v.code[k] != 0;
+  w(u, "");
+  w(u, " => Total number of refined parameters: " + I(nref, 4));
+  w(u, "");
+}
+
+}  // namespace
+
+void Fit_TOF_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,
+                 int& status) {
+  using namespace tof_diffraction;
+  Fit_Chi2 = 0.0;
+  Fit_Conditions.reached = false;
+  Fit_Conditions.corrmax = 50;
+  Fit_Conditions.icyc = Fit_Settings.cycles;
+  int npk = 0;
+  for (int r = 0; r < Fit_Settings.peak_count; ++r) npk += Fit_Peak_Table[r].use > 0;
+  tof.bx = {Fit_Settings.background[0].x, Fit_Settings.background[1].x};
+  const std::string base = Fit_Base_Name(name);
+  Fit_State.np = 2 + 6 * npk + 6;
+  int nref = 0;
+  for (int k = 0; k < Fit_State.np; ++k) nref += Fit_State.code[k] != 0;
+  Fit_Conditions.npvar = nref;
+
+  const double x1 = tof.bx[0], x2 = tof.bx[1];
+  std::vector<double> wx, wy, ww, wc;
+  for (int j = 0; j < pattern.npts; ++j) {
+    if (!(pattern.x[j] > x1 && pattern.x[j] < x2)) continue;
+    const double var = j < static_cast<int>(pattern.sigma.size()) ? pattern.sigma[j] : 0.0;
+    wx.push_back(pattern.x[j]);
+    wy.push_back(pattern.y[j]);
+    ww.push_back(var > 0.0 ? 1.0 / var : 1.0);
+  }
+  const int n = static_cast<int>(wx.size());
+  if (n == 0) {
+    Show_Error_Box("No point of the pattern lies inside the fitted range!");
+    status = 1;
+    return;
+  }
+  // Without a d-to-TOF coefficient no variance can be computed.
+  if (Fit_Settings.d_to_tof == 0.0) {
+    Show_Error_Box("The d to TOF coefficient is 0: type it or load an IRF file!");
+    status = 1;
+    return;
+  }
+  wc.assign(n, 0.0);
+  const std::string out_path = base + "_pf.out";
+  const int lun = free_unit();
+  if (lun < 0 || file_units::open(lun, out_path, file_units::Mode::Replace) != file_units::IO_OK) {
+    Show_Error_Box(" => Error writing file: " + out_path + " (" + file_units::failure_reason() + ")");
+    status = 1;
+    return;
+  }
+  write_tof_listing(lun, pattern, npk);
+  LSQ::marquardt_fit_v1(Fit_TOF_Model, wx, wy, ww, wc, n, Fit_Conditions, Fit_State, lun,
+                        Fit_Chi2);
+  while (!Fit_Conditions.reached) {
+    const bool more = Ask_Continue_Fit
+                          ? Ask_Continue_Fit()
+                          : Ask_Yes_No("Convergence not reached!. Do you want continue?", "");
+    if (!more) break;
+    LSQ::marquardt_fit_v1(Fit_TOF_Model, wx, wy, ww, wc, n, Fit_Conditions, Fit_State, lun,
+                          Fit_Chi2);
+  }
+  {
+    std::vector<double> fv;
+    for (int k = 0; k < Fit_State.np; ++k)
+      if (Fit_State.code[k] != 0) fv.push_back(Fit_State.pv[k]);
+    for (int j = 0; j < n; ++j) Fit_TOF_Model(j + 1, wx[j], wc[j], fv, nullptr);
+  }
+  if (!report_close(lun, out_path)) status = 1;
+
+  if (static_cast<int>(pattern.ycalc.size()) < pattern.npts) pattern.ycalc.resize(pattern.npts);
+  pattern.ycalc_allocated = true;
+  int m = 0;
+  for (int j = 0; j < pattern.npts; ++j)
+    pattern.ycalc[j] = (pattern.x[j] > x1 && pattern.x[j] < x2 && m < n) ? wc[m++] : pattern.y[j];
+
+  auto& s = Fit_Settings;
+  const auto& v = Fit_State.pv;
+  for (int j = 0; j < 6; ++j) s.profile[j] = v[j];
+  s.background[0].y = v[6], s.background[1].y = v[7];
+  int k = 0;
+  for (int r = 0; r < s.peak_count; ++r) {
+    auto& p = Fit_Peak_Table[r];
+    if (p.use <= 0) continue;
+    const int b = 8 + 6 * k++;
+    p.position = v[b];
+    p.height = v[b + 1];
+    p.width = v[b + 2];
+    p.alpha_shift = v[b + 3];
+    p.beta_shift = v[b + 4];
+    p.eta_shift = v[b + 5];
+  }
+}
+
 void Load_IRF_File(const std::string& name, int& error) {
   IRF_Data = IRF_Data_Type{};
   const std::string path = fixfmt::trimmed(name) + ".irf";
@@ -566,7 +814,7 @@ void Load_IRF_File(const std::string& name, int& error) {
     } else if (key == "TWOTH") {
       d.twoth = take(vals, 1, &d.twoth_value);
     } else if (key == "TOFRG") {
-      d.tofrg = take(vals, 3, d.tof_range.data());
+      d.tofrg = take(vals, 3, d.range.data());
     } else if (key == "D2TOT") {
       d.d2tot = take(vals, 4, d.d2tot_values.data());
     } else if (key == "SIGMA") {

@@ -86,6 +86,23 @@ void Fit_CW_Model(int i, double x, double& y, const std::vector<double>& values,
                   std::vector<double>* derivatives);
 }  // namespace cw_diffraction_pv
 
+namespace tof_diffraction {
+// Names the time-of-flight vector for nb background points and npk peaks.
+void set_nampar(int nb, int npk);
+// Lays the settings (alpha, beta, Sig-2, Sig-1, Sig-0, eta) and the used peaks (position,
+// intensity, sigma, alpha, beta and eta shifts; the sigma shift is the width field) into Fit_State.
+void Lay_TOF_Vector();
+// The model of the fit at time of flight x: back-to-back exponentials convolved with a
+// pseudo-Voigt whose Gaussian variance follows Sig-2 d^4 + Sig-1 d^2 + Sig-0.
+void Fit_TOF_Model(int i, double x, double& y, const std::vector<double>& values,
+                   std::vector<double>* derivatives);
+}  // namespace tof_diffraction
+
+// Runs the time-of-flight fit on pattern as Fit_CW_Run does (no resolution table); refused with
+// a message when the d-to-TOF coefficient is 0.
+void Fit_TOF_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,
+                 int& status);
+
 // Runs the constant-wavelength fit on pattern (profile 1 of the store): writes base_pf.out,
 // fits, appends resolution rows to base_pf.IRF with the IRF option, sets the calculated profile
 // and writes the refined values back. status becomes 1 when nothing could be fitted or a file
@@ -122,7 +139,6 @@ struct IRF_Data_Type {
   std::array<double, 2> asym_values{};
   std::array<double, 2> d2tof_values{};
   double twoth_value = 0.0;
-  std::array<double, 3> tof_range{};
   std::array<double, 4> d2tot_values{};
   std::array<double, 3> sigma_values{};
   std::array<double, 3> gamma_values{};

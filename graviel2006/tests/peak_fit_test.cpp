@@ -9,6 +9,7 @@
 #include "graviel2006/fitting/peak_fit.h"
 #include "graviel2006_test_support.h"
 #include "refine_support/ksx_powderprofiles_finger.h"
+#include "refine_support/tof_profiles.h"
 
 namespace graviel2006 {
 namespace {
@@ -344,6 +345,135 @@ TEST(IrfReader, KeywordsPointsAndInstrumentalLines) {
   EXPECT_EQ(error, 1);
   ASSERT_FALSE(session.errors().empty());
   EXPECT_EQ(session.errors().back(), "Error when openning the IRF File: missing.irf");
+}
+
+}  // namespace
+}  // namespace graviel2006
+
+namespace graviel2006 {
+namespace {
+
+// Back-to-back exponentials (rates a, b) convolved with a Gaussian of variance s2, written here
+// from the closed form with the standard complementary error function.
+double back_to_back(double dt, double a, double b, double s2) {
+  const double n = a * b / (2.0 * (a + b));
+  const double r = std::sqrt(2.0 * s2);
+  const double u = 0.5 * a * (a * s2 + 2.0 * dt), v = 0.5 * b * (b * s2 - 2.0 * dt);
+  return n * (std::exp(u) * std::erfc((a * s2 + dt) / r) + std::exp(v) * std::erfc((b * s2 - dt) / r));
+}
+
+TEST(TofPeakFit, RecoversBackToBackPeaksWithinTheirDeviations) {
+  struct Tof_Peak {
+    double pos, area, s2, alpha, beta;
+  };
+  struct Tof_Case {
+    const char* name;
+    std::vector<Tof_Peak> peaks;
+  };
+  const std::vector<Tof_Case> cases = {
+      {"single", {{20000.0, 30000.0, 60.0, 0.09, 0.035}}},
+      {"overlapped pair", {{19990.0, 20000.0, 50.0, 0.08, 0.03}, {20030.0, 12000.0, 50.0, 0.08, 0.03}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session(std::string("toffit_") + std::to_string(&c - cases.data()), {}, false);
+    Diffraction_Pattern p;
+    p.title = "simulated time of flight";
+    p.scat_var = "TOF";
+    std::mt19937 rng(31u + static_cast<unsigned>(&c - cases.data()));
+    for (double x = 19800.0; x <= 20250.0; x += 2.0) {
+      double y = 40.0;
+      for (const auto& t : c.peaks) y += t.area * back_to_back(x - t.pos, t.alpha, t.beta, t.s2);
+      std::poisson_distribution<int> count(y);
+      const double obs = count(rng);
+      p.x.push_back(x);
+      p.y.push_back(obs);
+      p.sigma.push_back(std::max(obs, 1.0));
+    }
+    p.npts = static_cast<int>(p.x.size());
+
+    Reset_Fit_State();
+    auto& s = Fit_Settings;
+    s.cycles = 60;
+    s.d_to_tof = 10000.0;
+    // Sig-0 only: the variance 40 at every d; alpha 0.07, beta 0.04, no Lorentzian part.
+    s.profile = {0.07, 0.04, 0.0, 0.0, 40.0, 0.0};
+    s.background[0] = {19810.0, 35.0, true};
+    s.background[1] = {20240.0, 45.0, true};
+    s.background_flags = {1, 1};
+    s.peak_count = static_cast<int>(c.peaks.size());
+    for (std::size_t k = 0; k < c.peaks.size(); ++k) {
+      auto& r = Fit_Peak_Table[k];
+      r.position = c.peaks[k].pos + 3.0;
+      r.height = c.peaks[k].area * 0.8;
+      r.refine = {1, 1, 1, 1, 1, 0};
+    }
+    const bool pair = c.peaks.size() > 1;
+    if (pair) {
+      // A pair shares its rates: the global alpha and beta are refined, not the shifts.
+      s.profile_flags = {1, 1, 0, 0, 0, 0};
+      for (std::size_t k = 0; k < c.peaks.size(); ++k) Fit_Peak_Table[k].refine = {1, 1, 1, 0, 0, 0};
+    }
+    tof_diffraction::Lay_TOF_Vector();
+    Ask_Continue_Fit = [] { return false; };
+    int status = 0;
+    Fit_TOF_Run("tof.dat", p, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_FALSE(tof_profiles::with_lorentzian);
+    const auto& v = Fit_State;
+    for (std::size_t k = 0; k < c.peaks.size(); ++k) {
+      const int b = 8 + 6 * static_cast<int>(k);
+      const auto& t = c.peaks[k];
+      auto within = [&](double fitted, double truth, int idx, const char* what) {
+        EXPECT_GT(v.spv[idx], 0.0) << what;
+        EXPECT_LE(std::abs(fitted - truth), 3.5 * v.spv[idx])
+            << what << " fitted " << fitted << " true " << truth << " sd " << v.spv[idx];
+      };
+      within(v.pv[b], t.pos, b, "position");
+      within(v.pv[b + 1], t.area, b + 1, "area");
+      within(40.0 + v.pv[b + 2], t.s2, b + 2, "variance");
+      if (pair) {
+        within(v.pv[0], t.alpha, 0, "alpha");
+        within(v.pv[1], t.beta, 1, "beta");
+      } else {
+        within(0.07 + v.pv[b + 3], t.alpha, b + 3, "alpha");
+        within(0.04 + v.pv[b + 4], t.beta, b + 4, "beta");
+      }
+    }
+    // The listing: its heading, and six two-column flags on each starting peak line.
+    const std::string out = read_file("tof_pf.out");
+    EXPECT_NE(out.find("                  --- PROGRAM: Corvek-TOF ---"), std::string::npos);
+    EXPECT_NE(out.find(" => Number of peaks :     " + std::to_string(c.peaks.size())), std::string::npos);
+    EXPECT_NE(out.find(pair ? "      1 1 1 0 0 0" : "      1 1 1 1 1 0"), std::string::npos);
+    // Write-back of the refined values.
+    EXPECT_EQ(Fit_Peak_Table[0].position, v.pv[8]);
+    EXPECT_EQ(Fit_Peak_Table[0].height, v.pv[9]);
+  }
+}
+
+TEST(TofPeakFit, NamesAndRefusals) {
+  Reset_Fit_State();
+  tof_diffraction::set_nampar(2, 3);
+  EXPECT_EQ(Fit_State.nampar[0], "Global-alpha");
+  EXPECT_EQ(Fit_State.nampar[7], "background_2");
+  EXPECT_EQ(Fit_State.nampar[8 + 12], "TOF___Pos_3");
+  EXPECT_EQ(Fit_State.nampar[8 + 12 + 4], "Shf__Beta_3");
+  Fit_Settings.peak_count = 3;
+  tof_diffraction::Lay_TOF_Vector();
+  EXPECT_EQ(Fit_State.np, 26);
+
+  // A coefficient of 0 (as after the reset) cannot give a d-spacing: refused, nothing written.
+  Session session("toffit_refused", platform::Script{}.box(), false);
+  Diffraction_Pattern p;
+  p.x = {1.0, 2.0, 3.0};
+  p.y = {1.0, 1.0, 1.0};
+  p.sigma = {1.0, 1.0, 1.0};
+  p.npts = 3;
+  Fit_Settings.background[0].x = 0.0, Fit_Settings.background[1].x = 4.0;
+  int status = 0;
+  Fit_TOF_Run("zero.dat", p, status);
+  EXPECT_EQ(status, 1);
+  EXPECT_FALSE(std::filesystem::exists("zero_pf.out"));
 }
 
 }  // namespace
