@@ -89,7 +89,7 @@ void component_widths(Component& c, double theta, double U, double V, double W, 
 
 }  // namespace
 
-void Reset_Fit_State() {
+void Reset_Peak_Fit_Table() {
   Fit_Settings = Peak_Fit_Settings{};
   for (auto& r : Fit_Peak_Table) r = Fit_Peak_Record{};
 }

@@ -40,6 +40,7 @@ struct Peak_Fit_Settings {
 // FWHM shift), eta_shift and the first four refine flags; time of flight also the alpha and beta
 // shifts and six flags (position, intensity, sigma, alpha, beta, eta shifts).
 struct Fit_Peak_Record {
+  std::string label;  // 10
   double position = 0.0;
   double height = 0.0;
   double width = 0.0;
@@ -70,7 +71,7 @@ inline std::function<bool()> Ask_Continue_Fit;
 
 // Resets the fit state: cycles 30, background points undefined, no peaks, every peak record
 // used with position, intensity and width refined, all values and other flags 0.
-void Reset_Fit_State();
+void Reset_Peak_Fit_Table();
 
 namespace cw_diffraction_pv {
 // Blanks the names of Fit_State and names the constant-wavelength vector for nb background

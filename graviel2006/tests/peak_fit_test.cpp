@@ -81,7 +81,7 @@ Diffraction_Pattern simulate(const Case& c, unsigned seed) {
 // Sets up the fit of the case: W gives the base width 0.1, widths and etas are reached through
 // the per-peak shifts, the starting values are off the true ones.
 void set_up(const Case& c) {
-  Reset_Fit_State();
+  Reset_Peak_Fit_Table();
   auto& s = Fit_Settings;
   s.cycles = 60;
   s.lambda1 = c.lambda1, s.lambda2 = c.lambda2, s.ratio = c.ratio;
@@ -274,7 +274,7 @@ TEST(CwPeakFit, RefusedResolutionRowAndBaseNames) {
 }
 
 TEST(CwPeakFit, ParameterNames) {
-  Reset_Fit_State();
+  Reset_Peak_Fit_Table();
   cw_diffraction_pv::set_nampar(2, 12);
   EXPECT_EQ(Fit_State.nampar[0], "Ka2/Ka1-ratio");
   EXPECT_EQ(Fit_State.nampar[9], "background_1");
@@ -289,6 +289,27 @@ TEST(CwPeakFit, ParameterNames) {
   EXPECT_EQ(Fit_State.np, 19);
   EXPECT_EQ(Fit_State.nampar[15], "Bragg_Pos_2");
   EXPECT_EQ(Fit_State.pv[15], 41.2);
+}
+
+// Returning to the single plot mode empties the fit: 30 cycles, no peaks, every record used with
+// position, intensity and width refined.
+TEST(CwPeakFit, SinglePlotModeResetsTheFit) {
+  Session session("cwfit_reset");
+  Fit_Settings.peak_count = 3;
+  Fit_Settings.cycles = 5;
+  Fit_Settings.profile[2] = 0.7;
+  Fit_Settings.background[0] = {1.0, 2.0, true};
+  Fit_Peak_Table[4].use = 0;
+  Fit_Peak_Table[4].refine = {0, 0, 0, 1, 1, 1};
+  Fit_Peak_Table[4].position = 12.0;
+  Set_Menus_Single();
+  EXPECT_EQ(Fit_Settings.peak_count, 0);
+  EXPECT_EQ(Fit_Settings.cycles, 30);
+  EXPECT_EQ(Fit_Settings.profile[2], 0.0);
+  EXPECT_FALSE(Fit_Settings.background[0].defined);
+  EXPECT_EQ(Fit_Peak_Table[4].use, 1);
+  EXPECT_EQ(Fit_Peak_Table[4].position, 0.0);
+  EXPECT_EQ(Fit_Peak_Table[4].refine, (std::array<int, 6>{1, 1, 1, 0, 0, 0}));
 }
 
 TEST(IrfReader, KeywordsPointsAndInstrumentalLines) {
@@ -392,7 +413,7 @@ TEST(TofPeakFit, RecoversBackToBackPeaksWithinTheirDeviations) {
     }
     p.npts = static_cast<int>(p.x.size());
 
-    Reset_Fit_State();
+    Reset_Peak_Fit_Table();
     auto& s = Fit_Settings;
     s.cycles = 60;
     s.d_to_tof = 10000.0;
@@ -452,7 +473,7 @@ TEST(TofPeakFit, RecoversBackToBackPeaksWithinTheirDeviations) {
 }
 
 TEST(TofPeakFit, NamesAndRefusals) {
-  Reset_Fit_State();
+  Reset_Peak_Fit_Table();
   tof_diffraction::set_nampar(2, 3);
   EXPECT_EQ(Fit_State.nampar[0], "Global-alpha");
   EXPECT_EQ(Fit_State.nampar[7], "background_2");
