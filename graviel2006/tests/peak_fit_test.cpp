@@ -499,3 +499,78 @@ TEST(TofPeakFit, NamesAndRefusals) {
 
 }  // namespace
 }  // namespace graviel2006
+
+#include "graviel2006/io/prf_file.h"
+#include "platform/pull_kit/pull_kit.h"
+
+namespace graviel2006 {
+namespace {
+
+// Isolated peaks of the PbSO4 X-ray pattern, fitted one at a time as Cu Ka1/Ka2 doublets, fall
+// on the reflection positions of the cell that the refinement program refines from the same data
+// within half a step: the two profile models differ in their asymmetry (the fitted maxima sit
+// 0.005 to 0.01 degrees below), and the refined zero point itself has a deviation of 0.013.
+TEST(CwPeakFit, PbSO4PeaksFallOnTheRefinedReflections) {
+  Session session("cwfit_pbso4", {}, false);
+  namespace fs = std::filesystem;
+  for (const char* f : {"pbso4.pcr", "PBSO4.XRA"})
+    fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / f, session.dir / f);
+  platform::Scripted.run_processes = true;
+  const platform::Process_Result run = pull_kit::IOsCommand({TAVREL_PROGRAM, "pbso4", "PBSO4.XRA"}, true, true, 120.0);
+  platform::Scripted.run_processes = false;
+  ASSERT_TRUE(run.started) << run.error;
+  Diffraction_Pattern p;
+  Profile_Display_Record r;
+  bool error = true;
+  std::string message;
+  Read_PRF_File((session.dir / "pbso4.prf").string(), p, r, error, message);
+  ASSERT_FALSE(error) << message;
+  ASSERT_GT(r.nrefl, 10);
+  const double step = p.x[1] - p.x[0];
+  p.sigma.resize(p.npts);
+  for (int i = 0; i < p.npts; ++i) p.sigma[i] = std::max(p.y[i], 1.0);
+
+  // Strong reflections between 45 and 120 degrees (above the angles where the axial divergence
+  // moves the peak) with no other reflection within 0.4 degrees.
+  // The file lists each reflection twice, Ka1 then Ka2, under the same label.
+  std::vector<std::pair<double, double>> chosen;  // height, Ka1 position
+  for (int k = 0; k < r.nrefl; ++k) {
+    if (k > 0 && r.ref_label[k] == r.ref_label[k - 1]) continue;
+    const double pos = r.ref_pos[k];
+    if (pos < 45.0 || pos > 120.0) continue;
+    bool alone = true;
+    for (int j = 0; j < r.nrefl; ++j)
+      if (r.ref_label[j] != r.ref_label[k] && std::abs(r.ref_pos[j] - pos) < 0.4) alone = false;
+    if (!alone) continue;
+    const int i = static_cast<int>(std::lround((pos - p.x[0]) / step));
+    chosen.push_back({p.y[i], pos});
+  }
+  std::sort(chosen.rbegin(), chosen.rend());
+  ASSERT_GE(chosen.size(), 3u);
+  chosen.resize(3);
+  for (const auto& [height, pos] : chosen) {
+    SCOPED_TRACE(pos);
+    Reset_Peak_Fit_Table();
+    auto& s = Fit_Settings;
+    s.cycles = 60;
+    s.lambda1 = 1.54056, s.lambda2 = 1.54433, s.ratio = 0.5;
+    s.profile = {0.0, 0.0, 0.01, 0.0, 0.5, 0.0};
+    auto y_at = [&](double x) { return p.y[static_cast<int>(std::lround((x - p.x[0]) / step))]; };
+    s.background[0] = {pos - 0.35, y_at(pos - 0.35), true};
+    s.background[1] = {pos + 0.45, y_at(pos + 0.45), true};
+    s.background_flags = {1, 1};
+    s.peak_count = 1;
+    Fit_Peak_Table[0].position = pos + 0.01;
+    Fit_Peak_Table[0].height = (height - s.background[0].y) * 0.1;
+    Fit_Peak_Table[0].refine = {1, 1, 1, 1, 0, 0};
+    cw_diffraction_pv::Lay_CW_Vector();
+    Ask_Continue_Fit = [] { return false; };
+    int status = 0;
+    Fit_CW_Run("pbso4.dat", p, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_NEAR(Fit_State.pv[11], pos, 0.5 * step);
+  }
+}
+
+}  // namespace
+}  // namespace graviel2006
