@@ -3,7 +3,11 @@
 
 #include <ctime>
 
+#include <filesystem>
+
 #include "graviel2006/startup/program_state.h"
+#include "graviel2006/startup/startup.h"
+#include "platform/pull_kit/pull_kit.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 
@@ -176,6 +180,136 @@ std::string Write_Treor_File(const std::string& path, const Treor_Dialog_Values&
   if (v.fom > 0.001) l.push_back(X(2) + "MERIT=" + F(v.fom, 5, 0) + ",");
   l.push_back(X(2) + "END*");
   return write_lines(path, l, "Unable to write peaks data file!");
+}
+
+namespace {
+
+namespace pk = pull_kit;
+
+// The save selector and the overwrite question; blank when the user gave up.
+std::string choose_output(const std::string& filter, const std::string& title, const std::string& start) {
+  std::string name = start;
+  pk::WSelectFile(filter, 0, name, title, true);
+  if (pk::WInfoDialog(pk::Exit_Confirmed) != 1 || trim(name).empty()) return std::string();
+  name = trim(name);
+  std::error_code ec;
+  if (std::filesystem::exists(name, ec) &&
+      !Ask_Yes_No("The file exist,\rDo you want overwrite it?", "Over Write this file?"))
+    return std::string();
+  return name;
+}
+
+std::string default_name(const std::string& ext) {
+  const auto* p = first_profile();
+  std::string n = p ? trim(p->display.name) : std::string();
+  const auto dot = n.rfind('.');
+  return (dot == std::string::npos ? n : n.substr(0, dot)) + ext;
+}
+
+double profile_lambda() {
+  const auto* p = first_profile();
+  return p ? p->pattern.wavelength1 : 0.0;
+}
+
+bool dialog_ok() { return pk::WInfoDialog(pk::Exit_Button) == 1; }
+
+}  // namespace
+
+void Write_Indexing_Input(const std::string& mode, int& status, std::string& message,
+                          std::string* written_file) {
+  status = -1;
+  if (written_file) written_file->clear();
+  if (Peak_List.peaks.empty()) {
+    message = "No peaks has been selected";
+    return;
+  }
+  std::string file, reason;
+  if (mode == "FreeFormat") {
+    file = choose_output("Peaks data file (*.*)|*.*|", "Save Peaks Data File", "peak.aps");
+    if (file.empty()) { message = "Cancelled"; return; }
+    reason = Write_Peak_File(file);
+  } else if (mode == "drevinFormat") {
+    const auto* p = first_profile();
+    const auto parts = Split_Drevin_Title(p ? p->pattern.title : std::string());
+    pk::WDialogLoad(164);
+    pk::WDialogPutString(1565, parts.title);
+    pk::WDialogPutString(1566, parts.lattice);
+    pk::WDialogPutString(1567, parts.cell);
+    const std::string sv = p ? trim(p->pattern.scat_var) : std::string();
+    pk::WDialogPutString(1568, sv == "2theta" ? "  0.300 " : sv == "TOF" ? " 2000.00 " : "");
+    pk::WDialogPutString(1569, "   0.0  0.5    0.0  0.5    0.0  0.5 ");
+    pk::WDialogPutString(1570, "      100         100         100 ");
+    pk::WDialogPutString(1575, trim(F(profile_lambda(), 14, 5)));
+    pk::WDialogShow(-1, -1, 0, pk::Modal);
+    if (!dialog_ok()) { pk::WDialogUnload(); message = "Cancelled"; return; }
+    Drevin_Dialog_Values v;
+    pk::WDialogGetString(1565, v.title);
+    pk::WDialogGetString(1566, v.lattice);
+    pk::WDialogGetString(1567, v.cell);
+    pk::WDialogGetString(1568, v.tolerance);
+    pk::WDialogGetString(1569, v.k_range);
+    pk::WDialogGetString(1570, v.k_div);
+    pk::WDialogGetString(1575, v.wavelength);
+    pk::WDialogGetRadioButton(1571, v.output);
+    int check = 0;
+    pk::WDialogGetCheckBox(1574, check);
+    v.commensurate = check != 0;
+    pk::WDialogUnload();
+    file = choose_output("drevin data file (*.sat)|*.sat|", "Save Satellites Data File", "drevin.sat");
+    if (file.empty()) { message = "Cancelled"; return; }
+    reason = Write_Drevin_File(file, v);
+  } else if (mode == "ItoFormat") {
+    const auto* p = first_profile();
+    Ito_Dialog_Values v;
+    const double waves[5] = {profile_lambda(), 1.5406, 0.71354, 1.79278, 1.5406};
+    pk::WDialogLoad(167);
+    pk::WDialogPutString(1594, p ? trim(p->pattern.title) : std::string());
+    if (Peak_Type >= 1 && Peak_Type <= 4) pk::WDialogPutReal(1598, waves[Peak_Type - 1]);
+    pk::WDialogPutReal(1602, 0.0);
+    pk::WDialogShow(-1, -1, 0, pk::Modal);
+    if (!dialog_ok()) { pk::WDialogUnload(); message = "Cancelled"; return; }
+    pk::WDialogGetString(1594, v.title);
+    pk::WDialogGetReal(1598, v.wavelength);
+    pk::WDialogGetReal(1602, v.zero);
+    pk::WDialogUnload();
+    file = choose_output("Ito 15 data file (*.ito)|*.ito|", "Ito15 Data File", default_name(".ito"));
+    if (file.empty()) { message = "Cancelled"; return; }
+    reason = Write_Ito_File(file, v);
+  } else if (mode == "TreorFormat") {
+    const auto* p = first_profile();
+    Treor_Dialog_Values v;
+    const double waves[4] = {profile_lambda(), 1.5406, 0.70926, 0.0};
+    pk::WDialogLoad(168);
+    pk::WDialogPutString(1603, p ? trim(p->pattern.title) : std::string());
+    if (Peak_Type >= 1 && Peak_Type <= 3) pk::WDialogPutReal(1611, waves[Peak_Type - 1]);
+    else if (Peak_Type != 4) pk::WDialogPutReal(1611, 1.5406);
+    pk::WDialogShow(-1, -1, 0, pk::Modal);
+    if (!dialog_ok()) { pk::WDialogUnload(); message = "Cancelled"; return; }
+    pk::WDialogGetString(1603, v.title);
+    int radio = 2;
+    pk::WDialogGetRadioButton(1604, radio);
+    v.choice = radio + 1;
+    pk::WDialogGetReal(1607, v.cell_edge_max);
+    pk::WDialogGetReal(1608, v.vol_max);
+    pk::WDialogGetReal(1609, v.beta_max);
+    pk::WDialogGetReal(1611, v.wavelength);
+    pk::WDialogGetReal(1610, v.zero);
+    pk::WDialogGetReal(1613, v.fom);
+    pk::WDialogUnload();
+    file = choose_output("Treor90 data file (*.inp)|*.inp|", "Treor90 Data File", default_name(".inp"));
+    if (file.empty()) { message = "Cancelled"; return; }
+    reason = Write_Treor_File(file, v);
+  } else {
+    message = "File format unknow!";
+    return;
+  }
+  if (!reason.empty()) {
+    message = reason;
+    return;
+  }
+  status = 0;
+  message = file;
+  if (written_file) *written_file = file;
 }
 
 }  // namespace graviel2006

@@ -14,6 +14,14 @@ struct Peak_List_Type {
   std::vector<std::array<double, 3>> peaks;
 };
 inline Peak_List_Type Peak_List;
+// The radiation of the peak search: 1 single peaks, 2 Cu, 3 Mo, 4 Co K-alpha doublets.
+inline int Peak_Type = 1;
+
+// The "Save peaks" commands: mode "FreeFormat", "drevinFormat", "ItoFormat" or "TreorFormat"
+// asks for the parameters and the file and writes it. status 0 and the file name in message
+// (and written_file) on success; -1 and the reason otherwise ("Cancelled" is not shown).
+void Write_Indexing_Input(const std::string& mode, int& status, std::string& message,
+                          std::string* written_file = nullptr);
 
 // The local date and time as "d/m/yyyy at h:m:s", two-digit fields padded with a blank.
 std::string Indexing_Date_Text();

@@ -143,3 +143,47 @@ TEST(IndexingInputs, PeakFileAndIndexingProgramInputs) {
 
 }  // namespace
 }  // namespace graviel2006
+
+namespace graviel2006 {
+namespace {
+
+// The command: the drevin dialog starts from the title's markers and the data's variable, the
+// file chosen is written and read by the search program; refusals give their messages.
+TEST(IndexingInputs, SavePeaksCommand) {
+  Session session("save_peaks", platform::Script{}
+                                    .dialog(164, {{1572, "1"}}, 1)
+                                    .file("found.sat")
+                                    .dialog(168, {}, 2),
+                  false);
+  Profiles.assign(1, {});
+  nperfiles = 1;
+  Profiles[0].display.name = "pbso4.dat";
+  Profiles[0].pattern.scat_var = "2theta";
+  Profiles[0].pattern.wavelength1 = 1.5406;
+  Profiles[0].pattern.title = "Lead sulphate CELL: 8.48 5.40 6.96 90 90 90 SPGR: P n m a";
+  Peak_List.peaks = {{20.88, 1500.5, 40.0}, {26.68, 980.25, 42.0}};
+  xspace = "2theta";
+  int status = 1;
+  std::string message, written;
+  Write_Indexing_Input("drevinFormat", status, message, &written);
+  ASSERT_EQ(status, 0) << message;
+  EXPECT_EQ(written, "found.sat");
+  ASSERT_FALSE(drevin::Read_Drevin_Input("found.sat"));
+  EXPECT_DOUBLE_EQ(drevin::Drevin_Input.Cell[1], 5.40);
+  EXPECT_DOUBLE_EQ(drevin::Drevin_Input.Lambda, 1.5406);
+  EXPECT_DOUBLE_EQ(drevin::Drevin_Input.Tol, 0.3);
+  EXPECT_EQ(drevin::Drevin_Input.Output_Mode, drevin::Output_Mode_Type::LONG);
+  EXPECT_EQ(drevin::Drevin_Input.N, 2);
+
+  Write_Indexing_Input("TreorFormat", status, message);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(message, "Cancelled");
+  Write_Indexing_Input("PdfFormat", status, message);
+  EXPECT_EQ(message, "File format unknow!");
+  Peak_List.peaks.clear();
+  Write_Indexing_Input("FreeFormat", status, message);
+  EXPECT_EQ(message, "No peaks has been selected");
+}
+
+}  // namespace
+}  // namespace graviel2006
