@@ -258,6 +258,42 @@ void Write_Indexing_Input(const std::string& mode, int& status, std::string& mes
     file = choose_output("drevin data file (*.sat)|*.sat|", "Save Satellites Data File", "drevin.sat");
     if (file.empty()) { message = "Cancelled"; return; }
     reason = Write_Drevin_File(file, v);
+  } else if (mode == "DicvolFormat") {
+    const auto* p = first_profile();
+    Dicvol_Dialog_Values v;
+    const double lam = profile_lambda();
+    const std::array<std::array<double, 4>, 5> waves{{{lam, lam, lam, 1.0},
+                                                      {1.5406, 1.5406, 1.54439, 0.5},
+                                                      {0.70926, 0.70926, 0.71354, 0.5},
+                                                      {1.78892, 1.78892, 1.79285, 0.5},
+                                                      {1.5406, 0.0, 0.0, 0.0}}};
+    const auto& w = waves[Peak_Type >= 1 && Peak_Type <= 4 ? Peak_Type - 1 : 4];
+    v.wave_comment = {w[1], w[2], w[3]};
+    pk::WDialogLoad(150);
+    pk::WDialogPutString(1386, p ? trim(p->pattern.title) : std::string());
+    pk::WDialogPutInteger(1384, static_cast<int>(Peak_List.peaks.size()));
+    pk::WDialogPutReal(1373, w[0]);
+    pk::WDialogShow(-1, -1, 0, pk::Modal);
+    if (!dialog_ok()) { pk::WDialogUnload(); message = "Cancelled"; return; }
+    pk::WDialogGetString(1386, v.title);
+    pk::WDialogGetInteger(1384, v.lines_used);
+    pk::WDialogGetRadioButton(1020, v.itype);
+    for (int i = 0; i < 6; ++i) pk::WDialogGetCheckBox(1360 + i, v.systems[i]);
+    const int reals[11] = {1366, 1367, 1368, 1369, 1370, 1371, 1372, 1373, 1374, 1375, 1376};
+    double* into[11] = {&v.amax, &v.bmax, &v.cmax, &v.bemin, &v.bemax, &v.volmin, &v.volmax,
+                        &v.wavelength, &v.molecular_weight, &v.density, &v.density_error};
+    for (int i = 0; i < 11; ++i) pk::WDialogGetReal(reals[i], *into[i]);
+    pk::WDialogGetReal(1377, v.eps);
+    pk::WDialogGetReal(1378, v.fom);
+    pk::WDialogGetInteger(1379, v.impurities);
+    pk::WDialogGetCheckBox(1380, v.zero_search);
+    pk::WDialogGetCheckBox(1381, v.zero_refinement);
+    pk::WDialogGetCheckBox(1593, v.dicvol06);
+    pk::WDialogUnload();
+    file = choose_output("DicVol06 data file (*.dic)|*.dic;*.dic04;*.dic06|", "DicVol06 Data File",
+                         default_name(".dic"));
+    if (file.empty()) { message = "Cancelled"; return; }
+    reason = Write_Dicvol_File(file, v);
   } else if (mode == "ItoFormat") {
     const auto* p = first_profile();
     Ito_Dialog_Values v;

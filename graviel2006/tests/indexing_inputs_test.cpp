@@ -153,7 +153,9 @@ TEST(IndexingInputs, SavePeaksCommand) {
   Session session("save_peaks", platform::Script{}
                                     .dialog(164, {{1572, "1"}}, 1)
                                     .file("found.sat")
-                                    .dialog(168, {}, 2),
+                                    .dialog(168, {}, 2)
+                                    .dialog(150, {{1384, "1"}, {1021, "1"}, {1365, "1"}}, 1)
+                                    .file("found.dic"),
                   false);
   Profiles.assign(1, {});
   nperfiles = 1;
@@ -178,6 +180,16 @@ TEST(IndexingInputs, SavePeaksCommand) {
   Write_Indexing_Input("TreorFormat", status, message);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(message, "Cancelled");
+  // DICVOL06: the dialog's values on its control lines, the Cu doublet in the comment.
+  Peak_Type = 2;
+  Write_Indexing_Input("DicvolFormat", status, message);
+  Peak_Type = 1;
+  ASSERT_EQ(status, 0) << message;
+  const auto d = lines_of(read_file("found.dic"));
+  ASSERT_EQ(d.size(), 12u);
+  EXPECT_EQ(d[4], "! WAVE:   1.54060  1.54439  0.50000");
+  EXPECT_EQ(d[6].substr(0, 32), "   1   2   1   1   1   1   0   1");
+  EXPECT_EQ(d[8].substr(0, 9), "  1.54060");
   Write_Indexing_Input("PdfFormat", status, message);
   EXPECT_EQ(message, "File format unknow!");
   Peak_List.peaks.clear();
