@@ -104,6 +104,11 @@ void Fit_TOF_Model(int i, double x, double& y, const std::vector<double>& values
 void Fit_TOF_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,
                  int& status);
 
+// The set-up dialog of the constant-wavelength fit: shows the settings and the peak table,
+// takes back what the user typed and lays the parameter vector. status 0 on OK, -1 when it was
+// refused or cancelled.
+void Fit_CW_Setup(int& status);
+
 // Runs the constant-wavelength fit on pattern (profile 1 of the store): writes base_pf.out,
 // fits, appends resolution rows to base_pf.IRF with the IRF option, sets the calculated profile
 // and writes the refined values back. status becomes 1 when nothing could be fitted or a file

@@ -574,3 +574,44 @@ TEST(CwPeakFit, PbSO4PeaksFallOnTheRefinedReflections) {
 
 }  // namespace
 }  // namespace graviel2006
+
+namespace graviel2006 {
+namespace {
+
+// The set-up dialog: the intensity offered from height and width, the values typed taken back,
+// a resolution file's wavelengths taken over, a bad peak row dropped, and the refusals.
+TEST(CwFitSetup, DialogFillsTheVector) {
+  Session session("cw_setup", platform::Script{}
+                                  .box()  // no background line
+                                  .push(170, 1050)
+                                  .file("inst.irf")
+                                  .change_cell(170, 1625, 6, 2, "")
+                                  .change_cell(170, 1625, 2, 1, "41.25")
+                                  .change(170, 1622, "1")
+                                  .push(170, 1)
+                                  .box());  // the bad row
+  Reset_Peak_Fit_Table();
+  int status = 0;
+  Fit_CW_Setup(status);
+  EXPECT_EQ(status, -1);
+  write_file("inst.irf", "title\nWAVE 1.54056 1.54439 0.5\n");
+  auto& s = Fit_Settings;
+  s.background[0] = {40.0, 10.0, true};
+  s.background[1] = {43.0, 12.0, true};
+  s.peak_count = 2;
+  Fit_Peak_Table[0].position = 41.2, Fit_Peak_Table[0].height = 1000.0, Fit_Peak_Table[0].width = 0.1;
+  Fit_Peak_Table[1].position = 42.0, Fit_Peak_Table[1].height = 500.0, Fit_Peak_Table[1].width = 0.1;
+  Fit_CW_Setup(status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(session.errors().back(), "Error in the Peak parameters on line:  2!");  // shown trimmed
+  EXPECT_TRUE(CW_Output_Options.irf);
+  EXPECT_DOUBLE_EQ(s.lambda2, 1.54439);
+  EXPECT_DOUBLE_EQ(Fit_State.pv[0], 0.5);
+  EXPECT_EQ(Fit_Peak_Table[1].use, 0);
+  EXPECT_EQ(Fit_State.np, 15);
+  EXPECT_DOUBLE_EQ(Fit_State.pv[11], 41.25);
+  EXPECT_NEAR(Fit_State.pv[12], 160.64467, 1e-4);
+}
+
+}  // namespace
+}  // namespace graviel2006
