@@ -199,4 +199,148 @@ void Fit_CW_Setup(int& status) {
   status = 0;
 }
 
+namespace {
+
+constexpr int Dialog_TOF = 178;
+
+void put_tof_profile(bool values_only_sig) {
+  const auto& s = Fit_Settings;
+  for (int j = 0; j < 6; ++j) {
+    if (values_only_sig && (j < 2 || j > 4)) continue;
+    pk::WGridPutCellReal(1053, 2 * j + 1, 1, s.profile[j]);
+    if (!values_only_sig) pk::WGridPutCellCheckBox(1053, 2 * j + 2, 1, s.profile_flags[j]);
+  }
+}
+
+void load_tof_irf() {
+  std::string name;
+  pk::WSelectFile("Instrumental Resolution Files|*.irf|", 0, name, "Graviel: TOF Fitting Procedure");
+  if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) {
+    pk::WDialogPutString(1035, " ");
+    return;
+  }
+  const auto a = name.find_first_not_of(' ');
+  name = a == std::string::npos ? std::string() : name.substr(a, name.find_last_not_of(' ') - a + 1);
+  pk::WDialogPutString(1035, name);
+  if (name.empty()) return;
+  if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".irf") == 0) name.resize(name.size() - 4);
+  int error = 0;
+  Load_IRF_File(name, error);
+  if (error != 0) return;
+  auto& s = Fit_Settings;
+  if (IRF_Data.d2tof) {
+    s.d_to_tof = IRF_Data.d2tof_values[0];
+    pk::WDialogPutReal(1631, s.d_to_tof);
+  }
+  if (IRF_Data.sigma) {
+    s.profile[2] = IRF_Data.sigma_values[0];
+    s.profile[3] = IRF_Data.sigma_values[1];
+    s.profile[4] = IRF_Data.sigma_values[2];
+    put_tof_profile(true);
+  }
+}
+
+}  // namespace
+
+void Fit_TOF_Setup(int& status) {
+  status = 0;
+  auto& s = Fit_Settings;
+  if (!s.background[0].defined || !s.background[1].defined) {
+    Show_Error_Box("ERROR: The background line is not yet selected!");
+    status = -1;
+    return;
+  }
+  if (s.peak_count == 0) {
+    Show_Error_Box("ERROR: No peak has been selected!");
+    status = -1;
+    return;
+  }
+  pk::WDialogLoad(Dialog_TOF);
+  pk::WDialogPutInteger(1051, s.cycles);
+  pk::WDialogPutReal(1631, s.d_to_tof);
+  pk::WGridPutCellReal(1052, 1, 1, s.background[0].x);
+  pk::WGridPutCellReal(1052, 2, 1, s.background[0].y);
+  pk::WGridPutCellCheckBox(1052, 3, 1, s.background_flags[0]);
+  pk::WGridPutCellReal(1052, 4, 1, s.background[1].x);
+  pk::WGridPutCellReal(1052, 5, 1, s.background[1].y);
+  pk::WGridPutCellCheckBox(1052, 6, 1, s.background_flags[1]);
+  put_tof_profile(false);
+  pk::WGridRows(1630, std::max(5, s.peak_count));
+  for (int i = 1; i <= s.peak_count; ++i) {
+    const auto& p = Fit_Peak_Table[i - 1];
+    const double vals[6] = {p.position, p.height, p.width, p.alpha_shift, p.beta_shift, p.eta_shift};
+    pk::WGridPutCellCheckBox(1630, 1, i, p.use);
+    for (int m = 0; m < 6; ++m) {
+      pk::WGridPutCellReal(1630, 2 + 2 * m, i, vals[m]);
+      pk::WGridPutCellCheckBox(1630, 3 + 2 * m, i, p.refine[m]);
+    }
+  }
+  for (int i = s.peak_count + 1; i <= 5; ++i)
+    for (int c = 1; c <= 13; ++c) pk::WGridStateCell(1630, c, i, 2);
+  pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
+  for (;;) {
+    int type = 0;
+    pk::Win_Message m;
+    pk::WMessage(type, m);
+    if (type == platform::Event_Expose && m.win == 0) {
+      Plot_Repaint();
+      continue;
+    }
+    if (m.dialog != Dialog_TOF) continue;
+    pk::WDialogSelect(Dialog_TOF);
+    if (type == platform::Event_Close_Request) type = platform::Event_Push_Button, m.value = 2;
+    if (type != platform::Event_Push_Button) continue;
+    if (m.value == 1050) {
+      load_tof_irf();
+      continue;
+    }
+    if (m.value == 2) {
+      status = -1;
+      pk::WDialogUnload();
+      return;
+    }
+    if (m.value != 1) continue;
+    // Background and profile errors keep the dialog open for correction.
+    pk::InfoError(1);
+    pk::WDialogGetInteger(1051, s.cycles);
+    Fit_Conditions.icyc = s.cycles;
+    pk::WDialogGetReal(1631, s.d_to_tof);
+    pk::WGridGetCellReal(1052, 1, 1, s.background[0].x);
+    pk::WGridGetCellReal(1052, 2, 1, s.background[0].y);
+    pk::WGridGetCellReal(1052, 4, 1, s.background[1].x);
+    pk::WGridGetCellReal(1052, 5, 1, s.background[1].y);
+    pk::WGridGetCellCheckBox(1052, 3, 1, s.background_flags[0]);
+    pk::WGridGetCellCheckBox(1052, 6, 1, s.background_flags[1]);
+    if (pk::InfoError(1) != 0) {
+      Show_Error_Box("Background values were undefined! Please check it!");
+      continue;
+    }
+    for (int j = 0; j < 6; ++j) {
+      pk::WGridGetCellReal(1053, 2 * j + 1, 1, s.profile[j]);
+      pk::WGridGetCellCheckBox(1053, 2 * j + 2, 1, s.profile_flags[j]);
+    }
+    if (pk::InfoError(1) != 0) {
+      Show_Error_Box("Profiles values were undefined! Please check it!");
+      continue;
+    }
+    break;
+  }
+  for (int i = 1; i <= s.peak_count; ++i) {
+    auto& p = Fit_Peak_Table[i - 1];
+    double* vals[6] = {&p.position, &p.height, &p.width, &p.alpha_shift, &p.beta_shift, &p.eta_shift};
+    for (int m = 0; m < 6; ++m) pk::WGridGetCellReal(1630, 2 + 2 * m, i, *vals[m]);
+    if (pk::InfoError(1) != 0) {
+      Show_Error_Box(" Error in the Peak parameters on line: " + two_digits(i) + "!");
+      p.use = 0;
+      p.refine = {0, 0, 0, 0, 0, 0};
+      continue;
+    }
+    pk::WGridGetCellCheckBox(1630, 1, i, p.use);
+    for (int m = 0; m < 6; ++m) pk::WGridGetCellCheckBox(1630, 3 + 2 * m, i, p.refine[m]);
+  }
+  tof_diffraction::Lay_TOF_Vector();
+  pk::WDialogUnload();
+  status = 0;
+}
+
 }  // namespace graviel2006

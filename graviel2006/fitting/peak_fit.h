@@ -99,6 +99,10 @@ void Fit_TOF_Model(int i, double x, double& y, const std::vector<double>& values
                    std::vector<double>* derivatives);
 }  // namespace tof_diffraction
 
+// The set-up dialog of the time-of-flight fit; background and profile cells that cannot be read
+// keep the dialog open. status 0 on OK, -1 when refused or cancelled.
+void Fit_TOF_Setup(int& status);
+
 // Runs the time-of-flight fit on pattern as Fit_CW_Run does (no resolution table); refused with
 // a message when the d-to-TOF coefficient is 0.
 void Fit_TOF_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,

@@ -615,3 +615,38 @@ TEST(CwFitSetup, DialogFillsTheVector) {
 
 }  // namespace
 }  // namespace graviel2006
+
+namespace graviel2006 {
+namespace {
+
+// The time-of-flight set-up: a resolution file's D2TOF and SIGMA taken over, a blank background
+// cell keeps the dialog open until it is typed again.
+TEST(TofFitSetup, DialogTakesOverTheResolutionFileAndWaitsForCorrections) {
+  Session session("tof_setup", platform::Script{}
+                                   .push(178, 1050)
+                                   .file("tof.irf")
+                                   .change_cell(178, 1052, 2, 1, "")
+                                   .push(178, 1)
+                                   .box()
+                                   .change_cell(178, 1052, 2, 1, "35")
+                                   .push(178, 1));
+  write_file("tof.irf", "title\nD2TOF 7000.5\nSIGMA 1.0 2.0 3.0\n");
+  Reset_Peak_Fit_Table();
+  auto& s = Fit_Settings;
+  s.background[0] = {19000.0, 30.0, true};
+  s.background[1] = {21000.0, 40.0, true};
+  s.profile[0] = 0.07;
+  s.peak_count = 3;
+  int status = 0;
+  Fit_TOF_Setup(status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"Background values were undefined! Please check it!"}));
+  EXPECT_DOUBLE_EQ(s.d_to_tof, 7000.5);
+  EXPECT_EQ(Fit_State.np, 26);
+  EXPECT_DOUBLE_EQ(Fit_State.pv[0], 0.07);
+  EXPECT_DOUBLE_EQ(Fit_State.pv[4], 3.0);
+  EXPECT_DOUBLE_EQ(Fit_State.pv[6], 35.0);
+}
+
+}  // namespace
+}  // namespace graviel2006
