@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "graviel2006/graphics/plot.h"
+#include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/startup.h"
 #include "refine_support/ksx_powderprofiles_finger.h"
 #include "refine_support/tof_profiles.h"
@@ -345,6 +347,39 @@ void write_cw_listing(int u, const KSX_Diffraction_Patterns::Diffraction_Pattern
   w(u, "");
 }
 
+// Profile 1 after a fit: marked as holding calculated data, its fitted positions as the marks of
+// one phase, drawn over the fitted range.
+void show_fit(const KSX_Diffraction_Patterns::Diffraction_Pattern& pattern, const std::vector<double>& wy,
+              const std::vector<double>& wc, const std::vector<double>& positions, double x1, double x2) {
+  if (Profiles.empty() || &pattern != &Profiles[0].pattern) return;
+  double ymin = wy[0], ymax = wy[0];
+  for (std::size_t j = 0; j < wy.size(); ++j) {
+    ymin = std::min({ymin, wy[j], wc[j]});
+    ymax = std::max({ymax, wy[j], wc[j]});
+  }
+  const double d = ymax - ymin, e = 0.14 * d;
+  ProfilePRFactive = 1;
+  const bool was_loaded = PRF_Loaded;
+  PRF_Loaded = true;
+  PRF_Curve_Switches = {true, true, true};
+  Limits.diff_baseline = ymin - e;
+  Limits.prf_band = e;
+  Limits.phase_count = 1;
+  Limits.tick_top[0] = e - e / 28.0 * 10.0;
+  Limits.tick_bottom[0] = e - e / 28.0 * 17.0;
+  auto& r = Profiles[0].display;
+  const int npk = static_cast<int>(positions.size());
+  r.nphases = 1;
+  r.nrefl = npk;
+  r.ref_phase.assign(npk, 1);
+  r.ref_pos = positions;
+  r.hkl_code.assign(npk, 0);
+  r.kv_index.assign(npk, 0);
+  r.ref_label.assign(npk, std::string());
+  Plot_Graph2D(1, x1, x2, ymin - 0.3 * d, ymax + 0.05 * d);
+  PRF_Loaded = was_loaded;
+}
+
 bool report_close(int u, const std::string& path) {
   if (file_units::close(u) == file_units::IO_OK) return true;
   Show_Error_Box(" => Error writing file: " + path + " (" + file_units::failure_reason() + ")");
@@ -464,6 +499,11 @@ void Fit_CW_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_P
   for (int j = 0; j < pattern.npts; ++j)
     pattern.ycalc[j] = (pattern.x[j] > x1 && pattern.x[j] < x2 && m < n) ? wc[m++] : pattern.y[j];
 
+  {
+    std::vector<double> positions;
+    for (int k = 0; k < npk; ++k) positions.push_back(Fit_State.pv[11 + 4 * k]);
+    show_fit(pattern, wy, wc, positions, x1, x2);
+  }
   // Write back: the refined values become the next starting values.
   auto& s = Fit_Settings;
   const auto& v = Fit_State.pv;
@@ -711,6 +751,11 @@ void Fit_TOF_Run(const std::string& name, KSX_Diffraction_Patterns::Diffraction_
   for (int j = 0; j < pattern.npts; ++j)
     pattern.ycalc[j] = (pattern.x[j] > x1 && pattern.x[j] < x2 && m < n) ? wc[m++] : pattern.y[j];
 
+  {
+    std::vector<double> positions;
+    for (int k = 0; k < npk; ++k) positions.push_back(Fit_State.pv[8 + 6 * k]);
+    show_fit(pattern, wy, wc, positions, x1, x2);
+  }
   auto& s = Fit_Settings;
   const auto& v = Fit_State.pv;
   for (int j = 0; j < 6; ++j) s.profile[j] = v[j];

@@ -650,3 +650,30 @@ TEST(TofFitSetup, DialogTakesOverTheResolutionFileAndWaitsForCorrections) {
 
 }  // namespace
 }  // namespace graviel2006
+
+namespace graviel2006 {
+namespace {
+
+// A fit of profile 1 shows the fitted curve as its calculated profile, with one phase of marks
+// at the fitted positions.
+TEST(CwPeakFit, ProfileOneShowsTheFit) {
+  Session session("cwfit_shown");
+  Case c{"single", {{30.0, 400.0, 0.15, 0.4}}, 1.5406, 1.5406, 0.0, 0.0, 0.0, 29.0, 31.0};
+  Profiles.assign(1, {});
+  nperfiles = 1;
+  Profiles[0].pattern = simulate(c, 3u);
+  Profiles[0].pattern.xmin = Profiles[0].pattern.x.front();
+  Profiles[0].pattern.xmax = Profiles[0].pattern.x.back();
+  set_up(c);
+  int status = 0;
+  Fit_CW_Run("shown.dat", Profiles[0].pattern, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(ProfilePRFactive, 1);
+  EXPECT_EQ(Profiles[0].display.nphases, 1);
+  ASSERT_EQ(Profiles[0].display.nrefl, 1);
+  EXPECT_DOUBLE_EQ(Profiles[0].display.ref_pos[0], Fit_State.pv[11]);
+  EXPECT_TRUE(session.errors().empty());
+}
+
+}  // namespace
+}  // namespace graviel2006
