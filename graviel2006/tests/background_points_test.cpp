@@ -53,3 +53,26 @@ TEST(BackgroundPoints, WrittenUnderProfileOneAndRefusals) {
 
 }  // namespace
 }  // namespace graviel2006
+
+namespace graviel2006 {
+namespace {
+
+// The main window's save commands reach their writers.
+TEST(BackgroundPoints, SaveCommandsOfTheMainWindow) {
+  Session session("save_commands", platform::Script{}.file("menu.bgr").file("menu_pattern"));
+  Selected_Background_Points = {{5.0, 6.0}};
+  Ihand_WinRoot(platform::Event_Menu, Cmd::Save_Background);
+  EXPECT_NE(read_file("menu.bgr").find("        5.00000        6.00000"), std::string::npos);
+  Profiles.assign(1, {});
+  nperfiles = 1;
+  Shown_Profiles.assign(Max_Profiles, true);
+  Profiles[0].pattern.x = {1.0, 2.0};
+  Profiles[0].pattern.y = {3.0, 4.0};
+  Profiles[0].pattern.npts = 2;
+  Ihand_WinRoot(platform::Event_Menu, Cmd::Save_XYS_Pattern);
+  EXPECT_NE(read_file("menu_pattern.xys").find("XYDATA"), std::string::npos);
+  EXPECT_TRUE(session.errors().empty());
+}
+
+}  // namespace
+}  // namespace graviel2006
