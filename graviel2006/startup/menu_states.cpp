@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "graviel2006/fitting/peak_fit.h"
 #include "graviel2006/startup/program_state.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
@@ -115,6 +116,8 @@ void Set_Menus_Single() {
   if (!again) toolbars(30102, true);
   plot_state(true, true, true, false, true, true);
   kinds(false, false, false, false, false);
+  // A new single plot starts its profile fit from nothing.
+  Reset_Peak_Fit_Table();
 }
 
 void Set_Menus_Multi() {

@@ -22,6 +22,7 @@ inline constexpr int OpenGL_Model = 40022, Run_Tavrel = 40135, Run_Sequential = 
 inline constexpr int Admin_Excluded = 40034, Insert_Excluded = 40151, Delete = 40037, Sorting = 40025;
 inline constexpr int Shift = 40141, Normalize = 40026, Offset_Align = 40149, Scaling_X = 40124, Scaling_Y = 40115;
 inline constexpr int View_Target = 40111;
+inline constexpr int Save_Free_Pattern = 40208, Save_XYS_Pattern = 40209, Save_Background = 40002;
 }  // namespace Cmd
 
 }  // namespace graviel2006

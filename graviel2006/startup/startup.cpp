@@ -1,3 +1,6 @@
+#include "graviel2006/graphics/plot_export.h"
+#include "graviel2006/io/background_points.h"
+#include "graviel2006/io/pattern_export.h"
 #include "graviel2006/startup/startup.h"
 
 #include <cstdlib>
@@ -362,6 +365,25 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
     case Cmd::Save_Buffer:
       Write_Buffer_File();
       return true;
+    case Cmd::Print:
+      Export_PostScript();
+      return true;
+    case Cmd::Save_Graphic:
+      Export_Graphics();
+      return true;
+    case Cmd::Save_Free_Pattern:
+      Write_Free_Pattern();
+      return true;
+    case Cmd::Save_XYS_Pattern:
+      Write_XYS_Pattern();
+      return true;
+    case Cmd::Save_Background: {
+      int status = 0;
+      std::string message;
+      Write_Background_Points(status, message);
+      if (status != 0 && message != "Cancelled") Show_Error_Box(message);
+      return true;
+    }
     case Cmd::Reset:
       Close_All_Profiles();
       Set_Menus_None();

@@ -1,0 +1,346 @@
+// The set-up dialog of the constant-wavelength peak fit.
+#include <cstdio>
+#include <string>
+
+#include "graviel2006/fitting/peak_fit.h"
+#include "graviel2006/graphics/plot.h"
+#include "graviel2006/startup/startup.h"
+#include "platform/core/events.h"
+#include "platform/pull_kit/pull_kit.h"
+
+namespace graviel2006 {
+
+namespace pk = pull_kit;
+
+namespace {
+
+constexpr int Dialog_CW = 170;
+
+std::string two_digits(int i) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%2d", i);
+  return i < 100 ? std::string(b) : std::string("**");
+}
+
+void put_wavelength() {
+  const auto& s = Fit_Settings;
+  pk::WGridPutCellReal(1614, 1, 1, s.lambda1);
+  pk::WGridPutCellReal(1614, 2, 1, s.lambda2);
+  pk::WGridPutCellReal(1614, 3, 1, s.ratio);
+  pk::WGridPutCellCheckBox(1614, 4, 1, s.ratio_flag);
+}
+
+void put_asymmetry() {
+  const auto& s = Fit_Settings;
+  pk::WGridPutCellReal(1619, 1, 1, s.S_L);
+  pk::WGridPutCellCheckBox(1619, 2, 1, s.asymmetry_flags[0]);
+  pk::WGridPutCellReal(1619, 3, 1, s.D_L);
+  pk::WGridPutCellCheckBox(1619, 4, 1, s.asymmetry_flags[1]);
+}
+
+void put_profile(bool flags) {
+  const auto& s = Fit_Settings;
+  for (int j = 0; j < 6; ++j) {
+    pk::WGridPutCellReal(1615, 2 * j + 1, 1, s.profile[j]);
+    if (flags) pk::WGridPutCellCheckBox(1615, 2 * j + 2, 1, s.profile_flags[j]);
+  }
+}
+
+// "Load IRF file": takes over the wavelengths, the asymmetry and the instrumental widths.
+void load_irf() {
+  std::string name;
+  pk::WSelectFile("Instrumental Resolution Files|*.irf|", 0, name, "Graviel: TOF Fitting Procedure");
+  if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) {
+    pk::WDialogPutString(1632, " ");
+    return;
+  }
+  const auto a = name.find_first_not_of(' ');
+  name = a == std::string::npos ? std::string() : name.substr(a, name.find_last_not_of(' ') - a + 1);
+  pk::WDialogPutString(1632, name);
+  if (name.empty()) return;
+  if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".irf") == 0) name.resize(name.size() - 4);
+  int error = 0;
+  Load_IRF_File(name, error);
+  if (error != 0) return;
+  auto& s = Fit_Settings;
+  if (IRF_Data.wave) {
+    s.lambda1 = IRF_Data.wave_values[0], s.lambda2 = IRF_Data.wave_values[1], s.ratio = IRF_Data.wave_values[2];
+    put_wavelength();
+  }
+  if (IRF_Data.asym) {
+    s.S_L = IRF_Data.asym_values[0], s.D_L = IRF_Data.asym_values[1];
+    put_asymmetry();
+  }
+  if (IRF_Data.instrumental) {
+    const auto& u = IRF_Data.instr[0];  // U, V, W, X, Y, Z
+    s.profile = {u[0], u[1], u[2], u[5], u[4], u[3]};
+    put_profile(false);
+  }
+}
+
+}  // namespace
+
+void Fit_CW_Setup(int& status) {
+  status = 0;
+  auto& s = Fit_Settings;
+  if (!s.background[0].defined || !s.background[1].defined) {
+    Show_Error_Box("ERROR: The background line is not yet selected!");
+    status = -1;
+    return;
+  }
+  if (s.peak_count == 0) {
+    Show_Error_Box("ERROR: No peak has been selected!");
+    status = -1;
+    return;
+  }
+  pk::WDialogLoad(Dialog_CW);
+  pk::WDialogPutInteger(1612, s.cycles);
+  CW_Output_Options = {};
+  pk::WDialogPutRadioButton(1621);
+  pk::WGridPutCellReal(1624, 1, 1, s.background[0].x);
+  pk::WGridPutCellReal(1624, 2, 1, s.background[0].y);
+  pk::WGridPutCellCheckBox(1624, 3, 1, s.background_flags[0]);
+  pk::WGridPutCellReal(1624, 4, 1, s.background[1].x);
+  pk::WGridPutCellReal(1624, 5, 1, s.background[1].y);
+  pk::WGridPutCellCheckBox(1624, 6, 1, s.background_flags[1]);
+  put_wavelength();
+  put_profile(true);
+  put_asymmetry();
+  const int rows = std::max(5, s.peak_count);
+  pk::WGridRows(1625, rows);
+  for (int i = 1; i <= s.peak_count; ++i) {
+    const auto& p = Fit_Peak_Table[i - 1];
+    pk::WGridPutCellCheckBox(1625, 1, i, p.use);
+    pk::WGridPutCellReal(1625, 2, i, p.position);
+    pk::WGridPutCellCheckBox(1625, 3, i, p.refine[0]);
+    pk::WGridPutCellReal(1625, 4, i, p.height * 1.6064467 * p.width);
+    pk::WGridPutCellCheckBox(1625, 5, i, p.refine[1]);
+    pk::WGridPutCellReal(1625, 6, i, p.width);
+    pk::WGridPutCellCheckBox(1625, 7, i, p.refine[2]);
+    pk::WGridPutCellReal(1625, 8, i, p.eta_shift);
+    pk::WGridPutCellCheckBox(1625, 9, i, p.refine[3]);
+  }
+  for (int i = s.peak_count + 1; i <= 5; ++i)
+    for (int c = 1; c <= 9; ++c) pk::WGridStateCell(1625, c, i, 2);
+  pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
+  for (;;) {
+    int type = 0;
+    pk::Win_Message m;
+    pk::WMessage(type, m);
+    if (type == platform::Event_Expose && m.win == 0) {
+      Plot_Repaint();
+      continue;
+    }
+    if (m.dialog != Dialog_CW) continue;
+    pk::WDialogSelect(Dialog_CW);
+    if (type == platform::Event_Close_Request) type = platform::Event_Push_Button, m.value = 2;
+    if (type != platform::Event_Push_Button) continue;
+    if (m.value == 1050) {
+      load_irf();
+      continue;
+    }
+    if (m.value == 2) {
+      status = -1;
+      pk::WDialogUnload();
+      return;
+    }
+    if (m.value == 1) break;
+  }
+  auto refuse = [&](const std::string& text) {
+    Show_Error_Box(text);
+    status = -1;
+    pk::WDialogUnload();
+  };
+  auto& v = Fit_State;
+  pk::WDialogGetInteger(1612, s.cycles);
+  Fit_Conditions.icyc = s.cycles;
+  int radio = 1;
+  pk::WDialogGetRadioButton(1621, radio);
+  CW_Output_Options = {radio == 2, radio == 3};
+  pk::InfoError(1);
+  pk::WGridGetCellReal(1624, 1, 1, s.background[0].x);
+  pk::WGridGetCellReal(1624, 2, 1, s.background[0].y);
+  pk::WGridGetCellReal(1624, 4, 1, s.background[1].x);
+  pk::WGridGetCellReal(1624, 5, 1, s.background[1].y);
+  if (pk::InfoError(1) != 0) return refuse(" Error in the limits of Background definitions!");
+  pk::WGridGetCellCheckBox(1624, 3, 1, s.background_flags[0]);
+  pk::WGridGetCellCheckBox(1624, 6, 1, s.background_flags[1]);
+  pk::WGridGetCellReal(1614, 1, 1, s.lambda1);
+  pk::WGridGetCellReal(1614, 2, 1, s.lambda2);
+  pk::WGridGetCellReal(1614, 3, 1, s.ratio);
+  if (pk::InfoError(1) != 0) return refuse(" Error in the wavelength fields!");
+  pk::WGridGetCellCheckBox(1614, 4, 1, s.ratio_flag);
+  for (int j = 0; j < 6; ++j) pk::WGridGetCellReal(1615, 2 * j + 1, 1, s.profile[j]);
+  if (pk::InfoError(1) != 0) return refuse(" Errors in the Profiles parameters!");
+  for (int j = 0; j < 6; ++j) pk::WGridGetCellCheckBox(1615, 2 * j + 2, 1, s.profile_flags[j]);
+  pk::WGridGetCellReal(1619, 1, 1, s.S_L);
+  pk::WGridGetCellReal(1619, 3, 1, s.D_L);
+  if (pk::InfoError(1) != 0) return refuse(" Errors in the Asymmetry parameters!");
+  pk::WGridGetCellCheckBox(1619, 2, 1, s.asymmetry_flags[0]);
+  pk::WGridGetCellCheckBox(1619, 4, 1, s.asymmetry_flags[1]);
+  for (int i = 1; i <= s.peak_count; ++i) {
+    auto& p = Fit_Peak_Table[i - 1];
+    pk::WGridGetCellReal(1625, 2, i, p.position);
+    pk::WGridGetCellReal(1625, 4, i, p.height);
+    pk::WGridGetCellReal(1625, 6, i, p.width);
+    pk::WGridGetCellReal(1625, 8, i, p.eta_shift);
+    if (pk::InfoError(1) != 0) {
+      Show_Error_Box(" Error in the Peak parameters on line: " + two_digits(i) + "!");
+      p.use = 0;
+      p.refine = {0, 0, 0, 0, 0, 0};
+      continue;
+    }
+    pk::WGridGetCellCheckBox(1625, 1, i, p.use);
+    for (int m = 0; m < 4; ++m) pk::WGridGetCellCheckBox(1625, 3 + 2 * m, i, p.refine[m]);
+  }
+  cw_diffraction_pv::Lay_CW_Vector();
+  (void)v;
+  pk::WDialogUnload();
+  status = 0;
+}
+
+namespace {
+
+constexpr int Dialog_TOF = 178;
+
+void put_tof_profile(bool values_only_sig) {
+  const auto& s = Fit_Settings;
+  for (int j = 0; j < 6; ++j) {
+    if (values_only_sig && (j < 2 || j > 4)) continue;
+    pk::WGridPutCellReal(1053, 2 * j + 1, 1, s.profile[j]);
+    if (!values_only_sig) pk::WGridPutCellCheckBox(1053, 2 * j + 2, 1, s.profile_flags[j]);
+  }
+}
+
+void load_tof_irf() {
+  std::string name;
+  pk::WSelectFile("Instrumental Resolution Files|*.irf|", 0, name, "Graviel: TOF Fitting Procedure");
+  if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) {
+    pk::WDialogPutString(1035, " ");
+    return;
+  }
+  const auto a = name.find_first_not_of(' ');
+  name = a == std::string::npos ? std::string() : name.substr(a, name.find_last_not_of(' ') - a + 1);
+  pk::WDialogPutString(1035, name);
+  if (name.empty()) return;
+  if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".irf") == 0) name.resize(name.size() - 4);
+  int error = 0;
+  Load_IRF_File(name, error);
+  if (error != 0) return;
+  auto& s = Fit_Settings;
+  if (IRF_Data.d2tof) {
+    s.d_to_tof = IRF_Data.d2tof_values[0];
+    pk::WDialogPutReal(1631, s.d_to_tof);
+  }
+  if (IRF_Data.sigma) {
+    s.profile[2] = IRF_Data.sigma_values[0];
+    s.profile[3] = IRF_Data.sigma_values[1];
+    s.profile[4] = IRF_Data.sigma_values[2];
+    put_tof_profile(true);
+  }
+}
+
+}  // namespace
+
+void Fit_TOF_Setup(int& status) {
+  status = 0;
+  auto& s = Fit_Settings;
+  if (!s.background[0].defined || !s.background[1].defined) {
+    Show_Error_Box("ERROR: The background line is not yet selected!");
+    status = -1;
+    return;
+  }
+  if (s.peak_count == 0) {
+    Show_Error_Box("ERROR: No peak has been selected!");
+    status = -1;
+    return;
+  }
+  pk::WDialogLoad(Dialog_TOF);
+  pk::WDialogPutInteger(1051, s.cycles);
+  pk::WDialogPutReal(1631, s.d_to_tof);
+  pk::WGridPutCellReal(1052, 1, 1, s.background[0].x);
+  pk::WGridPutCellReal(1052, 2, 1, s.background[0].y);
+  pk::WGridPutCellCheckBox(1052, 3, 1, s.background_flags[0]);
+  pk::WGridPutCellReal(1052, 4, 1, s.background[1].x);
+  pk::WGridPutCellReal(1052, 5, 1, s.background[1].y);
+  pk::WGridPutCellCheckBox(1052, 6, 1, s.background_flags[1]);
+  put_tof_profile(false);
+  pk::WGridRows(1630, std::max(5, s.peak_count));
+  for (int i = 1; i <= s.peak_count; ++i) {
+    const auto& p = Fit_Peak_Table[i - 1];
+    const double vals[6] = {p.position, p.height, p.width, p.alpha_shift, p.beta_shift, p.eta_shift};
+    pk::WGridPutCellCheckBox(1630, 1, i, p.use);
+    for (int m = 0; m < 6; ++m) {
+      pk::WGridPutCellReal(1630, 2 + 2 * m, i, vals[m]);
+      pk::WGridPutCellCheckBox(1630, 3 + 2 * m, i, p.refine[m]);
+    }
+  }
+  for (int i = s.peak_count + 1; i <= 5; ++i)
+    for (int c = 1; c <= 13; ++c) pk::WGridStateCell(1630, c, i, 2);
+  pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
+  for (;;) {
+    int type = 0;
+    pk::Win_Message m;
+    pk::WMessage(type, m);
+    if (type == platform::Event_Expose && m.win == 0) {
+      Plot_Repaint();
+      continue;
+    }
+    if (m.dialog != Dialog_TOF) continue;
+    pk::WDialogSelect(Dialog_TOF);
+    if (type == platform::Event_Close_Request) type = platform::Event_Push_Button, m.value = 2;
+    if (type != platform::Event_Push_Button) continue;
+    if (m.value == 1050) {
+      load_tof_irf();
+      continue;
+    }
+    if (m.value == 2) {
+      status = -1;
+      pk::WDialogUnload();
+      return;
+    }
+    if (m.value != 1) continue;
+    // Background and profile errors keep the dialog open for correction.
+    pk::InfoError(1);
+    pk::WDialogGetInteger(1051, s.cycles);
+    Fit_Conditions.icyc = s.cycles;
+    pk::WDialogGetReal(1631, s.d_to_tof);
+    pk::WGridGetCellReal(1052, 1, 1, s.background[0].x);
+    pk::WGridGetCellReal(1052, 2, 1, s.background[0].y);
+    pk::WGridGetCellReal(1052, 4, 1, s.background[1].x);
+    pk::WGridGetCellReal(1052, 5, 1, s.background[1].y);
+    pk::WGridGetCellCheckBox(1052, 3, 1, s.background_flags[0]);
+    pk::WGridGetCellCheckBox(1052, 6, 1, s.background_flags[1]);
+    if (pk::InfoError(1) != 0) {
+      Show_Error_Box("Background values were undefined! Please check it!");
+      continue;
+    }
+    for (int j = 0; j < 6; ++j) {
+      pk::WGridGetCellReal(1053, 2 * j + 1, 1, s.profile[j]);
+      pk::WGridGetCellCheckBox(1053, 2 * j + 2, 1, s.profile_flags[j]);
+    }
+    if (pk::InfoError(1) != 0) {
+      Show_Error_Box("Profiles values were undefined! Please check it!");
+      continue;
+    }
+    break;
+  }
+  for (int i = 1; i <= s.peak_count; ++i) {
+    auto& p = Fit_Peak_Table[i - 1];
+    double* vals[6] = {&p.position, &p.height, &p.width, &p.alpha_shift, &p.beta_shift, &p.eta_shift};
+    for (int m = 0; m < 6; ++m) pk::WGridGetCellReal(1630, 2 + 2 * m, i, *vals[m]);
+    if (pk::InfoError(1) != 0) {
+      Show_Error_Box(" Error in the Peak parameters on line: " + two_digits(i) + "!");
+      p.use = 0;
+      p.refine = {0, 0, 0, 0, 0, 0};
+      continue;
+    }
+    pk::WGridGetCellCheckBox(1630, 1, i, p.use);
+    for (int m = 0; m < 6; ++m) pk::WGridGetCellCheckBox(1630, 3 + 2 * m, i, p.refine[m]);
+  }
+  tof_diffraction::Lay_TOF_Vector();
+  pk::WDialogUnload();
+  status = 0;
+}
+
+}  // namespace graviel2006

@@ -1,0 +1,62 @@
+// Writer of the background-points file.
+#include "graviel2006/io/background_points.h"
+
+#include <filesystem>
+
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/startup/startup.h"
+#include "platform/core/environment.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "text/fixed_format.h"
+
+namespace graviel2006 {
+
+namespace {
+std::string trim(const std::string& s) {
+  const auto a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return std::string();
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+}  // namespace
+
+void Write_Background_Points(int& status, std::string& message) {
+  status = -1;
+  if (Selected_Background_Points.empty()) {
+    message = "No background points has been selected";
+    return;
+  }
+  std::string name = "background.bgr";
+  pull_kit::WSelectFile("Background points data file (*.bgr)|*.bgr|", 0, name,
+                        "Save Background Points Data File", true);
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(name).empty()) {
+    message = "Cancelled";
+    return;
+  }
+  name = trim(name);
+  std::error_code ec;
+  if (std::filesystem::exists(name, ec) &&
+      !Ask_Yes_No("The file exist,\rDo you want overwrite it?", "Over Write this file?")) {
+    message = "Cancelled";
+    return;
+  }
+  std::string text;
+  if (!Profiles.empty()) {
+    text += "! Data file : " + trim(Profiles[0].display.folder) + Path_Separator +
+            trim(Profiles[0].display.name) + "\n";
+    text += "! Format    : " + trim(Profiles[0].pattern.source_label) + "\n";
+  } else {
+    text += "! Data file : \n! Format    : \n";
+  }
+  text += "! Position      Background_value\n";
+  for (const auto& [x, y] : Selected_Background_Points)
+    text += fixfmt::F(x, 15, 5) + fixfmt::F(y, 15, 5) + "\n";
+  // Through a temporary file renamed into place: a failed write keeps the earlier file.
+  if (!platform::write_text_file(name, text)) {
+    message = "Unable to write background points data file!";
+    return;
+  }
+  status = 0;
+  message = name;
+}
+
+}  // namespace graviel2006

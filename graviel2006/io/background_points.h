@@ -1,0 +1,19 @@
+// The background points picked on the graph and their file (.bgr).
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace graviel2006 {
+
+inline constexpr int Max_Background_Points = 300;
+// The selected background points (x, y), kept in increasing x.
+inline std::vector<std::pair<double, double>> Selected_Background_Points;
+
+// Asks for a .bgr file and writes the selected points there under a header naming profile 1.
+// status 0 and the file name in message when written; -1 and the reason otherwise ("Cancelled"
+// when the user left the selector or refused to overwrite).
+void Write_Background_Points(int& status, std::string& message);
+
+}  // namespace graviel2006

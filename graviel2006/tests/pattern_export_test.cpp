@@ -1,0 +1,99 @@
+// Pattern exports read back by the library's pattern readers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "graviel2006/io/pattern_export.h"
+#include "graviel2006_test_support.h"
+
+namespace graviel2006 {
+namespace {
+
+using testing::read_file;
+using testing::Session;
+
+namespace KDP = KSX_Diffraction_Patterns;
+
+// Three profiles, only the second shown: a parabola on a constant step of 0.5 from 10 to 22.
+void load_profiles() {
+  Profiles.assign(3, {});
+  nperfiles = 3;
+  Shown_Profiles.assign(Max_Profiles, false);
+  Shown_Profiles[1] = true;
+  auto& p = Profiles[1].pattern;
+  p.title = "exported parabola";
+  p.scat_var = "2theta";
+  for (int i = 0; i < 25; ++i) {
+    p.x.push_back(10.0 + 0.5 * i);
+    p.y.push_back(50.0 + 0.25 * (i - 12) * (i - 12));
+  }
+  p.npts = 25;
+  p.xmin = 10.0, p.xmax = 22.0;
+}
+
+TEST(PatternExport, FreeFormatAndXysReadBackByTheLibrary) {
+  Session session("export", platform::Script{}.file("free").file("points"), false);
+  load_profiles();
+  Write_Free_Pattern();
+  Write_XYS_Pattern();
+  EXPECT_TRUE(session.errors().empty());
+  const auto& src = Profiles[1].pattern;
+
+  KDP::Diffraction_Pattern f;
+  KDP::Read_Diffraction_Pattern("free.dat", f, "FreeFormat");
+  ASSERT_FALSE(KDP::Pattern_Error) << KDP::Pattern_Error_Text;
+  ASSERT_EQ(f.npts, 25);
+  for (int i = 0; i < 25; ++i) {
+    EXPECT_NEAR(f.x[i], src.x[i], 1e-6);
+    EXPECT_NEAR(f.y[i], src.y[i], 1e-4);  // largest value 86: four decimals
+  }
+  // Ten values a line: 10, 10 and 5.
+  const std::string text = read_file("free.dat");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
+
+  KDP::Diffraction_Pattern x;
+  KDP::Read_Diffraction_Pattern("points.xys", x, "XYSIGMA");
+  ASSERT_FALSE(KDP::Pattern_Error) << KDP::Pattern_Error_Text;
+  ASSERT_EQ(x.npts, 25);
+  EXPECT_NEAR(x.y[3], src.y[3], 1e-3);
+  const std::string head =
+            "XYDATA\nTITLE: exported parabola\n! File saved from Graviel-2006\n! File name: points.xys\n"
+            "! Scattering variable: 2theta\n! 2theta     Intensity\n       10.0000          86.000\n";
+  EXPECT_EQ(read_file("points.xys").substr(0, head.size()), head);
+}
+
+// An uneven step is resampled on the even grid from xmin to xmax; the decimals follow the
+// largest value; fewer than two points are refused.
+TEST(PatternExport, ResamplingDecimalsAndRefusal) {
+  Session session("export_grid", platform::Script{}.file("grid.dat").file("big.dat").file("one.dat").box(), false);
+  load_profiles();
+  auto& p = Profiles[1].pattern;
+  // A straight line through 11 points at uneven steps (the odd ones moved by 0.03).
+  p.x.clear();
+  for (int i = 0; i <= 10; ++i) p.x.push_back(10.0 + 0.1 * i + (i % 2 ? 0.03 : 0.0));
+  p.y = p.x;
+  p.npts = 11, p.xmin = 10.0, p.xmax = 11.0;
+  Write_Free_Pattern();
+  KDP::Diffraction_Pattern f;
+  KDP::Read_Diffraction_Pattern("grid.dat", f, "FreeFormat");
+  ASSERT_FALSE(KDP::Pattern_Error) << KDP::Pattern_Error_Text << "\n" << read_file("grid.dat");
+  ASSERT_EQ(f.npts, 11);
+  for (int i = 0; i <= 10; ++i) {
+    EXPECT_NEAR(f.x[i], 10.0 + 0.1 * i, 1e-5);
+    EXPECT_NEAR(f.y[i], 10.0 + 0.1 * i, 1e-4);
+  }
+
+  p.y = {10000.0, 9999.4, 10000.2};
+  p.x = {10.0, 10.1, 10.2}, p.npts = 3, p.xmax = 10.2;
+  Write_Free_Pattern();
+  EXPECT_NE(read_file("big.dat").find(" 10000.0"), std::string::npos);
+
+  p.npts = 1;
+  Write_Free_Pattern();
+  ASSERT_EQ(session.errors().size(), 1u);
+  EXPECT_EQ(session.errors()[0], "Number of Points to Save was Wrong!");
+  EXPECT_FALSE(std::filesystem::exists("one.dat"));
+}
+
+}  // namespace
+}  // namespace graviel2006

@@ -1,0 +1,679 @@
+// Constant-wavelength peak fits on simulated patterns with counting noise, their listing and
+// resolution table read back, and the resolution-file reader.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <sstream>
+
+#include "graviel2006/fitting/peak_fit.h"
+#include "graviel2006_test_support.h"
+#include "refine_support/ksx_powderprofiles_finger.h"
+#include "refine_support/tof_profiles.h"
+
+namespace graviel2006 {
+namespace {
+
+using testing::read_file;
+using testing::Session;
+using testing::write_file;
+
+constexpr double pi = 3.14159265358979323846;
+
+// Unit-area pseudo-Voigt of FWHM h and Lorentzian fraction eta, written here from its definition.
+double pseudo_voigt(double dx, double h, double eta) {
+  const double g = 2.0 * std::sqrt(std::log(2.0) / pi) / h * std::exp(-4.0 * std::log(2.0) * dx * dx / (h * h));
+  const double l = 2.0 / (pi * h) / (1.0 + 4.0 * dx * dx / (h * h));
+  return eta * l + (1.0 - eta) * g;
+}
+
+struct True_Peak {
+  double pos, area, fwhm, eta;
+};
+
+struct Case {
+  const char* name;
+  std::vector<True_Peak> peaks;
+  double lambda1, lambda2, ratio;
+  double S_L, D_L;  // asymmetry of the simulated instrument (known to the fit, kept fixed)
+  double x1, x2;
+};
+
+// A pattern of the true peaks on a flat background of 50 counts, step 0.01 degrees, with Poisson
+// counting noise (variances = counts).
+Diffraction_Pattern simulate(const Case& c, unsigned seed) {
+  Diffraction_Pattern p;
+  std::mt19937 rng(seed);
+  const double step = 0.01;
+  const int n = static_cast<int>(std::lround((c.x2 - c.x1 + 1.0) / step));
+  p.npts = n;
+  p.title = std::string("simulated ") + c.name;
+  p.scat_var = "2theta";
+  if (c.S_L + c.D_L > 0 && !KSX_PowderProfiles_Finger::tables_ready) KSX_PowderProfiles_Finger::init_prof_val();
+  for (int i = 0; i < n; ++i) {
+    const double x = c.x1 - 0.5 + i * step;
+    double y = 50.0;
+    for (const auto& t : c.peaks) {
+      // The Ka2 line at the angle the doublet's wavelengths give.
+      const double th2 = std::asin(c.lambda2 / c.lambda1 * std::sin(t.pos * pi / 360.0)) * 360.0 / pi;
+      const double comps[2][2] = {{t.pos, 1.0 / (1.0 + c.ratio)}, {th2, c.ratio / (1.0 + c.ratio)}};
+      for (const auto& comp : comps) {
+        double shape;
+        if (c.S_L + c.D_L > 0) {
+          // Axial divergence: the library's own profile (its shape is tested with that library).
+          double a, b, d, e, f;
+          KSX_PowderProfiles_Finger::prof_val(t.eta, t.fwhm, c.S_L, c.D_L, x, comp[0], a, b, d, e, f, shape, true, false);
+        } else {
+          shape = pseudo_voigt(x - comp[0], t.fwhm, t.eta);
+        }
+        y += t.area * comp[1] * shape;
+      }
+    }
+    std::poisson_distribution<int> count(y);
+    const double obs = count(rng);
+    p.x.push_back(x);
+    p.y.push_back(obs);
+    p.sigma.push_back(std::max(obs, 1.0));
+  }
+  return p;
+}
+
+// Sets up the fit of the case: W gives the base width 0.1, widths and etas are reached through
+// the per-peak shifts, the starting values are off the true ones.
+void set_up(const Case& c) {
+  Reset_Peak_Fit_Table();
+  auto& s = Fit_Settings;
+  s.cycles = 60;
+  s.lambda1 = c.lambda1, s.lambda2 = c.lambda2, s.ratio = c.ratio;
+  s.S_L = c.S_L, s.D_L = c.D_L;
+  s.profile = {0.0, 0.0, 0.01, 0.0, 0.3, 0.0};
+  s.background[0] = {c.x1, 45.0, true};
+  s.background[1] = {c.x2, 55.0, true};
+  s.background_flags = {1, 1};
+  s.peak_count = static_cast<int>(c.peaks.size());
+  for (std::size_t k = 0; k < c.peaks.size(); ++k) {
+    auto& r = Fit_Peak_Table[k];
+    r.position = c.peaks[k].pos + 0.02;
+    r.height = c.peaks[k].area * 0.8;  // an integrated intensity between set-up and run
+    r.width = 0.0;
+    r.eta_shift = 0.0;
+    r.use = 1;
+    r.refine = {1, 1, 1, 1, 0, 0};
+  }
+  CW_Output_Options = {};
+  cw_diffraction_pv::Lay_CW_Vector();
+  Ask_Continue_Fit = [] { return false; };
+}
+
+TEST(CwPeakFit, RecoversSimulatedPeaksWithinTheirDeviations) {
+  const std::vector<Case> cases = {
+      {"single", {{30.0, 400.0, 0.15, 0.4}}, 1.5406, 1.5406, 0.0, 0.0, 0.0, 29.0, 31.0},
+      {"overlapped pair", {{40.0, 300.0, 0.12, 0.5}, {40.14, 200.0, 0.12, 0.5}}, 1.5406, 1.5406, 0.0, 0.0, 0.0, 39.2, 41.0},
+      {"Cu doublet", {{60.0, 500.0, 0.14, 0.4}}, 1.54056, 1.54439, 0.5, 0.0, 0.0, 59.2, 61.0},
+      {"asymmetric", {{12.0, 400.0, 0.12, 0.4}}, 1.5406, 1.5406, 0.0, 0.03, 0.02, 11.2, 12.8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session(std::string("cwfit_") + std::to_string(&c - cases.data()), {}, false);
+    auto pattern = simulate(c, 17u + static_cast<unsigned>(&c - cases.data()));
+    set_up(c);
+    int status = 0;
+    Fit_CW_Run("sim.dat", pattern, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(session.errors().empty());
+    const auto& v = Fit_State;
+    for (std::size_t k = 0; k < c.peaks.size(); ++k) {
+      const int b = 11 + 4 * static_cast<int>(k);
+      const auto& t = c.peaks[k];
+      auto within = [&](double fitted, double truth, int idx, const char* what) {
+        EXPECT_GT(v.spv[idx], 0.0) << what;
+        EXPECT_LE(std::abs(fitted - truth), 3.5 * v.spv[idx]) << what << " fitted " << fitted << " true " << truth
+                                                              << " sd " << v.spv[idx];
+      };
+      within(v.pv[b], t.pos, b, "position");
+      within(v.pv[b + 1], t.area, b + 1, "area");
+      within(0.1 + v.pv[b + 2], t.fwhm, b + 2, "fwhm");
+      within(0.3 + v.pv[b + 3], t.eta, b + 3, "eta");
+    }
+    // The calculated profile: the fitted curve inside the range, the observed counts outside.
+    ASSERT_EQ(static_cast<int>(pattern.ycalc.size()), pattern.npts);
+    EXPECT_EQ(pattern.ycalc[0], pattern.y[0]);
+    const auto peak = std::max_element(pattern.ycalc.begin(), pattern.ycalc.end()) - pattern.ycalc.begin();
+    EXPECT_NEAR(pattern.x[peak], c.peaks[0].pos, 0.2);
+  }
+}
+
+// Derivatives of the model against central differences, with every parameter refined, for a
+// Ka1/Ka2 pair of peaks without and with axial-divergence asymmetry.
+TEST(CwPeakFit, ModelDerivativesMatchFiniteDifferences) {
+  for (const double asym : {0.0, 1.0}) {
+    SCOPED_TRACE(asym);
+    Case c{"pair", {{40.0, 300.0, 0.12, 0.5}, {40.3, 200.0, 0.12, 0.5}}, 1.54056, 1.54439, 0.5, 0.03 * asym, 0.02 * asym,
+           39.2, 41.0};
+    set_up(c);
+    Fit_Settings.profile = {0.02, -0.01, 0.01, 0.005, 0.3, 0.002};
+    cw_diffraction_pv::Lay_CW_Vector();
+    for (int k = 0; k < Fit_State.np; ++k) Fit_State.code[k] = 1;
+    // A run on an empty pattern sets the model's range and switches, then refuses.
+    Session session("cwfit_derivatives", platform::Script{}.box(), false);
+    Diffraction_Pattern empty;
+    int status = 0;
+    Fit_CW_Run("unused", empty, status);
+    EXPECT_EQ(status, 1);
+    std::vector<double> vals(Fit_State.pv.begin(), Fit_State.pv.begin() + Fit_State.np);
+    for (double x : {39.9, 40.02, 40.31, 40.45}) {
+      std::vector<double> d;
+      double y;
+      cw_diffraction_pv::Fit_CW_Model(1, x, y, vals, &d);
+      ASSERT_EQ(static_cast<int>(d.size()), Fit_State.np);
+      for (int k = 0; k < Fit_State.np; ++k) {
+        if (k == 2) continue;  // D_L: the model works with its alternative form at small values
+        const double h = std::max(1e-6, 1e-5 * std::abs(vals[k]));
+        auto at = [&](double delta) {
+          auto w = vals;
+          w[k] += delta;
+          double yy;
+          cw_diffraction_pv::Fit_CW_Model(1, x, yy, w, nullptr);
+          return yy;
+        };
+        const double fd = (at(h) - at(-h)) / (2 * h);
+        // A position derivative leaves out the slow change of the width and eta with the angle
+        // (and, with asymmetry, the profile routine gives that of its symmetric core): close,
+        // not exact. Every other derivative is exact.
+        const bool position = k >= 11 && (k - 11) % 4 == 0;
+        const double tol = position ? 1e-2 : 1e-3;
+        EXPECT_NEAR(d[k], fd, tol * (std::abs(fd) + 1.0)) << Fit_State.nampar[k] << " at " << x;
+      }
+    }
+  }
+}
+
+TEST(CwPeakFit, ListingAndResolutionTableReadBack) {
+  Session session("cwfit_files", {}, false);
+  Case c{"single", {{30.0, 400.0, 0.15, 0.4}}, 1.5406, 1.5406, 0.0, 0.0, 0.0, 29.0, 31.0};
+  auto pattern = simulate(c, 5u);
+  set_up(c);
+  CW_Output_Options.irf = true;
+  int status = 0;
+  Fit_CW_Run("run.one.dat", pattern, status);
+  ASSERT_EQ(status, 0);
+  const std::string out = read_file("run.one_pf.out");
+  EXPECT_NE(out.find("                  --- PROGRAM: Corvek ---"), std::string::npos);
+  EXPECT_NE(out.find(" => TITLE: simulated single"), std::string::npos);
+  EXPECT_NE(out.find(" => Number of peaks :     1"), std::string::npos);
+  EXPECT_NE(out.find(" => Total number of refined parameters:    6"), std::string::npos);
+  // The starting peak line: position, intensity, shifts and four flags.
+  EXPECT_NE(out.find("     30.020000        320.00      0.000000      0.000000       1  1  1  1"), std::string::npos);
+
+  // Resolution row: the refined position, and HG, HL that give back the fitted FWHM and eta
+  // through the Thompson-Cox-Hastings relations.
+  auto rows = [](const std::string& text) {
+    std::vector<std::vector<double>> r;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L");
+    std::getline(in, line);
+    EXPECT_EQ(line, "       1    <<<< Include number of points in the following list");
+    while (std::getline(in, line)) {
+      std::istringstream l(line);
+      std::vector<double> v;
+      double d;
+      while (l >> d) v.push_back(d);
+      r.push_back(v);
+    }
+    return r;
+  };
+  auto r = rows(read_file("run.one_pf.IRF"));
+  ASSERT_EQ(r.size(), 1u);
+  ASSERT_EQ(r[0].size(), 5u);
+  EXPECT_NEAR(r[0][0], Fit_State.pv[11], 1e-6);
+  const double hg = r[0][1], hl = r[0][2];
+  const double h = std::pow(std::pow(hg, 5) + 2.69269 * std::pow(hg, 4) * hl + 2.42843 * std::pow(hg, 3) * hl * hl +
+                                4.47163 * hg * hg * std::pow(hl, 3) + 0.07842 * hg * std::pow(hl, 4) + std::pow(hl, 5),
+                            0.2);
+  const double q = hl / h;
+  EXPECT_NEAR(h, 0.1 + Fit_State.pv[13], 2e-5);
+  EXPECT_NEAR(1.36603 * q - 0.47719 * q * q + 0.11116 * q * q * q, 0.3 + Fit_State.pv[14], 2e-5);
+  // Write-back: the height of a unit-area pseudo-Voigt peak times the area, as the set-up offers it.
+  EXPECT_NEAR(Fit_Peak_Table[0].height * 1.6064467 * Fit_Peak_Table[0].width, Fit_State.pv[12], 1e-6);
+  EXPECT_NEAR(Fit_Settings.background[0].y, Fit_State.pv[9], 0.0);
+
+  // A second run appends its rows and keeps the heading.
+  cw_diffraction_pv::Lay_CW_Vector();
+  Fit_CW_Run("run.one.dat", pattern, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(rows(read_file("run.one_pf.IRF")).size(), 2u);
+}
+
+TEST(CwPeakFit, RefusedResolutionRowAndBaseNames) {
+  Session session("cwfit_refused", platform::Script{}.box(), false);
+  Case c{"single", {{30.0, 400.0, 0.15, 0.4}}, 1.5406, 1.5406, 0.0, 0.0, 0.0, 29.0, 31.0};
+  auto pattern = simulate(c, 9u);
+  set_up(c);
+  // eta fixed above 1: the row cannot be split into Gaussian and Lorentzian widths.
+  Fit_Peak_Table[0].eta_shift = 0.9;
+  Fit_Peak_Table[0].refine = {1, 1, 1, 0, 0, 0};
+  cw_diffraction_pv::Lay_CW_Vector();
+  CW_Output_Options.irf = true;
+  int status = 0;
+  Fit_CW_Run("nodot", pattern, status);
+  const std::string irf = read_file("nodot_pf.IRF");
+  EXPECT_NE(irf.find("     ******    ******    0.000000    0.000000"), std::string::npos) << irf;
+
+  EXPECT_EQ(Fit_Base_Name("a.b.c"), "a.b");
+  EXPECT_EQ(Fit_Base_Name("plain"), "plain");
+  EXPECT_EQ(Fit_Base_Name(".hidden"), ".hidden");
+
+  // No point inside the range: refused, nothing written.
+  Fit_Settings.background[0].x = 100.0, Fit_Settings.background[1].x = 101.0;
+  status = 0;
+  Fit_CW_Run("empty.dat", pattern, status);
+  EXPECT_EQ(status, 1);
+  EXPECT_FALSE(std::filesystem::exists("empty_pf.out"));
+}
+
+TEST(CwPeakFit, ParameterNames) {
+  Reset_Peak_Fit_Table();
+  cw_diffraction_pv::set_nampar(2, 12);
+  EXPECT_EQ(Fit_State.nampar[0], "Ka2/Ka1-ratio");
+  EXPECT_EQ(Fit_State.nampar[9], "background_1");
+  EXPECT_EQ(Fit_State.nampar[11 + 4 * 8], "Bragg_Pos_9");
+  EXPECT_EQ(Fit_State.nampar[11 + 4 * 11 + 3], "Shf_EtaPV_12");
+  // Two used peaks of four (rows 1 and 3): the second used one is numbered 2.
+  Fit_Settings.peak_count = 4;
+  Fit_Peak_Table[1].use = 0;
+  Fit_Peak_Table[3].use = 0;
+  Fit_Peak_Table[2].position = 41.2;
+  cw_diffraction_pv::Lay_CW_Vector();
+  EXPECT_EQ(Fit_State.np, 19);
+  EXPECT_EQ(Fit_State.nampar[15], "Bragg_Pos_2");
+  EXPECT_EQ(Fit_State.pv[15], 41.2);
+}
+
+// Returning to the single plot mode empties the fit: 30 cycles, no peaks, every record used with
+// position, intensity and width refined.
+TEST(CwPeakFit, SinglePlotModeResetsTheFit) {
+  Session session("cwfit_reset");
+  Fit_Settings.peak_count = 3;
+  Fit_Settings.cycles = 5;
+  Fit_Settings.profile[2] = 0.7;
+  Fit_Settings.background[0] = {1.0, 2.0, true};
+  Fit_Peak_Table[4].use = 0;
+  Fit_Peak_Table[4].refine = {0, 0, 0, 1, 1, 1};
+  Fit_Peak_Table[4].position = 12.0;
+  Set_Menus_Single();
+  EXPECT_EQ(Fit_Settings.peak_count, 0);
+  EXPECT_EQ(Fit_Settings.cycles, 30);
+  EXPECT_EQ(Fit_Settings.profile[2], 0.0);
+  EXPECT_FALSE(Fit_Settings.background[0].defined);
+  EXPECT_EQ(Fit_Peak_Table[4].use, 1);
+  EXPECT_EQ(Fit_Peak_Table[4].position, 0.0);
+  EXPECT_EQ(Fit_Peak_Table[4].refine, (std::array<int, 6>{1, 1, 1, 0, 0, 0}));
+}
+
+TEST(IrfReader, KeywordsPointsAndInstrumentalLines) {
+  Session session("irf", platform::Script{}.box(), false);
+  write_file("inst.irf",
+             "  Test instrument  ireso 6\n"
+             "! comment\n"
+             "JOBT XRAY\n"
+             "geom psd 0.5\n"
+             "WAVE 1.5406 1.5444 0.5\n"
+             "D2TOF 7000.5 -1.5\n"
+             "SIGMA 1.0 2.0 3.0\n"
+             "asym 0.03 0.02\n"
+             "  12\n"
+             "10.0 0.1 0.02\n"
+             "1 2\n"
+             "0.01 -0.02 0.03 0.004 0.1 0.0\n");
+  int error = -1;
+  Load_IRF_File("inst", error);
+  ASSERT_EQ(error, 0);
+  const auto& d = IRF_Data;
+  EXPECT_EQ(d.title, "Test instrument  ireso 6");
+  EXPECT_EQ(d.ireso, 6);
+  EXPECT_FALSE(d.jobt);
+  EXPECT_EQ(d.job_type, 0);
+  EXPECT_TRUE(d.geom);
+  EXPECT_EQ(d.geometry_code, 4);
+  EXPECT_DOUBLE_EQ(d.geometry_value, 0.5);
+  EXPECT_TRUE(d.wave);
+  EXPECT_DOUBLE_EQ(d.wave_values[1], 1.5444);
+  EXPECT_TRUE(d.d2tof);
+  EXPECT_DOUBLE_EQ(d.d2tof_values[1], -1.5);
+  EXPECT_TRUE(d.sigma);
+  EXPECT_DOUBLE_EQ(d.sigma_values[2], 3.0);
+  EXPECT_TRUE(d.asym);
+  EXPECT_DOUBLE_EQ(d.asym_values[0], 0.03);
+  EXPECT_EQ(d.npoints, 12);
+  EXPECT_EQ(d.nrows, 1);
+  EXPECT_DOUBLE_EQ(d.points[0][2], 0.02);
+  EXPECT_TRUE(d.instrumental);
+  EXPECT_DOUBLE_EQ(d.instr[0][3], 0.004);
+
+  write_file("title.irf", "only a title\n");
+  Load_IRF_File("title", error);
+  EXPECT_EQ(error, 0);
+  EXPECT_FALSE(IRF_Data.wave || IRF_Data.asym || IRF_Data.instrumental || IRF_Data.geom);
+
+  write_file("one.irf", "t\nD2TOF 7000.5 -1.5\n");
+  Load_IRF_File("one", error);
+  EXPECT_DOUBLE_EQ(IRF_Data.d2tof_values[0], 7000.5);
+  EXPECT_DOUBLE_EQ(IRF_Data.d2tof_values[1], 0.0);
+
+  Load_IRF_File("missing", error);
+  EXPECT_EQ(error, 1);
+  ASSERT_FALSE(session.errors().empty());
+  EXPECT_EQ(session.errors().back(), "Error when openning the IRF File: missing.irf");
+}
+
+}  // namespace
+}  // namespace graviel2006
+
+namespace graviel2006 {
+namespace {
+
+// Back-to-back exponentials (rates a, b) convolved with a Gaussian of variance s2, written here
+// from the closed form with the standard complementary error function.
+double back_to_back(double dt, double a, double b, double s2) {
+  const double n = a * b / (2.0 * (a + b));
+  const double r = std::sqrt(2.0 * s2);
+  const double u = 0.5 * a * (a * s2 + 2.0 * dt), v = 0.5 * b * (b * s2 - 2.0 * dt);
+  return n * (std::exp(u) * std::erfc((a * s2 + dt) / r) + std::exp(v) * std::erfc((b * s2 - dt) / r));
+}
+
+TEST(TofPeakFit, RecoversBackToBackPeaksWithinTheirDeviations) {
+  struct Tof_Peak {
+    double pos, area, s2, alpha, beta;
+  };
+  struct Tof_Case {
+    const char* name;
+    std::vector<Tof_Peak> peaks;
+  };
+  const std::vector<Tof_Case> cases = {
+      {"single", {{20000.0, 30000.0, 60.0, 0.09, 0.035}}},
+      {"overlapped pair", {{19990.0, 20000.0, 50.0, 0.08, 0.03}, {20030.0, 12000.0, 50.0, 0.08, 0.03}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session session(std::string("toffit_") + std::to_string(&c - cases.data()), {}, false);
+    Diffraction_Pattern p;
+    p.title = "simulated time of flight";
+    p.scat_var = "TOF";
+    std::mt19937 rng(31u + static_cast<unsigned>(&c - cases.data()));
+    for (double x = 19800.0; x <= 20250.0; x += 2.0) {
+      double y = 40.0;
+      for (const auto& t : c.peaks) y += t.area * back_to_back(x - t.pos, t.alpha, t.beta, t.s2);
+      std::poisson_distribution<int> count(y);
+      const double obs = count(rng);
+      p.x.push_back(x);
+      p.y.push_back(obs);
+      p.sigma.push_back(std::max(obs, 1.0));
+    }
+    p.npts = static_cast<int>(p.x.size());
+
+    Reset_Peak_Fit_Table();
+    auto& s = Fit_Settings;
+    s.cycles = 60;
+    s.d_to_tof = 10000.0;
+    // Sig-0 only: the variance 40 at every d; alpha 0.07, beta 0.04, no Lorentzian part.
+    s.profile = {0.07, 0.04, 0.0, 0.0, 40.0, 0.0};
+    s.background[0] = {19810.0, 35.0, true};
+    s.background[1] = {20240.0, 45.0, true};
+    s.background_flags = {1, 1};
+    s.peak_count = static_cast<int>(c.peaks.size());
+    for (std::size_t k = 0; k < c.peaks.size(); ++k) {
+      auto& r = Fit_Peak_Table[k];
+      r.position = c.peaks[k].pos + 3.0;
+      r.height = c.peaks[k].area * 0.8;
+      r.refine = {1, 1, 1, 1, 1, 0};
+    }
+    const bool pair = c.peaks.size() > 1;
+    if (pair) {
+      // A pair shares its rates: the global alpha and beta are refined, not the shifts.
+      s.profile_flags = {1, 1, 0, 0, 0, 0};
+      for (std::size_t k = 0; k < c.peaks.size(); ++k) Fit_Peak_Table[k].refine = {1, 1, 1, 0, 0, 0};
+    }
+    tof_diffraction::Lay_TOF_Vector();
+    Ask_Continue_Fit = [] { return false; };
+    int status = 0;
+    Fit_TOF_Run("tof.dat", p, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_FALSE(tof_profiles::with_lorentzian);
+    const auto& v = Fit_State;
+    for (std::size_t k = 0; k < c.peaks.size(); ++k) {
+      const int b = 8 + 6 * static_cast<int>(k);
+      const auto& t = c.peaks[k];
+      auto within = [&](double fitted, double truth, int idx, const char* what) {
+        EXPECT_GT(v.spv[idx], 0.0) << what;
+        EXPECT_LE(std::abs(fitted - truth), 3.5 * v.spv[idx])
+            << what << " fitted " << fitted << " true " << truth << " sd " << v.spv[idx];
+      };
+      within(v.pv[b], t.pos, b, "position");
+      within(v.pv[b + 1], t.area, b + 1, "area");
+      within(40.0 + v.pv[b + 2], t.s2, b + 2, "variance");
+      if (pair) {
+        within(v.pv[0], t.alpha, 0, "alpha");
+        within(v.pv[1], t.beta, 1, "beta");
+      } else {
+        within(0.07 + v.pv[b + 3], t.alpha, b + 3, "alpha");
+        within(0.04 + v.pv[b + 4], t.beta, b + 4, "beta");
+      }
+    }
+    // The listing: its heading, and six two-column flags on each starting peak line.
+    const std::string out = read_file("tof_pf.out");
+    EXPECT_NE(out.find("                  --- PROGRAM: Corvek-TOF ---"), std::string::npos);
+    EXPECT_NE(out.find(" => Number of peaks :     " + std::to_string(c.peaks.size())), std::string::npos);
+    EXPECT_NE(out.find(pair ? "      1 1 1 0 0 0" : "      1 1 1 1 1 0"), std::string::npos);
+    // Write-back of the refined values.
+    EXPECT_EQ(Fit_Peak_Table[0].position, v.pv[8]);
+    EXPECT_EQ(Fit_Peak_Table[0].height, v.pv[9]);
+  }
+}
+
+TEST(TofPeakFit, NamesAndRefusals) {
+  Reset_Peak_Fit_Table();
+  tof_diffraction::set_nampar(2, 3);
+  EXPECT_EQ(Fit_State.nampar[0], "Global-alpha");
+  EXPECT_EQ(Fit_State.nampar[7], "background_2");
+  EXPECT_EQ(Fit_State.nampar[8 + 12], "TOF___Pos_3");
+  EXPECT_EQ(Fit_State.nampar[8 + 12 + 4], "Shf__Beta_3");
+  Fit_Settings.peak_count = 3;
+  tof_diffraction::Lay_TOF_Vector();
+  EXPECT_EQ(Fit_State.np, 26);
+
+  // A coefficient of 0 (as after the reset) cannot give a d-spacing: refused, nothing written.
+  Session session("toffit_refused", platform::Script{}.box(), false);
+  Diffraction_Pattern p;
+  p.x = {1.0, 2.0, 3.0};
+  p.y = {1.0, 1.0, 1.0};
+  p.sigma = {1.0, 1.0, 1.0};
+  p.npts = 3;
+  Fit_Settings.background[0].x = 0.0, Fit_Settings.background[1].x = 4.0;
+  int status = 0;
+  Fit_TOF_Run("zero.dat", p, status);
+  EXPECT_EQ(status, 1);
+  EXPECT_FALSE(std::filesystem::exists("zero_pf.out"));
+}
+
+}  // namespace
+}  // namespace graviel2006
+
+#include "graviel2006/io/prf_file.h"
+#include "platform/pull_kit/pull_kit.h"
+
+namespace graviel2006 {
+namespace {
+
+// Isolated peaks of the PbSO4 X-ray pattern, fitted one at a time as Cu Ka1/Ka2 doublets, fall
+// on the reflection positions of the cell that the refinement program refines from the same data
+// within half a step: the two profile models differ in their asymmetry (the fitted maxima sit
+// 0.005 to 0.01 degrees below), and the refined zero point itself has a deviation of 0.013.
+TEST(CwPeakFit, PbSO4PeaksFallOnTheRefinedReflections) {
+  Session session("cwfit_pbso4", {}, false);
+  namespace fs = std::filesystem;
+  for (const char* f : {"pbso4.pcr", "PBSO4.XRA"})
+    fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / f, session.dir / f);
+  platform::Scripted.run_processes = true;
+  const platform::Process_Result run = pull_kit::IOsCommand({TAVREL_PROGRAM, "pbso4", "PBSO4.XRA"}, true, true, 120.0);
+  platform::Scripted.run_processes = false;
+  ASSERT_TRUE(run.started) << run.error;
+  Diffraction_Pattern p;
+  Profile_Display_Record r;
+  bool error = true;
+  std::string message;
+  Read_PRF_File((session.dir / "pbso4.prf").string(), p, r, error, message);
+  ASSERT_FALSE(error) << message;
+  ASSERT_GT(r.nrefl, 10);
+  const double step = p.x[1] - p.x[0];
+  p.sigma.resize(p.npts);
+  for (int i = 0; i < p.npts; ++i) p.sigma[i] = std::max(p.y[i], 1.0);
+
+  // Strong reflections between 45 and 120 degrees (above the angles where the axial divergence
+  // moves the peak) with no other reflection within 0.4 degrees.
+  // The file lists each reflection twice, Ka1 then Ka2, under the same label.
+  std::vector<std::pair<double, double>> chosen;  // height, Ka1 position
+  for (int k = 0; k < r.nrefl; ++k) {
+    if (k > 0 && r.ref_label[k] == r.ref_label[k - 1]) continue;
+    const double pos = r.ref_pos[k];
+    if (pos < 45.0 || pos > 120.0) continue;
+    bool alone = true;
+    for (int j = 0; j < r.nrefl; ++j)
+      if (r.ref_label[j] != r.ref_label[k] && std::abs(r.ref_pos[j] - pos) < 0.4) alone = false;
+    if (!alone) continue;
+    const int i = static_cast<int>(std::lround((pos - p.x[0]) / step));
+    chosen.push_back({p.y[i], pos});
+  }
+  std::sort(chosen.rbegin(), chosen.rend());
+  ASSERT_GE(chosen.size(), 3u);
+  chosen.resize(3);
+  for (const auto& [height, pos] : chosen) {
+    SCOPED_TRACE(pos);
+    Reset_Peak_Fit_Table();
+    auto& s = Fit_Settings;
+    s.cycles = 60;
+    s.lambda1 = 1.54056, s.lambda2 = 1.54433, s.ratio = 0.5;
+    s.profile = {0.0, 0.0, 0.01, 0.0, 0.5, 0.0};
+    auto y_at = [&](double x) { return p.y[static_cast<int>(std::lround((x - p.x[0]) / step))]; };
+    s.background[0] = {pos - 0.35, y_at(pos - 0.35), true};
+    s.background[1] = {pos + 0.45, y_at(pos + 0.45), true};
+    s.background_flags = {1, 1};
+    s.peak_count = 1;
+    Fit_Peak_Table[0].position = pos + 0.01;
+    Fit_Peak_Table[0].height = (height - s.background[0].y) * 0.1;
+    Fit_Peak_Table[0].refine = {1, 1, 1, 1, 0, 0};
+    cw_diffraction_pv::Lay_CW_Vector();
+    Ask_Continue_Fit = [] { return false; };
+    int status = 0;
+    Fit_CW_Run("pbso4.dat", p, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_NEAR(Fit_State.pv[11], pos, 0.5 * step);
+  }
+}
+
+}  // namespace
+}  // namespace graviel2006
+
+namespace graviel2006 {
+namespace {
+
+// The set-up dialog: the intensity offered from height and width, the values typed taken back,
+// a resolution file's wavelengths taken over, a bad peak row dropped, and the refusals.
+TEST(CwFitSetup, DialogFillsTheVector) {
+  Session session("cw_setup", platform::Script{}
+                                  .box()  // no background line
+                                  .push(170, 1050)
+                                  .file("inst.irf")
+                                  .change_cell(170, 1625, 6, 2, "")
+                                  .change_cell(170, 1625, 2, 1, "41.25")
+                                  .change(170, 1622, "1")
+                                  .push(170, 1)
+                                  .box());  // the bad row
+  Reset_Peak_Fit_Table();
+  int status = 0;
+  Fit_CW_Setup(status);
+  EXPECT_EQ(status, -1);
+  write_file("inst.irf", "title\nWAVE 1.54056 1.54439 0.5\n");
+  auto& s = Fit_Settings;
+  s.background[0] = {40.0, 10.0, true};
+  s.background[1] = {43.0, 12.0, true};
+  s.peak_count = 2;
+  Fit_Peak_Table[0].position = 41.2, Fit_Peak_Table[0].height = 1000.0, Fit_Peak_Table[0].width = 0.1;
+  Fit_Peak_Table[1].position = 42.0, Fit_Peak_Table[1].height = 500.0, Fit_Peak_Table[1].width = 0.1;
+  Fit_CW_Setup(status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(session.errors().back(), "Error in the Peak parameters on line:  2!");  // shown trimmed
+  EXPECT_TRUE(CW_Output_Options.irf);
+  EXPECT_DOUBLE_EQ(s.lambda2, 1.54439);
+  EXPECT_DOUBLE_EQ(Fit_State.pv[0], 0.5);
+  EXPECT_EQ(Fit_Peak_Table[1].use, 0);
+  EXPECT_EQ(Fit_State.np, 15);
+  EXPECT_DOUBLE_EQ(Fit_State.pv[11], 41.25);
+  EXPECT_NEAR(Fit_State.pv[12], 160.64467, 1e-4);
+}
+
+}  // namespace
+}  // namespace graviel2006
+
+namespace graviel2006 {
+namespace {
+
+// The time-of-flight set-up: a resolution file's D2TOF and SIGMA taken over, a blank background
+// cell keeps the dialog open until it is typed again.
+TEST(TofFitSetup, DialogTakesOverTheResolutionFileAndWaitsForCorrections) {
+  Session session("tof_setup", platform::Script{}
+                                   .push(178, 1050)
+                                   .file("tof.irf")
+                                   .change_cell(178, 1052, 2, 1, "")
+                                   .push(178, 1)
+                                   .box()
+                                   .change_cell(178, 1052, 2, 1, "35")
+                                   .push(178, 1));
+  write_file("tof.irf", "title\nD2TOF 7000.5\nSIGMA 1.0 2.0 3.0\n");
+  Reset_Peak_Fit_Table();
+  auto& s = Fit_Settings;
+  s.background[0] = {19000.0, 30.0, true};
+  s.background[1] = {21000.0, 40.0, true};
+  s.profile[0] = 0.07;
+  s.peak_count = 3;
+  int status = 0;
+  Fit_TOF_Setup(status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"Background values were undefined! Please check it!"}));
+  EXPECT_DOUBLE_EQ(s.d_to_tof, 7000.5);
+  EXPECT_EQ(Fit_State.np, 26);
+  EXPECT_DOUBLE_EQ(Fit_State.pv[0], 0.07);
+  EXPECT_DOUBLE_EQ(Fit_State.pv[4], 3.0);
+  EXPECT_DOUBLE_EQ(Fit_State.pv[6], 35.0);
+}
+
+}  // namespace
+}  // namespace graviel2006
+
+namespace graviel2006 {
+namespace {
+
+// A fit of profile 1 shows the fitted curve as its calculated profile, with one phase of marks
+// at the fitted positions.
+TEST(CwPeakFit, ProfileOneShowsTheFit) {
+  Session session("cwfit_shown");
+  Case c{"single", {{30.0, 400.0, 0.15, 0.4}}, 1.5406, 1.5406, 0.0, 0.0, 0.0, 29.0, 31.0};
+  Profiles.assign(1, {});
+  nperfiles = 1;
+  Profiles[0].pattern = simulate(c, 3u);
+  Profiles[0].pattern.xmin = Profiles[0].pattern.x.front();
+  Profiles[0].pattern.xmax = Profiles[0].pattern.x.back();
+  set_up(c);
+  int status = 0;
+  Fit_CW_Run("shown.dat", Profiles[0].pattern, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(ProfilePRFactive, 1);
+  EXPECT_EQ(Profiles[0].display.nphases, 1);
+  ASSERT_EQ(Profiles[0].display.nrefl, 1);
+  EXPECT_DOUBLE_EQ(Profiles[0].display.ref_pos[0], Fit_State.pv[11]);
+  EXPECT_TRUE(session.errors().empty());
+}
+
+}  // namespace
+}  // namespace graviel2006
