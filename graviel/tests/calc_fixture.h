@@ -19,7 +19,7 @@ struct Store : ::testing::Test {
     graviel::MaxPoints = 5000;
     graviel::MaxRefl = 50;
     graviel::allocate_arrays();
-    graviel::allocate_sigma_arrays();
+    graviel::allocate_sigma_arrays(graviel::MaxCourbes);
     graviel::init_param();
     graviel::calc_services = {};
     graviel::wl = graviel::coef_p1 = 0;
