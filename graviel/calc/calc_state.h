@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "graviel/plot/plot_driver.h"  // the frame mapping and the excluded-region count
+#include "graviel/shell/menu_state.h"  // the plot kinds that the menus read
 #include "math/ksx_array.h"
 
 namespace graviel {
@@ -24,11 +26,7 @@ inline double GLB1 = 0.0, GLB8 = 0.0, GLB9 = 0.0;
 inline int wl = 0;
 inline int coef_p1 = 0;
 
-// ---- Excluded regions in force (bounds in ALOW, AHIGH) ----
-inline int nombre_de_regions_exclues = 0;
-
 // ---- Profile plots ----
-inline bool TV_Xtal = false;        // integrated-intensity profile file loaded
 inline bool rietveld_gra = false;   // profile file of format 104
 inline bool rietveld_xnd = false;   // profile file of format 106
 inline bool XND_hkl_exist = false;  // that file carries reflections
@@ -44,9 +42,7 @@ inline bool change_wl = false;
 inline int fourier_window = 0;    // points of the Fourier filter window, kept between calls
 
 // ---- Centroid, integration and linear fit ----
-inline double first_X = 0.0, last_X = 0.0;  // X range of the drawn frame
 inline bool sigY_available = false;          // the loaded data carry standard deviations
-inline bool WHP_plot = false, ASS_plot = false;  // Williamson-Hall / average size-strain plot
 inline bool plot_linear_fit = false;         // a fitted line is the calculated curve
 inline constexpr int Integration_Unit = 73;  // gvl_integration.int while the mode lasts
 inline bool integration_file_open = false;
@@ -58,13 +54,11 @@ inline double background_critere = 0.05;
 inline int doublet_type = 1;        // 1 single peaks, 2 Cu, 3 Mo, 4 Co, 5 Fe doublets
 inline bool peaks_search_on = false;
 inline bool auto_background_search = false;
-inline bool create_Background = false, select_points = false, integration = false,
-            corvek_calcul = false;
+inline bool create_Background = false, select_points = false, integration = false;
 inline int selected_points_number = 0;
 inline int nb_peaks = 0;
 inline int npeak = 0;
 inline double step = 0.0;           // mean X step of the searched data
-inline double borne_inf_x = 0.0, borne_sup_x = 0.0;  // first and last X graduation of the frame
 inline ksx::Array<double, 1> background_X, background_Y;
 inline int BG_num = 0;
 // Start values handed to the constant-wavelength profile fit by the peak search.

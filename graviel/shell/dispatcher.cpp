@@ -6,6 +6,8 @@
 
 #include "graviel/import/data_import.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plot/x_space.h"
+#include "graviel/plot/y_scales.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -54,6 +56,15 @@ const std::map<int, std::function<void()>>& cases() {
          allocate_tmp_arrays();
        }},
       {2007, plot_all},
+      {302, [] { y_scale_command(302); }},
+      {303, [] { y_scale_command(303); }},
+      {304, [] { y_scale_command(304); }},
+      {305, [] { y_scale_command(305); }},
+      {502, [] { x_space_command(502); }},
+      {503, [] { x_space_command(503); }},
+      {504, [] { x_space_command(504); }},
+      {505, [] { x_space_command(505); }},
+      {506, [] { x_space_command(506); }},
   };
   return table;
 }
