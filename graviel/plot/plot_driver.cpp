@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "graviel/import/data_import.h"
+#include "graviel/plot/identification.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -39,50 +40,6 @@ void text_centred(platform::Drawing& d, double x, double y, const std::string& t
 void set_text_style(platform::Drawing& d, int colour) {
   d.colour = colour;
   d.char_height = Char_Height;
-}
-
-// One marker of the given type and size at (x, y), in drawing units (y upwards).
-void trace_symbole(platform::Drawing& d, int type, double size, int colour) {
-  (void)colour;
-  const double r = 0.002 * size, w = 0.8 * r;
-  const double x = d.pen.x, y = d.pen.y;
-  switch (type) {
-    case 1:
-      d.line(x, y - r, x, y + r);
-      d.line(x - w, y, x + w, y);
-      break;
-    case 2:
-      d.line(x - w, y - r, x + w, y + r);
-      d.line(x - w, y + r, x + w, y - r);
-      break;
-    case 3:
-      d.line(x, y - r, x, y + r);
-      d.line(x - w, y, x + w, y);
-      d.line(x - w, y - r, x + w, y + r);
-      d.line(x - w, y + r, x + w, y - r);
-      break;
-    case 4:
-      d.circle(x, y, r);
-      break;
-    case 5:
-      d.filled = true;
-      d.circle(x, y, r);
-      d.filled = false;
-      break;
-    case 6:
-      d.rectangle(x - r, y - r, x + r, y + r);
-      break;
-    case 7:
-      d.filled = true;
-      d.rectangle(x - r, y - r, x + r, y + r);
-      d.filled = false;
-      break;
-    case 8:
-      d.line(x, y - 2 * r, x, y + 2 * r);
-      break;
-    default:
-      break;
-  }
 }
 
 bool x_inside(double x) { return x >= first_X && x <= last_X; }
@@ -261,6 +218,49 @@ void draw_frame_and_graduations(platform::Drawing& d) {
 }
 
 }  // namespace
+
+void trace_symbole(platform::Drawing& d, int type, double size, int colour) {
+  (void)colour;
+  const double r = 0.002 * size, w = 0.8 * r;
+  const double x = d.pen.x, y = d.pen.y;
+  switch (type) {
+    case 1:
+      d.line(x, y - r, x, y + r);
+      d.line(x - w, y, x + w, y);
+      break;
+    case 2:
+      d.line(x - w, y - r, x + w, y + r);
+      d.line(x - w, y + r, x + w, y - r);
+      break;
+    case 3:
+      d.line(x, y - r, x, y + r);
+      d.line(x - w, y, x + w, y);
+      d.line(x - w, y - r, x + w, y + r);
+      d.line(x - w, y + r, x + w, y - r);
+      break;
+    case 4:
+      d.circle(x, y, r);
+      break;
+    case 5:
+      d.filled = true;
+      d.circle(x, y, r);
+      d.filled = false;
+      break;
+    case 6:
+      d.rectangle(x - r, y - r, x + r, y + r);
+      break;
+    case 7:
+      d.filled = true;
+      d.rectangle(x - r, y - r, x + r, y + r);
+      d.filled = false;
+      break;
+    case 8:
+      d.line(x, y - 2 * r, x, y + 2 * r);
+      break;
+    default:
+      break;
+  }
+}
 
 void calcul_extrema() {
   Xmini = Ymini = 1.0e9;
@@ -465,15 +465,19 @@ void mouse_zoom(int event, double fx, double fy, double left, double top, double
       break;
     case Mouse_Right_Click:
       click_on_tic = false;
+      popup_item_count = 0;
+      plot_popup_menu.clear();
       init_grad();
       general_status_bar();
       dessin();
       break;
     case Mouse_Move:
       affichage_coordonnees(fx, fy);
+      identification_move(fx, fy);
       break;
     case Mouse_Left_Click:
       click_on_tic = true;
+      identification_click(fx, fy);
       break;
     default:
       break;

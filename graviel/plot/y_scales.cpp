@@ -6,6 +6,7 @@
 
 #include "graviel/calc/conversions.h"
 #include "graviel/import/data_import.h"
+#include "graviel/plot/identification.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
@@ -14,8 +15,6 @@
 
 namespace graviel {
 namespace {
-
-bool rietveld_prf() { return file_type.RIETVELD && prof_fit_type.Tavrel && Npat >= 3; }
 
 template <class F>
 void for_each_y(F f) {

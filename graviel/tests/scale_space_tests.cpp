@@ -76,8 +76,8 @@ TEST(GravielYScale, LogIsRefusedOverNegativeValuesAndClampsSmallOnes) {
   EXPECT_EQ(y_label, "Counts");
   // Over a refinement's profile plot the negative values become 0 without a message.
   file_type.RIETVELD = prof_fit_type.Tavrel = true;
-  Npat = 3;
-  trace_pattern(2) = trace_pattern(3) = 1;
+  Npat = 4;
+  trace_pattern(2) = trace_pattern(3) = trace_pattern(4) = 1;
   rw_control(303);
   EXPECT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(Y(1, 1), 0.0);
