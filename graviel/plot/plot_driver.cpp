@@ -7,6 +7,7 @@
 
 #include "graviel/import/data_import.h"
 #include "graviel/plot/identification.h"
+#include "graviel/plot/point_picking.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -540,17 +541,17 @@ void main_window_mouse(const platform::Event& e) {
       drag.rx = fx;
       drag.ry = fy;
     }
-    mouse_zoom(Mouse_Move, fx, fy);
+    plot_mouse_handler(Mouse_Move, fx, fy, 0, 0, 0, 0);
   } else if (e.type == platform::Event_Mouse_Up) {
     if (!drag.down) return;
     drag.down = false;
     const bool moved = std::fabs(fx - drag.x0) > Drag_Distance || std::fabs(fy - drag.y0) > Drag_Distance;
     remove_rubber();
     if (drag.button == 1 && moved) {
-      mouse_zoom(Mouse_Drag_End, fx, fy, std::min(fx, drag.x0), std::min(fy, drag.y0), std::max(fx, drag.x0),
+      plot_mouse_handler(Mouse_Drag_End, fx, fy, std::min(fx, drag.x0), std::min(fy, drag.y0), std::max(fx, drag.x0),
                  std::max(fy, drag.y0));
     } else if (!moved) {
-      mouse_zoom(drag.button == 3 ? Mouse_Right_Click : Mouse_Left_Click, drag.x0, drag.y0);
+      plot_mouse_handler(drag.button == 3 ? Mouse_Right_Click : Mouse_Left_Click, drag.x0, drag.y0, 0, 0, 0, 0);
     }
   }
 }
