@@ -7,6 +7,7 @@
 
 #include "graviel/import/data_import.h"
 #include "graviel/plot/identification.h"
+#include "graviel/plot/locked_cursor.h"
 #include "graviel/plot/point_picking.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
@@ -472,10 +473,14 @@ void mouse_zoom(int event, double fx, double fy, double left, double top, double
       general_status_bar();
       dessin();
       break;
-    case Mouse_Move:
-      affichage_coordonnees(fx, fy);
+    case Mouse_Move: {
+      if (!cursor_locked()) affichage_coordonnees(fx, fy);
       identification_move(fx, fy);
+      double x = 0;
+      get_position_curseur("X", fx, x);
+      if (cursor_locked() && x >= first_X && x <= last_X) locked_cursor_routine(fx, fy);
       break;
+    }
     case Mouse_Left_Click:
       click_on_tic = true;
       identification_click(fx, fy);

@@ -5,8 +5,12 @@
 
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/measurements.h"
+#include "graviel/plot/identification.h"
+#include "graviel/plot/locked_cursor.h"
 #include "graviel/plot/point_picking.h"
+#include "graviel/plot/y_scales.h"
 #include "graviel_fixture.h"
+#include "lib/text/fixed_format.h"
 
 namespace {
 
@@ -143,6 +147,73 @@ TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {
   button(3, 0.5, 0.5);
   EXPECT_FALSE(integration);
   EXPECT_EQ(sup, 0);
+}
+
+void move(double fx, double fy) {
+  platform::Event e;
+  e.type = platform::Event_Mouse_Move;
+  e.x = fx;
+  e.y = 1.0 - fy;
+  main_window_mouse(e);
+}
+
+std::vector<std::string> texts_from(std::size_t first) {
+  std::vector<std::string> v;
+  const platform::Drawing& d = platform::window(0)->drawing;
+  for (std::size_t i = first; i < d.primitives.size(); ++i)
+    if (d.primitives[i].kind == platform::Primitive_Kind::Text) v.push_back(d.primitives[i].text);
+  return v;
+}
+
+TEST(GravielLockedCursor, TheNearestPointInXIsMarkedWithItsCoordinates) {
+  load_peak();
+  locked_cursor = true;
+  tmp_integer = 0;
+  auto fx_of = [](double x) { return frame_left + (x - first_X) * coef_gr_X; };
+  const platform::Drawing& d = platform::window(0)->drawing;
+  // The first point found is only recorded.
+  std::size_t before = d.primitives.size();
+  move(fx_of(20.0), 0.5);
+  EXPECT_EQ(npts, 1);
+  EXPECT_EQ(tmp_integer, 1);
+  EXPECT_EQ(tmp_X(1), 20.0);
+  EXPECT_TRUE(texts_from(before).empty());
+  // The next one is marked and its exact coordinates written, whatever the pointer's height.
+  before = d.primitives.size();
+  move(fx_of(22.0) + 0.2 * Critere_x, 0.3);
+  EXPECT_EQ(tmp_X(1), 22.0);
+  EXPECT_EQ(texts_from(before), (std::vector<std::string>{"X = 22.00000", "Y = 70.000"}));
+  EXPECT_EQ(X(1, 2), 22.0);
+  EXPECT_EQ(pattern(2).type, 5);
+  EXPECT_EQ(pattern(2).color, pattern(1).color == 0xFF ? 0xFF0000 : 0xFF);
+  // Outside every lock window nothing changes.
+  before = d.primitives.size();
+  move(fx_of(22.25), 0.3);
+  EXPECT_EQ(npts, 0);
+  EXPECT_EQ(d.primitives.size(), before);
+  EXPECT_EQ(tmp_X(1), 22.0);
+  // Under the square-root scale the intensity follows the stored value.
+  sqrt_y_scale("plot");
+  before = d.primitives.size();
+  move(fx_of(21.0), 0.3);
+  move(fx_of(20.0), 0.3);
+  const std::vector<std::string> t = texts_from(before);
+  ASSERT_EQ(t.size(), 4u);
+  EXPECT_EQ(t[2], "X = 20.00000");
+  EXPECT_EQ(fixfmt::trimmed(t[3]), "Y = 10.488 / I = 110.00");
+  locked_cursor = false;
+}
+
+TEST(GravielLockedCursor, ThePointOnTheRightFrameEdgeGivesTheBareTexts) {
+  load_peak();
+  locked_cursor = true;
+  tmp_integer = 1;
+  const double right = last_X;
+  ASSERT_EQ(right, X(41, 1));  // the last point lies on the frame's right edge
+  std::size_t before = platform::window(0)->drawing.primitives.size();
+  move(frame_right, 0.5);
+  EXPECT_EQ(texts_from(before), (std::vector<std::string>{"X = ", "Y = "}));
+  locked_cursor = false;
 }
 
 }  // namespace
