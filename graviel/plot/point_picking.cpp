@@ -8,6 +8,7 @@
 #include "graviel/calc/measurements.h"
 #include "graviel/import/data_import.h"
 #include "graviel/plot/identification.h"
+#include "graviel/plot/peak_editing.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
@@ -236,6 +237,10 @@ void plot_mouse_handler(int event, double fx, double fy, double left, double top
     selected_points_proc(event, fx, fy);
   else if (integration)
     integration_proc(event, fx, fy);
+  else if (add_peaks)
+    add_peaks_proc(event, fx, fy);
+  else if (remove_peaks)
+    remove_peaks_proc(event, fx, fy);
   else
     mouse_zoom(event, fx, fy, left, top, right, bottom);
 }

@@ -6,6 +6,7 @@
 
 #include "graviel/import/data_import.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plot/peak_editing.h"
 #include "graviel/plot/x_space.h"
 #include "graviel/plot/y_scales.h"
 #include "graviel/shell/graviel_params.h"
@@ -60,6 +61,9 @@ const std::map<int, std::function<void()>>& cases() {
       {303, [] { y_scale_command(303); }},
       {304, [] { y_scale_command(304); }},
       {305, [] { y_scale_command(305); }},
+      {415, start_add_peaks},
+      {416, start_remove_peaks},
+      {417, cancel_peaks_display},
       {502, [] { x_space_command(502); }},
       {503, [] { x_space_command(503); }},
       {504, [] { x_space_command(504); }},
