@@ -7,6 +7,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/peak_editing.h"
+#include "graviel/plot/reflection_lists.h"
 #include "graviel/plot/x_space.h"
 #include "graviel/plot/y_scales.h"
 #include "graviel/shell/graviel_params.h"
@@ -64,6 +65,8 @@ const std::map<int, std::function<void()>>& cases() {
       {415, start_add_peaks},
       {416, start_remove_peaks},
       {417, cancel_peaks_display},
+      {701, liste_hkl},
+      {802, display_liste_reflexions},
       {502, [] { x_space_command(502); }},
       {503, [] { x_space_command(503); }},
       {504, [] { x_space_command(504); }},

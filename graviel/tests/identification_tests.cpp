@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "graviel/plot/identification.h"
+#include "graviel/plot/reflection_lists.h"
 #include "graviel/shell/macros.h"
 #include "graviel_fixture.h"
 #include "platform/core/environment.h"
@@ -68,8 +69,8 @@ void zoom_to(double x0, double width) {
 }
 
 // The program with the profile file shown, zoomed on 2theta x0 .. x0 + width.
-void show(const fs::path& prf, double x0, double width) {
-  graviel_test::start(platform::Script(), 8, 100, 10);
+void show(const fs::path& prf, double x0, double width, platform::Script script = {}) {
+  graviel_test::start(std::move(script), 8, 100, 10);
   file_type.RIETVELD = true;
   prof_fit_type.Tavrel = true;
   current_file_name = prf.string();
@@ -214,6 +215,65 @@ TEST(GravielIdentification, MovingOverATickHighlightsIt) {
   EXPECT_EQ(d.primitives.size(), after);
   EXPECT_EQ(tmp_integer, 1);
   EXPECT_EQ(tmp_X(1), r.x);
+}
+
+std::vector<std::string> file_lines(const fs::path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> v;
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+TEST(GravielReflectionLists, TheReflectionsInsideTheWindowGoToBothLists) {
+  std::vector<Reflection> refl;
+  const fs::path prf = refine_pbso4(refl);
+  ASSERT_GT(refl.size(), 20u);
+  show(prf, 20.0, 10.0, platform::Script().box());
+  const fs::path here = fs::current_path();
+  fs::current_path(prf.parent_path());
+  rw_control(701);
+  rw_control(802);
+  fs::current_path(here);
+  std::vector<int> inside;
+  for (std::size_t k = 0; k < refl.size(); ++k)
+    if (refl[k].x >= first_X && refl[k].x <= last_X) inside.push_back(static_cast<int>(k) + 1);
+  ASSERT_FALSE(inside.empty());
+
+  const std::vector<std::string> hkl = file_lines(prf.parent_path() / "bragg.hkl");
+  ASSERT_EQ(hkl.size(), inside.size());
+  for (std::size_t n = 0; n < inside.size(); ++n) {
+    const Reflection& r = refl[static_cast<std::size_t>(inside[n] - 1)];
+    std::istringstream in(hkl[n]);
+    int number = 0, phase = 0;
+    double x = 0;
+    in >> number >> x;
+    EXPECT_EQ(number, inside[n]);
+    EXPECT_NEAR(x, r.x, 5e-5);
+    EXPECT_EQ(hkl[n].substr(23, r.hkl.size()), r.hkl);
+    std::istringstream rest(hkl[n].substr(47));
+    rest >> phase;
+    EXPECT_EQ(phase, r.phase);
+  }
+  EXPECT_EQ(platform::window(bragg_hkl_window)->title,
+            " number  Bragg position     ( h k l)             phase    kx  ky  kz");
+
+  const std::vector<std::string> lst = file_lines(prf.parent_path() / "reflections_positions.lst");
+  ASSERT_EQ(lst.size(), inside.size() + 2);
+  EXPECT_EQ(lst[1], std::string(110, '-'));
+  for (std::size_t n = 0; n < inside.size(); ++n) {
+    const Reflection& r = refl[static_cast<std::size_t>(inside[n] - 1)];
+    const std::vector<double> v = numbers(lst[n + 2]);
+    ASSERT_EQ(v.size(), 7u);
+    EXPECT_EQ(static_cast<int>(v[0]), inside[n]);
+    const double lambda = r.wave == 2 ? 1.544330 : 1.540560;  // the control file's two wavelengths
+    EXPECT_NEAR(v[6], lambda, 1e-5);
+    const double theta = r.x * 3.14159265358979323846 / 360.0;
+    EXPECT_NEAR(v[2], lambda / (2.0 * std::sin(theta)), 2e-5);
+    EXPECT_NEAR(v[3], 4.0 * 3.14159265358979323846 * std::sin(theta) / lambda, 2e-5);
+    EXPECT_NEAR(v[4], std::sin(theta) / lambda, 1e-5);
+    EXPECT_NEAR(v[5], 2.0 * std::sin(theta) / lambda, 1e-5);
+  }
+  EXPECT_EQ(graviel_test::box_texts().back(), "! Position list is stored in the \"reflections_positions.lst\" file");
 }
 
 }  // namespace
