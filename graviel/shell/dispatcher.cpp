@@ -7,6 +7,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/peak_editing.h"
+#include "graviel/plot/reflection_browsing.h"
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/plot/x_space.h"
 #include "graviel/plot/y_scales.h"
@@ -66,6 +67,8 @@ const std::map<int, std::function<void()>>& cases() {
       {416, start_remove_peaks},
       {417, cancel_peaks_display},
       {701, liste_hkl},
+      {2013, affichage_reflexion_precedente},
+      {2014, affichage_reflexion_suivante},
       {802, display_liste_reflexions},
       {502, [] { x_space_command(502); }},
       {503, [] { x_space_command(503); }},
