@@ -11,6 +11,7 @@
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/plot/x_space.h"
 #include "graviel/plot/y_scales.h"
+#include "graviel/plot/zoom_dialog.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -66,6 +67,7 @@ const std::map<int, std::function<void()>>& cases() {
       {415, start_add_peaks},
       {416, start_remove_peaks},
       {417, cancel_peaks_display},
+      {202, new_dialog_box_zoom},
       {701, liste_hkl},
       {2013, affichage_reflexion_precedente},
       {2014, affichage_reflexion_suivante},
