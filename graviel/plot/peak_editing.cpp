@@ -8,6 +8,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/curve_math.h"
 #include "graviel/plot/identification.h"
+#include "graviel/plot/info_windows.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/point_picking.h"
 #include "graviel/shell/graviel_params.h"
@@ -54,19 +55,6 @@ bool inside_frame(double fx, double fy, double& x, double& y) {
   return x >= first_X && x <= last_X && y >= first_y && y <= last_y;
 }
 
-void rewrite_window(int& handle, const std::string& title, const std::vector<std::string>& lines) {
-  if (handle != 0 && platform::window(handle) != nullptr) platform::close_window(handle);
-  platform::Window w;
-  w.kind = platform::Window_Kind::Child;
-  w.title = title;
-  w.editor = true;
-  w.width = 320;
-  w.height = 250;
-  for (const std::string& l : lines) w.text += l + "\n";
-  handle = platform::open_window(w);
-  platform::changed(handle, platform::Change::Text);
-}
-
 // The point list of the kind from the list pattern's points (x, y and, for peaks, the
 // background under each), sorted by X; the list's window is refreshed.
 void set_list(Kind kind, std::vector<double> x, std::vector<double> y, std::vector<double> b) {
@@ -77,35 +65,29 @@ void set_list(Kind kind, std::vector<double> x, std::vector<double> y, std::vect
     a = ksx::Array<double, 1>(n);
     for (int i = 1; i <= n; ++i) a(i) = v[static_cast<std::size_t>(i - 1)];
   };
-  std::vector<std::string> lines;
   switch (kind) {
     case Kind::Peaks:
       fill(position_pic, x);
       fill(intensite_pic, y);
       fill(background_pic, b);
-      if (calc_services.write_peaks_window) calc_services.write_peaks_window(n);
+      if (calc_services.write_peaks_window)
+        calc_services.write_peaks_window(n);
+      else
+        write_peaks_window(n);
       break;
     case Kind::Points:
       fill(select_point_X, x);
       fill(select_point_Y, y);
-      for (int i = 0; i < n; ++i)
-        lines.push_back(fixfmt::X(2) + fixfmt::F(x[static_cast<std::size_t>(i)], 12, 5) + fixfmt::X(2) +
-                        fixfmt::F(y[static_cast<std::size_t>(i)], 12, 5));
-      rewrite_window(selected_points_window, "Selected points:", lines);
+      write_selected_points_window(n);
       break;
     case Kind::Background:
       fill(background_X, x);
       fill(background_Y, y);
       BG_num = n;
-      if (calc_services.write_background_window) {
+      if (calc_services.write_background_window)
         calc_services.write_background_window(n);
-      } else {
-        for (int i = 0; i < n; ++i)
-          lines.push_back(fixfmt::X(1) + fixfmt::I(i + 1, 6) + fixfmt::X(2) +
-                          fixfmt::F(x[static_cast<std::size_t>(i)], 12, 5) + fixfmt::X(2) +
-                          fixfmt::F(y[static_cast<std::size_t>(i)], 12, 5));
-        rewrite_window(background_points_window, "Selected background points", lines);
-      }
+      else
+        write_background_window(n);
       break;
     case Kind::None:
       break;

@@ -6,6 +6,7 @@
 
 #include "graviel/import/data_import.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plot/info_windows.h"
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/reflection_browsing.h"
 #include "graviel/plot/reflection_lists.h"
@@ -67,6 +68,7 @@ const std::map<int, std::function<void()>>& cases() {
       {415, start_add_peaks},
       {416, start_remove_peaks},
       {417, cancel_peaks_display},
+      {116, display_file_infos},
       {202, new_dialog_box_zoom},
       {701, liste_hkl},
       {2013, affichage_reflexion_precedente},
