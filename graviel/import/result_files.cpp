@@ -733,6 +733,8 @@ void lecture_rietveld_file() {
   bool reader = false;
   if (Num_file_format == 101) {
     if (!silent_mode() && !refinement_prf_mode) dir_prf_files();
+    std::error_code time_error;
+    prf_file_time = std::filesystem::last_write_time(name, time_error);
     lecture_fichier_prf();
     prf_loaded = true;
     reader = true;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "graviel/import/data_import.h"
 #include "graviel/plot/plot_driver.h"
@@ -151,7 +152,24 @@ void identification_move(double fx, double fy) {
   double x = 0;
   get_position_curseur("X", fx, x);
   if (x < first_X || x > last_X) return;
-  if (!rietveld_prf() || !trace_pattern(4)) return;
+  if (!rietveld_prf()) return;
+  // A profile file rewritten since it was read (a refinement run) is read again and redrawn.
+  std::error_code time_error;
+  const auto t = std::filesystem::last_write_time(trim(data_file(1).name), time_error);
+  if (!time_error && t != prf_file_time) {
+    prf_file_time = t;
+    current_file_name = trim(data_file(1).name);
+    Num_file_format = 101;
+    Npat = 0;
+    nb_pattern_to_plot = 0;
+    const bool quiet = refinement_prf_mode;
+    refinement_prf_mode = true;  // no folder listing on a re-read
+    lecture_rietveld_file();
+    refinement_prf_mode = quiet;
+    if (Lecture_ok) dessin();
+    return;
+  }
+  if (!trace_pattern(4)) return;
   int count = 0;
   affichage_hkl("move", count, fx, fy);
 }

@@ -1,6 +1,7 @@
 // The reflections of a refinement's profile plot named and highlighted under the pointer: the
 // PbSO4 X-ray refinement is run, its profile file parsed here for the reflection positions and
 // indices, and clicks and moves are sent at the window positions of chosen ticks.
+#include <chrono>
 #include <cmath>
 #include <sstream>
 
@@ -215,6 +216,27 @@ TEST(GravielIdentification, MovingOverATickHighlightsIt) {
   EXPECT_EQ(d.primitives.size(), after);
   EXPECT_EQ(tmp_integer, 1);
   EXPECT_EQ(tmp_X(1), r.x);
+}
+
+TEST(GravielIdentification, ARewrittenProfileFileIsReadAgainOnTheNextMove) {
+  std::vector<Reflection> refl;
+  const fs::path prf = refine_pbso4(refl);
+  ASSERT_GT(refl.size(), 20u);
+  show(prf, refl[0].x - 1.0, 30.0);
+  const double y1 = Y(1, 1);
+  Y(1, 1) = -777.0;  // a mark in the store: a re-read puts the file's value back
+  mouse(platform::Event_Mouse_Move, 0.5, 0.5);
+  EXPECT_EQ(Y(1, 1), -777.0);  // the file did not change
+  fs::last_write_time(prf, fs::last_write_time(prf) + std::chrono::seconds(5));
+  mouse(platform::Event_Mouse_Move, frame_left - 0.05, 0.5);  // left of the frame: no check
+  EXPECT_EQ(Y(1, 1), -777.0);
+  mouse(platform::Event_Mouse_Move, 0.5, 0.5);
+  EXPECT_EQ(Y(1, 1), y1);
+  EXPECT_EQ(Npat, 4);
+  EXPECT_EQ(nb_pattern_to_plot, 4);
+  Y(1, 1) = -777.0;
+  mouse(platform::Event_Mouse_Move, 0.5, 0.5);  // once only
+  EXPECT_EQ(Y(1, 1), -777.0);
 }
 
 std::vector<std::string> file_lines(const fs::path& p) {
