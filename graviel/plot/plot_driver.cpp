@@ -9,6 +9,7 @@
 #include "graviel/plot/identification.h"
 #include "graviel/plot/locked_cursor.h"
 #include "graviel/plot/point_picking.h"
+#include "graviel/plot/reflection_lists.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -603,6 +604,7 @@ void dessin() {
       trace_pattern_curve(d, p, f);
     }
   }
+  if (Npat >= 1 && (show_hkl || write_position || show_peak_d)) display_reflexion_text(d);
   draw_frame_and_graduations(d);
   // Title: the pattern's title or file name.
   if (Npat >= 1 && legend_filename.write) {

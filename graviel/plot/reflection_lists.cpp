@@ -1,7 +1,9 @@
 // Lists of the reflections inside the X window (reflection_lists.h).
 #include "graviel/plot/reflection_lists.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -80,7 +82,10 @@ void show_file(int& handle, const std::string& title, const std::string& name, i
   platform::changed(handle, platform::Change::Text);
 }
 
-// The wavelength of the patterns shown.
+int previous_list_pattern = 0;
+
+}  // namespace
+
 double shown_wavelength() {
   if (nb_pattern_to_plot == 1 && num_file_on_screen >= 1) return longueur_d_onde(num_file_on_screen);
   for (int p = 1; p <= Npat && p <= trace_pattern.extent(1); ++p)
@@ -88,9 +93,96 @@ double shown_wavelength() {
   return longueur_d_onde(1);
 }
 
-int previous_list_pattern = 0;
+std::string d_text(double x, double lambda) {
+  const double d = lambda / (2.0 * std::sin(x * Pi / 360.0));
+  return " [d = " + trim(adjustl(fixfmt::F(d, 12, 4))) + " A]";
+}
 
-}  // namespace
+// The position and d label of reflection i by the settings of its phase.
+std::string phase_label(int i, int j, double lambda) {
+  const int p = i <= H_ref.extent(1) ? H_ref(i).i_phase : 0;
+  const bool pos = p >= 1 && p <= write_position_reflexion.extent(1) && write_position_reflexion(p);
+  const bool dd = p >= 1 && p <= write_d_reflexion.extent(1) && write_d_reflexion(p);
+  const std::string x = fixfmt::F(X(i, j), 12, 4);
+  if (pos && dd) return x + d_text(X(i, j), lambda);
+  if (pos) return x;
+  if (dd) return d_text(X(i, j), lambda);
+  return "";
+}
+
+void display_reflexion_text(platform::Drawing& d) {
+  const double lambda = shown_wavelength();
+  const bool prf = rietveld_prf();
+  int j = prf ? 4 : peaks_search_on ? Npat : file_type.CVX ? 5 : nb_pattern_to_plot + 1;
+  if (j < 1 || j > MaxCourbes) return;
+  auto indices_on = [](int p) {
+    return p >= 1 && p <= write_indices_reflexion.extent(1) && write_indices_reflexion(p) != 0;
+  };
+  const int n1 = nombre_de_points(1);
+  int skip = 0;
+  d.colour = hkl_colour;
+  d.char_height = 0.02;
+  for (int i = 1; i <= nombre_de_points(j); ++i) {
+    const Reflection_Record h = prf && i <= H_ref.extent(1) ? H_ref(i) : Reflection_Record{};
+    if (prf && h.i_wave == 2) continue;
+    if (prf && !indices_on(h.i_phase) && !write_position) continue;
+    if (skip > 0) {
+      --skip;
+      continue;
+    }
+    if (n_excluded > 0 && excluded(X(i, j))) continue;
+    const double x = (X(i, j) - first_X) * coef_gr_X + frame_left;
+    if (x < frame_left || x > frame_right) continue;
+    int m = n1 + 1;
+    for (int k = 2; k <= n1; ++k)
+      if (X(k, 1) > X(i, j)) {
+        m = k;
+        break;
+      }
+    double top = -std::numeric_limits<double>::max();
+    auto consider = [&](int k, int p) {
+      if (k >= 1 && k <= n1 && p <= Npat) top = std::max(top, Y(k, p));
+    };
+    consider(m, 1);
+    consider(m, 2);
+    consider(m - 1, 1);
+    consider(m - 2, 1);
+    if (top == -std::numeric_limits<double>::max()) top = Y(i, j);
+    if (show_hkl || write_position) Y(i, j) = top;
+    double y = frame_bottom - (top - first_y) * coef_gr_Y;
+    if (y < frame_top) y = 1.2 * frame_top;
+    std::string label;
+    const bool raw_space = lambda >= eps && X_space == 1;
+    if (!show_hkl) {
+      if (!write_position) {
+        if (peaks_search_on && show_peak_d && lambda >= eps) label = d_text(X(i, j), lambda).substr(1);
+      } else if (!raw_space) {
+        label = fixfmt::F(X(i, j), 12, 4);
+      } else if (peaks_search_on && !prf) {
+        label = fixfmt::F(X(i, j), 12, 4) + (show_peak_d ? d_text(X(i, j), lambda) : "");
+      } else {
+        label = phase_label(i, j, lambda);
+      }
+      if (prf && !write_position) label.clear();
+    } else {
+      label = trim(h.hkl);
+      for (int k = i + 1; k <= nombre_de_points(j); ++k) {
+        const int pk = prf && k <= H_ref.extent(1) ? H_ref(k).i_phase : 0;
+        if (std::fabs(X(k, j) - X(i, j)) < 1.0e-5 && indices_on(pk)) {
+          label = trim(label) + "  " + trim(H_ref(k).hkl);
+          ++skip;
+        }
+      }
+      if (prf && h.i_vk != 0) label += " + k" + std::to_string(h.i_vk);
+      if (write_position) {
+        const std::string second = raw_space ? phase_label(i, j, lambda) : fixfmt::F(X(i, j), 12, 4);
+        label = trim(label) + "  " + trim(adjustl(second));
+      }
+    }
+    const std::string t = trim(adjustl(label));
+    if (!t.empty()) d.text(x - 0.01, 1.0 - (y - 0.025), cp1252_to_utf8(t));
+  }
+}
 
 void liste_hkl() {
   const std::string name = "bragg.hkl";

@@ -4,7 +4,19 @@
 // current folder and shown in a text window.
 #pragma once
 
+#include "platform/core/drawing.h"
+
 namespace graviel {
+
+// Labels of the reflections inside the frame: (hkl) texts, positions, d-spacings.
+inline bool show_hkl = false, write_position = false, show_peak_d = false;
+inline int hkl_colour = 0;
+
+// The wavelength of the patterns shown: the selected pattern's when one file is shown, else the
+// first drawn pattern's.
+double shown_wavelength();
+// Writes the labels of the reflections into the drawing (called by the redraw while labels are on).
+void display_reflexion_text(platform::Drawing& d);
 
 inline int bragg_hkl_window = 0, positions_list_window = 0;
 

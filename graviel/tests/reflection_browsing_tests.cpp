@@ -2,7 +2,10 @@
 // listed per step and where the marker lands.
 #include <sstream>
 
+#include <cmath>
+
 #include "graviel/plot/identification.h"
+#include "graviel/plot/reflection_lists.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -106,6 +109,42 @@ TEST(GravielBrowsing, InDSpaceTheNextStepGoesToSmallerD) {
   rw_control(2014);
   EXPECT_EQ(listed(), (std::vector<int>{1, 2, 3}));
   X_space = 1;
+}
+
+std::vector<std::pair<double, std::string>> labels() {
+  std::vector<std::pair<double, std::string>> v;
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Text && p.colour == 0x123456) v.push_back({p.points[0].x, p.text});
+  return v;
+}
+
+TEST(GravielReflectionLabels, IndicesMergedAtOnePositionAndPositionsWithD) {
+  load_profile();
+  hkl_colour = 0x123456;
+  write_indices_reflexion(1) = 1;
+  H_ref(4).i_wave = 2;  // the second wavelength's reflections get no label
+  show_hkl = true;
+  dessin();
+  auto l = labels();
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0].second, "(  1  0  0)");
+  EXPECT_NEAR(l[0].first, frame_left + (12.0 - first_X) * coef_gr_X - 0.01, 1e-12);
+  EXPECT_EQ(l[1].second, "(  1  1  0)  (  0  1  1)");
+  // The tick heights follow the labels: the highest observed or calculated value around them.
+  EXPECT_EQ(Y(1, 4), 100.0);
+
+  show_hkl = false;
+  write_position = true;
+  write_position_reflexion(1) = write_d_reflexion(1) = 1;
+  longueur_d_onde(1) = 1.5406;
+  dessin();
+  l = labels();
+  ASSERT_EQ(l.size(), 3u);
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "12.0000 [d = %.4f A]", 1.5406 / (2.0 * std::sin(12.0 * M_PI / 360.0)));
+  EXPECT_EQ(l[0].second, expected);
+  show_hkl = write_position = false;
+  write_position_reflexion(1) = write_d_reflexion(1) = write_indices_reflexion(1) = 0;
 }
 
 }  // namespace
