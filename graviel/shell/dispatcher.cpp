@@ -8,6 +8,7 @@
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/peak_editing.h"
+#include "graviel/plot/point_picking.h"
 #include "graviel/plot/reflection_browsing.h"
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/plot/x_space.h"
@@ -65,6 +66,9 @@ const std::map<int, std::function<void()>>& cases() {
       {303, [] { y_scale_command(303); }},
       {304, [] { y_scale_command(304); }},
       {305, [] { y_scale_command(305); }},
+      {405, start_background_selection},
+      {407, start_point_selection},
+      {611, start_integration},
       {415, start_add_peaks},
       {416, start_remove_peaks},
       {417, cancel_peaks_display},

@@ -15,6 +15,7 @@
 namespace {
 
 using namespace graviel;
+namespace fs = std::filesystem;
 
 // One drawn pattern, a triangle peak on a flat background of 10.
 void load_peak() {
@@ -63,7 +64,8 @@ std::vector<std::string> lines_of(int handle) {
 
 TEST(GravielPicking, BackgroundPointsInClickOrderIncludingTheFrameEdge) {
   load_peak();
-  create_Background = true;
+  rw_control(405);
+  EXPECT_TRUE(create_Background);
   // Right to left, the last one exactly on the bottom-left corner of the frame; one outside.
   const std::vector<std::pair<double, double>> at{{0.7, 0.6}, {0.45, 0.8}, {0.5, 0.05}, {frame_left, frame_bottom}};
   for (const auto& [fx, fy] : at) button(1, fx, fy);
@@ -107,7 +109,8 @@ TEST(GravielPicking, SelectedPointsKeepTheZoomAndGoToTheirList) {
   zoom_Xmax = 25.0;
   dessin();
   const double lo = first_X, hi = last_X;
-  select_points = true;
+  rw_control(407);
+  EXPECT_TRUE(select_points);
   button(1, 0.3, 0.5);
   button(1, 0.6, 0.4);
   button(3, 0.5, 0.5);
@@ -127,7 +130,10 @@ TEST(GravielPicking, SelectedPointsKeepTheZoomAndGoToTheirList) {
 
 TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {
   load_peak();
-  integration = true;
+  const fs::path here = fs::current_path(), dir = graviel_test::scratch("integration");
+  fs::current_path(dir);
+  rw_control(611);
+  EXPECT_TRUE(integration);
   auto fx_of = [](double x) { return frame_left + (x - first_X) * coef_gr_X; };
   auto fy_of = [](double y) { return frame_bottom - (y - first_y) * coef_gr_Y; };
   integration_result = Integration_Result{};
@@ -147,6 +153,18 @@ TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {
   button(3, 0.5, 0.5);
   EXPECT_FALSE(integration);
   EXPECT_EQ(sup, 0);
+  fs::current_path(here);
+  // The integration went to the results file, closed with the mode.
+  std::ifstream in(dir / "gvl_integration.int");
+  std::vector<std::string> rows;
+  for (std::string l; std::getline(in, l);) rows.push_back(l);
+  ASSERT_EQ(rows.size(), 2u);  // the header and the one integration
+  std::istringstream values(rows[1]);
+  double lo = 0, hi = 0, centroid = 0, left = 0, right = 0, area = 0;
+  values >> lo >> hi >> centroid >> left >> right >> area;
+  EXPECT_EQ(lo, 14.0);
+  EXPECT_EQ(hi, 26.0);
+  EXPECT_NEAR(area, 500.0, 1.0);
 }
 
 void move(double fx, double fy) {
