@@ -15,6 +15,7 @@
 #include "graviel/plot/y_scales.h"
 #include "graviel/plot/zoom_dialog.h"
 #include "graviel/shell/graviel_params.h"
+#include "graviel/tools/cell_tools.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
@@ -73,6 +74,8 @@ const std::map<int, std::function<void()>>& cases() {
       {416, start_remove_peaks},
       {417, cancel_peaks_display},
       {116, display_file_infos},
+      {1004, [] { get_spg_info("PCR"); }},
+      {1007, uc_volume},
       {202, new_dialog_box_zoom},
       {701, liste_hkl},
       {2013, affichage_reflexion_precedente},
