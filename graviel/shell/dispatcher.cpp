@@ -6,6 +6,7 @@
 
 #include "graviel/import/data_import.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plot/help_texts.h"
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/point_picking.h"
@@ -74,6 +75,7 @@ const std::map<int, std::function<void()>>& cases() {
       {416, start_remove_peaks},
       {417, cancel_peaks_display},
       {116, display_file_infos},
+      {1138, text_about_graviel},
       {1004, [] { get_spg_info("PCR"); }},
       {1007, uc_volume},
       {202, new_dialog_box_zoom},
