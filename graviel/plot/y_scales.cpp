@@ -105,6 +105,17 @@ void y_q2_scale(const std::string& mode) {
   finish(mode);
 }
 
+void read_with_linear_y(const std::function<void()>& read) {
+  const Scale_Y_Type kept = scale_Y;
+  if (!kept.linear) linear_y_scale("no_plot");
+  read();
+  const bool ok = Lecture_ok;
+  if (kept.SQRT) sqrt_y_scale("no_plot");
+  if (kept.LOG) log_y_scale("no_plot");
+  if (kept.Y_Q2) y_q2_scale("no_plot");
+  Lecture_ok = ok;
+}
+
 void y_scale_command(int id) {
   if (Npat < 1) return;
   switch (id) {

@@ -5,6 +5,7 @@
 // already current (the transform would be applied twice).
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace graviel {
@@ -18,6 +19,10 @@ void log_y_scale(const std::string& mode);
 void y_q2_scale(const std::string& mode);
 // Y limits after a change: the Y range in the X window, and the extrema over every slot of Y.
 void get_ymin_ymax();
+
+// Runs the reading of a pattern file with the stored Y back on the linear scale, then applies
+// the scale in force again, so that new data always arrive untransformed.
+void read_with_linear_y(const std::function<void()>& read);
 
 // The menu commands (302 linear, 303 log, 304 square root, 305 Y.Q^2): nothing when the scale is
 // current or no pattern is loaded.

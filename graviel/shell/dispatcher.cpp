@@ -184,7 +184,7 @@ void open_pattern_file() {
   scroll_name.pattern = *chosen;
   log_line("          format:    " + trim(ft.type));
   log_line("          file name: " + trim(current_file_name));
-  lecture_fichier();
+  read_with_linear_y(lecture_fichier);
   if (!Lecture_ok) {
     // The patterns loaded before stay as they were.
     Lecture_ok = Npat > 0;

@@ -112,6 +112,24 @@ TEST(GravielYScale, LimitsTakeEverySlotOfTheTable) {
   EXPECT_DOUBLE_EQ(user_zoom_ymin, -25.0);
 }
 
+TEST(GravielYScale, ANewFileArrivesUntransformedAndTakesTheScaleInForce) {
+  const auto dir = graviel_test::scratch("scale_load");
+  graviel_test::write_file(dir / "c.xy", "10 1\n11 4\n12 9\n");
+  load({1, 2, 3}, {16.0, 25.0, 36.0}, platform::Script().dialog(3520, {}, 1).file((dir / "c.xy").string()));
+  rw_control(304);
+  EXPECT_EQ(Y(1, 1), 4.0);
+  rw_control(101);
+  ASSERT_EQ(Npat, 2);
+  EXPECT_TRUE(scale_Y.SQRT);
+  // Both patterns under the square root of their values as read.
+  EXPECT_EQ(column_y(3), (std::vector<double>{4.0, 5.0, 6.0}));
+  EXPECT_EQ(Y(1, 2), 1.0);
+  EXPECT_EQ(Y(2, 2), 2.0);
+  EXPECT_EQ(Y(3, 2), 3.0);
+  rw_control(302);
+  EXPECT_EQ(Y(3, 2), 9.0);
+}
+
 std::vector<double> two_thetas() { return {10.0, 25.5, 47.25, 90.0, 133.0}; }
 
 double stl_of(double tt, double lambda) { return std::sin(tt * Pi / 360.0) / lambda; }
