@@ -5,6 +5,7 @@
 #include <string>
 
 #include "graviel/calc/calc_state.h"
+#include "graviel/calc/curve_math.h"
 #include "graviel/calc/measurements.h"
 #include "graviel/import/data_import.h"
 #include "graviel/plot/identification.h"
@@ -15,6 +16,7 @@
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
+#include "graviel/tools/crystallinity.h"
 #include "lib/text/fixed_format.h"
 #include "platform/core/backend.h"
 
@@ -158,6 +160,10 @@ void mouse_background(int event, double fx, double fy) {
     general_status_bar();
     init_grad();
     enable_list_entries();
+    if (calcul_crystallinity_rate) {
+      if (BG_num > 0) classement_par_ordre_croissant(&background_X(1), &background_Y(1), BG_num);
+      crystallinity_rate();
+    }
     dessin();
   } else if (event == Mouse_Move) {
     affichage_coordonnees(fx, fy);

@@ -17,6 +17,7 @@
 #include "graviel/plot/zoom_dialog.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/tools/cell_tools.h"
+#include "graviel/tools/crystallinity.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
@@ -78,6 +79,7 @@ const std::map<int, std::function<void()>>& cases() {
       {1138, text_about_graviel},
       {1004, [] { get_spg_info("PCR"); }},
       {1007, uc_volume},
+      {627, crystallinity_procedure},
       {202, new_dialog_box_zoom},
       {701, liste_hkl},
       {2013, affichage_reflexion_precedente},
