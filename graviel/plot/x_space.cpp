@@ -7,11 +7,13 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/import/data_import.h"
+#include "graviel/plot/info_windows.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
 #include "lib/text/fixed_format.h"
+#include "platform/core/backend.h"
 
 namespace graviel {
 namespace {
@@ -109,6 +111,11 @@ bool profile_wavelength() {
   return wl != 0;
 }
 
+// The table of the loaded patterns follows the X space while it is shown.
+void refresh_file_infos() {
+  if (file_infos_window != 0 && platform::window(file_infos_window) != nullptr) display_file_infos();
+}
+
 }  // namespace
 
 void transf_x_space(const std::string& from, const std::string& to) {
@@ -182,6 +189,7 @@ void x_space_command(int id) {
     const bool peaks = nb_peaks > 0 || peaks_search_on;
     update_menu_item(802, data_2theta && (file_type.RIETVELD || file_type.CVX || peaks) ? Item_Enabled : Item_Greyed);
     dessin();
+    refresh_file_infos();
     return;
   }
   const int target = id - 501;
@@ -192,6 +200,7 @@ void x_space_command(int id) {
     X_space = target;
     dessin();
     update_menu_item(802, Item_Greyed);
+    refresh_file_infos();
   }
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "graviel/calc/calc_state.h"
+#include "graviel/plot/info_windows.h"
 #include "graviel/plot/x_space.h"
 #include "graviel/plot/y_scales.h"
 #include "graviel_fixture.h"
@@ -138,8 +139,12 @@ TEST(GravielXSpace, SinThetaOverLambdaThenOneOverDAndBack) {
   const std::vector<double> tt = two_thetas();
   load(tt, {1, 2, 3, 4, 5});
   longueur_d_onde(1) = 1.5406;
+  file_infos_window = 0;
+  rw_control(116);  // the table of the patterns, which follows the X space
   rw_control(505);
   EXPECT_EQ(X_space, 4);
+  EXPECT_EQ(platform::window(file_infos_window)->title,
+            "Constant wavelength data: plot in sinTheta/lambda (A-1) space");
   EXPECT_EQ(x_label, legend_stl);
   for (int i = 1; i <= 5; ++i) EXPECT_NEAR(X(i, 1), stl_of(tt[i - 1], 1.5406), 1e-12) << i;
   rw_control(506);
