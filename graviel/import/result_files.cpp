@@ -146,12 +146,6 @@ void place_difference_and_ticks() {
   }
 }
 
-long long file_time(const std::string& path) {
-  std::error_code ec;
-  const auto t = std::filesystem::last_write_time(path, ec);
-  return ec ? 0 : static_cast<long long>(t.time_since_epoch().count());
-}
-
 void info_erroneous_format() {
   box("! Erroneous format!", "Graviel message: " + trim(current_file_name));
   Lecture_ok = false;
@@ -756,6 +750,8 @@ void lecture_rietveld_file() {
   int after = 3;  // slots taken after the reader
   if (Num_file_format == 101) {
     if (!silent_mode() && !refinement_prf_mode) dir_prf_files();
+    std::error_code time_error;
+    prf_file_time = std::filesystem::last_write_time(name, time_error);
     lecture_fichier_prf();
     if (single_crystal_prf && !dialog_ok) {
       single_crystal_prf = false;
@@ -768,7 +764,6 @@ void lecture_rietveld_file() {
     if (single_crystal_prf) after = plot_intensity_stl || plot_flipping_ratio ? 2 : 0;
     prf_loaded = true;
     reader = true;
-    if (Lecture_ok) prf_file_time = file_time(name);
   } else if (Num_file_format == 100 || Num_file_format == 102 || Num_file_format == 103 || Num_file_format == 104 || Num_file_format == 106) {
     read_outside_result_file(Num_file_format, after);
     reader = true;

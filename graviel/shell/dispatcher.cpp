@@ -21,7 +21,18 @@
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/text_commands.h"
 #include "graviel/shell/view_commands.h"
+#include "graviel/plot/help_texts.h"
+#include "graviel/plot/info_windows.h"
+#include "graviel/plot/peak_editing.h"
+#include "graviel/plot/point_picking.h"
+#include "graviel/plot/reflection_browsing.h"
+#include "graviel/plot/reflection_lists.h"
+#include "graviel/plot/x_space.h"
+#include "graviel/plot/y_scales.h"
+#include "graviel/plot/zoom_dialog.h"
 #include "graviel/shell/graviel_params.h"
+#include "graviel/tools/cell_tools.h"
+#include "graviel/tools/crystallinity.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
@@ -176,6 +187,31 @@ const std::map<int, std::function<void()>>& cases() {
          log_line("> Launch Vistrel for structure visualisation");
          launch_vistrel("manu");
        }},
+      {302, [] { y_scale_command(302); }},
+      {303, [] { y_scale_command(303); }},
+      {304, [] { y_scale_command(304); }},
+      {305, [] { y_scale_command(305); }},
+      {405, start_background_selection},
+      {407, start_point_selection},
+      {611, start_integration},
+      {415, start_add_peaks},
+      {416, start_remove_peaks},
+      {417, cancel_peaks_display},
+      {116, display_file_infos},
+      {1138, text_about_graviel},
+      {1004, [] { get_spg_info("PCR"); }},
+      {1007, uc_volume},
+      {627, crystallinity_procedure},
+      {202, new_dialog_box_zoom},
+      {701, liste_hkl},
+      {2013, affichage_reflexion_precedente},
+      {2014, affichage_reflexion_suivante},
+      {802, display_liste_reflexions},
+      {502, [] { x_space_command(502); }},
+      {503, [] { x_space_command(503); }},
+      {504, [] { x_space_command(504); }},
+      {505, [] { x_space_command(505); }},
+      {506, [] { x_space_command(506); }},
   };
   static const bool merged = [] {
     for (const auto& [id, run] : calculation_cases()) table.emplace(id, run);
@@ -289,7 +325,7 @@ void open_pattern_file() {
   scroll_name.pattern = *chosen;
   log_line("          format:    " + trim(ft.type));
   log_line("          file name: " + trim(current_file_name));
-  lecture_fichier();
+  read_with_linear_y(lecture_fichier);
   if (!Lecture_ok) {
     // The patterns loaded before stay as they were.
     Lecture_ok = Npat > 0;
