@@ -9,6 +9,7 @@
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
+#include "graviel/plot/point_picking.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -111,7 +112,6 @@ std::string index_point_lines() {
   if (Npat < 1 || Npat > MaxCourbes) return t;
   const int n = nombre_de_points(Npat);
   const int code = index_point_code();
-  auto at = [](const auto& v, int i) { return i >= 1 && static_cast<std::size_t>(i) <= v.size() ? v[i - 1] : 0.0; };
   auto pic = [](const ksx::Array<double, 1>& a, int i) {
     return i >= 1 && static_cast<std::size_t>(i) <= a.size() ? a(i) : 0.0;
   };
@@ -120,7 +120,7 @@ std::string index_point_lines() {
     if (code == 0) {
       l = fx::X(2) + fx::F(i <= MaxPoints ? X(i, Npat) : 0.0, 12, 5);
     } else if (code == 1) {
-      l = fx::X(2) + fx::F(at(select_point_X, i), 12, 5) + fx::X(2) + fx::F(at(select_point_Y, i), 12, 5);
+      l = fx::X(2) + fx::F(pic(select_point_X, i), 12, 5) + fx::X(2) + fx::F(pic(select_point_Y, i), 12, 5);
     } else {
       l = fx::X(2) + fx::F(pic(position_pic, i), 12, 5) + fx::X(2) + fx::F(pic(intensite_pic, i), 12, 5) + fx::X(2) +
           fx::F(pic(background_pic, i), 12, 5);
@@ -309,13 +309,12 @@ std::vector<std::pair<double, double>> point_pairs() {
   std::vector<std::pair<double, double>> v;
   if (Npat < 1 || Npat > MaxCourbes) return v;
   const int code = index_point_code();
-  auto at = [](const std::vector<double>& a, int i) { return static_cast<std::size_t>(i) <= a.size() ? a[i - 1] : 0.0; };
   auto pic = [](const ksx::Array<double, 1>& a, int i) {
     return i >= 1 && static_cast<std::size_t>(i) <= a.size() ? a(i) : 0.0;
   };
   for (int i = 1; i <= nombre_de_points(Npat); ++i) {
     if (code == 0) v.emplace_back(i <= MaxPoints ? X(i, Npat) : 0.0, 0.0);
-    else if (code == 1) v.emplace_back(at(select_point_X, i), at(select_point_Y, i));
+    else if (code == 1) v.emplace_back(pic(select_point_X, i), pic(select_point_Y, i));
     else v.emplace_back(pic(position_pic, i), pic(intensite_pic, i));
   }
   return v;

@@ -282,19 +282,4 @@ void start_remove_peaks() {
   dessin();
 }
 
-void cancel_peaks_display() {
-  edited_points_count = 0;
-  sup = 0;
-  selected_points_number = 0;
-  BG_num = 0;
-  create_Background = select_points = false;
-  if (Npat > 1) {
-    --Npat;
-    peaks_search_on = false;
-    background_search = false;
-    set_list_menu(Item_Greyed);
-    dessin();
-  }
-}
-
 }  // namespace graviel

@@ -15,9 +15,8 @@ inline int edited_points_count = 0;
 void add_peaks_proc(int event, double fx, double fy);
 void remove_peaks_proc(int event, double fx, double fy);
 
-// Commands 415 (add), 416 (remove) and 417 (cancel the display of the list).
+// Commands 415 (add) and 416 (remove).
 void start_add_peaks();
 void start_remove_peaks();
-void cancel_peaks_display();
 
 }  // namespace graviel

@@ -236,38 +236,6 @@ void integration_proc(int event, double fx, double fy) {
   }
 }
 
-void start_background_selection() {
-  select_points = integration = add_peaks = remove_peaks = false;
-  selected_points_number = 0;
-  BG_num = 0;
-  create_Background = true;
-  new_status();
-  dessin();
-  background_search = true;  // the list is a mouse selection, not the automatic search's
-  auto_background_search = false;
-  peaks_search_on = false;
-}
-
-void start_point_selection() {
-  create_Background = integration = add_peaks = remove_peaks = false;
-  BG_num = 0;
-  selected_points_number = 0;
-  select_points = true;
-  new_status();
-  dessin();
-  peaks_search_on = true;  // the selected points are the list that the add and remove modes edit
-  peaks_from_search = false;
-}
-
-void start_integration() {
-  create_Background = select_points = add_peaks = remove_peaks = false;
-  BG_num = selected_points_number = 0;
-  integration = true;
-  open_integration_file();
-  new_status();
-  dessin();
-}
-
 void plot_mouse_handler(int event, double fx, double fy, double left, double top, double right, double bottom) {
   if (create_Background)
     mouse_background(event, fx, fy);

@@ -25,12 +25,6 @@ void mouse_background(int event, double fx, double fy);
 void selected_points_proc(int event, double fx, double fy);
 void integration_proc(int event, double fx, double fy);
 
-// Commands 405 "Select background points", 407 "Select points" and 611 "Integration": the mode
-// starts with its count cleared and the picking help in the status bar.
-void start_background_selection();
-void start_point_selection();
-void start_integration();
-
 // The handler of the main plot in force: the picking mode's, else the zoom pointer.
 void plot_mouse_handler(int event, double fx, double fy, double left, double top, double right, double bottom);
 

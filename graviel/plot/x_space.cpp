@@ -9,6 +9,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/shell/calc_dialogs.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
@@ -46,16 +47,27 @@ const std::string& legend_of(Space s, int kind) {
   }
 }
 
-// A chain of conversions; a gated step that leaves its gate closed ends it.
+// A chain of conversions; a gated step that leaves its gate closed ends it and puts back the X
+// values, excluded regions and window of before the chain, so that the patterns stay in the
+// space X_space names.
 struct Step {
   std::function<void()> run;
   bool gated = false;
 };
 
 bool run_chain(const std::vector<Step>& chain, int kind) {
+  const auto x = X;
+  const auto low = ALOW, high = AHIGH;
+  const double window[] = {zoom_Xmin, zoom_Xmax, Xmini, Xmaxi};
   for (const Step& s : chain) {
     s.run();
-    if (s.gated && !gate_open(kind)) return false;
+    if (s.gated && !gate_open(kind)) {
+      X = x;
+      ALOW = low;
+      AHIGH = high;
+      zoom_Xmin = window[0], zoom_Xmax = window[1], Xmini = window[2], Xmaxi = window[3];
+      return false;
+    }
   }
   return true;
 }
@@ -175,16 +187,20 @@ void transf_x_space(const std::string& from, const std::string& to) {
   x_space_chain_done = true;
 }
 
+std::string x_space_name(int space) {
+  static const char* const names[] = {"", "2theta", "q", "d", "stl", "1sd"};
+  return space >= 1 && space <= 5 ? names[space] : "";
+}
+
 void x_space_command(int id) {
-  static const char* const token[] = {"", "2theta", "q", "d", "stl", "1sd"};
   if (id < 502 || id > 506) return;
   if (id == 502) {
     if (X_space >= 2 && X_space <= 5) {
-      transf_x_space(token[X_space], "2theta");
+      transf_x_space(x_space_name(X_space), "2theta");
       if (!x_space_chain_done) return;
       X_space = 1;
     } else if (raw_kind() == 0) {
-      data_2theta = true;  // the raw kind is not known: 2theta is assumed
+      dialog_box_x_space();  // the raw kind is not known: the user tells it
     }
     const bool peaks = nb_peaks > 0 || peaks_search_on;
     update_menu_item(802, data_2theta && (file_type.RIETVELD || file_type.CVX || peaks) ? Item_Enabled : Item_Greyed);
@@ -195,7 +211,7 @@ void x_space_command(int id) {
   const int target = id - 501;
   if (raw_kind() == 0) data_2theta = true;
   if (X_space == target) return;
-  transf_x_space(token[X_space], token[target]);
+  transf_x_space(x_space_name(X_space), x_space_name(target));
   if (wl != 0 || coef_p1 != 0 || TV_Xtal) {
     X_space = target;
     dessin();

@@ -16,6 +16,9 @@ inline bool x_space_chain_done = false;
 // are not significant. X_space is left to the callers.
 void transf_x_space(const std::string& from, const std::string& to);
 
+// The token of X space 1..5 ("2theta" for the raw space), "" for any other number.
+std::string x_space_name(int space);
+
 // The X-space commands 502 (raw space) to 506 (s = 1/d).
 void x_space_command(int id);
 

@@ -116,24 +116,4 @@ void read_with_linear_y(const std::function<void()>& read) {
   Lecture_ok = ok;
 }
 
-void y_scale_command(int id) {
-  if (Npat < 1) return;
-  switch (id) {
-    case 302:
-      if (!scale_Y.linear) linear_y_scale("plot");
-      break;
-    case 303:
-      if (!scale_Y.LOG) log_y_scale("plot");
-      break;
-    case 304:
-      if (!scale_Y.SQRT) sqrt_y_scale("plot");
-      break;
-    case 305:
-      if (!scale_Y.Y_Q2) y_q2_scale("plot");
-      break;
-    default:
-      break;
-  }
-}
-
 }  // namespace graviel

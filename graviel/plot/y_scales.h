@@ -24,8 +24,4 @@ void get_ymin_ymax();
 // the scale in force again, so that new data always arrive untransformed.
 void read_with_linear_y(const std::function<void()>& read);
 
-// The menu commands (302 linear, 303 log, 304 square root, 305 Y.Q^2): nothing when the scale is
-// current or no pattern is loaded.
-void y_scale_command(int id);
-
 }  // namespace graviel

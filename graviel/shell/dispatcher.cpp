@@ -24,10 +24,8 @@
 #include "graviel/plot/help_texts.h"
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/peak_editing.h"
-#include "graviel/plot/point_picking.h"
 #include "graviel/plot/reflection_browsing.h"
 #include "graviel/plot/reflection_lists.h"
-#include "graviel/plot/x_space.h"
 #include "graviel/plot/y_scales.h"
 #include "graviel/plot/zoom_dialog.h"
 #include "graviel/shell/graviel_params.h"
@@ -178,8 +176,10 @@ const std::map<int, std::function<void()>>& cases() {
          log_line("> Define applications for Graviel.");
          define_system_applications();
        }},
-      {2013, [] { if (TVSEQ_hkl_shown) plot_following_hkl(-1); }},
-      {2014, [] { if (TVSEQ_hkl_shown) plot_following_hkl(1); }},
+      // The hkl buttons step the sequential hkl curves when those are shown, else the
+      // reflections of the profile.
+      {2013, [] { TVSEQ_hkl_shown ? plot_following_hkl(-1) : affichage_reflexion_precedente(); }},
+      {2014, [] { TVSEQ_hkl_shown ? plot_following_hkl(1) : affichage_reflexion_suivante(); }},
       {2018, [] { if (TVSEQ_dist_shown) plot_next_dist(-1); }},
       {2019, [] { if (TVSEQ_dist_shown) plot_next_dist(1); }},
       {2020,
@@ -187,16 +187,8 @@ const std::map<int, std::function<void()>>& cases() {
          log_line("> Launch Vistrel for structure visualisation");
          launch_vistrel("manu");
        }},
-      {302, [] { y_scale_command(302); }},
-      {303, [] { y_scale_command(303); }},
-      {304, [] { y_scale_command(304); }},
-      {305, [] { y_scale_command(305); }},
-      {405, start_background_selection},
-      {407, start_point_selection},
-      {611, start_integration},
       {415, start_add_peaks},
       {416, start_remove_peaks},
-      {417, cancel_peaks_display},
       {116, display_file_infos},
       {1138, text_about_graviel},
       {1004, [] { get_spg_info("PCR"); }},
@@ -204,14 +196,7 @@ const std::map<int, std::function<void()>>& cases() {
       {627, crystallinity_procedure},
       {202, new_dialog_box_zoom},
       {701, liste_hkl},
-      {2013, affichage_reflexion_precedente},
-      {2014, affichage_reflexion_suivante},
       {802, display_liste_reflexions},
-      {502, [] { x_space_command(502); }},
-      {503, [] { x_space_command(503); }},
-      {504, [] { x_space_command(504); }},
-      {505, [] { x_space_command(505); }},
-      {506, [] { x_space_command(506); }},
   };
   static const bool merged = [] {
     for (const auto& [id, run] : calculation_cases()) table.emplace(id, run);

@@ -56,6 +56,7 @@ TEST(GravielYScale, EachScaleAgainstItsFormulaAndBackToLinear) {
   };
   for (const Case& c : cases) {
     load(x, y);
+    X_space = c.command == 305 ? 2 : 1;  // Y(Q).Q2 is offered in Q space only
     rw_control(c.command);
     for (int i = 1; i <= 5; ++i) EXPECT_NEAR(Y(i, 1), c.expected(x[i - 1], y[i - 1]), 1e-12) << c.command << " " << i;
     EXPECT_EQ(y_label, c.legend);
