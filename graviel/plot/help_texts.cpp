@@ -27,16 +27,7 @@ void message(const std::string& text, const std::string& title) {
 }
 
 int open_text(const std::string& title, const std::string& text) {
-  platform::Window w;
-  w.kind = platform::Window_Kind::Child;
-  w.title = cp1252_to_utf8(title);
-  w.editor = true;
-  w.width = 700;
-  w.height = 450;
-  w.text = cp1252_to_utf8(text);
-  const int h = platform::open_window(w);
-  platform::changed(h, platform::Change::Text);
-  return h;
+  return text_window(cp1252_to_utf8(title), cp1252_to_utf8(text), 700, 450);
 }
 
 void close_if_open(int& handle) {

@@ -8,6 +8,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
@@ -60,15 +61,8 @@ void marker(platform::Drawing& d, double x, double y, int colour) {
 bool rietveld_prf() { return file_type.RIETVELD && (prof_fit_type.Tavrel || prf_loaded) && Npat >= 4; }
 
 void affichage_info_reflexions(const std::string& line, int length) {
-  if (hkl_info_window == 0 || platform::window(hkl_info_window) == nullptr) {
-    platform::Window w;
-    w.kind = platform::Window_Kind::Child;
-    w.title = cp1252_to_utf8(trim(reflection_header()));
-    w.editor = true;
-    w.width = 700;
-    w.height = 150;
-    hkl_info_window = platform::open_window(w);
-  }
+  if (hkl_info_window == 0 || platform::window(hkl_info_window) == nullptr)
+    hkl_info_window = text_window(cp1252_to_utf8(trim(reflection_header())), "", 700, 150);
   platform::Window* w = platform::window(hkl_info_window);
   if (!w) return;
   w->text += cp1252_to_utf8(line.substr(0, static_cast<std::size_t>(std::max(0, length)))) + "\n";

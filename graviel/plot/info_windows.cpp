@@ -7,6 +7,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/plot/point_picking.h"
 #include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
 #include "lib/text/fixed_format.h"
@@ -18,15 +19,7 @@ namespace {
 using fixfmt::F;
 using fixfmt::I;
 
-int create(const std::string& title, int width, int height) {
-  platform::Window w;
-  w.kind = platform::Window_Kind::Child;
-  w.title = title;
-  w.editor = true;
-  w.width = width;
-  w.height = height;
-  return platform::open_window(w);
-}
+int create(const std::string& title, int width, int height) { return text_window(title, "", width, height); }
 
 void close_if_open(int& handle) {
   if (handle != 0 && platform::window(handle) != nullptr) platform::close_window(handle);

@@ -33,15 +33,7 @@ bool inside_frame(double fx, double fy, double& x, double& y) {
 }
 
 void append_line(int& handle, const std::string& title, const std::string& line) {
-  if (handle == 0 || platform::window(handle) == nullptr) {
-    platform::Window w;
-    w.kind = platform::Window_Kind::Child;
-    w.title = title;
-    w.editor = true;
-    w.width = 320;
-    w.height = 250;
-    handle = platform::open_window(w);
-  }
+  if (handle == 0 || platform::window(handle) == nullptr) handle = text_window(title, "", 320, 250);
   platform::Window* w = platform::window(handle);
   if (!w) return;
   w->text += line.substr(0, 128) + "\n";

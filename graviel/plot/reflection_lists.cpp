@@ -66,22 +66,6 @@ bool close_list(const std::string& name) {
   return false;
 }
 
-void show_file(int& handle, const std::string& title, const std::string& name, int width, int height) {
-  if (handle != 0 && platform::window(handle) != nullptr) platform::close_window(handle);
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  platform::Window w;
-  w.kind = platform::Window_Kind::Child;
-  w.title = cp1252_to_utf8(title);
-  w.editor = true;
-  w.width = width;
-  w.height = height;
-  w.text = cp1252_to_utf8(text.str());
-  handle = platform::open_window(w);
-  platform::changed(handle, platform::Change::Text);
-}
-
 int previous_list_pattern = 0;
 
 }  // namespace
@@ -202,7 +186,7 @@ void liste_hkl() {
       " number  d (\xC5)              ( h k l)             phase    kx  ky  kz",
       " number  sinTheta/lambda    ( h k l)             phase    kx  ky  kz",
       " number  1/d (\xC5-1)          ( h k l)             phase    kx  ky  kz"};
-  show_file(bragg_hkl_window, header[X_space >= 1 && X_space <= 5 ? X_space - 1 : 0], name, 700, 350);
+  replace_file_window(bragg_hkl_window, header[X_space >= 1 && X_space <= 5 ? X_space - 1 : 0], name, 700, 350);
 }
 
 void display_liste_reflexions() {
@@ -256,7 +240,7 @@ void display_liste_reflexions() {
     }
   }
   if (!close_list(name)) return;
-  show_file(positions_list_window, "Reflections positions list:", name, 800, 450);
+  replace_file_window(positions_list_window, "Reflections positions list:", name, 800, 450);
   message("! Position list is stored in the \"" + name + "\" file");
 }
 

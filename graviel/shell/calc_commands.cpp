@@ -136,13 +136,7 @@ void open_text_window(const std::string& name, const std::string& title, double,
     if (!replace) return;
     platform::close_window(it->second);
   }
-  platform::Window win;
-  win.kind = platform::Window_Kind::Child;
-  win.title = cp1252_to_utf8(title);
-  win.editor = true;
-  win.width = 600;
-  win.height = 400;
-  w[name] = platform::open_window(win);
+  w[name] = text_window(cp1252_to_utf8(title), "", 600, 400);
 }
 
 void write_text_window(const std::string& name, const std::string& line, int) {
@@ -182,19 +176,7 @@ void close_results_window() {
 }
 
 int show_file_window(const std::string& title, const std::string& path, double, double, double, double) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  platform::Window w;
-  w.kind = platform::Window_Kind::Child;
-  w.title = cp1252_to_utf8(title);
-  w.editor = true;
-  w.width = 700;
-  w.height = 500;
-  w.text = cp1252_to_utf8(text.str());
-  const int h = platform::open_window(w);
-  platform::changed(h, platform::Change::Text);
-  return h;
+  return text_window(cp1252_to_utf8(title), file_window_text(path), 700, 500);
 }
 
 // ---- Drawing on the plot, in the data units of the last redraw ----

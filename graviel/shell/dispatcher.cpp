@@ -422,18 +422,7 @@ void view_file() {
   const std::optional<std::string> chosen = push_kit::Open_File_Dialog("Select a file:", "", data_directory);
   if (!chosen) return;
   log_line("file name: " + *chosen);
-  std::ifstream in(*chosen, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  platform::Window w;
-  w.kind = platform::Window_Kind::Child;
-  w.title = *chosen;
-  w.editor = true;
-  w.width = 700;
-  w.height = 500;
-  w.text = cp1252_to_utf8(text.str());
-  const int h = platform::open_window(w);
-  platform::changed(h, platform::Change::Text);
+  text_window(*chosen, file_window_text(*chosen), 700, 500);
 }
 
 void load_setting_file() {

@@ -1,4 +1,5 @@
 // Cell tools (cell_tools.h).
+#include "graviel/shell/log_status.h"
 #include "graviel/tools/cell_tools.h"
 
 #include <cmath>
@@ -23,22 +24,6 @@ namespace {
 constexpr int Cell_Dialog = 3107;
 constexpr int Sg_Unit = 77;
 constexpr double Pi = 3.14159265358979323846;
-
-void show_file(int& handle, const std::string& title, const std::string& name) {
-  if (handle != 0 && platform::window(handle) != nullptr) platform::close_window(handle);
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  platform::Window w;
-  w.kind = platform::Window_Kind::Child;
-  w.title = title;
-  w.editor = true;
-  w.width = 800;
-  w.height = 500;
-  w.text = cp1252_to_utf8(text.str());
-  handle = platform::open_window(w);
-  platform::changed(handle, platform::Change::Text);
-}
 
 }  // namespace
 
@@ -112,7 +97,7 @@ void get_spg_info(const std::string& which) {
                                      "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
     return;
   }
-  show_file(sg_info_window, "PCR space group infos:", name);
+  replace_file_window(sg_info_window, "PCR space group infos:", name, 800, 500);
 }
 
 }  // namespace graviel
