@@ -29,6 +29,12 @@ inline void fail_at(const std::string& message) {
   gestion_des_erreurs(file_name(), at_line(message));
 }
 
+// A message box with the exclamation icon.
+inline void box(const std::string& text, const std::string& title) {
+  info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
+}
+
+
 // The result of a good header read (clears a failure left by an earlier step).
 inline void header_ok() {
   ier = 0;
@@ -46,6 +52,9 @@ inline void report(const std::string& text, const std::string& log_text, bool wi
   (void)with_blank;
   Lecture_ok = false;
 }
+
+// The file is not in the format chosen: the box naming the file and the line, and its log lines.
+inline void erroneous_format() { report(at_line("! Erroneous format !"), " => ! Erroneous format !"); }
 
 inline bool next_line(std::string& line, std::size_t max_length = 512) {
   return read_line(data_unit, line, max_length);
