@@ -7,16 +7,7 @@ namespace {
 
 using namespace graviel;
 
-void button(int which, double fx, double fy) {
-  platform::Event e;
-  e.value = which;
-  e.x = fx;
-  e.y = 1.0 - fy;
-  e.type = platform::Event_Mouse_Down;
-  main_window_mouse(e);
-  e.type = platform::Event_Mouse_Up;
-  main_window_mouse(e);
-}
+using graviel_test::button;
 
 // Pattern 1: intensity 100 at X 10, 10.5, .. 30 plus a peak of 50 at X 20 (one point); the
 // background points clicked at the given (X, Y), then the right click.

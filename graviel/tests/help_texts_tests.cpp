@@ -9,14 +9,7 @@ namespace {
 using namespace graviel;
 namespace fs = std::filesystem;
 
-std::vector<std::string> lines_of(int handle) {
-  std::vector<std::string> v;
-  if (const platform::Window* w = platform::window(handle)) {
-    std::istringstream in(w->text);
-    for (std::string l; std::getline(in, l);) v.push_back(l);
-  }
-  return v;
-}
+using graviel_test::lines_of;
 
 const char* const Help =
     "Graviel help\n"

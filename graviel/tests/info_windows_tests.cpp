@@ -13,14 +13,7 @@ namespace {
 
 using namespace graviel;
 
-std::vector<std::string> lines_of(int handle) {
-  std::vector<std::string> v;
-  if (const platform::Window* w = platform::window(handle)) {
-    std::istringstream in(w->text);
-    for (std::string l; std::getline(in, l);) v.push_back(l);
-  }
-  return v;
-}
+using graviel_test::lines_of;
 
 TEST(GravielInfoWindows, BackgroundAndPeakLists) {
   graviel_test::start(platform::Script(), 6, 50, 10);

@@ -43,16 +43,7 @@ void load_peaks() {
 double fx_of(double x) { return frame_left + (x - first_X) * coef_gr_X; }
 double fy_of(double y) { return frame_bottom - (y - first_y) * coef_gr_Y; }
 
-void button(int which, double fx, double fy) {
-  platform::Event e;
-  e.value = which;
-  e.x = fx;
-  e.y = 1.0 - fy;
-  e.type = platform::Event_Mouse_Down;
-  main_window_mouse(e);
-  e.type = platform::Event_Mouse_Up;
-  main_window_mouse(e);
-}
+using graviel_test::button;
 
 TEST(GravielPeakEditing, AddedPeaksAreSortedInWithTheMeanBackground) {
   load_peaks();

@@ -42,25 +42,9 @@ void load_peak() {
 double data_x(double fx) { return (fx - frame_left) / coef_gr_X + first_X; }
 double data_y(double fy) { return (frame_bottom - fy) / coef_gr_Y + first_y; }
 
-void button(int which, double fx, double fy) {
-  platform::Event e;
-  e.value = which;
-  e.x = fx;
-  e.y = 1.0 - fy;
-  e.type = platform::Event_Mouse_Down;
-  main_window_mouse(e);
-  e.type = platform::Event_Mouse_Up;
-  main_window_mouse(e);
-}
+using graviel_test::button;
 
-std::vector<std::string> lines_of(int handle) {
-  std::vector<std::string> v;
-  if (const platform::Window* w = platform::window(handle)) {
-    std::istringstream in(w->text);
-    for (std::string l; std::getline(in, l);) v.push_back(l);
-  }
-  return v;
-}
+using graviel_test::lines_of;
 
 TEST(GravielPicking, BackgroundPointsInClickOrderIncludingTheFrameEdge) {
   load_peak();
