@@ -78,6 +78,36 @@ inline double fixed_real(const std::string& line, int column, int width, int dec
   return *v;
 }
 
+inline // Lines of fixed groups of fields: n groups, per_line a line, each group of the given widths and
+// implied decimals, into the columns of out.
+bool fixed_groups(int n, int per_line, const std::vector<int>& widths, const std::vector<int>& decimals,
+                  std::vector<std::vector<double>>& out) {
+  const std::size_t m = widths.size();
+  int group_width = 0;
+  for (int w : widths) group_width += w;
+  out.assign(m, std::vector<double>(static_cast<std::size_t>(n), 0.0));
+  std::string line;
+  for (int i = 0; i < n; i += per_line) {
+    if (!next_line(line)) {
+      fail_at("Error reading data: the file ends before point " + std::to_string(i + 1) + " of " + std::to_string(n));
+      return false;
+    }
+    bool ok = true;
+    for (int k = 0; k < per_line && i + k < n; ++k) {
+      int col = 1 + k * group_width;
+      for (std::size_t f = 0; f < m; ++f) {
+        out[f][static_cast<std::size_t>(i + k)] = fixed_real(line, col, widths[f], decimals[f], ok);
+        col += widths[f];
+      }
+    }
+    if (!ok) {
+      fail_at("Error reading data");
+      return false;
+    }
+  }
+  return true;
+}
+
 // Numbers read in free format from the data unit, running over the lines as needed.
 class Free_Numbers {
  public:
