@@ -187,8 +187,16 @@ const std::map<int, std::function<void()>>& cases() {
          log_line("> Launch Vistrel for structure visualisation");
          launch_vistrel("manu");
        }},
-      {415, start_add_peaks},
-      {416, start_remove_peaks},
+      {415,
+       [] {
+         log_line("> Add reflexions to the automatic peaks list:");
+         start_add_peaks();
+       }},
+      {416,
+       [] {
+         log_line("> Remove reflexions from the automatic peaks list:");
+         start_remove_peaks();
+       }},
       {116, display_file_infos},
       {1138, text_about_graviel},
       {1004, [] { get_spg_info("PCR"); }},

@@ -1,5 +1,7 @@
 // Peaks added and removed with the mouse: clicks at known window positions, the peak list and
 // the list pattern after the right click, sorted by X.
+#include <algorithm>
+
 #include "graviel/calc/calc_state.h"
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/point_picking.h"
@@ -44,6 +46,7 @@ double fx_of(double x) { return frame_left + (x - first_X) * coef_gr_X; }
 double fy_of(double y) { return frame_bottom - (y - first_y) * coef_gr_Y; }
 
 using graviel_test::button;
+using graviel_test::lines_of;
 
 TEST(GravielPeakEditing, AddedPeaksAreSortedInWithTheMeanBackground) {
   load_peaks();
@@ -100,6 +103,28 @@ TEST(GravielPeakEditing, OneClickRemovesPeaksCloserThanTheToleranceAndAllCanGo) 
   EXPECT_EQ(Npat, 1);  // the empty list pattern is dropped
   EXPECT_EQ(selected_points_number, 0);
   EXPECT_EQ(position_pic.extent(1), 0);
+}
+
+TEST(GravielPeakEditing, TheMenuCommandsLogAndStartTheirModeAlone) {
+  struct Case {
+    int command;
+    const char* log;
+    bool adding;
+  };
+  for (const Case& c : {Case{415, "> Add reflexions to the automatic peaks list:", true},
+                        Case{416, "> Remove reflexions from the automatic peaks list:", false}}) {
+    load_peaks();
+    log_file = true;
+    log_file_name = (graviel_test::scratch("peak_log") / "graviel.log").string();
+    (c.adding ? remove_peaks : add_peaks) = true;  // the other mode ends
+    ASSERT_TRUE(rw_control(c.command));
+    EXPECT_EQ(add_peaks, c.adding);
+    EXPECT_EQ(remove_peaks, !c.adding);
+    const std::vector<std::string> log = lines_of(log_file_window);
+    EXPECT_NE(std::find(log.begin(), log.end(), c.log), log.end()) << c.command;
+    log_file = false;
+    add_peaks = remove_peaks = false;
+  }
 }
 
 }  // namespace
