@@ -212,7 +212,7 @@ void x_space_command(int id) {
   if (raw_kind() == 0) data_2theta = true;
   if (X_space == target) return;
   transf_x_space(x_space_name(X_space), x_space_name(target));
-  if (wl != 0 || coef_p1 != 0 || TV_Xtal) {
+  if (wl != 0 || coef_p1 != 0 || TV_Xtal || prof_fit_type.CIF) {
     X_space = target;
     dessin();
     update_menu_item(802, Item_Greyed);
