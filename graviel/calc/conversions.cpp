@@ -118,6 +118,7 @@ void tof_conversion(const std::function<double(double k)>& factor) {
       if (calc_services.coefficient_passage) calc_services.coefficient_passage(p);
       if (coef_p1 == 0 || std::fabs(p1(p)) < eps) return;
     }
+    coef_p1 = 1;  // the coefficient is known, as wl after the wavelength gate
     const double f = factor(p1(p));
     for (int i = 1; i <= nombre_de_points(p); ++i) X(i, p) *= f;
   }

@@ -9,6 +9,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/import/data_import.h"
+#include "graviel/import/reader_support.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
@@ -54,10 +55,6 @@ void position_unit(int n) {
 void error_at(int line_no, const std::string& message) {
   ier = 1;
   gestion_des_erreurs(trim(current_file_name), message + " (line " + std::to_string(line_no) + ")");
-}
-
-void box(const std::string& text, const std::string& title) {
-  info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
 }
 
 std::string first_token(const std::string& l) {
@@ -325,7 +322,7 @@ void lecture_fichier_cif_profile() {
         rows = std::max(rows, *phase);
         if (data_2theta) {
           if (!wavelength_known) {
-            box("Wavelength is missing in the CIF file.", "Graviel message: CIF file:");
+            readers::box("Wavelength is missing in the CIF file.", "Graviel message: CIF file:");
             Lecture_ok = false;
             return;
           }
@@ -347,7 +344,7 @@ void lecture_fichier_cif_profile() {
   }
   position_unit(t.line_no());
   if (!block_id) {
-    box("'_pd_block_id' not detected: No profile data included in the CIF file !!", "Graviel message: CIF file");
+    readers::box("'_pd_block_id' not detected: No profile data included in the CIF file !!", "Graviel message: CIF file");
     Lecture_ok = false;
     return;
   }

@@ -8,6 +8,7 @@
 // failed load gives its slot back and leaves the patterns loaded before as they were.
 #pragma once
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -52,9 +53,8 @@ inline bool wavelength_known = false, tof_constants_known = false;
 inline bool exclude_cell_from_title = false;
 inline double x_plot_min = 0.0, x_plot_max = 0.0;  // X window of a result plot
 inline double difference_offset = 0.0;
-// Last-write time of the profile file shown (recorded at its load; a change re-reads it).
-inline long long prf_file_time = 0;
-long long file_time(const std::string& path);
+// Last-write time of the profile file when it was read (the pointer re-reads a rewritten file).
+inline std::filesystem::file_time_type prf_file_time{};
 
 // True while the command line or a command file drives the program (no reading box).
 bool silent_mode();

@@ -11,7 +11,7 @@ namespace {
 
 using readers::fail_at;
 using readers::file_name;
-using readers::fixed_real;
+using readers::fixed_groups;
 using readers::Free_Numbers;
 using readers::next_line;
 
@@ -25,36 +25,6 @@ void gsas_box(const std::string& text, const std::string& log_text) {
     write_log_file(" ");
   }
   Lecture_ok = false;
-}
-
-// Lines of fixed groups of fields: n groups, per_line a line, each group of the given widths and
-// implied decimals, into the columns of out.
-bool fixed_groups(int n, int per_line, const std::vector<int>& widths, const std::vector<int>& decimals,
-                  std::vector<std::vector<double>>& out) {
-  const std::size_t m = widths.size();
-  int group_width = 0;
-  for (int w : widths) group_width += w;
-  out.assign(m, std::vector<double>(static_cast<std::size_t>(n), 0.0));
-  std::string line;
-  for (int i = 0; i < n; i += per_line) {
-    if (!next_line(line)) {
-      fail_at("Error reading data: the file ends before point " + std::to_string(i + 1) + " of " + std::to_string(n));
-      return false;
-    }
-    bool ok = true;
-    for (int k = 0; k < per_line && i + k < n; ++k) {
-      int col = 1 + k * group_width;
-      for (std::size_t f = 0; f < m; ++f) {
-        out[f][static_cast<std::size_t>(i + k)] = fixed_real(line, col, widths[f], decimals[f], ok);
-        col += widths[f];
-      }
-    }
-    if (!ok) {
-      fail_at("Error reading data");
-      return false;
-    }
-  }
-  return true;
 }
 
 // The bank's sigmas and record once the next bank takes another slot (the store keeps one

@@ -14,6 +14,7 @@ namespace {
 using readers::counts_sigma;
 using readers::fail_at;
 using readers::file_name;
+using readers::fixed_groups;
 using readers::fixed_real;
 using readers::Free_Numbers;
 using readers::next_line;
@@ -109,45 +110,18 @@ void set_x_from_range(int p, int n) {
 // n pairs of fixed fields, per_line pairs a line: the first field to a, the second to b.
 bool fixed_pairs(int n, int per_line, int w1, int d1, int w2, int d2, std::vector<double>& a,
                  std::vector<double>& b) {
-  a.assign(static_cast<std::size_t>(n), 0.0);
-  b.assign(static_cast<std::size_t>(n), 0.0);
-  std::string line;
-  for (int i = 0; i < n; i += per_line) {
-    if (!next_line(line)) {
-      fail_at("Error reading data: the file ends before point " + std::to_string(i + 1) + " of " + std::to_string(n));
-      return false;
-    }
-    bool ok = true;
-    for (int k = 0; k < per_line && i + k < n; ++k) {
-      const int col = 1 + k * (w1 + w2);
-      a[static_cast<std::size_t>(i + k)] = fixed_real(line, col, w1, d1, ok);
-      b[static_cast<std::size_t>(i + k)] = fixed_real(line, col + w1, w2, d2, ok);
-    }
-    if (!ok) {
-      fail_at("Error reading data");
-      return false;
-    }
-  }
+  std::vector<std::vector<double>> v;
+  if (!fixed_groups(n, per_line, {w1, w2}, {d1, d2}, v)) return false;
+  a = v[0];
+  b = v[1];
   return true;
 }
 
 // n values of fixed fields, per_line a line.
 bool fixed_values(int n, int per_line, int w, int d, std::vector<double>& a) {
-  a.assign(static_cast<std::size_t>(n), 0.0);
-  std::string line;
-  for (int i = 0; i < n; i += per_line) {
-    if (!next_line(line)) {
-      fail_at("Error reading data: the file ends before point " + std::to_string(i + 1) + " of " + std::to_string(n));
-      return false;
-    }
-    bool ok = true;
-    for (int k = 0; k < per_line && i + k < n; ++k)
-      a[static_cast<std::size_t>(i + k)] = fixed_real(line, 1 + k * w, w, d, ok);
-    if (!ok) {
-      fail_at("Error reading data");
-      return false;
-    }
-  }
+  std::vector<std::vector<double>> v;
+  if (!fixed_groups(n, per_line, {w}, {d}, v)) return false;
+  a = v[0];
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "graviel/import/data_import.h"
+#include "graviel/import/reader_support.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/shell/graviel_params.h"
@@ -51,10 +52,6 @@ void give_back_slot() {
   if (nb_pattern_to_plot > 0) --nb_pattern_to_plot;
 }
 
-void box(const std::string& text, const std::string& title) {
-  info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
-}
-
 }  // namespace
 
 void lecture_lignes_commentaires(std::ifstream& unit, const std::string& file_name) {
@@ -65,7 +62,7 @@ void lecture_lignes_commentaires(std::ifstream& unit, const std::string& file_na
     gestion_des_erreurs(file_name, std::string("Error reading comment line"));
     if (!Lecture_ok) return;
     if (!got) {
-      box(trim(file_name) + " file contains no data !!", "Graviel message:");
+      readers::box(trim(file_name) + " file contains no data !!", "Graviel message:");
       Lecture_ok = false;
       return;
     }
@@ -88,7 +85,7 @@ void lecture_lignes_commentaires(std::ifstream& unit, const std::string& file_na
 
 void increase_maxpoints(int n) {
   // The title names the file, as every message of a bad file does.
-  box("! NPTS = " + std::to_string(n) + ". Please increase MaxPoints in \"graviel.set !",
+  readers::box("! NPTS = " + std::to_string(n) + ". Please increase MaxPoints in \"graviel.set !",
       "Graviel message: " + trim(current_file_name));
   if (log_file) {
     write_log_file(" => ! Increase MaxPoints in \"Graviel.set\" to plot all data points !");
@@ -101,7 +98,7 @@ void lecture_fichier_tampon() {
   const std::string name = trim(adjustl(current_file_name));
   std::ifstream in(name, std::ios::binary);
   if (!in) {
-    box("! ERROR OPENING THE " + name + " FILE !", "Graviel message:");
+    readers::box("! ERROR OPENING THE " + name + " FILE !", "Graviel message:");
     Lecture_ok = false;
     return;
   }
@@ -169,7 +166,7 @@ void lecture_fichier() {
   current_file_name = adjustl(current_file_name);
   const std::string name = trim(current_file_name);
   if (!reopen_data_unit(name)) {
-    box("! ERROR OPENING THE " + name + " FILE !", "Graviel message:");
+    readers::box("! ERROR OPENING THE " + name + " FILE !", "Graviel message:");
     Lecture_ok = false;
     return;
   }
@@ -182,7 +179,7 @@ void lecture_fichier() {
   }
   const int slot = Npat;
   if (slot < 1 || slot > MaxCourbes) {
-    box("!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!", "Graviel Warning!");
+    readers::box("!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!", "Graviel Warning!");
     if (!fichier_tampon) give_back_slot();
     Lecture_ok = false;
     data_unit.close();
@@ -237,7 +234,7 @@ void lecture_fichier() {
   } else {
     // Readers of the other formats are not part of this program yet: a clear refusal rather
     // than an empty pattern.
-    box("! Format " + std::to_string(fmt) + " is not read by this version of Graviel !",
+    readers::box("! Format " + std::to_string(fmt) + " is not read by this version of Graviel !",
         "Graviel message: " + name);
     Lecture_ok = false;
   }

@@ -7,6 +7,7 @@
 
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
+#include "graviel/import/reader_support.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
@@ -22,15 +23,9 @@ namespace {
 constexpr double Store_Eps = 1.0E-6;
 constexpr int Mic_Unit = 63;
 
-std::string file_name() { return trim(current_file_name); }
-
-void box(const std::string& text, const std::string& title) {
-  info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
-}
-
 void read_error(const std::string& message) {
   ier = 1;
-  gestion_des_erreurs(file_name(), at_line(message));
+  gestion_des_erreurs(readers::file_name(), at_line(message));
 }
 
 void set_hkl(int i, int h, int k, int l) {
@@ -81,7 +76,7 @@ void lecture_fichier_whp_ass() {
   read_line(data_unit, line, 132);
   const int cols = static_cast<int>(free_items(line).size());
   if (cols != 2 && cols != 5) {
-    box(at_line("!! Erroneous format !!"), "Graviel message: " + file_name());
+    readers::box(at_line("!! Erroneous format !!"), "Graviel message: " + readers::file_name());
     Lecture_ok = false;
     return;
   }
@@ -171,9 +166,9 @@ void lecture_fichier_ipc() {
 }
 
 void lecture_mic_file() {
-  const std::string name = file_name();
+  const std::string name = readers::file_name();
   if (!reopen_data_unit(name)) {
-    box("! ERROR OPENING THE " + name + " FILE !", "Graviel message: ");
+    readers::box("! ERROR OPENING THE " + name + " FILE !", "Graviel message: ");
     Lecture_ok = false;
     return;
   }
@@ -189,7 +184,7 @@ void lecture_mic_file() {
   };
   const int slot = Npat;
   if (slot < 1 || slot > MaxCourbes) {
-    box("!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!", "Graviel Warning!");
+    readers::box("!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!", "Graviel Warning!");
     give_back();
     Lecture_ok = false;
     data_unit.close();
@@ -254,7 +249,7 @@ void change_from_ass_to_whp() {
 
 void save_as_mic_file() {
   if (!WHP_plot && !ASS_plot) {
-    box("! Select the Williamson Hall or the Average Size-Strain plot first !", "Graviel message: ");
+    readers::box("! Select the Williamson Hall or the Average Size-Strain plot first !", "Graviel message: ");
     return;
   }
   const std::optional<std::string> chosen =
@@ -266,7 +261,7 @@ void save_as_mic_file() {
   const int a = num_file_on_screen;
   if (a < 1 || a > Npat) return;
   if (file_units::open(Mic_Unit, *chosen, file_units::Mode::Replace) != file_units::IO_OK) {
-    box(" => Error writing file: " + *chosen + " (" + file_units::failure_reason() + ")", "Graviel message: ");
+    readers::box(" => Error writing file: " + *chosen + " (" + file_units::failure_reason() + ")", "Graviel message: ");
     return;
   }
   file_units::write_line(Mic_Unit, "! data file: " + trim(data_file(a).title));
@@ -280,7 +275,7 @@ void save_as_mic_file() {
     file_units::write_line(Mic_Unit, l);
   }
   if (file_units::close(Mic_Unit) != file_units::IO_OK)
-    box(" => Error writing file: " + *chosen + " (" + file_units::failure_reason() + ")", "Graviel message: ");
+    readers::box(" => Error writing file: " + *chosen + " (" + file_units::failure_reason() + ")", "Graviel message: ");
 }
 
 }  // namespace graviel

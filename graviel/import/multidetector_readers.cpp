@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "graviel/import/data_import.h"
+#include "graviel/import/reader_support.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
@@ -14,23 +15,6 @@
 namespace graviel {
 namespace {
 
-constexpr double Sigma_Floor = 1.0E-5;
-
-double computed_sigma(double y) {
-  const double s = std::sqrt(std::fabs(y));
-  return s <= Sigma_Floor ? 1.0 : s;
-}
-
-std::string file_name() { return trim(current_file_name); }
-
-void box(const std::string& text, const std::string& title) {
-  info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
-}
-
-void bad_item(const std::string& message) {
-  ier = 1;
-  gestion_des_erreurs(file_name(), at_line(message));
-}
 
 void log2(const std::string& t) {
   if (log_file) {
@@ -79,7 +63,7 @@ void data_esrf_multi_analysers() {
   const std::streampos start = data_unit.tellg();
   const int start_line = data_line;
   if (!read_line(data_unit, line, 132)) {
-    if (ier > 0) bad_item(msg);
+    if (ier > 0) readers::fail_at(msg);
     return;
   }
   if (trim(line).empty()) return;
@@ -87,12 +71,12 @@ void data_esrf_multi_analysers() {
   const int columns = static_cast<int>(first.size());
   const int n = columns - 6;
   if (n < 1) {
-    bad_item("No analyser column in the \"ESRF multi analysers\" format");
+    readers::fail_at("No analyser column in the \"ESRF multi analysers\" format");
     return;
   }
   if (n > MaxCourbes) {
-    box(at_line("!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!"),
-        "Graviel message: " + file_name());
+    readers::box(at_line("!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!"),
+        "Graviel message: " + readers::file_name());
     return;
   }
   data_unit.clear();
@@ -107,7 +91,7 @@ void data_esrf_multi_analysers() {
     for (int k = 0; k < columns; ++k) {
       const std::optional<double> r = read_real(items[static_cast<std::size_t>(k)]);
       if (!r) {
-        bad_item(msg);
+        readers::fail_at(msg);
         return;
       }
       v.push_back(*r);
@@ -138,7 +122,7 @@ void read_7w4(int& n_counters) {
   for (int k = 0; k < 12; ++k) {
     if (!read_line(data_unit, line, 400)) {
       ier = 1;
-      gestion_des_erreurs(file_name(), at_line(labels[k]));
+      gestion_des_erreurs(readers::file_name(), at_line(labels[k]));
       return;
     }
     if (k == 1 && line.find("lambda :") != std::string::npos) {
@@ -157,12 +141,12 @@ void read_7w4(int& n_counters) {
   }
   n_counters = shift.size() >= 50 ? 50 : 20;
   if (static_cast<int>(shift.size()) < n_counters) {
-    bad_item(labels[4]);
+    readers::fail_at(labels[4]);
     return;
   }
   if (n_counters > MaxCourbes) {
-    box(at_line("!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!"),
-        "Graviel message: " + file_name());
+    readers::box(at_line("!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!"),
+        "Graviel message: " + readers::file_name());
     return;
   }
   Free_Reader in;
@@ -194,14 +178,14 @@ void read_mpd() {
   for (int k = 0; k < 7; ++k)
     if (!read_line(data_unit, line, 132)) {
       ier = 1;
-      gestion_des_erreurs(file_name(), at_line(""));
+      gestion_des_erreurs(readers::file_name(), at_line(""));
       return;
     }
   Free_Reader in;
   int steps = 0;
   std::vector<double> a, c;
   auto problem = [&]() {
-    box(at_line("! Problem !"), "Graviel message: " + file_name());
+    readers::box(at_line("! Problem !"), "Graviel message: " + readers::file_name());
     log2(" => Problem !");
   };
   while (steps < MaxPoints) {
@@ -212,7 +196,7 @@ void read_mpd() {
       return;
     }
     if (a[2] > 360.0) {
-      box(at_line("! Erroneous format: 2THETA > 360. !"), "Graviel message:" + file_name());
+      readers::box(at_line("! Erroneous format: 2THETA > 360. !"), "Graviel message:" + readers::file_name());
       log2(" => Problem: ! Erroneous format: 2THETA > 360. !");
       return;
     }
@@ -237,7 +221,7 @@ void read_mpd() {
 
 void data_k53_k86() {
   const int slot = Npat;
-  const std::string name = file_name();
+  const std::string name = readers::file_name();
   std::string line;
   Lecture_ok = false;
   // The header is read from the file's start, whatever the comment lines.
@@ -277,7 +261,7 @@ void data_k53_k86() {
     std::vector<double> v;
     const std::string f = header[6].size() >= 19 ? header[6].substr(18, 7) : std::string();
     if (!read_numbers(f, 1, v)) {
-      box("! Erroneous format: first angle of line 7 !", "Graviel message: " + name);
+      readers::box("! Erroneous format: first angle of line 7 !", "Graviel message: " + name);
       return;
     }
     x1 = (v[0] + 343.0 - 22300.0) / 100.0;
@@ -286,18 +270,18 @@ void data_k53_k86() {
     const std::size_t p = header[5].find("DETEC. MOVE");
     std::vector<double> v;
     if (p == std::string::npos || !read_numbers(header[5].size() > p + 12 ? header[5].substr(p + 12, 8) : "", 1, v)) {
-      box("! Erroneous format: \"DETEC. MOVE\" of line 6 !", "Graviel message: " + name);
+      readers::box("! Erroneous format: \"DETEC. MOVE\" of line 6 !", "Graviel message: " + name);
       return;
     }
     x1 = v[0] / 100.0;
   } else {
-    box("! Erroneous format: " + std::to_string(n) + " cells (400 or 800 expected) !", "Graviel message: " + name);
+    readers::box("! Erroneous format: " + std::to_string(n) + " cells (400 or 800 expected) !", "Graviel message: " + name);
     return;
   }
   double r = 0.0;
   for (int i = 1; i <= n; ++i, r += 1.0) {
     X(i, slot) = x1 + r * step;
-    sigY(i, 1) = computed_sigma(Y(i, slot));
+    sigY(i, 1) = readers::counts_sigma(Y(i, slot));
   }
   x_start = x1;
   x_step = step;
@@ -311,7 +295,7 @@ void read_9w2() {
   Lecture_ok = false;
   for (;;) {
     if (!read_line(data_unit, line, 132)) {
-      box("=> Erroneous format !", "Graviel message: 9W2 data");
+      readers::box("=> Erroneous format !", "Graviel message: 9W2 data");
       log2(" => Erroneous format !");
       return;
     }
@@ -320,21 +304,21 @@ void read_9w2() {
   for (int k = 0; k < 6; ++k)
     if (!read_line(data_unit, line, 132)) {
       ier = 1;
-      gestion_des_erreurs(file_name(), at_line(""));
+      gestion_des_erreurs(readers::file_name(), at_line(""));
       return;
     }
   int n = 0;
   while (n < MaxPoints && read_line(data_unit, line, 132)) {
     std::vector<double> v;
     if (!read_numbers(line, 5, v)) {
-      box(at_line("! Problem !"), "Graviel message: " + file_name());
+      readers::box(at_line("! Problem !"), "Graviel message: " + readers::file_name());
       log2(" => ! Problem !");
       return;
     }
     ++n;
     X(n, slot) = v[0] * 0.01;
     Y(n, slot) = v[4];
-    sigY(n, 1) = computed_sigma(v[4]);
+    sigY(n, 1) = readers::counts_sigma(v[4]);
   }
   nombre_de_points(slot) = n;
   if (n > 0) {

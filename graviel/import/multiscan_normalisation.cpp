@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graviel/import/data_import.h"
+#include "graviel/import/reader_support.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_params.h"
@@ -21,10 +22,6 @@ namespace {
 constexpr int Norm_Unit = 76;  // unit of the merged file
 constexpr double Same_X = 1.0E-6;
 
-void box(const std::string& text, const std::string& title) {
-  info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
-}
-
 std::string data_line3(double x, double y, double s) {
   return " " + fixfmt::F(x, 15, 5) + " " + fixfmt::F(y, 15, 5) + " " + fixfmt::F(s, 15, 5);
 }
@@ -35,7 +32,7 @@ void constant_time_normalization(const std::string& origin) {
   const bool from_cmd = !trim(origin).empty() && origin.substr(0, 3) == "CMD";
   const int fmt = Num_file_format;
   if (fmt != file_format.UXD_multi && fmt != file_format.XRDML_multi) {
-    box("This routine is adapted for multiscans data files !", "Graviel message: constant time normalization");
+    readers::box("This routine is adapted for multiscans data files !", "Graviel message: constant time normalization");
     return;
   }
   const int n = Npat;
@@ -60,7 +57,7 @@ void constant_time_normalization(const std::string& origin) {
   const std::string out_name = stem + "_INSTRM10.dat";
   const std::string out_path = folder + out_name;
   if (file_units::open(Norm_Unit, out_path, file_units::Mode::Replace) != file_units::IO_OK) {
-    box(" => Error writing file: " + out_path + " (" + file_units::failure_reason() + ")", "Graviel message:");
+    readers::box(" => Error writing file: " + out_path + " (" + file_units::failure_reason() + ")", "Graviel message:");
     return;
   }
 
@@ -137,7 +134,7 @@ void constant_time_normalization(const std::string& origin) {
     }
   }
   if (file_units::close(Norm_Unit) != file_units::IO_OK) {
-    box(" => Error writing file: " + out_path + " (" + file_units::failure_reason() + ")", "Graviel message:");
+    readers::box(" => Error writing file: " + out_path + " (" + file_units::failure_reason() + ")", "Graviel message:");
     return;
   }
   {
@@ -154,7 +151,7 @@ void constant_time_normalization(const std::string& origin) {
   }
   if (from_cmd) return;
 
-  box(trim(" >> The " + out_name + " file has been created. "), "Graviel message:");
+  readers::box(trim(" >> The " + out_name + " file has been created. "), "Graviel message:");
   legend_filename.write = true;
   Num_file_format = file_format.XY;
   Npat = 0;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "graviel/import/data_import.h"
+#include "graviel/import/reader_support.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
@@ -15,33 +16,7 @@
 namespace graviel {
 namespace {
 
-constexpr double Sigma_Floor = 1.0E-5;
 constexpr std::size_t Intensities_Length = 256000;
-
-double computed_sigma(double y) {
-  const double s = std::sqrt(std::fabs(y));
-  return s <= Sigma_Floor ? 1.0 : s;
-}
-
-std::string file_name() { return trim(current_file_name); }
-
-void box(const std::string& text, const std::string& title) {
-  info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
-}
-
-void erroneous_format() {
-  Lecture_ok = false;
-  box(at_line("! Erroneous format !"), "Graviel message: " + file_name());
-  if (log_file) {
-    write_log_file(" => ! Erroneous format !");
-    write_log_file(" ");
-  }
-}
-
-void bad_item(const std::string& message) {
-  ier = 1;
-  gestion_des_erreurs(file_name(), at_line(message));
-}
 
 // Columns from (1-based) to to (inclusive) of the line; empty when the range is empty.
 std::string columns(const std::string& line, int from, int to) {
@@ -57,7 +32,7 @@ int trimmed_length(const std::string& line) {
 bool number_of(const std::string& text, double& value, const std::string& message) {
   std::vector<double> v;
   if (!read_numbers(text, 1, v)) {
-    bad_item(message);
+    readers::fail_at(message);
     return false;
   }
   value = v[0];
@@ -76,7 +51,7 @@ bool set_point_count(int slot, double count) {
 }
 
 void sigmas_of(int slot) {
-  for (int i = 1; i <= nombre_de_points(slot); ++i) sigY(i, 1) = computed_sigma(Y(i, slot));
+  for (int i = 1; i <= nombre_de_points(slot); ++i) sigY(i, 1) = readers::counts_sigma(Y(i, slot));
 }
 
 // One keyword of a keyword reader: its text, the first column of its value, and what is done.
@@ -91,10 +66,10 @@ void keyword_loop(const std::vector<Keyword>& keys, const bool& done) {
   while (!done) {
     if (!read_line(data_unit, line, 132)) {
       if (ier > 0) {
-        gestion_des_erreurs(file_name(), at_line("Error reading the file"));
+        gestion_des_erreurs(readers::file_name(), at_line("Error reading the file"));
         return;
       }
-      erroneous_format();
+      readers::erroneous_format();
       return;
     }
     const int n = trimmed_length(line);
@@ -161,7 +136,7 @@ void data_panalytical_udf() {
          const std::string v = columns(l, 16, n - 2);
          const std::size_t c = v.find(',');
          if (c == std::string::npos) {
-           bad_item("Error reading the \"DataAngleRange\" line");
+           readers::fail_at("Error reading the \"DataAngleRange\" line");
            return false;
          }
          return number_of(v.substr(0, c), x_start, "Error reading the \"2Thmin\" value") &&
@@ -171,7 +146,7 @@ void data_panalytical_udf() {
        [&](const std::string& l, int n) {
          if (!number_of(columns(l, 14, n - 2), x_step, "Error reading the \"ScanStepSize\" value")) return false;
          if (std::fabs(x_step) < 1.0E-12) {
-           bad_item("Error reading the \"ScanStepSize\" value");
+           readers::fail_at("Error reading the \"ScanStepSize\" value");
            return false;
          }
          return set_point_count(slot, std::trunc((x_end - x_start) / x_step + 1.5));
@@ -183,14 +158,14 @@ void data_panalytical_udf() {
          std::string line;
          while (i < total) {
            if (!read_line(data_unit, line, 132)) {
-             erroneous_format();
+             readers::erroneous_format();
              return false;
            }
            const int on_line = std::min(8, total - i);
            for (int j = 0; j < on_line; ++j) {
              std::vector<double> v;
              if (!read_numbers(remove_car(columns(line, 1 + 9 * j, 8 + 9 * j), ","), 1, v)) {
-               bad_item("Error reading the counts");
+               readers::fail_at("Error reading the counts");
                return false;
              }
              Y(++i, slot) = v[0];
@@ -209,7 +184,7 @@ void data_panalytical_udf() {
 void data_panalytical_jcp() {
   const int slot = Npat;
   // The reader sees the file from its first line.
-  reopen_data_unit(file_name());
+  reopen_data_unit(readers::file_name());
   bool done = false;
   Lecture_ok = true;
   auto value = [&](const std::string& l, int from, int n, double& target, const char* key) {
@@ -247,7 +222,7 @@ void data_panalytical_jcp() {
          std::string line;
          for (int k = 1;; k += 5) {
            if (!read_line(data_unit, line, 132)) {
-             erroneous_format();
+             readers::erroneous_format();
              return false;
            }
            double x = 0.0;
@@ -291,7 +266,7 @@ void data_panalytical_csv() {
        [&](const std::string& l, int n) {
          std::vector<double> v;
          if (!read_numbers(columns(l, 18, n), 2, v)) {
-           bad_item("Error reading the \"Data angle range\" line");
+           readers::fail_at("Error reading the \"Data angle range\" line");
            return false;
          }
          x_start = v[0];
@@ -308,17 +283,17 @@ void data_panalytical_csv() {
        [&](const std::string&, int) {
          std::string line;
          if (!read_line(data_unit, line, 132)) {
-           erroneous_format();
+           readers::erroneous_format();
            return false;
          }
          for (int k = 1; k <= nombre_de_points(slot); ++k) {
            if (!read_line(data_unit, line, 132)) {
-             erroneous_format();
+             readers::erroneous_format();
              return false;
            }
            std::vector<double> v;
            if (!read_numbers(line, 2, v)) {
-             bad_item("Error reading the scan points");
+             readers::fail_at("Error reading the scan points");
              return false;
            }
            X(k, slot) = v[0];
@@ -342,7 +317,7 @@ void data_panalytical_xrdml(const std::string& mode) {
     for (;;) {
       if (!read_line(data_unit, line, Intensities_Length)) {
         ier = 1;
-        gestion_des_erreurs(file_name(), at_line(message));
+        gestion_des_erreurs(readers::file_name(), at_line(message));
         return 0;
       }
       line = adjustl(line);
@@ -351,7 +326,7 @@ void data_panalytical_xrdml(const std::string& mode) {
     }
   };
   auto bad_number = [&](const std::string& what) {
-    bad_item("Error reading the \"" + what + "\" value");
+    readers::fail_at("Error reading the \"" + what + "\" value");
     Lecture_ok = false;
   };
   if (search("<kAlpha1 unit=", " \"<kAlpha1\" string has not been found ", nullptr) != 1) return;
@@ -379,7 +354,7 @@ void data_panalytical_xrdml(const std::string& mode) {
       if (multi) --Npat;
       if (!multi || Npat == 0) {
         ier = 1;
-        gestion_des_erreurs(file_name(), at_line(" \"<startPosition>\" string has not been found "));
+        gestion_des_erreurs(readers::file_name(), at_line(" \"<startPosition>\" string has not been found "));
         Lecture_ok = false;
       }
       break;
@@ -406,13 +381,13 @@ void data_panalytical_xrdml(const std::string& mode) {
       const std::size_t bang = piece.find('!');
       if (bang == std::string::npos) {
         Lecture_ok = false;
-        box(at_line("! Erroneous format !"), "Graviel message: " + file_name());
+        readers::box(at_line("! Erroneous format !"), "Graviel message: " + readers::file_name());
         return;
       }
       values += " " + piece.substr(0, bang);
       if (!read_line(data_unit, piece, Intensities_Length)) {
         ier = 1;
-        gestion_des_erreurs(file_name(), at_line(" \"</intensities>\" string has not been found "));
+        gestion_des_erreurs(readers::file_name(), at_line(" \"</intensities>\" string has not been found "));
         return;
       }
     }
@@ -426,7 +401,7 @@ void data_panalytical_xrdml(const std::string& mode) {
     }
     if (count < 1) {
       Lecture_ok = false;
-      box(at_line("! Erroneous format !"), "Graviel message: " + file_name());
+      readers::box(at_line("! Erroneous format !"), "Graviel message: " + readers::file_name());
       return;
     }
     for (int i = 1; i <= count; ++i) {
@@ -446,7 +421,7 @@ void data_panalytical_xrdml(const std::string& mode) {
     double r = 0.0;
     for (int i = 1; i <= count; ++i, r += 1.0) {
       X(i, slot) = x_start + r * x_step;
-      sigY(i, 1) = computed_sigma(Y(i, slot));
+      sigY(i, 1) = readers::counts_sigma(Y(i, slot));
     }
     if (!multi) break;
   }
@@ -466,7 +441,7 @@ void data_old_philips() {
     }
     std::vector<double> got;
     if (!read_numbers(line, 1, got)) {
-      bad_item(std::string("Error reading the ") + what);
+      readers::fail_at(std::string("Error reading the ") + what);
       return -1;
     }
     v = got[0];
@@ -483,7 +458,7 @@ void data_old_philips() {
       return;
     }
     if (!(s >= 1 && s <= MaxCourbes) || first + static_cast<int>(s) - 1 > MaxCourbes) {
-      bad_item("Error reading the scan number");
+      readers::fail_at("Error reading the scan number");
       Lecture_ok = false;
       return;
     }
@@ -509,7 +484,7 @@ void data_old_philips() {
         break;
       }
       Y(i, slot) = y;
-      sigY(i, 1) = computed_sigma(y);
+      sigY(i, 1) = readers::counts_sigma(y);
     }
     last_scan = static_cast<int>(s);
     last_slot = slot;
@@ -517,7 +492,7 @@ void data_old_philips() {
     if (r == 0) break;
   }
   if (last_scan == 0) {
-    box(at_line("! Erroneous format !"), "Graviel message: " + file_name());
+    readers::box(at_line("! Erroneous format !"), "Graviel message: " + readers::file_name());
     return;
   }
   philips_multiscan = last_scan != 1;

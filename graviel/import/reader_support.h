@@ -29,6 +29,12 @@ inline void fail_at(const std::string& message) {
   gestion_des_erreurs(file_name(), at_line(message));
 }
 
+// A message box with the exclamation icon.
+inline void box(const std::string& text, const std::string& title) {
+  info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
+}
+
+
 // The result of a good header read (clears a failure left by an earlier step).
 inline void header_ok() {
   ier = 0;
@@ -46,6 +52,9 @@ inline void report(const std::string& text, const std::string& log_text, bool wi
   (void)with_blank;
   Lecture_ok = false;
 }
+
+// The file is not in the format chosen: the box naming the file and the line, and its log lines.
+inline void erroneous_format() { report(at_line("! Erroneous format !"), " => ! Erroneous format !"); }
 
 inline bool next_line(std::string& line, std::size_t max_length = 512) {
   return read_line(data_unit, line, max_length);
@@ -67,6 +76,36 @@ inline double fixed_real(const std::string& line, int column, int width, int dec
   }
   if (decimals > 0 && f.find_first_of(".eEdD") == std::string::npos) return *v / std::pow(10.0, decimals);
   return *v;
+}
+
+inline // Lines of fixed groups of fields: n groups, per_line a line, each group of the given widths and
+// implied decimals, into the columns of out.
+bool fixed_groups(int n, int per_line, const std::vector<int>& widths, const std::vector<int>& decimals,
+                  std::vector<std::vector<double>>& out) {
+  const std::size_t m = widths.size();
+  int group_width = 0;
+  for (int w : widths) group_width += w;
+  out.assign(m, std::vector<double>(static_cast<std::size_t>(n), 0.0));
+  std::string line;
+  for (int i = 0; i < n; i += per_line) {
+    if (!next_line(line)) {
+      fail_at("Error reading data: the file ends before point " + std::to_string(i + 1) + " of " + std::to_string(n));
+      return false;
+    }
+    bool ok = true;
+    for (int k = 0; k < per_line && i + k < n; ++k) {
+      int col = 1 + k * group_width;
+      for (std::size_t f = 0; f < m; ++f) {
+        out[f][static_cast<std::size_t>(i + k)] = fixed_real(line, col, widths[f], decimals[f], ok);
+        col += widths[f];
+      }
+    }
+    if (!ok) {
+      fail_at("Error reading data");
+      return false;
+    }
+  }
+  return true;
 }
 
 // Numbers read in free format from the data unit, running over the lines as needed.

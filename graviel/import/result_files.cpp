@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "graviel/import/data_import.h"
+#include "graviel/import/reader_support.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/shell/graviel_params.h"
@@ -18,10 +19,6 @@ namespace graviel {
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
-
-void box(const std::string& text, const std::string& title) {
-  info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
-}
 
 void log_warning(const std::string& text) {
   if (!log_file) return;
@@ -37,7 +34,7 @@ bool make_room(int npts, int nrefl) {
       X = ksx::Array<double, 2>(MaxPoints, MaxCourbes);
       Y = ksx::Array<double, 2>(MaxPoints, MaxCourbes);
     } catch (const std::bad_alloc&) {
-      box(" ! Error allocating X and Y arrays ! ", "Graviel message: ");
+      readers::box(" ! Error allocating X and Y arrays ! ", "Graviel message: ");
       log_warning(" => ! Error allocating X and Y arrays !");
       Lecture_ok = false;
       return false;
@@ -48,7 +45,7 @@ bool make_room(int npts, int nrefl) {
       MaxRefl = nrefl;
       H_ref = ksx::Array<Reflection_Record, 1>(MaxRefl);
     } catch (const std::bad_alloc&) {
-      box(" ! Error allocating arrays ! ", "Graviel message: ");
+      readers::box(" ! Error allocating arrays ! ", "Graviel message: ");
       log_warning(" => ! Error allocating arrays !");
       Lecture_ok = false;
       return false;
@@ -146,14 +143,8 @@ void place_difference_and_ticks() {
   }
 }
 
-long long file_time(const std::string& path) {
-  std::error_code ec;
-  const auto t = std::filesystem::last_write_time(path, ec);
-  return ec ? 0 : static_cast<long long>(t.time_since_epoch().count());
-}
-
 void info_erroneous_format() {
-  box("! Erroneous format!", "Graviel message: " + trim(current_file_name));
+  readers::box("! Erroneous format!", "Graviel message: " + trim(current_file_name));
   Lecture_ok = false;
 }
 
@@ -407,7 +398,7 @@ void lecture_fichier_prf() {
   const std::string name = trim(current_file_name);
   if (MaxCourbes < 4) {
     Lecture_ok = false;
-    box("!! Max_Patterns has to be greater than 4 in Graviel.set !!", "Graviel warning!");
+    readers::box("!! Max_Patterns has to be greater than 4 in Graviel.set !!", "Graviel warning!");
     log_warning(" => !! Max_Patterns has to be greater than 4 in Graviel.set !!");
     return;
   }
@@ -438,7 +429,7 @@ void lecture_fichier_prf() {
       failure = "PRF file (IPL2=+/- 3)";
     }
     if (!Lecture_ok) {
-      box("Error reading the " + name + " " + failure, "Graviel warning!");
+      readers::box("Error reading the " + name + " " + failure, "Graviel warning!");
       return;
     }
   }
@@ -728,7 +719,7 @@ void lecture_fichier_prf2() {
 void lecture_rietveld_file() {
   const std::string name = trim(current_file_name);
   if (!reopen_data_unit(name)) {
-    box("! ERROR OPENING THE " + name + " FILE !", "Graviel message: ");
+    readers::box("! ERROR OPENING THE " + name + " FILE !", "Graviel message: ");
     Lecture_ok = false;
     return;
   }
@@ -756,6 +747,8 @@ void lecture_rietveld_file() {
   int after = 3;  // slots taken after the reader
   if (Num_file_format == 101) {
     if (!silent_mode() && !refinement_prf_mode) dir_prf_files();
+    std::error_code time_error;
+    prf_file_time = std::filesystem::last_write_time(name, time_error);
     lecture_fichier_prf();
     if (single_crystal_prf && !dialog_ok) {
       single_crystal_prf = false;
@@ -768,7 +761,6 @@ void lecture_rietveld_file() {
     if (single_crystal_prf) after = plot_intensity_stl || plot_flipping_ratio ? 2 : 0;
     prf_loaded = true;
     reader = true;
-    if (Lecture_ok) prf_file_time = file_time(name);
   } else if (Num_file_format == 100 || Num_file_format == 102 || Num_file_format == 103 || Num_file_format == 104 || Num_file_format == 106) {
     read_outside_result_file(Num_file_format, after);
     reader = true;
@@ -778,7 +770,7 @@ void lecture_rietveld_file() {
     cif_loaded = Lecture_ok;
     reader = true;
   } else {
-    box("! Profile format " + std::to_string(Num_file_format) + " is not read by this version of Graviel !",
+    readers::box("! Profile format " + std::to_string(Num_file_format) + " is not read by this version of Graviel !",
         "Graviel message: " + name);
     Lecture_ok = false;
   }
@@ -801,7 +793,7 @@ void lecture_rietveld_file() {
     if (nb_pattern_to_plot < 0) nb_pattern_to_plot = 0;
     if (!cvx_loaded && !cif_loaded) prf_loaded = false;
     if (reader)
-      box("Problem reading the data file: erroneous format ?", "Graviel message: " + name);
+      readers::box("Problem reading the data file: erroneous format ?", "Graviel message: " + name);
     return;
   }
   std::string bare;

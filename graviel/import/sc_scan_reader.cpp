@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graviel/import/data_import.h"
+#include "graviel/import/reader_support.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_params.h"
@@ -18,19 +19,7 @@
 namespace graviel {
 namespace {
 
-constexpr double Sigma_Floor = 1.0E-5;
 constexpr int Max_Q_Points = 500;
-
-double computed_sigma(double y) {
-  const double s = std::sqrt(std::fabs(y));
-  return s <= Sigma_Floor ? 1.0 : s;
-}
-
-std::string file_name() { return trim(current_file_name); }
-
-void box(const std::string& text, const std::string& title) {
-  info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
-}
 
 void log2(const std::string& t) {
   if (log_file) {
@@ -40,13 +29,13 @@ void log2(const std::string& t) {
 }
 
 void erroneous() {
-  box(at_line("=> Erroneous format !"), "Graviel message: 9W6 data " + file_name());
+  readers::box(at_line("=> Erroneous format !"), "Graviel message: 9W6 data " + readers::file_name());
   log2(" => Erroneous format !");
   Lecture_ok = false;
 }
 
 void problem() {
-  box(at_line("! Problem !"), "Graviel message: " + file_name());
+  readers::box(at_line("! Problem !"), "Graviel message: " + readers::file_name());
   log2(" => ! Problem !");
   Lecture_ok = false;
 }
@@ -114,7 +103,7 @@ void read_9w6_scan(int kind, int n, double hkl[3], const double hkl_ref[3], doub
   std::string line;
   if (kind == 0) {
     if (n > Max_Q_Points) {
-      box("! More than 500 points in a Q scan !", "Graviel message: " + file_name());
+      readers::box("! More than 500 points in a Q scan !", "Graviel message: " + readers::file_name());
       Lecture_ok = false;
       return;
     }
@@ -127,7 +116,7 @@ void read_9w6_scan(int kind, int n, double hkl[3], const double hkl_ref[3], doub
       const auto count = plain(line, 22, 6), mon = plain(line, 28, 7);
       if (!h || !k || !l || !count || !mon) return problem();
       if (*mon < 0.01) {
-        box(at_line("! Problem with monitor value !"), "Graviel message:" + file_name());
+        readers::box(at_line("! Problem with monitor value !"), "Graviel message:" + readers::file_name());
         log2(" => ! Problem with monitor value!");
         Lecture_ok = false;
         return;
@@ -139,7 +128,7 @@ void read_9w6_scan(int kind, int n, double hkl[3], const double hkl_ref[3], doub
         for (int j = 0; j < 3; ++j) delta[j] = std::fabs(hkl_ref[j] - hkl[j]);
         axis = delta[0] > 0.01 ? 1 : delta[1] > 0.01 ? 2 : delta[2] > 0.01 ? 3 : 4;
         if (axis == 4) {
-          box(at_line("! Problem with Q scan"), "Graviel message: " + file_name());
+          readers::box(at_line("! Problem with Q scan"), "Graviel message: " + readers::file_name());
           log2(" => ! Problem !");
           Lecture_ok = false;
           return;
@@ -148,7 +137,7 @@ void read_9w6_scan(int kind, int n, double hkl[3], const double hkl_ref[3], doub
       ++i;
       X(i, p) = hkl[axis - 1];
       Y(i, p) = *count;
-      sigY(i, p) = computed_sigma(*count);
+      sigY(i, p) = readers::counts_sigma(*count);
       monitor.push_back(*mon);
       sum += *mon;
     }
@@ -174,7 +163,7 @@ void read_9w6_scan(int kind, int n, double hkl[3], const double hkl_ref[3], doub
       ++i;
       X(i, p) = 0.01 * (kind == 1 ? v[0] : v[1]);
       Y(i, p) = v[4];
-      sigY(i, p) = computed_sigma(v[4]);
+      sigY(i, p) = readers::counts_sigma(v[4]);
     }
     nombre_de_points(p) = i;
     if (kind == 1) {
@@ -188,7 +177,7 @@ void read_9w6_scan(int kind, int n, double hkl[3], const double hkl_ref[3], doub
 }
 
 void read_9w6() {
-  const std::string name = file_name();
+  const std::string name = readers::file_name();
   Lecture_ok = false;
   // First pass: the scans and their largest point count.
   int scans = 0, largest = 0;
@@ -207,7 +196,7 @@ void read_9w6() {
     }
   }
   if (scans == 0) {
-    box("! No scan (\"FILE\" line) in the file !", "Graviel message: 9W6 data " + name);
+    readers::box("! No scan (\"FILE\" line) in the file !", "Graviel message: 9W6 data " + name);
     return;
   }
   reuse_slot = scans > 1;
@@ -291,7 +280,7 @@ void plot_another_hkl(int step, int& at_end) {
     dessin();
     return;
   }
-  const std::string name = file_name();
+  const std::string name = readers::file_name();
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) return;
   const std::optional<int> k = read_int(name.substr(dot + 1));

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "graviel/import/data_import.h"
+#include "graviel/import/reader_support.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
@@ -20,27 +21,6 @@ constexpr double Sigma_Floor = 1.0E-5;
 constexpr int Cps_Dialog = 3524;
 
 double floor_sigma(double s) { return s <= Sigma_Floor ? 1.0 : s; }
-
-void box(const std::string& text, const std::string& title) {
-  info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
-}
-
-std::string file_name() { return trim(current_file_name); }
-
-void erroneous_format() {
-  Lecture_ok = false;
-  box(at_line("! Erroneous format !"), "Graviel message: " + file_name());
-  if (log_file) {
-    write_log_file(" => ! Erroneous format !");
-    write_log_file(" ");
-  }
-}
-
-// A bad item: the message with the line number, captioned with the file name.
-void bad_item(const std::string& message) {
-  ier = 1;
-  gestion_des_erreurs(file_name(), at_line(message));
-}
 
 // Position of the data unit before a line, to read that line again.
 struct Mark {
@@ -66,7 +46,7 @@ bool keyword_number(const std::string& line, const std::string& keyword, double&
   const std::vector<std::string> items = free_items(text);
   const std::optional<double> v = items.empty() ? std::nullopt : read_real(items[0]);
   if (!v) {
-    bad_item("Error reading the \"" + keyword + "\" value");
+    readers::fail_at("Error reading the \"" + keyword + "\" value");
     return false;
   }
   value = *v;
@@ -100,7 +80,7 @@ bool uxd_scan(int slot, bool single) {
   // Header loop, up to the data keyword.
   for (;;) {
     if (!read_line(data_unit, line, 512)) {
-      erroneous_format();
+      readers::erroneous_format();
       return false;
     }
     if (trim(line).empty()) continue;
@@ -180,7 +160,7 @@ bool uxd_scan(int slot, bool single) {
   if (block != Block::Cps && line.find('=') != std::string::npos) {
     for (;;) {
       if (!read_line(data_unit, line, 512)) {
-        erroneous_format();
+        readers::erroneous_format();
         return false;
       }
       if (!trim(line).empty()) break;
@@ -199,14 +179,14 @@ bool uxd_scan(int slot, bool single) {
     cps_asked = true;
   }
   if (cps_display && step_time < Store_Eps) {
-    box(" \"STEP_TIME\" item not defined in the .UXD file !", "Graviel message: " + file_name());
+    readers::box(" \"STEP_TIME\" item not defined in the .UXD file !", "Graviel message: " + readers::file_name());
     Lecture_ok = false;
     return false;
   }
   // The separator and the field count of the first data line.
   const Mark first = mark();
   if (!read_line(data_unit, line, 512)) {
-    gestion_des_erreurs(file_name(), at_line(""));
+    gestion_des_erreurs(readers::file_name(), at_line(""));
     nombre_de_points(slot) = 0;
     return Lecture_ok;
   }
@@ -234,8 +214,8 @@ bool uxd_scan(int slot, bool single) {
     if (trim(line).empty()) continue;
     if (line[0] == ';') {
       if (single)
-        box(" ! Only the first scan of this multiple scan file can be displayed  !",
-            "Graviel message: " + file_name());
+        readers::box(" ! Only the first scan of this multiple scan file can be displayed  !",
+            "Graviel message: " + readers::file_name());
       break;
     }
     if (!sep) {
@@ -243,7 +223,7 @@ bool uxd_scan(int slot, bool single) {
       std::size_t from = 0;
       if (theta) {
         if (items.empty() || !read_real(items[0])) {
-          bad_item(" >> " + six(n));
+          readers::fail_at(" >> " + six(n));
           ok = false;
           break;
         }
@@ -252,7 +232,7 @@ bool uxd_scan(int slot, bool single) {
       for (std::size_t j = from; j < items.size(); ++j) {
         const std::optional<double> v = read_real(items[j]);
         if (!v) {
-          bad_item(" >>  " + trim(line));
+          readers::fail_at(" >>  " + trim(line));
           ok = false;
           break;
         }
@@ -267,7 +247,7 @@ bool uxd_scan(int slot, bool single) {
       if (theta) {
         const std::size_t p = rest.find(sep);
         if (p == std::string::npos || !read_real(trim(adjustl(rest.substr(0, p))))) {
-          bad_item("");
+          readers::fail_at("");
           ok = false;
           break;
         }
@@ -278,7 +258,7 @@ bool uxd_scan(int slot, bool single) {
         if (p == std::string::npos) break;
         const std::optional<double> v = read_real(trim(adjustl(rest.substr(0, p))));
         if (!v) {
-          bad_item("n = " + six(n + 1));
+          readers::fail_at("n = " + six(n + 1));
           ok = false;
           break;
         }
@@ -292,7 +272,7 @@ bool uxd_scan(int slot, bool single) {
       const std::vector<std::string> items = free_items(rest);
       const std::optional<double> v = items.empty() ? std::nullopt : read_real(items[0]);
       if (!v) {
-        bad_item(six(n + 1));
+        readers::fail_at(six(n + 1));
         ok = false;
         break;
       }
@@ -389,7 +369,7 @@ void data_baxs_dql() {
       const std::vector<std::string> items = free_items(after_equals(line));
       const std::optional<double> v = items.empty() ? std::nullopt : read_real(items[0]);
       if (!v) {
-        bad_item("Error reading the \"Alpha1=\" value");
+        readers::fail_at("Error reading the \"Alpha1=\" value");
         return;
       }
       longueur_d_onde(slot) = *v;
@@ -410,7 +390,7 @@ void data_baxs_dql() {
     const std::vector<std::string> mid = free_items(line.substr(first + 1, last - first - 1));
     const std::optional<double> y = mid.empty() ? std::nullopt : read_real(mid[0]);
     if (!x || !y) {
-      bad_item("Error reading the data line");
+      readers::fail_at("Error reading the data line");
       nombre_de_points(slot) = k;
       return;
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "graviel/import/data_import.h"
+#include "graviel/import/reader_support.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -16,11 +17,6 @@ namespace {
 
 constexpr double X_Tolerance = 1.0E-6;
 constexpr double Sigma_Floor = 1.0E-5;
-
-double computed_sigma(double y) {
-  const double s = std::sqrt(std::fabs(y));
-  return s <= Sigma_Floor ? 1.0 : s;
-}
 
 void set_sigma(int i, double s) {
   if (sigY.extent(1) >= i && sigY.extent(2) >= 1) sigY(i, 1) = s;
@@ -131,7 +127,7 @@ void lecture_fichier_format1() {
       ++n;
       X(n, slot) = v[0];
       Y(n, slot) = v[1];
-      set_sigma(n, computed_sigma(v[1]));
+      set_sigma(n, readers::counts_sigma(v[1]));
       xprev = v[0];
     }
     nombre_de_points(slot) = n;
@@ -191,7 +187,7 @@ void lecture_fichier_format1() {
       }
       X(i, slot) = v[0];
       Y(i, slot) = v[1];
-      set_sigma(i, computed_sigma(v[1]));
+      set_sigma(i, readers::counts_sigma(v[1]));
     }
     nombre_de_points(slot) = n;
     return;
@@ -222,7 +218,7 @@ void lecture_fichier_format1() {
       ++n;
       X(n, slot) = n;
       Y(n, slot) = v[0];
-      set_sigma(n, computed_sigma(v[0]));
+      set_sigma(n, readers::counts_sigma(v[0]));
     } while (next_line(line));
     nombre_de_points(slot) = n;
     tof_check(name);
@@ -248,10 +244,10 @@ void lecture_fichier_format1() {
       X(n, slot) = v[0];
       if (ncol == 2) {
         Y(n, slot) = v[1];
-        set_sigma(n, computed_sigma(v[1]));
+        set_sigma(n, readers::counts_sigma(v[1]));
       } else if (diffax) {
         Y(n, slot) = v[2];
-        set_sigma(n, computed_sigma(v[2]));
+        set_sigma(n, readers::counts_sigma(v[2]));
       } else {
         Y(n, slot) = v[1];
         set_sigma(n, v[2] <= Sigma_Floor ? 1.0 : v[2]);
@@ -280,7 +276,7 @@ void lecture_fichier_format1() {
     ++n;
     X(n, 1) = v[0];
     for (int k = 1; k <= m; ++k) Y(n, k) = v[static_cast<std::size_t>(k)];
-    set_sigma(n, computed_sigma(v[1]));
+    set_sigma(n, readers::counts_sigma(v[1]));
   } while (next_line(line));
   for (int k = 1; k <= m; ++k) {
     nombre_de_points(k) = n;

@@ -1,7 +1,9 @@
 // Dialogs described in code (dialog_builder.h).
 #include "graviel/links/dialog_builder.h"
 
+#include "graviel/shell/macros.h"
 #include "platform/core/dialogs.h"
+#include "platform/pull_kit/pull_kit.h"
 
 namespace graviel {
 
@@ -47,6 +49,34 @@ void Dialog_In_Code::finish(int y, const std::string& second) {
   store.height = y + 20;
   platform::unload_dialog(store.id);
   platform::Resources.dialogs[store.id] = store;
+}
+
+std::string number_text(double v) {
+  std::string s;
+  transf_variable_text_formate(v, s);
+  return trim(adjustl(s));
+}
+
+std::string get_text(int n) {
+  std::string s;
+  pull_kit::WDialogGetString(item(n), s);
+  return s;
+}
+
+int get_on(int n) {
+  int v = 0;
+  pull_kit::WDialogGetCheckBox(item(n), v);
+  return v != 0 ? 1 : 0;
+}
+
+std::optional<double> first_real(const std::string& text) {
+  const std::vector<std::string> w = free_items(text);
+  return w.empty() ? std::nullopt : read_real(w[0]);
+}
+
+std::optional<int> first_int(const std::string& text) {
+  const std::vector<std::string> w = free_items(text);
+  return w.empty() ? std::nullopt : read_int(w[0]);
 }
 
 }  // namespace graviel

@@ -2,6 +2,7 @@
 // of the dialog, OK is button 1 and Cancel button 2 (the closing buttons of the kit).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/core/resources.h"
@@ -21,5 +22,14 @@ struct Dialog_In_Code {
 
 // The field id of item n.
 constexpr int item(int n) { return 100 + n; }
+
+// The text of a number in a dialog field (the program's variable format, trimmed).
+std::string number_text(double v);
+// The text of item n, and its check box as 1 (on) or 0, of the dialog selected.
+std::string get_text(int n);
+int get_on(int n);
+// The first word of text as a real or an integer; none when it is blank or not a number.
+std::optional<double> first_real(const std::string& text);
+std::optional<int> first_int(const std::string& text);
 
 }  // namespace graviel

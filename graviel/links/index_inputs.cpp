@@ -9,6 +9,7 @@
 #include "graviel/links/dialog_builder.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
+#include "graviel/plot/point_picking.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -22,34 +23,6 @@ namespace {
 
 using platform::Field_Kind;
 namespace fx = fixfmt;
-
-std::string number_text(double v) {
-  std::string s;
-  transf_variable_text_formate(v, s);
-  return trim(adjustl(s));
-}
-
-std::string get_text(int n) {
-  std::string s;
-  pull_kit::WDialogGetString(item(n), s);
-  return s;
-}
-
-int get_on(int n) {
-  int v = 0;
-  pull_kit::WDialogGetCheckBox(item(n), v);
-  return v != 0 ? 1 : 0;
-}
-
-std::optional<double> read_first_real(const std::string& text) {
-  const std::vector<std::string> w = free_items(text);
-  return w.empty() ? std::nullopt : read_real(w[0]);
-}
-
-std::optional<int> read_first_int(const std::string& text) {
-  const std::vector<std::string> w = free_items(text);
-  return w.empty() ? std::nullopt : read_int(w[0]);
-}
 
 struct Dicvol_Values {
   int N = 0, ITYPE = 0, JC = 0, JT = 0, JH = 0, JO = 0, JM = 0, JTR = 0;
@@ -111,7 +84,6 @@ std::string index_point_lines() {
   if (Npat < 1 || Npat > MaxCourbes) return t;
   const int n = nombre_de_points(Npat);
   const int code = index_point_code();
-  auto at = [](const auto& v, int i) { return i >= 1 && static_cast<std::size_t>(i) <= v.size() ? v[i - 1] : 0.0; };
   auto pic = [](const ksx::Array<double, 1>& a, int i) {
     return i >= 1 && static_cast<std::size_t>(i) <= a.size() ? a(i) : 0.0;
   };
@@ -120,7 +92,7 @@ std::string index_point_lines() {
     if (code == 0) {
       l = fx::X(2) + fx::F(i <= MaxPoints ? X(i, Npat) : 0.0, 12, 5);
     } else if (code == 1) {
-      l = fx::X(2) + fx::F(at(select_point_X, i), 12, 5) + fx::X(2) + fx::F(at(select_point_Y, i), 12, 5);
+      l = fx::X(2) + fx::F(pic(select_point_X, i), 12, 5) + fx::X(2) + fx::F(pic(select_point_Y, i), 12, 5);
     } else {
       l = fx::X(2) + fx::F(pic(position_pic, i), 12, 5) + fx::X(2) + fx::F(pic(intensite_pic, i), 12, 5) + fx::X(2) +
           fx::F(pic(background_pic, i), 12, 5);
@@ -202,7 +174,7 @@ void dialog_box_dicvol06() {
   } unload;
   std::string title = trim(get_text(2));
   if (title.empty()) title = trim(" DICVOL input parameters: ");
-  const std::optional<int> n = read_first_int(get_text(4));
+  const std::optional<int> n = first_int(get_text(4));
   if (!n) return;
   v.N = std::min(*n, selected_points_number);
   int which = 0;
@@ -215,17 +187,17 @@ void dialog_box_dicvol06() {
                                            {31, &v.VOLMAX}, {25, &v.BEMIN},  {27, &v.BEMAX}, {34, &v.WAVE},
                                            {36, &v.POIMOL}, {38, &v.DENS},   {40, &v.DELDEN}};
   for (const auto& [f, target] : reals) {
-    const std::optional<double> r = read_first_real(get_text(f));
+    const std::optional<double> r = first_real(get_text(f));
     if (!r) return;
     *target = *r;
   }
   if (num_file_on_screen >= 1 && num_file_on_screen <= MaxCourbes) longueur_d_onde(num_file_on_screen) = v.WAVE;
   for (const auto& [f, target] : {std::pair<int, double*>{43, &v.EPS}, {45, &v.FOM}}) {
-    const std::optional<double> r = read_first_real(get_text(f));
+    const std::optional<double> r = first_real(get_text(f));
     if (!r) return;
     *target = *r;
   }
-  const std::optional<int> imp = read_first_int(get_text(47));
+  const std::optional<int> imp = first_int(get_text(47));
   if (!imp) return;
   v.N_IMP = *imp;
   if (std::abs(v.N_IMP) >= v.N) {
@@ -309,13 +281,12 @@ std::vector<std::pair<double, double>> point_pairs() {
   std::vector<std::pair<double, double>> v;
   if (Npat < 1 || Npat > MaxCourbes) return v;
   const int code = index_point_code();
-  auto at = [](const std::vector<double>& a, int i) { return static_cast<std::size_t>(i) <= a.size() ? a[i - 1] : 0.0; };
   auto pic = [](const ksx::Array<double, 1>& a, int i) {
     return i >= 1 && static_cast<std::size_t>(i) <= a.size() ? a(i) : 0.0;
   };
   for (int i = 1; i <= nombre_de_points(Npat); ++i) {
     if (code == 0) v.emplace_back(i <= MaxPoints ? X(i, Npat) : 0.0, 0.0);
-    else if (code == 1) v.emplace_back(at(select_point_X, i), at(select_point_Y, i));
+    else if (code == 1) v.emplace_back(pic(select_point_X, i), pic(select_point_Y, i));
     else v.emplace_back(pic(position_pic, i), pic(intensite_pic, i));
   }
   return v;
@@ -376,17 +347,17 @@ void dialog_box_treor() {
   pull_kit::WDialogGetRadioButton(item(4), which);
   if (which != 0) treor_choice = which + 1;
   for (const auto& [f, target] : {std::pair<int, double*>{9, &VOL}, {11, &MONO}, {13, &CEM}}) {
-    const std::optional<double> r = read_first_real(get_text(f));
+    const std::optional<double> r = first_real(get_text(f));
     if (!r) return;
     *target = *r;
   }
-  const std::optional<double> w = read_first_real(get_text(16));
+  const std::optional<double> w = first_real(get_text(16));
   if (!w) return;
   current_wave() = *w < eps ? Cu_Ka1 : *w;
-  const std::optional<double> z = read_first_real(get_text(18));
+  const std::optional<double> z = first_real(get_text(18));
   if (!z) return;
   zero = *z;
-  const std::optional<double> m = read_first_real(get_text(21));
+  const std::optional<double> m = first_real(get_text(21));
   if (!m) return;
   MERIT = *m;
 
@@ -412,10 +383,10 @@ void dialog_box_ito() {
     ~Unload() { pull_kit::WDialogUnload(Ito_Dialog); }
   } unload;
   const std::string title = title_of(2, " ITO input parameters: ");
-  const std::optional<double> w = read_first_real(get_text(5));
+  const std::optional<double> w = first_real(get_text(5));
   if (!w) return;
   current_wave() = *w;
-  const std::optional<double> z = read_first_real(get_text(7));
+  const std::optional<double> z = first_real(get_text(7));
   if (!z) return;
   ito_zero = *z;
   std::string text = "NAME= " + title + "\n";
@@ -441,10 +412,10 @@ void dialog_box_mcmaille() {
     ~Unload() { pull_kit::WDialogUnload(Mcmaille_Dialog); }
   } unload;
   const std::string title = title_of(2, " McMaille input parameters: ");
-  const std::optional<double> w = read_first_real(get_text(5));
+  const std::optional<double> w = first_real(get_text(5));
   if (!w) return;
   current_wave() = *w;
-  const std::optional<double> z = read_first_real(get_text(7));
+  const std::optional<double> z = first_real(get_text(7));
   if (!z) return;
   mcmaille_zero = *z;
   if (current_wave() < 0.001) current_wave() = Cu_Ka1;

@@ -8,8 +8,8 @@
 
 namespace graviel {
 
-// Points picked with the mouse (x, y) and the switches that choose the point list written.
-inline std::vector<double> select_point_X, select_point_Y;  // point i at [i-1]
+// The switches that choose the point list written (the points picked with the mouse are
+// select_point_X / select_point_Y of the point picking).
 inline bool auto_peak_search = false;                       // the automatic peaks are shown
 inline int peak_search_jobtyp = 1;  // 1 single peaks, 2 Cu, 3 Mo, 4 Co, 5 Fe doublets
 

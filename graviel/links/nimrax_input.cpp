@@ -21,39 +21,11 @@ namespace {
 using platform::Field_Kind;
 namespace fx = fixfmt;
 
-std::string number_text(double v) {
-  std::string s;
-  transf_variable_text_formate(v, s);
-  return trim(adjustl(s));
-}
-
-std::string get_text(int n) {
-  std::string s;
-  pull_kit::WDialogGetString(item(n), s);
-  return s;
-}
-
-int get_on(int n) {
-  int v = 0;
-  pull_kit::WDialogGetCheckBox(item(n), v);
-  return v != 0 ? 1 : 0;
-}
-
 // The place (from 1) of the radio button that is on in the group of item n; 0 none.
 int get_radio(int n) {
   int which = 0;
   pull_kit::WDialogGetRadioButton(item(n), which);
   return which;
-}
-
-std::optional<int> first_int(const std::string& text) {
-  const std::vector<std::string> w = free_items(text);
-  return w.empty() ? std::nullopt : read_int(w[0]);
-}
-
-std::optional<double> first_real(const std::string& text) {
-  const std::vector<std::string> w = free_items(text);
-  return w.empty() ? std::nullopt : read_real(w[0]);
 }
 
 std::string blank_default(const std::string& text, const std::string& def) {

@@ -2,7 +2,6 @@
 #include "graviel/links/sequential_distances.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "graviel/import/data_import.h"
 #include "graviel/links/dialog_builder.h"
@@ -47,18 +46,6 @@ std::string list_text(const std::string& raw) {
   return t + ")";
 }
 
-std::vector<std::string> read_lines(const std::string& path, bool& ok) {
-  std::vector<std::string> v;
-  std::ifstream in(path);
-  ok = static_cast<bool>(in);
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    if (l.size() > 256) l.resize(256);
-    v.push_back(l);
-  }
-  return v;
-}
-
 }  // namespace
 
 void lecture_seq_dist(const std::string& origin) {
@@ -67,13 +54,7 @@ void lecture_seq_dist(const std::string& origin) {
     const std::string keep_list = TVSEQ_dist, keep_dir = data_directory, keep_x = legend_X_text;
     const File_Names keep_files = file_name;
     const int keep_sel = SEQ_dis_list.selected_dist;
-    deallocate_arrays();
-    MaxCourbes = 1000;
-    MaxPoints = 1000;
-    allocate_arrays();
-    read_graviel_set(false);
-    definition_couleurs();
-    init_param();
+    reset_for_sequential_curves();
     TVSEQ_dist = current_file_name = keep_list;
     data_directory = keep_dir;
     legend_X_text = keep_x;
@@ -85,7 +66,7 @@ void lecture_seq_dist(const std::string& origin) {
   if (sigY.extent(1) < MaxPoints || sigY.extent(2) < MaxCourbes) allocate_sigma_arrays(MaxCourbes);
   SEQ_dis_list.nb_dist = 0;
   bool ok = false;
-  const std::vector<std::string> lines = read_lines(trim(TVSEQ_dist), ok);
+  const std::vector<std::string> lines = sequential_file_lines(trim(TVSEQ_dist), ok);
   if (!ok) {
     ier = 1;
     gestion_des_erreurs(TVSEQ_dist);
@@ -150,7 +131,7 @@ void seq_dist_list_dialog_box(const std::string& origin) {
 
 void read_seq_dis_file() {
   bool ok = false;
-  const std::vector<std::string> lines = read_lines(trim(TVSEQ_dist), ok);
+  const std::vector<std::string> lines = sequential_file_lines(trim(TVSEQ_dist), ok);
   if (!ok || lines.size() < 2 || lines[1].find("Number of data files:") == std::string::npos) return;
   const std::vector<std::string> w = free_items(lines[1].substr(lines[1].find(':') + 1));
   const int N = w.empty() ? 0 : read_int(w[0]).value_or(0);

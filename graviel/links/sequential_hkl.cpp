@@ -2,7 +2,6 @@
 #include "graviel/links/sequential_hkl.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "graviel/import/data_import.h"
 #include "graviel/links/dialog_builder.h"
@@ -21,18 +20,6 @@
 
 namespace graviel {
 namespace {
-
-std::vector<std::string> read_lines(const std::string& path, bool& ok) {
-  std::vector<std::string> v;
-  std::ifstream in(path);
-  ok = static_cast<bool>(in);
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    if (l.size() > 256) l.resize(256);
-    v.push_back(l);
-  }
-  return v;
-}
 
 // The number after the first ":" of a line.
 std::optional<int> after_colon(const std::string& line) {
@@ -58,13 +45,7 @@ void lecture_tvseq_hkl_list(const std::string& origin) {
     const std::string keep_list = TVSEQ_hkl, keep_dir = data_directory, keep_x = legend_X_text;
     const File_Names keep_files = file_name;
     const int keep_sel = TVSEQ_list.selected_hkl;
-    deallocate_arrays();
-    MaxCourbes = 1000;
-    MaxPoints = 1000;
-    allocate_arrays();
-    read_graviel_set(false);
-    definition_couleurs();
-    init_param();
+    reset_for_sequential_curves();
     TVSEQ_hkl = current_file_name = keep_list;
     data_directory = keep_dir;
     legend_X_text = keep_x;
@@ -75,7 +56,7 @@ void lecture_tvseq_hkl_list(const std::string& origin) {
   }
   if (sigY.extent(1) < MaxPoints || sigY.extent(2) < MaxCourbes) allocate_sigma_arrays(MaxCourbes);
   bool ok = false;
-  const std::vector<std::string> lines = read_lines(trim(TVSEQ_hkl), ok);
+  const std::vector<std::string> lines = sequential_file_lines(trim(TVSEQ_hkl), ok);
   std::size_t i = 0;
   while (i < lines.size() && lines[i].find("Pattern#") == std::string::npos) ++i;
   if (!ok || ++i >= lines.size()) return;
@@ -145,7 +126,7 @@ void hkl_list_dialog_box(const std::string& origin) {
 
 void read_tvseq_hkl_file() {
   bool ok = false;
-  const std::vector<std::string> lines = read_lines(trim(TVSEQ_hkl), ok);
+  const std::vector<std::string> lines = sequential_file_lines(trim(TVSEQ_hkl), ok);
   if (!ok || lines.size() < 2 || lines[1].find("Number of data files:") == std::string::npos) return;
   const int N = after_colon(lines[1]).value_or(0);
   if (N == 0) {

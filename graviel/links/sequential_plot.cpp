@@ -132,6 +132,28 @@ void dialog_box_select_files_seq(int ncurves) {
   legend_X_text = trim(text).empty() ? (SEQ_file_order ? "File order" : "External parameter") : trim(text);
 }
 
+void reset_for_sequential_curves() {
+  deallocate_arrays();
+  MaxCourbes = 1000;
+  MaxPoints = 1000;
+  allocate_arrays();
+  read_graviel_set(false);
+  definition_couleurs();
+  init_param();
+}
+
+std::vector<std::string> sequential_file_lines(const std::string& path, bool& ok) {
+  std::vector<std::string> v;
+  std::ifstream in(path);
+  ok = static_cast<bool>(in);
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.size() > 256) l.resize(256);
+    v.push_back(l);
+  }
+  return v;
+}
+
 void lecture_seq_file() {
   Lecture_ok = false;
   const std::string path = trim(TVSEQ_seq);
@@ -241,13 +263,7 @@ void lecture_seq_file() {
     const std::string keep_seq = TVSEQ_seq, keep_pcr = file_name.PCR, keep_dir = data_directory, keep_x = legend_X_text;
     const int keep_format = Num_file_format;
     const bool keep_cmd = run_Graviel_by_command_line, keep_skip = SEQ_skip_background;
-    deallocate_arrays();
-    MaxCourbes = 1000;
-    MaxPoints = 1000;
-    allocate_arrays();
-    read_graviel_set(false);
-    definition_couleurs();
-    init_param();
+    reset_for_sequential_curves();
     TVSEQ_seq = keep_seq;
     current_file_name = scroll_name.selected = keep_seq;
     file_name.PCR = keep_pcr;

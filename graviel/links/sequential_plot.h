@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace graviel {
 
@@ -20,6 +21,12 @@ void select_tvseq_file(const std::string& kind);
 // Reads TVSEQ_seq (sequential_run.h) into new curves after the loaded patterns.
 void lecture_seq_file();
 void skip_background_box();
+// The store made anew for the sequential curves (1000 curves of 1000 points, the settings
+// and colours read again, the parameters at their defaults).
+void reset_for_sequential_curves();
+// The lines of a sequential file (end-of-line CR dropped, cut at 256 characters); ok tells
+// whether it opened.
+std::vector<std::string> sequential_file_lines(const std::string& path, bool& ok);
 void dialog_box_select_files_seq(int ncurves);
 
 }  // namespace graviel

@@ -54,6 +54,20 @@ bool read_tavrel_dir(std::string& folder, std::string& code) {
   return true;
 }
 
+// The folder of the last run (tavrel.dir, when it exists) becomes the data folder, with its
+// separator; code is the run's code. An unreadable file is reported.
+void last_tavrel_folder(std::string& code) {
+  if (!platform::file_exists(trim(tavrel_dir))) return;
+  std::string folder;
+  if (read_tavrel_dir(folder, code)) {
+    data_directory = folder;
+    if (data_directory.empty() || data_directory.back() != path_separator()) data_directory += path_separator();
+  } else {
+    ier = 1;
+    gestion_des_erreurs(tavrel_dir);
+  }
+}
+
 std::string lower_ext(const std::string& name, std::size_t n) {
   return name.size() >= n ? l_case(name.substr(name.size() - n)) : std::string();
 }
@@ -139,16 +153,7 @@ void trace_dernier_fichier_prf() {
 
 void launch_vistrel(const std::string& mode) {
   std::string code;
-  if (tavrel_getenv && platform::file_exists(trim(tavrel_dir))) {
-    std::string folder;
-    if (read_tavrel_dir(folder, code)) {
-      data_directory = folder;
-      if (data_directory.empty() || data_directory.back() != path_separator()) data_directory += path_separator();
-    } else {
-      ier = 1;
-      gestion_des_erreurs(tavrel_dir);
-    }
-  }
+  if (tavrel_getenv) last_tavrel_folder(code);
   const std::string def = trim(data_directory) + code + "1.vzm";
   if (trim(file_name.VZM).empty()) file_name.VZM = def;
   if (mode.substr(0, 4) == "auto") {
@@ -170,16 +175,8 @@ void launch_vistrel(const std::string& mode) {
 void run_tavrel() {
   // 1. Last folder.
   if (tavrel_getenv) {
-    if (platform::file_exists(trim(tavrel_dir))) {
-      std::string folder, code;
-      if (read_tavrel_dir(folder, code)) {
-        data_directory = folder;
-        if (data_directory.empty() || data_directory.back() != path_separator()) data_directory += path_separator();
-      } else {
-        ier = 1;
-        gestion_des_erreurs(tavrel_dir);
-      }
-    }
+    std::string code;
+    last_tavrel_folder(code);
   } else {
     message("No TAVREL environment variable has been defined: ");
   }

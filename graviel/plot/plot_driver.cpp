@@ -8,6 +8,10 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/measurements.h"
 #include "graviel/import/data_import.h"
+#include "graviel/plot/identification.h"
+#include "graviel/plot/locked_cursor.h"
+#include "graviel/plot/point_picking.h"
+#include "graviel/plot/reflection_lists.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
@@ -41,50 +45,6 @@ void text_centred(platform::Drawing& d, double x, double y, const std::string& t
 void set_text_style(platform::Drawing& d, int colour) {
   d.colour = colour;
   d.char_height = Char_Height;
-}
-
-// One marker of the given type and size at (x, y), in drawing units (y upwards).
-void trace_symbole(platform::Drawing& d, int type, double size, int colour) {
-  (void)colour;
-  const double r = 0.002 * size, w = 0.8 * r;
-  const double x = d.pen.x, y = d.pen.y;
-  switch (type) {
-    case 1:
-      d.line(x, y - r, x, y + r);
-      d.line(x - w, y, x + w, y);
-      break;
-    case 2:
-      d.line(x - w, y - r, x + w, y + r);
-      d.line(x - w, y + r, x + w, y - r);
-      break;
-    case 3:
-      d.line(x, y - r, x, y + r);
-      d.line(x - w, y, x + w, y);
-      d.line(x - w, y - r, x + w, y + r);
-      d.line(x - w, y + r, x + w, y - r);
-      break;
-    case 4:
-      d.circle(x, y, r);
-      break;
-    case 5:
-      d.filled = true;
-      d.circle(x, y, r);
-      d.filled = false;
-      break;
-    case 6:
-      d.rectangle(x - r, y - r, x + r, y + r);
-      break;
-    case 7:
-      d.filled = true;
-      d.rectangle(x - r, y - r, x + r, y + r);
-      d.filled = false;
-      break;
-    case 8:
-      d.line(x, y - 2 * r, x, y + 2 * r);
-      break;
-    default:
-      break;
-  }
 }
 
 bool x_inside(double x) { return x >= first_X && x <= last_X; }
@@ -263,6 +223,49 @@ void draw_frame_and_graduations(platform::Drawing& d) {
 }
 
 }  // namespace
+
+void trace_symbole(platform::Drawing& d, int type, double size, int colour) {
+  (void)colour;
+  const double r = 0.002 * size, w = 0.8 * r;
+  const double x = d.pen.x, y = d.pen.y;
+  switch (type) {
+    case 1:
+      d.line(x, y - r, x, y + r);
+      d.line(x - w, y, x + w, y);
+      break;
+    case 2:
+      d.line(x - w, y - r, x + w, y + r);
+      d.line(x - w, y + r, x + w, y - r);
+      break;
+    case 3:
+      d.line(x, y - r, x, y + r);
+      d.line(x - w, y, x + w, y);
+      d.line(x - w, y - r, x + w, y + r);
+      d.line(x - w, y + r, x + w, y - r);
+      break;
+    case 4:
+      d.circle(x, y, r);
+      break;
+    case 5:
+      d.filled = true;
+      d.circle(x, y, r);
+      d.filled = false;
+      break;
+    case 6:
+      d.rectangle(x - r, y - r, x + r, y + r);
+      break;
+    case 7:
+      d.filled = true;
+      d.rectangle(x - r, y - r, x + r, y + r);
+      d.filled = false;
+      break;
+    case 8:
+      d.line(x, y - 2 * r, x, y + 2 * r);
+      break;
+    default:
+      break;
+  }
+}
 
 void calcul_extrema() {
   Xmini = Ymini = 1.0e9;
@@ -473,36 +476,23 @@ void mouse_zoom(int event, double fx, double fy, double left, double top, double
       break;
     case Mouse_Right_Click:
       click_on_tic = false;
+      popup_item_count = 0;
+      plot_popup_menu.clear();
       init_grad();
       general_status_bar();
       dessin();
       break;
     case Mouse_Move: {
-      affichage_coordonnees(fx, fy);
+      if (!cursor_locked()) affichage_coordonnees(fx, fy);
+      identification_move(fx, fy);
       double x = 0;
       get_position_curseur("X", fx, x);
-      if (x < first_X || x > last_X) break;
-      // A profile file rewritten by a refinement run is re-plotted when the pointer moves.
-      if (prf_loaded && prof_fit_type.Tavrel && Npat >= 1) {
-        const std::string name = trim(data_file(1).name);
-        const long long t = file_time(name);
-        if (t != 0 && t != prf_file_time) {
-          prf_file_time = t;
-          Npat = 0;
-          nb_pattern_to_plot = 0;
-          current_file_name = name;
-          Num_file_format = 101;
-          const bool silent = run_Graviel_by_command_line;
-          run_Graviel_by_command_line = true;  // no folder listing on a reload
-          lecture_rietveld_file();
-          run_Graviel_by_command_line = silent;
-          if (Lecture_ok) dessin();
-        }
-      }
+      if (cursor_locked() && x >= first_X && x <= last_X) locked_cursor_routine(fx, fy);
       break;
     }
     case Mouse_Left_Click:
       click_on_tic = true;
+      identification_click(fx, fy);
       break;
     default:
       break;
@@ -565,17 +555,17 @@ void main_window_mouse(const platform::Event& e) {
       drag.rx = fx;
       drag.ry = fy;
     }
-    mouse_zoom(Mouse_Move, fx, fy);
+    plot_mouse_handler(Mouse_Move, fx, fy, 0, 0, 0, 0);
   } else if (e.type == platform::Event_Mouse_Up) {
     if (!drag.down) return;
     drag.down = false;
     const bool moved = std::fabs(fx - drag.x0) > Drag_Distance || std::fabs(fy - drag.y0) > Drag_Distance;
     remove_rubber();
     if (drag.button == 1 && moved) {
-      mouse_zoom(Mouse_Drag_End, fx, fy, std::min(fx, drag.x0), std::min(fy, drag.y0), std::max(fx, drag.x0),
+      plot_mouse_handler(Mouse_Drag_End, fx, fy, std::min(fx, drag.x0), std::min(fy, drag.y0), std::max(fx, drag.x0),
                  std::max(fy, drag.y0));
     } else if (!moved) {
-      mouse_zoom(drag.button == 3 ? Mouse_Right_Click : Mouse_Left_Click, drag.x0, drag.y0);
+      plot_mouse_handler(drag.button == 3 ? Mouse_Right_Click : Mouse_Left_Click, drag.x0, drag.y0, 0, 0, 0, 0);
     }
   }
 }
@@ -622,6 +612,7 @@ void dessin() {
       trace_pattern_curve(d, p, f);
     }
   }
+  if (Npat >= 1 && (show_hkl || write_position || show_peak_d)) display_reflexion_text(d);
   draw_frame_and_graduations(d);
   // Title: the pattern's title or file name.
   if (Npat >= 1 && legend_filename.write) {

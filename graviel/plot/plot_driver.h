@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/core/drawing.h"
 #include "platform/core/events.h"
 
 namespace graviel {
@@ -49,6 +50,9 @@ inline constexpr int Mouse_Move = 0x1000;
 inline constexpr int Mouse_Drag_End = 0x8000;
 
 void dessin();
+// One marker of type 1..8 and the given size (half size 0.002 size) at the drawing's current
+// point, in drawing units (y upwards).
+void trace_symbole(platform::Drawing& d, int type, double size, int colour);
 void calcul_extrema();
 void calcul_yextrema_range();
 // Back to the data extrema (un-zoom).

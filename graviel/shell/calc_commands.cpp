@@ -14,7 +14,9 @@
 #include "graviel/calc/pattern_arithmetic.h"
 #include "graviel/calc/peak_search.h"
 #include "graviel/import/data_import.h"
+#include "graviel/plot/peak_editing.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plot/x_space.h"
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel/shell/dispatcher.h"
 #include "graviel/shell/graviel_params.h"
@@ -78,6 +80,23 @@ std::string integration_file_name() {
   return "gvl_integration.int";
 }
 
+void integration_command() {
+  log_line("> Integration calculation");
+  create_Background = corvek_calcul = select_points = add_peaks = remove_peaks = false;
+  selected_points_number = 0;
+  BG_num = 0;
+  new_status();
+  integration = true;
+  selected_points_number = 0;
+  open_integration_file(integration_file_name());
+  dessin();
+}
+
+void x_space_case(int id, const char* line) {
+  log_line(line);
+  x_space_command(id);
+}
+
 void profile_fitting_command() {
   log_line("> Fit calculation");
   trace_sigma = false;
@@ -103,35 +122,6 @@ void profile_fitting_command() {
   update_menu_item(125, Item_Greyed);
 }
 
-void integration_command() {
-  log_line("> Integration calculation");
-  create_Background = corvek_calcul = select_points = false;
-  selected_points_number = 0;
-  BG_num = 0;
-  new_status();
-  integration = true;
-  selected_points_number = 0;
-  open_integration_file(integration_file_name());
-  dessin();
-}
-
-// The menu item of the reflexion list follows the data kind and the results shown.
-// The X-axis legend of the space shown, unless the legends are fixed.
-void x_legend_of_space() {
-  if (user_legends) return;
-  const std::string* legends[] = {nullptr, nullptr, &legend_q, &legend_d, &legend_stl, &legend_s};
-  if (X_space >= 2 && X_space <= 5) {
-    x_label = *legends[X_space];
-  } else if (X_space == 1) {
-    x_label = data_tof ? legend_tof : data_energy ? legend_energy : legend_2theta;
-  }
-}
-
-void reflexion_list_item() {
-  const bool on = data_2theta && (file_type.RIETVELD || file_type.CVX || peak_search);
-  update_menu_item(802, on ? 0 : 1);
-}
-
 // ---- Result text windows by name ----
 std::map<std::string, int>& text_windows() {
   static std::map<std::string, int> w;
@@ -146,13 +136,7 @@ void open_text_window(const std::string& name, const std::string& title, double,
     if (!replace) return;
     platform::close_window(it->second);
   }
-  platform::Window win;
-  win.kind = platform::Window_Kind::Child;
-  win.title = cp1252_to_utf8(title);
-  win.editor = true;
-  win.width = 600;
-  win.height = 400;
-  w[name] = platform::open_window(win);
+  w[name] = text_window(cp1252_to_utf8(title), "", 600, 400);
 }
 
 void write_text_window(const std::string& name, const std::string& line, int) {
@@ -192,19 +176,7 @@ void close_results_window() {
 }
 
 int show_file_window(const std::string& title, const std::string& path, double, double, double, double) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  platform::Window w;
-  w.kind = platform::Window_Kind::Child;
-  w.title = cp1252_to_utf8(title);
-  w.editor = true;
-  w.width = 700;
-  w.height = 500;
-  w.text = cp1252_to_utf8(text.str());
-  const int h = platform::open_window(w);
-  platform::changed(h, platform::Change::Text);
-  return h;
+  return text_window(cp1252_to_utf8(title), file_window_text(path), 700, 500);
 }
 
 // ---- Drawing on the plot, in the data units of the last redraw ----
@@ -352,34 +324,6 @@ void enter_wavelength() {
   }
 }
 
-void plot_in_own_space() {
-  log_line("> Plot in 2Theta/tof/energy space");
-  if (X_space == 1) {
-    if (!data_2theta && !data_tof && !data_energy) dialog_box_x_space();
-  } else if (!transf_x_space(x_space_name(X_space), "2theta")) {
-    return;  // the constants were not given: the patterns stay in their space
-  }
-  X_space = 1;
-  x_legend_of_space();
-  dessin();
-  reflexion_list_item();
-}
-
-void plot_in_space(int space) {
-  static const char* lines[] = {"", "", "> Plot in Q space", "> Plot in d space", "> Plot in sin(Theta)/l space",
-                                "> Plot in 1/d space"};
-  if (space < 2 || space > 5) return;
-  log_line(lines[space]);
-  if (!data_2theta && !data_tof && !data_energy) data_2theta = true;
-  bool converted = true;
-  if (X_space != space) converted = transf_x_space(x_space_name(X_space), x_space_name(space));
-  if (!converted || !(wl || coef_p1 || TV_Xtal || prof_fit_type.CIF)) return;
-  X_space = space;
-  x_legend_of_space();
-  dessin();
-  update_menu_item(802, 1);
-}
-
 void automatic_peak_search() {
   log_line("> Automatic peak search procedure:");
   if (peak_search || background_search) --Npat;  // the previous results go
@@ -419,13 +363,14 @@ void automatic_background() {
 // Background points (405) or peaks (407) picked with the mouse from now on.
 void select_points_mode(bool background) {
   log_line(background ? "> Select background points" : "> Select points");
-  select_points = corvek_calcul = integration = create_Background = false;
+  select_points = corvek_calcul = integration = create_Background = add_peaks = remove_peaks = false;
   if (background) {
     selected_points_number = 0;
   } else {
     BG_num = 0;
   }
   (background ? create_Background : select_points) = true;
+  peaks_from_search = false;
   new_status();
   dessin();
   peak_search = !background;
@@ -436,7 +381,7 @@ void select_points_mode(bool background) {
 
 void cancel_peak_display() {
   log_line("> Cancel display of peak/background points");
-  sup = selected_points_number = BG_num = 0;
+  sup = selected_points_number = BG_num = edited_points_count = 0;
   select_points = create_Background = false;
   if (Npat <= 1) return;
   --Npat;
@@ -454,11 +399,11 @@ const std::vector<std::pair<int, std::function<void()>>>& calculation_cases() {
       {407, [] { select_points_mode(false); }},
       {417, cancel_peak_display},
       {501, enter_wavelength},
-      {502, plot_in_own_space},
-      {503, [] { plot_in_space(2); }},
-      {504, [] { plot_in_space(3); }},
-      {505, [] { plot_in_space(4); }},
-      {506, [] { plot_in_space(5); }},
+      {502, [] { x_space_case(502, "> Plot in 2Theta/tof/energy space"); }},
+      {503, [] { x_space_case(503, "> Plot in Q space"); }},
+      {504, [] { x_space_case(504, "> Plot in d space"); }},
+      {505, [] { x_space_case(505, "> Plot in sin(Theta)/l space"); }},
+      {506, [] { x_space_case(506, "> Plot in 1/d space"); }},
       {507, change_x_space_from_x1_to_x2},
       {512,
        [] {

@@ -24,10 +24,7 @@ const std::vector<std::pair<int, std::function<void()>>>& calculation_cases();
 
 // A few of the cases, called by the command-file language as well.
 void enter_wavelength();        // 501
-void plot_in_own_space();       // 502
-void plot_in_space(int space);  // 503..506 for spaces 2..5
 void automatic_peak_search();   // 401
 void automatic_background();    // 404
-void cancel_peak_display();     // 417
 
 }  // namespace graviel

@@ -7,6 +7,7 @@
 
 #include "graviel/calc/conversions.h"
 #include "graviel/calc/pattern_arithmetic.h"
+#include "graviel/plot/x_space.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -93,100 +94,7 @@ void add_buttons(std::vector<platform::Field>& f, int x, int y) {
   f.push_back(make(2, platform::Field_Kind::Button, "Cancel", x + 50, y, 40, 14));
 }
 
-// Whether the constants of the own X variable are known for every drawn pattern, asking the
-// missing ones first (false when one stays missing).
-bool own_space_constants() {
-  const int count = Npat + sup;
-  if (data_tof) {
-    for (int p = 1; p <= count; ++p) {
-      if (!trace_pattern(p) || std::fabs(p1(p)) >= eps) continue;
-      coefficient_passage(p);
-      if (coef_p1 == 0 || std::fabs(p1(p)) < eps) return false;
-    }
-    return true;
-  }
-  if (data_energy) {
-    for (int p = 1; p <= count; ++p) {
-      if (!trace_pattern(p) || coef_p1 != 0) continue;
-      coefficient_passage(p);
-      GLB8 = p1(p);
-      if (coef_p1 == 0) return false;
-    }
-    return true;
-  }
-  for (int p = 1; p <= count; ++p) {
-    if (!trace_pattern(p) || longueur_d_onde(p) >= eps) continue;
-    select_longueurdonde(p);
-    if (wl == 0) return false;
-  }
-  wl = 1;
-  return true;
-}
-
-enum Space { Own = 1, Q_space = 2, D_space = 3, Stl_space = 4, S_space = 5 };
-
-// Conversions among Q, d, sin theta/lambda and 1/d, which need no constant.
-void free_convert(int a, int b) {
-  if (a == b) return;
-  if (a == Q_space && b == Stl_space) return passage_q_stl();
-  if (a == Stl_space && b == Q_space) return passage_stl_q();
-  if ((a == Stl_space && b == D_space) || (a == D_space && b == Stl_space)) return passage_stl_d_d_stl();
-  if ((a == Q_space && b == D_space) || (a == D_space && b == Q_space)) return passage_d_q_q_d();
-  if (a == Stl_space && b == S_space) return multiplication_x(2.0);
-  if (a == S_space && b == Stl_space) return multiplication_x(0.5);
-  free_convert(a, Stl_space);  // the other pairs go through sin theta/lambda
-  free_convert(Stl_space, b);
-}
-
-// The space reached from the own variable in one step, on the way to target.
-int own_hop(int target) { return !data_tof && target == Q_space ? Q_space : D_space; }
-
-void own_to(int hop) {
-  if (data_tof) return passage_tof_d();
-  if (data_energy) return hop == Q_space ? passage_energy_q() : passage_energy_d_d_energy();
-  return hop == Q_space ? passage_2theta_q() : passage_2theta_d();
-}
-
-void to_own(int hop) {
-  if (data_tof) return passage_d_tof();
-  if (data_energy) return hop == Q_space ? passage_q_energy() : passage_energy_d_d_energy();
-  return hop == Q_space ? passage_q_2theta() : passage_d_2theta();
-}
-
-int space_of(const std::string& name) {
-  const std::string n = trim(adjustl(name));
-  for (int s = 1; s <= 5; ++s)
-    if (n == x_space_name(s)) return s;
-  return 0;
-}
-
 }  // namespace
-
-std::string x_space_name(int space) {
-  static const char* names[] = {"", "2theta", "q", "d", "stl", "1sd"};
-  return space >= 1 && space <= 5 ? names[space] : "";
-}
-
-bool transf_x_space(const std::string& from, const std::string& to) {
-  const int a = space_of(from), b = space_of(to);
-  if (a == 0 || b == 0) return false;
-  if (a == b) return true;
-  if (a == Own || b == Own) {
-    if (!own_space_constants()) return false;
-    if (a == Own) {
-      const int hop = own_hop(b);
-      own_to(hop);
-      free_convert(hop, b);
-    } else {
-      const int hop = own_hop(a);
-      free_convert(a, hop);
-      to_own(hop);
-    }
-    return true;
-  }
-  free_convert(a, b);
-  return true;
-}
 
 void dialog_box_x_space() {
   static int last = 1;  // the radio buttons keep the last choice

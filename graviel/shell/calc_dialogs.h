@@ -24,11 +24,6 @@ void select_longueurdonde(int n);
 void coefficient_passage(int n);
 // Asks two X spaces and converts every pattern from the first to the second.
 void change_x_space_from_x1_to_x2();
-// Converts every drawn pattern between two X spaces named "2theta", "q", "d", "stl" or "1sd".
-// A conversion that lacks a wavelength or constant leaves the patterns as they were (false).
-bool transf_x_space(const std::string& from, const std::string& to);
-// The name of X space 1..5 for transf_x_space.
-std::string x_space_name(int space);
 
 // The peak-search thresholds (the dialog keeps what was typed between calls) and the
 // background threshold; both set click_on_ok.

@@ -14,6 +14,7 @@
 #include "graviel/calc/pattern_arithmetic.h"
 #include "graviel/import/data_import.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plot/x_space.h"
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/dispatcher.h"

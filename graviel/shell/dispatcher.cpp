@@ -21,7 +21,16 @@
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/text_commands.h"
 #include "graviel/shell/view_commands.h"
+#include "graviel/plot/help_texts.h"
+#include "graviel/plot/info_windows.h"
+#include "graviel/plot/peak_editing.h"
+#include "graviel/plot/reflection_browsing.h"
+#include "graviel/plot/reflection_lists.h"
+#include "graviel/plot/y_scales.h"
+#include "graviel/plot/zoom_dialog.h"
 #include "graviel/shell/graviel_params.h"
+#include "graviel/tools/cell_tools.h"
+#include "graviel/tools/crystallinity.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
@@ -167,8 +176,10 @@ const std::map<int, std::function<void()>>& cases() {
          log_line("> Define applications for Graviel.");
          define_system_applications();
        }},
-      {2013, [] { if (TVSEQ_hkl_shown) plot_following_hkl(-1); }},
-      {2014, [] { if (TVSEQ_hkl_shown) plot_following_hkl(1); }},
+      // The hkl buttons step the sequential hkl curves when those are shown, else the
+      // reflections of the profile.
+      {2013, [] { TVSEQ_hkl_shown ? plot_following_hkl(-1) : affichage_reflexion_precedente(); }},
+      {2014, [] { TVSEQ_hkl_shown ? plot_following_hkl(1) : affichage_reflexion_suivante(); }},
       {2018, [] { if (TVSEQ_dist_shown) plot_next_dist(-1); }},
       {2019, [] { if (TVSEQ_dist_shown) plot_next_dist(1); }},
       {2020,
@@ -176,6 +187,24 @@ const std::map<int, std::function<void()>>& cases() {
          log_line("> Launch Vistrel for structure visualisation");
          launch_vistrel("manu");
        }},
+      {415,
+       [] {
+         log_line("> Add reflexions to the automatic peaks list:");
+         start_add_peaks();
+       }},
+      {416,
+       [] {
+         log_line("> Remove reflexions from the automatic peaks list:");
+         start_remove_peaks();
+       }},
+      {116, display_file_infos},
+      {1138, text_about_graviel},
+      {1004, [] { get_spg_info("PCR"); }},
+      {1007, uc_volume},
+      {627, crystallinity_procedure},
+      {202, new_dialog_box_zoom},
+      {701, liste_hkl},
+      {802, display_liste_reflexions},
   };
   static const bool merged = [] {
     for (const auto& [id, run] : calculation_cases()) table.emplace(id, run);
@@ -289,7 +318,7 @@ void open_pattern_file() {
   scroll_name.pattern = *chosen;
   log_line("          format:    " + trim(ft.type));
   log_line("          file name: " + trim(current_file_name));
-  lecture_fichier();
+  read_with_linear_y(lecture_fichier);
   if (!Lecture_ok) {
     // The patterns loaded before stay as they were.
     Lecture_ok = Npat > 0;
@@ -401,18 +430,7 @@ void view_file() {
   const std::optional<std::string> chosen = push_kit::Open_File_Dialog("Select a file:", "", data_directory);
   if (!chosen) return;
   log_line("file name: " + *chosen);
-  std::ifstream in(*chosen, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  platform::Window w;
-  w.kind = platform::Window_Kind::Child;
-  w.title = *chosen;
-  w.editor = true;
-  w.width = 700;
-  w.height = 500;
-  w.text = cp1252_to_utf8(text.str());
-  const int h = platform::open_window(w);
-  platform::changed(h, platform::Change::Text);
+  text_window(*chosen, file_window_text(*chosen), 700, 500);
 }
 
 void load_setting_file() {

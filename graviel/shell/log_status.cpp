@@ -2,6 +2,7 @@
 #include "graviel/shell/log_status.h"
 
 #include <fstream>
+#include <sstream>
 
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
@@ -10,17 +11,35 @@
 
 namespace graviel {
 
+int text_window(const std::string& title, const std::string& text, int width, int height) {
+  platform::Window w;
+  w.kind = platform::Window_Kind::Child;
+  w.title = title;
+  w.editor = true;
+  w.width = width;
+  w.height = height;
+  w.text = text;
+  const int h = platform::open_window(w);
+  if (!text.empty()) platform::changed(h, platform::Change::Text);
+  return h;
+}
+
+std::string file_window_text(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return cp1252_to_utf8(text.str());
+}
+
+void replace_file_window(int& handle, const std::string& title, const std::string& name, int width, int height) {
+  if (handle != 0 && platform::window(handle) != nullptr) platform::close_window(handle);
+  handle = text_window(cp1252_to_utf8(title), file_window_text(name), width, height);
+}
+
 void write_log_file(const std::string& text) {
   std::ofstream file(log_file_name, std::ios::app | std::ios::binary);
-  if (log_file_window == 0 || platform::window(log_file_window) == nullptr) {
-    platform::Window w;
-    w.kind = platform::Window_Kind::Child;
-    w.title = "Log file:";
-    w.editor = true;
-    w.width = 600;
-    w.height = 300;
-    log_file_window = platform::open_window(w);
-  }
+  if (log_file_window == 0 || platform::window(log_file_window) == nullptr)
+    log_file_window = text_window("Log file:", "", 600, 300);
   std::vector<std::string> lines;
   const std::string t = trim(text);
   if (t.empty())

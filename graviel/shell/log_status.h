@@ -19,6 +19,14 @@ inline std::vector<Status_Item> status_items;
 // Appends one message to the log window and the log file (a line beginning with ">" follows an
 // empty line; a blank text writes one blank).
 void write_log_file(const std::string& text);
+
+// Opens a text window (a child editor window) titled title holding text, width by height
+// pixels; its handle.
+int text_window(const std::string& title, const std::string& text, int width, int height);
+// The contents of file name, read as Windows-1252, for a text window ("" when unreadable).
+std::string file_window_text(const std::string& name);
+// Shows file name in a text window of its own, replacing the one of handle when open.
+void replace_file_window(int& handle, const std::string& title, const std::string& name, int width, int height);
 void general_status_bar();
 void new_status();
 void clear_status();

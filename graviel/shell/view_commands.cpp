@@ -9,7 +9,9 @@
 #include "graviel/calc/conversions.h"
 #include "graviel/calc/pattern_arithmetic.h"
 #include "graviel/import/data_import.h"
+#include "graviel/plot/peak_editing.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plot/y_scales.h"
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel/shell/dispatcher.h"
 #include "graviel/shell/graviel_params.h"
@@ -88,14 +90,13 @@ void excluded_regions_command() {
   }
 }
 
-void y_scale(bool Scale_Y_Type::*which, const char* line) {
-  if (scale_Y.*which) return;
+// A Y-scale command: nothing when its scale is current; else logged and applied (Y(Q).Q2 only
+// in Q space).
+void y_scale_case(bool current, const char* line, void (*apply)(const std::string&), bool q_only = false) {
+  if (current) return;
   log_line(line);
-  if (which == &Scale_Y_Type::Y_Q2 && X_space != 2) return;  // only in Q space
-  scale_Y = Scale_Y_Type{};
-  scale_Y.linear = false;
-  scale_Y.*which = true;
-  dessin();
+  if (q_only && X_space != 2) return;
+  apply("plot");
 }
 
 void grid_command() {
@@ -523,10 +524,10 @@ const std::vector<std::pair<int, std::function<void()>>>& view_cases() {
         {214, [] { frame_step(0.01); }},
         {215, [] { frame_step(-0.01); }},
         {216, excluded_regions_command},
-        {302, [] { y_scale(&Scale_Y_Type::linear, "> Change Y scale to linear Y"); }},
-        {303, [] { y_scale(&Scale_Y_Type::LOG, "> Change Y scale to log(Y)"); }},
-        {304, [] { y_scale(&Scale_Y_Type::SQRT, "> Change Y scale to SQRT(Y)"); }},
-        {305, [] { y_scale(&Scale_Y_Type::Y_Q2, "> Change Y scale to Y(Q).Q2"); }},
+        {302, [] { y_scale_case(scale_Y.linear, "> Change Y scale to linear Y", linear_y_scale); }},
+        {303, [] { y_scale_case(scale_Y.LOG, "> Change Y scale to log(Y)", log_y_scale); }},
+        {304, [] { y_scale_case(scale_Y.SQRT, "> Change Y scale to SQRT(Y)", sqrt_y_scale); }},
+        {305, [] { y_scale_case(scale_Y.Y_Q2, "> Change Y scale to Y(Q).Q2", y_q2_scale, true); }},
         {306, graduations_command},
         {307, grid_command},
         {308, [] { feature_command("> Change patterns colors", "color", modif_pattern_color, change_pattern_color); }},

@@ -12,7 +12,6 @@ namespace graviel {
 inline bool trace_sigma = false;           // error bars are drawn
 inline bool plot_zero_difference = false;  // the line Yobs - Ycalc = 0 is drawn
 inline bool reload_PRF = false;            // a profile file is being read again
-inline bool add_peaks = false, remove_peaks = false;  // mouse modes of the peak list
 
 // The dispatcher cases of these commands: command number and routine.
 const std::vector<std::pair<int, std::function<void()>>>& view_cases();

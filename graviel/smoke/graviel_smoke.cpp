@@ -10,6 +10,7 @@
 #include <string>
 
 #include "graviel/import/data_import.h"
+#include "graviel/plot/identification.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/dispatcher.h"
@@ -93,6 +94,19 @@ bool shoot(const fs::path& prf, const fs::path& out, const std::string& name) {
   mouse_zoom(Mouse_Drag_End, 0, 0, f0, frame_top, f1, frame_bottom);
   platform::qt_process_events();
   ok = check((out / (name + "_rietveld_zoom.png")).string()) && ok;
+  // A click on the first reflection tick of the zoom names it and highlights it.
+  for (int k = 1; k <= nombre_de_points(4); ++k) {
+    if (X(k, 4) < first_X || X(k, 4) > last_X) continue;
+    double fx = 0, fy = 0;
+    get_coord_pixel("X", X(k, 4), fx);
+    get_coord_pixel("Y", Y(k, 4), fy);
+    sup_file = 1;
+    mouse_zoom(Mouse_Left_Click, fx, fy);
+    platform::qt_process_events();
+    std::printf("%s: %d reflection(s) under the click\n", name.c_str(), popup_item_count);
+    ok = popup_item_count >= 1 && check((out / (name + "_reflection_click.png")).string()) && ok;
+    break;
+  }
   init_grad();
   // The same plot in d spacing through the X-space command, when every drawn curve has its
   // wavelength (a missing one would be asked in a dialog).

@@ -11,6 +11,7 @@
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel/calc/peak_search.h"
+#include "graviel/plot/x_space.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -125,7 +126,8 @@ TEST(Calc_Commands, Every_Pair_Of_Spaces_Converts_Directly) {
       begin(Script());
       load(1, {value[a]}, {1.0});
       longueur_d_onde(1) = lambda;
-      ASSERT_TRUE(transf_x_space(x_space_name(a), x_space_name(b))) << a << " " << b;
+      transf_x_space(x_space_name(a), x_space_name(b));
+      ASSERT_TRUE(x_space_chain_done) << a << " " << b;
       EXPECT_NEAR(X(1, 1), value[b], 1e-9) << x_space_name(a) << " to " << x_space_name(b);
     }
   // Time of flight: tof = p1 d; to Q and back through d.
@@ -138,7 +140,8 @@ TEST(Calc_Commands, Every_Pair_Of_Spaces_Converts_Directly) {
     data_tof = true;
     load(1, {x0}, {1.0});
     p1(1) = p1_value;
-    ASSERT_TRUE(transf_x_space(from, to));
+    transf_x_space(from, to);
+    ASSERT_TRUE(x_space_chain_done);
     EXPECT_NEAR(X(1, 1), x1, 1e-9) << from << " to " << to;
   }
   data_tof = false;

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "graviel/import/data_import.h"
 #include "graviel/plot/plot_driver.h"
@@ -79,6 +81,29 @@ inline std::vector<std::string> box_texts() {
   std::vector<std::string> t;
   for (const platform::Record& r : platform::Scripted.of("box")) t.push_back(r.box.text);
   return t;
+}
+
+// A click of mouse button which (1 left, 3 right) at window fraction (fx, fy) of the main plot,
+// fy from the bottom.
+inline void button(int which, double fx, double fy) {
+  platform::Event e;
+  e.value = which;
+  e.x = fx;
+  e.y = 1.0 - fy;
+  e.type = platform::Event_Mouse_Down;
+  graviel::main_window_mouse(e);
+  e.type = platform::Event_Mouse_Up;
+  graviel::main_window_mouse(e);
+}
+
+// The lines of the text window of handle (none when it is closed).
+inline std::vector<std::string> lines_of(int handle) {
+  std::vector<std::string> v;
+  if (const platform::Window* w = platform::window(handle)) {
+    std::istringstream in(w->text);
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+  }
+  return v;
 }
 
 }  // namespace graviel_test

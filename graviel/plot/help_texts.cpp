@@ -1,0 +1,135 @@
+// Help, news and information texts (help_texts.h).
+#include "graviel/plot/help_texts.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "lib/text/fixed_format.h"
+#include "platform/core/backend.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+std::string docs_path(const std::string& folder, const std::string& document) {
+  const std::string sep(1, path_separator());
+  return trim(folder) + sep + "docs" + sep + document;
+}
+
+void message(const std::string& text, const std::string& title) {
+  info_box = push_kit::Message_Box(text, title, platform::Buttons_OK, platform::Icon_Exclamation);
+}
+
+int open_text(const std::string& title, const std::string& text) {
+  return text_window(cp1252_to_utf8(title), cp1252_to_utf8(text), 700, 450);
+}
+
+void close_if_open(int& handle) {
+  if (handle != 0 && platform::window(handle) != nullptr) platform::close_window(handle);
+  handle = 0;
+}
+
+// Shows the file in a window (replacing the previous one) or says that it is missing; with an
+// empty missing_title a missing file is passed over silently.
+void view(int& handle, const std::string& path, const std::string& title, const std::string& missing_title) {
+  close_if_open(handle);
+  if (!std::filesystem::exists(path)) {
+    if (!missing_title.empty()) message(trim(path) + " does not exist ", missing_title);
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  handle = open_text(title + path, text.str());
+}
+
+// A document of the docs folder of the GRAVIEL folder; nothing when that folder is not known.
+void graviel_document(int& handle, const std::string& document, const std::string& title,
+                      const std::string& missing_title) {
+  if (trim(graviel_path_name).empty()) return;
+  view(handle, docs_path(graviel_path_name, document), title, missing_title);
+}
+
+}  // namespace
+
+void graviel_ins_text(const std::string& start_key, const std::string& end_key, int start_length, int end_length) {
+  const std::string path =
+      trim(graviel_path_name).empty() ? std::string("graviel.ins") : docs_path(graviel_path_name, "graviel.ins");
+  close_if_open(Graviel_ins_window);
+  if (!std::filesystem::exists(path)) return;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return;
+  auto begins = [](const std::string& line, const std::string& key, int n) {
+    const std::size_t len = static_cast<std::size_t>(std::max(0, n));
+    return fixfmt::pad(line.substr(0, std::min(len, line.size())), len) ==
+           fixfmt::pad(key.substr(0, std::min(len, key.size())), len);
+  };
+  std::string text, line, last;
+  bool found = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    last = line.substr(0, 120);
+    if (begins(last, start_key, start_length)) {
+      found = true;
+      break;
+    }
+  }
+  text += trim(last) + "\n";  // the start line, or the last line read when there is none
+  if (found) {
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      line = line.substr(0, 120);
+      if (begins(line, end_key, end_length)) break;
+      text += trim(line) + "\n";
+    }
+  }
+  Graviel_ins_window = open_text("Graviel.ins: " + path, text);
+}
+
+void graviel_ins() { graviel_document(Graviel_ins_window, "graviel.ins", "Graviel.ins: ", ""); }
+void graviel_news() { graviel_document(graviel_news_window, "graviel.new", "Graviel.new: ", "Graviel message:"); }
+
+void tavrel_news() {
+  if (trim(tavrel_path_name).empty()) return;
+  view(tavrel_news_window, docs_path(tavrel_path_name, "tavrelc.inf"), "Tavrel.new: ", "Graviel message:");
+}
+
+void tavrel_ins_affichage() {
+  const char* v = std::getenv("TAVREL");
+  std::string folder = v ? trim(v) : "";
+  if (!folder.empty() && folder.back() == path_separator()) folder.pop_back();
+  const std::string path = folder.empty() ? std::string("tavrel.ins") : docs_path(folder, "tavrel.ins");
+  view(tavrel_ins_window, path, "Tavrel user's guide: ", "Graviel message:");
+}
+
+void windic_ins_affichage() {
+  graviel_document(windic_ins_window, "wdicvol04.ins", "WinDICVOL04 user's guide: ", "Graviel message:");
+}
+void treor_ins_affichage() {
+  graviel_document(treor_ins_window, "treor.ins", "WinTREOR90 user's guide: ", "Graviel message");
+}
+void nimrax_ins_affichage() {
+  graviel_document(nimrax_ins_window, "nimrax.ins", "Nimrax user's guide: ", "Graviel message");
+}
+
+void text_about_graviel() {
+  const std::string t10(10, ' '), t5(5, ' ');
+  const std::string text = std::string(30, ' ') + "GRAVIEL (plotting program of the suite)\n\n" + t10 +
+                           "The developers of the suite\n" + t10 + "Laboratory of crystallography\n\n" + t5 +
+                           "Contact: the suite's maintainers\n" + t5 + "Web: the suite's web site";
+  info_box = push_kit::Message_Box(text.substr(0, 1024), "About Graviel:", platform::Buttons_OK,
+                                   platform::Icon_Information);
+  if (log_file) {
+    write_log_file(" ");
+    write_log_file(text);
+    write_log_file(" ");
+  }
+}
+
+}  // namespace graviel

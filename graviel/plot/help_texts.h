@@ -1,0 +1,25 @@
+// Help, news and information texts: the documents of the docs folder of the GRAVIEL (or TAVREL)
+// folder shown read-only in text windows, one section of the help text next to a dialog, and the
+// About box.
+#pragma once
+
+#include <string>
+
+namespace graviel {
+
+inline int Graviel_ins_window = 0, graviel_news_window = 0, tavrel_news_window = 0, tavrel_ins_window = 0,
+           windic_ins_window = 0, treor_ins_window = 0, nimrax_ins_window = 0;
+
+// Shows the section of graviel.ins from the line beginning with start_key (compared over
+// start_length characters) to the line before the one beginning with end_key.
+void graviel_ins_text(const std::string& start_key, const std::string& end_key, int start_length, int end_length);
+void graviel_ins();
+void graviel_news();
+void tavrel_news();
+void tavrel_ins_affichage();
+void windic_ins_affichage();
+void treor_ins_affichage();
+void nimrax_ins_affichage();
+void text_about_graviel();
+
+}  // namespace graviel

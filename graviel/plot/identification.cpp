@@ -1,0 +1,171 @@
+// Identification of the reflections under the pointer (identification.h).
+#include "graviel/plot/identification.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "graviel/import/data_import.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "lib/text/fixed_format.h"
+#include "platform/core/backend.h"
+
+namespace graviel {
+namespace {
+
+constexpr int Red = 0xFF, Blue = 0xFF0000;
+
+bool in_excluded(double x) {
+  for (int r = 1; r <= n_excluded && r <= ALOW.extent(1); ++r)
+    if (x >= ALOW(r) && x <= AHIGH(r)) return true;
+  return false;
+}
+
+std::string reflection_header() {
+  switch (X_space) {
+    case 2: return " number  Q (\xC5-1)            (h k l)       phase    kx  ky  kz";
+    case 3: return " number  d (\xC5)              (h k l)       phase    kx  ky  kz";
+    case 4: return " number  sinTheta/lambda    (h k l)       phase    kx  ky  kz";
+    case 5: return " number  1/d (\xC5-1)          (h k l)       phase    kx  ky  kz";
+    default: return " number  Bragg position     (h k l)       phase    kx  ky  kz     wave_id";
+  }
+}
+
+// The label of a reflection's propagation vector, blanks when it has none.
+std::string k_label(const Reflection_Record& h) {
+  if (h.i_vk >= 1 && h.i_phase >= 1 && h.i_phase <= vecteur_k.extent(1) && h.i_vk <= vecteur_k.extent(2))
+    return fixfmt::pad(vecteur_k(h.i_phase, h.i_vk), 32);
+  return std::string(32, ' ');
+}
+
+int tick_colour() { return PRF_pattern(4).color < 0 ? 0 : PRF_pattern(4).color; }
+int derived_colour(int source) { return source == Red ? Blue : Red; }
+
+// Window fractions (from the top) to the main window's drawing units (y upwards).
+void marker(platform::Drawing& d, double x, double y, int colour) {
+  double fx = 0, fy = 0;
+  get_coord_pixel("X", x, fx);
+  get_coord_pixel("Y", y, fy);
+  d.colour = colour;
+  d.move_to(fx, 1.0 - fy);
+  trace_symbole(d, PRF_pattern(4).type, PRF_pattern(4).size, colour);
+}
+
+}  // namespace
+
+bool rietveld_prf() { return file_type.RIETVELD && (prof_fit_type.Tavrel || prf_loaded) && Npat >= 4; }
+
+void affichage_info_reflexions(const std::string& line, int length) {
+  if (hkl_info_window == 0 || platform::window(hkl_info_window) == nullptr)
+    hkl_info_window = text_window(cp1252_to_utf8(trim(reflection_header())), "", 700, 150);
+  platform::Window* w = platform::window(hkl_info_window);
+  if (!w) return;
+  w->text += cp1252_to_utf8(line.substr(0, static_cast<std::size_t>(std::max(0, length)))) + "\n";
+  platform::changed(hkl_info_window, platform::Change::Text);
+}
+
+void affichage_hkl(const std::string& mode, int& count, double fx, double fy) {
+  const bool click = trim(mode) == "click";
+  const int derived = Npat + 1;
+  const bool room = sup_file != 0 && derived <= MaxCourbes;
+  count = 0;
+  int first_phase = 0;
+  for (int k = 1; k <= nombre_de_points(4); ++k) {
+    if (n_excluded > 0 && in_excluded(X(k, 4))) continue;
+    double px = 0, py = 0;
+    get_coord_pixel("X", X(k, 4), px);
+    get_coord_pixel("Y", Y(k, 4), py);
+    if (std::fabs(fx - px) > Critere_x || std::fabs(fy - py) > critere_y) continue;
+    ++count;
+    const Reflection_Record& h = k <= H_ref.extent(1) ? H_ref(k) : Reflection_Record{};
+    if (count == 1) first_phase = h.i_phase;
+    if (click) {
+      const std::string line = fixfmt::X(1) + fixfmt::I(k, 6) + fixfmt::X(1) + fixfmt::F(X(k, 4), 12, 4) +
+                               fixfmt::X(3) + trim(h.hkl) + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) +
+                               fixfmt::X(4) + k_label(h) + fixfmt::I(h.i_wave, 3);
+      affichage_info_reflexions(line, 128);
+      if (static_cast<int>(plot_popup_menu.size()) < count) plot_popup_menu.resize(static_cast<std::size_t>(count));
+      plot_popup_menu[static_cast<std::size_t>(count - 1)] = trim(line);
+    }
+    if (room && count <= X.extent(1)) {
+      X(count, derived) = X(k, 4);
+      Y(count, derived) = Y(k, 4);
+      Curve_Features& f = pattern(derived);
+      f.type = PRF_pattern(4).type;
+      f.size = PRF_pattern(4).size;
+      f.style = 0;
+      f.color = derived_colour(tick_colour());
+      longueur_d_onde(derived) = longueur_d_onde(1);
+      p1(derived) = p1(1);
+      p2(derived) = p2(1);
+    }
+  }
+  if (click) popup_item_count = count;
+  if (count == 0 || !room) return;
+  nombre_de_points(derived) = count;
+  sup = 1;
+  platform::Window* w = platform::window(0);
+  if (!w) return;
+  platform::Drawing& d = w->drawing;
+  const int phase_colour = colored_tics && first_phase >= 1 && first_phase <= pattern.extent(1)
+                               ? pattern(first_phase).color
+                               : tick_colour();
+  // Erase the markers highlighted last, then restore them in the tick colour.
+  if (tmp_integer > 0) {
+    const int back = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
+    for (int pass = 0; pass < 2; ++pass)
+      for (int i = 1; i <= tmp_integer && i <= tmp_X.extent(1); ++i) {
+        if (n_excluded > 0 && in_excluded(tmp_X(i))) continue;
+        marker(d, tmp_X(i), tmp_Y(i), pass == 0 ? back : phase_colour);
+      }
+  }
+  const int highlight = colored_tics ? phase_colour : pattern(derived).color;
+  for (int i = 1; i <= count; ++i) marker(d, X(i, derived), Y(i, derived), highlight);
+  for (int i = 1; i <= count && i <= tmp_X.extent(1); ++i) {
+    tmp_X(i) = X(i, derived);
+    tmp_Y(i) = Y(i, derived);
+  }
+  tmp_integer = std::min(count, tmp_X.extent(1));
+  platform::changed(0, platform::Change::Drawing);
+}
+
+void identification_click(double fx, double fy) {
+  const bool ticks = trace_pattern.extent(1) >= 4 && trace_pattern(4) && rietveld_prf();
+  if (ticks && !TV_Xtal) {
+    int count = 0;
+    affichage_hkl("click", count, fx, fy);
+  }
+}
+
+void identification_move(double fx, double fy) {
+  double x = 0;
+  get_position_curseur("X", fx, x);
+  if (x < first_X || x > last_X) return;
+  if (!rietveld_prf()) return;
+  // A profile file rewritten since it was read (a refinement run) is read again and redrawn.
+  std::error_code time_error;
+  const auto t = std::filesystem::last_write_time(trim(data_file(1).name), time_error);
+  if (!time_error && t != prf_file_time) {
+    prf_file_time = t;
+    current_file_name = trim(data_file(1).name);
+    Num_file_format = 101;
+    Npat = 0;
+    nb_pattern_to_plot = 0;
+    const bool quiet = refinement_prf_mode;
+    refinement_prf_mode = true;  // no folder listing on a re-read
+    lecture_rietveld_file();
+    refinement_prf_mode = quiet;
+    if (Lecture_ok) dessin();
+    return;
+  }
+  if (!trace_pattern(4)) return;
+  int count = 0;
+  affichage_hkl("move", count, fx, fy);
+}
+
+}  // namespace graviel

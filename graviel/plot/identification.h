@@ -1,0 +1,38 @@
+// What lies under the pointer: a left click of the default pointer names the reflection ticks
+// under it (lines in the reflection window, entries of the plot's pop-up list, and a derived
+// pattern in slot Npat+1 holding them), and a pointer move over a refinement's profile plot
+// highlights the ticks under it with markers drawn straight into the main window.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace graviel {
+
+// A refinement's profile plot is shown (observed, calculated, difference, reflection ticks).
+bool rietveld_prf();
+
+// ---- Reflection window ----
+inline int hkl_info_window = 0;  // platform handle, 0 when closed
+// Appends the first length characters of line to the reflection window, creating it with the
+// column header of the data shown when it does not exist, and brings it to the front.
+void affichage_info_reflexions(const std::string& line, int length = 128);
+
+// ---- Pop-up list of the last click ----
+inline int popup_item_count = 0;
+inline std::vector<std::string> plot_popup_menu;
+
+// ---- Markers highlighted last (shared with the locked cursor) ----
+inline int tmp_integer = 0;
+
+// The reflection ticks (pattern 4) under the pointer (fx, fy in window fractions): in "click"
+// mode listed and put in the pop-up list; in both modes highlighted and, when sup_file allows
+// it, copied into the derived pattern. count receives the number of ticks under the pointer.
+void affichage_hkl(const std::string& mode, int& count, double fx, double fy);
+
+// The left click of the default pointer.
+void identification_click(double fx, double fy);
+// The pointer-move services of the default pointer over a profile plot (tick highlight).
+void identification_move(double fx, double fy);
+
+}  // namespace graviel

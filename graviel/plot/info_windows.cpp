@@ -1,0 +1,137 @@
+// Information text windows (info_windows.h).
+#include "graviel/plot/info_windows.h"
+
+#include <string>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/import/data_import.h"
+#include "graviel/plot/point_picking.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "lib/text/fixed_format.h"
+#include "platform/core/backend.h"
+
+namespace graviel {
+namespace {
+
+using fixfmt::F;
+using fixfmt::I;
+
+int create(const std::string& title, int width, int height) { return text_window(title, "", width, height); }
+
+void close_if_open(int& handle) {
+  if (handle != 0 && platform::window(handle) != nullptr) platform::close_window(handle);
+  handle = 0;
+}
+
+void add_line(int handle, const std::string& line, std::size_t length) {
+  platform::Window* w = platform::window(handle);
+  if (!w) return;
+  w->text += cp1252_to_utf8(line.substr(0, length)) + "\n";
+  platform::changed(handle, platform::Change::Text);
+}
+
+std::string sp(int n) { return fixfmt::X(n); }
+
+}  // namespace
+
+void write_background_window(int n) {
+  if (peaks_search_on) return;
+  close_if_open(background_window);
+  background_window = create("Background points:", 400, 300);
+  add_line(background_window, " ", 128);
+  add_line(background_window, "!         background_position   background_value", 128);
+  for (int j = 1; j <= n && j <= background_X.extent(1); ++j)
+    add_line(background_window, sp(2) + I(j, 3) + sp(2) + F(background_X(j), 12, 5) + sp(2) + F(background_Y(j), 12, 5),
+             128);
+  BG_num = n;
+}
+
+void write_peaks_window(int n) {
+  if (peaks_window == 0 || platform::window(peaks_window) == nullptr)
+    peaks_window = create("Automatic peaks search results:", 400, 300);
+  add_line(peaks_window, " ", 128);
+  add_line(peaks_window, "! peak    peak_position   peak_intensity   background", 128);
+  for (int k = 1; k <= n && k <= position_pic.extent(1); ++k)
+    add_line(peaks_window,
+             sp(2) + I(k, 3) + sp(2) + F(position_pic(k), 12, 5) + sp(2) + F(intensite_pic(k), 12, 5) + sp(2) +
+                 F(k <= background_pic.extent(1) ? background_pic(k) : 0.0, 12, 5),
+             128);
+}
+
+void write_selected_points_window(int n) {
+  if (peaks_window == 0 || platform::window(peaks_window) == nullptr)
+    peaks_window = create("Points selection:", 400, 300);
+  add_line(peaks_window, " ", 128);
+  add_line(peaks_window, "! peak    peak_position   peak_intensity", 128);
+  for (int k = 1; k <= n && k <= select_point_X.extent(1); ++k)
+    add_line(peaks_window, sp(2) + I(k, 3) + sp(2) + F(select_point_X(k), 12, 5) + sp(2) + F(select_point_Y(k), 12, 5),
+             128);
+}
+
+void display_file_infos() {
+  close_if_open(file_infos_window);
+  static const char* const cw[] = {"Constant wavelength data: plot in 2theta (deg.) space:",
+                                   "Constant wavelength data: plot in Q(A-1) space",
+                                   "Constant wavelength data: plot in d(A) space",
+                                   "Constant wavelength data: plot in sinTheta/lambda (A-1) space",
+                                   "Constant wavelength data: plot in 1/d (A-1) space"};
+  static const char* const tof[] = {"Time of flight data: plot in t.o.f. (microsec.) space:",
+                                    "Time of flight data: plot in Q(A-1) space",
+                                    "Time of flight data: plot in d(A) space",
+                                    "Time of flight data: plot in sinTheta/lambda (A-1) space",
+                                    "Time of flight data: plot in 1/d (A-1) space"};
+  static const char* const en[] = {"Energy dispersive data: plot in energy (KeV) space:",
+                                   "Energy dispersive data: plot in Q(A-1) space",
+                                   "Energy dispersive data: plot in d(A) space",
+                                   "Energy dispersive data: plot in sinTheta/lambda (A-1) space",
+                                   "Energy dispersive data: plot in 1/d (A-1) space"};
+  std::string title = "Data file infos:";
+  if (X_space >= 1 && X_space <= 5) {
+    const int s = X_space - 1;
+    if (data_2theta)
+      title = cw[s];
+    else if (data_tof)
+      title = tof[s];
+    else if (data_energy)
+      title = en[s];
+  }
+  file_infos_window = create(title, 900, 150);
+  add_line(file_infos_window,
+           sp(6) + "File_name" + sp(5) + "data_format" + sp(13) + "points" + sp(11) + "Ymin" + sp(13) + "Ymax" + sp(13) +
+               "Xmin" + sp(13) + "Xmax",
+           256);
+  add_line(file_infos_window, "   ", 256);
+  const bool ordinary = !prf_loaded && !file_type.MIC && !raw_data_loaded;
+  for (int p = 1; p <= Npat && p <= data_file.extent(1); ++p) {
+    std::string name, folder;
+    get_name_directory(data_file(p).name, name, folder);
+    const int f = data_file(p).format;
+    const File_Type_Entry* e = nullptr;
+    auto pick = [&](const ksx::Array<File_Type_Entry, 1>& table, int index) {
+      if (index >= 1 && index <= table.extent(1)) e = &table(index);
+    };
+    if (prf_loaded)
+      pick(prof_fit_file, f - 100 + 1);
+    else if (file_type.MIC)
+      pick(MIC_file, f - 201 + 1);
+    else if (raw_data_loaded)
+      pick(graviel_raw_data_file, f - 51 + 1);
+    else
+      pick(graviel_data_file, f);
+    const std::string format_name = e ? trim(adjustl(e->type)) : "";
+    std::string line = sp(1) + I(p, 3) + sp(2) + fixfmt::pad(name.substr(0, 12), 12) + sp(2) +
+                       fixfmt::pad(format_name.substr(0, 22), 22) + sp(2) + I(nombre_de_points(p), 6);
+    for (double v : {Ymin(p), Ymax(p), Xmin(p), Xmax(p)}) line += sp(2) + F(v, 15, 5);
+    if (ordinary) {
+      double sum = 0.0;
+      for (int i = 1; i <= nombre_de_points(p) && i <= Y.extent(1); ++i) sum += Y(i, p);
+      line += sp(2) + F(sum, 15, 5);
+    }
+    add_line(file_infos_window, line, 256);
+  }
+}
+
+}  // namespace graviel

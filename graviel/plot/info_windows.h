@@ -1,0 +1,16 @@
+// Small text windows beside the plot: the background points, the peak list (also the selected
+// points) and the table of the loaded patterns. The background and pattern windows show only the
+// latest list; the results window accumulates every list written to it.
+#pragma once
+
+namespace graviel {
+
+inline int background_window = 0, peaks_window = 0, file_infos_window = 0;
+
+void write_background_window(int n);
+void write_peaks_window(int n);
+void write_selected_points_window(int n);
+// Command 116 "file Infos".
+void display_file_infos();
+
+}  // namespace graviel

@@ -1,0 +1,131 @@
+// The locked cursor (locked_cursor.h).
+#include "graviel/plot/locked_cursor.h"
+
+#include <cmath>
+#include <string>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/plot/identification.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/settings.h"
+#include "lib/text/fixed_format.h"
+#include "platform/core/backend.h"
+
+namespace graviel {
+namespace {
+
+constexpr int Red = 0xFF, Blue = 0xFF0000;
+
+// A number's field stripped of its blanks on both sides.
+std::string number(const std::string& field) {
+  const std::size_t a = field.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  return field.substr(a, field.find_last_not_of(' ') - a + 1);
+}
+
+std::string y_text;  // kept under the Y.Q^2 scale
+
+void marker_at(platform::Drawing& d, double x, double y, int type, double size, int colour) {
+  double fx = 0, fy = 0;
+  get_coord_pixel("X", x, fx);
+  get_coord_pixel("Y", y, fy);
+  d.colour = colour;
+  d.move_to(fx, 1.0 - fy);
+  trace_symbole(d, type, size, colour);
+}
+
+}  // namespace
+
+bool cursor_locked() { return nb_pattern_to_plot == 1 && locked_cursor; }
+
+void locked_cursor_routine(double fx, double fy) {
+  (void)fy;
+  npts = 0;
+  const int cur = num_file_on_screen;
+  if (cur < 1 || cur > nombre_de_points.extent(1)) return;
+  const int derived = Npat + 1;
+  const bool room = sup_file != 0 && derived <= MaxCourbes;
+  double lx = 0, ly = 0;
+  for (int i = 1; i <= nombre_de_points(cur); ++i) {
+    double px = 0;
+    get_coord_pixel("X", X(i, cur), px);
+    if (std::fabs(fx - px) > 0.25 * Critere_x) continue;
+    npts = 1;  // the last point in index order wins
+    lx = X(i, cur);
+    ly = Y(i, cur);
+  }
+  if (npts == 0) return;
+  const Curve_Features& c = pattern(cur);
+  Curve_Features f{c.color == Red ? Blue : Red, 5, c.size, c.style, c.pen_width};
+  if (room) {
+    X(1, derived) = lx;
+    Y(1, derived) = ly;
+    pattern(derived) = f;
+    longueur_d_onde(derived) = longueur_d_onde(1);
+    if (data_2theta) {
+      longueur_d_onde(derived) = longueur_d_onde(Npat);
+      wl = 1;
+    } else {
+      p1(derived) = p1(cur);
+      p2(derived) = p2(cur);
+      coef_p1 = 1;
+    }
+  }
+  if (tmp_integer > 0) {
+    if (platform::Window* w = platform::window(0)) {
+      platform::Drawing& d = w->drawing;
+      const int back = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
+      for (int pass = 0; pass < 2; ++pass)
+        for (int i = 1; i <= tmp_integer && i <= tmp_X.extent(1); ++i)
+          marker_at(d, tmp_X(i), tmp_Y(i), f.type, f.size, pass == 0 ? back : pattern(Npat).color);
+      marker_at(d, lx, ly, f.type, f.size, f.color);
+      double px = 0, py = 0;
+      get_coord_pixel("X", lx, px);
+      get_coord_pixel("Y", ly, py);
+      affichage_coordonnees_point(px, py);
+      platform::changed(0, platform::Change::Drawing);
+    }
+  }
+  tmp_X(1) = lx;
+  tmp_Y(1) = ly;
+  tmp_integer = 1;
+}
+
+void affichage_coordonnees_point(double fx, double fy) {
+  double x = 0, y = 0;
+  get_position_curseur("X", fx, x);
+  get_position_curseur("Y", fy, y);
+  std::string tx = "X = ";
+  if (x <= first_X || x >= last_X || y <= first_y || y >= last_y) {
+    y_text = "Y = ";
+  } else {
+    tx = "X = " + number(fixfmt::F(x, 12, 5));
+    const std::string sy = number(fixfmt::G(y, 12, 5));
+    if (scale_Y.LOG)
+      y_text = "Y = " + sy + " / I = " + number(fixfmt::G(std::exp(y), 12, 5));
+    else if (scale_Y.SQRT)
+      y_text = "Y = " + sy + " / I = " + number(fixfmt::G(y * y, 12, 5));
+    else if (!scale_Y.Y_Q2)
+      y_text = "Y = " + sy;
+  }
+  int fx_field = 0;
+  if (nb_status_in_status_bar == 3) fx_field = 2;
+  if (nb_status_in_status_bar == 6) fx_field = 5;
+  if (fx_field > 0 && static_cast<int>(status_items.size()) > fx_field) {
+    status_items[static_cast<std::size_t>(fx_field - 1)].text = tx.substr(0, 48);
+    status_items[static_cast<std::size_t>(fx_field)].text = y_text.substr(0, 48);
+    set_status_bar();
+  }
+  platform::Window* w = platform::window(0);
+  if (!w) return;
+  platform::Drawing& d = w->drawing;
+  d.colour = back_text_color < 0 ? 0 : back_text_color;
+  d.text(frame_left + 0.025, 1.0 - (frame_top + 0.025), tx);
+  d.text(frame_left + 0.025, 1.0 - (frame_top + 0.045), scale_Y.linear ? y_text : fixfmt::pad(y_text, 48));
+}
+
+}  // namespace graviel

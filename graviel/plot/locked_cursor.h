@@ -1,0 +1,17 @@
+// The locked cursor: with the settings option on and a single data file shown, a pointer move
+// marks the point of the shown pattern under the pointer in X (within a quarter of the pick
+// tolerance) and shows its exact coordinates in the status bar and in the upper left corner of
+// the frame, instead of the free pointer coordinates.
+#pragma once
+
+namespace graviel {
+
+inline int npts = 0;  // 1 when the last search found a point
+
+// True while the lock replaces the free read-out.
+bool cursor_locked();
+void locked_cursor_routine(double fx, double fy);
+// The coordinates of the locked point at window fractions (fx, fy).
+void affichage_coordonnees_point(double fx, double fy);
+
+}  // namespace graviel

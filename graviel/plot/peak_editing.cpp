@@ -1,0 +1,285 @@
+// Adding and removing peaks or points with the mouse (peak_editing.h).
+#include "graviel/plot/peak_editing.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/calc/curve_math.h"
+#include "graviel/plot/identification.h"
+#include "graviel/plot/info_windows.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/plot/point_picking.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "lib/text/fixed_format.h"
+#include "platform/core/backend.h"
+
+namespace graviel {
+namespace {
+
+constexpr int Red = 0xFF, Green = 0x8000;
+constexpr double Removed = -2.0e20, Removed_Below = -1.9e20;
+
+enum class Kind { None, Peaks, Points, Background };
+
+Kind list_kind() {
+  if (peaks_search_on) return peaks_from_search ? Kind::Peaks : Kind::Points;
+  if (background_search) return Kind::Background;
+  return Kind::None;
+}
+
+int add_list_pattern() {
+  if (file_type.CVX) return 5;
+  if (auto_background_search) return 2;
+  return Npat;
+}
+
+int remove_list_pattern() { return file_type.CVX || rietveld_prf() ? 5 : 2; }
+
+// Draws the whole picture again in the plot window in force (the window is not recomputed, so
+// that marked points far outside it do not move it).
+void redraw_in_window() {
+  const bool z = zoom;
+  zoom = true;
+  dessin();
+  zoom = z;
+}
+
+bool inside_frame(double fx, double fy, double& x, double& y) {
+  get_position_curseur("X", fx, x);
+  get_position_curseur("Y", fy, y);
+  return x >= first_X && x <= last_X && y >= first_y && y <= last_y;
+}
+
+// The point list of the kind from the list pattern's points (x, y and, for peaks, the
+// background under each), sorted by X; the list's window is refreshed.
+void set_list(Kind kind, std::vector<double> x, std::vector<double> y, std::vector<double> b) {
+  const int n = static_cast<int>(x.size());
+  b.resize(x.size(), 0.0);
+  classement_par_ordre_croissant(x.data(), y.data(), n, nullptr, b.data());
+  auto fill = [&](ksx::Array<double, 1>& a, const std::vector<double>& v) {
+    a = ksx::Array<double, 1>(n);
+    for (int i = 1; i <= n; ++i) a(i) = v[static_cast<std::size_t>(i - 1)];
+  };
+  switch (kind) {
+    case Kind::Peaks:
+      fill(position_pic, x);
+      fill(intensite_pic, y);
+      fill(background_pic, b);
+      if (calc_services.write_peaks_window)
+        calc_services.write_peaks_window(n);
+      else
+        write_peaks_window(n);
+      break;
+    case Kind::Points:
+      fill(select_point_X, x);
+      fill(select_point_Y, y);
+      write_selected_points_window(n);
+      break;
+    case Kind::Background:
+      fill(background_X, x);
+      fill(background_Y, y);
+      BG_num = n;
+      if (calc_services.write_background_window)
+        calc_services.write_background_window(n);
+      else
+        write_background_window(n);
+      break;
+    case Kind::None:
+      break;
+  }
+}
+
+void edit_pattern_style(int list, int line_style) {
+  const int e = Npat + 1;
+  const Curve_Features& src = file_type.CVX ? CVX_pattern(list) : pattern(list);
+  pattern(e).type = src.type;
+  pattern(e).size = src.size;
+  pattern(e).pen_width = src.pen_width;
+  pattern(e).style = line_style;
+  data_file(e).name = "_";
+  trace_pattern(e) = 1;
+}
+
+void set_list_menu(int state) {
+  for (int id : {113, 415, 416, 417}) update_menu_item(id, state);
+}
+
+}  // namespace
+
+void add_peaks_proc(int event, double fx, double fy) {
+  const Kind kind = list_kind();
+  const int list = add_list_pattern();
+  if (event == Mouse_Left_Click) {
+    double x = 0, y = 0;
+    if (!inside_frame(fx, fy, x, y)) return;
+    const int e = Npat + 1;
+    if (sup_file != 0 && e <= MaxCourbes && list >= 1 && list <= MaxCourbes &&
+        edited_points_count < X.extent(1)) {
+      sup = 1;
+      const int m = ++edited_points_count;
+      X(m, e) = x;
+      Y(m, e) = y;
+      int style = pattern(list).style;
+      if (kind == Kind::Peaks || kind == Kind::Background) {
+        pattern(Npat) = set_pattern(Npat);
+        style = kind == Kind::Peaks ? 4 : 0;
+      }
+      edit_pattern_style(list, style);
+      pattern(e).color = file_type.CVX ? CVX_pattern(list).color : Red;
+      nombre_de_points(e) = m;
+      redraw_in_window();
+      if (background_points_window != 0 && platform::window(background_points_window) != nullptr) {
+        platform::Window* w = platform::window(background_points_window);
+        w->text += fixfmt::X(1) + fixfmt::I(m, 6) + fixfmt::X(2) + fixfmt::F(x, 12, 5) + fixfmt::X(2) +
+                   fixfmt::F(y, 12, 5) + "\n";
+        platform::changed(background_points_window, platform::Change::Text);
+      }
+    }
+    ++npeak;
+  } else if (event == Mouse_Right_Click) {
+    const int m = edited_points_count, e = Npat + 1;
+    if (m > 0 && list >= 1 && list <= MaxCourbes && e <= MaxCourbes) {
+      const int n = nombre_de_points(list);
+      if (n + m <= X.extent(1)) {
+        std::vector<double> x, y, b;
+        double mean_b = 0.0;
+        for (int i = 1; i <= n; ++i) {
+          x.push_back(X(i, list));
+          y.push_back(Y(i, list));
+          const double bi = kind == Kind::Peaks && i <= background_pic.extent(1) ? background_pic(i) : 0.0;
+          b.push_back(bi);
+          mean_b += bi;
+        }
+        if (n > 0) mean_b /= n;
+        for (int i = 1; i <= m; ++i) {
+          x.push_back(X(i, e));
+          y.push_back(Y(i, e));
+          b.push_back(mean_b);
+        }
+        set_list(kind, x, y, b);
+        // The sorted list back into the list pattern.
+        std::vector<double> sx = x, sy = y;
+        classement_par_ordre_croissant(sx.data(), sy.data(), n + m);
+        for (int i = 1; i <= n + m; ++i) {
+          X(i, list) = sx[static_cast<std::size_t>(i - 1)];
+          Y(i, list) = sy[static_cast<std::size_t>(i - 1)];
+        }
+        nombre_de_points(list) = n + m;
+        npeak = n + m;
+      }
+    }
+    general_status_bar();
+    add_peaks = false;
+    selected_points_number = nombre_de_points(Npat);
+    sup = 0;
+    edited_points_count = 0;
+    dessin();
+  } else if (event == Mouse_Move) {
+    affichage_coordonnees(fx, fy);
+  }
+}
+
+void remove_peaks_proc(int event, double fx, double fy) {
+  const Kind kind = list_kind();
+  const int list = remove_list_pattern();
+  if (list < 1 || list > MaxCourbes) return;
+  if (event == Mouse_Left_Click) {
+    const int e = Npat + 1;
+    if (sup_file == 0 || e > MaxCourbes) return;
+    bool marked = false;
+    for (int j = 1; j <= nombre_de_points(list); ++j) {
+      double px = 0;
+      get_coord_pixel("X", X(j, list), px);
+      if (std::fabs(fx - px) >= Critere_x || edited_points_count >= X.extent(1)) continue;
+      sup = 1;
+      const int r = ++edited_points_count;
+      X(r, e) = X(j, list);
+      Y(r, e) = Y(j, list);
+      int style = pattern(list).style;
+      if (kind == Kind::Peaks) {
+        pattern(Npat) = Curve_Features{Green, pattern(Npat).type, 0.0, 4, pattern(Npat).pen_width};
+      } else if (kind == Kind::Background) {
+        pattern(Npat) = Curve_Features{Green, 5, 3.0, 1, pattern(Npat).pen_width};
+        style = 0;
+      } else {
+        pattern(Npat).color = pattern(list).color;
+        pattern(Npat).style = pattern(list).style;
+      }
+      edit_pattern_style(list, style);
+      if (kind == Kind::Peaks) {
+        pattern(e).size = 0.0;
+        pattern(e).style = 4;
+      }
+      pattern(e).color = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
+      nombre_de_points(e) = r;
+      X(j, list) = Removed;
+      marked = true;
+    }
+    if (marked) redraw_in_window();
+  } else if (event == Mouse_Right_Click) {
+    general_status_bar();
+    std::vector<double> x, y, b;
+    for (int j = 1; j <= nombre_de_points(list); ++j) {
+      if (X(j, list) <= Removed_Below) continue;
+      x.push_back(X(j, list));
+      y.push_back(Y(j, list));
+      b.push_back(kind == Kind::Peaks && j <= background_pic.extent(1) ? background_pic(j) : 0.0);
+    }
+    const int k = static_cast<int>(x.size());
+    edited_points_count = k;
+    if (k > 0) {
+      for (int i = 1; i <= k; ++i) {
+        X(i, list) = x[static_cast<std::size_t>(i - 1)];
+        Y(i, list) = file_type.CVX ? 0.0 : y[static_cast<std::size_t>(i - 1)];
+      }
+      npeak = k;
+      nombre_de_points(list) = k;
+      trace_pattern(list) = 1;
+      if (kind == Kind::Peaks) {
+        pattern(list) = Curve_Features{Red, 1, 0.0, 4, pattern(list).pen_width};
+      } else if (kind == Kind::Background) {
+        pattern(list).color = pattern(Npat).color;
+        pattern(list).size = pattern(Npat).size;
+        pattern(list).style = pattern(Npat).style;
+        pattern(list).type = 5;
+      }
+      set_list(kind, x, y, b);
+    }
+    remove_peaks = false;
+    sup = 0;
+    if (k == 0) {
+      selected_points_number = 0;
+      set_list_menu(Item_Greyed);
+      if (Npat > 0) --Npat;  // the empty list pattern is dropped
+      set_list(kind, {}, {}, {});
+    }
+    selected_points_number = k;
+    edited_points_count = 0;
+    dessin();
+  } else if (event == Mouse_Move) {
+    affichage_coordonnees(fx, fy);
+  }
+}
+
+void start_add_peaks() {
+  add_peaks = true;
+  remove_peaks = false;
+  set_status_item(1, "Mouse: Left: select position & intensity  / Right: Valid & exit");
+  edited_points_count = 0;
+  dessin();
+}
+
+void start_remove_peaks() {
+  remove_peaks = true;
+  add_peaks = false;
+  set_status_item(1, "Mouse: Left: select peak to remove / Right: Valid & exit");
+  edited_points_count = 0;
+  dessin();
+}
+
+}  // namespace graviel

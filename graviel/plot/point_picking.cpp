@@ -1,0 +1,246 @@
+// Point picking with the mouse (point_picking.h).
+#include "graviel/plot/point_picking.h"
+
+#include <algorithm>
+#include <string>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/calc/curve_math.h"
+#include "graviel/calc/measurements.h"
+#include "graviel/import/data_import.h"
+#include "graviel/plot/identification.h"
+#include "graviel/plot/peak_editing.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/tools/crystallinity.h"
+#include "lib/text/fixed_format.h"
+#include "platform/core/backend.h"
+
+namespace graviel {
+namespace {
+
+constexpr int Green = 0x8000, Red = 0xFF;
+
+// The pointer in data units when it lies inside the frame, edges included.
+bool inside_frame(double fx, double fy, double& x, double& y) {
+  get_position_curseur("X", fx, x);
+  get_position_curseur("Y", fy, y);
+  return x >= first_X && x <= last_X && y >= first_y && y <= last_y;
+}
+
+void append_line(int& handle, const std::string& title, const std::string& line) {
+  if (handle == 0 || platform::window(handle) == nullptr) handle = text_window(title, "", 320, 250);
+  platform::Window* w = platform::window(handle);
+  if (!w) return;
+  w->text += line.substr(0, 128) + "\n";
+  platform::changed(handle, platform::Change::Text);
+}
+
+// The new point of the list pattern p, drawn straight into the main window with the segment
+// from the point before.
+void draw_point(int p, int n) {
+  platform::Window* w = platform::window(0);
+  if (!w) return;
+  platform::Drawing& d = w->drawing;
+  const Curve_Features& f = pattern(p);
+  auto at = [&](int i) {
+    double fx = 0, fy = 0;
+    get_coord_pixel("X", X(i, p), fx);
+    get_coord_pixel("Y", Y(i, p), fy);
+    return platform::Point{fx, 1.0 - fy};
+  };
+  d.colour = f.color;
+  const platform::Point q = at(n);
+  if (n > 1 && f.style >= 1 && f.style <= 3) {
+    const platform::Point o = at(n - 1);
+    d.line(o.x, o.y, q.x, q.y);
+  }
+  d.move_to(q.x, q.y);
+  trace_symbole(d, f.type, f.size, f.color);
+  platform::changed(0, platform::Change::Drawing);
+}
+
+// A click of the background or point mode: count n, the list pattern appended at the first one.
+struct List_Kind {
+  int& count;
+  const char* name;
+  int& window;
+  const char* title;
+  bool background;
+};
+
+void take_point(List_Kind k, double fx, double fy) {
+  double x = 0, y = 0;
+  if (!inside_frame(fx, fy, x, y)) return;
+  const int n = k.count + 1;
+  // The list pattern needs a free slot: without one the click is counted, nothing is stored.
+  bool room = sup_file != 0;
+  if (n == 1) {
+    if (Npat < MaxCourbes)
+      ++Npat;
+    else
+      room = false;
+  }
+  k.count = n;
+  const int p = Npat;
+  room = room && (n > 1 ? data_file(p).name == k.name : true) && n <= X.extent(1);
+  if (room) {
+    X(n, p) = x;
+    Y(n, p) = y;
+    nombre_de_points(p) = n;
+    data_file(p).name = k.name;
+    trace_pattern(p) = 1;
+    Curve_Features& f = pattern(p);
+    if (k.background) {
+      f = Curve_Features{Green, 5, 3.0, 1, std::max(1, f.pen_width)};
+    } else {
+      if (!modif_pattern_color) f.color = Green;
+      if (!modif_pattern_marker) {
+        f.type = 1;
+        f.size = 0.0;
+        f.style = 4;
+      }
+    }
+    sup = 0;
+    if (rietveld_prf() && p > 1) longueur_d_onde(p) = longueur_d_onde(p - 1);
+    draw_point(p, n);
+  }
+  if (n == 1 && k.window != 0 && platform::window(k.window) != nullptr) {
+    platform::close_window(k.window);
+    k.window = 0;
+  }
+  const std::string line = k.background
+                               ? fixfmt::X(1) + fixfmt::I(n, 6) + fixfmt::X(2) + fixfmt::F(x, 12, 5) + fixfmt::X(2) +
+                                     fixfmt::F(y, 12, 5)
+                               : fixfmt::X(2) + fixfmt::F(x, 12, 5) + fixfmt::X(2) + fixfmt::F(y, 12, 5);
+  append_line(k.window, k.title, line);
+}
+
+// The list of the mode's points, in click order.
+void hand_over(int n, ksx::Array<double, 1>& lx, ksx::Array<double, 1>& ly, const char* name) {
+  lx = ksx::Array<double, 1>(std::max(0, n));
+  ly = ksx::Array<double, 1>(std::max(0, n));
+  const int p = Npat;
+  if (p < 1 || data_file(p).name != name) return;
+  for (int i = 1; i <= n && i <= nombre_de_points(p); ++i) {
+    lx(i) = X(i, p);
+    ly(i) = Y(i, p);
+  }
+}
+
+void enable_list_entries() {
+  for (int id : {113, 415, 416, 417}) update_menu_item(id, Item_Enabled);
+}
+
+}  // namespace
+
+void mouse_background(int event, double fx, double fy) {
+  delta_x = zoom_Xmax - zoom_Xmin;
+  delta_y = zoom_Ymax - zoom_Ymin;
+  if (event == Mouse_Left_Click) {
+    click_on_background_point = true;
+    take_point({BG_num, "background_points", background_points_window, "Selected background points", true}, fx, fy);
+  } else if (event == Mouse_Right_Click) {
+    click_on_background_point = false;
+    create_Background = false;
+    focus = false;
+    hand_over(BG_num, background_X, background_Y, "background_points");
+    general_status_bar();
+    init_grad();
+    enable_list_entries();
+    if (calcul_crystallinity_rate) {
+      if (BG_num > 0) classement_par_ordre_croissant(&background_X(1), &background_Y(1), BG_num);
+      crystallinity_rate();
+    }
+    dessin();
+  } else if (event == Mouse_Move) {
+    affichage_coordonnees(fx, fy);
+  }
+}
+
+void selected_points_proc(int event, double fx, double fy) {
+  delta_x = zoom_Xmax - zoom_Xmin;
+  delta_y = zoom_Ymax - zoom_Ymin;
+  if (event == Mouse_Left_Click) {
+    click_on_point = true;
+    take_point({selected_points_number, "selected_points", selected_points_window, "Selected points:", false}, fx,
+               fy);
+  } else if (event == Mouse_Right_Click) {
+    click_on_point = false;
+    select_points = false;
+    hand_over(selected_points_number, select_point_X, select_point_Y, "selected_points");
+    general_status_bar();
+    enable_list_entries();
+    update_menu_item(801, Item_Enabled);
+    dessin();
+  } else if (event == Mouse_Move) {
+    affichage_coordonnees(fx, fy);
+  }
+}
+
+void integration_proc(int event, double fx, double fy) {
+  if (event == Mouse_Left_Click) {
+    double x = 0, y = 0;
+    if (!inside_frame(fx, fy, x, y)) return;
+    const int k = ++selected_points_number;
+    const int cur = num_file_on_screen >= 1 ? num_file_on_screen : 1;
+    const int derived = Npat + 1;
+    if (sup_file == 0 || derived > MaxCourbes || nombre_de_points(cur) < 1) return;
+    sup = 1;
+    int i = nombre_de_points(cur);  // a click right of every point takes the last one
+    determine_indice(x, i);
+    if (k == 1) {
+      i = std::max(1, i - 1);  // the point before the first one past the click, never before point 1
+      integration_first = i;
+    } else {
+      integration_second = i;
+    }
+    X(k, derived) = X(i, cur);
+    Y(k, derived) = y;
+    nombre_de_points(derived) = k;
+    data_file(derived).name = "integration_limits";
+    Curve_Features& f = pattern(derived);
+    if (!modif_pattern_color) f.color = Red;
+    if (!modif_pattern_marker) {
+      f.type = 5;
+      f.size = 2.5;
+    }
+    f.style = 1;
+    trace_pattern(derived) = 1;
+    dessin();
+    if (k == 2) {
+      calcul_integration(integration_first, integration_second);
+      selected_points_number = 0;
+    }
+  } else if (event == Mouse_Right_Click) {
+    init_grad();
+    sup = 0;
+    integration = false;
+    close_integration_file();
+    general_status_bar();
+    dessin();
+  } else if (event == Mouse_Move) {
+    affichage_coordonnees(fx, fy);
+  }
+}
+
+void plot_mouse_handler(int event, double fx, double fy, double left, double top, double right, double bottom) {
+  if (create_Background)
+    mouse_background(event, fx, fy);
+  else if (select_points)
+    selected_points_proc(event, fx, fy);
+  else if (integration)
+    integration_proc(event, fx, fy);
+  else if (add_peaks)
+    add_peaks_proc(event, fx, fy);
+  else if (remove_peaks)
+    remove_peaks_proc(event, fx, fy);
+  else
+    mouse_zoom(event, fx, fy, left, top, right, bottom);
+}
+
+}  // namespace graviel

@@ -1,0 +1,31 @@
+// Point picking with the mouse: background points, selected points and integration limits. While
+// create_Background, select_points or integration is set the main plot's clicks go to the
+// handler of that mode instead of the zoom pointer: each left click inside the frame (edges
+// included) takes one point, a right click ends the mode; a move shows the read-out only.
+//
+// Background and selected points become a pattern of their own (appended at the first click) and
+// are listed in a text window; at the end of the mode they are handed to background_X /
+// background_Y or select_point_X / select_point_Y. Each pair of integration limits, held in the
+// derived pattern Npat+1, starts one integration.
+#pragma once
+
+#include "math/ksx_array.h"
+
+namespace graviel {
+
+inline ksx::Array<double, 1> select_point_X, select_point_Y;
+inline bool click_on_background_point = false, click_on_point = false;
+inline int integration_first = 0, integration_second = 0;
+// The user fixed the colours or the markers of all curves: the picking modes keep them.
+inline bool modif_pattern_color = false, modif_pattern_marker = false;
+// Text windows of the lists (platform handles, 0 when closed).
+inline int background_points_window = 0, selected_points_window = 0;
+
+void mouse_background(int event, double fx, double fy);
+void selected_points_proc(int event, double fx, double fy);
+void integration_proc(int event, double fx, double fy);
+
+// The handler of the main plot in force: the picking mode's, else the zoom pointer.
+void plot_mouse_handler(int event, double fx, double fy, double left, double top, double right, double bottom);
+
+}  // namespace graviel

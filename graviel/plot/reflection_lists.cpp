@@ -1,0 +1,247 @@
+// Lists of the reflections inside the X window (reflection_lists.h).
+#include "graviel/plot/reflection_lists.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/import/data_import.h"
+#include "graviel/plot/identification.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "lib/text/file_units.h"
+#include "lib/text/fixed_format.h"
+#include "platform/core/backend.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+constexpr int List_Unit = 76;
+constexpr double Pi = 3.14159265358979323846;
+
+void message(const std::string& text) {
+  info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
+}
+
+bool excluded(double x) {
+  for (int r = 1; r <= n_excluded && r <= ALOW.extent(1); ++r)
+    if (x >= ALOW(r) && x <= AHIGH(r)) return true;
+  return false;
+}
+
+bool listed(double x) { return x >= first_X && x <= last_X && !(n_excluded > 0 && excluded(x)); }
+
+std::string k_text(const Reflection_Record& h) {
+  if (h.i_vk >= 1 && h.i_phase >= 1 && h.i_phase <= vecteur_k.extent(1) && h.i_vk <= vecteur_k.extent(2))
+    return fixfmt::pad(vecteur_k(h.i_phase, h.i_vk), 32);
+  return std::string(32, ' ');
+}
+
+bool open_list(const std::string& name) {
+  if (file_units::open(List_Unit, name, file_units::Mode::Replace) == file_units::IO_OK) return true;
+  message(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")");
+  return false;
+}
+
+// Writes the line without its trailing blanks (and into the log when it is on).
+void put(const std::string& line) {
+  const std::string t = fixfmt::trimmed(line);
+  file_units::write_line(List_Unit, t);
+  if (log_file) write_log_file(t);
+}
+
+// Closes the list; false (with the message) when it could not be written, the earlier file kept.
+bool close_list(const std::string& name) {
+  if (file_units::close(List_Unit) == file_units::IO_OK) return true;
+  message(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")");
+  return false;
+}
+
+int previous_list_pattern = 0;
+
+}  // namespace
+
+double shown_wavelength() {
+  if (nb_pattern_to_plot == 1 && num_file_on_screen >= 1) return longueur_d_onde(num_file_on_screen);
+  for (int p = 1; p <= Npat && p <= trace_pattern.extent(1); ++p)
+    if (trace_pattern(p)) return longueur_d_onde(p);
+  return longueur_d_onde(1);
+}
+
+std::string d_text(double x, double lambda) {
+  const double d = lambda / (2.0 * std::sin(x * Pi / 360.0));
+  return " [d = " + trim(adjustl(fixfmt::F(d, 12, 4))) + " A]";
+}
+
+// The position and d label of reflection i by the settings of its phase.
+std::string phase_label(int i, int j, double lambda) {
+  const int p = i <= H_ref.extent(1) ? H_ref(i).i_phase : 0;
+  const bool pos = p >= 1 && p <= write_position_reflexion.extent(1) && write_position_reflexion(p);
+  const bool dd = p >= 1 && p <= write_d_reflexion.extent(1) && write_d_reflexion(p);
+  const std::string x = fixfmt::F(X(i, j), 12, 4);
+  if (pos && dd) return x + d_text(X(i, j), lambda);
+  if (pos) return x;
+  if (dd) return d_text(X(i, j), lambda);
+  return "";
+}
+
+void display_reflexion_text(platform::Drawing& d) {
+  const double lambda = shown_wavelength();
+  const bool prf = rietveld_prf();
+  int j = prf ? 4 : peaks_search_on ? Npat : file_type.CVX ? 5 : nb_pattern_to_plot + 1;
+  if (j < 1 || j > MaxCourbes) return;
+  auto indices_on = [](int p) {
+    return p >= 1 && p <= write_indices_reflexion.extent(1) && write_indices_reflexion(p) != 0;
+  };
+  const int n1 = nombre_de_points(1);
+  int skip = 0;
+  d.colour = hkl_colour;
+  d.char_height = 0.02;
+  for (int i = 1; i <= nombre_de_points(j); ++i) {
+    const Reflection_Record h = prf && i <= H_ref.extent(1) ? H_ref(i) : Reflection_Record{};
+    if (prf && h.i_wave == 2) continue;
+    if (prf && !indices_on(h.i_phase) && !write_position) continue;
+    if (skip > 0) {
+      --skip;
+      continue;
+    }
+    if (n_excluded > 0 && excluded(X(i, j))) continue;
+    const double x = (X(i, j) - first_X) * coef_gr_X + frame_left;
+    if (x < frame_left || x > frame_right) continue;
+    int m = n1 + 1;
+    for (int k = 2; k <= n1; ++k)
+      if (X(k, 1) > X(i, j)) {
+        m = k;
+        break;
+      }
+    double top = -std::numeric_limits<double>::max();
+    auto consider = [&](int k, int p) {
+      if (k >= 1 && k <= n1 && p <= Npat) top = std::max(top, Y(k, p));
+    };
+    consider(m, 1);
+    consider(m, 2);
+    consider(m - 1, 1);
+    consider(m - 2, 1);
+    if (top == -std::numeric_limits<double>::max()) top = Y(i, j);
+    if (show_hkl || write_position) Y(i, j) = top;
+    double y = frame_bottom - (top - first_y) * coef_gr_Y;
+    if (y < frame_top) y = 1.2 * frame_top;
+    std::string label;
+    const bool raw_space = lambda >= eps && X_space == 1;
+    if (!show_hkl) {
+      if (!write_position) {
+        if (peaks_search_on && show_peak_d && lambda >= eps) label = d_text(X(i, j), lambda).substr(1);
+      } else if (!raw_space) {
+        label = fixfmt::F(X(i, j), 12, 4);
+      } else if (peaks_search_on && !prf) {
+        label = fixfmt::F(X(i, j), 12, 4) + (show_peak_d ? d_text(X(i, j), lambda) : "");
+      } else {
+        label = phase_label(i, j, lambda);
+      }
+      if (prf && !write_position) label.clear();
+    } else {
+      label = trim(h.hkl);
+      for (int k = i + 1; k <= nombre_de_points(j); ++k) {
+        const int pk = prf && k <= H_ref.extent(1) ? H_ref(k).i_phase : 0;
+        if (std::fabs(X(k, j) - X(i, j)) < 1.0e-5 && indices_on(pk)) {
+          label = trim(label) + "  " + trim(H_ref(k).hkl);
+          ++skip;
+        }
+      }
+      if (prf && h.i_vk != 0) label += " + k" + std::to_string(h.i_vk);
+      if (write_position) {
+        const std::string second = raw_space ? phase_label(i, j, lambda) : fixfmt::F(X(i, j), 12, 4);
+        label = trim(label) + "  " + trim(adjustl(second));
+      }
+    }
+    const std::string t = trim(adjustl(label));
+    if (!t.empty()) d.text(x - 0.01, 1.0 - (y - 0.025), cp1252_to_utf8(t));
+  }
+}
+
+void liste_hkl() {
+  const std::string name = "bragg.hkl";
+  const int j = 4;
+  if (Npat < j) return;
+  if (!open_list(name)) return;
+  for (int i = 1; i <= nombre_de_points(j); ++i) {
+    if (!listed(X(i, j))) continue;
+    const Reflection_Record& h = i <= H_ref.extent(1) ? H_ref(i) : Reflection_Record{};
+    put(fixfmt::X(1) + fixfmt::I(i, 6) + fixfmt::X(1) + fixfmt::F(X(i, j), 12, 4) + fixfmt::X(3) +
+        fixfmt::pad(h.hkl, 24) + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k_text(h));
+  }
+  if (!close_list(name)) return;
+  static const char* const header[] = {
+      " number  Bragg position     ( h k l)             phase    kx  ky  kz",
+      " number  Q (\xC5-1)            ( h k l)             phase    kx  ky  kz",
+      " number  d (\xC5)              ( h k l)             phase    kx  ky  kz",
+      " number  sinTheta/lambda    ( h k l)             phase    kx  ky  kz",
+      " number  1/d (\xC5-1)          ( h k l)             phase    kx  ky  kz"};
+  replace_file_window(bragg_hkl_window, header[X_space >= 1 && X_space <= 5 ? X_space - 1 : 0], name, 700, 350);
+}
+
+void display_liste_reflexions() {
+  const std::string name = "reflections_positions.lst";
+  const bool prf = rietveld_prf();
+  const double lambda0 = shown_wavelength();
+  if (!open_list(name)) return;
+  if (lambda0 < eps)
+    put(" number  2Theta(deg.)        intensity");
+  else if (prf)
+    put(" number  2Theta(deg.)             d(\xC5)           Q(\xC5-1)   sin_Th/l (A-1)        1/d (A-1)        wave");
+  else
+    put(" number  2Theta(deg.)             d(\xC5)           Q(\xC5-1)   sin_Th/l (A-1)        i/d (A-1)        intensity");
+  put(std::string(110, '-'));
+  std::string refusal;
+  if (TV_Xtal)
+    refusal = "! Option not available with single crystal data !";
+  else if (prof_fit_type.Rietan2000)
+    refusal = "! Option not available with Rietan2000 data !";
+  else if (prof_fit_type.JANA2000_2006)
+    refusal = "! Option not available with Jana2000/Jana2006 data !";
+  if (!refusal.empty()) {
+    close_list(name);
+    message(refusal);
+    return;
+  }
+  int j = previous_list_pattern;
+  if (prf)
+    j = 4;
+  else if (file_type.CVX)
+    j = 5;
+  else if (peaks_search_on)
+    j = 2;
+  previous_list_pattern = j;
+  if (j >= 1 && j <= Npat + sup && j <= MaxCourbes) {
+    for (int i = 1; i <= nombre_de_points(j); ++i) {
+      const double x = X(i, j);
+      if (!listed(x)) continue;
+      const double intensity = Y(i, j);
+      const double lambda = prf && i <= H_ref.extent(1) ? H_ref(i).wave : lambda0;
+      std::string line = fixfmt::X(1) + fixfmt::I(i, 3);
+      auto add = [&](double v) { line += fixfmt::X(1) + fixfmt::F(v, 16, 5); };
+      if (lambda >= eps) {
+        const double s = std::sin(x * Pi / 360.0), d = lambda / (2.0 * s);
+        for (double v : {x, d, 4.0 * Pi * s / lambda, s / lambda, 1.0 / d, prf ? lambda : intensity}) add(v);
+      } else {
+        add(x);
+        add(intensity);
+      }
+      put(line);
+    }
+  }
+  if (!close_list(name)) return;
+  replace_file_window(positions_list_window, "Reflections positions list:", name, 800, 450);
+  message("! Position list is stored in the \"" + name + "\" file");
+}
+
+}  // namespace graviel

@@ -1,0 +1,28 @@
+// Lists of the reflections of the plot inside the X window: "bragg.hkl" (number, position,
+// indices, phase and propagation vector of each reflection) and "reflections_positions.lst"
+// (position, d, Q, sin theta/lambda, 1/d and the wavelength or intensity), both written in the
+// current folder and shown in a text window.
+#pragma once
+
+#include "platform/core/drawing.h"
+
+namespace graviel {
+
+// Labels of the reflections inside the frame: (hkl) texts, positions, d-spacings.
+inline bool show_hkl = false, write_position = false, show_peak_d = false;
+inline int hkl_colour = 0;
+
+// The wavelength of the patterns shown: the selected pattern's when one file is shown, else the
+// first drawn pattern's.
+double shown_wavelength();
+// Writes the labels of the reflections into the drawing (called by the redraw while labels are on).
+void display_reflexion_text(platform::Drawing& d);
+
+inline int bragg_hkl_window = 0, positions_list_window = 0;
+
+// Command 701 "(hkl) list".
+void liste_hkl();
+// Command 802 "Display reflexions list".
+void display_liste_reflexions();
+
+}  // namespace graviel

@@ -1,0 +1,119 @@
+// The placed texts and their font and position lines (text_fonts.h).
+#include "graviel/plot/text_fonts.h"
+
+#include <algorithm>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "graviel/plot/reflection_lists.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "lib/text/file_units.h"
+#include "lib/text/fixed_format.h"
+
+namespace graviel {
+namespace {
+
+std::string flag(bool b) { return b ? "T" : "F"; }
+
+std::string font_line(const std::string& label, const std::string& face, const Text_Font& f) {
+  return label + fixfmt::pad(face.substr(0, std::min<std::size_t>(20, face.size())), 20) + fixfmt::X(5) +
+         fixfmt::I(f.size, 3) + fixfmt::X(10) + flag(f.italic) + fixfmt::X(10) + flag(f.underline) +
+         fixfmt::X(10) + flag(f.strikeout) + fixfmt::X(10) + flag(f.bold);
+}
+
+// The X legend counts as the 2theta legend when its text is a prefix of that legend.
+bool standard_two_theta(const std::string& text) {
+  const std::string t = trim(text);
+  const std::string standard = "2 Theta (deg.)";
+  return t.size() <= standard.size() && standard.compare(0, t.size(), t) == 0;
+}
+
+}  // namespace
+
+void read_font_params(const std::string& raw, Text_Font& font, int length) {
+  const std::string line = raw.substr(0, static_cast<std::size_t>(std::max(0, length)));
+  const std::size_t colon = line.find(':');
+  if (colon == std::string::npos) return;
+  const std::string rest = line.substr(colon + 1);
+  if (trim(rest).empty()) return;
+  // From the third column after the colon: face (20), 5 skipped, size (3), then four times
+  // 10 skipped and a flag.
+  const std::size_t start = colon + 3;
+  if (line.size() < start + 28) return;
+  const std::string face = trim(line.substr(start, 20));
+  const std::optional<int> size = read_int(line.substr(start + 25, 3));
+  if (!size || face.empty()) return;
+  bool flags[4] = {false, false, false, false};
+  for (int k = 0; k < 4; ++k) {
+    const std::size_t c = start + 28 + 11 * static_cast<std::size_t>(k) + 10;
+    flags[k] = c < line.size() && line[c] == 'T';
+  }
+  font = Text_Font{face, *size, flags[0], flags[1], flags[2], flags[3]};
+}
+
+void read_legende_positions(int unit, double& x, double& y, double& angle, bool& ok) {
+  std::string line;
+  if (file_units::read_line(unit, line) != file_units::IO_OK) {
+    ok = false;
+    return;
+  }
+  line = line.substr(0, std::min<std::size_t>(132, line.size()));
+  const std::size_t colon = line.find(':');
+  const std::string rest = colon == std::string::npos ? line : line.substr(colon + 1);
+  if (trim(rest).empty()) return;
+  std::string items = rest;
+  std::replace(items.begin(), items.end(), ',', ' ');
+  std::istringstream in(items);
+  std::vector<double> v;
+  for (std::string w; in >> w && v.size() < 3;) {
+    const std::optional<double> r = read_real(w);
+    if (!r) break;
+    v.push_back(*r);
+  }
+  if (v.size() < 3) {
+    ok = false;
+    return;
+  }
+  x = v[0];
+  y = v[1];
+  angle = v[2];
+}
+
+void write_text_fonts(const std::string& kind, int unit) {
+  const std::string k = kind.substr(0, std::min<std::size_t>(3, kind.size()));
+  const bool gvz = k == "gvz";
+  const std::string columns = "Typeface               point     italic  underline  strikeout       bold";
+  if (k == "set") {
+    file_units::write_line(unit, "");
+    file_units::write_line(unit, "[TEXT FONTS]    " + columns);
+  } else if (gvz) {
+    file_units::write_line(unit, "# TEXT FONTS:     " + columns);
+  } else {
+    file_units::write_line(unit, "[TEXT FONTS]:    " + columns);
+  }
+  struct Row {
+    const char* label;
+    const char* gvz_label;
+    const Text_Font& font;
+  };
+  const Row rows[] = {{" main title   :  ", "#    MAIN TITLE:  ", main_title.font},
+                      {" X legend     :  ", "#      X LEGEND:  ", X_legend.font},
+                      {" Y legend     :  ", "#      Y LEGEND:  ", Y_legend.font},
+                      {" X graduations:  ", "# X GRADUATIONS:  ", x_graduation_font},
+                      {" Y graduations:  ", "# Y GRADUATIONS:  ", y_graduation_font},
+                      {" file name    :  ", "#     FILE NAME:  ", file_name_label.font},
+                      {" (hkl) indices:  ", "# (hkl) INDICES:  ", hkl_font},
+                      {" dialog boxes :  ", "#  DIALOG BOXES:  ", dialog_box_font}};
+  for (const Row& r : rows) {
+    std::string face = r.font.face;
+    if (gvz) {
+      if (&r.font == &X_legend.font && standard_two_theta(X_legend.text)) face = "Symbol";
+      if (&r.font == &hkl_font && !(show_hkl || write_position)) continue;
+    }
+    file_units::write_line(unit, font_line(gvz ? r.gvz_label : r.label, face, r.font));
+  }
+}
+
+}  // namespace graviel

@@ -1,0 +1,223 @@
+// The X space of the plot (x_space.h).
+#include "graviel/plot/x_space.h"
+
+#include <functional>
+#include <vector>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/calc/conversions.h"
+#include "graviel/import/data_import.h"
+#include "graviel/plot/info_windows.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/calc_dialogs.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "lib/text/fixed_format.h"
+#include "platform/core/backend.h"
+
+namespace graviel {
+namespace {
+
+enum Space { Unknown = 0, Raw = 1, Q = 2, D = 3, Stl = 4, S = 5 };
+
+Space space_of(const std::string& token) {
+  const std::string t = fixfmt::trimmed(token);
+  if (t == "2theta" || t == "tof" || t == "energy") return Raw;
+  if (t == "q") return Q;
+  if (t == "d") return D;
+  if (t == "stl") return Stl;
+  if (t == "1sd") return S;
+  return Unknown;
+}
+
+// 1 2theta, 2 time of flight, 3 energy, 0 none (tested in this order).
+int raw_kind() { return data_2theta ? 1 : data_tof ? 2 : data_energy ? 3 : 0; }
+
+// The flag of the gate of the raw kind: 0 after a conversion that stopped at it.
+bool gate_open(int kind) { return kind == 1 ? wl != 0 : coef_p1 != 0; }
+
+const std::string& legend_of(Space s, int kind) {
+  switch (s) {
+    case Q: return legend_q;
+    case D: return legend_d;
+    case Stl: return legend_stl;
+    case S: return legend_s;
+    default: return kind == 2 ? legend_tof : kind == 3 ? legend_energy : legend_2theta;
+  }
+}
+
+// A chain of conversions; a gated step that leaves its gate closed ends it and puts back the X
+// values, excluded regions and window of before the chain, so that the patterns stay in the
+// space X_space names.
+struct Step {
+  std::function<void()> run;
+  bool gated = false;
+};
+
+bool run_chain(const std::vector<Step>& chain, int kind) {
+  const auto x = X;
+  const auto low = ALOW, high = AHIGH;
+  const double window[] = {zoom_Xmin, zoom_Xmax, Xmini, Xmaxi};
+  for (const Step& s : chain) {
+    s.run();
+    if (s.gated && !gate_open(kind)) {
+      X = x;
+      ALOW = low;
+      AHIGH = high;
+      zoom_Xmin = window[0], zoom_Xmax = window[1], Xmini = window[2], Xmaxi = window[3];
+      return false;
+    }
+  }
+  return true;
+}
+
+const Step To_Q_From_D{passage_d_q_q_d}, Q_To_Stl{passage_q_stl}, Stl_To_Q{passage_stl_q},
+    Stl_D{passage_stl_d_d_stl}, Double{[] { multiplication_x(2.0); }}, Halve{[] { multiplication_x(0.5); }};
+
+std::vector<Step> raw_to_q(int kind) {
+  if (kind == 1) return {{passage_2theta_q, true}};
+  if (kind == 2) return {{passage_tof_d, true}, To_Q_From_D};
+  return {{passage_energy_q, true}};
+}
+
+std::vector<Step> raw_to_d(int kind) {
+  if (kind == 1) return {{passage_2theta_d, true}};
+  if (kind == 2) return {{passage_tof_d, true}};
+  return {{passage_energy_d_d_energy, true}};
+}
+
+std::vector<Step> q_to_raw(int kind) {
+  if (kind == 1) return {{passage_q_2theta, true}};
+  if (kind == 2) return {To_Q_From_D, {passage_d_tof, true}};
+  return {{passage_q_energy, true}};
+}
+
+std::vector<Step> d_to_raw(int kind) {
+  if (kind == 1) return {{passage_d_2theta, true}};
+  if (kind == 2) return {{passage_d_tof, true}};
+  return {{passage_energy_d_d_energy, true}};
+}
+
+std::vector<Step> stl_to_raw(int kind) {
+  if (kind == 1) return {Stl_To_Q, {passage_q_2theta, true}};
+  if (kind == 2) return {Stl_To_Q, To_Q_From_D, {passage_d_tof, true}};
+  return {Stl_To_Q, {passage_q_energy, true}};
+}
+
+std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The integrated-intensity profile file shares pattern 1's wavelength with its three curves;
+// false when none is given.
+bool profile_wavelength() {
+  const bool rietveld_prf = file_type.RIETVELD && prof_fit_type.Tavrel;
+  if (!(rietveld_prf && TV_Xtal)) return true;
+  if (longueur_d_onde(1) < 0.1) {
+    if (calc_services.select_longueurdonde) calc_services.select_longueurdonde(1);
+    if (wl == 0) return false;
+  }
+  for (int p = 2; p <= 3 && p <= longueur_d_onde.extent(1); ++p) longueur_d_onde(p) = longueur_d_onde(1);
+  return wl != 0;
+}
+
+// The table of the loaded patterns follows the X space while it is shown.
+void refresh_file_infos() {
+  if (file_infos_window != 0 && platform::window(file_infos_window) != nullptr) display_file_infos();
+}
+
+}  // namespace
+
+void transf_x_space(const std::string& from, const std::string& to) {
+  x_space_chain_done = false;
+  Space a = space_of(from);
+  const Space b = space_of(to);
+  const int kind = raw_kind();
+  if (a == Unknown || b == Unknown || a == b) return;
+  if ((a == Raw || b == Raw) && kind == 0) return;
+  std::vector<Step> chain;
+  bool from_s = false;
+  if (a == S) {  // s = 1/d is twice sin theta/lambda
+    chain.push_back(Halve);
+    a = Stl;
+    from_s = true;
+  }
+  switch (a) {
+    case Raw:
+      if (b == Q) chain = raw_to_q(kind);
+      else if (b == Stl) chain = raw_to_q(kind) + std::vector<Step>{Q_To_Stl};
+      else if (b == S) chain = raw_to_q(kind) + std::vector<Step>{Q_To_Stl, Double};
+      else if (b == D) chain = raw_to_d(kind);
+      break;
+    case Q:
+      if (b == Raw) chain = q_to_raw(kind);
+      else if (b == D) chain = {To_Q_From_D};
+      else if (b == Stl) chain = {Q_To_Stl};
+      else if (b == S) chain = {Q_To_Stl, Double};
+      break;
+    case D:
+      if (b == Raw) chain = d_to_raw(kind);
+      else if (b == Q) chain = {To_Q_From_D};
+      else if (b == Stl) chain = {Stl_D};
+      else if (b == S) chain = {Stl_D, Double};
+      break;
+    case Stl: {
+      std::vector<Step> rest;
+      if (b == Raw) {
+        if (kind == 1 && !from_s && !profile_wavelength()) return;
+        rest = stl_to_raw(kind);
+      } else if (b == Q) {
+        rest = {Stl_To_Q};
+      } else if (b == D) {
+        rest = {Stl_D};
+      } else if (b == S) {
+        rest = {Double};
+      }
+      chain = chain + rest;
+      break;
+    }
+    default:
+      break;
+  }
+  if (chain.empty()) return;
+  if (!run_chain(chain, kind)) return;
+  x_label = legend_of(b, kind);
+  x_space_chain_done = true;
+}
+
+std::string x_space_name(int space) {
+  static const char* const names[] = {"", "2theta", "q", "d", "stl", "1sd"};
+  return space >= 1 && space <= 5 ? names[space] : "";
+}
+
+void x_space_command(int id) {
+  if (id < 502 || id > 506) return;
+  if (id == 502) {
+    if (X_space >= 2 && X_space <= 5) {
+      transf_x_space(x_space_name(X_space), "2theta");
+      if (!x_space_chain_done) return;
+      X_space = 1;
+    } else if (raw_kind() == 0) {
+      dialog_box_x_space();  // the raw kind is not known: the user tells it
+    }
+    const bool peaks = nb_peaks > 0 || peaks_search_on;
+    update_menu_item(802, data_2theta && (file_type.RIETVELD || file_type.CVX || peaks) ? Item_Enabled : Item_Greyed);
+    dessin();
+    refresh_file_infos();
+    return;
+  }
+  const int target = id - 501;
+  if (raw_kind() == 0) data_2theta = true;
+  if (X_space == target) return;
+  transf_x_space(x_space_name(X_space), x_space_name(target));
+  if (wl != 0 || coef_p1 != 0 || TV_Xtal || prof_fit_type.CIF) {
+    X_space = target;
+    dessin();
+    update_menu_item(802, Item_Greyed);
+    refresh_file_infos();
+  }
+}
+
+}  // namespace graviel

@@ -1,0 +1,119 @@
+// The Y scales of the plot (y_scales.h).
+#include "graviel/plot/y_scales.h"
+
+#include <cmath>
+#include <limits>
+
+#include "graviel/calc/conversions.h"
+#include "graviel/import/data_import.h"
+#include "graviel/plot/identification.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+template <class F>
+void for_each_y(F f) {
+  const int n = std::min(Npat + sup, MaxCourbes);
+  for (int p = 1; p <= n; ++p)
+    for (int i = 1; i <= nombre_de_points(p) && i <= Y.extent(1); ++i) f(Y(i, p), X(i, p));
+}
+
+// The legend shown for linear data.
+std::string base_legend() {
+  if (!linear_Y_legend.empty()) return linear_Y_legend;
+  return y_label.empty() ? legend_intensity : y_label;
+}
+
+// Undoes the current transform, keeping the legend of the linear data.
+void undo_current() {
+  if (scale_Y.linear) {
+    linear_Y_legend = y_label.empty() ? legend_intensity : y_label;
+  } else if (scale_Y.SQRT) {
+    for_each_y([](double& y, double) { y = y > 0.0 ? y * y : -y * y; });
+  } else if (scale_Y.LOG) {
+    for_each_y([](double& y, double) { y = std::exp(y); });
+  } else if (scale_Y.Y_Q2) {
+    // At X = 0 the stored value is 0 and stays 0.
+    for_each_y([](double& y, double x) { y = x != 0.0 ? y / (x * x) : 0.0; });
+  }
+  scale_Y = Scale_Y_Type{false, false, false, false};
+}
+
+void finish(const std::string& mode) {
+  if (rietveld_prf()) position_y3y4();
+  get_ymin_ymax();
+  if (mode.compare(0, 4, "plot") == 0) dessin();
+}
+
+}  // namespace
+
+void get_ymin_ymax() {
+  calcul_yextrema_range();
+  double lo = std::numeric_limits<float>::max(), hi = -std::numeric_limits<float>::max();
+  for (int p = 1; p <= Y.extent(2); ++p)
+    for (int i = 1; i <= Y.extent(1); ++i) {
+      lo = std::min(lo, Y(i, p));
+      hi = std::max(hi, Y(i, p));
+    }
+  Ymini = lo;
+  Ymaxi = hi;
+  user_zoom_ymin = Ymini;
+  user_zoom_ymax = Ymaxi;
+}
+
+void linear_y_scale(const std::string& mode) {
+  const std::string legend = base_legend();
+  undo_current();
+  scale_Y.linear = true;
+  y_label = legend;
+  linear_Y_legend.clear();
+  finish(mode);
+}
+
+void sqrt_y_scale(const std::string& mode) {
+  undo_current();
+  for_each_y([](double& y, double) { y = y > 0.0 ? std::sqrt(y) : -std::sqrt(std::fabs(y)); });
+  scale_Y.SQRT = true;
+  y_label = "SQRT[" + trim(base_legend()).substr(0, 251) + "]";
+  finish(mode);
+}
+
+void log_y_scale(const std::string& mode) {
+  if (Ymini < 0.0 && !rietveld_prf()) {
+    info_box = push_kit::Message_Box(" >> At least one point has a negative Y value: LOG(Y) can not be calculated !",
+                                     "Graviel message: From linear to LOG scale:", platform::Buttons_OK,
+                                     platform::Icon_Exclamation);
+    return;
+  }
+  undo_current();
+  for_each_y([](double& y, double) { y = y > 1.0e-5 ? std::log(y) : 0.0; });
+  scale_Y.LOG = true;
+  y_label = "log[" + trim(base_legend()).substr(0, 252) + "]";
+  finish(mode);
+}
+
+void y_q2_scale(const std::string& mode) {
+  undo_current();
+  for_each_y([](double& y, double x) { y *= x * x; });
+  scale_Y.Y_Q2 = true;
+  y_label = "Y(Q).Q**2";
+  finish(mode);
+}
+
+void read_with_linear_y(const std::function<void()>& read) {
+  const Scale_Y_Type kept = scale_Y;
+  if (!kept.linear) linear_y_scale("no_plot");
+  read();
+  const bool ok = Lecture_ok;
+  if (kept.SQRT) sqrt_y_scale("no_plot");
+  if (kept.LOG) log_y_scale("no_plot");
+  if (kept.Y_Q2) y_q2_scale("no_plot");
+  Lecture_ok = ok;
+}
+
+}  // namespace graviel

@@ -1,0 +1,27 @@
+// The Y scales of the plot: linear, signed square root, natural logarithm and Y.X^2 (Y(Q).Q^2
+// with X in Q). A scale is applied in place to the stored Y of every pattern (sigmas untouched),
+// after the current one has been undone; exactly one of the flags of scale_Y is set. A mode
+// beginning with "plot" redraws at the end. Callers do not call the routine of the scale that is
+// already current (the transform would be applied twice).
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace graviel {
+
+// The Y legend of the untransformed data, kept while another scale is shown.
+inline std::string linear_Y_legend;
+
+void linear_y_scale(const std::string& mode);
+void sqrt_y_scale(const std::string& mode);
+void log_y_scale(const std::string& mode);
+void y_q2_scale(const std::string& mode);
+// Y limits after a change: the Y range in the X window, and the extrema over every slot of Y.
+void get_ymin_ymax();
+
+// Runs the reading of a pattern file with the stored Y back on the linear scale, then applies
+// the scale in force again, so that new data always arrive untransformed.
+void read_with_linear_y(const std::function<void()>& read);
+
+}  // namespace graviel

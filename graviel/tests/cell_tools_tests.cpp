@@ -1,0 +1,84 @@
+// The cell volume and the control file's space-group description.
+#include <cmath>
+
+#include "graviel/calc/hkl_generation.h"
+#include "graviel/tools/cell_tools.h"
+#include "graviel_fixture.h"
+#include "graviel/shell/macros.h"
+#include "lib/text/fixed_format.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+constexpr int Dialog = 3107;
+
+std::vector<std::pair<int, std::string>> cell(const std::vector<std::string>& v) {
+  std::vector<std::pair<int, std::string>> set;
+  for (std::size_t k = 0; k < v.size(); ++k) set.push_back({102 + 2 * static_cast<int>(k), v[k]});
+  return set;
+}
+
+// The volume from the metric tensor's determinant, written here.
+double volume(double a, double b, double c, double al, double be, double ga) {
+  const double r = M_PI / 180.0, ca = std::cos(al * r), cb = std::cos(be * r), cg = std::cos(ga * r);
+  const double g[3][3] = {{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}};
+  const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) - g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) +
+                     g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
+  return std::sqrt(det);
+}
+
+TEST(GravielCellTools, VolumesOfTypedCells) {
+  struct Case {
+    std::vector<std::string> cell;
+    std::string volume;  // the F15.3 figure of the message, empty when refused silently
+  };
+  const std::vector<Case> cases{
+      {{"10", "10", "10", "90", "90", "90"}, "1000.000"},
+      {{"4", "4", "6", "90", "90", "120"}, "83.138"},
+      {{"5.1", "6.2", "7.3", "81", "95.5", "103"}, ""},  // checked against the metric tensor below
+      {{"10", "10", "10", "0", "90", "90"}, "-"},         // an angle of 0 is refused
+      {{"10", "", "10", "90", "90", "90"}, "-"},          // a blank length too
+  };
+  for (const Case& c : cases) {
+    const bool shown = c.volume != "-";
+    platform::Script s;
+    s.dialog(Dialog, cell(c.cell), 1);
+    if (shown) s.box();
+    graviel_test::start(std::move(s));
+    rw_control(1007);
+    const std::vector<std::string> boxes = graviel_test::box_texts();
+    ASSERT_EQ(boxes.size(), shown ? 1u : 0u) << c.cell[0];
+    if (!shown) continue;
+    EXPECT_NE(boxes[0].find("--------- Unit cell volume calculation ---------------"), std::string::npos);
+    const std::string figure = c.volume.empty() ? fixfmt::trimmed(adjustl(fixfmt::F(volume(5.1, 6.2, 7.3, 81, 95.5, 103), 15, 3)))
+                                                : c.volume;
+    EXPECT_NE(boxes[0].find(">>>> VOLUME (A3) = " + std::string(15 - figure.size(), ' ') + figure), std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(hkl_generation_parameters.hkl_cell[2], std::stod(c.cell[2]));
+  }
+}
+
+TEST(GravielCellTools, TheControlFilesSpaceGroupGoesToSgOut) {
+  graviel_test::start(platform::Script());
+  const fs::path here = fs::current_path(), dir = graviel_test::scratch("sg_info");
+  fs::current_path(dir);
+  pcr_space_group = {};
+  rw_control(1004);  // no group read: nothing
+  EXPECT_FALSE(fs::exists(dir / "sg.out"));
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", pcr_space_group);
+  rw_control(1004);
+  fs::current_path(here);
+  std::ifstream in(dir / "sg.out");
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(all.find("Number of Space group:  14"), std::string::npos) << all.substr(0, 400);
+  EXPECT_NE(all.find("-P 2ybc"), std::string::npos);
+  // The reflection conditions follow the group: the glide plane and the screw axis of P 21/c.
+  EXPECT_NE(all.find("(010) glide plane with c/2 translation"), std::string::npos);
+  EXPECT_NE(all.find("screw axis // [010] with  b/2 translation (21)"), std::string::npos);
+  EXPECT_EQ(platform::window(sg_info_window)->title, "PCR space group infos:");
+  pcr_space_group = {};
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// The crystallinity rate of a polymer pattern from background points clicked with the mouse.
+#include "graviel/calc/calc_state.h"
+#include "graviel/tools/crystallinity.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+
+using graviel_test::button;
+
+// Pattern 1: intensity 100 at X 10, 10.5, .. 30 plus a peak of 50 at X 20 (one point); the
+// background points clicked at the given (X, Y), then the right click.
+std::string rate_with(const std::vector<std::pair<double, double>>& clicks) {
+  graviel_test::start(platform::Script().box(), 6, 100, 10);
+  Npat = nb_pattern_to_plot = num_file_on_screen = 1;
+  nombre_de_points(1) = 41;
+  for (int i = 1; i <= 41; ++i) {
+    X(i, 1) = 10.0 + 0.5 * (i - 1);
+    Y(i, 1) = i == 21 ? 150.0 : 100.0;
+  }
+  trace_pattern(1) = 1;
+  Lecture_ok = true;
+  sup_file = 1;
+  zoom = true;  // a fixed window, so that the clicks land where computed
+  zoom_Xmin = 5.0, zoom_Xmax = 35.0, zoom_Ymin = 0.0, zoom_Ymax = 200.0;
+  dessin();
+  rw_control(627);
+  EXPECT_TRUE(create_Background);
+  for (const auto& [x, y] : clicks)
+    button(1, frame_left + (x - first_X) * coef_gr_X, frame_bottom - (y - first_y) * coef_gr_Y);
+  button(3, 0.5, 0.5);
+  EXPECT_FALSE(calcul_crystallinity_rate);
+  EXPECT_FALSE(create_Background);
+  const std::vector<std::string> boxes = graviel_test::box_texts();
+  return boxes.empty() ? "" : boxes.back();
+}
+
+TEST(GravielCrystallinity, RateAboveTheClickedBackground) {
+  // 41 points in range: St = 41 x 100 + 50 = 4150.
+  struct Case {
+    std::vector<std::pair<double, double>> clicks;
+    double rate;
+  };
+  const std::vector<Case> cases{
+      {{{10.0, 40.0}, {30.0, 40.0}}, 1.0 - 41 * 40.0 / 4150.0},          // a flat background at 40
+      {{{30.0, 40.0}, {20.0, 40.0}, {10.0, 40.0}}, 1.0 - 41 * 40.0 / 4150.0},  // clicked right to left
+      {{{10.0, 100.0}, {30.0, 100.0}}, 1.0 - 4100.0 / 4150.0},           // on the data: only the peak
+      // From 15 to 25 only: 21 points, St = 2150, background rising from 0 to 100 (sum 1050).
+      {{{15.0, 0.0}, {25.0, 100.0}}, 1.0 - 1050.0 / 2150.0},
+  };
+  for (const Case& c : cases) {
+    char expected[96];
+    std::snprintf(expected, sizeof expected, " > Estimated crystallinity rate of polymer: %6.2f", c.rate);
+    EXPECT_EQ(rate_with(c.clicks), expected) << c.clicks.front().first;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+// The reflections of a refinement's profile plot named and highlighted under the pointer: the
+// PbSO4 X-ray refinement is run, its profile file parsed here for the reflection positions and
+// indices, and clicks and moves are sent at the window positions of chosen ticks.
+#include <chrono>
+#include <cmath>
+#include <sstream>
+
+#include "graviel/plot/identification.h"
+#include "graviel/plot/reflection_lists.h"
+#include "graviel/shell/macros.h"
+#include "graviel_fixture.h"
+#include "platform/core/environment.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+struct Reflection {
+  double x = 0;
+  std::string hkl;
+  int phase = 0;
+  int wave = 0;
+};
+
+std::vector<double> numbers(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<double> v;
+  for (double x; in >> x;) v.push_back(x);
+  return v;
+}
+
+// Runs the example refinement (block layout of its profile file) and reads the reflections of the
+// file: after the counts come the observed and calculated values, the codes, then the positions.
+fs::path refine_pbso4(std::vector<Reflection>& refl) {
+  const fs::path dir = graviel_test::scratch("identification");
+  const fs::path src = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray";
+  for (const char* f : {"PBSO4.XRA", "pbso4.pcr"}) fs::copy_file(src / f, dir / f);
+  platform::Process_Request r;
+  r.argv = {TAVREL_EXE, "pbso4", "PBSO4.XRA"};
+  r.folder = dir.string();
+  r.output_file = (dir / "run.log").string();
+  EXPECT_TRUE(platform::spawn_process(r).started);
+  std::ifstream in(dir / "pbso4.prf");
+  std::vector<std::string> L;
+  for (std::string l; std::getline(in, l);) L.push_back(l);
+  EXPECT_GT(L.size(), 6u);
+  if (L.size() <= 6) return {};
+  const int npts = static_cast<int>(numbers(L[3])[1]), nref = static_cast<int>(numbers(L[4])[0]);
+  std::vector<double> v;
+  for (std::size_t k = 5; k < L.size() && static_cast<int>(v.size()) < 2 * npts + 2 * nref; ++k)
+    for (double x : numbers(L[k])) v.push_back(x);
+  for (int j = 0; j < nref; ++j) {
+    const long code = static_cast<long>(v[static_cast<std::size_t>(2 * npts + j)]);
+    char hkl[32];
+    std::snprintf(hkl, sizeof hkl, "(%3ld%3ld%3ld)", (code / 65536) % 256 - 128, (code / 256) % 256 - 128,
+                  code % 256 - 128);
+    refl.push_back({v[static_cast<std::size_t>(2 * npts + nref + j)], hkl, static_cast<int>(code / (1L << 27)),
+                    static_cast<int>((code / (1L << 24)) % 8)});
+  }
+  return dir / "pbso4.prf";
+}
+
+// The plot window x0 .. x0 + width in 2theta.
+void zoom_to(double x0, double width) {
+  zoom = true;
+  zoom_Xmin = x0;
+  zoom_Xmax = x0 + width;
+  dessin();
+}
+
+// The program with the profile file shown, zoomed on 2theta x0 .. x0 + width.
+void show(const fs::path& prf, double x0, double width, platform::Script script = {}) {
+  graviel_test::start(std::move(script), 8, 100, 10);
+  file_type.RIETVELD = true;
+  prof_fit_type.Tavrel = true;
+  current_file_name = prf.string();
+  Num_file_format = 101;
+  run_Graviel_by_command_line = true;
+  lecture_rietveld_file();
+  run_Graviel_by_command_line = false;
+  ASSERT_TRUE(Lecture_ok);
+  sup_file = 1;
+  hkl_info_window = 0;
+  tmp_integer = 0;
+  plot_popup_menu.clear();
+  popup_item_count = 0;
+  dessin();
+  zoom_to(x0, width);
+}
+
+// Window fractions (from the top) of a data point, by the frame's mapping.
+double frac_x(double x) { return frame_left + (x - first_X) * coef_gr_X; }
+double frac_y(double y) { return frame_bottom - (y - first_y) * coef_gr_Y; }
+
+void mouse(int type, double fx, double fy, int button = 1) {
+  platform::Event e;
+  e.type = type;
+  e.value = button;
+  e.x = fx;
+  e.y = 1.0 - fy;
+  main_window_mouse(e);
+}
+
+void click(double fx, double fy) {
+  mouse(platform::Event_Mouse_Down, fx, fy);
+  mouse(platform::Event_Mouse_Up, fx, fy);
+}
+
+// The first tick (from 1) inside the frame with no other within twice the tolerance, 0 when none.
+int lone_tick(const std::vector<Reflection>& refl, double tol) {
+  for (std::size_t k = 0; k + 1 < refl.size() && refl[k].x < last_X - 2 * tol; ++k)
+    if (refl[k].x > first_X + 2 * tol && (k == 0 || refl[k].x - refl[k - 1].x > 2 * tol) &&
+        refl[k + 1].x - refl[k].x > 2 * tol)
+      return static_cast<int>(k) + 1;
+  return 0;
+}
+
+std::vector<std::string> window_lines() {
+  std::vector<std::string> v;
+  const platform::Window* w = platform::window(hkl_info_window);
+  if (!w) return v;
+  std::istringstream in(w->text);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+std::string expected_line(int k, const Reflection& r) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, " %6d %12.4f   %s %2d    %32s%3d", k, r.x, r.hkl.c_str(), r.phase, "", r.wave);
+  return buf;
+}
+
+TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
+  std::vector<Reflection> refl;
+  const fs::path prf = refine_pbso4(refl);
+  ASSERT_GT(refl.size(), 20u);
+  // Narrow enough for the K-alpha doublets to come apart: a tick alone within twice the tolerance.
+  show(prf, refl[0].x - 0.5, 1.5);
+  ASSERT_EQ(nombre_de_points(4), static_cast<int>(refl.size()));
+  const int alone = lone_tick(refl, Critere_x / coef_gr_X);
+  ASSERT_GT(alone, 0);
+  const double tick_y = frac_y(Y(1, 4));
+
+  click(frac_x(refl[static_cast<std::size_t>(alone - 1)].x), tick_y);
+  std::vector<std::string> lines = window_lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], expected_line(alone, refl[static_cast<std::size_t>(alone - 1)]));
+  EXPECT_EQ(platform::window(hkl_info_window)->title,
+            " number  Bragg position     (h k l)       phase    kx  ky  kz     wave_id");
+  EXPECT_EQ(popup_item_count, 1);
+  ASSERT_EQ(plot_popup_menu.size(), 1u);
+  EXPECT_EQ(plot_popup_menu[0], trim(lines[0]));
+  // The derived pattern holds the tick, blue or red against the tick colour.
+  EXPECT_EQ(nombre_de_points(5), 1);
+  EXPECT_EQ(X(1, 5), refl[static_cast<std::size_t>(alone - 1)].x);
+  EXPECT_EQ(pattern(5).color, PRF_pattern(4).color == 0xFF ? 0xFF0000 : 0xFF);
+  EXPECT_EQ(pattern(5).style, 0);
+  EXPECT_EQ(longueur_d_onde(5), longueur_d_onde(1));
+
+  // Wider, where the first doublet lies within the tolerance of one click: both, in index order.
+  zoom_to(refl[0].x - 1.0, 30.0);
+  const double tol = Critere_x / coef_gr_X;  // the pick tolerance in degrees
+  ASSERT_LT(refl[1].x - refl[0].x, 0.5 * tol);
+  ASSERT_GT(refl[2].x - refl[1].x, 2.0 * tol);
+  const int pair = 1;
+  const double mid = 0.5 * (refl[static_cast<std::size_t>(pair - 1)].x + refl[static_cast<std::size_t>(pair)].x);
+  click(frac_x(mid), tick_y);
+  lines = window_lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], expected_line(pair, refl[static_cast<std::size_t>(pair - 1)]));
+  EXPECT_EQ(lines[2], expected_line(pair + 1, refl[static_cast<std::size_t>(pair)]));
+  EXPECT_EQ(popup_item_count, 2);
+  EXPECT_EQ(nombre_de_points(5), 2);
+
+  // Above the tick row nothing is named; the window keeps its lines.
+  click(frac_x(mid), tick_y - 3 * critere_y);
+  EXPECT_EQ(window_lines().size(), 3u);
+  EXPECT_EQ(popup_item_count, 0);
+
+  // A reflection in an excluded region is never named.
+  n_excluded = 1;
+  ALOW(1) = mid - tol;
+  AHIGH(1) = mid + tol;
+  click(frac_x(mid), tick_y);
+  EXPECT_EQ(window_lines().size(), 3u);
+  n_excluded = 0;
+}
+
+TEST(GravielIdentification, MovingOverATickHighlightsIt) {
+  std::vector<Reflection> refl;
+  const fs::path prf = refine_pbso4(refl);
+  ASSERT_GT(refl.size(), 20u);
+  show(prf, refl[0].x - 0.5, 1.5);
+  const double tick_y = frac_y(Y(1, 4));
+  platform::Drawing& d = platform::window(0)->drawing;
+  const int derived = PRF_pattern(4).color == 0xFF ? 0xFF0000 : 0xFF;
+  auto highlighted = [&](std::size_t from) {
+    std::vector<double> xs;
+    for (std::size_t i = from; i < d.primitives.size(); ++i)
+      if (d.primitives[i].colour == derived && !d.primitives[i].points.empty()) xs.push_back(d.primitives[i].points[0].x);
+    return xs;
+  };
+  const std::size_t before = d.primitives.size();
+  const int k = lone_tick(refl, Critere_x / coef_gr_X);
+  ASSERT_GT(k, 0);
+  const Reflection& r = refl[static_cast<std::size_t>(k - 1)];
+  mouse(platform::Event_Mouse_Move, frac_x(r.x), tick_y);
+  EXPECT_EQ(tmp_integer, 1);
+  EXPECT_FALSE(highlighted(before).empty());
+  EXPECT_TRUE(window_lines().empty());  // a move lists nothing
+  EXPECT_EQ(popup_item_count, 0);
+  // Away from every tick nothing is drawn and the record stays.
+  const std::size_t after = d.primitives.size();
+  mouse(platform::Event_Mouse_Move, frac_x(r.x), frame_top + 0.01);
+  EXPECT_EQ(d.primitives.size(), after);
+  EXPECT_EQ(tmp_integer, 1);
+  EXPECT_EQ(tmp_X(1), r.x);
+}
+
+TEST(GravielIdentification, ARewrittenProfileFileIsReadAgainOnTheNextMove) {
+  std::vector<Reflection> refl;
+  const fs::path prf = refine_pbso4(refl);
+  ASSERT_GT(refl.size(), 20u);
+  show(prf, refl[0].x - 1.0, 30.0);
+  const double y1 = Y(1, 1);
+  Y(1, 1) = -777.0;  // a mark in the store: a re-read puts the file's value back
+  mouse(platform::Event_Mouse_Move, 0.5, 0.5);
+  EXPECT_EQ(Y(1, 1), -777.0);  // the file did not change
+  fs::last_write_time(prf, fs::last_write_time(prf) + std::chrono::seconds(5));
+  mouse(platform::Event_Mouse_Move, frame_left - 0.05, 0.5);  // left of the frame: no check
+  EXPECT_EQ(Y(1, 1), -777.0);
+  mouse(platform::Event_Mouse_Move, 0.5, 0.5);
+  EXPECT_EQ(Y(1, 1), y1);
+  EXPECT_EQ(Npat, 4);
+  EXPECT_EQ(nb_pattern_to_plot, 4);
+  Y(1, 1) = -777.0;
+  mouse(platform::Event_Mouse_Move, 0.5, 0.5);  // once only
+  EXPECT_EQ(Y(1, 1), -777.0);
+}
+
+std::vector<std::string> file_lines(const fs::path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> v;
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+TEST(GravielReflectionLists, TheReflectionsInsideTheWindowGoToBothLists) {
+  std::vector<Reflection> refl;
+  const fs::path prf = refine_pbso4(refl);
+  ASSERT_GT(refl.size(), 20u);
+  show(prf, 20.0, 10.0, platform::Script().box());
+  const fs::path here = fs::current_path();
+  fs::current_path(prf.parent_path());
+  rw_control(701);
+  rw_control(802);
+  fs::current_path(here);
+  std::vector<int> inside;
+  for (std::size_t k = 0; k < refl.size(); ++k)
+    if (refl[k].x >= first_X && refl[k].x <= last_X) inside.push_back(static_cast<int>(k) + 1);
+  ASSERT_FALSE(inside.empty());
+
+  const std::vector<std::string> hkl = file_lines(prf.parent_path() / "bragg.hkl");
+  ASSERT_EQ(hkl.size(), inside.size());
+  for (std::size_t n = 0; n < inside.size(); ++n) {
+    const Reflection& r = refl[static_cast<std::size_t>(inside[n] - 1)];
+    std::istringstream in(hkl[n]);
+    int number = 0, phase = 0;
+    double x = 0;
+    in >> number >> x;
+    EXPECT_EQ(number, inside[n]);
+    EXPECT_NEAR(x, r.x, 5e-5);
+    EXPECT_EQ(hkl[n].substr(23, r.hkl.size()), r.hkl);
+    std::istringstream rest(hkl[n].substr(47));
+    rest >> phase;
+    EXPECT_EQ(phase, r.phase);
+  }
+  EXPECT_EQ(platform::window(bragg_hkl_window)->title,
+            " number  Bragg position     ( h k l)             phase    kx  ky  kz");
+
+  const std::vector<std::string> lst = file_lines(prf.parent_path() / "reflections_positions.lst");
+  ASSERT_EQ(lst.size(), inside.size() + 2);
+  EXPECT_EQ(lst[1], std::string(110, '-'));
+  for (std::size_t n = 0; n < inside.size(); ++n) {
+    const Reflection& r = refl[static_cast<std::size_t>(inside[n] - 1)];
+    const std::vector<double> v = numbers(lst[n + 2]);
+    ASSERT_EQ(v.size(), 7u);
+    EXPECT_EQ(static_cast<int>(v[0]), inside[n]);
+    const double lambda = r.wave == 2 ? 1.544330 : 1.540560;  // the control file's two wavelengths
+    EXPECT_NEAR(v[6], lambda, 1e-5);
+    const double theta = r.x * 3.14159265358979323846 / 360.0;
+    EXPECT_NEAR(v[2], lambda / (2.0 * std::sin(theta)), 2e-5);
+    EXPECT_NEAR(v[3], 4.0 * 3.14159265358979323846 * std::sin(theta) / lambda, 2e-5);
+    EXPECT_NEAR(v[4], std::sin(theta) / lambda, 1e-5);
+    EXPECT_NEAR(v[5], 2.0 * std::sin(theta) / lambda, 1e-5);
+  }
+  EXPECT_EQ(graviel_test::box_texts().back(), "! Position list is stored in the \"reflections_positions.lst\" file");
+}
+
+}  // namespace

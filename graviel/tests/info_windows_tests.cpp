@@ -1,0 +1,72 @@
+// The information text windows: what each list window shows and keeps, and the table of the
+// loaded patterns.
+#include <sstream>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/plot/info_windows.h"
+#include "graviel/plot/point_picking.h"
+#include "graviel_fixture.h"
+#include "graviel/shell/macros.h"
+#include "lib/text/fixed_format.h"
+
+namespace {
+
+using namespace graviel;
+
+using graviel_test::lines_of;
+
+TEST(GravielInfoWindows, BackgroundAndPeakLists) {
+  graviel_test::start(platform::Script(), 6, 50, 10);
+  background_window = peaks_window = 0;
+  background_X = background_Y = ksx::Array<double, 1>(2);
+  background_X(1) = 10.5, background_Y(1) = 3.25;
+  background_X(2) = 1.0e9, background_Y(2) = 4.0;  // too wide for its field
+  peaks_search_on = true;
+  BG_num = 0;
+  write_background_window(2);
+  EXPECT_EQ(background_window, 0);  // not shown during a peak search
+  EXPECT_EQ(BG_num, 0);
+  peaks_search_on = false;
+  write_background_window(2);
+  EXPECT_EQ(BG_num, 2);
+  EXPECT_EQ(platform::window(background_window)->title, "Background points:");
+  EXPECT_EQ(lines_of(background_window),
+            (std::vector<std::string>{" ", "!         background_position   background_value",
+                                      "    1      10.50000       3.25000", "    2  ************       4.00000"}));
+
+  position_pic = intensite_pic = background_pic = ksx::Array<double, 1>(1000);
+  for (int k = 1; k <= 1000; ++k) position_pic(k) = k, intensite_pic(k) = 2.0 * k, background_pic(k) = 1.0;
+  write_peaks_window(1);
+  write_peaks_window(1000);  // the window keeps both lists
+  const std::vector<std::string> p = lines_of(peaks_window);
+  ASSERT_EQ(p.size(), 3u + 1002u);
+  EXPECT_EQ(platform::window(peaks_window)->title, "Automatic peaks search results:");
+  EXPECT_EQ(p[2], "    1       1.00000       2.00000       1.00000");
+  EXPECT_EQ(p[3], " ");
+  EXPECT_EQ(p[4], "! peak    peak_position   peak_intensity   background");
+  EXPECT_EQ(p.back().substr(0, 5), "  ***");
+}
+
+TEST(GravielInfoWindows, TheTableOfTheLoadedPatterns) {
+  graviel_test::start(platform::Script(), 6, 50, 10);
+  file_infos_window = 0;
+  Npat = 1;
+  data_file(1).name = "/data/a_rather_long_name.dat";
+  data_file(1).format = 1;
+  nombre_de_points(1) = 3;
+  for (int i = 1; i <= 3; ++i) X(i, 1) = 10.0 * i, Y(i, 1) = 1.5 * i;
+  trace_pattern(1) = 1;
+  calcul_extrema();
+  X_space = 1;
+  data_2theta = true;
+  rw_control(116);
+  const std::vector<std::string> l = lines_of(file_infos_window);
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(platform::window(file_infos_window)->title, "Constant wavelength data: plot in 2theta (deg.) space:");
+  std::string expected = "   1  a_rather_lon  " + fixfmt::pad(trim(adjustl(graviel_data_file(1).type)).substr(0, 22), 22) +
+                         "       3";
+  for (double v : {1.5, 4.5, 10.0, 30.0, 9.0}) expected += "  " + fixfmt::F(v, 15, 5);
+  EXPECT_EQ(l[2], expected);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// Peaks added and removed with the mouse: clicks at known window positions, the peak list and
+// the list pattern after the right click, sorted by X.
+#include <algorithm>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/plot/peak_editing.h"
+#include "graviel/plot/point_picking.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+
+// A pattern and, as pattern 2, the peak list of an automatic search: peaks at 20, 30, 30.05, 40
+// with backgrounds 2, 4, 6, 8.
+void load_peaks() {
+  graviel_test::start(platform::Script(), 6, 100, 10);
+  calc_services = {};
+  Npat = 2;
+  nb_pattern_to_plot = 2;
+  num_file_on_screen = 1;
+  nombre_de_points(1) = 61;
+  for (int i = 1; i <= 61; ++i) {
+    X(i, 1) = 10.0 + 0.5 * (i - 1);
+    Y(i, 1) = 100.0;
+  }
+  const double pos[] = {20.0, 30.0, 30.05, 40.0}, back[] = {2.0, 4.0, 6.0, 8.0};
+  position_pic = intensite_pic = background_pic = ksx::Array<double, 1>(4);
+  nombre_de_points(2) = 4;
+  for (int i = 1; i <= 4; ++i) {
+    X(i, 2) = position_pic(i) = pos[i - 1];
+    Y(i, 2) = intensite_pic(i) = 50.0 + i;
+    background_pic(i) = back[i - 1];
+  }
+  trace_pattern(1) = trace_pattern(2) = 1;
+  peaks_search_on = peaks_from_search = true;
+  background_search = false;
+  Lecture_ok = true;
+  sup = 0;
+  sup_file = 1;
+  npeak = 4;
+  dessin();
+}
+
+double fx_of(double x) { return frame_left + (x - first_X) * coef_gr_X; }
+double fy_of(double y) { return frame_bottom - (y - first_y) * coef_gr_Y; }
+
+using graviel_test::button;
+using graviel_test::lines_of;
+
+TEST(GravielPeakEditing, AddedPeaksAreSortedInWithTheMeanBackground) {
+  load_peaks();
+  int window_refreshed = 0;
+  calc_services.write_peaks_window = [&](int n) { window_refreshed = n; };
+  rw_control(415);
+  button(1, fx_of(15.0), fy_of(70.0));
+  button(1, fx_of(12.0), fy_of(60.0));
+  button(1, 0.02, 0.5);  // outside the frame: ignored
+  EXPECT_EQ(edited_points_count, 2);
+  EXPECT_EQ(nombre_de_points(3), 2);
+  EXPECT_EQ(data_file(3).name, "_");
+  button(3, 0.5, 0.5);
+  EXPECT_FALSE(add_peaks);
+  EXPECT_EQ(sup, 0);
+  ASSERT_EQ(position_pic.extent(1), 6);
+  const double pos[] = {12.0, 15.0, 20.0, 30.0, 30.05, 40.0};
+  for (int i = 1; i <= 6; ++i) {
+    EXPECT_NEAR(position_pic(i), pos[i - 1], 1e-9) << i;
+    EXPECT_NEAR(X(i, 2), pos[i - 1], 1e-9) << i;
+  }
+  EXPECT_NEAR(intensite_pic(1), 60.0, 1e-9);
+  EXPECT_EQ(background_pic(1), 5.0);  // the mean of 2, 4, 6, 8
+  EXPECT_EQ(background_pic(2), 5.0);
+  EXPECT_EQ(background_pic(3), 2.0);
+  EXPECT_EQ(nombre_de_points(2), 6);
+  EXPECT_EQ(npeak, 6);
+  EXPECT_EQ(window_refreshed, 6);
+  calc_services = {};
+}
+
+TEST(GravielPeakEditing, OneClickRemovesPeaksCloserThanTheToleranceAndAllCanGo) {
+  load_peaks();
+  rw_control(416);
+  button(1, fx_of(30.02), 0.5);
+  EXPECT_EQ(edited_points_count, 2);
+  button(1, fx_of(30.02), 0.5);  // the marked points are far away now
+  EXPECT_EQ(edited_points_count, 2);
+  button(1, fx_of(35.0), 0.5);  // no peak there
+  EXPECT_EQ(edited_points_count, 2);
+  button(3, 0.5, 0.5);
+  EXPECT_FALSE(remove_peaks);
+  ASSERT_EQ(position_pic.extent(1), 2);
+  EXPECT_EQ(position_pic(1), 20.0);
+  EXPECT_EQ(position_pic(2), 40.0);
+  EXPECT_EQ(background_pic(2), 8.0);
+  EXPECT_EQ(nombre_de_points(2), 2);
+  EXPECT_EQ(Npat, 2);
+
+  rw_control(416);
+  button(1, fx_of(20.0), 0.5);
+  button(1, fx_of(40.0), 0.5);
+  button(3, 0.5, 0.5);
+  EXPECT_EQ(Npat, 1);  // the empty list pattern is dropped
+  EXPECT_EQ(selected_points_number, 0);
+  EXPECT_EQ(position_pic.extent(1), 0);
+}
+
+TEST(GravielPeakEditing, TheMenuCommandsLogAndStartTheirModeAlone) {
+  struct Case {
+    int command;
+    const char* log;
+    bool adding;
+  };
+  for (const Case& c : {Case{415, "> Add reflexions to the automatic peaks list:", true},
+                        Case{416, "> Remove reflexions from the automatic peaks list:", false}}) {
+    load_peaks();
+    log_file = true;
+    log_file_name = (graviel_test::scratch("peak_log") / "graviel.log").string();
+    (c.adding ? remove_peaks : add_peaks) = true;  // the other mode ends
+    ASSERT_TRUE(rw_control(c.command));
+    EXPECT_EQ(add_peaks, c.adding);
+    EXPECT_EQ(remove_peaks, !c.adding);
+    const std::vector<std::string> log = lines_of(log_file_window);
+    EXPECT_NE(std::find(log.begin(), log.end(), c.log), log.end()) << c.command;
+    log_file = false;
+    add_peaks = remove_peaks = false;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// Browsing the reflection ticks of a profile plot with the previous and next buttons: the lines
+// listed per step and where the marker lands.
+#include <sstream>
+
+#include <cmath>
+
+#include "graviel/plot/identification.h"
+#include "graviel/plot/reflection_lists.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+
+// A profile plot with reflections at 12, 20, 20, 30, 44 (the last outside the window 10 .. 40).
+void load_profile() {
+  graviel_test::start(platform::Script(), 8, 100, 10);
+  file_type.RIETVELD = prof_fit_type.Tavrel = true;
+  Npat = nb_pattern_to_plot = 4;
+  num_file_on_screen = 1;
+  for (int p = 1; p <= 3; ++p) {
+    nombre_de_points(p) = 31;
+    for (int i = 1; i <= 31; ++i) {
+      X(i, p) = 10.0 + (i - 1);
+      Y(i, p) = p == 3 ? 0.0 : 100.0;
+    }
+  }
+  const double pos[] = {12.0, 20.0, 20.0, 30.0, 44.0};
+  const char* hkl[] = {"(  1  0  0)", "(  1  1  0)", "(  0  1  1)", "(  2  0  0)", "(  2  1  1)"};
+  nombre_de_points(4) = 5;
+  for (int i = 1; i <= 5; ++i) {
+    X(i, 4) = pos[i - 1];
+    Y(i, 4) = -10.0;
+    H_ref(i) = Reflection_Record{};
+    H_ref(i).hkl = hkl[i - 1];
+    H_ref(i).i_phase = 1;
+  }
+  for (int p = 1; p <= 4; ++p) trace_pattern(p) = 1;
+  Lecture_ok = true;
+  sup = 0;
+  sup_file = 1;
+  hkl_info_window = 0;
+  n_excluded = 0;
+  plot_in_excluded_regions = false;
+  nombre_de_points(5) = 0;
+  dessin();
+  zoom = true;
+  zoom_Xmin = 10.0;
+  zoom_Xmax = 40.0;
+  dessin();
+}
+
+std::vector<int> listed() {
+  std::vector<int> v;
+  if (const platform::Window* w = platform::window(hkl_info_window)) {
+    std::istringstream in(w->text);
+    for (std::string l; std::getline(in, l);) v.push_back(std::stoi(l));
+  }
+  return v;
+}
+
+TEST(GravielBrowsing, StepsGoByPositionWithTiesTogether) {
+  load_profile();
+  ASSERT_EQ(last_X, 40.0);
+  rw_control(2014);
+  EXPECT_EQ(listed(), (std::vector<int>{1}));
+  EXPECT_EQ(X(1, 5), 12.0);
+  EXPECT_EQ(data_file(5).name, "selected_(hkl) ");
+  rw_control(2014);  // both reflections at 20 in one step, the marker on the second
+  EXPECT_EQ(listed(), (std::vector<int>{1, 2, 3}));
+  rw_control(2014);
+  rw_control(2014);  // nothing left inside the window: the marker goes to the last reflection
+  EXPECT_EQ(listed(), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(X(1, 5), 44.0);
+  rw_control(2013);
+  rw_control(2013);  // back over the tie: both, the marker on the first
+  EXPECT_EQ(listed(), (std::vector<int>{1, 2, 3, 4, 4, 3, 2}));
+  const platform::Window* w = platform::window(hkl_info_window);
+  EXPECT_NE(w->text.find("      2      20.0000   (  1  1  0)  1"), std::string::npos);
+}
+
+TEST(GravielBrowsing, ExcludedReflectionsArePassedOverUnlessDrawn) {
+  load_profile();
+  n_excluded = 1;
+  ALOW(1) = 11.0;
+  AHIGH(1) = 13.0;
+  rw_control(2014);
+  EXPECT_EQ(listed(), (std::vector<int>{2, 3}));
+  load_profile();
+  n_excluded = 1;
+  ALOW(1) = 11.0;
+  AHIGH(1) = 13.0;
+  plot_in_excluded_regions = true;
+  rw_control(2014);
+  EXPECT_EQ(listed(), (std::vector<int>{1}));
+  n_excluded = 0;
+  plot_in_excluded_regions = false;
+}
+
+TEST(GravielBrowsing, InDSpaceTheNextStepGoesToSmallerD) {
+  load_profile();
+  X_space = 3;
+  for (int i = 1; i <= 5; ++i) X(i, 4) = 50.0 - X(i, 4);  // falling with the index, as d does
+  zoom_Xmin = 0.0;
+  zoom_Xmax = 50.0;
+  dessin();
+  rw_control(2014);
+  EXPECT_EQ(listed(), (std::vector<int>{1}));  // the first from the top of the d range
+  rw_control(2014);
+  EXPECT_EQ(listed(), (std::vector<int>{1, 2, 3}));
+  X_space = 1;
+}
+
+std::vector<std::pair<double, std::string>> labels() {
+  std::vector<std::pair<double, std::string>> v;
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Text && p.colour == 0x123456) v.push_back({p.points[0].x, p.text});
+  return v;
+}
+
+TEST(GravielReflectionLabels, IndicesMergedAtOnePositionAndPositionsWithD) {
+  load_profile();
+  hkl_colour = 0x123456;
+  write_indices_reflexion(1) = 1;
+  H_ref(4).i_wave = 2;  // the second wavelength's reflections get no label
+  show_hkl = true;
+  dessin();
+  auto l = labels();
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0].second, "(  1  0  0)");
+  EXPECT_NEAR(l[0].first, frame_left + (12.0 - first_X) * coef_gr_X - 0.01, 1e-12);
+  EXPECT_EQ(l[1].second, "(  1  1  0)  (  0  1  1)");
+  // The tick heights follow the labels: the highest observed or calculated value around them.
+  EXPECT_EQ(Y(1, 4), 100.0);
+
+  show_hkl = false;
+  write_position = true;
+  write_position_reflexion(1) = write_d_reflexion(1) = 1;
+  longueur_d_onde(1) = 1.5406;
+  dessin();
+  l = labels();
+  ASSERT_EQ(l.size(), 3u);
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "12.0000 [d = %.4f A]", 1.5406 / (2.0 * std::sin(12.0 * M_PI / 360.0)));
+  EXPECT_EQ(l[0].second, expected);
+  show_hkl = write_position = false;
+  write_position_reflexion(1) = write_d_reflexion(1) = write_indices_reflexion(1) = 0;
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The plot extrema and graduations dialog answered through the script: the window, graduation
+// and interval settings it leaves, its messages, and whether the plot is redrawn as a zoom.
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+
+constexpr int Dialog = 3595;
+// Text field and Auto box of row r of the dialog.
+int text(int r) { return r <= 10 ? 100 + 3 * r : 133 + 2 * (r - 11); }
+int box(int r) { return 101 + 3 * r; }
+
+void open_with(std::vector<std::pair<int, std::string>> set, int button, bool message = false) {
+  platform::Script s;
+  s.dialog(Dialog, std::move(set), button);
+  if (message) s.box();
+  graviel_test::start(std::move(s), 6, 50, 10);
+  Npat = 1;
+  nombre_de_points(1) = 3;
+  X(1, 1) = 0.0, X(2, 1) = 50.0, X(3, 1) = 100.0;
+  Y(1, 1) = 0.0, Y(2, 1) = 70.0, Y(3, 1) = 100.0;
+  trace_pattern(1) = 1;
+  Lecture_ok = true;
+  dessin();
+  rw_control(202);
+}
+
+TEST(GravielZoomDialog, LimitsAndAutomaticGraduations) {
+  open_with({{text(1), "5"}, {text(2), "50"}, {text(6), "10"}, {text(7), "90"}}, 1);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  EXPECT_TRUE(zoom);
+  EXPECT_EQ(zoom_Xmin, 5.0);
+  EXPECT_EQ(user_zoom_xmax, 50.0);
+  EXPECT_EQ(zoom_Ymax, 90.0);
+  // Every Auto box ticked: the automatic step rule (whose count the redraw then sets).
+  EXPECT_TRUE(grad_auto_X);
+  // The redraw kept the typed window.
+  EXPECT_LE(first_X, 5.0);
+  EXPECT_GE(last_X, 50.0);
+  EXPECT_LT(last_X, 60.0);
+}
+
+TEST(GravielZoomDialog, AUserFirstGraduationWidensTheWindowAndFixesTheIntervals) {
+  open_with({{text(1), "5"}, {text(2), "50"}, {text(3), "0"}, {box(4), "0"}, {text(4), "2.0"}}, 1);
+  EXPECT_EQ(zoom_Xmin, 2.0);
+  EXPECT_EQ(user_zoom_xmin, 5.0);
+  EXPECT_FALSE(auto_first_grad_X);
+  EXPECT_EQ(first_grad_X, 2.0);
+  EXPECT_EQ(x_nb_grad, 5);  // the field's count, 5 for 0, although its Auto box is ticked
+  EXPECT_FALSE(grad_auto_X);
+  EXPECT_TRUE(zoom);
+}
+
+TEST(GravielZoomDialog, RefusalsEndTheDialogWithoutRedraw) {
+  struct Case {
+    std::vector<std::pair<int, std::string>> set;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {{{text(1), "5"}, {text(2), "abc"}}, " ! Erroneous value for Xmax !"},
+      {{{text(1), "0"}, {text(2), "100"}, {box(4), "0"}, {box(5), "0"}, {text(4), "10"}, {text(5), "10.05"}},
+       " ! Warning: First and last X graduations are identical !"},
+      {{{text(1), "0"}, {text(2), "100"}, {box(4), "0"}, {box(5), "0"}, {text(4), "20"}, {text(5), "10"}},
+       " ! Warning: last X graduation < first X graduation !"},
+      {{{box(3), "0"}, {text(3), "x"}}, " ! Erroneous value for the number of X intervals"},
+      {{{text(6), "?"}}, " ! Erroneous value for Ymin !"},
+  };
+  for (const Case& c : cases) {
+    open_with(c.set, 1, true);
+    ASSERT_EQ(graviel_test::box_texts().size(), 1u) << c.message;
+    EXPECT_EQ(graviel_test::box_texts()[0], c.message);
+    EXPECT_FALSE(zoom) << c.message;
+  }
+  // After a valid Xmin and a bad Xmax the new Xmin is kept.
+  open_with({{text(1), "7"}, {text(2), "abc"}}, 1, true);
+  EXPECT_EQ(zoom_Xmin, 7.0);
+  EXPECT_EQ(user_zoom_xmin, 7.0);
+}
+
+TEST(GravielZoomDialog, YGraduationsHaveAFinerIdentityTestAndMinorIntervalsRoundDown) {
+  open_with({{text(6), "0"}, {text(7), "100"}, {box(9), "0"}, {box(10), "0"}, {text(9), "10"}, {text(10), "10.05"},
+             {text(11), "3.7"}, {text(12), "-2"}},
+            1);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  EXPECT_TRUE(zoom);
+  EXPECT_EQ(x_minor_intervals, 3);
+  EXPECT_EQ(Y_tics_number, 1);
+  open_with({{text(11), "x"}}, 1);
+  EXPECT_EQ(x_minor_intervals, 1);
+}
+
+TEST(GravielZoomDialog, CancelChangesNothing) {
+  open_with({{text(1), "5"}, {text(2), "50"}}, 2);
+  EXPECT_FALSE(zoom);
+  EXPECT_EQ(zoom_Xmin, Xmini);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+}
+
+}  // namespace

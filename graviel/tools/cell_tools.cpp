@@ -1,0 +1,103 @@
+// Cell tools (cell_tools.h).
+#include "graviel/shell/log_status.h"
+#include "graviel/tools/cell_tools.h"
+
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "graviel/calc/hkl_generation.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "lib/text/file_units.h"
+#include "lib/text/fixed_format.h"
+#include "platform/core/backend.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/push_kit/push_kit.h"
+#include "reflections/ksx_reflections_utilities.h"
+
+namespace graviel {
+namespace {
+
+constexpr int Cell_Dialog = 3107;
+constexpr int Sg_Unit = 77;
+constexpr double Pi = 3.14159265358979323846;
+
+}  // namespace
+
+void get_unit_cell_parameters(int& valid) {
+  valid = 0;
+  if (!pull_kit::WDialogLoad(Cell_Dialog)) return;
+  pull_kit::WDialogSelect(Cell_Dialog);
+  for (int k = 0; k < 6; ++k)
+    pull_kit::WDialogPutString(102 + 2 * k, trim(adjustl(fixfmt::F(unit_cell.param[static_cast<std::size_t>(k)], 10,
+                                                                   k < 3 ? 5 : 3))));
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
+  std::string field[6];
+  for (int k = 0; k < 6; ++k) pull_kit::WDialogGetString(102 + 2 * k, field[k]);
+  pull_kit::WDialogUnload(Cell_Dialog);
+  if (!ok) return;
+  for (const std::string& f : field)
+    if (trim(f).empty()) return;
+  for (int k = 0; k < 6; ++k) {
+    const std::optional<double> v = read_real(field[k]);
+    if (!v || *v < 1.0e-6) return;  // the values read before stay
+    unit_cell.param[static_cast<std::size_t>(k)] = *v;
+  }
+  valid = 1;
+  hkl_generation_parameters.hkl_cell = unit_cell.param;
+}
+
+void volume_calculation() {
+  const auto& p = unit_cell.param;
+  // The cosines are rounded to single precision, as the stored cell is.
+  const double ca = static_cast<float>(std::cos(p[3] * Pi / 180.0));
+  const double cb = static_cast<float>(std::cos(p[4] * Pi / 180.0));
+  const double cg = static_cast<float>(std::cos(p[5] * Pi / 180.0));
+  unit_cell.volume = p[0] * p[1] * p[2] * std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
+}
+
+void uc_volume() {
+  int valid = 0;
+  get_unit_cell_parameters(valid);
+  if (!valid) return;
+  volume_calculation();
+  const auto& p = unit_cell.param;
+  if (!std::isfinite(unit_cell.volume)) {
+    info_box = push_kit::Message_Box(" ! These angles do not form a unit cell !", "Graviel message: ",
+                                     platform::Buttons_OK, platform::Icon_Exclamation);
+    return;
+  }
+  const std::string b15(15, ' ');
+  std::string t = std::string(25, ' ') + "--------- Unit cell volume calculation ---------------\n\n";
+  const char* len[] = {"     a (A) = ", "     b (A) = ", "     c (A) = "};
+  const char* ang[] = {"alpha (deg) = ", "beta  (deg) = ", "gamma (deg) = "};
+  for (int k = 0; k < 3; ++k)
+    t += b15 + len[k] + fixfmt::F(p[static_cast<std::size_t>(k)], 12, 5) + b15 + ang[k] +
+         fixfmt::F(p[static_cast<std::size_t>(k + 3)], 12, 3) + "\n";
+  t += "\n" + std::string(30, ' ') + "           >>>> VOLUME (A3) = " + fixfmt::F(unit_cell.volume, 15, 3);
+  info_box = push_kit::Message_Box(t, "", platform::Buttons_OK, platform::Icon_Information);
+}
+
+void get_spg_info(const std::string& which) {
+  if (trim(which) != "PCR" || pcr_space_group.Number == 0) return;
+  const std::string name = "sg.out";
+  if (file_units::open(Sg_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
+    info_box = push_kit::Message_Box(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")",
+                                     "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+    return;
+  }
+  KSX_Crystallographic_Symmetry::write_spacegroup(pcr_space_group, Sg_Unit, true);
+  KSX_Reflections_Utilities::search_extinctions_iunit(pcr_space_group, Sg_Unit);
+  if (file_units::close(Sg_Unit) != file_units::IO_OK) {
+    info_box = push_kit::Message_Box(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")",
+                                     "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+    return;
+  }
+  replace_file_window(sg_info_window, "PCR space group infos:", name, 800, 500);
+}
+
+}  // namespace graviel

@@ -1,0 +1,71 @@
+// Crystallinity rate of a polymer pattern (crystallinity.h).
+#include "graviel/tools/crystallinity.h"
+
+#include <string>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/plot/peak_editing.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/plot/point_picking.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "lib/text/fixed_format.h"
+#include "platform/core/backend.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+
+void crystallinity_procedure() {
+  if (log_file) write_log_file("> Determination of the crystallinity rate of a polymer");
+  select_points = corvek_calcul = integration = false;
+  add_peaks = remove_peaks = false;
+  calcul_crystallinity_rate = true;
+  selected_points_number = 0;
+  BG_num = 0;
+  create_Background = true;
+  new_status();
+  dessin();
+  peaks_search_on = false;
+  background_search = true;
+  auto_background_search = false;
+  if (log_file) write_log_file("   . background points selection");
+}
+
+void crystallinity_rate() {
+  const int m = background_X.extent(1);
+  double sb = 0.0, st = 0.0;
+  if (m >= 2 && Npat >= 1) {
+    for (int i = 1; i <= nombre_de_points(1); ++i) {
+      const double x = X(i, 1);
+      if (x < background_X(1) || x > background_X(m)) continue;
+      // The segment holding the point; a point on a background abscissa belongs to the first
+      // segment that ends or starts there, so that every point in range counts once.
+      for (int j = 1; j < m; ++j) {
+        const double x0 = background_X(j), x1 = background_X(j + 1);
+        if (x < x0 || x > x1 || x1 <= x0) continue;
+        sb += background_Y(j) + (background_Y(j + 1) - background_Y(j)) * (x - x0) / (x1 - x0);
+        st += Y(i, 1);
+        break;
+      }
+    }
+  }
+  if (st != 0.0) {
+    info_text = " > Estimated crystallinity rate of polymer: " + fixfmt::F(1.0 - sb / st, 6, 2);
+  } else {
+    info_text = " > Crystallinity rate not defined: no data point inside the background range";
+  }
+  info_box = push_kit::Message_Box(trim(info_text), "Graviel message: ", platform::Buttons_OK,
+                                   platform::Icon_Information);
+  if (background_points_window != 0) {
+    if (platform::Window* w = platform::window(background_points_window)) {
+      w->text += "\n" + fixfmt::pad(info_text, 256) + "\n";
+      platform::changed(background_points_window, platform::Change::Text);
+    }
+  }
+  calcul_crystallinity_rate = false;
+  dessin();
+}
+
+}  // namespace graviel
