@@ -1,0 +1,48 @@
+// The viewer's program-wide state: one instance for the whole run, read and written directly.
+// Only the blocks used by the computations built so far are held here.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "symmetry/ksx_crystal_metrics.h"
+
+namespace zendrel {
+
+// One electron-diffraction plane.
+struct ED_Plane_Type {
+  double u1_modulus = 0.0;  // 1/Angstrom
+  double u2_modulus = 0.0;  // 1/Angstrom
+  double angle = 0.0;       // between u1 and u2, degrees
+  double ref_angle = 0.0;   // degrees
+  std::array<int, 3> hkl_u1{};
+  std::array<int, 3> hkl_u2{};
+  char centring = 'P';
+  bool use = true;
+  int node_u1 = 0;  // 1-based row of the node u1 in the point list, 0 when not set
+  int node_u2 = 0;  // the same for u2
+};
+
+inline constexpr int Max_ED_Planes = 40;
+
+// Run and resolution.
+inline double Dmin = 1.0;
+inline bool ED_Mode = false;
+
+// Electron-diffraction planes.
+inline std::array<ED_Plane_Type, Max_ED_Planes> ED_Planes{};
+inline int Num_ED_Planes = 0;
+inline std::array<std::array<int, 3>, Max_ED_Planes> ED_Plane_Uvw{};
+
+// Cells.
+inline KSX_Crystal_Metrics::Cell_Type Current_Cell;
+
+// The point list: per point x, y, z (1/Angstrom), intensity, d-spacing (Angstrom).
+inline int Reflec_Capacity = 0;
+inline int Num_Reflec = 0;
+inline std::vector<std::array<double, 5>> Reflec_Cart;
+inline std::vector<std::array<int, 3>> Reflec_Hkl;
+inline std::vector<bool> Reflec_Inside;
+
+}  // namespace zendrel
