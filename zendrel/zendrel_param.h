@@ -35,8 +35,20 @@ inline std::array<ED_Plane_Type, Max_ED_Planes> ED_Planes{};
 inline int Num_ED_Planes = 0;
 inline std::array<std::array<int, 3>, Max_ED_Planes> ED_Plane_Uvw{};
 
-// Cells.
+// Cells: cell 1 is Current_Cell, cells 2 and 3 the Extra_Cells; Num_Cells of them in use.
 inline KSX_Crystal_Metrics::Cell_Type Current_Cell;
+inline std::array<KSX_Crystal_Metrics::Cell_Type, 2> Extra_Cells{};
+inline int Num_Cells = 0;
+
+// Cell axes of the lattice view: [cell][point][component], point 0 the origin, points 1-3 the
+// Cartesian a*, b*, c*.
+using Cell_Axes_Type = std::array<std::array<std::array<double, 3>, 4>, 3>;
+inline Cell_Axes_Type Cell_Axes{};
+inline Cell_Axes_Type Cell_Axes_View{};
+inline std::array<std::array<double, 3>, 3> Cell1_Cart_Inverse{};
+
+// Size unit of the plane view's symbols.
+inline double Symbol_Size = 0.0;
 
 // The point list: per point x, y, z (1/Angstrom), intensity, d-spacing (Angstrom).
 inline int Reflec_Capacity = 0;

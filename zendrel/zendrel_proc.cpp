@@ -20,7 +20,6 @@ namespace zendrel {
 namespace {
 
 using Vec3 = std::array<double, 3>;
-using Mat3 = std::array<std::array<double, 3>, 3>;
 using Mat3f = std::array<std::array<float, 3>, 3>;
 
 constexpr double min_vector_length = 0.008;
@@ -103,7 +102,128 @@ struct Kept {
   std::string text;
 };
 
+Mat3 transpose(const Mat3& m) {
+  Mat3 t{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) t[i][j] = m[j][i];
+  return t;
+}
+
+// Trial third directions of the Cartesian frame, in this order.
+constexpr std::array<std::array<double, 3>, 16> trial_directions{{
+    {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {-1, 1, 0}, {-1, 0, 1},
+    {0, -1, 1}, {1, 1, 1}, {-1, 1, 1}, {1, -1, 1}, {1, 1, -1}, {-1, -1, 1}, {-1, 1, -1},
+    {1, -1, -1}}};
+
 }  // namespace
+
+void GET_RECIP_TO_CART(const Vec3& u, const Vec3& v, double /*d_min*/,
+                       const KSX_Crystal_Metrics::Cell_Type& cell, Mat3& M) {
+  using KSX_Math_General::norm_r;
+  using KSX_Math_General::scalar_r;
+  M = Mat3{};
+  const double lu = norm_r(u, cell.GR), lv = norm_r(v, cell.GR);
+  double cg = scalar_r(u, v, cell.GR) / (lu * lv);
+  const double cg2 = std::min(cg * cg, 1.0);
+  const double sg = std::sqrt(1.0 - cg2);
+  const Vec3 a1{lu, 0, 0}, a2{lv * cg, lv * sg, 0};
+  Symbol_Size = 0.7 * lu;
+  Vec3 w = trial_directions[15];
+  double t = 0.0;
+  bool taken = false;
+  for (const Vec3& d : trial_directions) {
+    t = KSX_Math_3D::determ_v_r(u, v, d);
+    if (t > 0.1) {
+      w = d;
+      taken = true;
+    } else if (-t > 0.1) {
+      w = {-d[0], -d[1], -d[2]};
+      t = -t;
+      taken = true;
+    }
+    if (taken) break;
+  }
+  t = std::fabs(t);
+  const double lw = norm_r(w, cell.GR);
+  const double cb = scalar_r(u, w, cell.GR) / (lu * lw);
+  const double vr = std::sqrt(KSX_Math_3D::determ_a_r(cell.GR));
+  const double cz = t * vr / (lu * lv * lw * sg);
+  // The y component takes the sign of the angle between v and w, so that the frame keeps the
+  // metric of oblique cells; its size is the root of 1 - cz^2 - cb^2.
+  const double y2 = std::max(0.0, 1.0 - cz * cz - cb * cb);
+  const double vw_y = scalar_r(v, w, cell.GR) - lv * cg * lw * cb;  // A2y times A3y
+  const Vec3 a3{lw * cb, std::copysign(lw * std::sqrt(y2), vw_y), lw * cz};
+  Mat3 h{}, e{};
+  h[0] = u;
+  h[1] = v;
+  h[2] = w;
+  e[0] = a1;
+  e[1] = a2;
+  e[2] = a3;
+  M = product(transpose(e), transpose(inverse(h)));
+}
+
+void RECIP_CELL_3D() {
+  for (int i = 0; i < std::min(Num_Cells, 3); ++i) {
+    const KSX_Crystal_Metrics::Cell_Type& cell = i == 0 ? Current_Cell : Extra_Cells[i - 1];
+    Mat3 m{};
+    GET_RECIP_TO_CART({1, 0, 0}, {0, 1, 0}, Dmin, cell, m);
+    Cell_Axes[i][0] = {0, 0, 0};
+    Cell_Axes[i][1] = apply(m, {1, 0, 0});
+    Cell_Axes[i][2] = apply(m, {0, 1, 0});
+    Cell_Axes[i][3] = apply(m, {0, 0, 1});
+    if (i == 0) Cell1_Cart_Inverse = m;
+  }
+  Cell1_Cart_Inverse = inverse(Cell1_Cart_Inverse);
+  Cell_Axes_View = Cell_Axes;
+}
+
+void GET_CELL_FROM_3REFLECTIONS(double /*r0*/, double r12, double r3, double ang13, double ang23,
+                                double ang12, const std::array<int, 3>& hkl1,
+                                const std::array<int, 3>& hkl2, const std::array<int, 3>& hkl3,
+                                KSX_Crystal_Metrics::Cell_Type& cell, Mat3& trans, bool& ok,
+                                std::string& text) {
+  using KSX_Math_General::cosd_sp;
+  using KSX_Math_General::sind_sp;
+  ok = false;
+  const double c13 = cosd_sp(static_cast<float>(ang13)), c23 = cosd_sp(static_cast<float>(ang23));
+  const double z2 = 1.0 - c13 * c13 - c23 * c23;
+  if (z2 < 0.0) {
+    text = "The angles give no third reciprocal vector";
+    return;
+  }
+  const Vec3 e1{r12, 0, 0};
+  const Vec3 e2{r12 * cosd_sp(static_cast<float>(ang12)), r12 * sind_sp(static_cast<float>(ang12)),
+                0};
+  const Vec3 e3{r3 * c13, r3 * c23, r3 * std::sqrt(z2)};
+  const Mat3 h = columns({double(hkl1[0]), double(hkl1[1]), double(hkl1[2])},
+                         {double(hkl2[0]), double(hkl2[1]), double(hkl2[2])},
+                         {double(hkl3[0]), double(hkl3[1]), double(hkl3[2])});
+  if (KSX_Math_3D::determ_a_r(h) == 0.0) {
+    text = "The indices of the three reflections are linearly dependent";
+    return;
+  }
+  const Mat3 b = product(columns(e1, e2, e3), inverse(h));
+  std::array<double, 6> p = direct_cell(b);
+  KSX_Crystal_Metrics::Cell_Type niggli;
+  Mat3 tn{};
+  KSX_Crystal_Metrics::niggli_cell_abc(p, nullptr, &niggli, &tn);
+  KSX_Crystal_Metrics::Twofold_List_Type axes;
+  KSX_Crystal_Metrics::get_twofold_axes(niggli, 3.0, axes);
+  if (axes.n_axes < 1) {
+    ok = true;
+    text = "Triclinic cell (Niggli Cell)";
+    trans = tn;
+    cell = niggli;
+    return;
+  }
+  std::array<std::array<int, 3>, 3> tc{};
+  KSX_Crystal_Metrics::get_conventional_cell(axes, cell, tc, text, ok, 0.3);
+  Mat3 t{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) t[i][j] = tc[i][j];
+  trans = product(t, tn);
+}
 
 void SEARCH_SHORTEST_VECTORS(bool& ok) {
   using fixfmt::F;

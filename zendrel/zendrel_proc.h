@@ -1,7 +1,35 @@
 // Input files and computations of the viewer.
 #pragma once
 
+#include <array>
+#include <string>
+
+#include "symmetry/ksx_crystal_metrics.h"
+
 namespace zendrel {
+
+using Mat3 = std::array<std::array<double, 3>, 3>;
+
+// Matrix carrying h, k, l into the Cartesian frame with u along +x, v in the xy-plane at y >= 0
+// and the third axis on the side that keeps the triple product positive. d_min is not used.
+// Sets Symbol_Size to 0.7 |u|.
+void GET_RECIP_TO_CART(const std::array<double, 3>& u, const std::array<double, 3>& v, double d_min,
+                       const KSX_Crystal_Metrics::Cell_Type& cell, Mat3& M);
+
+// Cartesian reciprocal axes of every cell in use and the inverse frame matrix of cell 1.
+void RECIP_CELL_3D();
+
+// Unit cell from three indexed reciprocal vectors given by lengths and angles (degrees): the
+// first two of length r12 at angle ang12, the third of length r3 with direction cosines
+// cos ang13, cos ang23 to the x and y axes. r0 is not read. The cell is Niggli-reduced and, when
+// the lattice has twofold axes, made conventional; trans carries the cell spanned by the three
+// indexed vectors to it. ok is false, with a text saying why, when the angles give no real third
+// vector or the three index triples are linearly dependent.
+void GET_CELL_FROM_3REFLECTIONS(double r0, double r12, double r3, double ang13, double ang23,
+                                double ang12, const std::array<int, 3>& hkl1,
+                                const std::array<int, 3>& hkl2, const std::array<int, 3>& hkl3,
+                                KSX_Crystal_Metrics::Cell_Type& cell, Mat3& trans, bool& ok,
+                                std::string& text);
 
 // Finds the unit cell from the shortest point and inter-point vectors of the point list, lists
 // the candidate cells on standard output, adopts the best as Current_Cell and re-indexes every
