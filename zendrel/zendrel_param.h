@@ -34,6 +34,12 @@ inline bool ED_Mode = false;
 inline std::array<ED_Plane_Type, Max_ED_Planes> ED_Planes{};
 inline int Num_ED_Planes = 0;
 inline std::array<std::array<int, 3>, Max_ED_Planes> ED_Plane_Uvw{};
+inline std::array<std::string, Max_ED_Planes> ED_Plane_Labels{};
+// Settings of the plane file, kept for the whole run.
+inline double Camera_Constant = 1.0;
+inline double Recip_Length_Tol = 0.002;
+inline double Angular_Tol = 0.5;
+inline int Max_Unindexed = 0;
 
 // Cells: cell 1 is Current_Cell, cells 2 and 3 the Extra_Cells; Num_Cells of them in use.
 inline KSX_Crystal_Metrics::Cell_Type Current_Cell;

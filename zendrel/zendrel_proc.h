@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <istream>
 #include <string>
 
 #include "symmetry/ksx_crystal_metrics.h"
@@ -30,6 +31,11 @@ void GET_CELL_FROM_3REFLECTIONS(double r0, double r12, double r3, double ang13, 
                                 const std::array<int, 3>& hkl2, const std::array<int, 3>& hkl3,
                                 KSX_Crystal_Metrics::Cell_Type& cell, Mat3& trans, bool& ok,
                                 std::string& text);
+
+// Reads an electron-diffraction plane file from the current position of in to its end or its
+// stop keyword into ED_Planes, turning centred nets into primitive ones, applying the camera
+// constant and ordering the planes. Unreadable values are reported on standard output.
+void READ_INPUT_ED(std::istream& in);
 
 // Finds the unit cell from the shortest point and inter-point vectors of the point list, lists
 // the candidate cells on standard output, adopts the best as Current_Cell and re-indexes every
