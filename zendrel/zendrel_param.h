@@ -41,6 +41,9 @@ inline double Recip_Length_Tol = 0.002;
 inline double Angular_Tol = 0.5;
 inline int Max_Unindexed = 0;
 
+// Box of the 3-D points: [axis x, y, z][0 minimum, 1 maximum] (1/Angstrom).
+inline std::array<std::array<double, 2>, 3> Xyz_Limits{};
+
 // Cells: cell 1 is Current_Cell, cells 2 and 3 the Extra_Cells; Num_Cells of them in use.
 inline KSX_Crystal_Metrics::Cell_Type Current_Cell;
 inline std::array<KSX_Crystal_Metrics::Cell_Type, 2> Extra_Cells{};

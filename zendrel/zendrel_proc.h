@@ -3,9 +3,11 @@
 
 #include <array>
 #include <istream>
+#include <optional>
 #include <string>
 
 #include "symmetry/ksx_crystal_metrics.h"
+#include "zendrel/zendrel_param.h"
 
 namespace zendrel {
 
@@ -36,6 +38,12 @@ void GET_CELL_FROM_3REFLECTIONS(double r0, double r12, double r3, double ang13, 
 // stop keyword into ED_Planes, turning centred nets into primitive ones, applying the camera
 // constant and ordering the planes. Unreadable values are reported on standard output.
 void READ_INPUT_ED(std::istream& in);
+
+// Rebuilds the point list from the planes in use: every node inside the sphere of radius 1/d_min,
+// u1 of every plane on the x axis, each plane turned about x by its reference angle, then the
+// whole set by rotation when given. Writes the node rows of u1 and u2 into the plane records.
+void GEN_CARTESIAN_ED(std::array<ED_Plane_Type, Max_ED_Planes>& planes, int n_planes,
+                      double d_min, const std::optional<Mat3>& rotation = std::nullopt);
 
 // Finds the unit cell from the shortest point and inter-point vectors of the point list, lists
 // the candidate cells on standard output, adopts the best as Current_Cell and re-indexes every
