@@ -243,3 +243,25 @@ TEST(CellSearch, ElectronDiffractionPlanesGetIndicesAndZoneAxes) {
   EXPECT_NE(listing.find("  Reciprocal plane #  2"), std::string::npos);
   EXPECT_EQ(listing.find("  Reciprocal plane #  3"), std::string::npos);
 }
+
+TEST(CellSearch, ListingLinesOfACubicCell) {
+  reset_state();
+  load_spots(lattices[0], 0.5);
+  bool ok = false;
+  const std::string listing = run_search(ok);
+  ASSERT_TRUE(ok);
+  for (const char* line : {
+           " => There are ",
+           "     1",  // first group: number and members in six columns each
+           " => A total of    ",
+           "Niggli Cell:     5.0000    5.0000    5.0000   90.0000   90.0000   90.0000\n",
+           " => Printing the list of distinct cells\n",
+           " -> Cell #   1:    5.000   5.000   5.000   90.00   90.00   90.00  RFactor:   0.0000  "
+           "Cell-Type: Cubic",
+       })
+    EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
+  // A group line: "[", three components of ten columns, "]".
+  const auto g = listing.find("    0.2000: [");
+  ASSERT_NE(g, std::string::npos) << listing;
+  EXPECT_EQ(listing[g + 13 + 30], ']');
+}
