@@ -1,6 +1,6 @@
 // Screenshot test of the launcher on a real (virtual) display: starts it on a control file in a
 // scratch folder as "quorbar <folder>/abc.pcr" does, saves PNG images of the main window and of
-// the dimension dialog, and checks the selection reached the status bar.
+// the dimension and settings dialogs, and checks the selection reached the status bar.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -50,10 +50,21 @@ int main(int argc, char** argv) {
   const std::string dim_png = (out / "quorbar_dimension_dialog.png").string();
   const bool dim = platform::qt_save_dialog_screenshot(quorbar::Dimension_Dialog, dim_png);
   pull_kit::WDialogUnload(quorbar::Dimension_Dialog);
+  // The settings dialog with the settings as it fills them.
+  pull_kit::WDialogLoad(quorbar::Settings_Dialog);
+  pull_kit::WDialogPutString(1011, quorbar::State.settings.refinement);
+  pull_kit::WDialogPutString(1012, quorbar::State.settings.plotting);
+  pull_kit::WDialogPutString(1015, quorbar::State.settings.browser);
+  pull_kit::WDialogPutString(1045, quorbar::State.settings.prefix);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
+  platform::qt_process_events();
+  const std::string set_png = (out / "quorbar_settings_dialog.png").string();
+  const bool set = platform::qt_save_dialog_screenshot(quorbar::Settings_Dialog, set_png);
+  pull_kit::WDialogUnload(quorbar::Settings_Dialog);
   const platform::Window* w = platform::window(0);
   std::printf("screenshots %s %s; status: %s\n", png.c_str(), dim_png.c_str(),
               w ? w->status.c_str() : "");
-  const bool ok = dim && quorbar::State.code == "abc" && w &&
+  const bool ok = dim && set && quorbar::State.code == "abc" && w &&
                   w->status.find("abc") != std::string::npos;
   return ok ? 0 : 1;
 }

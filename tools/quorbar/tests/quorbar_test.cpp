@@ -416,3 +416,22 @@ TEST(QuorbarDimensions, OwnLinesKeepTheirTextAndOddLinesTheirValues) {
             (std::vector<std::string>{"MaxPOINT=   100   ! points", "MaxREFLX =  42 ! reflections",
                                       "MaxPARAM = 7 no comment", "MaxOVERL=9!"}));
 }
+
+TEST(QuorbarFailures, MissingProgramAndUnwritableSettingsAreToldNotFatal) {
+  platform::Script script;
+  script.box().box();
+  Session s("failures", script);
+  platform::Scripted.run_processes = true;
+  State.settings.refinement = "wquorbar-no-such-program";
+  Quorbar_Dispatch(40104);
+  platform::Scripted.run_processes = false;
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_NE(box_texts()[0].find("quorbar-no-such-program"), std::string::npos);
+
+  // HOME is a file: the settings folder cannot be made; the run goes on.
+  write_file(s.dir / "home-file", "x\n");
+  setenv("HOME", (s.dir / "home-file").c_str(), 1);
+  EXPECT_FALSE(Write_Quorbar_Settings(""));
+  ASSERT_EQ(box_texts().size(), 2u);
+  EXPECT_NE(box_texts()[1].find(" => Error writing file: "), std::string::npos);
+}
