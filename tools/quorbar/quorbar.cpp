@@ -13,6 +13,8 @@
 #include "platform/core/environment.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "text/file_units.h"
+#include "text/ksx_string_utilities.h"
 #include "text/window/ksx_message_window.h"
 
 namespace quorbar {
@@ -61,6 +63,24 @@ std::string today() {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
   return buf;
+}
+
+// Writes text into path through a temporary file renamed into place; on failure tells it in an
+// error box with the reason and leaves the earlier file as it was.
+bool write_replaced(const std::string& path, const std::string& text) {
+  int unit = -1;
+  KSX_String_Utilities::get_logunit(unit);
+  int status = unit < 0 ? file_units::IO_Open_Failed
+                        : file_units::open(unit, path, file_units::Mode::Replace);
+  if (status == file_units::IO_OK) {
+    int written = file_units::write_text(unit, text);
+    status = file_units::close(unit, written == file_units::IO_OK);
+    if (status == file_units::IO_OK && written != file_units::IO_OK) status = written;
+  }
+  if (status == file_units::IO_OK) return true;
+  std::string reason = file_units::failure_reason();
+  Show_Error_Box(" => Error writing file: " + path + (reason.empty() ? "" : " (" + reason + ")"));
+  return false;
 }
 
 }  // namespace
@@ -165,10 +185,7 @@ bool Write_Quorbar_Settings(const std::string& mode) {
     o << " \n";
   }
   key("! Last Working Directory", "LastDirectory", last);
-  if (!platform::write_text_file(State.settings_path, o.str())) {
-    Show_Error_Box(" => Error writing file: " + State.settings_path);
-    return false;
-  }
+  if (!write_replaced(State.settings_path, o.str())) return false;
   if (mode.substr(0, 10) == "dialog_box")
     Show_Info_Box(" Preferences have been saved in " + State.settings_path + " setting file");
   return true;
@@ -753,8 +770,7 @@ void Write_Tavrel_Dim() {
   WDialogUnload(Dimension_Dialog);
   std::string text;
   for (const std::string& l : Dimension_Text(lines, v)) text += l + "\n";
-  if (!platform::write_text_file(State.dim_path, text))
-    Show_Error_Box(" => Error writing file: " + State.dim_path);
+  write_replaced(State.dim_path, text);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -434,4 +434,18 @@ TEST(QuorbarFailures, MissingProgramAndUnwritableSettingsAreToldNotFatal) {
   EXPECT_FALSE(Write_Quorbar_Settings(""));
   ASSERT_EQ(box_texts().size(), 2u);
   EXPECT_NE(box_texts()[1].find(" => Error writing file: "), std::string::npos);
+
+  // A dimension file that cannot be replaced (here a folder of that name) is named with the
+  // reason, and what stood there stays.
+  fs::create_directories(s.dir / "tavrel.dim");
+  write_file(s.dir / "tavrel.dim" / "inside", "kept\n");
+  State.dim_path = (s.dir / "tavrel.dim").string();
+  platform::Script dim;
+  dim.dialog(Dimension_Dialog, {}, 1).box();
+  platform::use_scripted_backend(dim);
+  Write_Tavrel_Dim();
+  EXPECT_EQ(read_file(s.dir / "tavrel.dim" / "inside"), "kept\n");
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_EQ(box_texts()[0].rfind(" => Error writing file: " + State.dim_path + " (", 0), 0u)
+      << box_texts()[0];
 }
