@@ -1,0 +1,17 @@
+// The suite's launcher.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/core/resources.h"
+#include "platform/qt/qt_backend.h"
+#include "tools/quorbar/quorbar.h"
+
+int main(int argc, char** argv) {
+  platform::use_qt_backend(argc, argv);
+  if (!platform::load_program_resources("quorbar.res")) {
+    std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());
+    return 1;
+  }
+  return quorbar::Main_Quorbar(std::vector<std::string>(argv + 1, argv + argc));
+}

@@ -1,0 +1,914 @@
+// The launcher's settings, selection, program starts, dimension file and its main window.
+#include "tools/quorbar/quorbar.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/backend.h"
+#include "platform/core/environment.h"
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "text/file_units.h"
+#include "text/ksx_string_utilities.h"
+#include "text/window/ksx_message_window.h"
+
+namespace quorbar {
+
+namespace fs = std::filesystem;
+using namespace pull_kit;
+using KSX_Message_Window::Show_Error_Box;
+using KSX_Message_Window::Show_Info_Box;
+
+namespace {
+
+std::string trim_left(const std::string& s) {
+  std::size_t i = s.find_first_not_of(' ');
+  return i == std::string::npos ? "" : s.substr(i);
+}
+std::string trim_right(const std::string& s) {
+  std::size_t i = s.find_last_not_of(' ');
+  return i == std::string::npos ? "" : s.substr(0, i + 1);
+}
+bool blank(const std::string& s) { return trim_right(s).empty(); }
+std::string sep() { return std::string(1, State.separator); }
+bool exists(const std::string& name) { return platform::file_exists(name); }
+
+void set_status_part(std::size_t part, const std::string& text);
+
+// The eight parts of the status bar, joined with a bar for the one-line status of the layer.
+std::array<std::string, 8> Status_Parts;
+
+void set_status_part(std::size_t part, const std::string& text) {
+  Status_Parts[part - 1] = text;
+  platform::Window* w = platform::window(0);
+  if (!w) return;
+  std::string line;
+  for (std::size_t i = 0; i < Status_Parts.size(); ++i) {
+    if (i) line += (i % 2) ? " " : " | ";
+    line += Status_Parts[i];
+  }
+  w->status = line;
+  platform::changed(0, platform::Change::Status);
+}
+
+std::string today() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
+  return buf;
+}
+
+// Writes text into path through a temporary file renamed into place; on failure tells it in an
+// error box with the reason and leaves the earlier file as it was.
+bool write_replaced(const std::string& path, const std::string& text) {
+  int unit = -1;
+  KSX_String_Utilities::get_logunit(unit);
+  int status = unit < 0 ? file_units::IO_Open_Failed
+                        : file_units::open(unit, path, file_units::Mode::Replace);
+  if (status == file_units::IO_OK) {
+    int written = file_units::write_text(unit, text);
+    status = file_units::close(unit, written == file_units::IO_OK);
+    if (status == file_units::IO_OK && written != file_units::IO_OK) status = written;
+  }
+  if (status == file_units::IO_OK) return true;
+  std::string reason = file_units::failure_reason();
+  Show_Error_Box(" => Error writing file: " + path + (reason.empty() ? "" : " (" + reason + ")"));
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Settings file
+
+std::string Settings_File_Path(bool create_folder) {
+  if (State.os_tag == "WIND") return State.suite_dir + "quorbar.set";
+  std::string home = platform::environment_variable("HOME");
+  std::string folder = home + sep() + ".tvs";
+  if (create_folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+  }
+  return folder + sep() + "quorbar.set";
+}
+
+void Read_Quorbar_Settings() {
+  platform::OS_Info os = platform::os_info();
+  State.os_tag = os.type == 6 ? "WIND" : (os.variant == 14 ? "LINU" : "MACO");
+  State.separator = os.separator;
+  State.suite_dir = trim_right(platform::environment_variable("TAVREL"));
+  if (!State.suite_dir.empty() && State.suite_dir.back() != State.separator) State.suite_dir += sep();
+  State.dim_path = State.suite_dir + "tavrel.dim";
+  Quorbar_Settings& s = State.settings;
+  s = Quorbar_Settings{};
+  if (State.os_tag == "WIND") {
+    s.browser = "C:\\Program Files\\Mozilla Firefox\\firefox.exe";
+  } else if (State.os_tag == "LINU") {
+    s.browser = "firefox";
+    s.prefix = "xterm -e";
+  } else {
+    s.editor = "open";
+    s.browser = "open";
+    s.prefix = "xterm -e";
+  }
+  State.settings_path = Settings_File_Path(false);
+  std::ifstream in(State.settings_path);
+  std::string raw;
+  while (in && std::getline(in, raw)) {
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    std::string line = trim_left(raw.substr(0, 250));
+    if (line.empty() || line[0] == '!') continue;
+    std::size_t eq = line.find('=');
+    std::string value = trim_right(trim_left(eq == std::string::npos ? line : line.substr(eq + 1)));
+    std::string key = line.substr(0, 5);
+    if (key == "Prefi") { if (!value.empty()) s.prefix = value; }
+    else if (key == "Behav") { if (!value.empty()) s.behaviour = value.substr(0, 10); }
+    else if (key == "Edito") s.editor = value;
+    else if (key == "Tavre") s.refinement = value;
+    else if (key == "Gravi") s.plotting = value;
+    else if (key == "Brows") { if (!value.empty()) s.browser = value; }
+    else if (key == "PDFVi") s.pdf_viewer = value;
+    else if (key == "PSVie") s.ps_viewer = value;
+    else if (key == "LastD") {
+      s.last_directory = value;
+      if (!value.empty()) {
+        if (s.last_directory.back() != State.separator) s.last_directory += sep();
+        State.working_folder = s.last_directory;
+        IOsDirChange(s.last_directory);
+      }
+    } else if (key == "Tools") {
+      if (s.tool_count >= 4 || eq == std::string::npos) continue;
+      Quorbar_Tool& t = s.tools[s.tool_count++];
+      std::string rest = line.substr(eq + 1);
+      std::size_t tx = rest.find("Text=");
+      if (tx != std::string::npos) {
+        t.path = trim_right(trim_left(rest.substr(0, tx))).substr(0, 80);
+        t.label = trim_right(trim_left(rest.substr(tx + 5)).substr(0, 20));
+      } else {
+        t.path = trim_right(trim_left(rest).substr(0, 80));
+        t.label = trim_right(trim_left(rest).substr(0, 20));
+      }
+    }
+  }
+  State.help_dir = State.suite_dir + (State.os_tag == "WIND" ? "Help" : "Html") + sep();
+  State.docs_dir = State.suite_dir + "Docs" + sep();
+}
+
+bool Write_Quorbar_Settings(const std::string& mode) {
+  const Quorbar_Settings& s = State.settings;
+  State.settings_path = Settings_File_Path(true);
+  std::string last = platform::current_folder();
+  std::ostringstream o;
+  auto key = [&](const char* comment, const char* name, const std::string& value) {
+    o << comment << "\n  " << name << " = " << trim_right(value) << "\n \n";
+  };
+  key("! External ASCII Editor for the Toolbar", "Editor", s.editor);
+  key("! Executable Tavrel program", "Tavrel", s.refinement);
+  key("! Executable Graviel program", "Graviel", s.plotting);
+  key("! Browser program version", "Browser", s.browser);
+  key("! PDF Viewer program", "PDFViewer", s.pdf_viewer);
+  key("! PS Viewer program version", "PSViewer", s.ps_viewer);
+  key("! Behaviour of the toolbar (Always on Top - onTop, or Expose)", "Behaviour", s.behaviour);
+  key("! Prefix for launching console programs", "Prefix", s.prefix);
+  if (s.tool_count > 0) {
+    o << "! External Programs\n";
+    for (int i = 0; i < s.tool_count; ++i)
+      o << "  Tools Defined = " << trim_right(s.tools[i].path) << " Text= "
+        << trim_right(s.tools[i].label) << "\n";
+    o << " \n";
+  }
+  key("! Last Working Directory", "LastDirectory", last);
+  if (!write_replaced(State.settings_path, o.str())) return false;
+  if (mode.substr(0, 10) == "dialog_box")
+    Show_Info_Box(" Preferences have been saved in " + State.settings_path + " setting file");
+  return true;
+}
+
+void Update_Tool_Menu() {
+  static const int ids[4] = {40117, 40112, 40114, 40115};
+  const Quorbar_Settings& s = State.settings;
+  for (int i = 0; i < 4; ++i) {
+    bool defined = i < s.tool_count;
+    std::string text = defined ? trim_right(s.tools[i].label) : "---- Not Defined ----";
+    for (auto& [id, menu] : platform::Resources.menus)
+      if (platform::Menu_Item* item = menu.item(ids[i])) item->text = text;
+    WMenuSetState(ids[i], 1, defined ? 1 : 0);
+  }
+  WMenuSetState(40044, 1, s.tool_count > 0 ? 1 : 0);
+}
+
+void Edit_Quorbar_Settings() {
+  Quorbar_Settings& s = State.settings;
+  const bool win = State.os_tag == "WIND";
+  static const int path_fields[4] = {1005, 1020, 1024, 1028};
+  static const int label_fields[4] = {1019, 1023, 1027, 1031};
+  if (!WDialogLoad(Settings_Dialog)) return;
+  WDialogPutString(1011, s.refinement);
+  WDialogPutString(1012, s.plotting);
+  WDialogPutString(1014, s.editor);
+  WDialogPutString(1015, s.browser);
+  if (win) {
+    WDialogPutString(1001, "");
+    WDialogFieldState(1001, 0);
+  } else {
+    WDialogPutString(1001, s.pdf_viewer);
+  }
+  WDialogPutString(1003, s.ps_viewer);
+  for (int i = 0; i < 4; ++i) {
+    WDialogPutString(path_fields[i], i < s.tool_count ? s.tools[i].path : "");
+    WDialogPutString(label_fields[i], i < s.tool_count ? s.tools[i].label : "");
+  }
+  WDialogPutCheckBox(1032, trim_right(s.behaviour) == "onTop" ? 1 : 0);
+  WDialogPutString(1045, s.prefix);
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  auto browse = [&](const std::string& title, std::string& value, int field, bool name_only) {
+    std::string name = value;
+    WSelectFile("Programs files|*.exe;*|", 160, name, title);
+    if (WInfoDialog(Exit_Confirmed) != 1) return;
+    if (name_only) {
+      std::size_t p = name.find_last_of(State.separator);
+      if (p != std::string::npos) name = name.substr(p + 1);
+    }
+    value = name;
+    WDialogSelect(Settings_Dialog);
+    WDialogPutString(field, value);
+  };
+  for (;;) {
+    int type = 0;
+    Win_Message m;
+    WMessage(type, m);
+    if (type == platform::Event_Close_Request) break;
+    if (type != platform::Event_Push_Button) continue;
+    if (m.value == 2) break;
+    if (m.value == 1) {
+      WDialogSelect(Settings_Dialog);
+      WDialogGetString(1011, s.refinement);
+      WDialogGetString(1012, s.plotting);
+      WDialogGetString(1014, s.editor);
+      WDialogGetString(1015, s.browser);
+      if (win) s.pdf_viewer.clear();
+      else WDialogGetString(1001, s.pdf_viewer);
+      WDialogGetString(1003, s.ps_viewer);
+      std::array<Quorbar_Tool, 4> tools{};
+      int count = 0;
+      for (int i = 0; i < 4; ++i) {
+        std::string path, label;
+        WDialogGetString(path_fields[i], path);
+        WDialogGetString(label_fields[i], label);
+        if (blank(path)) continue;
+        tools[count++] = Quorbar_Tool{trim_right(label).substr(0, 20), trim_right(path).substr(0, 80)};
+      }
+      s.tools = tools;
+      s.tool_count = count;
+      Update_Tool_Menu();
+      WDialogGetString(1045, s.prefix);
+      int check = 0;
+      WDialogGetCheckBox(1032, check);
+      s.behaviour = check ? "onTop" : "Expose";
+      break;
+    }
+    if (m.value == 1033) Write_Quorbar_Settings("dialog_box");
+    else if (m.value == 1038) browse("Select Tavrel program", s.refinement, 1011, true);
+    else if (m.value == 1039) browse("Select Graviel program", s.plotting, 1012, true);
+    else if (m.value == 1040) browse("Select editor program", s.editor, 1014, false);
+    else if (m.value == 1041) browse("Select browser program", s.browser, 1015, false);
+    else if (m.value == 1042) { if (!win) browse("Select PDF viewer program", s.pdf_viewer, 1001, false); }
+    else if (m.value == 1043) browse("Select PostScript viewer program", s.ps_viewer, 1003, false);
+    else if (m.value >= 1034 && m.value <= 1037) {
+      int i = m.value - 1034;
+      std::string path = i < s.tool_count ? s.tools[i].path : "";
+      std::string before = path;
+      browse("Select external program #" + std::to_string(i + 1), path, path_fields[i], false);
+      if (path != before) {
+        path = path.substr(0, 80);
+        if (i < s.tool_count) s.tools[i].path = path;
+        WDialogSelect(Settings_Dialog);
+        WDialogPutString(path_fields[i], path);
+      }
+    }
+  }
+  WDialogUnload(Settings_Dialog);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Working folder, selection, file types
+
+const std::vector<File_Type>& File_Types() {
+  static const std::vector<File_Type> types = {
+      {40029, "Atom List File|*.atm|", "atm"},
+      {40017, "Background File|*.bac|", "bac"},
+      {40032, "Output Modalix File|*.bsr|", "bsr"},
+      {40036, "Bond Valence Information File|*.bvs|", "bvs"},
+      {40035, "General Input File|*.kxf|", "kxf"},
+      {40034, "Crystallographic Information File|*.cif|", "cif"},
+      {40039, "Reflection File|*.col|", "col"},
+      {40022, "Intensity Correction File|*.cor|", "cor"},
+      {40019, "Input Data File|*.dat|", "dat"},
+      {40030, "Geometric Calculations File|*.dis|", "dis"},
+      {40042, "Structure Factors File|*.fou|", "fou"},
+      {40041, "Reflections Data File|*.fsq|", "fsq"},
+      {40051, "Vistrel File|*.vzm;*.kxf|", "vzm"},
+      {40038, "General Reflections File|*.hkl|", "hkl"},
+      {40031, "Input Fourier File|*.inp|", "inp"},
+      {40027, "Integrated Intensity File|*.int|", "int"},
+      {40020, "Instrumental Resolution File|*.irf|", "irf"},
+      {40023, "Microestructural Information File|*.mic|", "mic"},
+      {40057, "Merged reflection File|*.mrg|", "mrg"},
+      {40024, "Output General File|*.out|", "out"},
+      {40018, "Input Control File|*.pcr|", "pcr"},
+      {40056, "Peaks from Fourier Maps|*.pks|", "pks"},
+      {40052, "Profile Refinement File|*.prf|", "prf"},
+      {40037, "Input Sorvik File|*.red|", "red"},
+      {40040, "Rejected Reflections File|*.rej|", "rej"},
+      {40065, "Input file for Drevin|*.sat|", "sat"},
+      {40021, "Numerical Profile File|*.shp|", "shp"},
+      {40033, "Input Modalix File|*.smb|", "smb"},
+      {40026, "Profile Output File|*.sub|", "sub"},
+      {40025, "Summary Information File|*.sum|", "sum"},
+      {40066, "Drevin Output File|*.sup|", "sup"},
+      {40028, "Symmetry Output File|*.sym|", "sym"},
+      {40059, "XY/XYS File|*.xy; *.xys|", ""},
+  };
+  return types;
+}
+
+void Split_Selected_File(bool upper_type) {
+  State.code.clear();
+  State.type.clear();
+  std::string name = trim_right(State.selected_file);
+  if (name.empty()) return;
+  std::size_t dot = name.find('.');
+  if (dot == std::string::npos) {
+    State.code = name;
+    return;
+  }
+  State.code = name.substr(0, dot);
+  State.type = name.substr(dot + 1, 3);
+  if (upper_type)
+    for (char& c : State.type)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+void Get_Quorbar_Arguments(const std::vector<std::string>& args) {
+  State.working_folder.clear();
+  State.code.clear();
+  State.data_file.clear();
+  State.type.clear();
+  State.selected_file.clear();
+  if (args.size() == 1 || args.size() == 2) {
+    const std::string& a = args[0];
+    std::size_t p = a.find_last_of(State.separator);
+    if (p != std::string::npos) {
+      State.working_folder = a.substr(0, p + 1);
+      State.selected_file = a.substr(p + 1);
+    } else {
+      State.selected_file = a;
+    }
+  }
+  if (State.working_folder.empty()) {
+    State.working_folder = platform::current_folder();
+    if (State.working_folder.empty() || State.working_folder.back() != State.separator)
+      State.working_folder += sep();
+  } else {
+    IOsDirChange(State.working_folder);
+  }
+  Split_Selected_File(false);
+}
+
+std::string Folder_Status_Text(const std::string& folder) {
+  std::string f = trim_right(folder);
+  if (f.size() >= 76) return f.substr(0, 5) + "..." + f.substr(f.size() - 67);
+  return f;
+}
+
+void Show_Status() {
+  set_status_part(1, "Working Directory:");
+  set_status_part(2, Folder_Status_Text(State.working_folder));
+  set_status_part(3, "Code File:");
+  set_status_part(4, State.code);
+  set_status_part(5, "Type:");
+  set_status_part(6, State.type);
+  set_status_part(7, "Date:");
+  set_status_part(8, today());
+}
+
+void Select_File_Of_Type(const std::string& filter) {
+  std::string name;
+  WSelectFile(filter, 42, name, "Select Tavrel Suite Files");
+  if (WInfoDialog(Exit_Confirmed) != 1) return;
+  std::size_t p = name.find_last_of(State.separator);
+  if (p == std::string::npos) return;
+  State.working_folder = name.substr(0, p + 1);
+  // The selector leaves the process in the chosen file's folder.
+  IOsDirChange(State.working_folder);
+  State.selected_file = name.substr(p + 1);
+  Split_Selected_File(true);
+  set_status_part(2, Folder_Status_Text(State.working_folder));
+  set_status_part(4, State.code);
+  set_status_part(6, State.type);
+}
+
+void Select_Suite_File() {
+  Select_File_Of_Type(
+      "Input Control Files (*.pcr)|*.pcr|General Output Information (*.out)|*.out|"
+      "Cristallographic Information Files (*.cif)|*.cif|General Input Files (*.kxf)|*.kxf|"
+      "Input Modalix Files (*.smb)|*.smb|Fourier Input Files (*.inp)|*.inp|");
+}
+
+void Select_Working_Folder() {
+  std::string folder = State.working_folder;
+  WSelectDir(72, folder, "Select Working Directory");
+  if (WInfoDialog(Exit_Confirmed) != 1) return;
+  if (folder.empty() || folder.back() != State.separator) folder += sep();
+  State.working_folder = folder;
+  IOsDirChange(folder);
+  Update_File_Type_Menu();
+  set_status_part(2, Folder_Status_Text(State.working_folder));
+  Write_Quorbar_Settings("");
+}
+
+void Update_File_Type_Menu() {
+  std::vector<std::string> present;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(platform::current_folder(), ec)) {
+    if (!e.is_regular_file(ec)) continue;
+    std::string ext = e.path().extension().string();
+    if (!ext.empty()) present.push_back(ext.substr(1));
+  }
+  for (const File_Type& t : File_Types()) {
+    if (!*t.pattern) continue;
+    bool found = false;
+    for (const std::string& ext : present) found = found || ext == t.pattern;
+    WMenuSetState(t.id, 1, found ? 1 : 0);
+  }
+}
+
+void Clear_Selected_File() {
+  State.code.clear();
+  State.type.clear();
+  set_status_part(4, "");
+  set_status_part(6, "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Starting programs
+
+std::vector<std::string> Split_Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, any = false;
+  for (char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (c == ' ' && !quoted) {
+      if (any) words.push_back(word);
+      word.clear();
+      any = false;
+    } else {
+      word += c;
+      any = true;
+    }
+  }
+  if (any) words.push_back(word);
+  return words;
+}
+
+std::vector<std::string> Suite_Command(const std::string& program, const std::string& argument,
+                                       bool with_prefix) {
+  std::vector<std::string> argv;
+  if (blank(program)) return argv;
+  if (with_prefix) argv = Split_Words(State.settings.prefix);
+  std::string p = trim_right(trim_left(program));
+  // A program given with its own quotes is one word; plain, the whole text names it.
+  if (p.find('"') != std::string::npos) {
+    for (const std::string& w : Split_Words(p)) argv.push_back(w);
+  } else {
+    argv.push_back(p);
+  }
+  for (const std::string& w : Split_Words(argument)) argv.push_back(w);
+  return argv;
+}
+
+void Run_Suite_Program(const std::string& program, const std::string& argument, bool with_prefix) {
+  std::vector<std::string> argv = Suite_Command(program, argument, with_prefix);
+  if (argv.empty()) return;
+  platform::Process_Result r = IOsCommand(argv, false, false);
+  if (!r.started)
+    Show_Error_Box("Program " + argv[0] + " could not be started" +
+                   (r.error.empty() ? std::string() : " (" + r.error + ")"));
+}
+
+std::string First_Existing(const std::vector<std::string>& names) {
+  for (const std::string& n : names)
+    if (exists(n)) return n;
+  return "";
+}
+
+void Edit_Text_File(const std::string& file) {
+  const std::string& editor = State.settings.editor;
+  if (blank(editor)) {
+    if (State.editor_window != -1) return;
+    Child_Window spec;
+    spec.title = "Tavrel Suite Editor";
+    spec.width = 800;
+    spec.height = 600;
+    WindowOpenChild(State.editor_window, spec);
+    WEditFile(trim_right(file), 39, 0);
+    return;
+  }
+  Run_Suite_Program(editor, "\"" + trim_right(file) + "\"");
+}
+
+void Open_Web_Page(const std::string& address) {
+  if (blank(State.settings.browser)) return;
+  std::vector<std::string> argv = Split_Words(State.settings.browser);
+  argv.push_back(address);
+  platform::Process_Result r = IOsCommand(argv, false, false);
+  if (!r.started) Show_Error_Box("Program " + argv[0] + " could not be started");
+}
+
+bool Control_File_Needs_Data(const std::string& pcr_path) {
+  std::ifstream in(pcr_path);
+  std::string line;
+  for (int n = 0; n < 5 && std::getline(in, line);) {
+    ++n;
+    std::string head = line.substr(0, 20);
+    if (head.find("NPATT") != std::string::npos) return false;
+    if (head.find("!Job") != std::string::npos) {
+      std::string next;
+      if (!std::getline(in, next)) break;
+      std::istringstream is(next);
+      double job = 0;
+      // A line that does not begin with a number is taken as asking for a data file.
+      if (is >> job && std::abs(job) > 1) return false;
+    }
+  }
+  return true;
+}
+
+void Run_Refinement_Program() {
+  const std::string program = trim_right(State.settings.refinement);
+  if (program.empty()) return;
+  const bool windowed = program[0] == 'w' || program[0] == 'W';
+  const std::string& c = State.code;
+  auto refresh = [] { Update_File_Type_Menu(); };
+  if (blank(c)) {
+    Run_Suite_Program(program, "", !windowed);
+    return refresh();
+  }
+  if (!exists(c + ".pcr")) {
+    Run_Suite_Program(program);
+    return refresh();
+  }
+  const std::string own = windowed ? "\"" + c + "\"" : c + " " + c + " lprompt";
+  bool data = !First_Existing({c + ".dat", c + ".uxd", c + ".udf", c + ".csv", c + ".xrdml",
+                               c + ".int"}).empty();
+  if (data || !Control_File_Needs_Data(c + ".pcr")) {
+    Run_Suite_Program(program, own, !windowed);
+    return refresh();
+  }
+  std::string name = State.data_file;
+  WSelectFile("Data files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|", 168, name,
+              "Select data file");
+  if (WInfoDialog(Exit_Confirmed) != 1) return;
+  std::size_t p = name.find_last_of(State.separator);
+  if (p != std::string::npos) IOsDirChange(name.substr(0, p + 1));
+  State.data_file = p == std::string::npos ? name : name.substr(p + 1);
+  const std::string arg = windowed ? "\"" + c + "\" \"" + State.data_file + "\""
+                                   : c + " \"" + State.data_file + "\" lprompt";
+  Run_Suite_Program(program, arg, !windowed);
+  refresh();
+}
+
+void Run_Script_Dialog() {
+  if (!WDialogLoad(Script_Dialog)) return;
+  WDialogPutString(1046, "");
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  for (;;) {
+    int type = 0;
+    Win_Message m;
+    WMessage(type, m);
+    if (type == platform::Event_Close_Request) break;
+    if (type != platform::Event_Push_Button) continue;
+    if (m.value == 2) break;
+    if (m.value == 1047) {
+      std::string name;
+      WSelectFile("Programs/Scripts files|*.exe;*;*.bat|", 168, name, "Select Script/Program");
+      if (WInfoDialog(Exit_Confirmed) == 1) {
+        std::size_t p = name.find_last_of(State.separator);
+        if (p != std::string::npos) IOsDirChange(name.substr(0, p + 1));
+        WDialogSelect(Script_Dialog);
+        WDialogPutString(1046, name);
+      }
+    } else if (m.value == 1) {
+      std::string text;
+      WDialogSelect(Script_Dialog);
+      WDialogGetString(1046, text);
+      std::vector<std::string> argv = Split_Words(State.settings.prefix);
+      for (const std::string& w : Split_Words(text)) argv.push_back(w);
+      if (!Split_Words(text).empty()) {
+        platform::Process_Result r = IOsCommand(argv, false, false);
+        if (!r.started) Show_Error_Box("Program " + argv[0] + " could not be started");
+      }
+      break;
+    }
+  }
+  WDialogUnload(Script_Dialog);
+}
+
+Manual Manual_Of(int id) {
+  const bool win = State.os_tag == "WIND";
+  struct Entry { int id; const char* name; char kind; };  // h help, p pdf/docs, t text
+  static const Entry entries[] = {
+      {40074, "modalix", 'h'}, {40046, "valsum", 'h'}, {40047, "sorvik", 'h'},
+      {40083, "selvane", 'h'}, {40086, "dicvol06", 'h'}, {40092, "scribon", 'h'},
+      {40062, "fourier", 'h'}, {40090, "vistrel", 'h'},
+      {40077, "modalix.pdf", 'p'}, {40080, "valsum.pdf", 'p'}, {40075, "sorvik.pdf", 'p'},
+      {40084, "selvane.pdf", 'p'}, {40087, "dicvol06.pdf", 'p'}, {40093, "scribon.pdf", 'p'},
+      {40089, "fourier.pdf", 'p'}, {40098, "Tavrel_Manual.pdf", 'p'},
+      {40049, "Flipping_Ratios_in_Tavrel.pdf", 'p'}, {40099, "TOF_Tavrel.pdf", 'p'},
+      {40091, "vistrel.pdf", 'p'}, {40095, "graviel.pdf", 'p'},
+      {40079, "modalix.inf", 't'}, {40081, "valsum.inf", 't'}, {40082, "sorvik.inf", 't'},
+      {40085, "selvane.inf", 't'}, {40088, "dicvol06.inf", 't'}, {40054, "ito15.inf", 't'},
+      {40094, "Kelvor.inf", 't'}, {40058, "Zendrel.inf", 't'}, {40015, "nimrax.inf", 't'},
+      {40073, "treor90.inf", 't'}, {40096, "graviel.inf", 't'}, {40061, "tavrelc.inf", 't'},
+      {40097, "graviel.new", 't'}, {40060, "Tavrel_News.htm", 'p'},
+      {40068, "graviel_news.htm", 'p'}};
+  if (id == 40050) {
+    std::string help = State.help_dir;
+    if (!help.empty() && help.back() == State.separator) help.pop_back();
+    std::size_t p = help.find_last_of(State.separator);
+    std::string parent = p == std::string::npos ? "" : help.substr(0, p + 1);
+    return {parent + "scribon_htman" + sep() + "index.htm", false};
+  }
+  for (const Entry& e : entries) {
+    if (e.id != id) continue;
+    if (e.kind == 'h') return {State.help_dir + e.name + (win ? ".chm" : ".html"), false};
+    return {State.docs_dir + e.name, e.kind == 't'};
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dimension file
+
+namespace {
+
+const char* const Dimension_Template[5] = {
+    "MaxPOINT  = 50000     ! Maximum number of data points per pattern",
+    "MaxREFLX  = 20000     ! Maximum number of reflections",
+    "MaxPARAM  =   300     ! Maximum number of free parameters",
+    "MaxOVERL  =  2000     ! Maximum number of reflections contributing to a point",
+    "shorten   =  0.7      ! Control the size of the window corresponding to the wtavrel program"};
+
+bool read_limit(const std::string& line, int& value) {
+  std::size_t e = line.find('='), b = line.find('!');
+  if (e == std::string::npos || b == std::string::npos || b <= e) return false;
+  std::istringstream is(line.substr(e + 1, b - e - 1));
+  int v = 0;
+  if (!(is >> v)) return false;
+  std::string rest;
+  if (is >> rest && rest[0] != ',') return false;
+  value = v;
+  return true;
+}
+
+std::size_t shorten_line(const std::vector<std::string>& lines) {
+  for (std::size_t i = 4; i < lines.size(); ++i)
+    if (lines[i].find("shorten") != std::string::npos) return i;
+  return std::string::npos;
+}
+
+}  // namespace
+
+void Read_Dimension_Lines(const std::string& path, std::vector<std::string>& lines,
+                          Dimension_Values& values) {
+  values = Dimension_Values{};
+  lines.clear();
+  std::ifstream in(path);
+  std::string line;
+  while (in && lines.size() < 34 && std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line.substr(0, 512));
+  }
+  if (lines.size() < 4) {
+    lines.assign(std::begin(Dimension_Template), std::end(Dimension_Template));
+    return;
+  }
+  int* limits[4] = {&values.max_point, &values.max_reflx, &values.max_param, &values.max_overl};
+  for (int i = 0; i < 4; ++i) read_limit(lines[i], *limits[i]);
+  std::size_t s = shorten_line(lines);
+  if (s != std::string::npos) {
+    std::size_t e = lines[s].find('=');
+    double v = 0;
+    std::istringstream is(e == std::string::npos ? "" : lines[s].substr(e + 1));
+    values.shorten = (e != std::string::npos && is >> v) ? v : 0.7;
+  }
+}
+
+std::vector<std::string> Dimension_Text(std::vector<std::string> lines, const Dimension_Values& v) {
+  const int limits[4] = {v.max_point, v.max_reflx, v.max_param, v.max_overl};
+  for (std::size_t i = 0; i < 4 && i < lines.size(); ++i) {
+    std::string& l = lines[i];
+    std::size_t e = l.find('='), b = l.find('!');
+    if (e == std::string::npos || b == std::string::npos || b <= e) continue;
+    // Characters after "=" up to two before "!" hold the value; the one before "!" stays.
+    std::size_t room = b - e >= 2 ? b - e - 2 : 0;
+    std::string digits = std::to_string(limits[i]);
+    std::size_t width = std::min<std::size_t>(7, room);
+    // A value that does not fit its field leaves the line as it was, so its comment survives.
+    if (digits.size() > width) continue;
+    for (std::size_t k = 0; k < room; ++k) l[e + 1 + k] = ' ';
+    l.replace(e + 1 + width - digits.size(), digits.size(), digits);
+  }
+  std::size_t s = shorten_line(lines);
+  if (s != std::string::npos) {
+    std::string& l = lines[s];
+    std::size_t e = l.find('=');
+    if (e != std::string::npos) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%6.3f ", v.shorten);
+      std::string field = buf;
+      if (field.size() == 7) {
+        if (l.size() < e + 2 + 7) l.resize(e + 2 + 7, ' ');
+        l.replace(e + 2, 7, field);
+      }
+    }
+  }
+  for (std::string& l : lines) l = trim_right(l);
+  return lines;
+}
+
+void Write_Tavrel_Dim() {
+  std::vector<std::string> lines;
+  Dimension_Values v;
+  Read_Dimension_Lines(State.dim_path, lines, v);
+  if (!WDialogLoad(Dimension_Dialog)) return;
+  WDialogPutInteger(1048, v.max_point);
+  WDialogPutInteger(1049, v.max_reflx);
+  WDialogPutInteger(1050, v.max_param);
+  WDialogPutInteger(1051, v.max_overl);
+  WDialogPutReal(1052, v.shorten);
+  WDialogShow(-1, -1, 0, Modal);
+  if (WInfoDialog(Exit_Button) != 1) {
+    WDialogUnload(Dimension_Dialog);
+    return;
+  }
+  WDialogGetInteger(1048, v.max_point);
+  WDialogGetInteger(1049, v.max_reflx);
+  WDialogGetInteger(1050, v.max_param);
+  WDialogGetInteger(1051, v.max_overl);
+  WDialogGetReal(1052, v.shorten);
+  WDialogUnload(Dimension_Dialog);
+  std::string text;
+  for (const std::string& l : Dimension_Text(lines, v)) text += l + "\n";
+  write_replaced(State.dim_path, text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Main window, event loop and dispatcher
+
+void Open_Quorbar_Window() {
+  WindowOpen("Tavrel Suite ToolBar", 985, 1, Main_Menu);
+  WMenu(Main_Menu);
+  WMenuToolbar(Main_Toolbar);
+  Show_Status();
+}
+
+void Quorbar_Event_Loop() {
+  State.quit = 0;
+  Update_File_Type_Menu();
+  Update_Tool_Menu();
+  for (;;) {
+    int type = 0;
+    Win_Message m;
+    WMessage(type, m);
+    if (type == platform::Event_Menu) {
+      Quorbar_Dispatch(m.value);
+      if (State.quit == 1) return;
+    } else if (type == platform::Event_Close_Request) {
+      if (State.editor_window != -1 && m.win == State.editor_window) {
+        WindowCloseChild(State.editor_window);
+        State.editor_window = -1;
+        continue;
+      }
+      if (m.win != 0) continue;
+      WMessageBox(3, 2, 1, "Do you really want to quit the Tavrel Suite toolbar ?", "Exit");
+      if (WInfoDialog(Exit_Button) == 1) return;
+    }
+  }
+}
+
+namespace {
+
+void start_with(const std::string& program, const std::vector<std::string>& candidates,
+                bool prefix, bool refresh) {
+  std::string arg = blank(State.code) ? "" : First_Existing(candidates);
+  Run_Suite_Program(program, arg, prefix);
+  if (refresh) Update_File_Type_Menu();
+}
+
+void start_plotting(const std::string& program, std::vector<std::string> extra,
+                    const std::string& message) {
+  const std::string& c = State.code;
+  std::string arg;
+  if (!blank(c)) {
+    std::vector<std::string> names = {c + ".prf", c + "_1.prf", c + ".dat"};
+    for (const std::string& e : extra) names.push_back(c + e);
+    arg = First_Existing(names);
+    if (arg.empty()) Show_Error_Box(message);
+  }
+  Run_Suite_Program(program, arg);
+}
+
+void about() {
+  if (!WDialogLoad(About_Dialog)) return;
+  WDialogPutString(1021, "Toolbar Tavrel Suite Program (2.05)");
+  WDialogPutString(1023, "July-2011");
+  WDialogPutString(1022, "The Tavrel Suite developers");
+  WDialogShow(-1, -1, 0, Modal);
+  WDialogUnload(About_Dialog);
+}
+
+}  // namespace
+
+void Quorbar_Dispatch(int id) {
+  const std::string& c = State.code;
+  const bool win = State.os_tag == "WIND";
+  const std::string web = "https://tavrel.example.org";
+  for (const File_Type& t : File_Types())
+    if (t.id == id) return Select_File_Of_Type(t.filter);
+  Manual manual = Manual_Of(id);
+  if (!manual.path.empty()) {
+    if (manual.editor) Edit_Text_File(manual.path);
+    else WHelpFile(manual.path);
+    return;
+  }
+  static const int tool_ids[4] = {40117, 40112, 40114, 40115};
+  for (int i = 0; i < 4; ++i)
+    if (id == tool_ids[i]) {
+      if (i < State.settings.tool_count) Run_Suite_Program(State.settings.tools[i].path);
+      return;
+    }
+  switch (id) {
+    case 40003: Edit_Text_File(State.selected_file); break;
+    case 40005: Select_Suite_File(); Write_Quorbar_Settings(""); break;
+    case 40009: State.quit = 1; break;
+    case 40010: Edit_Quorbar_Settings(); break;
+    case 40011: Show_Info_Box("Sorry, It is under construction!"); break;
+    case 40013: Open_Web_Page(web + "/sites/tavrel/php/downloads.html"); break;
+    case 40014: about(); break;
+    case 40016: Open_Web_Page(web + "/sites/tavrel/php/Tavrel_News.htm"); break;
+    case 40043: Select_Working_Folder(); break;
+    case 40055: Clear_Selected_File(); Update_File_Type_Menu(); break;
+    case 40070: Run_Script_Dialog(); break;
+    case 40071: Write_Tavrel_Dim(); break;
+    case 40106:
+      Show_Info_Box("This program is no longer started from the toolbar: start it from its own folder.");
+      break;
+    case 40006: start_with("gsorvik", {c + ".red"}, false, true); break;
+    case 40007: Run_Suite_Program("selvane"); break;
+    case 40101: start_with("gvalsum", {c + ".kxf"}, false, true); break;
+    case 40102: start_with(win ? "wdicvol06" : "dicvol06", {c + ".dic"}, !win, true); break;
+    case 40103: start_with("scribon", {c + ".pcr"}, false, false); break;
+    case 40104: Run_Refinement_Program(); break;
+    case 40105: start_with("ombrel", {c + ".inp", c + ".bin"}, false, false); break;
+    case 40107: start_with("vistrel", {c + ".vzm", c + "1.vzm", c + ".kxf"}, false, false); break;
+    case 40108:
+      if (!win) Show_Info_Box("Sorry, this version of Graviel is not running under Linux/MacOS!");
+      else start_plotting("graviel", {}, "Sorry, good file for Graviel not found!");
+      break;
+    case 40109: start_with(win ? "wtreor90" : "treor90", {c + ".inp"}, !win, true); break;
+    case 40110: start_with("gmodalix", {c + ".smb"}, false, true); break;
+    case 40111:
+      start_plotting("graviel-2006", {".xys", ".xy"}, "Sorry, good file for Graviel-2006 not found!");
+      break;
+    case 40113: Run_Suite_Program("pellix"); break;
+    case 40118: start_with("drevin", {c + ".sat"}, true, true); break;
+    case 40119:
+      if (!exists(State.suite_dir + (win ? "nscribon.exe" : "nscribon")))
+        Show_Info_Box("Sorry, this version of Scribon is not implemented yet!");
+      else start_with("nscribon", {c + ".pcr"}, false, false);
+      break;
+    default: break;  // popups and commands without an action
+  }
+}
+
+int Main_Quorbar(const std::vector<std::string>& args) {
+  Read_Quorbar_Settings();
+  Get_Quorbar_Arguments(args);
+  Open_Quorbar_Window();
+  Quorbar_Event_Loop();
+  Write_Quorbar_Settings("");
+  return 0;
+}
+
+}  // namespace quorbar

@@ -1,0 +1,451 @@
+// The launcher through the scripted backend: settings file, command line and selection,
+// program starts (their argument vectors), the dimension file as the refinement program reads
+// it, and the event loop's ends.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/messages.h"
+#include "tools/quorbar/quorbar.h"
+
+namespace fs = std::filesystem;
+using namespace quorbar;
+using Argv = std::vector<std::string>;
+
+namespace {
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void write_file(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// A scratch folder as current folder and HOME, no TAVREL, the scripted backend with script,
+// the resources loaded and the settings read.
+struct Session {
+  fs::path old, dir;
+  explicit Session(const std::string& name, platform::Script script = {}) : old(fs::current_path()) {
+    dir = fs::current_path() / ("quorbar_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    setenv("HOME", dir.c_str(), 1);
+    unsetenv("TAVREL");
+    platform::use_scripted_backend(std::move(script));
+    pull_kit::Reset_Kit();
+    platform::Resources = {};
+    EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/quorbar.res",
+                                         platform::Resources))
+        << platform::Resource_Error_Text;
+    State = Quorbar_State{};
+    Read_Quorbar_Settings();
+  }
+  ~Session() {
+    fs::current_path(old);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  fs::path settings() const { return dir / ".tvs" / "quorbar.set"; }
+};
+
+std::vector<Argv> processes() {
+  std::vector<Argv> out;
+  for (const auto& r : platform::Scripted.of("process")) out.push_back(r.argv);
+  return out;
+}
+std::vector<std::string> box_texts() {
+  std::vector<std::string> t;
+  for (const auto& r : platform::Scripted.of("box")) t.push_back(r.box.text);
+  return t;
+}
+bool greyed(int id) {
+  platform::Menu_Item* item = platform::Resources.menus[Main_Menu].item(id);
+  return item && item->greyed;
+}
+
+}  // namespace
+
+TEST(QuorbarSettings, WrittenFileReadsBackWithTheFolderOfTheMoment) {
+  platform::Script saved;
+  saved.box();
+  Session s("roundtrip", saved);
+  Quorbar_Settings& q = State.settings;
+  q.editor = "/usr/bin/my editor";
+  q.refinement = "tavrel";
+  q.pdf_viewer = "evince";
+  q.behaviour = "onTop";
+  q.prefix = "konsole -e";
+  q.tool_count = 2;
+  q.tools[0] = {"First", "/bin/one"};
+  q.tools[1] = {"Second tool", "/bin/two"};
+  q.last_directory = "/nowhere/";
+  ASSERT_TRUE(Write_Quorbar_Settings(""));
+  const std::string text = read_file(s.settings());
+  EXPECT_NE(text.find("! External Programs\n  Tools Defined = /bin/one Text= First\n"), std::string::npos);
+  EXPECT_EQ(text.substr(0, 62), "! External ASCII Editor for the Toolbar\n  Editor = /usr/bin/my");
+  EXPECT_NE(text.find("  LastDirectory = " + s.dir.string() + "\n \n"), std::string::npos);
+  EXPECT_TRUE(box_texts().empty());
+
+  Quorbar_Settings before = q;
+  State = Quorbar_State{};
+  Read_Quorbar_Settings();
+  const Quorbar_Settings& r = State.settings;
+  EXPECT_EQ(r.editor, before.editor);
+  EXPECT_EQ(r.refinement, "tavrel");
+  EXPECT_EQ(r.plotting, "graviel");
+  EXPECT_EQ(r.browser, "firefox");
+  EXPECT_EQ(r.pdf_viewer, "evince");
+  EXPECT_EQ(r.behaviour, "onTop");
+  EXPECT_EQ(r.prefix, "konsole -e");
+  ASSERT_EQ(r.tool_count, 2);
+  EXPECT_EQ(r.tools[1].label, "Second tool");
+  EXPECT_EQ(r.tools[1].path, "/bin/two");
+  EXPECT_EQ(r.last_directory, s.dir.string() + "/");
+
+  Write_Quorbar_Settings("dialog_box");
+  EXPECT_EQ(box_texts(), std::vector<std::string>{" Preferences have been saved in " +
+                                                  s.settings().string() + " setting file"});
+}
+
+TEST(QuorbarSettings, KeyLinesAndToolLines) {
+  Session s("keys");
+  fs::create_directories(s.dir / ".tvs");
+  write_file(s.settings(),
+             "! comment\n"
+             "  Editor = \n"
+             "  Browser = \n"
+             "  Prefix = \n"
+             "PDFViewerX = okular\n"
+             "  psviewer = gv\n"
+             "  Tavrel\n"
+             "  Tools Defined = /opt/bin/tool.exe Text= My tool\n"
+             "  Tools Defined = /opt/a-rather-long-tool-path/run\n"
+             "  Tools without equals\n"
+             "  Tools = c\n  Tools = d\n  Tools = e\n");
+  Read_Quorbar_Settings();
+  const Quorbar_Settings& q = State.settings;
+  EXPECT_EQ(q.editor, "");
+  EXPECT_EQ(q.browser, "firefox");
+  EXPECT_EQ(q.prefix, "xterm -e");
+  EXPECT_EQ(q.pdf_viewer, "okular");
+  EXPECT_EQ(q.ps_viewer, "");
+  EXPECT_EQ(q.refinement, "Tavrel");  // no "=": the whole line is the value
+  ASSERT_EQ(q.tool_count, 4);
+  EXPECT_EQ(q.tools[0].path, "/opt/bin/tool.exe");
+  EXPECT_EQ(q.tools[0].label, "My tool");
+  EXPECT_EQ(q.tools[1].path, "/opt/a-rather-long-tool-path/run");
+  EXPECT_EQ(q.tools[1].label, "/opt/a-rather-long-t");
+  EXPECT_EQ(q.tools[3].path, "d");
+}
+
+TEST(QuorbarSettings, DialogClosesUpToolRowsAndKeepsBrowsedValuesOnCancel) {
+  platform::Script script;
+  script.change(Settings_Dialog, 1005, "/bin/one")
+      .change(Settings_Dialog, 1019, "One")
+      .change(Settings_Dialog, 1023, "label only")
+      .change(Settings_Dialog, 1024, "/bin/three")
+      .change(Settings_Dialog, 1027, "Three")
+      .change(Settings_Dialog, 1032, "1")
+      .push(Settings_Dialog, 1);
+  Session s("dialog", script);
+  Edit_Quorbar_Settings();
+  const Quorbar_Settings& q = State.settings;
+  ASSERT_EQ(q.tool_count, 2);
+  EXPECT_EQ(q.tools[1].path, "/bin/three");
+  EXPECT_EQ(q.tools[1].label, "Three");
+  EXPECT_EQ(q.behaviour, "onTop");
+  EXPECT_FALSE(greyed(40112));
+  EXPECT_TRUE(greyed(40114));
+  EXPECT_EQ(platform::Resources.menus[Main_Menu].item(40112)->text, "Three");
+
+  platform::Script again;
+  again.push(Settings_Dialog, 1038).file("/opt/suite/tavrel").push(Settings_Dialog, 2);
+  platform::use_scripted_backend(again);
+  Edit_Quorbar_Settings();
+  EXPECT_EQ(State.settings.refinement, "tavrel");
+}
+
+TEST(QuorbarSelection, CommandLineSelectorAndStatusText) {
+  Session s("selection");
+  fs::create_directories(s.dir / "data");
+  Get_Quorbar_Arguments({(s.dir / "data" / "abc.old.pcr").string(), "ignored"});
+  EXPECT_EQ(State.working_folder, (s.dir / "data").string() + "/");
+  EXPECT_EQ(fs::current_path(), s.dir / "data");
+  EXPECT_EQ(State.code, "abc");
+  EXPECT_EQ(State.type, "old");
+
+  Get_Quorbar_Arguments({"xyz.pcr"});
+  EXPECT_EQ(State.working_folder, (s.dir / "data").string() + "/");
+  EXPECT_EQ(State.type, "pcr");
+
+  Get_Quorbar_Arguments({"a", "b", "c"});
+  EXPECT_EQ(State.selected_file, "");
+
+  platform::Script script;
+  script.file((s.dir / "abc.pcr").string()).cancel_file().file("nofolder.pcr");
+  platform::use_scripted_backend(script);
+  Open_Quorbar_Window();
+  Select_File_Of_Type("Input Control File|*.pcr|");
+  EXPECT_EQ(State.code, "abc");
+  EXPECT_EQ(State.type, "PCR");
+  EXPECT_EQ(fs::current_path(), s.dir);
+  Select_Suite_File();
+  Select_File_Of_Type("Input Control File|*.pcr|");
+  EXPECT_EQ(State.selected_file, "abc.pcr");
+
+  const std::string eighty(80, 'f');
+  EXPECT_EQ(Folder_Status_Text(eighty), "fffff..." + std::string(67, 'f'));
+  EXPECT_EQ(Folder_Status_Text(std::string(75, 'g')), std::string(75, 'g'));
+}
+
+TEST(QuorbarSelection, FileTypeMenuFollowsTheFolder) {
+  Session s("types");
+  Update_File_Type_Menu();
+  EXPECT_TRUE(greyed(40018));
+  EXPECT_FALSE(greyed(40059));
+  write_file(s.dir / "abc.pcr", "x\n");
+  write_file(s.dir / "abc.red", "x\n");
+  State.code = "abc";
+  Quorbar_Dispatch(40103);  // no refresh
+  EXPECT_TRUE(greyed(40018));
+  Quorbar_Dispatch(40006);  // refresh
+  EXPECT_FALSE(greyed(40018));
+  EXPECT_FALSE(greyed(40037));
+  EXPECT_TRUE(greyed(40029));
+}
+
+TEST(QuorbarPrograms, ArgumentVectorsOfTheProgramCommands) {
+  Session s("programs");
+  State.settings.prefix = "xterm -e";
+  write_file(s.dir / "abc_1.prf", "x\n");
+  write_file(s.dir / "abc.xy", "x\n");
+  write_file(s.dir / "abc.sat", "x\n");
+  write_file(s.dir / "abc1.vzm", "x\n");
+  State.code = "abc";
+  struct Case { int id; Argv argv; };
+  const Case cases[] = {
+      {40111, {"graviel-2006", "abc_1.prf"}},
+      {40118, {"xterm", "-e", "drevin", "abc.sat"}},
+      {40006, {"gsorvik"}},
+      {40007, {"selvane"}},
+      {40107, {"vistrel", "abc1.vzm"}},
+      {40102, {"xterm", "-e", "dicvol06"}},
+      {40113, {"pellix"}},
+  };
+  for (const Case& c : cases) {
+    platform::use_scripted_backend({});
+    Quorbar_Dispatch(c.id);
+    EXPECT_EQ(processes(), std::vector<Argv>{c.argv}) << c.id;
+  }
+  // Without the profile file the classic program is refused on this system, the newer one
+  // takes the xy file.
+  fs::remove(s.dir / "abc_1.prf");
+  platform::Script one_box;
+  one_box.box();
+  platform::use_scripted_backend(one_box);
+  Quorbar_Dispatch(40108);
+  EXPECT_TRUE(processes().empty());
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Sorry, this version of Graviel is not running under Linux/MacOS!"});
+  platform::use_scripted_backend({});
+  Quorbar_Dispatch(40111);
+  EXPECT_EQ(processes(), (std::vector<Argv>{{"graviel-2006", "abc.xy"}}));
+
+  // No code: no argument; menu-only and popup identifiers do nothing.
+  State.code.clear();
+  platform::use_scripted_backend(one_box);
+  Quorbar_Dispatch(40118);
+  Quorbar_Dispatch(40008);
+  Quorbar_Dispatch(40044);
+  Quorbar_Dispatch(40119);  // newer editor build not installed
+  Quorbar_Dispatch(40112);  // undefined tool
+  EXPECT_EQ(processes(), (std::vector<Argv>{{"xterm", "-e", "drevin"}}));
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Sorry, this version of Scribon is not implemented yet!"});
+
+  // A program given with quotes and blanks stays one word; never a shell.
+  EXPECT_EQ(Suite_Command("\"/opt/my suite/tavrel\"", "abc abc lprompt", true),
+            (Argv{"xterm", "-e", "/opt/my suite/tavrel", "abc", "abc", "lprompt"}));
+  EXPECT_EQ(Suite_Command("/opt/my suite/wtavrel", "", false), Argv{"/opt/my suite/wtavrel"});
+  EXPECT_TRUE(Suite_Command("  ", "abc", true).empty());
+}
+
+TEST(QuorbarPrograms, RefinementProgramAndItsDataFile) {
+  Session s("refine");
+  State.settings.prefix = "xterm -e";
+  State.code = "abc";
+  struct Case { std::string program; std::string pcr; bool data; Argv argv; bool asks; };
+  const Case cases[] = {
+      {"tavrel", "COMM x\n", true, {"xterm", "-e", "tavrel", "abc", "abc", "lprompt"}, false},
+      {"Wtavrel-2", "COMM x\n", true, {"Wtavrel-2", "abc"}, false},
+      {"tavrel", "COMM\n! Files => DAT-file: x\n!Nph NPATT\n", false,
+       {"xterm", "-e", "tavrel", "abc", "abc", "lprompt"}, false},
+      {"wtavrel", "COMM\n!Job Npr\n  -3  5\n", false, {"wtavrel", "abc"}, false},
+      {"wtavrel", "COMM\n!Job Npr\n   1  5\n", false, {"wtavrel", "abc", "abc.xy"}, true},
+      {"tavrel", "COMM\n!Job Npr\n  x\n", false, {"xterm", "-e", "tavrel", "abc", "abc.xy", "lprompt"}, true},
+  };
+  for (const Case& c : cases) {
+    write_file(s.dir / "abc.pcr", c.pcr);
+    if (c.data) write_file(s.dir / "abc.dat", "x\n");
+    else fs::remove(s.dir / "abc.dat");
+    State.settings.refinement = c.program;
+    platform::Script script;
+    if (c.asks) script.file((s.dir / "abc.xy").string());
+    platform::use_scripted_backend(script);
+    Quorbar_Dispatch(40104);
+    EXPECT_EQ(processes(), std::vector<Argv>{c.argv}) << c.program << " " << c.pcr;
+    EXPECT_EQ(platform::Scripted.of("file-dialog").size(), c.asks ? 1u : 0u);
+  }
+  // Cancelled data file: nothing starts; no control file: no argument and no prefix.
+  platform::Script cancel;
+  cancel.cancel_file();
+  platform::use_scripted_backend(cancel);
+  Quorbar_Dispatch(40104);
+  EXPECT_TRUE(processes().empty());
+  fs::remove(s.dir / "abc.pcr");
+  platform::use_scripted_backend({});
+  Quorbar_Dispatch(40104);
+  EXPECT_EQ(processes(), std::vector<Argv>{{"tavrel"}});
+}
+
+TEST(QuorbarPrograms, EditorWindowOpensOnceAndManualsHaveTheirFolders) {
+  Session s("editor");
+  write_file(s.dir / "abc.pcr", "COMM\n");
+  State.selected_file = "abc.pcr";
+  State.settings.editor.clear();
+  Quorbar_Dispatch(40003);
+  Quorbar_Dispatch(40003);
+  EXPECT_EQ(platform::Scripted.of("window").size(), 1u);
+  ASSERT_NE(State.editor_window, -1);
+  platform::Scripted.script.event(platform::Event{platform::Event_Close_Request, 0, State.editor_window})
+      .menu(40003).event(platform::Event{platform::Event_Close_Request, 0, State.editor_window})
+      .menu(40009);
+  Quorbar_Event_Loop();  // closed, opened again, closed, then Exit without a box
+  EXPECT_EQ(State.editor_window, -1);
+  EXPECT_EQ(platform::Scripted.of("window").size(), 2u);
+  EXPECT_TRUE(box_texts().empty());
+
+  State.settings.editor = "\"/opt/ed\"";
+  platform::use_scripted_backend({});
+  Quorbar_Dispatch(40003);
+  EXPECT_EQ(processes(), (std::vector<Argv>{{"/opt/ed", "abc.pcr"}}));
+
+  State.suite_dir = "/suite/";
+  State.help_dir = "/suite/Html/";
+  State.docs_dir = "/suite/Docs/";
+  EXPECT_EQ(Manual_Of(40074).path, "/suite/Html/modalix.html");
+  EXPECT_EQ(Manual_Of(40098).path, "/suite/Docs/Tavrel_Manual.pdf");
+  EXPECT_TRUE(Manual_Of(40094).editor);
+  EXPECT_EQ(Manual_Of(40094).path, "/suite/Docs/Kelvor.inf");
+  EXPECT_EQ(Manual_Of(40050).path, "/suite/scribon_htman/index.htm");
+}
+
+TEST(QuorbarLoop, ClosingAsksAndNoKeepsTheToolbar) {
+  platform::Script script;
+  script.event(platform::Event{platform::Event_Close_Request, 0, 0}).box(platform::Answer_No)
+      .event(platform::Event{platform::Event_Close_Request, 0, 0}).box(platform::Answer_Yes);
+  Session s("loop", script);
+  ASSERT_EQ(Main_Quorbar({}), 0);
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"Do you really want to quit the Tavrel Suite toolbar ?",
+                                                   "Do you really want to quit the Tavrel Suite toolbar ?"}));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_TRUE(fs::exists(s.settings()));  // written at the normal end
+}
+
+TEST(QuorbarDimensions, TemplateValuesAsTheRefinementProgramReadsThem) {
+  platform::Script script;
+  script.dialog(Dimension_Dialog, {{1048, "70000"}, {1049, "1234567"}, {1052, "0.8"}}, 1);
+  Session s("dim", script);
+  State.dim_path = "tavrel.dim";
+  Write_Tavrel_Dim();
+  const std::string text = read_file(s.dir / "tavrel.dim");
+  EXPECT_EQ(text,
+            "MaxPOINT  =  70000    ! Maximum number of data points per pattern\n"
+            "MaxREFLX  =1234567    ! Maximum number of reflections\n"
+            "MaxPARAM  =    300    ! Maximum number of free parameters\n"
+            "MaxOVERL  =   2000    ! Maximum number of reflections contributing to a point\n"
+            "shorten   =  0.800    ! Control the size of the window corresponding to the wtavrel program\n");
+  tavrel::Message_Output = [](const std::string&) {};
+  tavrel::Read_Dimension_File();
+  tavrel::Message_Output = nullptr;
+  EXPECT_EQ(tavrel::Run_Dimensions.MaxPOINT, 70000);
+  EXPECT_EQ(tavrel::Run_Dimensions.MaxREFLX, 1234567);
+  EXPECT_EQ(tavrel::Run_Dimensions.MaxPARAM, 300);
+  EXPECT_EQ(tavrel::Run_Dimensions.MaxOVERL, 2000);
+
+  // Read back: the dialog shows what was written; Cancel leaves the file as it was.
+  platform::Script cancel;
+  cancel.dialog(Dimension_Dialog, {{1048, "5"}}, 2);
+  platform::use_scripted_backend(cancel);
+  Write_Tavrel_Dim();
+  EXPECT_EQ(read_file(s.dir / "tavrel.dim"), text);
+  std::vector<std::string> lines;
+  Dimension_Values v;
+  Read_Dimension_Lines("tavrel.dim", lines, v);
+  EXPECT_EQ(v.max_point, 70000);
+  EXPECT_DOUBLE_EQ(v.shorten, 0.8);
+}
+
+TEST(QuorbarDimensions, OwnLinesKeepTheirTextAndOddLinesTheirValues) {
+  Session s("dimlines");
+  write_file(s.dir / "tavrel.dim",
+             "MaxPOINT=   100   ! points\n"
+             "MaxREFLX = bad ! reflections\n"
+             "MaxPARAM = 7 no comment\n"
+             "MaxOVERL=9!\n");
+  std::vector<std::string> lines;
+  Dimension_Values v;
+  Read_Dimension_Lines("tavrel.dim", lines, v);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(v.max_point, 100);
+  EXPECT_EQ(v.max_reflx, 20000);
+  EXPECT_EQ(v.max_param, 300);
+  EXPECT_DOUBLE_EQ(v.shorten, 0.7);
+  v.max_point = 12345678;  // wider than its field: the line stays
+  v.max_reflx = 42;
+  v.max_param = 8;
+  v.max_overl = 3;
+  EXPECT_EQ(Dimension_Text(lines, v),
+            (std::vector<std::string>{"MaxPOINT=   100   ! points", "MaxREFLX =  42 ! reflections",
+                                      "MaxPARAM = 7 no comment", "MaxOVERL=9!"}));
+}
+
+TEST(QuorbarFailures, MissingProgramAndUnwritableSettingsAreToldNotFatal) {
+  platform::Script script;
+  script.box().box();
+  Session s("failures", script);
+  platform::Scripted.run_processes = true;
+  State.settings.refinement = "wquorbar-no-such-program";
+  Quorbar_Dispatch(40104);
+  platform::Scripted.run_processes = false;
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_NE(box_texts()[0].find("quorbar-no-such-program"), std::string::npos);
+
+  // HOME is a file: the settings folder cannot be made; the run goes on.
+  write_file(s.dir / "home-file", "x\n");
+  setenv("HOME", (s.dir / "home-file").c_str(), 1);
+  EXPECT_FALSE(Write_Quorbar_Settings(""));
+  ASSERT_EQ(box_texts().size(), 2u);
+  EXPECT_NE(box_texts()[1].find(" => Error writing file: "), std::string::npos);
+
+  // A dimension file that cannot be replaced (here a folder of that name) is named with the
+  // reason, and what stood there stays.
+  fs::create_directories(s.dir / "tavrel.dim");
+  write_file(s.dir / "tavrel.dim" / "inside", "kept\n");
+  State.dim_path = (s.dir / "tavrel.dim").string();
+  platform::Script dim;
+  dim.dialog(Dimension_Dialog, {}, 1).box();
+  platform::use_scripted_backend(dim);
+  Write_Tavrel_Dim();
+  EXPECT_EQ(read_file(s.dir / "tavrel.dim" / "inside"), "kept\n");
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_EQ(box_texts()[0].rfind(" => Error writing file: " + State.dim_path + " (", 0), 0u)
+      << box_texts()[0];
+}
