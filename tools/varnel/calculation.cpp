@@ -236,6 +236,13 @@ std::string Pattern_Title(const Varnel_Job& job) {
   return trim(job.title) + " " + " => lambda,Ls,Gs: " + F(job.lambda, 7, 4) + F(job.ls, 7, 1) + F(job.gs, 7, 1);
 }
 
+std::string Pattern_File_Name(const std::string& field, const std::string& code) {
+  std::string name = trim(field.substr(0, std::min<std::size_t>(field.size(), 80)));
+  if (name.empty()) name = trim(code) + "_varnel";
+  if (name.find(".dat") == std::string::npos) name += ".dat";
+  return name;
+}
+
 void Calc_Powder_Pattern(Varnel_Data& d, unsigned seed) {
   d.state = 0;
   const auto& j = d.job;

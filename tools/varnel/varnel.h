@@ -91,6 +91,10 @@ void Sum_Pattern_Profile(const Varnel_Job& job, const Refl_List_Type& reflex, Di
 // The seed drives the supercell displacements (the program passes the clock).
 void Calc_Powder_Pattern(Varnel_Data& d, unsigned seed);
 
+// The calculated-pattern file named in the form: blank gives the trimmed code + "_varnel"; a
+// name without ".dat" (case respected) gets ".dat" appended.
+std::string Pattern_File_Name(const std::string& field, const std::string& code);
+
 // The pattern title written in the calculated-pattern file.
 std::string Pattern_Title(const Varnel_Job& job);
 

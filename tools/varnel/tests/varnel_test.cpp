@@ -302,3 +302,14 @@ TEST_F(VarnelInFolder, FileKindsAndMissingNames) {
   EXPECT_EQ(d.state, 1);
   EXPECT_EQ(messages, (std::vector<std::string>{"Extention file unknown!", "Extention file unknown!"}));
 }
+
+TEST(VarnelNames, PatternFileNameAndFullTitle) {
+  const std::array<std::string, 4> cases[] = {{"run1", "x", "run1.dat"}, {"run1.DAT", "x", "run1.DAT.dat"},
+                                              {"  ", "abc ", "abc_varnel.dat"}, {"a.dat.b", "", "a.dat.b"}};
+  for (const auto& c : cases) EXPECT_EQ(Pattern_File_Name(c[0], c[1]), c[2]);
+  Varnel_Job j;
+  j.title = std::string(139, 'T') + "E";
+  const std::string t = Pattern_Title(j);
+  EXPECT_EQ(t.size(), 180u);
+  EXPECT_EQ(t.substr(139, 20), "E  => lambda,Ls,Gs: ");
+}
