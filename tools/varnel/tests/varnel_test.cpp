@@ -313,3 +313,29 @@ TEST(VarnelNames, PatternFileNameAndFullTitle) {
   EXPECT_EQ(t.size(), 180u);
   EXPECT_EQ(t.substr(139, 20), "E  => lambda,Ls,Gs: ");
 }
+
+TEST(VarnelPeak, PeaksOutsideTheRangeAddTheirTailToTheEndPointOnly) {
+  Varnel_Job j;
+  Set_Start_Values(j);
+  j.thmin = 40.0;
+  j.thmax = 50.0;
+  j.step = 0.1;
+  j.scalef = 1.0;
+  for (double tth : {10.0, 120.0}) {
+    Refl_List_Type r;
+    r.nref = 1;
+    r.refl.emplace(1);
+    auto& rf = (*r.refl)[0];
+    rf.mult = 1;
+    rf.fcalc = 1.0;
+    rf.stl = std::sin(tth / 2 * M_PI / 180) / j.lambda;
+    Diffraction_Pattern p;
+    Sum_Pattern_Profile(j, r, p);
+    ASSERT_EQ(p.npts, 101);
+    const int end = tth < 40 ? 0 : 100;
+    for (int i = 0; i < p.npts; ++i) {
+      if (i == end) EXPECT_GT(p.ycalc[i], 0.0) << tth;
+      else EXPECT_EQ(p.ycalc[i], 0.0) << tth << " at " << i;
+    }
+  }
+}
