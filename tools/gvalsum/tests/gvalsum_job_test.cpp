@@ -163,3 +163,37 @@ TEST_F(GvalsumJob, ValsumRunsOnTheSavedJob) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GvalsumJob, ImportedCifBecomesAJobFile) {
+  write("x.cif",
+        "data_x\n"
+        "_cell_length_a 5.4625\n_cell_length_b 5.4625\n_cell_length_c 5.4625\n"
+        "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+        "_symmetry_space_group_name_H-M 'F m -3 m'\n"
+        "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+        "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
+        "Ca1 Ca2+ 0 0 0 0.006\nF1 F1- 0.25 0.25 0.25 0.009\n");
+  Gvalsum_Job job;
+  ASSERT_EQ(gvalsum::Import_CIF_To_Kxf(job, "x.cif"), "");
+  EXPECT_EQ(job.code, "x_kxf");
+  EXPECT_EQ(job.file_path, "x_kxf");
+  const std::string text = slurp(dir_ / "x_kxf.kxf");
+  EXPECT_EQ(text.rfind("Title   KXF-file imported from CIF-file:x.cif\n", 0), 0u);
+  EXPECT_NE(text.find("\nDISTANCE\nDMAX   3.200  0.000\n"), std::string::npos);
+
+  Gvalsum_Job back;
+  back.file_path = job.file_path;
+  back.code = job.code;
+  ASSERT_EQ(gvalsum::Read_Valsum_Kxf(back), "");
+  EXPECT_EQ(back.atom_count, 2);
+  EXPECT_EQ(back.distances, 1);
+  EXPECT_EQ(back.dmax_text, " 3.200 0.000");
+
+  Gvalsum_Job bad;
+  EXPECT_NE(gvalsum::Import_CIF_To_Kxf(bad, "missing.cif"), "");
+  EXPECT_EQ(bad.code, "missing");  // stays as derived
+}
+
+}  // namespace
