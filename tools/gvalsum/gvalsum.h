@@ -37,6 +37,10 @@ void Reset_Gvalsum_Job(Gvalsum_Job& job);
 // separator.
 void Set_Names_From_File(Gvalsum_Job& job, const std::string& name, char separator = '/');
 
+// File path and code from the command-line argument: the file path is the text before the first
+// "." of the file's name (an argument without one is ignored), the code its part after the last separator.
+void Get_Gvalsum_Argument(Gvalsum_Job& job, const std::string& argument, char separator = '/');
+
 // Reads CODE.kxf in the current folder into the job; the existence test uses the file path.
 // Returns the message to show ("" when none).
 std::string Read_Valsum_Kxf(Gvalsum_Job& job);

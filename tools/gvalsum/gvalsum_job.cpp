@@ -68,6 +68,19 @@ void Set_Names_From_File(Gvalsum_Job& job, const std::string& name, char separat
   job.code = sep == std::string::npos ? job.file_path : job.file_path.substr(sep + 1);
 }
 
+void Get_Gvalsum_Argument(Gvalsum_Job& job, const std::string& argument, char separator) {
+  job.argument = argument.substr(0, std::min<std::size_t>(argument.size(), 250));
+  job.file_path.clear();
+  job.code.clear();
+  // The first "." of the file's own name: a dotted folder name does not cut the path.
+  const auto last_sep = job.argument.rfind(separator);
+  const auto dot = job.argument.find('.', last_sep == std::string::npos ? 0 : last_sep + 1);
+  if (dot == std::string::npos) return;
+  job.file_path = job.argument.substr(0, dot);
+  const auto sep = job.file_path.rfind(separator);
+  job.code = sep == std::string::npos ? job.file_path : job.file_path.substr(sep + 1);
+}
+
 std::string Read_Valsum_Kxf(Gvalsum_Job& job) {
   if (rtrim(job.file_path).empty()) return {};
   if (!platform::file_exists(rtrim(job.file_path) + ".kxf"))
