@@ -1,0 +1,206 @@
+// The control file of a data-reduction run: reader and writer of the front-end.
+#include "tools/gsorvik/gsorvik.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/core/environment.h"
+#include "text/ksx_string_utilities.h"
+
+namespace gsorvik {
+namespace {
+
+std::string rtrim(const std::string& s) {
+  const auto e = s.find_last_not_of(' ');
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+std::string ltrim(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t");
+  return b == std::string::npos ? std::string() : s.substr(b);
+}
+// Characters from column col (1-based) on.
+std::string from(const std::string& s, std::size_t col) { return s.size() >= col ? s.substr(col - 1) : std::string(); }
+
+// n numbers free-format (blanks or commas between them); false when one cannot be read.
+template <class T>
+bool read_n(const std::string& text, T* v, int n) {
+  std::string t = text;
+  for (char& c : t)
+    if (c == ',') c = ' ';
+  std::istringstream in(t);
+  for (int i = 0; i < n; ++i)
+    if (!(in >> v[i])) return false;
+  return true;
+}
+std::string after_blank(const std::string& line) {
+  const auto b = line.find(' ');
+  return b == std::string::npos ? std::string() : rtrim(ltrim(line.substr(b)));
+}
+std::string num(double v, int d) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%12.*f", d, v);
+  return buf;
+}
+std::string nine(const Mat9& m) {
+  std::string s;
+  for (float v : m) s += num(v, 4);
+  return s;
+}
+
+}  // namespace
+
+void Clear_Sorvik_Data(Sorvik_Input& in) {
+  const std::string file = in.file_name;
+  in = Sorvik_Input{};
+  in.file_name = file;
+}
+
+std::string Read_Sorvik_Red(Sorvik_Input& in) {
+  if (!platform::file_exists(in.file_name)) return "Cannot Found the Input Sorvik File!";
+  std::ifstream f(in.file_name);
+  if (!f) return "Open procedure was impossible for the Input Sorvik File!";
+  std::string raw;
+  while (std::getline(f, raw)) {
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    if (raw.size() > 132) raw.resize(132);
+    const std::string line = ltrim(raw);
+    if (line.empty() || line[0] == '!') continue;
+    const std::string key = KSX_String_Utilities::u_case(line.substr(0, std::min<std::size_t>(5, line.size())));
+    if (key == "TITLE") {
+      in.title = rtrim(ltrim(from(line, 6)));
+    } else if (key == "INPFI") {
+      in.reflection_file = after_blank(line);
+    } else if (key == "OUTFI") {
+      in.output_code = after_blank(line);
+    } else if (key == "KVEC " || (key == "KVEC" && line.size() == 4)) {
+      if (!read_n(from(line, 6), in.kvec.data(), 3)) return "Error reading the propagation vector!";
+      in.kvec_given = true;
+    } else if (key == "TRANS") {
+      in.trans_given = read_n(after_blank(line), in.trans.data(), 9);
+    } else if (key == "SCALE") {
+      in.scale_given = read_n(from(line, 7), &in.scale, 1);
+    } else if (key == "SPGR ") {
+      in.space_group = rtrim(ltrim(from(line, 6)));
+    } else if (key == "EPSIL") {
+      in.tol_given = read_n(from(line, 7), &in.tolerance, 1);
+    } else if (key == "NFRDL") {
+      in.friedel = false;
+    } else if (key == "CELL ") {
+      in.cell_given = read_n(from(line, 6), in.cell.data(), 6);
+    } else if (key == "WAVE ") {
+      in.wave_given = read_n(from(line, 6), &in.wavelength, 1);
+    } else if (key == "HKL_T") {
+      read_n(from(line, 6), &in.format_code, 1);
+    } else if (key == "WARN ") {
+      read_n(from(line, 7), &in.warn, 1);
+    } else if (key == "POWDE") {
+      in.powder = true;
+    } else if (key == "DOMAI") {
+      in.domain_average = true;
+    } else if (key == "TWIN " || (key == "TWIN" && line.size() == 4)) {
+      in.n_domains = 0;
+      std::string t;
+      while (std::getline(f, t)) {
+        if (!t.empty() && t.back() == '\r') t.pop_back();
+        if (t.size() > 132) t.resize(132);
+        t = ltrim(t);
+        if (t.empty() || t[0] == '!' || t[0] == '#') continue;
+        const std::string item = t.substr(0, std::min<std::size_t>(8, t.size()));
+        std::string value = from(t, 9);
+        const auto bang = value.find('!');
+        if (bang != std::string::npos) value.resize(bang);
+        value = rtrim(ltrim(value));
+        const std::string bad = "Error reading the TWIN law file, item: " + item;
+        if (item == "TWIN_nam") {
+          in.twin_name = rtrim(ltrim(from(t, 9)));
+        } else if (item == "TWIN_typ") {
+          int ty = 0;
+          if (!read_n(value, &ty, 1)) return bad;
+          if (ty < 1 || ty > 3) return "Illegal TWIN_typ: It should be 1,2 or 3!";
+          in.twin_type = ty;
+        } else if (item == "TWIN_trf") {
+          if (!read_n(value, in.ub_trf.data(), 9)) return bad;
+          in.ub_trf_given = true;
+        } else if (item == "TWIN_mat") {
+          if (in.n_domains >= 24) continue;  // room for 24 domains
+          if (!read_n(value, in.domains[in.n_domains].data(), 9)) return bad;
+          ++in.n_domains;
+        } else if (item == "TWIN_ubm") {
+          if (!read_n(value, in.ub.data(), 9)) return bad;
+          in.ub_given = true;
+        } else if (item == "TWIN_mac") {
+          in.diffractometer = value;
+        } else if (item == "TWIN_spg") {
+          in.domain_group = value;
+          in.domain_group_given = true;
+        } else if (item == "TWIN_end") {
+          break;
+        }
+      }
+      in.twin = true;
+    }
+  }
+  return {};
+}
+
+std::string Sorvik_Red_Text(const Sorvik_Input& in) {
+  std::string t;
+  auto put = [&t](const std::string& s) { t += s + "\n"; };
+  put("TITLE " + rtrim(in.title));
+  put("INPFIL " + rtrim(in.reflection_file));
+  put("OUTFIL " + rtrim(in.code));
+  if (in.cell_given) {
+    std::string c = "CELL ";
+    for (int i = 0; i < 6; ++i) c += num(in.cell[i], i < 3 ? 6 : 4);
+    put(rtrim(c));
+  }
+  if (!rtrim(in.space_group).empty()) put("SPGR " + rtrim(in.space_group));
+  if (in.wave_given) put("WAVE " + num(in.wavelength, 5));
+  char fc[16];
+  std::snprintf(fc, sizeof fc, "%4d", in.format_code);
+  put(std::string("HKL_T ") + fc);
+  if (in.trans_given) put("TRANSF " + nine(in.trans));
+  if (!in.friedel) put("NFRDL ");
+  if (in.scale_given) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%12.4G", in.scale);
+    put(std::string("SCALE ") + buf);
+  }
+  if (in.powder) put("POWDER ");
+  if (in.tol_given) put("EPSIL " + num(in.tolerance, 4));
+  if (in.kvec_given) put("KVEC " + num(in.kvec[0], 4) + num(in.kvec[1], 4) + num(in.kvec[2], 4));
+  if (in.domain_average) put("DOMAIN ");
+  if (in.twin) {
+    put("TWIN ");
+    put("TWIN_nam " + rtrim(in.twin_name));
+    std::snprintf(fc, sizeof fc, "%4d", in.twin_type);
+    put(std::string("TWIN_typ ") + fc);
+    if (in.ub_trf_given) put("TWIN_trf " + nine(in.ub_trf));
+    for (int n = 0; n < std::min(in.n_domains, 24); ++n) put("TWIN_mat " + nine(in.domains[n]));
+    if (in.ub_given) put("TWIN_ubm " + nine(in.ub));
+    put("TWIN_mac " + rtrim(in.diffractometer));
+    if (in.domain_group_given) put("TWIN_spg " + rtrim(in.domain_group));
+    put("TWIN_end ");
+  }
+  return t;
+}
+
+std::string Write_Sorvik_Red(const Sorvik_Input& in) {
+  if (!platform::write_text_file(in.file_name, Sorvik_Red_Text(in)))
+    return "Save procedure was impossible for the Input Sorvik File!";
+  return {};
+}
+
+std::string Run_Sorvik(const Sorvik_Input& in, const std::string& program) {
+  // sorvik takes the code of its control file (the name without its extension).
+  const auto dot = in.file_name.rfind('.');
+  platform::Process_Request req;
+  req.argv = {program, dot == std::string::npos ? in.file_name : in.file_name.substr(0, dot)};
+  req.hidden = true;
+  const platform::Process_Result r = platform::run_process(req);
+  return r.started ? std::string() : r.error;
+}
+
+}  // namespace gsorvik

@@ -1,0 +1,229 @@
+// Reading and writing the bond-valence job file, CIF import and the start of valsum.
+#include "tools/gvalsum/gvalsum.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "formats/ksx_structure_input.h"
+#include "platform/core/environment.h"
+#include "text/file_units.h"
+#include "text/ksx_string_utilities.h"
+
+namespace gvalsum {
+namespace {
+
+namespace si = KSX_Structure_Input;
+
+std::string rtrim(const std::string& s) {
+  const auto e = s.find_last_not_of(' ');
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+// The text from column col (1-based), left-adjusted, trailing blanks dropped, cut to width.
+std::string from_column(const std::string& line, std::size_t col, std::size_t width) {
+  if (line.size() < col) return {};
+  std::string s = line.substr(col - 1);
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  s = s.substr(b);
+  if (s.size() > width) s.resize(width);
+  return rtrim(s);
+}
+
+std::string padded(const std::string& s, std::size_t width) {
+  std::string r = s.substr(0, std::min(s.size(), width));
+  r.resize(width, ' ');
+  return r;
+}
+
+std::string fixed(double v, int w, int d) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%*.*f", w, d, v);
+  return buf;
+}
+
+// Reads n numbers free-format (blanks or commas between them); false when one is missing.
+bool read_numbers(const std::string& text, double* v, int n) {
+  std::string t = text;
+  for (char& c : t)
+    if (c == ',') c = ' ';
+  std::istringstream in(t);
+  for (int i = 0; i < n; ++i)
+    if (!(in >> v[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+void Reset_Gvalsum_Job(Gvalsum_Job& job) {
+  const int map = job.map;
+  job = Gvalsum_Job{};
+  job.map = map;
+}
+
+void Set_Names_From_File(Gvalsum_Job& job, const std::string& name, char separator) {
+  const auto dot = name.rfind('.');
+  job.file_path = dot == std::string::npos ? name : name.substr(0, dot);
+  const auto sep = job.file_path.rfind(separator);
+  job.code = sep == std::string::npos ? job.file_path : job.file_path.substr(sep + 1);
+}
+
+void Get_Gvalsum_Argument(Gvalsum_Job& job, const std::string& argument, char separator) {
+  job.argument = argument.substr(0, std::min<std::size_t>(argument.size(), 250));
+  job.file_path.clear();
+  job.code.clear();
+  // The first "." of the file's own name: a dotted folder name does not cut the path.
+  const auto last_sep = job.argument.rfind(separator);
+  const auto dot = job.argument.find('.', last_sep == std::string::npos ? 0 : last_sep + 1);
+  if (dot == std::string::npos) return;
+  job.file_path = job.argument.substr(0, dot);
+  const auto sep = job.file_path.rfind(separator);
+  job.code = sep == std::string::npos ? job.file_path : job.file_path.substr(sep + 1);
+}
+
+std::string Read_Valsum_Kxf(Gvalsum_Job& job) {
+  if (rtrim(job.file_path).empty()) return {};
+  if (!platform::file_exists(rtrim(job.file_path) + ".kxf"))
+    return "Operation Cancelled: File does not exist";
+
+  si::Cell_Type cell;
+  si::SpaceGroup_Type spg;
+  si::Xtal_Atom_List_Type atoms;
+  si::File_Lines_Type lines;
+  si::Init_Err_Input();
+  si::Read_Xtal_Structure_File(rtrim(job.code) + ".kxf", cell, spg, atoms, std::string("KXF"),
+                               std::nullopt, nullptr, &lines);
+  if (si::Input_Error || atoms.N_Atoms <= 0) {
+    job.atom_count = std::max(atoms.N_Atoms, 0);
+    job.atom_strings.assign(job.atom_count, std::string());
+    const std::string msg = rtrim(si::Input_Error_Text);
+    return msg.empty() ? "The number of atoms is zero!, Check the CIF file " : msg;
+  }
+
+  const int n_lines = std::min<int>(lines.N_Lines, static_cast<int>(lines.Line.size()));
+  std::vector<std::string> keys(n_lines);
+  int n_par = 0;
+  for (int i = 0; i < n_lines; ++i) {
+    keys[i] = KSX_String_Utilities::u_case(lines.Line[i]);
+    if (keys[i].size() > 132) keys[i].resize(132);
+    if (keys[i].compare(0, 4, "BVPA") == 0) ++n_par;
+  }
+  job.atom_count = atoms.N_Atoms;
+  job.atom_strings.assign(job.atom_count, std::string());
+  job.parameter_count = n_par;
+  job.parameter_strings.assign(n_par, std::string());
+
+  int ia = 0, ip = 0;
+  for (int i = 0; i < n_lines; ++i) {
+    const std::string& line = lines.Line[i];
+    const std::string& key = keys[i];
+    const std::string kw = padded(key, 4);
+    if (kw == "TITL") {
+      job.title = from_column(line, 6, 80);
+    } else if (kw == "CELL") {
+      job.cell = from_column(key, 5, 130);
+    } else if (kw == "SPGR") {
+      job.space_group = from_column(line, 6, 80);
+    } else if (kw == "ATOM") {
+      if (ia < job.atom_count) job.atom_strings[ia++] = from_column(line, 5, 130);
+    } else if (kw == "BVPA") {
+      const auto blank = key.find(' ');
+      job.parameter_strings[ip++] =
+          blank == std::string::npos ? std::string() : from_column(key, blank + 2, 80);
+    } else if (kw == "DMAX") {
+      double d[2];
+      if (!read_numbers(key.size() >= 5 ? key.substr(4) : std::string(), d, 2)) {
+        d[0] = 3.2;
+        d[1] = 0.0;
+      }
+      job.dmax_text = fixed(d[0], 6, 3) + fixed(d[1], 6, 3);
+    } else if (kw == "TOL ") {
+      double t;
+      if (!read_numbers(key.substr(3), &t, 1)) t = 20.0;
+      job.tolerance_text = fixed(t, 8, 3);
+    } else if (kw == "DIST") {
+      job.distances = 1;
+    } else if (kw == "REST") {
+      job.restraints = 1;
+    } else if (kw == "MAP ") {
+      job.map = 1;
+      job.map_text = from_column(line, 5, 130);
+    }
+  }
+  if (job.parameter_count != 0) job.parameters_given = 1;
+  return {};
+}
+
+std::string Valsum_Kxf_Text(const Gvalsum_Job& job) {
+  std::string t;
+  auto put = [&t](const std::string& s) { t += s + "\n"; };
+  put("Title " + rtrim(job.title));
+  put("!   Unit cell parameters:  a, b, c, Alpha, Beta, Gamma");
+  put("Cell  " + rtrim(job.cell));
+  put("!     Space Group");
+  put("Spgr  " + rtrim(job.space_group));
+  const int na = std::min<int>(job.atom_count, static_cast<int>(job.atom_strings.size()));
+  if (job.atom_count >= 1) {
+    put("!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]");
+    for (int i = 0; i < na; ++i) put("Atom " + rtrim(job.atom_strings[i]));
+  }
+  put("!   Valsum instructions ");
+  if (job.distances) put("DISTANCE ");
+  if (job.restraints) put("RESTRAINTS ");
+  if (job.map) put("MAP " + rtrim(job.map_text));
+  const int np = std::min<int>(job.parameter_count, static_cast<int>(job.parameter_strings.size()));
+  if (job.parameters_given && job.parameter_count >= 1)
+    for (int i = 0; i < np; ++i) put("BVPARM " + rtrim(job.parameter_strings[i]));
+  put("DMAX " + padded(job.dmax_text, 130));
+  put("TOL  " + padded(job.tolerance_text, 130));
+  return t;
+}
+
+std::string Write_Valsum_Kxf(const Gvalsum_Job& job) {
+  const std::string name = rtrim(job.code) + ".kxf";
+  if (!platform::write_text_file(name, Valsum_Kxf_Text(job)))
+    return " => Error writing file: " + name;
+  return {};
+}
+
+std::string Import_CIF_To_Kxf(Gvalsum_Job& job, const std::string& cif_name) {
+  Set_Names_From_File(job, cif_name);
+  si::Cell_Type cell;
+  si::SpaceGroup_Type spg;
+  si::Xtal_Atom_List_Type atoms;
+  si::Init_Err_Input();
+  const std::string code = rtrim(job.code);
+  si::Read_Xtal_Structure_File(code + ".cif", cell, spg, atoms, std::string("CIF"));
+  if (si::Input_Error || atoms.N_Atoms <= 0) {
+    const std::string msg = rtrim(si::Input_Error_Text);
+    return msg.empty() ? "The number of atoms is zero!, Check the CIF file " : msg;
+  }
+  job.atom_count = atoms.N_Atoms;
+  const std::string out = code + "_kxf.kxf";
+  int lun = 0;
+  KSX_String_Utilities::get_logunit(lun);
+  if (file_units::open(lun, out, file_units::Mode::Replace) != file_units::IO_OK)
+    return " => Error writing file: " + out + " (" + file_units::failure_reason() + ")";
+  file_units::write_line(lun, "Title   KXF-file imported from CIF-file:" + code + ".cif");
+  si::Write_KXF(lun, cell, spg, atoms);
+  file_units::write_line(lun, "DISTANCE");
+  file_units::write_line(lun, "DMAX   3.200  0.000");
+  if (file_units::close(lun) != file_units::IO_OK)
+    return " => Error writing file: " + out + " (" + file_units::failure_reason() + ")";
+  job.code = code + "_kxf";
+  job.file_path = job.code;
+  return {};
+}
+
+std::string Run_Valsum(const Gvalsum_Job& job, const std::string& program) {
+  std::string run_code = rtrim(job.code).empty() ? rtrim(job.file_path) : rtrim(job.code);
+  if (run_code.size() > 80) run_code.resize(80);
+  platform::Process_Request req;
+  req.argv = {program, run_code};
+  req.hidden = true;
+  req.wait = true;
+  const platform::Process_Result r = platform::run_process(req);
+  return r.started ? std::string() : r.error;
+}
+
+}  // namespace gvalsum

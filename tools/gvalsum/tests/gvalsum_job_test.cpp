@@ -1,0 +1,207 @@
+// The job file read and written by the bond-valence front-end, and a real valsum run on it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "formats/ksx_structure_input.h"
+#include "tools/gvalsum/gvalsum.h"
+
+namespace fs = std::filesystem;
+using gvalsum::Gvalsum_Job;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs each test in a fresh folder made current (the job file lives in the current folder).
+class GvalsumJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           ("gvalsum_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+  Gvalsum_Job read(const std::string& code, std::string* msg = nullptr) {
+    Gvalsum_Job job;
+    gvalsum::Set_Names_From_File(job, code + ".kxf");
+    const std::string m = gvalsum::Read_Valsum_Kxf(job);
+    if (msg) *msg = m;
+    return job;
+  }
+  fs::path old_, dir_;
+};
+
+const char* kStructure =
+    "CELL 5.4625 5.4625 5.4625 90 90 90\n"
+    "SPGR F m -3 m\n"
+    "ATOM  Ca1   Ca2+    0.00   0.00   0.00   0.50  0.0208333\n"
+    "ATOM  F1    F1-     0.25   0.25   0.25   0.70  0.0416667\n";
+
+TEST_F(GvalsumJob, ReadsKeywordsFromTheUpperCaseKeyLine) {
+  write("j.kxf", std::string("Title Fluorite test\n") + kStructure +
+                     "bvparm ca+2 f-1 1.842 0.37\n"
+                     " DISTANCE\n"   // not in column 1: not recognised
+                     "TOLERANCE 5\n" // no blank after TOL: not recognised
+                     "TOL 15\n"
+                     "DMAX 2.5\n"    // one number: both fall back
+                     "MAP\n"
+                     "RESTRAINTS\n");
+  std::string msg;
+  const Gvalsum_Job job = read("j", &msg);
+  EXPECT_EQ(msg, "");
+  EXPECT_EQ(job.title, "Fluorite test");
+  EXPECT_EQ(job.space_group, "F m -3 m");
+  EXPECT_EQ(job.cell, "5.4625 5.4625 5.4625 90 90 90");
+  ASSERT_EQ(job.atom_count, 2);
+  EXPECT_EQ(job.atom_strings[0], "Ca1   Ca2+    0.00   0.00   0.00   0.50  0.0208333");
+  ASSERT_EQ(job.parameter_count, 1);
+  EXPECT_EQ(job.parameters_given, 1);
+  EXPECT_EQ(job.parameter_strings[0], "CA+2 F-1 1.842 0.37");  // upper case from the key line
+  EXPECT_EQ(job.distances, 0);
+  EXPECT_EQ(job.restraints, 1);
+  EXPECT_EQ(job.tolerance_text, "  15.000");
+  EXPECT_EQ(job.dmax_text, " 3.200 0.000");
+  EXPECT_EQ(job.map, 1);
+  EXPECT_EQ(job.map_text, "");
+}
+
+TEST_F(GvalsumJob, WrittenJobReadsBackAndDropsUneditedInstructions) {
+  write("j.kxf", std::string("Title Fluorite\n") + kStructure +
+                     "DISTANCES\nVDIST\nMAP 16 16 16 F-1 3.0\nDMAX 3.0 2.8\nTOL 12\n");
+  Gvalsum_Job job = read("j");
+  job.code = "k";
+  ASSERT_EQ(gvalsum::Write_Valsum_Kxf(job), "");
+  const std::string text = slurp(dir_ / "k.kxf");
+  EXPECT_EQ(text.find("VDIST"), std::string::npos);
+  std::istringstream lines(text);
+  std::string line, last, before_last;
+  while (std::getline(lines, line)) {
+    before_last = last;
+    last = line;
+  }
+  EXPECT_EQ(before_last.size(), 135u);
+  EXPECT_EQ(last.size(), 135u);
+  EXPECT_EQ(before_last.substr(0, 17), "DMAX  3.000 2.800");
+  EXPECT_EQ(last.substr(0, 13), "TOL    12.000");
+
+  const Gvalsum_Job back = read("k");
+  EXPECT_EQ(back.title, job.title);
+  EXPECT_EQ(back.space_group, job.space_group);
+  EXPECT_EQ(back.cell, job.cell);
+  EXPECT_EQ(back.atom_strings, job.atom_strings);
+  EXPECT_EQ(back.distances, 1);
+  EXPECT_EQ(back.map, 1);
+  EXPECT_EQ(back.map_text, "16 16 16 F-1 3.0");
+  EXPECT_EQ(back.dmax_text, job.dmax_text);
+  EXPECT_EQ(back.tolerance_text, job.tolerance_text);
+
+  // The structure part is read by the library's own reader to the same structure.
+  KSX_Structure_Input::Cell_Type cell;
+  KSX_Structure_Input::SpaceGroup_Type spg;
+  KSX_Structure_Input::Xtal_Atom_List_Type atoms;
+  KSX_Structure_Input::Init_Err_Input();
+  KSX_Structure_Input::Read_Xtal_Structure_File("k.kxf", cell, spg, atoms, std::string("KXF"));
+  EXPECT_FALSE(KSX_Structure_Input::Input_Error) << KSX_Structure_Input::Input_Error_Text;
+  EXPECT_EQ(atoms.N_Atoms, 2);
+}
+
+TEST_F(GvalsumJob, NoAtomsWritesNoAtomLines) {
+  Gvalsum_Job job;
+  job.code = "e";
+  ASSERT_EQ(gvalsum::Write_Valsum_Kxf(job), "");
+  const std::string text = slurp(dir_ / "e.kxf");
+  EXPECT_EQ(text.find("Atom"), std::string::npos);
+  EXPECT_NE(text.find("!   Valsum instructions \n"), std::string::npos);
+}
+
+TEST_F(GvalsumJob, MissingFileAndNoAtomsAreReported) {
+  std::string msg;
+  read("none", &msg);
+  EXPECT_EQ(msg, "Operation Cancelled: File does not exist");
+  write("z.kxf", "Title empty\nCELL 5 5 5 90 90 90\nSPGR P 1\n");
+  const Gvalsum_Job job = read("z", &msg);
+  EXPECT_NE(msg, "");
+  EXPECT_EQ(job.atom_count, 0);
+}
+
+TEST_F(GvalsumJob, NamesFollowTheChosenFile) {
+  Gvalsum_Job job;
+  gvalsum::Set_Names_From_File(job, "/data/run.1/fluorite.kxf");
+  EXPECT_EQ(job.file_path, "/data/run.1/fluorite");
+  EXPECT_EQ(job.code, "fluorite");
+  // The command line takes the text before the first "." of the file's name (a dotted folder
+  // does not cut it); without one the argument is ignored.
+  gvalsum::Get_Gvalsum_Argument(job, "/data/run.1/fluorite.old.kxf");
+  EXPECT_EQ(job.file_path, "/data/run.1/fluorite");
+  EXPECT_EQ(job.code, "fluorite");
+  gvalsum::Get_Gvalsum_Argument(job, "fluorite");
+  EXPECT_EQ(job.file_path, "");
+  EXPECT_EQ(job.code, "");
+}
+
+// The front-end's job file is the one valsum reads: a saved job runs to the right sums.
+TEST_F(GvalsumJob, ValsumRunsOnTheSavedJob) {
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "valsum_fluorite" / "fluorite.kxf", dir_ / "fluorite.kxf");
+  Gvalsum_Job job = read("fluorite");
+  ASSERT_EQ(job.atom_count, 2);
+  job.code = "saved";
+  job.map = 0;
+  ASSERT_EQ(gvalsum::Write_Valsum_Kxf(job), "");
+  EXPECT_EQ(gvalsum::Run_Valsum(job, VALSUM_EXE), "");
+  const std::string bvs = slurp(dir_ / "saved.bvs");
+  ASSERT_FALSE(bvs.empty());
+  EXPECT_NE(bvs.find("1.94"), std::string::npos);
+  EXPECT_NE(bvs.find("2.365"), std::string::npos);  // the Ca-F distance of the listing
+  EXPECT_NE(gvalsum::Run_Valsum(job, "/nonexistent/valsum"), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GvalsumJob, ImportedCifBecomesAJobFile) {
+  write("x.cif",
+        "data_x\n"
+        "_cell_length_a 5.4625\n_cell_length_b 5.4625\n_cell_length_c 5.4625\n"
+        "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+        "_symmetry_space_group_name_H-M 'F m -3 m'\n"
+        "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+        "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
+        "Ca1 Ca2+ 0 0 0 0.006\nF1 F1- 0.25 0.25 0.25 0.009\n");
+  Gvalsum_Job job;
+  ASSERT_EQ(gvalsum::Import_CIF_To_Kxf(job, "x.cif"), "");
+  EXPECT_EQ(job.code, "x_kxf");
+  EXPECT_EQ(job.file_path, "x_kxf");
+  const std::string text = slurp(dir_ / "x_kxf.kxf");
+  EXPECT_EQ(text.rfind("Title   KXF-file imported from CIF-file:x.cif\n", 0), 0u);
+  EXPECT_NE(text.find("\nDISTANCE\nDMAX   3.200  0.000\n"), std::string::npos);
+
+  Gvalsum_Job back;
+  back.file_path = job.file_path;
+  back.code = job.code;
+  ASSERT_EQ(gvalsum::Read_Valsum_Kxf(back), "");
+  EXPECT_EQ(back.atom_count, 2);
+  EXPECT_EQ(back.distances, 1);
+  EXPECT_EQ(back.dmax_text, " 3.200 0.000");
+
+  Gvalsum_Job bad;
+  EXPECT_NE(gvalsum::Import_CIF_To_Kxf(bad, "missing.cif"), "");
+  EXPECT_EQ(bad.code, "missing");  // stays as derived
+}
+
+}  // namespace
