@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -274,6 +275,69 @@ TEST_F(SelvaneRun, FreeAndCifFormsReadTheSameList) {
   EXPECT_EQ(L.count, 2);  // the 0 0 0 line ends the list and is not kept
   EXPECT_DOUBLE_EQ(L.intensity[1], 20.0);
   EXPECT_DOUBLE_EQ(L.max_intensity, 20.0);
+}
+
+TEST_F(SelvaneRun, PowderRankingByDistinctPositions) {
+  Recorder rec;
+  auto& S = Selvane::Selvane_Settings;
+  const double a = 4.0, lambda = 1.5406, tmax = 100.0;
+  S.powder = true;
+  S.crystal_system = 'C';
+  S.reflection_file = "bcc.int";
+  S.max_angle = tmax;
+  S.dfwhm = 1.5;
+  S.wavelength = lambda;
+  S.cell = {a, a, a, 90, 90, 90};
+  const double smax = std::sin(tmax / 2 * M_PI / 180) / lambda;
+  // Distinct h^2+k^2+l^2 in 0.01 <= sqrt(N)/(2a) <= smax, for all hkl and for h+k+l even.
+  auto positions = [&](bool body_centred) {
+    std::vector<int> ns;
+    for (int n = 1; n < 400; ++n) {
+      double st = std::sqrt(double(n)) / (2 * a);
+      if (st < 0.01 || st > smax) continue;
+      bool found = false;
+      for (int h = 0; h * h <= n && !found; ++h)
+        for (int k = 0; h * h + k * k <= n && !found; ++k) {
+          int l2 = n - h * h - k * k, l = int(std::lround(std::sqrt(double(l2))));
+          if (l * l == l2 && (!body_centred || (h + k + l) % 2 == 0)) found = true;
+        }
+      if (found) ns.push_back(n);
+    }
+    return ns;
+  };
+  auto bcc = positions(true);
+  const double merit_i = double(positions(false).size()) / double(bcc.size());
+  {
+    std::ofstream out("bcc.int");
+    out << "Pattern Lambda: 1.5406\n" << bcc.size() << "\n";
+    for (int n : bcc) {
+      int hkl[3] = {0, 0, 0};
+      bool done = false;
+      for (int h = 0; h * h <= n && !done; ++h)
+        for (int k = 0; h * h + k * k <= n && !done; ++k) {
+          int l2 = n - h * h - k * k, l = int(std::lround(std::sqrt(double(l2))));
+          if (l * l == l2 && (h + k + l) % 2 == 0) hkl[0] = h, hkl[1] = k, hkl[2] = l, done = true;
+        }
+      double tt = 2 * std::asin(std::sqrt(double(n)) / (2 * a) * lambda) * 180 / M_PI;
+      out << hkl[0] << ' ' << hkl[1] << ' ' << hkl[2] << " 1 100. 1. " << tt << " 0.05\n";
+    }
+  }
+  ASSERT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Done);
+  ASSERT_FALSE(Selvane::Last_Listed.empty());
+  bool found = false;
+  for (auto& g : Selvane::Last_Listed)
+    if (g.number == 229) {
+      found = true;
+      EXPECT_NEAR(g.merit, merit_i, 1e-9);
+    }
+  EXPECT_TRUE(found);
+  EXPECT_GE(Selvane::Last_Listed.front().merit, merit_i - 1e-9);
+  EXPECT_NEAR(Selvane::Last_Listed.back().merit, 1.0, 1e-9);
+  for (size_t i = 1; i < Selvane::Last_Listed.size(); ++i)
+    EXPECT_GE(Selvane::Last_Listed[i - 1].merit, Selvane::Last_Listed[i].merit - 1e-12);
+  auto rep = lines("job.spg");
+  EXPECT_TRUE(has(rep, "Hall Symbol         Merit "));
+  EXPECT_TRUE(has(rep, "  Good?"));
 }
 
 }  // namespace
