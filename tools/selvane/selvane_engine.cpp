@@ -219,6 +219,37 @@ void Read_Selvane_Kxf() {
   if (p != std::string::npos) S.reflection_file = S.reflection_file.substr(p + 1);
 }
 
+std::string Read_CIF_Header_Items(const std::string& filename, const std::string& mode) {
+  std::ifstream in(filename);
+  const std::string m = lower(mode);
+  const std::string item = m == "symmetry" ? "_symmetry_cell_setting" : "_diffrn_radiation_wavelength";
+  std::string line, value;
+  bool found_line = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = trim(line.substr(0, 256));
+    if (line.compare(0, item.size(), item) == 0) {
+      found_line = true;
+      value = trim(line.substr(item.size()).substr(0, 64));
+      break;
+    }
+  }
+  if (!value.empty() && value[0] == '?') value.clear();
+  if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
+    value = value.substr(1, value.size() - 2);
+  if (m != "symmetry" && value.empty() && found_line) {
+    // The wavelength in a loop: its identifier on the next line, then a data line.
+    if (std::getline(in, line)) {
+      line = lower(trim(line.substr(0, 64)));
+      if (line.compare(0, 31, "_diffrn_radiation_wavelength_id") == 0 && std::getline(in, line)) {
+        auto w = words(line);
+        if (!w.empty()) value = w[0];
+      }
+    }
+  }
+  return value;
+}
+
 bool Read_Reflections(const std::string& filename, Reflection_List& L) {
   const auto& S = Selvane_Settings;
   L = Reflection_List{};

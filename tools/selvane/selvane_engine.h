@@ -61,6 +61,11 @@ void Read_Selvane_Kxf();
 // (the error box has been shown).
 bool Read_Reflections(const std::string& filename, Reflection_List& list);
 
+// Looks up one CIF header item from the start of the file: mode "symmetry" the cell setting,
+// "wave" the wavelength (also from a loop of the wavelength and its identifier). Blank when the
+// item is missing, blank or "?".
+std::string Read_CIF_Header_Items(const std::string& filename, const std::string& mode);
+
 // Outcome of a selection run.
 enum class Run_Outcome { Done, Missing_File, Too_Few_Reflections, Bad_Count, Write_Error };
 

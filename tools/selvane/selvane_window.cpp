@@ -1,12 +1,16 @@
 #include "selvane_window.h"
 
 #include <cstdio>
+#include <cctype>
+#include <fstream>
 #include <sstream>
 
 #include "platform/core/environment.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "selvane_engine.h"
+#include "formats/ksx_structure_input.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
 #include "symmetry/ksx_symmetry_tables.h"
 #include "text/window/ksx_message_window.h"
 
@@ -36,6 +40,120 @@ void wire_messages() {
     if (style >= 0) MW::Append_Info_Window(m, style);
     else MW::Append_Info_Window(m);
   };
+}
+
+int system_entry(const std::string& name) {
+  static const char* names[] = {"Mon", "Ort", "Tet", "Rho", "Hex", "Cub"};
+  for (int i = 0; i < 6; ++i)
+    if (name.compare(0, 3, names[i]) == 0) return i + 1;
+  return 0;
+}
+
+// The file selector and what the chosen reflection file tells about the job.
+void Browse() {
+  auto& S = Selvane_Settings;
+  std::string name;
+  PK::WSelectFile("Reflections File|*.hkl;*.cif|", 168, name, "Load Reflections File");
+  if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || name.empty()) return;
+  name = name.substr(0, 150);
+  PK::WDialogPutString(1002, name);
+  auto p = name.find_last_of(S.separator);
+  if (p != std::string::npos) PK::IOsDirChange(name.substr(0, p + 1));
+  std::string base = p == std::string::npos ? name : name.substr(p + 1);
+  S.reflection_file = base.substr(base.find_first_not_of(' ') == std::string::npos ? 0 : base.find_first_not_of(' '));
+  std::string low = name;
+  for (auto& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto dot = low.find_last_of('.');
+  S.cif = dot != std::string::npos && low.substr(dot) == ".cif";
+  std::string code;
+  PK::WDialogGetString(1008, code);
+  if (code.find_first_not_of(' ') == std::string::npos) {
+    std::string lb = p == std::string::npos ? low : low.substr(p + 1);
+    auto d = lb.find('.');
+    S.code = d == std::string::npos ? "" : lb.substr(0, d);
+    PK::WDialogPutString(1008, S.code);
+  }
+  if (S.cif) {
+    S.powder = false;
+    PK::WDialogPutOption(1024, 3);
+    KSX_Structure_Input::Cell_Type cell;
+    KSX_Structure_Input::SpaceGroup_Type g;
+    KSX_Structure_Input::Xtal_Atom_List_Type atoms;
+    KSX_Structure_Input::Read_Xtal_Structure_File(name, cell, g, atoms, "CIF");
+    std::string t;
+    for (int i = 0; i < 3; ++i) t += "  " + fixed("%15.5f", cell.cell_len[i]);
+    for (int i = 0; i < 3; ++i) t += "  " + fixed("%8.4f", cell.cell_ang[i]);
+    PK::WDialogPutString(1020, t);
+    int entry = system_entry(g.Crystal_System);
+    if (!entry) {
+      const std::string v = Read_CIF_Header_Items(name, "symmetry");
+      static const std::pair<const char*, int> settings[] = {
+          {"monoclinic", 1}, {"orthorhombic", 2}, {"tetragonal", 3}, {"rhomboedric", 4},
+          {"trigonalh", 4}, {"trigonal", 4}, {"rhombohedral", 4}, {"hexagonal", 5}, {"cubic", 6}};
+      for (auto& [n, e] : settings)
+        if (v == n) entry = e;
+    }
+    if (entry) PK::WDialogPutOption(1005, entry);
+    const std::string w = Read_CIF_Header_Items(name, "wave");
+    if (!w.empty()) {
+      // A text that is not a number keeps the previous wavelength.
+      try {
+        S.wavelength = std::stod(w);
+      } catch (...) {
+      }
+    }
+    PK::WDialogPutString(1022, fixed("%12.5f", S.wavelength));
+    return;
+  }
+  std::ifstream in(name);
+  std::string line;
+  if (!std::getline(in, line)) return;
+  line = line.substr(0, 150);
+  if (line.find("Pattern") != std::string::npos) {
+    S.powder = true;
+    PK::WDialogPutOption(1024, 4);
+    set_states(true);
+    PK::WDialogPutReal(1010, S.max_angle);
+    PK::WDialogPutReal(1015, S.dfwhm);
+  } else {
+    S.powder = false;
+    PK::WDialogPutOption(1024, 1);
+    set_states(false);
+    PK::WDialogPutReal(1027, S.n_sigma);
+  }
+  PK::WDialogPutReal(1012, S.threshold);
+  auto lp = line.find("Lambda:");
+  if (lp != std::string::npos) {
+    line = line.substr(lp + 7);
+    std::istringstream num(line);
+    double v;
+    if (num >> v) {
+      S.wavelength = v;
+      PK::WDialogPutReal(1022, S.wavelength);
+    }
+  }
+  auto cp = line.find("CELL:");
+  if (cp != std::string::npos) {
+    std::string c = line.substr(cp + 5);
+    auto b = c.find_first_not_of(' ');
+    PK::WDialogPutString(1020, b == std::string::npos ? "" : c.substr(b));
+  }
+  if (!std::getline(in, line)) return;
+  auto sp = line.find("SPGr:");
+  if (sp == std::string::npos) return;
+  std::string sym = line.substr(sp + 5);
+  sym = sym.substr(std::min(sym.size(), sym.find_first_not_of(' ')));
+  auto arrow = sym.find("<-");
+  if (arrow == std::string::npos) return;
+  sym = sym.substr(0, arrow);
+  auto e = sym.find_last_not_of(' ');
+  if (e == std::string::npos) return;
+  sym = sym.substr(0, e + 1);
+  KSX_Symmetry_Tables::set_spgr_info();
+  KSX_Crystallographic_Symmetry::SpaceGroup_Type g;
+  KSX_Crystallographic_Symmetry::init_err_symm();
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup(sym, g);
+  if (int entry = system_entry(g.Crystal_System)) PK::WDialogPutOption(1005, entry);
 }
 
 }  // namespace
@@ -185,6 +303,8 @@ bool Selvane_Dialog() {
         const std::string sep(1, S.separator);
         PK::WHelpFile(S.system_tag == "WIND" ? root + sep + "Help" + sep + "selvane.chm"
                                              : root + sep + "Html" + sep + "selvane.html");
+      } else if (m.value == 1003) {
+        Browse();
       } else if (m.value == 1028) {
         Read_Selvane_Dialog();
         if (S.error == 0 && Select_Space_Groups() == Run_Outcome::Too_Few_Reflections) {

@@ -148,4 +148,37 @@ TEST_F(SelvaneDialog, MissingSelectionFileStopsAtOnce) {
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error opening the file: absent.kxf"});
 }
 
+TEST_F(SelvaneDialog, BrowseTakesTheFormCellWavelengthAndSystemFromTheFile) {
+  std::ofstream(dir / "pow.hkl") << "Pattern of x Lambda: 1.5406 CELL: 5.1 5.1 7 90 90 90\n"
+                                    "SPGr: P 4/m m m <- from the run\n";
+  start(Script{}.push(102, 1003).file((dir / "pow.hkl").string()));
+  ASSERT_TRUE(Selvane::Selvane_Dialog());
+  int opt = 0;
+  PK::WDialogGetOption(1024, opt);
+  EXPECT_EQ(opt, 4);
+  EXPECT_TRUE(Selvane::Selvane_Settings.powder);
+  EXPECT_DOUBLE_EQ(Selvane::Selvane_Settings.wavelength, 1.5406);
+  EXPECT_EQ(text(1020), "5.1 5.1 7 90 90 90");
+  EXPECT_EQ(text(1008), "pow");
+  EXPECT_EQ(Selvane::Selvane_Settings.reflection_file, "pow.hkl");
+  PK::WDialogGetOption(1005, opt);
+  EXPECT_EQ(opt, 3);
+  EXPECT_EQ(state(1010), 1);
+
+  // A CIF named in capitals; the system from its cell setting, the wavelength from a loop.
+  std::ofstream(dir / "X.CIF") << "data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+                                  "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                                  "_symmetry_cell_setting 'orthorhombic'\nloop_\n_diffrn_radiation_wavelength\n"
+                                  "_diffrn_radiation_wavelength_id\n0.71073 1\n";
+  start(Script{}.push(102, 1003).file((dir / "X.CIF").string()));
+  ASSERT_TRUE(Selvane::Selvane_Dialog());
+  EXPECT_TRUE(Selvane::Selvane_Settings.cif);
+  PK::WDialogGetOption(1024, opt);
+  EXPECT_EQ(opt, 3);
+  PK::WDialogGetOption(1005, opt);
+  EXPECT_EQ(opt, 2);
+  EXPECT_NEAR(Selvane::Selvane_Settings.wavelength, 0.71073, 1e-12);
+  EXPECT_EQ(Selvane::Read_CIF_Header_Items((dir / "X.CIF").string(), "SYMMETRY"), "orthorhombic");
+}
+
 }  // namespace
