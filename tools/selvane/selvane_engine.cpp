@@ -336,6 +336,11 @@ Run_Outcome Select_Space_Groups() {
     error_box("Sorry, not found the reflection file " + trim(file));
     return Run_Outcome::Missing_File;
   }
+  // The powder ranking needs sin(theta)/lambda: a run without a wavelength is refused.
+  if (S.powder && !(S.wavelength > 0.0)) {
+    error_box("A powder run needs a positive wavelength (Lambda)!");
+    return Run_Outcome::No_Wavelength;
+  }
   // The report is built in memory and written to a temporary file renamed into place.
   std::vector<std::string> rep;
   const std::string report = trim(S.code) + ".spg";

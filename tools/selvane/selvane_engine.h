@@ -67,7 +67,7 @@ bool Read_Reflections(const std::string& filename, Reflection_List& list);
 std::string Read_CIF_Header_Items(const std::string& filename, const std::string& mode);
 
 // Outcome of a selection run.
-enum class Run_Outcome { Done, Missing_File, Too_Few_Reflections, Bad_Count, Write_Error };
+enum class Run_Outcome { Done, Missing_File, Too_Few_Reflections, Bad_Count, Write_Error, No_Wavelength };
 
 // The selection run on Selvane_Settings: writes code.spg and the information window lines.
 // Too_Few_Reflections means the stop box was shown and the program must end.

@@ -199,6 +199,7 @@ TEST_F(SelvaneRun, PowderListStopsAtTheAngleLimit) {
   S.powder = true;
   S.reflection_file = "pow.int";
   S.max_angle = 20.0;
+  S.wavelength = 1.5406;
   write("pow.int", "Pattern Lambda: 1.5406\n5\n1 0 0 1 10. 1. 10. 0.1\n1 1 0 1 20. 1. 15. 0.1\n"
                    "1 1 1 1 999. 1. 30. 0.1\n2 0 0 1 5. 1. 35. 0.1\n2 1 0 1 5. 1. 40. 0.1\n");
   EXPECT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Too_Few_Reflections);
@@ -208,6 +209,14 @@ TEST_F(SelvaneRun, PowderListStopsAtTheAngleLimit) {
   EXPECT_TRUE(has(rep, "       1   0   0     10.0000"));
   EXPECT_FALSE(has(rep, "       1   1   0"));
   EXPECT_TRUE(has(rep, "                Maximum angle       :  20.0000"));
+  // Without a wavelength the run is refused before anything is read or written.
+  fs::remove("job.spg");
+  S.wavelength = 0.0;
+  rec.errors.clear();
+  EXPECT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::No_Wavelength);
+  EXPECT_EQ(rec.errors.size(), 1u);
+  EXPECT_FALSE(fs::exists("job.spg"));
+  S.wavelength = 1.5406;
   // A count below 5: error box and an empty report.
   write("pow.int", "Pattern\n4\n");
   rec.errors.clear();
