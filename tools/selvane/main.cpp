@@ -1,0 +1,17 @@
+// selvane: proposes the space groups that agree with a measured list of reflections.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/core/resources.h"
+#include "platform/qt/qt_backend.h"
+#include "selvane_window.h"
+
+int main(int argc, char** argv) {
+  platform::use_qt_backend(argc, argv);
+  if (!platform::load_program_resources("selvane.res")) {
+    std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());
+    return 1;
+  }
+  return Selvane::Main_Selvane(std::vector<std::string>(argv + 1, argv + argc));
+}

@@ -1,0 +1,573 @@
+#include "selvane_engine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "math/ksx_math_general.h"
+#include "reflections/ksx_reflections_utilities.h"
+#include "symmetry/ksx_crystal_metrics.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "symmetry/ksx_symmetry_tables.h"
+
+namespace Selvane {
+namespace {
+
+namespace CS = KSX_Crystallographic_Symmetry;
+namespace RU = KSX_Reflections_Utilities;
+namespace ST = KSX_Symmetry_Tables;
+
+std::string trim(const std::string& s) {
+  auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  auto e = s.find_last_not_of(' ');
+  return s.substr(b, e - b + 1);
+}
+std::string rtrim(const std::string& s) {
+  auto e = s.find_last_not_of(' ');
+  return e == std::string::npos ? "" : s.substr(0, e + 1);
+}
+std::string col(const std::string& s, size_t from, size_t to) {  // 1-based, inclusive
+  if (s.size() < from) return "";
+  return s.substr(from - 1, std::min(to, s.size()) - from + 1);
+}
+std::string fmt(const char* f, double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, f, v);
+  return b;
+}
+std::string ifmt(int w, int v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%*d", w, v);
+  return b;
+}
+void error_box(const std::string& m) {
+  if (Messages.error_box) Messages.error_box(m);
+}
+void stop_box(const std::string& m) {
+  if (Messages.stop_box) Messages.stop_box(m);
+}
+void info(const std::string& m, int style = -1) {
+  if (Messages.info_line) Messages.info_line(rtrim(m), style);
+}
+// Free-format words of a line (blanks or commas separate them).
+std::vector<std::string> words(const std::string& line) {
+  std::string s = line;
+  std::replace(s.begin(), s.end(), ',', ' ');
+  std::istringstream in(s);
+  std::vector<std::string> w;
+  for (std::string t; in >> t;) w.push_back(t);
+  return w;
+}
+bool to_real(const std::string& t, double& v) {
+  try {
+    size_t n = 0;
+    v = std::stod(t, &n);
+    return n == t.size();
+  } catch (...) {
+    return false;
+  }
+}
+bool to_int(const std::string& t, int& v) {
+  try {
+    size_t n = 0;
+    v = std::stoi(t, &n);
+    return n == t.size();
+  } catch (...) {
+    return false;
+  }
+}
+// A fixed-width real field; a field without "." has d implied decimals. Blank reads as 0.
+bool field_real(const std::string& f, int d, double& v) {
+  std::string t = trim(f);
+  if (t.empty()) {
+    v = 0.0;
+    return true;
+  }
+  if (!to_real(t, v)) return false;
+  if (t.find_first_of(".eEdD") == std::string::npos) v /= std::pow(10.0, d);
+  return true;
+}
+bool field_int(const std::string& f, int& v) {
+  std::string t = trim(f);
+  if (t.empty()) {
+    v = 0;
+    return true;
+  }
+  return to_int(t, v);
+}
+// Reads a record of n free-format values, continuing onto further lines as needed.
+bool free_record(std::istream& in, size_t n, std::vector<std::string>& out) {
+  out.clear();
+  std::string line;
+  while (out.size() < n) {
+    if (!std::getline(in, line)) return false;
+    for (auto& w : words(line)) out.push_back(w);
+  }
+  return true;
+}
+std::string upper(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+char first_nonblank(const std::string& s) {
+  auto p = s.find_first_not_of(' ');
+  return p == std::string::npos ? ' ' : s[p];
+}
+
+void keep(Reflection_List& L, std::array<int, 3> h, double I, double s, double tt = 0,
+          double fw = 0) {
+  L.hkl.push_back(h);
+  L.intensity.push_back(I);
+  L.sigma.push_back(s);
+  L.two_theta.push_back(tt);
+  L.fwhm.push_back(fw);
+  L.good.push_back(0);
+  L.count++;
+  L.max_intensity = std::max(L.max_intensity, I);
+}
+
+// Leaves the stream at the first line after the header block of the reflection loop.
+void cif_reflection_items(std::ifstream& in, bool& cosines) {
+  cosines = false;
+  std::string line;
+  bool found = false;
+  while (std::getline(in, line))
+    if (line.rfind("_refln_F_squared_sigma", 0) == 0) {
+      found = true;
+      break;
+    }
+  if (!found) return;  // every line consumed: empty list
+  std::streampos pos = in.tellg();
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] != '_') {
+      in.clear();
+      in.seekg(pos);
+      return;
+    }
+    std::string t = rtrim(line);
+    if (t == "_refln_nonius_diffracted_cos_cstar" || t == "_nonius_refln_diffracted_cos_cstar")
+      cosines = true;
+    pos = in.tellg();
+  }
+}
+
+}  // namespace
+
+void Read_Selvane_Kxf() {
+  auto& S = Selvane_Settings;
+  std::ifstream in(S.argument);
+  if (!std::filesystem::exists(S.argument) || !in) {
+    error_box("Error opening the file: " + trim(S.argument));
+    S.error = 1;
+    return;
+  }
+  std::string line;
+  auto real_after = [&](double& v) {
+    auto w = words(col(line, 5, 132));
+    double x;
+    if (!w.empty() && to_real(w[0], x)) v = x;
+  };
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = line.substr(0, 132);
+    std::string key = upper(col(line, 1, 4));
+    if (key == "TITL") S.title = trim(col(line, 6, 132)).substr(0, 80);
+    else if (key == "FILE") S.reflection_file = trim(col(line, 6, 132));
+    else if (key == "SYST") S.crystal_system = first_nonblank(col(line, 5, 132));
+    else if (key == "CENT") S.centred_answer = first_nonblank(col(line, 5, 132));
+    else if (key == "THRE") real_after(S.threshold);
+    else if (key == "NSIG") real_after(S.n_sigma);
+    else if (key == "HKL_") {
+      auto w = words(col(line, 6, 132));
+      int f;
+      if (!w.empty() && to_int(w[0], f)) S.format = f;
+    } else if (key == "LAMB" || key == "WAVE") real_after(S.wavelength);
+    else if (key == "CELL") {
+      auto w = words(col(line, 5, 132));
+      for (size_t i = 0; i < 6 && i < w.size(); ++i) to_real(w[i], S.cell[i]);
+    } else if (key == "POWD") S.powder = true;
+    else if (key == "ANGM") real_after(S.max_angle);
+    else if (key == "DFWH") real_after(S.dfwhm);
+  }
+  if (S.crystal_system == ' ') {
+    stop_box("Crystallographic system was undefined!");
+    S.error = 1;
+    return;
+  }
+  S.crystal_system = static_cast<char>(std::toupper(static_cast<unsigned char>(S.crystal_system)));
+  if (std::string("MOTRHC").find(S.crystal_system) == std::string::npos) {
+    stop_box(std::string("Illegal crystal system: ") + S.crystal_system);
+    S.error = 1;
+    return;
+  }
+  char c = S.centred_answer == ' ' ? 'Y'
+                                   : static_cast<char>(std::toupper(
+                                         static_cast<unsigned char>(S.centred_answer)));
+  if (c == 'N') S.test_centred = false;
+  if (c != 'Y' && c != 'N') c = 'Y';
+  S.centred_answer = c;
+  auto p = S.reflection_file.find_last_of(S.separator);
+  if (p != std::string::npos) S.reflection_file = S.reflection_file.substr(p + 1);
+}
+
+std::string Read_CIF_Header_Items(const std::string& filename, const std::string& mode) {
+  std::ifstream in(filename);
+  const std::string m = lower(mode);
+  const std::string item = m == "symmetry" ? "_symmetry_cell_setting" : "_diffrn_radiation_wavelength";
+  std::string line, value;
+  bool found_line = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = trim(line.substr(0, 256));
+    if (line.compare(0, item.size(), item) == 0) {
+      found_line = true;
+      value = trim(line.substr(item.size()).substr(0, 64));
+      break;
+    }
+  }
+  if (!value.empty() && value[0] == '?') value.clear();
+  if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
+    value = value.substr(1, value.size() - 2);
+  if (m != "symmetry" && value.empty() && found_line) {
+    // The wavelength in a loop: its identifier on the next line, then a data line.
+    if (std::getline(in, line)) {
+      line = lower(trim(line.substr(0, 64)));
+      if (line.compare(0, 31, "_diffrn_radiation_wavelength_id") == 0 && std::getline(in, line)) {
+        auto w = words(line);
+        if (!w.empty()) value = w[0];
+      }
+    }
+  }
+  return value;
+}
+
+bool Read_Reflections(const std::string& filename, Reflection_List& L) {
+  const auto& S = Selvane_Settings;
+  L = Reflection_List{};
+  std::ifstream in(filename);
+  int n = 0;
+  for (std::string l; std::getline(in, l);) ++n;
+  L.capacity = std::max(n + 1, 100);
+  in.clear();
+  in.seekg(0);
+  std::string line;
+  if (S.powder) {
+    std::getline(in, line);  // title
+    int N = 0;
+    std::vector<std::string> w;
+    if (!std::getline(in, line) || (w = words(line)).empty() || !to_int(w[0], N)) {
+      error_box("Error reading the number of reflections in file " + trim(filename));
+      return false;
+    }
+    if (N < 5) {
+      error_box("The number of reflections read " + ifmt(2, N) + " is too low!");
+      return false;
+    }
+    for (int i = 0; i < N; ++i) {
+      std::vector<std::string> r;
+      if (!free_record(in, 8, r)) break;
+      std::array<int, 4> h{};
+      std::array<double, 4> v{};
+      bool ok = true;
+      for (int j = 0; j < 4; ++j) ok = ok && to_int(r[j], h[j]);
+      for (int j = 0; j < 4; ++j) ok = ok && to_real(r[4 + j], v[j]);
+      if (!ok) break;
+      L.max_intensity = std::max(L.max_intensity, v[0]);
+      if (v[2] > S.max_angle + S.dfwhm * v[3]) break;
+      keep(L, {h[0], h[1], h[2]}, v[0], v[1], v[2], v[3]);
+    }
+    return true;
+  }
+  if (S.format == 1) {
+    std::vector<std::string> r;
+    while (free_record(in, 5, r)) {
+      std::array<int, 3> h{};
+      double I, s;
+      if (!to_int(r[0], h[0]) || !to_int(r[1], h[1]) || !to_int(r[2], h[2]) ||
+          !to_real(r[3], I) || !to_real(r[4], s))
+        break;
+      keep(L, h, I, s);
+    }
+  } else if (S.format == 2) {
+    bool cosines = false;
+    cif_reflection_items(in, cosines);
+    int d = cosines ? 5 : 2;
+    while (std::getline(in, line)) {
+      std::array<int, 3> h{};
+      double I, s;
+      if (!field_int(col(line, 1, 4), h[0]) || !field_int(col(line, 5, 9), h[1]) ||
+          !field_int(col(line, 10, 14), h[2]) || !field_real(col(line, 15, 23), d, I) ||
+          !field_real(col(line, 24, 32), d, s))
+        break;
+      if (cosines && !std::getline(in, line)) break;
+      if (h == std::array<int, 3>{0, 0, 0}) break;
+      keep(L, h, I, s);
+    }
+  } else {
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::array<int, 3> h{};
+      double I, s;
+      if (!field_int(col(line, 1, 4), h[0]) || !field_int(col(line, 5, 8), h[1]) ||
+          !field_int(col(line, 9, 12), h[2]) || !field_real(col(line, 13, 20), 2, I) ||
+          !field_real(col(line, 21, 28), 2, s))
+        break;
+      keep(L, h, I, s);
+    }
+  }
+  return true;
+}
+
+Run_Outcome Select_Space_Groups() {
+  auto& S = Selvane_Settings;
+  Last_Listed.clear();
+  std::string file = S.reflection_file;
+  if (!S.cif && file.find('.') == std::string::npos) file += ".hkl";
+  if (!std::filesystem::exists(file)) {
+    error_box("Sorry, not found the reflection file " + trim(file));
+    return Run_Outcome::Missing_File;
+  }
+  // The powder ranking needs sin(theta)/lambda: a run without a wavelength is refused.
+  if (S.powder && !(S.wavelength > 0.0)) {
+    error_box("A powder run needs a positive wavelength (Lambda)!");
+    return Run_Outcome::No_Wavelength;
+  }
+  // The report is built in memory and written to a temporary file renamed into place.
+  std::vector<std::string> rep;
+  const std::string report = trim(S.code) + ".spg";
+  auto write_report = [&]() {
+    const std::string tmp = report + ".tmp";
+    {
+      std::ofstream out(tmp, std::ios::trunc);
+      for (auto& l : rep) out << l << '\n';
+      out.flush();
+      if (!out) {
+        std::error_code ec;
+        std::filesystem::remove(tmp, ec);
+        error_box(" => Error writing file: " + report + " (cannot write)");
+        return false;
+      }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, report, ec);
+    if (ec) {
+      std::filesystem::remove(tmp, ec);
+      error_box(" => Error writing file: " + report + " (" + ec.message() + ")");
+      return false;
+    }
+    return true;
+  };
+  Reflection_List L;
+  if (!Read_Reflections(file, L)) {
+    write_report();  // the report exists but is empty
+    return Run_Outcome::Bad_Count;
+  }
+  struct Range { char letter; const char* name; int first, last; };
+  static const Range ranges[] = {{'M', "Monoclinic", 15, 162},  {'O', "Orthorhombic", 163, 409},
+                                 {'T', "Tetragonal", 410, 494}, {'R', "Trigonal", 495, 526},
+                                 {'H', "Hexagonal", 527, 553},  {'C', "Cubic", 554, 612}};
+  std::string sys_name;
+  int first = 0, last = -1;
+  for (auto& r : ranges)
+    if (r.letter == S.crystal_system) sys_name = r.name, first = r.first, last = r.last;
+  sys_name.resize(12, ' ');
+
+  const std::string dash = "   " + std::string(71, '-') + " ";
+  auto pad75 = [](std::string s) { s.resize(75, ' '); return s; };
+  std::vector<std::string> head = {
+      pad75(dash),
+      pad75("     PROGRAM SELVANE: attempt to select the possible space groups from"),
+      pad75("                          an experimental Powder Diffraction Pattern"),
+      pad75("                          or a single crystal list of structure factors"),
+      pad75(dash),
+      pad75("                     Version 0.01 of the Kestrix library"),
+      pad75(dash)};
+  std::vector<std::string> cond = {
+      "   Conditions: ",
+      "                Input hkl-file      : " + trim(file),
+      "                Crystal System      : " + sys_name,
+      std::string("                Check centred cells?: ") + S.centred_answer};
+  if (S.powder) {
+    cond.push_back("                Maximum angle       : " + fmt("%8.4f", S.max_angle));
+    cond.push_back("                Number of FWHMs     : " + fmt("%8.4f", S.dfwhm));
+  }
+  cond.push_back("                Threshold in %      : " + fmt("%8.2f", S.threshold));
+  cond.push_back("    ");
+  cond.push_back(" => Title of the hkl file: " + trim(S.title));
+  for (auto& l : head) rep.push_back(l);
+  rep.push_back("    ");
+  for (auto& l : cond) rep.push_back(l);
+  rep.push_back("");
+  info("    ", 1);
+  for (auto& l : head) info(l);
+  info("    ");
+  for (auto& l : cond) info(l);
+  info("    ");
+
+  // Good flags and the list of read reflections.
+  rep.push_back(" => List of read reflections:");
+  rep.push_back("");
+  int ngood = 0;
+  auto hkl_txt = [&](int i) {
+    return "    " + ifmt(4, L.hkl[i][0]) + ifmt(4, L.hkl[i][1]) + ifmt(4, L.hkl[i][2]);
+  };
+  if (L.count > 0) L.good[0] = 1;
+  if (S.powder) {
+    rep.push_back("       h   k   l   Intensity       Sigma      2theta       FWHM  Good?");
+    if (L.count > 0) ngood = 1;
+    for (int i = 1; i < L.count - 1; ++i) {
+      double d = S.dfwhm * (L.fwhm[i - 1] + L.fwhm[i] + L.fwhm[i + 1]) / 3.0;
+      if (L.two_theta[i] - d > L.two_theta[i - 1] && L.two_theta[i + 1] - d > L.two_theta[i]) {
+        L.good[i] = 1;
+        ++ngood;
+      }
+    }
+    for (int i = 0; i < L.count - 1 || (i == 0 && L.count == 1); ++i)
+      rep.push_back(hkl_txt(i) + fmt("%12.4f", L.intensity[i]) + fmt("%12.4f", L.sigma[i]) +
+                    fmt("%12.4f", L.two_theta[i]) + fmt("%12.4f", L.fwhm[i]) +
+                    ifmt(4, L.good[i]));
+  } else {
+    rep.push_back("       h   k   l   Intensity       Sigma    Goodness(1: good) ");
+    for (int i = 0; i < L.count; ++i) {
+      if (S.n_sigma * L.sigma[i] < L.intensity[i]) {
+        L.good[i] = 1;
+        ++ngood;
+      }
+      rep.push_back(hkl_txt(i) + fmt("%12.4f", L.intensity[i]) + fmt("%12.4f", L.sigma[i]) +
+                    ifmt(4, L.good[i]));
+    }
+  }
+  std::string why;
+  if (!S.powder && (L.count == 0 || ngood < 5)) why = "Humm..., re-measure your crystal! ";
+  if (S.powder && (L.count < 3 || ngood < 5))
+    why = "... diminish de value of DFW, now DFW= " + fmt("%8.4f", S.dfwhm);
+  if (!why.empty()) {
+    write_report();
+    stop_box("Too few GOOD reflections! \r\n" + rtrim(why));
+    return Run_Outcome::Too_Few_Reflections;
+  }
+  const double cut = S.threshold * 0.01 * L.max_intensity;
+
+  struct Accepted { int entry, absences, positions = 0; };
+  std::vector<Accepted> acc;
+  ST::set_spgr_info();
+  const auto& table = *ST::Spgr_Info;
+  for (int k = first; k <= last; ++k) {
+    const auto& row = table[k - 1];
+    if (std::any_of(acc.begin(), acc.end(),
+                    [&](const Accepted& a) { return table[a.entry - 1].spg_number == row.spg_number; }))
+      continue;
+    if (row.hm_symbol.empty() || (row.hm_symbol[0] != 'P' && !S.test_centred)) continue;
+    CS::SpaceGroup_Type g;
+    CS::init_err_symm();
+    CS::Set_SpaceGroup(row.hall_symbol, g, nullptr, std::nullopt, "HAL");
+    int count = 0;
+    bool rejected = false;
+    for (int i = 0; i < L.count && !rejected; ++i) {
+      if (S.powder && !L.good[i]) continue;
+      if (!RU::hkl_absenti(L.hkl[i], g)) continue;
+      if (S.powder) {
+        if (L.intensity[i] < cut) ++count;
+        else if (L.intensity[i] > cut) rejected = true;
+      } else {
+        if (L.good[i] == 1) {
+          if (L.intensity[i] < cut) ++count;
+        } else {
+          ++count;
+        }
+        if (L.intensity[i] > cut && L.good[i] == 1) rejected = true;
+      }
+    }
+    if (!rejected && acc.size() < 1000) acc.push_back({k, count});
+  }
+
+  std::vector<std::string> summ1 = {
+      " => Number of good reflections  : " + ifmt(5, ngood),
+      "    Maximum intensity           : " + fmt("%12.4f", L.max_intensity),
+      "    Minimum (for observed)      : " + fmt("%12.4f", cut),
+      "    Number of Space Group tested: " + ifmt(3, last - first + 1)};
+  std::string summ5 = " => LIST OF POSSIBLE SPACE GROUPS, a total of " +
+                      ifmt(3, static_cast<int>(acc.size())) + " groups are possible";
+  rep.push_back("");
+  for (auto& l : summ1) rep.push_back(l);
+  rep.push_back("");
+  rep.push_back(summ5);
+  info("   ");
+  for (auto& l : summ1) info(l);
+  info("   ");
+  info(summ5);
+
+  // Ranking.
+  std::vector<int> order;  // 0-based indices into acc, in listed order
+  std::vector<double> merit(acc.size(), 0.0);
+  int n = static_cast<int>(acc.size());
+  std::vector<int> indx;
+  if (!S.powder) {
+    std::vector<int> v;
+    for (auto& a : acc) v.push_back(a.absences);
+    if (n > 0) KSX_Math_General::sort_i(v, n, indx);
+    for (int i = n - 1; i >= 0; --i) order.push_back(indx[i] - 1);
+  } else if (n > 0) {
+    RU::Cell_Type cell;
+    KSX_Crystal_Metrics::set_crystal_cell({S.cell[0], S.cell[1], S.cell[2]},
+                                          {S.cell[3], S.cell[4], S.cell[5]}, cell);
+    double smax = std::sin(S.max_angle / 2.0 * M_PI / 180.0) / S.wavelength;
+    int most = 0;
+    for (auto& a : acc) {
+      CS::SpaceGroup_Type g;
+      CS::init_err_symm();
+      CS::Set_SpaceGroup(table[a.entry - 1].hall_symbol, g, nullptr, std::nullopt, "HAL");
+      int room = RU::get_maxnumref(smax + 0.1, cell.cell_volume, std::nullopt, g.Multiplicity);
+      std::vector<RU::Refl_Short_Type> r(std::max(room, 1));
+      int cnt = 0;
+      RU::hkl_uni_reflect(cell, g, true, 0.01, smax, "s", cnt, r);
+      int pos = 1;
+      for (int i = 1; i < cnt; ++i)
+        if (std::abs(r[i].stl - r[i - 1].stl) >= 1.0e-4) ++pos;
+      a.positions = pos;
+      most = std::max(most, pos);
+    }
+    std::vector<int> v;
+    for (auto& a : acc) v.push_back(a.positions);
+    KSX_Math_General::sort_i(v, n, indx);
+    for (int i = 0; i < n; ++i) {
+      order.push_back(indx[i] - 1);
+      merit[indx[i] - 1] = static_cast<double>(most) / acc[indx[i] - 1].positions;
+    }
+  }
+  const std::string dash69 = "     " + std::string(69, '-');
+  std::vector<std::string> table_lines = {
+      dash69, dash69, dash69,
+      S.powder ? "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol         Merit "
+               : "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol       Absences",
+      dash69};
+  for (int j : order) {
+    const auto& row = table[acc[j].entry - 1];
+    std::string hm = row.hm_symbol;
+    for (size_t c = 1; c < hm.size(); ++c)
+      hm[c] = static_cast<char>(std::tolower(static_cast<unsigned char>(hm[c])));
+    hm.resize(12, ' ');
+    std::string hall = row.hall_symbol.substr(0, 15);
+    hall.resize(15, ' ');
+    std::string l = ifmt(10, row.spg_number) + std::string(19, ' ') + hm + std::string(10, ' ') +
+                    hall + (S.powder ? fmt("%8.2f", merit[j]) : ifmt(8, acc[j].absences));
+    table_lines.push_back(l);
+    Last_Listed.push_back({row.spg_number, trim(hm), trim(hall), acc[j].absences, merit[j]});
+  }
+  for (auto& l : table_lines) {
+    rep.push_back(l);
+    info(l);
+  }
+  return write_report() ? Run_Outcome::Done : Run_Outcome::Write_Error;
+}
+
+}  // namespace Selvane

@@ -1,0 +1,85 @@
+// Selvane: proposes the space groups that agree with a measured list of reflections. This is the
+// window-free part of the program: its settings, the selection file, the reflection files, the
+// test of every setting of a crystal system for systematic absences and the report ".spg".
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Selvane {
+
+struct Selvane_Settings_Type {
+  std::string code;             // job code; the report is code + ".spg"
+  std::string title;            // job title
+  std::string reflection_file;  // reflection file, as a rule without folder
+  std::string argument;         // start argument, later the selection file
+  std::string suite_folder;     // value of TAVREL
+  std::string system_tag = "UNIX";
+  char separator = '/';
+  char crystal_system = 'M';    // M O T R H C
+  char centred_answer = 'y';    // Y or N
+  bool test_centred = true;
+  double threshold = 3.0;       // % of the maximum intensity
+  double n_sigma = 3.0;
+  double max_angle = 40.0;      // powder: largest 2theta (degrees)
+  double dfwhm = 1.5;           // powder: least separation of neighbours, in FWHM
+  double wavelength = 0.0;
+  std::array<double, 6> cell{};
+  bool powder = false;
+  bool cif = false;
+  int format = 0;               // 0 SHELX, 1 free, 2 CIF
+  int error = 0;
+};
+
+inline Selvane_Settings_Type Selvane_Settings;
+
+// Where the boxes and the information window lines go; the program wires them to the message
+// window, the tests record them. Unset calls do nothing.
+struct Selvane_Messages {
+  std::function<void(const std::string&)> error_box;
+  std::function<void(const std::string&)> stop_box;
+  std::function<void(const std::string&, int style)> info_line;  // style -1: none
+};
+inline Selvane_Messages Messages;
+
+struct Reflection_List {
+  int capacity = 0;
+  std::vector<std::array<int, 3>> hkl;
+  std::vector<double> intensity, sigma, two_theta, fwhm;
+  std::vector<short> good;
+  int count = 0;
+  double max_intensity = 0.0;
+};
+
+// Reads the selection file named by Selvane_Settings.argument; error 1 on failure.
+void Read_Selvane_Kxf();
+
+// Reads the reflection file of the settings in the form they choose (the name gets ".hkl" when
+// it has none and the file is not a CIF). False when the powder count is unreadable or too low
+// (the error box has been shown).
+bool Read_Reflections(const std::string& filename, Reflection_List& list);
+
+// Looks up one CIF header item from the start of the file: mode "symmetry" the cell setting,
+// "wave" the wavelength (also from a loop of the wavelength and its identifier). Blank when the
+// item is missing, blank or "?".
+std::string Read_CIF_Header_Items(const std::string& filename, const std::string& mode);
+
+// Outcome of a selection run.
+enum class Run_Outcome { Done, Missing_File, Too_Few_Reflections, Bad_Count, Write_Error, No_Wavelength };
+
+// The selection run on Selvane_Settings: writes code.spg and the information window lines.
+// Too_Few_Reflections means the stop box was shown and the program must end.
+Run_Outcome Select_Space_Groups();
+
+// One accepted group of the last run, in listed order (for callers that show it).
+struct Listed_Group {
+  int number = 0;
+  std::string hm, hall;
+  int absences = 0;
+  double merit = 0.0;
+};
+inline std::vector<Listed_Group> Last_Listed;
+
+}  // namespace Selvane

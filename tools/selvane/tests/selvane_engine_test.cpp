@@ -1,0 +1,352 @@
+// Selection runs on reflection lists generated here from known groups, whose absences are the
+// reflection conditions of International Tables written out by hand.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "selvane_engine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Cond = std::function<bool(int, int, int)>;  // true when (h, k, l) is forbidden
+
+struct Recorder {
+  std::vector<std::string> errors, stops, info;
+  Recorder() {
+    Selvane::Messages.error_box = [this](const std::string& m) { errors.push_back(m); };
+    Selvane::Messages.stop_box = [this](const std::string& m) { stops.push_back(m); };
+    Selvane::Messages.info_line = [this](const std::string& m, int) { info.push_back(m); };
+  }
+  ~Recorder() { Selvane::Messages = {}; }
+};
+
+class SelvaneRun : public ::testing::Test {
+ protected:
+  fs::path dir, old;
+  void SetUp() override {
+    old = fs::current_path();
+    dir = fs::temp_directory_path() / ("selvane_" + std::to_string(getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    Selvane::Selvane_Settings = {};
+    Selvane::Selvane_Settings.code = "job";
+    Selvane::Selvane_Settings.reflection_file = "refl";
+  }
+  void TearDown() override {
+    fs::current_path(old);
+    fs::remove_all(dir);
+  }
+  static void write(const std::string& name, const std::string& text) {
+    std::ofstream(name) << text;
+  }
+  // SHELX list of every hkl in -3..3 (000 left out): strong when allowed, weak when forbidden.
+  static int shelx(const std::string& name, const Cond& absent, double weak = 0.5) {
+    std::ofstream out(name);
+    int nabs = 0;
+    char b[64];
+    for (int h = -3; h <= 3; ++h)
+      for (int k = -3; k <= 3; ++k)
+        for (int l = -3; l <= 3; ++l) {
+          if (!h && !k && !l) continue;
+          bool a = absent(h, k, l);
+          nabs += a;
+          std::snprintf(b, sizeof b, "%4d%4d%4d%8.2f%8.2f\n", h, k, l, a ? weak : 100.0 + h * h, 1.0);
+          out << b;
+        }
+    return nabs;
+  }
+  static std::vector<std::string> lines(const std::string& name) {
+    std::ifstream in(name);
+    std::vector<std::string> v;
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+  }
+  static bool has(const std::vector<std::string>& v, const std::string& s) {
+    for (auto& l : v)
+      if (l.find(s) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(SelvaneRun, TrueGroupRanksFirstWithItsAbsencesCounted) {
+  struct Case { const char* name; char sys; Cond absent; int number; };
+  const std::vector<Case> cases = {
+      {"P21/c", 'M', [](int h, int k, int l) { return (h == 0 && l == 0 && k % 2) || (k == 0 && l % 2); }, 14},
+      {"P21", 'M', [](int h, int k, int l) { return h == 0 && l == 0 && k % 2; }, 4},
+      {"C2/c", 'M', [](int h, int k, int l) { return (h + k) % 2 || (k == 0 && (h % 2 || l % 2)); }, 15},
+      {"P212121", 'O', [](int h, int k, int l) {
+         return (k == 0 && l == 0 && h % 2) || (h == 0 && l == 0 && k % 2) || (h == 0 && k == 0 && l % 2); }, 19},
+      {"Pbca", 'O', [](int h, int k, int l) {
+         return (h == 0 && k % 2) || (k == 0 && l % 2) || (l == 0 && h % 2); }, 61},
+      {"Fm-3m", 'C', [](int h, int k, int l) { return (h + k) % 2 || (k + l) % 2; }, 225},
+      {"Ia-3d", 'C', [](int h, int k, int l) {
+         auto a = [](int x) { return x < 0 ? -x : x; };
+         return (h + k + l) % 2 || (h == 0 && (k % 2 || l % 2)) || (k == 0 && (h % 2 || l % 2)) ||
+                (l == 0 && (h % 2 || k % 2)) || (a(h) == a(k) && (2 * a(h) + l) % 4) ||
+                (a(k) == a(l) && (2 * a(k) + h) % 4) || (a(h) == a(l) && (2 * a(h) + k) % 4) ||
+                (h == 0 && k == 0 && l % 4) || (k == 0 && l == 0 && h % 4) || (h == 0 && l == 0 && k % 4); }, 230},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder rec;
+    int nabs = shelx("refl.hkl", c.absent);
+    Selvane::Selvane_Settings.crystal_system = c.sys;
+    ASSERT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Done);
+    ASSERT_FALSE(Selvane::Last_Listed.empty());
+    // The best candidates explain every absence of the list; the true group is among them.
+    EXPECT_EQ(Selvane::Last_Listed[0].absences, nabs);
+    bool best = false;
+    for (auto& g : Selvane::Last_Listed)
+      if (g.absences == nabs && g.number == c.number) best = true;
+    EXPECT_TRUE(best);
+    // Every listed group explains no more absences than the list holds, and each number once.
+    std::vector<int> seen;
+    for (auto& g : Selvane::Last_Listed) {
+      EXPECT_LE(g.absences, nabs);
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), g.number), 0) << g.number;
+      seen.push_back(g.number);
+    }
+    auto rep = lines("job.spg");
+    EXPECT_TRUE(has(rep, "Absences"));
+    EXPECT_FALSE(has(rep, "Maximum angle"));
+    EXPECT_TRUE(has(rep, "Goodness(1: good)"));
+  }
+}
+
+TEST_F(SelvaneRun, UntickedBoxTestsPrimitiveSettingsButCountsTheWholeRange) {
+  Recorder rec;
+  shelx("refl.hkl", [](int h, int k, int l) { return (h + k) % 2 != 0 || (k == 0 && h % 2); });
+  Selvane::Selvane_Settings.test_centred = false;
+  Selvane::Selvane_Settings.centred_answer = 'N';
+  ASSERT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Done);
+  for (auto& g : Selvane::Last_Listed) EXPECT_EQ(g.hm[0], 'P') << g.hm;
+  EXPECT_TRUE(has(lines("job.spg"), "    Number of Space Group tested: 148"));
+  // Ticked again: the centred group comes back on top.
+  Selvane::Selvane_Settings.test_centred = true;
+  ASSERT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Done);
+  ASSERT_FALSE(Selvane::Last_Listed.empty());
+  EXPECT_NE(Selvane::Last_Listed[0].hm[0], 'P');
+}
+
+TEST_F(SelvaneRun, ThresholdDecidesRejectionAndEqualityNeitherCountsNorRejects) {
+  Recorder rec;
+  // 0k0 with k odd forbidden by P21 have intensity 50; the maximum is 100 + 9 = 109.
+  shelx("refl.hkl", [](int h, int k, int l) { return h == 0 && l == 0 && k % 2; }, 50.0);
+  auto& S = Selvane::Selvane_Settings;
+  struct Case { double threshold; bool p21_listed; int absences; };
+  // 50 / 109 = 45.87 %: below it the 0k0 reflections are observed, above they are absences.
+  for (Case c : {Case{10.0, false, 0}, Case{100.0, true, 4}, Case{5000.0 / 109.0, true, 0}}) {
+    SCOPED_TRACE(c.threshold);
+    S.threshold = c.threshold;
+    ASSERT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Done);
+    bool found = false;
+    for (auto& g : Selvane::Last_Listed)
+      if (g.number == 4) {
+        found = true;
+        EXPECT_EQ(g.absences, c.absences);
+      }
+    EXPECT_EQ(found, c.p21_listed);
+  }
+  // Threshold 100 rejects nothing: every monoclinic number 3 to 15 is listed.
+  S.threshold = 100.0;
+  Selvane::Select_Space_Groups();
+  EXPECT_EQ(Selvane::Last_Listed.size(), 13u);
+}
+
+TEST_F(SelvaneRun, WeakFirstReflectionIsFlaggedGoodButNotCounted) {
+  Recorder rec;
+  write("refl.hkl",
+        "   1   0   0    1.00    1.00\n   2   0   0  100.00    1.00\n   0   2   0  100.00    1.00\n"
+        "   0   0   2  100.00    1.00\n   1   1   0  100.00    1.00\n   1   0   1  100.00    1.00\n");
+  ASSERT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Done);
+  auto rep = lines("job.spg");
+  EXPECT_TRUE(has(rep, "       1   0   0      1.0000      1.0000   1"));
+  EXPECT_TRUE(has(rep, " => Number of good reflections  :     5"));
+}
+
+TEST_F(SelvaneRun, TooFewGoodReflectionsStopsAndTheReportEndsAfterTheList) {
+  Recorder rec;
+  write("refl.hkl", "   1   0   0  100.00    1.00\n   2   0   0    1.00    1.00\n");
+  EXPECT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Too_Few_Reflections);
+  ASSERT_EQ(rec.stops.size(), 1u);
+  EXPECT_EQ(rec.stops[0], "Too few GOOD reflections! \r\nHumm..., re-measure your crystal!");
+  auto rep = lines("job.spg");
+  EXPECT_TRUE(has(rep, "       2   0   0      1.0000      1.0000   0"));
+  EXPECT_FALSE(has(rep, "Number of good reflections"));
+}
+
+TEST_F(SelvaneRun, MissingReflectionFileWritesNoReport) {
+  Recorder rec;
+  EXPECT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Missing_File);
+  EXPECT_EQ(rec.errors, std::vector<std::string>{"Sorry, not found the reflection file refl.hkl"});
+  EXPECT_FALSE(fs::exists("job.spg"));
+}
+
+TEST_F(SelvaneRun, PowderListStopsAtTheAngleLimit) {
+  Recorder rec;
+  auto& S = Selvane::Selvane_Settings;
+  S.powder = true;
+  S.reflection_file = "pow.int";
+  S.max_angle = 20.0;
+  S.wavelength = 1.5406;
+  write("pow.int", "Pattern Lambda: 1.5406\n5\n1 0 0 1 10. 1. 10. 0.1\n1 1 0 1 20. 1. 15. 0.1\n"
+                   "1 1 1 1 999. 1. 30. 0.1\n2 0 0 1 5. 1. 35. 0.1\n2 1 0 1 5. 1. 40. 0.1\n");
+  EXPECT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Too_Few_Reflections);
+  ASSERT_EQ(rec.stops.size(), 1u);
+  EXPECT_EQ(rec.stops[0], "Too few GOOD reflections! \r\n... diminish de value of DFW, now DFW=   1.5000");
+  auto rep = lines("job.spg");
+  EXPECT_TRUE(has(rep, "       1   0   0     10.0000"));
+  EXPECT_FALSE(has(rep, "       1   1   0"));
+  EXPECT_TRUE(has(rep, "                Maximum angle       :  20.0000"));
+  // Without a wavelength the run is refused before anything is read or written.
+  fs::remove("job.spg");
+  S.wavelength = 0.0;
+  rec.errors.clear();
+  EXPECT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::No_Wavelength);
+  EXPECT_EQ(rec.errors.size(), 1u);
+  EXPECT_FALSE(fs::exists("job.spg"));
+  S.wavelength = 1.5406;
+  // A count below 5: error box and an empty report.
+  write("pow.int", "Pattern\n4\n");
+  rec.errors.clear();
+  EXPECT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Bad_Count);
+  EXPECT_EQ(rec.errors, std::vector<std::string>{"The number of reflections read  4 is too low!"});
+  EXPECT_TRUE(lines("job.spg").empty());
+}
+
+TEST_F(SelvaneRun, SelectionFileKeywords) {
+  struct Case { const char* text; char sys, cent; bool centred; const char* stop; };
+  const std::vector<Case> cases = {
+      {"SYST t\nCENT n\n", 'T', 'N', false, ""},
+      {"SYST O\nCENT X\n", 'O', 'Y', true, ""},
+      {"TITLE a job\n", 'M', 'Y', true, ""},
+      {"SYST\n", ' ', 'y', true, "Crystallographic system was undefined!"},
+      {"SYST Z\n", 'Z', 'y', true, "Illegal crystal system: Z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Recorder rec;
+    Selvane::Selvane_Settings = {};
+    Selvane::Selvane_Settings.crystal_system = 'M';
+    write("sel.kxf", c.text);
+    Selvane::Selvane_Settings.argument = "sel.kxf";
+    Selvane::Read_Selvane_Kxf();
+    const auto& S = Selvane::Selvane_Settings;
+    EXPECT_EQ(S.crystal_system, c.sys);
+    EXPECT_EQ(S.centred_answer, c.cent);
+    EXPECT_EQ(S.test_centred, c.centred);
+    EXPECT_EQ(S.error, *c.stop ? 1 : 0);
+    EXPECT_EQ(rec.stops, *c.stop ? std::vector<std::string>{c.stop} : std::vector<std::string>{});
+  }
+  Recorder rec;
+  Selvane::Selvane_Settings = {};
+  write("sel.kxf", "TITL  My job\nFILE data/x.hkl\nthre 5.5\nCELL 5 6 7 90 100 90\nPOWD\nHKL_ 1\n");
+  Selvane::Selvane_Settings.argument = "sel.kxf";
+  Selvane::Read_Selvane_Kxf();
+  const auto& S = Selvane::Selvane_Settings;
+  EXPECT_EQ(S.title, "My job");
+  EXPECT_EQ(S.reflection_file, "x.hkl");
+  EXPECT_DOUBLE_EQ(S.threshold, 5.5);
+  EXPECT_DOUBLE_EQ(S.cell[4], 100.0);
+  EXPECT_TRUE(S.powder);
+  EXPECT_EQ(S.format, 1);
+  Selvane::Selvane_Settings.argument = "none.kxf";
+  Selvane::Read_Selvane_Kxf();
+  EXPECT_EQ(rec.errors, std::vector<std::string>{"Error opening the file: none.kxf"});
+  EXPECT_EQ(Selvane::Selvane_Settings.error, 1);
+}
+
+TEST_F(SelvaneRun, FreeAndCifFormsReadTheSameList) {
+  Recorder rec;
+  write("free.hkl", "1,0,0 10 1\n2 0 0\n 20 1\n");
+  write("l.cif", "data_x\nloop_\n_refln_index_h\n_refln_F_squared_sigma\n_refln_other\n"
+                 "   1    0    0     1000      100\n   2    0    0     2000      100\n"
+                 "   0    0    0        0        0\n   3    0    0     3000      100\n");
+  Selvane::Reflection_List L;
+  Selvane::Selvane_Settings.format = 1;
+  ASSERT_TRUE(Selvane::Read_Reflections("free.hkl", L));
+  EXPECT_EQ(L.count, 2);
+  EXPECT_DOUBLE_EQ(L.intensity[1], 20.0);
+  EXPECT_EQ(L.capacity, 100);
+  Selvane::Selvane_Settings.format = 2;
+  ASSERT_TRUE(Selvane::Read_Reflections("l.cif", L));
+  EXPECT_EQ(L.count, 2);  // the 0 0 0 line ends the list and is not kept
+  EXPECT_DOUBLE_EQ(L.intensity[1], 20.0);
+  EXPECT_DOUBLE_EQ(L.max_intensity, 20.0);
+}
+
+TEST_F(SelvaneRun, PowderRankingByDistinctPositions) {
+  Recorder rec;
+  auto& S = Selvane::Selvane_Settings;
+  const double a = 4.0, lambda = 1.5406, tmax = 100.0;
+  S.powder = true;
+  S.crystal_system = 'C';
+  S.reflection_file = "bcc.int";
+  S.max_angle = tmax;
+  S.dfwhm = 1.5;
+  S.wavelength = lambda;
+  S.cell = {a, a, a, 90, 90, 90};
+  const double smax = std::sin(tmax / 2 * M_PI / 180) / lambda;
+  // Distinct h^2+k^2+l^2 in 0.01 <= sqrt(N)/(2a) <= smax, for all hkl and for h+k+l even.
+  auto positions = [&](bool body_centred) {
+    std::vector<int> ns;
+    for (int n = 1; n < 400; ++n) {
+      double st = std::sqrt(double(n)) / (2 * a);
+      if (st < 0.01 || st > smax) continue;
+      bool found = false;
+      for (int h = 0; h * h <= n && !found; ++h)
+        for (int k = 0; h * h + k * k <= n && !found; ++k) {
+          int l2 = n - h * h - k * k, l = int(std::lround(std::sqrt(double(l2))));
+          if (l * l == l2 && (!body_centred || (h + k + l) % 2 == 0)) found = true;
+        }
+      if (found) ns.push_back(n);
+    }
+    return ns;
+  };
+  auto bcc = positions(true);
+  const double merit_i = double(positions(false).size()) / double(bcc.size());
+  {
+    std::ofstream out("bcc.int");
+    out << "Pattern Lambda: 1.5406\n" << bcc.size() << "\n";
+    for (int n : bcc) {
+      int hkl[3] = {0, 0, 0};
+      bool done = false;
+      for (int h = 0; h * h <= n && !done; ++h)
+        for (int k = 0; h * h + k * k <= n && !done; ++k) {
+          int l2 = n - h * h - k * k, l = int(std::lround(std::sqrt(double(l2))));
+          if (l * l == l2 && (h + k + l) % 2 == 0) hkl[0] = h, hkl[1] = k, hkl[2] = l, done = true;
+        }
+      double tt = 2 * std::asin(std::sqrt(double(n)) / (2 * a) * lambda) * 180 / M_PI;
+      out << hkl[0] << ' ' << hkl[1] << ' ' << hkl[2] << " 1 100. 1. " << tt << " 0.05\n";
+    }
+  }
+  ASSERT_EQ(Selvane::Select_Space_Groups(), Selvane::Run_Outcome::Done);
+  ASSERT_FALSE(Selvane::Last_Listed.empty());
+  bool found = false;
+  for (auto& g : Selvane::Last_Listed)
+    if (g.number == 229) {
+      found = true;
+      EXPECT_NEAR(g.merit, merit_i, 1e-9);
+    }
+  EXPECT_TRUE(found);
+  EXPECT_GE(Selvane::Last_Listed.front().merit, merit_i - 1e-9);
+  EXPECT_NEAR(Selvane::Last_Listed.back().merit, 1.0, 1e-9);
+  for (size_t i = 1; i < Selvane::Last_Listed.size(); ++i)
+    EXPECT_GE(Selvane::Last_Listed[i - 1].merit, Selvane::Last_Listed[i].merit - 1e-12);
+  auto rep = lines("job.spg");
+  EXPECT_TRUE(has(rep, "Hall Symbol         Merit "));
+  EXPECT_TRUE(has(rep, "  Good?"));
+}
+
+}  // namespace

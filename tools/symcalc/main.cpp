@@ -1,0 +1,15 @@
+// symcalc: the symmetry calculator.
+#include <cstdio>
+
+#include "platform/core/resources.h"
+#include "platform/qt/qt_backend.h"
+#include "symcalc.h"
+
+int main(int argc, char** argv) {
+  platform::use_qt_backend(argc, argv);
+  if (!platform::load_program_resources("symcalc.res")) {
+    std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());
+    return 1;
+  }
+  return Symcalc::Main_Symmetry_Calculator();
+}

@@ -1,0 +1,28 @@
+// symcalc: answers symmetry questions on one current space group in one dialog (102).
+#pragma once
+
+#include <string>
+
+#include "symmetry/ksx_crystallographic_symmetry.h"
+
+namespace Symcalc {
+
+// The current group; empty (number 0, no operators) until the user sets one.
+inline KSX_Crystallographic_Symmetry::SpaceGroup_Type Current_Group = [] {
+  KSX_Crystallographic_Symmetry::SpaceGroup_Type g;
+  g.Number = 0;
+  return g;
+}();
+
+void Go_Space_Group();
+void Group_From_Generators();
+void Show_Operator_Symbol();
+void Show_Wyckoff_Positions();
+void Show_Systematic_Extinctions();
+void Show_Space_Group_Info();
+void Show_Atom_Orbit();
+// Handles one dialog event; false on a close request.
+bool Handle_Event(int type, int value, int value2);
+int Main_Symmetry_Calculator();
+
+}  // namespace Symcalc
