@@ -2,6 +2,7 @@
 // all phases and the observed and calculated profile, with the excluded regions taken from the
 // points flagged as not used.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "graviel/import/pattern_readers.h"
@@ -223,7 +224,8 @@ void lecture_fichier_jana2000_2006_prf() {
     Y(i, 1) = v[1];
     Y(i, 2) = v[2];
     sigY(i, 1) = v[3];
-    if (flags) code(i) = static_cast<int>(v[5]);
+    // The flag is 0 or 1; anything that is not a number of that size counts as 0.
+    if (flags) code(i) = std::isfinite(v[5]) && std::fabs(v[5]) < 1.0e9 ? static_cast<int>(v[5]) : 0;
     if (!flags && v[3] < 1.0E-6) code(i) = 0;
     if (code(i) == 1) ++used;
     if (code(i) == 0 && (i == 1 || code(i - 1) != 0)) {

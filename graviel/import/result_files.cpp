@@ -237,7 +237,8 @@ void lecture_fichier_prf_3() {
       if (!read_line(data_unit, l, 512)) return false;
       for (const std::string& item : free_items(l)) {
         const std::optional<double> v = read_real(item);
-        if (!v) return false;
+        // Counts: finite numbers in the range of an integer, else the line does not read.
+        if (!v || !std::isfinite(*v) || std::fabs(*v) > 1.0e9) return false;
         out.push_back(*v);
       }
     }

@@ -348,6 +348,15 @@ TEST(GravielPrf, BadProfileFilesAreRefused) {
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.back(), "Problem reading the data file: erroneous format ?");
   EXPECT_NE(platform::Scripted.of("box").back().box.title.find("short.prf"), std::string::npos);
+  // A count that is not a finite number (the counts of reflections and vectors) is refused.
+  graviel_test::write_file(dir / "nan.prf", "Test title\n  2      5     1.54060     1.54440     0.00000     0.00000     0.00000    0PbSO\n"
+                                            "     2 -NaN    1     0     0     0\n" +
+                                                std::string(400, ' ') + "\n");
+  graviel_test::start(platform::Script().box().box().box().box());
+  EXPECT_FALSE(load_prf(dir / "nan.prf"));
+  EXPECT_EQ(Npat, 0);
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().front(), "Error reading num. of reflections & Propagation vectors");
   graviel_test::start(platform::Script().box());
   EXPECT_FALSE(load_prf(dir / "none.prf"));
   EXPECT_EQ(graviel_test::box_texts().at(0), "! ERROR OPENING THE " + (dir / "none.prf").string() + " FILE !");
