@@ -78,6 +78,29 @@ void load_irf() {
   }
 }
 
+// Waits for OK (1) or Cancel (2, also the window's close) in dialog id and gives which,
+// repainting the plot when it is exposed and loading a resolution file on its button meanwhile.
+int wait_ok_or_cancel(int id, void (*load)()) {
+  for (;;) {
+    int type = 0;
+    pk::Win_Message m;
+    pk::WMessage(type, m);
+    if (type == platform::Event_Expose && m.win == 0) {
+      Plot_Repaint();
+      continue;
+    }
+    if (m.dialog != id) continue;
+    pk::WDialogSelect(id);
+    if (type == platform::Event_Close_Request) type = platform::Event_Push_Button, m.value = 2;
+    if (type != platform::Event_Push_Button) continue;
+    if (m.value == 1050) {
+      load();
+      continue;
+    }
+    if (m.value == 1 || m.value == 2) return m.value;
+  }
+}
+
 }  // namespace
 
 void Fit_CW_Setup(int& status) {
@@ -123,28 +146,10 @@ void Fit_CW_Setup(int& status) {
   for (int i = s.peak_count + 1; i <= 5; ++i)
     for (int c = 1; c <= 9; ++c) pk::WGridStateCell(1625, c, i, 2);
   pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
-  for (;;) {
-    int type = 0;
-    pk::Win_Message m;
-    pk::WMessage(type, m);
-    if (type == platform::Event_Expose && m.win == 0) {
-      Plot_Repaint();
-      continue;
-    }
-    if (m.dialog != Dialog_CW) continue;
-    pk::WDialogSelect(Dialog_CW);
-    if (type == platform::Event_Close_Request) type = platform::Event_Push_Button, m.value = 2;
-    if (type != platform::Event_Push_Button) continue;
-    if (m.value == 1050) {
-      load_irf();
-      continue;
-    }
-    if (m.value == 2) {
-      status = -1;
-      pk::WDialogUnload();
-      return;
-    }
-    if (m.value == 1) break;
+  if (wait_ok_or_cancel(Dialog_CW, load_irf) == 2) {
+    status = -1;
+    pk::WDialogUnload();
+    return;
   }
   auto refuse = [&](const std::string& text) {
     Show_Error_Box(text);
@@ -279,27 +284,11 @@ void Fit_TOF_Setup(int& status) {
     for (int c = 1; c <= 13; ++c) pk::WGridStateCell(1630, c, i, 2);
   pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
   for (;;) {
-    int type = 0;
-    pk::Win_Message m;
-    pk::WMessage(type, m);
-    if (type == platform::Event_Expose && m.win == 0) {
-      Plot_Repaint();
-      continue;
-    }
-    if (m.dialog != Dialog_TOF) continue;
-    pk::WDialogSelect(Dialog_TOF);
-    if (type == platform::Event_Close_Request) type = platform::Event_Push_Button, m.value = 2;
-    if (type != platform::Event_Push_Button) continue;
-    if (m.value == 1050) {
-      load_tof_irf();
-      continue;
-    }
-    if (m.value == 2) {
+    if (wait_ok_or_cancel(Dialog_TOF, load_tof_irf) == 2) {
       status = -1;
       pk::WDialogUnload();
       return;
     }
-    if (m.value != 1) continue;
     // Background and profile errors keep the dialog open for correction.
     pk::InfoError(1);
     pk::WDialogGetInteger(1051, s.cycles);
