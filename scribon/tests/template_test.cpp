@@ -33,12 +33,7 @@ using editor_test_support::write_file;
 fs::path scratch(const std::string& name) { return editor_test_support::scratch("scribon_template_" + name); }
 
 // A scripted editor started without a file in folder dir; the working folder is put back after.
-struct Session : editor_test_support::Session {
-  explicit Session(const fs::path& dir, platform::Script script = {})
-      : editor_test_support::Session(dir, std::move(script)) {
-    Start_Editor({});
-  }
-};
+using Session = editor_test_support::Empty_Editor;
 
 
 // A time-of-flight resolution file of type ireso written by the form's writer, with a title
