@@ -46,22 +46,28 @@ void put_profile(bool flags) {
   }
 }
 
-// "Load IRF file": takes over the wavelengths, the asymmetry and the instrumental widths.
-void load_irf() {
+// Asks for a resolution file, shows its name in field name_field and loads it; true when it
+// loaded.
+bool pick_irf(int name_field) {
   std::string name;
   pk::WSelectFile("Instrumental Resolution Files|*.irf|", 0, name, "Graviel: TOF Fitting Procedure");
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) {
-    pk::WDialogPutString(1632, " ");
-    return;
+    pk::WDialogPutString(name_field, " ");
+    return false;
   }
   const auto a = name.find_first_not_of(' ');
   name = a == std::string::npos ? std::string() : name.substr(a, name.find_last_not_of(' ') - a + 1);
-  pk::WDialogPutString(1632, name);
-  if (name.empty()) return;
+  pk::WDialogPutString(name_field, name);
+  if (name.empty()) return false;
   if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".irf") == 0) name.resize(name.size() - 4);
   int error = 0;
   Load_IRF_File(name, error);
-  if (error != 0) return;
+  return error == 0;
+}
+
+// "Load IRF file": takes over the wavelengths, the asymmetry and the instrumental widths.
+void load_irf() {
+  if (!pick_irf(1632)) return;
   auto& s = Fit_Settings;
   if (IRF_Data.wave) {
     s.lambda1 = IRF_Data.wave_values[0], s.lambda2 = IRF_Data.wave_values[1], s.ratio = IRF_Data.wave_values[2];
@@ -218,20 +224,7 @@ void put_tof_profile(bool values_only_sig) {
 }
 
 void load_tof_irf() {
-  std::string name;
-  pk::WSelectFile("Instrumental Resolution Files|*.irf|", 0, name, "Graviel: TOF Fitting Procedure");
-  if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) {
-    pk::WDialogPutString(1035, " ");
-    return;
-  }
-  const auto a = name.find_first_not_of(' ');
-  name = a == std::string::npos ? std::string() : name.substr(a, name.find_last_not_of(' ') - a + 1);
-  pk::WDialogPutString(1035, name);
-  if (name.empty()) return;
-  if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".irf") == 0) name.resize(name.size() - 4);
-  int error = 0;
-  Load_IRF_File(name, error);
-  if (error != 0) return;
+  if (!pick_irf(1035)) return;
   auto& s = Fit_Settings;
   if (IRF_Data.d2tof) {
     s.d_to_tof = IRF_Data.d2tof_values[0];
