@@ -3,54 +3,26 @@
 // end in a refused load with the patterns loaded before kept, never in a crash.
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
-#include "graviel/import/data_import.h"
+#include "fuzz_graviel_support.h"
 #include "graviel/import/pattern_readers.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/plot_state.h"
-#include "graviel/shell/settings.h"
-
-namespace {
-
-void set_up() {
-  using namespace graviel;
-  MaxCourbes = 6;
-  MaxPoints = 2000;
-  MaxRefl = 500;
-  allocate_arrays();
-  allocate_tmp_arrays();
-  init_param();
-  graviel_file_setup.clear();
-  read_graviel_set(false);
-  definition_couleurs();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace graviel;
   if (size < 1 || size > 8192) return 0;
-  static bool ready = (set_up(), true);
+  static bool ready = (fuzz_graviel::set_up(), true);
   (void)ready;
   static const int formats[] = {2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 14, 15, 15};
   const int pick = data[0] % 13;
   const char* ext = pick == 11 ? ".txt" : pick == 12 ? ".asc" : ".dat";
-  const std::string path = "/tmp/fuzz_graviel_patterns_" + std::to_string(::getpid()) + ext;
-  {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
-  }
+  const std::string path = fuzz_graviel::write_input("fuzz_graviel_patterns", ext, data + 1, size - 1);
   init_param();
   run_graviel_by_command_file = true;  // no dialogs
   current_file_name = path;
   Num_file_format = formats[pick];
   lecture_fichier();
-  if (Npat < 0 || Npat > MaxCourbes) __builtin_trap();
-  for (int k = 1; k <= Npat; ++k)
-    if (nombre_de_points(k) < 0 || nombre_de_points(k) > MaxPoints) __builtin_trap();
+  fuzz_graviel::check_pattern_counts();
   std::remove(path.c_str());
   return 0;
 }

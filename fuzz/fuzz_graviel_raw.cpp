@@ -4,30 +4,16 @@
 // never in a crash.
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
-#include "graviel/import/data_import.h"
+#include "fuzz_graviel_support.h"
 #include "graviel/import/raw_readers.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/plot_state.h"
-#include "graviel/shell/settings.h"
 
 namespace {
 
 void set_up() {
-  using namespace graviel;
-  MaxCourbes = 6;
-  MaxPoints = 2000;
-  MaxRefl = 500;
-  allocate_arrays();
-  allocate_tmp_arrays();
-  init_param();
-  graviel_file_setup.clear();
-  read_graviel_set(false);
-  definition_couleurs();
-  run_graviel_by_command_file = true;  // no counts-per-second question
+  fuzz_graviel::set_up();
+  graviel::run_graviel_by_command_file = true;  // no counts-per-second question
 }
 
 struct Kind {
@@ -47,11 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static bool ready = (set_up(), true);
   (void)ready;
   const Kind& kind = Kinds[data[0] % (sizeof Kinds / sizeof Kinds[0])];
-  const std::string path = "/tmp/fuzz_graviel_raw_" + std::to_string(::getpid()) + kind.extension;
-  {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
-  }
+  const std::string path = fuzz_graviel::write_input("fuzz_graviel_raw", kind.extension, data + 1, size - 1);
   init_param();
   cps_asked = true;
   cps_display = (data[0] & 0x80) != 0;
@@ -67,9 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     lecture_fichier();
   }
-  if (Npat < 0 || Npat > MaxCourbes) __builtin_trap();
-  for (int k = 1; k <= Npat; ++k)
-    if (nombre_de_points(k) < 0 || nombre_de_points(k) > MaxPoints) __builtin_trap();
+  fuzz_graviel::check_pattern_counts();
   std::remove(path.c_str());
   return 0;
 }

@@ -3,50 +3,22 @@
 // load with the patterns loaded before kept, never in a crash.
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
-#include "graviel/import/data_import.h"
-#include "graviel/shell/graviel_params.h"
-#include "graviel/shell/plot_state.h"
-#include "graviel/shell/settings.h"
-
-namespace {
-
-void set_up() {
-  using namespace graviel;
-  MaxCourbes = 6;
-  MaxPoints = 2000;
-  MaxRefl = 500;
-  allocate_arrays();
-  allocate_tmp_arrays();
-  init_param();
-  graviel_file_setup.clear();
-  read_graviel_set(false);
-  definition_couleurs();
-}
-
-}  // namespace
+#include "fuzz_graviel_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace graviel;
   if (size < 1 || size > 4096) return 0;
-  static bool ready = (set_up(), true);
+  static bool ready = (fuzz_graviel::set_up(), true);
   (void)ready;
   static const char* const ext[] = {".xy", ".dat", ".int", ".chi"};
-  const std::string path = "/tmp/fuzz_graviel_xy_" + std::to_string(::getpid()) + ext[data[0] % 4];
-  {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
-  }
+  const std::string path = fuzz_graviel::write_input("fuzz_graviel_xy", ext[data[0] % 4], data + 1, size - 1);
   init_param();
   current_file_name = path;
   Num_file_format = (data[0] & 0x10) ? 16 : 1;
   lecture_fichier();
-  if (Npat < 0 || Npat > MaxCourbes) __builtin_trap();
-  for (int k = 1; k <= Npat; ++k)
-    if (nombre_de_points(k) < 0 || nombre_de_points(k) > MaxPoints) __builtin_trap();
+  fuzz_graviel::check_pattern_counts();
   std::remove(path.c_str());
   return 0;
 }

@@ -107,6 +107,14 @@ void set_x_from_range(int p, int n) {
   for (int i = 1; i <= n; ++i) X(i, p) = x_start + (i - 1) * x_step;
 }
 
+// The n counts y as pattern p's intensities, each with its counting sigma.
+void put_counts(int p, int n, const std::vector<double>& y) {
+  for (int i = 1; i <= n; ++i) {
+    Y(i, p) = y[static_cast<std::size_t>(i - 1)];
+    set_sig(i, counts_sigma(Y(i, p)));
+  }
+}
+
 // n pairs of fixed fields, per_line pairs a line: the first field to a, the second to b.
 bool fixed_pairs(int n, int per_line, int w1, int d1, int w2, int d2, std::vector<double>& a,
                  std::vector<double>& b) {
@@ -212,10 +220,7 @@ void lecture_fichier_instrm0() {
   Free_Numbers in;
   std::vector<double> y;
   if (!in.read(n, y, "Error reading intensities")) return;
-  for (int i = 1; i <= n; ++i) {
-    Y(i, p) = y[static_cast<std::size_t>(i - 1)];
-    set_sig(i, counts_sigma(Y(i, p)));
-  }
+  put_counts(p, n, y);
   set_x_from_range(p, n);
   nombre_de_points(p) = n;
   Lecture_ok = true;
@@ -476,10 +481,7 @@ void lecture_fichier_instrm11() {
       set_sig(i, std::sqrt(std::fabs(Y(i, p))));
     }
   } else {
-    for (int i = 1; i <= n; ++i) {
-      Y(i, p) = y[static_cast<std::size_t>(i - 1)];
-      set_sig(i, counts_sigma(Y(i, p)));
-    }
+    put_counts(p, n, y);
   }
   set_x_from_range(p, n);
   nombre_de_points(p) = n;

@@ -109,6 +109,21 @@ bool excluded(double x) {
   return false;
 }
 
+// Keeps what a profile file gives of its x axis: the wavelength lambda1 of angle data, else the
+// time-of-flight constants glb8 and glb9.
+void keep_x_constants(double lambda1) {
+  if (data_2theta) {
+    for (int k = 1; k <= 4 && k <= longueur_d_onde.extent(1); ++k) longueur_d_onde(k) = lambda1;
+    wavelength_known = true;
+  } else {
+    for (int k = 1; k <= 4 && k <= p1.extent(1); ++k) {
+      p1(k) = glb8;
+      p2(k) = glb9;
+    }
+    tof_constants_known = true;
+  }
+}
+
 }  // namespace
 
 // Places the difference curve below the patterns and the tick rows under it, from the
@@ -219,16 +234,7 @@ void lecture_fichier_prf_3() {
   }
   n_phases = nph;
   if (!room_in_file(name, npts, 40) || !make_room(npts, 0)) return;
-  if (data_2theta) {
-    for (int k = 1; k <= 4 && k <= longueur_d_onde.extent(1); ++k) longueur_d_onde(k) = lambda1;
-    wavelength_known = true;
-  } else {
-    for (int k = 1; k <= 4 && k <= p1.extent(1); ++k) {
-      p1(k) = glb8;
-      p2(k) = glb9;
-    }
-    tof_constants_known = true;
-  }
+  keep_x_constants(lambda1);
   // Counts: NREF(1..n), NVK(1..n), Nex, in free format over as many lines as they need.
   auto read_counts = [&](int count, std::vector<double>& out) {
     out.clear();
@@ -477,16 +483,7 @@ void lecture_fichier_prf_1() {
   }
   n_phases = nph;
   if (!room_in_file(name, npts, 16) || !make_room(npts, 0)) return;
-  if (data_2theta) {
-    for (int k = 1; k <= 4 && k <= longueur_d_onde.extent(1); ++k) longueur_d_onde(k) = lambda1;
-    wavelength_known = true;
-  } else {
-    for (int k = 1; k <= 4 && k <= p1.extent(1); ++k) {
-      p1(k) = glb8;
-      p2(k) = glb9;
-    }
-    tof_constants_known = true;
-  }
+  keep_x_constants(lambda1);
   std::vector<int> nref(17, 0), nvk(17, 0);
   const int n8 = std::min(nph, 8);
   read_line(data_unit, line, 128);

@@ -46,22 +46,28 @@ void put_profile(bool flags) {
   }
 }
 
-// "Load IRF file": takes over the wavelengths, the asymmetry and the instrumental widths.
-void load_irf() {
+// Asks for a resolution file, shows its name in field name_field and loads it; true when it
+// loaded.
+bool pick_irf(int name_field) {
   std::string name;
   pk::WSelectFile("Instrumental Resolution Files|*.irf|", 0, name, "Graviel: TOF Fitting Procedure");
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) {
-    pk::WDialogPutString(1632, " ");
-    return;
+    pk::WDialogPutString(name_field, " ");
+    return false;
   }
   const auto a = name.find_first_not_of(' ');
   name = a == std::string::npos ? std::string() : name.substr(a, name.find_last_not_of(' ') - a + 1);
-  pk::WDialogPutString(1632, name);
-  if (name.empty()) return;
+  pk::WDialogPutString(name_field, name);
+  if (name.empty()) return false;
   if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".irf") == 0) name.resize(name.size() - 4);
   int error = 0;
   Load_IRF_File(name, error);
-  if (error != 0) return;
+  return error == 0;
+}
+
+// "Load IRF file": takes over the wavelengths, the asymmetry and the instrumental widths.
+void load_irf() {
+  if (!pick_irf(1632)) return;
   auto& s = Fit_Settings;
   if (IRF_Data.wave) {
     s.lambda1 = IRF_Data.wave_values[0], s.lambda2 = IRF_Data.wave_values[1], s.ratio = IRF_Data.wave_values[2];
@@ -75,6 +81,29 @@ void load_irf() {
     const auto& u = IRF_Data.instr[0];  // U, V, W, X, Y, Z
     s.profile = {u[0], u[1], u[2], u[5], u[4], u[3]};
     put_profile(false);
+  }
+}
+
+// Waits for OK (1) or Cancel (2, also the window's close) in dialog id and gives which,
+// repainting the plot when it is exposed and loading a resolution file on its button meanwhile.
+int wait_ok_or_cancel(int id, void (*load)()) {
+  for (;;) {
+    int type = 0;
+    pk::Win_Message m;
+    pk::WMessage(type, m);
+    if (type == platform::Event_Expose && m.win == 0) {
+      Plot_Repaint();
+      continue;
+    }
+    if (m.dialog != id) continue;
+    pk::WDialogSelect(id);
+    if (type == platform::Event_Close_Request) type = platform::Event_Push_Button, m.value = 2;
+    if (type != platform::Event_Push_Button) continue;
+    if (m.value == 1050) {
+      load();
+      continue;
+    }
+    if (m.value == 1 || m.value == 2) return m.value;
   }
 }
 
@@ -123,28 +152,10 @@ void Fit_CW_Setup(int& status) {
   for (int i = s.peak_count + 1; i <= 5; ++i)
     for (int c = 1; c <= 9; ++c) pk::WGridStateCell(1625, c, i, 2);
   pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
-  for (;;) {
-    int type = 0;
-    pk::Win_Message m;
-    pk::WMessage(type, m);
-    if (type == platform::Event_Expose && m.win == 0) {
-      Plot_Repaint();
-      continue;
-    }
-    if (m.dialog != Dialog_CW) continue;
-    pk::WDialogSelect(Dialog_CW);
-    if (type == platform::Event_Close_Request) type = platform::Event_Push_Button, m.value = 2;
-    if (type != platform::Event_Push_Button) continue;
-    if (m.value == 1050) {
-      load_irf();
-      continue;
-    }
-    if (m.value == 2) {
-      status = -1;
-      pk::WDialogUnload();
-      return;
-    }
-    if (m.value == 1) break;
+  if (wait_ok_or_cancel(Dialog_CW, load_irf) == 2) {
+    status = -1;
+    pk::WDialogUnload();
+    return;
   }
   auto refuse = [&](const std::string& text) {
     Show_Error_Box(text);
@@ -213,20 +224,7 @@ void put_tof_profile(bool values_only_sig) {
 }
 
 void load_tof_irf() {
-  std::string name;
-  pk::WSelectFile("Instrumental Resolution Files|*.irf|", 0, name, "Graviel: TOF Fitting Procedure");
-  if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) {
-    pk::WDialogPutString(1035, " ");
-    return;
-  }
-  const auto a = name.find_first_not_of(' ');
-  name = a == std::string::npos ? std::string() : name.substr(a, name.find_last_not_of(' ') - a + 1);
-  pk::WDialogPutString(1035, name);
-  if (name.empty()) return;
-  if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".irf") == 0) name.resize(name.size() - 4);
-  int error = 0;
-  Load_IRF_File(name, error);
-  if (error != 0) return;
+  if (!pick_irf(1035)) return;
   auto& s = Fit_Settings;
   if (IRF_Data.d2tof) {
     s.d_to_tof = IRF_Data.d2tof_values[0];
@@ -279,27 +277,11 @@ void Fit_TOF_Setup(int& status) {
     for (int c = 1; c <= 13; ++c) pk::WGridStateCell(1630, c, i, 2);
   pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
   for (;;) {
-    int type = 0;
-    pk::Win_Message m;
-    pk::WMessage(type, m);
-    if (type == platform::Event_Expose && m.win == 0) {
-      Plot_Repaint();
-      continue;
-    }
-    if (m.dialog != Dialog_TOF) continue;
-    pk::WDialogSelect(Dialog_TOF);
-    if (type == platform::Event_Close_Request) type = platform::Event_Push_Button, m.value = 2;
-    if (type != platform::Event_Push_Button) continue;
-    if (m.value == 1050) {
-      load_tof_irf();
-      continue;
-    }
-    if (m.value == 2) {
+    if (wait_ok_or_cancel(Dialog_TOF, load_tof_irf) == 2) {
       status = -1;
       pk::WDialogUnload();
       return;
     }
-    if (m.value != 1) continue;
     // Background and profile errors keep the dialog open for correction.
     pk::InfoError(1);
     pk::WDialogGetInteger(1051, s.cycles);

@@ -71,4 +71,14 @@ struct Session {
   }
 };
 
+// The PbSO4 X-ray example copied into dir and refined there by the refinement program itself.
+inline platform::Process_Result refine_pbso4_example(const std::filesystem::path& dir) {
+  for (const char* f : {"pbso4.pcr", "PBSO4.XRA"})
+    std::filesystem::copy_file(std::filesystem::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / f, dir / f);
+  platform::Scripted.run_processes = true;
+  const platform::Process_Result run = pull_kit::IOsCommand({TAVREL_PROGRAM, "pbso4", "PBSO4.XRA"}, true, true, 120.0);
+  platform::Scripted.run_processes = false;
+  return run;
+}
+
 }  // namespace graviel2006::testing

@@ -512,12 +512,7 @@ namespace {
 // 0.005 to 0.01 degrees below), and the refined zero point itself has a deviation of 0.013.
 TEST(CwPeakFit, PbSO4PeaksFallOnTheRefinedReflections) {
   Session session("cwfit_pbso4", {}, false);
-  namespace fs = std::filesystem;
-  for (const char* f : {"pbso4.pcr", "PBSO4.XRA"})
-    fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / f, session.dir / f);
-  platform::Scripted.run_processes = true;
-  const platform::Process_Result run = pull_kit::IOsCommand({TAVREL_PROGRAM, "pbso4", "PBSO4.XRA"}, true, true, 120.0);
-  platform::Scripted.run_processes = false;
+  const platform::Process_Result run = graviel2006::testing::refine_pbso4_example(session.dir);
   ASSERT_TRUE(run.started) << run.error;
   Diffraction_Pattern p;
   Profile_Display_Record r;

@@ -157,11 +157,7 @@ std::vector<double> numbers(std::istream& in, std::size_t count) {
 // blocks done here.
 TEST(RefinementLaunch, OlderLayoutOfTheRealProgramReadsBack) {
   Session session("older_layout", {}, false);
-  for (const char* f : {"pbso4.pcr", "PBSO4.XRA"})
-    fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / f, session.dir / f);
-  platform::Scripted.run_processes = true;
-  const platform::Process_Result run = pull_kit::IOsCommand({TAVREL_PROGRAM, "pbso4", "PBSO4.XRA"}, true, true, 120.0);
-  platform::Scripted.run_processes = false;
+  const platform::Process_Result run = graviel2006::testing::refine_pbso4_example(session.dir);
   ASSERT_TRUE(run.started) << run.error;
   Diffraction_Pattern p;
   Profile_Display_Record r;

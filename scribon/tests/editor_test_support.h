@@ -15,6 +15,7 @@
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
+#include "scribon/editor.h"
 #include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/exports/tests/model_snapshot.h"
@@ -68,6 +69,13 @@ struct Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
   static std::vector<platform::Record> boxes() { return platform::Scripted.of("box"); }
+};
+
+// The same with the editor started without a file.
+struct Empty_Editor : Session {
+  explicit Empty_Editor(const fs::path& dir, platform::Script script = {}) : Session(dir, std::move(script)) {
+    scribon::Start_Editor({});
+  }
 };
 
 // The texts of the boxes the editor showed.

@@ -17,6 +17,7 @@
 #include "platform/scripted/scripted_backend.h"
 #include "scribon/editor.h"
 #include "scribon/imports.h"
+#include "scribon/tests/editor_test_support.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/exports/tests/model_snapshot.h"
@@ -35,44 +36,16 @@ using namespace scribon;
 
 constexpr int Template = 213;
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using editor_test_support::box_texts;
+using editor_test_support::read_file;
+using editor_test_support::write_file;
 
-void write_file(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
-
-fs::path scratch(const std::string& name) {
-  const fs::path dir = fs::current_path() / ("scribon_import_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+// A scratch folder of this file's tests.
+fs::path scratch(const std::string& name) { return editor_test_support::scratch("scribon_import_" + name); }
 
 // A scripted editor started without a file in folder dir; the working folder is put back after.
-struct Session {
-  fs::path old;
-  explicit Session(const fs::path& dir, platform::Script script = {}) : old(fs::current_path()) {
-    fs::current_path(dir);
-    platform::use_scripted_backend(std::move(script));
-    pull_kit::Reset_Kit();
-    platform::Resources = platform::Resource_Set{};
-    EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/scribon.res", platform::Resources))
-        << platform::Resource_Error_Text;
-    Start_Editor({});
-  }
-  ~Session() {
-    tavrel::Message_Output = nullptr;
-    file_units::close(tavrel::Pcr_Unit);
-    fs::current_path(old);
-  }
-};
+using Session = editor_test_support::Empty_Editor;
 
-std::vector<std::string> box_texts() {
-  std::vector<std::string> t;
-  for (const auto& r : platform::Scripted.of("box")) t.push_back(r.box.text);
-  return t;
-}
 
 std::string su_upper(const std::string& s) {
   std::string u = fixfmt::trimmed(s);

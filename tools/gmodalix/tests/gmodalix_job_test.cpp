@@ -7,33 +7,18 @@
 #include <sstream>
 
 #include "tools/gmodalix/gmodalix.h"
+#include "tools/testing/folder_test.h"
 
 namespace fs = std::filesystem;
 using gmodalix::Gmodalix_Job;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using tool_tests::read_file;
 
-class GmodalixJob : public ::testing::Test {
+class GmodalixJob : public tool_tests::Folder_Test {
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("gmodalix_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
+  GmodalixJob() : Folder_Test("gmodalix_") {}
   Gmodalix_Job read_text(const std::string& text, std::string* msg = nullptr) {
     std::ofstream(dir_ / "in.smb") << text;
     Gmodalix_Job job;
@@ -42,7 +27,6 @@ class GmodalixJob : public ::testing::Test {
     if (msg) *msg = m;
     return job;
   }
-  fs::path old_, dir_;
 };
 
 TEST_F(GmodalixJob, ReadsKeywordsAndSkipsBadAtomLines) {
@@ -91,7 +75,7 @@ TEST_F(GmodalixJob, WrittenFileReadsBackToTheSameJob) {
   job.atoms[1] = {"Mn_2", 0.4, 0.5, 0.6};
   job.atoms[2] = {"O_1", 0.7, 0.8, 0.9};
   ASSERT_EQ(gmodalix::Write_Modalix_Smb(job), "");
-  const std::string text = slurp(dir_ / "out.smb");
+  const std::string text = read_file(dir_ / "out.smb");
   EXPECT_NE(text.find("SPGR  P 21/m\n"), std::string::npos);
   EXPECT_NE(text.find("KVEC   0.5000  0.0000  0.2500 B \n"), std::string::npos);
   EXPECT_NE(text.find("BASIR AXIAL\n"), std::string::npos);
@@ -136,7 +120,7 @@ TEST_F(GmodalixJob, ModalixRunsOnTheSavedFile) {
   job.code = "saved";
   ASSERT_EQ(gmodalix::Write_Modalix_Smb(job), "");
   EXPECT_EQ(gmodalix::Run_Modalix(job, MODALIX_EXE), "");
-  const std::string bsr = slurp(dir_ / "saved.bsr");
+  const std::string bsr = read_file(dir_ / "saved.bsr");
   ASSERT_FALSE(bsr.empty());
   EXPECT_TRUE(fs::exists(dir_ / "saved.tv"));
   EXPECT_NE(gmodalix::Run_Modalix(job, "/nonexistent/modalix"), "");

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tools/gsorvik/gsorvik.h"
+#include "tools/testing/folder_test.h"
 #include "tools/sorvik/sorvik.h"
 
 namespace fs = std::filesystem;
@@ -14,27 +15,11 @@ using gsorvik::Sorvik_Input;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using tool_tests::read_file;
 
-class GsorvikControl : public ::testing::Test {
+class GsorvikControl : public tool_tests::Folder_Test {
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("gsorvik_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
+  GsorvikControl() : Folder_Test("gsorvik_") {}
   Sorvik_Input read_text(const std::string& text, std::string* msg = nullptr) {
     std::ofstream("in.red") << text;
     Sorvik_Input in;
@@ -43,7 +28,6 @@ class GsorvikControl : public ::testing::Test {
     if (msg) *msg = m;
     return in;
   }
-  fs::path old_, dir_;
 };
 
 TEST_F(GsorvikControl, ReadsAnyOrderAndCaseWithTwinComments) {
@@ -121,7 +105,7 @@ TEST_F(GsorvikControl, WrittenFileIsReadBySorvik) {
   in.code = "newcode";
   in.file_name = "out.red";
   ASSERT_EQ(gsorvik::Write_Sorvik_Red(in), "");
-  const std::string text = slurp(dir_ / "out.red");
+  const std::string text = read_file(dir_ / "out.red");
   EXPECT_EQ(text.find("WARN"), std::string::npos);
   EXPECT_NE(text.find("OUTFIL newcode\n"), std::string::npos);
 
@@ -165,7 +149,7 @@ TEST_F(GsorvikControl, SorvikRunsOnTheSavedExample) {
   in.file_name = "saved.red";
   ASSERT_EQ(gsorvik::Write_Sorvik_Red(in), "");
   EXPECT_EQ(gsorvik::Run_Sorvik(in, SORVIK_EXE), "");
-  EXPECT_FALSE(slurp(dir_ / "saved.int").empty());
+  EXPECT_FALSE(read_file(dir_ / "saved.int").empty());
   EXPECT_NE(gsorvik::Run_Sorvik(in, "/nonexistent/sorvik"), "");
 }
 

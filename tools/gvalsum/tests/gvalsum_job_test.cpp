@@ -7,34 +7,19 @@
 
 #include "formats/ksx_structure_input.h"
 #include "tools/gvalsum/gvalsum.h"
+#include "tools/testing/folder_test.h"
 
 namespace fs = std::filesystem;
 using gvalsum::Gvalsum_Job;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using tool_tests::read_file;
 
 // Runs each test in a fresh folder made current (the job file lives in the current folder).
-class GvalsumJob : public ::testing::Test {
+class GvalsumJob : public tool_tests::Folder_Test {
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("gvalsum_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
+  GvalsumJob() : Folder_Test("gvalsum_") {}
   void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
   Gvalsum_Job read(const std::string& code, std::string* msg = nullptr) {
     Gvalsum_Job job;
@@ -43,7 +28,6 @@ class GvalsumJob : public ::testing::Test {
     if (msg) *msg = m;
     return job;
   }
-  fs::path old_, dir_;
 };
 
 const char* kStructure =
@@ -86,7 +70,7 @@ TEST_F(GvalsumJob, WrittenJobReadsBackAndDropsUneditedInstructions) {
   Gvalsum_Job job = read("j");
   job.code = "k";
   ASSERT_EQ(gvalsum::Write_Valsum_Kxf(job), "");
-  const std::string text = slurp(dir_ / "k.kxf");
+  const std::string text = read_file(dir_ / "k.kxf");
   EXPECT_EQ(text.find("VDIST"), std::string::npos);
   std::istringstream lines(text);
   std::string line, last, before_last;
@@ -124,7 +108,7 @@ TEST_F(GvalsumJob, NoAtomsWritesNoAtomLines) {
   Gvalsum_Job job;
   job.code = "e";
   ASSERT_EQ(gvalsum::Write_Valsum_Kxf(job), "");
-  const std::string text = slurp(dir_ / "e.kxf");
+  const std::string text = read_file(dir_ / "e.kxf");
   EXPECT_EQ(text.find("Atom"), std::string::npos);
   EXPECT_NE(text.find("!   Valsum instructions \n"), std::string::npos);
 }
@@ -163,7 +147,7 @@ TEST_F(GvalsumJob, ValsumRunsOnTheSavedJob) {
   job.map = 0;
   ASSERT_EQ(gvalsum::Write_Valsum_Kxf(job), "");
   EXPECT_EQ(gvalsum::Run_Valsum(job, VALSUM_EXE), "");
-  const std::string bvs = slurp(dir_ / "saved.bvs");
+  const std::string bvs = read_file(dir_ / "saved.bvs");
   ASSERT_FALSE(bvs.empty());
   EXPECT_NE(bvs.find("1.94"), std::string::npos);
   EXPECT_NE(bvs.find("2.365"), std::string::npos);  // the Ca-F distance of the listing
@@ -187,7 +171,7 @@ TEST_F(GvalsumJob, ImportedCifBecomesAJobFile) {
   ASSERT_EQ(gvalsum::Import_CIF_To_Kxf(job, "x.cif"), "");
   EXPECT_EQ(job.code, "x_kxf");
   EXPECT_EQ(job.file_path, "x_kxf");
-  const std::string text = slurp(dir_ / "x_kxf.kxf");
+  const std::string text = read_file(dir_ / "x_kxf.kxf");
   EXPECT_EQ(text.rfind("Title   KXF-file imported from CIF-file:x.cif\n", 0), 0u);
   EXPECT_NE(text.find("\nDISTANCE\nDMAX   3.200  0.000\n"), std::string::npos);
 

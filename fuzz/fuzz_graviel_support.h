@@ -1,0 +1,53 @@
+// Shared pieces of the plotting program's fuzz targets: the program's stores set up once, the
+// input written to a scratch file of this process, and the counts a load may leave checked.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "graviel/import/data_import.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/settings.h"
+
+namespace fuzz_graviel {
+
+// Sizes the stores for six patterns of max_points points and max_refl reflections (with the
+// sigma store where asked), and reads the settings and colours as the program starts.
+inline void set_up(int max_points = 2000, int max_refl = 500, bool sigma = false) {
+  using namespace graviel;
+  MaxCourbes = 6;
+  MaxPoints = max_points;
+  MaxRefl = max_refl;
+  allocate_arrays();
+  allocate_tmp_arrays();
+  if (sigma) allocate_sigma_arrays(1);
+  init_param();
+  graviel_file_setup.clear();
+  read_graviel_set(false);
+  definition_couleurs();
+}
+
+// The scratch file /tmp/<name>_<pid><extension> holding head, then the size bytes at data.
+inline std::string write_input(const std::string& name, const char* extension, const std::uint8_t* data,
+                               std::size_t size, const std::string& head = "") {
+  const std::string path = "/tmp/" + name + "_" + std::to_string(::getpid()) + extension;
+  std::ofstream out(path, std::ios::binary);
+  out << head;
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  return path;
+}
+
+// Traps unless the patterns loaded and their points stay within the stores.
+inline void check_pattern_counts() {
+  using namespace graviel;
+  if (Npat < 0 || Npat > MaxCourbes) __builtin_trap();
+  for (int k = 1; k <= Npat; ++k)
+    if (nombre_de_points(k) < 0 || nombre_de_points(k) > MaxPoints) __builtin_trap();
+}
+
+}  // namespace fuzz_graviel
