@@ -1,6 +1,7 @@
 // CPI and Rigaku RINT pattern files and the profile-fit (.CVX) result file
 // (pattern_readers.h).
 #include <algorithm>
+#include <cmath>
 
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
@@ -247,6 +248,10 @@ void data_rigaku_asc() {
       double c = -1.0;
       rigaku_value(value, c, "*COUNT");
       if (!Lecture_ok) continue;
+      if (!(c >= 0.0)) {  // a negative count, or not a number
+        fail_at("Error reading *COUNT");
+        return;
+      }
       if (c >= MaxPoints) {
         increase_maxpoints(static_cast<int>(std::min(c, 2.0E9)));
         return;
@@ -325,7 +330,7 @@ void lecture_fichier_cvx() {
     fail_at("!! Max_Patterns = " + std::to_string(MaxCourbes) + " in Graviel.set !!");
     return;
   }
-  if (n_value < 1.0 || m_value < 0.0) {
+  if (!(n_value >= 1.0) || !(m_value >= 0.0)) {  // also when not a number
     fail_at("Error reading line 5: number of points");
     return;
   }

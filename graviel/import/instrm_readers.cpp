@@ -2,6 +2,7 @@
 // the pattern of slot Npat (format 14 into one pattern per bank) with x from the scan start and
 // step, the intensities and a standard deviation for every point.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "graviel/import/pattern_readers.h"
@@ -344,7 +345,7 @@ void lecture_fichier_instrm5() {
   std::vector<double> y;
   if (!in.read(n, y, "Error reading intensities")) return;
   for (int i = 1; i <= n; ++i) Y(i, p) = y[static_cast<std::size_t>(i - 1)];
-  if (static_cast<int>(flag) != 0) {
+  if (std::trunc(flag) != 0.0) {  // the sigma flag, read as a real
     std::vector<double> s;
     if (!fixed_values(n, 10, 8, 2, s)) return;
     for (int i = 1; i <= n; ++i) set_sig(i, s[static_cast<std::size_t>(i - 1)]);

@@ -160,9 +160,16 @@ void lecture_fichier_jana2000_2006_prf() {
     if (line.compare(0, 4, " 999") == 0) break;
     bool ok = true;
     std::vector<int> hkl(static_cast<std::size_t>(n));
-    for (int k = 0; k < n; ++k) hkl[static_cast<std::size_t>(k)] = static_cast<int>(fixed_real(line, 1 + 4 * k, 4, 0, ok));
+    // An index or phase field that is not an integer-sized number makes the line unreadable.
+    auto integer_field = [&](int at) {
+      const double v = fixed_real(line, at, 4, 0, ok);
+      if (std::isfinite(v) && std::fabs(v) < 1.0e9) return static_cast<int>(v);
+      ok = false;
+      return 0;
+    };
+    for (int k = 0; k < n; ++k) hkl[static_cast<std::size_t>(k)] = integer_field(1 + 4 * k);
     int col = 1 + 4 * n + 5;
-    const int phase = static_cast<int>(fixed_real(line, col, 4, 0, ok));
+    const int phase = integer_field(col);
     col += 4;
     double pos[2] = {0.0, 0.0};
     const int groups = layout.two_components ? 2 : 1;

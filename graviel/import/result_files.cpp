@@ -287,11 +287,13 @@ void lecture_fichier_prf_3() {
     n_excluded = static_cast<int>(v[2 * m]);
   }
   int nreft = 0, nkt = 0;
+  bool negative = false;
   for (int k = 1; k <= nph; ++k) {
+    negative = negative || nref[k] < 0 || nvk[k] < 0;
     nreft += nref[k];
     nkt += nvk[k];
   }
-  if (nreft < 0 || n_excluded < 0 || n_excluded > ALOW.extent(1)) {
+  if (negative || nreft < 0 || n_excluded < 0 || n_excluded > ALOW.extent(1)) {
     ier = 1;
     gestion_des_erreurs(name, std::string(count_err));
     return;
@@ -505,6 +507,12 @@ void lecture_fichier_prf_1() {
   }
   int nreft = 0, nkt = 0;
   for (int k = 1; k <= nph; ++k) {
+    // Negative counts do not read: the file is refused as an unreadable count line.
+    if (nref[k] < 0 || nvk[k] < 0) {
+      ier = 1;
+      gestion_des_erreurs(name, std::string("Error reading reflexions and K numbers for each phase"));
+      return;
+    }
     nreft += nref[k];
     nkt += nvk[k];
   }

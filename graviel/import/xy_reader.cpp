@@ -159,7 +159,7 @@ void lecture_fichier_format1() {
     skip_lines(2);
     if (!next_line(line)) return;
     const std::optional<int> count = read_int(trim(adjustl(line)));
-    if (!count) {
+    if (!count || *count < 0) {
       ier = 1;
       gestion_des_erreurs(name, std::string(" ! Error reading the number of points (line 4) !"));
       return;
