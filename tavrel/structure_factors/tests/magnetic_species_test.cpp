@@ -21,7 +21,7 @@ namespace {
 
 using namespace tavrel;
 
-// Published coefficients (A a B b C c D) of the Fe3+ radial integrals: <j0>, and <j2>/s^2.
+// Coefficients (A a B b C c D) of the Fe3+ radial integrals as tabulated: <j0>, and <j2>/s^2.
 constexpr std::array<double, 7> Fe3_j0 = {0.3972, 13.2442, 0.6295, 4.9034, -0.0314, 0.3496, 0.0044};
 constexpr std::array<double, 7> Fe3_j2 = {1.3602, 11.998, 1.5188, 5.003, 0.4705, 1.991, 0.0038};
 
@@ -52,7 +52,7 @@ TEST(MagneticSpecies, MpolAtomsTakeTheRadialIntegralsOfTheirIon) {
     for (double x : v) s += std::abs(x);
     return s > 0.0;
   };
-  // Fe3a: <j0>, <j2> and <j4> of Fe3+, no <j6>; an object species (negative index).
+  // Fe3a: <j0>, <j2> and <j4> of Fe3+, no <j6>; stored with a negative index.
   EXPECT_LT(Atom_Species(1, 2, 1), 0);
   for (int i = 0; i < 7; ++i) {
     EXPECT_DOUBLE_EQ(values(1, 1)[static_cast<std::size_t>(i)], Fe3_j0[static_cast<std::size_t>(i)]);
@@ -64,12 +64,12 @@ TEST(MagneticSpecies, MpolAtomsTakeTheRadialIntegralsOfTheirIon) {
   EXPECT_TRUE(nonzero(values(2, 22)));
   EXPECT_TRUE(nonzero(values(3, 1)));
   for (int from : {8, 15, 22}) EXPECT_FALSE(nonzero(values(3, from))) << from;
-  // An explicit code takes the species of its key as a plain <j0> species (positive index).
+  // The magnetic type MFE3 gives the same <j0> coefficients, stored with a positive index.
   EXPECT_GT(Atom_Species(4, 2, 1), 0);
   EXPECT_EQ(values(4, 1), values(1, 1));
 
-  // The form factor of Fe3a with coefficients 1 of <j0> and 0.7 of <j2>: 0.2696 (<j0> + 0.7 <j2>),
-  // <j2> = s^2 times its expression.
+  // Fe3a's form factor with weights 1 for <j0> and 0.7 for <j2>, in units of the magnetic
+  // scattering length per Bohr magneton (0.2696): 0.2696 (<j0> + 0.7 s^2 <j2>/s^2).
   Atom_Params.Value(1, 19) = 1.0;
   Atom_Params.Value(1, 20) = 0.7;
   for (double s2 : {0.0, 0.05, 0.2}) {
