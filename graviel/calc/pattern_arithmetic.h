@@ -20,11 +20,6 @@ void calcul_smoothing();
 void calcul_fourier_filtering();
 // Low-pass Fourier filter of y(1..n) with a window of pts points; y has room for nmax values.
 void smooft(double* y, int n, double pts, int nmax);
-// Real transform of n values (a power of two), isign +1 forward, -1 inverse (n/2 times the input
-// after both).
-void realft(double* data, int n, int isign);
-// Complex radix-2 transform of nn values stored as real and imaginary parts, unnormalised.
-void fourier(double* data, int nn, int isign);
 
 void change_wave_length();
 void data_normalization();

@@ -12,6 +12,7 @@
 #include "graviel/shell/plot_state.h"
 #include "lib/text/file_units.h"
 #include "lib/text/fixed_format.h"
+#include "lib/math/ksx_math_fft.h"
 
 namespace graviel {
 
@@ -103,7 +104,7 @@ void smooft(double* y, int n, double pts, int nmax) {
   const double cst = (pts / m) * (pts / m);
   for (int i = n + 1; i <= m; ++i) Y1(i) = 0.0;
   const int m2 = m / 2;
-  realft(y, m2, 1);
+  KSX_Math_FFT::realft(y, m2, 1);
   Y1(1) = Y1(1) / m2;
   double f = 1.0;
   for (int j = 1; j <= m2 - 1; ++j) {
@@ -119,88 +120,7 @@ void smooft(double* y, int n, double pts, int nmax) {
     }
   }
   Y1(2) *= std::max(0.0, (1.0 - 0.25 * pts * pts) / m2);
-  realft(y, m2, -1);
-}
-
-void realft(double* data, int n, int isign) {
-  auto D = [&](int i) -> double& { return data[i - 1]; };
-  double theta = pi / static_cast<double>(n / 2);
-  const double c1 = 0.5;
-  double c2 = 0.0;
-  if (isign == 1) {
-    c2 = -0.5;
-    fourier(data, n / 2, 1);
-  } else {
-    c2 = 0.5;
-    theta = -theta;
-  }
-  const double s_half = std::sin(0.5 * theta);
-  const double wpr = -2.0 * s_half * s_half, wpi = std::sin(theta);
-  double wr = 1.0 + wpr, wi = wpi;
-  for (int i = 2; i <= n / 4; ++i) {
-    const int i1 = 2 * i - 1, i2 = i1 + 1, i3 = n + 3 - i2, i4 = i3 + 1;
-    const double h1r = c1 * (D(i1) + D(i3));
-    const double h1i = c1 * (D(i2) - D(i4));
-    const double h2r = -c2 * (D(i2) + D(i4));
-    const double h2i = c2 * (D(i1) - D(i3));
-    D(i1) = h1r + wr * h2r - wi * h2i;
-    D(i2) = h1i + wr * h2i + wi * h2r;
-    D(i3) = h1r - wr * h2r + wi * h2i;
-    D(i4) = -h1i + wr * h2i + wi * h2r;
-    const double wtemp = wr;
-    wr = wr * wpr - wi * wpi + wr;
-    wi = wi * wpr + wtemp * wpi + wi;
-  }
-  const double h1r = D(1);
-  if (isign == 1) {
-    D(1) = h1r + D(2);
-    D(2) = h1r - D(2);
-  } else {
-    D(1) = c1 * (h1r + D(2));
-    D(2) = c1 * (h1r - D(2));
-    fourier(data, n / 2, -1);
-  }
-}
-
-void fourier(double* data, int nn, int isign) {
-  auto D = [&](int i) -> double& { return data[i - 1]; };
-  const int n = 2 * nn;
-  int j = 1;
-  for (int i = 1; i < n; i += 2) {  // bit-reversal reordering
-    if (j > i) {
-      std::swap(D(j), D(i));
-      std::swap(D(j + 1), D(i + 1));
-    }
-    int m = nn;
-    while (m >= 2 && j > m) {
-      j -= m;
-      m /= 2;
-    }
-    j += m;
-  }
-  int mmax = 2;
-  while (n > mmax) {
-    const int istep = 2 * mmax;
-    const double theta = 6.28318530717959 / (isign * mmax);
-    const double s_half = std::sin(0.5 * theta);
-    const double wpr = -2.0 * s_half * s_half, wpi = std::sin(theta);
-    double wr = 1.0, wi = 0.0;
-    for (int m = 1; m < mmax; m += 2) {
-      for (int i = m; i <= n; i += istep) {
-        const int k = i + mmax;
-        const double tr = wr * D(k) - wi * D(k + 1);
-        const double ti = wr * D(k + 1) + wi * D(k);
-        D(k) = D(i) - tr;
-        D(k + 1) = D(i + 1) - ti;
-        D(i) += tr;
-        D(i + 1) += ti;
-      }
-      const double wtemp = wr;
-      wr = wr * wpr - wi * wpi + wr;
-      wi = wi * wpr + wtemp * wpi + wi;
-    }
-    mmax = istep;
-  }
+  KSX_Math_FFT::realft(y, m2, -1);
 }
 
 void change_wave_length() {

@@ -233,25 +233,6 @@ TEST_F(GravielFilters, FourierFilterIsTheDirectLowPass) {
   EXPECT_EQ(fourier_window, 7);
 }
 
-TEST_F(GravielFilters, RealTransformMatchesTheDirectSums) {
-  const int n = 16;
-  std::vector<double> d(n), v(n);
-  for (int i = 0; i < n; ++i) v[i] = d[i] = std::cos(0.3 * i) + 0.1 * i;
-  realft(d.data(), n, 1);
-  // d(1) the zero-frequency sum, d(2) the last frequency, then real and imaginary pairs.
-  std::vector<std::complex<double>> C(n / 2 + 1);
-  for (int j = 0; j <= n / 2; ++j)
-    for (int t = 0; t < n; ++t) C[j] += v[t] * std::polar(1.0, 2 * pi * j * t / n);
-  EXPECT_NEAR(d[0], C[0].real(), 1e-9);
-  EXPECT_NEAR(d[1], C[n / 2].real(), 1e-9);
-  for (int j = 1; j < n / 2; ++j) {
-    EXPECT_NEAR(d[2 * j], C[j].real(), 1e-9) << j;
-    EXPECT_NEAR(d[2 * j + 1], C[j].imag(), 1e-9) << j;
-  }
-  realft(d.data(), n, -1);
-  for (int i = 0; i < n; ++i) EXPECT_NEAR(d[i], v[i] * n / 2, 1e-9);
-}
-
 TEST_F(GravielFilters, FourierWindowTooLargeIsReported) {
   platform::use_scripted_backend(platform::Script().box());
   std::vector<double> y(400, 1.0);

@@ -276,7 +276,14 @@ void Add_Background_Derivs(int i, int p, double x) {
 void Filter_Background(int p, int n) {
   const int npts = NPTS(p);
   std::vector<double> d(static_cast<std::size_t>(std::max(n, npts)) + 1, 0.0);
-  for (int i = 1; i <= npts; ++i) d[static_cast<std::size_t>(i - 1)] = Y(i, p) - YC(i, p) - BK(i, p);
+  // Points where the Bragg part stands out of the counting noise lie under peaks: their
+  // residual is mostly misfit of the peaks, which would lift the background under them and
+  // trade against scale and displacement factors from cycle to cycle. They feed the filter
+  // nothing, like the excluded regions, so the background there follows its surroundings.
+  for (int i = 1; i <= npts; ++i) {
+    const bool under_peak = YC(i, p) > Filter_Peak_Sigmas * std::sqrt(std::max(VAR(i, p), 0.0));
+    d[static_cast<std::size_t>(i - 1)] = under_peak ? 0.0 : Y(i, p) - YC(i, p) - BK(i, p);
+  }
   const std::vector<double> x(&TXV(1, p), &TXV(1, p) + npts);
   const auto index_of = [&](double v) {
     if (Constant_Step(p) != 0) return static_cast<int>((v - Thmin(p)) / Step(p) + 1.5);
@@ -291,7 +298,13 @@ void Filter_Background(int p, int n) {
   }
   const double win = Fourier_Window(p);
   Fourier_Filter(d, 2 * npts, win, 4 * (npts + static_cast<int>(std::lround(win))), n);
-  for (int i = 1; i <= npts; ++i) BK(i, p) += 2.0 * d[static_cast<std::size_t>(i - 1)];
+  double change = 0.0;
+  for (int i = 1; i <= npts; ++i) {
+    const double step = 2.0 * d[static_cast<std::size_t>(i - 1)];
+    BK(i, p) += step;
+    if (VAR(i, p) > 0.0) change = std::max(change, std::abs(step) / std::sqrt(VAR(i, p)));
+  }
+  Background_Filter_Change(p) = change;
 }
 
 }  // namespace tavrel

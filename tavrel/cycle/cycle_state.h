@@ -34,6 +34,10 @@ inline ksx::Array<int, 1> Points_Computed(NPATT), Bragg_Points(NPATT);
 // Per pattern: the background is refined / read from a file (set before the first cycle).
 inline ksx::Array<int, 1> Background_Refined(NPATT), Background_From_File(NPATT);  // 0 or 1
 
+// Per pattern: the largest change of the Fourier-filtered background at a point in the last
+// filtering, in standard deviations of the point (0 for other backgrounds).
+inline ksx::Array<double, 1> Background_Filter_Change(NPATT);
+
 // Bragg R and RF factors of each phase in each pattern (Calc_Phase_Rfactors).
 inline ksx::Array<double, 2> Phase_Bragg_R(NPHT, NPATT), Phase_RF(NPHT, NPATT);
 // Margin factor of the excluded-region test of the phase R factors, per pattern.

@@ -1,5 +1,4 @@
-// Fourier filtering of a background difference array (cycle listing), and the two in-place
-// radix-2 transforms it is built on.
+// Fourier filtering of a background difference array (cycle listing).
 #pragma once
 
 #include <vector>
@@ -17,16 +16,5 @@ namespace tavrel {
 // inverse transform of the weighted spectrum: the caller doubles it. A capacity below m stops
 // the run with "=> Too many points for Fourier filtering!".
 void Fourier_Filter(std::vector<double>& a, int n2, double window, int size, int capacity);
-
-// Real fast Fourier transform in place of the first n values of data (n a power of two).
-// isign = 1: forward; data(1) the zero-frequency term, data(2) the Nyquist term, then the real
-// and imaginary parts of F(j) = sum_k x(k) exp(+2 pi i j k / n) for j = 1 .. n/2 - 1. Any other
-// isign: the inverse of that packing, n/2 times the data whose spectrum was given.
-void realft(std::vector<double>& data, int n, int isign);
-
-// Complex fast Fourier transform in place of the first nn complex values of data (real and
-// imaginary parts alternating; nn a power of two): G(j) = sum_k g(k) exp(isign 2 pi i j k / nn),
-// unnormalised, isign +1 or -1.
-void fourier(std::vector<double>& data, int nn, int isign);
 
 }  // namespace tavrel

@@ -726,20 +726,30 @@ TEST(Background, FileBackgroundAndItsFilter) {
   }
 }
 
-TEST(Background, FilteredBackgroundLeavesExcludedRegions) {
+TEST(Background, FilteredBackgroundLeavesExcludedRegionsAndPointsUnderPeaks) {
   small_model(5);
+  // Counting variance 4 (sigma 2): the Bragg part stands out of the noise above 6 counts. A
+  // peak of 50 counts over points 600-620, a weak tail of 5.9 counts at 621; the data lie 3
+  // counts above the model everywhere.
   for (int i = 1; i <= kNpts; ++i) {
     BK(i, 1) = 40.0;
-    YC(i, 1) = 10.0;
-    Y(i, 1) = 53.0;
+    YC(i, 1) = i >= 600 && i <= 620 ? 50.0 : i == 621 ? 5.9 : 1.0;
+    Y(i, 1) = BK(i, 1) + YC(i, 1) + 3.0;
+    VAR(i, 1) = 4.0;
   }
   Nex(1) = 1;
   LowT(1, 1) = 20.0;
   HighT(1, 1) = 21.0;
   // The filter of the test build passes the difference through unchanged.
   Filter_Background(1, 4 * (kNpts + 10));
-  EXPECT_DOUBLE_EQ(BK(1, 1), 40.0 + 2.0 * 3.0);
-  EXPECT_DOUBLE_EQ(BK(276, 1), 40.0);  // 20.5 degrees, excluded
+  struct Case {
+    int point;
+    double bk;
+  } cases[] = {{1, 46.0}, {276, 40.0} /* 20.5 degrees, excluded */, {599, 46.0}, {600, 40.0}, {620, 40.0},
+               {621, 46.0}, {kNpts, 46.0}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(BK(c.point, 1), c.bk) << c.point;
+  // The largest change, 6 counts, in standard deviations.
+  EXPECT_DOUBLE_EQ(Background_Filter_Change(1), 3.0);
 }
 
 TEST(CellSigmas, FromTheVarianceCovarianceMatrix) {

@@ -58,8 +58,9 @@ TEST(FourierFilter, EqualsHalfTheInverseTransformOfTheTaperedSpectrum) {
     const std::vector<double> expected = direct(a, M, c.window);
     Fourier_Filter(a, n, c.window, static_cast<int>(a.size()), static_cast<int>(a.size()));
     for (int k = 0; k < M; ++k) ASSERT_NEAR(a[k], expected[k], 1e-9) << k;
-    if (c.window == 0.0)  // no taper: one half of the data
+    if (c.window == 0.0) {  // no taper: one half of the data
       for (int k = 0; k < c.points; ++k) ASSERT_NEAR(a[k], 0.5 * (50.0 * std::sin(0.37 * k) + 20.0 * std::cos(0.05 * k * k) + k % 7), 1e-9);
+    }
   }
 }
 

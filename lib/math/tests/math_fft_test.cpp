@@ -1,0 +1,74 @@
+// The radix-2 transforms against direct sums of the discrete Fourier transform.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <vector>
+
+#include "math/ksx_math_fft.h"
+
+namespace {
+
+using cplx = std::complex<double>;
+
+// G(j) = sum_k g(k) exp(sign 2 pi i j k / n), summed directly.
+std::vector<cplx> direct(const std::vector<cplx>& g, int sign) {
+  const int n = static_cast<int>(g.size());
+  std::vector<cplx> G(static_cast<std::size_t>(n));
+  for (int j = 0; j < n; ++j)
+    for (int k = 0; k < n; ++k) G[j] += g[k] * std::polar(1.0, sign * 2.0 * std::numbers::pi * j * k / n);
+  return G;
+}
+
+// Values without symmetry, so that a misplaced term shows.
+double sample(int k) { return std::cos(0.3 * k) + 0.1 * k + 0.5 * std::sin(0.017 * k * k); }
+
+TEST(MathFFT, ComplexTransformIsTheDirectSumForBothSigns) {
+  for (int nn : {1, 2, 4, 8, 64, 512}) {
+    for (int sign : {1, -1}) {
+      SCOPED_TRACE(::testing::Message() << nn << " values, sign " << sign);
+      std::vector<cplx> g(static_cast<std::size_t>(nn));
+      std::vector<double> d(2 * static_cast<std::size_t>(nn));
+      for (int k = 0; k < nn; ++k) {
+        g[k] = cplx(sample(k), sample(k + 1000));
+        d[2 * k] = g[k].real();
+        d[2 * k + 1] = g[k].imag();
+      }
+      const std::vector<cplx> G = direct(g, sign);
+      KSX_Math_FFT::fourier(d.data(), nn, sign);
+      for (int j = 0; j < nn; ++j) {
+        ASSERT_NEAR(d[2 * j], G[j].real(), 1e-9 * nn) << j;
+        ASSERT_NEAR(d[2 * j + 1], G[j].imag(), 1e-9 * nn) << j;
+      }
+      // The opposite sign takes the data back, nn times larger.
+      KSX_Math_FFT::fourier(d.data(), nn, -sign);
+      for (int k = 0; k < nn; ++k) {
+        ASSERT_NEAR(d[2 * k], nn * g[k].real(), 1e-9 * nn) << k;
+        ASSERT_NEAR(d[2 * k + 1], nn * g[k].imag(), 1e-9 * nn) << k;
+      }
+    }
+  }
+}
+
+TEST(MathFFT, RealTransformPacksTheSpectrumAndItsInverseGivesHalfNTimesTheData) {
+  for (int n : {2, 4, 16, 256, 2048}) {
+    SCOPED_TRACE(::testing::Message() << n << " values");
+    std::vector<double> d(static_cast<std::size_t>(n));
+    std::vector<cplx> x(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) x[k] = d[k] = sample(k);
+    const std::vector<cplx> F = direct(x, 1);
+    KSX_Math_FFT::realft(d.data(), n, 1);
+    // Position 1 the zero frequency, 2 the Nyquist term, then the real and imaginary pairs.
+    ASSERT_NEAR(d[0], F[0].real(), 1e-9 * n);
+    ASSERT_NEAR(d[1], F[n / 2].real(), 1e-9 * n);
+    for (int j = 1; j < n / 2; ++j) {
+      ASSERT_NEAR(d[2 * j], F[j].real(), 1e-9 * n) << j;
+      ASSERT_NEAR(d[2 * j + 1], F[j].imag(), 1e-9 * n) << j;
+    }
+    KSX_Math_FFT::realft(d.data(), n, -1);
+    for (int k = 0; k < n; ++k) ASSERT_NEAR(d[k], 0.5 * n * x[k].real(), 1e-9 * n) << k;
+  }
+}
+
+}  // namespace
