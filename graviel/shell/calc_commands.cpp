@@ -13,6 +13,8 @@
 #include "graviel/calc/measurements.h"
 #include "graviel/calc/pattern_arithmetic.h"
 #include "graviel/calc/peak_search.h"
+#include "graviel/calc/resolution.h"
+#include "graviel/calc/resolution_file.h"
 #include "graviel/import/data_import.h"
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/plot_driver.h"
@@ -257,6 +259,7 @@ void reload_data_file() {
   num_file_on_screen = on_screen;
   lecture_fichier();
   if (!Lecture_ok) return;
+  if (!trim(irf_file_name).empty()) read_irf_file("no");
   sup_file = Npat + 1 < MaxCourbes;
   dessin();
   modification_menus();
@@ -481,6 +484,9 @@ const std::vector<std::pair<int, std::function<void()>>>& calculation_cases() {
          log_line("> Remove background contribution:");
          remove_background_contribution();
        }},
+      {623, [] { log_line("> FWHM calculation (Caglioti formula)"); fwhm_calculation(); }},
+      {624, [] { log_line("> IRF calculation"); IRESO = 1; irf_calculation(); }},
+      {625, [] { log_line("> Select and read IRF file"); select_irf_file("calc"); }},
       {626,
        [] {
          log_line("> Linear fit of microstructural data");

@@ -31,6 +31,7 @@
 #include "graviel/shell/graviel_params.h"
 #include "graviel/tools/cell_tools.h"
 #include "graviel/tools/crystallinity.h"
+#include "graviel/tools/molecular_weight.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
@@ -201,6 +202,7 @@ const std::map<int, std::function<void()>>& cases() {
       {1138, text_about_graviel},
       {1004, [] { get_spg_info("PCR"); }},
       {1007, uc_volume},
+      {1008, [] { log_line("> Molecular weight calculation"); molecular_weight(); }},
       {627, crystallinity_procedure},
       {202, new_dialog_box_zoom},
       {701, liste_hkl},
@@ -259,6 +261,7 @@ void shutdown_check() {
 
 void reinitialisation() {
   close_result_windows();
+  close_molecular_weight_window();
   write_graviel_dir(false);  // skipped silently when it cannot be written
   deallocate_arrays();
   get_dimensions_arrays();
