@@ -179,8 +179,11 @@ const std::map<int, std::function<void()>>& cases() {
        }},
       // The hkl buttons step the sequential hkl curves when those are shown, else the
       // reflections of the profile.
-      {2013, [] { TVSEQ_hkl_shown ? plot_following_hkl(-1) : affichage_reflexion_precedente(); }},
-      {2014, [] { TVSEQ_hkl_shown ? plot_following_hkl(1) : affichage_reflexion_suivante(); }},
+      {920, [] { log_line("> Display hkl features from sequential refinement with Tavrel"); select_tvseq_file("hkl"); }},
+      {921, [] { log_line("> Display interatomic distances from sequential refinement with Tavrel"); select_tvseq_file("dis"); }},
+      {922, [] { log_line("> Display microstructural parameters from sequential refinement with Tavrel"); select_tvseq_file("mic"); }},
+      {2013, [] { TVSEQ_hkl_shown || TVSEQ_mic_shown ? plot_following_hkl(-1) : affichage_reflexion_precedente(); }},
+      {2014, [] { TVSEQ_hkl_shown || TVSEQ_mic_shown ? plot_following_hkl(1) : affichage_reflexion_suivante(); }},
       {2018, [] { if (TVSEQ_dist_shown) plot_next_dist(-1); }},
       {2019, [] { if (TVSEQ_dist_shown) plot_next_dist(1); }},
       {2020,
@@ -262,6 +265,7 @@ void shutdown_check() {
 void reinitialisation() {
   close_result_windows();
   close_molecular_weight_window();
+  TVSEQ_mic_shown = false;
   write_graviel_dir(false);  // skipped silently when it cannot be written
   deallocate_arrays();
   get_dimensions_arrays();
