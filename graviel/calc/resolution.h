@@ -23,6 +23,7 @@ inline int IRESO = 0;
 inline double my_U = 0.0, my_V = 0.0, my_W = 0.0, my_X = 0.0, my_Y = 0.0, my_Z = 0.0;
 inline int npts_IRF = 0;  // points of X_IRESO_4, HG_IRESO_4, HL_IRESO_4 (graviel_params.h)
 inline bool IRF_known = false;
+inline bool resolution_given = false;  // the settings gave the user's resolution parameters
 // Legend flags of the loaded curves (the loader names the Y axis after them).
 inline bool& caglioti_IRF = fwhm_plot;
 inline bool& NPROF7_IRF = irf_plot;

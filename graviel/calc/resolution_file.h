@@ -10,6 +10,9 @@
 
 #include <string>
 
+#include "graviel/import/data_import.h"
+#include "graviel/shell/settings.h"
+
 namespace graviel {
 
 // A keyword line's text and whether it was read.
@@ -35,8 +38,10 @@ inline Irf_Values irf_values;
 inline std::string irf_file_name;  // the resolution file chosen last
 inline bool irf_ok = false;        // the last read (or read_wave) succeeded
 inline int IRF_IRESO_window = 0;   // the information window (0 when none)
-// Wavelengths read from a WAVE line.
-inline double alpha1 = 0.0, alpha2 = 0.0, ratio_I = 0.0;
+// The wavelengths and their ratio (the settings' default wavelengths, which a WAVE line sets).
+inline double& alpha1 = default_wavelength;
+inline double& alpha2 = lambda2_default;
+inline double& ratio_I = lambda_ratio;
 // The fit's time-of-flight start values taken from the file.
 struct Irf_Tof_Fit {
   double Dtt1 = 0.0, Sig2 = 0.0, Sig1 = 0.0, Sig0 = 0.0;

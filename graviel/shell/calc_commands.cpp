@@ -237,7 +237,14 @@ void reload_data_file() {
   for (int i = 1; i <= regions && i <= ALOW.extent(1); ++i) limits.push_back({ALOW(i), AHIGH(i)});
   const bool in_regions = plot_in_excluded_regions;
   const int on_screen = num_file_on_screen;
+  // The wavelengths, the resolution kind and file are kept across the reset.
+  const double wave1 = alpha1, wave2 = alpha2, ratio = ratio_I;
+  const int ireso = IRESO;
+  const std::string irf = irf_file_name;
   reinitialisation();
+  alpha1 = wave1, alpha2 = wave2, ratio_I = ratio;
+  IRESO = ireso;
+  irf_file_name = irf;
   Num_file_format = format;
   current_file_name = scroll_name.pattern = name;
   fit_file_name = name;

@@ -264,3 +264,81 @@ TEST_F(Resolution_File, ReadingATableGoesOnToTheCurvesInterpolatedBySpline) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace graviel;
+
+struct Resolution_Settings : resolution_test::Resolution_Test {};
+
+TEST_F(Resolution_Settings, ParametersAndFileOfTheSettings) {
+  struct Case {
+    const char* line;
+    int ireso;  // 0: unchanged
+    std::vector<double> uvwxyz;
+    bool given;
+  };
+  const Case cases[] = {
+      {"0.1 0.2 0.3", -2, {0.1, 0.2, 0.3, 0, 0, 0}, true},
+      {"0.1 0.2 0.3 0.4", -2, {0.1, 0.2, 0.3, 0, 0, 0.4}, true},
+      {"0.1 0.2 0.3 0.4 0.5", 1, {0.1, 0.2, 0.3, 0.4, 0.5, 0}, true},
+      {"0.1 0.2 0.3 0.4 0.5 0.6 0.7", 1, {0.1, 0.2, 0.3, 0.4, 0.5, 0.6}, true},
+      {"0.1 0.2", 7, {0, 0, 0, 0, 0, 0}, false},
+      {"0.1 x 0.3", -2, {0, 0, 0, 0, 0, 0}, false},  // the kind is taken although the values fail
+  };
+  begin(platform::Script{}, "settings");
+  graviel_file_setup = (dir / "graviel.set").string();
+  for (const Case& c : cases) {
+    graviel_test::write_file(graviel_file_setup, std::string("[MY RESOLUTION PARAMETERS (U,V,W,X,Y,Z)]\n") +
+                                                     "! HG**2= U.tan**2(theta) + V.tan(theta) + W\n" +
+                                                     "! HL   = X.tan(theta) + Y/cos(theta) + Z\n" + c.line + "\n");
+    IRESO = 7;
+    my_U = 9;
+    read_graviel_set(true);
+    EXPECT_EQ(IRESO, c.ireso) << c.line;
+    EXPECT_EQ(std::vector<double>({my_U, my_V, my_W, my_X, my_Y, my_Z}), c.uvwxyz) << c.line;
+    EXPECT_EQ(resolution_given, c.given) << c.line;
+  }
+  // The file: its kind replaces the parameters' one; a missing file is reported and dropped.
+  graviel_test::write_file(dir / "inst.irf", "T\n");
+  graviel_test::write_file(graviel_file_setup, "[MY RESOLUTION PARAMETERS (U,V,W,X,Y,Z)]\n1 2 3 4 5 6\n"
+                                               "[MY IRF FILE (IRESO  IRF file name)]\n 4 " +
+                                                   (dir / "inst.irf").string() + "\n");
+  read_graviel_set(true);
+  EXPECT_EQ(IRESO, 4);
+  EXPECT_EQ(irf_file_name, (dir / "inst.irf").string());
+  platform::Script s;
+  s.box();
+  platform::use_scripted_backend(std::move(s));
+  graviel_test::write_file(graviel_file_setup, "[MY IRF FILE (IRESO  IRF file name)]\n 8 absent.irf\n");
+  read_graviel_set(true);
+  EXPECT_EQ(irf_file_name, "");
+  EXPECT_EQ(IRESO, 8);
+  EXPECT_EQ(graviel_test::box_texts(),
+            std::vector<std::string>{"absent.irf Erroneous IRF file defined in Graviel.set !"});
+  read_graviel_set(false);  // without the report the name stays
+  EXPECT_EQ(irf_file_name, "absent.irf");
+  graviel_file_setup.clear();
+}
+
+TEST_F(Resolution_Settings, ReloadKeepsTheResolutionFileAndReadsItAgain) {
+  begin(platform::Script{}, "reload");
+  graviel_test::write_file(dir / "r.xy", "10 1\n11 2\n12 3\n");
+  graviel_test::write_file(dir / "cw.irf", "T\nWAVE 1.2345\n0.1 0.2 0.3 0.4 0.5 0.6\n");
+  Num_file_format = 1;
+  current_file_name = (dir / "r.xy").string();
+  lecture_fichier();
+  ASSERT_TRUE(Lecture_ok);
+  irf_file_name = (dir / "cw.irf").string();
+  IRESO = 1;
+  alpha1 = 1.1;
+  ASSERT_TRUE(rw_control(613));
+  EXPECT_EQ(Npat, 1);
+  EXPECT_EQ(IRESO, 1);
+  EXPECT_EQ(irf_file_name, (dir / "cw.irf").string());
+  EXPECT_EQ(my_W, 0.3);        // read again after the reset
+  EXPECT_EQ(alpha1, 1.2345);   // from the file's WAVE line
+  EXPECT_TRUE(IRF_IRESO_window == 0 || !platform::window(IRF_IRESO_window));  // read silently
+}
+
+}  // namespace

@@ -35,7 +35,6 @@ struct Resolution_Test : ::testing::Test {
     fwhm_tth_min = fwhm_tth_max = irf_tth_min = irf_tth_max = 0.0;
     irf_values = Irf_Values{};
     irf_file_name.clear();
-    alpha1 = alpha2 = ratio_I = 0.0;
     data_tof = false;
     data_2theta = true;
     num_file_on_screen = 1;
