@@ -266,6 +266,7 @@ void reinitialisation() {
   close_result_windows();
   close_molecular_weight_window();
   TVSEQ_mic_shown = false;
+  fwhm_plot = irf_plot = false;  // no resolution curve is shown any more
   write_graviel_dir(false);  // skipped silently when it cannot be written
   deallocate_arrays();
   get_dimensions_arrays();
@@ -304,14 +305,23 @@ void open_pattern_file() {
     Num_file_format = 0;
     dialog_box_format(filter);
     if (Num_file_format == 0) return;
-    if (Npat == 0 || !data_tof || Num_file_format == 1 || Num_file_format == 14 ||
-        Num_file_format == file_format.GSAS)
+    if (Npat == 0) break;
+    if (data_tof && Num_file_format != 1 && Num_file_format != 14 && Num_file_format != file_format.GSAS) {
+      info_box = push_kit::Message_Box("! Constant wavelength data cannot be mixed with time of flight data !",
+                                       "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+      if (log_file) {
+        write_log_file(" => ! Constant wavelength data can not be mixed with time of flight data !");
+        write_log_file(" ");
+      }
+    } else if (irf_plot || fwhm_plot) {  // resolution curves are shown
+      info_box = push_kit::Message_Box("! Diffraction data can not be mixed with a IRF file: please Reset !",
+                                       "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+      if (log_file) {
+        write_log_file(" => ! Diffraction data can not be mixed with a IRF file: please Reset !");
+        write_log_file(" ");
+      }
+    } else {
       break;
-    info_box = push_kit::Message_Box("! Constant wavelength data cannot be mixed with time of flight data !",
-                                     "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
-    if (log_file) {
-      write_log_file(" => ! Constant wavelength data can not be mixed with time of flight data !");
-      write_log_file(" ");
     }
   }
   const File_Type_Entry& ft = graviel_data_file(Num_file_format);

@@ -98,6 +98,24 @@ TEST_F(Resolution_Curves, PresetDiffractometerSkipsTheDialog) {
   EXPECT_DOUBLE_EQ(f.lines[0].width, 0.1);  // sqrt(W + Z)
 }
 
+TEST_F(Resolution_Curves, DiffractionDataAreNotMixedWithResolutionCurves) {
+  platform::Script s;
+  s.box();                        // the curve stored
+  s.dialog(3520, {}, 1);          // a data format chosen: refused while the curve is shown
+  s.box();
+  s.dialog(3520, {}, 2);
+  begin(std::move(s), "mixed");
+  my_diffracto(1) = 1;
+  rw_control(623);
+  ASSERT_EQ(Npat, 1);
+  rw_control(101);
+  EXPECT_EQ(graviel_test::box_texts().back(), "! Diffraction data can not be mixed with a IRF file: please Reset !");
+  EXPECT_EQ(Npat, 1);
+  // The reset ends the curves: the loader names the Y axis for data again.
+  reinitialisation();
+  EXPECT_FALSE(caglioti_IRF);
+}
+
 TEST_F(Resolution_Curves, GaussianLorentzianAndTotalWidthFilesOfIreso1) {
   platform::Script s;
   s.dialog(IRF_HG_HL_Dialog,
