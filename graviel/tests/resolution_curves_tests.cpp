@@ -84,6 +84,24 @@ TEST_F(Resolution_Curves, NegativeSquareEndsTheCurveWithProblemLine) {
   EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "! Square of FWHM negative: check your U,V,W,Z parameters !"), 1);
 }
 
+TEST_F(Resolution_Curves, TheLinesBeforeANegativeSquareAreLoadedAllTheSame) {
+  // U = 0, V = -0.01, W = 0.004: the square turns negative once tan(theta) exceeds 0.4.
+  platform::Script s;
+  s.dialog(Caglioti_Dialog, {{F(4), "0"}, {F(6), "-0.01"}, {F(8), "0.004"}, {F(10), "0"}}, 1);
+  s.box().box();
+  begin(std::move(s), "partial");
+  rw_control(623);
+  const auto f = read_curve(dir / "caglioti.xy");
+  const int last_good = static_cast<int>(std::floor(2.0 * std::atan(0.4) * 180.0 / M_PI));
+  ASSERT_EQ(f.lines.size(), static_cast<std::size_t>(last_good - 10 + 2));
+  EXPECT_TRUE(f.lines.back().problem);
+  EXPECT_EQ(f.lines.back().two_theta, last_good + 1);
+  ASSERT_EQ(Npat, 1);
+  EXPECT_EQ(nombre_de_points(1), last_good - 10 + 1);
+  EXPECT_NEAR(Y(1, 1), caglioti(0, -0.01, 0.004, 0, 10.0), 6e-5);
+  EXPECT_EQ(graviel_test::box_texts().size(), 2u);  // the negative square and the stored curve
+}
+
 TEST_F(Resolution_Curves, PresetDiffractometerSkipsTheDialog) {
   platform::Script s;
   s.box();
