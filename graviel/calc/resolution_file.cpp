@@ -77,12 +77,17 @@ void read_cw(Irf_Input& f) {
   while (f.next(line)) {
     const std::string a = adjustl(line);
     if (comment(a)) continue;
-    if (starts(a, "JOBT")) { keep_text(irf_values.JOBT, a, 5); continue; }
-    if (starts(a, "THRG")) { keep_text(irf_values.THRG, a, 5); continue; }
-    if (starts(a, "CTHM")) { keep_text(irf_values.CTHM, a, 5); continue; }
-    if (starts(a, "GEOM")) { keep_text(irf_values.GEOM, a, 5); continue; }
-    if (starts(a, "PROF")) { keep_text(irf_values.PROF, a, 5); continue; }
-    if (starts(a, "RKK")) { keep_text(irf_values.RKK, a, 5); continue; }
+    // Keywords whose text from column 5 is kept.
+    Irf_Values& r = irf_values;
+    const std::pair<const char*, Irf_Text*> texts[] = {{"JOBT", &r.JOBT}, {"THRG", &r.THRG}, {"CTHM", &r.CTHM},
+                                                       {"GEOM", &r.GEOM}, {"PROF", &r.PROF}, {"RKK", &r.RKK}};
+    bool kept = false;
+    for (const auto& [key, text] : texts)
+      if (!kept && starts(a, key)) {
+        keep_text(*text, a, 5);
+        kept = true;
+      }
+    if (kept) continue;
     if (starts(a, "ASYM")) {
       double v[2];
       if (numbers(from_column(a, 6), 2, v)) irf_values.S_L = v[0], irf_values.D_L = v[1];
