@@ -248,10 +248,14 @@ void read_irf_file(const std::string& show) {
   Irf_Input f;
   f.in.open(name(), std::ios::binary);
   std::string title;
-  if (!f.in || !f.next(title)) {
-    message(" ! Unable to read the resolution file: " + name() + " !");
+  if (!f.in) {
+    message("! ERROR OPENING THE " + name() + " FILE !");
     irf_ok = false;
     return;
+  }
+  if (!f.next(title)) {
+    f.line_number = 1;
+    return fail("Problem reading " + name() + " file", f);
   }
   irf_ok = true;
   if (IRESO == 4 || IRESO == 8) {

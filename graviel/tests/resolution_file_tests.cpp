@@ -112,6 +112,7 @@ TEST_F(Resolution_File, BadConstantWavelengthFilesNameTheFileAndTheLine) {
       {"T\n    JOBT neutron\n", true, ""},
       // A WAVE line that does not read stops the read without a message of its own.
       {"T\nWAVE x\n0.1 0.2 0.3 0.4 0.5 0.6\n", false, ""},
+      {"", false, "Problem reading {} file (line 1)"},
   };
   for (const Case& c : cases) {
     platform::Script s;
@@ -125,6 +126,13 @@ TEST_F(Resolution_File, BadConstantWavelengthFilesNameTheFileAndTheLine) {
     EXPECT_EQ(boxes.empty() ? std::string() : boxes[0], want) << c.text;
     EXPECT_EQ(my_U, 0.0);
   }
+  platform::Script s;
+  s.box();
+  platform::use_scripted_backend(std::move(s));
+  irf_file_name = (dir / "absent.irf").string();
+  read_irf_file("yes");
+  EXPECT_FALSE(irf_ok);
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! ERROR OPENING THE " + irf_file_name + " FILE !"});
 }
 
 TEST_F(Resolution_File, TableOfIreso8IgnoresTheAsymmetryColumns) {
