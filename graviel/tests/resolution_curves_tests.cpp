@@ -252,6 +252,26 @@ TEST_F(Resolution_Curves, EmptyAndZeroParametersGiveWOf005AndABadFieldStops) {
   EXPECT_DOUBLE_EQ(my_W, 0.05);
 }
 
+TEST_F(Resolution_Curves, CagliotiDialogStartsFromTheFitEntriesOnlyWhenAllFourAreRefined) {
+  for (int refined : {3, 4}) {
+    platform::Script s;
+    s.dialog(Caglioti_Dialog, {}, 2);
+    begin(std::move(s), "start");
+    my_U = 0.5, my_V = 0.25, my_W = 0.125, my_Z = 0.0625;
+    for (int j = 4; j <= 7; ++j) {
+      fit_parameter(j) = 0.75;
+      fit_parameter_code(j) = j - 4 < refined ? 1 : 0;
+    }
+    double lo = 10, hi = 150;
+    dialog_box_caglioti_params(lo, hi);
+    const platform::Dialog_Store* d = platform::loaded_dialog(Caglioti_Dialog);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->field(F(4))->text, refined == 4 ? "0.75" : "0.5") << refined;
+    EXPECT_EQ(d->field(F(10))->text, refined == 4 ? "0.75" : "0.0625") << refined;
+    EXPECT_EQ(d->field(F(12))->text, "10") << refined;
+  }
+}
+
 TEST_F(Resolution_Curves, ASecondUseShowsWhatTheCancelledOneLeft) {
   platform::Script s;
   s.dialog(IRF_HG_HL_Dialog, {{F(5), ""}, {F(17), ""}}, 2);

@@ -218,6 +218,14 @@ TEST_F(Resolution_File, TimeOfFlightKeywordsAndTheBankOfMultiBankData) {
   EXPECT_FALSE(irf_ok);
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! NO IRF defined for the BANK #3 in the " +
                                                                 (dir / "tof.irf").string() + " IRF file !"});
+  // Banks from 10 on fill the one-digit field with an asterisk.
+  platform::Script s12;
+  s12.box();
+  platform::use_scripted_backend(std::move(s12));
+  num_file_on_screen = 12;
+  read("tof.irf", tof, 5, "no", true);
+  EXPECT_EQ(graviel_test::box_texts().at(0),
+            "! NO IRF defined for the BANK #* in the " + (dir / "tof.irf").string() + " IRF file !");
 }
 
 TEST_F(Resolution_File, IresoChoiceAndItsCancel) {
