@@ -317,9 +317,10 @@ void irf_calculation() {
     hl_file.line(value_line(tt, hl));
     h_file.line(value_line(tt, tch_width(hg, hl)));
   }
-  message("\"IRF_HG.xy\" (Gaussian part) and \"IRF_HL.xy\" (lorentzian part) files have been created");
+  // The files are closed (renamed into place) before their creation is told.
   const bool written = hg_file.close() & hl_file.close() & h_file.close();
   if (!written) return;
+  message("\"IRF_HG.xy\" (Gaussian part) and \"IRF_HL.xy\" (lorentzian part) files have been created");
   NPROF7_IRF = true;
   IRF_known = true;
   bool loaded = false;

@@ -102,6 +102,21 @@ TEST_F(Resolution_Curves, TheLinesBeforeANegativeSquareAreLoadedAllTheSame) {
   EXPECT_EQ(graviel_test::box_texts().size(), 2u);  // the negative square and the stored curve
 }
 
+TEST_F(Resolution_Curves, AFileThatCannotBeWrittenIsReportedAndNothingIsLoaded) {
+  platform::Script s;
+  s.box().box();
+  begin(std::move(s), "unwritable");
+  resolution_test::fs::create_directory(dir / "caglioti.xy");  // a folder in the curve's place
+  my_diffracto(1) = 1;
+  fit_parameter(6) = 0.01;
+  rw_control(623);
+  const auto boxes = graviel_test::box_texts();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind(" => Error writing file: caglioti.xy (", 0), 0u) << boxes[0];
+  EXPECT_EQ(Npat, 0);
+  EXPECT_TRUE(resolution_test::fs::is_directory(dir / "caglioti.xy"));
+}
+
 TEST_F(Resolution_Curves, PresetDiffractometerSkipsTheDialog) {
   platform::Script s;
   s.box();
