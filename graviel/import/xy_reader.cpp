@@ -38,6 +38,12 @@ bool next_line(std::string& line) {
 
 bool reopen(const std::string& name) { return reopen_data_unit(name); }
 
+// The last line of a resolution curve that stopped at a negative squared width: "2theta problem".
+bool curve_end(const std::string& line) {
+  const std::vector<std::string> w = free_items(line);
+  return w.size() == 2 && w[1] == "problem" && read_real(w[0]).has_value();
+}
+
 void skip_lines(int n) {
   std::string l;
   for (int k = 0; k < n; ++k) read_line(data_unit, l, 512);
@@ -144,7 +150,7 @@ void lecture_fichier_format1() {
   }
 
   // First data line.
-  if (!next_line(line)) {
+  if (!next_line(line) || curve_end(line)) {
     // Nothing after the header: reported as an empty file.
     info_box = push_kit::Message_Box(name + " file contains no data !!", "Graviel message:",
                                      platform::Buttons_OK, platform::Icon_Exclamation);
@@ -230,7 +236,7 @@ void lecture_fichier_format1() {
     const char* err = ncol == 2 ? "Error reading X and Y data" : "Error reading X, Y and sigmas data";
     bool first_line = true;
     do {
-      if (trim(line).empty()) break;  // the data end at the first blank line
+      if (trim(line).empty() || curve_end(line)) break;  // the data end at the first blank line
       std::vector<double> v;
       if (!read_numbers(line, need, v)) {
         ier = 1;

@@ -185,6 +185,21 @@ void read_tvseq_hkl_file() {
 }
 
 void plot_following_hkl(int step) {
+  if (!TVSEQ_hkl_shown && TVSEQ_mic_shown) {
+    mic_reflection += step;
+    if (mic_reflection <= 0) {
+      mic_reflection = 1;
+      return;
+    }
+    if (mic_reflection > n_mic_reflections) {
+      mic_reflection = n_mic_reflections;
+      return;
+    }
+    Npat = 1;
+    read_tvseq_mic_file();
+    dessin();
+    return;
+  }
   TVSEQ_list.selected_hkl += step;
   if (TVSEQ_list.selected_hkl <= 0) {
     TVSEQ_list.selected_hkl = 1;

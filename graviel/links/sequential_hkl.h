@@ -15,6 +15,7 @@ struct Seq_Reflections {
 };
 inline Seq_Reflections TVSEQ_list;
 inline bool TVSEQ_hkl_shown = false;  // the curves shown are sequential hkl curves
+inline bool TVSEQ_mic_shown = false;  // the curves shown are sequential microstructure curves
 
 // origin "?" (the file chosen in the selector) or the suffix "_<k>.hkl" of phase k.
 void lecture_tvseq_hkl_list(const std::string& origin);

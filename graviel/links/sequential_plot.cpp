@@ -335,6 +335,7 @@ void select_tvseq_file(const std::string& kind) {
     TVSEQ_hkl_shown = true;
     lecture_tvseq_hkl_list("?");
     if (!click_on_ok) TVSEQ_hkl_shown = false;
+    if (TVSEQ_hkl_shown) TVSEQ_mic_shown = false;
     return;
   }
   if (kind == "dis") {
@@ -348,7 +349,18 @@ void select_tvseq_file(const std::string& kind) {
     if (!click_on_ok) TVSEQ_dist_shown = false;
     return;
   }
-  if (kind != "seq") return;  // the reflection and microstructure plots are read elsewhere
+  if (kind == "mic") {
+    const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
+        "Select sequential mic file", "Sequential Tavrel .mic files|*_seq.mic", data_directory);
+    if (!chosen) return;
+    TVSEQ_mic = *chosen;
+    get_name_directory(*chosen, fichier_reduit, data_directory);
+    lecture_seq_mic("?");
+    if (Lecture_ok) TVSEQ_hkl_shown = false;
+    TVSEQ_mic_shown = Lecture_ok;
+    return;
+  }
+  if (kind != "seq") return;
   const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
       "Select sequential seq file", "SEQ files (Sequential Tavrel output)|*.SEQ", data_directory);
   if (!chosen) return;

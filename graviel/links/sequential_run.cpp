@@ -281,7 +281,12 @@ void run_tv_seq() {
     for (int k = 1; k <= 9 && first_dis_suffix.empty(); ++k)
       if (exists(stem_of(m, width) + "_" + std::to_string(k) + ".dis")) first_dis_suffix = "_" + std::to_string(k) + ".dis";
   }
-  if (mic == 'y') gather(".mic", "#  MIC file: ", false, TVSEQ_mic, SEQ_mic_file);
+  std::string first_mic_suffix;
+  if (mic == 'y') {
+    gather(".mic", "#  MIC file: ", false, TVSEQ_mic, SEQ_mic_file);
+    for (int k = 1; k <= 9 && first_mic_suffix.empty(); ++k)
+      if (exists(stem_of(m, width) + "_" + std::to_string(k) + ".mic")) first_mic_suffix = "_" + std::to_string(k) + ".mic";
+  }
   if (plot_hkl && !first_hkl_suffix.empty()) {
     TVSEQ_hkl = in_folder(TVSEQ_hkl);
     lecture_tvseq_hkl_list(first_hkl_suffix);
@@ -294,7 +299,12 @@ void run_tv_seq() {
     TVSEQ_seq = in_folder(root + ".SEQ");
     if (platform::file_exists(TVSEQ_seq)) lecture_seq_file();
   }
-  (void)plot_mic;
+  if (plot_mic && !first_mic_suffix.empty()) {
+    TVSEQ_mic = in_folder(TVSEQ_mic);
+    lecture_seq_mic(first_mic_suffix);
+    if (Lecture_ok) TVSEQ_hkl_shown = false;
+    TVSEQ_mic_shown = Lecture_ok;
+  }
 }
 
 }  // namespace graviel

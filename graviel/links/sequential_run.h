@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "graviel/import/raw_readers.h"
+
 namespace graviel {
 
 inline constexpr int Sequential_Dialog = 3478;
@@ -13,7 +15,9 @@ inline std::string SEQ_dat_code, SEQ_dat_extension = ".dat";
 inline int SEQ_nb_datafile = 0;
 inline std::string SEQ_dat_file, SEQ_hkl_file, SEQ_dis_file, SEQ_mic_file, SEQ_script_file;
 // The summary file and the list files of the last sequential run.
-inline std::string TVSEQ_seq, TVSEQ_hkl, TVSEQ_dist, TVSEQ_mic;
+inline std::string TVSEQ_seq, TVSEQ_hkl, TVSEQ_dist;
+// The sequential microstructure list file: the one name the microstructure reader reads.
+inline std::string& TVSEQ_mic = seq_mic_file_name;
 inline std::string legend_X_text;  // the external parameter's name (the X legend of the results plot)
 
 // Command 918.

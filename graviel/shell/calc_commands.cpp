@@ -13,6 +13,8 @@
 #include "graviel/calc/measurements.h"
 #include "graviel/calc/pattern_arithmetic.h"
 #include "graviel/calc/peak_search.h"
+#include "graviel/calc/resolution.h"
+#include "graviel/calc/resolution_file.h"
 #include "graviel/import/data_import.h"
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/plot_driver.h"
@@ -235,7 +237,14 @@ void reload_data_file() {
   for (int i = 1; i <= regions && i <= ALOW.extent(1); ++i) limits.push_back({ALOW(i), AHIGH(i)});
   const bool in_regions = plot_in_excluded_regions;
   const int on_screen = num_file_on_screen;
+  // The wavelengths, the resolution kind and file are kept across the reset.
+  const double wave1 = alpha1, wave2 = alpha2, ratio = ratio_I;
+  const int ireso = IRESO;
+  const std::string irf = irf_file_name;
   reinitialisation();
+  alpha1 = wave1, alpha2 = wave2, ratio_I = ratio;
+  IRESO = ireso;
+  irf_file_name = irf;
   Num_file_format = format;
   current_file_name = scroll_name.pattern = name;
   fit_file_name = name;
@@ -257,6 +266,7 @@ void reload_data_file() {
   num_file_on_screen = on_screen;
   lecture_fichier();
   if (!Lecture_ok) return;
+  if (!trim(irf_file_name).empty()) read_irf_file("no");
   sup_file = Npat + 1 < MaxCourbes;
   dessin();
   modification_menus();
@@ -481,6 +491,9 @@ const std::vector<std::pair<int, std::function<void()>>>& calculation_cases() {
          log_line("> Remove background contribution:");
          remove_background_contribution();
        }},
+      {623, [] { log_line("> FWHM calculation (Caglioti formula)"); fwhm_calculation(); }},
+      {624, [] { log_line("> IRF calculation"); IRESO = 1; irf_calculation(); }},
+      {625, [] { log_line("> Select and read IRF file"); select_irf_file("calc"); }},
       {626,
        [] {
          log_line("> Linear fit of microstructural data");

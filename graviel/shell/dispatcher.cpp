@@ -31,6 +31,7 @@
 #include "graviel/shell/graviel_params.h"
 #include "graviel/tools/cell_tools.h"
 #include "graviel/tools/crystallinity.h"
+#include "graviel/tools/molecular_weight.h"
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
@@ -178,8 +179,11 @@ const std::map<int, std::function<void()>>& cases() {
        }},
       // The hkl buttons step the sequential hkl curves when those are shown, else the
       // reflections of the profile.
-      {2013, [] { TVSEQ_hkl_shown ? plot_following_hkl(-1) : affichage_reflexion_precedente(); }},
-      {2014, [] { TVSEQ_hkl_shown ? plot_following_hkl(1) : affichage_reflexion_suivante(); }},
+      {920, [] { log_line("> Display hkl features from sequential refinement with Tavrel"); select_tvseq_file("hkl"); }},
+      {921, [] { log_line("> Display interatomic distances from sequential refinement with Tavrel"); select_tvseq_file("dis"); }},
+      {922, [] { log_line("> Display microstructural parameters from sequential refinement with Tavrel"); select_tvseq_file("mic"); }},
+      {2013, [] { TVSEQ_hkl_shown || TVSEQ_mic_shown ? plot_following_hkl(-1) : affichage_reflexion_precedente(); }},
+      {2014, [] { TVSEQ_hkl_shown || TVSEQ_mic_shown ? plot_following_hkl(1) : affichage_reflexion_suivante(); }},
       {2018, [] { if (TVSEQ_dist_shown) plot_next_dist(-1); }},
       {2019, [] { if (TVSEQ_dist_shown) plot_next_dist(1); }},
       {2020,
@@ -201,6 +205,7 @@ const std::map<int, std::function<void()>>& cases() {
       {1138, text_about_graviel},
       {1004, [] { get_spg_info("PCR"); }},
       {1007, uc_volume},
+      {1008, [] { log_line("> Molecular weight calculation"); molecular_weight(); }},
       {627, crystallinity_procedure},
       {202, new_dialog_box_zoom},
       {701, liste_hkl},
@@ -259,6 +264,9 @@ void shutdown_check() {
 
 void reinitialisation() {
   close_result_windows();
+  close_molecular_weight_window();
+  TVSEQ_mic_shown = false;
+  fwhm_plot = irf_plot = false;  // no resolution curve is shown any more
   write_graviel_dir(false);  // skipped silently when it cannot be written
   deallocate_arrays();
   get_dimensions_arrays();
@@ -297,14 +305,23 @@ void open_pattern_file() {
     Num_file_format = 0;
     dialog_box_format(filter);
     if (Num_file_format == 0) return;
-    if (Npat == 0 || !data_tof || Num_file_format == 1 || Num_file_format == 14 ||
-        Num_file_format == file_format.GSAS)
+    if (Npat == 0) break;
+    if (data_tof && Num_file_format != 1 && Num_file_format != 14 && Num_file_format != file_format.GSAS) {
+      info_box = push_kit::Message_Box("! Constant wavelength data cannot be mixed with time of flight data !",
+                                       "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+      if (log_file) {
+        write_log_file(" => ! Constant wavelength data can not be mixed with time of flight data !");
+        write_log_file(" ");
+      }
+    } else if (irf_plot || fwhm_plot) {  // resolution curves are shown
+      info_box = push_kit::Message_Box("! Diffraction data can not be mixed with a IRF file: please Reset !",
+                                       "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+      if (log_file) {
+        write_log_file(" => ! Diffraction data can not be mixed with a IRF file: please Reset !");
+        write_log_file(" ");
+      }
+    } else {
       break;
-    info_box = push_kit::Message_Box("! Constant wavelength data cannot be mixed with time of flight data !",
-                                     "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
-    if (log_file) {
-      write_log_file(" => ! Constant wavelength data can not be mixed with time of flight data !");
-      write_log_file(" ");
     }
   }
   const File_Type_Entry& ft = graviel_data_file(Num_file_format);

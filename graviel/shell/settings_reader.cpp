@@ -1,7 +1,11 @@
 // Reader of the settings file graviel.set (settings.h).
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "graviel/calc/resolution.h"
+#include "graviel/calc/resolution_file.h"
 #include "graviel/import/data_import.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_params.h"
@@ -11,6 +15,7 @@
 #include "graviel/shell/startup.h"
 #include "platform/core/drawing.h"
 #include "platform/core/environment.h"
+#include "platform/push_kit/push_kit.h"
 
 namespace graviel {
 namespace {
@@ -91,7 +96,6 @@ void default_prf_styles() {
 }  // namespace
 
 void read_graviel_set(bool report) {
-  (void)report;
   Settings_File f;
   const std::string name = trim(graviel_file_setup);
   f.found = !name.empty() && platform::file_exists(name);
@@ -366,6 +370,42 @@ void read_graviel_set(bool report) {
       default_wavelength = 1.540598;
       lambda2_default = 1.54439;
       lambda_ratio = 0.5;
+    }
+  }
+  // The user's resolution parameters: three or four values give IRESO -2 (with Z as the fourth),
+  // five or more IRESO 1.
+  {
+    my_U = my_V = my_W = my_X = my_Y = my_Z = 0.0;
+    resolution_given = false;
+    bool got = false;
+    if (section(f, in, "MY RESOLUTION PARAMETERS"))
+      while (!got && next(in, line)) got = line.empty() || line[0] != '!';
+    if (got) {
+      const int n = static_cast<int>(free_items(line).size());
+      std::vector<double> v;
+      if (n >= 3) IRESO = n <= 4 ? -2 : 1;
+      if (n >= 3 && read_numbers(line, std::min(n, 6), v)) {
+        my_U = v[0], my_V = v[1], my_W = v[2];
+        if (n == 4) my_Z = v[3];
+        if (n >= 5) my_X = v[3], my_Y = v[4];
+        if (n >= 6) my_Z = v[5];
+        resolution_given = true;
+      }
+    }
+  }
+  // The resolution file: IRESO and the file name.
+  irf_file_name.clear();
+  if (section(f, in, "MY IRF FILE") && next(in, line)) {
+    const std::vector<std::string> items = free_items(line);
+    const std::optional<int> kind = items.size() >= 2 ? read_int(items[0]) : std::nullopt;
+    if (kind) {
+      irf_file_name = trim(adjustl(items[1]));
+      if (!irf_file_name.empty() && !platform::file_exists(irf_file_name) && report) {
+        push_kit::Message_Box(irf_file_name + " Erroneous IRF file defined in Graviel.set !", "Graviel message:",
+                              platform::Buttons_OK, platform::Icon_Exclamation);
+        irf_file_name.clear();
+      }
+      IRESO = *kind;
     }
   }
 }

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "graviel/calc/resolution.h"
+#include "graviel/dialogs/resolution_dialogs.h"
 #include "graviel/import/data_import.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/plot_driver.h"
@@ -121,6 +123,39 @@ bool shoot(const fs::path& prf, const fs::path& out, const std::string& name) {
   return ok;
 }
 
+// The resolution curves of command 624 (Gaussian, Lorentzian and total widths over 10 to 150
+// degrees) from parameters typed into its dialog; the run's notices are answered with OK.
+bool shoot_resolution(const fs::path& out) {
+  using namespace graviel;
+  reinitialisation();
+  platform::Backend& b = platform::backend();
+  const auto box = b.message_box;
+  const auto dialog = b.run_dialog;
+  b.message_box = [](const platform::Box_Request&) { return platform::Answer_Yes; };
+  b.run_dialog = [dialog](platform::Dialog_Store& d) {
+    if (d.id != IRF_HG_HL_Dialog) return dialog(d);
+    const std::pair<int, const char*> typed[] = {{105, "0.004"}, {107, "-0.002"}, {109, "0.003"}, {111, "0.01"},
+                                                 {113, "0.02"},  {115, "0.005"},  {117, "10"},    {119, "150"}};
+    for (const auto& [id, text] : typed)
+      if (platform::Field* f = d.field(id)) f->text = text;
+    return 1;
+  };
+  rw_control(624);
+  b.message_box = box;
+  b.run_dialog = dialog;
+  platform::qt_process_events();
+  const std::string png = (out / "graviel_resolution_curves.png").string();
+  if (Npat != 3 || !platform::save_screenshot(0, png)) {
+    std::fprintf(stderr, "the resolution curves were not drawn (%d curves)\n", Npat);
+    return false;
+  }
+  const int blue = platform::png_colour_count(png, platform::rgb(0, 0, 255));
+  const int red = platform::png_colour_count(png, platform::rgb(255, 0, 0));
+  const int green = platform::png_colour_count(png, platform::rgb(0, 128, 0), 30);
+  std::printf("screenshot %s: blue %d, red %d, green %d pixels\n", png.c_str(), blue, red, green);
+  return blue > 50 && red > 50 && green > 50;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,5 +186,6 @@ int main(int argc, char** argv) {
   bool ok = shoot(xray / "pbso4.prf", out, "graviel_pbso4_xray");
   ok = shoot(neutron / "pbso4n.prf", out, "graviel_pbso4_neutron") && ok;
   ok = shoot(tof / "mnotoffit.prf", out, "graviel_mno_tof") && ok;
+  ok = shoot_resolution(out) && ok;
   return ok ? 0 : 1;
 }

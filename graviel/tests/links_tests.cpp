@@ -1,6 +1,7 @@
 // Links to outside programs: command lines split into argument vectors, the status and
 // stop-request file, and the refinement run (the real refinement program on an example, and
 // recorded starts on small control files).
+#include <cstdio>
 #include <sstream>
 
 #include "graviel_fixture.h"
@@ -447,6 +448,47 @@ TEST_F(Links, SequentialRunGathersTheResultsOfTheSeries) {
                                       "#  PCR file: lab6.pcr", "#  DAT file: ab0001.dat", "#  HKL file: ab0001_3.hkl",
                                       "hkl 1 3", "#", "#  PCR file: lab6.pcr", "#  DAT file: ab0003.dat",
                                       "#  HKL file: ab0003_3.hkl", "hkl 3 3"}));
+}
+
+// The sequential run asked to plot the microstructure: the list file of the series is read and
+// the reflection chosen is drawn across the files.
+TEST_F(Links, SequentialRunPlotsTheMicrostructureOfTheSeries) {
+  begin("seq_mic", platform::Script{});
+  write_file(dir / "lab6.pcr", "title\n 0 1\n");
+  const std::string heading =
+      "!    s=1/d     HGo       HGi       HLo       HLi       betaG     betaL      beta    betaVo  App-size Max-strain\n";
+  for (int n = 1; n <= 3; ++n) {
+    write_file(dir / ("ab000" + std::to_string(n) + ".dat"), "x\n");
+    std::string mic = "Microstructure of file " + std::to_string(n) + "\n" + heading;
+    for (int r = 1; r <= 2; ++r) {
+      char row[160];
+      std::snprintf(row, sizeof row, "%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.2f%10.4f%6d%6d%6d\n",
+                    0.1 * r, 0.1, 0.1, 0.1, 0.1, 0.002, 0.002, 0.003, 0.003, 100.0 * n + r, 1.0, r, 0, 0);
+      mic += row;
+    }
+    write_file(dir / ("mic_" + std::to_string(n) + ".txt"), mic + "\n");
+  }
+  const fs::path prog = dir / "seqtavrel";
+  write_file(prog, "#!/bin/sh\nfor n in 1 2 3; do cp mic_$n.txt ab000${n}_1.mic; done\n");
+  fs::permissions(prog, fs::perms::owner_all);
+  Tavrel = prog.string();
+  SEQ_first_numor = SEQ_last_numor = -1;
+  platform::Scripted.script =
+      platform::Script{}
+          .box()  // no TAVREL
+          .file((dir / "lab6.pcr").string())
+          .dialog(Sequential_Dialog,
+                  {{item(4), "ab"}, {item(8), "3"}, {item(11), "1"}, {item(13), "0"}, {item(16), "1"}}, 1)
+          .dialog(3409, {{101, "2"}, {102, "1"}, {106, "Run"}}, 1);
+  platform::Scripted.next = 0;
+  platform::Scripted.run_processes = true;
+  run_tv_seq();
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_TRUE(TVSEQ_mic_shown);
+  EXPECT_EQ(TVSEQ_mic, (dir / "ab_seq.mic").string());
+  ASSERT_EQ(Npat, 1);
+  ASSERT_EQ(nombre_de_points(1), 3);
+  for (int n = 1; n <= 3; ++n) EXPECT_DOUBLE_EQ(Y(n, 1), 100.0 * n + 2);
 }
 
 TEST_F(Links, SequentialRunRefusesASeriesWithoutItsFirstFile) {

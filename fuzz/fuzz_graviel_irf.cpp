@@ -1,0 +1,31 @@
+// Fuzz target of the plotting program's reader of instrumental resolution files: the first byte
+// picks the kind of resolution function (IRESO 1, -1, 4, 8, or 5 with time-of-flight data of one
+// or three banks), the rest is the file. A bad file must end in a refused read, never in a crash
+// or in a table count beyond its arrays.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "fuzz_graviel_support.h"
+#include "graviel/calc/resolution.h"
+#include "graviel/calc/resolution_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace graviel;
+  if (size < 1 || size > 8192) return 0;
+  static bool ready = (fuzz_graviel::set_up(), true);
+  (void)ready;
+  static const int kinds[] = {1, -1, 4, 8, 5, 5};
+  const int pick = data[0] % 6;
+  const std::string path = fuzz_graviel::write_input("fuzz_graviel_irf", ".irf", data + 1, size - 1);
+  IRESO = kinds[pick];
+  data_tof = IRESO == 5;
+  data_2theta = !data_tof;
+  Npat = pick == 5 ? 3 : 1;
+  num_file_on_screen = pick == 5 ? 2 : 1;
+  irf_file_name = path;
+  read_irf_file("no");
+  if (npts_IRF < 0 || npts_IRF > 100 || (npts_IRF > 0 && npts_IRF > X_IRESO_4.extent(1))) __builtin_trap();
+  std::remove(path.c_str());
+  return 0;
+}

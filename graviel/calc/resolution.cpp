@@ -1,0 +1,333 @@
+// Instrumental resolution laws and the resolution-curve commands (resolution.h).
+#include "graviel/calc/resolution.h"
+
+#include <cmath>
+#include <string>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/calc/curve_math.h"
+#include "graviel/dialogs/resolution_dialogs.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "lib/text/file_units.h"
+#include "lib/text/fixed_format.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+namespace fx = fixfmt;
+
+constexpr double Pi = 3.141592653589793;
+constexpr double One_180 = 0.005555555555555556;
+constexpr int HG_Unit = 82, HL_Unit = 83, Hpv_Unit = 84, Caglioti_Unit = 85;
+const char* const Title = "Graviel message:";
+
+void message(const std::string& text) {
+  info_box = push_kit::Message_Box(text, Title, platform::Buttons_OK, platform::Icon_Exclamation);
+}
+
+double theta_of(double two_theta) { return 0.5 * two_theta * Pi * One_180; }
+
+// A width file written through a temporary file, renamed into place when all went well.
+struct Curve_File {
+  int unit;
+  std::string name;
+  bool ok = true;
+  Curve_File(int u, std::string n) : unit(u), name(std::move(n)) {
+    if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
+      message(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")");
+      ok = false;
+    }
+  }
+  void line(const std::string& text) {
+    if (ok && file_units::write_line(unit, text) != file_units::IO_OK) ok = false;
+  }
+  bool close() {
+    if (!file_units::is_connected(unit)) return false;
+    const bool written = ok;
+    if (file_units::close(unit, written) != file_units::IO_OK || !written) {
+      message(" => Error writing file: " + name + " (" + file_units::failure_reason() + ")");
+      return false;
+    }
+    return true;
+  }
+};
+
+std::string value_line(int two_theta, double width) {
+  return " " + fx::F(two_theta, 6, 2) + " " + fx::F(width, 8, 4);
+}
+std::string problem_line(int two_theta) { return " " + fx::F(two_theta, 6, 2) + " problem"; }
+std::string range_line(double tmin, double tmax) {
+  return "! " + fx::F(tmin, 6, 1) + fx::F(1.0, 6, 1) + fx::F(tmax, 6, 1);
+}
+
+// Loads a written curve file as a new pattern (the plain X Y format).
+bool load_curve(const std::string& name) {
+  Num_file_format = 1;
+  current_file_name = name;
+  lecture_fichier();
+  return Lecture_ok;
+}
+
+void ensure_fit_set() {
+  Fit_Start_Values& f = fit_start;
+  if (f.fit_param.size() < 9) f.fit_param.resize(9, 0.0);
+  if (f.fit_code.size() < 9) f.fit_code.resize(9, 0);
+  if (f.fit_param_name.size() < 9)
+    f.fit_param_name = {"Ka2/Ka1-ratio", "Asym-1(S_L)", "Asym-2(D_L)", "U-Caglioti", "V-Caglioti",
+                        "W-Caglioti",    "Z-parameter", "Eta0-PV",     "X-PV"};
+}
+
+bool preset_diffractometer() { return my_diffracto.extent(1) >= 1 && my_diffracto(1) != 0; }
+
+}  // namespace
+
+double& fit_parameter(int j) {
+  ensure_fit_set();
+  return fit_start.fit_param[static_cast<std::size_t>(j - 1)];
+}
+
+int& fit_parameter_code(int j) {
+  ensure_fit_set();
+  return fit_start.fit_code[static_cast<std::size_t>(j - 1)];
+}
+
+double tch_width(double hg, double hl) {
+  const double s = std::pow(hg, 5) + 2.69269 * std::pow(hg, 4) * hl + 2.42843 * std::pow(hg, 3) * hl * hl +
+                   4.47163 * hg * hg * std::pow(hl, 3) + 0.07842 * hg * std::pow(hl, 4) + std::pow(hl, 5);
+  return std::pow(s, 0.2);
+}
+
+double tch_eta(double q) { return 1.36603 * q - 0.47719 * q * q + 0.11116 * q * q * q; }
+
+double feta(double q) { return pv_cells.eta - tch_eta(q); }
+
+double fgau(double hg) { return pv_cells.H - tch_width(hg, pv_cells.HL); }
+
+double zbrent(double (*f)(double), double x1, double x2, double tol) {
+  constexpr int Itmax = 100;
+  constexpr double Eps = 3.0e-8;
+  double a = x1, b = x2, c = x2, d = 0.0, e = 0.0;
+  double fa = f(a), fb = f(b);
+  if ((fa > 0.0 && fb > 0.0) || (fa < 0.0 && fb < 0.0)) {
+    message(" Wrong values to apply T.C.H. formulae !!");
+    Lecture_ok = false;
+  } else {
+    Lecture_ok = true;
+  }
+  double fc = fb;
+  for (int iter = 1; iter <= Itmax; ++iter) {
+    if ((fb > 0.0 && fc > 0.0) || (fb < 0.0 && fc < 0.0)) {
+      c = a, fc = fa;
+      e = d = b - a;
+    }
+    if (std::fabs(fc) < std::fabs(fb)) {
+      a = b, b = c, c = a;
+      fa = fb, fb = fc, fc = fa;
+    }
+    const double tol1 = 2.0 * Eps * std::fabs(b) + 0.5 * tol;
+    const double xm = 0.5 * (c - b);
+    if (std::fabs(xm) <= tol1 || fb == 0.0) return b;
+    if (std::fabs(e) >= tol1 && std::fabs(fa) > std::fabs(fb)) {
+      double p, q, r;
+      const double s = fb / fa;
+      if (a == c) {
+        p = 2.0 * xm * s;
+        q = 1.0 - s;
+      } else {
+        q = fa / fc;
+        r = fb / fc;
+        p = s * (2.0 * xm * q * (q - r) - (b - a) * (r - 1.0));
+        q = (q - 1.0) * (r - 1.0) * (s - 1.0);
+      }
+      if (p > 0.0) q = -q;
+      p = std::fabs(p);
+      if (2.0 * p < std::fmin(3.0 * xm * q - std::fabs(tol1 * q), std::fabs(e * q))) {
+        e = d;
+        d = p / q;
+      } else {
+        d = xm, e = d;
+      }
+    } else {
+      d = xm, e = d;
+    }
+    a = b, fa = fb;
+    b += std::fabs(d) > tol1 ? d : (xm >= 0.0 ? tol1 : -tol1);
+    fb = f(b);
+  }
+  return b;
+}
+
+double caglioti_formula(double two_theta) {
+  const double th = theta_of(two_theta);
+  const double t = std::tan(th);
+  const double s = static_cast<float>(fit_parameter(4) * t * t + fit_parameter(5) * t + fit_parameter(6) +
+                                      fit_parameter(7) / std::cos(th));
+  if (s < 0.0) {
+    message("! Square of FWHM negative: check your U,V,W,Z parameters !");
+    return -0.1;
+  }
+  return std::sqrt(s);
+}
+
+void calcul_hg_hl(double two_theta, double& hg, double& hl) {
+  const double th = theta_of(two_theta);
+  const double t = std::tan(th);
+  if (IRESO == -2 || IRESO == 1) {
+    double hg2 = my_U * t * t + my_V * t + my_W;
+    if (IRESO == -2) {
+      hg2 += my_Z / std::cos(th);
+      hl = 0.0;
+    } else {
+      hl = my_X * t + my_Y / std::cos(th) + my_Z;
+    }
+    if (hg2 < 0.0) {
+      message("! Square of HG negative: check U,V,W parameters !");
+      hg = -0.1;
+    } else {
+      hg = std::sqrt(hg2);
+    }
+    return;
+  }
+  if (IRESO != -1) return;
+  const double h2 = my_U * t * t + my_V * t + my_W;
+  if (h2 < 0.0) {
+    message("! Square of H negative: check your U,V,W parameters !");
+    hg = -0.1;
+    return;
+  }
+  const double h = std::sqrt(h2);
+  const double q = zbrent(feta, 0.0, 1.0, 1.0e-6);
+  if (!Lecture_ok) {
+    message("! Problem to solve the TCH equations !");
+    hg = -0.1;
+    return;
+  }
+  hl = q * h;
+  pv_cells.H = h;
+  pv_cells.HL = hl;
+  hg = zbrent(fgau, 0.0, h, 1.0e-6);
+}
+
+double calcul_beta(double beta_g, double beta_l) {
+  // A Gaussian breadth of 0 leaves the Lorentzian one (the limit of the formula).
+  if (beta_g <= 0.0) return beta_l;
+  const double sqrt_pi = std::sqrt(Pi);
+  const double k = static_cast<float>(beta_l / (beta_g * sqrt_pi));
+  const double ek = static_cast<float>(std::exp(-2.176 * k));
+  return beta_g / (0.5 * std::sqrt(Pi * k * k + 4.0) - 0.5 * sqrt_pi * k - 0.234 * k * ek);
+}
+
+void fwhm_calculation() {
+  if (!preset_diffractometer()) {
+    fwhm_tth_min = 10.0;
+    fwhm_tth_max = 150.0;
+    dialog_box_caglioti_params(fwhm_tth_min, fwhm_tth_max);
+    if (!click_on_ok) return;
+  }
+  Curve_File out(Caglioti_Unit, "caglioti.xy");
+  if (!out.ok) return;
+  out.line("! Instrumental resolution fonction: U = " + fx::F(my_U, 7, 4) + " V = " + fx::F(my_V, 7, 4) +
+           " W = " + fx::F(my_W, 7, 4) + " Z = " + fx::F(my_Z, 7, 4));
+  out.line("! Modified Caglioti formula: (FWHM)2 = U*TAN2(theta) + V.TAN(theta) + W +Z/cos(theta)");
+  out.line(range_line(fwhm_tth_min, fwhm_tth_max));
+  const int first = static_cast<int>(fwhm_tth_min), last = static_cast<int>(fwhm_tth_max);
+  for (int tt = first; tt <= last; ++tt) {
+    const double fwhm = caglioti_formula(tt);
+    if (fwhm < 0.0) {
+      out.line(problem_line(tt));
+      break;
+    }
+    out.line(value_line(tt, fwhm));
+  }
+  if (!out.close()) return;
+  message("Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file");
+  caglioti_IRF = true;
+  if (!load_curve("caglioti.xy")) return;
+  dessin();
+  modification_menus();
+}
+
+void irf_calculation() {
+  if (IRESO != 1 && IRESO != -1 && IRESO != 4 && IRESO != 8) return;
+  const bool table = IRESO == 4 || IRESO == 8;
+  if (!preset_diffractometer()) {
+    irf_tth_min = 10.0;
+    irf_tth_max = 150.0;
+    if (table)
+      dialog_box_irf_ireso_4(irf_tth_min, irf_tth_max);
+    else
+      dialog_box_irf_hg_hl(irf_tth_min, irf_tth_max, IRESO);
+    if (!click_on_ok) return;
+  }
+  Curve_File hg_file(HG_Unit, "IRF_HG.xy"), hl_file(HL_Unit, "IRF_HL.xy"), h_file(Hpv_Unit, "IRF_Hpv.xy");
+  if (!hg_file.ok || !hl_file.ok || !h_file.ok) {
+    for (Curve_File* f : {&hg_file, &hl_file, &h_file})
+      if (file_units::is_connected(f->unit)) file_units::close(f->unit, false);
+    return;
+  }
+  const std::string hyphens = "!  " + std::string(65, '-');
+  const std::string heading = "!  Instrumental resolution fonction:";
+  const bool m1 = IRESO == 1;
+  hg_file.line("!  GAUSSIAN PART OF THE VOIGT PROFILE FONCTION USED FOR THE I.R.F.");
+  hl_file.line("!  LORENTZIAN PART OF THE VOIGT PROFILE FONCTION USED FOR THE I.R.F.");
+  h_file.line("!  VOIGT PROFILE FONCTION USED FOR THE I.R.F.");
+  for (Curve_File* f : {&hg_file, &hl_file, &h_file}) {
+    f->line(hyphens);
+    f->line(heading);
+  }
+  if (!table) {
+    const std::string g = m1 ? "HG**2 = U.tan**2(theta) + V.tan(theta) + W"
+                             : "FWHM**2 = U.tan**2(theta) + V.tan(theta) + W";
+    const std::string l = m1 ? "HL    = X.tan(theta) + Y/cos(theta) + Z"
+                             : "ETA     = Eta_0 + X.2theta  + Y.2theta**2";
+    hg_file.line("!   " + g);
+    hg_file.line("!   (" + l + ")");
+    hg_file.line("!      U = " + fx::F(my_U, 7, 4) + ";  V = " + fx::F(my_V, 7, 4) + ";  W = " + fx::F(my_W, 7, 4));
+    hl_file.line("!   (" + g + ")");
+    hl_file.line("!   " + l);
+    h_file.line("!   " + g);
+    h_file.line("!   " + l);
+    h_file.line("!   T.C.H.: H = f(HG; HL)");
+  }
+  hl_file.line("!      X = " + fx::F(my_X, 7, 4) + ";  Y = " + fx::F(my_Y, 7, 4) + ";  Z = " + fx::F(my_Z, 7, 4));
+  for (Curve_File* f : {&hg_file, &hl_file, &h_file}) f->line(range_line(irf_tth_min, irf_tth_max));
+
+  const int first = static_cast<int>(irf_tth_min), last = static_cast<int>(irf_tth_max);
+  const int n = std::min(npts_IRF, static_cast<int>(X_IRESO_4.extent(1)));
+  for (int tt = first; tt <= last; ++tt) {
+    double hg = 0.0, hl = 0.0;
+    if (table) {
+      if (n > 0) {
+        interpolation_cubic_spline(&X_IRESO_4(1), &HG_IRESO_4(1), n, tt, hg);
+        interpolation_cubic_spline(&X_IRESO_4(1), &HL_IRESO_4(1), n, tt, hl);
+      }
+    } else {
+      if (IRESO == -1) pv_cells.eta = my_X + my_Y * tt + my_Z * static_cast<double>(tt * tt);
+      calcul_hg_hl(tt, hg, hl);
+      if (hg < 0.0) {
+        hg_file.line(problem_line(tt));
+        break;
+      }
+    }
+    hg_file.line(value_line(tt, hg));
+    hl_file.line(value_line(tt, hl));
+    h_file.line(value_line(tt, tch_width(hg, hl)));
+  }
+  // The files are closed (renamed into place) before their creation is told.
+  const bool written = hg_file.close() & hl_file.close() & h_file.close();
+  if (!written) return;
+  message("\"IRF_HG.xy\" (Gaussian part) and \"IRF_HL.xy\" (lorentzian part) files have been created");
+  NPROF7_IRF = true;
+  IRF_known = true;
+  bool loaded = false;
+  for (const char* name : {"IRF_HG.xy", "IRF_HL.xy", "IRF_Hpv.xy"}) loaded = load_curve(name);
+  if (!loaded) return;
+  dessin();
+  modification_menus();
+}
+
+}  // namespace graviel

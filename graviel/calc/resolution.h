@@ -1,0 +1,71 @@
+// Instrumental resolution of the plotting program: the resolution parameters and their kind
+// (IRESO), the width laws (modified Caglioti, Gaussian and Lorentzian widths, the
+// Thompson-Cox-Hastings total width and mixing relation, the Voigt integral breadth), the
+// root finder of the pseudo-Voigt relations and the two commands that tabulate the widths over
+// a 2theta range into caglioti.xy (623) and IRF_HG.xy, IRF_HL.xy, IRF_Hpv.xy (624) and load
+// them as patterns.
+//
+// Widths are in degrees 2theta; angles theta = 2theta / 2 in radians. IRESO:
+//   1: HG^2 = U tan^2 + V tan + W, HL = X tan + Y / cos + Z;
+//  -1: H^2 = U tan^2 + V tan + W, eta = X + Y 2theta + Z 2theta^2 (my_X..my_Z hold Eta0, X, Y);
+//  -2: HG^2 = U tan^2 + V tan + W + Z / cos, HL = 0;
+//  4, 8: widths from the table read from a resolution file, by cubic spline.
+#pragma once
+
+#include <string>
+
+#include "graviel/import/data_import.h"
+
+namespace graviel {
+
+// ---- Resolution parameters (kept for the life of the program) ----
+inline int IRESO = 0;
+inline double my_U = 0.0, my_V = 0.0, my_W = 0.0, my_X = 0.0, my_Y = 0.0, my_Z = 0.0;
+inline int npts_IRF = 0;  // points of X_IRESO_4, HG_IRESO_4, HL_IRESO_4 (graviel_params.h)
+inline bool IRF_known = false;
+inline bool resolution_given = false;  // the settings gave the user's resolution parameters
+// Legend flags of the loaded curves (the loader names the Y axis after them).
+inline bool& caglioti_IRF = fwhm_plot;
+inline bool& NPROF7_IRF = irf_plot;
+// The 2theta ranges of the two commands, kept between calls.
+inline double fwhm_tth_min = 0.0, fwhm_tth_max = 0.0;
+inline double irf_tth_min = 0.0, irf_tth_max = 0.0;
+
+// Shared cells of the pseudo-Voigt relations: the total width H, the Lorentzian width HL and the
+// mixing parameter eta, read by feta and fgau.
+struct Pseudo_Voigt_Cells {
+  double H = 0.0, HL = 0.0, eta = 0.0;
+};
+inline Pseudo_Voigt_Cells pv_cells;
+
+// Entry j (1-based) of the constant-wavelength profile-fit parameter set (its nine global
+// parameters are made to exist), and its refinement code.
+double& fit_parameter(int j);
+int& fit_parameter_code(int j);
+
+// TCH total width from HG and HL; the mixing parameter for q = HL / H.
+double tch_width(double hg, double hl);
+double tch_eta(double q);
+// Residuals whose roots are HL / H (for pv_cells.eta) and HG (for pv_cells.H and HL).
+double feta(double q);
+double fgau(double hg);
+// Brent's method for a zero of f in [x1, x2] to tol, at most 100 iterations. With the same sign
+// at both ends: the message " Wrong values to apply T.C.H. formulae !!", Lecture_ok cleared and
+// the iteration carried on; otherwise Lecture_ok set.
+double zbrent(double (*f)(double), double x1, double x2, double tol);
+
+// FWHM of the modified Caglioti law from the profile-fit entries U, V, W, Z at two_theta; -0.1
+// after the message of a negative square.
+double caglioti_formula(double two_theta);
+// Gaussian and Lorentzian widths at two_theta for IRESO -2, -1 (pv_cells.eta set by the caller)
+// or 1; hg = -0.1 after a reported failure.
+void calcul_hg_hl(double two_theta, double& hg, double& hl);
+// Integral breadth of the Voigt convolution of Gaussian and Lorentzian breadths.
+double calcul_beta(double beta_g, double beta_l);
+
+// Command 623: caglioti.xy, loaded as a pattern.
+void fwhm_calculation();
+// Command 624 (IRESO 1, -1, 4 or 8): the three width files, loaded as three patterns.
+void irf_calculation();
+
+}  // namespace graviel

@@ -1,0 +1,372 @@
+// The instrumental resolution file as the plotting program reads it (resolution_file.h).
+#include "graviel/calc/resolution_file.h"
+
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/calc/resolution.h"
+#include "graviel/dialogs/resolution_dialogs.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "lib/text/fixed_format.h"
+#include "platform/core/backend.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+namespace fx = fixfmt;
+constexpr int Table_Size = 100;
+bool show_window = false;  // the caller's last "yes" / "no"
+
+// The open file, line by line (256 characters, line end removed), with the line count.
+struct Irf_Input {
+  std::ifstream in;
+  int line_number = 0;
+  bool next(std::string& line) {
+    if (!std::getline(in, line)) return false;
+    ++line_number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (char& c : line)
+      if (c == '\t') c = ' ';
+    if (line.size() > 256) line.resize(256);
+    return true;
+  }
+};
+
+void message(const std::string& text) {
+  info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
+}
+
+std::string name() { return trim(irf_file_name); }
+
+// A reading failure: the message with the line, irf_ok cleared.
+void fail(const std::string& text, const Irf_Input& f) {
+  message(text + " (line " + std::to_string(f.line_number) + ")");
+  irf_ok = false;
+}
+
+bool starts(const std::string& a, const char* key) { return a.rfind(key, 0) == 0; }
+bool comment(const std::string& a) { return !a.empty() && (a[0] == '!' || a[0] == '#'); }
+std::string from_column(const std::string& a, std::size_t col) { return col - 1 < a.size() ? a.substr(col - 1) : ""; }
+
+// n numbers in free format from text into out; false (out unchanged) when they do not read.
+bool numbers(const std::string& text, int n, double* out) {
+  std::vector<double> v;
+  if (!read_numbers(text, n, v)) return false;
+  for (int k = 0; k < n; ++k) out[k] = v[static_cast<std::size_t>(k)];
+  return true;
+}
+
+void keep_text(Irf_Text& t, const std::string& a, std::size_t col) {
+  t.text = trim(from_column(a, col));
+  t.read = true;
+}
+
+// The multi-bank time-of-flight data shown: its bank (the pattern on screen), or 0.
+int bank_shown() { return data_tof && Npat > 1 ? num_file_on_screen : 0; }
+
+void read_cw(Irf_Input& f) {
+  std::string line;
+  while (f.next(line)) {
+    const std::string a = adjustl(line);
+    if (comment(a)) continue;
+    // Keywords whose text from column 5 is kept.
+    Irf_Values& r = irf_values;
+    const std::pair<const char*, Irf_Text*> texts[] = {{"JOBT", &r.JOBT}, {"THRG", &r.THRG}, {"CTHM", &r.CTHM},
+                                                       {"GEOM", &r.GEOM}, {"PROF", &r.PROF}, {"RKK", &r.RKK}};
+    bool kept = false;
+    for (const auto& [key, text] : texts)
+      if (!kept && starts(a, key)) {
+        keep_text(*text, a, 5);
+        kept = true;
+      }
+    if (kept) continue;
+    if (starts(a, "ASYM")) {
+      double v[2];
+      if (numbers(from_column(a, 6), 2, v)) irf_values.S_L = v[0], irf_values.D_L = v[1];
+      irf_values.ASYM_read = true;
+      fit_parameter(2) = irf_values.S_L;
+      fit_parameter(3) = irf_values.D_L;
+      continue;
+    }
+    if (starts(a, "WAVE")) {
+      read_wave(from_column(a, 5));
+      if (!irf_ok) return;
+      continue;
+    }
+    // The parameter line.
+    double v[6];
+    if (!numbers(a, 6, v)) {
+      fail("Problem reading " + name() + " file", f);
+      return;
+    }
+    my_U = v[0], my_V = v[1], my_W = v[2], my_X = v[3], my_Y = v[4], my_Z = v[5];
+    fit_parameter(4) = my_U, fit_parameter(5) = my_V, fit_parameter(6) = my_W;
+    // The two shape parameters of every fitted peak start again from 0.
+    std::vector<double>& p = fit_start.fit_param;
+    for (int k = 1; k <= npeak; ++k) {
+      const std::size_t j = static_cast<std::size_t>(9 + fit_start.fit_nb_background + 4 * (k - 1));
+      for (std::size_t s = j + 2; s <= j + 3; ++s)
+        if (s < p.size()) p[s] = 0.0;
+    }
+    if (IRESO == -1) fit_parameter(8) = my_X, fit_parameter(9) = my_Y;
+    IRF_known = true;
+    return;
+  }
+}
+
+void read_tof(Irf_Input& f) {
+  const int bank = bank_shown();
+  int banks = 0;
+  std::string line;
+  while (f.next(line)) {
+    const std::string a = adjustl(line);
+    if (a.empty() || comment(a)) continue;
+    if (starts(a, "END")) {
+      if (bank == 0 || banks == bank) return;
+      continue;
+    }
+    if (starts(a, "JOBT")) {
+      keep_text(irf_values.JOBT, a, 5);
+    } else if (starts(a, "TOFRG")) {
+      keep_text(irf_values.TOFRG, a, 6);
+    } else if (starts(a, "TWOTH")) {
+      keep_text(irf_values.TWOTH, a, 6);
+    } else if (starts(a, "D2TOF")) {
+      double v;
+      if (numbers(from_column(a, 6), 1, &v)) {
+        irf_values.Dtt1 = irf_tof_fit.Dtt1 = v;
+        keep_text(irf_values.D2TOF, a, 6);
+      }
+    } else if (starts(a, "SIGMA")) {
+      double v[3];
+      if (numbers(from_column(a, 6), 3, v)) irf_values.Sig2 = v[0], irf_values.Sig1 = v[1], irf_values.Sig0 = v[2];
+      ++banks;
+      irf_tof_fit.Sig2 = irf_values.Sig2, irf_tof_fit.Sig1 = irf_values.Sig1, irf_tof_fit.Sig0 = irf_values.Sig0;
+    } else if (starts(a, "GAMMA")) {
+      double v[3];
+      if (numbers(from_column(a, 6), 3, v))
+        irf_values.Gamma2 = v[0], irf_values.Gamma1 = v[1], irf_values.Gamma0 = v[2];
+    } else if (starts(a, "ALFBE")) {
+      double v[4];
+      if (numbers(from_column(a, 6), 4, v))
+        irf_values.Alpha0 = v[0], irf_values.Beta0 = v[1], irf_values.Alpha1 = v[2], irf_values.Beta1 = v[3];
+    } else if (starts(a, "ALFBT")) {
+      double v[4];
+      if (numbers(from_column(a, 6), 4, v))
+        for (int k = 0; k < 4; ++k) irf_values.ALFBT[k] = v[k];
+    }
+  }
+  if (bank != 0 && banks < bank) {
+    message("! NO IRF defined for the BANK #" + fx::I(bank, 1) + " in the " + name() + " IRF file !");
+    irf_ok = false;
+  }
+}
+
+void read_table(Irf_Input& f) {
+  for (auto* a : {&X_IRESO_4, &HG_IRESO_4, &HL_IRESO_4})
+    if (a->extent(1) < Table_Size) *a = ksx::Array<double, 1>(Table_Size);
+  std::string line, a;
+  do {
+    if (!f.next(line)) return fail("Problem reading " + name() + " file", f);
+    a = adjustl(line);
+  } while (comment(a));
+  if (starts(a, "WAVE")) {
+    read_wave(from_column(a, 5));
+    if (!f.next(line)) return fail("Problem reading number of points in " + name() + " file", f);
+    a = adjustl(line);
+  }
+  const std::vector<std::string> items = free_items(a);
+  const std::optional<int> count = items.empty() ? std::nullopt : read_int(items[0]);
+  // The table holds at most 100 points.
+  if (!count || *count < 0 || *count > Table_Size)
+    return fail("Problem reading number of points in " + name() + " file", f);
+  npts_IRF = 0;
+  for (int i = 1; i <= *count; ++i) {
+    // 2theta, HG, HL: over as many lines as they need; the rest of the last line is passed over.
+    std::vector<double> v;
+    while (v.size() < 3) {
+      if (!f.next(line)) return fail("Problem reading values of HG,HL in " + name() + " file", f);
+      for (const std::string& item : free_items(line)) {
+        if (v.size() == 3) break;
+        const std::optional<double> x = read_real(item);
+        if (!x) return fail("Problem reading values of HG,HL in " + name() + " file", f);
+        v.push_back(*x);
+      }
+    }
+    X_IRESO_4(i) = v[0], HG_IRESO_4(i) = v[1], HL_IRESO_4(i) = v[2];
+    npts_IRF = i;
+  }
+}
+
+std::string line_of(const std::string& s) { return std::string(fx::trim_right(s)); }
+
+}  // namespace
+
+void read_wave(const std::string& text) {
+  irf_ok = false;
+  int n = 0;
+  nombre_de_colonnes(text, n);
+  if (n < 1 || !Lecture_ok) return;
+  if (n > 3) {  // four numbers or more change nothing
+    irf_ok = true;
+    return;
+  }
+  double v[3];
+  if (!numbers(text, n, v)) return;
+  if (n == 1) {
+    alpha1 = alpha2 = v[0];
+    ratio_I = 1.0;
+  } else if (n == 2) {
+    alpha1 = v[0], alpha2 = v[1];
+    if (std::fabs(alpha2 - alpha1) < 1.0e-6) {
+      alpha2 = alpha1;
+      ratio_I = 1.0;
+    } else {
+      ratio_I = 0.5;
+    }
+  } else {
+    alpha1 = v[0], alpha2 = v[1], ratio_I = v[2];
+  }
+  irf_values.WAVE_read = true;
+  irf_ok = true;
+}
+
+void read_irf_file(const std::string& show) {
+  if (show == "yes") show_window = true;
+  if (show == "no") show_window = false;
+  Irf_Values& r = irf_values;
+  for (Irf_Text* t : {&r.JOBT, &r.THRG, &r.CTHM, &r.RKK, &r.GEOM, &r.PROF}) t->read = false;
+  r.ASYM_read = false;
+  Irf_Input f;
+  f.in.open(name(), std::ios::binary);
+  std::string title;
+  if (!f.in) {
+    message("! ERROR OPENING THE " + name() + " FILE !");
+    irf_ok = false;
+    return;
+  }
+  if (!f.next(title)) {
+    f.line_number = 1;
+    return fail("Problem reading " + name() + " file", f);
+  }
+  irf_ok = true;
+  if (IRESO == 4 || IRESO == 8) {
+    read_table(f);
+  } else if (IRESO != 0 && data_tof) {
+    read_tof(f);
+  } else if (IRESO != 0 && data_2theta) {
+    read_cw(f);
+  }
+  if (!irf_ok) return;
+  if (IRESO != 0 && IRESO != 4 && IRESO != 8) {
+    // The values read stay fixed in the fits.
+    for (int j = 1; j <= 9; ++j) fit_parameter_code(j) = 0;
+  }
+  if (IRESO == 0) return;
+  IRF_known = true;
+  if (show_window) write_irf_info();
+}
+
+void write_irf_info() {
+  if (IRF_IRESO_window != 0 && platform::window(IRF_IRESO_window)) platform::close_window(IRF_IRESO_window);
+  IRF_IRESO_window = 0;
+  std::vector<std::string> l;
+  const Irf_Values& r = irf_values;
+  l.push_back(" => Instrumental Resolution read from file: " + name());
+  l.push_back("");
+  if (r.WAVE_read) l.push_back(" WAVE " + fx::F(alpha1, 10, 5) + fx::F(alpha2, 10, 5) + fx::F(ratio_I, 10, 5));
+  const std::pair<const char*, const Irf_Text*> texts1[] = {{" JOBT ", &r.JOBT}, {" THRG ", &r.THRG},
+                                                            {" CTHM ", &r.CTHM}, {" RKK  ", &r.RKK},
+                                                            {" GEOM ", &r.GEOM}, {" PROF ", &r.PROF}};
+  for (const auto& [label, t] : texts1)
+    if (t->read) l.push_back(label + t->text);
+  if (r.ASYM_read) l.push_back(" ASYM   " + fx::F(r.S_L, 8, 4) + "  " + fx::F(r.D_L, 8, 4));
+  const std::pair<const char*, const Irf_Text*> texts2[] = {
+      {" TOFRG ", &r.TOFRG}, {" D2TOF ", &r.D2TOF}, {" TWOTH ", &r.TWOTH}};
+  for (const auto& [label, t] : texts2)
+    if (t->read) l.push_back(label + t->text);
+  l.push_back("");
+  l.push_back(" => The resolution function is IRESOL:" + fx::I(IRESO, 4));
+  l.push_back("    Input resolution parameters:");
+  if (IRESO == 4 || IRESO == 8) {
+    l.push_back("");
+    l.push_back("    2-Theta    Gaussian-HW   Lorentzian-HW");
+    l.push_back("");
+    for (int i = 1; i <= npts_IRF; ++i)
+      l.push_back(fx::F(X_IRESO_4(i), 12, 4) + "  " + fx::F(HG_IRESO_4(i), 12, 6) + "   " +
+                  fx::F(HL_IRESO_4(i), 12, 6));
+    l.push_back("");
+  } else if (data_tof && IRESO == 5) {
+    auto row = [](std::initializer_list<double> v) {
+      std::string s;
+      for (double x : v) s += fx::F(x, 14, 5);
+      return s;
+    };
+    l.push_back("");
+    l.push_back("        Dtt1_i");
+    l.push_back(row({r.Dtt1}));
+    l.push_back("");
+    l.push_back("        Sig2          Sig1          Sig0");
+    l.push_back(row({r.Sig2, r.Sig1, r.Sig0}));
+    l.push_back("");
+    l.push_back("      Gamma2        Gamma1        Gamma0");
+    l.push_back(row({r.Gamma2, r.Gamma1, r.Gamma0}));
+    l.push_back("");
+    l.push_back("      Alpha0         Beta0         Alpha1        Beta1");
+    l.push_back(row({r.Alpha0, r.Beta0, r.Alpha1, r.Beta1}));
+    l.push_back("");
+  } else if (data_2theta) {
+    switch (IRESO) {
+      case -1:
+        l.push_back("   H**2 = (UINS tan(q)+VINS)*tan(q)+WINS");
+        l.push_back("   ETA  = XINS +YINS *q +ZINS *q*q");
+        l.push_back("   (HG and HL are calculated for each reflection)");
+        break;
+      case 1:
+        l.push_back("   HG**2 = UINS tan2(q) + VINS*tan(q) + WINS");
+        l.push_back("   HL    = XINS*tan(q)  + YINS/cos(q) + ZINS");
+        break;
+      case 2:
+        l.push_back("   HG**2 = (UINS tan(q)+VINS)*tan(q)+WINS");
+        l.push_back("   HL    = (XINS*2q+YINS)*2q+ZINS");
+        break;
+      case 3:
+        l.push_back("   HG**2 = (UINS*2q+VINS)*2q+WINS");
+        l.push_back("   HL    = (XINS*2q+YINS)*2q+ZINS");
+        break;
+      default:
+        break;
+    }
+    l.push_back("");
+    l.push_back("   U-inst    V-inst     W-inst     X-inst     Y-inst     Z-inst");
+    l.push_back("");
+    std::string s;
+    for (double x : {my_U, my_V, my_W, my_X, my_Y, my_Z}) s += fx::F(x, 11, 5);
+    l.push_back(s);
+  }
+  std::string text;
+  for (const std::string& s : l) text += cp1252_to_utf8(line_of(s)) + "\n";
+  IRF_IRESO_window = text_window(" Instrumental Resolution Function:  ", text, 600, 350);
+}
+
+void select_irf_file(const std::string& tag) {
+  const std::optional<std::string> chosen =
+      push_kit::Open_File_Dialog("Select an IRF file:", "IRF files|*.IRF", trim(irf_file_name));
+  if (!chosen || trim(*chosen).empty()) return;
+  irf_file_name = *chosen;
+  select_ireso_value();
+  if (!click_on_ok) return;
+  read_irf_file("yes");
+  if (!irf_ok) return;
+  if ((IRESO == 1 || IRESO == -1 || IRESO == 4 || IRESO == 8) && trim(tag) == "calc") irf_calculation();
+}
+
+}  // namespace graviel

@@ -1,0 +1,101 @@
+// The diffractometer dialogs typed in through the script: the presets and the user's values
+// stored in the profile-fit entries and per pattern, the choice kept for the next use, the
+// replacements of empty fields, a bad field, and the log lines.
+#include <gtest/gtest.h>
+
+#include "resolution_fixture.h"
+
+namespace {
+
+using namespace graviel;
+
+constexpr int F(int n) { return 100 + n; }
+
+struct Diffractometer : resolution_test::Resolution_Test {};
+
+TEST_F(Diffractometer, FirstUseOkTakesTheConventionalPreset) {
+  platform::Script s;
+  s.dialog(Diffractometer_Dialog, {}, 1);
+  begin(std::move(s), "preset1");
+  num_file_on_screen = 2;
+  fit_parameter(7) = 0.123;
+  dialog_box_diffractometer();
+  EXPECT_EQ(my_diffracto(2), 1);
+  EXPECT_EQ(my_diffracto(1), 0);
+  EXPECT_EQ(fit_parameter(4), 0.008);
+  EXPECT_EQ(fit_parameter(5), -0.008);
+  EXPECT_EQ(fit_parameter(6), 0.009);
+  EXPECT_EQ(fit_parameter(7), 0.123);  // Z kept
+  EXPECT_EQ(my_U, 0.0);
+}
+
+TEST_F(Diffractometer, TheNextUseOpensWithTheLastChoiceAndCancelClearsThePattern) {
+  platform::Script s;
+  s.dialog(Diffractometer_Dialog, {{F(2), "0"}, {F(8), "1"}}, 1);  // K53
+  s.dialog(Diffractometer_Dialog, {}, 1);
+  s.dialog(Diffractometer_Dialog, {}, 2);
+  begin(std::move(s), "kept");
+  dialog_box_diffractometer();
+  EXPECT_EQ(my_diffracto(1), 5);
+  EXPECT_EQ(fit_parameter(4), 0.81);
+  fit_parameter(4) = 0.0;
+  dialog_box_diffractometer();
+  EXPECT_EQ(my_diffracto(1), 5);
+  EXPECT_EQ(fit_parameter(4), 0.81);
+  fit_parameter(4) = 0.0;
+  dialog_box_diffractometer();  // Cancel: no resolution for the pattern, the set untouched
+  EXPECT_EQ(my_diffracto(1), 0);
+  EXPECT_EQ(fit_parameter(4), 0.0);
+}
+
+TEST_F(Diffractometer, UserValues) {
+  struct Case {
+    std::vector<std::pair<int, std::string>> fields;
+    int code;
+    std::vector<double> entries;  // 4-7 after the dialog
+    std::vector<std::string> texts;  // the four fields after the dialog
+  };
+  const Case cases[] = {
+      {{{F(4), ""}, {F(6), ""}, {F(8), ""}, {F(10), ""}}, 8, {0, 0, 0.05, 0}, {"0.0", "0.0", "0.05", "0.0"}},
+      {{{F(4), "0"}, {F(6), "0"}, {F(8), "0"}, {F(10), "0"}}, 8, {0, 0, 0, 0}, {"0", "0", "0", "0"}},
+      {{{F(4), "0.2"}, {F(6), "-0.1"}, {F(8), "0.3"}, {F(10), "0.01"}}, 8, {0.2, -0.1, 0.3, 0.01}, {}},
+      // Letters in V: U stored, the rest as it was, no code.
+      {{{F(4), "0.2"}, {F(6), "abc"}, {F(8), "0.3"}, {F(10), "0.01"}}, 0, {0.2, 9, 9, 9}, {}},
+  };
+  for (const Case& c : cases) {
+    platform::Script s;
+    s.dialog(Diffractometer_Dialog, {{F(2), "0"}, {F(12), "1"}}, 1);
+    s.dialog(UVW_Dialog, c.fields, 1);
+    begin(std::move(s), "user");
+    for (int j = 4; j <= 7; ++j) fit_parameter(j) = 9;
+    dialog_box_diffractometer();
+    EXPECT_EQ(my_diffracto(1), c.code);
+    for (int j = 4; j <= 7; ++j) EXPECT_DOUBLE_EQ(fit_parameter(j), c.entries[static_cast<std::size_t>(j - 4)]) << j;
+    if (c.code == 8) {
+      EXPECT_EQ(my_U, c.entries[0]);
+      EXPECT_EQ(my_W, c.entries[2]);
+    } else {
+      EXPECT_EQ(my_U, 0.0);  // the saved parameters change only when all four were read
+    }
+    const platform::Dialog_Store* d = platform::loaded_dialog(UVW_Dialog);
+    for (std::size_t k = 0; k < c.texts.size(); ++k) EXPECT_EQ(d->field(F(4 + 2 * static_cast<int>(k)))->text, c.texts[k]);
+  }
+}
+
+TEST_F(Diffractometer, LogLinesOfTheChoice) {
+  platform::Script s;
+  s.dialog(Diffractometer_Dialog, {{F(2), "0"}, {F(10), "1"}}, 1);  // QC5, code 7
+  begin(std::move(s), "log");
+  log_file = true;
+  dialog_box_diffractometer();
+  log_file = false;
+  EXPECT_EQ(my_diffracto(1), 7);
+  const auto log = graviel_test::lines_of(log_file_window);
+  ASSERT_GE(log.size(), 5u);
+  const std::vector<std::string> tail(log.end() - 5, log.end());
+  EXPECT_EQ(tail[0], " => diffractometer:   QC5 (Ostrel) l=1.59A  (U=0.086; V=-0.229; W=0.254)");
+  EXPECT_EQ(tail[2], std::string(17, ' ') + "U:   0.08600");
+  EXPECT_EQ(tail[4], std::string(17, ' ') + "W:   0.25400");
+}
+
+}  // namespace

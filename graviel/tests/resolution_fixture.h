@@ -1,0 +1,88 @@
+// Set-up of the resolution tests: the program started in a scratch folder (the curve files are
+// written in the working folder), the resolution state and dialogs at their start, and readers
+// of the curve files written.
+#pragma once
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/calc/resolution.h"
+#include "graviel/calc/resolution_file.h"
+#include "graviel/dialogs/resolution_dialogs.h"
+#include "graviel_fixture.h"
+
+namespace resolution_test {
+
+namespace fs = std::filesystem;
+
+struct Resolution_Test : ::testing::Test {
+  fs::path here = fs::current_path();
+  fs::path dir;
+  void begin(platform::Script s, const std::string& name, int points = 400) {
+    dir = graviel_test::scratch(name);
+    fs::current_path(dir);
+    graviel_test::start(std::move(s), 8, points, 10);
+    using namespace graviel;
+    reset_resolution_dialogs();
+    IRESO = 0;
+    my_U = my_V = my_W = my_X = my_Y = my_Z = 0.0;
+    fit_start = Fit_Start_Values{};
+    npts_IRF = 0;
+    caglioti_IRF = NPROF7_IRF = IRF_known = false;
+    fwhm_tth_min = fwhm_tth_max = irf_tth_min = irf_tth_max = 0.0;
+    irf_values = Irf_Values{};
+    irf_file_name.clear();
+    data_tof = false;
+    data_2theta = true;
+    num_file_on_screen = 1;
+  }
+  void TearDown() override { fs::current_path(here); }
+};
+
+// A value line of a curve file: 2theta and width, or problem for a "problem" line.
+struct Curve_Line {
+  double two_theta = 0.0, width = 0.0;
+  bool problem = false;
+};
+
+struct Curve_File {
+  std::vector<std::string> header;  // the "!" lines
+  std::vector<Curve_Line> lines;
+};
+
+inline Curve_File read_curve(const fs::path& p) {
+  Curve_File f;
+  std::ifstream in(p);
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l[0] == '!') {
+      f.header.push_back(l);
+      continue;
+    }
+    std::istringstream s(l);
+    Curve_Line c;
+    std::string w;
+    s >> c.two_theta >> w;
+    if (w == "problem")
+      c.problem = true;
+    else
+      c.width = std::stod(w);
+    f.lines.push_back(c);
+  }
+  return f;
+}
+
+inline double theta_rad(double two_theta) { return two_theta / 2.0 * M_PI / 180.0; }
+
+// The total width of a Voigt profile of Gaussian and Lorentzian widths hg and hl, typed in from
+// the published five-term approximation.
+inline double tch(double hg, double hl) {
+  const double terms[6] = {1.0, 2.69269, 2.42843, 4.47163, 0.07842, 1.0};
+  double s = 0.0;
+  for (int k = 0; k <= 5; ++k) s += terms[k] * std::pow(hg, 5 - k) * std::pow(hl, k);
+  return std::pow(s, 0.2);
+}
+
+}  // namespace resolution_test

@@ -1,0 +1,90 @@
+// The sequential microstructure plot chosen from the toolbar (922) and stepped reflection by
+// reflection with the hkl buttons (2013, 2014), on a list file written here.
+#include <cstdio>
+#include <sstream>
+
+#include "graviel/import/raw_readers.h"
+#include "graviel/links/sequential_hkl.h"
+#include "graviel/links/links_state.h"
+#include "graviel/links/sequential_run.h"
+#include "graviel/shell/macros.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+
+double size_of(int block, int refl) { return 50.0 + 7.0 * block + refl; }
+
+std::string mic_list(int blocks, int refls) {
+  std::ostringstream o;
+  o << "Sequential refinement\n  Number of data files: " << blocks << "\n";
+  for (int b = 1; b <= blocks; ++b) {
+    o << "!    s=1/d     HGo       HGi       HLo       HLi       betaG     betaL      beta    betaVo  App-size "
+         "Max-strain\n";
+    for (int r = 1; r <= refls; ++r) {
+      char buf[256];
+      std::snprintf(buf, sizeof buf, "%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.2f%10.4f%6d%6d%6d\n",
+                    0.1 * r, 0.1, 0.1, 0.1, 0.1, 0.002, 0.002, 0.003, 0.003, size_of(b, r), 1.0, r, 1, 0);
+      o << buf;
+    }
+    o << "\n";
+  }
+  return o.str();
+}
+
+std::vector<double> curve() {
+  std::vector<double> v;
+  for (int j = 1; j <= nombre_de_points(1); ++j) v.push_back(Y(j, 1));
+  return v;
+}
+std::vector<double> sizes(int refl, int blocks) {
+  std::vector<double> v;
+  for (int b = 1; b <= blocks; ++b) v.push_back(size_of(b, refl));
+  return v;
+}
+
+TEST(GravielSequentialMicPlot, ChosenFromTheToolbarAndSteppedReflectionByReflection) {
+  const auto dir = graviel_test::scratch("micplot");
+  graviel_test::write_file(dir / "run_seq.mic", mic_list(4, 3));
+  platform::Script s;
+  s.file((dir / "run_seq.mic").string());
+  s.dialog(3409, {{101, "2"}, {102, "1"}, {106, "Temperature (K)"}}, 1);
+  graviel_test::start(std::move(s), 6, 200);
+  TVSEQ_hkl_shown = false;
+  mic_reflection = 0;
+  rw_control(922);
+  ASSERT_TRUE(TVSEQ_mic_shown);
+  EXPECT_EQ(trim(seq_mic_file_name), (dir / "run_seq.mic").string());  // one name for the list file
+  EXPECT_EQ(fichier_reduit, "run_seq.mic");
+  EXPECT_EQ(curve(), sizes(2, 4));
+  rw_control(2014);
+  EXPECT_EQ(mic_reflection, 3);
+  EXPECT_EQ(Npat, 1);
+  EXPECT_EQ(curve(), sizes(3, 4));
+  rw_control(2014);  // past the last reflection: nothing changes
+  EXPECT_EQ(mic_reflection, 3);
+  EXPECT_EQ(curve(), sizes(3, 4));
+  rw_control(2013);
+  rw_control(2013);
+  EXPECT_EQ(mic_reflection, 1);
+  EXPECT_EQ(curve(), sizes(1, 4));
+  // The reset ends the microstructure plot.
+  reinitialisation();
+  EXPECT_FALSE(TVSEQ_mic_shown);
+}
+
+TEST(GravielSequentialMicPlot, AFileWithoutTableIsRefused) {
+  const auto dir = graviel_test::scratch("micbad");
+  graviel_test::write_file(dir / "bad_seq.mic", "Sequential refinement\n  Number of data files: 2\n");
+  platform::Script s;
+  s.file((dir / "bad_seq.mic").string());
+  s.box();
+  graviel_test::start(std::move(s), 6, 200);
+  rw_control(922);
+  EXPECT_FALSE(TVSEQ_mic_shown);
+  EXPECT_EQ(Npat, 0);
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! No reflection table in the file !"});
+}
+
+}  // namespace
