@@ -1,0 +1,84 @@
+// Screenshot test of the reciprocal-space viewer on a real (virtual) display: opens the rock-salt
+// job of the examples in the plane view with its absences, switches to the lattice view with the
+// reciprocal cell, then opens the electron-diffraction tilt series and finds its cell, saving a
+// PNG image of the main window at each step into the folder given.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/core/backend.h"
+#include "platform/core/resources.h"
+#include "platform/qt/qt_backend.h"
+#include "zendrel/zendrel_init.h"
+#include "zendrel/zendrel_param.h"
+#include "zendrel/zendrel_plot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+bool shot(const fs::path& out, const std::string& name) {
+  platform::qt_process_events();
+  const std::string png = (out / name).string();
+  if (!platform::save_screenshot(0, png)) {
+    std::fprintf(stderr, "could not save %s\n", png.c_str());
+    return false;
+  }
+  std::printf("saved %s\n", png.c_str());
+  return true;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: zendrel_smoke <folder for the screenshots>\n");
+    return 2;
+  }
+  const fs::path out = fs::absolute(argv[1]);
+  const fs::path run = out / "zendrel_run";
+  fs::remove_all(run);
+  fs::create_directories(run);
+  for (const char* f : {"nacl.kxf", "tilt.kxf", "tilt.eld"})
+    fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "zendrel_viewer" / f, run / f);
+  fs::current_path(run);
+  ::setenv("HOME", run.c_str(), 1);
+  ::unsetenv("TAVREL");
+
+  platform::use_qt_backend(argc, argv);
+  if (!platform::load_program_resources("zendrel.res")) {
+    std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());
+    return 1;
+  }
+  using namespace zendrel;
+  MAIN_WINDOW();
+  START_LOOP();
+  platform::qt_process_events();
+  Input_File = "nacl.kxf";
+  LOAD_JOB();
+  if (Error_Flag || !View_2D_On) {
+    std::fprintf(stderr, "the rock-salt job did not open in the plane view\n");
+    return 1;
+  }
+  EVENTO_MENU(Cmd::Absences);
+  EVENTO_MENU(Cmd::I_Calc);
+  EVENTO_MENU(Cmd::Recip_Cell);
+  if (!shot(out, "zendrel_plane_view.png")) return 1;
+
+  EVENTO_MENU(Cmd::View_3D);
+  EVENTO_MENU(Cmd::Recip_Cell);  // off and on again: the lattice of cell 1 in the 3-D view
+  EVENTO_MENU(Cmd::Recip_Cell);
+  // A drag with the left button from the centre, 60 pixels right and 40 down, turns the lattice.
+  const double cx = (Units_Now[0] + Units_Now[2]) / 2, cy = (Units_Now[1] + Units_Now[3]) / 2;
+  EVENTO_MOUSEBUTDOWN(1, 0, cx, cy);
+  for (int step = 1; step <= 4; ++step) EVENTO_MOUSEMOVE(0, cx + 15 * step, cy - 10 * step, 4);
+  EVENTO_MOUSEBUTUP(0);
+  if (!View_3D_On || !shot(out, "zendrel_lattice_view.png")) return 1;
+
+  EVENTO_MENU(Cmd::Close);
+  Input_File = "tilt.kxf";
+  LOAD_JOB();
+  EVENTO_MENU(Cmd::Determine_Cell);
+  EVENTO_MENU(Cmd::Recip_Cell);
+  if (!View_3D_On || !shot(out, "zendrel_tilt_series.png")) return 1;
+  return 0;
+}
