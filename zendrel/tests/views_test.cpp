@@ -1,0 +1,387 @@
+// The program path through the scripted backend: the whole program on the example tilt series,
+// the plane plot against the absences worked out in the test, the plot scale, the mouse in both
+// views, the settings dialogs, the dynamic cell and the settings file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "math/ksx_math_3d.h"
+#include "platform/core/backend.h"
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+#include "symmetry/ksx_crystal_metrics.h"
+#include "zendrel/zendrel_init.h"
+#include "zendrel/zendrel_param.h"
+#include "zendrel/zendrel_plot.h"
+#include "zendrel/zendrel_proc.h"
+
+namespace fs = std::filesystem;
+using namespace zendrel;
+
+namespace {
+
+struct Views : ::testing::Test {
+  fs::path home, data, start = fs::current_path();
+  void SetUp() override {
+    home = fs::absolute(std::string("views_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(home);
+    data = home / "data";
+    fs::create_directories(data);
+    for (const char* f : {"nacl.kxf", "tilt.kxf", "tilt.eld"})
+      fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "zendrel_viewer" / f, data / f);
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("TAVREL");
+    fs::current_path(home);
+  }
+  void TearDown() override { fs::current_path(start); }
+  void install(platform::Script script) {
+    platform::use_scripted_backend(std::move(script));
+    pull_kit::Reset_Kit();
+    platform::Resources = platform::Resource_Set{};
+    ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/zendrel.res", platform::Resources))
+        << platform::Resource_Error_Text;
+    platform::Scripted.gl_size = {800, 600};
+    Path_Sep = '/';
+    OS_Tag = "UNIX";
+  }
+  void begin(platform::Script script) {
+    install(std::move(script));
+    MAIN_WINDOW();
+    START_LOOP();
+  }
+  // Opens a job of the data folder as the Open command does after its file dialog.
+  void open(const std::string& name) {
+    fs::current_path(data);
+    Input_File = name;
+    testing::internal::CaptureStdout();
+    LOAD_JOB();
+    listing = testing::internal::GetCapturedStdout();
+  }
+  static void run_events() {
+    while (platform::Scripted.remaining() > 0) {
+      int type = 0;
+      pull_kit::Win_Message m;
+      pull_kit::WMessage(type, m);
+      const int window = (type == platform::Event_Push_Button || type == platform::Event_Field_Changed) ? m.dialog : m.win;
+      if (!HANDLE_MESSAGE(type, m.value, window, m.x, m.y, m.value2, m.field)) return;
+    }
+  }
+  static std::vector<std::string> boxes() {
+    std::vector<std::string> t;
+    for (const auto& r : platform::Scripted.of("box")) t.push_back(r.box.text);
+    return t;
+  }
+  static int count_circles(int colour, bool filled) {
+    int n = 0;
+    for (const auto& p : platform::Windows[0].drawing.primitives)
+      if (p.kind == platform::Primitive_Kind::Circle && p.colour == colour && p.filled == filled) ++n;
+    return n;
+  }
+  static bool has_text(const std::string& t) {
+    for (const auto& p : platform::Windows[0].drawing.primitives)
+      if (p.kind == platform::Primitive_Kind::Text && p.text == t) return true;
+    return false;
+  }
+  std::string listing;
+};
+
+constexpr int White = 0xFFFFFF, Magenta = 255 | (255 << 16);
+
+}  // namespace
+
+TEST_F(Views, WholeProgramFindsTheCellOfTheTiltSeriesAndRemembersItsFolder) {
+  install(platform::Script{}
+              .menu(Cmd::Open)
+              .file((data / "tilt.kxf").string())
+              .menu(Cmd::Determine_Cell)
+              .menu(Cmd::Help)
+              .menu(Cmd::Exit));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Main_Zendrel({}), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(ED_Mode);
+  EXPECT_EQ(Geometry, 5);
+  EXPECT_TRUE(View_3D_On);
+  EXPECT_TRUE(Item_Checked(Cmd::View_3D));
+  EXPECT_FALSE(Item_Enabled(Cmd::View_2D));
+  EXPECT_TRUE(Item_Enabled(Cmd::ED_Angles));
+  auto len = Current_Cell.cell_len;
+  std::sort(len.begin(), len.end());
+  EXPECT_NEAR(len[0], 4.2, 0.01) << out;
+  EXPECT_NEAR(len[1], 5.6, 0.01);
+  EXPECT_NEAR(len[2], 7.3, 0.01);
+  EXPECT_NE(out.find(" => List of processed Electron Diffraction reciprocal experimental planes"), std::string::npos);
+  EXPECT_NE(out.find("Cell-Type: Orthorhombic"), std::string::npos) << out;
+  // The settings remember the job's folder; the program goes back to where it started.
+  std::ifstream in(home / ".tvs" / "zendrel.set");
+  std::string l1, l2, l3;
+  std::getline(in, l1);
+  std::getline(in, l2);
+  std::getline(in, l3);
+  EXPECT_EQ(l1, "! Last Working Directory ");
+  EXPECT_EQ(l2, "  LastDirectory = " + data.string());
+  EXPECT_EQ(l3, "   ");
+  EXPECT_EQ(fs::current_path(), home);
+}
+
+TEST_F(Views, SettingsLinesAndTheCommandLineChooseTheFolder) {
+  const fs::path a = home / "a", b = home / "b", c = home / "c";
+  for (const auto& p : {a, b, c}) fs::create_directories(p);
+  fs::create_directories(home / ".tvs");
+  std::ofstream(home / ".tvs" / "zendrel.set") << "! LastDirectory = " << c.string() << "\n"
+                                               << "   lastdir = " << a.string() << "\n"
+                                               << "LASTDIRECTORY=" << b.string() << "\n";
+  install(platform::Script{});
+  LOAD_SETTINGS_ZENDREL();
+  // The last line wins, the comment counts for nothing; the lines are longer than 80
+  // characters here, as the writer writes them for a long folder.
+  ASSERT_GT(b.string().size(), 70u);
+  EXPECT_EQ(fs::current_path(), b);
+  EXPECT_EQ(Work_Dir, home.string());
+  LINE_ARGUMENTS({(c / "job.kxf").string()});
+  EXPECT_EQ(fs::current_path(), c);
+  LINE_ARGUMENTS({"job.kxf"});
+  EXPECT_EQ(fs::current_path(), c);
+  EXPECT_TRUE(Start_Dir.empty());
+}
+
+TEST_F(Views, PlanePlotOfRockSaltShowsTheFCentringLayerByLayer) {
+  begin(platform::Script{});
+  open("nacl.kxf");
+  ASSERT_FALSE(Error_Flag);
+  ASSERT_TRUE(View_2D_On);
+  EXPECT_EQ(View_Axis, 3);
+  EXPECT_TRUE(Item_Checked(Cmd::View_C));
+  EXPECT_TRUE(Item_Checked(Cmd::Observed));
+  EXPECT_FALSE(Item_Enabled(Cmd::ED_Angles));
+  EXPECT_EQ(Status_Parts[1], "      5.6402      5.6402      5.6402   90.00   90.00   90.00");
+  EXPECT_EQ(Status_Parts[3], "F m -3 m");
+  // Structure factors of every reflection up to sin(theta)/lambda = 1/d_min.
+  ASSERT_GT(Reflections.nref, 0);
+  double fmax = 0;
+  for (int i = 0; i < Reflections.nref; ++i) fmax = std::max(fmax, (*Reflections.refl)[i].fcalc);
+  EXPECT_GT(fmax, 0.0);
+  // The nodes of the plane l = 0 within d_min, counted here: F centring lets through those
+  // with h, k, l all even or all odd.
+  const double a = 5.6402, dmin = 0.9;
+  auto count_nodes = [&](int layer, bool allowed) {
+    int n = 0;
+    for (int h = -20; h <= 20; ++h)
+      for (int k = -20; k <= 20; ++k) {
+        if (!h && !k) continue;
+        if (a / std::sqrt(double(h * h + k * k)) < dmin) continue;
+        const bool all_even = h % 2 == 0 && k % 2 == 0 && layer % 2 == 0;
+        const bool all_odd = h % 2 != 0 && k % 2 != 0 && layer % 2 != 0;
+        if ((all_even || all_odd) == allowed) ++n;
+      }
+    return n;
+  };
+  EXPECT_EQ(count_circles(White, true), count_nodes(0, true));
+  EXPECT_EQ(count_circles(Magenta, false), 0);
+  EXPECT_TRUE(has_text("L= 0"));
+  EVENTO_MENU(Cmd::Absences);
+  EXPECT_TRUE(Item_Checked(Cmd::Absences));
+  EXPECT_EQ(count_circles(Magenta, false), count_nodes(0, false));
+  // Up: the same nodes drawn for layer 1, where only h, k both odd stay.
+  EVENTO_MENU(Cmd::Up);
+  EXPECT_EQ(Layer[2], 1);
+  EXPECT_TRUE(has_text("L= 1"));
+  EXPECT_EQ(count_circles(White, true), count_nodes(1, true));
+  EXPECT_EQ(count_circles(Magenta, false), count_nodes(1, false));
+  // Down twice from 1 stops at the lowest layer of the reflections.
+  const int lowest = Layer_Limits[0][2];
+  for (int i = 0; i < 50; ++i) EVENTO_MENU(Cmd::Down);
+  EXPECT_EQ(Layer[2], lowest);
+  // The a* view; choosing it again does nothing.
+  EVENTO_MENU(Cmd::View_A);
+  EXPECT_EQ(View_Axis, 1);
+  EXPECT_TRUE(Item_Checked(Cmd::View_A));
+  EXPECT_FALSE(Item_Checked(Cmd::View_C));
+  EXPECT_TRUE(has_text("H= 0"));
+  // Close resets the state, blanks the status values and shows the title screen.
+  EVENTO_MENU(Cmd::Close);
+  EXPECT_FALSE(View_2D_On);
+  EXPECT_DOUBLE_EQ(Dmin, 1.0);
+  EXPECT_FALSE(Item_Enabled(Cmd::Close));
+  EXPECT_FALSE(Item_Checked(Cmd::Absences));
+  EXPECT_TRUE(Status_Parts[1].empty());
+  EXPECT_TRUE(has_text("Zendrel"));
+}
+
+TEST_F(Views, ScaleFitsTheDataIntoTheWindow) {
+  begin(platform::Script{});
+  View_2D_On = true;
+  View_3D_On = false;
+  KSX_Reflections_Utilities::init_reflist(Plane_Refl_List, 2);
+  Plane_Refl_XY = {{-2, -1, 0}, {2, 1, 0}};
+  SET_SCALE_LIMITS();
+  EXPECT_DOUBLE_EQ(Plot_Scale, 180.0);
+  EXPECT_EQ(Units_Now, (std::array<double, 4>{-400, -300, 400, 300}));
+  // 3-D points: each range made symmetric, the larger half winning.
+  View_2D_On = false;
+  View_3D_On = true;
+  ED_Mode = false;
+  Reflec_Cart = {{-0.5, -1.5, 0, 0, 1}, {1.2, 1.0, 0, 0, 1}};
+  Num_Reflec = 2;
+  SET_SCALE_LIMITS();
+  EXPECT_EQ(Plot_X_Range, (std::array<double, 2>{-1.2, 1.2}));
+  EXPECT_EQ(Plot_Y_Range, (std::array<double, 2>{-1.5, 1.5}));
+  ED_Mode = true;
+  Dmin = 0.5;
+  SET_SCALE_LIMITS();
+  EXPECT_EQ(Plot_X_Range, (std::array<double, 2>{-2, 2}));
+  ED_Mode = false;
+}
+
+TEST_F(Views, MouseReadsOutPicksAndTurnsTheLattice) {
+  begin(platform::Script{});
+  open("nacl.kxf");
+  ASSERT_TRUE(View_2D_On);
+  // The node (2 0 0) of the plane, in plot units.
+  double x = 0, y = 0;
+  for (int i = 0; i < Plane_Refl_List.nref; ++i)
+    if ((*Plane_Refl_List.refl)[i].hkl == std::array<int, 3>{2, 0, 0}) {
+      x = Plane_Refl_XY[i][0] * Plot_Scale;
+      y = Plane_Refl_XY[i][1] * Plot_Scale;
+    }
+  EVENTO_MOUSEMOVE(0, x + 5.0, y - 4.0, 0);  // 5 units away still counts
+  EXPECT_EQ(Status_Parts[5], "2  0  0");
+  EVENTO_MOUSEBUTDOWN(1, 0, x + 2, y + 2);
+  EXPECT_EQ(Picked_Hkl, (std::array<int, 3>{2, 0, 0}));
+  EVENTO_MOUSEBUTDOWN(1, 0, x + 5.5, y);
+  EXPECT_EQ(Picked_Hkl, (std::array<int, 3>{0, 0, 0}));
+
+  // The lattice view: a left drag in rotation mode turns points and cell axes about y by
+  // 180/W degrees a pixel, and about x by 180/H a pixel.
+  EVENTO_MENU(Cmd::View_3D);
+  ASSERT_TRUE(View_3D_On);
+  EXPECT_TRUE(Item_Checked(Cmd::Rot_XY));
+  const auto before = Reflec_Cart;
+  const auto axes_before = Cell_Axes_View;
+  const platform::Window& w = platform::Windows[0];
+  const double ux = (w.drawing.x1 - w.drawing.x0) / 800.0, uy = (w.drawing.y1 - w.drawing.y0) / 600.0;
+  const double x0 = w.drawing.x0 + 400 * ux, y0 = w.drawing.y1 - 300 * uy;
+  EVENTO_MOUSEBUTDOWN(1, 0, x0, y0);
+  EXPECT_TRUE(Dragging);
+  EVENTO_MOUSEMOVE(0, x0 + 40 * ux, y0, 4);
+  const double angle = 180.0 / 800.0 * 40;
+  for (std::size_t i = 0; i < before.size(); i += 37) {
+    const double c = std::cos(angle * M_PI / 180), s = std::sin(angle * M_PI / 180);
+    EXPECT_NEAR(Reflec_Cart[i][0], before[i][0] * c + before[i][2] * s, 1e-9);
+    EXPECT_NEAR(Reflec_Cart[i][2], -before[i][0] * s + before[i][2] * c, 1e-9);
+    EXPECT_NEAR(Reflec_Cart[i][1], before[i][1], 1e-12);
+  }
+  EXPECT_NEAR(Cell_Axes_View[0][1][0], axes_before[0][1][0] * std::cos(angle * M_PI / 180), 1e-9);
+  // Ctrl turns the drawn cell alone.
+  const auto points = Reflec_Cart;
+  EVENTO_MOUSEMOVE(0, x0 + 40 * ux, y0 - 30 * uy, 5);
+  EXPECT_EQ(Reflec_Cart, points);
+  // Zoom mode: a move down scales points and drawn axes by 0.9.
+  EVENTO_MENU(Cmd::Zoom);
+  const auto z_before = Reflec_Cart;
+  EVENTO_MOUSEMOVE(0, x0 + 40 * ux, y0 - 40 * uy, 4);
+  EXPECT_NEAR(Zoom_3D, 0.9, 1e-12);
+  EXPECT_NEAR(Reflec_Cart[3][0], 0.9 * z_before[3][0], 1e-12);
+  EXPECT_NEAR(Reflec_Cart[3][3], 0.9 * z_before[3][3], 1e-12);
+  EVENTO_MOUSEBUTUP(0);
+  EXPECT_FALSE(Dragging);
+  // Without a drag nothing moves.
+  const auto still = Reflec_Cart;
+  EVENTO_MOUSEMOVE(0, x0, y0, 0);
+  EXPECT_EQ(Reflec_Cart, still);
+  // Translation follows the pointer in plot units.
+  EVENTO_MENU(Cmd::Translate);
+  EVENTO_MOUSEBUTDOWN(3, 0, x0, y0);
+  EVENTO_MOUSEMOVE(0, x0 + 30, y0 - 12, 16);
+  EXPECT_NEAR(Shift_X, 30 / Plot_Scale, 1e-12);
+  EXPECT_NEAR(Shift_Y, -12 / Plot_Scale, 1e-12);
+  EVENTO_MENU(Cmd::New_Centre);
+  EXPECT_EQ(Shift_X, 0.0);
+  EXPECT_TRUE(Item_Checked(Cmd::Rot_XY));
+  EXPECT_FALSE(Item_Checked(Cmd::Translate));
+  // Change d_min undoes the zoom of the drawn axes even when cancelled.
+  platform::Scripted.script.steps.clear();
+  platform::Scripted.next = 0;
+  platform::Scripted.script.dialog(110, {}, 2);
+  const auto zoomed = Cell_Axes_View;
+  EVENTO_MENU(Cmd::Change_Dmin);
+  EXPECT_DOUBLE_EQ(Zoom_3D, 1.0);
+  EXPECT_NEAR(Cell_Axes_View[0][1][0], zoomed[0][1][0] / 0.9, 1e-12);
+}
+
+TEST_F(Views, SettingsDialogsSetTheStateOrKeepItWithAMessage) {
+  begin(platform::Script{}
+            .dialog(110, {{1040, "0.5"}, {1041, "1.2"}}, 1)
+            .dialog(109, {{1039, "Q 9 9 9"}}, 1)
+            .box()
+            .dialog(109, {{1039, "P 21/c"}}, 1)
+            .dialog(111, {{1042, "4 4 4 90 90"}}, 1)
+            .box()
+            .dialog(111, {{1042, "4 5 6 90 100 90"}, {1044, "1"}, {1045, "7 7 7 90 90 120"}}, 1)
+            .dialog(116, {{1064, "1"}}, 1)
+            .dialog(105, {{1034, "1 1"}}, 1)
+            .dialog(105, {{1034, "1 1 0"}}, 1));
+  Current_Cell = KSX_Crystal_Metrics::Cell_Type{};
+  KSX_Crystal_Metrics::set_crystal_cell({5, 5, 5}, {90, 90, 90}, Current_Cell);
+  Num_Cells = 1;
+  Dmin = 1.0;
+  EXPECT_EQ(DIALOG_DMIN(), 0);
+  EXPECT_DOUBLE_EQ(Dmin, 0.5);
+  EXPECT_DOUBLE_EQ(Wavelength, 1.2);
+  EXPECT_DOUBLE_EQ(Xyz_Limits[1][1], 2.0);
+  const std::string before = Space_Group.HM_Symbol;
+  EXPECT_EQ(DIALOG_SPACEGROUP(), 0);
+  EXPECT_EQ(Space_Group.HM_Symbol, before);  // the bad symbol is refused
+  EXPECT_EQ(DIALOG_SPACEGROUP(), 0);
+  EXPECT_EQ(Status_Parts[3], Space_Group.HM_Symbol);
+  EXPECT_NE(Space_Group.HM_Symbol.find("21/c"), std::string::npos);
+  EXPECT_EQ(DIALOG_CELL(), 0);
+  EXPECT_DOUBLE_EQ(Current_Cell.cell_len[0], 5.0);  // five numbers: the message, the cell stays
+  EXPECT_EQ(DIALOG_CELL(), 0);
+  EXPECT_DOUBLE_EQ(Current_Cell.cell_ang[1], 100.0);
+  EXPECT_EQ(Num_Cells, 3);  // cell 3 set, cell 2 kept
+  EXPECT_DOUBLE_EQ(Extra_Cells[1].cell_ang[2], 120.0);
+  Dmin = 0.8;
+  EXPECT_EQ(DIALOG_LIMITS_XYZ(), 0);
+  EXPECT_DOUBLE_EQ(Xyz_Limits[0][0], -1.25);
+  EXPECT_DOUBLE_EQ(Xyz_Limits[2][1], 1.25);
+  View_Axis = 3;
+  EXPECT_EQ(VIEW_ZONE_AXIS(), -1);
+  EXPECT_EQ(View_Axis, 3);
+  EXPECT_EQ(VIEW_ZONE_AXIS(), 0);
+  EXPECT_EQ(View_Axis, 4);
+  const auto& b1 = Zone_Axis.basis_1;
+  EXPECT_EQ(b1[0] * 1 + b1[1] * 1 + b1[2] * 0, 0);
+  const std::vector<std::string> b = boxes();
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_EQ(b[1], "6 real numbers should be given for the cell parameters");
+}
+
+TEST_F(Views, DynamicCellFollowsTheTrackBarsUnderTheCrystalSystem) {
+  begin(platform::Script{}.menu(Cmd::Dynamic_Cell).change(115, 1057, "50"));
+  open("nacl.kxf");
+  EVENTO_MENU(Cmd::View_3D);
+  ASSERT_TRUE(View_3D_On);
+  run_events();
+  // Cubic: the a bar carries b and c; the c bar and the angles cannot be changed.
+  EXPECT_NEAR(Current_Cell.cell_len[0], 5.6402 * 1.5, 1e-9);
+  EXPECT_NEAR(Current_Cell.cell_len[1], 5.6402 * 1.5, 1e-9);
+  EXPECT_NEAR(Current_Cell.cell_len[2], 5.6402 * 1.5, 1e-9);
+  for (double a : Current_Cell.cell_ang) EXPECT_DOUBLE_EQ(a, 90.0);
+  pull_kit::WDialogSelect(115);
+  double shown = 0;
+  pull_kit::WDialogGetReal(1053, shown);
+  EXPECT_NEAR(shown, 5.6402 * 1.5, 1e-9);
+  int bar = 0;
+  pull_kit::WDialogGetTrackBar(1058, bar);
+  EXPECT_EQ(bar, 50);
+  EXPECT_EQ(pull_kit::WInfoField(1059, pull_kit::Field_State), 0);
+  EXPECT_EQ(pull_kit::WInfoField(1054, pull_kit::Field_State), 2);
+}
