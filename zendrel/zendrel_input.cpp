@@ -336,8 +336,18 @@ void READ_INPUT_FILE() {
   }
   Dmax = 50.0;
   Dmin = 1.0;
-  if (std::vector<double> v = key_numbers(lines, "D_MIN"); !v.empty()) Dmin = v[0];
-  else if (std::vector<double> w = key_numbers(lines, "DMIN"); !w.empty()) Dmin = w[0];
+  for (const char* key : {"D_MIN", "DMIN"}) {
+    const Hit h = find_key(lines, 1, key);
+    const std::vector<double> v = h.found ? leading_numbers(h.rest) : std::vector<double>{};
+    if (v.empty()) continue;
+    // 1/d_min bounds every list: a value that is not positive gives none and is refused.
+    if (!(v[0] > 0.0)) {
+      fail("The resolution d_min must be positive: " + trim_right(Input_File) + ", line " + std::to_string(h.line));
+      return;
+    }
+    Dmin = v[0];
+    break;
+  }
   for (int c = 0; c < 3; ++c) Xyz_Limits[c] = {-1.0 / Dmin, 1.0 / Dmin};
   Wavelength = 1.54056;
   if (find_key(lines, 1, "WAVE").found) {

@@ -159,6 +159,7 @@ TEST_F(Viewer, JobFileErrorsAreShownAndStopTheRead) {
   const std::vector<Case> cases{
       {"CELL 4 4 4 90 90\n", "The number of items for defining the Cell Parameters is wrong"},
       {"CELL 4 4 4 90 90 90\nWAVE 1.5 1.6\n", "Error reading the Wavelength"},
+      {"CELL 4 4 4 90 90 90\n\nD_MIN 0\n", "The resolution d_min must be positive: job.kxf, line 3"},
       {"CELL 4 4 4 90 90 90\nHKLFIL missing.hkl\n", "Reflection file not found. Please check it!"},
       {"CELL 4 4 4 90 90 90\nHKLFIL empty.hkl\n", "No lines could be read for empty.hkl"},
       {"CELL 4 4 4 90 90 90\nREFFIL words.ref\n", "No valid reflections information could be read for words.ref"},
