@@ -461,21 +461,72 @@ void READ_DIALOG_RECIP_CELLS() {
     }
 }
 
+void DIALOG_ED_ANGLES() {
+  if (!PK::WDialogLoad(112)) return;
+  PK::WDialogSelect(112);
+  for (int i = 0; i < std::min(Num_ED_Planes, Max_ED_Planes); ++i) {
+    const ED_Plane_Type& p = ED_Planes[static_cast<std::size_t>(i)];
+    PK::WGridPutCellString(1043, 1, i + 1, trim(ED_Plane_Labels[static_cast<std::size_t>(i)]));
+    PK::WGridPutCellString(1043, 2, i + 1, fixfmt::F(p.u1_modulus, 8, 4) + fixfmt::F(p.u2_modulus, 8, 4) + fixfmt::F(p.angle, 8, 2));
+    PK::WGridPutCellCheckBox(1043, 3, i + 1, p.use ? 1 : 0);
+    PK::WGridPutCellReal(1043, 4, i + 1, p.ref_angle);
+  }
+  PK::WDialogPutInteger(1049, 1);
+  PK::WDialogShow(-1, -1, 0, PK::Modeless);
+}
+
+void READ_DIALOG_ED_ANGLES() {
+  PK::InfoError(1);
+  for (int i = 0; i < std::min(Num_ED_Planes, Max_ED_Planes); ++i) {
+    ED_Plane_Type& p = ED_Planes[static_cast<std::size_t>(i)];
+    int used = 0;
+    PK::WGridGetCellCheckBox(1043, 3, i + 1, used);
+    if (used) {
+      p.use = true;
+      double angle = p.ref_angle;
+      PK::WGridGetCellReal(1043, 4, i + 1, angle);
+      if (PK::InfoError(1) == 0) p.ref_angle = angle;
+    } else {
+      p.use = false;
+    }
+  }
+  GET_ROTMAT();
+  GEN_CARTESIAN_ED(ED_Planes, Num_ED_Planes, Dmin, Cell_Rotation);
+}
+
 void EVENTO_PUSHBUTTON(int dialog, int button) {
-  if (dialog == 106 && (button == 1037 || button == 2)) {
-    PK::WDialogUnload(106);
-    Cells_Dialog_Open = false;
-  } else if (dialog == Dyn_Dialog && button == 2) {
-    PK::WDialogUnload(Dyn_Dialog);
-  } else if (dialog == 112 && (button == 1037 || button == 2)) {
-    PK::WDialogUnload(112);
-    ED_Angles_Open = false;
+  if (button == 1037 || button == 1 || button == 2) {
+    // The dialog that sent the message is closed.
+    if (dialog == 106 || dialog == 112 || dialog == Dyn_Dialog) PK::WDialogUnload(dialog);
+    if (dialog == 112) ED_Angles_Open = false;
+    if (dialog == 106) {
+      Cells_Dialog_Open = false;
+      Set_Item_Checked(Cmd::Recip_Cell, false);
+      Show_Cell = false;
+      for (int i = 0; i < std::min(Num_Cells, 3); ++i) Cell_Moves[static_cast<std::size_t>(i)] = true;
+    }
+  } else if (button == 1066) {
+    bool ok = false;
+    SEARCH_SHORTEST_VECTORS(ok);
+    if (!ok) {
+      KSX_Message_Window::Show_Error_Box(" Problem! The unit cell has not been determined! ");
+      return;
+    }
+    PK::WDialogSelect(112);
+    for (int i = 0; i < std::min(Num_ED_Planes, Max_ED_Planes); ++i) {
+      const ED_Plane_Type& p = ED_Planes[static_cast<std::size_t>(i)];
+      const int row = p.node_u2;
+      if (row <= 0 || row > static_cast<int>(Reflec_Inside.size()) || !Reflec_Inside[static_cast<std::size_t>(row - 1)]) continue;
+      auto i4 = [](const std::array<int, 3>& v) { return fixfmt::I(v[0], 4) + fixfmt::I(v[1], 4) + fixfmt::I(v[2], 4); };
+      PK::WGridPutCellString(1043, 5, i + 1, "(" + i4(p.hkl_u1) + ")  (" + i4(p.hkl_u2) + ")");
+      PK::WGridPutCellString(1043, 6, i + 1, "[" + i4(ED_Plane_Uvw[static_cast<std::size_t>(i)]) + "]");
+    }
   }
 }
 
 void EVENTO_FIELDCHANGED(int dialog, int field_left, int field_entered) {
-  (void)field_entered;
-  if (!View_3D_On) return;
+  // A change that moved the focus to another field is not one of these events.
+  if (field_left != field_entered) return;
   if (dialog == 106) {
     PK::WDialogSelect(106);
     if (field_left == 1035 || field_left == 1036) {
@@ -487,7 +538,31 @@ void EVENTO_FIELDCHANGED(int dialog, int field_left, int field_entered) {
     } else if (field_left == 1046) {
       READ_DIALOG_RECIP_CELLS();
     }
-    DRAW_PLOT_3D();
+  } else if (dialog == 112) {
+    PK::WDialogSelect(112);
+    if (field_left == 1047) {
+      int on = 0;
+      PK::WDialogGetCheckBox(1047, on);
+      if (on) {
+        PK::WDialogPutCheckBox(1048, 0);
+        for (int i = 1; i <= std::min(Num_ED_Planes, Max_ED_Planes); ++i) PK::WGridPutCellCheckBox(1043, 3, i, 1);
+      }
+      READ_DIALOG_ED_ANGLES();
+    } else if (field_left == 1048) {
+      int on = 0;
+      PK::WDialogGetCheckBox(1048, on);
+      if (on) {
+        PK::WDialogPutCheckBox(1047, 0);
+        for (int i = 1; i <= std::min(Num_ED_Planes, Max_ED_Planes); ++i) PK::WGridPutCellCheckBox(1043, 3, i, 0);
+        int n = 0;
+        PK::WDialogGetInteger(1049, n);
+        // A number outside the planes checks none.
+        if (n >= 1 && n <= std::min(Num_ED_Planes, Max_ED_Planes)) PK::WGridPutCellCheckBox(1043, 3, n, 1);
+      }
+      READ_DIALOG_ED_ANGLES();
+    } else if (field_left == 1043) {
+      READ_DIALOG_ED_ANGLES();
+    }
   } else if (dialog == Dyn_Dialog) {
     PK::WDialogSelect(Dyn_Dialog);
     for (int k = 0; k < 6; ++k) {
@@ -502,8 +577,8 @@ void EVENTO_FIELDCHANGED(int dialog, int field_left, int field_entered) {
       DYNAMICCELL_CONFIGDIALOG();
       DYNAMICCELL_PUTDIALOGVALUES();
     }
-    DRAW_PLOT_3D();
   }
+  if (Bitmap_3D > 0) DRAW_PLOT_3D();
 }
 
 }  // namespace zendrel

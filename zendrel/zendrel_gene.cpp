@@ -217,6 +217,8 @@ bool Item_Checked(int id) {
   auto it = Checked.find(id);
   return it != Checked.end() && it->second;
 }
+void Set_Item_Checked(int id, bool on) { check(id, on); }
+
 bool Item_Enabled(int id) {
   auto it = Enabled.find(id);
   return it == Enabled.end() || it->second;
@@ -301,6 +303,10 @@ void EVENTO_MENU(int id) {
       break;
     }
     case Cmd::Dynamic_Cell: DIALOG_DYNAMIC_CELL(); break;
+    case Cmd::ED_Angles:
+      DIALOG_ED_ANGLES();
+      ED_Angles_Open = true;
+      break;
     case Cmd::Determine_Cell: {
       bool ok = false;
       SEARCH_SHORTEST_VECTORS(ok);

@@ -63,9 +63,10 @@ void EVENTO_FIELDCHANGED(int dialog, int field_left, int field_entered);
 void REDO_PLOT_2D();
 void REDO_PLOT_3D();
 
-// Menu states of an identifier.
+// Menu states of an identifier (menu item and toolbar button alike).
 bool Item_Checked(int id);
 bool Item_Enabled(int id);
+void Set_Item_Checked(int id, bool on);
 
 // Settings dialogs: -1 cancelled, 0 confirmed (VIEW_ZONE_AXIS also 1: no plane basis).
 int DIALOG_CELL();
@@ -77,6 +78,8 @@ void DIALOG_RESOLUTION_CIRCLES();
 void DIALOG_RECIP_CELLS();
 void READ_DIALOG_RECIP_CELLS();
 void DIALOG_DYNAMIC_CELL();
+void DIALOG_ED_ANGLES();
+void READ_DIALOG_ED_ANGLES();
 
 // The whole program: settings, command line, window, loop, settings.
 int Main_Zendrel(const std::vector<std::string>& args);

@@ -385,3 +385,76 @@ TEST_F(Views, DynamicCellFollowsTheTrackBarsUnderTheCrystalSystem) {
   EXPECT_EQ(pull_kit::WInfoField(1059, pull_kit::Field_State), 0);
   EXPECT_EQ(pull_kit::WInfoField(1054, pull_kit::Field_State), 2);
 }
+
+TEST_F(Views, PlaneAnglesDialogChoosesThePlanesAndCalculatesTheCell) {
+  begin(platform::Script{}.menu(Cmd::ED_Angles));
+  open("tilt.kxf");
+  ASSERT_TRUE(ED_Mode);
+  ASSERT_EQ(Num_ED_Planes, 3);
+  const int all_points = Num_Reflec;
+  run_events();
+  EXPECT_TRUE(ED_Angles_Open);
+  // The plane with the longest u2, wherever the reader's order put it.
+  int k = 0;
+  for (int i = 0; i < 3; ++i)
+    if (std::fabs(ED_Planes[i].u2_modulus - 0.382513) < 1e-6) k = i + 1;
+  ASSERT_GT(k, 0);
+  // "UnCheck all except plane #": only that plane stays in use and the points come from it.
+  platform::Scripted.script.change(112, 1049, std::to_string(k)).change(112, 1048, "1");
+  run_events();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ED_Planes[i].use, i + 1 == k) << i;
+  int nodes = 0;  // the plane's nodes other than the origin within 1/d_min = 0.5
+  for (int i = -5; i <= 5; ++i)
+    for (int j = -5; j <= 5; ++j)
+      if ((i || j) && std::hypot(0.238095 * i, 0.382513 * j) <= 0.5) ++nodes;
+  EXPECT_EQ(Num_Reflec, nodes);
+  EXPECT_LT(Num_Reflec, all_points);
+  // "Check All" takes every plane again; then "Calculate Cell" fills the indices and zone axes.
+  testing::internal::CaptureStdout();
+  platform::Scripted.script.change(112, 1047, "1").push(112, 1066);
+  run_events();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Num_Reflec, all_points);
+  pull_kit::WDialogSelect(112);
+  int checked = 0;
+  pull_kit::WDialogGetCheckBox(1048, checked);
+  EXPECT_EQ(checked, 0);
+  for (int i = 0; i < 3; ++i) {
+    std::string indices, zone;
+    pull_kit::WGridGetCellString(1043, 5, i + 1, indices);
+    pull_kit::WGridGetCellString(1043, 6, i + 1, zone);
+    const auto& p = ED_Planes[i];
+    char want[64];
+    std::snprintf(want, sizeof want, "(%4d%4d%4d)  (%4d%4d%4d)", p.hkl_u1[0], p.hkl_u1[1], p.hkl_u1[2], p.hkl_u2[0],
+                  p.hkl_u2[1], p.hkl_u2[2]);
+    EXPECT_EQ(indices, want);
+    std::snprintf(want, sizeof want, "[%4d%4d%4d]", ED_Plane_Uvw[i][0], ED_Plane_Uvw[i][1], ED_Plane_Uvw[i][2]);
+    EXPECT_EQ(zone, want);
+  }
+  platform::Scripted.script.push(112, 1037);
+  run_events();
+  EXPECT_FALSE(ED_Angles_Open);
+}
+
+TEST_F(Views, ReciprocalCellsDialogRangesAndItsExit) {
+  begin(platform::Script{}.menu(Cmd::Recip_Cell).change_cell(106, 1046, 1, 1, "-1").change_cell(106, 1046, 1, 2, "2"));
+  open("nacl.kxf");
+  EVENTO_MENU(Cmd::View_3D);
+  run_events();
+  EXPECT_TRUE(Cells_Dialog_Open);
+  EXPECT_TRUE(Cell_Shown[0]);
+  EXPECT_EQ(Cell_Ranges[0][0][0], -1);
+  EXPECT_EQ(Cell_Ranges[0][0][1], 2);
+  // The lattice of cell 1 in the colour of a*: the axis itself and one line from -1 a* to 2 a*
+  // for each of the 7 x 7 multiples of b* and c*.
+  int a_lines = 0;
+  for (const auto& p : platform::Windows[0].drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Line && p.colour == Cell_Axis_Colours[0][0]) ++a_lines;
+  EXPECT_EQ(a_lines, 1 + 7 * 7);  // the a* axis and one line per (q, r)
+  platform::Scripted.script.push(106, 1037);
+  run_events();
+  EXPECT_FALSE(Cells_Dialog_Open);
+  EXPECT_FALSE(Show_Cell);
+  EXPECT_FALSE(Item_Checked(Cmd::Recip_Cell));
+  Cell_Ranges[0][0] = {-3, 3};
+}
