@@ -410,28 +410,56 @@ void DIALOG_RESOLUTION_CIRCLES() {
     PK::WGridPutCellReal(1009, col + 3, row, Circles[static_cast<std::size_t>(i)].d);
     PK::WGridColourCell(1009, col + 4, row, -1, Circles[static_cast<std::size_t>(i)].colour);
   }
-  // The dialog is shown modally; OK reads it back, Cancel leaves everything.
-  PK::WDialogShow(-1, -1, 0, PK::Modal);
-  if (closed_with_ok()) {
-    double d = Dmin;
-    PK::WDialogGetReal(1005, d);
-    if (d > 0.0) Dmin = d;
-    Num_Circles = 0;
-    std::array<Circle_Type, 10> packed = Circles;
-    for (int group = 0; group < 2; ++group)
-      for (int row = 1; row <= 5; ++row) {
-        const int col = group * 5;
-        int used = 0;
-        PK::WGridGetCellCheckBox(1009, col + 2, row, used);
-        if (!used) continue;
-        PK::InfoError(1);
-        double dd = 0;
-        PK::WGridGetCellReal(1009, col + 3, row, dd);
-        if (PK::InfoError(1) != 0) continue;
-        packed[static_cast<std::size_t>(Num_Circles)] = {colours[static_cast<std::size_t>(group * 5 + row - 1)], dd};
-        ++Num_Circles;
-      }
-    Circles = packed;
+  // The dialog's own loop: its push buttons end it, changes of its check boxes colour the rows.
+  PK::WDialogShow(-1, -1, 0, PK::Modeless);
+  for (;;) {
+    int type = 0;
+    PK::Win_Message m;
+    PK::WMessage(type, m);
+    if (type == platform::Event_Close_Request && m.win == 0) break;
+    if (m.dialog != 103) continue;
+    if (type == platform::Event_Push_Button) {
+      if (m.value == 2) break;
+      if (m.value != 1) continue;
+      PK::WDialogSelect(103);
+      double d = Dmin;
+      PK::WDialogGetReal(1005, d);
+      if (d > 0.0) Dmin = d;
+      Num_Circles = 0;
+      std::array<Circle_Type, 10> packed = Circles;
+      for (int group = 0; group < 2; ++group)
+        for (int row = 1; row <= 5; ++row) {
+          const int col = group * 5;
+          int used = 0;
+          PK::WGridGetCellCheckBox(1009, col + 2, row, used);
+          if (!used) continue;
+          PK::InfoError(1);
+          double dd = 0;
+          PK::WGridGetCellReal(1009, col + 3, row, dd);
+          if (PK::InfoError(1) != 0) continue;
+          packed[static_cast<std::size_t>(Num_Circles)] = {colours[static_cast<std::size_t>(group * 5 + row - 1)], dd};
+          ++Num_Circles;
+        }
+      Circles = packed;
+      break;
+    }
+    if (type != platform::Event_Field_Changed || m.value != 1009 || m.value2 != 1009) continue;
+    if (m.column_left != m.column_entered || m.row_left != m.row_entered) continue;
+    PK::WDialogSelect(103);
+    const int col = m.column_left, row = m.row_left;
+    if (row < 1 || row > 5) continue;
+    const int circle = (col > 5 ? 5 : 0) + row - 1;
+    if (col == 2 || col == 7) {
+      int on = 0;
+      PK::WGridGetCellCheckBox(1009, col, row, on);
+      PK::WGridColourCell(1009, col + 2, row, -1, on ? colours[static_cast<std::size_t>(circle)] : -1);
+    } else if (col == 5 || col == 10) {
+      PK::WGridPutCellCheckBox(1009, col, row, 0);
+      int chosen = colours[static_cast<std::size_t>(circle)];
+      PK::WSelectColour(chosen);
+      PK::WGridColourCell(1009, col - 1, row, -1, chosen);
+      colours[static_cast<std::size_t>(circle)] = chosen;
+    }
   }
   PK::WDialogUnload(103);
 }

@@ -93,6 +93,13 @@ std::string i4_vector(const std::array<int, 3>& v) {
   return fixfmt::I(v[0], 4) + fixfmt::I(v[1], 4) + fixfmt::I(v[2], 4);
 }
 
+// Units set right after a clear of the whole area become the pane's own units, so that the
+// pointer positions the window reports are plot units.
+void clear_in_units() {
+  PK::IGrAreaClear();
+  PK::IGrUnits(Units_Now[0], Units_Now[1], Units_Now[2], Units_Now[3]);
+}
+
 }  // namespace
 
 void set_units(double x0, double y0, double x1, double y1) {
@@ -115,8 +122,9 @@ void INIT_DISPLAY() {
 }
 
 void WRITE_LOGO_ZENDREL() {
+  PK::IGrSelect(PK::Target_Window, 0);
   PK::IGrPaletteRGB(0, 0, 0, 0);
-  PK::IGrAreaClear();
+  clear_in_units();
   PK::IGrColour(Yellow);
   font(103, 1, 0.04, 0.06);
   text_centred(0.5, 0.65, "Zendrel");
@@ -179,7 +187,7 @@ void SET_SCALE_LIMITS() {
 
 void DRAW_PLOT() {
   PK::IGrSelect(PK::Target_Window, 0);
-  PK::IGrAreaClear();
+  clear_in_units();
   if (Show_Cell) PLOT_RECCELL_GRID(Plane_Basis[0], Plane_Basis[1], Dmin);
   PLOT_RECHKL_PLANE();
   if (Show_Points_3D) PLOT_INTENSITY_CIRCLES(Intensity_Kind);
@@ -365,8 +373,7 @@ void DRAW_PLOT_3D() {
   PK::IGrSelect(PK::Target_Bitmap, Bitmap_3D);
   PK::IGrPaletteRGB(0, 0, 0, 0);
   PK::IGrArea(0, 0, 1, 1);
-  PK::IGrUnits(Units_Now[0], Units_Now[1], Units_Now[2], Units_Now[3]);
-  PK::IGrAreaClear();
+  clear_in_units();
   PK::IGrFillPattern(1);
   const int n = std::min<int>(Num_Reflec, static_cast<int>(Reflec_Cart.size()));
   if (Show_Points_3D) {

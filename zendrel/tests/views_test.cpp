@@ -458,3 +458,34 @@ TEST_F(Views, ReciprocalCellsDialogRangesAndItsExit) {
   EXPECT_FALSE(Item_Checked(Cmd::Recip_Cell));
   Cell_Ranges[0][0] = {-3, 3};
 }
+
+TEST_F(Views, ResolutionCirclesDialogPacksTheCirclesAndTheirColours) {
+  const int chosen = 0x3366CC;
+  begin(platform::Script{}
+            .menu(Cmd::Res_Circles_Dialog)
+            .change_cell(103, 1009, 2, 1, "1")
+            .change_cell(103, 1009, 3, 1, "2.82")
+            .change_cell(103, 1009, 5, 1, "1")
+            .colour(chosen)
+            .change_cell(103, 1009, 7, 2, "1")
+            .change_cell(103, 1009, 8, 2, "1.5")
+            .change_cell(103, 1009, 2, 3, "1")  // checked without a d-spacing: dropped
+            .push(103, 1)
+            .menu(Cmd::Circles_Toggle));
+  open("nacl.kxf");
+  run_events();
+  ASSERT_EQ(Num_Circles, 2);
+  EXPECT_DOUBLE_EQ(Circles[0].d, 2.82);
+  EXPECT_EQ(Circles[0].colour, chosen);
+  EXPECT_DOUBLE_EQ(Circles[1].d, 1.5);
+  EXPECT_EQ(Circles[1].colour, 0xFF);  // red, the colour of circle 7 (row 2 of the second group)
+  EXPECT_TRUE(Show_Res_Circles);
+  // The first circle passes through the node of nearest d-spacing, (2 0 0) at d = a/2.
+  bool found = false;
+  for (const auto& p : platform::Windows[0].drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Circle && p.colour == chosen && !p.filled) {
+      EXPECT_NEAR(p.radius, 2.0 / 5.6402 * Plot_Scale, 1e-6);
+      found = true;
+    }
+  EXPECT_TRUE(found);
+}
