@@ -489,3 +489,93 @@ TEST_F(Views, ResolutionCirclesDialogPacksTheCirclesAndTheirColours) {
     }
   EXPECT_TRUE(found);
 }
+
+TEST_F(Views, ReflectionWindowTakesTheMeasuredPointsAroundThePickedReflection) {
+  begin(platform::Script{});
+  View_2D_On = true;
+  View_Axis = 3;
+  // Measured points on a grid around (1 0 -2), the edges of the selection among them.
+  Reffil_Records.clear();
+  int want = 0;
+  for (int i = -7; i <= 7; ++i)
+    for (int j = -7; j <= 7; ++j)
+      for (double dl : {-0.05, 0.0, 0.05, 0.0501}) {
+        const double H = 1 + i * 0.1, K = j * 0.1, L = -2 + dl;
+        Reffil_Records.push_back({H, K, L, 0, 0, 0, 100.0 - i * i - j * j});
+        if (std::fabs(H - 1) <= 0.5 + 1e-12 && std::fabs(K) <= 0.5 + 1e-12 && std::fabs(dl) <= 0.05 + 1e-12) ++want;
+      }
+  // Exactly on the edges: 0.5 in-plane and 0.05 along the view are in, 0.5001 is out.
+  Reffil_Records.push_back({1.5, 0.5, -2.05, 0, 0, 0, 1});
+  Reffil_Records.push_back({1.5001, 0.0, -2.0, 0, 0, 0, 1});
+  ++want;
+  Num_Reffil = static_cast<int>(Reffil_Records.size()) + 5;  // counting records that do not exist
+  PLOT_CONTOUR({1, 0, -2});
+  EXPECT_EQ(Contour_Points, want);
+  ASSERT_GT(Hkl_Window, 0);
+  EXPECT_EQ(platform::window(Hkl_Window)->title, "HKL 1  0  -2");
+  EXPECT_FALSE(platform::Scripted.of("map").empty());
+  // b* view: h is x and l is y, k the thin direction.
+  View_Axis = 2;
+  const int window = Hkl_Window;
+  PLOT_CONTOUR({1, 0, -2});
+  EXPECT_EQ(Hkl_Window, window);  // the open window is used again
+  int along_b = 0;
+  for (const auto& r : Reffil_Records)
+    if (std::fabs(r[0] - 1) <= 0.5 + 1e-12 && std::fabs(r[2] + 2) <= 0.5 + 1e-12 && std::fabs(r[1]) <= 0.05 + 1e-12) ++along_b;
+  EXPECT_EQ(Contour_Points, along_b);
+  // At most 1000 points.
+  Reffil_Records.assign(1500, {1, 0, -2, 0, 0, 0, 5});
+  Num_Reffil = 1500;
+  PLOT_CONTOUR({1, 0, -2});
+  EXPECT_EQ(Contour_Points, 1000);
+  // A drag in the window turns the surface: elevation up to 45 at most, azimuth down by 2 a step
+  // when the pointer does not move right.
+  Hover_Hkl = {1, 0, -2};
+  EVENTO_MOUSEBUTDOWN(1, Hkl_Window, 0.5, 0.5);
+  EXPECT_TRUE(Dragging);
+  for (int i = 1; i <= 30; ++i) EVENTO_MOUSEMOVE(Hkl_Window, 0.5, 0.5 + 0.01 * i, 0);
+  EXPECT_DOUBLE_EQ(Hkl_View_Angle1, 45.0);
+  EXPECT_DOUBLE_EQ(Hkl_View_Angle2, -60.0);
+  // Its close request closes it alone.
+  EXPECT_TRUE(HANDLE_MESSAGE(platform::Event_Close_Request, 0, Hkl_Window, 0, 0, 0, 0));
+  EXPECT_EQ(Hkl_Window, -1);
+  EXPECT_FALSE(HANDLE_MESSAGE(platform::Event_Close_Request, 0, 0, 0, 0, 0, 0));
+}
+
+TEST_F(Views, StatusBarTextsAndThePlaneLegend) {
+  begin(platform::Script{});
+  WRITE_CELL_STATUSBAR(KSX_Crystal_Metrics::Cell_Type{[] {
+    KSX_Crystal_Metrics::Cell_Type c;
+    KSX_Crystal_Metrics::set_crystal_cell({5.4, 5.4, 5.4}, {90, 90, 90}, c);
+    return c;
+  }()});
+  EXPECT_EQ(Status_Parts[1], "      5.4000      5.4000      5.4000   90.00   90.00   90.00");
+  WRITE_HKL_STATUSBAR({1, -2, 10});
+  EXPECT_EQ(Status_Parts[5], "1  -2  10");
+  KSX_Crystallographic_Symmetry::SpaceGroup_Type g;
+  g.HM_Symbol = "";
+  g.Hall_Symbol = " -P 2ybc";
+  WRITE_SPGR_STATUSBAR(g);
+  EXPECT_EQ(Status_Parts[3], "-P 2ybc");
+  g.Hall_Symbol = "";
+  WRITE_SPGR_STATUSBAR(g);
+  EXPECT_EQ(Status_Parts[3], "Unknown");
+  // The legend's second arrow leans at the angle between a* and b*: 60 degrees in a hexagonal
+  // cell (gamma 120), 90 in a cubic one.
+  for (const auto& [gamma, lean] : std::vector<std::pair<double, double>>{{120.0, 60.0}, {90.0, 90.0}}) {
+    KSX_Crystal_Metrics::set_crystal_cell({3, 3, 5}, {90, 90, gamma}, Current_Cell);
+    View_Axis = 3;
+    INIT_DISPLAY();
+    PLOT_SYSTEM();
+    // The second arrow's shaft is the fourth line drawn (the first arrow has a shaft and two
+    // head strokes); the window keeps it in the unit square of the legend.
+    std::vector<platform::Primitive> lines;
+    for (const auto& p : platform::Windows[0].drawing.primitives)
+      if (p.kind == platform::Primitive_Kind::Line) lines.push_back(p);
+    ASSERT_GE(lines.size(), 4u);
+    const auto& shaft = lines[3];
+    const double angle = std::atan2(shaft.points[1].y - shaft.points[0].y, shaft.points[1].x - shaft.points[0].x) * 180 / M_PI;
+    EXPECT_NEAR(angle, lean, 1e-6) << gamma;
+    EXPECT_EQ(Units_Now, (std::array<double, 4>{0, 0, 1, 1}));  // the units are put back
+  }
+}
