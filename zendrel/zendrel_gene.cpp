@@ -165,6 +165,8 @@ void hardcopy(int driver, const std::string& file) {
   PK::IGrHardCopy(file);
   DRAW_PLOT();
   PK::IGrHardCopy("S");
+  // The lattice view comes back on the screen.
+  if (View_3D_On && Bitmap_3D > 0) DRAW_PLOT_3D();
 }
 
 // The export files are named after the job file (its name without extension), since no command

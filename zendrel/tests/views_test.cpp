@@ -579,3 +579,22 @@ TEST_F(Views, StatusBarTextsAndThePlaneLegend) {
     EXPECT_EQ(Units_Now, (std::array<double, 4>{0, 0, 1, 1}));  // the units are put back
   }
 }
+
+TEST_F(Views, ExportsWriteThePlanePlotNamedAfterTheJob) {
+  begin(platform::Script{});
+  open("nacl.kxf");
+  EVENTO_MENU(Cmd::View_3D);  // the exports draw the plane plot whatever view is shown
+  EVENTO_MENU(Cmd::Export_PS);
+  EVENTO_MENU(Cmd::Export_EMF);
+  std::ifstream ps(data / "nacl.ps");
+  ASSERT_TRUE(ps.good());
+  std::string text((std::istreambuf_iterator<char>(ps)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.rfind("%!PS", 0), 0u);
+  EXPECT_NE(text.find("L= 0"), std::string::npos);
+  std::ifstream emf(data / "nacl.emf", std::ios::binary);
+  ASSERT_TRUE(emf.good());
+  unsigned char head[4] = {};
+  emf.read(reinterpret_cast<char*>(head), 4);
+  EXPECT_EQ(head[0], 1);  // EMR_HEADER
+  EXPECT_EQ(head[1] | head[2] | head[3], 0);
+}
