@@ -598,3 +598,74 @@ TEST_F(Views, ExportsWriteThePlanePlotNamedAfterTheJob) {
   EXPECT_EQ(head[0], 1);  // EMR_HEADER
   EXPECT_EQ(head[1] | head[2] | head[3], 0);
 }
+
+TEST_F(Views, DynamicCellFineBoxesRecentreTheBarsOfAnOrthorhombicCell) {
+  begin(platform::Script{}
+            .menu(Cmd::Dynamic_Cell)
+            .change(115, 1058, "20")
+            .change(115, 1508, "1")
+            .change(115, 1058, "50")
+            .change(115, 1053, "9.5")
+            .change(115, 1057, "10"));
+  open("nacl.kxf");
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P m m m", Space_Group);
+  KSX_Crystal_Metrics::set_crystal_cell({4, 5, 6}, {90, 90, 90}, Current_Cell);
+  EVENTO_MENU(Cmd::View_3D);
+  run_events();
+  // b: +20 % of 5 is 6; Fine makes 6 the centre with a span of 5 %; +50 of 1000 is then 6.3.
+  EXPECT_NEAR(Current_Cell.cell_len[1], 6.3, 1e-12);
+  EXPECT_DOUBLE_EQ(Dyn_Base[1], 6.0);
+  EXPECT_DOUBLE_EQ(Dyn_Divisor[1], 1000.0);
+  pull_kit::WDialogSelect(115);
+  std::string left, right;
+  pull_kit::WDialogGetString(1514, left);
+  pull_kit::WDialogGetString(1523, right);
+  EXPECT_EQ(left, "-10%");
+  EXPECT_EQ(right, "+10%");
+  // A value typed for c is taken over at the next move of another bar; a is 4.4.
+  EXPECT_NEAR(Current_Cell.cell_len[2], 9.5, 1e-12);
+  EXPECT_NEAR(Current_Cell.cell_len[0], 4.4, 1e-12);
+  // The angles of the orthorhombic system cannot be edited.
+  EXPECT_EQ(pull_kit::WInfoField(1055, pull_kit::Field_State), 2);
+  EXPECT_EQ(pull_kit::WInfoField(1061, pull_kit::Field_State), 0);
+  EXPECT_EQ(Status_Parts[1].substr(0, 24), "      4.4000      6.3000");
+}
+
+TEST_F(Views, LatticeViewColoursFiltersAndUserDirection) {
+  begin(platform::Script{}.dialog(105, {{1034, "1 1 0"}}, 1));
+  open("nacl.kxf");
+  // The user direction [1 1 0] and back to c* on a second choice.
+  EVENTO_MENU(Cmd::View_User);
+  EXPECT_EQ(View_Axis, 4);
+  EXPECT_TRUE(Item_Checked(Cmd::View_User));
+  EXPECT_FALSE(Item_Enabled(Cmd::Up));
+  EXPECT_TRUE(has_text("View [uvw]= 1   1   0"));
+  for (int i = 0; i < Plane_Refl_List.nref; ++i) {
+    const auto& h = (*Plane_Refl_List.refl)[i].hkl;
+    EXPECT_EQ(h[0] + h[1], 0);  // every node of the zone [1 1 0]
+  }
+  EVENTO_MENU(Cmd::View_User);
+  EXPECT_EQ(View_Axis, 3);
+  EXPECT_TRUE(Item_Checked(Cmd::View_C));
+
+  // Four points: the least value colour 1, the greatest colour 20, one on d_min drawn, one below
+  // it and one outside the box left out (both still widen the colour scale).
+  EVENTO_MENU(Cmd::View_3D);
+  Dmin = 1.0;
+  Reflec_Cart = {{0.1, 0, 0, 0.0, 2.0}, {0.2, 0, 0, 10.0, 1.0}, {0.3, 0, 0, 40.0, 0.999}, {0.4, 0, 0, 20.0, 3.0}, {0.5, 0, 0, 2.75, 3.0}};
+  Reflec_Inside = {true, true, true, false, true};
+  Num_Reflec = Reflec_Capacity = 5;
+  Num_Cells = 0;
+  Show_Points_3D = true;
+  DRAW_PLOT_3D();
+  std::vector<std::pair<double, int>> discs;
+  for (const auto& p : platform::Windows[0].drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Circle && p.filled) discs.push_back({p.points[0].x, p.colour});
+  std::sort(discs.begin(), discs.end());
+  ASSERT_EQ(discs.size(), 3u);
+  // Step (40 - 0) / 20 = 2: 0 gives 1 (after the clamp), 10 gives 5, 2.75 gives 1 (1.4 steps).
+  EXPECT_EQ(discs[0].second, Point_Colours[0]);
+  EXPECT_EQ(discs[1].second, Point_Colours[4]);
+  EXPECT_EQ(discs[2].second, Point_Colours[0]);
+  EXPECT_NEAR(discs[1].first - discs[0].first, 0.1 * Plot_Scale, 1e-9);
+}
