@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   const fs::path run = out / "zendrel_run";
   fs::remove_all(run);
   fs::create_directories(run);
-  for (const char* f : {"nacl.kxf", "tilt.kxf", "tilt.eld"})
+  for (const char* f : {"nacl.kxf", "nacl_peaks.ref", "tilt.kxf", "tilt.eld"})
     fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "zendrel_viewer" / f, run / f);
   fs::current_path(run);
   ::setenv("HOME", run.c_str(), 1);
@@ -63,6 +63,20 @@ int main(int argc, char** argv) {
   EVENTO_MENU(Cmd::I_Calc);
   EVENTO_MENU(Cmd::Recip_Cell);
   if (!shot(out, "zendrel_plane_view.png")) return 1;
+  // A left click on the node (2 0 0), a right click: the reflection window with its contour map.
+  double x = 0, y = 0;
+  for (int i = 0; i < Plane_Refl_List.nref; ++i)
+    if ((*Plane_Refl_List.refl)[static_cast<std::size_t>(i)].hkl == std::array<int, 3>{2, 0, 0}) {
+      x = Plane_Refl_XY[static_cast<std::size_t>(i)][0] * Plot_Scale;
+      y = Plane_Refl_XY[static_cast<std::size_t>(i)][1] * Plot_Scale;
+    }
+  EVENTO_MOUSEBUTDOWN(1, 0, x, y);
+  EVENTO_MOUSEBUTDOWN(3, 0, x, y);
+  platform::qt_process_events();
+  if (Hkl_Window <= 0 || Contour_Points == 0 || !platform::save_screenshot(Hkl_Window, (out / "zendrel_reflection_window.png").string())) {
+    std::fprintf(stderr, "no reflection window for (2 0 0)\n");
+    return 1;
+  }
 
   EVENTO_MENU(Cmd::View_3D);
   EVENTO_MENU(Cmd::Recip_Cell);  // off and on again: the lattice of cell 1 in the 3-D view

@@ -34,7 +34,7 @@ struct Views : ::testing::Test {
     fs::remove_all(home);
     data = home / "data";
     fs::create_directories(data);
-    for (const char* f : {"nacl.kxf", "tilt.kxf", "tilt.eld"})
+    for (const char* f : {"nacl.kxf", "nacl_peaks.ref", "tilt.kxf", "tilt.eld"})
       fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "zendrel_viewer" / f, data / f);
     ::setenv("HOME", home.c_str(), 1);
     ::unsetenv("TAVREL");
@@ -668,4 +668,31 @@ TEST_F(Views, LatticeViewColoursFiltersAndUserDirection) {
   EXPECT_EQ(discs[1].second, Point_Colours[4]);
   EXPECT_EQ(discs[2].second, Point_Colours[0]);
   EXPECT_NEAR(discs[1].first - discs[0].first, 0.1 * Plot_Scale, 1e-9);
+}
+
+TEST_F(Views, RightClickShowsTheMeasuredSpotAndTheEditorWindowClosesAlone) {
+  begin(platform::Script{});
+  open("nacl.kxf");
+  EXPECT_EQ(Num_Reffil, 9 * 11 * 11 * 3);
+  double x = 0, y = 0;
+  for (int i = 0; i < Plane_Refl_List.nref; ++i)
+    if ((*Plane_Refl_List.refl)[i].hkl == std::array<int, 3>{2, 2, 0}) {
+      x = Plane_Refl_XY[i][0] * Plot_Scale;
+      y = Plane_Refl_XY[i][1] * Plot_Scale;
+    }
+  EVENTO_MOUSEBUTDOWN(1, 0, x, y);
+  EXPECT_EQ(Picked_Hkl, (std::array<int, 3>{2, 2, 0}));
+  EVENTO_MOUSEBUTDOWN(3, 0, x, y);
+  // The spot of (2 2 0): its 11 x 11 points of the layers within 0.05 of l = 0.
+  EXPECT_EQ(Contour_Points, 11 * 11 * 3);
+  ASSERT_GT(Hkl_Window, 0);
+  // The job file in the editor; closing that window does not end the run.
+  EVENTO_MENU(Cmd::Edit_Input);
+  int editor = 0;
+  for (const auto& [h, w] : platform::Windows)
+    if (w.editor && w.title == "Zendrel ASCII Editor") editor = h;
+  ASSERT_GT(editor, 0);
+  EXPECT_NE(platform::Windows[editor].text.find("TITLE Rock salt NaCl"), std::string::npos);
+  EXPECT_TRUE(HANDLE_MESSAGE(platform::Event_Close_Request, 0, editor, 0, 0, 0, 0));
+  EXPECT_EQ(platform::window(editor), nullptr);
 }
