@@ -326,7 +326,8 @@ void READ_INPUT_FILE() {
     Title = h.found ? h.rest.substr(0, std::min<std::size_t>(h.rest.size(), 80)) : "";
   }
   if (!read_cells(lines)) return;
-  if (trim_right(Space_Group.Laue).empty()) {
+  // The library marks a group it was not given with the Laue class "?".
+  if (trim_right(Space_Group.Laue).empty() || trim_right(Space_Group.Laue) == "?") {
     const Hit h = find_key(lines, 1, "LAUE");
     Laue_Class = h.found ? h.rest.substr(0, std::min<std::size_t>(h.rest.size(), 5)) : "";
   }

@@ -384,3 +384,46 @@ TEST_F(Viewer, VectorsFromDiffractometerAnglesAgainstASolvedGeometry) {
   REFLEC_ANG_3D();
   EXPECT_EQ(Num_Reflec, 0);
 }
+
+TEST_F(Viewer, StructureFactorsOfTheListedOrTheGeneratedReflections) {
+  begin(platform::Script{});
+  const std::string atoms =
+      "CELL 5.6402 5.6402 5.6402 90 90 90\nSPGR F m -3 m\n"
+      "ATOM Na1 Na 0.0 0.0 0.0 0.5 0.0208333\nATOM Cl1 Cl 0.5 0.5 0.5 0.5 0.0208333\nRADIATION neutrons\nD_MIN 1.0\n";
+  // Five numbers on the last line: the listed reflections get |F|^2 of the atoms.
+  write("five.hkl", "2 0 0 10.0 1.0\n1 1 1 5.0 1.0\n");
+  write("five.kxf", atoms + "HKLFIL five.hkl\n");
+  read_job("five.kxf");
+  ASSERT_FALSE(Error_Flag);
+  ASSERT_EQ(Reflections.nref, 2);
+  // Rock salt by hand: F(200) = 4 (b_Na + b_Cl) and F(111) = 4 (b_Na - b_Cl), each with
+  // exp(-B s^2), s = sin(theta)/lambda, scattering lengths 0.363 and 0.9577 (10^-12 cm).
+  const double bna = 0.363, bcl = 0.9577, a = 5.6402;
+  auto f2 = [&](double f, double hh) {
+    const double s = std::sqrt(hh) / (2 * a);
+    return std::pow(4 * f * std::exp(-0.5 * s * s), 2);
+  };
+  EXPECT_NEAR((*Reflections.refl)[0].fcalc, f2(bna + bcl, 4), 2e-3 * f2(bna + bcl, 4));
+  EXPECT_NEAR((*Reflections.refl)[1].fcalc, f2(bna - bcl, 3), 2e-3 * f2(bna - bcl, 3));
+  // Six numbers on the last line: the generated list of every present reflection up to
+  // sin(theta)/lambda = 1/d_min replaces it.
+  write("six.hkl", "2 0 0 10.0 9.0 1.0\n");
+  write("six.kxf", atoms + "HKLFIL six.hkl\n");
+  read_job("six.kxf");
+  int want = 0;
+  for (int h = -12; h <= 12; ++h)
+    for (int k = -12; k <= 12; ++k)
+      for (int l = -12; l <= 12; ++l) {
+        const bool present = (h % 2 == 0 && k % 2 == 0 && l % 2 == 0) || (h % 2 != 0 && k % 2 != 0 && l % 2 != 0);
+        const double s = std::sqrt(double(h * h + k * k + l * l)) / (2 * a);
+        if (present && s >= 0.0001 && s <= 1.0) ++want;
+      }
+  EXPECT_EQ(Reflections.nref, want);
+  // Without atoms the listed reflections stay as read; a group-less job takes LAUE.
+  write("bare.kxf", "CELL 4 4 4 90 90 90\nLAUE m-3m\nHKLFIL six.hkl\n");
+  Space_Group = KSX_Crystallographic_Symmetry::SpaceGroup_Type{};
+  read_job("bare.kxf");
+  ASSERT_EQ(Reflections.nref, 1);
+  EXPECT_DOUBLE_EQ((*Reflections.refl)[0].fcalc, 9.0);
+  EXPECT_EQ(Laue_Class, "m-3m");
+}
