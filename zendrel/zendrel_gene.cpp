@@ -149,9 +149,7 @@ void close_file() {
                  Cmd::I_Diff, Cmd::View_A, Cmd::View_B, Cmd::View_C, Cmd::View_User, Cmd::Rot_XY, Cmd::Rot_Z,
                  Cmd::Translate, Cmd::Zoom})
     if (Item_Checked(id)) check(id, false);
-  Status_Parts[1] = Status_Parts[3] = Status_Parts[5] = "";
-  WRITE_HKL_STATUSBAR({0, 0, 0});
-  Status_Parts[5] = "";
+  Clear_Status_Values();
   destroy_bitmap();
   INIT_DISPLAY();
   INIT_GLOBAL_PARAMETERS();

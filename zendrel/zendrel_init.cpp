@@ -122,6 +122,11 @@ void WRITE_HKL_STATUSBAR(const std::array<int, 3>& hkl) {
   set_status(6, t.substr(0, 20));
 }
 
+void Clear_Status_Values() {
+  Status_Parts[1] = Status_Parts[3] = Status_Parts[5] = "";
+  show_status();
+}
+
 void SELECT_FILE() {
   std::string path = trim_right(platform::current_folder()) + std::string(1, Path_Sep) + "*.kxf";
   PK::WSelectFile("Zendrel File|*.kxf|", 0, path, "Zendrel Files");

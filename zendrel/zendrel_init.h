@@ -39,6 +39,8 @@ void CREATE_STATUSBAR();
 void WRITE_CELL_STATUSBAR(const KSX_Crystal_Metrics::Cell_Type& cell);
 void WRITE_SPGR_STATUSBAR(const KSX_Crystallographic_Symmetry::SpaceGroup_Type& group);
 void WRITE_HKL_STATUSBAR(const std::array<int, 3>& hkl);
+// Blanks the three value parts of the status bar.
+void Clear_Status_Values();
 void SELECT_FILE();
 void ABOUT();
 void SAVE_SETTINGS_ZENDREL();
