@@ -370,6 +370,8 @@ void WRITE_INFO_INPLOT(const std::string& text, int length) {
 // ---- The lattice view ----
 
 void DRAW_PLOT_3D() {
+  // The view is drawn only into its bitmap, which exists while the lattice view is shown.
+  if (Bitmap_3D <= 0) return;
   PK::IGrSelect(PK::Target_Bitmap, Bitmap_3D);
   PK::IGrPaletteRGB(0, 0, 0, 0);
   PK::IGrArea(0, 0, 1, 1);

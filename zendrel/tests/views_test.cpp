@@ -89,6 +89,7 @@ struct Views : ::testing::Test {
       if (p.kind == platform::Primitive_Kind::Text && p.text == t) return true;
     return false;
   }
+  static void write_file(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
   std::string listing;
 };
 
@@ -695,4 +696,77 @@ TEST_F(Views, RightClickShowsTheMeasuredSpotAndTheEditorWindowClosesAlone) {
   EXPECT_NE(platform::Windows[editor].text.find("TITLE Rock salt NaCl"), std::string::npos);
   EXPECT_TRUE(HANDLE_MESSAGE(platform::Event_Close_Request, 0, editor, 0, 0, 0, 0));
   EXPECT_EQ(platform::window(editor), nullptr);
+}
+
+TEST_F(Views, CellsOfKnownLatticesFoundFromTheirPlaneFilesThroughTheProgram) {
+  struct Lattice {
+    const char* name;
+    std::array<double, 6> p;
+    const char* type;
+  };
+  const std::vector<Lattice> lattices{
+      {"cubic", {4.0, 4.0, 4.0, 90, 90, 90}, "Cubic"},
+      {"tetragonal", {3.9, 3.9, 6.1, 90, 90, 90}, "Tetragonal"},
+      {"monoclinic", {5.0, 6.0, 7.0, 90, 105, 90}, "Monoclinic"},
+      {"hexagonal", {3.2, 3.2, 5.2, 90, 90, 120}, "Hexagonal"},
+      {"triclinic", {5.1, 6.3, 7.2, 82, 97, 111}, "Triclinic"},
+  };
+  auto cross = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  };
+  auto dot = [](const std::array<double, 3>& a, const std::array<double, 3>& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  for (const Lattice& lat : lattices) {
+    SCOPED_TRACE(lat.name);
+    // The reciprocal basis from a direct basis written out here (a along x, b in the xy-plane).
+    const double d = M_PI / 180, ca = std::cos(lat.p[3] * d), cb = std::cos(lat.p[4] * d), cg = std::cos(lat.p[5] * d),
+                 sg = std::sin(lat.p[5] * d);
+    const std::array<double, 3> a{lat.p[0], 0, 0}, b{lat.p[1] * cg, lat.p[1] * sg, 0};
+    const double cx = lat.p[2] * cb, cy = lat.p[2] * (ca - cb * cg) / sg;
+    const std::array<double, 3> c{cx, cy, std::sqrt(lat.p[2] * lat.p[2] - cx * cx - cy * cy)};
+    const double v = dot(a, cross(b, c));
+    std::array<std::array<double, 3>, 3> r{cross(b, c), cross(c, a), cross(a, b)};
+    for (auto& x : r)
+      for (double& e : x) e /= v;
+    // Zone planes that share a*: each u2 by its length, its angle to a* and its azimuth about a*.
+    const double la = std::sqrt(dot(r[0], r[0]));
+    const std::array<double, 3> ua{r[0][0] / la, r[0][1] / la, r[0][2] / la};
+    auto perp = [&](const std::array<double, 3>& x) {
+      const double t = dot(x, ua);
+      return std::array<double, 3>{x[0] - t * ua[0], x[1] - t * ua[1], x[2] - t * ua[2]};
+    };
+    std::array<double, 3> e1 = perp(r[1]);
+    const double l1 = std::sqrt(dot(e1, e1));
+    for (double& e : e1) e /= l1;
+    const std::array<double, 3> e2 = cross(ua, e1);
+    std::string planes = "reciprocal_bases\n";
+    for (const auto& u2 : {r[1], r[2], std::array<double, 3>{r[1][0] + r[2][0], r[1][1] + r[2][1], r[1][2] + r[2][2]},
+                           std::array<double, 3>{r[1][0] - r[2][0], r[1][1] - r[2][1], r[1][2] - r[2][2]}}) {
+      const double l2 = std::sqrt(dot(u2, u2));
+      const double angle = std::acos(dot(u2, ua) / l2) / d;
+      const std::array<double, 3> q = perp(u2);
+      const double azimuth = std::atan2(dot(q, e2), dot(q, e1)) / d;
+      char line[160];
+      std::snprintf(line, sizeof line, "%.9f %.9f %.9f %.9f P\n", la, l2, angle, azimuth);
+      planes += line;
+    }
+    write_file(data / "lattice.eld", planes);
+    write_file(data / "lattice.kxf", "TITLE a lattice\nCELL 5 5 5 90 90 90\nSPGR P 1\nD_MIN 1.2\nELDFIL lattice.eld\n");
+    begin(platform::Script{});
+    open("lattice.kxf");
+    ASSERT_TRUE(ED_Mode);
+    testing::internal::CaptureStdout();
+    EVENTO_MENU(Cmd::Determine_Cell);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const double volume = v;
+    EXPECT_NEAR(Current_Cell.cell_volume, volume, 0.01 * volume) << out;
+    if (std::string(lat.name) != "triclinic") {
+      std::array<double, 3> got = Current_Cell.cell_len, want{lat.p[0], lat.p[1], lat.p[2]};
+      std::sort(got.begin(), got.end());
+      std::sort(want.begin(), want.end());
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 0.02) << out;
+    }
+    const auto first = out.find(" -> Cell #   1: ");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.compare(out.find("Cell-Type: ", first) + 11, std::string(lat.type).size(), lat.type), 0) << out;
+  }
 }
