@@ -22,6 +22,13 @@ namespace {
 namespace PK = pull_kit;
 using Vec3 = std::array<double, 3>;
 
+// The reflection window leaves itself the current window: the main window's views draw again
+// into the main window.
+void main_window_current() {
+  PK::WindowSelect(0);
+  PK::IGrSelect(PK::Target_Window, 0);
+}
+
 std::map<int, bool> Checked;
 std::map<int, bool> Enabled;
 
@@ -483,7 +490,7 @@ void EVENTO_MOUSEBUTDOWN(int button, int window, double x, double y) {
     if (View_3D_On) start_drag();
     if (View_2D_On) {
       PLOT_CONTOUR(Picked_Hkl);
-      PK::IGrSelect(PK::Target_Window, 0);
+      main_window_current();
     }
   }
 }
@@ -569,7 +576,7 @@ void EVENTO_MOUSEMOVE(int window, double x, double y, int state) {
   Hkl_View_Angle1 = std::clamp(Hkl_View_Angle1 + (dY > 0 ? 2.0 : -2.0), 0.0, 45.0);
   Press_Point = {x, y};
   PLOT_CONTOUR(Hover_Hkl, 1);
-  PK::IGrSelect(PK::Target_Window, 0);
+  main_window_current();
 }
 
 void EVENTO_EXPOSE() {

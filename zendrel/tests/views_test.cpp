@@ -687,6 +687,11 @@ TEST_F(Views, RightClickShowsTheMeasuredSpotAndTheEditorWindowClosesAlone) {
   // The spot of (2 2 0): its 11 x 11 points of the layers within 0.05 of l = 0.
   EXPECT_EQ(Contour_Points, 11 * 11 * 3);
   ASSERT_GT(Hkl_Window, 0);
+  // The plane plot is drawn again into the main window, not into the reflection window.
+  const std::size_t in_reflection_window = platform::Windows[Hkl_Window].drawing.primitives.size();
+  EVENTO_MENU(Cmd::Absences);
+  EXPECT_EQ(platform::Windows[Hkl_Window].drawing.primitives.size(), in_reflection_window);
+  EXPECT_GT(count_circles(Magenta, false), 0);
   // The job file in the editor; closing that window does not end the run.
   EVENTO_MENU(Cmd::Edit_Input);
   int editor = 0;
