@@ -13,6 +13,7 @@
 #include "zendrel/zendrel_init.h"
 #include "zendrel/zendrel_param.h"
 #include "zendrel/zendrel_plot.h"
+#include "zendrel/zendrel_proc.h"
 
 namespace fs = std::filesystem;
 
@@ -92,7 +93,19 @@ int main(int argc, char** argv) {
   Input_File = "tilt.kxf";
   LOAD_JOB();
   EVENTO_MENU(Cmd::Determine_Cell);
+  // The found cell's axes and its lattice of one cell each way (as the cells dialog sets it)
+  // over the points, turned a little.
+  Cell_Ranges[0] = {{{-1, 1}, {-1, 1}, {-1, 1}}};
+  RECIP_CELL_3D();
+  WRITE_CELL_STATUSBAR(Current_Cell);
+  REDO_PLOT_3D();
   EVENTO_MENU(Cmd::Recip_Cell);
+  {
+    const double cx = (Units_Now[0] + Units_Now[2]) / 2, cy = (Units_Now[1] + Units_Now[3]) / 2;
+    EVENTO_MOUSEBUTDOWN(1, 0, cx, cy);
+    for (int step = 1; step <= 3; ++step) EVENTO_MOUSEMOVE(0, cx + 20 * step, cy - 12 * step, 4);
+    EVENTO_MOUSEBUTUP(0);
+  }
   if (!View_3D_On || !shot(out, "zendrel_tilt_series.png")) return 1;
   return 0;
 }
