@@ -427,3 +427,31 @@ TEST_F(Viewer, StructureFactorsOfTheListedOrTheGeneratedReflections) {
   EXPECT_DOUBLE_EQ((*Reflections.refl)[0].fcalc, 9.0);
   EXPECT_EQ(Laue_Class, "m-3m");
 }
+
+TEST_F(Viewer, DetectorBlockNormalBeamAnglesAndAnEmptyEstimate) {
+  begin(platform::Script{}.box());
+  write("nb.dat", "30.0 10.0 5.0\n-20.0 4.0 0.0\n");
+  write("job.kxf",
+        "CELL 4 4 4 90 90 90\nWAVE 1.2\nDIFGEOM 3\nANGFIL nb.dat\n"
+        "psd_data\nname_inst  D19-banana-detector\nnh_nv_pixels 320 128\n");
+  read_job("job.kxf");
+  ASSERT_FALSE(Error_Flag);
+  EXPECT_EQ(Area_Detector.name, "D19-banana-d");  // 12 characters
+  EXPECT_EQ(Area_Detector.n_h, 320);
+  EXPECT_EQ(Area_Detector.n_v, 128);
+  EXPECT_DOUBLE_EQ(Area_Detector.distance, 764.0);
+  // Normal beam, point detector: both angles turn the diffracted beam about the vertical, and
+  // the vector stays in the laboratory frame.
+  REFLEC_ANG_3D();
+  for (int p = 0; p < 2; ++p) {
+    const double t = (Angfil_Records[p][0] + Angfil_Records[p][1]) * deg;
+    const Vec3 s{-std::sin(t) / 1.2, (std::cos(t) - 1) / 1.2, 0.0};
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(Reflec_Cart[p][k], s[k], 1e-12);
+  }
+  // A d_min of zero leaves nothing to estimate: the box and the flag, the lists untouched.
+  const int before = Plane_Refl_List.nref;
+  LIST_REFLEC_PLANE({1, 0, 0}, {0, 1, 0}, 0.0);
+  EXPECT_TRUE(Error_Flag);
+  EXPECT_EQ(Plane_Refl_List.nref, before);
+  EXPECT_EQ(boxes(), std::vector<std::string>{"Number of estimated reflections was zero!"});
+}
