@@ -592,6 +592,11 @@ TEST_F(Views, ExportsWriteThePlanePlotNamedAfterTheJob) {
   std::string text((std::istreambuf_iterator<char>(ps)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text.rfind("%!PS", 0), 0u);
   EXPECT_NE(text.find("L= 0"), std::string::npos);
+  // Print sends the plane plot to the printer.
+  EVENTO_MENU(Cmd::Print);
+  const auto prints = platform::Scripted.of("print");
+  ASSERT_EQ(prints.size(), 1u);
+  EXPECT_EQ(prints[0].detail.find("(0 primitives)"), std::string::npos) << prints[0].detail;
   std::ifstream emf(data / "nacl.emf", std::ios::binary);
   ASSERT_TRUE(emf.good());
   unsigned char head[4] = {};
