@@ -72,9 +72,13 @@ void add_estimate(int& n, const Vec3& x, double d, const Mat3& m) {
   ++n;
 }
 
+// More candidates than this would not fit in memory: the list is refused.
+constexpr long long Max_Candidates = 20000000;
+
 bool no_estimate(long long n) {
-  if (n >= 1) return false;
-  KSX_Message_Window::Show_Error_Box("Number of estimated reflections was zero!");
+  if (n >= 1 && n <= Max_Candidates) return false;
+  KSX_Message_Window::Show_Error_Box(n < 1 ? "Number of estimated reflections was zero!"
+                                           : "Too many reflections to estimate: the resolution d_min is too small!");
   Error_Flag = true;
   return true;
 }

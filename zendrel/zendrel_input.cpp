@@ -228,6 +228,13 @@ void structure_factors(int hkl_lines, int last_count) {
     }
     return;
   }
+  // The nodes of the sphere |h| <= 2/d_min, about its volume times the cell's: a list that would
+  // not fit in memory is refused.
+  const double r = 2.0 / Dmin;
+  if (4.0 / 3.0 * M_PI * r * r * r * Current_Cell.cell_volume > 2.0e7) {
+    fail("Too many reflections to generate: the resolution d_min is too small!");
+    return;
+  }
   int count = 0;
   RU::hkl_gen_sxtal_list(Current_Cell, Space_Group, 0.0001, 1.0 / Dmin, count, Reflections);
   if (!Reflections.refl || Reflections.nref <= 0) return;
@@ -369,6 +376,7 @@ void READ_INPUT_FILE() {
   const bool hkl_read = !trim_right(key_file_name(lines, "HKLFIL")).empty();
   (void)before;
   structure_factors(hkl_read ? Reflections.nref : 0, last_count);
+  if (Error_Flag) return;
 
   if (!read_reffil(lines)) return;
   Det_Sample_Dist = 0.0;

@@ -160,6 +160,8 @@ TEST_F(Viewer, JobFileErrorsAreShownAndStopTheRead) {
       {"CELL 4 4 4 90 90\n", "The number of items for defining the Cell Parameters is wrong"},
       {"CELL 4 4 4 90 90 90\nWAVE 1.5 1.6\n", "Error reading the Wavelength"},
       {"CELL 4 4 4 90 90 90\n\nD_MIN 0\n", "The resolution d_min must be positive: job.kxf, line 3"},
+      {"CELL 4 4 4 90 90 90\nATOM Na1 Na 0 0 0 0.5 1\nD_MIN 0.01\n",
+       "Too many reflections to generate: the resolution d_min is too small!"},
       {"CELL 4 4 4 90 90 90\nHKLFIL missing.hkl\n", "Reflection file not found. Please check it!"},
       {"CELL 4 4 4 90 90 90\nHKLFIL empty.hkl\n", "No lines could be read for empty.hkl"},
       {"CELL 4 4 4 90 90 90\nREFFIL words.ref\n", "No valid reflections information could be read for words.ref"},
@@ -454,4 +456,11 @@ TEST_F(Viewer, DetectorBlockNormalBeamAnglesAndAnEmptyEstimate) {
   EXPECT_TRUE(Error_Flag);
   EXPECT_EQ(Plane_Refl_List.nref, before);
   EXPECT_EQ(boxes(), std::vector<std::string>{"Number of estimated reflections was zero!"});
+  // A d_min so small that the sphere would not fit in memory is refused the same way.
+  platform::Scripted.script.box();
+  Error_Flag = false;
+  Dmin = 0.0005;
+  LIST_REFLEC_3D();
+  EXPECT_TRUE(Error_Flag);
+  EXPECT_EQ(boxes().back(), "Too many reflections to estimate: the resolution d_min is too small!");
 }
