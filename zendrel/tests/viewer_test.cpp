@@ -189,6 +189,19 @@ TEST_F(Viewer, JobFileErrorsAreShownAndStopTheRead) {
     if (c.message.empty()) EXPECT_TRUE(b.empty());
     else ASSERT_EQ(b, std::vector<std::string>{c.message});
   }
+  // An empty job gives no lines: every keyword is absent and the defaults hold, without error.
+  begin(platform::Script{});
+  write("job.kxf", "");
+  read_job("job.kxf");
+  EXPECT_FALSE(Error_Flag);
+  EXPECT_DOUBLE_EQ(Dmin, 1.0);
+  EXPECT_DOUBLE_EQ(Wavelength, 1.54056);
+  EXPECT_EQ(Geometry, -1);
+  // A title with the word cell before the CELL lines ends the cell search at once.
+  write("job.kxf", "TITLE Unit Cell test\nCELL 4 4 4 90 90 90\nCELL 5 5 5 90 90 90\n");
+  read_job("job.kxf");
+  EXPECT_FALSE(Error_Flag);
+  EXPECT_EQ(Num_Cells, 0);
   // A cancelled Open leaves a blank name: failure without a box.
   begin(platform::Script{});
   read_job("");
