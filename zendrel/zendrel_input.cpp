@@ -70,9 +70,9 @@ Hit find_key(const Lines& lines, int first, const std::string& keyword) {
   std::string text;
   SU::read_key_str(lines, at, static_cast<int>(lines.size()), keyword, text);
   const int last = static_cast<int>(lines.size());
-  // read_key_str leaves the line unchanged when nothing was found: tell by searching again.
+  // read_key_str leaves the line number unchanged when nothing was found, and also when the
+  // keyword stands on that very line: the line itself tells which.
   if (at == first) {
-    // The keyword may stand on the first line itself.
     if (first >= 1 && first <= last) {
       std::string lower = SU::l_case(trim_left(lines[static_cast<std::size_t>(first - 1)]));
       if (lower.empty() || lower[0] == '!' || lower.find(SU::l_case(keyword)) == std::string::npos) return h;
