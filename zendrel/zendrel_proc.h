@@ -50,4 +50,19 @@ void GEN_CARTESIAN_ED(std::array<ED_Plane_Type, Max_ED_Planes>& planes, int n_pl
 // point (and, in electron-diffraction mode, the planes). ok is true only when a cell was kept.
 void SEARCH_SHORTEST_VECTORS(bool& ok);
 
+// Estimated reflections of the plane spanned by u1 and u2 within d_min into Plane_Refl_List (stl
+// the d-spacing) and Plane_Refl_XY (u1 along +x); Error_Flag with a box when none can be.
+void LIST_REFLEC_PLANE(const std::array<double, 3>& u1, const std::array<double, 3>& u2, double d_min);
+// Every estimated reflection of the resolution sphere into Plane_Refl_List and Plane_Refl_XY, and
+// the point list rebuilt from Reflections (turned by rotation when given).
+void LIST_REFLEC_3D(const std::optional<Mat3>& rotation = std::nullopt);
+// Layer_Limits and the start Layer from the indices of Reflections.
+void REFLEC_OBS_LIMITS();
+// Reciprocal vectors of the measured angles of Angfil_Records (words 8-10) and the point list
+// built from them (turned by rotation when given).
+void REFLEC_ANG_3D(const std::optional<Mat3>& rotation = std::nullopt);
+// Reads the job file Input_File and the data files it names; Error_Flag on failure, with a box
+// unless the name is blank.
+void READ_INPUT_FILE();
+
 }  // namespace zendrel

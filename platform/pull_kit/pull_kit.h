@@ -54,6 +54,8 @@ void WMenuSetState(int item, int type, int value);
 // Dialog messages: push button (3) value the button, win and dialog the dialog; field changed
 // (10) value the field left, value2 the field entered and, in a grid, the cells left and
 // entered; tab changed (11) field the tab control, value and value2 the pages left and entered.
+// Mouse messages (4-6): value2 the mouse state, 1 Ctrl, 2 Shift, 4 left, 8 middle, 16 right
+// button held (as the Qt backend reports it).
 struct Win_Message {
   int value = 0;
   int win = 0;

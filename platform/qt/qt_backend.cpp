@@ -127,6 +127,11 @@ void push_mouse(int type, const QMouseEvent* e, const Drawing& d, QSize size, in
   ev.value = e->button() == Qt::RightButton ? 3 : e->button() == Qt::LeftButton ? 1 : 0;
   ev.x = d.x0 + e->position().x() / std::max(1, size.width()) * (d.x1 - d.x0);
   ev.y = d.y0 + (1 - e->position().y() / std::max(1, size.height())) * (d.y1 - d.y0);
+  // The mouse state of the first kit: 1 Ctrl, 2 Shift, 4 left, 8 middle, 16 right button held.
+  const Qt::MouseButtons held = e->buttons();
+  const Qt::KeyboardModifiers keys = e->modifiers();
+  ev.value2 = (keys & Qt::ControlModifier ? 1 : 0) | (keys & Qt::ShiftModifier ? 2 : 0) |
+              (held & Qt::LeftButton ? 4 : 0) | (held & Qt::MiddleButton ? 8 : 0) | (held & Qt::RightButton ? 16 : 0);
   Events.push(ev);
 }
 

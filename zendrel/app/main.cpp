@@ -1,0 +1,19 @@
+// The reciprocal-space viewer.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/core/resources.h"
+#include "platform/qt/qt_backend.h"
+#include "text/file_units.h"
+#include "zendrel/zendrel_init.h"
+
+int main(int argc, char** argv) {
+  file_units::remove_temporaries_on_signals();
+  platform::use_qt_backend(argc, argv);
+  if (!platform::load_program_resources("zendrel.res")) {
+    std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());
+    return 1;
+  }
+  return zendrel::Main_Zendrel(std::vector<std::string>(argv + 1, argv + argc));
+}

@@ -1,0 +1,111 @@
+// Screenshot test of the reciprocal-space viewer on a real (virtual) display: opens the rock-salt
+// job of the examples in the plane view with its absences, switches to the lattice view with the
+// reciprocal cell, then opens the electron-diffraction tilt series and finds its cell, saving a
+// PNG image of the main window at each step into the folder given.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/core/backend.h"
+#include "platform/core/resources.h"
+#include "platform/qt/qt_backend.h"
+#include "zendrel/zendrel_init.h"
+#include "zendrel/zendrel_param.h"
+#include "zendrel/zendrel_plot.h"
+#include "zendrel/zendrel_proc.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+bool shot(const fs::path& out, const std::string& name) {
+  platform::qt_process_events();
+  const std::string png = (out / name).string();
+  if (!platform::save_screenshot(0, png)) {
+    std::fprintf(stderr, "could not save %s\n", png.c_str());
+    return false;
+  }
+  std::printf("saved %s\n", png.c_str());
+  return true;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: zendrel_smoke <folder for the screenshots>\n");
+    return 2;
+  }
+  const fs::path out = fs::absolute(argv[1]);
+  const fs::path run = out / "zendrel_run";
+  fs::remove_all(run);
+  fs::create_directories(run);
+  for (const char* f : {"nacl.kxf", "nacl_peaks.ref", "tilt.kxf", "tilt.eld"})
+    fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "zendrel_viewer" / f, run / f);
+  fs::current_path(run);
+  ::setenv("HOME", run.c_str(), 1);
+  ::unsetenv("TAVREL");
+
+  platform::use_qt_backend(argc, argv);
+  if (!platform::load_program_resources("zendrel.res")) {
+    std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());
+    return 1;
+  }
+  using namespace zendrel;
+  MAIN_WINDOW();
+  START_LOOP();
+  platform::qt_process_events();
+  Input_File = "nacl.kxf";
+  LOAD_JOB();
+  if (Error_Flag || !View_2D_On) {
+    std::fprintf(stderr, "the rock-salt job did not open in the plane view\n");
+    return 1;
+  }
+  EVENTO_MENU(Cmd::Absences);
+  EVENTO_MENU(Cmd::I_Calc);
+  EVENTO_MENU(Cmd::Recip_Cell);
+  if (!shot(out, "zendrel_plane_view.png")) return 1;
+  // A left click on the node (2 0 0), a right click: the reflection window with its contour map.
+  double x = 0, y = 0;
+  for (int i = 0; i < Plane_Refl_List.nref; ++i)
+    if ((*Plane_Refl_List.refl)[static_cast<std::size_t>(i)].hkl == std::array<int, 3>{2, 0, 0}) {
+      x = Plane_Refl_XY[static_cast<std::size_t>(i)][0] * Plot_Scale;
+      y = Plane_Refl_XY[static_cast<std::size_t>(i)][1] * Plot_Scale;
+    }
+  EVENTO_MOUSEBUTDOWN(1, 0, x, y);
+  EVENTO_MOUSEBUTDOWN(3, 0, x, y);
+  platform::qt_process_events();
+  if (Hkl_Window <= 0 || Contour_Points == 0 || !platform::save_screenshot(Hkl_Window, (out / "zendrel_reflection_window.png").string())) {
+    std::fprintf(stderr, "no reflection window for (2 0 0)\n");
+    return 1;
+  }
+
+  EVENTO_MENU(Cmd::View_3D);
+  EVENTO_MENU(Cmd::Recip_Cell);  // off and on again: the lattice of cell 1 in the 3-D view
+  EVENTO_MENU(Cmd::Recip_Cell);
+  // A drag with the left button from the centre, 60 pixels right and 40 down, turns the lattice.
+  const double cx = (Units_Now[0] + Units_Now[2]) / 2, cy = (Units_Now[1] + Units_Now[3]) / 2;
+  EVENTO_MOUSEBUTDOWN(1, 0, cx, cy);
+  for (int step = 1; step <= 4; ++step) EVENTO_MOUSEMOVE(0, cx + 15 * step, cy - 10 * step, 4);
+  EVENTO_MOUSEBUTUP(0);
+  if (!View_3D_On || !shot(out, "zendrel_lattice_view.png")) return 1;
+
+  EVENTO_MENU(Cmd::Close);
+  Input_File = "tilt.kxf";
+  LOAD_JOB();
+  EVENTO_MENU(Cmd::Determine_Cell);
+  // The found cell's axes and its lattice of one cell each way (as the cells dialog sets it)
+  // over the points, turned a little.
+  Cell_Ranges[0] = {{{-1, 1}, {-1, 1}, {-1, 1}}};
+  RECIP_CELL_3D();
+  WRITE_CELL_STATUSBAR(Current_Cell);
+  REDO_PLOT_3D();
+  EVENTO_MENU(Cmd::Recip_Cell);
+  {
+    const double cx = (Units_Now[0] + Units_Now[2]) / 2, cy = (Units_Now[1] + Units_Now[3]) / 2;
+    EVENTO_MOUSEBUTDOWN(1, 0, cx, cy);
+    for (int step = 1; step <= 3; ++step) EVENTO_MOUSEMOVE(0, cx + 20 * step, cy - 12 * step, 4);
+    EVENTO_MOUSEBUTUP(0);
+  }
+  if (!View_3D_On || !shot(out, "zendrel_tilt_series.png")) return 1;
+  return 0;
+}

@@ -1,0 +1,190 @@
+#include "zendrel/zendrel_init.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/core/backend.h"
+#include "platform/core/environment.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+#include "text/ksx_string_utilities.h"
+#include "text/window/ksx_message_window.h"
+#include "zendrel/zendrel_param.h"
+#include "zendrel/zendrel_plot.h"
+
+namespace zendrel {
+
+namespace {
+
+namespace PK = pull_kit;
+
+std::string trim_right(const std::string& s) {
+  const std::size_t e = s.find_last_not_of(' ');
+  return e == std::string::npos ? "" : s.substr(0, e + 1);
+}
+std::string trim_left(const std::string& s) {
+  const std::size_t b = s.find_first_not_of(' ');
+  return b == std::string::npos ? "" : s.substr(b);
+}
+std::string trim(const std::string& s) { return trim_right(trim_left(s)); }
+
+void show_status() {
+  platform::Window* w = platform::window(0);
+  if (!w) return;
+  std::string line;
+  for (std::size_t i = 0; i < Status_Parts.size(); ++i) {
+    if (i) line += (i % 2) ? " " : "   ";
+    line += Status_Parts[i];
+  }
+  w->status = line;
+  platform::changed(0, platform::Change::Status);
+}
+
+void set_status(int part, const std::string& text) {
+  Status_Parts[static_cast<std::size_t>(part - 1)] = text;
+  show_status();
+}
+
+}  // namespace
+
+std::string Settings_Path(bool reading) {
+  const std::string sep(1, Path_Sep);
+  if (OS_Tag == "WIND") {
+    const std::string name = reading ? "Zendrel.set" : "zendrel.set";
+    if (trim(Suite_Dir).empty()) return name;
+    return trim_right(Suite_Dir) + sep + name;
+  }
+  return trim_right(platform::environment_variable("HOME")) + sep + ".tvs" + sep + "zendrel.set";
+}
+
+void LOAD_SETTINGS_ZENDREL() {
+  Suite_Dir = platform::environment_variable("TAVREL");
+  const platform::OS_Info os = platform::os_info();
+  OS_Tag = os.type == 6 ? "WIND" : "UNIX";
+  Path_Sep = os.separator;
+  const std::string path = trim_left(Settings_Path(true));
+  Work_Dir = platform::current_folder();
+  if (!platform::file_exists(trim_right(path))) return;
+  std::ifstream in(trim_right(path));
+  std::string raw;
+  while (std::getline(in, raw)) {
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    // Whole lines are read: a folder of more than 62 characters, as the writer writes it, would
+    // not fit an 80-character line and could never be read back.
+    std::string line = trim_left(raw);
+    if (line.empty() || line[0] == '!' || line[0] == ' ') continue;
+    if (KSX_String_Utilities::l_case(line.substr(0, 5)) != "lastd") continue;
+    const std::size_t eq = line.find('=');
+    Last_Dir = trim_left(eq == std::string::npos ? line : line.substr(eq + 1));
+    if (!trim(Last_Dir).empty()) PK::IOsDirChange(trim_right(Last_Dir));
+  }
+}
+
+void LINE_ARGUMENTS(const std::vector<std::string>& args) {
+  Start_Dir.clear();
+  if (args.empty()) return;
+  const std::string& arg = args[0];
+  const std::size_t i = arg.rfind(Path_Sep);
+  if (i != std::string::npos) Start_Dir = trim(arg.substr(0, i));
+  if (!Start_Dir.empty()) PK::IOsDirChange(Start_Dir);
+}
+
+void MAIN_WINDOW() {
+  PK::WindowOpen("Zendrel Program", 900, 700, Main_Menu);
+  PK::WMenuToolbar(File_Toolbar, 1);
+  CREATE_STATUSBAR();
+  Hkl_Window = -1;
+}
+
+void CREATE_STATUSBAR() {
+  Status_Parts = {"Cell Parameters:", "", "Space group:", "", "HKL:", "", ""};
+  show_status();
+}
+
+void WRITE_CELL_STATUSBAR(const KSX_Crystal_Metrics::Cell_Type& cell) {
+  std::string t;
+  for (double v : cell.cell_len) t += fixfmt::F(v, 12, 4);
+  for (double v : cell.cell_ang) t += fixfmt::F(v, 8, 2);
+  set_status(2, trim_right(t));
+}
+
+void WRITE_SPGR_STATUSBAR(const KSX_Crystallographic_Symmetry::SpaceGroup_Type& group) {
+  std::string t = trim(group.HM_Symbol.substr(0, std::min<std::size_t>(group.HM_Symbol.size(), 20)));
+  if (t.empty()) t = trim(group.Hall_Symbol.substr(0, std::min<std::size_t>(group.Hall_Symbol.size(), 16)));
+  if (t.empty()) t = "Unknown";
+  set_status(4, t.substr(0, 20));
+}
+
+void WRITE_HKL_STATUSBAR(const std::array<int, 3>& hkl) {
+  std::string t = trim(fixfmt::I(hkl[0], 5)) + "  " + trim(fixfmt::I(hkl[1], 5)) + "  " + trim(fixfmt::I(hkl[2], 5));
+  set_status(6, t.substr(0, 20));
+}
+
+void Clear_Status_Values() {
+  Status_Parts[1] = Status_Parts[3] = Status_Parts[5] = "";
+  show_status();
+}
+
+void SELECT_FILE() {
+  std::string path = trim_right(platform::current_folder()) + std::string(1, Path_Sep) + "*.kxf";
+  PK::WSelectFile("Zendrel File|*.kxf|", 0, path, "Zendrel Files");
+  Input_File.clear();
+  if (PK::WInfoDialog(PK::Exit_Confirmed) != 1) return;
+  path = trim_right(path);
+  const std::size_t i = path.rfind(Path_Sep);
+  if (i == std::string::npos) {
+    Input_File = path;
+    return;
+  }
+  // The layer's selector does not change the folder: the program goes into the file's folder,
+  // since the file is read by its bare name.
+  PK::IOsDirChange(path.substr(0, i == 0 ? 1 : i));
+  Input_File = path.substr(i + 1);
+}
+
+void ABOUT() {
+  if (!PK::WDialogLoad(122)) return;
+  PK::WDialogSelect(122);
+  PK::WDialogPutString(1180, Zendrel_Version);
+  PK::WDialogPutString(1181, Zendrel_Date);
+  PK::WDialogShow(-1, -1, 0, PK::Modal);
+  PK::WDialogUnload(122);
+}
+
+void SAVE_SETTINGS_ZENDREL() {
+  if (OS_Tag != "WIND") {
+    const std::string folder = trim_right(platform::environment_variable("HOME")) + std::string(1, Path_Sep) + ".tvs";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) std::filesystem::create_directories(folder, ec);
+  }
+  const std::string path = trim(Settings_Path(false));
+  Last_Dir = platform::current_folder();
+  const std::string text = "! Last Working Directory \n  LastDirectory = " + trim_right(Last_Dir) + "\n   \n";
+  int unit = -1;
+  KSX_String_Utilities::get_logunit(unit);
+  int status = unit < 0 ? file_units::IO_Open_Failed : file_units::open(unit, path, file_units::Mode::Replace);
+  if (status == file_units::IO_OK) {
+    const int written = file_units::write_text(unit, text);
+    status = file_units::close(unit, written == file_units::IO_OK);
+    if (status == file_units::IO_OK && written != file_units::IO_OK) status = written;
+  }
+  if (status != file_units::IO_OK) {
+    // The earlier settings file stays; the run ends anyway, so the failure is only told.
+    const std::string reason = file_units::failure_reason();
+    std::fprintf(stderr, " => Error writing file: %s%s\n", path.c_str(), reason.empty() ? "" : (" (" + reason + ")").c_str());
+  }
+  if (!trim(Work_Dir).empty()) PK::IOsDirChange(trim_right(Work_Dir));
+}
+
+int Main_Zendrel(const std::vector<std::string>& args) {
+  LOAD_SETTINGS_ZENDREL();
+  LINE_ARGUMENTS(args);
+  MAIN_WINDOW();
+  GENERAL_PROC();
+  SAVE_SETTINGS_ZENDREL();
+  return 0;
+}
+
+}  // namespace zendrel
