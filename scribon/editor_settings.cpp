@@ -25,8 +25,9 @@ std::string left_adjusted(const std::string& s) {
   return k == std::string::npos ? std::string() : s.substr(k);
 }
 
-// A field's value: left-adjusted, cut to its length, without trailing blanks.
-std::string field(const std::string& s, std::size_t length) {
+// A field's value: left-adjusted, cut to its length, without trailing blanks. Program paths
+// and folders are kept whole (a path cut at a fixed width names another file).
+std::string field(const std::string& s, std::size_t length = std::string::npos) {
   return fixfmt::trimmed(left_adjusted(s).substr(0, length));
 }
 
@@ -56,13 +57,13 @@ void clear_settings() {
 void take_line(const std::string& raw, bool& stop) {
   std::string line = raw;
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  line = left_adjusted(line.substr(0, 80));
+  line = left_adjusted(line);
   if (line.empty() || line[0] == '!') return;
   const std::string key = line.substr(0, 5);
-  if (key == "Edito") Editor_State.Editor = field(value_of(line), 80);
-  else if (key == "Tavre") Editor_State.Tavrel = field(value_of(line), 80);
-  else if (key == "Brows") Editor_State.Browser = field(value_of(line), 80);
-  else if (key == "LastD") Editor_State.LastDirectory = field(value_of(line), 80);
+  if (key == "Edito") Editor_State.Editor = field(value_of(line));
+  else if (key == "Tavre") Editor_State.Tavrel = field(value_of(line));
+  else if (key == "Brows") Editor_State.Browser = field(value_of(line));
+  else if (key == "LastD") Editor_State.LastDirectory = field(value_of(line));
   else if (key == "Tools" && line.find('=') != std::string::npos) {
     if (Editor_State.N_Tools == 10) {
       stop = true;
@@ -72,10 +73,10 @@ void take_line(const std::string& raw, bool& stop) {
     const std::string rest = value_of(line);
     const auto text = rest.find("Text=");
     if (text != std::string::npos) {
-      t.Command = field(rest.substr(0, text), 80);
+      t.Command = field(rest.substr(0, text));
       t.Menu_Text = field(rest.substr(text + 5), 20);
     } else {
-      t.Command = field(rest, 80);
+      t.Command = field(rest);
       t.Menu_Text = fixfmt::trimmed(t.Command.substr(0, 20));
     }
   }
@@ -123,7 +124,7 @@ std::string Settings_File_Name() {
 }
 
 void Read_Settings() {
-  Editor_State.Suite_Dir = fixfmt::trimmed(pull_kit::IOsVariable("TAVREL").substr(0, 80));
+  Editor_State.Suite_Dir = fixfmt::trimmed(pull_kit::IOsVariable("TAVREL"));
   const platform::OS_Info os = platform::os_info();
   Editor_State.Op_System = os.type == 6 ? "WIND" : "UNIX";
   Editor_State.Dir_Sep = os.separator;
@@ -162,7 +163,7 @@ void Write_Settings() {
     }
   }
   if (fixfmt::trimmed(Editor_State.Tavrel).empty()) Editor_State.Tavrel = "tavrelw";
-  Editor_State.LastDirectory = platform::current_folder().substr(0, 80);
+  Editor_State.LastDirectory = platform::current_folder();
   std::vector<std::string> lines = {"! External ASCII Editor for Scribon",
                                     "  Editor = " + fixfmt::trimmed(Editor_State.Editor),
                                     " ",

@@ -102,8 +102,11 @@ TEST(EditorSettings, KeysValuesAndToolsAsRead) {
     for (int i = 1; i <= 12; ++i) t += "Tools Defined = prog" + std::to_string(i) + " Text= P" + std::to_string(i) + "\n";
     return t + "  Editor = late\n";
   }();
+  // A program path beyond the old 80-column line is kept whole.
+  const std::string long_path = "/opt/" + std::string(120, 'p') + "/tavrel";
   const Case cases[] = {
       {"   Editor =    gedit  \n  Tavrel = /opt/bin/tavrel\n", "gedit", "/opt/bin/tavrel", 0, "", ""},
+      {"  Tavrel = " + long_path + "\n", "", long_path, 0, "", ""},
       {"Editor notepad\n", "Editor notepad", "", 0, "", ""},
       {"editor = lower\n! Editor = comment\n\n", "", "", 0, "", ""},
       {"Tools Defined = xterm -e top Text= Top\n", "", "", 1, "xterm -e top", "Top"},
