@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "fourier/ombrel/ombrel_map.h"
+#include "fourier/ombrel/ombrel_plot.h"
 #include "fourier/ombrel/ombrel_state.h"
 #include "platform/core/backend.h"
 #include "platform/core/menu_state.h"
@@ -143,6 +144,7 @@ void Start_Ombrel(const std::vector<std::string>& args) {
   if (!Job.code.empty()) {
     Open_Ombrel_File();
     if (!Shell.error_flag) Read_Map_Binary();
+    if (!Shell.error_flag) Plot_Map_Window();
     if (Shell.os_kind == "UNIX") Draw_Start_Screen();
   } else {
     Set_Ombrel_Last_Directory("read");
@@ -160,11 +162,18 @@ void Exit_Sequence() {
 
 bool Menu_Command(int id) {
   switch (id) {
-    case Cmd::Open: Load_Ombrel_Input(); break;
+    case Cmd::Open:
+      Load_Ombrel_Input();
+      if (!Shell.error_flag && !Shell.cancelled && Shell.file_kind >= 1) Plot_Map_Window();
+      break;
+    case Cmd::Plot: Plot_Map_Window(); break;
     case Cmd::Print_File: Print_Fourier_File(); break;
     case Cmd::Fourier_Program:
       Run_Fourier();
-      if (Shell.fourier_ran) Read_Map_Binary();
+      if (Shell.fourier_ran) {
+        Read_Map_Binary();
+        if (!Shell.error_flag) Plot_Map_Window();
+      }
       break;
     case Cmd::Output_Fourier: View_Fourier_Output(); break;
     case Cmd::Help: Show_Help(); break;
