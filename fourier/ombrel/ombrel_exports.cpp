@@ -183,14 +183,16 @@ void Convert_Map_Ascii() {
   if (grid[0] <= 0 || grid[1] <= 0 || grid[2] <= 0 || grid[0] * grid[1] * grid[2] > (1LL << 28))
     return error_box("Opening the Ascii File in MAP format (Grid Dimensions)");
   const int n1 = static_cast<int>(grid[0]), n2 = static_cast<int>(grid[1]), n3 = static_cast<int>(grid[2]);
+  // The values are taken as they come, so that a grid larger than the file holds no memory.
+  const long long total = grid[0] * grid[1] * grid[2];
+  std::vector<double> read;
+  for (double v = 0; static_cast<long long>(read.size()) < total && in >> v;) read.push_back(v);
+  if (static_cast<long long>(read.size()) < total) return error_box("Error reading the Ascii File in MAP format (data)");
   KSX_Density_Maps::Map_Type rho(n1, n2, n3);
+  std::size_t at = 0;
   for (int k = 1; k <= n3; ++k)
     for (int j = 1; j <= n2; ++j)
-      for (int i = 1; i <= n1; ++i) {
-        double v = 0;
-        if (!(in >> v)) return error_box("Error reading the Ascii File in MAP format (data)");
-        rho(i, j, k) = v;
-      }
+      for (int i = 1; i <= n1; ++i) rho(i, j, k) = read[at++];
   double rmax = 0, rmin = 0, mean = 0, sigma = 0;
   KSX_Density_Maps::Density_Map_Statistics(rho, rmax, rmin, mean, sigma);
   Job.Nx = n1, Job.Ny = n2, Job.Nz = n3;
