@@ -114,11 +114,43 @@ void Compute_Levels(double& lo, double& hi) {
 // as filled circles coloured by their depth against the layer, with their labels.
 void Draw_Atom_Overlay(const Section_Geometry& g) {
   if (!Plot.atoms_expanded) expand_atoms();
+  int w = pk::WInfoDrawable(1);
+  if (w < 1) w = 1;
+  double ax0, ay0, ax1, ay1;
+  const platform::Drawing* d = nullptr;
+  if (platform::Bitmap* b = platform::find_bitmap(Plot.bitmap)) d = &b->drawing;
+  const double area = d ? (d->area_in_pane(ax0, ay0, ax1, ay1), (ax1 - ax0) / (d->x1 - d->x0)) : 1.0;
+  auto atom = [](double x, double y, double diff, double r, const std::string& label) {
+    pk::IGrColourN(std::fabs(diff) <= Eps ? 16 : diff < 0 ? 128 : 192);
+    pk::IGrFillPattern(4, 0, 0);
+    pk::IGrCircle(x, y, r);
+    pk::IGrFillPattern(0, 0, 0);
+    pk::IGrColourN(120);
+    pk::IGrCharOut(x, y, fixfmt::trimmed(label));
+  };
+  if (Plot.plane_mode) {
+    const double r = 15.0 / (w * (area > 0 ? area : 1.0)) * (Plane.u_max - Plane.u_min);
+    for (const Overlay_Atom& a : Expanded_Atoms) {
+      std::string up = a.label.substr(0, 2);
+      for (char& c : up) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+      if (!Plot.overlay_peaks && up == "PK") continue;
+      for (int tx = -1; tx <= 1; ++tx)
+        for (int ty = -1; ty <= 1; ++ty)
+          for (int tz = -1; tz <= 1; ++tz) {
+            const auto q = Rotate_Plane_Frame(Frac_To_Cart({a.x[0] + tx, a.x[1] + ty, a.x[2] + tz}));
+            if (q[0] < Plane.u_min || q[0] > Plane.u_max + Eps || q[1] < Plane.v_min || q[1] > Plane.v_max + Eps ||
+                q[2] < Plane.w0 - 0.1 || q[2] > Plane.w0 + 0.1 + Eps)
+              continue;
+            atom(q[0], q[1], q[2] - Plane.w0, r, a.label);
+          }
+    }
+    return;
+  }
   std::array<double, 3> lo{}, hi{};
   lo[static_cast<std::size_t>(g.h)] = g.hmin, hi[static_cast<std::size_t>(g.h)] = g.hmax;
   lo[static_cast<std::size_t>(g.v)] = g.vmin, hi[static_cast<std::size_t>(g.v)] = g.vmax;
   if (View.add_layers) {
-    lo[static_cast<std::size_t>(g.d)] = View.range_from[0], hi[static_cast<std::size_t>(g.d)] = View.range_to[0];
+    lo[static_cast<std::size_t>(g.d)] = View.layer_values[0], hi[static_cast<std::size_t>(g.d)] = View.layer_values[1];
   } else {
     lo[static_cast<std::size_t>(g.d)] = g.dmin + (g.layer - 2) * g.dd;
     hi[static_cast<std::size_t>(g.d)] = g.dmin + g.layer * g.dd;
@@ -126,12 +158,6 @@ void Draw_Atom_Overlay(const Section_Geometry& g) {
   for (double& v : hi) v += Eps;
   const double depth = g.dmin + (g.layer - 1) * g.dd;
   // Radius: 15 pixels in plot units along x.
-  int w = pk::WInfoDrawable(1);
-  if (w < 1) w = 1;
-  double ax0, ay0, ax1, ay1;
-  const platform::Drawing* d = nullptr;
-  if (platform::Bitmap* b = platform::find_bitmap(Plot.bitmap)) d = &b->drawing;
-  const double area = d ? (d->area_in_pane(ax0, ay0, ax1, ay1), (ax1 - ax0) / (d->x1 - d->x0)) : 1.0;
   const double r = 15.0 / (w * (area > 0 ? area : 1.0)) * (g.hmax - g.hmin);
   for (const Overlay_Atom& a : Expanded_Atoms) {
     std::string up = a.label.substr(0, 2);
@@ -145,14 +171,8 @@ void Draw_Atom_Overlay(const Section_Geometry& g) {
           for (int k = 0; k < 3; ++k)
             if (p[static_cast<std::size_t>(k)] < lo[static_cast<std::size_t>(k)] || p[static_cast<std::size_t>(k)] > hi[static_cast<std::size_t>(k)]) inside = false;
           if (!inside) continue;
-          const double diff = p[static_cast<std::size_t>(g.d)] - depth;
-          pk::IGrColourN(std::fabs(diff) <= Eps ? 16 : diff < 0 ? 128 : 192);
-          pk::IGrFillPattern(4, 0, 0);
-          const double x = p[static_cast<std::size_t>(g.h)], y = p[static_cast<std::size_t>(g.v)];
-          pk::IGrCircle(x, y, r);
-          pk::IGrFillPattern(0, 0, 0);
-          pk::IGrColourN(120);
-          pk::IGrCharOut(x, y, fixfmt::trimmed(a.label));
+          atom(p[static_cast<std::size_t>(g.h)], p[static_cast<std::size_t>(g.v)], p[static_cast<std::size_t>(g.d)] - depth, r,
+               a.label);
         }
   }
 }
@@ -164,7 +184,11 @@ void Draw_Map_Contours() {
   pk::IGrUnits(0, 0, 1, 1);
   pk::IGrAreaClear();
   const Section_Geometry g = Current_Geometry();
-  const int nh = g.Nh + 1, nv = g.Nv + 1;
+  const bool plane = Plot.plane_mode;
+  const int nh = plane ? 50 : g.Nh + 1, nv = plane ? 50 : g.Nv + 1;
+  // The data range of the picture: the section's limits, or the plane's window (Angstrom).
+  const double x0 = plane ? Plane.u_min : g.hmin, x1 = plane ? Plane.u_max : g.hmax;
+  const double y0 = plane ? Plane.v_min : g.vmin, y1 = plane ? Plane.v_max : g.vmax;
   int W = pk::WInfoDrawable(1), H = pk::WInfoDrawable(2);
   if (W < 1) W = 1;
   if (H < 1) H = 1;
@@ -172,15 +196,16 @@ void Draw_Map_Contours() {
   // One Angstrom has the same length along both axes.
   const std::array<double, 3> len = {Map.cell[0] > 0 ? Map.cell[0] : 1, Map.cell[1] > 0 ? Map.cell[1] : 1,
                                      Map.cell[2] > 0 ? Map.cell[2] : 1};
-  const double lh = len[static_cast<std::size_t>(g.h)] * std::max(std::fabs(g.hmax - g.hmin), Eps);
-  const double lv = len[static_cast<std::size_t>(g.v)] * std::max(std::fabs(g.vmax - g.vmin), Eps);
+  const double lh = plane ? std::max(std::fabs(x1 - x0), Eps) : len[static_cast<std::size_t>(g.h)] * std::max(std::fabs(g.hmax - g.hmin), Eps);
+  const double lv = plane ? std::max(std::fabs(y1 - y0), Eps) : len[static_cast<std::size_t>(g.v)] * std::max(std::fabs(g.vmax - g.vmin), Eps);
   const double s = std::min(fw / lh, fh / lv);
   const double hw = 0.5 * lh * s / W, hh = 0.5 * lv * s / H;
   pk::IGrArea(xc - hw, 0.5 - hh, xc + hw, 0.5 + hh);
-  pk::IGrUnits(g.hmin, g.vmin, g.hmax, g.vmax);
+  pk::IGrUnits(x0, y0, x1, y1);
   pk::IPgPlotArea(0, 0, 1, 1);
 
-  Build_Section();
+  if (plane) Resample_Plane();
+  else Build_Section();
   double lo = 0, hi = 0;
   Compute_Levels(lo, hi);
   const int n = std::clamp(Levels.n_levels, 1, 20);
@@ -201,7 +226,7 @@ void Draw_Map_Contours() {
     pk::IPgNewPlot(8, n, nv, nh);
     for (int i = 1; i <= n; ++i) pk::IPgStyle(i, 4, 0, 0, colour_of(i), colour_of(i));
   }
-  pk::IPgArea(g.hmin, g.vmin, g.hmax, g.vmax);
+  pk::IPgArea(x0, y0, x1, y1);
   const std::vector<double>& z = Current_Section.values;
   if (kind == 1 || kind == 2) {
     if (kind == 1) pk::IPgContourPlot(z, nh, nv, levels);
@@ -212,7 +237,7 @@ void Draw_Map_Contours() {
     std::vector<double> t(static_cast<std::size_t>(nh) * nv);
     for (int i = 0; i < nh; ++i)
       for (int j = 0; j < nv; ++j) t[static_cast<std::size_t>(j + nv * i)] = z[static_cast<std::size_t>(i + nh * j)];
-    pk::IPgArea(g.vmin, g.hmin, g.vmax, g.hmax);
+    pk::IPgArea(y0, x0, y1, x1);
     pk::IPgUnitsZ(lo, hi);
     pk::IPgElevation(Plot.elevation);
     pk::IPgAzimuth(Plot.azimuth);
@@ -222,7 +247,12 @@ void Draw_Map_Contours() {
   pk::WGrTextFont(103, 1);
   static const char* const Titles[3][2] = {{"x/a", "y/b"}, {"y/b", "z/c"}, {"z/c", "x/a"}};
   const int dir = std::clamp(View.view_dir, 1, 3) - 1;
-  if (kind == 1 || kind == 2) {
+  if ((kind == 1 || kind == 2) && plane) {
+    // The plane's window: its frame with ticks only.
+    pk::IPgBorder();
+    pk::IPgXScale("T");
+    pk::IPgYScale("T");
+  } else if (kind == 1 || kind == 2) {
     pk::IPgBorder();
     pk::IPgXScale("TN");
     pk::IPgYScale("TN");
@@ -243,11 +273,12 @@ void Draw_Map_Contours() {
 }
 
 std::string Section_Status_Text() {
+  if (Plot.plane_mode) return View.add_layers ? std::string(" ") : Plane_Status_Text();
   const Section_Geometry g = Current_Geometry();
   const char axis = View.view_dir == 2 ? 'X' : View.view_dir == 3 ? 'Y' : 'Z';
   if (View.add_layers)
-    return std::string(" Add Layers ") + axis + " " + std::string(10, ' ') + fixfmt::F(View.range_from[0], 7, 4) + " <->" +
-           fixfmt::F(View.range_to[0], 7, 4);
+    return std::string(" Add Layers ") + axis + " " + std::string(10, ' ') + fixfmt::F(View.layer_values[0], 7, 4) + " <->" +
+           fixfmt::F(View.layer_values[1], 7, 4);
   return std::string(" Layer ") + axis + ": " + fixfmt::I(g.layer, 3) + "/" + fixfmt::I(g.Nd + 1, 3) +
          std::string(10, ' ') + " " + axis + ": " + fixfmt::F(g.dmin + (g.layer - 1) * g.dd, 7, 4);
 }
@@ -313,8 +344,13 @@ double Interpolate_Section(double p, double q) {
   };
   int i = 1, j = 1;
   double fp = 0, fq = 0;
-  cell(p, g.hmin, g.dh, s.nh, i, fp);
-  cell(q, g.vmin, g.dv, s.nv, j, fq);
+  if (Plot.plane_mode) {
+    cell(p, Plane.u_min, std::fabs(Plane.u_max - Plane.u_min) / 49, s.nh, i, fp);
+    cell(q, Plane.v_min, std::fabs(Plane.v_max - Plane.v_min) / 49, s.nv, j, fq);
+  } else {
+    cell(p, g.hmin, g.dh, s.nh, i, fp);
+    cell(q, g.vmin, g.dv, s.nv, j, fq);
+  }
   const int i2 = std::min(i + 1, s.nh), j2 = std::min(j + 1, s.nv);
   return (1 - fp) * (1 - fq) * s.at(i, j) + fp * (1 - fq) * s.at(i2, j) + (1 - fp) * fq * s.at(i, j2) + fp * fq * s.at(i2, j2);
 }

@@ -81,7 +81,7 @@ void Show_Isosurface() {
   for (int id : {Plot_Cmd::Next_View, Plot_Cmd::Layer_Up, Plot_Cmd::Layer_Down, Plot_Cmd::Add_Layers, Plot_Cmd::Show_All,
                  Plot_Cmd::Pointer, Plot_Cmd::Atoms, Plot_Cmd::Ascii, Plot_Cmd::Legends, Plot_Cmd::Plane, Plot_Cmd::Foreground})
     pk::WMenuSetState(id, 1, 0);
-  Status_Parts[0] = " ";
+  Status_Parts[0].assign(1, ' ');
   Show_Status();
   Prepare_Iso_Mesh(false);
   Iso.view_axes = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};

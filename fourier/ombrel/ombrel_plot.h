@@ -71,6 +71,18 @@ struct Iso_State {
   double umin = 0, umax = 1, wmin = 0, wmax = 1;
 };
 
+// A plane through three points, shown instead of a section: the point texts and points
+// (fractional), the normal (Cartesian), the angles that turn Cartesian coordinates into the
+// plane's frame, the window in that frame (Angstrom) and the plane's offset w0.
+struct Plane_Def {
+  std::array<std::string, 3> texts;
+  std::array<std::array<double, 3>, 3> points{};
+  std::array<double, 3> normal{};
+  double plane_phi = 0, plane_theta = 0;
+  double u_min = 0, u_max = 0, v_min = 0, v_max = 0, w0 = 0;
+};
+
+inline Plane_Def Plane;
 inline Contour_Levels Levels;
 inline Plot_State Plot;
 inline Iso_State Iso;
@@ -106,6 +118,15 @@ void Toggle_Legends();
 void Reset_Plot_Parameters();
 void Map_Limits_Dialog();
 void Contour_Levels_Dialog();
+
+// Peaks, planes and layers.
+void Add_Layers_Dialog();
+void Define_Plane_Dialog();
+// Fills the 50 x 50 section array from the unit-cell map on the plane window.
+void Resample_Plane();
+std::array<double, 3> Rotate_Plane_Frame(const std::array<double, 3>& p);
+std::array<double, 3> Unrotate_Plane_Frame(const std::array<double, 3>& p);
+std::string Plane_Status_Text();
 
 // Iso-surface.
 void Prepare_Iso_Mesh(bool with_box);

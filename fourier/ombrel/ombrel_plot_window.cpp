@@ -73,6 +73,14 @@ void choose_colour(int& colour, int entry) {
 
 // The pointer read-out of the kinds 1 and 2 on a rectangular section.
 void track_pointer(double p, double q) {
+  if (Plot.plane_mode) {
+    if (p < Plane.u_min || p > Plane.u_max || q < Plane.v_min || q > Plane.v_max) return;
+    const auto f = Cart_To_Frac(Unrotate_Plane_Frame({p, q, Plane.w0}));
+    Status_Parts[0] = "X:" + fixfmt::F(f[0], 7, 3) + "   Y:" + fixfmt::F(f[1], 7, 3) + "   Z:" + fixfmt::F(f[2], 7, 3) +
+                      "   Density:" + fixfmt::F(Interpolate_Section(p, q), 9, 3);
+    Show_Status();
+    return;
+  }
   const Section_Geometry g = Current_Geometry();
   if (p < std::min(g.hmin, g.hmax) || p > std::max(g.hmin, g.hmax) || q < std::min(g.vmin, g.vmax) ||
       q > std::max(g.vmin, g.vmax)) {
@@ -193,6 +201,8 @@ bool Plot_Command(int id) {
       if (Plot.Plot_Kind == 4) Iso_Limits_Dialog_Run();
       else Map_Limits_Dialog();
       break;
+    case Plot_Cmd::Plane: Define_Plane_Dialog(); break;
+    case Plot_Cmd::Add_Layers: Add_Layers_Dialog(); break;
     case Plot_Cmd::Layer_Up: Step_Layer(1); break;
     case Plot_Cmd::Layer_Down: Step_Layer(-1); break;
     case Plot_Cmd::Print: Print_Map_Plot(); break;
@@ -254,6 +264,11 @@ void Next_View_Direction() {
 void Step_Layer(int step) {
   View.add_layers = false;
   View.n_ranges = 1;
+  if (Plot.plane_mode) {
+    Plane.w0 += step > 0 ? 0.1 : -0.1;
+    Redraw_Plot();
+    return;
+  }
   const Section_Geometry g = Current_Geometry();
   int& layer = View.view_dir == 2 ? View.layer_x : View.view_dir == 3 ? View.layer_y : View.layer_z;
   layer = step > 0 ? std::min(layer + 1, g.Nd + 1) : std::max(layer - 1, 1);
@@ -264,6 +279,15 @@ void Show_All_Layers() {
   View.add_layers = false;
   View.n_ranges = 1;
   Levels.legends = false;
+  if (Plot.plane_mode) {
+    const double saved = Plane.w0;
+    for (int k = -10; k <= 10; ++k) {
+      Plane.w0 = saved + k * 0.1;
+      Redraw_Plot();
+    }
+    Plane.w0 = saved;
+    return;
+  }
   const Section_Geometry g = Current_Geometry();
   int& layer = View.view_dir == 2 ? View.layer_x : View.view_dir == 3 ? View.layer_y : View.layer_z;
   for (int k = 1; k <= g.Nd + 1; ++k) {

@@ -14,6 +14,7 @@ struct Map_View {
   int n_ranges = 1;
   std::array<double, 2> range_from{}, range_to{};
   bool sum_all = true, sum_positive = false, sum_negative = false;
+  std::array<double, 2> layer_values{};  // the two values last entered in the layer dialog
 };
 
 inline Map_View View;

@@ -27,6 +27,11 @@ using namespace ombrel;
 
 namespace {
 
+std::string fixfmt_trim(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
 constexpr double Pi = 3.14159265358979323846;
 
 struct Gaussian {
@@ -387,6 +392,143 @@ TEST_F(Plot_Test, LayerAndViewCommandsWithTheirStatusLine) {
   Close_Plot_Window();
   EXPECT_EQ(platform::Windows.at(0).title, "Graphic Fourier Program");
   EXPECT_EQ(platform::Windows.at(0).menu, Main_Menu);
+}
+
+TEST_F(Plot_Test, LayerDialogWrapsItsIntervalIntoTheCellAndSumsTheLayers) {
+  struct Case {
+    const char* from;
+    const char* to;
+    int ranges;
+    std::array<double, 2> r1, r2;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"0.8", "1.3", 2, {0.8, 1}, {0, 0.3}, nullptr},   {"-0.2", "0.3", 2, {0, 0.3}, {0.8, 1}, nullptr},
+      {"-0.4", "-0.1", 1, {0.6, 0.9}, {}, nullptr},    {"1.2", "1.5", 1, {0.2, 0.5}, {}, nullptr},
+      {"0.2", "0.6", 1, {0.2, 0.6}, {}, nullptr},      {"-0.5", "1.6", 0, {}, {}, "Interval exceedes 2 units"},
+      {"-0.5", "1.2", 0, {}, {}, "Upper conditions exceedes the unit"},
+  };
+  for (const Case& c : cases) {
+    platform::Script script;
+    script.dialog(108, {{1115, c.from}, {1173, c.to}}, 1);
+    if (c.message) script.box();
+    begin(script);
+    load_map(Two_Peaks, 10, 8, 20);
+    Open_Plot_Window();
+    Plot_Command(Plot_Cmd::Add_Layers);
+    EXPECT_TRUE(View.add_layers);
+    if (c.message) {
+      ASSERT_EQ(platform::Scripted.of("box").size(), 1u);
+      EXPECT_EQ(platform::Scripted.of("box")[0].box.text, c.message);
+      continue;
+    }
+    ASSERT_EQ(View.n_ranges, c.ranges) << c.from << " " << c.to;
+    EXPECT_NEAR(View.range_from[0], c.r1[0], 1e-9);
+    EXPECT_NEAR(View.range_to[0], c.r1[1], 1e-9);
+    if (c.ranges == 2) {
+      EXPECT_NEAR(View.range_from[1], c.r2[0], 1e-9);
+      EXPECT_NEAR(View.range_to[1], c.r2[1], 1e-9);
+    }
+  }
+  // Depth 0.0 to 0.1 with dz = 0.05 sums layers 1 and 2 (0 / 0.05 rounds to 0, taken as 1),
+  // and the level limits are those of the sum.
+  begin(platform::Script{}.dialog(108, {{1115, "0.0"}, {1173, "0.1"}}, 1));
+  load_map(Two_Peaks, 10, 8, 20);
+  Open_Plot_Window();
+  Plot_Command(Plot_Cmd::Add_Layers);
+  ASSERT_EQ(Current_Section.nh, 11);
+  double hi = -1e300;
+  for (int j = 1; j <= 9; ++j)
+    for (int i = 1; i <= 11; ++i) {
+      // The last point of each axis repeats the first (the map is periodic).
+      const double x = ((i - 1) % 10) / 10.0, y = ((j - 1) % 8) / 8.0;
+      const double sum = Two_Peaks(x, y, 0.0) + Two_Peaks(x, y, 0.05);
+      EXPECT_NEAR(Current_Section.at(i, j), sum, 1e-12) << i << " " << j;
+      hi = std::max(hi, sum);
+    }
+  const double lo = *std::min_element(Current_Section.values.begin(), Current_Section.values.end());
+  EXPECT_NEAR(Levels.levels[19], lo + (hi - lo) * 20 / 21, 1e-12);
+  EXPECT_EQ(Status_Parts[0], " Add Layers Z            0.0000 <-> 0.1000");
+  // A layer step ends the sum.
+  Plot_Command(Plot_Cmd::Layer_Up);
+  EXPECT_FALSE(View.add_layers);
+}
+
+TEST_F(Plot_Test, PlaneThroughThreePointsCutsTheMapInItsOwnFrame) {
+  // Points that need no plane, points on one line, then the plane y = z through the maximum.
+  begin(platform::Script{}
+            .dialog(101, {{1095, "0 0 0"}, {1096, "1 0 0"}, {1097, "0 1 0"}}, 1)
+            .box()
+            .dialog(101, {{1095, "0 0 0"}, {1096, "0.5 0.5 0.5"}, {1097, "1 1 1"}}, 1)
+            .box()
+            .dialog(101, {{1095, "0 0 0"}, {1096, "1 0 0"}, {1097, "0 1 1"}, {1059, "6"}}, 1));
+  const Field ball{{10, 10, 10}, {{{0.5, 0.5, 0.5}, 1.0, 1.5}}};
+  load_map(ball, 20, 20, 20);
+  Open_Plot_Window();
+  Plot_Command(Plot_Cmd::Plane);
+  Plot_Command(Plot_Cmd::Plane);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].box.text, "For these points you don't need define a plane");
+  EXPECT_EQ(boxes[1].box.text, "The points aren't defining a plane");
+  EXPECT_FALSE(Plot.plane_mode);
+  Plot_Command(Plot_Cmd::Plane);
+  ASSERT_TRUE(Plot.plane_mode);
+  // The normal turns into the w axis and the frame turns back exactly.
+  const auto n = Rotate_Plane_Frame(Plane.normal);
+  EXPECT_NEAR(n[0], 0, 1e-9);
+  EXPECT_NEAR(n[1], 0, 1e-9);
+  const auto back = Unrotate_Plane_Frame(Rotate_Plane_Frame({1.5, -2.0, 0.7}));
+  EXPECT_NEAR(back[0], 1.5, 1e-12);
+  EXPECT_NEAR(back[2], 0.7, 1e-12);
+  EXPECT_NEAR(Plane.u_max - Plane.u_min, 12, 1e-9);
+  EXPECT_EQ(fixfmt_trim(Plane.texts[2]), "0.0000         1.0000         1.0000");
+  EXPECT_EQ(Plane.texts[2].size(), 40u);
+  // Every point of the 50 x 50 grid lies on y = z, and its value is the map interpolated there.
+  ASSERT_EQ(Current_Section.nh, 50);
+  double top = 0;
+  for (int j = 1; j <= 50; ++j)
+    for (int k = 1; k <= 50; ++k) {
+      const double u = Plane.u_min + (j - 1) * 12.0 / 49, v = Plane.v_min + (k - 1) * 12.0 / 49;
+      const auto c = Unrotate_Plane_Frame({u, v, Plane.w0});
+      EXPECT_NEAR(c[1], c[2], 1e-9);
+      std::array<double, 3> f{};
+      int lo[3];
+      double w[3];
+      for (int a = 0; a < 3; ++a) {
+        const double t = (c[static_cast<std::size_t>(a)] / 10 + 10 - std::floor(c[static_cast<std::size_t>(a)] / 10 + 10)) * 20;
+        lo[a] = static_cast<int>(std::floor(t)) % 20;
+        w[a] = t - std::floor(t);
+        f[static_cast<std::size_t>(a)] = t;
+      }
+      double expected = 0;
+      for (int q = 0; q < 8; ++q)
+        expected += ((q & 1) ? w[0] : 1 - w[0]) * ((q & 2) ? w[1] : 1 - w[1]) * ((q & 4) ? w[2] : 1 - w[2]) *
+                    Map.cell_at((lo[0] + (q & 1)) % 20 + 1, (lo[1] + ((q >> 1) & 1)) % 20 + 1, (lo[2] + ((q >> 2) & 1)) % 20 + 1);
+      EXPECT_NEAR(Current_Section.at(j, k), expected, 2e-4);
+      top = std::max(top, Current_Section.at(j, k));
+    }
+  EXPECT_GT(top, 0.95);  // the plane passes through the maximum
+  // The status line's equation holds for the three points.
+  EXPECT_EQ(Status_Parts[0].rfind("Plane ", 0), 0u);
+  std::istringstream eq(Status_Parts[0].substr(6));
+  std::string tok;
+  std::vector<double> coef;
+  double sign = 1;
+  while (eq >> tok) {
+    if (tok == "+") sign = 1;
+    else if (tok == "X" || tok == "Y" || tok == "Z" || tok == "=" || tok == "0") continue;
+    else coef.push_back(sign * std::stod(tok)), sign = 1;
+  }
+  ASSERT_EQ(coef.size(), 4u);
+  for (const auto& p : {std::array<double, 3>{0, 0, 0}, {10, 0, 0}, {0, 10, 10}})
+    EXPECT_NEAR(coef[0] * p[0] + coef[1] * p[1] + coef[2] * p[2] + coef[3], 0, 1e-2);
+  // A layer step moves the plane by 0.1 Angstrom; a new view direction leaves the plane.
+  const double w0 = Plane.w0;
+  Plot_Command(Plot_Cmd::Layer_Up);
+  EXPECT_NEAR(Plane.w0, w0 + 0.1, 1e-12);
+  Plot_Command(Plot_Cmd::Next_View);
+  EXPECT_FALSE(Plot.plane_mode);
 }
 
 }  // namespace
