@@ -95,7 +95,11 @@ void Load_Ombrel_Input() {
   Job.code = k == std::string::npos ? std::string() : name.substr(k);
   Shell.error_flag = false;
   Name_Ombrel_File();
-  if (!Shell.error_flag && Shell.file_kind == 1) {
+  if (!Shell.error_flag && Shell.file_kind == 0) {
+    if (file_units::is_connected(Input_Unit)) file_units::close(Input_Unit);
+    if (file_units::open(Input_Unit, Job.input_file, file_units::Mode::Read) != file_units::IO_OK)
+      error_box("Error opening the input file");
+  } else if (!Shell.error_flag && Shell.file_kind == 1) {
     if (file_units::is_connected(Map_Unit)) file_units::close(Map_Unit);
     if (file_units::open(Map_Unit, Job.bin_file, file_units::Mode::Read, file_units::Access::Stream) != file_units::IO_OK)
       error_box("Error opening the binary file");
@@ -105,6 +109,8 @@ void Load_Ombrel_Input() {
   Draw_Start_Screen();
   if (Shell.error_flag || Shell.cancelled) return;
   if (Shell.file_kind == 0) {
+    Load_Fourier_Input();
+    file_units::close(Input_Unit);
     Set_Menu_Item(Cmd::Fourier_Program, true);
     Set_Menu_Item(Cmd::Plot, false);
   } else if (Shell.file_kind == 1) {

@@ -167,6 +167,7 @@ bool Menu_Command(int id) {
       if (!Shell.error_flag && !Shell.cancelled && Shell.file_kind >= 1) Plot_Map_Window();
       break;
     case Cmd::Plot: Plot_Map_Window(); break;
+    case Cmd::Save: Write_Fourier_Input(); break;
     case Cmd::Print_File: Print_Fourier_File(); break;
     case Cmd::Fourier_Program:
       Run_Fourier();
