@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "fourier/ombrel/ombrel_input_dialog.h"
 #include "fourier/ombrel/ombrel_map.h"
 #include "fourier/ombrel/ombrel_plot.h"
 #include "fourier/ombrel/ombrel_state.h"
@@ -153,6 +154,7 @@ void Start_Ombrel(const std::vector<std::string>& args) {
 }
 
 void Exit_Sequence() {
+  if (Shell.modified && ask("Do you want to save the last modifications?")) Write_Fourier_Input();
   if (Shell.settings_changed && ask("Do you want to save the present settings?")) {
     if (!Write_Ombrel_Settings("OMBREL"))
       pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, Settings_Error_Text, "Error Message");
@@ -168,6 +170,16 @@ bool Menu_Command(int id) {
       break;
     case Cmd::Plot: Plot_Map_Window(); break;
     case Cmd::Save: Write_Fourier_Input(); break;
+    case Cmd::New: New_Fourier_Input(); break;
+    case Cmd::Title: Edit_Input_Page(-1); break;
+    case Cmd::Data_Files: Edit_Input_Page(102); break;
+    case Cmd::Cell: Edit_Input_Page(103); break;
+    case Cmd::Space_Group: Edit_Input_Page(104); break;
+    case Cmd::Atoms: Edit_Input_Page(118); break;
+    case Cmd::List_Info: Edit_Input_Page(105); break;
+    case Cmd::Procedure: Edit_Input_Page(106); break;
+    case Cmd::Reflections: Edit_Input_Page(115); break;
+    case Cmd::Scan_Peaks: Edit_Input_Page(109); break;
     case Cmd::Print_File: Print_Fourier_File(); break;
     case Cmd::Fourier_Program:
       Run_Fourier();

@@ -13,6 +13,7 @@
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
+#include "symmetry/ksx_symmetry_tables.h"
 #include "text/file_units.h"
 
 namespace fs = std::filesystem;
@@ -151,6 +152,122 @@ TEST_F(Input_File_Test, ReaderIsLenientAndStopsAtMalformedArguments) {
     EXPECT_EQ(Job.n_peaks, 0);
     EXPECT_TRUE(platform::Scripted.of("box").empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> box_texts() {
+  std::vector<std::string> t;
+  for (const auto& r : platform::Scripted.of("box")) t.push_back(r.box.text);
+  return t;
+}
+
+TEST_F(Input_File_Test, NewJobIsTypedIntoTheInputDialogCheckedAndWritten) {
+  platform::Script s;
+  s.menu(Cmd::New)
+      .push(116, 1)  // OK with an empty code stays on the dialog
+      .box()
+      .change(102, 1028, "mnjob")
+      .switch_tab(116, 1002, 103)
+      .change(103, 1008, "5.5")
+      .change(103, 1009, "6.5")
+      .change(103, 1010, "7.5")
+      .change(103, 1011, "90")
+      .change(103, 1012, "101.5")
+      .change(103, 1013, "90")
+      .switch_tab(116, 1002, 104)
+      .change(104, 1020, "14")
+      .switch_tab(116, 1002, 118)
+      .change(118, 1005, "1")
+      .change(118, 1268, "2")
+      .change_cell(118, 1007, 1, 1, "Mn1")
+      .change_cell(118, 1007, 2, 1, "0.25")
+      .change_cell(118, 1007, 3, 1, "0.5")
+      .change_cell(118, 1007, 4, 1, "0.125")
+      .change_cell(118, 1007, 5, 1, "1")
+      .change_cell(118, 1007, 6, 1, "0.4")
+      .change_cell(118, 1007, 1, 2, "O1")
+      .change_cell(118, 1007, 2, 2, "0.1")
+      .switch_tab(116, 1002, 106)
+      .change(106, 1024, "1")
+      .change(106, 1025, "32")
+      .change(106, 1026, "40")
+      .change(106, 1027, "48")
+      .switch_tab(116, 1002, 115)
+      .push(116, 1)  // the cells of atom 2 that hold no number
+      .box()
+      .switch_tab(116, 1002, 118)
+      .change_cell(118, 1007, 3, 2, "0.2")
+      .change_cell(118, 1007, 4, 2, "0.3")
+      .change_cell(118, 1007, 5, 2, "0.5")
+      .change_cell(118, 1007, 6, 2, "0.6")
+      .push(116, 1)  // no reflection file yet
+      .box()
+      .switch_tab(116, 1002, 115)
+      .change(115, 1050, "pbso4.fou")
+      .switch_tab(116, 1002, 109)
+      .change(109, 1031, "1")
+      .change(109, 1030, "7")
+      .push(116, 1)
+      .file((dir / "mnjob.inp").string())
+      .menu(Cmd::Quit);
+  begin(s);
+  Start_Ombrel({});
+  Run_Ombrel_Loop();
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"Some fields are undefined on Data File Dialog", "Some fields on Atoms informations are undefined",
+                                                   "You need select a reflection file"}));
+  EXPECT_FALSE(Shell.cancelled);
+  // Number 14 stores the symbol of the first setting with that number.
+  KSX_Symmetry_Tables::set_spgr_info();
+  std::string first14;
+  for (const auto& t : *KSX_Symmetry_Tables::Spgr_Info)
+    if (t.spg_number == 14) {
+      first14 = t.hm_symbol;
+      break;
+    }
+  EXPECT_EQ(Job.spg_symbol, first14);
+  EXPECT_EQ(Job.Nz, 48);
+  ASSERT_EQ(Job.atom_list.N_Atoms, 2);
+  EXPECT_TRUE(Menu_Item_Enabled(Cmd::Fourier_Program));
+  // fourier reads what the dialog stored.
+  ASSERT_TRUE(fs::exists(dir / "mnjob.inp"));
+  fourier::Init_Fourier_Defaults();
+  fourier::Fourier_Run.input_file = "mnjob.inp";
+  fourier::Fourier_Run.listing_file = "mnjob.out";
+  fourier::Open_Fourier_Input();
+  fourier::Read_Fourier_Input();
+  const fourier::Fourier_Run_Type& R = fourier::Fourier_Run;
+  ASSERT_EQ(R.Err, 0);
+  EXPECT_NEAR(R.cell.cell_ang[1], 101.5, 1e-9);
+  EXPECT_EQ(R.spg.Number, 14);
+  ASSERT_EQ(R.atoms.N_Atoms, 2);
+  EXPECT_EQ(R.atoms.Atom[0].Label.substr(0, 3), "Mn1");
+  EXPECT_NEAR(R.atoms.Atom[0].X[2], 0.125, 1e-9);
+  EXPECT_EQ(R.grid, (std::array<int, 3>{32, 40, 48}));
+  EXPECT_EQ(R.npeaks, 7);
+  EXPECT_EQ(R.refl_columns, (std::array<int, 9>{1, 2, 3, 4, 5, 6, 7, 0, 0}));
+  fourier::Close_Fourier_Files();
+}
+
+TEST_F(Input_File_Test, EditCommandMarksTheJobModifiedAndQuitAsksToSaveIt) {
+  begin(platform::Script{}
+            .menu(Cmd::Open)
+            .file((dir / "pbso4.inp").string())
+            .menu(Cmd::Cell)
+            .change(103, 1009, "5.5")
+            .push(116, 1)
+            .menu(Cmd::Quit)
+            .box(platform::Answer_No));
+  Start_Ombrel({});
+  Run_Ombrel_Loop();
+  EXPECT_DOUBLE_EQ(Job.cell[1], 5.5);
+  EXPECT_EQ(Job.spg_symbol, "P N M A");  // shown by its table entry and read back from it
+  EXPECT_TRUE(Shell.modified);
+  EXPECT_TRUE(Menu_Item_Enabled(Cmd::Save));
+  EXPECT_FALSE(Menu_Item_Enabled(Cmd::Plot));
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Do you want to save the last modifications?"});
 }
 
 }  // namespace
