@@ -33,6 +33,7 @@ struct Contour_Levels {
   std::array<double, 20> levels{};
   std::array<std::string, 20> labels{};
   bool legends = false;
+  bool user_set_defined = false;  // a user colour set was saved in this run
 };
 
 // State of the plot window beside the view of the section.
@@ -118,6 +119,8 @@ void Toggle_Legends();
 void Reset_Plot_Parameters();
 void Map_Limits_Dialog();
 void Contour_Levels_Dialog();
+void Level_Colours_Dialog();
+void Level_Types_Dialog();
 
 // Peaks, planes and layers.
 void Add_Layers_Dialog();

@@ -381,6 +381,86 @@ void Map_Limits_Dialog() {
   Redraw_Plot();
 }
 
+void Level_Colours_Dialog() {
+  if (!pk::WDialogLoad(112)) return;
+  pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
+  const int start_set = Colours.colour_set;
+  pk::WDialogPutRadioButton(start_set == 2 ? 1221 : start_set == 3 ? 1242 : 1198);
+  // The working user colours start as the saved set; its swatches show them once one is saved.
+  const std::array<Rgb, 20> working = Colours.user_colours;
+  if (Levels.user_set_defined)
+    for (int i = 1; i <= 20; ++i) {
+      const Rgb& c = working[static_cast<std::size_t>(i - 1)];
+      pk::IGrPaletteRGB(217, c.red, c.green, c.blue);
+      pk::IGrSelect(pk::Target_Dialog_Field, 1221 + i);
+      pk::IGrColourN(217);
+      pk::IGrFillPattern(4, 0, 0);
+      pk::IGrRectangle(0, 0, 1, 1);
+    }
+  for (;;) {
+    int type = 0;
+    pk::Win_Message m;
+    pk::WMessage(type, m);
+    if (type == platform::Event_Close_Request) break;
+    if (type != platform::Event_Push_Button) continue;
+    if (m.value == 2) break;
+    if (m.value == 1) {
+      pk::WDialogSelect(112);
+      int which = 1;
+      pk::WDialogGetRadioButton(1198, which);
+      Colours.colour_set = std::clamp(which, 1, 3);
+      for (std::size_t i = 0; i < 20; ++i) {
+        const Rgb c = Colours.colour_set == 3 ? working[i] : Level_Colour_Set(Colours.colour_set)[i];
+        pk::IGrPaletteRGB(static_cast<int>(197 + i), c.red, c.green, c.blue);
+        Colours.palette[197 + i] = Rgb_Integer(c);
+      }
+      break;
+    }
+  }
+  pk::IGrFillPattern(0, 0, 0);
+  pk::IGrSelect(pk::Target_Window, 0);
+  pk::WDialogUnload(112);
+  if (Colours.colour_set == 3 && Colours.colour_set != start_set) {
+    Colours.user_colours = working;
+    Levels.user_set_defined = true;
+    Shell.settings_changed = true;
+  }
+  pk::WDialogSelect(Levels_Dialog);
+}
+
+void Level_Types_Dialog() {
+  std::array<std::pair<int, int>, 20> work{};  // width, line type; 0 not set
+  if (!pk::WDialogLoad(117)) return;
+  pk::WDialogRangeInteger(1246, 1, 20);
+  pk::WDialogRangeInteger(1245, 1, 5);
+  pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
+  for (;;) {
+    int type = 0;
+    pk::Win_Message m;
+    pk::WMessage(type, m);
+    if (type == platform::Event_Close_Request) break;
+    if (type != platform::Event_Push_Button) continue;
+    if (m.value == 2) break;
+    if (m.value == 1 || m.value == 1254) {
+      pk::WDialogSelect(117);
+      int level = 1, width = 1, line = 1;
+      pk::WDialogGetInteger(1246, level);
+      pk::WDialogGetInteger(1245, width);
+      pk::WDialogGetRadioButton(1247, line);
+      level = std::clamp(level, 1, 20);
+      work[static_cast<std::size_t>(level - 1)] = {std::clamp(width, 1, 5), std::clamp(line, 1, 4)};
+      if (m.value == 1254) break;
+    }
+  }
+  pk::WDialogUnload(117);
+  for (std::size_t i = 0; i < 20; ++i) {
+    Level_Style& st = Colours.level_style[i];
+    if (work[i].first > 0 && work[i].first != st.line_width) st.line_width = work[i].first, Shell.settings_changed = true;
+    if (work[i].second > 0 && work[i].second != st.line_type) st.line_type = work[i].second, Shell.settings_changed = true;
+  }
+  pk::WDialogSelect(Levels_Dialog);
+}
+
 void Contour_Levels_Dialog() {
   if (!pk::WDialogLoad(Levels_Dialog)) return;
   pk::WDialogRangeInteger(1088, 1, 20);
@@ -416,6 +496,8 @@ void Contour_Levels_Dialog() {
         break;
       }
       if (m.value == 2) break;
+      if (m.value == 1243) Level_Colours_Dialog();
+      if (m.value == 1244) Level_Types_Dialog();
     } else if (type == platform::Event_Close_Request) {
       break;
     }
@@ -438,7 +520,11 @@ void Contour_Levels_Dialog() {
     }
     Levels.user_limits = true;
   } else {
-    Levels = saved;
+    Levels.n_levels = saved.n_levels;
+    Levels.use_sigma = saved.use_sigma;
+    Levels.user_limits = saved.user_limits;
+    Levels.density_min = saved.density_min, Levels.density_max = saved.density_max;
+    Levels.sigma_min = saved.sigma_min, Levels.sigma_max = saved.sigma_max;
   }
   pk::WMessageEnable(pk::Field_Changed, 0);
   pk::WDialogUnload(Levels_Dialog);

@@ -16,6 +16,7 @@
 #include "fourier/ombrel/ombrel_state.h"
 #include "platform/core/backend.h"
 #include "platform/core/bitmaps.h"
+#include "platform/core/contour.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
@@ -529,6 +530,70 @@ TEST_F(Plot_Test, PlaneThroughThreePointsCutsTheMapInItsOwnFrame) {
   EXPECT_NEAR(Plane.w0, w0 + 0.1, 1e-12);
   Plot_Command(Plot_Cmd::Next_View);
   EXPECT_FALSE(Plot.plane_mode);
+}
+
+TEST_F(Plot_Test, LevelDialogsStoreLimitsColourSetsAndLineStyles) {
+  begin(platform::Script{}
+            // Sigma values -2..4 with 6 levels.
+            .menu(Plot_Cmd::Levels)
+            .change(114, 1180, "1")
+            .change(114, 1088, "6")
+            .change(114, 1089, "-2")
+            .change(114, 1090, "4")
+            .push(114, 1)
+            // Reopened: the fields show -2 and 4 again, and OK keeps the limits.
+            .menu(Plot_Cmd::Levels)
+            .push(114, 1)
+            // Set #2 chosen, then Cancel: the colours stay, the count comes back.
+            .menu(Plot_Cmd::Levels)
+            .change(114, 1088, "9")
+            .push(114, 1243)
+            .change(112, 1221, "1")
+            .push(112, 1)
+            .push(114, 2)
+            // Level 3 in dashes of width 2 (OK), level 5 in dots (Finish).
+            .menu(Plot_Cmd::Levels)
+            .push(114, 1244)
+            .change(117, 1246, "3")
+            .change(117, 1245, "2")
+            .change(117, 1249, "1")
+            .push(117, 1)
+            .change(117, 1246, "5")
+            .change(117, 1248, "1")
+            .push(117, 1254)
+            .push(114, 1));
+  load_map(Two_Peaks, 20, 16, 12);
+  Map.rho_sigma = 0.5;
+  View.layer_z = 7;
+  Open_Plot_Window();
+  Plot_Command(Plot_Cmd::Levels);
+  EXPECT_TRUE(Levels.user_limits && Levels.use_sigma);
+  EXPECT_EQ(Levels.n_levels, 6);
+  EXPECT_DOUBLE_EQ(Levels.sigma_min, -1.0);
+  EXPECT_DOUBLE_EQ(Levels.sigma_max, 2.0);
+  EXPECT_NEAR(Levels.levels[0], -1.0 + 3.0 / 7, 1e-12);
+  Plot_Command(Plot_Cmd::Levels);
+  EXPECT_DOUBLE_EQ(Levels.sigma_min, -1.0);
+  EXPECT_DOUBLE_EQ(Levels.sigma_max, 2.0);
+  Plot_Command(Plot_Cmd::Levels);
+  EXPECT_EQ(Levels.n_levels, 6);
+  EXPECT_EQ(Colours.colour_set, 2);
+  EXPECT_EQ(Colours.palette[197], Rgb_Integer(Level_Colour_Set(2)[0]));
+  Plot_Command(Plot_Cmd::Levels);
+  EXPECT_EQ(Colours.level_style[2].line_type, 3);
+  EXPECT_EQ(Colours.level_style[2].line_width, 2);
+  EXPECT_EQ(Colours.level_style[4].line_type, 2);
+  EXPECT_EQ(Colours.level_style[3].line_type, 0);
+  EXPECT_TRUE(Shell.settings_changed);
+  // The contour lines of level 3 are drawn dashed.
+  int dashed = 0;
+  for (const auto& p : window_primitives())
+    if (p.kind == platform::Primitive_Kind::Line && p.colour == Colours.palette[199]) {
+      EXPECT_EQ(p.line_style, platform::Line_Dashed);
+      ++dashed;
+    }
+  EXPECT_GT(dashed, 0);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
 }  // namespace
