@@ -80,8 +80,120 @@ Section_Geometry Current_Geometry() {
   g.dh = limit_step(g.hmin, g.hmax, g.Nh);
   g.dv = limit_step(g.vmin, g.vmax, g.Nv);
   g.dd = limit_step(g.dmin, g.dmax, g.Nd);
+  g.oblique = !Plot.plane_mode && Map.oblique[static_cast<std::size_t>(std::clamp(View.view_dir, 1, 3) - 1)];
+  if (g.oblique) {
+    const double depth = g.dmin + (g.layer - 1) * g.dd;
+    const std::array<std::array<double, 2>, 4> hv = {{{g.hmin, g.vmin}, {g.hmin, g.vmax}, {g.hmax, g.vmax}, {g.hmax, g.vmin}}};
+    for (std::size_t c = 0; c < 4; ++c) {
+      std::array<double, 3> f{};
+      f[H] = hv[c][0], f[V] = hv[c][1], f[D] = depth;
+      const auto x = Frac_To_Cart(f);
+      g.corners[c] = {x[H], x[V]};
+    }
+    g.orientation = std::fabs(g.corners[0][1] - g.corners[3][1]) <= Eps   ? 2
+                    : std::fabs(g.corners[0][0] - g.corners[1][0]) <= Eps ? 1
+                                                                          : 0;
+    g.umin = g.umax = g.corners[0][0];
+    g.wmin = g.wmax = g.corners[0][1];
+    for (const auto& c : g.corners) {
+      g.umin = std::min(g.umin, c[0]), g.umax = std::max(g.umax, c[0]);
+      g.wmin = std::min(g.wmin, c[1]), g.wmax = std::max(g.wmax, c[1]);
+    }
+    const int nh = g.Nh + 1, nv = g.Nv + 1;
+    g.du = (g.umax - g.umin) / std::max(2 * nh - 2, 1);
+    g.dw = (g.wmax - g.wmin) / std::max(2 * nv - 2, 1);
+  }
   return g;
 }
+
+void Resample_Oblique_Section(const Section_Geometry& g, int m) {
+  const Fourier_Map& map = Map;
+  const std::array<int, 3> n = {map.n1, map.n2, map.n3};
+  const auto H = static_cast<std::size_t>(g.h), V = static_cast<std::size_t>(g.v), D = static_cast<std::size_t>(g.d);
+  const int N = n[D];
+  int L = m % (N + 1);
+  if (L == 0) L = 1;
+  std::array<double, 3> corner{};
+  corner[H] = g.hmin, corner[V] = g.vmin, corner[D] = g.dmin + (m - 1) * g.dd;
+  const double fixed = Frac_To_Cart(corner)[D];
+  const int nu = 2 * (g.Nh + 1) - 1, nw = 2 * (g.Nv + 1) - 1;
+  Section& s = Current_Section;
+  auto cell_of = [](double t, int count, int& c, int& next, double& w) {
+    t = t + 10;
+    t -= std::floor(t);
+    c = count;
+    for (int k = 1; k <= count; ++k) {
+      const double lo = double(k - 1) / count, hi = double(k) / count;
+      if (std::fabs(t - lo) <= Eps || (lo < t && t <= hi)) {
+        c = k;
+        break;
+      }
+    }
+    next = c + 1 > count ? 1 : c + 1;
+    w = (t - double(c - 1) / count) * count;
+  };
+  Fourier_Map& mm = Map;
+  for (int i = 1; i <= nu; ++i)
+    for (int j = 1; j <= nw; ++j) {
+      std::array<double, 3> p{};
+      p[H] = g.umin + (i - 1) * g.du, p[V] = g.wmin + (j - 1) * g.dw, p[D] = fixed;
+      const auto f = Cart_To_Frac(p);
+      int a, a2, b, b2;
+      double wa, wb;
+      cell_of(f[H], n[H], a, a2, wa);
+      cell_of(f[V], n[V], b, b2, wb);
+      auto at = [&](int ih, int iv) {
+        std::array<int, 3> idx{};
+        idx[H] = ih, idx[V] = iv, idx[D] = L;
+        return mm.cell_at(idx[0], idx[1], idx[2]);
+      };
+      const double value = (1 - wa) * (1 - wb) * at(a, b) + wa * (1 - wb) * at(a2, b) + (1 - wa) * wb * at(a, b2) + wa * wb * at(a2, b2);
+      if (View.sum_all || (View.sum_positive && value >= 0) || (View.sum_negative && value < 0))
+        s.values[static_cast<std::size_t>((i - 1) + s.nh * (j - 1))] += value;
+    }
+}
+
+namespace {
+
+// Paints over the parts of the plot box outside the parallelogram of an oblique section.
+void Mask_Oblique_Corners(const Section_Geometry& g) {
+  const auto& c = g.corners;
+  pk::IGrColourN(0);
+  pk::IGrFillPattern(4, 0, 0);
+  if (g.orientation == 1) {
+    // Slanted bottom (c1-c4) and top (c2-c3) edges.
+    pk::IGrTriangle(c[0][0], c[0][1], c[3][0], c[3][1], c[0][1] < c[3][1] ? c[3][0] : c[0][0], std::min(c[0][1], c[3][1]));
+    pk::IGrTriangle(c[1][0], c[1][1], c[2][0], c[2][1], c[1][1] > c[2][1] ? c[2][0] : c[1][0], std::max(c[1][1], c[2][1]));
+  } else {
+    // Slanted left (c1-c2) and right (c4-c3) edges.
+    pk::IGrTriangle(c[0][0], c[0][1], c[1][0], c[1][1], std::min(c[0][0], c[1][0]), c[0][0] < c[1][0] ? c[1][1] : c[0][1]);
+    pk::IGrTriangle(c[3][0], c[3][1], c[2][0], c[2][1], std::max(c[3][0], c[2][0]), c[3][0] > c[2][0] ? c[2][1] : c[3][1]);
+  }
+  pk::IGrFillPattern(0, 0, 0);
+  pk::IGrColourN(120);
+}
+
+// The parallelogram's outline with 11 ticks along c1-c4 and c1-c2 and the end values.
+void Draw_Oblique_Frame(const Section_Geometry& g, double units_per_pixel_x, double units_per_pixel_y) {
+  const auto& c = g.corners;
+  pk::IGrMoveTo(c[0][0], c[0][1]);
+  for (int k : {1, 2, 3, 0}) pk::IGrLineTo(c[static_cast<std::size_t>(k)][0], c[static_cast<std::size_t>(k)][1]);
+  for (int t = 0; t <= 10; ++t) {
+    const double f = t / 10.0;
+    const double x1 = c[0][0] + f * (c[3][0] - c[0][0]), y1 = c[0][1] + f * (c[3][1] - c[0][1]);
+    pk::IGrMoveTo(x1, y1);
+    pk::IGrLineTo(x1, y1 - 4 * units_per_pixel_y);
+    const double x2 = c[0][0] + f * (c[1][0] - c[0][0]), y2 = c[0][1] + f * (c[1][1] - c[0][1]);
+    pk::IGrMoveTo(x2, y2);
+    pk::IGrLineTo(x2 - 4 * units_per_pixel_x, y2);
+  }
+  pk::IGrCharOut(c[0][0], c[0][1] - 15 * units_per_pixel_y, fixfmt::F(g.hmin, 4, 1));
+  pk::IGrCharOut(c[3][0], c[3][1] - 15 * units_per_pixel_y, fixfmt::F(g.hmax, 4, 1));
+  pk::IGrCharOut(c[0][0] - 15 * units_per_pixel_x, c[0][1], fixfmt::F(g.vmin, 4, 1));
+  pk::IGrCharOut(c[1][0] - 15 * units_per_pixel_x, c[1][1], fixfmt::F(g.vmax, 4, 1));
+}
+
+}  // namespace
 
 void Compute_Levels(double& lo, double& hi) {
   const std::vector<double>& s = Current_Section.values;
@@ -184,11 +296,13 @@ void Draw_Map_Contours() {
   pk::IGrUnits(0, 0, 1, 1);
   pk::IGrAreaClear();
   const Section_Geometry g = Current_Geometry();
-  const bool plane = Plot.plane_mode;
-  const int nh = plane ? 50 : g.Nh + 1, nv = plane ? 50 : g.Nv + 1;
-  // The data range of the picture: the section's limits, or the plane's window (Angstrom).
-  const double x0 = plane ? Plane.u_min : g.hmin, x1 = plane ? Plane.u_max : g.hmax;
-  const double y0 = plane ? Plane.v_min : g.vmin, y1 = plane ? Plane.v_max : g.vmax;
+  const bool plane = Plot.plane_mode, oblique = g.oblique;
+  const int nh = plane ? 50 : oblique ? 2 * (g.Nh + 1) - 1 : g.Nh + 1;
+  const int nv = plane ? 50 : oblique ? 2 * (g.Nv + 1) - 1 : g.Nv + 1;
+  // The data range of the picture: the section's limits, the plane's window or the oblique
+  // section's Cartesian box (Angstrom).
+  const double x0 = plane ? Plane.u_min : oblique ? g.umin : g.hmin, x1 = plane ? Plane.u_max : oblique ? g.umax : g.hmax;
+  const double y0 = plane ? Plane.v_min : oblique ? g.wmin : g.vmin, y1 = plane ? Plane.v_max : oblique ? g.wmax : g.vmax;
   int W = pk::WInfoDrawable(1), H = pk::WInfoDrawable(2);
   if (W < 1) W = 1;
   if (H < 1) H = 1;
@@ -196,16 +310,24 @@ void Draw_Map_Contours() {
   // One Angstrom has the same length along both axes.
   const std::array<double, 3> len = {Map.cell[0] > 0 ? Map.cell[0] : 1, Map.cell[1] > 0 ? Map.cell[1] : 1,
                                      Map.cell[2] > 0 ? Map.cell[2] : 1};
-  const double lh = plane ? std::max(std::fabs(x1 - x0), Eps) : len[static_cast<std::size_t>(g.h)] * std::max(std::fabs(g.hmax - g.hmin), Eps);
-  const double lv = plane ? std::max(std::fabs(y1 - y0), Eps) : len[static_cast<std::size_t>(g.v)] * std::max(std::fabs(g.vmax - g.vmin), Eps);
+  const double lh = plane || oblique ? std::max(std::fabs(x1 - x0), Eps) : len[static_cast<std::size_t>(g.h)] * std::max(std::fabs(g.hmax - g.hmin), Eps);
+  const double lv = plane || oblique ? std::max(std::fabs(y1 - y0), Eps) : len[static_cast<std::size_t>(g.v)] * std::max(std::fabs(g.vmax - g.vmin), Eps);
   const double s = std::min(fw / lh, fh / lv);
   const double hw = 0.5 * lh * s / W, hh = 0.5 * lv * s / H;
   pk::IGrArea(xc - hw, 0.5 - hh, xc + hw, 0.5 + hh);
   pk::IGrUnits(x0, y0, x1, y1);
   pk::IPgPlotArea(0, 0, 1, 1);
 
-  if (plane) Resample_Plane();
-  else Build_Section();
+  if (plane) {
+    Resample_Plane();
+  } else if (oblique) {
+    Current_Section.nh = nh, Current_Section.nv = nv;
+    Current_Section.values.assign(static_cast<std::size_t>(nh) * nv, 0.0);
+    for (const auto& [first, last] : Section_Layer_Ranges())
+      for (int k = first; k <= last; ++k) Resample_Oblique_Section(g, k);
+  } else {
+    Build_Section();
+  }
   double lo = 0, hi = 0;
   Compute_Levels(lo, hi);
   const int n = std::clamp(Levels.n_levels, 1, 20);
@@ -232,6 +354,7 @@ void Draw_Map_Contours() {
     if (kind == 1) pk::IPgContourPlot(z, nh, nv, levels);
     else pk::IPgContourPlotF(z, nh, nv, levels);
     if (Plot.overlay) Draw_Atom_Overlay(g);
+    if (oblique) Mask_Oblique_Corners(g);
   } else {
     // The surface over the section seen from the view angles, h and v swapped.
     std::vector<double> t(static_cast<std::size_t>(nh) * nv);
@@ -252,6 +375,10 @@ void Draw_Map_Contours() {
     pk::IPgBorder();
     pk::IPgXScale("T");
     pk::IPgYScale("T");
+  } else if ((kind == 1 || kind == 2) && oblique) {
+    Draw_Oblique_Frame(g, (x1 - x0) / (2 * hw * W), (y1 - y0) / (2 * hh * H));
+    pk::IPgXLabel(Titles[dir][0]);
+    pk::IPgYLabel(Titles[dir][1]);
   } else if (kind == 1 || kind == 2) {
     pk::IPgBorder();
     pk::IPgXScale("TN");
@@ -347,6 +474,9 @@ double Interpolate_Section(double p, double q) {
   if (Plot.plane_mode) {
     cell(p, Plane.u_min, std::fabs(Plane.u_max - Plane.u_min) / 49, s.nh, i, fp);
     cell(q, Plane.v_min, std::fabs(Plane.v_max - Plane.v_min) / 49, s.nv, j, fq);
+  } else if (g.oblique) {
+    cell(p, g.umin, g.du, s.nh, i, fp);
+    cell(q, g.wmin, g.dw, s.nv, j, fq);
   } else {
     cell(p, g.hmin, g.dh, s.nh, i, fp);
     cell(q, g.vmin, g.dv, s.nv, j, fq);

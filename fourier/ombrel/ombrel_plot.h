@@ -58,6 +58,13 @@ struct Section_Geometry {
   double dh = 1, dv = 1, dd = 1;
   int Nh = 1, Nv = 1, Nd = 1;  // interval counts
   int layer = 1;
+  // Oblique (Cartesian) form: the corners c1 (hmin, vmin), c2 (hmin, vmax), c3 (hmax, vmax),
+  // c4 (hmax, vmin) at the layer's depth in Cartesian plot coordinates, their orientation code,
+  // the plot box and the steps of its (2 nh - 1) x (2 nv - 1) grid.
+  bool oblique = false;
+  std::array<std::array<double, 2>, 4> corners{};
+  int orientation = 0;
+  double umin = 0, umax = 1, wmin = 0, wmax = 1, du = 1, dw = 1;
 };
 
 // The iso-surface: its level in sigma units, the mesh (x, y, z, figure code per vertex), its
@@ -157,5 +164,8 @@ std::array<double, 3> Rotate_About_Z(const std::array<double, 3>& p, double degr
 int Depth_Colour(double z, double zlo, double zhi);
 // Bilinear value of the current section array at plot coordinates (p, q).
 double Interpolate_Section(double p, double q);
+// Adds into the section array the unit-cell map sampled on the Cartesian grid of the oblique
+// plot box at the depth of layer m (with the view's sum filter).
+void Resample_Oblique_Section(const Section_Geometry& g, int m);
 
 }  // namespace ombrel

@@ -30,5 +30,8 @@ inline Section Current_Section;
 
 // Fills Current_Section for the view (rectangular sections of the limits map).
 void Build_Section();
+// The layers of the depth axis that a section sums: the current one, or the ranges of the
+// layer dialog.
+std::vector<std::pair<int, int>> Section_Layer_Ranges();
 
 }  // namespace ombrel

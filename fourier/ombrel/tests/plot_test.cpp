@@ -596,4 +596,60 @@ TEST_F(Plot_Test, LevelDialogsStoreLimitsColourSetsAndLineStyles) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+TEST_F(Plot_Test, ObliqueSectionOfAHexagonalCellIsSampledOnItsCartesianGrid) {
+  begin();
+  // A periodic field in a hexagonal cell: cosine waves along a and b.
+  Map = Fourier_Map{};
+  KSX_Crystal_Metrics::set_crystal_cell({8, 8, 6}, {90, 90, 120}, Map.cell_record);
+  Map.cell = {8, 8, 6, 90, 90, 120};
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 1", Map.group_record);
+  const int n = 12;
+  Allocate_Map_Arrays(n, n, 6);
+  auto field = [](double x, double y, double z) { return std::cos(2 * Pi * x) + 0.5 * std::cos(2 * Pi * (x + y)) + 0.2 * z; };
+  for (int k = 1; k <= 6; ++k)
+    for (int j = 1; j <= n; ++j)
+      for (int i = 1; i <= n; ++i) Map.cell_at(i, j, k) = field(double(i - 1) / n, double(j - 1) / n, double(k - 1) / 6);
+  Map.x_max = Map.y_max = Map.z_max = 1;
+  Map.dx = Map.dy = 1.0 / n, Map.dz = 1.0 / 6;
+  Resample_Map_To_Limits();
+  EXPECT_EQ(Map.oblique, (std::array<bool, 3>{true, false, false}));
+  View.layer_z = 3;
+  Open_Plot_Window();
+  ASSERT_EQ(Current_Section.nh, 2 * n + 1);
+  ASSERT_EQ(Current_Section.nv, 2 * n + 1);
+  const Section_Geometry g = Current_Geometry();
+  ASSERT_TRUE(g.oblique);
+  const auto& m = Map.cell_record.Orth_Cr_cel;
+  const double z_cart = Map.cell_record.Cr_Orth_cel[2][2] * (2.0 / 6);
+  for (int i = 1; i <= 2 * n + 1; ++i)
+    for (int j = 1; j <= 2 * n + 1; ++j) {
+      const double X = g.umin + (i - 1) * g.du, Y = g.wmin + (j - 1) * g.dw;
+      double f[2];
+      for (int a = 0; a < 2; ++a) f[a] = m[a][0] * X + m[a][1] * Y + m[a][2] * z_cart;
+      // Periodic bilinear value in grid plane 3 of the cell map.
+      int lo[2];
+      double w[2];
+      for (int a = 0; a < 2; ++a) {
+        double t = (f[a] - std::floor(f[a])) * n;
+        if (t > n - 1e-9) t = 0;
+        lo[a] = static_cast<int>(std::floor(t + 1e-9));
+        w[a] = std::max(0.0, t - lo[a]);
+      }
+      auto at = [&](int p, int q) { return Map.cell_at(p % n + 1, q % n + 1, 3); };
+      const double expected = (1 - w[0]) * (1 - w[1]) * at(lo[0], lo[1]) + w[0] * (1 - w[1]) * at(lo[0] + 1, lo[1]) +
+                              (1 - w[0]) * w[1] * at(lo[0], lo[1] + 1) + w[0] * w[1] * at(lo[0] + 1, lo[1] + 1);
+      EXPECT_NEAR(Current_Section.at(i, j), expected, 2e-3) << i << " " << j;
+    }
+  // The parts of the box outside the parallelogram are painted over in the background colour.
+  int masks = 0;
+  for (const auto& p : window_primitives())
+    if (p.kind == platform::Primitive_Kind::Polygon && p.filled && p.points.size() == 3 && p.colour == Colours.palette[0]) ++masks;
+  EXPECT_EQ(masks, 2);
+  // gamma within 1e-4 of 90 degrees stays rectangular.
+  Map.cell[5] = 90.00005;
+  Resample_Map_To_Limits();
+  Draw_Map_Contours();
+  EXPECT_EQ(Current_Section.nh, n + 1);
+}
+
 }  // namespace
