@@ -3,6 +3,7 @@
 // start screen into the folder given; checks that only the commands of a fresh start are usable.
 // Then runs fourier on the PbSO4 example, reads its map and saves the section through the Pb
 // atoms (y = 1/4) as contour lines and as filled contours, and the iso-surface of the map.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include "fourier/ombrel/ombrel_shell.h"
 #include "fourier/ombrel/ombrel_state.h"
 #include "platform/core/backend.h"
+#include "symmetry/ksx_crystal_metrics.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
 #include "platform/core/resources.h"
 #include "platform/qt/qt_backend.h"
 
@@ -95,5 +98,26 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!shot("ombrel_pbso4_isosurface.png")) return 1;
+
+  // A section of a hexagonal cell, drawn in its Cartesian parallelogram.
+  Set_Plot_Kind(1);
+  Map = Fourier_Map{};
+  KSX_Crystal_Metrics::set_crystal_cell({8, 8, 6}, {90, 90, 120}, Map.cell_record);
+  Map.cell = {8, 8, 6, 90, 90, 120};
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 1", Map.group_record);
+  Allocate_Map_Arrays(24, 24, 6);
+  for (int k = 1; k <= 6; ++k)
+    for (int j = 1; j <= 24; ++j)
+      for (int i = 1; i <= 24; ++i) {
+        const double x = (i - 1) / 24.0, y = (j - 1) / 24.0;
+        Map.cell_at(i, j, k) = std::cos(2 * M_PI * x) + std::cos(2 * M_PI * y) + std::cos(2 * M_PI * (x + y));
+      }
+  Map.x_max = Map.y_max = Map.z_max = 1;
+  Map.dx = Map.dy = 1.0 / 24, Map.dz = 1.0 / 6;
+  Resample_Map_To_Limits();
+  View = Map_View{};
+  Plot.overlay = false;
+  Draw_Map_Contours();
+  if (!shot("ombrel_hexagonal_section.png")) return 1;
   return 0;
 }
