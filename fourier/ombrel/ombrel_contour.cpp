@@ -63,6 +63,7 @@ void Reset_Plot_Parameters_Start() {
   Iso.iso_level = 1.5;
   Iso.iso_box_set = false;
   Iso.mesh.clear();
+  Companion.present = false;
   Reset_Drawing_Area();
 }
 

@@ -9,6 +9,10 @@
 #include "fourier/ombrel/ombrel_shell.h"
 #include "fourier/ombrel/ombrel_state.h"
 #include "maps/ksx_density_maps.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+#include "text/ksx_string_utilities.h"
 #include "platform/core/backend.h"
 #include "platform/pull_kit/pull_kit.h"
 
@@ -53,7 +57,73 @@ void build_mesh(const std::optional<std::array<double, 6>>& box) {
   for (int c = 1; c <= n; ++c) Iso.mesh.push_back({points(1, c), points(2, c), points(3, c), points(4, c)});
 }
 
+void extents_of(const std::vector<std::array<double, 3>>& pts, double margin) {
+  if (pts.empty()) return;
+  double xlo = pts[0][0], xhi = xlo, ylo = pts[0][1], yhi = ylo;
+  for (const auto& v : pts) {
+    xlo = std::min(xlo, v[0]), xhi = std::max(xhi, v[0]);
+    ylo = std::min(ylo, v[1]), yhi = std::max(yhi, v[1]);
+  }
+  Iso.umin = xlo - margin * std::fabs(xhi - xlo), Iso.umax = xhi + margin * std::fabs(xhi - xlo);
+  Iso.wmin = ylo - margin * std::fabs(yhi - ylo), Iso.wmax = yhi + margin * std::fabs(yhi - ylo);
+}
+
+constexpr int Companion_Unit = 27;
+
 }  // namespace
+
+void Read_Companion_Structure() {
+  const std::string name = fixfmt::trimmed(Job.code) + ".enl";
+  std::vector<std::string> lines;
+  if (file_units::open(Companion_Unit, name, file_units::Mode::Read) != file_units::IO_OK) return;
+  std::string line;
+  while (file_units::read_line(Companion_Unit, line) == file_units::IO_OK) lines.push_back(line.substr(0, std::min<std::size_t>(150, line.size())));
+  file_units::close(Companion_Unit);
+  if (lines.size() < 2) return;
+  Companion_Structure c;
+  c.count = static_cast<int>(lines.size()) - 1;
+  const auto& atoms = Map.atom_list;
+  const auto& group = Map.group_record;
+  // Entries beyond the lines that name an atom and an operator of the map are left out; more
+  // than 10 partners are cut to 10.
+  for (const std::string& raw : lines) {
+    const auto first = raw.find_first_not_of(' ');
+    if (first == std::string::npos || raw[first] == '!') continue;
+    if (static_cast<int>(c.entries.size()) >= c.count) break;
+    std::vector<double> v;
+    std::vector<int> iv;
+    int n = 0;
+    KSX_String_Utilities::GETNUM(raw.substr(first), v, iv, n);
+    if (n < 3 || iv[0] < 1 || iv[0] > atoms.N_Atoms || iv[1] < 1 || iv[1] > std::max(group.Multiplicity, 1)) continue;
+    Companion_Structure::Entry e;
+    e.atom = iv[0];
+    e.n_partners = std::clamp(iv[2], 0, std::min(10, n - 3));
+    for (int k = 0; k < e.n_partners; ++k) e.partners[static_cast<std::size_t>(k)] = iv[static_cast<std::size_t>(3 + k)];
+    c.entries.push_back(e);
+    const auto& x = atoms.Atom[static_cast<std::size_t>(iv[0] - 1)].X;
+    c.frac_pos.push_back(KSX_Crystallographic_Symmetry::applyso(group.Ops[static_cast<std::size_t>(iv[1] - 1)], x));
+  }
+  c.count = static_cast<int>(c.entries.size());
+  if (c.count == 0) return;
+  c.cart_pos.resize(c.frac_pos.size());
+  c.present = true;
+  Companion = std::move(c);
+  Centre_Companion_Structure();
+}
+
+void Centre_Companion_Structure() {
+  Companion_Structure& c = Companion;
+  if (c.frac_pos.empty()) return;
+  std::array<double, 3> sum{};
+  for (std::size_t e = 0; e < c.frac_pos.size(); ++e) {
+    c.cart_pos[e] = Frac_To_Cart(c.frac_pos[e]);
+    for (std::size_t k = 0; k < 3; ++k) sum[k] += c.cart_pos[e][k];
+  }
+  for (std::size_t k = 0; k < 3; ++k) Iso.iso_centre[k] = sum[k] / static_cast<double>(c.frac_pos.size());
+  for (auto& p : c.cart_pos)
+    for (std::size_t k = 0; k < 3; ++k) p[k] -= Iso.iso_centre[k];
+  extents_of(c.cart_pos, 0.2);
+}
 
 void Prepare_Iso_Mesh(bool with_box) {
   build_mesh(with_box ? std::optional<std::array<double, 6>>(Iso.iso_box) : std::nullopt);
@@ -61,8 +131,8 @@ void Prepare_Iso_Mesh(bool with_box) {
     const auto c = Frac_To_Cart({v[0], v[1], v[2]});
     v[0] = c[0], v[1] = c[1], v[2] = c[2];
   }
-  // The centre of an empty mesh stays where it was.
-  if (!Iso.mesh.empty()) {
+  // The centre of an empty mesh stays where it was; a companion structure keeps its own.
+  if (!Iso.mesh.empty() && !Companion.present) {
     std::array<double, 3> sum{};
     for (const auto& v : Iso.mesh)
       for (std::size_t k = 0; k < 3; ++k) sum[k] += v[k];
@@ -70,7 +140,7 @@ void Prepare_Iso_Mesh(bool with_box) {
   }
   for (auto& v : Iso.mesh)
     for (std::size_t k = 0; k < 3; ++k) v[k] -= Iso.iso_centre[k];
-  if (!Iso.iso_box_set) set_extents_from_mesh(0.2);
+  if (!Iso.iso_box_set && !Companion.present) set_extents_from_mesh(0.2);
 }
 
 void Show_Isosurface() {
@@ -83,6 +153,7 @@ void Show_Isosurface() {
     pk::WMenuSetState(id, 1, 0);
   Status_Parts[0].assign(1, ' ');
   Show_Status();
+  Read_Companion_Structure();
   Prepare_Iso_Mesh(false);
   Iso.view_axes = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   pk::WMessageEnable(platform::Event_Mouse_Move, 1);
@@ -93,6 +164,11 @@ void Show_Isosurface() {
 // The stored view rotation applied to a mesh just built from the map.
 void Rotate_Isosurface_Scene() {
   const auto& a = Iso.view_axes;
+  if (Companion.present)
+    for (auto& v : Companion.cart_pos) {
+      const double x = v[0], y = v[1], z = v[2];
+      for (std::size_t k = 0; k < 3; ++k) v[k] = x * a[0][k] + y * a[1][k] + z * a[2][k];
+    }
   for (auto& v : Iso.mesh) {
     const double x = v[0], y = v[1], z = v[2];
     for (std::size_t k = 0; k < 3; ++k) v[k] = x * a[0][k] + y * a[1][k] + z * a[2][k];
@@ -112,6 +188,7 @@ void Iso_Level_Dialog_Run() {
   pk::WDialogUnload(Iso_Level_Dialog);
   if (std::fabs(level - Iso.iso_level) < 1e-4) return;
   Iso.iso_level = level;
+  if (Companion.present) Centre_Companion_Structure();
   Prepare_Iso_Mesh(false);
   Rotate_Isosurface_Scene();
   Draw_Isosurface_Scene();
@@ -138,8 +215,26 @@ void Iso_Limits_Dialog_Run() {
     Iso.iso_box[2 * k + 1] = p[k] + h / len;
   }
   Iso.iso_box_set = true;
+  const auto centre = Frac_To_Cart(p);
+  if (Companion.present) {
+    const std::array<double, 3> old = Iso.iso_centre;
+    Centre_Companion_Structure();
+    for (auto& q : Companion.cart_pos)
+      for (std::size_t k = 0; k < 3; ++k) q[k] += old[k] - centre[k];
+    Iso.iso_centre = centre;
+    // The box becomes the bounding box of the structure's fractional coordinates.
+    Iso.iso_box = {1e30, -1e30, 1e30, -1e30, 1e30, -1e30};
+    for (const auto& f : Companion.frac_pos)
+      for (std::size_t k = 0; k < 3; ++k) {
+        Iso.iso_box[2 * k] = std::min(Iso.iso_box[2 * k], f[k]);
+        Iso.iso_box[2 * k + 1] = std::max(Iso.iso_box[2 * k + 1], f[k]);
+      }
+  } else {
+    Iso.iso_centre = centre;
+  }
   Prepare_Iso_Mesh(true);
-  set_extents_from_mesh(0.0);
+  if (Companion.present) extents_of(Companion.cart_pos, 0.0);
+  else set_extents_from_mesh(0.0);
   Draw_Isosurface_Scene();
 }
 
@@ -150,6 +245,22 @@ void Draw_Isosurface_Scene() {
   pk::IGrAreaClear();
   const double du = Iso.umax - Iso.umin, dw = Iso.wmax - Iso.wmin;
   pk::IGrUnits(Iso.umin, Iso.wmin, du != 0 ? Iso.umax : Iso.umin + 1, dw != 0 ? Iso.wmax : Iso.wmin + 1);
+  // The companion structure's bonds, the lowest atoms first.
+  if (Companion.present) {
+    const auto& pos = Companion.cart_pos;
+    std::vector<std::size_t> order(pos.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return pos[a][2] < pos[b][2]; });
+    for (std::size_t e : order) {
+      const auto& entry = Companion.entries[e];
+      for (int k = 0; k < entry.n_partners; ++k) {
+        const int q = entry.partners[static_cast<std::size_t>(k)];
+        if (q < 1 || q > static_cast<int>(pos.size()) || pos[static_cast<std::size_t>(q - 1)][2] < pos[e][2]) continue;
+        pk::IGrMoveTo(pos[e][0], pos[e][1]);
+        pk::IGrLineTo(pos[static_cast<std::size_t>(q - 1)][0], pos[static_cast<std::size_t>(q - 1)][1]);
+      }
+    }
+  }
   double zlo = 0, zhi = 0;
   if (!Iso.mesh.empty()) {
     zlo = zhi = Iso.mesh[0][2];

@@ -91,6 +91,21 @@ struct Plane_Def {
 };
 
 inline Plane_Def Plane;
+// Atoms and their bonds drawn with the iso-surface, read from the job's ".enl" file: per entry
+// the atom number in the map's atom list, its partners (entry numbers) and its positions.
+struct Companion_Structure {
+  struct Entry {
+    int atom = 0;
+    int n_partners = 0;
+    std::array<int, 10> partners{};
+  };
+  bool present = false;
+  int count = 0;
+  std::vector<Entry> entries;
+  std::vector<std::array<double, 3>> frac_pos, cart_pos;
+};
+
+inline Companion_Structure Companion;
 inline Contour_Levels Levels;
 inline Plot_State Plot;
 inline Iso_State Iso;
@@ -142,6 +157,9 @@ std::string Plane_Status_Text();
 void Prepare_Iso_Mesh(bool with_box);
 void Show_Isosurface();
 void Iso_Level_Dialog_Run();
+void Read_Companion_Structure();
+void Centre_Companion_Structure();
+void Rotate_Isosurface_Scene();
 void Iso_Limits_Dialog_Run();
 
 // Exports: the file names after the extension rule, and the four commands.

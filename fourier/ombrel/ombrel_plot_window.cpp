@@ -115,15 +115,21 @@ void drag(double x, double y) {
       v[0] = r[0], v[1] = r[1], v[2] = r[2];
     }
     for (auto& axis : Iso.view_axes) axis = rot(axis, a);
+    if (Companion.present)
+      for (auto& p : Companion.cart_pos) p = rot(p, a);
   };
   if (Plot.button == 1) {
     if (dx != 0) turn(Rotate_About_Y, ax);
     if (dy != 0) turn(Rotate_About_X, -ay);
   } else {
     if (dx != 0) turn(Rotate_About_Z, -ax);
-    if (dy != 0)
+    if (dy != 0) {
       for (auto& v : Iso.mesh)
         for (int k = 0; k < 3; ++k) v[static_cast<std::size_t>(k)] *= dy > 0 ? 1.05 : 0.95;
+      if (Companion.present)
+        for (auto& p : Companion.cart_pos)
+          for (double& c : p) c *= dy > 0 ? 1.05 : 0.95;
+    }
   }
   Draw_Isosurface_Scene();
 }
@@ -330,6 +336,7 @@ void Reset_Plot_Parameters() {
   View.sum_all = true, View.sum_positive = View.sum_negative = false;
   if (Plot.Plot_Kind == 4) {
     Iso.iso_box_set = false;
+    if (Companion.present) Centre_Companion_Structure();
     Prepare_Iso_Mesh(false);
     Draw_Isosurface_Scene();
     return;

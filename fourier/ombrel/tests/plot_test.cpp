@@ -652,4 +652,72 @@ TEST_F(Plot_Test, ObliqueSectionOfAHexagonalCellIsSampledOnItsCartesianGrid) {
   EXPECT_EQ(Current_Section.nh, n + 1);
 }
 
+TEST_F(Plot_Test, CompanionStructureIsCentredAndDrawnWithTheSurfaceAndTurnsWithIt) {
+  begin(platform::Script{}
+            .dialog(120, {{1256, "0.5"}}, 1)
+            .dialog(120, {{1256, "0.5"}}, 1)
+            .event(platform::Event{platform::Event_Mouse_Down, 1, 0, 0.0, 0.0})
+            .event(platform::Event{platform::Event_Mouse_Move, 0, 0, 0.3, 0.0})
+            .event(platform::Event{platform::Event_Mouse_Up, 1, 0, 0.3, 0.0})
+            .menu(Plot_Cmd::Exit));
+  const Field ball{{10, 10, 10}, {{{0.5, 0.5, 0.5}, 1.0, 1.5}}};
+  load_map(ball, 20, 20, 20);
+  Map.rho_mean = 0, Map.rho_sigma = 1;
+  KSX_Atoms::Init_Atom_List(2, Map.atom_list);
+  Map.atom_list.N_Atoms = 2;
+  Map.atom_list.Atom[0].X = {0.5, 0.5, 0.5};
+  Map.atom_list.Atom[1].X = {0.6, 0.5, 0.7};
+  Job.code = "ball";
+  Iso.iso_level = 0.5;
+  // One line only: nothing is read.
+  std::ofstream("ball.enl") << "1 1 0\n";
+  Open_Plot_Window();
+  Show_Isosurface();
+  EXPECT_FALSE(Companion.present);
+  Set_Plot_Kind(1);
+  // A comment and three entries: atom 1 bonded to entries 2 and 3, atom 2 to entry 1.
+  std::ofstream("ball.enl") << "! the companion of the ball\n1 1 2 2 3\n 2 1 1 1\n1 1 0\n";
+  Show_Isosurface();
+  ASSERT_TRUE(Companion.present);
+  ASSERT_EQ(Companion.count, 3);
+  // Centred on the mean of the Cartesian positions: (5, 5, 5), (6, 5, 7), (5, 5, 5).
+  EXPECT_NEAR(Iso.iso_centre[0], 16.0 / 3, 1e-9);
+  EXPECT_NEAR(Iso.iso_centre[2], 17.0 / 3, 1e-9);
+  EXPECT_NEAR(Companion.cart_pos[1][0], 6 - 16.0 / 3, 1e-9);
+  // Extents: the x range of the atoms widened by 20 % on each side.
+  EXPECT_NEAR(Iso.umin, -1.0 / 3 - 0.2, 1e-9);
+  EXPECT_NEAR(Iso.umax, 2.0 / 3 + 0.2, 1e-9);
+  // The mesh keeps the structure's centre: its vertices still lie on the sphere about (5, 5, 5).
+  const double r = 1.5 * std::sqrt(2 * std::log(2.0));
+  ASSERT_GT(Iso.mesh.size(), 100u);
+  for (const auto& v : Iso.mesh)
+    EXPECT_NEAR(std::hypot(v[0] + Iso.iso_centre[0] - 5, v[1] + Iso.iso_centre[1] - 5, v[2] + Iso.iso_centre[2] - 5), r, 0.5);
+  // Bonds go from each atom to its partners that are not lower: 1-2 and 1-3 (same height), not 2-1.
+  int bonds = 0;
+  for (const auto& p : window_primitives())
+    if (p.kind == platform::Primitive_Kind::Line && p.colour == Colours.palette[120]) ++bonds;
+  EXPECT_GE(bonds, 2);
+  // The same level again rebuilds nothing; a new level rebuilds the mesh.
+  const std::size_t vertices = Iso.mesh.size();
+  Iso.mesh.pop_back();
+  Plot_Command(Plot_Cmd::Levels);
+  EXPECT_EQ(Iso.mesh.size(), vertices - 1);
+  Iso.iso_level = 0.4;
+  Plot_Command(Plot_Cmd::Levels);
+  EXPECT_EQ(Iso.iso_level, 0.5);
+  EXPECT_EQ(Iso.mesh.size(), vertices);
+  // A drag with the left button turns the atoms and the mesh together about y.
+  const auto atom = Companion.cart_pos[1];
+  const auto vertex = Iso.mesh[0];
+  const double apart = std::hypot(atom[0] - vertex[0], atom[1] - vertex[1], atom[2] - vertex[2]);
+  Plot_Map_Window();
+  const auto atom2 = Companion.cart_pos[1];
+  const auto vertex2 = Iso.mesh[0];
+  EXPECT_GT(std::fabs(atom2[0] - atom[0]), 0.01);
+  EXPECT_NEAR(atom2[1], atom[1], 1e-12);
+  EXPECT_NEAR(std::hypot(atom2[0], atom2[2]), std::hypot(atom[0], atom[2]), 1e-9);
+  EXPECT_NEAR(std::hypot(atom2[0] - vertex2[0], atom2[1] - vertex2[1], atom2[2] - vertex2[2]), apart, 1e-9);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 }  // namespace
