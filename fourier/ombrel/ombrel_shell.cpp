@@ -166,9 +166,15 @@ bool Menu_Command(int id) {
   switch (id) {
     case Cmd::Open:
       Load_Ombrel_Input();
-      if (!Shell.error_flag && !Shell.cancelled && Shell.file_kind >= 1) Plot_Map_Window();
+      if (!Shell.error_flag && !Shell.cancelled && Shell.file_kind >= 1) {
+        Plot_Map_Window();
+        if (Shell.os_kind == "UNIX") Draw_Start_Screen();
+      }
       break;
-    case Cmd::Plot: Plot_Map_Window(); break;
+    case Cmd::Plot:
+      Plot_Map_Window();
+      if (Shell.os_kind == "UNIX") Draw_Start_Screen();
+      break;
     case Cmd::Save: Write_Fourier_Input(); break;
     case Cmd::New: New_Fourier_Input(); break;
     case Cmd::Title: Edit_Input_Page(-1); break;
@@ -185,7 +191,10 @@ bool Menu_Command(int id) {
       Run_Fourier();
       if (Shell.fourier_ran) {
         Read_Map_Binary();
-        if (!Shell.error_flag) Plot_Map_Window();
+        if (!Shell.error_flag) {
+          Plot_Map_Window();
+          if (Shell.os_kind == "UNIX") Draw_Start_Screen();
+        }
       }
       break;
     case Cmd::Output_Fourier: View_Fourier_Output(); break;

@@ -720,4 +720,64 @@ TEST_F(Plot_Test, CompanionStructureIsCentredAndDrawnWithTheSurfaceAndTurnsWithI
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+TEST_F(Plot_Test, WindowEventsColoursDragsPointerPrintAndMetafile) {
+  begin(platform::Script{}
+            .colour(platform::rgb(0, 0, 128))  // background
+            .menu(Plot_Cmd::Pointer)
+            .event(platform::Event{platform::Event_Mouse_Move, 0, 0, 0.3, 0.375})
+            .menu(Plot_Cmd::Pointer)
+            .menu(Plot_Cmd::Contour_3D)
+            .event(platform::Event{platform::Event_Mouse_Down, 1, 0, 0.5, 0.5})
+            .event(platform::Event{platform::Event_Mouse_Move, 0, 0, 0.5, 0.2})  // straight down
+            .event(platform::Event{platform::Event_Mouse_Move, 0, 0, 0.5, 0.9})  // straight up
+            .event(platform::Event{platform::Event_Mouse_Up, 1, 0, 0.5, 0.9})
+            .menu(Plot_Cmd::Contour_2D)
+            .menu(Plot_Cmd::Print)
+            .menu(Plot_Cmd::Metafile)
+            .file((home / "view").string())
+            .event(platform::Event{platform::Event_Close_Request, 0, 0}));
+  load_map(Two_Peaks, 40, 32, 12);
+  View.layer_z = 7;
+  Open_Plot_Window();
+  Plot_Command(Plot_Cmd::Background);
+  EXPECT_EQ(Plot.background_colour, platform::rgb(0, 0, 128));
+  EXPECT_TRUE(Shell.settings_changed);
+  Plot_Map_Window();
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  // The pointer read-out at the higher maximum: its coordinates and the density there.
+  bool read_out = false;
+  for (const auto& r : platform::Scripted.of("status"))
+    if (r.detail.find("X:  0.300   Y:  0.375   Z:  0.500   Density:    1.000") != std::string::npos) read_out = true;
+  EXPECT_TRUE(read_out);
+  // Kind 3: vertical drags still turn the azimuth by one degree per move (-90 - 2 = -92, as
+  // the remainder keeps its sign), the elevation moves by 0.75 within 0..45.
+  EXPECT_DOUBLE_EQ(Plot.azimuth, -92);
+  EXPECT_DOUBLE_EQ(Plot.elevation, 22.5);
+  EXPECT_FALSE(platform::Scripted.of("print").empty());
+  ASSERT_TRUE(fs::exists(home / "view.wmf"));
+  std::ifstream wmf(home / "view.wmf", std::ios::binary);
+  unsigned char key[4] = {};
+  wmf.read(reinterpret_cast<char*>(key), 4);
+  EXPECT_EQ(key[0], 0xD7);
+  EXPECT_EQ(key[3], 0x9A);
+  // The close request of the main window only left the plot; a new opening is black on white.
+  EXPECT_EQ(platform::Windows.at(0).title, "Graphic Fourier Program");
+  Open_Plot_Window();
+  EXPECT_EQ(Plot.background_colour, 0);
+  EXPECT_EQ(Colours.palette[0], 0);
+  // Iso-surface box: 3 Angstrom around (0.5, 0.5, 0.5) of a 10 Angstrom edge is 0.35..0.65.
+  begin(platform::Script{}.dialog(121, {{1261, "0.5"}, {1262, "0.5"}, {1263, "0.5"}, {1260, "3"}}, 1));
+  const Field ball{{10, 10, 10}, {{{0.5, 0.5, 0.5}, 1.0, 1.5}}};
+  load_map(ball, 20, 20, 20);
+  Map.rho_mean = 0, Map.rho_sigma = 1;
+  Iso.iso_level = 0.5;
+  Open_Plot_Window();
+  Show_Isosurface();
+  Plot_Command(Plot_Cmd::Limits);
+  EXPECT_NEAR(Iso.iso_box[0], 0.35, 1e-12);
+  EXPECT_NEAR(Iso.iso_box[1], 0.65, 1e-12);
+  EXPECT_TRUE(Iso.iso_box_set);
+  EXPECT_FALSE(Iso.mesh.empty());
+}
+
 }  // namespace
