@@ -82,15 +82,25 @@ void track_pointer(double p, double q) {
     return;
   }
   const Section_Geometry g = Current_Geometry();
-  if (p < std::min(g.hmin, g.hmax) || p > std::max(g.hmin, g.hmax) || q < std::min(g.vmin, g.vmax) ||
-      q > std::max(g.vmin, g.vmax)) {
+  const auto H = static_cast<std::size_t>(g.h), V = static_cast<std::size_t>(g.v), D = static_cast<std::size_t>(g.d);
+  const double depth = g.dmin + (g.layer - 1) * g.dd;
+  std::array<double, 3> f{};
+  if (g.oblique) {
+    // Cartesian plot coordinates with the Cartesian position of the layer's depth.
+    std::array<double, 3> d{};
+    d[D] = depth;
+    std::array<double, 3> c = Frac_To_Cart(d);
+    c[H] = p, c[V] = q;
+    f = Cart_To_Frac(c);
+  } else {
+    f[H] = p, f[V] = q;
+  }
+  if (f[H] < std::min(g.hmin, g.hmax) || f[H] > std::max(g.hmin, g.hmax) || f[V] < std::min(g.vmin, g.vmax) ||
+      f[V] > std::max(g.vmin, g.vmax)) {
     Show_Section_Status();
     return;
   }
-  std::array<double, 3> f{};
-  f[static_cast<std::size_t>(g.h)] = p;
-  f[static_cast<std::size_t>(g.v)] = q;
-  f[static_cast<std::size_t>(g.d)] = g.dmin + (g.layer - 1) * g.dd;
+  f[D] = depth;
   Status_Parts[0] = "X:" + fixfmt::F(f[0], 7, 3) + "   Y:" + fixfmt::F(f[1], 7, 3) + "   Z:" + fixfmt::F(f[2], 7, 3) +
                     "   Density:" + fixfmt::F(Interpolate_Section(p, q), 9, 3);
   Show_Status();

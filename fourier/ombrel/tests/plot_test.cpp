@@ -780,4 +780,39 @@ TEST_F(Plot_Test, WindowEventsColoursDragsPointerPrintAndMetafile) {
   EXPECT_FALSE(Iso.mesh.empty());
 }
 
+TEST_F(Plot_Test, AtomOverlayLimitsAndReset) {
+  begin(platform::Script{}.box(platform::Answer_No).dialog(110, {{1071, "0.2"}, {1074, "0.5"}}, 1));
+  load_map(Two_Peaks, 10, 8, 6);
+  KSX_Atoms::Init_Atom_List(2, Map.atom_list);
+  Map.atom_list.N_Atoms = 2;
+  Map.atom_list.Atom[0].Label = "Fe1";
+  Map.atom_list.Atom[0].X = {0, 0.5, 0};
+  Map.atom_list.Atom[1].Label = "pk3";
+  Map.atom_list.Atom[1].X = {0.5, 0.5, 0};
+  Open_Plot_Window();
+  // Answered No: the atom at x = 0 is drawn at x = 0 and at x = 1, the peak not at all.
+  Plot_Command(Plot_Cmd::Atoms);
+  ASSERT_TRUE(Plot.overlay);
+  EXPECT_FALSE(Plot.overlay_peaks);
+  const Frame fr = find_frame(window_primitives());
+  std::vector<double> xs;
+  for (const auto& p : window_primitives()) {
+    EXPECT_NE(p.text, "pk3");
+    if (p.kind == platform::Primitive_Kind::Text && p.text == "Fe1") xs.push_back(fr.data(p.points[0])[0]);
+  }
+  ASSERT_EQ(xs.size(), 2u);
+  std::sort(xs.begin(), xs.end());
+  EXPECT_NEAR(xs[0], 0, 1e-9);
+  EXPECT_NEAR(xs[1], 1, 1e-9);
+  // New limits 0.2..0.5 on x: the limits map is interpolated there; Reset brings back the cell.
+  Plot_Command(Plot_Cmd::Limits);
+  EXPECT_NEAR(Map.dx, 0.03, 1e-12);
+  EXPECT_NEAR(Map.limits_at(2, 1, 1), 0.7 * Map.cell_at(3, 1, 1) + 0.3 * Map.cell_at(4, 1, 1), 1e-9);
+  Plot_Command(Plot_Cmd::Reset);
+  EXPECT_EQ(Map.x_min, 0);
+  EXPECT_EQ(Map.x_max, 1);
+  EXPECT_NEAR(Map.limits_at(2, 1, 1), Map.cell_at(2, 1, 1), 1e-12);
+  EXPECT_FALSE(Plot.overlay);
+}
+
 }  // namespace
