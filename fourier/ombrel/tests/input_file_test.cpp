@@ -270,4 +270,33 @@ TEST_F(Input_File_Test, EditCommandMarksTheJobModifiedAndQuitAsksToSaveIt) {
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Do you want to save the last modifications?"});
 }
 
+
+TEST_F(Input_File_Test, TitleCommandAndCancelAfterAFailedOk) {
+  begin(platform::Script{}
+            .menu(Cmd::Open)
+            .file((dir / "pbso4.inp").string())
+            .menu(Cmd::Title)
+            .change(116, 1147, "Lead sulphate")
+            .push(116, 1)
+            .menu(Cmd::Reflections)
+            .switch_tab(116, 1002, 103)
+            .change(103, 1008, "9.0")
+            .switch_tab(116, 1002, 115)
+            .change(115, 1050, "")
+            .push(116, 1)
+            .box()
+            .push(116, 2)
+            .menu(Cmd::Quit));
+  Start_Ombrel({});
+  Run_Ombrel_Loop();
+  EXPECT_EQ(Job.title, "Lead sulphate");
+  // The second Edit command cleared the mark of the first, and it was cancelled: no question.
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"You need select a reflection file"});
+  EXPECT_FALSE(Shell.modified);
+  // The pages read before the failing one keep what they stored.
+  EXPECT_DOUBLE_EQ(Job.cell[0], 9.0);
+  EXPECT_TRUE(Shell.cancelled);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 }  // namespace
