@@ -140,7 +140,7 @@ void Read_Ombrel_Settings() {
 void Start_Ombrel(const std::vector<std::string>& args) {
   Init_Ombrel_State();
   Read_Ombrel_Settings();
-  Reset_Drawing_Area();
+  Reset_Plot_Parameters_Start();
   if (!args.empty()) Job.code = fixfmt::trimmed(args[0].substr(0, 150));
   if (!Job.code.empty()) {
     Open_Ombrel_File();
