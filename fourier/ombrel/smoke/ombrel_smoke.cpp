@@ -2,7 +2,8 @@
 // a file, as a user does, and saves a PNG image of the main window with its menus, toolbar and
 // start screen into the folder given; checks that only the commands of a fresh start are usable.
 // Then runs fourier on the PbSO4 example, reads its map and saves the section through the Pb
-// atoms (y = 1/4) as contour lines and as filled contours, and the iso-surface of the map.
+// atoms (y = 1/4) as contour lines, filled contours and a 3-D contour surface, and the
+// iso-surface of the map.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
   Plot.overlay = false;
   Set_Plot_Kind(2);
   if (!shot("ombrel_pbso4_filled.png")) return 1;
+  Set_Plot_Kind(3);
+  if (!shot("ombrel_pbso4_surface.png")) return 1;
   Show_Isosurface();
   if (Iso.mesh.empty()) {
     std::fprintf(stderr, "the iso-surface of the PbSO4 map is empty\n");
