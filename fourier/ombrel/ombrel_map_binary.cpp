@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "fourier/ombrel/ombrel_map.h"
+#include "fourier/ombrel/ombrel_plot.h"
 #include "fourier/ombrel/ombrel_shell.h"
 #include "fourier/ombrel/ombrel_state.h"
 #include "platform/core/backend.h"
@@ -112,6 +113,7 @@ void Read_Map_Binary() {
   const std::string name = fixfmt::trimmed(Job.bin_file);
   if (fu::open(Map_Unit, name, fu::Mode::Read, fu::Access::Stream) != fu::IO_OK)
     return fail("Error opening the binary file");
+  Reset_Plot_Parameters_Start();
   Read_Map_Binary_Header();
   if (Shell.error_flag) return;
   Allocate_Map_Arrays(Job.Nx, Job.Ny, Job.Nz);

@@ -74,6 +74,7 @@ void Open_Ombrel_File() {
 }  // namespace ombrel
 
 #include "fourier/ombrel/ombrel_map.h"
+#include "fourier/ombrel/ombrel_plot.h"
 #include "text/file_units.h"
 
 namespace ombrel {
@@ -89,18 +90,27 @@ void Load_Ombrel_Input() {
     return;
   }
   Init_Ombrel_State();
+  Reset_Plot_Parameters_Start();
   const auto k = name.find_first_not_of(' ');
   Job.code = k == std::string::npos ? std::string() : name.substr(k);
   Shell.error_flag = false;
   Name_Ombrel_File();
-  if (!Shell.error_flag && Shell.file_kind == 1) {
+  if (!Shell.error_flag && Shell.file_kind == 0) {
+    if (file_units::is_connected(Input_Unit)) file_units::close(Input_Unit);
+    if (file_units::open(Input_Unit, Job.input_file, file_units::Mode::Read) != file_units::IO_OK)
+      error_box("Error opening the input file");
+  } else if (!Shell.error_flag && Shell.file_kind == 1) {
     if (file_units::is_connected(Map_Unit)) file_units::close(Map_Unit);
     if (file_units::open(Map_Unit, Job.bin_file, file_units::Mode::Read, file_units::Access::Stream) != file_units::IO_OK)
       error_box("Error opening the binary file");
+  } else if (!Shell.error_flag && Shell.file_kind >= 2 && !platform::file_exists(Job.asc_file)) {
+    error_box(Shell.file_kind == 2 ? "Error opening the ASC file" : "Error opening the MAP file");
   }
   Draw_Start_Screen();
   if (Shell.error_flag || Shell.cancelled) return;
   if (Shell.file_kind == 0) {
+    Load_Fourier_Input();
+    file_units::close(Input_Unit);
     Set_Menu_Item(Cmd::Fourier_Program, true);
     Set_Menu_Item(Cmd::Plot, false);
   } else if (Shell.file_kind == 1) {
@@ -110,6 +120,29 @@ void Load_Ombrel_Input() {
     Read_Map_Binary_Density();
     if (Shell.error_flag) return;
     Read_Map_Binary_Peaks();
+    if (Shell.error_flag) return;
+    Set_Menu_Item(Cmd::Fourier_Program, false);
+    Set_Menu_Item(Cmd::Plot, true);
+  } else {
+    // An ASCII section or a MAP grid: the map comes from the binary file named after it, which
+    // a MAP grid is converted into first.
+    const std::string asc = fixfmt::trimmed(Job.asc_file);
+    const auto dot = asc.find('.');
+    Job.bin_file = dot == std::string::npos ? asc + ".bin" : asc.substr(0, dot + 1) + "bin";
+    if (Shell.file_kind == 2) {
+      Open_Map_Ascii();
+      Shell.error_flag = false;
+    } else {
+      Convert_Map_Ascii();
+      if (Shell.error_flag) return;
+    }
+    if (file_units::is_connected(Map_Unit)) file_units::close(Map_Unit);
+    if (file_units::open(Map_Unit, Job.bin_file, file_units::Mode::Read, file_units::Access::Stream) != file_units::IO_OK)
+      return error_box("Error opening the binary file");
+    Read_Map_Binary_Header();
+    if (Shell.error_flag) return;
+    Allocate_Map_Arrays(Job.Nx, Job.Ny, Job.Nz);
+    Read_Map_Binary_Density();
     if (Shell.error_flag) return;
     Set_Menu_Item(Cmd::Fourier_Program, false);
     Set_Menu_Item(Cmd::Plot, true);

@@ -9,18 +9,13 @@
 
 namespace ombrel {
 
-void Build_Section() {
+std::vector<std::pair<int, int>> Section_Layer_Ranges() {
   const Fourier_Map& m = Map;
-  // Extents of the limits map along x, y, z and the section's axes for the view.
   const std::array<int, 3> n = {m.l1, m.l2, m.l3};
   const std::array<double, 3> step = {m.dx, m.dy, m.dz};
-  int h = 0, v = 1, d = 2, layer = View.layer_z;
-  if (View.view_dir == 2) h = 1, v = 2, d = 0, layer = View.layer_x;
-  else if (View.view_dir == 3) h = 2, v = 0, d = 1, layer = View.layer_y;
-  Section& s = Current_Section;
-  s.nh = n[static_cast<std::size_t>(h)];
-  s.nv = n[static_cast<std::size_t>(v)];
-  s.values.assign(static_cast<std::size_t>(s.nh) * s.nv, 0.0);
+  int d = 2, layer = View.layer_z;
+  if (View.view_dir == 2) d = 0, layer = View.layer_x;
+  else if (View.view_dir == 3) d = 1, layer = View.layer_y;
   const int intervals = n[static_cast<std::size_t>(d)] - 1;
   std::vector<std::pair<int, int>> ranges;
   if (!View.add_layers) {
@@ -33,7 +28,21 @@ void Build_Section() {
       ranges.push_back({first, last});
     }
   }
-  for (const auto& [first, last] : ranges)
+  return ranges;
+}
+
+void Build_Section() {
+  const Fourier_Map& m = Map;
+  // Extents of the limits map along x, y, z and the section's axes for the view.
+  const std::array<int, 3> n = {m.l1, m.l2, m.l3};
+  int h = 0, v = 1, d = 2;
+  if (View.view_dir == 2) h = 1, v = 2, d = 0;
+  else if (View.view_dir == 3) h = 2, v = 0, d = 1;
+  Section& s = Current_Section;
+  s.nh = n[static_cast<std::size_t>(h)];
+  s.nv = n[static_cast<std::size_t>(v)];
+  s.values.assign(static_cast<std::size_t>(s.nh) * s.nv, 0.0);
+  for (const auto& [first, last] : Section_Layer_Ranges())
     for (int k = first; k <= last; ++k)
       for (int j = 1; j <= s.nv; ++j)
         for (int i = 1; i <= s.nh; ++i) {

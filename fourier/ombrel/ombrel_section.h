@@ -14,6 +14,7 @@ struct Map_View {
   int n_ranges = 1;
   std::array<double, 2> range_from{}, range_to{};
   bool sum_all = true, sum_positive = false, sum_negative = false;
+  std::array<double, 2> layer_values{};  // the two values last entered in the layer dialog
 };
 
 inline Map_View View;
@@ -29,5 +30,8 @@ inline Section Current_Section;
 
 // Fills Current_Section for the view (rectangular sections of the limits map).
 void Build_Section();
+// The layers of the depth axis that a section sums: the current one, or the ranges of the
+// layer dialog.
+std::vector<std::pair<int, int>> Section_Layer_Ranges();
 
 }  // namespace ombrel

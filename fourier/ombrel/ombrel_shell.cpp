@@ -4,7 +4,9 @@
 
 #include <ctime>
 
+#include "fourier/ombrel/ombrel_input_dialog.h"
 #include "fourier/ombrel/ombrel_map.h"
+#include "fourier/ombrel/ombrel_plot.h"
 #include "fourier/ombrel/ombrel_state.h"
 #include "platform/core/backend.h"
 #include "platform/core/menu_state.h"
@@ -138,11 +140,12 @@ void Read_Ombrel_Settings() {
 void Start_Ombrel(const std::vector<std::string>& args) {
   Init_Ombrel_State();
   Read_Ombrel_Settings();
-  Reset_Drawing_Area();
+  Reset_Plot_Parameters_Start();
   if (!args.empty()) Job.code = fixfmt::trimmed(args[0].substr(0, 150));
   if (!Job.code.empty()) {
     Open_Ombrel_File();
     if (!Shell.error_flag) Read_Map_Binary();
+    if (!Shell.error_flag) Plot_Map_Window();
     if (Shell.os_kind == "UNIX") Draw_Start_Screen();
   } else {
     Set_Ombrel_Last_Directory("read");
@@ -151,6 +154,7 @@ void Start_Ombrel(const std::vector<std::string>& args) {
 }
 
 void Exit_Sequence() {
+  if (Shell.modified && ask("Do you want to save the last modifications?")) Write_Fourier_Input();
   if (Shell.settings_changed && ask("Do you want to save the present settings?")) {
     if (!Write_Ombrel_Settings("OMBREL"))
       pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, Settings_Error_Text, "Error Message");
@@ -160,11 +164,38 @@ void Exit_Sequence() {
 
 bool Menu_Command(int id) {
   switch (id) {
-    case Cmd::Open: Load_Ombrel_Input(); break;
+    case Cmd::Open:
+      Load_Ombrel_Input();
+      if (!Shell.error_flag && !Shell.cancelled && Shell.file_kind >= 1) {
+        Plot_Map_Window();
+        if (Shell.os_kind == "UNIX") Draw_Start_Screen();
+      }
+      break;
+    case Cmd::Plot:
+      Plot_Map_Window();
+      if (Shell.os_kind == "UNIX") Draw_Start_Screen();
+      break;
+    case Cmd::Save: Write_Fourier_Input(); break;
+    case Cmd::New: New_Fourier_Input(); break;
+    case Cmd::Title: Edit_Input_Page(-1); break;
+    case Cmd::Data_Files: Edit_Input_Page(102); break;
+    case Cmd::Cell: Edit_Input_Page(103); break;
+    case Cmd::Space_Group: Edit_Input_Page(104); break;
+    case Cmd::Atoms: Edit_Input_Page(118); break;
+    case Cmd::List_Info: Edit_Input_Page(105); break;
+    case Cmd::Procedure: Edit_Input_Page(106); break;
+    case Cmd::Reflections: Edit_Input_Page(115); break;
+    case Cmd::Scan_Peaks: Edit_Input_Page(109); break;
     case Cmd::Print_File: Print_Fourier_File(); break;
     case Cmd::Fourier_Program:
       Run_Fourier();
-      if (Shell.fourier_ran) Read_Map_Binary();
+      if (Shell.fourier_ran) {
+        Read_Map_Binary();
+        if (!Shell.error_flag) {
+          Plot_Map_Window();
+          if (Shell.os_kind == "UNIX") Draw_Start_Screen();
+        }
+      }
       break;
     case Cmd::Output_Fourier: View_Fourier_Output(); break;
     case Cmd::Help: Show_Help(); break;

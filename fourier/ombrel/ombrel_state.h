@@ -4,6 +4,9 @@
 
 #include <array>
 #include <string>
+#include <vector>
+
+#include "formats/ksx_atoms.h"
 
 namespace ombrel {
 
@@ -38,7 +41,21 @@ struct Fourier_Job {
   double scale = 1.0;
   int synthesis = 0;
   double s_min = 0.0, s_max = 0.0, sigma_limit = 0.0;
+  // What the Fourier input file carries besides: cell, space-group symbol, atoms, and the marks
+  // of the commands met.
+  std::array<double, 6> cell{};
+  std::string spg_symbol;
+  KSX_Atoms::Xtal_Atom_List_Type atom_list;
+  bool atoms_given = false, cell_given = false, search_peaks = false, write_binary = false;
 };
+
+// The Fourier input file of the job: written (asking for its name) and read from the open
+// input channel; failures show their message and set the shell's error_flag.
+inline constexpr int Input_Unit = 24;
+void Write_Fourier_Input();
+void Load_Fourier_Input();
+// The job's lines of the input file, in the layout of Write_Fourier_Input.
+std::vector<std::string> Fourier_Input_Lines();
 
 // Line style of one contour level.
 struct Level_Style {

@@ -1,13 +1,23 @@
 // Screenshot test of the windowed Fourier program on a real (virtual) display: starts it without
 // a file, as a user does, and saves a PNG image of the main window with its menus, toolbar and
 // start screen into the folder given; checks that only the commands of a fresh start are usable.
+// Then runs fourier on the PbSO4 example, reads its map and saves the section through the Pb
+// atoms (y = 1/4) as contour lines, filled contours and a 3-D contour surface, and the
+// iso-surface of the map.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "fourier/ombrel/ombrel_map.h"
+#include "fourier/ombrel/ombrel_plot.h"
+#include "fourier/ombrel/ombrel_section.h"
 #include "fourier/ombrel/ombrel_shell.h"
+#include "fourier/ombrel/ombrel_state.h"
 #include "platform/core/backend.h"
+#include "symmetry/ksx_crystal_metrics.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
 #include "platform/core/resources.h"
 #include "platform/qt/qt_backend.h"
 
@@ -50,5 +60,67 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("saved %s\n", png.c_str());
+
+  // The PbSO4 job: fourier found on the PATH, started by the Fourier Program steps.
+  for (const char* f : {"pbso4.inp", "pbso4.fou"})
+    fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_fourier" / f, run / f, fs::copy_options::overwrite_existing);
+  const std::string path = fs::path(FOURIER_EXE).parent_path().string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+  ::setenv("PATH", path.c_str(), 1);
+  Job.code = "pbso4.inp";
+  Open_Ombrel_File();
+  if (!Shell.error_flag) Read_Map_Binary();
+  if (Shell.error_flag || Map.n2 < 4) {
+    std::fprintf(stderr, "the PbSO4 map could not be made or read\n");
+    return 1;
+  }
+  Open_Plot_Window();
+  // Section z-x through the Pb atoms at y = 1/4.
+  View.view_dir = 3;
+  View.layer_y = Map.n2 / 4 + 1;
+  Plot.overlay = true;
+  auto shot = [&](const char* name) {
+    platform::qt_process_events();
+    const std::string file = (out / name).string();
+    if (!platform::save_screenshot(0, file)) {
+      std::fprintf(stderr, "could not save %s\n", file.c_str());
+      return false;
+    }
+    std::printf("saved %s\n", file.c_str());
+    return true;
+  };
+  Draw_Map_Contours();
+  if (!shot("ombrel_pbso4_contours.png")) return 1;
+  Plot.overlay = false;
+  Set_Plot_Kind(2);
+  if (!shot("ombrel_pbso4_filled.png")) return 1;
+  Set_Plot_Kind(3);
+  if (!shot("ombrel_pbso4_surface.png")) return 1;
+  Show_Isosurface();
+  if (Iso.mesh.empty()) {
+    std::fprintf(stderr, "the iso-surface of the PbSO4 map is empty\n");
+    return 1;
+  }
+  if (!shot("ombrel_pbso4_isosurface.png")) return 1;
+
+  // A section of a hexagonal cell, drawn in its Cartesian parallelogram.
+  Set_Plot_Kind(1);
+  Map = Fourier_Map{};
+  KSX_Crystal_Metrics::set_crystal_cell({8, 8, 6}, {90, 90, 120}, Map.cell_record);
+  Map.cell = {8, 8, 6, 90, 90, 120};
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 1", Map.group_record);
+  Allocate_Map_Arrays(24, 24, 6);
+  for (int k = 1; k <= 6; ++k)
+    for (int j = 1; j <= 24; ++j)
+      for (int i = 1; i <= 24; ++i) {
+        const double x = (i - 1) / 24.0, y = (j - 1) / 24.0;
+        Map.cell_at(i, j, k) = std::cos(2 * M_PI * x) + std::cos(2 * M_PI * y) + std::cos(2 * M_PI * (x + y));
+      }
+  Map.x_max = Map.y_max = Map.z_max = 1;
+  Map.dx = Map.dy = 1.0 / 24, Map.dz = 1.0 / 6;
+  Resample_Map_To_Limits();
+  View = Map_View{};
+  Plot.overlay = false;
+  Draw_Map_Contours();
+  if (!shot("ombrel_hexagonal_section.png")) return 1;
   return 0;
 }

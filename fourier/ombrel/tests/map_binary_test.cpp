@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "fourier/ombrel/ombrel_map.h"
+#include "fourier/ombrel/ombrel_plot.h"
 #include "fourier/ombrel/ombrel_section.h"
 #include "fourier/ombrel/ombrel_shell.h"
 #include "fourier/ombrel/ombrel_state.h"
@@ -165,7 +166,7 @@ TEST_F(Map_Binary_Test, SectionThroughThePbAtomsAgreesWithTheInterpolatedMap) {
 TEST_F(Map_Binary_Test, FileNamedOnTheCommandLineIsOpenedInItsFolder) {
   // A binary map given with its folder, from another folder.
   fs::current_path(start);
-  platform::use_scripted_backend(platform::Script{});
+  platform::use_scripted_backend(platform::Script{}.menu(Plot_Cmd::Exit));
   pull_kit::Reset_Kit();
   Start_Ombrel({(dir / "pbso4.bin").string()});
   EXPECT_FALSE(Shell.error_flag);
@@ -200,7 +201,7 @@ TEST_F(Map_Binary_Test, FileNamedOnTheCommandLineIsOpenedInItsFolder) {
 TEST_F(Map_Binary_Test, OpenCommandLoadsAChosenBinaryMapAndCancelKeepsTheJob) {
   fs::current_path(start);
   platform::use_scripted_backend(
-      platform::Script{}.menu(Cmd::Open).file((dir / "pbso4.bin").string()).menu(Cmd::Open).cancel_file().menu(Cmd::Quit));
+      platform::Script{}.menu(Cmd::Open).file((dir / "pbso4.bin").string()).menu(Plot_Cmd::Exit).menu(Cmd::Open).cancel_file().menu(Cmd::Quit));
   pull_kit::Reset_Kit();
   Start_Ombrel({});
   Run_Ombrel_Loop();

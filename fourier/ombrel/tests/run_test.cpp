@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "fourier/ombrel/ombrel_map.h"
+#include "fourier/ombrel/ombrel_plot.h"
 #include "fourier/ombrel/ombrel_shell.h"
 #include "fourier/ombrel/ombrel_state.h"
 #include "platform/core/resources.h"
@@ -135,7 +136,7 @@ TEST_F(Run_Test, FourierProgramCommandRunsFourierOnThePbSO4JobAndReadsItsMap) {
     fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_fourier" / f, dir / f, fs::copy_options::overwrite_existing);
   fs::create_symlink(FOURIER_EXE, dir / "bin" / "fourier");
   ::setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
-  begin(platform::Script{}.menu(Cmd::Fourier_Program).menu(Cmd::Quit), true);
+  begin(platform::Script{}.menu(Cmd::Fourier_Program).menu(Plot_Cmd::Exit).menu(Cmd::Quit), true);
   Job.input_file = "pbso4.inp";
   Shell.file_kind = 0;
   Run_Ombrel_Loop();

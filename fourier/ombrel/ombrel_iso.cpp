@@ -1,0 +1,308 @@
+// The iso-surface kind of the plot window: the mesh of the map at a level in sigma units, made
+// Cartesian and centred, its level and box dialogs, and its drawing projected along z with the
+// depth shading.
+#include <algorithm>
+#include <cmath>
+
+#include "fourier/ombrel/ombrel_map.h"
+#include "fourier/ombrel/ombrel_plot.h"
+#include "fourier/ombrel/ombrel_shell.h"
+#include "fourier/ombrel/ombrel_state.h"
+#include "maps/ksx_density_maps.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+#include "text/ksx_string_utilities.h"
+#include "platform/core/backend.h"
+#include "platform/pull_kit/pull_kit.h"
+
+namespace ombrel {
+
+namespace pk = pull_kit;
+
+namespace {
+
+void set_extents_from_mesh(double margin) {
+  if (Iso.mesh.empty()) {
+    Iso.umin = Iso.wmin = -1;
+    Iso.umax = Iso.wmax = 1;
+    return;
+  }
+  double xlo = Iso.mesh[0][0], xhi = xlo, ylo = Iso.mesh[0][1], yhi = ylo;
+  for (const auto& v : Iso.mesh) {
+    xlo = std::min(xlo, v[0]), xhi = std::max(xhi, v[0]);
+    ylo = std::min(ylo, v[1]), yhi = std::max(yhi, v[1]);
+  }
+  Iso.umin = xlo - margin * std::fabs(xhi - xlo), Iso.umax = xhi + margin * std::fabs(xhi - xlo);
+  Iso.wmin = ylo - margin * std::fabs(yhi - ylo), Iso.wmax = yhi + margin * std::fabs(yhi - ylo);
+}
+
+// The mesh of the unit-cell map at the absolute level, inside the box when one is given, in
+// fractional coordinates.
+void build_mesh(const std::optional<std::array<double, 6>>& box) {
+  Iso.mesh.clear();
+  const Fourier_Map& m = Map;
+  if (m.n1 < 1 || m.n2 < 1 || m.n3 < 1 || m.cell_map.empty()) return;
+  KSX_Density_Maps::Map_Type rho(m.n1, m.n2, m.n3);
+  for (int k = 1; k <= m.n3; ++k)
+    for (int j = 1; j <= m.n2; ++j)
+      for (int i = 1; i <= m.n1; ++i)
+        rho(i, j, k) = m.cell_map[static_cast<std::size_t>((i - 1) + m.n1 * ((j - 1) + m.n2 * (k - 1)))];
+  const double level = Iso.iso_level * m.rho_sigma + m.rho_mean;
+  std::vector<int> counts;
+  ksx::Array<double, 2> points(4, KSX_Density_Maps::Max_Mesh_Points);
+  KSX_Density_Maps::Calc_Isosurface_Mesh(rho, {m.n1, m.n2, m.n3}, 1, {level}, "TT", counts, points, box);
+  const int n = counts.empty() ? 0 : counts[0];
+  Iso.mesh.reserve(static_cast<std::size_t>(n));
+  for (int c = 1; c <= n; ++c) Iso.mesh.push_back({points(1, c), points(2, c), points(3, c), points(4, c)});
+}
+
+void extents_of(const std::vector<std::array<double, 3>>& pts, double margin) {
+  if (pts.empty()) return;
+  double xlo = pts[0][0], xhi = xlo, ylo = pts[0][1], yhi = ylo;
+  for (const auto& v : pts) {
+    xlo = std::min(xlo, v[0]), xhi = std::max(xhi, v[0]);
+    ylo = std::min(ylo, v[1]), yhi = std::max(yhi, v[1]);
+  }
+  Iso.umin = xlo - margin * std::fabs(xhi - xlo), Iso.umax = xhi + margin * std::fabs(xhi - xlo);
+  Iso.wmin = ylo - margin * std::fabs(yhi - ylo), Iso.wmax = yhi + margin * std::fabs(yhi - ylo);
+}
+
+constexpr int Companion_Unit = 27;
+
+}  // namespace
+
+void Read_Companion_Structure() {
+  const std::string name = fixfmt::trimmed(Job.code) + ".enl";
+  std::vector<std::string> lines;
+  if (file_units::open(Companion_Unit, name, file_units::Mode::Read) != file_units::IO_OK) return;
+  std::string line;
+  while (file_units::read_line(Companion_Unit, line) == file_units::IO_OK) lines.push_back(line.substr(0, std::min<std::size_t>(150, line.size())));
+  file_units::close(Companion_Unit);
+  if (lines.size() < 2) return;
+  Companion_Structure c;
+  c.count = static_cast<int>(lines.size()) - 1;
+  const auto& atoms = Map.atom_list;
+  const auto& group = Map.group_record;
+  // Entries beyond the lines that name an atom and an operator of the map are left out; more
+  // than 10 partners are cut to 10.
+  for (const std::string& raw : lines) {
+    const auto first = raw.find_first_not_of(' ');
+    if (first == std::string::npos || raw[first] == '!') continue;
+    if (static_cast<int>(c.entries.size()) >= c.count) break;
+    std::vector<double> v;
+    std::vector<int> iv;
+    int n = 0;
+    KSX_String_Utilities::GETNUM(raw.substr(first), v, iv, n);
+    if (n < 3 || iv[0] < 1 || iv[0] > atoms.N_Atoms || iv[1] < 1 || iv[1] > std::max(group.Multiplicity, 1)) continue;
+    Companion_Structure::Entry e;
+    e.atom = iv[0];
+    e.n_partners = std::clamp(iv[2], 0, std::min(10, n - 3));
+    for (int k = 0; k < e.n_partners; ++k) e.partners[static_cast<std::size_t>(k)] = iv[static_cast<std::size_t>(3 + k)];
+    c.entries.push_back(e);
+    const auto& x = atoms.Atom[static_cast<std::size_t>(iv[0] - 1)].X;
+    c.frac_pos.push_back(KSX_Crystallographic_Symmetry::applyso(group.Ops[static_cast<std::size_t>(iv[1] - 1)], x));
+  }
+  c.count = static_cast<int>(c.entries.size());
+  if (c.count == 0) return;
+  c.cart_pos.resize(c.frac_pos.size());
+  c.present = true;
+  Companion = std::move(c);
+  Centre_Companion_Structure();
+}
+
+void Centre_Companion_Structure() {
+  Companion_Structure& c = Companion;
+  if (c.frac_pos.empty()) return;
+  std::array<double, 3> sum{};
+  for (std::size_t e = 0; e < c.frac_pos.size(); ++e) {
+    c.cart_pos[e] = Frac_To_Cart(c.frac_pos[e]);
+    for (std::size_t k = 0; k < 3; ++k) sum[k] += c.cart_pos[e][k];
+  }
+  for (std::size_t k = 0; k < 3; ++k) Iso.iso_centre[k] = sum[k] / static_cast<double>(c.frac_pos.size());
+  for (auto& p : c.cart_pos)
+    for (std::size_t k = 0; k < 3; ++k) p[k] -= Iso.iso_centre[k];
+  extents_of(c.cart_pos, 0.2);
+}
+
+void Prepare_Iso_Mesh(bool with_box) {
+  build_mesh(with_box ? std::optional<std::array<double, 6>>(Iso.iso_box) : std::nullopt);
+  for (auto& v : Iso.mesh) {
+    const auto c = Frac_To_Cart({v[0], v[1], v[2]});
+    v[0] = c[0], v[1] = c[1], v[2] = c[2];
+  }
+  // The centre of an empty mesh stays where it was; a companion structure keeps its own.
+  if (!Iso.mesh.empty() && !Companion.present) {
+    std::array<double, 3> sum{};
+    for (const auto& v : Iso.mesh)
+      for (std::size_t k = 0; k < 3; ++k) sum[k] += v[k];
+    for (std::size_t k = 0; k < 3; ++k) Iso.iso_centre[k] = sum[k] / static_cast<double>(Iso.mesh.size());
+  }
+  for (auto& v : Iso.mesh)
+    for (std::size_t k = 0; k < 3; ++k) v[k] -= Iso.iso_centre[k];
+  if (!Iso.iso_box_set && !Companion.present) set_extents_from_mesh(0.2);
+}
+
+void Show_Isosurface() {
+  if (Plot.Plot_Kind == 4) return;
+  Plot.Plot_Kind = 4;
+  for (int id : {Plot_Cmd::Contour_2D, Plot_Cmd::Fill_Contour_2D, Plot_Cmd::Contour_3D}) pk::WMenuSetState(id, 2, 0);
+  pk::WMenuSetState(Plot_Cmd::Isosurface, 2, 1);
+  for (int id : {Plot_Cmd::Next_View, Plot_Cmd::Layer_Up, Plot_Cmd::Layer_Down, Plot_Cmd::Add_Layers, Plot_Cmd::Show_All,
+                 Plot_Cmd::Pointer, Plot_Cmd::Atoms, Plot_Cmd::Ascii, Plot_Cmd::Legends, Plot_Cmd::Plane, Plot_Cmd::Foreground})
+    pk::WMenuSetState(id, 1, 0);
+  Status_Parts[0].assign(1, ' ');
+  Show_Status();
+  Read_Companion_Structure();
+  Prepare_Iso_Mesh(false);
+  Iso.view_axes = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  pk::WMessageEnable(platform::Event_Mouse_Move, 1);
+  pk::WMessageEnable(platform::Event_Mouse_Up, 1);
+  Draw_Isosurface_Scene();
+}
+
+// The stored view rotation applied to a mesh just built from the map.
+void Rotate_Isosurface_Scene() {
+  const auto& a = Iso.view_axes;
+  if (Companion.present)
+    for (auto& v : Companion.cart_pos) {
+      const double x = v[0], y = v[1], z = v[2];
+      for (std::size_t k = 0; k < 3; ++k) v[k] = x * a[0][k] + y * a[1][k] + z * a[2][k];
+    }
+  for (auto& v : Iso.mesh) {
+    const double x = v[0], y = v[1], z = v[2];
+    for (std::size_t k = 0; k < 3; ++k) v[k] = x * a[0][k] + y * a[1][k] + z * a[2][k];
+  }
+}
+
+void Iso_Level_Dialog_Run() {
+  if (!pk::WDialogLoad(Iso_Level_Dialog)) return;
+  pk::WDialogPutReal(1256, Iso.iso_level);
+  pk::WDialogShow(-1, -1, 0, pk::Modal);
+  if (pk::WInfoDialog(pk::Exit_Button) != 1) {
+    pk::WDialogUnload(Iso_Level_Dialog);
+    return;
+  }
+  double level = Iso.iso_level;
+  pk::WDialogGetReal(1256, level);
+  pk::WDialogUnload(Iso_Level_Dialog);
+  if (std::fabs(level - Iso.iso_level) < 1e-4) return;
+  Iso.iso_level = level;
+  if (Companion.present) Centre_Companion_Structure();
+  Prepare_Iso_Mesh(false);
+  Rotate_Isosurface_Scene();
+  Draw_Isosurface_Scene();
+}
+
+void Iso_Limits_Dialog_Run() {
+  if (!pk::WDialogLoad(Iso_Limits_Dialog)) return;
+  pk::WDialogShow(-1, -1, 0, pk::Modal);
+  if (pk::WInfoDialog(pk::Exit_Button) != 1) {
+    pk::WDialogUnload(Iso_Limits_Dialog);
+    return;
+  }
+  std::array<double, 3> p{};
+  double range = 3.0;
+  pk::WDialogGetReal(1261, p[0]);
+  pk::WDialogGetReal(1262, p[1]);
+  pk::WDialogGetReal(1263, p[2]);
+  pk::WDialogGetReal(1260, range);
+  pk::WDialogUnload(Iso_Limits_Dialog);
+  const double h = range / 2;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const double len = Map.cell[k] > 0 ? Map.cell[k] : 1.0;
+    Iso.iso_box[2 * k] = p[k] - h / len;
+    Iso.iso_box[2 * k + 1] = p[k] + h / len;
+  }
+  Iso.iso_box_set = true;
+  const auto centre = Frac_To_Cart(p);
+  if (Companion.present) {
+    const std::array<double, 3> old = Iso.iso_centre;
+    Centre_Companion_Structure();
+    for (auto& q : Companion.cart_pos)
+      for (std::size_t k = 0; k < 3; ++k) q[k] += old[k] - centre[k];
+    Iso.iso_centre = centre;
+    // The box becomes the bounding box of the structure's fractional coordinates.
+    Iso.iso_box = {1e30, -1e30, 1e30, -1e30, 1e30, -1e30};
+    for (const auto& f : Companion.frac_pos)
+      for (std::size_t k = 0; k < 3; ++k) {
+        Iso.iso_box[2 * k] = std::min(Iso.iso_box[2 * k], f[k]);
+        Iso.iso_box[2 * k + 1] = std::max(Iso.iso_box[2 * k + 1], f[k]);
+      }
+  } else {
+    Iso.iso_centre = centre;
+  }
+  Prepare_Iso_Mesh(true);
+  if (Companion.present) extents_of(Companion.cart_pos, 0.0);
+  else set_extents_from_mesh(0.0);
+  Draw_Isosurface_Scene();
+}
+
+void Draw_Isosurface_Scene() {
+  pk::IGrSelect(pk::Target_Bitmap, Plot.bitmap);
+  pk::IGrArea(0, 0, 1, 1);
+  pk::IGrUnits(0, 0, 1, 1);
+  pk::IGrAreaClear();
+  const double du = Iso.umax - Iso.umin, dw = Iso.wmax - Iso.wmin;
+  pk::IGrUnits(Iso.umin, Iso.wmin, du != 0 ? Iso.umax : Iso.umin + 1, dw != 0 ? Iso.wmax : Iso.wmin + 1);
+  // The companion structure's bonds, the lowest atoms first.
+  if (Companion.present) {
+    const auto& pos = Companion.cart_pos;
+    std::vector<std::size_t> order(pos.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return pos[a][2] < pos[b][2]; });
+    for (std::size_t e : order) {
+      const auto& entry = Companion.entries[e];
+      for (int k = 0; k < entry.n_partners; ++k) {
+        const int q = entry.partners[static_cast<std::size_t>(k)];
+        if (q < 1 || q > static_cast<int>(pos.size()) || pos[static_cast<std::size_t>(q - 1)][2] < pos[e][2]) continue;
+        pk::IGrMoveTo(pos[e][0], pos[e][1]);
+        pk::IGrLineTo(pos[static_cast<std::size_t>(q - 1)][0], pos[static_cast<std::size_t>(q - 1)][1]);
+      }
+    }
+  }
+  double zlo = 0, zhi = 0;
+  if (!Iso.mesh.empty()) {
+    zlo = zhi = Iso.mesh[0][2];
+    for (const auto& v : Iso.mesh) zlo = std::min(zlo, v[2]), zhi = std::max(zhi, v[2]);
+  }
+  const std::size_t n = Iso.mesh.size();
+  auto poly = [&](std::size_t first, std::size_t count) {
+    std::vector<double> x, y;
+    for (std::size_t k = first; k < first + count; ++k) x.push_back(Iso.mesh[k][0]), y.push_back(Iso.mesh[k][1]);
+    pk::IGrPolygonComplex(x, y);
+  };
+  pk::IGrFillPattern(4, 0, 0);
+  std::size_t i = 0;
+  while (i < n) {
+    pk::IGrColourN(Depth_Colour(Iso.mesh[i][2], zlo, zhi));
+    const long code = std::lround(Iso.mesh[i][3]);
+    static const std::array<std::size_t, 7> used = {1, 3, 4, 7, 10, 4, 7};
+    const std::size_t take = code >= 1 && code <= 6 ? used[static_cast<std::size_t>(code)] : 1;
+    if (i + take > n) break;
+    switch (code) {
+      case 1: poly(i, 3); break;
+      case 2: poly(i, 4); break;
+      case 3: poly(i, 3), poly(i + 3, 4); break;
+      case 4: poly(i, 3), poly(i + 3, 3), poly(i + 6, 4); break;
+      case 5:
+        poly(i, 3);
+        pk::IGrMoveTo(Iso.mesh[i + 2][0], Iso.mesh[i + 2][1]);
+        pk::IGrLineTo(Iso.mesh[i + 3][0], Iso.mesh[i + 3][1]);
+        break;
+      case 6:
+        poly(i, 3), poly(i + 3, 3);
+        pk::IGrMoveTo(Iso.mesh[i + 5][0], Iso.mesh[i + 5][1]);
+        pk::IGrLineTo(Iso.mesh[i + 6][0], Iso.mesh[i + 6][1]);
+        break;
+      default: break;
+    }
+    i += take;
+  }
+  pk::IGrFillPattern(0, 0, 0);
+  pk::IGrColourN(120);
+  pk::IGrSelect(pk::Target_Window, 0);
+  pk::WBitmapPut(Plot.bitmap);
+}
+
+}  // namespace ombrel

@@ -1,0 +1,551 @@
+// The map plot window: its opening and exit, its event loop and command table, and the view
+// commands (layers, view direction, plot kind, legends, limits, reset, levels).
+#include <algorithm>
+#include <cmath>
+
+#include "fourier/ombrel/ombrel_map.h"
+#include "fourier/ombrel/ombrel_plot.h"
+#include "fourier/ombrel/ombrel_section.h"
+#include "fourier/ombrel/ombrel_shell.h"
+#include "fourier/ombrel/ombrel_state.h"
+#include "platform/core/backend.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/pull_kit/pull_kit_gl.h"
+#include "text/fixed_format.h"
+
+namespace ombrel {
+
+namespace pk = pull_kit;
+
+namespace {
+
+constexpr double Eps = 1e-4;
+
+// The commands that the iso-surface kind disables.
+constexpr std::array<int, 11> Iso_Disabled = {Plot_Cmd::Next_View, Plot_Cmd::Layer_Up, Plot_Cmd::Layer_Down,
+                                              Plot_Cmd::Add_Layers, Plot_Cmd::Show_All, Plot_Cmd::Pointer,
+                                              Plot_Cmd::Atoms, Plot_Cmd::Ascii, Plot_Cmd::Legends,
+                                              Plot_Cmd::Plane, Plot_Cmd::Foreground};
+
+void check(int id, bool on) { pk::WMenuSetState(id, 2, on ? 1 : 0); }
+void enable(int id, bool on) { pk::WMenuSetState(id, 1, on ? 1 : 0); }
+
+void set_title(const std::string& title) {
+  auto it = platform::Windows.find(0);
+  if (it == platform::Windows.end()) return;
+  it->second.title = title;
+  if (platform::backend().window_changed) platform::backend().window_changed(it->second, platform::Change::Menu);
+}
+
+void new_bitmap() {
+  pk::IGrSelect(pk::Target_Window, 0);
+  int w = pk::WInfoDrawable(1), h = pk::WInfoDrawable(2);
+  if (w < 1) w = 800;
+  if (h < 1) h = 600;
+  if (Plot.bitmap != 0) pk::WBitmapDestroy(Plot.bitmap);
+  pk::WBitmapCreate(Plot.bitmap, w, h);
+}
+
+void check_kind() {
+  check(Plot_Cmd::Contour_2D, Plot.Plot_Kind == 1);
+  check(Plot_Cmd::Fill_Contour_2D, Plot.Plot_Kind == 2);
+  check(Plot_Cmd::Contour_3D, Plot.Plot_Kind == 3);
+  check(Plot_Cmd::Isosurface, Plot.Plot_Kind == 4);
+}
+
+void mouse_messages(bool on) {
+  pk::WMessageEnable(platform::Event_Mouse_Up, on ? 1 : 0);
+  pk::WMessageEnable(platform::Event_Mouse_Move, on ? 1 : 0);
+}
+
+void choose_colour(int& colour, int entry) {
+  int rgb = colour;
+  pk::WSelectColour(rgb);
+  if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return;
+  colour = rgb;
+  int r, g, b;
+  pk::WRGBsplit(rgb, r, g, b);
+  pk::IGrPaletteRGB(entry, r, g, b);
+  Colours.palette[static_cast<std::size_t>(entry)] = rgb;
+  Shell.settings_changed = true;
+  Redraw_Plot();
+}
+
+// The pointer read-out of the kinds 1 and 2 on a rectangular section.
+void track_pointer(double p, double q) {
+  if (Plot.plane_mode) {
+    if (p < Plane.u_min || p > Plane.u_max || q < Plane.v_min || q > Plane.v_max) return;
+    const auto f = Cart_To_Frac(Unrotate_Plane_Frame({p, q, Plane.w0}));
+    Status_Parts[0] = "X:" + fixfmt::F(f[0], 7, 3) + "   Y:" + fixfmt::F(f[1], 7, 3) + "   Z:" + fixfmt::F(f[2], 7, 3) +
+                      "   Density:" + fixfmt::F(Interpolate_Section(p, q), 9, 3);
+    Show_Status();
+    return;
+  }
+  const Section_Geometry g = Current_Geometry();
+  const auto H = static_cast<std::size_t>(g.h), V = static_cast<std::size_t>(g.v), D = static_cast<std::size_t>(g.d);
+  const double depth = g.dmin + (g.layer - 1) * g.dd;
+  std::array<double, 3> f{};
+  if (g.oblique) {
+    // Cartesian plot coordinates with the Cartesian position of the layer's depth.
+    std::array<double, 3> d{};
+    d[D] = depth;
+    std::array<double, 3> c = Frac_To_Cart(d);
+    c[H] = p, c[V] = q;
+    f = Cart_To_Frac(c);
+  } else {
+    f[H] = p, f[V] = q;
+  }
+  if (f[H] < std::min(g.hmin, g.hmax) || f[H] > std::max(g.hmin, g.hmax) || f[V] < std::min(g.vmin, g.vmax) ||
+      f[V] > std::max(g.vmin, g.vmax)) {
+    Show_Section_Status();
+    return;
+  }
+  f[D] = depth;
+  Status_Parts[0] = "X:" + fixfmt::F(f[0], 7, 3) + "   Y:" + fixfmt::F(f[1], 7, 3) + "   Z:" + fixfmt::F(f[2], 7, 3) +
+                    "   Density:" + fixfmt::F(Interpolate_Section(p, q), 9, 3);
+  Show_Status();
+}
+
+// Mouse drags of the 3-D kinds.
+void drag(double x, double y) {
+  const double dx = x - Plot.last_x, dy = y - Plot.last_y;
+  Plot.last_x = x, Plot.last_y = y;
+  if (Plot.Plot_Kind == 3) {
+    if (Plot.button != 1) return;
+    Plot.azimuth = std::fmod(Plot.azimuth + (dx > 0 ? 1.0 : -1.0), 360.0);
+    Plot.elevation = dy > 0 ? std::min(Plot.elevation + 0.75, 45.0) : std::max(Plot.elevation - 0.75, 0.0);
+    Draw_Map_Contours();
+    return;
+  }
+  if (Plot.Plot_Kind != 4 || Plot.button == 0) return;
+  const double ax = 45 * dx / std::max(Iso.umax - Iso.umin, Eps), ay = 45 * dy / std::max(Iso.wmax - Iso.wmin, Eps);
+  auto turn = [](std::array<double, 3> (*rot)(const std::array<double, 3>&, double), double a) {
+    for (auto& v : Iso.mesh) {
+      const auto r = rot({v[0], v[1], v[2]}, a);
+      v[0] = r[0], v[1] = r[1], v[2] = r[2];
+    }
+    for (auto& axis : Iso.view_axes) axis = rot(axis, a);
+    if (Companion.present)
+      for (auto& p : Companion.cart_pos) p = rot(p, a);
+  };
+  if (Plot.button == 1) {
+    if (dx != 0) turn(Rotate_About_Y, ax);
+    if (dy != 0) turn(Rotate_About_X, -ay);
+  } else {
+    if (dx != 0) turn(Rotate_About_Z, -ax);
+    if (dy != 0) {
+      for (auto& v : Iso.mesh)
+        for (int k = 0; k < 3; ++k) v[static_cast<std::size_t>(k)] *= dy > 0 ? 1.05 : 0.95;
+      if (Companion.present)
+        for (auto& p : Companion.cart_pos)
+          for (double& c : p) c *= dy > 0 ? 1.05 : 0.95;
+    }
+  }
+  Draw_Isosurface_Scene();
+}
+
+}  // namespace
+
+void Redraw_Plot() {
+  if (Plot.Plot_Kind == 4) Draw_Isosurface_Scene();
+  else Draw_Map_Contours();
+}
+
+void Open_Plot_Window() {
+  pk::WindowSelect(0);
+  Save_Menu_States();
+  pk::WMenuToolbar(0, 1);
+  pk::WMenu(0);
+  set_title(("Graphic Fourier Program: " + fixfmt::pad(Job.title, 80)).substr(0, 105));
+  pk::WMenuToolbar(Plot_Toolbar_1, 1);
+  pk::WMenuToolbar(Plot_Toolbar_2, 2);
+  enable(Plot_Cmd::Perspective, false);
+  check_kind();
+  Plot.background_colour = 0;
+  Plot.foreground_colour = pk::WRGB(255, 255, 255);
+  pk::IGrPaletteRGB(0, 0, 0, 0);
+  pk::IGrPaletteRGB(120, 255, 255, 255);
+  Colours.palette[0] = 0;
+  Colours.palette[120] = Plot.foreground_colour;
+  pk::IGrClear();
+  new_bitmap();
+  Redraw_Plot();
+}
+
+void Close_Plot_Window() {
+  Plot.atoms_expanded = false;
+  if (Plot.bitmap != 0) pk::WBitmapDestroy(Plot.bitmap);
+  Plot.bitmap = 0;
+  pk::WMenuToolbar(0, 2);
+  pk::WMenuToolbar(0, 1);
+  pk::WMenu(Main_Menu);
+  pk::WMenuToolbar(Main_Toolbar);
+  Restore_Menu_States();
+  set_title("Graphic Fourier Program");
+  Status_Parts[0] = std::string(14, ' ');
+  Show_Status();
+  pk::IGrClear();
+}
+
+bool Plot_Command(int id) {
+  switch (id) {
+    case Plot_Cmd::Background: choose_colour(Plot.background_colour, 0); break;
+    case Plot_Cmd::Foreground: choose_colour(Plot.foreground_colour, 120); break;
+    case Plot_Cmd::Show_All: Show_All_Layers(); break;
+    case Plot_Cmd::Pointer:
+      Plot.pointer_mode = !Plot.pointer_mode;
+      check(Plot_Cmd::Pointer, Plot.pointer_mode);
+      if (!Plot.overlay) enable(Plot_Cmd::Contour_3D, !Plot.pointer_mode);
+      mouse_messages(Plot.pointer_mode);
+      break;
+    case Plot_Cmd::Atoms:
+      if (Plot.overlay) {
+        Plot.overlay = false;
+      } else {
+        pk::WMessageBox(platform::Buttons_Yes_No, platform::Icon_Question, 1, "Do you want plot also Peaks? ",
+                        "Showing Peaks");
+        Plot.overlay_peaks = pk::WInfoDialog(pk::Exit_Button) == 1;
+        Plot.overlay = true;
+      }
+      check(Plot_Cmd::Atoms, Plot.overlay);
+      if (!Plot.pointer_mode) enable(Plot_Cmd::Contour_3D, !Plot.overlay);
+      Redraw_Plot();
+      break;
+    case Plot_Cmd::Exit: return false;
+    case Plot_Cmd::Next_View: Next_View_Direction(); break;
+    case Plot_Cmd::Limits:
+      if (Plot.Plot_Kind == 4) Iso_Limits_Dialog_Run();
+      else Map_Limits_Dialog();
+      break;
+    case Plot_Cmd::Plane: Define_Plane_Dialog(); break;
+    case Plot_Cmd::Add_Layers: Add_Layers_Dialog(); break;
+    case Plot_Cmd::Layer_Up: Step_Layer(1); break;
+    case Plot_Cmd::Layer_Down: Step_Layer(-1); break;
+    case Plot_Cmd::Print: Print_Map_Plot(); break;
+    case Plot_Cmd::Metafile: Export_Map_Picture(11, "wmf"); break;
+    case Plot_Cmd::Postscript: Export_Map_Picture(2, "ps"); break;
+    case Plot_Cmd::Ascii: Export_Map_Asc(); break;
+    case Plot_Cmd::Reset: Reset_Plot_Parameters(); break;
+    case Plot_Cmd::Levels:
+      if (Plot.Plot_Kind == 4) Iso_Level_Dialog_Run();
+      else Contour_Levels_Dialog();
+      break;
+    case Plot_Cmd::Legends: Toggle_Legends(); break;
+    case Plot_Cmd::Contour_2D: Set_Plot_Kind(1); break;
+    case Plot_Cmd::Fill_Contour_2D: Set_Plot_Kind(2); break;
+    case Plot_Cmd::Contour_3D: Set_Plot_Kind(3); break;
+    case Plot_Cmd::Isosurface: Show_Isosurface(); break;
+    default: break;
+  }
+  return true;
+}
+
+void Plot_Map_Window() {
+  Open_Plot_Window();
+  for (;;) {
+    int type = 0;
+    pk::Win_Message m;
+    pk::WMessage(type, m);
+    if (type == platform::Event_Menu) {
+      if (!Plot_Command(m.value)) break;
+    } else if (type == platform::Event_Mouse_Down) {
+      Plot.button = m.value;
+      Plot.last_x = m.x, Plot.last_y = m.y;
+    } else if (type == platform::Event_Mouse_Up) {
+      Plot.button = 0;
+    } else if (type == platform::Event_Mouse_Move) {
+      if (Plot.Plot_Kind >= 3) drag(m.x, m.y);
+      else if (Plot.pointer_mode) track_pointer(m.x, m.y);
+    } else if (type == platform::Event_Expose || type == platform::Event_Resize) {
+      new_bitmap();
+      Redraw_Plot();
+    } else if (type == platform::Event_Close_Request) {
+      if (m.win == 0) break;
+      if (Shell.listing_window >= 0) pk::WindowCloseChild(Shell.listing_window);
+      Shell.listing_window = -1;
+    }
+  }
+  Close_Plot_Window();
+}
+
+void Next_View_Direction() {
+  View.view_dir = View.view_dir % 3 + 1;
+  View.add_layers = false;
+  Plot.plane_mode = false;
+  View.n_ranges = 1;
+  View.sum_all = true, View.sum_positive = View.sum_negative = false;
+  Redraw_Plot();
+}
+
+void Step_Layer(int step) {
+  View.add_layers = false;
+  View.n_ranges = 1;
+  if (Plot.plane_mode) {
+    Plane.w0 += step > 0 ? 0.1 : -0.1;
+    Redraw_Plot();
+    return;
+  }
+  const Section_Geometry g = Current_Geometry();
+  int& layer = View.view_dir == 2 ? View.layer_x : View.view_dir == 3 ? View.layer_y : View.layer_z;
+  layer = step > 0 ? std::min(layer + 1, g.Nd + 1) : std::max(layer - 1, 1);
+  Redraw_Plot();
+}
+
+void Show_All_Layers() {
+  View.add_layers = false;
+  View.n_ranges = 1;
+  Levels.legends = false;
+  if (Plot.plane_mode) {
+    const double saved = Plane.w0;
+    for (int k = -10; k <= 10; ++k) {
+      Plane.w0 = saved + k * 0.1;
+      Redraw_Plot();
+    }
+    Plane.w0 = saved;
+    return;
+  }
+  const Section_Geometry g = Current_Geometry();
+  int& layer = View.view_dir == 2 ? View.layer_x : View.view_dir == 3 ? View.layer_y : View.layer_z;
+  for (int k = 1; k <= g.Nd + 1; ++k) {
+    layer = k;
+    Redraw_Plot();
+  }
+}
+
+void Set_Plot_Kind(int kind) {
+  if (kind == Plot.Plot_Kind) return;
+  if (Plot.Plot_Kind == 4) {
+    pk::IGrClear();
+    mouse_messages(false);
+    for (int id : Iso_Disabled)
+      if (id != Plot_Cmd::Plane && id != Plot_Cmd::Pointer) enable(id, true);
+    Iso.iso_box_set = false;
+  }
+  if (Plot.Plot_Kind == 3) mouse_messages(false);
+  Plot.Plot_Kind = kind;
+  check_kind();
+  enable(Plot_Cmd::Pointer, kind != 3);
+  if (kind == 3) mouse_messages(true);
+  Redraw_Plot();
+}
+
+void Toggle_Legends() {
+  Levels.legends = !Levels.legends;
+  check(Plot_Cmd::Legends, Levels.legends);
+  Redraw_Plot();
+}
+
+void Reset_Plot_Parameters() {
+  View.add_layers = false;
+  Plot.overlay = false;
+  Levels.legends = false;
+  Plot.plane_mode = false;
+  View.n_ranges = 1;
+  View.layer_x = View.layer_y = View.layer_z = 1;
+  Levels.user_limits = false;
+  View.sum_all = true, View.sum_positive = View.sum_negative = false;
+  if (Plot.Plot_Kind == 4) {
+    Iso.iso_box_set = false;
+    if (Companion.present) Centre_Companion_Structure();
+    Prepare_Iso_Mesh(false);
+    Draw_Isosurface_Scene();
+    return;
+  }
+  for (int id : {Plot_Cmd::Next_View, Plot_Cmd::Layer_Up, Plot_Cmd::Layer_Down, Plot_Cmd::Add_Layers, Plot_Cmd::Show_All,
+                 Plot_Cmd::Pointer, Plot_Cmd::Atoms, Plot_Cmd::Ascii})
+    enable(id, true);
+  check(Plot_Cmd::Atoms, false);
+  check(Plot_Cmd::Legends, false);
+  if (Plot.Plot_Kind != 3) mouse_messages(false);
+  Plot.azimuth = -90;
+  Plot.elevation = 22.5;
+  pk::IGrClear();
+  Fourier_Map& m = Map;
+  const bool cell = std::fabs(m.x_min) <= Eps && std::fabs(m.x_max - 1) <= Eps && std::fabs(m.y_min) <= Eps &&
+                    std::fabs(m.y_max - 1) <= Eps && std::fabs(m.z_min) <= Eps && std::fabs(m.z_max - 1) <= Eps;
+  if (!cell) {
+    m.x_min = m.y_min = m.z_min = 0;
+    m.x_max = m.y_max = m.z_max = 1;
+    auto step = [](int n) { const double s = n > 0 ? 1.0 / n : 1.0; return s <= Eps ? 1.0 : s; };
+    m.dx = step(m.n1), m.dy = step(m.n2), m.dz = step(m.n3);
+    Resample_Map_To_Limits();
+  }
+  Draw_Map_Contours();
+}
+
+void Map_Limits_Dialog() {
+  View.layer_x = View.layer_y = View.layer_z = 1;
+  View.add_layers = false;
+  View.n_ranges = 1;
+  if (!pk::WDialogLoad(Limits_Dialog)) return;
+  Fourier_Map& m = Map;
+  const std::array<int, 6> fields = {1071, 1074, 1072, 1075, 1073, 1076};
+  std::array<double*, 6> values = {&m.x_min, &m.x_max, &m.y_min, &m.y_max, &m.z_min, &m.z_max};
+  for (std::size_t k = 0; k < 6; ++k) pk::WDialogPutReal(fields[k], *values[k]);
+  pk::WDialogShow(-1, -1, 0, pk::Modal);
+  if (pk::WInfoDialog(pk::Exit_Button) == 1) {
+    for (std::size_t k = 0; k < 6; ++k) pk::WDialogGetReal(fields[k], *values[k]);
+    auto step = [](double lo, double hi, int n) {
+      const double s = n > 0 ? std::fabs(hi - lo) / n : 1.0;
+      return s <= Eps ? 1.0 : s;
+    };
+    m.dx = step(m.x_min, m.x_max, m.n1);
+    m.dy = step(m.y_min, m.y_max, m.n2);
+    m.dz = step(m.z_min, m.z_max, m.n3);
+    Resample_Map_To_Limits();
+  }
+  pk::WDialogUnload(Limits_Dialog);
+  Redraw_Plot();
+}
+
+void Level_Colours_Dialog() {
+  if (!pk::WDialogLoad(112)) return;
+  pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
+  const int start_set = Colours.colour_set;
+  pk::WDialogPutRadioButton(start_set == 2 ? 1221 : start_set == 3 ? 1242 : 1198);
+  // The working user colours start as the saved set; its swatches show them once one is saved.
+  const std::array<Rgb, 20> working = Colours.user_colours;
+  if (Levels.user_set_defined)
+    for (int i = 1; i <= 20; ++i) {
+      const Rgb& c = working[static_cast<std::size_t>(i - 1)];
+      pk::IGrPaletteRGB(217, c.red, c.green, c.blue);
+      pk::IGrSelect(pk::Target_Dialog_Field, 1221 + i);
+      pk::IGrColourN(217);
+      pk::IGrFillPattern(4, 0, 0);
+      pk::IGrRectangle(0, 0, 1, 1);
+    }
+  for (;;) {
+    int type = 0;
+    pk::Win_Message m;
+    pk::WMessage(type, m);
+    if (type == platform::Event_Close_Request) break;
+    if (type != platform::Event_Push_Button) continue;
+    if (m.value == 2) break;
+    if (m.value == 1) {
+      pk::WDialogSelect(112);
+      int which = 1;
+      pk::WDialogGetRadioButton(1198, which);
+      Colours.colour_set = std::clamp(which, 1, 3);
+      for (std::size_t i = 0; i < 20; ++i) {
+        const Rgb c = Colours.colour_set == 3 ? working[i] : Level_Colour_Set(Colours.colour_set)[i];
+        pk::IGrPaletteRGB(static_cast<int>(197 + i), c.red, c.green, c.blue);
+        Colours.palette[197 + i] = Rgb_Integer(c);
+      }
+      break;
+    }
+  }
+  pk::IGrFillPattern(0, 0, 0);
+  pk::IGrSelect(pk::Target_Window, 0);
+  pk::WDialogUnload(112);
+  if (Colours.colour_set == 3 && Colours.colour_set != start_set) {
+    Colours.user_colours = working;
+    Levels.user_set_defined = true;
+    Shell.settings_changed = true;
+  }
+  pk::WDialogSelect(Levels_Dialog);
+}
+
+void Level_Types_Dialog() {
+  std::array<std::pair<int, int>, 20> work{};  // width, line type; 0 not set
+  if (!pk::WDialogLoad(117)) return;
+  pk::WDialogRangeInteger(1246, 1, 20);
+  pk::WDialogRangeInteger(1245, 1, 5);
+  pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
+  for (;;) {
+    int type = 0;
+    pk::Win_Message m;
+    pk::WMessage(type, m);
+    if (type == platform::Event_Close_Request) break;
+    if (type != platform::Event_Push_Button) continue;
+    if (m.value == 2) break;
+    if (m.value == 1 || m.value == 1254) {
+      pk::WDialogSelect(117);
+      int level = 1, width = 1, line = 1;
+      pk::WDialogGetInteger(1246, level);
+      pk::WDialogGetInteger(1245, width);
+      pk::WDialogGetRadioButton(1247, line);
+      level = std::clamp(level, 1, 20);
+      work[static_cast<std::size_t>(level - 1)] = {std::clamp(width, 1, 5), std::clamp(line, 1, 4)};
+      if (m.value == 1254) break;
+    }
+  }
+  pk::WDialogUnload(117);
+  for (std::size_t i = 0; i < 20; ++i) {
+    Level_Style& st = Colours.level_style[i];
+    if (work[i].first > 0 && work[i].first != st.line_width) st.line_width = work[i].first, Shell.settings_changed = true;
+    if (work[i].second > 0 && work[i].second != st.line_type) st.line_type = work[i].second, Shell.settings_changed = true;
+  }
+  pk::WDialogSelect(Levels_Dialog);
+}
+
+void Contour_Levels_Dialog() {
+  if (!pk::WDialogLoad(Levels_Dialog)) return;
+  pk::WDialogRangeInteger(1088, 1, 20);
+  const Contour_Levels saved = Levels;
+  double dmin = Levels.density_min, dmax = Levels.density_max, smin = Levels.sigma_min, smax = Levels.sigma_max;
+  if (!Levels.user_limits) {
+    dmin = smin = Map.rho_min;
+    dmax = smax = Map.rho_max;
+  }
+  const double sigma = Map.rho_sigma != 0 ? Map.rho_sigma : 1.0;
+  auto show_mode = [&](bool sig) {
+    const double lo = sig ? smin / sigma : dmin, hi = sig ? smax / sigma : dmax;
+    pk::WDialogPutInteger(1088, Levels.n_levels);
+    pk::WDialogPutReal(1089, lo);
+    pk::WDialogPutReal(1090, hi);
+    pk::WDialogPutReal(1183, std::fabs(hi - lo) / std::max(Levels.n_levels, 1));
+  };
+  pk::WDialogPutRadioButton(Levels.use_sigma ? 1180 : 1179);
+  show_mode(Levels.use_sigma);
+  if (Plot.Plot_Kind != 1) pk::WDialogFieldState(1244, 0);
+  pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
+  pk::WMessageEnable(pk::Field_Changed, 1);
+  bool ok = false;
+  for (;;) {
+    int type = 0;
+    pk::Win_Message m;
+    pk::WMessage(type, m);
+    if (type == platform::Event_Field_Changed && (m.value2 == 1179 || m.value2 == 1180)) {
+      show_mode(m.value2 == 1180);
+    } else if (type == platform::Event_Push_Button) {
+      if (m.value == 1) {
+        ok = true;
+        break;
+      }
+      if (m.value == 2) break;
+      if (m.value == 1243) Level_Colours_Dialog();
+      if (m.value == 1244) Level_Types_Dialog();
+    } else if (type == platform::Event_Close_Request) {
+      break;
+    }
+  }
+  if (ok) {
+    int n = Levels.n_levels;
+    pk::WDialogGetInteger(1088, n);
+    Levels.n_levels = std::clamp(n, 1, 20);
+    int which = 1;
+    pk::WDialogGetRadioButton(1179, which);
+    double lo = 0, hi = 0;
+    pk::WDialogGetReal(1089, lo);
+    pk::WDialogGetReal(1090, hi);
+    if (which == 2) {
+      Levels.sigma_min = lo * sigma, Levels.sigma_max = hi * sigma;
+      Levels.use_sigma = true;
+    } else {
+      Levels.density_min = lo, Levels.density_max = hi;
+      Levels.use_sigma = false;
+    }
+    Levels.user_limits = true;
+  } else {
+    Levels.n_levels = saved.n_levels;
+    Levels.use_sigma = saved.use_sigma;
+    Levels.user_limits = saved.user_limits;
+    Levels.density_min = saved.density_min, Levels.density_max = saved.density_max;
+    Levels.sigma_min = saved.sigma_min, Levels.sigma_max = saved.sigma_max;
+  }
+  pk::WMessageEnable(pk::Field_Changed, 0);
+  pk::WDialogUnload(Levels_Dialog);
+  Redraw_Plot();
+}
+
+}  // namespace ombrel

@@ -1,0 +1,178 @@
+// The ASCII section file of the PbSO4 map read back against the map's interpolated values, and
+// MAP grids converted into binary maps through the Open command, with the refused files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "fourier/ombrel/ombrel_map.h"
+#include "fourier/ombrel/ombrel_plot.h"
+#include "fourier/ombrel/ombrel_section.h"
+#include "fourier/ombrel/ombrel_shell.h"
+#include "fourier/ombrel/ombrel_state.h"
+#include "platform/core/environment.h"
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+
+namespace fs = std::filesystem;
+using namespace ombrel;
+
+namespace {
+
+// Periodic trilinear value of the unit-cell map at fractional (x, y, z).
+double trilinear(double x, double y, double z) {
+  const int n[3] = {Map.n1, Map.n2, Map.n3};
+  const double t[3] = {x, y, z};
+  int lo[3];
+  double f[3];
+  for (int a = 0; a < 3; ++a) {
+    const double u = (t[a] - std::floor(t[a])) * n[a];
+    lo[a] = static_cast<int>(std::floor(u + 1e-9)) % n[a];
+    f[a] = std::max(0.0, u - lo[a]);
+  }
+  double v = 0;
+  for (int s = 0; s < 8; ++s) {
+    const int i = (lo[0] + (s & 1)) % n[0], j = (lo[1] + ((s >> 1) & 1)) % n[1], k = (lo[2] + ((s >> 2) & 1)) % n[2];
+    v += ((s & 1) ? f[0] : 1 - f[0]) * ((s & 2) ? f[1] : 1 - f[1]) * ((s & 4) ? f[2] : 1 - f[2]) *
+         Map.cell_at(i + 1, j + 1, k + 1);
+  }
+  return v;
+}
+
+struct Ascii_Test : ::testing::Test {
+  fs::path dir, start = fs::current_path();
+  void SetUp() override {
+    dir = fs::absolute("ascii_maps");
+    fs::create_directories(fs::absolute("home_ascii"));
+    ::setenv("HOME", fs::absolute("home_ascii").c_str(), 1);
+    ::unsetenv("TAVREL");
+    fs::create_directories(dir);
+    fs::current_path(dir);
+  }
+  void TearDown() override { fs::current_path(start); }
+  void begin(platform::Script script) {
+    platform::use_scripted_backend(std::move(script));
+    pull_kit::Reset_Kit();
+    platform::Resources = platform::Resource_Set{};
+    ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/ombrel.res", platform::Resources));
+  }
+  static std::vector<std::string> boxes() {
+    std::vector<std::string> t;
+    for (const auto& r : platform::Scripted.of("box")) t.push_back(r.box.text);
+    return t;
+  }
+};
+
+TEST_F(Ascii_Test, SectionFileOfThePbSO4MapHoldsTheMapAtTheLayer) {
+  if (!fs::exists("pbso4.bin")) {
+    for (const char* f : {"pbso4.inp", "pbso4.fou"})
+      fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_fourier" / f, f, fs::copy_options::overwrite_existing);
+    platform::Process_Request run;
+    run.argv = {FOURIER_EXE, "pbso4"};
+    run.folder = dir.string();
+    run.hidden = true;
+    ASSERT_TRUE(platform::spawn_process(run).started);
+  }
+  // Open the map, step to layer 5 of view direction 2 (y-z sections along x), export, leave.
+  begin(platform::Script{}
+            .menu(Cmd::Open)
+            .file((dir / "pbso4.bin").string())
+            .menu(Plot_Cmd::Next_View)
+            .menu(Plot_Cmd::Layer_Up)
+            .menu(Plot_Cmd::Layer_Up)
+            .menu(Plot_Cmd::Layer_Up)
+            .menu(Plot_Cmd::Layer_Up)
+            .menu(Plot_Cmd::Ascii)
+            .file((dir / "section.yz.txt").string())
+            .menu(Plot_Cmd::Exit)
+            .menu(Cmd::Quit));
+  Start_Ombrel({});
+  Run_Ombrel_Loop();
+  EXPECT_TRUE(boxes().empty());
+  ASSERT_TRUE(fs::exists(dir / "section.asc"));
+  std::ifstream in(dir / "section.asc");
+  std::string title, cell, line;
+  std::getline(in, title);
+  std::getline(in, cell);
+  EXPECT_EQ(title.size(), 80u);
+  EXPECT_EQ(title.substr(0, Job.title.size()), Job.title);
+  ASSERT_EQ(cell.substr(0, 5), "CELL ");
+  for (int k = 0; k < 6; ++k) EXPECT_NEAR(std::stod(cell.substr(5 + 12 * k, 12)), Map.cell[static_cast<std::size_t>(k)], 6e-6);
+  const double x = 4.0 / Map.n1;  // layer 5
+  int lines = 0;
+  while (std::getline(in, line)) {
+    // Two fields of 10, three blanks and a field of 15.
+    ASSERT_EQ(line.size(), 38u);
+    const double y = std::stod(line.substr(0, 10)), z = std::stod(line.substr(10, 10)), rho = std::stod(line.substr(23));
+    // Horizontal (y) outermost, vertical (z) innermost.
+    const double y_grid = (lines / (Map.n3 + 1)) * 1.0 / Map.n2, z_grid = (lines % (Map.n3 + 1)) * 1.0 / Map.n3;
+    EXPECT_NEAR(y, y_grid, 5.1e-5);
+    EXPECT_NEAR(z, z_grid, 5.1e-5);
+    EXPECT_NEAR(rho, trilinear(x, y_grid, z_grid), 5.1e-4) << line;
+    ++lines;
+  }
+  EXPECT_EQ(lines, (Map.n2 + 1) * (Map.n3 + 1));
+}
+
+TEST_F(Ascii_Test, MapGridIsConvertedIntoABinaryMapAndShown) {
+  // A 4 x 4 x 4 grid, first index fastest, spread over lines with commas and blanks.
+  std::ofstream out("grid.map");
+  out << "MAP file of the test\nFour by four\n5.0 6.0 7.0 90.0 90.0 90.0\n4 4 4\n1 2 3 4 5 6\n";
+  for (int k = 1; k <= 4; ++k)
+    for (int j = 1; j <= 4; ++j) {
+      for (int i = 1; i <= 4; ++i) out << i + 10 * j + 100 * k << (i % 2 ? ", " : " ");
+      out << "\n";
+    }
+  out.close();
+  begin(platform::Script{}.menu(Cmd::Open).file((dir / "grid.map").string()).menu(Plot_Cmd::Exit).menu(Cmd::Quit));
+  Start_Ombrel({});
+  Run_Ombrel_Loop();
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(Shell.file_kind, 3);
+  EXPECT_EQ(Job.bin_file, "grid.bin");
+  ASSERT_TRUE(fs::exists(dir / "grid.bin"));
+  EXPECT_EQ(Job.title, "Four by four");
+  EXPECT_EQ(Job.n_peaks, 0);
+  EXPECT_NEAR(Map.cell[2], 7.0, 1e-6);
+  ASSERT_EQ(Map.n1, 4);
+  for (int k = 1; k <= 4; ++k)
+    for (int j = 1; j <= 4; ++j)
+      for (int i = 1; i <= 4; ++i) EXPECT_EQ(Map.cell_at(i, j, k), i + 10 * j + 100 * k);
+  // In the binary file the density runs with the last index fastest: rho(2,1,1) is value 17.
+  const auto size = fs::file_size(dir / "grid.bin");
+  std::ifstream bin(dir / "grid.bin", std::ios::binary);
+  bin.seekg(static_cast<std::streamoff>(size - 64 * 4 + 16 * 4));
+  float v = 0;
+  bin.read(reinterpret_cast<char*>(&v), 4);
+  EXPECT_EQ(v, 2 + 10 + 100);
+  EXPECT_TRUE(Menu_Item_Enabled(Cmd::Plot));
+}
+
+TEST_F(Ascii_Test, BadMapGridsAreRefusedWithTheirMessage) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"x\nt\nCELL 5 6 7 90 90 90\n1 1 1 0 0 0 0 0 0\n1\n", "Not found the Cell Parameters in the MAP File!"},
+      {"x\nt\n5 6 7 90 90\n1 1 1 0 0 0 0 0 0\n1\n", "Not found the Cell Parameters in the MAP File!"},
+      {"x\nt\n5 6 7 90 90 90\n2 0 2 0 0 0 0 0 0\n1\n", "Opening the Ascii File in MAP format (Grid Dimensions)"},
+      {"x\nt\n5 6 7 90 90 90\n2 2 two\n", "Opening the Ascii File in MAP format (Grid Dimensions)"},
+      {"x\nt\n5 6 7 90 90 90\n2 2 2 0 0 0 0 0 0\n1 2 3 4 5 6 7\n", "Error reading the Ascii File in MAP format (data)"},
+      {"x\nt\n", "bad.map: the MAP file ends before its cell line"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream("bad.map") << c.text;
+    begin(platform::Script{}.menu(Cmd::Open).file((dir / "bad.map").string()).box().menu(Cmd::Quit));
+    Start_Ombrel({});
+    Run_Ombrel_Loop();
+    EXPECT_EQ(boxes(), std::vector<std::string>{c.message}) << c.text;
+    EXPECT_TRUE(Shell.error_flag);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,818 @@
+// The plot window on maps made in the test: contour lines and filled bands of a sum of Gaussians
+// checked against the field itself, the iso-surface of a spherical field against the sphere,
+// the PostScript export read back, the geometry routines and the view commands.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "fourier/ombrel/ombrel_map.h"
+#include "fourier/ombrel/ombrel_plot.h"
+#include "fourier/ombrel/ombrel_section.h"
+#include "fourier/ombrel/ombrel_shell.h"
+#include "fourier/ombrel/ombrel_state.h"
+#include "platform/core/backend.h"
+#include "platform/core/bitmaps.h"
+#include "platform/core/contour.h"
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+#include "symmetry/ksx_crystal_metrics.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+
+namespace fs = std::filesystem;
+using namespace ombrel;
+
+namespace {
+
+std::string fixfmt_trim(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+constexpr double Pi = 3.14159265358979323846;
+
+struct Gaussian {
+  std::array<double, 3> centre;  // fractional
+  double height, width;          // width in Angstrom
+};
+
+struct Field {
+  std::array<double, 3> cell;  // orthogonal cell edges
+  std::vector<Gaussian> peaks;
+  double operator()(double x, double y, double z) const {
+    double v = 0;
+    for (const Gaussian& g : peaks) {
+      const double dx = (x - g.centre[0]) * cell[0], dy = (y - g.centre[1]) * cell[1], dz = (z - g.centre[2]) * cell[2];
+      v += g.height * std::exp(-(dx * dx + dy * dy + dz * dz) / (2 * g.width * g.width));
+    }
+    return v;
+  }
+};
+
+// A map of the whole cell on an n1 x n2 x n3 grid from the field, with its statistics.
+void load_map(const Field& f, int n1, int n2, int n3) {
+  Map = Fourier_Map{};
+  KSX_Crystal_Metrics::set_crystal_cell(f.cell, {90, 90, 90}, Map.cell_record);
+  Map.cell = {f.cell[0], f.cell[1], f.cell[2], 90, 90, 90};
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 1", Map.group_record);
+  Allocate_Map_Arrays(n1, n2, n3);
+  double sum = 0, sum2 = 0;
+  for (int k = 1; k <= n3; ++k)
+    for (int j = 1; j <= n2; ++j)
+      for (int i = 1; i <= n1; ++i) {
+        const double v = f(double(i - 1) / n1, double(j - 1) / n2, double(k - 1) / n3);
+        Map.cell_at(i, j, k) = v;
+        sum += v, sum2 += v * v;
+      }
+  const double n = double(n1) * n2 * n3;
+  Map.rho_mean = sum / n;
+  Map.rho_sigma = std::sqrt(sum2 / n - Map.rho_mean * Map.rho_mean);
+  Map.x_max = Map.y_max = Map.z_max = 1;
+  Map.dx = 1.0 / n1, Map.dy = 1.0 / n2, Map.dz = 1.0 / n3;
+  Resample_Map_To_Limits();
+}
+
+struct Plot_Test : ::testing::Test {
+  fs::path home, start = fs::current_path();
+  void SetUp() override {
+    home = fs::absolute(std::string("plot_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(home);
+    fs::create_directories(home);
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("TAVREL");
+    ::unsetenv("OMBREL");
+  }
+  void TearDown() override { fs::current_path(start); }
+  void begin(platform::Script script = {}) {
+    platform::use_scripted_backend(std::move(script));
+    pull_kit::Reset_Kit();
+    platform::Resources = platform::Resource_Set{};
+    ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/ombrel.res", platform::Resources));
+    Start_Ombrel({});
+    fs::current_path(home);
+    Reset_Plot_Parameters_Start();
+    // Level colours the test can tell apart.
+    for (int i = 1; i <= 20; ++i) Colours.palette[static_cast<std::size_t>(196 + i)] = platform::rgb(i, 100, 50);
+  }
+};
+
+const std::vector<platform::Primitive>& window_primitives() { return platform::Windows.at(0).drawing.primitives; }
+
+int level_of(int colour) {
+  for (int i = 1; i <= 20; ++i)
+    if (colour == platform::rgb(i, 100, 50)) return i;
+  return 0;
+}
+
+// The plot frame (the stroked rectangle in the foreground colour) and the data range it spans.
+struct Frame {
+  double x0 = 0, y0 = 0, x1 = 1, y1 = 1;
+  double hmin = 0, hmax = 1, vmin = 0, vmax = 1;
+  std::array<double, 2> data(const platform::Point& p) const {
+    return {hmin + (p.x - x0) / (x1 - x0) * (hmax - hmin), vmin + (p.y - y0) / (y1 - y0) * (vmax - vmin)};
+  }
+};
+
+Frame find_frame(const std::vector<platform::Primitive>& prims) {
+  Frame f;
+  for (const auto& p : prims)
+    if (p.kind == platform::Primitive_Kind::Rectangle && !p.filled && p.colour == platform::rgb(255, 255, 255)) {
+      f.x0 = std::min(p.points[0].x, p.points[1].x), f.x1 = std::max(p.points[0].x, p.points[1].x);
+      f.y0 = std::min(p.points[0].y, p.points[1].y), f.y1 = std::max(p.points[0].y, p.points[1].y);
+    }
+  return f;
+}
+
+// Bilinear value in the x-y plane of grid layer k of the field sampled on the n1 x n2 grid.
+double grid_bilinear(const Field& f, int n1, int n2, double z, double x, double y) {
+  const double u = x * n1, v = y * n2;
+  const int i = std::min(static_cast<int>(std::floor(u)), n1 - 1), j = std::min(static_cast<int>(std::floor(v)), n2 - 1);
+  const double a = u - i, b = v - j;
+  auto g = [&](int p, int q) { return f(double(p) / n1, double(q) / n2, z); };
+  return (1 - a) * (1 - b) * g(i, j) + a * (1 - b) * g(i + 1, j) + (1 - a) * b * g(i, j + 1) + a * b * g(i + 1, j + 1);
+}
+
+const Field Two_Peaks{{10, 8, 6}, {{{0.3, 0.375, 0.5}, 1.0, 0.8}, {{0.7, 0.625, 0.5}, 0.6, 0.8}}};
+
+TEST_F(Plot_Test, ContourLinesOfTwoGaussiansLieOnTheirLevelsAndCloseAroundTheMaxima) {
+  begin();
+  load_map(Two_Peaks, 40, 32, 12);
+  View.layer_z = 7;  // z = 0.5
+  Plot.Plot_Kind = 1;
+  Open_Plot_Window();
+  const auto& prims = window_primitives();
+  const Frame fr = find_frame(prims);
+  ASSERT_GT(fr.x1, fr.x0);
+  // Equal Angstrom on both axes: the frame is 10 : 8 in pixels of the picture.
+  const auto& w = platform::Windows.at(0);
+  const platform::Bitmap* b = platform::find_bitmap(Plot.bitmap);
+  ASSERT_NE(b, nullptr);
+  const double px = (fr.x1 - fr.x0) / (w.drawing.x1 - w.drawing.x0) * b->width;
+  const double py = (fr.y1 - fr.y0) / (w.drawing.y1 - w.drawing.y0) * b->height;
+  EXPECT_NEAR(px / py, 10.0 / 8.0, 0.01);
+
+  // 20 levels evenly inside the range of the map: lo + k (hi - lo) / 21.
+  const double lo = *std::min_element(Map.cell_map.begin(), Map.cell_map.end());
+  const double hi = *std::max_element(Map.cell_map.begin(), Map.cell_map.end());
+  for (int k = 1; k <= 20; ++k) EXPECT_NEAR(Levels.levels[static_cast<std::size_t>(k - 1)], lo + k * (hi - lo) / 21, 1e-12);
+
+  std::map<int, std::map<std::pair<long long, long long>, int>> ends;
+  int segments = 0;
+  for (const auto& p : prims) {
+    const int level = level_of(p.colour);
+    if (p.kind != platform::Primitive_Kind::Line || level == 0) continue;
+    ++segments;
+    const double target = Levels.levels[static_cast<std::size_t>(level - 1)];
+    for (const auto& q : p.points) {
+      const auto [x, y] = fr.data(q);
+      EXPECT_NEAR(grid_bilinear(Two_Peaks, 40, 32, 0.5, x, y), target, 1e-9);
+      // The field between the grid points: within the interpolation error h^2/8 f''.
+      EXPECT_NEAR(Two_Peaks(x, y, 0.5), target, 0.25 * 0.25 / 8 / (0.8 * 0.8) * 1.2);
+      ends[level][{std::llround(q.x * 1e7), std::llround(q.y * 1e7)}]++;
+    }
+  }
+  EXPECT_GT(segments, 200);
+  ASSERT_EQ(ends.size(), 20u);
+  // Closed curves: every end point is shared by two segments.
+  for (const auto& [level, points] : ends)
+    for (const auto& [pt, n] : points) EXPECT_EQ(n % 2, 0) << "level " << level;
+  // Levels above the lower maximum only circle the higher one.
+  for (const auto& p : prims)
+    if (p.kind == platform::Primitive_Kind::Line && level_of(p.colour) >= 14) {
+      const auto [x, y] = fr.data(p.points[0]);
+      EXPECT_LT(std::hypot((x - 0.3) * 10, (y - 0.375) * 8), 1.5);
+    }
+}
+
+double shoelace(const std::vector<std::array<double, 2>>& pts) {
+  double a = 0;
+  for (std::size_t k = 0; k < pts.size(); ++k) {
+    const auto& p = pts[k];
+    const auto& q = pts[(k + 1) % pts.size()];
+    a += p[0] * q[1] - q[0] * p[1];
+  }
+  return std::fabs(a) / 2;
+}
+
+TEST_F(Plot_Test, FilledBandsCoverTheAreasAboveTheirLevels) {
+  begin();
+  load_map(Two_Peaks, 40, 32, 12);
+  View.layer_z = 7;
+  Plot.Plot_Kind = 2;
+  Levels.n_levels = 5;
+  Open_Plot_Window();
+  const auto& prims = window_primitives();
+  const Frame fr = find_frame(prims);
+  std::array<double, 6> band_area{};  // Angstrom^2, by level
+  for (const auto& p : prims) {
+    const int level = level_of(p.colour);
+    if (p.kind != platform::Primitive_Kind::Polygon || !p.filled || level == 0) continue;
+    std::vector<std::array<double, 2>> pts;
+    for (const auto& q : p.points) {
+      const auto d = fr.data(q);
+      pts.push_back({d[0] * 10, d[1] * 8});
+    }
+    band_area[static_cast<std::size_t>(level)] += shoelace(pts);
+  }
+  // The area where the field is at least level k, by a fine sampling of the field itself.
+  for (int k = 1; k <= 5; ++k) {
+    double above = 0;
+    const int m = 800;
+    for (int a = 0; a < m; ++a)
+      for (int b = 0; b < m; ++b)
+        if (Two_Peaks((a + 0.5) / m, (b + 0.5) / m, 0.5) >= Levels.levels[static_cast<std::size_t>(k - 1)]) above += 80.0 / m / m;
+    double bands = 0;
+    for (int j = k; j <= 5; ++j) bands += band_area[static_cast<std::size_t>(j)];
+    EXPECT_NEAR(bands, above, 0.03 * above + 0.05) << "level " << k;
+  }
+}
+
+TEST_F(Plot_Test, PostScriptExportHoldsTheContoursOfThePicture) {
+  begin(platform::Script{}.file("maps/two.final.eps"));
+  load_map(Two_Peaks, 40, 32, 12);
+  View.layer_z = 7;
+  Levels.n_levels = 4;
+  Open_Plot_Window();
+  const auto& prims = window_primitives();
+  std::map<int, int> drawn;
+  for (const auto& p : prims)
+    if (p.kind == platform::Primitive_Kind::Line && level_of(p.colour)) drawn[level_of(p.colour)]++;
+  fs::create_directories(home / "maps");
+  Plot_Command(Plot_Cmd::Postscript);
+  // Everything after the first full stop of the name is replaced.
+  ASSERT_TRUE(fs::exists(home / "maps" / "two.ps"));
+  std::ifstream in(home / "maps" / "two.ps");
+  std::string line;
+  std::map<int, int> read;
+  std::array<double, 3> rgb{};
+  std::vector<std::array<double, 4>> segments_1;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    if (line.find("setrgbcolor") != std::string::npos) {
+      s >> rgb[0] >> rgb[1] >> rgb[2];
+    } else if (line.rfind("newpath", 0) == 0 && line.find("lineto stroke") != std::string::npos &&
+               std::count(line.begin(), line.end(), 'l') == 1) {
+      const int level = level_of(platform::rgb(int(std::lround(rgb[0] * 255)), int(std::lround(rgb[1] * 255)),
+                                               int(std::lround(rgb[2] * 255))));
+      if (level) read[level]++;
+    }
+  }
+  EXPECT_EQ(read, drawn);
+  EXPECT_EQ(drawn.size(), 4u);
+}
+
+TEST_F(Plot_Test, IsoSurfaceOfASphericalFieldLiesOnTheSphereAndEnclosesItsVolume) {
+  begin();
+  // One Gaussian in a cubic cell: the level 0.5 is the sphere of radius w sqrt(2 ln 2).
+  const Field ball{{10, 10, 10}, {{{0.5, 0.5, 0.5}, 1.0, 1.5}}};
+  load_map(ball, 40, 40, 40);
+  Map.rho_mean = 0, Map.rho_sigma = 1;
+  Iso.iso_level = 0.5;
+  Open_Plot_Window();
+  Show_Isosurface();
+  ASSERT_EQ(Plot.Plot_Kind, 4);
+  ASSERT_GT(Iso.mesh.size(), 100u);
+  const double r = 1.5 * std::sqrt(2 * std::log(2.0)), h = 10.0 / 40;
+  // Vertices centred on their mean: the sphere's centre (5, 5, 5) less iso_centre.
+  std::array<double, 3> c{};
+  for (std::size_t k = 0; k < 3; ++k) c[k] = 5.0 - Iso.iso_centre[k];
+  EXPECT_NEAR(Iso.iso_centre[0], 5, 0.01);
+  for (const auto& v : Iso.mesh) EXPECT_NEAR(std::hypot(v[0] - c[0], v[1] - c[1], v[2] - c[2]), r, h);
+  // Volume by the divergence theorem over the figures, each turned outwards.
+  static const int used[7] = {1, 3, 4, 7, 10, 4, 7};
+  static const std::vector<std::vector<int>> polys[7] = {
+      {}, {{0, 1, 2}}, {{0, 1, 2, 3}}, {{0, 1, 2}, {3, 4, 5, 6}}, {{0, 1, 2}, {3, 4, 5}, {6, 7, 8, 9}}, {{0, 1, 2}}, {{0, 1, 2}, {3, 4, 5}}};
+  double volume = 0;
+  std::size_t figures = 0;
+  for (std::size_t i = 0; i < Iso.mesh.size();) {
+    const int code = static_cast<int>(std::lround(Iso.mesh[i][3]));
+    ASSERT_TRUE(code >= 1 && code <= 6);
+    ++figures;
+    for (const auto& poly : polys[code]) {
+      std::array<double, 3> area{}, centroid{};
+      const auto& o = Iso.mesh[i + static_cast<std::size_t>(poly[0])];
+      for (std::size_t k = 1; k + 1 < poly.size(); ++k) {
+        const auto& a = Iso.mesh[i + static_cast<std::size_t>(poly[k])];
+        const auto& b = Iso.mesh[i + static_cast<std::size_t>(poly[k + 1])];
+        const std::array<double, 3> u{a[0] - o[0], a[1] - o[1], a[2] - o[2]}, w{b[0] - o[0], b[1] - o[1], b[2] - o[2]};
+        area[0] += 0.5 * (u[1] * w[2] - u[2] * w[1]);
+        area[1] += 0.5 * (u[2] * w[0] - u[0] * w[2]);
+        area[2] += 0.5 * (u[0] * w[1] - u[1] * w[0]);
+      }
+      for (int k : poly)
+        for (std::size_t a = 0; a < 3; ++a) centroid[a] += (Iso.mesh[i + static_cast<std::size_t>(k)][a] - c[a]) / poly.size();
+      volume += std::fabs(centroid[0] * area[0] + centroid[1] * area[1] + centroid[2] * area[2]) / 3;
+    }
+    i += static_cast<std::size_t>(used[code]);
+  }
+  const double sphere = 4.0 / 3.0 * Pi * r * r * r;
+  // Within the shell of half a grid step that the vertices may stray by.
+  EXPECT_NEAR(volume, sphere, 4 * Pi * r * r * h / 2);
+  // The picture: one filled polygon per triangle or quadrilateral, shaded by depth (83..95).
+  int filled = 0;
+  for (const auto& p : window_primitives())
+    if (p.kind == platform::Primitive_Kind::Polygon && p.filled) ++filled;
+  EXPECT_GE(filled, static_cast<int>(figures));
+  // The commands that make no sense for a surface are off, and Contour 2D brings them back.
+  EXPECT_FALSE(Menu_Item_Enabled(Plot_Cmd::Next_View));
+  Plot_Command(Plot_Cmd::Contour_2D);
+  EXPECT_EQ(Plot.Plot_Kind, 1);
+}
+
+TEST_F(Plot_Test, GeometryRoutines) {
+  begin();
+  load_map(Two_Peaks, 4, 4, 4);
+  KSX_Crystal_Metrics::set_crystal_cell({5, 5, 5}, {90, 90, 90}, Map.cell_record);
+  EXPECT_EQ(Frac_To_Cart({0.00001, 0, 0}), (std::array<double, 3>{0, 0, 0}));
+  const auto c = Frac_To_Cart({0.2, 0.4, 0.6});
+  EXPECT_NEAR(c[0], 1, 1e-12);
+  EXPECT_NEAR(c[2], 3, 1e-12);
+  const auto f = Cart_To_Frac(c);
+  EXPECT_NEAR(f[1], 0.4, 1e-12);
+  struct Case {
+    std::array<double, 3> (*rot)(const std::array<double, 3>&, double);
+    std::array<double, 3> in, out;
+  };
+  for (const Case& t : {Case{Rotate_About_Z, {1, 0, 0}, {0, -1, 0}}, Case{Rotate_About_X, {0, 1, 0}, {0, 0, -1}},
+                        Case{Rotate_About_Y, {1, 0, 0}, {0, 0, 1}}}) {
+    const auto r = t.rot(t.in, 90);
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(r[k], t.out[k], 1e-12);
+  }
+  EXPECT_EQ(Depth_Colour(0, 0, 2), 95);
+  EXPECT_EQ(Depth_Colour(2, 0, 2), 83);
+  EXPECT_EQ(Depth_Colour(1, 0, 2), 89);
+  EXPECT_EQ(Depth_Colour(-1, 0, 2), 95);
+  EXPECT_EQ(Depth_Colour(4, 0, 2), 71);
+  EXPECT_EQ(Depth_Colour(1, 1, 1), 95);  // a flat mesh
+  // The section under the pointer: a grid point gives its value, halfway the mean.
+  View.layer_z = 2;
+  Build_Section();
+  EXPECT_DOUBLE_EQ(Interpolate_Section(0.25, 0.5), Current_Section.at(2, 3));
+  EXPECT_NEAR(Interpolate_Section(0.375, 0.5), (Current_Section.at(2, 3) + Current_Section.at(3, 3)) / 2, 1e-12);
+  EXPECT_EQ(Export_Name("map.final.eps", "ps"), "map.ps");
+  EXPECT_EQ(Export_Name("plot  ", "wmf"), "plot.wmf");
+  EXPECT_EQ(Export_Name("/data/v1.2/plot", "asc"), "/data/v1.2/plot.asc");
+}
+
+TEST_F(Plot_Test, LayerAndViewCommandsWithTheirStatusLine) {
+  begin();
+  load_map(Two_Peaks, 10, 8, 6);
+  Open_Plot_Window();
+  EXPECT_EQ(Status_Parts[0], " Layer Z:   1/  7           Z:  0.0000");
+  Plot_Command(Plot_Cmd::Layer_Down);
+  EXPECT_EQ(View.layer_z, 1);
+  for (int k = 0; k < 10; ++k) Plot_Command(Plot_Cmd::Layer_Up);
+  EXPECT_EQ(View.layer_z, 7);
+  Plot_Command(Plot_Cmd::Layer_Down);
+  EXPECT_EQ(Status_Parts[0], " Layer Z:   6/  7           Z:  0.8333");
+  Plot_Command(Plot_Cmd::Next_View);
+  Plot_Command(Plot_Cmd::Next_View);
+  EXPECT_EQ(View.view_dir, 3);
+  Plot_Command(Plot_Cmd::Show_All);
+  EXPECT_EQ(View.layer_y, 9);
+  EXPECT_FALSE(Levels.legends);
+  Plot_Command(Plot_Cmd::Next_View);
+  EXPECT_EQ(View.view_dir, 1);
+  // With legends the plot is narrower and a key of the levels is drawn.
+  Plot_Command(Plot_Cmd::Legends);
+  EXPECT_TRUE(Levels.legends);
+  const std::string label = Levels.labels[0];
+  ASSERT_EQ(label.size(), 15u);
+  EXPECT_EQ(label.substr(10), "     ");
+  bool keyed = false;
+  for (const auto& p : window_primitives())
+    if (p.kind == platform::Primitive_Kind::Text && p.text.find(label.substr(0, 10).substr(label.find_first_not_of(' '))) != std::string::npos)
+      keyed = true;
+  EXPECT_TRUE(keyed);
+  // Leaving the plot gives the main window back its menu and title.
+  EXPECT_FALSE(Plot_Command(Plot_Cmd::Exit));
+  Close_Plot_Window();
+  EXPECT_EQ(platform::Windows.at(0).title, "Graphic Fourier Program");
+  EXPECT_EQ(platform::Windows.at(0).menu, Main_Menu);
+}
+
+TEST_F(Plot_Test, LayerDialogWrapsItsIntervalIntoTheCellAndSumsTheLayers) {
+  struct Case {
+    const char* from;
+    const char* to;
+    int ranges;
+    std::array<double, 2> r1, r2;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"0.8", "1.3", 2, {0.8, 1}, {0, 0.3}, nullptr},   {"-0.2", "0.3", 2, {0, 0.3}, {0.8, 1}, nullptr},
+      {"-0.4", "-0.1", 1, {0.6, 0.9}, {}, nullptr},    {"1.2", "1.5", 1, {0.2, 0.5}, {}, nullptr},
+      {"0.2", "0.6", 1, {0.2, 0.6}, {}, nullptr},      {"-0.5", "1.6", 0, {}, {}, "Interval exceedes 2 units"},
+      {"-0.5", "1.2", 0, {}, {}, "Upper conditions exceedes the unit"},
+  };
+  for (const Case& c : cases) {
+    platform::Script script;
+    script.dialog(108, {{1115, c.from}, {1173, c.to}}, 1);
+    if (c.message) script.box();
+    begin(script);
+    load_map(Two_Peaks, 10, 8, 20);
+    Open_Plot_Window();
+    Plot_Command(Plot_Cmd::Add_Layers);
+    EXPECT_TRUE(View.add_layers);
+    if (c.message) {
+      ASSERT_EQ(platform::Scripted.of("box").size(), 1u);
+      EXPECT_EQ(platform::Scripted.of("box")[0].box.text, c.message);
+      continue;
+    }
+    ASSERT_EQ(View.n_ranges, c.ranges) << c.from << " " << c.to;
+    EXPECT_NEAR(View.range_from[0], c.r1[0], 1e-9);
+    EXPECT_NEAR(View.range_to[0], c.r1[1], 1e-9);
+    if (c.ranges == 2) {
+      EXPECT_NEAR(View.range_from[1], c.r2[0], 1e-9);
+      EXPECT_NEAR(View.range_to[1], c.r2[1], 1e-9);
+    }
+  }
+  // Depth 0.0 to 0.1 with dz = 0.05 sums layers 1 and 2 (0 / 0.05 rounds to 0, taken as 1),
+  // and the level limits are those of the sum.
+  begin(platform::Script{}.dialog(108, {{1115, "0.0"}, {1173, "0.1"}}, 1));
+  load_map(Two_Peaks, 10, 8, 20);
+  Open_Plot_Window();
+  Plot_Command(Plot_Cmd::Add_Layers);
+  ASSERT_EQ(Current_Section.nh, 11);
+  double hi = -1e300;
+  for (int j = 1; j <= 9; ++j)
+    for (int i = 1; i <= 11; ++i) {
+      // The last point of each axis repeats the first (the map is periodic).
+      const double x = ((i - 1) % 10) / 10.0, y = ((j - 1) % 8) / 8.0;
+      const double sum = Two_Peaks(x, y, 0.0) + Two_Peaks(x, y, 0.05);
+      EXPECT_NEAR(Current_Section.at(i, j), sum, 1e-12) << i << " " << j;
+      hi = std::max(hi, sum);
+    }
+  const double lo = *std::min_element(Current_Section.values.begin(), Current_Section.values.end());
+  EXPECT_NEAR(Levels.levels[19], lo + (hi - lo) * 20 / 21, 1e-12);
+  EXPECT_EQ(Status_Parts[0], " Add Layers Z            0.0000 <-> 0.1000");
+  // A layer step ends the sum.
+  Plot_Command(Plot_Cmd::Layer_Up);
+  EXPECT_FALSE(View.add_layers);
+}
+
+TEST_F(Plot_Test, PlaneThroughThreePointsCutsTheMapInItsOwnFrame) {
+  // Points that need no plane, points on one line, then the plane y = z through the maximum.
+  begin(platform::Script{}
+            .dialog(101, {{1095, "0 0 0"}, {1096, "1 0 0"}, {1097, "0 1 0"}}, 1)
+            .box()
+            .dialog(101, {{1095, "0 0 0"}, {1096, "0.5 0.5 0.5"}, {1097, "1 1 1"}}, 1)
+            .box()
+            .dialog(101, {{1095, "0 0 0"}, {1096, "1 0 0"}, {1097, "0 1 1"}, {1059, "6"}}, 1));
+  const Field ball{{10, 10, 10}, {{{0.5, 0.5, 0.5}, 1.0, 1.5}}};
+  load_map(ball, 20, 20, 20);
+  Open_Plot_Window();
+  Plot_Command(Plot_Cmd::Plane);
+  Plot_Command(Plot_Cmd::Plane);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].box.text, "For these points you don't need define a plane");
+  EXPECT_EQ(boxes[1].box.text, "The points aren't defining a plane");
+  EXPECT_FALSE(Plot.plane_mode);
+  Plot_Command(Plot_Cmd::Plane);
+  ASSERT_TRUE(Plot.plane_mode);
+  // The normal turns into the w axis and the frame turns back exactly.
+  const auto n = Rotate_Plane_Frame(Plane.normal);
+  EXPECT_NEAR(n[0], 0, 1e-9);
+  EXPECT_NEAR(n[1], 0, 1e-9);
+  const auto back = Unrotate_Plane_Frame(Rotate_Plane_Frame({1.5, -2.0, 0.7}));
+  EXPECT_NEAR(back[0], 1.5, 1e-12);
+  EXPECT_NEAR(back[2], 0.7, 1e-12);
+  EXPECT_NEAR(Plane.u_max - Plane.u_min, 12, 1e-9);
+  EXPECT_EQ(fixfmt_trim(Plane.texts[2]), "0.0000         1.0000         1.0000");
+  EXPECT_EQ(Plane.texts[2].size(), 40u);
+  // Every point of the 50 x 50 grid lies on y = z, and its value is the map interpolated there.
+  ASSERT_EQ(Current_Section.nh, 50);
+  double top = 0;
+  for (int j = 1; j <= 50; ++j)
+    for (int k = 1; k <= 50; ++k) {
+      const double u = Plane.u_min + (j - 1) * 12.0 / 49, v = Plane.v_min + (k - 1) * 12.0 / 49;
+      const auto c = Unrotate_Plane_Frame({u, v, Plane.w0});
+      EXPECT_NEAR(c[1], c[2], 1e-9);
+      std::array<double, 3> f{};
+      int lo[3];
+      double w[3];
+      for (int a = 0; a < 3; ++a) {
+        const double t = (c[static_cast<std::size_t>(a)] / 10 + 10 - std::floor(c[static_cast<std::size_t>(a)] / 10 + 10)) * 20;
+        lo[a] = static_cast<int>(std::floor(t)) % 20;
+        w[a] = t - std::floor(t);
+        f[static_cast<std::size_t>(a)] = t;
+      }
+      double expected = 0;
+      for (int q = 0; q < 8; ++q)
+        expected += ((q & 1) ? w[0] : 1 - w[0]) * ((q & 2) ? w[1] : 1 - w[1]) * ((q & 4) ? w[2] : 1 - w[2]) *
+                    Map.cell_at((lo[0] + (q & 1)) % 20 + 1, (lo[1] + ((q >> 1) & 1)) % 20 + 1, (lo[2] + ((q >> 2) & 1)) % 20 + 1);
+      EXPECT_NEAR(Current_Section.at(j, k), expected, 2e-4);
+      top = std::max(top, Current_Section.at(j, k));
+    }
+  EXPECT_GT(top, 0.95);  // the plane passes through the maximum
+  // The status line's equation holds for the three points.
+  EXPECT_EQ(Status_Parts[0].rfind("Plane ", 0), 0u);
+  std::istringstream eq(Status_Parts[0].substr(6));
+  std::string tok;
+  std::vector<double> coef;
+  double sign = 1;
+  while (eq >> tok) {
+    if (tok == "+") sign = 1;
+    else if (tok == "X" || tok == "Y" || tok == "Z" || tok == "=" || tok == "0") continue;
+    else coef.push_back(sign * std::stod(tok)), sign = 1;
+  }
+  ASSERT_EQ(coef.size(), 4u);
+  for (const auto& p : {std::array<double, 3>{0, 0, 0}, {10, 0, 0}, {0, 10, 10}})
+    EXPECT_NEAR(coef[0] * p[0] + coef[1] * p[1] + coef[2] * p[2] + coef[3], 0, 1e-2);
+  // A layer step moves the plane by 0.1 Angstrom; a new view direction leaves the plane.
+  const double w0 = Plane.w0;
+  Plot_Command(Plot_Cmd::Layer_Up);
+  EXPECT_NEAR(Plane.w0, w0 + 0.1, 1e-12);
+  Plot_Command(Plot_Cmd::Next_View);
+  EXPECT_FALSE(Plot.plane_mode);
+}
+
+TEST_F(Plot_Test, LevelDialogsStoreLimitsColourSetsAndLineStyles) {
+  begin(platform::Script{}
+            // Sigma values -2..4 with 6 levels.
+            .menu(Plot_Cmd::Levels)
+            .change(114, 1180, "1")
+            .change(114, 1088, "6")
+            .change(114, 1089, "-2")
+            .change(114, 1090, "4")
+            .push(114, 1)
+            // Reopened: the fields show -2 and 4 again, and OK keeps the limits.
+            .menu(Plot_Cmd::Levels)
+            .push(114, 1)
+            // Set #2 chosen, then Cancel: the colours stay, the count comes back.
+            .menu(Plot_Cmd::Levels)
+            .change(114, 1088, "9")
+            .push(114, 1243)
+            .change(112, 1221, "1")
+            .push(112, 1)
+            .push(114, 2)
+            // Level 3 in dashes of width 2 (OK), level 5 in dots (Finish).
+            .menu(Plot_Cmd::Levels)
+            .push(114, 1244)
+            .change(117, 1246, "3")
+            .change(117, 1245, "2")
+            .change(117, 1249, "1")
+            .push(117, 1)
+            .change(117, 1246, "5")
+            .change(117, 1248, "1")
+            .push(117, 1254)
+            .push(114, 1));
+  load_map(Two_Peaks, 20, 16, 12);
+  Map.rho_sigma = 0.5;
+  View.layer_z = 7;
+  Open_Plot_Window();
+  Plot_Command(Plot_Cmd::Levels);
+  EXPECT_TRUE(Levels.user_limits && Levels.use_sigma);
+  EXPECT_EQ(Levels.n_levels, 6);
+  EXPECT_DOUBLE_EQ(Levels.sigma_min, -1.0);
+  EXPECT_DOUBLE_EQ(Levels.sigma_max, 2.0);
+  EXPECT_NEAR(Levels.levels[0], -1.0 + 3.0 / 7, 1e-12);
+  Plot_Command(Plot_Cmd::Levels);
+  EXPECT_DOUBLE_EQ(Levels.sigma_min, -1.0);
+  EXPECT_DOUBLE_EQ(Levels.sigma_max, 2.0);
+  Plot_Command(Plot_Cmd::Levels);
+  EXPECT_EQ(Levels.n_levels, 6);
+  EXPECT_EQ(Colours.colour_set, 2);
+  EXPECT_EQ(Colours.palette[197], Rgb_Integer(Level_Colour_Set(2)[0]));
+  Plot_Command(Plot_Cmd::Levels);
+  EXPECT_EQ(Colours.level_style[2].line_type, 3);
+  EXPECT_EQ(Colours.level_style[2].line_width, 2);
+  EXPECT_EQ(Colours.level_style[4].line_type, 2);
+  EXPECT_EQ(Colours.level_style[3].line_type, 0);
+  EXPECT_TRUE(Shell.settings_changed);
+  // The contour lines of level 3 are drawn dashed.
+  int dashed = 0;
+  for (const auto& p : window_primitives())
+    if (p.kind == platform::Primitive_Kind::Line && p.colour == Colours.palette[199]) {
+      EXPECT_EQ(p.line_style, platform::Line_Dashed);
+      ++dashed;
+    }
+  EXPECT_GT(dashed, 0);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+TEST_F(Plot_Test, ObliqueSectionOfAHexagonalCellIsSampledOnItsCartesianGrid) {
+  begin();
+  // A periodic field in a hexagonal cell: cosine waves along a and b.
+  Map = Fourier_Map{};
+  KSX_Crystal_Metrics::set_crystal_cell({8, 8, 6}, {90, 90, 120}, Map.cell_record);
+  Map.cell = {8, 8, 6, 90, 90, 120};
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 1", Map.group_record);
+  const int n = 12;
+  Allocate_Map_Arrays(n, n, 6);
+  auto field = [](double x, double y, double z) { return std::cos(2 * Pi * x) + 0.5 * std::cos(2 * Pi * (x + y)) + 0.2 * z; };
+  for (int k = 1; k <= 6; ++k)
+    for (int j = 1; j <= n; ++j)
+      for (int i = 1; i <= n; ++i) Map.cell_at(i, j, k) = field(double(i - 1) / n, double(j - 1) / n, double(k - 1) / 6);
+  Map.x_max = Map.y_max = Map.z_max = 1;
+  Map.dx = Map.dy = 1.0 / n, Map.dz = 1.0 / 6;
+  Resample_Map_To_Limits();
+  EXPECT_EQ(Map.oblique, (std::array<bool, 3>{true, false, false}));
+  View.layer_z = 3;
+  Open_Plot_Window();
+  ASSERT_EQ(Current_Section.nh, 2 * n + 1);
+  ASSERT_EQ(Current_Section.nv, 2 * n + 1);
+  const Section_Geometry g = Current_Geometry();
+  ASSERT_TRUE(g.oblique);
+  const auto& m = Map.cell_record.Orth_Cr_cel;
+  const double z_cart = Map.cell_record.Cr_Orth_cel[2][2] * (2.0 / 6);
+  for (int i = 1; i <= 2 * n + 1; ++i)
+    for (int j = 1; j <= 2 * n + 1; ++j) {
+      const double X = g.umin + (i - 1) * g.du, Y = g.wmin + (j - 1) * g.dw;
+      double f[2];
+      for (int a = 0; a < 2; ++a) f[a] = m[a][0] * X + m[a][1] * Y + m[a][2] * z_cart;
+      // Periodic bilinear value in grid plane 3 of the cell map.
+      int lo[2];
+      double w[2];
+      for (int a = 0; a < 2; ++a) {
+        double t = (f[a] - std::floor(f[a])) * n;
+        if (t > n - 1e-9) t = 0;
+        lo[a] = static_cast<int>(std::floor(t + 1e-9));
+        w[a] = std::max(0.0, t - lo[a]);
+      }
+      auto at = [&](int p, int q) { return Map.cell_at(p % n + 1, q % n + 1, 3); };
+      const double expected = (1 - w[0]) * (1 - w[1]) * at(lo[0], lo[1]) + w[0] * (1 - w[1]) * at(lo[0] + 1, lo[1]) +
+                              (1 - w[0]) * w[1] * at(lo[0], lo[1] + 1) + w[0] * w[1] * at(lo[0] + 1, lo[1] + 1);
+      EXPECT_NEAR(Current_Section.at(i, j), expected, 2e-3) << i << " " << j;
+    }
+  // The parts of the box outside the parallelogram are painted over in the background colour.
+  int masks = 0;
+  for (const auto& p : window_primitives())
+    if (p.kind == platform::Primitive_Kind::Polygon && p.filled && p.points.size() == 3 && p.colour == Colours.palette[0]) ++masks;
+  EXPECT_EQ(masks, 2);
+  // gamma within 1e-4 of 90 degrees stays rectangular.
+  Map.cell[5] = 90.00005;
+  Resample_Map_To_Limits();
+  Draw_Map_Contours();
+  EXPECT_EQ(Current_Section.nh, n + 1);
+}
+
+TEST_F(Plot_Test, CompanionStructureIsCentredAndDrawnWithTheSurfaceAndTurnsWithIt) {
+  begin(platform::Script{}
+            .dialog(120, {{1256, "0.5"}}, 1)
+            .dialog(120, {{1256, "0.5"}}, 1)
+            .event(platform::Event{platform::Event_Mouse_Down, 1, 0, 0.0, 0.0})
+            .event(platform::Event{platform::Event_Mouse_Move, 0, 0, 0.3, 0.0})
+            .event(platform::Event{platform::Event_Mouse_Up, 1, 0, 0.3, 0.0})
+            .menu(Plot_Cmd::Exit));
+  const Field ball{{10, 10, 10}, {{{0.5, 0.5, 0.5}, 1.0, 1.5}}};
+  load_map(ball, 20, 20, 20);
+  Map.rho_mean = 0, Map.rho_sigma = 1;
+  KSX_Atoms::Init_Atom_List(2, Map.atom_list);
+  Map.atom_list.N_Atoms = 2;
+  Map.atom_list.Atom[0].X = {0.5, 0.5, 0.5};
+  Map.atom_list.Atom[1].X = {0.6, 0.5, 0.7};
+  Job.code = "ball";
+  Iso.iso_level = 0.5;
+  // One line only: nothing is read.
+  std::ofstream("ball.enl") << "1 1 0\n";
+  Open_Plot_Window();
+  Show_Isosurface();
+  EXPECT_FALSE(Companion.present);
+  Set_Plot_Kind(1);
+  // A comment and three entries: atom 1 bonded to entries 2 and 3, atom 2 to entry 1.
+  std::ofstream("ball.enl") << "! the companion of the ball\n1 1 2 2 3\n 2 1 1 1\n1 1 0\n";
+  Show_Isosurface();
+  ASSERT_TRUE(Companion.present);
+  ASSERT_EQ(Companion.count, 3);
+  // Centred on the mean of the Cartesian positions: (5, 5, 5), (6, 5, 7), (5, 5, 5).
+  EXPECT_NEAR(Iso.iso_centre[0], 16.0 / 3, 1e-9);
+  EXPECT_NEAR(Iso.iso_centre[2], 17.0 / 3, 1e-9);
+  EXPECT_NEAR(Companion.cart_pos[1][0], 6 - 16.0 / 3, 1e-9);
+  // Extents: the x range of the atoms widened by 20 % on each side.
+  EXPECT_NEAR(Iso.umin, -1.0 / 3 - 0.2, 1e-9);
+  EXPECT_NEAR(Iso.umax, 2.0 / 3 + 0.2, 1e-9);
+  // The mesh keeps the structure's centre: its vertices still lie on the sphere about (5, 5, 5).
+  const double r = 1.5 * std::sqrt(2 * std::log(2.0));
+  ASSERT_GT(Iso.mesh.size(), 100u);
+  for (const auto& v : Iso.mesh)
+    EXPECT_NEAR(std::hypot(v[0] + Iso.iso_centre[0] - 5, v[1] + Iso.iso_centre[1] - 5, v[2] + Iso.iso_centre[2] - 5), r, 0.5);
+  // Bonds go from each atom to its partners that are not lower: 1-2 and 1-3 (same height), not 2-1.
+  int bonds = 0;
+  for (const auto& p : window_primitives())
+    if (p.kind == platform::Primitive_Kind::Line && p.colour == Colours.palette[120]) ++bonds;
+  EXPECT_GE(bonds, 2);
+  // The same level again rebuilds nothing; a new level rebuilds the mesh.
+  const std::size_t vertices = Iso.mesh.size();
+  Iso.mesh.pop_back();
+  Plot_Command(Plot_Cmd::Levels);
+  EXPECT_EQ(Iso.mesh.size(), vertices - 1);
+  Iso.iso_level = 0.4;
+  Plot_Command(Plot_Cmd::Levels);
+  EXPECT_EQ(Iso.iso_level, 0.5);
+  EXPECT_EQ(Iso.mesh.size(), vertices);
+  // A drag with the left button turns the atoms and the mesh together about y.
+  const auto atom = Companion.cart_pos[1];
+  const auto vertex = Iso.mesh[0];
+  const double apart = std::hypot(atom[0] - vertex[0], atom[1] - vertex[1], atom[2] - vertex[2]);
+  Plot_Map_Window();
+  const auto atom2 = Companion.cart_pos[1];
+  const auto vertex2 = Iso.mesh[0];
+  EXPECT_GT(std::fabs(atom2[0] - atom[0]), 0.01);
+  EXPECT_NEAR(atom2[1], atom[1], 1e-12);
+  EXPECT_NEAR(std::hypot(atom2[0], atom2[2]), std::hypot(atom[0], atom[2]), 1e-9);
+  EXPECT_NEAR(std::hypot(atom2[0] - vertex2[0], atom2[1] - vertex2[1], atom2[2] - vertex2[2]), apart, 1e-9);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+TEST_F(Plot_Test, WindowEventsColoursDragsPointerPrintAndMetafile) {
+  begin(platform::Script{}
+            .colour(platform::rgb(0, 0, 128))  // background
+            .menu(Plot_Cmd::Pointer)
+            .event(platform::Event{platform::Event_Mouse_Move, 0, 0, 0.3, 0.375})
+            .menu(Plot_Cmd::Pointer)
+            .menu(Plot_Cmd::Contour_3D)
+            .event(platform::Event{platform::Event_Mouse_Down, 1, 0, 0.5, 0.5})
+            .event(platform::Event{platform::Event_Mouse_Move, 0, 0, 0.5, 0.2})  // straight down
+            .event(platform::Event{platform::Event_Mouse_Move, 0, 0, 0.5, 0.9})  // straight up
+            .event(platform::Event{platform::Event_Mouse_Up, 1, 0, 0.5, 0.9})
+            .menu(Plot_Cmd::Contour_2D)
+            .menu(Plot_Cmd::Print)
+            .menu(Plot_Cmd::Metafile)
+            .file((home / "view").string())
+            .event(platform::Event{platform::Event_Close_Request, 0, 0}));
+  load_map(Two_Peaks, 40, 32, 12);
+  View.layer_z = 7;
+  Open_Plot_Window();
+  Plot_Command(Plot_Cmd::Background);
+  EXPECT_EQ(Plot.background_colour, platform::rgb(0, 0, 128));
+  EXPECT_TRUE(Shell.settings_changed);
+  Plot_Map_Window();
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  // The pointer read-out at the higher maximum: its coordinates and the density there.
+  bool read_out = false;
+  for (const auto& r : platform::Scripted.of("status"))
+    if (r.detail.find("X:  0.300   Y:  0.375   Z:  0.500   Density:    1.000") != std::string::npos) read_out = true;
+  EXPECT_TRUE(read_out);
+  // Kind 3: vertical drags still turn the azimuth by one degree per move (-90 - 2 = -92, as
+  // the remainder keeps its sign), the elevation moves by 0.75 within 0..45.
+  EXPECT_DOUBLE_EQ(Plot.azimuth, -92);
+  EXPECT_DOUBLE_EQ(Plot.elevation, 22.5);
+  EXPECT_FALSE(platform::Scripted.of("print").empty());
+  ASSERT_TRUE(fs::exists(home / "view.wmf"));
+  std::ifstream wmf(home / "view.wmf", std::ios::binary);
+  unsigned char key[4] = {};
+  wmf.read(reinterpret_cast<char*>(key), 4);
+  EXPECT_EQ(key[0], 0xD7);
+  EXPECT_EQ(key[3], 0x9A);
+  // The close request of the main window only left the plot; a new opening is black on white.
+  EXPECT_EQ(platform::Windows.at(0).title, "Graphic Fourier Program");
+  Open_Plot_Window();
+  EXPECT_EQ(Plot.background_colour, 0);
+  EXPECT_EQ(Colours.palette[0], 0);
+  // Iso-surface box: 3 Angstrom around (0.5, 0.5, 0.5) of a 10 Angstrom edge is 0.35..0.65.
+  begin(platform::Script{}.dialog(121, {{1261, "0.5"}, {1262, "0.5"}, {1263, "0.5"}, {1260, "3"}}, 1));
+  const Field ball{{10, 10, 10}, {{{0.5, 0.5, 0.5}, 1.0, 1.5}}};
+  load_map(ball, 20, 20, 20);
+  Map.rho_mean = 0, Map.rho_sigma = 1;
+  Iso.iso_level = 0.5;
+  Open_Plot_Window();
+  Show_Isosurface();
+  Plot_Command(Plot_Cmd::Limits);
+  EXPECT_NEAR(Iso.iso_box[0], 0.35, 1e-12);
+  EXPECT_NEAR(Iso.iso_box[1], 0.65, 1e-12);
+  EXPECT_TRUE(Iso.iso_box_set);
+  EXPECT_FALSE(Iso.mesh.empty());
+}
+
+TEST_F(Plot_Test, AtomOverlayLimitsAndReset) {
+  begin(platform::Script{}.box(platform::Answer_No).dialog(110, {{1071, "0.2"}, {1074, "0.5"}}, 1));
+  load_map(Two_Peaks, 10, 8, 6);
+  KSX_Atoms::Init_Atom_List(2, Map.atom_list);
+  Map.atom_list.N_Atoms = 2;
+  Map.atom_list.Atom[0].Label = "Fe1";
+  Map.atom_list.Atom[0].X = {0, 0.5, 0};
+  Map.atom_list.Atom[1].Label = "pk3";
+  Map.atom_list.Atom[1].X = {0.5, 0.5, 0};
+  Open_Plot_Window();
+  // Answered No: the atom at x = 0 is drawn at x = 0 and at x = 1, the peak not at all.
+  Plot_Command(Plot_Cmd::Atoms);
+  ASSERT_TRUE(Plot.overlay);
+  EXPECT_FALSE(Plot.overlay_peaks);
+  const Frame fr = find_frame(window_primitives());
+  std::vector<double> xs;
+  for (const auto& p : window_primitives()) {
+    EXPECT_NE(p.text, "pk3");
+    if (p.kind == platform::Primitive_Kind::Text && p.text == "Fe1") xs.push_back(fr.data(p.points[0])[0]);
+  }
+  ASSERT_EQ(xs.size(), 2u);
+  std::sort(xs.begin(), xs.end());
+  EXPECT_NEAR(xs[0], 0, 1e-9);
+  EXPECT_NEAR(xs[1], 1, 1e-9);
+  // New limits 0.2..0.5 on x: the limits map is interpolated there; Reset brings back the cell.
+  Plot_Command(Plot_Cmd::Limits);
+  EXPECT_NEAR(Map.dx, 0.03, 1e-12);
+  EXPECT_NEAR(Map.limits_at(2, 1, 1), 0.7 * Map.cell_at(3, 1, 1) + 0.3 * Map.cell_at(4, 1, 1), 1e-9);
+  Plot_Command(Plot_Cmd::Reset);
+  EXPECT_EQ(Map.x_min, 0);
+  EXPECT_EQ(Map.x_max, 1);
+  EXPECT_NEAR(Map.limits_at(2, 1, 1), Map.cell_at(2, 1, 1), 1e-12);
+  EXPECT_FALSE(Plot.overlay);
+}
+
+}  // namespace
