@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "graviel2006/dialogs/peak_commands.h"
 #include "graviel2006/dialogs/refinement.h"
 #include "graviel2006/dialogs/treatments.h"
 #include "graviel2006/graphics/plot.h"
@@ -453,6 +454,7 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
       return true;
     }
     default:
+      if (Run_Peak_Command(value)) return true;
       return true;
   }
 }
