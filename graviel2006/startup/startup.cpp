@@ -11,6 +11,7 @@
 #include "graviel2006/dialogs/peak_commands.h"
 #include "graviel2006/dialogs/refinement.h"
 #include "graviel2006/dialogs/smoothing.h"
+#include "graviel2006/generic/generic_graphics.h"
 #include "graviel2006/dialogs/treatments.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/buffer_files.h"
@@ -457,6 +458,7 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
     default:
       if (Run_Peak_Command(value)) return true;
       if (Run_Smoothing_Command(value)) return true;
+      if (Run_Generic_Command(value)) return true;
       return true;
   }
 }
