@@ -16,6 +16,7 @@
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/buffer_files.h"
 #include "graviel2006/io/data_files.h"
+#include "graviel2006/io/numor_files.h"
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/io/prf_file.h"
 #include "graviel2006/io/raw_scan.h"
@@ -459,6 +460,7 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
       if (Run_Peak_Command(value)) return true;
       if (Run_Smoothing_Command(value)) return true;
       if (Run_Generic_Command(value)) return true;
+      if (Run_Numor_Command(value)) return true;
       return true;
   }
 }
