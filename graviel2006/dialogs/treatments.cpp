@@ -555,6 +555,7 @@ void Run_Treatment_Command(int command) {
       if (command == Cmd::Offset_Align) Offset_Align_Profiles(manual, Profile_Ticks, status, message);
       else if (command == Cmd::Scaling_X) Scale_X_Profiles(manual, Profile_Ticks, status, message);
       else Scale_Y_Profiles(manual, Profile_Ticks, status, message);
+      if (manual && status == 0) MoveMode = command == Cmd::Offset_Align ? 3 : command == Cmd::Scaling_X ? 5 : 4;
       show();
       Plot_Redraw();
       break;

@@ -13,6 +13,7 @@
 #include "graviel2006/dialogs/smoothing.h"
 #include "graviel2006/generic/generic_graphics.h"
 #include "graviel2006/dialogs/treatments.h"
+#include "graviel2006/graphics/mouse_modes.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/buffer_files.h"
 #include "graviel2006/io/data_files.h"
@@ -312,24 +313,8 @@ bool run_graph(int command) {
 
 }  // namespace
 
-namespace {
-// A drag in a 3-D view: a press starts it, each move turns the view, the next press ends it.
-bool Dragging_3D = false;
-double Last_X = 0, Last_Y = 0;
-}  // namespace
-
 bool Ihand_WinRoot(int type, int value, double x, double y) {
-  if ((Plot_Mode == "graph3d" || Plot_Mode == "graph3dsurf") &&
-      (type == platform::Event_Mouse_Down || type == platform::Event_Mouse_Move)) {
-    if (type == platform::Event_Mouse_Down) {
-      Dragging_3D = !Dragging_3D;
-    } else if (Dragging_3D) {
-      Turn_3D_View(x - Last_X, y - Last_Y);
-      Plot_Redraw();
-    }
-    Last_X = x, Last_Y = y;
-    return true;
-  }
+  if (Plot_Mouse_Event(type, value, x, y)) return true;
   if (type == platform::Event_Expose) {
     Plot_Repaint();
     return true;
