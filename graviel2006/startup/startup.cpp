@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "graviel2006/dialogs/display_selection.h"
 #include "graviel2006/dialogs/peak_commands.h"
 #include "graviel2006/dialogs/refinement.h"
 #include "graviel2006/dialogs/smoothing.h"
@@ -446,6 +447,7 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
       if (Run_Smoothing_Command(value)) return true;
       if (Run_Generic_Command(value)) return true;
       if (Run_Numor_Command(value)) return true;
+      if (Run_Display_Command(value)) return true;
       return true;
   }
 }
