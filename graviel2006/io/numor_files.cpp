@@ -121,8 +121,7 @@ bool add_numor_profile(const id::Powder_Numor_Type& num, const std::string& path
     --nperfiles;
     return true;
   }
-  for (auto* v : {&s.pattern.x, &s.pattern.y, &s.pattern.sigma, &s.pattern.ycalc, &s.pattern.bgr})
-    if (static_cast<int>(v->size()) > s.pattern.npts) v->resize(static_cast<std::size_t>(s.pattern.npts));
+  if (static_cast<int>(s.pattern.x.size()) != s.pattern.npts) Resize_Pattern_Arrays(s.pattern);
   Init_Profile_Record(s.display);
   s.display.name = cut(name, 250);
   s.display.folder.clear();

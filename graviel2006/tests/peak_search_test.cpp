@@ -168,7 +168,9 @@ TEST(PeakSearch, BackgroundPointsLieOnTheBackgroundAndTheirFileReadsBack) {
   for (int i = 0; i < 3; ++i) std::getline(in, line);
   EXPECT_EQ(line, "! position      background_value");
   for (int i = 0; i < r.count; ++i) {
-    if (i > 0) EXPECT_GT(r.x[i], r.x[i - 1]);
+    if (i > 0) {
+      EXPECT_GT(r.x[i], r.x[i - 1]);
+    }
     for (const Peak& k : peaks) EXPECT_GT(std::fabs(r.x[i] - k.centre), 2 * k.fwhm) << r.x[i];
     // The mean of three counts of about 500 - 2x: within four of its standard deviations.
     const double b = 500 - 2 * r.x[i];
