@@ -87,8 +87,18 @@ void legend_box(const std::vector<int>& colours) {
   static const int styles[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
   pk::WGrTextFont(100 + std::clamp(Prefs.legend[1], 1, 4), styles[std::clamp(Prefs.legend[2], 1, 9) - 1],
                   std::max(1, Prefs.legend[3]) / 1000.0, 2.0 * std::max(1, Prefs.legend[3]) / 1000.0);
-  for (int j = 1; j <= n; ++j) pk::IPgStyle(j, 0, 0, 0, colours[u(j - 1)], 0);
-  pk::IPgKeyAll(names, 0.85, 0.5, 0.95, 0.85);
+  // The box right of the frame: a sample line in each curve's colour and its name.
+  pk::IGrColour(0);
+  pk::IGrFillPattern(0);
+  const double row = std::min(0.04, 0.34 / std::max(1, n));
+  pk::IGrRectangle(0.855, std::max(0.5, 0.84 - row * n), 0.995, 0.85);
+  for (int j = 1; j <= n; ++j) {
+    const double y = 0.84 - row * (j - 0.5);
+    pk::IGrColour(colours[u(j - 1)]);
+    pk::IGrMoveTo(0.86, y), pk::IGrLineTo(0.885, y);
+    pk::IGrColour(0);
+    pk::IGrCharOut(0.89, y - 0.008, names[u(j - 1)]);
+  }
 }
 
 void marker_at(double x, double y, int kind) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "graviel2006/generic/generic_graphics.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/preferences.h"
@@ -18,6 +19,7 @@
 #include "graviel2006/startup/startup.h"
 #include "platform/core/backend.h"
 #include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
 #include "platform/qt/qt_backend.h"
 
 namespace fs = std::filesystem;
@@ -67,10 +69,10 @@ void write_prf(const fs::path& file) {
   }
 }
 
-bool shot(const fs::path& out, const std::string& name, int colour, int at_least) {
+bool shot(const fs::path& out, const std::string& name, int colour, int at_least, int window = 0) {
   platform::qt_process_events();
   const std::string png = (out / name).string();
-  if (!platform::save_screenshot(0, png)) {
+  if (!platform::save_screenshot(window, png)) {
     std::fprintf(stderr, "could not save %s\n", png.c_str());
     return false;
   }
@@ -135,5 +137,27 @@ int main(int argc, char** argv) {
   Plot_ReMake();
   ok = nperfiles == 1 && PRF_Loaded && ok;
   ok = shot(out, "graviel2006_prf.png", Prefs.prf_ticks[0], 50) && ok;  // the reflection ticks
+  // The generic-graphics window: two curves of a generic data file, one with error bars, and
+  // their legend.
+  {
+    std::ofstream gdf(run / "cell.gdf");
+    gdf << "TITLE Cell volume of the series\nN_PLOTS 2\nLEGEND_X Temperature (K)\nLEGEND_Y Volume (A3)\n";
+    gdf << "{/ heating\nerrbar\nlegend\nN_POINTS 12\n";
+    for (int i = 0; i < 12; ++i) gdf << 10 + 25 * i << ' ' << 300 + 0.02 * i * i << " 0.4\n";
+    gdf << "/}\n{/ cooling\nmarker\nN_POINTS 12\n";
+    for (int i = 0; i < 12; ++i) gdf << 10 + 25 * i << ' ' << 299 + 0.025 * i * i << "\n";
+    gdf << "/}\n";
+  }
+  pull_kit::Child_Window spec;
+  spec.title = "Generic Graphics on Graviel";
+  spec.width = 1000, spec.height = 600;
+  pull_kit::WindowOpenChild(Generic_Window, spec);
+  pull_kit::IGrSelect(pull_kit::Target_Window, Generic_Window);
+  Reset_Generic_Store();
+  int status = 1;
+  Read_GDF_File((run / "cell.gdf").string(), status);
+  ok = status == 0 && ok;
+  Redraw_Generic_Plot();
+  ok = shot(out, "graviel2006_generic.png", Prefs.styles[0][0], 100, Generic_Window) && ok;
   return ok ? 0 : 1;
 }
