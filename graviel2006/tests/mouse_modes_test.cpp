@@ -245,3 +245,58 @@ TEST(MouseModes, DraggingUpInThe3DViewRaisesTheElevationAndTurnsLeft) {
 
 }  // namespace
 }  // namespace graviel2006::testing
+
+namespace graviel2006::testing {
+namespace {
+
+// A calculated profile with reflections at 10, 10.5, 11 and 50; the ticks drawn from 0 to 10.
+void prf_with_ticks() {
+  Profile_Slot& s = Slot(1);
+  s.display.kind = "PRF";
+  s.display.nrefl = 4;
+  s.display.ref_pos = {10, 10.5, 11, 50};
+  s.display.ref_label = {" (1 0 0) ph:1", " (1 1 0) ph:1", " (1 1 1) ph:1", " (2 0 0) ph:1"};
+  nperfiles = 1, ProfilePRFactive = 1, PRF_Loaded = true;
+  Limits.view_xmin = 0, Limits.view_xmax = 100;
+  Limits.diff_baseline = 0, Limits.phase_count = 1, Limits.tick_top[0] = 10, Limits.tick_bottom[0] = 0;
+}
+
+TEST(ReflectionHints, HitsInTheTickBandAndTheirChanges) {
+  Session session("hints", {}, false);
+  prf_with_ticks();
+  bool changed = false, removed = false;
+  Reflection_Hits hits;
+  Search_PRF_Refl(10.5, 20, changed, removed, hits);  // above the band: nothing
+  EXPECT_EQ(hits.count, 0);
+  EXPECT_FALSE(changed || removed);
+  Search_PRF_Refl(10.5, 5, changed, removed, hits);  // tolerance 2: the first three
+  ASSERT_EQ(hits.count, 3);
+  EXPECT_EQ(hits.index[2], 3);
+  EXPECT_TRUE(changed);
+  Search_PRF_Refl(9.0, 5, changed, removed, hits);  // 10 and 10.5: the first two entries agree
+  EXPECT_EQ(hits.count, 2);
+  EXPECT_FALSE(changed || removed);
+  Search_PRF_Refl(30, 5, changed, removed, hits);
+  EXPECT_TRUE(removed);
+  EXPECT_FALSE(changed);
+}
+
+TEST(ReflectionHints, TheClipboardListsTheNewestBlockOnTop) {
+  Session session("clipboard");
+  prf_with_ticks();
+  Reflection_Hits first, second;
+  first.count = 1, first.index[0] = 4;
+  second.count = 2, second.index[0] = 1, second.index[1] = 2;
+  ClipBoardShown = false;
+  Show_Reflections_In_Clipboard(first);
+  Show_Reflections_In_Clipboard(second);
+  std::string text;
+  pull_kit::WDialogSelect(128);
+  pull_kit::WDialogGetString(1264, text);
+  EXPECT_EQ(text, "2)    10.5000 (1 1 0) ph:1\n1)    10.0000 (1 0 0) ph:1\n---------\n"
+                  "1)    50.0000 (2 0 0) ph:1\n---------\n");
+  ClipBoardShown = false;
+}
+
+}  // namespace
+}  // namespace graviel2006::testing
