@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graviel2006/dialogs/indexing_inputs.h"
 #include "graviel2006/dialogs/peak_search.h"
+#include "graviel2006/fitting/peak_fit.h"
+#include "graviel2006/io/background_points.h"
 #include "graviel2006/dialogs/treatments.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/preferences.h"
@@ -698,6 +701,75 @@ void MouseMovement_Graph3D(int kind, int, double gx, double gy) {
     v.px = gx, v.py = gy;
     if (Plot_Mode == "graph3d") Plot_Graph3D();
     if (Plot_Mode == "graph3dsurf") Plot_Graph3DSurf();
+  }
+}
+
+namespace {
+
+double clip_y(double gy) { return std::clamp(gy, Y0, Y1); }
+
+// A dot: olive ring and dark-blue centre, r in data units along x.
+void dot(double x, double y, double r) {
+  const double gr = r / (Limits.drawn_xmax - Limits.drawn_xmin) * (X1 - X0);
+  const double gx = Data_To_Graphics_X(x), gy = Data_To_Graphics_Y(y);
+  if (gx < X0 || gx > X1 || gy < Y0 || gy > Y1) return;
+  pk::IGrFillPattern(1);
+  pk::IGrColour(128 + 256 * 128);
+  pk::IGrCircle(gx, gy, 1.2 * gr);
+  pk::IGrColour(65536 * 200);
+  pk::IGrCircle(gx, gy, gr);
+  pk::IGrFillPattern(0);
+}
+
+void data_line(double xa, double ya, double xb, double yb) {
+  pk::IGrMoveTo(Data_To_Graphics_X(xa), clip_y(Data_To_Graphics_Y(ya)));
+  pk::IGrLineTo(Data_To_Graphics_X(xb), clip_y(Data_To_Graphics_Y(yb)));
+}
+
+void Draw_Fit_Selection() {
+  const auto& s = Fit_Settings;
+  const double r = 0.003 * (Limits.view_xmax - Limits.view_xmin);
+  const auto& p1 = s.background[0];
+  const auto& p2 = s.background[1];
+  if (!p1.defined) return;
+  dot(p1.x, p1.y, r);
+  if (!p2.defined) return;
+  dot(p2.x, p2.y, r);
+  pk::IGrColour(0);
+  data_line(p1.x, p1.y, p2.x, p2.y);
+  const double a = p2.x != p1.x ? (p2.y - p1.y) / (p2.x - p1.x) : 0.0, b = p1.y - a * p1.x;
+  for (int i = 0; i < s.peak_count && i < Max_Fit_Peaks; ++i) {
+    const Fit_Peak_Record& f = Fit_Peak_Table[u(i)];
+    if (!f.marked) break;
+    dot(f.position, f.height, r);
+    pk::IGrColour(65536 * 255);
+    data_line(f.position, f.height, f.position, a * f.position + b);
+    if (f.half_marked) {
+      dot(f.mark_x, f.mark_y, r);
+      dot(2 * f.position - f.mark_x, f.mark_y, r);
+      pk::IGrColour(65536 * 255);
+      data_line(f.mark_x, f.mark_y, 2 * f.position - f.mark_x, f.mark_y);
+    }
+  }
+}
+
+}  // namespace
+
+void Draw_Selection_Marks() {
+  if (Plot_Mode != "calculation" || !(Limits.drawn_xmax > Limits.drawn_xmin)) return;
+  pk::IGrSelect(pk::Target_Window, 0);
+  pk::IGrPlotMode(0);
+  if (SelectionMode == 1) {
+    Draw_Fit_Selection();
+  } else if (SelectionMode == 2) {
+    pk::IGrColour(0);
+    for (const auto& p : Peak_List.peaks) data_line(p[0], Limits.view_ymin, p[0], p[1]);
+  } else if (SelectionMode == 3 && Selected_Background_Points.size() >= 2) {
+    const auto& b = Selected_Background_Points;
+    pk::IGrColour(65536 * 255);
+    for (std::size_t k = 1; k < b.size(); ++k) data_line(b[k].first, b[k].second, b[k - 1].first, b[k - 1].second);
+    const double r = 0.005 * (Limits.view_xmax - Limits.view_xmin);
+    for (const auto& p : b) dot(p.first, p.second, r);
   }
 }
 

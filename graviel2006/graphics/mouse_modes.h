@@ -47,6 +47,10 @@ void MouseMovement_Graph3D(int kind, int button, double gx, double gy);
 // false for any other message.
 bool Plot_Mouse_Event(int type, int button, double gx, double gy);
 
+// The marks of the selection mode over the plot of the calculation mode: the fit range and fit
+// peaks (1), the peak list (2), the background points (3).
+void Draw_Selection_Marks();
+
 // Conversions between graphics units and the data units of the profile plot drawn last.
 double Graphics_To_Data_X(double gx);
 double Graphics_To_Data_Y(double gy);

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "graviel2006/dialogs/indexing_inputs.h"
+#include "graviel2006/dialogs/peak_search.h"
 #include "graviel2006/generic/generic_graphics.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/data_files.h"
@@ -129,6 +131,20 @@ int main(int argc, char** argv) {
   View_Rotation = 30.0;
   Plot_Graph3DSurf();
   ok = shot(out, "graviel2006_3d_surface.png", Prefs.surface_colours[2], 1000) && ok;
+  // The automatic peak search on the first pattern of the series: its peaks marked over the plot.
+  Set_Menus_Single();
+  Search_Result found;
+  Auto_Peak_Detect(Slot(1).pattern, Limits.view_xmin, Limits.view_xmax, " ", found);
+  for (int i = 0; i < found.count; ++i) Peak_List.peaks.push_back({found.x[i], found.y[i], found.bkg[i]});
+  std::printf("peaks found: %d\n", found.count);
+  ok = found.count == 2 && ok;
+  int peaks_mode = 2;
+  Set_MoveMode_Menus(peaks_mode);
+  for (int k = 2; k <= nperfiles; ++k) Shown_Profiles[static_cast<std::size_t>(k - 1)] = false;
+  Calc_Global_YRange();
+  Plot_Redraw();
+  ok = shot(out, "graviel2006_peaks.png", 0, 50) && ok;
+  Shown_Profiles.assign(Max_Profiles, true);
   // A calculated pattern: observed, calculated and difference curves with the ticks of two phases.
   write_prf(run / "job.prf");
   Close_All_Profiles();
