@@ -119,7 +119,22 @@ struct Click_State {
 struct Hint_State {
   bool shown = false;
   std::array<int, 28> last{};
-} PRF_Hint;
+} PRF_Hint, HKLGen_Hint;
+
+// The changed and removed outputs of a hint search and its state.
+void hint_outcome(Hint_State& h, const Reflection_Hits& hits, bool& changed, bool& removed) {
+  changed = removed = false;
+  if (!h.shown) {
+    changed = hits.count > 0;
+    h.shown = hits.count > 0;
+  } else if (hits.count == 0) {
+    removed = true;
+    h.shown = false;
+  } else {
+    for (int k = 0; k < hits.count; ++k) changed = changed || hits.index[u(k)] != h.last[u(k)];
+  }
+  h.last = hits.count > 0 ? hits.index : std::array<int, 28>{};
+}
 
 struct Drag_State {
   bool dragging = false;
@@ -188,17 +203,20 @@ void Search_PRF_Refl(double x, double y, bool& changed, bool& removed, Reflectio
     for (int t = 1; t <= std::min<int>(r.nrefl, static_cast<int>(r.ref_pos.size())) && hits.count < 28; ++t)
       if (x - tol < r.ref_pos[u(t - 1)] && r.ref_pos[u(t - 1)] < x + tol) hits.index[u(hits.count++)] = t;
   }
-  changed = removed = false;
-  if (!PRF_Hint.shown) {
-    changed = hits.count > 0;
-    PRF_Hint.shown = hits.count > 0;
-  } else if (hits.count == 0) {
-    removed = true;
-    PRF_Hint.shown = false;
-  } else {
-    for (int k = 0; k < hits.count; ++k) changed = changed || hits.index[u(k)] != PRF_Hint.last[u(k)];
+  hint_outcome(PRF_Hint, hits, changed, removed);
+}
+
+void Search_HKLGen_Refl(double x, double y, const std::vector<double>& gen_x, const std::vector<double>& gen_y,
+                        bool& changed, bool& removed, Reflection_Hits& hits) {
+  hits = Reflection_Hits{};
+  const auto& l = Limits;
+  const int n = static_cast<int>(std::min(gen_x.size(), gen_y.size()));
+  if (n >= 1 && l.view_xmin <= x && x <= l.view_xmax && l.view_ymin <= y && y <= l.view_ymax) {
+    const double tol = 0.01 * (l.view_xmax - l.view_xmin);
+    for (int r = 1; r <= n && hits.count < 28; ++r)
+      if (x - tol < gen_x[u(r - 1)] && gen_x[u(r - 1)] < x + tol && y < gen_y[u(r - 1)]) hits.index[u(hits.count++)] = r;
   }
-  PRF_Hint.last = hits.count > 0 ? hits.index : std::array<int, 28>{};
+  hint_outcome(HKLGen_Hint, hits, changed, removed);
 }
 
 void Find_Pointed_Profile(double x, double y, int& slot) {

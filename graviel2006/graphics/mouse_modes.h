@@ -27,6 +27,10 @@ struct Reflection_Hits {
 
 // The reflections of the loaded calculated profile under the cursor (data units).
 void Search_PRF_Refl(double x, double y, bool& changed, bool& removed, Reflection_Hits& hits);
+// The generated reflections (positions gen_x, tops of their marks gen_y) under the cursor: within
+// 1 % of the window in x and below the mark; its own hint state.
+void Search_HKLGen_Refl(double x, double y, const std::vector<double>& gen_x, const std::vector<double>& gen_y,
+                        bool& changed, bool& removed, Reflection_Hits& hits);
 // The profile whose intensity at x is nearest to y; slot unchanged when none covers x.
 void Find_Pointed_Profile(double x, double y, int& slot);
 // Writes the reflections hit into the clipboard dialog, the newest block on top.

@@ -281,6 +281,25 @@ TEST(ReflectionHints, HitsInTheTickBandAndTheirChanges) {
   EXPECT_FALSE(changed);
 }
 
+TEST(ReflectionHints, GeneratedReflectionsAreHitBelowTheirMarksOnly) {
+  Session session("hints_gen", {}, false);
+  Limits.view_xmin = 0, Limits.view_xmax = 100, Limits.view_ymin = 0, Limits.view_ymax = 1000;
+  std::vector<double> gx, gy;
+  for (int r = 0; r < 40; ++r) gx.push_back(20 + 0.01 * r), gy.push_back(500);
+  gx.push_back(60), gy.push_back(300);
+  bool changed = false, removed = false;
+  Reflection_Hits hits;
+  Search_HKLGen_Refl(60, 350, gx, gy, changed, removed, hits);  // above the mark
+  EXPECT_EQ(hits.count, 0);
+  Search_HKLGen_Refl(60, 250, gx, gy, changed, removed, hits);
+  ASSERT_EQ(hits.count, 1);
+  EXPECT_EQ(hits.index[0], 41);
+  EXPECT_TRUE(changed);
+  Search_HKLGen_Refl(20.2, 100, gx, gy, changed, removed, hits);  // 40 within the tolerance: the first 28
+  EXPECT_EQ(hits.count, 28);
+  EXPECT_EQ(hits.index[27], 28);
+}
+
 TEST(ReflectionHints, TheClipboardListsTheNewestBlockOnTop) {
   Session session("clipboard");
   prf_with_ticks();
