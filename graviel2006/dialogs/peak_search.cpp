@@ -468,8 +468,8 @@ void Edit_Peak(double x, double y, bool insert, bool remove) {
   const int m = static_cast<int>(peaks.size());
   if (insert && !remove) {
     if (m >= Max_Search_Peaks) return Show_Error_Box("The limit number of peaks has been attained!");
-    // An empty list gives the new peak the height of a flat background: its own intensity.
-    double bkg = y;
+    // The first peak of an empty list has no neighbour to take a background from: 0.
+    double bkg = 0.0;
     if (m >= 1) {
       std::vector<double> xs;
       for (const auto& q : peaks) xs.push_back(q[0]);

@@ -284,6 +284,10 @@ TEST(PeakSearch, PeakAndBackgroundEditsKeepTheListsOrderedAndRefuseBeyondTheirLi
   Edit_Peak(3, 3, true, false);
   EXPECT_EQ(Peak_List.peaks.size(), 200u);
 
+  Peak_List.peaks.clear();
+  Edit_Peak(7, 70, true, false);  // the first peak of an empty list: background 0
+  EXPECT_EQ(Peak_List.peaks, (std::vector<std::array<double, 3>>{{7, 70, 0}}));
+
   Edit_Background_Point(30, 100, true, false);
   Edit_Background_Point(10, 120, true, false);
   Edit_Background_Point(20, 110, true, false);
