@@ -351,14 +351,7 @@ void Sort_Profiles() {
       pk::WGridGetCellReal(1290, 4, i, custom);
       key[u(i - 1)] = by == 4 ? custom : temp;
     }
-    const bool descending = order == 2;
-    for (int pass = 1; pass <= nperfiles; ++pass)
-      for (int i = 1; i < nperfiles; ++i) {
-        const bool swap = descending ? key[u(i - 1)] < key[u(i)] : key[u(i - 1)] > key[u(i)];
-        if (!swap) continue;
-        std::swap(Slot(i), Slot(i + 1));
-        std::swap(key[u(i - 1)], key[u(i)]);
-      }
+    Sort_Profile_Slots(order == 2 ? 2 : 1, key);
     fill();
     Plot_Redraw();
     pk::WDialogSelect(142);
@@ -555,6 +548,7 @@ void Run_Treatment_Command(int command) {
       if (command == Cmd::Offset_Align) Offset_Align_Profiles(manual, Profile_Ticks, status, message);
       else if (command == Cmd::Scaling_X) Scale_X_Profiles(manual, Profile_Ticks, status, message);
       else Scale_Y_Profiles(manual, Profile_Ticks, status, message);
+      if (manual && status == 0) MoveMode = command == Cmd::Offset_Align ? 3 : command == Cmd::Scaling_X ? 5 : 4;
       show();
       Plot_Redraw();
       break;

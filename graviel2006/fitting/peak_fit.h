@@ -49,6 +49,10 @@ struct Fit_Peak_Record {
   double beta_shift = 0.0;
   int use = 1;
   std::array<int, 6> refine{1, 1, 1, 0, 0, 0};
+  // Marks of the peak search and the fit selection: the peak, and its half-width point
+  // (position - FWHM/2, background + half the net height).
+  bool marked = false, half_marked = false;
+  double mark_x = 0.0, mark_y = 0.0;
 };
 
 struct CW_Fit_Output_Options {

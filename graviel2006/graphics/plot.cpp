@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "graviel2006/graphics/mouse_modes.h"
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
@@ -413,7 +414,7 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
 void Plot_Redraw() {
   if (Plot_Mode == "none") Plot_Empty();
   else if (Plot_Mode == "single" || Plot_Mode == "multi" || Plot_Mode == "calculation")
-    Plot_Graph2D(nperfiles, Limits.view_xmin, Limits.view_xmax, Limits.view_ymin, Limits.view_ymax);
+    Plot_Graph2D(nperfiles, Limits.view_xmin, Limits.view_xmax, Limits.view_ymin, Limits.view_ymax), Draw_Selection_Marks();
   else if (Plot_Mode == "graph2dcontour") Plot_Graph2DContour();
   else if (Plot_Mode == "graph3d") Plot_Graph3D();
   else if (Plot_Mode == "graph3dsurf") Plot_Graph3DSurf();
@@ -422,6 +423,7 @@ void Plot_Redraw() {
 void Plot_Repaint() {
   pk::IGrSelect(pk::Target_Window, 0);
   if (Plot_Bitmap != 0) pk::WBitmapPut(Plot_Bitmap);
+  Draw_Selection_Marks();
 }
 
 void Plot_Empty() {

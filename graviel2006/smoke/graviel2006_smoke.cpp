@@ -8,6 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include "graviel2006/dialogs/indexing_inputs.h"
+#include "graviel2006/dialogs/peak_search.h"
+#include "graviel2006/generic/generic_graphics.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/preferences.h"
@@ -18,6 +21,7 @@
 #include "graviel2006/startup/startup.h"
 #include "platform/core/backend.h"
 #include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
 #include "platform/qt/qt_backend.h"
 
 namespace fs = std::filesystem;
@@ -67,10 +71,10 @@ void write_prf(const fs::path& file) {
   }
 }
 
-bool shot(const fs::path& out, const std::string& name, int colour, int at_least) {
+bool shot(const fs::path& out, const std::string& name, int colour, int at_least, int window = 0) {
   platform::qt_process_events();
   const std::string png = (out / name).string();
-  if (!platform::save_screenshot(0, png)) {
+  if (!platform::save_screenshot(window, png)) {
     std::fprintf(stderr, "could not save %s\n", png.c_str());
     return false;
   }
@@ -127,6 +131,20 @@ int main(int argc, char** argv) {
   View_Rotation = 30.0;
   Plot_Graph3DSurf();
   ok = shot(out, "graviel2006_3d_surface.png", Prefs.surface_colours[2], 1000) && ok;
+  // The automatic peak search on the first pattern of the series: its peaks marked over the plot.
+  Set_Menus_Single();
+  Search_Result found;
+  Auto_Peak_Detect(Slot(1).pattern, Limits.view_xmin, Limits.view_xmax, " ", found);
+  for (int i = 0; i < found.count; ++i) Peak_List.peaks.push_back({found.x[i], found.y[i], found.bkg[i]});
+  std::printf("peaks found: %d\n", found.count);
+  ok = found.count == 2 && ok;
+  int peaks_mode = 2;
+  Set_MoveMode_Menus(peaks_mode);
+  for (int k = 2; k <= nperfiles; ++k) Shown_Profiles[static_cast<std::size_t>(k - 1)] = false;
+  Calc_Global_YRange();
+  Plot_Redraw();
+  ok = shot(out, "graviel2006_peaks.png", 0, 50) && ok;
+  Shown_Profiles.assign(Max_Profiles, true);
   // A calculated pattern: observed, calculated and difference curves with the ticks of two phases.
   write_prf(run / "job.prf");
   Close_All_Profiles();
@@ -135,5 +153,27 @@ int main(int argc, char** argv) {
   Plot_ReMake();
   ok = nperfiles == 1 && PRF_Loaded && ok;
   ok = shot(out, "graviel2006_prf.png", Prefs.prf_ticks[0], 50) && ok;  // the reflection ticks
+  // The generic-graphics window: two curves of a generic data file, one with error bars, and
+  // their legend.
+  {
+    std::ofstream gdf(run / "cell.gdf");
+    gdf << "TITLE Cell volume of the series\nN_PLOTS 2\nLEGEND_X Temperature (K)\nLEGEND_Y Volume (A3)\n";
+    gdf << "{/ heating\nerrbar\nlegend\nN_POINTS 12\n";
+    for (int i = 0; i < 12; ++i) gdf << 10 + 25 * i << ' ' << 300 + 0.02 * i * i << " 0.4\n";
+    gdf << "/}\n{/ cooling\nmarker\nN_POINTS 12\n";
+    for (int i = 0; i < 12; ++i) gdf << 10 + 25 * i << ' ' << 299 + 0.025 * i * i << "\n";
+    gdf << "/}\n";
+  }
+  pull_kit::Child_Window spec;
+  spec.title = "Generic Graphics on Graviel";
+  spec.width = 1000, spec.height = 600;
+  pull_kit::WindowOpenChild(Generic_Window, spec);
+  pull_kit::IGrSelect(pull_kit::Target_Window, Generic_Window);
+  Reset_Generic_Store();
+  int status = 1;
+  Read_GDF_File((run / "cell.gdf").string(), status);
+  ok = status == 0 && ok;
+  Redraw_Generic_Plot();
+  ok = shot(out, "graviel2006_generic.png", Prefs.styles[0][0], 100, Generic_Window) && ok;
   return ok ? 0 : 1;
 }

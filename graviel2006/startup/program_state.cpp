@@ -1,5 +1,8 @@
 #include "graviel2006/startup/program_state.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/core/backend.h"
 #include "platform/pull_kit/pull_kit.h"
 
@@ -13,6 +16,30 @@ Profile_Slot& Slot(int i) {
 void Init_Pattern(Diffraction_Pattern& pattern) { pattern = Diffraction_Pattern{}; }
 
 void Init_Profile_Record(Profile_Display_Record& record) { record = Profile_Display_Record{}; }
+
+void Copy_Pattern(const Diffraction_Pattern& source, Diffraction_Pattern& target) { target = source; }
+void Copy_Profile_Record(const Profile_Display_Record& source, Profile_Display_Record& target) { target = source; }
+void Swap_Patterns(Diffraction_Pattern& a, Diffraction_Pattern& b) { std::swap(a, b); }
+void Swap_Profile_Records(Profile_Display_Record& a, Profile_Display_Record& b) { std::swap(a, b); }
+
+void Sort_Profile_Slots(int mode, std::vector<double>& key) {
+  if (mode != 1 && mode != 2) return;
+  const int n = std::min(nperfiles, static_cast<int>(key.size()));
+  for (int pass = 1; pass <= n; ++pass)
+    for (int j = 1; j < n; ++j) {
+      const double a = key[static_cast<std::size_t>(j - 1)], b = key[static_cast<std::size_t>(j)];
+      if (!(mode == 1 ? a > b : b > a)) continue;
+      Swap_Patterns(Slot(j).pattern, Slot(j + 1).pattern);
+      Swap_Profile_Records(Slot(j).display, Slot(j + 1).display);
+      std::swap(key[static_cast<std::size_t>(j - 1)], key[static_cast<std::size_t>(j)]);
+    }
+}
+
+void Resize_Pattern_Arrays(Diffraction_Pattern& pattern) {
+  const std::size_t n = static_cast<std::size_t>(std::max(0, pattern.npts));
+  for (auto* v : {&pattern.x, &pattern.y, &pattern.ycalc})
+    if (!v->empty()) v->resize(n, 0.0);
+}
 
 void Set_Status(int part, const std::string& text) {
   if (part < 1 || part > 5) return;

@@ -70,6 +70,16 @@ void Close_All_Profiles();
 // Fresh records for one slot.
 void Init_Pattern(Diffraction_Pattern& pattern);
 void Init_Profile_Record(Profile_Display_Record& record);
+// Deep copies and exchanges of records (nothing is shared between slots afterwards).
+void Copy_Pattern(const Diffraction_Pattern& source, Diffraction_Pattern& target);
+void Copy_Profile_Record(const Profile_Display_Record& source, Profile_Display_Record& target);
+void Swap_Patterns(Diffraction_Pattern& a, Diffraction_Pattern& b);
+void Swap_Profile_Records(Profile_Display_Record& a, Profile_Display_Record& b);
+// Orders slots 1..nperfiles by key[i-1] (mode 1 ascending, 2 descending, any other nothing) with
+// passes of exchanges of neighbours; equal keys keep their order; the keys move with the slots.
+void Sort_Profile_Slots(int mode, std::vector<double>& key);
+// Leaves x, y and ycalc (where present) with exactly npts entries.
+void Resize_Pattern_Arrays(Diffraction_Pattern& pattern);
 
 // ---- Start-up configuration ----
 inline std::string Command_Line_File;

@@ -8,11 +8,17 @@
 #include <fstream>
 #include <iostream>
 
+#include "graviel2006/dialogs/display_selection.h"
+#include "graviel2006/dialogs/peak_commands.h"
 #include "graviel2006/dialogs/refinement.h"
+#include "graviel2006/dialogs/smoothing.h"
+#include "graviel2006/generic/generic_graphics.h"
 #include "graviel2006/dialogs/treatments.h"
+#include "graviel2006/graphics/mouse_modes.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/buffer_files.h"
 #include "graviel2006/io/data_files.h"
+#include "graviel2006/io/numor_files.h"
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/io/prf_file.h"
 #include "graviel2006/io/raw_scan.h"
@@ -308,24 +314,8 @@ bool run_graph(int command) {
 
 }  // namespace
 
-namespace {
-// A drag in a 3-D view: a press starts it, each move turns the view, the next press ends it.
-bool Dragging_3D = false;
-double Last_X = 0, Last_Y = 0;
-}  // namespace
-
 bool Ihand_WinRoot(int type, int value, double x, double y) {
-  if ((Plot_Mode == "graph3d" || Plot_Mode == "graph3dsurf") &&
-      (type == platform::Event_Mouse_Down || type == platform::Event_Mouse_Move)) {
-    if (type == platform::Event_Mouse_Down) {
-      Dragging_3D = !Dragging_3D;
-    } else if (Dragging_3D) {
-      Turn_3D_View(x - Last_X, y - Last_Y);
-      Plot_Redraw();
-    }
-    Last_X = x, Last_Y = y;
-    return true;
-  }
+  if (Plot_Mouse_Event(type, value, x, y)) return true;
   if (type == platform::Event_Expose) {
     Plot_Repaint();
     return true;
@@ -453,6 +443,11 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
       return true;
     }
     default:
+      if (Run_Peak_Command(value)) return true;
+      if (Run_Smoothing_Command(value)) return true;
+      if (Run_Generic_Command(value)) return true;
+      if (Run_Numor_Command(value)) return true;
+      if (Run_Display_Command(value)) return true;
       return true;
   }
 }

@@ -212,7 +212,7 @@ TEST(ThreeDimensionalViews, ADragTurnsTheViewWithinItsLimits) {
   EXPECT_DOUBLE_EQ(View_Rotation, -30.0);
   EXPECT_DOUBLE_EQ(View_Elevation, 45.0);  // 22 + 30, held at 45
   EXPECT_EQ(Status_Parts[2], " Rotation :   -30.00");
-  Ihand_WinRoot(platform::Event_Mouse_Down, 0, 70, 130);  // the drag ends
+  Ihand_WinRoot(platform::Event_Mouse_Up, 0, 70, 130);  // the release ends the drag
   Ihand_WinRoot(platform::Event_Mouse_Move, 0, 200, 200);
   EXPECT_DOUBLE_EQ(View_Rotation, -30.0);
   for (int i = 0; i < 400; ++i) Turn_3D_View(-1, -1);

@@ -1,0 +1,204 @@
+#include "graviel2006/dialogs/display_selection.h"
+
+#include <algorithm>
+#include <string>
+
+#include "graviel2006/graphics/plot.h"
+#include "graviel2006/io/buffer_files.h"
+#include "graviel2006/io/preferences.h"
+#include "graviel2006/startup/program_state.h"
+#include "platform/core/events.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "text/fixed_format.h"
+
+namespace graviel2006 {
+namespace {
+
+namespace pk = pull_kit;
+
+std::size_t u(int i) { return static_cast<std::size_t>(i); }
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+}  // namespace
+
+void ShowProfile_Config() {
+  if (nperfiles < 1) return;
+  const int id = 119, grid = 1033;
+  pk::WDialogLoad(id);
+  pk::WDialogSelect(id);
+  for (int f : {1032, 1040, 1042, 1044}) pk::WDialogFieldState(f, 0);
+  pk::WDialogPutString(1032, "File PRF loaded : <<< none >>> ");
+  if (PRF_Loaded && ProfilePRFactive >= 1 && ProfilePRFactive <= nperfiles) {
+    pk::WDialogPutString(1032, "File PRF loaded : " + trim(Slot(ProfilePRFactive).display.name) + " ");
+    for (int f : {1032, 1040, 1042, 1044}) pk::WDialogFieldState(f, 1);
+    pk::WDialogPutCheckBox(1040, PRF_Curve_Switches[0] ? 1 : 0);
+    pk::WDialogPutCheckBox(1042, PRF_Curve_Switches[1] ? 1 : 0);
+    pk::WDialogPutCheckBox(1044, PRF_Curve_Switches[2] ? 1 : 0);
+  }
+  pk::WGridRows(grid, nperfiles);
+  for (int i = 1; i <= nperfiles; ++i) {
+    const Profile_Slot& s = Slot(i);
+    pk::WGridLabelRow(grid, i, fixfmt::I(i, 4));
+    pk::WGridPutCellString(grid, 1, i, s.display.name);
+    pk::WGridPutCellString(grid, 2, i, s.display.kind.substr(0, std::min<std::size_t>(s.display.kind.size(), 10)));
+    pk::WGridPutCellCheckBox(grid, 3, i, Shown_Profiles[u(i - 1)] ? 1 : 0);
+    pk::WGridPutCellString(grid, 4, i, s.pattern.title);
+  }
+  pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
+  for (;;) {
+    int type = 0;
+    pk::Win_Message m;
+    pk::WMessage(type, m);
+    if (type == platform::Event_Expose && m.win == 0) {
+      Plot_Repaint();
+      continue;
+    }
+    if (m.dialog != id) continue;
+    pk::WDialogSelect(id);
+    if (type == platform::Event_Close_Request) m.value = 2, type = platform::Event_Push_Button;
+    if (type != platform::Event_Push_Button) continue;
+    if (m.value == 2) break;
+    if (m.value == 1043 || m.value == 1408) {
+      for (int i = 1; i <= nperfiles; ++i) {
+        Shown_Profiles[u(i - 1)] = m.value == 1043;
+        pk::WGridPutCellCheckBox(grid, 3, i, m.value == 1043 ? 1 : 0);
+      }
+    } else if (m.value == 1) {
+      if (PRF_Loaded) {
+        int on = 0;
+        pk::WDialogGetCheckBox(1040, on), PRF_Curve_Switches[0] = on != 0;
+        pk::WDialogGetCheckBox(1042, on), PRF_Curve_Switches[1] = on != 0;
+        pk::WDialogGetCheckBox(1044, on), PRF_Curve_Switches[2] = on != 0;
+      }
+      for (int i = 1; i <= nperfiles; ++i) {
+        int on = 0;
+        pk::WGridGetCellCheckBox(grid, 3, i, on);
+        Shown_Profiles[u(i - 1)] = on != 0;
+      }
+      Plot_Redraw();
+      pk::WDialogSelect(id);
+    } else if (m.value == 40009) {
+      Write_Buffer_File();
+      pk::WDialogSelect(id);
+    }
+  }
+  pk::WDialogUnload(id);
+}
+
+void Play_Profiles() {
+  if (nperfiles < 1) return;
+  const std::vector<bool> saved_shown = Shown_Profiles;
+  const auto saved_styles = Prefs.styles;
+  for (std::size_t r = 1; r < Prefs.styles.size(); ++r) Prefs.styles[r] = Prefs.styles[0];
+  const int id = 147;
+  pk::WDialogLoad(id);
+  pk::WDialogSelect(id);
+  pk::WDialogRangeInteger(1221, 1, nperfiles);
+  pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
+  pk::WMessageEnable(platform::Event_Field_Changed, 1);
+  int current = 1, speed = 10, delay = 10000 / speed;
+  bool repeat = true, reverse = false, playing = false;
+  pk::WDialogPutTrackBar(1347, speed);
+  pk::WDialogPutCheckBox(1353, 1);
+  pk::WDialogPutCheckBox(1355, 0);
+  auto show = [&](int k) {
+    for (int i = 1; i <= nperfiles; ++i) Shown_Profiles[u(i - 1)] = i == k;
+    pk::WDialogSelect(id);
+    pk::WDialogPutInteger(1221, k);
+    pk::WDialogPutString(1315, Slot(k).display.name);
+    pk::WDialogPutString(1352, Slot(k).pattern.title);
+    Plot_Redraw();
+    pk::WDialogSelect(id);
+  };
+  auto halt = [&] {
+    pk::WDialogFieldState(1350, 1);
+    pk::WDialogFieldState(1354, 1);
+    pk::WMessageTimer(0, 1);
+    playing = false;
+  };
+  // One step; false at the end of the run without auto repeat.
+  auto step = [&] {
+    if (!reverse) {
+      if (current < nperfiles) return ++current, true;
+      if (repeat) return current = 1, true;
+    } else {
+      if (current > 1) return --current, true;
+      if (repeat) return current = nperfiles, true;
+    }
+    return false;
+  };
+  show(current);
+  for (;;) {
+    int type = 0;
+    pk::Win_Message m;
+    pk::WMessage(type, m);
+    if (type == platform::Event_Expose && m.win == 0) {
+      Plot_Repaint();
+      continue;
+    }
+    if (type == platform::Event_Timer && m.value == 1) {
+      if (!step()) halt();
+      show(current);
+      continue;
+    }
+    if (m.dialog != id) continue;
+    pk::WDialogSelect(id);
+    if (type == platform::Event_Close_Request) m.value = 1351, type = platform::Event_Push_Button;
+    if (type == platform::Event_Field_Changed) {
+      int v = 0;
+      pk::WDialogGetTrackBar(1347, v);
+      if (v >= 2 && v != speed) {
+        speed = v, delay = 10000 / speed;
+        if (playing) pk::WMessageTimer(delay, 1);
+      }
+      pk::WDialogGetCheckBox(1353, v), repeat = v != 0;
+      pk::WDialogGetCheckBox(1355, v), reverse = v != 0;
+      continue;
+    }
+    if (type != platform::Event_Push_Button) continue;
+    if (m.value == 1351) break;
+    switch (m.value) {
+      case 1348:
+        pk::WDialogFieldState(1350, 0);
+        pk::WDialogFieldState(1354, 0);
+        pk::WMessageTimer(delay, 1);
+        playing = true;
+        break;
+      case 1349: halt(); break;
+      case 1350:
+        halt();
+        current = 1;
+        show(current);
+        break;
+      case 1354:
+        step();
+        show(current);
+        break;
+      default: break;
+    }
+  }
+  pk::WMessageEnable(platform::Event_Field_Changed, 0);
+  pk::WMessageTimer(0, 1);
+  pk::WDialogUnload(id);
+  Shown_Profiles = saved_shown;
+  Prefs.styles = saved_styles;
+}
+
+bool Run_Display_Command(int command) {
+  if (command == 40023) {
+    ShowProfile_Config();
+  } else if (command == 40158) {
+    Play_Profiles();
+  } else {
+    return false;
+  }
+  Plot_Redraw();
+  return true;
+}
+
+}  // namespace graviel2006

@@ -1,0 +1,160 @@
+#include "graviel2006/dialogs/peak_commands.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graviel2006/dialogs/indexing_inputs.h"
+#include "graviel2006/dialogs/peak_search.h"
+#include "graviel2006/fitting/peak_fit.h"
+#include "graviel2006/graphics/plot.h"
+#include "graviel2006/startup/menu_states.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/startup/startup.h"
+#include "platform/pull_kit/pull_kit.h"
+
+namespace graviel2006 {
+namespace {
+
+namespace pk = pull_kit;
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// The dialog convention: a message other than "Cancelled" is shown; true when there was none.
+bool shown_ok(bool error, const std::string& message) {
+  if (error && trim(message) != "Cancelled") Show_Error_Box(message);
+  return !error;
+}
+
+void enter_fit_selection() {
+  Reset_Peak_Fit_Table();
+  int mode = 1;
+  Set_MoveMode_Menus(mode);
+  Set_Status(1, "Select the range for fitting procedure on two Background points");
+}
+
+void start_fit() {
+  if (nperfiles < 1) return;
+  const std::string var = lower(trim(Slot(1).pattern.scat_var));
+  int status = 0;
+  if (var == "2theta") {
+    Fit_CW_Setup(status);
+    if (status == 0) Fit_CW_Run(Slot(1).display.name, Slot(1).pattern, status);
+  } else if (var == "tof") {
+    Fit_TOF_Setup(status);
+    if (status == 0) Fit_TOF_Run(Slot(1).display.name, Slot(1).pattern, status);
+  } else {
+    Show_Error_Box("Fitting procedure is not available for this type of data");
+  }
+}
+
+std::vector<std::string> words(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+// After a written indexing input: asks, then starts the program on the file with an argument
+// vector (the file is one word whatever it holds).
+void offer_run(const std::string& mode, const std::string& file) {
+  std::string title, question, program;
+  bool wait = true;
+  std::vector<std::string> argv;
+  if (mode == "DicvolFormat") {
+    title = "Running DICVOL06", question = "Do you want to run DICVOL06?", program = Helper_Programs[6];
+  } else if (mode == "TreorFormat") {
+    title = "Running TREOR90", question = "Do you want to run TREOR90?", program = Helper_Programs[8];
+  } else if (mode == "ItoFormat") {
+    title = "Running ITO15", question = "Do you want to run ITO15?", program = Helper_Programs[10];
+  } else if (mode == "drevinFormat") {
+    title = "Running Drevin", question = "Do you want to run drevin?", program = Helper_Programs[7];
+    wait = false;
+    argv = words(Console_Prefix);
+  } else {
+    return;
+  }
+  if (!Ask_Yes_No(question, title)) return;
+  std::string target = trim(file);
+  if (mode == "ItoFormat") {
+    pk::IOsCopyFile(target, "ito_inp.dat");
+    target = "ito_inp.dat";
+  }
+  argv.push_back(trim(program));
+  argv.push_back(target);
+  pk::IOsCommand(argv, false, wait);
+}
+
+void save_peaks(const std::string& mode) {
+  int status = 0;
+  std::string message, file;
+  Write_Indexing_Input(mode, status, message, &file);
+  if (!shown_ok(status != 0, message)) return;
+  offer_run(mode, file);
+}
+
+}  // namespace
+
+bool Run_Peak_Command(int command) {
+  bool error = false;
+  std::string message;
+  switch (command) {
+    case 40092:
+      Search_Peaks_Dialog(error, message);
+      if (shown_ok(error, message)) Plot_Redraw();
+      return true;
+    case 40180:
+      Search_Satellites_Dialog(error, message);
+      if (shown_ok(error, message)) Plot_Redraw();
+      return true;
+    case 40159:
+      Search_Background_Dialog(error, message);
+      if (shown_ok(error, message)) Plot_Redraw();
+      return true;
+    case 40095:
+      enter_fit_selection();
+      Plot_Redraw();
+      return true;
+    case 40146:
+      pk::WMenuSetState(40194, 2, 0);
+      Reset_Peak_Fit_Table();
+      Set_Status(1, "Select the range for fitting procedure on two Background points");
+      Plot_Redraw();
+      return true;
+    case 40099: {
+      int mode = 0;
+      Set_MoveMode_Menus(mode);
+      Set_Menus_Single();
+      Set_Status(1, " ");
+      Plot_Redraw();
+      return true;
+    }
+    case 40194:
+      pk::WMenuSetState(40194, 2, 1);
+      Set_Status(1, "Insert or delete peaks can be done before to fit procedure");
+      Search_Fit_Peaks();
+      Plot_Redraw();
+      return true;
+    case 40150:
+      start_fit();
+      return true;
+    case 40010: save_peaks("FreeFormat"); return true;
+    case 40098: save_peaks("DicvolFormat"); return true;
+    case 40160: save_peaks("ItoFormat"); return true;
+    case 40177: save_peaks("drevinFormat"); return true;
+    case 40191: save_peaks("TreorFormat"); return true;
+    default: return false;
+  }
+}
+
+}  // namespace graviel2006

@@ -1,0 +1,559 @@
+#include "graviel2006/dialogs/peak_search.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graviel2006/dialogs/indexing_inputs.h"
+#include "graviel2006/fitting/peak_fit.h"
+#include "graviel2006/io/background_points.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/startup/startup.h"
+#include "math/ksx_math_general.h"
+#include "platform/core/environment.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "text/fixed_format.h"
+
+namespace graviel2006 {
+namespace {
+
+namespace pk = pull_kit;
+namespace mg = KSX_Math_General;
+using Pattern = KSX_Diffraction_Patterns::Diffraction_Pattern;
+
+std::size_t u(int i) { return static_cast<std::size_t>(i); }
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// 1-based view of a 0-based vector.
+struct One_Based {
+  std::vector<double>& v;
+  double& operator()(int i) const { return v[u(i - 1)]; }
+};
+
+// Lists of the search module, kept from one run to the next.
+std::vector<double> bkg_x, bkg_y;
+
+std::string header(const Pattern& p, const std::string& columns) {
+  return "! Data file: " + fixfmt::trimmed(p.file_name) + "\n! Format:    " + fixfmt::trimmed(p.source_label) +
+         "\n" + columns + "\n";
+}
+
+// Background points of the window (x, y of n points) from the smoothed derivative d1 of P grid
+// points in m intervals; m becomes the number found. A candidate equal to the point taken last is
+// not taken again, so the positions increase strictly.
+void Select_Background_Points(const std::vector<double>& xv, const std::vector<double>& yv, int n,
+                              const std::vector<double>& d1v, int P, int& m) {
+  bkg_x.clear(), bkg_y.clear();
+  auto x = [&](int i) { return xv[u(i - 1)]; };
+  auto y = [&](int i) { return yv[u(i - 1)]; };
+  auto d1 = [&](int i) { return d1v[u(i - 1)]; };
+  double D = -1.0e30;
+  for (int j = 1; j <= P - 2; ++j) D = std::max(D, std::fabs(d1(j) - d1(j + 2)));
+  const int intervals = m;
+  m = 0;
+  if (n >= 3 && intervals >= 1) {
+    int pointer = 2, q = 2, last_taken = 0;
+    for (int k = 1; k <= intervals; ++k) {
+      const double limit = x(1) + k * (x(n) - x(1)) / intervals;
+      if (pointer <= n - 1 && x(pointer) < limit) {
+        int j = pointer;
+        q = j;
+        while (j <= n - 1 && x(j) < limit) {
+          if (y(j) < y(q)) q = j;
+          ++j;
+        }
+        if (j <= n - 1) pointer = j;
+      }
+      const double a = d1(2 * q - 2), b = d1(2 * q - 1), c = d1(2 * q);
+      const double S = std::max({a, b, c}) - std::min({a, b, c});
+      if (S < bkg_threshold * D && q != last_taken) {
+        bkg_x.push_back(x(q));
+        bkg_y.push_back((y(q - 1) + y(q) + y(q + 1)) / 3.0);
+        last_taken = q;
+      }
+    }
+  }
+  m = static_cast<int>(bkg_x.size());
+  if (m < 2) PeakDetect_Error_Text = " ! Not enough data points to determine correctly background points ! ";
+}
+
+struct Peak_Lists {
+  std::vector<double> x, y, bkg;
+};
+
+void Find_Peaks_And_Shoulders(const std::vector<double>& xfv, const std::vector<double>& yfv,
+                              const std::vector<double>& d1v, std::vector<double>& d2v, int N,
+                              Peak_Lists& peaks) {
+  mg::smoothingvec(d2v, N, iterations);
+  auto xf = [&](int i) { return xfv[u(i - 1)]; };
+  auto yf = [&](int i) { return yfv[u(i - 1)]; };
+  auto d1 = [&](int i) { return d1v[u(i - 1)]; };
+  auto d2 = [&](int i) { return d2v[u(i - 1)]; };
+  auto crossing_depth = [&](int k) {
+    int a = k;
+    while (a > 1 && d1(a - 1) > d1(a)) --a;
+    int b = k + 1;
+    while (b < N && d1(b + 1) < d1(b)) ++b;
+    return d1(a) - d1(b);
+  };
+  double f = -1.0e30;
+  if (N >= 4)
+    for (int k = 2; k <= N - 2; ++k)
+      if (d1(k) > 0 && d1(k + 1) < 0) f = std::max(f, crossing_depth(k));
+  for (int k = 2; k <= N - 2; ++k) {
+    if (!(d1(k) > 0 && d1(k + 1) < 0) || !(crossing_depth(k) > f * peak_threshold)) continue;
+    const double x = xf(k) - d1(k) * (xf(k + 1) - xf(k)) / (d1(k + 1) - d1(k));
+    const double t = (x - xf(k)) / (xf(k + 1) - xf(k));
+    peaks.x.push_back(x);
+    peaks.y.push_back(yf(k) + t * (yf(k + 1) - yf(k)));
+  }
+  // Noise scale: the spread of the derivative around the background points.
+  double e = 0.0;
+  for (double bx : bkg_x) {
+    int j = N - 3 < 4 ? 4 : N - 3;
+    for (int t = 4; t <= N - 3; ++t)
+      if (xf(t) > bx) {
+        j = t;
+        break;
+      }
+    double lo = 1e300, hi = -1e300;
+    for (int t = std::max(1, j - 3); t <= std::min(N, j + 3); ++t) lo = std::min(lo, d1(t)), hi = std::max(hi, d1(t));
+    if (hi >= lo) e = std::max(e, hi - lo);
+  }
+  std::vector<double> low_x, low_y;
+  for (int k = 4; k <= N - 3; ++k) {
+    if (d1(k) < 0 && d1(k - 3) < d1(k - 2) && d1(k - 2) < d1(k - 1) && d1(k - 1) < d1(k) && d1(k) > d1(k + 1) &&
+        d1(k + 1) > d1(k + 2) && d1(k + 2) > d1(k + 3)) {
+      int l = N - 2;
+      for (int t = k; t <= N - 3; ++t)
+        if (d1(t + 1) > d1(t)) {
+          l = t;
+          break;
+        }
+      if (std::fabs(d1(l) - d1(k)) > e * shoulder_threshold) {
+        int m = N - 2;
+        for (int t = k; t <= N - 3; ++t)
+          if (d2(t + 1) > d2(t)) {
+            m = t;
+            break;
+          }
+        peaks.x.push_back(xf(m)), peaks.y.push_back(yf(m));
+      }
+    }
+    if (d1(k) > 0 && d1(k - 3) > d1(k - 2) && d1(k - 2) > d1(k - 1) && d1(k - 1) > d1(k) && d1(k) < d1(k + 1) &&
+        d1(k + 1) < d1(k + 2) && d1(k + 2) < d1(k + 3)) {
+      int t = 3;
+      for (int s = k; s >= 4; --s)
+        if (d1(s) > d1(s - 1)) {
+          t = s;
+          break;
+        }
+      if (std::fabs(d1(t) - d1(k)) > e * shoulder_threshold) {
+        int v = 3;
+        for (int s = k; s >= 4; --s)
+          if (d2(s - 1) > d2(s)) {
+            v = s;
+            break;
+          }
+        low_x.push_back(xf(v)), low_y.push_back(yf(v));
+      }
+    }
+  }
+  peaks.x.insert(peaks.x.end(), low_x.begin(), low_x.end());
+  peaks.y.insert(peaks.y.end(), low_y.begin(), low_y.end());
+  Sort_Points_By_X(peaks.x, peaks.y, static_cast<int>(peaks.x.size()));
+}
+
+void Background_Under_Peaks(Peak_Lists& peaks) {
+  const int nbg = static_cast<int>(bkg_x.size());
+  std::vector<double> d2;
+  mg::second_derivative(bkg_x, bkg_y, nbg, d2);
+  peaks.bkg.assign(peaks.x.size(), -1.0);
+  for (std::size_t i = 0; i < peaks.x.size(); ++i)
+    if (peaks.x[i] > bkg_x[0]) mg::splint(bkg_x, bkg_y, d2, nbg, peaks.x[i], peaks.bkg[i]);
+}
+
+void Keep_Peaks_Above_Background(const std::vector<double>& xfv, const std::vector<double>& yfv, int N,
+                                 Peak_Lists& peaks) {
+  auto xf = [&](int i) { return xfv[u(i - 1)]; };
+  auto yf = [&](int i) { return yfv[u(std::clamp(i, 1, N + 1) - 1)]; };
+  Peak_Lists kept;
+  for (std::size_t i = 0; i < peaks.x.size(); ++i) {
+    const double b = peaks.bkg[i];
+    if (b < 0) continue;
+    int v = N - 2 < 4 ? 4 : N - 1;
+    for (int t = 4; t <= N - 2; ++t)
+      if (xf(t) > peaks.x[i]) {
+        v = t;
+        break;
+      }
+    bool above = true;
+    for (int t = v - 3; t <= v + 1; ++t) above = above && yf(t) > (1.0 + peak_threshold) * b;
+    if (!above) continue;
+    kept.x.push_back(peaks.x[i]), kept.y.push_back(peaks.y[i]), kept.bkg.push_back(b);
+  }
+  peaks = kept;
+}
+
+void Remove_Kalpha2_Peaks(Peak_Lists& peaks) {
+  if (Peak_Type == 1 || peaks.x.empty()) return;
+  const double ratio = Peak_Type == 2 ? 1.0025 : Peak_Type == 3 ? 1.006 : Peak_Type == 4 ? 1.0022 : 0.0;
+  auto sind = [](double d) { return std::sin(d * 3.14159265358979323846 / 180.0); };
+  Peak_Lists kept;
+  kept.x.push_back(peaks.x[0]), kept.y.push_back(peaks.y[0]), kept.bkg.push_back(peaks.bkg[0]);
+  for (std::size_t k = 1; k < peaks.x.size(); ++k) {
+    const double s = sind(peaks.x[k] / 2) / sind(peaks.x[k - 1] / 2);
+    const double net = (peaks.y[k] - peaks.bkg[k]) / (peaks.y[k - 1] - peaks.bkg[k - 1]);
+    if (std::fabs(s - ratio) < 0.005 && std::fabs(net - 0.5) < 0.2) continue;
+    kept.x.push_back(peaks.x[k]), kept.y.push_back(peaks.y[k]), kept.bkg.push_back(peaks.bkg[k]);
+  }
+  peaks = kept;
+}
+
+void fail(const std::string& message) {
+  PeakDetect_Error = true;
+  PeakDetect_Error_Text = message;
+}
+
+}  // namespace
+
+void Sort_Points_By_X(std::vector<double>& x, std::vector<double>& y, int n, std::vector<double>* z) {
+  for (int j = 0; j < n - 1; ++j)
+    for (int l = j + 1; l < n; ++l)
+      if (x[u(j)] > x[u(l)]) {
+        std::swap(x[u(j)], x[u(l)]);
+        std::swap(y[u(j)], y[u(l)]);
+        if (z) std::swap((*z)[u(j)], (*z)[u(l)]);
+      }
+}
+
+void Auto_Peak_Detect(const Pattern& pattern, double x_low, double x_high, const std::string& mode,
+                      Search_Result& result) {
+  PeakDetect_Error = false;
+  PeakDetect_Error_Text.clear();
+  bkg_x.clear(), bkg_y.clear();
+  const std::string m = trim(mode);
+  const int N = std::min<int>(pattern.npts, static_cast<int>(std::min(pattern.x.size(), pattern.y.size())));
+  auto px = [&](int i) { return pattern.x[u(i - 1)]; };
+  int i0 = 1;
+  if (N >= 1 && x_low > px(1))
+    for (int i = 1; i <= N; ++i)
+      if (px(i) >= x_low) {
+        i0 = i;
+        break;
+      }
+  std::vector<double> xw, yw;
+  for (int i = i0; i <= N && px(i) <= x_high; ++i) {
+    xw.push_back(px(i));
+    double y = pattern.y[u(i - 1)];
+    if (m == "satellites") {
+      const double calc = u(i - 1) < pattern.ycalc.size() ? pattern.ycalc[u(i - 1)] : 0.0;
+      const double bgr = u(i - 1) < pattern.bgr.size() ? pattern.bgr[u(i - 1)] : 0.0;
+      y = std::max(0.0, y - calc + bgr);
+    }
+    yw.push_back(y);
+  }
+  const int n = static_cast<int>(xw.size());
+  const std::string too_low = " The number of determined background points is too low, peak search impossible!";
+  if (n < 2) return fail(too_low);
+  // The doubled grid through the spline of the window, then its smoothed derivatives.
+  std::vector<double> d2w, xf, yf;
+  mg::second_derivative(xw, yw, n, d2w);
+  const double h = (xw[u(n - 1)] - xw[0]) / (n - 1) * 0.5;
+  for (int j = 1; j <= 2 * n - 2; ++j) {
+    xf.push_back(xw[0] + (j - 1) * h);
+    double v = 0.0;
+    mg::splint(xw, yw, d2w, n, xf.back(), v);
+    yf.push_back(v);
+  }
+  xf.push_back(xw[u(n - 1)]), yf.push_back(yw[u(n - 1)]);
+  std::vector<double> d2, d1;
+  mg::second_derivative(xf, yf, 2 * n - 1, d2);
+  const int P = 2 * n - 2;
+  mg::first_derivative(xf, yf, P, d2, d1);
+  d1.resize(u(P));
+  mg::smoothingvec(d1, P, iterations);
+  int nbg = static_cast<int>(std::sqrt(static_cast<double>(n)));
+  Select_Background_Points(xw, yw, n, d1, P, nbg);
+  if (nbg < 2) return fail(too_low);
+  if (m == "background") {
+    std::string text = header(pattern, "! position      background_value");
+    for (int i = 0; i < nbg; ++i) text += fixfmt::F(bkg_x[u(i)], 15, 5) + fixfmt::F(bkg_y[u(i)], 15, 5) + "\n";
+    if (!platform::write_text_file("background.xy", text)) return fail(" Problem opening the 'background.xy' file");
+    result.count = nbg;
+    result.x = bkg_x, result.y = bkg_y, result.bkg.clear();
+    return;
+  }
+  Peak_Lists peaks;
+  d2.resize(u(P));
+  Find_Peaks_And_Shoulders(xf, yf, d1, d2, P, peaks);
+  if (peaks.x.empty()) return fail(" ! No peak detected ! ");
+  Background_Under_Peaks(peaks);
+  Keep_Peaks_Above_Background(xf, yf, P, peaks);
+  Remove_Kalpha2_Peaks(peaks);
+  if (peaks.x.empty()) return;
+  std::string text = header(pattern, "! peak_position   peak_intensity   background");
+  for (std::size_t i = 0; i < peaks.x.size(); ++i)
+    text += fixfmt::F(peaks.x[i], 15, 5) + fixfmt::F(peaks.y[i], 15, 5) + fixfmt::F(peaks.bkg[i], 15, 5) + "\n";
+  if (!platform::write_text_file("peak.aps", text))
+    return fail(" Problem opening the 'peak.aps' file: please check the file properties. ");
+  result.count = static_cast<int>(peaks.x.size());
+  result.x = peaks.x, result.y = peaks.y, result.bkg = peaks.bkg;
+}
+
+namespace {
+
+// Dialog 148 (peaks) or 149 (background): false when cancelled.
+bool search_settings_dialog(int id) {
+  pk::WDialogLoad(id);
+  pk::WDialogSelect(id);
+  if (id == 148) {
+    pk::WDialogPutReal(1356, peak_threshold);
+    pk::WDialogPutReal(1357, shoulder_threshold);
+  }
+  pk::WDialogPutReal(1358, bkg_threshold);
+  pk::WDialogPutInteger(1359, iterations);
+  if (id == 148) pk::WDialogPutRadioButton(Peak_Type == 2 ? 1021 : Peak_Type == 3 ? 1022 : Peak_Type == 4 ? 1023 : 1020);
+  pk::WDialogShow(-1, -1, 0, pk::Modal);
+  if (pk::WInfoDialog(pk::Exit_Button) != 1) {
+    pk::WDialogUnload(id);
+    return false;
+  }
+  if (id == 148) {
+    pk::WDialogGetReal(1356, peak_threshold);
+    pk::WDialogGetReal(1357, shoulder_threshold);
+  }
+  pk::WDialogGetReal(1358, bkg_threshold);
+  pk::WDialogGetInteger(1359, iterations);
+  if (id == 148) {
+    int which = 1;
+    pk::WDialogGetRadioButton(1020, which);
+    Peak_Type = which;
+  }
+  pk::WDialogUnload(id);
+  return true;
+}
+
+void set_fit_wavelengths() {
+  auto& s = Fit_Settings;
+  switch (Peak_Type) {
+    case 1: {
+      const double w = nperfiles >= 1 ? Slot(1).pattern.wavelength1 : 0.0;
+      s.lambda1 = s.lambda2 = w, s.ratio = 1.0;
+      break;
+    }
+    case 2: s.lambda1 = 1.540599, s.lambda2 = 1.54439, s.ratio = 0.5; break;
+    case 3: s.lambda1 = 0.70926, s.lambda2 = 0.71354, s.ratio = 0.5; break;
+    case 4: s.lambda1 = 1.78892, s.lambda2 = 1.79285, s.ratio = 0.5; break;
+    default: s.lambda1 = s.lambda2 = 1.540599, s.ratio = 1.0;
+  }
+}
+
+void search_peaks(bool satellites, bool set_waves, bool& error, std::string& message) {
+  error = true;
+  message = " ";
+  if (!search_settings_dialog(148)) {
+    message = "Cancelled";
+    return;
+  }
+  if (set_waves) set_fit_wavelengths();
+  if (nperfiles < 1) {
+    message = "No profile loaded";
+    return;
+  }
+  Search_Result r;
+  Auto_Peak_Detect(Slot(1).pattern, Limits.view_xmin, Limits.view_xmax, satellites ? "satellites" : " ", r);
+  if (PeakDetect_Error) {
+    message = PeakDetect_Error_Text;
+    return;
+  }
+  if (r.count > Max_Search_Peaks) {
+    message = "Maximum number of peaks reached!";
+    return;
+  }
+  Peak_List.peaks.clear();
+  for (int i = 0; i < r.count; ++i) Peak_List.peaks.push_back({r.x[u(i)], r.y[u(i)], r.bkg[u(i)]});
+  error = false;
+}
+
+// One fit peak record from a position, height and background; the FWHM and half-width mark for
+// 2theta data, none for time of flight, the words kept for other variables.
+void fill_fit_peak(Fit_Peak_Record& p, double x, double y, double bg, const std::string& var, double fwhm) {
+  p.position = x, p.height = y, p.marked = true;
+  if (var == "2theta") {
+    p.width = fwhm, p.half_marked = true, p.mark_x = x - fwhm / 2, p.mark_y = (y - bg) / 2 + bg;
+  } else if (var == "tof") {
+    p.width = 0, p.half_marked = false, p.mark_x = 0, p.mark_y = 0;
+  }
+}
+
+}  // namespace
+
+void Search_Peaks_Dialog(bool& error, std::string& message) { search_peaks(false, true, error, message); }
+void Search_Satellites_Dialog(bool& error, std::string& message) { search_peaks(true, false, error, message); }
+
+void Search_Background_Dialog(bool& error, std::string& message) {
+  error = true;
+  message = " ";
+  if (!search_settings_dialog(149)) {
+    message = "Cancelled";
+    return;
+  }
+  if (nperfiles < 1) {
+    message = "No profile loaded";
+    return;
+  }
+  Search_Result r;
+  Auto_Peak_Detect(Slot(1).pattern, Limits.view_xmin, Limits.view_xmax, "background", r);
+  if (PeakDetect_Error) {
+    message = PeakDetect_Error_Text;
+    return;
+  }
+  if (r.count > Max_Background_Points) {
+    message = "Max num. points for background";
+    return;
+  }
+  Selected_Background_Points.clear();
+  for (int i = 0; i < r.count; ++i) Selected_Background_Points.emplace_back(r.x[u(i)], r.y[u(i)]);
+  error = false;
+}
+
+void Search_Fit_Peaks() {
+  if (nperfiles < 1) return;
+  const Pattern& p = Slot(1).pattern;
+  const int n = std::min<int>(p.npts, static_cast<int>(p.x.size()));
+  auto y_at = [&](double v) {
+    const int i = mg::locate_r(p.x, n, v);
+    return i >= 1 && i <= n ? p.y[u(i - 1)] : 0.0;
+  };
+  auto& s = Fit_Settings;
+  s.background[0] = {Limits.view_xmin, y_at(Limits.view_xmin), true};
+  s.background[1] = {Limits.view_xmax, y_at(Limits.view_xmax), true};
+  bool error = false;
+  std::string message;
+  search_peaks(false, true, error, message);
+  message = message.substr(0, std::min<std::size_t>(message.size(), 80));
+  if (error) {
+    if (trim(message) != "Cancelled") Show_Error_Box(message);
+    return;
+  }
+  int count = static_cast<int>(Peak_List.peaks.size());
+  if (count > Max_Fit_Peaks) {
+    Show_Info_Box("The maximum number of peaks to fit was reached!");
+    count = Max_Fit_Peaks;
+    Peak_List.peaks.resize(u(count));
+  }
+  if (count < 1) return;
+  const std::string var = lower(trim(p.scat_var));
+  for (int i = 0; i < count; ++i) {
+    const auto& q = Peak_List.peaks[u(i)];
+    const double fwhm = var == "2theta" ? KSX_Diffraction_Patterns::Peak_Half_Width(p, q[0], q[1], q[2]) : 0.0;
+    fill_fit_peak(Fit_Peak_Table[u(i)], q[0], q[1], q[2], var, fwhm);
+  }
+  s.peak_count = count;
+}
+
+void Edit_Peak(double x, double y, bool insert, bool remove) {
+  auto& peaks = Peak_List.peaks;
+  const int m = static_cast<int>(peaks.size());
+  if (insert && !remove) {
+    if (m >= Max_Search_Peaks) return Show_Error_Box("The limit number of peaks has been attained!");
+    // The first peak of an empty list has no neighbour to take a background from: 0.
+    double bkg = 0.0;
+    if (m >= 1) {
+      std::vector<double> xs;
+      for (const auto& q : peaks) xs.push_back(q[0]);
+      int l = 0;
+      if (x >= xs[0]) l = mg::locate_r(xs, m, x);
+      if (x >= xs[u(m - 1)]) l = m;
+      bkg = l == 0 ? peaks[0][2] : l >= m ? peaks[u(m - 1)][2] : 0.5 * (peaks[u(l - 1)][2] + peaks[u(l)][2]);
+    }
+    peaks.push_back({x, y, bkg});
+    std::vector<double> xs, ys, bs;
+    for (const auto& q : peaks) xs.push_back(q[0]), ys.push_back(q[1]), bs.push_back(q[2]);
+    Sort_Points_By_X(xs, ys, m + 1, &bs);
+    for (int i = 0; i <= m; ++i) peaks[u(i)] = {xs[u(i)], ys[u(i)], bs[u(i)]};
+  } else if (remove && !insert) {
+    const double tol = 0.01 * (Limits.view_xmax - Limits.view_xmin);
+    for (int i = 0; i < m; ++i)
+      if (x - tol < peaks[u(i)][0] && peaks[u(i)][0] < x + tol) {
+        peaks.erase(peaks.begin() + i);
+        return;
+      }
+    Show_Error_Box("No peaks found in this position for removing");
+  }
+}
+
+void Edit_Background_Point(double x, double y, bool insert, bool remove) {
+  auto& points = Selected_Background_Points;
+  if (insert && !remove) {
+    if (static_cast<int>(points.size()) >= Max_Background_Points)
+      return Show_Error_Box("The limit number of background points has been attained!");
+    points.emplace_back(x, y);
+    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  } else if (remove && !insert) {
+    const double tolx = 0.01 * (Limits.view_xmax - Limits.view_xmin);
+    const double toly = 0.01 * (Limits.view_ymax - Limits.view_ymin);
+    for (std::size_t i = 0; i < points.size(); ++i)
+      if (std::fabs(points[i].first - x) < tolx && std::fabs(points[i].second - y) < toly) {
+        points.erase(points.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+      }
+    Show_Error_Box("No background point found in this position for removing");
+  }
+}
+
+void Select_Fit_Range_Or_Peak(double x, double y, bool tof) {
+  auto& s = Fit_Settings;
+  auto& low = s.background[0];
+  auto& high = s.background[1];
+  if (!low.defined) {
+    low = {x, y, true};
+    Set_Status(1, "Select now the upper limit on background points");
+    return;
+  }
+  if (!high.defined) {
+    high = {x, y, true};
+    if (low.x >= x) {
+      Show_Error_Box("ERROR: The maximal X-value CANNOT\r       be lower than the minimal X-value");
+      high.defined = false;
+    }
+    Set_Status(1, "From now, you only need add/delete peaks into the range define previously");
+    return;
+  }
+  if (s.peak_count >= Max_Fit_Peaks) return Show_Info_Box("The maximum number of peaks to fit was reached!");
+  if (x < low.x || x > high.x) return;
+  const double bg = low.y + (high.y - low.y) * (x - low.x) / (high.x - low.x);
+  double fwhm = 0.0;
+  if (!tof) {
+    if (nperfiles < 1) return;
+    fwhm = KSX_Diffraction_Patterns::Peak_Half_Width(Slot(1).pattern, x, y, bg);
+    if (fwhm < 0) return;
+  }
+  const double tol = 0.001 * (high.x - low.x);
+  for (int i = 0; i < s.peak_count; ++i)
+    if (std::fabs(Fit_Peak_Table[u(i)].position - x) <= tol) {
+      for (int j = i; j < s.peak_count - 1; ++j) Fit_Peak_Table[u(j)] = Fit_Peak_Table[u(j + 1)];
+      Fit_Peak_Table[u(s.peak_count - 1)] = Fit_Peak_Record{};
+      --s.peak_count;
+      Set_Status(1, "A peak was deleted");
+      return;
+    }
+  Fit_Peak_Record& p = Fit_Peak_Table[u(s.peak_count)];
+  p = Fit_Peak_Record{};
+  fill_fit_peak(p, x, y, bg, tof ? "tof" : "2theta", fwhm);
+  ++s.peak_count;
+  Set_Status(1, "A peak was added");
+}
+
+}  // namespace graviel2006

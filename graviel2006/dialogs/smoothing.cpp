@@ -1,0 +1,535 @@
+#include "graviel2006/dialogs/smoothing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "graviel2006/graphics/plot.h"
+#include "graviel2006/io/buffer_files.h"
+#include "graviel2006/startup/menu_states.h"
+#include "graviel2006/startup/startup.h"
+#include "platform/core/environment.h"
+#include "platform/core/events.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "text/fixed_format.h"
+
+namespace graviel2006 {
+namespace {
+
+namespace pk = pull_kit;
+constexpr double Pi = 3.14159265358979323846;
+
+std::size_t u(int i) { return static_cast<std::size_t>(i); }
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string kind_word(const Profile_Display_Record& r) {
+  return trim(r.kind.substr(0, std::min<std::size_t>(r.kind.size(), 10)));
+}
+
+bool is_prf(const Profile_Display_Record& r) {
+  const std::string k = kind_word(r);
+  return k == "PRF" || k == "MONO";
+}
+
+int points(const Diffraction_Pattern& p) {
+  return std::max(0, std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size()))));
+}
+
+// A deep copy of slot from appended to the store; false (with the store's message) when full.
+bool append_copy(int from) {
+  if (nperfiles + 1 > Max_Profiles) {
+    Show_Info_Box("The maximum number of profiles has been attained!");
+    return false;
+  }
+  const Profile_Slot copy = Slot(from);
+  ++nperfiles;
+  Slot(nperfiles) = copy;
+  return true;
+}
+
+void y_limits(Diffraction_Pattern& p) {
+  const int n = points(p);
+  if (n < 1) return;
+  const auto [lo, hi] = std::minmax_element(p.y.begin(), p.y.begin() + n);
+  p.ymin = *lo, p.ymax = *hi;
+}
+
+void name_derived(Profile_Slot& s, const std::string& kind, const std::string& title, const std::string& name) {
+  s.display.kind = fixfmt::pad(kind, 10);
+  s.pattern.title = title.substr(0, std::min<std::size_t>(title.size(), 180));
+  s.display.name = name;
+}
+
+std::string fmt_line(int i, double a, double b) { return fixfmt::I(i, 5) + fixfmt::F(a, 14, 5) + fixfmt::F(b, 14, 5) + "\n"; }
+
+// Dialog 140; false when cancelled or refused. value, radio (1 first, 2 all), new profile and
+// efficiency boxes.
+bool smoothing_dialog(bool fourier, int& value, int& radio, int& create, int& efficiency) {
+  const int id = 140;
+  pk::WDialogLoad(id);
+  pk::WDialogSelect(id);
+  pk::WDialogPutString(1329, fourier ? "No. points for Fourier window" : "Select order polynomial");
+  const int radio_state = Plot_Mode == "single" ? 0 : 1;
+  pk::WDialogFieldState(1020, radio_state);
+  pk::WDialogFieldState(1021, radio_state);
+  if (!fourier) pk::WDialogFieldState(1282, 0);
+  pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
+  pk::WMessageEnable(platform::Event_Field_Changed, 1);
+  auto close = [&] {
+    pk::WMessageEnable(platform::Event_Field_Changed, 0);
+    pk::WDialogUnload(id);
+  };
+  for (;;) {
+    int type = 0;
+    pk::Win_Message m;
+    pk::WMessage(type, m);
+    if (type == platform::Event_Expose && m.win == 0) {
+      Plot_Repaint();
+      continue;
+    }
+    if (m.dialog != id) continue;
+    pk::WDialogSelect(id);
+    if (type == platform::Event_Close_Request || (type == platform::Event_Push_Button && m.value == 2)) {
+      close();
+      return false;
+    }
+    if (type == platform::Event_Field_Changed && m.value == m.value2 && (m.value == 1020 || m.value == 1021)) {
+      pk::WDialogFieldState(1330, m.value == 1020 ? 1 : 0);
+      continue;
+    }
+    if (type == platform::Event_Push_Button && m.value == 1) break;
+  }
+  pk::WDialogGetInteger(1282, value);
+  if (value < 1 || value > (fourier ? 250 : 20)) {
+    Show_Error_Box("Incorrect value of parameter ");
+    close();
+    return false;
+  }
+  pk::WDialogGetRadioButton(1020, radio);
+  pk::WDialogGetCheckBox(1330, create);
+  efficiency = 0;
+  if (fourier) pk::WDialogGetCheckBox(1647, efficiency);
+  close();
+  return true;
+}
+
+void smooth(bool fourier) {
+  if (nperfiles < 1) return;
+  int value = 5, radio = 1, create = 1, efficiency = 0;
+  if (!smoothing_dialog(fourier, value, radio, create, efficiency)) return;
+  auto eligible = [&](const Profile_Display_Record& r) {
+    const std::string k = kind_word(r);
+    return fourier ? (k == "DATA" || k == "SMOO") : !(k == "PRF" || k == "MONO");
+  };
+  auto filter = [&](Diffraction_Pattern& p) {
+    if (fourier)
+      Fourier_Smooth_Array(p.y, points(p), value);
+    else
+      Savitzky_Golay_Array(p.y, points(p));
+  };
+  if (radio == 2) {
+    for (int i = 1; i <= nperfiles; ++i) {
+      if (eligible(Slot(i).display)) {
+        filter(Slot(i).pattern);
+        continue;
+      }
+      Show_Error_Box("Profile " + fixfmt::trimmed(Slot(i).display.name) + "\r" +
+                     (fourier ? "is not of DATA type. It will be ignored" : "is of PRF type. It will be ignored"));
+    }
+    return;
+  }
+  if (!eligible(Slot(1).display)) return Show_Error_Box("Operation not permitted over this profile type");
+  if (!create) return filter(Slot(1).pattern);
+  if (!append_copy(1)) return;
+  Profile_Slot& s = Slot(nperfiles);
+  filter(s.pattern);
+  name_derived(s, "SMOO", "Smoothing Fourier of " + Slot(1).display.name, "<smoothing>");
+  if (!fourier || !efficiency) return;
+  const Diffraction_Pattern& raw = Slot(1).pattern;
+  std::string text;
+  for (int i = 1; i <= points(raw); ++i) {
+    const double sm = s.pattern.y[u(i - 1)];
+    text += fmt_line(i, 0.0, sm > 0 ? raw.y[u(i - 1)] / sm : 1.0);
+  }
+  if (!platform::write_text_file("graviel-2006.eff", text))
+    Show_Error_Box(" => Error writing file: graviel-2006.eff");
+}
+
+// The next event of dialog id that is a push button (a close request counts as button close_as);
+// repaint requests of the main window redraw the plot or copy it back.
+int next_button(int id, int close_as, bool redraw) {
+  for (;;) {
+    int type = 0;
+    pk::Win_Message m;
+    pk::WMessage(type, m);
+    if (type == platform::Event_Expose && m.win == 0) {
+      redraw ? Plot_Redraw() : Plot_Repaint();
+      continue;
+    }
+    if (m.dialog != id) continue;
+    pk::WDialogSelect(id);
+    if (type == platform::Event_Close_Request) return close_as;
+    if (type == platform::Event_Push_Button) return m.value;
+  }
+}
+
+bool same_x(const Diffraction_Pattern& a, const Diffraction_Pattern& b, int n) {
+  for (int i = 0; i < n; ++i)
+    if (!(a.x[u(i)] == b.x[u(i)])) return false;
+  return true;
+}
+
+}  // namespace
+
+void Savitzky_Golay_Array(std::vector<double>& y, int n) {
+  if (n < 5) return;
+  std::vector<double> t(y.begin(), y.begin() + n);
+  for (int i = 3; i <= n - 2; ++i) {
+    auto v = [&](int k) { return y[u(k - 1)]; };
+    t[u(i - 1)] = (12.0 * (v(i - 1) + v(i + 1)) + (-3.0 * v(i - 2) + 17.0 * v(i) - 3.0 * v(i + 2))) / 35.0;
+  }
+  std::copy(t.begin(), t.end(), y.begin());
+}
+
+void FFT_Complex(std::vector<double>& data, int nn, int dir) {
+  auto d = [&](int i) -> double& { return data[u(i - 1)]; };
+  const int n = nn << 1;
+  int j = 1;
+  for (int i = 1; i < n; i += 2) {
+    if (j > i) std::swap(d(j), d(i)), std::swap(d(j + 1), d(i + 1));
+    int m = nn;
+    while (m >= 2 && j > m) j -= m, m >>= 1;
+    j += m;
+  }
+  int mmax = 2;
+  while (n > mmax) {
+    const int istep = mmax << 1;
+    const double theta = 2.0 * Pi / (dir * mmax);
+    double wtemp = std::sin(0.5 * theta);
+    const double wpr = -2.0 * wtemp * wtemp, wpi = std::sin(theta);
+    double wr = 1.0, wi = 0.0;
+    for (int m = 1; m < mmax; m += 2) {
+      for (int i = m; i <= n; i += istep) {
+        const int k = i + mmax;
+        const double tr = wr * d(k) - wi * d(k + 1), ti = wr * d(k + 1) + wi * d(k);
+        d(k) = d(i) - tr, d(k + 1) = d(i + 1) - ti;
+        d(i) += tr, d(i + 1) += ti;
+      }
+      wtemp = wr;
+      wr = wtemp * wpr - wi * wpi + wr;
+      wi = wi * wpr + wtemp * wpi + wi;
+    }
+    mmax = istep;
+  }
+}
+
+void FFT_Real(std::vector<double>& data, int n, int dir) {
+  auto d = [&](int i) -> double& { return data[u(i - 1)]; };
+  double theta = Pi / (n / 2);
+  const double c1 = 0.5;
+  double c2 = -0.5;
+  if (dir == 1) {
+    FFT_Complex(data, n / 2, 1);
+  } else {
+    c2 = 0.5;
+    theta = -theta;
+  }
+  const double wtemp = std::sin(0.5 * theta);
+  const double wpr = -2.0 * wtemp * wtemp, wpi = std::sin(theta);
+  double wr = 1.0 + wpr, wi = wpi;
+  for (int i = 2; i <= n / 4; ++i) {
+    const int i1 = 2 * i - 1, i2 = i1 + 1, i3 = n + 3 - i2, i4 = i3 + 1;
+    const double h1r = c1 * (d(i1) + d(i3)), h1i = c1 * (d(i2) - d(i4));
+    const double h2r = -c2 * (d(i2) + d(i4)), h2i = c2 * (d(i1) - d(i3));
+    d(i1) = h1r + wr * h2r - wi * h2i;
+    d(i2) = h1i + wr * h2i + wi * h2r;
+    d(i3) = h1r - wr * h2r + wi * h2i;
+    d(i4) = -h1i + wr * h2i + wi * h2r;
+    const double w = wr;
+    wr = w * wpr - wi * wpi + wr;
+    wi = wi * wpr + w * wpi + wi;
+  }
+  if (dir == 1) {
+    const double h = d(1);
+    d(1) = h + d(2), d(2) = h - d(2);
+  } else {
+    const double h = d(1);
+    d(1) = 0.5 * (h + d(2)), d(2) = 0.5 * (h - d(2));
+    FFT_Complex(data, n / 2, -1);
+  }
+}
+
+void Fourier_Smooth_Array(std::vector<double>& y, int n, double p) {
+  if (n < 2) return;  // a single point is its own smoothed value
+  int b = 2;
+  const int t = static_cast<int>(2.0 * n + 2.0 * p);
+  while (b < t) b *= 2;
+  std::vector<double> w(u(b), 0.0);
+  std::copy(y.begin(), y.begin() + n, w.begin());
+  const int M = b / 2;
+  FFT_Real(w, M, 1);
+  w[0] /= M;
+  const double c = (p / b) * (p / b);
+  double f = 1.0;
+  for (int j = 1; j <= M - 1; ++j) {
+    if (std::fabs(f) <= 1e-8) {
+      w[u(2 * j)] = w[u(2 * j + 1)] = 0.0;
+    } else {
+      f = std::max(0.0, (1.0 - j * j * c) / M);
+      w[u(2 * j)] *= f, w[u(2 * j + 1)] *= f;
+    }
+  }
+  w[1] *= std::max(0.0, (1.0 - 0.25 * p * p) / M);
+  FFT_Real(w, M, -1);
+  for (int i = 2; i <= n - 1; ++i) y[u(i - 1)] = 2.0 * w[u(i - 1)];
+  y[0] = y[1];
+  y[u(n - 1)] = y[u(n - 2)];
+}
+
+void Smooth_Profiles_SG() { smooth(false); }
+void Smooth_Fourier() { smooth(true); }
+
+void Sum_Average_Profiles(int mode, bool& error, std::string& message) {
+  error = true;
+  message.clear();
+  const int id = 141, grid = 1331;
+  pk::WDialogLoad(id);
+  pk::WDialogSelect(id);
+  pk::WDialogPutString(1338, mode != 0 ? "Average of profiles" : "Sum of profiles");
+  pk::WGridRows(grid, nperfiles);
+  for (int i = 1; i <= nperfiles; ++i) {
+    const auto& r = Slot(i).display;
+    pk::WGridPutCellString(grid, 1, i, fixfmt::trimmed(r.name));
+    pk::WGridPutCellString(grid, 2, i, r.kind);
+    pk::WGridPutCellInteger(grid, 3, i, Slot(i).pattern.npts);
+    pk::WGridPutCellCheckBox(grid, 4, i, 0);
+    if (is_prf(r)) pk::WGridStateCell(grid, 4, i, 0);
+  }
+  pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
+  for (;;) {
+    const int b = next_button(id, 2, false);
+    if (b == 2) {
+      message = "Cancelled";
+      pk::WDialogUnload(id);
+      return;
+    }
+    if (b == 1332 || b == 1333)
+      for (int i = 1; i <= nperfiles; ++i)
+        if (b == 1333 || !is_prf(Slot(i).display)) pk::WGridPutCellCheckBox(grid, 4, i, b == 1332 ? 1 : 0);
+    if (b == 1) break;
+  }
+  std::vector<int> ticked;
+  for (int i = 1; i <= nperfiles; ++i) {
+    int on = 0;
+    pk::WGridGetCellCheckBox(grid, 4, i, on);
+    if (on && !is_prf(Slot(i).display)) ticked.push_back(i);
+  }
+  pk::WDialogUnload(id);
+  if (ticked.empty()) return void(message = "ERROR: No profile selected to make sum/average");
+  if (ticked.size() == 1) return void(message = "ERROR: Only one profile selected to make sum/average");
+  const Diffraction_Pattern& first = Slot(ticked[0]).pattern;
+  const int n = points(first);
+  for (int k : ticked)
+    if (points(Slot(k).pattern) != n) return void(message = "ERROR: The X step size of selected profiles are not equal");
+  for (int k : ticked)
+    if (!same_x(Slot(k).pattern, first, n))
+      return void(message = "ERROR: The points of selected profiles are at different positions ");
+  if (!append_copy(ticked[0])) return void(message = "Cancelled");
+  Profile_Slot& s = Slot(nperfiles);
+  for (std::size_t t = 1; t < ticked.size(); ++t)
+    for (int i = 0; i < n; ++i) s.pattern.y[u(i)] += Slot(ticked[t]).pattern.y[u(i)];
+  if (mode != 0)
+    for (int i = 0; i < n; ++i) s.pattern.y[u(i)] /= static_cast<double>(ticked.size());
+  y_limits(s.pattern);
+  if (mode != 0)
+    name_derived(s, "AVER", "Average of profiles ", "<Average>");
+  else
+    name_derived(s, "SUMM", "Summation of profiles ", "<summation>");
+  error = false;
+}
+
+void Difference_Profiles(bool& error, std::string& message) {
+  error = true;
+  message.clear();
+  std::vector<std::string> items;
+  for (int i = 1; i <= nperfiles; ++i) {
+    const std::string item = fixfmt::I(i, 5) + ". " + fixfmt::trimmed(Slot(i).display.name);
+    items.push_back(item.substr(0, std::min<std::size_t>(item.size(), 20)));
+  }
+  const int id = 139;
+  pk::WDialogLoad(id);
+  pk::WDialogSelect(id);
+  pk::WDialogPutMenu(1226, items, static_cast<int>(items.size()), 1);
+  pk::WDialogPutMenu(1227, items, static_cast<int>(items.size()), 1);
+  pk::WDialogShow(-1, -1, 0, pk::Modal);
+  if (pk::WInfoDialog(pk::Exit_Button) != 1) {
+    pk::WDialogUnload(id);
+    return void(message = "Cancelled");
+  }
+  int a = 0, b = 0;
+  std::string text;
+  pk::WDialogGetMenu(1226, a, text);
+  pk::WDialogGetMenu(1227, b, text);
+  pk::WDialogUnload(id);
+  // A list left without a choice names no profile: nothing to subtract.
+  if (a < 1 || a > nperfiles || b < 1 || b > nperfiles) return void(message = "Cancelled");
+  if (is_prf(Slot(a).display) || is_prf(Slot(b).display))
+    return void(message = "Difference operation in PRF file is not permitted");
+  const int n = points(Slot(a).pattern);
+  if (points(Slot(b).pattern) != n) return void(message = "Size of selected profiles must be the same");
+  if (!same_x(Slot(a).pattern, Slot(b).pattern, n)) return void(message = "X arrays of each profiles are diferents");
+  const std::string title = "Difference of profiles: " + fixfmt::trimmed(Slot(a).display.name) + " - " +
+                            fixfmt::trimmed(Slot(b).display.name);
+  if (!append_copy(a)) return void(message = "Cancelled");
+  Profile_Slot& s = Slot(nperfiles);
+  for (int i = 0; i < n; ++i) s.pattern.y[u(i)] = Slot(a).pattern.y[u(i)] - Slot(b).pattern.y[u(i)];
+  y_limits(s.pattern);
+  name_derived(s, "DIFF", title, "<difference>");
+  error = false;
+}
+
+void Multiply_Shift_Profiles(bool& error, std::string& message) {
+  const int id = 159, grid = 1527;
+  pk::WDialogLoad(id);
+  pk::WDialogSelect(id);
+  pk::WGridRows(grid, nperfiles);
+  for (int i = 1; i <= nperfiles; ++i) {
+    pk::WGridPutCellString(grid, 1, i, fixfmt::trimmed(Slot(i).display.name));
+    pk::WGridPutCellCheckBox(grid, 2, i, 0);
+    pk::WGridPutCellReal(grid, 3, i, 0.0);
+    pk::WGridPutCellReal(grid, 4, i, 1.0);
+  }
+  pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
+  error = false;
+  message.clear();
+  for (;;) {
+    const int b = next_button(id, 1533, true);
+    if (b == 1332 || b == 1333) {
+      for (int i = 1; i <= nperfiles; ++i) pk::WGridPutCellCheckBox(grid, 2, i, b == 1332 ? 1 : 0);
+    } else if (b == 1528 || b == 1529) {
+      double v = 0.0;
+      pk::WDialogGetReal(b == 1528 ? 1530 : 1531, v);
+      for (int i = 1; i <= nperfiles; ++i) pk::WGridPutCellReal(grid, b == 1528 ? 3 : 4, i, v);
+    } else if (b == 1665) {
+      double v = 1.0;
+      pk::WDialogGetReal(1666, v);
+      for (int i = 1; i <= nperfiles; ++i)
+        if (Slot(i).pattern.ymax != 0.0) pk::WGridPutCellReal(grid, 4, i, v / Slot(i).pattern.ymax);
+    } else if (b == 1532) {
+      std::vector<int> ticked;
+      for (int i = 1; i <= nperfiles; ++i) {
+        int on = 0;
+        pk::WGridGetCellCheckBox(grid, 2, i, on);
+        if (on) ticked.push_back(i);
+      }
+      if (ticked.empty()) {
+        error = true, message = "ERROR: No profile selected to multiply";
+        break;
+      }
+      for (int d : ticked) {
+        double s = 0.0, g = 1.0;
+        pk::WGridGetCellReal(grid, 3, d, s);
+        pk::WGridGetCellReal(grid, 4, d, g);
+        Diffraction_Pattern& p = Slot(d).pattern;
+        for (int i = 0; i < points(p); ++i) p.x[u(i)] += s, p.y[u(i)] *= g;
+        p.ymin *= g, p.ymax *= g;
+        CumulativeShift[u(d - 1)] += s;
+        CumulativeMultiplier[u(d - 1)] *= g;
+      }
+      Plot_Redraw();
+    } else if (b == 1534) {
+      std::string text;
+      for (int d = 1; d <= nperfiles; ++d)
+        text += fmt_line(d, CumulativeShift[u(d - 1)], 1.0 / CumulativeMultiplier[u(d - 1)]);
+      if (!platform::write_text_file("graviel-2006.eff", text)) Show_Error_Box(" => Error writing file: graviel-2006.eff");
+    } else if (b == 1533) {
+      error = true, message = "Cancelled";
+      break;
+    }
+  }
+  pk::WDialogUnload(id);
+}
+
+void Read_Efficiency_File(bool& error, std::string& message) {
+  error = false;
+  message.clear();
+  int N = 0;
+  for (int i = 1; i <= nperfiles; ++i) N = std::max(N, points(Slot(i).pattern));
+  if (nperfiles > 0 && N == 0) {
+    error = true, message = "ERROR zero points in profiles!";
+    return;
+  }
+  std::vector<double> shift(u(N), 0.0), eff(u(N), 1.0);
+  std::string name;
+  pk::WSelectFile("Input Efficiency File |*.eff;*.xy|", 0, name, "Select Eff files to open");
+  if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return;
+  std::ifstream in(name);
+  if (!in) {
+    error = true, message = "ERROR opening the file " + trim(name);
+    return;
+  }
+  std::string line;
+  for (int r = 0; r < N && std::getline(in, line); ++r) {
+    for (char& c : line)
+      if (c == ',') c = ' ';
+    std::istringstream l(line);
+    double k = 0, s = 0, e = 0;
+    if (!(l >> k >> s >> e)) break;
+    // Indices outside the profiles' points are skipped.
+    const long idx = std::lround(k);
+    if (idx < 1 || idx > N) continue;
+    shift[u(static_cast<int>(idx) - 1)] = s;
+    eff[u(static_cast<int>(idx) - 1)] = e;
+  }
+  for (double& e : eff)
+    if (e < 1e-4) e = 1.0;
+  for (int p = 1; p <= nperfiles; ++p) {
+    Diffraction_Pattern& d = Slot(p).pattern;
+    for (int i = 0; i < points(d); ++i) d.x[u(i)] += shift[u(i)], d.y[u(i)] /= eff[u(i)];
+  }
+}
+
+bool Run_Smoothing_Command(int command) {
+  bool error = false;
+  std::string message;
+  auto shown_ok = [&] {
+    if (error && trim(message) != "Cancelled") Show_Error_Box(message);
+    return !error;
+  };
+  switch (command) {
+    case 40090:
+    case 40020:
+      command == 40090 ? Smooth_Profiles_SG() : Smooth_Fourier();
+      if (nperfiles >= 2) Set_Menus_Multi();
+      Plot_Redraw();
+      return true;
+    case 40100:
+    case 40123:
+      Sum_Average_Profiles(command == 40123 ? 1 : 0, error, message);
+      if (shown_ok() && command == 40100) Plot_ReMake();
+      if (command == 40123) Plot_Redraw();
+      return true;
+    case 40101:
+      Difference_Profiles(error, message);
+      if (shown_ok()) Plot_ReMake();
+      return true;
+    case 40162:
+      Multiply_Shift_Profiles(error, message);
+      if (shown_ok()) Plot_Redraw();
+      return true;
+    case 40163:
+      Read_Efficiency_File(error, message);
+      if (shown_ok()) Plot_Redraw();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace graviel2006

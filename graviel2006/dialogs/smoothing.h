@@ -1,0 +1,45 @@
+// Smoothing of profiles (five-point Savitzky-Golay filter, Fourier low-pass filter) and the
+// arithmetic over profiles (sum, average, difference, per-profile shifts and multipliers, the
+// efficiency correction and its file).
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "graviel2006/startup/program_state.h"
+
+namespace graviel2006 {
+
+// The menu commands, each with its dialog.
+void Smooth_Profiles_SG();
+void Smooth_Fourier();
+void Sum_Average_Profiles(int mode, bool& error, std::string& message);
+void Difference_Profiles(bool& error, std::string& message);
+void Multiply_Shift_Profiles(bool& error, std::string& message);
+void Read_Efficiency_File(bool& error, std::string& message);
+
+// The filters on y(1..n): one Savitzky-Golay pass, and the Fourier filter with a window of p points.
+void Savitzky_Golay_Array(std::vector<double>& y, int n);
+void Fourier_Smooth_Array(std::vector<double>& y, int n, double p);
+// Packed real transform of n values (a power of two), dir +1 forward, -1 inverse (unnormalised:
+// n/2 times the data), and the complex transform of nn values stored as 2 nn reals.
+void FFT_Real(std::vector<double>& data, int n, int dir);
+void FFT_Complex(std::vector<double>& data, int nn, int dir);
+
+// What Multiply_Shift_Profiles has applied to each slot since the start.
+inline std::array<double, Max_Profiles> CumulativeShift = [] {
+  std::array<double, Max_Profiles> a{};
+  a.fill(0.0);
+  return a;
+}();
+inline std::array<double, Max_Profiles> CumulativeMultiplier = [] {
+  std::array<double, Max_Profiles> a{};
+  a.fill(1.0);
+  return a;
+}();
+
+// The main window's smoothing and arithmetic commands; false for any other command.
+bool Run_Smoothing_Command(int command);
+
+}  // namespace graviel2006

@@ -1,0 +1,419 @@
+// The generic-graphics window, its commands and the drawing of the generic plot store.
+#include "graviel2006/generic/generic_graphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "graviel2006/graphics/plot.h"
+#include "graviel2006/io/preferences.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/startup/startup.h"
+#include "platform/core/events.h"
+#include "platform/pull_kit/pull_kit.h"
+
+namespace graviel2006 {
+namespace {
+
+namespace pk = pull_kit;
+
+std::size_t u(int i) { return static_cast<std::size_t>(i); }
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+const std::array<int, 6>& style_of(int curve) { return Prefs.styles[u((curve - 1) % 12)]; }
+
+void text_setting(const std::array<int, 5>& t, double factor) {
+  static const int styles[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
+  pk::IGrColour(t[0]);
+  const double size = std::max(1, t[4]) / 1000.0 * factor;
+  pk::WGrTextFont(100 + std::clamp(t[2], 1, 4), styles[std::clamp(t[3], 1, 9) - 1], size, 2.0 * size);
+}
+
+// The frame of a plot in the window's units (0..1) and the data range it shows.
+struct Frame {
+  double x0, y0, x1, y1, xmin, xmax, ymin, ymax;
+  double px(double x) const { return x0 + (x1 - x0) * (x - xmin) / (xmax - xmin); }
+  double py(double y) const { return y0 + (y1 - y0) * (y - ymin) / (ymax - ymin); }
+};
+
+Frame frame(double x0, double y0, double x1, double y1, double xmin, double xmax, double ymin, double ymax) {
+  if (!(xmin < xmax)) xmin = 0, xmax = 1;
+  if (!(ymin < ymax)) ymin = 0, ymax = 1;
+  return {x0, y0, x1, y1, xmin, xmax, ymin, ymax};
+}
+
+void clear_target() {
+  pk::IGrUnits(0, 0, 1, 1);
+  pk::IGrClear();
+}
+
+// Title, axis legends, frame and scales of the XY and histogram plots.
+void common_text_block(const Frame& f) {
+  pk::IPgPlotArea(f.x0, f.y0, f.x1, f.y1);
+  pk::IPgArea(f.xmin, f.ymin, f.xmax, f.ymax);
+  text_setting(Prefs.title_labels[0], 0.5);
+  pk::IPgTitle(trim(Generic.title), "C");
+  text_setting(Prefs.title_labels[1], 0.7);
+  pk::IPgXLabel(trim(Generic.legend_x));
+  text_setting(Prefs.title_labels[2], 0.8);
+  pk::IPgYLabel(trim(Generic.legend_y));
+  pk::IGrColour(0);
+  pk::IPgBorder();
+  text_setting(Prefs.scales[0], 1.0);
+  pk::IPgXScale("NT");
+  text_setting(Prefs.scales[1], 1.0);
+  pk::IPgYScale("NT");
+}
+
+// A legend of all curves when any asks for one.
+void legend_box(const std::vector<int>& colours) {
+  const int n = Generic.drawable_curves();
+  bool any = false;
+  for (int j = 1; j <= n; ++j) any = any || Generic.legend[u(j - 1)];
+  if (!any) return;
+  std::vector<std::string> names;
+  for (int j = 1; j <= n; ++j) names.push_back(trim(Generic.curve_name[u(j - 1)]));
+  static const int styles[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
+  pk::WGrTextFont(100 + std::clamp(Prefs.legend[1], 1, 4), styles[std::clamp(Prefs.legend[2], 1, 9) - 1],
+                  std::max(1, Prefs.legend[3]) / 1000.0, 2.0 * std::max(1, Prefs.legend[3]) / 1000.0);
+  // The box right of the frame: a sample line in each curve's colour and its name.
+  pk::IGrColour(0);
+  pk::IGrFillPattern(0);
+  const double row = std::min(0.04, 0.34 / std::max(1, n));
+  pk::IGrRectangle(0.855, std::max(0.5, 0.84 - row * n), 0.995, 0.85);
+  for (int j = 1; j <= n; ++j) {
+    const double y = 0.84 - row * (j - 0.5);
+    pk::IGrColour(colours[u(j - 1)]);
+    pk::IGrMoveTo(0.86, y), pk::IGrLineTo(0.885, y);
+    pk::IGrColour(0);
+    pk::IGrCharOut(0.89, y - 0.008, names[u(j - 1)]);
+  }
+}
+
+void marker_at(double x, double y, int kind) {
+  if (kind <= 1) return;
+  const double r = 0.004;
+  if (kind == 2) {
+    pk::IGrCircle(x, y, r);
+  } else {
+    pk::IGrRectangle(x - r, y - r, x + r, y + r);
+  }
+}
+
+}  // namespace
+
+void Reset_Generic_Store() {
+  auto& g = Generic;
+  g.plot_type = "polyl";
+  g.legend.fill(false), g.errbar.fill(false), g.marker.fill(false), g.scatter.fill(false);
+  for (auto& n : g.curve_name) n.clear();
+  g.curve_count = 0;
+  g.point_count.fill(0);
+  g.title.clear(), g.legend_x.clear(), g.legend_y.clear(), g.file_name.clear();
+}
+
+void Draw_XY_Plot() {
+  clear_target();
+  auto& g = Generic;
+  const int n = g.drawable_curves();
+  double xmin = std::numeric_limits<double>::max(), xmax = -xmin, ymin = xmin, ymax = -xmin;
+  bool bars = false;
+  for (int j = 1; j <= n; ++j) {
+    bars = bars || g.errbar[u(j - 1)];
+    for (int i = 1; i <= g.drawable_points(j); ++i) {
+      xmin = std::min(xmin, g.x(i, j)), xmax = std::max(xmax, g.x(i, j));
+      ymin = std::min(ymin, g.y(i, j)), ymax = std::max(ymax, g.y(i, j));
+    }
+  }
+  if (bars) {
+    double emax = 0;
+    for (double e : g.E) emax = std::max(emax, std::fabs(e));
+    ymin -= emax, ymax += emax;
+  }
+  const Frame f = frame(0.15, 0.15, 0.85, 0.85, xmin, xmax, ymin, ymax);
+  common_text_block(f);
+  std::vector<int> colours;
+  for (int j = 1; j <= n; ++j) {
+    const auto& s = style_of(j);
+    colours.push_back(s[0]);
+    const int np = g.drawable_points(j);
+    const bool markers = g.marker[u(j - 1)] || g.scatter[u(j - 1)];
+    if (!g.scatter[u(j - 1)] && np >= 1) {
+      pk::IGrColour(s[0]);
+      pk::IGrMoveTo(f.px(g.x(1, j)), f.py(g.y(1, j)));
+      for (int i = 2; i <= np; ++i) pk::IGrLineTo(f.px(g.x(i, j)), f.py(g.y(i, j)));
+    }
+    if (markers) {
+      pk::IGrColour(s[3]);
+      for (int i = 1; i <= np; ++i) marker_at(f.px(g.x(i, j)), f.py(g.y(i, j)), std::max(2, s[4]));
+    }
+    if (g.errbar[u(j - 1)]) {
+      pk::IGrColour(s[0]);
+      for (int i = 1; i <= np; ++i) {
+        pk::IGrMoveTo(f.px(g.x(i, j)), f.py(g.y(i, j) - g.e(i, j) / 2));
+        pk::IGrLineTo(f.px(g.x(i, j)), f.py(g.y(i, j) + g.e(i, j) / 2));
+      }
+    }
+  }
+  legend_box(colours);
+}
+
+void Draw_Histogram_Plot() {
+  clear_target();
+  auto& g = Generic;
+  const int n = g.drawable_curves();
+  double xmin = 0, xmax = 0, ymax = 0, ymin = 0;
+  if (!g.X.empty()) {
+    xmin = *std::min_element(g.X.begin(), g.X.end()), xmax = *std::max_element(g.X.begin(), g.X.end());
+    ymin = std::min(0.0, *std::min_element(g.Y.begin(), g.Y.end())), ymax = *std::max_element(g.Y.begin(), g.Y.end());
+  }
+  const Frame f = frame(0.15, 0.15, 0.85, 0.85, xmin, xmax, ymin, ymax);
+  int most = 0;
+  for (int j = 1; j <= n; ++j) most = std::max(most, g.drawable_points(j));
+  pk::IPgNewPlot(3, std::max(1, n), std::max(1, most));
+  common_text_block(f);
+  std::vector<int> colours;
+  for (int j = 1; j <= n; ++j) {
+    colours.push_back(style_of(j)[0]);
+    pk::IPgStyle(j, 4, 0, 0, style_of(j)[0], 0);
+    std::vector<double> v;
+    for (int i = 1; i <= g.drawable_points(j); ++i) v.push_back(g.y(i, j));
+    pk::IPgHistogram(j, v);
+  }
+  legend_box(colours);
+}
+
+void Draw_Polar_Plot() {
+  clear_target();
+  auto& g = Generic;
+  const int n = g.drawable_curves();
+  double rmax = g.X.empty() ? std::numeric_limits<double>::lowest() : *std::max_element(g.X.begin(), g.X.end());
+  if (!(rmax > 0)) rmax = 1;
+  pk::IPgPlotArea(0.1, 0.1, 0.8, 0.8);
+  text_setting(Prefs.title_labels[0], 0.5);
+  pk::IPgTitle(trim(g.title), "C");
+  pk::IPgUnitsPolar(rmax);
+  text_setting(Prefs.scales[0], 1.0);
+  pk::IGrColour(Prefs.title_labels[1][0]);
+  pk::IPgPolarFrame();
+  pk::IPgPolarScale("NT");
+  std::vector<int> colours;
+  for (int j = 1; j <= n; ++j) {
+    colours.push_back(style_of(j)[3]);
+    pk::IPgStyle(j, 0, 0, 0, style_of(j)[3], 0);
+    std::vector<double> r, a;
+    for (int i = 1; i <= g.drawable_points(j); ++i) r.push_back(g.x(i, j)), a.push_back(g.y(i, j));
+    pk::IPgPolarPlot(j, r, a);
+  }
+  legend_box(colours);
+}
+
+void Draw_Pie_Chart() {
+  clear_target();
+  auto& g = Generic;
+  if (g.drawable_curves() < 1) return;
+  pk::IPgPlotArea(0.2, 0.2, 0.8, 0.8);
+  text_setting(Prefs.title_labels[0], 0.5);
+  pk::IPgTitle(trim(g.title), "C");
+  const int n1 = g.drawable_points(1);
+  std::vector<double> v;
+  for (int i = 1; i <= n1; ++i) {
+    v.push_back(g.y(i, 1));
+    pk::IPgStyle(i, 4, 0, 0, style_of(i)[0], 0);  // each segment in the colour of its style row
+  }
+  pk::IPgPieChart(v, 90);
+  bool any = false;
+  for (int j = 1; j <= g.drawable_curves(); ++j) any = any || g.legend[u(j - 1)];
+  if (!any) return;
+  std::vector<std::string> names;
+  for (int i = 1; i <= std::min(n1, Max_Generic_Curves); ++i) names.push_back(trim(g.curve_name[u(i - 1)]));
+  pk::IPgKeyAll(names, 0.85, 0.5, 0.95, 0.85);
+}
+
+void Draw_Generic_Banner() {
+  clear_target();
+  pk::IGrColour(65536 * 255);
+  auto centred = [](double y, const std::string& t, double w) { pk::IGrCharOut(0.5 - 0.5 * w * t.size(), y, t); };
+  pk::WGrTextFont(101, 1, 0.05, 0.07);
+  centred(0.6, trim(Program_Title), 0.05);
+  pk::WGrTextFont(101, 3, 0.02, 0.04);
+  centred(0.5, "Generic Graphics Mode", 0.02);
+  pk::WGrTextFont(101, 1, 0.015, 0.03);
+  centred(0.2, trim(Version_Text) + "  " + trim(Date_Text), 0.015);
+  pk::WGrTextFont(101, 0);
+}
+
+void Redraw_Generic_Plot() {
+  const std::string& t = Generic.plot_type;
+  if (t == "polyl" || t == "scatt") Draw_XY_Plot();
+  else if (t == "histo") Draw_Histogram_Plot();
+  else if (t == "polar") Draw_Polar_Plot();
+  else if (t == "piech") Draw_Pie_Chart();
+}
+
+namespace {
+
+std::string extension_of(const std::string& name) {
+  const auto dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : lower(name.substr(dot, 4));
+}
+
+void release_working_data() {
+  auto& g = Generic;
+  g.lines.clear(), g.var_names.clear(), g.blocks.clear();
+  g.sel_x.clear(), g.sel_y.clear(), g.sel_e.clear(), g.sel_m.clear(), g.sel_l.clear();
+}
+
+void expose() {
+  if (Generic.curve_count < 1)
+    Draw_Generic_Banner();
+  else
+    Redraw_Generic_Plot();
+}
+
+}  // namespace
+
+void Open_Generic_File(int& status) {
+  status = 1;
+  std::string name = ".gdf";
+  pk::WSelectFile("Generic Data Files|*.gdf;*.seq|", 0, name, "Generic Data Files");
+  if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return;
+  Generic.file_name = name.substr(0, std::min<std::size_t>(name.size(), 255));
+  const std::string ext = extension_of(name);
+  if (ext == ".gdf") return Read_GDF_File(name, status);
+  if (ext == ".seq") return Read_SEQ_File(name, true, status);
+  Show_Error_Box("Incompatible format for Graphics representation!");
+}
+
+void Export_Generic_Plot(const std::string& format) {
+  std::string name;
+  pk::WSelectFile("Graphic Plot File|*.ps; *.emf|", 0, name, "Export Graphics Files", true);
+  if (pk::WInfoDialog(pk::Exit_Confirmed) != 1 || trim(name).empty()) return;
+  name = trim(name);
+  const auto dot = name.rfind('.');
+  name = dot == std::string::npos ? name + "." + format : name.substr(0, dot + 1) + format;
+  if (format == "ps") {
+    pk::IGrHardCopySelect(1, 2);
+  } else {
+    pk::IGrHardCopySelect(1, 11);
+    pk::IGrHardCopyOptions(27, 2);
+  }
+  pk::IGrHardCopy(name);
+  Redraw_Generic_Plot();
+  pk::IGrHardCopy("S");
+}
+
+void Generic_Graphics_Menu(int command, int& status) {
+  status = 0;
+  switch (command) {
+    case 40200:
+      Open_Generic_File(status);
+      if (status == 0) Redraw_Generic_Plot();
+      break;
+    case 40198: {
+      const std::string& name = Generic.file_name;
+      if (trim(name).empty()) {
+        Open_Generic_File(status);
+      } else if (extension_of(name) == ".gdf") {
+        Read_GDF_File(name, status);
+      } else if (extension_of(name) == ".seq") {
+        Read_SEQ_File(name, false, status);
+      } else {
+        Show_Error_Box("Incompatible format for Graphics representation!");
+        status = 1;
+      }
+      if (status == 0) Redraw_Generic_Plot();
+      break;
+    }
+    case 40201: {
+      std::string none;
+      pk::IGrHardCopySelect(1, 10);
+      pk::WHardCopyOptions(none);
+      pk::IGrHardCopy(" ");
+      Redraw_Generic_Plot();
+      pk::IGrHardCopy("S");
+      break;
+    }
+    case 40195: Export_Generic_Plot("ps"); break;
+    case 40196: Export_Generic_Plot("emf"); break;
+    case 40203:
+      release_working_data();
+      Reset_Generic_Store();
+      Draw_Generic_Banner();
+      break;
+    case 40205:
+      release_working_data();
+      if (Generic_Window) pk::WindowCloseChild(Generic_Window);
+      Generic_Window = 0;
+      status = -1;
+      break;
+    default: break;
+  }
+}
+
+void Generic_Graphics_Main(bool ask_file, bool ask_given) {
+  pk::Child_Window spec;
+  spec.title = "Generic Graphics on Graviel";
+  spec.width = 1000, spec.height = 600;
+  pk::WindowOpenChild(Generic_Window, spec);
+  pk::WindowSelect(Generic_Window);
+  pk::WMenu(30004);
+  pk::WMenuToolbar(30108, 1);
+  pk::IGrSelect(pk::Target_Window, Generic_Window);
+  pk::IGrUnits(0, 0, 1, 1);
+  Reset_Generic_Store();
+  if (!ask_given) {
+    Draw_Generic_Banner();
+  } else if (ask_file) {
+    int status = 1;
+    Open_Generic_File(status);
+    if (status == 0) Redraw_Generic_Plot();
+  }
+  for (;;) {
+    int type = 0;
+    pk::Win_Message m;
+    pk::WMessage(type, m);
+    if (m.win != Generic_Window) continue;
+    if (type == platform::Event_Menu) {
+      int status = 0;
+      Generic_Graphics_Menu(m.value, status);
+      if (status == -1) return;
+    } else if (type == platform::Event_Expose || type == platform::Event_Resize) {
+      expose();
+    } else if (type == platform::Event_Close_Request) {
+      pk::WindowCloseChild(Generic_Window);
+      Generic_Window = 0;
+      return;
+    }
+  }
+}
+
+bool Run_Generic_Command(int command) {
+  if (command == 40179) {
+    Generic_Graphics_Main();
+    pk::WindowSelect(0);
+    pk::IGrSelect(pk::Target_Window, 0);
+    Plot_ReMake();
+    return true;
+  }
+  if (command == 40155) {
+    Generic_Graphics_Main(true, true);
+    pk::WindowSelect(0);
+    pk::IGrSelect(pk::Target_Window, 0);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace graviel2006

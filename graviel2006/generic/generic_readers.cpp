@@ -1,0 +1,380 @@
+// Readers of the generic-graphics mode: generic data files and sequential-refinement summaries.
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "graviel2006/generic/generic_graphics.h"
+#include "graviel2006/graphics/plot.h"
+#include "graviel2006/startup/startup.h"
+#include "platform/core/events.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "text/ksx_string_utilities.h"
+
+namespace graviel2006 {
+namespace {
+
+namespace su = KSX_String_Utilities;
+namespace pk = pull_kit;
+
+std::size_t u(int i) { return static_cast<std::size_t>(i); }
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(s.size(), n)); }
+
+// The lines of a file, each cut to 132 characters.
+std::vector<std::string> file_lines(const std::string& name) {
+  std::vector<std::string> out;
+  std::ifstream in(name, std::ios::binary);
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    out.push_back(cut(l, 132));
+  }
+  return out;
+}
+
+std::string key_text(const std::vector<std::string>& lines, int first, int last, const std::string& key) {
+  std::string text;
+  su::read_key_str(lines, first, last, key, text);
+  return text;
+}
+
+// The numbers after the keyword and the line they stand on (0 when absent).
+int key_values(const std::vector<std::string>& lines, int first, int last, const std::string& key,
+               std::vector<double>& values, int& line) {
+  std::vector<int> ints;
+  int count = 0, at = first;
+  values.clear();
+  su::read_key_value(lines, at, last, key, values, ints, count);
+  line = count > 0 ? at : 0;
+  return count;
+}
+
+std::string left7(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b, 7);
+}
+
+// A word as a real; a word that is not a number gives 0.
+double word_value(const std::string& w) {
+  char* end = nullptr;
+  const double v = std::strtod(w.c_str(), &end);
+  return end == w.c_str() ? 0.0 : v;
+}
+
+}  // namespace
+
+int Generic_Plot_Store::drawable_curves() const { return std::clamp(std::min(curve_count, cols), 0, Max_Generic_Curves); }
+
+int Generic_Plot_Store::drawable_points(int j) const {
+  return std::clamp(point_count[u(j - 1)], 0, rows);
+}
+
+int Read_GDF_Lines(const std::vector<std::string>& lines, std::string& message) {
+  auto& g = Generic;
+  const int n = static_cast<int>(lines.size());
+  if (n < 1) return message = "No lines could be read", 1;
+  g.lines = lines;
+  g.title = cut(key_text(lines, 1, n, "TITLE"), 132);
+  std::vector<double> v;
+  int at = 0;
+  if (key_values(lines, 1, n, "N_PLOTS", v, at) != 1) return message = "Error reading the number of Plots!", 1;
+  g.curve_count = static_cast<int>(v[0]);
+  if (g.curve_count < 1) return message = "Number of plots to draw is zero!", 1;
+  g.legend_x = cut(key_text(lines, 1, n, "LEGEND_X"), 132);
+  g.legend_y = cut(key_text(lines, 1, n, "LEGEND_Y"), 132);
+  const std::string type = trim(cut(key_text(lines, 1, n, "PLOT_TYPE"), 7));
+  if (!type.empty()) g.plot_type = cut(lower(type), 5);
+  // Blocks: "{/" opens the next one (a 41st is ignored), "/}" closes the one opened last.
+  std::array<std::pair<int, int>, Max_Generic_Curves> table{};
+  int opened = 0;
+  for (int i = 1; i <= n; ++i) {
+    const std::string t = left7(lines[u(i - 1)]).substr(0, 2);
+    if (t == "{/") {
+      if (opened < Max_Generic_Curves) table[u(opened)].first = i;
+      ++opened;
+    } else if (t == "/}" && opened >= 1 && opened <= Max_Generic_Curves) {
+      table[u(opened - 1)].second = i;
+    }
+  }
+  int blocks = 0;
+  for (const auto& [s, e] : table) {
+    if (s == 0 && e == 0) break;
+    if (s < e) ++blocks;
+  }
+  if (blocks != g.curve_count) return message = "Plot information incompatible with the number of curves!", 1;
+  int most = 0;
+  for (int j = 1; j <= g.curve_count; ++j) {
+    const auto [s, e] = table[u(j - 1)];
+    if (key_values(lines, s, e, "N_POINTS", v, at) == 1) most = std::max(most, static_cast<int>(v[0]));
+  }
+  if (most <= 0) return message = "Error reading the maximum points for curves!", 1;
+  // A count beyond the lines of the file cannot be read: refused before anything is allocated.
+  if (most > n) return message = "Error reading data!", 1;
+  g.allocate(most, g.curve_count);
+  g.point_count.fill(0);
+  for (int j = 1; j <= g.curve_count; ++j) {
+    const auto [s, e] = table[u(j - 1)];
+    g.curve_name[u(j - 1)] = cut(key_text(lines, s, e - 1, "{/"), 40);
+    if (key_values(lines, s + 1, e - 1, "N_POINTS", v, at) != 1)
+      return message = "Error in the number of points for this data set", 1;
+    const int np = static_cast<int>(v[0]);
+    if (np < 0 || np > most || at + np > n) return message = "Error reading data!", 1;
+    g.point_count[u(j - 1)] = np;
+    for (int i = 1; i <= np; ++i) {
+      const std::string& line = lines[u(at + i - 1)];
+      const std::size_t k = g.index(i, j);
+      if (g.plot_type == "piech") {
+        std::vector<std::string> items(3);
+        int count = 0;
+        std::string rest = line;
+        for (char& c : rest)
+          if (c == '"') c = ' ';
+        su::getword(rest, items, count);
+        char* end1 = nullptr;
+        char* end2 = nullptr;
+        if (count < 2) return message = "Error reading data!", 1;
+        const double a = std::strtod(items[0].c_str(), &end1), b = std::strtod(items[1].c_str(), &end2);
+        if (end1 == items[0].c_str() || *end1 || end2 == items[1].c_str() || *end2)
+          return message = "Error reading data!", 1;
+        g.X[k] = a, g.Y[k] = b;
+        if (i <= Max_Generic_Curves) g.curve_name[u(i - 1)] = count >= 3 ? cut(items[2], 40) : std::string();
+      } else {
+        std::vector<double> values(40);
+        std::vector<int> ints(40);
+        int count = 0;
+        su::GETNUM(line, values, ints, count);
+        if (count < 1) return message = "Error reading data!", 1;
+        g.X[k] = values[0];
+        if (count >= 2) g.Y[k] = values[1];
+        if (count >= 3) g.E[k] = values[2];
+      }
+    }
+    for (int i = s + 1; i <= e - 1; ++i) {
+      const std::string w = trim(lower(left7(lines[u(i - 1)])));
+      if (w == "marker") g.marker[u(j - 1)] = true;
+      if (w == "scatter") g.marker[u(j - 1)] = g.scatter[u(j - 1)] = true;
+      if (w == "errbar") g.errbar[u(j - 1)] = true;
+      if (w == "legend") g.legend[u(j - 1)] = true;
+    }
+  }
+  return 0;
+}
+
+void Read_GDF_File(const std::string& name, int& status) {
+  std::string message;
+  status = Read_GDF_Lines(file_lines(name), message);
+  if (status != 0) Show_Error_Box(message);
+}
+
+int Read_SEQ_Lines(const std::vector<std::string>& lines, std::string& message) {
+  auto& g = Generic;
+  const int n = static_cast<int>(lines.size());
+  if (n < 1) return message = "No lines could be read", 1;
+  g.lines = lines;
+  g.blocks.clear();
+  for (int i = 1; i <= n; ++i)
+    if (lower(left7(lines[u(i - 1)])) == "new_ref") g.blocks.emplace_back(i, n);
+  if (g.blocks.empty()) return message = "No Sequential Blocks was found!", 1;
+  for (std::size_t b = 0; b + 1 < g.blocks.size(); ++b) g.blocks[b].second = g.blocks[b + 1].first - 1;
+  const auto [s, e] = g.blocks[0];
+  if (trim(g.title).empty()) g.title = cut(key_text(lines, s, e, "NEW_REFINEMENT"), 132);
+  std::vector<double> v;
+  int at = 0;
+  if (key_values(lines, s, e, "NUMPAR", v, at) != 1) return message = "Error reading the number of Parameters!", 1;
+  const int numpar = static_cast<int>(v[0]);
+  if (key_values(lines, s, e, "N_PATT", v, at) != 1) return message = "Error reading the number of Patterns!", 1;
+  if (key_values(lines, s, e, "NPHASE", v, at) != 1) return message = "Error reading the number of Phases!", 1;
+  g.nphase = static_cast<int>(v[0]);
+  // Counts that the file cannot hold are refused as the parameter lines they would need.
+  if (numpar < 0 || numpar > n || g.nphase < 0 || g.nphase > n) return message = "Error reading the Plot Parameters!", 1;
+  g.var_names.assign(u(numpar + 5), std::string());
+  g.var_names[0] = "Temperature", g.var_names[1] = "Global Chi**2";
+  int L = s;
+  {
+    int found = s;
+    std::string text;
+    su::read_key_str(lines, found, e, "GLOBAL_CHI_2", text);
+    L = found;
+  }
+  auto split4 = [&](int line, std::vector<std::string>& w) {
+    if (line < 1 || line > n) return false;
+    w.assign(5, std::string());
+    int count = 0;
+    su::getword(lines[u(line - 1)], w, count);
+    return count == 4;
+  };
+  std::vector<std::string> w;
+  for (int k = 1; k <= 3; ++k) {
+    if (!split4(L + k, w)) return message = "Error reading the Phase Parameters!", 1;
+    const std::string name = trim(w[1]);
+    g.var_names[u(1 + k)] = cut(name.substr(0, name.find(':')), 50);
+  }
+  for (int k = 1; k <= numpar; ++k) {
+    if (!split4(L + 3 * g.nphase + k, w)) return message = "Error reading the Plot Parameters!", 1;
+    g.var_names[u(4 + k)] = cut(trim(w[1]), 50);
+  }
+  const std::size_t nv = g.var_names.size();
+  g.sel_x.assign(nv, 0), g.sel_y.assign(nv, 0), g.sel_e.assign(nv, 0), g.sel_m.assign(nv, 0), g.sel_l.assign(nv, 0);
+  g.sel_x[0] = 1;
+  return 0;
+}
+
+void Fill_SEQ_Curves() {
+  auto& g = Generic;
+  const int nb = static_cast<int>(g.blocks.size());
+  int ncurves = 0;
+  for (int t : g.sel_y) ncurves += t ? 1 : 0;
+  ncurves = std::min(ncurves, Max_Generic_Curves);
+  g.curve_count = ncurves;
+  for (auto& c : g.point_count) c = nb;
+  g.allocate(nb, ncurves);
+  // The words of variable k (1-based) in block b: its value and its deviation.
+  auto value_of = [&](int k, int b, bool deviation) {
+    const int s = g.blocks[u(b - 1)].first;
+    const int line = k <= 5 ? s + k + 3 : s + 3 * g.nphase + k;
+    if (line < 1 || line > static_cast<int>(g.lines.size())) return 0.0;
+    std::vector<std::string> w(5);
+    int count = 0;
+    su::getword(g.lines[u(line - 1)], w, count);
+    const int word = deviation ? 4 : (k == 2 ? 2 : 3);
+    return word <= count ? word_value(w[u(word - 1)]) : 0.0;
+  };
+  // Without an X variable the block number is the abscissa.
+  int xvar = 0;
+  for (std::size_t k = 0; k < g.sel_x.size() && !xvar; ++k)
+    if (g.sel_x[k]) xvar = static_cast<int>(k) + 1;
+  for (int b = 1; b <= nb; ++b)
+    for (int j = 1; j <= ncurves; ++j) g.X[g.index(b, j)] = xvar ? value_of(xvar, b, false) : b;
+  g.legend.fill(false), g.errbar.fill(false), g.marker.fill(false);
+  int j = 0;
+  for (std::size_t k = 0; k < g.sel_y.size() && j < ncurves; ++k) {
+    if (!g.sel_y[k]) continue;
+    ++j;
+    const int var = static_cast<int>(k) + 1;
+    g.legend[u(j - 1)] = g.sel_l[k] != 0, g.marker[u(j - 1)] = g.sel_m[k] != 0, g.errbar[u(j - 1)] = g.sel_e[k] != 0;
+    g.curve_name[u(j - 1)] = cut(g.var_names[k], 40);
+    for (int b = 1; b <= nb; ++b) {
+      g.Y[g.index(b, j)] = value_of(var, b, false);
+      g.E[g.index(b, j)] = var >= 3 ? value_of(var, b, true) : 0.0;
+    }
+  }
+}
+
+namespace {
+
+// Dialog 175 over the selection of the last read; false when cancelled.
+bool seq_dialog() {
+  auto& g = Generic;
+  const int id = 175, gx = 1633, gy = 1634;
+  const int nv = static_cast<int>(g.var_names.size());
+  pk::WDialogLoad(id);
+  pk::WDialogSelect(id);
+  pk::WDialogPutString(1635, g.title);
+  if (!trim(g.legend_x).empty()) pk::WDialogPutString(1636, g.legend_x);
+  if (!trim(g.legend_y).empty()) pk::WDialogPutString(1637, g.legend_y);
+  const int rows = std::max(nv, 4);
+  pk::WGridRows(gx, rows);
+  pk::WGridRows(gy, rows);
+  for (int r = 1; r <= nv; ++r) {
+    const std::size_t k = u(r - 1);
+    pk::WGridPutCellString(gx, 2, r, g.var_names[k]);
+    pk::WGridPutCellString(gy, 2, r, g.var_names[k]);
+    pk::WGridPutCellCheckBox(gx, 1, r, g.sel_x[k]);
+    pk::WGridPutCellCheckBox(gy, 1, r, g.sel_y[k]);
+    pk::WGridPutCellCheckBox(gy, 5, r, g.sel_l[k]);
+    pk::WGridPutCellCheckBox(gy, 3, r, g.sel_e[k]);
+    pk::WGridPutCellCheckBox(gy, 4, r, g.sel_m[k]);
+  }
+  const bool polyline = g.plot_type == "polyl";
+  pk::WGridState(gy, 3, polyline ? 1 : 0);
+  pk::WGridState(gy, 4, polyline ? 1 : 0);
+  pk::WDialogPutRadioButton(1638);
+  pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
+  pk::WMessageEnable(platform::Event_Field_Changed, 1);
+  auto close = [&] {
+    pk::WMessageEnable(platform::Event_Field_Changed, 0);
+    pk::WDialogUnload(id);
+  };
+  for (;;) {
+    int type = 0;
+    pk::Win_Message m;
+    pk::WMessage(type, m);
+    if (m.dialog != id) continue;
+    pk::WDialogSelect(id);
+    if (type == platform::Event_Close_Request || (type == platform::Event_Push_Button && m.value == 2)) {
+      close();
+      return false;
+    }
+    if (type == platform::Event_Push_Button && m.value == 1) break;
+    if (type != platform::Event_Field_Changed) continue;
+    if (m.value == gx && m.column_left == 1 && m.row_left >= 1 && m.row_left <= nv) {
+      int on = 0;
+      pk::WGridGetCellCheckBox(gx, 1, m.row_left, on);
+      for (int r = 1; r <= nv; ++r) {
+        g.sel_x[u(r - 1)] = r == m.row_left ? on : 0;
+        pk::WGridPutCellCheckBox(gx, 1, r, g.sel_x[u(r - 1)]);
+      }
+    } else if (m.value == gy && m.column_left == 1 && m.row_left >= 1 && m.row_left <= nv) {
+      int ticked = 0;
+      for (int r = 1; r <= nv; ++r) {
+        pk::WGridGetCellCheckBox(gy, 1, r, g.sel_y[u(r - 1)]);
+        ticked += g.sel_y[u(r - 1)] ? 1 : 0;
+      }
+      if (ticked > Max_Generic_Curves) {
+        Show_Info_Box("Maximum number of curves attained!");
+        pk::WDialogSelect(id);
+        pk::WGridPutCellCheckBox(gy, 1, m.row_left, 0);
+        g.sel_y[u(m.row_left - 1)] = 0;
+      }
+    } else if (m.value == 1638 || m.value == 1639 || m.value == 1640) {
+      pk::WGridState(gy, 3, m.value == 1638 ? 1 : 0);
+      pk::WGridState(gy, 4, m.value == 1638 ? 1 : 0);
+    }
+  }
+  int which = 1;
+  pk::WDialogGetRadioButton(1638, which);
+  g.plot_type = which == 2 ? "histo" : which == 3 ? "polar" : "polyl";
+  pk::WDialogGetString(1635, g.title);
+  pk::WDialogGetString(1636, g.legend_x);
+  pk::WDialogGetString(1637, g.legend_y);
+  for (int r = 1; r <= nv; ++r) {
+    const std::size_t k = u(r - 1);
+    pk::WGridGetCellCheckBox(gx, 1, r, g.sel_x[k]);
+    pk::WGridGetCellCheckBox(gy, 1, r, g.sel_y[k]);
+    pk::WGridGetCellCheckBox(gy, 5, r, g.sel_l[k]);
+    if (g.plot_type == "polyl") {
+      pk::WGridGetCellCheckBox(gy, 3, r, g.sel_e[k]);
+      pk::WGridGetCellCheckBox(gy, 4, r, g.sel_m[k]);
+    }
+  }
+  close();
+  return true;
+}
+
+}  // namespace
+
+void Read_SEQ_File(const std::string& name, bool reread, int& status) {
+  std::string message;
+  status = 1;
+  const std::vector<std::string> lines = file_lines(name);
+  if (lines.empty()) return Show_Error_Box("No lines could be read");
+  if (reread || Generic.var_names.empty()) {
+    if (Read_SEQ_Lines(lines, message) != 0) return Show_Error_Box(message);
+  }
+  if (!seq_dialog()) return;
+  Fill_SEQ_Curves();
+  status = 0;
+}
+
+}  // namespace graviel2006

@@ -1,0 +1,815 @@
+#include "graviel2006/graphics/mouse_modes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graviel2006/dialogs/indexing_inputs.h"
+#include "graviel2006/dialogs/peak_search.h"
+#include "graviel2006/fitting/peak_fit.h"
+#include "graviel2006/io/background_points.h"
+#include "graviel2006/dialogs/treatments.h"
+#include "graviel2006/graphics/plot.h"
+#include "graviel2006/io/preferences.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/startup/startup.h"
+#include "math/ksx_math_general.h"
+#include "platform/core/events.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "text/fixed_format.h"
+
+namespace graviel2006 {
+namespace {
+
+namespace pk = pull_kit;
+constexpr double X0 = 180, X1 = 1020, Y0 = 120, Y1 = 680;
+constexpr int Yellow = 255 + 256 * 255;
+constexpr int Pressed = platform::Event_Mouse_Down, Released = platform::Event_Mouse_Up,
+              Moved = platform::Event_Mouse_Move;
+
+std::size_t u(int i) { return static_cast<std::size_t>(i); }
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string right_trimmed(const std::string& s) { return fixfmt::trimmed(s); }
+
+bool inside_frame(double x, double y) {
+  const auto& l = Limits;
+  return l.drawn_xmin <= x && x <= l.drawn_xmax && l.drawn_ymin <= y && y <= l.drawn_ymax;
+}
+
+// The cursor read-out of fields 3 and 4; true when the cursor lies inside the frame.
+bool read_out(double x, double y) {
+  if (inside_frame(x, y)) {
+    Set_Status(3, " X= " + right_trimmed(fixfmt::F(x, 12, 4)));
+    Set_Status(4, " Y= " + right_trimmed(fixfmt::F(y, 12, 1)));
+    return true;
+  }
+  Set_Status(3, " ");
+  Set_Status(4, " ");
+  return false;
+}
+
+void releases(bool on) { pk::WMessageEnable(platform::Event_Mouse_Up, on ? 1 : 0); }
+
+void xor_mode(bool on) {
+  pk::IGrPlotMode(on ? 3 : 0);
+  if (on) pk::IGrColour(Yellow);
+}
+
+void rubber_rectangle(double ax, double ay, double bx, double by) {
+  pk::IGrFillPattern(0);
+  pk::IGrRectangle(ax, ay, bx, by);
+}
+
+void rubber_line(double ax, double ay, double bx, double by) {
+  pk::IGrMoveTo(ax, ay);
+  pk::IGrLineTo(bx, by);
+}
+
+// The refresh at the end of a gesture of the profile plot.
+void refresh(const std::string& fault) {
+  if (Plot_Mode == "single" || Plot_Mode == "multi") return Plot_Redraw();
+  Fault(fault);
+}
+
+// Marks of the reflections hit and their legend box at the cursor.
+void Draw_Peak_Marks(const Reflection_Hits& hits) {
+  if (ProfilePRFactive < 1 || ProfilePRFactive > nperfiles) return;
+  const auto& r = Slot(ProfilePRFactive).display;
+  pk::IGrColour(65536 * 255);
+  for (int k = 0; k < hits.count; ++k) {
+    const int t = hits.index[u(k)];
+    if (t < 1 || t > static_cast<int>(r.ref_pos.size())) continue;
+    const double gx = Data_To_Graphics_X(r.ref_pos[u(t - 1)]);
+    rubber_line(gx, Y0, gx, Y1);
+  }
+}
+
+void Draw_Marks_Legend(double gx, double gy, int count, int width, const std::vector<std::string>& labels) {
+  pk::IGrPlotMode(0);
+  pk::IGrColour(255 + 256 * 255 + 65536 * 255);
+  pk::IGrFillPattern(1);
+  pk::IGrRectangle(gx, gy, gx + 6.0 * width, gy + 20.0 * count);
+  pk::IGrFillPattern(0);
+  pk::IGrColour(0);
+  pk::IGrRectangle(gx, gy, gx + 6.0 * width, gy + 20.0 * count);
+  for (int k = 0; k < count && k < static_cast<int>(labels.size()); ++k)
+    pk::IGrCharOut(gx + 3, gy + 20.0 * (count - k) - 15, labels[u(k)]);
+}
+
+// State of the routines, kept between messages.
+struct Click_State {
+  bool band = false;
+  double ax = 0, ay = 0, bx = 0, by = 0;
+  double last_x = 0, last_y = 0;
+  bool last_inside = false;
+  Reflection_Hits hits;
+} Click;
+
+struct Hint_State {
+  bool shown = false;
+  std::array<int, 28> last{};
+} PRF_Hint, HKLGen_Hint;
+
+// The changed and removed outputs of a hint search and its state.
+void hint_outcome(Hint_State& h, const Reflection_Hits& hits, bool& changed, bool& removed) {
+  changed = removed = false;
+  if (!h.shown) {
+    changed = hits.count > 0;
+    h.shown = hits.count > 0;
+  } else if (hits.count == 0) {
+    removed = true;
+    h.shown = false;
+  } else {
+    for (int k = 0; k < hits.count; ++k) changed = changed || hits.index[u(k)] != h.last[u(k)];
+  }
+  h.last = hits.count > 0 ? hits.index : std::array<int, 28>{};
+}
+
+struct Drag_State {
+  bool dragging = false;
+  double px = 0, py = 0;
+} Drag;
+
+struct Band_State {
+  bool on = false;
+  double x1 = 0, x2 = 0;
+} Band;
+
+struct Offset_State {
+  bool line = false, inside = false;
+  double sx = 0, sy = 0, ex = 0, ey = 0;
+} Offset;
+
+struct Scale_State {
+  bool inside = false, gesture = false, pivot = false, positive = false;
+  double sx = 0, sy = 0, ex = 0, ey = 0, marker = 0;
+};
+Scale_State ScaleX_State, ScaleY_State;
+
+struct Contour_State {
+  bool selecting = false;
+  double sx = 0, sy = 0, ex = 0, ey = 0;
+} Contour;
+// Rows of the contour drawn last.
+int Contour_First_Drawn = 0, Contour_Last_Drawn = 0;
+
+struct View3D_State {
+  bool dragging = false;
+  double px = 0, py = 0;
+} View3D;
+
+double contour_x(double gx) { return Grid.xmin + (gx - X0) / (X1 - X0) * (Grid.xmax - Grid.xmin); }
+double contour_y(double gy) { return Grid.ymin + (gy - Y0) / (Y1 - Y0) * (Grid.ymax - Grid.ymin); }
+
+}  // namespace
+
+double Graphics_To_Data_X(double gx) {
+  return Limits.drawn_xmin + (gx - X0) / (X1 - X0) * (Limits.drawn_xmax - Limits.drawn_xmin);
+}
+double Graphics_To_Data_Y(double gy) {
+  return Limits.drawn_ymin + (gy - Y0) / (Y1 - Y0) * (Limits.drawn_ymax - Limits.drawn_ymin);
+}
+double Data_To_Graphics_X(double x) {
+  const double w = Limits.drawn_xmax - Limits.drawn_xmin;
+  return w != 0 ? X0 + (x - Limits.drawn_xmin) / w * (X1 - X0) : X0;
+}
+double Data_To_Graphics_Y(double y) {
+  const double h = Limits.drawn_ymax - Limits.drawn_ymin;
+  return h != 0 ? Y0 + (y - Limits.drawn_ymin) / h * (Y1 - Y0) : Y0;
+}
+
+void Search_PRF_Refl(double x, double y, bool& changed, bool& removed, Reflection_Hits& hits) {
+  if (ProfilePRFactive < 1) Fault("Fault: /lgrav_win_root/ ProfilePRFactive=0");
+  if (ProfilePRFactive > nperfiles) Fault("Fault: /lgrav_win_root/ ProfilePRFactive>nperfiles");
+  const auto& r = Slot(ProfilePRFactive).display;
+  hits = Reflection_Hits{};
+  const auto& l = Limits;
+  // The band of the reflection ticks under the pattern, over all phases.
+  const int pc = std::clamp(l.phase_count, 1, Max_Prf_Phases);
+  const double band_low = l.diff_baseline + l.tick_bottom[u(pc - 1)], band_high = l.diff_baseline + l.tick_top[0];
+  if (r.nrefl >= 1 && l.view_xmin <= x && x <= l.view_xmax && band_low <= y && y <= band_high) {
+    const double tol = 0.02 * (l.view_xmax - l.view_xmin);
+    for (int t = 1; t <= std::min<int>(r.nrefl, static_cast<int>(r.ref_pos.size())) && hits.count < 28; ++t)
+      if (x - tol < r.ref_pos[u(t - 1)] && r.ref_pos[u(t - 1)] < x + tol) hits.index[u(hits.count++)] = t;
+  }
+  hint_outcome(PRF_Hint, hits, changed, removed);
+}
+
+void Search_HKLGen_Refl(double x, double y, const std::vector<double>& gen_x, const std::vector<double>& gen_y,
+                        bool& changed, bool& removed, Reflection_Hits& hits) {
+  hits = Reflection_Hits{};
+  const auto& l = Limits;
+  const int n = static_cast<int>(std::min(gen_x.size(), gen_y.size()));
+  if (n >= 1 && l.view_xmin <= x && x <= l.view_xmax && l.view_ymin <= y && y <= l.view_ymax) {
+    const double tol = 0.01 * (l.view_xmax - l.view_xmin);
+    for (int r = 1; r <= n && hits.count < 28; ++r)
+      if (x - tol < gen_x[u(r - 1)] && gen_x[u(r - 1)] < x + tol && y < gen_y[u(r - 1)]) hits.index[u(hits.count++)] = r;
+  }
+  hint_outcome(HKLGen_Hint, hits, changed, removed);
+}
+
+void Find_Pointed_Profile(double x, double y, int& slot) {
+  double best = 1e30;
+  for (int i = 1; i <= nperfiles; ++i) {
+    const Diffraction_Pattern& p = Slot(i).pattern;
+    if (!(p.xmin <= x && x <= p.xmax)) continue;
+    const int n = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
+    const int t = KSX_Math_General::locate_r(p.x, n, x);
+    if (t < 1) continue;
+    const double d = std::fabs(p.y[u(t - 1)] - y);
+    if (d < best) best = d, slot = i;
+  }
+}
+
+void Show_Reflections_In_Clipboard(const Reflection_Hits& hits) {
+  if (hits.count < 1 || ProfilePRFactive < 1 || ProfilePRFactive > nperfiles) return;
+  const auto& r = Slot(ProfilePRFactive).display;
+  if (!ClipBoardShown) {
+    ClipBoardShown = true;
+    pk::WDialogLoad(128);
+    pk::WDialogShow(200, 100, 0, pk::Modeless);
+  }
+  pk::WDialogSelect(128);
+  std::string previous;
+  pk::WDialogGetString(1264, previous);
+  std::string block;
+  for (int i = 1; i <= hits.count; ++i) {
+    const int t = hits.index[u(i - 1)];
+    if (t < 1 || t > static_cast<int>(r.ref_pos.size())) continue;
+    const std::string label = t <= static_cast<int>(r.ref_label.size()) ? fixfmt::trimmed(r.ref_label[u(t - 1)]) : "";
+    block = trim(fixfmt::I(i, 4)) + ") " + fixfmt::F(r.ref_pos[u(t - 1)], 10, 4) + label + "\n" + block;
+  }
+  pk::WDialogPutString(1264, fixfmt::trimmed(block) + "---------\n" + previous);
+}
+
+void Mouse_Click_Plot(int kind, int button, double gx, double gy) {
+  auto& c = Click;
+  if (kind == Pressed && button == 1) {
+    releases(true);
+    c.band = true;
+    c.ax = c.bx = gx, c.ay = c.by = gy;
+    xor_mode(true);
+    rubber_rectangle(c.ax, c.ay, c.bx, c.by);
+    return;
+  }
+  if (kind == Pressed && button == 3) {
+    if (Plot_Mode == "calculation") {
+      const auto& l = Limits;
+      const double d = 0.05 * (l.data_ymax - l.data_ymin);
+      Limits.view_xmin = l.data_xmin, Limits.view_xmax = l.data_xmax;
+      Limits.view_ymin = l.data_ymin - d, Limits.view_ymax = l.data_ymax + d;
+      Plot_Redraw();
+    } else {
+      Plot_ReMake();
+    }
+    return;
+  }
+  if (kind == Moved) {
+    const double x = Graphics_To_Data_X(gx), y = Graphics_To_Data_Y(gy);
+    c.last_inside = read_out(x, y);
+    c.last_x = x, c.last_y = y;
+    if (c.band) {
+      rubber_rectangle(c.ax, c.ay, c.bx, c.by);
+      c.bx = gx, c.by = gy;
+      rubber_rectangle(c.ax, c.ay, c.bx, c.by);
+      return;
+    }
+    if (Prefs.live_reflection_search && PRF_Loaded && PRF_Curve_Switches[2]) {
+      bool changed = false, removed = false;
+      Search_PRF_Refl(x, y, changed, removed, c.hits);
+      if (removed) Plot_Repaint();
+      if (changed) {
+        const auto& r = Slot(ProfilePRFactive).display;
+        std::vector<std::string> labels;
+        for (int k = 0; k < c.hits.count; ++k) {
+          const int t = c.hits.index[u(k)];
+          const std::string l = t <= static_cast<int>(r.ref_label.size()) ? r.ref_label[u(t - 1)] : "";
+          labels.push_back(l.substr(0, std::min<std::size_t>(l.size(), 30)));
+        }
+        Plot_Repaint();
+        Draw_Peak_Marks(c.hits);
+        Draw_Marks_Legend(gx, gy, c.hits.count, 30, labels);
+      }
+    }
+    return;
+  }
+  if (kind != Released || button != 1) return;
+  c.band = false;
+  releases(false);
+  rubber_rectangle(c.ax, c.ay, c.bx, c.by);
+  xor_mode(false);
+  c.bx = gx, c.by = gy;
+  const double x1 = Graphics_To_Data_X(c.ax), y1 = Graphics_To_Data_Y(c.ay);
+  const double x2 = Graphics_To_Data_X(c.bx), y2 = Graphics_To_Data_Y(c.by);
+  if (std::fabs(x1 - x2) > 0.002) {
+    Limits.view_xmin = std::min(x1, x2), Limits.view_xmax = std::max(x1, x2);
+    Limits.view_ymin = std::min(y1, y2), Limits.view_ymax = std::max(y1, y2);
+    Plot_Graph2D(nperfiles, Limits.view_xmin, Limits.view_xmax, Limits.view_ymin, Limits.view_ymax);
+    if (Plot_Mode == "calculation") Plot_Redraw();
+    return;
+  }
+  Limits.view_xmin = Limits.drawn_xmin, Limits.view_xmax = Limits.drawn_xmax;
+  Limits.view_ymin = Limits.drawn_ymin, Limits.view_ymax = Limits.drawn_ymax;
+  if (Plot_Mode == "single" || Plot_Mode == "multi") {
+    if (!Prefs.live_reflection_search)
+      Plot_Repaint();
+    else if (PRF_Loaded && PRF_Curve_Switches[2])
+      Show_Reflections_In_Clipboard(c.hits);
+    else
+      Plot_Graph2D(nperfiles, Limits.view_xmin, Limits.view_xmax, Limits.view_ymin, Limits.view_ymax);
+    if (Plot_Mode == "multi") {
+      int slot = 0;
+      Find_Pointed_Profile(x2, y2, slot);
+      Set_Status(2, "Pointed Pattern " + fixfmt::I(slot, 4));
+    }
+    return;
+  }
+  if (Plot_Mode != "calculation" || !c.last_inside) return;
+  const double x = c.last_x, y = c.last_y;
+  switch (SelectionMode) {
+    case 1: {
+      const std::string var = nperfiles >= 1 ? lower(trim(Slot(1).pattern.scat_var)) : "";
+      if (var == "2theta") Select_Fit_Range_Or_Peak(x, y, false);
+      if (var == "tof") Select_Fit_Range_Or_Peak(x, y, true);
+      break;
+    }
+    case 2: Edit_Peak(x, y, InsertPeak, DeletePeak); break;
+    case 3: Edit_Background_Point(x, y, InsertBackgroundPoint, DeleteBackgroundPoint); break;
+    default: break;
+  }
+  Plot_Redraw();
+}
+
+void MouseMovement_DragPlot(int kind, int button, double gx, double gy) {
+  auto& d = Drag;
+  const double x = Graphics_To_Data_X(gx), y = Graphics_To_Data_Y(gy);
+  auto strictly_inside = [&] {
+    const auto& l = Limits;
+    return l.view_xmin < x && x < l.view_xmax && l.view_ymin < y && y < l.view_ymax;
+  };
+  if (kind == Pressed && button == 1) {
+    if (strictly_inside()) releases(true), d.dragging = true, d.px = x, d.py = y;
+  } else if (kind == Released) {
+    releases(false), d.dragging = false;
+  } else if (kind == Moved) {
+    if (d.dragging && strictly_inside()) {
+      const double dx = 0.5 * (d.px - x), dy = 0.5 * (d.py - y);
+      Limits.view_xmin += dx, Limits.view_xmax += dx, Limits.view_ymin += dy, Limits.view_ymax += dy;
+      refresh("Fault /lgrav_win_root/MouseMovement_DragPlot/026 operation not permited");
+    }
+    d.px = x, d.py = y;
+  } else if (kind == Pressed && button == 3) {
+    MoveMode = 0;
+    pk::WMenuSetState(40113, 1, 0);
+    pk::WMenuSetState(40105, 1, 1);
+  }
+}
+
+void MouseMovement_SelExclReg(int kind, int button, double gx, double gy) {
+  auto& b = Band;
+  auto edge = [&] {
+    const double x = Graphics_To_Data_X(gx);
+    double e = x < 0 ? Data_To_Graphics_X(0.0) : x < Limits.drawn_xmin ? X0 : gx;
+    if (x > Limits.drawn_xmax) e = X1;
+    return e;
+  };
+  if (kind == Pressed && button == 1) {
+    releases(true);
+    b.on = true;
+    b.x1 = b.x2 = edge();
+    xor_mode(true);
+    pk::IGrFillPattern(1);
+    pk::IGrRectangle(b.x1, Y0, b.x2, Y1);
+  } else if (kind == Moved) {
+    read_out(Graphics_To_Data_X(gx), Graphics_To_Data_Y(gy));
+    if (!b.on) return;
+    pk::IGrFillPattern(1);
+    pk::IGrRectangle(b.x1, Y0, b.x2, Y1);
+    b.x2 = edge();
+    pk::IGrRectangle(b.x1, Y0, b.x2, Y1);
+  } else if (kind == Released && button == 1) {
+    b.on = false;
+    pk::WMenuSetState(40110, 1, 1);
+    releases(false);
+    MoveMode = 0;
+    pk::IGrFillPattern(0);
+    xor_mode(false);
+    const double xa = Graphics_To_Data_X(b.x1), xb = Graphics_To_Data_X(b.x2);
+    if (nperfiles == 1) {
+      auto& r = Slot(1).display;
+      if (r.nexcl >= Max_Excluded_Regions) {
+        Show_Error_Box("Profile No " + trim(r.name) + "has too much number of Excluded Regions");
+      } else {
+        r.excl_low[u(r.nexcl)] = std::min(xa, xb), r.excl_high[u(r.nexcl)] = std::max(xa, xb);
+        ++r.nexcl;
+      }
+    } else {
+      int status = 0;
+      std::string message;
+      Add_Excluded_Region(xa, xb, status, message);
+      if (status != 0 && trim(message) != "Cancelled") Show_Error_Box(message);
+    }
+    if (Plot_Mode == "single" || Plot_Mode == "multi") {
+      Graph_Prefs.ignore_excluded_at_sides ? Plot_ReMake() : Plot_Redraw();
+    } else {
+      Fault("Fault /lgrav_win_root/MouseMovement_SelExclReg/028 mode invalid for this subroutine");
+    }
+  } else if (kind == Pressed && button == 3) {
+    b.on = false;
+    pk::WMenuSetState(40110, 1, 1);
+    releases(false);
+    MoveMode = 0;
+    xor_mode(false);
+  }
+}
+
+void MouseMovement_OffsetAlign(int kind, int button, double gx, double gy, const std::vector<int>& ticks) {
+  auto& o = Offset;
+  if (kind == Pressed && button == 1) {
+    if (!o.inside) return;
+    releases(true);
+    o.line = true;
+    o.sx = o.ex = gx, o.sy = o.ey = gy;
+    xor_mode(true);
+    rubber_line(o.sx, o.sy, o.ex, o.ey);
+  } else if (kind == Moved) {
+    const double x = Graphics_To_Data_X(gx), y = Graphics_To_Data_Y(gy);
+    o.inside = read_out(x, y);
+    if (!o.line) return;
+    rubber_line(o.sx, o.sy, o.ex, o.ey);
+    o.ex = gx, o.ey = gy;
+    if (!o.inside) {
+      o.ex = Data_To_Graphics_X(std::clamp(x, Limits.view_xmin, Limits.view_xmax));
+      o.ey = Data_To_Graphics_Y(std::clamp(y, Limits.view_ymin, Limits.view_ymax));
+    }
+    rubber_line(o.sx, o.sy, o.ex, o.ey);
+  } else if (kind == Released && button == 1) {
+    if (!o.line) return;
+    o.line = false;
+    MoveMode = 0;
+    releases(false);
+    xor_mode(false);
+    const double dx = Graphics_To_Data_X(o.ex) - Graphics_To_Data_X(o.sx);
+    const double dy = Graphics_To_Data_Y(o.ey) - Graphics_To_Data_Y(o.sy);
+    std::string text = "The following profiles will be shift to\rthe relative position: " +
+                       right_trimmed(fixfmt::F(dx, 8, 3)) + " , " + right_trimmed(fixfmt::F(dy, 8, 1)) + "\r";
+    for (int i = 1; i <= nperfiles && i <= static_cast<int>(ticks.size()); ++i)
+      if (ticks[u(i - 1)]) text += trim(Slot(i).display.name) + "\r";
+    text = text.substr(0, std::min<std::size_t>(text.size(), 500));
+    pk::WMessageBox(platform::Buttons_OK_Cancel, platform::Icon_Question, 1, text, "Confirmation");
+    if (pk::WInfoDialog(pk::Exit_Button) == 1) {
+      for (int i = 1; i <= nperfiles && i <= static_cast<int>(ticks.size()); ++i) {
+        if (!ticks[u(i - 1)]) continue;
+        Profile_Slot& s = Slot(i);
+        for (double& v : s.pattern.x) v += dx;
+        for (double& v : s.pattern.y) v += dy;
+        s.pattern.xmin += dx, s.pattern.xmax += dx, s.pattern.ymin += dy, s.pattern.ymax += dy;
+        for (int r = 0; r < s.display.nexcl; ++r) s.display.excl_low[u(r)] += dx, s.display.excl_high[u(r)] += dx;
+      }
+    }
+    refresh("Fault /lgrav_win_root/MouseMovement_OffsetAlign/029 mode invalid for this subroutine");
+  } else if (kind == Pressed && button == 3) {
+    o.line = false;
+    MoveMode = 0;
+    releases(false);
+    xor_mode(false);
+  }
+}
+
+namespace {
+
+// Scaling of x (along = true) or y by the ratio of the end to the start of a drag, after a
+// pivot click.
+void scale_mode(bool along_x, int kind, int button, double gx, double gy, const std::vector<int>& ticks) {
+  Scale_State& s = along_x ? ScaleX_State : ScaleY_State;
+  const std::string axis = along_x ? "X" : "Y";
+  auto data = [&](double gxv, double gyv) { return along_x ? Graphics_To_Data_X(gxv) : Graphics_To_Data_Y(gyv); };
+  auto marker_line = [&](double at) {
+    if (along_x)
+      rubber_line(at, 0.15 * 800, at, 0.85 * 800);
+    else
+      rubber_line(0.15 * 1200, at, 0.85 * 1200, at);
+  };
+  if (kind == Moved) {
+    const double x = Graphics_To_Data_X(gx), y = Graphics_To_Data_Y(gy);
+    s.inside = read_out(x, y);
+    if (s.inside)
+      Set_Status(1, s.pivot ? "Select multiply factor to scaling " + axis + "." : "Select pivot reference point to scaling " + axis + ".");
+    else
+      Set_Status(1, "Warning, out of plotting zone.");
+    if (!(s.gesture && s.pivot)) return;
+    rubber_line(s.sx, s.sy, s.ex, s.ey);
+    marker_line(s.marker);
+    double v = along_x ? x : y;
+    if (!s.inside)
+      v = along_x ? std::clamp(x, Limits.view_xmin, Limits.view_xmax) : std::clamp(y, Limits.view_ymin, Limits.view_ymax);
+    if (s.positive && v <= 0) {
+      v = 0;
+      Set_Status(1, "Warning, " + axis + " final value can't be lower that " + axis + " ref selected.");
+    } else if (!s.positive && v >= 0) {
+      v = 0;
+      Set_Status(1, "Warning, " + axis + " final value can't be upper that " + axis + " ref selected.");
+    }
+    if (along_x)
+      s.ex = Data_To_Graphics_X(v), s.ey = s.sy, s.marker = s.ex;
+    else
+      s.ey = Data_To_Graphics_Y(v), s.ex = s.sx, s.marker = s.ey;
+    rubber_line(s.sx, s.sy, s.ex, s.ey);
+    marker_line(s.marker);
+    return;
+  }
+  if (kind == Pressed && button == 1) {
+    if (!s.inside) return;
+    if (!s.pivot) {
+      releases(true);
+      s.gesture = true;
+      s.sx = s.ex = gx, s.sy = s.ey = gy;
+      Set_Status(1, "Select multiply factor to scaling " + axis + ".");
+      return;
+    }
+    s.sx = s.ex = gx, s.sy = s.ey = gy;
+    s.marker = along_x ? s.sx : s.sy;
+    s.positive = data(gx, gy) > 0;
+    releases(true);
+    s.gesture = true;
+    pk::IGrPlotMode(0);
+    pk::IGrColour(0);
+    marker_line(s.marker);
+    xor_mode(true);
+    rubber_line(s.sx, s.sy, s.ex, s.ey);
+    marker_line(s.marker);
+    return;
+  }
+  if (kind == Released && button == 1) {
+    if (!s.inside || !s.gesture) return;
+    s.gesture = false;
+    if (!s.pivot) {
+      releases(false);
+      s.ex = gx, s.ey = gy;
+      const double a = along_x ? Graphics_To_Data_Y(s.sy) : Graphics_To_Data_X(s.sx);
+      const double b = along_x ? Graphics_To_Data_Y(s.ey) : Graphics_To_Data_X(s.ex);
+      if (std::fabs(a - b) > 0.02) return Show_Error_Box("Error selecting " + axis + " ref. Try again!");
+      pk::IGrColour(0);
+      marker_line(along_x ? s.ex : s.ey);
+      s.pivot = true;
+      return;
+    }
+    MoveMode = 0;
+    s.pivot = false;
+    Set_Status(1, " ");
+    releases(false);
+    xor_mode(false);
+    const double start = data(s.sx, s.sy), end = data(s.ex, s.ey);
+    // A ratio gesture that starts at 0 has no finite ratio: nothing is scaled.
+    if (start == 0.0) return refresh("Fault /lgrav_win_root/MouseMovement_OffsetAlign/029 mode invalid for this subroutine");
+    const double m = end / start;
+    std::string factor = fixfmt::F(m, 12, 4), zero = fixfmt::F(0.0, 12, 4);
+    auto shift_left = [](const std::string& t) {
+      const auto b = t.find_first_not_of(' ');
+      return b == std::string::npos ? t : t.substr(b) + std::string(b, ' ');
+    };
+    std::string equation = fixfmt::trimmed(axis + "' = " + shift_left(factor) + axis + " ") + shift_left(zero);
+    equation = equation.substr(0, std::min<std::size_t>(equation.size(), 50));
+    std::string text = "The following profiles will be scaling at " + axis + " according\rto following equation: " +
+                       fixfmt::trimmed(equation) + "\r";
+    for (int i = 1; i <= nperfiles && i <= static_cast<int>(ticks.size()); ++i)
+      if (ticks[u(i - 1)]) text += trim(Slot(i).display.name) + "\r";
+    text = text.substr(0, std::min<std::size_t>(text.size(), 500));
+    pk::WMessageBox(platform::Buttons_OK_Cancel, platform::Icon_Question, 1, text, "Confirmation");
+    if (pk::WInfoDialog(pk::Exit_Button) == 1) {
+      for (int i = 1; i <= nperfiles && i <= static_cast<int>(ticks.size()); ++i) {
+        if (!ticks[u(i - 1)]) continue;
+        Profile_Slot& p = Slot(i);
+        if (along_x) {
+          for (int k = 0; k < p.pattern.npts && k < static_cast<int>(p.pattern.x.size()); ++k) p.pattern.x[u(k)] *= m;
+          p.pattern.xmin *= m, p.pattern.xmax *= m;
+          for (int r = 0; r < p.display.nexcl; ++r) p.display.excl_low[u(r)] *= m, p.display.excl_high[u(r)] *= m;
+        } else {
+          for (int k = 0; k < p.pattern.npts && k < static_cast<int>(p.pattern.y.size()); ++k) p.pattern.y[u(k)] *= m;
+          p.pattern.ymin *= m, p.pattern.ymax *= m;
+        }
+      }
+    }
+    return refresh("Fault /lgrav_win_root/MouseMovement_OffsetAlign/029 mode invalid for this subroutine");
+  }
+  if (kind == Pressed && button == 3) {
+    s.gesture = false, s.pivot = false;
+    MoveMode = 0;
+    Set_Status(1, " ");
+    releases(false);
+    xor_mode(false);
+  }
+}
+
+}  // namespace
+
+void MouseMovement_ScaleX(int kind, int button, double gx, double gy, const std::vector<int>& ticks) {
+  scale_mode(true, kind, button, gx, gy, ticks);
+}
+
+void MouseMovement_ScaleY(int kind, int button, double gx, double gy, const std::vector<int>& ticks) {
+  scale_mode(false, kind, button, gx, gy, ticks);
+}
+
+void MouseMovement_graph2dcontour(int kind, int button, double gx, double gy) {
+  auto& c = Contour;
+  if (Contour_Last_Drawn == 0) Contour_First_Drawn = 1, Contour_Last_Drawn = nperfiles;
+  auto draw = [&](double xmin, double xmax, int first, int last) {
+    Limits.view_xmin = xmin, Limits.view_xmax = xmax;
+    Limits.first_profile = first, Limits.last_profile = last;
+    Contour_First_Drawn = first, Contour_Last_Drawn = last;
+    Plot_Graph2DContour();
+  };
+  if (kind == Moved) {
+    const double x = contour_x(gx), y = contour_y(gy);
+    if (Grid.xmin <= x && x <= Grid.xmax && 1 <= y && y <= nperfiles) {
+      Set_Status(3, " X= " + right_trimmed(fixfmt::F(x, 12, 4)));
+      Set_Status(4, " Pattern: " + trim(fixfmt::I(static_cast<int>(y + 0.5), 3)));
+    } else {
+      Set_Status(3, " ");
+      Set_Status(4, " ");
+    }
+    if (c.selecting) {
+      rubber_rectangle(c.sx, c.sy, c.ex, c.ey);
+      c.ex = gx, c.ey = gy;
+      rubber_rectangle(c.sx, c.sy, c.ex, c.ey);
+    }
+  } else if (kind == Pressed && button == 1) {
+    releases(true);
+    c.selecting = true;
+    c.sx = c.ex = gx, c.sy = c.ey = gy;
+    xor_mode(true);
+    rubber_rectangle(c.sx, c.sy, c.ex, c.ey);
+  } else if (kind == Released && button == 1) {
+    if (!c.selecting) return;
+    c.selecting = false;
+    releases(false);
+    rubber_rectangle(c.sx, c.sy, c.ex, c.ey);
+    xor_mode(false);
+    c.ex = gx, c.ey = gy;
+    const double x1 = contour_x(c.sx), y1 = contour_y(c.sy), x2 = contour_x(c.ex), y2 = contour_y(c.ey);
+    const double frame_left = Grid.xmin, frame_right = Grid.xmax;
+    double xmin = std::min(x1, x2), xmax = std::max(x1, x2);
+    int first = 0, last = 0;
+    if (!Grid.by_temperature) {
+      first = static_cast<int>(std::min(y1, y2) + 0.5), last = static_cast<int>(std::max(y1, y2) + 0.5);
+    } else {
+      std::vector<double> t;
+      for (int i = 1; i <= nperfiles; ++i) t.push_back(Slot(i).pattern.t_sample);
+      first = KSX_Math_General::locate_r(t, nperfiles, std::min(y1, y2));
+      if (first <= 1) first = 1;
+      last = KSX_Math_General::locate_r(t, nperfiles, std::max(y1, y2));
+      if (last <= 0) last = nperfiles;
+    }
+    if (std::fabs(x2 - x1) > 0.02) {
+      first = std::max(first, 1), last = std::min(last, nperfiles);
+      xmin = std::max(xmin, frame_left), xmax = std::min(xmax, frame_right);
+      std::string message;
+      if (Prepare_Graph2DContour(xmin, xmax, first, last, message) != 0) {
+        Show_Error_Box("ERROR: " + message);
+        xmin = frame_left, xmax = frame_right, first = Contour_First_Drawn, last = Contour_Last_Drawn;
+        Prepare_Graph2DContour(xmin, xmax, first, last, message);
+      }
+    } else {
+      xmin = frame_left, xmax = frame_right, first = Contour_First_Drawn, last = Contour_Last_Drawn;
+    }
+    draw(xmin, xmax, first, last);
+  } else if (kind == Pressed && button == 3) {
+    if (Plot_Mode != "graph2dcontour") Fault("Fault : /lgrav_graphics/MouseMovement_graph2dcontour/013");
+    Calc_Global_XRange();
+    std::string message;
+    if (Prepare_Graph2DContour(Limits.data_xmin, Limits.data_xmax, 1, nperfiles, message) != 0) {
+      Show_Error_Box("ERROR: " + message);
+      return Plot_Graph2DContour();
+    }
+    draw(Limits.data_xmin, Limits.data_xmax, 1, nperfiles);
+  }
+}
+
+void MouseMovement_Graph3D(int kind, int, double gx, double gy) {
+  auto& v = View3D;
+  if (kind == Pressed) {
+    releases(true), v.dragging = true, v.px = gx, v.py = gy;
+  } else if (kind == Released) {
+    releases(false), v.dragging = false;
+  } else if (kind == Moved && v.dragging) {
+    if (gx > v.px) {
+      if (View_Rotation < 180) View_Rotation += 1;
+    } else if (View_Rotation > -180) {
+      View_Rotation -= 1;
+    }
+    if (gy > v.py) {
+      if (View_Elevation < 45) View_Elevation += 1;
+    } else if (View_Elevation > 0) {
+      View_Elevation -= 1;
+    }
+    Set_Status(3, " Rotation : " + right_trimmed(fixfmt::F(View_Rotation, 8, 2)));
+    Set_Status(4, " Elevation : " + right_trimmed(fixfmt::F(View_Elevation, 8, 2)));
+    v.px = gx, v.py = gy;
+    if (Plot_Mode == "graph3d") Plot_Graph3D();
+    if (Plot_Mode == "graph3dsurf") Plot_Graph3DSurf();
+  }
+}
+
+namespace {
+
+double clip_y(double gy) { return std::clamp(gy, Y0, Y1); }
+
+// A dot: olive ring and dark-blue centre, r in data units along x.
+void dot(double x, double y, double r) {
+  const double gr = r / (Limits.drawn_xmax - Limits.drawn_xmin) * (X1 - X0);
+  const double gx = Data_To_Graphics_X(x), gy = Data_To_Graphics_Y(y);
+  if (gx < X0 || gx > X1 || gy < Y0 || gy > Y1) return;
+  pk::IGrFillPattern(1);
+  pk::IGrColour(128 + 256 * 128);
+  pk::IGrCircle(gx, gy, 1.2 * gr);
+  pk::IGrColour(65536 * 200);
+  pk::IGrCircle(gx, gy, gr);
+  pk::IGrFillPattern(0);
+}
+
+void data_line(double xa, double ya, double xb, double yb) {
+  pk::IGrMoveTo(Data_To_Graphics_X(xa), clip_y(Data_To_Graphics_Y(ya)));
+  pk::IGrLineTo(Data_To_Graphics_X(xb), clip_y(Data_To_Graphics_Y(yb)));
+}
+
+void Draw_Fit_Selection() {
+  const auto& s = Fit_Settings;
+  const double r = 0.003 * (Limits.view_xmax - Limits.view_xmin);
+  const auto& p1 = s.background[0];
+  const auto& p2 = s.background[1];
+  if (!p1.defined) return;
+  dot(p1.x, p1.y, r);
+  if (!p2.defined) return;
+  dot(p2.x, p2.y, r);
+  pk::IGrColour(0);
+  data_line(p1.x, p1.y, p2.x, p2.y);
+  const double a = p2.x != p1.x ? (p2.y - p1.y) / (p2.x - p1.x) : 0.0, b = p1.y - a * p1.x;
+  for (int i = 0; i < s.peak_count && i < Max_Fit_Peaks; ++i) {
+    const Fit_Peak_Record& f = Fit_Peak_Table[u(i)];
+    if (!f.marked) break;
+    dot(f.position, f.height, r);
+    pk::IGrColour(65536 * 255);
+    data_line(f.position, f.height, f.position, a * f.position + b);
+    if (f.half_marked) {
+      dot(f.mark_x, f.mark_y, r);
+      dot(2 * f.position - f.mark_x, f.mark_y, r);
+      pk::IGrColour(65536 * 255);
+      data_line(f.mark_x, f.mark_y, 2 * f.position - f.mark_x, f.mark_y);
+    }
+  }
+}
+
+}  // namespace
+
+void Draw_Selection_Marks() {
+  if (Plot_Mode != "calculation" || !(Limits.drawn_xmax > Limits.drawn_xmin)) return;
+  pk::IGrSelect(pk::Target_Window, 0);
+  pk::IGrPlotMode(0);
+  if (SelectionMode == 1) {
+    Draw_Fit_Selection();
+  } else if (SelectionMode == 2) {
+    pk::IGrColour(0);
+    for (const auto& p : Peak_List.peaks) data_line(p[0], Limits.view_ymin, p[0], p[1]);
+  } else if (SelectionMode == 3 && Selected_Background_Points.size() >= 2) {
+    const auto& b = Selected_Background_Points;
+    pk::IGrColour(65536 * 255);
+    for (std::size_t k = 1; k < b.size(); ++k) data_line(b[k].first, b[k].second, b[k - 1].first, b[k - 1].second);
+    const double r = 0.005 * (Limits.view_xmax - Limits.view_xmin);
+    for (const auto& p : b) dot(p.first, p.second, r);
+  }
+}
+
+bool Plot_Mouse_Event(int type, int button, double gx, double gy) {
+  if (type != Pressed && type != Released && type != Moved) return false;
+  if (Plot_Mode == "graph3d" || Plot_Mode == "graph3dsurf") {
+    MouseMovement_Graph3D(type, button, gx, gy);
+  } else if (Plot_Mode == "graph2dcontour") {
+    MouseMovement_graph2dcontour(type, button, gx, gy);
+  } else if (Plot_Mode == "calculation" || ((Plot_Mode == "single" || Plot_Mode == "multi") && MoveMode == 0)) {
+    Mouse_Click_Plot(type, button, gx, gy);
+  } else if (Plot_Mode == "single" || Plot_Mode == "multi") {
+    switch (MoveMode) {
+      case 1: MouseMovement_DragPlot(type, button, gx, gy); break;
+      case 2: MouseMovement_SelExclReg(type, button, gx, gy); break;
+      case 3: MouseMovement_OffsetAlign(type, button, gx, gy, Profile_Ticks); break;
+      case 4: MouseMovement_ScaleY(type, button, gx, gy, Profile_Ticks); break;
+      case 5: MouseMovement_ScaleX(type, button, gx, gy, Profile_Ticks); break;
+      default: break;
+    }
+  }
+  return true;
+}
+
+}  // namespace graviel2006

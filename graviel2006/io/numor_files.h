@@ -1,0 +1,38 @@
+// Numor files of the institute's instruments (plain or compressed with ".Z") loaded as profiles
+// through the library's numor readers, their headers shown, and the numor dialog that also
+// writes the input file of the data-retrieval program.
+#pragma once
+
+#include <string>
+
+namespace graviel2006 {
+
+// The folder where the header viewer writes its scratch file (the current folder followed by the
+// path separator, recorded before the first numor command).
+inline std::string Working_Folder;
+
+// The three menu commands.
+void Open_Instrument_Numors();
+void Open_Numor_Files();
+void View_Numor_Header();
+
+// Dialog 180: the instrument chosen, blank when cancelled.
+void Select_Instrument_Dialog(std::string& instrument);
+
+// The instrument named by a folder path: the component after "data", "data-1" or a component of
+// three digits greater than 0, cut to 4 characters; blank when there is none.
+std::string Instrument_From_Path(const std::string& path);
+
+// Dialog 182. The results are as the dialog leaves them: instrument blank when cancelled.
+struct Harvel_Dialog_Result {
+  std::string instrument;
+  std::string data_folder;
+  int first = 999999, last = 0;
+  bool compressed = false, file_only = false;
+};
+void Harvel_Input_Dialog(Harvel_Dialog_Result& result);
+
+// The main window's numor commands; false for any other command.
+bool Run_Numor_Command(int command);
+
+}  // namespace graviel2006

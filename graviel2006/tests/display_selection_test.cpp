@@ -1,0 +1,86 @@
+// Which profiles are drawn: the "GRAPH SHOW" dialog and the player, through the scripted backend.
+#include "graviel2006/dialogs/display_selection.h"
+#include "graviel2006/io/preferences.h"
+#include "graviel2006_test_support.h"
+
+namespace graviel2006::testing {
+namespace {
+
+void load(int n) {
+  for (int k = 1; k <= n; ++k) {
+    Profile_Slot& s = Slot(k);
+    s.pattern = {};
+    for (int i = 0; i < 20; ++i) s.pattern.x.push_back(10 + i), s.pattern.y.push_back(100 * k + i);
+    s.pattern.npts = 20, s.pattern.xmin = 10, s.pattern.xmax = 29, s.pattern.ymin = 100 * k, s.pattern.ymax = 100 * k + 19;
+    s.pattern.scat_var = "2theta";
+    s.pattern.title = "title " + std::to_string(k);
+    s.display = {};
+    s.display.name = "p" + std::to_string(k) + ".dat";
+    s.display.kind = "DATA";
+  }
+  nperfiles = n;
+  xspace = "2theta";
+  Plot_ReMake();
+}
+
+// The frames the player showed: the profile names put into its field.
+std::vector<int> frames() {
+  std::vector<int> out;
+  for (const auto& r : platform::Scripted.of("field"))
+    if (r.detail.rfind("147/1315=p", 0) == 0) out.push_back(std::stoi(r.detail.substr(10)));
+  return out;
+}
+
+TEST(DisplaySelection, ApplySetsTheCurveSwitchesAndTheShownProfiles) {
+  Session session("show", platform::Script{}
+                              .change(119, 1040, "0")
+                              .change_cell(119, 1033, 3, 2, "0")
+                              .push(119, 1)
+                              .push(119, 1408)
+                              .push(119, 2));
+  load(3);
+  PRF_Loaded = true, ProfilePRFactive = 1;
+  Slot(1).display.kind = "PRF";
+  ShowProfile_Config();
+  EXPECT_FALSE(PRF_Curve_Switches[0]);
+  EXPECT_TRUE(PRF_Curve_Switches[1] && PRF_Curve_Switches[2]);
+  // "Deselect all" takes effect at once, even when "Return" follows.
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(Shown_Profiles[i]) << i;
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+TEST(DisplaySelection, PlayerRepeatsOrStopsAndRestoresWhatWasShown) {
+  Session session("play", platform::Script{}
+                              .push(147, 1348)
+                              .timer(1)
+                              .timer(1)
+                              .timer(1)
+                              .change(147, 1353, "0")  // auto repeat off
+                              .timer(1)  // the end of the run: halted on frame 2
+                              .change(147, 1347, "2")
+                              .push(147, 1348)
+                              .change(147, 1347, "40")
+                              .push(147, 1351));
+  load(2);
+  Shown_Profiles[1] = false;
+  Prefs.styles[1][0] = 4242;
+  Play_Profiles();
+  EXPECT_EQ(frames(), (std::vector<int>{1, 2, 1, 2, 2}));
+  EXPECT_TRUE(Shown_Profiles[0]);
+  EXPECT_FALSE(Shown_Profiles[1]);
+  EXPECT_EQ(Prefs.styles[1][0], 4242);
+  std::vector<std::string> starts;
+  for (const auto& r : platform::Scripted.of("timer"))
+    if (r.detail.rfind("start", 0) == 0) starts.push_back(r.detail);
+  EXPECT_EQ(starts, (std::vector<std::string>{"start 1 1000ms repeat", "start 1 5000ms repeat", "start 1 250ms repeat"}));
+}
+
+TEST(DisplaySelection, StepInReverseFromTheFirstFrameGoesToTheLast) {
+  Session session("play_reverse", platform::Script{}.change(147, 1355, "1").push(147, 1354).push(147, 1354).push(147, 1351));
+  load(3);
+  Play_Profiles();
+  EXPECT_EQ(frames(), (std::vector<int>{1, 3, 2}));
+}
+
+}  // namespace
+}  // namespace graviel2006::testing

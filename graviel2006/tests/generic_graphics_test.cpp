@@ -1,0 +1,231 @@
+// The generic-graphics mode: its readers on files written here, the curve dialog of the
+// sequential summaries and the window's commands through the scripted backend.
+#include "graviel2006/generic/generic_graphics.h"
+#include "graviel2006_test_support.h"
+
+namespace graviel2006::testing {
+namespace {
+
+const char* Two_Curves =
+    "TITLE Cell volume against temperature\n"
+    "N_PLOTS 2\n"
+    "LEGEND_X T (K)\n"
+    "LEGEND_Y V (A3)\n"
+    "PLOT_TYPE ScatterPlot\n"
+    "! a comment line: legend\n"
+    "{/ first curve\n"
+    "  errbar\n"
+    "N_POINTS 3\n"
+    "10 1.5 0.2\n"
+    "20 2.5\n"
+    "30\n"
+    "  /}\n"
+    "   {/second\n"
+    "N_POINTS 1\n"
+    "5 7 1\n"
+    "legend\n"
+    "/}\n";
+
+TEST(GenericData, ReadsCurvesOptionsAndTexts) {
+  Session session("gdf_read", {}, false);
+  Reset_Generic_Store();
+  write_file("two.gdf", Two_Curves);
+  int status = 1;
+  Read_GDF_File("two.gdf", status);
+  ASSERT_EQ(status, 0);
+  const auto& g = Generic;
+  EXPECT_EQ(g.title, "Cell volume against temperature");
+  EXPECT_EQ(g.legend_x, "T (K)");
+  EXPECT_EQ(g.legend_y, "V (A3)");
+  EXPECT_EQ(g.plot_type, "scatt");
+  EXPECT_EQ(g.curve_count, 2);
+  EXPECT_EQ(g.point_count[0], 3);
+  EXPECT_EQ(g.point_count[1], 1);
+  EXPECT_EQ(g.curve_name[0], "first curve");
+  EXPECT_EQ(g.curve_name[1], "");  // written against the marker: its first word goes
+  ASSERT_EQ(g.rows, 3);
+  EXPECT_DOUBLE_EQ(g.x(1, 1), 10);
+  EXPECT_DOUBLE_EQ(g.y(1, 1), 1.5);
+  EXPECT_DOUBLE_EQ(g.e(1, 1), 0.2);
+  EXPECT_DOUBLE_EQ(g.y(2, 1), 2.5);
+  EXPECT_DOUBLE_EQ(g.e(2, 1), 0.0);
+  EXPECT_DOUBLE_EQ(g.y(3, 1), 0.0);
+  EXPECT_DOUBLE_EQ(g.x(1, 2), 5);
+  EXPECT_DOUBLE_EQ(g.y(1, 2), 7);
+  EXPECT_DOUBLE_EQ(g.e(1, 2), 1);
+  EXPECT_DOUBLE_EQ(g.x(2, 2), 0.0);  // the shorter curve's column ends in zeros
+  EXPECT_TRUE(g.errbar[0]);
+  EXPECT_FALSE(g.legend[0]);
+  EXPECT_TRUE(g.legend[1]);
+  EXPECT_FALSE(g.marker[0] || g.marker[1]);
+  // A second file without a plot type keeps "scatt"; its flags add to those set.
+  write_file("one.gdf", "N_PLOTS 1\n{/ a\nmarker\nN_POINTS 2\n1 2\n3 4\n/}\n");
+  Read_GDF_File("one.gdf", status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(g.plot_type, "scatt");
+  EXPECT_EQ(g.title, "");
+  EXPECT_TRUE(g.marker[0] && g.errbar[0]);
+}
+
+TEST(GenericData, PieLabelsReplaceTheCurveNames) {
+  Session session("gdf_pie", {}, false);
+  Reset_Generic_Store();
+  write_file("pie.gdf", "N_PLOTS 1\nPLOT_TYPE piechart\n{/ phases\nN_POINTS 3\n1 50 PbSO4\n2 30 Quartz\n3 20\n/}\n");
+  int status = 1;
+  Read_GDF_File("pie.gdf", status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(Generic.plot_type, "piech");
+  EXPECT_EQ(Generic.curve_name[0], "PbSO4");
+  EXPECT_EQ(Generic.curve_name[1], "Quartz");
+  EXPECT_EQ(Generic.curve_name[2], "");
+  EXPECT_DOUBLE_EQ(Generic.y(2, 1), 30);
+}
+
+TEST(GenericData, DamagedFilesAreRefusedWithTheirMessages) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"", "No lines could be read"},
+      {"N_PLOTS two\n", "Error reading the number of Plots!"},
+      {"N_PLOTS 1 2\n", "Error reading the number of Plots!"},
+      {"N_PLOTS 0\n", "Number of plots to draw is zero!"},
+      {"N_PLOTS 2\n{/ a\nN_POINTS 1\n1 1\n/}\n", "Plot information incompatible with the number of curves!"},
+      // The unclosed first block is not counted, but curve 1 is read from it.
+      {"N_PLOTS 1\n{/ open\nN_POINTS 1\n1 1\n{/ b\nN_POINTS 1\n1 1\n/}\n", "Error reading the maximum points for curves!"},
+      {"N_PLOTS 1\n{/ a\n1 1\n/}\n", "Error reading the maximum points for curves!"},
+      {"N_PLOTS 1\n{/ a\nN_POINTS 2\n1 1\nx y\n/}\n", "Error reading data!"},
+      {"N_PLOTS 1\n{/ a\nN_POINTS 2000000000\n1 1\n/}\n", "Error reading data!"},
+      {"N_PLOTS 1\nPLOT_TYPE piechart\n{/ a\nN_POINTS 1\n1 big label\n/}\n", "Error reading data!"},
+  };
+  for (const Case& c : cases) {
+    Reset_Generic_Store();
+    std::string message;
+    std::vector<std::string> lines;
+    std::string text = c.text, line;
+    for (char ch : text) {
+      if (ch == '\n') lines.push_back(line), line.clear();
+      else line += ch;
+    }
+    EXPECT_EQ(Read_GDF_Lines(lines, message), 1) << c.text;
+    EXPECT_EQ(message, c.message) << c.text;
+    // Whatever stays in the store, a drawing reads inside the arrays.
+    EXPECT_LE(Generic.drawable_curves(), Generic.cols);
+  }
+}
+
+// A summary of three blocks with one phase and two parameters; block b at temperature 100 b.
+std::string summary(int blocks) {
+  std::string s;
+  for (int b = 1; b <= blocks; ++b) {
+    s += "NEW_REFINEMENT  run of a series\n";
+    s += "NUMPAR  2\nN_PATT  1\nNPHASE  1\n";
+    s += "PARVAL  file" + std::to_string(b) + ".dat  " + std::to_string(100 * b) + "\n";
+    s += "GLOBAL_CHI_2  " + std::to_string(1.5 + b) + "\n";
+    s += "1 R_Bragg(%): " + std::to_string(5 + b) + " 0.1\n";
+    s += "1 Unit_Cell_Volume: " + std::to_string(300 + b) + " 0.0" + std::to_string(b) + "\n";
+    s += "1 Weight_Fraction: 100.0 0.0\n";
+    s += "1 Cell_a " + std::to_string(4 + 0.01 * b) + " 0.001\n";
+    s += "2 Scale " + std::to_string(2 * b) + " 0.5\n";
+  }
+  return s;
+}
+
+TEST(SequentialSummary, NamesAndCurvesOfTheTickedVariables) {
+  Session session("seq_read", platform::Script{}
+                                  .change_cell(175, 1634, 1, 4, "1")
+                                  .change_cell(175, 1634, 3, 4, "1")
+                                  .change_cell(175, 1634, 1, 7, "1")
+                                  .change_cell(175, 1634, 5, 7, "1")
+                                  .push(175, 1)
+                                  .change_cell(175, 1633, 1, 2, "1")  // X becomes chi2 alone
+                                  .push(175, 1),
+                  false);
+  Reset_Generic_Store();
+  write_file("run.seq", summary(3));
+  int status = 1;
+  Read_SEQ_File("run.seq", true, status);
+  ASSERT_EQ(status, 0);
+  const auto& g = Generic;
+  EXPECT_EQ(g.var_names, (std::vector<std::string>{"Temperature", "Global Chi**2", "R_Bragg(%)", "Unit_Cell_Volume",
+                                                   "Weight_Fraction", "Cell_a", "Scale"}));
+  EXPECT_EQ(g.title, "run of a series");
+  ASSERT_EQ(g.curve_count, 2);
+  EXPECT_EQ(g.curve_name[0], "Unit_Cell_Volume");
+  EXPECT_EQ(g.curve_name[1], "Scale");
+  for (int b = 1; b <= 3; ++b) {
+    EXPECT_DOUBLE_EQ(g.x(b, 1), 100.0 * b);
+    EXPECT_DOUBLE_EQ(g.x(b, 2), 100.0 * b);
+    EXPECT_DOUBLE_EQ(g.y(b, 1), 300.0 + b);
+    EXPECT_DOUBLE_EQ(g.e(b, 1), 0.01 * b);
+    EXPECT_DOUBLE_EQ(g.y(b, 2), 2.0 * b);
+  }
+  EXPECT_TRUE(g.errbar[0] && !g.legend[0]);
+  EXPECT_TRUE(g.legend[1] && !g.errbar[1]);
+  // The dialog again without reading: the X column now holds chi2 alone.
+  Read_SEQ_File("run.seq", false, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(g.sel_x, (std::vector<int>{0, 1, 0, 0, 0, 0, 0}));
+  EXPECT_DOUBLE_EQ(g.x(2, 1), 3.5);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+TEST(SequentialSummary, DamagedSummariesAreRefused) {
+  struct Case {
+    std::string text, message;
+  };
+  std::string no_phase = summary(1);
+  no_phase.replace(no_phase.find("NPHASE  1"), 9, "NPHASE");
+  std::string short_params = summary(1);
+  short_params.replace(short_params.find("2 Scale 2 0.5"), 13, "2 Scale");
+  const Case cases[] = {
+      {"NUMPAR 2\n", "No Sequential Blocks was found!"},
+      {"NEW_REFINEMENT x\nN_PATT 1\nNPHASE 1\n", "Error reading the number of Parameters!"},
+      {"NEW_REFINEMENT x\nNUMPAR 1\nNPHASE 1\n", "Error reading the number of Patterns!"},
+      {no_phase, "Error reading the number of Phases!"},
+      {"NEW_REFINEMENT x\nNUMPAR 0\nN_PATT 1\nNPHASE 1\nPARVAL a 1\nGLOBAL_CHI_2 1\n1 R: 1\n",
+       "Error reading the Phase Parameters!"},
+      {short_params, "Error reading the Plot Parameters!"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char ch : c.text) {
+      if (ch == '\n') lines.push_back(line), line.clear();
+      else line += ch;
+    }
+    std::string message;
+    EXPECT_EQ(Read_SEQ_Lines(lines, message), 1) << c.text;
+    EXPECT_EQ(message, c.message) << c.text;
+  }
+}
+
+TEST(GenericMode, OpensTheBannerReadsAFileAndLeavesByExit) {
+  write_file(std::filesystem::temp_directory_path() / "graviel2006_gdf_mode.gdf", Two_Curves);
+  Session session("generic_mode", platform::Script{}
+                                      .event(platform::Event{platform::Event_Resize, 0, 1})
+                                      .event(platform::Event{platform::Event_Menu, 40198, 1})  // reload = open
+                                      .file((std::filesystem::temp_directory_path() / "graviel2006_gdf_mode.gdf").string())
+                                      .event(platform::Event{platform::Event_Menu, 40200, 1})
+                                      .file("notes.dat")
+                                      .box()
+                                      .event(platform::Event{platform::Event_Menu, 40203, 1})
+                                      .event(platform::Event{platform::Event_Menu, 40205, 1}));
+  Generic_Graphics_Main();
+  std::filesystem::remove(std::filesystem::temp_directory_path() / "graviel2006_gdf_mode.gdf");
+  EXPECT_EQ(Generic_Window, 0);
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"Incompatible format for Graphics representation!"}));
+  EXPECT_EQ(Generic.curve_count, 0);  // Close reset the store
+  bool banner = false, curve = false;
+  for (const auto& r : platform::Scripted.of("draw")) {
+    banner = banner || r.detail.find("Generic Graphics Mode") != std::string::npos;
+    curve = curve || r.detail.find("line") != std::string::npos;
+  }
+  EXPECT_TRUE(banner);
+  EXPECT_TRUE(curve);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+}  // namespace
+}  // namespace graviel2006::testing

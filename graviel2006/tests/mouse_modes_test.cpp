@@ -1,0 +1,321 @@
+// The mouse on the main plot through the scripted backend: messages at the graphics position of
+// known data coordinates add, remove, zoom, shift and scale what lies there.
+#include <cmath>
+
+#include "graviel2006/dialogs/indexing_inputs.h"
+#include "graviel2006/dialogs/treatments.h"
+#include "graviel2006/fitting/peak_fit.h"
+#include "graviel2006/graphics/mouse_modes.h"
+#include "graviel2006/io/background_points.h"
+#include "graviel2006_test_support.h"
+
+namespace graviel2006::testing {
+namespace {
+
+using platform::Event_Mouse_Down;
+using platform::Event_Mouse_Move;
+using platform::Event_Mouse_Up;
+
+// n profiles of 201 points from 20 to 40 degrees: a Gaussian peak at 30 on a background 100 k.
+void load_profiles(int n) {
+  for (int k = 1; k <= n; ++k) {
+    Profile_Slot& s = Slot(k);
+    s.pattern = {};
+    for (int i = 0; i <= 200; ++i) {
+      const double x = 20 + 0.1 * i;
+      s.pattern.x.push_back(x);
+      s.pattern.y.push_back(100.0 * k + 1000 * std::exp(-0.5 * (x - 30) * (x - 30) / 0.04));
+    }
+    s.pattern.npts = 201;
+    s.pattern.xmin = 20, s.pattern.xmax = 40;
+    s.pattern.ymin = 100.0 * k, s.pattern.ymax = 100.0 * k + 1000;
+    s.pattern.scat_var = "2theta";
+    s.pattern.t_sample = 10.0 * k;
+    s.display = {};
+    s.display.name = "p" + std::to_string(k) + ".dat";
+    s.display.kind = "DATA";
+  }
+  nperfiles = n;
+  xspace = "2theta";
+  Plot_ReMake();
+}
+
+// A click at data (x, y): the cursor moves there, the left button goes down and up.
+void click(double x, double y) {
+  const double gx = Data_To_Graphics_X(x), gy = Data_To_Graphics_Y(y);
+  Ihand_WinRoot(Event_Mouse_Move, 0, gx, gy);
+  Ihand_WinRoot(Event_Mouse_Down, 1, gx, gy);
+  Ihand_WinRoot(Event_Mouse_Up, 1, gx, gy);
+}
+
+// A drag with the left button from data (x1, y1) to (x2, y2).
+void drag(double x1, double y1, double x2, double y2) {
+  const double ax = Data_To_Graphics_X(x1), ay = Data_To_Graphics_Y(y1);
+  const double bx = Data_To_Graphics_X(x2), by = Data_To_Graphics_Y(y2);
+  Ihand_WinRoot(Event_Mouse_Move, 0, ax, ay);
+  Ihand_WinRoot(Event_Mouse_Down, 1, ax, ay);
+  Ihand_WinRoot(Event_Mouse_Move, 0, bx, by);
+  Ihand_WinRoot(Event_Mouse_Up, 1, bx, by);
+}
+
+void calculation_mode(int mode) {
+  Set_MoveMode_Menus(mode);
+  ASSERT_EQ(Plot_Mode, "calculation");
+  ASSERT_EQ(SelectionMode, mode);
+}
+
+TEST(MouseClicks, BackgroundPointsAndPeaksAreAddedAndRemovedWhereClicked) {
+  Session session("mouse_points");
+  load_profiles(1);
+  Selected_Background_Points.clear();
+  Peak_List.peaks.clear();
+  calculation_mode(3);
+  const double x = Limits.drawn_xmin + 0.3 * (Limits.drawn_xmax - Limits.drawn_xmin);
+  const double y = Limits.drawn_ymin + 0.2 * (Limits.drawn_ymax - Limits.drawn_ymin);
+  click(x, y);  // neither switch: only the read-out
+  EXPECT_TRUE(Selected_Background_Points.empty());
+  EXPECT_EQ(Status_Parts[2].substr(0, 4), " X= ");
+  InsertBackgroundPoint = true, DeleteBackgroundPoint = false;
+  click(x, y);
+  click(x - 2, y);
+  ASSERT_EQ(Selected_Background_Points.size(), 2u);
+  EXPECT_NEAR(Selected_Background_Points[1].first, x, 1e-9);
+  EXPECT_NEAR(Selected_Background_Points[1].second, y, 1e-9);
+  EXPECT_NEAR(Selected_Background_Points[0].first, x - 2, 1e-9);
+  InsertBackgroundPoint = false, DeleteBackgroundPoint = true;
+  click(x + 0.05, y);
+  ASSERT_EQ(Selected_Background_Points.size(), 1u);
+  EXPECT_NEAR(Selected_Background_Points[0].first, x - 2, 1e-9);
+
+  calculation_mode(2);
+  InsertPeak = true, DeletePeak = false;
+  click(30, 1100);
+  ASSERT_EQ(Peak_List.peaks.size(), 1u);
+  EXPECT_NEAR(Peak_List.peaks[0][0], 30, 1e-9);
+  EXPECT_NEAR(Peak_List.peaks[0][1], 1100, 1e-6);
+  InsertPeak = false, DeletePeak = true;
+  click(30.1, 900);
+  EXPECT_TRUE(Peak_List.peaks.empty());
+}
+
+TEST(MouseClicks, FitSelectionTakesTheRangeThenThePeaks) {
+  Session session("mouse_fit");
+  load_profiles(1);
+  Reset_Peak_Fit_Table();
+  calculation_mode(1);
+  click(25, 100);
+  click(35, 100);
+  click(30, 1100);
+  ASSERT_TRUE(Fit_Settings.background[0].defined && Fit_Settings.background[1].defined);
+  EXPECT_NEAR(Fit_Settings.background[0].x, 25, 1e-9);
+  EXPECT_NEAR(Fit_Settings.background[1].x, 35, 1e-9);
+  ASSERT_EQ(Fit_Settings.peak_count, 1);
+  EXPECT_NEAR(Fit_Peak_Table[0].position, 30, 1e-9);
+  EXPECT_NEAR(Fit_Peak_Table[0].width, 2.3548 * 0.2, 0.05);  // the FWHM of the simulated peak
+  EXPECT_EQ(Status_Parts[0], "A peak was added");
+}
+
+TEST(MouseClicks, ARubberBandZoomsAndTheRightButtonResets) {
+  Session session("mouse_zoom");
+  load_profiles(2);
+  ASSERT_EQ(Plot_Mode, "multi");
+  drag(24, 300, 28, 800);
+  EXPECT_NEAR(Limits.view_xmin, 24, 1e-9);
+  EXPECT_NEAR(Limits.view_xmax, 28, 1e-9);
+  EXPECT_NEAR(Limits.view_ymin, 300, 1e-6);
+  EXPECT_NEAR(Limits.view_ymax, 800, 1e-6);
+  EXPECT_NEAR(Limits.drawn_xmin, 24, 1e-9);
+  // A drag of no width is a click: the window stays, the pointed profile is named.
+  drag(26, 230, 26, 700);
+  EXPECT_NEAR(Limits.view_xmin, 24, 1e-9);
+  EXPECT_EQ(Status_Parts[1], "Pointed Pattern    2");
+  Ihand_WinRoot(Event_Mouse_Down, 3, 600, 400);
+  EXPECT_NEAR(Limits.view_xmin, 20, 1e-9);
+  EXPECT_NEAR(Limits.view_xmax, 40, 1e-9);
+}
+
+TEST(MouseModes, DraggingThePlotMovesTheWindowByHalfTheDrag) {
+  Session session("mouse_drag");
+  load_profiles(1);
+  MoveMode = 1;
+  const double x0 = Limits.view_xmin, x1 = Limits.view_xmax;
+  const double gy = Data_To_Graphics_Y(500);
+  Ihand_WinRoot(Event_Mouse_Down, 1, Data_To_Graphics_X(25), gy);
+  Ihand_WinRoot(Event_Mouse_Move, 0, Data_To_Graphics_X(35), gy);  // 10 to the right
+  EXPECT_NEAR(Limits.view_xmin, x0 - 5, 1e-9);
+  EXPECT_NEAR(Limits.view_xmax, x1 - 5, 1e-9);
+  Ihand_WinRoot(Event_Mouse_Up, 1, 0, 0);
+  Ihand_WinRoot(Event_Mouse_Down, 3, 0, 0);
+  EXPECT_EQ(MoveMode, 0);
+}
+
+TEST(MouseModes, ABandBecomesAnExcludedRegionWhicheverWayItIsDragged) {
+  Session session("mouse_band");
+  load_profiles(1);
+  for (const auto& [from, to] : {std::pair{26.0, 28.0}, std::pair{34.0, 32.0}}) {
+    MoveMode = 2;
+    drag(from, 500, to, 500);
+    EXPECT_EQ(MoveMode, 0);
+  }
+  const auto& r = Slot(1).display;
+  ASSERT_EQ(r.nexcl, 2);
+  EXPECT_NEAR(r.excl_low[0], 26, 1e-9);
+  EXPECT_NEAR(r.excl_high[0], 28, 1e-9);
+  EXPECT_NEAR(r.excl_low[1], 32, 1e-9);
+  EXPECT_NEAR(r.excl_high[1], 34, 1e-9);
+  // Started left of the frame at a positive x: the band starts at the frame's left edge.
+  MoveMode = 2;
+  Ihand_WinRoot(Event_Mouse_Down, 1, 100, 400);
+  Ihand_WinRoot(Event_Mouse_Up, 1, Data_To_Graphics_X(22), 400);
+  ASSERT_EQ(r.nexcl, 3);
+  EXPECT_NEAR(r.excl_low[2], Limits.drawn_xmin, 1e-9);
+}
+
+TEST(MouseModes, OffsetShiftsTheTickedProfilesByTheVector) {
+  Session session("mouse_offset", platform::Script{}.box(platform::Answer_Yes));
+  load_profiles(2);
+  Slot(1).display.nexcl = 1, Slot(1).display.excl_low[0] = 21, Slot(1).display.excl_high[0] = 22;
+  Profile_Ticks = {1, 0};
+  MoveMode = 3;
+  const auto before1 = Slot(1).pattern, before2 = Slot(2).pattern;
+  drag(25, 300, 26.5, 550);
+  EXPECT_EQ(MoveMode, 0);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.title, "Confirmation");
+  EXPECT_EQ(boxes[0].box.text, "The following profiles will be shift to\rthe relative position:    1.500 ,    250.0\rp1.dat\r");
+  for (int i = 0; i < 201; i += 50) {
+    EXPECT_NEAR(Slot(1).pattern.x[i], before1.x[i] + 1.5, 1e-9);
+    EXPECT_NEAR(Slot(1).pattern.y[i], before1.y[i] + 250, 1e-6);
+    EXPECT_DOUBLE_EQ(Slot(2).pattern.x[i], before2.x[i]);
+  }
+  EXPECT_NEAR(Slot(1).display.excl_low[0], 22.5, 1e-9);
+}
+
+TEST(MouseModes, ScalingXTakesAPivotThenTheRatioOfTheDrag) {
+  Session session("mouse_scale", platform::Script{}.box(platform::Answer_Yes));
+  load_profiles(1);
+  Profile_Ticks = {1};
+  MoveMode = 5;
+  const auto before = Slot(1).pattern;
+  click(30, 500);  // the pivot
+  drag(32, 500, 32.8, 500);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, "The following profiles will be scaling at X according\rto following equation: "
+                               "X' = 1.0250      X0.0000\rp1.dat\r");
+  for (int i = 0; i < 201; i += 50) EXPECT_NEAR(Slot(1).pattern.x[i], before.x[i] * 1.025, 1e-9);
+  EXPECT_NEAR(Slot(1).pattern.xmax, 40 * 1.025, 1e-9);
+  EXPECT_EQ(MoveMode, 0);
+}
+
+TEST(MouseModes, ContourRectangleSelectsTheRoundedRowsAndTheXRange) {
+  Session session("mouse_contour");
+  load_profiles(8);
+  for (int k = 1; k <= 8; ++k) Slot(k).pattern.t_sample = 0;  // pattern numbers on the row axis
+  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40031));
+  ASSERT_EQ(Plot_Mode, "graph2dcontour");
+  auto gx = [](double x) { return 180 + (x - Grid.xmin) / (Grid.xmax - Grid.xmin) * 840; };
+  auto gy = [](double y) { return 120 + (y - Grid.ymin) / (Grid.ymax - Grid.ymin) * 560; };
+  Ihand_WinRoot(Event_Mouse_Move, 0, gx(25), gy(2.4));
+  EXPECT_EQ(Status_Parts[3], " Pattern: 2");
+  Ihand_WinRoot(Event_Mouse_Down, 1, gx(25), gy(5.6));
+  Ihand_WinRoot(Event_Mouse_Up, 1, gx(35), gy(2.4));  // dragged upwards: the same rows
+  EXPECT_EQ(Grid.ny, 5);
+  EXPECT_DOUBLE_EQ(Grid.y.front(), 2);
+  EXPECT_DOUBLE_EQ(Grid.y.back(), 6);
+  EXPECT_GE(Grid.xmin, 25 - 1e-9);
+  EXPECT_LE(Grid.xmax, 35 + 1e-9);
+  Ihand_WinRoot(Event_Mouse_Down, 3, 600, 400);  // the full extent again
+  EXPECT_EQ(Grid.ny, 8);
+  EXPECT_LT(Grid.xmin, 20.2);  // the grid starts above the lowest x
+  EXPECT_GT(Grid.xmax, 39.8);
+}
+
+TEST(MouseModes, DraggingUpInThe3DViewRaisesTheElevationAndTurnsLeft) {
+  Session session("mouse_3d");
+  load_profiles(4);
+  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40028));
+  Ihand_WinRoot(Event_Mouse_Down, 1, 500, 300);
+  for (int i = 1; i <= 5; ++i) Ihand_WinRoot(Event_Mouse_Move, 0, 500, 300 + i);
+  EXPECT_DOUBLE_EQ(View_Elevation, 27);
+  EXPECT_DOUBLE_EQ(View_Rotation, -5);  // an unchanged x counts as a move to the left
+  EXPECT_EQ(Status_Parts[3], " Elevation :    27.00");
+}
+
+}  // namespace
+}  // namespace graviel2006::testing
+
+namespace graviel2006::testing {
+namespace {
+
+// A calculated profile with reflections at 10, 10.5, 11 and 50; the ticks drawn from 0 to 10.
+void prf_with_ticks() {
+  Profile_Slot& s = Slot(1);
+  s.display.kind = "PRF";
+  s.display.nrefl = 4;
+  s.display.ref_pos = {10, 10.5, 11, 50};
+  s.display.ref_label = {" (1 0 0) ph:1", " (1 1 0) ph:1", " (1 1 1) ph:1", " (2 0 0) ph:1"};
+  nperfiles = 1, ProfilePRFactive = 1, PRF_Loaded = true;
+  Limits.view_xmin = 0, Limits.view_xmax = 100;
+  Limits.diff_baseline = 0, Limits.phase_count = 1, Limits.tick_top[0] = 10, Limits.tick_bottom[0] = 0;
+}
+
+TEST(ReflectionHints, HitsInTheTickBandAndTheirChanges) {
+  Session session("hints", {}, false);
+  prf_with_ticks();
+  bool changed = false, removed = false;
+  Reflection_Hits hits;
+  Search_PRF_Refl(10.5, 20, changed, removed, hits);  // above the band: nothing
+  EXPECT_EQ(hits.count, 0);
+  EXPECT_FALSE(changed || removed);
+  Search_PRF_Refl(10.5, 5, changed, removed, hits);  // tolerance 2: the first three
+  ASSERT_EQ(hits.count, 3);
+  EXPECT_EQ(hits.index[2], 3);
+  EXPECT_TRUE(changed);
+  Search_PRF_Refl(9.0, 5, changed, removed, hits);  // 10 and 10.5: the first two entries agree
+  EXPECT_EQ(hits.count, 2);
+  EXPECT_FALSE(changed || removed);
+  Search_PRF_Refl(30, 5, changed, removed, hits);
+  EXPECT_TRUE(removed);
+  EXPECT_FALSE(changed);
+}
+
+TEST(ReflectionHints, GeneratedReflectionsAreHitBelowTheirMarksOnly) {
+  Session session("hints_gen", {}, false);
+  Limits.view_xmin = 0, Limits.view_xmax = 100, Limits.view_ymin = 0, Limits.view_ymax = 1000;
+  std::vector<double> gx, gy;
+  for (int r = 0; r < 40; ++r) gx.push_back(20 + 0.01 * r), gy.push_back(500);
+  gx.push_back(60), gy.push_back(300);
+  bool changed = false, removed = false;
+  Reflection_Hits hits;
+  Search_HKLGen_Refl(60, 350, gx, gy, changed, removed, hits);  // above the mark
+  EXPECT_EQ(hits.count, 0);
+  Search_HKLGen_Refl(60, 250, gx, gy, changed, removed, hits);
+  ASSERT_EQ(hits.count, 1);
+  EXPECT_EQ(hits.index[0], 41);
+  EXPECT_TRUE(changed);
+  Search_HKLGen_Refl(20.2, 100, gx, gy, changed, removed, hits);  // 40 within the tolerance: the first 28
+  EXPECT_EQ(hits.count, 28);
+  EXPECT_EQ(hits.index[27], 28);
+}
+
+TEST(ReflectionHints, TheClipboardListsTheNewestBlockOnTop) {
+  Session session("clipboard");
+  prf_with_ticks();
+  Reflection_Hits first, second;
+  first.count = 1, first.index[0] = 4;
+  second.count = 2, second.index[0] = 1, second.index[1] = 2;
+  ClipBoardShown = false;
+  Show_Reflections_In_Clipboard(first);
+  Show_Reflections_In_Clipboard(second);
+  std::string text;
+  pull_kit::WDialogSelect(128);
+  pull_kit::WDialogGetString(1264, text);
+  EXPECT_EQ(text, "2)    10.5000 (1 1 0) ph:1\n1)    10.0000 (1 0 0) ph:1\n---------\n"
+                  "1)    50.0000 (2 0 0) ph:1\n---------\n");
+  ClipBoardShown = false;
+}
+
+}  // namespace
+}  // namespace graviel2006::testing

@@ -1,0 +1,192 @@
+// Numor files written here in the library's layouts, loaded as profiles (plain and compressed),
+// their headers, the instrument dialog and the data-retrieval input file of the numor dialog.
+#include <cstdlib>
+
+#include "graviel2006/io/numor_files.h"
+#include "graviel2006/io/preferences.h"
+#include "patterns/ksx_instrm_data.h"
+#include "text/file_units.h"
+#include "graviel2006_test_support.h"
+#include "lib/patterns/tests/numor_layouts.h"
+
+namespace graviel2006::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The QB3 numor of the layouts: 400 counts 1..400 from 10.5 degrees.
+void expect_qb3_profile(int slot) {
+  const Diffraction_Pattern& p = Slot(slot).pattern;
+  ASSERT_EQ(p.npts, 400) << slot;
+  for (int i = 0; i < 400; i += 57) EXPECT_DOUBLE_EQ(p.y[i], i + 1.0) << slot;
+  EXPECT_DOUBLE_EQ(p.x[0], 10.5);
+  EXPECT_EQ(Slot(slot).display.kind.substr(0, 10), "DATA      ");
+  EXPECT_EQ(Slot(slot).display.kind.substr(10, 3), "QB3");
+}
+
+TEST(Numors, InstrumentFromTheFolderPath) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/home/u/data/qb3/102576", "qb3"},       {"/srv/042/qk5/cycle/000012", "qk5"},
+      {"/x/data-1/abcdefgh/000001", "abcd"},   {"/home/u/runs/000001", ""},
+      {"/x/000/qk5/1", ""},  // 0 is not a cycle number
+      {"/x/Data/qb3/1", ""},                    // compared with case
+      {"/x/data", ""}};                         // nothing follows the deciding folder
+  for (const auto& [path, want] : cases) EXPECT_EQ(Instrument_From_Path(path), want) << path;
+}
+
+TEST(Numors, APickOfThreeFilesGivesThreeProfilesInOrder) {
+  Session session("numor_pick");
+  const fs::path folder = session.dir / "data" / "qb3";
+  for (int n : {102577, 102576, 102578}) numor_layouts::write_lines(folder / std::to_string(n), numor_layouts::qb3_numor(n));
+  platform::Scripted.script.file(folder.string() + std::string(1, '\0') + "102577" + '\0' + "102576" + '\0' + "102578");
+  Slot(1).display.name = "old.dat", nperfiles = 1;  // the numors replace what was loaded
+  ASSERT_TRUE(Run_Numor_Command(40212));
+  ASSERT_EQ(nperfiles, 3);
+  const char* names[] = {"102577", "102576", "102578"};
+  for (int k = 1; k <= 3; ++k) {
+    expect_qb3_profile(k);
+    EXPECT_EQ(Slot(k).display.name, names[k - 1]);
+  }
+  EXPECT_NEAR(Slot(1).pattern.x[1] - Slot(1).pattern.x[0], 0.1, 1e-12);  // the step of numor 102577
+  EXPECT_EQ(Recent_Files[0], "102578");
+  EXPECT_TRUE(Multi_File_Set_Loaded);
+  EXPECT_EQ(Plot_Mode, "multi");
+}
+
+TEST(Numors, InstrumentDialogListsFollowTheGroupAndType) {
+  Session session("numor_instrument", platform::Script{}
+                                          .change(180, 1642, "2")
+                                          .change(180, 1643, "2")
+                                          .push(180, 1));
+  std::string instrument = "old";
+  Select_Instrument_Dialog(instrument);
+  EXPECT_EQ(instrument, "QT4");
+  platform::Scripted.script.push(180, 2);
+  Select_Instrument_Dialog(instrument);
+  EXPECT_EQ(instrument, "");
+}
+
+TEST(Numors, ARangeOfCompressedNumorsIsUnpackedReadAndCleanedUp) {
+  Session session("numor_range");
+  const fs::path data = session.dir / "numors", tmp = session.dir / "tmp";
+  fs::create_directories(tmp);
+  for (int n = 1; n <= 3; ++n) {
+    const fs::path plain = data / fixfmt::I(n, 6, 6);
+    numor_layouts::write_lines(plain, numor_layouts::qb3_numor(102576));
+    ASSERT_EQ(std::system(("gzip -f -S .Z " + plain.string()).c_str()), 0);
+  }
+  setenv("TMP", tmp.c_str(), 1);
+  unsetenv("TEMP");
+  Prefs.compression_tool = "gzip -d -f";
+  platform::Scripted.run_processes = true;
+  platform::Scripted.script.change(182, 1659, data.string())
+      .change(182, 1661, "1")
+      .change(182, 1662, "3")
+      .change(182, 1021, "1")
+      .push(182, 1);
+  Open_Instrument_Numors();
+  platform::Scripted.run_processes = false;
+  unsetenv("TMP");
+  ASSERT_EQ(nperfiles, 3);
+  for (int k = 1; k <= 3; ++k) {
+    expect_qb3_profile(k);
+    EXPECT_EQ(Slot(k).display.name, (tmp / fixfmt::I(k, 6, 6)).string());
+  }
+  // The unpacked files and the compressed copies are gone from the temporary folder.
+  EXPECT_TRUE(fs::is_empty(tmp));
+  EXPECT_TRUE(fs::exists(data / "000002.Z"));
+  const auto runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[1].argv, (std::vector<std::string>{"gzip", "-d", "-f", "000002.Z"}));
+}
+
+TEST(Numors, AMissingNumorEndsTheRangeWithTheReadersMessage) {
+  Session session("numor_missing");
+  const fs::path data = session.dir / "numors";
+  numor_layouts::write_lines(data / "000001", numor_layouts::qb3_numor(102576));
+  platform::Scripted.script.change(182, 1659, data.string()).change(182, 1661, "1").change(182, 1662, "2").push(182, 1).box();
+  Open_Instrument_Numors();
+  EXPECT_EQ(nperfiles, 1);
+  ASSERT_EQ(session.errors().size(), 1u);
+  EXPECT_FALSE(Multi_File_Set_Loaded);  // no closing step after a read error
+}
+
+TEST(Numors, HeadersOfTwoNumorsGoToOneScratchFileShownAndRemoved) {
+  Session session("numor_headers");
+  const fs::path folder = session.dir / "data" / "qb3";
+  for (int n : {102576, 102577}) numor_layouts::write_lines(folder / std::to_string(n), numor_layouts::qb3_numor(n));
+  platform::Scripted.script.file(folder.string() + std::string(1, '\0') + "102576" + '\0' + "102577");
+  Working_Folder = session.dir.string() + "/";
+  View_Numor_Header();
+  EXPECT_EQ(nperfiles, 0);
+  EXPECT_FALSE(fs::exists(session.dir / "headerinfo.tmp"));
+  // The viewer showed the two headers as the library writes them, one after the other.
+  const std::string both = (session.dir / "both.txt").string();
+  ASSERT_EQ(file_units::open(60, both, file_units::Mode::Write), file_units::IO_OK);
+  for (int n : {102576, 102577}) {
+    KSX_Instrm_Data::Powder_Numor_Type num;
+    KSX_Instrm_Data::Read_Powder_Numor((folder / std::to_string(n)).string(), "QB3", num, true);
+    KSX_Instrm_Data::Write_Powder_Numor_Info(num, 60);
+  }
+  file_units::close(60);
+  const auto shown = platform::Scripted.of("text");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().detail.substr(shown.back().detail.find(' ') + 1), std::to_string(read_file(both).size()));
+  EXPECT_NE(read_file(both).find("102577"), std::string::npos);
+}
+
+TEST(Numors, DataRetrievalInputFileHoldsTheOptionLine) {
+  Session session("numor_harvel");
+  const fs::path out = session.dir / "out";
+  fs::create_directories(out);
+  platform::Scripted.script.change(182, 1661, "123")
+      .change(182, 1662, "130")
+      .change(182, 1659, "/data/qb3 runs")
+      .change(182, 1667, "1")
+      .push(182, 1678)
+      .file(out.string())
+      .push(182, 1)
+      .box();
+  Harvel_Dialog_Result r;
+  Harvel_Input_Dialog(r);
+  EXPECT_EQ(r.instrument, "QB3");
+  EXPECT_FALSE(r.file_only);
+  EXPECT_EQ(read_file(out / "harvel.inp"), "-ins QB3 -dir \"/data/qb3 runs\" -num 123     130 -nor 10000.00 -fmt 1\n");
+  // Only the input file, blocks of 5 numors, no monitor piece: the caller reads no numor.
+  platform::Scripted.script.change(182, 1680, "1")
+      .change(182, 1668, "99")
+      .change(182, 1673, "0")
+      .change(182, 1682, "1")
+      .change(182, 1671, "5")
+      .change(182, 1670, "second.inp")
+      .push(182, 1)
+      .box();
+  Harvel_Input_Dialog(r);
+  EXPECT_TRUE(r.file_only);
+  // The folder chosen by the first dialog became the current folder.
+  EXPECT_EQ(read_file(out / "second.inp"), "-ins QB3 -dir \"\" -num 0       0 -fmt 1 -add N 5\n");
+  // The last numor below the first: no file.
+  platform::Scripted.script.change(182, 1661, "5").change(182, 1662, "4").push(182, 1).box();
+  Harvel_Input_Dialog(r);
+  EXPECT_EQ(platform::Scripted.of("box").back().box.text, "No Numors for allocating are present!!!");
+}
+
+TEST(Numors, BrowsingTheDataFolderWidensTheNumorRange) {
+  Session session("numor_browse");
+  const fs::path data = session.dir / "runs";
+  fs::create_directories(data);
+  for (const char* n : {"000100", "000150.Z", "notes.txt"}) write_file(data / n, "x");
+  platform::Scripted.script.push(182, 1660).file(data.string()).push(182, 2);
+  Harvel_Dialog_Result r;
+  Harvel_Input_Dialog(r);
+  int first = 0, last = 0;
+  for (const auto& f : platform::Scripted.of("field")) {
+    if (f.detail.find("1661") != std::string::npos) first = f.detail.find("100") != std::string::npos;
+    if (f.detail.find("1662") != std::string::npos) last = f.detail.find("150") != std::string::npos;
+  }
+  EXPECT_TRUE(first && last);
+  EXPECT_EQ(r.instrument, "");  // cancelled
+}
+
+}  // namespace
+}  // namespace graviel2006::testing

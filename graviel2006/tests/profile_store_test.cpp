@@ -1,0 +1,47 @@
+// Record operations of the profile store: deep copies, the slot sort and the trimming of arrays.
+#include "graviel2006_test_support.h"
+
+namespace graviel2006::testing {
+namespace {
+
+std::vector<std::string> names() {
+  std::vector<std::string> out;
+  for (int i = 1; i <= nperfiles; ++i) out.push_back(Slot(i).display.name);
+  return out;
+}
+
+TEST(ProfileStore, SortingOrdersTheSlotsAndKeepsEqualKeysInOrder) {
+  Session session("store_sort", {}, false);
+  for (int k = 1; k <= 4; ++k) Slot(k).display.name = "p" + std::to_string(k), Slot(k).pattern.y = {double(k)};
+  nperfiles = 4;
+  std::vector<double> key{3, 1, 2, 1};
+  for (int mode : {0, 3}) {
+    Sort_Profile_Slots(mode, key);
+    EXPECT_EQ(names(), (std::vector<std::string>{"p1", "p2", "p3", "p4"})) << mode;
+  }
+  Sort_Profile_Slots(1, key);
+  EXPECT_EQ(names(), (std::vector<std::string>{"p2", "p4", "p3", "p1"}));
+  EXPECT_EQ(key, (std::vector<double>{1, 1, 2, 3}));
+  EXPECT_DOUBLE_EQ(Slot(1).pattern.y[0], 2.0);  // the pattern moves with its record
+  Sort_Profile_Slots(2, key);
+  EXPECT_EQ(names(), (std::vector<std::string>{"p1", "p3", "p2", "p4"}));
+}
+
+TEST(ProfileStore, CopiesShareNothingAndTrimmingKeepsTheFirstPoints) {
+  Session session("store_copy", {}, false);
+  Diffraction_Pattern a;
+  a.npts = 4000;
+  for (int i = 0; i < 5000; ++i) a.x.push_back(i), a.y.push_back(2.0 * i);
+  Diffraction_Pattern b;
+  Copy_Pattern(a, b);
+  a.y[10] = -1;
+  EXPECT_DOUBLE_EQ(b.y[10], 20.0);
+  Resize_Pattern_Arrays(b);
+  EXPECT_EQ(b.x.size(), 4000u);
+  EXPECT_EQ(b.y.size(), 4000u);
+  EXPECT_TRUE(b.ycalc.empty());  // an array not present stays absent
+  EXPECT_DOUBLE_EQ(b.y[3999], 7998.0);
+}
+
+}  // namespace
+}  // namespace graviel2006::testing
