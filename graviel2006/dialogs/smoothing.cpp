@@ -9,6 +9,7 @@
 #include "graviel2006/io/buffer_files.h"
 #include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/startup.h"
+#include "math/ksx_math_fft.h"
 #include "platform/core/environment.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
@@ -18,7 +19,6 @@ namespace graviel2006 {
 namespace {
 
 namespace pk = pull_kit;
-constexpr double Pi = 3.14159265358979323846;
 
 std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
@@ -197,72 +197,15 @@ void Savitzky_Golay_Array(std::vector<double>& y, int n) {
   std::copy(t.begin(), t.end(), y.begin());
 }
 
+// The transforms are the library's radix-2 ones, on the first values of the vector.
 void FFT_Complex(std::vector<double>& data, int nn, int dir) {
-  auto d = [&](int i) -> double& { return data[u(i - 1)]; };
-  const int n = nn << 1;
-  int j = 1;
-  for (int i = 1; i < n; i += 2) {
-    if (j > i) std::swap(d(j), d(i)), std::swap(d(j + 1), d(i + 1));
-    int m = nn;
-    while (m >= 2 && j > m) j -= m, m >>= 1;
-    j += m;
-  }
-  int mmax = 2;
-  while (n > mmax) {
-    const int istep = mmax << 1;
-    const double theta = 2.0 * Pi / (dir * mmax);
-    double wtemp = std::sin(0.5 * theta);
-    const double wpr = -2.0 * wtemp * wtemp, wpi = std::sin(theta);
-    double wr = 1.0, wi = 0.0;
-    for (int m = 1; m < mmax; m += 2) {
-      for (int i = m; i <= n; i += istep) {
-        const int k = i + mmax;
-        const double tr = wr * d(k) - wi * d(k + 1), ti = wr * d(k + 1) + wi * d(k);
-        d(k) = d(i) - tr, d(k + 1) = d(i + 1) - ti;
-        d(i) += tr, d(i + 1) += ti;
-      }
-      wtemp = wr;
-      wr = wtemp * wpr - wi * wpi + wr;
-      wi = wi * wpr + wtemp * wpi + wi;
-    }
-    mmax = istep;
-  }
+  if (nn < 1 || data.size() < 2 * static_cast<std::size_t>(nn)) return;
+  KSX_Math_FFT::fourier(data.data(), nn, dir);
 }
 
 void FFT_Real(std::vector<double>& data, int n, int dir) {
-  auto d = [&](int i) -> double& { return data[u(i - 1)]; };
-  double theta = Pi / (n / 2);
-  const double c1 = 0.5;
-  double c2 = -0.5;
-  if (dir == 1) {
-    FFT_Complex(data, n / 2, 1);
-  } else {
-    c2 = 0.5;
-    theta = -theta;
-  }
-  const double wtemp = std::sin(0.5 * theta);
-  const double wpr = -2.0 * wtemp * wtemp, wpi = std::sin(theta);
-  double wr = 1.0 + wpr, wi = wpi;
-  for (int i = 2; i <= n / 4; ++i) {
-    const int i1 = 2 * i - 1, i2 = i1 + 1, i3 = n + 3 - i2, i4 = i3 + 1;
-    const double h1r = c1 * (d(i1) + d(i3)), h1i = c1 * (d(i2) - d(i4));
-    const double h2r = -c2 * (d(i2) + d(i4)), h2i = c2 * (d(i1) - d(i3));
-    d(i1) = h1r + wr * h2r - wi * h2i;
-    d(i2) = h1i + wr * h2i + wi * h2r;
-    d(i3) = h1r - wr * h2r + wi * h2i;
-    d(i4) = -h1i + wr * h2i + wi * h2r;
-    const double w = wr;
-    wr = w * wpr - wi * wpi + wr;
-    wi = wi * wpr + w * wpi + wi;
-  }
-  if (dir == 1) {
-    const double h = d(1);
-    d(1) = h + d(2), d(2) = h - d(2);
-  } else {
-    const double h = d(1);
-    d(1) = 0.5 * (h + d(2)), d(2) = 0.5 * (h - d(2));
-    FFT_Complex(data, n / 2, -1);
-  }
+  if (n < 2 || data.size() < static_cast<std::size_t>(n)) return;
+  KSX_Math_FFT::realft(data.data(), n, dir);
 }
 
 void Fourier_Smooth_Array(std::vector<double>& y, int n, double p) {
