@@ -1,0 +1,197 @@
+// The settings' second half: text colours, positions and fonts, the outside-program table, user
+// programs, system applications, web links, after-run actions and graviel.dir.
+#include "graviel/settings/settings_suite.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+struct Settings_Suite : ::testing::Test {
+  fs::path dir;
+  std::string sep = std::string(1, path_separator());
+  void SetUp() override {
+    graviel_test::start(platform::Script());
+    dir = graviel_test::scratch("settings_suite");
+    graviel_path_name = dir.string();
+    graviel_file_setup = (dir / "graviel.set").string();
+  }
+  void TearDown() override {
+    graviel_path_name.clear();
+    graviel_file_setup.clear();
+  }
+  void read(const std::string& text) {
+    graviel_test::write_file(dir / "graviel.set", text);
+    read_graviel_set(false);
+  }
+  static int position(Standard_Program_Id id) { return standard_programs[id].position; }
+};
+
+TEST_F(Settings_Suite, WithoutFileEveryDefault) {
+  graviel_file_setup.clear();
+  main_title_color = 77;
+  read_graviel_set(false);
+  EXPECT_EQ(main_title_color, 0);
+  EXPECT_EQ(hkl_color, 0);
+  EXPECT_EQ(y_legend_position.angle, 90.0);
+  EXPECT_EQ(main_title_position.x, -1.0);
+  EXPECT_EQ(file_names_font.face, "Courier");
+  EXPECT_EQ(hkl_font.angle, 90.0);
+  EXPECT_EQ(symbol_font.size, 14);
+  for (int id = 0; id < N_Standard_Programs; ++id) EXPECT_EQ(standard_programs[id].position, id + 1);
+  EXPECT_EQ(standard_programs[Prog_Tv_Console].path, "tavrelc");
+  EXPECT_EQ(version(2), "DOS version");
+  EXPECT_EQ(standard_programs[Prog_Ombrel].path, "ombrel");
+  EXPECT_EQ(n_user_programs, 0);
+  EXPECT_EQ(n_web_sites, 0);
+  EXPECT_TRUE(browser_path.empty());
+  EXPECT_EQ(after_run_plot_prf, 1);
+  EXPECT_EQ(after_run_edit_pcr + after_run_edit_new + after_run_edit_scribon + after_run_draw_vzm, 0);
+}
+
+TEST_F(Settings_Suite, TextColoursPositionsAndFonts) {
+  read("[TEXT COLORS]\n  main title:   65280\n  X legend:     RGB(255,0,0)\n  Y legend:\n"
+       "  X graduations: purple\n  Y graduations: 12\n  hkl:  RGB(0,0,1)\n"
+       "[LEGENDS POSITIONS AND ROTATION]\n X legend: 0.5 0.9 10\n Y legend: bad\n"
+       " main title: -1 0.3 45\n file names:\n"
+       "[TEXT FONTS]   typeface   size  italic underline strike bold\n"
+       " main title: Arial               20 F F F T\n X legend: Garbage\n");
+  EXPECT_EQ(main_title_color, 65280);
+  EXPECT_EQ(x_legend_color, 255);
+  EXPECT_EQ(y_legend_color, 0);  // blank value
+  EXPECT_EQ(x_grad_color, 0);    // neither an integer nor a colour text
+  EXPECT_EQ(y_grad_color, 12);
+  EXPECT_EQ(hkl_color, 65536);
+  EXPECT_EQ(x_legend_position.x, 0.5);
+  EXPECT_EQ(x_legend_position.angle, 10.0);
+  EXPECT_EQ(y_legend_position.x, 0.05);  // did not read: defaults
+  EXPECT_EQ(main_title_position.y, 0.05);  // negative x with an angle: defaults
+  EXPECT_EQ(main_title_position.angle, 0.0);
+  EXPECT_EQ(file_names_position.x, 0.7);
+  EXPECT_EQ(main_title_font.face, "Arial");
+  EXPECT_EQ(main_title_font.size, 20);
+  EXPECT_TRUE(main_title_font.bold);
+  EXPECT_EQ(x_legend_font.face, "Times New Roman");  // a line that does not read keeps the default
+  EXPECT_EQ(x_legend_font.angle, 10.0);
+  EXPECT_EQ(symbol_font.face, "Symbol");
+  EXPECT_EQ(dialog_bold_font.size, 12);  // follows the dialog-box font, bold on
+  EXPECT_TRUE(dialog_bold_font.bold);
+  // A positive x keeps the main title's angle.
+  read("[LEGENDS POSITIONS AND ROTATION]\n X:\n Y:\n main title: 0.5 0.1 45\n");
+  EXPECT_EQ(main_title_position.angle, 45.0);
+  EXPECT_EQ(main_title_font.angle, 45.0);
+}
+
+TEST_F(Settings_Suite, ProgramTable) {
+  read("[RUN PROGRAMS]\nTavrel = \"C:\\Suite\\TavrelW.EXE\" ! refinement ! Windows\n"
+       "itotool = c:\\ito\\ito.lnk ! indexing ! windows\n"
+       "Editor = c:\\ed\\edit.exe -n ! text editor ! dos version (2)\n"
+       "Treor = \n"
+       "[SYSTEM APPLICATIONS]\nbrowser = firefox\n"
+       "Editors = c:\\my\\editors.exe ! Tavrel build ! Windows\n"
+       "Plotter = plot.exe ! TAVREL help\n"
+       "Bare\n"
+       "Named =\n"
+       "\n"
+       "[SYSTEM APPLICATIONS]\nBrowser = \"Fire Fox\" ! x\nPdfReader = acro\nUnknown = z\nCIFviewer = v\n"
+       "[WEB SITES]\nHome = http://a.b/c ! the home page\nNo comment = http://x.y\nOnly name\nSix = z\n"
+       "[AFTER TAVREL RUN]\nno_plot_prf edit_pcr scribon edit_new draw_vzm\n");
+  EXPECT_EQ(position(Prog_Tavrel), 1);
+  EXPECT_EQ(standard_programs[Prog_Tavrel].path, "c:\\suite\\tavrelw.exe");
+  EXPECT_EQ(version(1), "Windows version");
+  EXPECT_EQ(position(Prog_Ito), 2);
+  EXPECT_TRUE(version(2).empty());  // a shortcut
+  EXPECT_EQ(position(Prog_Editor), 3);
+  EXPECT_EQ(standard_programs[Prog_Editor].path, "c:\\ed\\edit.exe");
+  EXPECT_EQ(nb_dos_arg(3), 2);
+  EXPECT_EQ(position(Prog_Treor), 4);
+  EXPECT_EQ(standard_programs[Prog_Treor].path, "wtreor90");  // named without a path: kept
+  // The programs not named follow in table order, then the two that are never named.
+  EXPECT_EQ(position(Prog_Tv_Console), 5);
+  EXPECT_EQ(position(Prog_Dicvol), 6);
+  EXPECT_EQ(position(Prog_Nimrax), 7);
+  EXPECT_EQ(position(Prog_Scribon), 8);
+  EXPECT_EQ(position(Prog_Gvalsum), 9);
+  EXPECT_EQ(position(Prog_Ombrel), 10);
+  EXPECT_EQ(standard_programs[Prog_Scribon].path, "scribon");
+  // A title without "=" does not end the section: its keys become user programs.
+  ASSERT_EQ(n_user_programs, 4);
+  EXPECT_EQ(user_progr_name(1), "BROWSER");
+  EXPECT_TRUE(user_progr(1).empty());  // no "!": a name only
+  EXPECT_EQ(user_progr_name(2), "EDITORS");
+  EXPECT_EQ(user_progr_help(2), "TAVREL BUILD");
+  EXPECT_EQ(tavrel_progr(2), 1);
+  EXPECT_EQ(version(11), "Windows version");
+  EXPECT_EQ(user_progr_help(3), "TAVREL HELP");
+  EXPECT_EQ(tavrel_progr(3), 0);  // one "!" only
+  EXPECT_EQ(user_progr_name(4), "NAMED");
+  EXPECT_TRUE(user_progr(4).empty());
+  EXPECT_TRUE(user_progr_name(5).empty());
+  // System applications: the first occurrence of the title, upper case, ended by an unknown key.
+  EXPECT_EQ(browser_path, "FIREFOX");
+  EXPECT_TRUE(pdf_reader_path.empty());
+  read("[SYSTEM APPLICATIONS]\nBrowser = \"Fire Fox\" ! x\nPdfReader = acro\nUnknown = z\nCIFviewer = v\n");
+  EXPECT_EQ(browser_path, "\"FIRE FOX\" ! X");
+  EXPECT_EQ(pdf_reader_path, "ACRO");
+  EXPECT_TRUE(cif_viewer_path.empty());
+}
+
+TEST_F(Settings_Suite, WebSitesAndAfterRun) {
+  read("[WEB SITES]\nHome = http://a.b/c ! the home page\nNo comment = http://x.y\n"
+       "3=c\n4=d\n5=e\n6=f\nOnly name\n"
+       "[AFTER TAVREL RUN]\nno_plot_prf edit_pcr\n");
+  ASSERT_EQ(n_web_sites, 5);
+  EXPECT_EQ(web_site_name(1), "Home");
+  EXPECT_EQ(web_site_address(1), "http://a.b/c");
+  EXPECT_EQ(web_site_comment(1), "the home page");
+  EXPECT_EQ(web_site_address(2), "http://x.y");
+  EXPECT_TRUE(web_site_comment(2).empty());
+  EXPECT_EQ(web_site_address(5), "e");
+  EXPECT_EQ(after_run_plot_prf, 0);
+  EXPECT_EQ(after_run_edit_pcr, 1);
+  const struct {
+    const char* words;
+    int pcr, fresh, scribon;
+  } cases[] = {{"SCRIBON EDIT_NEW", 0, 1, 1}, {"EDIT_NEW SCRIBON", 0, 0, 1}, {"edit_pcr edit_scribon", 0, 0, 1},
+               {"PLOT_PRF NO_EDIT_PCR", 0, 0, 0}};
+  for (const auto& c : cases) {
+    read(std::string("[AFTER TAVREL RUN]\n") + c.words + "\n");
+    EXPECT_EQ(after_run_edit_pcr, c.pcr) << c.words;
+    EXPECT_EQ(after_run_edit_new, c.fresh) << c.words;
+    EXPECT_EQ(after_run_edit_scribon, c.scribon) << c.words;
+    EXPECT_EQ(after_run_plot_prf, 1) << c.words;
+  }
+}
+
+TEST_F(Settings_Suite, LastWorkingFolderFile) {
+  const struct {
+    const char* format;
+    int* target_format;
+    std::string* target_name;
+  } cases[] = {{"56", &default_raw_format, &last_raw_file},
+               {"104", &default_profile_format, &last_profile_file},
+               {"-1", nullptr, &last_gvz_file},
+               {"9", &default_pattern_format, &last_pattern_file}};
+  for (const auto& c : cases) {
+    last_pattern_file = last_raw_file = last_profile_file = last_gvz_file = "old";
+    graviel_test::write_file(dir / "graviel.dir", "  /data/work\nrun1.dat\n" + std::string(c.format) + "\n");
+    read("");
+    EXPECT_EQ(current_folder, "/data/work" + sep) << c.format;
+    EXPECT_EQ(*c.target_name, "run1.dat") << c.format;
+    if (c.target_format) {
+      EXPECT_EQ(*c.target_format, std::stoi(c.format)) << c.format;
+    }
+    if (c.target_name != &last_pattern_file) {
+      EXPECT_TRUE(last_pattern_file.empty()) << c.format;
+    }
+  }
+  // One line: the folder alone.
+  graviel_test::write_file(dir / "graviel.dir", "/only/" + std::string("\n"));
+  last_pattern_file = "kept";
+  read("");
+  EXPECT_EQ(current_folder, "/only/");
+  EXPECT_EQ(last_pattern_file, "kept");
+}
+
+}  // namespace
