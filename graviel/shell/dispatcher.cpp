@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include "graviel/dialogs/plot_dialogs.h"
 #include "graviel/import/data_import.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_params.h"
@@ -52,6 +53,12 @@ const std::map<int, std::function<void()>>& cases() {
          log_line("> Reset all the arrays and initialize parameters");
          reinitialisation();
          allocate_tmp_arrays();
+       }},
+      {201,
+       [] {
+         if (Npat < 1) return warning_no_file();
+         log_line("> Focus on plot:");
+         dialog_box_focus();
        }},
       {2007, plot_all},
   };
