@@ -45,10 +45,30 @@ int Code_Dialog::check(const std::string& caption, bool on) {
   return f.id;
 }
 
-void Code_Dialog::ok_cancel() {
+int Code_Dialog::radio(const std::string& caption, int group, bool on) {
+  platform::Field& f = add(platform::Field_Kind::Radio, caption, 200);
+  f.group = group;
+  f.int_value = on ? 1 : 0;
+  return f.id;
+}
+
+int Code_Dialog::trackbar(int low, int high, int value) {
+  platform::Field& f = add(platform::Field_Kind::Trackbar, "", 120);
+  f.low = low;
+  f.high = high;
+  f.int_value = value < low ? low : (value > high ? high : value);
+  return f.id;
+}
+
+int Code_Dialog::value(int field) const {
+  const platform::Field* f = store_.field(field);
+  return f ? f->int_value : 0;
+}
+
+void Code_Dialog::ok_cancel(bool cancel) {
   const int y = row_ + 6;
   const char* captions[2] = {"OK", "Cancel"};
-  for (int k = 0; k < 2; ++k) {
+  for (int k = 0; k < (cancel ? 2 : 1); ++k) {
     platform::Field f;
     f.id = k == 0 ? Dialog_OK : Dialog_Cancel;
     f.kind = platform::Field_Kind::Button;

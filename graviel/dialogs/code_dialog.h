@@ -19,11 +19,16 @@ class Code_Dialog {
   int label(const std::string& text, bool bold = false);
   int edit(const std::string& text, int length = 16);
   int check(const std::string& caption, bool on);
-  void ok_cancel();
+  int radio(const std::string& caption, int group, bool on);
+  // A horizontal bar from low to high with step 1, at value.
+  int trackbar(int low, int high, int value);
+  // OK and Cancel, or OK alone.
+  void ok_cancel(bool cancel = true);
   // Shows the dialog; the button that closed it (Dialog_OK, Dialog_Cancel, 0 when none).
   int show();
   std::string text(int field) const;
   bool checked(int field) const;
+  int value(int field) const;
   // Gives every empty edit field the text fill.
   void fill_empty(const std::string& fill);
   // Reads edit field field as one list-directed real; false when it does not read.
