@@ -49,12 +49,14 @@ std::string between(const std::string& s, std::size_t a, std::size_t b) {
   return b > a + 1 ? s.substr(a + 1, b - a - 1) : std::string();
 }
 
-bool read_position(const std::string& line, Text_Position& p) {
+bool read_position(const std::string& line, Legend_Record& p) {
   const std::string v = after_colon(line);
   if (v.empty()) return true;
   std::vector<double> n;
   if (!read_numbers(v, 3, n)) return false;
-  p = {n[0], n[1], n[2]};
+  p.position_X = n[0];
+  p.position_Y = n[1];
+  p.rotation = n[2];
   return true;
 }
 
@@ -315,7 +317,7 @@ void read_graviel_set_suite(bool& file_found) {
   std::istringstream in;
   std::string line;
   // Text colours.
-  int* colours[6] = {&main_title_color, &x_legend_color, &y_legend_color, &x_grad_color, &y_grad_color, &hkl_color};
+  int* colours[6] = {&legend_main.color, &legend_X.color, &legend_Y.color, &x_grad_color, &y_grad_color, &hkl_color};
   for (int* c : colours) *c = 0;
   if (file_found && find_section(text, in, "TEXT COLORS"))
     for (int* c : colours) {
@@ -324,31 +326,35 @@ void read_graviel_set_suite(bool& file_found) {
       if (!ok) *c = 0;
     }
   // Positions and angles.
-  const Text_Position defaults[4] = {{0.6, 0.92, 0.0}, {0.05, 0.5, 90.0}, {-1.0, 0.05, 0.0}, {0.7, 0.25, 0.0}};
-  Text_Position* positions[4] = {&x_legend_position, &y_legend_position, &main_title_position, &file_names_position};
-  for (int k = 0; k < 4; ++k) *positions[k] = defaults[k];
+  const double defaults[4][3] = {{0.6, 0.92, 0.0}, {0.05, 0.5, 90.0}, {-1.0, 0.05, 0.0}, {0.7, 0.25, 0.0}};
+  Legend_Record* positions[4] = {&legend_X, &legend_Y, &legend_main, &legend_filename};
+  auto reset = [&](int k) {
+    positions[k]->position_X = defaults[k][0];
+    positions[k]->position_Y = defaults[k][1];
+    positions[k]->rotation = defaults[k][2];
+  };
+  for (int k = 0; k < 4; ++k) reset(k);
   if (file_found && find_section(text, in, "LEGENDS POSITIONS AND ROTATION"))
     for (int k = 0; k < 4; ++k) {
-      if (!next_line(in, line) || !read_position(line, *positions[k])) *positions[k] = defaults[k];
-      if (k == 2 && main_title_position.x < 0.0 && main_title_position.angle > Store_Eps)
-        main_title_position = defaults[2];
+      if (!next_line(in, line) || !read_position(line, *positions[k])) reset(k);
+      if (k == 2 && legend_main.position_X < 0.0 && legend_main.rotation > Store_Eps) reset(2);
     }
   // Default fonts.
   hkl_angle = 90.0;
-  main_title_font = font("Times New Roman", 16, false, true, main_title_position.angle);
-  x_legend_font = font("Times New Roman", 14, true, true, x_legend_position.angle);
-  y_legend_font = font("Times New Roman", 14, true, true, y_legend_position.angle);
+  legend_main.font = font("Times New Roman", 16, false, true, legend_main.rotation);
+  legend_X.font = font("Times New Roman", 14, true, true, legend_X.rotation);
+  legend_Y.font = font("Times New Roman", 14, true, true, legend_Y.rotation);
   x_grad_font = font("Times New Roman", 12, false, false, 0.0);
   y_grad_font = font("Times New Roman", 12, false, false, 0.0);
-  file_names_font = font("Courier", 10, false, false, 0.0);
+  legend_filename.font = font("Courier", 10, false, false, 0.0);
   hkl_font = font("Times New Roman", 10, false, false, hkl_angle);
   symbol_font = font("Symbol", 14, true, true, 0.0);
   dialog_font = font("Times New Roman", 12, false, false, 0.0);
   dialog_bold_font = font("Times New Roman", 11, false, true, 0.0);
   if (file_found) {
     if (find_section(text, in, "TEXT FONTS")) {
-      Font_Spec* fonts[8] = {&main_title_font, &x_legend_font, &y_legend_font, &x_grad_font,
-                             &y_grad_font,     &file_names_font, &hkl_font,    &dialog_font};
+      Font_Spec* fonts[8] = {&legend_main.font, &legend_X.font, &legend_Y.font, &x_grad_font,
+                             &y_grad_font,      &legend_filename.font, &hkl_font, &dialog_font};
       for (Font_Spec* f : fonts) {
         if (!next_line(in, line)) break;
         Font_Spec read = *f;
@@ -358,7 +364,7 @@ void read_graviel_set_suite(bool& file_found) {
       dialog_bold_font = dialog_font;
       dialog_bold_font.bold = true;
     }
-    symbol_font = x_legend_font;
+    symbol_font = legend_X.font;
     symbol_font.face = "Symbol";
     symbol_font.angle = 0.0;
   }

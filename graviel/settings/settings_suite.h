@@ -10,11 +10,6 @@
 
 namespace graviel {
 
-// Position of a text of the plot on the drawing's scale, and its rotation in degrees.
-struct Text_Position {
-  double x = 0.0, y = 0.0, angle = 0.0;
-};
-
 // A font as the drawing creates it.
 struct Font_Spec {
   std::string face;
@@ -23,13 +18,21 @@ struct Font_Spec {
   double angle = 0.0;
 };
 
-// ---- Texts of the plot ----
-inline int main_title_color = 0, x_legend_color = 0, y_legend_color = 0, x_grad_color = 0,
-           y_grad_color = 0, hkl_color = 0;
-inline Text_Position main_title_position, x_legend_position, y_legend_position, file_names_position;
+// A text of the plot: relative place (0 to 1; a negative position_X of the main title centres
+// it), angle in degrees, text, colour, font and whether it is written.
+struct Legend_Record {
+  double position_X = 0.0, position_Y = 0.0, rotation = 0.0;
+  std::string text;
+  int color = 0;
+  Font_Spec font;
+  bool write = false;
+};
+
+// ---- Texts of the plot (the file-name legend, legend_filename, is in the plot state) ----
+inline Legend_Record legend_X, legend_Y, legend_main, legend_PRF_filename;
+inline int x_grad_color = 0, y_grad_color = 0, hkl_color = 0;
 inline double hkl_angle = 90.0;
-inline Font_Spec main_title_font, x_legend_font, y_legend_font, x_grad_font, y_grad_font,
-    file_names_font, hkl_font, symbol_font, dialog_font, dialog_bold_font;
+inline Font_Spec x_grad_font, y_grad_font, hkl_font, symbol_font, dialog_font, dialog_bold_font;
 
 // ---- Standard outside programs, in the order in which missing ones are appended ----
 enum Standard_Program_Id {

@@ -7,6 +7,8 @@
 #include <array>
 #include <string>
 
+#include "graviel/settings/settings_suite.h"
+
 namespace graviel {
 
 // ---- Folders and paths (start-up) ----
@@ -142,7 +144,8 @@ inline bool plot_in_positive_order = true, plot_fit = true, plot_equiF2_line = t
 struct Write_Switch {
   bool write = false;
 };
-inline Write_Switch legend_filename, grad_X, grad_Y, indices_hkl;
+inline Write_Switch grad_X, grad_Y, indices_hkl;
+inline Legend_Record legend_filename;
 inline bool grad_auto_X = true, grad_auto_Y = true;
 inline bool auto_Xmin = true, auto_Xmax = true, auto_Ymin = true, auto_Ymax = true;
 inline bool auto_first_grad_X = true, auto_first_grad_Y = true;

@@ -30,13 +30,13 @@ struct Settings_Suite : ::testing::Test {
 
 TEST_F(Settings_Suite, WithoutFileEveryDefault) {
   graviel_file_setup.clear();
-  main_title_color = 77;
+  legend_main.color = 77;
   read_graviel_set(false);
-  EXPECT_EQ(main_title_color, 0);
+  EXPECT_EQ(legend_main.color, 0);
   EXPECT_EQ(hkl_color, 0);
-  EXPECT_EQ(y_legend_position.angle, 90.0);
-  EXPECT_EQ(main_title_position.x, -1.0);
-  EXPECT_EQ(file_names_font.face, "Courier");
+  EXPECT_EQ(legend_Y.rotation, 90.0);
+  EXPECT_EQ(legend_main.position_X, -1.0);
+  EXPECT_EQ(legend_filename.font.face, "Courier");
   EXPECT_EQ(hkl_font.angle, 90.0);
   EXPECT_EQ(symbol_font.size, 14);
   for (int id = 0; id < N_Standard_Programs; ++id) EXPECT_EQ(standard_programs[id].position, id + 1);
@@ -57,30 +57,30 @@ TEST_F(Settings_Suite, TextColoursPositionsAndFonts) {
        " main title: -1 0.3 45\n file names:\n"
        "[TEXT FONTS]   typeface   size  italic underline strike bold\n"
        " main title: Arial               20 F F F T\n X legend: Garbage\n");
-  EXPECT_EQ(main_title_color, 65280);
-  EXPECT_EQ(x_legend_color, 255);
-  EXPECT_EQ(y_legend_color, 0);  // blank value
+  EXPECT_EQ(legend_main.color, 65280);
+  EXPECT_EQ(legend_X.color, 255);
+  EXPECT_EQ(legend_Y.color, 0);  // blank value
   EXPECT_EQ(x_grad_color, 0);    // neither an integer nor a colour text
   EXPECT_EQ(y_grad_color, 12);
   EXPECT_EQ(hkl_color, 65536);
-  EXPECT_EQ(x_legend_position.x, 0.5);
-  EXPECT_EQ(x_legend_position.angle, 10.0);
-  EXPECT_EQ(y_legend_position.x, 0.05);  // did not read: defaults
-  EXPECT_EQ(main_title_position.y, 0.05);  // negative x with an angle: defaults
-  EXPECT_EQ(main_title_position.angle, 0.0);
-  EXPECT_EQ(file_names_position.x, 0.7);
-  EXPECT_EQ(main_title_font.face, "Arial");
-  EXPECT_EQ(main_title_font.size, 20);
-  EXPECT_TRUE(main_title_font.bold);
-  EXPECT_EQ(x_legend_font.face, "Times New Roman");  // a line that does not read keeps the default
-  EXPECT_EQ(x_legend_font.angle, 10.0);
+  EXPECT_EQ(legend_X.position_X, 0.5);
+  EXPECT_EQ(legend_X.rotation, 10.0);
+  EXPECT_EQ(legend_Y.position_X, 0.05);  // did not read: defaults
+  EXPECT_EQ(legend_main.position_Y, 0.05);  // negative x with an angle: defaults
+  EXPECT_EQ(legend_main.rotation, 0.0);
+  EXPECT_EQ(legend_filename.position_X, 0.7);
+  EXPECT_EQ(legend_main.font.face, "Arial");
+  EXPECT_EQ(legend_main.font.size, 20);
+  EXPECT_TRUE(legend_main.font.bold);
+  EXPECT_EQ(legend_X.font.face, "Times New Roman");  // a line that does not read keeps the default
+  EXPECT_EQ(legend_X.font.angle, 10.0);
   EXPECT_EQ(symbol_font.face, "Symbol");
   EXPECT_EQ(dialog_bold_font.size, 12);  // follows the dialog-box font, bold on
   EXPECT_TRUE(dialog_bold_font.bold);
   // A positive x keeps the main title's angle.
   read("[LEGENDS POSITIONS AND ROTATION]\n X:\n Y:\n main title: 0.5 0.1 45\n");
-  EXPECT_EQ(main_title_position.angle, 45.0);
-  EXPECT_EQ(main_title_font.angle, 45.0);
+  EXPECT_EQ(legend_main.rotation, 45.0);
+  EXPECT_EQ(legend_main.font.angle, 45.0);
 }
 
 TEST_F(Settings_Suite, ProgramTable) {
