@@ -60,13 +60,13 @@ bool read_position(const std::string& line, Legend_Record& p) {
   return true;
 }
 
-Font_Spec font(const char* face, int size, bool italic, bool bold, double angle) {
+Font_Description font(const char* face, int size, bool italic, bool bold, double angle) {
   return {face, size, italic, false, false, bold, angle};
 }
 
 // One line of the font section: face (20 characters), size, then the flags italic, underline,
 // strike-out and bold ("T" on). false when the value does not read.
-bool read_font_line(const std::string& line, Font_Spec& f) {
+bool read_font_line(const std::string& line, Font_Description& f) {
   const std::string v = adjustl(after_colon(line));
   if (v.empty()) return true;
   const std::string face = trim(cut(v, 20));
@@ -353,11 +353,11 @@ void read_graviel_set_suite(bool& file_found) {
   dialog_bold_font = font("Times New Roman", 11, false, true, 0.0);
   if (file_found) {
     if (find_section(text, in, "TEXT FONTS")) {
-      Font_Spec* fonts[8] = {&legend_main.font, &legend_X.font, &legend_Y.font, &x_grad_font,
+      Font_Description* fonts[8] = {&legend_main.font, &legend_X.font, &legend_Y.font, &x_grad_font,
                              &y_grad_font,      &legend_filename.font, &hkl_font, &dialog_font};
-      for (Font_Spec* f : fonts) {
+      for (Font_Description* f : fonts) {
         if (!next_line(in, line)) break;
-        Font_Spec read = *f;
+        Font_Description read = *f;
         if (read_font_line(line, read)) *f = read;
       }
       dialog_font.angle = 0.0;

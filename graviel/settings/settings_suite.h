@@ -11,7 +11,7 @@
 namespace graviel {
 
 // A font as the drawing creates it.
-struct Font_Spec {
+struct Font_Description {
   std::string face;
   int size = 0;
   bool italic = false, underline = false, strike_out = false, bold = false;
@@ -24,7 +24,7 @@ struct Legend_Record {
   double position_X = 0.0, position_Y = 0.0, rotation = 0.0;
   std::string text;
   int color = 0;
-  Font_Spec font;
+  Font_Description font;
   bool write = false;
 };
 
@@ -32,7 +32,7 @@ struct Legend_Record {
 inline Legend_Record legend_X, legend_Y, legend_main, legend_PRF_filename;
 inline int x_grad_color = 0, y_grad_color = 0, hkl_color = 0;
 inline double hkl_angle = 90.0;
-inline Font_Spec x_grad_font, y_grad_font, hkl_font, symbol_font, dialog_font, dialog_bold_font;
+inline Font_Description x_grad_font, y_grad_font, hkl_font, symbol_font, dialog_font, dialog_bold_font;
 
 // ---- Standard outside programs, in the order in which missing ones are appended ----
 enum Standard_Program_Id {
