@@ -137,6 +137,22 @@ TEST_F(Settings_Suite, ProgramTable) {
   EXPECT_TRUE(cif_viewer_path.empty());
 }
 
+TEST_F(Settings_Suite, TwelveUserProgramsAtMost) {
+  std::string text = "[RUN PROGRAMS]\n";
+  for (int k = 1; k <= 13; ++k) text += "P" + std::to_string(k) + " = p" + std::to_string(k) + ".exe ! help\n";
+  read(text);
+  EXPECT_EQ(n_user_programs, 12);
+  EXPECT_EQ(user_progr_name(12), "P12");
+  EXPECT_EQ(user_progr(12), "p12.exe");
+  EXPECT_EQ(user_progr_help(1), "HELP");
+  // A key repeated past the size of the table takes no further position.
+  std::string repeated = "[RUN PROGRAMS]\n";
+  for (int k = 1; k <= 30; ++k) repeated += "TAVREL = t" + std::to_string(k) + " ! x\n";
+  read(repeated);
+  EXPECT_EQ(position(Prog_Tavrel), N_Programs);
+  EXPECT_EQ(standard_programs[Prog_Tavrel].path, "t21");
+}
+
 TEST_F(Settings_Suite, WebSitesAndAfterRun) {
   read("[WEB SITES]\nHome = http://a.b/c ! the home page\nNo comment = http://x.y\n"
        "3=c\n4=d\n5=e\n6=f\nOnly name\n"
