@@ -48,7 +48,9 @@ inline int n_prf_in_folder = 0, prf_index = 0;
 inline std::vector<std::string> prf_file_list;
 inline int n_phases = 0;
 inline int& n_excluded = nombre_de_regions_exclues;  // one count of the excluded regions
-inline double glb1 = 0.0, glb8 = 0.0, glb9 = 0.0;
+// Zero shift of 2theta data (z1, z2 cos theta, z3 sin 2theta) or the time-of-flight
+// calibration (zero, dtt1, dtt2) of a profile file; one set for the readers and the calculations.
+inline double GLB1 = 0.0, GLB8 = 0.0, GLB9 = 0.0;
 inline bool wavelength_known = false, tof_constants_known = false;
 inline bool exclude_cell_from_title = false;
 inline double x_plot_min = 0.0, x_plot_max = 0.0;  // X window of a result plot

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include "graviel/dialogs/plot_dialogs.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/links/edit_files.h"

@@ -9,6 +9,7 @@
 #include "graviel/shell/plot_state.h"
 #include "graviel/shell/settings.h"
 #include "graviel/shell/startup.h"
+#include "graviel/settings/settings_suite.h"
 #include "platform/core/drawing.h"
 #include "platform/core/environment.h"
 
@@ -368,6 +369,7 @@ void read_graviel_set(bool report) {
       lambda_ratio = 0.5;
     }
   }
+  read_graviel_set_suite(f.found);
 }
 
 }  // namespace graviel
