@@ -8,6 +8,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/calc/pattern_arithmetic.h"
+#include "graviel/dialogs/appearance_dialogs.h"
 #include "graviel/dialogs/frame_dialogs.h"
 #include "graviel/dialogs/plot_dialogs.h"
 #include "graviel/import/data_import.h"
@@ -133,81 +134,6 @@ void offsets_command() {
   if (click_on_ok) dessin();
 }
 
-bool modif_pattern_marker = false, modif_pattern_style = false, modif_pattern_pen_width = false;
-
-// The patterns a feature dialog applies to: every drawn one when same_for_all, else p.
-template <typename F>
-void for_targets(int p, F apply) {
-  for (int q = 1; q <= Npat + sup && q <= trace_pattern.extent(1); ++q)
-    if (same_for_all ? trace_pattern(q) != 0 : q == p) apply(pattern(q));
-}
-
-std::string feature_title(const char* all, const char* one, int p) {
-  return same_for_all ? std::string(all) : std::string(one) + fixfmt::I(p, 3) + ":";
-}
-
-void dialog_box_select_style(int p) {
-  if (!pull_kit::WDialogLoad(3504)) return;
-  pull_kit::WDialogSelect(3504);
-  pull_kit::WDialogTitle(feature_title("Same style for all curves", "Style of pattern", p));
-  pull_kit::WDialogPutRadioButton(102 + std::clamp(pattern(p).style, 0, 5));
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  int k = 0;
-  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1) pull_kit::WDialogGetRadioButton(102, k);
-  pull_kit::WDialogUnload(3504);
-  if (k < 1) return;
-  for_targets(p, [&](Curve_Features& f) { f.style = k - 1; });  // 0 points only .. 5 filled area
-  modif_pattern_style = true;
-}
-
-void dialog_box_select_marker(int p) {
-  if (!pull_kit::WDialogLoad(3505)) return;
-  pull_kit::WDialogSelect(3505);
-  pull_kit::WDialogTitle(feature_title("Same marker for all curves", "Marker of pattern", p));
-  pull_kit::WDialogPutRadioButton(101 + std::clamp(pattern(p).type, 1, 8));
-  pull_kit::WDialogPutReal(111, pattern(p).size);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  int k = 0;
-  double size = pattern(p).size;
-  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1) {
-    pull_kit::WDialogGetRadioButton(102, k);
-    pull_kit::WDialogGetReal(111, size);
-  }
-  pull_kit::WDialogUnload(3505);
-  if (k < 1) return;
-  for_targets(p, [&](Curve_Features& f) {
-    f.type = k;
-    f.size = std::clamp(size, 0.0, 5.0);
-  });
-  modif_pattern_marker = true;
-}
-
-void dialog_box_select_pen_width(int p) {
-  if (!pull_kit::WDialogLoad(3506)) return;
-  pull_kit::WDialogSelect(3506);
-  pull_kit::WDialogTitle(feature_title("For all curves:", "Pattern", p));
-  pull_kit::WDialogPutInteger(102, std::clamp(pattern(p).pen_width, 1, 5));
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
-  int w = pattern(p).pen_width;
-  pull_kit::WDialogGetInteger(102, w);
-  pull_kit::WDialogUnload(3506);
-  if (!ok) return;
-  for_targets(p, [&](Curve_Features& f) { f.pen_width = std::clamp(w, 1, 5); });
-  modif_pattern_pen_width = true;
-}
-
-bool modif_pattern_color = false;
-
-// The colour of pattern p, or of every drawn pattern when same_for_all.
-void change_pattern_color(int p) {
-  const int c = push_kit::choose_color(feature_title("Select color for all patterns:", "Select color for pattern", p),
-                                       std::max(0, pattern(p).color));
-  if (c < 0) return;
-  for_targets(p, [&](Curve_Features& f) { f.color = c; });
-  modif_pattern_color = true;
-}
-
 void open_profile_file() {
   log_line("> Open a .PRF file:");
   reinitialisation();
@@ -237,7 +163,8 @@ void open_profile_file() {
   modification_menus();
 }
 
-// The per-pattern dialogs of a feature: once for all drawn patterns, or once per drawn pattern.
+// The per-pattern dialogs of a feature: once for all drawn patterns (with the first of them),
+// or once per drawn pattern; redrawn when a record changed.
 void feature_command(const char* line, const char* word, bool& modified, void (*dialog)(int)) {
   log_line(line);
   same_for_all = false;
@@ -245,14 +172,30 @@ void feature_command(const char* line, const char* word, bool& modified, void (*
     dialog_box_same_for_all(word);
     if (!click_on_ok) return;
   }
-  modified = false;
   const int n = std::min(Npat + sup, static_cast<int>(trace_pattern.extent(1)));
-  for (int p = 1; p <= n; ++p) {
-    if (!trace_pattern(p)) continue;
-    dialog(p);
-    if (same_for_all) break;  // the first drawn pattern's dialog serves them all
+  if (same_for_all) {
+    for (int p = 1; p <= n; ++p)
+      if (trace_pattern(p)) {
+        dialog(p);
+        break;
+      }
+  } else {
+    modified = false;
+    for (int p = 1; p <= n; ++p)
+      if (trace_pattern(p)) dialog(p);
   }
   if (modified) dessin();
+}
+
+void colour_of_patterns() {
+  log_line("> Change patterns colors");
+  same_for_all = false;
+  if (nb_pattern_to_plot > 1) {
+    dialog_box_same_for_all("color");
+    if (!click_on_ok) return;
+  }
+  change_pattern_color();
+  if (modif_pattern_color) dessin();
 }
 
 }  // namespace
@@ -311,6 +254,13 @@ const std::vector<std::pair<int, std::function<void()>>>& view_cases() {
            dialog_box_shifts();
          }},
         {205, offsets_command},
+        {210,
+         [] {
+           dialog_box_3dlines_step();
+           if (!click_on_ok) return;
+           log_line(lines_3d ? "> Plot 3d lines: step = " + std::to_string(lines3D_step) : "> Don't plot 3d lines");
+           dessin();
+         }},
         {209, [] { toggle(hidden_part, "> Plot hidden parts", "> Don't plot hidden parts"); }},
         {211,
          [] {
@@ -358,7 +308,7 @@ const std::vector<std::pair<int, std::function<void()>>>& view_cases() {
            dialog_box_graduations();
          }},
         {307, grid_command},
-        {308, [] { feature_command("> Change patterns colors", "color", modif_pattern_color, change_pattern_color); }},
+        {308, colour_of_patterns},
         {309, [] { feature_command("> Change patterns markers", "marker", modif_pattern_marker, dialog_box_select_marker); }},
         {310, [] { feature_command("> Change patterns styles:", "style", modif_pattern_style, dialog_box_select_style); }},
         {311,

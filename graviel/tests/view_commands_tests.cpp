@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graviel/calc/calc_state.h"
+#include "graviel/dialogs/appearance_dialogs.h"
 #include "graviel/dialogs/frame_dialogs.h"
 #include "graviel/dialogs/plot_dialogs.h"
 #include "graviel/shell/calc_commands.h"
@@ -171,13 +172,13 @@ TEST(View_Commands, Offsets_Per_Drawn_Pattern_Or_For_All) {
 TEST(View_Commands, Markers_Styles_And_Pen_Widths_Per_Pattern) {
   // One drawn pattern: the marker dialog once, without the same-for-all question.
   begin(Script()
-            .dialog(3505, {{102, "0"}, {103, "0"}, {104, "0"}, {105, "0"}, {106, "0"}, {107, "0"}, {108, "0"},
+            .dialog(Marker_Dialog, {{102, "0"}, {103, "0"}, {104, "0"}, {105, "0"}, {106, "0"}, {107, "0"}, {108, "0"},
                            {109, "0"}, {105, "1"}, {111, "2.5"}}, 1)
             .dialog(3503, {}, 1)
-            .dialog(3504, {{102, "0"}, {103, "0"}, {104, "0"}, {105, "0"}, {106, "0"}, {107, "1"}}, 1)
+            .dialog(Style_Dialog, {{102, "0"}, {103, "0"}, {104, "0"}, {105, "0"}, {106, "0"}, {107, "1"}}, 1)
             .dialog(3503, {{101, "0"}, {102, "1"}}, 1)
-            .dialog(3506, {{102, "3"}}, 1)
-            .dialog(3506, {{102, "4"}}, 2));
+            .dialog(Pen_Width_Dialog, {{102, "3"}}, 1)
+            .dialog(Pen_Width_Dialog, {{102, "4"}}, 2));
   ASSERT_TRUE(rw_control(309));
   EXPECT_EQ(pattern(1).type, 4);  // circle
   EXPECT_DOUBLE_EQ(pattern(1).size, 2.5);
@@ -231,11 +232,12 @@ TEST(View_Commands, Profile_File_Opened_From_The_Toolbar_And_Reloaded) {
   EXPECT_LT(highest_difference, lowest);
   EXPECT_LT(Y(1, 4), lowest);
   tics_interval = 1.0;
-  // The colour of the one drawn pattern, without the same-for-all question.
+  // The colour of the one drawn pattern, without the same-for-all question: the profile
+  // curve's record, which the Rietveld plot draws from.
   for (int p = 2; p <= 4; ++p) trace_pattern(p) = 0;
   nb_pattern_to_plot = 1;
   ASSERT_TRUE(rw_control(308));
-  EXPECT_EQ(pattern(1).color, 0x0000FF);
+  EXPECT_EQ(PRF_pattern(1).color, 0x0000FF);
 }
 
 TEST(View_Commands, Graduation_Counts_Reach_The_Axis_Labels) {
