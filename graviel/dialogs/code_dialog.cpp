@@ -3,6 +3,8 @@
 
 #include "graviel/shell/macros.h"
 #include "platform/core/backend.h"
+#include "platform/core/dialogs.h"
+#include "platform/pull_kit/pull_kit.h"
 
 namespace graviel {
 
@@ -36,6 +38,12 @@ int Code_Dialog::label(const std::string& text, bool bold) {
 int Code_Dialog::edit(const std::string& text, int length) {
   platform::Field& f = add(platform::Field_Kind::Text, text, 8 * length);
   f.max_length = 0;
+  return f.id;
+}
+
+int Code_Dialog::display(const std::string& text, int length) {
+  platform::Field& f = add(platform::Field_Kind::Text, text, 8 * length);
+  f.state = platform::Field_Read_Only;
   return f.id;
 }
 
@@ -86,6 +94,37 @@ void Code_Dialog::ok_cancel(bool cancel) {
 int Code_Dialog::show() {
   platform::Backend& b = platform::backend();
   return b.run_dialog ? b.run_dialog(store_) : 0;
+}
+
+int Code_Dialog::show_live(const std::function<void(int field)>& on_change) {
+  platform::unload_dialog(store_.id);
+  platform::Resources.dialogs[store_.id] = store_;
+  if (!pull_kit::WDialogLoad(store_.id)) return 0;
+  pull_kit::WDialogSelect(store_.id);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
+  const bool was_enabled = platform::message_enabled(platform::Event_Field_Changed);
+  pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+  int button = Dialog_Cancel;
+  for (;;) {
+    int type = 0;
+    pull_kit::Win_Message m;
+    pull_kit::WMessage(type, m);
+    if (type == platform::Event_Close_Request && m.win == store_.id) break;
+    if (m.dialog != store_.id) continue;  // nothing else is handled while the dialog is up
+    if (type == platform::Event_Push_Button && (m.value == Dialog_OK || m.value == Dialog_Cancel)) {
+      button = m.value;
+      break;
+    }
+    if (type == platform::Event_Field_Changed && m.value == m.value2 && on_change) {
+      on_change(m.value);
+      pull_kit::WDialogSelect(store_.id);
+    }
+  }
+  pull_kit::WMessageEnable(pull_kit::Field_Changed, was_enabled ? 1 : 0);
+  if (const platform::Dialog_Store* shown = platform::loaded_dialog(store_.id)) store_.fields = shown->fields;
+  pull_kit::WDialogUnload(store_.id);
+  platform::Resources.dialogs.erase(store_.id);
+  return button;
 }
 
 std::string Code_Dialog::text(int field) const {

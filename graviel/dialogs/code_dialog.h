@@ -2,6 +2,7 @@
 // OK and Cancel) shown through the windowing layer, then read back field by field.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ class Code_Dialog {
   int label(const std::string& text, bool bold = false);
   int edit(const std::string& text, int length = 16);
   int check(const std::string& caption, bool on);
+  // A read-only field showing text (the value display beside a bar).
+  int display(const std::string& text, int length = 5);
   int radio(const std::string& caption, int group, bool on);
   // A horizontal bar from low to high with step 1, at value.
   int trackbar(int low, int high, int value);
@@ -26,6 +29,10 @@ class Code_Dialog {
   void ok_cancel(bool cancel = true);
   // Shows the dialog; the button that closed it (Dialog_OK, Dialog_Cancel, 0 when none).
   int show();
+  // Shows the dialog beside the program until OK or Cancel (a close request counts as Cancel),
+  // calling on_change with the field of every change made inside it; the values are then read
+  // back as after show().
+  int show_live(const std::function<void(int field)>& on_change);
   std::string text(int field) const;
   bool checked(int field) const;
   int value(int field) const;

@@ -10,6 +10,7 @@
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
+#include "platform/pull_kit/pull_kit.h"
 
 namespace graviel {
 namespace {
@@ -22,6 +23,28 @@ std::string with_int(const char* format, const std::string& text, int value) {
   char buf[64];
   std::snprintf(buf, sizeof buf, format, value);
   return text + buf;
+}
+
+}  // namespace
+
+bool horiz_scroll_proc(int bar) {
+  int position = 0;
+  pull_kit::WDialogGetTrackBar(bar, position);
+  char shown[8];
+  std::snprintf(shown, sizeof shown, "%4d", position);
+  pull_kit::WDialogPutString(bar + 1, shown);
+  pull_kit::WDialogPutTrackBar(bar, position);
+  return true;
+}
+
+namespace {
+
+// Shows a dialog of bars, each followed by its value display, keeping the displays current.
+int show_bars(Code_Dialog& d, const int* bars, int n) {
+  return d.show_live([&](int field) {
+    for (int k = 0; k < n; ++k)
+      if (field == bars[k]) horiz_scroll_proc(field);
+  });
 }
 
 }  // namespace
@@ -76,11 +99,11 @@ void dialog_box_frame_features() {
   for (int k = 0; k < 9; ++k) {
     d.label(rows[k].label);
     bars[k] = d.trackbar(0, 9, *rows[k].value);
-    d.label(field_text(*rows[k].value));
+    d.display(field_text(*rows[k].value));
   }
   for (int k = 0; k < 4; ++k) boxes[k] = d.check(sides[k].caption, *sides[k].flag);
   d.ok_cancel();
-  click_on_ok = d.show() == Dialog_OK;
+  click_on_ok = show_bars(d, bars, 9) == Dialog_OK;
   if (click_on_ok) {
     for (int k = 0; k < 9; ++k) *rows[k].value = d.value(bars[k]);
     for (int k = 0; k < 4; ++k) *sides[k].flag = d.checked(boxes[k]);
@@ -101,10 +124,10 @@ void dialog_box_graduations() {
   for (int k = 0; k < 4; ++k) {
     d.label(labels[k]);
     bars[k] = d.trackbar(0, 10, start[k]);
-    d.label(field_text(start[k]));
+    d.display(field_text(start[k]));
   }
   d.ok_cancel();
-  const bool ok = d.show() == Dialog_OK;
+  const bool ok = show_bars(d, bars, 4) == Dialog_OK;
   if (ok) {
     for (int k = 0; k < 4; ++k) *fields[k] = d.value(bars[k]);
     grad_auto_X = x_nb_grad == 0;

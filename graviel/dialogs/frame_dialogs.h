@@ -11,6 +11,10 @@ inline constexpr int Frame_Width_Dialog = 3711, Frame_Features_Dialog = 3712, Gr
                      Grid_Dialog = 3714, Write_Grad_Dialog = 3715, Tics_Positions_Dialog = 3716,
                      Orientation_Dialog = 3717;
 
+// Called whenever a bar of the frame-features or graduation dialog (shown, selected) moves:
+// writes the bar's position in four columns into the value display that follows it; true.
+bool horiz_scroll_proc(int bar);
+
 // Set click_on_ok (the caller redraws).
 void dialog_box_frame_width();
 void dialog_box_frame_features();

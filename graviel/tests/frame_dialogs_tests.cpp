@@ -14,10 +14,14 @@ TEST(GravielFrameDialogs, WidthFeaturesAndGraduations) {
   s.dialog(Frame_Width_Dialog, {{102, "0.95"}}, OK);
   s.dialog(Frame_Width_Dialog, {{102, "0.5"}}, Cancel);
   s.dialog(Frame_Width_Dialog, {{102, "0.45"}}, OK);
-  s.dialog(Frame_Features_Dialog, {{102, "4"}}, Cancel);
-  s.dialog(Frame_Features_Dialog, {{102, "4"}, {126, "9"}, {128, "0"}, {129, "0"}, {130, "0"}, {131, "0"}}, OK);
-  s.dialog(Graduations_Dialog, {{102, "0"}, {105, "5"}, {108, "2"}}, OK);
-  s.dialog(Graduations_Dialog, {{102, "7"}}, Cancel);
+  // The bar dialogs stay up while their bars move; OK or Cancel ends them.
+  s.change(Frame_Features_Dialog, 102, "4").push(Frame_Features_Dialog, Cancel);
+  s.change(Frame_Features_Dialog, 102, "4").change(Frame_Features_Dialog, 126, "9");
+  for (int box = 128; box <= 131; ++box) s.change(Frame_Features_Dialog, box, "0");
+  s.push(Frame_Features_Dialog, OK);
+  s.change(Graduations_Dialog, 102, "0").change(Graduations_Dialog, 105, "5").change(Graduations_Dialog, 108, "2");
+  s.push(Graduations_Dialog, OK);
+  s.change(Graduations_Dialog, 102, "7").push(Graduations_Dialog, Cancel);
   graviel_test::start(std::move(s));
   frame_width_set = 0.6;
   dialog_box_frame_width();
@@ -32,6 +36,14 @@ TEST(GravielFrameDialogs, WidthFeaturesAndGraduations) {
   dialog_box_frame_features();
   EXPECT_FALSE(click_on_ok);
   EXPECT_EQ(frame_line_thickness, 3);
+  // The moved bar's position shows at once beside it, in four columns.
+  auto displays = [] {
+    std::vector<std::string> shown;
+    for (const platform::Record& r : platform::Scripted.of("field"))
+      if (r.detail.rfind(std::to_string(Frame_Features_Dialog) + "/103=", 0) == 0) shown.push_back(r.detail);
+    return shown;
+  };
+  EXPECT_EQ(displays(), std::vector<std::string>{std::to_string(Frame_Features_Dialog) + "/103=   4"});
   dialog_box_frame_features();
   EXPECT_TRUE(click_on_ok);
   EXPECT_EQ(frame_line_thickness, 4);

@@ -108,7 +108,8 @@ TEST(View_Commands, Grid_Colours_And_Frame_Lines) {
             .dialog(Grid_Dialog, {{101, "1"}}, 1)
             .colour(0x123456)
             .cancel_colour()
-            .dialog(Frame_Features_Dialog, {{129, "0"}}, 1));
+            .change(Frame_Features_Dialog, 129, "0")
+            .push(Frame_Features_Dialog, 1));
   grille_X = grille_Y = false;
   ASSERT_TRUE(rw_control(307));
   EXPECT_TRUE(grille_X);
@@ -241,7 +242,11 @@ TEST(View_Commands, Profile_File_Opened_From_The_Toolbar_And_Reloaded) {
 }
 
 TEST(View_Commands, Graduation_Counts_Reach_The_Axis_Labels) {
-  begin(Script().dialog(Graduations_Dialog, {{102, "4"}, {105, "0"}, {108, "2"}}, 1));
+  begin(Script()
+            .change(Graduations_Dialog, 102, "4")
+            .change(Graduations_Dialog, 105, "0")
+            .change(Graduations_Dialog, 108, "2")
+            .push(Graduations_Dialog, 1));
   Lecture_ok = true;
   ASSERT_TRUE(rw_control(306));
   EXPECT_EQ(x_nb_grad, 4);
