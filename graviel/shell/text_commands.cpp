@@ -9,6 +9,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/dialogs/frame_dialogs.h"
 #include "graviel/dialogs/legend_dialogs.h"
+#include "graviel/dialogs/reflexion_text_dialogs.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/command_file.h"
 #include "graviel/shell/graviel_params.h"
@@ -52,6 +53,27 @@ void font_command(Element& element, bool rotated, const char* title, const char*
   element.font.angle = rotated ? element.rotation : 0.0;
   if (log_text) log_line(std::string(log_text) + std::to_string(f));
   dessin();
+}
+
+// The reflection texts: positions (and d spacings in 2theta space with a wavelength) of found or
+// listed peaks, per phase on a profile plot.
+void reflexion_text_command() {
+  if (file_type.Corvek || peak_search || reflexion_file) {
+    int first = 0;
+    for (int p = 1; p <= Npat && p <= trace_pattern.extent(1) && first == 0; ++p)
+      if (trace_pattern(p)) first = p;
+    const int q = nb_pattern_to_plot == 1 ? num_file_on_screen : first;
+    const double lambda = q >= 1 && q <= longueur_d_onde.extent(1) ? longueur_d_onde(q) : 0.0;
+    if (lambda > eps && X_space == 1) {
+      reflexion_text_dialog_box_2t_d();
+    } else {
+      reflexion_text_dialog_box1();
+    }
+  } else if (file_type.RIETVELD) {
+    reflexion_text_dialog_box3(4 * NPHASE + 3);
+  } else if (file_type.MIC) {
+    reflexion_text_dialog_box1();
+  }
 }
 
 }  // namespace
@@ -118,6 +140,7 @@ const std::vector<std::pair<int, std::function<void()>>>& text_cases() {
          legend_PRF_filename.write = legend_filename.write;
          dessin();
        }},
+      {801, reflexion_text_command},
       {804,
        [] {
          log_line(" Enter X, Y, main legends");

@@ -1,5 +1,6 @@
 // The reflection-text dialogs typed into through the scripted backend: one switch, positions and
 // d spacings, and the per-phase boxes kept while the number of phases stays.
+#include "graviel/calc/calc_state.h"
 #include "graviel/dialogs/reflexion_text_dialogs.h"
 #include "graviel_fixture.h"
 
@@ -52,6 +53,32 @@ TEST(GravielReflexionText, SwitchesAndPerPhaseBoxes) {
   EXPECT_TRUE(indices_hkl.write);  // built anew: phase 1's indices box from the array
   EXPECT_TRUE(write_position);
   EXPECT_EQ(write_d_reflexion(2), 0);
+}
+
+// Command 801 picks the dialog for what is plotted; the script fails on any other dialog.
+TEST(GravielReflexionText, TheCommandChoosesTheDialog) {
+  platform::Script s;
+  s.dialog(Reflexion_Text_Dialog_2t_d, {}, Cancel);  // peaks found in 2theta with a wavelength
+  s.dialog(Reflexion_Text_Dialog_1, {}, Cancel);     // the same in Q space
+  s.dialog(Reflexion_Text_Dialog_3, {}, Cancel);     // a profile plot
+  graviel_test::start(std::move(s));
+  Npat = nb_pattern_to_plot = num_file_on_screen = 1;
+  trace_pattern(1) = 1;
+  longueur_d_onde(1) = 1.5406;
+  peak_search = true;
+  X_space = 1;
+  ASSERT_TRUE(rw_control(801));
+  X_space = 2;
+  ASSERT_TRUE(rw_control(801));
+  peak_search = false;
+  file_type.RIETVELD = true;
+  n_phases = 2;
+  ASSERT_TRUE(rw_control(801));
+  file_type.RIETVELD = false;
+  ASSERT_TRUE(rw_control(801));  // nothing of the kind plotted: no dialog
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  X_space = 1;
+  n_phases = 0;
 }
 
 }  // namespace
