@@ -14,18 +14,22 @@
 #include <vector>
 
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plot/text_fonts.h"
 
 namespace graviel {
 
 // ---- State of the import ----
 inline std::ifstream data_unit;         // the data file being loaded ("unit 1")
 inline int data_line = 0;               // number of the line of data_unit read last
-inline std::string data_title;          // title line of the pattern being loaded
+// The title line of the pattern being loaded is the main title of the plot.
+inline std::string& data_title = legend_main.text;
 inline double x_start = 0.0, x_end = 0.0, x_step = 0.0;
 inline bool keep_sigmas = false;        // sigY keeps one column per pattern
 inline bool multi_column = false;       // one file gave several Y columns
 inline bool user_legends = false;       // the axis legends are fixed, not recomputed
-inline std::string x_label, y_label;    // axis legends of the plot
+// The axis legends of the plot are the texts of the X and Y legend records.
+inline std::string& x_label = legend_X.text;
+inline std::string& y_label = legend_Y.text;
 inline bool single_crystal_prf = false, plot_intensity_stl = false, plot_f2calc_f2obs = false,
             plot_flipping_ratio = false, fwhm_plot = false, irf_plot = false;
 inline bool raw_data_loaded = false;

@@ -1,5 +1,7 @@
 // The legend dialogs typed into through the scripted backend: the three texts, and the positions
 // and rotations with their range checks.
+#include <algorithm>
+
 #include "graviel/dialogs/legend_dialogs.h"
 #include "graviel_fixture.h"
 
@@ -24,6 +26,23 @@ TEST(GravielLegendDialogs, TextsStoredOnOk) {
   dialog_box_legende();
   EXPECT_FALSE(change_legende);
   EXPECT_EQ(legend_X.text, "2theta (deg)");
+}
+
+// The legend texts are the plot's axis titles: the Text menu's legend command redraws with them.
+TEST(GravielLegendDialogs, TheCommandRedrawsWithTheNewTitles) {
+  graviel_test::start(platform::Script().dialog(Legend_Text_Dialog, {{102, "Q (1/A)"}, {104, "Counts"}}, OK));
+  nombre_de_points(1) = 3;
+  for (int i = 1; i <= 3; ++i) X(i, 1) = i, Y(i, 1) = i;
+  trace_pattern(1) = 1;
+  Npat = nb_pattern_to_plot = num_file_on_screen = 1;
+  Lecture_ok = true;
+  ASSERT_TRUE(rw_control(804));
+  EXPECT_EQ(x_label, "Q (1/A)");
+  std::vector<std::string> texts;
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Text) texts.push_back(p.text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Q (1/A)"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Counts"), texts.end());
 }
 
 TEST(GravielLegendDialogs, PositionsChecked) {
