@@ -364,6 +364,7 @@ void open_pattern_file() {
     return;
   }
   file_type.RIETVELD = false;
+  if (multi_column && Npat <= 80) dialog_box_select_files();  // the columns to draw
   dessin();
   sup = 0;
   peak_search = background_search = false;

@@ -136,4 +136,24 @@ TEST(Selection_Dialogs, ExtensionAnswers) {
   }
 }
 
+// Opening a multicolumn file asks which of its columns are drawn.
+TEST(Selection_Dialogs, MulticolumnFileOpenedAsksTheColumns) {
+  const auto dir = graviel_test::scratch("select_columns");
+  graviel_test::write_file(dir / "m.dat", "1 10 20 30\n2 11 21 31\n3 12 22 32\n");
+  graviel_test::start(Script()
+                          .dialog(3520, {}, OK)
+                          .file((dir / "m.dat").string())
+                          .dialog(Select_Files_Dialog, {{101, "0"}, {103, "1"}, {105, "0"}}, OK));
+  ASSERT_TRUE(rw_control(101));
+  ASSERT_EQ(Npat, 3);
+  EXPECT_EQ(platform::Resources.dialogs.at(Select_Files_Dialog).caption, "Select columns to plot -");
+  EXPECT_EQ(field(Select_Files_Dialog, 102).text, "  1- column  2");
+  EXPECT_EQ(nb_pattern_to_plot, 1);
+  EXPECT_EQ(num_file_on_screen, 2);
+  EXPECT_FALSE(trace_pattern(1));
+  EXPECT_TRUE(trace_pattern(2));
+  EXPECT_FALSE(trace_pattern(3));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 }  // namespace
