@@ -22,8 +22,7 @@
 
 namespace graviel {
 
-// ---- Zero shift and time-of-flight calibration (zero, dtt1, dtt2 for profile files) ----
-inline double GLB1 = 0.0, GLB8 = 0.0, GLB9 = 0.0;
+// The zero shift and time-of-flight calibration GLB1, GLB8, GLB9 are in data_import.h.
 // A usable wavelength / conversion coefficient was obtained by the last gate.
 inline int wl = 0;
 inline int coef_p1 = 0;

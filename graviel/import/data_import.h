@@ -14,18 +14,22 @@
 #include <vector>
 
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plot/text_fonts.h"
 
 namespace graviel {
 
 // ---- State of the import ----
 inline std::ifstream data_unit;         // the data file being loaded ("unit 1")
 inline int data_line = 0;               // number of the line of data_unit read last
-inline std::string data_title;          // title line of the pattern being loaded
+// The title line of the pattern being loaded is the main title of the plot.
+inline std::string& data_title = legend_main.text;
 inline double x_start = 0.0, x_end = 0.0, x_step = 0.0;
 inline bool keep_sigmas = false;        // sigY keeps one column per pattern
 inline bool multi_column = false;       // one file gave several Y columns
 inline bool user_legends = false;       // the axis legends are fixed, not recomputed
-inline std::string x_label, y_label;    // axis legends of the plot
+// The axis legends of the plot are the texts of the X and Y legend records.
+inline std::string& x_label = legend_X.text;
+inline std::string& y_label = legend_Y.text;
 inline bool single_crystal_prf = false, plot_intensity_stl = false, plot_f2calc_f2obs = false,
             plot_flipping_ratio = false, fwhm_plot = false, irf_plot = false;
 inline bool raw_data_loaded = false;
@@ -48,7 +52,9 @@ inline int n_prf_in_folder = 0, prf_index = 0;
 inline std::vector<std::string> prf_file_list;
 inline int n_phases = 0;
 inline int& n_excluded = nombre_de_regions_exclues;  // one count of the excluded regions
-inline double glb1 = 0.0, glb8 = 0.0, glb9 = 0.0;
+// Zero shift of 2theta data (z1, z2 cos theta, z3 sin 2theta) or the time-of-flight
+// calibration (zero, dtt1, dtt2) of a profile file; one set for the readers and the calculations.
+inline double GLB1 = 0.0, GLB8 = 0.0, GLB9 = 0.0;
 inline bool wavelength_known = false, tof_constants_known = false;
 inline bool exclude_cell_from_title = false;
 inline double x_plot_min = 0.0, x_plot_max = 0.0;  // X window of a result plot

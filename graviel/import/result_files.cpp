@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "graviel/calc/conversions.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/import/pattern_readers.h"
@@ -73,19 +74,22 @@ bool ended(const std::string& name) {
   return true;
 }
 
-// The abscissa of the file brought to the plotted scale with the instrument constants.
+// The abscissa of the file brought to the plotted scale with the instrument constants: the
+// time-of-flight root u of u + (GLB9 / GLB8^2) u^2 = x - GLB1 (solved whenever the quadratic
+// term is not zero, so that dtt2 counts), the energy less its zero, or 2theta less its shift.
 double corrected_x(double x) {
   if (data_tof) {
     if (x < 0.1) return 0.0;
-    const double t = x - glb1;
-    const double a = std::fabs(glb8) > 0.0 ? glb9 / (glb8 * glb8) : 0.0;
+    const double t = x - GLB1;
+    const double a = std::fabs(GLB8) > 0.0 ? GLB9 / (GLB8 * GLB8) : 0.0;
     if (std::fabs(a) < 1.0E-12) return t;
     const double disc = 1.0 + 4.0 * a * t;
     return disc < 0.0 ? t : (-1.0 + std::sqrt(disc)) / (2.0 * a);
   }
-  if (data_energy) return x - glb1;
-  const double r = x * Pi / 180.0;
-  return x - (glb1 + glb8 * std::cos(r / 2.0) + glb9 * std::sin(r));
+  if (data_energy) return x - GLB1;
+  double shift = 0.0;
+  decalage_angulaire(x, shift);
+  return x - shift;
 }
 
 std::string hkl_text(int h, int k, int l) {
@@ -110,15 +114,15 @@ bool excluded(double x) {
 }
 
 // Keeps what a profile file gives of its x axis: the wavelength lambda1 of angle data, else the
-// time-of-flight constants glb8 and glb9.
+// time-of-flight constants GLB8 and GLB9.
 void keep_x_constants(double lambda1) {
   if (data_2theta) {
     for (int k = 1; k <= 4 && k <= longueur_d_onde.extent(1); ++k) longueur_d_onde(k) = lambda1;
     wavelength_known = true;
   } else {
     for (int k = 1; k <= 4 && k <= p1.extent(1); ++k) {
-      p1(k) = glb8;
-      p2(k) = glb9;
+      p1(k) = GLB8;
+      p2(k) = GLB9;
     }
     tof_constants_known = true;
   }
@@ -211,11 +215,11 @@ void lecture_fichier_prf_3() {
   const int npts = field_int(line, 4, 7);
   const double lambda1 = field_real(line, 11, 12);
   const double lambda2 = field_real(line, 23, 12);
-  glb1 = field_real(line, 35, 12);
-  glb8 = field_real(line, 47, 12);
-  glb9 = field_real(line, 59, 12);
+  GLB1 = field_real(line, 35, 12);
+  GLB8 = field_real(line, 47, 12);
+  GLB9 = field_real(line, 59, 12);
   if (nf == 7) {
-    data_2theta = glb8 <= 10.0;
+    data_2theta = GLB8 <= 10.0;
     data_tof = !data_2theta;
     data_energy = false;
   } else {
@@ -472,9 +476,9 @@ void lecture_fichier_prf_1() {
   const int npts = field_int(line, 4, 7);
   const double lambda1 = field_real(line, 11, 10);
   const double lambda2 = field_real(line, 21, 10);
-  glb1 = field_real(line, 31, 10);
-  glb8 = field_real(line, 41, 10);
-  glb9 = field_real(line, 51, 10);
+  GLB1 = field_real(line, 31, 10);
+  GLB8 = field_real(line, 41, 10);
+  GLB9 = field_real(line, 51, 10);
   data_2theta = x_code != 1 && x_code != 2;
   data_tof = x_code == 1;
   data_energy = x_code == 2;

@@ -12,7 +12,9 @@ inline std::string Tavrel = "tavrelw";
 inline std::string my_editor = "notepad";
 inline std::string scribon = "scribon";
 inline std::string dicvol = "wdicvol06", treor = "wtreor90", ito = "wito15", nimrax = "nimrax";
-inline int num_tavrel = 1, num_edit = 3, num_dicvol = 4, num_nimrax = 5, num_treor = 6, num_ito = 7;
+inline std::string tv_console = "tavrelc", gvalsum = "gvalsum", ombrel = "ombrel";
+inline int num_tavrel = 1, num_tv_console = 2, num_edit = 3, num_dicvol = 4, num_nimrax = 5, num_treor = 6,
+           num_ito = 7, num_scribon = 8, num_gvalsum = 9, num_ombrel = 10;
 
 // The outside viewers and the browser (blank: none defined); a path may be written in quotes.
 inline std::string system_browser, system_PS_viewer, system_PDF_reader, system_BMP_viewer, system_HGL_viewer,

@@ -11,6 +11,7 @@
 #include "graviel/shell/plot_state.h"
 #include "lib/text/file_units.h"
 #include "lib/text/fixed_format.h"
+#include "platform/core/selectors.h"
 
 namespace graviel {
 namespace {
@@ -59,7 +60,11 @@ void read_legende_positions(int unit, double& x, double& y, double& angle, bool&
     ok = false;
     return;
   }
-  line = line.substr(0, std::min<std::size_t>(132, line.size()));
+  read_legende_position_line(line, x, y, angle, ok);
+}
+
+void read_legende_position_line(const std::string& raw, double& x, double& y, double& angle, bool& ok) {
+  const std::string line = raw.substr(0, std::min<std::size_t>(132, raw.size()));
   const std::size_t colon = line.find(':');
   const std::string rest = colon == std::string::npos ? line : line.substr(colon + 1);
   if (trim(rest).empty()) return;
@@ -81,6 +86,28 @@ void read_legende_positions(int unit, double& x, double& y, double& angle, bool&
   angle = v[2];
 }
 
+int font_handle_of(const Text_Font& f) {
+  platform::Font_Choice c;
+  c.family = f.face;
+  c.size = f.size;
+  c.bold = f.bold;
+  c.italic = f.italic;
+  c.rotation = f.angle;
+  return platform::font_handle(c);
+}
+
+Text_Font text_font_of(int handle) {
+  Text_Font f;
+  if (const platform::Font_Choice* c = platform::font_of(handle)) {
+    f.face = c->family;
+    f.size = c->size;
+    f.bold = c->bold;
+    f.italic = c->italic;
+    f.angle = c->rotation;
+  }
+  return f;
+}
+
 void write_text_fonts(const std::string& kind, int unit) {
   const std::string k = kind.substr(0, std::min<std::size_t>(3, kind.size()));
   const bool gvz = k == "gvz";
@@ -98,19 +125,19 @@ void write_text_fonts(const std::string& kind, int unit) {
     const char* gvz_label;
     const Text_Font& font;
   };
-  const Row rows[] = {{" main title   :  ", "#    MAIN TITLE:  ", main_title.font},
-                      {" X legend     :  ", "#      X LEGEND:  ", X_legend.font},
-                      {" Y legend     :  ", "#      Y LEGEND:  ", Y_legend.font},
-                      {" X graduations:  ", "# X GRADUATIONS:  ", x_graduation_font},
-                      {" Y graduations:  ", "# Y GRADUATIONS:  ", y_graduation_font},
-                      {" file name    :  ", "#     FILE NAME:  ", file_name_label.font},
-                      {" (hkl) indices:  ", "# (hkl) INDICES:  ", hkl_font},
+  const Row rows[] = {{" main title   :  ", "#    MAIN TITLE:  ", legend_main.font},
+                      {" X legend     :  ", "#      X LEGEND:  ", legend_X.font},
+                      {" Y legend     :  ", "#      Y LEGEND:  ", legend_Y.font},
+                      {" X graduations:  ", "# X GRADUATIONS:  ", grad_X.font},
+                      {" Y graduations:  ", "# Y GRADUATIONS:  ", grad_Y.font},
+                      {" file name    :  ", "#     FILE NAME:  ", legend_filename.font},
+                      {" (hkl) indices:  ", "# (hkl) INDICES:  ", indices_hkl.font},
                       {" dialog boxes :  ", "#  DIALOG BOXES:  ", dialog_box_font}};
   for (const Row& r : rows) {
     std::string face = r.font.face;
     if (gvz) {
-      if (&r.font == &X_legend.font && standard_two_theta(X_legend.text)) face = "Symbol";
-      if (&r.font == &hkl_font && !(show_hkl || write_position)) continue;
+      if (&r.font == &legend_X.font && standard_two_theta(legend_X.text)) face = "Symbol";
+      if (&r.font == &indices_hkl.font && !(show_hkl || write_position)) continue;
     }
     file_units::write_line(unit, font_line(gvz ? r.gvz_label : r.label, face, r.font));
   }

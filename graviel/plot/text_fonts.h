@@ -1,5 +1,5 @@
 // The placed texts of the plot (X and Y legends, main title, file-name list) with their
-// positions, angles and fonts, and the two settings lines that store a font and a position in
+// positions, angles and fonts (the legend records), and the two settings lines that store a font and a position in
 // graviel.set, GVZ and GVL files: the font block is written by write_text_fonts, one font line
 // is read by read_font_params, one position line by read_legende_positions.
 #pragma once
@@ -8,31 +8,52 @@
 
 namespace graviel {
 
+// A font as the drawing creates it: face, point size, styles and angle (degrees). The kit's
+// handle is made from it where a text is drawn (font_handle_of).
 struct Text_Font {
   std::string face = "Arial";
   int size = 10;  // points
   bool italic = false, underline = false, strikeout = false, bold = false;
+  double angle = 0.0;
   bool operator==(const Text_Font&) const = default;
 };
 
-// A placed text: position in window fractions (y from the top), angle in degrees.
-struct Legend_Text {
-  double x = 0.0, y = 0.0, angle = 0.0;
+// A text of the plot: relative place (0 to 1, y from the top; a negative position_X of the main
+// title centres it), angle in degrees, text, colour, font and whether it is written.
+struct Legend_Record {
+  double position_X = 0.0, position_Y = 0.0, rotation = 0.0;
   std::string text;
-  int colour = 0;
+  int color = 0;
   Text_Font font;
-  bool shown = false;
+  bool write = false;
 };
 
-inline Legend_Text X_legend{0.6, 0.92, 0.0}, Y_legend{0.05, 0.5, 90.0}, main_title{-1.0, 0.05, 0.0},
-    file_name_label{0.7, 0.25, 0.0};
-inline Text_Font x_graduation_font, y_graduation_font, hkl_font, dialog_box_font;
+// A legend record at (x, y) with angle a.
+inline Legend_Record placed_legend(double x, double y, double a) {
+  Legend_Record r;
+  r.position_X = x;
+  r.position_Y = y;
+  r.rotation = a;
+  return r;
+}
+inline Legend_Record legend_X = placed_legend(0.6, 0.92, 0.0), legend_Y = placed_legend(0.05, 0.5, 90.0),
+                     legend_main = placed_legend(-1.0, 0.05, 0.0),
+                     legend_filename = placed_legend(0.7, 0.25, 0.0), legend_PRF_filename;
+// The symbol font (Greek letters of the legends) and the fonts of the dialogs.
+inline Text_Font symbol_font, dialog_box_font, bold_font;
+
+// The kit's handle of font f (created with its angle when new); the font of a handle, the
+// default description for an unknown one.
+int font_handle_of(const Text_Font& f);
+Text_Font text_font_of(int handle);
 
 // Parses one font line ("label:  face  size  flags"); the font is replaced only on success.
 void read_font_params(const std::string& line, Text_Font& font, int length = 256);
 // Reads the next line of the text unit and takes x, y and angle after its colon; ok becomes
 // false when the line cannot be read or holds fewer than three numbers there.
 void read_legende_positions(int unit, double& x, double& y, double& angle, bool& ok);
+// The same for a line already read: a blank value leaves x, y and angle unchanged.
+void read_legende_position_line(const std::string& line, double& x, double& y, double& angle, bool& ok);
 // Writes the font block into the text unit open for writing: kind "set", "gvz" or "gvl".
 void write_text_fonts(const std::string& kind, int unit);
 

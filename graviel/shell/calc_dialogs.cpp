@@ -266,11 +266,14 @@ void dialog_box_enter_integer(int& value, const std::string& what, int max) {
 }
 
 void dialog_box_same_for_all(const std::string& word) {
-  same_for_all = false;
   click_on_ok = false;
   if (!pull_kit::WDialogLoad(Same_For_All_Dialog)) return;
   pull_kit::WDialogSelect(Same_For_All_Dialog);
-  pull_kit::WDialogPutString(102, "one file, one " + trim(word));
+  const std::string w = trim(word);
+  pull_kit::WDialogTitle("Select " + w);
+  // Captions of 32 characters: "same WORD for all files" and "one file, one WORD".
+  pull_kit::WDialogPutString(101, ("same " + w.substr(0, std::min<std::size_t>(27, w.size())) + " for all files").substr(0, 32));
+  pull_kit::WDialogPutString(102, "one file, one " + w.substr(0, std::min<std::size_t>(18, w.size())));
   pull_kit::WDialogPutRadioButton(101);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
   int k = 0;

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "graviel/calc/calc_state.h"
+#include "graviel/plot/reflection_lists.h"  // write_position
 
 namespace graviel {
 
 inline bool same_for_all = false;    // one value for every drawn pattern (same-for-all question)
-inline bool write_position = false;  // show the positions of the peaks found
 
 // Asks the instrument's own X variable: 2theta, time of flight or energy.
 void dialog_box_x_space();

@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 
+#include "graviel/dialogs/plot_dialogs.h"
+#include "graviel/dialogs/selection_dialogs.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/links/edit_files.h"
@@ -64,6 +66,32 @@ void plot_all() {  // the whole data range again
   dessin();
 }
 
+// The patterns to draw: the counters of the one section of a multi-counter file, else the
+// loaded patterns; the log lists what is drawn.
+void select_files_command() {
+  log_line("> Select files to plot:");
+  if (nb_section_to_plot == 1 && file_type.MPD) {
+    dialog_box_select_detecteurs();
+    if (nb_pattern_to_plot != 0) {
+      dessin();
+      modification_menus();
+    }
+    return;
+  }
+  new_dialog_box_select_files();
+  if (!select_files) return;
+  modification_menus();
+  if (nb_pattern_to_plot != 0) {
+    legend_main.text.clear();
+    dessin();
+    modification_menus();
+    if (nb_pattern_to_plot == 1 && num_file_on_screen >= 1 && num_file_on_screen <= data_file.extent(1))
+      fit_file_name = data_file(num_file_on_screen).name;
+  }
+  for (int p = 1; p <= Npat + sup && p <= trace_pattern.extent(1) && p <= data_file.extent(1); ++p)
+    log_line(trim(data_file(p).name) + (trace_pattern(p) ? ": Y" : ": N"));
+}
+
 const std::map<int, std::function<void()>>& cases() {
   static std::map<int, std::function<void()>> table = {
       {101, open_pattern_file},
@@ -84,6 +112,16 @@ const std::map<int, std::function<void()>>& cases() {
          constant_time_normalization("");
        }},
       {2007, plot_all},
+      {113, select_files_command},
+      {114,
+       [] {
+         dialog_box_select_sections();
+         if (nb_section_to_plot != 0) dessin();
+         modification_menus();
+         log_line("> Select sections:");
+         for (int k = 1; k <= 7 && k <= trace_section.extent(1); ++k)
+           log_line("section no " + std::to_string(k) + (trace_section(k) ? ": Y" : ": N"));
+       }},
       {917,
        [] {
          log_line("> Run Rietveld Tavrel program");
@@ -343,6 +381,7 @@ void open_pattern_file() {
     return;
   }
   file_type.RIETVELD = false;
+  if (multi_column && Npat <= 80) dialog_box_select_files();  // the columns to draw
   dessin();
   sup = 0;
   peak_search = background_search = false;

@@ -7,6 +7,8 @@
 #include <array>
 #include <string>
 
+#include "graviel/plot/text_fonts.h"
+
 namespace graviel {
 
 // ---- Folders and paths (start-up) ----
@@ -143,10 +145,11 @@ inline bool plot_in_positive_order = true, plot_fit = true, plot_equiF2_line = t
 struct Write_Switch {
   bool write = false;
   int color = 0;          // red + 256 green + 65536 blue
-  int font = 0;           // the kit's font handle, 0 none chosen
+  Text_Font font;
   double rotation = 0.0;  // degrees
 };
-inline Write_Switch legend_filename, grad_X, grad_Y, indices_hkl;
+// Graduations of each axis and the (hkl) indices (written at 90 degrees).
+inline Write_Switch grad_X, grad_Y, indices_hkl{false, 0, {}, 90.0};
 inline bool grad_auto_X = true, grad_auto_Y = true;
 inline bool auto_Xmin = true, auto_Xmax = true, auto_Ymin = true, auto_Ymax = true;
 inline bool auto_first_grad_X = true, auto_first_grad_Y = true;

@@ -13,6 +13,7 @@
 #include "graviel/shell/plot_state.h"
 #include "graviel/shell/settings.h"
 #include "graviel/shell/startup.h"
+#include "graviel/settings/settings_suite.h"
 #include "platform/core/drawing.h"
 #include "platform/core/environment.h"
 #include "platform/push_kit/push_kit.h"
@@ -235,6 +236,13 @@ void read_graviel_set(bool report) {
                                       {"*.GRA", "104: Vavude GRA file"}, {"*.CIF", "105: powder CIF file"},
                                       {"*.PLG", "106: XND profile file"}};
     for (int k = 1; k <= 7 && k <= prof_fit_file.extent(1); ++k) prof_fit_file(k) = {prf_f[k - 1][0], prf_f[k - 1][1]};
+    static const char* raw_f[8][2] = {{"*.DAT", "51. ESRF multi analysers"}, {"*.7W4", "52. 7W4 multi counters (Pendrix)"},
+                                      {"*.MPD", "53. HRMPD K57(Pendrix)"},    {"*.00", "54. K53/K86 (Pendrix)"},
+                                      {"*.*", "55. 9W2 (Pendrix)"},           {"*.UXD", "56. UXD multiscans (Socabim)"},
+                                      {"*.*", "57. 9W6 single/multiple scans "},
+                                      {"*.XRDML", "58. XRDML multiscans (Panalytical)"}};
+    for (int k = 1; k <= 8 && k <= graviel_raw_data_file.extent(1); ++k)
+      graviel_raw_data_file(k) = {raw_f[k - 1][0], raw_f[k - 1][1]};
   }
   // Default formats of the command line (.dat, .uxd, .prf).
   my_cmd_line_default_format_dat = 1;
@@ -408,6 +416,7 @@ void read_graviel_set(bool report) {
       IRESO = *kind;
     }
   }
+  read_graviel_set_suite(f.found);
 }
 
 }  // namespace graviel

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "graviel/calc/calc_state.h"
+#include "graviel/dialogs/frame_dialogs.h"
+#include "graviel/dialogs/legend_dialogs.h"
+#include "graviel/dialogs/reflexion_text_dialogs.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/command_file.h"
 #include "graviel/shell/graviel_params.h"
@@ -27,7 +30,9 @@ void log_line(const std::string& t) {
   if (log_file) write_log_file(t);
 }
 
-void colour_command(Write_Switch& element, const char* title, const char* log_text, const char* short_text) {
+// element: a legend record or a graduation switch.
+template <typename Element>
+void colour_command(Element& element, const char* title, const char* log_text, const char* short_text) {
   const int c = push_kit::choose_color(title, element.color);
   if (c < 0) {
     log_line(short_text);  // a cancel is logged too
@@ -38,13 +43,37 @@ void colour_command(Write_Switch& element, const char* title, const char* log_te
   log_line(std::string(log_text) + std::to_string(c));
 }
 
-void font_command(Write_Switch& element, bool rotated, const char* title, const char* log_text) {
+// The chosen font is kept as its description; a rotated text keeps its own angle.
+template <typename Element>
+void font_command(Element& element, bool rotated, const char* title, const char* log_text) {
   const std::optional<double> rotation = rotated ? std::optional<double>(element.rotation) : std::nullopt;
   const int f = push_kit::choose_font(0, rotation, title);
   if (f == 0) return;  // cancelled: nothing changes, nothing is logged
-  element.font = f;
+  element.font = text_font_of(f);
+  element.font.angle = rotated ? element.rotation : 0.0;
   if (log_text) log_line(std::string(log_text) + std::to_string(f));
   dessin();
+}
+
+// The reflection texts: positions (and d spacings in 2theta space with a wavelength) of found or
+// listed peaks, per phase on a profile plot.
+void reflexion_text_command() {
+  if (file_type.Corvek || peak_search || reflexion_file) {
+    int first = 0;
+    for (int p = 1; p <= Npat && p <= trace_pattern.extent(1) && first == 0; ++p)
+      if (trace_pattern(p)) first = p;
+    const int q = nb_pattern_to_plot == 1 ? num_file_on_screen : first;
+    const double lambda = q >= 1 && q <= longueur_d_onde.extent(1) ? longueur_d_onde(q) : 0.0;
+    if (lambda > eps && X_space == 1) {
+      reflexion_text_dialog_box_2t_d();
+    } else {
+      reflexion_text_dialog_box1();
+    }
+  } else if (file_type.RIETVELD) {
+    reflexion_text_dialog_box3(4 * NPHASE + 3);
+  } else if (file_type.MIC) {
+    reflexion_text_dialog_box1();
+  }
 }
 
 }  // namespace
@@ -110,6 +139,26 @@ const std::vector<std::pair<int, std::function<void()>>>& text_cases() {
          update_menu_item(803, legend_filename.write ? Item_Checked : 0);
          legend_PRF_filename.write = legend_filename.write;
          dessin();
+       }},
+      {801, reflexion_text_command},
+      {804,
+       [] {
+         log_line(" Enter X, Y, main legends");
+         dialog_box_legende();
+         if (change_legende) dessin();
+       }},
+      {805,
+       [] {
+         dialog_box_write_grad();
+         log_line("> Write or not graduations: ");
+         log_line(grad_X.write ? " . on X axis: Y" : " . on X axis: N");
+         log_line(grad_Y.write ? " . on Y axis: Y" : " . on Y axis: N");
+       }},
+      {820,
+       [] {
+         log_line(" > Change X_axis, Y_axis, main legend positions and rotation");
+         select_legends_positions();
+         if (click_on_ok) dessin();
        }},
       {806,
        [] {

@@ -12,7 +12,6 @@
 namespace graviel {
 
 inline bool help_files = false;  // help texts are shown beside the commands
-inline Write_Switch legend_main, legend_X, legend_Y, legend_PRF_filename;
 
 // The dispatcher cases of the Text menu and of the Tools and Help items built here: command
 // number and routine.

@@ -8,6 +8,9 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/calc/pattern_arithmetic.h"
+#include "graviel/dialogs/appearance_dialogs.h"
+#include "graviel/dialogs/frame_dialogs.h"
+#include "graviel/dialogs/plot_dialogs.h"
 #include "graviel/import/data_import.h"
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/plot_driver.h"
@@ -27,9 +30,6 @@
 namespace graviel {
 namespace {
 
-constexpr int Frame_Width_Dialog = 3570;
-constexpr int Grid_Dialog = 3573;
-
 void log_line(const std::string& t) {
   if (log_file) write_log_file(t);
 }
@@ -43,24 +43,6 @@ void toggle(bool& flag, const char* on_line, const char* off_line) {
   flag = !flag;
   if (on_line) log_line(flag ? on_line : off_line);
   dessin();
-}
-
-void frame_width_dialog() {
-  click_on_ok = false;
-  if (pull_kit::WDialogLoad(Frame_Width_Dialog)) {
-    pull_kit::WDialogSelect(Frame_Width_Dialog);
-    pull_kit::WDialogPutReal(102, frame_width);
-    pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-    if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1) {
-      double w = frame_width;
-      pull_kit::WDialogGetReal(102, w);
-      frame_width = std::clamp(w, 0.2, 0.8);
-      click_on_ok = true;
-    }
-    pull_kit::WDialogUnload(Frame_Width_Dialog);
-  }
-  log_line("> Enter frame width:" + fixfmt::F(frame_width, 6, 2));  // logged after a cancel too
-  if (click_on_ok) dessin();
 }
 
 void frame_step(double delta) {
@@ -101,21 +83,7 @@ void y_scale_case(bool current, const char* line, void (*apply)(const std::strin
 
 void grid_command() {
   log_line("> Grid: ");
-  if (pull_kit::WDialogLoad(Grid_Dialog)) {
-    pull_kit::WDialogSelect(Grid_Dialog);
-    pull_kit::WDialogPutCheckBox(101, grille_X ? 1 : 0);
-    pull_kit::WDialogPutCheckBox(102, grille_Y ? 1 : 0);
-    pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-    if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1) {
-      int x = 0, y = 0;
-      pull_kit::WDialogGetCheckBox(101, x);
-      pull_kit::WDialogGetCheckBox(102, y);
-      grille_X = x != 0;
-      grille_Y = y != 0;
-      dessin();
-    }
-    pull_kit::WDialogUnload(Grid_Dialog);
-  }
+  dialog_box_grille();
   log_line(grille_X ? "        grid on X axis" : "        no grid on X axis");
   log_line(grille_Y ? "        grid on Y axis" : "        no grid on Y axis");
 }
@@ -127,83 +95,6 @@ void colour_command(const char* line, const char* title, int& target) {
   if (c < 0) return;
   target = c;
   redraw_if_loaded();
-}
-
-std::string number_text(double v) {
-  std::string s;
-  transf_variable_text_formate(v, s);
-  return trim(adjustl(s));
-}
-
-// The X range of the plot, the labels giving the data's extrema; the Y range follows the data
-// inside it.
-void dialog_box_focus() {
-  constexpr int Focus_Dialog = 3560;
-  if (!pull_kit::WDialogLoad(Focus_Dialog)) return;
-  pull_kit::WDialogSelect(Focus_Dialog);
-  pull_kit::WDialogPutString(101, "Xmin (" + number_text(Xmini) + "):");
-  pull_kit::WDialogPutString(103, "Xmax (" + number_text(Xmaxi) + "):");
-  pull_kit::WDialogPutString(102, number_text(zoom_Xmin));
-  pull_kit::WDialogPutString(104, number_text(zoom_Xmax));
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
-  std::string a, b;
-  pull_kit::WDialogGetString(102, a);
-  pull_kit::WDialogGetString(104, b);
-  pull_kit::WDialogUnload(Focus_Dialog);
-  double lo = 0, hi = 0;
-  if (!ok || !read_real_field(a, lo) || !read_real_field(b, hi) || lo == hi) return;
-  if (lo > hi) std::swap(lo, hi);
-  zoom_Xmin = lo;
-  zoom_Xmax = hi;
-  calcul_yextrema_range();
-  focus = true;
-  dessin();
-}
-
-// The numbers of major and minor graduation intervals on both axes.
-void graduations_command() {
-  log_line("> Select number of X and Y graduations");
-  constexpr int Graduation_Dialog = 3572;
-  if (!pull_kit::WDialogLoad(Graduation_Dialog)) return;
-  pull_kit::WDialogSelect(Graduation_Dialog);
-  int* counts[] = {&x_nb_grad, &y_nb_grad, &x_minor_intervals, &Y_tics_number};
-  for (int k = 0; k < 4; ++k) pull_kit::WDialogPutTrackBar(102 + 3 * k, std::clamp(*counts[k], 0, 10));
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
-  if (ok) {
-    for (int k = 0; k < 4; ++k) pull_kit::WDialogGetTrackBar(102 + 3 * k, *counts[k]);
-    // At least one major interval: the graduations divide the frame by their number.
-    x_nb_grad = std::max(1, x_nb_grad);
-    y_nb_grad = std::max(1, y_nb_grad);
-    grad_auto_X = grad_auto_Y = false;  // the plot divides the axes by these numbers
-  }
-  pull_kit::WDialogUnload(Graduation_Dialog);
-  if (ok) redraw_if_loaded();
-}
-
-// The frame features: line thicknesses and tick lengths (0..9), and which frame lines are drawn.
-void frame_features_command() {
-  constexpr int Frame_Dialog = 3571;
-  if (!pull_kit::WDialogLoad(Frame_Dialog)) return;
-  pull_kit::WDialogSelect(Frame_Dialog);
-  int* sizes[] = {&frame_line_thickness, &x_tick_width,   &y_tick_width,   &x_minor_width, &y_minor_width,
-                  &x_tick_length,        &y_tick_length,  &x_minor_length, &y_minor_length};
-  bool* lines[] = {&X_line_down, &X_line_up, &Y_line_left, &Y_line_right};
-  for (int k = 0; k < 9; ++k) pull_kit::WDialogPutTrackBar(102 + 3 * k, std::clamp(*sizes[k], 0, 9));
-  for (int k = 0; k < 4; ++k) pull_kit::WDialogPutCheckBox(128 + k, *lines[k] ? 1 : 0);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
-  if (ok) {
-    for (int k = 0; k < 9; ++k) pull_kit::WDialogGetTrackBar(102 + 3 * k, *sizes[k]);
-    for (int k = 0; k < 4; ++k) {
-      int on = 0;
-      pull_kit::WDialogGetCheckBox(128 + k, on);
-      *lines[k] = on != 0;
-    }
-  }
-  pull_kit::WDialogUnload(Frame_Dialog);
-  if (ok) dessin();
 }
 
 void reload_rietveld() {
@@ -224,52 +115,6 @@ void reload_rietveld() {
   if (Lecture_ok) dessin();
 }
 
-// Two reals from fields 102 and 104 of dialog id; false on Cancel or a text that is no number.
-bool two_values(int id, const std::string& title, double& a, double& b) {
-  click_on_ok = false;
-  if (!pull_kit::WDialogLoad(id)) return false;
-  pull_kit::WDialogSelect(id);
-  if (!title.empty()) pull_kit::WDialogTitle(title);
-  pull_kit::WDialogPutString(102, "0.");
-  pull_kit::WDialogPutString(104, "0.");
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
-  std::string ta, tb;
-  pull_kit::WDialogGetString(102, ta);
-  pull_kit::WDialogGetString(104, tb);
-  pull_kit::WDialogUnload(id);
-  if (!ok) return false;
-  if (trim(ta).empty()) ta = "0";
-  if (trim(tb).empty()) tb = "0";
-  if (!read_real_field(ta, a) || !read_real_field(tb, b)) return false;
-  click_on_ok = true;
-  return true;
-}
-
-constexpr int Shift_Dialog = 3541;
-constexpr int Offset_Dialog = 3542;
-
-void shifts_command() {
-  log_line("> Shifts X and Y values with respect to the first pattern");
-  double dx = 0, dy = 0;
-  if (!two_values(Shift_Dialog, "", dx, dy)) return;
-  if (dx != 0.0) shift_calc("X", dx);
-  if (dy != 0.0) shift_calc("Y", dy);
-  dessin();
-}
-
-// The offsets of pattern p, or of every drawn pattern when p is -1.
-void dialog_box_offsets(int p) {
-  double dx = 0, dy = 0;
-  const std::string title = p < 0 ? "" : "Offset values of pattern" + fixfmt::I(p, 3) + ":";
-  if (!two_values(Offset_Dialog, title, dx, dy)) return;
-  for (int q = 1; q <= Npat + sup && q <= trace_pattern.extent(1); ++q) {
-    if (p < 0 ? !trace_pattern(q) : q != p) continue;
-    if (dx != 0.0) offset_calc("X", dx, q);
-    if (dy != 0.0) offset_calc("Y", dy, q);
-  }
-}
-
 void offsets_command() {
   log_line("> Shifts X and Y values for all the patterns");
   click_on_ok = false;
@@ -287,81 +132,6 @@ void offsets_command() {
     dialog_box_offsets(num_file_on_screen);
   }
   if (click_on_ok) dessin();
-}
-
-bool modif_pattern_marker = false, modif_pattern_style = false, modif_pattern_pen_width = false;
-
-// The patterns a feature dialog applies to: every drawn one when same_for_all, else p.
-template <typename F>
-void for_targets(int p, F apply) {
-  for (int q = 1; q <= Npat + sup && q <= trace_pattern.extent(1); ++q)
-    if (same_for_all ? trace_pattern(q) != 0 : q == p) apply(pattern(q));
-}
-
-std::string feature_title(const char* all, const char* one, int p) {
-  return same_for_all ? std::string(all) : std::string(one) + fixfmt::I(p, 3) + ":";
-}
-
-void dialog_box_select_style(int p) {
-  if (!pull_kit::WDialogLoad(3504)) return;
-  pull_kit::WDialogSelect(3504);
-  pull_kit::WDialogTitle(feature_title("Same style for all curves", "Style of pattern", p));
-  pull_kit::WDialogPutRadioButton(102 + std::clamp(pattern(p).style, 0, 5));
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  int k = 0;
-  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1) pull_kit::WDialogGetRadioButton(102, k);
-  pull_kit::WDialogUnload(3504);
-  if (k < 1) return;
-  for_targets(p, [&](Curve_Features& f) { f.style = k - 1; });  // 0 points only .. 5 filled area
-  modif_pattern_style = true;
-}
-
-void dialog_box_select_marker(int p) {
-  if (!pull_kit::WDialogLoad(3505)) return;
-  pull_kit::WDialogSelect(3505);
-  pull_kit::WDialogTitle(feature_title("Same marker for all curves", "Marker of pattern", p));
-  pull_kit::WDialogPutRadioButton(101 + std::clamp(pattern(p).type, 1, 8));
-  pull_kit::WDialogPutReal(111, pattern(p).size);
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  int k = 0;
-  double size = pattern(p).size;
-  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1) {
-    pull_kit::WDialogGetRadioButton(102, k);
-    pull_kit::WDialogGetReal(111, size);
-  }
-  pull_kit::WDialogUnload(3505);
-  if (k < 1) return;
-  for_targets(p, [&](Curve_Features& f) {
-    f.type = k;
-    f.size = std::clamp(size, 0.0, 5.0);
-  });
-  modif_pattern_marker = true;
-}
-
-void dialog_box_select_pen_width(int p) {
-  if (!pull_kit::WDialogLoad(3506)) return;
-  pull_kit::WDialogSelect(3506);
-  pull_kit::WDialogTitle(feature_title("For all curves:", "Pattern", p));
-  pull_kit::WDialogPutInteger(102, std::clamp(pattern(p).pen_width, 1, 5));
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
-  int w = pattern(p).pen_width;
-  pull_kit::WDialogGetInteger(102, w);
-  pull_kit::WDialogUnload(3506);
-  if (!ok) return;
-  for_targets(p, [&](Curve_Features& f) { f.pen_width = std::clamp(w, 1, 5); });
-  modif_pattern_pen_width = true;
-}
-
-bool modif_pattern_color = false;
-
-// The colour of pattern p, or of every drawn pattern when same_for_all.
-void change_pattern_color(int p) {
-  const int c = push_kit::choose_color(feature_title("Select color for all patterns:", "Select color for pattern", p),
-                                       std::max(0, pattern(p).color));
-  if (c < 0) return;
-  for_targets(p, [&](Curve_Features& f) { f.color = c; });
-  modif_pattern_color = true;
 }
 
 void open_profile_file() {
@@ -393,7 +163,8 @@ void open_profile_file() {
   modification_menus();
 }
 
-// The per-pattern dialogs of a feature: once for all drawn patterns, or once per drawn pattern.
+// The per-pattern dialogs of a feature: once for all drawn patterns (with the first of them),
+// or once per drawn pattern; redrawn when a record changed.
 void feature_command(const char* line, const char* word, bool& modified, void (*dialog)(int)) {
   log_line(line);
   same_for_all = false;
@@ -401,66 +172,33 @@ void feature_command(const char* line, const char* word, bool& modified, void (*
     dialog_box_same_for_all(word);
     if (!click_on_ok) return;
   }
-  modified = false;
   const int n = std::min(Npat + sup, static_cast<int>(trace_pattern.extent(1)));
-  for (int p = 1; p <= n; ++p) {
-    if (!trace_pattern(p)) continue;
-    dialog(p);
-    if (same_for_all) break;  // the first drawn pattern's dialog serves them all
+  if (same_for_all) {
+    for (int p = 1; p <= n; ++p)
+      if (trace_pattern(p)) {
+        dialog(p);
+        break;
+      }
+  } else {
+    modified = false;
+    for (int p = 1; p <= n; ++p)
+      if (trace_pattern(p)) dialog(p);
   }
   if (modified) dessin();
 }
 
-// The tick rows and the difference curve placement of a profile plot; the profile file is read
-// again so that its curves take the new places.
-void dialog_box_tics_positions() {
-  constexpr int Tics_Dialog = 3575;
-  if (!pull_kit::WDialogLoad(Tics_Dialog)) return;
-  pull_kit::WDialogSelect(Tics_Dialog);
-  double* values[] = {&tics_shift, &tics_interval, &prf_diff_shift};
-  for (int k = 0; k < 3; ++k) pull_kit::WDialogPutString(102 + 2 * k, number_text(*values[k]));
-  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
-  double read[3] = {tics_shift, tics_interval, prf_diff_shift};
-  bool all = ok;
-  for (int k = 0; k < 3 && all; ++k) {
-    std::string t;
-    pull_kit::WDialogGetString(102 + 2 * k, t);
-    all = read_real_field(t, read[k]);
+void colour_of_patterns() {
+  log_line("> Change patterns colors");
+  same_for_all = false;
+  if (nb_pattern_to_plot > 1) {
+    dialog_box_same_for_all("color");
+    if (!click_on_ok) return;
   }
-  pull_kit::WDialogUnload(Tics_Dialog);
-  // Nothing changes on Cancel or a text that is no number; a zero shift would divide the range.
-  if (!all || read[0] == 0.0) return;
-  for (int k = 0; k < 3; ++k) *values[k] = read[k];
-  if (file_type.RIETVELD && Npat >= 1) reload_rietveld();
+  change_pattern_color();
+  if (modif_pattern_color) dessin();
 }
 
 }  // namespace
-
-void dialog_box_excluded_regions() {
-  const int n = std::clamp(nombre_de_regions_exclues, 0, static_cast<int>(ALOW.extent(1)));
-  std::vector<std::pair<std::string, std::string>> fields;
-  auto text = [](double v) {
-    std::string s;
-    transf_variable_text_formate(v, s);
-    return trim(adjustl(s));
-  };
-  for (int i = 1; i <= n; ++i) {
-    fields.push_back({"Region " + std::to_string(i) + ": low limit", text(ALOW(i))});
-    fields.push_back({"Region " + std::to_string(i) + ": high limit", text(AHIGH(i))});
-  }
-  click_on_ok = false;
-  const auto texts = fields_dialog("Excluded regions:", fields);
-  if (!texts) return;
-  std::vector<double> v(texts->size());
-  for (size_t k = 0; k < texts->size(); ++k)
-    if (!read_real_field((*texts)[k], v[k])) return;  // nothing changes on a text that is no number
-  for (int i = 1; i <= n; ++i) {
-    ALOW(i) = std::min(v[2 * i - 2], v[2 * i - 1]);
-    AHIGH(i) = std::max(v[2 * i - 2], v[2 * i - 1]);
-  }
-  click_on_ok = true;
-}
 
 void move_plot_range(int id) {
   const double sx = 0.1 * delta_x, sy = 0.1 * delta_y;
@@ -505,15 +243,37 @@ const std::vector<std::pair<int, std::function<void()>>>& view_cases() {
              warning_no_file();
            }
          }},
-        {204, shifts_command},
+        {203,
+         [] {
+           log_line("> Zero shift on 2theta: constant, COS, SIN");
+           dialog_box_zero_shifts();
+         }},
+        {204,
+         [] {
+           log_line("> Shifts X and Y values with respect to the first pattern");
+           dialog_box_shifts();
+         }},
         {205, offsets_command},
+        {210,
+         [] {
+           dialog_box_3dlines_step();
+           if (!click_on_ok) return;
+           log_line(lines_3d ? "> Plot 3d lines: step = " + std::to_string(lines3D_step) : "> Don't plot 3d lines");
+           dessin();
+         }},
         {209, [] { toggle(hidden_part, "> Plot hidden parts", "> Don't plot hidden parts"); }},
         {211,
          [] {
            toggle(plot_in_positive_order, "> Change plot order: => positive order ",
                   "> Change plot order: => negative order ");
          }},
-        {212, frame_width_dialog},
+        {212,
+         [] {
+           dialog_box_frame_width();
+           if (click_on_ok) frame_width = frame_width_set;  // the width the next drawing uses
+           log_line("> Enter frame width:" + fixfmt::F(frame_width, 6, 2));  // logged after a cancel too
+           if (click_on_ok) dessin();
+         }},
         {213,
          [] {
            trace_sigma = !trace_sigma;
@@ -524,20 +284,42 @@ const std::vector<std::pair<int, std::function<void()>>>& view_cases() {
         {214, [] { frame_step(0.01); }},
         {215, [] { frame_step(-0.01); }},
         {216, excluded_regions_command},
+        {218,
+         [] {
+           log_line("> Draw an horizontal line (Y constant):");
+           click_on_ok = false;
+           select_xy_line_value("Y");
+           if (click_on_ok) dessin();
+         }},
+        {219,
+         [] {
+           log_line("> Draw a vertical line (X constant):");
+           click_on_ok = false;
+           select_xy_line_value("X");
+           if (click_on_ok) dessin();
+         }},
         {302, [] { y_scale_case(scale_Y.linear, "> Change Y scale to linear Y", linear_y_scale); }},
         {303, [] { y_scale_case(scale_Y.LOG, "> Change Y scale to log(Y)", log_y_scale); }},
         {304, [] { y_scale_case(scale_Y.SQRT, "> Change Y scale to SQRT(Y)", sqrt_y_scale); }},
         {305, [] { y_scale_case(scale_Y.Y_Q2, "> Change Y scale to Y(Q).Q2", y_q2_scale, true); }},
-        {306, graduations_command},
+        {306,
+         [] {
+           log_line("> Select number of X and Y graduations");
+           dialog_box_graduations();
+         }},
         {307, grid_command},
-        {308, [] { feature_command("> Change patterns colors", "color", modif_pattern_color, change_pattern_color); }},
+        {308, colour_of_patterns},
         {309, [] { feature_command("> Change patterns markers", "marker", modif_pattern_marker, dialog_box_select_marker); }},
         {310, [] { feature_command("> Change patterns styles:", "style", modif_pattern_style, dialog_box_select_style); }},
         {311,
          [] {
            feature_command("> Change pen width:", "pen width", modif_pattern_pen_width, dialog_box_select_pen_width);
          }},
-        {316, frame_features_command},
+        {316,
+         [] {
+           dialog_box_frame_features();
+           if (click_on_ok) dessin();
+         }},
         {312,
          [] {
            colour_command("> Change background color:", "Select color for background:", back_screen_color);

@@ -15,8 +15,6 @@ inline bool reload_PRF = false;            // a profile file is being read again
 
 // The dispatcher cases of these commands: command number and routine.
 const std::vector<std::pair<int, std::function<void()>>>& view_cases();
-// Edits the limits ALOW, AHIGH of the excluded regions in force; sets click_on_ok.
-void dialog_box_excluded_regions();
 // Steps the plotted range as tool-bar button id (2001..2012) does, and redraws.
 void move_plot_range(int id);
 

@@ -48,12 +48,22 @@ TEST(Text_Commands, Colours_And_Fonts_Are_Kept_On_Cancel) {
   EXPECT_EQ(grad_X.color, 0x00FF00);
   ASSERT_TRUE(rw_control(810));
   EXPECT_EQ(grad_X.color, 0x00FF00);
-  legend_main.font = 0;
+  legend_main.font = Text_Font{};
+  legend_main.rotation = 30.0;
   ASSERT_TRUE(rw_control(813));
-  const int handle = legend_main.font;
+  // The chosen font is kept as its description, at the title's angle.
+  EXPECT_EQ(legend_main.font.face, "Serif");
+  EXPECT_EQ(legend_main.font.size, 14);
+  EXPECT_EQ(legend_main.font.angle, 30.0);
+  const Text_Font chosen = legend_main.font;
+  ASSERT_TRUE(rw_control(813));
+  EXPECT_EQ(legend_main.font, chosen);
+  // Drawing gets the kit's handle of that description, the same one each time.
+  const int handle = font_handle_of(chosen);
   EXPECT_NE(handle, 0);
-  ASSERT_TRUE(rw_control(813));
-  EXPECT_EQ(legend_main.font, handle);
+  EXPECT_EQ(font_handle_of(chosen), handle);
+  EXPECT_EQ(text_font_of(handle).face, "Serif");
+  legend_main.rotation = 0.0;
 }
 
 TEST(Text_Commands, Start_Screen_Shows_The_Three_Lines) {

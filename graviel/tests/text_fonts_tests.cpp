@@ -23,11 +23,11 @@ std::vector<std::string> written(const fs::path& p, const std::string& kind) {
 
 TEST(GravielTextFonts, TheFontBlockReadsBackLineByLine) {
   const fs::path dir = graviel_test::scratch("fonts");
-  main_title.font = {"Times New Roman", 14, false, false, false, true};
-  X_legend.font = {"Arial", 12, true, false, false, true};
-  Y_legend.font = {"A face longer than twenty characters", 9, false, true, true, false};
-  hkl_font = {"Courier", 8, false, false, false, false};
-  X_legend.text = "2 Theta";
+  legend_main.font = {"Times New Roman", 14, false, false, false, true};
+  legend_X.font = {"Arial", 12, true, false, false, true};
+  legend_Y.font = {"A face longer than twenty characters", 9, false, true, true, false};
+  indices_hkl.font = {"Courier", 8, false, false, false, false};
+  legend_X.text = "2 Theta";
   show_hkl = write_position = false;
   for (const std::string kind : {"set", "gvl", "gvz"}) {
     const std::vector<std::string> l = written(dir / ("fonts." + kind), kind);
@@ -35,12 +35,12 @@ TEST(GravielTextFonts, TheFontBlockReadsBackLineByLine) {
     ASSERT_EQ(l.size(), first + (kind == "gvz" ? 7u : 8u)) << kind;
     Text_Font f;
     read_font_params(l[first], f);
-    EXPECT_EQ(f, main_title.font) << kind;
+    EXPECT_EQ(f, legend_main.font) << kind;
     read_font_params(l[first + 1], f);
     if (kind == "gvz")
       EXPECT_EQ(f.face, "Symbol");  // the standard 2theta legend, recognised by its prefix
     else
-      EXPECT_EQ(f, X_legend.font) << kind;
+      EXPECT_EQ(f, legend_X.font) << kind;
     read_font_params(l[first + 2], f);
     EXPECT_EQ(f.face, "A face longer than t");
     EXPECT_TRUE(f.underline && f.strikeout && !f.italic && !f.bold);

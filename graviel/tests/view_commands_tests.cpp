@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "graviel/calc/calc_state.h"
+#include "graviel/dialogs/appearance_dialogs.h"
+#include "graviel/dialogs/frame_dialogs.h"
+#include "graviel/dialogs/plot_dialogs.h"
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel/shell/view_commands.h"
@@ -69,12 +72,12 @@ TEST(View_Commands, Frame_Width_Steps_Stop_At_The_Bounds) {
 TEST(View_Commands, Excluded_Regions_Are_Counted_Then_Edited) {
   begin(Script()
             .dialog(3622, {{102, "2"}}, 1)
-            .dialog(Fields_Dialog, {{102, "12"}, {104, "11"}, {106, "25"}, {108, "27.5"}}, 1)
+            .dialog(Excluded_Regions_Dialog, {{104, "12"}, {105, "11"}, {107, "25"}, {108, "27.5"}}, 1)
             .dialog(3622, {{102, "12"}}, 2));
   ASSERT_TRUE(rw_control(216));
   ASSERT_EQ(nombre_de_regions_exclues, 2);
-  EXPECT_FALSE(plot_in_excluded_regions);
-  EXPECT_DOUBLE_EQ(ALOW(1), 11.0);  // the limits are ordered
+  EXPECT_TRUE(plot_in_excluded_regions);
+  EXPECT_DOUBLE_EQ(ALOW(1), 12.0);  // an upper limit below the lower one is raised to it
   EXPECT_DOUBLE_EQ(AHIGH(1), 12.0);
   EXPECT_DOUBLE_EQ(ALOW(2), 25.0);
   EXPECT_DOUBLE_EQ(AHIGH(2), 27.5);
@@ -101,7 +104,12 @@ TEST(View_Commands, Y_Scales_And_Q2_Only_In_Q_Space) {
 }
 
 TEST(View_Commands, Grid_Colours_And_Frame_Lines) {
-  begin(Script().dialog(3573, {{101, "1"}}, 1).colour(0x123456).cancel_colour().dialog(3571, {{129, "0"}}, 1));
+  begin(Script()
+            .dialog(Grid_Dialog, {{101, "1"}}, 1)
+            .colour(0x123456)
+            .cancel_colour()
+            .change(Frame_Features_Dialog, 129, "0")
+            .push(Frame_Features_Dialog, 1));
   grille_X = grille_Y = false;
   ASSERT_TRUE(rw_control(307));
   EXPECT_TRUE(grille_X);
@@ -138,10 +146,10 @@ TEST(View_Commands, Offsets_Per_Drawn_Pattern_Or_For_All) {
   // Separate values: one dialog per drawn pattern, in order, the hidden one skipped.
   begin(Script()
             .dialog(3503, {{101, "0"}, {102, "1"}}, 1)
-            .dialog(3542, {{102, "1"}, {104, "0"}}, 1)
-            .dialog(3542, {{102, "0"}, {104, "5"}}, 1)
+            .dialog(Offset_Dialog, {{102, "1"}, {104, "0"}}, 1)
+            .dialog(Offset_Dialog, {{102, "0"}, {104, "5"}}, 1)
             .dialog(3503, {}, 1)
-            .dialog(3542, {{102, "2"}, {104, "3"}}, 1));
+            .dialog(Offset_Dialog, {{102, "2"}, {104, "3"}}, 1));
   for (int p = 2; p <= 3; ++p) {
     nombre_de_points(p) = 3;
     for (int i = 1; i <= 3; ++i) X(i, p) = 10.0 * i, Y(i, p) = i;
@@ -165,13 +173,13 @@ TEST(View_Commands, Offsets_Per_Drawn_Pattern_Or_For_All) {
 TEST(View_Commands, Markers_Styles_And_Pen_Widths_Per_Pattern) {
   // One drawn pattern: the marker dialog once, without the same-for-all question.
   begin(Script()
-            .dialog(3505, {{102, "0"}, {103, "0"}, {104, "0"}, {105, "0"}, {106, "0"}, {107, "0"}, {108, "0"},
+            .dialog(Marker_Dialog, {{102, "0"}, {103, "0"}, {104, "0"}, {105, "0"}, {106, "0"}, {107, "0"}, {108, "0"},
                            {109, "0"}, {105, "1"}, {111, "2.5"}}, 1)
             .dialog(3503, {}, 1)
-            .dialog(3504, {{102, "0"}, {103, "0"}, {104, "0"}, {105, "0"}, {106, "0"}, {107, "1"}}, 1)
+            .dialog(Style_Dialog, {{102, "0"}, {103, "0"}, {104, "0"}, {105, "0"}, {106, "0"}, {107, "1"}}, 1)
             .dialog(3503, {{101, "0"}, {102, "1"}}, 1)
-            .dialog(3506, {{102, "3"}}, 1)
-            .dialog(3506, {{102, "4"}}, 2));
+            .dialog(Pen_Width_Dialog, {{102, "3"}}, 1)
+            .dialog(Pen_Width_Dialog, {{102, "4"}}, 2));
   ASSERT_TRUE(rw_control(309));
   EXPECT_EQ(pattern(1).type, 4);  // circle
   EXPECT_DOUBLE_EQ(pattern(1).size, 2.5);
@@ -199,7 +207,7 @@ TEST(View_Commands, Profile_File_Opened_From_The_Toolbar_And_Reloaded) {
   platform::spawn_process(r);
   const std::string prf = (dir / "pbso4.prf").string();
   ASSERT_TRUE(graviel_test::fs::exists(prf));
-  begin(Script().file(prf).dialog(3575, {{104, "3"}}, 1).colour(0x0000FF));
+  begin(Script().file(prf).dialog(Tics_Positions_Dialog, {{104, "3"}}, 1).colour(0x0000FF));
   my_cmd_line_default_format_prf = 101;
   ASSERT_TRUE(rw_control(2017));
   ASSERT_EQ(Npat, 4);
@@ -212,28 +220,38 @@ TEST(View_Commands, Profile_File_Opened_From_The_Toolbar_And_Reloaded) {
   ASSERT_EQ(Npat, 4);
   EXPECT_EQ(nombre_de_points(1), n);
   EXPECT_DOUBLE_EQ(Y(n / 2, 1), y);
-  // A larger tick interval: the file is read again and the difference curve goes further down,
-  // its first row of ticks staying where it was.
-  const double tick_before = Y(1, 4), difference_before = Y(1, 3);
+  // A larger tick interval: the ticks and the difference curve are placed again, both below
+  // the observed pattern.
   ASSERT_TRUE(rw_control(705));
   EXPECT_DOUBLE_EQ(tics_interval, 3.0);
   ASSERT_EQ(Npat, 4);
-  EXPECT_DOUBLE_EQ(Y(1, 4), tick_before);
-  EXPECT_LT(Y(1, 3), difference_before);
+  double lowest = Y(1, 1), highest_difference = Y(1, 3);
+  for (int i = 1; i <= n; ++i) {
+    lowest = std::min(lowest, Y(i, 1));
+    highest_difference = std::max(highest_difference, Y(i, 3) - (Y(i, 1) - Y(i, 2)));
+  }
+  EXPECT_LT(highest_difference, lowest);
+  EXPECT_LT(Y(1, 4), lowest);
   tics_interval = 1.0;
-  // The colour of the one drawn pattern, without the same-for-all question.
+  // The colour of the one drawn pattern, without the same-for-all question: the profile
+  // curve's record, which the Rietveld plot draws from.
   for (int p = 2; p <= 4; ++p) trace_pattern(p) = 0;
   nb_pattern_to_plot = 1;
   ASSERT_TRUE(rw_control(308));
-  EXPECT_EQ(pattern(1).color, 0x0000FF);
+  EXPECT_EQ(PRF_pattern(1).color, 0x0000FF);
 }
 
 TEST(View_Commands, Graduation_Counts_Reach_The_Axis_Labels) {
-  begin(Script().dialog(3572, {{102, "4"}, {105, "0"}, {108, "2"}}, 1));
+  begin(Script()
+            .change(Graduations_Dialog, 102, "4")
+            .change(Graduations_Dialog, 105, "0")
+            .change(Graduations_Dialog, 108, "2")
+            .push(Graduations_Dialog, 1));
   Lecture_ok = true;
   ASSERT_TRUE(rw_control(306));
   EXPECT_EQ(x_nb_grad, 4);
-  EXPECT_EQ(y_nb_grad, 1);  // no interval at all is one
+  EXPECT_FALSE(grad_auto_X);  // no major Y interval: automatic Y graduations
+  EXPECT_TRUE(grad_auto_Y);
   EXPECT_EQ(x_minor_intervals, 2);
   EXPECT_NEAR(div_x, (borne_sup_x - borne_inf_x) / 4, 1e-12);  // the redraw divided the X axis by 4
   grad_auto_X = grad_auto_Y = true;
@@ -242,8 +260,9 @@ TEST(View_Commands, Graduation_Counts_Reach_The_Axis_Labels) {
 }
 
 TEST(View_Commands, Focus_Sets_The_X_Range_And_The_Y_Range_Follows) {
-  begin(Script().dialog(3560, {{102, "25"}, {104, "15"}}, 1));
+  begin(Script().dialog(Focus_Dialog, {{102, "25"}, {104, "15"}}, 1));
   Lecture_ok = true;
+  Xmini = 10.0, Xmaxi = 30.0, Ymini = 1.0, Ymaxi = 3.0;  // the data's extrema
   ASSERT_TRUE(rw_control(201));
   EXPECT_DOUBLE_EQ(zoom_Xmin, 15.0);  // ordered
   EXPECT_DOUBLE_EQ(zoom_Xmax, 25.0);

@@ -1,0 +1,46 @@
+// Fuzz target of the plotting program's settings reader: the input up to its first zero byte is
+// graviel.set, the rest graviel.dir. Any file must give counts and table positions within their
+// tables, never a crash.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "fuzz_graviel_support.h"
+#include "graviel/links/links_state.h"
+#include "graviel/settings/settings_suite.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace graviel;
+  if (size > 8192) return 0;
+  static bool ready = (fuzz_graviel::set_up(), true);
+  (void)ready;
+  std::size_t cut = 0;
+  while (cut < size && data[cut] != 0) ++cut;
+  const std::string folder = "/tmp/fuzz_graviel_settings_" + std::to_string(::getpid());
+  ::mkdir(folder.c_str(), 0700);
+  const std::string set = folder + "/graviel.set", dir = folder + "/graviel.dir";
+  {
+    std::ofstream out(set, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(cut));
+  }
+  {
+    std::ofstream out(dir, std::ios::binary);
+    if (cut < size)
+      out.write(reinterpret_cast<const char*>(data + cut + 1), static_cast<std::streamsize>(size - cut - 1));
+  }
+  graviel_path_name = folder;
+  graviel_file_setup = set;
+  read_graviel_set(false);
+  if (n_user_programs < 0 || n_user_programs > N_User_Programs) __builtin_trap();
+  if (n_web_sites < 0 || n_web_sites > N_Web_Sites) __builtin_trap();
+  for (int n : {num_tavrel, num_tv_console, num_edit, num_dicvol, num_nimrax, num_treor, num_ito, num_scribon,
+                num_gvalsum, num_ombrel})
+    if (n < 1 || n > N_Programs) __builtin_trap();
+  graviel_file_setup.clear();
+  graviel_path_name.clear();
+  std::remove(set.c_str());
+  std::remove(dir.c_str());
+  return 0;
+}

@@ -1,0 +1,217 @@
+// Curve appearance dialogs (appearance_dialogs.h).
+#include "graviel/dialogs/appearance_dialogs.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "graviel/links/dialog_builder.h"
+#include "graviel/shell/calc_dialogs.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "lib/text/fixed_format.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+using platform::Field_Kind;
+
+const char* const Style_Names[6] = {"Non-continuous line", "Continuous line", "Dashed line",
+                                    "Dotted line",         "Histogram",       "Filled area"};
+const char* const Marker_Names[8] = {"Plus sign", "Cross",         "Star",         "Circle",
+                                     "Filled Circle", "Square", "Filled square", "Vertical bar"};
+
+int last_pattern() { return std::min(Npat + sup, static_cast<int>(trace_pattern.extent(1))); }
+
+bool shown(int i) { return i >= 1 && i <= last_pattern() && trace_pattern(i) != 0; }
+
+template <typename F>
+void for_shown(F apply) {
+  for (int i = 1; i <= last_pattern(); ++i)
+    if (shown(i)) apply(drawing_record(i));
+}
+
+// Shows the dialog registered as id and returns whether it closed with OK (left loaded).
+bool show(int id) {
+  if (!pull_kit::WDialogLoad(id)) return false;
+  pull_kit::WDialogSelect(id);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  return pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
+}
+
+int checked_radio(int first, int count) {
+  for (int k = 0; k < count; ++k)
+    if (get_on(first + k)) return k;
+  return 0;
+}
+
+// The number in edit item n; an empty field reads as 0.
+std::optional<double> field_number(int n) {
+  std::string t = get_text(n);
+  if (trim(t).empty()) t = "0";
+  return first_real(t);
+}
+
+// One log line per pattern 1 to Npat + sup with what its drawing record holds now.
+void log_records(bool modified, const std::function<std::string(const Curve_Features&)>& value) {
+  if (!modified || !log_file) return;
+  for (int i = 1; i <= last_pattern(); ++i) write_log_file("     " + pattern_title(i) + ": " + value(drawing_record(i)));
+}
+
+}  // namespace
+
+Curve_Features& drawing_record(int i) {
+  if (i <= 4 && prof_fit_type.Tavrel && i <= PRF_pattern.extent(1)) return PRF_pattern(i);
+  if (i <= 5 && file_type.CVX && i <= CVX_pattern.extent(1)) return CVX_pattern(i);
+  if (file_type.MIC && i <= MIC_pattern.extent(1)) return MIC_pattern(i);
+  return pattern(i);
+}
+
+std::string pattern_title(int i) {
+  const std::string title = i >= 1 && i <= data_file.extent(1) ? trim(data_file(i).title) : std::string();
+  return fixfmt::I(i, 3) + "- " + title;
+}
+
+void change_pattern_color() {
+  modif_pattern_color = false;
+  if (same_for_all) {
+    // The chooser opens at the colour it gave last.
+    const int c = push_kit::choose_color("Select color for all curves", std::max(0, selected_color));
+    if (c < 0) return;
+    selected_color = c;
+    modif_pattern_color = true;
+    for_shown([&](Curve_Features& f) { f.color = c; });
+    common_color = c;
+    return;
+  }
+  for (int i = 1; i <= last_pattern(); ++i) {
+    if (!shown(i)) continue;
+    const int c = push_kit::choose_color(pattern_title(i), std::max(0, drawing_record(i).color));
+    if (c < 0) continue;
+    selected_color = c;
+    modif_pattern_color = true;
+    // The colour of a profile plot's curves goes to the profile records whatever program wrote it.
+    Curve_Features* target = &pattern(i);
+    if (file_type.RIETVELD) {
+      if (i <= 4 && !file_type.CVX && i <= PRF_pattern.extent(1)) target = &PRF_pattern(i);
+      else if (i <= 5 && file_type.CVX && i <= CVX_pattern.extent(1)) target = &CVX_pattern(i);
+    } else if (file_type.MIC && i <= MIC_pattern.extent(1)) {
+      target = &MIC_pattern(i);
+    }
+    target->color = c;
+  }
+}
+
+void dialog_box_select_style(int i) {
+  if (!shown(i) && !same_for_all) return;
+  Dialog_In_Code d(Style_Dialog, same_for_all ? "Same style for all curves" : pattern_title(i), 120);
+  d.add(1, Field_Kind::Group, "Select pattern style:", 5, 5, 90).font_bold = true;
+  const int current = std::clamp(pattern(i).style, 0, 5);  // always the pattern's own style
+  for (int k = 0; k < 6; ++k)
+    d.add(2 + k, Field_Kind::Radio, Style_Names[k], 10, 21 + 11 * k, 90, 1).int_value = k == current;
+  d.finish(98);
+  if (same_for_all) modif_pattern_style = false;
+  const bool ok = show(Style_Dialog);
+  const int code = checked_radio(2, 6);
+  pull_kit::WDialogUnload(Style_Dialog);
+  if (ok) {
+    modif_pattern_style = true;
+    if (same_for_all) {
+      for_shown([&](Curve_Features& f) { f.style = code; });
+    } else {
+      drawing_record(i).style = code;
+    }
+  }
+  log_records(modif_pattern_style, [](const Curve_Features& f) { return std::string(Style_Names[std::clamp(f.style, 0, 5)]); });
+}
+
+void dialog_box_select_marker(int i) {
+  if (!shown(i) && !same_for_all) return;
+  const Curve_Features& now = drawing_record(i);
+  Dialog_In_Code d(Marker_Dialog, same_for_all ? "Same marker for all curves" : pattern_title(i), 110);
+  d.add(1, Field_Kind::Group, "Select type of marker:", 5, 5, 80).font_bold = true;
+  for (int k = 0; k < 8; ++k)
+    d.add(2 + k, Field_Kind::Radio, Marker_Names[k], 10, 21 + 11 * k, 80, 1).int_value = now.type == k + 1;
+  d.add(10, Field_Kind::Label, "Select size of marker:", 10, 120, 100).font_bold = true;
+  platform::Field& size = d.add(11, Field_Kind::Text, number_text(now.size), 10, 131, 25);
+  size.spin = true, size.low = 0.0, size.high = 5.0, size.real_step = 0.5;
+  d.finish(153);
+  const bool ok = show(Marker_Dialog);
+  const int type = checked_radio(2, 8) + 1;
+  const std::optional<double> typed = field_number(11);
+  pull_kit::WDialogUnload(Marker_Dialog);
+  modif_pattern_marker = false;
+  if (ok) {
+    modif_pattern_marker = true;
+    if (same_for_all) {
+      if (typed) {
+        const double s = std::clamp(*typed, 0.0, 5.0);  // the spinner's range
+        for_shown([&](Curve_Features& f) { f.type = type, f.size = s; });
+      }
+    } else {
+      Curve_Features& f = drawing_record(i);
+      f.type = type;  // stays written when the size does not read
+      if (typed) f.size = std::clamp(*typed, 0.0, 5.0);
+    }
+  }
+  log_records(modif_pattern_marker, [](const Curve_Features& f) {
+    return std::string(Marker_Names[std::clamp(f.type, 1, 8) - 1]) + fixfmt::F(f.size, 6, 2);
+  });
+}
+
+void dialog_box_select_pen_width(int i) {
+  if (!shown(i) && !same_for_all) return;
+  Dialog_In_Code d(Pen_Width_Dialog, same_for_all ? "For all curves:" : pattern_title(i), 100);
+  d.add(1, Field_Kind::Label, "Select pen width: ", 5, 10, 100).font_bold = true;
+  platform::Field& w = d.add(2, Field_Kind::Text, "1", 30, 21, 25);  // always starts at 1
+  w.spin = true, w.low = 1, w.high = 5;
+  d.finish(43);
+  if (same_for_all) modif_pattern_pen_width = false;
+  const bool ok = show(Pen_Width_Dialog);
+  const std::optional<double> typed = field_number(2);
+  pull_kit::WDialogUnload(Pen_Width_Dialog);
+  if (ok) {
+    modif_pattern_pen_width = true;
+    std::optional<int> width;
+    if (typed && *typed == static_cast<int>(*typed)) width = static_cast<int>(*typed);
+    if (width) {
+      const int v = std::min(*width, 5);  // an emptied field gives 0, as read
+      if (same_for_all) {
+        for_shown([&](Curve_Features& f) { f.pen_width = v; });
+        common_pen_width = v;
+      } else {
+        drawing_record(i).pen_width = v;
+      }
+    }
+  }
+  log_records(modif_pattern_pen_width, [](const Curve_Features& f) { return fixfmt::I(f.pen_width, 3); });
+}
+
+void dialog_box_3dlines_step() {
+  static bool built = false;
+  static int maximum = 0;
+  const int n = Npat >= 1 && Npat <= nombre_de_points.extent(1) ? nombre_de_points(Npat) : 0;
+  if (!built) {
+    if (lines3D_step == 0) lines3D_step = 1;
+    maximum = n - 1;
+    built = true;
+  }
+  Dialog_In_Code d(Lines_3D_Dialog, "Enter the step to plot 3D lines (1-" + fixfmt::I(n - 1, 6) + "):", 150);
+  platform::Field& f = d.add(1, Field_Kind::Text, std::to_string(lines3D_step), 50, 5, 40);
+  f.spin = true, f.low = 0, f.high = maximum;
+  d.finish(25);
+  const bool ok = show(Lines_3D_Dialog);
+  const std::optional<double> typed = field_number(1);
+  pull_kit::WDialogUnload(Lines_3D_Dialog);
+  click_on_ok = false;
+  if (!ok) return;
+  click_on_ok = true;
+  if (!typed || *typed != static_cast<int>(*typed)) return;
+  lines3D_step = std::max(0, static_cast<int>(*typed));
+  lines_3d = lines3D_step > 0;
+  if (lines3D_step > n - 1) lines3D_step = std::max(0, n - 1);
+}
+
+}  // namespace graviel

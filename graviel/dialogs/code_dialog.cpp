@@ -1,0 +1,165 @@
+// Modal dialogs described in code (code_dialog.h).
+#include "graviel/dialogs/code_dialog.h"
+
+#include "graviel/shell/macros.h"
+#include "platform/core/backend.h"
+#include "platform/core/dialogs.h"
+#include "platform/pull_kit/pull_kit.h"
+
+namespace graviel {
+
+Code_Dialog::Code_Dialog(int id, const std::string& caption) {
+  store_.id = id;
+  store_.caption = caption;
+  store_.width = 220;
+}
+
+platform::Field& Code_Dialog::add(platform::Field_Kind kind, const std::string& text, int width) {
+  platform::Field f;
+  f.id = next_id_++;
+  f.kind = kind;
+  f.text = text;
+  f.x = 10;
+  f.y = row_;
+  f.width = width;
+  f.height = 12;
+  row_ += 14;
+  store_.fields.push_back(f);
+  store_.height = row_ + 30;
+  return store_.fields.back();
+}
+
+int Code_Dialog::label(const std::string& text, bool bold) {
+  platform::Field& f = add(platform::Field_Kind::Label, text, 200);
+  f.font_bold = bold;
+  return f.id;
+}
+
+int Code_Dialog::edit(const std::string& text, int length) {
+  platform::Field& f = add(platform::Field_Kind::Text, text, 8 * length);
+  f.max_length = 0;
+  return f.id;
+}
+
+int Code_Dialog::display(const std::string& text, int length) {
+  platform::Field& f = add(platform::Field_Kind::Text, text, 8 * length);
+  f.state = platform::Field_Read_Only;
+  return f.id;
+}
+
+int Code_Dialog::check(const std::string& caption, bool on) {
+  platform::Field& f = add(platform::Field_Kind::Check, caption, 200);
+  f.int_value = on ? 1 : 0;
+  return f.id;
+}
+
+int Code_Dialog::radio(const std::string& caption, int group, bool on) {
+  platform::Field& f = add(platform::Field_Kind::Radio, caption, 200);
+  f.group = group;
+  f.int_value = on ? 1 : 0;
+  return f.id;
+}
+
+int Code_Dialog::trackbar(int low, int high, int value) {
+  platform::Field& f = add(platform::Field_Kind::Trackbar, "", 120);
+  f.low = low;
+  f.high = high;
+  f.int_value = value < low ? low : (value > high ? high : value);
+  return f.id;
+}
+
+int Code_Dialog::value(int field) const {
+  const platform::Field* f = store_.field(field);
+  return f ? f->int_value : 0;
+}
+
+void Code_Dialog::ok_cancel(bool cancel) {
+  const int y = row_ + 6;
+  const char* captions[2] = {"OK", "Cancel"};
+  for (int k = 0; k < (cancel ? 2 : 1); ++k) {
+    platform::Field f;
+    f.id = k == 0 ? Dialog_OK : Dialog_Cancel;
+    f.kind = platform::Field_Kind::Button;
+    f.text = captions[k];
+    f.x = 40 + 90 * k;
+    f.y = y;
+    f.width = 60;
+    f.height = 14;
+    f.default_button = k == 0;
+    store_.fields.push_back(f);
+  }
+  store_.height = y + 24;
+}
+
+int Code_Dialog::show() {
+  platform::Backend& b = platform::backend();
+  return b.run_dialog ? b.run_dialog(store_) : 0;
+}
+
+int Code_Dialog::show_live(const std::function<void(int field)>& on_change) {
+  platform::unload_dialog(store_.id);
+  platform::Resources.dialogs[store_.id] = store_;
+  if (!pull_kit::WDialogLoad(store_.id)) return 0;
+  pull_kit::WDialogSelect(store_.id);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
+  const bool was_enabled = platform::message_enabled(platform::Event_Field_Changed);
+  pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+  int button = Dialog_Cancel;
+  for (;;) {
+    int type = 0;
+    pull_kit::Win_Message m;
+    pull_kit::WMessage(type, m);
+    if (type == platform::Event_Close_Request && m.win == store_.id) break;
+    if (m.dialog != store_.id) continue;  // nothing else is handled while the dialog is up
+    if (type == platform::Event_Push_Button && (m.value == Dialog_OK || m.value == Dialog_Cancel)) {
+      button = m.value;
+      break;
+    }
+    if (type == platform::Event_Field_Changed && m.value == m.value2 && on_change) {
+      on_change(m.value);
+      pull_kit::WDialogSelect(store_.id);
+    }
+  }
+  pull_kit::WMessageEnable(pull_kit::Field_Changed, was_enabled ? 1 : 0);
+  if (const platform::Dialog_Store* shown = platform::loaded_dialog(store_.id)) store_.fields = shown->fields;
+  pull_kit::WDialogUnload(store_.id);
+  platform::Resources.dialogs.erase(store_.id);
+  return button;
+}
+
+std::string Code_Dialog::text(int field) const {
+  const platform::Field* f = store_.field(field);
+  return f ? f->text : std::string();
+}
+
+bool Code_Dialog::checked(int field) const {
+  const platform::Field* f = store_.field(field);
+  return f && f->int_value != 0;
+}
+
+void Code_Dialog::fill_empty(const std::string& fill) {
+  for (platform::Field& f : store_.fields)
+    if (f.kind == platform::Field_Kind::Text && trim(f.text).empty()) f.text = fill;
+}
+
+bool Code_Dialog::read(int field, double& value) const {
+  const std::vector<std::string> items = free_items(text(field));
+  if (items.empty()) return false;
+  const std::optional<double> v = read_real(items[0]);
+  if (!v) return false;
+  value = *v;
+  return true;
+}
+
+std::string field_text(double x) {
+  std::string s;
+  transf_variable_text_formate(x, s);
+  return trim(adjustl(s));
+}
+
+int value_row(Code_Dialog& d, const std::string& caption, double value) {
+  d.label(caption, true);
+  return d.edit(field_text(value));
+}
+
+}  // namespace graviel

@@ -1,0 +1,20 @@
+// Format questions not asked through the resource choosers: the format of a raw data file of a
+// multi-detector or multi-scan instrument (51 to 58) and the kind of microstructure plot a .MIC
+// or .IPC file gives.
+#pragma once
+
+#include <string>
+
+namespace graviel {
+
+inline constexpr int Raw_Format_Dialog = 3771, Microstructure_Plot_Dialog = 3772;
+
+// Built at the first call with default_raw_format chosen; later calls show the last choice. On
+// OK: Num_file_format 51 to 58 and filter "caption|patterns"; else Num_file_format 0 and the
+// filter unchanged.
+void dialog_box_format_raw_data(std::string& filter);
+// Williamson-Hall or average size-strain plot: WHP_plot, ASS_plot and click_on_ok; the other
+// kind than the one loaded is refused.
+void tvmic_dialog_box();
+
+}  // namespace graviel

@@ -1,0 +1,208 @@
+// Dialogs of the frame of the plot (frame_dialogs.h).
+#include "graviel/dialogs/frame_dialogs.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "graviel/calc/conversions.h"
+#include "graviel/dialogs/code_dialog.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "platform/pull_kit/pull_kit.h"
+
+namespace graviel {
+namespace {
+
+void log_line(const std::string& s) {
+  if (log_file) write_log_file(s);
+}
+
+std::string with_int(const char* format, const std::string& text, int value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, value);
+  return text + buf;
+}
+
+}  // namespace
+
+bool horiz_scroll_proc(int bar) {
+  int position = 0;
+  pull_kit::WDialogGetTrackBar(bar, position);
+  char shown[8];
+  std::snprintf(shown, sizeof shown, "%4d", position);
+  pull_kit::WDialogPutString(bar + 1, shown);
+  pull_kit::WDialogPutTrackBar(bar, position);
+  return true;
+}
+
+namespace {
+
+// Shows a dialog of bars, each followed by its value display, keeping the displays current.
+int show_bars(Code_Dialog& d, const int* bars, int n) {
+  return d.show_live([&](int field) {
+    for (int k = 0; k < n; ++k)
+      if (field == bars[k]) horiz_scroll_proc(field);
+  });
+}
+
+}  // namespace
+
+void dialog_box_frame_width() {
+  Code_Dialog d(Frame_Width_Dialog, "");
+  d.label("Frame width [0.2-0.8]:", true);
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%4.2f", frame_width);
+  const int f = d.edit(shown, 4);
+  d.ok_cancel();
+  const bool ok = d.show() == Dialog_OK;
+  d.fill_empty("0.0");
+  click_on_ok = false;
+  if (ok) {
+    double v = 0.0;
+    if (!d.read(f, v)) return;
+    frame_width_set = v >= 0.2 && v <= 0.8 ? v : 0.7;
+    click_on_ok = true;
+  }
+  char line[64];
+  std::snprintf(line, sizeof line, "     . frame width = %6.3f", frame_width_set);
+  log_line(line);
+}
+
+void dialog_box_frame_features() {
+  struct Row {
+    const char* label;
+    const char* log;
+    int* value;
+  };
+  const Row rows[9] = {{"Frame line thickness:", "Frame line thickness   : ", &frame_line_thickness},
+                       {"Major X tics thickness:", "Major X tics thickness : ", &x_tick_width},
+                       {"Major Y tics thickness:", "Major Y tics thickness : ", &y_tick_width},
+                       {"Minor X tics thickness:", "Minor X tics thickness : ", &x_minor_width},
+                       {"Minor Y tics thickness:", "Minor Y tics thickness : ", &y_minor_width},
+                       {"Major X tics length:", "Major X tics length    : ", &x_tick_length},
+                       {"Major Y tics length:", "Major Y tics length    : ", &y_tick_length},
+                       {"Minor X tics length:", "Minor X tics length    : ", &x_minor_length},
+                       {"Minor Y tics length:", "Minor Y tics length    : ", &y_minor_length}};
+  struct Side {
+    const char* caption;
+    const char* log;
+    bool* flag;
+  };
+  const Side sides[4] = {{"Draw down X line", "Draw down  X line    : ", &X_line_down},
+                         {"Draw up X line", "Draw up    X line    : ", &X_line_up},
+                         {"Draw left Y line", "Draw left  Y line    : ", &Y_line_left},
+                         {"Draw right Y line", "Draw right Y line    : ", &Y_line_right}};
+  Code_Dialog d(Frame_Features_Dialog, "Select frame features:");
+  int bars[9], boxes[4];
+  for (int k = 0; k < 9; ++k) {
+    d.label(rows[k].label);
+    bars[k] = d.trackbar(0, 9, *rows[k].value);
+    d.display(field_text(*rows[k].value));
+  }
+  for (int k = 0; k < 4; ++k) boxes[k] = d.check(sides[k].caption, *sides[k].flag);
+  d.ok_cancel();
+  click_on_ok = show_bars(d, bars, 9) == Dialog_OK;
+  if (click_on_ok) {
+    for (int k = 0; k < 9; ++k) *rows[k].value = d.value(bars[k]);
+    for (int k = 0; k < 4; ++k) *sides[k].flag = d.checked(boxes[k]);
+  }
+  if (!log_file) return;
+  log_line("> New frame features:");
+  for (const Row& r : rows) log_line(with_int("%4d", std::string(5, ' ') + r.log, *r.value));
+  for (const Side& s : sides) log_line(std::string(5, ' ') + s.log + (*s.flag ? "yes" : "no "));
+}
+
+void dialog_box_graduations() {
+  Code_Dialog d(Graduations_Dialog, "Select numbers of X and Y graduations:");
+  int* fields[4] = {&x_nb_grad, &y_nb_grad, &x_minor_intervals, &Y_tics_number};
+  const int start[4] = {grad_auto_X ? 0 : x_nb_grad, grad_auto_Y ? 0 : y_nb_grad, x_minor_intervals, Y_tics_number};
+  const char* labels[4] = {"Number of major X intervals:", "Number of major Y intervals:",
+                           "Number of minor X intervals:", "Number of minor Y intervals:"};
+  int bars[4];
+  for (int k = 0; k < 4; ++k) {
+    d.label(labels[k]);
+    bars[k] = d.trackbar(0, 10, start[k]);
+    d.display(field_text(start[k]));
+  }
+  d.ok_cancel();
+  const bool ok = show_bars(d, bars, 4) == Dialog_OK;
+  if (ok) {
+    for (int k = 0; k < 4; ++k) *fields[k] = d.value(bars[k]);
+    grad_auto_X = x_nb_grad == 0;
+    grad_auto_Y = y_nb_grad == 0;
+    dessin();
+  }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%3d%3d", x_nb_grad, y_nb_grad);
+  log_line(std::string("> Number of major X and Y intervals: ") + buf);
+  std::snprintf(buf, sizeof buf, "%3d%3d", x_minor_intervals, Y_tics_number);
+  log_line(std::string("> Number of minor X and Y intervals: ") + buf);
+}
+
+void dialog_box_grille() {
+  Code_Dialog d(Grid_Dialog, "- Plot Grid -");
+  const int x = d.check("X Grid", grille_X);
+  const int y = d.check("Y Grid", grille_Y);
+  d.ok_cancel();
+  if (d.show() != Dialog_OK) return;
+  grille_X = d.checked(x);
+  grille_Y = d.checked(y);
+  dessin();
+}
+
+void dialog_box_write_grad() {
+  // Built once: later calls show the boxes as the last OK left them.
+  static std::unique_ptr<Code_Dialog> d;
+  static int x = 0, y = 0;
+  if (!d) {
+    d = std::make_unique<Code_Dialog>(Write_Grad_Dialog, "- Write graduations -");
+    x = d->check("Write X graduations", true);
+    y = d->check("Write Y graduations", true);
+    d->ok_cancel();
+  }
+  Code_Dialog shown = *d;
+  if (shown.show() != Dialog_OK) return;
+  *d = shown;
+  grad_X.write = shown.checked(x);
+  grad_Y.write = shown.checked(y);
+  dessin();
+}
+
+void dialog_box_tics_positions() {
+  Code_Dialog d(Tics_Positions_Dialog, "Enter tics and diff. position criteria:");
+  const int a = value_row(d, "Tics shift (for phase #1):", tics_shift);
+  const int b = value_row(d, "Tics interval:", tics_interval);
+  const int c = value_row(d, "Prf diff. shift:", prf_diff_shift);
+  d.ok_cancel();
+  if (d.show() != Dialog_OK) return;
+  d.fill_empty("0.0");
+  // The tick rows are placed at range / shift below the data: a zero shift is refused.
+  double shift = 0.0;
+  if (!d.read(a, shift) || shift == 0.0) return;
+  tics_shift = shift;
+  if (!d.read(b, tics_interval) || !d.read(c, prf_diff_shift)) return;
+  log_values("Tics shift (for phase #1):", tics_shift);
+  log_values("Tics interval:", tics_interval);
+  log_values("Diff. shift coef.:", prf_diff_shift);
+  position_y3y4();
+  dessin();
+}
+
+void orientation_box() {
+  static std::unique_ptr<Code_Dialog> d;
+  static int landscape = 0;
+  if (!d) {
+    d = std::make_unique<Code_Dialog>(Orientation_Dialog, "      Orientation");
+    landscape = d->radio("Lanscape", 1, orientation_paysage);
+    d->radio("Portrait (Half)", 1, !orientation_paysage);
+    d->ok_cancel(false);
+  }
+  Code_Dialog shown = *d;
+  if (shown.show() != Dialog_OK) return;
+  *d = shown;
+  orientation_paysage = shown.checked(landscape);
+}
+
+}  // namespace graviel

@@ -1,0 +1,28 @@
+// Dialogs of the frame of the plot: its width, its lines and tics, the graduation intervals, the
+// grid, the writing of the graduations, the tick rows and difference curve of profile plots,
+// and the page orientation of the PostScript export.
+#pragma once
+
+namespace graviel {
+
+inline bool orientation_paysage = true;  // PostScript export in landscape
+
+inline constexpr int Frame_Width_Dialog = 3711, Frame_Features_Dialog = 3712, Graduations_Dialog = 3713,
+                     Grid_Dialog = 3714, Write_Grad_Dialog = 3715, Tics_Positions_Dialog = 3716,
+                     Orientation_Dialog = 3717;
+
+// Called whenever a bar of the frame-features or graduation dialog (shown, selected) moves:
+// writes the bar's position in four columns into the value display that follows it; true.
+bool horiz_scroll_proc(int bar);
+
+// Set click_on_ok (the caller redraws).
+void dialog_box_frame_width();
+void dialog_box_frame_features();
+// Redraw themselves after OK.
+void dialog_box_graduations();
+void dialog_box_grille();
+void dialog_box_write_grad();
+void dialog_box_tics_positions();
+void orientation_box();
+
+}  // namespace graviel

@@ -1,0 +1,98 @@
+// Dialogs of the texts around the plot (legend_dialogs.h).
+#include "graviel/dialogs/legend_dialogs.h"
+
+#include <cstdio>
+
+#include "graviel/dialogs/code_dialog.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+std::string trim_right(const std::string& s) {
+  const std::size_t e = s.find_last_not_of(' ');
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+void warning(const std::string& text) {
+  info_box = push_kit::Message_Box(text, "Graviel WARNING !", platform::Buttons_OK, platform::Icon_Exclamation);
+}
+
+}  // namespace
+
+void dialog_box_legende() {
+  Code_Dialog d(Legend_Text_Dialog, "Enter plot legend:");
+  Legend_Record* records[3] = {&legend_X, &legend_Y, &legend_main};
+  const char* labels[3] = {"X legend:", "Y legend:", "Main title:"};
+  int fields[3];
+  for (int k = 0; k < 3; ++k) {
+    d.label(labels[k]);
+    fields[k] = d.edit(trim_right(records[k]->text), 256);
+  }
+  d.ok_cancel();
+  change_legende = d.show() == Dialog_OK;
+  if (!change_legende) return;
+  for (int k = 0; k < 3; ++k) records[k]->text = trim_right(d.text(fields[k]));
+  if (!log_file) return;
+  const char* logs[3] = {". legend on X: ", ". legend on Y: ", ". main legend: "};
+  for (int k = 0; k < 3; ++k) write_log_file(std::string(10, ' ') + logs[k] + trim(records[k]->text));
+}
+
+void select_legends_positions() {
+  Code_Dialog d(Legend_Positions_Dialog, "Enter positions and rotation values:");
+  d.label("X position [0.-1.]:");
+  d.label("Y position [0.-1.]:");
+  d.label("Rotation [0.-360.]:");
+  Legend_Record* records[4] = {&legend_X, &legend_Y, &legend_main, &legend_filename};
+  const char* rows[4] = {"X legend:", "Y legend:", "Main legend:", "Files names:"};
+  int fields[4][3];
+  for (int r = 0; r < 4; ++r) {
+    d.label(rows[r], true);
+    fields[r][0] = d.edit(field_text(records[r]->position_X));
+    fields[r][1] = d.edit(field_text(records[r]->position_Y));
+    fields[r][2] = d.edit(field_text(records[r]->rotation));
+  }
+  d.ok_cancel();
+  click_on_ok = false;
+  if (d.show() != Dialog_OK) return;
+  const char* const x_range = "!! X position in the 0. - 1. range !!";
+  const char* const y_range = "!! Y position in the 0. - 1. range !!";
+  // The message of each row's rotation, as the program words them.
+  const char* rotation_text[4] = {"!! Rotation value 0. - 360. range !!", "!! Rotation value in the 0. - 360. range !!",
+                                  "!! Rotation in the 0. - 360. range !!", "!! Rotation in the 0. - 360. range !!"};
+  for (int r = 0; r < 4; ++r) {
+    Legend_Record& rec = *records[r];
+    double v = 0.0;
+    if (!d.read(fields[r][0], v)) return;
+    if (r == 2 ? v > 1.0 : (v < 0.0 || v > 1.0)) return warning(r == 2 ? "!! X < 1. !!" : x_range);
+    rec.position_X = v;
+    if (!d.read(fields[r][1], v)) return;
+    if (v < 0.0 || v > 1.0) return warning(y_range);
+    rec.position_Y = v;
+    if (!d.read(fields[r][2], v)) return;
+    if (v < 0.0 || v > 360.0) return warning(rotation_text[r]);
+    rec.rotation = v;
+    if (r == 2 && rec.position_X < 0.0 && rec.rotation > eps)
+      return warning("!! Centered format and non zero rotation value are incompatible !!");
+  }
+  // The fonts again, the same faces at the new angles.
+  legend_main.font.angle = legend_main.rotation;
+  legend_X.font.angle = legend_X.rotation;
+  symbol_font.angle = legend_X.rotation;
+  legend_Y.font.angle = legend_Y.rotation;
+  legend_filename.font.angle = legend_filename.rotation;
+  click_on_ok = true;
+  if (!log_file) return;
+  const char* logs[4] = {" X legend:       ", " Y legend:       ", " Main legend:    ", " files names:    "};
+  for (int r = 0; r < 4; ++r) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%6.3f%6.3f%5.1f", records[r]->position_X, records[r]->position_Y,
+                  records[r]->rotation);
+    write_log_file(std::string(logs[r]) + buf);
+  }
+}
+
+}  // namespace graviel

@@ -1,0 +1,183 @@
+// Option dialogs of the plot (plot_dialogs.h).
+#include "graviel/dialogs/plot_dialogs.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "graviel/calc/conversions.h"
+#include "graviel/dialogs/code_dialog.h"
+#include "graviel/import/data_import.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/settings.h"
+
+namespace graviel {
+namespace {
+
+constexpr double Tiny = 1.0e-6;
+
+}  // namespace
+
+// A log line: 18 blanks, the text and each value in ten characters with four decimals.
+void log_values(const std::string& text, double a, const double* b) {
+  if (!log_file) return;
+  char buf[64];
+  std::string line = std::string(18, ' ') + text;
+  std::snprintf(buf, sizeof buf, "%10.4f", a);
+  line += buf;
+  if (b) {
+    std::snprintf(buf, sizeof buf, "%10.4f", *b);
+    line += buf;
+  }
+  write_log_file(trim(line));
+}
+
+namespace {
+
+// A row of a bold label and an edit field holding value.
+
+}  // namespace
+
+void dialog_box_focus() {
+  Code_Dialog d(Focus_Dialog, "Select X plot extrema:");
+  d.label(trim("Xmin (" + field_text(Xmini) + ") : "));
+  const int lo = d.edit(field_text(zoom_Xmin));
+  d.label(trim("Xmax (" + field_text(Xmaxi) + ") : "));
+  const int hi = d.edit(field_text(zoom_Xmax));
+  d.ok_cancel();
+  const bool ok = d.show() == Dialog_OK;
+  d.fill_empty("0.0");
+  focus = ok;
+  if (!ok) return;
+  if (!d.read(lo, zoom_Xmin) || !d.read(hi, zoom_Xmax)) return;
+  // Limits typed in reverse order are taken in order: a reversed window would hold no point.
+  if (zoom_Xmin > zoom_Xmax) std::swap(zoom_Xmin, zoom_Xmax);
+  test_min_max(zoom_Xmin, zoom_Xmax, zoom_Ymin, zoom_Ymax);
+  if (prof_fit_type.Tavrel) position_y3y4();
+  calcul_yextrema_range();
+  log_values("X:", zoom_Xmin, &zoom_Xmax);
+  dessin();
+}
+
+void dialog_box_shifts() {
+  Code_Dialog d(Shift_Dialog, "Enter X and Y shift values:");
+  const int fx = value_row(d, "X shift:", shift_x);
+  const int fy = value_row(d, "Y shift:", shift_y);
+  d.ok_cancel();
+  if (d.show() != Dialog_OK) {
+    shift_X_input = shift_Y_input = false;
+    return;
+  }
+  d.fill_empty("0.0");
+  if (!d.read(fx, shift_x) || !d.read(fy, shift_y)) return;
+  total_shift_x += shift_x;
+  total_shift_y += shift_y;
+  if (std::abs(shift_x) > Tiny) {
+    shift_calc("X", shift_x);
+    shift_X_input = true;
+  }
+  if (std::abs(shift_y) > Tiny) {
+    shift_calc("Y", shift_y);
+    shift_Y_input = true;
+  }
+  log_values("X:", shift_x);
+  log_values("Y:", shift_y);
+  dessin();
+}
+
+void dialog_box_offsets(int n) {
+  std::string title = "Same offset values for all curves:";
+  if (!same_for_all) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%3d", n);
+    const std::string name = n >= 1 && n <= data_file.extent(1) ? trim(data_file(n).title) : std::string();
+    title = std::string(buf) + "- " + name;
+  }
+  Code_Dialog d(Offset_Dialog, title);
+  const int fx = value_row(d, "X offset: ", offset_x);
+  const int fy = value_row(d, "Y offset: ", offset_y);
+  d.ok_cancel();
+  click_on_ok = false;
+  if (d.show() != Dialog_OK) return;
+  d.fill_empty("0.0");
+  if (!d.read(fx, offset_x) || !d.read(fy, offset_y)) return;
+  total_offset_x += offset_x;
+  total_offset_y += offset_y;
+  const char* axes[2] = {"X", "Y"};
+  const double values[2] = {offset_x, offset_y};
+  for (int a = 0; a < 2; ++a) {
+    if (std::abs(values[a]) <= Tiny) continue;
+    if (same_for_all) {
+      for (int i = 1; i <= Npat + sup && i <= trace_pattern.extent(1); ++i)
+        if (trace_pattern(i)) offset_calc(axes[a], values[a], i);
+    } else {
+      offset_calc(axes[a], values[a], n);
+    }
+  }
+  if (!same_for_all && log_file) write_log_file("     . " + trim(title));
+  log_values("X:", offset_x);
+  log_values("Y:", offset_y);
+  click_on_ok = true;
+}
+
+void dialog_box_excluded_regions() {
+  // The items are kept between calls while the number of regions stays the same, so the texts
+  // last typed are shown again.
+  static std::unique_ptr<Code_Dialog> kept;
+  static int kept_items = -1;
+  static std::vector<int> low_fields, high_fields;
+  const int regions = std::max(0, std::min(nombre_de_regions_exclues, ALOW.extent(1)));
+  const int nb_item = 3 * regions + 4;
+  if (!kept || kept_items != nb_item) {
+    kept = std::make_unique<Code_Dialog>(Excluded_Regions_Dialog, "Enter excluded regions limits:");
+    kept->label("Lower limit", true);
+    kept->label("Upper limit", true);
+    low_fields.clear();
+    high_fields.clear();
+    for (int k = 1; k <= regions; ++k) {
+      kept->label(field_text(k));
+      low_fields.push_back(kept->edit(field_text(ALOW(k))));
+      high_fields.push_back(kept->edit(field_text(AHIGH(k))));
+    }
+    kept->ok_cancel();
+    kept_items = nb_item;
+  }
+  click_on_ok = false;
+  if (kept->show() != Dialog_OK) return;
+  click_on_ok = true;
+  kept->fill_empty("0.0");
+  for (int k = 1; k <= regions; ++k) {
+    if (!kept->read(low_fields[static_cast<std::size_t>(k - 1)], ALOW(k))) return;
+    if (!kept->read(high_fields[static_cast<std::size_t>(k - 1)], AHIGH(k))) return;
+    if (ALOW(k) > AHIGH(k)) AHIGH(k) = ALOW(k);
+  }
+  plot_in_excluded_regions = true;
+}
+
+void select_xy_line_value(const std::string& axis) {
+  const bool horizontal = axis == "Y";
+  const double low = horizontal ? first_y : first_X, high = horizontal ? last_y : last_X;
+  double& value = horizontal ? Y_line_value : X_line_value;
+  bool& draw = horizontal ? draw_horiz_line : draw_vert_line;
+  const std::string which = horizontal ? "horizontal" : "vertical";
+  Code_Dialog d(Line_Value_Dialog, "Draw " + which + " line:");
+  d.label("Enter " + std::string(horizontal ? "Y" : "X") + " value (" + field_text(low) + " - " + field_text(high) +
+          ") : ");
+  const int f = d.edit(field_text(value));
+  const int c = d.check("Draw " + which + " line ", draw);
+  d.ok_cancel();
+  if (d.show() != Dialog_OK) return;
+  d.fill_empty("0.0");
+  if (!d.read(f, value)) return;
+  if (value >= low && value <= high) {
+    draw = d.checked(c);
+    click_on_ok = true;
+  }
+}
+
+}  // namespace graviel

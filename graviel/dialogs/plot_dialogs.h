@@ -1,0 +1,32 @@
+// Option dialogs of the plot: the X limits, the 2theta zero shift, the stacking shifts, the
+// offsets, the excluded regions and the horizontal or vertical reference line.
+#pragma once
+
+#include <string>
+
+#include "graviel/shell/calc_dialogs.h"
+
+namespace graviel {
+
+// Sums of every shift and offset entered, the switches of the last shifts applied and the
+// reference lines.
+inline double total_shift_x = 0.0, total_shift_y = 0.0, total_offset_x = 0.0, total_offset_y = 0.0;
+inline bool shift_X_input = false, shift_Y_input = false;  // same_for_all: calc_dialogs.h
+inline double X_line_value = 0.0, Y_line_value = 0.0;
+inline bool draw_vert_line = false, draw_horiz_line = false;
+
+// Code-built dialog numbers.
+inline constexpr int Focus_Dialog = 3701, Zero_Shift_Dialog = 3702, Shift_Dialog = 3703,
+                     Offset_Dialog = 3704, Excluded_Regions_Dialog = 3705, Line_Value_Dialog = 3706;
+
+void dialog_box_focus();
+void dialog_box_zero_shifts();
+void dialog_box_shifts();
+// Offsets pattern n, or every drawn pattern when same_for_all; sets click_on_ok.
+void dialog_box_offsets(int n);
+// The limits of the nombre_de_regions_exclues regions; sets click_on_ok.
+void dialog_box_excluded_regions();
+// "Y": the horizontal line; anything else the vertical one. click_on_ok true when accepted.
+void select_xy_line_value(const std::string& axis);
+
+}  // namespace graviel

@@ -1,0 +1,100 @@
+// Reflection-text dialogs (reflexion_text_dialogs.h). Each keeps its items between calls, so it
+// shows the boxes as the last OK left them.
+#include "graviel/dialogs/reflexion_text_dialogs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "graviel/dialogs/code_dialog.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/settings.h"
+
+namespace graviel {
+
+void dessin();
+
+namespace {
+
+// Shows kept and keeps the shown items only when confirmed; true on OK.
+bool show_kept(Code_Dialog& kept, Code_Dialog& shown) {
+  shown = kept;
+  if (shown.show() != Dialog_OK) return false;
+  kept = shown;
+  return true;
+}
+
+}  // namespace
+
+void reflexion_text_dialog_box1() {
+  static std::unique_ptr<Code_Dialog> d;
+  static int box = 0;
+  if (!d) {
+    d = std::make_unique<Code_Dialog>(Reflexion_Text_Dialog_1, "- Reflexion text -");
+    box = d->check(reflexion_file ? "Write reflexions comments" : "Write reflexions position", write_position);
+    d->ok_cancel();
+  }
+  Code_Dialog shown = *d;
+  if (!show_kept(*d, shown)) return;
+  (reflexion_file ? indices_hkl.write : write_position) = shown.checked(box);
+  dessin();
+}
+
+void reflexion_text_dialog_box_2t_d() {
+  static std::unique_ptr<Code_Dialog> d;
+  static int pos = 0, dd = 0;
+  if (!d) {
+    d = std::make_unique<Code_Dialog>(Reflexion_Text_Dialog_2t_d, "- Reflexion text -");
+    pos = d->check("Write reflexions position", write_position);
+    dd = d->check("Write reflexions d_hkl", write_position || peak_search_write_d);
+    d->ok_cancel();
+  }
+  Code_Dialog shown = *d;
+  if (!show_kept(*d, shown)) return;
+  write_position = shown.checked(pos);
+  peak_search_write_d = shown.checked(dd);
+  dessin();
+}
+
+void reflexion_text_dialog_box3(int nb_item) {
+  static std::unique_ptr<Code_Dialog> d;
+  static int tmp_nb_item = -1;
+  static std::vector<int> boxes;  // three per phase
+  // The phases are those of the count the caller passes (4 per phase and 3 more).
+  const int phases = std::max(0, std::min((nb_item - 3) / 4, write_indices_reflexion.extent(1)));
+  if (!d || nb_item != tmp_nb_item) {
+    tmp_nb_item = nb_item;
+    d = std::make_unique<Code_Dialog>(Reflexion_Text_Dialog_3, "- Reflexion text -");
+    d->label(" Phase      Write indices     Write position     Write d(A)", true);
+    boxes.clear();
+    for (int p = 1; p <= phases; ++p) {
+      char label[16];
+      std::snprintf(label, sizeof label, "%2d: ", p);
+      d->label(trim(label));
+      boxes.push_back(d->check("", write_indices_reflexion(p) != 0));
+      boxes.push_back(d->check("", write_position_reflexion(p) != 0));
+      boxes.push_back(d->check("", write_d_reflexion(p) != 0));
+    }
+    d->ok_cancel();
+  }
+  Code_Dialog shown = *d;
+  if (!show_kept(*d, shown)) return;
+  bool any_indices = false, any_position = false;
+  for (int p = 1; p <= phases && 3 * p <= static_cast<int>(boxes.size()); ++p) {
+    const std::size_t b = static_cast<std::size_t>(3 * (p - 1));
+    write_indices_reflexion(p) = shown.checked(boxes[b]);
+    write_position_reflexion(p) = shown.checked(boxes[b + 1]);
+    write_d_reflexion(p) = shown.checked(boxes[b + 2]);
+    any_indices = any_indices || write_indices_reflexion(p);
+    any_position = any_position || write_position_reflexion(p) || write_d_reflexion(p);
+  }
+  indices_hkl.write = any_indices;
+  write_position = any_position;
+  dessin();
+}
+
+}  // namespace graviel

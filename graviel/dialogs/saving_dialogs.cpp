@@ -1,0 +1,187 @@
+// Options of the data writers (saving_dialogs.h).
+#include "graviel/dialogs/saving_dialogs.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "graviel/links/dialog_builder.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "lib/text/fixed_format.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+using platform::Field_Kind;
+
+void message(const std::string& text) {
+  info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+}
+
+int pattern_count() { return std::min({Npat + sup, static_cast<int>(trace_pattern.extent(1)), data_file.extent(1)}); }
+
+bool show(int id) {
+  if (!pull_kit::WDialogLoad(id)) return false;
+  pull_kit::WDialogSelect(id);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  return pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
+}
+
+// A column dialog: one to two boxes per pattern, in columns of 20 rows. The ticks of the last
+// showing are kept while the item count stays that of the last build of either dialog.
+struct Column_Dialog {
+  int id;
+  int boxes;  // 2: X and Y, 1: Y
+  std::vector<std::vector<int>> ticks;  // [box][pattern - 1]
+  bool built = false;
+};
+
+bool run_columns(Column_Dialog& c, std::vector<std::vector<int>*> out) {
+  click_on_ok = false;
+  const int n = pattern_count();
+  const int nb_item = (c.boxes + 1) * n + 3;
+  if (!c.built || nb_item != nb_item_multi) {
+    c.ticks.assign(static_cast<std::size_t>(c.boxes), std::vector<int>(static_cast<std::size_t>(n)));
+    for (auto& b : c.ticks)
+      for (int k = 1; k <= n; ++k) b[static_cast<std::size_t>(k - 1)] = trace_pattern(k) != 0;
+    c.built = true;
+    nb_item_multi = nb_item;
+  }
+  const int columns = std::max(1, (n + 19) / 20);
+  const int per_item = c.boxes + 1;
+  Dialog_In_Code d(c.id, c.boxes == 2 ? "Select X and Y columns to save:" : "Select Y columns to save:",
+                   100 * columns + 100);
+  d.add(1, Field_Kind::Label, c.boxes == 2 ? "X    Y" : "Y", 105, 5, 40);
+  for (int k = 1; k <= n; ++k) {
+    const int x = 5 + 100 * ((k - 1) / 20), y = 17 + 10 * ((k - 1) % 20);
+    d.add(per_item * (k - 1) + 2, Field_Kind::Label, fixfmt::I(k, 3) + "- " + trim(data_file(k).title), x, y, 95);
+    for (int b = 0; b < c.boxes; ++b)
+      d.add(per_item * (k - 1) + 3 + b, Field_Kind::Check, "", x + 100 + 15 * b, y, 10).int_value =
+          c.ticks[static_cast<std::size_t>(b)][static_cast<std::size_t>(k - 1)];
+  }
+  d.finish(17 + 10 * std::min(std::max(n, 1), 20) + 10);
+  const bool ok = show(c.id);
+  if (ok)
+    for (int k = 1; k <= n; ++k)
+      for (int b = 0; b < c.boxes; ++b)
+        c.ticks[static_cast<std::size_t>(b)][static_cast<std::size_t>(k - 1)] = get_on(per_item * (k - 1) + 3 + b);
+  pull_kit::WDialogUnload(c.id);
+  if (!ok) return false;
+  click_on_ok = true;
+  int ticked = 0;
+  for (int b = 0; b < c.boxes; ++b) {
+    *out[static_cast<std::size_t>(b)] = c.ticks[static_cast<std::size_t>(b)];
+    for (int t : c.ticks[static_cast<std::size_t>(b)]) ticked += t;
+  }
+  if (ticked == 0) {
+    message("! No selected column !");
+    click_on_ok = false;
+  }
+  return click_on_ok;
+}
+
+// The fields read in order as free-format reals; false at the first that does not read.
+bool read_fields(std::initializer_list<std::pair<int, double*>> fields) {
+  for (const auto& [n, target] : fields) {
+    std::string t = get_text(n);
+    if (trim(t).empty()) t = "0.0";
+    const std::optional<double> v = first_real(t);
+    if (!v) return false;
+    *target = *v;
+  }
+  return true;
+}
+
+}  // namespace
+
+void save_colonnes_dialog_box(std::vector<int>& x_column_flags, std::vector<int>& y_column_flags) {
+  static Column_Dialog c{Save_Columns_Dialog, 2, {}, false};
+  run_columns(c, {&x_column_flags, &y_column_flags});
+}
+
+void save_colonnes_yy_dialog_box(std::vector<int>& y_column_flags) {
+  static Column_Dialog c{Save_Columns_YY_Dialog, 1, {}, false};
+  run_columns(c, {&y_column_flags});
+}
+
+void dialog_box_2theta_limits(int& layout_flag) {
+  click_on_ok = false;
+  const int points = num_file_on_screen >= 1 && num_file_on_screen <= nombre_de_points.extent(1)
+                         ? nombre_de_points(num_file_on_screen)
+                         : 0;
+  Theta_ini = Xmini;
+  Theta_fin = Xmaxi;
+  // One point gives no step (the division by points - 1 would be by zero).
+  Theta_step = points > 1 ? (Xmaxi - Xmini) / (points - 1) : 0.0;
+  auto f = [](double v) { return fixfmt::F(v, 12, 6); };
+  Dialog_In_Code d(Limits_Instrm0_Dialog, "Create INSTRM_0 file:", 220);
+  d.add(1, Field_Kind::Label, "2theta_min (" + f(Xmini) + " deg.) : ", 5, 5, 130);
+  d.add(2, Field_Kind::Text, f(Theta_ini), 140, 5, 70);
+  d.add(3, Field_Kind::Label, "2theta_max (" + f(Xmaxi) + " deg.) : ", 5, 19, 130);
+  d.add(4, Field_Kind::Text, f(Theta_fin), 140, 19, 70);
+  d.add(5, Field_Kind::Label, "Step in 2theta (" + f(Theta_step) + " deg.):", 5, 33, 130);
+  d.add(6, Field_Kind::Text, f(Theta_step), 140, 33, 70);
+  d.add(7, Field_Kind::Radio, "Tavrel/Graviel format", 5, 49, 100, 1).int_value = 1;
+  d.add(8, Field_Kind::Radio, "Checkcell format", 110, 49, 100, 1);
+  d.finish(67);
+  const bool ok = show(Limits_Instrm0_Dialog);
+  struct Unload {
+    ~Unload() { pull_kit::WDialogUnload(Limits_Instrm0_Dialog); }
+  } unload;
+  if (!ok) return;
+  if (!read_fields({{2, &Theta_ini}, {4, &Theta_fin}, {6, &Theta_step}})) return;
+  layout_flag = get_on(7);
+  std::string refused;
+  if (Theta_ini > Theta_fin) {
+    refused = "!! 2theta_min > 2theta_max !!";
+  } else if (Theta_ini < Xmini - Theta_step) {
+    refused = " !! 2theta_min < " + f(Xmini) + " !!";
+  } else if (Theta_ini > Xmaxi) {
+    refused = " !! 2theta_min > " + f(Xmaxi) + " !!";
+  } else if (Theta_fin > Xmaxi + Theta_step) {
+    refused = " !! 2theta_max > " + f(Xmaxi) + " !!";
+  }
+  if (!refused.empty()) return message(refused);
+  click_on_ok = true;
+}
+
+void dialog_box_2theta_limits_xy(int& header_flag) {
+  click_on_ok = false;
+  if (Theta_ini < 1.0E-6 && Theta_fin < 1.0E-6) {
+    Theta_ini = Xmini;
+    Theta_fin = Xmaxi;
+  }
+  auto f = [](double v) { return fixfmt::F(v, 10, 4); };
+  const bool two_theta = trim(legend_X.text) == trim(legend_2theta);
+  const std::string low = two_theta ? "2Theta_min (" + f(Xmini) + " deg.) : " : "X_min (" + f(Xmini) + ") : ";
+  const std::string high = two_theta ? "2Theta_max (" + f(Xmaxi) + " deg.) : " : "X_max (" + f(Xmaxi) + ") : ";
+  Dialog_In_Code d(Limits_XY_Dialog, "Save data as XY file in a selected X range:", 220);
+  d.add(1, Field_Kind::Label, low, 5, 5, 130);
+  d.add(2, Field_Kind::Text, f(Theta_ini), 140, 5, 70);
+  d.add(3, Field_Kind::Label, high, 5, 19, 130);
+  d.add(4, Field_Kind::Text, f(Theta_fin), 140, 19, 70);
+  d.add(5, Field_Kind::Check, "Write header", 5, 35, 100).int_value = 1;
+  d.finish(53);
+  const bool ok = show(Limits_XY_Dialog);
+  struct Unload {
+    ~Unload() { pull_kit::WDialogUnload(Limits_XY_Dialog); }
+  } unload;
+  if (!ok) return;
+  if (!read_fields({{2, &Theta_ini}, {4, &Theta_fin}})) return;
+  header_flag = get_on(5);
+  std::string refused;
+  if (Theta_ini > Theta_fin) {
+    refused = "!! 2theta_min > 2theta_max !!";
+  } else if (Theta_ini < Xmini) {
+    refused = " !! 2theta_min < " + f(Xmini) + " !!";
+  } else if (Theta_ini > Xmaxi) {
+    refused = " !! 2theta_min > " + f(Xmaxi) + " !!";
+  }
+  if (!refused.empty()) return message(refused);
+  click_on_ok = true;
+}
+
+}  // namespace graviel

@@ -1,0 +1,188 @@
+// Pattern, section, counter and extension selection (selection_dialogs.h).
+#include "graviel/dialogs/selection_dialogs.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "graviel/import/data_import.h"
+#include "graviel/links/dialog_builder.h"
+#include "graviel/links/sequential_hkl.h"
+#include "graviel/links/sequential_plot.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "lib/text/fixed_format.h"
+#include "platform/pull_kit/pull_kit.h"
+
+namespace graviel {
+namespace {
+
+using platform::Field_Kind;
+
+int pattern_count() { return std::min(Npat + sup, static_cast<int>(trace_pattern.extent(1))); }
+
+std::string pattern_caption(int i) {
+  const std::string title = i <= data_file.extent(1) ? trim(data_file(i).title) : std::string();
+  return fixfmt::I(i, 3) + "- " + title;
+}
+
+// Shows the dialog registered as id; true when closed with OK. check(n) then gives item n's box.
+bool show(int id) {
+  if (!pull_kit::WDialogLoad(id)) return false;
+  pull_kit::WDialogSelect(id);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  return pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
+}
+
+// The shared part of the two pattern selections. item_of(i) is the box of pattern i.
+void select_patterns(int id, bool caption_in_box) {
+  const int n = pattern_count();
+  const int columns = std::max(1, (n + 19) / 20);
+  const int row = caption_in_box ? 11 : 10;
+  Dialog_In_Code d(id, multi_column ? "Select columns to plot -" : "Select files to plot -",
+                   (caption_in_box ? 105 : 150) * columns);
+  auto box_of = [&](int i) { return caption_in_box ? i : 2 * i - 1; };
+  for (int i = 1; i <= n; ++i) {
+    const int x = 5 + 100 * ((i - 1) / 20), y = 5 + row * ((i - 1) % 20);
+    if (caption_in_box) {
+      d.add(box_of(i), Field_Kind::Check, pattern_caption(i), x, y, 100).int_value = trace_pattern(i) != 0;
+    } else {
+      d.add(box_of(i), Field_Kind::Check, "", x, y, 10).int_value = trace_pattern(i) != 0;
+      d.add(2 * i, Field_Kind::Label, pattern_caption(i), x + 12, y, 100);
+    }
+  }
+  d.finish(5 + row * std::min(std::max(n, 1), 20) + (caption_in_box ? 20 : 15));
+  const bool ok = show(id);
+  nb_pattern_to_plot = 0;
+  select_files = false;
+  if (ok) {
+    select_files = true;
+    int lowest = 0;
+    for (int i = 1; i <= n; ++i) {
+      trace_pattern(i) = get_on(box_of(i)) != 0;
+      if (!trace_pattern(i)) continue;
+      ++nb_pattern_to_plot;
+      if (lowest == 0) lowest = i;
+    }
+    if (lowest > 0) num_file_on_screen = lowest;
+  } else {
+    nb_pattern_to_plot = Npat;
+  }
+  pull_kit::WDialogUnload(id);
+  if (caption_in_box && nb_pattern_to_plot == 1 && !TVSEQ_hkl_shown && num_file_on_screen >= 1 &&
+      num_file_on_screen <= data_file.extent(1))
+    legend_main.text = trim(data_file(num_file_on_screen).title);
+}
+
+// A list of check boxes built at the first call and keeping the states of the last OK.
+struct Kept_Boxes {
+  bool built = false;
+  std::array<bool, 10> on{};
+};
+
+}  // namespace
+
+void dialog_box_select_files() { select_patterns(Select_Files_Dialog, false); }
+
+void new_dialog_box_select_files() { select_patterns(New_Select_Files_Dialog, true); }
+
+void dialog_box_select_sections() {
+  static Kept_Boxes kept;
+  const int sections = std::min(7, static_cast<int>(trace_section.extent(1)));
+  if (!kept.built) {
+    for (int k = 1; k <= sections; ++k) kept.on[static_cast<std::size_t>(k - 1)] = trace_section(k) != 0;
+    kept.built = true;
+  }
+  Dialog_In_Code d(Select_Sections_Dialog, "- Select sections to plot - ", 120);
+  for (int k = 1; k <= sections; ++k)
+    d.add(k, Field_Kind::Check, "section  " + fixfmt::I(k, 2), 10, 5 + 11 * (k - 1), 90).int_value =
+        kept.on[static_cast<std::size_t>(k - 1)];
+  d.finish(5 + 11 * sections + 10);
+  if (show(Select_Sections_Dialog)) {
+    int ticked = 0;
+    for (int k = 1; k <= sections; ++k) {
+      const bool on = get_on(k) != 0;
+      kept.on[static_cast<std::size_t>(k - 1)] = on;
+      trace_section(k) = on;
+      for (int p = 10 * (k - 1) + 1; p <= 10 * k && p <= trace_pattern.extent(1); ++p) trace_pattern(p) = on;
+      ticked += on;
+    }
+    if (ticked > 0) nb_section_to_plot = ticked;
+  }
+  pull_kit::WDialogUnload(Select_Sections_Dialog);
+  // The main legend names the sections drawn.
+  std::string list;
+  int count = 0, first = 0;
+  for (int k = 1; k <= sections; ++k) {
+    if (!trace_section(k)) continue;
+    ++count;
+    if (first == 0) first = k;
+    list += (list.empty() ? "" : ",") + std::to_string(k);
+  }
+  if (count == 1) {
+    num_section_to_plot = first;
+    legend_main.text = "Section no: " + fixfmt::I(first, 2);
+    legend_filename.write = true;
+  } else if (count == 7) {
+    legend_main.text = " ";
+  } else {
+    legend_main.text = ("Sections no: " + list).substr(0, 256);
+  }
+}
+
+void dialog_box_select_detecteurs() {
+  static Kept_Boxes kept;
+  static int first_pattern = 0;
+  if (!kept.built) {
+    first_pattern = 10 * (std::max(1, num_section_to_plot) - 1);
+    for (int j = 1; j <= 10; ++j) {
+      const int p = first_pattern + j;
+      kept.on[static_cast<std::size_t>(j - 1)] = p <= trace_pattern.extent(1) && trace_pattern(p) != 0;
+    }
+    kept.built = true;
+  }
+  Dialog_In_Code d(Select_Detectors_Dialog, "- Select detectors to plot - ", 120);
+  for (int j = 1; j <= 10; ++j)
+    d.add(j, Field_Kind::Check, "counter " + fixfmt::I(first_pattern + j, 2), 10, 5 + 11 * (j - 1), 90).int_value =
+        kept.on[static_cast<std::size_t>(j - 1)];
+  d.finish(5 + 110 + 10);
+  nb_pattern_to_plot = 0;
+  if (show(Select_Detectors_Dialog)) {
+    const int base = 10 * (std::max(1, num_section_to_plot) - 1);
+    for (int j = 1; j <= 10; ++j) {
+      const bool on = get_on(j) != 0;
+      kept.on[static_cast<std::size_t>(j - 1)] = on;
+      if (base + j <= trace_pattern.extent(1)) trace_pattern(base + j) = on;
+      nb_pattern_to_plot += on;
+    }
+  }
+  pull_kit::WDialogUnload(Select_Detectors_Dialog);
+}
+
+void get_extension_box(std::string& extension) {
+  Lecture_ok = false;
+  Dialog_In_Code d(Extension_Dialog, "Graviel: create buffer file", 160);
+  d.add(1, Field_Kind::Label, "Enter files extension:", 5, 5, 90).font_bold = true;
+  d.add(2, Field_Kind::Text, trim(extension), 100, 5, 50);
+  d.finish(25);
+  const bool ok = show(Extension_Dialog);
+  const std::string typed = get_text(2);
+  pull_kit::WDialogUnload(Extension_Dialog);
+  if (!ok) return;
+  const std::vector<std::string> words = free_items(typed);
+  if (words.empty()) return;  // no word to read
+  std::string w = adjustl(words[0].substr(0, std::min<std::size_t>(16, words[0].size())));
+  const std::size_t cut = w.find(";.*");
+  if (cut != std::string::npos) w.resize(cut);
+  if (!w.empty() && w[0] == '.') {
+    w = "*" + w;
+  } else if (w.rfind("*.", 0) != 0) {
+    w = "*." + w;
+  }
+  Lecture_ok = true;
+  extension = w;
+}
+
+}  // namespace graviel

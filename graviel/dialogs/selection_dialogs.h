@@ -1,0 +1,31 @@
+// Dialogs choosing what is drawn among the loaded patterns: the patterns themselves (after a
+// multicolumn file is read, and from the Select-files command), the sections of ten patterns,
+// the ten counters of the section shown, and the extension of the files gathered into a buffer
+// file.
+#pragma once
+
+#include <string>
+
+namespace graviel {
+
+inline int num_section_to_plot = 0;  // the section drawn when only one is
+
+inline constexpr int Select_Files_Dialog = 3741, New_Select_Files_Dialog = 3742, Select_Sections_Dialog = 3743,
+                     Select_Detectors_Dialog = 3744, Extension_Dialog = 3745;
+
+// The patterns 1 to Npat + sup, a check box each in columns of 20: trace_pattern,
+// nb_pattern_to_plot, num_file_on_screen and select_files. The first shows the caption beside an
+// empty box; the second in the box and, when one pattern is left, puts its title in the main
+// legend.
+void dialog_box_select_files();
+void new_dialog_box_select_files();
+// The seven sections of ten patterns (built once): trace_section, trace_pattern,
+// nb_section_to_plot, num_section_to_plot and the main legend.
+void dialog_box_select_sections();
+// The ten counters of section num_section_to_plot (built once): trace_pattern, nb_pattern_to_plot.
+void dialog_box_select_detecteurs();
+// The extension of the files of a buffer file, as "*.ext"; Lecture_ok false when cancelled or
+// unreadable (extension unchanged).
+void get_extension_box(std::string& extension);
+
+}  // namespace graviel

@@ -1,0 +1,37 @@
+// The 2theta zero-shift dialog (plot_dialogs.h). Kept apart from the other plot dialogs because
+// the zero-shift terms live with the calculations.
+#include "graviel/calc/calc_state.h"
+#include "graviel/calc/conversions.h"
+#include "graviel/dialogs/code_dialog.h"
+#include "graviel/dialogs/plot_dialogs.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/plot_state.h"
+
+namespace graviel {
+
+void dessin();
+
+void dialog_box_zero_shifts() {
+  Code_Dialog d(Zero_Shift_Dialog, "Enter 2theta zero shift values:");
+  const int f1 = value_row(d, "Constant zero shift (z1):", GLB1);
+  const int f8 = value_row(d, "Cos(Theta) dependent shift (z2):", GLB8);
+  const int f9 = value_row(d, "Sin(Theta) dependent shift (z3):", GLB9);
+  d.ok_cancel();
+  if (d.show() != Dialog_OK) return;
+  d.fill_empty("0.0");
+  if (!d.read(f1, GLB1) || !d.read(f8, GLB8) || !d.read(f9, GLB9)) return;
+  if (data_2theta) {
+    for (int i = 1; i <= Npat + sup && i <= X.extent(2); ++i)
+      for (int j = 1; j <= nombre_de_points(i); ++j) {
+        double s = 0.0;
+        decalage_angulaire(X(j, i), s);
+        X(j, i) -= s;
+      }
+  }
+  log_values("Constant 2theta zero shift:", GLB1);
+  log_values("Cos(Theta) zero shift:", GLB8);
+  log_values("Sin(Theta) zero shift:", GLB9);
+  dessin();
+}
+
+}  // namespace graviel

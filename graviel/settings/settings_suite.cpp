@@ -1,0 +1,367 @@
+// Reader of the second half of graviel.set and of graviel.dir (settings_suite.h).
+#include "graviel/settings/settings_suite.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "graviel/import/data_import.h"
+#include "graviel/links/links_state.h"
+#include "graviel/plot/text_fonts.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/settings.h"
+#include "graviel/shell/startup.h"
+#include "platform/core/environment.h"
+
+namespace graviel {
+namespace {
+
+constexpr double Store_Eps = 1.0e-6;
+
+// A line of the settings file: at most 132 characters, without its carriage return.
+bool next_line(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > 132) line.resize(132);
+  return true;
+}
+
+// Positions in on the line after the section title; false when absent or commented.
+bool find_section(const std::string& text, std::istringstream& in, const std::string& title) {
+  in = std::istringstream(text);
+  std::string key = title, line;
+  int found = 0;
+  recherche(in, key, found, line);
+  return found == 1;
+}
+
+std::string cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+std::string clean(const std::string& s, std::size_t n = 256) { return trim(adjustl(cut(adjustl(s), n))); }
+
+std::string after_colon(const std::string& line) {
+  const std::size_t c = line.find(':');
+  return trim(c == std::string::npos ? line : line.substr(c + 1));
+}
+
+// Text between positions a and b (exclusive), empty when b does not stand after a.
+std::string between(const std::string& s, std::size_t a, std::size_t b) {
+  if (b == std::string::npos) b = s.size();
+  return b > a + 1 ? s.substr(a + 1, b - a - 1) : std::string();
+}
+
+Text_Font font(const char* face, int size, bool italic, bool bold, double angle) {
+  return {face, size, italic, false, false, bold, angle};
+}
+
+// Kind text and argument count of table entry i after its path is known.
+void classify(int i, const std::string& path) {
+  if (path.find(".lnk") != std::string::npos) {
+    version(i).clear();
+    return;
+  }
+  const std::string kind = adjustl(version(i));
+  if (!kind.empty() && (kind[0] == 'w' || kind[0] == 'W')) version(i) = "Windows version";
+  windows_or_dos_version(i);
+}
+
+// The ten standard programs in the order in which missing ones are appended: their path and
+// number in the links' state, default path and kind.
+enum Standard_Program_Id {
+  Prog_Tavrel, Prog_Tv_Console, Prog_Editor, Prog_Dicvol, Prog_Nimrax, Prog_Treor, Prog_Ito,
+  Prog_Scribon, Prog_Gvalsum, Prog_Ombrel, N_Standard_Programs
+};
+struct Standard_Program {
+  std::string* path;
+  int* position;  // index into version and nb_dos_arg
+  const char* default_path;
+  const char* default_kind;
+};
+const Standard_Program Standard_Programs[N_Standard_Programs] = {
+    {&Tavrel, &num_tavrel, "tavrelw", "Windows version"},
+    {&tv_console, &num_tv_console, "tavrelc", "DOS version"},
+    {&my_editor, &num_edit, "notepad", "Windows version"},
+    {&dicvol, &num_dicvol, "wdicvol06", "Windows version"},
+    {&nimrax, &num_nimrax, "nimrax", "Windows version"},
+    {&treor, &num_treor, "wtreor90", "Windows version"},
+    {&ito, &num_ito, "wito15", "Windows version"},
+    {&scribon, &num_scribon, "scribon", "Windows version"},
+    {&gvalsum, &num_gvalsum, "gvalsum", "Windows version"},
+    {&ombrel, &num_ombrel, "ombrel", "Windows version"}};
+
+// The standard program a key names, in the order the keys are compared; -1 for none.
+int standard_key(const std::string& key) {
+  auto begins = [&](const char* k) { return key.rfind(k, 0) == 0; };
+  if (key == "TAVREL") return Prog_Tavrel;
+  if (key == "TV_CONSOLE") return Prog_Tv_Console;
+  if (key == "EDIT" || key == "EDITOR") return Prog_Editor;
+  if (begins("DICVOL")) return Prog_Dicvol;
+  if (begins("TREOR")) return Prog_Treor;
+  if (begins("ITO")) return Prog_Ito;
+  if (begins("NIMRAX")) return Prog_Nimrax;
+  if (begins("SCRIBON")) return Prog_Scribon;
+  return -1;
+}
+
+void read_programs(const std::string& text, bool file_found) {
+  int counter = 0;
+  bool seen[N_Standard_Programs] = {};
+  n_user_programs = 0;
+  std::istringstream in;
+  std::string line;
+  if (file_found && find_section(text, in, "RUN PROGRAMS")) {
+    while (next_line(in, line)) {
+      std::string l = adjustl(line);
+      if (trim(l).empty() || l[0] == '!') break;
+      upper_case(l);
+      const std::size_t p = l.find('=');
+      if (p == std::string::npos) continue;
+      const std::size_t q = l.find('!'), r = l.rfind('!');
+      const bool two = q != std::string::npos && r != q;
+      const std::string key = trim(l.substr(0, p));
+      const std::string value = q != std::string::npos && q > p ? between(l, p, q) : std::string();
+      const int id = standard_key(key);
+      if (id >= 0) {
+        // Positions beyond the table (a key repeated many times) are not taken.
+        if (counter >= N_Programs) continue;
+        const Standard_Program& s = Standard_Programs[id];
+        std::string& path = *s.path;
+        seen[id] = true;
+        *s.position = ++counter;
+        if (!trim(value).empty()) path = cut(remove_car(adjustl(value), "\""), 256);
+        path = trim(adjustl(path));
+        if (two) version(*s.position) = clean(l.substr(r + 1));
+        lower_case(path);
+        classify(*s.position, path);
+        if (id == Prog_Editor) {
+          const std::size_t exe = path.find(".exe");
+          if (exe != std::string::npos) path.resize(exe + 4);
+        }
+        continue;
+      }
+      if (n_user_programs >= N_User_Programs) continue;
+      const int k = ++n_user_programs;
+      user_progr_name(k) = trim(cut(adjustl(l.substr(0, p)), 16));
+      if (trim(value).empty()) continue;
+      user_progr(k) = clean(remove_car(adjustl(value), "\""));
+      if (!two) {
+        user_progr_help(k) = clean(l.substr(q + 1));
+      } else {
+        user_progr_help(k) = clean(between(l, q, r));
+        tavrel_progr(k) = l_case(user_progr_help(k)).rfind("tavrel", 0) == 0 ? 1 : 0;
+        version(9 + k) = clean(l.substr(r + 1));
+      }
+      lower_case(user_progr(k));
+      classify(9 + k, user_progr(k));
+    }
+  }
+  for (int id = 0; id < N_Standard_Programs; ++id) {
+    if (seen[id] || counter >= N_Programs) continue;
+    const Standard_Program& s = Standard_Programs[id];
+    *s.position = ++counter;
+    *s.path = s.default_path;
+    version(*s.position) = s.default_kind;
+  }
+  for (int k = n_user_programs + 1; k <= N_User_Programs; ++k) {
+    user_progr_name(k).clear();
+    user_progr(k).clear();
+    user_progr_help(k).clear();
+    version(9 + k).clear();
+  }
+}
+
+void read_applications(const std::string& text, bool file_found) {
+  std::string* paths[6] = {&system_browser,    &system_PS_viewer,  &system_PDF_reader,
+                           &system_BMP_viewer, &system_HGL_viewer, &system_CIF_viewer};
+  static const char* keys[6] = {"BROWSER", "POSTSCRIPTVIEWER", "PDFREADER", "BMPVIEWER", "HGLVIEWER", "CIFVIEWER"};
+  for (std::string* p : paths) p->clear();
+  std::istringstream in;
+  std::string line;
+  if (!file_found || !find_section(text, in, "SYSTEM APPLICATIONS")) return;
+  while (next_line(in, line)) {
+    std::string l = adjustl(line);
+    if (!l.empty() && l[0] == '!') break;
+    upper_case(l);
+    const std::size_t p = l.find('=');
+    if (p == std::string::npos) break;
+    const std::string key = trim(l.substr(0, p));
+    int which = -1;
+    for (int k = 0; k < 6; ++k)
+      if (key == keys[k]) which = k;
+    if (which < 0) break;
+    *paths[which] = clean(l.substr(p + 1));
+  }
+}
+
+void read_web_sites(const std::string& text, bool file_found) {
+  n_web_sites = 0;
+  std::istringstream in;
+  std::string line;
+  if (!file_found || !find_section(text, in, "WEB SITES")) return;
+  while (next_line(in, line)) {
+    const std::string l = adjustl(line);
+    const std::size_t p = l.find('=');
+    if (p == std::string::npos) break;
+    if (n_web_sites >= N_Web_Sites) continue;
+    const int k = ++n_web_sites;
+    std::size_t q = l.find('!', p);
+    if (q == std::string::npos) q = l.size();
+    web_site_name(k) = trim(cut(adjustl(l.substr(0, p)), 32));
+    web_site_address(k) = clean(between(l, p, q));
+    web_site_comment(k) = q < l.size() ? clean(l.substr(q + 1)) : std::string();
+  }
+}
+
+void read_after_run(const std::string& text, bool file_found) {
+  plot_prf = true;
+  edit_pcr = edit_new = edit_scribon = draw_vzm = false;
+  std::istringstream in;
+  std::string line;
+  if (!file_found || !find_section(text, in, "AFTER TAVREL RUN") || !next_line(in, line)) return;
+  upper_case(line);
+  std::vector<std::string> words = free_items(line);
+  if (words.size() > 8) words.resize(8);
+  for (const std::string& w : words) {
+    if (w == "NO_PLOT_PRF") plot_prf = false;
+    else if (w == "EDIT_PCR") edit_pcr = true;
+    else if (w == "EDIT_NEW") edit_new = true;
+    else if (w == "DRAW_VZM") draw_vzm = true;
+    else if (w == "SCRIBON" || w == "EDIT_SCRIBON") {
+      // The settings writer records this choice as EDIT_SCRIBON.
+      edit_scribon = true;
+      edit_pcr = edit_new = false;
+    }
+  }
+}
+
+void read_dir_file() {
+  if (trim(graviel_path_name).empty()) return;
+  const std::string name = trim(graviel_path_name) + std::string(1, path_separator()) + "graviel.dir";
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return;
+  std::string line;
+  if (!std::getline(in, line)) return;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  current_folder = clean(line);
+  if (!current_folder.empty() && current_folder.back() != path_separator()) current_folder += path_separator();
+  if (!std::getline(in, line)) return;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (trim(line).empty()) return;
+  last_pattern_file = clean(line);
+  if (std::getline(in, line)) {
+    const std::vector<std::string> items = free_items(line);
+    if (!items.empty())
+      if (const std::optional<int> n = read_int(items[0])) data_format = *n;
+  }
+  if (data_format >= 51 && data_format <= 58) {
+    default_raw_format = data_format;
+    last_raw_file = last_pattern_file;
+    last_pattern_file.clear();
+  } else if (data_format >= 100 && data_format <= 106) {
+    default_profile_format = data_format;
+    last_profile_file = last_pattern_file;
+    last_pattern_file.clear();
+  } else if (data_format == -1) {
+    last_gvz_file = last_pattern_file;
+    last_pattern_file.clear();
+  } else {
+    default_pattern_format = data_format;
+  }
+}
+
+}  // namespace
+
+void read_color(std::istream& in, int& colour, bool& ok) {
+  std::string line;
+  if (!next_line(in, line)) {
+    ok = false;
+    return;
+  }
+  const std::string v = after_colon(line);
+  if (trim(v).empty()) return;
+  const std::vector<std::string> items = free_items(v);
+  if (items.size() == 1)
+    if (const std::optional<int> n = read_int(items[0])) {
+      colour = *n;
+      return;
+    }
+  int c = colour, decoded = 0;
+  decode_rgb_color(adjustl(v), c, decoded);
+  ok = decoded != 0;
+  if (ok) colour = c;
+}
+
+void read_graviel_set_suite(bool& file_found) {
+  std::string text;
+  if (file_found) {
+    std::ifstream file(trim(graviel_file_setup), std::ios::binary);
+    std::ostringstream s;
+    s << file.rdbuf();
+    text = s.str();
+  }
+  std::istringstream in;
+  std::string line;
+  // Text colours.
+  int* colours[6] = {&legend_main.color, &legend_X.color, &legend_Y.color, &grad_X.color, &grad_Y.color,
+                     &indices_hkl.color};
+  for (int* c : colours) *c = 0;
+  if (file_found && find_section(text, in, "TEXT COLORS"))
+    for (int* c : colours) {
+      bool ok = true;
+      read_color(in, *c, ok);
+      if (!ok) *c = 0;
+    }
+  // Positions and angles.
+  const double defaults[4][3] = {{0.6, 0.92, 0.0}, {0.05, 0.5, 90.0}, {-1.0, 0.05, 0.0}, {0.7, 0.25, 0.0}};
+  Legend_Record* positions[4] = {&legend_X, &legend_Y, &legend_main, &legend_filename};
+  auto reset = [&](int k) {
+    positions[k]->position_X = defaults[k][0];
+    positions[k]->position_Y = defaults[k][1];
+    positions[k]->rotation = defaults[k][2];
+  };
+  for (int k = 0; k < 4; ++k) reset(k);
+  if (file_found && find_section(text, in, "LEGENDS POSITIONS AND ROTATION"))
+    for (int k = 0; k < 4; ++k) {
+      bool ok = next_line(in, line);
+      if (ok) read_legende_position_line(line, positions[k]->position_X, positions[k]->position_Y,
+                                         positions[k]->rotation, ok);
+      if (!ok) reset(k);
+      if (k == 2 && legend_main.position_X < 0.0 && legend_main.rotation > Store_Eps) reset(2);
+    }
+  // Default fonts.
+  indices_hkl.rotation = 90.0;
+  legend_main.font = font("Times New Roman", 16, false, true, legend_main.rotation);
+  legend_X.font = font("Times New Roman", 14, true, true, legend_X.rotation);
+  legend_Y.font = font("Times New Roman", 14, true, true, legend_Y.rotation);
+  grad_X.font = font("Times New Roman", 12, false, false, 0.0);
+  grad_Y.font = font("Times New Roman", 12, false, false, 0.0);
+  legend_filename.font = font("Courier", 10, false, false, 0.0);
+  indices_hkl.font = font("Times New Roman", 10, false, false, indices_hkl.rotation);
+  symbol_font = font("Symbol", 14, true, true, 0.0);
+  dialog_box_font = font("Times New Roman", 12, false, false, 0.0);
+  bold_font = font("Times New Roman", 11, false, true, 0.0);
+  if (file_found) {
+    if (find_section(text, in, "TEXT FONTS")) {
+      Text_Font* fonts[8] = {&legend_main.font, &legend_X.font,        &legend_Y.font,    &grad_X.font,
+                             &grad_Y.font,      &legend_filename.font, &indices_hkl.font, &dialog_box_font};
+      for (Text_Font* f : fonts) {
+        if (!next_line(in, line)) break;
+        read_font_params(line, *f);
+      }
+      dialog_box_font.angle = 0.0;
+      bold_font = dialog_box_font;
+      bold_font.bold = true;
+    }
+    symbol_font = legend_X.font;
+    symbol_font.face = "Symbol";
+    symbol_font.angle = 0.0;
+  }
+  read_programs(text, file_found);
+  read_applications(text, file_found);
+  read_web_sites(text, file_found);
+  read_after_run(text, file_found);
+  read_dir_file();
+}
+
+}  // namespace graviel

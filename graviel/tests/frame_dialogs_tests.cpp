@@ -1,0 +1,104 @@
+// The frame dialogs typed into through the scripted backend: width, lines and tics,
+// graduations, grid, written graduations, tick rows and the export orientation.
+#include "graviel/dialogs/frame_dialogs.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+
+constexpr int OK = 1, Cancel = 2;
+
+TEST(GravielFrameDialogs, WidthFeaturesAndGraduations) {
+  platform::Script s;
+  s.dialog(Frame_Width_Dialog, {{102, "0.95"}}, OK);
+  s.dialog(Frame_Width_Dialog, {{102, "0.5"}}, Cancel);
+  s.dialog(Frame_Width_Dialog, {{102, "0.45"}}, OK);
+  // The bar dialogs stay up while their bars move; OK or Cancel ends them.
+  s.change(Frame_Features_Dialog, 102, "4").push(Frame_Features_Dialog, Cancel);
+  s.change(Frame_Features_Dialog, 102, "4").change(Frame_Features_Dialog, 126, "9");
+  for (int box = 128; box <= 131; ++box) s.change(Frame_Features_Dialog, box, "0");
+  s.push(Frame_Features_Dialog, OK);
+  s.change(Graduations_Dialog, 102, "0").change(Graduations_Dialog, 105, "5").change(Graduations_Dialog, 108, "2");
+  s.push(Graduations_Dialog, OK);
+  s.change(Graduations_Dialog, 102, "7").push(Graduations_Dialog, Cancel);
+  graviel_test::start(std::move(s));
+  frame_width_set = 0.6;
+  dialog_box_frame_width();
+  EXPECT_TRUE(click_on_ok);
+  EXPECT_EQ(frame_width_set, 0.7);  // outside 0.2-0.8
+  dialog_box_frame_width();
+  EXPECT_FALSE(click_on_ok);
+  EXPECT_EQ(frame_width_set, 0.7);
+  dialog_box_frame_width();
+  EXPECT_EQ(frame_width_set, 0.45);
+  frame_line_thickness = 3;
+  dialog_box_frame_features();
+  EXPECT_FALSE(click_on_ok);
+  EXPECT_EQ(frame_line_thickness, 3);
+  // The moved bar's position shows at once beside it, in four columns.
+  auto displays = [] {
+    std::vector<std::string> shown;
+    for (const platform::Record& r : platform::Scripted.of("field"))
+      if (r.detail.rfind(std::to_string(Frame_Features_Dialog) + "/103=", 0) == 0) shown.push_back(r.detail);
+    return shown;
+  };
+  EXPECT_EQ(displays(), std::vector<std::string>{std::to_string(Frame_Features_Dialog) + "/103=   4"});
+  dialog_box_frame_features();
+  EXPECT_TRUE(click_on_ok);
+  EXPECT_EQ(frame_line_thickness, 4);
+  EXPECT_EQ(y_minor_length, 9);
+  EXPECT_EQ(x_tick_width, 3);  // untouched bars keep their value
+  EXPECT_FALSE(X_line_down || X_line_up || Y_line_left || Y_line_right);
+  x_nb_grad = 4;
+  grad_auto_X = false;
+  dialog_box_graduations();
+  EXPECT_TRUE(grad_auto_X);  // 0 major intervals: automatic
+  EXPECT_EQ(y_nb_grad, 5);
+  EXPECT_FALSE(grad_auto_Y);
+  EXPECT_EQ(x_minor_intervals, 2);
+  const int automatic = x_nb_grad;  // the redraw counted the automatic intervals
+  dialog_box_graduations();
+  EXPECT_EQ(x_nb_grad, automatic);
+}
+
+TEST(GravielFrameDialogs, GridWrittenGraduationsTicsAndOrientation) {
+  platform::Script s;
+  s.dialog(Grid_Dialog, {{101, "1"}}, OK);
+  s.dialog(Write_Grad_Dialog, {{102, "0"}}, OK);
+  s.dialog(Write_Grad_Dialog, {{101, "0"}}, Cancel);
+  s.dialog(Write_Grad_Dialog, {}, OK);  // shows the last OK's boxes
+  s.dialog(Tics_Positions_Dialog, {{102, "12"}, {104, ""}, {106, "0.3"}}, OK);
+  s.dialog(Tics_Positions_Dialog, {{102, "8"}, {104, "z"}, {106, "0.9"}}, OK);
+  s.dialog(Orientation_Dialog, {{101, "0"}, {102, "1"}}, OK);
+  s.dialog(Orientation_Dialog, {}, OK);
+  graviel_test::start(std::move(s));
+  grille_X = grille_Y = false;
+  dialog_box_grille();
+  EXPECT_TRUE(grille_X);
+  EXPECT_FALSE(grille_Y);
+  dialog_box_write_grad();
+  EXPECT_TRUE(grad_X.write);
+  EXPECT_FALSE(grad_Y.write);
+  grad_Y.write = true;
+  dialog_box_write_grad();
+  EXPECT_TRUE(grad_X.write);  // Cancel
+  dialog_box_write_grad();
+  EXPECT_TRUE(grad_X.write);
+  EXPECT_FALSE(grad_Y.write);
+  dialog_box_tics_positions();
+  EXPECT_EQ(tics_shift, 12.0);
+  EXPECT_EQ(tics_interval, 0.0);  // empty field
+  EXPECT_EQ(prf_diff_shift, 0.3);
+  dialog_box_tics_positions();
+  EXPECT_EQ(tics_shift, 8.0);  // read before the bad field
+  EXPECT_EQ(prf_diff_shift, 0.3);
+  orientation_paysage = true;
+  orientation_box();
+  EXPECT_FALSE(orientation_paysage);
+  orientation_paysage = true;
+  orientation_box();  // the buttons as the last OK left them
+  EXPECT_FALSE(orientation_paysage);
+}
+
+}  // namespace

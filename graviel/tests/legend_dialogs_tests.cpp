@@ -1,0 +1,111 @@
+// The legend dialogs typed into through the scripted backend: the three texts, and the positions
+// and rotations with their range checks.
+#include <algorithm>
+
+#include "graviel/dialogs/legend_dialogs.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+
+constexpr int OK = 1, Cancel = 2;
+
+TEST(GravielLegendDialogs, TextsStoredOnOk) {
+  platform::Script s;
+  s.dialog(Legend_Text_Dialog, {{102, "2theta (deg)  "}, {106, ""}}, OK);
+  s.dialog(Legend_Text_Dialog, {{102, "lost"}}, Cancel);
+  graviel_test::start(std::move(s));
+  legend_Y.text = "Intensity";
+  legend_main.text = "old title";
+  dialog_box_legende();
+  EXPECT_TRUE(change_legende);
+  EXPECT_EQ(legend_X.text, "2theta (deg)");
+  EXPECT_EQ(legend_Y.text, "Intensity");
+  EXPECT_EQ(legend_main.text, "");  // an emptied field: a blank title
+  dialog_box_legende();
+  EXPECT_FALSE(change_legende);
+  EXPECT_EQ(legend_X.text, "2theta (deg)");
+}
+
+// The legend texts are the plot's axis titles: the Text menu's legend command redraws with them.
+TEST(GravielLegendDialogs, TheCommandRedrawsWithTheNewTitles) {
+  graviel_test::start(platform::Script().dialog(Legend_Text_Dialog, {{102, "Q (1/A)"}, {104, "Counts"}}, OK));
+  nombre_de_points(1) = 3;
+  for (int i = 1; i <= 3; ++i) X(i, 1) = i, Y(i, 1) = i;
+  trace_pattern(1) = 1;
+  Npat = nb_pattern_to_plot = num_file_on_screen = 1;
+  Lecture_ok = true;
+  ASSERT_TRUE(rw_control(804));
+  EXPECT_EQ(x_label, "Q (1/A)");
+  std::vector<std::string> texts;
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Text) texts.push_back(p.text);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Q (1/A)"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Counts"), texts.end());
+}
+
+TEST(GravielLegendDialogs, PositionsChecked) {
+  // X legend 105-107, Y legend 109-111, main legend 113-115, file names 117-119.
+  const std::vector<std::pair<int, std::string>> valid = {
+      {105, "0"}, {106, "1"}, {107, "360"}, {109, "0.1"}, {110, "0.5"}, {111, "90"},
+      {113, "-1"}, {114, "0.05"}, {115, "0"}, {117, "0.7"}, {118, "0.25"}, {119, "0"}};
+  auto with = [&](std::vector<std::pair<int, std::string>> changes) {
+    auto v = valid;
+    for (auto& c : changes)
+      for (auto& f : v)
+        if (f.first == c.first) f.second = c.second;
+    return v;
+  };
+  const struct {
+    std::vector<std::pair<int, std::string>> changes;
+    const char* message;  // nullptr: accepted
+  } cases[] = {{{}, nullptr},
+               {{{105, "1.5"}}, "!! X position in the 0. - 1. range !!"},
+               {{{111, "400"}}, "!! Rotation value in the 0. - 360. range !!"},
+               {{{113, "1.2"}}, "!! X < 1. !!"},
+               {{{115, "90"}}, "!! Centered format and non zero rotation value are incompatible !!"},
+               {{{118, "-0.1"}}, "!! Y position in the 0. - 1. range !!"}};
+  platform::Script s;
+  for (const auto& c : cases) {
+    s.dialog(Legend_Positions_Dialog, with(c.changes), OK);
+    if (c.message) s.box();
+  }
+  s.dialog(Legend_Positions_Dialog, {{105, ""}}, OK);
+  graviel_test::start(std::move(s));
+  for (const auto& c : cases) {
+    legend_X = legend_Y = legend_main = Legend_Record{};
+    legend_main.position_X = 0.33;
+    legend_X.font.face = "Face";
+    const std::size_t boxes = graviel_test::box_texts().size();
+    select_legends_positions();
+    const std::vector<std::string> t = graviel_test::box_texts();
+    if (c.message) {
+      EXPECT_FALSE(click_on_ok) << c.message;
+      ASSERT_EQ(t.size(), boxes + 1) << c.message;
+      EXPECT_EQ(t.back(), c.message);
+      if (std::string(c.message).find("Rotation value in") != std::string::npos) {
+        // The values before the refused one are stored.
+        EXPECT_EQ(legend_X.rotation, 360.0);
+        EXPECT_EQ(legend_Y.position_Y, 0.5);
+        EXPECT_EQ(legend_Y.rotation, 0.0);
+      }
+    } else {
+      EXPECT_TRUE(click_on_ok);
+      EXPECT_EQ(t.size(), boxes);
+      EXPECT_EQ(legend_X.rotation, 360.0);
+      EXPECT_EQ(legend_X.font.angle, 360.0);
+      EXPECT_EQ(legend_X.font.face, "Face");
+      EXPECT_EQ(legend_Y.font.angle, 90.0);
+      EXPECT_EQ(legend_main.position_X, -1.0);
+    }
+  }
+  EXPECT_EQ(legend_filename.position_X, 0.7);  // stored before its refused Y position
+  // An empty field ends the action silently.
+  legend_X.position_X = 0.4;
+  select_legends_positions();
+  EXPECT_FALSE(click_on_ok);
+  EXPECT_EQ(legend_X.position_X, 0.4);
+}
+
+}  // namespace

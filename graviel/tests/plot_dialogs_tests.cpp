@@ -1,0 +1,178 @@
+// The plot option dialogs typed into through the scripted backend: X limits, zero shift,
+// shifts, offsets, excluded regions and the reference lines.
+#include <cmath>
+
+#include "graviel/dialogs/plot_dialogs.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+
+constexpr int OK = 1, Cancel = 2;
+const double Pi = std::acos(-1.0);
+
+struct Plot_Dialogs : ::testing::Test {
+  void begin(platform::Script s) {
+    graviel_test::start(std::move(s));
+    load(1, 10.0, true);
+    load(2, 20.0, false);
+    calcul_extrema();
+  }
+  // Pattern p: 71 points from x0 by 1, y = 100 + x, drawn or not.
+  static void load(int p, double x0, bool drawn) {
+    nombre_de_points(p) = 71;
+    for (int i = 1; i <= 71; ++i) {
+      X(i, p) = x0 + (i - 1);
+      Y(i, p) = 100.0 + X(i, p);
+    }
+    trace_pattern(p) = drawn ? 1 : 0;
+    data_file(p).title = "run" + std::to_string(p) + ".dat";
+    Npat = p;
+    nb_pattern_to_plot = 1;
+  }
+};
+
+TEST_F(Plot_Dialogs, FocusLimits) {
+  const struct {
+    const char* low;
+    const char* high;
+    int button;
+    bool focus;
+    double xmin, xmax;
+  } cases[] = {{"30", "50", OK, true, 30.0, 50.0},
+               {"20", "20", OK, true, 19.0, 21.0},  // widened
+               {"1", "2", OK, true, 10.0, 80.0},    // both below the drawn data: their range
+               {"", "50", OK, true, 0.0, 50.0},     // empty: 0.0
+               {"25", "x", OK, true, 25.0, 50.0},   // a letter: the minimum stays, nothing else
+               {"33", "44", Cancel, false, 25.0, 50.0}};
+  platform::Script s;
+  for (const auto& c : cases) s.dialog(Focus_Dialog, {{102, c.low}, {104, c.high}}, c.button);
+  begin(std::move(s));
+  zoom_Xmin = 10.0;
+  zoom_Xmax = 90.0;
+  for (const auto& c : cases) {
+    const double before = zoom_Xmax;
+    dialog_box_focus();
+    EXPECT_EQ(focus, c.focus) << c.low << " " << c.high;
+    EXPECT_NEAR(zoom_Xmin, c.xmin, 1e-9) << c.low << " " << c.high;
+    EXPECT_NEAR(zoom_Xmax, std::string(c.high) == "x" || c.button == Cancel ? before : c.xmax, 1e-9)
+        << c.low << " " << c.high;
+  }
+  // The Focus command: a warning without patterns, the dialog with them.
+  platform::Script cmd;
+  cmd.box().dialog(Focus_Dialog, {{102, "12"}, {104, "60"}}, OK);
+  platform::use_scripted_backend(std::move(cmd));
+  const int loaded = Npat;
+  Npat = 0;
+  rw_control(201);
+  EXPECT_EQ(graviel_test::box_texts().size(), 1u);
+  Npat = loaded;
+  rw_control(201);
+  EXPECT_EQ(zoom_Xmin, 12.0);
+  // The Y range follows the new X range: y = 100 + x on 30..50.
+  platform::Script again;
+  again.dialog(Focus_Dialog, {{102, "30"}, {104, "50"}}, OK);
+  platform::use_scripted_backend(std::move(again));
+  dialog_box_focus();
+  EXPECT_NEAR(zoom_Ymin, 130.5, 0.5);
+  EXPECT_NEAR(zoom_Ymax, 149.5, 0.5);
+}
+
+TEST_F(Plot_Dialogs, ZeroShiftMovesEveryPattern) {
+  platform::Script s;
+  s.dialog(Zero_Shift_Dialog, {{102, "0.05"}, {104, "0.2"}, {106, ""}}, OK);
+  s.dialog(Zero_Shift_Dialog, {{102, "1"}, {104, "0"}, {106, "0"}}, OK);
+  s.dialog(Zero_Shift_Dialog, {{102, "7"}}, Cancel);
+  begin(std::move(s));
+  dialog_box_zero_shifts();
+  // x - (z1 + z2 cos(x/2)), on the drawn and the hidden pattern alike.
+  for (int p = 1; p <= 2; ++p)
+    for (int i : {1, 40, 71}) {
+      const double x = (p == 1 ? 10.0 : 20.0) + (i - 1);
+      EXPECT_NEAR(X(i, p), x - (0.05 + 0.2 * std::cos(x / 2.0 * Pi / 180.0)), 1e-9) << p << " " << i;
+    }
+  // Data that are not 2theta do not move.
+  data_2theta = false;
+  const double x1 = X(1, 1);
+  dialog_box_zero_shifts();
+  EXPECT_EQ(X(1, 1), x1);
+  data_2theta = true;
+  dialog_box_zero_shifts();  // Cancel
+  EXPECT_EQ(X(1, 1), x1);
+}
+
+TEST_F(Plot_Dialogs, ShiftsAndOffsets) {
+  platform::Script s;
+  s.dialog(Shift_Dialog, {{102, "0.0000005"}, {104, "0"}}, OK);
+  s.dialog(Shift_Dialog, {}, Cancel);
+  s.dialog(Offset_Dialog, {{102, "1.5"}, {104, "-2"}}, OK);
+  s.dialog(Offset_Dialog, {{102, "3"}, {104, "y"}}, OK);
+  s.dialog(Offset_Dialog, {{102, "0"}, {104, "10"}}, OK);
+  begin(std::move(s));
+  total_shift_x = total_offset_x = total_offset_y = 0.0;
+  shift_X_input = true;
+  dialog_box_shifts();
+  EXPECT_DOUBLE_EQ(total_shift_x, 0.0000005);  // summed, not applied
+  EXPECT_TRUE(shift_X_input);
+  EXPECT_EQ(X(1, 1), 10.0);
+  dialog_box_shifts();
+  EXPECT_FALSE(shift_X_input);
+  // One offset for all drawn patterns: the hidden pattern 2 stays.
+  same_for_all = true;
+  dialog_box_offsets(0);
+  EXPECT_TRUE(click_on_ok);
+  EXPECT_DOUBLE_EQ(X(1, 1), 11.5);
+  EXPECT_DOUBLE_EQ(Y(1, 1), 108.0);
+  EXPECT_EQ(X(1, 2), 20.0);
+  // A value that does not read: nothing applied, click_on_ok false, the X offset kept.
+  same_for_all = false;
+  dialog_box_offsets(2);
+  EXPECT_FALSE(click_on_ok);
+  EXPECT_EQ(offset_x, 3.0);
+  EXPECT_EQ(X(1, 2), 20.0);
+  EXPECT_EQ(platform::Scripted.of("dialog").back().detail, std::to_string(Offset_Dialog) + "   2- run2.dat");
+  dialog_box_offsets(2);
+  EXPECT_DOUBLE_EQ(Y(1, 2), 130.0);
+  EXPECT_DOUBLE_EQ(total_offset_y, 8.0);
+}
+
+TEST_F(Plot_Dialogs, ExcludedRegionsAndReferenceLines) {
+  platform::Script s;
+  s.dialog(Excluded_Regions_Dialog, {{104, "40"}, {105, "30"}, {107, ""}, {108, "12"}}, OK);
+  s.dialog(Excluded_Regions_Dialog, {}, OK);  // the texts typed last are shown again
+  s.dialog(Line_Value_Dialog, {{102, "5"}, {103, "1"}}, OK);
+  s.dialog(Line_Value_Dialog, {{102, "50"}, {103, "1"}}, OK);
+  s.dialog(Line_Value_Dialog, {{102, "100"}, {103, "1"}}, OK);
+  begin(std::move(s));
+  nombre_de_regions_exclues = 2;
+  plot_in_excluded_regions = false;
+  dialog_box_excluded_regions();
+  EXPECT_TRUE(click_on_ok);
+  EXPECT_EQ(ALOW(1), 40.0);
+  EXPECT_EQ(AHIGH(1), 40.0);  // lower above upper: an empty region
+  EXPECT_EQ(ALOW(2), 0.0);
+  EXPECT_EQ(AHIGH(2), 12.0);
+  EXPECT_TRUE(plot_in_excluded_regions);
+  ALOW(2) = 99.0;
+  dialog_box_excluded_regions();
+  EXPECT_EQ(ALOW(2), 0.0);
+  // Horizontal line on a y range 10..100: 5 is outside, 50 and the limit 100 are accepted.
+  first_y = 10.0;
+  last_y = 100.0;
+  draw_horiz_line = false;
+  click_on_ok = false;
+  select_xy_line_value("Y");
+  EXPECT_FALSE(click_on_ok);
+  EXPECT_FALSE(draw_horiz_line);
+  EXPECT_EQ(Y_line_value, 5.0);
+  select_xy_line_value("Y");
+  EXPECT_TRUE(click_on_ok);
+  EXPECT_TRUE(draw_horiz_line);
+  EXPECT_EQ(Y_line_value, 50.0);
+  select_xy_line_value("Y");
+  EXPECT_EQ(Y_line_value, 100.0);
+  EXPECT_FALSE(draw_vert_line);
+}
+
+}  // namespace

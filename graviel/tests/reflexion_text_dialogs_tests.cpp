@@ -1,0 +1,84 @@
+// The reflection-text dialogs typed into through the scripted backend: one switch, positions and
+// d spacings, and the per-phase boxes kept while the number of phases stays.
+#include "graviel/calc/calc_state.h"
+#include "graviel/dialogs/reflexion_text_dialogs.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+
+constexpr int OK = 1, Cancel = 2;
+
+TEST(GravielReflexionText, SwitchesAndPerPhaseBoxes) {
+  platform::Script s;
+  s.dialog(Reflexion_Text_Dialog_1, {{101, "1"}}, OK);
+  s.dialog(Reflexion_Text_Dialog_1, {{101, "0"}}, Cancel);
+  s.dialog(Reflexion_Text_Dialog_2t_d, {{101, "0"}, {102, "1"}}, OK);
+  // Three phases: row p has its boxes at 103 + 4 (p - 1) .. 105 + 4 (p - 1).
+  s.dialog(Reflexion_Text_Dialog_3, {{103, "0"}, {104, "0"}, {105, "0"}, {107, "0"}, {108, "0"}, {109, "1"},
+                                     {111, "0"}, {112, "0"}, {113, "0"}},
+           OK);
+  s.dialog(Reflexion_Text_Dialog_3, {}, OK);  // the boxes of the last OK
+  s.dialog(Reflexion_Text_Dialog_3, {{109, "0"}}, OK);
+  s.dialog(Reflexion_Text_Dialog_3, {{104, "1"}}, OK);  // one phase: rebuilt from the arrays
+  graviel_test::start(std::move(s));
+  // A reflection list shown: the single box is the comments' switch.
+  reflexion_file = true;
+  indices_hkl.write = write_position = false;
+  reflexion_text_dialog_box1();
+  EXPECT_TRUE(indices_hkl.write);
+  EXPECT_FALSE(write_position);
+  reflexion_text_dialog_box1();
+  EXPECT_TRUE(indices_hkl.write);
+  reflexion_file = false;
+  reflexion_text_dialog_box_2t_d();
+  EXPECT_FALSE(write_position);
+  EXPECT_TRUE(peak_search_write_d);
+
+  for (int p = 1; p <= 3; ++p) write_indices_reflexion(p) = write_position_reflexion(p) = 1;
+  reflexion_text_dialog_box3(15);
+  EXPECT_TRUE(write_position);  // the d box of phase 2
+  EXPECT_FALSE(indices_hkl.write);
+  EXPECT_EQ(write_d_reflexion(2), 1);
+  EXPECT_EQ(write_indices_reflexion(1), 0);
+  write_position = false;
+  reflexion_text_dialog_box3(15);
+  EXPECT_TRUE(write_position);
+  reflexion_text_dialog_box3(15);
+  EXPECT_FALSE(write_position);
+  EXPECT_FALSE(indices_hkl.write);
+  write_indices_reflexion(1) = 1;
+  reflexion_text_dialog_box3(7);
+  EXPECT_TRUE(indices_hkl.write);  // built anew: phase 1's indices box from the array
+  EXPECT_TRUE(write_position);
+  EXPECT_EQ(write_d_reflexion(2), 0);
+}
+
+// Command 801 picks the dialog for what is plotted; the script fails on any other dialog.
+TEST(GravielReflexionText, TheCommandChoosesTheDialog) {
+  platform::Script s;
+  s.dialog(Reflexion_Text_Dialog_2t_d, {}, Cancel);  // peaks found in 2theta with a wavelength
+  s.dialog(Reflexion_Text_Dialog_1, {}, Cancel);     // the same in Q space
+  s.dialog(Reflexion_Text_Dialog_3, {}, Cancel);     // a profile plot
+  graviel_test::start(std::move(s));
+  Npat = nb_pattern_to_plot = num_file_on_screen = 1;
+  trace_pattern(1) = 1;
+  longueur_d_onde(1) = 1.5406;
+  peak_search = true;
+  X_space = 1;
+  ASSERT_TRUE(rw_control(801));
+  X_space = 2;
+  ASSERT_TRUE(rw_control(801));
+  peak_search = false;
+  file_type.RIETVELD = true;
+  n_phases = 2;
+  ASSERT_TRUE(rw_control(801));
+  file_type.RIETVELD = false;
+  ASSERT_TRUE(rw_control(801));  // nothing of the kind plotted: no dialog
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  X_space = 1;
+  n_phases = 0;
+}
+
+}  // namespace

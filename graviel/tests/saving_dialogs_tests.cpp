@@ -1,0 +1,127 @@
+// The options of the data writers typed into through the scripted backend: the column choices
+// and the range dialogs of the INSTRM_0 and XY files.
+#include "graviel/dialogs/saving_dialogs.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+using platform::Script;
+
+constexpr int OK = 1, Cancel = 2;
+
+const platform::Field& field(int dialog, int id) { return *platform::Resources.dialogs.at(dialog).field(id); }
+
+// n patterns of two points, the odd ones drawn.
+void patterns(int n) {
+  for (int p = 1; p <= n; ++p) {
+    nombre_de_points(p) = 2;
+    trace_pattern(p) = p % 2;
+    data_file(p).title = "f" + std::to_string(p) + ".dat";
+  }
+  Npat = n;
+  sup = 0;
+}
+
+TEST(Saving_Dialogs, ColumnChoicesKeptWhileThePatternCountStays) {
+  Script s;
+  s.dialog(Save_Columns_Dialog, {{103, "0"}, {104, "0"}}, OK);  // pattern 1: X and Y off
+  s.dialog(Save_Columns_Dialog, {{107, "1"}}, Cancel);
+  s.dialog(Save_Columns_Dialog, {}, OK);
+  s.dialog(Save_Columns_Dialog, {}, OK);
+  std::vector<std::pair<int, std::string>> none;
+  for (int k = 1; k <= 3; ++k) none.push_back({100 + 2 * (k - 1) + 3, "0"});
+  s.dialog(Save_Columns_YY_Dialog, none, OK);
+  s.box();
+  graviel_test::start(std::move(s), 46);
+  patterns(45);
+  std::vector<int> x(45, 9), y(45, 9);
+  save_colonnes_dialog_box(x, y);
+  ASSERT_TRUE(click_on_ok);
+  EXPECT_EQ(x[0], 0);
+  EXPECT_EQ(y[0], 0);
+  EXPECT_EQ(x[2], 1);  // drawn: ticked
+  EXPECT_EQ(y[1], 0);  // hidden: not
+  // Three columns of 20, 20 and 5 patterns.
+  EXPECT_EQ(field(Save_Columns_Dialog, 101 + 3 * 20 + 1).x, field(Save_Columns_Dialog, 102).x + 100);
+  EXPECT_EQ(field(Save_Columns_Dialog, 101 + 3 * 40 + 1).x, field(Save_Columns_Dialog, 102).x + 200);
+  EXPECT_EQ(field(Save_Columns_Dialog, 101 + 3 * 20 + 1).y, field(Save_Columns_Dialog, 102).y);
+  // Cancel: the arrays stay.
+  std::vector<int> x2(45, 9), y2(45, 9);
+  save_colonnes_dialog_box(x2, y2);
+  EXPECT_FALSE(click_on_ok);
+  EXPECT_EQ(x2[0], 9);
+  // Reopened with the same patterns: pattern 1 still unticked.
+  save_colonnes_dialog_box(x, y);
+  EXPECT_EQ(x[0], 0);
+  // One pattern more: the defaults again.
+  patterns(46);
+  x.assign(46, 0), y.assign(46, 0);
+  save_colonnes_dialog_box(x, y);
+  EXPECT_EQ(x[0], 1);
+  // No column ticked.
+  patterns(3);
+  std::vector<int> yy(3, 9);
+  save_colonnes_yy_dialog_box(yy);
+  EXPECT_FALSE(click_on_ok);
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! No selected column !"});
+}
+
+TEST(Saving_Dialogs, RangeChecksOfTheInstrm0AndXYFiles) {
+  // Data from 10 to 100 in steps of 0.05.
+  const struct {
+    int dialog;
+    const char* low;
+    const char* high;
+    bool accepted;
+    const char* message;
+  } cases[] = {
+      {Limits_Instrm0_Dialog, "9.96", "100", true, nullptr},  // not below 10 - one step
+      {Limits_XY_Dialog, "9.96", "100", false, " !! 2theta_min <    10.0000 !!"},
+      {Limits_XY_Dialog, "20", "100.1", true, nullptr},  // the end is not compared
+      {Limits_Instrm0_Dialog, "20", "100.1", false, " !! 2theta_max >   100.000000 !!"},
+      {Limits_Instrm0_Dialog, "", "50", false, " !! 2theta_min <    10.000000 !!"},  // blank: 0.0
+      {Limits_Instrm0_Dialog, "60", "50", false, "!! 2theta_min > 2theta_max !!"},
+      {Limits_XY_Dialog, "101", "102", false, " !! 2theta_min >   100.0000 !!"},
+      {Limits_XY_Dialog, "x", "50", false, nullptr},  // not a number: silent
+  };
+  Script s;
+  for (const auto& c : cases) {
+    s.dialog(c.dialog, {{102, c.low}, {104, c.high}}, OK);
+    if (c.message) s.box();
+  }
+  s.dialog(Limits_Instrm0_Dialog, {{107, "0"}, {108, "1"}}, OK);
+  s.dialog(Limits_XY_Dialog, {{105, "0"}}, OK);
+  graviel_test::start(std::move(s), 6, 2000);
+  nombre_de_points(1) = 1801;
+  num_file_on_screen = 1;
+  Xmini = 10.0, Xmaxi = 100.0;
+  legend_X.text = legend_2theta;
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    int flag = 7;
+    if (c.dialog == Limits_Instrm0_Dialog) {
+      dialog_box_2theta_limits(flag);
+    } else {
+      dialog_box_2theta_limits_xy(flag);
+    }
+    EXPECT_EQ(click_on_ok, c.accepted) << c.low << " " << c.high;
+    if (c.message) expected.push_back(c.message);
+  }
+  EXPECT_EQ(graviel_test::box_texts(), expected);
+  int layout = 7, header = 7;
+  dialog_box_2theta_limits(layout);
+  EXPECT_TRUE(click_on_ok);
+  EXPECT_EQ(layout, 0);  // Checkcell
+  EXPECT_DOUBLE_EQ(Theta_step, 0.05);
+  EXPECT_EQ(field(Limits_Instrm0_Dialog, 105).text, "Step in 2theta (    0.050000 deg.):");
+  // The XY dialog offers the limits left by the INSTRM_0 dialog; an X axis in Q changes its labels.
+  legend_X.text = "Q (A-1)";
+  dialog_box_2theta_limits_xy(header);
+  EXPECT_TRUE(click_on_ok);
+  EXPECT_EQ(header, 0);
+  EXPECT_EQ(field(Limits_XY_Dialog, 101).text, "X_min (   10.0000) : ");
+  EXPECT_EQ(field(Limits_XY_Dialog, 102).text, "   10.0000");
+}
+
+}  // namespace

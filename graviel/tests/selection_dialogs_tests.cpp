@@ -1,0 +1,159 @@
+// The pattern, section, counter and extension selections typed into through the scripted
+// backend, and the Select-files and select-section commands.
+#include "graviel/dialogs/selection_dialogs.h"
+#include "graviel/links/sequential_plot.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+using platform::Script;
+
+constexpr int OK = 1, Cancel = 2;
+
+// n loaded patterns of three points, titles p1.dat ..., every one drawn.
+void begin(Script s, int n) {
+  graviel_test::start(std::move(s), std::max(n, 6));
+  for (int p = 1; p <= n; ++p) {
+    nombre_de_points(p) = 3;
+    for (int i = 1; i <= 3; ++i) X(i, p) = i, Y(i, p) = p;
+    trace_pattern(p) = 1;
+    data_file(p).title = "p" + std::to_string(p) + ".dat";
+    data_file(p).name = "/d/p" + std::to_string(p) + ".dat";
+  }
+  Npat = nb_pattern_to_plot = n;
+  sup = 0;
+  num_file_on_screen = 1;
+}
+
+const platform::Field& field(int dialog, int id) { return *platform::Resources.dialogs.at(dialog).field(id); }
+
+TEST(Selection_Dialogs, FilesInColumnsOfTwentyCancelAndOnePatternLeft) {
+  Script s;
+  s.dialog(New_Select_Files_Dialog, {}, Cancel);
+  std::vector<std::pair<int, std::string>> only_7;
+  for (int i = 1; i <= 12; ++i) only_7.push_back({100 + i, i == 7 ? "1" : "0"});
+  s.dialog(New_Select_Files_Dialog, only_7, OK);
+  s.dialog(New_Select_Files_Dialog, {{101, "1"}, {102, "1"}, {107, "0"}}, OK);
+  begin(std::move(s), 45);
+  trace_pattern(3) = 0;
+  nb_pattern_to_plot = 0;
+  new_dialog_box_select_files();
+  EXPECT_FALSE(select_files);
+  EXPECT_EQ(nb_pattern_to_plot, 45);  // back to Npat
+  EXPECT_FALSE(trace_pattern(3));     // unchanged
+  EXPECT_EQ(field(New_Select_Files_Dialog, 103).text, "  3- p3.dat");
+  // Three columns: 20, 20 and 5 patterns.
+  EXPECT_EQ(field(New_Select_Files_Dialog, 120).x, field(New_Select_Files_Dialog, 101).x);
+  EXPECT_EQ(field(New_Select_Files_Dialog, 121).x, field(New_Select_Files_Dialog, 101).x + 100);
+  EXPECT_EQ(field(New_Select_Files_Dialog, 141).x, field(New_Select_Files_Dialog, 101).x + 200);
+  EXPECT_EQ(field(New_Select_Files_Dialog, 121).y, field(New_Select_Files_Dialog, 101).y);
+
+  Npat = 12;
+  legend_main.text = "old";
+  new_dialog_box_select_files();
+  EXPECT_TRUE(select_files);
+  EXPECT_EQ(nb_pattern_to_plot, 1);
+  EXPECT_EQ(num_file_on_screen, 7);
+  EXPECT_EQ(legend_main.text, "p7.dat");
+  EXPECT_TRUE(trace_pattern(7));
+  EXPECT_FALSE(trace_pattern(8));
+  new_dialog_box_select_files();  // two left: the legend stays
+  EXPECT_EQ(nb_pattern_to_plot, 2);
+  EXPECT_EQ(num_file_on_screen, 1);
+  EXPECT_EQ(legend_main.text, "p7.dat");
+}
+
+TEST(Selection_Dialogs, LoaderSelectionHasTheCaptionBesideTheBox) {
+  begin(Script().dialog(Select_Files_Dialog, {{101, "0"}, {103, "1"}}, OK), 2);
+  multi_column = true;
+  dialog_box_select_files();
+  multi_column = false;
+  EXPECT_EQ(platform::Resources.dialogs.at(Select_Files_Dialog).caption, "Select columns to plot -");
+  EXPECT_EQ(field(Select_Files_Dialog, 102).text, "  1- p1.dat");
+  EXPECT_TRUE(field(Select_Files_Dialog, 101).text.empty());
+  EXPECT_FALSE(trace_pattern(1));
+  EXPECT_TRUE(trace_pattern(2));
+  EXPECT_EQ(num_file_on_screen, 2);
+}
+
+TEST(Selection_Dialogs, SectionsSetThePatternsAndTheLegend) {
+  Script s;
+  s.dialog(Select_Sections_Dialog,
+           {{101, "0"}, {102, "1"}, {103, "0"}, {104, "0"}, {105, "0"}, {106, "1"}, {107, "0"}}, OK);
+  s.dialog(Select_Sections_Dialog, {{102, "0"}, {104, "1"}, {106, "0"}}, OK);
+  s.dialog(Select_Sections_Dialog, {{101, "1"}}, Cancel);
+  s.dialog(Select_Detectors_Dialog, {{101, "0"}, {110, "0"}}, OK);
+  begin(std::move(s), 70);
+  legend_filename.write = false;
+  ASSERT_TRUE(rw_control(114));
+  EXPECT_EQ(legend_main.text, "Sections no: 2,6");
+  EXPECT_EQ(nb_section_to_plot, 2);
+  for (int p = 1; p <= 70; ++p) EXPECT_EQ(trace_pattern(p) != 0, (p >= 11 && p <= 20) || (p >= 51 && p <= 60)) << p;
+  EXPECT_FALSE(legend_filename.write);
+  // The boxes show the last choice; only section 4 left.
+  ASSERT_TRUE(rw_control(114));
+  EXPECT_EQ(legend_main.text, "Section no:  4");
+  EXPECT_EQ(num_section_to_plot, 4);
+  EXPECT_EQ(nb_section_to_plot, 1);
+  EXPECT_TRUE(legend_filename.write);
+  // Cancel: nothing drawn changes.
+  ASSERT_TRUE(rw_control(114));
+  EXPECT_FALSE(trace_pattern(1));
+  // One section of a multi-counter file: Select files chooses its counters 31 to 40.
+  file_type.MPD = true;
+  ASSERT_TRUE(rw_control(113));
+  EXPECT_EQ(field(Select_Detectors_Dialog, 101).text, "counter 31");
+  EXPECT_FALSE(trace_pattern(31));
+  EXPECT_FALSE(trace_pattern(40));
+  EXPECT_TRUE(trace_pattern(32));
+  EXPECT_EQ(nb_pattern_to_plot, 8);
+  file_type.MPD = false;
+}
+
+TEST(Selection_Dialogs, ExtensionAnswers) {
+  const struct {
+    const char* typed;
+    const char* result;
+  } cases[] = {{"XY", "*.XY"}, {".xy", "*.xy"}, {"*.dat", "*.dat"}, {"dat;.*x", "*.dat"}, {"  uxd  ", "*.uxd"}};
+  Script s;
+  for (const auto& c : cases) s.dialog(Extension_Dialog, {{102, c.typed}}, OK);
+  s.dialog(Extension_Dialog, {{102, "zzz"}}, Cancel);
+  s.dialog(Extension_Dialog, {{102, ""}}, OK);
+  begin(std::move(s), 1);
+  for (const auto& c : cases) {
+    std::string e = "*.old";
+    get_extension_box(e);
+    EXPECT_TRUE(Lecture_ok) << c.typed;
+    EXPECT_EQ(e, c.result) << c.typed;
+  }
+  for (int k = 0; k < 2; ++k) {  // cancelled, then nothing typed
+    std::string e = "*.old";
+    get_extension_box(e);
+    EXPECT_FALSE(Lecture_ok);
+    EXPECT_EQ(e, "*.old");
+  }
+}
+
+// Opening a multicolumn file asks which of its columns are drawn.
+TEST(Selection_Dialogs, MulticolumnFileOpenedAsksTheColumns) {
+  const auto dir = graviel_test::scratch("select_columns");
+  graviel_test::write_file(dir / "m.dat", "1 10 20 30\n2 11 21 31\n3 12 22 32\n");
+  graviel_test::start(Script()
+                          .dialog(3520, {}, OK)
+                          .file((dir / "m.dat").string())
+                          .dialog(Select_Files_Dialog, {{101, "0"}, {103, "1"}, {105, "0"}}, OK));
+  ASSERT_TRUE(rw_control(101));
+  ASSERT_EQ(Npat, 3);
+  EXPECT_EQ(platform::Resources.dialogs.at(Select_Files_Dialog).caption, "Select columns to plot -");
+  EXPECT_EQ(field(Select_Files_Dialog, 102).text, "  1- column  2");
+  EXPECT_EQ(nb_pattern_to_plot, 1);
+  EXPECT_EQ(num_file_on_screen, 2);
+  EXPECT_FALSE(trace_pattern(1));
+  EXPECT_TRUE(trace_pattern(2));
+  EXPECT_FALSE(trace_pattern(3));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+}  // namespace

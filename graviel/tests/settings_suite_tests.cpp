@@ -1,0 +1,221 @@
+// The settings' second half: text colours, positions and fonts, the outside-program table, user
+// programs, system applications, web links, after-run actions and graviel.dir.
+#include "graviel/links/links_state.h"
+#include "graviel/settings/settings_suite.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+struct Settings_Suite : ::testing::Test {
+  fs::path dir;
+  std::string sep = std::string(1, path_separator());
+  void SetUp() override {
+    graviel_test::start(platform::Script());
+    dir = graviel_test::scratch("settings_suite");
+    graviel_path_name = dir.string();
+    graviel_file_setup = (dir / "graviel.set").string();
+  }
+  void TearDown() override {
+    graviel_path_name.clear();
+    graviel_file_setup.clear();
+  }
+  void read(const std::string& text) {
+    graviel_test::write_file(dir / "graviel.set", text);
+    read_graviel_set(false);
+  }
+};
+
+TEST_F(Settings_Suite, WithoutFileEveryDefault) {
+  graviel_file_setup.clear();
+  legend_main.color = 77;
+  read_graviel_set(false);
+  EXPECT_EQ(legend_main.color, 0);
+  EXPECT_EQ(indices_hkl.color, 0);
+  EXPECT_EQ(legend_Y.rotation, 90.0);
+  EXPECT_EQ(legend_main.position_X, -1.0);
+  EXPECT_EQ(legend_filename.font.face, "Courier");
+  EXPECT_EQ(indices_hkl.font.angle, 90.0);
+  EXPECT_EQ(symbol_font.size, 14);
+  const int numbers[] = {num_tavrel, num_tv_console, num_edit, num_dicvol, num_nimrax,
+                         num_treor,  num_ito,        num_scribon, num_gvalsum, num_ombrel};
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(numbers[k], k + 1);
+  EXPECT_EQ(tv_console, "tavrelc");
+  EXPECT_EQ(version(2), "DOS version");
+  EXPECT_EQ(ombrel, "ombrel");
+  EXPECT_EQ(n_user_programs, 0);
+  EXPECT_EQ(n_web_sites, 0);
+  EXPECT_TRUE(system_browser.empty());
+  EXPECT_TRUE(plot_prf);
+  EXPECT_FALSE(edit_pcr || edit_new || edit_scribon || draw_vzm);
+}
+
+TEST_F(Settings_Suite, TextColoursPositionsAndFonts) {
+  // The font line in the writer's layout: face in 20 columns, 5 blanks, the size in 3, then
+  // each flag after 10 blanks.
+  const std::string font_line = " main title   :  Arial" + std::string(21, ' ') +
+                                "20          F          F          F          T\n";
+  read("[TEXT COLORS]\n  main title:   65280\n  X legend:     RGB(255,0,0)\n  Y legend:\n"
+       "  X graduations: purple\n  Y graduations: 12\n  hkl:  RGB(0,0,1)\n"
+       "[LEGENDS POSITIONS AND ROTATION]\n X legend: 0.5 0.9 10\n Y legend: bad\n"
+       " main title: -1 0.3 45\n file names:\n"
+       "[TEXT FONTS]   typeface   size  italic underline strike bold\n" +
+       font_line + " X legend     :  Garbage\n");
+  EXPECT_EQ(legend_main.color, 65280);
+  EXPECT_EQ(legend_X.color, 255);
+  EXPECT_EQ(legend_Y.color, 0);  // blank value
+  EXPECT_EQ(grad_X.color, 0);    // neither an integer nor a colour text
+  EXPECT_EQ(grad_Y.color, 12);
+  EXPECT_EQ(indices_hkl.color, 65536);
+  EXPECT_EQ(legend_X.position_X, 0.5);
+  EXPECT_EQ(legend_X.rotation, 10.0);
+  EXPECT_EQ(legend_Y.position_X, 0.05);  // did not read: defaults
+  EXPECT_EQ(legend_main.position_Y, 0.05);  // negative x with an angle: defaults
+  EXPECT_EQ(legend_main.rotation, 0.0);
+  EXPECT_EQ(legend_filename.position_X, 0.7);
+  EXPECT_EQ(legend_main.font.face, "Arial");
+  EXPECT_EQ(legend_main.font.size, 20);
+  EXPECT_TRUE(legend_main.font.bold);
+  EXPECT_EQ(legend_X.font.face, "Times New Roman");  // a line that does not read keeps the default
+  EXPECT_EQ(legend_X.font.angle, 10.0);
+  EXPECT_EQ(symbol_font.face, "Symbol");
+  EXPECT_EQ(bold_font.size, 12);  // follows the dialog-box font, bold on
+  EXPECT_TRUE(bold_font.bold);
+  // A positive x keeps the main title's angle.
+  read("[LEGENDS POSITIONS AND ROTATION]\n X:\n Y:\n main title: 0.5 0.1 45\n");
+  EXPECT_EQ(legend_main.rotation, 45.0);
+  EXPECT_EQ(legend_main.font.angle, 45.0);
+}
+
+TEST_F(Settings_Suite, ProgramTable) {
+  read("[RUN PROGRAMS]\nTavrel = \"C:\\Suite\\TavrelW.EXE\" ! refinement ! Windows\n"
+       "itotool = c:\\ito\\ito.lnk ! indexing ! windows\n"
+       "Editor = c:\\ed\\edit.exe -n ! text editor ! dos version (2)\n"
+       "Treor = \n"
+       "[SYSTEM APPLICATIONS]\nbrowser = firefox\n"
+       "Editors = c:\\my\\editors.exe ! Tavrel build ! Windows\n"
+       "Plotter = plot.exe ! TAVREL help\n"
+       "Bare\n"
+       "Named =\n"
+       "\n"
+       "[SYSTEM APPLICATIONS]\nBrowser = \"Fire Fox\" ! x\nPdfReader = acro\nUnknown = z\nCIFviewer = v\n"
+       "[WEB SITES]\nHome = http://a.b/c ! the home page\nNo comment = http://x.y\nOnly name\nSix = z\n"
+       "[AFTER TAVREL RUN]\nno_plot_prf edit_pcr scribon edit_new draw_vzm\n");
+  EXPECT_EQ(num_tavrel, 1);
+  EXPECT_EQ(Tavrel, "c:\\suite\\tavrelw.exe");
+  EXPECT_EQ(version(1), "Windows version");
+  EXPECT_EQ(num_ito, 2);
+  EXPECT_TRUE(version(2).empty());  // a shortcut
+  EXPECT_EQ(num_edit, 3);
+  EXPECT_EQ(my_editor, "c:\\ed\\edit.exe");
+  EXPECT_EQ(nb_dos_arg(3), 2);
+  EXPECT_EQ(num_treor, 4);
+  EXPECT_EQ(treor, "wtreor90");  // named without a path: kept
+  // The programs not named follow in table order, then the two that are never named.
+  EXPECT_EQ(num_tv_console, 5);
+  EXPECT_EQ(num_dicvol, 6);
+  EXPECT_EQ(num_nimrax, 7);
+  EXPECT_EQ(num_scribon, 8);
+  EXPECT_EQ(num_gvalsum, 9);
+  EXPECT_EQ(num_ombrel, 10);
+  EXPECT_EQ(scribon, "scribon");
+  // A title without "=" does not end the section: its keys become user programs.
+  ASSERT_EQ(n_user_programs, 4);
+  EXPECT_EQ(user_progr_name(1), "BROWSER");
+  EXPECT_TRUE(user_progr(1).empty());  // no "!": a name only
+  EXPECT_EQ(user_progr_name(2), "EDITORS");
+  EXPECT_EQ(user_progr_help(2), "TAVREL BUILD");
+  EXPECT_EQ(tavrel_progr(2), 1);
+  EXPECT_EQ(version(11), "Windows version");
+  EXPECT_EQ(user_progr_help(3), "TAVREL HELP");
+  EXPECT_EQ(tavrel_progr(3), 0);  // one "!" only
+  EXPECT_EQ(user_progr_name(4), "NAMED");
+  EXPECT_TRUE(user_progr(4).empty());
+  EXPECT_TRUE(user_progr_name(5).empty());
+  // System applications: the first occurrence of the title, upper case, ended by an unknown key.
+  EXPECT_EQ(system_browser, "FIREFOX");
+  EXPECT_TRUE(system_PDF_reader.empty());
+  read("[SYSTEM APPLICATIONS]\nBrowser = \"Fire Fox\" ! x\nPdfReader = acro\nUnknown = z\nCIFviewer = v\n");
+  EXPECT_EQ(system_browser, "\"FIRE FOX\" ! X");
+  EXPECT_EQ(system_PDF_reader, "ACRO");
+  EXPECT_TRUE(system_CIF_viewer.empty());
+}
+
+TEST_F(Settings_Suite, TwelveUserProgramsAtMost) {
+  std::string text = "[RUN PROGRAMS]\n";
+  for (int k = 1; k <= 13; ++k) text += "P" + std::to_string(k) + " = p" + std::to_string(k) + ".exe ! help\n";
+  read(text);
+  EXPECT_EQ(n_user_programs, 12);
+  EXPECT_EQ(user_progr_name(12), "P12");
+  EXPECT_EQ(user_progr(12), "p12.exe");
+  EXPECT_EQ(user_progr_help(1), "HELP");
+  // A key repeated past the size of the table takes no further position.
+  std::string repeated = "[RUN PROGRAMS]\n";
+  for (int k = 1; k <= 30; ++k) repeated += "TAVREL = t" + std::to_string(k) + " ! x\n";
+  read(repeated);
+  EXPECT_EQ(num_tavrel, N_Programs);
+  EXPECT_EQ(Tavrel, "t21");
+}
+
+TEST_F(Settings_Suite, WebSitesAndAfterRun) {
+  read("[WEB SITES]\nHome = http://a.b/c ! the home page\nNo comment = http://x.y\n"
+       "3=c\n4=d\n5=e\n6=f\nOnly name\n"
+       "[AFTER TAVREL RUN]\nno_plot_prf edit_pcr\n");
+  ASSERT_EQ(n_web_sites, 5);
+  EXPECT_EQ(web_site_name(1), "Home");
+  EXPECT_EQ(web_site_address(1), "http://a.b/c");
+  EXPECT_EQ(web_site_comment(1), "the home page");
+  EXPECT_EQ(web_site_address(2), "http://x.y");
+  EXPECT_TRUE(web_site_comment(2).empty());
+  EXPECT_EQ(web_site_address(5), "e");
+  EXPECT_FALSE(plot_prf);
+  EXPECT_TRUE(edit_pcr);
+  const struct {
+    const char* words;
+    bool pcr, fresh, scribon;
+  } cases[] = {{"SCRIBON EDIT_NEW", false, true, true},
+               {"EDIT_NEW SCRIBON", false, false, true},
+               {"edit_pcr edit_scribon", false, false, true},
+               {"PLOT_PRF NO_EDIT_PCR", false, false, false}};
+  for (const auto& c : cases) {
+    read(std::string("[AFTER TAVREL RUN]\n") + c.words + "\n");
+    EXPECT_EQ(edit_pcr, c.pcr) << c.words;
+    EXPECT_EQ(edit_new, c.fresh) << c.words;
+    EXPECT_EQ(edit_scribon, c.scribon) << c.words;
+    EXPECT_TRUE(plot_prf) << c.words;
+  }
+}
+
+TEST_F(Settings_Suite, LastWorkingFolderFile) {
+  const struct {
+    const char* format;
+    int* target_format;
+    std::string* target_name;
+  } cases[] = {{"56", &default_raw_format, &last_raw_file},
+               {"104", &default_profile_format, &last_profile_file},
+               {"-1", nullptr, &last_gvz_file},
+               {"9", &default_pattern_format, &last_pattern_file}};
+  for (const auto& c : cases) {
+    last_pattern_file = last_raw_file = last_profile_file = last_gvz_file = "old";
+    graviel_test::write_file(dir / "graviel.dir", "  /data/work\nrun1.dat\n" + std::string(c.format) + "\n");
+    read("");
+    EXPECT_EQ(current_folder, "/data/work" + sep) << c.format;
+    EXPECT_EQ(*c.target_name, "run1.dat") << c.format;
+    if (c.target_format) {
+      EXPECT_EQ(*c.target_format, std::stoi(c.format)) << c.format;
+    }
+    if (c.target_name != &last_pattern_file) {
+      EXPECT_TRUE(last_pattern_file.empty()) << c.format;
+    }
+  }
+  // One line: the folder alone.
+  graviel_test::write_file(dir / "graviel.dir", "/only/" + std::string("\n"));
+  last_pattern_file = "kept";
+  read("");
+  EXPECT_EQ(current_folder, "/only/");
+  EXPECT_EQ(last_pattern_file, "kept");
+}
+
+}  // namespace
