@@ -43,21 +43,36 @@ std::vector<std::string> split_command_line(const std::string& line) {
   return words;
 }
 
-bool start_command_line(const std::string& line, bool wait) {
+namespace {
+
+// Starts argv in data_directory; a failure is reported with the text shown.
+bool run_arguments(const std::vector<std::string>& argv, bool wait, const std::string& shown) {
   platform::Process_Request r;
-  r.argv = split_command_line(line);
+  r.argv = argv;
   r.wait = wait;
   r.folder = trim(data_directory);
   platform::Process_Result res;
   if (!r.argv.empty()) res = platform::run_process(r);
   if (res.started) return true;
-  info_box = push_kit::Message_Box("Unable to spawn process: " + trim(line), "Graviel message:", platform::Buttons_OK,
+  info_box = push_kit::Message_Box("Unable to spawn process: " + trim(shown), "Graviel message:", platform::Buttons_OK,
                                    platform::Icon_Exclamation);
   if (log_file) {
-    write_log_file(" => Unable to spawn process: " + trim(line));
+    write_log_file(" => Unable to spawn process: " + trim(shown));
     write_log_file(" ");
   }
   return false;
+}
+
+}  // namespace
+
+bool start_command_line(const std::string& line, bool wait) {
+  return run_arguments(split_command_line(line), wait, line);
+}
+
+bool start_arguments(const std::vector<std::string>& argv, bool wait) {
+  std::string shown;
+  for (const std::string& a : argv) shown += (shown.empty() ? "" : " ") + a;
+  return run_arguments(argv, wait, shown);
 }
 
 void execute_dos_progr(const std::string& line, std::string& batch) {

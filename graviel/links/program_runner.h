@@ -15,6 +15,9 @@ std::vector<std::string> split_command_line(const std::string& line);
 // Starts the command line in data_directory (waiting for its end when wait); false when it
 // could not be started (after the message). A blank line starts nothing and returns false.
 bool start_command_line(const std::string& line, bool wait);
+// Starts the argument vector as it stands (a file name is one argument whatever it holds), in
+// data_directory; a failure is reported as for a command line.
+bool start_arguments(const std::vector<std::string>& argv, bool wait);
 
 // The batch file of a console program: gvl_temp.bat in the program's folder when GRAVIEL is
 // known (its lines change to data_directory first), else in the current folder. Its path is

@@ -158,18 +158,18 @@ void launch_vistrel(const std::string& mode) {
   if (trim(file_name.VZM).empty()) file_name.VZM = def;
   if (mode.substr(0, 4) == "auto") {
     if (!platform::file_exists(trim(file_name.VZM))) return;
-    start_command_line("vistrel \"" + trim(file_name.VZM) + "\"", false);
+    start_arguments({"vistrel", trim(file_name.VZM)}, false);
     return;
   }
   if (!platform::file_exists(trim(file_name.VZM))) {
-    start_command_line("vistrel", false);
+    start_arguments({"vistrel"}, false);
     return;
   }
   const std::optional<std::string> chosen =
       push_kit::Open_File_Dialog("Select Vistrel file", "VZM files for Vistrel|*.VZM", data_directory);
   if (!chosen) return;
   file_name.VZM = *chosen;
-  start_command_line("vistrel \"" + trim(file_name.VZM) + "\"", false);
+  start_arguments({"vistrel", trim(file_name.VZM)}, false);
 }
 
 void run_tavrel() {

@@ -352,6 +352,17 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   EXPECT_EQ(Y(3, 1), 9.0);
 }
 
+// The structure viewer gets the .vzm file as one argument, whatever characters its name holds.
+TEST_F(Links, StructureViewerGetsTheFileAsOneArgument) {
+  begin("vzm", platform::Script{});
+  const fs::path vzm = dir / "a \"quoted\" name.vzm";
+  write_file(vzm, "\n");
+  file_name.VZM = vzm.string();
+  launch_vistrel("auto");
+  ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("process")[0].argv, (std::vector<std::string>{"vistrel", vzm.string()}));
+}
+
 TEST_F(Links, ChosenCommandFileStartsANewPlottingProgram) {
   begin("cmdfile", platform::Script{});
   write_file(dir / "run.cmd", "\n");
