@@ -148,6 +148,8 @@ bool run_tick_dialog(const Tick_Dialog& d, bool& manual, std::vector<int>& ticks
 
 }  // namespace
 
+int Wait_Dialog_Button(int id) { return next_button(id); }
+
 void Add_Excluded_Region(double from, double to, int& status, std::string& message) {
   status = -1;
   message.clear();

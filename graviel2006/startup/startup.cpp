@@ -10,6 +10,7 @@
 
 #include "graviel2006/dialogs/refinement.h"
 #include "graviel2006/dialogs/treatments.h"
+#include "graviel2006/dialogs/xspace.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/buffer_files.h"
 #include "graviel2006/io/data_files.h"
@@ -453,6 +454,7 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
       return true;
     }
     default:
+      Xspace_Command(value);
       return true;
   }
 }
