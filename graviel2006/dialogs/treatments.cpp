@@ -558,6 +558,13 @@ void Run_Treatment_Command(int command) {
       else if (command == Cmd::Scaling_X) Scale_X_Profiles(manual, Profile_Ticks, status, message);
       else Scale_Y_Profiles(manual, Profile_Ticks, status, message);
       show();
+      // Picking on the graph: the mouse routine of the mode finishes the operation.
+      if (status == 0 && manual) {
+        MoveMode = command == Cmd::Offset_Align ? 3 : command == Cmd::Scaling_X ? 5 : 4;
+        if (command != Cmd::Offset_Align)
+          Set_Status(1, command == Cmd::Scaling_X ? "Select pivot reference point to scaling X"
+                                                  : "Select pivot reference point to scaling Y");
+      }
       Plot_Redraw();
       break;
     case Cmd::Shift:

@@ -69,7 +69,8 @@ void Set_MoveMode_Menus(int& mode) {
   set({40095, 40099, 40194, 40146, 40150, 40096, 40097, 40092, 40180, 40147, 40093, 40094, 40008, 40138,
        40139, 40159, 40148, 40144, 40145, 40002, 40154},
       false);
-  MoveMode = mode;
+  SelectionMode = mode;
+  MoveMode = 0;
   switch (mode) {
     case 0: set({40091, 40096, 40120, 40138, 40095}, true); break;
     case 1: tick({40024}, true), set({40099, 40194, 40146, 40150}, true); break;

@@ -1,5 +1,7 @@
 #include "graviel2006/startup/program_state.h"
 
+#include "graviel2006/graphics/reflection_generator.h"
+
 #include "platform/core/backend.h"
 #include "platform/pull_kit/pull_kit.h"
 
@@ -57,6 +59,13 @@ void Reset_Program_State() {
   Plot_Mode = "none";
   xspace = "----";
   MoveMode = 0;
+  SelectionMode = 0;
+  NGenRefl = 0;
+  GenRefl.clear();
+  GenCell = {5, 5, 5, 90, 90, 90};
+  GenSpaceGroup = "P b m n";
+  GenCrystalSystem.clear();
+  HKLGenShown = false;
   X_Axis_Label.clear();
   Y_Axis_Label.clear();
   Recent_Files = {"-", "-", "-", "-", "-"};

@@ -61,6 +61,9 @@ inline int Data_Format_Number = 1;
 inline std::string Plot_Mode = "none";
 inline std::string xspace = "----";
 inline int MoveMode = 0;
+// What clicks select in the calculation mode: 0 nothing, 1 profile fit, 2 peaks, 3 background,
+// 4 generated reflections.
+inline int SelectionMode = 0;
 inline std::string X_Axis_Label, Y_Axis_Label;
 
 // Slot i (1-based); the store grows to hold it.

@@ -12,6 +12,7 @@
 #include "graviel2006/dialogs/treatments.h"
 #include "graviel2006/dialogs/xspace.h"
 #include "graviel2006/graphics/plot.h"
+#include "graviel2006/graphics/reflection_generator.h"
 #include "graviel2006/io/buffer_files.h"
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/preferences.h"
@@ -313,18 +314,80 @@ namespace {
 // A drag in a 3-D view: a press starts it, each move turns the view, the next press ends it.
 bool Dragging_3D = false;
 double Last_X = 0, Last_Y = 0;
+
+void drag_3d(int type, double x, double y) {
+  if (type == platform::Event_Mouse_Down) {
+    Dragging_3D = !Dragging_3D;
+  } else if (type == platform::Event_Mouse_Move && Dragging_3D) {
+    Turn_3D_View(x - Last_X, y - Last_Y);
+    Plot_Redraw();
+  }
+  Last_X = x, Last_Y = y;
+}
+
+// Mouse messages by plot mode and, in the single and multi plots, by MoveMode (one case a line).
+void route_mouse(int type, int /*button*/, double x, double y) {
+  if (Plot_Mode == "none" || Plot_Mode == "calculation" || Plot_Mode == "graph2dcontour") return;
+  if (Plot_Mode == "graph3d" || Plot_Mode == "graph3dsurf") return drag_3d(type, x, y);
+  if (Plot_Mode != "single" && Plot_Mode != "multi") return;
+  switch (MoveMode) {
+    case 0: break;
+    case 1: break;
+    case 2: break;
+    case 3: break;
+    case 4: break;
+    case 5: break;
+    default: Fault("Fault: /lgrav_win_root/Ihand_WinRoot/17 Unknown MoveMode " + std::to_string(MoveMode));
+  }
+}
+
+bool plot_2d_mode() { return Plot_Mode == "single" || Plot_Mode == "multi" || Plot_Mode == "calculation"; }
+
+// The navigation tool bar: the visible window moved, widened or narrowed, then redrawn.
+void navigate(int command) {
+  const std::string x_fault = "/Fault: /lgrav_win_root/ihand_winroot/035 Op. not permitted";
+  const std::string y_fault = "/Fault: /lgrav_win_root/ihand_winroot/035 Op. not permited";
+  const bool horizontal = command == 40106 || command == 40109 || command == 40133 || command == 40116;
+  if (command == 40021 && !plot_2d_mode()) Fault("Fault: lgrav_win_root/ihand_win_root/017 focus no permited");
+  if (!plot_2d_mode()) Fault(horizontal ? x_fault : y_fault);
+  Plot_Limits& l = Limits;
+  const double w = l.view_xmax - l.view_xmin, h = l.view_ymax - l.view_ymin;
+  switch (command) {
+    case 40106: l.view_xmin -= 0.1 * w, l.view_xmax -= 0.1 * w; break;
+    case 40109: l.view_xmin += 0.1 * w, l.view_xmax += 0.1 * w; break;
+    case 40133: l.view_xmin = l.data_xmin, l.view_xmax = l.data_xmin + w; break;
+    case 40116: l.view_xmax = l.data_xmax, l.view_xmin = l.data_xmax - w; break;
+    case 40118: l.view_ymin -= 0.05 * h, l.view_ymax -= 0.05 * h; break;
+    case 40119: l.view_ymin += 0.05 * h, l.view_ymax += 0.05 * h; break;
+    case 40136: l.view_xmin -= 0.05 * w, l.view_xmax += 0.05 * w; break;
+    case 40137: l.view_xmin += 0.05 * w, l.view_xmax -= 0.05 * w; break;
+    case 40021: Calc_Global_YRange(); break;
+    default: return;
+  }
+  Plot_Redraw();
+}
+
+// Profile 1 copied into a new last slot.
+void copy_profile() {
+  if (nperfiles < 1) return;
+  if (nperfiles + 1 > Max_Profiles) {
+    Show_Error_Box("The maximum number of profiles has been attained!");
+    return;
+  }
+  Profile_Slot copy = Slot(1);
+  std::string title = "Copy of " + trim(copy.display.name);
+  copy.pattern.title = title.substr(0, std::min<std::size_t>(title.size(), 180));
+  copy.display.name = "<copy>";
+  copy.display.kind = "COPY";
+  ++nperfiles;
+  Slot(nperfiles) = std::move(copy);
+}
+
 }  // namespace
 
 bool Ihand_WinRoot(int type, int value, double x, double y) {
-  if ((Plot_Mode == "graph3d" || Plot_Mode == "graph3dsurf") &&
-      (type == platform::Event_Mouse_Down || type == platform::Event_Mouse_Move)) {
-    if (type == platform::Event_Mouse_Down) {
-      Dragging_3D = !Dragging_3D;
-    } else if (Dragging_3D) {
-      Turn_3D_View(x - Last_X, y - Last_Y);
-      Plot_Redraw();
-    }
-    Last_X = x, Last_Y = y;
+  if (type == platform::Event_Mouse_Down || type == platform::Event_Mouse_Up || type == platform::Event_Mouse_Move) {
+    route_mouse(type, value, x, y);
     return true;
   }
   if (type == platform::Event_Expose) {
@@ -437,6 +500,29 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
     case Cmd::Scaling_Y:
       Run_Treatment_Command(value);
       return true;
+    case 40106: case 40109: case 40133: case 40116: case 40118: case 40119: case 40136: case 40137: case 40021:
+      navigate(value);
+      return true;
+    case 40105:
+      pull_kit::WMenuSetState(40113, 1, 1), pull_kit::WMenuSetState(40105, 1, 0), MoveMode = 1;
+      return true;
+    case 40113:
+      pull_kit::WMenuSetState(40113, 1, 0), pull_kit::WMenuSetState(40105, 1, 1), MoveMode = 0;
+      return true;
+    case 40110:
+      MoveMode = 2, pull_kit::WMenuSetState(40110, 1, 0);
+      return true;
+    case Cmd::View_Target:
+      View_Target_At_Centre = !View_Target_At_Centre, pull_kit::WMenuSetState(40111, 2, View_Target_At_Centre ? 1 : 0);
+      Plot_Redraw();
+      return true;
+    case 40102:
+      copy_profile();
+      Plot_Mode = "none", Plot_ReMake();
+      return true;
+    case 40154:
+      HKLGen_Command();
+      return true;
     case Cmd::Exit:
       exit_program_files();
       if (Confirm_Exit && !Ask_Yes_No("Are you sure?", "Exit")) return true;
@@ -464,6 +550,10 @@ int Message_Loop() {
     int type = 0;
     pull_kit::Win_Message message;
     pull_kit::WMessage(type, message);
+    if (message.dialog == 156 && HKLGenShown) {
+      HKL_Gen_Dialog(type, message.value, message.value, message.value2);
+      continue;
+    }
     if (message.win == 0 && !Ihand_WinRoot(type, message.value, message.x, message.y)) return 0;
   }
 }
