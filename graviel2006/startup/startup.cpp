@@ -11,6 +11,7 @@
 #include "graviel2006/dialogs/refinement.h"
 #include "graviel2006/dialogs/treatments.h"
 #include "graviel2006/dialogs/xspace.h"
+#include "graviel2006/graphics/detector_viewer.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/graphics/reflection_generator.h"
 #include "graviel2006/io/buffer_files.h"
@@ -522,6 +523,9 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
       return true;
     case 40154:
       HKLGen_Command();
+      return true;
+    case 40169:
+      Detector2D_Main();
       return true;
     case Cmd::Exit:
       exit_program_files();
