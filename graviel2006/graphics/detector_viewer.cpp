@@ -333,6 +333,11 @@ void Panel_Field_Changed(int field, int current_field) {
   }
 }
 
+void Show_Numor_Frame() {
+  fill_frame_image();
+  Plot_Detector_Frame();
+}
+
 void Title_Page() {
   select_graphics();
   pk::IGrColour(255 + 256 * 255 + 65536 * 255);

@@ -59,6 +59,8 @@ void Scan_Data_Directory(bool keep_range);
 void Panel_Field_Changed(int field, int current_field);
 // Draws the current image (or the title page when nothing is shown) in the graphics pane.
 void Plot_Detector_Frame();
+// The current frame of the current numor laid into the image and drawn.
+void Show_Numor_Frame();
 void Title_Page();
 // The main window's command "Graviel 2D": the viewer's window and loop, until it is closed.
 void Detector2D_Main();
