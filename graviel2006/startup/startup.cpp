@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "graviel2006/dialogs/calculation_commands.h"
 #include "graviel2006/dialogs/refinement.h"
 #include "graviel2006/dialogs/treatments.h"
 #include "graviel2006/dialogs/xspace.h"
@@ -544,7 +545,7 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
       return true;
     }
     default:
-      Xspace_Command(value);
+      if (!Calculation_Command(value)) Xspace_Command(value);
       return true;
   }
 }
