@@ -9,6 +9,7 @@
 #include <string>
 
 #include "graviel2006/graphics/detector_viewer.h"
+#include "graviel2006/graphics/model3d.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/preferences.h"
@@ -20,6 +21,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "platform/pull_kit/pull_kit_gl.h"
 #include "platform/qt/qt_backend.h"
 
 namespace fs = std::filesystem;
@@ -129,6 +131,21 @@ int main(int argc, char** argv) {
   View_Rotation = 30.0;
   Plot_Graph3DSurf();
   ok = shot(out, "graviel2006_3d_surface.png", Prefs.surface_colours[2], 1000) && ok;
+  // The 3-D model window of the grid around the two peaks, lit, seen from its opening angles.
+  ok = Prepare_Graph2DContour(34.0, 58.0, 1, nperfiles, message) == 0 && ok;
+  Plot_Mode = "graph3dsurf";
+  Model3D_Open();
+  platform::qt_process_events();
+  {
+    const std::string png = (out / "graviel2006_model3d.png").string();
+    const bool saved = platform::save_screenshot(Model3D.Model3D_Handle, png);
+    const int n = saved ? platform::png_colour_count(png, Model3D.Model_Colour, 60) : 0;
+    std::printf("%s: %d pixels near the model's colour\n", png.c_str(), n);
+    ok = saved && n >= 500 && ok;
+  }
+  pull_kit::WglSelect(pull_kit::Gl_Release);
+  pull_kit::WindowCloseChild(Model3D.Model3D_Handle);
+  pull_kit::IGrSelect(pull_kit::Target_Window, 0);
   // A calculated pattern: observed, calculated and difference curves with the ticks of two phases.
   write_prf(run / "job.prf");
   Close_All_Profiles();

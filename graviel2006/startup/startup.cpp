@@ -13,6 +13,7 @@
 #include "graviel2006/dialogs/treatments.h"
 #include "graviel2006/dialogs/xspace.h"
 #include "graviel2006/graphics/detector_viewer.h"
+#include "graviel2006/graphics/model3d.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/graphics/reflection_generator.h"
 #include "graviel2006/io/buffer_files.h"
@@ -299,6 +300,10 @@ bool run_graph(int command) {
     Show_Error_Box("ERROR: " + message);
     return true;
   }
+  if (command == Cmd::OpenGL_Model) {
+    Model3D_Main();
+    return true;
+  }
   if (command == Cmd::Graph_Contour) {
     Set_Menus_Graph2DContour();
     Plot_Graph2DContour();
@@ -459,6 +464,7 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
     case Cmd::Graph_3D:
     case Cmd::Graph_Contour:
     case Cmd::Graph_3D_Surface:
+    case Cmd::OpenGL_Model:
       return run_graph(value);
     case Cmd::Run_Tavrel: {
       Close_All_Profiles();
