@@ -15,6 +15,7 @@
 #include "graviel2006/graphics/detector_viewer.h"
 #include "graviel2006/graphics/model3d.h"
 #include "graviel2006/graphics/plot.h"
+#include "graviel2006/graphics/quick_view.h"
 #include "graviel2006/graphics/reflection_generator.h"
 #include "graviel2006/io/buffer_files.h"
 #include "graviel2006/io/data_files.h"
@@ -534,6 +535,11 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
     case 40169:
       Detector2D_Main();
       return true;
+    case 40030:
+      pull_kit::WMenuSetState(40030, 1, 0);
+      Open_QuickView_Window();
+      QuickViewOpen = true;
+      return true;
     case Cmd::Exit:
       exit_program_files();
       if (Confirm_Exit && !Ask_Yes_No("Are you sure?", "Exit")) return true;
@@ -561,6 +567,10 @@ int Message_Loop() {
     int type = 0;
     pull_kit::Win_Message message;
     pull_kit::WMessage(type, message);
+    if (QuickViewOpen && message.win == QuickViewWindow && message.win != 0) {
+      ihand_winqvprf(type, message.value, message.x, message.y);
+      continue;
+    }
     if (message.dialog == 156 && HKLGenShown) {
       HKL_Gen_Dialog(type, message.value, message.value, message.value2);
       continue;
