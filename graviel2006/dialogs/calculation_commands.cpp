@@ -3,6 +3,7 @@
 #include <string>
 
 #include "graviel2006/dialogs/indexing_inputs.h"
+#include "graviel2006/dialogs/launches.h"
 #include "graviel2006/fitting/peak_fit.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/background_points.h"
@@ -56,9 +57,13 @@ void start_fit() {
 
 void save_peaks(const char* format) {
   int status = 0;
-  std::string message;
-  Write_Indexing_Input(format, status, message);
-  if (status != 0 && trim(message) != "Cancelled") Show_Error_Box(message);
+  std::string message, file;
+  Write_Indexing_Input(format, status, message, &file);
+  if (status != 0) {
+    if (trim(message) != "Cancelled") Show_Error_Box(message);
+    return;
+  }
+  Offer_Indexing_Run(format, file);
 }
 
 }  // namespace

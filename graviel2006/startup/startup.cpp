@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "graviel2006/dialogs/calculation_commands.h"
+#include "graviel2006/dialogs/launches.h"
 #include "graviel2006/dialogs/refinement.h"
 #include "graviel2006/dialogs/treatments.h"
 #include "graviel2006/dialogs/xspace.h"
@@ -557,7 +558,7 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
       return true;
     }
     default:
-      if (!Calculation_Command(value)) Xspace_Command(value);
+      if (!Calculation_Command(value) && !Launch_Command(value)) Xspace_Command(value);
       return true;
   }
 }
@@ -567,6 +568,14 @@ int Message_Loop() {
     int type = 0;
     pull_kit::Win_Message message;
     pull_kit::WMessage(type, message);
+    if (TextEditorWindow != 0 && message.win == TextEditorWindow && message.dialog == 0) {
+      Ihand_TextEditor(type, message.value);
+      continue;
+    }
+    if (ClipBoardShown && message.dialog == 128) {
+      Ihand_ClipBoard(type, message.value);
+      continue;
+    }
     if (QuickViewOpen && message.win == QuickViewWindow && message.win != 0) {
       ihand_winqvprf(type, message.value, message.x, message.y);
       continue;
