@@ -10,6 +10,8 @@
 #include <filesystem>
 
 #include "graviel2006/graphics/plot.h"
+#include "graviel2006/io/preferences.h"
+#include "math/ksx_math_general.h"
 #include "graviel2006/io/recent_files.h"
 #include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
@@ -68,36 +70,10 @@ int heat_colour(double t) {
   return static_cast<int>(255 * r) + 256 * static_cast<int>(255 * g) + 65536 * static_cast<int>(255 * b);
 }
 
-double scaled(double v) {
-  switch (Viewer.Intensity_Scale) {
-    case 1: return v > 0 ? std::log10(v) : 0.0;
-    case 2: return v > 0 ? std::sqrt(v) : 0.0;
-    default: return v;
-  }
-}
-
 void select_graphics() {
   pk::IGrSelect(pk::Target_Window, Viewer.Win2D_Handle);
   pk::IGrArea(0, 0, 1, 1);
   pk::IGrUnits(0, 0, 1200, 800);
-}
-
-// Frame f of the current numor laid into the image (p1 along the rows, fastest).
-void fill_frame_image() {
-  Detector_Viewer_State& s = Viewer;
-  if (!s.Numors_Read || s.Current_Numor < 1 || s.Current_Numor > static_cast<int>(s.Numors.size())) return;
-  const ID::SXTAL_Numor_Type& num = s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)];
-  Setup_Detector_Arrays();
-  const int nx = s.NPix_X, ny = s.NPix_Y;
-  if (nx < 1 || ny < 1) return;
-  const int f = std::clamp(s.Current_Frame, 1, std::max(1, num.n_frames));
-  for (int col = 1; col <= nx; ++col)
-    for (int row = 1; row <= ny; ++row) {
-      const int p = row + (col - 1) * ny;
-      double v = 0;
-      if (p <= num.counts.extent(1) && f <= num.counts.extent(2)) v = num.counts(p, f);
-      s.Detector_Image[static_cast<std::size_t>((col - 1) + nx * (row - 1))] = scaled(v);
-    }
 }
 
 // The numors from..to of the data directory, read with the instrument's reader.
@@ -133,6 +109,8 @@ void read_numors() {
   s.Numor_First = s.Numors.front().numor, s.Numor_Last = s.Numors.back().numor;
   s.Numors_Read = true;
   s.Current_Numor = 1, s.Current_Frame = 1;
+  pk::WindowSelect(s.Win2D_Handle);
+  pk::WMenuToolbar(30107, 1);
   s.N_Frames = s.Numors.front().n_frames;
   pk::WDialogSelect(Panel);
   pk::WDialogColour(1592, 0, Green);
@@ -144,8 +122,7 @@ void read_numors() {
   pk::WDialogPutString(1588, trim(s.Numors.front().title));
   pk::WDialogPutString(1590, trim(s.Numors.front().scan_type));
   pk::WDialogPutReal(1591, s.Numors.front().wave);
-  fill_frame_image();
-  Plot_Detector_Frame();
+  Refresh_Detector_View();
 }
 
 // Frame and numor stepping.
@@ -171,13 +148,12 @@ void step(int button) {
   pk::WDialogPutInteger(1585, s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)].numor);
   pk::WDialogPutInteger(1586, s.Current_Frame);
   pk::WDialogPutInteger(1596, s.N_Frames);
-  fill_frame_image();
-  Plot_Detector_Frame();
+  Refresh_Detector_View();
 }
 
 void repaint() {
   if (!Viewer.Plot_Shown) Title_Page();
-  else Plot_Detector_Frame();
+  else Refresh_Detector_View();
 }
 
 void exit_viewer() {
@@ -309,8 +285,7 @@ void Panel_Field_Changed(int field, int current_field) {
         pk::WDialogSelect(Panel);
         states({2023, 2017, 2019, 2021, 2024, 2022, 2018, 2020, 1653}, platform::Field_Enabled);
         states({1649, 1650, 1651, 1652}, platform::Field_Disabled);
-        fill_frame_image();
-        if (s.Numors_Read) Plot_Detector_Frame();
+        if (s.Numors_Read) Refresh_Detector_View();
       } else if (item == 2) {
         s.Recip_Space = true, s.Projection_All = false;
         if (s.Numors_Read) {
@@ -324,6 +299,7 @@ void Panel_Field_Changed(int field, int current_field) {
         states({1649, 1650, 1651, 1652, 1653, 1579, 1578}, platform::Field_Enabled);
         states({2023, 2017, 2019, 2021}, platform::Field_Disabled);
         pk::WDialogPutInteger(1586, s.Current_Frame);
+        if (s.Numors_Read) Refresh_Detector_View();
       } else {
         s.Recip_Space = false;
       }
@@ -331,11 +307,6 @@ void Panel_Field_Changed(int field, int current_field) {
     }
     default: return;
   }
-}
-
-void Show_Numor_Frame() {
-  fill_frame_image();
-  Plot_Detector_Frame();
 }
 
 void Title_Page() {
@@ -357,34 +328,124 @@ void Title_Page() {
   pk::WGrTextFont(101, 0, 0.01, 0.02);
 }
 
-void Plot_Detector_Frame() {
+bool In_Frame_Range(double x, double y) {
+  const auto& r = Viewer.Image_Range_Shown;
+  return x >= r[0] && x <= r[1] && y >= r[2] && y <= r[3];
+}
+
+void Apply_Intensity_Scale() {
+  for (double& v : Viewer.Detector_Image) {
+    if (Viewer.Intensity_Scale == 1) v = v >= 1.0 ? std::log(v) : 0.0;
+    else if (Viewer.Intensity_Scale == 2) v = v > 0.0 ? std::sqrt(v) : 0.0;
+  }
+}
+
+void Build_Reciprocal_Image() {
   Detector_Viewer_State& s = Viewer;
+  const int nh = s.N_Div[0], nk = s.N_Div[1], nl = s.N_Div[2];
+  const int sec = s.Current_Frame;
+  int nc = 0, nr = 0;
+  if (s.View_L) nc = nh, nr = nk, s.X_Axis = s.H_Axis, s.Y_Axis = s.K_Axis;
+  else if (s.View_K) nc = nh, nr = nl, s.X_Axis = s.H_Axis, s.Y_Axis = s.L_Axis;
+  else nc = nk, nr = nl, s.X_Axis = s.K_Axis, s.Y_Axis = s.L_Axis;
+  s.Detector_Image.assign(static_cast<std::size_t>(std::max(0, nc * nr)), 0.0);
+  const bool grid_ok = s.HKL_Volume.size() == static_cast<std::size_t>(nh) * nk * nl && nc > 0 && nr > 0;
+  for (int c = 1; grid_ok && c <= nc; ++c)
+    for (int r = 1; r <= nr; ++r) {
+      double v = 0;
+      const int along = s.View_L ? nl : s.View_K ? nk : nh;
+      for (int q = 1; q <= along; ++q) {
+        if (!s.Projection_All && q != sec) continue;
+        if (s.View_L) v += s.volume(c, r, q);
+        else if (s.View_K) v += s.volume(c, q, r);
+        else v += s.volume(q, c, r);
+      }
+      s.Detector_Image[static_cast<std::size_t>((c - 1) + nc * (r - 1))] = v;
+    }
+  s.NPix_Frame = nc * nr;
+  if (nc > 0 && nr > 0) s.X_Range = {s.X_Axis.front(), s.X_Axis.back()}, s.Y_Range = {s.Y_Axis.front(), s.Y_Axis.back()};
+  Apply_Intensity_Scale();
+}
+
+void Plot_Frame_Contour() {
+  Detector_Viewer_State& s = Viewer;
+  char text[160];
+  if (!s.Recip_Space) {
+    if (s.Projection_All) s.Plot_Title = "2D contour plot of projection for all frames";
+    else {
+      const int numor = s.Current_Numor >= 1 && s.Current_Numor <= static_cast<int>(s.Numors.size())
+                            ? s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)].numor : 0;
+      std::snprintf(text, sizeof text, "2D contour plot, Numor: %7d  Frame: %3d", numor, s.Current_Frame);
+      s.Plot_Title = text;
+    }
+    Setup_Detector_Arrays();
+    if (s.Numors_Read && s.Current_Numor >= 1 && s.Current_Numor <= static_cast<int>(s.Numors.size()) && s.NPix_Frame > 0) {
+      const ID::SXTAL_Numor_Type& num = s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)];
+      const int f1 = s.Projection_All ? 1 : s.Current_Frame, f2 = s.Projection_All ? num.n_frames : s.Current_Frame;
+      for (int f = std::max(1, f1); f <= f2 && f <= num.counts.extent(2); ++f)
+        for (int j = 1; j <= s.NPix_Y; ++j)
+          for (int i = 1; i <= s.NPix_X; ++i) {
+            const int p = (j - 1) * s.NPix_X + i;
+            if (p <= num.counts.extent(1)) s.Detector_Image[static_cast<std::size_t>(p - 1)] += num.counts(p, f);
+          }
+    }
+    Apply_Intensity_Scale();
+  } else {
+    const char axis = s.View_L ? 'L' : s.View_K ? 'K' : 'H';
+    const std::vector<double>& a = s.View_L ? s.L_Axis : s.View_K ? s.K_Axis : s.H_Axis;
+    if (s.Projection_All) {
+      s.Plot_Title = std::string("Reciprocal Space contour plot projection along ") + axis + ":";
+    } else {
+      const double v = s.Current_Frame >= 1 && s.Current_Frame <= static_cast<int>(a.size()) ? a[static_cast<std::size_t>(s.Current_Frame - 1)] : 0.0;
+      std::snprintf(text, sizeof text, "Reciprocal Space contour plot cut at q%c:%8.3f", axis, v);
+      s.Plot_Title = text;
+    }
+    Build_Reciprocal_Image();
+  }
+  Plot_Detector_Frame(s.X_Range[0], s.X_Range[1], s.Y_Range[0], s.Y_Range[1]);
+  s.Plot_Shown = true;
+}
+
+void Plot_Detector_Frame(double x_from, double x_to, double y_from, double y_to) {
+  Detector_Viewer_State& s = Viewer;
+  s.Image_Range_Shown = {x_from, x_to, y_from, y_to};
   select_graphics();
-  pk::IGrColour(255 + 256 * 255 + 65536 * 255);
+  pk::IGrColour(Prefs.contour_colours[0]);
   pk::IGrFillPattern(1);
   pk::IGrRectangle(0, 0, 1200, 800);
-  const int nx = s.NPix_X, ny = s.NPix_Y;
+  // One axis value per image column and row, in detector and in reciprocal space.
+  const int nx = static_cast<int>(s.X_Axis.size()), ny = static_cast<int>(s.Y_Axis.size());
   if (nx < 1 || ny < 1 || s.Detector_Image.size() < static_cast<std::size_t>(nx) * ny) {
     pk::IGrFillPattern(0);
-    s.Plot_Shown = false;
-    Title_Page();
     return;
   }
-  double lo = s.Detector_Image[0], hi = lo;
-  for (double v : s.Detector_Image) lo = std::min(lo, v), hi = std::max(hi, v);
-  const double span = hi > lo ? hi - lo : 1.0;
-  // At most 400 cells across and 300 up: larger detectors show the highest value of each block.
-  const int bx = std::max(1, (nx + 399) / 400), by = std::max(1, (ny + 299) / 300);
-  const double cw = (X1 - X0) / nx, ch = (Y1 - Y0) / ny;
-  for (int c = 0; c < nx; c += bx)
-    for (int r = 0; r < ny; r += by) {
-      double v = -1e300;
-      for (int i = c; i < std::min(nx, c + bx); ++i)
-        for (int j = r; j < std::min(ny, r + by); ++j) v = std::max(v, s.Detector_Image[static_cast<std::size_t>(i + nx * j)]);
-      pk::IGrColour(heat_colour((v - lo) / span));
-      pk::IGrRectangle(X0 + c * cw, Y0 + r * ch, X0 + std::min(nx, c + bx) * cw, Y0 + std::min(ny, r + by) * ch);
+  // The block of cells inside the range: pixel numbers, or the section's axes.
+  auto index = [&](const std::vector<double>& axis, double v, int n) {
+    if (!s.Recip_Space) return std::clamp(static_cast<int>(std::lround(v)), 1, n);
+    return std::clamp(KSX_Math_General::locate_rb(axis, v), 1, n);
+  };
+  const int ix1 = index(s.X_Axis, x_from, nx), ix2 = std::max(ix1, index(s.X_Axis, x_to, nx));
+  const int iy1 = index(s.Y_Axis, y_from, ny), iy2 = std::max(iy1, index(s.Y_Axis, y_to, ny));
+  const int nc = ix2 - ix1 + 1, nr = iy2 - iy1 + 1;
+  double lo = s.Detector_Image[static_cast<std::size_t>((ix1 - 1) + nx * (iy1 - 1))], hi = lo;
+  for (int j = iy1; j <= iy2; ++j)
+    for (int i = ix1; i <= ix2; ++i) {
+      const double v = s.Detector_Image[static_cast<std::size_t>((i - 1) + nx * (j - 1))];
+      lo = std::min(lo, v), hi = std::max(hi, v);
     }
-  // Colour key on the right, frame, axis titles and the numor and frame shown.
+  const double span = hi > lo ? hi - lo : 1.0;
+  // At most 400 cells across and 300 up: a larger block shows the highest value of each group.
+  const int bx = std::max(1, (nc + 399) / 400), by = std::max(1, (nr + 299) / 300);
+  const double cw = (X1 - X0) / nc, ch = (Y1 - Y0) / nr;
+  for (int c = 0; c < nc; c += bx)
+    for (int r = 0; r < nr; r += by) {
+      double v = -1e300;
+      for (int i = c; i < std::min(nc, c + bx); ++i)
+        for (int j = r; j < std::min(nr, r + by); ++j)
+          v = std::max(v, s.Detector_Image[static_cast<std::size_t>((ix1 - 1 + i) + nx * (iy1 - 1 + j))]);
+      pk::IGrColour(heat_colour((v - lo) / span));
+      pk::IGrRectangle(X0 + c * cw, Y0 + r * ch, X0 + std::min(nc, c + bx) * cw, Y0 + std::min(nr, r + by) * ch);
+    }
   for (int k = 0; k < 50; ++k) {
     pk::IGrColour(heat_colour(k / 49.0));
     pk::IGrRectangle(1050, Y0 + k * (Y1 - Y0) / 50, 1080, Y0 + (k + 1) * (Y1 - Y0) / 50);
@@ -394,23 +455,94 @@ void Plot_Detector_Frame() {
   pk::IGrRectangle(X0, Y0, X1, Y1);
   pk::IGrRectangle(1050, Y0, 1080, Y1);
   pk::WGrTextFont(101, 0, 0.01, 0.025);
-  pk::IGrCharOut(560, 70, "X pixel");
-  pk::IGrCharOut(60, 400, "Y pixel");
-  pk::IGrCharOut(X0, 90, "1");
-  pk::IGrCharOut(X1 - 40, 90, std::to_string(nx));
-  pk::IGrCharOut(150, Y0, "1");
-  pk::IGrCharOut(130, Y1 - 15, std::to_string(ny));
-  char range[80];
-  std::snprintf(range, sizeof range, "%.0f", hi);
-  pk::IGrCharOut(1090, Y1 - 15, range);
-  std::snprintf(range, sizeof range, "%.0f", lo);
-  pk::IGrCharOut(1090, Y0, range);
-  if (s.Numors_Read && s.Current_Numor >= 1) {
-    const auto& num = s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)];
-    pk::IGrCharOut(X0, 720, "Numor " + std::to_string(num.numor) + "   Frame " + std::to_string(s.Current_Frame) + " of " +
-                                std::to_string(s.N_Frames) + "   " + trim(num.title));
+  const std::string xl = !s.Recip_Space ? "X-Horizontal PIXEL" : !s.View_L && !s.View_K ? " K-(r.l.u.)" : " H-(r.l.u.)";
+  const std::string yl = !s.Recip_Space ? "Y-Vertical PIXEL" : s.View_L ? " K-(r.l.u.)" : " L-(r.l.u.)";
+  pk::IGrCharOut(520, 60, xl);
+  pk::IGrCharOut(20, 400, yl);
+  char buf[64];
+  auto number = [&](double v) {
+    std::snprintf(buf, sizeof buf, s.Recip_Space ? "%.2f" : "%.0f", v);
+    return std::string(buf);
+  };
+  pk::IGrCharOut(X0, 90, number(x_from));
+  pk::IGrCharOut(X1 - 50, 90, number(x_to));
+  pk::IGrCharOut(120, Y0, number(y_from));
+  pk::IGrCharOut(120, Y1 - 15, number(y_to));
+  std::snprintf(buf, sizeof buf, "%.0f", hi);
+  pk::IGrCharOut(1090, Y1 - 15, buf);
+  std::snprintf(buf, sizeof buf, "%.0f", lo);
+  pk::IGrCharOut(1090, Y0, buf);
+  pk::WGrTextFont(101, 0, 0.012, 0.03);
+  pk::IGrCharOut(X0, 720, s.Plot_Title);
+}
+
+void Calc_Section_Profile() {
+  Detector_Viewer_State& s = Viewer;
+  const std::string name = trim(s.Instrm_Name2D);
+  if (name != "QE8" && name != "QF4" && name != "QE8new") return;
+  if (s.Display_Mode != 1) return;
+  s.Scan_Values.assign(static_cast<std::size_t>(std::max(0, s.N_Frames)), 0.0);
+  if (s.N_Frames < 1 || s.Current_Numor < 1 || s.Current_Numor > static_cast<int>(s.Numors.size())) return;
+  const ID::SXTAL_Numor_Type& num = s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)];
+  for (int f = 1; f <= s.N_Frames; ++f) {
+    const double v = f <= num.frame_values.extent(2) && num.frame_values.extent(1) >= 3 ? num.frame_values(3, f) : 0.0;
+    double& out = s.Scan_Values[static_cast<std::size_t>(f - 1)];
+    if (s.Intensity_Scale == 1) out = v > 0 ? std::log(v) : 0.0;
+    else if (s.Intensity_Scale == 2) out = v > 0 ? std::sqrt(v) : 0.0;
+    else out = v;
+  }
+}
+
+void Plot_Scan_Profile() {
+  Detector_Viewer_State& s = Viewer;
+  select_graphics();
+  pk::IGrColour(255 + 256 * 255 + 65536 * 255);
+  pk::IGrFillPattern(1);
+  pk::IGrRectangle(0, 0, 1200, 800);
+  pk::IGrFillPattern(0);
+  const std::vector<double>& v = s.Scan_Values;
+  pk::IGrColour(0);
+  pk::WGrTextFont(101, 0, 0.0133, 0.04);
+  pk::IGrCharOut(520, 740, "Omega Scan");
+  pk::IGrCharOut(560, 40, "Frames");
+  pk::IGrCharOut(20, 400, "Intensity");
+  const double ax0 = 0.15 * 1200, ax1 = 0.9 * 1200, ay0 = 0.15 * 800, ay1 = 0.9 * 800;
+  pk::IGrRectangle(ax0, ay0, ax1, ay1);
+  if (v.empty()) return;
+  const auto [mn, mx] = std::minmax_element(v.begin(), v.end());
+  const double ylo = 0.9 * *mn, yhi = 1.1 * *mx > ylo ? 1.1 * *mx : ylo + 1.0;
+  s.Image_Range_Shown = {1.0, static_cast<double>(s.N_Frames), ylo, yhi};
+  const int n = static_cast<int>(v.size());
+  pk::IGrColour(33667);
+  for (int f = 0; f < n; ++f) {
+    const double px = n > 1 ? ax0 + f * (ax1 - ax0) / (n - 1) : 0.5 * (ax0 + ax1);
+    const double py = ay0 + (v[static_cast<std::size_t>(f)] - ylo) / (yhi - ylo) * (ay1 - ay0);
+    if (f == 0) pk::IGrMoveTo(px, py);
+    else pk::IGrLineTo(px, py);
   }
   s.Plot_Shown = true;
+}
+
+void Refresh_Detector_View() {
+  if (Viewer.Display_Mode == 1) {
+    Calc_Section_Profile();
+    Plot_Scan_Profile();
+  } else {
+    Plot_Frame_Contour();
+  }
+}
+
+void Detector2D_Toolbar(int command) {
+  Detector_Viewer_State& s = Viewer;
+  switch (command) {
+    case 40189: s.Display_Mode = 0; break;
+    case 40190: s.Display_Mode = 1; break;
+    case 40183: s.Intensity_Scale = 0; break;
+    case 40185: s.Intensity_Scale = 1; break;
+    case 40184: s.Intensity_Scale = 2; break;
+    default: return;
+  }
+  if (s.Numors_Read) Refresh_Detector_View();
 }
 
 void Detector2D_Main() {
@@ -441,6 +573,9 @@ void Detector2D_Main() {
     pk::Win_Message m;
     pk::WMessage(type, m);
     switch (type) {
+      case platform::Event_Menu:
+        Detector2D_Toolbar(m.value);
+        break;
       case platform::Event_Push_Button:
         if (m.dialog != Panel) break;
         if (m.value == 1584) read_numors();

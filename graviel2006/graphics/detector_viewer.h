@@ -41,6 +41,9 @@ struct Detector_Viewer_State {
   std::vector<double> H_Axis, K_Axis, L_Axis;
   std::array<double, 3> HKL_Min{}, HKL_Max{}, HKL_Step{};
   std::vector<double> HKL_Volume;  // (N1, N2, N3), H index fastest
+  std::array<double, 4> Image_Range_Shown{};
+  std::string Plot_Title;
+  std::vector<double> Scan_Values;
   double& volume(int jh, int jk, int jl) {
     return HKL_Volume[static_cast<std::size_t>((jh - 1) + N_Div[0] * ((jk - 1) + N_Div[1] * (jl - 1)))];
   }
@@ -57,10 +60,24 @@ void Setup_Detector_Arrays();
 void Scan_Data_Directory(bool keep_range);
 // One field change of the panel dialog 165 (changed field, current field).
 void Panel_Field_Changed(int field, int current_field);
-// Draws the current image (or the title page when nothing is shown) in the graphics pane.
-void Plot_Detector_Frame();
-// The current frame of the current numor laid into the image and drawn.
-void Show_Numor_Frame();
+// Draws the part x_from..x_to, y_from..y_to of the image in the graphics pane, with its title,
+// axis labels and colour key.
+void Plot_Detector_Frame(double x_from, double x_to, double y_from, double y_to);
+// Is (x, y) inside the range drawn last (its limits included)?
+bool In_Frame_Range(double x, double y);
+// The image of the current state (a frame or the sum of all frames; in reciprocal space a
+// section or projection of the grid), scaled and drawn whole.
+void Plot_Frame_Contour();
+void Build_Reciprocal_Image();
+// The intensity scale on every cell of the image.
+void Apply_Intensity_Scale();
+// The omega-scan curve of the current numor (Display_Mode 1) and its drawing.
+void Calc_Section_Profile();
+void Plot_Scan_Profile();
+// Redraws the graphics pane by Display_Mode.
+void Refresh_Detector_View();
+// One command of the viewer's tool bar.
+void Detector2D_Toolbar(int command);
 void Title_Page();
 // The main window's command "Graviel 2D": the viewer's window and loop, until it is closed.
 void Detector2D_Main();

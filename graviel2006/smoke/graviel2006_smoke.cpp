@@ -165,11 +165,11 @@ int main(int argc, char** argv) {
     for (int f = 1; f <= 3; ++f)
       for (int c = 1; c <= 128; ++c)
         for (int r = 1; r <= 128; ++r)
-          num.counts(r + (c - 1) * 128, f) = 20.0 + 900.0 * std::exp(-(std::pow(c - 40.0, 2) + std::pow(r - 70.0, 2)) / 40.0) +
+          num.counts(c + (r - 1) * 128, f) = 20.0 + 900.0 * std::exp(-(std::pow(c - 40.0, 2) + std::pow(r - 70.0, 2)) / 40.0) +
                                             500.0 * f * std::exp(-(std::pow(c - 90.0, 2) + std::pow(r - 30.0, 2)) / 80.0);
     v.Numors = {num};
     v.Numors_Read = true, v.N_Numors = 1, v.Current_Numor = 1, v.Current_Frame = 2, v.N_Frames = 3;
-    Show_Numor_Frame();
+    Plot_Frame_Contour();
     platform::qt_process_events();
     const std::string png = (out / "graviel2006_detector_viewer.png").string();
     const bool saved = platform::save_screenshot(v.Win2D_Handle, png);

@@ -179,5 +179,77 @@ TEST(DetectorViewer, OpensOnItsTitlePageAndLeavesToTheEmptyMainWindow) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+
+TEST(DetectorImages, ProjectionTitlesScalesAndReciprocalSections) {
+  Session session("viewer_images");
+  Viewer = Detector_Viewer_State{};
+  Detector_Viewer_State& v = Viewer;
+  v.Instrm_Name2D = "QE8", v.NPix_X = 4, v.NPix_Y = 3, v.Detector_Known = true;
+  auto n = omega_scan(12345, 12, 3, 0.0);
+  for (int f = 1; f <= 3; ++f) {
+    for (int p = 1; p <= 12; ++p) n.counts(p, f) = 0;
+    n.counts(1, f) = f;        // pixel 1: column 1, row 1
+    n.counts(6, f) = 10 * f;   // pixel 6: column 2, row 2 (columns fastest)
+    n.frame_values(3, f) = f == 1 ? 0.5 : f == 2 ? 0.0 : 4.0;
+  }
+  v.Numors = {n}, v.Numors_Read = true, v.Current_Numor = 1, v.N_Frames = 3, v.Current_Frame = 7;
+  pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
+  Plot_Frame_Contour();
+  EXPECT_EQ(v.Plot_Title, "2D contour plot, Numor:   12345  Frame:   7");
+  v.Projection_All = true;
+  Plot_Frame_Contour();
+  EXPECT_EQ(v.Plot_Title, "2D contour plot of projection for all frames");
+  EXPECT_DOUBLE_EQ(v.Detector_Image[0], 6.0);
+  EXPECT_DOUBLE_EQ(v.Detector_Image[1 + 4 * 1], 60.0);
+  EXPECT_EQ(v.Image_Range_Shown, (std::array<double, 4>{1, 4, 1, 3}));
+  EXPECT_TRUE(In_Frame_Range(4, 3));
+  EXPECT_FALSE(In_Frame_Range(4.01, 3));
+  // The intensity scales, cell by cell.
+  struct Case { int scale; double in, out; };
+  for (const Case& c : std::vector<Case>{{1, 0.5, 0}, {1, 0, 0}, {1, -2, 0}, {1, 1, 0}, {1, std::exp(1.0), 1},
+                                         {2, 4, 2}, {2, -1, 0}, {0, -1, -1}}) {
+    v.Intensity_Scale = c.scale;
+    v.Detector_Image = {c.in};
+    Apply_Intensity_Scale();
+    EXPECT_NEAR(v.Detector_Image[0], c.out, 1e-12) << c.scale << " " << c.in;
+  }
+  // The omega scan: the third frame value, logarithmic.
+  v.Intensity_Scale = 1, v.Display_Mode = 1;
+  Calc_Section_Profile();
+  ASSERT_EQ(v.Scan_Values.size(), 3u);
+  EXPECT_NEAR(v.Scan_Values[0], std::log(0.5), 1e-12);
+  EXPECT_EQ(v.Scan_Values[1], 0.0);
+  Plot_Scan_Profile();
+  EXPECT_EQ(v.Image_Range_Shown[0], 1.0);
+  EXPECT_EQ(v.Image_Range_Shown[1], 3.0);
+  v.Instrm_Name2D = "QJ9";  // no curves for that instrument
+  v.Intensity_Scale = 0;
+  Calc_Section_Profile();
+  EXPECT_NEAR(v.Scan_Values[0], std::log(0.5), 1e-12);
+  // A grid of 10 x 20 x 30 seen along H: 20 x 30 cells; a section and a projection.
+  v.Recip_Space = true, v.Projection_All = false, v.Display_Mode = 0, v.Intensity_Scale = 0;
+  v.N_Div = {10, 20, 30};
+  v.H_Axis.resize(10), v.K_Axis.resize(20), v.L_Axis.resize(30);
+  for (int i = 0; i < 30; ++i) {
+    if (i < 10) v.H_Axis[i] = -1 + 0.2 * i;
+    if (i < 20) v.K_Axis[i] = 0.1 * i;
+    v.L_Axis[i] = 2 + 0.05 * i;
+  }
+  v.HKL_Volume.assign(6000, 1.0);
+  v.volume(3, 5, 7) = 9.0;
+  v.View_L = false, v.View_K = false, v.View_H = true;
+  v.Current_Frame = 3;
+  Plot_Frame_Contour();
+  EXPECT_EQ(v.NPix_Frame, 600);
+  EXPECT_EQ(v.X_Axis.size(), 20u);
+  EXPECT_DOUBLE_EQ(v.Detector_Image[(5 - 1) + 20 * (7 - 1)], 9.0);
+  EXPECT_EQ(v.Plot_Title, "Reciprocal Space contour plot cut at qH:  -0.600");
+  EXPECT_EQ(v.X_Range, (std::array<double, 2>{v.K_Axis.front(), v.K_Axis.back()}));
+  v.Projection_All = true;
+  Plot_Frame_Contour();
+  EXPECT_DOUBLE_EQ(v.Detector_Image[(5 - 1) + 20 * (7 - 1)], 9.0 + 9 * 1.0);
+  EXPECT_EQ(v.Plot_Title, "Reciprocal Space contour plot projection along H:");
+}
+
 }  // namespace
 }  // namespace graviel2006::testing
