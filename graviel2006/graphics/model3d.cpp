@@ -10,6 +10,7 @@
 #include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/startup.h"
+#include "platform/core/backend.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
@@ -138,6 +139,156 @@ void animate(double step) {
 }
 
 }  // namespace
+
+
+std::string Position_Text(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%8.2f", v);
+  return buf;
+}
+
+namespace {
+
+// The two-view sketch: top view (rotation) and side view (elevation) with the model in the middle.
+void sketch(int field, int background, int marker, double rotation, double elevation) {
+  pk::IGrSelect(pk::Target_Dialog_Field, field);
+  pk::IGrArea(0, 0, 1, 1);
+  pk::IGrUnits(0, 0, 300, 100);
+  pk::IGrColour(background);
+  pk::IGrFillPattern(1);
+  pk::IGrRectangle(0, 0, 300, 100);
+  pk::IGrFillPattern(0);
+  pk::IGrColour(0);
+  pk::IGrRectangle(0, 0, 150, 100);
+  pk::IGrRectangle(150, 0, 300, 100);
+  pk::IGrMoveTo(75, 5), pk::IGrLineTo(75, 95);
+  pk::IGrMoveTo(20, 50), pk::IGrLineTo(130, 50);
+  pk::WGrTextFont(101, 0, 0.04, 0.16);
+  pk::IGrCharOut(135, 60, "+X");
+  pk::IGrCharOut(100, 10, "+Z");
+  pk::IGrCharOut(205, 90, "+Y");
+  pk::IGrCharOut(205, 10, "-Y");
+  pk::IGrCircle(75, 50, 40);
+  // The half circle of the side view, from 270 degrees over 180.
+  for (int k = 0; k <= 36; ++k) {
+    const double a = (270.0 + 5.0 * k) * Rad;
+    const double x = 225 + 40 * std::cos(a), y = 50 + 40 * std::sin(a);
+    if (k == 0) pk::IGrMoveTo(x, y);
+    else pk::IGrLineTo(x, y);
+  }
+  for (double cx : {75.0, 225.0}) {
+    pk::IGrColour(Model3D.Model_Colour);
+    pk::IGrFillPattern(1);
+    pk::IGrRectangle(cx - 6, 46, cx + 6, 54);
+    pk::IGrFillPattern(0);
+    pk::IGrColour(65536 * 255);
+    pk::IGrRectangle(cx - 6, 46, cx + 6, 54);
+  }
+  const std::array<std::pair<double, double>, 2> markers = {
+      {{75 + 40 * std::sin(rotation * Rad), 50 - 40 * std::cos(rotation * Rad)},
+       {225 + 40 * std::cos(elevation * Rad), 50 + 40 * std::sin(elevation * Rad)}}};
+  for (const auto& [x, y] : markers) {
+    pk::IGrColour(marker);
+    pk::IGrFillPattern(1);
+    pk::IGrCircle(x, y, 5);
+    pk::IGrFillPattern(0);
+    pk::IGrColour(65536 * 255);
+    pk::IGrCircle(x, y, 5);
+  }
+  pk::IGrSelect(pk::Target_Window, Model3D.Model3D_Handle);
+  pk::IGrUnits(0, 0, 1200, 800);
+}
+
+void model_status(int part, const std::string& text) {
+  static std::array<std::string, 5> parts{"", "", "", "", "Model 3D"};
+  parts[static_cast<std::size_t>(part - 1)] = text;
+  if (platform::Window* w = platform::window(Model3D.Model3D_Handle)) {
+    std::string line;
+    for (std::size_t i = 0; i < parts.size(); ++i) line += (i ? " | " : "") + parts[i];
+    w->status = line;
+    platform::changed(Model3D.Model3D_Handle, platform::Change::Status);
+  }
+}
+
+// The nested loop of a control dialog: track bars move the angles, the close button ends it.
+template <class OnBar>
+void control_loop(int dialog, OnBar on_bar) {
+  pk::WMessageEnable(platform::Event_Field_Changed, 1);
+  for (;;) {
+    int type = 0;
+    pk::Win_Message m;
+    pk::WMessage(type, m);
+    if (m.dialog != dialog) continue;
+    pk::WDialogSelect(dialog);
+    if (type == platform::Event_Close_Request || (type == platform::Event_Push_Button && (m.value == 2 || m.value == 1257)))
+      break;
+    if (type == platform::Event_Field_Changed && m.value == m.value2 && on_bar(m.value)) {
+      recompute();
+      dialog == 130 ? Draw_Light_Indicator() : Draw_Observer_Indicator();
+      Model3D_Redraw();
+    }
+  }
+  pk::WDialogUnload(dialog);
+  pk::WMessageEnable(platform::Event_Field_Changed, 0);
+}
+
+}  // namespace
+
+void Draw_Light_Indicator() {
+  pk::WDialogSelect(130);
+  pk::WDialogPutReal(1271, std::round(Model3D.Light_Position[0] * 100) / 100);
+  pk::WDialogPutReal(1272, std::round(Model3D.Light_Position[1] * 100) / 100);
+  pk::WDialogPutReal(1293, std::round(Model3D.Light_Position[2] * 100) / 100);
+  sketch(1045, 100 + 256 * 162 + 65536 * 80, 220 + 256 * 220 + 65536 * 220, Model3D.Light_Rotation, Model3D.Light_Elevation);
+}
+
+void Draw_Observer_Indicator() {
+  pk::WDialogSelect(123);
+  pk::WDialogPutReal(1268, std::round(Model3D.View_Position[0] * 100) / 100);
+  pk::WDialogPutReal(1269, std::round(Model3D.View_Position[1] * 100) / 100);
+  pk::WDialogPutReal(1270, std::round(Model3D.View_Position[2] * 100) / 100);
+  model_status(3, " Rotation : " + Position_Text(Model3D.View_Rotation));
+  model_status(4, " Elevation : " + Position_Text(Model3D.View_Elevation));
+  sketch(1311, 194 + 256 * 162 + 65536 * 156, 255 + 256 * 50 + 65536 * 50, Model3D.View_Rotation, Model3D.View_Elevation);
+}
+
+void Light_Control_Dialog() {
+  Model3D_State& m = Model3D;
+  pk::WDialogLoad(130);
+  pk::WDialogSelect(130);
+  m.Light_Track = {static_cast<int>(m.Light_Elevation), static_cast<int>(m.Light_Rotation)};
+  pk::WDialogPutTrackBar(1258, m.Light_Track[0]);
+  pk::WDialogPutTrackBar(1259, m.Light_Track[1]);
+  recompute();
+  pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
+  Draw_Light_Indicator();
+  control_loop(130, [&](int field) {
+    int t = 0;
+    if (field == 1258) pk::WDialogGetTrackBar(1258, t), m.Light_Track[0] = t, m.Light_Elevation = t;
+    else if (field == 1259) pk::WDialogGetTrackBar(1259, t), m.Light_Track[1] = t, m.Light_Rotation = t;
+    return true;
+  });
+}
+
+void View_Control_Dialog() {
+  Model3D_State& m = Model3D;
+  pk::WDialogLoad(123);
+  pk::WDialogSelect(123);
+  m.View_Track = {static_cast<int>(m.View_Rotation), static_cast<int>(m.View_Elevation), static_cast<int>(m.View_Distance)};
+  pk::WDialogPutTrackBar(1265, m.View_Track[0]);
+  pk::WDialogPutTrackBar(1263, m.View_Track[1]);
+  pk::WDialogPutTrackBar(1262, m.View_Track[2]);
+  recompute();
+  pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
+  Draw_Observer_Indicator();
+  control_loop(123, [&](int field) {
+    int t = 0;
+    if (field == 1263) pk::WDialogGetTrackBar(1263, t), m.View_Track[1] = t, m.View_Elevation = std::clamp(t * 1.0, -89.9, 89.9);
+    else if (field == 1265) pk::WDialogGetTrackBar(1265, t), m.View_Track[0] = t, m.View_Rotation = t;
+    else if (field == 1262) pk::WDialogGetTrackBar(1262, t), m.View_Track[2] = t, m.View_Distance = t;
+    return true;
+  });
+}
 
 std::array<double, 3> Direction_Position(double e, double r, double d) {
   return {d * std::cos(e * Rad) * std::sin(r * Rad), d * std::sin(e * Rad), d * std::cos(e * Rad) * std::cos(r * Rad)};
@@ -270,6 +421,8 @@ bool Model3D_Event(int type, int value, int window, double x, double y) {
         case 40074: m.Animation_Step = -std::fabs(m.Animation_Step); return true;
         case 40059: pk::WMessageTimer(0, 1, 1); return true;
         case 40078: info_dialog(); return true;
+        case 40046: Light_Control_Dialog(); return true;
+        case 40047: View_Control_Dialog(); return true;
         default: return true;
       }
     case platform::Event_Mouse_Down:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace graviel2006 {
@@ -35,6 +36,13 @@ void Model3D_LowPass();
 // The scene of the grid in the kit's model store.
 void Model3D_Build();
 void Model3D_Redraw();
+// The light and observer control dialogs (130, 123) and their sketches.
+void Draw_Light_Indicator();
+void Draw_Observer_Indicator();
+void Light_Control_Dialog();
+void View_Control_Dialog();
+// Two decimals right-aligned in eight characters.
+std::string Position_Text(double v);
 // One event of the model window; false when the window has been closed.
 bool Model3D_Event(int type, int value, int window, double x, double y);
 // The model window and its loop, until it is closed.

@@ -142,3 +142,36 @@ TEST(Model3DWindow, DragWheelAnimationAndScale) {
 
 }  // namespace
 }  // namespace graviel2006::testing
+
+namespace graviel2006::testing {
+namespace {
+
+TEST(Model3DControls, ViewAndLightDialogsMoveTheAnglesAndShowThePositions) {
+  Session session("model_controls", platform::Script{}
+                                        .change(123, 1263, "89")
+                                        .change(123, 1262, "10")
+                                        .push(123, 1257)
+                                        .change(130, 1258, "89")
+                                        .push(130, 1257));
+  pull_kit::Reset_Gl_Kit();
+  make_grid(12, 4);
+  Model3D = Model3D_State{};
+  Model3D_Open();
+  // At the start: the observer at (-13.07, 7.65, 13.07), the light at (0, 8.49, 8.49).
+  EXPECT_EQ(Position_Text(Model3D.View_Position[0]), "  -13.07");
+  EXPECT_EQ(Position_Text(Model3D.View_Position[1]), "    7.65");
+  EXPECT_EQ(Position_Text(Model3D.Light_Position[2]), "    8.49");
+  EXPECT_EQ(Position_Text(12), "   12.00");
+  View_Control_Dialog();
+  EXPECT_EQ(Model3D.View_Track, (std::array<int, 3>{-45, 89, 10}));
+  EXPECT_DOUBLE_EQ(Model3D.View_Elevation, 89);
+  EXPECT_DOUBLE_EQ(Model3D.View_Distance, 10);
+  EXPECT_NEAR(Model3D.View_Position[1], 10 * std::sin(89 * 0.017453292), 1e-9);
+  Light_Control_Dialog();
+  EXPECT_EQ(Model3D.Light_Track, (std::array<int, 2>{89, 0}));
+  EXPECT_NEAR(Model3D.Light_Position[1], 12 * std::sin(89 * 0.017453292), 1e-9);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+}  // namespace
+}  // namespace graviel2006::testing
