@@ -10,6 +10,7 @@
 
 #include "graviel2006/dialogs/calculation_commands.h"
 #include "graviel2006/dialogs/launches.h"
+#include "graviel2006/dialogs/preferences_dialog.h"
 #include "graviel2006/dialogs/refinement.h"
 #include "graviel2006/dialogs/treatments.h"
 #include "graviel2006/dialogs/xspace.h"
@@ -532,6 +533,9 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
       return true;
     case 40154:
       HKLGen_Command();
+      return true;
+    case 40033:
+      Preferences_Dialog();
       return true;
     case 40169:
       Detector2D_Main();
