@@ -12,12 +12,17 @@
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/preferences.h"
 #include "math/ksx_math_general.h"
+#include "formats/ksx_diffractometer_geometry.h"
+#include "maps/ksx_density_maps.h"
+#include "platform/core/backend.h"
 #include "graviel2006/io/recent_files.h"
 #include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/startup.h"
 #include "platform/core/events.h"
 #include "platform/core/resources.h"
+#include "platform/core/toolbar.h"
+#include "platform/pull_kit/pull_kit_gl.h"
 #include "platform/pull_kit/pull_kit.h"
 
 namespace graviel2006 {
@@ -70,85 +75,25 @@ int heat_colour(double t) {
   return static_cast<int>(255 * r) + 256 * static_cast<int>(255 * g) + 65536 * static_cast<int>(255 * b);
 }
 
+// The plot area of the last drawing in page units, for the mouse's conversion to plot units.
+std::array<double, 4> Area{X0, X1, Y0, Y1};
+// Rubber band of the mouse: active, start and last point in page units.
+bool Rubber = false;
+double Rubber_X0 = 0, Rubber_Y0 = 0, Rubber_X1 = 0, Rubber_Y1 = 0;
+
+void Viewer_Status(int part, const std::string& text) {
+  static std::array<std::string, 4> parts;
+  parts[static_cast<std::size_t>(part - 1)] = text;
+  if (platform::Window* w = platform::window(Viewer.Win2D_Handle)) {
+    w->status = parts[0] + " | " + parts[1] + " | " + parts[2] + " | " + parts[3];
+    platform::changed(Viewer.Win2D_Handle, platform::Change::Status);
+  }
+}
+
 void select_graphics() {
   pk::IGrSelect(pk::Target_Window, Viewer.Win2D_Handle);
   pk::IGrArea(0, 0, 1, 1);
   pk::IGrUnits(0, 0, 1200, 800);
-}
-
-// The numors from..to of the data directory, read with the instrument's reader.
-void read_numors() {
-  Detector_Viewer_State& s = Viewer;
-  pk::WDialogSelect(Panel);
-  int from = 0, to = 0;
-  pk::WDialogGetInteger(1582, from);
-  pk::WDialogGetInteger(1583, to);
-  if (to < from) std::swap(from, to);
-  std::vector<ID::SXTAL_Numor_Type> list;
-  std::string failures;
-  for (int n = from; n <= to && to - from < 100000; ++n) {
-    const fs::path path = fs::path(ID::Instrm_Dir) / std::to_string(n);
-    std::error_code ec;
-    if (!fs::exists(path, ec)) continue;
-    ID::SXTAL_Numor_Type num;
-    ID::Reset_Instrm_Data_Error();
-    ID::Read_SXTAL_Numor(path.string(), trim(s.Instrm_Name2D), num);
-    if (ID::Instrm_Data_Error) {
-      failures += ID::Instrm_Data_Error_Message() + "\r";
-      continue;
-    }
-    list.push_back(std::move(num));
-  }
-  if (list.empty()) {
-    Show_Error_Box(failures.empty() ? "No numor found between " + std::to_string(from) + " and " + std::to_string(to)
-                                    : failures);
-    return;
-  }
-  s.Numors = std::move(list);
-  s.N_Numors = static_cast<int>(s.Numors.size());
-  s.Numor_First = s.Numors.front().numor, s.Numor_Last = s.Numors.back().numor;
-  s.Numors_Read = true;
-  s.Current_Numor = 1, s.Current_Frame = 1;
-  pk::WindowSelect(s.Win2D_Handle);
-  pk::WMenuToolbar(30107, 1);
-  s.N_Frames = s.Numors.front().n_frames;
-  pk::WDialogSelect(Panel);
-  pk::WDialogColour(1592, 0, Green);
-  states(Navigation, platform::Field_Enabled);
-  states({1648}, platform::Field_Enabled);
-  pk::WDialogPutInteger(1585, s.Numors.front().numor);
-  pk::WDialogPutInteger(1586, 1);
-  pk::WDialogPutInteger(1596, s.N_Frames);
-  pk::WDialogPutString(1588, trim(s.Numors.front().title));
-  pk::WDialogPutString(1590, trim(s.Numors.front().scan_type));
-  pk::WDialogPutReal(1591, s.Numors.front().wave);
-  Refresh_Detector_View();
-}
-
-// Frame and numor stepping.
-void step(int button) {
-  Detector_Viewer_State& s = Viewer;
-  if (!s.Numors_Read) return;
-  switch (button) {
-    case 2022: s.Current_Frame = 1; break;
-    case 2016: s.Current_Frame = std::max(1, s.Current_Frame - 1); break;
-    case 2018: s.Current_Frame = std::min(s.N_Frames, s.Current_Frame + 1); break;
-    case 2020: s.Current_Frame = s.N_Frames; break;
-    case 2023: s.Current_Numor = 1; break;
-    case 2017: s.Current_Numor = std::max(1, s.Current_Numor - 1); break;
-    case 2019: s.Current_Numor = std::min(s.N_Numors, s.Current_Numor + 1); break;
-    case 2021: s.Current_Numor = s.N_Numors; break;
-    default: return;
-  }
-  if (button >= 2021 || button == 2017 || button == 2019) {
-    s.N_Frames = s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)].n_frames;
-    s.Current_Frame = std::clamp(s.Current_Frame, 1, std::max(1, s.N_Frames));
-  }
-  pk::WDialogSelect(Panel);
-  pk::WDialogPutInteger(1585, s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)].numor);
-  pk::WDialogPutInteger(1586, s.Current_Frame);
-  pk::WDialogPutInteger(1596, s.N_Frames);
-  Refresh_Detector_View();
 }
 
 void repaint() {
@@ -202,8 +147,12 @@ void Scan_Data_Directory(bool keep_range) {
   pk::WDialogSelect(Panel);
   std::error_code ec;
   std::vector<int> values;
-  for (const auto& e : fs::directory_iterator(dir, ec)) {
-    std::string name = e.path().filename().string();
+  Viewer.Dir_Files.clear();
+  // The listing in the order of the names, so that it is the same on every system.
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  for (std::string name : names) {
     name = name.substr(0, std::min<std::size_t>(name.size(), 60));
     int v = -1;
     if (!name.empty() && name.size() <= 10 && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -211,7 +160,9 @@ void Scan_Data_Directory(bool keep_range) {
       if (x <= INT_MAX) v = static_cast<int>(x);
     }
     values.push_back(v);
+    Viewer.Dir_Files.push_back(name);
   }
+  Viewer.Dir_Numors = values;
   if (values.empty()) {
     pk::WDialogPutInteger(1580, 0);
     pk::WDialogPutInteger(1581, 0);
@@ -409,6 +360,7 @@ void Plot_Frame_Contour() {
 void Plot_Detector_Frame(double x_from, double x_to, double y_from, double y_to) {
   Detector_Viewer_State& s = Viewer;
   s.Image_Range_Shown = {x_from, x_to, y_from, y_to};
+  Area = {X0, X1, Y0, Y1};
   select_graphics();
   pk::IGrColour(Prefs.contour_colours[0]);
   pk::IGrFillPattern(1);
@@ -480,6 +432,27 @@ void Calc_Section_Profile() {
   Detector_Viewer_State& s = Viewer;
   const std::string name = trim(s.Instrm_Name2D);
   if (name != "QE8" && name != "QF4" && name != "QE8new") return;
+  if (s.Display_Mode == 0) {
+    const int nx = static_cast<int>(s.X_Axis.size()), ny = static_cast<int>(s.Y_Axis.size());
+    if (nx < 2 || ny < 2 || s.Detector_Image.size() < static_cast<std::size_t>(nx) * ny) return;
+    auto cell = [](const std::vector<double>& a, double v) {
+      int j = 1;
+      while (j < static_cast<int>(a.size()) - 1 && !(a[static_cast<std::size_t>(j - 1)] <= v && v <= a[static_cast<std::size_t>(j)])) ++j;
+      return j;
+    };
+    auto at = [&](int i, int j) { return s.Detector_Image[static_cast<std::size_t>((i - 1) + nx * (j - 1))]; };
+    for (std::size_t k = 0; k < 50; ++k) {
+      const double x = std::clamp(s.Section_Points[k][0], s.X_Axis.front(), s.X_Axis.back());
+      const double y = std::clamp(s.Section_Points[k][1], s.Y_Axis.front(), s.Y_Axis.back());
+      const int jx = cell(s.X_Axis, x), jy = cell(s.Y_Axis, y);
+      // The fractions measured from the cell's own corners.
+      const double x0 = s.X_Axis[static_cast<std::size_t>(jx - 1)], x1 = s.X_Axis[static_cast<std::size_t>(jx)];
+      const double y0 = s.Y_Axis[static_cast<std::size_t>(jy - 1)], y1 = s.Y_Axis[static_cast<std::size_t>(jy)];
+      const double t = x1 > x0 ? (x - x0) / (x1 - x0) : 0.0, u = y1 > y0 ? (y - y0) / (y1 - y0) : 0.0;
+      s.Section_Values[k] = KSX_Density_Maps::Bilinear_Interpol(t, u, at(jx, jy), at(jx, jy + 1), at(jx + 1, jy), at(jx + 1, jy + 1));
+    }
+    return;
+  }
   if (s.Display_Mode != 1) return;
   s.Scan_Values.assign(static_cast<std::size_t>(std::max(0, s.N_Frames)), 0.0);
   if (s.N_Frames < 1 || s.Current_Numor < 1 || s.Current_Numor > static_cast<int>(s.Numors.size())) return;
@@ -495,23 +468,34 @@ void Calc_Section_Profile() {
 
 void Plot_Scan_Profile() {
   Detector_Viewer_State& s = Viewer;
-  select_graphics();
+  pk::IGrArea(0, 0, 1, 1);
+  pk::IGrUnits(0, 0, 1200, 800);
   pk::IGrColour(255 + 256 * 255 + 65536 * 255);
   pk::IGrFillPattern(1);
   pk::IGrRectangle(0, 0, 1200, 800);
   pk::IGrFillPattern(0);
-  const std::vector<double>& v = s.Scan_Values;
+  const bool section = s.Display_Mode == 0;
+  std::vector<double> v = section ? std::vector<double>(s.Section_Values.begin(), s.Section_Values.end()) : s.Scan_Values;
   pk::IGrColour(0);
   pk::WGrTextFont(101, 0, 0.0133, 0.04);
-  pk::IGrCharOut(520, 740, "Omega Scan");
-  pk::IGrCharOut(560, 40, "Frames");
+  pk::IGrCharOut(section ? 500 : 520, 740, section ? "Cross Section" : "Omega Scan");
+  pk::IGrCharOut(560, 40, section ? "Pixels" : "Frames");
   pk::IGrCharOut(20, 400, "Intensity");
   const double ax0 = 0.15 * 1200, ax1 = 0.9 * 1200, ay0 = 0.15 * 800, ay1 = 0.9 * 800;
   pk::IGrRectangle(ax0, ay0, ax1, ay1);
   if (v.empty()) return;
   const auto [mn, mx] = std::minmax_element(v.begin(), v.end());
-  const double ylo = 0.9 * *mn, yhi = 1.1 * *mx > ylo ? 1.1 * *mx : ylo + 1.0;
-  s.Image_Range_Shown = {1.0, static_cast<double>(s.N_Frames), ylo, yhi};
+  double ylo = 0.9 * *mn, yhi = 1.1 * *mx;
+  double xlo = 1, xhi = static_cast<double>(s.N_Frames);
+  if (section) {
+    ylo = 0.9 * std::min(0.0, *mn), yhi = 1.1 * std::max(0.0, *mx);
+    xlo = xhi = s.Section_Points[0][0];
+    for (const auto& p : s.Section_Points) xlo = std::min(xlo, p[0]), xhi = std::max(xhi, p[0]);
+  } else {
+    s.Image_Range_Shown = {1.0, static_cast<double>(s.N_Frames), ylo, yhi};
+    Area = {ax0, ax1, ay0, ay1};
+  }
+  if (!(yhi > ylo)) yhi = ylo + 1.0;
   const int n = static_cast<int>(v.size());
   pk::IGrColour(33667);
   for (int f = 0; f < n; ++f) {
@@ -520,29 +504,219 @@ void Plot_Scan_Profile() {
     if (f == 0) pk::IGrMoveTo(px, py);
     else pk::IGrLineTo(px, py);
   }
-  s.Plot_Shown = true;
+  char buf[32];
+  pk::IGrColour(0);
+  pk::WGrTextFont(101, 0, 0.01, 0.025);
+  std::snprintf(buf, sizeof buf, "%.1f", xlo), pk::IGrCharOut(ax0, ay0 - 30, buf);
+  std::snprintf(buf, sizeof buf, "%.1f", xhi), pk::IGrCharOut(ax1 - 40, ay0 - 30, buf);
+  std::snprintf(buf, sizeof buf, "%.1f", ylo), pk::IGrCharOut(ax0 - 100, ay0, buf);
+  std::snprintf(buf, sizeof buf, "%.1f", yhi), pk::IGrCharOut(ax0 - 100, ay1 - 15, buf);
 }
 
 void Refresh_Detector_View() {
-  if (Viewer.Display_Mode == 1) {
+  Detector_Viewer_State& s = Viewer;
+  if (s.Display_Mode == 1) {
     Calc_Section_Profile();
+    select_graphics();
     Plot_Scan_Profile();
+    s.Plot_Shown = true;
   } else {
     Plot_Frame_Contour();
   }
+  if (s.Second_Plot == 1 && s.WinSection_Handle > 0) {
+    pk::IGrSelect(pk::Target_Window, s.WinSection_Handle);
+    Calc_Section_Profile();
+    Plot_Scan_Profile();
+    s.Plot_Shown = true;
+    select_graphics();
+  }
+}
+
+void Detector2D_Mouse(int type, int button, int window, double x, double y) {
+  Detector_Viewer_State& s = Viewer;
+  const auto& r = s.Image_Range_Shown;
+  auto to_plot = [&](double gx, double gy) {
+    return std::array<double, 2>{r[0] + (gx - Area[0]) / (Area[1] - Area[0]) * (r[1] - r[0]),
+                                 r[2] + (gy - Area[2]) / (Area[3] - Area[2]) * (r[3] - r[2])};
+  };
+  auto shape = [&] {
+    if (s.Select_Line == 0) pk::IGrRectangle(Rubber_X0, Rubber_Y0, Rubber_X1, Rubber_Y1);
+    else pk::IGrMoveTo(Rubber_X0, Rubber_Y0), pk::IGrLineTo(Rubber_X1, Rubber_Y1);
+  };
+  const auto p = to_plot(x, y);
+  const bool inside = In_Frame_Range(p[0], p[1]);
+  if (type == platform::Event_Mouse_Down) {
+    if (button == 1 && inside && window == s.Win2D_Handle) {
+      Rubber = true;
+      pk::WMessageEnable(platform::Event_Mouse_Up, 1);
+      select_graphics();
+      pk::IGrPlotMode(3);
+      pk::IGrColour(256 * 255 + 255);
+      pk::IGrFillPattern(0);
+      Rubber_X0 = Rubber_X1 = x, Rubber_Y0 = Rubber_Y1 = y;
+      shape();
+    } else if (button == 3 && window == s.Win2D_Handle) {
+      const bool whole_axes = s.Recip_Space && !s.X_Axis.empty() && !s.Y_Axis.empty();
+      s.Zoom_Window = whole_axes ? std::array<double, 4>{s.X_Axis.front(), s.X_Axis.back(), s.Y_Axis.front(), s.Y_Axis.back()}
+                                 : std::array<double, 4>{1.0, static_cast<double>(s.NPix_X), 1.0, static_cast<double>(s.NPix_Y)};
+      Plot_Detector_Frame(s.Zoom_Window[0], s.Zoom_Window[1], s.Zoom_Window[2], s.Zoom_Window[3]);
+    } else if (button == 3 && window == s.WinSection_Handle && s.WinSection_Handle > 0) {
+      pk::WindowCloseChild(s.WinSection_Handle), s.WinSection_Handle = -1;
+    } else if (button == 3 && window == s.WinGL_Handle && s.WinGL_Handle > 0) {
+      pk::WglSelect(pk::Gl_Release), pk::WindowCloseChild(s.WinGL_Handle), s.WinGL_Handle = -1;
+    }
+    return;
+  }
+  if (type == platform::Event_Mouse_Move) {
+    if (Rubber) shape(), Rubber_X1 = x, Rubber_Y1 = y, shape();
+    if (!inside) {
+      for (int k = 1; k <= 4; ++k) Viewer_Status(k, " ");
+      return;
+    }
+    char buf[120];
+    if (s.Display_Mode == 0) {
+      std::snprintf(buf, sizeof buf, " X= %10.4f", p[0]), Viewer_Status(3, buf);
+      std::snprintf(buf, sizeof buf, " Y= %10.4f", p[1]), Viewer_Status(4, buf);
+      const int nx = static_cast<int>(s.X_Axis.size()), ny = static_cast<int>(s.Y_Axis.size());
+      int i = 1, j = 1;
+      if (!s.Recip_Space) i = static_cast<int>(std::lround(p[0])), j = static_cast<int>(std::lround(p[1]));
+      else i = KSX_Math_General::locate_rb(s.X_Axis, p[0]), j = KSX_Math_General::locate_rb(s.Y_Axis, p[1]);
+      i = std::clamp(i, 1, std::max(1, nx)), j = std::clamp(j, 1, std::max(1, ny));
+      if (s.Detector_Image.size() >= static_cast<std::size_t>(nx) * ny && nx > 0) {
+        std::snprintf(buf, sizeof buf, " Int= %10.2f", s.Detector_Image[static_cast<std::size_t>((i - 1) + nx * (j - 1))]);
+        Viewer_Status(2, buf);
+      }
+      if (s.Detector_Known) {
+        std::array<double, 3> h{};
+        if (!s.Recip_Space) {
+          if (s.Current_Numor >= 1 && s.Current_Numor <= static_cast<int>(s.Numors.size())) {
+            KSX_Diffractometer_Geometry::Vec3f z{};
+            KSX_Diffractometer_Geometry::Get_Scan_Frame_Angles(i, j, s.Current_Frame,
+                                                               s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)], z);
+            const auto& u = ID::Current_Orientation.ubinv;
+            for (int c = 0; c < 3; ++c) h[static_cast<std::size_t>(c)] = u[c][0] * z[0] + u[c][1] * z[1] + u[c][2] * z[2];
+          }
+        } else {
+          auto along = [&](const std::vector<double>& a) {
+            return s.Current_Frame >= 1 && s.Current_Frame <= static_cast<int>(a.size()) ? a[static_cast<std::size_t>(s.Current_Frame - 1)] : 0.0;
+          };
+          if (s.View_L) h = {p[0], p[1], along(s.L_Axis)};
+          else if (s.View_K) h = {p[0], along(s.K_Axis), p[1]};
+          else h = {along(s.H_Axis), p[0], p[1]};
+        }
+        std::snprintf(buf, sizeof buf, " Last (h,k,l)-real :%10.3f%10.3f%10.3f", h[0], h[1], h[2]);
+        Viewer_Status(1, buf);
+      }
+    } else {
+      std::snprintf(buf, sizeof buf, " Numor= %8d", s.Numor_Shown), Viewer_Status(1, buf);
+      std::snprintf(buf, sizeof buf, " Frame= %4ld", std::lround(p[0])), Viewer_Status(2, buf);
+      std::snprintf(buf, sizeof buf, " Int= %10.2f", p[1]), Viewer_Status(3, buf);
+    }
+    return;
+  }
+  if (type != platform::Event_Mouse_Up || !Rubber) return;
+  shape();
+  pk::IGrPlotMode(0);
+  pk::WMessageEnable(platform::Event_Mouse_Up, 0);
+  Rubber = false;
+  const auto end = to_plot(Rubber_X1, Rubber_Y1);
+  if (!In_Frame_Range(end[0], end[1])) return;
+  const auto start = to_plot(Rubber_X0, Rubber_Y0);
+  if (s.Display_Mode == 1) {
+    select_graphics();
+    return Plot_Scan_Profile();
+  }
+  if (s.Second_Plot == 0 || s.Second_Plot == 2) {
+    if (std::fabs(end[0] - start[0]) <= 0.02) {
+      s.Zoom_Window = s.Image_Range_Shown;
+    } else {
+      const double row_lo = s.Recip_Space && !s.Y_Axis.empty() ? s.Y_Axis.front() : 1.0;
+      const double row_hi = s.Recip_Space && !s.Y_Axis.empty() ? s.Y_Axis.back() : static_cast<double>(s.NPix_Y);
+      s.Zoom_Window = {std::max(std::min(start[0], end[0]), r[0]), std::min(std::max(start[0], end[0]), r[1]),
+                       std::max(std::min(start[1], end[1]), row_lo), std::min(std::max(start[1], end[1]), row_hi)};
+    }
+    if (s.Second_Plot == 0) return Plot_Detector_Frame(s.Zoom_Window[0], s.Zoom_Window[1], s.Zoom_Window[2], s.Zoom_Window[3]);
+    return;
+  }
+  // A cross-section line: 50 points along it, shown in its own window.
+  ksx::Matrix<double> pts(2, 50);
+  KSX_Math_General::points_in_line2d({start[0], start[1]}, {end[0], end[1]}, 50, pts);
+  for (int k = 1; k <= 50; ++k) s.Section_Points[static_cast<std::size_t>(k - 1)] = {pts(1, k), pts(2, k)};
+  if (s.WinSection_Handle <= 0)
+    pk::WindowOpenChild(s.WinSection_Handle, pk::Child_Window{"Cross Section", 0, 0, 220, 280});
+  Refresh_Detector_View();
 }
 
 void Detector2D_Toolbar(int command) {
   Detector_Viewer_State& s = Viewer;
+  auto check = [](int item, bool on) { pk::WMenuSetState(item, 2, on ? 1 : 0); };
+  auto checked = [](int item) {
+    const platform::Toolbar* bar = nullptr;
+    for (auto& [w, bars] : platform::Window_Toolbars)
+      for (auto& [pos, b] : bars)
+        if (w == Viewer.Win2D_Handle && b.id == 30107) bar = &b;
+    if (!bar) return false;
+    for (const auto& b : bar->buttons)
+      if (b.command == item) return b.checked;
+    return false;
+  };
+  auto close_section = [&] {
+    if (s.WinSection_Handle > 0) pk::WindowCloseChild(s.WinSection_Handle);
+    s.WinSection_Handle = -1;
+    select_graphics();
+  };
+  auto close_gl = [&] {
+    if (s.WinGL_Handle > 0) pk::WglSelect(pk::Gl_Release), pk::WindowCloseChild(s.WinGL_Handle);
+    s.WinGL_Handle = -1;
+    select_graphics();
+  };
+  auto select_line = [&](int v) {
+    s.Select_Line = v;
+    check(40186, v == 0), check(40187, v == 1);
+  };
   switch (command) {
-    case 40189: s.Display_Mode = 0; break;
-    case 40190: s.Display_Mode = 1; break;
-    case 40183: s.Intensity_Scale = 0; break;
-    case 40185: s.Intensity_Scale = 1; break;
-    case 40184: s.Intensity_Scale = 2; break;
+    case 40181:
+      if (s.Display_Mode == 1) return;
+      if (!checked(40181)) {
+        s.Second_Plot = 1, check(40181, true), check(40182, false), select_line(1);
+      } else {
+        s.Second_Plot = 0, check(40181, false), select_line(0), close_section();
+      }
+      return;
+    case 40182:
+      if (s.Display_Mode == 1) return;
+      if (!checked(40182)) {
+        s.Second_Plot = 2, check(40181, false), check(40182, true), select_line(0);
+      } else {
+        s.Second_Plot = 0, check(40182, false), close_gl();
+      }
+      return;
+    case 40183: case 40184: case 40185:
+      s.Intensity_Scale = command == 40183 ? 0 : command == 40184 ? 2 : 1;
+      check(40183, command == 40183), check(40184, command == 40184), check(40185, command == 40185);
+      Refresh_Detector_View();
+      return;
+    case 40189:
+      s.Display_Mode = 0, check(40189, true), check(40190, false);
+      s.Second_Plot = 0, check(40181, false), check(40182, false), select_line(0);
+      s.Current_Frame = Max_Intensity_Frame(false);
+      Show_Frame_Info();
+      pk::WDialogSelect(Panel);
+      states({1586, 2024}, platform::Field_Enabled);
+      Show_Numor_Info();
+      Refresh_Detector_View();
+      return;
+    case 40190:
+      s.Display_Mode = 1, check(40189, false), check(40190, true);
+      s.Second_Plot = 0, check(40181, false), check(40182, false), select_line(0);
+      pk::WDialogSelect(Panel);
+      s.Current_Frame = 1;
+      pk::WDialogPutInteger(1586, 1);
+      states({2022, 2016, 2018, 2020, 2024, 1586}, platform::Field_Disabled);
+      Refresh_Detector_View();
+      return;
     default: return;
   }
-  if (s.Numors_Read) Refresh_Detector_View();
 }
 
 void Detector2D_Main() {
@@ -578,8 +752,12 @@ void Detector2D_Main() {
         break;
       case platform::Event_Push_Button:
         if (m.dialog != Panel) break;
-        if (m.value == 1584) read_numors();
-        else step(m.value);
+        Numor_List_Dialog(m.value);
+        break;
+      case platform::Event_Mouse_Down:
+      case platform::Event_Mouse_Up:
+      case platform::Event_Mouse_Move:
+        Detector2D_Mouse(type, m.value, m.win, m.x, m.y);
         break;
       case platform::Event_Expose:
       case platform::Event_Resize:

@@ -42,6 +42,16 @@ struct Detector_Viewer_State {
   std::array<double, 3> HKL_Min{}, HKL_Max{}, HKL_Step{};
   std::vector<double> HKL_Volume;  // (N1, N2, N3), H index fastest
   std::array<double, 4> Image_Range_Shown{};
+  std::array<double, 4> Zoom_Window{};
+  std::array<std::array<double, 2>, 50> Section_Points{};
+  std::array<double, 50> Section_Values{};
+  bool Numor_List_Valid = false;
+  bool UB_Given = false;
+  std::array<std::array<double, 3>, 3> UB_Viewer{};
+  int Numor_Range_First = 0, Numor_Range_Last = 0;
+  // The listing of the data directory: numor numbers (-1 for other names) and file names.
+  std::vector<int> Dir_Numors;
+  std::vector<std::string> Dir_Files;
   std::string Plot_Title;
   std::vector<double> Scan_Values;
   double& volume(int jh, int jk, int jl) {
@@ -79,6 +89,22 @@ void Refresh_Detector_View();
 // One command of the viewer's tool bar.
 void Detector2D_Toolbar(int command);
 void Title_Page();
+// ---- The numor list panel ----
+// One push button of the panel dialog 165.
+void Numor_List_Dialog(int button);
+void Enable_Numor_Fields(bool on);
+// Position (1-based) in Numors of the first record of numor, 0 when not loaded.
+void Find_Numor_Index(int numor, int& index);
+void Show_Frame_Info();
+void Show_Numor_Info();
+// Frame of the largest count of the current record (first one wins ties), or in reciprocal
+// space the index along the viewing axis of the largest cell of the grid.
+int Max_Intensity_Frame(bool reciprocal);
+// The four setting angles shown for the current frame, as the panel writes them (4F12.4).
+std::string Frame_Angles_Text();
+// ---- Mouse of the graphics pane ----
+void Detector2D_Mouse(int type, int button, int window, double x, double y);
+
 // The main window's command "Graviel 2D": the viewer's window and loop, until it is closed.
 void Detector2D_Main();
 
