@@ -523,6 +523,7 @@ void Refresh_Detector_View() {
   } else {
     Plot_Frame_Contour();
   }
+  if (s.Second_Plot == 2 && s.WinGL_Handle > 0) Plot_Zone_Surface3D();
   if (s.Second_Plot == 1 && s.WinSection_Handle > 0) {
     pk::IGrSelect(pk::Target_Window, s.WinSection_Handle);
     Calc_Section_Profile();
@@ -636,6 +637,8 @@ void Detector2D_Mouse(int type, int button, int window, double x, double y) {
                        std::max(std::min(start[1], end[1]), row_lo), std::min(std::max(start[1], end[1]), row_hi)};
     }
     if (s.Second_Plot == 0) return Plot_Detector_Frame(s.Zoom_Window[0], s.Zoom_Window[1], s.Zoom_Window[2], s.Zoom_Window[3]);
+    if (s.WinGL_Handle <= 0) pk::WindowOpenChild(s.WinGL_Handle, pk::Child_Window{"3D Plot", 0, 0, 220, 280});
+    Refresh_Detector_View();
     return;
   }
   // A cross-section line: 50 points along it, shown in its own window.
@@ -716,6 +719,79 @@ void Detector2D_Toolbar(int command) {
       Refresh_Detector_View();
       return;
     default: return;
+  }
+}
+
+
+void Plot_Zone_Surface3D() {
+  Detector_Viewer_State& s = Viewer;
+  pk::WglSelect(pk::Gl_Window, s.WinGL_Handle);
+  const double W = std::max(1, pk::W3dInfo(4));
+  pk::W3dNew(std::max(1, s.NPix_Frame), std::max(1, s.NPix_Frame), 2);
+  const int nx = static_cast<int>(s.X_Axis.size()), ny = static_cast<int>(s.Y_Axis.size());
+  const int ix1 = std::max(1, static_cast<int>(std::lround(s.Zoom_Window[0]))), iy1 = std::max(1, static_cast<int>(std::lround(s.Zoom_Window[2])));
+  const int ix2 = std::min(std::min(s.NPix_X, nx), static_cast<int>(std::lround(s.Zoom_Window[1])));
+  const int iy2 = std::min(std::min(s.NPix_Y, ny), static_cast<int>(std::lround(s.Zoom_Window[3])));
+  if (std::abs(ix2 - ix1) < 3 || std::abs(iy2 - iy1) < 3 || s.Detector_Image.size() < static_cast<std::size_t>(nx) * ny) {
+    Show_Info_Box("You need to increase the zone to PLOT");
+    select_graphics();
+    return;
+  }
+  std::vector<double> vx, vy, vz;
+  for (int j = iy1; j <= iy2; ++j)
+    for (int i = ix1; i <= ix2; ++i)
+      vx.push_back(i), vy.push_back(j), vz.push_back(s.Detector_Image[static_cast<std::size_t>((i - 1) + nx * (j - 1))]);
+  pk::W3dVertices(vx, vy, vz);
+  const int ncols = ix2 - ix1 + 1, nrows = iy2 - iy1 + 1;
+  pk::W3dSelectMaterial(1);
+  for (int r = 1; r < nrows; ++r)
+    for (int c = 1; c < ncols; ++c) {
+      const int n = (r - 1) * ncols + c;
+      pk::W3dFacet({n, n + 1, n + ncols + 1, n + ncols}, 1);
+    }
+  pk::W3dMaterial(1, 16711680);
+  double d = 3.0 * *std::max_element(s.Detector_Image.begin(), s.Detector_Image.end());
+  // The rotation of the view and the eye along its third axis.
+  double rot_x = 0, rot_y = 0;
+  const double cx = 0.5 * (s.Zoom_Window[0] + s.Zoom_Window[1]), cy = 0.5 * (s.Zoom_Window[2] + s.Zoom_Window[3]);
+  auto draw = [&] {
+    pk::W3dViewReset();
+    pk::W3dViewRotate(2, rot_y);
+    pk::W3dViewRotate(1, rot_x);
+    pk::W3dObserver(cx, cy, d, cx, cy, 0);
+    pk::W3dRender(platform::Render_Gouraud);
+    pk::WglSwapBuffers();
+  };
+  draw();
+  bool turning = false;
+  double lx = 0, ly = 0;
+  for (;;) {
+    int type = 0;
+    pk::Win_Message m;
+    pk::WMessage(type, m);
+    if (type == platform::Event_Mouse_Down && m.value == 1) {
+      pk::WMessageEnable(platform::Event_Mouse_Up, 1);
+      lx = m.x, ly = m.y, turning = true;
+    } else if (type == platform::Event_Mouse_Down && (m.value == 4 || m.value == 5)) {
+      d = m.value == 4 ? std::max(d - 5, 10.0) : std::min(d + 5, 500.0);
+      draw();
+    } else if (type == platform::Event_Mouse_Up && m.value == 1) {
+      pk::WMessageEnable(platform::Event_Mouse_Up, 0);
+      turning = false;
+    } else if (type == platform::Event_Mouse_Move && turning) {
+      rot_y += (lx - m.x) * 180.0 / W;
+      rot_x += (m.y - ly) * 180.0 / W;
+      lx = m.x, ly = m.y;
+      draw();
+    } else if (type == platform::Event_Expose || type == platform::Event_Resize) {
+      draw();
+    } else if (type == platform::Event_Close_Request) {
+      pk::WglSelect(pk::Gl_Release);
+      pk::WindowCloseChild(s.WinGL_Handle);
+      s.WinGL_Handle = -1;
+      select_graphics();
+      return;
+    }
   }
 }
 

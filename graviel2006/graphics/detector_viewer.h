@@ -102,6 +102,9 @@ void Show_Numor_Info();
 int Max_Intensity_Frame(bool reciprocal);
 // The four setting angles shown for the current frame, as the panel writes them (4F12.4).
 std::string Frame_Angles_Text();
+// The part of the image inside Zoom_Window as a surface in the OpenGL window, turned by the
+// mouse until that window is closed; returns at once (with a message) for a zone under 4 cells.
+void Plot_Zone_Surface3D();
 // ---- Mouse of the graphics pane ----
 void Detector2D_Mouse(int type, int button, int window, double x, double y);
 

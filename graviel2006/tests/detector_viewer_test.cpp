@@ -8,6 +8,7 @@
 #include "formats/ksx_diffractometer_geometry.h"
 #include "graviel2006/graphics/detector_viewer.h"
 #include "graviel2006_test_support.h"
+#include "platform/pull_kit/pull_kit_gl.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -249,6 +250,30 @@ TEST(DetectorImages, ProjectionTitlesScalesAndReciprocalSections) {
   Plot_Frame_Contour();
   EXPECT_DOUBLE_EQ(v.Detector_Image[(5 - 1) + 20 * (7 - 1)], 9.0 + 9 * 1.0);
   EXPECT_EQ(v.Plot_Title, "Reciprocal Space contour plot projection along H:");
+}
+
+
+TEST(DetectorImages, ZoneSurfaceOfFourByFourCellsAndTooSmallAZone) {
+  Session session("viewer_surface", platform::Script{}.box().event(platform::Event{platform::Event_Close_Request, 0}));
+  pull_kit::Reset_Gl_Kit();
+  Viewer = Detector_Viewer_State{};
+  Detector_Viewer_State& v = Viewer;
+  pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
+  pull_kit::WindowOpenChild(v.WinGL_Handle, pull_kit::Child_Window{"3D Plot", 0, 0, 220, 280});
+  v.NPix_X = 10, v.NPix_Y = 10;
+  Setup_Detector_Arrays();
+  for (std::size_t k = 0; k < v.Detector_Image.size(); ++k) v.Detector_Image[k] = static_cast<double>(k);
+  v.Zoom_Window = {2, 4, 2, 6};  // 3 columns: too narrow
+  Plot_Zone_Surface3D();
+  EXPECT_EQ(session.errors().size(), 0u);
+  EXPECT_EQ(platform::Scripted.of("box").size(), 1u);
+  EXPECT_GT(v.WinGL_Handle, 0);
+  v.Zoom_Window = {3, 6, 5, 8};  // 4 x 4 cells: 16 vertices, 9 facets; closed by the script
+  Plot_Zone_Surface3D();
+  EXPECT_EQ(pull_kit::W3dInfo(1), 16);
+  EXPECT_EQ(pull_kit::W3dInfo(2), 9);
+  EXPECT_DOUBLE_EQ(pull_kit::Model_3D().vertices[5].z, v.Detector_Image[(4 - 1) + 10 * (6 - 1)]);
+  EXPECT_EQ(v.WinGL_Handle, -1);
 }
 
 }  // namespace
