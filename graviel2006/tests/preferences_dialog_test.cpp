@@ -42,3 +42,36 @@ TEST(PreferencesDialog, ApplySavesAndTheFileReadsBack) {
 
 }  // namespace
 }  // namespace graviel2006::testing
+
+namespace graviel2006::testing {
+namespace {
+
+TEST(PreferencesDialog, StyleRowsAllLineAndMatchedMarkerColours) {
+  const int green = 256 * 200;
+  Session session("prefs_rows", platform::Script{}
+                                    .change(116, 1205, "1")       // row 2: no line
+                                    .change(116, 1193, "4")       // all markers "custom1"
+                                    .change(116, 1117, "0")       // row 2 markers no longer matched
+                                    .push(116, 1188)              // same line colour for all rows
+                                    .colour(green)
+                                    .change(116, 1082, "9")       // row 1 marker size
+                                    .change(117, 1397, "0")       // show negative values
+                                    .push(115, 1)
+                                    .push(115, 2));
+  Set_Preference_Defaults();
+  const int row2_marker = Prefs.styles[1][3];
+  Preferences_Dialog();
+  EXPECT_EQ(Prefs.styles[1][1], -1);
+  for (std::size_t r = 0; r < 12; ++r) {
+    EXPECT_EQ(Prefs.styles[r][4], 3) << r;  // the entry after "-none-" and "circle"
+    EXPECT_EQ(Prefs.styles[r][0], green) << r;
+  }
+  EXPECT_EQ(Prefs.styles[0][3], green);      // matched: follows the line colour
+  EXPECT_EQ(Prefs.styles[1][3], row2_marker);  // not matched: keeps its own
+  EXPECT_EQ(Prefs.styles[0][5], 9);
+  EXPECT_FALSE(Prefs.hide_negative);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+}  // namespace
+}  // namespace graviel2006::testing
