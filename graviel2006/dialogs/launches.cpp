@@ -75,7 +75,7 @@ void open_internal_editor(const std::string& file) {
   pk::WEditFile(trim(file), 0, 0);
 }
 
-void about() {
+void about_box() {
   pk::WDialogLoad(103);
   pk::WDialogSelect(103);
   pk::WDialogPutString(1230, trim(Program_Title));
@@ -151,7 +151,7 @@ bool Launch_Command(int command) {
       if (Prefs.internal_editor) open_internal_editor(Current_Control_File);
       else start(Launch_Arguments(command));
       return true;
-    case 40018: about(); return true;
+    case 40018: about_box(); return true;
     default: break;
   }
   for (const Selector& s : Selectors) {
@@ -165,6 +165,8 @@ bool Launch_Command(int command) {
   }
   return false;
 }
+
+void About_Dialog() { about_box(); }
 
 void Ihand_TextEditor(int type, int value) {
   pk::WindowSelect(TextEditorWindow);

@@ -24,6 +24,8 @@ bool Launch_Command(int command);
 // After a peak file was written in format: the question and the run of its program.
 void Offer_Indexing_Run(const std::string& format, const std::string& file);
 
+// The About box (dialog 103).
+void About_Dialog();
 // Messages of the internal editor window and of the clipboard dialog 128.
 void Ihand_TextEditor(int type, int value);
 void Ihand_ClipBoard(int type, int value);

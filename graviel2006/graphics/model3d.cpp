@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "graviel2006/dialogs/launches.h"
 #include "graviel2006/graphics/plot.h"
+#include "graviel2006/graphics/plot_export.h"
 #include "graviel2006/io/recent_files.h"
 #include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
@@ -130,6 +132,54 @@ void info_dialog() {
   pk::WDialogPutInteger(1313, pk::W3dInfo(5));
   pk::WDialogShow(-1, -1, 0, pk::Modal);
   pk::WDialogUnload(132);
+}
+
+// The model into a hardcopy already started: light, observer, rendering and the page title.
+void model_page() {
+  pk::W3dLight(Model3D.Light_Position[0], Model3D.Light_Position[1], Model3D.Light_Position[2]);
+  pk::W3dObserver(Model3D.View_Position[0], Model3D.View_Position[1], Model3D.View_Position[2]);
+  pk::W3dRender(Model3D.Render_Method);
+  Draw_Hardcopy_Title();
+  pk::IGrHardCopy("S");
+}
+
+void export_model() {
+  pk::WDialogLoad(122);
+  if (OS_Tag != "WIND") pk::WDialogFieldState(1285, 0);
+  pk::WDialogShow(-1, -1, 0, pk::Modal);
+  if (pk::WInfoDialog(pk::Exit_Button) != 1) {
+    pk::WDialogUnload();
+    return;
+  }
+  int which = 0;
+  pk::WDialogGetRadioButton(1020, which);
+  pk::WDialogUnload();
+  constexpr int drivers[6] = {2, 3, 6, 8, 9, 11};
+  if (which < 1 || which > 6) return;
+  pk::IGrHardCopySelect(1, drivers[which - 1]);
+  std::string name = "filename";
+  pk::WHardCopyOptions(name);
+  if (trim(name).empty()) return Show_Error_Box("Incorrect Filename ");
+  pk::IGrHardCopy(trim(name));
+  model_page();
+}
+
+void print_model() {
+  std::string name = "filename.ps";
+  if (OS_Tag == "LINU" || OS_Tag == "MACO") {
+    pk::IGrHardCopySelect(1, 2);
+    pk::WHardCopyOptions(name);
+    if (trim(name).empty()) return Show_Error_Box("Incorrect Filename ");
+    pk::IGrHardCopy(trim(name));
+  } else if (OS_Tag == "WIND") {
+    pk::IGrHardCopySelect(1, 10);
+    name.clear();
+    pk::WHardCopyOptions(name);
+    pk::IGrHardCopy("");
+  } else {
+    return Show_Error_Box("Error detecting the Operating System");
+  }
+  model_page();
 }
 
 void animate(double step) {
@@ -422,6 +472,12 @@ bool Model3D_Event(int type, int value, int window, double x, double y) {
         case 40059: pk::WMessageTimer(0, 1, 1); return true;
         case 40078: info_dialog(); return true;
         case 40046: Light_Control_Dialog(); return true;
+        case 40032: export_model(); return true;
+        case 40039: print_model(); return true;
+        case 40066: About_Dialog(); return true;
+        case 40065:
+          pk::IOsCommand(Launch_Arguments(40130), false, false);
+          return true;
         case 40047: View_Control_Dialog(); return true;
         default: return true;
       }

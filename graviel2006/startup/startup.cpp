@@ -539,6 +539,7 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
       return true;
     case 40169:
       Detector2D_Main();
+      Viewer.Numor_List_Valid = true;
       return true;
     case 40030:
       pull_kit::WMenuSetState(40030, 1, 0);

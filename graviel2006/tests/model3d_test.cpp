@@ -175,3 +175,25 @@ TEST(Model3DControls, ViewAndLightDialogsMoveTheAnglesAndShowThePositions) {
 
 }  // namespace
 }  // namespace graviel2006::testing
+
+namespace graviel2006::testing {
+namespace {
+
+TEST(Model3DWindow, SaveAsPostScriptWritesThePageAndABlankNameIsRefused) {
+  const std::string ps = (std::filesystem::temp_directory_path() / ("graviel2006_model_" + std::to_string(::getpid()) + ".ps")).string();
+  Session session("model_export", platform::Script{}.dialog(122, {}, 1).file(ps).dialog(122, {}, 1).cancel_file().box());
+  pull_kit::Reset_Gl_Kit();
+  make_grid(12, 4);
+  Model3D = Model3D_State{};
+  Model3D_Open();
+  Model3D_Event(platform::Event_Menu, 40032, Model3D.Model3D_Handle, 0, 0);
+  const std::string text = read_file(ps);
+  EXPECT_EQ(text.substr(0, 4), "%!PS");
+  EXPECT_NE(text.find("Graviel-2006"), std::string::npos);
+  Model3D_Event(platform::Event_Menu, 40032, Model3D.Model3D_Handle, 0, 0);
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"Incorrect Filename"}));  // the box shows it trimmed
+  std::filesystem::remove(ps);
+}
+
+}  // namespace
+}  // namespace graviel2006::testing
