@@ -60,6 +60,8 @@ void Reset_Program_State() {
   xspace = "----";
   MoveMode = 0;
   SelectionMode = 0;
+  NumorDataDir.clear();
+  NumorDataDirSet = false;
   NGenRefl = 0;
   GenRefl.clear();
   GenCell = {5, 5, 5, 90, 90, 90};

@@ -395,6 +395,14 @@ void copy_profile() {
 
 }  // namespace
 
+void Numor_Directory_Setup() {
+  if (NumorDataDirSet) return;
+  NumorDataDir = current_dir();
+  const std::string t = trim(NumorDataDir);
+  if (t.empty() || t.back() != Path_Separator) NumorDataDir = t + Path_Separator;
+  NumorDataDirSet = true;
+}
+
 bool Ihand_WinRoot(int type, int value, double x, double y) {
   if (type == platform::Event_Mouse_Down || type == platform::Event_Mouse_Up || type == platform::Event_Mouse_Move) {
     route_mouse(type, value, x, y);
@@ -540,6 +548,11 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
     case 40169:
       Detector2D_Main();
       Viewer.Numor_List_Valid = true;
+      return true;
+    case 40210:
+    case 40211:
+    case 40212:
+      Numor_Directory_Setup();
       return true;
     case 40030:
       pull_kit::WMenuSetState(40030, 1, 0);

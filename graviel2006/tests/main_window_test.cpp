@@ -123,5 +123,18 @@ TEST(MainWindow, SelectionModesAndTheirEditFlags) {
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Fitting procedure is not available for this type of data"}));
 }
 
+
+TEST(MainWindow, NumorFolderIsTakenOnceFromTheCurrentDirectory) {
+  Session session("numor_dir");
+  Ihand_WinRoot(platform::Event_Menu, 40210);
+  const std::string first = NumorDataDir;
+  EXPECT_EQ(first, std::filesystem::current_path().string() + "/");
+  std::filesystem::create_directories(session.dir / "elsewhere");
+  std::filesystem::current_path(session.dir / "elsewhere");
+  Ihand_WinRoot(platform::Event_Menu, 40212);
+  EXPECT_EQ(NumorDataDir, first);
+  std::filesystem::current_path(session.dir);
+}
+
 }  // namespace
 }  // namespace graviel2006::testing
