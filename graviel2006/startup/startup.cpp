@@ -3,6 +3,7 @@
 #include "graviel2006/io/pattern_export.h"
 #include "graviel2006/startup/startup.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -299,7 +300,10 @@ bool run_graph(int command) {
     Plot_Graph3D();
     return true;
   }
-  if (Prepare_Graph2DContour(Limits.view_xmin, Limits.view_xmax, Limits.first_profile, Limits.last_profile, message) != 0) {
+  // The surface takes every profile; the contour map and the model the rows of the contour window.
+  const int first = command == Cmd::Graph_3D_Surface ? 1 : Limits.first_profile;
+  const int last = command == Cmd::Graph_3D_Surface ? nperfiles : Limits.last_profile;
+  if (Prepare_Graph2DContour(Limits.view_xmin, Limits.view_xmax, first, last, message) != 0) {
     Show_Error_Box("ERROR: " + message);
     return true;
   }

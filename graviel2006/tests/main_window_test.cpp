@@ -136,5 +136,16 @@ TEST(MainWindow, NumorFolderIsTakenOnceFromTheCurrentDirectory) {
   std::filesystem::current_path(session.dir);
 }
 
+
+TEST(MainWindow, Graph3DAlwaysStartsAtRotationZeroAndElevation22) {
+  Session session("graph3d");
+  load_two();
+  View_Rotation = 40, View_Elevation = 5;
+  Ihand_WinRoot(platform::Event_Menu, Cmd::Graph_3D);
+  EXPECT_EQ(Plot_Mode, "graph3d");
+  EXPECT_EQ(View_Rotation, 0.0);
+  EXPECT_EQ(View_Elevation, 22.0);
+}
+
 }  // namespace
 }  // namespace graviel2006::testing
