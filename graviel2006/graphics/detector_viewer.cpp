@@ -66,17 +66,9 @@ constexpr std::array<Instrument, 8> Instruments = {{{"", 0, 0, false},
                                                     {"QM2", 0, 0, false},
                                                     {"2DMatrix", 0, 0, false}}};
 
-// Blue through cyan, green and yellow to red for t in 0..1.
-int heat_colour(double t) {
-  t = std::clamp(t, 0.0, 1.0);
-  const double r = std::clamp(1.5 - std::fabs(4.0 * t - 3.0), 0.0, 1.0);
-  const double g = std::clamp(1.5 - std::fabs(4.0 * t - 2.0), 0.0, 1.0);
-  const double b = std::clamp(1.5 - std::fabs(4.0 * t - 1.0), 0.0, 1.0);
-  return static_cast<int>(255 * r) + 256 * static_cast<int>(255 * g) + 65536 * static_cast<int>(255 * b);
-}
-
 // The plot area of the last drawing in page units, for the mouse's conversion to plot units.
 std::array<double, 4> Area{X0, X1, Y0, Y1};
+int Image_Bitmap = 0;
 // Rubber band of the mouse: active, start and last point in page units.
 bool Rubber = false;
 double Rubber_X0 = 0, Rubber_Y0 = 0, Rubber_X1 = 0, Rubber_Y1 = 0;
@@ -361,16 +353,9 @@ void Plot_Detector_Frame(double x_from, double x_to, double y_from, double y_to)
   Detector_Viewer_State& s = Viewer;
   s.Image_Range_Shown = {x_from, x_to, y_from, y_to};
   Area = {X0, X1, Y0, Y1};
-  select_graphics();
-  pk::IGrColour(Prefs.contour_colours[0]);
-  pk::IGrFillPattern(1);
-  pk::IGrRectangle(0, 0, 1200, 800);
   // One axis value per image column and row, in detector and in reciprocal space.
   const int nx = static_cast<int>(s.X_Axis.size()), ny = static_cast<int>(s.Y_Axis.size());
-  if (nx < 1 || ny < 1 || s.Detector_Image.size() < static_cast<std::size_t>(nx) * ny) {
-    pk::IGrFillPattern(0);
-    return;
-  }
+  if (nx < 1 || ny < 1 || s.Detector_Image.size() < static_cast<std::size_t>(nx) * ny) return;
   // The block of cells inside the range: pixel numbers, or the section's axes.
   auto index = [&](const std::vector<double>& axis, double v, int n) {
     if (!s.Recip_Space) return std::clamp(static_cast<int>(std::lround(v)), 1, n);
@@ -379,53 +364,78 @@ void Plot_Detector_Frame(double x_from, double x_to, double y_from, double y_to)
   const int ix1 = index(s.X_Axis, x_from, nx), ix2 = std::max(ix1, index(s.X_Axis, x_to, nx));
   const int iy1 = index(s.Y_Axis, y_from, ny), iy2 = std::max(iy1, index(s.Y_Axis, y_to, ny));
   const int nc = ix2 - ix1 + 1, nr = iy2 - iy1 + 1;
-  double lo = s.Detector_Image[static_cast<std::size_t>((ix1 - 1) + nx * (iy1 - 1))], hi = lo;
-  for (int j = iy1; j <= iy2; ++j)
-    for (int i = ix1; i <= ix2; ++i) {
-      const double v = s.Detector_Image[static_cast<std::size_t>((i - 1) + nx * (j - 1))];
-      lo = std::min(lo, v), hi = std::max(hi, v);
-    }
-  const double span = hi > lo ? hi - lo : 1.0;
-  // At most 400 cells across and 300 up: a larger block shows the highest value of each group.
-  const int bx = std::max(1, (nc + 399) / 400), by = std::max(1, (nr + 299) / 300);
-  const double cw = (X1 - X0) / nc, ch = (Y1 - Y0) / nr;
-  for (int c = 0; c < nc; c += bx)
-    for (int r = 0; r < nr; r += by) {
-      double v = -1e300;
-      for (int i = c; i < std::min(nc, c + bx); ++i)
-        for (int j = r; j < std::min(nr, r + by); ++j)
-          v = std::max(v, s.Detector_Image[static_cast<std::size_t>((ix1 - 1 + i) + nx * (iy1 - 1 + j))]);
-      pk::IGrColour(heat_colour((v - lo) / span));
-      pk::IGrRectangle(X0 + c * cw, Y0 + r * ch, X0 + std::min(nc, c + bx) * cw, Y0 + std::min(nr, r + by) * ch);
-    }
-  for (int k = 0; k < 50; ++k) {
-    pk::IGrColour(heat_colour(k / 49.0));
-    pk::IGrRectangle(1050, Y0 + k * (Y1 - Y0) / 50, 1080, Y0 + (k + 1) * (Y1 - Y0) / 50);
-  }
-  pk::IGrFillPattern(0);
-  pk::IGrColour(0);
+  std::vector<double> block(static_cast<std::size_t>(nc) * nr);
+  for (int j = 0; j < nr; ++j)
+    for (int i = 0; i < nc; ++i)
+      block[static_cast<std::size_t>(i + nc * j)] = s.Detector_Image[static_cast<std::size_t>((ix1 - 1 + i) + nx * (iy1 - 1 + j))];
+  const auto [lo_it, hi_it] = std::minmax_element(block.begin(), block.end());
+  const double zmin = *lo_it, zmax = *hi_it, zr = zmax > zmin ? zmax - zmin : 1.0;
+  // Off screen, then copied to the pane in one piece.
+  pk::IGrSelect(pk::Target_Window, s.Win2D_Handle);
+  int w = pk::WInfoDrawable(1), h = pk::WInfoDrawable(2);
+  if (w < 1) w = 1000;
+  if (h < 1) h = 650;
+  if (Image_Bitmap != 0) pk::WBitmapDestroy(Image_Bitmap);
+  pk::WBitmapCreate(Image_Bitmap, w, h);
+  pk::IGrSelect(pk::Target_Bitmap, Image_Bitmap);
+  pk::IGrArea(0, 0, 1, 1);
+  pk::IGrUnits(0, 0, 1200, 800);
+  pk::IGrColour(Prefs.contour_colours[0]);
+  pk::IGrFillPattern(1);
+  pk::IGrRectangle(0, 0, 1200, 800);
+  pk::IGrColour(Prefs.contour_colours[1]);
   pk::IGrRectangle(X0, Y0, X1, Y1);
-  pk::IGrRectangle(1050, Y0, 1080, Y1);
-  pk::WGrTextFont(101, 0, 0.01, 0.025);
-  const std::string xl = !s.Recip_Space ? "X-Horizontal PIXEL" : !s.View_L && !s.View_K ? " K-(r.l.u.)" : " H-(r.l.u.)";
-  const std::string yl = !s.Recip_Space ? "Y-Vertical PIXEL" : s.View_L ? " K-(r.l.u.)" : " L-(r.l.u.)";
-  pk::IGrCharOut(520, 60, xl);
-  pk::IGrCharOut(20, 400, yl);
-  char buf[64];
-  auto number = [&](double v) {
-    std::snprintf(buf, sizeof buf, s.Recip_Space ? "%.2f" : "%.0f", v);
-    return std::string(buf);
-  };
-  pk::IGrCharOut(X0, 90, number(x_from));
-  pk::IGrCharOut(X1 - 50, 90, number(x_to));
-  pk::IGrCharOut(120, Y0, number(y_from));
-  pk::IGrCharOut(120, Y1 - 15, number(y_to));
-  std::snprintf(buf, sizeof buf, "%.0f", hi);
-  pk::IGrCharOut(1090, Y1 - 15, buf);
-  std::snprintf(buf, sizeof buf, "%.0f", lo);
-  pk::IGrCharOut(1090, Y0, buf);
-  pk::WGrTextFont(101, 0, 0.012, 0.03);
-  pk::IGrCharOut(X0, 720, s.Plot_Title);
+  pk::IGrFillPattern(0);
+  pk::IPgPlotArea(X0 / 1200, Y0 / 800, X1 / 1200, Y1 / 800);
+  pk::IPgArea(x_from, y_from, x_to, y_to);
+  const int type = Prefs.contour_type;
+  if (type == 1 || type == 2) {
+    pk::IPgNewPlot(8, 10, nc, nr);
+    pk::IPgStyle(1, 0, 0, 0, Prefs.contour_colours[2], 0);
+    pk::IPgStyle(2, 0, 0, 0, Prefs.contour_colours[3], 0);
+    for (int k = 3; k <= 10; ++k) pk::IPgStyle(k, 0, 0, 0, 0, 0);
+    std::vector<double> levels;
+    for (int k = 1; k <= 10; ++k) levels.push_back(zmin + zr * k / 11.0);
+    pk::IPgContourPlot(block, nc, nr, levels);
+  } else if (type == 3 || type == 4) {
+    pk::IPgNewPlot(8, 2, nc, nr);
+    pk::IPgStyle(1, 4, 3, 3, Prefs.contour_colours[2], 0);
+    pk::IPgStyle(2, 4, 3, 3, Prefs.contour_colours[3], 0);
+    std::vector<double> levels;
+    for (int k = 0; k < 16; ++k) levels.push_back(zmin + zr * k / 16.0);
+    pk::IPgContourPlotF(block, nc, nr, levels);
+  } else if (type == 5) {
+    Prefs.contour_granularity = std::clamp(Prefs.contour_granularity, 3, 50);
+    const int n = std::clamp(Graph_Prefs.contour_levels, 4, 20) / 4 * 4;
+    Graph_Prefs.contour_levels = n;
+    pk::IPgNewPlot(8, n, nc, nr);
+    std::vector<double> levels;
+    std::vector<std::string> labels;
+    for (int m = 1; m <= n; ++m) {
+      pk::IPgStyle(m, 4, 0, 0, Prefs.level_colours[static_cast<std::size_t>(m - 1)], 0);
+      levels.push_back(zmin + m * zr / n);
+      const std::string num = std::to_string(m);
+      labels.push_back(m == 1 ? "1 Min" : m == n ? num + " Max" : num);
+    }
+    pk::IPgContourPlotF(block, nc, nr, levels);
+    pk::IGrColour(Prefs.scales[1][0]);
+    pk::IPgKeyAll(labels, 1030, Y0, 1190, Y1);
+  }
+  pk::IGrColour(0);
+  pk::IPgXScale("TN");
+  pk::IPgYScale("TN");
+  pk::IPgXLabel(!s.Recip_Space ? "X-Horizontal PIXEL" : !s.View_L && !s.View_K ? " K-(r.l.u.)" : " H-(r.l.u.)");
+  pk::IPgYLabel(!s.Recip_Space ? "Y-Vertical PIXEL" : s.View_L ? " K-(r.l.u.)" : " L-(r.l.u.)");
+  // The viewer's title is the contour title of the preferences.
+  Prefs.contour_title = s.Plot_Title.substr(0, std::min<std::size_t>(s.Plot_Title.size(), 120));
+  const int pos = Prefs.title_labels[0][1];
+  if (pos != 1) pk::IPgTitle(Prefs.contour_title, pos == 2 ? "L" : pos == 4 ? "R" : "C");
+  pk::IPgBorder();
+  pk::IPgPlotArea(0, 0, 1, 1);
+  pk::IGrArea(0, 0, 1, 1);
+  pk::IGrUnits(0, 0, 1200, 800);
+  pk::IGrSelect(pk::Target_Window, s.Win2D_Handle);
+  pk::WBitmapPut(Image_Bitmap);
 }
 
 void Calc_Section_Profile() {
