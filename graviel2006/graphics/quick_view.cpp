@@ -127,7 +127,15 @@ void select_directory() {
   }
   if (names.size() > 50) names.resize(50);
   std::string bad;
+  // The progress of the check, in a dialog shown without a loop of its own.
+  pk::WDialogLoad(120);
+  pk::WDialogSelect(120);
+  pk::WDialogRangeInteger(1221, 1, static_cast<int>(names.size()));
+  pk::WDialogShow(-1, -1, 0, pk::Modeless);
+  int done = 0;
   for (const std::string& n : names) {
+    pk::WDialogSelect(120);
+    pk::WDialogPutInteger(1221, ++done);
     bool error = false;
     std::string message;
     QuickViewFiles.push_back(n);
@@ -138,6 +146,7 @@ void select_directory() {
       bad = bad.substr(0, std::min<std::size_t>(bad.size(), 250));
     }
   }
+  pk::WDialogUnload(120);
   QuickViewCount = static_cast<int>(QuickViewFiles.size());
   show_bitmap();
   if (QuickViewCount != static_cast<int>(names.size()))
