@@ -370,6 +370,11 @@ void Plot_Detector_Frame(double x_from, double x_to, double y_from, double y_to)
       block[static_cast<std::size_t>(i + nc * j)] = s.Detector_Image[static_cast<std::size_t>((ix1 - 1 + i) + nx * (iy1 - 1 + j))];
   const auto [lo_it, hi_it] = std::minmax_element(block.begin(), block.end());
   const double zmin = *lo_it, zmax = *hi_it, zr = zmax > zmin ? zmax - zmin : 1.0;
+  Plot_Zone_Record& zone = s.Plot_Zone[0];
+  zone.area = {0, 1, 0, 1}, zone.units = {0, 0, 1200, 800};
+  zone.plot_area = {X0 / 1200, X1 / 1200, Y0 / 800, Y1 / 800};
+  zone.plot_units = {x_from, x_to, y_from, y_to};
+  zone.z_range = {zmin, zmax};
   // Off screen, then copied to the pane in one piece.
   pk::IGrSelect(pk::Target_Window, s.Win2D_Handle);
   int w = pk::WInfoDrawable(1), h = pk::WInfoDrawable(2);
@@ -506,6 +511,10 @@ void Plot_Scan_Profile() {
     Area = {ax0, ax1, ay0, ay1};
   }
   if (!(yhi > ylo)) yhi = ylo + 1.0;
+  Plot_Zone_Record& zone = s.Plot_Zone[section ? 2 : 1];
+  zone = Plot_Zone_Record{};
+  zone.plot_area = {0.15, 0.9, 0.15, 0.9};
+  zone.plot_units = {xlo, xhi, ylo, yhi};
   const int n = static_cast<int>(v.size());
   pk::IGrColour(33667);
   for (int f = 0; f < n; ++f) {
@@ -824,6 +833,8 @@ void Detector2D_Main() {
   s.Plot_Shown = false;
   s.Display_Mode = s.Second_Plot = s.Intensity_Scale = s.Select_Line = 0;
   s.WinSection_Handle = s.WinGL_Handle = -1;
+  s.Plot_Zone[0] = Plot_Zone_Record{};
+  s.Plot_Zone[0].units = {0, 0, 1200, 800};
   Title_Page();
   pk::WMessageEnable(platform::Event_Field_Changed, 1);
   pk::WMessageEnable(platform::Event_Mouse_Down, 1);

@@ -11,6 +11,17 @@
 
 namespace graviel2006 {
 
+// What a kind of plot of the viewer last used: the target's area (fractions) and units, the
+// presentation-graphics plot area (fractions) and data range, and the Z range drawn.
+struct Plot_Zone_Record {
+  std::array<double, 4> area{0, 1, 0, 1};        // X from, X to, Y from, Y to
+  std::array<double, 4> units{0, 1, 0, 1};       // X low, Y low, X high, Y high
+  std::array<int, 2> unused{0, 1};
+  std::array<double, 4> plot_area{0, 1, 0, 1};   // X from, X to, Y from, Y to
+  std::array<double, 4> plot_units{0, 1, 0, 1};  // X from, X to, Y from, Y to
+  std::array<double, 2> z_range{0, 1};
+};
+
 struct Detector_Viewer_State {
   int Win2D_Handle = 0;
   std::array<int, 2> Win2D_Pane{0, 0};
@@ -43,6 +54,7 @@ struct Detector_Viewer_State {
   std::vector<double> HKL_Volume;  // (N1, N2, N3), H index fastest
   std::array<double, 4> Image_Range_Shown{};
   std::array<double, 4> Zoom_Window{};
+  std::array<Plot_Zone_Record, 3> Plot_Zone{};  // 1 image, 2 omega scan, 3 cross section
   std::array<std::array<double, 2>, 50> Section_Points{};
   std::array<double, 50> Section_Values{};
   bool Numor_List_Valid = false;

@@ -203,6 +203,8 @@ TEST(DetectorImages, ProjectionTitlesScalesAndReciprocalSections) {
   EXPECT_DOUBLE_EQ(v.Detector_Image[0], 6.0);
   EXPECT_DOUBLE_EQ(v.Detector_Image[1 + 4 * 1], 60.0);
   EXPECT_EQ(v.Image_Range_Shown, (std::array<double, 4>{1, 4, 1, 3}));
+  EXPECT_EQ(v.Plot_Zone[0].z_range, (std::array<double, 2>{0, 60}));  // zone 1 keeps the Z range drawn
+  EXPECT_EQ(v.Plot_Zone[0].plot_units, v.Image_Range_Shown);
   EXPECT_TRUE(In_Frame_Range(4, 3));
   EXPECT_FALSE(In_Frame_Range(4.01, 3));
   // The intensity scales, cell by cell.
