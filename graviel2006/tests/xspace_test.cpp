@@ -332,6 +332,26 @@ TEST(ConvertAllProfiles, WavelengthGridIsShownOnlyForInvalidValuesAndItsAnswersA
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+
+TEST(ConvertAllProfiles, TheMenuConvertsTheLoadedProfilesAndRemakesThePlot) {
+  Session session("xspace_menu", platform::Script{}.box());
+  load(1, make_slot({20.0, 30.0, 40.0}, "2theta", 1.54));
+  load(2, make_slot({20.0, 30.0, 40.0}, "2theta", 1.54));
+  xspace = "2theta";
+  Plot_ReMake();
+  ASSERT_EQ(Plot_Mode, "multi");
+  EXPECT_TRUE(Xspace_Command(40017));
+  EXPECT_EQ(xspace, "d-space");
+  EXPECT_EQ(X_Axis_Label, "d-spacing (\xC5)");
+  EXPECT_NEAR(Slot(2).pattern.x[0], 1.54 / (2 * std::sin(20.0 * Pi / 180)), 1e-12);
+  // The plot window follows the new abscissae.
+  EXPECT_NEAR(Limits.data_xmax, 1.54 / (2 * std::sin(10.0 * Pi / 180)), 1e-9);
+  EXPECT_TRUE(session.errors().empty());
+  // The same item again is refused and the plot is remade all the same.
+  EXPECT_TRUE(Xspace_Command(40017));
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"Same xspace..."}));
+}
+
 TEST(XspaceLabels, TitlesAndMenuFollowTheSpace) {
   Session session("xspace_labels");
   Set_Xspace_Labels("TOF");
