@@ -278,5 +278,40 @@ TEST(DetectorImages, ZoneSurfaceOfFourByFourCellsAndTooSmallAZone) {
   EXPECT_EQ(v.WinGL_Handle, -1);
 }
 
+
+TEST(DetectorImages, CrossSectionInterpolatesAndTheToolbarTogglesIt) {
+  Session session("viewer_section");
+  Viewer = Detector_Viewer_State{};
+  Detector_Viewer_State& v = Viewer;
+  pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
+  pull_kit::WindowSelect(v.Win2D_Handle);
+  pull_kit::WMenuToolbar(30107, 1);
+  v.Instrm_Name2D = "QE8", v.NPix_X = 20, v.NPix_Y = 20;
+  Setup_Detector_Arrays();
+  for (int j = 1; j <= 20; ++j)
+    for (int i = 1; i <= 20; ++i) v.Detector_Image[(i - 1) + 20 * (j - 1)] = 10.0 * j + 0.5 * i;
+  // A horizontal line at y = 10.5: halfway between rows 10 and 11 at every point.
+  for (int k = 0; k < 50; ++k) v.Section_Points[k] = {2.0 + 15.0 * k / 49.0, 10.5};
+  v.Display_Mode = 0;
+  Calc_Section_Profile();
+  for (int k = 0; k < 50; ++k) EXPECT_NEAR(v.Section_Values[k], 105.0 + 0.5 * v.Section_Points[k][0], 1e-9) << k;
+  // An instrument without the curves leaves them as they were.
+  v.Instrm_Name2D = "QJ9";
+  for (auto& p : v.Section_Points) p[1] = 3.0;
+  Calc_Section_Profile();
+  EXPECT_NEAR(v.Section_Values[0], 105.0 + 1.0, 1e-9);
+  // "Cross Section Plot" twice: back to rectangles and no extra plot.
+  Detector2D_Toolbar(40181);
+  EXPECT_EQ(v.Second_Plot, 1);
+  EXPECT_EQ(v.Select_Line, 1);
+  Detector2D_Toolbar(40181);
+  EXPECT_EQ(v.Second_Plot, 0);
+  EXPECT_EQ(v.Select_Line, 0);
+  // In the omega scan the two extra plots do nothing.
+  v.Display_Mode = 1;
+  Detector2D_Toolbar(40182);
+  EXPECT_EQ(v.Second_Plot, 0);
+}
+
 }  // namespace
 }  // namespace graviel2006::testing
