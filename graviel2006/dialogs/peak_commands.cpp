@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graviel2006/dialogs/indexing_inputs.h"
+#include "graviel2006/dialogs/launches.h"
 #include "graviel2006/dialogs/peak_search.h"
 #include "graviel2006/fitting/peak_fit.h"
 #include "graviel2006/graphics/plot.h"
@@ -58,49 +59,12 @@ void start_fit() {
   }
 }
 
-std::vector<std::string> words(const std::string& s) {
-  std::istringstream in(s);
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
-// After a written indexing input: asks, then starts the program on the file with an argument
-// vector (the file is one word whatever it holds).
-void offer_run(const std::string& mode, const std::string& file) {
-  std::string title, question, program;
-  bool wait = true;
-  std::vector<std::string> argv;
-  if (mode == "DicvolFormat") {
-    title = "Running DICVOL06", question = "Do you want to run DICVOL06?", program = Helper_Programs[6];
-  } else if (mode == "TreorFormat") {
-    title = "Running TREOR90", question = "Do you want to run TREOR90?", program = Helper_Programs[8];
-  } else if (mode == "ItoFormat") {
-    title = "Running ITO15", question = "Do you want to run ITO15?", program = Helper_Programs[10];
-  } else if (mode == "drevinFormat") {
-    title = "Running Drevin", question = "Do you want to run drevin?", program = Helper_Programs[7];
-    wait = false;
-    argv = words(Console_Prefix);
-  } else {
-    return;
-  }
-  if (!Ask_Yes_No(question, title)) return;
-  std::string target = trim(file);
-  if (mode == "ItoFormat") {
-    pk::IOsCopyFile(target, "ito_inp.dat");
-    target = "ito_inp.dat";
-  }
-  argv.push_back(trim(program));
-  argv.push_back(target);
-  pk::IOsCommand(argv, false, wait);
-}
-
 void save_peaks(const std::string& mode) {
   int status = 0;
   std::string message, file;
   Write_Indexing_Input(mode, status, message, &file);
   if (!shown_ok(status != 0, message)) return;
-  offer_run(mode, file);
+  Offer_Indexing_Run(mode, file);
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ std::string program_path(const std::string& name) {
 
 }  // namespace
 
+std::string Suite_Program_Path(const std::string& name) { return program_path(name); }
+
 std::vector<std::string> Refinement_Command(const std::string& code, const std::string& data_word) {
   const std::string program = trim(Refinement_Program_Name);
   const bool windowed = (!program.empty() && program[0] == 'w') || program.rfind("tavrelw", 0) == 0;

@@ -15,6 +15,8 @@ bool Control_File_Needs_No_Data(const std::string& pcr_file);
 void Run_Refinement(int& status);
 // Sequential run: the answer words of dialog 151; status 0 on OK, -1 (message "Cancelled").
 void Sequential_Refinement_Setup(std::string& answer, int& status, std::string& message);
+// A program of the suite: its path in the suite folder, or the bare name when none is set.
+std::string Suite_Program_Path(const std::string& name);
 // The argument vector of a sequential run from the answer line.
 std::vector<std::string> Sequential_Command(const std::string& answer);
 

@@ -148,6 +148,8 @@ bool run_tick_dialog(const Tick_Dialog& d, bool& manual, std::vector<int>& ticks
 
 }  // namespace
 
+int Wait_Dialog_Button(int id) { return next_button(id); }
+
 void Add_Excluded_Region(double from, double to, int& status, std::string& message) {
   status = -1;
   message.clear();
@@ -550,6 +552,13 @@ void Run_Treatment_Command(int command) {
       else Scale_Y_Profiles(manual, Profile_Ticks, status, message);
       if (manual && status == 0) MoveMode = command == Cmd::Offset_Align ? 3 : command == Cmd::Scaling_X ? 5 : 4;
       show();
+      // Picking on the graph: the mouse routine of the mode finishes the operation.
+      if (status == 0 && manual) {
+        MoveMode = command == Cmd::Offset_Align ? 3 : command == Cmd::Scaling_X ? 5 : 4;
+        if (command != Cmd::Offset_Align)
+          Set_Status(1, command == Cmd::Scaling_X ? "Select pivot reference point to scaling X"
+                                                  : "Select pivot reference point to scaling Y");
+      }
       Plot_Redraw();
       break;
     case Cmd::Shift:

@@ -21,6 +21,10 @@ void Scale_Y_Profiles(bool& manual, std::vector<int>& ticks, int& status, std::s
 void Shift_Profiles(int& status, std::string& message);
 void Normalize_Profiles(int& status, std::string& message);
 
+// The next push button of a shown dialog (a close request counts as Cancel, 2); repaints of the
+// main window are served meanwhile.
+int Wait_Dialog_Button(int id);
+
 // Runs the dialog of a main-window command and renews the plot.
 void Run_Treatment_Command(int command);
 

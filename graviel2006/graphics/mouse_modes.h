@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "graviel2006/startup/program_state.h"
+
 namespace graviel2006 {
 
-// The selection mode of the calculation plot mode: 0 none, 1 profile fit, 2 peaks,
-// 3 background points, 4 generated reflections.
-inline int SelectionMode = 0;
 // Edit switches of the peak and background selection.
 inline bool InsertPeak = false, DeletePeak = false;
 inline bool InsertBackgroundPoint = false, DeleteBackgroundPoint = false;

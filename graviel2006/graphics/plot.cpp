@@ -1,4 +1,5 @@
 #include "graviel2006/graphics/plot.h"
+#include "graviel2006/graphics/reflection_generator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -385,6 +386,7 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
         pk::IGrLineTo(m.px(x), clip(m.py(bottom), Area_Y0, Area_Y1));
       }
   }
+  Draw_Generated_Reflections(xmin, xmax, ymin, ymax, Area_X0, Area_X1, Area_Y0, Area_Y1);
   if (View_Target_At_Centre) {
     pk::IGrColour(0);
     pk::IGrMoveTo(600, 120), pk::IGrLineTo(600, 680);

@@ -22,12 +22,6 @@ std::string trim(const std::string& s) {
   return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 const char* const Full_Message = "The maximum number of profiles has been attained!";
 
 // The tests every new profile passes; an empty text when it is sound.
@@ -125,44 +119,6 @@ void read_one(const std::string& folder, const std::string& name, int format) {
 }  // namespace
 
 const std::string& Format_Keyword(int number) { return keywords.at(static_cast<std::size_t>(number - 1)); }
-
-void Set_Xspace_Labels(const std::string& scat_var) {
-  xspace = trim(scat_var);
-  const std::string v = lower(xspace);
-  Y_Axis_Label = "Intensity (arb. units)";
-  if (v == "2theta") X_Axis_Label = "2Theta (degrees)";
-  else if (v == "tof") X_Axis_Label = "TOF (micro-seconds)";
-  else if (v == "energy") X_Axis_Label = "Energy (keV)";
-  else if (v == "lambda") X_Axis_Label = "Lambda (Angstroms)";
-  else if (v == "temperature") X_Axis_Label = "Temperature (K)";
-  else if (v == "mono") X_Axis_Label = "Sin(Theta)/Lambda", Y_Axis_Label = "F2obs, F2calc";
-  else X_Axis_Label = xspace;
-  pull_kit::WMenuSetState(40042, 2, v == "2theta" ? 1 : 0);
-  pull_kit::WMenuSetState(40043, 2, v == "tof" ? 1 : 0);
-}
-
-void Convert_Xspace(Diffraction_Pattern& pattern, Profile_Display_Record&, bool& error, std::string& message) {
-  error = true;
-  const std::string var = trim(pattern.scat_var);
-  if (xspace == "----") {
-    static const std::array<const char*, 9> known = {"2theta", "tof",  "mono",      "lambda",  "energy",
-                                                     "temperature", "frequency", "time", "distance"};
-    bool ok = false;
-    for (const char* k : known) ok = ok || lower(var) == k;
-    if (!ok) {
-      message = "Unknown scattering variable: " + var;
-      return;
-    }
-    Set_Xspace_Labels(var);
-    error = false;
-    return;
-  }
-  if (lower(var) == lower(xspace)) {
-    error = false;
-    return;
-  }
-  message = "Present space: " + xspace + ", file in " + var + ",\nIt is not possible to merge different scattering variables ";
-}
 
 void Add_Recent_File(const std::string& name) {
   const std::string n = trim(name).substr(0, 200);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "graviel2006/dialogs/xspace.h"
 #include "graviel2006/startup/program_state.h"
 
 namespace graviel2006 {
@@ -12,10 +13,6 @@ namespace graviel2006 {
 const std::string& Format_Keyword(int number);
 // Loads the files of a name list (a blank name asks the user); formats 1..14.
 void Open_Data_Files(const std::string& names);
-// Reconciles a new profile's scattering variable with the plot's; error true when refused.
-void Convert_Xspace(Diffraction_Pattern& pattern, Profile_Display_Record& record, bool& error,
-                    std::string& message);
-void Set_Xspace_Labels(const std::string& scat_var);
 // Puts a file first in the recent-file list (moving it up when it is there already).
 void Add_Recent_File(const std::string& name);
 

@@ -11,6 +11,8 @@
 #include "graviel2006/dialogs/indexing_inputs.h"
 #include "graviel2006/dialogs/peak_search.h"
 #include "graviel2006/generic/generic_graphics.h"
+#include "graviel2006/graphics/detector_viewer.h"
+#include "graviel2006/graphics/model3d.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/preferences.h"
@@ -22,6 +24,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "platform/pull_kit/pull_kit_gl.h"
 #include "platform/qt/qt_backend.h"
 
 namespace fs = std::filesystem;
@@ -145,6 +148,21 @@ int main(int argc, char** argv) {
   Plot_Redraw();
   ok = shot(out, "graviel2006_peaks.png", 0, 50) && ok;
   Shown_Profiles.assign(Max_Profiles, true);
+  // The 3-D model window of the grid around the two peaks, lit, seen from its opening angles.
+  ok = Prepare_Graph2DContour(34.0, 58.0, 1, nperfiles, message) == 0 && ok;
+  Plot_Mode = "graph3dsurf";
+  Model3D_Open();
+  platform::qt_process_events();
+  {
+    const std::string png = (out / "graviel2006_model3d.png").string();
+    const bool saved = platform::save_screenshot(Model3D.Model3D_Handle, png);
+    const int n = saved ? platform::png_colour_count(png, Model3D.Model_Colour, 60) : 0;
+    std::printf("%s: %d pixels near the model's colour\n", png.c_str(), n);
+    ok = saved && n >= 500 && ok;
+  }
+  pull_kit::WglSelect(pull_kit::Gl_Release);
+  pull_kit::WindowCloseChild(Model3D.Model3D_Handle);
+  pull_kit::IGrSelect(pull_kit::Target_Window, 0);
   // A calculated pattern: observed, calculated and difference curves with the ticks of two phases.
   write_prf(run / "job.prf");
   Close_All_Profiles();
@@ -175,5 +193,28 @@ int main(int argc, char** argv) {
   ok = status == 0 && ok;
   Redraw_Generic_Plot();
   ok = shot(out, "graviel2006_generic.png", Prefs.styles[0][0], 100, Generic_Window) && ok;
+  // The detector viewer on a 128 x 128 frame with two spots of a synthetic numor.
+  {
+    Detector_Viewer_State& v = Viewer;
+    pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
+    v.Instrm_Name2D = "QE8", v.NPix_X = 128, v.NPix_Y = 128, v.Detector_Known = true;
+    KSX_Instrm_Data::SXTAL_Numor_Type num;
+    num.numor = 40123, num.n_frames = 3, num.n_pixels = 128 * 128, num.title = "synthetic spots";
+    num.counts = ksx::Array<double, 2>(128 * 128, 3);
+    for (int f = 1; f <= 3; ++f)
+      for (int c = 1; c <= 128; ++c)
+        for (int r = 1; r <= 128; ++r)
+          num.counts(c + (r - 1) * 128, f) = 20.0 + 900.0 * std::exp(-(std::pow(c - 40.0, 2) + std::pow(r - 70.0, 2)) / 40.0) +
+                                            500.0 * f * std::exp(-(std::pow(c - 90.0, 2) + std::pow(r - 30.0, 2)) / 80.0);
+    v.Numors = {num};
+    v.Numors_Read = true, v.N_Numors = 1, v.Current_Numor = 1, v.Current_Frame = 2, v.N_Frames = 3;
+    Plot_Frame_Contour();
+    platform::qt_process_events();
+    const std::string png = (out / "graviel2006_detector_viewer.png").string();
+    const bool saved = platform::save_screenshot(v.Win2D_Handle, png);
+    const int red = saved ? platform::png_colour_count(png, 255, 40) : 0;
+    std::printf("%s: %d pixels of the spots' colour\n", png.c_str(), red);
+    ok = saved && red >= 50 && ok;
+  }
   return ok ? 0 : 1;
 }

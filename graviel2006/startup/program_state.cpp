@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include "graviel2006/graphics/reflection_generator.h"
 
 #include "platform/core/backend.h"
 #include "platform/pull_kit/pull_kit.h"
@@ -84,6 +85,15 @@ void Reset_Program_State() {
   Plot_Mode = "none";
   xspace = "----";
   MoveMode = 0;
+  SelectionMode = 0;
+  NumorDataDir.clear();
+  NumorDataDirSet = false;
+  NGenRefl = 0;
+  GenRefl.clear();
+  GenCell = {5, 5, 5, 90, 90, 90};
+  GenSpaceGroup = "P b m n";
+  GenCrystalSystem.clear();
+  HKLGenShown = false;
   X_Axis_Label.clear();
   Y_Axis_Label.clear();
   Recent_Files = {"-", "-", "-", "-", "-"};

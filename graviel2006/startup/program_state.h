@@ -61,6 +61,12 @@ inline int Data_Format_Number = 1;
 inline std::string Plot_Mode = "none";
 inline std::string xspace = "----";
 inline int MoveMode = 0;
+// What clicks select in the calculation mode: 0 nothing, 1 profile fit, 2 peaks, 3 background,
+// 4 generated reflections.
+inline int SelectionMode = 0;
+// Folder of numor files, set from the current directory the first time a numor command runs.
+inline std::string NumorDataDir;
+inline bool NumorDataDirSet = false;
 inline std::string X_Axis_Label, Y_Axis_Label;
 
 // Slot i (1-based); the store grows to hold it.

@@ -3,6 +3,7 @@
 #include "graviel2006/io/pattern_export.h"
 #include "graviel2006/startup/startup.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,12 +11,20 @@
 
 #include "graviel2006/dialogs/display_selection.h"
 #include "graviel2006/dialogs/peak_commands.h"
+#include "graviel2006/dialogs/calculation_commands.h"
+#include "graviel2006/dialogs/launches.h"
+#include "graviel2006/dialogs/preferences_dialog.h"
 #include "graviel2006/dialogs/refinement.h"
 #include "graviel2006/dialogs/smoothing.h"
 #include "graviel2006/generic/generic_graphics.h"
 #include "graviel2006/dialogs/treatments.h"
 #include "graviel2006/graphics/mouse_modes.h"
+#include "graviel2006/dialogs/xspace.h"
+#include "graviel2006/graphics/detector_viewer.h"
+#include "graviel2006/graphics/model3d.h"
 #include "graviel2006/graphics/plot.h"
+#include "graviel2006/graphics/quick_view.h"
+#include "graviel2006/graphics/reflection_generator.h"
 #include "graviel2006/io/buffer_files.h"
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/numor_files.h"
@@ -297,8 +306,15 @@ bool run_graph(int command) {
     Plot_Graph3D();
     return true;
   }
-  if (Prepare_Graph2DContour(Limits.view_xmin, Limits.view_xmax, Limits.first_profile, Limits.last_profile, message) != 0) {
+  // The surface takes every profile; the contour map and the model the rows of the contour window.
+  const int first = command == Cmd::Graph_3D_Surface ? 1 : Limits.first_profile;
+  const int last = command == Cmd::Graph_3D_Surface ? nperfiles : Limits.last_profile;
+  if (Prepare_Graph2DContour(Limits.view_xmin, Limits.view_xmax, first, last, message) != 0) {
     Show_Error_Box("ERROR: " + message);
+    return true;
+  }
+  if (command == Cmd::OpenGL_Model) {
+    Model3D_Main();
     return true;
   }
   if (command == Cmd::Graph_Contour) {
@@ -313,6 +329,60 @@ bool run_graph(int command) {
 }
 
 }  // namespace
+
+namespace {
+
+bool plot_2d_mode() { return Plot_Mode == "single" || Plot_Mode == "multi" || Plot_Mode == "calculation"; }
+
+// The navigation tool bar: the visible window moved, widened or narrowed, then redrawn.
+void navigate(int command) {
+  const std::string x_fault = "/Fault: /lgrav_win_root/ihand_winroot/035 Op. not permitted";
+  const std::string y_fault = "/Fault: /lgrav_win_root/ihand_winroot/035 Op. not permited";
+  const bool horizontal = command == 40106 || command == 40109 || command == 40133 || command == 40116;
+  if (command == 40021 && !plot_2d_mode()) Fault("Fault: lgrav_win_root/ihand_win_root/017 focus no permited");
+  if (!plot_2d_mode()) Fault(horizontal ? x_fault : y_fault);
+  Plot_Limits& l = Limits;
+  const double w = l.view_xmax - l.view_xmin, h = l.view_ymax - l.view_ymin;
+  switch (command) {
+    case 40106: l.view_xmin -= 0.1 * w, l.view_xmax -= 0.1 * w; break;
+    case 40109: l.view_xmin += 0.1 * w, l.view_xmax += 0.1 * w; break;
+    case 40133: l.view_xmin = l.data_xmin, l.view_xmax = l.data_xmin + w; break;
+    case 40116: l.view_xmax = l.data_xmax, l.view_xmin = l.data_xmax - w; break;
+    case 40118: l.view_ymin -= 0.05 * h, l.view_ymax -= 0.05 * h; break;
+    case 40119: l.view_ymin += 0.05 * h, l.view_ymax += 0.05 * h; break;
+    case 40136: l.view_xmin -= 0.05 * w, l.view_xmax += 0.05 * w; break;
+    case 40137: l.view_xmin += 0.05 * w, l.view_xmax -= 0.05 * w; break;
+    case 40021: Calc_Global_YRange(); break;
+    default: return;
+  }
+  Plot_Redraw();
+}
+
+// Profile 1 copied into a new last slot.
+void copy_profile() {
+  if (nperfiles < 1) return;
+  if (nperfiles + 1 > Max_Profiles) {
+    Show_Error_Box("The maximum number of profiles has been attained!");
+    return;
+  }
+  Profile_Slot copy = Slot(1);
+  std::string title = "Copy of " + trim(copy.display.name);
+  copy.pattern.title = title.substr(0, std::min<std::size_t>(title.size(), 180));
+  copy.display.name = "<copy>";
+  copy.display.kind = "COPY";
+  ++nperfiles;
+  Slot(nperfiles) = std::move(copy);
+}
+
+}  // namespace
+
+void Numor_Directory_Setup() {
+  if (NumorDataDirSet) return;
+  NumorDataDir = current_dir();
+  const std::string t = trim(NumorDataDir);
+  if (t.empty() || t.back() != Path_Separator) NumorDataDir = t + Path_Separator;
+  NumorDataDirSet = true;
+}
 
 bool Ihand_WinRoot(int type, int value, double x, double y) {
   if (Plot_Mouse_Event(type, value, x, y)) return true;
@@ -383,6 +453,7 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
     case Cmd::Graph_3D:
     case Cmd::Graph_Contour:
     case Cmd::Graph_3D_Surface:
+    case Cmd::OpenGL_Model:
       return run_graph(value);
     case Cmd::Run_Tavrel: {
       Close_All_Profiles();
@@ -426,6 +497,47 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
     case Cmd::Scaling_Y:
       Run_Treatment_Command(value);
       return true;
+    case 40106: case 40109: case 40133: case 40116: case 40118: case 40119: case 40136: case 40137: case 40021:
+      navigate(value);
+      return true;
+    case 40105:
+      pull_kit::WMenuSetState(40113, 1, 1), pull_kit::WMenuSetState(40105, 1, 0), MoveMode = 1;
+      return true;
+    case 40113:
+      pull_kit::WMenuSetState(40113, 1, 0), pull_kit::WMenuSetState(40105, 1, 1), MoveMode = 0;
+      return true;
+    case 40110:
+      MoveMode = 2, pull_kit::WMenuSetState(40110, 1, 0);
+      return true;
+    case Cmd::View_Target:
+      View_Target_At_Centre = !View_Target_At_Centre, pull_kit::WMenuSetState(40111, 2, View_Target_At_Centre ? 1 : 0);
+      Plot_Redraw();
+      return true;
+    case 40102:
+      copy_profile();
+      Plot_Mode = "none", Plot_ReMake();
+      return true;
+    case 40154:
+      HKLGen_Command();
+      return true;
+    case 40033:
+      Preferences_Dialog();
+      return true;
+    case 40169:
+      Detector2D_Main();
+      Viewer.Numor_List_Valid = true;
+      return true;
+    case 40210:
+    case 40211:
+    case 40212:
+      Numor_Directory_Setup();
+      Run_Numor_Command(value);
+      return true;
+    case 40030:
+      pull_kit::WMenuSetState(40030, 1, 0);
+      Open_QuickView_Window();
+      QuickViewOpen = true;
+      return true;
     case Cmd::Exit:
       exit_program_files();
       if (Confirm_Exit && !Ask_Yes_No("Are you sure?", "Exit")) return true;
@@ -448,6 +560,7 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
       if (Run_Generic_Command(value)) return true;
       if (Run_Numor_Command(value)) return true;
       if (Run_Display_Command(value)) return true;
+      if (!Calculation_Command(value) && !Launch_Command(value)) Xspace_Command(value);
       return true;
   }
 }
@@ -457,6 +570,22 @@ int Message_Loop() {
     int type = 0;
     pull_kit::Win_Message message;
     pull_kit::WMessage(type, message);
+    if (TextEditorWindow != 0 && message.win == TextEditorWindow && message.dialog == 0) {
+      Ihand_TextEditor(type, message.value);
+      continue;
+    }
+    if (ClipBoardShown && message.dialog == 128) {
+      Ihand_ClipBoard(type, message.value);
+      continue;
+    }
+    if (QuickViewOpen && message.win == QuickViewWindow && message.win != 0) {
+      ihand_winqvprf(type, message.value, message.x, message.y);
+      continue;
+    }
+    if (message.dialog == 156 && HKLGenShown) {
+      HKL_Gen_Dialog(type, message.value, message.value, message.value2);
+      continue;
+    }
     if (message.win == 0 && !Ihand_WinRoot(type, message.value, message.x, message.y)) return 0;
   }
 }

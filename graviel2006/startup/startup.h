@@ -24,6 +24,8 @@ void Start_Program(const std::vector<std::string>& args);
 int Message_Loop();
 // Start-up and message loop.
 int Main_Program(const std::vector<std::string>& args);
+// The numor folder: the current directory (with a final separator) the first time, kept after.
+void Numor_Directory_Setup();
 // One event of the main window; false when the program is to end.
 bool Ihand_WinRoot(int type, int value, double x = 0, double y = 0);
 

@@ -1,0 +1,217 @@
+#include "graviel2006/dialogs/launches.h"
+
+#include <filesystem>
+#include <sstream>
+
+#include "graviel2006/dialogs/refinement.h"
+#include "graviel2006/io/preferences.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/startup/startup.h"
+#include "platform/core/events.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "text/file_units.h"
+
+namespace graviel2006 {
+namespace {
+
+namespace pk = pull_kit;
+namespace fs = std::filesystem;
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// A configured command split into its words (a program and its options; no shell).
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  std::string w;
+  while (in >> w) out.push_back(w);
+  return out;
+}
+
+// The program followed by the file as one argument (blanks in it need no quotes); a blank file
+// adds nothing.
+std::vector<std::string> with_file(std::vector<std::string> argv, const std::string& file) {
+  if (!trim(file).empty()) argv.push_back(trim(file));
+  return argv;
+}
+
+std::vector<std::string> suite(int entry) { return {Suite_Program_Path(Helper_Programs[static_cast<std::size_t>(entry - 1)])}; }
+
+std::string document(const std::string& name) {
+  return trim(Suite_Directory) + Path_Separator + "docs" + Path_Separator + name;
+}
+
+void start(const std::vector<std::string>& argv, bool wait = false) {
+  if (!argv.empty()) pk::IOsCommand(argv, false, wait);
+}
+
+// Copies the chosen ITO file to the fixed input name in the current directory.
+bool copy_to_ito_input(const std::string& file) {
+  std::error_code ec;
+  fs::copy_file(trim(file), "ito_inp.dat", fs::copy_options::overwrite_existing, ec);
+  if (ec) Show_Error_Box(" => Error writing file: ito_inp.dat (" + ec.message() + ")");
+  return !ec;
+}
+
+struct Selector {
+  int command;
+  const char *title, *filter;
+};
+constexpr Selector Selectors[] = {
+    {40188, "Run DICVOL06 program", "Select DICVOL06 file (*.dic)|*.dic;*.dic04;*.dic06|"},
+    {40193, "Run TREOR90 program", "Select TREOR90 file (*.inp)|*.inp|"},
+    {40192, "Run ITO15 program", "Select ITO15 file (*.ito)|*.ito|"},
+    {40178, "Run DREVIN program", "Select drevin file (*.sat)|*.sat;*.kxf|"},
+    {40197, "Run Harvel program", "Select Harvel file (*.inp)|*.inp|"},
+};
+
+void open_internal_editor(const std::string& file) {
+  pk::WindowOpenChild(TextEditorWindow, pk::Child_Window{"Graviel text editor", -1, -1, 600, 400});
+  pk::WindowSelect(TextEditorWindow);
+  pk::WEditFile(trim(file), 0, 0);
+}
+
+void about_box() {
+  pk::WDialogLoad(103);
+  pk::WDialogSelect(103);
+  pk::WDialogPutString(1230, trim(Program_Title));
+  pk::WDialogPutString(1231, trim(Version_Text) + " " + trim(Date_Text));
+  pk::WDialogShow(-1, -1, 0, pk::Modal);
+  pk::WDialogUnload(103);
+}
+
+}  // namespace
+
+std::string Companion_File(const std::string& ending) {
+  const std::string pcr = trim(Current_Control_File);
+  const auto dot = pcr.rfind('.');
+  if (pcr.empty() || dot == std::string::npos) return {};
+  const std::string f = pcr.substr(0, dot) + ending;
+  std::error_code ec;
+  return fs::exists(f, ec) ? f : std::string();
+}
+
+std::vector<std::string> Launch_Arguments(int command, const std::string& file) {
+  switch (command) {
+    case 40117: return with_file(suite(2), Current_Control_File);
+    case 40129: return with_file(suite(4), Companion_File(".kxf"));
+    case 40142: return suite(5);
+    case 40134: return with_file(suite(6), Companion_File(".inp"));
+    case 40108: return with_file(suite(3), Companion_File("1.vzm"));
+    case 40128: return words(Console_Command);
+    case 40132: return words(Explorer_Command);
+    case 40107: return words(Text_Editor);
+    case 40104: return with_file(words(Text_Editor), Current_Control_File);
+    case 40188: return with_file(suite(7), file);
+    case 40193: return with_file(suite(9), file);
+    case 40192: return with_file(suite(11), "ito_inp.dat");
+    case 40178: {
+      std::vector<std::string> argv = words(Console_Prefix);
+      for (const auto& w : with_file(suite(8), file)) argv.push_back(w);
+      return argv;
+    }
+    case 40197: {
+      // A console only for a file whose name holds a blank, as the program was always started.
+      std::vector<std::string> argv = trim(file).find(' ') != std::string::npos ? words(Console_Prefix)
+                                                                                : std::vector<std::string>{};
+      argv.push_back(suite(10)[0]);
+      argv.push_back("-fil");
+      argv.push_back(trim(file));
+      return argv;
+    }
+    case 40082: return with_file(words(Text_Editor), document("tavrel.ins"));
+    case 40085: return with_file(words(Prefs.pdf_reader), document("Tavrel_Manual.pdf"));
+    case 40084: return with_file(words(Prefs.web_navigator), document("tv_frame.htm"));
+    case 40086: return with_file(words(Prefs.pdf_reader), document("Manual_Vistrel.pdf"));
+    case 40076: return with_file(words(Text_Editor), document("graviel-2006_news.txt"));
+    case 40121: return with_file(words(Text_Editor), document("tavrelc.inf"));
+    case 40156: return with_file(words(Prefs.web_navigator), document("Tavrel_News.htm"));
+    case 40130: return with_file(words(Prefs.web_navigator), Home_Page_Url);
+    case 40080:
+    case 40079: return with_file(words(Prefs.web_navigator), Download_Url);
+    default: return {};
+  }
+}
+
+bool Launch_Command(int command) {
+  switch (command) {
+    case 40117: case 40129: case 40142: case 40134: case 40108: case 40128: case 40132:
+    case 40082: case 40085: case 40084: case 40086: case 40076: case 40121: case 40156: case 40130: case 40080: case 40079:
+      start(Launch_Arguments(command));
+      return true;
+    case 40107:
+      if (Prefs.internal_editor) open_internal_editor("");
+      else start(Launch_Arguments(command));
+      return true;
+    case 40104:
+      if (Prefs.internal_editor) open_internal_editor(Current_Control_File);
+      else start(Launch_Arguments(command));
+      return true;
+    case 40018: about_box(); return true;
+    default: break;
+  }
+  for (const Selector& s : Selectors) {
+    if (s.command != command) continue;
+    std::string file;
+    pk::WSelectFile(s.filter, 0, file, s.title);
+    if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return true;
+    if (command == 40192 && !copy_to_ito_input(file)) return true;
+    start(Launch_Arguments(command, file));
+    return true;
+  }
+  return false;
+}
+
+void About_Dialog() { about_box(); }
+
+void Ihand_TextEditor(int type, int value) {
+  pk::WindowSelect(TextEditorWindow);
+  if (type == platform::Event_Close_Request || (type == platform::Event_Push_Button && value == 2))
+    pk::WindowCloseChild(TextEditorWindow);
+}
+
+void Ihand_ClipBoard(int type, int value) {
+  if (type == platform::Event_Close_Request || (type == platform::Event_Push_Button && value == 1267)) {
+    pk::WDialogSelect(128);
+    pk::WDialogUnload(128);
+    ClipBoardShown = false;
+  } else if (type == platform::Event_Push_Button && value == 1266) {
+    pk::WDialogSelect(128);
+    pk::WDialogPutString(1264, " ");
+  }
+}
+
+void Offer_Indexing_Run(const std::string& format, const std::string& file) {
+  struct Offer {
+    const char *format, *title, *question;
+    int entry;
+    bool wait;
+  };
+  static const Offer offers[] = {
+      {"DicvolFormat", "Running DICVOL06", "Do you want to run DICVOL06?", 7, true},
+      {"TreorFormat", "Running TREOR90", "Do you want to run TREOR90?", 9, true},
+      {"ItoFormat", "Running ITO15", "Do you want to run ITO15?", 11, true},
+      {"drevinFormat", "Running Drevin", "Do you want to run drevin?", 8, false},
+  };
+  for (const Offer& o : offers) {
+    if (format != o.format) continue;
+    if (!Ask_Yes_No(o.question, o.title)) return;
+    std::string input = trim(file);
+    if (format == "ItoFormat") {
+      if (!copy_to_ito_input(input)) return;
+      input = "ito_inp.dat";
+    }
+    // The bare program name, found through the search path.
+    std::vector<std::string> argv = format == "drevinFormat" ? words(Console_Prefix) : std::vector<std::string>{};
+    argv.push_back(trim(Helper_Programs[static_cast<std::size_t>(o.entry - 1)]));
+    argv.push_back(input);
+    start(argv, o.wait);
+    return;
+  }
+}
+
+}  // namespace graviel2006

@@ -1,0 +1,34 @@
+// Programs, documents and pages started from the main window: the suite's programs on the files
+// of the current control file, the indexing programs, the editor, console, explorer, browser
+// and PDF reader, each with an argument vector (never through a shell), and the About box.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "graviel2006/graphics/mouse_modes.h"
+
+namespace graviel2006 {
+
+inline std::string Explorer_Command = "nautilus";
+inline std::string Console_Command = "xterm";
+inline std::string Home_Page_Url, Download_Url;
+inline int TextEditorWindow = 0;
+
+// The companion file of the current control file with ending (blank when there is none).
+std::string Companion_File(const std::string& ending);
+// The argument vector of a launch command of the main window (empty when it starts nothing
+// without a further answer); for the file selectors' commands the chosen file is file.
+std::vector<std::string> Launch_Arguments(int command, const std::string& file = "");
+// One launch command of the main window; false when command is none of them.
+bool Launch_Command(int command);
+// After a peak file was written in format: the question and the run of its program.
+void Offer_Indexing_Run(const std::string& format, const std::string& file);
+
+// The About box (dialog 103).
+void About_Dialog();
+// Messages of the internal editor window and of the clipboard dialog 128.
+void Ihand_TextEditor(int type, int value);
+void Ihand_ClipBoard(int type, int value);
+
+}  // namespace graviel2006

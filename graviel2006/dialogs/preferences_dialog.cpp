@@ -1,0 +1,539 @@
+#include "graviel2006/dialogs/preferences_dialog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <array>
+#include <filesystem>
+#include <string>
+
+#include "graviel2006/graphics/plot.h"
+#include "graviel2006/graphics/quick_view.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/startup/startup.h"
+#include "platform/core/events.h"
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+
+namespace graviel2006 {
+namespace {
+
+namespace pk = pull_kit;
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+int rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+
+std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(s.size(), n)); }
+
+int Working_Frame_Back = 0;
+bool Working_Ignore_Sides = false;
+
+// Style rows of the "Profiles Data" tab: line colour button/swatch, style, pitch, marker colour
+// button/swatch, marker, size, Match box.
+struct Row_Fields {
+  int line_button, line_swatch, style, pitch, marker_button, marker_swatch, marker, size, match;
+};
+constexpr std::array<Row_Fields, 12> Rows = {{{1187, 1107, 1108, 1109, 1199, 1110, 1213, 1082, 1114},
+                                              {1191, 1115, 1205, 1209, 1200, 1116, 1214, 1089, 1117},
+                                              {1195, 1118, 1206, 1210, 1201, 1119, 1215, 1094, 1120},
+                                              {1196, 1121, 1122, 1123, 1202, 1124, 1216, 1097, 1125},
+                                              {1197, 1126, 1207, 1211, 1203, 1127, 1217, 1106, 1128},
+                                              {1198, 1129, 1208, 1212, 1204, 1130, 1131, 1132, 1133},
+                                              {1139, 1134, 1135, 1136, 1140, 1137, 1218, 1138, 1141},
+                                              {1143, 1142, 1144, 1145, 1147, 1182, 1148, 1149, 1150},
+                                              {1152, 1151, 1153, 1154, 1156, 1146, 1157, 1158, 1159},
+                                              {1161, 1160, 1162, 1163, 1165, 1155, 1166, 1167, 1168},
+                                              {1170, 1169, 1171, 1172, 1174, 1164, 1175, 1176, 1177},
+                                              {1179, 1178, 1180, 1181, 1183, 1173, 1184, 1185, 1186}}};
+const std::vector<std::string> Styles5 = {"-None-", "Solid", "Dotted", "Dashed", "DotDash"};
+const std::vector<std::string> Styles6 = {"-None-", "Solid", "Dotted", "Dashed", "DotDash", "DotDotDash"};
+const std::vector<std::string> Markers6 = {"-none-", "circle", "custom1", "custom2", "custom3", "custom4"};
+const std::vector<std::string> Markers8 = {"-none-", "circle", "custom1", "custom2", "custom3", "custom4", "custom5", "custom6"};
+const std::vector<std::string> Pitches = {"1", "2", "3", "4", "5"};
+
+// The colour buttons of the tabs other than the contour and Quick View tabs: button, swatch,
+// its tab and the colour of the working copy it edits.
+struct Colour_Button {
+  int button, swatch, tab;
+  int* colour;
+};
+std::vector<Colour_Button> colour_buttons() {
+  Preferences& w = Working_Prefs;
+  return {{1059, 1057, 111, &Working_Frame_Back},       {1060, 1058, 111, &w.graph_foreground},
+          {1078, 1077, 111, &w.title_labels[0][0]},     {1084, 1083, 111, &w.title_labels[1][0]},
+          {1090, 1292, 111, &w.title_labels[2][0]},     {1096, 1095, 111, &w.scales[0][0]},
+          {1102, 1101, 111, &w.scales[1][0]},           {1074, 1073, 112, &w.graph3d_background},
+          {1065, 1061, 114, &w.surface_colours[0]},     {1066, 1062, 114, &w.surface_colours[1]},
+          {1067, 1063, 114, &w.surface_colours[2]},     {1068, 1064, 114, &w.surface_colours[3]},
+          {1255, 1251, 117, &w.prf_curves[0][0]},       {1254, 1250, 117, &w.prf_curves[1][0]},
+          {1256, 1252, 117, &w.prf_ticks[0]},           {1398, 1399, 117, &w.exclude_colour}};
+}
+
+void repaint_rows() {
+  pk::WDialogSelect(116);
+  for (std::size_t r = 0; r < 12; ++r) {
+    pk::WDialogColour(Rows[r].line_swatch, 0, Working_Prefs.styles[r][0]);
+    pk::WDialogColour(Rows[r].marker_swatch, 0, Working_Prefs.styles[r][3]);
+  }
+}
+
+void repaint_colour_buttons() {
+  for (const Colour_Button& b : colour_buttons()) {
+    pk::WDialogSelect(b.tab);
+    pk::WDialogColour(b.swatch, 0, *b.colour);
+  }
+}
+
+// Text items of the "Graphic 2D" tab: position, font, style and size fields of the title, the
+// two labels and the two scales (position 0: no control), and where each value lives.
+struct Text_Item {
+  int pos, font, style, size;
+  std::array<int, 5>* values;  // colour, position, font, style, size
+};
+std::vector<Text_Item> text_items() {
+  return {{1080, 1079, 1081, 1088, &Prefs.title_labels[0]}, {1085, 1086, 1087, 1296, &Prefs.title_labels[1]},
+          {1091, 1092, 1093, 1298, &Prefs.title_labels[2]}, {0, 1294, 1099, 1100, &Prefs.scales[0]},
+          {0, 1104, 1105, 1304, &Prefs.scales[1]}};
+}
+
+// The environment texts: edit field, selector button, the setting and its width.
+struct Env_Field {
+  int field, button;
+  std::string* value;
+  std::size_t width;
+  bool folder;
+  const char* title;
+};
+
+std::vector<Env_Field> env_fields() {
+  const char* program = "Select web navigator program";
+  return {{1232, 1237, &Suite_Directory, 512, true, "Select Tavrel Directory"},
+          {1563, 1564, &Refinement_Program_Name, 30, false, "Select Tavrel Executable file"},
+          {1233, 1238, &Text_Editor, 200, false, "Select text editor program"},
+          {1234, 1239, &Prefs.web_navigator, 200, false, program},
+          {1387, 1388, &Prefs.pdf_reader, 200, false, program},
+          {1389, 1390, &Prefs.cif_viewer, 200, false, program},
+          {1391, 1392, &Prefs.ps_viewer, 200, false, program},
+          {1645, 1646, &Prefs.compression_tool, 200, false, "Select Compression program"},
+          {1576, 0, &Console_Prefix, 30, false, ""}};
+}
+
+void fill_buttons_state() {
+  pk::WDialogSelect(125);
+  for (int k = 5; k <= 20; ++k) pk::WDialogFieldState(1463 + k, Working_Fill_Count > ((k - 1) / 4) * 4 ? 1 : 0);
+}
+
+void repaint_contour_swatches() {
+  pk::WDialogSelect(125);
+  for (int k = 0; k < 4; ++k) pk::WDialogColour(1273 + k, 0, Working_Prefs.contour_colours[static_cast<std::size_t>(k)]);
+  for (int k = 1; k <= 20; ++k) {
+    const bool shown = k <= 4 || Working_Fill_Count > ((k - 1) / 4) * 4;
+    pk::WDialogColour(1443 + k, 0, shown ? Working_Prefs.level_colours[static_cast<std::size_t>(k - 1)] : rgb(192, 192, 192));
+  }
+}
+
+void repaint_quick_view_swatches() {
+  pk::WDialogSelect(113);
+  pk::WDialogColour(1069, 0, Working_Prefs.quick_view_colours[0]);
+  pk::WDialogColour(1070, 0, Working_Prefs.quick_view_colours[1]);
+}
+
+bool pick_colour(int& colour) {
+  int c = colour;
+  pk::WSelectColour(c);
+  if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return false;
+  colour = c;
+  return true;
+}
+
+void apply() {
+  pk::WDialogSelect(116);
+  for (std::size_t r = 0; r < 12; ++r) {
+    pk::WDialogGetOption(Rows[r].marker, Working_Prefs.styles[r][4]);
+    pk::WDialogGetInteger(Rows[r].size, Working_Prefs.styles[r][5]);
+  }
+  Prefs.styles = Working_Prefs.styles;
+  Prefs.style_match = Working_Prefs.style_match;
+  pk::WDialogSelect(111);
+  for (const Text_Item& t : text_items()) {
+    if (t.pos != 0) pk::WDialogGetOption(t.pos, (*t.values)[1]);
+    pk::WDialogGetOption(t.font, (*t.values)[2]);
+    pk::WDialogGetOption(t.style, (*t.values)[3]);
+    pk::WDialogGetInteger(t.size, (*t.values)[4]);
+  }
+  pk::WDialogGetOption(1302, Prefs.legend[0]);
+  pk::WDialogGetOption(1303, Prefs.legend[1]);
+  pk::WDialogGetOption(1295, Prefs.legend[2]);
+  pk::WDialogGetInteger(1297, Prefs.legend[3]);
+  for (int k = 0; k < 3; ++k) Prefs.title_labels[static_cast<std::size_t>(k)][0] = Working_Prefs.title_labels[static_cast<std::size_t>(k)][0];
+  for (int k = 0; k < 2; ++k) Prefs.scales[static_cast<std::size_t>(k)][0] = Working_Prefs.scales[static_cast<std::size_t>(k)][0];
+  Graph_Prefs.background_colour = Working_Frame_Back;
+  Prefs.graph_foreground = Working_Prefs.graph_foreground;
+  pk::WDialogSelect(117);
+  pk::WDialogGetOption(1244, Working_Prefs.prf_curves[0][3]);
+  pk::WDialogGetInteger(1194, Working_Prefs.prf_curves[0][4]);
+  pk::WDialogGetOption(1247, Working_Prefs.prf_curves[1][3]);
+  pk::WDialogGetInteger(1245, Working_Prefs.prf_curves[1][4]);
+  Prefs.prf_curves = Working_Prefs.prf_curves;
+  Prefs.prf_ticks = Working_Prefs.prf_ticks;
+  Prefs.live_reflection_search = Working_Prefs.live_reflection_search;
+  int v = 0;
+  pk::WDialogGetCheckBox(1394, v), Prefs.show_excluded = v != 0;
+  Prefs.exclude_colour = Working_Prefs.exclude_colour;
+  pk::WDialogGetCheckBox(1396, v), Prefs.match_foreground = v != 0;
+  pk::WDialogGetCheckBox(1395, v), Graph_Prefs.ignore_excluded_at_sides = v != 0;
+  pk::WDialogGetCheckBox(1397, v), Prefs.hide_negative = v != 0;
+  Prefs.graph3d_background = Working_Prefs.graph3d_background;
+  Prefs.surface_colours = Working_Prefs.surface_colours;
+  Prefs.surface_type = Working_Prefs.surface_type;
+  Prefs.quick_view_colours = Working_Prefs.quick_view_colours;
+  pk::WDialogSelect(111);
+  pk::WDialogGetString(1283, Prefs.multi_title);
+  pk::WDialogGetString(1301, Prefs.single_title);
+  pk::WDialogSelect(112);
+  pk::WDialogGetString(1284, Prefs.graph3d_title);
+  pk::WDialogSelect(114);
+  pk::WDialogGetString(1287, Prefs.surface_title);
+  pk::WDialogSelect(125);
+  pk::WDialogGetString(1286, Prefs.contour_title);
+  Prefs.contour_colours = Working_Prefs.contour_colours;
+  Prefs.contour_type = Working_Prefs.contour_type;
+  Prefs.level_colours = Working_Prefs.level_colours;
+  Graph_Prefs.contour_levels = Working_Fill_Count;
+  pk::WDialogGetInteger(1484, Prefs.contour_granularity);
+  pk::WDialogSelect(118);
+  for (const Env_Field& e : env_fields()) {
+    std::string v;
+    pk::WDialogGetString(e.field, v);
+    *e.value = cut(trim(v), e.width);
+  }
+  if (QuickViewOpen)
+    Plot_QuickView_Profile(QuickViewFullLimits[0], QuickViewFullLimits[1], QuickViewFullLimits[2], QuickViewFullLimits[3]);
+  if (Plot_Mode != "graph_2dcontour" && nperfiles > 0) {
+    Calc_Global_XRange();
+    Plot_Redraw();
+  }
+}
+
+}  // namespace
+
+void Set_Palette_A() {
+  using C = std::array<int, 3>;
+  const std::vector<C> p4 = {{255, 255, 0}, {0, 255, 0}, {0, 0, 255}, {255, 0, 0}};
+  const std::vector<C> p8 = {{255, 255, 192}, {255, 255, 0}, {192, 255, 0}, {0, 255, 0}, {0, 128, 128}, {0, 0, 255}, {128, 0, 128}, {255, 0, 0}};
+  const std::vector<C> p12 = {{255, 255, 255}, {255, 255, 162}, {255, 255, 0}, {212, 255, 0}, {150, 255, 0}, {0, 255, 0},
+                              {0, 192, 64},    {0, 128, 128},   {0, 0, 255},   {64, 0, 192},  {128, 0, 128}, {255, 0, 0}};
+  const std::vector<C> p16 = {{255, 255, 255}, {255, 255, 162}, {255, 255, 0}, {212, 255, 0}, {150, 255, 0}, {0, 255, 0},
+                              {0, 192, 64},    {0, 128, 128},   {200, 193, 255}, {0, 169, 255}, {0, 0, 255}, {100, 0, 115},
+                              {170, 0, 153},   {255, 0, 137},   {100, 0, 115},   {255, 0, 0}};
+  std::vector<C> p20(p16.begin(), p16.begin() + 13);
+  for (const C& c : std::vector<C>{{255, 0, 137}, {100, 0, 115}, {255, 0, 0}, {170, 0, 153}, {255, 0, 137}, {100, 0, 115}, {255, 0, 0}})
+    p20.push_back(c);
+  const std::vector<C>* table = Working_Fill_Count == 4 ? &p4 : Working_Fill_Count == 8 ? &p8 : Working_Fill_Count == 12 ? &p12
+                              : Working_Fill_Count == 16 ? &p16 : Working_Fill_Count == 20 ? &p20 : nullptr;
+  if (table)
+    for (std::size_t k = 0; k < table->size(); ++k)
+      Working_Prefs.level_colours[k] = rgb((*table)[k][0], (*table)[k][1], (*table)[k][2]);
+  repaint_contour_swatches();
+}
+
+void Fill_Preferences_Dialog() {
+  Working_Prefs = Prefs;
+  pk::WDialogSelect(118);
+  for (const Env_Field& e : env_fields()) pk::WDialogPutString(e.field, *e.value);
+  pk::WDialogPutCheckBox(1235, Prefs.always_save_context ? 1 : 0);
+  pk::WDialogPutCheckBox(1236, Prefs.internal_editor ? 1 : 0);
+  pk::WDialogFieldState(1233, Prefs.internal_editor ? 0 : 1);
+  pk::WDialogFieldState(1238, Prefs.internal_editor ? 0 : 1);
+  Working_Frame_Back = Graph_Prefs.background_colour;
+  Working_Ignore_Sides = Graph_Prefs.ignore_excluded_at_sides;
+  pk::WDialogSelect(116);
+  for (std::size_t r = 0; r < 12; ++r) {
+    auto& row = Working_Prefs.styles[r];
+    pk::WDialogPutMenu(Rows[r].style, Styles5, 5, std::clamp(row[1] + 2, 1, 5));
+    pk::WDialogPutMenu(Rows[r].pitch, Pitches, 5, std::clamp(row[2], 1, 5));
+    pk::WDialogFieldState(Rows[r].pitch, row[1] == -1 ? 0 : 1);
+    pk::WDialogPutMenu(Rows[r].marker, Markers6, 6, std::clamp(row[4], 1, 6));
+    pk::WDialogPutInteger(Rows[r].size, row[5]);
+    const bool match = Working_Prefs.style_match[r];
+    pk::WDialogPutCheckBox(Rows[r].match, match ? 1 : 0);
+    pk::WDialogFieldState(Rows[r].marker_button, match ? 0 : 1);
+    if (match) row[3] = row[0];
+  }
+  pk::WDialogPutOption(1189, 1), pk::WDialogPutOption(1190, 1), pk::WDialogPutOption(1193, 1);
+  pk::WDialogSelect(117);
+  if (PRF_Loaded) {
+    const int pr = ProfilePRFactive;
+    if (pr == 0) Fault("Fault: /lgrav_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive=0");
+    if (pr > nperfiles) Fault("Fault: /lgrav_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive>nperfiles");
+    pk::WDialogPutString(1241, trim(Slot(pr).display.name));
+    char row[16];
+    std::snprintf(row, sizeof row, "%5d", (pr - 1) % 12 + 1);
+    pk::WDialogPutString(1240, row);
+    const std::string kind = trim(Slot(pr).display.kind.substr(0, std::min<std::size_t>(Slot(pr).display.kind.size(), 10)));
+    for (int f : {1243, 1242, 1249, 1248}) pk::WDialogFieldState(f, kind == "MONO" ? 0 : 1);
+  } else {
+    pk::WDialogPutString(1241, "--- No file PRF loaded --");
+    pk::WDialogPutString(1240, "---");
+  }
+  const auto& pc = Working_Prefs.prf_curves;
+  pk::WDialogPutOption(1243, std::clamp(pc[0][1] + 1, 1, 4));
+  pk::WDialogPutOption(1242, std::clamp(pc[0][2], 1, 5));
+  pk::WDialogPutOption(1244, std::clamp(pc[0][3], 1, 8));
+  pk::WDialogPutInteger(1194, pc[0][4]);
+  pk::WDialogPutOption(1249, std::clamp(pc[1][1] + 1, 1, 4));
+  pk::WDialogPutOption(1248, std::clamp(pc[1][2], 1, 5));
+  pk::WDialogPutOption(1247, std::clamp(pc[1][3], 1, 8));
+  pk::WDialogPutInteger(1245, pc[1][4]);
+  pk::WDialogPutOption(1253, std::clamp(Working_Prefs.prf_ticks[1], 1, 5));
+  pk::WDialogPutCheckBox(1260, Working_Prefs.live_reflection_search ? 1 : 0);
+  pk::WDialogPutCheckBox(1394, Working_Prefs.show_excluded ? 1 : 0);
+  pk::WDialogPutCheckBox(1396, Working_Prefs.match_foreground ? 1 : 0);
+  pk::WDialogPutCheckBox(1395, Working_Ignore_Sides ? 1 : 0);
+  pk::WDialogPutCheckBox(1397, Working_Prefs.hide_negative ? 1 : 0);
+  pk::WDialogFieldState(1398, Working_Prefs.match_foreground ? 0 : 1);
+  pk::WDialogSelect(111);
+  for (const Text_Item& t : text_items()) {
+    if (t.pos != 0) pk::WDialogPutOption(t.pos, std::max(1, (*t.values)[1]));
+    pk::WDialogPutOption(t.font, std::max(1, (*t.values)[2]));
+    pk::WDialogPutOption(t.style, std::max(1, (*t.values)[3]));
+    pk::WDialogPutInteger(t.size, (*t.values)[4]);
+  }
+  pk::WDialogPutOption(1302, std::max(1, Prefs.legend[0]));
+  pk::WDialogPutOption(1303, std::max(1, Prefs.legend[1]));
+  pk::WDialogPutOption(1295, std::max(1, Prefs.legend[2]));
+  pk::WDialogPutInteger(1297, Prefs.legend[3]);
+  pk::WDialogSelect(114);
+  pk::WDialogPutOption(1222, std::clamp(Prefs.surface_type, 1, 4));
+  repaint_rows();
+  repaint_colour_buttons();
+  pk::WDialogSelect(111);
+  pk::WDialogPutString(1283, Prefs.multi_title);
+  pk::WDialogPutString(1301, Prefs.single_title);
+  pk::WDialogFieldState(1098, 0);
+  pk::WDialogFieldState(1103, 0);
+  pk::WDialogSelect(112);
+  pk::WDialogPutString(1284, Prefs.graph3d_title);
+  pk::WDialogSelect(114);
+  pk::WDialogPutString(1287, Prefs.surface_title);
+  pk::WDialogSelect(125);
+  pk::WDialogPutString(1286, cut(Prefs.contour_title, 120));
+  pk::WDialogPutOption(1281, std::clamp(Prefs.contour_type, 1, 5));
+  Prefs.contour_granularity = std::clamp(Prefs.contour_granularity, 3, 50);
+  pk::WDialogPutInteger(1484, Prefs.contour_granularity);
+  Working_Fill_Count = std::clamp(Graph_Prefs.contour_levels, 4, 20) / 4 * 4;
+  pk::WDialogPutOption(1442, Working_Fill_Count / 4);
+  fill_buttons_state();
+  repaint_contour_swatches();
+  repaint_quick_view_swatches();
+}
+
+void Pref_Field_Changed(int field, int current_field) {
+  if (field != current_field) return;
+  int v = 0;
+  switch (field) {
+    case 1235: pk::WDialogSelect(118), pk::WDialogGetCheckBox(1235, v), Prefs.always_save_context = v != 0; return;
+    case 1236:
+      pk::WDialogSelect(118), pk::WDialogGetCheckBox(1236, v), Prefs.internal_editor = v != 0;
+      pk::WDialogFieldState(1233, v ? 0 : 1), pk::WDialogFieldState(1238, v ? 0 : 1);
+      return;
+    case 1281: pk::WDialogSelect(125), pk::WDialogGetOption(1281, Working_Prefs.contour_type); return;
+    case 1222: pk::WDialogSelect(114), pk::WDialogGetOption(1222, Working_Prefs.surface_type), repaint_colour_buttons(); return;
+    case 1243: pk::WDialogSelect(117), pk::WDialogGetOption(1243, v), Working_Prefs.prf_curves[0][1] = v - 1; return;
+    case 1242: pk::WDialogSelect(117), pk::WDialogGetOption(1242, Working_Prefs.prf_curves[0][2]); return;
+    case 1249: pk::WDialogSelect(117), pk::WDialogGetOption(1249, v), Working_Prefs.prf_curves[1][1] = v - 1; return;
+    case 1248: pk::WDialogSelect(117), pk::WDialogGetOption(1248, Working_Prefs.prf_curves[1][2]); return;
+    case 1253: pk::WDialogSelect(117), pk::WDialogGetOption(1253, Working_Prefs.prf_ticks[1]); return;
+    case 1260: pk::WDialogSelect(117), pk::WDialogGetCheckBox(1260, v), Working_Prefs.live_reflection_search = v != 0; return;
+    case 1396:
+      pk::WDialogSelect(117), pk::WDialogGetCheckBox(1396, v);
+      pk::WDialogFieldState(1398, v ? 0 : 1);
+      if (v) Working_Prefs.exclude_colour = Working_Prefs.graph_foreground, repaint_colour_buttons();
+      return;
+    case 1189: {
+      pk::WDialogSelect(116), pk::WDialogGetOption(1189, v);
+      if (v == 1) return;
+      for (std::size_t r = 0; r < 12; ++r) {
+        Working_Prefs.styles[r][1] = v - 3;
+        pk::WDialogPutMenu(Rows[r].style, Styles6, 6, v - 1);
+        pk::WDialogFieldState(Rows[r].pitch, v == 2 ? 0 : 1);
+      }
+      pk::WDialogFieldState(1190, v == 2 ? 0 : 1);
+      pk::WDialogPutOption(1189, 1);
+      return;
+    }
+    case 1190:
+      pk::WDialogSelect(116), pk::WDialogGetOption(1190, v);
+      if (v == 1) return;
+      for (std::size_t r = 0; r < 12; ++r) Working_Prefs.styles[r][2] = v - 1, pk::WDialogPutMenu(Rows[r].pitch, Pitches, 5, v - 1);
+      pk::WDialogPutOption(1190, 1);
+      return;
+    case 1193:
+      pk::WDialogSelect(116), pk::WDialogGetOption(1193, v);
+      if (v == 1) return;
+      for (std::size_t r = 0; r < 12; ++r) Working_Prefs.styles[r][4] = v - 1, pk::WDialogPutMenu(Rows[r].marker, Markers8, 8, v - 1);
+      pk::WDialogPutOption(1193, 1);
+      return;
+    case 1442:
+      pk::WDialogSelect(125), pk::WDialogGetOption(1442, v), Working_Fill_Count = 4 * v;
+      fill_buttons_state(), repaint_contour_swatches();
+      return;
+    default: break;
+  }
+  for (std::size_t r = 0; r < 12; ++r) {
+    pk::WDialogSelect(116);
+    if (field == Rows[r].style) {
+      pk::WDialogGetOption(field, v);
+      Working_Prefs.styles[r][1] = v - 2;
+      pk::WDialogFieldState(Rows[r].pitch, v == 1 ? 0 : 1);
+    } else if (field == Rows[r].pitch) {
+      pk::WDialogGetOption(field, Working_Prefs.styles[r][2]);
+    } else if (field == Rows[r].match) {
+      pk::WDialogGetCheckBox(field, v);
+      Working_Prefs.style_match[r] = v != 0;
+      pk::WDialogFieldState(Rows[r].marker_button, v ? 0 : 1);
+      if (v) Working_Prefs.styles[r][3] = Working_Prefs.styles[r][0];
+      repaint_rows();
+    }
+  }
+}
+
+void Pref_Button_Pressed(int button) {
+  if (button == 1) return apply();
+  if (button == 1076 || button == 1321) {
+    bool error = true;
+    std::string message;
+    Write_Preferences(error, message, button == 1076 ? "global" : "local");
+    if (error) Show_Error_Box("Trouble saving preferences! Check file!");
+    return;
+  }
+  if (button == 1393) {
+    const std::string path = std::filesystem::current_path().string() + Path_Separator + Preferences_File_Name;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+      pk::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, "ERROR: Local preferences file not found", "Loading preferences file");
+      return;
+    }
+    bool error = true;
+    std::string message;
+    Read_Preferences(path, error, message);
+    if (error) {
+      pk::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1,
+                      "ERROR: Reading local preferences file.\r" + trim(message) + "The preferences default will be restore",
+                      "Loading preferences file");
+      Set_Preference_Defaults();
+    }
+    Fill_Preferences_Dialog();
+    if (nperfiles > 0) Plot_Redraw();
+    return;
+  }
+  if (button == 1506) return Set_Palette_A();
+  for (std::size_t r = 0; r < 12; ++r) {
+    auto& row = Working_Prefs.styles[r];
+    if (button == Rows[r].line_button) {
+      if (pick_colour(row[0])) {
+        if (Working_Prefs.style_match[r]) row[3] = row[0];
+        repaint_rows();
+      }
+      return;
+    }
+    if (button == Rows[r].marker_button) {
+      if (pick_colour(row[3])) repaint_rows();
+      return;
+    }
+  }
+  if (button == 1188 || button == 1192) {
+    int c = Working_Prefs.styles[0][button == 1188 ? 0 : 3];
+    const bool chosen = pick_colour(c);
+    for (std::size_t r = 0; chosen && r < 12; ++r) {
+      if (button == 1188) {
+        Working_Prefs.styles[r][0] = c;
+        if (Working_Prefs.style_match[r]) Working_Prefs.styles[r][3] = c;
+      } else if (!Working_Prefs.style_match[r]) {
+        Working_Prefs.styles[r][3] = c;
+      }
+    }
+    if (chosen || button == 1188) repaint_rows();
+    return;
+  }
+  for (const Colour_Button& b : colour_buttons()) {
+    if (b.button != button) continue;
+    if (pick_colour(*b.colour)) {
+      if (button == 1060) {
+        int v = 0;
+        pk::WDialogSelect(117);
+        pk::WDialogGetCheckBox(1396, v);
+        if (v) Working_Prefs.exclude_colour = Working_Prefs.graph_foreground;
+      }
+      repaint_colour_buttons();
+    }
+    return;
+  }
+  if (button >= 1464 && button <= 1483) {
+    if (pick_colour(Working_Prefs.level_colours[static_cast<std::size_t>(button - 1464)])) repaint_contour_swatches();
+    return;
+  }
+  if (button >= 1277 && button <= 1280) {
+    if (pick_colour(Working_Prefs.contour_colours[static_cast<std::size_t>(button - 1277)])) repaint_contour_swatches();
+    return;
+  }
+  if (button == 1071 || button == 1072) {
+    if (pick_colour(Working_Prefs.quick_view_colours[button == 1071 ? 0 : 1])) repaint_quick_view_swatches();
+    return;
+  }
+  for (const Env_Field& e : env_fields()) {
+    if (e.button == 0 || e.button != button) continue;
+    std::string name = cut(*e.value, 180);
+    if (e.folder) pk::WSelectDir(0, name, e.title);
+    else pk::WSelectFile(e.button == 1564 ? "Input executable Tavrel File |*.exe|" : "Programs files|*.exe;*|", 0, name, e.title);
+    if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return;
+    *e.value = cut(cut(name, 180), e.width);
+    pk::WDialogSelect(118);
+    pk::WDialogPutString(e.field, *e.value);
+    return;
+  }
+}
+
+void Preferences_Dialog(std::optional<int> /*owner*/) {
+  pk::WDialogLoad(115);
+  Fill_Preferences_Dialog();
+  pk::WDialogSelect(115);
+  pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
+  const std::string mode = trim(Plot_Mode);
+  int page = 0;
+  if (mode == "none") page = 118;
+  else if (mode == "single" || mode == "multi") page = PRF_Loaded ? 117 : 111;
+  else if (mode == "graph2dcontour" || mode == "graph_2dcontour") page = 125;
+  else if (mode == "graph3d") page = 112;
+  else if (mode == "graph3dsurf") page = 114;
+  if (mode == "graph2dcontour" || mode == "graph_2dcontour" || mode == "graph3d" || mode == "graph3dsurf")
+    pk::WDialogTabState(1075, 116, 0), pk::WDialogTabState(1075, 117, 0);
+  if (QuickViewOpen) page = 113;
+  if (page != 0) pk::WDialogSetTab(1075, page);
+  pk::WMessageEnable(platform::Event_Field_Changed, 1);
+  for (;;) {
+    int type = 0;
+    pk::Win_Message m;
+    pk::WMessage(type, m);
+    if (type == platform::Event_Expose && m.win == 0) {
+      repaint_contour_swatches(), repaint_quick_view_swatches();
+      Plot_Repaint();
+      continue;
+    }
+    const bool ours = m.dialog == 115 || m.dialog == 118 || m.dialog == 111 || m.dialog == 112 || m.dialog == 114 ||
+                      m.dialog == 116 || m.dialog == 117 || m.dialog == 113 || m.dialog == 125;
+    if (!ours) continue;
+    if (type == platform::Event_Close_Request || (type == platform::Event_Push_Button && m.value == 2)) break;
+    if (type == platform::Event_Push_Button) Pref_Button_Pressed(m.value);
+    else if (type == platform::Event_Field_Changed) Pref_Field_Changed(m.value, m.value2);
+  }
+  pk::WMessageEnable(platform::Event_Field_Changed, 0);
+  pk::WDialogSelect(115);
+  pk::WDialogUnload(115);
+}
+
+}  // namespace graviel2006

@@ -1,0 +1,21 @@
+// The preferences dialog: the environment settings, the titles of the plots, the Quick View
+// colours and the contour settings edited on a working copy, applied, saved and loaded.
+#pragma once
+
+#include <optional>
+
+#include "graviel2006/io/preferences.h"
+
+namespace graviel2006 {
+
+inline Preferences Working_Prefs;
+inline int Working_Fill_Count = 20;
+
+void Preferences_Dialog(std::optional<int> owner = std::nullopt);
+void Fill_Preferences_Dialog();
+void Pref_Field_Changed(int field, int current_field);
+void Pref_Button_Pressed(int button);
+// The standard fill colours of the working copy for its colour count.
+void Set_Palette_A();
+
+}  // namespace graviel2006

@@ -1,0 +1,538 @@
+#include "graviel2006/graphics/model3d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "graviel2006/dialogs/launches.h"
+#include "graviel2006/graphics/plot.h"
+#include "graviel2006/graphics/plot_export.h"
+#include "graviel2006/io/recent_files.h"
+#include "graviel2006/startup/menu_states.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/startup/startup.h"
+#include "platform/core/backend.h"
+#include "platform/core/events.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/pull_kit/pull_kit_gl.h"
+
+namespace graviel2006 {
+namespace {
+
+namespace pk = pull_kit;
+
+constexpr double Rad = 0.017453292;
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// One decimal in 20 characters, blanks removed.
+std::string label(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%20.1f", v);
+  return trim(buf);
+}
+
+// The rod with five tick discs, length L, along the local y axis.
+std::vector<std::pair<double, double>> tick_rod(double L) {
+  return {{0, -L / 2},       {0.025, -L / 2},         {0.025, -L / 2 + 0.005}, {0.005, -L / 2 + 0.005},
+          {0.005, -L / 4},   {0.025, -L / 4},         {0.025, -L / 4 + 0.005}, {0.005, -L / 4 + 0.005},
+          {0.005, -0.0025},  {0.025, -0.0025},        {0.025, 0.0025},         {0.005, 0.0025},
+          {0.005, L / 4},    {0.025, L / 4},          {0.025, L / 4 - 0.005},  {0.005, L / 4 - 0.005},
+          {0.005, L / 2},    {0.025, L / 2},          {0.025, L / 2 - 0.005},  {0, L / 2 - 0.005}};
+}
+
+// A text lying flat on the floor plane at (x, y, z), read from the front; along_z turns it to
+// run along +Z.
+void flat_text(const std::string& text, double x, double y, double z, double sx, double sy, double sz, bool along_z) {
+  pk::W3dReset();
+  if (along_z) pk::W3dRotate(3, -90);
+  pk::W3dRotate(1, -90);
+  pk::W3dScale(sx, sy, sz);
+  // The position expressed in the rotated frame: -90 degrees about x maps a frame vector (u, v,
+  // w) to (u, w, -v) of the scene, and -90 about z maps (u, v, w) to (v, -u, w).
+  double fx = x, fy = -z, fz = y;
+  if (along_z) fx = -y, fy = -z, fz = x;
+  pk::W3dTranslate(fx / sx, fy / sy, fz / sz);
+  pk::W3dText(text);
+}
+
+void recompute() {
+  Model3D.View_Position = Direction_Position(Model3D.View_Elevation, Model3D.View_Rotation, Model3D.View_Distance);
+  Model3D.Light_Position = Direction_Position(Model3D.Light_Elevation, Model3D.Light_Rotation, Model3D.Light_Distance);
+}
+
+void set_render(int method) {
+  Model3D.Render_Method = method;
+  for (int k = 0; k < 6; ++k) pk::WMenuSetState(40050 + k, 2, k == method ? 1 : 0);
+}
+
+void close_window() {
+  pk::WglSelect(pk::Gl_Release);
+  pk::WindowCloseChild(Model3D.Model3D_Handle);
+  pk::IGrSelect(pk::Target_Window, 0);
+  const std::string mode = trim(Plot_Mode);
+  if (mode == "multi") Set_Menus_Multi();
+  else if (mode == "graph2dcontour") Set_Menus_Graph2DContour();
+  else if (mode == "graph3d") Set_Menus_Graph3D();
+  else if (mode == "graph3dsurf") Set_Menus_Graph3DSurf();
+  else Fault("Fault: /lgrav_3dmodel/Model3D_Main/019");
+  Update_Recent_Files();
+  Plot_Redraw();
+}
+
+void scale_dialog() {
+  pk::WDialogLoad(131);
+  pk::WDialogSelect(131);
+  pk::WDialogPutReal(1308, Model3D.Model_Scale[0]);
+  pk::WDialogPutReal(1309, Model3D.Model_Scale[1]);
+  pk::WDialogPutReal(1310, Model3D.Model_Scale[2]);
+  pk::WDialogShow(-1, -1, 0, pk::Modal);
+  if (pk::WInfoDialog(pk::Exit_Button) == 1) {
+    std::array<double, 3> v{};
+    pk::WDialogGetReal(1308, v[0]);
+    pk::WDialogGetReal(1309, v[1]);
+    pk::WDialogGetReal(1310, v[2]);
+    // The limits as single-precision values: 0.2 itself is accepted.
+    const bool ok = std::all_of(v.begin(), v.end(), [](double s) {
+      const float f = static_cast<float>(s);
+      return f >= 0.2f && f <= 5.0f;
+    });
+    if (ok) {
+      Model3D.Model_Scale = v;
+      pk::WDialogUnload(131);
+      Model3D_Build();
+      Model3D_Redraw();
+      return;
+    }
+    Show_Error_Box("Invalid value. Try again.");
+  }
+  pk::WDialogUnload(131);
+}
+
+void colour(int& rgb) {
+  int c = rgb;
+  pk::WSelectColour(c);
+  if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return;
+  rgb = c;
+  Model3D_Build();
+  Model3D_Redraw();
+}
+
+void info_dialog() {
+  pk::WDialogLoad(132);
+  pk::WDialogSelect(132);
+  pk::WDialogPutInteger(1246, pk::W3dInfo(1));
+  pk::WDialogPutInteger(1261, pk::W3dInfo(2));
+  pk::WDialogPutInteger(1312, pk::W3dInfo(3));
+  pk::WDialogPutInteger(1313, pk::W3dInfo(5));
+  pk::WDialogShow(-1, -1, 0, pk::Modal);
+  pk::WDialogUnload(132);
+}
+
+// The model into a hardcopy already started: light, observer, rendering and the page title.
+void model_page() {
+  pk::W3dLight(Model3D.Light_Position[0], Model3D.Light_Position[1], Model3D.Light_Position[2]);
+  pk::W3dObserver(Model3D.View_Position[0], Model3D.View_Position[1], Model3D.View_Position[2]);
+  pk::W3dRender(Model3D.Render_Method);
+  Draw_Hardcopy_Title();
+  pk::IGrHardCopy("S");
+}
+
+void export_model() {
+  pk::WDialogLoad(122);
+  if (OS_Tag != "WIND") pk::WDialogFieldState(1285, 0);
+  pk::WDialogShow(-1, -1, 0, pk::Modal);
+  if (pk::WInfoDialog(pk::Exit_Button) != 1) {
+    pk::WDialogUnload();
+    return;
+  }
+  int which = 0;
+  pk::WDialogGetRadioButton(1020, which);
+  pk::WDialogUnload();
+  constexpr int drivers[6] = {2, 3, 6, 8, 9, 11};
+  if (which < 1 || which > 6) return;
+  pk::IGrHardCopySelect(1, drivers[which - 1]);
+  std::string name = "filename";
+  pk::WHardCopyOptions(name);
+  if (trim(name).empty()) return Show_Error_Box("Incorrect Filename ");
+  pk::IGrHardCopy(trim(name));
+  model_page();
+}
+
+void print_model() {
+  std::string name = "filename.ps";
+  if (OS_Tag == "LINU" || OS_Tag == "MACO") {
+    pk::IGrHardCopySelect(1, 2);
+    pk::WHardCopyOptions(name);
+    if (trim(name).empty()) return Show_Error_Box("Incorrect Filename ");
+    pk::IGrHardCopy(trim(name));
+  } else if (OS_Tag == "WIND") {
+    pk::IGrHardCopySelect(1, 10);
+    name.clear();
+    pk::WHardCopyOptions(name);
+    pk::IGrHardCopy("");
+  } else {
+    return Show_Error_Box("Error detecting the Operating System");
+  }
+  model_page();
+}
+
+void animate(double step) {
+  Model3D.Animation_Step = step;
+  pk::WMessageEnable(platform::Event_Timer, 1);
+  pk::WMessageTimer(30, 1, 1);
+}
+
+}  // namespace
+
+
+std::string Position_Text(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%8.2f", v);
+  return buf;
+}
+
+namespace {
+
+// The two-view sketch: top view (rotation) and side view (elevation) with the model in the middle.
+void sketch(int field, int background, int marker, double rotation, double elevation) {
+  pk::IGrSelect(pk::Target_Dialog_Field, field);
+  pk::IGrArea(0, 0, 1, 1);
+  pk::IGrUnits(0, 0, 300, 100);
+  pk::IGrColour(background);
+  pk::IGrFillPattern(1);
+  pk::IGrRectangle(0, 0, 300, 100);
+  pk::IGrFillPattern(0);
+  pk::IGrColour(0);
+  pk::IGrRectangle(0, 0, 150, 100);
+  pk::IGrRectangle(150, 0, 300, 100);
+  pk::IGrMoveTo(75, 5), pk::IGrLineTo(75, 95);
+  pk::IGrMoveTo(20, 50), pk::IGrLineTo(130, 50);
+  pk::WGrTextFont(101, 0, 0.04, 0.16);
+  pk::IGrCharOut(135, 60, "+X");
+  pk::IGrCharOut(100, 10, "+Z");
+  pk::IGrCharOut(205, 90, "+Y");
+  pk::IGrCharOut(205, 10, "-Y");
+  pk::IGrCircle(75, 50, 40);
+  // The half circle of the side view, from 270 degrees over 180.
+  for (int k = 0; k <= 36; ++k) {
+    const double a = (270.0 + 5.0 * k) * Rad;
+    const double x = 225 + 40 * std::cos(a), y = 50 + 40 * std::sin(a);
+    if (k == 0) pk::IGrMoveTo(x, y);
+    else pk::IGrLineTo(x, y);
+  }
+  for (double cx : {75.0, 225.0}) {
+    pk::IGrColour(Model3D.Model_Colour);
+    pk::IGrFillPattern(1);
+    pk::IGrRectangle(cx - 6, 46, cx + 6, 54);
+    pk::IGrFillPattern(0);
+    pk::IGrColour(65536 * 255);
+    pk::IGrRectangle(cx - 6, 46, cx + 6, 54);
+  }
+  const std::array<std::pair<double, double>, 2> markers = {
+      {{75 + 40 * std::sin(rotation * Rad), 50 - 40 * std::cos(rotation * Rad)},
+       {225 + 40 * std::cos(elevation * Rad), 50 + 40 * std::sin(elevation * Rad)}}};
+  for (const auto& [x, y] : markers) {
+    pk::IGrColour(marker);
+    pk::IGrFillPattern(1);
+    pk::IGrCircle(x, y, 5);
+    pk::IGrFillPattern(0);
+    pk::IGrColour(65536 * 255);
+    pk::IGrCircle(x, y, 5);
+  }
+  pk::IGrSelect(pk::Target_Window, Model3D.Model3D_Handle);
+  pk::IGrUnits(0, 0, 1200, 800);
+}
+
+void model_status(int part, const std::string& text) {
+  static std::array<std::string, 5> parts{"", "", "", "", "Model 3D"};
+  parts[static_cast<std::size_t>(part - 1)] = text;
+  if (platform::Window* w = platform::window(Model3D.Model3D_Handle)) {
+    std::string line;
+    for (std::size_t i = 0; i < parts.size(); ++i) line += (i ? " | " : "") + parts[i];
+    w->status = line;
+    platform::changed(Model3D.Model3D_Handle, platform::Change::Status);
+  }
+}
+
+// The nested loop of a control dialog: track bars move the angles, the close button ends it.
+template <class OnBar>
+void control_loop(int dialog, OnBar on_bar) {
+  pk::WMessageEnable(platform::Event_Field_Changed, 1);
+  for (;;) {
+    int type = 0;
+    pk::Win_Message m;
+    pk::WMessage(type, m);
+    if (m.dialog != dialog) continue;
+    pk::WDialogSelect(dialog);
+    if (type == platform::Event_Close_Request || (type == platform::Event_Push_Button && (m.value == 2 || m.value == 1257)))
+      break;
+    if (type == platform::Event_Field_Changed && m.value == m.value2 && on_bar(m.value)) {
+      recompute();
+      dialog == 130 ? Draw_Light_Indicator() : Draw_Observer_Indicator();
+      Model3D_Redraw();
+    }
+  }
+  pk::WDialogUnload(dialog);
+  pk::WMessageEnable(platform::Event_Field_Changed, 0);
+}
+
+}  // namespace
+
+void Draw_Light_Indicator() {
+  pk::WDialogSelect(130);
+  pk::WDialogPutReal(1271, std::round(Model3D.Light_Position[0] * 100) / 100);
+  pk::WDialogPutReal(1272, std::round(Model3D.Light_Position[1] * 100) / 100);
+  pk::WDialogPutReal(1293, std::round(Model3D.Light_Position[2] * 100) / 100);
+  sketch(1045, 100 + 256 * 162 + 65536 * 80, 220 + 256 * 220 + 65536 * 220, Model3D.Light_Rotation, Model3D.Light_Elevation);
+}
+
+void Draw_Observer_Indicator() {
+  pk::WDialogSelect(123);
+  pk::WDialogPutReal(1268, std::round(Model3D.View_Position[0] * 100) / 100);
+  pk::WDialogPutReal(1269, std::round(Model3D.View_Position[1] * 100) / 100);
+  pk::WDialogPutReal(1270, std::round(Model3D.View_Position[2] * 100) / 100);
+  model_status(3, " Rotation : " + Position_Text(Model3D.View_Rotation));
+  model_status(4, " Elevation : " + Position_Text(Model3D.View_Elevation));
+  sketch(1311, 194 + 256 * 162 + 65536 * 156, 255 + 256 * 50 + 65536 * 50, Model3D.View_Rotation, Model3D.View_Elevation);
+}
+
+void Light_Control_Dialog() {
+  Model3D_State& m = Model3D;
+  pk::WDialogLoad(130);
+  pk::WDialogSelect(130);
+  m.Light_Track = {static_cast<int>(m.Light_Elevation), static_cast<int>(m.Light_Rotation)};
+  pk::WDialogPutTrackBar(1258, m.Light_Track[0]);
+  pk::WDialogPutTrackBar(1259, m.Light_Track[1]);
+  recompute();
+  pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
+  Draw_Light_Indicator();
+  control_loop(130, [&](int field) {
+    int t = 0;
+    if (field == 1258) pk::WDialogGetTrackBar(1258, t), m.Light_Track[0] = t, m.Light_Elevation = t;
+    else if (field == 1259) pk::WDialogGetTrackBar(1259, t), m.Light_Track[1] = t, m.Light_Rotation = t;
+    return true;
+  });
+}
+
+void View_Control_Dialog() {
+  Model3D_State& m = Model3D;
+  pk::WDialogLoad(123);
+  pk::WDialogSelect(123);
+  m.View_Track = {static_cast<int>(m.View_Rotation), static_cast<int>(m.View_Elevation), static_cast<int>(m.View_Distance)};
+  pk::WDialogPutTrackBar(1265, m.View_Track[0]);
+  pk::WDialogPutTrackBar(1263, m.View_Track[1]);
+  pk::WDialogPutTrackBar(1262, m.View_Track[2]);
+  recompute();
+  pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
+  Draw_Observer_Indicator();
+  control_loop(123, [&](int field) {
+    int t = 0;
+    if (field == 1263) pk::WDialogGetTrackBar(1263, t), m.View_Track[1] = t, m.View_Elevation = std::clamp(t * 1.0, -89.9, 89.9);
+    else if (field == 1265) pk::WDialogGetTrackBar(1265, t), m.View_Track[0] = t, m.View_Rotation = t;
+    else if (field == 1262) pk::WDialogGetTrackBar(1262, t), m.View_Track[2] = t, m.View_Distance = t;
+    return true;
+  });
+}
+
+std::array<double, 3> Direction_Position(double e, double r, double d) {
+  return {d * std::cos(e * Rad) * std::sin(r * Rad), d * std::sin(e * Rad), d * std::cos(e * Rad) * std::cos(r * Rad)};
+}
+
+void Smooth_SG5(double* y, int n, int stride) {
+  if (n < 5) return;
+  std::vector<double> c(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) c[static_cast<std::size_t>(k)] = y[static_cast<std::ptrdiff_t>(k) * stride];
+  for (int k = 2; k < n - 2; ++k) {
+    const auto at = [&](int m) { return c[static_cast<std::size_t>(m)]; };
+    y[static_cast<std::ptrdiff_t>(k) * stride] =
+        (-3 * at(k - 2) + 12 * at(k - 1) + 17 * at(k) + 12 * at(k + 1) - 3 * at(k + 2)) / 35.0;
+  }
+}
+
+void Model3D_LowPass() {
+  const int nx = Grid.nx, ny = Grid.ny;
+  if (Grid.z.size() < static_cast<std::size_t>(nx) * ny) return;
+  for (int j = 0; j < ny; ++j) Smooth_SG5(Grid.z.data() + static_cast<std::ptrdiff_t>(j) * nx, nx, 1);
+  for (int i = 0; i < nx; ++i) Smooth_SG5(Grid.z.data() + i, ny, nx);
+}
+
+void Model3D_Build() {
+  const int nx = Grid.nx, ny = Grid.ny, n = nx * ny;
+  if (nx < 2 || ny < 2 || Grid.z.size() < static_cast<std::size_t>(n)) return;
+  const double W = 3 * Model3D.Model_Scale[0], H = 2.5 * Model3D.Model_Scale[1], D = 2 * Model3D.Model_Scale[2];
+  const auto [zlo, zhi] = std::minmax_element(Grid.z.begin(), Grid.z.begin() + n);
+  const double zmin = *zlo, zmax = *zhi;
+  std::vector<double> vx(static_cast<std::size_t>(n)), vy(vx.size()), vz(vx.size());
+  for (int j = 1; j <= ny; ++j)
+    for (int i = 1; i <= nx; ++i) {
+      const std::size_t k = static_cast<std::size_t>((j - 1) * nx + i - 1);
+      vx[k] = -W / 2 + (i - 1) * W / (nx - 1);
+      // A flat grid lies on the base plane.
+      vy[k] = zmax > zmin ? (Grid.z[k] - zmin) * H / (zmax - zmin) - H / 3 : -H / 3;
+      vz[k] = -D / 2 + (j - 1) * D / (ny - 1);
+    }
+  pk::W3dNew(3 * n, 9 * n, 30);
+  pk::W3dReset();
+  pk::W3dVertices(vx, vy, vz);
+  pk::W3dColour(Model3D.Edge_Colour);
+  pk::W3dSelectMaterial(1);
+  for (int j = 1; j < ny; ++j)
+    for (int i = 1; i < nx; ++i) {
+      const int k = (j - 1) * nx + i;
+      // The cell's quadrilateral wound so that its front (the lit side in the kit) faces up.
+      pk::W3dFacet({k, k + nx, k + nx + 1, k + 1, k}, 1);
+    }
+  // X rod: turned -90 degrees about z, moved in that frame.
+  pk::W3dSelectMaterial(6);
+  pk::W3dReset();
+  pk::W3dRotate(3, -90);
+  pk::W3dTranslate(H / 3, 0, 0.55 * D);
+  pk::W3dRevolve(tick_rod(W), 8);
+  pk::W3dJustify(1);
+  for (int q = 0; q <= 4; ++q) {
+    const double f = q / 4.0;
+    const double v = q == 0 ? Grid.x.front() : q == 4 ? Grid.x[static_cast<std::size_t>(nx - 1)]
+                                                      : Grid.x.front() + f * (Grid.x[static_cast<std::size_t>(nx - 1)] - Grid.x.front());
+    flat_text(label(v), -W / 2 + f * W, -H / 3, 0.625 * D, 0.05, 0.12, 0.08, false);
+  }
+  flat_text(trim(X_Axis_Label), 0, -H / 3, 0.7 * D, 0.08, 0.15, 0.10, false);
+  // Profile rod: turned +90 degrees about x.
+  pk::W3dReset();
+  pk::W3dRotate(1, 90);
+  pk::W3dTranslate(-0.55 * W, 0, H / 3);
+  pk::W3dRevolve(tick_rod(D), 8);
+  pk::W3dJustify(2);
+  const auto y_at = [&](int index) { return label(Grid.y[static_cast<std::size_t>(std::clamp(index, 1, ny) - 1)]); };
+  const bool middle = nperfiles > 4;
+  const std::array<std::pair<double, std::string>, 5> ticks = {{{D / 2, y_at(ny)},
+                                                                {D / 4, middle ? y_at(3 * ny / 4) : ""},
+                                                                {0, middle ? y_at(ny / 2) : ""},
+                                                                {-D / 4, middle ? y_at(ny / 4) : ""},
+                                                                {-D / 2, y_at(1)}}};
+  for (const auto& [z, text] : ticks) flat_text(text, -0.56 * W, -H / 3, z, 0.05, 0.12, 0.08, false);
+  pk::W3dJustify(1);
+  flat_text(Grid.by_temperature ? "Temperature" : "Pattern", -0.7 * W, -H / 3, 0, 0.08, 0.15, 0.10, true);
+  pk::W3dMaterial(1, Model3D.Model_Colour);
+  pk::W3dMaterial(6, 0);
+}
+
+void Model3D_Redraw() {
+  pk::WglSelect(pk::Gl_Window, Model3D.Model3D_Handle);
+  pk::W3dColour(Model3D.Edge_Colour);
+  pk::W3dLight(Model3D.Light_Position[0], Model3D.Light_Position[1], Model3D.Light_Position[2]);
+  pk::W3dObserver(Model3D.View_Position[0], Model3D.View_Position[1], Model3D.View_Position[2]);
+  pk::W3dRender(Model3D.Render_Method);
+  pk::WglSwapBuffers();
+}
+
+void Model3D_Open() {
+  Model3D_State& m = Model3D;
+  pk::WindowOpenChild(m.Model3D_Handle, pk::Child_Window{trim(Program_Title) + " " + trim(Version_Text), -1, -1, 800, 600});
+  pk::WindowSelect(m.Model3D_Handle);
+  pk::WMenu(30002);
+  pk::WMenuSetState(40051, 1, 0);
+  pk::WMenuSetState(40055, 1, 0);
+  pk::W3dBackground(192 + 256 * 192 + 65536 * 192);
+  pk::WglSelect(pk::Gl_Window, m.Model3D_Handle);
+  set_render(4);
+  m.Light_Elevation = 45, m.Light_Rotation = 0, m.Light_Distance = 12;
+  m.View_Elevation = 22.5, m.View_Rotation = -45, m.View_Distance = 20;
+  m.Model_Scale = {1, 1, 1};
+  recompute();
+  Model3D_LowPass();
+  Model3D_Build();
+  Model3D_Redraw();
+}
+
+bool Model3D_Event(int type, int value, int window, double x, double y) {
+  Model3D_State& m = Model3D;
+  if (type != platform::Event_Timer && window != m.Model3D_Handle) return true;
+  switch (type) {
+    case platform::Event_Menu:
+      switch (value) {
+        case 40041: close_window(); return false;
+        case 40050: case 40051: case 40052: case 40053: case 40054: case 40055:
+          set_render(value - 40050), Model3D_Redraw();
+          return true;
+        case 40062: scale_dialog(); return true;
+        case 40061: Model3D_LowPass(), Model3D_Build(), Model3D_Redraw(); return true;
+        case 40063: colour(m.Model_Colour); return true;
+        case 40048: colour(m.Edge_Colour); return true;
+        case 40040: animate(5); return true;
+        case 40060: animate(2); return true;
+        case 40071: animate(1); return true;
+        case 40073: m.Animation_Step = std::fabs(m.Animation_Step); return true;
+        case 40074: m.Animation_Step = -std::fabs(m.Animation_Step); return true;
+        case 40059: pk::WMessageTimer(0, 1, 1); return true;
+        case 40078: info_dialog(); return true;
+        case 40046: Light_Control_Dialog(); return true;
+        case 40032: export_model(); return true;
+        case 40039: print_model(); return true;
+        case 40066: About_Dialog(); return true;
+        case 40065:
+          pk::IOsCommand(Launch_Arguments(40130), false, false);
+          return true;
+        case 40047: View_Control_Dialog(); return true;
+        default: return true;
+      }
+    case platform::Event_Mouse_Down:
+      if (value == 1) {
+        pk::WMessageEnable(platform::Event_Mouse_Move, 1);
+        m.Last_X = x, m.Last_Y = y, m.Drag_Active = true;
+      } else if (value == 4 || value == 5) {
+        m.View_Distance = value == 4 ? std::min(30.0, m.View_Distance + 1) : std::max(2.0, m.View_Distance - 1);
+        m.View_Track[2] = static_cast<int>(m.View_Distance);
+        recompute(), Model3D_Redraw();
+      }
+      return true;
+    case platform::Event_Mouse_Up:
+      pk::WMessageEnable(platform::Event_Mouse_Move, 0);
+      m.Drag_Active = false;
+      return true;
+    case platform::Event_Mouse_Move: {
+      if (!m.Drag_Active) return true;
+      const double dx = m.Last_X - x, dy = m.Last_Y - y;
+      m.Last_X = x, m.Last_Y = y;
+      m.View_Elevation += dy * 180.0 / 800.0;
+      m.View_Rotation += dx * 180.0 / 1200.0;
+      while (m.View_Rotation > 180) m.View_Rotation -= 360;
+      while (m.View_Rotation < -180) m.View_Rotation += 360;
+      if (m.View_Elevation >= 90) m.View_Elevation = 89.9;
+      if (m.View_Elevation <= -90) m.View_Elevation = -89.9;
+      m.View_Track[1] = static_cast<int>(m.View_Elevation), m.View_Track[0] = static_cast<int>(m.View_Rotation);
+      recompute(), Model3D_Redraw();
+      return true;
+    }
+    case platform::Event_Expose:
+    case platform::Event_Resize: Model3D_Redraw(); return true;
+    case platform::Event_Close_Request: close_window(); return false;
+    case platform::Event_Timer: {
+      if (value != 1) return true;
+      double r = m.View_Rotation + m.Animation_Step;
+      if (r > 180) r = -180 + m.Animation_Step;
+      if (r < -180) r = 180 + m.Animation_Step;
+      m.View_Rotation = r, m.View_Track[0] = static_cast<int>(r);
+      recompute(), Model3D_Redraw();
+      return true;
+    }
+    default: return true;
+  }
+}
+
+void Model3D_Main() {
+  Model3D_Open();
+  for (;;) {
+    int type = 0;
+    pk::Win_Message msg;
+    pk::WMessage(type, msg);
+    if (!Model3D_Event(type, msg.value, msg.win, msg.x, msg.y)) return;
+  }
+}
+
+}  // namespace graviel2006

@@ -1,0 +1,53 @@
+// The 3-D model of the intensity grid of the loaded profiles: the surface with its axis rods and
+// labels in the kit's model store, its smoothing, and the model window that turns, animates,
+// scales and colours it.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace graviel2006 {
+
+struct Model3D_State {
+  int Model3D_Handle = 0;
+  int Render_Method = 4;
+  double Light_Elevation = 45, Light_Rotation = 0, Light_Distance = 12;
+  std::array<double, 3> Light_Position{};
+  double View_Elevation = 22.5, View_Rotation = -45, View_Distance = 20;
+  std::array<double, 3> View_Position{};
+  std::array<int, 3> View_Track{};
+  std::array<int, 2> Light_Track{};
+  std::array<double, 3> Model_Scale{1, 1, 1};
+  double Animation_Step = 4;
+  int Model_Colour = 160 + 256 * 50 + 65536 * 192;
+  int Edge_Colour = 0;
+  bool Drag_Active = false;
+  double Last_X = 0, Last_Y = 0;
+};
+inline Model3D_State Model3D;
+
+// Y up, Z towards the observer at rotation 0, X to the right.
+std::array<double, 3> Direction_Position(double elevation, double rotation, double distance);
+// Five-point smoothing of n values at stride apart, in place (n < 5: unchanged).
+void Smooth_SG5(double* values, int n, int stride);
+// Smooths the grid along every profile row, then across the rows at every point.
+void Model3D_LowPass();
+// The scene of the grid in the kit's model store.
+void Model3D_Build();
+void Model3D_Redraw();
+// The light and observer control dialogs (130, 123) and their sketches.
+void Draw_Light_Indicator();
+void Draw_Observer_Indicator();
+void Light_Control_Dialog();
+void View_Control_Dialog();
+// Two decimals right-aligned in eight characters.
+std::string Position_Text(double v);
+// One event of the model window; false when the window has been closed.
+bool Model3D_Event(int type, int value, int window, double x, double y);
+// The model window and its loop, until it is closed.
+void Model3D_Main();
+// Opens the window and draws the model without entering the loop (Model3D_Main uses it).
+void Model3D_Open();
+
+}  // namespace graviel2006

@@ -1,0 +1,436 @@
+// The numor list panel of the detector viewer: reading the numors of a range, stepping through
+// numors and frames, the viewing axis, the projection, the UB matrix and the numor information.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <sstream>
+
+#include "formats/ksx_diffractometer_geometry.h"
+#include "graviel2006/dialogs/preferences_dialog.h"
+#include "graviel2006/graphics/detector_viewer.h"
+#include "graviel2006/startup/program_state.h"
+#include "graviel2006/startup/startup.h"
+#include "platform/core/events.h"
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/pull_kit/pull_kit_gl.h"
+
+namespace graviel2006 {
+namespace {
+
+namespace pk = pull_kit;
+namespace ID = KSX_Instrm_Data;
+namespace DG = KSX_Diffractometer_Geometry;
+
+constexpr int Panel = 165;
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+void states(std::initializer_list<int> fields, int state) {
+  for (int f : fields) pk::WDialogFieldState(f, state);
+}
+
+const ID::SXTAL_Numor_Type* current() {
+  const Detector_Viewer_State& s = Viewer;
+  if (s.Current_Numor < 1 || s.Current_Numor > static_cast<int>(s.Numors.size())) return nullptr;
+  return &s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)];
+}
+
+void close_extra_windows() {
+  Detector_Viewer_State& s = Viewer;
+  if (s.WinSection_Handle > 0) pk::WindowCloseChild(s.WinSection_Handle);
+  s.WinSection_Handle = -1;
+  if (s.WinGL_Handle > 0) pk::WglSelect(pk::Gl_Release), pk::WindowCloseChild(s.WinGL_Handle);
+  s.WinGL_Handle = -1;
+}
+
+void numor_buttons() {
+  const Detector_Viewer_State& s = Viewer;
+  pk::WDialogSelect(Panel);
+  const bool first = s.Numor_Shown == s.Numor_Range_First, last = s.Numor_Shown == s.Numor_Range_Last;
+  states({2023, 2017}, first ? platform::Field_Disabled : platform::Field_Enabled);
+  states({2019, 2021}, last ? platform::Field_Disabled : platform::Field_Enabled);
+}
+
+void after_numor_change() {
+  Detector_Viewer_State& s = Viewer;
+  Find_Numor_Index(s.Numor_Shown, s.Current_Numor);
+  pk::WDialogSelect(Panel);
+  pk::WDialogPutInteger(1585, s.Numor_Shown);
+  s.Current_Frame = Max_Intensity_Frame(false);
+  Show_Frame_Info();
+  Show_Numor_Info();
+  numor_buttons();
+  close_extra_windows();
+  Refresh_Detector_View();
+}
+
+// Steps numor by direction until a loaded numor is found (at most 11 lookups backwards).
+void step_numor(int direction) {
+  Detector_Viewer_State& s = Viewer;
+  int index = 0;
+  for (int tries = 0; tries < 11; ++tries) {
+    s.Numor_Shown = std::clamp(s.Numor_Shown + direction, s.Numor_Range_First, s.Numor_Range_Last);
+    Find_Numor_Index(s.Numor_Shown, index);
+    if (index > 0) return after_numor_change();
+    if (s.Numor_Shown == s.Numor_Range_First || s.Numor_Shown == s.Numor_Range_Last) break;
+  }
+  s.Numor_Shown = s.Numors.empty() ? s.Numor_Range_First : s.Numors.front().numor;
+  if (direction < 0) Show_Error_Box("Searched Numor is not loaded in the list, change the range and re-start reading!");
+  after_numor_change();
+}
+
+void read_range() {
+  Detector_Viewer_State& s = Viewer;
+  pk::WDialogSelect(Panel);
+  s.Numor_List_Valid = false;
+  pk::WDialogGetInteger(1582, s.Numor_Range_First);
+  pk::WDialogGetInteger(1583, s.Numor_Range_Last);
+  const int n = s.Numor_Range_Last - s.Numor_Range_First + 1;
+  if (n < 1) return Show_Info_Box("No Numors for allocating are present!!!");
+  if (s.NPix_Frame < 1) return Show_Info_Box("Pixels by Frame is zero!!!");
+  std::vector<ID::SXTAL_Numor_Type> list;
+  bool failed = false;
+  for (std::size_t k = 0; k < s.Dir_Numors.size() && k < s.Dir_Files.size(); ++k) {
+    const int v = s.Dir_Numors[k];
+    if (v <= 0 || v < s.Numor_Range_First || v > s.Numor_Range_Last) continue;
+    const std::string path = (std::filesystem::path(trim(ID::Instrm_Dir)) / trim(s.Dir_Files[k])).string();
+    ID::SXTAL_Numor_Type num;
+    ID::Reset_Instrm_Data_Error();
+    ID::Read_SXTAL_Numor(path, trim(s.Instrm_Name2D), num);
+    if (ID::Instrm_Data_Error) {
+      Show_Info_Box(ID::Instrm_Data_Error_Message());
+      ID::Reset_Instrm_Data_Error();
+      failed = true;
+      break;
+    }
+    list.push_back(std::move(num));
+  }
+  if (!failed) s.Numors_Read = true;
+  s.Numors = std::move(list);
+  s.N_Numors = static_cast<int>(s.Numors.size());
+  s.Numor_Shown = s.Numors.empty() ? 0 : s.Numors.front().numor;
+  pk::WDialogSelect(Panel);
+  pk::WDialogRangeInteger(1585, s.Numor_Range_First, s.Numor_Range_Last);
+  if (failed || s.Numors.empty()) return;
+  s.Numor_List_Valid = true;
+  pk::WDialogColour(1592, 0, 65280);
+  Enable_Numor_Fields(true);
+  Find_Numor_Index(s.Numor_Shown, s.Current_Numor);
+  if (s.Current_Numor == 0) return;
+  pk::WindowSelect(s.Win2D_Handle);
+  pk::WMenuToolbar(30107, 1);
+  s.Current_Frame = Max_Intensity_Frame(false);
+  pk::WDialogSelect(Panel);
+  pk::WDialogPutInteger(1585, s.Numor_Shown);
+  pk::WDialogPutInteger(1586, s.Current_Frame);
+  states({2023, 2017, 2022, 2016}, platform::Field_Disabled);
+  states({1648, 1653, 1654}, platform::Field_Enabled);
+  for (int item : {40189, 40183, 40186}) pk::WMenuSetState(item, 2, 1);
+  for (int item : {40190, 40181, 40182, 40185, 40184, 40187}) pk::WMenuSetState(item, 2, 0);
+  s.Display_Mode = 0, s.Second_Plot = 0, s.Intensity_Scale = 0, s.Select_Line = 0;
+  Show_Numor_Info();
+  Refresh_Detector_View();
+}
+
+void view_from_radio() {
+  int which = 0;
+  pk::WDialogSelect(Panel);
+  pk::WDialogGetRadioButton(1649, which);
+  if (which < 1 || which > 3) return;
+  Viewer.View_H = which == 1, Viewer.View_K = which == 2, Viewer.View_L = which == 3;
+}
+
+int axis_points() {
+  const Detector_Viewer_State& s = Viewer;
+  return s.N_Div[s.View_L ? 2 : s.View_K ? 1 : 0];
+}
+
+void read_ub() {
+  Detector_Viewer_State& s = Viewer;
+  pk::WDialogLoad(181);
+  pk::WDialogSelect(181);
+  const ID::SXTAL_Numor_Type* n = current();
+  std::array<std::array<double, 3>, 3> ub{};
+  bool show = s.UB_Given;
+  if (s.UB_Given) ub = s.UB_Viewer;
+  else if (s.Numors_Read && n) ub = n->ub, show = true;
+  if (show) {
+    std::string text;
+    char line[64];
+    for (int i = 0; i < 3; ++i) {
+      std::snprintf(line, sizeof line, "%10.6f%10.6f%10.6f", ub[i][0], ub[i][1], ub[i][2]);
+      text += std::string(i ? "\n" : "") + line;
+    }
+    pk::WDialogPutString(1655, text);
+  }
+  pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
+  for (;;) {
+    int type = 0;
+    pk::Win_Message m;
+    pk::WMessage(type, m);
+    if (type != platform::Event_Push_Button || m.dialog != 181 || (m.value != 1 && m.value != 2)) continue;
+    pk::WDialogSelect(181);
+    if (m.value == 1) {
+      std::string text;
+      pk::WDialogGetString(1655, text);
+      text = text.substr(0, std::min<std::size_t>(text.size(), 256));
+      const auto first = text.find('\n'), last = text.rfind('\n');
+      std::array<std::string, 3> lines;
+      if (first == std::string::npos) lines[2] = text;
+      else lines = {text.substr(0, first), first < last ? text.substr(first + 1, last - first - 1) : std::string(), text.substr(last + 1)};
+      bool third = false;
+      for (int i = 0; i < 3; ++i) {
+        std::string l = lines[static_cast<std::size_t>(i)];
+        std::replace(l.begin(), l.end(), ',', ' ');
+        std::istringstream in(l);
+        std::array<double, 3> row{};
+        if (in >> row[0] >> row[1] >> row[2]) {
+          s.UB_Viewer[static_cast<std::size_t>(i)] = row;
+          if (i == 2) third = true;
+        }
+      }
+      if (third) s.UB_Given = true;
+      else Show_Info_Box(" Error reading the UB-Matrix");
+    }
+    break;
+  }
+  pk::WDialogUnload(181);
+  pk::WDialogSelect(Panel);
+}
+
+}  // namespace
+
+void Enable_Numor_Fields(bool on) {
+  pk::WDialogSelect(Panel);
+  states({2023, 2017, 2019, 2021, 1585, 2022, 2016, 2018, 2020, 2024, 1586, 1587, 1588, 1641, 1589, 1596, 1591, 1590},
+         on ? platform::Field_Enabled : platform::Field_Disabled);
+}
+
+void Find_Numor_Index(int numor, int& index) {
+  Detector_Viewer_State& s = Viewer;
+  index = 0;
+  if (s.N_Numors <= 0) return;
+  for (std::size_t k = 0; k < s.Numors.size(); ++k)
+    if (s.Numors[k].numor == numor) {
+      index = static_cast<int>(k) + 1;
+      s.N_Frames = s.Numors[k].n_frames;
+      s.Current_Frame = 1;
+      pk::WDialogSelect(Panel);
+      pk::WDialogRangeInteger(1586, 1, std::max(1, s.N_Frames));
+      return;
+    }
+}
+
+int Max_Intensity_Frame(bool reciprocal) {
+  const Detector_Viewer_State& s = Viewer;
+  double best = -std::numeric_limits<double>::infinity();
+  if (reciprocal) {
+    std::array<int, 3> at{1, 1, 1};
+    for (int l = 1; l <= s.N_Div[2]; ++l)
+      for (int k = 1; k <= s.N_Div[1]; ++k)
+        for (int h = 1; h <= s.N_Div[0]; ++h) {
+          const double v = s.HKL_Volume[static_cast<std::size_t>((h - 1) + s.N_Div[0] * ((k - 1) + s.N_Div[1] * (l - 1)))];
+          if (v > best) best = v, at = {h, k, l};
+        }
+    return s.View_L ? at[2] : s.View_K ? at[1] : at[0];
+  }
+  const ID::SXTAL_Numor_Type* n = current();
+  int frame = 1;
+  if (!n) return frame;
+  for (int f = 1; f <= n->counts.extent(2); ++f)
+    for (int p = 1; p <= n->counts.extent(1); ++p)
+      if (n->counts(p, f) > best) best = n->counts(p, f), frame = f;
+  return frame;
+}
+
+std::string Frame_Angles_Text() {
+  const Detector_Viewer_State& s = Viewer;
+  const ID::SXTAL_Numor_Type* n = current();
+  if (!n) return {};
+  // The record keeps phi, chi, omega, gamma; they are shown the other way round.
+  std::array<double, 4> a = {n->angles[3], n->angles[2], n->angles[1], n->angles[0]};
+  const std::string scan = trim(n->scan_type);
+  auto value = [&](int row) {
+    return row <= n->frame_values.extent(1) && s.Current_Frame >= 1 && s.Current_Frame <= n->frame_values.extent(2)
+               ? n->frame_values(row, s.Current_Frame) : 0.0;
+  };
+  if (scan == "omega") a[1] = value(4);
+  else if (scan == "phi") a[3] = value(4);
+  else if (scan == "q-scan") a = {value(4), value(5), value(6), value(7)};
+  char text[160];
+  std::snprintf(text, sizeof text, "%12.4f%12.4f%12.4f%12.4f", a[0], a[1], a[2], a[3]);
+  return text;
+}
+
+void Show_Frame_Info() {
+  const Detector_Viewer_State& s = Viewer;
+  if (s.Display_Mode == 1 || s.Projection_All) return;
+  pk::WDialogSelect(Panel);
+  const bool first = s.Current_Frame <= 1, last = s.Current_Frame >= s.N_Frames;
+  states({2022, 2016}, first ? platform::Field_Disabled : platform::Field_Enabled);
+  states({2018, 2020}, last && !first ? platform::Field_Disabled : platform::Field_Enabled);
+  if (first && last) states({2018, 2020}, platform::Field_Disabled);
+  pk::WDialogPutInteger(1586, s.Current_Frame);
+  if (!s.Recip_Space) pk::WDialogPutString(1589, Frame_Angles_Text());
+}
+
+void Show_Numor_Info() {
+  const Detector_Viewer_State& s = Viewer;
+  const ID::SXTAL_Numor_Type* n = current();
+  if (!n) return;
+  pk::WDialogSelect(Panel);
+  pk::WDialogPutString(1587, n->header.substr(0, std::min<std::size_t>(n->header.size(), 32)));
+  pk::WDialogPutString(1588, n->title.substr(0, std::min<std::size_t>(n->title.size(), 32)));
+  char text[160];
+  if (trim(n->scan_type) != "q-scan")
+    std::snprintf(text, sizeof text, " ===> hkl: (%4ld%4ld%4ld)", std::lround(n->hmin[0]), std::lround(n->hmin[1]), std::lround(n->hmin[2]));
+  else
+    std::snprintf(text, sizeof text, " => Q-scan: (%5.1f%5.1f%5.1f) --> (%5.1f%5.1f%5.1f)", n->hmin[0], n->hmin[1], n->hmin[2],
+                  n->hmax[0], n->hmax[1], n->hmax[2]);
+  pk::WDialogPutString(1641, text);
+  if (!s.Recip_Space) {
+    pk::WDialogPutString(1589, Frame_Angles_Text());
+    pk::WDialogPutInteger(1596, n->n_frames);
+    pk::WDialogPutReal(1591, n->wave);
+    pk::WDialogPutString(1590, trim(n->scan_type));
+  } else {
+    pk::WDialogPutInteger(1596, s.N_Frames);
+  }
+  if (!s.Detector_Known) return;
+  ID::Set_Current_Orientation(n->wave, s.UB_Given ? s.UB_Viewer : n->ub);
+  if (s.Load_Instrm_Settings) return DG::Set_Diff_Geometry_Params();
+  const std::string name = trim(s.Instrm_Name2D);
+  if (name == "qe8new" || name == "QE8NEW" || name == "QE8new") DG::Set_Diff_Geometry_Params(488.0f, 1.0f, 1.0f, 128, 128, 2);
+  else if (name == "qj9" || name == "QJ9") DG::Set_Diff_Geometry_Params(760.0f, 2.5f, 1.56f, 640, 256, 3);
+  else DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 32, 32, 2);
+}
+
+void Numor_List_Dialog(int button) {
+  Detector_Viewer_State& s = Viewer;
+  pk::WDialogSelect(Panel);
+  switch (button) {
+    case 1584: read_range(); return;
+    case 2023: s.Numor_Shown = s.Numor_Range_First; step_numor(0); return;
+    case 2021: s.Numor_Shown = s.Numor_Range_Last; step_numor(0); return;
+    case 2017: step_numor(-1); return;
+    case 2019: step_numor(+1); return;
+    case 2022: case 2016: case 2018: case 2020: case 2024:
+      if (button == 2022) s.Current_Frame = 1;
+      else if (button == 2016) s.Current_Frame = std::max(1, s.Current_Frame - 1);
+      else if (button == 2018) s.Current_Frame = std::min(std::max(1, s.N_Frames), s.Current_Frame + 1);
+      else if (button == 2020) s.Current_Frame = std::max(1, s.N_Frames);
+      else s.Current_Frame = Max_Intensity_Frame(s.Recip_Space && !s.HKL_Volume.empty());
+      Show_Frame_Info();
+      close_extra_windows();
+      Refresh_Detector_View();
+      return;
+    case 1652:
+      view_from_radio();
+      s.N_Frames = axis_points(), s.Current_Frame = 1;
+      pk::WDialogSelect(Panel);
+      pk::WDialogPutInteger(1586, 1);
+      pk::WDialogPutInteger(1596, s.N_Frames);
+      states({2022, 2018, 2020, 2024}, s.Projection_All ? platform::Field_Disabled : platform::Field_Enabled);
+      states({2016}, platform::Field_Disabled);
+      Refresh_Detector_View();
+      return;
+    case 1653: {
+      s.Projection_All = !s.Projection_All;
+      if (s.Recip_Space) view_from_radio();
+      const ID::SXTAL_Numor_Type* n = current();
+      if (!s.Projection_All) {
+        s.Current_Frame = 1;
+        s.N_Frames = s.Recip_Space ? axis_points() : n ? n->n_frames : 1;
+        states({2022, 2018, 2020, 2024}, platform::Field_Enabled);
+        states({2016}, platform::Field_Disabled);
+      } else {
+        s.N_Frames = 1, s.Current_Frame = 1;
+        states({2022, 2016, 2018, 2020}, platform::Field_Disabled);
+      }
+      pk::WDialogSelect(Panel);
+      pk::WDialogPutInteger(1586, s.Current_Frame);
+      pk::WDialogPutInteger(1596, s.N_Frames);
+      Refresh_Detector_View();
+      return;
+    }
+    case 1654: read_ub(); return;
+    case 1597:
+      Plot_Mode = "graph_2dcontour";
+      Preferences_Dialog();
+      if (s.Plot_Shown) Refresh_Detector_View();
+      return;
+    case 1578: {
+      std::string dir;
+      pk::WDialogGetString(1579, dir);
+      pk::WSelectDir(0, dir, "Select Data Directory");
+      if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return;
+      ID::Set_Instrm_Directory(trim(dir));
+      pk::WDialogSelect(Panel);
+      pk::WDialogPutString(1579, ID::Instrm_Dir);
+      Scan_Data_Directory(false);
+      return;
+    }
+    case 1658: {
+      std::string file;
+      pk::WSelectFile("all files|*.*|", 0, file, "Open instrument file");
+      if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return;
+      ID::Reset_Instrm_Data_Error();
+      ID::Read_Current_Instrm(file);
+      if (ID::Instrm_Data_Error) {
+        Show_Error_Box(ID::Instrm_Data_Error_Text.substr(0, std::min<std::size_t>(ID::Instrm_Data_Error_Text.size(), 150)));
+        ID::Reset_Instrm_Data_Error();
+        return;
+      }
+      pk::WDialogSelect(Panel);
+      pk::WDialogPutString(1657, file);
+      return;
+    }
+    case 1628: {
+      int numor = 0, year_item = 0, cycle_item = 0;
+      std::string year_text;
+      pk::WDialogGetInteger(1620, numor);
+      pk::WDialogGetMenu(1626, year_item, year_text);
+      std::string cycle_text;
+      pk::WDialogGetMenu(1627, cycle_item, cycle_text);
+      int year = -1, cycle = cycle_item == 8 ? -1 : cycle_item;
+      if (year_item != 1) {
+        const std::string two = year_text.size() >= 4 ? year_text.substr(2, 2) : "";
+        year = two.size() == 2 && std::isdigit(static_cast<unsigned char>(two[0])) && std::isdigit(static_cast<unsigned char>(two[1]))
+                   ? std::stoi(two) : 0;
+      }
+      const bool none = year == -1 && cycle == -1, both = year > 0 && cycle > 0;
+      if (!none && !both) return Show_Info_Box("Please, Select a Year and the Reactor cycle on the respective list!!");
+      ID::Init_Data_Directories();
+      std::string path;
+      if (none) ID::Locate_Numor_File(numor, trim(s.Instrm_Name2D), path);
+      else ID::Locate_Numor_File(numor, trim(s.Instrm_Name2D), path, year, cycle);
+      pk::WDialogSelect(Panel);
+      if (trim(path).empty()) {
+        Show_Error_Box("Given Numor not found! Please check it!");
+        pk::WDialogPutInteger(1620, 1);
+        pk::WDialogPutOption(1626, 1);
+        pk::WDialogPutOption(1627, 8);
+        return;
+      }
+      const auto sep = path.find_last_of("\\/");
+      ID::Set_Instrm_Directory(sep == std::string::npos ? std::string() : path.substr(0, sep + 1));
+      pk::WDialogSelect(Panel);
+      pk::WDialogPutString(1579, ID::Instrm_Dir);
+      Scan_Data_Directory(true);
+      pk::WDialogSelect(Panel);
+      pk::WDialogPutInteger(1582, numor);
+      pk::WDialogPutInteger(1583, numor);
+      return;
+    }
+    default: return;
+  }
+}
+
+}  // namespace graviel2006

@@ -1,0 +1,46 @@
+// Reflections of a trial cell and space group inside the visible x window, kept as marks of the
+// 2-D plot (position, height from profile 1, indices), and the HKL generation window that sets
+// the cell and moves it by track bars.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace graviel2006 {
+
+struct GenReflType {
+  double x = 0;       // position in the plot's scattering variable
+  double y = 0;       // intensity of profile 1 at that position
+  std::string label;  // " h k l"
+};
+
+inline int NGenRefl = 0;
+inline std::vector<GenReflType> GenRefl;
+inline std::array<double, 6> GenCell{5, 5, 5, 90, 90, 90};
+inline std::array<double, 6> GenCellBase{5, 5, 5, 90, 90, 90};
+inline std::array<double, 6> GenCellDivisor{200, 200, 200, 200, 200, 200};
+inline std::string GenSpaceGroup = "P b m n";
+inline std::string GenCrystalSystem;
+inline std::string GenMessage;
+inline bool HKLGenShown = false;
+
+// Generates the marks of the window PlotXmin..PlotXmax; on failure error stays true, the reason
+// is in message and the previous marks stay.
+void HKLGen_Generate(bool& error, std::string& message);
+// The dark-green lines of the marks inside xmin..xmax, from the bottom of the window up to
+// their height, through the plot's mapping (data to page units).
+void Draw_Generated_Reflections(double xmin, double xmax, double ymin, double ymax, double x0, double x1,
+                                double y0, double y1);
+
+// ---- The HKL generation window ----
+void HKLGen_Setup(bool& error, std::string& message);
+void HKLGen_Init_Ranges();
+void HKLGen_Idle_State();
+void HKLGen_Show_Cell();
+// One message of window 156: type and the fields of the kit's message.
+void HKL_Gen_Dialog(int type, int value, int field, int current_field);
+// The main window's "HKL Gen" command.
+void HKLGen_Command();
+
+}  // namespace graviel2006

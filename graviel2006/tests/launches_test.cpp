@@ -1,0 +1,63 @@
+// Programs started from the main window: their argument vectors (a file with blanks stays one
+// argument, no shell), the companion files of the control file, the selectors' commands and the
+// offer to run an indexing program after a peak file was written.
+#include "graviel2006/dialogs/launches.h"
+#include "graviel2006_test_support.h"
+
+namespace graviel2006::testing {
+namespace {
+
+using Argv = std::vector<std::string>;
+
+std::vector<Argv> processes() {
+  std::vector<Argv> out;
+  for (const auto& r : platform::Scripted.of("process")) out.push_back(r.argv);
+  return out;
+}
+
+TEST(Launches, CompanionFilesAndTheSuitePrograms) {
+  Session session("launch");
+  init_configure();
+  Suite_Directory = "/opt/suite";
+  const auto folder = session.dir / "my runs";
+  std::filesystem::create_directories(folder);
+  write_file(folder / "job.inp", "x\n");
+  Current_Control_File = (folder / "job.pcr").string();
+  EXPECT_EQ(Launch_Arguments(40134), (Argv{"/opt/suite/ombrel", (folder / "job.inp").string()}));
+  // No .kxf beside it: the program alone.
+  EXPECT_EQ(Launch_Arguments(40129), (Argv{"/opt/suite/gvalsum"}));
+  EXPECT_EQ(Launch_Arguments(40117), (Argv{"/opt/suite/scribon", (folder / "job.pcr").string()}));
+  Current_Control_File.clear();
+  EXPECT_EQ(Launch_Arguments(40117), (Argv{"/opt/suite/scribon"}));
+  Current_Control_File = (folder / "job").string();  // no extension: no companion
+  EXPECT_EQ(Companion_File(".inp"), "");
+  // Harvel takes the console only for a name with a blank.
+  Console_Prefix = "xterm -e";
+  EXPECT_EQ(Launch_Arguments(40197, "/data/a.inp"), (Argv{"/opt/suite/Harvel", "-fil", "/data/a.inp"}));
+  EXPECT_EQ(Launch_Arguments(40197, "/my data/a.inp"),
+            (Argv{"xterm", "-e", "/opt/suite/Harvel", "-fil", "/my data/a.inp"}));
+  EXPECT_EQ(Launch_Arguments(40178, "/my data/x.sat"), (Argv{"xterm", "-e", "/opt/suite/drevin", "/my data/x.sat"}));
+  Suite_Directory = "/opt/suite";
+  EXPECT_EQ(Launch_Arguments(40085)[1], "/opt/suite/docs/Tavrel_Manual.pdf");
+}
+
+TEST(Launches, ItoRunsOnItsFixedInputAndTheSelectorCanBeCancelled) {
+  Session session("launch_ito", platform::Script{}.cancel_file().file("").box(platform::Answer_Yes));
+  init_configure();
+  Suite_Directory.clear();
+  const auto chosen = write_file(session.dir / "peaks.ito", "ito input\n");
+  platform::Scripted.script.steps[1].path = chosen.string();
+  EXPECT_TRUE(Launch_Command(40192));  // cancelled: nothing starts
+  EXPECT_TRUE(processes().empty());
+  EXPECT_TRUE(Launch_Command(40192));
+  EXPECT_EQ(processes(), (std::vector<Argv>{{"ito15", "ito_inp.dat"}}));
+  EXPECT_EQ(read_file(session.dir / "ito_inp.dat"), "ito input\n");
+  // After a DICVOL file was written: the bare program name, on Yes.
+  Suite_Directory = "/opt/suite";
+  Offer_Indexing_Run("DicvolFormat", "/w/peaks.dic");
+  EXPECT_EQ(processes().back(), (Argv{"dicvol06", "/w/peaks.dic"}));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+}  // namespace
+}  // namespace graviel2006::testing

@@ -1,0 +1,152 @@
+// The main window's dispatch: navigation of the visible window, mouse messages by plot mode,
+// copying a profile, the selection modes of the Calculations menu and the consistency stops.
+#include "graviel2006/dialogs/calculation_commands.h"
+#include "graviel2006/io/background_points.h"
+#include "graviel2006/dialogs/indexing_inputs.h"
+#include "graviel2006_test_support.h"
+
+namespace graviel2006::testing {
+namespace {
+
+void load_two() {
+  for (int k = 1; k <= 2; ++k) {
+    Profile_Slot& s = Slot(k);
+    for (int i = 0; i <= 100; ++i) s.pattern.x.push_back(10.0 + i), s.pattern.y.push_back(100.0 * k + i);
+    s.pattern.npts = 101;
+    s.pattern.xmin = 10, s.pattern.xmax = 110, s.pattern.ymin = 100.0 * k, s.pattern.ymax = 100.0 * k + 100;
+    s.pattern.scat_var = "2theta";
+    s.pattern.title = "pattern";
+    s.display.name = "p" + std::to_string(k) + ".dat";
+    s.display.kind = "DATA      XYSIGMA";
+  }
+  nperfiles = 2;
+  xspace = "2theta";
+  Plot_ReMake();
+}
+
+TEST(MainWindow, NavigationMovesTheWindowAndComesBack) {
+  Session session("nav");
+  load_two();
+  ASSERT_EQ(Plot_Mode, "multi");
+  const Plot_Limits start = Limits;
+  const double w = start.view_xmax - start.view_xmin, h = start.view_ymax - start.view_ymin;
+  Ihand_WinRoot(platform::Event_Menu, 40106);  // Left
+  EXPECT_NEAR(Limits.view_xmin, start.view_xmin - 0.1 * w, 1e-9);
+  Ihand_WinRoot(platform::Event_Menu, 40109);  // Right
+  EXPECT_NEAR(Limits.view_xmin, start.view_xmin, 1e-9);
+  EXPECT_NEAR(Limits.view_xmax, start.view_xmax, 1e-9);
+  Ihand_WinRoot(platform::Event_Menu, 40137);  // Expand: 5 % in from each side
+  EXPECT_NEAR(Limits.view_xmin, start.view_xmin + 0.05 * w, 1e-9);
+  EXPECT_NEAR(Limits.view_xmax, start.view_xmax - 0.05 * w, 1e-9);
+  const double narrowed = Limits.view_xmax - Limits.view_xmin;
+  Ihand_WinRoot(platform::Event_Menu, 40133);  // All left keeps the width
+  EXPECT_DOUBLE_EQ(Limits.view_xmin, Limits.data_xmin);
+  EXPECT_NEAR(Limits.view_xmax, Limits.data_xmin + narrowed, 1e-9);
+  Ihand_WinRoot(platform::Event_Menu, 40116);  // and so does all right
+  EXPECT_DOUBLE_EQ(Limits.view_xmax, Limits.data_xmax);
+  EXPECT_NEAR(Limits.view_xmin, Limits.data_xmax - narrowed, 1e-9);
+  Ihand_WinRoot(platform::Event_Menu, 40118);  // Go up
+  EXPECT_NEAR(Limits.view_ymin, start.view_ymin - 0.05 * h, 1e-9);
+  Ihand_WinRoot(platform::Event_Menu, 40119);
+  EXPECT_NEAR(Limits.view_ymin, start.view_ymin, 1e-9);
+}
+
+TEST(MainWindow, NavigationOutsideTheTwoDimensionalPlotsStopsTheProgram) {
+  Session session("nav_fault", platform::Script{}.box());
+  load_two();
+  Set_Menus_Graph3D();
+  EXPECT_THROW(Ihand_WinRoot(platform::Event_Menu, 40106), platform::Scripted_Stop);
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"/Fault: /lgrav_win_root/ihand_winroot/035 Op. not permitted"}));
+}
+
+TEST(MainWindow, MouseInModeNoneChangesNothingAndMouseModesAreSetByTheirCommands) {
+  Session session("mouse");
+  const Plot_Limits before = Limits;
+  Ihand_WinRoot(platform::Event_Mouse_Down, 1, 300, 300);
+  Ihand_WinRoot(platform::Event_Mouse_Move, 0, 400, 300);
+  EXPECT_EQ(Limits.view_xmin, before.view_xmin);
+  EXPECT_EQ(Plot_Mode, "none");
+  load_two();
+  Ihand_WinRoot(platform::Event_Menu, 40105);
+  EXPECT_EQ(MoveMode, 1);
+  Ihand_WinRoot(platform::Event_Menu, 40113);
+  EXPECT_EQ(MoveMode, 0);
+  Ihand_WinRoot(platform::Event_Menu, 40110);
+  EXPECT_EQ(MoveMode, 2);
+  const bool target = View_Target_At_Centre;
+  Ihand_WinRoot(platform::Event_Menu, 40111);
+  EXPECT_NE(View_Target_At_Centre, target);
+  EXPECT_EQ(platform::Resources.menus.at(30001).item(40111)->checked, View_Target_At_Centre);
+}
+
+TEST(MainWindow, CopyProfileAppendsProfileOneUnderItsOwnName) {
+  Session session("copy");
+  load_two();
+  Ihand_WinRoot(platform::Event_Menu, 40102);
+  ASSERT_EQ(nperfiles, 3);
+  EXPECT_EQ(Slot(3).display.name, "<copy>");
+  EXPECT_EQ(Slot(3).display.kind, "COPY");
+  EXPECT_EQ(Slot(3).pattern.title, "Copy of p1.dat");
+  EXPECT_EQ(Slot(3).pattern.y, Slot(1).pattern.y);
+}
+
+TEST(MainWindow, SelectionModesAndTheirEditFlags) {
+  Session session("calc", platform::Script{}.box());
+  load_two();
+  MoveMode = 3;
+  Ihand_WinRoot(platform::Event_Menu, 40096);  // peak detection enabled
+  EXPECT_EQ(SelectionMode, 2);
+  EXPECT_EQ(MoveMode, 0);
+  EXPECT_EQ(Plot_Mode, "calculation");
+  EXPECT_FALSE(InsertPeak || DeletePeak);
+  Ihand_WinRoot(platform::Event_Menu, 40093);
+  Ihand_WinRoot(platform::Event_Menu, 40094);
+  EXPECT_TRUE(DeletePeak);
+  EXPECT_FALSE(InsertPeak);
+  Peak_List.peaks = {{20, 1, 0}};
+  Ihand_WinRoot(platform::Event_Menu, 40147);
+  EXPECT_TRUE(Peak_List.peaks.empty());
+  EXPECT_EQ(SelectionMode, 2);  // Clear all keeps the mode
+  Ihand_WinRoot(platform::Event_Menu, 40097);
+  EXPECT_EQ(SelectionMode, 0);
+  EXPECT_EQ(Plot_Mode, "single");
+  Ihand_WinRoot(platform::Event_Menu, 40138);
+  EXPECT_EQ(SelectionMode, 3);
+  Ihand_WinRoot(platform::Event_Menu, 40144);
+  EXPECT_TRUE(InsertBackgroundPoint);
+  Selected_Background_Points = {{20, 1}};
+  Ihand_WinRoot(platform::Event_Menu, 40148);
+  EXPECT_TRUE(Selected_Background_Points.empty());
+  // A fit of data that is neither 2theta nor TOF is refused.
+  Slot(1).pattern.scat_var = "Energy";
+  Ihand_WinRoot(platform::Event_Menu, 40150);
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"Fitting procedure is not available for this type of data"}));
+}
+
+
+TEST(MainWindow, NumorFolderIsTakenOnceFromTheCurrentDirectory) {
+  // The numor commands' selectors are cancelled: only the folder is looked at here.
+  Session session("numor_dir", platform::Script{}.cancel_file().cancel_file());
+  Ihand_WinRoot(platform::Event_Menu, 40210);
+  const std::string first = NumorDataDir;
+  EXPECT_EQ(first, std::filesystem::current_path().string() + "/");
+  std::filesystem::create_directories(session.dir / "elsewhere");
+  std::filesystem::current_path(session.dir / "elsewhere");
+  Ihand_WinRoot(platform::Event_Menu, 40212);
+  EXPECT_EQ(NumorDataDir, first);
+  std::filesystem::current_path(session.dir);
+}
+
+
+TEST(MainWindow, Graph3DAlwaysStartsAtRotationZeroAndElevation22) {
+  Session session("graph3d");
+  load_two();
+  View_Rotation = 40, View_Elevation = 5;
+  Ihand_WinRoot(platform::Event_Menu, Cmd::Graph_3D);
+  EXPECT_EQ(Plot_Mode, "graph3d");
+  EXPECT_EQ(View_Rotation, 0.0);
+  EXPECT_EQ(View_Elevation, 22.0);
+}
+
+}  // namespace
+}  // namespace graviel2006::testing

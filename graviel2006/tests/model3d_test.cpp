@@ -1,0 +1,199 @@
+// The 3-D model of the profile grid: the smoothing against values worked here, the scene in the
+// kit's model store, and the window's drag, wheel, animation and scale dialog.
+#include <cmath>
+
+#include "graviel2006/graphics/model3d.h"
+#include "graviel2006_test_support.h"
+#include "platform/pull_kit/pull_kit_gl.h"
+
+namespace graviel2006::testing {
+namespace {
+
+TEST(Model3DSmoothing, FivePointWeightsOnAnImpulseAndShortRowsUnchanged) {
+  std::vector<double> row(9, 0.0);
+  row[4] = 35;  // k = 5 of 9
+  Smooth_SG5(row.data(), 9, 1);
+  EXPECT_EQ(row, (std::vector<double>{0, 0, -3, 12, 17, 12, -3, 0, 0}));
+  std::vector<double> edge(7, 0.0);
+  edge[2] = 35;  // k = 3: the first two values stay
+  Smooth_SG5(edge.data(), 7, 1);
+  EXPECT_EQ(edge, (std::vector<double>{0, 0, 17, 12, -3, 0, 0}));
+  // A column at stride 3, and fewer than 5 values left alone.
+  std::vector<double> grid = {0, 9, 9, 0, 9, 9, 35, 9, 9, 0, 9, 9, 0, 9, 9};
+  Smooth_SG5(grid.data(), 5, 3);
+  EXPECT_DOUBLE_EQ(grid[6], 17);  // only the middle of five values is smoothed
+  EXPECT_DOUBLE_EQ(grid[3], 0);
+  EXPECT_DOUBLE_EQ(grid[1], 9);
+  std::vector<double> four = {1, 5, 2, 8};
+  Smooth_SG5(four.data(), 4, 1);
+  EXPECT_EQ(four, (std::vector<double>{1, 5, 2, 8}));
+}
+
+// A grid of nx points by ny rows: z = i + 10 j, x from 20 in steps of 1.2, rows numbered.
+void make_grid(int nx, int ny) {
+  Grid = Contour_Grid{};
+  Grid.nx = nx, Grid.ny = ny;
+  for (int i = 0; i < nx; ++i) Grid.x.push_back(20.0 + 1.2 * i);
+  for (int j = 1; j <= ny; ++j) Grid.y.push_back(j);
+  for (int j = 0; j < ny; ++j)
+    for (int i = 0; i < nx; ++i) Grid.z.push_back(i + 10.0 * j);
+  nperfiles = ny;
+}
+
+std::vector<std::string> texts() {
+  std::vector<std::string> out;
+  for (const auto& t : pull_kit::Model_3D().texts) out.push_back(t.text);
+  return out;
+}
+
+TEST(Model3DBuild, SurfaceOfTenByFourWithRodsAndLabels) {
+  Session session("model_build");
+  pull_kit::Reset_Gl_Kit();
+  X_Axis_Label = "2theta (deg)";
+  make_grid(10, 4);
+  Model3D = Model3D_State{};
+  Model3D_Build();
+  const auto& m = pull_kit::Model_3D();
+  EXPECT_EQ(pull_kit::W3dInfo(3), 120);
+  EXPECT_EQ(pull_kit::W3dInfo(5), 360);
+  // 40 surface vertices, then two rods of 20 profile points in 8 segments.
+  const int rod_vertices = (pull_kit::W3dInfo(1) - 40) / 2;
+  EXPECT_EQ(pull_kit::W3dInfo(1), 40 + 2 * rod_vertices);
+  ASSERT_GE(m.facets.size(), 27u);
+  EXPECT_EQ(m.facets[0].vertices, (std::vector<int>{0, 10, 11, 1}));  // facing up
+  // Corners: W = 3, H = 2.5, D = 2; heights from -H/3 (smallest) to 2H/3 (largest).
+  auto near = [](const platform::Vec3& v, double x, double y, double z) {
+    EXPECT_NEAR(v.x, x, 1e-12);
+    EXPECT_NEAR(v.y, y, 1e-12);
+    EXPECT_NEAR(v.z, z, 1e-12);
+  };
+  near(m.vertices[0], -1.5, -2.5 / 3, -1);
+  near(m.vertices[39], 1.5, 2.5 * 2 / 3, 1);
+  // The X rod lies at y = -H/3, z = 0.55 D from -W/2 to W/2.
+  near(m.vertices[40], -1.5, -2.5 / 3, 1.1);
+  // Labels: five x values, the axis title, with 4 profiles only the first and last row.
+  EXPECT_EQ(texts(), (std::vector<std::string>{"20.0", "22.7", "25.4", "28.1", "30.8", "2theta (deg)", "4.0", "", "",
+                                               "", "1.0", "Pattern"}));
+  // A label lies flat with its reference point where it belongs: (-W/2, -H/3, 0.625 D).
+  const auto& first = m.texts[0].place;
+  const platform::Vec3 at = first.point({0, 0, 0});
+  near(at, -1.5, -2.5 / 3, 1.25);
+  const auto& title = m.texts.back().place;
+  near(title.point({0, 0, 0}), -2.1, -2.5 / 3, 0);
+  // Five rows of five profiles: the middle labels at 3ny/4, ny/2, ny/4 (truncated).
+  make_grid(10, 5);
+  Model3D_Build();
+  const auto t = texts();
+  EXPECT_EQ(std::vector<std::string>(t.begin() + 6, t.begin() + 11),
+            (std::vector<std::string>{"5.0", "3.0", "2.0", "1.0", "1.0"}));
+}
+
+TEST(Model3DWindow, DragWheelAnimationAndScale) {
+  Session session("model_window", platform::Script{}
+                                      .dialog(131, {{1308, "0.19"}}, 1)
+                                      .box()
+                                      .dialog(131, {{1308, "0.2"}, {1309, "5.0"}, {1310, "1"}}, 1));
+  pull_kit::Reset_Gl_Kit();
+  make_grid(12, 4);
+  const std::vector<double> before = Grid.z;
+  Model3D = Model3D_State{};
+  Model3D_Open();
+  // Opening smooths once; along 12 points a linear row is unchanged by the weights.
+  EXPECT_EQ(Grid.z, before);
+  Model3D_State& m = Model3D;
+  const int w = m.Model3D_Handle;
+  EXPECT_DOUBLE_EQ(m.View_Rotation, -45);
+  // A drag across the whole width turns by -180; down the whole height lowers by 180, clamped.
+  Model3D_Event(platform::Event_Mouse_Down, 1, w, 0, 0);
+  Model3D_Event(platform::Event_Mouse_Move, 0, w, 1200, 800);
+  EXPECT_DOUBLE_EQ(m.View_Rotation, 135);  // -45 - 180 wrapped
+  EXPECT_DOUBLE_EQ(m.View_Elevation, -89.9);
+  Model3D_Event(platform::Event_Mouse_Up, 1, w, 0, 0);
+  Model3D_Event(platform::Event_Mouse_Move, 0, w, 0, 0);
+  EXPECT_DOUBLE_EQ(m.View_Rotation, 135);
+  for (int k = 0; k < 15; ++k) Model3D_Event(platform::Event_Mouse_Down, 4, w, 0, 0);
+  EXPECT_DOUBLE_EQ(m.View_Distance, 30);
+  EXPECT_EQ(m.View_Track[2], 30);
+  // The observer follows the angles: y = d sin(e).
+  EXPECT_NEAR(m.View_Position[1], 30 * std::sin(-89.9 * 3.14159265358979 / 180), 1e-5);
+  // Animation steps and their wrap at 180.
+  m.View_Rotation = 180;
+  Model3D_Event(platform::Event_Menu, 40074, w, 0, 0);  // anti-clockwise, then High turns it back
+  Model3D_Event(platform::Event_Menu, 40040, w, 0, 0);
+  EXPECT_DOUBLE_EQ(m.Animation_Step, 5);
+  Model3D_Event(platform::Event_Timer, 1, 0, 0, 0);
+  EXPECT_DOUBLE_EQ(m.View_Rotation, -175);
+  m.View_Rotation = -179, m.Animation_Step = -2;
+  Model3D_Event(platform::Event_Timer, 1, 0, 0, 0);
+  EXPECT_DOUBLE_EQ(m.View_Rotation, 178);
+  // Scale: 0.19 refused with its box, 0.2 and 5.0 accepted and the model rebuilt.
+  Model3D_Event(platform::Event_Menu, 40062, w, 0, 0);
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"Invalid value. Try again."}));
+  EXPECT_EQ(m.Model_Scale, (std::array<double, 3>{1, 1, 1}));
+  Model3D_Event(platform::Event_Menu, 40062, w, 0, 0);
+  EXPECT_EQ(m.Model_Scale, (std::array<double, 3>{0.2, 5.0, 1}));
+  EXPECT_NEAR(pull_kit::Model_3D().vertices[0].x, -0.3, 1e-12);
+  // Closing restores the menus of the plot mode.
+  Plot_Mode = "graph2dcontour";
+  EXPECT_FALSE(Model3D_Event(platform::Event_Close_Request, 0, w, 0, 0));
+  EXPECT_EQ(Plot_Mode, "graph2dcontour");
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+}  // namespace
+}  // namespace graviel2006::testing
+
+namespace graviel2006::testing {
+namespace {
+
+TEST(Model3DControls, ViewAndLightDialogsMoveTheAnglesAndShowThePositions) {
+  Session session("model_controls", platform::Script{}
+                                        .change(123, 1263, "89")
+                                        .change(123, 1262, "10")
+                                        .push(123, 1257)
+                                        .change(130, 1258, "89")
+                                        .push(130, 1257));
+  pull_kit::Reset_Gl_Kit();
+  make_grid(12, 4);
+  Model3D = Model3D_State{};
+  Model3D_Open();
+  // At the start: the observer at (-13.07, 7.65, 13.07), the light at (0, 8.49, 8.49).
+  EXPECT_EQ(Position_Text(Model3D.View_Position[0]), "  -13.07");
+  EXPECT_EQ(Position_Text(Model3D.View_Position[1]), "    7.65");
+  EXPECT_EQ(Position_Text(Model3D.Light_Position[2]), "    8.49");
+  EXPECT_EQ(Position_Text(12), "   12.00");
+  View_Control_Dialog();
+  EXPECT_EQ(Model3D.View_Track, (std::array<int, 3>{-45, 89, 10}));
+  EXPECT_DOUBLE_EQ(Model3D.View_Elevation, 89);
+  EXPECT_DOUBLE_EQ(Model3D.View_Distance, 10);
+  EXPECT_NEAR(Model3D.View_Position[1], 10 * std::sin(89 * 0.017453292), 1e-9);
+  Light_Control_Dialog();
+  EXPECT_EQ(Model3D.Light_Track, (std::array<int, 2>{89, 0}));
+  EXPECT_NEAR(Model3D.Light_Position[1], 12 * std::sin(89 * 0.017453292), 1e-9);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+}  // namespace
+}  // namespace graviel2006::testing
+
+namespace graviel2006::testing {
+namespace {
+
+TEST(Model3DWindow, SaveAsPostScriptWritesThePageAndABlankNameIsRefused) {
+  const std::string ps = (std::filesystem::temp_directory_path() / ("graviel2006_model_" + std::to_string(::getpid()) + ".ps")).string();
+  Session session("model_export", platform::Script{}.dialog(122, {}, 1).file(ps).dialog(122, {}, 1).cancel_file().box());
+  pull_kit::Reset_Gl_Kit();
+  make_grid(12, 4);
+  Model3D = Model3D_State{};
+  Model3D_Open();
+  Model3D_Event(platform::Event_Menu, 40032, Model3D.Model3D_Handle, 0, 0);
+  const std::string text = read_file(ps);
+  EXPECT_EQ(text.substr(0, 4), "%!PS");
+  EXPECT_NE(text.find("Graviel-2006"), std::string::npos);
+  Model3D_Event(platform::Event_Menu, 40032, Model3D.Model3D_Handle, 0, 0);
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"Incorrect Filename"}));  // the box shows it trimmed
+  std::filesystem::remove(ps);
+}
+
+}  // namespace
+}  // namespace graviel2006::testing

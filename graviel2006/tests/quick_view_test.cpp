@@ -1,0 +1,97 @@
+// The Quick View window through the scripted backend: a folder of calculated-pattern files read
+// with its refusals, leafing through them, zooming and handing the file shown to the store.
+#include <cmath>
+#include <fstream>
+
+#include "graviel2006/graphics/quick_view.h"
+#include "graviel2006_test_support.h"
+#include "platform/core/toolbar.h"
+#include "text/fixed_format.h"
+
+namespace graviel2006::testing {
+namespace {
+
+// A calculated pattern of two phases in the refinement program's tab layout, peaks at centre.
+void write_prf(const std::filesystem::path& file, double centre) {
+  std::ofstream out(file);
+  const std::string tab = "\t";
+  out << "Quick view test    CELL: 5.0 5.0 5.0\n";
+  out << fixfmt::write("(i3,i7,5f12.5,i5)", 2, 200, 1.5406, 1.5444, 0.0, 0.0, 0.0, 0) << "\n";
+  out << "     1     1     0     0     0\n";
+  out << " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n";
+  for (int i = 0; i < 200; ++i) {
+    const double t = 10.0 + 0.1 * i;
+    const double c = 100.0 + 1000.0 * std::exp(-0.5 * std::pow((t - centre) / 0.2, 2));
+    out << fixfmt::write("(f12.4,4(a,f8.1))", t, tab, c + 5, tab, c, tab, 5.0, tab, 100.0) << "\n";
+  }
+  const int m = static_cast<int>(1105.0 / 16.0);
+  for (int r = 0; r < 2; ++r)
+    out << fixfmt::F(centre + r, 12, 4) << tab << std::string(8, ' ') << tab << std::string(8, ' ') << tab
+        << std::string(8, ' ') << tab << std::string(8, ' ')
+        << fixfmt::write("(a,i8,a,3i3,a,2i3)", tab, -r * m, tab + "(", 1, r, 0, ")" + tab, 0, 0) << "\n";
+}
+
+TEST(QuickView, FolderLeafingZoomAndHandingToTheMainWindow) {
+  const std::string folder = (std::filesystem::temp_directory_path() / ("graviel2006_qv_" + std::to_string(::getpid()))).string();
+  Session session("qv", platform::Script{}.file(folder).box().box(platform::Answer_No));
+  std::filesystem::create_directories(folder);
+  write_prf(std::filesystem::path(folder) / "a.prf", 15.0);
+  write_prf(std::filesystem::path(folder) / "b.prf", 20.0);
+  write_file(std::filesystem::path(folder) / "broken.prf", "not a profile\n");
+  Open_QuickView_Window();
+  QuickViewOpen = true;
+  const int w = QuickViewWindow;
+  ihand_winqvprf(platform::Event_Menu, 40127, 0, 0);
+  ASSERT_EQ(QuickViewCount, 2);
+  std::vector<std::string> boxes;
+  for (const auto& r : platform::Scripted.of("box")) boxes.push_back(r.box.title + ": " + r.box.text);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Attention: Unkown format files:\r\rbroken.prf");  // each name after a return
+  auto greyed = [&](int item) { return !platform::toolbar_can_send(QuickViewWindow, item); };
+  EXPECT_EQ(QuickViewIndex, 1);
+  EXPECT_TRUE(greyed(40103));
+  EXPECT_FALSE(greyed(40131));
+  EXPECT_FALSE(greyed(40126));
+  // The whole file: x from the pattern, y from 0.2 of the range below its minimum.
+  const Diffraction_Pattern& p = QuickViewPattern;
+  EXPECT_DOUBLE_EQ(QuickViewFullLimits[0], p.xmin);
+  EXPECT_DOUBLE_EQ(QuickViewFullLimits[2], p.ymin - 0.2 * (p.ymax - p.ymin));
+  const std::string first = QuickViewRecord.name;
+  ihand_winqvprf(platform::Event_Menu, 40131, 0, 0);
+  EXPECT_EQ(QuickViewIndex, 2);
+  EXPECT_TRUE(greyed(40131));
+  EXPECT_FALSE(greyed(40103));
+  EXPECT_NE(QuickViewRecord.name, first);
+  ihand_winqvprf(platform::Event_Menu, 40103, 0, 0);
+  EXPECT_EQ(QuickViewIndex, 1);
+  EXPECT_TRUE(greyed(40103));
+  // A drag from the left to the middle of the plot area zooms into that part; a click without
+  // a drag keeps the last limits; the right button shows the whole file again.
+  ihand_winqvprf(platform::Event_Mouse_Down, 1, 180, 680);
+  ihand_winqvprf(platform::Event_Mouse_Up, 1, 600, 120);
+  EXPECT_NEAR(QuickViewLimits[0], QuickViewFullLimits[0], 1e-9);
+  EXPECT_NEAR(QuickViewLimits[1], 0.5 * (QuickViewFullLimits[0] + QuickViewFullLimits[1]), 1e-9);
+  EXPECT_NEAR(QuickViewLimits[3], QuickViewFullLimits[3], 1e-9);
+  const auto zoomed = QuickViewLimits;
+  ihand_winqvprf(platform::Event_Mouse_Down, 1, 300, 300);
+  ihand_winqvprf(platform::Event_Mouse_Up, 1, 300, 300);
+  EXPECT_EQ(QuickViewLimits, zoomed);
+  ihand_winqvprf(platform::Event_Mouse_Down, 3, 300, 300);
+  EXPECT_EQ(QuickViewLimits, QuickViewFullLimits);
+  // Handed to the empty main window: a new PRF profile in slot 1.
+  ihand_winqvprf(platform::Event_Menu, 40126, 0, 0);
+  ASSERT_EQ(nperfiles, 1);
+  EXPECT_TRUE(PRF_Loaded);
+  EXPECT_EQ(ProfilePRFactive, 1);
+  EXPECT_EQ(Slot(1).pattern.y, QuickViewPattern.y);
+  // Once more: the question, answered No (the script's last box), leaves the store as it was.
+  ihand_winqvprf(platform::Event_Menu, 40126, 0, 0);
+  EXPECT_EQ(nperfiles, 1);
+  ihand_winqvprf(platform::Event_Close_Request, 0, 0, 0);
+  EXPECT_FALSE(QuickViewOpen);
+  (void)w;
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace graviel2006::testing

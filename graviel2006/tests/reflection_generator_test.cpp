@@ -1,0 +1,202 @@
+// Generated reflections against an enumeration of indices written here (the library's absence
+// rule only), the window's limits and refusals, and the HKL generation window driven through
+// the main loop: set-up dialog, Start, track bars, Fine boxes and Close.
+#include <cmath>
+#include <set>
+#include <tuple>
+
+#include "graviel2006/graphics/reflection_generator.h"
+#include "graviel2006_test_support.h"
+#include "reflections/ksx_reflections_utilities.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+
+namespace graviel2006::testing {
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+// Profile 1: a 2theta pattern from 10 to 100 degrees, y = 1000 + x.
+void load_pattern(double lambda = 1.54) {
+  Profile_Slot& s = Slot(1);
+  for (int i = 0; i <= 900; ++i) s.pattern.x.push_back(10.0 + 0.1 * i), s.pattern.y.push_back(1000.0 + 10.0 + 0.1 * i);
+  s.pattern.npts = 901;
+  s.pattern.xmin = 10, s.pattern.xmax = 100, s.pattern.ymin = 1010, s.pattern.ymax = 1100;
+  s.pattern.scat_var = "2theta";
+  s.pattern.wavelength1 = lambda;
+  s.display.name = "p.dat";
+  nperfiles = 1;
+  xspace = "2theta";
+  Plot_ReMake();
+}
+
+using Triple = std::tuple<int, int, int>;
+
+// Classes of reflections of an orthorhombic group present between s_min and s_max: indices up to
+// 12, s from the reciprocal metric of a rectangular cell, the group's absences from the library.
+std::set<Triple> enumerate(const std::array<double, 3>& abc, const std::string& group, double smin, double smax) {
+  KSX_Crystallographic_Symmetry::SpaceGroup_Type g;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup(group, g);
+  std::set<Triple> out;
+  for (int h = -12; h <= 12; ++h)
+    for (int k = -12; k <= 12; ++k)
+      for (int l = -12; l <= 12; ++l) {
+        if (h == 0 && k == 0 && l == 0) continue;
+        const double s = 0.5 * std::sqrt(h * h / (abc[0] * abc[0]) + k * k / (abc[1] * abc[1]) + l * l / (abc[2] * abc[2]));
+        if (s < smin || s > smax) continue;
+        if (KSX_Reflections_Utilities::hkl_absenti({h, k, l}, g)) continue;
+        out.insert({std::abs(h), std::abs(k), std::abs(l)});  // mmm: one class per |h| |k| |l|
+      }
+  return out;
+}
+
+Triple parse(const std::string& label) {
+  int h = 0, k = 0, l = 0;
+  EXPECT_EQ(std::sscanf(label.c_str(), " %d %d %d", &h, &k, &l), 3) << label;
+  return {std::abs(h), std::abs(k), std::abs(l)};
+}
+
+TEST(ReflectionGenerator, OrthorhombicMarksMatchAnEnumerationWithPositionsAndHeights) {
+  Session session("hkl_ortho");
+  load_pattern(1.54);
+  pull_kit::WDialogLoad(156);
+  GenCrystalSystem = "Orthorhombic";
+  GenSpaceGroup = "P b n m";
+  for (auto [f, v] : {std::pair{1423, 5.2}, {1425, 5.6}, {1427, 7.8}}) pull_kit::WDialogPutReal(f, v);
+  Limits.view_xmin = 20, Limits.view_xmax = 60;
+  bool error = true;
+  std::string message;
+  HKLGen_Generate(error, message);
+  ASSERT_FALSE(error) << message;
+  const double smin = std::sin(10.0 * Pi / 180) / 1.54, smax = std::sin(30.0 * Pi / 180) / 1.54;
+  const std::set<Triple> expected = enumerate({5.2, 5.6, 7.8}, "P b n m", smin, smax);
+  ASSERT_GT(expected.size(), 20u);
+  ASSERT_EQ(NGenRefl, static_cast<int>(expected.size()));
+  ASSERT_EQ(GenRefl.size(), expected.size());
+  std::set<Triple> got;
+  for (const GenReflType& g : GenRefl) {
+    const auto [h, k, l] = parse(g.label);
+    got.insert({h, k, l});
+    EXPECT_EQ(g.label[0], ' ');
+    const double s = 0.5 * std::sqrt(h * h / 27.04 + k * k / 31.36 + l * l / 60.84);
+    const double tt = 2.0 * std::asin(1.54 * s) * 180 / Pi;
+    EXPECT_NEAR(g.x, tt, 1e-9);
+    // Height: the point at or below the position on the 0.1 degree grid.
+    EXPECT_NEAR(g.y, 1000.0 + 10.0 + 0.1 * std::floor((tt - 10.0) / 0.1 + 1e-9), 1e-6) << g.label;
+  }
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(GenCell[3], 90.0);
+}
+
+TEST(ReflectionGenerator, WindowsAndCellsThatAreRefusedKeepThePreviousMarks) {
+  Session session("hkl_refuse");
+  load_pattern(1.5);
+  pull_kit::WDialogLoad(156);
+  GenCrystalSystem = "Cubic";
+  GenSpaceGroup = "P m -3 m";
+  pull_kit::WDialogPutReal(1423, 4.0);
+  pull_kit::WDialogPutReal(1425, 9.0);  // b and c copy a whatever their fields hold
+  Limits.view_xmin = 0, Limits.view_xmax = 120;  // s_min raised to 0.0002, product 0.000115
+  bool error = true;
+  std::string message;
+  HKLGen_Generate(error, message);
+  ASSERT_FALSE(error) << message;
+  EXPECT_EQ(GenCell[1], 4.0);
+  EXPECT_EQ(GenCell[2], 4.0);
+  const int n = NGenRefl;
+  ASSERT_GT(n, 0);
+  // (1 0 0) at 2 asin(1.5 / 8), and reflections beyond the pattern's last point take its height.
+  EXPECT_EQ(GenRefl[0].label, " 1 0 0");
+  EXPECT_NEAR(GenRefl[0].x, 2.0 * std::asin(1.5 / 8.0) * 180 / Pi, 1e-9);
+  EXPECT_DOUBLE_EQ(GenRefl.back().y, 1100.0);
+  struct Case {
+    const char* space;
+    double lo, hi, a;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"2theta", 0, 60, 4.0, "Error liminf*limsup < 0.0001"},
+      {"d-space", -2, -1, 4.0, "Bad window limits"},
+      {"Energy", 1, 2, 4.0, "xspace not permited"},
+      {"2theta", 20, 60, -1.0, "Wrong cell parameters"},
+  };
+  for (const Case& c : cases) {
+    xspace = c.space, Limits.view_xmin = c.lo, Limits.view_xmax = c.hi;
+    pull_kit::WDialogPutReal(1423, c.a);
+    HKLGen_Generate(error, message);
+    EXPECT_TRUE(error);
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(NGenRefl, n);
+  }
+  // In d-space the lower limit of s comes from the right end of the window.
+  xspace = "d-space", Limits.view_xmin = 1.0, Limits.view_xmax = 2.0;
+  pull_kit::WDialogPutReal(1423, 4.0);
+  HKLGen_Generate(error, message);
+  ASSERT_FALSE(error);
+  for (const GenReflType& g : GenRefl) EXPECT_TRUE(g.x >= 1.0 - 1e-12 && g.x <= 2.0 + 1e-12) << g.x;
+}
+
+TEST(HklGenWindow, CubicTrackBarMovesTheCellAndTheMarksAndCloseKeepsThem) {
+  Session session("hkl_window", platform::Script{}
+                                    .menu(40154)
+                                    .dialog(157, {{1424, "F m -3 m"}, {1421, "1.54"}}, 1)
+                                    .push(156, 1437)
+                                    .change(156, 1426, "40")
+                                    .change(156, 1507, "1")
+                                    .change(156, 1426, "40")
+                                    .push(156, 2)
+                                    .menu(Cmd::Exit)
+                                    .box());
+  load_pattern(1.2);
+  GenCell = {5.0, 5.0, 5.0, 90, 90, 90};
+  EXPECT_EQ(Message_Loop(), 0);
+  EXPECT_EQ(GenSpaceGroup, "F m -3 m");
+  EXPECT_EQ(GenCrystalSystem, "Cubic");
+  EXPECT_DOUBLE_EQ(Slot(1).pattern.wavelength1, 1.54);
+  // Coarse +40: 1.2 times; then Fine makes 6.0 the reference: +40 gives 1.004 times that.
+  EXPECT_NEAR(GenCell[0], 6.0 * 1.004, 1e-12);
+  EXPECT_EQ(GenCell[1], GenCell[0]);
+  EXPECT_EQ(GenCell[2], GenCell[0]);
+  EXPECT_FALSE(HKLGenShown);
+  // Marks of the last cell stay: F-centred, the first is (1 1 1).
+  ASSERT_GT(NGenRefl, 0);
+  EXPECT_EQ(GenRefl[0].label, " 1 1 1");
+  EXPECT_NEAR(GenRefl[0].x, 2.0 * std::asin(1.54 * std::sqrt(3.0) / (2 * 6.024)) * 180 / Pi, 1e-9);
+  EXPECT_EQ(SelectionMode, 0);
+  EXPECT_EQ(Plot_Mode, "single");
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+TEST(HklGenWindow, SetupRefusalsAndTheFixedParametersOfAMonoclinicGroup) {
+  Session session("hkl_setup", platform::Script{}
+                                   .dialog(157, {{1421, "0"}}, 1)
+                                   .dialog(157, {{1424, " "}}, 1)
+                                   .dialog(157, {{1424, "X 9 9"}}, 1)
+                                   .dialog(157, {}, 2)
+                                   .dialog(157, {{1424, "P 21/c"}}, 1));
+  load_pattern(1.54);
+  const std::vector<std::string> expected = {"Bad wavelength", "Empty SPGR field", "Bad SPGR, unknow CrystalSys",
+                                             "Cancelled"};
+  for (const std::string& m : expected) {
+    bool error = false;
+    std::string message;
+    HKLGen_Setup(error, message);
+    EXPECT_TRUE(error);
+    EXPECT_EQ(message, m);
+    EXPECT_EQ(GenSpaceGroup, "P b m n");
+  }
+  bool error = true;
+  std::string message;
+  HKLGen_Setup(error, message);
+  ASSERT_FALSE(error) << message;
+  EXPECT_EQ(GenCrystalSystem, "Monoclinic");
+  pull_kit::WDialogLoad(156);
+  GenCell = {5, 6, 7, 80, 100, 70};
+  HKLGen_Idle_State();
+  EXPECT_EQ(GenCell, (std::array<double, 6>{5, 6, 7, 90, 100, 90}));
+  xspace = "Energy";
+  HKLGen_Setup(error, message);
+  EXPECT_EQ(message, "xspace not permitted for this operation");
+}
+
+}  // namespace
+}  // namespace graviel2006::testing
