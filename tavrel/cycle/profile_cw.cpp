@@ -867,6 +867,10 @@ void window_grow(std::size_t len, int from) {
   w.R = R;
 }
 
+// Four doubles from p into x, and from x to p.
+[[gnu::always_inline]] inline void load4(v4d& x, const double* p) { __builtin_memcpy(&x, p, sizeof x); }
+[[gnu::always_inline]] inline void store4(double* p, const v4d& x) { __builtin_memcpy(p, &x, sizeof x); }
+
 // c[a] += (d[a] g) f[a] for a < n.
 [[gnu::always_inline]] inline void axpy_f(double* __restrict c, const double* __restrict d,
                                           const double* __restrict f, double g, std::size_t n) {
@@ -893,6 +897,9 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
   w.slot_end[us] = 0;
   if (r.skip) return true;
   if (r.code != 5 || r.special || r.satellite) return false;
+  // A row stored for more refined parameters than the pass has (not stored again since).
+  const Ring_Row& row = ring_rows[us];
+  if (!row.index.empty() && row.index.back() > w.np) return false;
   // The window: from i0 to the last point within Wdt widths of the peak, the points whose
   // overlap range holds k and that the width reaches.
   const int npts = NPTS(n);
@@ -952,23 +959,19 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
     const v4d zero4 = {0.0, 0.0, 0.0, 0.0}, one4 = {1.0, 1.0, 1.0, 1.0};
     const v4d floor4 = {1.0e-4, 1.0e-4, 1.0e-4, 1.0e-4}, tiny4 = {1.0e-30, 1.0e-30, 1.0e-30, 1.0e-30};
     const v4i sign4 = {LLONG_MIN, LLONG_MIN, LLONG_MIN, LLONG_MIN};
-    const auto load = [](const std::vector<double>& v, std::size_t a) {
-      v4d x;
-      __builtin_memcpy(&x, v.data() + a, sizeof x);
-      return x;
-    };
-    const auto store = [](std::vector<double>& v, std::size_t a, const v4d& x) {
-      __builtin_memcpy(v.data() + a, &x, sizeof x);
-    };
     for (std::size_t a = 0; a < L4; a += 4) {
-      const v4d z = load(w.z, a), x2 = load(w.x2, a), g = load(w.ga, a);
+      v4d z, x2, g;
+      load4(z, w.z.data() + a);
+      load4(x2, w.x2.data() + a);
+      load4(g, w.ga.data() + a);
       const v4d lz = 1.0 / (1.0 + 4.0 * x2);
       const v4d pv = g_val * g + l_val * lz;
       const v4d pd = l_der * lz * lz + g_der * g;
       v4d Af = one4, Fa = zero4, Fb = zero4, dA_dz = zero4;
       v4i af_floor = {0, 0, 0, 0};
       if (asym) {
-        const v4d e = load(w.ea, a);
+        v4d e;
+        load4(e, w.ea.data() + a);
         Fa = 2.0 * z * e;
         const v4d q = 4.0 * x2 - 3.0;
         Fb = Fa * q;
@@ -982,13 +985,14 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
       const v4d inv_pv = pv != 0.0 ? 1.0 / pv : zero4;
       const v4d Dl = pd * inv_pv;
       const v4d Om = pv * inv_H;
-      store(w.V, a, Om * LS * Af);
+      store4(w.V.data() + a, Om * LS * Af);
       const v4i asym_terms = asym ? ~af_floor : af_floor;  // all clear without the asymmetry
       const v4d inv_Af = asym_terms ? 1.0 / Af : zero4;
       const v4d lnAf_P = asym_terms ? dA_dz * inv_H * inv_Af : zero4;
       // Without the asymmetry terms a zero of the sign of Delta (none at the floor).
       v4i dbits;
-      const v4d d = load(w.dl, a);
+      v4d d;
+      load4(d, w.dl.data() + a);
       __builtin_memcpy(&dbits, &d, sizeof dbits);
       const v4i zbits = af_floor ? v4i{0, 0, 0, 0} : (dbits & sign4);
       v4d signed_zero;
@@ -997,12 +1001,12 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
       const v4i live = Om > tiny4;
       const v4d width2 = live ? (2.0 * Dl * x2 - 1.0) * width_c + lnAf_H2 : zero4;
       const v4d pos = live ? 2.0 * z * Dl * inv_H + lnAf_P : zero4;
-      store(w.width2, a, width2);
-      store(w.pos, a, pos);
-      store(w.cell, a, 0.5 * pos);
-      store(w.eta_f, a, live ? (pv_shape::two_over_pi * lz - pv_shape::gauss_norm * g) * inv_pv : one4);
-      store(w.asa, a, asym_terms ? Fa * inv_Af : zero4);
-      store(w.asb, a, asym_terms ? Fb * inv_Af : zero4);
+      store4(w.width2.data() + a, width2);
+      store4(w.pos.data() + a, pos);
+      store4(w.cell.data() + a, 0.5 * pos);
+      store4(w.eta_f.data() + a, live ? (pv_shape::two_over_pi * lz - pv_shape::gauss_norm * g) * inv_pv : one4);
+      store4(w.asa.data() + a, asym_terms ? Fa * inv_Af : zero4);
+      store4(w.asb.data() + a, asym_terms ? Fb * inv_Af : zero4);
     }
   }
   // The factor of each class (those of the point path for code 5).
@@ -1018,7 +1022,6 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
   fc[C_Asb] = r.asym ? w.asb.data() : zero;
   fc[C_Width] = fc[C_GSize] = fc[C_Strain] = w.width2.data();
   fc[C_Shape1] = fc[C_PX] = fc[C_LorStr] = w.eta_f.data();
-  const Ring_Row& row = ring_rows[us];
   const std::size_t R = w.R, mask = R - 1;
   double* const D = w.D.data();
   const std::size_t rows = static_cast<std::size_t>(w.np) + 1;
@@ -1077,10 +1080,15 @@ bool window_point(int i, int n, double x, int k1, int k2, double* deriv, double&
   };
   if (w.n == 0) {
     w.n = n;
-    w.np = NP;
-    w.R = 0;
-    w.D.clear();
-    window_grow(256, 0);
+    // The ring of the last pass, cleared, when it has the rows of this one.
+    if (w.np == NP && w.R > 0 && w.D.size() == (static_cast<std::size_t>(NP) + 1) * w.R) {
+      std::fill(w.D.begin(), w.D.end(), 0.0);
+    } else {
+      w.np = NP;
+      w.R = 0;
+      w.D.clear();
+      window_grow(256, 0);
+    }
     const int npts = NPTS(n);
     w.kf.assign(static_cast<std::size_t>(npts) + 1, 0);
     w.kl.assign(static_cast<std::size_t>(npts) + 1, 0);

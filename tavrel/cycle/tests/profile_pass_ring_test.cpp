@@ -44,7 +44,8 @@ void ring_model(const Ring_Case& c) {
   Message_Output = [](const std::string&) {};
   cycle_testing::Pattern_Model m;
   m.points = kPoints;
-  m.dims = Run_Dimensions_Type{kPoints, 40, kParams, 40};
+  // As many parameters as the other tests of the program take: some keep the arrays they find.
+  m.dims = Run_Dimensions_Type{kPoints, 40, 40, 40};
   m.wdt = 10.0;
   m.asylim = 30.0;
   m.variance = 4.0;
