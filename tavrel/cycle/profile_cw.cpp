@@ -907,12 +907,16 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
   const int* const kl = w.kl.data();
   const double P = r.P;
   int pa = 0, pb = -1;
-  w.inc.clear();
-  w.dl.clear();
-  w.z.clear();
-  w.x2.clear();
+  // Room for every point from i0 on (and the padding below).
+  const std::size_t room = static_cast<std::size_t>(npts - i0 + 1) + 4;
+  for (auto* v : {&w.dl, &w.z, &w.x2})
+    if (v->size() < room) v->resize(room);
+  if (w.inc.size() < room) w.inc.resize(room);
+  unsigned char* const inc = w.inc.data();
+  double *const dl = w.dl.data(), *const zs = w.z.data(), *const sq = w.x2.data();
+  const double* const tx = &TXV(1, n) - 1;  // tx[p] is TXV(p, n)
   for (int p = i0; p <= npts; ++p) {
-    const double x = TXV(p, n);
+    const double x = tx[p];
     const double d = x - P;
     const double zz = d * r.inv_H;
     const double xx = zz * zz;
@@ -926,12 +930,13 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
       pa = p, pb = p - 1;
     }
     ++pb;
-    w.inc.push_back(in);
-    w.dl.push_back(d);
-    w.z.push_back(zz);
-    w.x2.push_back(xx);
+    const auto q = static_cast<std::size_t>(pb - pa);
+    inc[q] = in;
+    dl[q] = d;
+    zs[q] = zz;
+    sq[q] = xx;
   }
-  while (pb >= pa && !w.inc.back()) --pb, w.inc.pop_back();
+  while (pb >= pa && !inc[pb - pa]) --pb;
   if (pb < pa) return true;
   w.slot_end[us] = pb;
   const std::size_t L = static_cast<std::size_t>(pb - pa + 1);
@@ -940,8 +945,7 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
   // the point path, four points at a time (the window padded to a multiple of four with
   // points at the peak).
   const std::size_t L4 = (L + 3) & ~std::size_t{3};
-  for (auto* v : {&w.dl, &w.z, &w.x2}) v->resize(std::max(v->size(), L4), 0.0);
-  for (std::size_t a = L; a < L4; ++a) w.dl[a] = w.z[a] = w.x2[a] = 0.0;
+  for (std::size_t a = L; a < L4; ++a) dl[a] = zs[a] = sq[a] = 0.0;
   for (auto* v : {&w.ga, &w.ea, &w.V, &w.width2, &w.pos, &w.cell, &w.asa, &w.asb, &w.eta_f})
     if (v->size() < L4) v->resize(L4);
   if (w.ones.size() < L4) w.ones.assign(L4, 1.0), w.zeros.assign(L4, 0.0);
