@@ -1037,26 +1037,31 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, 
       continue;
     }
     const std::size_t c0 = static_cast<std::size_t>(pa + static_cast<int>(a)) & mask;
-    std::size_t b = a;
-    while (b < L && w.inc[b] && (c0 + (b - a)) < R) ++b;
-    const std::size_t len = b - a;
-    for (std::size_t q = 0; q < len; ++q) {
-      const int p = pa + static_cast<int>(a + q);
-      int& t = w.tag[c0 + q];
-      if (t != p) {
-        // A column left by a point that was not taken from the ring is cleared first.
-        if (t != 0)
-          for (std::size_t j = 0; j < rows; ++j) D[j * R + c0 + q] = 0.0;
-        t = p;
-      }
+    // The run's columns taken for its points (a column left by a point that was not taken
+    // from the ring is cleared first).
+    std::size_t len = 0;
+    int* const tag = w.tag.data() + c0;
+    const unsigned char* const in = w.inc.data() + a;
+    const std::size_t max_len = std::min(L - a, R - c0);
+    for (int p = pa + static_cast<int>(a); len < max_len && in[len]; ++len, ++p) {
+      int& t = tag[len];
+      if (t == p) continue;
+      if (t != 0)
+        for (std::size_t j = 0; j < rows; ++j) D[j * R + c0 + len] = 0.0;
+      t = p;
     }
+    const std::size_t b = a + len;
     axpy1(D + c0, w.V.data() + a, r.ffc, len);
     {
       const int* const ri = row.plain_index.data();
       const double* const rv = row.plain_value.data();
       const std::size_t m_end = row.plain_index.size();
-      for (std::size_t m = 0; m < m_end; ++m)
-        axpy1(D + static_cast<std::size_t>(ri[m]) * R + c0, w.V.data() + a, rv[m], len);
+      // Two entries at a time share the loads of the values.
+      std::size_t m = 0;
+      for (; m + 1 < m_end; m += 2)
+        axpy2(D + static_cast<std::size_t>(ri[m]) * R + c0, D + static_cast<std::size_t>(ri[m + 1]) * R + c0,
+              w.V.data() + a, rv[m], rv[m + 1], len);
+      if (m < m_end) axpy1(D + static_cast<std::size_t>(ri[m]) * R + c0, w.V.data() + a, rv[m], len);
     }
     {
       const int* const ri = row.other_index.data();
