@@ -370,10 +370,11 @@ struct Normal_Block {
   std::size_t last_count = 0;  // the points in a row with those numbers
   // Per parameter number j (from 1, at j - 1): all bits set when j is one of nz, else 0.
   std::vector<long long> mask;
-  // A point held back to be added together with the next one (derivatives, weight, residual).
-  bool pending = false;
-  std::vector<double> pend_dz;
-  double pend_ww = 0.0, pend_r = 0.0;
+  // Up to three points held back to be added together with the next (derivatives, weight,
+  // residual).
+  int pending = 0;
+  std::vector<double> pend_dz[3];
+  double pend_ww[3] = {0.0, 0.0, 0.0}, pend_r[3] = {0.0, 0.0, 0.0};
 };
 Normal_Block normal_block;
 
@@ -383,27 +384,43 @@ __attribute__((target_clones("avx2", "default"))) void add_block_points(double* 
                                                                        double wwa, double ra, const double* dzb,
                                                                        double wwb, double rb, std::size_t n);
 
-// A point's terms for the open block: held back, or added with the point held back.
+__attribute__((target_clones("avx2", "default"))) void add_block_points4(
+    double* c, double* v, const double* const* dz, const double* ww, const double* rr, std::size_t n);
+
+// A point's terms for the open block: held back, or added with the three points held back.
 void block_add(Normal_Block& nb, const double* dz, std::size_t n, double ww, double r) {
-  if (!nb.pending) {
-    nb.pend_dz.assign(dz, dz + n);
-    nb.pend_ww = ww;
-    nb.pend_r = r;
-    nb.pending = true;
+  if (nb.pending < 3) {
+    const int q = nb.pending++;
+    nb.pend_dz[q].assign(dz, dz + n);
+    nb.pend_ww[q] = ww;
+    nb.pend_r[q] = r;
     return;
   }
-  add_block_points(nb.c.data(), nb.v.data(), nb.pend_dz.data(), nb.pend_ww, nb.pend_r, dz, ww, r, n);
-  nb.pending = false;
+  const double* const d[4] = {nb.pend_dz[0].data(), nb.pend_dz[1].data(), nb.pend_dz[2].data(), dz};
+  const double w4[4] = {nb.pend_ww[0], nb.pend_ww[1], nb.pend_ww[2], ww};
+  const double r4[4] = {nb.pend_r[0], nb.pend_r[1], nb.pend_r[2], r};
+  add_block_points4(nb.c.data(), nb.v.data(), d, w4, r4, n);
+  nb.pending = 0;
+}
+
+// The points held back added in their order.
+void flush_block(Normal_Block& nb) {
+  const std::size_t n = nb.nz.size();
+  if (nb.pending >= 2)
+    add_block_points(nb.c.data(), nb.v.data(), nb.pend_dz[0].data(), nb.pend_ww[0], nb.pend_r[0],
+                     nb.pend_dz[1].data(), nb.pend_ww[1], nb.pend_r[1], n);
+  if (nb.pending == 1 || nb.pending == 3) {
+    const int q = nb.pending - 1;
+    add_block_point(nb.c.data(), nb.v.data(), nb.pend_dz[q].data(), n, nb.pend_ww[q], nb.pend_r[q]);
+  }
+  nb.pending = 0;
 }
 
 void close_normal_block() {
   Normal_Block& nb = normal_block;
   if (!nb.open) return;
   nb.open = false;
-  if (nb.pending) {
-    add_block_point(nb.c.data(), nb.v.data(), nb.pend_dz.data(), nb.nz.size(), nb.pend_ww, nb.pend_r);
-    nb.pending = false;
-  }
+  flush_block(nb);
   const std::size_t n = nb.nz.size();
   for (std::size_t b = 0; b < n; ++b) {
     double* const col = nb.rjac + (nb.nz[b] - 1) * nb.ld - 1;
@@ -416,7 +433,7 @@ void close_normal_block() {
 void open_normal_block(double* rjac, std::ptrdiff_t ld, double* vx, const int* nz, std::size_t n) {
   Normal_Block& nb = normal_block;
   nb.open = true;
-  nb.pending = false;
+  nb.pending = 0;
   nb.rjac = rjac, nb.ld = ld, nb.vx = vx;
   nb.nz.assign(nz, nz + n);
   nb.mask.assign(static_cast<std::size_t>(Nref_Par), 0);
@@ -513,6 +530,60 @@ __attribute__((target_clones("avx2", "default"))) void add_block_points(
   }
 }
 
+// Four points' terms added to the open block, in their order in every element (the sums of
+// adding them one after the other), two columns at a time.
+__attribute__((target_clones("avx2", "default"))) void add_block_points4(
+    double* c, double* v, const double* const* dz, const double* ww, const double* rr, std::size_t n) {
+  const double *const d0 = dz[0], *const d1 = dz[1], *const d2 = dz[2], *const d3 = dz[3];
+  std::size_t b = 0;
+  for (; b + 1 < n; b += 2) {
+    double g0[4], g1[4];
+    for (int p = 0; p < 4; ++p) g0[p] = dz[p][b] * ww[p], g1[p] = dz[p][b + 1] * ww[p];
+    double v0 = v[b], v1 = v[b + 1];
+    for (int p = 0; p < 4; ++p) v0 += rr[p] * g0[p], v1 += rr[p] * g1[p];
+    v[b] = v0, v[b + 1] = v1;
+    double* const c0 = c + b * (b + 1) / 2;
+    double* const c1 = c0 + (b + 1);
+    const std::size_t len = b + 1;
+    std::size_t a = 0;
+    for (; a + 4 <= len; a += 4) {
+      v4d x0, x1, e;
+      __builtin_memcpy(&x0, c0 + a, sizeof x0);
+      __builtin_memcpy(&x1, c1 + a, sizeof x1);
+      __builtin_memcpy(&e, d0 + a, sizeof e);
+      x0 += e * g0[0];
+      x1 += e * g1[0];
+      __builtin_memcpy(&e, d1 + a, sizeof e);
+      x0 += e * g0[1];
+      x1 += e * g1[1];
+      __builtin_memcpy(&e, d2 + a, sizeof e);
+      x0 += e * g0[2];
+      x1 += e * g1[2];
+      __builtin_memcpy(&e, d3 + a, sizeof e);
+      x0 += e * g0[3];
+      x1 += e * g1[3];
+      __builtin_memcpy(c0 + a, &x0, sizeof x0);
+      __builtin_memcpy(c1 + a, &x1, sizeof x1);
+    }
+    for (; a < len; ++a) {
+      c0[a] = (((c0[a] + d0[a] * g0[0]) + d1[a] * g0[1]) + d2[a] * g0[2]) + d3[a] * g0[3];
+      c1[a] = (((c1[a] + d0[a] * g1[0]) + d1[a] * g1[1]) + d2[a] * g1[2]) + d3[a] * g1[3];
+    }
+    c1[b + 1] = (((c1[b + 1] + d0[b + 1] * g1[0]) + d1[b + 1] * g1[1]) + d2[b + 1] * g1[2]) +
+                d3[b + 1] * g1[3];
+  }
+  if (b < n) {
+    double g[4];
+    for (int p = 0; p < 4; ++p) g[p] = dz[p][b] * ww[p];
+    double vb = v[b];
+    for (int p = 0; p < 4; ++p) vb += rr[p] * g[p];
+    v[b] = vb;
+    double* const c0 = c + b * (b + 1) / 2;
+    for (std::size_t a = 0; a <= b; ++a)
+      c0[a] = (((c0[a] + d0[a] * g[0]) + d1[a] * g[1]) + d2[a] * g[2]) + d3[a] * g[3];
+  }
+}
+
 // The profile with axial divergence (codes 7, 12) of the reflection in each overlap slot at
 // the points of its window, with the derivatives, kept while the reflection's values stay the
 // same. The quadrature of the library keeps the geometry of the last reflection it was given,
@@ -571,24 +642,27 @@ const Ring_Row& split_row(int s, int ph, int n, const std::vector<unsigned char>
   Ring_Rows(s);  // makes room for slot s
   Ring_Row& r = ring_rows[static_cast<std::size_t>(s)];
   if (r.split_version == class_version && r.split_phase == ph && r.split_pattern == n) return r;
-  r.plain_index.clear(), r.plain_value.clear();
-  r.other_index.clear(), r.other_value.clear(), r.other_class.clear();
-  for (std::size_t m = 0; m < r.index.size(); ++m) {
+  // Sized for the whole row, filled by place and cut to what each part holds.
+  const std::size_t nm = r.index.size();
+  r.plain_index.resize(nm), r.plain_value.resize(nm), r.plain_runs.resize(nm + 1);
+  r.other_index.resize(nm), r.other_value.resize(nm), r.other_class.resize(nm);
+  std::size_t np = 0, no = 0, nr = 0;
+  for (std::size_t m = 0; m < nm; ++m) {
     const int j = r.index[m];
     const unsigned char c = cls[static_cast<std::size_t>(j)];
     if (c == C_Int) {
-      r.plain_index.push_back(j);
-      r.plain_value.push_back(r.value[m]);
+      if (np == 0 || r.plain_index[np - 1] + 1 != j) r.plain_runs[nr++] = np;
+      r.plain_index[np] = j;
+      r.plain_value[np++] = r.value[m];
     } else {
-      r.other_index.push_back(j);
-      r.other_value.push_back(r.value[m]);
-      r.other_class.push_back(c);
+      r.other_index[no] = j;
+      r.other_value[no] = r.value[m];
+      r.other_class[no++] = c;
     }
   }
-  r.plain_runs.clear();
-  for (std::size_t m = 0; m < r.plain_index.size(); ++m)
-    if (m == 0 || r.plain_index[m] != r.plain_index[m - 1] + 1) r.plain_runs.push_back(m);
-  r.plain_runs.push_back(r.plain_index.size());
+  r.plain_runs[nr++] = np;
+  r.plain_index.resize(np), r.plain_value.resize(np), r.plain_runs.resize(nr);
+  r.other_index.resize(no), r.other_value.resize(no), r.other_class.resize(no);
   r.split_version = class_version;
   r.split_phase = ph;
   r.split_pattern = n;
