@@ -893,6 +893,8 @@ struct Window_Pass {
   std::vector<double> dl, z, x2, ga, ea, V, width2, pos, cell, asa, asb, eta_f, ones, zeros;
 };
 Window_Pass window_pass;
+// The ring is taken when the reflections reach at least this many points each on average.
+constexpr double min_ring_window = 16.0;
 
 void window_pass_off() { window_pass.on = false; }
 
@@ -1175,13 +1177,19 @@ bool window_point(int i, int n, double x, int k1, int k2, double* deriv, double&
     const int npts = NPTS(n);
     w.kf.assign(static_cast<std::size_t>(npts) + 1, 0);
     w.kl.assign(static_cast<std::size_t>(npts) + 1, 0);
+    double pairs = 0.0;
+    int top = 0;
     for (int p = 1; p <= npts; ++p) {
       const int kr = KR(p, n);
       const int first = kr % maxr, last = kr / maxr % maxr;
       const bool any = kr != maxr && first != 0 && last >= first;
       w.kf[static_cast<std::size_t>(p)] = any ? first : std::numeric_limits<int>::max();
       w.kl[static_cast<std::size_t>(p)] = any ? last : 0;
+      if (any) pairs += last - first + 1, top = std::max(top, last);
     }
+    // The ring pays where the windows are long against the work per reflection: short
+    // windows go the point path.
+    if (pairs < min_ring_window * top) return off();
   }
   if (w.n != n || w.np != NP || i <= w.last_point) return off();
   if (k1 == 0 || k2 < k1 || x != TXV(i, n)) return false;
