@@ -33,6 +33,49 @@ double y_max(int n) {
   return m;
 }
 
+// p[q] = step[q] Omega A_f of the pseudo-Voigt at m points of a window from the Gaussian
+// factors in p, x^2 = z^2, z and (with the asymmetry) exp(-x^2); four points at a time where
+// the machine has the wider vectors, the same operations on every element.
+__attribute__((target_clones("avx2", "default"))) void point_terms(
+    double* __restrict p, const double* __restrict sq, const double* __restrict zs,
+    const double* __restrict asym_e, const double* __restrict step, std::size_t m, double g_val,
+    double l_val, bool asym, double a_fa, double a_fb) {
+  typedef double v4d __attribute__((vector_size(32)));
+  std::size_t q = 0;
+  for (; q + 4 <= m; q += 4) {
+    v4d x2, g, z, e;
+    __builtin_memcpy(&x2, sq + q, sizeof x2);
+    __builtin_memcpy(&g, p + q, sizeof g);
+    v4d Om = g_val * g + l_val / (1.0 + 4.0 * x2);
+    if (asym) {
+      __builtin_memcpy(&z, zs + q, sizeof z);
+      __builtin_memcpy(&e, asym_e + q, sizeof e);
+      const v4d Fa = 2.0 * z * e;
+      const v4d Fb = Fa * (4.0 * x2 - 3.0);
+      v4d Af = 1.0 - (Fa * a_fa + Fb * a_fb);
+      const v4d af_min = {1.0e-4, 1.0e-4, 1.0e-4, 1.0e-4};
+      Af = Af <= 0.0 ? af_min : Af;
+      Om *= Af;
+    }
+    v4d st;
+    __builtin_memcpy(&st, step + q, sizeof st);
+    const v4d t = st * Om;
+    __builtin_memcpy(p + q, &t, sizeof t);
+  }
+  for (; q < m; ++q) {
+    const double x2 = sq[q];
+    double Om = g_val * p[q] + l_val / (1.0 + 4.0 * x2);
+    if (asym) {
+      const double Fa = 2.0 * zs[q] * asym_e[q];
+      const double Fb = Fa * (4.0 * x2 - 3.0);
+      double Af = 1.0 - (Fa * a_fa + Fb * a_fb);
+      if (Af <= 0.0) Af = 1.0e-4;
+      Om *= Af;
+    }
+    p[q] = step[q] * Om;
+  }
+}
+
 void phase_pattern(int n, int ph, bool print) {
   const int maxr = Run_Dimensions.MaxREFLX;
   const int npts = NPTS(n);
@@ -165,23 +208,18 @@ void phase_pattern(int n, int ph, bool print) {
       using namespace pv_shape;
       const double g_val = (1.0 - eta) * gauss_norm * inv_H, l_val = eta * two_over_pi * inv_H;
       const double a_fa = asy1 / tanth + asy3 / tan2th, a_fb = asy2 / tanth + asy4 / tan2th;
+      // The point terms p = step Omega A_f of the whole window (the same operations at every
+      // point, so taken apart from the sums), into gauss; then the sums in the point order
+      // over the points that count and that the width reaches.
+      point_terms(gauss.data(), sq.data(), zs.data(), asym_e.data(), steps.data() + (i1 - 1), m,
+                  g_val, l_val, asym, a_fa, a_fb);
       std::size_t last = m;  // the last point that counts, whose values the context keeps
       for (std::size_t q = 0; q < m; ++q) {
         const std::size_t j = static_cast<std::size_t>(i1 - 1) + q;
         if (!counts[j]) continue;
         last = q;
-        const double x2 = sq[q];
-        if (x2 > W2) continue;
-        double Om = g_val * gauss[q] + l_val / (1.0 + 4.0 * x2);
-        if (asym) {
-          const double e = asym_e[q], z = zs[q];
-          const double Fa = 2.0 * z * e;
-          const double Fb = Fa * (4.0 * x2 - 3.0);
-          double Af = 1.0 - (Fa * a_fa + Fb * a_fb);
-          if (Af <= 0.0) Af = 1.0e-4;
-          Om *= Af;
-        }
-        const double p = steps[j] * Om;
+        if (sq[q] > W2) continue;
+        const double p = gauss[q];
         Sc += p;
         So += p * weight[j];
       }

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <limits>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -85,6 +87,10 @@ unsigned char class_of_phase_slot(int slot) {
 // Last Pearson VII exponent normalised per phase and pattern (the constants are kept).
 std::vector<double> pearson_m;
 
+// Leaves the rest of an open profile pass to the point-by-point path.
+void window_pass_off();
+void window_row_stored(int s);
+
 }  // namespace
 
 const Ring_Row& Ring_Rows(int s) {
@@ -122,10 +128,12 @@ void Store_Ring_Row(int s) {
   }
   r.index.assign(ib, ib + m);
   r.value.assign(vb, vb + m);
+  window_row_stored(s);
 }
 
 void Invalidate_Param_Classes() {
   for (Class_Table& t : class_tables) t.valid = false;
+  window_pass_off();
   ++class_version;
   pearson_m.assign(static_cast<std::size_t>(NPHT * NPATT), -1.0);
 }
@@ -362,10 +370,11 @@ struct Normal_Block {
   std::size_t last_count = 0;  // the points in a row with those numbers
   // Per parameter number j (from 1, at j - 1): all bits set when j is one of nz, else 0.
   std::vector<long long> mask;
-  // A point held back to be added together with the next one (derivatives, weight, residual).
-  bool pending = false;
-  std::vector<double> pend_dz;
-  double pend_ww = 0.0, pend_r = 0.0;
+  // Up to three points held back to be added together with the next (derivatives, weight,
+  // residual).
+  int pending = 0;
+  std::vector<double> pend_dz[3];
+  double pend_ww[3] = {0.0, 0.0, 0.0}, pend_r[3] = {0.0, 0.0, 0.0};
 };
 Normal_Block normal_block;
 
@@ -375,27 +384,43 @@ __attribute__((target_clones("avx2", "default"))) void add_block_points(double* 
                                                                        double wwa, double ra, const double* dzb,
                                                                        double wwb, double rb, std::size_t n);
 
-// A point's terms for the open block: held back, or added with the point held back.
+__attribute__((target_clones("avx2", "default"))) void add_block_points4(
+    double* c, double* v, const double* const* dz, const double* ww, const double* rr, std::size_t n);
+
+// A point's terms for the open block: held back, or added with the three points held back.
 void block_add(Normal_Block& nb, const double* dz, std::size_t n, double ww, double r) {
-  if (!nb.pending) {
-    nb.pend_dz.assign(dz, dz + n);
-    nb.pend_ww = ww;
-    nb.pend_r = r;
-    nb.pending = true;
+  if (nb.pending < 3) {
+    const int q = nb.pending++;
+    nb.pend_dz[q].assign(dz, dz + n);
+    nb.pend_ww[q] = ww;
+    nb.pend_r[q] = r;
     return;
   }
-  add_block_points(nb.c.data(), nb.v.data(), nb.pend_dz.data(), nb.pend_ww, nb.pend_r, dz, ww, r, n);
-  nb.pending = false;
+  const double* const d[4] = {nb.pend_dz[0].data(), nb.pend_dz[1].data(), nb.pend_dz[2].data(), dz};
+  const double w4[4] = {nb.pend_ww[0], nb.pend_ww[1], nb.pend_ww[2], ww};
+  const double r4[4] = {nb.pend_r[0], nb.pend_r[1], nb.pend_r[2], r};
+  add_block_points4(nb.c.data(), nb.v.data(), d, w4, r4, n);
+  nb.pending = 0;
+}
+
+// The points held back added in their order.
+void flush_block(Normal_Block& nb) {
+  const std::size_t n = nb.nz.size();
+  if (nb.pending >= 2)
+    add_block_points(nb.c.data(), nb.v.data(), nb.pend_dz[0].data(), nb.pend_ww[0], nb.pend_r[0],
+                     nb.pend_dz[1].data(), nb.pend_ww[1], nb.pend_r[1], n);
+  if (nb.pending == 1 || nb.pending == 3) {
+    const int q = nb.pending - 1;
+    add_block_point(nb.c.data(), nb.v.data(), nb.pend_dz[q].data(), n, nb.pend_ww[q], nb.pend_r[q]);
+  }
+  nb.pending = 0;
 }
 
 void close_normal_block() {
   Normal_Block& nb = normal_block;
   if (!nb.open) return;
   nb.open = false;
-  if (nb.pending) {
-    add_block_point(nb.c.data(), nb.v.data(), nb.pend_dz.data(), nb.nz.size(), nb.pend_ww, nb.pend_r);
-    nb.pending = false;
-  }
+  flush_block(nb);
   const std::size_t n = nb.nz.size();
   for (std::size_t b = 0; b < n; ++b) {
     double* const col = nb.rjac + (nb.nz[b] - 1) * nb.ld - 1;
@@ -408,7 +433,7 @@ void close_normal_block() {
 void open_normal_block(double* rjac, std::ptrdiff_t ld, double* vx, const int* nz, std::size_t n) {
   Normal_Block& nb = normal_block;
   nb.open = true;
-  nb.pending = false;
+  nb.pending = 0;
   nb.rjac = rjac, nb.ld = ld, nb.vx = vx;
   nb.nz.assign(nz, nz + n);
   nb.mask.assign(static_cast<std::size_t>(Nref_Par), 0);
@@ -505,6 +530,60 @@ __attribute__((target_clones("avx2", "default"))) void add_block_points(
   }
 }
 
+// Four points' terms added to the open block, in their order in every element (the sums of
+// adding them one after the other), two columns at a time.
+__attribute__((target_clones("avx2", "default"))) void add_block_points4(
+    double* c, double* v, const double* const* dz, const double* ww, const double* rr, std::size_t n) {
+  const double *const d0 = dz[0], *const d1 = dz[1], *const d2 = dz[2], *const d3 = dz[3];
+  std::size_t b = 0;
+  for (; b + 1 < n; b += 2) {
+    double g0[4], g1[4];
+    for (int p = 0; p < 4; ++p) g0[p] = dz[p][b] * ww[p], g1[p] = dz[p][b + 1] * ww[p];
+    double v0 = v[b], v1 = v[b + 1];
+    for (int p = 0; p < 4; ++p) v0 += rr[p] * g0[p], v1 += rr[p] * g1[p];
+    v[b] = v0, v[b + 1] = v1;
+    double* const c0 = c + b * (b + 1) / 2;
+    double* const c1 = c0 + (b + 1);
+    const std::size_t len = b + 1;
+    std::size_t a = 0;
+    for (; a + 4 <= len; a += 4) {
+      v4d x0, x1, e;
+      __builtin_memcpy(&x0, c0 + a, sizeof x0);
+      __builtin_memcpy(&x1, c1 + a, sizeof x1);
+      __builtin_memcpy(&e, d0 + a, sizeof e);
+      x0 += e * g0[0];
+      x1 += e * g1[0];
+      __builtin_memcpy(&e, d1 + a, sizeof e);
+      x0 += e * g0[1];
+      x1 += e * g1[1];
+      __builtin_memcpy(&e, d2 + a, sizeof e);
+      x0 += e * g0[2];
+      x1 += e * g1[2];
+      __builtin_memcpy(&e, d3 + a, sizeof e);
+      x0 += e * g0[3];
+      x1 += e * g1[3];
+      __builtin_memcpy(c0 + a, &x0, sizeof x0);
+      __builtin_memcpy(c1 + a, &x1, sizeof x1);
+    }
+    for (; a < len; ++a) {
+      c0[a] = (((c0[a] + d0[a] * g0[0]) + d1[a] * g0[1]) + d2[a] * g0[2]) + d3[a] * g0[3];
+      c1[a] = (((c1[a] + d0[a] * g1[0]) + d1[a] * g1[1]) + d2[a] * g1[2]) + d3[a] * g1[3];
+    }
+    c1[b + 1] = (((c1[b + 1] + d0[b + 1] * g1[0]) + d1[b + 1] * g1[1]) + d2[b + 1] * g1[2]) +
+                d3[b + 1] * g1[3];
+  }
+  if (b < n) {
+    double g[4];
+    for (int p = 0; p < 4; ++p) g[p] = dz[p][b] * ww[p];
+    double vb = v[b];
+    for (int p = 0; p < 4; ++p) vb += rr[p] * g[p];
+    v[b] = vb;
+    double* const c0 = c + b * (b + 1) / 2;
+    for (std::size_t a = 0; a <= b; ++a)
+      c0[a] = (((c0[a] + d0[a] * g[0]) + d1[a] * g[1]) + d2[a] * g[2]) + d3[a] * g[3];
+  }
+}
+
 // The profile with axial divergence (codes 7, 12) of the reflection in each overlap slot at
 // the points of its window, with the derivatives, kept while the reflection's values stay the
 // same. The quadrature of the library keeps the geometry of the last reflection it was given,
@@ -563,24 +642,27 @@ const Ring_Row& split_row(int s, int ph, int n, const std::vector<unsigned char>
   Ring_Rows(s);  // makes room for slot s
   Ring_Row& r = ring_rows[static_cast<std::size_t>(s)];
   if (r.split_version == class_version && r.split_phase == ph && r.split_pattern == n) return r;
-  r.plain_index.clear(), r.plain_value.clear();
-  r.other_index.clear(), r.other_value.clear(), r.other_class.clear();
-  for (std::size_t m = 0; m < r.index.size(); ++m) {
+  // Sized for the whole row, filled by place and cut to what each part holds.
+  const std::size_t nm = r.index.size();
+  r.plain_index.resize(nm), r.plain_value.resize(nm), r.plain_runs.resize(nm + 1);
+  r.other_index.resize(nm), r.other_value.resize(nm), r.other_class.resize(nm);
+  std::size_t np = 0, no = 0, nr = 0;
+  for (std::size_t m = 0; m < nm; ++m) {
     const int j = r.index[m];
     const unsigned char c = cls[static_cast<std::size_t>(j)];
     if (c == C_Int) {
-      r.plain_index.push_back(j);
-      r.plain_value.push_back(r.value[m]);
+      if (np == 0 || r.plain_index[np - 1] + 1 != j) r.plain_runs[nr++] = np;
+      r.plain_index[np] = j;
+      r.plain_value[np++] = r.value[m];
     } else {
-      r.other_index.push_back(j);
-      r.other_value.push_back(r.value[m]);
-      r.other_class.push_back(c);
+      r.other_index[no] = j;
+      r.other_value[no] = r.value[m];
+      r.other_class[no++] = c;
     }
   }
-  r.plain_runs.clear();
-  for (std::size_t m = 0; m < r.plain_index.size(); ++m)
-    if (m == 0 || r.plain_index[m] != r.plain_index[m - 1] + 1) r.plain_runs.push_back(m);
-  r.plain_runs.push_back(r.plain_index.size());
+  r.plain_runs[nr++] = np;
+  r.plain_index.resize(np), r.plain_value.resize(np), r.plain_runs.resize(nr);
+  r.other_index.resize(no), r.other_value.resize(no), r.other_class.resize(no);
   r.split_version = class_version;
   r.split_phase = ph;
   r.split_pattern = n;
@@ -784,6 +866,386 @@ const Refl_Consts& take_consts(int k, int n, int s) {
     for (int cc = 0; cc < 3; ++cc) fix(r.vec_num[cc], f.cell);
 }
 
+// The pseudo-Voigt (code 5) pass by reflections: inside a profile pass, each reflection is taken
+// once, when the first point that it may reach comes, over all the points of its window: its
+// profile values and class factors at those points, then its Bragg term and its derivative row
+// times them added to a ring of per-point sums, one contiguous run of points for each entry of
+// the row. A point then reads its Bragg sum and its derivatives from the ring. The reflections
+// are taken in their order, so that every sum takes its terms in the order of the point loop
+// (the same operations, the same values). Any other case (another shape, a special reflection
+// or a satellite, a row stored again during the pass, points out of order) leaves the rest of
+// the pass to the point-by-point path.
+struct Window_Pass {
+  bool on = false;
+  int n = 0, np = 0;
+  int last_point = 0;  // the last point taken from the ring
+  int done = 0;        // the reflections added to the ring (1..done)
+  std::size_t R = 0;   // ring length (a power of two), columns by point number modulo R
+  std::vector<double> D;  // (np + 1) rows of R: row 0 the Bragg sum, row j the derivative j
+  std::vector<int> tag;   // the point whose sums a column holds (0: none, the column is zero)
+  // Per overlap slot, the reflection added from it (0: none) and the last point of its window.
+  std::vector<int> slot_k, slot_end;
+  // The overlap range of each point (1..NPTS) from KR: first and last reflection, and for a
+  // point without reflections a first above every number.
+  std::vector<int> kf, kl;
+  // Scratch of one reflection's window: included points, value, class factors.
+  std::vector<unsigned char> inc;
+  std::vector<double> dl, z, x2, ga, ea, V, width2, pos, cell, asa, asb, eta_f, ones, zeros;
+};
+Window_Pass window_pass;
+// The ring is taken when the reflections reach at least this many points each on average.
+constexpr double min_ring_window = 16.0;
+
+void window_pass_off() { window_pass.on = false; }
+
+// A row stored in slot s: a reflection of the ring whose window is not through yet would take
+// other values than the point path, which reads the row again (the rest of the pass goes to
+// it); otherwise the slot is free for the reflection stored next.
+void window_row_stored(int s) {
+  Window_Pass& w = window_pass;
+  const auto us = static_cast<std::size_t>(s);
+  if (!w.on || us >= w.slot_k.size() || w.slot_k[us] == 0) return;
+  if (w.slot_end[us] > w.last_point) w.on = false;
+  w.slot_k[us] = 0;
+}
+
+void window_reset() {
+  Window_Pass& w = window_pass;
+  w.on = false;
+  w.n = 0;
+  w.done = 0;
+  w.last_point = 0;
+  std::fill(w.tag.begin(), w.tag.end(), 0);
+  std::fill(w.slot_k.begin(), w.slot_k.end(), 0);
+}
+
+// Makes the ring hold at least `len` points ahead of point `from` (the columns of points from
+// `from` on move to their places in the longer ring).
+void window_grow(std::size_t len, int from) {
+  Window_Pass& w = window_pass;
+  const std::size_t rows = static_cast<std::size_t>(w.np) + 1;
+  if (w.R >= len && w.D.size() == rows * w.R) return;
+  std::size_t R = std::max<std::size_t>(w.R, 256);
+  while (R < len) R *= 2;
+  std::vector<double> D(rows * R, 0.0);
+  std::vector<int> tag(R, 0);
+  if (w.D.size() == rows * w.R) {
+    for (std::size_t c = 0; c < w.R; ++c) {
+      const int p = w.tag[c];
+      if (p < from || p <= 0) continue;
+      const std::size_t c2 = static_cast<std::size_t>(p) & (R - 1);
+      tag[c2] = p;
+      for (std::size_t j = 0; j < rows; ++j) D[j * R + c2] = w.D[j * w.R + c];
+    }
+  }
+  w.D.swap(D);
+  w.tag.swap(tag);
+  w.R = R;
+}
+
+// Four doubles from p into x, and from x to p.
+[[gnu::always_inline]] inline void load4(v4d& x, const double* p) { __builtin_memcpy(&x, p, sizeof x); }
+[[gnu::always_inline]] inline void store4(double* p, const v4d& x) { __builtin_memcpy(p, &x, sizeof x); }
+
+// c[a] += (d[a] g) f[a] for a < n.
+[[gnu::always_inline]] inline void axpy_f(double* __restrict c, const double* __restrict d,
+                                          const double* __restrict f, double g, std::size_t n) {
+  std::size_t a = 0;
+  for (; a + 4 <= n; a += 4) {
+    v4d dv, fv, x;
+    __builtin_memcpy(&dv, d + a, sizeof dv);
+    __builtin_memcpy(&fv, f + a, sizeof fv);
+    __builtin_memcpy(&x, c + a, sizeof x);
+    x += (dv * g) * fv;
+    __builtin_memcpy(c + a, &x, sizeof x);
+  }
+  for (; a < n; ++a) c[a] += (d[a] * g) * f[a];
+}
+
+// Adds reflection k (slot s, constants r) to the ring from point i0 of pattern n on; false when
+// the reflection is not one that this path takes.
+__attribute__((target_clones("avx2", "default"))) bool window_add(int k, int s, int i0, int n,
+                                                                 const Refl_Consts& r) {
+  Window_Pass& w = window_pass;
+  const auto us = static_cast<std::size_t>(s);
+  if (w.slot_k.size() <= us) w.slot_k.resize(us + 1, 0), w.slot_end.resize(us + 1, 0);
+  w.slot_k[us] = k;
+  w.slot_end[us] = 0;
+  if (r.skip) return true;
+  if (r.code != 5 || r.special || r.satellite) return false;
+  // A row stored for more refined parameters than the pass has (not stored again since).
+  const Ring_Row& row = ring_rows[us];
+  if (!row.index.empty() && row.index.back() > w.np) return false;
+  // The window: from i0 to the last point within Wdt widths of the peak, the points whose
+  // overlap range holds k and that the width reaches.
+  const int npts = NPTS(n);
+  const int* const kf = w.kf.data();
+  const int* const kl = w.kl.data();
+  const double P = r.P;
+  int pa = 0, pb = -1;
+  // Room for every point from i0 on (and the padding below).
+  const std::size_t room = static_cast<std::size_t>(npts - i0 + 1) + 4;
+  for (auto* v : {&w.dl, &w.z, &w.x2})
+    if (v->size() < room) v->resize(room);
+  if (w.inc.size() < room) w.inc.resize(room);
+  unsigned char* const inc = w.inc.data();
+  double *const dl = w.dl.data(), *const zs = w.z.data(), *const sq = w.x2.data();
+  const double* const tx = &TXV(1, n) - 1;  // tx[p] is TXV(p, n)
+  for (int p = i0; p <= npts; ++p) {
+    const double x = tx[p];
+    const double d = x - P;
+    const double zz = d * r.inv_H;
+    const double xx = zz * zz;
+    if (xx > r.W2) {
+      if (x > P) break;
+      if (pb < pa) continue;
+    }
+    const bool in = !(xx > r.W2) && k >= kf[p] && k <= kl[p];
+    if (pb < pa) {
+      if (!in) continue;
+      pa = p, pb = p - 1;
+    }
+    ++pb;
+    const auto q = static_cast<std::size_t>(pb - pa);
+    inc[q] = in;
+    dl[q] = d;
+    zs[q] = zz;
+    sq[q] = xx;
+  }
+  while (pb >= pa && !inc[pb - pa]) --pb;
+  if (pb < pa) return true;
+  w.slot_end[us] = pb;
+  const std::size_t L = static_cast<std::size_t>(pb - pa + 1);
+  window_grow(static_cast<std::size_t>(pb - i0 + 1), i0);
+  // The exponentials of the window, then the values and class factors with the operations of
+  // the point path, four points at a time (the window padded to a multiple of four with
+  // points at the peak).
+  const std::size_t L4 = (L + 3) & ~std::size_t{3};
+  for (std::size_t a = L; a < L4; ++a) dl[a] = zs[a] = sq[a] = 0.0;
+  for (auto* v : {&w.ga, &w.ea, &w.V, &w.width2, &w.pos, &w.cell, &w.asa, &w.asb, &w.eta_f})
+    if (v->size() < L4) v->resize(L4);
+  if (w.ones.size() < L4) w.ones.assign(L4, 1.0), w.zeros.assign(L4, 0.0);
+  for (std::size_t a = 0; a < L4; ++a) w.ga[a] = -pv_shape::four_ln2 * w.x2[a];
+  fast_exp_n(w.ga.data(), w.ga.data(), L4);
+  if (r.asym) {
+    for (std::size_t a = 0; a < L4; ++a) w.ea[a] = -w.x2[a];
+    fast_exp_n(w.ea.data(), w.ea.data(), L4);
+  }
+  {
+    const double inv_H = r.inv_H, half_inv_H = 0.5 * r.inv_H, width_c = 0.5 * r.inv_H * r.inv_H;
+    const double g_val = r.g_val, l_val = r.l_val, g_der = r.g_der, l_der = r.l_der, LS = r.LS;
+    const double a_fa = r.a_fa, a_fb = r.a_fb;
+    const bool asym = r.asym;
+    const v4d zero4 = {0.0, 0.0, 0.0, 0.0}, one4 = {1.0, 1.0, 1.0, 1.0};
+    const v4d floor4 = {1.0e-4, 1.0e-4, 1.0e-4, 1.0e-4}, tiny4 = {1.0e-30, 1.0e-30, 1.0e-30, 1.0e-30};
+    const v4i sign4 = {LLONG_MIN, LLONG_MIN, LLONG_MIN, LLONG_MIN};
+    for (std::size_t a = 0; a < L4; a += 4) {
+      v4d z, x2, g;
+      load4(z, w.z.data() + a);
+      load4(x2, w.x2.data() + a);
+      load4(g, w.ga.data() + a);
+      const v4d lz = 1.0 / (1.0 + 4.0 * x2);
+      const v4d pv = g_val * g + l_val * lz;
+      const v4d pd = l_der * lz * lz + g_der * g;
+      v4d Af = one4, Fa = zero4, Fb = zero4, dA_dz = zero4;
+      v4i af_floor = {0, 0, 0, 0};
+      if (asym) {
+        v4d e;
+        load4(e, w.ea.data() + a);
+        Fa = 2.0 * z * e;
+        const v4d q = 4.0 * x2 - 3.0;
+        Fb = Fa * q;
+        const v4d dFa = 2.0 * e * (1.0 - 2.0 * x2);
+        const v4d dFb = dFa * q + Fa * 8.0 * z;
+        dA_dz = dFa * a_fa + dFb * a_fb;
+        Af = 1.0 - (Fa * a_fa + Fb * a_fb);
+        af_floor = Af <= 0.0;
+        Af = af_floor ? floor4 : Af;
+      }
+      const v4d inv_pv = pv != 0.0 ? 1.0 / pv : zero4;
+      const v4d Dl = pd * inv_pv;
+      const v4d Om = pv * inv_H;
+      store4(w.V.data() + a, Om * LS * Af);
+      const v4i asym_terms = asym ? ~af_floor : af_floor;  // all clear without the asymmetry
+      const v4d inv_Af = asym_terms ? 1.0 / Af : zero4;
+      const v4d lnAf_P = asym_terms ? dA_dz * inv_H * inv_Af : zero4;
+      // Without the asymmetry terms a zero of the sign of Delta (none at the floor).
+      v4i dbits;
+      v4d d;
+      load4(d, w.dl.data() + a);
+      __builtin_memcpy(&dbits, &d, sizeof dbits);
+      const v4i zbits = af_floor ? v4i{0, 0, 0, 0} : (dbits & sign4);
+      v4d signed_zero;
+      __builtin_memcpy(&signed_zero, &zbits, sizeof signed_zero);
+      const v4d lnAf_H2 = asym_terms ? lnAf_P * z * half_inv_H : signed_zero;
+      const v4i live = Om > tiny4;
+      const v4d width2 = live ? (2.0 * Dl * x2 - 1.0) * width_c + lnAf_H2 : zero4;
+      const v4d pos = live ? 2.0 * z * Dl * inv_H + lnAf_P : zero4;
+      store4(w.width2.data() + a, width2);
+      store4(w.pos.data() + a, pos);
+      store4(w.cell.data() + a, 0.5 * pos);
+      store4(w.eta_f.data() + a, live ? (pv_shape::two_over_pi * lz - pv_shape::gauss_norm * g) * inv_pv : one4);
+      store4(w.asa.data() + a, asym_terms ? Fa * inv_Af : zero4);
+      store4(w.asb.data() + a, asym_terms ? Fb * inv_Af : zero4);
+    }
+  }
+  // The factor of each class (those of the point path for code 5).
+  const double* fc[Num_Classes];
+  const double* const one = w.ones.data();
+  const double* const zero = w.zeros.data();
+  for (auto& f : fc) f = one;
+  fc[C_Width_Right] = fc[C_EtaR] = fc[C_XR] = zero;
+  fc[C_Cell] = w.cell.data();
+  fc[C_Pos] = w.pos.data();
+  fc[C_Shift_Model] = r.sol ? w.pos.data() : one;
+  fc[C_Asa] = r.asym ? w.asa.data() : zero;
+  fc[C_Asb] = r.asym ? w.asb.data() : zero;
+  fc[C_Width] = fc[C_GSize] = fc[C_Strain] = w.width2.data();
+  fc[C_Shape1] = fc[C_PX] = fc[C_LorStr] = w.eta_f.data();
+  const std::size_t R = w.R, mask = R - 1;
+  double* const D = w.D.data();
+  const std::size_t rows = static_cast<std::size_t>(w.np) + 1;
+  // Runs of included points that stay within one stretch of the ring.
+  std::size_t a = 0;
+  while (a < L) {
+    if (!w.inc[a]) {
+      ++a;
+      continue;
+    }
+    const std::size_t c0 = static_cast<std::size_t>(pa + static_cast<int>(a)) & mask;
+    // The run's columns taken for its points (a column left by a point that was not taken
+    // from the ring is cleared first).
+    std::size_t len = 0;
+    int* const tag = w.tag.data() + c0;
+    const unsigned char* const in = w.inc.data() + a;
+    const std::size_t max_len = std::min(L - a, R - c0);
+    for (int p = pa + static_cast<int>(a); len < max_len && in[len]; ++len, ++p) {
+      int& t = tag[len];
+      if (t == p) continue;
+      if (t != 0)
+        for (std::size_t j = 0; j < rows; ++j) D[j * R + c0 + len] = 0.0;
+      t = p;
+    }
+    const std::size_t b = a + len;
+    axpy1(D + c0, w.V.data() + a, r.ffc, len);
+    {
+      const int* const ri = row.plain_index.data();
+      const double* const rv = row.plain_value.data();
+      const std::size_t m_end = row.plain_index.size();
+      // Two entries at a time share the loads of the values.
+      std::size_t m = 0;
+      for (; m + 1 < m_end; m += 2)
+        axpy2(D + static_cast<std::size_t>(ri[m]) * R + c0, D + static_cast<std::size_t>(ri[m + 1]) * R + c0,
+              w.V.data() + a, rv[m], rv[m + 1], len);
+      if (m < m_end) axpy1(D + static_cast<std::size_t>(ri[m]) * R + c0, w.V.data() + a, rv[m], len);
+    }
+    {
+      const int* const ri = row.other_index.data();
+      const double* const rv = row.other_value.data();
+      const unsigned char* const cl = row.other_class.data();
+      const std::size_t m_end = row.other_index.size();
+      for (std::size_t m = 0; m < m_end; ++m)
+        axpy_f(D + static_cast<std::size_t>(ri[m]) * R + c0, w.V.data() + a, fc[cl[m]] + a, rv[m], len);
+    }
+    a = b;
+  }
+  return true;
+}
+
+// Point i of pattern n from the ring: its Bragg sum and derivatives (deriv[1..NP]); false when
+// the point is for the point-by-point path.
+bool window_point(int i, int n, double x, int k1, int k2, double* deriv, double& bragg) {
+  Window_Pass& w = window_pass;
+  if (!w.on) return false;
+  const int NP = Nref_Par;
+  const int maxr = Run_Dimensions.MaxREFLX;
+  const auto off = [&w] {
+    w.on = false;
+    return false;
+  };
+  if (w.n == 0) {
+    w.n = n;
+    // The ring of the last pass, cleared, when it has the rows of this one.
+    if (w.np == NP && w.R > 0 && w.D.size() == (static_cast<std::size_t>(NP) + 1) * w.R) {
+      std::fill(w.D.begin(), w.D.end(), 0.0);
+    } else {
+      w.np = NP;
+      w.R = 0;
+      w.D.clear();
+      window_grow(256, 0);
+    }
+    const int npts = NPTS(n);
+    w.kf.assign(static_cast<std::size_t>(npts) + 1, 0);
+    w.kl.assign(static_cast<std::size_t>(npts) + 1, 0);
+    double pairs = 0.0;
+    int top = 0;
+    for (int p = 1; p <= npts; ++p) {
+      const int kr = KR(p, n);
+      const int first = kr % maxr, last = kr / maxr % maxr;
+      const bool any = kr != maxr && first != 0 && last >= first;
+      w.kf[static_cast<std::size_t>(p)] = any ? first : std::numeric_limits<int>::max();
+      w.kl[static_cast<std::size_t>(p)] = any ? last : 0;
+      if (any) pairs += last - first + 1, top = std::max(top, last);
+    }
+    // The ring pays where the windows are long against the work per reflection: short
+    // windows go the point path.
+    if (pairs < min_ring_window * top) return off();
+  }
+  if (w.n != n || w.np != NP || i <= w.last_point) return off();
+  if (k1 == 0 || k2 < k1 || x != TXV(i, n)) return false;
+  if (static_cast<std::size_t>(i) >= w.kf.size() || w.kf[static_cast<std::size_t>(i)] != k1 ||
+      w.kl[static_cast<std::size_t>(i)] != k2)
+    return false;
+  const int MaxOVERL = Run_Dimensions.MaxOVERL;
+  for (int k = w.done + 1; k <= k2; ++k) {
+    const int s = Ring_Slot(k);
+    if (!window_add(k, s, i, n, consts_of(k, n, s))) return off();
+    w.done = k;
+  }
+  // Every reflection of the point as it was added (its row not stored again since); the shape
+  // state that the point path leaves, that of the last reflection reaching the point.
+  Profile_Context_Type& c = Profile_Context;
+  const int* const slot_k = w.slot_k.data();
+  const std::size_t nslots = w.slot_k.size();
+  const Refl_Consts* last = nullptr;
+  for (int k = k2, s = Ring_Slot(k2); k >= k1; --k, s = s == 1 ? MaxOVERL : s - 1) {
+    if (static_cast<std::size_t>(s) >= nslots || slot_k[s] != k) return off();
+    if (last != nullptr) continue;
+    const Refl_Consts& r = refl_consts[static_cast<std::size_t>(s)];
+    if (r.skip) continue;
+    const double z = (x - r.P) * r.inv_H;
+    if (!(z * z > r.W2)) last = &r;
+  }
+  if (last != nullptr) {
+    const Refl_Consts& r = *last;
+    c.Cur_Phase = r.ph;
+    Peak_Eta(r.ph, n) = r.eta;
+    c.Asym_On = r.asym;
+    c.Fwhm = r.Hk;
+    c.Delta = x - r.P;
+    c.Two_Theta_Peak = r.P;
+  }
+  w.last_point = i;
+  const std::size_t col = static_cast<std::size_t>(i) & (w.R - 1);
+  if (w.tag[col] != i) {
+    for (int j = 1; j <= NP; ++j) deriv[j] = 0.0;
+    bragg = 0.0;
+    return true;
+  }
+  // The sums are taken and the column left zero for a later point.
+  w.tag[col] = 0;
+  double* q = w.D.data() + col;
+  const std::size_t R = w.R;
+  bragg = *q;
+  *q = 0.0;
+  for (int j = 1; j <= NP; ++j) {
+    q += R;
+    deriv[j] = *q;
+    *q = 0.0;
+  }
+  return true;
+}
+
 }  // namespace
 
 Profile_Pass::Profile_Pass() {
@@ -791,12 +1253,15 @@ Profile_Pass::Profile_Pass() {
   normal_block.last_nz.clear();
   ++pass_number;
   pass_open = true;
+  window_reset();
+  window_pass.on = true;
 }
 
 Profile_Pass::~Profile_Pass() {
   close_normal_block();
   pass_open = false;
   ++pass_number;
+  window_reset();
 }
 
 // Taken in two builds, the wider vectors used where the machine has them (the same operations
@@ -804,13 +1269,15 @@ Profile_Pass::~Profile_Pass() {
 __attribute__((target_clones("avx2", "default"))) int Calc_Profile_CW(int i, int n, double x) {
   const int NP = Nref_Par;
   double* const deriv = NP > 0 ? &DERIV(1) - 1 : nullptr;  // deriv[j] is DERIV(j)
-  for (int j = 1; j <= NP; ++j) deriv[j] = 0.0;
   Profile_Context_Type& c = Profile_Context;
   c.Two_Theta = x;
   const bool derivs = std::abs(Job(n)) <= 1 && NP > 0;
   double bragg = 0.0;
   const int k1 = Refl_First(n), k2 = Refl_Last(n);
-  if (k1 != 0 && k2 >= k1) {
+  const bool from_ring = derivs && pass_open && window_point(i, n, x, k1, k2, deriv, bragg);
+  if (!from_ring)
+    for (int j = 1; j <= NP; ++j) deriv[j] = 0.0;
+  if (!from_ring && k1 != 0 && k2 >= k1) {
     // The exponentials of the point first, for all its reflections at once: the Gaussian
     // factor of the pseudo-Voigt and the exponential of the asymmetry terms of each reflection
     // that needs them (ex_at: their places in ex, -1 for none).

@@ -1,0 +1,175 @@
+// The pseudo-Voigt profile pass that takes each reflection over its whole window at once: its
+// counts, derivatives and normal equations are those of the same points taken one by one
+// outside a pass, to the last bit, for windows with holes (an excluded region, points without
+// reflections, peaks moved against the overlap table), windows longer than the ring's first size, the asymmetry with its floor, and a
+// reflection whose row is stored again in the middle of its window.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/overlaps.h"
+#include "tavrel/cycle/profile_cw.h"
+#include "tavrel/cycle/reflection_codes.h"
+#include "tavrel/cycle/tests/cycle_model.h"
+#include "tavrel/dimensions.h"
+#include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
+
+using namespace tavrel;
+
+namespace {
+
+constexpr int kPoints = 1501;  // 15 to 45 degrees in steps of 0.02
+constexpr int kParams = 10;
+
+struct Ring_Case {
+  std::string name;
+  int reflections = 12;
+  double width = 0.15;       // FWHM in degrees
+  double asy1 = 0.05;        // asymmetry below 30 degrees
+  double low = 0.0, high = 0.0;  // an excluded region when high > low
+  int restore_point = 0;     // the point before which the row of its first reflection is stored again
+  double zero_after = 0.0;   // the zero moved after the overlap table was made
+};
+
+// Reflections k = 1..n of set widths and intensities spread over 16 to 44 degrees, one phase of
+// code 5, parameters of every class of the shape: 1 scale, 2 U, 3 W, 4 a cell coefficient,
+// 5 the zero, 6 eta, 7 Asy1, 8 Asy2, 9 and 10 of the intensity only (as structure parameters).
+void ring_model(const Ring_Case& c) {
+  Message_Output = [](const std::string&) {};
+  cycle_testing::Pattern_Model m;
+  m.points = kPoints;
+  // As many parameters as the other tests of the program take: some keep the arrays they find.
+  m.dims = Run_Dimensions_Type{kPoints, 40, 40, 40};
+  m.wdt = 10.0;
+  m.asylim = 30.0;
+  m.variance = 4.0;
+  cycle_testing::one_pattern_model(m);
+  for (int i = 1; i <= kPoints; ++i) {
+    BK(i, 1) = 20.0;
+    Y(i, 1) = 100.0 + 30.0 * std::sin(0.3 * i);
+  }
+  auto& V = Phase_Pattern_Params.Value;
+  V(1, Slot_Shape1, 1) = 0.4;
+  V(1, Slot_Asy1, 1) = c.asy1;
+  V(1, Slot_Asy2, 1) = 0.02;
+  V(1, Slot_Asy3, 1) = 0.01;
+  V(1, Slot_Asy4, 1) = -0.005;
+  Pattern_Params.Value(Slot_Zero, 1) = 0.003;
+  auto& Num = Phase_Pattern_Params.Num;
+  Num(1, Slot_Scale, 1) = 1;
+  Num(1, Slot_U, 1) = 2;
+  Num(1, Slot_W, 1) = 3;
+  Num(1, Slot_Cell, 1) = 4;
+  Pattern_Params.Num(Slot_Zero, 1) = 5;
+  Num(1, Slot_Shape1, 1) = 6;
+  Num(1, Slot_Asy1, 1) = 7;
+  Num(1, Slot_Asy2, 1) = 8;
+  Nref_Par = kParams;
+  if (c.high > c.low) {
+    Nex(1) = 1;
+    LowT(1, 1) = c.low;
+    HighT(1, 1) = c.high;
+  }
+  Phase_Refl_Count(1, 1) = c.reflections;
+  for (int k = 1; k <= c.reflections; ++k) {
+    const double pos = 16.0 + 28.0 * (k - 1) / std::max(1, c.reflections - 1) + 0.01 * std::sin(k);
+    IREFS(k, 1) = Pack_Refl_Code(1, 0, 0, 1, 1);
+    REFS(k, 1, 1) = c.width * (1.0 + 0.02 * k);
+    REFS(k, 2, 1) = pos;
+    REFS(k, 3, 1) = 1.0 + 0.01 * k;
+    FF(k, 1) = 500.0 + 37.0 * k;
+    CORR(k, 1) = 1.0;
+  }
+  Invalidate_Param_Classes();
+  Order_Overlaps(1, kPoints);
+  Pattern_Params.Value(Slot_Zero, 1) += c.zero_after;
+}
+
+// The reflection step's part for reflection k: tangents and its row of inner derivatives (the
+// last structure-like one zero on every other reflection).
+void store_reflection(int k, double extra = 0.0) {
+  const int s = Ring_Slot(k);
+  const double pos = REFS(k, 2, 1);
+  TANN(s) = std::tan(pos * M_PI / 360.0);
+  TANN2(s) = std::tan(pos * M_PI / 180.0);
+  for (int p = 1; p <= kParams; ++p) DERSTO(s, p) = 0.1 * p + 0.003 * k + extra;
+  if (k % 2 == 1) DERSTO(s, kParams) = 0.0;
+  Store_Ring_Row(s);
+}
+
+struct Pass_Result {
+  std::vector<double> yc, deriv;
+  std::vector<double> rjac, vx;
+};
+
+// The points in the cycle's order (skipping those the overlap table excludes), in a pass or
+// one by one.
+Pass_Result run_points(const Ring_Case& c, bool in_pass) {
+  Pass_Result out;
+  out.yc.assign(kPoints + 1, 0.0);
+  out.deriv.assign((kPoints + 1) * kParams, 0.0);
+  RJAC.fill(0.0);
+  VX.fill(0.0);
+  Invalidate_Param_Classes();
+  const int maxr = Run_Dimensions.MaxREFLX;
+  std::optional<Profile_Pass> pass;
+  if (in_pass) pass.emplace();
+  int next = 1;
+  for (int i = 1; i <= kPoints; ++i) {
+    const int kr = KR(i, 1);
+    if (kr == maxr) continue;
+    const int first = kr % maxr, last = kr / maxr % maxr;
+    if (first == 0) continue;
+    for (; next <= last; ++next) store_reflection(next);
+    if (i == c.restore_point) store_reflection(first, 0.05);
+    Refl_First(1) = first;
+    Refl_Last(1) = last;
+    Calc_Profile_CW(i, 1, TXV(i, 1));
+    out.yc[static_cast<std::size_t>(i)] = YC(i, 1);
+    for (int j = 1; j <= kParams; ++j)
+      out.deriv[static_cast<std::size_t>(i * kParams + j - 1)] = DERIV(j);
+  }
+  pass.reset();  // the normal equations are complete when it closes
+  for (int a = 1; a <= kParams; ++a) {
+    out.vx.push_back(VX(a));
+    for (int b = a; b <= kParams; ++b) out.rjac.push_back(RJAC(a, b));
+  }
+  return out;
+}
+
+TEST(ProfilePassRing, GivesThePointByPointResults) {
+  const std::vector<Ring_Case> cases = {
+      {"narrow peaks", 12, 0.15, 0.05, 0.0, 0.0, 0},
+      {"excluded region inside a window", 12, 0.3, 0.05, 18.30, 18.80, 0},
+      {"windows longer than the first ring", 6, 1.6, 0.05, 0.0, 0.0, 0},
+      {"asymmetry at its floor", 12, 0.4, 3.0, 0.0, 0.0, 0},
+      {"row stored again inside its window", 12, 0.3, 0.05, 0.0, 0.0, 700},
+      {"peaks moved beyond the overlap table", 12, 0.15, 0.05, 0.0, 0.0, 0, 0.4},
+  };
+  for (const Ring_Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ring_model(c);
+    const Pass_Result ref = run_points(c, false);
+    const Pass_Result got = run_points(c, true);
+    int reached = 0;
+    for (int i = 1; i <= kPoints; ++i) {
+      const auto u = static_cast<std::size_t>(i);
+      ASSERT_EQ(got.yc[u], ref.yc[u]) << "point " << i;
+      reached += ref.yc[u] != 0.0;
+      for (int j = 0; j < kParams; ++j)
+        ASSERT_EQ(got.deriv[u * kParams + j], ref.deriv[u * kParams + j]) << "point " << i << " parameter " << j + 1;
+    }
+    EXPECT_GT(reached, 200);
+    for (std::size_t a = 0; a < ref.vx.size(); ++a) EXPECT_EQ(got.vx[a], ref.vx[a]) << a;
+    for (std::size_t a = 0; a < ref.rjac.size(); ++a) EXPECT_EQ(got.rjac[a], ref.rjac[a]) << a;
+    EXPECT_NE(ref.rjac[0], 0.0);
+  }
+}
+
+}  // namespace
