@@ -213,4 +213,19 @@ TEST_F(VarnelWindow, CloseSavesAndDisablesTheFormAndACancelledOpenChangesNothing
   EXPECT_EQ(boxes(), (std::vector<std::string>{"The file .powder does not exist!"}));
 }
 
+// The shipped example opens in the form and calculates: the strongest line of rock salt with
+// Cu K-alpha1 is 200 near 31.7 degrees.
+TEST_F(VarnelWindow, ShippedExampleOpensAndCalculates) {
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "varnel_nacl" / "nacl.kxf", dir_ / "nacl.kxf");
+  run(Script{}.menu(40002).file(path("nacl.kxf")).menu(40009));
+  EXPECT_TRUE(boxes().empty());
+  ASSERT_TRUE(fs::exists(dir_ / "nacl_varnel.dat"));
+  const auto& p = varnel::Data.pattern;
+  ASSERT_GT(p.npts, 0);
+  int top = 0;
+  for (int i = 0; i < p.npts; ++i)
+    if (p.ycalc[i] > p.ycalc[top]) top = i;
+  EXPECT_NEAR(10.0 + 0.02 * top, 31.70, 0.1);
+}
+
 }  // namespace
