@@ -136,4 +136,15 @@ TEST_F(GmodalixWindow, ArgumentOpensTheJobAndCountZeroDisablesTheGrid) {
   EXPECT_EQ(PK::WInfoField(1013, PK::Field_State), 0);
 }
 
+// Save as takes the chosen name with its folder as the code and writes the file there; the code
+// field keeps what was typed.
+TEST_F(GmodalixWindow, SaveAsWritesUnderTheChosenPath) {
+  fs::create_directories(dir_ / "sub");
+  run(typed("typed").menu(40009).file((dir_ / "sub" / "chosen.smb").string()));
+  EXPECT_TRUE(of("box").empty());
+  EXPECT_TRUE(fs::exists(dir_ / "sub" / "chosen.smb"));
+  EXPECT_EQ(text(1002), "typed");
+  EXPECT_EQ(gmodalix::Job.code, (dir_ / "sub" / "chosen").string());
+}
+
 }  // namespace

@@ -208,4 +208,36 @@ TEST_F(GvalsumWindow, HelpOpensThePageOfTheSuiteFolderOnlyWithTavrel) {
   EXPECT_EQ(of("help")[0], (dir_ / "Html" / "Valsum.html").string());
 }
 
+// Import CIF makes CODE_kxf.kxf and shows it with the distance listing on; Save as cancelled
+// still writes the job under the code held, chosen writes it under the new name.
+TEST_F(GvalsumWindow, ImportedCifIsShownAndSaveAsWritesUnderTheChosenName) {
+  std::ofstream(dir_ / "x.cif") << "data_x\n"
+                                   "_cell_length_a 5.4625\n_cell_length_b 5.4625\n_cell_length_c 5.4625\n"
+                                   "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                                   "_symmetry_space_group_name_H-M 'F m -3 m'\n"
+                                   "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                                   "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
+                                   "Ca1 Ca2+ 0 0 0 0.006\nF1 F1- 0.25 0.25 0.25 0.009\n";
+  run(Script{}
+          .menu(40013)
+          .file((dir_ / "x.cif").string())
+          .menu(40009)
+          .cancel_file()
+          .change(101, 1004, "renamed")
+          .menu(40009)
+          .file((dir_ / "y.kxf").string()));
+  EXPECT_TRUE(of("box").empty());
+  EXPECT_EQ(text(1002), "y");
+  int distances = 0;
+  PK::WDialogGetCheckBox(1009, distances);
+  EXPECT_EQ(distances, 1);
+  ASSERT_TRUE(fs::exists(dir_ / "x_kxf.kxf"));
+  gvalsum::Gvalsum_Job back;
+  gvalsum::Set_Names_From_File(back, "y.kxf");
+  ASSERT_EQ(gvalsum::Read_Valsum_Kxf(back), "");
+  EXPECT_EQ(back.title, "renamed");
+  EXPECT_EQ(back.atom_count, 2);
+  EXPECT_EQ(back.distances, 1);
+}
+
 }  // namespace
