@@ -204,7 +204,7 @@ void rebuild_grid(int dialog, Field& f) {
   t->setObjectName(old->objectName());
   t->setProperty(Dialog_Property, dialog);
   t->setProperty(Field_Property, f.id);
-  t->setEnabled(old->isEnabled());
+  t->setEnabled(f.state == Field_Enabled || f.state == Field_Read_Only);
   t->setVisible(f.state != Field_Hidden);
   if (open_dialogs.count(top_dialog(dialog))) connect_grid(t, dialog, f.id);
   w = t;

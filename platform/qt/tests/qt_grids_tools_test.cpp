@@ -129,6 +129,34 @@ TEST(QtGrid, TheTableShowsTheCellsAndReturnsWhatTheUserSet) {
   EXPECT_EQ(pull_kit::InfoError(1), 0);
 }
 
+// A grid disabled at load and enabled by the program takes the new state when it is rebuilt.
+TEST(QtGrid, AGridDisabledAtLoadCanBeEnabledAgain) {
+  start();
+  ASSERT_TRUE(pull_kit::WDialogLoad(167));
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modeless);
+  pull_kit::WDialogFieldState(1353, Field_Disabled);
+  pull_kit::WDialogFieldState(1353, Field_Enabled);
+  pull_kit::WGridRows(1353, 3);
+  qt_process_events();
+  QTableWidget* shown = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (auto* t : top->findChildren<QTableWidget*>("field_1353"))
+      if (t->isVisible()) shown = t;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->rowCount(), 3);
+  EXPECT_TRUE(shown->isEnabled());
+  pull_kit::WDialogFieldState(1353, Field_Disabled);
+  pull_kit::WGridRows(1353, 2);
+  qt_process_events();
+  shown = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (auto* t : top->findChildren<QTableWidget*>("field_1353"))
+      if (t->isVisible()) shown = t;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_FALSE(shown->isEnabled());
+  pull_kit::WDialogUnload(167);
+}
+
 TEST(QtHelp, AWindowShowsTheLocalPageAndAMissingFileIsNamed) {
   start();
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ksx_qt_help_test_" + std::to_string(getpid()));

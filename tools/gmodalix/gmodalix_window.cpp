@@ -1,0 +1,321 @@
+// The representation-analysis front-end's window: dialog 101 as the job form, the menu
+// commands, modalix started on the job and its output files shown in the kit's text editor.
+#include "tools/gmodalix/gmodalix_window.h"
+
+#include <algorithm>
+
+#include "platform/core/environment.h"
+#include "platform/core/events.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "text/window/ksx_message_window.h"
+
+namespace gmodalix {
+namespace {
+
+namespace PK = pull_kit;
+namespace MW = KSX_Message_Window;
+constexpr int Dlg = 101;
+const std::string Real_Format = "(f9.5)";
+
+std::string rtrim(const std::string& s) {
+  const auto e = s.find_last_not_of(' ');
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
+
+bool get_text(int field, std::string& into, std::size_t width) {
+  PK::InfoError(1);
+  std::string v;
+  PK::WDialogGetString(field, v);
+  into = cut(v, width);
+  return PK::InfoError(1) != 0;
+}
+
+void fail(const std::string& message) {
+  MW::Show_Error_Box(message);
+  Job.check_failed = -1;
+}
+
+void label_rows(int count) {
+  PK::WGridRows(1013, count);
+  for (int i = 1; i <= count; ++i) PK::WGridLabelRow(1013, i, "Atom #" + std::to_string(i));
+}
+
+void set_names(const std::string& name) {
+  const auto dot = name.rfind('.');
+  Job.file_path = dot == std::string::npos ? name : name.substr(0, dot);
+  const auto sep = Job.file_path.rfind(Path_Separator);
+  Job.code = sep == std::string::npos ? Job.file_path : Job.file_path.substr(sep + 1);
+}
+
+// The folder of a name chosen in a selector becomes the current one.
+void follow_folder(const std::string& name) {
+  const auto sep = name.rfind(Path_Separator);
+  if (sep != std::string::npos) PK::IOsDirChange(name.substr(0, sep + 1));
+}
+
+}  // namespace
+
+void Get_Gmodalix_Argument(const std::string& argument) {
+  Job.argument = cut(argument, 250);
+  Job.file_path.clear();
+  Job.code.clear();
+  // The first "." of the file's own name: a dotted folder name does not cut the path.
+  const auto last_sep = Job.argument.rfind(Path_Separator);
+  const auto dot = Job.argument.find('.', last_sep == std::string::npos ? 0 : last_sep + 1);
+  if (dot == std::string::npos) return;
+  Job.file_path = Job.argument.substr(0, dot);
+  const auto sep = Job.file_path.rfind(Path_Separator);
+  Job.code = sep == std::string::npos ? Job.file_path : Job.file_path.substr(sep + 1);
+}
+
+void Open_Gmodalix_Window() {
+  PK::WindowOpen("Modalix Gui Interface", 0, 0, 30001);
+  PK::WMenuToolbar(30101);
+  PK::WDialogLoad(Dlg);
+  PK::WDialogShow(-1, -1, 0, PK::Modeless);
+  PK::WGridLabelRow(1007, 1, "K-Vector");
+  Suite_Folder = cut(PK::IOsVariable("TAVREL"), 150);
+}
+
+void Reset_Gmodalix_Job() {
+  const int sublattices = Job.sublattices;
+  const std::string argument = Job.argument;
+  Job = Gmodalix_Job{};
+  Job.argument = argument;
+  Job.sublattices = sublattices;
+}
+
+void Fill_Gmodalix_Dialog() {
+  PK::WDialogSelect(Dlg);
+  PK::WDialogPutString(1002, rtrim(Job.code));
+  PK::WDialogPutString(1022, PK::IOsDirName());
+  PK::WDialogPutString(1004, rtrim(Job.title));
+  PK::WDialogPutString(1006, rtrim(Job.space_group));
+  for (int c = 0; c < 3; ++c) PK::WGridPutCellReal(1007, c + 1, 1, Job.kvec[c], Real_Format);
+  PK::WDialogPutString(1012, rtrim(Job.zone_label));
+  PK::WDialogPutRadioButton(Job.polar == 1 ? 1015 : 1016);
+  PK::WDialogPutInteger(1020, Job.atom_count);
+  PK::WDialogPutCheckBox(1017, Job.in_unit_cell);
+  PK::WDialogPutCheckBox(1025, Job.sublattices);
+  if (Job.atom_count == 0) {
+    PK::WDialogFieldState(1013, 0);
+    return;
+  }
+  PK::WDialogFieldState(1013, 1);
+  label_rows(Job.atom_count);
+  for (int i = 0; i < Job.atom_count; ++i) {
+    const Gmodalix_Atom& a = Job.atoms[i];
+    PK::WGridPutCellString(1013, 1, i + 1, rtrim(a.label));
+    PK::WGridPutCellReal(1013, 2, i + 1, a.x, Real_Format);
+    PK::WGridPutCellReal(1013, 3, i + 1, a.y, Real_Format);
+    PK::WGridPutCellReal(1013, 4, i + 1, a.z, Real_Format);
+  }
+}
+
+void Read_Gmodalix_Dialog() {
+  PK::WDialogSelect(Dlg);
+  Job.check_failed = 0;
+  if (get_text(1002, Job.code, 150)) fail("Codefil isn't defined");
+  get_text(1022, Job.working_folder, 150);
+  if (!blank(Job.working_folder)) PK::IOsDirChange(rtrim(Job.working_folder));
+  get_text(1004, Job.title, 80);
+  if (get_text(1006, Job.space_group, 80)) fail("Space Group isn't defined");
+  PK::InfoError(1);
+  for (int c = 0; c < 3; ++c) PK::WGridGetCellReal(1007, c + 1, 1, Job.kvec[c]);
+  if (PK::InfoError(1) != 0) fail("K-Vector isn't defined");
+  if (get_text(1012, Job.zone_label, 2)) fail("Brillouin zone isn't defined");
+  int which = 1;
+  PK::WDialogGetRadioButton(1015, which);
+  Job.polar = which == 1 ? 1 : 0;
+  PK::WDialogGetCheckBox(1017, Job.in_unit_cell);
+  PK::WDialogGetCheckBox(1025, Job.sublattices);
+  PK::WDialogGetInteger(1020, Job.atom_count);
+  Job.atom_count = std::clamp(Job.atom_count, 0, 10);
+  if (Job.atom_count < 1) return;
+  PK::InfoError(1);
+  for (int i = 0; i < Job.atom_count; ++i) {
+    Gmodalix_Atom& a = Job.atoms[i];
+    std::string label;
+    PK::WGridGetCellString(1013, 1, i + 1, label);
+    a.label = cut(label, 4);
+    PK::WGridGetCellReal(1013, 2, i + 1, a.x);
+    PK::WGridGetCellReal(1013, 3, i + 1, a.y);
+    PK::WGridGetCellReal(1013, 4, i + 1, a.z);
+  }
+  if (PK::InfoError(1) != 0) fail("Maybe some cells on Atoms informations aren't defined");
+}
+
+void Gmodalix_Count_Changed(int field) {
+  if (field != 1020) return;
+  PK::WDialogSelect(Dlg);
+  int n = 0;
+  PK::WDialogGetInteger(1020, n);
+  if (n == 0) {
+    PK::WGridRows(1013, 3);
+    PK::WDialogFieldState(1013, 0);
+    return;
+  }
+  PK::WDialogFieldState(1013, 1);
+  label_rows(n);
+}
+
+void Browse_Gmodalix_Folder() {
+  std::string folder = blank(Job.working_folder) ? PK::IOsDirName() : rtrim(Job.working_folder);
+  PK::WSelectDir(72, folder, "Select Working Directory");
+  if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !blank(folder)) {
+    PK::IOsDirChange(folder);
+    Job.working_folder = cut(folder, 150);
+  }
+  PK::WDialogSelect(Dlg);
+  PK::WDialogPutString(1022, rtrim(Job.working_folder));
+}
+
+void Select_Modalix_Smb() {
+  std::string name;
+  PK::WSelectFile("Modalix Input File|*.smb|", 10, name, "Modalix Gui Interface");
+  if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || blank(name)) return;
+  follow_folder(name);
+  set_names(name);
+}
+
+void Read_Modalix_Smb() {
+  if (blank(Job.file_path)) return;
+  const std::string msg = Read_Modalix_Smb(Job);
+  if (!msg.empty()) {
+    MW::Show_Error_Box(msg);
+    return;
+  }
+  Fill_Gmodalix_Dialog();
+}
+
+void Write_Modalix_Smb_As() {
+  std::string name;
+  PK::WSelectFile("Modalix Input File|*.smb|", 11, name, "Modalix Gui Interface", true);
+  if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !blank(name)) {
+    follow_folder(name);
+    const auto dot = name.rfind('.');
+    Job.file_path = dot == std::string::npos ? name : name.substr(0, dot);
+  }
+  Job.code = Job.file_path;
+  const std::string msg = Write_Modalix_Smb(Job);
+  if (!msg.empty()) MW::Show_Error_Box(msg);
+}
+
+void View_Modalix_File(const std::string& extension) {
+  const std::string file = cut(rtrim(Job.code) + "." + rtrim(extension), 80);
+  int handle = 0;
+  PK::Child_Window spec;
+  spec.title = "Modalix Text Editor";
+  spec.width = 800;
+  spec.height = 600;
+  PK::WindowOpenChild(handle, spec);
+  // A file that does not exist opens the editor empty, under its name.
+  PK::WEditFile(file, 0, 0);
+  for (;;) {
+    int type = 0;
+    PK::Win_Message m;
+    PK::WMessage(type, m);
+    if (type == platform::Event_Close_Request) break;
+  }
+  PK::WindowCloseChild(handle);
+  PK::WDialogSelect(Dlg);
+}
+
+void Run_Modalix(const std::string& program) {
+  const std::string why = Run_Modalix(Job, program);
+  // The exit code is not looked at; a program that cannot be started at all is told.
+  if (!why.empty()) MW::Show_Error_Box(why);
+}
+
+void Open_Gmodalix_Help() {
+  if (blank(Suite_Folder)) return;
+  const std::string sep(1, Path_Separator);
+  const std::string root = rtrim(Suite_Folder);
+  PK::WHelpFile(System_Tag == "WIND" ? root + sep + "Help" + sep + "modalix.chm"
+                                     : root + sep + "Html" + sep + "modalix.html");
+}
+
+bool Gmodalix_Command(int id) {
+  switch (id) {
+    case 40005:
+      Reset_Gmodalix_Job();
+      Fill_Gmodalix_Dialog();
+      break;
+    case 40006:
+      Reset_Gmodalix_Job();
+      Select_Modalix_Smb();
+      Read_Modalix_Smb();
+      break;
+    case 40008:
+    case 40009:
+      Read_Gmodalix_Dialog();
+      if (Job.check_failed == 0) {
+        if (id == 40009) {
+          Write_Modalix_Smb_As();
+        } else if (std::string msg = Write_Modalix_Smb(Job); !msg.empty()) {
+          MW::Show_Error_Box(msg);
+        }
+      }
+      break;
+    case 40002:
+      Read_Gmodalix_Dialog();
+      if (Job.check_failed == 0) {
+        if (std::string msg = Write_Modalix_Smb(Job); !msg.empty()) {
+          MW::Show_Error_Box(msg);
+        } else {
+          Run_Modalix("modalix");
+          View_Modalix_File("bsr");
+        }
+      }
+      break;
+    case 40007:
+    case 40012:
+      View_Modalix_File("bsr");
+      break;
+    case 40010:
+      View_Modalix_File("tv");
+      break;
+    case 40102:
+      View_Modalix_File("smb");
+      break;
+    case 40003:
+      Open_Gmodalix_Help();
+      break;
+    case 40004:
+    case 40011:
+      return false;
+    default:
+      break;
+  }
+  return true;
+}
+
+int Main_Gmodalix(const std::vector<std::string>& args) {
+  const platform::OS_Info os = platform::os_info();
+  System_Tag = os.type == 6 ? "WIND" : (os.variant == 14 ? "LINU" : "MACO");
+  Path_Separator = os.separator;
+  Job = Gmodalix_Job{};
+  if (!args.empty()) Get_Gmodalix_Argument(args[0]);
+  Open_Gmodalix_Window();
+  Read_Modalix_Smb();
+  PK::WMessageEnable(platform::Event_Field_Changed, 1);
+  for (;;) {
+    int type = 0;
+    PK::Win_Message m;
+    PK::WMessage(type, m);
+    if (type == platform::Event_Close_Request) break;
+    if (type == platform::Event_Menu) {
+      if (!Gmodalix_Command(m.value)) break;
+    } else if (type == platform::Event_Push_Button) {
+      Browse_Gmodalix_Folder();
+    } else if (type == platform::Event_Field_Changed) {
+      Gmodalix_Count_Changed(m.value2);
+    }
+  }
+  PK::WMessageEnable(platform::Event_Field_Changed, 0);
+  return 0;
+}
+
+}  // namespace gmodalix

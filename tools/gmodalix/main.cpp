@@ -1,0 +1,18 @@
+// gmodalix: the windowed front-end of modalix.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/core/resources.h"
+#include "platform/qt/qt_backend.h"
+#include "tools/gmodalix/gmodalix_window.h"
+
+int main(int argc, char** argv) {
+  platform::use_qt_backend(argc, argv);
+  if (!platform::load_program_resources("gmodalix.res")) {
+    std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());
+    return 1;
+  }
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return gmodalix::Main_Gmodalix(args);
+}

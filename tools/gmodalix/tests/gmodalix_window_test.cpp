@@ -1,0 +1,150 @@
+// The representation-analysis front-end's window through the scripted backend: the dialog typed
+// in gives the input file (read back with the front-end's reader), Run starts modalix with the
+// code and shows its report, and the dialog check refuses a k-vector cell without a number.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/dialogs.h"
+#include "platform/core/events.h"
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+#include "tools/gmodalix/gmodalix_window.h"
+#include "tools/testing/folder_test.h"
+
+namespace fs = std::filesystem;
+namespace PK = pull_kit;
+using platform::Script;
+
+namespace {
+
+class GmodalixWindow : public tool_tests::Folder_Test {
+ protected:
+  GmodalixWindow() : Folder_Test("gmodalix_window_") {}
+  void SetUp() override {
+    Folder_Test::SetUp();
+    platform::Resources = {};
+    ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/gmodalix.res", platform::Resources))
+        << platform::Resource_Error_Text;
+    unsetenv("TAVREL");
+  }
+  static void run(Script s, std::vector<std::string> args = {}, bool processes = false) {
+    platform::use_scripted_backend(std::move(s.event(platform::Event{platform::Event_Close_Request, 0})));
+    platform::Scripted.run_processes = processes;
+    PK::Reset_Kit();
+    gmodalix::Job = {};
+    gmodalix::Main_Gmodalix(args);
+    PK::WDialogSelect(101);
+  }
+  static std::vector<std::string> of(const std::string& kind) {
+    std::vector<std::string> v;
+    for (const auto& r : platform::Scripted.of(kind)) v.push_back(kind == "box" ? r.box.text : r.detail);
+    return v;
+  }
+  static std::string text(int f) {
+    std::string v;
+    PK::WDialogGetString(f, v);
+    return v;
+  }
+  static platform::Event close_child() { return platform::Event{platform::Event_Close_Request, 0, 1}; }
+  // The job of the example typed into the dialog.
+  static Script typed(const std::string& code) {
+    Script s;
+    s.change(101, 1002, code)
+        .change(101, 1004, "Mn typed")
+        .change(101, 1006, "P 21/m")
+        .change_cell(101, 1007, 1, 1, "0")
+        .change_cell(101, 1007, 2, 1, "0.5")
+        .change_cell(101, 1007, 3, 1, "0")
+        .change(101, 1012, "Z")
+        .change(101, 1016, "1")
+        .change(101, 1020, "1")
+        .change_cell(101, 1013, 1, 1, "Mn")
+        .change_cell(101, 1013, 2, 1, "0.1")
+        .change_cell(101, 1013, 3, 1, "0.2")
+        .change_cell(101, 1013, 4, 1, "0.3");
+    return s;
+  }
+};
+
+TEST_F(GmodalixWindow, TypedJobIsSavedAndReadsBack) {
+  run(typed("mn").menu(40008));
+  EXPECT_TRUE(of("box").empty());
+  gmodalix::Gmodalix_Job back;
+  back.file_path = "mn";
+  ASSERT_EQ(gmodalix::Read_Modalix_Smb(back), "");
+  EXPECT_EQ(back.title, "Mn typed");
+  EXPECT_EQ(back.space_group, "P 21/m");
+  EXPECT_EQ(back.kvec, (std::array<double, 3>{0, 0.5, 0}));
+  EXPECT_EQ(back.zone_label, "Z");
+  EXPECT_EQ(back.polar, 0);
+  ASSERT_EQ(back.atom_count, 1);
+  EXPECT_EQ(back.atoms[0].label, "Mn");
+  EXPECT_DOUBLE_EQ(back.atoms[0].z, 0.3);
+}
+
+// Run writes CODE.smb, starts modalix with the code (argument vector, hidden, waiting) and shows
+// CODE.bsr in the editor; the real program writes its report and the control-file block.
+TEST_F(GmodalixWindow, RunStartsModalixOnTheCodeAndShowsItsReport) {
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (fs::path(MODALIX_EXE).parent_path().string() + ":" + old_path).c_str(), 1);
+  run(typed("mnrun").menu(40002).event(close_child()).menu(40010).event(close_child()), {}, true);
+  setenv("PATH", old_path.c_str(), 1);
+  ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("process")[0].argv, (std::vector<std::string>{"modalix", "mnrun"}));
+  EXPECT_TRUE(fs::exists(dir_ / "mnrun.smb"));
+  EXPECT_GT(fs::file_size(dir_ / "mnrun.bsr"), 0u);
+  EXPECT_TRUE(fs::exists(dir_ / "mnrun.tv"));
+  const auto windows = of("window");
+  EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
+                          [](const std::string& w) { return w.find("Modalix Text Editor") != std::string::npos; }),
+            2);
+}
+
+TEST_F(GmodalixWindow, EmptyKVectorCellFailsTheCheckAndRunsNothing) {
+  Script s = typed("kbad");
+  s.change_cell(101, 1007, 2, 1, "").menu(40002).box();
+  run(s);
+  EXPECT_EQ(of("box"), (std::vector<std::string>{"K-Vector isn't defined"}));
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
+  EXPECT_FALSE(fs::exists(dir_ / "kbad.smb"));
+}
+
+// Opening the example puts its job into the dialog; an argument without "." opens the empty
+// dialog with Polar Vector set; a count of 0 leaves three disabled rows.
+TEST_F(GmodalixWindow, ArgumentOpensTheJobAndCountZeroDisablesTheGrid) {
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "mn_p21m_modalix" / "mnp21m_auto.smb", dir_ / "mnp21m_auto.smb");
+  run(Script{}, {"mnp21m_auto.smb"});
+  EXPECT_EQ(text(1002), "mnp21m_auto");
+  EXPECT_EQ(text(1006), "P 21/m");
+  EXPECT_EQ(text(1012), "Z");
+  int which = 0;
+  PK::WDialogGetRadioButton(1015, which);
+  EXPECT_EQ(which, 2);
+  std::string label;
+  PK::WGridGetCellString(1013, 1, 1, label);
+  EXPECT_EQ(label, "Mn");
+
+  run(Script{}.change(101, 1020, "0"), {"mnp21m_auto"});
+  EXPECT_EQ(text(1002), "");
+  PK::WDialogGetRadioButton(1015, which);
+  EXPECT_EQ(which, 1);
+  EXPECT_EQ(PK::WInfoGrid(1013, PK::Grid_Rows), 3);
+  EXPECT_EQ(PK::WInfoField(1013, PK::Field_State), 0);
+}
+
+// Save as takes the chosen name with its folder as the code and writes the file there; the code
+// field keeps what was typed.
+TEST_F(GmodalixWindow, SaveAsWritesUnderTheChosenPath) {
+  fs::create_directories(dir_ / "sub");
+  run(typed("typed").menu(40009).file((dir_ / "sub" / "chosen.smb").string()));
+  EXPECT_TRUE(of("box").empty());
+  EXPECT_TRUE(fs::exists(dir_ / "sub" / "chosen.smb"));
+  EXPECT_EQ(text(1002), "typed");
+  EXPECT_EQ(gmodalix::Job.code, (dir_ / "sub" / "chosen").string());
+}
+
+}  // namespace

@@ -1,0 +1,496 @@
+// The data-reduction front-end's window: dialog 102 shows one control file; New, Open and Save
+// reset, read and write it, Run starts sorvik on its code and shows the listing, the View items
+// show its files.
+#include "tools/gsorvik/gsorvik_window.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/core/backend.h"
+#include "platform/core/environment.h"
+#include "platform/core/events.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "text/ksx_string_utilities.h"
+#include "text/window/ksx_message_window.h"
+
+namespace gsorvik {
+namespace {
+
+namespace PK = pull_kit;
+namespace MW = KSX_Message_Window;
+constexpr int Dlg = 102;
+const std::string Red_Filter = "Sorvik Input Files (*.red) |*.red|";
+constexpr int Twin_Fields[] = {1026, 1033, 1029, 1031, 1035, 1040, 1041, 1027,
+                               1034, 1030, 1032, 1037, 1038, 1042, 1043};
+
+std::string rtrim(const std::string& s) {
+  const auto e = s.find_last_not_of(' ');
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
+
+std::string fixed(double v, int w, int d) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%*.*f", w, d, v);
+  std::string s = buf;
+  return static_cast<int>(s.size()) > w ? std::string(w, '*') : s;
+}
+std::string nine(const Mat9& m, int w, int d) {
+  std::string s;
+  for (float v : m) s += fixed(v, w, d);
+  return s;
+}
+
+// The numbers of a text (GETNUM); count -1 when a word is not a number.
+std::vector<double> numbers_of(const std::string& text, int& count) {
+  std::vector<double> v;
+  std::vector<int> iv;
+  count = 0;
+  KSX_String_Utilities::GETNUM(text, v, iv, count);
+  if (KSX_String_Utilities::String_Error) count = -1;
+  return v;
+}
+
+// The status bar's six parts, joined for the one-line status of the layer.
+std::array<std::string, 6> Status_Parts;
+void set_status_part(std::size_t part, const std::string& text) {
+  Status_Parts[part - 1] = text;
+  platform::Window* w = platform::window(0);
+  if (!w) return;
+  std::string line;
+  for (std::size_t i = 0; i < Status_Parts.size(); ++i) line += (i ? (i % 2 ? " " : " | ") : "") + Status_Parts[i];
+  w->status = line;
+  platform::changed(0, platform::Change::Status);
+}
+
+std::string today() {
+  const std::time_t t = std::time(nullptr);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%d/%m/%Y", std::localtime(&t));
+  return buf;
+}
+
+void file_items(bool save, bool print, bool run) {
+  PK::WMenuSetState(40005, 1, save ? 1 : 0);
+  PK::WMenuSetState(40006, 1, print ? 1 : 0);
+  PK::WMenuSetState(40008, 1, run ? 1 : 0);
+}
+
+bool fail(const std::string& message) {
+  MW::Show_Error_Box(message);
+  Status = 1;
+  return false;
+}
+
+// Folder, file name and code of a name chosen in a selector; the folder becomes the current one.
+void take_apart(const std::string& name) {
+  const auto sep = name.rfind(Path_Separator);
+  if (sep != std::string::npos) {
+    Working_Folder = name.substr(0, sep + 1);
+    PK::IOsDirChange(Working_Folder);
+    set_status_part(2, Working_Folder);
+  }
+  Input.file_name = sep == std::string::npos ? name : name.substr(sep + 1);
+  Input.code = cut(Input.file_name.substr(0, Input.file_name.find('.')), 40);
+  set_status_part(4, Input.code);
+}
+
+void twin_states(bool on) {
+  if (!on) {
+    for (int f : Twin_Fields) PK::WDialogFieldState(f, 0);
+    return;
+  }
+  for (int i = 0; i < 13; ++i) PK::WDialogFieldState(Twin_Fields[i], 1);
+  for (int n = 1; n <= Input.n_domains; ++n) {
+    PK::WGridStateCell(1038, 1, n, 1);
+    PK::WGridLabelRow(1038, n, "Domain " + std::to_string(n));
+  }
+  for (int n = Input.n_domains + 1; n <= 3; ++n) {
+    PK::WGridStateCell(1038, 1, n, 0);
+    PK::WGridLabelRow(1038, n, "");
+  }
+  PK::WDialogFieldState(1042, 1);
+  PK::WDialogFieldState(1043, 1);
+}
+
+void run_sorvik() {
+  if (blank(Input.code)) {
+    MW::Show_Info_Box("The input file passed to Sorvik program was empty!");
+    return;
+  }
+  // sorvik runs in a console of its own, which it keeps open at its end; the front-end waits.
+  const platform::Process_Result r = PK::IOsCommand({"sorvik", rtrim(Input.code)}, false, true);
+  if (!r.started) MW::Show_Error_Box("Program sorvik could not be started");
+  View_Sorvik_File("out", rtrim(Input.output_code) + ".out");
+}
+
+void open_help() {
+  if (blank(Suite_Folder)) return;
+  const std::string sep(1, Path_Separator);
+  const std::string root = rtrim(Suite_Folder);
+  PK::WHelpFile(System_Tag == "WIND" ? root + sep + "Help" + sep + "sorvik.chm"
+                                     : root + sep + "Html" + sep + "sorvik.html");
+}
+
+}  // namespace
+
+void Read_Sorvik_Red() {
+  const std::string msg = Read_Sorvik_Red(Input);
+  if (!msg.empty()) {
+    MW::Show_Error_Box(msg);
+    Status = -1;
+  }
+}
+
+void Write_Sorvik_Red() {
+  const std::string msg = Write_Sorvik_Red(Input);
+  if (!msg.empty()) {
+    MW::Show_Error_Box(msg);
+    Status = -1;
+  }
+}
+
+void Put_Sorvik_Dialog() {
+  const Sorvik_Input& in = Input;
+  PK::WDialogSelect(Dlg);
+  PK::WDialogPutString(1004, rtrim(in.code));
+  PK::WDialogPutString(1002, rtrim(in.title));
+  PK::WDialogPutCheckBox(1024, in.powder ? 1 : 0);
+  std::string cell;
+  if (in.cell_given) {
+    for (int i = 0; i < 3; ++i) cell += fixed(in.cell[i], 12, 6);
+    cell += "  ";
+    for (int i = 3; i < 6; ++i) cell += fixed(in.cell[i], 12, 4);
+  }
+  PK::WDialogPutString(1006, cell);
+  PK::WDialogPutString(1008, rtrim(in.space_group));
+  PK::WDialogPutReal(1016, in.wave_given ? in.wavelength : 1.0);
+  PK::WDialogPutString(1011, rtrim(in.reflection_file));
+  PK::WDialogPutOption(1014, in.format_code + 1);
+  PK::WDialogPutString(1019, in.trans_given ? nine(in.trans, 12, 4) : std::string());
+  PK::WDialogPutCheckBox(1017, in.friedel ? 1 : 0);
+  PK::WDialogPutReal(1045, in.scale_given ? in.scale : 1.0);
+  std::string k;
+  if (in.kvec_given)
+    for (float v : in.kvec) k += fixed(v, 10, 4);
+  PK::WDialogPutString(1021, k);
+  PK::WDialogPutCheckBox(1022, in.domain_average && in.kvec_given ? 1 : 0);
+  PK::WGridRows(1038, std::max(in.n_domains, 3));
+  if (!in.twin) {
+    PK::WDialogPutCheckBox(1025, 0);
+    for (int f : Twin_Fields) PK::WDialogFieldState(f, 0);
+    return;
+  }
+  PK::WDialogPutCheckBox(1025, 1);
+  for (int f : Twin_Fields) PK::WDialogFieldState(f, 1);
+  PK::WDialogPutString(1027, rtrim(in.twin_name));
+  PK::WDialogPutString(1034, rtrim(in.diffractometer));
+  PK::WDialogPutOption(1030, in.twin_type);
+  if (in.domain_group_given) PK::WDialogPutString(1032, rtrim(in.domain_group));
+  if (in.ub_given) PK::WDialogPutString(1042, nine(in.ub, 10, 4));
+  if (in.ub_trf_given) PK::WDialogPutString(1043, nine(in.ub_trf, 10, 4));
+  PK::WDialogPutInteger(1037, in.n_domains);
+  for (int n = 1; n <= in.n_domains; ++n) {
+    PK::WGridLabelRow(1038, n, "Domain " + std::to_string(n));
+    PK::WGridStateCell(1038, 1, n, 1);
+    PK::WGridPutCellString(1038, 1, n, nine(in.domains[n - 1], 10, 4));
+  }
+  for (int n = in.n_domains + 1; n <= 3; ++n) {
+    PK::WGridLabelRow(1038, n, "");
+    PK::WGridStateCell(1038, 1, n, 2);
+  }
+}
+
+void Check_Sorvik_Dialog() {
+  Sorvik_Input& in = Input;
+  PK::WDialogSelect(Dlg);
+  Status = 0;
+  std::string t;
+  int box = 0, count = 0;
+  PK::WDialogGetString(1004, t);
+  in.code = cut(t, 40);
+  PK::WDialogGetString(1002, t);
+  in.title = cut(t, 80);
+  PK::WDialogGetCheckBox(1024, box);
+  in.powder = box != 0;
+  PK::WDialogGetString(1006, t);
+  std::vector<double> v = numbers_of(t, count);
+  if (count != 6) {
+    in.cell_given = false;
+    return (void)fail("Bad Cell Parameters were introduced!");
+  }
+  for (int i = 0; i < 6; ++i) in.cell[i] = static_cast<float>(v[i]);
+  in.cell_given = true;
+  PK::WDialogGetString(1008, t);
+  in.space_group = cut(t, 60);
+  PK::InfoError(1);
+  double real = 0;
+  PK::WDialogGetReal(1016, real);
+  in.wave_given = PK::InfoError(1) == 0;
+  if (in.wave_given) in.wavelength = static_cast<float>(real);
+  PK::WDialogGetString(1011, t);
+  in.reflection_file = cut(t, 256);
+  int entry = 1;
+  PK::WDialogGetOption(1014, entry);
+  in.format_code = entry - 1;
+  auto matrix = [&](int field, Mat9& m, bool& given, const std::string& message) {
+    PK::WDialogGetString(field, t);
+    if (blank(t)) {
+      given = false;
+      m = Mat9{};
+      return true;
+    }
+    v = numbers_of(t, count);
+    if (count != 9) {
+      given = false;
+      return fail(message);
+    }
+    for (int i = 0; i < 9; ++i) m[i] = static_cast<float>(v[i]);
+    given = true;
+    return true;
+  };
+  if (!matrix(1019, in.trans, in.trans_given, "Incorrect Transformation Matrix!")) return;
+  PK::WDialogGetCheckBox(1017, box);
+  in.friedel = box != 0;
+  PK::InfoError(1);
+  PK::WDialogGetReal(1045, real);
+  in.scale_given = PK::InfoError(1) == 0;
+  if (in.scale_given) in.scale = static_cast<float>(real);
+  PK::WDialogGetString(1021, t);
+  if (blank(t)) {
+    in.kvec_given = false;
+  } else {
+    v = numbers_of(t, count);
+    if (count != 3) {
+      in.kvec_given = false;
+      return (void)fail("Incorrect Propagation Vector!");
+    }
+    for (int i = 0; i < 3; ++i) in.kvec[i] = static_cast<float>(v[i]);
+    in.kvec_given = true;
+    PK::WDialogGetCheckBox(1022, box);
+    in.domain_average = box != 0;
+  }
+  PK::WDialogGetCheckBox(1025, box);
+  if (box == 0) {
+    in.twin = false;
+    return;
+  }
+  PK::WDialogGetString(1027, t);
+  in.twin_name = cut(t, 80);
+  PK::WDialogGetString(1034, t);
+  in.diffractometer = cut(t, 20);
+  PK::WDialogGetString(1032, t);
+  in.domain_group = cut(t, 40);
+  in.domain_group_given = !blank(in.domain_group);
+  PK::WDialogGetOption(1030, in.twin_type);
+  PK::WDialogGetInteger(1037, in.n_domains);
+  in.n_domains = std::clamp(in.n_domains, 0, 24);
+  for (int n = 0; n < in.n_domains; ++n) {
+    PK::WGridGetCellString(1038, 1, n + 1, t);
+    if (blank(t)) {
+      in.domains[n] = Mat9{};
+      continue;
+    }
+    v = numbers_of(t, count);
+    if (count != 9) return (void)fail("Bad TWIN Matrix parameters!");
+    for (int i = 0; i < 9; ++i) in.domains[n][i] = static_cast<float>(v[i]);
+  }
+  if (!matrix(1042, in.ub, in.ub_given, "Bad UB Matrix parameters!")) return;
+  if (!matrix(1043, in.ub_trf, in.ub_trf_given, "Bad UB-Tranf Vector parameters!")) return;
+  in.twin = true;
+}
+
+void View_Sorvik_File(const std::string& extension, const std::optional<std::string>& name) {
+  const std::string file = name ? *name : cut(rtrim(Input.code) + "." + rtrim(extension), 80);
+  if (!platform::file_exists(file)) {
+    MW::Show_Info_Box("The file " + file + " does not exist!");
+    return;
+  }
+  int handle = 0;
+  PK::Child_Window spec;
+  spec.title = "Sorvik Text Editor";
+  spec.width = 800;
+  spec.height = 600;
+  PK::WindowOpenChild(handle, spec);
+  PK::WEditFile(file, 0, 0);
+  for (;;) {
+    int type = 0;
+    PK::Win_Message m;
+    PK::WMessage(type, m);
+    if (type == platform::Event_Close_Request) break;
+  }
+  PK::WindowCloseChild(handle);
+  PK::WDialogSelect(Dlg);
+}
+
+void Gsorvik_Menu(int id) {
+  const std::string out_code = rtrim(Input.output_code);
+  switch (id) {
+    case 40002:
+      Clear_Sorvik_Data(Input);
+      file_items(false, false, false);
+      Put_Sorvik_Dialog();
+      break;
+    case 40003: {
+      Clear_Sorvik_Data(Input);
+      std::string name;
+      PK::WSelectFile(Red_Filter, 42, name, "Open Sorvik Files");
+      if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || blank(name)) break;
+      take_apart(name);
+      Read_Sorvik_Red();
+      if (Status == 0) {
+        Put_Sorvik_Dialog();
+        file_items(true, true, true);
+      } else {
+        file_items(false, false, false);
+      }
+      break;
+    }
+    case 40005: {
+      Check_Sorvik_Dialog();
+      if (Status != 0) break;
+      std::string name = blank(Input.code) ? std::string() : rtrim(Input.code) + ".red";
+      PK::WSelectFile(Red_Filter, 43, name, "Save Sorvik Files", true);
+      if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || blank(name)) break;
+      take_apart(name);
+      Write_Sorvik_Red();
+      break;
+    }
+    case 40006:
+      if (!blank(Input.file_name)) {
+        PK::IGrHardCopyOptions(5, 2);
+        PK::IGrHardCopyOptions(101, 85);
+        PK::IGrHardCopyTextFile(rtrim(Input.file_name));
+      }
+      break;
+    case 40007: Status = -1; break;
+    case 40008: run_sorvik(); break;
+    case 40010: open_help(); break;
+    case 40011:
+      PK::WDialogLoad(104);
+      PK::WDialogPutString(1047, "Version: July - 2010");
+      PK::WDialogShow(-1, -1, 0, PK::Modal);
+      PK::WDialogUnload(104);
+      PK::WDialogSelect(Dlg);
+      break;
+    case 40012: View_Sorvik_File("out", out_code + ".out"); break;
+    case 40013: View_Sorvik_File("red", rtrim(Input.code) + ".red"); break;
+    case 40014: View_Sorvik_File("rej", out_code + ".rej"); break;
+    case 40015: View_Sorvik_File("int", out_code + ".int"); break;
+    default: break;  // 40009 has no action
+  }
+}
+
+void Gsorvik_Field_Changed(int value1, int value2) {
+  PK::WDialogSelect(Dlg);
+  if (value1 == 1021) {
+    std::string t;
+    PK::WDialogGetString(1021, t);
+    int count = 0;
+    numbers_of(cut(t, 120), count);
+    Input.kvec_given = count == 3;
+  }
+  PK::WMenuSetState(40005, 1, 1);
+  PK::WMenuSetState(40008, 1, 1);
+  if (value1 != value2) return;
+  int box = 0;
+  if (value1 == 1022) {
+    PK::WDialogGetCheckBox(1022, box);
+    if (box != 0 && !Input.kvec_given) PK::WDialogPutCheckBox(1022, 0);
+  } else if (value1 == 1025) {
+    PK::WDialogGetCheckBox(1025, box);
+    twin_states(box != 0);
+  } else if (value1 == 1037) {
+    int m = 0;
+    PK::WDialogGetInteger(1037, m);
+    const int n = Input.n_domains;
+    if (m == 0 && n == 0) return;
+    if (m < n) {
+      if (m < 3) {
+        PK::WGridPutCellString(1038, 1, n, "");
+        PK::WGridStateCell(1038, 1, n, 0);
+        PK::WGridLabelRow(1038, n, "");
+      } else {
+        PK::WGridDeleteRows(1038, n);
+      }
+    } else {
+      if (m < 4) PK::WGridStateCell(1038, 1, m, 1);
+      else PK::WGridRows(1038, m);
+      PK::WGridLabelRow(1038, m, "Domain " + std::to_string(m));
+    }
+    Input.n_domains = m;
+  }
+}
+
+int Main_Gsorvik(const std::vector<std::string>& args) {
+  const platform::OS_Info os = platform::os_info();
+  System_Tag = os.type == 6 ? "WIND" : "UNIX";
+  Path_Separator = os.separator;
+  Input = Sorvik_Input{};
+  Status = 0;
+  Working_Folder.clear();
+  if (!args.empty()) {
+    Input.file_name = cut(args[0], 256);
+    const auto sep = Input.file_name.rfind(Path_Separator);
+    if (sep != std::string::npos) {
+      Working_Folder = Input.file_name.substr(0, sep + 1);
+      Input.file_name = Input.file_name.substr(sep + 1);
+    }
+  }
+  if (blank(Working_Folder)) Working_Folder = PK::IOsDirName();
+  else PK::IOsDirChange(Working_Folder);
+  if (!blank(Input.file_name)) Input.code = cut(Input.file_name.substr(0, Input.file_name.find('.')), 40);
+
+  PK::WindowOpen("GUI Sorvik Program", 0, 0, 30001);
+  PK::WMenuToolbar(30101);
+  PK::WDialogLoad(Dlg);
+  PK::WDialogShow(-1, -1, 0, PK::Modeless);
+  Status_Parts = {};
+  set_status_part(1, "Work Directory:");
+  set_status_part(2, Working_Folder);
+  set_status_part(3, "Code File:");
+  set_status_part(4, Input.code);
+  set_status_part(5, "Date:");
+  set_status_part(6, today());
+  Suite_Folder = cut(PK::IOsVariable("TAVREL"), 150);
+  PK::WMessageEnable(platform::Event_Field_Changed, 1);
+  file_items(false, false, false);
+  if (!blank(Input.file_name)) {
+    Read_Sorvik_Red();
+    if (Status < 0) return 1;
+    Put_Sorvik_Dialog();
+    file_items(true, true, true);
+  }
+  Put_Sorvik_Dialog();
+  for (;;) {
+    int type = 0;
+    PK::Win_Message m;
+    PK::WMessage(type, m);
+    if (type == platform::Event_Close_Request) break;
+    if (type == platform::Event_Menu) {
+      Gsorvik_Menu(m.value);
+      if (Status == -1) break;
+      Status = 0;
+    } else if (type == platform::Event_Field_Changed) {
+      Gsorvik_Field_Changed(m.value, m.value2);
+    } else if (type == platform::Event_Push_Button && m.value == 1012) {
+      std::string name;
+      PK::WSelectFile("Reflection Files (*.hkl) |*.hkl|*.int|", 42, name, "Select Reflections Files");
+      if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !blank(name)) {
+        const auto sep = name.rfind(Path_Separator);
+        if (sep != std::string::npos) PK::IOsDirChange(name.substr(0, sep + 1));
+        PK::WDialogSelect(Dlg);
+        PK::WDialogPutString(1011, name);
+        PK::WMenuSetState(40005, 1, 1);
+        PK::WMenuSetState(40008, 1, 1);
+      }
+    }
+  }
+  PK::WMessageEnable(platform::Event_Field_Changed, 0);
+  return 0;
+}
+
+}  // namespace gsorvik

@@ -1,0 +1,174 @@
+// The data-reduction front-end's window through the scripted backend: the dialog typed in gives
+// the control file that sorvik's own reader reads, Run starts sorvik on the code and shows its
+// listing, and the field changes set up the twin fields and the domain grid.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/dialogs.h"
+#include "platform/core/events.h"
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+#include "tools/gsorvik/gsorvik_window.h"
+#include "tools/sorvik/sorvik.h"
+#include "tools/testing/folder_test.h"
+
+namespace fs = std::filesystem;
+namespace PK = pull_kit;
+using platform::Script;
+
+namespace {
+
+class GsorvikWindow : public tool_tests::Folder_Test {
+ protected:
+  GsorvikWindow() : Folder_Test("gsorvik_window_") {}
+  void SetUp() override {
+    Folder_Test::SetUp();
+    platform::Resources = {};
+    ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/gsorvik.res", platform::Resources))
+        << platform::Resource_Error_Text;
+  }
+  static void run(Script s, std::vector<std::string> args = {}) {
+    platform::use_scripted_backend(std::move(s.event(platform::Event{platform::Event_Close_Request, 0})));
+    PK::Reset_Kit();
+    gsorvik::Main_Gsorvik(args);
+    PK::WDialogSelect(102);
+  }
+  static std::vector<std::string> boxes() {
+    std::vector<std::string> v;
+    for (const auto& r : platform::Scripted.of("box")) v.push_back(r.box.text);
+    return v;
+  }
+  static bool greyed(int item) { return platform::Resources.menus.at(30001).item(item)->greyed; }
+  static std::string text(int f) {
+    std::string v;
+    PK::WDialogGetString(f, v);
+    return v;
+  }
+  static const platform::Field* field(int id) { return platform::find_field(*PK::Current_Dialog(), id); }
+  static platform::Event close_child() { return platform::Event{platform::Event_Close_Request, 0, 1}; }
+};
+
+TEST_F(GsorvikWindow, WithoutArgumentTheDialogIsEmptyAndSaveRunPrintAreGrey) {
+  run(Script{});
+  for (int item : {40005, 40006, 40008}) EXPECT_TRUE(greyed(item)) << item;
+  int box = 0, format = 0;
+  PK::WDialogGetCheckBox(1017, box);
+  PK::WDialogGetOption(1014, format);
+  EXPECT_EQ(box, 1);
+  EXPECT_EQ(format, 1);
+  double wave = 0, scale = 0;
+  PK::WDialogGetReal(1016, wave);
+  PK::WDialogGetReal(1045, scale);
+  EXPECT_EQ(wave, 1.0);
+  EXPECT_EQ(scale, 1.0);
+  EXPECT_EQ(PK::WInfoField(1027, PK::Field_State), 0);
+  EXPECT_EQ(PK::WInfoField(1038, PK::Field_State), 0);
+}
+
+// The dialog typed in and saved gives a control file that sorvik's own reader reads to the same
+// values; the domain rows typed in become the twin law.
+TEST_F(GsorvikWindow, TypedDialogIsSavedAsAControlFileSorvikReads) {
+  Script s;
+  s.change(102, 1004, "twin")
+      .change(102, 1002, "PbSO4 twinned")
+      .change(102, 1006, "8.48 5.398 6.958 90 90 90")
+      .change(102, 1008, "P n m a")
+      .change(102, 1016, "0.8")
+      .change(102, 1011, "pbso4_measured.hkl")
+      .change(102, 1014, "2")
+      .change(102, 1021, "0 0.5 0")
+      .change(102, 1022, "1")
+      .change(102, 1025, "1")
+      .change(102, 1027, "mirror")
+      .change(102, 1034, "D19")
+      .change(102, 1030, "2")
+      .change(102, 1037, "1")
+      .change(102, 1037, "2")
+      .change_cell(102, 1038, 1, 1, "1 0 0 0 1 0 0 0 1")
+      .change_cell(102, 1038, 1, 2, "1 0 0 0 -1 0 0 0 1")
+      .menu(40005)
+      .file((dir_ / "twin.red").string());
+  run(s);
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_FALSE(greyed(40005));
+  EXPECT_FALSE(greyed(40008));
+  ASSERT_TRUE(fs::exists(dir_ / "twin.red"));
+  sorvik::Run_Data r;
+  sorvik::Read_Reduction_Control("twin.red", r);
+  EXPECT_NE(r.opt.title.find("PbSO4 twinned"), std::string::npos);
+  EXPECT_EQ(r.opt.input_file, "pbso4_measured.hkl");
+  EXPECT_EQ(r.opt.output_code, "twin");
+  EXPECT_EQ(r.opt.spgr_symbol, "P n m a");
+  EXPECT_TRUE(r.opt.cell_given);
+  EXPECT_NEAR(r.opt.wavelength, 0.8, 1e-6);
+  EXPECT_EQ(r.opt.hkl_type, 1);
+  EXPECT_TRUE(r.opt.kvec_given);
+  EXPECT_NEAR(r.opt.kvec[1], 0.5, 1e-6);
+  EXPECT_TRUE(r.opt.domain_average);
+  EXPECT_TRUE(r.opt.twin);
+  EXPECT_TRUE(r.twin.read_ok) << r.twin.error;
+  EXPECT_EQ(r.twin.type, 2);
+  EXPECT_EQ(r.twin.n_domains, 2);
+}
+
+// Started on a control file: it is read and shown; Run starts sorvik with the code (argument
+// vector, visible, waiting) and shows the output code's listing, which is missing here.
+TEST_F(GsorvikWindow, ArgumentIsReadAndRunStartsSorvikOnTheCode) {
+  const fs::path ex = fs::path(KSX_EXAMPLES_DIR) / "sorvik_pbso4_reduction";
+  fs::create_directories(dir_ / "work");
+  fs::copy_file(ex / "pbso4.red", dir_ / "work" / "pbso4.red");
+  run(Script{}.menu(40008).box(), {(dir_ / "work" / "pbso4.red").string()});
+  EXPECT_EQ(fs::current_path(), dir_ / "work");
+  EXPECT_EQ(text(1004), "pbso4");
+  EXPECT_EQ(text(1008), "P n m a");
+  for (int item : {40005, 40006, 40008}) EXPECT_FALSE(greyed(item)) << item;
+  const auto procs = platform::Scripted.of("process");
+  ASSERT_EQ(procs.size(), 1u);
+  EXPECT_EQ(procs[0].argv, (std::vector<std::string>{"sorvik", "pbso4"}));
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"The file pbso4red.out does not exist!"}));
+}
+
+// Save checks the dialog first: a cell with five numbers is refused and nothing is written.
+TEST_F(GsorvikWindow, BadCellFailsTheCheckAndNothingIsWritten) {
+  run(Script{}.change(102, 1004, "c").change(102, 1006, "1 2 3 90 90").menu(40005).box().menu(40008).box());
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"Bad Cell Parameters were introduced!",
+                                                "The file .out does not exist!"}));
+  EXPECT_TRUE(platform::Scripted.of("file-dialog").empty());
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// Average K-domains needs three numbers in the K-vector field; the domain count enables and
+// labels the grid rows.
+TEST_F(GsorvikWindow, FieldChangesFollowTheKVectorAndTheDomainCount) {
+  run(Script{}.change(102, 1021, "0 0.5").change(102, 1022, "1"));
+  int box = -1;
+  PK::WDialogGetCheckBox(1022, box);
+  EXPECT_EQ(box, 0);
+  run(Script{}.change(102, 1021, "0 0.5 0").change(102, 1022, "1"));
+  PK::WDialogGetCheckBox(1022, box);
+  EXPECT_EQ(box, 1);
+
+  run(Script{}
+          .change(102, 1025, "1")
+          .change(102, 1037, "1")
+          .change(102, 1037, "2")
+          .change(102, 1037, "3")
+          .change(102, 1037, "2"));
+  const platform::Field* grid = field(1038);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->grid.row_labels.at(1), "Domain 2");
+  EXPECT_EQ(grid->grid.row_labels.at(2), "");
+  EXPECT_EQ(PK::WInfoGridCell(1038, 1, 2, PK::Grid_Cell_State), 1);
+  EXPECT_EQ(PK::WInfoGridCell(1038, 1, 3, PK::Grid_Cell_State), 0);
+  EXPECT_EQ(PK::WInfoField(1027, PK::Field_State), 1);
+
+  run(Script{}.change(102, 1025, "1").change(102, 1037, "1").change(102, 1037, "2").change(102, 1037, "3")
+          .change(102, 1037, "4").change(102, 1037, "5"));
+  EXPECT_EQ(PK::WInfoGrid(1038, PK::Grid_Rows), 5);
+  EXPECT_EQ(field(1038)->grid.row_labels.at(4), "Domain 5");
+}
+
+}  // namespace

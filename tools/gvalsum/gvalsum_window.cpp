@@ -1,0 +1,349 @@
+// The bond-valence front-end's window: dialog 101 as the job form, the menu commands, valsum
+// started on the job and its output files shown in the kit's text editor.
+#include "tools/gvalsum/gvalsum_window.h"
+
+#include "platform/core/backend.h"
+#include "platform/core/environment.h"
+#include "platform/core/events.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "text/window/ksx_message_window.h"
+
+namespace gvalsum {
+namespace {
+
+namespace PK = pull_kit;
+namespace MW = KSX_Message_Window;
+constexpr int Dlg = 101;
+constexpr int Running_Dlg = 105;
+
+std::string rtrim(const std::string& s) {
+  const auto e = s.find_last_not_of(' ');
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
+
+// Reads a text field; true when the kit reports an error for the read.
+bool get_text(int field, std::string& into, std::size_t width) {
+  PK::InfoError(1);
+  std::string v;
+  PK::WDialogGetString(field, v);
+  into = cut(v, width);
+  return PK::InfoError(1) != 0;
+}
+
+void fail(const std::string& message) {
+  MW::Show_Error_Box(message);
+  Job.check_failed = -1;
+}
+
+void set_status(const std::string& text) {
+  platform::Window* w = platform::window(0);
+  if (!w) return;
+  w->status = text;
+  platform::changed(0, platform::Change::Status);
+}
+
+// Rows, labels and state of a string grid holding count entries; label is "Atom #" or "BVSpar #".
+void size_grid(int grid, int count, const std::string& label, int empty_rows) {
+  if (count == 0) {
+    PK::WGridRows(grid, empty_rows);
+    PK::WDialogFieldState(grid, 0);
+    return;
+  }
+  PK::WDialogFieldState(grid, 1);
+  PK::WGridRows(grid, count);
+  for (int i = 1; i <= count; ++i) PK::WGridLabelRow(grid, i, label + std::to_string(i));
+}
+
+// Folder and code of a name chosen in a selector; the chosen folder becomes the current one.
+void take_chosen_name(const std::string& name) {
+  const auto sep = name.rfind(Path_Separator);
+  if (sep != std::string::npos) PK::IOsDirChange(name.substr(0, sep + 1));
+  Set_Names_From_File(Job, name, Path_Separator);
+}
+
+void show_file(const std::string& name, const std::string& title) {
+  int handle = 0;
+  PK::Child_Window spec;
+  spec.title = title;
+  spec.width = 800;
+  spec.height = 600;
+  PK::WindowOpenChild(handle, spec);
+  PK::WEditFile(name, 0, 0);
+  // The editor is modal for the program: events are dropped until its close request.
+  for (;;) {
+    int type = 0;
+    PK::Win_Message m;
+    PK::WMessage(type, m);
+    if (type == platform::Event_Close_Request) break;
+  }
+  PK::WindowCloseChild(handle);
+  PK::WDialogSelect(Dlg);
+}
+
+}  // namespace
+
+void Open_Gvalsum_Window() {
+  PK::WindowOpen("Valsum GU-Interface", 0, 0, 30001);
+  PK::WMenuToolbar(30101);
+  PK::WDialogLoad(Dlg);
+  PK::WDialogShow(-1, -1, 0, PK::Modeless);
+  Suite_Folder = cut(PK::IOsVariable("TAVREL"), 150);
+}
+
+void Fill_Gvalsum_Dialog() {
+  PK::WDialogSelect(Dlg);
+  PK::WDialogPutString(1002, rtrim(Job.code));
+  PK::WDialogPutString(1022, PK::IOsDirName());
+  PK::WDialogPutString(1004, rtrim(Job.title));
+  PK::WDialogPutString(1006, rtrim(Job.space_group));
+  PK::WDialogPutString(1012, rtrim(Job.cell));
+  PK::WDialogPutString(1016, Job.tolerance_text);
+  PK::WDialogPutString(1014, Job.dmax_text);
+  PK::WDialogPutCheckBox(1009, Job.distances);
+  PK::WDialogPutCheckBox(1011, Job.restraints);
+  PK::WDialogPutCheckBox(1028, Job.map);
+  PK::WDialogPutInteger(1020, Job.atom_count);
+  if (Job.atom_count != 0) {
+    size_grid(1013, Job.atom_count, "Atom #", 0);
+    for (int i = 0; i < Job.atom_count && i < static_cast<int>(Job.atom_strings.size()); ++i)
+      PK::WGridPutCellString(1013, 1, i + 1, rtrim(Job.atom_strings[i]));
+  } else {
+    PK::WDialogFieldState(1013, 0);
+  }
+  PK::WDialogPutString(1029, rtrim(Job.map_text));
+  PK::WDialogPutInteger(1025, Job.parameter_count);
+  if (Job.parameter_count == 0) {
+    PK::WDialogFieldState(1015, 0);
+  } else {
+    size_grid(1015, Job.parameter_count, "BVSpar #", 0);
+    for (int j = 0; j < Job.parameter_count && j < static_cast<int>(Job.parameter_strings.size()); ++j)
+      PK::WGridPutCellString(1015, 1, j + 1, rtrim(Job.parameter_strings[j]));
+  }
+}
+
+void Read_Gvalsum_Dialog() {
+  PK::WDialogSelect(Dlg);
+  Job.check_failed = 0;
+  if (get_text(1002, Job.code, 150)) fail("Codefil is not defined");
+  get_text(1022, Job.working_folder, 150);
+  if (!blank(Job.working_folder)) PK::IOsDirChange(rtrim(Job.working_folder));
+  get_text(1004, Job.title, 80);
+  if (get_text(1006, Job.space_group, 80)) fail("Space Group is not defined");
+  get_text(1012, Job.cell, 130);
+  get_text(1016, Job.tolerance_text, 130);
+  get_text(1014, Job.dmax_text, 130);
+  PK::WDialogGetCheckBox(1009, Job.distances);
+  PK::WDialogGetCheckBox(1011, Job.restraints);
+  PK::WDialogGetCheckBox(1028, Job.map);
+  PK::WDialogGetInteger(1020, Job.atom_count);
+  if (Job.atom_count >= 1) {
+    Job.atom_strings.resize(Job.atom_count);
+    PK::InfoError(1);
+    for (int i = 0; i < Job.atom_count; ++i) {
+      std::string v;
+      PK::WGridGetCellString(1013, 1, i + 1, v);
+      Job.atom_strings[i] = cut(v, 130);
+    }
+    if (PK::InfoError(1) != 0) fail("Maybe some cells on Atoms information are not defined");
+  }
+  get_text(1029, Job.map_text, 130);
+  PK::WDialogGetInteger(1025, Job.parameter_count);
+  if (Job.parameter_count >= 1) {
+    Job.parameters_given = 1;
+    Job.parameter_strings.resize(Job.parameter_count);
+    PK::InfoError(1);
+    for (int j = 0; j < Job.parameter_count; ++j) {
+      std::string v;
+      PK::WGridGetCellString(1015, 1, j + 1, v);
+      Job.parameter_strings[j] = cut(v, 80);
+    }
+    if (PK::InfoError(1) != 0) fail("Maybe some cells on BVS parameters are not defined");
+  }
+}
+
+void Gvalsum_Count_Changed(int field) {
+  PK::WDialogSelect(Dlg);
+  if (field == 1020) {
+    int n = 0;
+    PK::WDialogGetInteger(1020, n);
+    if (n != 0) Job.atom_strings.resize(n);
+    size_grid(1013, n, "Atom #", 3);
+  } else if (field == 1025) {
+    int n = 0;
+    PK::WDialogGetInteger(1025, n);
+    if (n != 0) Job.parameter_strings.resize(n);
+    size_grid(1015, n, "BVSpar #", 2);
+  }
+}
+
+void Browse_Gvalsum_Folder() {
+  Job.working_folder.clear();
+  std::string folder = PK::IOsDirName();
+  PK::WSelectDir(72, folder, "Select Working Directory");
+  if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !blank(folder)) {
+    PK::IOsDirChange(folder);
+    Job.working_folder = cut(folder, 150);
+  }
+  PK::WDialogSelect(Dlg);
+  PK::WDialogPutString(1022, rtrim(Job.working_folder));
+}
+
+void Select_Valsum_Kxf() {
+  std::string name;
+  PK::WSelectFile("Valsum Input File|*.kxf|", 10, name, "Valsum GU-Interface");
+  if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !blank(name)) take_chosen_name(name);
+}
+
+void Read_Valsum_Kxf() {
+  if (blank(Job.file_path)) return;
+  const std::string msg = Read_Valsum_Kxf(Job);
+  if (!msg.empty()) MW::Show_Error_Box(msg);
+  if (msg == "Operation Cancelled: File does not exist") return;
+  Fill_Gvalsum_Dialog();
+}
+
+void Write_Valsum_Kxf_As() {
+  std::string name;
+  PK::WSelectFile("Valsum Input File|*.kxf|", 11, name, "Valsum GU-Interface", true);
+  if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !blank(name)) take_chosen_name(name);
+  const std::string msg = Write_Valsum_Kxf(Job);
+  if (!msg.empty()) MW::Show_Error_Box(msg);
+  Fill_Gvalsum_Dialog();
+}
+
+void Import_CIF_To_Kxf() {
+  std::string name;
+  PK::WSelectFile("Valsum Input File|*.cif|", 10, name, "Valsum GU-Interface");
+  if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || blank(name)) {
+    Job.code.clear();
+    return;
+  }
+  const auto sep = name.rfind(Path_Separator);
+  if (sep != std::string::npos) PK::IOsDirChange(name.substr(0, sep + 1));
+  const std::string bare = sep == std::string::npos ? name : name.substr(sep + 1);
+  const std::string msg = Import_CIF_To_Kxf(Job, bare);
+  if (!msg.empty()) MW::Show_Error_Box(msg);
+}
+
+void View_Valsum_File(const std::string& extension, const std::optional<std::string>& name) {
+  std::string file = name ? *name : cut(rtrim(Job.code) + "." + rtrim(extension), 80);
+  if (!platform::file_exists(file)) {
+    MW::Show_Info_Box("The file " + file + " does not exist!");
+    return;
+  }
+  show_file(file, "Valsum Text Editor");
+}
+
+void Run_Valsum(const std::string& program) {
+  set_status("Valsum Program is running...");
+  PK::WDialogLoad(Running_Dlg);
+  PK::WDialogShow(-1, -1, 0, PK::Modeless);
+  const std::string why = Run_Valsum(Job, program);
+  PK::WDialogUnload(Running_Dlg);
+  PK::WDialogSelect(Dlg);
+  set_status("");
+  // The exit code is not looked at; a program that cannot be started at all is told.
+  if (!why.empty()) MW::Show_Error_Box(why);
+}
+
+void Open_Gvalsum_Help() {
+  if (blank(Suite_Folder)) return;
+  const std::string sep(1, Path_Separator);
+  const std::string root = rtrim(Suite_Folder);
+  PK::WHelpFile(System_Tag == "WIND" ? root + sep + "Help" + sep + "valsum.chm"
+                                     : root + sep + "Html" + sep + "Valsum.html");
+}
+
+bool Gvalsum_Command(int id) {
+  switch (id) {
+    case 40005:
+      Reset_Gvalsum_Job(Job);
+      Fill_Gvalsum_Dialog();
+      break;
+    case 40006:
+      Reset_Gvalsum_Job(Job);
+      Select_Valsum_Kxf();
+      if (!blank(Job.code)) Read_Valsum_Kxf();
+      break;
+    case 40013:
+      Reset_Gvalsum_Job(Job);
+      Import_CIF_To_Kxf();
+      if (!blank(Job.code)) Read_Valsum_Kxf();
+      break;
+    case 40008:
+    case 40009:
+      Read_Gvalsum_Dialog();
+      if (Job.check_failed == 0) {
+        if (id == 40009) {
+          Write_Valsum_Kxf_As();
+        } else if (std::string msg = Write_Valsum_Kxf(Job); !msg.empty()) {
+          MW::Show_Error_Box(msg);
+        }
+      }
+      break;
+    case 40002:
+      Read_Gvalsum_Dialog();
+      if (Job.check_failed == 0) {
+        if (std::string msg = Write_Valsum_Kxf(Job); !msg.empty()) {
+          MW::Show_Error_Box(msg);
+        } else {
+          Run_Valsum("valsum");
+          View_Valsum_File("bvs");
+        }
+      }
+      Read_Valsum_Kxf();
+      break;
+    case 40007:
+    case 40012:
+      View_Valsum_File("bvs");
+      break;
+    case 40010:
+      View_Valsum_File("tpcr", std::string("KSX_Restraints.tpcr"));
+      break;
+    case 40014:
+      View_Valsum_File("bvs", rtrim(Job.code) + "_sum.bvs");
+      break;
+    case 40102:
+      View_Valsum_File("kxf");
+      break;
+    case 40003:
+      Open_Gvalsum_Help();
+      break;
+    case 40004:
+    case 40011:
+      return false;
+    default:
+      break;
+  }
+  return true;
+}
+
+int Main_Gvalsum(const std::vector<std::string>& args) {
+  const platform::OS_Info os = platform::os_info();
+  System_Tag = os.type == 6 ? "WIND" : (os.variant == 14 ? "LINU" : "MACO");
+  Path_Separator = os.separator;
+  Job = Gvalsum_Job{};
+  if (!args.empty()) Get_Gvalsum_Argument(Job, args[0], Path_Separator);
+  Open_Gvalsum_Window();
+  Read_Valsum_Kxf();
+  PK::WMessageEnable(platform::Event_Field_Changed, 1);
+  for (;;) {
+    int type = 0;
+    PK::Win_Message m;
+    PK::WMessage(type, m);
+    if (type == platform::Event_Close_Request) break;
+    if (type == platform::Event_Menu) {
+      if (!Gvalsum_Command(m.value)) break;
+    } else if (type == platform::Event_Push_Button) {
+      Browse_Gvalsum_Folder();
+    } else if (type == platform::Event_Field_Changed) {
+      Gvalsum_Count_Changed(m.value2);
+    }
+  }
+  PK::WMessageEnable(platform::Event_Field_Changed, 0);
+  return 0;
+}
+
+}  // namespace gvalsum

@@ -1,0 +1,15 @@
+// varnel: the powder-pattern calculator.
+#include <cstdio>
+
+#include "platform/core/resources.h"
+#include "platform/qt/qt_backend.h"
+#include "tools/varnel/varnel_window.h"
+
+int main(int argc, char** argv) {
+  platform::use_qt_backend(argc, argv);
+  if (!platform::load_program_resources("varnel.res")) {
+    std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());
+    return 1;
+  }
+  return varnel::Main_Varnel();
+}

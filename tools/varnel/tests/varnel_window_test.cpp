@@ -1,0 +1,231 @@
+// The powder-pattern calculator's window through the scripted backend: the form typed in gives
+// the job file (read back with the job-file reader), the window computes the pattern that the
+// library computes for the same job and starts the plotting program on it, and the form's
+// states follow the commands.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/dialogs.h"
+#include "platform/core/events.h"
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/scripted/scripted_backend.h"
+#include "tools/testing/folder_test.h"
+#include "tools/varnel/varnel_window.h"
+
+namespace fs = std::filesystem;
+namespace PK = pull_kit;
+using platform::Script;
+
+namespace {
+
+class VarnelWindow : public tool_tests::Folder_Test {
+ protected:
+  VarnelWindow() : Folder_Test("varnel_window_") {}
+  void SetUp() override {
+    Folder_Test::SetUp();
+    platform::Resources = {};
+    ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/varnel.res", platform::Resources))
+        << platform::Resource_Error_Text;
+  }
+  // Runs the program on the script, ended by a close request; the form stays for the checks.
+  static void run(Script s) {
+    platform::use_scripted_backend(std::move(s.event(platform::Event{platform::Event_Close_Request, 0})));
+    PK::Reset_Kit();
+    varnel::Main_Varnel();
+    PK::WDialogSelect(102);
+  }
+  static std::vector<std::string> boxes() {
+    std::vector<std::string> v;
+    for (const auto& r : platform::Scripted.of("box")) v.push_back(r.box.text);
+    return v;
+  }
+  static bool greyed(int item) { return platform::Resources.menus.at(30001).item(item)->greyed; }
+  static int cell_state(int grid, int column, int row) {
+    return PK::WInfoGridCell(grid, column, row, PK::Grid_Cell_State);
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  static platform::Event close_child() { return platform::Event{platform::Event_Close_Request, 0, 1}; }
+};
+
+TEST_F(VarnelWindow, AtStartTheJobCommandsAreGreyAndNoReportIsFound) {
+  run(Script{}.menu(40013).box());
+  for (int item : {40005, 40003, 40006, 40007, 40009}) EXPECT_TRUE(greyed(item)) << item;
+  for (int item : {40004, 40014, 40002, 40013, 40008}) EXPECT_FALSE(greyed(item)) << item;
+  EXPECT_EQ(PK::WInfoField(1002, PK::Field_State), 0);
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"The file .powder does not exist!"}));
+}
+
+TEST_F(VarnelWindow, NewThenCalculationReportsTheCellAndWritesNothing) {
+  run(Script{}.menu(40004).menu(40009).box());
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"Problems reading cell parameters!"}));
+  EXPECT_FALSE(greyed(40009));
+  EXPECT_TRUE(fs::is_empty(dir_));
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
+}
+
+// Template writes the SrTiO3 job and shows it; Pattern Calculation gives the pattern that the
+// library computes for the job file, writes it under the typed name and starts the plotting
+// program on it without waiting; View Results shows the report.
+TEST_F(VarnelWindow, TemplateJobIsCalculatedAsTheLibraryDoesAndPlotted) {
+  run(Script{}
+          .menu(40014)
+          .file(path("SrTiO3_Template.kxf"))
+          .change(102, 1045, "run1")
+          .menu(40009)
+          .menu(40013)
+          .event(close_child()));
+  EXPECT_TRUE(boxes().empty());
+  std::string title;
+  PK::WDialogGetString(1002, title);
+  EXPECT_EQ(title, "Powder diffraction pattern calculation for SrTiO3");
+  int which = 0;
+  PK::WDialogGetRadioButton(1014, which);
+  EXPECT_EQ(which, 2);  // neutrons
+  EXPECT_EQ(PK::WInfoGrid(1034, PK::Grid_Rows), 5);
+  EXPECT_EQ(cell_state(1034, 1, 3), 1);
+  EXPECT_EQ(cell_state(1034, 1, 4), 2);
+  EXPECT_EQ(cell_state(1034, 7, 5), 2);
+
+  ASSERT_TRUE(fs::exists(dir_ / "run1.dat"));
+  ASSERT_TRUE(fs::exists(dir_ / "SrTiO3_Template.powder"));
+  const auto procs = platform::Scripted.of("process");
+  ASSERT_EQ(procs.size(), 1u);
+  EXPECT_EQ(procs[0].argv, (std::vector<std::string>{"graviel-2006", "run1.dat"}));
+  bool shown = false;
+  for (const auto& w : platform::Scripted.of("window")) shown = shown || w.detail.find("Varnel Text Editor") != std::string::npos;
+  EXPECT_TRUE(shown);
+
+  varnel::Varnel_Data lib;
+  varnel::Set_Start_Values(lib.job);
+  lib.file_name = "SrTiO3_Template.kxf";
+  lib.code = "SrTiO3_Template";
+  varnel::Read_Varnel_Input(lib);
+  ASSERT_EQ(lib.state, 0);
+  lib.powfile = "lib.dat";
+  varnel::Calc_Powder_Pattern(lib, 1);
+  ASSERT_EQ(lib.state, 0);
+  const auto& mine = varnel::Data.pattern;
+  ASSERT_EQ(mine.npts, lib.pattern.npts);
+  ASSERT_GT(mine.npts, 1000);
+  for (int i = 0; i < mine.npts; i += 97) EXPECT_NEAR(mine.ycalc[i], lib.pattern.ycalc[i], 1e-9 * (1 + lib.pattern.ycalc[i]));
+}
+
+// A job typed into the form after New is saved by Save as under the chosen name and reads back
+// with the job-file reader; the code stays blank, so the next Save asks again.
+TEST_F(VarnelWindow, TypedFormIsSavedAsAndReadsBack) {
+  Script s;
+  s.menu(40004)
+      .change(102, 1002, "Typed NaCl")
+      .change(102, 1013, "F m -3 m")
+      .change_cell(102, 1004, 1, 1, "5.64")
+      .change_cell(102, 1004, 2, 1, "5.64")
+      .change_cell(102, 1004, 3, 1, "5.64")
+      .change_cell(102, 1004, 4, 1, "90")
+      .change_cell(102, 1004, 5, 1, "90")
+      .change_cell(102, 1004, 6, 1, "90")
+      .change(102, 1017, "1.5406")
+      .change_cell(102, 1018, 1, 1, "0.01")
+      .change_cell(102, 1018, 2, 1, "-0.01")
+      .change_cell(102, 1018, 3, 1, "0.05")
+      .change_cell(102, 1018, 4, 1, "0.002")
+      .change_cell(102, 1019, 1, 1, "10")
+      .change_cell(102, 1019, 2, 1, "0.025")
+      .change_cell(102, 1019, 3, 1, "120")
+      .change(102, 1023, "15")
+      .change(102, 1038, "3000")
+      .change(102, 1039, "2500")
+      .change(102, 1046, "1")
+      .change(102, 1033, "2")
+      .change_cell(102, 1034, 1, 1, "Na")
+      .change_cell(102, 1034, 2, 1, "Na")
+      .change_cell(102, 1034, 3, 1, "0")
+      .change_cell(102, 1034, 4, 1, "0")
+      .change_cell(102, 1034, 5, 1, "0")
+      .change_cell(102, 1034, 6, 1, "0.8")
+      .change_cell(102, 1034, 7, 1, "0.0208333")
+      .change_cell(102, 1034, 1, 2, "Cl")
+      .change_cell(102, 1034, 2, 2, "Cl")
+      .change_cell(102, 1034, 3, 2, "0.5")
+      .change_cell(102, 1034, 4, 2, "0.5")
+      .change_cell(102, 1034, 5, 2, "0.5")
+      .change_cell(102, 1034, 6, 2, "1.1")
+      .change_cell(102, 1034, 7, 2, "0.0208333")
+      .menu(40006)
+      .file(path("x.kxf"))
+      .menu(40003)
+      .cancel_file();
+  run(s);
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(platform::Scripted.of("file-dialog").size(), 2u);
+  ASSERT_TRUE(fs::exists(dir_ / "x.kxf"));
+
+  varnel::Varnel_Data back;
+  back.file_name = "x.kxf";
+  varnel::Read_Varnel_Input(back);
+  ASSERT_EQ(back.state, 0);
+  EXPECT_EQ(back.job.title, "Typed NaCl");
+  EXPECT_EQ(back.job.radiation, 0);
+  EXPECT_DOUBLE_EQ(back.job.lambda, 1.5406);
+  EXPECT_DOUBLE_EQ(back.job.w, 0.05);
+  EXPECT_DOUBLE_EQ(back.job.x, 0.002);
+  EXPECT_DOUBLE_EQ(back.job.thmin, 10);
+  EXPECT_DOUBLE_EQ(back.job.step, 0.03);  // the range is kept to two decimals
+  EXPECT_DOUBLE_EQ(back.job.bkg, 15);
+  EXPECT_DOUBLE_EQ(back.job.ls, 3000);
+  EXPECT_DOUBLE_EQ(back.job.gs, 2500);
+  EXPECT_TRUE(back.refl_list);
+  EXPECT_FALSE(back.supercell);
+  EXPECT_NEAR(back.cell.cell_len[0], 5.64, 1e-9);
+  ASSERT_EQ(back.atoms.N_Atoms, 2);
+  EXPECT_EQ(back.atoms.Atom[1].Label, "Cl");
+  EXPECT_NEAR(back.atoms.Atom[1].Biso, 1.1, 1e-9);
+  EXPECT_NEAR(back.atoms.Atom[1].X[2], 0.5, 1e-9);
+}
+
+// The number of atoms typed in sizes the grid to at least nine rows, those beyond it read-only;
+// ticking the supercell box enables its fields.
+TEST_F(VarnelWindow, FieldChangesSetUpTheAtomGridAndTheSupercellFields) {
+  run(Script{}.menu(40004).change(102, 1033, "3").change(102, 1037, "1"));
+  EXPECT_EQ(PK::WInfoGrid(1034, PK::Grid_Rows), 9);
+  EXPECT_EQ(cell_state(1034, 2, 3), 1);
+  EXPECT_EQ(cell_state(1034, 2, 4), 2);
+  EXPECT_EQ(cell_state(1034, 7, 9), 2);
+  for (int f : {1031, 1028, 1036}) EXPECT_EQ(PK::WInfoField(f, PK::Field_State), 1) << f;
+  run(Script{}.menu(40004).change(102, 1033, "0"));
+  EXPECT_EQ(PK::WInfoField(1034, PK::Field_State), 0);
+  EXPECT_EQ(PK::WInfoField(1031, PK::Field_State), 0);
+}
+
+// Close saves the job under its code and leaves the form disabled; a cancelled Open leaves
+// the program running with nothing changed.
+TEST_F(VarnelWindow, CloseSavesAndDisablesTheFormAndACancelledOpenChangesNothing) {
+  run(Script{}.menu(40014).file(path("t.kxf")).menu(40005).menu(40002).cancel_file().menu(40013).box());
+  ASSERT_TRUE(fs::exists(dir_ / "t.kxf"));
+  std::ifstream in(dir_ / "t.kxf");
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "Title  Powder diffraction pattern calculation for SrTiO3");
+  EXPECT_TRUE(greyed(40009));
+  EXPECT_EQ(PK::WInfoField(1002, PK::Field_State), 0);
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"The file .powder does not exist!"}));
+}
+
+// The shipped example opens in the form and calculates: the strongest line of rock salt with
+// Cu K-alpha1 is 200 near 31.7 degrees.
+TEST_F(VarnelWindow, ShippedExampleOpensAndCalculates) {
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "varnel_nacl" / "nacl.kxf", dir_ / "nacl.kxf");
+  run(Script{}.menu(40002).file(path("nacl.kxf")).menu(40009));
+  EXPECT_TRUE(boxes().empty());
+  ASSERT_TRUE(fs::exists(dir_ / "nacl_varnel.dat"));
+  const auto& p = varnel::Data.pattern;
+  ASSERT_GT(p.npts, 0);
+  int top = 0;
+  for (int i = 0; i < p.npts; ++i)
+    if (p.ycalc[i] > p.ycalc[top]) top = i;
+  EXPECT_NEAR(10.0 + 0.02 * top, 31.70, 0.1);
+}
+
+}  // namespace

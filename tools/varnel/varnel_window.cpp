@@ -1,0 +1,437 @@
+// The powder-pattern calculator's window: the form shows one job; New, Template and Open make or
+// read it, Save, Save as and Close write it, Pattern Calculation computes the pattern and starts
+// the plotting program on it, View Results shows the report.
+#include "tools/varnel/varnel_window.h"
+
+#include <ctime>
+
+#include "platform/core/environment.h"
+#include "platform/core/events.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "text/window/ksx_message_window.h"
+
+namespace varnel {
+namespace {
+
+namespace PK = pull_kit;
+namespace MW = KSX_Message_Window;
+namespace CS = KSX_Crystallographic_Symmetry;
+constexpr int Dlg = 102;
+const std::string Job_Filter = "Powder Pattern Calculation File|*.kxf;*.cif|";
+
+// The five menu items that need a job, and the fields of the form.
+constexpr int Job_Items[] = {40005, 40003, 40006, 40007, 40009};
+constexpr int Form_Fields[] = {1002, 1013, 1004, 1037, 1031, 1028, 1033, 1034, 1017, 1014, 1015,
+                               1018, 1019, 1023, 1038, 1039, 1042, 1044, 1045, 1036, 1046};
+constexpr int Shown_Fields[] = {1002, 1013, 1004, 1037, 1033, 1017, 1014, 1015, 1018,
+                                1019, 1023, 1038, 1039, 1042, 1044, 1045, 1036, 1046};
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
+
+void set_menu(bool on) {
+  for (int item : Job_Items) PK::WMenuSetState(item, 1, on ? 1 : 0);
+}
+
+void disable_form() {
+  set_menu(false);
+  PK::WDialogSelect(Dlg);
+  for (int f : Form_Fields) PK::WDialogFieldState(f, 0);
+}
+
+void enable_form() {
+  set_menu(true);
+  PK::WDialogSelect(Dlg);
+  for (int f : Shown_Fields) PK::WDialogFieldState(f, 1);
+  for (int f : {1031, 1028, 1034}) PK::WDialogFieldState(f, 0);
+}
+
+// True when the kit reports an unreadable field since the last check (and clears it).
+bool unreadable() { return PK::InfoError(1) != 0; }
+
+bool form_error(const std::string& message) {
+  MW::Show_Error_Box(message);
+  Data.state = 1;
+  return false;
+}
+
+void supercell_fields(bool on) {
+  for (int f : {1031, 1028, 1036}) PK::WDialogFieldState(f, on ? 1 : 0);
+}
+
+// The atom grid after a change of the number of atoms: at least 9 rows, rows beyond n read-only.
+void atom_grid_for(int n) {
+  if (n == 0) {
+    PK::WDialogFieldState(1034, 0);
+    return;
+  }
+  PK::WDialogFieldState(1034, 1);
+  PK::WGridRows(1034, std::max(n, 9));
+  for (int r = 1; r <= n; ++r)
+    for (int c = 1; c <= 7; ++c) PK::WGridStateCell(1034, c, r, 1);
+  if (n <= 8)
+    for (int r = n + 1; r <= 9; ++r)
+      for (int c = 1; c <= 7; ++c) PK::WGridStateCell(1034, c, r, 2);
+}
+
+// The file's name behind its last separator (the whole name without one).
+std::string behind_separator(const std::string& name) {
+  const auto sep = name.rfind(Path_Separator);
+  return sep == std::string::npos ? name : name.substr(sep + 1);
+}
+
+// The folder of a chosen file becomes the current folder.
+void follow_folder(const std::string& name) {
+  const auto sep = name.rfind(Path_Separator);
+  if (sep != std::string::npos) PK::IOsDirChange(name.substr(0, sep + 1));
+}
+
+// Writes the job under the code, or under a name asked for when the code is blank.
+void write_job() {
+  if (trim(Data.code).empty()) {
+    std::string name;
+    PK::WSelectFile(Job_Filter, 0, name, "Powder Pattern Calculation", true);
+    if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || trim(name).empty()) return;
+    follow_folder(name);
+    Data.file_name = behind_separator(trim(name));
+  }
+  Write_Varnel_Kxf(Data);
+}
+
+void open_job() {
+  std::string name = trim(PK::IOsDirName()) + Path_Separator + "*.kxf";
+  PK::WSelectFile(Job_Filter, 0, name, "Powder Pattern Calculation");
+  // A cancelled selector leaves the program and the job shown as they were.
+  if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || trim(name).empty()) return;
+  follow_folder(name);
+  Data.file_name = behind_separator(trim(name));
+  const auto dot = Data.file_name.rfind('.');
+  Data.code = dot == std::string::npos ? trim(Data.file_name) : Data.file_name.substr(0, dot);
+  Read_Varnel_Input(Data);
+  Show_Varnel_Job();
+}
+
+void template_job() {
+  std::string name = "SrTiO3_Template.kxf";
+  PK::WSelectFile("KXF file|*.kxf;*.cif|", 0, name, "Saving Template for Powder Pattern Calculation", true);
+  // A cancelled selector changes nothing.
+  if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || trim(name).empty()) return;
+  follow_folder(name);
+  if (!Write_Varnel_Template(Data, behind_separator(trim(name)))) return;
+  Read_Varnel_Input(Data);
+  Show_Varnel_Job();
+}
+
+void calculate() {
+  Read_Varnel_Form();
+  if (Data.state != 0) return;
+  Calc_Powder_Pattern(Data, static_cast<unsigned>(std::time(nullptr)));
+  if (Data.state != 0) return;
+  const std::string file = trim(Data.powfile);
+  if (!platform::file_exists(file)) {
+    MW::Show_Error_Box("Sorry, the file " + file + " was not found");
+    return;
+  }
+  // The plotting program runs beside the calculator, which does not wait for it.
+  const platform::Process_Result r = PK::IOsCommand({"graviel-2006", file}, false, false);
+  if (!r.started) MW::Show_Error_Box("Program graviel-2006 could not be started");
+}
+
+void view_results() {
+  const std::string report = trim(Data.code) + ".powder";
+  if (!platform::file_exists(report)) {
+    MW::Show_Info_Box("The file " + report + " does not exist!");
+    return;
+  }
+  int handle = 0;
+  PK::Child_Window spec;
+  spec.title = "Varnel Text Editor";
+  spec.width = 800;
+  spec.height = 600;
+  PK::WindowOpenChild(handle, spec);
+  PK::WEditFile(report, 0, 0);
+  for (;;) {
+    int type = 0;
+    PK::Win_Message m;
+    PK::WMessage(type, m);
+    if (type == platform::Event_Close_Request) break;
+  }
+  PK::WindowCloseChild(handle);
+  PK::WDialogSelect(Dlg);
+}
+
+void browse_folder() {
+  Data.work_dir = PK::IOsDirName();
+  std::string folder = Data.work_dir;
+  PK::WSelectDir(0, folder, "Selecting Work Directory for PowderPattern");
+  Data.work_dir = PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !trim(folder).empty() ? cut(folder, 255)
+                                                                                    : PK::IOsDirName();
+  PK::WDialogSelect(Dlg);
+  PK::WDialogPutString(1042, trim(Data.work_dir));
+}
+
+void command(int id) {
+  switch (id) {
+    case 40004: Reset_Varnel_Job(); break;
+    case 40014: template_job(); break;
+    case 40002: open_job(); break;
+    case 40005:
+      Read_Varnel_Form();
+      if (Data.state == 0) {
+        write_job();
+        Reset_Varnel_Job();
+        disable_form();
+      }
+      break;
+    case 40003:
+      Read_Varnel_Form();
+      if (Data.state == 0) write_job();
+      break;
+    case 40006:
+      Read_Varnel_Form();
+      if (Data.state == 0) {
+        Data.code.clear();
+        write_job();
+      }
+      break;
+    case 40008: Data.state = -1; break;
+    case 40009: calculate(); break;
+    case 40013: view_results(); break;
+    default: break;  // Print, About and Manual have no action
+  }
+}
+
+}  // namespace
+
+void Read_Varnel_Form() {
+  auto& d = Data;
+  auto& j = d.job;
+  PK::WDialogSelect(Dlg);
+  PK::InfoError(1);
+  std::string text;
+  PK::WDialogGetString(1002, text);
+  j.title = cut(text, 140);
+  PK::WDialogGetString(1013, text);
+  d.spg_symbol = cut(text, 40);
+  CS::init_err_symm();
+  CS::Set_SpaceGroup(trim(d.spg_symbol), d.spg);
+  const bool bad_group = CS::Symm_Error;
+  const std::string group_message = trim(CS::Symm_Error_Text);
+
+  std::array<double, 3> len{}, ang{};
+  PK::InfoError(1);
+  for (int c = 0; c < 3; ++c) PK::WGridGetCellReal(1004, c + 1, 1, len[c]);
+  for (int c = 0; c < 3; ++c) PK::WGridGetCellReal(1004, c + 4, 1, ang[c]);
+  if (unreadable()) return (void)form_error("Problems reading cell parameters!");
+  KSX_Crystal_Metrics::set_crystal_cell(len, ang, d.cell);
+
+  int box = 0;
+  PK::WDialogGetCheckBox(1037, box);
+  d.supercell = box != 0;
+  if (d.supercell) {
+    PK::InfoError(1);
+    PK::WDialogGetReal(1031, d.random_distortion);
+    if (unreadable()) return (void)form_error("Problem reading Random distortion parameter!");
+    PK::WGridGetCellInteger(1028, 1, 1, d.n1);
+    PK::WGridGetCellInteger(1028, 2, 1, d.n2);
+    PK::WGridGetCellInteger(1028, 3, 1, d.n3);
+    if (unreadable()) return (void)form_error("Problem reading the Nimrax dimensions!");
+  }
+
+  int n = 0;
+  PK::WDialogGetInteger(1033, n);
+  if (n <= 0) return (void)form_error("No atoms was defined!");
+  KSX_Atoms::Init_Atom_List(n, d.atoms);
+  PK::InfoError(1);
+  for (int i = 0; i < n; ++i) {
+    auto& a = d.atoms.Atom[i];
+    const int r = i + 1;
+    std::string s;
+    PK::WGridGetCellString(1034, 1, r, s);
+    a.Label = cut(trim(s), 10);
+    PK::WGridGetCellString(1034, 2, r, s);
+    a.Chem_Symbol = cut(trim(s), 2);
+    a.Species = a.Chem_Symbol;
+    for (int c = 0; c < 3; ++c) PK::WGridGetCellReal(1034, c + 3, r, a.X[c]);
+    PK::WGridGetCellReal(1034, 6, r, a.Biso);
+    PK::WGridGetCellReal(1034, 7, r, a.Occ);
+    if (unreadable()) return (void)form_error("Problem reading atoms parameters!");
+  }
+
+  PK::WDialogGetReal(1017, j.lambda);
+  if (unreadable()) return (void)form_error("Problem reading wavelength value!");
+  int radio = 1;
+  PK::WDialogGetRadioButton(1014, radio);
+  j.radiation = radio - 1;
+  PK::WGridGetCellReal(1018, 1, 1, j.u);
+  PK::WGridGetCellReal(1018, 2, 1, j.v);
+  PK::WGridGetCellReal(1018, 3, 1, j.w);
+  PK::WGridGetCellReal(1018, 4, 1, j.x);
+  if (unreadable()) return (void)form_error("Problem reading UVW, X parameters!");
+  PK::WGridGetCellReal(1019, 1, 1, j.thmin);
+  PK::WGridGetCellReal(1019, 2, 1, j.step);
+  PK::WGridGetCellReal(1019, 3, 1, j.thmax);
+  if (unreadable()) return (void)form_error("Problem reading Thmin, Step, Thmax parameters!");
+  Update_Max_Stl(j);
+  PK::WDialogGetReal(1023, j.bkg);
+  if (unreadable()) return (void)form_error("Problem reading Background level!");
+  PK::WDialogGetReal(1038, j.ls);
+  PK::WDialogGetReal(1039, j.gs);
+  if (unreadable()) return (void)form_error("Problem reading Lorentzian/Gaussian size parameter!");
+
+  PK::WDialogGetString(1042, text);
+  d.work_dir = cut(text, 255);
+  if (!trim(d.work_dir).empty()) PK::IOsDirChange(trim(d.work_dir));
+  PK::WDialogGetString(1045, text);
+  d.powfile = Pattern_File_Name(cut(text, 80), d.code);
+  if (d.supercell) {
+    PK::WDialogGetCheckBox(1036, box);
+    d.atoms_list = box != 0;
+  }
+  PK::WDialogGetCheckBox(1046, box);
+  d.refl_list = box != 0;
+  // A symbol the library rejects is reported with its message once the form is read, so that
+  // nothing is computed or saved on it.
+  if (bad_group) form_error(group_message.empty() ? "Problem with the space group symbol!" : group_message);
+}
+
+void Show_Varnel_Job() {
+  const auto& d = Data;
+  const auto& j = d.job;
+  enable_form();
+  PK::WDialogPutString(1002, trim(j.title));
+  PK::WDialogPutString(1013, trim(cut(d.spg.HM_Symbol, 20)));
+  for (int c = 0; c < 3; ++c) PK::WGridPutCellReal(1004, c + 1, 1, d.cell.cell_len[c], "(f14.5)");
+  for (int c = 0; c < 3; ++c) PK::WGridPutCellReal(1004, c + 4, 1, d.cell.cell_ang[c], "(f8.3)");
+  if (d.supercell) {
+    PK::WDialogPutCheckBox(1037, 1);
+    supercell_fields(true);
+    PK::WDialogPutReal(1031, d.random_distortion);
+    PK::WGridPutCellInteger(1028, 1, 1, d.n1);
+    PK::WGridPutCellInteger(1028, 2, 1, d.n2);
+    PK::WGridPutCellInteger(1028, 3, 1, d.n3);
+  } else {
+    supercell_fields(false);
+  }
+  const int n = std::max(d.atoms.N_Atoms, 0);
+  PK::WDialogPutInteger(1033, n);
+  PK::WGridRows(1034, std::max(n, 5));
+  if (n > 0) {
+    PK::WDialogFieldState(1034, 1);
+    for (int i = 0; i < n; ++i) {
+      const auto& a = d.atoms.Atom[i];
+      const int r = i + 1;
+      for (int c = 1; c <= 7; ++c) PK::WGridStateCell(1034, c, r, 1);
+      PK::WGridPutCellString(1034, 1, r, a.Label);
+      PK::WGridPutCellString(1034, 2, r, cut(a.Chem_Symbol, 2));
+      for (int c = 0; c < 3; ++c) PK::WGridPutCellReal(1034, c + 3, r, a.X[c], "(f10.4)");
+      PK::WGridPutCellReal(1034, 6, r, a.Biso, "(f12.4)");
+      PK::WGridPutCellReal(1034, 7, r, a.Occ, "(f10.4)");
+    }
+    for (int r = n + 1; r <= 5; ++r)
+      for (int c = 1; c <= 7; ++c) PK::WGridStateCell(1034, c, r, 2);
+  } else {
+    PK::WDialogFieldState(1034, 0);
+  }
+  PK::WDialogPutReal(1017, j.lambda);
+  PK::WDialogPutRadioButton(j.radiation != 0 ? 1015 : 1014);
+  PK::WGridPutCellReal(1018, 1, 1, j.u, "(f10.5)");
+  PK::WGridPutCellReal(1018, 2, 1, j.v, "(f10.5)");
+  PK::WGridPutCellReal(1018, 3, 1, j.w, "(f10.5)");
+  PK::WGridPutCellReal(1018, 4, 1, j.x, "(f10.5)");
+  PK::WGridPutCellReal(1019, 1, 1, j.thmin, "(f12.2)");
+  PK::WGridPutCellReal(1019, 2, 1, j.step, "(f12.4)");
+  PK::WGridPutCellReal(1019, 3, 1, j.thmax, "(f12.2)");
+  PK::WDialogPutReal(1023, j.bkg);
+  PK::WDialogPutReal(1038, j.ls);
+  PK::WDialogPutReal(1039, j.gs);
+  Data.work_dir = PK::IOsDirName();
+  PK::WDialogPutString(1042, Data.work_dir);
+  if (!trim(d.powfile).empty()) PK::WDialogPutString(1045, trim(d.powfile));
+  else if (!trim(d.code).empty()) PK::WDialogPutString(1045, trim(d.code) + "_varnel.dat");
+  PK::WDialogPutCheckBox(1036, d.atoms_list ? 1 : 0);
+  PK::WDialogPutCheckBox(1046, d.refl_list ? 1 : 0);
+}
+
+void Reset_Varnel_Job() {
+  auto& d = Data;
+  d.file_name.clear();
+  d.code.clear();
+  d.powfile.clear();
+  d.work_dir.clear();
+  Set_Start_Values(d.job);
+  enable_form();
+  for (int f : {1002, 1013, 1004}) PK::WDialogClearField(f);
+  PK::WDialogPutCheckBox(1037, 0);
+  for (int c = 1; c <= 3; ++c) PK::WGridPutCellInteger(1028, c, 1, 1);
+  PK::WDialogClearField(1031);
+  PK::WDialogPutInteger(1033, 0);
+  PK::WDialogClearField(1034);
+  PK::WDialogClearField(1017);
+  PK::WDialogPutRadioButton(1014);
+  for (int f : {1018, 1019, 1023, 1038, 1039}) PK::WDialogClearField(f);
+  d.work_dir = PK::IOsDirName();
+  PK::WDialogPutString(1042, d.work_dir);
+  PK::WDialogClearField(1045);
+  PK::WDialogPutCheckBox(1036, 0);
+  PK::WDialogPutCheckBox(1046, 0);
+}
+
+bool Handle_Varnel_Message(int type, int value, int value2) {
+  if (type == platform::Event_Close_Request) return false;
+  if (type == platform::Event_Menu) {
+    command(value);
+    if (Data.state == -1) return false;
+    Data.state = 0;
+  } else if (type == platform::Event_Push_Button && value == 1044) {
+    browse_folder();
+  } else if (type == platform::Event_Field_Changed && value == value2) {
+    PK::WDialogSelect(Dlg);
+    int v = 0;
+    if (value == 1037) {
+      PK::WDialogGetCheckBox(1037, v);
+      supercell_fields(v != 0);
+    } else if (value == 1033) {
+      PK::WDialogGetInteger(1033, v);
+      atom_grid_for(v);
+    } else if (value == 1036) {
+      PK::WDialogGetCheckBox(1036, v);
+      Data.atoms_list = v != 0;
+    } else if (value == 1046) {
+      PK::WDialogGetCheckBox(1046, v);
+      Data.refl_list = v != 0;
+    }
+  }
+  return true;
+}
+
+void Varnel_Menu_Loop() {
+  Data = Varnel_Data{};
+  Set_Start_Values(Data.job);
+  Data.error_box = [](const std::string& m) { MW::Show_Error_Box(m); };
+  disable_form();
+  PK::WMessageEnable(platform::Event_Field_Changed, 1);
+  for (;;) {
+    int type = 0;
+    PK::Win_Message m;
+    PK::WMessage(type, m);
+    if (!Handle_Varnel_Message(type, m.value, m.value2)) break;
+  }
+  PK::WMessageEnable(platform::Event_Field_Changed, 0);
+}
+
+int Main_Varnel() {
+  Path_Separator = platform::os_info().separator;
+  PK::WindowOpen("Powder Pattern Calculator", 0, 0, 30001);
+  PK::WMenuToolbar(30101);
+  PK::WDialogLoad(Dlg);
+  PK::WDialogShow(-1, -1, 0, PK::Modeless);
+  Varnel_Menu_Loop();
+  return 0;
+}
+
+}  // namespace varnel
