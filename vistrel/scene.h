@@ -235,3 +235,70 @@ void List_Magnetic_Structure(int unit);
 void Render_Scene(const Quaternion& view, int width, int height);
 
 }  // namespace vistrel
+
+namespace vistrel {
+
+// ---- Editing the scene from the dialogs ----
+// Atom n (1-based) as stored; without such an atom the values a dialog offers for a new one.
+struct Atom_Info {
+  std::string label = "???       ", element = "??";
+  Vec3 xyz{};
+  double size2 = 0.0, radius = 1.0;
+  bool hidden = false;
+  RGBA colour{0.0, 0.0, 0.0, 0.0};
+  int positions = 0;
+  bool colour_from_element = true;
+};
+Atom_Info Get_Atom(int n);
+// What Set_Atom changes: the fields given; reset_colour takes the element's colour again.
+struct Atom_Edit {
+  std::optional<std::string> label, element;
+  std::optional<Vec3> xyz;  // stored unchanged, the positions regenerated
+  std::optional<double> size2, radius;
+  std::optional<bool> hidden;
+  std::optional<RGBA> colour;
+  bool reset_colour = false;
+};
+void Set_Atom(int n, const Atom_Edit& edit);
+// "El Label" of every atom in 13 characters, then "-New atom-".
+std::vector<std::string> Atom_Name_List();
+
+struct Bond_Rule_Info {
+  std::string name1 = "???       ", name2 = "???       ";
+  double dmin = 0.0, dmax = 2.0, radius = 1.0;
+  bool by_element = true, own_colour = false, hidden = false;
+  RGBA colour{1.0, 1.0, 1.0, 1.0};
+};
+Bond_Rule_Info Get_Bond_Rule(int n);
+void Delete_Bond_Rule(int n);
+void Set_Bond_Rules_Hidden(bool flag);
+// "name1--name2" of every rule in 22 characters, then "-New bond-".
+std::vector<std::string> Bond_Rule_Names();
+
+// When the space group changed: the positions of every atom generated again, the flag cleared.
+void Apply_Group_Change();
+
+void Add_K_Vector(const Vec3& k);
+void Remove_K_Vector(int n);
+void Replace_K_Vector(int n, const Vec3& k);
+
+// ---- Graphics settings: quadric resolution, lamp, material, moment arrows ----
+struct Graphics_Settings {
+  int sphere_slices = 20, bond_slices = 20, arrow_slices = 20;
+  int chosen_slices = 20;
+  bool high_quality = true;
+  int shininess = 80;
+  Vec3 specular{1.0, 1.0, 1.0};
+  Vec3 light_position{0.0, 0.0, 50.0};
+  Vec3 light_diffuse{0.9, 0.9, 0.9};
+  double shaft_length = 0.7, head_radius = 0.27, shaft_radius = 0.07;
+};
+inline Graphics_Settings Graphics;
+void Set_Graphic_Quality(int n);
+void Set_Low_Quality();
+void Set_High_Quality();
+void Set_Arrow_Head_Length(int n);
+void Set_Arrow_Head_Radius(int n);
+void Set_Arrow_Shaft_Radius(int n);
+
+}  // namespace vistrel

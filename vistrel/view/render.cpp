@@ -36,24 +36,30 @@ void segment(const Vec3& p, const Vec3& q, double r, int list) {
   WglPopMatrix();
 }
 
+// The shared lists, rebuilt when the resolution of the graphics settings changes.
+int built_sphere = 0, built_bond = 0, built_arrow = 0;
+
 void ensure_lists() {
-  if (sphere_list == 0 || !WglIsList(sphere_list)) {
-    sphere_list = WglGenLists(1);
+  if (sphere_list == 0 || !WglIsList(sphere_list) || built_sphere != Graphics.sphere_slices) {
+    if (sphere_list == 0 || !WglIsList(sphere_list)) sphere_list = WglGenLists(1);
     WglNewList(sphere_list, Gl_Compile);
-    WglSphere(0.3, 24, 16);
+    WglSphere(0.3, Graphics.sphere_slices, Graphics.sphere_slices);
     WglEndList();
+    built_sphere = Graphics.sphere_slices;
   }
-  if (cylinder_list == 0 || !WglIsList(cylinder_list)) {
-    cylinder_list = WglGenLists(1);
+  if (cylinder_list == 0 || !WglIsList(cylinder_list) || built_bond != Graphics.bond_slices) {
+    if (cylinder_list == 0 || !WglIsList(cylinder_list)) cylinder_list = WglGenLists(1);
     WglNewList(cylinder_list, Gl_Compile);
-    WglCylinder(1.0, 1.0, 1.0, 16, 1);
+    WglCylinder(1.0, 1.0, 1.0, Graphics.bond_slices, 1);
     WglEndList();
+    built_bond = Graphics.bond_slices;
   }
-  if (cone_list == 0 || !WglIsList(cone_list)) {
-    cone_list = WglGenLists(1);
+  if (cone_list == 0 || !WglIsList(cone_list) || built_arrow != Graphics.arrow_slices) {
+    if (cone_list == 0 || !WglIsList(cone_list)) cone_list = WglGenLists(1);
     WglNewList(cone_list, Gl_Compile);
-    WglCylinder(1.0, 0.0, 1.0, 16, 1);
+    WglCylinder(1.0, 0.0, 1.0, Graphics.arrow_slices, 1);
     WglEndList();
+    built_arrow = Graphics.arrow_slices;
   }
 }
 
@@ -68,6 +74,7 @@ std::array<int, 6> cell_range() {
 
 void Render_Scene(const Quaternion& view, int width, int height) {
   if (!Box) Reset_Box_Limits();
+  Apply_Group_Change();
   ensure_lists();
   const auto& b = *Box;
   const Vec3 centre = Frac_To_Cart({(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2});
@@ -86,8 +93,13 @@ void Render_Scene(const Quaternion& view, int width, int height) {
   WglEnable(platform::Gl_Light0);
   WglLoadIdentity();
   WglLight(0, platform::Gl_Light_Param::Ambient, {0.25, 0.25, 0.25, 1});
-  WglLight(0, platform::Gl_Light_Param::Diffuse, {0.85, 0.85, 0.85, 1});
-  WglLight(0, platform::Gl_Light_Param::Position, {0.3, 0.4, 1.0, 0});
+  const Vec3& ld = Graphics.light_diffuse;
+  const Vec3& lp = Graphics.light_position;
+  WglLight(0, platform::Gl_Light_Param::Diffuse, {ld[0], ld[1], ld[2], 1});
+  WglLight(0, platform::Gl_Light_Param::Position, {lp[0], lp[1], lp[2], 0});
+  const Vec3& sp = Graphics.specular;
+  WglMaterial(Gl_Face::Front, Gl_Material_Param::Specular, {sp[0], sp[1], sp[2], 1});
+  WglMaterial(Gl_Face::Front, Gl_Material_Param::Shininess, double(Graphics.shininess));
   double angle = 0.0;
   Vec3 axis{};
   Quat_To_Angle_Axis(view, angle, axis);
@@ -99,13 +111,23 @@ void Render_Scene(const Quaternion& view, int width, int height) {
     WglDisable(platform::Gl_Lighting);
     WglLineWidth(Cell->line_width);
     WglColour(Cell->colour[0], Cell->colour[1], Cell->colour[2], Cell->colour[3]);
+    // One cell, or every whole cell of the box with multiple cells on.
+    std::array<int, 6> cells{0, 0, 0, 0, 0, 0};
+    if (Cell->multiple)
+      for (int i = 0; i < 3; ++i) {
+        cells[2 * i] = static_cast<int>(std::trunc(b[2 * i]));
+        cells[2 * i + 1] = static_cast<int>(std::trunc(b[2 * i + 1])) - 1;
+      }
     WglBegin(Gl_Primitive::Lines);
     const int edges[12][2] = {{0, 1}, {0, 2}, {0, 4}, {1, 3}, {1, 5}, {2, 3}, {2, 6}, {4, 5}, {4, 6}, {3, 7}, {5, 7}, {6, 7}};
-    for (const auto& e : edges)
-      for (int k : e) {
-        const Vec3 p = Frac_To_Cart({double(k & 1), double((k >> 1) & 1), double((k >> 2) & 1)});
-        WglVertex(p[0], p[1], p[2]);
-      }
+    for (int i = cells[0]; i <= cells[1]; ++i)
+      for (int j = cells[2]; j <= cells[3]; ++j)
+        for (int k0 = cells[4]; k0 <= cells[5]; ++k0)
+          for (const auto& e : edges)
+            for (int k : e) {
+              const Vec3 p = Frac_To_Cart({double(i + (k & 1)), double(j + ((k >> 1) & 1)), double(k0 + ((k >> 2) & 1))});
+              WglVertex(p[0], p[1], p[2]);
+            }
     WglEnd();
     WglEnable(platform::Gl_Lighting);
   }
@@ -196,11 +218,11 @@ void Render_Scene(const Quaternion& view, int width, int height) {
       const Vec3 tip{p[0] + half[0], p[1] + half[1], p[2] + half[2]};
       const double len = Vec3_Norm(half) * 2;
       if (len < 1e-6) continue;
-      const double head = std::min(0.5, 0.3 * len);
+      const double head = std::min(0.5, (1.0 - Graphics.shaft_length) * len);
       const Vec3 neck{tip[0] - head * half[0] * 2 / len, tip[1] - head * half[1] * 2 / len, tip[2] - head * half[2] * 2 / len};
       material(s.colour);
-      segment(tail, neck, 0.08, cylinder_list);
-      segment(neck, tip, 0.2, cone_list);
+      segment(tail, neck, Graphics.shaft_radius, cylinder_list);
+      segment(neck, tip, Graphics.head_radius, cone_list);
       material(s.colour);
       WglPushMatrix();
       WglTranslate(p[0], p[1], p[2]);

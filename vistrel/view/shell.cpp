@@ -8,6 +8,7 @@
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
+#include "vistrel/view/dialogs.h"
 
 namespace vistrel {
 
@@ -17,6 +18,48 @@ constexpr int Menu_Main = 30001;
 constexpr int Item_Open = 40003, Item_Save = 40004, Item_Save_As = 40005, Item_Close = 40006, Item_Exit = 40007;
 constexpr int Item_Export = 40028, Item_List_Moments = 40017;
 constexpr int Width = 900, Height = 700;
+
+// Menu commands that show a dialog modeless, and the dialog.
+constexpr std::pair<int, int> Dialog_Commands[] = {{40012, 110}, {40013, 102}, {40014, 120}, {40015, 107},
+                                                   {40016, 112}, {40019, 111}, {40021, 105}, {40023, 106},
+                                                   {40025, 103}, {40026, 118}, {40029, 117}};
+
+void show_dialog(int command) {
+  for (const auto& [item, dialog] : Dialog_Commands) {
+    if (item != command) continue;
+    pull_kit::WDialogSelect(dialog);
+    pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modeless);
+  }
+}
+
+// The display commands of the tool bar: the cell, atoms and bonds shown or hidden.
+bool display_command(int command) {
+  switch (command) {
+    case 40102:
+    case 40104:
+      if (Cell) Cell->hidden = false, Cell->multiple = command == 40102;
+      return true;
+    case 40103:
+      if (Cell) Cell->hidden = true;
+      return true;
+    case 40106:
+    case 40110:
+      Set_All_Atoms_Hidden(command == 40106);
+      Refresh_Atom_Tabs();
+      return true;
+    case 40111:
+    case 40116:
+      Set_Hydrogen_Hidden(command == 40111);
+      Refresh_Atom_Tabs();
+      return true;
+    case 40109:
+    case 40112:
+      Set_Bond_Rules_Hidden(command == 40109);
+      Refresh_Bond_Tabs();
+      return true;
+    default: return false;
+  }
+}
 
 bool dragging = false;
 double last_x = 0, last_y = 0;
@@ -41,6 +84,7 @@ void open_file(const std::string& name) {
     return;
   }
   Current_File = name;
+  Refresh_Dialogs();
   if (!Read_Messages.empty()) {
     std::string text;
     for (const std::string& m : Read_Messages) text += m + "\n";
@@ -106,6 +150,9 @@ int Main_Viewer(const std::vector<std::string>& args) {
   Background = {0.9, 0.9, 0.9, 1.0};
   pull_kit::WindowOpen("Vistrel Ver-2.0", Width, Height, Menu_Main);
   pull_kit::WMenu(Menu_Main);
+  Load_Dialogs();
+  pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+  bool continuous = false;
   if (!Current_File.empty()) open_file(Current_File);
   redraw();
   for (;;) {
@@ -137,6 +184,9 @@ int Main_Viewer(const std::vector<std::string>& args) {
             break;
           }
           case Item_Close:
+            if (fixfmt::trimmed(Current_File).empty()) break;
+            pull_kit::WMessageBox(3, 2, 1, "Do you want to save the changes ?", "Save");
+            if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1) save_file(Current_File);
             Reset_Box_Limits();
             Reset_Space_Group();
             Free_Atoms();
@@ -144,15 +194,30 @@ int Main_Viewer(const std::vector<std::string>& args) {
             Polyhedron_Rules.clear();
             Magnetic_Atoms.clear();
             Mag_Symmetry.reset();
+            Refresh_Dialogs();
+            break;
+          case 40009:
+            pull_kit::WDialogSelect(108);
+            pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
             break;
           case Item_Export: export_bitmap(); break;
           case Item_List_Moments: list_moments(); break;
           case Item_Exit: return 0;
-          default: break;
+          default:
+            if (!display_command(m.value)) show_dialog(m.value);
+            break;
         }
         redraw();
         break;
       case platform::Event_Close_Request: return 0;
+      case platform::Event_Push_Button:
+        On_Push_Button(m.dialog != 0 ? m.dialog : m.win, m.value, continuous);
+        redraw();
+        break;
+      case platform::Event_Field_Changed:
+        On_Field_Changed(m.dialog != 0 ? m.dialog : m.win, m.value, continuous);
+        redraw();
+        break;
       case platform::Event_Mouse_Down:
         dragging = true;
         drag_button = m.value;
