@@ -7,7 +7,9 @@
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_gl.h"
 #include "tests/program_test_support.h"
+#include "platform/core/resources.h"
 #include "vistrel/scene.h"
+#include "vistrel/view/dialogs.h"
 
 namespace {
 
@@ -68,6 +70,51 @@ TEST(VistrelScreens, MnOMagneticStructure) {
   const QImage image = render("magnetic.vzm", view, "vistrel_mno_magnetic.png");
   ASSERT_EQ(image.width(), 640);
   EXPECT_GT(colour_count(image, 173, 18, 173, 80), 500);  // the manganese arrows
+}
+
+// Rock salt edited through the dialogs' handlers: Cl radius and a colour of its own from the
+// Display tab's track bars, the box doubled along x, and a CONN rule Na-Cl inserted.
+TEST(VistrelScreens, RockSaltEditedThroughTheDialogs) {
+  const fs::path dir = scratch("vistrel_smoke_dialogs");
+  write_text(dir / "nacl.vzm",
+             "BKG 1 1 1 1\nCELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nATOM Na1 Na 0 0 0 RADIUS 0.8\n"
+             "ATOM Cl1 Cl 0.5 0.5 0.5\n");
+  platform::Resources = {};
+  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
+  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "nacl.vzm").string()));
+  vistrel::Load_Dialogs();
+  bool continuous = false;
+  WDialogSelect(114);  // Cl1, the last atom, is selected
+  WDialogPutReal(1103, 1.4);
+  vistrel::On_Field_Changed(114, 1103, continuous);
+  WDialogSelect(114);
+  WDialogPutRadioButton(1108);
+  vistrel::On_Field_Changed(114, 1108, continuous);
+  WDialogSelect(114);
+  const std::pair<int, int> bars[] = {{1124, 10}, {1125, 75}, {1126, 20}, {1105, 100}};
+  for (const auto& [bar, value] : bars) WDialogPutTrackBar(bar, value);
+  vistrel::On_Field_Changed(114, 1124, continuous);
+  WDialogSelect(103);
+  WDialogPutReal(1017, 2.15);
+  vistrel::On_Field_Changed(103, 1017, continuous);
+  WDialogSelect(112);
+  WDialogPutMenu(1139, vistrel::Bond_Rule_Names(), 1, 1);  // "-New bond-"
+  vistrel::On_Field_Changed(112, 1139, continuous);
+  WDialogSelect(115);
+  WDialogPutString(1168, "Na");
+  WDialogPutString(1169, "Cl");
+  WDialogPutReal(1149, 2.5);
+  WDialogPutReal(1150, 3.0);
+  WDialogSelect(116);
+  WDialogPutReal(1156, 0.8);
+  vistrel::On_Push_Button(112, 1142, continuous);
+  ASSERT_EQ(vistrel::Bond_Rules.size(), 1u);
+  ASSERT_FALSE(vistrel::Atoms[1].colour_from_element);
+  const vistrel::Quaternion view = vistrel::Quat_Multiply(vistrel::Quat_From_Angle_Axis(-20, {1, 0, 0}),
+                                                          vistrel::Quat_From_Angle_Axis(25, {0, 1, 0}));
+  const QImage image = render("nacl.vzm", view, "vistrel_nacl_edited.png");
+  ASSERT_EQ(image.width(), 640);
+  EXPECT_GT(colour_count(image, 25, 190, 50, 60), 2000);  // the green chlorine atoms
 }
 
 }  // namespace
