@@ -291,4 +291,45 @@ TEST(ViewerDialogs, GraphicsLampMomentAndKVectors) {
   EXPECT_EQ(slices, 40);
 }
 
+TEST(ViewerDialogs, DeletesColourResetsAndDisplayCommands) {
+  const std::string in = write_file("dialog_delete.vzm", std::string(Rock_Salt) + "CONN Na Cl 2.0 3.0\nCONN Cl Cl 2.9 3.0\n");
+  platform::Script s;
+  s.menu(40015)
+      .change(114, 1108, "1").change(114, 1124, "0")  // Cl1 takes a colour of its own
+      .change(114, 1107, "1")                          // and the table's colour again
+      .change(107, 1069, "1").push(107, 1071)          // Na1 deleted
+      .menu(40016).change(112, 1139, "1").push(112, 1140)  // the Na-Cl rule deleted
+      .menu(40109)                                     // bonds hidden
+      .menu(40101).colour(0x0000ff)                    // cell colour red
+      .menu(40108).colour(0x00ff00)                    // background green
+      .menu(40009).dialog(108, {}, 1);                 // About, modal
+  run_viewer(s.menu(40007), in);
+  ASSERT_EQ(vistrel::Atoms.size(), 1u);
+  EXPECT_EQ(vistrel::Atoms[0].label, "Cl1");
+  EXPECT_TRUE(vistrel::Atoms[0].colour_from_element);
+  EXPECT_EQ(vistrel::Atoms[0].colour, vistrel::Element_Colour("Cl"));
+  ASSERT_EQ(vistrel::Bond_Rules.size(), 1u);
+  EXPECT_EQ(vistrel::Bond_Rules[0].name1, "Cl");
+  EXPECT_TRUE(vistrel::Bond_Rules[0].hidden);
+  EXPECT_EQ(vistrel::Cell->colour, (vistrel::RGBA{255 / 256.0, 0, 0, 1}));
+  EXPECT_EQ(vistrel::Background, (vistrel::RGBA{0, 255 / 256.0, 0, 1}));
+  // The atom list shows the one atom left, then the entry for a new one.
+  std::string text;
+  int choice = 0;
+  pull_kit::WDialogSelect(107);
+  pull_kit::WDialogGetMenu(1069, choice, text);
+  EXPECT_EQ(choice, 1);
+  EXPECT_EQ(text, "Cl Cl1       ");
+
+  // Close answered No frees the scene but keeps the name: Save writes the emptied scene there.
+  platform::Script close;
+  close.menu(40006).box(platform::Answer_No).menu(40004).menu(40007);
+  run_viewer(close, in);
+  ASSERT_TRUE(vistrel::Read_Vst_File(in));
+  EXPECT_TRUE(vistrel::Atoms.empty());
+  EXPECT_TRUE(vistrel::Bond_Rules.empty());
+  ASSERT_TRUE(vistrel::Cell.has_value());
+  EXPECT_NEAR(vistrel::Cell->lengths[0], 4.2, 1e-4);
+}
+
 }  // namespace

@@ -32,9 +32,28 @@ void show_dialog(int command) {
   }
 }
 
-// The display commands of the tool bar: the cell, atoms and bonds shown or hidden.
+// A colour from the selector as red, green, blue / 256; false when cancelled.
+bool choose_colour(double& r, double& g, double& b) {
+  int rgb = 0;
+  pull_kit::WSelectColour(rgb);
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return false;
+  r = (rgb & 0xff) / 256.0;
+  g = ((rgb >> 8) & 0xff) / 256.0;
+  b = ((rgb >> 16) & 0xff) / 256.0;
+  return true;
+}
+
+// The display commands of the tool bar: background and cell colours, the cell, atoms and bonds
+// shown or hidden.
 bool display_command(int command) {
+  double r = 0, g = 0, b = 0;
   switch (command) {
+    case 40101:
+      if (choose_colour(r, g, b) && Cell) Cell->colour = {r, g, b, 1.0};
+      return true;
+    case 40108:
+      if (choose_colour(r, g, b)) Background = {r, g, b, Background[3]};
+      return true;
     case 40102:
     case 40104:
       if (Cell) Cell->hidden = false, Cell->multiple = command == 40102;
