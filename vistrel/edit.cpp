@@ -1,7 +1,8 @@
 // The edits the viewer's dialogs make: atoms read and changed one at a time, the names of the
 // dialogs' lists, bond rules read, deleted and hidden, the propagation vectors, and the
-// graphics settings of the render pass.
+// graphics settings of the render pass, and the trackball and pan of the mouse.
 #include <algorithm>
+#include <cmath>
 
 #include "vistrel/scene.h"
 
@@ -159,6 +160,31 @@ void Set_Arrow_Head_Radius(int n) {
 void Set_Arrow_Shaft_Radius(int n) {
   if (n < 5) return;
   Graphics.shaft_radius = n / 100.0;
+}
+
+}  // namespace vistrel
+
+namespace vistrel {
+
+Vec3 Trackball_Point(int x, int y, int width, int height) {
+  const double px = x < 0 ? -1.0 : x > width ? 1.0 : double(2 * x - width) / width;
+  const double py = y < 0 ? 1.0 : y > height ? -1.0 : double(height - 2 * y) / height;
+  const double d = std::sqrt(px * px + py * py);
+  if (d > 1.0) return {px / d, py / d, 0.0};
+  return {px, py, std::sqrt(1.0 - d * d)};
+}
+
+Quaternion Trackball_Rotation(const Vec3& p0, const Vec3& p1) {
+  const double t = Vec3_Norm({p0[0] - p1[0], p0[1] - p1[1], p0[2] - p1[2]});
+  if (t <= 1e-8) return {1.0, 0.0, 0.0, 0.0};
+  const Vec3 n = Vec3_Normalize(Vec3_Cross_sp(p0, p1));
+  const double h = t * 112.5 * 0.00872665;
+  return {std::cos(h), n[0] * std::sin(h), n[1] * std::sin(h), n[2] * std::sin(h)};
+}
+
+void Pan_View(int x0, int y0, int x1, int y1) {
+  Pan_X += x1 - x0;
+  Pan_Y += y0 - y1;
 }
 
 }  // namespace vistrel

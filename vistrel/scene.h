@@ -302,3 +302,16 @@ void Set_Arrow_Head_Radius(int n);
 void Set_Arrow_Shaft_Radius(int n);
 
 }  // namespace vistrel
+
+namespace vistrel {
+
+// ---- Mouse geometry of the view: trackball, zoom and pan ----
+inline int Pan_X = 0, Pan_Y = 0;  // pixels
+inline double Zoom_Factor = 1.0;  // a larger factor widens the projection
+// The point of the virtual trackball under the pixel (x, y) of a width x height area (y down).
+Vec3 Trackball_Point(int x, int y, int width, int height);
+// The rotation turning p0 into p1 on the trackball, 112.5 degrees per unit of their distance.
+Quaternion Trackball_Rotation(const Vec3& p0, const Vec3& p1);
+void Pan_View(int x0, int y0, int x1, int y1);
+
+}  // namespace vistrel

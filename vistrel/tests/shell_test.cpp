@@ -1,4 +1,5 @@
 // The viewer's command line and its main window driven through the scripted backend.
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -58,6 +59,76 @@ TEST(ViewerShell, OpensSavesAndExitsFromTheMenu) {
   ASSERT_EQ(vistrel::Atoms.size(), 2u);
   EXPECT_EQ(vistrel::Atoms[0].label, "Fe1");
   EXPECT_EQ(vistrel::Space_Group->Multiplicity, 2);
+}
+
+platform::Event mouse(int type, double x, double y) {
+  platform::Event e{type, 1};
+  e.x = x;
+  e.y = y;
+  return e;
+}
+
+void run(platform::Script script) {
+  platform::use_scripted_backend(std::move(script));
+  pull_kit::Reset_Kit();
+  pull_kit::Reset_Gl_Kit();
+  platform::Resources = {};
+  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
+  EXPECT_EQ(vistrel::Main_Viewer({}), 0);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+TEST(ViewerShell, MouseModesOfTheViewBar) {
+  using platform::Event_Mouse_Down, platform::Event_Mouse_Move, platform::Event_Mouse_Up;
+  // Rotate: from the centre of the 900 x 700 area 90 pixels to the right, the trackball point
+  // goes from (0, 0, 1) to (0.2, 0, sqrt(0.96)); a turn about y by 112.5 degrees per unit of
+  // their distance.
+  platform::Script rotate;
+  rotate.event(mouse(Event_Mouse_Down, 450, 350)).event(mouse(Event_Mouse_Move, 540, 350)).event(mouse(Event_Mouse_Up, 540, 350)).menu(40007);
+  run(rotate);
+  const double t = std::hypot(0.2, 1.0 - std::sqrt(0.96));
+  const double half = t * 112.5 / 2 * M_PI / 180;
+  EXPECT_NEAR(vistrel::View[0], std::cos(half), 1e-5);
+  EXPECT_NEAR(vistrel::View[1], 0.0, 1e-12);
+  EXPECT_NEAR(vistrel::View[2], std::sin(half), 1e-5);
+  EXPECT_NEAR(vistrel::View[3], 0.0, 1e-12);
+  EXPECT_EQ(vistrel::Graphics.sphere_slices, vistrel::Graphics.chosen_slices);  // restored at button up
+
+  // Zoom: down grows the factor, an equal y (sideways) shrinks it; pan follows the pixels, y up.
+  platform::Script zoom_pan;
+  zoom_pan.change(101, 1003, "1")
+      .event(mouse(Event_Mouse_Down, 100, 100)).event(mouse(Event_Mouse_Move, 100, 120)).event(mouse(Event_Mouse_Move, 130, 120))
+      .event(mouse(Event_Mouse_Up, 130, 120))
+      .change(101, 1004, "1")
+      .event(mouse(Event_Mouse_Down, 10, 10)).event(mouse(Event_Mouse_Move, 30, 50)).event(mouse(Event_Mouse_Up, 30, 50))
+      .menu(40007);
+  run(zoom_pan);
+  EXPECT_DOUBLE_EQ(vistrel::Zoom_Factor, 1.05 * 0.95);
+  EXPECT_EQ(vistrel::Pan_X, 20);
+  EXPECT_EQ(vistrel::Pan_Y, -40);
+  EXPECT_EQ(vistrel::View, (vistrel::Quaternion{1, 0, 0, 0}));  // no rotation in these modes
+
+  platform::Script recentre;
+  recentre.change(101, 1004, "1").event(mouse(Event_Mouse_Down, 10, 10)).event(mouse(Event_Mouse_Move, 30, 50))
+      .event(mouse(Event_Mouse_Up, 30, 50)).push(101, 1005).menu(40007);
+  run(recentre);
+  EXPECT_EQ(vistrel::Pan_X, 0);
+  EXPECT_EQ(vistrel::Pan_Y, 0);
+}
+
+TEST(ViewerShell, TrackballPoints) {
+  // Outside the area the point is clamped to the rim; inside it lies on the unit sphere.
+  const std::pair<std::array<int, 2>, vistrel::Vec3> cases[] = {
+      {{50, 50}, {0, 0, 1}},
+      {{-5, 50}, {-1, 0, 0}},
+      {{100, 120}, {std::sqrt(0.5), -std::sqrt(0.5), 0}},
+      {{75, 50}, {0.5, 0, std::sqrt(0.75)}},
+  };
+  for (const auto& [xy, expected] : cases) {
+    const vistrel::Vec3 p = vistrel::Trackball_Point(xy[0], xy[1], 100, 100);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[i], expected[i], 1e-12) << xy[0] << "," << xy[1];
+  }
+  EXPECT_EQ(vistrel::Trackball_Rotation({0, 0, 1}, {0, 0, 1}), (vistrel::Quaternion{1, 0, 0, 0}));
 }
 
 }  // namespace

@@ -224,6 +224,14 @@ void show_selected_k_vector() {
 
 }  // namespace
 
+int View_Mode() {
+  if (!loaded(101)) return 1;
+  WDialogSelect(101);
+  int which = 1;
+  WDialogGetRadioButton(1002, which);
+  return which >= 1 && which <= 3 ? which : 1;
+}
+
 void Load_Dialogs() {
   for (int id : {102, 103, 105, 108, 106, 107, 112, 110, 111, 117, 118, 119, 120})
     if (!loaded(id)) WDialogLoad(id);

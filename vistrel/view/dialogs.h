@@ -15,6 +15,8 @@ void Refresh_Bond_Tabs();
 void Refresh_K_Vectors();
 // A field of dialog changed; continuous may be set by the view bar.
 void On_Field_Changed(int dialog, int field, bool& continuous);
+// The mouse mode chosen in the view bar: 1 rotate, 2 zoom, 3 pan.
+int View_Mode();
 // A push button of dialog (Enter 1, close box or Esc 2, the dialogs' own buttons by id).
 void On_Push_Button(int dialog, int button, bool& continuous);
 

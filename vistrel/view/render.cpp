@@ -85,7 +85,10 @@ void Render_Scene(const Quaternion& view, int width, int height) {
   }
   const double aspect = height > 0 ? double(width) / height : 1.0;
   WglClearColour(Background[0], Background[1], Background[2], Background[3]);
-  WglOrtho(-extent * aspect, extent * aspect, -extent, extent, -4 * extent, 4 * extent);
+  // The zoom factor widens the projection; a pan moves the viewport by whole pixels.
+  const double z = Zoom_Factor > 0 ? Zoom_Factor : 1.0;
+  if (Pan_X != 0 || Pan_Y != 0) WglViewport(Pan_X, Pan_Y, width, height);
+  WglOrtho(-z * extent * aspect, z * extent * aspect, -z * extent, z * extent, -4 * extent, 4 * extent);
   WglClear();
   WglEnable(platform::Gl_Depth_Test);
   WglEnable(platform::Gl_Normalize);

@@ -83,6 +83,8 @@ bool display_command(int command) {
 bool dragging = false;
 double last_x = 0, last_y = 0;
 int drag_button = 0;
+int mouse_mode = 1;  // 1 rotate, 2 zoom, 3 pan: the radio group 1002-1004 of the view bar
+Vec3 last_point{};
 
 std::string upper(std::string s) {
   for (char& c : s)
@@ -169,8 +171,20 @@ int Main_Viewer(const std::vector<std::string>& args) {
   Background = {0.9, 0.9, 0.9, 1.0};
   pull_kit::WindowOpen("Vistrel Ver-2.0", Width, Height, Menu_Main);
   pull_kit::WMenu(Menu_Main);
+  pull_kit::WMenuToolbar(30102, 1);
+  pull_kit::WMenuToolbar(30101, 2);
   Load_Dialogs();
+  // The view bar beside the drawing: mouse mode, re-centring, the file name.
+  pull_kit::WDialogLoad(101);
+  pull_kit::WDialogSelect(101);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modeless);
+  pull_kit::WDialogPutString(1006, Current_File);
+  mouse_mode = 1;
+  Pan_X = Pan_Y = 0;
+  Zoom_Factor = 1.0;
   pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+  pull_kit::WMessageEnable(platform::Event_Mouse_Move, 1);
+  pull_kit::WMessageEnable(platform::Event_Mouse_Up, 1);
   bool continuous = false;
   if (!Current_File.empty()) open_file(Current_File);
   redraw();
@@ -230,32 +244,47 @@ int Main_Viewer(const std::vector<std::string>& args) {
         break;
       case platform::Event_Close_Request: return 0;
       case platform::Event_Push_Button:
+        if (m.value == 1005) Pan_X = Pan_Y = 0;
         On_Push_Button(m.dialog != 0 ? m.dialog : m.win, m.value, continuous);
+        mouse_mode = View_Mode();
         redraw();
         break;
       case platform::Event_Field_Changed:
         On_Field_Changed(m.dialog != 0 ? m.dialog : m.win, m.value, continuous);
+        mouse_mode = View_Mode();
         redraw();
         break;
       case platform::Event_Mouse_Down:
+        Set_Low_Quality();
         dragging = true;
         drag_button = m.value;
         last_x = m.x;
         last_y = m.y;
+        last_point = Trackball_Point(static_cast<int>(m.x), static_cast<int>(m.y), Width, Height);
         break;
       case platform::Event_Mouse_Move:
         if (dragging) {
-          // A drag turns the scene about the axis in the screen plane normal to the motion,
-          // half a degree per pixel.
-          const double dx = m.x - last_x, dy = m.y - last_y;
-          const double d = std::hypot(dx, dy);
-          if (d > 0) View = Quat_Multiply(Quat_From_Angle_Axis(0.5 * d, {dy, dx, 0.0}), View);
-          last_x = m.x;
-          last_y = m.y;
+          if (mouse_mode == 2) {
+            // Dragging down makes the scene smaller, up (or sideways) larger.
+            Zoom_Factor *= m.y > last_y ? 1.05 : 0.95;
+            last_y = m.y;
+          } else if (mouse_mode == 3) {
+            Pan_View(static_cast<int>(last_x), static_cast<int>(last_y), static_cast<int>(m.x), static_cast<int>(m.y));
+            last_x = m.x;
+            last_y = m.y;
+          } else {
+            const Vec3 p = Trackball_Point(static_cast<int>(m.x), static_cast<int>(m.y), Width, Height);
+            View = Quat_Multiply(Trackball_Rotation(last_point, p), View);
+            last_point = p;
+          }
           redraw();
         }
         break;
-      case platform::Event_Mouse_Up: dragging = false; break;
+      case platform::Event_Mouse_Up:
+        dragging = false;
+        Set_High_Quality();
+        redraw();
+        break;
       case platform::Event_Expose:
       case platform::Event_Resize: redraw(); break;
       default: break;
