@@ -47,14 +47,14 @@ TEST(ViewerShell, OpensSavesAndExitsFromTheMenu) {
   // the box -0.15 .. 1.15): four spheres per atom; the cell drawn once.
   EXPECT_NE(frames.back().detail.find("8 spheres, 1 lines"), std::string::npos) << frames.back().detail;
   // The listing of a scene without magnetic atoms, and the bitmap asked for at the view's size.
-  EXPECT_NE(platform::Scripted.of("window").back().detail.find("Magnetic structure"), std::string::npos);
+  EXPECT_NE(platform::Scripted.of("window").back().detail.find("Vistrel Magnetic list"), std::string::npos);
   std::ifstream listing("temp.dat");
   std::string first;
   std::getline(listing, first);
   EXPECT_EQ(first, "No moments found");
   std::remove("temp.dat");
   ASSERT_EQ(platform::Scripted.of("gl-image").size(), 1u);
-  EXPECT_EQ(platform::Scripted.of("gl-image")[0].detail, dir + "view.png 900x700");
+  EXPECT_EQ(platform::Scripted.of("gl-image")[0].detail, dir + "view.png 600x480");
   ASSERT_TRUE(vistrel::Read_Vst_File(out));
   ASSERT_EQ(vistrel::Atoms.size(), 2u);
   EXPECT_EQ(vistrel::Atoms[0].label, "Fe1");
@@ -129,6 +129,37 @@ TEST(ViewerShell, TrackballPoints) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[i], expected[i], 1e-12) << xy[0] << "," << xy[1];
   }
   EXPECT_EQ(vistrel::Trackball_Rotation({0, 0, 1}, {0, 0, 1}), (vistrel::Quaternion{1, 0, 0, 0}));
+}
+
+TEST(ViewerShell, EditorWindowReloadAndChildCloses) {
+  const std::string in = ::testing::TempDir() + "shell_edit.vzm";
+  std::ofstream(in) << "CELL 5 5 5 90 90 90\nROTAX 30 0 0 1\nATOM Fe1 Fe 0.1 0.2 0.3\n";
+  platform::Event close_child{platform::Event_Close_Request, 0, 1};
+  platform::Script s;
+  s.menu(40121).menu(40121)  // one editor window at a time
+      .event(close_child)    // closes the editor, not the program
+      .menu(40121)
+      .event(mouse(platform::Event_Mouse_Down, 450, 350)).event(mouse(platform::Event_Mouse_Move, 540, 350))
+      .event(mouse(platform::Event_Mouse_Up, 540, 350))
+      .menu(40118)  // Reload keeps the orientation turned by the mouse
+      .menu(40007);
+  platform::use_scripted_backend(s);
+  pull_kit::Reset_Kit();
+  pull_kit::Reset_Gl_Kit();
+  platform::Resources = {};
+  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
+  vistrel::Quaternion from_file{};
+  ASSERT_TRUE(vistrel::Read_Vst_File(in, &from_file));
+  EXPECT_EQ(vistrel::Main_Viewer({in}), 0);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  int editors = 0;
+  for (const auto& r : platform::Scripted.of("window"))
+    if (r.detail.find("Edition of file: " + in) != std::string::npos) ++editors;
+  EXPECT_EQ(editors, 2);
+  const vistrel::Quaternion turned = vistrel::Quat_Multiply(
+      vistrel::Trackball_Rotation({0, 0, 1}, vistrel::Trackball_Point(540, 350, 900, 700)), from_file);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(vistrel::View[i], turned[i], 1e-12);
+  EXPECT_EQ(vistrel::Atoms.size(), 1u);
 }
 
 }  // namespace

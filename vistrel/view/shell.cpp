@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "platform/core/environment.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
@@ -97,6 +98,9 @@ void redraw() {
   Render_Scene(View, Width, Height);
 }
 
+int editor_window = 0;  // the child window editing the structure file, 0 none
+int listing_window = 0;  // the child window of the magnetic listing, 0 none
+
 void show_error(const std::string& text) { pull_kit::WMessageBox(0, 4, 1, text, "Error"); }
 
 void open_file(const std::string& name) {
@@ -131,23 +135,53 @@ void list_moments() {
     show_error(" => Error writing file: temp.dat (" + file_units::failure_reason() + ")");
     return;
   }
-  int child = 0;
-  pull_kit::WindowOpenChild(child, {"Magnetic structure", -1, -1, 700, 500});
-  pull_kit::WEditFile("temp.dat", 0, 4);
+  pull_kit::WindowOpenChild(listing_window, {"Vistrel Magnetic list", -1, -1, 700, 500});
+  pull_kit::WEditFile("temp.dat", 256, 1);
 }
 
 // The view drawn into a bitmap of the drawing area's size and saved as an image file.
 void export_bitmap() {
-  std::string name;
-  pull_kit::WSelectFile("Bitmap files|*.bmp;*.png;*.jpg|", 0, name, "Export bitmap", true);
+  std::string name = Current_File;
+  pull_kit::WSelectFile("Bitmap file|*.bmp|", 43, name, "Save as Bitmap", true);
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
   int bmp = 0;
-  pull_kit::WBitmapCreate(bmp, Width, Height);
+  pull_kit::WBitmapCreate(bmp, 600, 480);
   pull_kit::WglSelect(pull_kit::Gl_Bitmap, bmp);
-  Render_Scene(View, Width, Height);
+  Render_Scene(View, 600, 480);
   const bool saved = pull_kit::IGrSaveImage(name);
   pull_kit::WBitmapDestroy(bmp);
   if (!saved) show_error(" => Error writing file: " + name);
+}
+
+// The structure file in the editor, in a child window of its own (one at a time).
+void edit_file() {
+  if (fixfmt::trimmed(Current_File).empty() || editor_window != 0) return;
+  pull_kit::WindowOpenChild(editor_window, {"Edition of file: " + fixfmt::trimmed(Current_File), -1, -1, 700, 500});
+  pull_kit::WEditFile(fixfmt::trimmed(Current_File), 384, 1);
+}
+
+// The manual of the suite's folder: the HTML page (the help file on Windows).
+void show_manual() {
+  const std::string dir = fixfmt::trimmed(platform::environment_variable("TAVREL"));
+  if (dir.empty()) return;
+  const platform::OS_Info os = platform::os_info();
+  const std::string sep(1, os.separator);
+  pull_kit::WHelpFile(os.type == 6 ? dir + sep + "Help" + sep + "vistrel.chm" : dir + sep + "Html" + sep + "vistrel.html");
+}
+
+void open_selected() {
+  std::string name = Current_File;
+  pull_kit::WSelectFile("Vistrel Input File (*.vzm or *.kxf))|*.vzm;*.kxf|", 138, name, "Open Vistrel files");
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) open_file(name);
+}
+
+void save_as() {
+  std::string name = Current_File;
+  pull_kit::WSelectFile("Vistrel Input File|*.vzm;*.kxf|", 43, name, "Save Vistrel files", true);
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) {
+    save_file(name);
+    if (!Save_Error) Current_File = name;
+  }
 }
 
 }  // namespace
@@ -167,6 +201,7 @@ std::string Structure_File_Name(const std::vector<std::string>& args) {
 
 int Main_Viewer(const std::vector<std::string>& args) {
   Current_File = Structure_File_Name(args);
+  editor_window = listing_window = 0;
   View = {1.0, 0.0, 0.0, 0.0};
   Background = {0.9, 0.9, 0.9, 1.0};
   pull_kit::WindowOpen("Vistrel Ver-2.0", Width, Height, Menu_Main);
@@ -195,27 +230,26 @@ int Main_Viewer(const std::vector<std::string>& args) {
     switch (type) {
       case platform::Event_Menu:
         switch (m.value) {
-          case Item_Open: {
-            std::string name = Current_File;
-            pull_kit::WSelectFile("Structure files|*.vzm;*.kxf|All files|*.*|", 0, name, "Open structure file");
-            if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) open_file(name);
-            break;
-          }
-          case Item_Save:
+          case Item_Open:
+          case 40117: open_selected(); break;
+          case 40118:
             if (!fixfmt::trimmed(Current_File).empty()) {
-              save_file(Current_File);
-              break;
-            }
-            [[fallthrough]];
-          case Item_Save_As: {
-            std::string name = Current_File;
-            pull_kit::WSelectFile("Structure files|*.vzm|", 0, name, "Save structure file", true);
-            if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) {
-              save_file(name);
-              if (!Save_Error) Current_File = name;
+              Quaternion kept = View;
+              open_file(Current_File);
+              View = kept;
             }
             break;
-          }
+          case Item_Save:
+          case 40119:
+            if (!fixfmt::trimmed(Current_File).empty())
+              save_file(Current_File);
+            else
+              save_as();
+            break;
+          case Item_Save_As:
+          case 40120: save_as(); break;
+          case 40121: edit_file(); break;
+          case 40024: show_manual(); break;
           case Item_Close:
             if (fixfmt::trimmed(Current_File).empty()) break;
             pull_kit::WMessageBox(3, 2, 1, "Do you want to save the changes ?", "Save");
@@ -227,6 +261,7 @@ int Main_Viewer(const std::vector<std::string>& args) {
             Polyhedron_Rules.clear();
             Magnetic_Atoms.clear();
             Mag_Symmetry.reset();
+            editor_window = 0;
             Refresh_Dialogs();
             break;
           case 40009:
@@ -242,9 +277,19 @@ int Main_Viewer(const std::vector<std::string>& args) {
         }
         redraw();
         break;
-      case platform::Event_Close_Request: return 0;
+      case platform::Event_Close_Request:
+        // A child window closes alone; the main window ends the program.
+        if (m.win != 0 && (m.win == editor_window || m.win == listing_window)) {
+          pull_kit::WindowCloseChild(m.win);
+          if (m.win == editor_window) editor_window = 0;
+          if (m.win == listing_window) listing_window = 0;
+          redraw();
+          break;
+        }
+        return 0;
       case platform::Event_Push_Button:
         if (m.value == 1005) Pan_X = Pan_Y = 0;
+        if (m.value == 9) show_manual();
         On_Push_Button(m.dialog != 0 ? m.dialog : m.win, m.value, continuous);
         mouse_mode = View_Mode();
         redraw();
