@@ -162,4 +162,33 @@ TEST(ViewerShell, EditorWindowReloadAndChildCloses) {
   EXPECT_EQ(vistrel::Atoms.size(), 1u);
 }
 
+TEST(ViewerShell, ContinuousReadingFollowsTheFile) {
+  const std::string in = ::testing::TempDir() + "shell_continuous.vzm";
+  std::ofstream(in) << "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0.1 0.2 0.3\nATOM O1 O 0.1 0.2 0.6\n";
+  platform::Script s;
+  s.change(101, 1208, "1")
+      .menu(40015).change(107, 1069, "1").push(107, 1071)  // one atom deleted in the viewer
+      .timer(1)                                            // the file read again: both atoms back
+      .change(101, 1208, "0")                              // reading stopped
+      .change(107, 1069, "1").push(107, 1071)
+      .menu(40007);
+  platform::use_scripted_backend(s);
+  pull_kit::Reset_Kit();
+  pull_kit::Reset_Gl_Kit();
+  platform::Resources = {};
+  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
+  EXPECT_EQ(vistrel::Main_Viewer({in}), 0);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  ASSERT_EQ(vistrel::Atoms.size(), 1u);
+  EXPECT_EQ(vistrel::Atoms[0].label, "O1");  // Fe1 of the file read again, deleted once more
+  std::string shown;
+  pull_kit::WDialogSelect(101);
+  pull_kit::WDialogGetString(1006, shown);
+  EXPECT_EQ(shown, in);
+  bool continuous_shown = false;
+  for (const auto& r : platform::Scripted.of("field"))
+    continuous_shown = continuous_shown || r.detail.find("READ CONTINUOUS") != std::string::npos;
+  EXPECT_TRUE(continuous_shown);
+}
+
 }  // namespace

@@ -153,6 +153,17 @@ void export_bitmap() {
   if (!saved) show_error(" => Error writing file: " + name);
 }
 
+// Continuous reading polls the file on a timer between messages; the timer runs while the
+// view bar's check box is set.
+constexpr int Continuous_Timer = 1;
+bool timer_running = false;
+
+void follow_continuous(bool continuous) {
+  if (continuous == timer_running) return;
+  pull_kit::WMessageTimer(continuous ? 500 : 0, Continuous_Timer, 1);
+  timer_running = continuous;
+}
+
 // The structure file in the editor, in a child window of its own (one at a time).
 void edit_file() {
   if (fixfmt::trimmed(Current_File).empty() || editor_window != 0) return;
@@ -202,6 +213,7 @@ std::string Structure_File_Name(const std::vector<std::string>& args) {
 int Main_Viewer(const std::vector<std::string>& args) {
   Current_File = Structure_File_Name(args);
   editor_window = listing_window = 0;
+  timer_running = false;
   View = {1.0, 0.0, 0.0, 0.0};
   Background = {0.9, 0.9, 0.9, 1.0};
   pull_kit::WindowOpen("Vistrel Ver-2.0", Width, Height, Menu_Main);
@@ -287,16 +299,31 @@ int Main_Viewer(const std::vector<std::string>& args) {
           break;
         }
         return 0;
+      case platform::Event_Timer:
+        // Continuous reading: the file read again at every tick, the view and box kept.
+        if (m.value == Continuous_Timer && continuous) {
+          const Quaternion kept = View;
+          const std::optional<std::array<double, 6>> box = Box;
+          if (Read_Vst_File(Current_File)) View = kept;
+          if (box) Box = box;
+          Refresh_Dialogs();
+          pull_kit::WDialogSelect(101);
+          pull_kit::WDialogPutString(1006, "READ CONTINUOUS");
+        }
+        redraw();
+        break;
       case platform::Event_Push_Button:
         if (m.value == 1005) Pan_X = Pan_Y = 0;
         if (m.value == 9) show_manual();
         On_Push_Button(m.dialog != 0 ? m.dialog : m.win, m.value, continuous);
         mouse_mode = View_Mode();
+        follow_continuous(continuous);
         redraw();
         break;
       case platform::Event_Field_Changed:
         On_Field_Changed(m.dialog != 0 ? m.dialog : m.win, m.value, continuous);
         mouse_mode = View_Mode();
+        follow_continuous(continuous);
         redraw();
         break;
       case platform::Event_Mouse_Down:
