@@ -42,6 +42,13 @@ struct Viewer_Cell {
 };
 
 inline std::optional<Viewer_Cell> Cell;
+// The axes a, b, c drawn from a fractional position; created with the cell.
+struct Viewer_Axes {
+  Vec3 position{-0.3, -0.3, -0.3};
+  double length = 2.0;  // Angstrom
+  bool hidden = false;
+};
+inline std::optional<Viewer_Axes> Axes;
 inline std::optional<std::array<double, 6>> Box;  // xmin, xmax, ymin, ymax, zmin, zmax
 inline std::optional<KSX_Crystallographic_Symmetry::SpaceGroup_Type> Space_Group;
 inline bool Box_Changed = false, Cell_Changed = false, Group_Changed = false;

@@ -36,7 +36,9 @@ TEST(ViewerShell, OpensSavesAndExitsFromTheMenu) {
   platform::use_scripted_backend(script);
   pull_kit::Reset_Kit();
   pull_kit::Reset_Gl_Kit();
+  platform::Resources = {};
   ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
+  if (vistrel::Axes) vistrel::Axes->hidden = false;  // the record outlives a run of the viewer
   EXPECT_EQ(vistrel::Main_Viewer({}), 0);
   EXPECT_EQ(vistrel::Current_File, out);
   ASSERT_FALSE(platform::Scripted.of("window").empty());
@@ -44,8 +46,10 @@ TEST(ViewerShell, OpensSavesAndExitsFromTheMenu) {
   const auto frames = platform::Scripted.of("gl-frame");
   ASSERT_GE(frames.size(), 2u);
   // Each atom and its inverse image, the images at x = 0.1 and 0.9 also at 1.1 and -0.1 (inside
-  // the box -0.15 .. 1.15): four spheres per atom; the cell drawn once.
-  EXPECT_NE(frames.back().detail.find("8 spheres, 1 lines"), std::string::npos) << frames.back().detail;
+  // the box -0.15 .. 1.15): four spheres per atom;
+  // the cell drawn once, and the three axes (shaft and head, two disks, a letter each).
+  EXPECT_NE(frames.back().detail.find("8 spheres, 6 cylinders, 6 disks, 1 lines, 3 texts"), std::string::npos)
+      << frames.back().detail;
   // The listing of a scene without magnetic atoms, and the bitmap asked for at the view's size.
   EXPECT_NE(platform::Scripted.of("window").back().detail.find("Vistrel Magnetic list"), std::string::npos);
   std::ifstream listing("temp.dat");

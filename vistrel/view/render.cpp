@@ -36,6 +36,66 @@ void segment(const Vec3& p, const Vec3& q, double r, int list) {
   WglPopMatrix();
 }
 
+int axis_list = 0;
+
+// A unit arrow along x from -0.5 to 0.5: tail disk, shaft and head.
+void ensure_axis_arrow() {
+  if (axis_list != 0 && WglIsList(axis_list)) return;
+  axis_list = WglGenLists(1);
+  WglNewList(axis_list, Gl_Compile);
+  WglPushMatrix();
+  WglTranslate(-0.5, 0, 0);
+  WglPushMatrix();
+  WglRotate(90, 0, 1, 0);
+  WglDisk(0.0, 0.05, 15, 1, true);
+  WglCylinder(0.07, 0.07, 0.7, 15, 1);
+  WglTranslate(0, 0, 0.7);
+  WglDisk(0.0, 0.27, 15, 1, true);
+  WglCylinder(0.27, 0.005, 0.3, 15, 1);
+  WglPopMatrix();
+  WglPopMatrix();
+  WglEndList();
+}
+
+// The axes a (red), b (green), c (blue) from the axes' position, each as long as the axes
+// length along its cell direction, with its letter at the end.
+void draw_axes() {
+  if (!Cell || !Axes || Axes->hidden || Molecule_Mode) return;
+  ensure_axis_arrow();
+  const Vec3 origin = Frac_To_Cart(Axes->position);
+  const double L = Axes->length;
+  const RGBA colours[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+  const char* letters[3] = {"a", "b", "c"};
+  WglPushMatrix();
+  WglTranslate(origin[0], origin[1], origin[2]);
+  for (int i = 0; i < 3; ++i) {
+    // The unit direction of axis i: column i of the cell matrix over its length.
+    const Vec3& m = Cell->M[i];
+    const double len = Cell->lengths[i];
+    const Vec3 d{L * m[0] / len, L * m[1] / len, L * m[2] / len};
+    const Vec3 s = Vec3_Spherical_Angles(d);
+    WglPushMatrix();
+    WglRotate(s[1], 0, 0, 1);
+    WglRotate(-s[2], 0, 1, 0);
+    WglScale(s[0], 0.7, 0.7);
+    WglTranslate(0.5, 0, 0);
+    WglMaterial(Gl_Face::Front, Gl_Material_Param::Diffuse, {colours[i][0], colours[i][1], colours[i][2], 1});
+    WglCallList(axis_list);
+    WglPopMatrix();
+    WglPushMatrix();
+    WglTranslate(i == 0 ? L : 0, i == 1 ? L : 0, i == 2 ? L : 0);
+    WglColour(colours[i][0], colours[i][1], colours[i][2], 1);
+    if (i > 0) {
+      WglRotate(s[1], 0, 0, 1);
+      WglRotate(-s[2], 0, 1, 0);
+    }
+    WglScale(1.5, 1.5, 1.5);
+    WglText(letters[i]);
+    WglPopMatrix();
+  }
+  WglPopMatrix();
+}
+
 // The shared lists, rebuilt when the resolution of the graphics settings changes.
 int built_sphere = 0, built_bond = 0, built_arrow = 0;
 
@@ -134,6 +194,7 @@ void Render_Scene(const Quaternion& view, int width, int height) {
     WglEnd();
     WglEnable(platform::Gl_Lighting);
   }
+  draw_axes();
   // Atoms.
   for (const Atom_Node& a : Atoms) {
     if (a.hidden) continue;

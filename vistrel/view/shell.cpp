@@ -62,6 +62,10 @@ bool display_command(int command) {
     case 40103:
       if (Cell) Cell->hidden = true;
       return true;
+    case 40105:
+    case 40107:
+      if (Axes) Axes->hidden = command == 40107;
+      return true;
     case 40106:
     case 40110:
       Set_All_Atoms_Hidden(command == 40106);
