@@ -72,6 +72,26 @@ TEST(VistrelScreens, MnOMagneticStructure) {
   EXPECT_GT(colour_count(image, 173, 18, 173, 80), 500);  // the manganese arrows
 }
 
+// The saved image stands the right way up: with the identity view an atom near the top of the
+// cell (y = 0.8, b up; its image at -0.2 is outside the box) lies in the upper half of the picture.
+TEST(VistrelScreens, ImageIsUpright) {
+  const fs::path dir = scratch("vistrel_smoke_upright");
+  write_text(dir / "upright.vzm", "BKG 1 1 1 1\nCELL 5 5 5 90 90 90\nSPACEG P 1\nATOM Cu1 Cu 0.5 0.8 0.5 COLOR 0 0 1 1\n");
+  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "upright.vzm").string()));
+  vistrel::Axes->hidden = true;
+  const QImage image = render("upright.vzm", {1, 0, 0, 0}, "vistrel_upright.png");
+  vistrel::Axes->hidden = false;
+  ASSERT_EQ(image.height(), 480);
+  int upper = 0, lower = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.blue() > 120 && c.red() < 80 && c.green() < 80) ++(y < image.height() / 2 ? upper : lower);
+    }
+  EXPECT_GT(upper, 100);
+  EXPECT_EQ(lower, 0);
+}
+
 // Rock salt edited through the dialogs' handlers: Cl radius and a colour of its own from the
 // Display tab's track bars, the box doubled along x, and a CONN rule Na-Cl inserted.
 TEST(VistrelScreens, RockSaltEditedThroughTheDialogs) {

@@ -36,16 +36,10 @@ void segment(const Vec3& p, const Vec3& q, double r, int list) {
   WglPopMatrix();
 }
 
-int axis_list = 0;
-
 // A unit arrow along x from -0.5 to 0.5: tail disk, shaft and head.
-void ensure_axis_arrow() {
-  if (axis_list != 0 && WglIsList(axis_list)) return;
-  axis_list = WglGenLists(1);
-  WglNewList(axis_list, Gl_Compile);
+void axis_arrow() {
   WglPushMatrix();
   WglTranslate(-0.5, 0, 0);
-  WglPushMatrix();
   WglRotate(90, 0, 1, 0);
   WglDisk(0.0, 0.05, 15, 1, true);
   WglCylinder(0.07, 0.07, 0.7, 15, 1);
@@ -53,15 +47,12 @@ void ensure_axis_arrow() {
   WglDisk(0.0, 0.27, 15, 1, true);
   WglCylinder(0.27, 0.005, 0.3, 15, 1);
   WglPopMatrix();
-  WglPopMatrix();
-  WglEndList();
 }
 
 // The axes a (red), b (green), c (blue) from the axes' position, each as long as the axes
 // length along its cell direction, with its letter at the end.
 void draw_axes() {
   if (!Cell || !Axes || Axes->hidden || Molecule_Mode) return;
-  ensure_axis_arrow();
   const Vec3 origin = Frac_To_Cart(Axes->position);
   const double L = Axes->length;
   const RGBA colours[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
@@ -80,7 +71,7 @@ void draw_axes() {
     WglScale(s[0], 0.7, 0.7);
     WglTranslate(0.5, 0, 0);
     WglMaterial(Gl_Face::Front, Gl_Material_Param::Diffuse, {colours[i][0], colours[i][1], colours[i][2], 1});
-    WglCallList(axis_list);
+    axis_arrow();
     WglPopMatrix();
     WglPushMatrix();
     WglTranslate(i == 0 ? L : 0, i == 1 ? L : 0, i == 2 ? L : 0);
