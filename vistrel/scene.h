@@ -228,6 +228,9 @@ struct Moment_Site {
   Vec3 crystal{};            // their sum, along a, b, c
   Vec3 moment{};             // the sum, Cartesian
   RGBA colour{};
+  // With the envelope flag: the moment over one phase cycle, 201 points closing on the first
+  // (Cartesian, in magnetons; the tip's curve once scaled like the arrow).
+  std::vector<Vec3> envelope;
 };
 // The sites of the magnetic atom at its position and its centring translations inside the box.
 std::vector<Moment_Site> Magnetic_Moments(const Magnetic_Atom& atom);

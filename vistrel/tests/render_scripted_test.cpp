@@ -97,4 +97,45 @@ TEST(RenderPass, AxesAlongTheCellDirectionsFromTheirPosition) {
   WBitmapDestroy(bmp);
 }
 
+TEST(RenderPass, MomentEnvelopeIsTheCurveOfTheTip) {
+  platform::use_scripted_backend(platform::Script{});
+  Reset_Kit();
+  Reset_Gl_Kit();
+  const std::string path = ::testing::TempDir() + "envelope.vzm";
+  // A helix in the ab plane: S = (2, 2i, 0), so the moment turns on a circle of 2 magnetons.
+  std::ofstream(path) << "CELL 5 5 5 90 90 90\nSPACEG P 1\n{\nLATTICE P\nK 0 0 0.25\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                         "MATOM M1 Fe 0.5 0.5 0.5 GROUP ENVELOP EDGE EDGECOL 1 0 0 RADIUS 2\n"
+                         "SKP 1 1 2 0 0 0 2 0 0\n}\n";
+  ASSERT_TRUE(vistrel::Read_Vst_File(path));
+  ASSERT_EQ(vistrel::Magnetic_Atoms.size(), 1u);
+  ASSERT_TRUE(vistrel::Magnetic_Atoms[0].envelope);
+  vistrel::Axes->hidden = true;
+  int bmp = 0;
+  WBitmapCreate(bmp, 400, 300);
+  WglSelect(Gl_Bitmap, bmp);
+  vistrel::Render_Scene({1, 0, 0, 0}, 400, 300);
+  const platform::Bitmap* b = platform::find_bitmap(bmp);
+  ASSERT_NE(b, nullptr);
+  std::vector<platform::Vec3> fan, edge;
+  for (const platform::Gl_Item& i : b->scene.items(platform::Gl.lists)) {
+    if (i.op->kind != platform::Gl_Op_Kind::Shape) continue;
+    if (i.op->primitive == platform::Gl_Primitive::Triangle_Fan) fan = i.vertices();
+    if (i.op->primitive == platform::Gl_Primitive::Line_Strip) edge = i.vertices();
+  }
+  // The site is the box centre; the tip of an arrow of 0.25 A per magneton runs over
+  // (0.5 cos 2 pi j / 200, 0.5 sin 2 pi j / 200, 0), j = 0..200.
+  ASSERT_EQ(fan.size(), 202u);
+  ASSERT_EQ(edge.size(), 201u);
+  EXPECT_NEAR(std::hypot(fan[0].x, fan[0].y, fan[0].z), 0.0, 1e-9);
+  for (int j = 0; j <= 200; ++j) {
+    const double a = 2 * M_PI * j / 200;
+    EXPECT_NEAR(fan[j + 1].x, 0.5 * std::cos(a), 1e-5) << j;
+    EXPECT_NEAR(fan[j + 1].y, 0.5 * std::sin(a), 1e-5) << j;
+    EXPECT_NEAR(fan[j + 1].z, 0.0, 1e-9) << j;
+    EXPECT_NEAR(edge[j].x, fan[j + 1].x, 1e-12);
+  }
+  vistrel::Axes->hidden = false;
+  WBitmapDestroy(bmp);
+}
+
 }  // namespace

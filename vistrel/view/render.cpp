@@ -271,6 +271,31 @@ void Render_Scene(const Quaternion& view, int width, int height) {
       const Vec3 half{f * s.moment[0], f * s.moment[1], f * s.moment[2]};
       const Vec3 tail{p[0] - half[0], p[1] - half[1], p[2] - half[2]};
       const Vec3 tip{p[0] + half[0], p[1] + half[1], p[2] + half[2]};
+      // The envelope: a fan from the site over the curve of the tip, and its edge.
+      if (m.envelope && m.group && !s.envelope.empty()) {
+        const RGBA fill = m.envelope_colour.value_or(RGBA{s.colour[0], s.colour[1], s.colour[2], 0.5});
+        WglPushMatrix();
+        WglTranslate(p[0], p[1], p[2]);
+        WglEnable(platform::Gl_Blend);
+        material(fill);
+        WglBegin(Gl_Primitive::Triangle_Fan);
+        WglVertex(0, 0, 0);
+        for (const Vec3& v : s.envelope) WglVertex(f * v[0], f * v[1], f * v[2]);
+        WglEnd();
+        WglDisable(platform::Gl_Blend);
+        if (m.edges) {
+          WglPushAttrib(platform::Gl_Lighting_Bit | platform::Gl_Line_Bit | platform::Gl_Current_Bit |
+                        platform::Gl_Enable_Bit);
+          WglDisable(platform::Gl_Lighting);
+          WglLineWidth(m.radius);
+          WglColour(m.edge_colour[0], m.edge_colour[1], m.edge_colour[2], m.edge_colour[3]);
+          WglBegin(Gl_Primitive::Line_Strip);
+          for (const Vec3& v : s.envelope) WglVertex(f * v[0], f * v[1], f * v[2]);
+          WglEnd();
+          WglPopAttrib();
+        }
+        WglPopMatrix();
+      }
       const double len = Vec3_Norm(half) * 2;
       if (len < 1e-6) continue;
       const double head = std::min(0.5, (1.0 - Graphics.shaft_length) * len);
