@@ -109,6 +109,10 @@ void Apply_Group_Change() {
   Group_Changed = false;
 }
 
+void Set_Magnetic_Atoms_Hidden(bool flag) {
+  for (Magnetic_Atom& m : Magnetic_Atoms) m.hidden = flag;
+}
+
 void Add_K_Vector(const Vec3& k) {
   if (!Mag_Symmetry) Mag_Symmetry.emplace();
   Mag_Symmetry->k_vectors.push_back(k);

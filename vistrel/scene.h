@@ -176,6 +176,7 @@ struct Magnetic_Atom {
   std::optional<RGBA> envelope_colour;
   RGBA edge_colour{};
   double radius = 1.0;
+  bool hidden = false;  // the display bar's "Hide moments"
 };
 struct Magnetic_Symmetry {
   std::string lattice;
@@ -185,6 +186,7 @@ struct Magnetic_Symmetry {
 };
 inline std::optional<Magnetic_Symmetry> Mag_Symmetry;
 inline std::vector<Magnetic_Atom> Magnetic_Atoms;
+void Set_Magnetic_Atoms_Hidden(bool flag);
 
 // ---- Reader ----
 // Reads a .vzm or KXF file into the scene; view is replaced by the file's orientation when

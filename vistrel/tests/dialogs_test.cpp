@@ -332,4 +332,35 @@ TEST(ViewerDialogs, DeletesColourResetsAndDisplayCommands) {
   EXPECT_NEAR(vistrel::Cell->lengths[0], 4.2, 1e-4);
 }
 
+TEST(ViewerDialogs, ColourBarsOnlyAfterUserDefined) {
+  const std::string in = write_file("dialog_bars.vzm", Rock_Salt);
+  // With "From table" the bars are disabled: the script cannot move them.
+  platform::Script blocked;
+  blocked.menu(40015).change(114, 1124, "50");
+  platform::use_scripted_backend(blocked);
+  pull_kit::Reset_Kit();
+  pull_kit::Reset_Gl_Kit();
+  platform::Resources = {};
+  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
+  EXPECT_THROW(vistrel::Main_Viewer({in}), platform::Script_Error);
+  // "User defined" enables them and leaves the atom's colour alone until one moves.
+  platform::Script chosen;
+  chosen.menu(40015).change(114, 1108, "1").menu(40007);
+  run_viewer(chosen, in);
+  EXPECT_TRUE(vistrel::Atoms[1].colour_from_element);
+  EXPECT_EQ(vistrel::Atoms[1].colour, vistrel::Element_Colour("Cl"));
+  pull_kit::WDialogSelect(114);
+  EXPECT_EQ(pull_kit::WInfoField(1124, 1), 1) << "the bar is enabled";
+}
+
+TEST(ViewerDialogs, MomentsHiddenAndShownFromTheDisplayBar) {
+  const std::string in = write_file("dialog_moments.vzm",
+                                    "CELL 5 5 5 90 90 90\nSPACEG P 1\n{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                                    "MATOM M1 Fe 0.5 0.5 0.5\nSKP 1 1 2 0 0 0 0 0 0\n}\n");
+  run_viewer(platform::Script{}.menu(40114).menu(40007), in);
+  EXPECT_EQ(spheres_of_last_frame(), 0);  // neither the arrow nor the ball at its site
+  run_viewer(platform::Script{}.menu(40114).menu(40113).menu(40007), in);
+  EXPECT_EQ(spheres_of_last_frame(), 1);
+}
+
 }  // namespace

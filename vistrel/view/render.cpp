@@ -265,7 +265,7 @@ void Render_Scene(const Quaternion& view, int width, int height) {
   // Moments: arrows centred on their sites (shaft and head), one Bohr magneton 0.5 A long at
   // scale 1.
   for (const Magnetic_Atom& m : Magnetic_Atoms)
-    for (const Moment_Site& s : Magnetic_Moments(m)) {
+    for (const Moment_Site& s : m.hidden ? std::vector<Moment_Site>{} : Magnetic_Moments(m)) {
       const Vec3 p = Frac_To_Cart(s.site);
       const double f = 0.25 * m.scale;
       const Vec3 half{f * s.moment[0], f * s.moment[1], f * s.moment[2]};

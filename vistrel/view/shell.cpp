@@ -76,6 +76,10 @@ bool display_command(int command) {
       Set_Hydrogen_Hidden(command == 40111);
       Refresh_Atom_Tabs();
       return true;
+    case 40113:
+    case 40114:
+      Set_Magnetic_Atoms_Hidden(command == 40114);
+      return true;
     case 40109:
     case 40112:
       Set_Bond_Rules_Hidden(command == 40109);
