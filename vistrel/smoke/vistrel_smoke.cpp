@@ -135,6 +135,18 @@ TEST(VistrelScreens, RockSaltEditedThroughTheDialogs) {
   const QImage image = render("nacl.vzm", view, "vistrel_nacl_edited.png");
   ASSERT_EQ(image.width(), 640);
   EXPECT_GT(colour_count(image, 25, 190, 50, 60), 2000);  // the green chlorine atoms
+  // The atom dialog on its Display tab (Cl1's own colour) and the bond dialog after the edits.
+  WindowOpen("Vistrel Ver-2.0", 400, 300);
+  WDialogSelect(107);
+  WDialogSetTab(1072, 114);
+  for (const auto& [dialog, png] : {std::pair{107, "vistrel_atoms_dialog.png"}, std::pair{112, "vistrel_bonds_dialog.png"}}) {
+    WDialogSelect(dialog);
+    WDialogShow(-1, -1, 0, Modeless);
+    platform::qt_process_events();
+    const std::string path = folder + "/" + png;
+    ASSERT_TRUE(platform::qt_save_dialog_screenshot(dialog, path)) << png;
+    EXPECT_GT(platform::png_colour_count(path, platform::rgb(0, 0, 0), 60), 100) << png;  // its texts
+  }
 }
 
 }  // namespace
