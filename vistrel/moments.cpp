@@ -89,6 +89,21 @@ std::vector<Moment_Site> Magnetic_Moments(const Magnetic_Atom& atom) {
         coefficients.push_back(c);
         phases.push_back(r.phase + Vec3_Dot(k, delta));
       }
+      // The envelope of this position: psi_j = -2 pi j / 200 in place of -2 pi k.t.
+      std::vector<Vec3> envelope;
+      if (atom.envelope)
+        for (int j = 0; j <= 200; ++j) {
+          const double psi = -two_pi * j / 200.0;
+          Vec3 along{}, v{};
+          for (std::size_t r = 0; r < atom.skp.size(); ++r) {
+            const double a = psi - two_pi * phases[r];
+            const std::complex<double> e(std::cos(a), std::sin(a));
+            for (int i = 0; i < 3; ++i) along[i] += (coefficients[r][i] * e).real();
+          }
+          for (int i = 0; i < 3; ++i)
+            for (int c = 0; c < 3; ++c) v[c] += along[i] * unit[i][c];
+          envelope.push_back(v);
+        }
       for (int t1 = static_cast<int>(std::trunc(b[0])) - 1; t1 <= static_cast<int>(std::trunc(b[1])) + 1; ++t1)
         for (int t2 = static_cast<int>(std::trunc(b[2])) - 1; t2 <= static_cast<int>(std::trunc(b[3])) + 1; ++t2)
           for (int t3 = static_cast<int>(std::trunc(b[4])) - 1; t3 <= static_cast<int>(std::trunc(b[5])) + 1; ++t3) {
@@ -113,6 +128,7 @@ std::vector<Moment_Site> Magnetic_Moments(const Magnetic_Atom& atom) {
             for (int i = 0; i < 3; ++i)
               for (int j = 0; j < 3; ++j) m.moment[j] += along[i] * unit[i][j];
             m.colour = atom.skp.empty() ? RGBA{0.5, 0.5, 0.5, 1} : atom.skp[0].colour;
+            m.envelope = envelope;
             out.push_back(m);
           }
     }

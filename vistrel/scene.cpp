@@ -34,6 +34,7 @@ void Set_Cell(const Vec3& lengths, const Vec3& angles) {
   for (int i = 0; i < 3; ++i)
     if (!(lengths[i] > 0.0) || !(angles[i] > 0.0)) return;
   if (!Cell) Cell = Viewer_Cell{};
+  if (!Axes) Axes = Viewer_Axes{};
   constexpr double rad = 0.0174533;
   const double ca = std::cos(angles[0] * rad), cb = std::cos(angles[1] * rad), cg = std::cos(angles[2] * rad);
   const double sg = std::sin(angles[2] * rad);

@@ -42,6 +42,13 @@ struct Viewer_Cell {
 };
 
 inline std::optional<Viewer_Cell> Cell;
+// The axes a, b, c drawn from a fractional position; created with the cell.
+struct Viewer_Axes {
+  Vec3 position{-0.3, -0.3, -0.3};
+  double length = 2.0;  // Angstrom
+  bool hidden = false;
+};
+inline std::optional<Viewer_Axes> Axes;
 inline std::optional<std::array<double, 6>> Box;  // xmin, xmax, ymin, ymax, zmin, zmax
 inline std::optional<KSX_Crystallographic_Symmetry::SpaceGroup_Type> Space_Group;
 inline bool Box_Changed = false, Cell_Changed = false, Group_Changed = false;
@@ -169,6 +176,7 @@ struct Magnetic_Atom {
   std::optional<RGBA> envelope_colour;
   RGBA edge_colour{};
   double radius = 1.0;
+  bool hidden = false;  // the display bar's "Hide moments"
 };
 struct Magnetic_Symmetry {
   std::string lattice;
@@ -178,6 +186,7 @@ struct Magnetic_Symmetry {
 };
 inline std::optional<Magnetic_Symmetry> Mag_Symmetry;
 inline std::vector<Magnetic_Atom> Magnetic_Atoms;
+void Set_Magnetic_Atoms_Hidden(bool flag);
 
 // ---- Reader ----
 // Reads a .vzm or KXF file into the scene; view is replaced by the file's orientation when
@@ -221,6 +230,9 @@ struct Moment_Site {
   Vec3 crystal{};            // their sum, along a, b, c
   Vec3 moment{};             // the sum, Cartesian
   RGBA colour{};
+  // With the envelope flag: the moment over one phase cycle, 201 points closing on the first
+  // (Cartesian, in magnetons; the tip's curve once scaled like the arrow).
+  std::vector<Vec3> envelope;
 };
 // The sites of the magnetic atom at its position and its centring translations inside the box.
 std::vector<Moment_Site> Magnetic_Moments(const Magnetic_Atom& atom);
@@ -233,5 +245,85 @@ void List_Magnetic_Structure(int unit);
 // background, cell edges, atoms, bonds, polyhedra and moments, turned by view about the box
 // centre, and swaps the buffers.
 void Render_Scene(const Quaternion& view, int width, int height);
+
+}  // namespace vistrel
+
+namespace vistrel {
+
+// ---- Editing the scene from the dialogs ----
+// Atom n (1-based) as stored; without such an atom the values a dialog offers for a new one.
+struct Atom_Info {
+  std::string label = "???       ", element = "??";
+  Vec3 xyz{};
+  double size2 = 0.0, radius = 1.0;
+  bool hidden = false;
+  RGBA colour{0.0, 0.0, 0.0, 0.0};
+  int positions = 0;
+  bool colour_from_element = true;
+};
+Atom_Info Get_Atom(int n);
+// What Set_Atom changes: the fields given; reset_colour takes the element's colour again.
+struct Atom_Edit {
+  std::optional<std::string> label, element;
+  std::optional<Vec3> xyz;  // stored unchanged, the positions regenerated
+  std::optional<double> size2, radius;
+  std::optional<bool> hidden;
+  std::optional<RGBA> colour;
+  bool reset_colour = false;
+};
+void Set_Atom(int n, const Atom_Edit& edit);
+// "El Label" of every atom in 13 characters, then "-New atom-".
+std::vector<std::string> Atom_Name_List();
+
+struct Bond_Rule_Info {
+  std::string name1 = "???       ", name2 = "???       ";
+  double dmin = 0.0, dmax = 2.0, radius = 1.0;
+  bool by_element = true, own_colour = false, hidden = false;
+  RGBA colour{1.0, 1.0, 1.0, 1.0};
+};
+Bond_Rule_Info Get_Bond_Rule(int n);
+void Delete_Bond_Rule(int n);
+void Set_Bond_Rules_Hidden(bool flag);
+// "name1--name2" of every rule in 22 characters, then "-New bond-".
+std::vector<std::string> Bond_Rule_Names();
+
+// When the space group changed: the positions of every atom generated again, the flag cleared.
+void Apply_Group_Change();
+
+void Add_K_Vector(const Vec3& k);
+void Remove_K_Vector(int n);
+void Replace_K_Vector(int n, const Vec3& k);
+
+// ---- Graphics settings: quadric resolution, lamp, material, moment arrows ----
+struct Graphics_Settings {
+  int sphere_slices = 20, bond_slices = 20, arrow_slices = 20;
+  int chosen_slices = 20;
+  bool high_quality = true;
+  int shininess = 80;
+  Vec3 specular{1.0, 1.0, 1.0};
+  Vec3 light_position{0.0, 0.0, 50.0};
+  Vec3 light_diffuse{0.9, 0.9, 0.9};
+  double shaft_length = 0.7, head_radius = 0.27, shaft_radius = 0.07;
+};
+inline Graphics_Settings Graphics;
+void Set_Graphic_Quality(int n);
+void Set_Low_Quality();
+void Set_High_Quality();
+void Set_Arrow_Head_Length(int n);
+void Set_Arrow_Head_Radius(int n);
+void Set_Arrow_Shaft_Radius(int n);
+
+}  // namespace vistrel
+
+namespace vistrel {
+
+// ---- Mouse geometry of the view: trackball, zoom and pan ----
+inline int Pan_X = 0, Pan_Y = 0;  // pixels
+inline double Zoom_Factor = 1.0;  // a larger factor widens the projection
+// The point of the virtual trackball under the pixel (x, y) of a width x height area (y down).
+Vec3 Trackball_Point(int x, int y, int width, int height);
+// The rotation turning p0 into p1 on the trackball, 112.5 degrees per unit of their distance.
+Quaternion Trackball_Rotation(const Vec3& p0, const Vec3& p1);
+void Pan_View(int x0, int y0, int x1, int y1);
 
 }  // namespace vistrel

@@ -302,7 +302,7 @@ bool write_gl_image(const Gl_Scene& scene, int width, int height, const std::str
     if (fbo.isValid() && fbo.bind()) {
       labels = render_scene(functions_of(offscreen.context), scene, width, height);
       functions_of(offscreen.context)->glFinish();
-      image = fbo.toImage(false).convertToFormat(QImage::Format_RGB32);
+      image = fbo.toImage(true).convertToFormat(QImage::Format_RGB32);  // raster rows, top first
       fbo.release();
     }
   }

@@ -7,7 +7,9 @@
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_gl.h"
 #include "tests/program_test_support.h"
+#include "platform/core/resources.h"
 #include "vistrel/scene.h"
+#include "vistrel/view/dialogs.h"
 
 namespace {
 
@@ -68,6 +70,83 @@ TEST(VistrelScreens, MnOMagneticStructure) {
   const QImage image = render("magnetic.vzm", view, "vistrel_mno_magnetic.png");
   ASSERT_EQ(image.width(), 640);
   EXPECT_GT(colour_count(image, 173, 18, 173, 80), 500);  // the manganese arrows
+}
+
+// The saved image stands the right way up: with the identity view an atom near the top of the
+// cell (y = 0.8, b up; its image at -0.2 is outside the box) lies in the upper half of the picture.
+TEST(VistrelScreens, ImageIsUpright) {
+  const fs::path dir = scratch("vistrel_smoke_upright");
+  write_text(dir / "upright.vzm", "BKG 1 1 1 1\nCELL 5 5 5 90 90 90\nSPACEG P 1\nATOM Cu1 Cu 0.5 0.8 0.5 COLOR 0 0 1 1\n");
+  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "upright.vzm").string()));
+  vistrel::Axes->hidden = true;
+  const QImage image = render("upright.vzm", {1, 0, 0, 0}, "vistrel_upright.png");
+  vistrel::Axes->hidden = false;
+  ASSERT_EQ(image.height(), 480);
+  int upper = 0, lower = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.blue() > 120 && c.red() < 80 && c.green() < 80) ++(y < image.height() / 2 ? upper : lower);
+    }
+  EXPECT_GT(upper, 100);
+  EXPECT_EQ(lower, 0);
+}
+
+// Rock salt edited through the dialogs' handlers: Cl radius and a colour of its own from the
+// Display tab's track bars, the box doubled along x, and a CONN rule Na-Cl inserted.
+TEST(VistrelScreens, RockSaltEditedThroughTheDialogs) {
+  const fs::path dir = scratch("vistrel_smoke_dialogs");
+  write_text(dir / "nacl.vzm",
+             "BKG 1 1 1 1\nCELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nATOM Na1 Na 0 0 0 RADIUS 0.8\n"
+             "ATOM Cl1 Cl 0.5 0.5 0.5\n");
+  platform::Resources = {};
+  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
+  ASSERT_TRUE(vistrel::Read_Vst_File((dir / "nacl.vzm").string()));
+  vistrel::Load_Dialogs();
+  bool continuous = false;
+  WDialogSelect(114);  // Cl1, the last atom, is selected
+  WDialogPutReal(1103, 1.4);
+  vistrel::On_Field_Changed(114, 1103, continuous);
+  WDialogSelect(114);
+  WDialogPutRadioButton(1108);
+  vistrel::On_Field_Changed(114, 1108, continuous);
+  WDialogSelect(114);
+  const std::pair<int, int> bars[] = {{1124, 10}, {1125, 75}, {1126, 20}, {1105, 100}};
+  for (const auto& [bar, value] : bars) WDialogPutTrackBar(bar, value);
+  vistrel::On_Field_Changed(114, 1124, continuous);
+  WDialogSelect(103);
+  WDialogPutReal(1017, 2.15);
+  vistrel::On_Field_Changed(103, 1017, continuous);
+  WDialogSelect(112);
+  WDialogPutMenu(1139, vistrel::Bond_Rule_Names(), 1, 1);  // "-New bond-"
+  vistrel::On_Field_Changed(112, 1139, continuous);
+  WDialogSelect(115);
+  WDialogPutString(1168, "Na");
+  WDialogPutString(1169, "Cl");
+  WDialogPutReal(1149, 2.5);
+  WDialogPutReal(1150, 3.0);
+  WDialogSelect(116);
+  WDialogPutReal(1156, 0.8);
+  vistrel::On_Push_Button(112, 1142, continuous);
+  ASSERT_EQ(vistrel::Bond_Rules.size(), 1u);
+  ASSERT_FALSE(vistrel::Atoms[1].colour_from_element);
+  const vistrel::Quaternion view = vistrel::Quat_Multiply(vistrel::Quat_From_Angle_Axis(-20, {1, 0, 0}),
+                                                          vistrel::Quat_From_Angle_Axis(25, {0, 1, 0}));
+  const QImage image = render("nacl.vzm", view, "vistrel_nacl_edited.png");
+  ASSERT_EQ(image.width(), 640);
+  EXPECT_GT(colour_count(image, 25, 190, 50, 60), 2000);  // the green chlorine atoms
+  // The atom dialog on its Display tab (Cl1's own colour) and the bond dialog after the edits.
+  WindowOpen("Vistrel Ver-2.0", 400, 300);
+  WDialogSelect(107);
+  WDialogSetTab(1072, 114);
+  for (const auto& [dialog, png] : {std::pair{107, "vistrel_atoms_dialog.png"}, std::pair{112, "vistrel_bonds_dialog.png"}}) {
+    WDialogSelect(dialog);
+    WDialogShow(-1, -1, 0, Modeless);
+    platform::qt_process_events();
+    const std::string path = folder + "/" + png;
+    ASSERT_TRUE(platform::qt_save_dialog_screenshot(dialog, path)) << png;
+    EXPECT_GT(platform::png_colour_count(path, platform::rgb(0, 0, 0), 60), 100) << png;  // its texts
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ TEST(RenderPass, AtomsBondsAndPolyhedraInTheRecordedFrame) {
                          "ATOM O1 O 0.75 0.5 0.5\nATOM O2 O 0.5 0.75 0.5\nATOM O3 O 0.5 0.5 0.75\nATOM O4 O 0.4 0.4 0.4\n"
                          "CONN C O 1.0 1.6\nPOLY C1 EDGE\n";
   ASSERT_TRUE(vistrel::Read_Vst_File(path));
+  vistrel::Axes->hidden = true;  // the axes' own cylinders are counted in the next test
   int bmp = 0;
   WBitmapCreate(bmp, 400, 300);
   WglSelect(Gl_Bitmap, bmp);
@@ -46,6 +47,94 @@ TEST(RenderPass, AtomsBondsAndPolyhedraInTheRecordedFrame) {
   EXPECT_NEAR(spheres[1].y, 0.0, 1e-9);
   EXPECT_EQ(cylinders, 4 * 2);  // four bonds, each in two halves
   EXPECT_EQ(triangles, 4);      // the tetrahedron of the four oxygen atoms
+  WBitmapDestroy(bmp);
+}
+
+TEST(RenderPass, AxesAlongTheCellDirectionsFromTheirPosition) {
+  platform::use_scripted_backend(platform::Script{});
+  Reset_Kit();
+  Reset_Gl_Kit();
+  const std::string path = ::testing::TempDir() + "axes.vzm";
+  std::ofstream(path) << "CELL 5 6 7 90 90 120\nSPACEG P 1\n";
+  ASSERT_TRUE(vistrel::Read_Vst_File(path));
+  ASSERT_TRUE(vistrel::Axes.has_value());
+  vistrel::Axes->hidden = false;  // the record lives on from file to file
+  int bmp = 0;
+  WBitmapCreate(bmp, 400, 300);
+  WglSelect(Gl_Bitmap, bmp);
+  vistrel::Render_Scene({1, 0, 0, 0}, 400, 300);
+  const platform::Bitmap* b = platform::find_bitmap(bmp);
+  ASSERT_NE(b, nullptr);
+  // Each shaft (radius 0.07) runs from the axes' origin; its frame's z = 1 is the arrow's tip,
+  // 2 A along the cell direction: a along x, b at gamma = 120 degrees from it, c along z.
+  const double c120 = -0.5, s120 = std::sqrt(0.75);
+  const platform::Vec3 directions[3] = {{1, 0, 0}, {c120, s120, 0}, {0, 0, 1}};
+  // The origin at (-0.3, -0.3, -0.3) of the cell, less the box centre (0.5, 0.5, 0.5): -0.8 of
+  // each cell vector.
+  const platform::Vec3 origin{-0.8 * (5 + 6 * c120), -0.8 * 6 * s120, -0.8 * 7};
+  std::vector<const platform::Gl_Item*> shafts;
+  const auto items = b->scene.items(platform::Gl.lists);
+  for (const platform::Gl_Item& i : items)
+    if (i.op->kind == platform::Gl_Op_Kind::Cylinder && std::abs(i.op->v[0] - 0.07) < 1e-12) shafts.push_back(&i);
+  ASSERT_EQ(shafts.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    const platform::Vec3 base = shafts[k]->matrix.point({0, 0, 0}), tip = shafts[k]->matrix.point({0, 0, 1});
+    EXPECT_NEAR(base.x, origin.x, 1e-4) << k;
+    EXPECT_NEAR(base.y, origin.y, 1e-4) << k;
+    EXPECT_NEAR(base.z, origin.z, 1e-4) << k;
+    EXPECT_NEAR(tip.x - base.x, 2 * directions[k].x, 1e-4) << k;
+    EXPECT_NEAR(tip.y - base.y, 2 * directions[k].y, 1e-4) << k;
+    EXPECT_NEAR(tip.z - base.z, 2 * directions[k].z, 1e-4) << k;
+  }
+  int letters = 0;
+  for (const platform::Gl_Item& i : items) letters += i.op->kind == platform::Gl_Op_Kind::Text;
+  EXPECT_EQ(letters, 3);
+  vistrel::Axes->hidden = true;
+  vistrel::Render_Scene({1, 0, 0, 0}, 400, 300);
+  int cylinders = 0;
+  for (const platform::Gl_Item& i : b->scene.items(platform::Gl.lists)) cylinders += i.op->kind == platform::Gl_Op_Kind::Cylinder;
+  EXPECT_EQ(cylinders, 0);
+  WBitmapDestroy(bmp);
+}
+
+TEST(RenderPass, MomentEnvelopeIsTheCurveOfTheTip) {
+  platform::use_scripted_backend(platform::Script{});
+  Reset_Kit();
+  Reset_Gl_Kit();
+  const std::string path = ::testing::TempDir() + "envelope.vzm";
+  // A helix in the ab plane: S = (2, 2i, 0), so the moment turns on a circle of 2 magnetons.
+  std::ofstream(path) << "CELL 5 5 5 90 90 90\nSPACEG P 1\n{\nLATTICE P\nK 0 0 0.25\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                         "MATOM M1 Fe 0.5 0.5 0.5 GROUP ENVELOP EDGE EDGECOL 1 0 0 RADIUS 2\n"
+                         "SKP 1 1 2 0 0 0 2 0 0\n}\n";
+  ASSERT_TRUE(vistrel::Read_Vst_File(path));
+  ASSERT_EQ(vistrel::Magnetic_Atoms.size(), 1u);
+  ASSERT_TRUE(vistrel::Magnetic_Atoms[0].envelope);
+  vistrel::Axes->hidden = true;
+  int bmp = 0;
+  WBitmapCreate(bmp, 400, 300);
+  WglSelect(Gl_Bitmap, bmp);
+  vistrel::Render_Scene({1, 0, 0, 0}, 400, 300);
+  const platform::Bitmap* b = platform::find_bitmap(bmp);
+  ASSERT_NE(b, nullptr);
+  std::vector<platform::Vec3> fan, edge;
+  for (const platform::Gl_Item& i : b->scene.items(platform::Gl.lists)) {
+    if (i.op->kind != platform::Gl_Op_Kind::Shape) continue;
+    if (i.op->primitive == platform::Gl_Primitive::Triangle_Fan) fan = i.vertices();
+    if (i.op->primitive == platform::Gl_Primitive::Line_Strip) edge = i.vertices();
+  }
+  // The site is the box centre; the tip of an arrow of 0.25 A per magneton runs over
+  // (0.5 cos 2 pi j / 200, 0.5 sin 2 pi j / 200, 0), j = 0..200.
+  ASSERT_EQ(fan.size(), 202u);
+  ASSERT_EQ(edge.size(), 201u);
+  EXPECT_NEAR(std::hypot(fan[0].x, fan[0].y, fan[0].z), 0.0, 1e-9);
+  for (int j = 0; j <= 200; ++j) {
+    const double a = 2 * M_PI * j / 200;
+    EXPECT_NEAR(fan[j + 1].x, 0.5 * std::cos(a), 1e-5) << j;
+    EXPECT_NEAR(fan[j + 1].y, 0.5 * std::sin(a), 1e-5) << j;
+    EXPECT_NEAR(fan[j + 1].z, 0.0, 1e-9) << j;
+    EXPECT_NEAR(edge[j].x, fan[j + 1].x, 1e-12);
+  }
+  vistrel::Axes->hidden = false;
   WBitmapDestroy(bmp);
 }
 

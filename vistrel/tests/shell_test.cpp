@@ -1,4 +1,5 @@
 // The viewer's command line and its main window driven through the scripted backend.
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -35,7 +36,9 @@ TEST(ViewerShell, OpensSavesAndExitsFromTheMenu) {
   platform::use_scripted_backend(script);
   pull_kit::Reset_Kit();
   pull_kit::Reset_Gl_Kit();
+  platform::Resources = {};
   ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
+  if (vistrel::Axes) vistrel::Axes->hidden = false;  // the record outlives a run of the viewer
   EXPECT_EQ(vistrel::Main_Viewer({}), 0);
   EXPECT_EQ(vistrel::Current_File, out);
   ASSERT_FALSE(platform::Scripted.of("window").empty());
@@ -43,21 +46,153 @@ TEST(ViewerShell, OpensSavesAndExitsFromTheMenu) {
   const auto frames = platform::Scripted.of("gl-frame");
   ASSERT_GE(frames.size(), 2u);
   // Each atom and its inverse image, the images at x = 0.1 and 0.9 also at 1.1 and -0.1 (inside
-  // the box -0.15 .. 1.15): four spheres per atom; the cell drawn once.
-  EXPECT_NE(frames.back().detail.find("8 spheres, 1 lines"), std::string::npos) << frames.back().detail;
+  // the box -0.15 .. 1.15): four spheres per atom;
+  // the cell drawn once, and the three axes (shaft and head, two disks, a letter each).
+  EXPECT_NE(frames.back().detail.find("8 spheres, 6 cylinders, 6 disks, 1 lines, 3 texts"), std::string::npos)
+      << frames.back().detail;
   // The listing of a scene without magnetic atoms, and the bitmap asked for at the view's size.
-  EXPECT_NE(platform::Scripted.of("window").back().detail.find("Magnetic structure"), std::string::npos);
+  EXPECT_NE(platform::Scripted.of("window").back().detail.find("Vistrel Magnetic list"), std::string::npos);
   std::ifstream listing("temp.dat");
   std::string first;
   std::getline(listing, first);
   EXPECT_EQ(first, "No moments found");
   std::remove("temp.dat");
   ASSERT_EQ(platform::Scripted.of("gl-image").size(), 1u);
-  EXPECT_EQ(platform::Scripted.of("gl-image")[0].detail, dir + "view.png 900x700");
+  EXPECT_EQ(platform::Scripted.of("gl-image")[0].detail, dir + "view.png 600x480");
   ASSERT_TRUE(vistrel::Read_Vst_File(out));
   ASSERT_EQ(vistrel::Atoms.size(), 2u);
   EXPECT_EQ(vistrel::Atoms[0].label, "Fe1");
   EXPECT_EQ(vistrel::Space_Group->Multiplicity, 2);
+}
+
+platform::Event mouse(int type, double x, double y) {
+  platform::Event e{type, 1};
+  e.x = x;
+  e.y = y;
+  return e;
+}
+
+void run(platform::Script script) {
+  platform::use_scripted_backend(std::move(script));
+  pull_kit::Reset_Kit();
+  pull_kit::Reset_Gl_Kit();
+  platform::Resources = {};
+  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
+  EXPECT_EQ(vistrel::Main_Viewer({}), 0);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+TEST(ViewerShell, MouseModesOfTheViewBar) {
+  using platform::Event_Mouse_Down, platform::Event_Mouse_Move, platform::Event_Mouse_Up;
+  // Rotate: from the centre of the 900 x 700 area 90 pixels to the right, the trackball point
+  // goes from (0, 0, 1) to (0.2, 0, sqrt(0.96)); a turn about y by 112.5 degrees per unit of
+  // their distance.
+  platform::Script rotate;
+  rotate.event(mouse(Event_Mouse_Down, 450, 350)).event(mouse(Event_Mouse_Move, 540, 350)).event(mouse(Event_Mouse_Up, 540, 350)).menu(40007);
+  run(rotate);
+  const double t = std::hypot(0.2, 1.0 - std::sqrt(0.96));
+  const double half = t * 112.5 / 2 * M_PI / 180;
+  EXPECT_NEAR(vistrel::View[0], std::cos(half), 1e-5);
+  EXPECT_NEAR(vistrel::View[1], 0.0, 1e-12);
+  EXPECT_NEAR(vistrel::View[2], std::sin(half), 1e-5);
+  EXPECT_NEAR(vistrel::View[3], 0.0, 1e-12);
+  EXPECT_EQ(vistrel::Graphics.sphere_slices, vistrel::Graphics.chosen_slices);  // restored at button up
+
+  // Zoom: down grows the factor, an equal y (sideways) shrinks it; pan follows the pixels, y up.
+  platform::Script zoom_pan;
+  zoom_pan.change(101, 1003, "1")
+      .event(mouse(Event_Mouse_Down, 100, 100)).event(mouse(Event_Mouse_Move, 100, 120)).event(mouse(Event_Mouse_Move, 130, 120))
+      .event(mouse(Event_Mouse_Up, 130, 120))
+      .change(101, 1004, "1")
+      .event(mouse(Event_Mouse_Down, 10, 10)).event(mouse(Event_Mouse_Move, 30, 50)).event(mouse(Event_Mouse_Up, 30, 50))
+      .menu(40007);
+  run(zoom_pan);
+  EXPECT_DOUBLE_EQ(vistrel::Zoom_Factor, 1.05 * 0.95);
+  EXPECT_EQ(vistrel::Pan_X, 20);
+  EXPECT_EQ(vistrel::Pan_Y, -40);
+  EXPECT_EQ(vistrel::View, (vistrel::Quaternion{1, 0, 0, 0}));  // no rotation in these modes
+
+  platform::Script recentre;
+  recentre.change(101, 1004, "1").event(mouse(Event_Mouse_Down, 10, 10)).event(mouse(Event_Mouse_Move, 30, 50))
+      .event(mouse(Event_Mouse_Up, 30, 50)).push(101, 1005).menu(40007);
+  run(recentre);
+  EXPECT_EQ(vistrel::Pan_X, 0);
+  EXPECT_EQ(vistrel::Pan_Y, 0);
+}
+
+TEST(ViewerShell, TrackballPoints) {
+  // Outside the area the point is clamped to the rim; inside it lies on the unit sphere.
+  const std::pair<std::array<int, 2>, vistrel::Vec3> cases[] = {
+      {{50, 50}, {0, 0, 1}},
+      {{-5, 50}, {-1, 0, 0}},
+      {{100, 120}, {std::sqrt(0.5), -std::sqrt(0.5), 0}},
+      {{75, 50}, {0.5, 0, std::sqrt(0.75)}},
+  };
+  for (const auto& [xy, expected] : cases) {
+    const vistrel::Vec3 p = vistrel::Trackball_Point(xy[0], xy[1], 100, 100);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[i], expected[i], 1e-12) << xy[0] << "," << xy[1];
+  }
+  EXPECT_EQ(vistrel::Trackball_Rotation({0, 0, 1}, {0, 0, 1}), (vistrel::Quaternion{1, 0, 0, 0}));
+}
+
+TEST(ViewerShell, EditorWindowReloadAndChildCloses) {
+  const std::string in = ::testing::TempDir() + "shell_edit.vzm";
+  std::ofstream(in) << "CELL 5 5 5 90 90 90\nROTAX 30 0 0 1\nATOM Fe1 Fe 0.1 0.2 0.3\n";
+  platform::Event close_child{platform::Event_Close_Request, 0, 1};
+  platform::Script s;
+  s.menu(40121).menu(40121)  // one editor window at a time
+      .event(close_child)    // closes the editor, not the program
+      .menu(40121)
+      .event(mouse(platform::Event_Mouse_Down, 450, 350)).event(mouse(platform::Event_Mouse_Move, 540, 350))
+      .event(mouse(platform::Event_Mouse_Up, 540, 350))
+      .menu(40118)  // Reload keeps the orientation turned by the mouse
+      .menu(40007);
+  platform::use_scripted_backend(s);
+  pull_kit::Reset_Kit();
+  pull_kit::Reset_Gl_Kit();
+  platform::Resources = {};
+  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
+  vistrel::Quaternion from_file{};
+  ASSERT_TRUE(vistrel::Read_Vst_File(in, &from_file));
+  EXPECT_EQ(vistrel::Main_Viewer({in}), 0);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  int editors = 0;
+  for (const auto& r : platform::Scripted.of("window"))
+    if (r.detail.find("Edition of file: " + in) != std::string::npos) ++editors;
+  EXPECT_EQ(editors, 2);
+  const vistrel::Quaternion turned = vistrel::Quat_Multiply(
+      vistrel::Trackball_Rotation({0, 0, 1}, vistrel::Trackball_Point(540, 350, 900, 700)), from_file);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(vistrel::View[i], turned[i], 1e-12);
+  EXPECT_EQ(vistrel::Atoms.size(), 1u);
+}
+
+TEST(ViewerShell, ContinuousReadingFollowsTheFile) {
+  const std::string in = ::testing::TempDir() + "shell_continuous.vzm";
+  std::ofstream(in) << "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0.1 0.2 0.3\nATOM O1 O 0.1 0.2 0.6\n";
+  platform::Script s;
+  s.change(101, 1208, "1")
+      .menu(40015).change(107, 1069, "1").push(107, 1071)  // one atom deleted in the viewer
+      .timer(1)                                            // the file read again: both atoms back
+      .change(101, 1208, "0")                              // reading stopped
+      .change(107, 1069, "1").push(107, 1071)
+      .menu(40007);
+  platform::use_scripted_backend(s);
+  pull_kit::Reset_Kit();
+  pull_kit::Reset_Gl_Kit();
+  platform::Resources = {};
+  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
+  EXPECT_EQ(vistrel::Main_Viewer({in}), 0);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  ASSERT_EQ(vistrel::Atoms.size(), 1u);
+  EXPECT_EQ(vistrel::Atoms[0].label, "O1");  // Fe1 of the file read again, deleted once more
+  std::string shown;
+  pull_kit::WDialogSelect(101);
+  pull_kit::WDialogGetString(1006, shown);
+  EXPECT_EQ(shown, in);
+  bool continuous_shown = false;
+  for (const auto& r : platform::Scripted.of("field"))
+    continuous_shown = continuous_shown || r.detail.find("READ CONTINUOUS") != std::string::npos;
+  EXPECT_TRUE(continuous_shown);
 }
 
 }  // namespace

@@ -36,24 +36,81 @@ void segment(const Vec3& p, const Vec3& q, double r, int list) {
   WglPopMatrix();
 }
 
+// A unit arrow along x from -0.5 to 0.5: tail disk, shaft and head.
+void axis_arrow() {
+  WglPushMatrix();
+  WglTranslate(-0.5, 0, 0);
+  WglRotate(90, 0, 1, 0);
+  WglDisk(0.0, 0.05, 15, 1, true);
+  WglCylinder(0.07, 0.07, 0.7, 15, 1);
+  WglTranslate(0, 0, 0.7);
+  WglDisk(0.0, 0.27, 15, 1, true);
+  WglCylinder(0.27, 0.005, 0.3, 15, 1);
+  WglPopMatrix();
+}
+
+// The axes a (red), b (green), c (blue) from the axes' position, each as long as the axes
+// length along its cell direction, with its letter at the end.
+void draw_axes() {
+  if (!Cell || !Axes || Axes->hidden || Molecule_Mode) return;
+  const Vec3 origin = Frac_To_Cart(Axes->position);
+  const double L = Axes->length;
+  const RGBA colours[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+  const char* letters[3] = {"a", "b", "c"};
+  WglPushMatrix();
+  WglTranslate(origin[0], origin[1], origin[2]);
+  for (int i = 0; i < 3; ++i) {
+    // The unit direction of axis i: column i of the cell matrix over its length.
+    const Vec3& m = Cell->M[i];
+    const double len = Cell->lengths[i];
+    const Vec3 d{L * m[0] / len, L * m[1] / len, L * m[2] / len};
+    const Vec3 s = Vec3_Spherical_Angles(d);
+    WglPushMatrix();
+    WglRotate(s[1], 0, 0, 1);
+    WglRotate(-s[2], 0, 1, 0);
+    WglScale(s[0], 0.7, 0.7);
+    WglTranslate(0.5, 0, 0);
+    WglMaterial(Gl_Face::Front, Gl_Material_Param::Diffuse, {colours[i][0], colours[i][1], colours[i][2], 1});
+    axis_arrow();
+    WglPopMatrix();
+    WglPushMatrix();
+    WglTranslate(i == 0 ? L : 0, i == 1 ? L : 0, i == 2 ? L : 0);
+    WglColour(colours[i][0], colours[i][1], colours[i][2], 1);
+    if (i > 0) {
+      WglRotate(s[1], 0, 0, 1);
+      WglRotate(-s[2], 0, 1, 0);
+    }
+    WglScale(1.5, 1.5, 1.5);
+    WglText(letters[i]);
+    WglPopMatrix();
+  }
+  WglPopMatrix();
+}
+
+// The shared lists, rebuilt when the resolution of the graphics settings changes.
+int built_sphere = 0, built_bond = 0, built_arrow = 0;
+
 void ensure_lists() {
-  if (sphere_list == 0 || !WglIsList(sphere_list)) {
-    sphere_list = WglGenLists(1);
+  if (sphere_list == 0 || !WglIsList(sphere_list) || built_sphere != Graphics.sphere_slices) {
+    if (sphere_list == 0 || !WglIsList(sphere_list)) sphere_list = WglGenLists(1);
     WglNewList(sphere_list, Gl_Compile);
-    WglSphere(0.3, 24, 16);
+    WglSphere(0.3, Graphics.sphere_slices, Graphics.sphere_slices);
     WglEndList();
+    built_sphere = Graphics.sphere_slices;
   }
-  if (cylinder_list == 0 || !WglIsList(cylinder_list)) {
-    cylinder_list = WglGenLists(1);
+  if (cylinder_list == 0 || !WglIsList(cylinder_list) || built_bond != Graphics.bond_slices) {
+    if (cylinder_list == 0 || !WglIsList(cylinder_list)) cylinder_list = WglGenLists(1);
     WglNewList(cylinder_list, Gl_Compile);
-    WglCylinder(1.0, 1.0, 1.0, 16, 1);
+    WglCylinder(1.0, 1.0, 1.0, Graphics.bond_slices, 1);
     WglEndList();
+    built_bond = Graphics.bond_slices;
   }
-  if (cone_list == 0 || !WglIsList(cone_list)) {
-    cone_list = WglGenLists(1);
+  if (cone_list == 0 || !WglIsList(cone_list) || built_arrow != Graphics.arrow_slices) {
+    if (cone_list == 0 || !WglIsList(cone_list)) cone_list = WglGenLists(1);
     WglNewList(cone_list, Gl_Compile);
-    WglCylinder(1.0, 0.0, 1.0, 16, 1);
+    WglCylinder(1.0, 0.0, 1.0, Graphics.arrow_slices, 1);
     WglEndList();
+    built_arrow = Graphics.arrow_slices;
   }
 }
 
@@ -68,6 +125,7 @@ std::array<int, 6> cell_range() {
 
 void Render_Scene(const Quaternion& view, int width, int height) {
   if (!Box) Reset_Box_Limits();
+  Apply_Group_Change();
   ensure_lists();
   const auto& b = *Box;
   const Vec3 centre = Frac_To_Cart({(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2});
@@ -78,7 +136,10 @@ void Render_Scene(const Quaternion& view, int width, int height) {
   }
   const double aspect = height > 0 ? double(width) / height : 1.0;
   WglClearColour(Background[0], Background[1], Background[2], Background[3]);
-  WglOrtho(-extent * aspect, extent * aspect, -extent, extent, -4 * extent, 4 * extent);
+  // The zoom factor widens the projection; a pan moves the viewport by whole pixels.
+  const double z = Zoom_Factor > 0 ? Zoom_Factor : 1.0;
+  if (Pan_X != 0 || Pan_Y != 0) WglViewport(Pan_X, Pan_Y, width, height);
+  WglOrtho(-z * extent * aspect, z * extent * aspect, -z * extent, z * extent, -4 * extent, 4 * extent);
   WglClear();
   WglEnable(platform::Gl_Depth_Test);
   WglEnable(platform::Gl_Normalize);
@@ -86,8 +147,13 @@ void Render_Scene(const Quaternion& view, int width, int height) {
   WglEnable(platform::Gl_Light0);
   WglLoadIdentity();
   WglLight(0, platform::Gl_Light_Param::Ambient, {0.25, 0.25, 0.25, 1});
-  WglLight(0, platform::Gl_Light_Param::Diffuse, {0.85, 0.85, 0.85, 1});
-  WglLight(0, platform::Gl_Light_Param::Position, {0.3, 0.4, 1.0, 0});
+  const Vec3& ld = Graphics.light_diffuse;
+  const Vec3& lp = Graphics.light_position;
+  WglLight(0, platform::Gl_Light_Param::Diffuse, {ld[0], ld[1], ld[2], 1});
+  WglLight(0, platform::Gl_Light_Param::Position, {lp[0], lp[1], lp[2], 0});
+  const Vec3& sp = Graphics.specular;
+  WglMaterial(Gl_Face::Front, Gl_Material_Param::Specular, {sp[0], sp[1], sp[2], 1});
+  WglMaterial(Gl_Face::Front, Gl_Material_Param::Shininess, double(Graphics.shininess));
   double angle = 0.0;
   Vec3 axis{};
   Quat_To_Angle_Axis(view, angle, axis);
@@ -99,16 +165,27 @@ void Render_Scene(const Quaternion& view, int width, int height) {
     WglDisable(platform::Gl_Lighting);
     WglLineWidth(Cell->line_width);
     WglColour(Cell->colour[0], Cell->colour[1], Cell->colour[2], Cell->colour[3]);
+    // One cell, or every whole cell of the box with multiple cells on.
+    std::array<int, 6> cells{0, 0, 0, 0, 0, 0};
+    if (Cell->multiple)
+      for (int i = 0; i < 3; ++i) {
+        cells[2 * i] = static_cast<int>(std::trunc(b[2 * i]));
+        cells[2 * i + 1] = static_cast<int>(std::trunc(b[2 * i + 1])) - 1;
+      }
     WglBegin(Gl_Primitive::Lines);
     const int edges[12][2] = {{0, 1}, {0, 2}, {0, 4}, {1, 3}, {1, 5}, {2, 3}, {2, 6}, {4, 5}, {4, 6}, {3, 7}, {5, 7}, {6, 7}};
-    for (const auto& e : edges)
-      for (int k : e) {
-        const Vec3 p = Frac_To_Cart({double(k & 1), double((k >> 1) & 1), double((k >> 2) & 1)});
-        WglVertex(p[0], p[1], p[2]);
-      }
+    for (int i = cells[0]; i <= cells[1]; ++i)
+      for (int j = cells[2]; j <= cells[3]; ++j)
+        for (int k0 = cells[4]; k0 <= cells[5]; ++k0)
+          for (const auto& e : edges)
+            for (int k : e) {
+              const Vec3 p = Frac_To_Cart({double(i + (k & 1)), double(j + ((k >> 1) & 1)), double(k0 + ((k >> 2) & 1))});
+              WglVertex(p[0], p[1], p[2]);
+            }
     WglEnd();
     WglEnable(platform::Gl_Lighting);
   }
+  draw_axes();
   // Atoms.
   for (const Atom_Node& a : Atoms) {
     if (a.hidden) continue;
@@ -188,19 +265,44 @@ void Render_Scene(const Quaternion& view, int width, int height) {
   // Moments: arrows centred on their sites (shaft and head), one Bohr magneton 0.5 A long at
   // scale 1.
   for (const Magnetic_Atom& m : Magnetic_Atoms)
-    for (const Moment_Site& s : Magnetic_Moments(m)) {
+    for (const Moment_Site& s : m.hidden ? std::vector<Moment_Site>{} : Magnetic_Moments(m)) {
       const Vec3 p = Frac_To_Cart(s.site);
       const double f = 0.25 * m.scale;
       const Vec3 half{f * s.moment[0], f * s.moment[1], f * s.moment[2]};
       const Vec3 tail{p[0] - half[0], p[1] - half[1], p[2] - half[2]};
       const Vec3 tip{p[0] + half[0], p[1] + half[1], p[2] + half[2]};
+      // The envelope: a fan from the site over the curve of the tip, and its edge.
+      if (m.envelope && m.group && !s.envelope.empty()) {
+        const RGBA fill = m.envelope_colour.value_or(RGBA{s.colour[0], s.colour[1], s.colour[2], 0.5});
+        WglPushMatrix();
+        WglTranslate(p[0], p[1], p[2]);
+        WglEnable(platform::Gl_Blend);
+        material(fill);
+        WglBegin(Gl_Primitive::Triangle_Fan);
+        WglVertex(0, 0, 0);
+        for (const Vec3& v : s.envelope) WglVertex(f * v[0], f * v[1], f * v[2]);
+        WglEnd();
+        WglDisable(platform::Gl_Blend);
+        if (m.edges) {
+          WglPushAttrib(platform::Gl_Lighting_Bit | platform::Gl_Line_Bit | platform::Gl_Current_Bit |
+                        platform::Gl_Enable_Bit);
+          WglDisable(platform::Gl_Lighting);
+          WglLineWidth(m.radius);
+          WglColour(m.edge_colour[0], m.edge_colour[1], m.edge_colour[2], m.edge_colour[3]);
+          WglBegin(Gl_Primitive::Line_Strip);
+          for (const Vec3& v : s.envelope) WglVertex(f * v[0], f * v[1], f * v[2]);
+          WglEnd();
+          WglPopAttrib();
+        }
+        WglPopMatrix();
+      }
       const double len = Vec3_Norm(half) * 2;
       if (len < 1e-6) continue;
-      const double head = std::min(0.5, 0.3 * len);
+      const double head = std::min(0.5, (1.0 - Graphics.shaft_length) * len);
       const Vec3 neck{tip[0] - head * half[0] * 2 / len, tip[1] - head * half[1] * 2 / len, tip[2] - head * half[2] * 2 / len};
       material(s.colour);
-      segment(tail, neck, 0.08, cylinder_list);
-      segment(neck, tip, 0.2, cone_list);
+      segment(tail, neck, Graphics.shaft_radius, cylinder_list);
+      segment(neck, tip, Graphics.head_radius, cone_list);
       material(s.colour);
       WglPushMatrix();
       WglTranslate(p[0], p[1], p[2]);

@@ -1,0 +1,366 @@
+// The viewer's dialogs driven through the scripted backend: fields typed in, the scene edited as
+// they say, and the file saved afterwards read back to the edited scene.
+#include <cmath>
+#include <fstream>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/gl_scene.h"
+#include "platform/core/resources.h"
+#include "platform/pull_kit/pull_kit.h"
+#include "platform/pull_kit/pull_kit_gl.h"
+#include "platform/scripted/scripted_backend.h"
+#include "text/fixed_format.h"
+#include "vistrel/view/shell.h"
+
+namespace {
+
+using vistrel::Vec3;
+
+// Rock salt, a = 4.2 A: Na on 4a, Cl on 4b of F m -3 m.
+const char* const Rock_Salt = "CELL 4.2 4.2 4.2 90 90 90\nSPACEG F m -3 m\nATOM Na1 Na 0 0 0\nATOM Cl1 Cl 0.5 0.5 0.5\n";
+
+// The orbits written out by hand: the face centrings of the origin, of (1/2, 1/2, 1/2), and the
+// eight corners of the cube (1/4 or 3/4 on each axis) for 8c.
+const std::vector<Vec3> Na_Sites{{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
+const std::vector<Vec3> Cl_Sites{{0.5, 0.5, 0.5}, {0.5, 0, 0}, {0, 0.5, 0}, {0, 0, 0.5}};
+std::vector<Vec3> k_sites() {
+  std::vector<Vec3> s;
+  for (double x : {0.25, 0.75})
+    for (double y : {0.25, 0.75})
+      for (double z : {0.25, 0.75}) s.push_back({x, y, z});
+  return s;
+}
+
+// Bonds between two orbits in a cubic cell a: every pair of sites whose distance over the
+// translations -1..1 lies in [dmin, dmax].
+int bonds_by_brute_force(const std::vector<Vec3>& first, const std::vector<Vec3>& second, double a, double dmin,
+                         double dmax) {
+  int n = 0;
+  for (const Vec3& p : first)
+    for (const Vec3& q : second)
+      for (int t1 = -1; t1 <= 1; ++t1)
+        for (int t2 = -1; t2 <= 1; ++t2)
+          for (int t3 = -1; t3 <= 1; ++t3) {
+            const double d = a * std::hypot(p[0] - q[0] - t1, p[1] - q[1] - t2, p[2] - q[2] - t3);
+            if (dmin <= d && d <= dmax) ++n;
+          }
+  return n;
+}
+
+// Sites of an orbit over the lattice translations inside the box (cubic, fractional).
+int sites_in_box(const std::vector<Vec3>& orbit, const std::array<double, 6>& b) {
+  int n = 0;
+  for (const Vec3& p : orbit)
+    for (int t1 = -3; t1 <= 3; ++t1)
+      for (int t2 = -3; t2 <= 3; ++t2)
+        for (int t3 = -3; t3 <= 3; ++t3) {
+          const Vec3 q{std::max(p[0], 1e-4) + t1, std::max(p[1], 1e-4) + t2, std::max(p[2], 1e-4) + t3};
+          if (b[0] <= q[0] && q[0] <= b[1] && b[2] <= q[1] && q[1] <= b[3] && b[4] <= q[2] && q[2] <= b[5]) ++n;
+        }
+  return n;
+}
+
+int bonds_of(const vistrel::Bond_Rule& r) {
+  int n = 0;
+  for (const auto& g : r.groups)
+    for (const auto& b : g.bonds)
+      if (!(b.start == Vec3{} && b.end == Vec3{})) ++n;
+  return n;
+}
+
+int spheres_of_last_frame() {
+  const auto frames = platform::Scripted.of("gl-frame");
+  if (frames.empty()) return -1;
+  std::smatch m;
+  const std::string d = frames.back().detail;
+  if (!std::regex_search(d, m, std::regex("(\\d+) spheres"))) return 0;
+  return std::stoi(m[1]);
+}
+
+std::string write_file(const std::string& name, const std::string& text) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream(path) << text;
+  return path;
+}
+
+void run_viewer(platform::Script script, const std::string& file) {
+  platform::use_scripted_backend(std::move(script));
+  pull_kit::Reset_Kit();
+  pull_kit::Reset_Gl_Kit();
+  platform::Resources = {};
+  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
+  vistrel::Graphics = {};
+  EXPECT_EQ(vistrel::Main_Viewer({file}), 0);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+int integer_field(int dialog, int field) {
+  int v = 0;
+  pull_kit::WDialogSelect(dialog);
+  pull_kit::WDialogGetInteger(field, v);
+  return v;
+}
+
+TEST(ViewerDialogs, AtomsAndBondsEditedAndSavedReadBack) {
+  const std::string in = write_file("dialog_nacl.vzm", Rock_Salt);
+  const std::string out = ::testing::TempDir() + "dialog_nacl_out.vzm";
+  std::remove(out.c_str());
+  platform::Script s;
+  s.menu(40015)
+      // Cl1 (the last atom, selected): radius, then a colour of its own from the track bars.
+      .change(114, 1103, "1.7")
+      .change(114, 1108, "1")
+      .change(114, 1124, "20")
+      .change(114, 1125, "40")
+      .change(114, 1126, "60")
+      .change(114, 1105, "80")
+      // A new atom K1 on 8c.
+      .change(107, 1069, "3")
+      .change(109, 1080, "K1")
+      .change(109, 1081, "K")
+      .change(109, 1082, "0.25")
+      .change(109, 1083, "0.25")
+      .change(109, 1084, "0.25")
+      .push(107, 1070)
+      // A CONN rule Na-Cl from 2 to 3 A and a BOND rule K1-Cl1 from 1.5 to 2 A.
+      .menu(40016)
+      .change(112, 1139, "1")
+      .change(115, 1168, "Na")
+      .change(115, 1169, "Cl")
+      .change(115, 1149, "2.0")
+      .change(115, 1150, "3.0")
+      .push(112, 1142)
+      .change(112, 1139, "2")
+      .change(115, 1145, "1")
+      .change(115, 1168, "K1")
+      .change(115, 1169, "Cl1")
+      .change(115, 1149, "1.5")
+      .change(115, 1150, "2.0")
+      .change(116, 1156, "0.5")
+      .push(112, 1142)
+      // Insert with an existing rule selected changes nothing.
+      .change(112, 1139, "1")
+      .change(115, 1150, "9.0")
+      .push(112, 1142)
+      .menu(40005)
+      .file(out)
+      .menu(40007);
+  run_viewer(s, in);
+  ASSERT_EQ(vistrel::Atoms.size(), 3u);
+  const auto& cl = vistrel::Atoms[1];
+  EXPECT_DOUBLE_EQ(cl.radius, 1.7);
+  EXPECT_FALSE(cl.colour_from_element);
+  const vistrel::RGBA colour{0.2, 0.4, 0.6, 0.8};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(cl.colour[i], colour[i], 1e-12);
+  EXPECT_EQ(vistrel::Atoms[2].positions.size(), 8u);
+  EXPECT_EQ(integer_field(109, 1085), 8);  // the new atom selected, its multiplicity shown
+  ASSERT_EQ(vistrel::Bond_Rules.size(), 2u);
+  const int na_cl = bonds_by_brute_force(Na_Sites, Cl_Sites, 4.2, 2.0, 3.0);
+  const int k_cl = bonds_by_brute_force(k_sites(), Cl_Sites, 4.2, 1.5, 2.0);
+  EXPECT_EQ(na_cl, 24);
+  EXPECT_EQ(k_cl, 32);
+  EXPECT_EQ(bonds_of(vistrel::Bond_Rules[0]), na_cl);
+  EXPECT_EQ(bonds_of(vistrel::Bond_Rules[1]), k_cl);
+  EXPECT_DOUBLE_EQ(vistrel::Bond_Rules[0].dmax, 3.0);
+
+  // The saved file reads back to the edited scene.
+  ASSERT_TRUE(vistrel::Read_Vst_File(out));
+  ASSERT_EQ(vistrel::Atoms.size(), 3u);
+  EXPECT_EQ(vistrel::Atoms[2].label, "K1");
+  EXPECT_EQ(vistrel::Atoms[2].positions.size(), 8u);
+  EXPECT_NEAR(vistrel::Atoms[1].radius, 1.7, 1e-3);
+  EXPECT_FALSE(vistrel::Atoms[1].colour_from_element);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(vistrel::Atoms[1].colour[i], colour[i], 1e-3);
+  EXPECT_TRUE(vistrel::Atoms[0].colour_from_element);
+  ASSERT_EQ(vistrel::Bond_Rules.size(), 2u);
+  EXPECT_TRUE(vistrel::Bond_Rules[0].by_element);
+  EXPECT_FALSE(vistrel::Bond_Rules[1].by_element);
+  EXPECT_NEAR(vistrel::Bond_Rules[1].radius, 0.5, 1e-3);
+  EXPECT_EQ(bonds_of(vistrel::Bond_Rules[0]), na_cl);
+  EXPECT_EQ(bonds_of(vistrel::Bond_Rules[1]), k_cl);
+}
+
+TEST(ViewerDialogs, BoxLimitsCellAndHiddenAtomsInTheFrame) {
+  const std::string in = write_file("dialog_box.vzm", Rock_Salt);
+  const std::string out = ::testing::TempDir() + "dialog_box_out.vzm";
+  std::remove(out.c_str());
+  platform::Script s;
+  s.menu(40025).change(103, 1017, "2.15").menu(40015).change(107, 1069, "1").change(114, 1101, "0")
+      .menu(40021).change(105, 1029, "5.0").change(105, 1031, "5.0").change(105, 1033, "5.0").push(105, 1)
+      .change(105, 1035, "-90").push(105, 1)  // refused: the cell stays
+      .menu(40005).file(out).menu(40007);
+  run_viewer(s, in);
+  const std::array<double, 6> box{-0.15, 2.15, -0.15, 1.15, -0.15, 1.15};
+  ASSERT_TRUE(vistrel::Box.has_value());
+  EXPECT_EQ(*vistrel::Box, box);
+  // Na1 hidden: only the Cl sites of the doubled box are drawn. The points (i, j, k) / 2 of the
+  // box, i = 0..4, j, k = 0..2: 23 with i + j + k even (Na), 22 with it odd (Cl).
+  EXPECT_EQ(sites_in_box(Na_Sites, box), 23);
+  EXPECT_EQ(sites_in_box(Cl_Sites, box), 22);
+  EXPECT_EQ(spheres_of_last_frame(), sites_in_box(Cl_Sites, box));
+  // The fields not typed in show the default box the read left.
+  double xmin = 0, zmax = 0;
+  pull_kit::WDialogSelect(103);
+  pull_kit::WDialogGetReal(1015, xmin);
+  pull_kit::WDialogGetReal(1025, zmax);
+  EXPECT_DOUBLE_EQ(xmin, -0.15);
+  EXPECT_DOUBLE_EQ(zmax, 1.15);
+  ASSERT_TRUE(vistrel::Cell.has_value());
+  EXPECT_EQ(vistrel::Cell->lengths, (Vec3{5.0, 5.0, 5.0}));
+  EXPECT_EQ(vistrel::Cell->angles, (Vec3{90.0, 90.0, 90.0}));
+  ASSERT_TRUE(vistrel::Read_Vst_File(out));
+  EXPECT_TRUE(vistrel::Atoms[0].hidden);
+  EXPECT_FALSE(vistrel::Atoms[1].hidden);
+  EXPECT_NEAR(vistrel::Cell->lengths[0], 5.0, 1e-4);
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR((*vistrel::Box)[i], box[i], 1e-3);
+}
+
+std::string string_field(int dialog, int field) {
+  std::string v;
+  pull_kit::WDialogSelect(dialog);
+  pull_kit::WDialogGetString(field, v);
+  return v;
+}
+
+TEST(ViewerDialogs, SymmetryDialogSetsTheGroupAndTheAtomsFollow) {
+  struct Case {
+    const char* symbol;
+    bool generators;        // the generators radio button chosen: the symbol applies all the same
+    const char* shown;      // field 1008 afterwards
+    int multiplicity, positions;  // of the group, and of the atom at (0.1, 0.15, 0.32)
+  };
+  const Case cases[] = {
+      {"P 21/c", false, "P 21/c", 4, 4},
+      {"P 21/c", true, "P 21/c", 4, 4},
+      {"X 9 9", false, "P 1", 1, 1},  // refused by the library: P 1
+      {"  ", false, "F m -3 m", 192, 192},  // blank: nothing changes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    const std::string in = write_file("dialog_sym.vzm", "CELL 5 6 7 90 100 90\nSPACEG F m -3 m\nATOM C1 C 0.1 0.15 0.32\n");
+    platform::Script s;
+    s.menu(40013);
+    s.change(102, 1008, c.symbol);
+    if (c.generators) s.change(102, 1010, "1");
+    s.push(102, 1).menu(40007);
+    run_viewer(s, in);
+    ASSERT_TRUE(vistrel::Space_Group.has_value());
+    EXPECT_EQ(vistrel::Space_Group->Multiplicity, c.multiplicity);
+    ASSERT_EQ(vistrel::Atoms.size(), 1u);
+    EXPECT_EQ(vistrel::Atoms[0].positions.size(), std::size_t(c.positions));
+    // The symbol field is set again from the group, except after a blank (left as typed).
+    if (!fixfmt::trimmed(c.symbol).empty()) EXPECT_EQ(fixfmt::trimmed(string_field(102, 1008)), c.shown);
+    EXPECT_EQ(fixfmt::trimmed(string_field(102, 1061)), c.shown);
+    EXPECT_EQ(integer_field(109, 1085), c.positions);
+    pull_kit::WDialogSelect(102);
+    EXPECT_EQ(pull_kit::WInfoGrid(1012, 1), c.multiplicity);  // one operator a row
+  }
+}
+
+TEST(ViewerDialogs, GraphicsLampMomentAndKVectors) {
+  const std::string in = write_file("dialog_k.vzm", Rock_Salt);
+  platform::Script s;
+  s.menu(40029).change(117, 1171, "40").change(117, 1171, "3").change(117, 1175, "20").change(117, 1182, "50")
+      .menu(40026).change(118, 1190, "7.5").change(118, 1196, "30")
+      .menu(40014).change(120, 1202, "40").change(120, 1207, "2").change(120, 1203, "6")
+      .menu(40012)
+      .change(110, 1117, "0.5").push(110, 1120)             // added: (0.5, 0, 0)
+      .change(110, 1113, "2").change(110, 1119, "0.25").push(110, 1120)  // "-New k vector-": added
+      .change(110, 1113, "1").change(110, 1118, "0.5").push(110, 1120)   // the first replaced
+      .change(110, 1113, "2").push(110, 1112)               // the second removed
+      .menu(40007);
+  run_viewer(s, in);
+  EXPECT_EQ(vistrel::Graphics.sphere_slices, 40);  // 3 is below the least quality and ignored
+  EXPECT_EQ(vistrel::Graphics.shininess, 20);
+  EXPECT_DOUBLE_EQ(vistrel::Graphics.specular[1], 0.5);
+  EXPECT_DOUBLE_EQ(vistrel::Graphics.light_position[1], 7.5);
+  EXPECT_DOUBLE_EQ(vistrel::Graphics.light_diffuse[0], 0.3);
+  EXPECT_DOUBLE_EQ(vistrel::Graphics.shaft_length, 0.6);
+  EXPECT_DOUBLE_EQ(vistrel::Graphics.shaft_radius, 0.07);  // 2 is below the limit
+  EXPECT_DOUBLE_EQ(vistrel::Graphics.head_radius, 0.27);   // 0.06 would be narrower than... kept
+  ASSERT_TRUE(vistrel::Mag_Symmetry.has_value());
+  ASSERT_EQ(vistrel::Mag_Symmetry->k_vectors.size(), 1u);
+  EXPECT_EQ(vistrel::Mag_Symmetry->k_vectors[0], (Vec3{0.5, 0.5, 0.0}));
+  // The shared sphere list was compiled again at the chosen resolution.
+  int slices = 0;
+  for (const auto& [id, list] : platform::Gl.lists)
+    for (const platform::Gl_Op& op : list.ops)
+      if (op.kind == platform::Gl_Op_Kind::Sphere) slices = op.slices;
+  EXPECT_EQ(slices, 40);
+}
+
+TEST(ViewerDialogs, DeletesColourResetsAndDisplayCommands) {
+  const std::string in = write_file("dialog_delete.vzm", std::string(Rock_Salt) + "CONN Na Cl 2.0 3.0\nCONN Cl Cl 2.9 3.0\n");
+  platform::Script s;
+  s.menu(40015)
+      .change(114, 1108, "1").change(114, 1124, "0")  // Cl1 takes a colour of its own
+      .change(114, 1107, "1")                          // and the table's colour again
+      .change(107, 1069, "1").push(107, 1071)          // Na1 deleted
+      .menu(40016).change(112, 1139, "1").push(112, 1140)  // the Na-Cl rule deleted
+      .menu(40109)                                     // bonds hidden
+      .menu(40101).colour(0x0000ff)                    // cell colour red
+      .menu(40108).colour(0x00ff00)                    // background green
+      .menu(40009).dialog(108, {}, 1);                 // About, modal
+  run_viewer(s.menu(40007), in);
+  ASSERT_EQ(vistrel::Atoms.size(), 1u);
+  EXPECT_EQ(vistrel::Atoms[0].label, "Cl1");
+  EXPECT_TRUE(vistrel::Atoms[0].colour_from_element);
+  EXPECT_EQ(vistrel::Atoms[0].colour, vistrel::Element_Colour("Cl"));
+  ASSERT_EQ(vistrel::Bond_Rules.size(), 1u);
+  EXPECT_EQ(vistrel::Bond_Rules[0].name1, "Cl");
+  EXPECT_TRUE(vistrel::Bond_Rules[0].hidden);
+  EXPECT_EQ(vistrel::Cell->colour, (vistrel::RGBA{255 / 256.0, 0, 0, 1}));
+  EXPECT_EQ(vistrel::Background, (vistrel::RGBA{0, 255 / 256.0, 0, 1}));
+  // The atom list shows the one atom left, then the entry for a new one.
+  std::string text;
+  int choice = 0;
+  pull_kit::WDialogSelect(107);
+  pull_kit::WDialogGetMenu(1069, choice, text);
+  EXPECT_EQ(choice, 1);
+  EXPECT_EQ(text, "Cl Cl1       ");
+
+  // Close answered No frees the scene but keeps the name: Save writes the emptied scene there.
+  platform::Script close;
+  close.menu(40006).box(platform::Answer_No).menu(40004).menu(40007);
+  run_viewer(close, in);
+  ASSERT_TRUE(vistrel::Read_Vst_File(in));
+  EXPECT_TRUE(vistrel::Atoms.empty());
+  EXPECT_TRUE(vistrel::Bond_Rules.empty());
+  ASSERT_TRUE(vistrel::Cell.has_value());
+  EXPECT_NEAR(vistrel::Cell->lengths[0], 4.2, 1e-4);
+}
+
+TEST(ViewerDialogs, ColourBarsOnlyAfterUserDefined) {
+  const std::string in = write_file("dialog_bars.vzm", Rock_Salt);
+  // With "From table" the bars are disabled: the script cannot move them.
+  platform::Script blocked;
+  blocked.menu(40015).change(114, 1124, "50");
+  platform::use_scripted_backend(blocked);
+  pull_kit::Reset_Kit();
+  pull_kit::Reset_Gl_Kit();
+  platform::Resources = {};
+  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
+  EXPECT_THROW(vistrel::Main_Viewer({in}), platform::Script_Error);
+  // "User defined" enables them and leaves the atom's colour alone until one moves.
+  platform::Script chosen;
+  chosen.menu(40015).change(114, 1108, "1").menu(40007);
+  run_viewer(chosen, in);
+  EXPECT_TRUE(vistrel::Atoms[1].colour_from_element);
+  EXPECT_EQ(vistrel::Atoms[1].colour, vistrel::Element_Colour("Cl"));
+  pull_kit::WDialogSelect(114);
+  EXPECT_EQ(pull_kit::WInfoField(1124, 1), 1) << "the bar is enabled";
+}
+
+TEST(ViewerDialogs, MomentsHiddenAndShownFromTheDisplayBar) {
+  const std::string in = write_file("dialog_moments.vzm",
+                                    "CELL 5 5 5 90 90 90\nSPACEG P 1\n{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                                    "MATOM M1 Fe 0.5 0.5 0.5\nSKP 1 1 2 0 0 0 0 0 0\n}\n");
+  run_viewer(platform::Script{}.menu(40114).menu(40007), in);
+  EXPECT_EQ(spheres_of_last_frame(), 0);  // neither the arrow nor the ball at its site
+  run_viewer(platform::Script{}.menu(40114).menu(40113).menu(40007), in);
+  EXPECT_EQ(spheres_of_last_frame(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+// The viewer's modeless dialogs: symmetry, box limits, cell, atoms, bonds, magnetic phase,
+// graphics, lamp and magnetic moment. Each is set from the scene and its controls edit the
+// scene, which the next render shows.
+#pragma once
+
+namespace vistrel {
+
+// Loads every dialog of the viewer once (they stay loaded) and sets them from the scene.
+void Load_Dialogs();
+// Sets every dialog from the scene (after start-up and every read).
+void Refresh_Dialogs();
+// The detail of the entry selected in the atom, bond and k-vector lists.
+void Refresh_Atom_Tabs();
+void Refresh_Bond_Tabs();
+void Refresh_K_Vectors();
+// A field of dialog changed; continuous may be set by the view bar.
+void On_Field_Changed(int dialog, int field, bool& continuous);
+// The mouse mode chosen in the view bar: 1 rotate, 2 zoom, 3 pan.
+int View_Mode();
+// A push button of dialog (Enter 1, close box or Esc 2, the dialogs' own buttons by id).
+void On_Push_Button(int dialog, int button, bool& continuous);
+
+}  // namespace vistrel
