@@ -233,7 +233,8 @@ std::string svg_text(const Drawing& d, int width, int height) {
         break;
       case Primitive_Kind::Text:
         s += "<text x=\"" + px(p.points[0].x) + "\" y=\"" + py(p.points[0].y) +
-             "\" font-family=\"Helvetica, Arial, sans-serif\" font-size=\"12\" fill=\"" + c + "\">" + xml_escape(p.text) +
+             "\"" + (p.justify == 1 ? " text-anchor=\"middle\"" : p.justify == 2 ? " text-anchor=\"end\"" : "") +
+             " font-family=\"Helvetica, Arial, sans-serif\" font-size=\"12\" fill=\"" + c + "\">" + xml_escape(p.text) +
              "</text>\n";
         break;
       case Primitive_Kind::Clear:
