@@ -309,7 +309,11 @@ std::string hpgl_text(const Drawing& d, const Hpgl_Page& page) {
         // The label ends at ETX: it and other control characters cannot stand inside it.
         for (char c : p.text)
           if (static_cast<unsigned char>(c) >= 0x20) text += c;
-        s += "PU" + xy(p.points[0]) + ";LB" + text + "\x03;\n";
+        // Label origin: left (1), centre (4) or right (7) of the anchor, on the base line.
+        if (p.justify == 1 || p.justify == 2)
+          s += "PU" + xy(p.points[0]) + (p.justify == 1 ? ";LO4" : ";LO7") + ";LB" + text + "\x03;LO1;\n";
+        else
+          s += "PU" + xy(p.points[0]) + ";LB" + text + "\x03;\n";
         break;
       }
       case Primitive_Kind::Clear:

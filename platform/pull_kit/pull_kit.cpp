@@ -344,7 +344,6 @@ void IGrCharOut(double x, double y, const std::string& text) {
   target_changed();
 }
 
-void IGrLineType(int style) { target().line_style = style >= 1 && style <= 3 ? style : 0; }
 void IGrLineWidth(double width) { target().line_width = width > 0 ? width : 1; }
 
 void IGrCharJustify(const std::string& justify) {
@@ -1295,6 +1294,9 @@ void WindowOutStatusBar(int part, const std::string& text) {
   }
   set_status_text(w.handle, part, text);
 }
+
+// The kit's line types as the presentation-graphics styles number them.
+void IGrLineType(int style) { target().line_style = line_style_of(style); }
 
 void WCursorShape(int shape) { set_cursor_shape(shape); }
 

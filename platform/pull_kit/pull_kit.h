@@ -111,7 +111,7 @@ void IGrLineTo(double x, double y);
 void IGrRectangle(double xa, double ya, double xb, double yb);
 void IGrCircle(double x, double y, double r);
 void IGrCharOut(double x, double y, const std::string& text);
-// Line style of what is drawn next: 0 solid, 1 dotted, 2 dashed, 3 dot-dash (others solid);
+// Line type of what is drawn next: 0 and 1 solid, 2 dots, 3 dashes, 4 dot/dash (others solid);
 // line width in pixels (1 the kit's default).
 void IGrLineType(int style);
 void IGrLineWidth(double width);

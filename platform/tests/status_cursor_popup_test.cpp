@@ -129,14 +129,20 @@ TEST(LineStyles, StyleWidthAndJustificationReachThePrimitivesAndTheWriters) {
   start();
   WindowOpen("Main", 400, 300);
   IGrUnits(0, 0, 100, 100);
-  IGrLineType(2);
+  IGrLineType(3);  // dashes
   IGrLineWidth(3);
   IGrMoveTo(0, 0);
   IGrLineTo(100, 0);
-  IGrLineType(7);  // not a style of the kit: solid
+  IGrLineType(7);  // not a line type of the kit: solid
   IGrLineWidth(0);  // not a width: the default
   IGrMoveTo(0, 50);
   IGrLineTo(100, 50);
+  const int types[][2] = {{0, Line_Solid}, {1, Line_Solid}, {2, Line_Dotted}, {3, Line_Dashed}, {4, Line_Dash_Dot}};
+  for (const auto& t : types) {
+    IGrLineType(t[0]);
+    EXPECT_EQ(window(0)->drawing.line_style, t[1]) << t[0];
+  }
+  IGrLineType(1);
   const struct {
     const char* option;
     int justify;
@@ -148,12 +154,12 @@ TEST(LineStyles, StyleWidthAndJustificationReachThePrimitivesAndTheWriters) {
   }
   const std::vector<Primitive>& p = window(0)->drawing.primitives;
   ASSERT_EQ(p.size(), 2u + std::size(texts));
-  EXPECT_EQ(p[0].line_style, 2);
+  EXPECT_EQ(p[0].line_style, Line_Dashed);
   EXPECT_EQ(p[0].line_width, 3);
   EXPECT_EQ(p[1].line_style, 0);
   EXPECT_EQ(p[1].line_width, 1);
   const std::vector<std::string> draws = details("draw");
-  EXPECT_NE(draws[0].find(" style=2 width=3"), std::string::npos) << draws[0];
+  EXPECT_NE(draws[0].find(" style=1 width=3"), std::string::npos) << draws[0];
   EXPECT_EQ(draws[1].find("style="), std::string::npos) << draws[1];
   EXPECT_NE(draws[2].find(" right"), std::string::npos) << draws[2];
 
@@ -168,6 +174,14 @@ TEST(LineStyles, StyleWidthAndJustificationReachThePrimitivesAndTheWriters) {
   const std::string svg = read_all(dir + "/t.svg");
   EXPECT_NE(svg.find("text-anchor=\"end\""), std::string::npos);
   EXPECT_NE(svg.find("text-anchor=\"middle\""), std::string::npos);
+  // HPGL: the label origin 4 (centre) or 7 (right) for its label, back to 1 after it.
+  ASSERT_TRUE(write_hpgl(window(0)->drawing, dir + "/t.hpgl"));
+  const std::string hpgl = read_all(dir + "/t.hpgl");
+  EXPECT_NE(hpgl.find(";LO7;LBText\x03;LO1;"), std::string::npos);
+  EXPECT_NE(hpgl.find(";LO4;LBText\x03;LO1;"), std::string::npos);
+  std::size_t origins = 0;
+  for (std::size_t at = hpgl.find("LO"); at != std::string::npos; at = hpgl.find("LO", at + 1)) ++origins;
+  EXPECT_EQ(origins, 6u);  // three aligned labels (right, centred, right), each set and reset
   std::filesystem::remove_all(dir);
 }
 
