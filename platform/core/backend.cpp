@@ -46,6 +46,37 @@ void changed(int handle, Change what) {
   if (Window* w = window(handle); w && backend().window_changed) backend().window_changed(*w, what);
 }
 
+void set_status_parts(int handle, const std::vector<int>& widths, const std::vector<int>& styles) {
+  Window* w = window(handle);
+  if (!w) return;
+  w->status_parts.assign(widths.size(), Status_Part{});
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    w->status_parts[i].width = widths[i];
+    if (i < styles.size()) w->status_parts[i].style = styles[i];
+  }
+  if (backend().status_part_changed) backend().status_part_changed(*w, 0);
+}
+
+bool set_status_text(int handle, int part, const std::string& text) {
+  Window* w = window(handle);
+  if (!w || part < 1 || part > static_cast<int>(w->status_parts.size())) return false;
+  w->status_parts[part - 1].text = text;
+  if (backend().status_part_changed) backend().status_part_changed(*w, part);
+  return true;
+}
+
+void set_cursor_shape(int shape) {
+  Cursor_Shape = shape;
+  if (backend().cursor_changed) backend().cursor_changed(shape);
+}
+
+bool show_popup_menu(int handle, int menu, Point at) {
+  Window* w = window(handle);
+  if (!w || !Resources.menus.count(menu) || !backend().popup_menu) return false;
+  if (std::optional<int> item = backend().popup_menu(*w, menu, at)) Events.push(Event{Event_Menu, *item, handle});
+  return true;
+}
+
 bool save_screenshot(int handle, const std::string& png_path) {
   if (!backend().save_screenshot || !backend().save_screenshot(handle, png_path)) return false;
   if (backend().file_written) backend().file_written(png_path);

@@ -60,6 +60,20 @@ struct File_Request {
 
 enum class Window_Kind { Main, Child, Pane };
 
+// A part of a window's status bar: its width in ten-thousandths of the window's width (-1: the
+// rest of the bar), its style (0 plain, 1 sunken) and its text.
+struct Status_Part {
+  int width = -1;
+  int style = 0;
+  std::string text;
+};
+
+// Cursor shapes, as the event-pulling kit numbers them (other numbers show the arrow).
+inline constexpr int Cursor_Arrow = 0;
+inline constexpr int Cursor_Busy = 1;
+inline constexpr int Cursor_Cross = 3;
+inline constexpr int Cursor_Drag = 6;
+
 // What changed in a window's model.
 enum class Change { Text, Drawing, Plot, Menu, Status };
 
@@ -78,6 +92,9 @@ struct Window {
   int editor_option = 0;
   std::string text;       // the editor's text
   std::string status;     // status-bar text of a main window
+  // A status bar divided into parts (set_status_parts); empty: the one-line status above.
+  std::vector<Status_Part> status_parts;
+  bool on_top = false;    // the window stays above the other windows
   Drawing drawing;        // what was drawn into it
   std::optional<Plot> plot;
   // OpenGL views: the scene shown when OpenGL output goes to this window.
@@ -158,6 +175,14 @@ struct Backend {
   std::function<void(const Window&, const Drawing& page)> hardcopy_3d;
   // The program greyed or enabled a whole popup by its number (the menus are shown anew after).
   std::function<void(const Menu_Item& popup)> popup_changed;
+  // Status-bar parts, cursor shapes, pop-up menus.
+  // The parts of a window's status bar were laid out anew (part 0) or the text of part (from 1)
+  // changed.
+  std::function<void(const Window&, int part)> status_part_changed;
+  std::function<void(int shape)> cursor_changed;  // the cursor over the program's windows
+  // Shows menu resource menu as a pop-up at x, y (the window's drawing units); returns the item
+  // chosen, nullopt when the menu was closed without a choice.
+  std::function<std::optional<int>(const Window&, int menu, Point at)> popup_menu;
 };
 
 // The active backend; a program or test installs one before the first window call.
@@ -169,6 +194,18 @@ int open_window(Window w);  // gives it the next handle (from 1; 0 is the main w
 void close_window(int handle);
 Window* window(int handle);
 void changed(int handle, Change what);  // tells the backend that a window's model changed
+
+// Divides the status bar of a window into parts of the widths (ten-thousandths of the window's
+// width, -1 the rest) and styles (missing ones 0); the texts start blank.
+void set_status_parts(int handle, const std::vector<int>& widths, const std::vector<int>& styles);
+// Writes text into part (from 1) of the status bar; false when the window has no such part.
+bool set_status_text(int handle, int part, const std::string& text);
+// The cursor shape shown over the program's windows.
+inline int Cursor_Shape = Cursor_Arrow;
+void set_cursor_shape(int shape);
+// Shows a menu resource as a pop-up menu over a window at x, y; a choice is queued as a menu
+// event (as a choice of the menu bar). False when there is no such window or menu.
+bool show_popup_menu(int handle, int menu, Point at);
 
 // Saves a picture of a window as a PNG file (false when the backend cannot).
 bool save_screenshot(int handle, const std::string& png_path);

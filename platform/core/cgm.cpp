@@ -56,6 +56,7 @@ void element(std::string& out, int cls, int id, const std::string& params = {}) 
 
 struct Cgm_State {
   int line_colour = -1, fill_colour = -1, text_colour = -1, interior = -1, line_type = -1;
+  int text_align = 0;  // horizontal text alignment in force (0 normal)
   double line_width = -1;
   int char_height = -1;
 };
@@ -161,6 +162,14 @@ std::string cgm_file(const Drawing& d, const Vector_Page& page) {
         if (t.empty()) break;
         attribute(st.text_colour, p.colour, 14, true);
         attribute(st.char_height, std::max(1, vdc(text_height(p, map))), 15, false);
+        if (const int h = p.justify == 1 ? 2 : p.justify == 2 ? 3 : 0; h != st.text_align) {
+          // TEXT ALIGNMENT: normal, or centre or right on the base line; continuous parts 0.
+          std::string a;
+          be16(a, h), be16(a, h ? 4 : 0);
+          a.append(8, '\0');
+          element(out, 5, 18, a);
+          st.text_align = h;
+        }
         point(s, map(p.points[0]));
         be16(s, 1);  // final
         cgm_string(s, t);

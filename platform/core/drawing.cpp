@@ -12,6 +12,7 @@ Primitive make(const Drawing& d, Primitive_Kind kind, std::vector<Point> points)
   p.xor_mode = d.xor_mode;
   p.filled = d.filled;
   p.line_width = d.line_width;
+  p.line_style = d.line_style;
   p.font_family = d.font_family;
   p.char_height = d.char_height;
   return p;
@@ -56,6 +57,7 @@ void Drawing::circle(double x, double y, double r) {
 void Drawing::text(double x, double y, const std::string& s) {
   Primitive p = make(*this, Primitive_Kind::Text, {{x, y}});
   p.text = s;
+  p.justify = justify;
   primitives.push_back(std::move(p));
 }
 

@@ -31,6 +31,8 @@ struct Primitive {
   int font_family = 0;
   double char_height = 0;
   bool background = false;  // the fill of a clear over the whole pane (clear_to)
+  // A text's horizontal alignment on its anchor: 0 left, 1 centred, 2 right.
+  int justify = 0;
 };
 
 struct Drawing {
@@ -40,6 +42,8 @@ struct Drawing {
   bool xor_mode = false;
   bool filled = false;
   double line_width = 1;
+  int line_style = 0;  // the dash of what is drawn next (as Primitive::line_style)
+  int justify = 0;     // the alignment of texts drawn next (as Primitive::justify)
   Point pen;  // current point of move_to / line_to
   std::vector<Primitive> primitives;
   // Bitmaps and images: the graphics area (fractions of the pane, x from the left, y from the

@@ -277,6 +277,11 @@ std::string dxf_text(const Drawing& d, const Vector_Page& page) {
         out.point(0, map(p.points[0]));
         out.num(40, text_height(p, map));
         out.pair(1, t);
+        // Centred or right-aligned: the justification and its alignment point, the anchor.
+        if (p.justify == 1 || p.justify == 2) {
+          out.pair(72, p.justify);
+          out.point(1, map(p.points[0]));
+        }
         break;
       }
       case Primitive_Kind::Clear:

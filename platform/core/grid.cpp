@@ -128,6 +128,13 @@ std::string real_cell_text(double value, const std::string& format) {
   return b;
 }
 
+std::string real_field_text(const Field& f) {
+  // The resources give a field's format without its parentheses ("F12.4").
+  const std::string format = strip(f.format);
+  if (format.empty() || format.front() == '(') return real_cell_text(f.real_value, format);
+  return real_cell_text(f.real_value, "(" + format + ")");
+}
+
 std::optional<double> cell_real(const std::string& text) {
   double v = 0;
   if (!fixfmt::parse_free_real(strip(text), v)) return std::nullopt;

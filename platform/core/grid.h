@@ -63,6 +63,8 @@ const Grid_Column* grid_column(const Field& f, int column);
 // Cell values as texts and back. A real is written with a classic format such as "(f10.5)"
 // (blanks around it removed), or shortest when format is blank or cannot be used.
 std::string real_cell_text(double value, const std::string& format = "");
+// The text a real field shows: its value in the field's format (as real_cell_text).
+std::string real_field_text(const Field& f);
 std::optional<double> cell_real(const std::string& text);
 std::optional<int> cell_integer(const std::string& text);
 // Whether text fits a cell of column (a number for number cells, 0/1 for check cells, a choice

@@ -233,7 +233,8 @@ std::string svg_text(const Drawing& d, int width, int height) {
         break;
       case Primitive_Kind::Text:
         s += "<text x=\"" + px(p.points[0].x) + "\" y=\"" + py(p.points[0].y) +
-             "\" font-family=\"Helvetica, Arial, sans-serif\" font-size=\"12\" fill=\"" + c + "\">" + xml_escape(p.text) +
+             "\"" + (p.justify == 1 ? " text-anchor=\"middle\"" : p.justify == 2 ? " text-anchor=\"end\"" : "") +
+             " font-family=\"Helvetica, Arial, sans-serif\" font-size=\"12\" fill=\"" + c + "\">" + xml_escape(p.text) +
              "</text>\n";
         break;
       case Primitive_Kind::Clear:
@@ -308,7 +309,11 @@ std::string hpgl_text(const Drawing& d, const Hpgl_Page& page) {
         // The label ends at ETX: it and other control characters cannot stand inside it.
         for (char c : p.text)
           if (static_cast<unsigned char>(c) >= 0x20) text += c;
-        s += "PU" + xy(p.points[0]) + ";LB" + text + "\x03;\n";
+        // Label origin: left (1), centre (4) or right (7) of the anchor, on the base line.
+        if (p.justify == 1 || p.justify == 2)
+          s += "PU" + xy(p.points[0]) + (p.justify == 1 ? ";LO4" : ";LO7") + ";LB" + text + "\x03;LO1;\n";
+        else
+          s += "PU" + xy(p.points[0]) + ";LB" + text + "\x03;\n";
         break;
       }
       case Primitive_Kind::Clear:

@@ -55,6 +55,7 @@ template <class Out>
 void gdi_walk(const Drawing& d, const Page_Map& map, double k, Out& out, Slots& slots) {
   auto at = [&](Point px) { return Logical_Point{std::lround(px.x * k), std::lround((map.height - px.y) * k)}; };
   int text_colour = -1;
+  int text_align = 24;  // as the header sets it: left on the base line
   // An object in use: its slot (-1 none yet) and what it is.
   Selected<Gdi_Pen> pen;
   Selected<Gdi_Brush> brush;
@@ -107,6 +108,9 @@ void gdi_walk(const Drawing& d, const Page_Map& map, double k, Out& out, Slots& 
         if (text_characters(p.text).empty()) break;
         use_font(std::max(1L, std::lround(text_height(p, map) * k)));
         if (text_colour != p.colour) out.text_colour(text_colour = p.colour);
+        // On the base line: left, centred (TA_CENTER) or right (TA_RIGHT) of the anchor.
+        if (const int align = p.justify == 1 ? 24 | 6 : p.justify == 2 ? 24 | 2 : 24; align != text_align)
+          out.text_align(text_align = align);
         out.text(at(map(p.points[0])), p.text, font.value);
         break;
       }
@@ -171,6 +175,7 @@ struct Wmf_Out {
     put32(p, colour);
     record(0x0209, p);  // SETTEXTCOLOR
   }
+  void text_align(int mode) { word(0x012E, mode); }  // SETTEXTALIGN
   void points(std::string& p, const std::vector<Logical_Point>& v) {
     for (const Logical_Point& q : v) put16(p, short_of(q.x)), put16(p, short_of(q.y));
   }
@@ -251,6 +256,7 @@ struct Emf_Out {
   void select(int slot) { dword(37, slot); }
   void remove(int slot) { dword(40, slot); }
   void text_colour(int colour) { dword(24, colour); }
+  void text_align(int mode) { dword(22, mode); }  // EMR_SETTEXTALIGN
   void shape(int type, const std::vector<Logical_Point>& v) {
     std::string p;
     long x0 = v[0].x, y0 = v[0].y, x1 = x0, y1 = y0;

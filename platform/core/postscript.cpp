@@ -71,7 +71,10 @@ std::string postscript_text(const Drawing& d, const Page_Box& box) {
         s += "newpath " + px(p.points[0].x) + " " + py(p.points[0].y) + " " + num(p.radius * sx) + " 0 360 arc " + paint;
         break;
       case Primitive_Kind::Text:
-        s += px(p.points[0].x) + " " + py(p.points[0].y) + " moveto " + ps_string(p.text) + " show\n";
+        // A centred or right-aligned text moves back by half or all of its width.
+        s += px(p.points[0].x) + " " + py(p.points[0].y) + " moveto " + ps_string(p.text) +
+             (p.justify == 1 ? " dup stringwidth pop 2 div neg 0 rmoveto" : p.justify == 2 ? " dup stringwidth pop neg 0 rmoveto" : "") +
+             " show\n";
         break;
       case Primitive_Kind::Clear:
       case Primitive_Kind::Image:  // images are shown on the screen only

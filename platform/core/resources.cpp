@@ -284,6 +284,8 @@ struct Parser {
       if (!ints(words, i, 1, v)) return false;
       if (v[0] < 1) return fail("length " + words[i].text + " is not a length");
       f.max_length = v[0];
+    } else if (a == "multiline" && f.kind == Field_Kind::Text) {
+      f.multi_line = true;
     } else {
       return true;
     }

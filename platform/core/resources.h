@@ -51,6 +51,7 @@ struct Field {
   bool font_bold = false;
   double real_step = 0;    // "step X" of a real spinner (0: the kit's default)
   int max_length = 0;      // "length N" of a text field: at most N characters (0: no limit)
+  bool multi_line = false; // "multiline": a text field of several lines (ended by "\n")
 };
 
 struct Dialog_Store {

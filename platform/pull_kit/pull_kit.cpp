@@ -5,6 +5,7 @@
 #include "platform/core/menu_state.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -124,6 +125,18 @@ void WindowOpen(const std::string& title, int width, int height, int menu) {
   w.width = width;
   w.height = height;
   w.menu = menu;
+  open_window(w);
+  kit.current_window = 0;
+}
+
+void WindowOpen(const std::string& title, int width, int height, int menu, int flags) {
+  Window w;
+  w.kind = Window_Kind::Main;
+  w.title = title;
+  w.width = width;
+  w.height = height;
+  w.menu = menu;
+  w.on_top = (flags & Stays_On_Top) != 0;
   open_window(w);
   kit.current_window = 0;
 }
@@ -329,6 +342,13 @@ void IGrCircle(double x, double y, double r) {
 void IGrCharOut(double x, double y, const std::string& text) {
   target().text(x, y, text);
   target_changed();
+}
+
+void IGrLineWidth(double width) { target().line_width = width > 0 ? width : 1; }
+
+void IGrCharJustify(const std::string& justify) {
+  const char c = justify.empty() ? 'L' : static_cast<char>(std::toupper(static_cast<unsigned char>(justify[0])));
+  target().justify = c == 'C' ? 1 : c == 'R' ? 2 : 0;
 }
 
 void IGrClear() {
@@ -1251,5 +1271,35 @@ void WDialogGetTreeNode(int field, int& node, int& data) {
   node = n ? n->id : 0;
   data = n ? n->data : 0;
 }
+
+// Status-bar parts, cursor shapes, pop-up menus.
+
+void WindowStatusBarParts(int count, const std::vector<int>& widths, const std::vector<int>& styles) {
+  std::vector<int> w(static_cast<std::size_t>(std::max(count, 0)), -1);
+  std::vector<int> st(w.size(), 0);
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    if (i < widths.size()) w[i] = widths[i];
+    if (i < styles.size()) st[i] = styles[i];
+  }
+  set_status_parts(current().handle, w, st);
+}
+
+void WindowOutStatusBar(int part, const std::string& text) {
+  Window& w = current();
+  if (w.status_parts.empty()) {
+    if (part != 1) return;
+    w.status = text;
+    changed(w.handle, Change::Status);
+    return;
+  }
+  set_status_text(w.handle, part, text);
+}
+
+// The kit's line types as the presentation-graphics styles number them.
+void IGrLineType(int style) { target().line_style = line_style_of(style); }
+
+void WCursorShape(int shape) { set_cursor_shape(shape); }
+
+void WMenuFloating(int menu, double x, double y) { show_popup_menu(current().handle, menu, Point{x, y}); }
 
 }  // namespace pull_kit

@@ -30,6 +30,9 @@ struct Child_Window {
   int x = -1, y = -1, width = 0, height = 0;
 };
 void WindowOpen(const std::string& title, int width, int height, int menu = 0);
+// The same with the kit's window flags; flag Stays_On_Top keeps the window above the others.
+inline constexpr int Stays_On_Top = 512;
+void WindowOpen(const std::string& title, int width, int height, int menu, int flags);
 void WindowOpenChild(int& handle, const Child_Window& spec);
 void WindowCloseChild(int handle);
 void WindowSelect(int handle);
@@ -108,6 +111,13 @@ void IGrLineTo(double x, double y);
 void IGrRectangle(double xa, double ya, double xb, double yb);
 void IGrCircle(double x, double y, double r);
 void IGrCharOut(double x, double y, const std::string& text);
+// Line type of what is drawn next: 0 and 1 solid, 2 dots, 3 dashes, 4 dot/dash (others solid);
+// line width in pixels (1 the kit's default).
+void IGrLineType(int style);
+void IGrLineWidth(double width);
+// Horizontal alignment of the texts drawn next on their anchor: "L" (or blank) left, "C"
+// centred, "R" right; only the first letter counts, in either case.
+void IGrCharJustify(const std::string& justify);
 // Clears the whole current window: its drawing and its plot.
 void IGrClear();
 // Presentation graphics: shows plot in the current window; what is drawn afterwards lies on
@@ -374,5 +384,19 @@ void WDialogTabState(int field, int page, int state);
 // the user picked, with its data (0 and 0 when none); picking one sends a field change of the tree.
 int WDialogPutTreeNode(int field, int parent, const std::string& label, int data = 0);
 void WDialogGetTreeNode(int field, int& node, int& data);
+
+// Status-bar parts, cursor shapes, pop-up menus.
+
+// Divides the current window's status bar into count parts of the widths (ten-thousandths of
+// the window's width, -1 the rest) and styles (0 plain, 1 sunken; missing ones 0).
+void WindowStatusBarParts(int count, const std::vector<int>& widths, const std::vector<int>& styles = {});
+// Writes text into part (from 1) of the current window's status bar; without parts, part 1 is
+// the one-line status.
+void WindowOutStatusBar(int part, const std::string& text);
+// The cursor over the program's windows (platform::Cursor_*).
+void WCursorShape(int shape);
+// Shows menu resource menu as a pop-up menu at x, y (the current window's units); the item
+// chosen comes as a menu message.
+void WMenuFloating(int menu, double x, double y);
 
 }  // namespace pull_kit

@@ -54,6 +54,18 @@ void Set_Status_Text(const std::string& text) {
   }
 }
 
+void Set_Status_Fields(const std::vector<int>& widths, const std::vector<int>& styles) {
+  set_status_parts(0, widths, styles);
+}
+
+void Set_Status_Field(int field, const std::string& text) { set_status_text(0, field, text); }
+
+void Set_Cursor(Cursor c) {
+  set_cursor_shape(c == Cursor::Cross ? Cursor_Cross : c == Cursor::Resize ? Cursor_Drag : c == Cursor::Busy ? Cursor_Busy : Cursor_Arrow);
+}
+
+void Popup_Menu(int window, int menu, double x, double y) { show_popup_menu(window, menu, Point{x, y}); }
+
 void Check_Menu_Item(int command, bool checked) { set_menu_state(command, Menu_State::Checked, checked); }
 void Grey_Menu_Item(int command, bool greyed) { set_menu_state(command, Menu_State::Greyed, greyed); }
 

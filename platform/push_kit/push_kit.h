@@ -71,4 +71,18 @@ bool Start_Print(const std::string& title);
 bool End_Print();
 bool Write_Hpgl_File(const std::string& path);
 
+// Status-bar fields, cursors, pop-up menus.
+
+// Divides the main window's status bar into fields of the widths (ten-thousandths of the
+// window's width, -1 the rest) and styles (0 plain, 1 sunken); Set_Status_Field writes field n
+// (from 1).
+void Set_Status_Fields(const std::vector<int>& widths, const std::vector<int>& styles = {});
+void Set_Status_Field(int field, const std::string& text);
+// The standard cursors of this kit.
+enum class Cursor { Arrow, Cross, Resize, Busy };
+void Set_Cursor(Cursor c);
+// Opens menu resource menu as a pop-up menu next to x, y (the window's drawing units); the item
+// chosen reaches the dispatcher as a menu command.
+void Popup_Menu(int window, int menu, double x, double y);
+
 }  // namespace push_kit

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -99,7 +100,11 @@ void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fill
         QFont font = base_font;
         if (pr.char_height > 0) font.setPixelSize(std::max(1, static_cast<int>(std::lround(pr.char_height * size.height()))));
         p.setFont(font);
-        p.drawText(map(pr.points[0]), QString::fromStdString(pr.text));
+        const QString t = QString::fromStdString(pr.text);
+        QPointF at = map(pr.points[0]);
+        // A centred or right-aligned text moves back by half or all of its width.
+        if (pr.justify == 1 || pr.justify == 2) at.rx() -= QFontMetricsF(font).horizontalAdvance(t) / (pr.justify == 1 ? 2 : 1);
+        p.drawText(at, t);
         break;
       }
       case Primitive_Kind::Clear:
@@ -210,6 +215,8 @@ struct View {
   QSplitter* splitter = nullptr;  // main window: holds its panes
   std::string shown;              // the model text the text view shows
   QWidget* gl = nullptr;          // OpenGL view, made when OpenGL output first goes here
+  QStatusBar* status = nullptr;   // a child window's status bar, made when it gets parts
+  std::vector<QLabel*> parts;     // the labels of the status-bar parts
 };
 
 std::map<int, View> views;
@@ -397,6 +404,7 @@ void window_opened(const Window& w) {
     mw->setCentralWidget(v.splitter);
     mw->statusBar();
     v.top = mw;
+    if (w.on_top) mw->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     mw->show();
   } else if (w.kind == Window_Kind::Child) {
     auto* cw = new Child_Window(w.handle);
@@ -407,6 +415,7 @@ void window_opened(const Window& w) {
     build_view(v, w.handle, cw);
     layout->addWidget(v.stack);
     v.top = cw;
+    if (w.on_top) cw->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     cw->show();
   } else {
     // A pane of the main window: the main window's own view gives way to its panes.
@@ -499,6 +508,74 @@ std::optional<std::string> select_file(const File_Request& r) {
   return chosen.toStdString();
 }
 
+// The status bar of a window divided into parts: one label a part, stretched by its width
+// (ten-thousandths of the window's width; the part of width -1 takes what is left).
+void show_status_parts(const Window& w, int part) {
+  auto it = views.find(w.handle);
+  if (it == views.end()) return;
+  View& v = it->second;
+  QStatusBar* bar = nullptr;
+  if (w.kind == Window_Kind::Main) {
+    bar = static_cast<QMainWindow*>(v.top)->statusBar();
+  } else if (w.kind == Window_Kind::Child) {
+    if (!v.status) {
+      v.status = new QStatusBar(v.top);
+      if (auto* layout = qobject_cast<QVBoxLayout*>(v.top->layout())) layout->addWidget(v.status);
+    }
+    bar = v.status;
+  }
+  if (!bar) return;
+  if (part == 0) {
+    for (QLabel* l : v.parts) {
+      bar->removeWidget(l);
+      delete l;
+    }
+    v.parts.clear();
+    bar->clearMessage();
+    int used = 0;
+    for (const Status_Part& p : w.status_parts) used += std::max(p.width, 0);
+    for (const Status_Part& p : w.status_parts) {
+      auto* l = new QLabel(bar);
+      l->setFrameStyle(p.style == 1 ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
+      l->setMinimumWidth(1);
+      const int stretch = p.width >= 0 ? std::max(p.width, 1) : std::max(10000 - used, 1);
+      bar->addWidget(l, stretch);
+      v.parts.push_back(l);
+    }
+  }
+  for (std::size_t i = 0; i < v.parts.size() && i < w.status_parts.size(); ++i)
+    if (part == 0 || static_cast<std::size_t>(part) == i + 1) v.parts[i]->setText(QString::fromStdString(w.status_parts[i].text));
+}
+
+// The cursor over every window of the program: an override cursor for any shape but the arrow.
+void show_cursor(int shape) {
+  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  switch (shape) {
+    case Cursor_Busy: QApplication::setOverrideCursor(Qt::WaitCursor); break;
+    case Cursor_Cross: QApplication::setOverrideCursor(Qt::CrossCursor); break;
+    case Cursor_Drag: QApplication::setOverrideCursor(Qt::SizeAllCursor); break;
+    default: break;
+  }
+  qt_process_events();
+}
+
+// A pop-up menu of a menu resource at a point of a window's drawing. Its items queue their menu
+// events themselves, as the menu bar's do, so the choice is not returned again.
+std::optional<int> show_popup(const Window& w, int menu, Point at) {
+  auto it = views.find(w.handle);
+  auto m = Resources.menus.find(menu);
+  if (it == views.end() || m == Resources.menus.end()) return std::nullopt;
+  QWidget* over = it->second.stack ? static_cast<QWidget*>(it->second.stack) : it->second.top;
+  const Drawing& d = w.drawing;
+  const double fx = d.x1 != d.x0 ? (at.x - d.x0) / (d.x1 - d.x0) : 0;
+  const double fy = d.y1 != d.y0 ? (at.y - d.y0) / (d.y1 - d.y0) : 0;
+  const QPoint pixel(static_cast<int>(fx * over->width()), static_cast<int>((1 - fy) * over->height()));
+  QMenu popup;
+  add_menu_items(&popup, m->second.items);
+  popup.exec(over->mapToGlobal(pixel));
+  return std::nullopt;
+}
+
 Event wait_event() {
   while (Events.empty()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   return *Events.pop();
@@ -569,6 +646,9 @@ void use_qt_backend(int& argc, char** argv) {
   b.window_closed = window_closed;
   b.window_changed = update_view;
   b.wait_event = wait_event;
+  b.status_part_changed = show_status_parts;
+  b.cursor_changed = show_cursor;
+  b.popup_menu = show_popup;
   b.screen_size = [] {
     const QScreen* s = QGuiApplication::primaryScreen();
     return s ? std::pair<int, int>{s->size().width(), s->size().height()} : std::pair<int, int>{1024, 768};

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +24,7 @@
 #include <climits>
 #include <map>
 
+#include "platform/core/grid.h"
 #include "platform/qt/qt_images.h"
 #include "platform/qt/qt_paint.h"
 #include "platform/qt/qt_parts.h"
@@ -30,6 +32,31 @@
 namespace platform::qt_parts {
 
 namespace {
+
+// A real field that shows its value in the field's format (as a grid's real cell does).
+class Real_Box : public QDoubleSpinBox {
+ public:
+  Real_Box(std::string format, QWidget* parent) : QDoubleSpinBox(parent), format_(std::move(format)) {}
+  QString textFromValue(double v) const override {
+    if (format_.empty()) return QDoubleSpinBox::textFromValue(v);
+    Field f;
+    f.real_value = v;
+    f.format = format_;
+    return QString::fromStdString(real_field_text(f));
+  }
+  double valueFromText(const QString& t) const override {
+    if (format_.empty()) return QDoubleSpinBox::valueFromText(t);
+    const std::optional<double> v = cell_real(t.toStdString());
+    return v ? *v : value();
+  }
+  QValidator::State validate(QString& t, int& pos) const override {
+    if (format_.empty()) return QDoubleSpinBox::validate(t, pos);
+    return cell_real(t.toStdString()) ? QValidator::Acceptable : QValidator::Intermediate;
+  }
+
+ private:
+  std::string format_;
+};
 
 // Dialog units to pixels.
 constexpr double Unit_X = 1.75, Unit_Y = 1.75;
@@ -92,6 +119,10 @@ void show_value(QWidget* w, const Field& f) {
   switch (f.kind) {
     case Field_Kind::Label: static_cast<QLabel*>(w)->setText(text); break;
     case Field_Kind::Text: {
+      if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+        if (m->toPlainText() != text) m->setPlainText(text);
+        break;
+      }
       // Qt's own limit when the field has none.
       auto* e = static_cast<QLineEdit*>(w);
       e->setMaxLength(f.max_length > 0 ? f.max_length : 32767);
@@ -220,6 +251,15 @@ QWidget* build_field(Dialog_Store& d, Field& f, QWidget* parent, QDialog* top, b
     case Field_Kind::Label: w = new QLabel(text, parent); break;
     case Field_Kind::Group: w = new QGroupBox(text, parent); break;
     case Field_Kind::Text: {
+      if (f.multi_line) {
+        auto* m = new QPlainTextEdit(text, parent);
+        if (open)
+          QObject::connect(m, &QPlainTextEdit::textChanged, [dialog, id, m] {
+            if (Field* x = live_field(dialog, id)) x->text = m->toPlainText().toStdString();
+          });
+        w = m;
+        break;
+      }
       auto* e = new QLineEdit(text, parent);
       if (open)
         QObject::connect(e, &QLineEdit::textEdited, [dialog, id](const QString& s) {
@@ -239,7 +279,7 @@ QWidget* build_field(Dialog_Store& d, Field& f, QWidget* parent, QDialog* top, b
       break;
     }
     case Field_Kind::Real: {
-      auto* s = new QDoubleSpinBox(parent);
+      auto* s = new Real_Box(f.format, parent);
       s->setDecimals(6);
       if (!f.spin) s->setButtonSymbols(QAbstractSpinBox::NoButtons);
       if (open)
@@ -384,7 +424,12 @@ void read_back(Dialog_Store& d) {
     QWidget* w = widgets_of[d.id][f.id];
     if (!w) continue;
     switch (f.kind) {
-      case Field_Kind::Text: f.text = static_cast<QLineEdit*>(w)->text().toStdString(); break;
+      case Field_Kind::Text:
+        if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+          f.text = m->toPlainText().toStdString();
+        else
+          f.text = static_cast<QLineEdit*>(w)->text().toStdString();
+        break;
       case Field_Kind::Integer: f.int_value = static_cast<QSpinBox*>(w)->value(); break;
       case Field_Kind::Real: f.real_value = static_cast<QDoubleSpinBox*>(w)->value(); break;
       case Field_Kind::Check: f.int_value = static_cast<QCheckBox*>(w)->isChecked() ? 1 : 0; break;

@@ -79,6 +79,14 @@ Script& Script::colour(int rgb) {
   return *this;
 }
 
+Script& Script::popup(int item) {
+  Script_Step st;
+  st.kind = Step_Kind::Popup;
+  st.answer = item;
+  steps.push_back(st);
+  return *this;
+}
+
 Script& Script::cancel_colour() {
   steps.push_back(selector_step(Step_Kind::Colour, std::nullopt, std::nullopt));
   return *this;
@@ -112,6 +120,7 @@ const char* step_name(Step_Kind k) {
     case Step_Kind::Colour: return "a colour selector";
     case Step_Kind::Font: return "a font selector";
     case Step_Kind::Dialog_Event: return "a dialog event";
+    case Step_Kind::Popup: return "a pop-up menu";
   }
   return "?";
 }
@@ -150,6 +159,7 @@ std::string field_extras(const Field& f) {
   if ((f.kind == Field_Kind::Integer || f.kind == Field_Kind::Trackbar) && (p.small_step != 1 || p.large_step != 10))
     return " step " + std::to_string(p.small_step) + "/" + std::to_string(p.large_step);
   if ((f.kind == Field_Kind::Picture || f.kind == Field_Kind::Button) && p.image) return " bitmap " + std::to_string(p.image);
+  if (f.kind == Field_Kind::Real && !f.format.empty()) return " shown \"" + real_field_text(f) + "\"";
   return "";
 }
 
@@ -178,6 +188,12 @@ std::string describe(const Primitive& p) {
   s += " colour=" + std::to_string(p.colour);
   if (p.xor_mode) s += " xor";
   if (p.filled) s += " filled";
+  if (p.line_style != 0) s += " style=" + std::to_string(p.line_style);
+  if (p.line_width != 1 && p.kind != Primitive_Kind::Text) {
+    std::snprintf(b, sizeof b, " width=%g", p.line_width);
+    s += b;
+  }
+  if (p.kind == Primitive_Kind::Text && p.justify != 0) s += p.justify == 1 ? " centred" : " right";
   return s;
 }
 
@@ -465,7 +481,10 @@ void use_scripted_backend(Script script) {
   b.field_changed = [](const Dialog_Store& d, const Field& f) {
     record("field", std::to_string(d.id) + "/" + std::to_string(f.id) + "=" + field_value(f) + field_extras(f));
   };
-  b.window_opened = [](const Window& w) { record("window", std::to_string(w.handle) + " " + w.title); };
+  b.window_opened = [](const Window& w) {
+    record("window", std::to_string(w.handle) + " " + w.title);
+    if (w.on_top) record("on-top", std::to_string(w.handle));
+  };
   b.window_closed = [](int h) { record("close", std::to_string(h)); };
   b.window_changed = [](const Window& w, Change what) {
     const std::string h = std::to_string(w.handle) + " ";
@@ -572,6 +591,31 @@ void use_scripted_backend(Script script) {
   b.field_drawing_changed = [](int dialog, int field, const Drawing& d) {
     record("field-draw", std::to_string(dialog) + "/" + std::to_string(field) + " " +
                              (d.primitives.empty() ? std::string("empty") : describe(d.primitives.back())));
+  };
+  b.status_part_changed = [](const Window& w, int part) {
+    std::string s = std::to_string(w.handle);
+    if (part == 0) {
+      for (const Status_Part& p : w.status_parts) s += " " + std::to_string(p.width) + "/" + std::to_string(p.style);
+      record("status-parts", s);
+    } else {
+      record("status-part", s + " " + std::to_string(part) + " " + w.status_parts[static_cast<std::size_t>(part - 1)].text);
+    }
+  };
+  b.cursor_changed = [](int shape) { record("cursor", std::to_string(shape)); };
+  b.popup_menu = [](const Window& w, int menu, Point at) -> std::optional<int> {
+    char where[64];
+    std::snprintf(where, sizeof where, " %g,%g", at.x, at.y);
+    const std::string what = std::to_string(w.handle) + " " + std::to_string(menu) + where;
+    const Script_Step& step = take(Step_Kind::Popup, "pop-up menu " + std::to_string(menu));
+    if (step.answer == 0) {
+      record("popup-menu", what + " none");
+      return std::nullopt;
+    }
+    const Menu_Item* item = Resources.menus[menu].item(step.answer);
+    if (!item || item->popup || item->id == 0) throw Script_Error("pop-up menu " + std::to_string(menu) + " has no item " + std::to_string(step.answer));
+    if (item->greyed) throw Script_Error("item " + std::to_string(step.answer) + " of pop-up menu " + std::to_string(menu) + " is greyed");
+    record("popup-menu", what + " " + std::to_string(step.answer));
+    return step.answer;
   };
   b.popup_changed = [](const Menu_Item& p) {
     record("popup", std::to_string(p.id) + " " + p.text + (p.greyed ? " greyed" : " enabled"));

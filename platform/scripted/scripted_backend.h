@@ -26,7 +26,8 @@ struct Scripted_Stop {
 enum class Step_Kind {
   Box, File, Dialog, Event,
   Colour, Font,  // colour and font selectors
-  Dialog_Event   // what the user does in a dialog left open beside the program
+  Dialog_Event,  // what the user does in a dialog left open beside the program
+  Popup          // the choice in a pop-up menu
 };
 
 // Dialog events: a push button, a value typed into a field, the focus moved between fields,
@@ -76,6 +77,9 @@ struct Script {
   // open and the field can take it. The messages they cause are those the user would cause:
   // a push button always; a field change (field left = field entered, or the cells left and
   // entered of a grid) or a tab change only while that message type is enabled.
+  // The user chooses item of the pop-up menu shown next (0 closes it without a choice); fails
+  // unless the menu holds that item enabled.
+  Script& popup(int item);
   Script& push(int dialog, int button);
   Script& change(int dialog, int field, const std::string& value);
   Script& focus(int dialog, int from, int to);
@@ -89,7 +93,10 @@ struct Script {
 // "close", "text", "draw", "plot", "menu", "status", "process", "file", "stop", "toolbar",
 // "cell", "colour-dialog", "font-dialog", "help", "timer", "map", "print", "dialog-show",
 // "dialog-close", "dialog-title", "tab", "tree" or "popup" (a whole popup greyed or enabled:
-// its number, text and state); a "field" record of a put adds the steps of an integer field or
+// its number, text and state), "status-parts" (a window's status bar divided: the window and
+// each part's width/style), "status-part" (the window, the part and its text), "cursor" (the
+// shape), "on-top" (a window opened to stay on top), "popup-menu" (the window, the menu, the
+// place and the item chosen or "none"); a "field" record of a put adds the steps of an integer field or
 // a track bar when they are not the kit's 1 and 10, and the bitmap of a picture; detail
 // describes it (a "draw" record: the window, the primitive, its points, colour and modes).
 // OpenGL views add "gl-view" (a window became one), "gl-frame" (a swap: the window, the frame

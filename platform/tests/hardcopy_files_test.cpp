@@ -657,3 +657,53 @@ TEST(Hardcopy_Files, OptionsDialogOffersTheDriversFiles) {
 }
 
 }  // namespace
+
+// Texts left, centred, right and left again at one anchor: each writer aligns them on it.
+TEST(Hardcopy_Files, TextAlignmentReachesEveryWriter) {
+  Drawing d;
+  d.set_units(0, 0, 10, 5);
+  for (int j : {0, 1, 2, 0}) {
+    d.justify = j;
+    d.text(5, 2.5, "Ab");
+  }
+  // DXF: justification 72 (1 centre, 2 right) with the anchor as alignment point.
+  const Dxf_File f = read_dxf(dxf_text(d, test_page));
+  std::vector<std::string> justify;
+  for (const Dxf_Entity& e : f.entities) {
+    if (e.type != "TEXT") continue;
+    auto j = e.values.find(72);
+    justify.push_back(j == e.values.end() ? "-" : j->second);
+    if (j != e.values.end()) {
+      EXPECT_DOUBLE_EQ(e.num(11), e.num(10));
+      EXPECT_DOUBLE_EQ(e.num(21), e.num(20));
+    }
+  }
+  EXPECT_EQ(justify, (std::vector<std::string>{"-", "1", "2", "-"}));
+  // CGM: TEXT ALIGNMENT (class 5, 18) when it changes: centre and right on the base line, then normal.
+  std::vector<std::pair<int, int>> cgm;
+  for (const Cgm_Element& e : read_cgm(cgm_file(d, test_page)))
+    if (e.cls == 5 && e.id == 18) {
+      ASSERT_EQ(e.params.size(), 12u);
+      cgm.push_back({be16(e.params, 0), be16(e.params, 2)});
+    }
+  EXPECT_EQ(cgm, (std::vector<std::pair<int, int>>{{2, 4}, {3, 4}, {0, 0}}));
+  // Metafiles: SETTEXTALIGN on the base line (24), with TA_CENTER (6) or TA_RIGHT (2).
+  const std::string w = wmf_file(d, test_page);
+  std::vector<int> wmf;
+  for (std::size_t at = 22 + 18; at + 6 <= w.size();) {
+    const long words = le32(w, at);
+    ASSERT_GE(words, 3);
+    if (le16(w, at + 4) == 0x012E) wmf.push_back(le16(w, at + 6));
+    at += static_cast<std::size_t>(words) * 2;
+  }
+  EXPECT_EQ(wmf, (std::vector<int>{24, 30, 26, 24}));
+  const std::string e = emf_file(d, test_page);
+  std::vector<long> emf;
+  for (std::size_t at = 0; at + 8 <= e.size();) {
+    const long size = le32(e, at + 4);
+    ASSERT_GE(size, 8);
+    if (le32(e, at) == 22) emf.push_back(le32(e, at + 8));
+    at += static_cast<std::size_t>(size);
+  }
+  EXPECT_EQ(emf, (std::vector<long>{24, 30, 26, 24}));
+}

@@ -353,5 +353,6 @@ TEST(ResourcesViewersTools, DialogPrograms) {
                           {102, 1042, Field_Kind::Text, "Enter coordinate in this field"},
                           {102, 1036, Field_Kind::Text, nullptr}});
   EXPECT_TRUE(symcalc.dialogs.at(102).field(1009)->default_button);
+  EXPECT_TRUE(symcalc.dialogs.at(102).field(1036)->multi_line);  // the answers have several lines
   EXPECT_EQ(symcalc.dialogs.at(102).field(1025)->high, 200);
 }

@@ -38,23 +38,8 @@ bool blank(const std::string& s) { return trim_right(s).empty(); }
 std::string sep() { return std::string(1, State.separator); }
 bool exists(const std::string& name) { return platform::file_exists(name); }
 
-void set_status_part(std::size_t part, const std::string& text);
-
-// The eight parts of the status bar, joined with a bar for the one-line status of the layer.
-std::array<std::string, 8> Status_Parts;
-
-void set_status_part(std::size_t part, const std::string& text) {
-  Status_Parts[part - 1] = text;
-  platform::Window* w = platform::window(0);
-  if (!w) return;
-  std::string line;
-  for (std::size_t i = 0; i < Status_Parts.size(); ++i) {
-    if (i) line += (i % 2) ? " " : " | ";
-    line += Status_Parts[i];
-  }
-  w->status = line;
-  platform::changed(0, platform::Change::Status);
-}
+// Writes text into part (from 1) of the main window's eight-part status bar.
+void set_status_part(int part, const std::string& text) { pull_kit::WindowOutStatusBar(part, text); }
 
 std::string today() {
   std::time_t t = std::time(nullptr);
@@ -777,9 +762,12 @@ void Write_Tavrel_Dim() {
 // Main window, event loop and dispatcher
 
 void Open_Quorbar_Window() {
-  WindowOpen("Tavrel Suite ToolBar", 985, 1, Main_Menu);
+  // The kit's window flags: 103, with the flag that keeps the window on top when asked for.
+  const int flags = trim_right(State.settings.behaviour) == "onTop" ? 103 | Stays_On_Top : 103;
+  WindowOpen("Tavrel Suite ToolBar", 985, 1, Main_Menu, flags);
   WMenu(Main_Menu);
   WMenuToolbar(Main_Toolbar);
+  WindowStatusBarParts(8, {1200, 4350, 650, 1400, 410, 560, 425, -1}, {0, 1, 0, 1, 0, 1, 0, 1});
   Show_Status();
 }
 

@@ -57,6 +57,38 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not save the screenshots into %s\n", folder.c_str());
     return 1;
   }
+  // A child window with the line types and widths, texts aligned on a guide line and a status
+  // bar of three parts.
+  int styles = 0;
+  pull_kit::WindowOpenChild(styles, pull_kit::Child_Window{"Line types and aligned texts", -1, -1, 500, 320});
+  pull_kit::IGrUnits(0, 0, 100, 100);
+  pull_kit::IGrColour(rgb(0, 0, 0));
+  pull_kit::IGrMoveTo(50, 0);
+  pull_kit::IGrLineTo(50, 100);
+  const char* justify[] = {"L", "C", "R"};
+  for (int j = 0; j < 3; ++j) {
+    pull_kit::IGrCharJustify(justify[j]);
+    pull_kit::IGrCharOut(50, 90 - 10 * j, std::string("Aligned ") + justify[j]);
+  }
+  pull_kit::IGrCharJustify("L");
+  for (int type = 1; type <= 4; ++type) {
+    pull_kit::IGrColour(rgb(0, 0, 255));
+    pull_kit::IGrLineType(type);
+    pull_kit::IGrLineWidth(type);
+    pull_kit::IGrMoveTo(5, 50 - 10 * type);
+    pull_kit::IGrLineTo(95, 50 - 10 * type);
+  }
+  pull_kit::IGrLineType(0);
+  pull_kit::IGrLineWidth(1);
+  pull_kit::WindowStatusBarParts(3, {4500, 3000, -1}, {0, 1, 0});
+  pull_kit::WindowOutStatusBar(1, "Part 1:");
+  pull_kit::WindowOutStatusBar(2, "sunken value");
+  pull_kit::WindowOutStatusBar(3, "the rest");
+  const std::string styles_png = folder + "/smoke_drawing_styles.png";
+  if (!save_screenshot(styles, styles_png)) {
+    std::fprintf(stderr, "could not save %s\n", styles_png.c_str());
+    return 1;
+  }
   const int red = png_colour_count(main_png, rgb(255, 0, 0));
   const int blue = png_colour_count(main_png, rgb(0, 0, 255));
   std::printf("screenshots: %s %s; red pixels %d, blue pixels %d\n", main_png.c_str(), info_png.c_str(), red, blue);

@@ -63,8 +63,8 @@ int main(int argc, char** argv) {
   pull_kit::WDialogUnload(quorbar::Settings_Dialog);
   const platform::Window* w = platform::window(0);
   std::printf("screenshots %s %s; status: %s\n", png.c_str(), dim_png.c_str(),
-              w ? w->status.c_str() : "");
+              w && w->status_parts.size() == 8 ? w->status_parts[3].text.c_str() : "");
   const bool ok = dim && set && quorbar::State.code == "abc" && w &&
-                  w->status.find("abc") != std::string::npos;
+                  w->status_parts.size() == 8 && w->status_parts[3].text == "abc";
   return ok ? 0 : 1;
 }

@@ -174,6 +174,41 @@ TEST(QuorbarSettings, DialogClosesUpToolRowsAndKeepsBrowsedValuesOnCancel) {
   EXPECT_EQ(State.settings.refinement, "tavrel");
 }
 
+TEST(QuorbarWindow, EightStatusPartsAndOnTopByTheBehaviourSetting) {
+  const struct {
+    const char* behaviour;
+    bool on_top;
+  } cases[] = {{"Expose", false}, {"onTop", true}, {"onTop   ", true}, {"ontop", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.behaviour);
+    Session s("window");
+    State.settings.behaviour = c.behaviour;
+    State.code = "abc";
+    State.type = "pcr";
+    Open_Quorbar_Window();
+    const platform::Window* w = platform::window(0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->on_top, c.on_top);
+    EXPECT_EQ(platform::Scripted.of("on-top").size(), c.on_top ? 1u : 0u);
+    ASSERT_EQ(w->status_parts.size(), 8u);
+    const int widths[] = {1200, 4350, 650, 1400, 410, 560, 425, -1};
+    const char* labels[] = {"Working Directory:", nullptr, "Code File:", "abc", "Type:", "pcr", "Date:", nullptr};
+    for (std::size_t i = 0; i < 8; ++i) {
+      EXPECT_EQ(w->status_parts[i].width, widths[i]) << i;
+      EXPECT_EQ(w->status_parts[i].style, static_cast<int>(i % 2)) << i;
+      if (labels[i]) EXPECT_EQ(w->status_parts[i].text, labels[i]) << i;
+    }
+    const std::string date = w->status_parts[7].text;
+    ASSERT_EQ(date.size(), 10u);
+    EXPECT_TRUE(date[2] == '/' && date[5] == '/') << date;
+    // A later selection rewrites only its parts.
+    State.working_folder = std::string(80, 'f') + "/";
+    Show_Status();
+    EXPECT_EQ(w->status_parts[1].text, Folder_Status_Text(State.working_folder));
+    EXPECT_EQ(w->status_parts[0].text, "Working Directory:");
+  }
+}
+
 TEST(QuorbarSelection, CommandLineSelectorAndStatusText) {
   Session s("selection");
   fs::create_directories(s.dir / "data");

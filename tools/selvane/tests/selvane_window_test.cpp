@@ -1,3 +1,4 @@
+#include <algorithm>
 // The selection dialog through the scripted backend: what it shows, the format switch, the
 // checks of Run and a run from the dialog.
 #include <gtest/gtest.h>
@@ -84,6 +85,11 @@ TEST_F(SelvaneDialog, StartsWithTheStartValuesAndSwitchesFormat) {
   EXPECT_EQ(opt, 1);
   EXPECT_EQ(state(1010), 0);
   EXPECT_EQ(state(1027), 1);
+  // The real fields show their values in their formats (F8.2 and F4.2).
+  std::vector<std::string> puts;
+  for (auto& r : platform::Scripted.of("field")) puts.push_back(r.detail);
+  EXPECT_NE(std::find(puts.begin(), puts.end(), "102/1012=3 shown \"3.00\""), puts.end());
+  EXPECT_NE(std::find(puts.begin(), puts.end(), "102/1027=3 shown \"3.00\""), puts.end());
 
   start(Script{}.change(102, 1024, "4"));
   ASSERT_TRUE(Selvane::Selvane_Dialog());

@@ -1,0 +1,168 @@
+// The Qt backend's status-bar parts, window on top, cursor shapes, pop-up menus, text alignment,
+// real field formats and multi-line text fields.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTimer>
+#include <filesystem>
+#include <unistd.h>
+
+#include "platform/qt/qt_parts.h"
+#include "qt_test_helpers.h"
+
+using namespace platform;
+using namespace pull_kit;
+
+namespace {
+
+std::vector<QLabel*> part_labels(QMainWindow* w) {
+  std::vector<QLabel*> out;
+  for (QLabel* l : w->statusBar()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) out.push_back(l);
+  return out;
+}
+
+QMainWindow* main_window_titled(const QString& title) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible() && m->windowTitle() == title) return m;
+  return nullptr;
+}
+
+// The leftmost and rightmost columns holding a dark pixel.
+std::pair<int, int> ink_columns(const QImage& image) {
+  int lo = image.width(), hi = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 128) lo = std::min(lo, x), hi = std::max(hi, x);
+  return {lo, hi};
+}
+
+}  // namespace
+
+TEST(QtStatusParts, LabelsByWidthOnTopAndCursor) {
+  start_qt_backend();
+  WindowOpen("Bar", 800, 200, 0, 103 | Stays_On_Top);
+  QMainWindow* mw = main_window_titled("Bar");
+  ASSERT_NE(mw, nullptr);
+  EXPECT_TRUE(mw->windowFlags() & Qt::WindowStaysOnTopHint);
+  WindowStatusBarParts(3, {2000, 6000, -1}, {0, 1, 0});
+  WindowOutStatusBar(1, "Code:");
+  WindowOutStatusBar(2, "abc");
+  qt_process_events();
+  std::vector<QLabel*> labels = part_labels(mw);
+  ASSERT_EQ(labels.size(), 3u);
+  EXPECT_EQ(labels[0]->text(), "Code:");
+  EXPECT_EQ(labels[1]->text(), "abc");
+  EXPECT_EQ(labels[1]->frameShadow(), QFrame::Sunken);
+  EXPECT_GT(labels[1]->width(), 2 * labels[0]->width());
+  // Divided anew: the old labels go.
+  WindowStatusBarParts(2, {5000, -1});
+  EXPECT_EQ(part_labels(mw).size(), 2u);
+
+  WCursorShape(Cursor_Busy);
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  WCursorShape(Cursor_Cross);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
+  WCursorShape(Cursor_Arrow);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(QtPopupMenu, TheChosenItemComesAsAMenuEvent) {
+  start_qt_backend();
+  ASSERT_TRUE(parse_resources("menu 500\n  item 41 \"Identify\"\n  item 42 \"Delete\"\nend\n", "popup.res", Resources));
+  WindowOpen("Main", 400, 300);
+  IGrUnits(0, 0, 1, 1);
+  QStringList shown;
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, &shown] {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      for (QAction* a : menu->actions()) shown << a->text();
+      menu->actions().at(1)->trigger();
+      menu->close();
+    }
+  });
+  timer->start(20);
+  WMenuFloating(500, 0.5, 0.5);
+  EXPECT_EQ(shown, (QStringList{"Identify", "Delete"}));
+  int type = 0;
+  Win_Message m;
+  WMessage(type, m);
+  EXPECT_EQ(type, Event_Menu);
+  EXPECT_EQ(m.value, 42);
+}
+
+TEST(QtDrawing, TextsAlignLeftCentredAndRightOnTheirAnchor) {
+  start_qt_backend();
+  const std::string dir = (std::filesystem::temp_directory_path() / ("qt_justify_" + std::to_string(::getpid()))).string();
+  std::filesystem::create_directories(dir);
+  const int width = 400;
+  std::pair<int, int> ink[3];
+  for (int j = 0; j < 3; ++j) {
+    Drawing d;
+    d.set_units(0, 0, 1, 1);
+    d.char_height = 0.2;
+    d.justify = j;
+    d.text(0.5, 0.4, "MMMM");
+    const std::string path = dir + "/j" + std::to_string(j) + ".png";
+    ASSERT_TRUE(backend().save_drawing_image(d, width, 100, path));
+    QImage image(QString::fromStdString(path));
+    ASSERT_FALSE(image.isNull());
+    ink[j] = ink_columns(image);
+    ASSERT_GE(ink[j].second, 0) << j;
+  }
+  const int anchor = width / 2;
+  EXPECT_GE(ink[0].first, anchor - 3);  // left: starts at the anchor
+  EXPECT_LE(ink[2].second, anchor + 3);  // right: ends at it
+  EXPECT_NEAR((ink[1].first + ink[1].second) / 2.0, anchor, 4);  // centred about it
+  std::filesystem::remove_all(dir);
+}
+
+TEST(QtDialogs, RealFieldInItsFormatAndMultiLineText) {
+  start_qt_backend();
+  ASSERT_TRUE(parse_resources(R"(
+dialog 700 "Formats" size 200 120
+  real 1 "0.0" at 4 4 size 60 14 format F12.4
+  real 3 "0.0" at 4 22 size 60 14
+  text 2 at 4 40 size 180 60 multiline
+end
+)",
+                              "formats.res", Resources))
+      << Resource_Error_Text;
+  ASSERT_TRUE(WDialogLoad(700));
+  WDialogPutReal(1, 2.5);
+  WDialogPutReal(3, 2.5);
+  WDialogPutString(2, "line one\nline two");
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  QWidget* dlg = qt_parts::dialog_widget(700);
+  ASSERT_NE(dlg, nullptr);
+  auto* real = dlg->findChild<QDoubleSpinBox*>("field_1");
+  ASSERT_NE(real, nullptr);
+  EXPECT_EQ(real->text().trimmed(), "2.5000");
+  // The user types a value: the store takes it.
+  auto* edit = real->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  edit->setText("3.25");
+  real->interpretText();
+  double v = 0;
+  WDialogGetReal(1, v);
+  EXPECT_DOUBLE_EQ(v, 3.25);
+  EXPECT_EQ(real->text().trimmed(), "3.2500");
+  auto* text = dlg->findChild<QPlainTextEdit*>("field_2");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->toPlainText(), "line one\nline two");
+  text->setPlainText("a\nb\nc");
+  std::string s;
+  WDialogGetString(2, s);
+  EXPECT_EQ(s, "a\nb\nc");
+  WDialogUnload(700);
+}
