@@ -1,5 +1,6 @@
 // Readers of the generic-graphics mode: generic data files and sequential-refinement summaries.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
@@ -72,6 +73,13 @@ double word_value(const std::string& w) {
   return end == w.c_str() ? 0.0 : v;
 }
 
+// A count read as a real, truncated as an integer; -1 when it is not a finite number of integer
+// size (the callers refuse negative counts).
+int count_value(double v) {
+  if (!std::isfinite(v) || v <= -1.0 || v >= 2147483647.0) return -1;
+  return static_cast<int>(v);
+}
+
 }  // namespace
 
 int Generic_Plot_Store::drawable_curves() const { return std::clamp(std::min(curve_count, cols), 0, Max_Generic_Curves); }
@@ -89,7 +97,7 @@ int Read_GDF_Lines(const std::vector<std::string>& lines, std::string& message) 
   std::vector<double> v;
   int at = 0;
   if (key_values(lines, 1, n, "N_PLOTS", v, at) != 1) return message = "Error reading the number of Plots!", 1;
-  g.curve_count = static_cast<int>(v[0]);
+  g.curve_count = count_value(v[0]);
   if (g.curve_count < 1) return message = "Number of plots to draw is zero!", 1;
   g.legend_x = cut(key_text(lines, 1, n, "LEGEND_X"), 132);
   g.legend_y = cut(key_text(lines, 1, n, "LEGEND_Y"), 132);
@@ -116,7 +124,7 @@ int Read_GDF_Lines(const std::vector<std::string>& lines, std::string& message) 
   int most = 0;
   for (int j = 1; j <= g.curve_count; ++j) {
     const auto [s, e] = table[u(j - 1)];
-    if (key_values(lines, s, e, "N_POINTS", v, at) == 1) most = std::max(most, static_cast<int>(v[0]));
+    if (key_values(lines, s, e, "N_POINTS", v, at) == 1) most = std::max(most, count_value(v[0]));
   }
   if (most <= 0) return message = "Error reading the maximum points for curves!", 1;
   // A count beyond the lines of the file cannot be read: refused before anything is allocated.
@@ -128,7 +136,7 @@ int Read_GDF_Lines(const std::vector<std::string>& lines, std::string& message) 
     g.curve_name[u(j - 1)] = cut(key_text(lines, s, e - 1, "{/"), 40);
     if (key_values(lines, s + 1, e - 1, "N_POINTS", v, at) != 1)
       return message = "Error in the number of points for this data set", 1;
-    const int np = static_cast<int>(v[0]);
+    const int np = count_value(v[0]);
     if (np < 0 || np > most || at + np > n) return message = "Error reading data!", 1;
     g.point_count[u(j - 1)] = np;
     for (int i = 1; i <= np; ++i) {
@@ -192,10 +200,10 @@ int Read_SEQ_Lines(const std::vector<std::string>& lines, std::string& message) 
   std::vector<double> v;
   int at = 0;
   if (key_values(lines, s, e, "NUMPAR", v, at) != 1) return message = "Error reading the number of Parameters!", 1;
-  const int numpar = static_cast<int>(v[0]);
+  const int numpar = count_value(v[0]);
   if (key_values(lines, s, e, "N_PATT", v, at) != 1) return message = "Error reading the number of Patterns!", 1;
   if (key_values(lines, s, e, "NPHASE", v, at) != 1) return message = "Error reading the number of Phases!", 1;
-  g.nphase = static_cast<int>(v[0]);
+  g.nphase = count_value(v[0]);
   // Counts that the file cannot hold are refused as the parameter lines they would need.
   if (numpar < 0 || numpar > n || g.nphase < 0 || g.nphase > n) return message = "Error reading the Plot Parameters!", 1;
   g.var_names.assign(u(numpar + 5), std::string());

@@ -91,6 +91,9 @@ TEST(GenericData, DamagedFilesAreRefusedWithTheirMessages) {
       {"N_PLOTS two\n", "Error reading the number of Plots!"},
       {"N_PLOTS 1 2\n", "Error reading the number of Plots!"},
       {"N_PLOTS 0\n", "Number of plots to draw is zero!"},
+      // Counts beyond the integers or not finite are refused, never cast.
+      {"N_PLOTS 1e17\n", "Number of plots to draw is zero!"},
+      {"N_PLOTS 1\n{/ a\nN_POINTS nan\n1 1\n/}\n", "Error reading the maximum points for curves!"},
       {"N_PLOTS 2\n{/ a\nN_POINTS 1\n1 1\n/}\n", "Plot information incompatible with the number of curves!"},
       // The unclosed first block is not counted, but curve 1 is read from it.
       {"N_PLOTS 1\n{/ open\nN_POINTS 1\n1 1\n{/ b\nN_POINTS 1\n1 1\n/}\n", "Error reading the maximum points for curves!"},
