@@ -37,6 +37,25 @@ inline bool grille_X = false, grille_Y = false, write_neg_grad = true;
 inline bool colored_tics = false;
 inline bool F2calc_F2obs_plot = false;  // the observed-against-calculated square plot  // each reflection tick in the colour of its phase
 
+// ---- Drawing order, pseudo-3D stacks and auxiliary lines ----
+// Pattern loops of the drawing run first_file..last_file by step_file (set by the redraw).
+inline int first_file = 1, last_file = 1, step_file = 1;
+// Reference ranges of the pseudo-3D offsets (negative: taken by the next redraw).
+inline double X_range = -1.0, Y_range = -1.0;
+inline bool shift_X_input = false, shift_Y_input = false;  // the user typed the shifts
+inline double total_shift_x = 0.0, total_shift_y = 0.0;
+inline bool lines_3d = false;  // join the points of successive patterns
+inline int lines3D_step = 1;   // every how many points
+inline bool draw_horiz_line = false, draw_vert_line = false;
+inline double X_line_value = 0.0, Y_line_value = 0.0;
+inline int common_color = 0;  // pen of the joining lines
+inline int premier_point = 0, dernier_point = 0;  // first and last drawn point of the difference
+
+// Sets up a pseudo-3D stack: "-" for negative offsets (hidden parts masked), else positive.
+void plot_3d_options(const std::string& sign);
+// result = 1 when X(i,p) lies in an excluded region, 0 otherwise (untouched without regions).
+void test_zone_exclue(int i, int p, int& result);
+
 // The program's rule for round graduation steps over (xmin, xmax): step, number of intervals,
 // first and last graduation.
 void graduations_automatiques(double xmin, double xmax, double& step, int& n, double& first, double& last);

@@ -18,6 +18,7 @@ inline bool click_on_background_point = false, click_on_point = false;
 inline int integration_first = 0, integration_second = 0;
 // The user fixed the colours or the markers of all curves: the picking modes keep them.
 inline bool modif_pattern_color = false, modif_pattern_marker = false;
+inline bool modif_pattern_style = false, modif_pattern_pen_width = false;
 // Text windows of the lists (platform handles, 0 when closed).
 inline int background_points_window = 0, selected_points_window = 0;
 

@@ -11,6 +11,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plot/point_picking.h"
 #include "graviel/plot/y_scales.h"
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel/shell/dispatcher.h"
@@ -289,7 +290,6 @@ void offsets_command() {
   if (click_on_ok) dessin();
 }
 
-bool modif_pattern_marker = false, modif_pattern_style = false, modif_pattern_pen_width = false;
 
 // The patterns a feature dialog applies to: every drawn one when same_for_all, else p.
 template <typename F>
@@ -353,7 +353,6 @@ void dialog_box_select_pen_width(int p) {
   modif_pattern_pen_width = true;
 }
 
-bool modif_pattern_color = false;
 
 // The colour of pattern p, or of every drawn pattern when same_for_all.
 void change_pattern_color(int p) {
