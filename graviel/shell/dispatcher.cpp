@@ -37,6 +37,7 @@
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/option_dialogs.h"
+#include "graviel/shell/result_browsing.h"
 #include "graviel/shell/plot_state.h"
 #include "graviel/shell/settings.h"
 #include "graviel/shell/startup.h"
@@ -140,6 +141,8 @@ const std::map<int, std::function<void()>>& cases() {
       {110, open_buffer_file},
       {207, [] { plot_3d_options("-"); dessin(); }},
       {208, [] { plot_3d_options("+"); dessin(); }},
+      {2015, [] { load_previous_next_prf(-1); }},
+      {2016, [] { load_previous_next_prf(1); }},
       {220, [] { log_line("> Select (hkl) reflexion:"); select_hkl_reflexion(); }},
       {508, [] { switch_mic_plot(true); }},
       {509, [] { save_as_mic_file(); log_line(" > Save data as a WHP file"); }},

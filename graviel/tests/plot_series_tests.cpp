@@ -5,6 +5,7 @@
 
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/links/links_state.h"
 #include "graviel/shell/view_commands.h"
 #include "graviel_fixture.h"
 
@@ -219,6 +220,81 @@ TEST(GravielPlotSeries, MicrostructureCommandsOpenSaveAndSwitchPlots) {
   EXPECT_NEAR(X(1, 1), 0.25, 1e-12);
   EXPECT_NEAR(Y(1, 1), 0.0031, 1e-12);
   WHP_plot = ASS_plot = false;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+// A powder CIF with three diffractograms; profile k has observed counts 100 k + i.
+std::string three_profile_cif() {
+  std::ostringstream o;
+  o << "data_global\n_pd_block_diffractogram_id\n a\n b\n c\n\n";
+  for (int k = 1; k <= 3; ++k) {
+    o << "data_" << k << "\n_pd_block_id profile" << k << "\n_diffrn_radiation_wavelength 1.5406\nloop_\n"
+      << "_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n";
+    for (int i = 0; i < 5; ++i) o << 10 + i << " " << 100 * k + i << " " << 100 * k << "\n";
+    o << "\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_d_spacing\n1 0 " << k << " 2.0\n\n";
+  }
+  return o.str();
+}
+
+TEST(GravielPlotSeries, PreviousAndNextProfilesOfASeveralDiffractogramCif) {
+  platform::Script s;
+  for (int i = 0; i < 6; ++i) s.box();
+  graviel_test::start(std::move(s), 6, 200);
+  refinement_prf_mode = false;
+  const auto dir = graviel_test::scratch("cifseries");
+  graviel_test::write_file(dir / "m.cif", three_profile_cif());
+  current_file_name = (dir / "m.cif").string();
+  Num_file_format = 105;
+  prof_fit_type = Prof_Fit_Switches{};
+  prof_fit_type.CIF = true;
+  lecture_rietveld_file();
+  ASSERT_TRUE(Lecture_ok);
+  ASSERT_EQ(n_refinement_prf, 3);
+  EXPECT_EQ(data_title, "profile1");
+  ASSERT_TRUE(rw_control(2015));  // the first: nothing happens
+  EXPECT_EQ(prf_index, 1);
+  EXPECT_EQ(Y(1, 1), 100.0);
+  // Forward to the last and one step beyond (nothing), then back.
+  for (int k : {2, 3, 3}) {
+    ASSERT_TRUE(rw_control(2016));
+    EXPECT_EQ(prf_index, k);
+    EXPECT_EQ(data_title, "profile" + std::to_string(k));
+    EXPECT_EQ(Y(2, 1), 100.0 * k + 1);
+    EXPECT_EQ(H_ref(1).hkl, "(   1   0   " + std::to_string(k) + ")");
+  }
+  ASSERT_TRUE(rw_control(2015));
+  EXPECT_EQ(prf_index, 2);
+  EXPECT_EQ(Y(5, 1), 204.0);
+  EXPECT_EQ(Npat, 4);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  refinement_prf_mode = false;
+}
+
+TEST(GravielPlotSeries, NumberedFilesOfAMultiPatternRefinement) {
+  platform::Script s;
+  for (int i = 0; i < 4; ++i) s.box();
+  graviel_test::start(std::move(s), 6, 200);
+  const auto dir = graviel_test::scratch("multiprf");
+  multi_pattern = true;
+  multi_NPAT = 10;
+  index_prf = 9;
+  data_file(1).name = (dir / "run_9.prf").string();
+  // From run_9 forward: run_10, which is missing; the message names it and the state is reset.
+  ASSERT_TRUE(rw_control(2016));
+  EXPECT_EQ(index_prf, 10);
+  EXPECT_EQ(graviel_test::box_texts(),
+            std::vector<std::string>{" ! The " + (dir / "run_10.prf").string() + "doesn't exist !"});
+  EXPECT_EQ(Npat, 0);
+  ASSERT_TRUE(rw_control(2016));  // the last of the series: nothing more
+  EXPECT_EQ(graviel_test::box_texts().size(), 1u);
+  multi_pattern = false;
+  multi_NPAT = 0;
 }
 
 }  // namespace
