@@ -242,6 +242,36 @@ std::string three_profile_cif() {
   return o.str();
 }
 
+// The zero line of the difference curve runs between its first and last drawn points; the
+// user's horizontal and vertical lines run from the frame's left and bottom edges.
+TEST(GravielPlotSeries, ZeroDifferenceAndUserLines) {
+  graviel_test::start(platform::Script());
+  Npat = nb_pattern_to_plot = 3;
+  file_type.RIETVELD = true;
+  Lecture_ok = true;
+  for (int p = 1; p <= 3; ++p) {
+    trace_pattern(p) = 1;
+    nombre_de_points(p) = 11;
+    for (int i = 1; i <= 11; ++i) {
+      X(i, p) = 20.0 + i;
+      Y(i, p) = p == 3 ? -50.0 + (i % 3) : 100.0 * p + i;
+    }
+  }
+  decalage_difference = -50.0;
+  plot_zero_difference = true;
+  draw_horiz_line = draw_vert_line = true;
+  Y_line_value = 150.0;
+  X_line_value = 25.0;
+  dessin();
+  EXPECT_EQ(premier_point, 1);
+  EXPECT_EQ(dernier_point, 11);
+  EXPECT_TRUE(horizontal_line(wx(21.0), wx(31.0), wy(-50.0)));
+  EXPECT_TRUE(horizontal_line(frame_left, wx(last_X), wy(150.0)));
+  EXPECT_EQ(vertical_line_colour(wx(25.0), 1.0 - frame_bottom, wy(last_y)), 0);
+  plot_zero_difference = draw_horiz_line = draw_vert_line = false;
+  file_type.RIETVELD = false;
+}
+
 TEST(GravielPlotSeries, PreviousAndNextProfilesOfASeveralDiffractogramCif) {
   platform::Script s;
   for (int i = 0; i < 6; ++i) s.box();
