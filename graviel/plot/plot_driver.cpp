@@ -697,8 +697,9 @@ void dessin() {
   if (!zoom && !focus) {
     calcul_extrema();
     if (!Lecture_ok && Npat > 0) return;
-    // Room for the error bars: the largest sigma on both sides, then 10 % of the range.
-    if (trace_sigma && max_sigY > 0.0) {
+    // Room for the error bars: the largest sigma on both sides, then 10 % of the range (not
+    // when no drawn pattern has sigmas: the largest is then still -1e9).
+    if (trace_sigma && max_sigY >= 0.0) {
       zoom_Ymin -= max_sigY;
       zoom_Ymax += max_sigY;
       zoom_Ymin -= 0.1 * (zoom_Ymax - zoom_Ymin);

@@ -54,6 +54,13 @@ TEST(GravielPlotSeries, ErrorBarsOfKnownSigmasAndTheirRoomInTheWindow) {
   std::string text;
   for (int i = 1; i <= 21; ++i) text += std::to_string(9 + i) + " " + std::to_string(100 + 10 * (i - 1)) + "\n";
   load_xy(dir / "a.xy", text);
+  // Error bars asked for a pattern without sigmas: no bar and the bare data window.
+  sigma(1) = 0;
+  trace_sigma = true;
+  dessin();
+  EXPECT_DOUBLE_EQ(zoom_Ymin, 100.0);
+  EXPECT_DOUBLE_EQ(zoom_Ymax, 300.0);
+  trace_sigma = false;
   sigma(1) = 1;
   for (int i = 1; i <= 21; ++i) sigY(i, 1) = 2.0 + i;  // largest 23
   // Region 15..20 excluded, drawn in the background colour.
