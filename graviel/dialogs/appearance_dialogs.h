@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "graviel/plot/plot_series_state.h"
 #include "graviel/shell/graviel_params.h"
 
 namespace graviel {
@@ -11,9 +12,6 @@ namespace graviel {
 inline bool modif_pattern_color = false, modif_pattern_marker = false, modif_pattern_style = false,
             modif_pattern_pen_width = false;
 inline int selected_color = 0;  // the last colour of the chooser
-inline int common_color = 0;    // colour of the 3-D lines (an all-patterns colour)
-inline bool lines_3d = false;   // draw the 3-D lines
-inline int lines3D_step = 0;    // their point step, 0 none
 
 inline constexpr int Style_Dialog = 3761, Marker_Dialog = 3762, Pen_Width_Dialog = 3763, Lines_3D_Dialog = 3764;
 

@@ -4,16 +4,11 @@
 
 #include <string>
 
+#include "graviel/plot/plot_series_state.h"
 #include "graviel/shell/calc_dialogs.h"
 
 namespace graviel {
 
-// Sums of every shift and offset entered, the switches of the last shifts applied and the
-// reference lines.
-inline double total_shift_x = 0.0, total_shift_y = 0.0, total_offset_x = 0.0, total_offset_y = 0.0;
-inline bool shift_X_input = false, shift_Y_input = false;  // same_for_all: calc_dialogs.h
-inline double X_line_value = 0.0, Y_line_value = 0.0;
-inline bool draw_vert_line = false, draw_horiz_line = false;
 
 // Code-built dialog numbers.
 inline constexpr int Focus_Dialog = 3701, Zero_Shift_Dialog = 3702, Shift_Dialog = 3703,

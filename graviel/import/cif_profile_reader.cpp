@@ -355,6 +355,7 @@ void lecture_fichier_cif_profile() {
   x_plot_min = X(1, 1);
   x_plot_max = X(nombre_de_points(1), 1);
   position_y3y4();
+  data_line = static_cast<int>(t.next);  // the next profile is read from here
 }
 
 void passage_tof_d_cif() {

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
+#include "graviel/import/raw_readers.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
@@ -134,11 +136,135 @@ void affichage_hkl(const std::string& mode, int& count, double fx, double fy) {
   platform::changed(0, platform::Change::Drawing);
 }
 
+namespace {
+
+bool under(int i, int p, double fx, double fy, bool both_axes) {
+  double px = 0, py = 0;
+  get_coord_pixel("X", X(i, p), px);
+  get_coord_pixel("Y", Y(i, p), py);
+  return std::fabs(fx - px) < Critere_x && (!both_axes || std::fabs(fy - py) < critere_y);
+}
+
+void popup_entry(int count, const std::string& line) {
+  if (static_cast<int>(plot_popup_menu.size()) < count) plot_popup_menu.resize(static_cast<std::size_t>(count));
+  plot_popup_menu[static_cast<std::size_t>(count - 1)] = trim(line);
+}
+
+// Point n of the derived pattern Npat+1 (nothing without a free slot).
+void derived_point(int n, double x, double y, const Curve_Features& style) {
+  const int derived = Npat + 1;
+  if (sup_file == 0 || derived > MaxCourbes || n < 1 || n > X.extent(1)) return;
+  X(n, derived) = x;
+  Y(n, derived) = y;
+  pattern(derived) = style;
+  longueur_d_onde(derived) = longueur_d_onde(1);
+  sup = 1;
+}
+
+// The derived pattern holds n points: drawn, named, and the drawing redone in forward order.
+void show_derived(int n, const std::string& name) {
+  const int derived = Npat + 1;
+  if (sup_file == 0 || derived > MaxCourbes) return;
+  nombre_de_points(derived) = std::min(n, X.extent(1));
+  trace_pattern(derived) = 1;
+  data_file(derived).title = name;
+  if (n == 0) return;
+  plot_in_positive_order = true;
+  dessin();
+}
+
+// A single-crystal result: points of pattern 1 under the pointer (both axes in the square
+// F2 plot, X only in the intensity and flipping-ratio plots).
+void single_crystal_points(double fx, double fy, bool square) {
+  int count = 0;
+  const Curve_Features style{Red, 5, PRF_pattern(1).size, 0, 1};
+  for (int i = 1; i <= nombre_de_points(1); ++i) {
+    if (!under(i, 1, fx, fy, square)) continue;
+    ++count;
+    const Reflection_Record& h = i <= H_ref.extent(1) ? H_ref(i) : Reflection_Record{};
+    std::string line = fixfmt::X(1) + fixfmt::I(i, 6) + fixfmt::X(1) + fixfmt::F(X(i, 1), 12, 4) + fixfmt::X(1) +
+                       fixfmt::F(Y(i, 1), 12, 4);
+    if (!square) line += fixfmt::X(1) + fixfmt::F(Y(i, 2), 12, 4);
+    line += fixfmt::X(3) + trim(h.hkl) + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k_label(h);
+    affichage_info_reflexions(line, 128);
+    popup_entry(count, line);
+    derived_point(count, X(i, 1), Y(i, 1), style);
+  }
+  popup_item_count = count;
+  selected_tics_file = Npat + 1;
+  show_derived(count, "selected_(hkl) ");
+}
+
+bool multiple_of(const Reflection_Record& a, const Reflection_Record& b, int m) {
+  return a.h == m * b.h && a.k == m * b.k && a.l == m * b.l;
+}
+
+// A microstructure plot whose points are reflections: the clicked reflections (X only), their
+// multiples and the fundamental with its other multiples.
+void microstructure_points(double fx, double fy) {
+  plot_linear_fit = false;
+  const int p = std::clamp(num_file_on_screen, 1, std::max(1, Npat));
+  const int n = std::min(nombre_de_points(p), H_ref.extent(1));
+  const Curve_Features style{Red, MIC_pattern(p).type, MIC_pattern(p).size, 0, 1};
+  int count = 0, derived = 0;
+  auto line_of = [&](int j, const std::string& tail) {
+    return fixfmt::X(1) + fixfmt::I(j, 6) + fixfmt::X(1) + fixfmt::F(X(j, p), 12, 4) + fixfmt::X(1) +
+           fixfmt::F(Y(j, p), 12, 4) + fixfmt::X(5) + trim(H_ref(j).hkl) + tail;
+  };
+  auto list = [&](int j, const std::string& tail) {
+    affichage_info_reflexions(line_of(j, tail), 128);
+    derived_point(++derived, X(j, p), Y(j, p), style);
+  };
+  for (int k = 1; k <= n; ++k) {
+    if (!under(k, p, fx, fy, false)) continue;
+    ++count;
+    const std::string line = line_of(k, "");
+    affichage_info_reflexions(line, 128);
+    popup_entry(count, line);
+    derived_point(++derived, X(k, p), Y(k, p), style);
+    for (int j = 1; j <= n; ++j)
+      for (int m = 2; m <= 5; ++m)
+        if (multiple_of(H_ref(j), H_ref(k), m)) {
+          list(j, fixfmt::X(5) + " << n = " + fixfmt::I(m, 1));
+          break;
+        }
+    int j0 = 0, m0 = 0;
+    for (int j = 1; j <= n && j0 == 0; ++j)
+      for (int m = 5; m >= 2; --m)
+        if (multiple_of(H_ref(k), H_ref(j), m)) {
+          j0 = j;
+          m0 = m;
+          break;
+        }
+    if (j0 == 0) continue;
+    for (int j = n - 1; j >= 1; --j) {
+      if (trim(H_ref(j).hkl) == trim(H_ref(k).hkl)) continue;
+      for (int m = 2; m <= 5; ++m)
+        if (multiple_of(H_ref(j), H_ref(j0), m)) {
+          list(j, fixfmt::X(5) + " << 1/n = " + fixfmt::I(m, 1));
+          break;
+        }
+    }
+    list(j0, fixfmt::X(5) + " << 1/n = " + fixfmt::I(m0, 1));
+  }
+  popup_item_count = count;
+  show_derived(derived, "selected_(hkl) ");
+}
+
+}  // namespace
+
 void identification_click(double fx, double fy) {
   const bool ticks = trace_pattern.extent(1) >= 4 && trace_pattern(4) && rietveld_prf();
-  if (ticks && !TV_Xtal) {
+  const bool crystal = TV_Xtal || single_crystal_prf;
+  if (ticks && !crystal) {
     int count = 0;
     affichage_hkl("click", count, fx, fy);
+  } else if (crystal && (F2calc_F2obs_plot || plot_f2calc_f2obs)) {
+    single_crystal_points(fx, fy, true);
+  } else if (crystal && (plot_intensity_stl || plot_flipping_ratio)) {
+    single_crystal_points(fx, fy, false);
+  } else if (nb_pattern_to_plot == 1 && file_type.MIC && hkl_columns) {
+    microstructure_points(fx, fy);
   }
 }
 

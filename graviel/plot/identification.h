@@ -24,6 +24,8 @@ inline std::vector<std::string> plot_popup_menu;
 
 // ---- Markers highlighted last (shared with the locked cursor) ----
 inline int tmp_integer = 0;
+// The derived pattern that holds the points named by the last click.
+inline int selected_tics_file = 0;
 
 // The reflection ticks (pattern 4) under the pointer (fx, fy in window fractions): in "click"
 // mode listed and put in the pop-up list; in both modes highlighted and, when sup_file allows

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "graviel/calc/calc_state.h"
+#include "graviel/calc/conversions.h"
 #include "graviel/calc/measurements.h"
 #include "graviel/import/data_import.h"
 #include "graviel/plot/identification.h"
@@ -18,6 +19,7 @@
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
 #include "graviel/shell/settings.h"
+#include "graviel/shell/view_commands.h"
 #include "platform/core/backend.h"
 
 namespace graviel {
@@ -49,6 +51,98 @@ void set_text_style(platform::Drawing& d, int colour) {
 
 bool x_inside(double x) { return x >= first_X && x <= last_X; }
 
+// The visible points of pattern p closed down to the frame bottom, as one polygon: filled with
+// the pattern colour for style 5, else in the background colour (what lies behind the curve is
+// erased, the hidden-line look of a pseudo-3D stack).
+void gestion_parties_cachees(platform::Drawing& d, int p, int colour, bool fill_curve) {
+  std::vector<platform::Point> poly;
+  for (int i = 1; i <= nombre_de_points(p); ++i) {
+    if (!x_inside(X(i, p)) || (!plot_in_excluded_regions && n_excluded > 0 && in_excluded(i, p))) continue;
+    poly.push_back({ux(X(i, p)), uy(std::clamp(Y(i, p), first_y, last_y))});
+  }
+  if (poly.empty()) return;
+  const platform::Point first = poly.front();
+  poly.push_back({poly.back().x, 1.0 - frame_bottom});
+  poly.push_back({first.x, 1.0 - frame_bottom});
+  poly.push_back(first);
+  d.colour = fill_curve ? colour : (back_plot_color < 0 ? 0xFFFFFF : back_plot_color);
+  d.filled = true;
+  d.polygon(poly);
+  d.filled = false;
+}
+
+// One error bar of half length h (window fraction) at the pen's point, with serifs.
+void plot_error_bar(platform::Drawing& d, double h) {
+  const double x = d.pen.x, y = d.pen.y;
+  d.line(x, y + h, x, y - h);
+  d.line(x - 0.005, y + h, x + 0.005, y + h);
+  d.line(x - 0.005, y - h, x + 0.005, y - h);
+}
+
+bool order_has(int p) { return step_file > 0 ? p <= last_file : p >= last_file; }
+
+// Error bars of the drawn patterns that carry sigmas; with a single sigma column only the last
+// pattern of the order gets bars, from the sigmas stored for pattern 1.
+void trace_error_bars(platform::Drawing& d) {
+  if (sigY.empty() || sigma.empty()) return;
+  const bool per_pattern = sigY.extent(2) > 1;
+  const int back = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
+  for (int p = first_file; order_has(p); p += step_file) {
+    if (p < 1 || p > MaxCourbes || !trace_pattern(p)) continue;
+    if (!per_pattern && p != last_file) continue;
+    const int column = per_pattern ? p : 1;
+    if (column > sigY.extent(2) || !sigma(column)) continue;
+    const int colour = pattern(p).color < 0 ? 0 : pattern(p).color;
+    d.line_width = std::max(1, pattern(p).pen_width);
+    const int n = std::min(nombre_de_points(p), sigY.extent(1));
+    for (int i = 1; i <= n; ++i) {
+      if (!x_inside(X(i, p))) continue;
+      // The pen follows this point alone (as the markers do), so the bar of the first point
+      // after an excluded region is drawn.
+      d.colour = n_excluded > 0 && in_excluded(i, p) ? (plot_in_excluded_regions ? excluded_region_color : back) : colour;
+      d.move_to(ux(X(i, p)), uy(std::clamp(Y(i, p), first_y, last_y)));
+      plot_error_bar(d, coef_gr_Y * sigY(i, column));
+    }
+  }
+  d.line_width = 1;
+}
+
+// Lines joining point i of successive patterns, every lines3D_step points.
+void trace_3dlines(platform::Drawing& d) {
+  if (last_file < 1 || last_file > MaxCourbes) return;
+  d.colour = common_color < 0 ? 0 : common_color;
+  d.line_width = std::max(1, common_pen_width);
+  const int step = std::max(1, lines3D_step);
+  for (int i = 1; i <= nombre_de_points(last_file); i += step) {
+    bool have = false;
+    double px = 0, py = 0;
+    for (int p = first_file; order_has(p); p += step_file) {
+      if (p < 1 || p > MaxCourbes || !trace_pattern(p) || i > nombre_de_points(p)) continue;
+      if (!x_inside(X(i, p)) || (!plot_in_excluded_regions && n_excluded > 0 && in_excluded(i, p))) continue;
+      const double x = ux(X(i, p)), y = uy(std::clamp(Y(i, p), first_y, last_y));
+      if (have) d.line(px, py, x, y);
+      have = true;
+      px = x;
+      py = y;
+    }
+  }
+  d.line_width = 1;
+}
+
+// The zero line of the difference curve between its first and last drawn points, and the
+// user's horizontal and vertical lines.
+void trace_auxiliary_lines(platform::Drawing& d) {
+  if (plot_zero_difference && rietveld_plot() && premier_point >= 1 && dernier_point >= premier_point &&
+      dernier_point <= nombre_de_points(3)) {
+    d.colour = PRF_pattern(3).color < 0 ? 0 : PRF_pattern(3).color;
+    const double y = uy(decalage_difference);
+    d.line(ux(X(premier_point, 3)), y, ux(X(dernier_point, 3)), y);
+  }
+  d.colour = 0;
+  if (draw_horiz_line) d.line(frame_left, uy(Y_line_value), ux(last_X), uy(Y_line_value));
+  if (draw_vert_line) d.line(ux(X_line_value), 1.0 - frame_bottom, ux(X_line_value), uy(last_y));
+}
+
 // One pattern with its features: the line (1 solid, 2 dashed, 3 dotted, 4 sticks, 5 filled,
 // 0 none) and the markers. Points left or right of the frame are left out; Y is clipped into
 // the frame. In excluded regions the segments and markers take the background pen.
@@ -62,21 +156,8 @@ void trace_pattern_curve(platform::Drawing& d, int p, const Curve_Features& f) {
     if (!d.primitives.empty()) d.primitives.back().line_style = st == 2 ? 1 : st == 3 ? 2 : 0;
   };
   d.line_width = std::max(1, f.pen_width);
-  if (f.style == 5) {
-    std::vector<platform::Point> poly;
-    for (int i = 1; i <= n; ++i) {
-      if (!x_inside(X(i, p)) || (excluded(i) && !plot_in_excluded_regions)) continue;
-      poly.push_back({ux(X(i, p)), uy(std::clamp(Y(i, p), first_y, last_y))});
-    }
-    if (!poly.empty()) {
-      poly.push_back({poly.back().x, 1.0 - frame_bottom});
-      poly.push_back({poly.front().x, 1.0 - frame_bottom});
-      d.colour = colour;
-      d.filled = true;
-      d.polygon(poly);
-      d.filled = false;
-    }
-  }
+  if (!hidden_part) gestion_parties_cachees(d, p, colour, false);
+  if (f.style == 5) gestion_parties_cachees(d, p, colour, true);
   if (f.style >= 1 && f.style <= 4) {
     bool have_prev = false;
     double px = 0, py = 0;
@@ -92,6 +173,10 @@ void trace_pattern_curve(platform::Drawing& d, int p, const Curve_Features& f) {
           pen = plot_in_excluded_regions && !rietveld_plot() ? excluded_region_color : back;
       }
       d.colour = regions ? pen : colour;
+      if (p == 3 && rietveld_plot() && f.style != 4) {
+        if (premier_point == 0) premier_point = i;
+        dernier_point = i;
+      }
       if (f.style == 4) {
         d.line(ux(x), 1.0 - frame_bottom, ux(x), uy(y));
       } else if (have_prev) {
@@ -313,6 +398,40 @@ void calcul_extrema() {
   Xmaxi = b;
   Ymini = c;
   Ymaxi = e;
+  if (trace_sigma && !sigY.empty() && !sigma.empty()) {
+    max_sigY = -1.0e9;
+    const bool per_pattern = sigY.extent(2) > 1;
+    for (int p = 1; p <= n; ++p) {
+      const int column = per_pattern ? p : 1;
+      if (!trace_pattern(p) || column > sigY.extent(2) || !sigma(column)) continue;
+      for (int i = 1; i <= std::min(nombre_de_points(p), sigY.extent(1)); ++i) max_sigY = std::max(max_sigY, sigY(i, column));
+    }
+  }
+}
+
+void test_zone_exclue(int i, int p, int& result) {
+  if (n_excluded <= 0) return;
+  result = in_excluded(i, p) ? 1 : 0;
+}
+
+void plot_3d_options(const std::string& sign) {
+  const bool negative = trim(sign) == "-";
+  if (!shift_X_input) shift_x = (negative ? -0.01 : 0.01) * X_range;
+  if (!shift_Y_input) shift_y = (negative ? -0.02 : 0.02) * Y_range;
+  total_shift_x += shift_x;
+  total_shift_y += shift_y;
+  for (int p = 1; p <= std::min(Npat, pattern.extent(1)); ++p) {
+    pattern(p).color = 255;
+    pattern(p).type = 1;
+    pattern(p).size = 0.0;
+    pattern(p).pen_width = 2;
+  }
+  if (std::fabs(shift_x) >= 1.0e-5) shift_calc("X", shift_x);
+  if (std::fabs(shift_y) >= 1.0e-5) shift_calc("Y", shift_y);
+  common_color = 255;
+  modif_pattern_color = modif_pattern_marker = modif_pattern_pen_width = true;
+  hidden_part = !negative;
+  lines_3d = false;
 }
 
 void calcul_yextrema_range() {
@@ -571,9 +690,23 @@ void main_window_mouse(const platform::Event& e) {
 }
 
 void dessin() {
+  const int n_all = std::min(Npat + sup, MaxCourbes);
+  first_file = plot_in_positive_order ? 1 : n_all;
+  last_file = plot_in_positive_order ? n_all : 1;
+  step_file = plot_in_positive_order ? 1 : -1;
   if (!zoom && !focus) {
     calcul_extrema();
     if (!Lecture_ok && Npat > 0) return;
+    // Room for the error bars: the largest sigma on both sides, then 10 % of the range (not
+    // when no drawn pattern has sigmas: the largest is then still -1e9).
+    if (trace_sigma && max_sigY >= 0.0) {
+      zoom_Ymin -= max_sigY;
+      zoom_Ymax += max_sigY;
+      zoom_Ymin -= 0.1 * (zoom_Ymax - zoom_Ymin);
+      zoom_Ymax += 0.1 * (zoom_Ymax - zoom_Ymin);
+      user_zoom_ymin = zoom_Ymin;
+      user_zoom_ymax = zoom_Ymax;
+    }
   }
   frame_width = frame_width_set;
   frame_left = 0.5 - 0.5 * frame_width;
@@ -586,6 +719,8 @@ void dessin() {
   new_graduations();
   delta_x = zoom_Xmax - zoom_Xmin;
   delta_y = zoom_Ymax - zoom_Ymin;
+  if (X_range < 0.0) X_range = delta_x;
+  if (Y_range < 0.0) Y_range = delta_y;
   click_on_tic = false;
 
   platform::Window* w = platform::window(0);
@@ -604,16 +739,19 @@ void dessin() {
   d.filled = false;
 
   if (Npat >= 1) {
-    const int n = std::min(Npat + sup, MaxCourbes);
-    for (int p = 1; p <= n; ++p) {
-      if (!trace_pattern(p)) continue;
+    premier_point = dernier_point = 0;
+    for (int p = first_file; order_has(p); p += step_file) {
+      if (p < 1 || p > MaxCourbes || !trace_pattern(p)) continue;
       // A Rietveld plot takes the profile features: observed, calculated, difference, ticks.
       const Curve_Features& f = rietveld_plot() && p <= 4 ? PRF_pattern(p) : pattern(p);
       trace_pattern_curve(d, p, f);
     }
+    if (lines_3d) trace_3dlines(d);
+    if (trace_sigma) trace_error_bars(d);
   }
   if (Npat >= 1 && (show_hkl || write_position || show_peak_d)) display_reflexion_text(d);
   draw_frame_and_graduations(d);
+  if (Npat >= 1) trace_auxiliary_lines(d);
   // Title: the pattern's title or file name.
   if (Npat >= 1 && legend_filename.write) {
     set_text_style(d, back_text_color < 0 ? 0 : back_text_color);

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "graviel/plot/plot_series_state.h"
 #include "platform/core/drawing.h"
 #include "platform/core/events.h"
 
@@ -36,6 +37,18 @@ inline int x_minor_intervals = 5, Y_tics_number = 5;
 inline bool grille_X = false, grille_Y = false, write_neg_grad = true;
 inline bool colored_tics = false;
 inline bool F2calc_F2obs_plot = false;  // the observed-against-calculated square plot  // each reflection tick in the colour of its phase
+
+// ---- Drawing order, pseudo-3D stacks and auxiliary lines ----
+// Pattern loops of the drawing run first_file..last_file by step_file (set by the redraw).
+inline int first_file = 1, last_file = 1, step_file = 1;
+// Reference ranges of the pseudo-3D offsets (negative: taken by the next redraw).
+inline double X_range = -1.0, Y_range = -1.0;
+inline int premier_point = 0, dernier_point = 0;  // first and last drawn point of the difference
+
+// Sets up a pseudo-3D stack: "-" for negative offsets (hidden parts masked), else positive.
+void plot_3d_options(const std::string& sign);
+// result = 1 when X(i,p) lies in an excluded region, 0 otherwise (untouched without regions).
+void test_zone_exclue(int i, int p, int& result);
 
 // The program's rule for round graduation steps over (xmin, xmax): step, number of intervals,
 // first and last graduation.

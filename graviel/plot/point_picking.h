@@ -9,6 +9,7 @@
 // derived pattern Npat+1, starts one integration.
 #pragma once
 
+#include "graviel/dialogs/appearance_dialogs.h"
 #include "math/ksx_array.h"
 
 namespace graviel {
@@ -16,8 +17,6 @@ namespace graviel {
 inline ksx::Array<double, 1> select_point_X, select_point_Y;
 inline bool click_on_background_point = false, click_on_point = false;
 inline int integration_first = 0, integration_second = 0;
-// The user fixed the colours or the markers of all curves: the picking modes keep them.
-inline bool modif_pattern_color = false, modif_pattern_marker = false;
 // Text windows of the lists (platform handles, 0 when closed).
 inline int background_points_window = 0, selected_points_window = 0;
 

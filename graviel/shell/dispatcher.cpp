@@ -6,6 +6,7 @@
 
 #include "graviel/dialogs/plot_dialogs.h"
 #include "graviel/dialogs/selection_dialogs.h"
+#include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/links/edit_files.h"
@@ -38,6 +39,7 @@
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/option_dialogs.h"
+#include "graviel/shell/result_browsing.h"
 #include "graviel/shell/plot_state.h"
 #include "graviel/shell/settings.h"
 #include "graviel/shell/startup.h"
@@ -92,11 +94,88 @@ void select_files_command() {
     log_line(trim(data_file(p).name) + (trace_pattern(p) ? ": Y" : ": N"));
 }
 
+// A Williamson-Hall or average size-strain file (format 202 or 203) in place of what is shown
+// (unless a plot of the same kind is shown already).
+void open_mic_kind(bool whp) {
+  log_line(whp ? "> Open a WHP file:" : "> Open a ASS file:");
+  if (whp ? !WHP_plot : !ASS_plot) reinitialisation();
+  const int kind = whp ? 2 : 3;
+  const std::string filter =
+      MIC_file.extent(1) >= kind ? trim(MIC_file(kind).type) + "|" + trim(MIC_file(kind).extension)
+                                 : (whp ? "WHP file|*.whp" : "ASS file|*.ass");
+  if (whp) plot_linear_fit = false;
+  std::string& seed = whp ? scroll_name.WHP : scroll_name.ASS;
+  const std::optional<std::string> chosen =
+      push_kit::Open_File_Dialog(whp ? "Select a WHP file:" : "Select a ASS file:", filter, data_directory);
+  if (!chosen) return;
+  std::string bare;
+  get_name_directory(*chosen, bare, data_directory);
+  current_file_name = *chosen;
+  seed = *chosen;
+  scroll_name.selected = *chosen;
+  Num_file_format = whp ? MIC_format.WHP : MIC_format.ASS;
+  lecture_mic_file();
+  if (!Lecture_ok) return;
+  WHP_plot = whp;
+  ASS_plot = !whp;
+  file_type.MIC = true;
+  dessin();
+  sup = 0;
+  peak_search = background_search = false;
+  modification_menus();
+}
+
+void open_xyy_file() {
+  log_line("> Open a XYY file:");
+  reinitialisation();
+  const std::optional<std::string> chosen =
+      push_kit::Open_File_Dialog("Select a XYY multicolumns  file:", "XYY file|*.xyy", data_directory);
+  if (!chosen) return;
+  std::string bare;
+  get_name_directory(*chosen, bare, data_directory);
+  current_file_name = *chosen;
+  scroll_name.XYY = *chosen;
+  scroll_name.selected = *chosen;
+  log_line("Multicolumns XYY file name: " + *chosen);
+  Num_file_format = file_format.XYY;
+  lecture_fichier_xyy();
+  if (!Lecture_ok) return;
+  file_type.XYY = true;
+  dessin();
+  sup = 0;
+  peak_search = background_search = false;
+  modification_menus();
+}
+
+// Between the Williamson-Hall and the average size-strain plots of the loaded points.
+void switch_mic_plot(bool to_whp) {
+  to_whp ? change_from_ass_to_whp() : change_from_whp_to_ass();
+  file_type.MIC = true;
+  WHP_plot = to_whp;
+  ASS_plot = !to_whp;
+  sup = 0;
+  dessin();
+  log_line(to_whp ? " > Change from a ASS to a WHP plot" : " > Change from a WHP to a ASS plot");
+  modification_menus();
+}
+
 const std::map<int, std::function<void()>>& cases() {
   static std::map<int, std::function<void()>> table = {
       {101, open_pattern_file},
       {103, open_rietveld_file},
+      {106, [] { open_mic_kind(true); }},
+      {107, [] { open_mic_kind(false); }},
+      {109, open_xyy_file},
       {110, open_buffer_file},
+      {207, [] { plot_3d_options("-"); dessin(); }},
+      {208, [] { plot_3d_options("+"); dessin(); }},
+      {2015, [] { load_previous_next_prf(-1); }},
+      {2016, [] { load_previous_next_prf(1); }},
+      {220, [] { log_line("> Select (hkl) reflexion:"); select_hkl_reflexion(); }},
+      {508, [] { switch_mic_plot(true); }},
+      {509, [] { save_as_mic_file(); log_line(" > Save data as a WHP file"); }},
+      {510, [] { switch_mic_plot(false); }},
+      {511, [] { save_as_mic_file(); log_line(" > Save data as a ASS file"); }},
       {115, view_file},
       {128, load_setting_file},
       {130, print_plot},

@@ -14,6 +14,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plot/point_picking.h"
 #include "graviel/plot/y_scales.h"
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel/shell/dispatcher.h"

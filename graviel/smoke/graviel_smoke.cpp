@@ -4,7 +4,11 @@
 // plot (whole range, then a box zoom), saves PNG screenshots into the folder given and checks
 // that the observed points, the difference curve and the reflection ticks show by their colours.
 // Exit status 77 (skipped) when an example's data file is not available.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <vector>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -156,6 +160,64 @@ bool shoot_resolution(const fs::path& out) {
   return blue > 50 && red > 50 && green > 50;
 }
 
+// Segments of the PbSO4 X-ray counts as XY files: n points of 0.05 degrees from start.
+fs::path write_segment(const fs::path& dir, const std::string& name, int skip, int n, double scale) {
+  std::ifstream in(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "PBSO4.XRA");
+  std::string l;
+  std::getline(in, l);
+  std::getline(in, l);
+  std::vector<double> c;
+  for (double v; static_cast<int>(c.size()) < skip + n && in >> v;) c.push_back(v);
+  const fs::path f = dir / name;
+  std::ofstream out(f);
+  for (int i = skip; i < static_cast<int>(c.size()); ++i) out << 10.0 + 0.05 * i << " " << scale * c[static_cast<std::size_t>(i)] << "\n";
+  return f;
+}
+
+int pen_pixels(const std::string& png, int colour) {
+  return platform::png_colour_count(png, platform::rgb(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255), 30);
+}
+
+// Error bars of counting statistics on a short segment, then a pseudo-3D stack of five
+// segments with the negative offsets (hidden parts masked).
+bool shoot_series(const fs::path& out) {
+  using namespace graviel;
+  reinitialisation();
+  current_file_name = write_segment(out, "segment.xy", 340, 40, 1.0).string();
+  Num_file_format = 1;
+  lecture_fichier();
+  if (!Lecture_ok) return false;
+  sigma(1) = 1;
+  for (int i = 1; i <= nombre_de_points(1); ++i) sigY(i, 1) = 4.0 * std::sqrt(std::max(1.0, Y(i, 1)));
+  pattern(1).type = 4;
+  pattern(1).size = 2.0;
+  rw_control(213);  // error bars on
+  platform::qt_process_events();
+  const std::string bars = (out / "graviel_error_bars.png").string();
+  bool ok = platform::save_screenshot(0, bars);
+  const int bar_pixels = ok ? pen_pixels(bars, pattern(1).color < 0 ? 0 : pattern(1).color) : 0;
+  std::printf("screenshot %s: %d pixels of the pattern's pen\n", bars.c_str(), bar_pixels);
+  ok = ok && bar_pixels > 200;
+  rw_control(213);
+
+  reinitialisation();
+  for (int k = 1; k <= 5; ++k) {
+    Npat = k - 1;
+    current_file_name = write_segment(out, "stack" + std::to_string(k) + ".xy", 100 + 40 * k, 500, 1.0 + 0.1 * k).string();
+    Num_file_format = 1;
+    lecture_fichier();
+    if (!Lecture_ok) return false;
+  }
+  dessin();
+  rw_control(207);
+  platform::qt_process_events();
+  const std::string stack = (out / "graviel_pseudo3d.png").string();
+  const bool saved = platform::save_screenshot(0, stack);
+  const int red = saved ? platform::png_colour_count(stack, platform::rgb(255, 0, 0), 30) : 0;
+  std::printf("screenshot %s: red %d pixels, hidden parts %s\n", stack.c_str(), red, hidden_part ? "drawn" : "masked");
+  return ok && saved && red > 500 && !hidden_part;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,5 +249,6 @@ int main(int argc, char** argv) {
   ok = shoot(neutron / "pbso4n.prf", out, "graviel_pbso4_neutron") && ok;
   ok = shoot(tof / "mnotoffit.prf", out, "graviel_mno_tof") && ok;
   ok = shoot_resolution(out) && ok;
+  ok = shoot_series(out) && ok;
   return ok ? 0 : 1;
 }

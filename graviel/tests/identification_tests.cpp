@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "graviel/import/raw_readers.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/shell/macros.h"
@@ -296,6 +297,105 @@ TEST(GravielReflectionLists, TheReflectionsInsideTheWindowGoToBothLists) {
     EXPECT_NEAR(v[5], 2.0 * std::sin(theta) / lambda, 1e-5);
   }
   EXPECT_EQ(graviel_test::box_texts().back(), "! Position list is stored in the \"reflections_positions.lst\" file");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace graviel;
+
+std::vector<std::string> info_lines() {
+  std::vector<std::string> out;
+  platform::Window* w = platform::window(hkl_info_window);
+  if (!w) return out;
+  std::istringstream in(w->text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// A microstructure plot of the reflections (1 0 0) .. (4 0 0): a click on (2 0 0) lists it, its
+// multiple (4 0 0), then from the third point down the other multiples of the fundamental
+// (1 0 0), which is listed last.
+TEST(GravielIdentificationBranches, MicrostructureReflectionsWithHarmonics) {
+  graviel_test::start(platform::Script());
+  Npat = nb_pattern_to_plot = num_file_on_screen = 1;
+  file_type.MIC = true;
+  hkl_columns = true;
+  Lecture_ok = true;
+  sup_file = 1;
+  nombre_de_points(1) = 4;
+  trace_pattern(1) = 1;
+  for (int i = 1; i <= 4; ++i) {
+    X(i, 1) = 0.1 * i;
+    Y(i, 1) = 0.001 * (5 - i);
+    H_ref(i).h = i;
+    H_ref(i).k = H_ref(i).l = 0;
+    H_ref(i).hkl = "(  " + std::to_string(i) + "  0  0)";
+  }
+  dessin();
+  hkl_info_window = 0;
+  double fx = 0, fy = 0;
+  get_coord_pixel("X", X(2, 1), fx);
+  get_coord_pixel("Y", 0.9, fy);  // X alone decides
+  identification_click(fx, fy);
+  const std::vector<std::string> lines = info_lines();
+  ASSERT_EQ(lines.size(), 4u);
+  auto has = [&](std::size_t n, const std::string& hkl, const std::string& tail) {
+    SCOPED_TRACE(lines[n]);
+    EXPECT_NE(lines[n].find(hkl), std::string::npos);
+    if (tail.empty())
+      EXPECT_EQ(lines[n].find("<<"), std::string::npos);
+    else
+      EXPECT_NE(lines[n].find(tail), std::string::npos);
+  };
+  has(0, "(  2  0  0)", "");
+  has(1, "(  4  0  0)", " << n = 2");
+  has(2, "(  3  0  0)", " << 1/n = 3");
+  has(3, "(  1  0  0)", " << 1/n = 2");
+  EXPECT_EQ(popup_item_count, 1);
+  ASSERT_EQ(nombre_de_points(2), 4);  // the derived pattern holds the four named points
+  EXPECT_DOUBLE_EQ(X(1, 2), 0.2);
+  EXPECT_DOUBLE_EQ(X(4, 2), 0.1);
+  EXPECT_EQ(pattern(2).color, 0xFF);
+  file_type.MIC = hkl_columns = false;
+}
+
+// The square F2 plot of a single-crystal result: points under the pointer in both axes; a click
+// away from every point names nothing and builds no derived pattern.
+TEST(GravielIdentificationBranches, SingleCrystalSquarePlot) {
+  graviel_test::start(platform::Script());
+  Npat = nb_pattern_to_plot = 1;
+  single_crystal_prf = plot_f2calc_f2obs = true;
+  Lecture_ok = true;
+  sup_file = 1;
+  nombre_de_points(1) = 3;
+  trace_pattern(1) = 1;
+  const double f2[] = {10.0, 50.0, 50.1};
+  for (int i = 1; i <= 3; ++i) {
+    X(i, 1) = f2[i - 1];
+    Y(i, 1) = f2[i - 1] + 1.0;
+    H_ref(i).hkl = "(  " + std::to_string(i) + "  1  0)";
+    H_ref(i).i_phase = 1;
+  }
+  dessin();
+  hkl_info_window = 0;
+  double fx = 0, fy = 0;
+  get_coord_pixel("X", 50.05, fx);
+  get_coord_pixel("Y", 51.05, fy);
+  identification_click(fx, fy);
+  EXPECT_EQ(popup_item_count, 2);  // the two close points, in index order
+  ASSERT_EQ(plot_popup_menu.size(), 2u);
+  EXPECT_NE(plot_popup_menu[0].find("(  2  1  0)"), std::string::npos);
+  EXPECT_NE(plot_popup_menu[1].find("(  3  1  0)"), std::string::npos);
+  EXPECT_EQ(nombre_de_points(2), 2);
+  EXPECT_EQ(selected_tics_file, 2);
+  get_coord_pixel("X", 30.0, fx);
+  get_coord_pixel("Y", 30.0, fy);
+  identification_click(fx, fy);
+  EXPECT_EQ(popup_item_count, 0);
+  EXPECT_EQ(nombre_de_points(2), 0);
+  single_crystal_prf = plot_f2calc_f2obs = false;
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(GravielUXD, LayoutsGiveTheSamePointsAsTheLibraryReader) {
     std::string text;
   } cases[] = {
       {"blank8.uxd", uxd(c, "_COUNTS", 8, " ")},
-      {"semicolon.uxd", uxd(c, "_COUNTS", 2, ";")},
+      {"semicolon.uxd", uxd(c, "_COUNTS", 2, ";", Start, "_TEMPERATURE=295.5\n")},
       {"theta_tab.uxd", uxd(c, "_2THETACOUNTS", 1, "\t")},
       {"theta_blank.uxd", uxd(c, "_2THETACOUNTS", 4, " ")},
   };
@@ -95,6 +95,7 @@ TEST(GravielUXD, LayoutsGiveTheSamePointsAsTheLibraryReader) {
     EXPECT_DOUBLE_EQ(Moniteur(Npat), 2.0);
     EXPECT_EQ(TV_format(Npat), 9);
     EXPECT_EQ(data_title, "'PbSO4'");
+    if (std::string(k.name) == "semicolon.uxd") EXPECT_DOUBLE_EQ(temperature(Npat), 295.5);
   }
   // The library's reader of the same format finds the same points.
   KSX_Diffraction_Patterns::Diffraction_Pattern p;

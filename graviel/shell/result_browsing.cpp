@@ -1,0 +1,123 @@
+// Stepping through calculated-pattern files (result_browsing.h).
+#include "graviel/shell/result_browsing.h"
+
+#include <string>
+#include <vector>
+
+#include "graviel/import/data_import.h"
+#include "graviel/import/raw_readers.h"
+#include "graviel/links/links_state.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "platform/core/environment.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+void log_line(const std::string& t) {
+  if (log_file) write_log_file(t);
+}
+
+// Profile `target` of the powder CIF on screen: the file is read again from its start, profile
+// after profile, until the wanted one is in the store.
+void read_cif_profile(int target) {
+  const std::string name = trim(data_file(1).name);
+  reinitialisation();
+  current_file_name = name;
+  Num_file_format = 105;
+  prof_fit_type.CIF = true;
+  file_type.RIETVELD = true;
+  lecture_rietveld_file();
+  while (Lecture_ok && cif_pattern_index < target) {
+    const int before = cif_pattern_index;
+    lecture_fichier_cif_profile();
+    if (cif_pattern_index == before) Lecture_ok = false;  // the file holds fewer profiles
+  }
+  if (!Lecture_ok) {
+    file_type.RIETVELD = false;
+    return;
+  }
+  prf_index = target;
+  dessin();
+  modification_menus();
+}
+
+// "run_2.prf" with index 3 gives "run_3.prf".
+std::string numbered_name(const std::string& first, int index) {
+  const std::size_t u = first.rfind('_'), dot = first.rfind('.');
+  const std::string head = u == std::string::npos ? first : first.substr(0, u + 1);
+  const std::string tail = dot == std::string::npos || (u != std::string::npos && dot < u) ? "" : first.substr(dot);
+  return head + std::to_string(index) + tail;
+}
+
+}  // namespace
+
+void load_previous_next_prf(int step) {
+  const char* line = step < 0 ? "> Load previous PRF file" : "> Load next PRF file";
+  if (prof_fit_type.CIF && cif_loaded && refinement_prf_mode && n_refinement_prf > 1) {
+    const int target = prf_index + step;
+    if (target < 1 || target > n_refinement_prf) return;
+    log_line(line);
+    read_cif_profile(target);
+    return;
+  }
+  std::string name;
+  if (multi_pattern && multi_NPAT > 1) {
+    const int target = index_prf + step;
+    if (target < 1 || target > multi_NPAT) return;
+    log_line(line);
+    name = numbered_name(trim(data_file(1).name), target);
+    const int keep_npat = multi_NPAT;
+    reinitialisation();
+    index_prf = target;
+    multi_NPAT = keep_npat;
+    multi_pattern = true;
+    Num_file_format = 101;
+    prof_fit_type.Tavrel = true;
+  } else if (prf_browse && n_prf_in_folder > 1) {
+    const int target = prf_index + step;
+    if (target < 1 || target > n_prf_in_folder || target > static_cast<int>(prf_file_list.size())) return;
+    log_line(line);
+    std::string bare, folder;
+    get_name_directory(trim(data_file(1).name), bare, folder);
+    name = folder + prf_file_list[static_cast<std::size_t>(target - 1)];
+    const std::vector<std::string> keep_list = prf_file_list;
+    const int keep_n = n_prf_in_folder;
+    // Both directions read the folder's files in the profile format in force (previous ones
+    // too: a Jana series is not read back as the refinement program's layout).
+    const int format = my_cmd_line_default_format_prf == 102 ? 102 : 101;
+    reinitialisation();
+    prf_index = target;
+    n_prf_in_folder = keep_n;
+    prf_file_list = keep_list;
+    prf_browse = true;
+    Num_file_format = format;
+    (format == 102 ? prof_fit_type.JANA2000_2006 : prof_fit_type.Tavrel) = true;
+  } else {
+    return;
+  }
+  log_line("format   : " + std::to_string(Num_file_format));
+  log_line("file name: " + name);
+  if (!platform::file_exists(name)) {
+    info_box = push_kit::Message_Box(" ! The " + trim(name) + "doesn't exist !", "Graviel message: ",
+                                     platform::Buttons_OK, platform::Icon_Exclamation);
+    return;
+  }
+  current_file_name = name;
+  file_type.RIETVELD = true;
+  lecture_rietveld_file();
+  if (Lecture_ok) {
+    dessin();
+    modification_menus();
+  } else {
+    file_type.RIETVELD = false;
+  }
+}
+
+}  // namespace graviel

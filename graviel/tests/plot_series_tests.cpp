@@ -1,0 +1,337 @@
+// Error bars, masking behind curves, pseudo-3D stacks with their joining lines, and the
+// microstructure-file commands, checked on the recorded drawing of the scripted backend.
+#include <cmath>
+#include <sstream>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/import/raw_readers.h"
+#include "graviel/links/links_state.h"
+#include "graviel/shell/view_commands.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+void load_xy(const fs::path& file, const std::string& text) {
+  graviel_test::write_file(file, text);
+  current_file_name = file.string();
+  Num_file_format = 1;
+  lecture_fichier();
+  ASSERT_TRUE(Lecture_ok);
+}
+
+// Window position (drawing units, y upwards) of a data point, from the frame of the last redraw.
+double wx(double x) { return frame_left + (x - first_X) * (frame_right - frame_left) / (last_X - first_X); }
+double wy(double y) { return 1.0 - (frame_bottom - (y - first_y) * (frame_bottom - frame_top) / (last_y - first_y)); }
+double wh(double h) { return h * (frame_bottom - frame_top) / (last_y - first_y); }
+
+const std::vector<platform::Primitive>& drawn() { return platform::window(0)->drawing.primitives; }
+
+bool near(const platform::Point& a, double x, double y) { return std::fabs(a.x - x) < 1e-9 && std::fabs(a.y - y) < 1e-9; }
+
+// The colour of the line from (x, ya) to (x, yb), or -1 when none is drawn.
+int vertical_line_colour(double x, double ya, double yb) {
+  for (const platform::Primitive& p : drawn())
+    if (p.kind == platform::Primitive_Kind::Line && p.points.size() == 2 && near(p.points[0], x, ya) &&
+        near(p.points[1], x, yb))
+      return p.colour;
+  return -1;
+}
+
+bool horizontal_line(double xa, double xb, double y) {
+  for (const platform::Primitive& p : drawn())
+    if (p.kind == platform::Primitive_Kind::Line && p.points.size() == 2 && near(p.points[0], xa, y) &&
+        near(p.points[1], xb, y))
+      return true;
+  return false;
+}
+
+TEST(GravielPlotSeries, ErrorBarsOfKnownSigmasAndTheirRoomInTheWindow) {
+  graviel_test::start(platform::Script());
+  const auto dir = graviel_test::scratch("bars");
+  std::string text;
+  for (int i = 1; i <= 21; ++i) text += std::to_string(9 + i) + " " + std::to_string(100 + 10 * (i - 1)) + "\n";
+  load_xy(dir / "a.xy", text);
+  // Error bars asked for a pattern without sigmas: no bar and the bare data window.
+  sigma(1) = 0;
+  trace_sigma = true;
+  dessin();
+  EXPECT_DOUBLE_EQ(zoom_Ymin, 100.0);
+  EXPECT_DOUBLE_EQ(zoom_Ymax, 300.0);
+  trace_sigma = false;
+  sigma(1) = 1;
+  for (int i = 1; i <= 21; ++i) sigY(i, 1) = 2.0 + i;  // largest 23
+  // Region 15..20 excluded, drawn in the background colour.
+  n_excluded = 1;
+  ALOW(1) = 15.0;
+  AHIGH(1) = 20.0;
+  plot_in_excluded_regions = false;
+  ASSERT_TRUE(rw_control(213));
+  ASSERT_TRUE(trace_sigma);
+  // The Y window: the data 100..300 widened by the largest sigma, then by 10 % twice over.
+  const double lo = 77.0 - 0.1 * 246.0;
+  EXPECT_NEAR(user_zoom_ymin, lo, 1e-9);
+  EXPECT_NEAR(user_zoom_ymax, 323.0 + 0.1 * (323.0 - lo), 1e-9);
+  EXPECT_DOUBLE_EQ(max_sigY, 23.0);
+
+  const int colour = pattern(1).color < 0 ? 0 : pattern(1).color;
+  const int back = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
+  for (int i = 1; i <= 21; ++i) {
+    const double x = wx(X(i, 1)), y = wy(Y(i, 1)), h = wh(sigY(i, 1));
+    const int expected = X(i, 1) >= 15.0 && X(i, 1) <= 20.0 ? back : colour;
+    EXPECT_EQ(vertical_line_colour(x, y + h, y - h), expected) << "point " << i;
+    EXPECT_TRUE(horizontal_line(x - 0.005, x + 0.005, y + h)) << "point " << i;
+    EXPECT_TRUE(horizontal_line(x - 0.005, x + 0.005, y - h)) << "point " << i;
+  }
+  // Off again: no bar, and the window is the bare data range.
+  ASSERT_TRUE(rw_control(213));
+  EXPECT_EQ(vertical_line_colour(wx(X(1, 1)), wy(Y(1, 1)) + wh(3.0), wy(Y(1, 1)) - wh(3.0)), -1);
+  EXPECT_DOUBLE_EQ(zoom_Ymin, 100.0);
+  n_excluded = 0;
+}
+
+// Three patterns X 0..100, Y 0..1000 (Y = 10 X, plus 1 for pattern 2 and 2 for pattern 3).
+void load_three(const fs::path& dir) {
+  for (int p = 1; p <= 3; ++p) {
+    std::string text;
+    for (int x = 0; x <= 100; x += 10) text += std::to_string(x) + " " + std::to_string(10 * x + p - 1) + "\n";
+    Npat = p - 1;
+    load_xy(dir / ("s" + std::to_string(p) + ".xy"), text);
+  }
+  ASSERT_EQ(Npat, 3);
+}
+
+// Indices in the drawing of the filled polygons in the background colour, with their first vertex.
+std::vector<std::pair<size_t, platform::Point>> masks() {
+  const int back = back_plot_color < 0 ? 0xFFFFFF : back_plot_color;
+  std::vector<std::pair<size_t, platform::Point>> out;
+  const auto& all = drawn();
+  for (size_t k = 1; k < all.size(); ++k)  // the first primitive is the frame's fill
+    if (all[k].kind == platform::Primitive_Kind::Polygon && all[k].filled && all[k].colour == back)
+      out.push_back({k, all[k].points.front()});
+  return out;
+}
+
+TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
+  graviel_test::start(platform::Script());
+  const auto dir = graviel_test::scratch("stack");
+  load_three(dir);
+  init_grad();
+  dessin();
+  EXPECT_DOUBLE_EQ(X_range, 100.0);
+  EXPECT_DOUBLE_EQ(Y_range, 1002.0);
+  EXPECT_TRUE(masks().empty());  // hidden parts drawn
+
+  // Negative stack: pattern k moves by (k - 1) times (-1, -0.02 Y range); masks behind each curve.
+  ASSERT_TRUE(rw_control(207));
+  for (int p = 1; p <= 3; ++p) {
+    EXPECT_NEAR(X(2, p), 10.0 - (p - 1), 1e-12);
+    EXPECT_NEAR(Y(2, p), 100.0 + (p - 1) - (p - 1) * 0.02 * 1002.0, 1e-9);
+    EXPECT_EQ(pattern(p).color, 255);
+    EXPECT_EQ(pattern(p).size, 0.0);
+    EXPECT_EQ(pattern(p).pen_width, 2);
+  }
+  EXPECT_FALSE(hidden_part);
+  EXPECT_NEAR(total_shift_x, -1.0, 1e-12);
+  auto m = masks();
+  ASSERT_EQ(m.size(), 3u);
+  // In the forward order pattern 1 is masked first, each mask before the curve it lies under;
+  // every visible point is a vertex, closed at the frame bottom.
+  for (int p = 1; p <= 3; ++p) {
+    int visible = 0;
+    for (int i = 1; i <= nombre_de_points(p); ++i) visible += X(i, p) >= first_X && X(i, p) <= last_X;
+    const platform::Primitive& poly = drawn()[m[p - 1].first];
+    EXPECT_EQ(static_cast<int>(poly.points.size()), visible + 3) << "pattern " << p;
+    EXPECT_NEAR(poly.points[visible].y, 1.0 - frame_bottom, 1e-12);
+  }
+  ASSERT_GE(X(1, 3), first_X);
+  for (int p = 1; p <= 3; ++p) EXPECT_NEAR(m[p - 1].second.x, wx(X(1, p)), 1e-9);
+  // Reversed order: pattern 3 masked and drawn first.
+  plot_in_positive_order = false;
+  zoom = true;  // keep the window: the vertices compare in the same frame
+  dessin();
+  m = masks();
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_NEAR(m[0].second.x, wx(X(1, 3)), 1e-9);
+  EXPECT_NEAR(m[2].second.x, wx(X(1, 1)), 1e-9);
+  plot_in_positive_order = true;
+
+  // Joining lines every 5 points from pattern to pattern, in the common colour.
+  lines_3d = true;
+  lines3D_step = 5;
+  common_color = 0x00AA00;
+  dessin();
+  int joins = 0;
+  for (const platform::Primitive& p : drawn())
+    if (p.kind == platform::Primitive_Kind::Line && p.colour == 0x00AA00) {
+      ++joins;
+      bool matched = false;
+      for (int i : {1, 6, 11})
+        for (int q = 1; q <= 2; ++q)
+          matched = matched || (near(p.points[0], wx(X(i, q)), wy(Y(i, q))) && near(p.points[1], wx(X(i, q + 1)), wy(Y(i, q + 1))));
+      EXPECT_TRUE(matched);
+    }
+  EXPECT_EQ(joins, 6);
+  lines_3d = false;
+  zoom = false;
+
+  // The positive command offsets the other way, accumulates, and draws the hidden parts.
+  ASSERT_TRUE(rw_control(208));
+  EXPECT_NEAR(X(2, 3), 10.0, 1e-12);
+  EXPECT_NEAR(total_shift_x, 0.0, 1e-12);
+  EXPECT_TRUE(hidden_part);
+  EXPECT_TRUE(masks().empty());
+}
+
+TEST(GravielPlotSeries, MicrostructureCommandsOpenSaveAndSwitchPlots) {
+  platform::Script script;
+  const auto dir = graviel_test::scratch("miccmd");
+  script.file((dir / "out.whp").string());  // 509
+  script.file((dir / "out.whp").string());  // 106
+  for (int i = 0; i < 6; ++i) script.box();
+  graviel_test::start(std::move(script), 6, 200);
+  std::ostringstream o;
+  o << "! test\n";
+  const double s[] = {0.25, 0.31, 0.42}, beta[] = {0.0031, 0.0035, 0.0042};
+  for (int k = 0; k < 3; ++k) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.4f%10.2f%10.4f%6d%6d%6d  %8.4f%8.4f%8.4f%10.2f%10.2f%10.4f\n",
+                  s[k], 0.1, 0.1, 0.1, 0.1, 0.002, 0.002, beta[k], 0.003, 500.0, 12.5, 1, k, 0, 20.0, 0.1, 0.5, 100.0,
+                  101.0, 0.004);
+    o << buf;
+  }
+  graviel_test::write_file(dir / "a.mic", o.str());
+  WHP_plot = true;
+  ASS_plot = false;
+  current_file_name = (dir / "a.mic").string();
+  Num_file_format = 201;
+  lecture_mic_file();
+  ASSERT_TRUE(Lecture_ok);
+  ASSERT_TRUE(rw_control(509));
+  ASSERT_TRUE(fs::exists(dir / "out.whp"));
+  // Opened while a WHP plot is shown: added to it.
+  ASSERT_TRUE(rw_control(106));
+  ASSERT_EQ(Npat, 2);
+  EXPECT_TRUE(WHP_plot && file_type.MIC);
+  EXPECT_NEAR(X(1, 2), 0.42, 1e-5);  // written from the last point to the first
+  EXPECT_NEAR(Y(1, 2), 0.0042, 1e-5);
+  // To the average size-strain plot and back.
+  ASSERT_TRUE(rw_control(510));
+  EXPECT_TRUE(ASS_plot);
+  EXPECT_FALSE(WHP_plot);
+  EXPECT_NEAR(X(1, 1), 0.0031 / (0.25 * 0.25), 1e-12);
+  ASSERT_TRUE(rw_control(508));
+  EXPECT_TRUE(WHP_plot);
+  EXPECT_NEAR(X(1, 1), 0.25, 1e-12);
+  EXPECT_NEAR(Y(1, 1), 0.0031, 1e-12);
+  WHP_plot = ASS_plot = false;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace graviel;
+namespace fs = std::filesystem;
+
+// A powder CIF with three diffractograms; profile k has observed counts 100 k + i.
+std::string three_profile_cif() {
+  std::ostringstream o;
+  o << "data_global\n_pd_block_diffractogram_id\n a\n b\n c\n\n";
+  for (int k = 1; k <= 3; ++k) {
+    o << "data_" << k << "\n_pd_block_id profile" << k << "\n_diffrn_radiation_wavelength 1.5406\nloop_\n"
+      << "_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n";
+    for (int i = 0; i < 5; ++i) o << 10 + i << " " << 100 * k + i << " " << 100 * k << "\n";
+    o << "\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_d_spacing\n1 0 " << k << " 2.0\n\n";
+  }
+  return o.str();
+}
+
+// The zero line of the difference curve runs between its first and last drawn points; the
+// user's horizontal and vertical lines run from the frame's left and bottom edges.
+TEST(GravielPlotSeries, ZeroDifferenceAndUserLines) {
+  graviel_test::start(platform::Script());
+  Npat = nb_pattern_to_plot = 3;
+  file_type.RIETVELD = true;
+  Lecture_ok = true;
+  for (int p = 1; p <= 3; ++p) {
+    trace_pattern(p) = 1;
+    nombre_de_points(p) = 11;
+    for (int i = 1; i <= 11; ++i) {
+      X(i, p) = 20.0 + i;
+      Y(i, p) = p == 3 ? -50.0 + (i % 3) : 100.0 * p + i;
+    }
+  }
+  decalage_difference = -50.0;
+  plot_zero_difference = true;
+  draw_horiz_line = draw_vert_line = true;
+  Y_line_value = 150.0;
+  X_line_value = 25.0;
+  dessin();
+  EXPECT_EQ(premier_point, 1);
+  EXPECT_EQ(dernier_point, 11);
+  EXPECT_TRUE(horizontal_line(wx(21.0), wx(31.0), wy(-50.0)));
+  EXPECT_TRUE(horizontal_line(frame_left, wx(last_X), wy(150.0)));
+  EXPECT_EQ(vertical_line_colour(wx(25.0), 1.0 - frame_bottom, wy(last_y)), 0);
+  plot_zero_difference = draw_horiz_line = draw_vert_line = false;
+  file_type.RIETVELD = false;
+}
+
+TEST(GravielPlotSeries, PreviousAndNextProfilesOfASeveralDiffractogramCif) {
+  platform::Script s;
+  for (int i = 0; i < 6; ++i) s.box();
+  graviel_test::start(std::move(s), 6, 200);
+  refinement_prf_mode = false;
+  const auto dir = graviel_test::scratch("cifseries");
+  graviel_test::write_file(dir / "m.cif", three_profile_cif());
+  current_file_name = (dir / "m.cif").string();
+  Num_file_format = 105;
+  prof_fit_type = Prof_Fit_Switches{};
+  prof_fit_type.CIF = true;
+  lecture_rietveld_file();
+  ASSERT_TRUE(Lecture_ok);
+  ASSERT_EQ(n_refinement_prf, 3);
+  EXPECT_EQ(data_title, "profile1");
+  ASSERT_TRUE(rw_control(2015));  // the first: nothing happens
+  EXPECT_EQ(prf_index, 1);
+  EXPECT_EQ(Y(1, 1), 100.0);
+  // Forward to the last and one step beyond (nothing), then back.
+  for (int k : {2, 3, 3}) {
+    ASSERT_TRUE(rw_control(2016));
+    EXPECT_EQ(prf_index, k);
+    EXPECT_EQ(data_title, "profile" + std::to_string(k));
+    EXPECT_EQ(Y(2, 1), 100.0 * k + 1);
+    EXPECT_EQ(H_ref(1).hkl, "(   1   0   " + std::to_string(k) + ")");
+  }
+  ASSERT_TRUE(rw_control(2015));
+  EXPECT_EQ(prf_index, 2);
+  EXPECT_EQ(Y(5, 1), 204.0);
+  EXPECT_EQ(Npat, 4);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  refinement_prf_mode = false;
+}
+
+TEST(GravielPlotSeries, NumberedFilesOfAMultiPatternRefinement) {
+  platform::Script s;
+  for (int i = 0; i < 4; ++i) s.box();
+  graviel_test::start(std::move(s), 6, 200);
+  const auto dir = graviel_test::scratch("multiprf");
+  multi_pattern = true;
+  multi_NPAT = 10;
+  index_prf = 9;
+  data_file(1).name = (dir / "run_9.prf").string();
+  // From run_9 forward: run_10, which is missing; the message names it and the state is reset.
+  ASSERT_TRUE(rw_control(2016));
+  EXPECT_EQ(index_prf, 10);
+  EXPECT_EQ(graviel_test::box_texts(),
+            std::vector<std::string>{" ! The " + (dir / "run_10.prf").string() + "doesn't exist !"});
+  EXPECT_EQ(Npat, 0);
+  ASSERT_TRUE(rw_control(2016));  // the last of the series: nothing more
+  EXPECT_EQ(graviel_test::box_texts().size(), 1u);
+  multi_pattern = false;
+  multi_NPAT = 0;
+}
+
+}  // namespace
