@@ -77,6 +77,8 @@ inline void start(platform::Script script, int max_patterns = 6, int max_points 
   show_hkl = write_position = show_peak_d = false;
   step_time = 0.0;
   TVSEQ_list = {};
+  TVSEQ_hkl_shown = false;
+  mic_reflection = 0;
   SEQ_first_numor = SEQ_last_numor = -1;
   deallocate_arrays();
   MaxCourbes = max_patterns;
