@@ -10,6 +10,7 @@
 #include "math/ksx_math_general.h"
 #include "reflections/ksx_reflections_utilities.h"
 #include "text/window/ksx_message_window.h"
+#include "zendrel/zendrel_matrix.h"
 #include "zendrel/zendrel_param.h"
 #include "zendrel/zendrel_proc.h"
 
@@ -18,27 +19,15 @@ namespace zendrel {
 namespace {
 
 using Vec3 = std::array<double, 3>;
+using mat3::apply;
+using mat3::product;
 namespace RU = KSX_Reflections_Utilities;
 
 constexpr int rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 
-Vec3 apply(const Mat3& m, const Vec3& v) {
-  Vec3 out{};
-  for (int i = 0; i < 3; ++i) out[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
-  return out;
-}
-
 Vec3 apply_transposed(const Mat3& m, const Vec3& v) {
   Vec3 out{};
   for (int i = 0; i < 3; ++i) out[i] = m[0][i] * v[0] + m[1][i] * v[1] + m[2][i] * v[2];
-  return out;
-}
-
-Mat3 product(const Mat3& a, const Mat3& b) {
-  Mat3 out{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) out[i][j] += a[i][k] * b[k][j];
   return out;
 }
 

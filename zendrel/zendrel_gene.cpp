@@ -70,10 +70,7 @@ void axis_view(int id) {
   View_Axis = v.second;
   for (int other : {Cmd::View_A, Cmd::View_B, Cmd::View_C, Cmd::View_User}) check(other, other == id);
   for (int e : {Cmd::Up, Cmd::Down, Cmd::Recip_Cell}) enable(e, true);
-  LIST_REFLEC_PLANE(Plane_Basis[0], Plane_Basis[1], Dmin);
-  if (Error_Flag) return;
-  SET_SCALE_LIMITS();
-  DRAW_PLOT();
+  REDO_PLOT_2D();
 }
 
 void open_file() {
@@ -404,10 +401,7 @@ void EVENTO_MENU(int id) {
         check(Cmd::Observed, true);
       }
       INIT_DISPLAY();
-      LIST_REFLEC_PLANE(Plane_Basis[0], Plane_Basis[1], Dmin);
-      if (Error_Flag) return;
-      SET_SCALE_LIMITS();
-      DRAW_PLOT();
+      REDO_PLOT_2D();
       break;
     case Cmd::View_3D:
       if (Item_Checked(id)) break;

@@ -20,10 +20,7 @@ namespace {
 
 namespace PK = pull_kit;
 
-std::string trim_right(const std::string& s) {
-  const std::size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? "" : s.substr(0, e + 1);
-}
+std::string trim_right(const std::string& s) { return fixfmt::trimmed(s); }
 std::string trim_left(const std::string& s) {
   const std::size_t b = s.find_first_not_of(' ');
   return b == std::string::npos ? "" : s.substr(b);

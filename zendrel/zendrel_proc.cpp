@@ -13,6 +13,7 @@
 #include "math/ksx_math_general.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "text/fixed_format.h"
+#include "zendrel/zendrel_matrix.h"
 #include "zendrel/zendrel_param.h"
 
 namespace zendrel {
@@ -20,6 +21,8 @@ namespace zendrel {
 namespace {
 
 using Vec3 = std::array<double, 3>;
+using mat3::apply;
+using mat3::product;
 using Mat3f = std::array<std::array<float, 3>, 3>;
 
 constexpr double min_vector_length = 0.008;
@@ -52,20 +55,6 @@ Mat3 inverse(const Mat3& m) {
   Mat3 out{};
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) out[r][c] = fi[r][c];
-  return out;
-}
-
-Mat3 product(const Mat3& a, const Mat3& b) {
-  Mat3 out{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      for (int k = 0; k < 3; ++k) out[i][j] += a[i][k] * b[k][j];
-  return out;
-}
-
-Vec3 apply(const Mat3& m, const Vec3& v) {
-  Vec3 out{};
-  for (int i = 0; i < 3; ++i) out[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
   return out;
 }
 

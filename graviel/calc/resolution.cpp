@@ -11,6 +11,7 @@
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
+#include "lib/math/ksx_math_general.h"
 #include "lib/text/file_units.h"
 #include "lib/text/fixed_format.h"
 #include "platform/push_kit/push_kit.h"
@@ -95,70 +96,20 @@ int& fit_parameter_code(int j) {
   return fit_start.fit_code[static_cast<std::size_t>(j - 1)];
 }
 
-double tch_width(double hg, double hl) {
-  const double s = std::pow(hg, 5) + 2.69269 * std::pow(hg, 4) * hl + 2.42843 * std::pow(hg, 3) * hl * hl +
-                   4.47163 * hg * hg * std::pow(hl, 3) + 0.07842 * hg * std::pow(hl, 4) + std::pow(hl, 5);
-  return std::pow(s, 0.2);
-}
+double tch_width(double hg, double hl) { return KSX_Math_General::tch_fwhm(hg, hl); }
 
-double tch_eta(double q) { return 1.36603 * q - 0.47719 * q * q + 0.11116 * q * q * q; }
+double tch_eta(double q) { return KSX_Math_General::tch_eta(q); }
 
 double feta(double q) { return pv_cells.eta - tch_eta(q); }
 
 double fgau(double hg) { return pv_cells.H - tch_width(hg, pv_cells.HL); }
 
 double zbrent(double (*f)(double), double x1, double x2, double tol) {
-  constexpr int Itmax = 100;
-  constexpr double Eps = 3.0e-8;
-  double a = x1, b = x2, c = x2, d = 0.0, e = 0.0;
-  double fa = f(a), fb = f(b);
-  if ((fa > 0.0 && fb > 0.0) || (fa < 0.0 && fb < 0.0)) {
-    message(" Wrong values to apply T.C.H. formulae !!");
-    Lecture_ok = false;
-  } else {
-    Lecture_ok = true;
-  }
-  double fc = fb;
-  for (int iter = 1; iter <= Itmax; ++iter) {
-    if ((fb > 0.0 && fc > 0.0) || (fb < 0.0 && fc < 0.0)) {
-      c = a, fc = fa;
-      e = d = b - a;
-    }
-    if (std::fabs(fc) < std::fabs(fb)) {
-      a = b, b = c, c = a;
-      fa = fb, fb = fc, fc = fa;
-    }
-    const double tol1 = 2.0 * Eps * std::fabs(b) + 0.5 * tol;
-    const double xm = 0.5 * (c - b);
-    if (std::fabs(xm) <= tol1 || fb == 0.0) return b;
-    if (std::fabs(e) >= tol1 && std::fabs(fa) > std::fabs(fb)) {
-      double p, q, r;
-      const double s = fb / fa;
-      if (a == c) {
-        p = 2.0 * xm * s;
-        q = 1.0 - s;
-      } else {
-        q = fa / fc;
-        r = fb / fc;
-        p = s * (2.0 * xm * q * (q - r) - (b - a) * (r - 1.0));
-        q = (q - 1.0) * (r - 1.0) * (s - 1.0);
-      }
-      if (p > 0.0) q = -q;
-      p = std::fabs(p);
-      if (2.0 * p < std::fmin(3.0 * xm * q - std::fabs(tol1 * q), std::fabs(e * q))) {
-        e = d;
-        d = p / q;
-      } else {
-        d = xm, e = d;
-      }
-    } else {
-      d = xm, e = d;
-    }
-    a = b, fa = fb;
-    b += std::fabs(d) > tol1 ? d : (xm >= 0.0 ? tol1 : -tol1);
-    fb = f(b);
-  }
-  return b;
+  bool bracketed = false;
+  const double root = KSX_Math_General::brent_root(f, x1, x2, tol, bracketed);
+  if (!bracketed) message(" Wrong values to apply T.C.H. formulae !!");
+  Lecture_ok = bracketed;
+  return root;
 }
 
 double caglioti_formula(double two_theta) {

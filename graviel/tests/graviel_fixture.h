@@ -10,8 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
+#include "graviel/import/pattern_readers.h"
+#include "graviel/import/raw_readers.h"
+#include "graviel/links/sequential_hkl.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plot/reflection_lists.h"
 #include "graviel/shell/dispatcher.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/log_status.h"
@@ -19,6 +24,7 @@
 #include "graviel/shell/plot_state.h"
 #include "graviel/shell/settings.h"
 #include "graviel/shell/startup.h"
+#include "graviel/tools/molecular_weight.h"
 #include "platform/core/resources.h"
 #include "platform/push_kit/push_kit.h"
 #include "platform/scripted/scripted_backend.h"
@@ -48,6 +54,32 @@ inline void start(platform::Script script, int max_patterns = 6, int max_points 
   ASSERT_TRUE(platform::load_program_resources("graviel.res")) << platform::Resource_Error_Text;
   ::unsetenv("GRAVIEL");
   ::unsetenv("TAVREL");
+  // State that the commands of an earlier test leave behind and the start-up below does not set
+  // again, back at its first values.
+  run_Graviel_by_command_line = run_graviel_by_command_file = fichier_tampon = false;
+  focus = false;
+  peak_critere = 0.02;
+  shoulder_critere = 2.0;
+  background_critere = 0.05;
+  mw_weight = mw_atoms = 0.0;
+  mw_n_types = 0;
+  mw_formula.clear();
+  gsas_x_kind = 0;
+  mean_counters = 1.0;
+  cvx_peaks.clear();
+  tof_loaded = false;
+  raw_data_loaded = multi_column = user_legends = false;
+  single_crystal_prf = plot_intensity_stl = plot_f2calc_f2obs = plot_flipping_ratio = fwhm_plot = irf_plot = false;
+  result_file_loaded = prf_loaded = fit_profile_loaded = cvx_loaded = jana_loaded = pat_loaded = gra_loaded =
+      cif_loaded = xnd_loaded = xnd_reflections = false;
+  refinement_prf_mode = keep_x_window = false;
+  reflexion_file = false;
+  show_hkl = write_position = show_peak_d = false;
+  step_time = 0.0;
+  TVSEQ_list = {};
+  TVSEQ_hkl_shown = false;
+  mic_reflection = 0;
+  SEQ_first_numor = SEQ_last_numor = -1;
   deallocate_arrays();
   MaxCourbes = max_patterns;
   MaxPoints = max_points;

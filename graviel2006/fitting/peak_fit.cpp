@@ -10,6 +10,7 @@
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/startup.h"
+#include "math/ksx_math_general.h"
 #include "refine_support/ksx_powderprofiles_finger.h"
 #include "refine_support/tof_profiles.h"
 #include "text/file_units.h"
@@ -229,63 +230,12 @@ void Fit_CW_Model(int i, double x, double& y, const std::vector<double>& values,
 
 double Brent_Root(const std::function<double(double)>& func, double x1, double x2,
                   double tolerance, bool& bracketed) {
-  constexpr int itmax = 100;
-  constexpr double eps = 3e-8;
-  double a = x1, b = x2, c = x2, d = 0.0, e = 0.0;
-  double fa = func(a), fb = func(b);
-  bracketed = !((fa > 0.0 && fb > 0.0) || (fa < 0.0 && fb < 0.0));
-  double fc = fb;
-  for (int iter = 0; iter < itmax; ++iter) {
-    if ((fb > 0.0 && fc > 0.0) || (fb < 0.0 && fc < 0.0)) {
-      c = a, fc = fa, d = b - a, e = d;
-    }
-    if (std::abs(fc) < std::abs(fb)) {
-      a = b, b = c, c = a;
-      fa = fb, fb = fc, fc = fa;
-    }
-    const double tol1 = 2.0 * eps * std::abs(b) + 0.5 * tolerance;
-    const double xm = 0.5 * (c - b);
-    if (std::abs(xm) <= tol1 || std::abs(fb) < eps) return b;
-    if (std::abs(e) >= tol1 && std::abs(fa) > std::abs(fb)) {
-      double p, q, r;
-      const double s = fb / fa;
-      if (a == c) {
-        p = 2.0 * xm * s;
-        q = 1.0 - s;
-      } else {
-        q = fa / fc;
-        r = fb / fc;
-        p = s * (2.0 * xm * q * (q - r) - (b - a) * (r - 1.0));
-        q = (q - 1.0) * (r - 1.0) * (s - 1.0);
-      }
-      if (p > 0.0) q = -q;
-      p = std::abs(p);
-      if (2.0 * p < std::min(3.0 * xm * q - std::abs(tol1 * q), std::abs(e * q))) {
-        e = d;
-        d = p / q;
-      } else {
-        d = xm, e = d;
-      }
-    } else {
-      d = xm, e = d;
-    }
-    a = b, fa = fb;
-    b += std::abs(d) > tol1 ? d : (xm >= 0.0 ? tol1 : -tol1);
-    fb = func(b);
-  }
-  return b;
+  return KSX_Math_General::brent_root(func, x1, x2, tolerance, bracketed, 3e-8);
 }
 
-double TCH_Eta_Residual(double q, double eta_target) {
-  return eta_target - (1.36603 * q - 0.47719 * q * q + 0.11116 * q * q * q);
-}
+double TCH_Eta_Residual(double q, double eta_target) { return eta_target - KSX_Math_General::tch_eta(q); }
 
-double TCH_FWHM_Residual(double hg, double h, double hl) {
-  const double v = std::pow(hg, 5) + 2.69269 * std::pow(hg, 4) * hl +
-                   2.42843 * std::pow(hg, 3) * hl * hl + 4.47163 * hg * hg * std::pow(hl, 3) +
-                   0.07842 * hg * std::pow(hl, 4) + std::pow(hl, 5);
-  return h - std::pow(v, 0.2);
-}
+double TCH_FWHM_Residual(double hg, double h, double hl) { return h - KSX_Math_General::tch_fwhm(hg, hl); }
 
 namespace {
 

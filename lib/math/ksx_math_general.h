@@ -288,4 +288,22 @@ void rank_sp(const ksx::Matrix<float>& A, float tol, int& r);
 void rank_dp(const ksx::Matrix<double>& A, double tol, int& r);
 // ---- end Singular value decomposition, rank and outer products ----
 
+// ---- Roots of a function and the pseudo-Voigt width relations ----
+// Brent's method for a zero of f in [x1, x2] to tol, at most 100 iterations; returns the last
+// estimate. bracketed is false when f(x1) and f(x2) have the same strict sign (the search runs
+// all the same). The search also stops at an exact zero of f, or where |f| < f_zero.
+// f is anything callable as double(double).
+double brent_root_of(double (*call)(const void* f, double x), const void* f, double x1, double x2, double tol,
+                     bool& bracketed, double f_zero);
+template <class F>
+double brent_root(const F& f, double x1, double x2, double tol, bool& bracketed, double f_zero = 0.0) {
+  return brent_root_of([](const void* g, double x) -> double { return (*static_cast<const F*>(g))(x); }, &f, x1,
+                       x2, tol, bracketed, f_zero);
+}
+// Thompson-Cox-Hastings relations of the pseudo-Voigt: the total width from the Gaussian and
+// Lorentzian widths hg, hl, and the mixing parameter for q = HL / H.
+double tch_fwhm(double hg, double hl);
+double tch_eta(double q);
+// ---- end Roots of a function and the pseudo-Voigt width relations ----
+
 }  // namespace KSX_Math_General

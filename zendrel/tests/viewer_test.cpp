@@ -24,6 +24,7 @@
 #include "zendrel/zendrel_param.h"
 #include "zendrel/zendrel_plot.h"
 #include "zendrel/zendrel_proc.h"
+#include "zendrel/tests/zendrel_scripted_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace zendrel;
@@ -36,42 +37,18 @@ constexpr double deg = M_PI / 180.0;
 struct Viewer : ::testing::Test {
   fs::path home, start = fs::current_path();
   void SetUp() override {
-    home = fs::absolute(std::string("viewer_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(home);
-    fs::create_directories(home);
-    ::setenv("HOME", home.c_str(), 1);
-    ::unsetenv("TAVREL");
+    home = zendrel_test::fresh_home("viewer_");
     fs::current_path(home);
   }
   void TearDown() override { fs::current_path(start); }
   void begin(platform::Script script) {
-    platform::use_scripted_backend(std::move(script));
-    pull_kit::Reset_Kit();
-    platform::Resources = platform::Resource_Set{};
-    ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/zendrel.res", platform::Resources))
-        << platform::Resource_Error_Text;
-    platform::Scripted.gl_size = {800, 600};
-    Path_Sep = '/';
-    OS_Tag = "UNIX";
+    zendrel_test::install_scripted(std::move(script));
     MAIN_WINDOW();
     START_LOOP();
   }
   void write(const std::string& name, const std::string& text) { std::ofstream(home / name) << text; }
-  // Runs the script's events through the loop's dispatcher until it ends or they run out.
-  static void run_events() {
-    while (platform::Scripted.remaining() > 0) {
-      int type = 0;
-      pull_kit::Win_Message m;
-      pull_kit::WMessage(type, m);
-      const int window = (type == platform::Event_Push_Button || type == platform::Event_Field_Changed) ? m.dialog : m.win;
-      if (!HANDLE_MESSAGE(type, m.value, window, m.x, m.y, m.value2, m.field)) return;
-    }
-  }
-  static std::vector<std::string> boxes() {
-    std::vector<std::string> t;
-    for (const auto& r : platform::Scripted.of("box")) t.push_back(r.box.text);
-    return t;
-  }
+  static void run_events() { zendrel_test::run_events(); }
+  static std::vector<std::string> boxes() { return zendrel_test::boxes(); }
   static std::vector<platform::Primitive> circles(int colour, bool filled) {
     std::vector<platform::Primitive> out;
     for (const auto& p : platform::Windows[0].drawing.primitives)

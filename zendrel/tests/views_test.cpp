@@ -21,6 +21,7 @@
 #include "zendrel/zendrel_param.h"
 #include "zendrel/zendrel_plot.h"
 #include "zendrel/zendrel_proc.h"
+#include "zendrel/tests/zendrel_scripted_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace zendrel;
@@ -30,27 +31,15 @@ namespace {
 struct Views : ::testing::Test {
   fs::path home, data, start = fs::current_path();
   void SetUp() override {
-    home = fs::absolute(std::string("views_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(home);
+    home = zendrel_test::fresh_home("views_");
     data = home / "data";
     fs::create_directories(data);
     for (const char* f : {"nacl.kxf", "nacl_peaks.ref", "tilt.kxf", "tilt.eld"})
       fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "zendrel_viewer" / f, data / f);
-    ::setenv("HOME", home.c_str(), 1);
-    ::unsetenv("TAVREL");
     fs::current_path(home);
   }
   void TearDown() override { fs::current_path(start); }
-  void install(platform::Script script) {
-    platform::use_scripted_backend(std::move(script));
-    pull_kit::Reset_Kit();
-    platform::Resources = platform::Resource_Set{};
-    ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/zendrel.res", platform::Resources))
-        << platform::Resource_Error_Text;
-    platform::Scripted.gl_size = {800, 600};
-    Path_Sep = '/';
-    OS_Tag = "UNIX";
-  }
+  void install(platform::Script script) { zendrel_test::install_scripted(std::move(script)); }
   void begin(platform::Script script) {
     install(std::move(script));
     MAIN_WINDOW();
@@ -64,20 +53,8 @@ struct Views : ::testing::Test {
     LOAD_JOB();
     listing = testing::internal::GetCapturedStdout();
   }
-  static void run_events() {
-    while (platform::Scripted.remaining() > 0) {
-      int type = 0;
-      pull_kit::Win_Message m;
-      pull_kit::WMessage(type, m);
-      const int window = (type == platform::Event_Push_Button || type == platform::Event_Field_Changed) ? m.dialog : m.win;
-      if (!HANDLE_MESSAGE(type, m.value, window, m.x, m.y, m.value2, m.field)) return;
-    }
-  }
-  static std::vector<std::string> boxes() {
-    std::vector<std::string> t;
-    for (const auto& r : platform::Scripted.of("box")) t.push_back(r.box.text);
-    return t;
-  }
+  static void run_events() { zendrel_test::run_events(); }
+  static std::vector<std::string> boxes() { return zendrel_test::boxes(); }
   static int count_circles(int colour, bool filled) {
     int n = 0;
     for (const auto& p : platform::Windows[0].drawing.primitives)

@@ -17,31 +17,14 @@
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
+#include "fourier/ombrel/tests/ombrel_test_support.h"
 
 namespace fs = std::filesystem;
 using namespace ombrel;
 
 namespace {
 
-// Periodic trilinear value of the unit-cell map at fractional (x, y, z).
-double trilinear(double x, double y, double z) {
-  const int n[3] = {Map.n1, Map.n2, Map.n3};
-  const double t[3] = {x, y, z};
-  int lo[3];
-  double f[3];
-  for (int a = 0; a < 3; ++a) {
-    const double u = (t[a] - std::floor(t[a])) * n[a];
-    lo[a] = static_cast<int>(std::floor(u + 1e-9)) % n[a];
-    f[a] = std::max(0.0, u - lo[a]);
-  }
-  double v = 0;
-  for (int s = 0; s < 8; ++s) {
-    const int i = (lo[0] + (s & 1)) % n[0], j = (lo[1] + ((s >> 1) & 1)) % n[1], k = (lo[2] + ((s >> 2) & 1)) % n[2];
-    v += ((s & 1) ? f[0] : 1 - f[0]) * ((s & 2) ? f[1] : 1 - f[1]) * ((s & 4) ? f[2] : 1 - f[2]) *
-         Map.cell_at(i + 1, j + 1, k + 1);
-  }
-  return v;
-}
+using ombrel_test::trilinear;
 
 struct Ascii_Test : ::testing::Test {
   fs::path dir, start = fs::current_path();
@@ -55,27 +38,15 @@ struct Ascii_Test : ::testing::Test {
   }
   void TearDown() override { fs::current_path(start); }
   void begin(platform::Script script) {
-    platform::use_scripted_backend(std::move(script));
-    pull_kit::Reset_Kit();
-    platform::Resources = platform::Resource_Set{};
-    ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/ombrel.res", platform::Resources));
+    ombrel_test::install_scripted(std::move(script));
   }
-  static std::vector<std::string> boxes() {
-    std::vector<std::string> t;
-    for (const auto& r : platform::Scripted.of("box")) t.push_back(r.box.text);
-    return t;
-  }
+  static std::vector<std::string> boxes() { return ombrel_test::boxes(); }
 };
 
 TEST_F(Ascii_Test, SectionFileOfThePbSO4MapHoldsTheMapAtTheLayer) {
   if (!fs::exists("pbso4.bin")) {
-    for (const char* f : {"pbso4.inp", "pbso4.fou"})
-      fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_fourier" / f, f, fs::copy_options::overwrite_existing);
-    platform::Process_Request run;
-    run.argv = {FOURIER_EXE, "pbso4"};
-    run.folder = dir.string();
-    run.hidden = true;
-    ASSERT_TRUE(platform::spawn_process(run).started);
+    ombrel_test::run_pbso4_fourier(dir);
+    if (HasFatalFailure()) return;
   }
   // Open the map, step to layer 5 of view direction 2 (y-z sections along x), export, leave.
   begin(platform::Script{}

@@ -15,6 +15,7 @@
 #include "platform/scripted/scripted_backend.h"
 #include "symmetry/ksx_symmetry_tables.h"
 #include "text/file_units.h"
+#include "fourier/ombrel/tests/ombrel_test_support.h"
 
 namespace fs = std::filesystem;
 using namespace ombrel;
@@ -35,10 +36,7 @@ struct Input_File_Test : ::testing::Test {
   }
   void TearDown() override { fs::current_path(start); }
   void begin(platform::Script script) {
-    platform::use_scripted_backend(std::move(script));
-    pull_kit::Reset_Kit();
-    platform::Resources = platform::Resource_Set{};
-    ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/ombrel.res", platform::Resources));
+    ombrel_test::install_scripted(std::move(script));
   }
   // Reads name into lines of the reader under test.
   void load(const std::string& text) {

@@ -18,31 +18,14 @@
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
+#include "fourier/ombrel/tests/ombrel_test_support.h"
 
 namespace fs = std::filesystem;
 using namespace ombrel;
 
 namespace {
 
-// Periodic trilinear value of the unit-cell map at fractional (x, y, z).
-double trilinear(double x, double y, double z) {
-  const int n[3] = {Map.n1, Map.n2, Map.n3};
-  const double t[3] = {x, y, z};
-  int lo[3];
-  double f[3];
-  for (int a = 0; a < 3; ++a) {
-    const double u = (t[a] - std::floor(t[a])) * n[a];
-    lo[a] = static_cast<int>(std::floor(u)) % n[a];
-    f[a] = u - std::floor(u);
-  }
-  double v = 0;
-  for (int s = 0; s < 8; ++s) {
-    const int i = (lo[0] + (s & 1)) % n[0], j = (lo[1] + ((s >> 1) & 1)) % n[1], k = (lo[2] + ((s >> 2) & 1)) % n[2];
-    v += ((s & 1) ? f[0] : 1 - f[0]) * ((s & 2) ? f[1] : 1 - f[1]) * ((s & 4) ? f[2] : 1 - f[2]) *
-         Map.cell_at(i + 1, j + 1, k + 1);
-  }
-  return v;
-}
+using ombrel_test::trilinear;
 
 struct Map_Binary_Test : ::testing::Test {
   fs::path dir, start = fs::current_path();
@@ -53,21 +36,13 @@ struct Map_Binary_Test : ::testing::Test {
     ::setenv("HOME", fs::absolute("home").c_str(), 1);
     ::unsetenv("TAVREL");
     if (!fs::exists(dir / "pbso4.bin")) {
-      fs::create_directories(dir);
-      for (const char* f : {"pbso4.inp", "pbso4.fou"})
-        fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_fourier" / f, dir / f, fs::copy_options::overwrite_existing);
-      platform::Process_Request run;
-      run.argv = {FOURIER_EXE, "pbso4"};
-      run.folder = dir.string();
-      run.hidden = true;
-      ASSERT_TRUE(platform::spawn_process(run).started);
+      ombrel_test::run_pbso4_fourier(dir);
+      if (HasFatalFailure()) return;
     }
     ASSERT_TRUE(fs::exists(dir / "pbso4.bin"));
     fs::current_path(dir);
-    platform::use_scripted_backend(platform::Script{}.box());
-    pull_kit::Reset_Kit();
-    platform::Resources = platform::Resource_Set{};
-    ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/ombrel.res", platform::Resources));
+    ombrel_test::install_scripted(platform::Script{}.box());
+    if (HasFatalFailure()) return;
     Init_Ombrel_State();
   }
   void TearDown() override { fs::current_path(start); }

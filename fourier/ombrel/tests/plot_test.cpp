@@ -22,6 +22,7 @@
 #include "platform/scripted/scripted_backend.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
+#include "fourier/ombrel/tests/ombrel_test_support.h"
 
 namespace fs = std::filesystem;
 using namespace ombrel;
@@ -88,10 +89,7 @@ struct Plot_Test : ::testing::Test {
   }
   void TearDown() override { fs::current_path(start); }
   void begin(platform::Script script = {}) {
-    platform::use_scripted_backend(std::move(script));
-    pull_kit::Reset_Kit();
-    platform::Resources = platform::Resource_Set{};
-    ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/ombrel.res", platform::Resources));
+    ombrel_test::install_scripted(std::move(script));
     Start_Ombrel({});
     fs::current_path(home);
     Reset_Plot_Parameters_Start();

@@ -11,6 +11,7 @@
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
+#include "fourier/ombrel/tests/ombrel_test_support.h"
 
 namespace fs = std::filesystem;
 using namespace ombrel;
@@ -29,17 +30,9 @@ struct Shell_Test : ::testing::Test {
   }
   void TearDown() override { fs::current_path(start); }
   void begin(platform::Script script) {
-    platform::use_scripted_backend(std::move(script));
-    pull_kit::Reset_Kit();
-    platform::Resources = platform::Resource_Set{};
-    ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/ombrel.res", platform::Resources))
-        << platform::Resource_Error_Text;
+    ombrel_test::install_scripted(std::move(script));
   }
-  static std::vector<std::string> boxes() {
-    std::vector<std::string> t;
-    for (const auto& r : platform::Scripted.of("box")) t.push_back(r.box.text);
-    return t;
-  }
+  static std::vector<std::string> boxes() { return ombrel_test::boxes(); }
 };
 
 TEST_F(Shell_Test, FreshStartHasOnlyTheFileAndHelpCommandsAndGoesToTheLastFolder) {
