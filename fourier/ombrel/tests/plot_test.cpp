@@ -752,8 +752,8 @@ TEST_F(Plot_Test, WindowEventsColoursDragsPointerPrintAndMetafile) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   // The pointer read-out at the higher maximum: its coordinates and the density there.
   bool read_out = false;
-  for (const auto& r : platform::Scripted.of("status"))
-    if (r.detail.find("X:  0.300   Y:  0.375   Z:  0.500   Density:    1.000") != std::string::npos) read_out = true;
+  for (const auto& r : platform::Scripted.of("status-part"))
+    if (r.detail.rfind("0 1 ", 0) == 0 && r.detail.find("X:  0.300   Y:  0.375   Z:  0.500   Density:    1.000") != std::string::npos) read_out = true;
   EXPECT_TRUE(read_out);
   // The cross-hair cursor while the pointer is on, the arrow after it and after the window.
   std::vector<std::string> cursors;
