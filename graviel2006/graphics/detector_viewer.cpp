@@ -253,15 +253,15 @@ void Title_Page() {
   pk::IGrRectangle(0, 0, 1200, 800);
   pk::IGrFillPattern(0);
   pk::IGrColour(Blue);
+  pk::IGrCharJustify("C");
   auto centred = [](double y, double w, double h, const std::string& text) {
     pk::WGrTextFont(101, 0, w, h);
-    // Centred by the character width: the kit writes from the left.
-    const double width = w * 1200.0 * static_cast<double>(text.size());
-    pk::IGrCharOut(600.0 - width / 2.0, y * 800.0, text);
+    pk::IGrCharOut(600.0, y * 800.0, text);
   };
   centred(0.6, 0.05, 0.07, trim(Program_Title));
   centred(0.5, 0.02, 0.04, "2D/3D Image Visualisation of 2D-detectors");
   centred(0.2, 0.015, 0.03, trim(Version_Text) + "  " + trim(Date_Text));
+  pk::IGrCharJustify("L");
   pk::WGrTextFont(101, 0, 0.01, 0.02);
 }
 

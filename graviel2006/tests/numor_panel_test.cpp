@@ -131,5 +131,21 @@ TEST(NumorPanel, MouseReadOutAndZoomOfTheImage) {
   EXPECT_EQ(v.Image_Range_Shown, (std::array<double, 4>{1, 20, 1, 10}));
 }
 
+TEST(NumorPanel, TitlePageLinesAreCentredOnTheMiddleOfThePane) {
+  Session session("numor_title");
+  Viewer = Detector_Viewer_State{};
+  pull_kit::WindowOpenChild(Viewer.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
+  Title_Page();
+  std::vector<const platform::Primitive*> lines;
+  for (const platform::Primitive& p : platform::window(Viewer.Win2D_Handle)->drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Text) lines.push_back(&p);
+  ASSERT_EQ(lines.size(), 3u);
+  for (const platform::Primitive* p : lines) {
+    EXPECT_EQ(p->justify, 1) << p->text;
+    EXPECT_DOUBLE_EQ(p->points.at(0).x, lines[0]->points.at(0).x) << p->text;  // one anchor, whatever the length
+  }
+  EXPECT_EQ(lines[1]->text, "2D/3D Image Visualisation of 2D-detectors");
+}
+
 }  // namespace
 }  // namespace graviel2006::testing
