@@ -27,22 +27,8 @@ std::string trim_left(const std::string& s) {
 }
 std::string trim(const std::string& s) { return trim_right(trim_left(s)); }
 
-void show_status() {
-  platform::Window* w = platform::window(0);
-  if (!w) return;
-  std::string line;
-  for (std::size_t i = 0; i < Status_Parts.size(); ++i) {
-    if (i) line += (i % 2) ? " " : "   ";
-    line += Status_Parts[i];
-  }
-  w->status = line;
-  platform::changed(0, platform::Change::Status);
-}
-
-void set_status(int part, const std::string& text) {
-  Status_Parts[static_cast<std::size_t>(part - 1)] = text;
-  show_status();
-}
+// The values always go to the main window's bar, whichever window is the current output window.
+void set_status(int part, const std::string& text) { platform::set_status_text(0, part, text); }
 
 }  // namespace
 
@@ -96,8 +82,10 @@ void MAIN_WINDOW() {
 }
 
 void CREATE_STATUSBAR() {
-  Status_Parts = {"Cell Parameters:", "", "Space group:", "", "HKL:", "", ""};
-  show_status();
+  PK::WindowStatusBarParts(7, {900, 5000, 720, 850, 290, 600, -1}, {0, 1, 0, 1, 0, 1, 0});
+  PK::WindowOutStatusBar(1, "Cell Parameters:");
+  PK::WindowOutStatusBar(3, "Space group:");
+  PK::WindowOutStatusBar(5, "HKL:");
 }
 
 void WRITE_CELL_STATUSBAR(const KSX_Crystal_Metrics::Cell_Type& cell) {
@@ -120,8 +108,7 @@ void WRITE_HKL_STATUSBAR(const std::array<int, 3>& hkl) {
 }
 
 void Clear_Status_Values() {
-  Status_Parts[1] = Status_Parts[3] = Status_Parts[5] = "";
-  show_status();
+  for (int part : {2, 4, 6}) set_status(part, "");
 }
 
 void SELECT_FILE() {

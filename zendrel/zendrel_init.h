@@ -27,8 +27,6 @@ inline constexpr int View_B = 40101, View_C = 40102, View_User = 40103, Up = 401
 }  // namespace Cmd
 inline constexpr int Main_Menu = 30001, File_Toolbar = 30101, Toolbar_2D = 30102, Toolbar_3D = 30103;
 
-// The seven parts of the status bar (1-based part k is Status_Parts[k-1]).
-inline std::array<std::string, 7> Status_Parts;
 // Where the settings are read (reading) or written.
 std::string Settings_Path(bool reading);
 

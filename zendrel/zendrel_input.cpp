@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/ksx_structure_input.h"
+#include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "reflections/ksx_reflections_utilities.h"
@@ -25,6 +26,7 @@ namespace zendrel {
 
 namespace {
 
+namespace PK = pull_kit;
 namespace SU = KSX_String_Utilities;
 namespace RU = KSX_Reflections_Utilities;
 
@@ -102,14 +104,25 @@ bool fail(const std::string& message) {
 }
 
 // The lines of a data file, or a failure with the messages of the reflection files.
-bool data_file_lines(const std::string& name, Lines& lines) {
+// The number of lines of a data file, or a failure with the messages of the reflection files.
+bool data_file_count(const std::string& name, int& n) {
   if (!platform::file_exists(name)) return fail("Reflection file not found. Please check it!");
-  int n = 0;
+  n = 0;
   SU::number_lines(name, n);
   if (n <= 0) return fail("No lines could be read for " + trim_right(name));
+  return true;
+}
+
+void read_data_lines(const std::string& name, int n, Lines& lines) {
   lines.clear();
   SU::reading_lines(name, n, lines);
   lines.resize(static_cast<std::size_t>(n));
+}
+
+bool data_file_lines(const std::string& name, Lines& lines) {
+  int n = 0;
+  if (!data_file_count(name, n)) return false;
+  read_data_lines(name, n, lines);
   return true;
 }
 
@@ -245,14 +258,19 @@ bool read_reffil(const Lines& lines) {
   const std::string name = trim_right(h.rest.substr(0, std::min<std::size_t>(h.rest.size(), 80)));
   if (name.empty()) return true;
   Ref_File = name;
+  int n = 0;
+  if (!data_file_count(name, n)) return false;
+  // The busy cursor while the file is read; the normal one is back before any message.
+  PK::WCursorShape(platform::Cursor_Busy);
   Lines data;
-  if (!data_file_lines(name, data)) return false;
+  read_data_lines(name, n, data);
   std::vector<std::array<double, 7>> records;
   for (const std::string& line : data) {
     const std::vector<double> v = leading_numbers(line);
     if (v.size() != 4) continue;
     records.push_back({v[0], v[1], v[2], 0, 0, 0, v[3]});
   }
+  PK::WCursorShape(platform::Cursor_Arrow);
   if (records.empty()) return fail("No valid reflections information could be read for " + name);
   Reffil_Records = std::move(records);
   Num_Reffil = static_cast<int>(Reffil_Records.size());

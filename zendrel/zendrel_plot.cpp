@@ -30,20 +30,6 @@ std::string trim(const std::string& s) {
   return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-// Texts are anchored at their left end; centred and right-aligned texts are moved by their width
-// in characters of the current font.
-double Char_Width = 0.013333;
-void font(int family, int style, double width, double height) {
-  PK::WGrTextFont(family, style, width, height);
-  Char_Width = width;
-}
-void text_centred(double x, double y, const std::string& t) {
-  PK::IGrCharOut(x - 0.5 * Char_Width * static_cast<double>(t.size()), y, t);
-}
-void text_right(double x, double y, const std::string& t) {
-  PK::IGrCharOut(x - Char_Width * static_cast<double>(t.size()), y, t);
-}
-
 void line(double xa, double ya, double xb, double yb) {
   PK::IGrMoveTo(xa, ya);
   PK::IGrLineTo(xb, yb);
@@ -126,10 +112,11 @@ void WRITE_LOGO_ZENDREL() {
   PK::IGrPaletteRGB(0, 0, 0, 0);
   clear_in_units();
   PK::IGrColour(Yellow);
-  font(103, 1, 0.04, 0.06);
-  text_centred(0.5, 0.65, "Zendrel");
-  font(101, 1, 0.015, 0.03);
-  text_centred(0.5, 0.35, trim(Zendrel_Version) + "  " + trim(Zendrel_Date));
+  PK::IGrCharJustify("C");
+  PK::WGrTextFont(103, 1, 0.04, 0.06);
+  PK::IGrCharOut(0.5, 0.65, "Zendrel");
+  PK::WGrTextFont(101, 1, 0.015, 0.03);
+  PK::IGrCharOut(0.5, 0.35, trim(Zendrel_Version) + "  " + trim(Zendrel_Date));
   PK::WGrTextFont(101, 0);
 }
 
@@ -319,7 +306,8 @@ void PLOT_SYSTEM() {
   const std::array<double, 4> saved = Units_Now;
   set_units(0, 0, 1, 1);
   PK::IGrColour(White);
-  font(101, 3, 0.008, 0.02);
+  PK::IGrCharJustify("L");
+  PK::WGrTextFont(101, 3, 0.008, 0.02);
   Vec3 u1{}, u2{};
   std::string l1, l2;
   bool draw = true;
@@ -351,19 +339,20 @@ void PLOT_SYSTEM() {
     arrow(0.02, 0.02, tx, ty, 0.015);
     PK::IGrCharOut(View_Axis == 4 ? tx : tx + 0.01, ty, l2);
   }
-  font(101, 0, 0.013333, 0.033333);
+  PK::WGrTextFont(101, 0, 0.013333, 0.033333);
   set_units(saved[0], saved[1], saved[2], saved[3]);
 }
 
 void WRITE_INFO_INPLOT(const std::string& text, int length) {
   const std::array<double, 4> saved = Units_Now;
   set_units(0, 0, 1, 1);
-  font(101, 1, 0.01, 0.03);
+  PK::IGrCharJustify("R");
+  PK::WGrTextFont(101, 1, 0.01, 0.03);
   PK::IGrColour(Yellow);
   std::string t = text.substr(0, static_cast<std::size_t>(std::clamp<int>(length, 0, static_cast<int>(text.size()))));
   t = fixfmt::trimmed(t);
-  text_right(0.95, 0.95, t);
-  font(101, 0, 0.013333, 0.033333);
+  PK::IGrCharOut(0.95, 0.95, t);
+  PK::WGrTextFont(101, 0, 0.013333, 0.033333);
   set_units(saved[0], saved[1], saved[2], saved[3]);
 }
 

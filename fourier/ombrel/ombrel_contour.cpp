@@ -190,8 +190,11 @@ void Draw_Oblique_Frame(const Section_Geometry& g, double units_per_pixel_x, dou
   }
   pk::IGrCharOut(c[0][0], c[0][1] - 15 * units_per_pixel_y, fixfmt::F(g.hmin, 4, 1));
   pk::IGrCharOut(c[3][0], c[3][1] - 15 * units_per_pixel_y, fixfmt::F(g.hmax, 4, 1));
+  // The values of the vertical edge end 15 pixels left of their corners.
+  pk::IGrCharJustify("R");
   pk::IGrCharOut(c[0][0] - 15 * units_per_pixel_x, c[0][1], fixfmt::F(g.vmin, 4, 1));
   pk::IGrCharOut(c[1][0] - 15 * units_per_pixel_x, c[1][1], fixfmt::F(g.vmax, 4, 1));
+  pk::IGrCharJustify("L");
 }
 
 }  // namespace

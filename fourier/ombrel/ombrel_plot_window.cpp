@@ -176,6 +176,7 @@ void Close_Plot_Window() {
   Plot.atoms_expanded = false;
   if (Plot.bitmap != 0) pk::WBitmapDestroy(Plot.bitmap);
   Plot.bitmap = 0;
+  pk::WCursorShape(platform::Cursor_Arrow);
   pk::WMenuToolbar(0, 2);
   pk::WMenuToolbar(0, 1);
   pk::WMenu(Main_Menu);
@@ -197,6 +198,7 @@ bool Plot_Command(int id) {
       check(Plot_Cmd::Pointer, Plot.pointer_mode);
       if (!Plot.overlay) enable(Plot_Cmd::Contour_3D, !Plot.pointer_mode);
       mouse_messages(Plot.pointer_mode);
+      pk::WCursorShape(Plot.pointer_mode ? platform::Cursor_Cross : platform::Cursor_Arrow);
       break;
     case Plot_Cmd::Atoms:
       if (Plot.overlay) {

@@ -13,6 +13,7 @@ void Run_Fourier() {
   Shell.fourier_ran = false;
   if (Shell.cancelled || Shell.error_flag) return;
   const std::string input = fixfmt::trimmed(Job.input_file);
+  pull_kit::WCursorShape(platform::Cursor_Busy);
   Status_Parts[0] = "Fourier Program is running...";
   Show_Status();
   const bool shown = pull_kit::WDialogLoad(Wait_Dialog);
@@ -21,6 +22,8 @@ void Run_Fourier() {
   const platform::Process_Result run = pull_kit::IOsCommand({"fourier", input}, true, true);
   if (shown) pull_kit::WDialogUnload(Wait_Dialog);
   Status_Parts[0] = " ";
+  Show_Status();
+  pull_kit::WCursorShape(platform::Cursor_Arrow);
   if (!run.started) {
     pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, "Error executing Fourier Calculations",
                           "Error Message");

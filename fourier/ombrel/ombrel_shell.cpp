@@ -37,12 +37,8 @@ bool ask(const std::string& question) {
 }  // namespace
 
 void Show_Status() {
-  auto it = platform::Windows.find(0);
-  if (it == platform::Windows.end()) return;
-  std::string text;
-  for (std::size_t k = 0; k < Status_Parts.size(); ++k) text += (k ? "   |   " : "") + Status_Parts[k];
-  it->second.status = text;
-  if (platform::backend().window_changed) platform::backend().window_changed(it->second, platform::Change::Status);
+  if (platform::Windows.find(0) == platform::Windows.end()) return;
+  for (std::size_t k = 0; k < Status_Parts.size(); ++k) platform::set_status_text(0, static_cast<int>(k + 1), Status_Parts[k]);
 }
 
 std::string Status_Date(int day, int month, int year) {
@@ -114,6 +110,7 @@ void Print_Fourier_File() {
 
 void Read_Ombrel_Settings() {
   pull_kit::WindowOpen("Graphic Fourier Program", 800, 600, Main_Menu);
+  pull_kit::WindowStatusBarParts(3, {5000, 3000, -1});
   pull_kit::WMenu(Main_Menu);
   pull_kit::WMenuToolbar(Main_Toolbar);
   for (int id : {Cmd::Edit, Cmd::Calculations, Cmd::Plot, Cmd::Save, Cmd::Fourier_Program, Cmd::Output_Fourier})

@@ -73,14 +73,8 @@ int Image_Bitmap = 0;
 bool Rubber = false;
 double Rubber_X0 = 0, Rubber_Y0 = 0, Rubber_X1 = 0, Rubber_Y1 = 0;
 
-void Viewer_Status(int part, const std::string& text) {
-  static std::array<std::string, 4> parts;
-  parts[static_cast<std::size_t>(part - 1)] = text;
-  if (platform::Window* w = platform::window(Viewer.Win2D_Handle)) {
-    w->status = parts[0] + " | " + parts[1] + " | " + parts[2] + " | " + parts[3];
-    platform::changed(Viewer.Win2D_Handle, platform::Change::Status);
-  }
-}
+// The read-out goes to the viewer window's bar, whichever window is the current one.
+void Viewer_Status(int part, const std::string& text) { platform::set_status_text(Viewer.Win2D_Handle, part, text); }
 
 void select_graphics() {
   pk::IGrSelect(pk::Target_Window, Viewer.Win2D_Handle);
@@ -259,15 +253,15 @@ void Title_Page() {
   pk::IGrRectangle(0, 0, 1200, 800);
   pk::IGrFillPattern(0);
   pk::IGrColour(Blue);
+  pk::IGrCharJustify("C");
   auto centred = [](double y, double w, double h, const std::string& text) {
     pk::WGrTextFont(101, 0, w, h);
-    // Centred by the character width: the kit writes from the left.
-    const double width = w * 1200.0 * static_cast<double>(text.size());
-    pk::IGrCharOut(600.0 - width / 2.0, y * 800.0, text);
+    pk::IGrCharOut(600.0, y * 800.0, text);
   };
   centred(0.6, 0.05, 0.07, trim(Program_Title));
   centred(0.5, 0.02, 0.04, "2D/3D Image Visualisation of 2D-detectors");
   centred(0.2, 0.015, 0.03, trim(Version_Text) + "  " + trim(Date_Text));
+  pk::IGrCharJustify("L");
   pk::WGrTextFont(101, 0, 0.01, 0.02);
 }
 
@@ -817,6 +811,7 @@ void Plot_Zone_Surface3D() {
 void Detector2D_Main() {
   Detector_Viewer_State& s = Viewer;
   pk::WindowOpenChild(s.Win2D_Handle, pk::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
+  pk::WindowStatusBarParts(4, {4500, 2500, 1500, -1});
   // The panel is a modeless dialog beside the graphics window (the layer splits no child window).
   s.Win2D_Pane = {Panel, s.Win2D_Handle};
   pk::WDialogLoad(Panel);

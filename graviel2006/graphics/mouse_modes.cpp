@@ -781,13 +781,17 @@ void Draw_Selection_Marks() {
     Draw_Fit_Selection();
   } else if (SelectionMode == 2) {
     pk::IGrColour(0);
+    pk::IGrLineWidth(2);
     for (const auto& p : Peak_List.peaks) data_line(p[0], Limits.view_ymin, p[0], p[1]);
+    pk::IGrLineWidth(1);
   } else if (SelectionMode == 3 && Selected_Background_Points.size() >= 2) {
     const auto& b = Selected_Background_Points;
     pk::IGrColour(65536 * 255);
+    pk::IGrLineWidth(2);
     for (std::size_t k = 1; k < b.size(); ++k) data_line(b[k].first, b[k].second, b[k - 1].first, b[k - 1].second);
     const double r = 0.005 * (Limits.view_xmax - Limits.view_xmin);
     for (const auto& p : b) dot(p.first, p.second, r);
+    pk::IGrLineWidth(1);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "graviel2006/graphics/detector_viewer.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/startup.h"
+#include "platform/core/backend.h"
 #include "platform/core/events.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
@@ -95,6 +96,8 @@ void read_range() {
   const int n = s.Numor_Range_Last - s.Numor_Range_First + 1;
   if (n < 1) return Show_Info_Box("No Numors for allocating are present!!!");
   if (s.NPix_Frame < 1) return Show_Info_Box("Pixels by Frame is zero!!!");
+  // The busy cursor while the numors are read; the normal one is back before any message.
+  pk::WCursorShape(platform::Cursor_Busy);
   std::vector<ID::SXTAL_Numor_Type> list;
   bool failed = false;
   for (std::size_t k = 0; k < s.Dir_Numors.size() && k < s.Dir_Files.size(); ++k) {
@@ -105,6 +108,7 @@ void read_range() {
     ID::Reset_Instrm_Data_Error();
     ID::Read_SXTAL_Numor(path, trim(s.Instrm_Name2D), num);
     if (ID::Instrm_Data_Error) {
+      pk::WCursorShape(platform::Cursor_Arrow);
       Show_Info_Box(ID::Instrm_Data_Error_Message());
       ID::Reset_Instrm_Data_Error();
       failed = true;
@@ -112,6 +116,7 @@ void read_range() {
     }
     list.push_back(std::move(num));
   }
+  if (!failed) pk::WCursorShape(platform::Cursor_Arrow);
   if (!failed) s.Numors_Read = true;
   s.Numors = std::move(list);
   s.N_Numors = static_cast<int>(s.Numors.size());
@@ -409,8 +414,10 @@ void Numor_List_Dialog(int button) {
       if (!none && !both) return Show_Info_Box("Please, Select a Year and the Reactor cycle on the respective list!!");
       ID::Init_Data_Directories();
       std::string path;
+      pk::WCursorShape(platform::Cursor_Busy);
       if (none) ID::Locate_Numor_File(numor, trim(s.Instrm_Name2D), path);
       else ID::Locate_Numor_File(numor, trim(s.Instrm_Name2D), path, year, cycle);
+      pk::WCursorShape(platform::Cursor_Arrow);
       pk::WDialogSelect(Panel);
       if (trim(path).empty()) {
         Show_Error_Box("Given Numor not found! Please check it!");
@@ -423,7 +430,9 @@ void Numor_List_Dialog(int button) {
       ID::Set_Instrm_Directory(sep == std::string::npos ? std::string() : path.substr(0, sep + 1));
       pk::WDialogSelect(Panel);
       pk::WDialogPutString(1579, ID::Instrm_Dir);
+      pk::WCursorShape(platform::Cursor_Busy);
       Scan_Data_Directory(true);
+      pk::WCursorShape(platform::Cursor_Arrow);
       pk::WDialogSelect(Panel);
       pk::WDialogPutInteger(1582, numor);
       pk::WDialogPutInteger(1583, numor);

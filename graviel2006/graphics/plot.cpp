@@ -256,6 +256,18 @@ void markers(const Mapping& m, const std::vector<double>& x, const std::vector<d
   }
 }
 
+// The kit's line type of a preferences line style (0 solid, 1 dotted, 2 dashed, 3 dot/dash,
+// 4 dot/dot/dash, which the kit draws as dot/dash) and the line thickness of a pitch.
+void line_style(int style, int pitch) {
+  static const int types[5] = {1, 2, 3, 4, 4};
+  pk::IGrLineType(types[std::clamp(style, 0, 4)]);
+  pk::IGrLineWidth(std::clamp(pitch, 1, 5));
+}
+void plain_line() {
+  pk::IGrLineType(1);
+  pk::IGrLineWidth(1);
+}
+
 // The set of one profile or of a part of it: markers, then the line unless its style is -None-
 // or the profile is a single-crystal one.
 void profile_set(const Mapping& m, const std::vector<double>& x, const std::vector<double>& y, int n,
@@ -264,8 +276,31 @@ void profile_set(const Mapping& m, const std::vector<double>& x, const std::vect
   markers(m, x, y, n, style[4], style[5]);
   if (style[1] >= 0 && !mono) {
     pk::IGrColour(colour.value_or(style[0]));
+    line_style(style[1], style[2]);
     curve(m, x, y, n);
+    plain_line();
   }
+}
+
+// The justification of a title or x-label position (2 left, 3 centre, 4 right) and the page x
+// its text is anchored at: the plot area's left edge, its centre or its right edge.
+std::string position_code(int position) { return position == 2 ? "L" : position == 4 ? "R" : "C"; }
+double position_x(int position) { return position == 2 ? Area_X0 : position == 4 ? Area_X1 : 0.5 * (Area_X0 + Area_X1); }
+
+// The y label at its two-letter position code ("TV" .. "B9" for positions 2 to 10): the first
+// letter puts it above the plot area, beside its middle or beside its bottom; the second asks
+// for vertical or rotated writing, which the kit's horizontal texts give as a column of
+// characters, one under the other, in the left margin.
+void y_label(int position, const std::string& text, int size) {
+  static const char* const codes[10] = {"--", "TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};
+  const char where = codes[std::clamp(position, 1, 10) - 1][0];
+  const double step = 2.0 * size / 1000.0 * 800.0;  // the character height in page units
+  const double length = step * static_cast<double>(text.size());
+  const double top = where == 'T' ? 700 : where == 'B' ? Area_Y0 + length : 0.5 * (Area_Y0 + Area_Y1) + 0.5 * length;
+  pk::IGrCharJustify("C");
+  for (std::size_t k = 0; k < text.size(); ++k)
+    if (text[k] != ' ') pk::IGrCharOut(40, top - step * static_cast<double>(k + 1), std::string(1, text[k]));
+  pk::IGrCharJustify("L");
 }
 
 void text_setting(const std::array<int, 5>& t) {
@@ -328,9 +363,9 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
   const std::array<int, 5>& ts = Prefs.title_labels[0];
   if (ts[1] != 1) {
     text_setting(ts);
-    const double w = trim(title).size() * ts[4] * 1.2;
-    const double tx = ts[1] == 2 ? Area_X0 : ts[1] == 4 ? Area_X1 - w : 600 - w / 2;
-    pk::IGrCharOut(tx, 700, trim(title));
+    pk::IGrCharJustify(position_code(ts[1]));
+    pk::IGrCharOut(position_x(ts[1]), 700, trim(title));
+    pk::IGrCharJustify("L");
   }
   // Scales.
   text_setting(Prefs.scales[1]);
@@ -341,21 +376,27 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
     const double py = m.py(v);
     pk::IGrMoveTo(Area_X0, py), pk::IGrLineTo(Area_X0 + 10, py);
     if (hide_below >= 0 && v < hide_below - 1e-9 * sy) continue;  // negative numbers hidden
-    pk::IGrCharOut(Area_X0 - 110, py - 6, number_text(v, sy));
+    pk::IGrCharJustify("R");
+    pk::IGrCharOut(Area_X0 - 10, py - 6, number_text(v, sy));
+    pk::IGrCharJustify("L");
   }
   text_setting(Prefs.scales[0]);
   for (double v = std::ceil(xmin / sx) * sx; v <= xmax + 1e-9 * sx; v += sx) {
     const double px = m.px(v);
     pk::IGrMoveTo(px, Area_Y0), pk::IGrLineTo(px, Area_Y0 + 10);
-    pk::IGrCharOut(px - 20, Area_Y0 - 30, number_text(v, sx));
+    pk::IGrCharJustify("C");
+    pk::IGrCharOut(px, Area_Y0 - 30, number_text(v, sx));
   }
+  pk::IGrCharJustify("L");
   if (Prefs.title_labels[2][1] != 1) {
     text_setting(Prefs.title_labels[2]);
-    pk::IGrCharOut(20, 700, trim(Y_Axis_Label));
+    y_label(Prefs.title_labels[2][1], trim(Y_Axis_Label), Prefs.title_labels[2][4]);
   }
   if (Prefs.title_labels[1][1] != 1) {
     text_setting(Prefs.title_labels[1]);
-    pk::IGrCharOut(520, 45, trim(X_Axis_Label));
+    pk::IGrCharJustify(position_code(Prefs.title_labels[1][1]));
+    pk::IGrCharOut(position_x(Prefs.title_labels[1][1]), 45, trim(X_Axis_Label));
+    pk::IGrCharJustify("L");
   }
   if (PRF_Loaded) {
     const Profile_Slot& s = Slot(ProfilePRFactive);
@@ -364,8 +405,13 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
     const bool mono = trim(s.display.kind.substr(0, std::min<std::size_t>(s.display.kind.size(), 10))) == "MONO";
     auto prf_curve = [&](const std::vector<double>& y, const std::array<int, 5>& c) {
       pk::IGrColour(c[0]);
-      if (mono) markers(m, p.x, y, np, c[3], c[4]);
-      else curve(m, p.x, y, np);
+      if (mono) {
+        markers(m, p.x, y, np, c[3], c[4]);
+      } else {
+        line_style(c[1], c[2]);
+        curve(m, p.x, y, np);
+        plain_line();
+      }
     };
     if (PRF_Curve_Switches[0]) prf_curve(p.ycalc, Prefs.prf_curves[0]);
     if (PRF_Curve_Switches[1]) {
@@ -375,6 +421,7 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
       prf_curve(d, Prefs.prf_curves[1]);
     }
     pk::IGrColour(Prefs.prf_ticks[0]);
+    pk::IGrLineWidth(std::clamp(Prefs.prf_ticks[1], 1, 5));
     if (PRF_Curve_Switches[2] && s.display.nphases >= 1)
       for (int r = 0; r < s.display.nrefl; ++r) {
         const double x = s.display.ref_pos[static_cast<std::size_t>(r)];
@@ -386,6 +433,7 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
         pk::IGrLineTo(m.px(x), clip(m.py(bottom), Area_Y0, Area_Y1));
       }
   }
+  plain_line();
   Draw_Generated_Reflections(xmin, xmax, ymin, ymax, Area_X0, Area_X1, Area_Y0, Area_Y1);
   if (View_Target_At_Centre) {
     pk::IGrColour(0);

@@ -6,6 +6,7 @@
 #include "graviel2006/fitting/peak_fit.h"
 #include "graviel2006/graphics/mouse_modes.h"
 #include "graviel2006/startup/program_state.h"
+#include "platform/core/backend.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 
@@ -21,11 +22,12 @@ void tick(std::initializer_list<int> items, bool on) {
   for (int item : items) pull_kit::WMenuSetState(item, Check, on ? 1 : 0);
 }
 
-// Plot mode text, status pane 5, mouse messages.
+// Plot mode text, status pane 5, mouse messages, the arrow cursor.
 void common(const std::string& mode, bool mouse) {
   Plot_Mode = mode;
   Mouse_Drag_Phase = 0;
   Set_Status(5, mode);
+  pull_kit::WCursorShape(platform::Cursor_Arrow);
   pull_kit::WMessageEnable(platform::Event_Mouse_Down, mouse ? 1 : 0);
   pull_kit::WMessageEnable(platform::Event_Mouse_Move, mouse ? 1 : 0);
   pull_kit::WMessageEnable(platform::Event_Mouse_Up, 0);

@@ -45,12 +45,8 @@ void Resize_Pattern_Arrays(Diffraction_Pattern& pattern) {
 void Set_Status(int part, const std::string& text) {
   if (part < 1 || part > 5) return;
   Status_Parts[static_cast<std::size_t>(part - 1)] = text;
-  std::string line;
-  for (std::size_t i = 0; i < Status_Parts.size(); ++i) line += (i ? " | " : "") + Status_Parts[i];
-  if (platform::Window* w = platform::window(0)) {
-    w->status = line;
-    platform::changed(0, platform::Change::Status);
-  }
+  // Always the main window's bar, whichever window is the current output window.
+  platform::set_status_text(0, part, text);
 }
 
 void Close_All_Profiles() {

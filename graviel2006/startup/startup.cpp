@@ -225,6 +225,7 @@ void Open_Main_Window() {
   if (h < 1) h = pull_kit::WInfoScreen(2) * 8 / 10;
   pull_kit::WindowOpen(trim(Program_Title) + " " + trim(Version_Text) + "-2012", w, h, 30001);
   pull_kit::WMenuToolbar(30101, 1);
+  pull_kit::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
   pull_kit::WMenu(30001);
   pull_kit::IGrSelect(pull_kit::Target_Window, 0);
 }
@@ -501,9 +502,11 @@ bool Ihand_WinRoot(int type, int value, double x, double y) {
       navigate(value);
       return true;
     case 40105:
+      pull_kit::WCursorShape(platform::Cursor_Drag);
       pull_kit::WMenuSetState(40113, 1, 1), pull_kit::WMenuSetState(40105, 1, 0), MoveMode = 1;
       return true;
     case 40113:
+      pull_kit::WCursorShape(platform::Cursor_Arrow);
       pull_kit::WMenuSetState(40113, 1, 0), pull_kit::WMenuSetState(40105, 1, 1), MoveMode = 0;
       return true;
     case 40110:

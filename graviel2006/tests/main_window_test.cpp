@@ -69,8 +69,18 @@ TEST(MainWindow, MouseInModeNoneChangesNothingAndMouseModesAreSetByTheirCommands
   load_two();
   Ihand_WinRoot(platform::Event_Menu, 40105);
   EXPECT_EQ(MoveMode, 1);
+  EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Drag);  // shifting the profiles by hand
   Ihand_WinRoot(platform::Event_Menu, 40113);
   EXPECT_EQ(MoveMode, 0);
+  EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Arrow);
+  Ihand_WinRoot(platform::Event_Menu, 40105);
+  Set_Menus_Multi();  // every plot state comes back to the arrow
+  EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Arrow);
+  // The main window's bar: five parts, the plot mode in the fifth.
+  const auto& bar = platform::window(0)->status_parts;
+  ASSERT_EQ(bar.size(), 5u);
+  EXPECT_EQ(platform::Scripted.of("status-parts").at(0).detail, "0 4500/0 1500/0 1500/0 1500/0 -1/0");
+  EXPECT_EQ(bar[4].text, "multi");
   Ihand_WinRoot(platform::Event_Menu, 40110);
   EXPECT_EQ(MoveMode, 2);
   const bool target = View_Target_At_Centre;

@@ -93,6 +93,14 @@ TEST(MouseClicks, BackgroundPointsAndPeaksAreAddedAndRemovedWhereClicked) {
   ASSERT_EQ(Peak_List.peaks.size(), 1u);
   EXPECT_NEAR(Peak_List.peaks[0][0], 30, 1e-9);
   EXPECT_NEAR(Peak_List.peaks[0][1], 1100, 1e-6);
+  // Its mark: a black line of thickness 2, the thickness back to 1 after it.
+  Draw_Selection_Marks();
+  const platform::Drawing& d = platform::window(0)->drawing;
+  const platform::Primitive& mark = d.primitives.back();
+  EXPECT_EQ(mark.kind, platform::Primitive_Kind::Line);
+  EXPECT_EQ(mark.colour, 0);
+  EXPECT_EQ(mark.line_width, 2);
+  EXPECT_EQ(d.line_width, 1);
   InsertPeak = false, DeletePeak = true;
   click(30.1, 900);
   EXPECT_TRUE(Peak_List.peaks.empty());

@@ -50,8 +50,14 @@ TEST(NumorPanel, ReadingARangeWithAGapAndSteppingThroughIt) {
   pull_kit::WDialogSelect(165);
   pull_kit::WDialogPutInteger(1582, 1001);
   pull_kit::WDialogPutInteger(1583, 1005);
+  const std::size_t cursors_before = platform::Scripted.of("cursor").size();
   Numor_List_Dialog(1584);
   ASSERT_TRUE(Viewer.Numors_Read);
+  // The busy cursor while the numors are read, the normal one after.
+  const auto cursors = platform::Scripted.of("cursor");
+  ASSERT_EQ(cursors.size(), cursors_before + 2);
+  EXPECT_EQ(cursors[cursors_before].detail, "1");
+  EXPECT_EQ(cursors[cursors_before + 1].detail, "0");
   EXPECT_TRUE(Viewer.Numor_List_Valid);
   EXPECT_EQ(Viewer.N_Numors, 3);
   EXPECT_EQ(Viewer.Numor_Shown, 1001);
@@ -98,6 +104,7 @@ TEST(NumorPanel, MouseReadOutAndZoomOfTheImage) {
   Viewer = Detector_Viewer_State{};
   Detector_Viewer_State& v = Viewer;
   pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
+  pull_kit::WindowStatusBarParts(4, {4500, 2500, 1500, -1});  // the viewer's bar
   v.NPix_X = 20, v.NPix_Y = 10;
   Setup_Detector_Arrays();
   for (int j = 1; j <= 10; ++j)
@@ -107,8 +114,9 @@ TEST(NumorPanel, MouseReadOutAndZoomOfTheImage) {
   auto gx = [](double x) { return 180 + (x - 1) / 19.0 * 840; };
   auto gy = [](double y) { return 120 + (y - 1) / 9.0 * 560; };
   Detector2D_Mouse(platform::Event_Mouse_Move, 0, v.Win2D_Handle, gx(10.6), gy(3.4));
-  const std::string status = platform::window(v.Win2D_Handle)->status;
-  EXPECT_NE(status.find(" Int=     311.00"), std::string::npos) << status;  // cell (11, 3)
+  std::string status;
+  for (const auto& part : platform::window(v.Win2D_Handle)->status_parts) status += part.text + "|";
+  EXPECT_NE(status.find(" Int=     311.00|"), std::string::npos) << status;  // cell (11, 3), in a part of its own
   // A drag from (5, 2) to (12, 8) zooms there; a click does not move it.
   Detector2D_Mouse(platform::Event_Mouse_Down, 1, v.Win2D_Handle, gx(5), gy(2));
   Detector2D_Mouse(platform::Event_Mouse_Move, 0, v.Win2D_Handle, gx(12), gy(8));
@@ -121,6 +129,22 @@ TEST(NumorPanel, MouseReadOutAndZoomOfTheImage) {
   // The right button shows the whole image again.
   Detector2D_Mouse(platform::Event_Mouse_Down, 3, v.Win2D_Handle, gx(6), gy(6));
   EXPECT_EQ(v.Image_Range_Shown, (std::array<double, 4>{1, 20, 1, 10}));
+}
+
+TEST(NumorPanel, TitlePageLinesAreCentredOnTheMiddleOfThePane) {
+  Session session("numor_title");
+  Viewer = Detector_Viewer_State{};
+  pull_kit::WindowOpenChild(Viewer.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
+  Title_Page();
+  std::vector<const platform::Primitive*> lines;
+  for (const platform::Primitive& p : platform::window(Viewer.Win2D_Handle)->drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Text) lines.push_back(&p);
+  ASSERT_EQ(lines.size(), 3u);
+  for (const platform::Primitive* p : lines) {
+    EXPECT_EQ(p->justify, 1) << p->text;
+    EXPECT_DOUBLE_EQ(p->points.at(0).x, lines[0]->points.at(0).x) << p->text;  // one anchor, whatever the length
+  }
+  EXPECT_EQ(lines[1]->text, "2D/3D Image Visualisation of 2D-detectors");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // each plot mode, the contour grid against an interpolation done here, and the start-up command
 // line.
 #include <cmath>
+#include <map>
 
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/preferences.h"
@@ -142,6 +143,71 @@ TEST(ProfilePlot, TitlesLegendAndExcludedRegions) {
   Plot_ReMake();
   EXPECT_TRUE(has(texts(), "Plot multi file"));
   EXPECT_FALSE(has(texts(), "p1"));
+}
+
+TEST(ProfilePlot, CurvesTakeTheLineStyleAndPitchOfTheirRow) {
+  // Style of the row (0 solid .. 4 dot/dot/dash) and pitch: the kit's line type and width.
+  const struct {
+    int style, pitch, line_style, width;
+  } cases[] = {{0, 1, platform::Line_Solid, 1},  {1, 2, platform::Line_Dotted, 2},
+               {2, 5, platform::Line_Dashed, 5}, {3, 3, platform::Line_Dash_Dot, 3},
+               {4, 1, platform::Line_Dash_Dot, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    Session session("styles");
+    add_profile(1, 10.0, 0.5, 21, ramp);
+    Prefs.styles[0][1] = c.style, Prefs.styles[0][2] = c.pitch;
+    Prefs.styles[0][0] = platform::rgb(1, 2, 3);
+    Plot_ReMake();
+    int curve = 0, other = 0;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
+      if (pr.kind != platform::Primitive_Kind::Line) continue;
+      if (pr.colour == platform::rgb(1, 2, 3) && pr.line_style == c.line_style && pr.line_width == c.width) ++curve;
+      else if (pr.line_style != platform::Line_Solid || pr.line_width != 1) ++other;
+    }
+    EXPECT_GE(curve, 10);   // the profile's segments
+    EXPECT_EQ(other, 0);    // frame, ticks and legend stay plain
+  }
+}
+
+TEST(ProfilePlot, TitleAndLabelsStandAtTheirPositionCodes) {
+  Session session("labels");
+  add_profile(1, 10.0, 0.5, 21, flat);
+  Slot(1).pattern.title = "Aligned title";
+  X_Axis_Label = "2theta";
+  Y_Axis_Label = "Cts";
+  auto text = [](const std::string& t) {
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+      if (pr.kind == platform::Primitive_Kind::Text && pr.text == t) return pr;
+    return platform::Primitive{};
+  };
+  // Title and x label: 2 left, 3 centre, 4 right of the plot area.
+  for (const auto& [position, justify] : std::vector<std::pair<int, int>>{{2, 0}, {3, 1}, {4, 2}}) {
+    Prefs.title_labels[0][1] = Prefs.title_labels[1][1] = position;
+    Plot_ReMake();
+    EXPECT_EQ(text("Aligned title").justify, justify) << position;
+    EXPECT_EQ(text("2theta").justify, justify) << position;
+  }
+  EXPECT_GT(text("Aligned title").points.at(0).x, text("2theta").points.at(0).x - 1e-9);
+  // The y label: a column of its letters, above the area (T), beside its middle (C) or its
+  // bottom (B); the numbers of the y scale end at the frame.
+  std::map<char, double> middle;
+  for (const auto& [position, where] : std::vector<std::pair<int, char>>{{2, 'T'}, {7, 'C'}, {10, 'B'}}) {
+    Prefs.title_labels[2][1] = position;
+    Plot_ReMake();
+    const platform::Primitive c = text("C"), t = text("t"), s = text("s");
+    ASSERT_FALSE(c.points.empty()) << position;
+    EXPECT_DOUBLE_EQ(c.points[0].x, s.points[0].x);
+    EXPECT_GT(c.points[0].y, t.points[0].y);
+    EXPECT_GT(t.points[0].y, s.points[0].y);
+    middle[where] = t.points[0].y;
+  }
+  EXPECT_GT(middle['T'], middle['C']);
+  EXPECT_GT(middle['C'], middle['B']);
+  int right = 0;  // the title and the x label at position 4, and the y-scale numbers
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    right += pr.kind == platform::Primitive_Kind::Text && pr.justify == 2;
+  EXPECT_GE(right, 4);
 }
 
 TEST(ContourMap, GridOfTheProfilesInsideTheWindowAndItsProfileAxis) {

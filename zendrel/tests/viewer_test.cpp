@@ -124,6 +124,10 @@ TEST_F(Viewer, JobFileKeywordsCellsAndDataFiles) {
   EXPECT_NEAR(r[1].stl, 1.0 / (2 * 4.0), 1e-12);  // sin(theta)/lambda of (1 0 0)
   // Only the lines with exactly four numbers are observed records.
   ASSERT_EQ(Num_Reffil, 2);
+  // The busy cursor while the observed records are read, the normal one after.
+  std::vector<std::string> cursors;
+  for (const auto& rec : platform::Scripted.of("cursor")) cursors.push_back(rec.detail);
+  EXPECT_EQ(cursors, (std::vector<std::string>{"1", "0"}));
   EXPECT_DOUBLE_EQ(Reffil_Records[0][2], 0.3);
   EXPECT_DOUBLE_EQ(Reffil_Records[1][6], 7.0);
 }
@@ -165,6 +169,7 @@ TEST_F(Viewer, JobFileErrorsAreShownAndStopTheRead) {
     const std::vector<std::string> b = boxes();
     if (c.message.empty()) EXPECT_TRUE(b.empty());
     else ASSERT_EQ(b, std::vector<std::string>{c.message});
+    EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Arrow);  // never left busy
   }
   // An empty job gives no lines: every keyword is absent and the defaults hold, without error.
   begin(platform::Script{});

@@ -67,6 +67,14 @@ struct Views : ::testing::Test {
     return false;
   }
   static void write_file(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+  // The text of part n (from 1) of the main window's status bar.
+  static std::string part(int n) { return platform::Windows[0].status_parts.at(static_cast<std::size_t>(n - 1)).text; }
+  // The alignment of the first text t drawn in the main window (-1 when none).
+  static int justify_of(const std::string& t) {
+    for (const auto& p : platform::Windows[0].drawing.primitives)
+      if (p.kind == platform::Primitive_Kind::Text && p.text == t) return p.justify;
+    return -1;
+  }
   std::string listing;
 };
 
@@ -139,8 +147,8 @@ TEST_F(Views, PlanePlotOfRockSaltShowsTheFCentringLayerByLayer) {
   EXPECT_TRUE(Item_Checked(Cmd::View_C));
   EXPECT_TRUE(Item_Checked(Cmd::Observed));
   EXPECT_FALSE(Item_Enabled(Cmd::ED_Angles));
-  EXPECT_EQ(Status_Parts[1], "      5.6402      5.6402      5.6402   90.00   90.00   90.00");
-  EXPECT_EQ(Status_Parts[3], "F m -3 m");
+  EXPECT_EQ(part(2), "      5.6402      5.6402      5.6402   90.00   90.00   90.00");
+  EXPECT_EQ(part(4), "F m -3 m");
   // Structure factors of every reflection up to sin(theta)/lambda = 1/d_min.
   ASSERT_GT(Reflections.nref, 0);
   double fmax = 0;
@@ -189,8 +197,12 @@ TEST_F(Views, PlanePlotOfRockSaltShowsTheFCentringLayerByLayer) {
   EXPECT_DOUBLE_EQ(Dmin, 1.0);
   EXPECT_FALSE(Item_Enabled(Cmd::Close));
   EXPECT_FALSE(Item_Checked(Cmd::Absences));
-  EXPECT_TRUE(Status_Parts[1].empty());
+  EXPECT_TRUE(part(2).empty());
   EXPECT_TRUE(has_text("Zendrel"));
+  EXPECT_EQ(justify_of("Zendrel"), 1);  // the title screen is centred on its anchors
+  const auto& texts = platform::Windows[0].drawing.primitives;
+  const auto title = std::find_if(texts.begin(), texts.end(), [](const auto& p) { return p.text == "Zendrel"; });
+  EXPECT_DOUBLE_EQ(title->points.at(0).x, 0.5);
 }
 
 TEST_F(Views, ScaleFitsTheDataIntoTheWindow) {
@@ -230,7 +242,7 @@ TEST_F(Views, MouseReadsOutPicksAndTurnsTheLattice) {
       y = Plane_Refl_XY[i][1] * Plot_Scale;
     }
   EVENTO_MOUSEMOVE(0, x + 5.0, y - 4.0, 0);  // 5 units away still counts
-  EXPECT_EQ(Status_Parts[5], "2  0  0");
+  EXPECT_EQ(part(6), "2  0  0");
   EVENTO_MOUSEBUTDOWN(1, 0, x + 2, y + 2);
   EXPECT_EQ(Picked_Hkl, (std::array<int, 3>{2, 0, 0}));
   EVENTO_MOUSEBUTDOWN(1, 0, x + 5.5, y);
@@ -318,7 +330,7 @@ TEST_F(Views, SettingsDialogsSetTheStateOrKeepItWithAMessage) {
   EXPECT_EQ(DIALOG_SPACEGROUP(), 0);
   EXPECT_EQ(Space_Group.HM_Symbol, before);  // the bad symbol is refused
   EXPECT_EQ(DIALOG_SPACEGROUP(), 0);
-  EXPECT_EQ(Status_Parts[3], Space_Group.HM_Symbol);
+  EXPECT_EQ(part(4), Space_Group.HM_Symbol);
   EXPECT_NE(Space_Group.HM_Symbol.find("21/c"), std::string::npos);
   EXPECT_EQ(DIALOG_CELL(), 0);
   EXPECT_DOUBLE_EQ(Current_Cell.cell_len[0], 5.0);  // five numbers: the message, the cell stays
@@ -522,22 +534,28 @@ TEST_F(Views, ReflectionWindowTakesTheMeasuredPointsAroundThePickedReflection) {
 
 TEST_F(Views, StatusBarTextsAndThePlaneLegend) {
   begin(platform::Script{});
+  // Seven parts: labels in the plain parts 1, 3, 5, values in the sunken parts 2, 4, 6.
+  EXPECT_EQ(platform::Scripted.of("status-parts").at(0).detail, "0 900/0 5000/1 720/0 850/1 290/0 600/1 -1/0");
+  EXPECT_EQ(part(1), "Cell Parameters:");
+  EXPECT_EQ(part(3), "Space group:");
+  EXPECT_EQ(part(5), "HKL:");
+  EXPECT_EQ(part(7), "");
   WRITE_CELL_STATUSBAR(KSX_Crystal_Metrics::Cell_Type{[] {
     KSX_Crystal_Metrics::Cell_Type c;
     KSX_Crystal_Metrics::set_crystal_cell({5.4, 5.4, 5.4}, {90, 90, 90}, c);
     return c;
   }()});
-  EXPECT_EQ(Status_Parts[1], "      5.4000      5.4000      5.4000   90.00   90.00   90.00");
+  EXPECT_EQ(part(2), "      5.4000      5.4000      5.4000   90.00   90.00   90.00");
   WRITE_HKL_STATUSBAR({1, -2, 10});
-  EXPECT_EQ(Status_Parts[5], "1  -2  10");
+  EXPECT_EQ(part(6), "1  -2  10");
   KSX_Crystallographic_Symmetry::SpaceGroup_Type g;
   g.HM_Symbol = "";
   g.Hall_Symbol = " -P 2ybc";
   WRITE_SPGR_STATUSBAR(g);
-  EXPECT_EQ(Status_Parts[3], "-P 2ybc");
+  EXPECT_EQ(part(4), "-P 2ybc");
   g.Hall_Symbol = "";
   WRITE_SPGR_STATUSBAR(g);
-  EXPECT_EQ(Status_Parts[3], "Unknown");
+  EXPECT_EQ(part(4), "Unknown");
   // The legend's second arrow leans at the angle between a* and b*: 60 degrees in a hexagonal
   // cell (gamma 120), 90 in a cubic one.
   for (const auto& [gamma, lean] : std::vector<std::pair<double, double>>{{120.0, 60.0}, {90.0, 90.0}}) {
@@ -611,7 +629,7 @@ TEST_F(Views, DynamicCellFineBoxesRecentreTheBarsOfAnOrthorhombicCell) {
   // The angles of the orthorhombic system cannot be edited.
   EXPECT_EQ(pull_kit::WInfoField(1055, pull_kit::Field_State), 2);
   EXPECT_EQ(pull_kit::WInfoField(1061, pull_kit::Field_State), 0);
-  EXPECT_EQ(Status_Parts[1].substr(0, 24), "      4.4000      6.3000");
+  EXPECT_EQ(part(2).substr(0, 24), "      4.4000      6.3000");
 }
 
 TEST_F(Views, LatticeViewColoursFiltersAndUserDirection) {
@@ -623,6 +641,7 @@ TEST_F(Views, LatticeViewColoursFiltersAndUserDirection) {
   EXPECT_TRUE(Item_Checked(Cmd::View_User));
   EXPECT_FALSE(Item_Enabled(Cmd::Up));
   EXPECT_TRUE(has_text("View [uvw]= 1   1   0"));
+  EXPECT_EQ(justify_of("View [uvw]= 1   1   0"), 2);  // the caption ends at its anchor
   for (int i = 0; i < Plane_Refl_List.nref; ++i) {
     const auto& h = (*Plane_Refl_List.refl)[i].hkl;
     EXPECT_EQ(h[0] + h[1], 0);  // every node of the zone [1 1 0]

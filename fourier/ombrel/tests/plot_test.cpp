@@ -15,6 +15,7 @@
 #include "fourier/ombrel/ombrel_shell.h"
 #include "fourier/ombrel/ombrel_state.h"
 #include "platform/core/backend.h"
+#include "text/fixed_format.h"
 #include "platform/core/bitmaps.h"
 #include "platform/core/contour.h"
 #include "platform/core/resources.h"
@@ -643,6 +644,11 @@ TEST_F(Plot_Test, ObliqueSectionOfAHexagonalCellIsSampledOnItsCartesianGrid) {
   for (const auto& p : window_primitives())
     if (p.kind == platform::Primitive_Kind::Polygon && p.filled && p.points.size() == 3 && p.colour == Colours.palette[0]) ++masks;
   EXPECT_EQ(masks, 2);
+  // The end values of the vertical edge alone are right-aligned, ending left of the frame.
+  std::vector<std::string> right;
+  for (const auto& p : window_primitives())
+    if (p.kind == platform::Primitive_Kind::Text && p.justify == 2) right.push_back(p.text);
+  EXPECT_EQ(right, (std::vector<std::string>{fixfmt::F(g.vmin, 4, 1), fixfmt::F(g.vmax, 4, 1)}));
   // gamma within 1e-4 of 90 degrees stays rectangular.
   Map.cell[5] = 90.00005;
   Resample_Map_To_Limits();
@@ -744,9 +750,13 @@ TEST_F(Plot_Test, WindowEventsColoursDragsPointerPrintAndMetafile) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   // The pointer read-out at the higher maximum: its coordinates and the density there.
   bool read_out = false;
-  for (const auto& r : platform::Scripted.of("status"))
-    if (r.detail.find("X:  0.300   Y:  0.375   Z:  0.500   Density:    1.000") != std::string::npos) read_out = true;
+  for (const auto& r : platform::Scripted.of("status-part"))
+    if (r.detail.rfind("0 1 ", 0) == 0 && r.detail.find("X:  0.300   Y:  0.375   Z:  0.500   Density:    1.000") != std::string::npos) read_out = true;
   EXPECT_TRUE(read_out);
+  // The cross-hair cursor while the pointer is on, the arrow after it and after the window.
+  std::vector<std::string> cursors;
+  for (const auto& r : platform::Scripted.of("cursor")) cursors.push_back(r.detail);
+  EXPECT_EQ(cursors, (std::vector<std::string>{"3", "0", "0"}));
   // Kind 3: vertical drags still turn the azimuth by one degree per move (-90 - 2 = -92, as
   // the remainder keeps its sign), the elevation moves by 0.75 within 0..45.
   EXPECT_DOUBLE_EQ(Plot.azimuth, -92);

@@ -80,6 +80,10 @@ TEST_F(Run_Test, InputWithBlanksReachesFourierAsOneArgument) {
   EXPECT_EQ(Status_Parts[0], " ");
   EXPECT_EQ(Status_Parts[1], "File: my job.inp");
   EXPECT_TRUE(boxes().empty());
+  // The busy cursor while fourier runs, the arrow after.
+  std::vector<std::string> cursors;
+  for (const auto& r : platform::Scripted.of("cursor")) cursors.push_back(r.detail);
+  EXPECT_EQ(cursors, (std::vector<std::string>{"1", "0"}));
 }
 
 TEST_F(Run_Test, NothingRunsAfterAnErrorOrCancel) {
@@ -102,6 +106,7 @@ TEST_F(Run_Test, AProgramThatCannotStartIsReported) {
   EXPECT_EQ(boxes(), std::vector<std::string>{"Error executing Fourier Calculations"});
   EXPECT_TRUE(Shell.error_flag);
   EXPECT_FALSE(Shell.fourier_ran);
+  EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Arrow);  // not left busy under the message
   EXPECT_FALSE(Menu_Item_Enabled(Cmd::Plot));
   EXPECT_FALSE(Menu_Item_Enabled(Cmd::Output_Fourier));
 }

@@ -48,6 +48,14 @@ TEST_F(Shell_Test, FreshStartHasOnlyTheFileAndHelpCommandsAndGoesToTheLastFolder
     EXPECT_FALSE(Menu_Item_Enabled(id)) << id;
   EXPECT_EQ(Status_Parts[1], "File: ");
   EXPECT_EQ(Status_Parts[2].rfind("Date: ", 0), 0u);
+  // Three parts in the main window's bar, holding those texts.
+  const auto& bar = platform::Windows.at(0).status_parts;
+  ASSERT_EQ(bar.size(), 3u);
+  EXPECT_EQ(bar[0].width, 5000);
+  EXPECT_EQ(bar[1].width, 3000);
+  EXPECT_EQ(bar[2].width, -1);
+  EXPECT_EQ(bar[1].text, "File: ");
+  EXPECT_EQ(bar[2].text, Status_Parts[2]);
 
   // The plot window's menu keeps and puts back these states.
   Save_Menu_States();
