@@ -18,9 +18,10 @@ TEST(MathGeneralRoots, BrentFindsBracketedRoots) {
       {[](double x) { return std::exp(x) - 3.0; }, 2.0, 0.0, std::log(3.0)},  // ends given in reverse
       {[](double x) { return x - 0.25; }, 0.25, 1.0, 0.25},                    // a root at an end
   };
+  // The search stops within 2 eps |x| + tol/2 of the root, eps being 3e-8 (single precision).
   for (const Case& c : cases) {
     bool bracketed = false;
-    EXPECT_NEAR(brent_root(c.f, c.x1, c.x2, 1e-10, bracketed), c.root, 1e-9) << c.root;
+    EXPECT_NEAR(brent_root(c.f, c.x1, c.x2, 1e-10, bracketed), c.root, 6e-8 * std::fabs(c.root) + 1e-10) << c.root;
     EXPECT_TRUE(bracketed);
   }
 }
