@@ -1,4 +1,5 @@
 #include "graviel2006/graphics/mouse_modes.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,18 +28,6 @@ constexpr int Pressed = platform::Event_Mouse_Down, Released = platform::Event_M
               Moved = platform::Event_Mouse_Move;
 
 std::size_t u(int i) { return static_cast<std::size_t>(i); }
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 std::string right_trimmed(const std::string& s) { return fixfmt::trimmed(s); }
 
