@@ -51,9 +51,9 @@ void select_legends_positions() {
   int fields[4][3];
   for (int r = 0; r < 4; ++r) {
     d.label(rows[r], true);
-    fields[r][0] = d.edit(field_text(records[r]->position_X));
-    fields[r][1] = d.edit(field_text(records[r]->position_Y));
-    fields[r][2] = d.edit(field_text(records[r]->rotation));
+    fields[r][0] = d.edit(number_text(records[r]->position_X));
+    fields[r][1] = d.edit(number_text(records[r]->position_Y));
+    fields[r][2] = d.edit(number_text(records[r]->rotation));
   }
   d.ok_cancel();
   click_on_ok = false;
