@@ -24,8 +24,6 @@ using fixfmt::F;
 using fixfmt::I;
 using fixfmt::X;
 
-std::string trimmed(const std::string& s) { return std::string(fixfmt::trim_right(s)); }
-
 // A number field: false when it does not read, or (for the cell and the wavelength) when it is
 // not positive.
 bool read_positive(const std::string& text, double& v) {
@@ -81,7 +79,7 @@ void get_hkl_generation_parameters(int& ok) {
   ok = 0;
   auto& h = hkl_generation_parameters;
   std::vector<std::string> list;
-  for (int i = 1; i <= 230; ++i) list.push_back(fixfmt::pad(I(i, 3) + ". " + trimmed(space_group_symbol[i - 1]), 32));
+  for (int i = 1; i <= 230; ++i) list.push_back(fixfmt::pad(I(i, 3) + ". " + fixfmt::trimmed(space_group_symbol[i - 1]), 32));
   for (int k = 0; k < 3; ++k)
     if (h.hkl_cell[k] < 0.1) h.hkl_cell[k] = 10.0;
   for (int k = 3; k < 6; ++k)
@@ -89,7 +87,7 @@ void get_hkl_generation_parameters(int& ok) {
   if (h.hkl_sg_number == 0) h.hkl_sg_number = 1;
   auto strip = [](std::string t) { return t.erase(0, t.find_first_not_of(' ')); };
   const std::vector<std::pair<std::string, std::string>> fields{
-      {"TITLE :", trimmed(h.hkl_title)},
+      {"TITLE :", fixfmt::trimmed(h.hkl_title)},
       {"a (A):", strip(F(h.hkl_cell[0], 10, 5))},
       {"b (A):", strip(F(h.hkl_cell[1], 10, 5))},
       {"c (A):", strip(F(h.hkl_cell[2], 10, 5))},
@@ -147,7 +145,7 @@ void hkl_generation() {
                                         {h.hkl_cell[3], h.hkl_cell[4], h.hkl_cell[5]}, cell);
   h.hkl_nref = RU::get_maxnumref(h.hkl_stl_max, cell.cell_volume, h.hkl_stl_min);
   std::vector<RU::Refl_Short_Type> reflex_HKL(std::max(h.hkl_nref, 0));
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup(trimmed(h.hkl_sg_symbol), h.hkl_space_group);
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup(fixfmt::trimmed(h.hkl_sg_symbol), h.hkl_space_group);
   RU::hkl_gen(cell, h.hkl_space_group, true, h.hkl_stl_min, h.hkl_stl_max, h.hkl_nref, reflex_HKL);
   std::vector<double> stl(h.hkl_nref);
   for (int n = 0; n < h.hkl_nref; ++n) stl[n] = reflex_HKL[n].stl;
@@ -161,7 +159,7 @@ void hkl_generation() {
       file_units::open(Txt_Unit, h.hkl_file_txt, file_units::Mode::Replace) != file_units::IO_OK) {
     const std::string reason = file_units::failure_reason();
     file_units::close(Out_Unit, false);
-    calc_message(" => Error writing file: " + trimmed(h.hkl_file_out) + " (" + reason + ")",
+    calc_message(" => Error writing file: " + fixfmt::trimmed(h.hkl_file_out) + " (" + reason + ")",
                  "Graviel message:");
     return;
   }
@@ -203,16 +201,16 @@ void hkl_generation() {
   const int st_txt = file_units::close(Txt_Unit);
   if (st_out != file_units::IO_OK || st_txt != file_units::IO_OK) {
     calc_message(" => Error writing file: " +
-                     trimmed(st_out != file_units::IO_OK ? h.hkl_file_out : h.hkl_file_txt) + " (" +
+                     fixfmt::trimmed(st_out != file_units::IO_OK ? h.hkl_file_out : h.hkl_file_txt) + " (" +
                      file_units::failure_reason() + ")",
                  "Graviel message:");
     return;
   }
   if (calc_services.show_file_window)
-    h.hkl_window = calc_services.show_file_window("HKL list: " + trimmed(h.hkl_file_out),
-                                                  trimmed(h.hkl_file_out), 0.5, 0.05, 0.45, 0.45);
-  calc_message("hkl list stored in the " + trimmed(h.hkl_file_out) + " and " +
-                   trimmed(h.hkl_file_txt) + " file",
+    h.hkl_window = calc_services.show_file_window("HKL list: " + fixfmt::trimmed(h.hkl_file_out),
+                                                  fixfmt::trimmed(h.hkl_file_out), 0.5, 0.05, 0.45, 0.45);
+  calc_message("hkl list stored in the " + fixfmt::trimmed(h.hkl_file_out) + " and " +
+                   fixfmt::trimmed(h.hkl_file_txt) + " file",
                "Graviel message:");
 }
 

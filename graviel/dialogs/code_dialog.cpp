@@ -151,15 +151,9 @@ bool Code_Dialog::read(int field, double& value) const {
   return true;
 }
 
-std::string field_text(double x) {
-  std::string s;
-  transf_variable_text_formate(x, s);
-  return trim(adjustl(s));
-}
-
 int value_row(Code_Dialog& d, const std::string& caption, double value) {
   d.label(caption, true);
-  return d.edit(field_text(value));
+  return d.edit(number_text(value));
 }
 
 }  // namespace graviel

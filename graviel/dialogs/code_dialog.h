@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "graviel/links/dialog_builder.h"
 #include "platform/core/resources.h"
 
 namespace graviel {
@@ -47,9 +48,6 @@ class Code_Dialog {
   int next_id_ = 101;
   int row_ = 10;
 };
-
-// The number x as the program writes it into a field: transf_variable_text_formate, trimmed.
-std::string field_text(double x);
 
 // A row of a bold label and an edit field holding value; the field's number.
 int value_row(Code_Dialog& d, const std::string& caption, double value);

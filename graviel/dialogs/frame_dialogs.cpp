@@ -99,7 +99,7 @@ void dialog_box_frame_features() {
   for (int k = 0; k < 9; ++k) {
     d.label(rows[k].label);
     bars[k] = d.trackbar(0, 9, *rows[k].value);
-    d.display(field_text(*rows[k].value));
+    d.display(number_text(*rows[k].value));
   }
   for (int k = 0; k < 4; ++k) boxes[k] = d.check(sides[k].caption, *sides[k].flag);
   d.ok_cancel();
@@ -124,7 +124,7 @@ void dialog_box_graduations() {
   for (int k = 0; k < 4; ++k) {
     d.label(labels[k]);
     bars[k] = d.trackbar(0, 10, start[k]);
-    d.display(field_text(start[k]));
+    d.display(number_text(start[k]));
   }
   d.ok_cancel();
   const bool ok = show_bars(d, bars, 4) == Dialog_OK;

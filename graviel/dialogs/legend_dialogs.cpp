@@ -8,14 +8,10 @@
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
 #include "platform/push_kit/push_kit.h"
+#include "text/fixed_format.h"
 
 namespace graviel {
 namespace {
-
-std::string trim_right(const std::string& s) {
-  const std::size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
 
 void warning(const std::string& text) {
   info_box = push_kit::Message_Box(text, "Graviel WARNING !", platform::Buttons_OK, platform::Icon_Exclamation);
@@ -30,12 +26,12 @@ void dialog_box_legende() {
   int fields[3];
   for (int k = 0; k < 3; ++k) {
     d.label(labels[k]);
-    fields[k] = d.edit(trim_right(records[k]->text), 256);
+    fields[k] = d.edit(fixfmt::trimmed(records[k]->text), 256);
   }
   d.ok_cancel();
   change_legende = d.show() == Dialog_OK;
   if (!change_legende) return;
-  for (int k = 0; k < 3; ++k) records[k]->text = trim_right(d.text(fields[k]));
+  for (int k = 0; k < 3; ++k) records[k]->text = fixfmt::trimmed(d.text(fields[k]));
   if (!log_file) return;
   const char* logs[3] = {". legend on X: ", ". legend on Y: ", ". main legend: "};
   for (int k = 0; k < 3; ++k) write_log_file(std::string(10, ' ') + logs[k] + trim(records[k]->text));
@@ -51,9 +47,9 @@ void select_legends_positions() {
   int fields[4][3];
   for (int r = 0; r < 4; ++r) {
     d.label(rows[r], true);
-    fields[r][0] = d.edit(field_text(records[r]->position_X));
-    fields[r][1] = d.edit(field_text(records[r]->position_Y));
-    fields[r][2] = d.edit(field_text(records[r]->rotation));
+    fields[r][0] = d.edit(number_text(records[r]->position_X));
+    fields[r][1] = d.edit(number_text(records[r]->position_Y));
+    fields[r][2] = d.edit(number_text(records[r]->rotation));
   }
   d.ok_cancel();
   click_on_ok = false;

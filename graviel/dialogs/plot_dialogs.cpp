@@ -45,10 +45,10 @@ namespace {
 
 void dialog_box_focus() {
   Code_Dialog d(Focus_Dialog, "Select X plot extrema:");
-  d.label(trim("Xmin (" + field_text(Xmini) + ") : "));
-  const int lo = d.edit(field_text(zoom_Xmin));
-  d.label(trim("Xmax (" + field_text(Xmaxi) + ") : "));
-  const int hi = d.edit(field_text(zoom_Xmax));
+  d.label(trim("Xmin (" + number_text(Xmini) + ") : "));
+  const int lo = d.edit(number_text(zoom_Xmin));
+  d.label(trim("Xmax (" + number_text(Xmaxi) + ") : "));
+  const int hi = d.edit(number_text(zoom_Xmax));
   d.ok_cancel();
   const bool ok = d.show() == Dialog_OK;
   d.fill_empty("0.0");
@@ -140,9 +140,9 @@ void dialog_box_excluded_regions() {
     low_fields.clear();
     high_fields.clear();
     for (int k = 1; k <= regions; ++k) {
-      kept->label(field_text(k));
-      low_fields.push_back(kept->edit(field_text(ALOW(k))));
-      high_fields.push_back(kept->edit(field_text(AHIGH(k))));
+      kept->label(number_text(k));
+      low_fields.push_back(kept->edit(number_text(ALOW(k))));
+      high_fields.push_back(kept->edit(number_text(AHIGH(k))));
     }
     kept->ok_cancel();
     kept_items = nb_item;
@@ -166,9 +166,9 @@ void select_xy_line_value(const std::string& axis) {
   bool& draw = horizontal ? draw_horiz_line : draw_vert_line;
   const std::string which = horizontal ? "horizontal" : "vertical";
   Code_Dialog d(Line_Value_Dialog, "Draw " + which + " line:");
-  d.label("Enter " + std::string(horizontal ? "Y" : "X") + " value (" + field_text(low) + " - " + field_text(high) +
+  d.label("Enter " + std::string(horizontal ? "Y" : "X") + " value (" + number_text(low) + " - " + number_text(high) +
           ") : ");
-  const int f = d.edit(field_text(value));
+  const int f = d.edit(number_text(value));
   const int c = d.check("Draw " + which + " line ", draw);
   d.ok_cancel();
   if (d.show() != Dialog_OK) return;

@@ -104,6 +104,30 @@ void log_line(const std::string& line) {
   if (log_file) write_log_file(std::string(fixfmt::trim_right(line)));
 }
 
+// The rows U, V, W and Z (items 3 to 10: a label and its edit field each) holding values.
+void uvwz_rows(Dialog_In_Code& d, const double values[4]) {
+  const char* labels[] = {"U:", "V:", "W:", "Z:"};
+  for (int k = 0; k < 4; ++k) {
+    d.add(3 + 2 * k, Field_Kind::Label, labels[k], 10, 34 + 12 * k, 12);
+    d.add(4 + 2 * k, Field_Kind::Text, start_text(values[k]), 25, 34 + 12 * k, 40);
+  }
+}
+
+constexpr int UVWZ_Fields[] = {4, 6, 8, 10};
+
+// Reads U, V, W and Z from their fields into fit parameters 4 to 7 and my_U..my_Z; at the first
+// field that does not read, ier = 1 and false.
+bool read_uvwz() {
+  for (int k = 0; k < 4; ++k) {
+    const std::optional<double> v = first_real(get_text(UVWZ_Fields[k]));
+    ier = v ? 0 : 1;
+    if (!v) return false;
+    fit_parameter(4 + k) = *v;
+  }
+  my_U = fit_parameter(4), my_V = fit_parameter(5), my_W = fit_parameter(6), my_Z = fit_parameter(7);
+  return true;
+}
+
 }  // namespace
 
 void dialog_box_u_v_w() {
@@ -112,28 +136,17 @@ void dialog_box_u_v_w() {
     heading(d, 1, "Enter U,V,W,Z instrumental parameters:", 5, 5, 200);
     d.add(2, Field_Kind::Label, "(Modified Caglioti formula: (FWHM)2 = U.tg2(q) + V.tg(q) + W  + Z/cos(q))", 5, 17,
           200);
-    const char* labels[] = {"U:", "V:", "W:", "Z:"};
     const double values[] = {my_U, my_V, my_W, my_Z};
-    for (int k = 0; k < 4; ++k) {
-      d.add(3 + 2 * k, Field_Kind::Label, labels[k], 10, 34 + 12 * k, 12);
-      d.add(4 + 2 * k, Field_Kind::Text, start_text(values[k]), 25, 34 + 12 * k, 40);
-    }
+    uvwz_rows(d, values);
     d.finish(82);
   });
   click_on_ok = false;
   if (!loaded) return;
   show();
   const int button = exit_button();
-  const int fields[] = {4, 6, 8, 10};
-  default_parameters(fields, 4);
+  default_parameters(UVWZ_Fields, 4);
   if (button != OK) return;
-  for (int k = 0; k < 4; ++k) {
-    const std::optional<double> v = first_real(get_text(fields[k]));
-    ier = v ? 0 : 1;
-    if (!v) return;
-    fit_parameter(4 + k) = *v;
-  }
-  my_U = fit_parameter(4), my_V = fit_parameter(5), my_W = fit_parameter(6), my_Z = fit_parameter(7);
+  if (!read_uvwz()) return;
   click_on_ok = true;
 }
 
@@ -195,11 +208,7 @@ void dialog_box_caglioti_params(double& tth_min, double& tth_max) {
     heading(d, 1, "Enter U,V,W,Z  instrumental parameters:", 5, 5, 250);
     d.add(2, Field_Kind::Label, "[Modified Caglioti formula: (FWHM)2 = U.tg2(q) + V.tg(q) + W +Z/cos(q)]", 5, 17,
           250);
-    const char* labels[] = {"U:", "V:", "W:", "Z:"};
-    for (int k = 0; k < 4; ++k) {
-      d.add(3 + 2 * k, Field_Kind::Label, labels[k], 10, 34 + 12 * k, 12);
-      d.add(4 + 2 * k, Field_Kind::Text, start_text(values[k]), 25, 34 + 12 * k, 40);
-    }
+    uvwz_rows(d, values);
     range_items(d, 11, 94, tth_min, tth_max);
     d.finish(130);
   });
@@ -207,17 +216,10 @@ void dialog_box_caglioti_params(double& tth_min, double& tth_max) {
   if (!loaded) return;
   show();
   const int button = exit_button();
-  const int fields[] = {4, 6, 8, 10};
-  default_parameters(fields, 4);
+  default_parameters(UVWZ_Fields, 4);
   default_range(12, 14);
   if (button != OK) return;
-  for (int k = 0; k < 4; ++k) {
-    const std::optional<double> v = first_real(get_text(fields[k]));
-    ier = v ? 0 : 1;
-    if (!v) return;
-    fit_parameter(4 + k) = *v;
-  }
-  my_U = fit_parameter(4), my_V = fit_parameter(5), my_W = fit_parameter(6), my_Z = fit_parameter(7);
+  if (!read_uvwz()) return;
   if (!read_range(12, 14, tth_min, tth_max)) return;
   click_on_ok = true;
 }

@@ -7,6 +7,7 @@
 
 #include "graviel/calc/conversions.h"
 #include "graviel/calc/pattern_arithmetic.h"
+#include "graviel/links/dialog_builder.h"
 #include "graviel/plot/x_space.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/shell/macros.h"
@@ -36,12 +37,6 @@ std::string field_text(int field) {
   std::string s;
   pull_kit::WDialogGetString(field, s);
   return s;
-}
-
-std::string number_text(double v) {
-  std::string s;
-  transf_variable_text_formate(v, s);
-  return trim(adjustl(s));
 }
 
 // One integer in free format; false when the text holds anything else.

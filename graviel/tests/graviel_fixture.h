@@ -16,6 +16,7 @@
 #include "graviel/import/raw_readers.h"
 #include "graviel/links/sequential_hkl.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plot/plot_series_state.h"
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/shell/dispatcher.h"
 #include "graviel/shell/graviel_params.h"
@@ -80,6 +81,13 @@ inline void start(platform::Script script, int max_patterns = 6, int max_points 
   TVSEQ_hkl_shown = false;
   mic_reflection = 0;
   SEQ_first_numor = SEQ_last_numor = -1;
+  total_shift_x = total_shift_y = total_offset_x = total_offset_y = 0.0;
+  shift_X_input = shift_Y_input = false;
+  X_line_value = Y_line_value = 0.0;
+  draw_vert_line = draw_horiz_line = false;
+  lines_3d = false;
+  lines3D_step = 0;
+  common_color = 0;
   deallocate_arrays();
   MaxCourbes = max_patterns;
   MaxPoints = max_points;

@@ -1,4 +1,6 @@
 #include "graviel2006/dialogs/display_selection.h"
+#include "graviel2006/dialogs/dialog_messages.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <algorithm>
 #include <string>
@@ -17,12 +19,6 @@ namespace {
 namespace pk = pull_kit;
 
 std::size_t u(int i) { return static_cast<std::size_t>(i); }
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 }  // namespace
 
@@ -53,13 +49,7 @@ void ShowProfile_Config() {
   for (;;) {
     int type = 0;
     pk::Win_Message m;
-    pk::WMessage(type, m);
-    if (type == platform::Event_Expose && m.win == 0) {
-      Plot_Repaint();
-      continue;
-    }
-    if (m.dialog != id) continue;
-    pk::WDialogSelect(id);
+    Next_Dialog_Message(id, type, m);
     if (type == platform::Event_Close_Request) m.value = 2, type = platform::Event_Push_Button;
     if (type != platform::Event_Push_Button) continue;
     if (m.value == 2) break;

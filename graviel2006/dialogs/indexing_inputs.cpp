@@ -1,5 +1,6 @@
 // Writers of the peak file and of the indexing and propagation-vector-search inputs.
 #include "graviel2006/dialogs/indexing_inputs.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <ctime>
 
@@ -18,12 +19,6 @@ using fixfmt::I;
 using fixfmt::X;
 
 namespace {
-
-std::string trim(const std::string& s) {
-  const auto a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return std::string();
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 // Writes lines to path through a temporary file; blank on success, else the failure message.
 std::string write_lines(const std::string& path, const std::vector<std::string>& lines,

@@ -1,4 +1,5 @@
 #include "graviel2006/dialogs/launches.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <filesystem>
 #include <sstream>
@@ -17,20 +18,7 @@ namespace {
 namespace pk = pull_kit;
 namespace fs = std::filesystem;
 
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // A configured command split into its words (a program and its options; no shell).
-std::vector<std::string> words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> out;
-  std::string w;
-  while (in >> w) out.push_back(w);
-  return out;
-}
 
 // The program followed by the file as one argument (blanks in it need no quotes); a blank file
 // adds nothing.

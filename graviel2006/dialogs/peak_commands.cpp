@@ -1,4 +1,5 @@
 #include "graviel2006/dialogs/peak_commands.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <sstream>
 #include <string>
@@ -18,18 +19,6 @@ namespace graviel2006 {
 namespace {
 
 namespace pk = pull_kit;
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 // The dialog convention: a message other than "Cancelled" is shown; true when there was none.
 bool shown_ok(bool error, const std::string& message) {

@@ -1,4 +1,5 @@
 #include "graviel2006/dialogs/peak_search.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,18 +22,6 @@ namespace mg = KSX_Math_General;
 using Pattern = KSX_Diffraction_Patterns::Diffraction_Pattern;
 
 std::size_t u(int i) { return static_cast<std::size_t>(i); }
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 // 1-based view of a 0-based vector.
 struct One_Based {

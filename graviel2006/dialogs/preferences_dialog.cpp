@@ -1,4 +1,5 @@
 #include "graviel2006/dialogs/preferences_dialog.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,12 +19,6 @@ namespace graviel2006 {
 namespace {
 
 namespace pk = pull_kit;
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 int rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 

@@ -1,4 +1,5 @@
 #include "graviel2006/dialogs/refinement.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <filesystem>
 #include <fstream>
@@ -14,12 +15,6 @@ namespace fs = std::filesystem;
 
 namespace graviel2006 {
 namespace {
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 bool exists(const std::string& p) {
   std::error_code ec;
@@ -37,14 +32,6 @@ void follow_folder(const std::string& path) {
   if (sep == std::string::npos) return;
   std::error_code ec;
   fs::current_path(sep == 0 ? std::string(1, Path_Separator) : path.substr(0, sep), ec);
-}
-
-std::vector<std::string> words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> out;
-  std::string w;
-  while (in >> w) out.push_back(w);
-  return out;
 }
 
 std::string program_path(const std::string& name) {

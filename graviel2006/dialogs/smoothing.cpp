@@ -1,4 +1,6 @@
 #include "graviel2006/dialogs/smoothing.h"
+#include "graviel2006/dialogs/dialog_messages.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,12 +23,6 @@ namespace {
 namespace pk = pull_kit;
 
 std::size_t u(int i) { return static_cast<std::size_t>(i); }
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 std::string kind_word(const Profile_Display_Record& r) {
   return trim(r.kind.substr(0, std::min<std::size_t>(r.kind.size(), 10)));
@@ -88,13 +84,7 @@ bool smoothing_dialog(bool fourier, int& value, int& radio, int& create, int& ef
   for (;;) {
     int type = 0;
     pk::Win_Message m;
-    pk::WMessage(type, m);
-    if (type == platform::Event_Expose && m.win == 0) {
-      Plot_Repaint();
-      continue;
-    }
-    if (m.dialog != id) continue;
-    pk::WDialogSelect(id);
+    Next_Dialog_Message(id, type, m);
     if (type == platform::Event_Close_Request || (type == platform::Event_Push_Button && m.value == 2)) {
       close();
       return false;

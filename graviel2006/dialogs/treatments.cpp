@@ -1,4 +1,6 @@
 #include "graviel2006/dialogs/treatments.h"
+#include "graviel2006/dialogs/dialog_messages.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <algorithm>
 #include <limits>
@@ -15,12 +17,6 @@ namespace graviel2006 {
 namespace {
 
 namespace pk = pull_kit;
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 std::string kind10(const Profile_Display_Record& r) { return r.kind.substr(0, std::min<std::size_t>(r.kind.size(), 10)); }
 
@@ -106,13 +102,7 @@ bool run_tick_dialog(const Tick_Dialog& d, bool& manual, std::vector<int>& ticks
   for (;;) {
     int type = 0;
     pk::Win_Message m;
-    pk::WMessage(type, m);
-    if (type == platform::Event_Expose && m.win == 0) {
-      Plot_Repaint();
-      continue;
-    }
-    if (m.dialog != d.id) continue;
-    pk::WDialogSelect(d.id);
+    Next_Dialog_Message(d.id, type, m);
     if (type == platform::Event_Field_Changed && (m.value == d.check || m.value2 == d.check)) {
       int on = 1;
       pk::WDialogGetCheckBox(d.check, on);

@@ -1,4 +1,5 @@
 #include "graviel2006/dialogs/xspace.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <algorithm>
 #include <array>
@@ -17,17 +18,6 @@ namespace {
 namespace pk = pull_kit;
 
 constexpr double Deg = 57.29577951308232;
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string trim_right(const std::string& s) {
-  const auto e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
 
 std::size_t u(int i) { return static_cast<std::size_t>(i); }
 

@@ -1,5 +1,6 @@
 // The set-up dialog of the constant-wavelength peak fit.
 #include <cstdio>
+#include "graviel2006/dialogs/dialog_messages.h"
 #include <string>
 
 #include "graviel2006/fitting/peak_fit.h"
@@ -90,13 +91,7 @@ int wait_ok_or_cancel(int id, void (*load)()) {
   for (;;) {
     int type = 0;
     pk::Win_Message m;
-    pk::WMessage(type, m);
-    if (type == platform::Event_Expose && m.win == 0) {
-      Plot_Repaint();
-      continue;
-    }
-    if (m.dialog != id) continue;
-    pk::WDialogSelect(id);
+    Next_Dialog_Message(id, type, m);
     if (type == platform::Event_Close_Request) type = platform::Event_Push_Button, m.value = 2;
     if (type != platform::Event_Push_Button) continue;
     if (m.value == 1050) {

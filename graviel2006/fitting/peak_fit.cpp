@@ -1,5 +1,6 @@
 // Constant-wavelength peak fit of graviel-2006, its output files and the resolution-file reader.
 #include "graviel2006/fitting/peak_fit.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,12 +31,6 @@ std::string name_number(int k) { return k < 10 ? I(k, 1) : I(k, 2); }
 std::string left_adjusted(const std::string& s) {
   const auto p = s.find_first_not_of(' ');
   return p == std::string::npos ? std::string() : s.substr(p);
-}
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
 }
 
 // The numbers of a text, read left to right until a word is not a number.

@@ -1,5 +1,6 @@
 // The generic-graphics window, its commands and the drawing of the generic plot store.
 #include "graviel2006/generic/generic_graphics.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,18 +19,6 @@ namespace {
 namespace pk = pull_kit;
 
 std::size_t u(int i) { return static_cast<std::size_t>(i); }
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 const std::array<int, 6>& style_of(int curve) { return Prefs.styles[u((curve - 1) % 12)]; }
 

@@ -1,5 +1,6 @@
 // Readers of the generic-graphics mode: generic data files and sequential-refinement summaries.
 #include <algorithm>
+#include "graviel2006/generic/text_helpers.h"
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -18,18 +19,6 @@ namespace su = KSX_String_Utilities;
 namespace pk = pull_kit;
 
 std::size_t u(int i) { return static_cast<std::size_t>(i); }
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(s.size(), n)); }
 

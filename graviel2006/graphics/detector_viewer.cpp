@@ -1,6 +1,7 @@
 // The detector viewer's window: the panel dialog beside the graphics window, the message loop,
 // the instrument choice, the data-directory scan, the detector arrays and the image of a frame.
 #include "graviel2006/graphics/detector_viewer.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -37,12 +38,6 @@ constexpr int Blue = 65536 * 255;
 constexpr int Red = 255, Green = 256 * 255;
 // Image area of the graphics window in its units 0..1200 x 0..800.
 constexpr double X0 = 180, X1 = 1020, Y0 = 120, Y1 = 680;
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 void states(std::initializer_list<int> fields, int state) {
   for (int f : fields) pk::WDialogFieldState(f, state);

@@ -1,4 +1,5 @@
 #include "graviel2006/graphics/model3d.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,12 +24,6 @@ namespace {
 namespace pk = pull_kit;
 
 constexpr double Rad = 0.017453292;
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 // One decimal in 20 characters, blanks removed.
 std::string label(double v) {
@@ -144,41 +139,12 @@ void model_page() {
 }
 
 void export_model() {
-  pk::WDialogLoad(122);
-  if (OS_Tag != "WIND") pk::WDialogFieldState(1285, 0);
-  pk::WDialogShow(-1, -1, 0, pk::Modal);
-  if (pk::WInfoDialog(pk::Exit_Button) != 1) {
-    pk::WDialogUnload();
-    return;
-  }
-  int which = 0;
-  pk::WDialogGetRadioButton(1020, which);
-  pk::WDialogUnload();
-  constexpr int drivers[6] = {2, 3, 6, 8, 9, 11};
-  if (which < 1 || which > 6) return;
-  pk::IGrHardCopySelect(1, drivers[which - 1]);
-  std::string name = "filename";
-  pk::WHardCopyOptions(name);
-  if (trim(name).empty()) return Show_Error_Box("Incorrect Filename ");
-  pk::IGrHardCopy(trim(name));
+  if (!Start_Graphics_File_Hardcopy()) return;
   model_page();
 }
 
 void print_model() {
-  std::string name = "filename.ps";
-  if (OS_Tag == "LINU" || OS_Tag == "MACO") {
-    pk::IGrHardCopySelect(1, 2);
-    pk::WHardCopyOptions(name);
-    if (trim(name).empty()) return Show_Error_Box("Incorrect Filename ");
-    pk::IGrHardCopy(trim(name));
-  } else if (OS_Tag == "WIND") {
-    pk::IGrHardCopySelect(1, 10);
-    name.clear();
-    pk::WHardCopyOptions(name);
-    pk::IGrHardCopy("");
-  } else {
-    return Show_Error_Box("Error detecting the Operating System");
-  }
+  if (!Start_PostScript_Hardcopy()) return;
   model_page();
 }
 

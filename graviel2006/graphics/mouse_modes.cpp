@@ -1,4 +1,5 @@
 #include "graviel2006/graphics/mouse_modes.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,19 +29,6 @@ constexpr int Pressed = platform::Event_Mouse_Down, Released = platform::Event_M
 
 std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-std::string right_trimmed(const std::string& s) { return fixfmt::trimmed(s); }
 
 bool inside_frame(double x, double y) {
   const auto& l = Limits;
@@ -50,8 +38,8 @@ bool inside_frame(double x, double y) {
 // The cursor read-out of fields 3 and 4; true when the cursor lies inside the frame.
 bool read_out(double x, double y) {
   if (inside_frame(x, y)) {
-    Set_Status(3, " X= " + right_trimmed(fixfmt::F(x, 12, 4)));
-    Set_Status(4, " Y= " + right_trimmed(fixfmt::F(y, 12, 1)));
+    Set_Status(3, " X= " + trim_right(fixfmt::F(x, 12, 4)));
+    Set_Status(4, " Y= " + trim_right(fixfmt::F(y, 12, 1)));
     return true;
   }
   Set_Status(3, " ");
@@ -171,6 +159,16 @@ struct View3D_State {
 
 double contour_x(double gx) { return Grid.xmin + (gx - X0) / (X1 - X0) * (Grid.xmax - Grid.xmin); }
 double contour_y(double gy) { return Grid.ymin + (gy - Y0) / (Y1 - Y0) * (Grid.ymax - Grid.ymin); }
+
+// Asks to confirm text followed by the names of the ticked profiles (500 characters at most);
+// true on OK.
+bool confirm_for_ticked(std::string text, const std::vector<int>& ticks) {
+  for (int i = 1; i <= nperfiles && i <= static_cast<int>(ticks.size()); ++i)
+    if (ticks[u(i - 1)]) text += trim(Slot(i).display.name) + "\r";
+  text = text.substr(0, std::min<std::size_t>(text.size(), 500));
+  pk::WMessageBox(platform::Buttons_OK_Cancel, platform::Icon_Question, 1, text, "Confirmation");
+  return pk::WInfoDialog(pk::Exit_Button) == 1;
+}
 
 }  // namespace
 
@@ -463,12 +461,8 @@ void MouseMovement_OffsetAlign(int kind, int button, double gx, double gy, const
     const double dx = Graphics_To_Data_X(o.ex) - Graphics_To_Data_X(o.sx);
     const double dy = Graphics_To_Data_Y(o.ey) - Graphics_To_Data_Y(o.sy);
     std::string text = "The following profiles will be shift to\rthe relative position: " +
-                       right_trimmed(fixfmt::F(dx, 8, 3)) + " , " + right_trimmed(fixfmt::F(dy, 8, 1)) + "\r";
-    for (int i = 1; i <= nperfiles && i <= static_cast<int>(ticks.size()); ++i)
-      if (ticks[u(i - 1)]) text += trim(Slot(i).display.name) + "\r";
-    text = text.substr(0, std::min<std::size_t>(text.size(), 500));
-    pk::WMessageBox(platform::Buttons_OK_Cancel, platform::Icon_Question, 1, text, "Confirmation");
-    if (pk::WInfoDialog(pk::Exit_Button) == 1) {
+                       trim_right(fixfmt::F(dx, 8, 3)) + " , " + trim_right(fixfmt::F(dy, 8, 1)) + "\r";
+    if (confirm_for_ticked(text, ticks)) {
       for (int i = 1; i <= nperfiles && i <= static_cast<int>(ticks.size()); ++i) {
         if (!ticks[u(i - 1)]) continue;
         Profile_Slot& s = Slot(i);
@@ -583,11 +577,7 @@ void scale_mode(bool along_x, int kind, int button, double gx, double gy, const 
     equation = equation.substr(0, std::min<std::size_t>(equation.size(), 50));
     std::string text = "The following profiles will be scaling at " + axis + " according\rto following equation: " +
                        fixfmt::trimmed(equation) + "\r";
-    for (int i = 1; i <= nperfiles && i <= static_cast<int>(ticks.size()); ++i)
-      if (ticks[u(i - 1)]) text += trim(Slot(i).display.name) + "\r";
-    text = text.substr(0, std::min<std::size_t>(text.size(), 500));
-    pk::WMessageBox(platform::Buttons_OK_Cancel, platform::Icon_Question, 1, text, "Confirmation");
-    if (pk::WInfoDialog(pk::Exit_Button) == 1) {
+    if (confirm_for_ticked(text, ticks)) {
       for (int i = 1; i <= nperfiles && i <= static_cast<int>(ticks.size()); ++i) {
         if (!ticks[u(i - 1)]) continue;
         Profile_Slot& p = Slot(i);
@@ -634,7 +624,7 @@ void MouseMovement_graph2dcontour(int kind, int button, double gx, double gy) {
   if (kind == Moved) {
     const double x = contour_x(gx), y = contour_y(gy);
     if (Grid.xmin <= x && x <= Grid.xmax && 1 <= y && y <= nperfiles) {
-      Set_Status(3, " X= " + right_trimmed(fixfmt::F(x, 12, 4)));
+      Set_Status(3, " X= " + trim_right(fixfmt::F(x, 12, 4)));
       Set_Status(4, " Pattern: " + trim(fixfmt::I(static_cast<int>(y + 0.5), 3)));
     } else {
       Set_Status(3, " ");
@@ -714,8 +704,8 @@ void MouseMovement_Graph3D(int kind, int, double gx, double gy) {
     } else if (View_Elevation > 0) {
       View_Elevation -= 1;
     }
-    Set_Status(3, " Rotation : " + right_trimmed(fixfmt::F(View_Rotation, 8, 2)));
-    Set_Status(4, " Elevation : " + right_trimmed(fixfmt::F(View_Elevation, 8, 2)));
+    Set_Status(3, " Rotation : " + trim_right(fixfmt::F(View_Rotation, 8, 2)));
+    Set_Status(4, " Elevation : " + trim_right(fixfmt::F(View_Elevation, 8, 2)));
     v.px = gx, v.py = gy;
     if (Plot_Mode == "graph3d") Plot_Graph3D();
     if (Plot_Mode == "graph3dsurf") Plot_Graph3DSurf();

@@ -1,6 +1,7 @@
 // The numor list panel of the detector viewer: reading the numors of a range, stepping through
 // numors and frames, the viewing axis, the projection, the UB matrix and the numor information.
 #include <algorithm>
+#include "graviel2006/generic/text_helpers.h"
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -26,12 +27,6 @@ namespace ID = KSX_Instrm_Data;
 namespace DG = KSX_Diffractometer_Geometry;
 
 constexpr int Panel = 165;
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 void states(std::initializer_list<int> fields, int state) {
   for (int f : fields) pk::WDialogFieldState(f, state);

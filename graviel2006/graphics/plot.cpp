@@ -1,4 +1,5 @@
 #include "graviel2006/graphics/plot.h"
+#include "graviel2006/generic/text_helpers.h"
 #include "graviel2006/graphics/reflection_generator.h"
 
 #include <algorithm>
@@ -26,12 +27,6 @@ constexpr double Area_X0 = 180, Area_X1 = 1020, Area_Y0 = 120, Area_Y1 = 680;
 
 // Line colour of the profile style rows; profile i uses row ((i - 1) mod 12) + 1.
 int profile_colour(int i) { return Prefs.styles[static_cast<std::size_t>((i - 1) % 12)][0]; }
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 // A new off-screen picture of the window's size, made the drawing target in page units.
 void begin_picture() {

@@ -1,5 +1,6 @@
 // Print and graphics-file export of the plot.
 #include "graviel2006/graphics/plot_export.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <string>
 
@@ -13,12 +14,6 @@ namespace graviel2006 {
 namespace pk = pull_kit;
 
 namespace {
-
-std::string trim(const std::string& s) {
-  const auto a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return std::string();
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 // The stamp text, right-aligned at 99 % of the width and 2 % of the height: the kit aligns text
 // on its left end, so the text starts one character width (0.006 of the page) per character
@@ -38,14 +33,14 @@ void Draw_Hardcopy_Title() {
   stamp_text();
 }
 
-void Export_PostScript() {
+bool Start_PostScript_Hardcopy() {
   std::string name = "filename.ps";
   if (OS_Tag == "LINU" || OS_Tag == "MACO") {
     pk::IGrHardCopySelect(1, 2);
     pk::WHardCopyOptions(name);
-    if (name == " " || trim(name).empty()) {
+    if (trim(name).empty()) {
       Show_Error_Box("Incorrect Filename");
-      return;
+      return false;
     }
     // The kit takes the file chosen in its options dialog when the hardcopy starts.
     pk::IGrHardCopy(trim(name));
@@ -56,34 +51,44 @@ void Export_PostScript() {
     pk::IGrHardCopy(" ");
   } else {
     Show_Error_Box("Error detecting the Operating System");
-    return;
+    return false;
   }
+  return true;
+}
+
+void Export_PostScript() {
+  if (!Start_PostScript_Hardcopy()) return;
   Plot_Redraw();
   Draw_Hardcopy_Title();
   pk::IGrHardCopy("S");
 }
 
-void Export_Graphics() {
+bool Start_Graphics_File_Hardcopy() {
   pk::WDialogLoad(122);
   if (OS_Tag != "WIND") pk::WDialogFieldState(1285, 0);
   pk::WDialogShow(-1, -1, 0, pk::Modal);
   if (pk::WInfoDialog(pk::Exit_Button) != 1) {
     pk::WDialogUnload();
-    return;
+    return false;
   }
   int which = 0;
   pk::WDialogGetRadioButton(1020, which);
   pk::WDialogUnload();
   constexpr int drivers[6] = {2, 3, 6, 8, 9, 11};
-  if (which < 1 || which > 6) return;
+  if (which < 1 || which > 6) return false;
   pk::IGrHardCopySelect(1, drivers[which - 1]);
   std::string name = "filename";
   pk::WHardCopyOptions(name);
-  if (name == " " || trim(name).empty()) {
+  if (trim(name).empty()) {
     Show_Error_Box("Incorrect Filename ");
-    return;
+    return false;
   }
   pk::IGrHardCopy(trim(name));
+  return true;
+}
+
+void Export_Graphics() {
+  if (!Start_Graphics_File_Hardcopy()) return;
   Plot_Redraw();
   stamp_text();
   pk::IGrHardCopy("S");

@@ -1,4 +1,5 @@
 #include "graviel2006/graphics/quick_view.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,12 +27,6 @@ namespace fs = std::filesystem;
 constexpr double Page_W = 1200, Page_H = 800;
 constexpr double A_X0 = 180, A_X1 = 1020, A_Y0 = 120, A_Y1 = 680;
 constexpr int Black = 0, Blue = 65536 * 255, Green = 256 * 128;
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 struct Map {
   double x1, x2, y1, y2;

@@ -1,4 +1,5 @@
 #include "graviel2006/graphics/reflection_generator.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <cmath>
 
@@ -23,12 +24,6 @@ namespace CS = KSX_Crystallographic_Symmetry;
 
 constexpr double Pi = 3.14159265358979323846;
 constexpr int Dark_Green = 256 * 128;
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 std::string cut(const std::string& s, std::size_t n) { return trim(s.size() > n ? s.substr(0, n) : s); }
 

@@ -1,5 +1,6 @@
 // Writer of the background-points file.
 #include "graviel2006/io/background_points.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <filesystem>
 
@@ -10,14 +11,6 @@
 #include "text/fixed_format.h"
 
 namespace graviel2006 {
-
-namespace {
-std::string trim(const std::string& s) {
-  const auto a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return std::string();
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-}  // namespace
 
 void Write_Background_Points(int& status, std::string& message) {
   status = -1;

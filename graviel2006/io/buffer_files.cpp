@@ -1,4 +1,5 @@
 #include "graviel2006/io/buffer_files.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <filesystem>
 #include <fstream>
@@ -17,12 +18,6 @@ namespace graviel2006 {
 namespace {
 
 namespace kdp = KSX_Diffraction_Patterns;
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 // The first word of a text; a word in double quotes may hold blanks.
 std::string first_word(const std::string& text) {

@@ -1,4 +1,5 @@
 #include "graviel2006/io/data_files.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <array>
 #include <filesystem>
@@ -15,12 +16,6 @@ namespace kdp = KSX_Diffraction_Patterns;
 const std::array<std::string, 14> keywords = {"FreeFormat", "QB3",     "NLS",  "K53",         "QA7",
                                               "QA7OLD",     "DMC",     "SOCABIM", "XYSIGMA",  "GSAS",
                                               "GSASTOF",    "PANALYTICAL", "TIMEVARIABLE", "ISIS"};
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 const char* const Full_Message = "The maximum number of profiles has been attained!";
 

@@ -1,4 +1,5 @@
 #include "graviel2006/io/numor_files.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -28,18 +29,6 @@ namespace pk = pull_kit;
 namespace id = KSX_Instrm_Data;
 namespace kdp = KSX_Diffraction_Patterns;
 
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(s.size(), n)); }
 
 std::string sep() { return std::string(1, Path_Separator); }
@@ -48,13 +37,6 @@ std::string temp_folder() {
   std::string t = trim(id::Temp_Dir);
   if (!t.empty() && t.back() != Path_Separator) t += Path_Separator;
   return t;
-}
-
-std::vector<std::string> words(const std::string& s) {
-  std::istringstream in(s);
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
 }
 
 // Copies path into the temporary folder and unpacks it there with the compression tool (an

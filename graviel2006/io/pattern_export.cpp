@@ -1,5 +1,6 @@
 // Writers of the free-format and XYS pattern exports.
 #include "graviel2006/io/pattern_export.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <cmath>
 #include <filesystem>
@@ -16,12 +17,6 @@
 namespace graviel2006 {
 
 namespace {
-
-std::string trim(const std::string& s) {
-  const auto a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return std::string();
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 // The file to write: asked in the save selector, given the extension when it has no "." and
 // confirmed when it exists; blank when the user gave up.

@@ -1,4 +1,5 @@
 #include "graviel2006/io/preferences.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,12 +15,6 @@ namespace graviel2006 {
 namespace {
 
 int rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 using Ref = std::variant<int*, bool*, std::string*>;
 

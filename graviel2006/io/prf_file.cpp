@@ -1,4 +1,5 @@
 #include "graviel2006/io/prf_file.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,17 +15,6 @@
 
 namespace graviel2006 {
 namespace {
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-std::string trim_right(const std::string& s) {
-  const auto e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
 
 int Last_Phase_Code = 0;
 

@@ -1,4 +1,5 @@
 #include "graviel2006/io/raw_scan.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <array>
 #include <filesystem>
@@ -15,12 +16,6 @@
 
 namespace graviel2006 {
 namespace {
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 // The numbers of a text in free format (blanks or commas between them); stops at the first item
 // that is no number.

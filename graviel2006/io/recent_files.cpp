@@ -1,4 +1,5 @@
 #include "graviel2006/io/recent_files.h"
+#include "graviel2006/generic/text_helpers.h"
 
 #include <array>
 #include <fstream>
@@ -17,12 +18,6 @@ namespace graviel2006 {
 namespace {
 
 const std::array<int, 5> Items = {40038, 40067, 40068, 40069, 40070};
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 std::string list_path() { return trim(Start_Directory) + Path_Separator + Recent_File_Name; }
 

@@ -1,4 +1,5 @@
 #include "graviel2006/graphics/plot_export.h"
+#include "graviel2006/generic/text_helpers.h"
 #include "graviel2006/io/background_points.h"
 #include "graviel2006/io/pattern_export.h"
 #include "graviel2006/startup/startup.h"
@@ -45,12 +46,6 @@ namespace fs = std::filesystem;
 namespace graviel2006 {
 namespace {
 
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 bool is_dir(const std::string& p) {
   std::error_code ec;
   return !p.empty() && fs::is_directory(p, ec);
@@ -64,12 +59,6 @@ void change_dir(const std::string& p) {
 std::string current_dir() {
   std::error_code ec;
   return fs::current_path(ec).string();
-}
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
 }
 
 bool Preferences_Found = false;

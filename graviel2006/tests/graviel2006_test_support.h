@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "graviel2006/graphics/mouse_modes.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
@@ -48,6 +49,8 @@ struct Session {
     EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/graviel-2006.res", platform::Resources))
         << platform::Resource_Error_Text;
     Reset_Program_State();
+    // The mouse's edit switches, which commands of an earlier test may have left on.
+    InsertPeak = DeletePeak = InsertBackgroundPoint = DeleteBackgroundPoint = false;
     Plot_Bitmap = 0;
     if (!open_window) return;
     init_configure();
