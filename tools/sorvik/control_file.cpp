@@ -1,4 +1,6 @@
 // Reader of the data-reduction control file <code>.red.
+#include <cmath>
+
 #include "math/ksx_math_general.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
@@ -94,7 +96,7 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
       o.wave_given = true;
     } else if (key == "HKL_T") {
       need(1, "HKL_T");
-      if (v[0] != static_cast<int>(v[0]))
+      if (!(std::fabs(v[0]) < 2147483647.0) || v[0] != std::trunc(v[0]))
         detail::stop({" => Error reading the value of the keyword HKL_T", line_ref(name, lineno)});
       o.hkl_type = static_cast<int>(v[0]);
     } else if (key == "WARN ") {

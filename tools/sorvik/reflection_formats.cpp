@@ -136,7 +136,7 @@ void read_sxd(Run_Data& run, Reader& rd) {
   if (o.kvec_given) {
     if (!rd.next(line) || detail::free_numbers(line, 1, v) < 1) rd.bad(line);
     copy(line);
-    const int nk = static_cast<int>(v[0]);
+    const int nk = v[0] >= 0.0 && v[0] <= 48.0 ? static_cast<int>(v[0]) : -1;
     if (nk < 0 || nk > 48)
       stop({" => Error reading the reflection file: " + o.input_file + ", line: " + std::to_string(rd.lineno),
             " => The number of propagation vectors must lie from 0 to 48"});

@@ -80,12 +80,13 @@ void Read_Twin_Law_Items(const std::vector<std::string>& lines, std::size_t& nex
       tw.name = fixfmt::trimmed(fixfmt::pad(value, 80));
     } else if (item == "TWIN_typ") {
       if (!numbers(1)) return twin_error(tw, "TWIN_typ");
-      tw.type = static_cast<int>(v[0]);
-      if (tw.type < 1 || tw.type > 4 || tw.type != v[0]) {
+      // The type is refused before any cast: a value beyond the integers cannot become one.
+      if (!(v[0] >= 1.0 && v[0] <= 4.0) || v[0] != std::trunc(v[0])) {
         tw.error = " => Invalid type of twin law: " + fixfmt::trimmed(value);
         KSX_Console_Messages::Console_Error_Message(tw.error, Screen_Unit);
         return;
       }
+      tw.type = static_cast<int>(v[0]);
       if (tw.type == 4) tw.n_domains = 1;
     } else if (item == "TWIN_trf") {
       if (!numbers(9)) return twin_error(tw, "TWIN_trf");

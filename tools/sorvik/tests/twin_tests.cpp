@@ -72,6 +72,10 @@ TEST(SorvikTwin, UnreadableItemsStopTheReading) {
               std::string::npos);
   }
   EXPECT_FALSE(read_law({"TWIN_typ 5"}).read_ok);
+  // Types beyond the integers are refused, never cast.
+  const auto huge = read_law({"TWIN_typ 11111111114"});
+  EXPECT_FALSE(huge.read_ok);
+  EXPECT_NE(huge.error.find("Invalid type of twin law"), std::string::npos);
   const auto four = read_law({"TWIN_typ 4", "TWIN_rot 0 0 1 90", "TWIN_rot 1 0 0 180"});
   EXPECT_EQ(four.n_domains, 3);
 }
