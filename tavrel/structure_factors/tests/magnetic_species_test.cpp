@@ -1,6 +1,6 @@
-// Magnetic species of the scattering tables: an MPOL atom takes the radial integrals <j0>, <j2>,
-// <j4> (and <j6> for the ions that have it) of the ion named by its label, and its form factor
-// combines <j0> with the <j2> term.
+// Magnetic ions of the form-factor data: an MPOL atom gets the <j0>, <j2>, <j4> coefficients (and
+// <j6> where the ion has them) of the ion its label names, and its form factor adds the weighted
+// <j2> term to <j0>.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -21,7 +21,7 @@ namespace {
 
 using namespace tavrel;
 
-// Coefficients (A a B b C c D) of the Fe3+ radial integrals as tabulated: <j0>, and <j2>/s^2.
+// Fe3+ coefficients (A a B b C c D) of <j0> and of <j2>/s^2, typed in from the literature.
 constexpr std::array<double, 7> Fe3_j0 = {0.3972, 13.2442, 0.6295, 4.9034, -0.0314, 0.3496, 0.0044};
 constexpr std::array<double, 7> Fe3_j2 = {1.3602, 11.998, 1.5188, 5.003, 0.4705, 1.991, 0.0038};
 
@@ -52,7 +52,7 @@ TEST(MagneticSpecies, MpolAtomsTakeTheRadialIntegralsOfTheirIon) {
     for (double x : v) s += std::abs(x);
     return s > 0.0;
   };
-  // Fe3a: <j0>, <j2> and <j4> of Fe3+, no <j6>; stored with a negative index.
+  // Fe3a: <j0>, <j2> and <j4> of Fe3+, no <j6>; its index is negative.
   EXPECT_LT(Atom_Species(1, 2, 1), 0);
   for (int i = 0; i < 7; ++i) {
     EXPECT_DOUBLE_EQ(values(1, 1)[static_cast<std::size_t>(i)], Fe3_j0[static_cast<std::size_t>(i)]);
@@ -60,16 +60,16 @@ TEST(MagneticSpecies, MpolAtomsTakeTheRadialIntegralsOfTheirIon) {
   }
   EXPECT_TRUE(nonzero(values(1, 15)));
   EXPECT_FALSE(nonzero(values(1, 22)));
-  // A rare earth has <j6> too; an ion without higher integrals (Mn5+) only <j0>.
+  // A rare earth has <j6> as well; Mn5+ has <j0> alone.
   EXPECT_TRUE(nonzero(values(2, 22)));
   EXPECT_TRUE(nonzero(values(3, 1)));
   for (int from : {8, 15, 22}) EXPECT_FALSE(nonzero(values(3, from))) << from;
-  // The magnetic type MFE3 gives the same <j0> coefficients, stored with a positive index.
+  // The type MFE3 gets the same <j0> coefficients, with a positive index.
   EXPECT_GT(Atom_Species(4, 2, 1), 0);
   EXPECT_EQ(values(4, 1), values(1, 1));
 
-  // Fe3a's form factor with weights 1 for <j0> and 0.7 for <j2>, in units of the magnetic
-  // scattering length per Bohr magneton (0.2696): 0.2696 (<j0> + 0.7 s^2 <j2>/s^2).
+  // Fe3a's form factor with weights 1 and 0.7: 0.2696 (<j0> + 0.7 s^2 <j2>/s^2), 0.2696 being
+  // the neutron's magnetic amplitude for one Bohr magneton in 1e-12 cm.
   Atom_Params.Value(1, 19) = 1.0;
   Atom_Params.Value(1, 20) = 0.7;
   for (double s2 : {0.0, 0.05, 0.2}) {
