@@ -7,6 +7,7 @@
 #include "fourier/units.h"
 #include "reflections/ksx_scattering_tables.h"
 #include "refine_support/ksx_console_messages.h"
+#include "text/file_names.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
 
@@ -284,7 +285,7 @@ void Read_Fourier_Input() {
       if (name.size() > 150) name.resize(150);
       if (sub == "bin ") {
         R.bin_given = true;
-        if (!name.empty()) R.bin_file = name.find('.') == std::string::npos ? name + ".bin" : name;
+        if (!name.empty()) R.bin_file = file_names::has_dot(name) ? name : name + ".bin";
       } else if (sub == "fou ") {
         if (!name.empty()) R.hkl_file = name;
         if (!open_data_file(R.hkl_unit, Hkl_Unit, R.hkl_file)) {

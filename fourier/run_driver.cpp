@@ -7,6 +7,7 @@
 #include "fourier/run_state.h"
 #include "refine_support/ksx_console_messages.h"
 #include "refine_support/ksx_grid_writers.h"
+#include "text/file_names.h"
 #include "text/fixed_format.h"
 
 namespace fourier {
@@ -105,17 +106,17 @@ void Get_Fourier_Command_Line(const std::vector<std::string>& args) {
     return;
   }
   R.input_file = cut(R.input_file, 150);
-  const std::size_t dot = R.input_file.find('.');
+  const std::size_t dot = file_names::first_dot(R.input_file);
   if (dot == std::string::npos) {
     R.code = R.input_file;
     R.input_file = cut(R.input_file + ".inp", 150);
   } else {
     R.code = R.input_file.substr(0, dot);
   }
-  const std::string stem = R.input_file.substr(0, R.input_file.find('.') + 1);
+  const std::string stem = R.input_file.substr(0, file_names::first_dot(R.input_file) + 1);
   if (second.empty())
     R.listing_file = stem + "fout";
-  else if (second.find('.') == std::string::npos)
+  else if (!file_names::has_dot(second))
     R.listing_file = cut(second + ".fout", 150);
   else
     R.listing_file = cut(second, 150);

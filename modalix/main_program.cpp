@@ -6,6 +6,7 @@
 #include <string>
 
 #include "modalix/modalix_data.h"
+#include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 
@@ -92,7 +93,7 @@ void run(const std::vector<std::string>& args) {
   while (!code.empty() && code.front() == ' ') code.erase(0, 1);
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (const auto dot = code.find('.'); dot != std::string::npos) {
+  if (const auto dot = file_names::first_dot(code); dot != std::string::npos) {
     Input_File = code;
     code.resize(dot);
   } else if (fs::is_regular_file(code + ".kxf", ec)) {

@@ -9,6 +9,7 @@
 #include "tavrel/program_hooks.h"
 #include "tavrel/run_driver.h"
 #include "tavrel/run_state.h"
+#include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
@@ -192,9 +193,8 @@ std::vector<std::string> Split_Words(const std::string& text, std::size_t max_wo
 }
 
 std::string Strip_Extension(const std::string& word, std::string* ext) {
-  const auto sep = word.find_last_of("/\\");
-  const auto dot = word.find_last_of('.');
-  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) {
+  const auto dot = file_names::last_dot(word);
+  if (dot == std::string::npos) {
     if (ext) ext->clear();
     return word;
   }

@@ -10,6 +10,7 @@
 #include "tavrel/program_hooks.h"
 #include "tavrel/run_driver.h"
 #include "tavrel/run_state.h"
+#include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 
@@ -39,8 +40,7 @@ bool yes(char c) { return c == 'y' || c == 'Y'; }
 std::string number_text(int n, int width) { return width == 0 ? std::to_string(n) : fixfmt::I(n, width, width); }
 
 void split_data_word(const std::string& word, std::string& stem) {
-  const auto sep = word.find_last_of("/\\");
-  const auto dot = word.find('.', sep == std::string::npos ? 0 : sep + 1);
+  const auto dot = file_names::first_dot(word);
   if (dot == std::string::npos) {
     stem = word;
     Data_Ext(1) = ".dat";

@@ -9,6 +9,7 @@
 #include "platform/core/backend.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
+#include "text/file_names.h"
 #include "text/window/ksx_message_window.h"
 #include "zendrel/zendrel_init.h"
 #include "zendrel/zendrel_param.h"
@@ -177,8 +178,8 @@ std::string export_stem() {
   std::string stem = Export_Stem;
   if (stem.find_first_not_of(' ') == std::string::npos) {
     stem = Input_File;
-    const std::size_t dot = stem.rfind('.');
-    if (dot != std::string::npos && dot > 0) stem.erase(dot);
+    const std::size_t dot = file_names::last_dot(stem);
+    if (dot != std::string::npos && dot > file_names::name_start(stem)) stem.erase(dot);
     if (stem.find_first_not_of(' ') == std::string::npos) stem = "zendrel";
   }
   return stem.substr(0, stem.find_last_not_of(' ') + 1);

@@ -15,6 +15,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
+#include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
@@ -71,9 +72,7 @@ void hardcopy(int driver, int width, int height, const std::string& name) {
 std::string Export_Name(const std::string& chosen, const std::string& ext) {
   std::string name = fixfmt::trimmed(chosen);
   // The extension rule applies to the file's own name, not to dots in its folders.
-  const auto slash = name.find_last_of("/\\");
-  const std::size_t from = slash == std::string::npos ? 0 : slash + 1;
-  const auto dot = name.find('.', from);
+  const auto dot = file_names::first_dot(name);
   if (dot != std::string::npos) return name.substr(0, dot + 1) + ext;
   return name + "." + ext;
 }

@@ -10,6 +10,7 @@
 #include "platform/core/backend.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "symmetry/ksx_symmetry_tables.h"
+#include "text/file_names.h"
 #include "text/fixed_format.h"
 
 namespace ombrel {
@@ -552,7 +553,7 @@ void New_Fourier_Input() {
   const std::string folder = fixfmt::trimmed(Job.work_dir);
   if (!folder.empty()) pk::IOsDirChange(folder);
   const std::string code = fixfmt::trimmed(Job.code);
-  const auto dot = code.find('.');
+  const auto dot = file_names::first_dot(code);
   Job.input_file = dot == std::string::npos ? code + ".inp" : code.substr(0, dot + 1) + "inp";
   Shell.file_kind = 0;
   Write_Fourier_Input();

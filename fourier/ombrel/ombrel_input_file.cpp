@@ -8,6 +8,7 @@
 #include "platform/core/backend.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "reflections/ksx_scattering_tables.h"
+#include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
@@ -52,7 +53,7 @@ int numbers(const std::string& s, std::vector<double>& v, std::vector<int>& iv) 
 }
 
 std::string with_dot_extension(const std::string& name, const std::string& ext) {
-  return name.find('.') == std::string::npos ? name + "." + ext : name;
+  return file_names::has_dot(name) ? name : name + "." + ext;
 }
 
 }  // namespace
@@ -128,7 +129,7 @@ void Write_Fourier_Input() {
     name = fixfmt::trimmed(Job.input_file);
   } else if (Shell.file_kind == 1) {
     const std::string b = fixfmt::trimmed(Job.bin_file);
-    const auto dot = b.find('.');
+    const auto dot = file_names::first_dot(b);
     name = dot == std::string::npos ? "inp" : b.substr(0, dot + 1) + "inp";
   }
   if (fu::is_connected(Input_Unit)) fu::close(Input_Unit);

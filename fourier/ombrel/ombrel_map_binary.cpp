@@ -7,6 +7,7 @@
 #include "fourier/ombrel/ombrel_state.h"
 #include "platform/core/backend.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 
@@ -45,7 +46,7 @@ bool integer(int& v) {
 
 std::string with_extension(const std::string& name, const std::string& ext) {
   const std::string n = fixfmt::trimmed(name);
-  const auto dot = n.rfind('.');
+  const auto dot = file_names::last_dot(n);
   return (dot == std::string::npos ? n + "." : n.substr(0, dot + 1)) + ext;
 }
 

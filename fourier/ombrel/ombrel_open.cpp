@@ -6,6 +6,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "text/file_names.h"
 #include "text/fixed_format.h"
 
 namespace ombrel {
@@ -127,7 +128,7 @@ void Load_Ombrel_Input() {
     // An ASCII section or a MAP grid: the map comes from the binary file named after it, which
     // a MAP grid is converted into first.
     const std::string asc = fixfmt::trimmed(Job.asc_file);
-    const auto dot = asc.find('.');
+    const auto dot = file_names::first_dot(asc);
     Job.bin_file = dot == std::string::npos ? asc + ".bin" : asc.substr(0, dot + 1) + "bin";
     if (Shell.file_kind == 2) {
       Open_Map_Ascii();

@@ -5,6 +5,7 @@
 #include "fourier/ombrel/ombrel_state.h"
 #include "platform/core/backend.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "text/file_names.h"
 #include "text/fixed_format.h"
 
 namespace ombrel {
@@ -42,7 +43,7 @@ void Run_Fourier() {
 
 void View_Fourier_Output() {
   const std::string input = fixfmt::trimmed(Job.input_file);
-  const auto dot = input.rfind('.');
+  const auto dot = file_names::last_dot(input);
   const std::string stem = dot == std::string::npos ? input + "." : input.substr(0, dot + 1);
   int option = 6;
   std::error_code ec;

@@ -462,11 +462,16 @@ TEST(FourierProgram, CommandLineNamesTheFiles) {
   EXPECT_NE(three.status, 0);
   EXPECT_NE(three.output.find(" => Message Error: Wrong arguments in command line"), std::string::npos);
   EXPECT_NE(three.output.find("Fourier Program finished in Error"), std::string::npos);
-  // The first dot of the whole name counts, also in a folder name: run.1/x.inp gives run.*.
+  // A dot in a folder name is no extension: run.1/x.inp gives run.1/x.*, and run.1/y (a file
+  // name without a dot) gives run.1/y.inp and run.1/y.*.
   fs::create_directories(dir / "run.1");
   fs::copy_file(dir / "known.inp", dir / "run.1" / "x.inp");
+  fs::copy_file(dir / "known.inp", dir / "run.1" / "y.inp");
   ASSERT_EQ(run_fourier(dir, {"run.1/x.inp"}).status, 0);
-  for (const char* f : {"run.fout", "run.pks", "run.bin", "run.vts", "run.pdb"}) EXPECT_TRUE(fs::exists(dir / f)) << f;
+  for (const char* f : {"x.fout", "x.pks", "x.bin", "x.vts", "x.pdb"}) EXPECT_TRUE(fs::exists(dir / "run.1" / f)) << f;
+  ASSERT_EQ(run_fourier(dir, {"run.1/y"}).status, 0);
+  for (const char* f : {"y.fout", "y.pks", "y.bin"}) EXPECT_TRUE(fs::exists(dir / "run.1" / f)) << f;
+  EXPECT_FALSE(fs::exists(dir / "run.fout"));
   // Without arguments the names are asked for; a blank answer ends the run in error.
   const Run_Result asked = run_fourier(dir, {});
   EXPECT_EQ(asked.status, 1);

@@ -13,6 +13,7 @@
 #include "lib/text/file_units.h"
 #include "lib/text/fixed_format.h"
 #include "lib/math/ksx_math_fft.h"
+#include "text/file_names.h"
 
 namespace graviel {
 
@@ -142,11 +143,8 @@ void change_wave_length() {
   const double l0 = longueur_d_onde(q), l1 = longueur_d_onde(p);
   // The file name of q without its extension (a dot in a folder name is not one), then ".NWL".
   const std::string full(fixfmt::trim_right(data_file(q).name));
-  const auto sep = full.find_last_of("\\/");
-  const auto dot = full.find_last_of('.');
-  const std::string file =
-      (dot != std::string::npos && (sep == std::string::npos || dot > sep) ? full.substr(0, dot)
-                                                                            : full) + ".NWL";
+  const auto dot = file_names::last_dot(full);
+  const std::string file = (dot != std::string::npos ? full.substr(0, dot) : full) + ".NWL";
   if (file_units::open(NWL_Unit, file, file_units::Mode::Replace) != file_units::IO_OK) {
     calc_message(" => Error writing file: " + file + " (" + file_units::failure_reason() + ")",
                  "Graviel message: ");

@@ -8,6 +8,7 @@
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "text/file_names.h"
 
 namespace graviel {
 namespace {
@@ -608,7 +609,7 @@ void read_pattern_format(int fmt) {
     case 14: lecture_fichier_instrm14(); break;
     case 15: {
       const std::string name = readers::file_name();
-      const std::size_t dot = name.rfind('.');
+      const std::size_t dot = file_names::last_dot(name);
       const std::string ext = dot == std::string::npos ? std::string() : l_case(name.substr(dot + 1));
       if (ext == "txt") {
         data_rigaku_txt();

@@ -15,6 +15,7 @@
 #include "graviel/shell/plot_state.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
+#include "text/file_names.h"
 
 namespace graviel {
 namespace {
@@ -281,7 +282,7 @@ void plot_another_hkl(int step, int& at_end) {
     return;
   }
   const std::string name = readers::file_name();
-  const std::size_t dot = name.rfind('.');
+  const std::size_t dot = file_names::last_dot(name);
   if (dot == std::string::npos) return;
   const std::optional<int> k = read_int(name.substr(dot + 1));
   if (!k) return;

@@ -11,6 +11,7 @@
 #include "graviel/shell/macros.h"
 #include "graviel/shell/plot_state.h"
 #include "platform/push_kit/push_kit.h"
+#include "text/file_names.h"
 
 namespace graviel {
 namespace {
@@ -23,7 +24,7 @@ void set_sigma(int i, double s) {
 }
 
 std::string extension_of(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
+  const std::size_t dot = file_names::last_dot(name);
   if (dot == std::string::npos) return std::string();
   return l_case(name.substr(dot));
 }

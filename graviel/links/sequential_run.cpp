@@ -17,6 +17,7 @@
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
+#include "text/file_names.h"
 #include "text/fixed_format.h"
 
 namespace graviel {
@@ -178,9 +179,9 @@ void run_tv_seq() {
   if (l_case(file_name.PCR.size() >= 3 ? file_name.PCR.substr(file_name.PCR.size() - 3) : "") != "pcr")
     return message("Incorrect Tavrel input file !");
   const std::string pcr = file_name.PCR;
-  const std::string root = pcr.substr(0, pcr.find('.'));
+  const std::string root = pcr.substr(0, file_names::first_dot(pcr));
   platform::copy_file(in_folder(pcr), in_folder(root + "_save.pcr"));
-  TVSEQ_seq = pcr.substr(0, l_case(pcr).find(".pcr")) + ".SEQ";
+  TVSEQ_seq = pcr.substr(0, l_case(pcr).find(".pcr", file_names::name_start(pcr))) + ".SEQ";
   if (exists(TVSEQ_seq)) platform::delete_file(in_folder(TVSEQ_seq));
 
   char prf = 'n', hkl = 'n', mic = 'n', dis = 'n';

@@ -19,6 +19,7 @@
 #include "graviel/shell/startup.h"
 #include "platform/core/environment.h"
 #include "platform/push_kit/push_kit.h"
+#include "text/file_names.h"
 
 namespace graviel {
 namespace {
@@ -108,7 +109,7 @@ void get_dernier_fichier_pcr() {
   }
   if (folder.empty() || folder.back() != path_separator()) folder += path_separator();
   if (!is_shortcut()) file_name.PCR = folder + code + ".pcr";
-  const auto p = file_name.PCR.rfind('.');
+  const auto p = file_names::last_dot(file_name.PCR);
   const std::string stem = file_name.PCR.substr(0, p);
   const std::string tail = multi_NPAT > 1 && multi_pattern ? "_1" : "";
   // The refinement program writes its profile file in lower case where names keep their case.
@@ -194,7 +195,7 @@ void run_tavrel() {
   // 4. Name check (names keep their case; the extension is compared in any case).
   const std::string ext = lower_ext(file_name.PCR, 3);
   if (ext == "new") {
-    const auto dot = file_name.PCR.find('.');
+    const auto dot = file_names::first_dot(file_name.PCR);
     const std::string pcr = file_name.PCR.substr(0, dot == std::string::npos ? file_name.PCR.size() : dot + 1) + "pcr";
     if (!platform::copy_file(in_folder(file_name.PCR), in_folder(pcr))) {
       message(" => Error writing file: " + in_folder(pcr));
@@ -313,7 +314,7 @@ void run_tavrel() {
     if (edit_pcr || edit_new) {
       std::string file = trim(file_name.PCR);
       if (edit_new) {
-        const auto dot = file_name.PCR.rfind('.');
+        const auto dot = file_names::last_dot(file_name.PCR);
         file_name.NEW = file_name.PCR.substr(0, dot) + ".new";
         file = file_name.NEW;
       }

@@ -12,6 +12,7 @@
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
+#include "text/file_names.h"
 
 namespace graviel {
 namespace {
@@ -151,7 +152,7 @@ void run_viewer(const std::string& kind) {
   if (!row) return;
   if (std::string(row->kind) == "CIF") {
     const std::string pcr = trim(file_name.PCR);
-    const auto dot = pcr.find('.');
+    const auto dot = file_names::first_dot(pcr);
     if (dot != std::string::npos) *row->remembered = current_file_name = pcr.substr(0, dot + 1) + "CIF";
   }
   if (trim(*row->setting).empty()) return message(" Please define a " + kind + " viewer in the Graviel.set file!");

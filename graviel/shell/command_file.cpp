@@ -29,6 +29,7 @@
 #include "platform/core/environment.h"
 #include "platform/core/hardcopy.h"
 #include "platform/push_kit/push_kit.h"
+#include "text/file_names.h"
 
 namespace graviel {
 namespace {
@@ -243,9 +244,8 @@ const std::map<std::string, Action>& keywords() {
 }
 
 std::string strip_extension(const std::string& path) {
-  const auto dot = path.find_last_of('.');
-  const auto sep = path.find_last_of("\\/");
-  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return path;
+  const auto dot = file_names::last_dot(path);
+  if (dot == std::string::npos) return path;
   return path.substr(0, dot);
 }
 

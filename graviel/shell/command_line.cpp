@@ -15,6 +15,7 @@
 #include "graviel/shell/startup.h"
 #include "platform/core/environment.h"
 #include "platform/push_kit/push_kit.h"
+#include "text/file_names.h"
 
 namespace graviel {
 namespace {
@@ -29,7 +30,7 @@ bool is_int(const std::string& s) { return read_int(s).has_value(); }
 
 void get_numero_format(const std::string& name, int& number) {
   const std::string t = trim(name);
-  const std::size_t dot = t.rfind('.');
+  const std::size_t dot = file_names::last_dot(t);
   if (dot == std::string::npos) return;
   const std::string ext = l_case(adjustl(t.substr(dot + 1)));
   struct Entry {
@@ -242,7 +243,7 @@ void ligne_commande() {
     }
   }
   command_line_format = number;
-  if (current_file_name.find('.') == std::string::npos) {
+  if (!file_names::has_dot(current_file_name)) {
     message("! No extension in the data file name !", "Graviel message:");
     run_Graviel_by_command_line = false;
     return;
@@ -252,7 +253,7 @@ void ligne_commande() {
     run_Graviel_by_command_line = false;
     return;
   }
-  if (l_case(current_file_name).find(".buf") != std::string::npos) {
+  if (l_case(current_file_name).find(".buf", file_names::name_start(current_file_name)) != std::string::npos) {
     lecture_fichier_tampon();
     if (!Lecture_ok) {
       run_Graviel_by_command_line = false;

@@ -11,6 +11,7 @@
 #include "graviel/shell/log_status.h"
 #include "graviel/shell/plot_state.h"
 #include "platform/push_kit/push_kit.h"
+#include "text/file_names.h"
 
 namespace graviel {
 
@@ -341,7 +342,7 @@ void wait(double seconds) {
 }
 
 void test_extension(std::string& name, const std::string& ext) {
-  if (name.find('.') == std::string::npos) name = trim(name) + trim(ext);
+  if (!file_names::has_dot(name)) name = trim(name) + trim(ext);
 }
 
 void test_alpha_character(const std::string& s, int& flag) {

@@ -380,7 +380,7 @@ TEST_F(Links, ViewersAndBrowser) {
   EXPECT_EQ(viewer_command_line("\"/opt/my viewer/gv\"", "a b.ps"), "\"/opt/my viewer/gv\" a b.ps");
   EXPECT_EQ(viewer_command_line("/usr/bin/gv", "a.ps"), "\"/usr/bin/gv\" a.ps");
 
-  begin("viewers", platform::Script{});
+  begin("viewers.d", platform::Script{});  // a dotted folder: its dot is no extension
   const fs::path viewer = dir / "my viewer";
   write_file(viewer, "#!/bin/sh\n");
   system_PS_viewer = "\"" + viewer.string() + "\"";

@@ -220,7 +220,8 @@ TEST(GravielCommandLine, ExtensionsAndFormatNumbers) {
 }
 
 TEST(GravielCommandLine, BadCommandLinesStartNormally) {
-  const fs::path dir = graviel_test::scratch("cmdline");
+  // A dotted folder: its dot is never taken for the extension of a file in it.
+  const fs::path dir = graviel_test::scratch("cmd.line");
   graviel_test::write_file(dir / "a.abc", "1 2\n");
   graviel_test::write_file(dir / "a.xy", "1 2\n2 3\n");
   struct Case {

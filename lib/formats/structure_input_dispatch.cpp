@@ -7,6 +7,7 @@
 
 #include "formats/ksx_structure_input.h"
 #include "formats/structure_input_pcr_detail.h"
+#include "text/file_names.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
 
@@ -130,7 +131,7 @@ void Locate_Phases_In_File(const std::string& File_Name, int& N_Phases,
                            std::vector<std::string>& Phase_Names, ksx::Matrix<int>& Phase_Lines) {
   clear_listing(N_Phases, Phase_Names, Phase_Lines);
   const std::string name = fixfmt::trimmed(File_Name);
-  const auto dot = name.rfind('.');
+  const auto dot = file_names::last_dot(name);
   if (dot == std::string::npos) {
     set_error("No extension was found in the name of the file!");
     return;

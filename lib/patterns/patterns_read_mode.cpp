@@ -3,6 +3,7 @@
 
 #include "patterns/ksx_diffraction_patterns.h"
 #include "patterns/patterns_detail.h"
+#include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/ksx_string_utilities.h"
 
@@ -102,7 +103,7 @@ void Read_Diffraction_Pattern(std::string_view filename, Diffraction_Pattern& pa
   }
   if (text == "PANALYTICAL") {
     label(*row);
-    const std::size_t dot = name.rfind('.');
+    const std::size_t dot = file_names::last_dot(name);
     const std::string ext = dot == std::string::npos ? std::string() : fixfmt::trimmed(cut(su::u_case(name.substr(dot)), 6));
     if (ext == ".CSV") Read_Pattern_CSV(unit, pattern);
     else if (ext == ".UDF") Read_Pattern_UDF(unit, pattern);

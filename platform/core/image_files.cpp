@@ -4,15 +4,15 @@
 
 #include "platform/core/environment.h"
 #include "platform/core/vector_parts.h"
+#include "text/file_names.h"
 
 namespace platform {
 
 namespace {
 
 std::string lower_extension(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  const std::size_t dot = file_names::last_dot(path);
+  if (dot == std::string::npos) return "";
   std::string e = path.substr(dot + 1);
   for (char& c : e)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -12,6 +12,7 @@
 #include "tavrel/reader/control_file_reader.h"
 #include "tavrel/reader/pcr_input.h"
 #include "tavrel/reader/reader_data.h"
+#include "text/file_names.h"
 
 namespace tavrel {
 
@@ -31,8 +32,7 @@ bool fixed_real(const std::string& line, std::size_t from, double& v) {
 void Read_Spr_File(int n) {
   const int max_refl = Run_Dimensions.MaxREFLX;
   const std::string stored = pcr::Trim(Spr_File_Names(n));
-  const std::size_t sep = stored.find_last_of("/\\");
-  const bool has_ext = stored.find('.', sep == std::string::npos ? 0 : sep + 1) != std::string::npos;
+  const bool has_ext = file_names::has_dot(stored);
   const std::string name = has_ext ? stored : stored + ".spr";
   std::ifstream in(name);
   if (!in) {

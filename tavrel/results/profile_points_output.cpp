@@ -17,6 +17,7 @@
 #include "tavrel/results/final_output_data.h"
 #include "tavrel/results/phase_contribution_files.h"
 #include "tavrel/run_driver.h"
+#include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 
@@ -30,7 +31,7 @@ int refl_type(int code) { return (std::abs(code) / (1 << 24)) % 8; }
 
 void Write_Spr_File(int n, int npts) {
   std::string name = fixfmt::trimmed(Spr_File_Names(n));
-  if (name.find('.') == std::string::npos) name += ".spr";
+  if (!file_names::has_dot(name)) name += ".spr";
   const int unit = Open_Result_File(name);
   if (unit < 0) {
     return;

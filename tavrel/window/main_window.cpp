@@ -17,6 +17,7 @@
 #include "tavrel/window/window_messages.h"
 #include "tavrel/window/window_run.h"
 #include "tavrel/window/window_state.h"
+#include "text/file_names.h"
 #include "text/fixed_format.h"
 
 namespace tavrel::window {
@@ -145,7 +146,7 @@ void command_line_start(const std::vector<std::string>& args) {
       const std::string w2 = unquote(args[1]);
       const auto first = w2.find_first_not_of(' ');
       const std::string d = first == std::string::npos ? std::string() : fixfmt::trimmed(w2.substr(first));
-      const auto ddot = d.find_last_of('.');
+      const auto ddot = file_names::last_dot(d);
       if (ddot != std::string::npos) {
         stem = d.substr(0, ddot);
         ext = d.substr(ddot, 6);

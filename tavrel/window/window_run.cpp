@@ -15,6 +15,7 @@
 #include "tavrel/window/progress_plot.h"
 #include "tavrel/window/window_messages.h"
 #include "tavrel/window/window_state.h"
+#include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 
@@ -152,7 +153,7 @@ void Run_Window(std::string& command) {
       std::istringstream in(text);
       if (!(in >> o.First >> o.Last)) command_error(command);
     }
-    const auto dot = data_name.find_last_of('.');
+    const auto dot = file_names::last_dot(data_name);
     if (dot != std::string::npos) {
       data_code = data_name.substr(0, std::min<std::size_t>(dot, 256));
       ext = data_name.substr(dot, 6);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "tools/drevin/drevin.h"
@@ -47,7 +48,7 @@ int Main_Drevin(const std::vector<std::string>& args) {
   if (arg.find_first_not_of(' ') == std::string::npos) {
     input = ask(" => Name of the  input file: ", "drevin.kxf");
     output = ask(" => Name of the output file: ", "drevin.kup");
-  } else if (const std::size_t dot = arg.find('.'); dot != std::string::npos) {
+  } else if (const std::size_t dot = file_names::first_dot(arg); dot != std::string::npos) {
     input = arg;
     output = arg.substr(0, dot) + ".kup";
   } else {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "symmetry/ksx_crystal_metrics.h"
+#include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "tools/ruvenda/ruvenda.h"
@@ -77,9 +78,9 @@ void get_file_names(Ruvenda_State& R, const std::vector<std::string>& args) {
     R.No_Input = true;
     return;
   }
-  if (R.Input_Name.find('.') == std::string::npos) R.Input_Name += ".kxf";
+  if (!file_names::has_dot(R.Input_Name)) R.Input_Name += ".kxf";
   if (R.Report_Name.empty()) R.Report_Name = R.Input_Name;
-  const std::size_t dot = R.Report_Name.find('.');
+  const std::size_t dot = file_names::first_dot(R.Report_Name);
   R.Report_Name = dot != std::string::npos ? R.Report_Name.substr(0, dot + 1) + "tpcr"
                                            : R.Report_Name + ".tpcr";
 }

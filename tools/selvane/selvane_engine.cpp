@@ -13,6 +13,7 @@
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "symmetry/ksx_symmetry_tables.h"
+#include "text/file_names.h"
 
 namespace Selvane {
 namespace {
@@ -331,7 +332,7 @@ Run_Outcome Select_Space_Groups() {
   auto& S = Selvane_Settings;
   Last_Listed.clear();
   std::string file = S.reflection_file;
-  if (!S.cif && file.find('.') == std::string::npos) file += ".hkl";
+  if (!S.cif && !file_names::has_dot(file)) file += ".hkl";
   if (!std::filesystem::exists(file)) {
     error_box("Sorry, not found the reflection file " + trim(file));
     return Run_Outcome::Missing_File;

@@ -25,7 +25,8 @@ namespace {
 struct Input_File_Test : ::testing::Test {
   fs::path dir, start = fs::current_path();
   void SetUp() override {
-    dir = fs::absolute(std::string("input_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A dotted folder: its dot is never taken for the extension of a file in it.
+    dir = fs::absolute(std::string("ombrel.input/") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     ::setenv("HOME", dir.c_str(), 1);

@@ -24,7 +24,7 @@ class DispatchFiles : public ::testing::Test {
   void SetUp() override {
     dir_ = formats_test::temp_path("ksx_dispatch",
                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    fs::create_directories(dir_ / "run.cif");
   }
   void TearDown() override {
     std::error_code ec;
@@ -343,6 +343,7 @@ TEST_F(DispatchFiles, LocatingRefusesWhatItCannotList) {
   const std::string absent = (dir_ / "absent.cif").string();
   const std::vector<Case> cases = {
       {write("noextension", {"data_A"}), "No extension was found in the name of the file!"},
+      {write("run.cif/noextension", {"data_A"}), "No extension was found in the name of the file!"},
       {write("one.c", {"data_A"}), "Extension for this file not valid!"},
       {write("small.kxf", Kxf_File), "Extension for this file not valid!"},
       {absent, "No lines were readen for " + absent + " !!"},

@@ -289,8 +289,10 @@ TEST(DrevinProgram, FileNamesFromTheArgumentOrThePrompts) {
   const fs::path dir = scratch("names");
   fs::create_directories(dir / "run.1");
   write_file(dir / "run.1" / "ni2.sat", input);
+  // A dot in a folder name is no extension: the report goes beside the input.
   EXPECT_EQ(run_tool(DREVIN_EXE, dir, {"run.1/ni2.sat"}).status, 0);
-  EXPECT_TRUE(fs::exists(dir / "run.kup"));
+  EXPECT_TRUE(fs::exists(dir / "run.1" / "ni2.kup"));
+  EXPECT_FALSE(fs::exists(dir / "run.kup"));
   write_file(dir / "drevin.kxf", input);
   const Run_Result r = run_tool(DREVIN_EXE, dir, {}, "\n\n\n");
   EXPECT_EQ(r.status, 0);

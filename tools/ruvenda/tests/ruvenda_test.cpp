@@ -253,7 +253,8 @@ TEST(RuvendaProgram, NamesOfTheFiles) {
       {{"mol"}, "mol.kxf", "mol.tpcr"},
       {{"mol.kxf", "out.txt"}, "mol.kxf", "out.tpcr"},
       {{"mol.kxf", "out"}, "mol.kxf", "out.tpcr"},
-      {{"run.1/mol"}, "run.1/mol", "run.tpcr"},
+      // A dot in a folder name is no extension.
+      {{"run.1/mol"}, "run.1/mol.kxf", "run.1/mol.tpcr"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
