@@ -301,7 +301,8 @@ double brent_root(const F& f, double x1, double x2, double tol, bool& bracketed,
                        x2, tol, bracketed, f_zero);
 }
 // Thompson-Cox-Hastings relations of the pseudo-Voigt: the total width from the Gaussian and
-// Lorentzian widths hg, hl, and the mixing parameter for q = HL / H.
+// Lorentzian widths hg, hl (the fifth root of the absolute value of the quintic), and the mixing
+// parameter for q = HL / H.
 double tch_fwhm(double hg, double hl);
 double tch_eta(double q);
 // ---- end Roots of a function and the pseudo-Voigt width relations ----

@@ -56,9 +56,11 @@ double brent_root_of(double (*call)(const void* f, double x), const void* f, dou
 }
 
 double tch_fwhm(double hg, double hl) {
-  const double s = std::pow(hg, 5) + 2.69269 * std::pow(hg, 4) * hl + 2.42843 * std::pow(hg, 3) * hl * hl +
-                   4.47163 * hg * hg * std::pow(hl, 3) + 0.07842 * hg * std::pow(hl, 4) + std::pow(hl, 5);
-  return std::pow(s, 0.2);
+  const double g2 = hg * hg, l2 = hl * hl;
+  const double s = g2 * g2 * hg + 2.69269 * g2 * g2 * hl + 2.42843 * g2 * hg * l2 + 4.47163 * g2 * l2 * hl +
+                   0.07842 * hg * l2 * l2 + l2 * l2 * hl;
+  // A refined Lorentzian width may go below zero: the width is then taken from |s|.
+  return std::pow(std::abs(s), 0.2);
 }
 
 double tch_eta(double q) { return 1.36603 * q - 0.47719 * q * q + 0.11116 * q * q * q; }

@@ -253,13 +253,9 @@ void TCH_PV_Params(int mode, double HG, double HL, double& H, double& q, double*
                    double* dH_dHG, double* dH_dHL, double* deta_dq) {
   switch (mode) {
     case 0: {
-      const double g2 = HG * HG;
-      const double l2 = HL * HL;
-      const double P = g2 * g2 * HG + 2.69269 * g2 * g2 * HL + 2.42843 * g2 * HG * l2 +
-                       4.47163 * g2 * l2 * HL + 0.07842 * HG * l2 * l2 + l2 * l2 * HL;
-      H = std::pow(std::abs(P), 0.2);
+      H = KSX_Math_General::tch_fwhm(HG, HL);
       q = HL / H;
-      if (eta) *eta = std::max(1.0e-6, 1.36603 * q - 0.47719 * q * q + 0.11116 * q * q * q);
+      if (eta) *eta = std::max(1.0e-6, KSX_Math_General::tch_eta(q));
       break;
     }
     case 1:

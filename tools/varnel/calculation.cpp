@@ -187,12 +187,9 @@ Peak_Shape Peak_At(const Varnel_Job& job, double cos_theta, double tan_theta) {
   const double hl = (k / job.ls) / cos_theta + job.x * tan_theta;
   const double hg = std::sqrt((k / job.gs) * (k / job.gs) / (cos_theta * cos_theta) + job.w +
                               (job.u * tan_theta + job.v) * tan_theta);
-  const double h = std::pow(std::pow(hg, 5) + 2.69269 * std::pow(hg, 4) * hl +
-                                2.42843 * std::pow(hg, 3) * hl * hl + 4.47163 * hg * hg * std::pow(hl, 3) +
-                                0.07842 * hg * std::pow(hl, 4) + std::pow(hl, 5),
-                            0.2);
+  const double h = KSX_Math_General::tch_fwhm(hg, hl);
   const double q = hl / h;
-  const double eta = std::max(1.36603 * q - 0.47719 * q * q + 0.11116 * q * q * q, 1.0e-6);
+  const double eta = std::max(KSX_Math_General::tch_eta(q), 1.0e-6);
   return {h, eta, Half_Range_Factor(eta)};
 }
 

@@ -49,6 +49,13 @@ TEST(MathGeneralRoots, WidthRelationsAtTheirLimits) {
   EXPECT_NEAR(tch_fwhm(0.6, 0.3) * 2.5, tch_fwhm(1.5, 0.75), 1e-12);
   // Equal widths: (1 + 2.69269 + 2.42843 + 4.47163 + 0.07842 + 1)^(1/5) times the width.
   EXPECT_NEAR(tch_fwhm(1.0, 1.0), std::pow(11.67117, 0.2), 1e-12);
+  // A negative Lorentzian width (a refined value past zero) gives the fifth root of the
+  // quintic's absolute value, never NaN: with hg = 0 that is |hl|.
+  EXPECT_NEAR(tch_fwhm(0.0, -0.4), 0.4, 1e-12);
+  const double g = 0.5, l = -0.8;
+  const double quintic = std::pow(g, 5) + 2.69269 * std::pow(g, 4) * l + 2.42843 * std::pow(g, 3) * l * l +
+                         4.47163 * g * g * std::pow(l, 3) + 0.07842 * g * std::pow(l, 4) + std::pow(l, 5);
+  EXPECT_NEAR(tch_fwhm(g, l), std::pow(std::abs(quintic), 0.2), 1e-12);
   EXPECT_NEAR(tch_eta(0.0), 0.0, 1e-15);
   EXPECT_NEAR(tch_eta(1.0), 1.0, 1e-5);
 }
