@@ -34,6 +34,9 @@ constexpr int kParams = 12;
 void restraint_model(const std::array<double, 6>& cell = {5.1, 6.3, 7.2, 80.0, 95.0, 110.0}) {
   Init_Run_Globals();
   Run_Dimensions = {50, 10, 20, 10};
+  // Arrays left by an earlier model (or another test) are freed first: allocating only fills in
+  // the missing ones, which would keep their old shapes and values.
+  Deallocate_Global_Arrays();
   Allocate_Global_Arrays();
   Nph = 1;
   Num_Patterns = 1;
