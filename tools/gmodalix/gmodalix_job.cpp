@@ -8,6 +8,7 @@
 
 #include "platform/core/environment.h"
 #include "text/ksx_string_utilities.h"
+#include "tools/front_end/front_end.h"
 
 namespace gmodalix {
 namespace {
@@ -169,13 +170,7 @@ std::string Read_Modalix_Smb(Gmodalix_Job& job) {
 }
 
 std::string Run_Modalix(const Gmodalix_Job& job, const std::string& program) {
-  std::string run_code = rtrim(job.code).empty() ? rtrim(job.file_path) : rtrim(job.code);
-  if (run_code.size() > 80) run_code.resize(80);
-  platform::Process_Request req;
-  req.argv = {program, run_code};
-  req.hidden = true;
-  const platform::Process_Result r = platform::run_process(req);
-  return r.started ? std::string() : r.error;
+  return front_end::run_on_code(program, job.code, job.file_path);
 }
 
 }  // namespace gmodalix

@@ -7,7 +7,9 @@
 #include "platform/core/environment.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "text/file_names.h"
 #include "text/window/ksx_message_window.h"
+#include "tools/front_end/front_end.h"
 
 namespace gmodalix {
 namespace {
@@ -16,21 +18,10 @@ namespace PK = pull_kit;
 namespace MW = KSX_Message_Window;
 constexpr int Dlg = 101;
 const std::string Real_Format = "(f9.5)";
-
-std::string rtrim(const std::string& s) {
-  const auto e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
-std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
-
-bool get_text(int field, std::string& into, std::size_t width) {
-  PK::InfoError(1);
-  std::string v;
-  PK::WDialogGetString(field, v);
-  into = cut(v, width);
-  return PK::InfoError(1) != 0;
-}
+using front_end::blank;
+using front_end::cut;
+using front_end::get_text;
+using front_end::rtrim;
 
 void fail(const std::string& message) {
   MW::Show_Error_Box(message);
@@ -43,7 +34,7 @@ void label_rows(int count) {
 }
 
 void set_names(const std::string& name) {
-  const auto dot = name.rfind('.');
+  const auto dot = file_names::last_dot(name);
   Job.file_path = dot == std::string::npos ? name : name.substr(0, dot);
   const auto sep = Job.file_path.rfind(Path_Separator);
   Job.code = sep == std::string::npos ? Job.file_path : Job.file_path.substr(sep + 1);
@@ -62,8 +53,7 @@ void Get_Gmodalix_Argument(const std::string& argument) {
   Job.file_path.clear();
   Job.code.clear();
   // The first "." of the file's own name: a dotted folder name does not cut the path.
-  const auto last_sep = Job.argument.rfind(Path_Separator);
-  const auto dot = Job.argument.find('.', last_sep == std::string::npos ? 0 : last_sep + 1);
+  const auto dot = file_names::first_dot(Job.argument);
   if (dot == std::string::npos) return;
   Job.file_path = Job.argument.substr(0, dot);
   const auto sep = Job.file_path.rfind(Path_Separator);
@@ -71,10 +61,7 @@ void Get_Gmodalix_Argument(const std::string& argument) {
 }
 
 void Open_Gmodalix_Window() {
-  PK::WindowOpen("Modalix Gui Interface", 0, 0, 30001);
-  PK::WMenuToolbar(30101);
-  PK::WDialogLoad(Dlg);
-  PK::WDialogShow(-1, -1, 0, PK::Modeless);
+  front_end::open_main_window("Modalix Gui Interface", Dlg);
   PK::WGridLabelRow(1007, 1, "K-Vector");
   Suite_Folder = cut(PK::IOsVariable("TAVREL"), 150);
 }
@@ -195,7 +182,7 @@ void Write_Modalix_Smb_As() {
   PK::WSelectFile("Modalix Input File|*.smb|", 11, name, "Modalix Gui Interface", true);
   if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !blank(name)) {
     follow_folder(name);
-    const auto dot = name.rfind('.');
+    const auto dot = file_names::last_dot(name);
     Job.file_path = dot == std::string::npos ? name : name.substr(0, dot);
   }
   Job.code = Job.file_path;
@@ -205,22 +192,8 @@ void Write_Modalix_Smb_As() {
 
 void View_Modalix_File(const std::string& extension) {
   const std::string file = cut(rtrim(Job.code) + "." + rtrim(extension), 80);
-  int handle = 0;
-  PK::Child_Window spec;
-  spec.title = "Modalix Text Editor";
-  spec.width = 800;
-  spec.height = 600;
-  PK::WindowOpenChild(handle, spec);
   // A file that does not exist opens the editor empty, under its name.
-  PK::WEditFile(file, 0, 0);
-  for (;;) {
-    int type = 0;
-    PK::Win_Message m;
-    PK::WMessage(type, m);
-    if (type == platform::Event_Close_Request) break;
-  }
-  PK::WindowCloseChild(handle);
-  PK::WDialogSelect(Dlg);
+  front_end::show_text_file(file, "Modalix Text Editor", Dlg);
 }
 
 void Run_Modalix(const std::string& program) {
@@ -230,11 +203,7 @@ void Run_Modalix(const std::string& program) {
 }
 
 void Open_Gmodalix_Help() {
-  if (blank(Suite_Folder)) return;
-  const std::string sep(1, Path_Separator);
-  const std::string root = rtrim(Suite_Folder);
-  PK::WHelpFile(System_Tag == "WIND" ? root + sep + "Help" + sep + "modalix.chm"
-                                     : root + sep + "Html" + sep + "modalix.html");
+  front_end::open_help_file(Suite_Folder, Path_Separator, System_Tag == "WIND", "modalix.chm", "modalix.html");
 }
 
 bool Gmodalix_Command(int id) {
@@ -300,21 +269,12 @@ int Main_Gmodalix(const std::vector<std::string>& args) {
   if (!args.empty()) Get_Gmodalix_Argument(args[0]);
   Open_Gmodalix_Window();
   Read_Modalix_Smb();
-  PK::WMessageEnable(platform::Event_Field_Changed, 1);
-  for (;;) {
-    int type = 0;
-    PK::Win_Message m;
-    PK::WMessage(type, m);
-    if (type == platform::Event_Close_Request) break;
-    if (type == platform::Event_Menu) {
-      if (!Gmodalix_Command(m.value)) break;
-    } else if (type == platform::Event_Push_Button) {
-      Browse_Gmodalix_Folder();
-    } else if (type == platform::Event_Field_Changed) {
-      Gmodalix_Count_Changed(m.value2);
-    }
-  }
-  PK::WMessageEnable(platform::Event_Field_Changed, 0);
+  front_end::run_event_loop([](int type, int value, int value2) {
+    if (type == platform::Event_Menu) return Gmodalix_Command(value);
+    if (type == platform::Event_Push_Button) Browse_Gmodalix_Folder();
+    else if (type == platform::Event_Field_Changed) Gmodalix_Count_Changed(value2);
+    return true;
+  });
   return 0;
 }
 

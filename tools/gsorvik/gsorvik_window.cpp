@@ -14,6 +14,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "text/ksx_string_utilities.h"
 #include "text/window/ksx_message_window.h"
+#include "tools/front_end/front_end.h"
 
 namespace gsorvik {
 namespace {
@@ -25,12 +26,9 @@ const std::string Red_Filter = "Sorvik Input Files (*.red) |*.red|";
 constexpr int Twin_Fields[] = {1026, 1033, 1029, 1031, 1035, 1040, 1041, 1027,
                                1034, 1030, 1032, 1037, 1038, 1042, 1043};
 
-std::string rtrim(const std::string& s) {
-  const auto e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
-std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
+using front_end::blank;
+using front_end::cut;
+using front_end::rtrim;
 
 std::string fixed(double v, int w, int d) {
   char buf[64];
@@ -128,11 +126,7 @@ void run_sorvik() {
 }
 
 void open_help() {
-  if (blank(Suite_Folder)) return;
-  const std::string sep(1, Path_Separator);
-  const std::string root = rtrim(Suite_Folder);
-  PK::WHelpFile(System_Tag == "WIND" ? root + sep + "Help" + sep + "sorvik.chm"
-                                     : root + sep + "Html" + sep + "sorvik.html");
+  front_end::open_help_file(Suite_Folder, Path_Separator, System_Tag == "WIND", "sorvik.chm", "sorvik.html");
 }
 
 }  // namespace
@@ -309,21 +303,7 @@ void View_Sorvik_File(const std::string& extension, const std::optional<std::str
     MW::Show_Info_Box("The file " + file + " does not exist!");
     return;
   }
-  int handle = 0;
-  PK::Child_Window spec;
-  spec.title = "Sorvik Text Editor";
-  spec.width = 800;
-  spec.height = 600;
-  PK::WindowOpenChild(handle, spec);
-  PK::WEditFile(file, 0, 0);
-  for (;;) {
-    int type = 0;
-    PK::Win_Message m;
-    PK::WMessage(type, m);
-    if (type == platform::Event_Close_Request) break;
-  }
-  PK::WindowCloseChild(handle);
-  PK::WDialogSelect(Dlg);
+  front_end::show_text_file(file, "Sorvik Text Editor", Dlg);
 }
 
 void Gsorvik_Menu(int id) {
@@ -444,10 +424,7 @@ int Main_Gsorvik(const std::vector<std::string>& args) {
   else PK::IOsDirChange(Working_Folder);
   if (!blank(Input.file_name)) Input.code = cut(Input.file_name.substr(0, Input.file_name.find('.')), 40);
 
-  PK::WindowOpen("GUI Sorvik Program", 0, 0, 30001);
-  PK::WMenuToolbar(30101);
-  PK::WDialogLoad(Dlg);
-  PK::WDialogShow(-1, -1, 0, PK::Modeless);
+  front_end::open_main_window("GUI Sorvik Program", Dlg);
   Status_Parts = {};
   set_status_part(1, "Work Directory:");
   set_status_part(2, Working_Folder);
@@ -465,18 +442,14 @@ int Main_Gsorvik(const std::vector<std::string>& args) {
     file_items(true, true, true);
   }
   Put_Sorvik_Dialog();
-  for (;;) {
-    int type = 0;
-    PK::Win_Message m;
-    PK::WMessage(type, m);
-    if (type == platform::Event_Close_Request) break;
+  front_end::run_event_loop([](int type, int value, int value2) {
     if (type == platform::Event_Menu) {
-      Gsorvik_Menu(m.value);
-      if (Status == -1) break;
+      Gsorvik_Menu(value);
+      if (Status == -1) return false;
       Status = 0;
     } else if (type == platform::Event_Field_Changed) {
-      Gsorvik_Field_Changed(m.value, m.value2);
-    } else if (type == platform::Event_Push_Button && m.value == 1012) {
+      Gsorvik_Field_Changed(value, value2);
+    } else if (type == platform::Event_Push_Button && value == 1012) {
       std::string name;
       PK::WSelectFile("Reflection Files (*.hkl) |*.hkl|*.int|", 42, name, "Select Reflections Files");
       if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !blank(name)) {
@@ -488,8 +461,8 @@ int Main_Gsorvik(const std::vector<std::string>& args) {
         PK::WMenuSetState(40008, 1, 1);
       }
     }
-  }
-  PK::WMessageEnable(platform::Event_Field_Changed, 0);
+    return true;
+  });
   return 0;
 }
 

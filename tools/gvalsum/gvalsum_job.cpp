@@ -6,8 +6,10 @@
 
 #include "formats/ksx_structure_input.h"
 #include "platform/core/environment.h"
+#include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/ksx_string_utilities.h"
+#include "tools/front_end/front_end.h"
 
 namespace gvalsum {
 namespace {
@@ -62,7 +64,7 @@ void Reset_Gvalsum_Job(Gvalsum_Job& job) {
 }
 
 void Set_Names_From_File(Gvalsum_Job& job, const std::string& name, char separator) {
-  const auto dot = name.rfind('.');
+  const auto dot = file_names::last_dot(name);
   job.file_path = dot == std::string::npos ? name : name.substr(0, dot);
   const auto sep = job.file_path.rfind(separator);
   job.code = sep == std::string::npos ? job.file_path : job.file_path.substr(sep + 1);
@@ -216,14 +218,7 @@ std::string Import_CIF_To_Kxf(Gvalsum_Job& job, const std::string& cif_name) {
 }
 
 std::string Run_Valsum(const Gvalsum_Job& job, const std::string& program) {
-  std::string run_code = rtrim(job.code).empty() ? rtrim(job.file_path) : rtrim(job.code);
-  if (run_code.size() > 80) run_code.resize(80);
-  platform::Process_Request req;
-  req.argv = {program, run_code};
-  req.hidden = true;
-  req.wait = true;
-  const platform::Process_Result r = platform::run_process(req);
-  return r.started ? std::string() : r.error;
+  return front_end::run_on_code(program, job.code, job.file_path);
 }
 
 }  // namespace gvalsum

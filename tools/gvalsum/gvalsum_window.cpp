@@ -7,6 +7,7 @@
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/window/ksx_message_window.h"
+#include "tools/front_end/front_end.h"
 
 namespace gvalsum {
 namespace {
@@ -16,21 +17,10 @@ namespace MW = KSX_Message_Window;
 constexpr int Dlg = 101;
 constexpr int Running_Dlg = 105;
 
-std::string rtrim(const std::string& s) {
-  const auto e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
-std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
-
-// Reads a text field; true when the kit reports an error for the read.
-bool get_text(int field, std::string& into, std::size_t width) {
-  PK::InfoError(1);
-  std::string v;
-  PK::WDialogGetString(field, v);
-  into = cut(v, width);
-  return PK::InfoError(1) != 0;
-}
+using front_end::blank;
+using front_end::cut;
+using front_end::get_text;
+using front_end::rtrim;
 
 void fail(const std::string& message) {
   MW::Show_Error_Box(message);
@@ -63,32 +53,10 @@ void take_chosen_name(const std::string& name) {
   Set_Names_From_File(Job, name, Path_Separator);
 }
 
-void show_file(const std::string& name, const std::string& title) {
-  int handle = 0;
-  PK::Child_Window spec;
-  spec.title = title;
-  spec.width = 800;
-  spec.height = 600;
-  PK::WindowOpenChild(handle, spec);
-  PK::WEditFile(name, 0, 0);
-  // The editor is modal for the program: events are dropped until its close request.
-  for (;;) {
-    int type = 0;
-    PK::Win_Message m;
-    PK::WMessage(type, m);
-    if (type == platform::Event_Close_Request) break;
-  }
-  PK::WindowCloseChild(handle);
-  PK::WDialogSelect(Dlg);
-}
-
 }  // namespace
 
 void Open_Gvalsum_Window() {
-  PK::WindowOpen("Valsum GU-Interface", 0, 0, 30001);
-  PK::WMenuToolbar(30101);
-  PK::WDialogLoad(Dlg);
-  PK::WDialogShow(-1, -1, 0, PK::Modeless);
+  front_end::open_main_window("Valsum GU-Interface", Dlg);
   Suite_Folder = cut(PK::IOsVariable("TAVREL"), 150);
 }
 
@@ -233,7 +201,7 @@ void View_Valsum_File(const std::string& extension, const std::optional<std::str
     MW::Show_Info_Box("The file " + file + " does not exist!");
     return;
   }
-  show_file(file, "Valsum Text Editor");
+  front_end::show_text_file(file, "Valsum Text Editor", Dlg);
 }
 
 void Run_Valsum(const std::string& program) {
@@ -249,11 +217,7 @@ void Run_Valsum(const std::string& program) {
 }
 
 void Open_Gvalsum_Help() {
-  if (blank(Suite_Folder)) return;
-  const std::string sep(1, Path_Separator);
-  const std::string root = rtrim(Suite_Folder);
-  PK::WHelpFile(System_Tag == "WIND" ? root + sep + "Help" + sep + "valsum.chm"
-                                     : root + sep + "Html" + sep + "Valsum.html");
+  front_end::open_help_file(Suite_Folder, Path_Separator, System_Tag == "WIND", "valsum.chm", "Valsum.html");
 }
 
 bool Gvalsum_Command(int id) {
@@ -328,21 +292,12 @@ int Main_Gvalsum(const std::vector<std::string>& args) {
   if (!args.empty()) Get_Gvalsum_Argument(Job, args[0], Path_Separator);
   Open_Gvalsum_Window();
   Read_Valsum_Kxf();
-  PK::WMessageEnable(platform::Event_Field_Changed, 1);
-  for (;;) {
-    int type = 0;
-    PK::Win_Message m;
-    PK::WMessage(type, m);
-    if (type == platform::Event_Close_Request) break;
-    if (type == platform::Event_Menu) {
-      if (!Gvalsum_Command(m.value)) break;
-    } else if (type == platform::Event_Push_Button) {
-      Browse_Gvalsum_Folder();
-    } else if (type == platform::Event_Field_Changed) {
-      Gvalsum_Count_Changed(m.value2);
-    }
-  }
-  PK::WMessageEnable(platform::Event_Field_Changed, 0);
+  front_end::run_event_loop([](int type, int value, int value2) {
+    if (type == platform::Event_Menu) return Gvalsum_Command(value);
+    if (type == platform::Event_Push_Button) Browse_Gvalsum_Folder();
+    else if (type == platform::Event_Field_Changed) Gvalsum_Count_Changed(value2);
+    return true;
+  });
   return 0;
 }
 

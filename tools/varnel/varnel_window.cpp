@@ -9,6 +9,7 @@
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/window/ksx_message_window.h"
+#include "tools/front_end/front_end.h"
 
 namespace varnel {
 namespace {
@@ -31,7 +32,7 @@ std::string trim(const std::string& s) {
   if (b == std::string::npos) return {};
   return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
-std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
+using front_end::cut;
 
 void set_menu(bool on) {
   for (int item : Job_Items) PK::WMenuSetState(item, 1, on ? 1 : 0);
@@ -147,21 +148,7 @@ void view_results() {
     MW::Show_Info_Box("The file " + report + " does not exist!");
     return;
   }
-  int handle = 0;
-  PK::Child_Window spec;
-  spec.title = "Varnel Text Editor";
-  spec.width = 800;
-  spec.height = 600;
-  PK::WindowOpenChild(handle, spec);
-  PK::WEditFile(report, 0, 0);
-  for (;;) {
-    int type = 0;
-    PK::Win_Message m;
-    PK::WMessage(type, m);
-    if (type == platform::Event_Close_Request) break;
-  }
-  PK::WindowCloseChild(handle);
-  PK::WDialogSelect(Dlg);
+  front_end::show_text_file(report, "Varnel Text Editor", Dlg);
 }
 
 void browse_folder() {
@@ -414,22 +401,12 @@ void Varnel_Menu_Loop() {
   Set_Start_Values(Data.job);
   Data.error_box = [](const std::string& m) { MW::Show_Error_Box(m); };
   disable_form();
-  PK::WMessageEnable(platform::Event_Field_Changed, 1);
-  for (;;) {
-    int type = 0;
-    PK::Win_Message m;
-    PK::WMessage(type, m);
-    if (!Handle_Varnel_Message(type, m.value, m.value2)) break;
-  }
-  PK::WMessageEnable(platform::Event_Field_Changed, 0);
+  front_end::run_event_loop(Handle_Varnel_Message);
 }
 
 int Main_Varnel() {
   Path_Separator = platform::os_info().separator;
-  PK::WindowOpen("Powder Pattern Calculator", 0, 0, 30001);
-  PK::WMenuToolbar(30101);
-  PK::WDialogLoad(Dlg);
-  PK::WDialogShow(-1, -1, 0, PK::Modeless);
+  front_end::open_main_window("Powder Pattern Calculator", Dlg);
   Varnel_Menu_Loop();
   return 0;
 }

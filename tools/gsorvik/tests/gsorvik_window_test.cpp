@@ -13,7 +13,7 @@
 #include "platform/scripted/scripted_backend.h"
 #include "tools/gsorvik/gsorvik_window.h"
 #include "tools/sorvik/sorvik.h"
-#include "tools/testing/folder_test.h"
+#include "tools/testing/window_test.h"
 
 namespace fs = std::filesystem;
 namespace PK = pull_kit;
@@ -21,34 +21,14 @@ using platform::Script;
 
 namespace {
 
-class GsorvikWindow : public tool_tests::Folder_Test {
+class GsorvikWindow : public tool_tests::Window_Test {
  protected:
-  GsorvikWindow() : Folder_Test("gsorvik_window_") {}
-  void SetUp() override {
-    Folder_Test::SetUp();
-    platform::Resources = {};
-    ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/gsorvik.res", platform::Resources))
-        << platform::Resource_Error_Text;
-  }
+  GsorvikWindow() : Window_Test("gsorvik_window_", "gsorvik.res") {}
   static void run(Script s, std::vector<std::string> args = {}) {
-    platform::use_scripted_backend(std::move(s.event(platform::Event{platform::Event_Close_Request, 0})));
-    PK::Reset_Kit();
+    start_script(std::move(s));
     gsorvik::Main_Gsorvik(args);
     PK::WDialogSelect(102);
   }
-  static std::vector<std::string> boxes() {
-    std::vector<std::string> v;
-    for (const auto& r : platform::Scripted.of("box")) v.push_back(r.box.text);
-    return v;
-  }
-  static bool greyed(int item) { return platform::Resources.menus.at(30001).item(item)->greyed; }
-  static std::string text(int f) {
-    std::string v;
-    PK::WDialogGetString(f, v);
-    return v;
-  }
-  static const platform::Field* field(int id) { return platform::find_field(*PK::Current_Dialog(), id); }
-  static platform::Event close_child() { return platform::Event{platform::Event_Close_Request, 0, 1}; }
 };
 
 TEST_F(GsorvikWindow, WithoutArgumentTheDialogIsEmptyAndSaveRunPrintAreGrey) {

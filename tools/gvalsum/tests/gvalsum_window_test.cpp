@@ -13,7 +13,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
 #include "tools/gvalsum/gvalsum_window.h"
-#include "tools/testing/folder_test.h"
+#include "tools/testing/window_test.h"
 
 namespace fs = std::filesystem;
 namespace PK = pull_kit;
@@ -21,36 +21,19 @@ using platform::Script;
 
 namespace {
 
-class GvalsumWindow : public tool_tests::Folder_Test {
+class GvalsumWindow : public tool_tests::Window_Test {
  protected:
-  GvalsumWindow() : Folder_Test("gvalsum_window_") {}
+  GvalsumWindow() : Window_Test("gvalsum_window_", "gvalsum.res") {}
   void SetUp() override {
-    Folder_Test::SetUp();
-    platform::Resources = {};
-    ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/gvalsum.res", platform::Resources))
-        << platform::Resource_Error_Text;
+    Window_Test::SetUp();
     unsetenv("TAVREL");
   }
   // Runs the program on the script, ended by a close request; the dialog stays for the checks.
   static void run(Script s, std::vector<std::string> args = {}, bool processes = false) {
-    platform::use_scripted_backend(std::move(s.event(platform::Event{platform::Event_Close_Request, 0})));
-    platform::Scripted.run_processes = processes;
-    PK::Reset_Kit();
+    start_script(std::move(s), processes);
     gvalsum::Main_Gvalsum(args);
     PK::WDialogSelect(101);
   }
-  static std::vector<std::string> of(const std::string& kind) {
-    std::vector<std::string> v;
-    for (const auto& r : platform::Scripted.of(kind)) v.push_back(kind == "box" ? r.box.text : r.detail);
-    return v;
-  }
-  static const platform::Field* field(int id) { return platform::find_field(*PK::Current_Dialog(), id); }
-  static std::string text(int f) {
-    std::string v;
-    PK::WDialogGetString(f, v);
-    return v;
-  }
-  static platform::Event close_child() { return platform::Event{platform::Event_Close_Request, 0, 1}; }
 };
 
 TEST_F(GvalsumWindow, TypedJobIsSavedAndReadsBack) {

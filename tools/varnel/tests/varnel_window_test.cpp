@@ -12,7 +12,7 @@
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
-#include "tools/testing/folder_test.h"
+#include "tools/testing/window_test.h"
 #include "tools/varnel/varnel_window.h"
 
 namespace fs = std::filesystem;
@@ -21,33 +21,19 @@ using platform::Script;
 
 namespace {
 
-class VarnelWindow : public tool_tests::Folder_Test {
+class VarnelWindow : public tool_tests::Window_Test {
  protected:
-  VarnelWindow() : Folder_Test("varnel_window_") {}
-  void SetUp() override {
-    Folder_Test::SetUp();
-    platform::Resources = {};
-    ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/varnel.res", platform::Resources))
-        << platform::Resource_Error_Text;
-  }
+  VarnelWindow() : Window_Test("varnel_window_", "varnel.res") {}
   // Runs the program on the script, ended by a close request; the form stays for the checks.
   static void run(Script s) {
-    platform::use_scripted_backend(std::move(s.event(platform::Event{platform::Event_Close_Request, 0})));
-    PK::Reset_Kit();
+    start_script(std::move(s));
     varnel::Main_Varnel();
     PK::WDialogSelect(102);
   }
-  static std::vector<std::string> boxes() {
-    std::vector<std::string> v;
-    for (const auto& r : platform::Scripted.of("box")) v.push_back(r.box.text);
-    return v;
-  }
-  static bool greyed(int item) { return platform::Resources.menus.at(30001).item(item)->greyed; }
   static int cell_state(int grid, int column, int row) {
     return PK::WInfoGridCell(grid, column, row, PK::Grid_Cell_State);
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  static platform::Event close_child() { return platform::Event{platform::Event_Close_Request, 0, 1}; }
 };
 
 TEST_F(VarnelWindow, AtStartTheJobCommandsAreGreyAndNoReportIsFound) {

@@ -1,0 +1,86 @@
+// The front-ends' shared window code over the windowing layer.
+#include "tools/front_end/front_end.h"
+
+#include <algorithm>
+
+#include "platform/core/environment.h"
+#include "platform/core/events.h"
+#include "platform/pull_kit/pull_kit.h"
+
+namespace front_end {
+
+namespace PK = pull_kit;
+
+std::string rtrim(const std::string& s) {
+  const auto e = s.find_last_not_of(' ');
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
+
+bool get_text(int field, std::string& into, std::size_t width) {
+  PK::InfoError(1);
+  std::string v;
+  PK::WDialogGetString(field, v);
+  into = cut(v, width);
+  return PK::InfoError(1) != 0;
+}
+
+void open_main_window(const std::string& title, int dialog) {
+  PK::WindowOpen(title, 0, 0, 30001);
+  PK::WMenuToolbar(30101);
+  PK::WDialogLoad(dialog);
+  PK::WDialogShow(-1, -1, 0, PK::Modeless);
+}
+
+void show_text_file(const std::string& file, const std::string& title, int dialog) {
+  int handle = 0;
+  PK::Child_Window spec;
+  spec.title = title;
+  spec.width = 800;
+  spec.height = 600;
+  PK::WindowOpenChild(handle, spec);
+  PK::WEditFile(file, 0, 0);
+  for (;;) {
+    int type = 0;
+    PK::Win_Message m;
+    PK::WMessage(type, m);
+    if (type == platform::Event_Close_Request) break;
+  }
+  PK::WindowCloseChild(handle);
+  PK::WDialogSelect(dialog);
+}
+
+void open_help_file(const std::string& suite_folder, char sep, bool windows, const std::string& chm,
+                    const std::string& html) {
+  if (blank(suite_folder)) return;
+  const std::string s(1, sep);
+  const std::string root = rtrim(suite_folder);
+  PK::WHelpFile(windows ? root + s + "Help" + s + chm : root + s + "Html" + s + html);
+}
+
+std::string run_on_code(const std::string& program, const std::string& code, const std::string& file_path) {
+  std::string run_code = blank(code) ? rtrim(file_path) : rtrim(code);
+  if (run_code.size() > 80) run_code.resize(80);
+  platform::Process_Request req;
+  req.argv = {program, run_code};
+  req.hidden = true;
+  req.wait = true;
+  const platform::Process_Result r = platform::run_process(req);
+  return r.started ? std::string() : r.error;
+}
+
+void run_event_loop(const std::function<bool(int type, int value, int value2)>& handle) {
+  PK::WMessageEnable(platform::Event_Field_Changed, 1);
+  for (;;) {
+    int type = 0;
+    PK::Win_Message m;
+    PK::WMessage(type, m);
+    if (type == platform::Event_Close_Request || !handle(type, m.value, m.value2)) break;
+  }
+  PK::WMessageEnable(platform::Event_Field_Changed, 0);
+}
+
+}  // namespace front_end

@@ -1,0 +1,46 @@
+// What the windowed front-ends of the console tools share: their main window with its menu, tool
+// bar and job dialog, the text editor window on a file, the help page, the event loop, and the
+// small text and field helpers of their dialogs.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace front_end {
+
+// s without its trailing blanks.
+std::string rtrim(const std::string& s);
+// True when s holds nothing but blanks.
+bool blank(const std::string& s);
+// The first n characters of s (all of it when shorter).
+std::string cut(const std::string& s, std::size_t n);
+
+// Reads text field `field` of the current dialog, cut to width; true when the kit reports an
+// error for the read.
+bool get_text(int field, std::string& into, std::size_t width);
+
+// The main window titled title with menu 30001 and tool bar 30101, and dialog `dialog` loaded and
+// shown modeless in it.
+void open_main_window(const std::string& title, int dialog);
+
+// file in the kit's text editor, in a child window titled title (800 x 600). The editor is modal
+// for the program: events are dropped until its close request. Dialog `dialog` is selected again
+// after.
+void show_text_file(const std::string& file, const std::string& title, int dialog);
+
+// The help of the suite's folder suite_folder (nothing when it is blank): Help/chm on Windows,
+// Html/html elsewhere, with sep between the parts.
+void open_help_file(const std::string& suite_folder, char sep, bool windows, const std::string& chm,
+                    const std::string& html);
+
+// Starts program on the run code of a job, hidden, and waits for it: code, or file_path when
+// code is blank, at most 80 characters. Blank when it ran; why it could not be started otherwise
+// (its exit code is not looked at).
+std::string run_on_code(const std::string& program, const std::string& code, const std::string& file_path);
+
+// The program's event loop, with field-change events enabled while it runs: each event goes to
+// handle(type, value, value2) until a close request or until handle returns false.
+void run_event_loop(const std::function<bool(int type, int value, int value2)>& handle);
+
+}  // namespace front_end

@@ -1,0 +1,43 @@
+// The front-ends' screenshot programs: on a real (virtual) display, the program's resources are
+// loaded, show() puts up the window with a job in it, and dialog `dialog` is saved as the PNG
+// `png` in the folder given as the first argument. The program succeeds when the picture holds
+// more than 100 dark pixels (text and frames were drawn).
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/core/drawing.h"
+#include "platform/core/resources.h"
+#include "platform/qt/qt_backend.h"
+
+namespace front_end {
+
+inline int save_dialog_screenshot(int argc, char** argv, const std::string& program, int dialog,
+                                  const std::string& png_name, const std::function<void()>& show) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s_smoke <folder for the screenshots>\n", program.c_str());
+    return 2;
+  }
+  const std::filesystem::path out = std::filesystem::absolute(argv[1]);
+  std::filesystem::create_directories(out);
+  platform::use_qt_backend(argc, argv);
+  if (!platform::load_program_resources(program + ".res")) {
+    std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());
+    return 1;
+  }
+  show();
+  platform::qt_process_events();
+  const std::string png = (out / png_name).string();
+  if (!platform::qt_save_dialog_screenshot(dialog, png)) {
+    std::fprintf(stderr, "could not save %s\n", png.c_str());
+    return 1;
+  }
+  const int dark = platform::png_colour_count(png, platform::rgb(0, 0, 0), 60);
+  std::printf("dialog %d %s: %d dark pixels\n", dialog, png.c_str(), dark);
+  return dark > 100 ? 0 : 1;
+}
+
+}  // namespace front_end
