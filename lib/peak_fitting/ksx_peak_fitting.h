@@ -120,6 +120,9 @@ void Fit_TOF_Model(int i, double x, double& y, const std::vector<double>& values
                    std::vector<double>* derivatives);
 void Prepare_TOF_Run();
 void Run_TOF_Cycles(Fit_Work& work, int lun, const std::function<bool()>& ask_continue);
+// The FWHM of the Gaussian part (2.35482 times the root of the variance with its shift) and the
+// eta of used peak k (0-based) at the values in Fit_State.
+void Peak_Shape(int k, double& fwhm, double& eta);
 void Store_TOF_Results();
 void Write_TOF_Listing(int u, const std::string& title, const std::string& subtitle, int npk);
 }  // namespace tof_diffraction

@@ -457,6 +457,15 @@ void Run_TOF_Cycles(Fit_Work& work, int lun, const std::function<bool()>& ask_co
   run_cycles(Fit_TOF_Model, work, lun, ask_continue);
 }
 
+void Peak_Shape(int k, double& fwhm, double& eta) {
+  fwhm = eta = 0.0;
+  if (k < 0 || k >= static_cast<int>(tof.var.size())) return;
+  const auto& v = Fit_State.pv;
+  const int b = 8 + 6 * k;
+  fwhm = 2.35482 * std::sqrt(std::abs(tof.var[k][0] + v[b + 2]));
+  eta = v[5] + v[b + 5];
+}
+
 void Store_TOF_Results() {
   auto& s = Fit_Settings;
   const auto& v = Fit_State.pv;
