@@ -84,7 +84,23 @@ double background_at(double x) {
 // Start values of picked or searched peaks: their heights above the background become
 // integrated intensities of the resolution's width; the per-peak position, intensity, width and
 // eta are refined, the backgrounds too.
-void cw_start_values() {
+// The width of the peak of pattern p at x read from the points where the counts fall below half
+// the net height on either side; 0 when a side is not found.
+double half_height_width(int p, double x, double net) {
+  const int n = nombre_de_points(p);
+  int i = 1;
+  while (i < n && X(i, p) < x) ++i;
+  auto above = [&](int j) { return Y(j, p) - background_at(X(j, p)) > 0.5 * net; };
+  int lo = i, hi = i;
+  while (lo > 1 && above(lo)) --lo;
+  while (hi < n && above(hi)) ++hi;
+  if (lo == 1 || hi == n || lo == hi) return 0.0;
+  return X(hi, p) - X(lo, p);
+}
+
+// The resolution's width, or the width read from the data when that lies within a factor 4 of it:
+// the FWHM shift starts at the difference.
+void cw_start_values(int p) {
   auto& s = PF::Fit_Settings;
   s.profile = {fit_parameter(4), fit_parameter(5), fit_parameter(6), fit_parameter(7), 0.5, 0.0};
   s.profile_flags = {0, 0, 0, 0, 0, 0};
@@ -93,8 +109,11 @@ void cw_start_values() {
   for (int r = 0; r < s.peak_count; ++r) {
     PF::Fit_Peak_Record& k = PF::Fit_Peak_Table[r];
     const double net = std::max(k.height - background_at(k.position), 1.0);
-    k.height = net * caglioti_fwhm(k.position) * 1.3171 * (1.0 + s.ratio);
-    k.width = k.eta_shift = 0.0;
+    const double resolution = caglioti_fwhm(k.position), seen = half_height_width(p, k.position, net);
+    const double H = seen > 0.25 * resolution && seen < 4.0 * resolution ? seen : resolution;
+    k.height = net * H * 1.3171 * (1.0 + s.ratio);
+    k.width = H - resolution;
+    k.eta_shift = 0.0;
     k.refine = {1, 1, 1, 1, 0, 0};
   }
 }
@@ -102,8 +121,9 @@ void cw_start_values() {
 void tof_start_values() {
   auto& s = PF::Fit_Settings;
   const Irf_Values& v = irf_values;
-  s.d_to_tof = v.Dtt1;
-  s.profile = {v.Alpha0 > 0.0 ? v.Alpha0 : 0.1, v.Beta0 > 0.0 ? v.Beta0 : 0.05, v.Sig2, v.Sig1, v.Sig0, 0.0};
+  const Irf_Tof_Fit& t = irf_tof_fit;
+  s.d_to_tof = t.Dtt1;
+  s.profile = {v.Alpha0 > 0.0 ? v.Alpha0 : 0.1, v.Beta0 > 0.0 ? v.Beta0 : 0.05, t.Sig2, t.Sig1, t.Sig0, 0.0};
   s.profile_flags = {0, 0, 0, 0, 0, 0};
   s.background_flags = {1, 1};
   s.cycles = std::max(s.cycles, 30);
@@ -155,7 +175,10 @@ bool start_from_peak_search() {
   if (f.fit_mode == 1) {
     s.lambda1 = f.fit_lambda1, s.lambda2 = f.fit_lambda2, s.ratio = f.fit_param[0] > 0.0 ? f.fit_param[0] : 0.5;
   } else {
+    // Single peaks: one wavelength.
     cw_wavelengths();
+    s.lambda2 = s.lambda1;
+    s.ratio = 0.0;
   }
   return s.peak_count > 0;
 }
@@ -383,11 +406,11 @@ void corvek_procedure(bool tof) {
       }
       if (!resolution_chosen()) return;
       if (tof) {
-        if (irf_values.Dtt1 == 0.0) select_irf_file("fit");
+        if (irf_tof_fit.Dtt1 == 0.0) select_irf_file("fit");
         tof_start_values();
       } else {
         if (!peak_search) cw_wavelengths();
-        cw_start_values();
+        cw_start_values(p);
       }
       base = base_of(h.data_file);
     }

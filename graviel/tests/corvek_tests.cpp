@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 
+#include "graviel/calc/peak_search.h"
 #include "graviel/calc/resolution.h"
 #include "graviel/calc/resolution_file.h"
 #include "graviel/dialogs/resolution_dialogs.h"
@@ -304,6 +305,56 @@ TEST_F(Corvek, MouseSelectionAsksTheDiffractometerThenFits) {
   EXPECT_NEAR(bl, Pi / 2.0 * HL, 1e-4);
   EXPECT_EQ(nombre_de_points(6), 1);  // the derived pattern holds the peak
   EXPECT_EQ(popup_item_count, 1);
+}
+
+// Start values from the automatic peak search: its peaks and the ends of its range, fitted at
+// once by 612 (Gaussian peaks with counting noise on a linear background, single wavelength).
+TEST_F(Corvek, PeakSearchPeaksAreFittedAtOnce) {
+  begin(Script().box().dialog(Diffractometer_Dialog, {}, 1), "cwsearch");
+  struct Peak {
+    double position, height, fwhm;
+  };
+  const Peak peaks[] = {{20.0, 4000.0, 0.2}, {24.0, 3000.0, 0.22}};
+  std::mt19937 gen(3);
+  int n = 0;
+  for (double x = 17.0; x <= 27.0 + 1e-9; x += 0.02) {
+    double mu = 100.0 + 0.5 * x;
+    for (const Peak& p : peaks) mu += p.height * std::exp(-4.0 * std::log(2.0) * (x - p.position) * (x - p.position) / (p.fwhm * p.fwhm));
+    std::poisson_distribution<int> d(mu);
+    ++n;
+    X(n, 1) = x;
+    Y(n, 1) = d(gen);
+  }
+  nombre_de_points(1) = n;
+  trace_pattern(1) = 1;
+  data_file(1).name = (dir / "search.dat").string();
+  Npat = nb_pattern_to_plot = num_file_on_screen = 1;
+  sup = 0;
+  sup_file = 1;
+  doublet_type = 1;
+  borne_inf_x = 17.0;
+  borne_sup_x = 27.0;
+  peak_critere = 0.05;  // well above the counting noise of the background
+  peaks_search_on = true;
+  automatic_search();
+  ASSERT_EQ(nb_peaks, 2);
+  peak_search = true;
+  num_file_on_screen = 1;
+  ASSERT_TRUE(rw_control(612));
+  EXPECT_FALSE(corvek_calcul);  // no mouse selection
+  ASSERT_EQ(graviel_test::box_texts().size(), 1u);  // the search's result only
+  EXPECT_EQ(PF::Fit_State.pv[0], 0.0);  // one wavelength
+  const auto& v = PF::Fit_State.pv;
+  const auto& s = PF::Fit_State.spv;
+  ASSERT_EQ(cvx_peaks.size(), 2u);
+  for (int k = 0; k < 2; ++k) {
+    const int b = 11 + 4 * k;
+    EXPECT_NEAR(v[b], peaks[k].position, 3.5 * s[b]) << k;
+    // A Gaussian's integrated intensity: height times FWHM times sqrt(pi / (4 ln 2)).
+    EXPECT_NEAR(v[b + 1], peaks[k].height * peaks[k].fwhm * std::sqrt(Pi / (4.0 * std::log(2.0))), 3.5 * s[b + 1]) << k;
+    EXPECT_NEAR(cvx_peaks[static_cast<std::size_t>(k)].fwhm, peaks[k].fwhm, 3.5 * s[b + 2] + 1e-4) << k;
+  }
+  peak_search = peaks_search_on = false;
 }
 
 TEST_F(Corvek, ProfileFittingMenuState) {
