@@ -197,6 +197,47 @@ TEST_F(Corvek, TimeOfFlightPeakFromAPikFile) {
   EXPECT_NEAR(PF::Fit_Peak_Table[0].position, v[8], 1e-5);
 }
 
+// The time-of-flight selection by mouse: without a resolution the fit asks its resolution file
+// (kind 5) and starts from the file's d-to-TOF coefficient, variance and exponentials.
+TEST_F(Corvek, TimeOfFlightMouseSelectionReadsTheResolutionFile) {
+  begin(Script().dialog(Diffractometer_Dialog, {}, 1).file("tof.irf"), "tofmouse");
+  graviel_test::write_file(dir / "tof.irf", "TOF bank\nD2TOF 5000\nSIGMA 0 0 36\nALFBE 0.2 0.05 0 0\nEND\n");
+  const double P = 20000.0, I0 = 60000.0;
+  std::mt19937 gen(13);
+  int n = 0;
+  for (double t = 19800.0; t <= 20300.0; t += 2.0) {
+    std::poisson_distribution<int> d(20.0 + I0 * back_to_back(t - P, 0.2, 0.05, 36.0));
+    ++n;
+    X(n, 1) = t;
+    Y(n, 1) = d(gen);
+  }
+  nombre_de_points(1) = n;
+  trace_pattern(1) = 1;
+  data_file(1).name = (dir / "bank.dat").string();
+  Npat = nb_pattern_to_plot = num_file_on_screen = 1;
+  sup = 0;
+  sup_file = 1;
+  data_tof = true;
+  data_2theta = false;
+  Lecture_ok = true;
+  dessin();
+  ASSERT_TRUE(rw_control(612));
+  auto fx_of = [](double x) { return frame_left + (x - first_X) * coef_gr_X; };
+  auto fy_of = [](double y) { return frame_bottom - (y - first_y) * coef_gr_Y; };
+  graviel_test::button(1, fx_of(19810.0), fy_of(20.0));
+  graviel_test::button(1, fx_of(20005.0), fy_of(1200.0));
+  graviel_test::button(3, fx_of(20290.0), fy_of(20.0));
+  ASSERT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts().front();
+  EXPECT_EQ(IRESO, 5);
+  EXPECT_DOUBLE_EQ(PF::Fit_Settings.d_to_tof, 5000.0);
+  const auto& v = PF::Fit_State.pv;
+  const auto& s = PF::Fit_State.spv;
+  EXPECT_DOUBLE_EQ(v[4], 36.0);
+  EXPECT_NEAR(v[8], P, 3.5 * s[8]);
+  EXPECT_NEAR(v[9], I0, 3.5 * s[9]);
+  EXPECT_TRUE(fs::equivalent(fit_cvx_file, dir / "bank.CVX"));
+}
+
 TEST_F(Corvek, DamagedPikFilesNameTheFileAndLine) {
   begin(Script().file("bad.pik").box(), "pikbad");
   const std::string head = "TITLE t\nDATA d.xy\nJOB CW\nWAVE 1.54 1.54 0 0\n";
