@@ -208,7 +208,7 @@ struct Fitted_Peak {
 };
 
 // The fitted range and peaks in the layout of the profile readers' format 100.
-std::string write_cvx(const std::string& name, const Pik_Header& h, const PF::Fit_Work& work,
+std::string write_cvx(const std::string& name, const Pik_Header& h, const std::string& data, const PF::Fit_Work& work,
                       const std::vector<Fitted_Peak>& peaks) {
   const auto& v = PF::Fit_State.pv;
   const int bg = h.tof ? 6 : 9;
@@ -221,9 +221,11 @@ std::string write_cvx(const std::string& name, const Pik_Header& h, const PF::Fi
     return " => Error writing file: " + name + " (" + file_units::failure_reason() + ")";
   const int n = work.size(), m = std::min(static_cast<int>(peaks.size()), n);
   auto w = [u](const std::string& s) { file_units::write_line(u, s); };
-  w(h.title.empty() ? std::string("Profile fitting") : h.title);
-  w("Data file : " + h.data_file);
+  // The reload reads the data file and its format after the ":" of the first two lines; the
+  // profile reader takes line 1 as the title and does not use lines 2 to 4.
+  w("Data file : " + data);
   w("Format    : " + std::to_string(h.format));
+  w("Title     : " + h.title);
   w(h.tof ? "d to TOF  : " + F(PF::Fit_Settings.d_to_tof, 12, 4)
           : "Wavelength: " + F(PF::Fit_Settings.lambda1, 10, 6) + F(PF::Fit_Settings.lambda2, 10, 6));
   w("Number of points: " + std::to_string(n));
@@ -264,7 +266,7 @@ void show_cvx(const std::string& name) {
 }
 
 // Fits pattern p with the settings and table laid before; the files go to base.*.
-bool run_fit(bool tof, const Pik_Header& h, const std::string& base, int p) {
+bool run_fit(bool tof, const Pik_Header& h, const std::string& data, const std::string& base, int p) {
   std::vector<double> x, y, var;
   pattern_points(p, x, y, var);
   if (tof)
@@ -314,7 +316,7 @@ bool run_fit(bool tof, const Pik_Header& h, const std::string& base, int p) {
     peaks.push_back(f);
   }
   fit_cvx_file = base + ".CVX";
-  std::string error = write_cvx(fit_cvx_file, h, work, peaks);
+  std::string error = write_cvx(fit_cvx_file, h, data, work, peaks);
   if (tof)
     PF::tof_diffraction::Store_TOF_Results();
   else
@@ -353,7 +355,7 @@ void start_mouse_selection() {
 
 void corvek_procedure(bool tof) {
   Pik_Header h;
-  std::string base;
+  std::string base, data;
   int p = current_pattern();
   if (fit_from_pik) {
     const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
@@ -374,7 +376,8 @@ void corvek_procedure(bool tof) {
     const auto settings = PF::Fit_Settings;
     const auto table = PF::Fit_Peak_Table;
     Num_file_format = h.format;
-    current_file_name = data_path(pik_file_name, h.data_file);
+    data = data_path(pik_file_name, h.data_file);
+    current_file_name = data;
     lecture_fichier();
     if (!Lecture_ok || Npat < 1) return;
     PF::Fit_Settings = settings, PF::Fit_Peak_Table = table;
@@ -389,6 +392,7 @@ void corvek_procedure(bool tof) {
     h.format = fit_file_format != 0 ? fit_file_format : Num_file_format;
     h.title = trim(data_file(p).title);
     h.tof = tof;
+    data = h.data_file;
     if (corvek_again) {
       // The values of the last fit, on the observed profile of its file.
       p = 1;
@@ -416,7 +420,7 @@ void corvek_procedure(bool tof) {
     }
   }
   itype = Num_file_format;
-  run_fit(tof, h, base, p);
+  run_fit(tof, h, data, base, p);
   Npat = std::max(Npat, 0);
 }
 

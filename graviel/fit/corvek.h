@@ -6,7 +6,8 @@
 // A fit writes, beside the file it started from (the .PIK file, else the data file), BASE_pf.out
 // (the starting values and the cycles), BASE.CVX (the fitted range: observed, calculated,
 // difference and background, and the fitted peaks with their intensities, FWHM and eta, the
-// layout that the profile readers read back as format 100) and BASE.NEW (the .PIK layout holding
+// layout that the profile readers read back as format 100; its first two lines name the data
+// file and its format, for the reload) and BASE.NEW (the .PIK layout holding
 // the refined values, to fit again from); the CVX file is then shown.
 //
 // .PIK/.NEW layout, one keyword a line (blank lines and lines beginning with "!" are comments):

@@ -156,6 +156,12 @@ TEST_F(Corvek, ConstantWavelengthPeaksFromAPikFile) {
       EXPECT_NEAR(PF::Fit_Peak_Table[k].width, fitted[4 * k + 2], 1e-6);
     }
     EXPECT_TRUE(fs::exists(dir / "peaks_pf.out"));
+    // Reload (613) finds the data file and its format in the CVX file's head.
+    const int points = nombre_de_points(1);
+    ASSERT_TRUE(rw_control(613));
+    ASSERT_TRUE(Lecture_ok);
+    EXPECT_EQ(Npat, 1);
+    EXPECT_GT(nombre_de_points(1), points);  // the whole data file, not the fitted range
   }
 }
 
