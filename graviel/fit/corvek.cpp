@@ -377,6 +377,8 @@ void corvek_procedure(bool tof) {
     const auto table = PF::Fit_Peak_Table;
     Num_file_format = h.format;
     data = data_path(pik_file_name, h.data_file);
+    fit_file_name = data;
+    fit_file_format = h.format;
     current_file_name = data;
     lecture_fichier();
     if (!Lecture_ok || Npat < 1) return;

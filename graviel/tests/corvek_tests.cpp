@@ -156,6 +156,12 @@ TEST_F(Corvek, ConstantWavelengthPeaksFromAPikFile) {
       EXPECT_NEAR(PF::Fit_Peak_Table[k].width, fitted[4 * k + 2], 1e-6);
     }
     EXPECT_TRUE(fs::exists(dir / "peaks_pf.out"));
+    // 612 on the result shown fits its observed profile again from the refined values.
+    ASSERT_TRUE(rw_control(612));
+    EXPECT_FALSE(corvek_calcul);
+    for (std::size_t k = 0; k < c.peaks.size(); ++k)
+      EXPECT_NEAR(v[11 + 4 * k], fitted[4 * k], 0.1 * s[11 + 4 * k]) << k;
+    ASSERT_EQ(Npat, 5);
     // Reload (613) finds the data file and its format in the CVX file's head.
     const int points = nombre_de_points(1);
     ASSERT_TRUE(rw_control(613));
