@@ -423,7 +423,6 @@ void corvek_procedure(bool tof) {
   }
   itype = Num_file_format;
   run_fit(tof, h, data, base, p);
-  Npat = std::max(Npat, 0);
 }
 
 // Clicks of the fit's peak selection.
