@@ -358,12 +358,18 @@ void write_irf_info() {
 }
 
 void select_irf_file(const std::string& tag) {
-  const std::optional<std::string> chosen =
-      push_kit::Open_File_Dialog("Select an IRF file:", "IRF files|*.IRF", trim(irf_file_name));
+  // The time-of-flight fit asks for its resolution file of kind 5 without the kind dialog.
+  const bool tof_fit = trim(tag) == "fit" && data_tof;
+  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
+      tof_fit ? "Select an IRF file (IRESO=5):" : "Select an IRF file:", "IRF files|*.IRF", trim(irf_file_name));
   if (!chosen || trim(*chosen).empty()) return;
   irf_file_name = *chosen;
-  select_ireso_value();
-  if (!click_on_ok) return;
+  if (tof_fit) {
+    IRESO = 5;
+  } else {
+    select_ireso_value();
+    if (!click_on_ok) return;
+  }
   read_irf_file("yes");
   if (!irf_ok) return;
   if ((IRESO == 1 || IRESO == -1 || IRESO == 4 || IRESO == 8) && trim(tag) == "calc") irf_calculation();

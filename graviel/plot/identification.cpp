@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "graviel/calc/calc_state.h"
+#include "graviel/calc/resolution.h"
 #include "graviel/import/data_import.h"
+#include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/graviel_params.h"
@@ -251,7 +253,53 @@ void microstructure_points(double fx, double fy) {
   show_derived(derived, "selected_(hkl) ");
 }
 
+// A profile-fit result: the fitted peaks (pattern 5) under the pointer, listed with the
+// decomposition of their pseudo-Voigt width.
+void fitted_peaks(double fx, double fy) {
+  const Curve_Features& source = CVX_pattern(5);
+  const Curve_Features style{derived_colour(source.color), source.type, source.size, 0, 1};
+  const int n = std::min(nombre_de_points(5), static_cast<int>(cvx_peaks.size()));
+  int count = 0;
+  for (int k = 1; k <= n; ++k) {
+    if (!under(k, 5, fx, fy, true)) continue;
+    ++count;
+    const Cvx_Peak& peak = cvx_peaks[static_cast<std::size_t>(k - 1)];
+    const double H = peak.fwhm, eta = peak.eta;
+    std::string line = fixfmt::X(1) + fixfmt::I(k, 6) + fixfmt::X(1) + fixfmt::F(X(k, 5), 10, 4) + fixfmt::X(3) +
+                       fixfmt::F(peak.intensity, 10, 2) + fixfmt::F(H, 8, 4) + fixfmt::F(eta, 8, 4);
+    if (H < 1e-6 || eta > 1.0) {
+      line += "  ******  ******";
+    } else {
+      pv_cells.eta = eta;
+      pv_cells.H = H;
+      const double HL = zbrent(feta, 0.0, 1.0, 1e-6) * H;
+      pv_cells.HL = HL;
+      const double HG = zbrent(fgau, 0.0, H, 1e-6);
+      const double beta_g = 0.5 * HG * std::sqrt(M_PI / std::log(2.0)), beta_l = M_PI / 2.0 * HL;
+      const double beta = (M_PI * H / 2.0) / (eta + (1.0 - eta) * std::sqrt(M_PI * std::log(2.0)));
+      for (double v : {HG, HL, beta_g, beta_l, beta}) line += fixfmt::F(v, 8, 4);
+    }
+    affichage_info_reflexions_cvx(line, 128);
+    popup_entry(count, line);
+    derived_point(count, X(k, 5), Y(k, 5), style);
+  }
+  popup_item_count = count;
+  show_derived(count, "selected_(hkl) ");
+}
+
 }  // namespace
+
+void affichage_info_reflexions_cvx(const std::string& line, int length) {
+  if (cvx_info_window == 0 || platform::window(cvx_info_window) == nullptr)
+    cvx_info_window = text_window(
+        cp1252_to_utf8(" number  Bragg position     Integr_int.     FWHM(\xB0)        Eta         HG(\xB0)        HL(\xB0)"
+                       "     betaG(\xB0)     betaL(\xB0)      beta(\xB0)"),
+        "", 700, 150);
+  platform::Window* w = platform::window(cvx_info_window);
+  if (!w) return;
+  w->text += cp1252_to_utf8(line.substr(0, static_cast<std::size_t>(std::max(0, length)))) + "\n";
+  platform::changed(cvx_info_window, platform::Change::Text);
+}
 
 void identification_click(double fx, double fy) {
   const bool ticks = trace_pattern.extent(1) >= 4 && trace_pattern(4) && rietveld_prf();
@@ -263,6 +311,8 @@ void identification_click(double fx, double fy) {
     single_crystal_points(fx, fy, true);
   } else if (crystal && (plot_intensity_stl || plot_flipping_ratio)) {
     single_crystal_points(fx, fy, false);
+  } else if (trace_pattern.extent(1) >= 5 && trace_pattern(5) && cvx_loaded && data_file(1).format == 100) {
+    fitted_peaks(fx, fy);
   } else if (nb_pattern_to_plot == 1 && file_type.MIC && hkl_columns) {
     microstructure_points(fx, fy);
   }

@@ -17,6 +17,9 @@ inline int hkl_info_window = 0;  // platform handle, 0 when closed
 // Appends the first length characters of line to the reflection window, creating it with the
 // column header of the data shown when it does not exist, and brings it to the front.
 void affichage_info_reflexions(const std::string& line, int length = 128);
+// The window of the fitted peaks of a profile-fit result, and its line (created on first use).
+inline int cvx_info_window = 0;  // platform handle, 0 when closed
+void affichage_info_reflexions_cvx(const std::string& line, int length = 128);
 
 // ---- Pop-up list of the last click ----
 inline int popup_item_count = 0;

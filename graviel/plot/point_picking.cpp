@@ -7,6 +7,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/curve_math.h"
 #include "graviel/calc/measurements.h"
+#include "graviel/fit/corvek.h"
 #include "graviel/import/data_import.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/peak_editing.h"
@@ -235,6 +236,10 @@ void plot_mouse_handler(int event, double fx, double fy, double left, double top
     selected_points_proc(event, fx, fy);
   else if (integration)
     integration_proc(event, fx, fy);
+  else if (corvek_calcul && (data_2theta || data_single_crystal))
+    cwl_corvek_proc(event, fx, fy);
+  else if (corvek_calcul)
+    tof_corvek_proc(event, fx, fy);
   else if (add_peaks)
     add_peaks_proc(event, fx, fy);
   else if (remove_peaks)

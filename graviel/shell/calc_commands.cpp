@@ -15,7 +15,9 @@
 #include "graviel/calc/peak_search.h"
 #include "graviel/calc/resolution.h"
 #include "graviel/calc/resolution_file.h"
+#include "graviel/fit/corvek.h"
 #include "graviel/import/data_import.h"
+#include "graviel/plot/help_texts.h"
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/x_space.h"
@@ -26,6 +28,7 @@
 #include "graviel/shell/macros.h"
 #include "graviel/shell/menu_state.h"
 #include "graviel/shell/plot_state.h"
+#include "graviel/shell/text_commands.h"
 #include "graviel/shell/view_commands.h"
 #include "lib/text/fixed_format.h"
 #include "platform/core/backend.h"
@@ -100,9 +103,14 @@ void x_space_case(int id, const char* line) {
 }
 
 void profile_fitting_command() {
+  if (help_files) {
+    graviel_ins_text("6.9 Profile fitting", "6.10 Reload", 19, 11);
+  }
   log_line("> Fit calculation");
   trace_sigma = false;
-  {
+  itype = Num_file_format;
+  if (Num_file_format == 100) corvek_again = true;
+  if (!corvek_again) {
     const int q = file_type.SC_9W6 ? 1 : std::clamp(num_file_on_screen, 1, MaxCourbes);
     fit_file_name = data_file(q).name;
     fit_file_format = Num_file_format;
@@ -113,6 +121,14 @@ void profile_fitting_command() {
     log_line(" => Corvek not available: Plot in 2Theta space !");
     return;
   }
+  if (corvek_again || peak_search) {
+    if (data_2theta || data_single_crystal)
+      cwl_corvek_procedure("", 1);
+    else
+      tof_corvek_procedure();
+    corvek_again = false;
+    return;
+  }
   // The peaks of the fit are picked with the mouse.
   create_Background = integration = select_points = false;
   selected_points_number = BG_num = npeak = 0;
@@ -120,6 +136,7 @@ void profile_fitting_command() {
   new_status();
   set_status_item(1, "Mouse: Left: select left background / Right: Valid & exit");
   modification_menus();
+  corvek_selected_point = 0;
   dessin();
   update_menu_item(125, Item_Greyed);
 }

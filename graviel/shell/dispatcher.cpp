@@ -26,6 +26,7 @@
 #include "graviel/shell/view_commands.h"
 #include "graviel/plot/help_texts.h"
 #include "graviel/plot/info_windows.h"
+#include "graviel/fit/corvek.h"
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/reflection_browsing.h"
 #include "graviel/plot/reflection_lists.h"
@@ -222,6 +223,8 @@ const std::map<int, std::function<void()>>& cases() {
       {903, [] { log_line(" Select and edit a file *.*"); edit_file("*.*"); }},
       {904, [] { log_line("> Select and edit a PCR file"); edit_file("*.pcr"); }},
       {905, [] { log_line("> Select and edit a PIK file"); edit_file("*.pik"); }},
+      {614, [] { fit_from_pik_command(false); }},
+      {615, [] { fit_from_pik_command(true); }},
       {906, [] { log_line("> Select and edit a DIC file"); edit_file("*.dic"); }},
       {907, [] { log_line("> Select and edit a TREOR file"); edit_file("*.inp"); }},
       {908, [] { log_line("> Select and edit a ITO file"); edit_file("*.ito"); }},

@@ -218,6 +218,50 @@ bool shoot_series(const fs::path& out) {
   return ok && saved && red > 500 && !hidden_part;
 }
 
+// The profile fit of command 614 on the 124 and 314 reflections of the PbSO4 X-ray counts, from
+// a .PIK file chosen through the file dialog: the CVX result with its observed points, fitted
+// curve, difference and the fitted positions.
+bool shoot_fit(const fs::path& out) {
+  using namespace graviel;
+  reinitialisation();
+  {
+    // The counts of 64 to 66 degrees at the file's own step of 0.025 degrees.
+    std::ifstream in(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "PBSO4.XRA");
+    std::string l;
+    std::getline(in, l);
+    std::getline(in, l);
+    std::vector<double> c;
+    for (double v; c.size() < 2241 && in >> v;) c.push_back(v);
+    std::ofstream xy(out / "fit_segment.xy");
+    for (std::size_t i = 2160; i < c.size(); ++i) xy << 10.0 + 0.025 * static_cast<double>(i) << " " << c[i] << "\n";
+  }
+  {
+    std::ofstream pik(out / "pbso4_fit.pik");
+    pik << "TITLE PbSO4 124 and 314\nDATA fit_segment.xy\nFORMAT 1\nJOB CW\nCYCLES 60\n"
+           "WAVE 1.54056 1.54433 0.5 0\nASYM 0 0 0 0\nPROFILE 0 0 0 0 0.01 0 0 0 0.5 0 0 0\n"
+           "BACKGROUND 64.35 110 1 65.58 110 1\nPEAKS 2\n64.68 150 0 0 1 1 1 1\n65.30 100 0 0 1 1 1 1\n";
+  }
+  platform::Backend& b = platform::backend();
+  const auto select = b.select_file;
+  const auto box = b.message_box;
+  const std::string chosen = (out / "pbso4_fit.pik").string();
+  b.select_file = [chosen](const platform::File_Request&) { return std::optional<std::string>(chosen); };
+  b.message_box = [](const platform::Box_Request&) { return platform::Answer_No; };
+  rw_control(614);
+  b.select_file = select;
+  b.message_box = box;
+  platform::qt_process_events();
+  const std::string png = (out / "graviel_profile_fit.png").string();
+  if (Npat != 5 || !platform::save_screenshot(0, png)) {
+    std::fprintf(stderr, "the profile fit was not shown (%d patterns)\n", Npat);
+    return false;
+  }
+  const int red = platform::png_colour_count(png, platform::rgb(255, 0, 0), 30);
+  const int blue = platform::png_colour_count(png, platform::rgb(0, 0, 255), 30);
+  std::printf("screenshot %s: red %d, blue %d pixels; fitted %d peaks\n", png.c_str(), red, blue, nombre_de_points(5));
+  return nombre_de_points(5) == 2 && red + blue > 200;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -250,5 +294,6 @@ int main(int argc, char** argv) {
   ok = shoot(tof / "mnotoffit.prf", out, "graviel_mno_tof") && ok;
   ok = shoot_resolution(out) && ok;
   ok = shoot_series(out) && ok;
+  ok = shoot_fit(out) && ok;
   return ok ? 0 : 1;
 }

@@ -1,7 +1,7 @@
-// Peak fitting of graviel-2006: the settings and peak table shared by the fit set-ups and runs,
-// the constant-wavelength fit (pseudo-Voigt Ka1/Ka2 doublets with axial-divergence asymmetry on
-// a linear background) with its listing _pf.out and resolution table _pf.IRF, and the reader of
-// instrumental resolution files (.irf) whose values the set-ups take over.
+// Peak fitting of graviel-2006: the fit set-ups and runs on the library's peak-fitting core (the
+// constant-wavelength pseudo-Voigt Ka1/Ka2 doublets and the time-of-flight peaks), with the
+// listing _pf.out and resolution table _pf.IRF, and the reader of instrumental resolution files
+// (.irf) whose values the set-ups take over.
 #pragma once
 
 #include <array>
@@ -9,99 +9,34 @@
 #include <string>
 
 #include "optimization/ksx_optimization_lsq.h"
+#include "peak_fitting/ksx_peak_fitting.h"
 #include "patterns/ksx_diffraction_patterns.h"
 
 namespace graviel2006 {
 
-inline constexpr int Max_Fit_Peaks = 100;
-
-struct Fit_Background_Point {
-  double x = 0.0;
-  double y = 0.0;
-  bool defined = false;
-};
-
-struct Peak_Fit_Settings {
-  int peak_count = 0;
-  int cycles = 30;
-  int ratio_flag = 0;
-  std::array<int, 2> background_flags{};
-  std::array<int, 2> asymmetry_flags{};
-  std::array<int, 6> profile_flags{};
-  double d_to_tof = 0.0;
-  std::array<Fit_Background_Point, 2> background{};
-  double S_L = 0.0, D_L = 0.0;
-  double lambda1 = 0.0, lambda2 = 0.0, ratio = 0.0;
-  // Constant wavelength: U, V, W, Z, Eta0, X; time of flight: alpha, beta, Sig-2, Sig-1, Sig-0, eta.
-  std::array<double, 6> profile{};
-};
-
-// One record of the fit peak table. Constant wavelength uses position, height, width (the
-// FWHM shift), eta_shift and the first four refine flags; time of flight also the alpha and beta
-// shifts and six flags (position, intensity, sigma, alpha, beta, eta shifts).
-struct Fit_Peak_Record {
-  std::string label;  // 10
-  double position = 0.0;
-  double height = 0.0;
-  double width = 0.0;
-  double eta_shift = 0.0;
-  double alpha_shift = 0.0;
-  double beta_shift = 0.0;
-  int use = 1;
-  std::array<int, 6> refine{1, 1, 1, 0, 0, 0};
-  // Marks of the peak search and the fit selection: the peak, and its half-width point
-  // (position - FWHM/2, background + half the net height).
-  bool marked = false, half_marked = false;
-  double mark_x = 0.0, mark_y = 0.0;
-};
+// The fit's settings, peak table, state and models are the library's shared peak-fitting core.
+using KSX_Peak_Fitting::Fit_Background_Point;
+using KSX_Peak_Fitting::Fit_Chi2;
+using KSX_Peak_Fitting::Fit_Conditions;
+using KSX_Peak_Fitting::Fit_Lambda_Ratio;
+using KSX_Peak_Fitting::Fit_Peak_Record;
+using KSX_Peak_Fitting::Fit_Peak_Table;
+using KSX_Peak_Fitting::Fit_Settings;
+using KSX_Peak_Fitting::Fit_State;
+using KSX_Peak_Fitting::Max_Fit_Peaks;
+using KSX_Peak_Fitting::Peak_Fit_Settings;
+using KSX_Peak_Fitting::Reset_Peak_Fit_Table;
+namespace cw_diffraction_pv = KSX_Peak_Fitting::cw_diffraction_pv;
+namespace tof_diffraction = KSX_Peak_Fitting::tof_diffraction;
 
 struct CW_Fit_Output_Options {
   bool irf = false;
   bool ipc = false;
 };
-
-inline Peak_Fit_Settings Fit_Settings;
-inline std::array<Fit_Peak_Record, Max_Fit_Peaks> Fit_Peak_Table{};
 inline CW_Fit_Output_Options CW_Output_Options;
-inline KSX_Optimization_LSQ::Lsq_Conditions Fit_Conditions;
-inline KSX_Optimization_LSQ::Lsq_State Fit_State;
-// Ratio lambda 2 / lambda 1 of the constant-wavelength model.
-inline double Fit_Lambda_Ratio = 1.0;
-// The reduced chi-square of the last fit.
-inline double Fit_Chi2 = 0.0;
 // Asked after a fit that did not converge; true continues. When empty the program asks the user
 // "Convergence not reached!. Do you want continue?" in a Yes/No box.
 inline std::function<bool()> Ask_Continue_Fit;
-
-// Resets the fit state: cycles 30, background points undefined, no peaks, every peak record
-// used with position, intensity and width refined, all values and other flags 0.
-void Reset_Peak_Fit_Table();
-
-namespace cw_diffraction_pv {
-// Blanks the names of Fit_State and names the constant-wavelength vector for nb background
-// points and npk peaks.
-void set_nampar(int nb, int npk);
-// Lays the settings and the used peaks of the table into Fit_State (values, codes, names) with
-// two background points, as the set-up does after its checks. Peak intensities are taken from
-// the height fields (which hold integrated intensities between set-up and run).
-void Lay_CW_Vector();
-// The model of the fit: y at abscissa x (2theta) of work point i (1-based) for the free values;
-// with derivatives, those of the refined parameters in vector order.
-void Fit_CW_Model(int i, double x, double& y, const std::vector<double>& values,
-                  std::vector<double>* derivatives);
-}  // namespace cw_diffraction_pv
-
-namespace tof_diffraction {
-// Names the time-of-flight vector for nb background points and npk peaks.
-void set_nampar(int nb, int npk);
-// Lays the settings (alpha, beta, Sig-2, Sig-1, Sig-0, eta) and the used peaks (position,
-// intensity, sigma, alpha, beta and eta shifts; the sigma shift is the width field) into Fit_State.
-void Lay_TOF_Vector();
-// The model of the fit at time of flight x: back-to-back exponentials convolved with a
-// pseudo-Voigt whose Gaussian variance follows Sig-2 d^4 + Sig-1 d^2 + Sig-0.
-void Fit_TOF_Model(int i, double x, double& y, const std::vector<double>& values,
-                   std::vector<double>* derivatives);
-}  // namespace tof_diffraction
 
 // The set-up dialog of the time-of-flight fit; background and profile cells that cannot be read
 // keep the dialog open. status 0 on OK, -1 when refused or cancelled.

@@ -289,8 +289,10 @@ void read_single_crystal_layout(std::istream& in, Diffraction_Pattern& pattern, 
 
 double Prf_Shift(double x, double zero, double c1, double c2, std::optional<bool> tof) {
   if (tof) return 0.0;
+  // The sine coefficient is the refinement's transparency term, which goes with sin(2theta):
+  // taken with sin(theta) the corrected abscissae would leave the reflection positions.
   const double half = x / 2.0 * M_PI / 180.0;
-  return zero + c1 * std::cos(half) + c2 * std::sin(half);
+  return zero + c1 * std::cos(half) + c2 * std::sin(2.0 * half);
 }
 
 int Count_Columns(const std::string& text) {

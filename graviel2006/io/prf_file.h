@@ -9,7 +9,7 @@
 namespace graviel2006 {
 
 // Instrumental shift of abscissa x: zero for a time-of-flight file, else
-// zero + c1 cos(x/2) + c2 sin(x/2) with x in degrees.
+// zero + c1 cos(x/2) + c2 sin(x) with x in degrees (displacement and transparency terms).
 double Prf_Shift(double x, double zero, double c1, double c2, std::optional<bool> tof = std::nullopt);
 // Items of a line: positions from 2 on where a non-blank follows a blank.
 int Count_Columns(const std::string& text);

@@ -506,64 +506,64 @@ TEST(TofPeakFit, NamesAndRefusals) {
 namespace graviel2006 {
 namespace {
 
-// Isolated peaks of the PbSO4 X-ray pattern, fitted one at a time as Cu Ka1/Ka2 doublets, fall
-// on the reflection positions of the cell that the refinement program refines from the same data
-// within half a step: the two profile models differ in their asymmetry (the fitted maxima sit
-// 0.005 to 0.01 degrees below), and the refined zero point itself has a deviation of 0.013.
-TEST(CwPeakFit, PbSO4PeaksFallOnTheRefinedReflections) {
+// A region of the PbSO4 X-ray pattern (the 124 and 314 reflections, fitted together as Cu
+// Ka1/Ka2 doublets) against the reflection positions of the cell, zero and displacement that the
+// refinement program refines from the same data. The region lies above 60 degrees, where the
+// example's control file stops its low-angle asymmetry: below it the refined peaks are asymmetric
+// and their maxima lie up to half a step below the reflection positions, so a symmetric fit is
+// not comparable there. The refined model's own calculated profile gives the positions within a
+// tenth of a step; the observed profile within a tenth of a step and twice the fit's deviation
+// (the counting noise and the refined cell's own deviation are of that size).
+TEST(CwPeakFit, PbSO4RegionFallsOnTheRefinedReflections) {
   Session session("cwfit_pbso4", {}, false);
   const platform::Process_Result run = graviel2006::testing::refine_pbso4_example(session.dir);
   ASSERT_TRUE(run.started) << run.error;
-  Diffraction_Pattern p;
+  Diffraction_Pattern refined;
   Profile_Display_Record r;
   bool error = true;
   std::string message;
-  Read_PRF_File((session.dir / "pbso4.prf").string(), p, r, error, message);
+  Read_PRF_File((session.dir / "pbso4.prf").string(), refined, r, error, message);
   ASSERT_FALSE(error) << message;
-  ASSERT_GT(r.nrefl, 10);
-  const double step = p.x[1] - p.x[0];
-  p.sigma.resize(p.npts);
-  for (int i = 0; i < p.npts; ++i) p.sigma[i] = std::max(p.y[i], 1.0);
+  const double step = refined.x[1] - refined.x[0];
+  const double lo = 64.35, hi = 65.58;
+  // The Ka1 lines of the region (each reflection is listed Ka1 then Ka2 under one label).
+  std::vector<double> positions;
+  for (int k = 0; k < r.nrefl; ++k)
+    if (r.ref_pos[k] > lo && r.ref_pos[k] < hi && (k == 0 || r.ref_label[k] != r.ref_label[k - 1]))
+      positions.push_back(r.ref_pos[k]);
+  ASSERT_EQ(positions.size(), 2u);
 
-  // Strong reflections between 45 and 120 degrees (above the angles where the axial divergence
-  // moves the peak) with no other reflection within 0.4 degrees.
-  // The file lists each reflection twice, Ka1 then Ka2, under the same label.
-  std::vector<std::pair<double, double>> chosen;  // height, Ka1 position
-  for (int k = 0; k < r.nrefl; ++k) {
-    if (k > 0 && r.ref_label[k] == r.ref_label[k - 1]) continue;
-    const double pos = r.ref_pos[k];
-    if (pos < 45.0 || pos > 120.0) continue;
-    bool alone = true;
-    for (int j = 0; j < r.nrefl; ++j)
-      if (r.ref_label[j] != r.ref_label[k] && std::abs(r.ref_pos[j] - pos) < 0.4) alone = false;
-    if (!alone) continue;
-    const int i = static_cast<int>(std::lround((pos - p.x[0]) / step));
-    chosen.push_back({p.y[i], pos});
-  }
-  std::sort(chosen.rbegin(), chosen.rend());
-  ASSERT_GE(chosen.size(), 3u);
-  chosen.resize(3);
-  for (const auto& [height, pos] : chosen) {
-    SCOPED_TRACE(pos);
+  for (const bool observed : {false, true}) {
+    SCOPED_TRACE(observed ? "observed profile" : "calculated profile");
+    Diffraction_Pattern p = refined;
+    if (!observed) p.y = p.ycalc;
+    p.sigma.resize(p.npts);
+    for (int i = 0; i < p.npts; ++i) p.sigma[i] = std::max(p.y[i], 1.0);
+    auto y_at = [&](double x) { return p.y[static_cast<int>(std::lround((x - p.x[0]) / step))]; };
     Reset_Peak_Fit_Table();
     auto& s = Fit_Settings;
     s.cycles = 60;
     s.lambda1 = 1.54056, s.lambda2 = 1.54433, s.ratio = 0.5;
     s.profile = {0.0, 0.0, 0.01, 0.0, 0.5, 0.0};
-    auto y_at = [&](double x) { return p.y[static_cast<int>(std::lround((x - p.x[0]) / step))]; };
-    s.background[0] = {pos - 0.35, y_at(pos - 0.35), true};
-    s.background[1] = {pos + 0.45, y_at(pos + 0.45), true};
+    s.background[0] = {lo, y_at(lo), true};
+    s.background[1] = {hi, y_at(hi), true};
     s.background_flags = {1, 1};
-    s.peak_count = 1;
-    Fit_Peak_Table[0].position = pos + 0.01;
-    Fit_Peak_Table[0].height = (height - s.background[0].y) * 0.1;
-    Fit_Peak_Table[0].refine = {1, 1, 1, 1, 0, 0};
+    s.peak_count = 2;
+    for (int k = 0; k < 2; ++k) {
+      Fit_Peak_Table[k].position = positions[k] + 0.01;
+      Fit_Peak_Table[k].height = (y_at(positions[k]) - s.background[0].y) * 0.1;
+      Fit_Peak_Table[k].refine = {1, 1, 1, 1, 0, 0};
+    }
     cw_diffraction_pv::Lay_CW_Vector();
     Ask_Continue_Fit = [] { return false; };
     int status = 0;
     Fit_CW_Run("pbso4.dat", p, status);
     ASSERT_EQ(status, 0);
-    EXPECT_NEAR(Fit_State.pv[11], pos, 0.5 * step);
+    for (int k = 0; k < 2; ++k) {
+      const double fitted = Fit_State.pv[11 + 4 * k], sigma = Fit_State.spv[11 + 4 * k];
+      EXPECT_GT(sigma, 0.0);
+      EXPECT_NEAR(fitted, positions[k], 0.1 * step + (observed ? 2.0 * sigma : 0.0)) << positions[k];
+    }
   }
 }
 

@@ -137,7 +137,8 @@ TEST(PrfFile, AbscissaeRegionsAndPositionsLoseTheInstrumentalShift) {
   const Read_Result r = read(session, src.text());
   ASSERT_FALSE(r.error) << r.message;
   auto shift = [&](double t) {
-    return 0.02 + 0.05 * std::cos(t / 2.0 * M_PI / 180.0) - 0.03 * std::sin(t / 2.0 * M_PI / 180.0);
+    // Displacement with cos(theta), transparency with sin(2theta), as the refinement writes them.
+    return 0.02 + 0.05 * std::cos(t / 2.0 * M_PI / 180.0) - 0.03 * std::sin(t * M_PI / 180.0);
   };
   EXPECT_NEAR(r.p.x[5], src.x[5] - shift(src.x[5]), 1e-9);
   EXPECT_NEAR(r.r.ref_pos[2], 12.0 - shift(12.0), 1e-9);

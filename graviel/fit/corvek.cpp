@@ -1,0 +1,516 @@
+// Profile fitting of the plotting program (corvek.h).
+#include "graviel/fit/corvek.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/calc/resolution.h"
+#include "graviel/calc/resolution_file.h"
+#include "graviel/dialogs/resolution_dialogs.h"
+#include "graviel/import/data_import.h"
+#include "graviel/import/pattern_readers.h"
+#include "graviel/plot/plot_driver.h"
+#include "graviel/shell/calc_commands.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/menu_state.h"
+#include "graviel/shell/plot_state.h"
+#include "lib/text/file_units.h"
+#include "lib/text/fixed_format.h"
+#include "peak_fitting/ksx_peak_fitting.h"
+#include "platform/core/backend.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+
+std::function<bool()> Ask_Continue_Corvek;
+
+namespace {
+
+namespace PF = KSX_Peak_Fitting;
+using fixfmt::F;
+
+constexpr double Rad = 57.29578;
+
+void log_line(const std::string& s) {
+  if (log_file) write_log_file(s);
+}
+
+void message(const std::string& text) {
+  info_box = push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
+}
+
+int current_pattern() { return std::clamp(num_file_on_screen, 1, std::max(1, Npat)); }
+
+// The path without the extension of its file part.
+std::string base_of(const std::string& path) {
+  const std::filesystem::path p(trim(path));
+  return (p.parent_path() / p.stem()).string();
+}
+
+int free_unit() {
+  for (int u = 10; u < 500; ++u)
+    if (!file_units::is_connected(u)) return u;
+  return -1;
+}
+
+// The resolution of the current pattern: the diffractometer dialog when none was chosen.
+bool resolution_chosen() {
+  const int q = current_pattern();
+  const bool slot = q <= my_diffracto.extent(1);
+  if (slot && my_diffracto(q) != 0) return true;
+  dialog_box_diffractometer();
+  return slot && my_diffracto(q) != 0;
+}
+
+// FWHM of the modified Caglioti law of the resolution entries at 2theta (0.1 when not real).
+double caglioti_fwhm(double two_theta) {
+  const double th = two_theta / 2.0 / Rad, t = std::tan(th);
+  const double s = (fit_parameter(4) * t + fit_parameter(5)) * t + fit_parameter(6) + fit_parameter(7) / std::cos(th);
+  return s > 0.0 ? std::sqrt(s) : 0.1;
+}
+
+// Background of the two points at x.
+double background_at(double x) {
+  const auto& b = PF::Fit_Settings.background;
+  return b[1].x != b[0].x ? b[0].y + (x - b[0].x) * (b[1].y - b[0].y) / (b[1].x - b[0].x) : b[0].y;
+}
+
+// Start values of picked or searched peaks: their heights above the background become
+// integrated intensities of the resolution's width; the per-peak position, intensity, width and
+// eta are refined, the backgrounds too.
+// The width of the peak of pattern p at x read from the points where the counts fall below half
+// the net height on either side; 0 when a side is not found.
+double half_height_width(int p, double x, double net) {
+  const int n = nombre_de_points(p);
+  int i = 1;
+  while (i < n && X(i, p) < x) ++i;
+  auto above = [&](int j) { return Y(j, p) - background_at(X(j, p)) > 0.5 * net; };
+  int lo = i, hi = i;
+  while (lo > 1 && above(lo)) --lo;
+  while (hi < n && above(hi)) ++hi;
+  if (lo == 1 || hi == n || lo == hi) return 0.0;
+  return X(hi, p) - X(lo, p);
+}
+
+// The resolution's width, or the width read from the data when that lies within a factor 4 of it:
+// the FWHM shift starts at the difference.
+void cw_start_values(int p) {
+  auto& s = PF::Fit_Settings;
+  s.profile = {fit_parameter(4), fit_parameter(5), fit_parameter(6), fit_parameter(7), 0.5, 0.0};
+  s.profile_flags = {0, 0, 0, 0, 0, 0};
+  s.background_flags = {1, 1};
+  s.cycles = std::max(s.cycles, 30);
+  for (int r = 0; r < s.peak_count; ++r) {
+    PF::Fit_Peak_Record& k = PF::Fit_Peak_Table[r];
+    const double net = std::max(k.height - background_at(k.position), 1.0);
+    const double resolution = caglioti_fwhm(k.position), seen = half_height_width(p, k.position, net);
+    const double H = seen > 0.25 * resolution && seen < 4.0 * resolution ? seen : resolution;
+    k.height = net * H * 1.3171 * (1.0 + s.ratio);
+    k.width = H - resolution;
+    k.eta_shift = 0.0;
+    k.refine = {1, 1, 1, 1, 0, 0};
+  }
+}
+
+void tof_start_values() {
+  auto& s = PF::Fit_Settings;
+  const Irf_Values& v = irf_values;
+  const Irf_Tof_Fit& t = irf_tof_fit;
+  s.d_to_tof = t.Dtt1;
+  s.profile = {v.Alpha0 > 0.0 ? v.Alpha0 : 0.1, v.Beta0 > 0.0 ? v.Beta0 : 0.05, t.Sig2, t.Sig1, t.Sig0, 0.0};
+  s.profile_flags = {0, 0, 0, 0, 0, 0};
+  s.background_flags = {1, 1};
+  s.cycles = std::max(s.cycles, 30);
+  for (int r = 0; r < s.peak_count; ++r) {
+    PF::Fit_Peak_Record& k = PF::Fit_Peak_Table[r];
+    const double net = std::max(k.height - background_at(k.position), 1.0);
+    const double d = s.d_to_tof > 0.0 ? k.position / s.d_to_tof : 0.0;
+    const double var = std::max((s.profile[2] * d * d + s.profile[3]) * d * d + s.profile[4], 1.0);
+    k.height = net * (2.5066 * std::sqrt(var) + 1.0 / s.profile[0] + 1.0 / s.profile[1]);
+    k.width = k.alpha_shift = k.beta_shift = k.eta_shift = 0.0;
+    k.refine = {1, 1, 1, 0, 0, 0};
+  }
+}
+
+// The wavelengths of a constant-wavelength fit: the program's two lines and their ratio, a
+// single line when they are equal.
+void cw_wavelengths() {
+  auto& s = PF::Fit_Settings;
+  s.lambda1 = alpha1 > 0.0 ? alpha1 : longueur_d_onde(current_pattern());
+  const bool doublet = alpha2 > 0.0 && std::abs(alpha2 - alpha1) > 1e-6 && ratio_I > 0.0;
+  s.lambda2 = doublet ? alpha2 : s.lambda1;
+  s.ratio = doublet ? ratio_I : 0.0;
+  s.ratio_flag = 0;
+}
+
+// The peaks of the automatic search and its range (two background points at its ends).
+bool start_from_peak_search() {
+  const Fit_Start_Values& f = fit_start;
+  if (npeak < 1 || f.fit_nb_background < 1 || f.fit_x_max <= f.fit_x_min) {
+    message("No peak to fit: run the peak search first !");
+    return false;
+  }
+  PF::Reset_Peak_Fit_Table();
+  auto& s = PF::Fit_Settings;
+  const int nb = f.fit_nb_background;
+  const double bx1 = f.fit_background_x.front(), by1 = f.fit_param[9];
+  const double bx2 = f.fit_background_x.back(), by2 = f.fit_param[9 + nb - 1];
+  auto line = [&](double x) { return bx2 != bx1 ? by1 + (x - bx1) * (by2 - by1) / (bx2 - bx1) : by1; };
+  s.background[0] = {f.fit_x_min, line(f.fit_x_min), true};
+  s.background[1] = {f.fit_x_max, line(f.fit_x_max), true};
+  const int n = std::min(npeak, PF::Max_Fit_Peaks);
+  for (int k = 0; k < n; ++k) {
+    const std::size_t j = static_cast<std::size_t>(9 + nb + 4 * k);
+    if (j + 1 >= f.fit_param.size()) break;
+    PF::Fit_Peak_Table[k].position = f.fit_param[j];
+    PF::Fit_Peak_Table[k].height = f.fit_param[j + 1] + line(f.fit_param[j]);
+    s.peak_count = k + 1;
+  }
+  if (f.fit_mode == 1) {
+    s.lambda1 = f.fit_lambda1, s.lambda2 = f.fit_lambda2, s.ratio = f.fit_param[0] > 0.0 ? f.fit_param[0] : 0.5;
+  } else {
+    // Single peaks: one wavelength.
+    cw_wavelengths();
+    s.lambda2 = s.lambda1;
+    s.ratio = 0.0;
+  }
+  return s.peak_count > 0;
+}
+
+// The points of pattern p: abscissae, counts and variances (the squared sigmas when the pattern
+// has them, else the counts themselves).
+void pattern_points(int p, std::vector<double>& x, std::vector<double>& y, std::vector<double>& var) {
+  const int n = nombre_de_points(p);
+  const int col = keep_sigmas ? p : 1;
+  const bool sig = p <= sigma.extent(1) && sigma(p) && col <= sigY.extent(2);
+  for (int i = 1; i <= n; ++i) {
+    x.push_back(X(i, p));
+    y.push_back(Y(i, p));
+    const double s = sig && i <= sigY.extent(1) ? sigY(i, col) : 0.0;
+    var.push_back(s > 0.0 ? s * s : std::max(Y(i, p), 1.0));
+  }
+}
+
+bool ask_continue() {
+  if (Ask_Continue_Corvek) return Ask_Continue_Corvek();
+  return push_kit::Message_Box("Convergence not reached!. Do you want continue?", "Graviel message:",
+                               platform::Buttons_Yes_No, platform::Icon_Question) == platform::Answer_Yes;
+}
+
+struct Fitted_Peak {
+  double position = 0.0, intensity = 0.0, fwhm = 0.0, eta = 0.0;
+};
+
+// The fitted range and peaks in the layout of the profile readers' format 100.
+std::string write_cvx(const std::string& name, const Pik_Header& h, const std::string& data, const PF::Fit_Work& work,
+                      const std::vector<Fitted_Peak>& peaks) {
+  const auto& v = PF::Fit_State.pv;
+  const int bg = h.tof ? 6 : 9;
+  const double x1 = PF::Fit_Settings.background[0].x, x2 = PF::Fit_Settings.background[1].x;
+  double top = 0.0;
+  for (double y : work.y) top = std::max(top, y);
+  const double posr = -0.05 * top;
+  const int u = free_unit();
+  if (u < 0 || file_units::open(u, name, file_units::Mode::Replace) != file_units::IO_OK)
+    return " => Error writing file: " + name + " (" + file_units::failure_reason() + ")";
+  const int n = work.size(), m = std::min(static_cast<int>(peaks.size()), n);
+  auto w = [u](const std::string& s) { file_units::write_line(u, s); };
+  // The reload reads the data file and its format after the ":" of the first two lines; the
+  // profile reader takes line 1 as the title and does not use lines 2 to 4.
+  w("Data file : " + data);
+  w("Format    : " + std::to_string(h.format));
+  w("Title     : " + h.title);
+  w(h.tof ? "d to TOF  : " + F(PF::Fit_Settings.d_to_tof, 12, 4)
+          : "Wavelength: " + F(PF::Fit_Settings.lambda1, 10, 6) + F(PF::Fit_Settings.lambda2, 10, 6));
+  w("Number of points: " + std::to_string(n));
+  w("Number of peaks : " + std::to_string(m));
+  w(std::string(h.tof ? "       TOF" : "    2Theta") +
+    "      Yobs     Ycalc Yobs-Ycalc    Backg  Bragg_pos     Posr  Integr_int    FWHM     Eta");
+  for (int i = 0; i < n; ++i) {
+    const double s = x2 != x1 ? (work.x[i] - x1) / (x2 - x1) : 0.0;
+    const double b = v[bg] + s * (v[bg + 1] - v[bg]);
+    std::string line = F(work.x[i], 10, 4) + F(work.y[i], 10, 2) + F(work.yc[i], 10, 2) + F(work.y[i] - work.yc[i], 10, 2) +
+                       F(b, 10, 2);
+    if (i < m) {
+      const Fitted_Peak& p = peaks[static_cast<std::size_t>(i)];
+      line += F(p.position, 10, 4) + F(posr, 10, 2) + " " + F(p.intensity, 10, 2) + F(p.fwhm, 8, 4) + F(p.eta, 8, 4);
+    }
+    w(line);
+  }
+  if (file_units::close(u) != file_units::IO_OK)
+    return " => Error writing file: " + name + " (" + file_units::failure_reason() + ")";
+  return "";
+}
+
+// Shows the CVX file of the fit in place of the patterns.
+void show_cvx(const std::string& name) {
+  Npat = 0;
+  nb_pattern_to_plot = 0;
+  sup = 0;
+  Num_file_format = 100;
+  current_file_name = name;
+  lecture_rietveld_file();
+  if (!Lecture_ok) return;
+  file_type.CVX = true;
+  prof_fit_type.Corvek = true;
+  num_file_on_screen = 1;
+  sup_file = Npat + 1 < MaxCourbes ? 1 : 0;
+  dessin();
+  modification_menus();
+}
+
+// Fits pattern p with the settings and table laid before; the files go to base.*.
+bool run_fit(bool tof, const Pik_Header& h, const std::string& data, const std::string& base, int p) {
+  std::vector<double> x, y, var;
+  pattern_points(p, x, y, var);
+  if (tof)
+    PF::tof_diffraction::Lay_TOF_Vector(), PF::tof_diffraction::Prepare_TOF_Run();
+  else
+    PF::cw_diffraction_pv::Lay_CW_Vector(), PF::cw_diffraction_pv::Prepare_CW_Run();
+  const auto& s = PF::Fit_Settings;
+  PF::Fit_Work work = PF::Work_Points(x, y, var, static_cast<int>(x.size()), s.background[0].x, s.background[1].x);
+  if (work.size() == 0) {
+    message("No point of the pattern lies inside the fitted range!");
+    return false;
+  }
+  if (tof && s.d_to_tof == 0.0) {
+    message("The d to TOF coefficient is 0: type it or load an IRF file!");
+    return false;
+  }
+  const int npk = PF::Used_Peak_Count();
+  fit_out_file = base + "_pf.out";
+  const int lun = free_unit();
+  if (lun < 0 || file_units::open(lun, fit_out_file, file_units::Mode::Replace) != file_units::IO_OK) {
+    message(" => Error writing file: " + fit_out_file + " (" + file_units::failure_reason() + ")");
+    return false;
+  }
+  const std::string subtitle = "              (peak fitting of graviel)";
+  if (tof) {
+    PF::tof_diffraction::Write_TOF_Listing(lun, h.title, subtitle, npk);
+    PF::tof_diffraction::Run_TOF_Cycles(work, lun, ask_continue);
+  } else {
+    PF::cw_diffraction_pv::Write_CW_Listing(lun, h.title, subtitle, npk);
+    PF::cw_diffraction_pv::Run_CW_Cycles(work, lun, ask_continue);
+  }
+  if (file_units::close(lun) != file_units::IO_OK) {
+    message(" => Error writing file: " + fit_out_file + " (" + file_units::failure_reason() + ")");
+    return false;
+  }
+  std::vector<Fitted_Peak> peaks;
+  const auto& v = PF::Fit_State.pv;
+  for (int k = 0; k < npk; ++k) {
+    Fitted_Peak f;
+    const int b = tof ? 8 + 6 * k : 11 + 4 * k;
+    f.position = v[b];
+    f.intensity = v[b + 1];
+    if (tof)
+      PF::tof_diffraction::Peak_Shape(k, f.fwhm, f.eta);
+    else
+      PF::cw_diffraction_pv::Peak_Shape(k, f.fwhm, f.eta);
+    peaks.push_back(f);
+  }
+  fit_cvx_file = base + ".CVX";
+  std::string error = write_cvx(fit_cvx_file, h, data, work, peaks);
+  if (tof)
+    PF::tof_diffraction::Store_TOF_Results();
+  else
+    PF::cw_diffraction_pv::Store_CW_Results();
+  fit_new_file = base + ".NEW";
+  if (error.empty()) error = Write_PIK_File(fit_new_file, h);
+  if (!error.empty()) {
+    message(error);
+    return false;
+  }
+  log_line(" => Profile fitting: " + fit_cvx_file + " (chi2:" + F(PF::Fit_Chi2, 12, 4) + ")");
+  show_cvx(fit_cvx_file);
+  return true;
+}
+
+// A data file named in a .PIK file: as written, else beside the .PIK file.
+std::string data_path(const std::string& pik, const std::string& data) {
+  const std::filesystem::path d(data);
+  if (d.is_absolute() || std::filesystem::exists(d)) return data;
+  return (std::filesystem::path(pik).parent_path() / d).string();
+}
+
+// The peak selection by mouse (command 612 without peaks to start from).
+void start_mouse_selection() {
+  create_Background = integration = select_points = false;
+  selected_points_number = BG_num = npeak = 0;
+  corvek_calcul = true;
+  corvek_selected_point = 0;
+  PF::Reset_Peak_Fit_Table();
+  new_status();
+  set_status_item(1, "Mouse: Left: select left background / Right: Valid & exit");
+  modification_menus();
+  dessin();
+  update_menu_item(125, Item_Greyed);
+}
+
+void corvek_procedure(bool tof) {
+  Pik_Header h;
+  std::string base, data;
+  int p = current_pattern();
+  if (fit_from_pik) {
+    const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
+        "Select a profile fitting input file (.PIK/.NEW):", "Profile fitting input files|*.PIK;*.NEW", pik_file_name);
+    if (!chosen || trim(*chosen).empty()) return;
+    pik_file_name = trim(*chosen);
+    const std::string error = Read_PIK_File(pik_file_name, h);
+    if (!error.empty()) {
+      message(error);
+      return;
+    }
+    if (h.tof != tof) {
+      message(std::string("The file ") + pik_file_name + " is not a " + (tof ? "time-of-flight" : "constant-wavelength") +
+              " profile fitting file !");
+      return;
+    }
+    const Pik_Header keep = h;
+    const auto settings = PF::Fit_Settings;
+    const auto table = PF::Fit_Peak_Table;
+    Num_file_format = h.format;
+    data = data_path(pik_file_name, h.data_file);
+    fit_file_name = data;
+    fit_file_format = h.format;
+    current_file_name = data;
+    lecture_fichier();
+    if (!Lecture_ok || Npat < 1) return;
+    PF::Fit_Settings = settings, PF::Fit_Peak_Table = table;
+    h = keep;
+    p = Npat;
+    num_file_on_screen = p;
+    // The file carries its own resolution.
+    if (p <= my_diffracto.extent(1)) my_diffracto(p) = 8;
+    base = base_of(pik_file_name);
+  } else {
+    h.data_file = trim(fit_file_name.empty() ? data_file(p).name : fit_file_name);
+    h.format = fit_file_format != 0 ? fit_file_format : Num_file_format;
+    h.title = trim(data_file(p).title);
+    h.tof = tof;
+    data = h.data_file;
+    if (corvek_again) {
+      // The values of the last fit, on the observed profile of its file.
+      p = 1;
+      base = base_of(fit_cvx_file.empty() ? h.data_file : fit_cvx_file);
+      if (PF::Used_Peak_Count() == 0) {
+        message("No peak to fit: run the peak search first !");
+        return;
+      }
+    } else {
+      if (peak_search) {
+        if (!start_from_peak_search()) return;
+      } else if (corvek_selected_point < 2 || PF::Fit_Settings.peak_count < 1 || !PF::Fit_Settings.background[1].defined) {
+        start_mouse_selection();
+        return;
+      }
+      if (!resolution_chosen()) return;
+      if (tof) {
+        if (irf_tof_fit.Dtt1 == 0.0) select_irf_file("fit");
+        tof_start_values();
+      } else {
+        if (!peak_search) cw_wavelengths();
+        cw_start_values(p);
+      }
+      base = base_of(h.data_file);
+    }
+  }
+  itype = Num_file_format;
+  run_fit(tof, h, data, base, p);
+}
+
+// Clicks of the fit's peak selection.
+void corvek_click(bool tof, int event, double fx, double fy) {
+  if (event == Mouse_Move) {
+    affichage_coordonnees(fx, fy);
+    return;
+  }
+  if (event != Mouse_Left_Click && event != Mouse_Right_Click) return;
+  double x = 0, y = 0;
+  get_position_curseur("X", fx, x);
+  get_position_curseur("Y", fy, y);
+  auto& s = PF::Fit_Settings;
+  if (event == Mouse_Left_Click) {
+    if (x < first_X || x > last_X || y < first_y || y > last_y) return;
+    if (corvek_selected_point == 0) {
+      PF::Reset_Peak_Fit_Table();
+      s.background[0] = {x, y, true};
+      set_status_item(1, "Mouse: Left: select peak / Right: select right background, fit & exit");
+    } else if (s.peak_count < PF::Max_Fit_Peaks) {
+      PF::Fit_Peak_Table[s.peak_count].position = x;
+      PF::Fit_Peak_Table[s.peak_count].height = y;
+      ++s.peak_count;
+    } else {
+      return;
+    }
+    ++corvek_selected_point;
+    if (platform::Window* w = platform::window(0)) {
+      double px = 0, py = 0;
+      get_coord_pixel("X", x, px);
+      get_coord_pixel("Y", y, py);
+      w->drawing.colour = 0xFF;
+      w->drawing.move_to(px, 1.0 - py);
+      trace_symbole(w->drawing, corvek_selected_point == 1 ? 5 : 2, 2.5, 0xFF);
+      platform::changed(0, platform::Change::Drawing);
+    }
+    return;
+  }
+  // Right click: the right background point ends the selection.
+  corvek_calcul = false;
+  general_status_bar();
+  if (corvek_selected_point < 2 || s.peak_count < 1 || !(x > s.background[0].x)) {
+    corvek_selected_point = 0;
+    message("Select the left background, the peaks, then the right background (right click) !");
+    dessin();
+    return;
+  }
+  s.background[1] = {x, std::clamp(y, first_y, last_y), true};
+  ++corvek_selected_point;
+  if (tof)
+    tof_corvek_procedure();
+  else
+    cwl_corvek_procedure("", 1);
+  corvek_selected_point = 0;
+}
+
+}  // namespace
+
+void cwl_corvek_procedure(const std::string& text, int mode) {
+  (void)text;
+  (void)mode;
+  corvek_procedure(false);
+}
+
+void tof_corvek_procedure() { corvek_procedure(true); }
+
+void cwl_corvek_proc(int event, double fx, double fy) { corvek_click(false, event, fx, fy); }
+
+void tof_corvek_proc(int event, double fx, double fy) { corvek_click(true, event, fx, fy); }
+
+}  // namespace graviel
+
+#include "graviel/shell/dispatcher.h"
+
+namespace graviel {
+
+void fit_from_pik_command(bool tof) {
+  log_line("> Profile fitting from a PIK file:");
+  reinitialisation();
+  fit_from_pik = true;
+  fit_from_CWL_PIK = !tof;
+  fit_from_TOF_PIK = tof;
+  if (tof)
+    tof_corvek_procedure();
+  else if (data_2theta)
+    cwl_corvek_procedure("", 1);
+  fit_from_pik = fit_from_CWL_PIK = fit_from_TOF_PIK = false;
+  if (Npat > 0) modification_menus();
+}
+
+}  // namespace graviel

@@ -1,0 +1,78 @@
+// Profile fitting of the plotting program (commands 612, 614 and 615) on the library's
+// peak-fitting core: single and multiple peaks of constant-wavelength (pseudo-Voigt Ka1/Ka2
+// doublets) and time-of-flight data (back-to-back exponentials with a pseudo-Voigt), started
+// from peaks picked with the mouse, from the automatic peak search or from a .PIK/.NEW file.
+//
+// A fit writes, beside the file it started from (the .PIK file, else the data file), BASE_pf.out
+// (the starting values and the cycles), BASE.CVX (the fitted range: observed, calculated,
+// difference and background, and the fitted peaks with their intensities, FWHM and eta, the
+// layout that the profile readers read back as format 100; its first two lines name the data
+// file and its format, for the reload) and BASE.NEW (the .PIK layout holding
+// the refined values, to fit again from); the CVX file is then shown.
+//
+// .PIK/.NEW layout, one keyword a line (blank lines and lines beginning with "!" are comments):
+//   TITLE text                    DATA data-file name          FORMAT data format
+//   JOB CW | TOF                  CYCLES n
+//   WAVE lambda1 lambda2 ratio ratio-flag            (constant wavelength)
+//   ASYM S_L flag D_L flag                           (constant wavelength)
+//   D2TOF d-to-TOF coefficient                       (time of flight)
+//   PROFILE six values, each followed by its flag    (U V W Z Eta0 X, or alpha beta Sig-2 Sig-1 Sig-0 eta)
+//   BACKGROUND x1 y1 flag1 x2 y2 flag2
+//   PEAKS n, then n lines: constant wavelength position intensity FWHM-shift eta-shift and four
+//     flags; time of flight position intensity sigma2-shift alpha-shift beta-shift eta-shift and
+//     six flags.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace graviel {
+
+// Switches of the fit commands.
+inline bool fit_from_pik = false, fit_from_CWL_PIK = false, fit_from_TOF_PIK = false;
+inline bool corvek_again = false;
+inline int corvek_selected_point = 0;  // points taken by the fit's mouse selection
+inline int itype = 0;                  // profile-format code of the fitted pattern
+// The last .PIK/.NEW file chosen and the files the last fit wrote.
+inline std::string pik_file_name;
+inline std::string fit_cvx_file, fit_new_file, fit_out_file;
+
+// Asked after a fit that did not converge; true continues. When empty the program asks
+// "Convergence not reached!. Do you want continue?" in a Yes/No box.
+extern std::function<bool()> Ask_Continue_Corvek;
+
+// What a .PIK/.NEW file held besides the fit settings and peak table (filled into the library's
+// Fit_Settings and Fit_Peak_Table).
+struct Pik_Header {
+  std::string title, data_file;
+  int format = 1;
+  bool tof = false;
+};
+
+// Reads a .PIK/.NEW file into the fit settings and table; "" when read, else the message naming
+// the file and the line.
+std::string Read_PIK_File(const std::string& name, Pik_Header& header);
+// Writes the fit settings and table in the .PIK layout through a temporary file; "" or the
+// message " => Error writing file: NAME (reason)".
+std::string Write_PIK_File(const std::string& name, const Pik_Header& header);
+
+// The constant-wavelength fit (commands 612 and 614): with fit_from_pik from a chosen .PIK/.NEW
+// file, with peak_search from the peaks found, with corvek_again from the last fit's values,
+// else from the mouse selection; sets Npat, nb_pattern_to_plot and sup_file.
+void cwl_corvek_procedure(const std::string& text, int mode);
+// The same for time-of-flight data (commands 612 and 615).
+void tof_corvek_procedure();
+
+// Mouse handlers of the fit's peak selection (installed while corvek_calcul is set): a left
+// click takes the left background point, the next ones the peaks (their tops), a right click the
+// right background point, ends the selection and fits.
+void cwl_corvek_proc(int event, double fx, double fy);
+void tof_corvek_proc(int event, double fx, double fy);
+
+}  // namespace graviel
+
+namespace graviel {
+// Commands 614 (constant wavelength) and 615 (time of flight): a fit from a .PIK/.NEW file after
+// the reset of the program.
+void fit_from_pik_command(bool tof);
+}  // namespace graviel

@@ -1,0 +1,130 @@
+// Peak-profile fitting shared by the plotting programs: the settings and peak table of a fit,
+// the constant-wavelength model (pseudo-Voigt Ka1/Ka2 doublets with axial-divergence asymmetry
+// on a linear background between two points) and the time-of-flight model (back-to-back
+// exponentials convolved with a pseudo-Voigt), the parameter vectors they refine through the
+// library's Marquardt fit, the run of the cycles and the listing of the starting values.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "optimization/ksx_optimization_lsq.h"
+
+namespace KSX_Peak_Fitting {
+
+inline constexpr int Max_Fit_Peaks = 100;
+
+struct Fit_Background_Point {
+  double x = 0.0;
+  double y = 0.0;
+  bool defined = false;
+};
+
+struct Peak_Fit_Settings {
+  int peak_count = 0;
+  int cycles = 30;
+  int ratio_flag = 0;
+  std::array<int, 2> background_flags{};
+  std::array<int, 2> asymmetry_flags{};
+  std::array<int, 6> profile_flags{};
+  double d_to_tof = 0.0;
+  std::array<Fit_Background_Point, 2> background{};
+  double S_L = 0.0, D_L = 0.0;
+  double lambda1 = 0.0, lambda2 = 0.0, ratio = 0.0;
+  // Constant wavelength: U, V, W, Z, Eta0, X; time of flight: alpha, beta, Sig-2, Sig-1, Sig-0, eta.
+  std::array<double, 6> profile{};
+};
+
+// One record of the fit peak table. Constant wavelength uses position, height, width (the
+// FWHM shift), eta_shift and the first four refine flags; time of flight also the alpha and beta
+// shifts and six flags (position, intensity, sigma, alpha, beta, eta shifts).
+struct Fit_Peak_Record {
+  std::string label;  // 10
+  double position = 0.0;
+  double height = 0.0;
+  double width = 0.0;
+  double eta_shift = 0.0;
+  double alpha_shift = 0.0;
+  double beta_shift = 0.0;
+  int use = 1;
+  std::array<int, 6> refine{1, 1, 1, 0, 0, 0};
+  // Marks of the peak search and the fit selection: the peak, and its half-width point
+  // (position - FWHM/2, background + half the net height).
+  bool marked = false, half_marked = false;
+  double mark_x = 0.0, mark_y = 0.0;
+};
+
+inline Peak_Fit_Settings Fit_Settings;
+inline std::array<Fit_Peak_Record, Max_Fit_Peaks> Fit_Peak_Table{};
+inline KSX_Optimization_LSQ::Lsq_Conditions Fit_Conditions;
+inline KSX_Optimization_LSQ::Lsq_State Fit_State;
+// Ratio lambda 2 / lambda 1 of the constant-wavelength model.
+inline double Fit_Lambda_Ratio = 1.0;
+// The reduced chi-square of the last fit.
+inline double Fit_Chi2 = 0.0;
+
+// Resets the fit state: cycles 30, background points undefined, no peaks, every peak record
+// used with position, intensity and width refined, all values and other flags 0.
+void Reset_Peak_Fit_Table();
+
+// The used peaks of the table.
+int Used_Peak_Count();
+
+// The observations of a run: the points strictly inside the fitted range, their counts, the
+// weights 1 / variance (1 where the variance is not positive) and the calculated values.
+struct Fit_Work {
+  std::vector<double> x, y, w, yc;
+  int size() const { return static_cast<int>(x.size()); }
+};
+Fit_Work Work_Points(const std::vector<double>& x, const std::vector<double>& y,
+                     const std::vector<double>& variance, int npts, double x1, double x2);
+
+namespace cw_diffraction_pv {
+// Blanks the names of Fit_State and names the constant-wavelength vector for nb background
+// points and npk peaks.
+void set_nampar(int nb, int npk);
+// Lays the settings and the used peaks of the table into Fit_State (values, codes, names) with
+// two background points, as the set-up does after its checks. Peak intensities are taken from
+// the height fields (which hold integrated intensities between set-up and run).
+void Lay_CW_Vector();
+// The model of the fit: y at abscissa x (2theta) of work point i (1-based) for the free values;
+// with derivatives, those of the refined parameters in vector order.
+void Fit_CW_Model(int i, double x, double& y, const std::vector<double>& values,
+                  std::vector<double>* derivatives);
+// Readies the model for a run of the vector in Fit_State: the range of the background points,
+// the count of refined values, the asymmetry switches and the profile tables.
+void Prepare_CW_Run();
+// The Marquardt cycles (written to unit lun) on the work points, asking ask_continue after a
+// fit that did not converge; then the model once more at the final values into work.yc, so that
+// the widths of the peaks are theirs.
+void Run_CW_Cycles(Fit_Work& work, int lun, const std::function<bool()>& ask_continue);
+// The FWHM and eta of the Ka1 component of used peak k (0-based) at the last evaluation.
+void Peak_Shape(int k, double& fwhm, double& eta);
+// The refined values back into the settings and the peak table (the next starting values).
+void Store_CW_Results();
+// The starting values of the run in the listing layout; subtitle is the second heading line.
+void Write_CW_Listing(int u, const std::string& title, const std::string& subtitle, int npk);
+}  // namespace cw_diffraction_pv
+
+namespace tof_diffraction {
+// Names the time-of-flight vector for nb background points and npk peaks.
+void set_nampar(int nb, int npk);
+// Lays the settings (alpha, beta, Sig-2, Sig-1, Sig-0, eta) and the used peaks (position,
+// intensity, sigma, alpha, beta and eta shifts; the sigma shift is the width field) into Fit_State.
+void Lay_TOF_Vector();
+// The model of the fit at time of flight x: back-to-back exponentials convolved with a
+// pseudo-Voigt whose Gaussian variance follows Sig-2 d^4 + Sig-1 d^2 + Sig-0.
+void Fit_TOF_Model(int i, double x, double& y, const std::vector<double>& values,
+                   std::vector<double>* derivatives);
+void Prepare_TOF_Run();
+void Run_TOF_Cycles(Fit_Work& work, int lun, const std::function<bool()>& ask_continue);
+// The FWHM of the Gaussian part (2.35482 times the root of the variance with its shift) and the
+// eta of used peak k (0-based) at the values in Fit_State.
+void Peak_Shape(int k, double& fwhm, double& eta);
+void Store_TOF_Results();
+void Write_TOF_Listing(int u, const std::string& title, const std::string& subtitle, int npk);
+}  // namespace tof_diffraction
+
+}  // namespace KSX_Peak_Fitting

@@ -1,0 +1,537 @@
+// Peak-profile fitting: the constant-wavelength and time-of-flight models, their vectors, runs
+// and listings (ksx_peak_fitting.h).
+#include "peak_fitting/ksx_peak_fitting.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "refine_support/ksx_powderprofiles_finger.h"
+#include "refine_support/tof_profiles.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
+
+namespace KSX_Peak_Fitting {
+
+namespace LSQ = KSX_Optimization_LSQ;
+using fixfmt::F;
+using fixfmt::I;
+
+namespace {
+
+// A number in a parameter name: one digit below 10, two from 10 on.
+std::string name_number(int k) { return k < 10 ? I(k, 1) : I(k, 2); }
+
+// Per-pass quantities of one peak component (Ka1 or Ka2).
+struct Component {
+  double intensity = 0.0, twoth = 0.0, fwhm = 0.0, eta = 0.0, dtt = 1.0;
+  std::array<double, 4> wf{};  // width factors of U, V, W, Z
+};
+
+struct CW_Model_State {
+  std::vector<double> full;
+  int np = 0, nb = 2, first_peak = 12;
+  int doublet = 1;
+  std::array<double, 2> bx{};
+  std::vector<Component> ka1, ka2;
+  bool use_asym = false, use_hps = false;
+} cw;
+
+void component_widths(Component& c, double theta, double U, double V, double W, double Z,
+                      double g) {
+  const double t = std::tan(theta);
+  const double hg = std::sqrt(std::max(0.0, (U * t + V) * t + W));
+  c.fwhm = hg + Z / std::cos(theta) + g;
+  if (hg > 1e-4) {
+    c.wf[0] = t * t / (2.0 * hg);
+    c.wf[1] = t / (2.0 * hg);
+    c.wf[2] = 1.0 / (2.0 * hg);
+  } else {
+    c.wf[0] = c.wf[1] = c.wf[2] = 0.0;
+  }
+  c.wf[3] = Z > 1e-6 ? 1.0 / std::cos(theta) : 0.0;
+}
+
+
+void w(int u, const std::string& s) { file_units::write_line(u, s); }
+
+int refined_count() {
+  int nref = 0;
+  for (int k = 0; k < Fit_State.np; ++k) nref += Fit_State.code[k] != 0;
+  return nref;
+}
+
+using Model = void (*)(int, double, double&, const std::vector<double>&, std::vector<double>*);
+
+// The Marquardt cycles, continued while the fit has not converged and the caller says so, then
+// the model at the final values.
+void run_cycles(Model model, Fit_Work& work, int lun, const std::function<bool()>& ask_continue) {
+  const int n = work.size();
+  work.yc.assign(n, 0.0);
+  LSQ::marquardt_fit_v1(model, work.x, work.y, work.w, work.yc, n, Fit_Conditions, Fit_State, lun, Fit_Chi2);
+  while (!Fit_Conditions.reached) {
+    if (!ask_continue || !ask_continue()) break;
+    LSQ::marquardt_fit_v1(model, work.x, work.y, work.w, work.yc, n, Fit_Conditions, Fit_State, lun, Fit_Chi2);
+  }
+  std::vector<double> fv;
+  for (int k = 0; k < Fit_State.np; ++k)
+    if (Fit_State.code[k] != 0) fv.push_back(Fit_State.pv[k]);
+  for (int j = 0; j < n; ++j) model(j + 1, work.x[j], work.yc[j], fv, nullptr);
+}
+
+void start_run() {
+  Fit_Chi2 = 0.0;
+  Fit_Conditions.reached = false;
+  Fit_Conditions.corrmax = 50;
+  Fit_Conditions.icyc = Fit_Settings.cycles;
+}
+
+}  // namespace
+
+void Reset_Peak_Fit_Table() {
+  Fit_Settings = Peak_Fit_Settings{};
+  for (auto& r : Fit_Peak_Table) r = Fit_Peak_Record{};
+}
+
+int Used_Peak_Count() {
+  int npk = 0;
+  for (int r = 0; r < Fit_Settings.peak_count && r < Max_Fit_Peaks; ++r) npk += Fit_Peak_Table[r].use > 0;
+  return npk;
+}
+
+Fit_Work Work_Points(const std::vector<double>& x, const std::vector<double>& y,
+                     const std::vector<double>& variance, int npts, double x1, double x2) {
+  Fit_Work f;
+  const int n = std::min({npts, static_cast<int>(x.size()), static_cast<int>(y.size())});
+  for (int j = 0; j < n; ++j) {
+    if (!(x[j] > x1 && x[j] < x2)) continue;
+    const double var = j < static_cast<int>(variance.size()) ? variance[j] : 0.0;
+    f.x.push_back(x[j]);
+    f.y.push_back(y[j]);
+    f.w.push_back(var > 0.0 ? 1.0 / var : 1.0);
+  }
+  f.yc.assign(f.x.size(), 0.0);
+  return f;
+}
+
+namespace cw_diffraction_pv {
+
+void set_nampar(int nb, int npk) {
+  for (auto& n : Fit_State.nampar) n.clear();
+  const char* globals[9] = {"Ka2/Ka1-ratio", "Asym-1(S_L)", "Asym-2(D_L)", "U-Caglioti",
+                            "V-Caglioti",    "W-Caglioti",  "Z-parameter", "Eta0-PV", "X-PV"};
+  for (int i = 0; i < 9; ++i) Fit_State.nampar[i] = globals[i];
+  for (int j = 1; j <= nb; ++j) Fit_State.nampar[8 + j] = "background_" + name_number(j);
+  const char* per_peak[4] = {"Bragg_Pos_", "Intensity_", "Shf_Gamma_", "Shf_EtaPV_"};
+  for (int k = 1; k <= npk; ++k)
+    for (int m = 0; m < 4; ++m) {
+      const int idx = 9 + nb + 4 * (k - 1) + m;
+      if (idx < LSQ::Lsq_Max_Par) Fit_State.nampar[idx] = per_peak[m] + name_number(k);
+    }
+}
+
+void Lay_CW_Vector() {
+  auto& s = Fit_Settings;
+  auto& v = Fit_State;
+  v.pv[0] = s.ratio, v.code[0] = s.ratio_flag;
+  v.pv[1] = s.S_L, v.code[1] = s.asymmetry_flags[0];
+  v.pv[2] = s.D_L, v.code[2] = s.asymmetry_flags[1];
+  for (int j = 0; j < 6; ++j) v.pv[3 + j] = s.profile[j], v.code[3 + j] = s.profile_flags[j];
+  for (int j = 0; j < 2; ++j)
+    v.pv[9 + j] = s.background[j].y, v.code[9 + j] = s.background_flags[j];
+  int npk = 0;
+  for (int r = 0; r < s.peak_count; ++r) {
+    const auto& p = Fit_Peak_Table[r];
+    if (p.use <= 0) continue;
+    const int idx = 11 + 4 * npk;
+    const double vals[4] = {p.position, p.height, p.width, p.eta_shift};
+    for (int m = 0; m < 4; ++m) v.pv[idx + m] = vals[m], v.code[idx + m] = p.refine[m];
+    ++npk;
+  }
+  v.np = 11 + 4 * npk;
+  Fit_Lambda_Ratio = s.lambda1 != 0.0 ? s.lambda2 / s.lambda1 : 1.0;
+  set_nampar(2, npk);
+}
+
+void Fit_CW_Model(int i, double x, double& y, const std::vector<double>& values,
+                  std::vector<double>* derivatives) {
+  const int np = Fit_State.np;
+  auto& p = cw.full;
+  const int npk = (np - cw.first_peak + 1) / 4;
+  if (i == 1 || static_cast<int>(p.size()) != np) {
+    p.assign(np, 0.0);
+    std::size_t j = 0;
+    for (int k = 0; k < np; ++k)
+      p[k] = Fit_State.code[k] != 0 && j < values.size() ? values[j++] : Fit_State.pv[k];
+    cw.np = np;
+    const double R = p[0], f = 1.0 / (1.0 + R);
+    const double U = p[3], V = p[4], W = p[5], Z = p[6], eta0 = p[7], X = p[8];
+    cw.ka1.assign(npk, {});
+    cw.ka2.assign(npk, {});
+    for (int k = 0; k < npk; ++k) {
+      const int b = cw.first_peak - 1 + 4 * k;
+      const double P = p[b], I0 = p[b + 1], g = p[b + 2], e = p[b + 3];
+      const double theta = P / 2.0 / 57.29578;
+      Component& c1 = cw.ka1[k];
+      component_widths(c1, theta, U, V, W, Z, g);
+      c1.twoth = P;
+      c1.eta = eta0 + X * P + e;
+      c1.intensity = I0 * f;
+      Component& c2 = cw.ka2[k];
+      const double s2 = std::clamp(Fit_Lambda_Ratio * std::sin(theta), -0.999999, 0.999999);
+      const double theta2 = std::asin(s2);
+      c2.twoth = theta2 * 114.59156;
+      c2.dtt = Fit_Lambda_Ratio * std::cos(theta) / std::sqrt(1.0 - s2 * s2);
+      c2.intensity = I0 * f * R;
+      component_widths(c2, theta2, U, V, W, Z, g);
+      c2.eta = eta0 + X * c2.twoth + e;
+    }
+  }
+  const double R = p[0], f = 1.0 / (1.0 + R);
+  const double S_L = p[1], D_L = p[2];
+  // Background between the two points.
+  const double x1 = cw.bx[0], x2 = cw.bx[1];
+  const double s = x2 != x1 ? (x - x1) / (x2 - x1) : 0.0;
+  const int nbv = cw.first_peak - 10;  // background heights at values 10 .. 9 + nb
+  y = p[9] + s * (p[10] - p[9]);
+  std::vector<double> d(derivatives ? np : 0, 0.0);
+  double sum_all = 0.0, sum_ka2 = 0.0;
+  for (int k = 0; k < npk; ++k) {
+    const int b = cw.first_peak - 1 + 4 * k;
+    const double I0 = p[b + 1];
+    for (int comp = 0; comp < (cw.doublet == 1 ? 2 : 1); ++comp) {
+      const Component& c = comp == 0 ? cw.ka1[k] : cw.ka2[k];
+      if (c.fwhm <= 0.0) continue;
+      const double r = std::abs(2.0 * (x - c.twoth) / c.fwhm);
+      if (comp == 0 ? !(r < 80.0) : !(r <= 80.0)) continue;
+      const double eta = comp == 0 ? std::max(c.eta, 1e-6) : c.eta;
+      double dt, dg, de, ds, dd, phi;
+      KSX_PowderProfiles_Finger::prof_val(eta, c.fwhm, S_L, D_L, x, c.twoth, dt, dg, de, ds, dd,
+                                          phi, cw.use_asym, cw.use_hps);
+      const double term = phi * c.intensity;
+      y += term;
+      sum_all += term;
+      if (comp == 1) sum_ka2 += term;
+      if (!derivatives) continue;
+      const double ci = c.intensity;
+      d[b] += dt * ci * (comp == 0 ? 1.0 : c.dtt);
+      if (I0 != 0.0) d[b + 1] += term / I0;
+      d[b + 2] += dg * ci;
+      d[b + 3] += de * ci;
+      d[1] += ds * ci;
+      d[2] += dd * ci;
+      for (int m = 0; m < 4; ++m) d[3 + m] += dg * ci * c.wf[m];
+      d[7] += de * ci;
+      d[8] += de * ci * c.twoth;
+    }
+  }
+  if (derivatives) {
+    if (R != 0.0) d[0] = sum_ka2 / R - sum_all * f;
+    d[9] = 1.0 - s;
+    d[10] = s;
+    (void)nbv;
+    derivatives->clear();
+    for (int k = 0; k < np; ++k)
+      if (Fit_State.code[k] != 0) derivatives->push_back(d[k]);
+  }
+}
+
+
+void Prepare_CW_Run() {
+  start_run();
+  const int npk = Used_Peak_Count();
+  cw.doublet = 1;
+  cw.nb = 2;
+  cw.first_peak = 12;
+  cw.bx = {Fit_Settings.background[0].x, Fit_Settings.background[1].x};
+  Fit_State.np = 2 + 4 * npk + 9;
+  Fit_Conditions.npvar = refined_count();
+  cw.use_asym = Fit_State.pv[1] + Fit_State.pv[2] >= 1e-5;
+  cw.use_hps = Fit_State.pv[2] <= 1e-5;
+  if (cw.use_hps) Fit_State.pv[2] = 0.0;
+  if (!KSX_PowderProfiles_Finger::tables_ready) KSX_PowderProfiles_Finger::init_prof_val();
+}
+
+void Run_CW_Cycles(Fit_Work& work, int lun, const std::function<bool()>& ask_continue) {
+  run_cycles(Fit_CW_Model, work, lun, ask_continue);
+}
+
+void Peak_Shape(int k, double& fwhm, double& eta) {
+  fwhm = eta = 0.0;
+  if (k < 0 || k >= static_cast<int>(cw.ka1.size())) return;
+  fwhm = cw.ka1[k].fwhm;
+  eta = cw.ka1[k].eta;
+}
+
+void Store_CW_Results() {
+  auto& s = Fit_Settings;
+  const auto& v = Fit_State.pv;
+  s.ratio = v[0], s.S_L = v[1], s.D_L = v[2];
+  for (int j = 0; j < 6; ++j) s.profile[j] = v[3 + j];
+  s.background[0].y = v[9], s.background[1].y = v[10];
+  int k = 0;
+  for (int r = 0; r < s.peak_count; ++r) {
+    auto& p = Fit_Peak_Table[r];
+    if (p.use <= 0) continue;
+    const int b = 11 + 4 * k++;
+    p.position = v[b];
+    p.height = v[b + 1] / (1.6064467 * v[b + 2]);
+    p.width = v[b + 2];
+    p.eta_shift = v[b + 3];
+  }
+}
+
+void Write_CW_Listing(int u, const std::string& title, const std::string& subtitle, int npk) {
+  const auto& s = Fit_Settings;
+  const auto& v = Fit_State;
+  w(u, " ");
+  w(u, " ");
+  w(u, "            ------------------------------------ ");
+  w(u, "                  --- PROGRAM: Corvek ---");
+  w(u, subtitle);
+  w(u, "                 (version 4.0 April - 2009) ");
+  w(u, "            ------------------------------------ ");
+  w(u, "");
+  w(u, " => TITLE: " + title);
+  w(u, "");
+  w(u, " => 2Theta range, peaks and cycles read ");
+  w(u, " => 2Theta(init)    : " + F(s.background[0].x, 12, 6));
+  w(u, " => 2Theta(fin )    : " + F(s.background[1].x, 12, 6));
+  w(u, " => Number of peaks : " + I(npk, 5));
+  w(u, " => Number of background points : " + I(2, 5));
+  w(u, " => Number of cycles: " + I(s.cycles, 5));
+  w(u, " => Wave (A)               :" + F(s.lambda1, 14, 6) + F(s.lambda2, 14, 6));
+  w(u, "");
+  w(u, " => Global parameters                 Flag");
+  w(u, " => Kalph2/Kalph1 ratio    :" + F(v.pv[0], 14, 6) + I(v.code[0], 3));
+  w(u, " => Asymmetry parameter S_L:" + F(v.pv[1], 14, 6) + I(v.code[1], 3));
+  w(u, " => Asymmetry parameter D_L:" + F(v.pv[2], 14, 6) + I(v.code[2], 3));
+  w(u, "");
+  w(u, "      Profile Parameters for Pseudo-Voigt");
+  w(u, "        pV(x) = ETA* L(x) + (1-ETA)* G(x)");
+  w(u, "    FWHM = SQRT((U tanT + V) tanT + W) + Z/cosT");
+  w(u, "    ETA  = Eta0 + X * 2T ");
+  w(u, "");
+  const char* labels[6] = {" => Parameter  U           :", " => Parameter  V           :",
+                           " => Parameter  W           :", " => Parameter  Z           :",
+                           " => Parameter Eta0         :", " => Parameter  X           :"};
+  for (int j = 0; j < 6; ++j) w(u, labels[j] + F(v.pv[3 + j], 14, 6) + I(v.code[3 + j], 3));
+  w(u, "");
+  w(u, " => Background parameters");
+  w(u, "      Scatt. Variable     Background  Flag");
+  for (int j = 0; j < 2; ++j)
+    w(u, F(s.background[j].x, 18, 4) + F(v.pv[9 + j], 18, 4) + I(v.code[9 + j], 4));
+  w(u, "");
+  w(u, "      Position      Intensity      D-Gamma         D-Eta          Flags");
+  w(u, "");
+  for (int k = 0; k < npk; ++k) {
+    const int b = 11 + 4 * k;
+    w(u, F(v.pv[b], 14, 6) + F(v.pv[b + 1], 14, 2) + F(v.pv[b + 2], 14, 6) +
+             F(v.pv[b + 3], 14, 6) + fixfmt::X(5) + I(v.code[b], 3) + I(v.code[b + 1], 3) +
+             I(v.code[b + 2], 3) + I(v.code[b + 3], 3));
+  }
+  int nref = 0;
+  for (int k = 0; k < v.np; ++k) nref += v.code[k] != 0;
+  w(u, "");
+  w(u, " => Total number of refined parameters: " + I(nref, 4));
+  w(u, "");
+}
+
+}  // namespace cw_diffraction_pv
+
+namespace tof_diffraction {
+
+namespace {
+struct TOF_Model_State {
+  std::vector<double> full;
+  std::array<double, 2> bx{};
+  std::vector<std::array<double, 4>> var;  // per peak: sigma2, and the factors d^4, d^2, 1
+} tof;
+}  // namespace
+
+void set_nampar(int nb, int npk) {
+  for (auto& n : Fit_State.nampar) n.clear();
+  const char* globals[6] = {"Global-alpha", "Global-beta",  "Global-Sig-2",
+                            "Global-Sig-1", "Global-Sig-0", "Global-eta"};
+  for (int i = 0; i < 6; ++i) Fit_State.nampar[i] = globals[i];
+  for (int j = 1; j <= nb; ++j) Fit_State.nampar[5 + j] = "background_" + name_number(j);
+  const char* per_peak[6] = {"TOF___Pos_", "Intensity_", "Shf_Sigma_",
+                             "Shf_Alpha_", "Shf__Beta_", "Shf___Eta_"};
+  for (int k = 1; k <= npk; ++k)
+    for (int m = 0; m < 6; ++m) {
+      const int idx = 6 + nb + 6 * (k - 1) + m;
+      if (idx < LSQ::Lsq_Max_Par) Fit_State.nampar[idx] = per_peak[m] + name_number(k);
+    }
+}
+
+void Lay_TOF_Vector() {
+  auto& s = Fit_Settings;
+  auto& v = Fit_State;
+  for (int j = 0; j < 6; ++j) v.pv[j] = s.profile[j], v.code[j] = s.profile_flags[j];
+  for (int j = 0; j < 2; ++j)
+    v.pv[6 + j] = s.background[j].y, v.code[6 + j] = s.background_flags[j];
+  int npk = 0;
+  for (int r = 0; r < s.peak_count; ++r) {
+    const auto& p = Fit_Peak_Table[r];
+    if (p.use <= 0) continue;
+    const int idx = 8 + 6 * npk;
+    const double vals[6] = {p.position,    p.height,     p.width,
+                            p.alpha_shift, p.beta_shift, p.eta_shift};
+    for (int m = 0; m < 6; ++m) v.pv[idx + m] = vals[m], v.code[idx + m] = p.refine[m];
+    ++npk;
+  }
+  v.np = 8 + 6 * npk;
+  set_nampar(2, npk);
+}
+
+void Fit_TOF_Model(int i, double x, double& y, const std::vector<double>& values,
+                   std::vector<double>* derivatives) {
+  const int np = Fit_State.np;
+  const int npk = (np - 8) / 6;
+  auto& p = tof.full;
+  if (i == 1 || static_cast<int>(p.size()) != np) {
+    p.assign(np, 0.0);
+    std::size_t j = 0;
+    for (int k = 0; k < np; ++k)
+      p[k] = Fit_State.code[k] != 0 && j < values.size() ? values[j++] : Fit_State.pv[k];
+    bool lorentz = std::abs(p[5]) > 1e-5 || Fit_State.code[5] == 1;
+    tof.var.assign(npk, {});
+    for (int k = 0; k < npk; ++k) {
+      const int b = 8 + 6 * k;
+      if (std::abs(p[b + 5]) > 1e-5 || Fit_State.code[b + 5] == 1) lorentz = true;
+      const double d = p[b] / Fit_Settings.d_to_tof;
+      const double d2 = d * d;
+      const double s2 = (p[2] * d2 + p[3]) * d2 + p[4];
+      tof.var[k] = s2 > 1e-4 ? std::array<double, 4>{s2, d2 * d2, d2, 1.0}
+                             : std::array<double, 4>{s2, 0.0, 0.0, 0.0};
+    }
+    tof_profiles::with_lorentzian = lorentz;
+  }
+  const double x1 = tof.bx[0], x2 = tof.bx[1];
+  const double s = x2 != x1 ? (x - x1) / (x2 - x1) : 0.0;
+  y = p[6] + s * (p[7] - p[6]);
+  std::vector<double> d(derivatives ? np : 0, 0.0);
+  for (int k = 0; k < npk; ++k) {
+    const int b = 8 + 6 * k;
+    const double P = p[b], I0 = p[b + 1];
+    const double dt = x - P;
+    const double alpha = p[0] + p[b + 3], beta = p[1] + p[b + 4];
+    const double h = 2.35482 * std::sqrt(std::abs(tof.var[k][0] + p[b + 2]));
+    const double r = dt <= 0.0 ? alpha : beta;
+    if (!(std::abs(dt) <= 15.0 * (1.3862944 / r + h))) continue;
+    const double eta = p[5] + p[b + 5];
+    double phi = 0.0;
+    std::array<double, 6> dp{};
+    tof_profiles::tof_jorgensen_vondreele(dt, alpha, beta, h, eta, phi,
+                                          derivatives ? &dp : nullptr);
+    y += I0 * phi;
+    if (!derivatives) continue;
+    d[0] += I0 * dp[0];
+    d[1] += I0 * dp[1];
+    for (int m = 0; m < 3; ++m) d[2 + m] += tof.var[k][1 + m] * I0 * dp[3];
+    d[5] += I0 * dp[5];
+    d[b] -= I0 * dp[2];
+    d[b + 1] += phi;
+    d[b + 2] += I0 * dp[3];
+    d[b + 3] += I0 * dp[0];
+    d[b + 4] += I0 * dp[1];
+    d[b + 5] += I0 * dp[5];
+  }
+  if (derivatives) {
+    d[6] = 1.0 - s;
+    d[7] = s;
+    derivatives->clear();
+    for (int k = 0; k < np; ++k)
+      if (Fit_State.code[k] != 0) derivatives->push_back(d[k]);
+  }
+}
+
+
+void Prepare_TOF_Run() {
+  start_run();
+  tof.bx = {Fit_Settings.background[0].x, Fit_Settings.background[1].x};
+  Fit_State.np = 2 + 6 * Used_Peak_Count() + 6;
+  Fit_Conditions.npvar = refined_count();
+}
+
+void Run_TOF_Cycles(Fit_Work& work, int lun, const std::function<bool()>& ask_continue) {
+  run_cycles(Fit_TOF_Model, work, lun, ask_continue);
+}
+
+void Peak_Shape(int k, double& fwhm, double& eta) {
+  fwhm = eta = 0.0;
+  if (k < 0 || k >= static_cast<int>(tof.var.size())) return;
+  const auto& v = Fit_State.pv;
+  const int b = 8 + 6 * k;
+  fwhm = 2.35482 * std::sqrt(std::abs(tof.var[k][0] + v[b + 2]));
+  eta = v[5] + v[b + 5];
+}
+
+void Store_TOF_Results() {
+  auto& s = Fit_Settings;
+  const auto& v = Fit_State.pv;
+  for (int j = 0; j < 6; ++j) s.profile[j] = v[j];
+  s.background[0].y = v[6], s.background[1].y = v[7];
+  int k = 0;
+  for (int r = 0; r < s.peak_count; ++r) {
+    auto& p = Fit_Peak_Table[r];
+    if (p.use <= 0) continue;
+    const int b = 8 + 6 * k++;
+    p.position = v[b];
+    p.height = v[b + 1];
+    p.width = v[b + 2];
+    p.alpha_shift = v[b + 3];
+    p.beta_shift = v[b + 4];
+    p.eta_shift = v[b + 5];
+  }
+}
+
+void Write_TOF_Listing(int u, const std::string& title, const std::string& subtitle, int npk) {
+  const auto& s = Fit_Settings;
+  const auto& v = Fit_State;
+  w(u, " ");
+  w(u, "            ------------------------------------ ");
+  w(u, "                  --- PROGRAM: Corvek-TOF ---");
+  w(u, subtitle);
+  w(u, "                 (version 4.0 April - 2009) ");
+  w(u, "            ------------------------------------ ");
+  w(u, "");
+  w(u, " => TITLE: " + title);
+  w(u, "");
+  w(u, " => TOF range, peaks and cycles read ");
+  w(u, " => TOF(init)       : " + F(s.background[0].x, 14, 3));
+  w(u, " => TOF(fin )       : " + F(s.background[1].x, 14, 3));
+  w(u, " => Number of peaks : " + I(npk, 5));
+  w(u, " => Number of background points : " + I(2, 5));
+  w(u, " => Number of cycles: " + I(s.cycles, 5));
+  w(u, "");
+  w(u, " => Global parameters          Flag");
+  const char* labels[6] = {" => Global-Alpha", " => Global-Beta ", " => Sig-2       ",
+                           " => Sig-1       ", " => Sig-0       ", " => Global-Eta  "};
+  for (int j = 0; j < 6; ++j) w(u, labels[j] + F(v.pv[j], 14, 6) + I(v.code[j], 3));
+  w(u, "");
+  w(u, " => Background parameters");
+  w(u, "      Scatt. Variable     Background  Flag");
+  for (int j = 0; j < 2; ++j)
+    w(u, F(s.background[j].x, 18, 4) + F(v.pv[6 + j], 18, 4) + I(v.code[6 + j], 4));
+  w(u, "");
+  w(u, "    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags");
+  w(u, "");
+  for (int k = 0; k < npk; ++k) {
+    const int b = 8 + 6 * k;
+    std::string line = F(v.pv[b], 14, 6) + F(v.pv[b + 1], 14, 2);
+    for (int m = 2; m < 6; ++m) line += F(v.pv[b + m], 14, 6);
+    line += fixfmt::X(5);
+    for (int m = 0; m < 6; ++m) line += I(v.code[b + m], 2);
+    w(u, line);
+  }
+  int nref = 0;
+  for (int k = 0; k < v.np; ++k) nref += v.code[k] != 0;
+  w(u, "");
+  w(u, " => Total number of refined parameters: " + I(nref, 4));
+  w(u, "");
+}
+
+
+}  // namespace tof_diffraction
+
+}  // namespace KSX_Peak_Fitting
