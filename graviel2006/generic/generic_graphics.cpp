@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "graviel2006/dialogs/preferences_dialog.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/startup/program_state.h"
@@ -349,6 +350,14 @@ void Generic_Graphics_Menu(int command, int& status) {
       release_working_data();
       Reset_Generic_Store();
       Draw_Generic_Banner();
+      break;
+    case 40206:
+      // The preferences dialog over this window; drawing comes back here (the new settings
+      // show at the next redraw).
+      Preferences_Dialog(Generic_Window);
+      pk::WindowSelect(Generic_Window);
+      pk::IGrSelect(pk::Target_Window, Generic_Window);
+      pk::IGrUnits(0, 0, 1, 1);
       break;
     case 40205:
       release_working_data();

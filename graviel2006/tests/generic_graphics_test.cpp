@@ -231,6 +231,27 @@ TEST(GenericMode, OpensTheBannerReadsAFileAndLeavesByExit) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+TEST(GenericMode, PreferencesOpenOverTheWindowAndDrawingComesBack) {
+  Session session("generic_prefs", platform::Script{}
+                                       .event(platform::Event{platform::Event_Menu, 40206, 1})
+                                       .push(115, 2)
+                                       .event(platform::Event{platform::Event_Menu, 40203, 1})
+                                       .event(platform::Event{platform::Event_Menu, 40205, 1}));
+  Generic_Graphics_Main();
+  const auto shows = platform::Scripted.of("dialog-show");
+  ASSERT_FALSE(shows.empty());
+  const std::string& show = shows.back().detail;
+  ASSERT_EQ(show.rfind("115 Preferences semi-modeless owner ", 0), 0u) << show;
+  const std::string owner = show.substr(show.rfind(' ') + 1);
+  EXPECT_NE(owner, "0");  // the generic window
+  // Close after the dialog draws the banner into that window again.
+  int banners = 0;
+  for (const auto& r : platform::Scripted.of("draw"))
+    banners += r.detail.rfind(owner + " ", 0) == 0 && r.detail.find("Generic Graphics Mode") != std::string::npos;
+  EXPECT_EQ(banners, 2);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 TEST(GenericPlot, CurvesTakeTheLineStyleWidthAndMarkerOfTheirRow) {
   Session session("generic_styles");
   Reset_Generic_Store();

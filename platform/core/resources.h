@@ -61,6 +61,7 @@ struct Dialog_Store {
   int font_size = 0;
   std::string font;
   std::vector<Field> fields;
+  int owner = 0;  // the window it belongs to (WDialogLoadOwner; 0 the program's)
 
   Field* field(int field_id);
   const Field* field(int field_id) const;

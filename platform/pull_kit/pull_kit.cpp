@@ -1354,4 +1354,10 @@ void IPgFrame3DWalls(int floor_colour, int wall_colour_x, int wall_colour_y) {
   maps.walls = std::array<int, 3>{floor_colour, wall_colour_x, wall_colour_y};
 }
 
+bool WDialogLoadOwner(int id, int owner) {
+  if (!WDialogLoad(id)) return false;
+  if (Dialog_Store* d = loaded_dialog(id)) d->owner = window(owner) ? owner : 0;
+  return true;
+}
+
 }  // namespace pull_kit

@@ -419,4 +419,8 @@ void IPgSurfaceFill(int fill, bool lit);
 // their outlines, until the next IPgNewPlot.
 void IPgFrame3DWalls(int floor_colour, int wall_colour_x, int wall_colour_y);
 
+// Loads dialog id as WDialogLoad does, owned by window owner: shown over that window and kept
+// above it (a window that is not open: the program's, as WDialogLoad).
+bool WDialogLoadOwner(int id, int owner);
+
 }  // namespace pull_kit

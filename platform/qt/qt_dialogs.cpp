@@ -457,6 +457,9 @@ void forget(const Dialog_Store& d) {
 }
 
 void new_dialog(QDialog& dlg, const Dialog_Store& d) {
+  // A dialog with an owner window stands over it and above it.
+  if (d.owner)
+    if (QWidget* owner = top_widget(d.owner); owner && dlg.parentWidget() != owner) dlg.setParent(owner, Qt::Dialog);
   dlg.setWindowTitle(QString::fromStdString(d.caption));
   dlg.setFixedSize(int(d.width * Unit_X), int(d.height * Unit_Y));
 }

@@ -172,3 +172,21 @@ TEST(QtDialogs, ModalDialogReadsBackItsPages) {
   WDialogGetString(1514, s);
   EXPECT_EQ(s, "typed");
 }
+
+TEST(QtDialogs, AnOwnedDialogStandsOverItsOwnerWindow) {
+  start();
+  int child = 0;
+  WindowOpen("Main", 600, 400);
+  WindowOpenChild(child, Child_Window{"Generic", -1, -1, 300, 200});
+  ASSERT_TRUE(WDialogLoadOwner(110, child));
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  QWidget* dlg = qt_parts::dialog_widget(110);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(dlg->parentWidget(), qt_parts::top_widget(child));
+  EXPECT_TRUE(dlg->isWindow());  // a window of its own over the owner, not a part of it
+  WDialogUnload(110);
+  ASSERT_TRUE(WDialogLoad(110));
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  EXPECT_EQ(qt_parts::dialog_widget(110)->parentWidget(), nullptr);
+  WDialogUnload(110);
+}
