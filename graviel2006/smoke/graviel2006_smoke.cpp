@@ -222,6 +222,9 @@ int main(int argc, char** argv) {
                                             500.0 * f * std::exp(-(std::pow(c - 90.0, 2) + std::pow(r - 30.0, 2)) / 80.0);
     v.Numors = {num};
     v.Numors_Read = true, v.N_Numors = 1, v.Current_Numor = 1, v.Current_Frame = 2, v.N_Frames = 3;
+    // The numor panel in the window's left pane, beside the frame.
+    pull_kit::WDialogLoad(165);
+    pull_kit::WDialogShowInPane(v.Win2D_Handle);
     Plot_Frame_Contour();
     platform::qt_process_events();
     const std::string png = (out / "graviel2006_detector_viewer.png").string();

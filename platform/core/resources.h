@@ -62,6 +62,7 @@ struct Dialog_Store {
   std::string font;
   std::vector<Field> fields;
   int owner = 0;  // the window it belongs to (WDialogLoadOwner; 0 the program's)
+  int pane = 0;   // the window whose left pane it fills (WDialogShowInPane; 0 none)
 
   Field* field(int field_id);
   const Field* field(int field_id) const;

@@ -1360,4 +1360,13 @@ bool WDialogLoadOwner(int id, int owner) {
   return true;
 }
 
+void WDialogShowInPane(int window_handle) {
+  Dialog_Store* d = Current_Dialog();
+  if (!d || Open_Dialogs.count(d->id)) return;
+  const Window* w = window(window_handle);
+  d->pane = w && w->kind == Window_Kind::Child ? window_handle : 0;
+  Open_Dialogs[d->id] = Modeless;
+  if (backend().show_dialog) backend().show_dialog(*d, Modeless);
+}
+
 }  // namespace pull_kit

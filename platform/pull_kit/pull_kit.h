@@ -423,4 +423,8 @@ void IPgFrame3DWalls(int floor_colour, int wall_colour_x, int wall_colour_y);
 // above it (a window that is not open: the program's, as WDialogLoad).
 bool WDialogLoadOwner(int id, int owner);
 
+// Shows the selected dialog modeless (as WDialogShow type 2) as the left pane of a child window,
+// beside the window's own drawing; a window that is not open: beside the program, as WDialogShow.
+void WDialogShowInPane(int window);
+
 }  // namespace pull_kit

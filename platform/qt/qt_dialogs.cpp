@@ -503,6 +503,11 @@ void show_dialog(Dialog_Store& d, int) {
   new_dialog(*dlg, d);
   build_fields(d, dlg, dlg, true);
   open_dialogs[d.id] = dlg;
+  // A dialog shown in a pane becomes a part of its window, at the left of the window's view.
+  if (d.pane) {
+    dlg->setWindowFlags(Qt::Widget);
+    if (!dock_left(d.pane, dlg)) dlg->setWindowFlags(Qt::Dialog);
+  }
   dlg->show();
 }
 

@@ -326,3 +326,23 @@ TEST(DialogMessages, ADialogLoadedForAnOwnerWindowNamesIt) {
   EXPECT_EQ(details("dialog"), std::vector<std::string>{"326 Output Options"});
   EXPECT_FALSE(WDialogLoadOwner(4242, child));  // no such dialog
 }
+
+TEST(DialogMessages, ADialogShownInAPaneOfAChildWindowSendsItsMessagesAsBefore) {
+  start(Script{}.push(326, 1));
+  int child = 0;
+  WindowOpen("Main", 600, 400);
+  WindowOpenChild(child, Child_Window{"Viewer", -1, -1, 600, 400});
+  ASSERT_TRUE(WDialogLoad(326));
+  WDialogShowInPane(child);
+  EXPECT_EQ(details("dialog-show"), std::vector<std::string>{"326 Output Options modeless pane " + std::to_string(child)});
+  int type = 0;
+  Win_Message m;
+  WMessage(type, m);
+  EXPECT_EQ(type, Event_Push_Button);
+  EXPECT_EQ(m.dialog, 326);
+  WDialogUnload(326);
+  // Not a child window (the main window): beside the program, as WDialogShow.
+  ASSERT_TRUE(WDialogLoad(110));
+  WDialogShowInPane(0);
+  EXPECT_EQ(details("dialog-show").back(), "110 Admin. Excluded Regions modeless");
+}
