@@ -315,6 +315,18 @@ TEST(ThreeDimensionalViews, CurvesOfTheShortestLengthWithAxisTitlesAndScales) {
   EXPECT_EQ(std::count(t.begin(), t.end(), "n"), 3);  // "Intensity (arb. units)"
   EXPECT_TRUE(has(t, "12") && has(t, "14"));
   EXPECT_FALSE(has(t, "0.5"));  // a graduation of the profile axis 0 .. 2
+
+  // Thirteen profiles: profile 13 takes the colour of style row 1 again.
+  for (int r = 0; r < 12; ++r) Prefs.styles[static_cast<std::size_t>(r)][0] = platform::rgb(10 + r, 20, 30);
+  for (int k = 4; k <= 13; ++k) add_profile(k, 10.0, 0.01, 900, ramp);
+  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40027));  // back to the 2-D plot, then remade
+  Plot_ReMake();
+  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40028));
+  segments.clear();
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Line) ++segments[pr.colour];
+  EXPECT_EQ(segments[platform::rgb(10, 20, 30)], 2 * 799);
+  EXPECT_EQ(segments[platform::rgb(11, 20, 30)], 799);
 }
 
 TEST(ThreeDimensionalViews, SurfaceTypesTitleWallsAndTheProfileAxisTitle) {
