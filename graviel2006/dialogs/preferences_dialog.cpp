@@ -493,8 +493,9 @@ void Pref_Button_Pressed(int button) {
   }
 }
 
-void Preferences_Dialog(std::optional<int> /*owner*/) {
-  pk::WDialogLoad(115);
+void Preferences_Dialog(std::optional<int> owner) {
+  if (owner) pk::WDialogLoadOwner(115, *owner);
+  else pk::WDialogLoad(115);
   Fill_Preferences_Dialog();
   pk::WDialogSelect(115);
   pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);

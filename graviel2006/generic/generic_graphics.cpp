@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "graviel2006/dialogs/preferences_dialog.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/startup/program_state.h"
@@ -66,7 +67,8 @@ void common_text_block(const Frame& f) {
 }
 
 // A legend of all curves when any asks for one.
-void legend_box(const std::vector<int>& colours) {
+// lines: the sample of each curve takes its row's line style and pitch (the XY plot).
+void legend_box(const std::vector<int>& colours, bool lines = false) {
   const int n = Generic.drawable_curves();
   bool any = false;
   for (int j = 1; j <= n; ++j) any = any || Generic.legend[u(j - 1)];
@@ -84,7 +86,9 @@ void legend_box(const std::vector<int>& colours) {
   for (int j = 1; j <= n; ++j) {
     const double y = 0.84 - row * (j - 0.5);
     pk::IGrColour(colours[u(j - 1)]);
-    pk::IGrMoveTo(0.86, y), pk::IGrLineTo(0.885, y);
+    if (lines) Profile_Line_Style(style_of(j)[1], style_of(j)[2]);
+    if (!lines || style_of(j)[1] >= 0) pk::IGrMoveTo(0.86, y), pk::IGrLineTo(0.885, y);
+    Plain_Line();
     pk::IGrColour(0);
     pk::IGrCharOut(0.89, y - 0.008, names[u(j - 1)]);
   }
@@ -137,25 +141,31 @@ void Draw_XY_Plot() {
     const auto& s = style_of(j);
     colours.push_back(s[0]);
     const int np = g.drawable_points(j);
-    const bool markers = g.marker[u(j - 1)] || g.scatter[u(j - 1)];
-    if (!g.scatter[u(j - 1)] && np >= 1) {
+    // The line in the row's style and pitch (style -1 "-None-" draws none); markers of the
+    // row's kind ("-none-" draws none), a scatter curve at least circles so that it shows.
+    if (!g.scatter[u(j - 1)] && np >= 1 && s[1] >= 0) {
       pk::IGrColour(s[0]);
+      Profile_Line_Style(s[1], s[2]);
       pk::IGrMoveTo(f.px(g.x(1, j)), f.py(g.y(1, j)));
       for (int i = 2; i <= np; ++i) pk::IGrLineTo(f.px(g.x(i, j)), f.py(g.y(i, j)));
+      Plain_Line();
     }
-    if (markers) {
+    const int kind = g.scatter[u(j - 1)] ? std::max(2, s[4]) : g.marker[u(j - 1)] ? s[4] : 1;
+    if (kind > 1) {
       pk::IGrColour(s[3]);
-      for (int i = 1; i <= np; ++i) marker_at(f.px(g.x(i, j)), f.py(g.y(i, j)), std::max(2, s[4]));
+      for (int i = 1; i <= np; ++i) marker_at(f.px(g.x(i, j)), f.py(g.y(i, j)), kind);
     }
     if (g.errbar[u(j - 1)]) {
+      pk::IGrLineWidth(std::clamp(s[2], 1, 5));
       pk::IGrColour(s[0]);
       for (int i = 1; i <= np; ++i) {
         pk::IGrMoveTo(f.px(g.x(i, j)), f.py(g.y(i, j) - g.e(i, j) / 2));
         pk::IGrLineTo(f.px(g.x(i, j)), f.py(g.y(i, j) + g.e(i, j) / 2));
       }
+      Plain_Line();
     }
   }
-  legend_box(colours);
+  legend_box(colours, true);
 }
 
 void Draw_Histogram_Plot() {
@@ -340,6 +350,14 @@ void Generic_Graphics_Menu(int command, int& status) {
       release_working_data();
       Reset_Generic_Store();
       Draw_Generic_Banner();
+      break;
+    case 40206:
+      // The preferences dialog over this window; drawing comes back here (the new settings
+      // show at the next redraw).
+      Preferences_Dialog(Generic_Window);
+      pk::WindowSelect(Generic_Window);
+      pk::IGrSelect(pk::Target_Window, Generic_Window);
+      pk::IGrUnits(0, 0, 1, 1);
       break;
     case 40205:
       release_working_data();

@@ -807,7 +807,7 @@ void Detector2D_Main() {
   Detector_Viewer_State& s = Viewer;
   pk::WindowOpenChild(s.Win2D_Handle, pk::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
   pk::WindowStatusBarParts(4, {4500, 2500, 1500, -1});
-  // The panel is a modeless dialog beside the graphics window (the layer splits no child window).
+  // The panel fills the left pane of the viewer's window, its drawing the graphics pane.
   s.Win2D_Pane = {Panel, s.Win2D_Handle};
   pk::WDialogLoad(Panel);
   pk::WDialogSelect(Panel);
@@ -819,7 +819,7 @@ void Detector2D_Main() {
   states({1620, 1626, 1627, 1628, 1579, 1578, 1582, 1583, 1584, 1648, 1649, 1650, 1651, 1652, 1653, 1654},
          platform::Field_Disabled);
   states(Navigation, platform::Field_Disabled);
-  pk::WDialogShow(-1, -1, 0, pk::Modeless);
+  pk::WDialogShowInPane(s.Win2D_Handle);
   s.Plot_Shown = false;
   s.Display_Mode = s.Second_Plot = s.Intensity_Scale = s.Select_Line = 0;
   s.WinSection_Handle = s.WinGL_Handle = -1;

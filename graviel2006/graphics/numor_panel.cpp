@@ -27,6 +27,7 @@ namespace ID = KSX_Instrm_Data;
 namespace DG = KSX_Diffractometer_Geometry;
 
 constexpr int Panel = 165;
+constexpr int Reading_Numors = 166;
 
 void states(std::initializer_list<int> fields, int state) {
   for (int f : fields) pk::WDialogFieldState(f, state);
@@ -93,6 +94,11 @@ void read_range() {
   if (s.NPix_Frame < 1) return Show_Info_Box("Pixels by Frame is zero!!!");
   // The busy cursor while the numors are read; the normal one is back before any message.
   pk::WCursorShape(platform::Cursor_Busy);
+  // "Reading Numors...": its bar runs over the range and shows the records read so far.
+  pk::WDialogLoad(Reading_Numors);
+  pk::WDialogSelect(Reading_Numors);
+  pk::WDialogRangeInteger(1595, 1, n);
+  pk::WDialogShow(-1, -1, 0, pk::Modeless);
   std::vector<ID::SXTAL_Numor_Type> list;
   bool failed = false;
   for (std::size_t k = 0; k < s.Dir_Numors.size() && k < s.Dir_Files.size(); ++k) {
@@ -110,7 +116,11 @@ void read_range() {
       break;
     }
     list.push_back(std::move(num));
+    pk::WDialogSelect(Reading_Numors);
+    pk::WDialogPutInteger(1595, static_cast<int>(list.size()));
   }
+  pk::WDialogSelect(Reading_Numors);
+  pk::WDialogUnload(Reading_Numors);
   if (!failed) pk::WCursorShape(platform::Cursor_Arrow);
   if (!failed) s.Numors_Read = true;
   s.Numors = std::move(list);

@@ -251,17 +251,6 @@ void markers(const Mapping& m, const std::vector<double>& x, const std::vector<d
   }
 }
 
-// The kit's line type of a preferences line style (0 solid, 1 dotted, 2 dashed, 3 dot/dash,
-// 4 dot/dot/dash, which the kit draws as dot/dash) and the line thickness of a pitch.
-void line_style(int style, int pitch) {
-  static const int types[5] = {1, 2, 3, 4, 4};
-  pk::IGrLineType(types[std::clamp(style, 0, 4)]);
-  pk::IGrLineWidth(std::clamp(pitch, 1, 5));
-}
-void plain_line() {
-  pk::IGrLineType(1);
-  pk::IGrLineWidth(1);
-}
 
 // The set of one profile or of a part of it: markers, then the line unless its style is -None-
 // or the profile is a single-crystal one.
@@ -271,9 +260,9 @@ void profile_set(const Mapping& m, const std::vector<double>& x, const std::vect
   markers(m, x, y, n, style[4], style[5]);
   if (style[1] >= 0 && !mono) {
     pk::IGrColour(colour.value_or(style[0]));
-    line_style(style[1], style[2]);
+    Profile_Line_Style(style[1], style[2]);
     curve(m, x, y, n);
-    plain_line();
+    Plain_Line();
   }
 }
 
@@ -403,9 +392,9 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
       if (mono) {
         markers(m, p.x, y, np, c[3], c[4]);
       } else {
-        line_style(c[1], c[2]);
+        Profile_Line_Style(c[1], c[2]);
         curve(m, p.x, y, np);
-        plain_line();
+        Plain_Line();
       }
     };
     if (PRF_Curve_Switches[0]) prf_curve(p.ycalc, Prefs.prf_curves[0]);
@@ -428,7 +417,7 @@ void Plot_Graph2D(int n, double xmin, double xmax, double ymin, double ymax) {
         pk::IGrLineTo(m.px(x), clip(m.py(bottom), Area_Y0, Area_Y1));
       }
   }
-  plain_line();
+  Plain_Line();
   Draw_Generated_Reflections(xmin, xmax, ymin, ymax, Area_X0, Area_X1, Area_Y0, Area_Y1);
   if (View_Target_At_Centre) {
     pk::IGrColour(0);
@@ -629,7 +618,7 @@ void Plot_Graph3D() {
     end_picture();
     return;
   }
-  pk::IPgPlotArea(0.08, 0.08, 0.92, 0.92);
+  pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);
   pk::IPgNewPlot(6, nperfiles, u, 0);
   // A negative rotation is taken as 360 degrees plus its value.
   pk::IPgAzimuth(View_Rotation < 0 ? 360.0 + View_Rotation : View_Rotation);
@@ -640,7 +629,16 @@ void Plot_Graph3D() {
   pk::IGrColour(0);
   pk::WGrTextFont(101, 0, 0.013333, 0.04);
   pk::IGrCharOut(Area_X0, 760, Prefs.graph3d_title);
+  // The axis titles, the frame and the scales of the scattering and intensity axes (the profile
+  // axis has none), in a smaller size than the title so that the intensity title's column of
+  // letters fits beside its axis.
+  pk::WGrTextFont(101, 0, 0.01, 0.025);
+  pk::IPgLabel3D('Y', "Patterns");
+  pk::IPgLabel3D('X', trim(X_Axis_Label));
+  pk::IPgLabel3D('Z', "Intensity (arb. units)", "V");
   pk::IPgFrame3D();
+  pk::IPgScale3D('X', "NT");
+  pk::IPgScale3D('Z', "NT");
   std::vector<double> x(static_cast<std::size_t>(u)), y(x.size()), z(x.size());
   for (int i = 1; i <= nperfiles; ++i) {
     const Diffraction_Pattern& p = Slot(i).pattern;
@@ -652,7 +650,8 @@ void Plot_Graph3D() {
     }
     pk::IPgLine3D(i, x, y, z);
   }
-  pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);
+  pk::IGrColour(0);
+  pk::WGrTextFont(101, 0);
   end_picture();
   Set_Status(3, " Rotation : " + fixfmt::F(View_Rotation, 8, 2));
   Set_Status(4, " Elevation : " + fixfmt::F(View_Elevation, 8, 2));
@@ -666,16 +665,29 @@ void Turn_3D_View(double dx, double dy) {
 void Plot_Graph3DSurf() {
   begin_picture();
   fill_page(Prefs.surface_colours[0]);
-  pk::IGrArea(0.08, 0.08, 0.92, 0.92);
-  pk::IGrUnits(0, 0, Page_W, Page_H);
+  pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);
   pk::IPgNewPlot(8, 2, Grid.nx, Grid.ny);
+  // The surface type: 1 graduated colours with shading, 2 one colour with shading, 3 graduated
+  // colours, 4 "Variable" (eight steps of colour), 5 the lattice alone.
+  switch (Prefs.surface_type) {
+    case 2: pk::IPgSurfaceFill(pk::Surface_Fill_Uniform, true); break;
+    case 3: pk::IPgSurfaceFill(pk::Surface_Fill_Graduated, false); break;
+    case 4: pk::IPgSurfaceFill(pk::Surface_Fill_Banded, false); break;
+    case 5: pk::IPgSurfaceFill(pk::Surface_Fill_Mesh, false); break;
+    default: pk::IPgSurfaceFill(pk::Surface_Fill_Graduated, true); break;
+  }
   pk::IPgStyle(1, 1, 0, 0, Prefs.surface_colours[2], 0);
   pk::IPgStyle(2, 1, 0, 0, Prefs.surface_colours[3], 0);
+  pk::IPgElevation(std::clamp(View_Elevation, 0.0, 45.0));
+  pk::IPgAzimuth(View_Rotation < 0 ? 360.0 + View_Rotation : View_Rotation);
+  // The shading greys fill the floor and the back walls of the frame.
+  pk::IPgFrame3DWalls(platform::rgb(128, 128, 128), platform::rgb(160, 160, 160), platform::rgb(192, 192, 192));
   pk::IPgArea(Grid.xmin, Grid.ymin, Grid.xmax, Grid.ymax);
   pk::IPgUnitsZ(Grid.zmin, Grid.zmax);
-  pk::IPgElevation(View_Elevation);
-  pk::IPgAzimuth(View_Rotation - 30.0);
-  pk::IGrColour(Prefs.surface_colours[1]);
+  pk::IPgArea3D(Grid.xmin, Grid.ymin, Grid.zmin, Grid.xmax, Grid.ymax, Grid.zmax > Grid.zmin ? Grid.zmax : Grid.zmin + 1.0);
+  pk::IGrColour(0);
+  pk::IPgFrame3D();
+  pk::IGrColour(Prefs.surface_colours[1]);  // the lattice
   // The surface of a coarser grid (one facet per cell stays readable on the screen); each
   // column keeps the highest value of the columns it stands for, so no peak is lost.
   const int step = std::max(1, Grid.nx / 120);
@@ -690,11 +702,37 @@ void Plot_Graph3DSurf() {
       z.push_back(v);
     }
   pk::IPgSurfacePlot(z, nx, Grid.ny);
-  pk::IGrArea(0, 0, 1, 1);
-  pk::IGrUnits(0, 0, Page_W, Page_H);
+  // Title in blue (Times Roman), scales (Courier), then the axis titles in black.
+  pk::IGrColour(platform::rgb(0, 0, 255));
+  pk::WGrTextFont(103, 0, 0.02, 0.04);
+  pk::IGrCharOut(Area_X0, 760, Prefs.surface_title);
+  pk::IGrColour(0);
+  pk::WGrTextFont(101, 0, 0.015, 0.03);
+  pk::IPgScale3D('X', "TN");
+  pk::IPgScale3D('Y', "TN");
+  pk::IPgScale3D('Z', "TN");
+  pk::WGrTextFont(101, 0, 0.02, 0.04);
+  pk::IPgLabel3D('X', trim(X_Axis_Label), " ");
+  // The profile axis by the y-label position code: 1 none, the "Vert" codes (2, 5, 8) a column.
+  const int code = Prefs.title_labels[2][1];
+  if (code != 1) pk::IPgLabel3D('Y', Grid.by_temperature ? "Temperature" : "Pattern", code == 2 || code == 5 || code == 8 ? "V" : "");
+  pk::IPgLabel3D('Z', "Intensity (arb. units)", "T");
+  pk::WGrTextFont(101, 0);
   end_picture();
   Set_Status(3, " Rotation : " + fixfmt::F(View_Rotation, 8, 2));
   Set_Status(4, " Elevation : " + fixfmt::F(View_Elevation, 8, 2));
+}
+
+// The kit's line type of a preferences line style (0 solid, 1 dotted, 2 dashed, 3 dot/dash,
+// 4 dot/dot/dash, which the kit draws as dot/dash) and the line thickness of a pitch.
+void Profile_Line_Style(int style, int pitch) {
+  static const int types[5] = {1, 2, 3, 4, 4};
+  pk::IGrLineType(types[std::clamp(style, 0, 4)]);
+  pk::IGrLineWidth(std::clamp(pitch, 1, 5));
+}
+void Plain_Line() {
+  pk::IGrLineType(1);
+  pk::IGrLineWidth(1);
 }
 
 }  // namespace graviel2006

@@ -36,5 +36,9 @@ void Plot_Graph3D();
 // One step of a drag in a 3-D view: rotation and elevation by one degree each, within their ranges.
 void Turn_3D_View(double dx, double dy);
 void Plot_Graph3DSurf();
+// The line type and width of a style row's line style (0..4) and pitch (1..5) for what is drawn
+// next; Plain_Line puts back a solid line one pixel wide.
+void Profile_Line_Style(int style, int pitch);
+void Plain_Line();
 
 }  // namespace graviel2006

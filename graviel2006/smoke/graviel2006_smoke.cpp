@@ -134,6 +134,19 @@ int main(int argc, char** argv) {
   View_Rotation = 30.0;
   Plot_Graph3DSurf();
   ok = shot(out, "graviel2006_3d_surface.png", Prefs.surface_colours[2], 1000) && ok;
+  // The other surface types: one colour shaded, graduated colours, eight steps, the lattice
+  // alone (each frame's back wall in its lightest shading grey).
+  const struct {
+    int type;
+    const char* name;
+  } surfaces[] = {{2, "graviel2006_3d_surface_uniform.png"}, {3, "graviel2006_3d_surface_graduated.png"},
+                  {4, "graviel2006_3d_surface_variable.png"}, {5, "graviel2006_3d_surface_lattice.png"}};
+  for (const auto& s : surfaces) {
+    Prefs.surface_type = s.type;
+    Plot_Graph3DSurf();
+    ok = shot(out, s.name, platform::rgb(192, 192, 192), 500) && ok;
+  }
+  Prefs.surface_type = 1;
   // The automatic peak search on the first pattern of the series: its peaks marked over the plot.
   Set_Menus_Single();
   Search_Result found;
@@ -191,6 +204,7 @@ int main(int argc, char** argv) {
   int status = 1;
   Read_GDF_File((run / "cell.gdf").string(), status);
   ok = status == 0 && ok;
+  Prefs.styles[1][1] = 2, Prefs.styles[1][2] = 3;  // the cooling curve dashed, three pixels wide
   Redraw_Generic_Plot();
   ok = shot(out, "graviel2006_generic.png", Prefs.styles[0][0], 100, Generic_Window) && ok;
   // The detector viewer on a 128 x 128 frame with two spots of a synthetic numor.
@@ -208,6 +222,9 @@ int main(int argc, char** argv) {
                                             500.0 * f * std::exp(-(std::pow(c - 90.0, 2) + std::pow(r - 30.0, 2)) / 80.0);
     v.Numors = {num};
     v.Numors_Read = true, v.N_Numors = 1, v.Current_Numor = 1, v.Current_Frame = 2, v.N_Frames = 3;
+    // The numor panel in the window's left pane, beside the frame.
+    pull_kit::WDialogLoad(165);
+    pull_kit::WDialogShowInPane(v.Win2D_Handle);
     Plot_Frame_Contour();
     platform::qt_process_events();
     const std::string png = (out / "graviel2006_detector_viewer.png").string();

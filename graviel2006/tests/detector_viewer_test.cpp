@@ -176,6 +176,10 @@ TEST(DetectorViewer, OpensOnItsTitlePageAndLeavesToTheEmptyMainWindow) {
   for (const auto& r : platform::Scripted.of("box"))
     if (r.box.title == "Information Message") infos.push_back(r.box.text);
   EXPECT_EQ(infos, (std::vector<std::string>{" Leaving 2D mode"}));
+  // The panel filled the left pane of the viewer's window (window 1) while it ran.
+  bool in_pane = false;
+  for (const auto& r : platform::Scripted.of("dialog-show")) in_pane = in_pane || (r.detail.find("165 ") == 0 && r.detail.find(" modeless pane 1") != std::string::npos);
+  EXPECT_TRUE(in_pane);
   EXPECT_EQ(Plot_Mode, "none");
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }

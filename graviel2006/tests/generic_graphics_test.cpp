@@ -1,6 +1,7 @@
 // The generic-graphics mode: its readers on files written here, the curve dialog of the
 // sequential summaries and the window's commands through the scripted backend.
 #include "graviel2006/generic/generic_graphics.h"
+#include "graviel2006/io/preferences.h"
 #include "graviel2006_test_support.h"
 
 namespace graviel2006::testing {
@@ -228,6 +229,63 @@ TEST(GenericMode, OpensTheBannerReadsAFileAndLeavesByExit) {
   EXPECT_TRUE(banner);
   EXPECT_TRUE(curve);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+TEST(GenericMode, PreferencesOpenOverTheWindowAndDrawingComesBack) {
+  Session session("generic_prefs", platform::Script{}
+                                       .event(platform::Event{platform::Event_Menu, 40206, 1})
+                                       .push(115, 2)
+                                       .event(platform::Event{platform::Event_Menu, 40203, 1})
+                                       .event(platform::Event{platform::Event_Menu, 40205, 1}));
+  Generic_Graphics_Main();
+  const auto shows = platform::Scripted.of("dialog-show");
+  ASSERT_FALSE(shows.empty());
+  const std::string& show = shows.back().detail;
+  ASSERT_EQ(show.rfind("115 Preferences semi-modeless owner ", 0), 0u) << show;
+  const std::string owner = show.substr(show.rfind(' ') + 1);
+  EXPECT_NE(owner, "0");  // the generic window
+  // Close after the dialog draws the banner into that window again.
+  int banners = 0;
+  for (const auto& r : platform::Scripted.of("draw"))
+    banners += r.detail.rfind(owner + " ", 0) == 0 && r.detail.find("Generic Graphics Mode") != std::string::npos;
+  EXPECT_EQ(banners, 2);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+TEST(GenericPlot, CurvesTakeTheLineStyleWidthAndMarkerOfTheirRow) {
+  Session session("generic_styles");
+  Reset_Generic_Store();
+  auto& g = Generic;
+  g.curve_count = 13;
+  g.allocate(3, 13);
+  for (int j = 1; j <= 13; ++j) {
+    g.point_count[static_cast<std::size_t>(j - 1)] = 3;
+    for (int i = 1; i <= 3; ++i) g.X[g.index(i, j)] = i, g.Y[g.index(i, j)] = i * j;
+  }
+  const int a = platform::rgb(1, 2, 3), b = platform::rgb(4, 5, 6), c = platform::rgb(7, 8, 9), d = platform::rgb(9, 9, 1);
+  Prefs.styles[0] = {a, 2, 3, a, 1, 5};   // dashed, pitch 3, no marker
+  Prefs.styles[1] = {b, -1, 1, c, 2, 5};  // "-None-" line, circles
+  Prefs.styles[2] = {d, 1, 2, d, 1, 5};   // dotted, pitch 2, marker kind "-none-"
+  g.marker[1] = g.marker[2] = true;
+  g.legend[0] = true;
+  Draw_XY_Plot();
+  int dashed = 0, row2_lines = 0, circles = 0, dotted = 0, other = 0, row3_marks = 0;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
+    if (pr.kind == platform::Primitive_Kind::Line) {
+      if (pr.colour == a && pr.line_style == platform::Line_Dashed && pr.line_width == 3) ++dashed;
+      else if (pr.colour == b) ++row2_lines;
+      else if (pr.colour == d && pr.line_style == platform::Line_Dotted && pr.line_width == 2) ++dotted;
+      else if (pr.line_style != platform::Line_Solid || pr.line_width != 1) ++other;
+    }
+    circles += pr.kind == platform::Primitive_Kind::Circle && pr.colour == c;
+    row3_marks += (pr.kind == platform::Primitive_Kind::Circle || pr.kind == platform::Primitive_Kind::Rectangle) && pr.colour == d;
+  }
+  EXPECT_EQ(dashed, 2 + 2 + 2);  // curves 1 and 13 (row 1 again) and their legend samples
+  EXPECT_EQ(row2_lines, 0);      // row 2 draws no line, nor a sample in the legend ...
+  EXPECT_EQ(circles, 3);         // ... but its circles in the marker colour
+  EXPECT_EQ(dotted, 2 + 1);      // curve 3 and its legend sample
+  EXPECT_EQ(row3_marks, 0);      // the marker flag with the kind "-none-" draws no marker
+  EXPECT_EQ(other, 0);           // frame, scales and ticks stay plain
 }
 
 }  // namespace

@@ -58,6 +58,19 @@ TEST(NumorPanel, ReadingARangeWithAGapAndSteppingThroughIt) {
   ASSERT_EQ(cursors.size(), cursors_before + 2);
   EXPECT_EQ(cursors[cursors_before].detail, "1");
   EXPECT_EQ(cursors[cursors_before + 1].detail, "0");
+  // "Reading Numors..." shown beside the panel, its bar at each record read (3 of the range of
+  // 5), then unloaded.
+  std::vector<std::string> bar;
+  bool shown = false;
+  for (const auto& r : platform::Scripted.records) {
+    shown = shown || (r.kind == "dialog-show" && r.detail == "166 Reading Numors... modeless");
+    if (r.kind == "field" && r.detail.rfind("166/1595=", 0) == 0) bar.push_back(r.detail.substr(9));
+  }
+  EXPECT_TRUE(shown);
+  ASSERT_FALSE(bar.empty());
+  EXPECT_EQ(std::vector<std::string>(bar.end() - 3, bar.end()), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_FALSE(platform::Loaded_Dialogs.count(166));
+  EXPECT_FALSE(platform::Scripted.of("dialog-close").empty());
   EXPECT_TRUE(Viewer.Numor_List_Valid);
   EXPECT_EQ(Viewer.N_Numors, 3);
   EXPECT_EQ(Viewer.Numor_Shown, 1001);

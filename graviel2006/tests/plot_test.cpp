@@ -3,6 +3,7 @@
 // line.
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/preferences.h"
@@ -284,6 +285,108 @@ TEST(ThreeDimensionalViews, ADragTurnsTheViewWithinItsLimits) {
   for (int i = 0; i < 400; ++i) Turn_3D_View(-1, -1);
   EXPECT_DOUBLE_EQ(View_Rotation, -180.0);
   EXPECT_DOUBLE_EQ(View_Elevation, 0.0);
+}
+
+std::vector<platform::Primitive> filled_polygons() {
+  std::vector<platform::Primitive> out;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Polygon && pr.filled) out.push_back(pr);
+  return out;
+}
+
+TEST(ThreeDimensionalViews, CurvesOfTheShortestLengthWithAxisTitlesAndScales) {
+  Session session("graph3d");
+  add_profile(1, 10.0, 0.01, 1000, ramp);
+  add_profile(2, 10.0, 0.01, 800, ramp);
+  add_profile(3, 10.0, 0.01, 1200, ramp);
+  X_Axis_Label = "2Theta";
+  Plot_ReMake();
+  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40028));
+  std::map<int, int> segments;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Line) ++segments[pr.colour];
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(segments[Prefs.styles[static_cast<std::size_t>(i - 1)][0]], 799) << i;
+  const auto t = texts();
+  EXPECT_TRUE(has(t, "Patterns"));
+  EXPECT_TRUE(has(t, "2Theta"));
+  EXPECT_TRUE(has(t, "Plot 3D multi file"));
+  // The intensity title as a column of its letters; numbers on the scattering axis (10 .. 18)
+  // and the intensity axis, none on the profile axis.
+  EXPECT_EQ(std::count(t.begin(), t.end(), "n"), 3);  // "Intensity (arb. units)"
+  EXPECT_TRUE(has(t, "12") && has(t, "14"));
+  EXPECT_FALSE(has(t, "0.5"));  // a graduation of the profile axis 0 .. 2
+
+  // Thirteen profiles: profile 13 takes the colour of style row 1 again.
+  for (int r = 0; r < 12; ++r) Prefs.styles[static_cast<std::size_t>(r)][0] = platform::rgb(10 + r, 20, 30);
+  for (int k = 4; k <= 13; ++k) add_profile(k, 10.0, 0.01, 900, ramp);
+  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40027));  // back to the 2-D plot, then remade
+  Plot_ReMake();
+  ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40028));
+  segments.clear();
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Line) ++segments[pr.colour];
+  EXPECT_EQ(segments[platform::rgb(10, 20, 30)], 2 * 799);
+  EXPECT_EQ(segments[platform::rgb(11, 20, 30)], 799);
+}
+
+TEST(ThreeDimensionalViews, SurfaceTypesTitleWallsAndTheProfileAxisTitle) {
+  Session session("surface");
+  for (int k = 1; k <= 5; ++k) {
+    add_profile(k, 10.0, 0.5, 21, ramp);
+    for (std::size_t i = 0; i < Slot(k).pattern.y.size(); ++i) Slot(k).pattern.y[i] += 30.0 * k * (i % 4);
+  }
+  Plot_ReMake();
+  const int low = platform::rgb(128, 0, 0), high = platform::rgb(255, 255, 0);
+  Prefs.surface_colours[2] = low, Prefs.surface_colours[3] = high;
+  std::map<int, std::set<int>> facet_colours;
+  std::map<int, int> facets;
+  for (int type = 1; type <= 5; ++type) {
+    Prefs.surface_type = type;
+    ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40125));
+    const auto polygons = filled_polygons();
+    ASSERT_GE(polygons.size(), 3u);
+    // The frame's floor and back walls in the three shading greys come first.
+    EXPECT_EQ(polygons[0].colour, platform::rgb(128, 128, 128));
+    EXPECT_EQ(polygons[1].colour, platform::rgb(160, 160, 160));
+    EXPECT_EQ(polygons[2].colour, platform::rgb(192, 192, 192));
+    facets[type] = static_cast<int>(polygons.size()) - 3;
+    for (std::size_t k = 3; k < polygons.size(); ++k) facet_colours[type].insert(polygons[k].colour);
+  }
+  EXPECT_EQ(Grid.ny, 5);
+  EXPECT_EQ(facets[1], (Grid.nx - 1) * 4);  // one facet per cell of the grid
+  EXPECT_EQ(facets[5], 0);       // type 5: the lattice alone
+  for (int c : facet_colours[2]) {  // one colour, shaded: darker reds only
+    int r, g, b;
+    pull_kit::WRGBsplit(c, r, g, b);
+    EXPECT_TRUE(r <= 128 && g == 0 && b == 0) << c;
+  }
+  EXPECT_GT(facet_colours[2].size(), 1u);
+  for (int c : facet_colours[3]) {  // graduated, unshaded: on the line from the low to the high colour
+    int r, g, b;
+    pull_kit::WRGBsplit(c, r, g, b);
+    EXPECT_NEAR((r - 128) / 127.0, g / 255.0, 0.01) << c;
+    EXPECT_EQ(b, 0);
+  }
+  EXPECT_GT(facet_colours[3].size(), 8u);
+  EXPECT_LE(facet_colours[4].size(), 8u);  // "Variable": eight steps
+  EXPECT_NE(facet_colours[1], facet_colours[3]);  // the shading of type 1
+
+  // The title in blue in Times Roman; the profile axis titled by the y-label code.
+  bool blue_title = false;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    blue_title = blue_title || (pr.text == "Plot 3D surface multi file" && pr.colour == platform::rgb(0, 0, 255) && pr.font_family == 103);
+  EXPECT_TRUE(blue_title);
+  EXPECT_TRUE(has(texts(), "Intensity (arb. units)"));
+  const struct {
+    int code;
+    bool word, column;
+  } codes[] = {{1, false, false}, {7, true, false}, {2, false, true}};
+  for (const auto& c : codes) {
+    Prefs.title_labels[2][1] = c.code;
+    ASSERT_TRUE(Ihand_WinRoot(platform::Event_Menu, 40125));
+    EXPECT_EQ(has(texts(), "Pattern"), c.word) << c.code;
+    EXPECT_EQ(has(texts(), "P"), c.column) << c.code;
+  }
 }
 
 TEST(StartUp, CommandLineFileAndWindowSize) {

@@ -175,6 +175,136 @@ std::vector<Primitive> axes3d_primitives(const Map_Box& box, const Range_3D& g, 
   return out;
 }
 
+namespace {
+
+// One axis edge of the frame on the page: its two ends (at the axis range's low and high end),
+// the data point of each end and the page direction pointing away from the cube.
+struct Axis_Edge {
+  Point a, b;
+  double lo = 0, hi = 1;
+  Point out;
+  Point at(double v) const {
+    const double t = hi != lo ? (v - lo) / (hi - lo) : 0;
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+  }
+};
+
+Axis_Edge axis_edge(const Map_Box& box, const Range_3D& g, const Surface_View& view, int axis) {
+  const double xs[2] = {g.x_min, g.x_max}, ys[2] = {g.y_min, g.y_max};
+  auto depth = [&](int i, int j) {
+    double d = 0;
+    project_unit_point(i ? 0.5 : -0.5, j ? 0.5 : -0.5, -0.5, view, &d);
+    return d;
+  };
+  auto p = [&](int i, int j, double z) { return project_3d(box, g, view, xs[i], ys[j], z); };
+  Axis_Edge e;
+  const Point centre = project_3d(box, g, view, 0.5 * (g.x_min + g.x_max), 0.5 * (g.y_min + g.y_max), g.z_min);
+  auto away = [&](Point mid) {
+    Point d{mid.x - centre.x, mid.y - centre.y};
+    const double n = std::hypot(d.x, d.y);
+    return n > 1e-12 ? Point{d.x / n, d.y / n} : Point{0, -1};
+  };
+  if (axis == 0 || axis == 1) {
+    // The side nearer the eye (smaller depth) of the two edges running along the axis.
+    int side = 0;
+    if (axis == 0) side = depth(0, 1) + depth(1, 1) < depth(0, 0) + depth(1, 0) ? 1 : 0;
+    else side = depth(1, 0) + depth(1, 1) < depth(0, 0) + depth(0, 1) ? 1 : 0;
+    e.a = axis == 0 ? p(0, side, g.z_min) : p(side, 0, g.z_min);
+    e.b = axis == 0 ? p(1, side, g.z_min) : p(side, 1, g.z_min);
+    e.lo = axis == 0 ? g.x_min : g.y_min, e.hi = axis == 0 ? g.x_max : g.y_max;
+    e.out = away({0.5 * (e.a.x + e.b.x), 0.5 * (e.a.y + e.b.y)});
+  } else {
+    int ci = 0, cj = 0;
+    double left = 1e300;
+    for (int k = 0; k < 4; ++k) {
+      const Point c = p(k & 1, k >> 1, g.z_min);
+      if (c.x < left) left = c.x, ci = k & 1, cj = k >> 1;
+    }
+    e.a = p(ci, cj, g.z_min), e.b = p(ci, cj, g.z_max);
+    e.lo = g.z_min, e.hi = g.z_max;
+    e.out = {-1, 0};
+  }
+  return e;
+}
+
+double box_size(const Map_Box& box) { return std::min(std::abs(box.x1 - box.x0), std::abs(box.y1 - box.y0)); }
+
+// Left, centred or right of its anchor, by the side of the cube a text stands on.
+int justify_for(const Point& out) { return out.x < -0.4 ? 2 : out.x > 0.4 ? 0 : 1; }
+
+}  // namespace
+
+std::vector<Primitive> walls3d_primitives(const Map_Box& box, const Range_3D& g, const Surface_View& view,
+                                          int floor_colour, int wall_colour_x, int wall_colour_y) {
+  double far_depth = -1e300;
+  int fx = 0, fy = 0;
+  for (int k = 0; k < 4; ++k) {
+    double d = 0;
+    project_unit_point(k & 1 ? 0.5 : -0.5, k & 2 ? 0.5 : -0.5, -0.5, view, &d);
+    if (d > far_depth) far_depth = d, fx = k & 1, fy = (k >> 1) & 1;
+  }
+  const double xs[2] = {g.x_min, g.x_max}, ys[2] = {g.y_min, g.y_max};
+  auto p = [&](int i, int j, double z) { return project_3d(box, g, view, xs[i], ys[j], z); };
+  return {shape(Primitive_Kind::Polygon, {p(0, 0, g.z_min), p(1, 0, g.z_min), p(1, 1, g.z_min), p(0, 1, g.z_min)}, floor_colour, true),
+          shape(Primitive_Kind::Polygon, {p(0, fy, g.z_min), p(0, fy, g.z_max), p(1, fy, g.z_max), p(1, fy, g.z_min)}, wall_colour_x, true),
+          shape(Primitive_Kind::Polygon, {p(fx, 0, g.z_min), p(fx, 0, g.z_max), p(fx, 1, g.z_max), p(fx, 1, g.z_min)}, wall_colour_y, true)};
+}
+
+std::vector<Primitive> scale3d_primitives(const Map_Box& box, const Range_3D& range, const Surface_View& view, int axis,
+                                          bool ticks, bool numbers) {
+  std::vector<Primitive> out;
+  if (axis < 0 || axis > 2) return out;
+  const Axis_Edge e = axis_edge(box, range, view, axis);
+  const double tick = 0.015 * box_size(box);
+  for (double v : round_graduations(std::min(e.lo, e.hi), std::max(e.lo, e.hi))) {
+    const Point p = e.at(v);
+    if (ticks) out.push_back(shape(Primitive_Kind::Line, {p, {p.x + tick * e.out.x, p.y + tick * e.out.y}}, 0, false));
+    if (numbers) {
+      Primitive t = label(p.x + 2.5 * tick * e.out.x, p.y + 2.5 * tick * e.out.y - (e.out.y < -0.4 ? 1.5 * tick : 0), number(v), 0);
+      t.justify = justify_for(e.out);
+      out.push_back(t);
+    }
+  }
+  return out;
+}
+
+std::vector<Primitive> label3d_primitives(const Map_Box& box, const Range_3D& range, const Surface_View& view, int axis,
+                                          const std::string& text, bool vertical, double char_height) {
+  std::vector<Primitive> out;
+  if (axis < 0 || axis > 2 || text.empty()) return out;
+  const Axis_Edge e = axis_edge(box, range, view, axis);
+  const double size = box_size(box), tick = 0.015 * size;
+  const double h = char_height > 0 ? char_height : 0.03 * size, w = 0.6 * h;
+  if (axis == 2 && !vertical) {
+    // Above the top of the vertical axis.
+    Primitive t = label(e.b.x, e.b.y + 1.5 * h, text, 0);
+    t.justify = 1;
+    out.push_back(t);
+    return out;
+  }
+  // Beyond the widest number of the axis: its extent in the outward direction, and a gap.
+  std::size_t longest = 1;
+  for (double v : round_graduations(std::min(e.lo, e.hi), std::max(e.lo, e.hi))) longest = std::max(longest, number(v).size());
+  const double numbers = 2.5 * tick + std::abs(e.out.x) * w * static_cast<double>(longest) + std::abs(e.out.y) * 1.5 * h;
+  const double own = vertical ? w : std::abs(e.out.y) * h;
+  const double gap = numbers + own + 0.8 * h;
+  const Point mid{0.5 * (e.a.x + e.b.x) + gap * e.out.x, 0.5 * (e.a.y + e.b.y) + gap * e.out.y};
+  if (!vertical) {
+    Primitive t = label(mid.x, mid.y, text, 0);
+    t.justify = justify_for(e.out);
+    out.push_back(t);
+    return out;
+  }
+  const double step = 1.1 * h, top = mid.y + 0.5 * step * static_cast<double>(text.size());
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == ' ') continue;
+    Primitive t = label(mid.x, top - step * static_cast<double>(k + 1), std::string(1, text[k]), 0);
+    t.justify = 1;
+    out.push_back(t);
+  }
+  return out;
+}
+
 std::vector<Primitive> legend_primitives(const Map_Box& box, const std::vector<Key_Entry>& entries, bool framed,
                                          int frame_colour) {
   std::vector<Primitive> out;

@@ -48,6 +48,22 @@ std::vector<Primitive> line3d_primitives(const Map_Box& box, const Range_3D& ran
 // the eye) as outlines.
 std::vector<Primitive> axes3d_primitives(const Map_Box& box, const Range_3D& range, const Surface_View& view);
 
+// The frame's walls filled: the floor and the two back walls in three colours (rgb), drawn
+// before their outlines.
+std::vector<Primitive> walls3d_primitives(const Map_Box& box, const Range_3D& range, const Surface_View& view,
+                                          int floor_colour, int wall_colour_x, int wall_colour_y);
+// Graduations and titles of the frame's axes: axis 0 (x) along the floor edge nearest the eye at
+// constant y, axis 1 (y) along the nearest floor edge at constant x, axis 2 (z) up the vertical
+// edge at the floor corner farthest to the left of the page. Ticks point away from the cube, the
+// numbers (round graduations of the axis range) stand beyond them, aligned on their side.
+std::vector<Primitive> scale3d_primitives(const Map_Box& box, const Range_3D& range, const Surface_View& view, int axis,
+                                          bool ticks, bool numbers);
+// The title of an axis beyond its numbers (texts char_height high in the box's units, 0: 3 % of
+// the box), centred on its edge; vertical: a column of its characters, one under the other.
+// The z title not vertical stands above the top of its axis.
+std::vector<Primitive> label3d_primitives(const Map_Box& box, const Range_3D& range, const Surface_View& view, int axis,
+                                          const std::string& text, bool vertical, double char_height = 0);
+
 // A legend: one row per entry from the top of box, a sample and the label beside it.
 enum class Key_Sample { Line, Marker, Swatch };
 struct Key_Entry {

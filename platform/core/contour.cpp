@@ -205,6 +205,26 @@ int blend_colour(int a, int b, double t) {
   return rgb(part(0), part(8), part(16));
 }
 
+namespace {
+// The cosine of the angle between a facet's normal (from its two diagonals, in the unit cube) and
+// the light, halfway between the line of sight and the vertical, whichever side faces it.
+double facet_light(const Grid_Map& g, const Surface_Facet& f, double zlo, double zhi, const Surface_View& view) {
+  const double span = zhi > zlo ? zhi - zlo : 1;
+  const double du = 1.0 / (g.nx - 1), dv = 1.0 / (g.ny - 1);
+  auto h = [&](int i, int j) { return (g.at(i, j) - zlo) / span; };
+  const double d1[3] = {du, dv, h(f.i + 1, f.j + 1) - h(f.i, f.j)};
+  const double d2[3] = {-du, dv, h(f.i, f.j + 1) - h(f.i + 1, f.j)};
+  const double n[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2], d1[0] * d2[1] - d1[1] * d2[0]};
+  const double a = view.azimuth * Pi / 180, e = view.elevation * Pi / 180;
+  // The direction towards the eye: against the growth of the depth of project_unit_point.
+  const double eye[3] = {-std::sin(a) * std::cos(e), -std::cos(a) * std::cos(e), std::sin(e)};
+  const double light[3] = {eye[0], eye[1], eye[2] + 1};
+  const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  const double ll = std::sqrt(light[0] * light[0] + light[1] * light[1] + light[2] * light[2]);
+  return len > 0 && ll > 0 ? std::abs(n[0] * light[0] + n[1] * light[1] + n[2] * light[2]) / (len * ll) : 1;
+}
+}  // namespace
+
 std::vector<Primitive> map_primitives(const Map_Plot& m) {
   std::vector<Primitive> out;
   const Grid_Map& g = m.grid;
@@ -260,11 +280,15 @@ std::vector<Primitive> map_primitives(const Map_Plot& m) {
         p.kind = Primitive_Kind::Polygon;
         for (const Point& c : f.corners) p.points.push_back({cx + (c.x - mx) * sx, cy + (c.y - my) * sy});
         if (m.filled) {
-          int colour = blend_colour(m.low_colour, m.high_colour, f.height);
+          int colour = m.fill == Surface_Fill::Uniform ? m.low_colour
+                       : m.fill == Surface_Fill::Banded
+                           ? blend_colour(m.low_colour, m.high_colour, std::min(7.0, std::floor(8 * f.height)) / 7)
+                           : blend_colour(m.low_colour, m.high_colour, f.height);
           if (!values.empty()) {
             const int b = band_of(values, zlo + f.height * (zhi - zlo));
             colour = b < 0 ? m.low_colour : m.levels[b].colour;
           }
+          if (m.lit) colour = blend_colour(0, colour, 0.35 + 0.65 * facet_light(g, f, zlo, zhi, m.view));
           p.colour = colour;
           p.filled = true;
           out.push_back(p);

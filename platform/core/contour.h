@@ -52,6 +52,10 @@ struct Map_Box {
   double x0 = 0, y0 = 0, x1 = 1, y1 = 1;
 };
 
+// How the facets of a surface are coloured: graduated from the low to the high colour by their
+// height, all in the low colour, or in eight steps from the low to the high colour.
+enum class Surface_Fill { Graduated, Uniform, Banded };
+
 struct Map_Plot {
   Map_Kind kind = Map_Kind::Lines;
   Grid_Map grid;
@@ -64,6 +68,10 @@ struct Map_Plot {
   Surface_View view;
   int low_colour = rgb(0, 0, 255), high_colour = rgb(255, 0, 0), lattice_colour = 0;
   bool filled = true;
+  Surface_Fill fill = Surface_Fill::Graduated;
+  // lit: each facet's colour darkened by the angle between its normal and a light halfway
+  // between the line of sight and the vertical, so the shape reads in one colour too.
+  bool lit = false;
 };
 
 struct Contour_Segment {

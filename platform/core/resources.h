@@ -61,6 +61,8 @@ struct Dialog_Store {
   int font_size = 0;
   std::string font;
   std::vector<Field> fields;
+  int owner = 0;  // the window it belongs to (WDialogLoadOwner; 0 the program's)
+  int pane = 0;   // the window whose left pane it fills (WDialogShowInPane; 0 none)
 
   Field* field(int field_id);
   const Field* field(int field_id) const;

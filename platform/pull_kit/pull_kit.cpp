@@ -580,6 +580,10 @@ struct Map_State {
   int slots = 0;  // values per set of the new plot
   double r_max = 1;
   Range_3D range;
+  // Surfaces: how the facets are filled (IPgSurfaceFill); the 3-D frame's wall colours.
+  int surface_fill = 0;
+  bool surface_lit = false;
+  std::optional<std::array<int, 3>> walls;
 };
 
 struct Hardcopy_State {
@@ -676,6 +680,11 @@ void draw_map(Map_Kind kind, const std::vector<double>& z, int nx, int ny, const
   m.view = maps.view;
   if (kind == Map_Kind::Surface) {
     m.lattice_colour = d.colour;
+    m.filled = maps.surface_fill != Surface_Fill_Mesh;
+    m.fill = maps.surface_fill == Surface_Fill_Uniform  ? Surface_Fill::Uniform
+             : maps.surface_fill == Surface_Fill_Banded ? Surface_Fill::Banded
+                                                        : Surface_Fill::Graduated;
+    m.lit = maps.surface_lit;
     if (!maps.styles.empty() && maps.styles[0].given) m.low_colour = maps.styles[0].colour;
     if (maps.styles.size() > 1 && maps.styles[1].given) m.high_colour = maps.styles[1].colour;
   }
@@ -731,6 +740,7 @@ void IPgNewPlot(int /*kind*/, int sets, int nx, int /*ny*/) {
   maps.sets = std::clamp(sets, 0, Max_Sets);
   maps.slots = std::clamp(nx, 0, 1 << 20);
   maps.styles.assign(static_cast<std::size_t>(maps.sets), Set_Style{});
+  maps.surface_fill = Surface_Fill_Graduated, maps.surface_lit = false, maps.walls.reset();
 }
 
 void IPgStyle(int set, int line_type, int /*second*/, int /*third*/, int colour, int /*colour2*/) {
@@ -952,6 +962,11 @@ void IPgLine3D(int set, const std::vector<double>& x, const std::vector<double>&
 void IPgFrame3D() {
   std::vector<Primitive> frame = axes3d_primitives(plot_box(target()), maps.range, view_3d());
   for (Primitive& p : frame) p.colour = target().colour;
+  if (maps.walls) {
+    const auto& w = *maps.walls;
+    std::vector<Primitive> walls = walls3d_primitives(plot_box(target()), maps.range, view_3d(), w[0], w[1], w[2]);
+    frame.insert(frame.begin(), walls.begin(), walls.end());
+  }
   add_chart(std::move(frame), Chart_Lines);
 }
 
@@ -1301,5 +1316,57 @@ void IGrLineType(int style) { target().line_style = line_style_of(style); }
 void WCursorShape(int shape) { set_cursor_shape(shape); }
 
 void WMenuFloating(int menu, double x, double y) { show_popup_menu(current().handle, menu, Point{x, y}); }
+
+// 3-D scales, axis titles, surface fills and frame walls.
+
+namespace {
+// Texts of the 3-D frame in the target's colour and text font.
+void add_texts_in_font(std::vector<Primitive> prims) {
+  Drawing& d = target();
+  for (Primitive& p : prims) {
+    p.colour = d.colour;
+    if (p.kind == Primitive_Kind::Text) p.font_family = d.font_family, p.char_height = d.char_height;
+  }
+  d.primitives.insert(d.primitives.end(), prims.begin(), prims.end());
+  target_changed();
+}
+int axis_of(char axis) { return axis == 'X' || axis == 'x' ? 0 : axis == 'Y' || axis == 'y' ? 1 : axis == 'Z' || axis == 'z' ? 2 : -1; }
+}  // namespace
+
+void IPgScale3D(char axis, const std::string& options) {
+  const bool ticks = options.find_first_of("Tt") != std::string::npos, numbers = options.find_first_of("Nn") != std::string::npos;
+  add_texts_in_font(scale3d_primitives(plot_box(target()), maps.range, view_3d(), axis_of(axis), ticks, numbers));
+}
+
+void IPgLabel3D(char axis, const std::string& text, const std::string& options) {
+  const bool vertical = options.find_first_of("Vv") != std::string::npos;
+  const Drawing& d = target();
+  add_texts_in_font(label3d_primitives(plot_box(d), maps.range, view_3d(), axis_of(axis), text, vertical,
+                                       d.char_height * std::abs(d.y1 - d.y0)));
+}
+
+void IPgSurfaceFill(int fill, bool lit) {
+  maps.surface_fill = std::clamp(fill, Surface_Fill_Graduated, Surface_Fill_Mesh);
+  maps.surface_lit = lit;
+}
+
+void IPgFrame3DWalls(int floor_colour, int wall_colour_x, int wall_colour_y) {
+  maps.walls = std::array<int, 3>{floor_colour, wall_colour_x, wall_colour_y};
+}
+
+bool WDialogLoadOwner(int id, int owner) {
+  if (!WDialogLoad(id)) return false;
+  if (Dialog_Store* d = loaded_dialog(id)) d->owner = window(owner) ? owner : 0;
+  return true;
+}
+
+void WDialogShowInPane(int window_handle) {
+  Dialog_Store* d = Current_Dialog();
+  if (!d || Open_Dialogs.count(d->id)) return;
+  const Window* w = window(window_handle);
+  d->pane = w && w->kind == Window_Kind::Child ? window_handle : 0;
+  Open_Dialogs[d->id] = Modeless;
+  if (backend().show_dialog) backend().show_dialog(*d, Modeless);
+}
 
 }  // namespace pull_kit

@@ -399,4 +399,32 @@ void WCursorShape(int shape);
 // chosen comes as a menu message.
 void WMenuFloating(int menu, double x, double y);
 
+// 3-D scales and axis titles, surface fills, frame walls (the range of IPgArea3D, the view of
+// IPgElevation and IPgAzimuth, in the current colour and text font). Axis 'X' runs along the
+// floor edge nearest the eye, 'Y' along the nearest floor edge across it, 'Z' up the vertical
+// edge at the floor corner farthest to the left. Scale options: "T" ticks, "N" numbers at round
+// graduations; a title stands beyond the numbers, label option "V" writes it as a column of its
+// characters, and a 'Z' title without "V" stands above the top of its axis.
+void IPgScale3D(char axis, const std::string& options);
+void IPgLabel3D(char axis, const std::string& text, const std::string& options = "");
+// The facets of the next surfaces: graduated from the low to the high set colour by height, all
+// in the low colour, in eight steps, or no fill (the mesh alone); lit darkens each facet by the
+// angle between its normal and a light halfway between the line of sight and the vertical. IPgNewPlot puts back graduated and unlit.
+inline constexpr int Surface_Fill_Graduated = 0;
+inline constexpr int Surface_Fill_Uniform = 1;
+inline constexpr int Surface_Fill_Banded = 2;
+inline constexpr int Surface_Fill_Mesh = 3;
+void IPgSurfaceFill(int fill, bool lit);
+// IPgFrame3D fills the floor and the back walls (across x, across y) in these colours before
+// their outlines, until the next IPgNewPlot.
+void IPgFrame3DWalls(int floor_colour, int wall_colour_x, int wall_colour_y);
+
+// Loads dialog id as WDialogLoad does, owned by window owner: shown over that window and kept
+// above it (a window that is not open: the program's, as WDialogLoad).
+bool WDialogLoadOwner(int id, int owner);
+
+// Shows the selected dialog modeless (as WDialogShow type 2) as the left pane of a child window,
+// beside the window's own drawing; a window that is not open: beside the program, as WDialogShow.
+void WDialogShowInPane(int window);
+
 }  // namespace pull_kit

@@ -213,6 +213,7 @@ struct View {
   Drawing_View* drawing = nullptr;
   Plot_View* plot = nullptr;
   QSplitter* splitter = nullptr;  // main window: holds its panes
+  QSplitter* side = nullptr;      // child window: its dialog pane beside its view
   std::string shown;              // the model text the text view shows
   QWidget* gl = nullptr;          // OpenGL view, made when OpenGL output first goes here
   QStatusBar* status = nullptr;   // a child window's status bar, made when it gets parts
@@ -689,6 +690,26 @@ QWidget* qt_parts::top_widget(int handle) {
   if (it == views.end()) return nullptr;
   const Window* w = window(handle);
   return w && w->kind != Window_Kind::Pane ? it->second.top : nullptr;
+}
+
+bool qt_parts::dock_left(int handle, QWidget* pane) {
+  auto it = views.find(handle);
+  const Window* w = window(handle);
+  if (it == views.end() || !w || w->kind != Window_Kind::Child || !it->second.top || !it->second.stack) return false;
+  View& v = it->second;
+  if (!v.side) {
+    QLayout* layout = v.top->layout();
+    if (!layout) return false;
+    // The view moves into a splitter that the dialog pane shares, left of it.
+    v.side = new QSplitter(Qt::Horizontal, v.top);
+    delete layout->replaceWidget(v.stack, v.side);
+    v.side->addWidget(v.stack);
+    v.side->setStretchFactor(0, 0);
+  }
+  v.side->insertWidget(0, pane);
+  v.side->setStretchFactor(0, 0);
+  v.side->setStretchFactor(1, 1);
+  return true;
 }
 
 }  // namespace platform

@@ -457,6 +457,9 @@ void forget(const Dialog_Store& d) {
 }
 
 void new_dialog(QDialog& dlg, const Dialog_Store& d) {
+  // A dialog with an owner window stands over it and above it.
+  if (d.owner)
+    if (QWidget* owner = top_widget(d.owner); owner && dlg.parentWidget() != owner) dlg.setParent(owner, Qt::Dialog);
   dlg.setWindowTitle(QString::fromStdString(d.caption));
   dlg.setFixedSize(int(d.width * Unit_X), int(d.height * Unit_Y));
 }
@@ -500,6 +503,11 @@ void show_dialog(Dialog_Store& d, int) {
   new_dialog(*dlg, d);
   build_fields(d, dlg, dlg, true);
   open_dialogs[d.id] = dlg;
+  // A dialog shown in a pane becomes a part of its window, at the left of the window's view.
+  if (d.pane) {
+    dlg->setWindowFlags(Qt::Widget);
+    if (!dock_left(d.pane, dlg)) dlg->setWindowFlags(Qt::Dialog);
+  }
   dlg->show();
 }
 

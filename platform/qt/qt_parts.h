@@ -13,6 +13,8 @@ namespace platform::qt_parts {
 
 // The top-level widget of a main or child window (nullptr for a pane or an unknown handle).
 QWidget* top_widget(int handle);
+// Puts w as a pane at the left of child window handle's view; false when it has no such window.
+bool dock_left(int handle, QWidget* w);
 
 // Builds the tool bars of window anew from Window_Toolbars.
 void show_toolbars(int window);

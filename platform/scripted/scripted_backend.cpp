@@ -428,7 +428,9 @@ void install_dialog_events(Backend& b) {
     return wait();
   };
   b.show_dialog = [](Dialog_Store& d, int mode) {
-    record("dialog-show", std::to_string(d.id) + " " + d.caption + (mode == Dialog_Modeless ? " modeless" : " semi-modeless"));
+    record("dialog-show", std::to_string(d.id) + " " + d.caption + (mode == Dialog_Modeless ? " modeless" : " semi-modeless") +
+                              (d.owner ? " owner " + std::to_string(d.owner) : "") +
+                              (d.pane ? " pane " + std::to_string(d.pane) : ""));
   };
   b.dialog_closed = [](int id) { record("dialog-close", std::to_string(id)); };
   b.dialog_changed = [](const Dialog_Store& d) {
@@ -463,7 +465,7 @@ void use_scripted_backend(Script script) {
     if (step.dialog != 0 && step.dialog != d.id)
       throw Script_Error("the script answers dialog " + std::to_string(step.dialog) + " but dialog " +
                          std::to_string(d.id) + " was shown");
-    record("dialog", std::to_string(d.id) + " " + d.caption);
+    record("dialog", std::to_string(d.id) + " " + d.caption + (d.owner ? " owner " + std::to_string(d.owner) : ""));
     for (const auto& [id, value] : step.set) {
       // Fields of tab pages are typed into through the dialog holding the tabs.
       Dialog_Store* where = &d;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "platform/core/charts.h"
 #include "platform/pull_kit/pull_kit.h"
@@ -158,6 +160,98 @@ TEST(Charts, KitHistogramPieAndKeys) {
   pull_kit::IPgPolarPlot(1, {1}, {90});
   ASSERT_EQ(p.size(), 2u);
   EXPECT_NEAR(p[1].points[0].y, 0.8, 1e-9);
+}
+
+TEST(Charts, ThreeDimensionalScalesStandOnTheEdgesNearestTheEye) {
+  const Range_3D range{0, 10, 0, 1, 0, 5};
+  Surface_View view;
+  view.azimuth = 0, view.elevation = 22;
+  auto numbers = [](const std::vector<Primitive>& p) {
+    std::vector<Primitive> out;
+    for (const Primitive& q : p)
+      if (q.kind == Primitive_Kind::Text) out.push_back(q);
+    return out;
+  };
+  // Seen from the front, the x scale runs along the front floor edge (y = 0): each number centred
+  // under the point of its value, its tick pointing down from there.
+  const auto x = scale3d_primitives(Box, range, view, 0, true, true);
+  const auto xn = numbers(x);
+  ASSERT_EQ(xn.size(), 6u);  // 0, 2, ..., 10
+  for (std::size_t k = 0; k < xn.size(); ++k) {
+    const Point at = project_3d(Box, range, view, 2.0 * k, 0, 0);
+    EXPECT_EQ(xn[k].text, std::to_string(2 * k));
+    EXPECT_NEAR(xn[k].points[0].x, at.x, 1e-9);
+    EXPECT_LT(xn[k].points[0].y, at.y);
+    EXPECT_EQ(xn[k].justify, 1);
+  }
+  EXPECT_EQ(x.size(), 12u);
+  EXPECT_NEAR(x[0].points[0].x, project_3d(Box, range, view, 0, 0, 0).x, 1e-9);
+  EXPECT_LT(x[0].points[1].y, x[0].points[0].y);
+  // Turned half round, the edge at y = 1 is in front.
+  Surface_View back = view;
+  back.azimuth = 180;
+  const auto xb = numbers(scale3d_primitives(Box, range, back, 0, false, true));
+  ASSERT_FALSE(xb.empty());
+  EXPECT_NEAR(xb[0].points[0].x, project_3d(Box, range, back, 0, 1, 0).x, 1e-9);
+  // The z scale on the leftmost floor corner, its numbers right-aligned left of it at their heights.
+  const auto z = numbers(scale3d_primitives(Box, range, view, 2, false, true));
+  ASSERT_EQ(z.size(), 6u);  // 0, 1, ..., 5
+  const Point foot = project_3d(Box, range, view, 0, 0, 0);
+  for (std::size_t k = 0; k < z.size(); ++k) {
+    EXPECT_EQ(z[k].justify, 2);
+    EXPECT_LT(z[k].points[0].x, foot.x);
+    EXPECT_NEAR(z[k].points[0].y, project_3d(Box, range, view, 0, 0, static_cast<double>(k)).y, 1e-9);
+  }
+  // A vertical title: a column of its letters (blanks left out) beyond the numbers.
+  const auto title = label3d_primitives(Box, range, view, 2, "I (a u)", true);
+  ASSERT_EQ(title.size(), 5u);  // "I", "(", "a", "u", ")"
+  for (std::size_t k = 1; k < title.size(); ++k) {
+    EXPECT_DOUBLE_EQ(title[k].points[0].x, title[0].points[0].x);
+    EXPECT_LT(title[k].points[0].y, title[k - 1].points[0].y);
+  }
+  EXPECT_LT(title[0].points[0].x, z[0].points[0].x);
+  EXPECT_EQ(label3d_primitives(Box, range, view, 0, "2theta", false).at(0).text, "2theta");
+  // The walls: floor and two back walls filled in their colours.
+  const auto walls = walls3d_primitives(Box, range, view, rgb(128, 128, 128), rgb(160, 160, 160), rgb(192, 192, 192));
+  ASSERT_EQ(walls.size(), 3u);
+  EXPECT_TRUE(walls[0].filled && walls[1].filled && walls[2].filled);
+  EXPECT_EQ(walls[2].colour, rgb(192, 192, 192));
+}
+
+TEST(Charts, SurfaceFillsAndTheLightAtTheEye) {
+  Map_Plot m;
+  m.kind = Map_Kind::Surface;
+  m.grid.nx = 5, m.grid.ny = 5;
+  for (int j = 0; j < 5; ++j)
+    for (int i = 0; i < 5; ++i) m.grid.z.push_back(i * j);
+  m.box = Box;
+  m.low_colour = rgb(200, 100, 0), m.high_colour = rgb(0, 0, 250);
+  auto fills = [](const std::vector<Primitive>& p) {
+    std::set<int> colours;
+    int n = 0;
+    for (const Primitive& q : p)
+      if (q.filled) colours.insert(q.colour), ++n;
+    return std::make_pair(n, colours);
+  };
+  m.fill = Surface_Fill::Uniform;
+  EXPECT_EQ(fills(map_primitives(m)), std::make_pair(16, std::set<int>{rgb(200, 100, 0)}));
+  m.fill = Surface_Fill::Banded;
+  const auto banded = fills(map_primitives(m));
+  EXPECT_EQ(banded.first, 16);
+  EXPECT_LE(banded.second.size(), 8u);
+  EXPECT_GT(banded.second.size(), 3u);
+  m.filled = false;  // the lattice alone
+  EXPECT_EQ(fills(map_primitives(m)).first, 0);
+
+  // A flat grid seen from 30 degrees: the normal is vertical, the light halfway between the eye
+  // (30 degrees up) and the vertical, i.e. 60 degrees up, so each facet takes 0.35 + 0.65 sin 60
+  // of its colour.
+  m.filled = true, m.fill = Surface_Fill::Uniform, m.lit = true;
+  m.grid.z.assign(25, 3.0);
+  m.view.elevation = 30;
+  const double f = 0.35 + 0.65 * std::sqrt(3.0) / 2;
+  const int shaded = rgb(static_cast<int>(std::lround(200 * f)), static_cast<int>(std::lround(100 * f)), 0);
+  EXPECT_EQ(fills(map_primitives(m)), std::make_pair(16, std::set<int>{shaded}));
 }
 
 }  // namespace

@@ -308,3 +308,41 @@ TEST(DialogMessages, MouseMovesSwitchedOffAreNotTheProgramsMessages) {
   Events.push(Event{Event_Mouse_Move, 0, 2});
   EXPECT_EQ(next().type, Event_Mouse_Move);
 }
+
+TEST(DialogMessages, ADialogLoadedForAnOwnerWindowNamesIt) {
+  start(Script{}.dialog(326, {}, 1));
+  int child = 0;
+  WindowOpen("Main", 600, 400);
+  WindowOpenChild(child, Child_Window{"Generic", -1, -1, 300, 200});
+  ASSERT_TRUE(WDialogLoadOwner(326, child));
+  EXPECT_EQ(Loaded_Dialogs.at(326).owner, child);
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  EXPECT_EQ(details("dialog-show"), std::vector<std::string>{"326 Output Options semi-modeless owner " + std::to_string(child)});
+  WDialogUnload(326);
+  // A window that is not open owns nothing: the dialog is the program's, as after WDialogLoad.
+  ASSERT_TRUE(WDialogLoadOwner(326, 999));
+  EXPECT_EQ(Loaded_Dialogs.at(326).owner, 0);
+  WDialogShow();
+  EXPECT_EQ(details("dialog"), std::vector<std::string>{"326 Output Options"});
+  EXPECT_FALSE(WDialogLoadOwner(4242, child));  // no such dialog
+}
+
+TEST(DialogMessages, ADialogShownInAPaneOfAChildWindowSendsItsMessagesAsBefore) {
+  start(Script{}.push(326, 1));
+  int child = 0;
+  WindowOpen("Main", 600, 400);
+  WindowOpenChild(child, Child_Window{"Viewer", -1, -1, 600, 400});
+  ASSERT_TRUE(WDialogLoad(326));
+  WDialogShowInPane(child);
+  EXPECT_EQ(details("dialog-show"), std::vector<std::string>{"326 Output Options modeless pane " + std::to_string(child)});
+  int type = 0;
+  Win_Message m;
+  WMessage(type, m);
+  EXPECT_EQ(type, Event_Push_Button);
+  EXPECT_EQ(m.dialog, 326);
+  WDialogUnload(326);
+  // Not a child window (the main window): beside the program, as WDialogShow.
+  ASSERT_TRUE(WDialogLoad(110));
+  WDialogShowInPane(0);
+  EXPECT_EQ(details("dialog-show").back(), "110 Admin. Excluded Regions modeless");
+}

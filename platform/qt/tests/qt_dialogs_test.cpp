@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -171,4 +172,41 @@ TEST(QtDialogs, ModalDialogReadsBackItsPages) {
   std::string s;
   WDialogGetString(1514, s);
   EXPECT_EQ(s, "typed");
+}
+
+TEST(QtDialogs, AnOwnedDialogStandsOverItsOwnerWindow) {
+  start();
+  int child = 0;
+  WindowOpen("Main", 600, 400);
+  WindowOpenChild(child, Child_Window{"Generic", -1, -1, 300, 200});
+  ASSERT_TRUE(WDialogLoadOwner(110, child));
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  QWidget* dlg = qt_parts::dialog_widget(110);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(dlg->parentWidget(), qt_parts::top_widget(child));
+  EXPECT_TRUE(dlg->isWindow());  // a window of its own over the owner, not a part of it
+  WDialogUnload(110);
+  ASSERT_TRUE(WDialogLoad(110));
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  EXPECT_EQ(qt_parts::dialog_widget(110)->parentWidget(), nullptr);
+  WDialogUnload(110);
+}
+
+TEST(QtDialogs, ADialogInAPaneIsAPartOfItsWindowLeftOfTheView) {
+  start();
+  int child = 0;
+  WindowOpen("Main", 600, 400);
+  WindowOpenChild(child, Child_Window{"Viewer", -1, -1, 800, 500});
+  ASSERT_TRUE(WDialogLoad(110));
+  WDialogShowInPane(child);
+  QWidget* dlg = qt_parts::dialog_widget(110);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_FALSE(dlg->isWindow());
+  EXPECT_EQ(dlg->window(), qt_parts::top_widget(child));
+  auto* split = qobject_cast<QSplitter*>(dlg->parentWidget());
+  ASSERT_NE(split, nullptr);
+  EXPECT_EQ(split->indexOf(dlg), 0);
+  EXPECT_EQ(split->count(), 2);  // the window's own view beside it
+  WDialogUnload(110);
+  WindowCloseChild(child);
 }
