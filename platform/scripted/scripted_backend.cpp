@@ -332,6 +332,9 @@ Script& Script::switch_tab(int dialog, int tab, int page) {
 Script& Script::pick_node(int dialog, int tree, int node) {
   return dialog_event(*this, Dialog_Action::Pick, dialog, tree, node);
 }
+Script& Script::click_picture(int dialog, int picture, int button) {
+  return dialog_event(*this, Dialog_Action::Click, dialog, picture, button);
+}
 
 namespace {
 
@@ -409,6 +412,12 @@ void apply_dialog_event(const Script_Step& st) {
       f.parts.selected_node = st.to;
       record("tree", std::to_string(d->id) + "/" + std::to_string(f.id) + " " + tree_path(f, st.to));
       field_changed_message(*d, f.id, f.id);
+      break;
+    }
+    case Dialog_Action::Click: {
+      Field& f = usable_field(*d, st.field, Field_Kind::Picture, "picture");
+      record("picture-click", std::to_string(d->id) + "/" + std::to_string(f.id) + " button " + std::to_string(st.to));
+      picture_click_message(*d, f.id, st.to, 0.5, 0.5);
       break;
     }
   }

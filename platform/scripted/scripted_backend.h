@@ -31,8 +31,9 @@ enum class Step_Kind {
 };
 
 // Dialog events: a push button, a value typed into a field, the focus moved between fields,
-// a value typed into a grid cell, a move between cells, a tab page switched, a tree node picked.
-enum class Dialog_Action { Push, Change, Focus, Cell, Move_Cell, Tab, Pick };
+// a value typed into a grid cell, a move between cells, a tab page switched, a tree node picked,
+// a click on a picture field.
+enum class Dialog_Action { Push, Change, Focus, Cell, Move_Cell, Tab, Pick, Click };
 
 struct Script_Step {
   Step_Kind kind = Step_Kind::Box;
@@ -87,6 +88,9 @@ struct Script {
   Script& move_cell(int dialog, int grid, int column, int row);
   Script& switch_tab(int dialog, int tab, int page);
   Script& pick_node(int dialog, int tree, int node);
+  // A click of button (1 left, 3 right) in the middle of picture field: fails unless the
+  // dialog has that picture enabled.
+  Script& click_picture(int dialog, int picture, int button = 1);
 };
 
 // One thing the program did: kind is "box", "file-dialog", "dialog", "field", "window",

@@ -595,6 +595,51 @@ TEST_F(Plot_Test, LevelDialogsStoreLimitsColourSetsAndLineStyles) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+TEST_F(Plot_Test, SwatchClicksEditTheUserColourSet) {
+  const int first = 10 + 256 * 20 + 65536 * 30, second = 200 + 256 * 100 + 65536 * 50;
+  begin(platform::Script{}
+            // A click while Set #1 stands asks nothing; with "Use Set User" it asks the colour;
+            // a cancelled choice keeps the swatch.
+            .menu(Plot_Cmd::Levels)
+            .push(114, 1243)
+            .click_picture(112, 1225)
+            .change(112, 1242, "1")
+            .click_picture(112, 1225)
+            .colour(first)
+            .click_picture(112, 1230)
+            .cancel_colour()
+            .push(112, 1)
+            .push(114, 1)
+            // The user set already chosen: an edited swatch is saved all the same.
+            .menu(Plot_Cmd::Levels)
+            .push(114, 1243)
+            .click_picture(112, 1222)
+            .colour(second)
+            .push(112, 1)
+            .push(114, 1));
+  load_map(Two_Peaks, 20, 16, 12);
+  View.layer_z = 7;
+  const Rgb kept = Colours.user_colours[8];
+  Open_Plot_Window();
+  Plot_Command(Plot_Cmd::Levels);
+  EXPECT_EQ(Colours.colour_set, 3);
+  EXPECT_TRUE(Levels.user_set_defined);
+  EXPECT_EQ(Rgb_Integer(Colours.user_colours[3]), first);
+  EXPECT_EQ(Rgb_Integer(Colours.user_colours[8]), Rgb_Integer(kept));
+  EXPECT_EQ(Colours.palette[200], first);  // level 4 uses entry 196 + 4
+  // The swatch was painted in its new colour.
+  bool painted = false;
+  for (const auto& r : platform::Scripted.of("field-draw"))
+    if (r.detail.rfind("112/1225", 0) == 0) painted = true;
+  EXPECT_TRUE(painted);
+  Shell.settings_changed = false;
+  Plot_Command(Plot_Cmd::Levels);
+  EXPECT_EQ(Rgb_Integer(Colours.user_colours[0]), second);
+  EXPECT_EQ(Colours.palette[197], second);
+  EXPECT_TRUE(Shell.settings_changed);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 TEST_F(Plot_Test, ObliqueSectionOfAHexagonalCellIsSampledOnItsCartesianGrid) {
   begin();
   // A periodic field in a hexagonal cell: cosine waves along a and b.
