@@ -575,6 +575,8 @@ struct Map_State {
   Surface_View view;
   double area_x0 = 0, area_y0 = 0, area_x1 = 1, area_y1 = 1;  // plot area, fractions of the units
   std::optional<Map_Plot> last;  // the last map drawn, for its key
+  // Graduations given for the next scale of x and y (empty: round graduations).
+  std::vector<double> x_values, y_values;
   // Further plot kinds: what was drawn last (0 a map or lines), the polar and 3-D ranges.
   int chart = 0;
   int slots = 0;  // values per set of the new plot
@@ -731,6 +733,8 @@ void IPgNewPlot(int /*kind*/, int sets, int nx, int /*ny*/) {
   maps.sets = std::clamp(sets, 0, Max_Sets);
   maps.slots = std::clamp(nx, 0, 1 << 20);
   maps.styles.assign(static_cast<std::size_t>(maps.sets), Set_Style{});
+  maps.x_values.clear();
+  maps.y_values.clear();
 }
 
 void IPgStyle(int set, int line_type, int /*second*/, int /*third*/, int colour, int /*colour2*/) {
@@ -771,23 +775,50 @@ void IPgBorder() {
   add_in_colour({frame});
 }
 
+namespace {
+// The last thing drawn was a surface map: the scales and titles go along its cube.
+bool after_surface() { return maps.last && maps.chart == 0 && maps.last->kind == Map_Kind::Surface; }
+bool has(const std::string& options, const char* letters) { return options.find_first_of(letters) != std::string::npos; }
+}  // namespace
+
+void IPgXUserScale(const std::vector<double>& values) { maps.x_values = values; }
+void IPgYUserScale(const std::vector<double>& values) { maps.y_values = values; }
+
 void IPgXScale(const std::string& options) {
-  const bool ticks = options.find_first_of("Tt") != std::string::npos, numbers = options.find_first_of("Nn") != std::string::npos;
-  add_in_colour(scale_primitives(plot_box(target()), maps.x_min, maps.x_max, true, ticks, numbers));
+  const bool ticks = has(options, "Tt"), numbers = has(options, "Nn");
+  if (after_surface()) add_in_colour(surface_scale_primitives(*maps.last, 0, ticks, numbers, maps.x_values));
+  else add_in_colour(scale_primitives(plot_box(target()), maps.x_min, maps.x_max, true, ticks, numbers, maps.x_values));
 }
 
 void IPgYScale(const std::string& options) {
-  const bool ticks = options.find_first_of("Tt") != std::string::npos, numbers = options.find_first_of("Nn") != std::string::npos;
-  add_in_colour(scale_primitives(plot_box(target()), maps.y_min, maps.y_max, false, ticks, numbers));
+  const bool ticks = has(options, "Tt"), numbers = has(options, "Nn");
+  if (after_surface()) add_in_colour(surface_scale_primitives(*maps.last, 1, ticks, numbers, maps.y_values));
+  else add_in_colour(scale_primitives(plot_box(target()), maps.y_min, maps.y_max, false, ticks, numbers, maps.y_values));
+}
+
+void IPgZScale(const std::string& options) {
+  if (after_surface()) add_in_colour(surface_scale_primitives(*maps.last, 2, has(options, "Tt"), has(options, "Nn")));
+}
+
+void IPgZLabel(const std::string& text) {
+  if (after_surface()) add_in_colour({surface_title_primitive(*maps.last, 2, text)});
 }
 
 void IPgXLabel(const std::string& text) {
+  if (after_surface()) {
+    add_in_colour({surface_title_primitive(*maps.last, 0, text)});
+    return;
+  }
   const Map_Box b = plot_box(target());
   const double w = b.x1 - b.x0, h = b.y1 - b.y0;
   add_in_colour({text_at(b.x0 + 0.5 * w - 0.004 * w * static_cast<double>(text.size()), b.y0 - 0.14 * h, text)});
 }
 
 void IPgYLabel(const std::string& text) {
+  if (after_surface()) {
+    add_in_colour({surface_title_primitive(*maps.last, 1, text)});
+    return;
+  }
   const Map_Box b = plot_box(target());
   add_in_colour({text_at(b.x0 - 0.05 * (b.x1 - b.x0), b.y1 + 0.03 * (b.y1 - b.y0), text)});
 }

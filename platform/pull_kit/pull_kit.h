@@ -231,6 +231,16 @@ void IPgXScale(const std::string& options);
 void IPgYScale(const std::string& options);
 void IPgXLabel(const std::string& text);
 void IPgYLabel(const std::string& text);
+// Graduations of the next x or y scales of this plot, in data units (a new plot clears them;
+// without them the scales take round graduations).
+void IPgXUserScale(const std::vector<double>& values);
+void IPgYUserScale(const std::vector<double>& values);
+// After a surface map, the scales and titles run along its cube: x and y on the floor's edges
+// nearer to the viewer, and IPgZScale / IPgZLabel the vertical axis (the range of IPgUnitsZ,
+// else the grid's own) at the floor corner farthest left; before any surface these two draw
+// nothing.
+void IPgZScale(const std::string& options);
+void IPgZLabel(const std::string& text);
 void IPgTitle(const std::string& text, const std::string& position = "C");
 // Without levels, a contour plot takes one level per set evenly inside the grid's range, and a
 // filled one 16 bands from the grid's lowest value up, coloured from set 1 to the last set.
