@@ -61,6 +61,9 @@ struct Dialog_Store {
   int font_size = 0;
   std::string font;
   std::vector<Field> fields;
+  // Where a modeless dialog was last asked to appear on the screen (pixels; -1 the toolkit's
+  // own placement).
+  int screen_x = -1, screen_y = -1;
 
   Field* field(int field_id);
   const Field* field(int field_id) const;

@@ -255,12 +255,14 @@ void WDialogSelect(int id) { kit.selected_dialog = id; }
 
 Dialog_Store* Current_Dialog() { return loaded_dialog(kit.selected_dialog); }
 
-void WDialogShow(int, int, int, int type) {
+void WDialogShow(int x, int y, int, int type) {
   Dialog_Store* d = Current_Dialog();
   if (!d) return;
   if (type == Modeless || type == Semi_Modeless) {
     // Shown again while open: it stays as it is.
     if (Open_Dialogs.count(d->id)) return;
+    d->screen_x = x >= 0 && y >= 0 ? x : -1;
+    d->screen_y = x >= 0 && y >= 0 ? y : -1;
     Open_Dialogs[d->id] = type;
     if (backend().show_dialog) backend().show_dialog(*d, type);
     return;
@@ -1332,5 +1334,9 @@ void IGrLineType(int style) { target().line_style = line_style_of(style); }
 void WCursorShape(int shape) { set_cursor_shape(shape); }
 
 void WMenuFloating(int menu, double x, double y) { show_popup_menu(current().handle, menu, Point{x, y}); }
+
+void IOsWait(int hundredths) {
+  if (hundredths > 0 && backend().timed_wait) backend().timed_wait(hundredths);
+}
 
 }  // namespace pull_kit

@@ -408,5 +408,8 @@ void WCursorShape(int shape);
 // Shows menu resource menu as a pop-up menu at x, y (the current window's units); the item
 // chosen comes as a menu message.
 void WMenuFloating(int menu, double x, double y);
+// Waits hundredths of a second (a non-positive count: not at all) with the windows shown;
+// messages that come meanwhile stay queued for the loop.
+void IOsWait(int hundredths);
 
 }  // namespace pull_kit

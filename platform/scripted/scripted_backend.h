@@ -99,7 +99,8 @@ struct Script {
 // "dialog-close", "dialog-title", "tab", "tree" or "popup" (a whole popup greyed or enabled:
 // its number, text and state), "status-parts" (a window's status bar divided: the window and
 // each part's width/style), "status-part" (the window, the part and its text), "cursor" (the
-// shape), "on-top" (a window opened to stay on top), "popup-menu" (the window, the menu, the
+// shape), "wait" (a timed wait: its hundredths), "picture-click" (a scripted click on a
+// dialog's picture), "on-top" (a window opened to stay on top), "popup-menu" (the window, the menu, the
 // place and the item chosen or "none"); a "field" record of a put adds the steps of an integer field or
 // a track bar when they are not the kit's 1 and 10, and the bitmap of a picture; detail
 // describes it (a "draw" record: the window, the primitive, its points, colour and modes).

@@ -229,6 +229,12 @@ int Main_Viewer(const std::vector<std::string>& args) {
   pull_kit::WMenuToolbar(30102, 1);
   pull_kit::WMenuToolbar(30101, 2);
   Load_Dialogs();
+  // The splash picture for two seconds, centred a little below the middle of the screen.
+  pull_kit::WDialogSelect(119);
+  pull_kit::WDialogShow((pull_kit::WInfoScreen(1) - 483) / 2, (pull_kit::WInfoScreen(2) - 427) / 2 + 42, 0,
+                        pull_kit::Modeless);
+  pull_kit::IOsWait(200);
+  pull_kit::WDialogHide();
   // The view bar beside the drawing: mouse mode, re-centring, the file name.
   pull_kit::WDialogLoad(101);
   pull_kit::WDialogSelect(101);
