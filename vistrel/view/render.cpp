@@ -512,17 +512,17 @@ void Render_Scene(const Quaternion& view, int width, int height) {
   ensure_lists();
   const auto& b = *Box;
   const Vec3 centre = Frac_To_Cart({(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2});
-  double extent = 1.0;
-  for (int i = 0; i < 8; ++i) {
-    const Vec3 corner = Frac_To_Cart({b[(i & 1) ? 1 : 0], b[(i & 2) ? 3 : 2], b[(i & 4) ? 5 : 4]});
-    extent = std::max(extent, Vec3_Norm({corner[0] - centre[0], corner[1] - centre[1], corner[2] - centre[2]}));
-  }
-  const double aspect = height > 0 ? double(width) / height : 1.0;
+  // The extent: the largest edge of the box in Angstrom (fractional without a cell).
+  const Vec3 edge = Cell ? Cell->lengths : Vec3{1, 1, 1};
+  double extent = std::max({(b[1] - b[0]) * edge[0], (b[3] - b[2]) * edge[1], (b[5] - b[4]) * edge[2]});
+  if (!(extent > 0)) extent = 1.0;
   WglClearColour(Background[0], Background[1], Background[2], Background[3]);
-  // The zoom factor widens the projection; a pan moves the viewport by whole pixels.
+  // A square viewport on the longer side of the field, centred vertically when the field is
+  // wider than high, moved by the pan; the zoom factor widens the projection.
+  const int side = std::max(width, height);
+  WglViewport(Pan_X, (std::min(width, height) - side) / 2 + Pan_Y, side, side);
   const double z = Zoom_Factor > 0 ? Zoom_Factor : 1.0;
-  if (Pan_X != 0 || Pan_Y != 0) WglViewport(Pan_X, Pan_Y, width, height);
-  WglOrtho(-z * extent * aspect, z * extent * aspect, -z * extent, z * extent, -4 * extent, 4 * extent);
+  WglOrtho(-z * extent, z * extent, -z * extent, z * extent, -10 * z * extent, 10 * z * extent);
   WglClear();
   WglEnable(platform::Gl_Depth_Test);
   WglEnable(platform::Gl_Normalize);
