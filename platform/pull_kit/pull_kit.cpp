@@ -1248,6 +1248,15 @@ void WDialogSpinnerStep(int field, int small_step, int large_step) {
   change_field(field, [&](Field& f) { f.parts.small_step = small_step, f.parts.large_step = large_step; });
 }
 
+void WDialogSpinnerStep(int field, double small_step, double large_step) {
+  if (!(small_step > 0) || !(large_step > 0)) return;
+  change_field(field, [&](Field& f) {
+    if (f.kind != Field_Kind::Real) return;
+    f.real_step = small_step;
+    f.parts.real_large_step = large_step;
+  });
+}
+
 void WDialogPutImage(int field, int image) {
   // The bitmap takes the place of what was drawn into the field.
   if (Dialog_Store* d = Current_Dialog(); d && d->field(field)) Field_Drawings.erase({d->id, field});

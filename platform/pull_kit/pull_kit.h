@@ -377,6 +377,8 @@ void WDialogClearField(int field);
 // Text and background colour of a field (red in the lowest byte; -1 the kit's default).
 void WDialogColour(int field, int fore, int back);
 void WDialogSpinnerStep(int field, int small_step, int large_step);
+// The steps of a real field's spinner (the small one is its arrows' step); ignored unless positive.
+void WDialogSpinnerStep(int field, double small_step, double large_step);
 void WDialogPutImage(int field, int image);
 // Field query: item 1 its state (0 disabled, 1 enabled, 2 read-only, 3 hidden); -1 for no field.
 inline constexpr int Field_State = 1;

@@ -260,3 +260,19 @@ TEST(ViewerShell, SplashScreenAndThePicturesOfTheButtons) {
     }
   EXPECT_EQ(buttons, 6 + 15);
 }
+
+TEST(ViewerShell, DialogCommandsSetTheSpinnerStepsOfTheirRealFields) {
+  run(platform::Script{}.menu(40025).menu(40015).menu(40016).menu(40007));
+  struct Case {
+    int dialog, field;
+    double small, large;
+  };
+  for (const Case& c : {Case{103, 1015, 0.1, 0.5}, Case{103, 1025, 0.1, 0.5}, Case{114, 1103, 0.1, 0.5}, Case{116, 1156, 0.1, 0.3}}) {
+    const platform::Dialog_Store* d = platform::loaded_dialog(c.dialog);
+    ASSERT_NE(d, nullptr);
+    const platform::Field* f = d->field(c.field);
+    ASSERT_NE(f, nullptr);
+    EXPECT_DOUBLE_EQ(f->real_step, c.small) << c.field;
+    EXPECT_DOUBLE_EQ(f->parts.real_large_step, c.large) << c.field;
+  }
+}
