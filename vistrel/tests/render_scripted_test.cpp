@@ -307,3 +307,57 @@ TEST(RenderPass, SquareViewportAndTheExtentOfTheBox) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RenderPass, MomentArrowsCallTheSharedArrowCentredOrFromTheSite) {
+  // A moment of 2 magnetons along a at the box centre: an arrow 1 A long (0.5 A per magneton),
+  // from -0.5 to +0.5 of its length about the site, or from the site with ARROW_DISP.
+  const std::pair<const char*, double> cases[] = {{"", -0.5}, {"ARROW_DISP\n", 0.0}};
+  for (const auto& [keyword, start] : cases) {
+    platform::use_scripted_backend(platform::Script{});
+    Reset_Kit();
+    Reset_Gl_Kit();
+    const std::string path = ::testing::TempDir() + "arrow.vzm";
+    std::ofstream(path) << "CELL 5 5 5 90 90 90\nSPACEG P 1\n" << keyword
+                        << "{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM M1 Fe 0.5 0.5 0.5 SCALE 1.0\n"
+                           "SKP 1 1 2 0 0 0 0 0 0\n}\n";
+    ASSERT_TRUE(vistrel::Read_Vst_File(path));
+    vistrel::Axes->hidden = true;
+    vistrel::Cell->hidden = true;
+    int bmp = 0;
+    WBitmapCreate(bmp, 400, 300);
+    WglSelect(Gl_Bitmap, bmp);
+    vistrel::Render_Scene({1, 0, 0, 0}, 400, 300);
+    const platform::Bitmap* b = platform::find_bitmap(bmp);
+    ASSERT_NE(b, nullptr);
+    std::vector<const platform::Gl_Item*> cylinders;
+    int disks = 0;
+    const auto items = b->scene.items(platform::Gl.lists);
+    for (const platform::Gl_Item& i : items) {
+      if (i.op->kind == platform::Gl_Op_Kind::Cylinder) cylinders.push_back(&i);
+      disks += i.op->kind == platform::Gl_Op_Kind::Disk;
+    }
+    ASSERT_EQ(cylinders.size(), 2u) << keyword;  // the shaft and the head
+    EXPECT_EQ(disks, 2);                          // their closing disks
+    // Shaft from start to start + 0.7 of the length along x, the head on to start + 1 (the
+    // moments are single-precision reals).
+    const platform::Vec3 tail = cylinders[0]->matrix.point({0, 0, 0}), neck = cylinders[0]->matrix.point({0, 0, 0.7});
+    const platform::Vec3 head = cylinders[1]->matrix.point({0, 0, 0}), tip = cylinders[1]->matrix.point({0, 0, 0.3});
+    EXPECT_NEAR(tail.x, start, 1e-6) << keyword;
+    EXPECT_NEAR(neck.x, start + 0.7, 1e-6);
+    EXPECT_NEAR(head.x, start + 0.7, 1e-6);
+    EXPECT_NEAR(tip.x, start + 1.0, 1e-6);
+    for (const platform::Vec3& p : {tail, neck, tip}) {
+      EXPECT_NEAR(p.y, 0.0, 1e-6);
+      EXPECT_NEAR(p.z, 0.0, 1e-6);
+    }
+    // The shaft keeps its radius however long the arrow is.
+    EXPECT_NEAR(cylinders[0]->op->v[0], 0.07, 1e-12);
+    vistrel::Axes->hidden = false;
+    vistrel::Cell->hidden = false;
+    WBitmapDestroy(bmp);
+  }
+}
+
+}  // namespace

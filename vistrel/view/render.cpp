@@ -18,7 +18,7 @@ using platform::Gl_Face;
 using platform::Gl_Material_Param;
 using platform::Gl_Primitive;
 
-int sphere_list = 0, cylinder_list = 0, cone_list = 0;
+int sphere_list = 0, cylinder_list = 0, arrow_list = 0;
 int axis_arrow_list = 0;
 
 void material(const RGBA& c) {
@@ -88,6 +88,7 @@ void draw_axes() {
 
 // The shared lists, rebuilt when the resolution of the graphics settings changes.
 int built_sphere = 0, built_bond = 0, built_arrow = 0;
+std::array<double, 4> built_arrow_shape{};
 
 void ensure_lists() {
   if (sphere_list == 0 || !WglIsList(sphere_list) || built_sphere != Graphics.sphere_slices) {
@@ -104,12 +105,27 @@ void ensure_lists() {
     WglEndList();
     built_bond = Graphics.bond_slices;
   }
-  if (cone_list == 0 || !WglIsList(cone_list) || built_arrow != Graphics.arrow_slices) {
-    if (cone_list == 0 || !WglIsList(cone_list)) cone_list = WglGenLists(1);
-    WglNewList(cone_list, Gl_Compile);
-    WglCylinder(1.0, 0.0, 1.0, Graphics.arrow_slices, 1);
+  // The moment arrow: total length 1 along +x from the arrow offset (-0.5: centred on the site;
+  // 0 with ARROW_DISP: starting at it), a closed shaft and a head.
+  const std::array<double, 4> arrow{Arrow_Displacement, Graphics.shaft_length, Graphics.shaft_radius, Graphics.head_radius};
+  if (arrow_list == 0 || !WglIsList(arrow_list) || built_arrow != Graphics.arrow_slices || built_arrow_shape != arrow) {
+    if (arrow_list == 0 || !WglIsList(arrow_list)) arrow_list = WglGenLists(1);
+    WglNewList(arrow_list, Gl_Compile);
+    const int slices = Graphics.arrow_slices, stacks = 1;
+    WglPushMatrix();
+    WglTranslate(Arrow_Displacement, 0, 0);
+    WglPushMatrix();
+    WglRotate(90, 0, 1, 0);
+    WglDisk(0.0, Graphics.shaft_radius, slices, stacks, true);
+    WglCylinder(Graphics.shaft_radius, Graphics.shaft_radius, Graphics.shaft_length, slices, stacks);
+    WglTranslate(0, 0, Graphics.shaft_length);
+    WglDisk(0.0, Graphics.head_radius, slices, stacks, true);
+    WglCylinder(Graphics.head_radius, 0.005, 1.0 - Graphics.shaft_length, slices, stacks);
+    WglPopMatrix();
+    WglPopMatrix();
     WglEndList();
     built_arrow = Graphics.arrow_slices;
+    built_arrow_shape = arrow;
   }
 }
 
@@ -171,7 +187,7 @@ void forget_lists() {
   for (Kind_Lists* k : {&atom_lists, &bond_lists, &polyhedron_lists, &moment_lists}) *k = Kind_Lists{};
   cell_list = axes_list = axis_arrow_list = 0;
   cell_built_from = axes_built_from = Signature{};
-  sphere_list = cylinder_list = cone_list = 0;
+  sphere_list = cylinder_list = arrow_list = 0;
 }
 
 void compile(int& list, const std::function<void()>& body) {
@@ -404,8 +420,6 @@ void build_magnetic_atom(const Magnetic_Atom& m) {
     const Vec3 p = Frac_To_Cart(s.site);
     const double f = 0.25 * m.scale;
     const Vec3 half{f * s.moment[0], f * s.moment[1], f * s.moment[2]};
-    const Vec3 tail{p[0] - half[0], p[1] - half[1], p[2] - half[2]};
-    const Vec3 tip{p[0] + half[0], p[1] + half[1], p[2] + half[2]};
     // The envelope: a fan from the site over the curve of the tip, and its edge.
     if (m.envelope && m.group && !s.envelope.empty()) {
       const RGBA fill = m.envelope_colour.value_or(RGBA{s.colour[0], s.colour[1], s.colour[2], 0.5});
@@ -431,13 +445,19 @@ void build_magnetic_atom(const Magnetic_Atom& m) {
       }
       WglPopMatrix();
     }
-    const double len = Vec3_Norm(half) * 2;
-    if (len < 1e-6) continue;
-    const double head = std::min(0.5, (1.0 - Graphics.shaft_length) * len);
-    const Vec3 neck{tip[0] - head * half[0] * 2 / len, tip[1] - head * half[1] * 2 / len, tip[2] - head * half[2] * 2 / len};
-    material(s.colour);
-    segment(tail, neck, Graphics.shaft_radius, cylinder_list);
-    segment(neck, tip, Graphics.head_radius, cone_list);
+    // The shared moment arrow turned onto the moment and stretched to its length (0.5 A per
+    // magneton at scale 1); a moment of 1e-4 or less draws no arrow.
+    const Vec3 a = Vec3_Spherical_Angles({2 * half[0], 2 * half[1], 2 * half[2]});
+    if (a[0] > 1e-4) {
+      WglPushMatrix();
+      WglTranslate(p[0], p[1], p[2]);
+      WglRotate(a[1], 0, 0, 1);
+      WglRotate(-a[2], 0, 1, 0);
+      WglScale(a[0], 1, 1);
+      material(s.colour);
+      WglCallList(arrow_list);
+      WglPopMatrix();
+    }
     material(s.colour);
     WglPushMatrix();
     WglTranslate(p[0], p[1], p[2]);
@@ -447,13 +467,10 @@ void build_magnetic_atom(const Magnetic_Atom& m) {
   }
 }
 
-// A moment list depends on its atom, the magnetic symmetry, the space group's operators and
-// the arrows' shape.
+// A moment list depends on its atom and the magnetic symmetry (the arrows' shape is the shared
+// arrow list's).
 Signature magnetic_scene_signature() {
   Signature s;
-  s.add(Graphics.shaft_length);
-  s.add(Graphics.shaft_radius);
-  s.add(Graphics.head_radius);
   s.add(Mag_Symmetry.has_value());
   if (Mag_Symmetry) {
     s.add(Mag_Symmetry->lattice);
