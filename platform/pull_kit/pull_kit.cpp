@@ -579,6 +579,9 @@ struct Map_State {
   std::optional<Map_Plot> last;  // the last map drawn, for its key
   // Graduations given for the next scale of x and y (empty: round graduations).
   std::vector<double> x_values, y_values;
+  // A surface was drawn and no new plot, data range or plot area has been set since: the scales
+  // and titles go along its cube.
+  bool surface_scales = false;
   // Further plot kinds: what was drawn last (0 a map or lines), the polar and 3-D ranges.
   int chart = 0;
   int slots = 0;  // values per set of the new plot
@@ -687,6 +690,7 @@ void draw_map(Map_Kind kind, const std::vector<double>& z, int nx, int ny, const
   d.primitives.insert(d.primitives.end(), added.begin(), added.end());
   if (target_is_window() && backend().map_drawn) backend().map_drawn(current(), m);
   target_changed();
+  maps.surface_scales = kind == Map_Kind::Surface;
   maps.last = std::move(m);
   maps.chart = 0;
 }
@@ -737,6 +741,7 @@ void IPgNewPlot(int /*kind*/, int sets, int nx, int /*ny*/) {
   maps.styles.assign(static_cast<std::size_t>(maps.sets), Set_Style{});
   maps.x_values.clear();
   maps.y_values.clear();
+  maps.surface_scales = false;
 }
 
 void IPgStyle(int set, int line_type, int /*second*/, int /*third*/, int colour, int /*colour2*/) {
@@ -747,6 +752,7 @@ void IPgStyle(int set, int line_type, int /*second*/, int /*third*/, int colour,
 
 void IPgArea(double xmin, double ymin, double xmax, double ymax) {
   maps.x_min = xmin, maps.y_min = ymin, maps.x_max = xmax, maps.y_max = ymax;
+  maps.surface_scales = false;
 }
 
 void IPgUnitsZ(double zmin, double zmax) { maps.z_min = zmin, maps.z_max = zmax; }
@@ -767,6 +773,7 @@ void IPgSurfacePlot(const std::vector<double>& z, int nx, int ny, const std::vec
 
 void IPgPlotArea(double x0, double y0, double x1, double y1) {
   maps.area_x0 = x0, maps.area_y0 = y0, maps.area_x1 = x1, maps.area_y1 = y1;
+  maps.surface_scales = false;
 }
 
 void IPgBorder() {
@@ -779,7 +786,9 @@ void IPgBorder() {
 
 namespace {
 // The last thing drawn was a surface map: the scales and titles go along its cube.
-bool after_surface() { return maps.last && maps.chart == 0 && maps.last->kind == Map_Kind::Surface; }
+bool after_surface() {
+  return maps.surface_scales && maps.last && maps.chart == 0 && maps.last->kind == Map_Kind::Surface;
+}
 bool has(const std::string& options, const char* letters) { return options.find_first_of(letters) != std::string::npos; }
 }  // namespace
 

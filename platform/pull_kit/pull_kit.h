@@ -235,7 +235,8 @@ void IPgYLabel(const std::string& text);
 // without them the scales take round graduations).
 void IPgXUserScale(const std::vector<double>& values);
 void IPgYUserScale(const std::vector<double>& values);
-// After a surface map, the scales and titles run along its cube: x and y on the floor's edges
+// Right after a surface map (no new plot, IPgArea or IPgPlotArea since), the scales and titles
+// run along its cube: x and y on the floor's edges
 // nearer to the viewer, and IPgZScale / IPgZLabel the vertical axis (the range of IPgUnitsZ,
 // else the grid's own) at the floor corner farthest left; before any surface these two draw
 // nothing.

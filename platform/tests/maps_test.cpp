@@ -383,6 +383,14 @@ TEST(Maps, SurfaceScalesRunAlongTheFrontEdgesOfItsCube) {
   // At azimuth 180 the point (u, v, w) lies at (-u, w cos 30 - v sin 30): the edge v = +0.5.
   EXPECT_NEAR(t[0]->points[0].x, 600 + s * 0.5, 1e-9);
   EXPECT_NEAR(t[0]->points[0].y, 400 + s * (-0.5 * std::cos(e) - 0.6 * std::sin(e)), 1e-9);
+  // A plot area or data range set after the surface is a new picture: flat scales again.
+  pull_kit::IPgArea(0, 0, 3, 2);
+  from = Windows.at(0).drawing.primitives.size();
+  pull_kit::IPgXScale("N");
+  t = texts(from);
+  ASSERT_FALSE(t.empty());
+  for (const Primitive* p : t) EXPECT_LT(p->points[0].y, 0.0);
+  pull_kit::IPgSurfacePlot(z, 4, 3);
   // A new plot clears the graduations and a contour map brings the flat scales back.
   pull_kit::IPgNewPlot(8, 2, 4, 3);
   pull_kit::IPgContourPlot(z, 4, 3, {1.5});
