@@ -246,6 +246,18 @@ void List_Magnetic_Structure(int unit);
 // centre, and swaps the buffers.
 void Render_Scene(const Quaternion& view, int width, int height);
 
+// The display lists of the render pass: every atom, bond rule, polyhedron rule and magnetic atom
+// owns a list compiled from its data (again only when that data, the box or the cell changed),
+// and each kind has a master list calling the lists of its visible objects in list order.
+enum class List_Kind { Atoms, Bonds, Polyhedra, Moments };
+struct Kind_Display_Lists {
+  int master = 0;
+  std::vector<int> master_calls;  // the object lists the master list calls
+  std::vector<int> objects;       // the list of each object, in list order
+  int compiled = 0, master_compiled = 0;  // compilations so far
+};
+Kind_Display_Lists Display_Lists(List_Kind kind);
+
 }  // namespace vistrel
 
 namespace vistrel {

@@ -389,6 +389,29 @@ void Draw_Map_Contours() {
     pk::IPgYScale("TN");
     pk::IPgXLabel(Titles[dir][0]);
     pk::IPgYLabel(Titles[dir][1]);
+  } else {
+    // The surface's axes along its cube: eleven graduations from the top of each floor range
+    // (h and v swapped, as the surface is), the vertical axis in colour 60, then the titles.
+    auto graduations = [](double a0, double a1) {
+      std::vector<double> out;
+      for (int k = 0; k <= 10; ++k) out.push_back(a1 - k * std::fabs(a1 - a0) / 10);
+      return out;
+    };
+    if (!plane) {
+      pk::IPgXUserScale(graduations(y0, y1));
+      pk::IPgYUserScale(graduations(x0, x1));
+    }
+    pk::IPgXScale("TN");
+    pk::IPgYScale("TN");
+    pk::IGrColourN(60);
+    pk::IPgZScale("TN");
+    pk::IGrColourN(120);
+    if (!plane) {
+      static const char* const Titles_3D[3][2] = {{"y/b", "x/a"}, {"z/c", "y/b"}, {"x/a", "z/c"}};
+      pk::IPgXLabel(Titles_3D[dir][0]);
+      pk::IPgYLabel(Titles_3D[dir][1]);
+      pk::IPgZLabel("Density");
+    }
   }
   pk::IGrFillPattern(0, 2, 3);
   if (Levels.legends) {

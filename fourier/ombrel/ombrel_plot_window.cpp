@@ -406,21 +406,39 @@ void Level_Colours_Dialog() {
   const int start_set = Colours.colour_set;
   pk::WDialogPutRadioButton(start_set == 2 ? 1221 : start_set == 3 ? 1242 : 1198);
   // The working user colours start as the saved set; its swatches show them once one is saved.
-  const std::array<Rgb, 20> working = Colours.user_colours;
+  std::array<Rgb, 20> working = Colours.user_colours;
+  auto paint_swatch = [&](int i) {
+    const Rgb& c = working[static_cast<std::size_t>(i - 1)];
+    pk::IGrPaletteRGB(217, c.red, c.green, c.blue);
+    pk::IGrSelect(pk::Target_Dialog_Field, 1221 + i);
+    pk::IGrColourN(217);
+    pk::IGrFillPattern(4, 0, 0);
+    pk::IGrRectangle(0, 0, 1, 1);
+  };
   if (Levels.user_set_defined)
-    for (int i = 1; i <= 20; ++i) {
-      const Rgb& c = working[static_cast<std::size_t>(i - 1)];
-      pk::IGrPaletteRGB(217, c.red, c.green, c.blue);
-      pk::IGrSelect(pk::Target_Dialog_Field, 1221 + i);
-      pk::IGrColourN(217);
-      pk::IGrFillPattern(4, 0, 0);
-      pk::IGrRectangle(0, 0, 1, 1);
-    }
+    for (int i = 1; i <= 20; ++i) paint_swatch(i);
+  bool edited = false;
   for (;;) {
     int type = 0;
     pk::Win_Message m;
     pk::WMessage(type, m);
     if (type == platform::Event_Close_Request) break;
+    if (type == platform::Event_Picture_Click && m.dialog == 112 && m.field >= 1222 && m.field <= 1241) {
+      // A swatch of the user set is edited only while the user set is chosen.
+      pk::WDialogSelect(112);
+      int which = 1;
+      pk::WDialogGetRadioButton(1198, which);
+      if (which != 3) continue;
+      const int i = m.field - 1221;
+      Rgb& c = working[static_cast<std::size_t>(i - 1)];
+      int rgb = Rgb_Integer(c);
+      pk::WSelectColour(rgb);
+      if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) continue;
+      c = Rgb{rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255};
+      paint_swatch(i);
+      edited = true;
+      continue;
+    }
     if (type != platform::Event_Push_Button) continue;
     if (m.value == 2) break;
     if (m.value == 1) {
@@ -439,7 +457,7 @@ void Level_Colours_Dialog() {
   pk::IGrFillPattern(0, 0, 0);
   pk::IGrSelect(pk::Target_Window, 0);
   pk::WDialogUnload(112);
-  if (Colours.colour_set == 3 && Colours.colour_set != start_set) {
+  if (Colours.colour_set == 3 && (Colours.colour_set != start_set || edited)) {
     Colours.user_colours = working;
     Levels.user_set_defined = true;
     Shell.settings_changed = true;

@@ -183,6 +183,9 @@ struct Backend {
   // Shows menu resource menu as a pop-up at x, y (the window's drawing units); returns the item
   // chosen, nullopt when the menu was closed without a choice.
   std::function<std::optional<int>(const Window&, int menu, Point at)> popup_menu;
+  // A timed wait of the program (hundredths of a second) during which the windows stay shown
+  // and painted; no message is taken from the queue.
+  std::function<void(int hundredths)> timed_wait;
 };
 
 // The active backend; a program or test installs one before the first window call.

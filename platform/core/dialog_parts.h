@@ -22,6 +22,7 @@ struct Field_Parts {
   int column = 0, row = 0;       // grid: the cell the user is in (0 none)
   int fore = -1, back = -1;      // colours (red in the lowest byte; -1 the kit's default)
   int small_step = 1, large_step = 10;  // spinners and track bars
+  double real_large_step = 0;           // a real spinner's large step (0: ten small steps)
   int image = 0;                 // picture field or picture button: the bitmap resource shown
 };
 

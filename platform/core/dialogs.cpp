@@ -111,6 +111,15 @@ void field_changed_message(const Dialog_Store& d, int left, int entered) {
   post_event(e);
 }
 
+void picture_click_message(const Dialog_Store& d, int field, int button, double x, double y) {
+  Event e = dialog_event(Event_Picture_Click, d);
+  e.value = button;
+  e.field = field;
+  e.x = x;
+  e.y = y;
+  post_event(e);
+}
+
 void cell_changed_message(const Dialog_Store& d, int grid, int column_left, int row_left, int column_entered,
                           int row_entered) {
   Event e = dialog_event(Event_Field_Changed, d);

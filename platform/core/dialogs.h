@@ -47,6 +47,7 @@ Field* find_field(Dialog_Store& d, int field_id, Dialog_Store** where = nullptr)
 // Messages of an open dialog d.
 void push_button_message(const Dialog_Store& d, int button);
 void field_changed_message(const Dialog_Store& d, int left, int entered);
+void picture_click_message(const Dialog_Store& d, int field, int button, double x, double y);
 // A change inside grid (or a move between its cells): left = entered = the grid.
 void cell_changed_message(const Dialog_Store& d, int grid, int column_left, int row_left, int column_entered,
                           int row_entered);

@@ -22,6 +22,10 @@ inline constexpr int Event_Field_Changed = 10;
 inline constexpr int Event_Tab_Changed = 11;
 // Timer ticks; the kits' programs do not rely on this number.
 inline constexpr int Event_Timer = 12;
+// A mouse button pressed on a picture field of an open dialog: value the button (1 left,
+// 3 right), dialog and field the picture, x and y the place as fractions of the field (y up).
+// Always delivered, as push buttons are; a number of ours that no program relies on.
+inline constexpr int Event_Picture_Click = 13;
 
 struct Event {
   int type = 0;

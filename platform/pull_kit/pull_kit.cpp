@@ -255,12 +255,14 @@ void WDialogSelect(int id) { kit.selected_dialog = id; }
 
 Dialog_Store* Current_Dialog() { return loaded_dialog(kit.selected_dialog); }
 
-void WDialogShow(int, int, int, int type) {
+void WDialogShow(int x, int y, int, int type) {
   Dialog_Store* d = Current_Dialog();
   if (!d) return;
   if (type == Modeless || type == Semi_Modeless) {
     // Shown again while open: it stays as it is.
     if (Open_Dialogs.count(d->id)) return;
+    d->screen_x = x >= 0 && y >= 0 ? x : -1;
+    d->screen_y = x >= 0 && y >= 0 ? y : -1;
     Open_Dialogs[d->id] = type;
     if (backend().show_dialog) backend().show_dialog(*d, type);
     return;
@@ -575,6 +577,11 @@ struct Map_State {
   Surface_View view;
   double area_x0 = 0, area_y0 = 0, area_x1 = 1, area_y1 = 1;  // plot area, fractions of the units
   std::optional<Map_Plot> last;  // the last map drawn, for its key
+  // Graduations given for the next scale of x and y (empty: round graduations).
+  std::vector<double> x_values, y_values;
+  // A surface was drawn and no new plot, data range or plot area has been set since: the scales
+  // and titles go along its cube.
+  bool surface_scales = false;
   // Further plot kinds: what was drawn last (0 a map or lines), the polar and 3-D ranges.
   int chart = 0;
   int slots = 0;  // values per set of the new plot
@@ -692,6 +699,7 @@ void draw_map(Map_Kind kind, const std::vector<double>& z, int nx, int ny, const
   d.primitives.insert(d.primitives.end(), added.begin(), added.end());
   if (target_is_window() && backend().map_drawn) backend().map_drawn(current(), m);
   target_changed();
+  maps.surface_scales = kind == Map_Kind::Surface;
   maps.last = std::move(m);
   maps.chart = 0;
 }
@@ -741,6 +749,9 @@ void IPgNewPlot(int /*kind*/, int sets, int nx, int /*ny*/) {
   maps.slots = std::clamp(nx, 0, 1 << 20);
   maps.styles.assign(static_cast<std::size_t>(maps.sets), Set_Style{});
   maps.surface_fill = Surface_Fill_Graduated, maps.surface_lit = false, maps.walls.reset();
+  maps.x_values.clear();
+  maps.y_values.clear();
+  maps.surface_scales = false;
 }
 
 void IPgStyle(int set, int line_type, int /*second*/, int /*third*/, int colour, int /*colour2*/) {
@@ -751,6 +762,7 @@ void IPgStyle(int set, int line_type, int /*second*/, int /*third*/, int colour,
 
 void IPgArea(double xmin, double ymin, double xmax, double ymax) {
   maps.x_min = xmin, maps.y_min = ymin, maps.x_max = xmax, maps.y_max = ymax;
+  maps.surface_scales = false;
 }
 
 void IPgUnitsZ(double zmin, double zmax) { maps.z_min = zmin, maps.z_max = zmax; }
@@ -771,6 +783,7 @@ void IPgSurfacePlot(const std::vector<double>& z, int nx, int ny, const std::vec
 
 void IPgPlotArea(double x0, double y0, double x1, double y1) {
   maps.area_x0 = x0, maps.area_y0 = y0, maps.area_x1 = x1, maps.area_y1 = y1;
+  maps.surface_scales = false;
 }
 
 void IPgBorder() {
@@ -781,23 +794,52 @@ void IPgBorder() {
   add_in_colour({frame});
 }
 
+namespace {
+// The last thing drawn was a surface map: the scales and titles go along its cube.
+bool after_surface() {
+  return maps.surface_scales && maps.last && maps.chart == 0 && maps.last->kind == Map_Kind::Surface;
+}
+bool has(const std::string& options, const char* letters) { return options.find_first_of(letters) != std::string::npos; }
+}  // namespace
+
+void IPgXUserScale(const std::vector<double>& values) { maps.x_values = values; }
+void IPgYUserScale(const std::vector<double>& values) { maps.y_values = values; }
+
 void IPgXScale(const std::string& options) {
-  const bool ticks = options.find_first_of("Tt") != std::string::npos, numbers = options.find_first_of("Nn") != std::string::npos;
-  add_in_colour(scale_primitives(plot_box(target()), maps.x_min, maps.x_max, true, ticks, numbers));
+  const bool ticks = has(options, "Tt"), numbers = has(options, "Nn");
+  if (after_surface()) add_in_colour(surface_scale_primitives(*maps.last, 0, ticks, numbers, maps.x_values));
+  else add_in_colour(scale_primitives(plot_box(target()), maps.x_min, maps.x_max, true, ticks, numbers, maps.x_values));
 }
 
 void IPgYScale(const std::string& options) {
-  const bool ticks = options.find_first_of("Tt") != std::string::npos, numbers = options.find_first_of("Nn") != std::string::npos;
-  add_in_colour(scale_primitives(plot_box(target()), maps.y_min, maps.y_max, false, ticks, numbers));
+  const bool ticks = has(options, "Tt"), numbers = has(options, "Nn");
+  if (after_surface()) add_in_colour(surface_scale_primitives(*maps.last, 1, ticks, numbers, maps.y_values));
+  else add_in_colour(scale_primitives(plot_box(target()), maps.y_min, maps.y_max, false, ticks, numbers, maps.y_values));
+}
+
+void IPgZScale(const std::string& options) {
+  if (after_surface()) add_in_colour(surface_scale_primitives(*maps.last, 2, has(options, "Tt"), has(options, "Nn")));
+}
+
+void IPgZLabel(const std::string& text) {
+  if (after_surface()) add_in_colour({surface_title_primitive(*maps.last, 2, text)});
 }
 
 void IPgXLabel(const std::string& text) {
+  if (after_surface()) {
+    add_in_colour({surface_title_primitive(*maps.last, 0, text)});
+    return;
+  }
   const Map_Box b = plot_box(target());
   const double w = b.x1 - b.x0, h = b.y1 - b.y0;
   add_in_colour({text_at(b.x0 + 0.5 * w - 0.004 * w * static_cast<double>(text.size()), b.y0 - 0.14 * h, text)});
 }
 
 void IPgYLabel(const std::string& text) {
+  if (after_surface()) {
+    add_in_colour({surface_title_primitive(*maps.last, 1, text)});
+    return;
+  }
   const Map_Box b = plot_box(target());
   add_in_colour({text_at(b.x0 - 0.05 * (b.x1 - b.x0), b.y1 + 0.03 * (b.y1 - b.y0), text)});
 }
@@ -1230,6 +1272,15 @@ void WDialogSpinnerStep(int field, int small_step, int large_step) {
   change_field(field, [&](Field& f) { f.parts.small_step = small_step, f.parts.large_step = large_step; });
 }
 
+void WDialogSpinnerStep(int field, double small_step, double large_step) {
+  if (!(small_step > 0) || !(large_step > 0)) return;
+  change_field(field, [&](Field& f) {
+    if (f.kind != Field_Kind::Real) return;
+    f.real_step = small_step;
+    f.parts.real_large_step = large_step;
+  });
+}
+
 void WDialogPutImage(int field, int image) {
   // The bitmap takes the place of what was drawn into the field.
   if (Dialog_Store* d = Current_Dialog(); d && d->field(field)) Field_Drawings.erase({d->id, field});
@@ -1367,6 +1418,10 @@ void WDialogShowInPane(int window_handle) {
   d->pane = w && w->kind == Window_Kind::Child ? window_handle : 0;
   Open_Dialogs[d->id] = Modeless;
   if (backend().show_dialog) backend().show_dialog(*d, Modeless);
+}
+
+void IOsWait(int hundredths) {
+  if (hundredths > 0 && backend().timed_wait) backend().timed_wait(hundredths);
 }
 
 }  // namespace pull_kit

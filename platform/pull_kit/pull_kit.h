@@ -231,6 +231,17 @@ void IPgXScale(const std::string& options);
 void IPgYScale(const std::string& options);
 void IPgXLabel(const std::string& text);
 void IPgYLabel(const std::string& text);
+// Graduations of the next x or y scales of this plot, in data units (a new plot clears them;
+// without them the scales take round graduations).
+void IPgXUserScale(const std::vector<double>& values);
+void IPgYUserScale(const std::vector<double>& values);
+// Right after a surface map (no new plot, IPgArea or IPgPlotArea since), the scales and titles
+// run along its cube: x and y on the floor's edges
+// nearer to the viewer, and IPgZScale / IPgZLabel the vertical axis (the range of IPgUnitsZ,
+// else the grid's own) at the floor corner farthest left; before any surface these two draw
+// nothing.
+void IPgZScale(const std::string& options);
+void IPgZLabel(const std::string& text);
 void IPgTitle(const std::string& text, const std::string& position = "C");
 // Without levels, a contour plot takes one level per set evenly inside the grid's range, and a
 // filled one 16 bands from the grid's lowest value up, coloured from set 1 to the last set.
@@ -367,6 +378,8 @@ void WDialogClearField(int field);
 // Text and background colour of a field (red in the lowest byte; -1 the kit's default).
 void WDialogColour(int field, int fore, int back);
 void WDialogSpinnerStep(int field, int small_step, int large_step);
+// The steps of a real field's spinner (the small one is its arrows' step); ignored unless positive.
+void WDialogSpinnerStep(int field, double small_step, double large_step);
 void WDialogPutImage(int field, int image);
 // Field query: item 1 its state (0 disabled, 1 enabled, 2 read-only, 3 hidden); -1 for no field.
 inline constexpr int Field_State = 1;
@@ -398,6 +411,9 @@ void WCursorShape(int shape);
 // Shows menu resource menu as a pop-up menu at x, y (the current window's units); the item
 // chosen comes as a menu message.
 void WMenuFloating(int menu, double x, double y);
+// Waits hundredths of a second (a non-positive count: not at all) with the windows shown;
+// messages that come meanwhile stay queued for the loop.
+void IOsWait(int hundredths);
 
 // 3-D scales and axis titles, surface fills, frame walls (the range of IPgArea3D, the view of
 // IPgElevation and IPgAzimuth, in the current colour and text font). Axis 'X' runs along the

@@ -1,6 +1,9 @@
 #include "platform/qt/qt_backend.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -649,6 +652,16 @@ void use_qt_backend(int& argc, char** argv) {
   b.wait_event = wait_event;
   b.status_part_changed = show_status_parts;
   b.cursor_changed = show_cursor;
+  b.timed_wait = [](int hundredths) {
+    // The windows keep painting while the program waits; what the user does stays queued.
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 until = 10LL * hundredths;
+    while (clock.elapsed() < until) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(std::min<qint64>(50, until - clock.elapsed())));
+      QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, std::min<qint64>(10, until - clock.elapsed()))));
+    }
+  };
   b.popup_menu = show_popup;
   b.screen_size = [] {
     const QScreen* s = QGuiApplication::primaryScreen();

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
@@ -44,6 +45,15 @@ class Picture_Field : public QWidget {
     const Field* f = d ? d->field(key_.second) : nullptr;
     const QPixmap image = f && f->parts.image ? bitmap_pixmap(f->parts.image, size()) : QPixmap();
     if (!image.isNull()) p.drawPixmap((width() - image.width()) / 2, (height() - image.height()) / 2, image);
+  }
+  // A press on the picture of an open dialog becomes a picture-click message.
+  void mousePressEvent(QMouseEvent* e) override {
+    const Dialog_Store* d = loaded_dialog(key_.first);
+    const Field* f = d ? d->field(key_.second) : nullptr;
+    if (!f || f->state != Field_Enabled || !dialog_open(key_.first)) return;
+    const int button = e->button() == Qt::RightButton ? 3 : e->button() == Qt::MiddleButton ? 2 : 1;
+    const double w = width() > 0 ? width() : 1, h = height() > 0 ? height() : 1;
+    picture_click_message(*d, key_.second, button, e->position().x() / w, 1.0 - e->position().y() / h);
   }
 
  private:

@@ -144,7 +144,21 @@ void show_value(QWidget* w, const Field& f) {
       break;
     }
     case Field_Kind::Check: static_cast<QCheckBox*>(w)->setChecked(f.int_value != 0); break;
-    case Field_Kind::Radio: static_cast<QRadioButton*>(w)->setChecked(f.int_value != 0); break;
+    case Field_Kind::Radio: {
+      auto* r = static_cast<QRadioButton*>(w);
+      r->setChecked(f.int_value != 0);
+      // A picture radio button shows its bitmap beside the mark, its text as the tip.
+      if (f.parts.image) {
+        const QPixmap image = bitmap_pixmap(f.parts.image, QSize(std::max(1, w->width() - 20), std::max(1, w->height())));
+        if (!image.isNull()) {
+          r->setIcon(QIcon(image));
+          r->setIconSize(image.size());
+          r->setText(QString());
+          r->setToolTip(text);
+        }
+      }
+      break;
+    }
     case Field_Kind::Option: {
       auto* c = static_cast<QComboBox*>(w);
       c->clear();
@@ -508,6 +522,7 @@ void show_dialog(Dialog_Store& d, int) {
     dlg->setWindowFlags(Qt::Widget);
     if (!dock_left(d.pane, dlg)) dlg->setWindowFlags(Qt::Dialog);
   }
+  if (d.screen_x >= 0 && d.screen_y >= 0) dlg->move(d.screen_x, d.screen_y);
   dlg->show();
 }
 

@@ -153,12 +153,12 @@ std::string field_value(const Field& f) {
 }
 
 // What a put shows beyond the value: steps other than the kit's (1 and 10) of an integer field or
-// a track bar, the bitmap of a picture field or button.
+// a track bar, the bitmap of a picture field, button or radio button.
 std::string field_extras(const Field& f) {
   const Field_Parts& p = f.parts;
   if ((f.kind == Field_Kind::Integer || f.kind == Field_Kind::Trackbar) && (p.small_step != 1 || p.large_step != 10))
     return " step " + std::to_string(p.small_step) + "/" + std::to_string(p.large_step);
-  if ((f.kind == Field_Kind::Picture || f.kind == Field_Kind::Button) && p.image) return " bitmap " + std::to_string(p.image);
+  if ((f.kind == Field_Kind::Picture || f.kind == Field_Kind::Button || f.kind == Field_Kind::Radio) && p.image) return " bitmap " + std::to_string(p.image);
   if (f.kind == Field_Kind::Real && !f.format.empty()) return " shown \"" + real_field_text(f) + "\"";
   return "";
 }
@@ -332,6 +332,9 @@ Script& Script::switch_tab(int dialog, int tab, int page) {
 Script& Script::pick_node(int dialog, int tree, int node) {
   return dialog_event(*this, Dialog_Action::Pick, dialog, tree, node);
 }
+Script& Script::click_picture(int dialog, int picture, int button) {
+  return dialog_event(*this, Dialog_Action::Click, dialog, picture, button);
+}
 
 namespace {
 
@@ -409,6 +412,12 @@ void apply_dialog_event(const Script_Step& st) {
       f.parts.selected_node = st.to;
       record("tree", std::to_string(d->id) + "/" + std::to_string(f.id) + " " + tree_path(f, st.to));
       field_changed_message(*d, f.id, f.id);
+      break;
+    }
+    case Dialog_Action::Click: {
+      Field& f = usable_field(*d, st.field, Field_Kind::Picture, "picture");
+      record("picture-click", std::to_string(d->id) + "/" + std::to_string(f.id) + " button " + std::to_string(st.to));
+      picture_click_message(*d, f.id, st.to, 0.5, 0.5);
       break;
     }
   }
@@ -604,6 +613,8 @@ void use_scripted_backend(Script script) {
     }
   };
   b.cursor_changed = [](int shape) { record("cursor", std::to_string(shape)); };
+  // Nothing to paint here: the wait is recorded and returns at once.
+  b.timed_wait = [](int hundredths) { record("wait", std::to_string(hundredths)); };
   b.popup_menu = [](const Window& w, int menu, Point at) -> std::optional<int> {
     char where[64];
     std::snprintf(where, sizeof where, " %g,%g", at.x, at.y);

@@ -31,8 +31,9 @@ enum class Step_Kind {
 };
 
 // Dialog events: a push button, a value typed into a field, the focus moved between fields,
-// a value typed into a grid cell, a move between cells, a tab page switched, a tree node picked.
-enum class Dialog_Action { Push, Change, Focus, Cell, Move_Cell, Tab, Pick };
+// a value typed into a grid cell, a move between cells, a tab page switched, a tree node picked,
+// a click on a picture field.
+enum class Dialog_Action { Push, Change, Focus, Cell, Move_Cell, Tab, Pick, Click };
 
 struct Script_Step {
   Step_Kind kind = Step_Kind::Box;
@@ -87,6 +88,9 @@ struct Script {
   Script& move_cell(int dialog, int grid, int column, int row);
   Script& switch_tab(int dialog, int tab, int page);
   Script& pick_node(int dialog, int tree, int node);
+  // A click of button (1 left, 3 right) in the middle of picture field: fails unless the
+  // dialog has that picture enabled.
+  Script& click_picture(int dialog, int picture, int button = 1);
 };
 
 // One thing the program did: kind is "box", "file-dialog", "dialog", "field", "window",
@@ -95,7 +99,8 @@ struct Script {
 // "dialog-close", "dialog-title", "tab", "tree" or "popup" (a whole popup greyed or enabled:
 // its number, text and state), "status-parts" (a window's status bar divided: the window and
 // each part's width/style), "status-part" (the window, the part and its text), "cursor" (the
-// shape), "on-top" (a window opened to stay on top), "popup-menu" (the window, the menu, the
+// shape), "wait" (a timed wait: its hundredths), "picture-click" (a scripted click on a
+// dialog's picture), "on-top" (a window opened to stay on top), "popup-menu" (the window, the menu, the
 // place and the item chosen or "none"); a "field" record of a put adds the steps of an integer field or
 // a track bar when they are not the kit's 1 and 10, and the bitmap of a picture; detail
 // describes it (a "draw" record: the window, the primitive, its points, colour and modes).

@@ -131,6 +131,7 @@ TEST(DialogMessages, ScriptErrorsOfDialogEvents) {
       {"value does not fit", Script{}.change(108, 1513, "x").change(326, 1019, "yes")},
       {"no such cell", Script{}.move_cell(108, 1513, 3, 1)},
       {"not a tab page", Script{}.switch_tab(326, 1550, 315)},
+      {"a click on a button, not a picture", Script{}.click_picture(326, 1)},
   };
   for (const Case& c : cases) {
     start(c.script);
@@ -140,6 +141,26 @@ TEST(DialogMessages, ScriptErrorsOfDialogEvents) {
     Win_Message m;
     EXPECT_THROW(WMessage(type, m), Script_Error) << c.what;
   }
+}
+
+TEST(DialogMessages, PictureClicksReachTheLoopWhileThePictureIsEnabled) {
+  start(Script{}.click_picture(101, 1008, 3).click_picture(101, 1008));
+  ASSERT_TRUE(WDialogLoad(101));
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  // Delivered without being switched on, as push buttons are.
+  Message x = next();
+  EXPECT_EQ(x.type, Event_Picture_Click);
+  EXPECT_EQ(x.m.dialog, 101);
+  EXPECT_EQ(x.m.field, 1008);
+  EXPECT_EQ(x.m.value, 3);
+  EXPECT_EQ(details("picture-click"), std::vector<std::string>{"101/1008 button 3"});
+  for (int t : {Event_Menu, Event_Push_Button, Event_Mouse_Down, Event_Field_Changed, Event_Tab_Changed, Event_Timer})
+    EXPECT_NE(Event_Picture_Click, t);
+  // A greyed picture takes no click.
+  WDialogFieldState(1008, Field_Disabled);
+  int type = 0;
+  Win_Message m;
+  EXPECT_THROW(WMessage(type, m), Script_Error);
 }
 
 TEST(TabPages, ChildDialogsSwitchedAndAddressed) {

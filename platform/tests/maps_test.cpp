@@ -315,3 +315,88 @@ TEST(Maps, GraduationsAndScalesOfThePlotArea) {
   pull_kit::IPgContourPlot({0, 1, 2, 3, 0, 1, 2, 3}, 4, 2, {1.5});
   EXPECT_DOUBLE_EQ(prims.back().points[0].x, 180 + 2 * 210);  // i = 1.5 of 0..3 is x = 2 of 0..4
 }
+
+TEST(Maps, SurfaceScalesRunAlongTheFrontEdgesOfItsCube) {
+  use_scripted_backend(Script{});
+  pull_kit::Reset_Kit();
+  pull_kit::WindowOpen("surface", 400, 300);
+  pull_kit::IGrUnits(0, 0, 1200, 800);
+  const std::vector<double> z = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3};  // 4 x 3
+  pull_kit::IPgNewPlot(8, 2, 4, 3);
+  pull_kit::IPgArea(0, 0, 3, 2);
+  pull_kit::IPgZScale("TN");  // no surface yet: nothing
+  pull_kit::IPgZLabel("Density");
+  EXPECT_TRUE(Windows.at(0).drawing.primitives.empty());
+  pull_kit::IPgUnitsZ(0, 3);
+  pull_kit::IPgElevation(30);
+  pull_kit::IPgAzimuth(0);
+  pull_kit::IPgSurfacePlot(z, 4, 3);
+  // Seen from azimuth 0 and elevation 30, the cube point (u, v, w) lies at (u, w cos 30 + v sin 30)
+  // before the fit; the cube's picture (1 wide, 2 (cos 30 + sin 30) / 2 high) is fitted into
+  // the 1200 x 800 units and centred.
+  const double e = 30 * std::acos(-1.0) / 180, s = std::min(1200.0, 800 / (std::cos(e) + std::sin(e)));
+  auto at = [&](double u, double v, double w) { return Point{600 + s * u, 400 + s * (w * std::cos(e) + v * std::sin(e))}; };
+  auto texts = [&](std::size_t from) {
+    std::vector<const Primitive*> out;
+    const auto& prims = Windows.at(0).drawing.primitives;
+    for (std::size_t k = from; k < prims.size(); ++k)
+      if (prims[k].kind == Primitive_Kind::Text) out.push_back(&prims[k]);
+    return out;
+  };
+  // x along the nearer floor edge (v = -0.5), numbers a tenth of the edge in front of it; a
+  // graduation outside the range is left out.
+  std::size_t from = Windows.at(0).drawing.primitives.size();
+  pull_kit::IPgXUserScale({0, 1.5, 3, 4});
+  pull_kit::IPgXScale("TN");
+  auto t = texts(from);
+  ASSERT_EQ(t.size(), 3u);
+  const char* labels[] = {"0", "1.5", "3"};
+  for (int k = 0; k < 3; ++k) {
+    const Point p = at(k * 0.5 - 0.5, -0.6, -0.5);
+    EXPECT_EQ(t[k]->text, labels[k]);
+    EXPECT_NEAR(t[k]->points[0].x, p.x, 1e-9);
+    EXPECT_NEAR(t[k]->points[0].y, p.y, 1e-9);
+  }
+  // The vertical axis at the leftmost floor corner, from 0 to 3 (the IPgUnitsZ range), its
+  // numbers right-aligned left of it; its title above the top.
+  from = Windows.at(0).drawing.primitives.size();
+  pull_kit::IPgZScale("TN");
+  pull_kit::IPgZLabel("Density");
+  t = texts(from);
+  ASSERT_GE(t.size(), 3u);
+  EXPECT_EQ(t.front()->text, "0");
+  EXPECT_EQ(t[t.size() - 2]->text, "3");
+  const Point top = at(-0.5, -0.5, 0.5);
+  EXPECT_NEAR(t[t.size() - 2]->points[0].y, top.y, 1e-9);
+  EXPECT_LT(t[t.size() - 2]->points[0].x, top.x);
+  EXPECT_EQ(t[t.size() - 2]->justify, 2);
+  EXPECT_EQ(t.back()->text, "Density");
+  EXPECT_NEAR(t.back()->points[0].x, top.x, 1e-9);
+  EXPECT_GT(t.back()->points[0].y, top.y);
+  // Turned half round, the other floor edge is the nearer one.
+  pull_kit::IPgAzimuth(180);
+  pull_kit::IPgSurfacePlot(z, 4, 3);
+  from = Windows.at(0).drawing.primitives.size();
+  pull_kit::IPgXScale("N");
+  t = texts(from);
+  ASSERT_EQ(t.size(), 3u);
+  // At azimuth 180 the point (u, v, w) lies at (-u, w cos 30 - v sin 30): the edge v = +0.5.
+  EXPECT_NEAR(t[0]->points[0].x, 600 + s * 0.5, 1e-9);
+  EXPECT_NEAR(t[0]->points[0].y, 400 + s * (-0.5 * std::cos(e) - 0.6 * std::sin(e)), 1e-9);
+  // A plot area or data range set after the surface is a new picture: flat scales again.
+  pull_kit::IPgArea(0, 0, 3, 2);
+  from = Windows.at(0).drawing.primitives.size();
+  pull_kit::IPgXScale("N");
+  t = texts(from);
+  ASSERT_FALSE(t.empty());
+  for (const Primitive* p : t) EXPECT_LT(p->points[0].y, 0.0);
+  pull_kit::IPgSurfacePlot(z, 4, 3);
+  // A new plot clears the graduations and a contour map brings the flat scales back.
+  pull_kit::IPgNewPlot(8, 2, 4, 3);
+  pull_kit::IPgContourPlot(z, 4, 3, {1.5});
+  from = Windows.at(0).drawing.primitives.size();
+  pull_kit::IPgXScale("N");
+  t = texts(from);
+  ASSERT_FALSE(t.empty());
+  for (const Primitive* p : t) EXPECT_LT(p->points[0].y, 0.0);  // below the lower edge of the box
+}

@@ -104,3 +104,24 @@ TEST(DialogSteps, StepsAndPicturesOfFields) {
   EXPECT_EQ(pull_kit::Current_Dialog()->field(1008)->parts.image, 1287);
   EXPECT_EQ(details("field").back(), "101/1008=0 bitmap 1287");
 }
+
+TEST(DialogSteps, PictureRadioButtonsAndTimedWaits) {
+  start();
+  ASSERT_TRUE(parse_resources("dialog 3507 \"Mode\"\n"
+                              "  radio 11 \"Rotate\" group 1 bitmap 7 checked\n"
+                              "  radio 12 \"Zoom\" group 1 bitmap 8\n"
+                              "end\n",
+                              "radios.res", Resources))
+      << Resource_Error_Text;
+  ASSERT_TRUE(pull_kit::WDialogLoad(3507));
+  EXPECT_EQ(pull_kit::Current_Dialog()->field(11)->parts.image, 7);
+  EXPECT_EQ(pull_kit::Current_Dialog()->field(12)->parts.image, 8);
+  pull_kit::WDialogPutRadioButton(12);
+  EXPECT_EQ(details("field").back(), "3507/12=1 bitmap 8");
+  // A label takes no bitmap.
+  EXPECT_FALSE(parse_resources("dialog 3508 \"x\"\n  label 1 \"a\" bitmap 7\nend\n", "label.res", Resources));
+  pull_kit::IOsWait(200);
+  pull_kit::IOsWait(0);
+  pull_kit::IOsWait(-5);
+  EXPECT_EQ(details("wait"), std::vector<std::string>{"200"});
+}

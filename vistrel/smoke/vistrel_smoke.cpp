@@ -7,6 +7,7 @@
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_gl.h"
 #include "tests/program_test_support.h"
+#include "platform/core/backend.h"
 #include "platform/core/resources.h"
 #include "vistrel/scene.h"
 #include "vistrel/view/dialogs.h"
@@ -147,6 +148,39 @@ TEST(VistrelScreens, RockSaltEditedThroughTheDialogs) {
     ASSERT_TRUE(platform::qt_save_dialog_screenshot(dialog, path)) << png;
     EXPECT_GT(platform::png_colour_count(path, platform::rgb(0, 0, 0), 60), 100) << png;  // its texts
   }
+}
+
+TEST(VistrelScreens, SplashViewBarAndToolBarPictures) {
+  platform::Resources = {};
+  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
+  WindowOpen("Vistrel Ver-2.0", 640, 200, 30001);
+  WMenu(30001);
+  WMenuToolbar(30102, 1);
+  WMenuToolbar(30101, 2);
+  vistrel::Load_Dialogs();
+  // The splash picture: the gold centre atom and the red corner atoms of its drawing.
+  WDialogSelect(119);
+  WDialogShow(20, 20, 0, Modeless);
+  platform::qt_process_events();
+  const std::string splash = folder + "/vistrel_splash.png";
+  ASSERT_TRUE(platform::qt_save_dialog_screenshot(119, splash));
+  EXPECT_GT(platform::png_colour_count(splash, platform::rgb(0xF0, 0xC0, 0x20), 40), 100);
+  EXPECT_GT(platform::png_colour_count(splash, platform::rgb(0xE0, 0x30, 0x20), 40), 300);
+  WDialogHide();
+  // The view bar: the pictures of the mouse modes and of re-centring in place of their texts.
+  WDialogLoad(101);
+  WDialogSelect(101);
+  WDialogShow(-1, -1, 0, Modeless);
+  platform::qt_process_events();
+  const std::string bar = folder + "/vistrel_view_bar.png";
+  ASSERT_TRUE(platform::qt_save_dialog_screenshot(101, bar));
+  EXPECT_GT(platform::png_colour_count(bar, platform::rgb(0x10, 0x40, 0xD0), 40), 10);  // the blue rotation arrow
+  // The main window's two tool bars with their pictures: the red crosses of the hide buttons.
+  platform::qt_process_events();
+  const std::string bars = folder + "/vistrel_toolbars.png";
+  ASSERT_TRUE(platform::save_screenshot(0, bars));
+  EXPECT_GT(platform::png_colour_count(bars, platform::rgb(0xD0, 0x10, 0x10), 40), 50);
+  WDialogHide();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // triangles of a small scene, where the cell places them.
 #include <cmath>
 #include <fstream>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,227 @@ TEST(RenderPass, MomentEnvelopeIsTheCurveOfTheTip) {
   }
   vistrel::Axes->hidden = false;
   WBitmapDestroy(bmp);
+}
+
+// The spheres of the frame last swapped into bitmap bmp.
+int frame_spheres(int bmp) {
+  const platform::Bitmap* b = platform::find_bitmap(bmp);
+  int n = 0;
+  if (b)
+    for (const platform::Gl_Item& i : b->scene.items(platform::Gl.lists)) n += i.op->kind == platform::Gl_Op_Kind::Sphere;
+  return n;
+}
+
+TEST(RenderPass, ObjectListsAreCompiledOnlyWhenTheirObjectOrTheBoxChanges) {
+  using vistrel::List_Kind;
+  platform::use_scripted_backend(platform::Script{});
+  Reset_Kit();
+  Reset_Gl_Kit();
+  const std::string path = ::testing::TempDir() + "lists.vzm";
+  std::ofstream(path) << "CELL 6 6 6 90 90 90\nSPACEG P 1\nATOM C1 C 0.5 0.5 0.5\n"
+                         "ATOM O1 O 0.75 0.5 0.5\nATOM O2 O 0.5 0.75 0.5\nATOM O3 O 0.5 0.5 0.75\nATOM O4 O 0.4 0.4 0.4\n"
+                         "CONN C O 1.0 1.6\nPOLY C1 EDGE\n";
+  ASSERT_TRUE(vistrel::Read_Vst_File(path));
+  vistrel::Axes->hidden = true;
+  int bmp = 0;
+  WBitmapCreate(bmp, 400, 300);
+  WglSelect(Gl_Bitmap, bmp);
+  auto render = [&] { vistrel::Render_Scene({1, 0, 0, 0}, 400, 300); };
+  render();
+  auto atoms = vistrel::Display_Lists(List_Kind::Atoms);
+  ASSERT_EQ(atoms.objects.size(), 5u);
+  EXPECT_EQ(atoms.master_calls, atoms.objects);
+  // Each atom's own list holds its sphere; the master list calls them all.
+  for (int list : atoms.objects) EXPECT_EQ(platform::gl_list_items(platform::Gl.lists, list).size(), 1u);
+  EXPECT_EQ(platform::gl_list_items(platform::Gl.lists, atoms.master).size(), 5u);
+  const int compiled = atoms.compiled, masters = atoms.master_compiled;
+  const auto bonds0 = vistrel::Display_Lists(List_Kind::Bonds), polys0 = vistrel::Display_Lists(List_Kind::Polyhedra);
+  ASSERT_EQ(bonds0.objects.size(), 1u);
+  ASSERT_EQ(polys0.objects.size(), 1u);
+
+  // Frames without a change compile nothing.
+  render();
+  render();
+  atoms = vistrel::Display_Lists(List_Kind::Atoms);
+  EXPECT_EQ(atoms.compiled, compiled);
+  EXPECT_EQ(atoms.master_compiled, masters);
+  EXPECT_EQ(vistrel::Display_Lists(List_Kind::Bonds).compiled, bonds0.compiled);
+  EXPECT_EQ(frame_spheres(bmp), 5);
+
+  // Hiding an atom changes only the master list; a new radius recompiles that atom's list alone.
+  vistrel::Atom_Edit hide;
+  hide.hidden = true;
+  vistrel::Set_Atom(2, hide);
+  render();
+  atoms = vistrel::Display_Lists(List_Kind::Atoms);
+  EXPECT_EQ(atoms.compiled, compiled);
+  EXPECT_EQ(atoms.master_compiled, masters + 1);
+  EXPECT_EQ(atoms.master_calls, (std::vector<int>{atoms.objects[0], atoms.objects[2], atoms.objects[3], atoms.objects[4]}));
+  EXPECT_EQ(frame_spheres(bmp), 4);
+  vistrel::Atom_Edit grow;
+  grow.radius = 2.0;
+  vistrel::Set_Atom(1, grow);
+  render();
+  EXPECT_EQ(vistrel::Display_Lists(List_Kind::Atoms).compiled, compiled + 1);
+
+  // Hidden bonds keep their rule's list; only the master list empties.
+  vistrel::Set_Bond_Rules_Hidden(true);
+  render();
+  auto bonds = vistrel::Display_Lists(List_Kind::Bonds);
+  EXPECT_TRUE(bonds.master_calls.empty());
+  EXPECT_EQ(bonds.compiled, bonds0.compiled);
+  EXPECT_TRUE(WglIsList(bonds.objects[0]));
+  vistrel::Set_Bond_Rules_Hidden(false);
+
+  // A new box recompiles every atom, bond and polyhedron list: the doubled box holds each atom
+  // at eight translations.
+  vistrel::Set_Box_Limits(0, 1.99, 0, 1.99, 0, 1.99);
+  render();
+  EXPECT_EQ(vistrel::Display_Lists(List_Kind::Atoms).compiled, compiled + 1 + 5);
+  EXPECT_EQ(vistrel::Display_Lists(List_Kind::Bonds).compiled, bonds0.compiled + 1);
+  EXPECT_EQ(vistrel::Display_Lists(List_Kind::Polyhedra).compiled, polys0.compiled + 1);
+  EXPECT_EQ(frame_spheres(bmp), 4 * 8);
+
+  // A deleted atom's list is released with it.
+  const int last = vistrel::Display_Lists(List_Kind::Atoms).objects.back();
+  vistrel::Delete_Atom(5);
+  render();
+  atoms = vistrel::Display_Lists(List_Kind::Atoms);
+  EXPECT_EQ(atoms.objects.size(), 4u);
+  EXPECT_FALSE(WglIsList(last));
+  EXPECT_EQ(frame_spheres(bmp), 3 * 8);
+  vistrel::Axes->hidden = false;
+  WBitmapDestroy(bmp);
+}
+
+TEST(RenderPass, CellEdgesAreOneListCalledAtEveryCellOfTheBox) {
+  platform::use_scripted_backend(platform::Script{});
+  Reset_Kit();
+  Reset_Gl_Kit();
+  const std::string path = ::testing::TempDir() + "cells.vzm";
+  std::ofstream(path) << "CELL 4 5 6 90 90 90\nSPACEG P 1\n";
+  ASSERT_TRUE(vistrel::Read_Vst_File(path));
+  vistrel::Axes->hidden = true;
+  vistrel::Cell->hidden = false;
+  vistrel::Cell->multiple = true;
+  int bmp = 0;
+  WBitmapCreate(bmp, 400, 300);
+  WglSelect(Gl_Bitmap, bmp);
+  // The default box holds one whole cell; limits 0..2 on every axis hold eight.
+  const std::pair<double, int> cases[] = {{1.15, 1}, {2.0, 8}};
+  for (const auto& [top, cells] : cases) {
+    if (top == 2.0) vistrel::Set_Box_Limits(0, 2, 0, 2, 0, 2);
+    vistrel::Render_Scene({1, 0, 0, 0}, 400, 300);
+    const platform::Bitmap* b = platform::find_bitmap(bmp);
+    ASSERT_NE(b, nullptr);
+    std::set<int> lists;
+    int edge_sets = 0;
+    for (const platform::Gl_Item& i : b->scene.items(platform::Gl.lists))
+      if (i.op->kind == platform::Gl_Op_Kind::Shape && i.op->primitive == platform::Gl_Primitive::Lines) {
+        ++edge_sets;
+        lists.insert(i.list);
+        EXPECT_EQ(i.vertices().size(), 24u);  // the twelve edges
+      }
+    EXPECT_EQ(edge_sets, cells) << top;
+    EXPECT_EQ(lists.size(), 1u);
+    EXPECT_NE(*lists.begin(), 0);  // drawn from a list, not the frame itself
+  }
+  vistrel::Cell->multiple = false;
+  vistrel::Axes->hidden = false;
+  WBitmapDestroy(bmp);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RenderPass, SquareViewportAndTheExtentOfTheBox) {
+  platform::use_scripted_backend(platform::Script{});
+  Reset_Kit();
+  Reset_Gl_Kit();
+  const std::string path = ::testing::TempDir() + "extent.vzm";
+  std::ofstream(path) << "CELL 10 10 10 90 90 90\nSPACEG P 1\n";
+  ASSERT_TRUE(vistrel::Read_Vst_File(path));
+  vistrel::Pan_X = vistrel::Pan_Y = 0;
+  vistrel::Zoom_Factor = 1.0;
+  // A 10 A cube in the default box: extent 1.3 x 10; the field's longer side makes the square
+  // viewport, centred vertically when the field is wider than high (and so not when higher).
+  struct Case {
+    int width, height;
+    std::array<int, 4> viewport;
+  };
+  for (const Case& c : {Case{600, 400, {0, -100, 600, 600}}, Case{400, 600, {0, -100, 600, 600}}}) {
+    vistrel::Render_Scene({1, 0, 0, 0}, c.width, c.height);
+    const platform::Camera& cam = platform::Gl.camera;
+    EXPECT_EQ((std::array<int, 4>{cam.vx, cam.vy, cam.vw, cam.vh}), c.viewport) << c.width;
+    EXPECT_NEAR(cam.left, -13, 1e-9);
+    EXPECT_NEAR(cam.right, 13, 1e-9);
+    EXPECT_NEAR(cam.top, 13, 1e-9);
+    EXPECT_NEAR(cam.near, -130, 1e-9);
+  }
+  // A pan moves the viewport; a zoom of 2 widens the box twice.
+  vistrel::Pan_View(0, 0, 30, 20);
+  vistrel::Zoom_Factor = 2.0;
+  vistrel::Render_Scene({1, 0, 0, 0}, 600, 400);
+  EXPECT_EQ(platform::Gl.camera.vx, 30);
+  EXPECT_EQ(platform::Gl.camera.vy, -120);
+  EXPECT_NEAR(platform::Gl.camera.right, 26, 1e-9);
+  vistrel::Pan_X = vistrel::Pan_Y = 0;
+  vistrel::Zoom_Factor = 1.0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RenderPass, MomentArrowsCallTheSharedArrowCentredOrFromTheSite) {
+  // A moment of 2 magnetons along a at the box centre: an arrow 1 A long (0.5 A per magneton),
+  // from -0.5 to +0.5 of its length about the site, or from the site with ARROW_DISP.
+  const std::pair<const char*, double> cases[] = {{"", -0.5}, {"ARROW_DISP\n", 0.0}};
+  for (const auto& [keyword, start] : cases) {
+    platform::use_scripted_backend(platform::Script{});
+    Reset_Kit();
+    Reset_Gl_Kit();
+    const std::string path = ::testing::TempDir() + "arrow.vzm";
+    std::ofstream(path) << "CELL 5 5 5 90 90 90\nSPACEG P 1\n" << keyword
+                        << "{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\nMATOM M1 Fe 0.5 0.5 0.5 SCALE 1.0\n"
+                           "SKP 1 1 2 0 0 0 0 0 0\n}\n";
+    ASSERT_TRUE(vistrel::Read_Vst_File(path));
+    vistrel::Axes->hidden = true;
+    vistrel::Cell->hidden = true;
+    int bmp = 0;
+    WBitmapCreate(bmp, 400, 300);
+    WglSelect(Gl_Bitmap, bmp);
+    vistrel::Render_Scene({1, 0, 0, 0}, 400, 300);
+    const platform::Bitmap* b = platform::find_bitmap(bmp);
+    ASSERT_NE(b, nullptr);
+    std::vector<const platform::Gl_Item*> cylinders;
+    int disks = 0;
+    const auto items = b->scene.items(platform::Gl.lists);
+    for (const platform::Gl_Item& i : items) {
+      if (i.op->kind == platform::Gl_Op_Kind::Cylinder) cylinders.push_back(&i);
+      disks += i.op->kind == platform::Gl_Op_Kind::Disk;
+    }
+    ASSERT_EQ(cylinders.size(), 2u) << keyword;  // the shaft and the head
+    EXPECT_EQ(disks, 2);                          // their closing disks
+    // Shaft from start to start + 0.7 of the length along x, the head on to start + 1 (the
+    // moments are single-precision reals).
+    const platform::Vec3 tail = cylinders[0]->matrix.point({0, 0, 0}), neck = cylinders[0]->matrix.point({0, 0, 0.7});
+    const platform::Vec3 head = cylinders[1]->matrix.point({0, 0, 0}), tip = cylinders[1]->matrix.point({0, 0, 0.3});
+    EXPECT_NEAR(tail.x, start, 1e-6) << keyword;
+    EXPECT_NEAR(neck.x, start + 0.7, 1e-6);
+    EXPECT_NEAR(head.x, start + 0.7, 1e-6);
+    EXPECT_NEAR(tip.x, start + 1.0, 1e-6);
+    for (const platform::Vec3& p : {tail, neck, tip}) {
+      EXPECT_NEAR(p.y, 0.0, 1e-6);
+      EXPECT_NEAR(p.z, 0.0, 1e-6);
+    }
+    // The shaft keeps its radius however long the arrow is.
+    EXPECT_NEAR(cylinders[0]->op->v[0], 0.07, 1e-12);
+    vistrel::Axes->hidden = false;
+    vistrel::Cell->hidden = false;
+    WBitmapDestroy(bmp);
+  }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/dialogs.h"
 #include "platform/core/resources.h"
+#include "platform/core/toolbar.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "platform/scripted/scripted_backend.h"
@@ -196,3 +198,81 @@ TEST(ViewerShell, ContinuousReadingFollowsTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The picture of bitmap resource id: a standard image, or an XPM file that exists and is as
+// wide and high as its header says (16 x 16 for the buttons).
+void expect_picture(int id, int width = 16, int height = 16) {
+  const auto it = platform::Resources.bitmaps.find(id);
+  ASSERT_NE(it, platform::Resources.bitmaps.end()) << "bitmap " << id;
+  if (it->second.standard != platform::Standard_Image::None) return;
+  std::ifstream in(it->second.file);
+  ASSERT_TRUE(in.good()) << it->second.file;
+  std::string line;
+  while (std::getline(in, line) && line.find('"') == std::string::npos) {}
+  std::istringstream header(line.substr(line.find('"') + 1));
+  int w = 0, h = 0;
+  header >> w >> h;
+  EXPECT_EQ(w, width) << it->second.file;
+  EXPECT_EQ(h, height) << it->second.file;
+}
+
+}  // namespace
+
+TEST(ViewerShell, SplashScreenAndThePicturesOfTheButtons) {
+  platform::use_scripted_backend(platform::Script{}.menu(40007));
+  pull_kit::Reset_Kit();
+  pull_kit::Reset_Gl_Kit();
+  platform::Resources = {};
+  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
+  EXPECT_EQ(vistrel::Main_Viewer({}), 0);
+  // The splash is shown, two seconds are waited and it is hidden, all before the view bar.
+  std::vector<std::string> order;
+  for (const auto& r : platform::Scripted.records)
+    if (r.kind == "dialog-show" || r.kind == "dialog-close" || r.kind == "wait") order.push_back(r.kind + " " + r.detail);
+  ASSERT_GE(order.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 4),
+            (std::vector<std::string>{"dialog-show 119  modeless", "wait 200", "dialog-close 119", "dialog-show 101  modeless"}));
+  // Centred for a 483 x 427 picture on the 1280 x 1024 screen, 42 pixels lower.
+  const platform::Dialog_Store* splash = platform::loaded_dialog(119);
+  ASSERT_NE(splash, nullptr);
+  EXPECT_EQ(splash->screen_x, (1280 - 483) / 2);
+  EXPECT_EQ(splash->screen_y, (1024 - 427) / 2 + 42);
+  ASSERT_EQ(splash->fields.size(), 1u);
+  EXPECT_EQ(splash->fields[0].kind, platform::Field_Kind::Picture);
+  expect_picture(splash->fields[0].parts.image, 320, 240);
+  // The mouse modes and the re-centring button of the view bar, and every tool-bar button.
+  const platform::Dialog_Store& bar = platform::Resources.dialogs.at(101);
+  for (int id : {1002, 1003, 1004, 1005}) {
+    const platform::Field* f = bar.field(id);
+    ASSERT_NE(f, nullptr);
+    EXPECT_NE(f->parts.image, 0) << id;
+    expect_picture(f->parts.image);
+  }
+  int buttons = 0;
+  for (int bar_id : {30101, 30102})
+    for (const platform::Toolbar_Button& b : platform::Resources.toolbars.at(bar_id).buttons) {
+      if (b.separator()) continue;
+      ++buttons;
+      EXPECT_NE(b.bitmap_id, 0) << b.command;
+      expect_picture(b.bitmap_id);
+    }
+  EXPECT_EQ(buttons, 6 + 15);
+}
+
+TEST(ViewerShell, DialogCommandsSetTheSpinnerStepsOfTheirRealFields) {
+  run(platform::Script{}.menu(40025).menu(40015).menu(40016).menu(40007));
+  struct Case {
+    int dialog, field;
+    double small, large;
+  };
+  for (const Case& c : {Case{103, 1015, 0.1, 0.5}, Case{103, 1025, 0.1, 0.5}, Case{114, 1103, 0.1, 0.5}, Case{116, 1156, 0.1, 0.3}}) {
+    const platform::Dialog_Store* d = platform::loaded_dialog(c.dialog);
+    ASSERT_NE(d, nullptr);
+    const platform::Field* f = d->field(c.field);
+    ASSERT_NE(f, nullptr);
+    EXPECT_DOUBLE_EQ(f->real_step, c.small) << c.field;
+    EXPECT_DOUBLE_EQ(f->parts.real_large_step, c.large) << c.field;
+  }
+}

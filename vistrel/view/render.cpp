@@ -3,6 +3,8 @@
 // triangles with their edges, and the moments as arrows centred on their sites.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "vistrel/scene.h"
@@ -16,7 +18,8 @@ using platform::Gl_Face;
 using platform::Gl_Material_Param;
 using platform::Gl_Primitive;
 
-int sphere_list = 0, cylinder_list = 0, cone_list = 0;
+int sphere_list = 0, cylinder_list = 0, arrow_list = 0;
+int axis_arrow_list = 0;
 
 void material(const RGBA& c) {
   WglMaterial(Gl_Face::Front_And_Back, Gl_Material_Param::Ambient_And_Diffuse, {c[0], c[1], c[2], c[3]});
@@ -49,16 +52,13 @@ void axis_arrow() {
   WglPopMatrix();
 }
 
-// The axes a (red), b (green), c (blue) from the axes' position, each as long as the axes
-// length along its cell direction, with its letter at the end.
+// The axes a (red), b (green), c (blue) from the origin of their list, each as long as the axes
+// length along its cell direction, with its letter at the end; the arrows call the shared axis
+// arrow list.
 void draw_axes() {
-  if (!Cell || !Axes || Axes->hidden || Molecule_Mode) return;
-  const Vec3 origin = Frac_To_Cart(Axes->position);
   const double L = Axes->length;
   const RGBA colours[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
   const char* letters[3] = {"a", "b", "c"};
-  WglPushMatrix();
-  WglTranslate(origin[0], origin[1], origin[2]);
   for (int i = 0; i < 3; ++i) {
     // The unit direction of axis i: column i of the cell matrix over its length.
     const Vec3& m = Cell->M[i];
@@ -71,7 +71,7 @@ void draw_axes() {
     WglScale(s[0], 0.7, 0.7);
     WglTranslate(0.5, 0, 0);
     WglMaterial(Gl_Face::Front, Gl_Material_Param::Diffuse, {colours[i][0], colours[i][1], colours[i][2], 1});
-    axis_arrow();
+    WglCallList(axis_arrow_list);
     WglPopMatrix();
     WglPushMatrix();
     WglTranslate(i == 0 ? L : 0, i == 1 ? L : 0, i == 2 ? L : 0);
@@ -84,11 +84,11 @@ void draw_axes() {
     WglText(letters[i]);
     WglPopMatrix();
   }
-  WglPopMatrix();
 }
 
 // The shared lists, rebuilt when the resolution of the graphics settings changes.
 int built_sphere = 0, built_bond = 0, built_arrow = 0;
+std::array<double, 4> built_arrow_shape{};
 
 void ensure_lists() {
   if (sphere_list == 0 || !WglIsList(sphere_list) || built_sphere != Graphics.sphere_slices) {
@@ -105,12 +105,27 @@ void ensure_lists() {
     WglEndList();
     built_bond = Graphics.bond_slices;
   }
-  if (cone_list == 0 || !WglIsList(cone_list) || built_arrow != Graphics.arrow_slices) {
-    if (cone_list == 0 || !WglIsList(cone_list)) cone_list = WglGenLists(1);
-    WglNewList(cone_list, Gl_Compile);
-    WglCylinder(1.0, 0.0, 1.0, Graphics.arrow_slices, 1);
+  // The moment arrow: total length 1 along +x from the arrow offset (-0.5: centred on the site;
+  // 0 with ARROW_DISP: starting at it), a closed shaft and a head.
+  const std::array<double, 4> arrow{Arrow_Displacement, Graphics.shaft_length, Graphics.shaft_radius, Graphics.head_radius};
+  if (arrow_list == 0 || !WglIsList(arrow_list) || built_arrow != Graphics.arrow_slices || built_arrow_shape != arrow) {
+    if (arrow_list == 0 || !WglIsList(arrow_list)) arrow_list = WglGenLists(1);
+    WglNewList(arrow_list, Gl_Compile);
+    const int slices = Graphics.arrow_slices, stacks = 1;
+    WglPushMatrix();
+    WglTranslate(Arrow_Displacement, 0, 0);
+    WglPushMatrix();
+    WglRotate(90, 0, 1, 0);
+    WglDisk(0.0, Graphics.shaft_radius, slices, stacks, true);
+    WglCylinder(Graphics.shaft_radius, Graphics.shaft_radius, Graphics.shaft_length, slices, stacks);
+    WglTranslate(0, 0, Graphics.shaft_length);
+    WglDisk(0.0, Graphics.head_radius, slices, stacks, true);
+    WglCylinder(Graphics.head_radius, 0.005, 1.0 - Graphics.shaft_length, slices, stacks);
+    WglPopMatrix();
+    WglPopMatrix();
     WglEndList();
     built_arrow = Graphics.arrow_slices;
+    built_arrow_shape = arrow;
   }
 }
 
@@ -121,25 +136,410 @@ std::array<int, 6> cell_range() {
           static_cast<int>(std::trunc(b[4])) - 1, static_cast<int>(std::trunc(b[5])) + 1};
 }
 
+// ---- What a display list was compiled from ----
+// Each object list keeps the values it was compiled from; a list is compiled again only when
+// they change (an edited object, another box, cell or space group), never on every frame.
+struct Signature {
+  std::string bytes;
+  void add(double v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); }
+  void add(bool v) { add(v ? 1.0 : 0.0); }
+  void add(int v) { add(static_cast<double>(v)); }
+  void add(const Vec3& v) { for (double x : v) add(x); }
+  void add(const RGBA& v) { for (double x : v) add(x); }
+  void add(const std::string& t) {
+    add(static_cast<double>(t.size()));
+    bytes += t;
+  }
+  bool operator==(const Signature& o) const { return bytes == o.bytes; }
+};
+
+// The scene-wide values every object list depends on: the box, the cell and the molecule mode.
+Signature scene_signature() {
+  Signature s;
+  for (double v : *Box) s.add(v);
+  s.add(Cell.has_value());
+  if (Cell)
+    for (const Vec3& c : Cell->M) s.add(c);
+  s.add(Molecule_Mode);
+  return s;
+}
+
+struct Object_List {
+  int list = 0;
+  Signature built_from;
+};
+
+// The display lists of one kind of object: one list per object and a master list calling the
+// lists of the visible ones, in list order.
+struct Kind_Lists {
+  int master = 0;
+  std::vector<int> master_calls;
+  std::vector<Object_List> objects;
+  int compiled = 0, master_compiled = 0;  // counts of compilations, for tests
+};
+
+Kind_Lists atom_lists, bond_lists, polyhedron_lists, moment_lists;
+int cell_list = 0, axes_list = 0;
+Signature cell_built_from, axes_built_from;
+
+// After the layer's lists were all dropped (the recorder reset), no cached name is ours any more.
+void forget_lists() {
+  for (Kind_Lists* k : {&atom_lists, &bond_lists, &polyhedron_lists, &moment_lists}) *k = Kind_Lists{};
+  cell_list = axes_list = axis_arrow_list = 0;
+  cell_built_from = axes_built_from = Signature{};
+  sphere_list = cylinder_list = arrow_list = 0;
+}
+
+void compile(int& list, const std::function<void()>& body) {
+  if (list == 0 || !WglIsList(list)) list = WglGenLists(1);
+  WglNewList(list, Gl_Compile);
+  body();
+  WglEndList();
+}
+
+// Brings the lists of a kind up to date with its objects and calls the master list: lists of
+// objects no longer present are deleted, the lists of changed objects compiled again, and the
+// master list compiled again when the visible lists differ from those it calls.
+template <class Object, class Sign, class Build>
+void sync_kind(Kind_Lists& k, const std::vector<Object>& objects, const Signature& scene, Sign sign, Build build) {
+  while (k.objects.size() > objects.size()) {
+    if (k.objects.back().list != 0 && WglIsList(k.objects.back().list)) WglDeleteLists(k.objects.back().list, 1);
+    k.objects.pop_back();
+  }
+  k.objects.resize(objects.size());
+  std::vector<int> calls;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    Object_List& o = k.objects[i];
+    Signature s = scene;
+    sign(objects[i], s);
+    if (o.list == 0 || !WglIsList(o.list) || !(s == o.built_from)) {
+      compile(o.list, [&] { build(objects[i]); });
+      o.built_from = std::move(s);
+      ++k.compiled;
+    }
+    if (!objects[i].hidden) calls.push_back(o.list);
+  }
+  if (k.master == 0 || !WglIsList(k.master) || calls != k.master_calls) {
+    compile(k.master, [&] {
+      for (int c : calls) WglCallList(c);
+    });
+    k.master_calls = std::move(calls);
+    ++k.master_compiled;
+  }
+  WglCallList(k.master);
+}
+
+// ---- Cell and axes: compiled when the cell or the axes change, called every frame ----
+
+void build_axis_arrow_list() {
+  if (axis_arrow_list != 0 && WglIsList(axis_arrow_list)) return;
+  compile(axis_arrow_list, axis_arrow);
+}
+
+void draw_cell() {
+  if (!Cell || Molecule_Mode) return;
+  Signature s;
+  for (const Vec3& c : Cell->M) s.add(c);
+  if (cell_list == 0 || !WglIsList(cell_list) || !(s == cell_built_from)) {
+    compile(cell_list, [] {
+      const int edges[12][2] = {{0, 1}, {0, 2}, {0, 4}, {1, 3}, {1, 5}, {2, 3}, {2, 6}, {4, 5}, {4, 6}, {3, 7}, {5, 7}, {6, 7}};
+      WglBegin(Gl_Primitive::Lines);
+      for (const auto& e : edges)
+        for (int k : e) {
+          const Vec3 p = Frac_To_Cart({double(k & 1), double((k >> 1) & 1), double((k >> 2) & 1)});
+          WglVertex(p[0], p[1], p[2]);
+        }
+      WglEnd();
+    });
+    cell_built_from = std::move(s);
+  }
+  if (Cell->hidden) return;
+  const auto& b = *Box;
+  WglDisable(platform::Gl_Lighting);
+  WglLineWidth(Cell->line_width);
+  WglColour(Cell->colour[0], Cell->colour[1], Cell->colour[2], Cell->colour[3]);
+  // One cell, or every whole cell of the box with multiple cells on.
+  std::array<int, 6> cells{0, 0, 0, 0, 0, 0};
+  if (Cell->multiple)
+    for (int i = 0; i < 3; ++i) {
+      cells[2 * i] = static_cast<int>(std::trunc(b[2 * i]));
+      cells[2 * i + 1] = static_cast<int>(std::trunc(b[2 * i + 1])) - 1;
+    }
+  for (int i = cells[0]; i <= cells[1]; ++i)
+    for (int j = cells[2]; j <= cells[3]; ++j)
+      for (int k = cells[4]; k <= cells[5]; ++k) {
+        const Vec3 t = Frac_To_Cart({double(i), double(j), double(k)});
+        WglPushMatrix();
+        WglTranslate(t[0], t[1], t[2]);
+        WglCallList(cell_list);
+        WglPopMatrix();
+      }
+  WglEnable(platform::Gl_Lighting);
+}
+
+void draw_axes_list() {
+  if (!Cell || !Axes || Molecule_Mode) return;
+  build_axis_arrow_list();
+  Signature s;
+  for (const Vec3& c : Cell->M) s.add(c);
+  s.add(Cell->lengths);
+  s.add(Axes->length);
+  if (axes_list == 0 || !WglIsList(axes_list) || !(s == axes_built_from)) {
+    compile(axes_list, draw_axes);
+    axes_built_from = std::move(s);
+  }
+  if (Axes->hidden) return;
+  const Vec3 origin = Frac_To_Cart(Axes->position);
+  WglPushMatrix();
+  WglTranslate(origin[0], origin[1], origin[2]);
+  WglCallList(axes_list);
+  WglPopMatrix();
+}
+
+// ---- The object lists ----
+
+void build_atom(const Atom_Node& a) {
+  material(a.colour);
+  for (const Vec3& s : Atom_Sites_In_Box(a)) {
+    const Vec3 p = Frac_To_Cart(s);
+    WglPushMatrix();
+    WglTranslate(p[0], p[1], p[2]);
+    WglScale(a.radius, a.radius, a.radius);
+    WglCallList(sphere_list);
+    WglPopMatrix();
+  }
+}
+
+void sign_atom(const Atom_Node& a, Signature& s) {
+  s.add(a.radius);
+  s.add(a.colour);
+  s.add(static_cast<int>(a.positions.size()));
+  for (const Vec3& p : a.positions) s.add(p);
+}
+
+// Each bond drawn where both ends lie in the box, half in the colour of each end.
+void build_bond_rule(const Bond_Rule& r) {
+  const auto range = cell_range();
+  for (const Bond_Group& g : r.groups)
+    for (const Bond& bond : g.bonds) {
+      if (bond.start == Vec3{} && bond.end == Vec3{}) continue;
+      for (int t1 = range[0]; t1 <= range[1]; ++t1)
+        for (int t2 = range[2]; t2 <= range[3]; ++t2)
+          for (int t3 = range[4]; t3 <= range[5]; ++t3) {
+            const Vec3 st{bond.start[0] + t1, bond.start[1] + t2, bond.start[2] + t3};
+            const Vec3 e{bond.end[0] + t1, bond.end[1] + t2, bond.end[2] + t3};
+            if (!Inside_Box(st) || !Inside_Box(e)) continue;
+            const Vec3 p = Frac_To_Cart(st), q = Frac_To_Cart(e);
+            const Vec3 m{(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2};
+            material(g.colour1);
+            segment(p, m, 0.12 * r.radius, cylinder_list);
+            material(g.colour2);
+            segment(m, q, 0.12 * r.radius, cylinder_list);
+          }
+    }
+}
+
+void sign_bond_rule(const Bond_Rule& r, Signature& s) {
+  s.add(r.radius);
+  for (const Bond_Group& g : r.groups) {
+    s.add(g.colour1);
+    s.add(g.colour2);
+    s.add(static_cast<int>(g.bonds.size()));
+    for (const Bond& b : g.bonds) {
+      s.add(b.start);
+      s.add(b.end);
+    }
+  }
+}
+
+// The polyhedra of a rule around every central position inside the box.
+void build_polyhedron_rule(const Polyhedron_Rule& r) {
+  const auto range = cell_range();
+  WglEnable(platform::Gl_Blend);
+  for (const Polyhedron_Centre& c : r.centres)
+    for (std::size_t ip = 0; ip < c.positions.size() && ip < c.hulls.size(); ++ip)
+      for (int t1 = range[0]; t1 <= range[1]; ++t1)
+        for (int t2 = range[2]; t2 <= range[3]; ++t2)
+          for (int t3 = range[4]; t3 <= range[5]; ++t3) {
+            const Vec3& P = c.positions[ip];
+            if (!Inside_Box({P[0] + t1, P[1] + t2, P[2] + t3})) continue;
+            const Vec3 shift = Frac_To_Cart({double(t1), double(t2), double(t3)});
+            WglPushMatrix();
+            WglTranslate(shift[0], shift[1], shift[2]);
+            material(c.face_colour);
+            for (const auto& f : c.hulls[ip].faces) {
+              const Vec3 n = Vec3_Cross_sp({f[1][0] - f[0][0], f[1][1] - f[0][1], f[1][2] - f[0][2]},
+                                           {f[2][0] - f[1][0], f[2][1] - f[1][1], f[2][2] - f[1][2]});
+              WglBegin(Gl_Primitive::Triangles);
+              for (const Vec3& v : f) {
+                WglNormal(n[0], n[1], n[2]);
+                WglVertex(v[0], v[1], v[2]);
+              }
+              WglEnd();
+            }
+            if (c.edges) {
+              WglPushAttrib(platform::Gl_Lighting_Bit | platform::Gl_Line_Bit | platform::Gl_Current_Bit |
+                            platform::Gl_Enable_Bit);
+              WglDisable(platform::Gl_Lighting);
+              WglLineWidth(c.edge_width);
+              WglColour(c.edge_colour[0], c.edge_colour[1], c.edge_colour[2], 1.0);
+              WglBegin(Gl_Primitive::Lines);
+              for (const auto& e : c.hulls[ip].edges)
+                for (const Vec3& v : e) WglVertex(v[0], v[1], v[2]);
+              WglEnd();
+              WglPopAttrib();
+            }
+            WglPopMatrix();
+          }
+  WglDisable(platform::Gl_Blend);
+}
+
+void sign_polyhedron_rule(const Polyhedron_Rule& r, Signature& s) {
+  for (const Polyhedron_Centre& c : r.centres) {
+    s.add(c.face_colour);
+    s.add(c.edge_colour);
+    s.add(c.edge_width);
+    s.add(c.edges);
+    s.add(static_cast<int>(c.positions.size()));
+    for (const Vec3& p : c.positions) s.add(p);
+    for (const Hull_Result& h : c.hulls) {
+      s.add(static_cast<int>(h.faces.size()));
+      for (const auto& f : h.faces)
+        for (const Vec3& v : f) s.add(v);
+      s.add(static_cast<int>(h.edges.size()));
+      for (const auto& e : h.edges)
+        for (const Vec3& v : e) s.add(v);
+    }
+  }
+}
+
+// Moments: arrows centred on their sites (shaft and head), one Bohr magneton 0.5 A long at
+// scale 1, with the envelope of a grouped moment.
+void build_magnetic_atom(const Magnetic_Atom& m) {
+  for (const Moment_Site& s : Magnetic_Moments(m)) {
+    const Vec3 p = Frac_To_Cart(s.site);
+    const double f = 0.25 * m.scale;
+    const Vec3 half{f * s.moment[0], f * s.moment[1], f * s.moment[2]};
+    // The envelope: a fan from the site over the curve of the tip, and its edge.
+    if (m.envelope && m.group && !s.envelope.empty()) {
+      const RGBA fill = m.envelope_colour.value_or(RGBA{s.colour[0], s.colour[1], s.colour[2], 0.5});
+      WglPushMatrix();
+      WglTranslate(p[0], p[1], p[2]);
+      WglEnable(platform::Gl_Blend);
+      material(fill);
+      WglBegin(Gl_Primitive::Triangle_Fan);
+      WglVertex(0, 0, 0);
+      for (const Vec3& v : s.envelope) WglVertex(f * v[0], f * v[1], f * v[2]);
+      WglEnd();
+      WglDisable(platform::Gl_Blend);
+      if (m.edges) {
+        WglPushAttrib(platform::Gl_Lighting_Bit | platform::Gl_Line_Bit | platform::Gl_Current_Bit |
+                      platform::Gl_Enable_Bit);
+        WglDisable(platform::Gl_Lighting);
+        WglLineWidth(m.radius);
+        WglColour(m.edge_colour[0], m.edge_colour[1], m.edge_colour[2], m.edge_colour[3]);
+        WglBegin(Gl_Primitive::Line_Strip);
+        for (const Vec3& v : s.envelope) WglVertex(f * v[0], f * v[1], f * v[2]);
+        WglEnd();
+        WglPopAttrib();
+      }
+      WglPopMatrix();
+    }
+    // The shared moment arrow turned onto the moment and stretched to its length (0.5 A per
+    // magneton at scale 1); a moment of 1e-4 or less draws no arrow.
+    const Vec3 a = Vec3_Spherical_Angles({2 * half[0], 2 * half[1], 2 * half[2]});
+    if (a[0] > 1e-4) {
+      WglPushMatrix();
+      WglTranslate(p[0], p[1], p[2]);
+      WglRotate(a[1], 0, 0, 1);
+      WglRotate(-a[2], 0, 1, 0);
+      WglScale(a[0], 1, 1);
+      material(s.colour);
+      WglCallList(arrow_list);
+      WglPopMatrix();
+    }
+    material(s.colour);
+    WglPushMatrix();
+    WglTranslate(p[0], p[1], p[2]);
+    WglScale(0.6, 0.6, 0.6);
+    WglCallList(sphere_list);
+    WglPopMatrix();
+  }
+}
+
+// A moment list depends on its atom and the magnetic symmetry (the arrows' shape is the shared
+// arrow list's).
+Signature magnetic_scene_signature() {
+  Signature s;
+  s.add(Mag_Symmetry.has_value());
+  if (Mag_Symmetry) {
+    s.add(Mag_Symmetry->lattice);
+    for (const Vec3& k : Mag_Symmetry->k_vectors) s.add(k);
+    for (const std::string& t : Mag_Symmetry->symm) s.add(t);
+    for (const auto& ms : Mag_Symmetry->msym)
+      for (const std::string& t : ms) s.add(t);
+  }
+  return s;
+}
+
+void sign_magnetic_atom(const Magnetic_Atom& m, Signature& s) {
+  s.add(m.label);
+  s.add(m.type);
+  s.add(m.xyz);
+  for (const Skp_Record& k : m.skp) {
+    s.add(k.ik);
+    s.add(k.is);
+    s.add(k.parts[0]);
+    s.add(k.parts[1]);
+    s.add(k.phase);
+    s.add(k.colour);
+  }
+  s.add(m.scale);
+  s.add(m.group);
+  s.add(m.envelope);
+  s.add(m.edges);
+  s.add(m.envelope_colour.has_value());
+  if (m.envelope_colour) s.add(*m.envelope_colour);
+  s.add(m.edge_colour);
+  s.add(m.radius);
+}
+
 }  // namespace
+
+Kind_Display_Lists Display_Lists(List_Kind kind) {
+  const Kind_Lists& k = kind == List_Kind::Atoms     ? atom_lists
+                        : kind == List_Kind::Bonds   ? bond_lists
+                        : kind == List_Kind::Polyhedra ? polyhedron_lists
+                                                     : moment_lists;
+  Kind_Display_Lists out;
+  out.master = k.master;
+  out.master_calls = k.master_calls;
+  for (const Object_List& o : k.objects) out.objects.push_back(o.list);
+  out.compiled = k.compiled;
+  out.master_compiled = k.master_compiled;
+  return out;
+}
 
 void Render_Scene(const Quaternion& view, int width, int height) {
   if (!Box) Reset_Box_Limits();
+  // The shared sphere list is never deleted by the program: its loss means the layer's lists
+  // were all dropped, and the cached names are forgotten with them.
+  if (sphere_list != 0 && !WglIsList(sphere_list)) forget_lists();
   Apply_Group_Change();
   ensure_lists();
   const auto& b = *Box;
   const Vec3 centre = Frac_To_Cart({(b[0] + b[1]) / 2, (b[2] + b[3]) / 2, (b[4] + b[5]) / 2});
-  double extent = 1.0;
-  for (int i = 0; i < 8; ++i) {
-    const Vec3 corner = Frac_To_Cart({b[(i & 1) ? 1 : 0], b[(i & 2) ? 3 : 2], b[(i & 4) ? 5 : 4]});
-    extent = std::max(extent, Vec3_Norm({corner[0] - centre[0], corner[1] - centre[1], corner[2] - centre[2]}));
-  }
-  const double aspect = height > 0 ? double(width) / height : 1.0;
+  // The extent: the largest edge of the box in Angstrom (fractional without a cell).
+  const Vec3 edge = Cell ? Cell->lengths : Vec3{1, 1, 1};
+  double extent = std::max({(b[1] - b[0]) * edge[0], (b[3] - b[2]) * edge[1], (b[5] - b[4]) * edge[2]});
+  if (!(extent > 0)) extent = 1.0;
   WglClearColour(Background[0], Background[1], Background[2], Background[3]);
-  // The zoom factor widens the projection; a pan moves the viewport by whole pixels.
+  // A square viewport on the longer side of the field, centred vertically when the field is
+  // wider than high, moved by the pan; the zoom factor widens the projection.
+  const int side = std::max(width, height);
+  WglViewport(Pan_X, (std::min(width, height) - side) / 2 + Pan_Y, side, side);
   const double z = Zoom_Factor > 0 ? Zoom_Factor : 1.0;
-  if (Pan_X != 0 || Pan_Y != 0) WglViewport(Pan_X, Pan_Y, width, height);
-  WglOrtho(-z * extent * aspect, z * extent * aspect, -z * extent, z * extent, -4 * extent, 4 * extent);
+  WglOrtho(-z * extent, z * extent, -z * extent, z * extent, -10 * z * extent, 10 * z * extent);
   WglClear();
   WglEnable(platform::Gl_Depth_Test);
   WglEnable(platform::Gl_Normalize);
@@ -160,157 +560,17 @@ void Render_Scene(const Quaternion& view, int width, int height) {
   if (std::abs(angle) > 1e-9 && Vec3_Norm(axis) > 1e-12) WglRotate(angle, axis[0], axis[1], axis[2]);
   WglTranslate(-centre[0], -centre[1], -centre[2]);
 
-  // Cell edges.
-  if (Cell && !Cell->hidden) {
-    WglDisable(platform::Gl_Lighting);
-    WglLineWidth(Cell->line_width);
-    WglColour(Cell->colour[0], Cell->colour[1], Cell->colour[2], Cell->colour[3]);
-    // One cell, or every whole cell of the box with multiple cells on.
-    std::array<int, 6> cells{0, 0, 0, 0, 0, 0};
-    if (Cell->multiple)
-      for (int i = 0; i < 3; ++i) {
-        cells[2 * i] = static_cast<int>(std::trunc(b[2 * i]));
-        cells[2 * i + 1] = static_cast<int>(std::trunc(b[2 * i + 1])) - 1;
-      }
-    WglBegin(Gl_Primitive::Lines);
-    const int edges[12][2] = {{0, 1}, {0, 2}, {0, 4}, {1, 3}, {1, 5}, {2, 3}, {2, 6}, {4, 5}, {4, 6}, {3, 7}, {5, 7}, {6, 7}};
-    for (int i = cells[0]; i <= cells[1]; ++i)
-      for (int j = cells[2]; j <= cells[3]; ++j)
-        for (int k0 = cells[4]; k0 <= cells[5]; ++k0)
-          for (const auto& e : edges)
-            for (int k : e) {
-              const Vec3 p = Frac_To_Cart({double(i + (k & 1)), double(j + ((k >> 1) & 1)), double(k0 + ((k >> 2) & 1))});
-              WglVertex(p[0], p[1], p[2]);
-            }
-    WglEnd();
-    WglEnable(platform::Gl_Lighting);
-  }
-  draw_axes();
-  // Atoms.
-  for (const Atom_Node& a : Atoms) {
-    if (a.hidden) continue;
-    material(a.colour);
-    for (const Vec3& s : Atom_Sites_In_Box(a)) {
-      const Vec3 p = Frac_To_Cart(s);
-      WglPushMatrix();
-      WglTranslate(p[0], p[1], p[2]);
-      WglScale(a.radius, a.radius, a.radius);
-      WglCallList(sphere_list);
-      WglPopMatrix();
-    }
-  }
-  // Bonds: each segment drawn where its start lies in the box, half in the colour of each end.
-  const auto range = cell_range();
-  for (const Bond_Rule& r : Bond_Rules) {
-    if (r.hidden) continue;
-    for (const Bond_Group& g : r.groups)
-      for (const Bond& bond : g.bonds) {
-        if (bond.start == Vec3{} && bond.end == Vec3{}) continue;
-        for (int t1 = range[0]; t1 <= range[1]; ++t1)
-          for (int t2 = range[2]; t2 <= range[3]; ++t2)
-            for (int t3 = range[4]; t3 <= range[5]; ++t3) {
-              const Vec3 s{bond.start[0] + t1, bond.start[1] + t2, bond.start[2] + t3};
-              const Vec3 e{bond.end[0] + t1, bond.end[1] + t2, bond.end[2] + t3};
-              if (!Inside_Box(s) || !Inside_Box(e)) continue;
-              const Vec3 p = Frac_To_Cart(s), q = Frac_To_Cart(e);
-              const Vec3 m{(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2};
-              material(g.colour1);
-              segment(p, m, 0.12 * r.radius, cylinder_list);
-              material(g.colour2);
-              segment(m, q, 0.12 * r.radius, cylinder_list);
-            }
-      }
-  }
-  // Polyhedra around every central position inside the box.
-  WglEnable(platform::Gl_Blend);
-  for (const Polyhedron_Rule& r : Polyhedron_Rules) {
-    if (r.hidden) continue;
-    for (const Polyhedron_Centre& c : r.centres)
-      for (std::size_t ip = 0; ip < c.positions.size() && ip < c.hulls.size(); ++ip)
-        for (int t1 = range[0]; t1 <= range[1]; ++t1)
-          for (int t2 = range[2]; t2 <= range[3]; ++t2)
-            for (int t3 = range[4]; t3 <= range[5]; ++t3) {
-              const Vec3& P = c.positions[ip];
-              if (!Inside_Box({P[0] + t1, P[1] + t2, P[2] + t3})) continue;
-              const Vec3 shift = Frac_To_Cart({double(t1), double(t2), double(t3)});
-              WglPushMatrix();
-              WglTranslate(shift[0], shift[1], shift[2]);
-              material(c.face_colour);
-              for (const auto& f : c.hulls[ip].faces) {
-                const Vec3 n = Vec3_Cross_sp({f[1][0] - f[0][0], f[1][1] - f[0][1], f[1][2] - f[0][2]},
-                                             {f[2][0] - f[1][0], f[2][1] - f[1][1], f[2][2] - f[1][2]});
-                WglBegin(Gl_Primitive::Triangles);
-                for (const Vec3& v : f) {
-                  WglNormal(n[0], n[1], n[2]);
-                  WglVertex(v[0], v[1], v[2]);
-                }
-                WglEnd();
-              }
-              if (c.edges) {
-                WglPushAttrib(platform::Gl_Lighting_Bit | platform::Gl_Line_Bit | platform::Gl_Current_Bit |
-                              platform::Gl_Enable_Bit);
-                WglDisable(platform::Gl_Lighting);
-                WglLineWidth(c.edge_width);
-                WglColour(c.edge_colour[0], c.edge_colour[1], c.edge_colour[2], 1.0);
-                WglBegin(Gl_Primitive::Lines);
-                for (const auto& e : c.hulls[ip].edges)
-                  for (const Vec3& v : e) WglVertex(v[0], v[1], v[2]);
-                WglEnd();
-                WglPopAttrib();
-              }
-              WglPopMatrix();
-            }
-  }
-  WglDisable(platform::Gl_Blend);
-  // Moments: arrows centred on their sites (shaft and head), one Bohr magneton 0.5 A long at
-  // scale 1.
-  for (const Magnetic_Atom& m : Magnetic_Atoms)
-    for (const Moment_Site& s : m.hidden ? std::vector<Moment_Site>{} : Magnetic_Moments(m)) {
-      const Vec3 p = Frac_To_Cart(s.site);
-      const double f = 0.25 * m.scale;
-      const Vec3 half{f * s.moment[0], f * s.moment[1], f * s.moment[2]};
-      const Vec3 tail{p[0] - half[0], p[1] - half[1], p[2] - half[2]};
-      const Vec3 tip{p[0] + half[0], p[1] + half[1], p[2] + half[2]};
-      // The envelope: a fan from the site over the curve of the tip, and its edge.
-      if (m.envelope && m.group && !s.envelope.empty()) {
-        const RGBA fill = m.envelope_colour.value_or(RGBA{s.colour[0], s.colour[1], s.colour[2], 0.5});
-        WglPushMatrix();
-        WglTranslate(p[0], p[1], p[2]);
-        WglEnable(platform::Gl_Blend);
-        material(fill);
-        WglBegin(Gl_Primitive::Triangle_Fan);
-        WglVertex(0, 0, 0);
-        for (const Vec3& v : s.envelope) WglVertex(f * v[0], f * v[1], f * v[2]);
-        WglEnd();
-        WglDisable(platform::Gl_Blend);
-        if (m.edges) {
-          WglPushAttrib(platform::Gl_Lighting_Bit | platform::Gl_Line_Bit | platform::Gl_Current_Bit |
-                        platform::Gl_Enable_Bit);
-          WglDisable(platform::Gl_Lighting);
-          WglLineWidth(m.radius);
-          WglColour(m.edge_colour[0], m.edge_colour[1], m.edge_colour[2], m.edge_colour[3]);
-          WglBegin(Gl_Primitive::Line_Strip);
-          for (const Vec3& v : s.envelope) WglVertex(f * v[0], f * v[1], f * v[2]);
-          WglEnd();
-          WglPopAttrib();
-        }
-        WglPopMatrix();
-      }
-      const double len = Vec3_Norm(half) * 2;
-      if (len < 1e-6) continue;
-      const double head = std::min(0.5, (1.0 - Graphics.shaft_length) * len);
-      const Vec3 neck{tip[0] - head * half[0] * 2 / len, tip[1] - head * half[1] * 2 / len, tip[2] - head * half[2] * 2 / len};
-      material(s.colour);
-      segment(tail, neck, Graphics.shaft_radius, cylinder_list);
-      segment(neck, tip, Graphics.head_radius, cone_list);
-      material(s.colour);
-      WglPushMatrix();
-      WglTranslate(p[0], p[1], p[2]);
-      WglScale(0.6, 0.6, 0.6);
-      WglCallList(sphere_list);
-      WglPopMatrix();
-    }
+  draw_cell();
+  draw_axes_list();
+  const Signature scene = scene_signature();
+  sync_kind(atom_lists, Atoms, scene, sign_atom, build_atom);
+  sync_kind(bond_lists, Bond_Rules, scene, sign_bond_rule, build_bond_rule);
+  sync_kind(polyhedron_lists, Polyhedron_Rules, scene, sign_polyhedron_rule, build_polyhedron_rule);
+  Signature magnetic = scene;
+  magnetic.bytes += magnetic_scene_signature().bytes;
+  sync_kind(moment_lists, Magnetic_Atoms, magnetic, sign_magnetic_atom, build_magnetic_atom);
   WglSwapBuffers();
+  Box_Changed = Cell_Changed = false;
 }
 
 }  // namespace vistrel

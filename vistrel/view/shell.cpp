@@ -2,6 +2,7 @@
 #include "vistrel/view/shell.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "platform/core/environment.h"
 #include "platform/core/events.h"
@@ -28,6 +29,14 @@ constexpr std::pair<int, int> Dialog_Commands[] = {{40012, 110}, {40013, 102}, {
 void show_dialog(int command) {
   for (const auto& [item, dialog] : Dialog_Commands) {
     if (item != command) continue;
+    // The real spinners of the atom, bond and box dialogs step by tenths.
+    auto steps = [](int page, std::initializer_list<int> fields, double large) {
+      pull_kit::WDialogSelect(page);
+      for (int f : fields) pull_kit::WDialogSpinnerStep(f, 0.1, large);
+    };
+    if (command == 40015) steps(114, {1103}, 0.5);
+    if (command == 40016) steps(116, {1156}, 0.3);
+    if (command == 40025) steps(103, {1015, 1017, 1019, 1021, 1023, 1025}, 0.5);
     pull_kit::WDialogSelect(dialog);
     pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modeless);
   }
@@ -229,6 +238,12 @@ int Main_Viewer(const std::vector<std::string>& args) {
   pull_kit::WMenuToolbar(30102, 1);
   pull_kit::WMenuToolbar(30101, 2);
   Load_Dialogs();
+  // The splash picture for two seconds, centred a little below the middle of the screen.
+  pull_kit::WDialogSelect(119);
+  pull_kit::WDialogShow((pull_kit::WInfoScreen(1) - 483) / 2, (pull_kit::WInfoScreen(2) - 427) / 2 + 42, 0,
+                        pull_kit::Modeless);
+  pull_kit::IOsWait(200);
+  pull_kit::WDialogHide();
   // The view bar beside the drawing: mouse mode, re-centring, the file name.
   pull_kit::WDialogLoad(101);
   pull_kit::WDialogSelect(101);

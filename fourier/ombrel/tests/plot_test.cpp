@@ -595,6 +595,76 @@ TEST_F(Plot_Test, LevelDialogsStoreLimitsColourSetsAndLineStyles) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+TEST_F(Plot_Test, ContourSurfaceIsGraduatedAlongItsCubeWithTitlesAndDensity) {
+  begin();
+  load_map(Two_Peaks, 40, 32, 12);
+  View.layer_z = 7;
+  Plot.Plot_Kind = 3;
+  Open_Plot_Window();
+  std::vector<std::string> texts;
+  std::vector<int> colours;
+  for (const auto& p : window_primitives())
+    if (p.kind == platform::Primitive_Kind::Text) texts.push_back(p.text), colours.push_back(p.colour);
+  // Eleven graduations from the top of each range down (x/a and y/b both 0..1 here), then the
+  // vertical axis's numbers, the titles of the swapped axes and "Density".
+  const std::vector<std::string> tenths = {"1", "0.9", "0.8", "0.7", "0.6", "0.5", "0.4", "0.3", "0.2", "0.1", "0"};
+  ASSERT_GE(texts.size(), 2 * tenths.size() + 3);
+  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 11), tenths);
+  EXPECT_EQ(std::vector<std::string>(texts.begin() + 11, texts.begin() + 22), tenths);
+  const std::vector<std::string> titles(texts.end() - 3, texts.end());
+  EXPECT_EQ(titles, (std::vector<std::string>{"y/b", "x/a", "Density"}));
+  // The vertical axis's numbers in palette colour 60 (the layer's grey 60 where the program
+  // defines none), between the floor scales and the titles.
+  ASSERT_GT(texts.size(), 25u);
+  for (std::size_t k = 22; k + 3 < texts.size(); ++k) EXPECT_EQ(colours[k], platform::rgb(60, 60, 60)) << texts[k];
+  EXPECT_EQ(colours.back(), Colours.palette[120]);
+}
+
+TEST_F(Plot_Test, SwatchClicksEditTheUserColourSet) {
+  const int first = 10 + 256 * 20 + 65536 * 30, second = 200 + 256 * 100 + 65536 * 50;
+  begin(platform::Script{}
+            // A click while Set #1 stands asks nothing; with "Use Set User" it asks the colour;
+            // a cancelled choice keeps the swatch.
+            .menu(Plot_Cmd::Levels)
+            .push(114, 1243)
+            .click_picture(112, 1225)
+            .change(112, 1242, "1")
+            .click_picture(112, 1225)
+            .colour(first)
+            .click_picture(112, 1230)
+            .cancel_colour()
+            .push(112, 1)
+            .push(114, 1)
+            // The user set already chosen: an edited swatch is saved all the same.
+            .menu(Plot_Cmd::Levels)
+            .push(114, 1243)
+            .click_picture(112, 1222)
+            .colour(second)
+            .push(112, 1)
+            .push(114, 1));
+  load_map(Two_Peaks, 20, 16, 12);
+  View.layer_z = 7;
+  const Rgb kept = Colours.user_colours[8];
+  Open_Plot_Window();
+  Plot_Command(Plot_Cmd::Levels);
+  EXPECT_EQ(Colours.colour_set, 3);
+  EXPECT_TRUE(Levels.user_set_defined);
+  EXPECT_EQ(Rgb_Integer(Colours.user_colours[3]), first);
+  EXPECT_EQ(Rgb_Integer(Colours.user_colours[8]), Rgb_Integer(kept));
+  EXPECT_EQ(Colours.palette[200], first);  // level 4 uses entry 196 + 4
+  // The swatch was painted in its new colour.
+  bool painted = false;
+  for (const auto& r : platform::Scripted.of("field-draw"))
+    if (r.detail.rfind("112/1225", 0) == 0) painted = true;
+  EXPECT_TRUE(painted);
+  Shell.settings_changed = false;
+  Plot_Command(Plot_Cmd::Levels);
+  EXPECT_EQ(Rgb_Integer(Colours.user_colours[0]), second);
+  EXPECT_EQ(Colours.palette[197], second);
+  EXPECT_TRUE(Shell.settings_changed);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 TEST_F(Plot_Test, ObliqueSectionOfAHexagonalCellIsSampledOnItsCartesianGrid) {
   begin();
   // A periodic field in a hexagonal cell: cosine waves along a and b.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -209,4 +210,38 @@ TEST(QtDialogs, ADialogInAPaneIsAPartOfItsWindowLeftOfTheView) {
   EXPECT_EQ(split->count(), 2);  // the window's own view beside it
   WDialogUnload(110);
   WindowCloseChild(child);
+}
+
+TEST(QtDialogs, PictureClicksAndTheScreenPositionOfAModelessDialog) {
+  start();
+  ASSERT_TRUE(WDialogLoad(101));
+  WDialogShow(40, 50, 0, Modeless);
+  QWidget* dlg = qt_parts::dialog_widget(101);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(dlg->pos(), QPoint(40, 50));
+  auto* picture = dlg->findChild<QWidget*>("field_1008");
+  ASSERT_NE(picture, nullptr);
+  picture->resize(40, 20);
+  Events = Event_Queue{};
+  // A right press a quarter across and at the bottom of the picture.
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 20), picture->mapToGlobal(QPointF(10, 20)), Qt::RightButton,
+                    Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(picture, &press);
+  int type = 0;
+  Win_Message m;
+  WMessage(type, m);
+  EXPECT_EQ(type, Event_Picture_Click);
+  EXPECT_EQ(m.dialog, 101);
+  EXPECT_EQ(m.field, 1008);
+  EXPECT_EQ(m.value, 3);
+  EXPECT_NEAR(m.x, 0.25, 1e-9);
+  EXPECT_NEAR(m.y, 0.0, 1e-9);
+  // A greyed picture takes no click.
+  WDialogFieldState(1008, Field_Disabled);
+  Events = Event_Queue{};
+  QMouseEvent again(QEvent::MouseButtonPress, QPointF(5, 5), picture->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(picture, &again);
+  EXPECT_TRUE(Events.empty());
+  WDialogHide();
 }
