@@ -4,6 +4,8 @@
 #include "graviel/shell/command_file.h"
 
 #include "graviel/import/data_import.h"
+#include "graviel/plotfiles/file_commands.h"
+#include "graviel/plotfiles/plot_files.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/dispatcher.h"
@@ -148,8 +150,8 @@ void lecture_fichier_cmd(int number, int& error) {
     return;
   }
   if (number == -1) {
-    message("! Plot files (.gvz) are not read by this version of Graviel !", "Graviel message:");
-    Lecture_ok = false;
+    lecture_fichier_gvz("GVZ");
+    if (!Lecture_ok) report_gvz_error(current_file_name);
     return;
   }
   if (number > 204 || number < -2) {

@@ -31,6 +31,9 @@
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/plot/y_scales.h"
 #include "graviel/plot/zoom_dialog.h"
+#include "graviel/plotfiles/data_writers.h"
+#include "graviel/plotfiles/file_commands.h"
+#include "graviel/plotfiles/plot_files.h"
 #include "graviel/shell/graviel_params.h"
 #include "graviel/tools/cell_tools.h"
 #include "graviel/tools/crystallinity.h"
@@ -182,6 +185,8 @@ const std::map<int, std::function<void()>>& cases() {
       {127,
        [] {
          log_line("> Reset all the arrays and initialize parameters");
+         save_background_points();
+         save_selected_points();
          reinitialisation();
          allocate_tmp_arrays();
        }},
@@ -332,6 +337,7 @@ const std::map<int, std::function<void()>>& cases() {
     for (const auto& [id, run] : calculation_cases()) table.emplace(id, run);
     for (const auto& [id, run] : view_cases()) table.emplace(id, run);
     for (const auto& [id, run] : text_cases()) table.emplace(id, run);
+    for (const auto& [id, run] : file_cases()) table.emplace(id, run);
     return true;
   }();
   (void)merged;
@@ -375,7 +381,11 @@ void shutdown_check() {
       return;
     }
   }
+  // Pending points are offered before they are lost; the plot is kept as last.gvz.
+  if (BG_num != 0) save_background_points();
+  if (selected_points_number != 0) save_selected_points();
   quit_housekeeping();
+  if (Npat != 0) save_as_gvz("last");
   push_kit::Quit_Loop();
 }
 

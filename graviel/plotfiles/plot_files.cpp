@@ -1,0 +1,527 @@
+// The plot file (plot_files.h).
+#include "graviel/plotfiles/plot_files.h"
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "graviel/plot/plot_driver.h"
+#include "graviel/plot/text_fonts.h"
+#include "graviel/plot/x_space.h"
+#include "graviel/plot/y_scales.h"
+#include "graviel/shell/command_line.h"
+#include "graviel/shell/dispatcher.h"
+#include "graviel/shell/graviel_params.h"
+#include "graviel/shell/log_status.h"
+#include "graviel/shell/macros.h"
+#include "graviel/shell/plot_state.h"
+#include "graviel/shell/settings.h"
+#include "lib/text/file_units.h"
+#include "lib/text/fixed_format.h"
+#include "platform/core/backend.h"
+#include "platform/push_kit/push_kit.h"
+
+namespace graviel {
+namespace {
+
+constexpr int Gvz_Unit = 36;
+constexpr const char* Header = "# GVZ plot file created by Graviel";
+// The position lines of the four placed texts, in this order: X, Y, main, file name.
+const std::array<std::string, 4> Position_Labels = {
+    "#      X LEGEND POSITION AND ROTATION:     ", "#      Y LEGEND POSITION AND ROTATION:     ",
+    "#   MAIN LEGEND POSITION AND ROTATION:     ", "#      FILENAME POSITION AND ROTATION:     "};
+const std::string Graduations_Label = "# X AND Y GRADUATIONS: ";
+const std::string Frame_Label = "# FRAME FEATURES:          ";
+const std::array<const char*, 4> Legend_Kinds = {"X", "Y", "MAIN", "FILENAME"};
+// The font lines of write_text_fonts("gvz"), in the order of the placed texts they belong to.
+const std::array<std::string, 8> Font_Labels = {"#    MAIN TITLE:", "#      X LEGEND:", "#      Y LEGEND:",
+                                                "# X GRADUATIONS:", "# Y GRADUATIONS:", "#     FILE NAME:",
+                                                "# (hkl) INDICES:", "#  DIALOG BOXES:"};
+
+Legend_Record* legend_of(int k) {
+  Legend_Record* records[4] = {&legend_X, &legend_Y, &legend_main, &legend_filename};
+  return records[k];
+}
+
+std::string yn(bool b) { return b ? "Y" : "N"; }
+
+std::string features_text(const Curve_Features& f) {
+  return fixfmt::I(f.color, 10) + fixfmt::I(f.type, 4) + " " + fixfmt::F(f.size, 8, 3) + fixfmt::I(f.style, 4) +
+         fixfmt::I(f.pen_width, 4);
+}
+
+std::string real_text(double v) {
+  std::ostringstream s;
+  s.precision(10);
+  s << v;
+  return s.str();
+}
+
+// What a plot file holds, read whole before anything is applied.
+struct Gvz_Pattern {
+  bool shown = true;
+  Curve_Features features, prf_features;
+  bool has_features = false, has_prf = false;
+};
+struct Gvz_Legend {
+  bool set = false, write = false;
+  int color = 0;
+  std::string text;
+  bool placed = false;
+  double x = 0, y = 0, angle = 0;
+};
+struct Gvz_Plot {
+  int patterns = -1;
+  std::vector<std::pair<int, std::string>> files;
+  std::vector<Gvz_Pattern> pattern;
+  int selected = 0, x_space = 1, y_scale = 0;
+  bool zoom = false;
+  double zoom_box[4] = {0, 0, 0, 0};
+  std::array<Gvz_Legend, 4> legends;
+  std::optional<std::array<int, 4>> graduations;
+  bool auto_graduations[2] = {true, true}, has_auto_graduations = false;
+  std::optional<double> frame;
+  std::array<int, 9> frame_features{};
+  std::array<std::optional<Text_Font>, 8> fonts;
+  std::optional<std::array<int, 5>> colors;
+  bool ended = false;
+};
+
+struct Parse_Error {
+  int line;
+  std::string text;
+};
+
+// The words of a line after its keyword; the text field (the rest of the line after n_fields
+// words) goes into rest.
+std::vector<std::string> words_of(const std::string& line, std::size_t n_fields, std::string* rest = nullptr) {
+  std::vector<std::string> w;
+  std::size_t i = 0;
+  const auto skip = [&] {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  };
+  for (std::size_t k = 0; k < n_fields; ++k) {
+    skip();
+    const std::size_t from = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (from == i) break;
+    w.push_back(line.substr(from, i - from));
+  }
+  if (rest) {
+    if (i < line.size()) ++i;  // the one blank before the text
+    *rest = i < line.size() ? line.substr(i) : "";
+    while (!rest->empty() && (rest->back() == ' ' || rest->back() == '\r')) rest->pop_back();
+  }
+  return w;
+}
+
+int integer(const std::string& w, int line, const char* what, int lo, int hi) {
+  const std::optional<double> v = read_real(w);
+  if (!v || !std::isfinite(*v) || *v != std::floor(*v) || *v < lo || *v > hi)
+    throw Parse_Error{line, std::string("bad ") + what + " \"" + w + "\""};
+  return static_cast<int>(*v);
+}
+
+double real(const std::string& w, int line, const char* what) {
+  const std::optional<double> v = read_real(w);
+  if (!v || !std::isfinite(*v)) throw Parse_Error{line, std::string("bad ") + what + " \"" + w + "\""};
+  return *v;
+}
+
+void need(const std::vector<std::string>& w, std::size_t n, int line, const char* keyword) {
+  if (w.size() < n) throw Parse_Error{line, std::string(keyword) + " needs " + std::to_string(n - 1) + " values"};
+}
+
+Curve_Features features_from(const std::vector<std::string>& w, std::size_t at, int line) {
+  Curve_Features f;
+  f.color = integer(w[at], line, "colour", -1, 0xFFFFFF);
+  f.type = integer(w[at + 1], line, "marker", 0, 99);
+  f.size = real(w[at + 2], line, "marker size");
+  f.style = integer(w[at + 3], line, "line style", 0, 99);
+  f.pen_width = integer(w[at + 4], line, "pen width", 0, 99);
+  return f;
+}
+
+bool has_prefix(const std::string& line, const std::string& prefix) {
+  return line.compare(0, prefix.size(), prefix) == 0;
+}
+
+Gvz_Plot parse(std::istream& in) {
+  Gvz_Plot g;
+  std::string line;
+  int n = 0;
+  bool header = false;
+  while (std::getline(in, line)) {
+    ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!header) {
+      if (trim(line) != Header) throw Parse_Error{n, "not a Graviel plot file"};
+      header = true;
+      continue;
+    }
+    if (trim(line).empty()) continue;
+    if (line[0] == '#') {
+      bool matched = false;
+      for (std::size_t k = 0; k < Position_Labels.size() && !matched; ++k)
+        if (has_prefix(line, trim(Position_Labels[k]))) {
+          bool ok = true;
+          Gvz_Legend& l = g.legends[k];
+          read_legende_position_line(line, l.x, l.y, l.angle, ok);
+          if (!ok || !std::isfinite(l.x) || !std::isfinite(l.y) || !std::isfinite(l.angle))
+            throw Parse_Error{n, "bad legend position"};
+          l.placed = matched = true;
+        }
+      if (!matched && has_prefix(line, trim(Graduations_Label))) {
+        const auto w = words_of(line.substr(line.find(':') + 1), 4);
+        need(w, 4, n, "graduations");
+        std::array<int, 4> v{};
+        for (int k = 0; k < 4; ++k) v[k] = integer(w[k], n, "graduation count", 0, 999);
+        g.graduations = v;
+        matched = true;
+      }
+      if (!matched && has_prefix(line, trim(Frame_Label))) {
+        const auto w = words_of(line.substr(line.find(':') + 1), 10);
+        need(w, 10, n, "frame features");
+        const double width = real(w[0], n, "frame width");
+        if (width < 0.2 || width > 0.8) throw Parse_Error{n, "frame width outside 0.2-0.8"};
+        g.frame = width;
+        for (int k = 0; k < 9; ++k) g.frame_features[k] = integer(w[k + 1], n, "frame feature", 0, 9);
+        matched = true;
+      }
+      for (std::size_t k = 0; k < Font_Labels.size() && !matched; ++k)
+        if (has_prefix(line, Font_Labels[k])) {
+          Text_Font f;
+          f.face.clear();
+          read_font_params(line, f);
+          if (f.face.empty() || f.size <= 0 || f.size > 500) throw Parse_Error{n, "bad font line"};
+          g.fonts[k] = f;
+          matched = true;
+        }
+      continue;  // any other "#" line is a comment
+    }
+    std::string rest;
+    const std::vector<std::string> head = words_of(line, 1);
+    const std::string key = u_case(head.empty() ? "" : head[0]);
+    if (key == "PATTERNS") {
+      const auto w = words_of(line, 2);
+      need(w, 2, n, "PATTERNS");
+      if (g.patterns >= 0) throw Parse_Error{n, "PATTERNS given twice"};
+      g.patterns = integer(w[1], n, "pattern count", 0, MaxCourbes);
+      g.pattern.assign(static_cast<std::size_t>(g.patterns), Gvz_Pattern{});
+    } else if (key == "FILE") {
+      const auto w = words_of(line, 2, &rest);
+      need(w, 2, n, "FILE");
+      const int format = integer(w[1], n, "format number", -10, 999);
+      int ok = 0;
+      test_format(format, ok);
+      // A plot file names data files only: another plot file would be read without end.
+      if (ok == 0 || format == file_format.gvz) throw Parse_Error{n, "bad format number " + w[1]};
+      if (trim(rest).empty()) throw Parse_Error{n, "FILE without a file name"};
+      g.files.emplace_back(format, rest);
+    } else if (key == "PATTERN" || key == "PRF_PATTERN") {
+      const bool prf = key == "PRF_PATTERN";
+      const auto w = words_of(line, prf ? 7 : 8);
+      need(w, prf ? 7 : 8, n, key.c_str());
+      if (g.patterns < 0) throw Parse_Error{n, key + " before PATTERNS"};
+      const int k = integer(w[1], n, "pattern number", 1, MaxCourbes);
+      if (k > g.patterns) throw Parse_Error{n, "pattern number beyond PATTERNS"};
+      Gvz_Pattern& p = g.pattern[static_cast<std::size_t>(k - 1)];
+      if (prf) {
+        p.prf_features = features_from(w, 2, n);
+        p.has_prf = true;
+      } else {
+        const std::string s = u_case(w[2]);
+        if (s != "Y" && s != "N") throw Parse_Error{n, "shown must be Y or N"};
+        p.shown = s == "Y";
+        p.features = features_from(w, 3, n);
+        p.has_features = true;
+      }
+    } else if (key == "AUTO_GRADUATIONS") {
+      const auto w = words_of(line, 3);
+      need(w, 3, n, "AUTO_GRADUATIONS");
+      for (int k = 0; k < 2; ++k) {
+        const std::string s = u_case(w[static_cast<std::size_t>(k) + 1]);
+        if (s != "Y" && s != "N") throw Parse_Error{n, "automatic graduations must be Y or N"};
+        g.auto_graduations[k] = s == "Y";
+      }
+      g.has_auto_graduations = true;
+    } else if (key == "SELECTED") {
+      const auto w = words_of(line, 2);
+      need(w, 2, n, "SELECTED");
+      g.selected = integer(w[1], n, "selected pattern", 0, MaxCourbes);
+    } else if (key == "X_SPACE") {
+      const auto w = words_of(line, 2);
+      need(w, 2, n, "X_SPACE");
+      g.x_space = integer(w[1], n, "X space", 1, 5);
+    } else if (key == "Y_SCALE") {
+      const auto w = words_of(line, 2);
+      need(w, 2, n, "Y_SCALE");
+      const std::string s = u_case(w[1]);
+      const char* names[] = {"LINEAR", "LOG", "SQRT", "Y_Q2"};
+      g.y_scale = -1;
+      for (int k = 0; k < 4; ++k)
+        if (s == names[k]) g.y_scale = k;
+      if (g.y_scale < 0) throw Parse_Error{n, "bad Y scale " + w[1]};
+    } else if (key == "ZOOM") {
+      const auto w = words_of(line, 6);
+      need(w, 6, n, "ZOOM");
+      const std::string s = u_case(w[1]);
+      if (s != "Y" && s != "N") throw Parse_Error{n, "zoom must be Y or N"};
+      g.zoom = s == "Y";
+      for (int k = 0; k < 4; ++k) g.zoom_box[k] = real(w[static_cast<std::size_t>(k) + 2], n, "zoom limit");
+      if (g.zoom && (g.zoom_box[0] >= g.zoom_box[1] || g.zoom_box[2] >= g.zoom_box[3]))
+        throw Parse_Error{n, "empty zoom window"};
+    } else if (key == "LEGEND") {
+      const auto w = words_of(line, 4, &rest);
+      need(w, 4, n, "LEGEND");
+      int k = -1;
+      for (int j = 0; j < 4; ++j)
+        if (u_case(w[1]) == Legend_Kinds[static_cast<std::size_t>(j)]) k = j;
+      if (k < 0) throw Parse_Error{n, "bad legend kind " + w[1]};
+      const std::string s = u_case(w[2]);
+      if (s != "Y" && s != "N") throw Parse_Error{n, "written must be Y or N"};
+      Gvz_Legend& l = g.legends[static_cast<std::size_t>(k)];
+      l.set = true;
+      l.write = s == "Y";
+      l.color = integer(w[3], n, "colour", -1, 0xFFFFFF);
+      l.text = rest;
+    } else if (key == "COLORS") {
+      const auto w = words_of(line, 6);
+      need(w, 6, n, "COLORS");
+      std::array<int, 5> c{};
+      for (int k = 0; k < 5; ++k) c[k] = integer(w[static_cast<std::size_t>(k) + 1], n, "colour", -1, 0xFFFFFF);
+      g.colors = c;
+    } else if (key == "END") {
+      g.ended = true;
+      break;
+    } else {
+      throw Parse_Error{n, "unknown keyword " + (head.empty() ? line : head[0])};
+    }
+  }
+  if (!header) throw Parse_Error{std::max(n, 1), "not a Graviel plot file"};
+  if (!g.ended) throw Parse_Error{n + 1, "the file ends before END"};
+  if (g.patterns < 0) throw Parse_Error{n, "no PATTERNS line"};
+  if (g.patterns > 0 && g.files.empty()) throw Parse_Error{n, "patterns without a FILE line"};
+  return g;
+}
+
+void apply(const Gvz_Plot& g) {
+  fichier_gvz = true;
+  for (const auto& [format, name] : g.files) {
+    current_file_name = name;
+    int error = 0;
+    lecture_fichier_cmd(format, error);
+    if (!Lecture_ok || error != 0) {
+      Lecture_ok = false;
+      fichier_gvz = false;
+      return;
+    }
+  }
+  scroll_name.selected = current_file_name;
+  // Space and scale first, while every pattern read is drawn (the conversions act on those).
+  if (g.x_space != 1) {
+    transf_x_space("2theta", x_space_name(g.x_space));
+    if (x_space_chain_done) X_space = g.x_space;
+  }
+  switch (g.y_scale) {
+    case 1: log_y_scale("no_plot"); break;
+    case 2: sqrt_y_scale("no_plot"); break;
+    case 3: y_q2_scale("no_plot"); break;
+    default: break;
+  }
+  const int n = std::min(g.patterns, std::min(Npat, MaxCourbes));
+  for (int p = 1; p <= n; ++p) {
+    const Gvz_Pattern& q = g.pattern[static_cast<std::size_t>(p - 1)];
+    trace_pattern(p) = q.shown ? 1 : 0;
+    if (q.has_features) pattern(p) = q.features;
+    if (q.has_prf) PRF_pattern(p) = q.prf_features;
+  }
+  nb_pattern_to_plot = 0;
+  for (int p = 1; p <= std::min(Npat, MaxCourbes); ++p) nb_pattern_to_plot += trace_pattern(p) ? 1 : 0;
+  if (g.selected >= 1 && g.selected <= Npat) num_file_on_screen = g.selected;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const Gvz_Legend& l = g.legends[k];
+    Legend_Record& r = *legend_of(static_cast<int>(k));
+    if (l.set) {
+      r.write = l.write;
+      r.color = l.color;
+      r.text = l.text;
+    }
+    if (l.placed) {
+      r.position_X = l.x;
+      r.position_Y = l.y;
+      r.rotation = l.angle;
+    }
+  }
+  legend_PRF_filename.write = legend_filename.write;
+  if (g.graduations) {
+    x_nb_grad = (*g.graduations)[0];
+    y_nb_grad = (*g.graduations)[1];
+    x_minor_intervals = (*g.graduations)[2];
+    Y_tics_number = (*g.graduations)[3];
+  }
+  if (g.has_auto_graduations) {
+    grad_auto_X = g.auto_graduations[0];
+    grad_auto_Y = g.auto_graduations[1];
+  }
+  if (g.frame) {
+    frame_width_set = *g.frame;
+    int* fe[9] = {&frame_line_thickness, &x_tick_width, &y_tick_width, &x_minor_width, &y_minor_width,
+                  &x_tick_length, &y_tick_length, &x_minor_length, &y_minor_length};
+    for (int k = 0; k < 9; ++k) *fe[k] = g.frame_features[static_cast<std::size_t>(k)];
+  }
+  Text_Font* fonts[8] = {&legend_main.font, &legend_X.font, &legend_Y.font, &grad_X.font,
+                         &grad_Y.font, &legend_filename.font, &indices_hkl.font, &dialog_box_font};
+  for (std::size_t k = 0; k < 8; ++k) {
+    if (!g.fonts[k]) continue;
+    // "Symbol" on the X legend's line marks the Greek 2theta legend: the face drawn stays.
+    if (k == 1 && g.fonts[k]->face == "Symbol") {
+      Text_Font f = *g.fonts[k];
+      f.face = legend_X.font.face;
+      *fonts[k] = f;
+      continue;
+    }
+    *fonts[k] = *g.fonts[k];
+  }
+  if (g.colors) {
+    back_screen_color = (*g.colors)[0];
+    back_text_color = (*g.colors)[1];
+    back_plot_color = (*g.colors)[2];
+    frame_color = (*g.colors)[3];
+    excluded_region_color = (*g.colors)[4];
+  }
+  if (g.zoom) {
+    zoom_Xmin = g.zoom_box[0];
+    zoom_Xmax = g.zoom_box[1];
+    zoom_Ymin = g.zoom_box[2];
+    zoom_Ymax = g.zoom_box[3];
+    zoom = true;
+  } else {
+    zoom = false;
+  }
+  Lecture_ok = Npat > 0 || g.patterns == 0;
+}
+
+void report(const std::string& text) {
+  info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+  if (log_file) {
+    write_log_file(" => " + text);
+    write_log_file(" ");
+  }
+}
+
+std::string last_gvz_path() {
+  const std::string folder = trim(graviel_path_name);
+  return folder.empty() ? std::string("last.gvz") : folder + path_separator() + "last.gvz";
+}
+
+}  // namespace
+
+bool write_gvz_file(const std::string& path) {
+  if (file_units::open(Gvz_Unit, path, file_units::Mode::Replace) != file_units::IO_OK) {
+    report(" => Error writing file: " + path + " (" + file_units::failure_reason() + ")");
+    return false;
+  }
+  const auto line = [](const std::string& t) { file_units::write_line(Gvz_Unit, t); };
+  line(Header);
+  const int n = std::min(Npat + sup, MaxCourbes);
+  line("PATTERNS " + std::to_string(std::min(Npat, MaxCourbes)));
+  // One FILE line per read: consecutive patterns of one file and format came from one reading.
+  std::string last_name;
+  int last_format = 0;
+  for (int p = 1; p <= std::min(Npat, MaxCourbes); ++p) {
+    const std::string name = trim(data_file(p).name);
+    if (name.empty() || (name == last_name && data_file(p).format == last_format)) continue;
+    line("FILE " + std::to_string(data_file(p).format) + " " + name);
+    last_name = name;
+    last_format = data_file(p).format;
+  }
+  for (int p = 1; p <= std::min(Npat, n); ++p) {
+    line("PATTERN " + std::to_string(p) + " " + yn(trace_pattern(p)) + features_text(pattern(p)));
+    line("PRF_PATTERN " + std::to_string(p) + features_text(PRF_pattern(p)));
+  }
+  line("SELECTED " + std::to_string(num_file_on_screen));
+  line("X_SPACE " + std::to_string(X_space));
+  line(std::string("Y_SCALE ") + (scale_Y.LOG ? "LOG" : scale_Y.SQRT ? "SQRT" : scale_Y.Y_Q2 ? "Y_Q2" : "LINEAR"));
+  line("ZOOM " + yn(zoom || focus) + " " + real_text(zoom_Xmin) + " " + real_text(zoom_Xmax) + " " +
+       real_text(zoom_Ymin) + " " + real_text(zoom_Ymax));
+  for (int k = 0; k < 4; ++k) {
+    const Legend_Record& r = *legend_of(k);
+    line("LEGEND " + std::string(Legend_Kinds[static_cast<std::size_t>(k)]) + " " + yn(r.write) + " " +
+         std::to_string(r.color) + " " + r.text);
+  }
+  for (int k = 0; k < 4; ++k) {
+    const Legend_Record& r = *legend_of(k);
+    line(Position_Labels[static_cast<std::size_t>(k)] + " " + fixfmt::F(r.position_X, 6, 3) + " " +
+         fixfmt::F(r.position_Y, 6, 3) + " " + fixfmt::F(r.rotation, 5, 1));
+  }
+  line(Graduations_Label + fixfmt::I(x_nb_grad, 3) + fixfmt::I(y_nb_grad, 3) + fixfmt::I(x_minor_intervals, 3) +
+       fixfmt::I(Y_tics_number, 3));
+  line("AUTO_GRADUATIONS " + yn(grad_auto_X) + " " + yn(grad_auto_Y));
+  std::string frame = Frame_Label + fixfmt::F(frame_width_set, 5, 2);
+  for (int v : {frame_line_thickness, x_tick_width, y_tick_width, x_minor_width, y_minor_width, x_tick_length,
+                y_tick_length, x_minor_length, y_minor_length})
+    frame += "  " + fixfmt::I(v, 3);
+  line(frame);
+  write_text_fonts("gvz", Gvz_Unit);
+  line("COLORS " + std::to_string(back_screen_color) + " " + std::to_string(back_text_color) + " " +
+       std::to_string(back_plot_color) + " " + std::to_string(frame_color) + " " +
+       std::to_string(excluded_region_color));
+  line("END");
+  if (file_units::close(Gvz_Unit) != file_units::IO_OK) {
+    report(" => Error writing file: " + path + " (" + file_units::failure_reason() + ")");
+    return false;
+  }
+  last_gvz_written = path;
+  return true;
+}
+
+void save_as_gvz(const std::string& kind) {
+  const std::string k = l_case(trim(kind));
+  if (k == "last") {
+    if (Npat > 0) write_gvz_file(last_gvz_path());
+    return;
+  }
+  if (k != "save") return;
+  if (Npat < 1) {
+    warning_no_file();
+    return;
+  }
+  const std::optional<std::string> chosen =
+      push_kit::Save_File_Dialog("Save as a Graviel graphic file", "Graviel graphic file|*.gvz", data_directory);
+  if (!chosen) return;
+  std::string name = *chosen;
+  const std::size_t sep = name.find_last_of("\\/");
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) name += ".gvz";
+  if (write_gvz_file(name)) scroll_name.gvz = name;
+}
+
+void lecture_fichier_gvz(const std::string& kind, bool reset_first) {
+  gvz_error_line = 0;
+  gvz_error_text.clear();
+  Lecture_ok = false;
+  if (u_case(trim(kind)) != "GVZ") return;
+  const std::string name = trim(current_file_name);
+  std::ifstream in(name, std::ios::binary);
+  if (!in) {
+    gvz_error_text = "the file cannot be opened";
+    return;
+  }
+  Gvz_Plot g;
+  try {
+    g = parse(in);
+  } catch (const Parse_Error& e) {
+    gvz_error_line = e.line;
+    gvz_error_text = e.text;
+    return;
+  }
+  if (reset_first) reinitialisation();
+  apply(g);
+  current_file_name = name;
+}
+
+}  // namespace graviel

@@ -1,0 +1,43 @@
+// The plot file (.gvz): a keyword text file that holds what redraws a plot: the data files
+// with their format numbers (re-read on loading), the patterns drawn and their curve
+// features, the selected pattern, the X space, the Y scale, the zoom window, the legends with
+// their texts, colours, positions and fonts, the graduations, the frame and the screen colours.
+//
+// Layout, one item a line (a line beginning with "#" that is none of the position, graduation,
+// frame or font lines below is a comment):
+//   # GVZ plot file created by Graviel
+//   PATTERNS n                          the patterns the plot holds
+//   FILE format name                    a data file, read with its format number, in order
+//   PATTERN k shown color type size style pen_width     (shown: Y or N)
+//   PRF_PATTERN k color type size style pen_width       the features of a profile plot
+//   SELECTED k / X_SPACE n / Y_SCALE LINEAR|LOG|SQRT|Y_Q2
+//   ZOOM Y|N xmin xmax ymin ymax
+//   LEGEND kind write color text        (kind: MAIN, X, Y, FILENAME)
+//   #      X LEGEND POSITION AND ROTATION:      x y angle   (and Y, MAIN, FILENAME)
+//   AUTO_GRADUATIONS Y|N Y|N            automatic graduations on X and Y
+//   # X AND Y GRADUATIONS:  four integers   # FRAME FEATURES:  width and nine integers
+//   # TEXT FONTS: and its font lines        COLORS screen text plot frame excluded
+//   END
+#pragma once
+
+#include <string>
+
+namespace graviel {
+
+inline bool fichier_gvz = false, fichier_gvz_comm = false;  // a plot file is being / was loaded
+inline int gvz_error_line = 0;       // line of the last plot file that could not be read (0: none)
+inline std::string gvz_error_text;   // what was wrong on it
+inline std::string last_gvz_written;  // the plot file written last (blank: none)
+
+// Writes the plot file: "save" asks for the name, "last" writes last.gvz in the program's
+// folder (the current folder when it has none) without asking. The file replaces an earlier
+// one only once it is complete; a write error is reported and the earlier file stays.
+void save_as_gvz(const std::string& kind);
+// Writes the plot file to path without asking; false (and a message) when it cannot be written.
+bool write_gvz_file(const std::string& path);
+// Reads the plot file current_file_name ("GVZ") and applies it: the file is checked whole
+// first, so that a damaged one changes nothing (Lecture_ok false, gvz_error_line set); then the
+// program is reset when reset_first is set, its data files are re-read and its features applied.
+void lecture_fichier_gvz(const std::string& kind, bool reset_first = false);
+
+}  // namespace graviel

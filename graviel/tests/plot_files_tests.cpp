@@ -1,0 +1,401 @@
+// Plot files (.gvz) saved and read back, the quit check's last plot and pending points, and the
+// File-menu writers and exports, driven by command files, the dispatcher and the scripted
+// backend; the files written are read back with the program's own readers.
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "graviel/calc/calc_state.h"
+#include "graviel/dialogs/saving_dialogs.h"
+#include "graviel/plot/point_picking.h"
+#include "graviel/plot/text_fonts.h"
+#include "graviel/plotfiles/data_writers.h"
+#include "graviel/plotfiles/plot_files.h"
+#include "graviel/shell/calc_commands.h"
+#include "graviel/shell/command_file.h"
+#include "graviel/shell/command_line.h"
+#include "graviel_fixture.h"
+
+namespace {
+
+using namespace graviel;
+using graviel_test::fs::path;
+using platform::Script;
+
+constexpr int OK = 1;
+
+double peak(double x) { return 100.0 + 50.0 * std::exp(-(x - 30.0) * (x - 30.0)); }
+double slope(double x) { return 10.0 + 0.5 * x; }
+
+void write_xy(const path& p, double x0, double dx, int n, double (*f)(double)) {
+  std::ostringstream t;
+  t.precision(17);
+  for (int i = 0; i < n; ++i) t << x0 + i * dx << " " << f(x0 + i * dx) << "\n";
+  graviel_test::write_file(p, t.str());
+}
+
+std::string text_of(const path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void begin(Script s) {
+  graviel_test::start(std::move(s), 6, 400);
+  install_calc_services();
+  X_space = 1;
+  data_2theta = true;
+  data_tof = data_energy = false;
+  Npat = sup = 0;
+  current_file_name.clear();
+  graviel_path_name.clear();
+  BG_num = selected_points_number = nb_peaks = 0;
+  peak_search = false;
+  skip_exit_message = true;
+  zoom = focus = false;
+}
+
+// Two XY patterns loaded by a command file.
+void load_two(const path& dir) {
+  write_xy(dir / "a.xy", 20.0, 0.5, 41, peak);
+  write_xy(dir / "b.xy", 20.0, 0.5, 41, slope);
+  graviel_test::write_file(dir / "load.cmd", "FILE " + (dir / "a.xy").string() + " 1\nFILE 1 " +
+                                                 (dir / "b.xy").string() + "\n");
+  ASSERT_TRUE(run_command_file((dir / "load.cmd").string()));
+  run_Graviel_by_command_line = run_graviel_by_command_file = false;  // the plot goes on interactively
+  ASSERT_EQ(Npat, 2);
+}
+
+// What a plot file should bring back.
+struct Plot_State {
+  int npat, selected, x_space;
+  bool log_scale, zoomed, shown2;
+  double zx0, zx1, zy0, zy1, x5;
+  int color1, style2, pen2, marker1, ngrad, frame_thickness;
+  double size1, frame;
+  std::string main_text, x_text;
+  bool main_write;
+  int main_color;
+  double main_x, y_angle;
+  Text_Font title_font;
+  int excluded_colour;
+};
+
+Plot_State snapshot() {
+  return Plot_State{Npat, num_file_on_screen, X_space, scale_Y.LOG, zoom, trace_pattern(2) != 0,
+                    zoom_Xmin, zoom_Xmax, zoom_Ymin, zoom_Ymax, X(5, 1), pattern(1).color, pattern(2).style,
+                    pattern(2).pen_width, pattern(1).type, x_nb_grad, frame_line_thickness, pattern(1).size,
+                    frame_width_set, legend_main.text, legend_X.text, legend_main.write, legend_main.color,
+                    legend_main.position_X, legend_Y.rotation, legend_main.font, excluded_region_color};
+}
+
+void expect_same(const Plot_State& a, const Plot_State& b) {
+  EXPECT_EQ(a.npat, b.npat);
+  EXPECT_EQ(a.selected, b.selected);
+  EXPECT_EQ(a.x_space, b.x_space);
+  EXPECT_EQ(a.log_scale, b.log_scale);
+  EXPECT_EQ(a.zoomed, b.zoomed);
+  EXPECT_EQ(a.shown2, b.shown2);
+  EXPECT_NEAR(a.zx0, b.zx0, 1e-9);
+  EXPECT_NEAR(a.zx1, b.zx1, 1e-9);
+  EXPECT_NEAR(a.zy0, b.zy0, 1e-9);
+  EXPECT_NEAR(a.zy1, b.zy1, 1e-9);
+  EXPECT_NEAR(a.x5, b.x5, 1e-12);
+  EXPECT_EQ(a.color1, b.color1);
+  EXPECT_EQ(a.style2, b.style2);
+  EXPECT_EQ(a.pen2, b.pen2);
+  EXPECT_EQ(a.marker1, b.marker1);
+  EXPECT_NEAR(a.size1, b.size1, 1e-3);
+  EXPECT_EQ(a.ngrad, b.ngrad);
+  EXPECT_EQ(a.frame_thickness, b.frame_thickness);
+  EXPECT_NEAR(a.frame, b.frame, 1e-9);
+  EXPECT_EQ(a.main_text, b.main_text);
+  EXPECT_EQ(a.x_text, b.x_text);
+  EXPECT_EQ(a.main_write, b.main_write);
+  EXPECT_EQ(a.main_color, b.main_color);
+  EXPECT_NEAR(a.main_x, b.main_x, 1e-3);
+  EXPECT_NEAR(a.y_angle, b.y_angle, 1e-1);
+  EXPECT_EQ(a.title_font.face, b.title_font.face);
+  EXPECT_EQ(a.title_font.size, b.title_font.size);
+  EXPECT_EQ(a.title_font.bold, b.title_font.bold);
+  EXPECT_EQ(a.excluded_colour, b.excluded_colour);
+}
+
+TEST(Plot_Files, A_Saved_Plot_Reads_Back_To_The_Same_State) {
+  const path dir = graviel_test::scratch("gvzround");
+  const path plot = dir / "My plot";  // no extension: ".gvz" is added
+  begin(Script().file(plot.string()).file((dir / "My plot.gvz").string()));
+  load_two(dir);
+  // The user's changes: d space, log scale, pattern 2 hidden, features, legends, zoom, frame.
+  rw_control(504);
+  ASSERT_EQ(X_space, 3);
+  rw_control(303);
+  ASSERT_TRUE(scale_Y.LOG);
+  trace_pattern(2) = 0;
+  num_file_on_screen = 1;
+  pattern(1) = Curve_Features{255, 3, 1.5, 0, 2};
+  pattern(2) = Curve_Features{65280, 0, 0.0, 2, 3};
+  legend_main.text = "PbSO4, run 12";
+  legend_main.write = true;
+  legend_main.color = 16711680;
+  legend_main.position_X = 0.321;
+  legend_Y.rotation = 85.0;
+  legend_main.font = Text_Font{"Courier New", 14, false, false, false, true};
+  grad_auto_X = false;
+  x_nb_grad = 7;
+  frame_line_thickness = 5;
+  frame_width_set = 0.55;
+  excluded_region_color = 1234567;
+  zoom_Xmin = 2.1, zoom_Xmax = 3.3, zoom_Ymin = 1.9, zoom_Ymax = 2.2;
+  zoom = true;
+  const Plot_State saved = snapshot();
+  rw_control(126);
+  ASSERT_TRUE(graviel_test::fs::exists(dir / "My plot.gvz"));
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+
+  // A fresh program reads it through File > open .Gvz file ...
+  begin(Script().file((dir / "My plot.gvz").string()));
+  rw_control(112);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  expect_same(snapshot(), saved);
+  EXPECT_TRUE(fichier_gvz);
+  // ... and through a command file's FILE line with the plot-file number.
+  graviel_test::write_file(dir / "plot.cmd", "FILE \"" + (dir / "My plot.gvz").string() + "\" -1\n");
+  begin(Script());
+  ASSERT_TRUE(run_command_file((dir / "plot.cmd").string()));
+  // FILE then selects the last pattern and its X range, as after any file.
+  Plot_State expected = saved;
+  expected.selected = 2;
+  expected.zx0 = X(41, 2);  // d falls as 2theta rises
+  expected.zx1 = X(1, 2);
+  expect_same(snapshot(), expected);
+}
+
+TEST(Plot_Files, Damaged_Plot_Files_Name_The_Line_And_Keep_The_Plot) {
+  const path dir = graviel_test::scratch("gvzbad");
+  begin(Script());
+  load_two(dir);
+  ASSERT_TRUE(write_gvz_file((dir / "good.gvz").string()));
+  const std::string good = text_of(dir / "good.gvz");
+  // Line 2 holds PATTERNS, line 3 the first FILE line.
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(good);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+  }
+  ASSERT_GE(lines.size(), 6u);
+  const auto with = [&](std::size_t at, const std::string& replacement) {
+    std::string t;
+    for (std::size_t k = 0; k < lines.size(); ++k) t += (k == at ? replacement : lines[k]) + "\n";
+    return t;
+  };
+  std::string no_end = good.substr(0, good.rfind("END"));
+  struct Case {
+    std::string text;
+    int line;
+    std::string what;
+  } cases[] = {
+      {"a plot\n" + good, 1, "not a Graviel plot file"},
+      {with(1, "PATTERNS 99"), 2, "bad pattern count \"99\""},
+      {with(2, "FILE 77 " + (dir / "a.xy").string()), 3, "bad format number 77"},
+      {with(2, "FILE -1 " + (dir / "good.gvz").string()), 3, "bad format number -1"},  // no plot file in a plot file
+      {with(2, "FILE 1"), 3, "FILE without a file name"},
+      {with(4, "PATTERN 1 Y 0 0"), 5, "PATTERN needs 7 values"},
+      {with(4, "PATTERN 3 Y 0 0 0 0 0 0"), 5, "pattern number beyond PATTERNS"},
+      {with(4, "PATTERN 1 Y nan 0 0 0 0 0"), 5, "bad colour \"nan\""},
+      {with(4, "ZOOM Y 3 2 1 4"), 5, "empty zoom window"},
+      {with(4, "Y_SCALE CUBIC"), 5, "bad Y scale CUBIC"},
+      {with(4, "BANANA 1"), 5, "unknown keyword BANANA"},
+      {no_end, static_cast<int>(lines.size()), "the file ends before END"},
+  };
+  for (const Case& c : cases) {
+    graviel_test::write_file(dir / "bad.gvz", c.text);
+    begin(Script().file((dir / "bad.gvz").string()).box());
+    load_two(dir);
+    Y(3, 1) = 777.0;  // a mark that a reset or reload would lose
+    rw_control(112);
+    ASSERT_EQ(graviel_test::box_texts().size(), 1u) << c.what;
+    EXPECT_EQ(graviel_test::box_texts()[0], "! Error reading the bad.gvz file ! (line " + std::to_string(c.line) +
+                                                ": " + c.what + ")");
+    EXPECT_EQ(Npat, 2) << c.what;
+    EXPECT_EQ(Y(3, 1), 777.0) << c.what;
+  }
+}
+
+TEST(Plot_Files, Quit_Offers_The_Points_And_Keeps_The_Plot_As_Last) {
+  const path dir = graviel_test::scratch("gvzquit");
+  // Background points pending: offered (Yes, a file), then the plot written as last.gvz.
+  begin(Script().box(platform::Answer_Yes).file((dir / "bg").string()));
+  load_two(dir);
+  graviel_path_name = dir.string();
+  background_X = ksx::Array<double, 1>(3);
+  background_Y = ksx::Array<double, 1>(3);
+  for (int k = 1; k <= 3; ++k) background_X(k) = 20.0 + 5.0 * k, background_Y(k) = 100.0 + k;
+  BG_num = 3;
+  pattern(2).color = 4242;
+  shutdown_check();
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Save the background points?"});
+  // The points file read back as an XY file.
+  begin(Script());
+  Num_file_format = 1;
+  current_file_name = (dir / "bg.bgr").string();
+  lecture_fichier();
+  ASSERT_TRUE(Lecture_ok);
+  ASSERT_EQ(nombre_de_points(1), 3);
+  EXPECT_NEAR(X(2, 1), 30.0, 1e-5);
+  EXPECT_NEAR(Y(3, 1), 103.0, 1e-4);
+  // The command-line word "last" loads last.gvz from the program's folder.
+  begin(Script());
+  graviel_path_name = dir.string();
+  current_file_name = (dir / "last.gvz").string();
+  int error = 0;
+  lecture_fichier_cmd(file_format.gvz, error);
+  EXPECT_TRUE(Lecture_ok);
+  EXPECT_EQ(Npat, 2);
+  EXPECT_EQ(pattern(2).color, 4242);
+  EXPECT_NEAR(Y(1, 1), peak(20.0), 1e-9);
+
+  // Nothing loaded: no last.gvz; the points refused (No) are not written.
+  graviel_test::fs::remove(dir / "last.gvz");
+  begin(Script().box(platform::Answer_No));
+  graviel_path_name = dir.string();
+  background_X = ksx::Array<double, 1>(1);
+  background_Y = ksx::Array<double, 1>(1);
+  BG_num = 1;
+  shutdown_check();
+  EXPECT_FALSE(graviel_test::fs::exists(dir / "last.gvz"));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  // Answering No to the quit question writes nothing and offers nothing.
+  begin(Script().box(platform::Answer_No));
+  load_two(dir);
+  graviel_path_name = dir.string();
+  skip_exit_message = false;
+  BG_num = 1;
+  shutdown_check();
+  EXPECT_FALSE(graviel_test::fs::exists(dir / "last.gvz"));
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Do you really want to quit Graviel?"});
+}
+
+TEST(Plot_Files, A_Failed_Write_Keeps_The_Earlier_File) {
+  const path dir = graviel_test::scratch("gvzfail");
+  begin(Script().box());
+  load_two(dir);
+  // A folder where the file should be: the write fails and is reported.
+  graviel_test::fs::create_directories(dir / "taken.gvz");
+  EXPECT_FALSE(write_gvz_file((dir / "taken.gvz").string()));
+  ASSERT_EQ(graviel_test::box_texts().size(), 1u);
+  EXPECT_EQ(graviel_test::box_texts()[0].rfind(" => Error writing file: " + (dir / "taken.gvz").string() + " (", 0),
+            0u);
+  EXPECT_TRUE(graviel_test::fs::is_directory(dir / "taken.gvz"));
+}
+
+// ---- Writers and exports of the File menu ----
+
+TEST(File_Writers, Xy_In_A_Range_And_Instrm0_On_A_Grid_Read_Back) {
+  const path dir = graviel_test::scratch("writers");
+  Script s;
+  s.dialog(Limits_XY_Dialog, {{102, "25"}, {104, "30"}, {105, "1"}}, OK).file((dir / "part").string());
+  s.dialog(Limits_Instrm0_Dialog, {{102, "21"}, {104, "29"}, {106, "0.2"}}, OK).file((dir / "grid").string());
+  begin(s);
+  load_two(dir);
+  num_file_on_screen = 1;
+  rw_control(121);
+  rw_control(122);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  // The XY file: the points from 25 to 30, read back by the XY reader.
+  begin(Script());
+  Num_file_format = 1;
+  current_file_name = (dir / "part.xy").string();
+  lecture_fichier();
+  ASSERT_TRUE(Lecture_ok);
+  ASSERT_EQ(nombre_de_points(1), 11);
+  EXPECT_NEAR(X(1, 1), 25.0, 1e-5);
+  EXPECT_NEAR(Y(11, 1), peak(30.0), 1e-4);
+  // The INSTRM_0 file: 41 values from 21 to 29 by 0.2, between the 0.5 steps of the data.
+  begin(Script());
+  Num_file_format = 2;
+  current_file_name = (dir / "grid_INSTRM0.dat").string();
+  lecture_fichier();
+  ASSERT_TRUE(Lecture_ok);
+  ASSERT_EQ(nombre_de_points(1), 41);
+  for (int i : {1, 2, 18, 41}) {
+    const double x = 21.0 + 0.2 * (i - 1);
+    const double x0 = 20.0 + 0.5 * std::floor((x - 20.0) / 0.5 + 1e-9);
+    const double expected = peak(x0) + (peak(x0 + 0.5) - peak(x0)) * (x - x0) / 0.5;
+    EXPECT_NEAR(X(i, 1), x, 1e-6) << i;
+    EXPECT_NEAR(Y(i, 1), expected, 2e-3) << i;
+  }
+}
+
+TEST(File_Writers, Command_File_Saves_As_Instrm0_And_Normalises) {
+  const path dir = graviel_test::scratch("cmdinstrm");
+  write_xy(dir / "r.xy", 10.0, 1.0, 11, slope);
+  graviel_test::write_file(dir / "i.cmd", "FILE " + (dir / "r.xy").string() + " 1\nSAVE_AS_INSTRM_0\n");
+  begin(Script());
+  ASSERT_TRUE(run_command_file((dir / "i.cmd").string()));
+  begin(Script());
+  Num_file_format = 2;
+  current_file_name = (dir / "r_INSTRM0.dat").string();
+  lecture_fichier();
+  ASSERT_TRUE(Lecture_ok);
+  ASSERT_EQ(nombre_de_points(1), 11);
+  EXPECT_NEAR(Y(11, 1), slope(20.0), 1e-3);
+}
+
+TEST(File_Writers, Exports_Write_Postscript_And_Hpgl_Of_The_Plot) {
+  const path dir = graviel_test::scratch("exports");
+  Script s;
+  s.dialog(0, {}, OK).file((dir / "plot").string()).dialog(0, {}, 2);  // orientation, name, no viewer
+  s.dialog(0, {}, OK).file((dir / "plot.hgl").string()).dialog(0, {}, 2);
+  begin(s);
+  load_two(dir);
+  rw_control(132);
+  rw_control(133);
+  const std::string ps = text_of(dir / "plot.eps");
+  EXPECT_EQ(ps.rfind("%!PS-Adobe", 0), 0u);
+  EXPECT_NE(ps.find("showpage"), std::string::npos);
+  EXPECT_EQ(scroll_name.ps, (dir / "plot.eps").string());
+  const std::string hpgl = text_of(dir / "plot.hgl");
+  EXPECT_EQ(hpgl.rfind("IN;", 0), 0u);
+  EXPECT_NE(hpgl.find("PD"), std::string::npos);  // the curves are drawn
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+TEST(File_Writers, Point_And_Peak_Commands_Refuse_Or_Save) {
+  const path dir = graviel_test::scratch("points");
+  begin(Script().box().box().file((dir / "peaks").string()));
+  rw_control(406);
+  rw_control(408);
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"!No selected background points !", "!No selected points !"}));
+  rw_control(402);  // no peak search shown: nothing
+  peak_search = true;
+  nb_peaks = 2;
+  position_pic = ksx::Array<double, 1>(2);
+  intensite_pic = ksx::Array<double, 1>(2);
+  background_pic = ksx::Array<double, 1>(2);
+  position_pic(1) = 21.5, intensite_pic(1) = 300, background_pic(1) = 10;
+  position_pic(2) = 35.25, intensite_pic(2) = 120, background_pic(2) = 12;
+  rw_control(402);
+  std::istringstream in(text_of(dir / "peaks.pks"));
+  std::string head;
+  std::getline(in, head);
+  double p, i, b;
+  ASSERT_TRUE(in >> p >> i >> b);
+  EXPECT_DOUBLE_EQ(p, 21.5);
+  ASSERT_TRUE(in >> p >> i >> b);
+  EXPECT_DOUBLE_EQ(p, 35.25);
+  EXPECT_DOUBLE_EQ(b, 12.0);
+}
+
+TEST(File_Writers, Excluded_Region_Colour_Is_Chosen) {
+  begin(Script().colour(4567).cancel_colour());
+  rw_control(217);
+  EXPECT_EQ(excluded_region_color, 4567);
+  rw_control(217);
+  EXPECT_EQ(excluded_region_color, 4567);
+}
+
+}  // namespace
