@@ -413,12 +413,9 @@ void report(const std::string& text) {
   }
 }
 
-std::string last_gvz_path() {
-  const std::string folder = trim(graviel_path_name);
-  return folder.empty() ? std::string("last.gvz") : folder + path_separator() + "last.gvz";
-}
-
 }  // namespace
+
+std::string last_gvz_path() { return trim(graviel_path_name) + path_separator() + "last.gvz"; }
 
 bool write_gvz_file(const std::string& path) {
   if (file_units::open(Gvz_Unit, path, file_units::Mode::Replace) != file_units::IO_OK) {
@@ -482,7 +479,8 @@ bool write_gvz_file(const std::string& path) {
 void save_as_gvz(const std::string& kind) {
   const std::string k = l_case(trim(kind));
   if (k == "last") {
-    if (Npat > 0) write_gvz_file(last_gvz_path());
+    // Kept in the program's folder only, like graviel.dir: without one nothing is written.
+    if (Npat > 0 && !trim(graviel_path_name).empty()) write_gvz_file(last_gvz_path());
     return;
   }
   if (k != "save") return;
@@ -500,25 +498,41 @@ void save_as_gvz(const std::string& kind) {
   if (write_gvz_file(name)) scroll_name.gvz = name;
 }
 
-void lecture_fichier_gvz(const std::string& kind, bool reset_first) {
+namespace {
+
+bool parse_file(const std::string& name, Gvz_Plot& g) {
   gvz_error_line = 0;
   gvz_error_text.clear();
-  Lecture_ok = false;
-  if (u_case(trim(kind)) != "GVZ") return;
-  const std::string name = trim(current_file_name);
   std::ifstream in(name, std::ios::binary);
   if (!in) {
     gvz_error_text = "the file cannot be opened";
-    return;
+    return false;
   }
-  Gvz_Plot g;
   try {
     g = parse(in);
   } catch (const Parse_Error& e) {
     gvz_error_line = e.line;
     gvz_error_text = e.text;
-    return;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool gvz_file_valid(const std::string& name) {
+  Gvz_Plot g;
+  return parse_file(trim(name), g);
+}
+
+void lecture_fichier_gvz(const std::string& kind, bool reset_first) {
+  Lecture_ok = false;
+  gvz_error_line = 0;
+  gvz_error_text.clear();
+  if (u_case(trim(kind)) != "GVZ") return;
+  const std::string name = trim(current_file_name);
+  Gvz_Plot g;
+  if (!parse_file(name, g)) return;
   if (reset_first) reinitialisation();
   apply(g);
   current_file_name = name;

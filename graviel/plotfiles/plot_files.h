@@ -29,8 +29,10 @@ inline int gvz_error_line = 0;       // line of the last plot file that could no
 inline std::string gvz_error_text;   // what was wrong on it
 inline std::string last_gvz_written;  // the plot file written last (blank: none)
 
+// The plot file of the word "last": last.gvz in the program's folder (graviel_path_name).
+std::string last_gvz_path();
 // Writes the plot file: "save" asks for the name, "last" writes last.gvz in the program's
-// folder (the current folder when it has none) without asking. The file replaces an earlier
+// folder without asking (nothing when the program has no folder, as for graviel.dir). The file replaces an earlier
 // one only once it is complete; a write error is reported and the earlier file stays.
 void save_as_gvz(const std::string& kind);
 // Writes the plot file to path without asking; false (and a message) when it cannot be written.
@@ -39,5 +41,8 @@ bool write_gvz_file(const std::string& path);
 // first, so that a damaged one changes nothing (Lecture_ok false, gvz_error_line set); then the
 // program is reset when reset_first is set, its data files are re-read and its features applied.
 void lecture_fichier_gvz(const std::string& kind, bool reset_first = false);
+// Checks the plot file name whole without applying it: false (gvz_error_line and
+// gvz_error_text set) when it is damaged.
+bool gvz_file_valid(const std::string& name);
 
 }  // namespace graviel

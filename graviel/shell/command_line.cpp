@@ -205,7 +205,7 @@ void ligne_commande() {
     const std::string lowered = l_case(current_file_name);
     if (lowered.rfind("last", 0) == 0) {
       number = file_format.gvz;
-      current_file_name = trim(graviel_path_name) + path_separator() + "last.gvz";
+      current_file_name = last_gvz_path();
       data_directory = graviel_path_name;
       scroll_name.gvz = current_file_name;
     } else if (lowered.size() >= 4 && lowered.substr(lowered.size() - 4) == ".cmd") {

@@ -16,6 +16,7 @@
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/command_file.h"
 #include "graviel/shell/command_line.h"
+#include "graviel/shell/startup.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -277,6 +278,30 @@ TEST(Plot_Files, Quit_Offers_The_Points_And_Keeps_The_Plot_As_Last) {
   shutdown_check();
   EXPECT_FALSE(graviel_test::fs::exists(dir / "last.gvz"));
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Do you really want to quit Graviel?"});
+}
+
+// The main routine twice: a data file shown and closed (Yes), then the word "last".
+TEST(Plot_Files, The_Word_Last_Shows_The_Plot_Closed_Before) {
+  const path dir = graviel_test::scratch("gvzlast");
+  write_xy(dir / "Scan1.xy", 20.0, 0.5, 41, peak);
+  const auto run = [&](const std::vector<std::string>& args) {
+    ::setenv("GRAVIEL", dir.string().c_str(), 1);
+    BG_num = selected_points_number = 0;
+    platform::use_scripted_backend(
+        Script().event(platform::Event{platform::Event_Close_Request}).box(platform::Answer_Yes));
+    platform::Resources = platform::Resource_Set{};
+    EXPECT_TRUE(platform::load_program_resources("graviel.res"));
+    EXPECT_EQ(graviel_main(args), 0);
+  };
+  run({(dir / "Scan1.xy").string()});
+  ASSERT_TRUE(graviel_test::fs::exists(dir / "last.gvz"));
+  run({"LAST"});
+  EXPECT_TRUE(run_Graviel_by_command_line);
+  EXPECT_EQ(Npat, 1);
+  EXPECT_NEAR(Y(21, 1), peak(30.0), 1e-9);
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Do you really want to quit Graviel?"});
+  ::unsetenv("GRAVIEL");
+  run_Graviel_by_command_line = false;
 }
 
 TEST(Plot_Files, A_Failed_Write_Keeps_The_Earlier_File) {
